@@ -1,0 +1,18 @@
+# Every debug line names its source file by a four-digit number from 3000 upward. The number comes
+# from a hash of the file's path, so that adding a file neither renumbers nor recompiles the others.
+function(tnq_assign_file_numbers)
+    set(listing "")
+    foreach(source IN LISTS ARGN)
+        file(RELATIVE_PATH path ${PROJECT_SOURCE_DIR} ${source})
+        string(MD5 hash ${path})
+        string(SUBSTRING ${hash} 0 6 hash)
+        math(EXPR number "3001 + 0x${hash} % 6000")
+        while(taken_${number})
+            math(EXPR number "${number} + 1")
+        endwhile()
+        set(taken_${number} TRUE)
+        set_property(SOURCE ${source} APPEND PROPERTY COMPILE_DEFINITIONS TNQ_FILE_NUMBER=${number})
+        string(APPEND listing "${number} ${path}\n")
+    endforeach()
+    file(WRITE ${PROJECT_BINARY_DIR}/file_numbers.txt ${listing})
+endfunction()

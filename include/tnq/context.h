@@ -1,0 +1,47 @@
+// The component's context: all of its state, handed to nearly every operation as the last argument.
+// It is made of one small struct for each owner, so a field's path says whose it is.
+#pragma once
+
+#include "tnq/result.h"
+#include "tnq/state/client.h"
+#include "tnq/state/config.h"
+#include "tnq/state/counters.h"
+#include "tnq/state/debug.h"
+#include "tnq/state/diagnostics.h"
+#include "tnq/state/fes.h"
+#include "tnq/state/ha.h"
+#include "tnq/state/identity.h"
+#include "tnq/state/jobs.h"
+#include "tnq/state/lsp_store.h"
+#include "tnq/state/memory.h"
+#include "tnq/state/peers.h"
+#include "tnq/state/pipe.h"
+#include "tnq/state/timers.h"
+#include "tnq/state/tunnel_store.h"
+#include "tnq/state/work.h"
+#include "zok/bytes.h"
+
+struct TNQ_LOCAL_S {
+    IdentityState self;
+    WorkState work;
+    MemoryState memory;
+    JobState jobs;
+    TimerState timers;
+    PipeState pipe;
+    PeerState peers;
+    DebugState debug;
+    DiagnosticsState diag;
+    ConfigState config;
+
+    LspStore lsps;
+    TunnelStore tunnels;
+    ObjectCounters counts;
+
+    ClientState client;
+    FesState fes;
+    BackupState ha;
+};
+
+// Until work starts an instance is neither.
+inline bool TNQ_IsMaster(const TNQ_LOCAL_S& ctx) { return ctx.work.CompWorkMode == TNQ_HA_ROLE_MASTER; }
+inline bool TNQ_IsStandby(const TNQ_LOCAL_S& ctx) { return ctx.work.CompWorkMode == TNQ_HA_ROLE_STANDBY; }

@@ -1,0 +1,6 @@
+// The global switches and limits that configuration sets.
+#pragma once
+
+#include <cstdint>
+
+struct ConfigState {};

@@ -1,0 +1,6 @@
+// The component's pipe and its buffers.
+#pragma once
+
+#include <cstdint>
+
+struct PipeState {};

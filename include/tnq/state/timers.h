@@ -1,0 +1,6 @@
+// The timer library and the slots of the timers that belong to no object.
+#pragma once
+
+#include <cstdint>
+
+struct TimerState {};

@@ -1,0 +1,28 @@
+// Long walks over a tree are cut into pieces: a job does a quota of objects in a slice, a batch packer
+// fills one message. In between anything can happen to the tree, so the cursor is a key, never a pointer.
+#pragma once
+
+#include <cstdint>
+
+// Visits the elements from `cursor` on for as long as `visit` says true. Gives true when the tree's end
+// was reached; otherwise the cursor is the key of the element that was refused, where the next call
+// resumes. A visit may free any element. A new walk starts from the lowest key, usually `Key{}`.
+template <class Tree, class Visit>
+bool TNQ_WalkWhile(const Tree& tree, typename Tree::Key& cursor, Visit visit) {
+    for (auto& element : tree.From(cursor)) {
+        cursor = Tree::KeyOf(element);
+        if (!visit(element)) return false;
+    }
+    return true;
+}
+
+// The same for at most `quota` elements, which is counted down so that several walks can share it.
+template <class Tree, class Visit>
+bool TNQ_WalkSlice(const Tree& tree, typename Tree::Key& cursor, uint32_t& quota, Visit visit) {
+    return TNQ_WalkWhile(tree, cursor, [&](auto& element) {
+        if (quota == 0) return false;
+        --quota;
+        visit(element);
+        return true;
+    });
+}

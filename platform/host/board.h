@@ -1,0 +1,87 @@
+// The host's side of the platform. All of the platform's state belongs to a board, so that a master
+// and a standby can live in one process. The services' calls name no board: the host makes one
+// current, with a Board::Scope, around each entry into its component.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/memory.h"
+#include "zok/bytes.h"
+
+namespace zok {
+
+class Clock {
+public:
+    // Milliseconds since 1970. It never goes back.
+    virtual uint64_t NowMs() const = 0;
+
+protected:
+    ~Clock() = default;
+};
+
+class Transport {
+public:
+    // False while the way is congested; the sender is then owed a decongestion message.
+    virtual bool Send(uint32_t sender, uint32_t receiver, uint16_t key, Bytes data) = 0;
+
+protected:
+    ~Transport() = default;
+};
+
+class Board {
+public:
+    Board(uint32_t componentId, const Clock& clock, Transport& transport);
+    Board(const Board&) = delete;
+
+    class Scope {
+    public:
+        explicit Scope(Board& board);
+        Scope(const Scope&) = delete;
+        ~Scope();
+
+    private:
+        Board* outer_;
+    };
+
+    static Board& Current();
+
+    // The state of one service on this board, made on first use: `board.Service<Reports>().events`.
+    template <class State>
+    State& Service() {
+        static const size_t slot = NewServiceSlot();
+        if (slot >= services_.size()) services_.resize(slot + 1);
+        if (!services_[slot]) services_[slot] = std::make_shared<State>();
+        return *static_cast<State*>(services_[slot].get());
+    }
+
+    // What ZOK_CompLocalCreate made, or null.
+    void* ComponentContext() const { return context_.get(); }
+    void* CreateComponentContext(size_t size);
+
+    const uint32_t componentId;
+    const Clock& clock;
+    Transport& transport;
+    const uint64_t bootTimeMs;
+
+    Memory memory;
+    std::map<uint32_t, uint32_t> environment;
+    std::string rootPath;  // empty: not known
+    bool messagesExhausted = false;
+
+private:
+    static size_t NewServiceSlot();
+
+    std::unique_ptr<uint8_t[]> context_;
+    std::vector<std::shared_ptr<void>> services_;
+};
+
+// The state of a service on the current board.
+template <class State>
+State& Service() {
+    return Board::Current().Service<State>();
+}
+
+}  // namespace zok

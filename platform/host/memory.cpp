@@ -1,0 +1,101 @@
+// Memory handles. Every block is an allocation of its own, so the sanitizers see each one; a small
+// header before it names the handle that accounts for it.
+#include "host/memory.h"
+
+#include <cstdlib>
+
+#include "host/board.h"
+#include "zok/safe_string.h"
+#include "zok/zok.h"
+
+namespace {
+
+struct alignas(std::max_align_t) BlockHeader {
+    ZOK_MEM_HANDLE handle;
+    size_t size;
+};
+
+}  // namespace
+
+ZOK_RESULT ZOK_HandleInitialize_Ex(uint32_t, uint32_t id, uint32_t, uint32_t, ZOK_MEM_HANDLE& handle) {
+    handle = zok::Board::Current().memory.NewHandle(id);
+    return handle ? ZOK_OK : ZOK_ERR;
+}
+
+ZOK_RESULT ZOK_HandleFinalize(ZOK_MEM_HANDLE& handle) {
+    if (!handle) return ZOK_OK;
+    if (handle->liveBlocks != 0) {
+        ZOK_Assert(__FILE_NAME__, __LINE__, "memory handle 0x%x finalised with %zu live blocks", handle->id,
+                   handle->liveBlocks);
+    }
+    handle->finalized = true;
+    handle = nullptr;
+    return ZOK_OK;
+}
+
+void* ZOK_Malloc_F(ZOK_MEM_HANDLE handle, size_t size, const char* file, uint32_t line) {
+    if (!handle || size > SIZE_MAX - sizeof(BlockHeader)) return nullptr;
+    if (handle->finalized) {
+        ZOK_Assert(file, line, "allocation from finalised memory handle 0x%x", handle->id);
+        return nullptr;
+    }
+    if (!handle->owner.MayAllocate(handle->id)) return nullptr;
+
+    auto* header = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + size));
+    if (!header) return nullptr;
+    *header = {handle, size};
+    ++handle->liveBlocks;
+    handle->liveBytes += size;
+    return header + 1;
+}
+
+void ZOK_Free_F(void* block, const char* file, uint32_t line) {
+    if (!block) return;
+    BlockHeader* header = static_cast<BlockHeader*>(block) - 1;
+    ZOK_MEM_HANDLE handle = header->handle;
+    if (handle->finalized) ZOK_Assert(file, line, "block freed after its memory handle 0x%x", handle->id);
+    --handle->liveBlocks;
+    handle->liveBytes -= header->size;
+    std::free(header);
+}
+
+namespace zok {
+
+size_t Memory::LiveBlocks(std::optional<uint32_t> handleId) const {
+    return Sum(&ZOK_MEM_HANDLE_S::liveBlocks, handleId);
+}
+
+size_t Memory::LiveBytes(std::optional<uint32_t> handleId) const { return Sum(&ZOK_MEM_HANDLE_S::liveBytes, handleId); }
+
+size_t Memory::Sum(size_t ZOK_MEM_HANDLE_S::*count, std::optional<uint32_t> handleId) const {
+    size_t sum = 0;
+    for (const auto& handle : handles_) {
+        if (handleId.value_or(handle.id) == handle.id) sum += handle.*count;
+    }
+    return sum;
+}
+
+std::string Memory::DescribeLive() const {
+    std::string text;
+    for (const auto& handle : handles_) {
+        if (handle.liveBlocks == 0) continue;
+        char line[80];
+        snprintf_truncated_s(line, sizeof(line), "handle 0x%x: %zu blocks, %zu bytes\n", handle.id, handle.liveBlocks,
+                             handle.liveBytes);
+        text += line;
+    }
+    return text;
+}
+
+void Memory::FailAllocation(uint64_t n, std::optional<uint32_t> handleId) {
+    untilFailure_ = n;
+    failingHandle_ = handleId;
+}
+
+ZOK_MEM_HANDLE_S* Memory::NewHandle(uint32_t id) {
+    if (!MayAllocate(kNoHandle)) return nullptr;
+    handles_.push_back({*this, id});
+    return &handles_.back();
+}
+
+}  // namespace zok

@@ -1,0 +1,55 @@
+// A board's memory handles as the host sees them: what is live in each, and allocations made to fail.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+
+namespace zok {
+class Memory;
+}
+
+struct ZOK_MEM_HANDLE_S {
+    zok::Memory& owner;
+    uint32_t id;
+    size_t liveBlocks = 0;
+    size_t liveBytes = 0;
+    bool finalized = false;
+};
+
+namespace zok {
+
+class Memory {
+public:
+    // Stands for the making of a handle or of a context, which can fail like any allocation.
+    static constexpr uint32_t kNoHandle = 0;
+
+    // Of one handle, by the id that it was made with, or of all. Finalised handles count too.
+    size_t LiveBlocks(std::optional<uint32_t> handleId = {}) const;
+    size_t LiveBytes(std::optional<uint32_t> handleId = {}) const;
+
+    // A line for each handle that has live blocks; empty when there is none.
+    std::string DescribeLive() const;
+
+    // Makes the n-th allocation from now fail, once: the n-th of one handle, or of all.
+    void FailAllocation(uint64_t n, std::optional<uint32_t> handleId = {});
+    void CancelFailure() { untilFailure_ = 0; }
+    bool FailurePending() const { return untilFailure_ != 0; }
+
+    ZOK_MEM_HANDLE_S* NewHandle(uint32_t id);
+
+    bool MayAllocate(uint32_t handleId) {
+        if (untilFailure_ == 0 || failingHandle_.value_or(handleId) != handleId) return true;
+        return --untilFailure_ != 0;
+    }
+
+private:
+    size_t Sum(size_t ZOK_MEM_HANDLE_S::*count, std::optional<uint32_t> handleId) const;
+
+    std::deque<ZOK_MEM_HANDLE_S> handles_;
+    uint64_t untilFailure_ = 0;
+    std::optional<uint32_t> failingHandle_;
+};
+
+}  // namespace zok

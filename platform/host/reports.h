@@ -1,0 +1,52 @@
+// What a board's component has reported, kept for the host to read: `board.Service<Reports>()`.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <deque>
+#include <ostream>
+#include <string>
+
+namespace zok {
+
+struct Assertion {
+    std::string file;
+    uint32_t line;
+    std::string text;
+};
+
+struct DebugPrint {
+    uint32_t infoId;
+    std::string condition;
+    std::string text;
+};
+
+struct LogRecord {
+    uint64_t timeMs;
+    uint32_t logId;
+    std::string text;
+};
+
+struct Reports {
+    // Each log keeps this many of its newest records.
+    static constexpr size_t kKept = 100'000;
+
+    std::deque<Assertion> assertions;
+    std::deque<DebugPrint> debug;
+    std::deque<LogRecord> diagnostics;
+    std::deque<LogRecord> events;
+
+    template <class Record>
+    static void Keep(std::deque<Record>& log, Record record) {
+        if (log.size() == kKept) log.pop_front();
+        log.push_back(std::move(record));
+    }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Assertion& assertion) {
+    return out << assertion.file << ':' << assertion.line << ' ' << assertion.text;
+}
+
+[[gnu::format(printf, 1, 0)]] std::string FormatText(const char* format, va_list arguments);
+
+}  // namespace zok

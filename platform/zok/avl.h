@@ -1,0 +1,181 @@
+// Intrusive AVL trees. An element carries one TreeLink for each tree that it can be in, and a tree's
+// type states its link, key and comparator once:
+//
+//     using LspsByKey = Tree<&Lsp::byKey, &Lsp::key, CompareLspKey>;
+//
+// The key is a data member or a function of the element. The balancing is Boost.Intrusive's and is
+// compiled once, in the library, so a hundred tree types cost the compiler next to nothing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <type_traits>
+
+#include <boost/intrusive/parent_from_member.hpp>
+
+// Copying an element does not copy its place in a tree.
+struct TreeLink {
+    TreeLink() = default;
+    TreeLink(const TreeLink&) {}
+    TreeLink& operator=(const TreeLink&) { return *this; }
+
+    bool IsLinked() const { return parentAndBalance != 0; }
+
+    uintptr_t parentAndBalance = 0;
+    TreeLink* left = nullptr;
+    TreeLink* right = nullptr;
+};
+
+// The untyped half. A tree's header has the root as its parent, and the first and last as its children.
+void KEW_AVL3_Init(TreeLink& header);
+void KEW_AVL3_Link(TreeLink& header, TreeLink& parent, bool asLeft, TreeLink& link);
+void KEW_AVL3_Unlink(TreeLink& header, TreeLink& link);
+TreeLink* KEW_AVL3_Next(const TreeLink& link);
+TreeLink* KEW_AVL3_Prev(const TreeLink& link);
+inline TreeLink* KEW_AVL3_Root(const TreeLink& header) {
+    return reinterpret_cast<TreeLink*>(header.parentAndBalance & ~uintptr_t{3});
+}
+
+// -1, 0 or 1, as every comparator answers.
+template <class T>
+constexpr int CompareValues(const T& a, const T& b) {
+    return a < b ? -1 : b < a ? 1 : 0;
+}
+
+template <class Owner, class Member>
+Owner OwnerOfMember(Member Owner::*);
+
+template <auto Link, auto KeyMember, auto Compare = nullptr>
+class Tree {
+public:
+    using Element = decltype(OwnerOfMember(Link));
+
+    static decltype(auto) KeyOf(const Element& element) {
+        if constexpr (std::is_member_object_pointer_v<decltype(KeyMember)>) {
+            return (element.*KeyMember);
+        } else {
+            return KeyMember(element);
+        }
+    }
+
+    using Key = std::remove_cvref_t<decltype(KeyOf(std::declval<const Element&>()))>;
+
+    Tree() { KEW_AVL3_Init(header_); }
+    Tree(const Tree&) = delete;
+    Tree& operator=(const Tree&) = delete;
+
+    bool Empty() const { return size_ == 0; }
+    uint32_t Size() const { return size_; }
+
+    // Links the element and gives null, or leaves it out and gives the element that holds its key.
+    [[nodiscard]] Element* InsertOrFind(Element& element) {
+        const Key& key = KeyOf(element);
+        TreeLink* parent = &header_;
+        int order = -1;
+        for (TreeLink* at = KEW_AVL3_Root(header_); at; at = order < 0 ? at->left : at->right) {
+            order = Order(key, at);
+            if (order == 0) return ElementOf(at);
+            parent = at;
+        }
+        KEW_AVL3_Link(header_, *parent, order < 0, element.*Link);
+        ++size_;
+        return nullptr;
+    }
+
+    // Whether the key was free and the element is now linked.
+    bool Insert(Element& element) { return InsertOrFind(element) == nullptr; }
+
+    // Does nothing to an element that is not linked.
+    void Erase(Element& element) {
+        if (!(element.*Link).IsLinked()) return;
+        KEW_AVL3_Unlink(header_, element.*Link);
+        --size_;
+        ++erasures_;
+    }
+
+    // Unlinks and gives the first element: `while (auto* e = tree.PopFirst()) Free(e);`
+    Element* PopFirst() {
+        Element* first = First();
+        if (first) Erase(*first);
+        return first;
+    }
+
+    Element* Find(const Key& key) const {
+        for (TreeLink* at = KEW_AVL3_Root(header_); at;) {
+            const int order = Order(key, at);
+            if (order == 0) return ElementOf(at);
+            at = order < 0 ? at->left : at->right;
+        }
+        return nullptr;
+    }
+
+    Element* FindOrNext(const Key& key) const { return Bound(key, true); }
+    Element* FindNext(const Key& key) const { return Bound(key, false); }
+
+    Element* First() const { return ElementOrNull(header_.left); }
+    Element* Last() const { return ElementOrNull(header_.right); }
+    Element* Next(const Element& element) const { return ElementOrNull(KEW_AVL3_Next(element.*Link)); }
+    Element* Prev(const Element& element) const {
+        return &(element.*Link) == header_.left ? nullptr : ElementOf(KEW_AVL3_Prev(element.*Link));
+    }
+
+    // The body of a range-for may erase and free any elements, the current one included: the walk then
+    // goes on from the current key. Only the tree itself must outlive the loop.
+    class Walk {
+    public:
+        Walk(const Tree& tree, Element* start) : tree_(tree) { Enter(start); }
+
+        Walk begin() const { return *this; }
+        std::default_sentinel_t end() const { return {}; }
+
+        Element& operator*() const { return *at_; }
+        bool operator==(std::default_sentinel_t) const { return at_ == nullptr; }
+        void operator++() { Enter(erasures_ == tree_.erasures_ ? tree_.Next(*at_) : tree_.FindNext(key_)); }
+
+    private:
+        void Enter(Element* element) {
+            at_ = element;
+            erasures_ = tree_.erasures_;
+            if (element) key_ = KeyOf(*element);
+        }
+
+        const Tree& tree_;
+        Element* at_;
+        uint32_t erasures_;
+        Key key_{};
+    };
+
+    Walk begin() const { return {*this, First()}; }
+    std::default_sentinel_t end() const { return {}; }
+
+    // The elements from `key` on, for a range-for.
+    Walk From(const Key& key) const { return {*this, FindOrNext(key)}; }
+
+private:
+    static Element* ElementOf(TreeLink* link) { return boost::intrusive::get_parent_from_member(link, Link); }
+    Element* ElementOrNull(TreeLink* link) const { return link == &header_ ? nullptr : ElementOf(link); }
+
+    static int Order(const Key& key, TreeLink* link) {
+        if constexpr (std::is_null_pointer_v<decltype(Compare)>) {
+            return CompareValues<Key>(key, KeyOf(*ElementOf(link)));
+        } else {
+            return Compare(key, KeyOf(*ElementOf(link)));
+        }
+    }
+
+    Element* Bound(const Key& key, bool orEqual) const {
+        TreeLink* above = nullptr;
+        for (TreeLink* at = KEW_AVL3_Root(header_); at;) {
+            const int order = Order(key, at);
+            if (order == 0 && orEqual) return ElementOf(at);
+            if (order < 0) above = at;
+            at = order < 0 ? at->left : at->right;
+        }
+        return above ? ElementOf(above) : nullptr;
+    }
+
+    TreeLink header_;
+    uint32_t size_ = 0;
+    uint32_t erasures_ = 0;
+};
