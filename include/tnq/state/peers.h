@@ -1,6 +1,60 @@
 // The records of the peer components, and the reliable-message library that serves their channels.
 #pragma once
 
-#include <cstdint>
+#include "tnq/peer.h"
 
-struct PeerState {};
+// A client's turn in continued verification.
+struct VerifyTurn {
+    ListLink link;
+    uint32_t pid;
+};
+
+// The socket service has no record, only these.
+struct SocketPeer {
+    uint32_t pid;
+    Channel channel;
+    HA_PARTNER_STATE_E partnerState;
+    uint64_t lastChangeTick;
+};
+
+struct PeerState {
+    struct QWIXT_LIB_S* mmgrLib;
+    Channel supportChannel;
+
+    TNQ_COMP_INFO_S tem;
+    TNQ_COMP_INFO_S resm;
+    TNQ_COMP_INFO_S zoban;
+    TNQ_COMP_INFO_S tnlm;
+    TNQ_COMP_INFO_S rm4;
+    TNQ_COMP_INFO_S rm6;
+    TNQ_COMP_INFO_S slspm;
+    TNQ_COMP_INFO_S partner;  // the instance on the other board
+    GfdPeer gfd;
+    GtpoamPeer gtpoam;
+    IfmPeer ifm;
+    SocketPeer socket;
+
+    // The lists have the newest first.
+    List<&TNQ_RSVP_INFO_S::link> rsvp;
+    List<&TNQ_FES_INFO_S::link> fes;
+    List<&TNQ_SLA_COMP_INFO_S::link> sla;
+    Tree<&TNQ_FEI_COMP_NODE_S::byPid, &TNQ_FEI_COMP_NODE_S::pid> fei;
+    Tree<&TNQ_ARP_COMP_NODE_S::byPid, &TNQ_ARP_COMP_NODE_S::pid> arp;
+
+    // A job that builds waits for the end of the job that is tearing the same things down.
+    bool ifmSubscribeDeferred;
+    bool crcBfdCreateDeferred;
+
+    bool GfdCollectComplete;
+    bool zobanStateNotified;
+
+    List<&VerifyTurn::link> verifyTurns;  // the next client to be asked comes first
+
+    struct DS_LIB_S* dataSyncLib;
+    struct PM_LIB_S* performanceLib;
+
+    uint32_t unknownPids;
+    uint32_t rsvpMisses;
+    uint32_t unreadableStatuses;
+    uint32_t statusesIgnoredOnStandby;
+};
