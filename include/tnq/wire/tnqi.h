@@ -1,0 +1,548 @@
+// TNQI, the interface to the clients. One platform message carries TNQI messages back to back; each is
+// a header and then one level-1 TLV for every object that it speaks of. A value is a fixed part, one
+// of the layouts below, and may be followed by sub-TLVs. TLV types are one flat space for all levels.
+//
+// In every IPv4 LSP key the LSP id comes before the tunnel id, and no key carries its type: the TLV's
+// type says it.
+#pragma once
+
+#include <array>
+
+#include "tnq/keys.h"
+#include "tnq/wire.h"
+
+struct TNQI_MSG_HEADER_S {
+    be16 usMsgLen;  // with the header
+    uint8_t ucFlags;
+    uint8_t ucMsgType;
+    be32 uiTransNum;  // an answer echoes that of its request
+    be16 usSeqNum;    // only in the begin and end of a batch to TEM
+    be16 usReserved;
+
+    bool IsAnswer() const { return (ucFlags & TNQ_MSG_FLAG_ANSWER) != 0; }
+};
+static_assert(sizeof(TNQI_MSG_HEADER_S) == 12);
+
+enum TNQI_MSG_TYPE_E : uint8_t {
+    MSG_TNQI_HEADER = 1,
+    MSG_TNQI_REGISTER = 2,
+    MSG_TNQI_RESERVE_LSP_XC = 3,
+    MSG_TNQI_CONNECT_LSP_XC = 4,
+    MSG_TNQI_RELEASE_LSP_XC = 5,
+    MSG_TNQI_FRR_LSP_XC = 6,
+    MSG_TNQI_PREEMPT_LSP_XC = 7,
+    MSG_TNQI_ADD = 8,
+    MSG_TNQI_UPDATE = 9,
+    MSG_TNQI_DELETE = 10,
+    MSG_TNQI_SMOOTH_REQUEST = 11,
+    MSG_TNQI_VERIFICATION_REQUEST = 12,
+    MSG_TNQI_BATCH_UPDATE_BEGIN = 13,
+    MSG_TNQI_BATCH_UPDATE_END = 14,
+    MSG_TNQI_BATCH_UPDATE = 15,
+    MSG_TNQI_SUBSRIBE = 16,
+    MSG_TNQI_UNSUBSCRIBE = 17,
+    MSG_TNQI_QUERY = 18,
+    MSG_TNQI_NOTIFY_EVENT = 19,
+    MSG_TNQI_NULL = 20,
+    MSG_TNQI_OVER_LSP_XC = 21,
+    MSG_TNQI_SLSP_REPORT = 22,
+};
+inline constexpr size_t TNQI_MSG_TYPE_COUNT = MSG_TNQI_SLSP_REPORT + 1;
+
+enum TNQI_TLV_TYPE_E : uint16_t {
+    TLV_TNQI_P2P_IPV4_SESSION = 2,
+    TLV_TNQI_P2MP_IPV4_SESSION = 3,
+    TLV_TNQI_P2P_IPV4_LSPKEY = 4,
+    TLV_TNQI_P2MP_IPV4_LSPKEY = 5,
+    TLV_TNQI_P2MP_SUB_LSPKEY = 6,
+    TLV_TNQI_FTUNNEL_KEY = 7,
+    TLV_TNQI_BFD_INFO = 8,
+    ENUM_TLV_TNQI_DSTE_BW = 9,
+    TLV_TNQI_FRR_INFO = 12,
+    TLV_TNQI_RESERVE_LSP_XC = 22,  // also in a connect
+    TLV_TNQI_MPLS_IN_LSP_INFO = 23,
+    TLV_TNQI_MPLS_OUT_LSP_INFO = 24,
+    TLV_TNQI_RESERVE_LSP_XC_RSP = 29,
+    TLV_TNQI_RELEASE_LSP_XC = 30,
+    TLV_TNQI_FRR_LSP_XC = 31,
+    TLV_TNQI_PREEMPT_LSP_XC = 32,
+    TLV_TNQI_NOTIFY_LSP_STATE = 33,
+    TLV_TNQI_NOTIFY_P2MP_LSP_STATE = 34,
+    ENUM_TLV_TNQI_P2P_ADD_LSP_TUNNEL = 35,
+    TLV_TNQI_P2MP_LEAF = 36,
+    TLV_TNQI_ADD_LSP_TUNNEL_RSP = 37,
+    ENUM_TLV_TNQI_P2P_MODIFY_LSP_TUNNEL = 38,
+    TLV_TNQI_UPDATE_LSP_XC = 39,
+    ENUM_TLV_TNQI_HSB_LSP_INFO = 40,
+    ENUM_TLV_TNQI_DEL_LSP_TUNNEL = 41,
+    TLV_TNQI_BATCH_UPDATE_LSP = 43,
+    TLV_TNQI_BATCH_UPDATE_TUNNEL = 44,
+    TLV_TNQI_NOTIFY_LSP_ERROR = 45,
+    TLV_TNQI_NOTIFY_TUNNEL_ERROR = 46,
+    TLV_TNQI_SUBS_TUNNEL_INFO = 47,
+    TLV_TNQI_SUBS_TUNNEL_INFO_RSP = 48,
+    TLV_TNQI_SUBS_TUNNEL_UPDATE = 49,
+    TLV_TNQI_UNSUBS_TUNNEL_INFO = 50,
+    TLV_TNQI_UNSUBS_TUNNEL_INFO_RSP = 51,
+    TLV_TNQI_SUBS_LSP_INFO = 52,
+    TLV_TNQI_SUBS_LSP_INFO_RSP = 53,
+    TLV_TNQI_SUBS_LSP_UPDATE = 54,
+    TLV_TNQI_SUB_USER_DATA = 55,
+    TLV_TNQI_UNSUBS_LSP_INFO = 56,
+    TLV_TNQI_UNSUBS_LSP_INFO_RSP = 57,
+    TLV_TNQI_NOTIFY_MISORDER = 59,
+    TLV_TNQI_NOTIFY_STOP_SERVICE = 61,
+    TLV_TNQI_NOTIFY_START_SERVICE = 62,
+    TLV_TNQI_BW_INFO = 65,
+    TLV_TNQI_DEL_P2MP_LSP_INFO = 66,
+    TLV_TNQI_HSB_LSP_ERROR = 70,
+    TLV_TNQI_GMPLS_SESSION = 71,
+    TLV_TNQI_GMPLS_LSPKEY = 72,
+    TLV_TNQI_PREEMPT_P2MP_LSP_XC = 73,
+    TLV_TNQI_NOTIFY_P2PVC_LSP_STATE = 78,
+    TLV_TNQI_NOTIFY_LSP_CRC_ERROR = 79,
+    TLV_TNQI_LSP_CRC_SUPPORT = 82,
+    TLV_TNQI_REVERSE_LSP_INFO = 83,
+    TLV_TNQI_TUNNEL_CRC_INFO = 84,
+    TLV_TNQI_LSP_CRC_INFO = 85,
+    TLV_TNQI_TNNL_WEIGHT_INFO = 86,
+    TLV_TNQI_SUBS_LSP_CRC_INFO = 87,
+    TLV_TNQI_SUBS_LSP_CRC_INFO_RSP = 88,
+    TLV_TNQI_ADD_SLSP_REQ_NODE = 91,
+    TLV_TNQI_ADD_SLSP_REQ_NODE_RSP = 92,
+    TLV_TNQI_UPDATE_TUNNELGROUP_INFO = 93,
+    TLV_TNQI_DEL_TUNNELGROUP_INFO = 94,
+    TLV_TNQI_DEL_SLSP_REQ_NODE = 96,
+    TLV_TNQI_SLSP_REPORT = 97,
+    TLV_TNQI_BATCH_UPDATE_SLSP_REQ_NODE = 99,
+    TLV_TNQI_OAM_INFO = 100,
+    TLV_TNQI_NOTIFY_OAM_INFO = 101,
+    TLV_TNQI_P2P_IPV4_SLSP_KEY = 102,
+    TLV_TNQI_NOTIFY_TUNNEL = 103,
+    TLV_TNQI_UPDATE_LSP_XC_ALT = 104,  // decoded as 39 is
+    TLV_TNQI_NSR_STATE = 106,
+    TLV_TNQI_SLSP_MAMEID_INFO = 109,
+    TLV_TNQI_P2MP_TE_BFD_INFO = 115,
+    TLV_TNQI_TNL_EXT_INFO = 116,
+    TLV_TNQI_NOTIFY_EGRESS_OAM = 117,
+    TLV_TNQI_OAM_LSP_INFO = 118,
+    TLV_TNQI_STATIC_LSP_NAME = 119,
+    TLV_TNQI_EGRESS_OAM = 120,
+    TLV_TNQI_BATCH_UPDATE_EGRESS_OAM = 121,
+    TLV_TNQI_GMPLS_BINDING_INFO = 122,
+    TLV_TNQI_LSP_SRLG = 123,
+    TLV_TNQI_LABEL_REQUEST_INFO = 125,
+    TLV_TNQI_SUGGEST_LABEL = 126,
+    TLV_TNQI_BANDWIDTH_EXT = 127,
+    TLV_TNQI_NOTIFY_TUNNEL_BFD = 128,
+    TLV_TNQI_NOTIFY_TUNNEL_BFD_STATUS = 129,
+    TLV_TNQI_TUNNEL_BFD_INFO = 130,
+    TLV_TNQI_ADD_SRTE_LSP = 131,
+    TLV_TNQI_DEL_SRTE_LSP = 132,
+    TLV_TNQI_ADD_SRTE_STICKLABELSTACK = 134,
+    TLV_TNQI_DEL_SRTE_STICKLABELSTACK = 135,
+    TLV_TNQI_ADD_SRTE_LSP_RSP = 138,
+    TLV_TNQI_ADD_SRTE_STICKLABEL_RSP = 141,
+    TLV_TNQI_TUNNEL_BFD_REQ_INFO = 143,
+    TLV_TNQI_NOTIFY_1711_MISMATCH = 144,  // and the next two types, one for each record
+    TLV_TNQI_NOTIFY_1731_MISMATCH = 147,
+    TLV_TNQI_NOTIFY_TOKEN_EXCEED = 149,
+    TLV_TNQI_SRH_SESSION = 150,
+    TLV_TNQI_IPV6_SID_LSPKEY = 151,
+    TLV_TNQI_ADD_IPV6_SID_LSP = 152,
+    TLV_TNQI_ADD_IPV6_SID_LSP_RSP = 153,
+    TLV_TNQI_DEL_IPV6_SID_LSP = 154,
+    TLV_TNQI_ATTRIUBTE_FLAG = 157,
+    TLV_TNQI_UPDATE_ASSOCIATETUNNELGROUP_INFO = 158,
+    TLV_TNQI_DEL_ASSOCIATETUNNELGROUP_INFO = 159,
+    TLV_TNQI_SRTE_LSP_DOWN = 160,
+    TLV_TNQI_SRTE_EXT_INFO = 161,
+    TLV_TNQI_BATCH_UPDATE_SRTELSP = 163,
+    TLV_TNQI_TNL_METRIC_INFO = 164,
+    TLV_TNQI_BATCH_UPDATE_SRHLSP = 165,
+    TLV_TNQI_TNL_BINDINGSID_INFO = 166,
+    TLV_TNQI_NOTIFY_STICK_LABEL = 170,
+    TLV_TNQI_NOTIFY_STICK_LABEL_INFO = 171,
+    TLV_TNQI_BATCH_UPDATE_STICK_LABEL = 172,
+    TLV_TNQI_PATCH_LOAD_STATE = 173,
+    TLV_TNQI_IPV6_SESSION = 175,
+    TLV_TNQI_IPV6_LSPKEY = 176,
+    TLV_TNQI_IPV6_REVERSE_LSP_INFO = 179,
+    TLV_TNQI_SELFPING = 181,
+    TLV_TNQI_SELFPING_INFO = 182,
+    TLV_TNQI_NOTIFY_SELFPING = 183,
+    TLV_TNQI_SELFPING_SMOOTH = 185,
+    TLV_TNQI_TRACK_SOURCE = 188,
+    TLV_TNQI_TNL_REVERSELABEL = 189,
+    TLV_TNQI_BFD_WTR = 191,
+    TLV_TNQI_TNL_COLOR_INFO = 192,
+    TLV_TNQI_TNL_IFIT = 193,
+};
+
+namespace tnqi {
+
+// One message of a platform message, known to lie wholly inside it.
+struct Message {
+    TNQI_MSG_HEADER_S header;
+    Bytes bytes;  // usMsgLen of them, the header included
+
+    TlvReader Tlvs() const { return TlvReader(bytes, sizeof(header)); }
+};
+
+// The message that `bytes` begin with; none when its length is below a header's or beyond the end.
+inline std::optional<Message> FirstMessage(Bytes bytes) {
+    const auto header = Load<TNQI_MSG_HEADER_S>(bytes);
+    if (header.usMsgLen < sizeof(header) || header.usMsgLen > bytes.size()) return std::nullopt;
+    return Message{header, bytes.first(header.usMsgLen)};
+}
+
+// ---- Control ----
+
+enum class NsrState : uint32_t { Ready = 0, NotReady = 1 };
+
+// A client's BATCH_UPDATE_END, whole.
+struct BatchEndMsg {
+    TNQI_MSG_HEADER_S header;
+    be32 reserved;
+    be32 seqNum;  // the number that the next BATCH_UPDATE would have had
+};
+static_assert(sizeof(BatchEndMsg) == 20);
+
+struct Misorder {
+    be16 msgType;  // MSG_TNQI_BATCH_UPDATE for smoothing data, MSG_TNQI_NULL for anything else
+    be16 reserved;
+};
+static_assert(sizeof(Misorder) == 4);
+
+// The value of the TLVs that carry a single byte.
+struct OneByte {
+    uint8_t value;
+    uint8_t reserved[3];
+};
+static_assert(sizeof(OneByte) == 4);
+
+// ---- Keys ----
+
+// The body of RSVP's SESSION object, for P2P, P2MP and GMPLS tunnels.
+struct Session {
+    be32 egress;  // or the P2MP id
+    be16 reserved;
+    be16 tunnelId;
+    be32 extTunnelId;
+
+    static Session Of(const TNQ_TUNNEL_KEY_S& key) { return {key.ipv4.egress, 0, key.tunnelId, key.ipv4.extTunnelId}; }
+    TNQ_TUNNEL_KEY_S Key(TunnelKeyType type) const { return MakeTunnelKey(type, egress, tunnelId, extTunnelId); }
+};
+static_assert(sizeof(Session) == 12);
+
+struct Ipv6Session {
+    Ipv6Ends ends;
+    be16 tunnelId;
+    be16 reserved;
+
+    static Ipv6Session Of(const TNQ_TUNNEL_KEY_S& key) { return {key.ipv6, key.tunnelId, 0}; }
+    TNQ_TUNNEL_KEY_S Key(TunnelKeyType type) const { return MakeIpv6TunnelKey(type, tunnelId, ends); }
+};
+static_assert(sizeof(Ipv6Session) == 36);
+
+struct FtunnelKey {
+    be32 vrfId;
+    be32 tunnelType;
+    be32 ftId;
+};
+static_assert(sizeof(FtunnelKey) == 12);
+
+// Also of a GMPLS LSP.
+struct P2pLspKey {
+    be32 egress;
+    be16 lspId;
+    be16 tunnelId;
+    be32 extTunnelId;
+    be32 sender;
+    be32 rsvpXcIndex;
+
+    static P2pLspKey Of(const TNQ_LSP_KEY_S& key) {
+        return {key.ipv4.egress, key.lspId, key.tunnelId, key.ipv4.extTunnelId, key.ipv4.sender, key.ipv4.rsvpXcIndex};
+    }
+    TNQ_LSP_KEY_S Key(LspKeyType type) const {
+        return MakeLspKey(type, tunnelId, lspId, {egress, extTunnelId, sender, rsvpXcIndex});
+    }
+};
+static_assert(sizeof(P2pLspKey) == 20);
+
+struct P2mpLspKey {
+    be32 p2mpId;
+    be16 lspId;
+    be16 tunnelId;
+    be32 extTunnelId;
+    be32 sender;
+
+    static P2mpLspKey Of(const TNQ_LSP_KEY_S& key) {
+        return {key.ipv4.egress, key.lspId, key.tunnelId, key.ipv4.extTunnelId, key.ipv4.sender};
+    }
+    TNQ_LSP_KEY_S Key() const {
+        return MakeLspKey(LspKeyType::P2mp, tunnelId, lspId, {p2mpId, extTunnelId, sender, 0});
+    }
+};
+static_assert(sizeof(P2mpLspKey) == 16);
+
+struct SubLspKey {
+    NodeRole role;
+    uint8_t spare;
+    be16 subGroupId;
+    be32 subGroupOriginator;
+    be32 s2lDestination;
+
+    static SubLspKey Of(const TNQ_P2MP_SUB_LSP_KEY_S& key) {
+        return {key.role, 0, key.subGroupId, key.subGroupOriginator, key.s2lDestination};
+    }
+};
+static_assert(sizeof(SubLspKey) == 12);
+
+struct Ipv6LspKey {
+    Ipv6Ends ends;
+    be16 lspId;
+    be16 tunnelId;
+
+    static Ipv6LspKey Of(const TNQ_LSP_KEY_S& key) { return {key.ipv6, key.lspId, key.tunnelId}; }
+    TNQ_LSP_KEY_S Key(LspKeyType type) const { return MakeIpv6LspKey(type, tunnelId, lspId, ends); }
+};
+static_assert(sizeof(Ipv6LspKey) == 36);
+
+// ---- Tunnels ----
+
+struct AddTunnelHead {
+    be32 reserved1;
+    be16 tunnelType;
+    uint8_t status;
+    uint8_t tunnelFlag;
+    be32 stId;
+    be32 wtrTime;
+    be32 ifIndex;
+    uint8_t outLayerFlag;
+    uint8_t reserved2[3];
+};
+static_assert(sizeof(AddTunnelHead) == 24);
+
+// Of the answer to any ADD.
+struct AddAnswerHead {
+    be32 transNum;
+    uint8_t result;
+    uint8_t reserved[3];
+};
+static_assert(sizeof(AddAnswerHead) == 8);
+
+struct UpdateTunnelHead {
+    be16 tunnelType;
+    uint8_t status;
+    uint8_t trafficLock;
+    NodeRole role;
+    uint8_t protectType;
+    uint8_t tunnelFlag;
+    uint8_t weight;
+    be32 mtu;
+    be32 wtrTime;
+    be32 trafficPeriod;
+    uint8_t oamLmTaps;
+    uint8_t outLayerFlag;
+    be16 reserved1;
+    be32 stId;
+    uint8_t degradedDown;
+    uint8_t reserved2[3];
+};
+static_assert(sizeof(UpdateTunnelHead) == 32);
+
+struct SmoothTunnelHead {
+    be32 stId;
+    uint8_t reserved[6];
+    be16 tunnelType;
+    be32 ftId;
+};
+static_assert(sizeof(SmoothTunnelHead) == 16);
+
+struct HsbLspHead {
+    uint8_t bfdMode;
+    uint8_t reserved;
+    uint8_t initDown;
+    uint8_t slotFlag;
+    uint8_t workingFlag;
+    SlotRole role;
+    be16 lspId;
+};
+static_assert(sizeof(HsbLspHead) == 8);
+
+struct TunnelExtInfo {
+    uint8_t protectionState;
+    uint8_t signalling;
+    uint8_t primaryLspFlag;
+    uint8_t reserved;
+    be32 ifIndex;
+};
+static_assert(sizeof(TunnelExtInfo) == 8);
+
+struct MetricInfo {
+    be32 absoluteMetric;
+    uint8_t inheritIgp;
+    uint8_t reserved[3];
+};
+static_assert(sizeof(MetricInfo) == 8);
+
+struct HsbLspError {
+    be16 lspId;
+    SlotRole role;
+    uint8_t reserved;
+};
+static_assert(sizeof(HsbLspError) == 4);
+
+// ---- Cross-connects ----
+
+struct ReserveHead {
+    be32 transNum;  // of this cross-connect; its answer carries it back
+    NodeRole role;
+    uint8_t supportCrc;
+    be16 reserved;
+};
+static_assert(sizeof(ReserveHead) == 8);
+
+struct ReserveAnswerHead {
+    be32 transNum;
+    be16 code;
+    be16 reserved;
+    be32 rsvpInstance;
+};
+static_assert(sizeof(ReserveAnswerHead) == 12);
+
+struct InLspInfo {
+    uint8_t direction;  // 1: the reverse side of a bidirectional LSP
+    uint8_t flags;
+    be16 reserved;
+    be32 prevHop;
+    be32 inIfIndex;
+    be32 inLabel;
+    be32 teLinkId;  // in the answer for a GMPLS LSP
+};
+static_assert(sizeof(InLspInfo) == 20);
+
+inline constexpr uint8_t RELEASE_BANDWIDTH_ONLY = 0x1;
+
+struct OutLspInfo {
+    uint8_t direction;
+    uint8_t releaseFlags;
+    be16 reserved1;
+    be32 mtu;
+    be32 outIfIndex;
+    be32 nextHop;
+    be32 outLabel;
+    uint8_t flags;
+    uint8_t reserved2[3];
+};
+static_assert(sizeof(OutLspInfo) == 24);
+
+struct TrafficParameters {
+    be32 pir;
+    be32 cbs;
+    be32 pbs;
+};
+static_assert(sizeof(TrafficParameters) == 12);
+
+inline constexpr uint8_t STYLE_FIXED_FILTER = 1;  // any other value is shared explicit
+
+struct DsTeHead {
+    uint8_t setupPriority;
+    uint8_t holdingPriority;
+    uint8_t style;
+    uint8_t reserved;
+    be32 excludeAny;
+    be32 includeAny;
+    be32 includeAll;
+    TrafficParameters traffic;
+};
+static_assert(sizeof(DsTeHead) == 28);
+
+// One be32 follows for each set bit, from class type 0 upwards.
+struct ClassTypeHead {
+    uint8_t bitmap;
+    uint8_t reserved[3];
+};
+static_assert(sizeof(ClassTypeHead) == 4);
+
+struct Leaf {
+    NodeRole role;
+    uint8_t reserved[3];
+    be32 address;
+};
+static_assert(sizeof(Leaf) == 8);
+
+struct FrrInfo {
+    uint8_t action;
+    uint8_t reserved[11];
+    be32 mpLabel;
+    Session bypass;
+};
+static_assert(sizeof(FrrInfo) == 28);
+
+// Bare keys follow: P2pLspKey, or P2mpLspKey behind the out-interface of the preempted branch.
+struct PreemptHead {
+    be32 count;
+};
+
+struct PreemptP2mpHead {
+    be32 count;
+    be32 outIfIndex;
+};
+static_assert(sizeof(PreemptP2mpHead) == 8);
+
+// ---- Notifications ----
+
+// The three kinds of LSP state differ only in the key's last word.
+struct LspState {
+    be32 count;  // always 1
+    uint8_t state;
+    uint8_t subState;
+    uint8_t initDown;
+    uint8_t reserved;
+    P2pLspKey key;
+};
+static_assert(sizeof(LspState) == 28);
+
+struct OamInfo {
+    be32 alarmType;
+    uint8_t state;
+    uint8_t oamType;
+    be16 reserved1;
+    be32 feNodeId;
+    be32 ifIndex;
+    be16 lspId;
+    be16 reserved2;
+};
+static_assert(sizeof(OamInfo) == 20);
+
+struct Y1711Mismatch {
+    be32 alarmType;
+    be32 ttsiType;
+    be32 lsrId;
+    be32 serviceId;
+};
+static_assert(sizeof(Y1711Mismatch) == 16);
+
+struct Y1731Mismatch {
+    be32 alarmType;
+    be32 mepId;
+    std::array<char, 48> megId;  // not terminated when full
+};
+static_assert(sizeof(Y1731Mismatch) == 56);
+
+enum class Signalling : uint8_t { Rsvp = 1, Static = 2, SrTpReverse = 3 };
+
+struct OamLspInfo {
+    Signalling signalling;
+    NodeRole role;
+    be16 reserved1;
+    be32 inIfIndex;
+    be32 ingress;  // of a static LSP, as is the tunnel id
+    be16 tunnelId;
+    be16 reserved2;
+};
+static_assert(sizeof(OamLspInfo) == 16);
+
+}  // namespace tnqi
