@@ -1,0 +1,197 @@
+#include "sim/bus.h"
+
+#include <stdexcept>
+
+#include "zok/safe_string.h"
+
+namespace sim {
+
+Endpoint::Endpoint(Bus& bus, Id id, std::string name) : bus(bus), id(id), name(std::move(name)) {
+    if (!bus.endpoints_.emplace(id, this).second) throw std::logic_error(this->name + ": its id is taken");
+}
+
+Endpoint::~Endpoint() { bus.endpoints_.erase(id); }
+
+bool Link::Carries(const Envelope& message) const {
+    if (message.from == message.to || message.queue == YAX_IID_DECONGEST) return false;
+    return (!from || *from == message.from) && (!to || *to == message.to) &&
+           (!interface || *interface == message.interface) && (!type || *type == message.Type());
+}
+
+bool Bus::Send(Id from, Id to, uint16_t key, Bytes data) {
+    Envelope message{from, Resolve(to), Interface{key}, Payload(data.begin(), data.end())};
+    if (Refuses(message)) return false;
+    Post(std::move(message));
+    return true;
+}
+
+void Bus::Post(Envelope message) {
+    message.to = Resolve(message.to);
+    const Fault fault = FaultFor(message);
+    if (fault.kind == Fault::Drop) return;
+    if (fault.kind == Fault::Duplicate) Enqueue(message, 0ms);
+    Enqueue(std::move(message), fault.delay);
+}
+
+Id Bus::Resolve(Id id) const {
+    const auto route = routes_.find(id);
+    return route == routes_.end() ? id : route->second;
+}
+
+std::string Bus::NameOf(Id id) const {
+    const auto found = endpoints_.find(id);
+    return found == endpoints_.end() ? std::to_string(id) : found->second->name;
+}
+
+bool Bus::Refuses(const Envelope& message) {
+    if (message.from == message.to) return false;
+    for (Disturbance& disturbance : disturbances_) {
+        if (congested_.contains(message.to) || !disturbance.link.Carries(message)) continue;
+        if (!disturbance.random.Percent(disturbance.rates.congest)) continue;
+        congested_[message.to];
+        later_.emplace(clock.NowMs() + disturbance.DrawDuration().count(), [this, to = message.to] { Decongest(to); });
+    }
+
+    const auto congestion = congested_.find(message.to);
+    if (congestion == congested_.end()) return false;
+    congestion->second.insert(message.from);
+    return true;
+}
+
+void Bus::Decongest(Id receiver) {
+    const auto congestion = congested_.extract(receiver);
+    if (!congestion) return;
+    const YAX_DECONGEST_MSG_S notice{.ucMsgType = YAX_MSG_FLOW_RELEASE, .pid = receiver};
+    const Bytes bytes = BytesOf(notice);
+    for (Id sender : congestion.mapped()) {
+        Post({receiver, sender, Interface{}, Payload(bytes.begin(), bytes.end()), YAX_IID_DECONGEST});
+    }
+}
+
+Bus::Fault Bus::FaultFor(const Envelope& message) {
+    for (Fault& fault : faults_) {
+        if (fault.count == 0 || !fault.link.Carries(message)) continue;
+        --fault.count;
+        return fault;
+    }
+    for (Disturbance& disturbance : disturbances_) {
+        if (!disturbance.link.Carries(message)) continue;
+        if (disturbance.random.Percent(disturbance.rates.drop)) return {.kind = Fault::Drop};
+        if (disturbance.random.Percent(disturbance.rates.duplicate)) return {.kind = Fault::Duplicate};
+        if (disturbance.random.Percent(disturbance.rates.delay)) {
+            return {.kind = Fault::Delay, .delay = disturbance.DrawDuration()};
+        }
+    }
+    return {};
+}
+
+void Bus::Enqueue(Envelope message, Duration delay) {
+    const std::pair ends(message.from, message.to);
+    if (delay == 0ms && !delayedLinks_.contains(ends)) {
+        ready_.push_back(std::move(message));
+        return;
+    }
+
+    // Nothing overtakes a delayed message on its own link.
+    DelayedLink& link = delayedLinks_[ends];
+    link.lastDueMs = std::max<uint64_t>(link.lastDueMs, clock.NowMs() + delay.count());
+    ++link.waiting;
+    later_.emplace(link.lastDueMs, [this, ends, message = std::move(message)]() mutable {
+        if (--delayedLinks_[ends].waiting == 0) delayedLinks_.erase(ends);
+        ready_.push_back(std::move(message));
+    });
+}
+
+void Bus::Resume(const Link& link) {
+    std::erase(holds_, link);
+    // Those that another hold covers are caught again on their way out.
+    ready_.insert(ready_.begin(), std::make_move_iterator(held_.begin()), std::make_move_iterator(held_.end()));
+    held_.clear();
+}
+
+void Bus::Disturb(const Link& link, const FaultRates& rates, uint64_t seed) {
+    disturbances_.push_back({link, rates, Random(seed)});
+}
+
+void Bus::Calm() {
+    faults_.clear();
+    disturbances_.clear();
+}
+
+void Bus::Deliver(Envelope message) {
+    if (std::ranges::any_of(holds_, [&](const Link& link) { return link.Carries(message); })) {
+        held_.push_back(std::move(message));
+        return;
+    }
+    const auto receiver = endpoints_.find(message.to);
+    if (receiver == endpoints_.end()) return;
+    for (const auto& observer : observers) observer(message);
+    receiver->second->Receive(message);
+}
+
+bool Bus::Step() {
+    if (!ready_.empty()) {
+        Envelope message = std::move(ready_.front());
+        ready_.pop_front();
+        Deliver(std::move(message));
+        return true;
+    }
+    if (!later_.empty() && later_.begin()->first <= clock.NowMs()) {
+        later_.extract(later_.begin()).mapped()();
+        return true;
+    }
+    for (const auto& [id, endpoint] : endpoints_) {
+        if (endpoint->NextDeadline().value_or(UINT64_MAX) > clock.NowMs()) continue;
+        endpoint->FireTimer();
+        return true;
+    }
+    return false;
+}
+
+void Bus::RunInstant() {
+    for (size_t steps = 0; Step(); ++steps) {
+        if (steps < stepLimit) continue;
+        throw std::runtime_error("the router does not come to rest" +
+                                 (ready_.empty() ? "" : "; next: " + Describe(ready_.front(), *this)));
+    }
+}
+
+std::optional<uint64_t> Bus::NextEventMs() {
+    std::optional<uint64_t> next;
+    if (!later_.empty()) next = later_.begin()->first;
+    for (const auto& [id, endpoint] : endpoints_) {
+        const auto deadline = endpoint->NextDeadline();
+        if (deadline && (!next || *deadline < *next)) next = deadline;
+    }
+    return next;
+}
+
+void Bus::Settle() {
+    RunInstant();
+    for (size_t instants = 0; !later_.empty(); ++instants) {
+        if (instants == stepLimit) throw std::runtime_error("the router does not come to rest: delays never end");
+        clock.MoveTo(*NextEventMs());
+        RunInstant();
+    }
+}
+
+void Bus::Advance(Duration time) {
+    const uint64_t endMs = clock.NowMs() + time.count();
+    RunInstant();
+    for (auto next = NextEventMs(); next && *next <= endMs; next = NextEventMs()) {
+        clock.MoveTo(*next);
+        RunInstant();
+    }
+    clock.MoveTo(endMs);
+}
+
+std::string Describe(const Envelope& message, const Bus& bus) {
+    char line[160];
+    snprintf_truncated_s(line, sizeof(line), "%10.3f  %-8s -> %-8s  interface %3u  type %3u%s  %zu bytes",
+                         bus.clock.Elapsed().count() / 1000.0, bus.NameOf(message.from).c_str(),
+                         bus.NameOf(message.to).c_str(), Raw(message.interface), message.Type(),
+                         message.IsAnswer() ? " answer" : "       ", message.data.size());
+    return line;
+}
+
+}  // namespace sim

@@ -1,0 +1,166 @@
+// The router's message bus and its event loop. Messages take no time and arrive in the order sent,
+// unless a fault is laid on their link; even a delayed link keeps its order. Nothing runs until
+// Settle() or Advance() is called, and the same calls always give the same run.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "sim/clock.h"
+#include "sim/random.h"
+#include "tnq/wire.h"
+
+namespace sim {
+
+using Id = uint32_t;  // a PID or a component id
+using Payload = std::vector<uint8_t>;
+
+struct Envelope {
+    Id from;
+    Id to;
+    Interface interface;
+    Payload data;
+    YAX_RECV_IID_E queue = YAX_IID_NORMAL;
+
+    // Where most interfaces have their message type and their answer flag.
+    uint8_t Type() const { return Load<ZOK_CTRL_HEADER_S>(data).ucMsgType; }
+    bool IsAnswer() const { return Load<ZOK_CTRL_HEADER_S>(data).ucFlags & TNQ_MSG_FLAG_ANSWER; }
+};
+
+class Bus;
+
+// A board or a peer. It is on the bus for as long as it lives.
+class Endpoint {
+public:
+    Endpoint(Bus& bus, Id id, std::string name);
+    Endpoint(const Endpoint&) = delete;
+    virtual ~Endpoint();
+
+    virtual void Receive(const Envelope& message) = 0;
+
+    // When its first timer falls due, and firing that timer.
+    virtual std::optional<uint64_t> NextDeadline() = 0;
+    virtual void FireTimer() = 0;
+
+    Bus& bus;
+    const Id id;
+    const std::string name;
+};
+
+// Selects messages: `Link{.to = engine.id}`, `Link{.from = resm.id, .type = 2}`. What a board sends to
+// itself, and decongestion notices, belong to no link.
+struct Link {
+    std::optional<Id> from;
+    std::optional<Id> to;
+    std::optional<Interface> interface;
+    std::optional<uint8_t> type;
+
+    bool Carries(const Envelope& message) const;
+    bool operator==(const Link&) const = default;
+};
+
+// Chances in percent, for each message.
+struct FaultRates {
+    uint32_t drop = 0;
+    uint32_t duplicate = 0;
+    uint32_t delay = 0;
+    uint32_t congest = 0;
+    Duration longest = 200ms;  // of a delay or a congestion
+};
+
+class Bus : public zok::Transport {
+public:
+    // A board's send, which fails on a congested link.
+    bool Send(Id from, Id to, uint16_t key, Bytes data) override;
+    // A send that cannot fail. A message for nobody is lost.
+    void Post(Envelope message);
+
+    // What is sent to `alias` from now on goes to `id`.
+    void Route(Id alias, Id id) { routes_[alias] = id; }
+    std::string NameOf(Id id) const;
+
+    // Delivers all that is under way and all that follows from it. The clock moves only as far as
+    // delays and seeded congestion need. Throws std::runtime_error when the router does not come to rest.
+    void Settle();
+    // The same, and lets the time pass, firing timers in their order.
+    void Advance(Duration time);
+    // Delivers one message or fires one timer that is due; false when there is none.
+    bool Step();
+
+    // Held messages wait in the bus; their senders notice nothing.
+    void Hold(const Link& link) { holds_.push_back(link); }
+    void Resume(const Link& link);
+    void Hold(const Endpoint& receiver) { Hold({.to = receiver.id}); }
+    void Resume(const Endpoint& receiver) { Resume({.to = receiver.id}); }
+
+    // Each acts on the next `count` messages sent on the link.
+    void Drop(const Link& link, size_t count = 1) { faults_.push_back({link, Fault::Drop, count}); }
+    void Duplicate(const Link& link, size_t count = 1) { faults_.push_back({link, Fault::Duplicate, count}); }
+    void Delay(const Link& link, Duration by, size_t count = 1) { faults_.push_back({link, Fault::Delay, count, by}); }
+
+    // The boards' sends to the receiver fail. Those that tried are told when it is over.
+    void Congest(const Endpoint& receiver) { congested_[receiver.id]; }
+    void Decongest(const Endpoint& receiver) { Decongest(receiver.id); }
+
+    // Lays all four kinds of fault on a link at random.
+    void Disturb(const Link& link, const FaultRates& rates, uint64_t seed);
+    // Ends the seeded faults, and the explicit drops, duplications and delays that have not yet struck.
+    void Calm();
+
+    Clock clock;
+    // Steps within one instant after which the router counts as never coming to rest.
+    size_t stepLimit = 5'000'000;
+    // Each sees every message as it is delivered.
+    std::vector<std::function<void(const Envelope&)>> observers;
+
+private:
+    friend Endpoint;
+
+    struct Fault {
+        Link link;
+        enum Kind { None, Drop, Duplicate, Delay } kind = None;
+        size_t count = 0;
+        Duration delay{};
+    };
+    struct Disturbance {
+        Link link;
+        FaultRates rates;
+        Random random;
+
+        Duration DrawDuration() { return Duration(1 + random.Below(rates.longest.count())); }
+    };
+    struct DelayedLink {
+        uint64_t lastDueMs = 0;
+        size_t waiting = 0;
+    };
+
+    Id Resolve(Id id) const;
+    bool Refuses(const Envelope& message);
+    void Decongest(Id receiver);
+    Fault FaultFor(const Envelope& message);
+    void Enqueue(Envelope message, Duration delay);
+    void Deliver(Envelope message);
+    void RunInstant();
+    std::optional<uint64_t> NextEventMs();
+
+    std::map<Id, Endpoint*> endpoints_;
+    std::map<Id, Id> routes_;
+    std::deque<Envelope> ready_;
+    std::deque<Envelope> held_;
+    std::multimap<uint64_t, std::function<void()>> later_;  // ends of delays and of seeded congestion
+    std::map<std::pair<Id, Id>, DelayedLink> delayedLinks_;
+    std::map<Id, std::set<Id>> congested_;  // receiver -> the senders that were refused
+    std::vector<Link> holds_;
+    std::vector<Fault> faults_;
+    std::vector<Disturbance> disturbances_;
+};
+
+// A line of a trace: time, sender, receiver, interface, type and length.
+std::string Describe(const Envelope& message, const Bus& bus);
+
+}  // namespace sim

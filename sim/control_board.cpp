@@ -1,0 +1,87 @@
+#include "sim/control_board.h"
+
+#include <sstream>
+#include <utility>
+
+#include "host/timers.h"
+#include "sim/ids.h"
+#include "tnq/entry.h"
+
+namespace sim {
+
+ControlBoard::ControlBoard(Bus& bus, Id componentId, std::string name) : Endpoint(bus, componentId, std::move(name)) {
+    PowerOn();
+}
+
+ControlBoard::~ControlBoard() {
+    mute_ = true;
+    Destruct();
+}
+
+void ControlBoard::PowerOn() {
+    platform_ = std::make_unique<zok::Board>(id, bus.clock, static_cast<zok::Transport&>(*this));
+    mute_ = false;
+}
+
+template <class Entry>
+int32_t ControlBoard::Enter(Entry entry) {
+    const zok::Board::Scope scope(*platform_);
+    const auto start = std::chrono::steady_clock::now();
+    const int32_t result = entry(platform_->ComponentContext());
+    const std::chrono::nanoseconds spent = std::chrono::steady_clock::now() - start;
+    usage.total += spent;
+    usage.longestCall = std::max(usage.longestCall, spent);
+    return result;
+}
+
+int32_t ControlBoard::Construct() {
+    for (uint32_t stage : {TNQ_STAGE_INITIALIZE, TNQ_STAGE_IDLE, TNQ_STAGE_REGISTER}) {
+        const int32_t result = Enter([&](void* context) { return TNQ_Construct(stage, kTnqPid, id, context); });
+        if (result != 0) return result;
+        constructed_ = true;  // a first stage that fails has torn itself down
+    }
+    return 0;
+}
+
+void ControlBoard::Destruct() {
+    if (std::exchange(constructed_, false)) Enter(TNQ_Destruct);
+    if (platform_->memory.LiveBlocks() != 0) faults_.push_back(name + " leaks " + platform_->memory.DescribeLive());
+}
+
+// A real board would lose its memory with its power. Here the component is destructed unheard, which
+// also shows that it can be torn down in any state.
+void ControlBoard::Crash() {
+    mute_ = true;
+    Destruct();
+    faults_ = TakeFaults();
+    PowerOn();
+}
+
+int32_t ControlBoard::Deliver(const Envelope& message) {
+    const YAX_MSG_S received{message.queue, Raw(message.interface), message.from, message.data};
+    return Enter([&](void* context) { return TNQ_ReceiveMsg(&received, context); });
+}
+
+std::vector<std::string> ControlBoard::TakeFaults() {
+    for (const zok::Assertion& assertion : std::exchange(Reports().assertions, {})) {
+        faults_.push_back((std::ostringstream() << name << " asserts at " << assertion).str());
+    }
+    return std::exchange(faults_, {});
+}
+
+void ControlBoard::Receive(const Envelope& message) {
+    if (constructed_) Deliver(message);
+}
+
+std::optional<uint64_t> ControlBoard::NextDeadline() { return platform_->Service<zok::Timers>().NextDeadline(); }
+
+void ControlBoard::FireTimer() {
+    const auto expiry = platform_->Service<zok::Timers>().TakeExpiry(bus.clock.NowMs());
+    if (!expiry) return;
+    const Bytes bytes = BytesOf(*expiry);
+    Receive({id, id, Interface{}, Payload(bytes.begin(), bytes.end()), YAX_IID_TIMER});
+}
+
+bool ControlBoard::Send(Id from, Id to, uint16_t key, Bytes data) { return mute_ || bus.Send(from, to, key, data); }
+
+}  // namespace sim

@@ -1,0 +1,56 @@
+// A control board: a platform of its own with one instance of the component, which it reaches only
+// through the entry points.
+#pragma once
+
+#include "host/reports.h"
+#include "sim/bus.h"
+
+namespace sim {
+
+class ControlBoard : public Endpoint, private zok::Transport {
+public:
+    // Real time spent inside the component's entry points.
+    struct Usage {
+        std::chrono::nanoseconds total{};
+        std::chrono::nanoseconds longestCall{};
+    };
+
+    ControlBoard(Bus& bus, Id componentId, std::string name);
+    ~ControlBoard() override;
+
+    // Runs the construction stages until one fails, and gives that stage's result.
+    int32_t Construct();
+    void Destruct();
+    bool IsConstructed() const { return constructed_; }
+
+    // The board dies without a last word and comes back empty, to be constructed again.
+    void Crash();
+
+    // Hands the component a message at once, past the bus, and gives its result.
+    int32_t Deliver(const Envelope& message);
+
+    // Every assertion report, and all memory left behind by a destruction, since this was last asked.
+    std::vector<std::string> TakeFaults();
+
+    zok::Board& Platform() { return *platform_; }
+    zok::Reports& Reports() { return platform_->Service<zok::Reports>(); }
+
+    Usage usage;
+
+private:
+    void Receive(const Envelope& message) override;
+    std::optional<uint64_t> NextDeadline() override;
+    void FireTimer() override;
+    bool Send(Id from, Id to, uint16_t key, Bytes data) override;
+
+    template <class Entry>
+    int32_t Enter(Entry entry);
+    void PowerOn();
+
+    std::unique_ptr<zok::Board> platform_;
+    std::vector<std::string> faults_;
+    bool constructed_ = false;
+    bool mute_ = false;
+};
+
+}  // namespace sim

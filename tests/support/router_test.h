@@ -1,0 +1,18 @@
+// The fixture of tests that drive the component from outside. It is the simulated router, so a test
+// speaks of `bus`, `Master()` and the peers directly.
+#pragma once
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "sim/router.h"
+#include "tests/support/hex.h"
+
+using namespace std::chrono_literals;
+
+// Nothing is constructed yet. Fails a test that ends with an assertion report it did not take
+// (ControlBoard::TakeFaults), or with blocks left in a memory handle after destruction.
+class RouterTest : public testing::Test, public sim::Router {
+protected:
+    void TearDown() override { EXPECT_THAT(ShutDown(), testing::IsEmpty()); }
+};
