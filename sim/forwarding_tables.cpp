@@ -1,0 +1,129 @@
+// Decoding of object TLVs into an engine's tables, and the walk of a packet through them.
+#include "sim/forwarding_tables.h"
+
+namespace sim {
+namespace {
+
+constexpr uint32_t kImplicitNull = 3;
+
+// An update and a delete name the same entry by fields of the same names.
+constexpr auto kTunnelKey = [](const auto& fields) -> uint32_t { return fields.tunnelId; };
+constexpr auto kIlmKey = [](const auto& fields) { return ForwardingTables::Pair(fields.inLabel, fields.lspXcIndex); };
+constexpr auto kNhlfeKey = [](const auto& fields) { return ForwardingTables::Pair(fields.lspXcIndex, fields.nhlfeId); };
+constexpr auto kXcAttrKey = [](const auto& fields) -> uint32_t { return fields.uiLspXcIndex; };
+
+template <class KeyFields, class Key, class Fields>
+bool Operate(EngineTable<Key, Fields>& table, const Tlv& operation, auto keyOf, uint64_t stamp) {
+    switch (operation.type) {
+        case FESI_OPER_CREATE:
+        case FESI_OPER_UPDATE:
+        case FESI_OPER_SMOOTH: {
+            if (operation.value.size() != sizeof(Fields)) return false;
+            const auto fields = operation.As<Fields>();
+            table.Update(keyOf(fields), fields, stamp);
+            return true;
+        }
+        case FESI_OPER_DELETE:
+            if (operation.value.size() != sizeof(KeyFields)) return false;
+            table.Delete(keyOf(operation.As<KeyFields>()));
+            return true;
+        default: return false;
+    }
+}
+
+bool IsFrrEntry(const fesi::Nhlfe& nhlfe) { return nhlfe.mainNhlfeId != 0; }
+
+void Push(Forwarding& forwarding, uint32_t label) {
+    if (forwarding.action == Forwarding::Send && label != kImplicitNull) forwarding.labels.push_back(label);
+}
+
+}  // namespace
+
+bool ForwardingTables::Apply(const Tlv& object) {
+    TlvReader operations = object.SubTlvs();
+    while (auto operation = operations.Next()) {
+        if (!ApplyOperation(object.type, *operation)) return false;
+    }
+    return operations.AtEnd();
+}
+
+bool ForwardingTables::ApplyOperation(uint16_t objectType, const Tlv& operation) {
+    switch (objectType) {
+        case TLV_FESI_TUNNEL: return Operate<fesi::TunnelKey>(tunnels, operation, kTunnelKey, stamp_);
+        case TLV_FESI_ILM: return Operate<fesi::IlmKey>(ilms, operation, kIlmKey, stamp_);
+        case TLV_FESI_NHLFE: return Operate<fesi::NhlfeKey>(nhlfes, operation, kNhlfeKey, stamp_);
+        case TLV_FESI_XC_ATTR: return Operate<fesi::XcAttrKey>(xcAttrs, operation, kXcAttrKey, stamp_);
+        default: ++otherObjects[objectType]; return true;
+    }
+}
+
+void ForwardingTables::Sweep(uint16_t tableId, uint64_t stamp) {
+    // The P2MP pass also carries the attributes of P2P LSPs, but vouches only for its own.
+    const bool p2mp = tableId == FESI_TABLE_P2MP;
+    xcAttrs.Sweep(stamp, [p2mp](const fesi::XcAttr& attr) { return (attr.ucLspXcType == fesi::kXcP2mp) == p2mp; });
+    if (p2mp) return;
+
+    constexpr auto all = [](const auto&) { return true; };
+    tunnels.Sweep(stamp, all);
+    ilms.Sweep(stamp, all);
+    nhlfes.Sweep(stamp, all);
+}
+
+void ForwardingTables::Clear() {
+    tunnels.Clear();
+    ilms.Clear();
+    nhlfes.Clear();
+    xcAttrs.Clear();
+}
+
+Forwarding ForwardingTables::ForwardLabel(uint32_t inLabel) const {
+    const auto candidates = IlmsOfLabel(inLabel);
+    if (candidates.empty()) return Forwarding::Dropped();
+
+    // The inactive flag only breaks a tie: a lone inactive entry still forwards what arrives with its label.
+    const auto ilm = std::ranges::min(candidates, {}, [](const fesi::Ilm& i) { return i.flags & fesi::kIlmInactive; });
+    return ilm.role == fesi::kEgress ? Forwarding::Delivered() : OverXc(ilm.lspXcIndex, true);
+}
+
+Forwarding ForwardingTables::IntoTunnel(uint32_t tunnelId, bool mayBypass) const {
+    const fesi::Tunnel* tunnel = tunnels.Find(tunnelId);
+    if (!tunnel) return Forwarding::Dropped();
+    return OverXc(tunnel->ucWorkLspFlag == fesi::kWorkBackup ? tunnel->backLspXcIndex : tunnel->lspXcIndex, mayBypass);
+}
+
+// An entry that traffic has switched to wins over the main one. A bypass is not itself bypassed.
+Forwarding ForwardingTables::OverXc(uint32_t xcIndex, bool mayBypass) const {
+    std::optional<fesi::Nhlfe> chosen;
+    for (const fesi::Nhlfe& nhlfe : NhlfesOfXc(xcIndex)) {
+        if (IsFrrEntry(nhlfe) && !mayBypass) continue;
+        if (nhlfe.ucRsvpFlag & fesi::kNhlfeInUse) {
+            chosen = nhlfe;
+            break;
+        }
+        if (!chosen && !(nhlfe.ucRsvpFlag & fesi::kNhlfeBackup)) chosen = nhlfe;
+    }
+    if (!chosen) return Forwarding::Dropped();
+
+    Forwarding forwarding = IsFrrEntry(*chosen) ? IntoTunnel(chosen->tunnelId, false)
+                                                : Forwarding::Sent(chosen->outIfIndex, chosen->uiNextHop, {});
+    Push(forwarding, chosen->outLabel);
+    return forwarding;
+}
+
+std::ostream& operator<<(std::ostream& out, const Forwarding& forwarding) {
+    if (forwarding.action == Forwarding::Drop) return out << "dropped";
+    if (forwarding.action == Forwarding::Deliver) return out << "delivered here";
+
+    const uint32_t hop = forwarding.nextHop;
+    out << "out of interface " << forwarding.outIfIndex << " to " << (hop >> 24) << '.' << (hop >> 16 & 0xFF) << '.'
+        << (hop >> 8 & 0xFF) << '.' << (hop & 0xFF) << (forwarding.labels.empty() ? " unlabelled" : " labelled");
+    for (uint32_t label : forwarding.labels) out << ' ' << label;
+    return out;
+}
+
+std::ostream& operator<<(std::ostream& out, const ForwardingTables& tables) {
+    return out << tables.tunnels.size() << " tunnels, " << tables.ilms.size() << " ILMs, " << tables.nhlfes.size()
+               << " NHLFEs, " << tables.xcAttrs.size() << " XC attributes";
+}
+
+}  // namespace sim

@@ -1,0 +1,144 @@
+// What a simulated forwarding engine holds, and where a packet would go by it. The entries are kept as
+// they came over the wire, so two engines agree exactly when they were told the same.
+//
+// Every update stamps its entry. A resynchronisation notes the stamp when it begins, and at its end
+// sweeps the entries that were not written since.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <ostream>
+#include <vector>
+
+#include "tnq/wire/fesi.h"
+
+namespace sim {
+
+// One table of an engine. A delete of an entry that is not there is counted and otherwise tolerated.
+template <class Key, class Fields>
+class EngineTable {
+public:
+    struct Entry {
+        Fields fields;
+        uint64_t stamp;
+    };
+
+    size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+
+    const Fields* Find(const Key& key) const {
+        const auto found = entries_.find(key);
+        return found == entries_.end() ? nullptr : &found->second.fields;
+    }
+
+    // The entries whose keys lie from `first` to `last`, in key order.
+    std::vector<Fields> Between(const Key& first, const Key& last) const {
+        return Collect(entries_.lower_bound(first), entries_.upper_bound(last));
+    }
+
+    std::vector<Fields> All() const { return Collect(entries_.begin(), entries_.end()); }
+
+    void Update(const Key& key, const Fields& fields, uint64_t stamp) {
+        ++updates;
+        entries_.insert_or_assign(key, Entry{fields, stamp});
+    }
+
+    void Delete(const Key& key) {
+        ++deletes;
+        if (entries_.erase(key) == 0) ++deletesOfNothing;
+    }
+
+    // Removes the entries last written before `stamp`, of those that `concerned` accepts.
+    template <class Predicate>
+    void Sweep(uint64_t stamp, Predicate concerned) {
+        swept += std::erase_if(
+            entries_, [&](const auto& entry) { return entry.second.stamp < stamp && concerned(entry.second.fields); });
+    }
+
+    void Clear() { entries_.clear(); }
+
+    // Compares the contents, not the counts.
+    bool operator==(const EngineTable& other) const {
+        return std::ranges::equal(entries_, other.entries_, [](const auto& a, const auto& b) {
+            return std::ranges::equal(BytesOf(a.second.fields), BytesOf(b.second.fields));
+        });
+    }
+
+    uint64_t updates = 0;
+    uint64_t deletes = 0;
+    uint64_t deletesOfNothing = 0;  // also counted in `deletes`
+    uint64_t swept = 0;
+
+private:
+    template <class Iterator>
+    static std::vector<Fields> Collect(Iterator at, Iterator end) {
+        std::vector<Fields> found;
+        for (; at != end; ++at) found.push_back(at->second.fields);
+        return found;
+    }
+
+    std::map<Key, Entry> entries_;
+};
+
+// What becomes of a packet.
+struct Forwarding {
+    enum Action { Drop, Deliver, Send };
+
+    Action action = Drop;
+    uint32_t outIfIndex = 0;
+    uint32_t nextHop = 0;
+    std::vector<uint32_t> labels;  // outermost first; an implicit null label pushes nothing
+
+    static Forwarding Dropped() { return {}; }
+    static Forwarding Delivered() { return {.action = Deliver}; }
+    static Forwarding Sent(uint32_t outIfIndex, uint32_t nextHop, std::vector<uint32_t> labels) {
+        return {Send, outIfIndex, nextHop, std::move(labels)};
+    }
+
+    bool operator==(const Forwarding&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Forwarding& forwarding);
+
+class ForwardingTables {
+public:
+    using Pair = std::pair<uint32_t, uint32_t>;
+
+    // Takes in one object TLV. False if it is malformed; an object that has no table here is only counted.
+    bool Apply(const Tlv& object);
+
+    // Entries written from now on count as confirmed for a Sweep() with the stamp given here.
+    uint64_t Mark() { return ++stamp_; }
+    void Sweep(uint16_t tableId, uint64_t stamp);
+
+    void Clear();
+    bool Empty() const { return tunnels.empty() && ilms.empty() && nhlfes.empty() && xcAttrs.empty(); }
+    uint64_t Deletes() const { return tunnels.deletes + ilms.deletes + nhlfes.deletes + xcAttrs.deletes; }
+
+    std::vector<fesi::Ilm> IlmsOfLabel(uint32_t label) const { return ilms.Between({label, 0}, {label, UINT32_MAX}); }
+    std::vector<fesi::Nhlfe> NhlfesOfXc(uint32_t xc) const { return nhlfes.Between({xc, 0}, {xc, UINT32_MAX}); }
+
+    Forwarding ForwardLabel(uint32_t inLabel) const;
+    Forwarding ForwardIntoTunnel(uint32_t tunnelId) const { return IntoTunnel(tunnelId, true); }
+
+    bool operator==(const ForwardingTables& other) const {
+        return tunnels == other.tunnels && ilms == other.ilms && nhlfes == other.nhlfes && xcAttrs == other.xcAttrs;
+    }
+
+    EngineTable<uint32_t, fesi::Tunnel> tunnels;  // by forwarding tunnel id
+    EngineTable<Pair, fesi::Ilm> ilms;            // by in-label and XC index
+    EngineTable<Pair, fesi::Nhlfe> nhlfes;        // by XC index and NHLFE id
+    EngineTable<uint32_t, fesi::XcAttr> xcAttrs;  // by XC index
+    std::map<uint16_t, uint64_t> otherObjects;    // how many came, by TLV type
+
+private:
+    bool ApplyOperation(uint16_t objectType, const Tlv& operation);
+    Forwarding IntoTunnel(uint32_t tunnelId, bool mayBypass) const;
+    Forwarding OverXc(uint32_t xcIndex, bool mayBypass) const;
+
+    uint64_t stamp_ = 0;
+};
+
+std::ostream& operator<<(std::ostream& out, const ForwardingTables& tables);
+
+}  // namespace sim
