@@ -1,0 +1,93 @@
+#include "tests/support/platform_test.h"
+#include "tnq/walk.h"
+#include "zok/list.h"
+
+namespace {
+
+using testing::ElementsAre;
+
+struct Item {
+    uint32_t key;
+    TreeLink inTree;
+    ListLink inList;
+};
+using Items = Tree<&Item::inTree, &Item::key>;
+
+template <class Container>
+std::vector<uint32_t> KeysOf(const Container& items) {
+    std::vector<uint32_t> keys;
+    for (const Item& item : items) keys.push_back(item.key);
+    return keys;
+}
+
+TEST(Tree, AgreesWithAStandardSet) {
+    sim::Random random(1);
+    std::vector<Item> items(300);
+    for (uint32_t key = 0; key < items.size(); ++key) items[key].key = key;
+    Items tree;
+    std::set<uint32_t> model;
+    const auto itemAt = [&](auto position) { return position == model.end() ? nullptr : &items[*position]; };
+
+    for (int step = 0; step < 5000; ++step) {
+        Item& item = items[random.Below(items.size())];
+        if (random.Percent(50)) {
+            ASSERT_EQ(tree.Insert(item), model.insert(item.key).second);
+        } else {
+            tree.Erase(item);
+            model.erase(item.key);
+        }
+        const uint32_t key = random.Below(items.size());
+        ASSERT_EQ(tree.Find(key), itemAt(model.find(key)));
+        ASSERT_EQ(tree.FindOrNext(key), itemAt(model.lower_bound(key)));
+        ASSERT_EQ(tree.FindNext(key), itemAt(model.upper_bound(key)));
+        ASSERT_EQ(tree.Size(), model.size());
+    }
+    EXPECT_THAT(KeysOf(tree), testing::ElementsAreArray(model));
+
+    std::vector<uint32_t> backwards;
+    for (Item* item = tree.Last(); item; item = tree.Prev(*item)) backwards.push_back(item->key);
+    EXPECT_THAT(backwards, testing::ElementsAreArray(model.rbegin(), model.rend()));
+}
+
+TEST(Tree, SlicedWalkSurvivesTheLossOfItsElementItsSuccessorAndItsCursor) {
+    Items tree;
+    for (uint32_t key = 1; key <= 8; ++key) tree.Insert(*new Item{key});
+    const auto free = [&](uint32_t key) {
+        Item* item = tree.Find(key);
+        tree.Erase(*item);
+        delete item;
+    };
+    std::vector<uint32_t> visited;
+    const auto visit = [&](Item& item) {
+        visited.push_back(item.key);
+        if (item.key == 1) free(2);
+        free(item.key);
+    };
+
+    uint32_t cursor = 0;
+    uint32_t quota = 2;
+    EXPECT_FALSE(TNQ_WalkSlice(tree, cursor, quota, visit));
+    free(cursor);
+    quota = 4;
+    EXPECT_TRUE(TNQ_WalkSlice(tree, cursor, quota, visit));
+    EXPECT_THAT(visited, ElementsAre(1, 3, 5, 6, 7, 8));
+}
+
+TEST(List, KeepsItsOrderWhileAWalkErases) {
+    Item items[] = {{1}, {2}, {3}, {4}};
+    List<&Item::inList> list;
+    list.PushBack(items[1]);
+    list.PushBack(items[3]);
+    list.PushFront(items[0]);
+    list.InsertBefore(items[3], items[2]);
+    EXPECT_THAT(KeysOf(list), ElementsAre(1, 2, 3, 4));
+
+    for (Item& item : list) {
+        if (item.key % 2 != 0) list.Erase(item);
+    }
+    list.Erase(items[0]);
+    EXPECT_THAT(KeysOf(list), ElementsAre(2, 4));
+    EXPECT_EQ(list.Size(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+#include "sim/bus.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "sim/peer.h"
+
+namespace {
+
+using namespace sim;
+using testing::ElementsAre;
+
+struct TwoPeers {
+    // Sends as a board does, so that the send can fail.
+    bool Send(uint8_t type) { return bus.Send(a.id, b.id, Raw(Interface::Tnqi), Payload{0, 4, 0, type}); }
+
+    std::vector<int> Arrived() {
+        bus.Settle();
+        std::vector<int> types;
+        for (const Envelope& message : b.received) types.push_back(message.Type());
+        return types;
+    }
+
+    Bus bus;
+    Probe a{bus, 1, "a", Interface::Tnqi};
+    Probe b{bus, 2, "b", Interface::Tnqi};
+};
+
+class BusTest : public testing::Test, public TwoPeers {};
+
+TEST_F(BusTest, FaultsStrikeTheChosenMessagesAndKeepTheOrder) {
+    bus.Drop({.type = 1});
+    bus.Delay({.type = 2}, 70ms);
+    bus.Duplicate({.type = 3});
+    for (uint8_t type : {1, 2, 3, 1}) Send(type);
+    EXPECT_THAT(Arrived(), ElementsAre(2, 3, 3, 1));
+    EXPECT_EQ(bus.clock.Elapsed(), 70ms);
+}
+
+TEST_F(BusTest, HeldMessagesGoFirstWhenResumed) {
+    bus.Hold(b);
+    Send(1);
+    EXPECT_THAT(Arrived(), ElementsAre());
+    Send(2);
+    bus.Resume(b);
+    EXPECT_THAT(Arrived(), ElementsAre(1, 2));
+}
+
+TEST_F(BusTest, ARefusedSenderIsToldWhenTheCongestionEnds) {
+    bus.Congest(b);
+    EXPECT_FALSE(Send(1));
+    bus.Decongest(b);
+    EXPECT_TRUE(Send(2));
+    EXPECT_THAT(Arrived(), ElementsAre(2));
+    ASSERT_EQ(a.received.size(), 1u);
+    EXPECT_EQ(a.received[0].queue, YAX_IID_DECONGEST);
+    EXPECT_EQ(Load<YAX_DECONGEST_MSG_S>(a.received[0].data).pid, b.id);
+}
+
+TEST_F(BusTest, AnEndlessExchangeFailsLoudly) {
+    bus.stepLimit = 100;
+    bus.observers.push_back([&](const Envelope&) { Send(1); });
+    Send(1);
+    EXPECT_THROW(bus.Settle(), std::runtime_error);
+}
+
+std::string TraceOf(uint64_t seed) {
+    TwoPeers net;
+    std::string trace;
+    net.bus.observers.push_back([&](const Envelope& message) { trace += Describe(message, net.bus) + '\n'; });
+    net.bus.Disturb({}, {.drop = 10, .duplicate = 10, .delay = 10, .congest = 5}, seed);
+    for (uint8_t type = 0; type < 200; ++type) {
+        net.Send(type);
+        net.bus.Advance(20ms);
+    }
+    return trace;
+}
+
+TEST(Bus, TheSameSeedGivesTheSameTrace) {
+    EXPECT_EQ(TraceOf(1), TraceOf(1));
+    EXPECT_NE(TraceOf(1), TraceOf(2));
+}
+
+}  // namespace
