@@ -1,6 +1,95 @@
 // The trees and index pools of LSPs, their segments and what hangs on them.
 #pragma once
 
-#include <cstdint>
+#include "tnq/interface.h"
+#include "tnq/lsp.h"
+#include "tnq/oam.h"
+#include "tnq/segment_routing.h"
+#include "tnq/subscription.h"
+#include "zok/resource_pool.h"
 
-struct LspStore {};
+// The two boards take their fresh indexes from different halves of the index space.
+enum class IndexHalf : uint8_t { Lower = 0, Upper = 1 };
+
+// One pool for each kind of index, over one half. 0 is a pool that has not been created.
+struct IndexPoolSet {
+    ZOBAN_POOL_ID lspXc;
+    ZOBAN_POOL_ID outSeg;
+    ZOBAN_POOL_ID inSeg;
+    ZOBAN_POOL_ID ftId;
+};
+
+struct IndexPools {
+    IndexHalf ucSelfIndexRange;
+    IndexPoolSet auiSelfPoolId;
+    IndexPoolSet auiHapPoolId;  // the partner's indexes, reserved here so that they survive a switchover
+};
+
+enum class AgedKind : uint32_t {
+    Tunnel,
+    TunnelGroup,
+    EgressOam,
+    InSegment,
+    OutSegment,
+    Leaf,
+    Lsp,
+    AssociatedGroup,
+    SrTeLsp,
+    BindingSid,
+    Socket,
+};
+inline constexpr size_t TNQ_AGED_KIND_COUNT = 11;
+
+// The objects of one kind that were aged out within the last moments, waiting to be logged as one record.
+struct AgingLog {
+    HOZUN_TIMER flushTimer;
+    uint32_t peerComponent;
+    uint32_t smoothVersion;
+    uint32_t recorded;
+    uint32_t discarded;
+    std::span<char> text;  // owned
+};
+
+struct LspStore {
+    LspsByKey byKey;  // every LSP but those of the next tree
+    LspsByKey ipv6ByKey;
+    LspsByXcIndex byXcIndex;
+    InSegsByIndex inSegsByIndex;
+    InSegsByNonNullLabel inSegsByNonNullLabel;
+    InSegsByLabel inSegsByLabel;  // every in-segment that has a label, special and shared ones too
+    OutSegsByIndex outSegsByIndex;
+    BackupLabelTree backupLabels;
+    ReverseAssocTree reverseAssocs;
+    SessionTree sessions;
+    uint32_t p2pEgressLspCount;  // what the egress limit is tested against; raised by LSP control
+
+    StickLabelsByLabel stickLabelsByLabel;
+    StickLabelsByXcIndex stickLabelsByXcIndex;
+    StickLabelsByPlspId stickLabelsByPlspId;
+    BindingSidTree bindingSids;
+    BindingSidRequestTree bindingSidRequests;
+    RemoteLabelsByLabel remoteLabelsByLabel;
+    RemoteLabelsByTunnel remoteLabelsByTunnel;
+    SrTpReverseAssocTree srTpReverseAssocs;
+    uint32_t srTpReverseAssocFailures;
+
+    InterfaceTree interfaces;
+    NextHopTree nextHops;
+
+    LspSubscriptionTree lspSubscriptions;
+    TunnelSubscriptionTree tunnelSubscriptions;
+    CrcSubscriberList crcSubscribers;
+    RouteSubsTree routeSubscriptions;
+
+    EgressOamByKey egressOam;
+    EgressOamByBackwardTunnel egressOamByBackwardTunnel;
+    TtsiEventTree<Ipv4Addr> ttsiEvents;
+    TtsiEventTree<Ipv6Addr> ipv6TtsiEvents;
+
+    IndexPools pools;
+    uint32_t freeIndexFailures;
+    std::array<AgingLog, TNQ_AGED_KIND_COUNT> agingLogs;
+
+    LspsByKey& TreeFor(const TNQ_LSP_KEY_S& key) { return key.IsIpv6() ? ipv6ByKey : byKey; }
+    const LspsByKey& TreeFor(const TNQ_LSP_KEY_S& key) const { return key.IsIpv6() ? ipv6ByKey : byKey; }
+};

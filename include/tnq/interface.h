@@ -1,0 +1,63 @@
+// The interfaces on which MPLS TE is enabled, and the next hops that static LSPs use on them.
+#pragma once
+
+#include "tnq/keys.h"
+#include "zok/avl.h"
+
+// The state of one subscription at the interface manager.
+enum IfmSubsState : uint8_t {
+    TNQ_IFM_SUBS_STATUS_UNSUBSCRIBED = 0,
+    TNQ_IFM_SUBS_STATUS_SUBSCRIBING = 1,
+    TNQ_IFM_SUBS_STATUS_SUBSCRIBED = 2,
+    TNQ_IFM_SUBS_STATUS_UNSUBSCRIBING = 3,
+};
+
+// Any other IfState is down.
+inline constexpr uint8_t TNQ_IF_STATE_UP = 1;
+
+struct TNQ_IF_CB_S {
+    TreeLink link;
+    uint32_t IfIndex;
+
+    // From the configuration.
+    uint32_t MainIfIndex;
+    uint32_t MplsMtu;
+    uint8_t CrcCfgFlag;  // the trigger type: 1 when CRC errors are to be acted on
+
+    // From the interface manager.
+    uint32_t Mtu;
+    Ipv4Addr IP4Addr;
+    uint32_t IfGroupId;
+    uint8_t IfState;
+    uint8_t CrcErrFlag;
+    uint8_t Coefficient;  // of the CRC-error rate, as is Power
+    uint8_t Power;
+    IfmSubsState CrcFsm;
+    IfmSubsState MtuFsm;
+    IfmSubsState IpFsm;
+    IfmSubsState StateFsm;
+    IfmSubsState GrpIdFsm;
+
+    bool IsDeleting;  // the interface manager's lookups take the block for absent
+    uint8_t AgingState;
+    uint32_t BackupVerNum;
+    uint32_t TunnelNameIndex;  // non-zero for an outer-layer tunnel's interface, whose state is the tunnel's
+};
+
+using InterfaceTree = Tree<&TNQ_IF_CB_S::link, &TNQ_IF_CB_S::IfIndex>;
+
+// One direction of a static LSP that uses a next hop.
+struct TNQ_LSP_CFG_CB_NODE_S {
+    TreeLink link;
+    StaticLspId key;
+};
+
+using LspCfgTree = Tree<&TNQ_LSP_CFG_CB_NODE_S::link, &TNQ_LSP_CFG_CB_NODE_S::key, TNQ_CompareCfgCBKey>;
+
+struct TNQ_LSP_NHP_NODE_S {
+    TreeLink link;
+    TNQ_NHP_KEY_S key;
+    LspCfgTree users;
+};
+
+using NextHopTree = Tree<&TNQ_LSP_NHP_NODE_S::link, &TNQ_LSP_NHP_NODE_S::key, TNQ_CompareNHPKey>;

@@ -1,0 +1,277 @@
+// An LSP at this router is a cross-connect: in-segments on which labelled packets arrive, out-segments
+// on which they leave, and the client requests that are still pending on pairs of them.
+//
+// Most LSPs have one segment on each side. There are several in-segments while the path upstream is
+// being rerouted, of which one is active, and several out-segments on a P2MP branch or a detour.
+// Segment-routed LSPs have no segments at all, only a stack. Whatever few LSPs need hangs on a pointer.
+#pragma once
+
+#include "tnq/keys.h"
+#include "tnq/oam.h"
+#include "tnq/request_parts.h"
+#include "zok/avl.h"
+#include "zok/hozun.h"
+
+// ---- In-segments ----
+
+enum InSegState : uint8_t {
+    TNQ_INSEG_STATUS_INIT = 0,
+    TNQ_INSEG_STATUS_NO_NEED_LABEL = 1,  // a special label, or one shared with another in-segment
+    TNQ_INSEG_STATUS_APPLY = 2,          // asked of the label agent
+    TNQ_INSEG_STATUS_REP_SENT = 3,       // its release waits for the standby
+    TNQ_INSEG_STATUS_READY = 4,
+};
+
+struct TNQ_IN_SEGMENT_CB_S {
+    TreeLink byIndex;
+    TreeLink inLsp;
+    TreeLink byNonNullLabel;  // linked by whoever gets the label from the agent or from the master
+    TreeLink byLabel;
+    TNQ_LSP_CB_S* lsp;     // never null
+    TNQ_IN_SEG_KEY_S key;  // three trees order by its label: change that only with TNQ_SetInSegLabel
+    uint32_t InSegIndex;
+    uint32_t BackupVerNum;
+    uint32_t SmoothVerNum;
+    InSegState LabelState;
+    bool RelFlag;         // to be freed at the end of the state machine's step
+    bool RvsFlag;         // the reverse direction of a bidirectional GMPLS LSP
+    bool ActiveFlag;      // the one whose key the LSP mirrors
+    bool NoNeedRelLabel;  // the label is shared, and stays when this segment goes
+    bool labelCounted;    // see TNQ_CountInSegLabel
+    uint8_t FirmDuctEnable;
+    uint8_t AgingState;
+    uint8_t InLabelVer;
+};
+
+inline uint32_t InLabelOf(const TNQ_IN_SEGMENT_CB_S& inSeg) { return inSeg.key.InLabel; }
+
+// Several in-segments can have the same label; the lowest index comes first.
+constexpr uint64_t LabelThenIndex(uint32_t label, uint32_t inSegIndex) { return uint64_t{label} << 32 | inSegIndex; }
+inline uint64_t LabelThenIndexOf(const TNQ_IN_SEGMENT_CB_S& inSeg) {
+    return LabelThenIndex(inSeg.key.InLabel, inSeg.InSegIndex);
+}
+
+using InSegsByIndex = Tree<&TNQ_IN_SEGMENT_CB_S::byIndex, &TNQ_IN_SEGMENT_CB_S::InSegIndex>;
+using InSegsByKey = Tree<&TNQ_IN_SEGMENT_CB_S::inLsp, &TNQ_IN_SEGMENT_CB_S::key, TNQ_CompareInSegmentKey>;
+using InSegsByNonNullLabel =
+    Tree<&TNQ_IN_SEGMENT_CB_S::byNonNullLabel, InLabelOf, TNQ_CompareNoneNullLabelInSegmentKey>;
+using InSegsByLabel = Tree<&TNQ_IN_SEGMENT_CB_S::byLabel, LabelThenIndexOf>;
+
+// ---- Out-segments ----
+
+enum OutSegState : uint8_t {
+    TNQ_OUT_SEG_STATUS_INIT = 0,
+    TNQ_OUT_SEG_STATUS_WAIT_BW = 1,   // for a check, a reservation or a release
+    TNQ_OUT_SEG_STATUS_REP_SENT = 2,  // its release waits for the standby
+    TNQ_OUT_SEG_STATUS_UP = 3,
+};
+
+enum OutBwState : uint8_t {
+    TNQ_OUT_BW_STATUS_INIT = 0,
+    TNQ_OUT_BW_STATUS_NO_NEED_BW = 1,  // neither bandwidth nor a colour check
+    TNQ_OUT_BW_STATUS_CHECKING = 2,
+    TNQ_OUT_BW_STATUS_CHECKED = 3,
+    TNQ_OUT_BW_STATUS_RESERVING = 4,
+    TNQ_OUT_BW_STATUS_REP_SENT = 5,  // the bandwidth's release waits for the standby
+    TNQ_OUT_BW_STATUS_RESERVED = 6,
+};
+
+// Bits of an out-segment's RelFlag.
+enum OutSegRelBit : uint8_t {
+    TNQ_OUT_SEG_REL_UNDER_WAY = 0x1,  // a delete download takes the FRR entry with it
+    TNQ_OUT_SEG_REL_FREE = 0x2,       // to be freed at the end of the state machine's step
+};
+
+// Values of ResCheckResult. Any other failure is one of resources.
+enum ResCheckCode : uint16_t { TNQ_RES_CHECK_NONE = 0, TNQ_RES_CHECK_COLOR_FAILED = 2, TNQ_RES_CHECK_STYLE_FAILED = 3 };
+
+// The way round a failure of an out-segment: through a bypass tunnel to the merge point.
+struct TNQ_FRR_OUT_SEG_S {
+    uint32_t FRROutSegIndex;   // the backup forwarding entry has an out-segment index of its own
+    uint32_t MainOutSegIndex;  // of the protected out-segment
+    uint32_t ByPassTnnlFtId;
+    uint32_t MpLabel;  // what the merge point expects
+    bool FrrSwitched;  // traffic runs over the bypass
+    bool IsNeedDelayDownLoad;
+    HOZUN_TIMER delayTimer;
+};
+
+struct TNQ_OUT_SEGMENT_CB_S {
+    TreeLink byIndex;
+    TreeLink inLsp;
+    TNQ_LSP_CB_S* lsp;       // never null
+    TNQ_FRR_OUT_SEG_S* frr;  // null without protection
+    TNQ_OUT_SEG_KEY_S key;   // take the segment out of its LSP's tree to change it
+    uint32_t OutSegIndex;
+    uint32_t BackupVerNum;
+    uint32_t SmoothVerNum;
+    uint32_t Mtu;
+    uint32_t CfgOutSegId;  // of a static LSP
+    uint32_t ExcludeAny;
+    uint32_t IncludeAny;
+    uint32_t IncludeAll;
+    uint16_t ResCheckResult;
+    OutSegState SegmentState;
+    OutBwState BwState;
+    uint8_t RelFlag;     // OutSegRelBit
+    uint8_t DetourFlag;  // DetourFlagBit
+    bool RvsFlag;        // the reverse direction of a bidirectional GMPLS LSP
+    uint8_t softPreemptFlag;
+    uint8_t FirmDuctEnable;
+    uint8_t Ttl;
+    uint8_t AgingState;
+};
+
+using OutSegsByIndex = Tree<&TNQ_OUT_SEGMENT_CB_S::byIndex, &TNQ_OUT_SEGMENT_CB_S::OutSegIndex>;
+using OutSegsByKey = Tree<&TNQ_OUT_SEGMENT_CB_S::inLsp, &TNQ_OUT_SEGMENT_CB_S::key, TNQ_CompareOutSegmentKey>;
+
+// ---- Pending requests ----
+
+// One client request on a pair of segments, from its arrival until it is answered.
+struct TNQ_LSP_CTRL_CB_S {
+    TreeLink inLsp;
+    TNQ_LSP_CB_S* lsp;             // never null
+    TNQ_OUT_SEGMENT_CB_S* outSeg;  // both borrowed: releasing a segment clears the pointer
+    TNQ_IN_SEGMENT_CB_S* inSeg;
+    TNQ_CTRL_CB_KEY_S key;
+    TNQ_P2MP_SUB_LSP_KEY_S subLspKey;
+    TNQ_LSP_KEY_S lspKey;  // as the request gave it
+    uint16_t msgType;      // of the request that created the block
+    uint32_t transNum;     // of the latest request
+};
+
+using CtrlCbsByKey = Tree<&TNQ_LSP_CTRL_CB_S::inLsp, &TNQ_LSP_CTRL_CB_S::key, TNQ_CompareCtrlCbKey>;
+
+// ---- The LSP ----
+
+enum LspStatus : uint8_t { TNQ_LSP_DOWN = 0, TNQ_LSP_UP = 1 };
+
+// Bits of initDownFlag.
+enum InitDownBit : uint8_t {
+    TNQ_LSP_INIT_DOWN = 0x1,  // counts as down until BFD says otherwise
+    TNQ_LSP_HAS_INIT_DOWN = 0x2,
+    TNQ_LSP_PRI_GFD_PENDING = 0x4,  // a fault-detection subscription has not been answered yet
+    TNQ_LSP_SEC_GFD_PENDING = 0x8,
+};
+
+// GfdLspSubState holds the peer's code unchanged.
+inline constexpr uint8_t TNQ_GFD_SUB_STATE_TIMEOUT = 7;
+
+// Bits of TnqLspTraceFlag: the paths that an LSP has taken, for whoever inspects it.
+enum LspTraceBit : uint32_t {
+    TNQ_LSP_TRACE_BFD_ADDED = 0x1,
+    TNQ_LSP_TRACE_SRTE_ADDED = 0x2,
+    TNQ_LSP_TRACE_SRTE_DELETED = 0x10,
+    TNQ_LSP_TRACE_STACK_RELEASED = 0x20,
+    TNQ_LSP_TRACE_SMOOTHED = 0x200,
+    TNQ_LSP_TRACE_ILM_QUEUED = 0x400,
+    TNQ_LSP_TRACE_NHLFE_QUEUED = 0x800,
+    TNQ_LSP_TRACE_STACK_QUEUED = 0x1000,
+    TNQ_LSP_TRACE_STICK_STACK_QUEUED = 0x2000,
+    TNQ_LSP_TRACE_RELEASED_WITHOUT_STACK = 0x4000,
+    TNQ_LSP_TRACE_SRH_ADDED = 0x10000,
+    TNQ_LSP_TRACE_SRH_DELETED = 0x20000,
+};
+
+struct TNQ_CRC_RATE_RECORD_S;
+struct TNQ_GMPLS_LSP_INFO_S;
+struct TNQ_SELFPING_NODE_S;
+struct TNQ_SRH_SID_STACK_S;
+struct TNQ_SRTE_STACK_CB_S;
+
+struct TNQ_LSP_CB_S {
+    // A search touches only the link and the key, so they lie side by side.
+    TreeLink byKey;
+    TNQ_LSP_KEY_S key;
+    TreeLink byXcIndex;
+    uint32_t LspXcIndex;
+    uint32_t RvsXcIndex;      // of the other direction of a bidirectional static LSP
+    uint32_t RsvpInstanceID;  // the PID of the client that asked for it
+    uint16_t LspType;         // LspTypeBit
+    NodeRole LsrRole;
+    LspStatus LspState;  // kept by TNQ_RefreshLspState
+
+    InSegsByKey inSegs;
+    OutSegsByKey outSegs;
+    CtrlCbsByKey ctrlCbs;
+    LeafTree leaves;
+    TNQ_IN_SEG_KEY_S activeInSeg;  // zeros when there is none
+    uint32_t P2mpInSegCbCount;     // both are kept for every kind of LSP
+    uint32_t P2mpOutSegCbCount;
+
+    TNQ_LSP_BW_INFO_S bandwidth;
+    uint32_t TnlBwCt0;
+    uint32_t Mtu;
+    uint32_t AtrributeFlags;
+    bool FinalEntropyLabelCap;  // the LSP and its tunnel both have the capability
+    uint8_t StaticBypassFlag;
+    uint8_t LspDirection;
+    NodeRole OldLsrRole;  // before the last change of leaves
+    bool ResetFlag;       // a static or ring LSP comes up again once its segments are released
+
+    // Liveness.
+    FaultState GfdLspState;
+    uint8_t GfdLspSubState;
+    uint8_t initDownFlag;  // InitDownBit
+    uint16_t GfdTransNum;
+    uint8_t bfdWtrMinutes;
+    uint8_t LspSupportCrc;  // 1: the client asked for CRC-error awareness
+    bool AddCrcBfdState;    // the BFD agent has confirmed the CRC session
+    uint8_t selfPingCap;
+    HOZUN_TIMER waitBfdStateTimer;
+    HOZUN_TIMER standbyBfdDelayTimer;
+
+    // An IPv6 or SRH LSP is smoothed and aged as a whole, the others by their segments or stack.
+    uint32_t SmoothVerNum;
+    uint8_t AgingState;
+
+    uint32_t TnqLspTraceFlag;        // LspTraceBit
+    uint32_t LspCbCreateTime;        // KEW_SecondNow when it was created or last came up
+    uint32_t BackupLabelLspXcIndex;  // a ring's backup label has a cross-connect of its own; 0 without
+
+    // Owned, and null unless the feature is in use.
+    ZOK_SYSTIME_S* createTimeStamp;  // P2MP
+    TNQ_SRTE_STACK_CB_S* SrteLabeStack;
+    TNQ_SRH_SID_STACK_S* Ipv6SIDLsp;
+    TNQ_CRC_RATE_RECORD_S* CrcRateRecord;
+    TNQ_LSP_RING_INFO_S* RingInfo;
+    TNQ_GMPLS_LSP_INFO_S* GmplsLspInfo;
+    TNQ_SELFPING_NODE_S* selfPingNode;
+    TNQ_SELFPING_INFO_S* selfPingInfo;
+
+    bool Is(LspTypeBit bit) const { return (LspType & bit) != 0; }
+};
+
+using LspsByKey = Tree<&TNQ_LSP_CB_S::byKey, &TNQ_LSP_CB_S::key, TNQ_CompareLspKey>;
+using LspsByXcIndex = Tree<&TNQ_LSP_CB_S::byXcIndex, &TNQ_LSP_CB_S::LspXcIndex>;
+
+// ---- What leads to an LSP ----
+
+// Leads from the XC index of a ring's backup label to the LSP that owns the label.
+struct TNQ_BACKUP_LABEL_NODE_S {
+    TreeLink link;
+    uint32_t BackupLabelLspXcIndex;
+    uint32_t LspXcIndex;
+};
+
+using BackupLabelTree = Tree<&TNQ_BACKUP_LABEL_NODE_S::link, &TNQ_BACKUP_LABEL_NODE_S::BackupLabelLspXcIndex>;
+
+// Leads from an LSP that ends here to the tunnel that was configured as its way back.
+struct TNQ_REVERSE_ASSOC_NODE_S {
+    TreeLink link;
+    TNQ_LSP_KEY_S key;
+    uint32_t FTunnelId;
+};
+
+using ReverseAssocTree = Tree<&TNQ_REVERSE_ASSOC_NODE_S::link, &TNQ_REVERSE_ASSOC_NODE_S::key, TNQ_CompareLspKey>;
+
+// A P2MP tunnel has a control block only at its ingress. Elsewhere its session holds the FtId.
+struct TNQ_SESSION_CB_S {
+    TreeLink link;
+    TNQ_TUNNEL_KEY_S key;
+    uint32_t BackupVerNum;
+    uint32_t egressFtId;                   // TNQ_INVALID_INDEX while none is held
+    std::array<uint32_t, 4> lspXcIndexes;  // 0 is a free slot; further LSPs are found by their keys
+};
+
+using SessionTree = Tree<&TNQ_SESSION_CB_S::link, &TNQ_SESSION_CB_S::key, TNQ_CompareTunnelKey>;

@@ -1,0 +1,77 @@
+// Who wants to hear about an LSP or a tunnel, and which routes this component follows in its turn.
+// A subscription names its object by a key, so it can exist before the object and outlive it.
+#pragma once
+
+#include "tnq/keys.h"
+#include "zok/list.h"
+#include "zok/tlv.h"
+
+struct TNQ_TUNNEL_CB_S;
+
+// Bits of a subscriber's options.
+enum SubsOptionBit : uint32_t {
+    TNQ_SUBS_OPTION_LEAVES = 0x1,
+    TNQ_SUBS_OPTION_LOCAL_LEAVES = 0x2,
+    TNQ_SUBS_OPTION_EGRESS_FILTER = 0x4,  // only for the egress address in optionValue
+    TNQ_SUBS_OPTION_DOWNSTREAM = 0x8,
+};
+
+// One subscriber. It is allocated with its user data behind it, so TNQ_Delete frees both.
+struct TNQ_SUBS_COMP_INFO_S {
+    ListLink link;
+    uint32_t pid;
+    uint32_t options;  // SubsOptionBit
+    uint32_t optionValue;
+    Buffer userData;  // a whole TLV, echoed to the subscriber with every update
+};
+
+// The newest subscriber comes first.
+using SubscriberList = List<&TNQ_SUBS_COMP_INFO_S::link>;
+
+struct TNQ_SUBSCRIBE_LSP_CB_S {
+    TreeLink link;
+    TNQ_SUBS_LSP_KEY_S key;
+    SubscriberList subscribers;
+};
+
+using LspSubscriptionTree =
+    Tree<&TNQ_SUBSCRIBE_LSP_CB_S::link, &TNQ_SUBSCRIBE_LSP_CB_S::key, TNQ_CompareSubscribeLspKey>;
+
+struct TNQ_SUBSCRIBE_TNNL_CB_S {
+    TreeLink link;
+    TNQ_SUBS_TNNL_KEY_S key;
+    TNQ_TUNNEL_CB_S* tunnel;  // null while the tunnel does not exist
+    SubscriberList subscribers;
+};
+
+using TunnelSubscriptionTree =
+    Tree<&TNQ_SUBSCRIBE_TNNL_CB_S::link, &TNQ_SUBSCRIBE_TNNL_CB_S::key, TNQ_CompareSubscribeTnnlKey>;
+
+// A subscriber to the CRC information of all LSPs.
+struct TNQ_SUBS_LSP_CRC_INFO_S {
+    ListLink link;
+    uint32_t pid;
+};
+
+using CrcSubscriberList = List<&TNQ_SUBS_LSP_CRC_INFO_S::link>;
+
+// ---- Routes ----
+
+struct TNQ_ROUTE_SUBS_TNL_NODE_S {
+    TreeLink link;
+    TNQ_TUNNEL_KEY_S key;
+};
+
+enum class RouteSubsState : uint8_t { None = 0, Sent = 1, CostKnown = 2 };
+
+// A destination whose route cost is followed, with the tunnels that inherit it.
+struct TNQ_ROUTE_SUBS_NODE_S {
+    TreeLink link;
+    Ipv4Addr destination;
+    uint32_t cost;
+    uint8_t maskLength;
+    RouteSubsState SubState;
+    Tree<&TNQ_ROUTE_SUBS_TNL_NODE_S::link, &TNQ_ROUTE_SUBS_TNL_NODE_S::key, TNQ_CompareTunnelKey> tunnels;
+};
+
+using RouteSubsTree = Tree<&TNQ_ROUTE_SUBS_NODE_S::link, &TNQ_ROUTE_SUBS_NODE_S::destination>;
