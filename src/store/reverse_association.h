@@ -1,0 +1,15 @@
+// Which tunnel is the way back for an LSP that ends here.
+#pragma once
+
+#include "tnq/context.h"
+
+// A key that is known already passes to this tunnel.
+void TNQ_AddReverseAssociationNode(const TNQ_LSP_KEY_S& key, const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
+void TNQ_DelReverseAssociationNode(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
+
+// Deletes one association, here and in the forwarding engines: for LspKeyType::P2p that of the reverse
+// tunnel's LSP `lspId`, for StaticCr that of the tunnel's reverse static LSP.
+void TNQ_DelValidReverseAssociation(LspKeyType type, const ReverseLspParameters& reverse, uint16_t lspId,
+                                    TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
+// The same for all of a tunnel's.
+void TNQ_ProcessDelReverseAssociation(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
