@@ -1,6 +1,146 @@
-// What is kept for the operator: last errors, health records, suppressed logs and alarms.
+// What is kept for the operator: last errors, health records, suppressed logs, alarms and the black box.
 #pragma once
 
-#include <cstdint>
+#include <optional>
 
-struct DiagnosticsState {};
+#include "tnq/state/black_box.h"
+#include "zok/hozun.h"
+#include "zok/list.h"
+
+// ---- Last errors ----
+
+inline constexpr size_t TNQ_LAST_ERROR_COUNT = 50;
+inline constexpr size_t TNQ_ERROR_TYPE_COUNT = 30;
+
+enum class ErrorType : uint32_t;
+
+struct LastError {
+    ZOK_SYSTIME_S time;
+    ErrorType type;
+    uint32_t line;  // 0 in a free slot
+    FixedText<32> file;
+    FixedText<256> text;
+};
+
+// ---- Events counted for the event log ----
+
+enum class EventLogKind : uint32_t { BadMessage = 1, XcIndex = 3, InSegmentIndex = 4, OutSegmentIndex = 5, FtId = 6 };
+
+struct EventLogKey {
+    EventLogKind kind;
+    uint32_t subject;  // the sender of a bad message, or the type of an index
+    uint32_t reason;   // what was wrong with the message, or the pool's return code
+};
+
+// Bad messages are counted by sender and reason, failed allocations only by their kind.
+inline int TNQ_CompareEventLog(const EventLogKey& a, const EventLogKey& b) {
+    if (a.kind != b.kind || a.kind != EventLogKind::BadMessage) return CompareInOrder(a.kind, b.kind);
+    return CompareInOrder(a.subject, b.subject, a.reason, b.reason);
+}
+
+struct EventLogNode {
+    TreeLink link;
+    EventLogKey key;
+    uint32_t count;
+};
+
+struct EventLogState {
+    Tree<&EventLogNode::link, &EventLogNode::key, TNQ_CompareEventLog> events;
+    HOZUN_TIMER restrainTimer;
+    uint32_t badMessageTimerFailures;
+    uint32_t allocIdTimerFailures;
+};
+
+// ---- Health exceptions ----
+
+enum class HealthCode : uint32_t {
+    ComponentAge = 10,
+    TokenExceeded = 20,
+    TunnelError = 21,
+    LspError = 22,
+    AllocLabelFail = 23,
+    AllocXcIndexFail = 24,
+    AllocInSegIndexFail = 25,
+    AllocOutSegIndexFail = 26,
+    AllocFtIdFail = 27,
+    VerifyLabelFail = 28,
+    FlowCtrlBfdTotal = 29,
+    FlowCtrlBfdOccur = 30,
+    FlowCtrlFesTotal = 31,
+    FlowCtrlFesOccur = 32,
+    ResendWithBfd = 33,
+    ResendWithFes = 34,
+    AllocStickLabelFail = 47,
+    BatchBackupTooLong = 50,
+    StickLabelError = 51,
+    UnknownComponent = 55,
+};
+
+inline constexpr size_t TNQ_HEALTH_TEXT_SIZE = 512;
+
+struct HealthRecord {
+    ListLink link;
+    ZOK_SYSTIME_S time;
+    uint32_t suppressed;  // exceptions of the same code in the ten minutes after this one
+    FixedText<TNQ_HEALTH_TEXT_SIZE + 1> text;
+};
+
+struct HealthNode {
+    TreeLink link;
+    HealthCode code;
+    HOZUN_TIMER logTimer;
+    List<&HealthRecord::link> records;  // oldest first
+};
+
+constexpr int TNQ_CompareTavuHealthErrorKey(HealthCode a, HealthCode b) { return CompareInOrder(a, b); }
+
+// ---- Alarms ----
+
+struct AlarmKey {
+    uint32_t alarmId;
+    uint8_t resourceType;
+};
+
+inline int TNQ_CompareAlarmKey(const AlarmKey& a, const AlarmKey& b) {
+    return CompareInOrder(a.alarmId, b.alarmId, a.resourceType, b.resourceType);
+}
+
+struct AlarmNode {
+    TreeLink link;
+    AlarmKey key;
+    uint32_t severity;
+    uint32_t clearType;
+    ZOK_SYSTIME_S time;  // of the raise, then of the clear
+    bool sent;
+    bool historyCounted;
+};
+
+struct HistoryAlarm {
+    TreeLink link;
+    uint32_t alarmId;
+    uint32_t raised;
+    uint32_t cleared;
+    uint32_t current;
+};
+
+constexpr int TNQ_HistoryAlarm_AVLCompare(uint32_t a, uint32_t b) { return CompareInOrder(a, b); }
+
+struct AlarmState {
+    Tree<&AlarmNode::link, &AlarmNode::key, TNQ_CompareAlarmKey> raised;
+    Tree<&HistoryAlarm::link, &HistoryAlarm::alarmId, TNQ_HistoryAlarm_AVLCompare> history;
+    HOZUN_TIMER sendTimer;
+    std::optional<AlarmKey> resumeAt;       // while a pass of re-sending is under way
+    std::optional<uint64_t> passStartTick;  // of the last pass since the timer was started
+};
+
+inline constexpr size_t TNQ_HEALTH_CHECK_WORDS = 248;
+
+struct DiagnosticsState {
+    std::array<LastError, TNQ_LAST_ERROR_COUNT> lastErrors;  // oldest first
+    std::array<uint32_t, TNQ_ERROR_TYPE_COUNT> errorCounts;
+    std::array<uint32_t, TNQ_HEALTH_CHECK_WORDS> healthCheck;  // groups of counters between marker words
+    EventLogState eventLog;
+    Tree<&HealthNode::link, &HealthNode::code, TNQ_CompareTavuHealthErrorKey> health;
+    AlarmState alarms;
+    TNQ_BLACKBOX_RING_S blackBox;
+};
