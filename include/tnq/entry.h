@@ -13,6 +13,8 @@ extern "C" {
 // Called for each stage in turn. Given no context, the first stage makes one with ZOK_CompLocalCreate.
 int32_t TNQ_Construct(uint32_t stage, uint32_t pid, uint32_t componentId, void* context);
 int32_t TNQ_ReceiveMsg(const YAX_MSG_S* message, void* context);
+// Registered with the platform at construction, and called when a pipe has data.
+void TNQ_PipeRecv(uint32_t pipeId, uint32_t handle, uint32_t state, void* context);
 int32_t TNQ_Destruct(void* context);
 
 // Non-zero while the text log is written. One switch serves every context of the process.

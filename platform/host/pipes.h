@@ -1,0 +1,44 @@
+// A board's pipes as the host sees them: `board.Service<Pipes>()`. The host plays their far ends.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "zok/mbuf.h"
+#include "zok/pipe.h"
+
+struct MBUF_S {
+    std::vector<uint8_t> data;
+    std::optional<MBUF_IP_INFO_S> addresses;
+};
+
+namespace zok {
+
+struct Pipe {
+    enum State { Offered, Opening, Open };  // offered by the peer, or being opened by the component
+
+    uint32_t peerId;
+    uint32_t serviceId;
+    State state;
+    ZOK_PIPE_TOKEN_S token;
+    std::deque<MBUF_S> packets;
+};
+
+struct Pipes {
+    // The id of the new pipe, or ZOK_NO_PIPE.
+    uint32_t Add(uint32_t peerId, uint32_t serviceId, Pipe::State state);
+    Pipe* Find(uint32_t pipeId);
+
+    // False when the pipe is not open, or full.
+    bool Write(uint32_t pipeId, MBUF_S packet);
+
+    WUN_PIPE_FUNC receive = nullptr;
+    KEW_PIPE_PARA_S limits{};
+    std::map<uint32_t, uint32_t> turnsByArea;
+    std::map<uint32_t, Pipe> all;
+    uint32_t lastId = 0;
+};
+
+}  // namespace zok

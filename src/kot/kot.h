@@ -1,0 +1,29 @@
+// The backup database, from which objects are recovered after a soft reset.
+#pragma once
+
+#include "tnq/context.h"
+
+Result TNQ_SCH_KOT_Init(TNQ_LOCAL_S& ctx);
+void TNQ_SCH_KOT_DeInit(TNQ_LOCAL_S& ctx);
+void TNQ_BAS_KOT_SetSupportSoftresetFlag(TNQ_LOCAL_S& ctx);
+void TNQ_BAS_KOT_ServiceDBName(TNQ_LOCAL_S& ctx);
+void TNQ_BAS_KOT_OpenDB(TNQ_LOCAL_S& ctx);
+void TNQ_BAS_KOT_ResetTableRecoveryState(TNQ_LOCAL_S& ctx);
+bool TNQ_BAS_KOT_IsSupportSoftreset(const TNQ_LOCAL_S& ctx);
+bool TNQ_BAS_KOT_IsAllTableEndRecovery(const TNQ_LOCAL_S& ctx);
+Result TNQ_BAS_KOT_CreateBatchBackupTimer(TNQ_LOCAL_S& ctx);
+Result TNQ_SCH_KOT_ProcDbStatusMsg(const YAX_MSG_S& message, TNQ_LOCAL_S& ctx);
+Result TNQ_SCH_KOT_ProcTableOperMsg(const YAX_MSG_S& message, TNQ_LOCAL_S& ctx);
+Result TNQ_SCH_KOT_ProcQueryMsg(const YAX_MSG_S& message, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_ProcRecoveryJobExec(TNQ_JOB_CB_S& job, const ZOK_JOB_SLICE_S& slice, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_ProcReBackupJobExec(TNQ_JOB_CB_S& job, const ZOK_JOB_SLICE_S& slice, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_ProcDisplayQueryJobExec(TNQ_JOB_CB_S& job, const ZOK_JOB_SLICE_S& slice, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_ProcBatchBackupJobExec(TNQ_JOB_CB_S& job, const ZOK_JOB_SLICE_S& slice, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_ProcSmoothJobExec(TNQ_JOB_CB_S& job, const ZOK_JOB_SLICE_S& slice, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_ProcOpenDbTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_ProcReBackUpTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_ProcDisplayTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_ProcBatchBackUpTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_ProcTabelWaitingTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_ProcTabelRetryTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_ProcSoftResetRecoverMonitorTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);

@@ -1,0 +1,28 @@
+// Stand-ins for what this folder does not do yet. Each gives what it would with its feature unused.
+#include "kot/kot.h"
+
+// kot.h
+Result TNQ_SCH_KOT_Init(TNQ_LOCAL_S&) { return TNQ_OK; }
+void TNQ_SCH_KOT_DeInit(TNQ_LOCAL_S&) {  }
+void TNQ_BAS_KOT_SetSupportSoftresetFlag(TNQ_LOCAL_S&) {  }
+void TNQ_BAS_KOT_ServiceDBName(TNQ_LOCAL_S&) {  }
+void TNQ_BAS_KOT_OpenDB(TNQ_LOCAL_S&) {  }
+void TNQ_BAS_KOT_ResetTableRecoveryState(TNQ_LOCAL_S&) {  }
+bool TNQ_BAS_KOT_IsSupportSoftreset(const TNQ_LOCAL_S&) { return false; }
+bool TNQ_BAS_KOT_IsAllTableEndRecovery(const TNQ_LOCAL_S&) { return true; }
+Result TNQ_BAS_KOT_CreateBatchBackupTimer(TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SCH_KOT_ProcDbStatusMsg(const YAX_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SCH_KOT_ProcTableOperMsg(const YAX_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SCH_KOT_ProcQueryMsg(const YAX_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_COR_KOT_ProcRecoveryJobExec(TNQ_JOB_CB_S&, const ZOK_JOB_SLICE_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
+Result TNQ_COR_KOT_ProcReBackupJobExec(TNQ_JOB_CB_S&, const ZOK_JOB_SLICE_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
+Result TNQ_COR_KOT_ProcDisplayQueryJobExec(TNQ_JOB_CB_S&, const ZOK_JOB_SLICE_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
+Result TNQ_COR_KOT_ProcBatchBackupJobExec(TNQ_JOB_CB_S&, const ZOK_JOB_SLICE_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
+Result TNQ_COR_KOT_ProcSmoothJobExec(TNQ_JOB_CB_S&, const ZOK_JOB_SLICE_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
+Result TNQ_COR_KOT_ProcOpenDbTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_COR_KOT_ProcReBackUpTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_COR_KOT_ProcDisplayTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_COR_KOT_ProcBatchBackUpTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_COR_KOT_ProcTabelWaitingTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_COR_KOT_ProcTabelRetryTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_COR_KOT_ProcSoftResetRecoverMonitorTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }

@@ -1,0 +1,6 @@
+// The registration of tunnels with the tunnel agent.
+#pragma once
+
+#include "tnq/context.h"
+
+Result TNQ_ProcRecvTnlmMsg(const YAX_MSG_S& message, TNQ_LOCAL_S& ctx);

@@ -1,0 +1,20 @@
+// Self-ping: probes that check an LSP's data plane.
+#pragma once
+
+#include "tnq/context.h"
+#include "zok/mbuf.h"
+
+void TNQ_StartSelfPingPktSendJob(TNQ_LOCAL_S& ctx);
+void TNQ_StartSelfPingPktRecvJob(TNQ_LOCAL_S& ctx);
+void TNQ_StartSelfPingDelWlJob(TNQ_LOCAL_S& ctx);
+bool TNQ_SelfPingPacketsWait(const TNQ_LOCAL_S& ctx);
+void TNQ_ProcSocketData(Bytes packet, const MBUF_IP_INFO_S& addresses, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcSelfPingPktRecvJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcSelfPingPktSendJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcSelfPingAddWlJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcSelfPingDelWlJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcSelfPingWlDelayDelTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcSelfPingDiscreteTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcSelfPingDurationTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcSelfPingSendPktTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcSelfPingDelayReleaseTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);

@@ -1,0 +1,23 @@
+// The sockets of self-ping, and the client of the platform's socket service.
+#pragma once
+
+#include "tnq/context.h"
+#include "zok/pipe.h"
+
+enum class SockCompInput : uint32_t { Available = 0, Unavailable = 1, NewBackup = 3, Promoted = 7 };
+enum class MasterSocketInput : uint32_t { PipeOpened = 2, PipeOpenFailed = 3 };
+enum class StandbySocketInput : uint32_t { PipeOpened = 4 };
+
+void TNQ_InitSocket(TNQ_LOCAL_S& ctx);
+Result TNQ_ProcSocketMsg(const YAX_MSG_S& message, TNQ_LOCAL_S& ctx);
+Result TNQ_RunSockCmptFsm(SockCompInput input, TNQ_LOCAL_S& ctx);
+Result TNQ_RunMasterSocketFsm(TNQ_SOCKET_CB_S& socket, MasterSocketInput input, TNQ_LOCAL_S& ctx);
+Result TNQ_RunSlaverSocketFsm(TNQ_SOCKET_CB_S& socket, StandbySocketInput input, TNQ_LOCAL_S& ctx);
+TNQ_SOCKET_CB_S* TNQ_GetSockCbBySockFd(uint32_t socketId, TNQ_LOCAL_S& ctx);
+TNQ_SOCKET_CB_S* TNQ_GetSockCbBySockId(uint32_t socketId, uint32_t pipeId, TNQ_LOCAL_S& ctx);
+Result TNQ_AddPassivePipe(const ZOK_PIPE_REQUEST_S& request, TNQ_LOCAL_S& ctx);
+void TNQ_DelPassivePipe(uint32_t pipeId, TNQ_LOCAL_S& ctx);
+void TNQ_CloseAllSocketPipeLocal(TNQ_LOCAL_S& ctx);
+Result TNQ_ProcSocketRegisterTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcSocketCreateTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcDelayStopSocketTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);

@@ -1,0 +1,33 @@
+// The static LSP manager.
+#pragma once
+
+#include "tnq/context.h"
+
+void TNQ_SLSPM_Init(TNQ_LOCAL_S& ctx);
+void TNQ_SLSPM_DeInit(TNQ_LOCAL_S& ctx);
+void TNQ_SLSPM_StartAllStaticWalkTimer(TNQ_LOCAL_S& ctx);
+void TNQ_SLSPM_StartBiSlspWalkTimer(TNQ_LOCAL_S& ctx);
+void TNQ_SLSPM_StartStaticCrLspWalkTimer(TNQ_LOCAL_S& ctx);
+void TNQ_SLSPM_StartRingWalkTimer(TNQ_LOCAL_S& ctx);
+void TNQ_SLSPM_HA_StartTnqInternalSmoothJob(TNQ_LOCAL_S& ctx);
+void TNQ_SLSPM_HA_StartSmoothWithTnq(TNQ_LOCAL_S& ctx);
+void TNQ_SLPPM_HA_StartRecoverAlarmJob(TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_ProcBiSlspTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_ProcStaticCrLspTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_ProcDelBatchUniSlspJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_ProcDelBatchBiSlspJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_ProcBatchDelStaticCrLspJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_BkgdProcIfDown(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_BkgdProcIfUndoTeLink(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_BkgdProcIfUp(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_BkgdProcIfMtuChg(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_ProcMtuIndepdentChgJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_ProcSlspCfgRecovery(TNQ_JOB_CB_S& job, const ZOK_JOB_SLICE_S& slice, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_ProcIfProtRecoveryJob(TNQ_JOB_CB_S& job, const ZOK_JOB_SLICE_S& slice, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_ProcStaticCrLspCfgRecovery(TNQ_JOB_CB_S& job, const ZOK_JOB_SLICE_S& slice, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_HA_ProcTnqSmoothJob(TNQ_JOB_CB_S& job, const ZOK_JOB_SLICE_S& slice, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_ProcAlarmRecoverJob(TNQ_JOB_CB_S& job, const ZOK_JOB_SLICE_S& slice, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_GetSelHdlForRecoverBiSlspCfg(uint32_t& selectHandle, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_GetSelHdlForRecoverUniSlspCfg(uint32_t& selectHandle, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_GetSelHdlForRecoverIfProtCfg(uint32_t& selectHandle, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_GetSelHdlForRecoverStaticCrLspCfg(uint32_t& selectHandle, TNQ_LOCAL_S& ctx);

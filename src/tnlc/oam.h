@@ -1,0 +1,6 @@
+// A tunnel's BFD sessions and OAM.
+#pragma once
+
+#include "tnq/context.h"
+
+Result TNQ_ProcDeleteSubscribeDataJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);

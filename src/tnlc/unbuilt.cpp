@@ -1,0 +1,10 @@
+// Stand-ins for what this folder does not do yet. Each gives what it would with its feature unused.
+#include "tnlc/group.h"
+#include "tnlc/oam.h"
+
+// group.h
+Result TNQ_ProcTnlmDelayTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProcAssociGrpTnlSwitchTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+
+// oam.h
+Result TNQ_ProcDeleteSubscribeDataJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
