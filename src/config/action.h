@@ -21,4 +21,4 @@ Result TNQ_ProcSetSrtpFastSwt(const cfgi::SrtpFastSwitchAction& action, TNQ_LOCA
 Result TNQ_ProcSetBalckoutPeriodFlag(const cfgi::BlackoutAction& action, TNQ_LOCAL_S& ctx);
 Result TNQ_NotifyTemBlackoutStart(TNQ_LOCAL_S& ctx);
 void TNQ_StartFesPatchLoadStateTimer(TNQ_LOCAL_S& ctx);
-Result TNQ_ProcPatchLoadStateTimer(void* parameter, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcPatchLoadStateTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);

@@ -4,10 +4,10 @@
 #include "display/verification.h"
 
 // display.h
-void TNQ_InitFlowStat(TNQ_LOCAL_S&) {  }
+void TNQ_InitFlowStat(TNQ_LOCAL_S&) {}
 
 // track_source.h
 Result TNQ_ProcDelayTrackSourceTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 // verification.h
-void TNQ_StartVerification(TNQ_LOCAL_S&) {  }
+void TNQ_StartVerification(TNQ_LOCAL_S&) {}

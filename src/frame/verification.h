@@ -9,7 +9,7 @@ Result TNQ_DeleteConVerifyComp(const TNQ_COMP_INFO_S& peer, TNQ_LOCAL_S& ctx);
 
 inline constexpr uint32_t TNQ_VERIFY_DELAY_MS = 30'000;
 Result TNQ_StartDelayVerifyTimer(TNQ_LOCAL_S& ctx, uint32_t ms = TNQ_VERIFY_DELAY_MS);
-Result TNQ_ProcVerifyDelayTimer(void* parameter, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcVerifyDelayTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);
 
 // What a verification with the tunnel agent is about.
 enum TNQ_VERIFY_CLASS_E : uint32_t {

@@ -3,11 +3,11 @@
 
 // kot.h
 Result TNQ_SCH_KOT_Init(TNQ_LOCAL_S&) { return TNQ_OK; }
-void TNQ_SCH_KOT_DeInit(TNQ_LOCAL_S&) {  }
-void TNQ_BAS_KOT_SetSupportSoftresetFlag(TNQ_LOCAL_S&) {  }
-void TNQ_BAS_KOT_ServiceDBName(TNQ_LOCAL_S&) {  }
-void TNQ_BAS_KOT_OpenDB(TNQ_LOCAL_S&) {  }
-void TNQ_BAS_KOT_ResetTableRecoveryState(TNQ_LOCAL_S&) {  }
+void TNQ_SCH_KOT_DeInit(TNQ_LOCAL_S&) {}
+void TNQ_BAS_KOT_SetSupportSoftresetFlag(TNQ_LOCAL_S&) {}
+void TNQ_BAS_KOT_ServiceDBName(TNQ_LOCAL_S&) {}
+void TNQ_BAS_KOT_OpenDB(TNQ_LOCAL_S&) {}
+void TNQ_BAS_KOT_ResetTableRecoveryState(TNQ_LOCAL_S&) {}
 bool TNQ_BAS_KOT_IsSupportSoftreset(const TNQ_LOCAL_S&) { return false; }
 bool TNQ_BAS_KOT_IsAllTableEndRecovery(const TNQ_LOCAL_S&) { return true; }
 Result TNQ_BAS_KOT_CreateBatchBackupTimer(TNQ_LOCAL_S&) { return TNQ_OK; }

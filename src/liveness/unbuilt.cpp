@@ -1,7 +1,7 @@
 // Stand-ins for what this folder does not do yet. Each gives what it would with its feature unused.
 #include "liveness/bfd.h"
-#include "liveness/gfd.h"
 #include "liveness/crc.h"
+#include "liveness/gfd.h"
 
 // bfd.h
 Result TNQ_RecvBfdMsg(const YAX_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
@@ -15,6 +15,6 @@ Result TNQ_ProcGfdBatchSubsJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DON
 
 // crc.h
 Result TNQ_ProIfmCrcNotify(uint32_t, IfmNotice, TNQ_LOCAL_S&) { return TNQ_OK; }
-void TNQ_ReleaseCrcRes(TNQ_LOCAL_S&) {  }
+void TNQ_ReleaseCrcRes(TNQ_LOCAL_S&) {}
 Result TNQ_ProcCrcBfdJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
 Result TNQ_ProcSendCrcSubscribeJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }

@@ -1,6 +1,6 @@
 // Stand-ins for what this folder does not do yet. Each gives what it would with its feature unused.
-#include "lspc/static_lsp.h"
 #include "lspc/gmpls.h"
+#include "lspc/static_lsp.h"
 
 // static_lsp.h
 Result TNQ_ProcSlspPromptJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }

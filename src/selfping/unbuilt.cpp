@@ -3,11 +3,11 @@
 #include "selfping/socket.h"
 
 // self_ping.h
-void TNQ_StartSelfPingPktSendJob(TNQ_LOCAL_S&) {  }
-void TNQ_StartSelfPingPktRecvJob(TNQ_LOCAL_S&) {  }
-void TNQ_StartSelfPingDelWlJob(TNQ_LOCAL_S&) {  }
+void TNQ_StartSelfPingPktSendJob(TNQ_LOCAL_S&) {}
+void TNQ_StartSelfPingPktRecvJob(TNQ_LOCAL_S&) {}
+void TNQ_StartSelfPingDelWlJob(TNQ_LOCAL_S&) {}
 bool TNQ_SelfPingPacketsWait(const TNQ_LOCAL_S&) { return false; }
-void TNQ_ProcSocketData(Bytes, const MBUF_IP_INFO_S&, TNQ_LOCAL_S&) {  }
+void TNQ_ProcSocketData(Bytes, const MBUF_IP_INFO_S&, TNQ_LOCAL_S&) {}
 Result TNQ_ProcSelfPingPktRecvJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
 Result TNQ_ProcSelfPingPktSendJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
 Result TNQ_ProcSelfPingAddWlJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
@@ -19,7 +19,7 @@ Result TNQ_ProcSelfPingSendPktTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { ret
 Result TNQ_ProcSelfPingDelayReleaseTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 // socket.h
-void TNQ_InitSocket(TNQ_LOCAL_S&) {  }
+void TNQ_InitSocket(TNQ_LOCAL_S&) {}
 Result TNQ_ProcSocketMsg(const YAX_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_RunSockCmptFsm(SockCompInput, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_RunMasterSocketFsm(TNQ_SOCKET_CB_S&, MasterSocketInput, TNQ_LOCAL_S&) { return TNQ_OK; }
@@ -27,8 +27,8 @@ Result TNQ_RunSlaverSocketFsm(TNQ_SOCKET_CB_S&, StandbySocketInput, TNQ_LOCAL_S&
 TNQ_SOCKET_CB_S* TNQ_GetSockCbBySockFd(uint32_t, TNQ_LOCAL_S&) { return nullptr; }
 TNQ_SOCKET_CB_S* TNQ_GetSockCbBySockId(uint32_t, uint32_t, TNQ_LOCAL_S&) { return nullptr; }
 Result TNQ_AddPassivePipe(const ZOK_PIPE_REQUEST_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-void TNQ_DelPassivePipe(uint32_t, TNQ_LOCAL_S&) {  }
-void TNQ_CloseAllSocketPipeLocal(TNQ_LOCAL_S&) {  }
+void TNQ_DelPassivePipe(uint32_t, TNQ_LOCAL_S&) {}
+void TNQ_CloseAllSocketPipeLocal(TNQ_LOCAL_S&) {}
 Result TNQ_ProcSocketRegisterTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcSocketCreateTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcDelayStopSocketTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
