@@ -1,6 +1,58 @@
-// How many objects of each kind exist, and how many were aged out.
+// How many objects of each kind exist, and how many were aged out. The counts are for the statistics
+// log and the displays; no decision rests on them.
 #pragma once
 
-#include <cstdint>
+#include "zok/list.h"
 
-struct ObjectCounters {};
+// Exists while one of its counts is above zero.
+struct TNQ_IF_SEG_STAT_NODE_S {
+    TreeLink treeLink;
+    uint32_t ifIndex;
+    uint32_t inSegments;
+    uint32_t outSegments;
+    ListLink listLink;
+};
+
+struct ObjectCounters {
+    // Without IPv6 and SRH tunnels.
+    uint32_t TunnelCount;
+    uint32_t UpTunnelCount;
+    uint32_t DownTunnelCount;
+    uint32_t TunnelGroupCount;
+
+    uint32_t LspCount;  // P2P and P2MP
+    uint32_t P2pLspCount;
+    uint32_t P2mpLspCount;
+    uint32_t IngressLspCount;
+    uint32_t TransitLspCount;
+    uint32_t EgressLspCount;  // not the count that the egress limit tests
+    uint32_t BudLspCount;
+    uint32_t InSegmentCount;  // without those of GMPLS LSPs, as is the next
+    uint32_t OutSegmentCount;
+    uint32_t LabelCount;  // without special labels
+
+    uint32_t GmplsTunnelCount;
+    uint32_t UpGmplsTunnelCount;
+    uint32_t DownGmplsTunnelCount;
+    uint32_t GmplsLspCount;
+    uint32_t GmplsIngressLspCount;
+    uint32_t GmplsTransitLspCouint;
+    uint32_t GmplsEgressLspCount;
+    uint32_t GmplsInSegmentCount;
+    uint32_t GmplsOutSegmentCount;
+    uint32_t GmplsRvsInSegmentCount;
+    uint32_t GmplsRvsOutSegmentCount;
+
+    // Aged after a client's smoothing, and (Nsr) after the standby's smoothing with its master.
+    uint32_t TunnelAgingCount;
+    uint32_t InSegmentAgingCount;
+    uint32_t OutSegmentAgingCount;
+    uint32_t NsrTunnelAgingCount;
+    uint32_t NsrLspAgingCount;
+    uint32_t NsrInSegmentAgingCount;
+    uint32_t NsrOutSegmentAgingCount;
+
+    // The same nodes twice: to be found, and to be shown with the newest first.
+    Tree<&TNQ_IF_SEG_STAT_NODE_S::treeLink, &TNQ_IF_SEG_STAT_NODE_S::ifIndex> interfaces;
+    List<&TNQ_IF_SEG_STAT_NODE_S::listLink> interfaceList;
+};

@@ -1,6 +1,36 @@
-// The trees of tunnels, their groups and the feature blocks.
+// The trees of tunnels, their groups and the feature blocks. Each tree owns its elements; a tunnel
+// is owned by the tree of its key.
 #pragma once
 
-#include <cstdint>
+#include "tnq/crc.h"
+#include "tnq/gmpls.h"
+#include "tnq/ring.h"
+#include "tnq/srh.h"
+#include "tnq/tunnel.h"
+#include "tnq/tunnel_group.h"
 
-struct TunnelStore {};
+struct TunnelStore {
+    TunnelsByKey byKey;      // P2P, P2MP and GMPLS tunnels
+    TunnelsByKey byIpv6Key;  // IPv6 and SRH tunnels
+    TunnelsByFtId byFtId;
+    DisplacedTunnels displaced;  // those that lost their place in byFtId to a newer tunnel
+    TunnelsByStId byStId;        // those with a name index
+    TunnelsByBindIf byBindIf;    // GMPLS tunnels
+    SelfPingTunnels selfPing;
+
+    TunnelGroups groups;
+    AssociatedMembers associatedMembers;
+    OriginalTunnels originals;
+
+    SlspNodes slspNodes;
+    Rings rings;
+    GmplsTeLinks teLinks;
+    GmplsDataLinks dataLinks;
+    SrhSids sids;
+    CrcInterfaces crcInterfaces;
+
+    uint32_t groupAllocFailures;
+
+    TunnelsByKey& TreeOf(const TNQ_TUNNEL_KEY_S& key) { return key.IsIpv6() ? byIpv6Key : byKey; }
+    const TunnelsByKey& TreeOf(const TNQ_TUNNEL_KEY_S& key) const { return key.IsIpv6() ? byIpv6Key : byKey; }
+};

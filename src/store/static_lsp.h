@@ -1,0 +1,17 @@
+// Which tunnel carries a static LSP, and where the jobs that walk static LSPs begin.
+#pragma once
+
+#include "tnq/context.h"
+#include "tnq/job.h"
+
+// Replaces a node that names another tunnel.
+void TNQ_AddSlspNode(uint32_t lspNameId, uint32_t tnlNameId, TNQ_LOCAL_S& ctx);
+void TNQ_DelSlspNode(uint32_t lspNameId, TNQ_LOCAL_S& ctx);
+TNQ_SLSP_NODE_S* TNQ_FindSlspNodeByLspKey(const TNQ_LSP_KEY_S& key, const TNQ_LOCAL_S& ctx);
+
+void TNQ_DisplayEventTpoamTtsiInfoForSlsp(uint32_t lspNameId, TNQ_LOCAL_S& ctx);
+
+// As TNQ_GetJobData.
+TNQ_JOB_OPER_TYPE_E TNQ_GetAgingSlspJobData(JobCursor& cursor, const TNQ_LOCAL_S& ctx);
+TNQ_JOB_OPER_TYPE_E TNQ_GetSlspPomptJobData(JobCursor& cursor, const TNQ_LOCAL_S& ctx);
+TNQ_JOB_OPER_TYPE_E TNQ_GetSlspAlarmJobData(JobCursor& cursor, const TNQ_LOCAL_S& ctx);
