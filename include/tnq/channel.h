@@ -35,6 +35,15 @@ constexpr bool IsAnswerOper(uint32_t oper) { return (oper & QWIXT_OPER_ANSWER) !
 constexpr uint16_t OperMsgType(uint32_t oper) { return (oper & ~QWIXT_OPER_ANSWER) >> 16; }
 constexpr uint16_t OperTlvType(uint32_t oper) { return oper & 0xFFFF; }
 
+// An operation word taken apart, as a channel's pack callbacks hand it to their packers.
+struct TNQ_PACK_MSG_PARA_S {
+    uint16_t usMsgType;
+    uint16_t usTlvType;
+    uint16_t usBufferLen;
+    bool ucRspFlag;
+    uint32_t uiMsgSn;  // for the header, or for a joined answer the number of its request
+};
+
 // What callbacks answer. The values are the manager's, and logs print them with Raw().
 
 enum class Verdict : int32_t { Yes = QWIXT_OK, No = QWIXT_NO };

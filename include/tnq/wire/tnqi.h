@@ -181,22 +181,16 @@ enum TNQI_TLV_TYPE_E : uint16_t {
 
 namespace tnqi {
 
-// One message of a platform message, known to lie wholly inside it.
-struct Message {
-    TNQI_MSG_HEADER_S header;
-    Bytes bytes;  // usMsgLen of them, the header included
-
-    TlvReader Tlvs() const { return TlvReader(bytes, sizeof(header)); }
-};
-
-// The message that `bytes` begin with; none when its length is below a header's or beyond the end.
-inline std::optional<Message> FirstMessage(Bytes bytes) {
-    const auto header = Load<TNQI_MSG_HEADER_S>(bytes);
-    if (header.usMsgLen < sizeof(header) || header.usMsgLen > bytes.size()) return std::nullopt;
-    return Message{header, bytes.first(header.usMsgLen)};
-}
-
 // ---- Control ----
+
+// The sequence spaces of a client's channel. Each numbers its messages in uiTransNum, from 1.
+enum Space : uint16_t {
+    SPACE_REQUESTS = 0x301,      // a client's updates, deletes, releases, FRR requests and keepalives
+    SPACE_UPDATES = 0x302,       // preemptions, subscription updates and keepalives to a client
+    SPACE_CLIENT_BATCH = 0x303,  // a client's smoothing data
+    SPACE_CONTROL = 0x304,       // smoothing control and notifications to a client
+    SPACE_TEM_BATCH = 0x305,     // smoothing data to TEM
+};
 
 enum class NsrState : uint32_t { Ready = 0, NotReady = 1 };
 
@@ -230,7 +224,10 @@ struct Session {
     be16 tunnelId;
     be32 extTunnelId;
 
-    static Session Of(const TNQ_TUNNEL_KEY_S& key) { return {key.ipv4.egress, 0, key.tunnelId, key.ipv4.extTunnelId}; }
+    static Session Of(const TNQ_TUNNEL_KEY_S& key) {
+        const Ipv4Session ipv4 = key.Ipv4();
+        return {ipv4.egress, 0, key.tunnelId, ipv4.extTunnelId};
+    }
     TNQ_TUNNEL_KEY_S Key(TunnelKeyType type) const { return MakeTunnelKey(type, egress, tunnelId, extTunnelId); }
 };
 static_assert(sizeof(Session) == 12);
@@ -240,7 +237,9 @@ struct Ipv6Session {
     be16 tunnelId;
     be16 reserved;
 
-    static Ipv6Session Of(const TNQ_TUNNEL_KEY_S& key) { return {key.ipv6, key.tunnelId, 0}; }
+    static Ipv6Session Of(const TNQ_TUNNEL_KEY_S& key) {
+        return {key.IsIpv6() ? key.ipv6 : Ipv6Ends{}, key.tunnelId, 0};
+    }
     TNQ_TUNNEL_KEY_S Key(TunnelKeyType type) const { return MakeIpv6TunnelKey(type, tunnelId, ends); }
 };
 static_assert(sizeof(Ipv6Session) == 36);
@@ -304,7 +303,9 @@ struct Ipv6LspKey {
     be16 lspId;
     be16 tunnelId;
 
-    static Ipv6LspKey Of(const TNQ_LSP_KEY_S& key) { return {key.ipv6, key.lspId, key.tunnelId}; }
+    static Ipv6LspKey Of(const TNQ_LSP_KEY_S& key) {
+        return {key.IsIpv6() ? key.ipv6 : Ipv6Ends{}, key.lspId, key.tunnelId};
+    }
     TNQ_LSP_KEY_S Key(LspKeyType type) const { return MakeIpv6LspKey(type, tunnelId, lspId, ends); }
 };
 static_assert(sizeof(Ipv6LspKey) == 36);

@@ -1,0 +1,121 @@
+// What is queued on a client's channel. An answer holds all that it will say, because the request or
+// the LSP may be gone by the time it is packed. A notification holds its object's key: by that it is
+// merged with a newer one and matched with its acknowledgement, and the state is read when it is packed.
+#pragma once
+
+#include "tnq/channel.h"
+#include "tnq/requests.h"
+#include "tnq/wire/tnqi.h"
+
+// Says which of the types below an entry has, and so what makes two entries equal.
+enum class TnqiGroup : uint32_t {
+    None = 0,
+    Control = 1,    // the bare head
+    LspNotify = 2,  // TNQI_LSP_NOTIFY_ENTRY_S
+    TunnelError = 3,
+    LspUpdate = 4,  // to a subscriber, as is the next
+    TunnelUpdate = 5,
+    LspState = 6,
+    Misorder = 7,  // TNQI_CODE_ENTRY_S
+    Preempt = 8,   // TnqiMessageEntry
+    Answer = 9,    // the operation word says the type
+    SlspReport = 10,
+    TunnelNotify = 11,
+    LspSubscriptionAnswer = 12,
+    EgressOam = 13,
+    SmoothData = 14,
+    StickLabel = 15,
+    PatchLoad = 16,  // TNQI_CODE_ENTRY_S
+    SelfPing = 17,
+    TrackSource = 18,
+};
+
+// The head of every entry.
+struct TnqiEntry {
+    TnqiGroup uiMsgGroup;
+    uint32_t uiTransNum;  // of the request that an answer answers
+
+    template <class Entry>
+    const Entry& As() const {
+        return static_cast<const Entry&>(*this);
+    }
+};
+
+// uiTransNum holds the code: the type of the misordered message, or the patch-load state.
+using TNQI_CODE_ENTRY_S = TnqiEntry;
+
+// Followed by a whole message: a preemption, or a client's misorder event that is to be echoed.
+struct TnqiMessageEntry : TnqiEntry {
+    uint16_t length;
+
+    Bytes Message() const { return {reinterpret_cast<const uint8_t*>(this + 1), length}; }
+};
+
+// ---- Answers ----
+
+struct TNQ_RSP_TEM_DATA_S : TnqiEntry {
+    AnswerCode result;
+    uint16_t tunnelType;
+    uint32_t uiFTunnelId;  // 0 when no tunnel was created
+    TNQ_TUNNEL_KEY_S tunnelKey;
+    TNQ_LSP_KEY_S lspKey;  // of an SR-TE or SRv6 LSP
+    uint32_t stickLabel;
+    uint32_t plspId;
+};
+
+struct TNQ_RSP_RSVP_DATA_S : TnqiEntry {
+    struct InSegment {
+        TNQ_IN_SEG_KEY_S key;
+        uint32_t teLinkId;  // GMPLS
+    };
+
+    AnswerCode code;
+    NodeRole role;
+    uint16_t lspKind;  // LspTypeBit
+    uint32_t parts;    // LspPart: the segments and the sub-LSP key that the answer carries
+    uint32_t rsvpInstance;
+    uint32_t lspXcIndex;
+    TNQ_LSP_KEY_S lspKey;
+    TNQ_P2MP_SUB_LSP_KEY_S subLspKey;
+    InSegment in;
+    InSegment rvsIn;
+    TNQ_OUT_SEG_KEY_S out;
+    TNQ_OUT_SEG_KEY_S rvsOut;
+    uint32_t suggestedLabel;
+
+    bool Has(LspPart part) const { return (parts & part) != 0; }
+    bool Is(LspTypeBit kind) const { return (lspKind & kind) != 0; }
+};
+
+// ---- Notifications ----
+
+// What the entries of the groups LspNotify, LspState, EgressOam and SelfPing begin with.
+struct TnqiLspEntry : TnqiEntry {
+    TNQ_LSP_KEY_S lspKey;
+};
+using TNQI_EGRESS_OAM_ENTRY_S = TnqiLspEntry;
+
+struct TNQI_LSP_NOTIFY_ENTRY_S : TnqiLspEntry {
+    TNQ_P2MP_SUB_LSP_KEY_S subLspKey;
+};
+
+struct TnqiLspStateEntry : TnqiLspEntry {
+    uint8_t state;
+    uint8_t subState;
+    uint8_t initDown;
+    uint8_t vcKeyTail;  // the last byte of a P2PVC LSP's key
+};
+
+struct TNQI_TNNL_NOTIFY_ENTRY_S : TnqiEntry {
+    TNQ_TUNNEL_KEY_S tunnelKey;
+};
+
+struct TNQI_TNNL_ERR_ENTRY_S : TNQI_TNNL_NOTIFY_ENTRY_S {
+    TNQ_TNNL_UPD_ERR_S error;
+};
+
+// uiTransNum holds the PLSP id.
+struct TNQI_STICK_LABEL_ENTRY_S : TnqiEntry {
+    uint32_t stickLabel;
+    bool allocFailed;
+};
