@@ -3,6 +3,7 @@
 // A delete is packed from the entry alone, so an entry also holds whatever its delete must say.
 #pragma once
 
+#include "tnq/channel.h"
 #include "tnq/keys.h"
 #include "tnq/wire/fesi.h"
 
@@ -37,16 +38,8 @@ enum FESI_SEQ_TYPE_E : uint16_t {
     FESI_SEQ_CONTROL = 0x0E03,
 };
 
-// The operation word: bit 31 marks an answer, bits 16 to 30 hold a message type or an object kind,
-// and the low half holds the TLV type of a control message or the operation code of a download.
+// The low half of an operation word holds the TLV type of a control message, or the operation code of a download.
 namespace fesi {
-
-inline constexpr uint32_t kAnswerBit = 0x80000000;
-
-constexpr uint32_t Oper(uint16_t type, uint16_t code) { return uint32_t{type} << 16 | code; }
-constexpr uint32_t AnswerOper(uint16_t type, uint16_t code) { return kAnswerBit | Oper(type, code); }
-constexpr uint16_t TypeOf(uint32_t oper) { return (oper & ~kAnswerBit) >> 16; }
-constexpr uint16_t CodeOf(uint32_t oper) { return oper & 0xFFFF; }
 
 // Whether the type is that of a forwarding object; the keepalive is none.
 constexpr bool IsObject(uint16_t type) {
@@ -55,31 +48,34 @@ constexpr bool IsObject(uint16_t type) {
 }
 
 inline constexpr uint32_t kOperTableStateBegin =
-    Oper(MSG_FESI_BATCH_UPDATE_TABLE_STATE_BEGIN, TLV_FESI_SUBSCRIBE_TABLE_STATE);
-inline constexpr uint32_t kOperTableState = Oper(MSG_FESI_BATCH_UPDATE_TABLE_STATE, TLV_FESI_BATCH_TABLE_STATE);
+    MakeOper(MSG_FESI_BATCH_UPDATE_TABLE_STATE_BEGIN, TLV_FESI_SUBSCRIBE_TABLE_STATE);
+inline constexpr uint32_t kOperTableState = MakeOper(MSG_FESI_BATCH_UPDATE_TABLE_STATE, TLV_FESI_BATCH_TABLE_STATE);
 inline constexpr uint32_t kOperTableStateEnd =
-    Oper(MSG_FESI_BATCH_UPDATE_TABLE_STATE_END, TLV_FESI_SUBSCRIBE_TABLE_STATE);
-inline constexpr uint32_t kOperSmoothBegin = Oper(MSG_FESI_BATCH_UPDATE_BEGIN, TLV_FESI_SMOOTH_TABLE);
-inline constexpr uint32_t kOperSmoothData = Oper(MSG_FESI_BATCH_UPDATE_TABLE, FESI_OPER_UPDATE);
-inline constexpr uint32_t kOperSmoothEnd = Oper(MSG_FESI_BATCH_UPDATE_END, TLV_FESI_SMOOTH_TABLE);
-inline constexpr uint32_t kOperVerifyDataStop = Oper(MSG_FESI_VERIFICATION_DATA_STOP, TLV_FESI_SUBSCRIBE_TABLE_ALL);
-inline constexpr uint32_t kOperQuickDelete = Oper(MSG_FESI_TABLE_QUICK_DEL, TLV_FESI_TABLE_QUICK_DEL);
-inline constexpr uint32_t kOperKeepalive = Oper(FESI_OBJ_KEEPALIVE, 0);
+    MakeOper(MSG_FESI_BATCH_UPDATE_TABLE_STATE_END, TLV_FESI_SUBSCRIBE_TABLE_STATE);
+inline constexpr uint32_t kOperSmoothBegin = MakeOper(MSG_FESI_BATCH_UPDATE_BEGIN, TLV_FESI_SMOOTH_TABLE);
+inline constexpr uint32_t kOperSmoothData = MakeOper(MSG_FESI_BATCH_UPDATE_TABLE, FESI_OPER_UPDATE);
+inline constexpr uint32_t kOperSmoothEnd = MakeOper(MSG_FESI_BATCH_UPDATE_END, TLV_FESI_SMOOTH_TABLE);
+inline constexpr uint32_t kOperVerifyDataStop = MakeOper(MSG_FESI_VERIFICATION_DATA_STOP, TLV_FESI_SUBSCRIBE_TABLE_ALL);
+inline constexpr uint32_t kOperQuickDelete = MakeOper(MSG_FESI_TABLE_QUICK_DEL, TLV_FESI_TABLE_QUICK_DEL);
+inline constexpr uint32_t kOperKeepalive = MakeOper(FESI_OBJ_KEEPALIVE, 0);
 
-inline constexpr uint32_t kAckTableState = AnswerOper(MSG_FESI_SUBSCRIBE_TABLE_STATE, TLV_FESI_SUBSCRIBE_TABLE_STATE);
-inline constexpr uint32_t kAckSubscribe = AnswerOper(MSG_FESI_SUBSCRIBE_TABLE, TLV_FESI_SUBSCRIBE_TABLE);
-inline constexpr uint32_t kAckUnsubscribe = AnswerOper(MSG_FESI_UNSUBSCRIBE_TABLE, TLV_FESI_SUBSCRIBE_TABLE);
-inline constexpr uint32_t kAckVerify = AnswerOper(MSG_FESI_VERIFICATION_REQUEST, TLV_FESI_SUBSCRIBE_TABLE);
-inline constexpr uint32_t kAckSmooth = AnswerOper(MSG_FESI_SMOOTH_REQUEST, TLV_FESI_SUBSCRIBE_TABLE);
+inline constexpr uint32_t kAckTableState =
+    MakeAnswerOper(MSG_FESI_SUBSCRIBE_TABLE_STATE, TLV_FESI_SUBSCRIBE_TABLE_STATE);
+inline constexpr uint32_t kAckSubscribe = MakeAnswerOper(MSG_FESI_SUBSCRIBE_TABLE, TLV_FESI_SUBSCRIBE_TABLE);
+inline constexpr uint32_t kAckUnsubscribe = MakeAnswerOper(MSG_FESI_UNSUBSCRIBE_TABLE, TLV_FESI_SUBSCRIBE_TABLE);
+inline constexpr uint32_t kAckVerify = MakeAnswerOper(MSG_FESI_VERIFICATION_REQUEST, TLV_FESI_SUBSCRIBE_TABLE);
+inline constexpr uint32_t kAckSmooth = MakeAnswerOper(MSG_FESI_SMOOTH_REQUEST, TLV_FESI_SUBSCRIBE_TABLE);
 inline constexpr uint32_t kAckSequenceError =
-    AnswerOper(MSG_FESI_NOTIFY_SEQUENCE_ERROR, TLV_FESI_NOTIFY_SEQUENCE_ERROR);
-inline constexpr uint32_t kAckServiceState = AnswerOper(MSG_FESI_SERVICE_STATE_NOTIFY_ERROR, TLV_FESI_SERVICE_STATE);
-inline constexpr uint32_t kAckVerifyStop = AnswerOper(MSG_FESI_VERIFICATION_STOP_REQUEST, TLV_FESI_SUBSCRIBE_TABLE_ALL);
+    MakeAnswerOper(MSG_FESI_NOTIFY_SEQUENCE_ERROR, TLV_FESI_NOTIFY_SEQUENCE_ERROR);
+inline constexpr uint32_t kAckServiceState =
+    MakeAnswerOper(MSG_FESI_SERVICE_STATE_NOTIFY_ERROR, TLV_FESI_SERVICE_STATE);
+inline constexpr uint32_t kAckVerifyStop =
+    MakeAnswerOper(MSG_FESI_VERIFICATION_STOP_REQUEST, TLV_FESI_SUBSCRIBE_TABLE_ALL);
 
 // These answers have no TLV of their own; the low half shows only in logs.
-inline constexpr uint32_t kAckOverrun = AnswerOper(MSG_FESI_RES_OVERRUN_NOTIFY, 0x0028);
-inline constexpr uint32_t kAckQuickDeleteEnd = AnswerOper(MSG_FESI_QUICK_DEL_END, 0x0028);
-inline constexpr uint32_t kAckBlackout = AnswerOper(MSG_FESI_BLACKOUT_PERIOD, 0x0033);
+inline constexpr uint32_t kAckOverrun = MakeAnswerOper(MSG_FESI_RES_OVERRUN_NOTIFY, 0x0028);
+inline constexpr uint32_t kAckQuickDeleteEnd = MakeAnswerOper(MSG_FESI_QUICK_DEL_END, 0x0028);
+inline constexpr uint32_t kAckBlackout = MakeAnswerOper(MSG_FESI_BLACKOUT_PERIOD, 0x0033);
 
 }  // namespace fesi
 
@@ -290,3 +286,12 @@ struct TNQ_FESI_SMOOTH_USER_DATA_S : FesiEntry<FesiEntryKind::Smooth> {
     uint32_t remoteLabel;
     uint32_t bindingSid;
 };
+
+// An entry for a control message or for the probe that matches its answer. A failure is kept as a last error.
+FesiControlEntry* TNQ_CreateFesiUserData(Channel channel, TNQ_LOCAL_S& ctx);
+
+// Whether `answer` answers the outstanding request `oper` of its table, which is then no longer resent.
+Result TNQ_VerifyFesiTransNum(Channel channel, const TNQ_FES_REQ_INFO_S& answer, uint32_t oper, TNQ_LOCAL_S& ctx);
+
+// An error that is kept in the last-error ring under FESI, and is about no particular message.
+#define TNQ_FESI_ERROR(ctx, type, ...) TNQ_PEER_ERROR(ctx, type, Interface::Fesi, TNQ_NO_MSG_TYPE, __VA_ARGS__)
