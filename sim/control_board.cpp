@@ -55,6 +55,7 @@ void ControlBoard::Crash() {
     Destruct();
     faults_ = TakeFaults();
     PowerOn();
+    if (afterCrash) afterCrash(*platform_);
 }
 
 int32_t ControlBoard::Deliver(const Envelope& message) {

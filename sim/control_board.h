@@ -36,6 +36,8 @@ public:
     zok::Reports& Reports() { return platform_->Service<zok::Reports>(); }
 
     Usage usage;
+    // Gives the new platform what a real board would keep on its disk.
+    std::function<void(zok::Board&)> afterCrash;
 
 private:
     void Receive(const Envelope& message) override;

@@ -1,6 +1,7 @@
 // A router in one process: the bus, two control boards and the peers of the component.
 #pragma once
 
+#include "sim/config_peer.h"
 #include "sim/control_board.h"
 #include "sim/peer.h"
 
@@ -22,6 +23,7 @@ public:
     Bus bus;
     ControlBoard firstBoard{bus, kFirstBoardCid, "board-1"};
     ControlBoard secondBoard{bus, kSecondBoardCid, "board-2"};
+    ConfigPeer config{*this};
 
 private:
     // From now on what the peers send goes to this board.

@@ -1,0 +1,164 @@
+#include "sim/config_peer.h"
+
+#include "sim/router.h"
+
+namespace sim {
+namespace {
+
+void Write(TlvWriter& out, const Atom& atom, uint16_t sequence) {
+    auto block = out.Open(qob::kAtom);
+    out.Add(qob::AtomHead{atom.classId, Raw(atom.opCode), sequence, atom.queryNum});
+    if (atom.record) {
+        auto record = out.Open(qob::kRecord);
+        out.AddBytes(*atom.record);
+    }
+    for (const Condition& condition : atom.conditions) {
+        auto tlv = out.Open(qob::kCondition);
+        out.Add(condition.fieldId);
+        out.AddBytes(condition.value);
+    }
+}
+
+void Write(TlvWriter& out, const ConfigRequest& request, uint32_t transNumber) {
+    out.Add(qob::Header{
+        .optionSize = static_cast<uint16_t>(request.cursor.size()),
+        .msgType = request.type,
+        .transType = request.transType,
+        .transNumber = transNumber,
+        .atomCount = static_cast<uint32_t>(request.atoms.size()),
+    });
+    out.AddBytes(request.cursor);
+    uint16_t sequence = 0;
+    for (const Atom& atom : request.atoms) Write(out, atom, ++sequence);
+}
+
+Payload Copy(Bytes bytes) { return {bytes.begin(), bytes.end()}; }
+
+}  // namespace
+
+std::optional<ConfigAnswer> ConfigAnswer::Decode(Bytes message) {
+    const auto header = Load<qob::Header>(message);
+    ConfigAnswer answer{
+        .transNumber = header.transNumber,
+        .more = header.retCode == QOB_RET_MORE,
+        .cursor = Copy(Slice(message, sizeof(header), header.optionSize)),
+    };
+    TlvReader tlvs(message, sizeof(header) + header.optionSize);
+    while (auto tlv = tlvs.Next()) {
+        if (tlv->type == qob::kOpInfo && tlv->Holds<qob::OpInfo>()) {
+            const auto info = tlv->As<qob::OpInfo>();
+            answer.outcomes.push_back({info.sequence, static_cast<int32_t>(Raw(info.result))});
+        } else if (tlv->type == qob::kList) {
+            ++answer.lists;
+        } else if (tlv->type == qob::kListRecord && tlv->Holds<be32>()) {
+            answer.records.push_back(Copy(Slice(tlv->value, sizeof(be32))));
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!tlvs.AtEnd() || !(header.flags & ZOK_MSG_FLAG_ACK)) return std::nullopt;
+    return answer;
+}
+
+ConfigPeer::ConfigPeer(Router& router) : Peer(router.bus, kConfigPid, "config", Interface::Config), router_(router) {
+    for (ControlBoard* board : {&router.firstBoard, &router.secondBoard}) {
+        board->afterCrash = [this](zok::Board& platform) { platform.Service<zok::ConfigFramework>().tables = stored_; };
+    }
+}
+
+template <class Change>
+void ConfigPeer::ChangeTable(uint16_t table, Change change) {
+    change(stored_[table].records);
+    for (ControlBoard* board : {&router_.firstBoard, &router_.secondBoard}) {
+        change(board->Platform().Service<zok::ConfigFramework>().tables[table].records);
+    }
+}
+
+void ConfigPeer::Store(uint16_t table, Payload record) {
+    ChangeTable(table, [&](auto& records) { records.push_back(record); });
+}
+
+void ConfigPeer::StoreSpecification(cfgi::QebId id, uint32_t value) {
+    Store(cfgi::QebRecord::kTable, PayloadOf(cfgi::QebRecord{Raw(id), value}));
+}
+
+Atom ConfigPeer::PidAtom(cfgi::CompType type, Id pid, QOB_OP_E opCode) {
+    switch (type) {
+        case cfgi::kFes:
+        case cfgi::kGfd:
+        case cfgi::kZoban:
+        case cfgi::kIfm:
+        case cfgi::kGtpoam: return Atom::Of(cfgi::PidByLrRecord{.compType = Raw(type), .pid = pid}, opCode);
+        case cfgi::kSocket: return Atom::Of(cfgi::PidByLocRecord{.compType = Raw(type), .pid = pid}, opCode);
+        default: return Atom::Of(cfgi::PidRecord{.compType = Raw(type), .pid = pid}, opCode);
+    }
+}
+
+void ConfigPeer::StorePid(cfgi::CompType type, Id pid) {
+    const Atom atom = PidAtom(type, pid);
+    ChangeTable(QOB_TableOfClass(atom.classId), [&](auto& records) {
+        if (std::ranges::count(records, *atom.record) == 0) records.push_back(*atom.record);
+    });
+}
+
+void ConfigPeer::Announce(cfgi::CompType type, Id pid) {
+    StorePid(type, pid);
+    Update({PidAtom(type, pid)});
+}
+
+void ConfigPeer::Withdraw(cfgi::CompType type, Id pid) {
+    const Atom atom = PidAtom(type, pid, QOB_OP_DELETE);
+    ChangeTable(QOB_TableOfClass(atom.classId), [&](auto& records) { std::erase(records, *atom.record); });
+    Update({atom});
+}
+
+std::optional<ConfigAnswer> ConfigPeer::Update(std::vector<Atom> atoms) {
+    const ConfigRequest request{ENUM_MSG_APPCFGI_CFG_UPDATE_REQ, std::move(atoms)};
+    if (router_.Standby().IsConstructed()) bus.Post(Encode(request, router_.Standby().id));
+    return Ask(request);
+}
+
+std::optional<int32_t> ConfigPeer::Act(const Atom& action, Id board) {
+    const auto answer = Ask({ENUM_MSG_APPCFGI_ACTION_REQ, {action}}, board);
+    if (!answer || answer->outcomes.empty()) return std::nullopt;
+    return answer->outcomes.front().result;
+}
+
+std::vector<ConfigAnswer> ConfigPeer::Pages(const Atom& query, Id board) {
+    std::vector<ConfigAnswer> pages;
+    std::set<Payload> cursors;
+    ConfigRequest request{ENUM_MSG_APPCFGI_QUERY_REQ, {query}};
+    do {
+        if (!cursors.insert(request.cursor).second) throw std::runtime_error("a display does not move on");
+        auto page = Ask(request, board);
+        if (!page) throw std::runtime_error("a query was not answered");
+        request.cursor = page->cursor;
+        pages.push_back(std::move(*page));
+    } while (pages.back().more);
+    return pages;
+}
+
+std::optional<ConfigAnswer> ConfigPeer::Ask(const ConfigRequest& request, Id board) {
+    const size_t known = answers.size();
+    bus.Post(Encode(request, board));
+    const uint32_t transNumber = lastTransNumber_;
+    bus.Settle();
+    const auto found =
+        std::ranges::find(answers.begin() + known, answers.end(), transNumber, &ConfigAnswer::transNumber);
+    return found == answers.end() ? std::nullopt : std::optional(*found);
+}
+
+Envelope ConfigPeer::Encode(const ConfigRequest& request, Id board) {
+    const auto write = [&, number = ++lastTransNumber_](TlvWriter& out) { Write(out, request, number); };
+    TlvWriter measure({});
+    write(measure);
+    return {id, board, interface, Compose(write, measure.Length())};
+}
+
+void ConfigPeer::Receive(const Envelope& message) {
+    auto answer = ConfigAnswer::Decode(message.data);
+    if (!answer) throw std::runtime_error("a malformed configuration response");
+    answers.push_back(std::move(*answer));
+}
+
+}  // namespace sim

@@ -1,0 +1,143 @@
+// The configuration framework: it keeps the stored configuration of both boards, sends updates, actions
+// and queries, and decodes what comes back. Each call that sends lets the router settle.
+#pragma once
+
+#include <stdexcept>
+
+#include "host/config.h"
+#include "sim/peer.h"
+#include "tnq/wire/config.h"
+
+namespace sim {
+
+class Router;
+
+template <WireLayout T>
+Payload PayloadOf(const T& value) {
+    return {BytesOf(value).begin(), BytesOf(value).end()};
+}
+
+// Of a query: `{1, be32{66}}`.
+struct Condition {
+    template <WireLayout T>
+    Condition(uint8_t fieldId, const T& value) : fieldId(fieldId), value(PayloadOf(value)) {}
+
+    uint8_t fieldId;
+    Payload value;
+};
+
+struct Atom {
+    uint32_t classId;
+    QOB_OP_E opCode = QOB_OP_ADD;
+    std::optional<Payload> record = Payload{};
+    std::vector<Condition> conditions;
+    uint32_t queryNum = 0;
+
+    template <WireLayout T>
+    static Atom Of(const T& record, QOB_OP_E opCode = QOB_OP_ADD) {
+        return {T::kClassId, opCode, PayloadOf(record)};
+    }
+
+    static Atom Query(uint32_t classId, std::vector<Condition> conditions = {}, uint32_t queryNum = 100) {
+        return {classId, QOB_OP_QUERY, std::nullopt, std::move(conditions), queryNum};
+    }
+};
+
+// The atoms' sequence numbers count from 1.
+struct ConfigRequest {
+    QOB_MSG_TYPE_E type;
+    std::vector<Atom> atoms;
+    Payload cursor;
+    uint8_t transType = QOB_TRANS_NORMAL;
+};
+
+struct ConfigAnswer {
+    struct Outcome {
+        uint16_t sequence;
+        int32_t result;
+
+        bool operator==(const Outcome&) const = default;
+    };
+
+    // None if the bytes are not a well-formed response.
+    static std::optional<ConfigAnswer> Decode(Bytes message);
+
+    uint32_t transNumber = 0;
+    std::vector<Outcome> outcomes;
+    size_t lists = 0;
+    std::vector<Payload> records;  // of all lists
+    bool more = false;
+    Payload cursor;
+};
+
+class ConfigPeer : public Peer {
+public:
+    explicit ConfigPeer(Router& router);
+
+    // The stored configuration, which a board reads when it starts work. It outlives a board's crash.
+
+    void Store(uint16_t table, Payload record);
+
+    template <WireLayout T>
+    void Store(const T& record) {
+        Store(QOB_TableOfClass(T::kClassId), PayloadOf(record));
+    }
+
+    void StoreSpecification(cfgi::QebId id, uint32_t value);
+    void StorePid(cfgi::CompType type, Id pid);
+
+    // Stores or removes a peer's PID, in the table where its type belongs, and tells the running boards.
+    void Announce(cfgi::CompType type, Id pid);
+    void Withdraw(cfgi::CompType type, Id pid);
+    static Atom PidAtom(cfgi::CompType type, Id pid, QOB_OP_E opCode = QOB_OP_ADD);
+
+    // To every constructed board; the answer is the master's. Nothing is stored.
+    std::optional<ConfigAnswer> Update(std::vector<Atom> atoms);
+
+    // The rest goes to one board: the master, unless another is named.
+
+    // The action's result; none if it was left unanswered.
+    std::optional<int32_t> Act(const Atom& action, Id board = kTnqPid);
+
+    template <WireLayout T>
+    std::optional<int32_t> Act(const T& action, Id board = kTnqPid) {
+        return Act(Atom::Of(action), board);
+    }
+
+    // Follows the cursors to the last page. Throws std::runtime_error when a page is not answered or
+    // the listing does not move on.
+    std::vector<ConfigAnswer> Pages(const Atom& query, Id board = kTnqPid);
+
+    // The records of all pages. Throws std::runtime_error for one that is not a T in size.
+    template <WireLayout T>
+    std::vector<T> Display(const Atom& query, Id board = kTnqPid) {
+        std::vector<T> records;
+        for (const ConfigAnswer& page : Pages(query, board)) {
+            for (const Payload& record : page.records) {
+                if (record.size() != sizeof(T)) throw std::runtime_error("a display record has the wrong size");
+                records.push_back(Load<T>(record));
+            }
+        }
+        return records;
+    }
+
+    std::optional<ConfigAnswer> Ask(const ConfigRequest& request, Id board = kTnqPid);
+
+    // The message alone, with a transaction number of its own.
+    Envelope Encode(const ConfigRequest& request, Id board = kTnqPid);
+
+    void Receive(const Envelope& message) override;
+
+    // Every response, in the order of arrival.
+    std::vector<ConfigAnswer> answers;
+
+private:
+    template <class Change>
+    void ChangeTable(uint16_t table, Change change);
+
+    Router& router_;
+    std::map<uint16_t, zok::ConfigTable> stored_;
+    uint32_t lastTransNumber_ = 0;
+};
+
+}  // namespace sim
