@@ -52,19 +52,19 @@ struct QWIXT_CALLBACKS_S {
     // The number of the request that an answer answers.
     QWIXT_RESULT (*getSn)(QWIXT_INSTANCE, uint32_t oper, void* entry, uint32_t* number, void* context);
     // Writes a whole message, which begins with its 16-bit length, into zeroed room.
-    QWIXT_RESULT (*packMsg)
+    QWIXT_RESULT(*packMsg)
     (QWIXT_INSTANCE, uint32_t oper, void* entry, uint32_t number, uint8_t* buffer, uint16_t room, uint16_t* length,
      void* context);
     // Appends at `position`; `length` is what it added. The manager then sets the message's length.
-    QWIXT_RESULT (*packTlv)
+    QWIXT_RESULT(*packTlv)
     (QWIXT_INSTANCE, uint32_t oper, void* entry, uint8_t* message, uint8_t* position, uint16_t room, uint16_t* length,
      void* context);
-    QWIXT_RESULT (*needPackTlv)
+    QWIXT_RESULT(*needPackTlv)
     (QWIXT_INSTANCE, void* next, uint32_t nextOper, void* first, uint32_t firstOper, void* context);
     // Asked once after each pack. The interval is a wish that the manager does not wait for.
     QWIXT_RESULT (*needResend)(QWIXT_INSTANCE, uint32_t oper, void* entry, uint32_t* intervalMs, void* context);
     // The entry is null for a received message that is checked without a probe.
-    QWIXT_RESULT (*seqType)
+    QWIXT_RESULT(*seqType)
     (QWIXT_INSTANCE, uint32_t oper, const void* entry, uint16_t* space, bool* isNull, void* context);
     void (*keepalive)(QWIXT_INSTANCE, uint16_t space, void* context);
     // Once for a gap, and not again until the space's number is reset or set.
@@ -206,7 +206,7 @@ QWIXT_RESULT QWIXT_ClearSendEntryBySeqType(QWIXT_INSTANCE instance, uint16_t spa
 // The owner's timer callback hands the expiries of the instances' timer types to these.
 int32_t QWIXT_ProcessResendTimer(HOZUN_TIMER timer, uint32_t type, void* parameter, void* context);
 int32_t QWIXT_ProcessNullMsgTimer(HOZUN_TIMER timer, uint32_t type, void* parameter, void* context);
-// Starts the resend timer anew for the same deadline.
+// Makes sure that the resend timer runs. It postpones nothing.
 QWIXT_RESULT QWIXT_RefreshOneResendTimer(QWIXT_INSTANCE instance);
 
 // Tries again what congestion held back. The resend timer does so too.

@@ -1,0 +1,218 @@
+// The inside of the reliable message manager.
+//
+// An entry is always on exactly one list of its instance, and its state says which. One that can be
+// matched is also in the instance's index, where equal entries lie side by side, oldest first.
+//
+// Callbacks may do anything, so nothing is freed while one can be running: an entry that ends is only
+// retired, a destroyed instance is only marked, and the outermost Call frees them when it returns.
+// After a callback it is therefore enough to look at the entry's state.
+#pragma once
+
+#include "zok/list.h"
+#include "zok/qwixt.h"
+
+namespace qwixt {
+
+enum class State : uint8_t {
+    Loose,     // allocated, not yet handed back
+    Normal,    // queued
+    Urgent,    // queued
+    Awaiting,  // sent; waits for its answer
+    Due,       // sent; to be sent again
+    Retired,
+};
+
+// The owner's data follows directly.
+struct alignas(std::max_align_t) Entry {
+    ListLink link;
+    TreeLink indexed;
+    uint64_t deadlineMs;
+    uint32_t oper;
+    uint32_t number;
+    uint32_t resends;
+    State state;
+    uint8_t space;  // a position in the instance's spaces; kNoSpace for an answer
+    bool packerSends;
+    bool joined;
+
+    static constexpr uint8_t kNoSpace = 0xFF;
+
+    static Entry& Of(const void* data) { return *(static_cast<Entry*>(const_cast<void*>(data)) - 1); }
+    void* Data() { return this + 1; }
+
+    bool IsAnswer() const { return space == kNoSpace; }
+    bool IsQueued() const { return state == State::Normal || state == State::Urgent; }
+    bool IsRetired() const { return state == State::Retired; }
+    bool CountsAsSent() const { return !IsQueued() || packerSends; }
+};
+static_assert(sizeof(Entry) <= 64);
+
+using Entries = List<&Entry::link>;
+
+struct Space {
+    uint16_t type;
+    bool keptAlive;
+    bool gapReported;
+    uint32_t number = 1;
+    uint64_t keepaliveAtMs;  // 0 until the first message
+
+    uint32_t TakeNumber() {
+        const uint32_t taken = number;
+        if (++number == 0) number = 1;
+        return taken;
+    }
+};
+
+// A once timer that is moved only when it would come too late. One that comes early finds nothing to do.
+struct Alarm {
+    HOZUN_TIMER timer;
+    uint64_t atMs;
+};
+
+// Built, but not yet taken by the message service.
+struct Outgoing {
+    YaxMessage message;
+    uint16_t length;
+    uint8_t space;
+};
+
+inline constexpr uint16_t kMaxBackOffSteps = 8;
+
+}  // namespace qwixt
+
+struct QWIXT_INSTANCE_S {
+    QWIXT_LIB lib;
+    ListLink inLibrary;
+    ListLink inTurn;
+    QWIXT_INSTANCE_PARA_S para;  // with the defaults filled in
+    std::array<qwixt::Space, QWIXT_MAX_SPACES> spaces;
+
+    qwixt::Entries loose;
+    qwixt::Entries normal;
+    qwixt::Entries urgent;
+    // One list for each length of wait, so each is in order of deadline without being sorted.
+    std::array<qwixt::Entries, qwixt::kMaxBackOffSteps> awaiting;
+    qwixt::Entries due;
+    qwixt::Entries retired;
+    TreeLink index;
+
+    qwixt::Entry* packing;
+    qwixt::Outgoing outgoing;
+    qwixt::Alarm resendAlarm;
+    qwixt::Alarm keepaliveAlarm;
+
+    uint32_t calls;       // under way
+    uint32_t generation;  // changes when all is dropped
+    bool available;
+    bool blocked;      // by congestion, until it is time to try again
+    bool flowControl;  // from the first failure until a message gets through
+    bool destroyed;
+    uint32_t bufferFlag;
+    QWIXT_INSTANCE_INFO_S counts;
+};
+
+struct QWIXT_LIB_S {
+    QWIXT_LIB_PARA_S para;
+    ZOK_JOB_BUSY_FUNC reportBusy;
+    void* context;
+
+    List<&QWIXT_INSTANCE_S::inLibrary> instances;
+    List<&QWIXT_INSTANCE_S::inTurn> turns;  // those with something to send
+
+    ZOK_JOB_LIB jobs;
+    ZOK_JOB_ID job;  // 0 while idle
+    bool triggerFailed;
+    uint64_t triggeredAtMs;
+};
+
+namespace qwixt {
+
+using Instance = QWIXT_INSTANCE_S;
+
+// Spans every operation that retires entries or runs callbacks.
+class Call {
+public:
+    explicit Call(Instance& instance) : instance_(instance) { ++instance.calls; }
+    Call(const Call&) = delete;
+    ~Call() {
+        if (instance_.calls == 1 && (instance_.destroyed || !instance_.retired.Empty())) {
+            Finish(instance_);
+        } else {
+            --instance_.calls;
+        }
+    }
+
+private:
+    static void Finish(Instance& instance);
+
+    Instance& instance_;
+};
+
+// Runs a callback with the instance first and the context last. An empty slot says no.
+template <class R, class... Parameters, class... Arguments>
+R Ask(Instance& instance, R (*QWIXT_CALLBACKS_S::*slot)(Parameters...), Arguments... arguments) {
+    if (auto* callback = instance.para.callbacks.*slot) return callback(&instance, arguments..., instance.lib->context);
+    return static_cast<R>(QWIXT_NO);
+}
+
+inline Entries& ListOf(Instance& instance, const Entry& entry) {
+    switch (entry.state) {
+        case State::Loose: return instance.loose;
+        case State::Normal: return instance.normal;
+        case State::Urgent: return instance.urgent;
+        case State::Awaiting:
+            return instance.awaiting[std::min<uint32_t>(entry.resends, instance.para.backOffSteps - 1)];
+        case State::Due: return instance.due;
+        case State::Retired: break;
+    }
+    return instance.retired;
+}
+
+// To the end of the state's list.
+inline void Move(Instance& instance, Entry& entry, State state) {
+    ListOf(instance, entry).Erase(entry);
+    entry.state = state;
+    ListOf(instance, entry).PushBack(entry);
+}
+
+inline void Retire(Instance& instance, Entry& entry) {
+    if (entry.indexed.IsLinked()) KEW_AVL3_Unlink(instance.index, entry.indexed);
+    Move(instance, entry, State::Retired);
+}
+
+// Of all that is queued or sent. Gives their number.
+template <class Predicate>
+uint32_t RetireIf(Instance& instance, Predicate matches) {
+    const uint32_t before = instance.retired.Size();
+    auto sweep = [&](Entries& entries) {
+        for (Entry& entry : entries) {
+            if (matches(entry)) Retire(instance, entry);
+        }
+    };
+    for (Entries& entries : instance.awaiting) sweep(entries);
+    sweep(instance.due);
+    sweep(instance.urgent);
+    sweep(instance.normal);
+    return instance.retired.Size() - before;
+}
+
+// instance.cpp
+Space* FindSpace(Instance& instance, uint16_t type);
+Space* AskSpace(Instance& instance, uint32_t oper, const void* data);
+
+// entries.cpp
+void FreeLooseEntries(Instance& instance);
+
+// output.cpp
+bool HasOutput(const Instance& instance);
+void SendNext(Instance& instance);
+void SetFlowControl(Instance& instance, bool on);
+
+// schedule.cpp
+void Wake(Instance& instance);
+void Await(Instance& instance, Entry& entry, uint64_t nowMs);
+void NoteActivity(Instance& instance, Space& space, uint64_t nowMs);
+void SetAlarms(Instance& instance);
+void StopAlarms(Instance& instance);
+
+}  // namespace qwixt

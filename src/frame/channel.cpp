@@ -1,0 +1,29 @@
+// What all channels share beyond the manager itself.
+#include "tnq/channel.h"
+
+#include "zok/dru.h"
+
+QWIXT_INSTANCE_PARA_S TNQ_ChannelParameters(const ChannelSettings& settings, const QWIXT_CALLBACKS_S& callbacks,
+                                            const TNQ_LOCAL_S& ctx) {
+    const auto end = std::ranges::find(settings.spaces, 0, &QWIXT_SEQ_SPACE_S::flags);
+    return {
+        .ownId = settings.ownId.value_or(ctx.self.TnqPid),
+        .peerId = settings.peerId,
+        .priority = settings.priority,
+        .timerInstance = ctx.timers.instance,
+        .resend = settings.resend,
+        .keepalive = settings.keepalive,
+        .peerSilence = settings.peerSilence,
+        .interface = Raw(settings.interface),
+        .bufferSize = settings.bufferSize,
+        .callbacks = callbacks,
+        .spaceCount = static_cast<uint32_t>(end - settings.spaces.begin()),
+        .spaces = settings.spaces,
+    };
+}
+
+void TNQ_LogChannelTestInfo(const char* peerName, uint32_t value, const TNQ_LOCAL_S& ctx) {
+    constexpr uint32_t kTestInfoEvent = 0x0906002E;
+    DRU_EventLog(ctx.self.TnqCid, kTestInfoEvent, "%s%s%x%s%x%s%u%s", "TNQ", "TNQ", 0, peerName, value,
+                 "Mmgr Test info", 0, "NULL");
+}
