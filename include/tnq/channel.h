@@ -121,27 +121,32 @@ class ChannelAdapter {
 public:
     static QWIXT_CALLBACKS_S Slots() {
         return {
-            .compare = kTyped.compare ? Compare : nullptr,
-            .merge = kTyped.merge ? AskMerge : nullptr,
-            .free = kTyped.free ? Free : nullptr,
-            .getSn = kTyped.getSn ? GetSn : nullptr,
-            .packMsg = kTyped.packMsg ? PackMsg : nullptr,
-            .packTlv = kTyped.packTlv ? PackTlv : nullptr,
-            .needPackTlv = kTyped.needPackTlv ? NeedPackTlv : nullptr,
-            .needResend = kTyped.needResend ? NeedResend : nullptr,
-            .seqType = kTyped.seqType ? SeqType : nullptr,
-            .keepalive = kTyped.keepalive ? Keepalive : nullptr,
-            .snError = kTyped.snError ? SnError : nullptr,
-            .isResponse = kTyped.isResponse ? IsResponse : nullptr,
-            .printEntry = kTyped.printEntry ? PrintEntry : nullptr,
-            .exceedResend = kTyped.exceedResend ? ExceedResend : nullptr,
-            .flowCtrl = kTyped.flowCtrl ? FlowCtrl : nullptr,
-            .printTestInfo = kTyped.printTestInfo ? PrintTestInfo : nullptr,
+            .compare = IfGiven(kTyped.compare, Compare),
+            .merge = IfGiven(kTyped.merge, AskMerge),
+            .free = IfGiven(kTyped.free, Free),
+            .getSn = IfGiven(kTyped.getSn, GetSn),
+            .packMsg = IfGiven(kTyped.packMsg, PackMsg),
+            .packTlv = IfGiven(kTyped.packTlv, PackTlv),
+            .needPackTlv = IfGiven(kTyped.needPackTlv, NeedPackTlv),
+            .needResend = IfGiven(kTyped.needResend, NeedResend),
+            .seqType = IfGiven(kTyped.seqType, SeqType),
+            .keepalive = IfGiven(kTyped.keepalive, Keepalive),
+            .snError = IfGiven(kTyped.snError, SnError),
+            .isResponse = IfGiven(kTyped.isResponse, IsResponse),
+            .printEntry = IfGiven(kTyped.printEntry, PrintEntry),
+            .exceedResend = IfGiven(kTyped.exceedResend, ExceedResend),
+            .flowCtrl = IfGiven(kTyped.flowCtrl, FlowCtrl),
+            .printTestInfo = IfGiven(kTyped.printTestInfo, PrintTestInfo),
         };
     }
 
 private:
     using Entry = typename std::remove_cvref_t<decltype(kTyped)>::Entry;
+
+    template <class Typed, class Slot>
+    static Slot* IfGiven(Typed* typed, Slot* slot) {
+        return typed ? slot : nullptr;
+    }
 
     static Entry& Of(void* entry) { return *static_cast<Entry*>(entry); }
     static const Entry& Of(const void* entry) { return *static_cast<const Entry*>(entry); }

@@ -74,6 +74,7 @@ struct Outgoing {
     YaxMessage message;
     uint16_t length;
     uint8_t space;
+    uint32_t generation;  // of the instance; a callback that resets it takes this message too
 };
 
 inline constexpr uint16_t kMaxBackOffSteps = 8;

@@ -82,7 +82,8 @@ bool MayJoin(Instance& instance, Entry& next, Entry& first) {
 // An entry that does not go in is left at the head of the queue, to open the next message.
 void JoinFollowers(Instance& instance, Entries& queue, Entry& first, Outgoing& outgoing, uint64_t nowMs) {
     const Buffer buffer = outgoing.message.Data();
-    while (Entry* next = queue.First()) {
+    while (outgoing.generation == instance.generation && !queue.Empty()) {
+        Entry* next = queue.First();
         const Packing packing(instance, *next);
         if (!MayJoin(instance, *next, first)) return;
 
@@ -133,13 +134,12 @@ void HandleRefusal(Instance& instance, Entry& entry, QWIXT_RESULT result) {
 
 void PackAndSend(Instance& instance, Entries& queue) {
     Entry& first = *queue.First();
-    Outgoing outgoing{.space = first.space};
+    Outgoing outgoing{.space = first.space, .generation = instance.generation};
     if (!first.packerSends) {
         outgoing.message = ZOK_MsgAlloc_F(instance.para.bufferSize);
         if (!outgoing.message) return Block(instance);
     }
 
-    const uint32_t generation = instance.generation;
     const bool isResend = first.state == State::Due;
     const bool takesNumber = TakesNumber(first);
     const Buffer buffer = outgoing.message.Data();
@@ -147,7 +147,7 @@ void PackAndSend(Instance& instance, Entries& queue) {
     AssignNumber(instance, first);
     auto result = Ask(instance, &QWIXT_CALLBACKS_S::packMsg, first.oper, first.Data(), first.number, buffer.data(),
                       static_cast<uint16_t>(buffer.size()), &outgoing.length);
-    if (instance.generation != generation) return;
+    if (outgoing.generation != instance.generation) return;
     if (result == QWIXT_OK && outgoing.length > buffer.size()) result = QWIXT_NO;
     if (result != QWIXT_OK) return HandleRefusal(instance, first, result);
 
@@ -162,7 +162,7 @@ void PackAndSend(Instance& instance, Entries& queue) {
         JoinFollowers(instance, queue, first, outgoing, nowMs);
     }
 
-    if (instance.generation != generation) return;
+    if (outgoing.generation != instance.generation) return;
     if (built) {
         instance.outgoing = std::move(outgoing);
         Transmit(instance);
