@@ -7,6 +7,8 @@
 #include <ostream>
 #include <string>
 
+#include "zok/fm.h"
+
 namespace zok {
 
 struct Assertion {
@@ -27,6 +29,16 @@ struct LogRecord {
     std::string text;
 };
 
+struct AlarmReport {
+    uint64_t timeMs;  // when it was sent
+    uint32_t alarmId;
+    FM_STATE_E state;
+    uint32_t clearType;
+    uint32_t severity;
+    ZOK_SYSTIME_S since;  // when it came into this state
+    std::string parameters;
+};
+
 struct Reports {
     // Each log keeps this many of its newest records.
     static constexpr size_t kKept = 100'000;
@@ -35,6 +47,7 @@ struct Reports {
     std::deque<DebugPrint> debug;
     std::deque<LogRecord> diagnostics;
     std::deque<LogRecord> events;
+    std::deque<AlarmReport> alarms;
 
     template <class Record>
     static void Keep(std::deque<Record>& log, Record record) {

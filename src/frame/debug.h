@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tnq/log.h"
+#include "tnq/wire/config.h"
 
 // ---- The object in hand. Decoders set it, and the message entry clears it after each message. ----
 
@@ -39,11 +40,11 @@ bool TNQ_DbgCheckAllCond(DebugLevel level, const TNQ_LOCAL_S& ctx);
 // Hands the debug buffer to the platform.
 Result TNQ_DEBUGOUT(DebugLevel level, TNQ_LOCAL_S& ctx);
 
-// ---- The debug commands: configuration actions, given their record ----
+// ---- The debug commands ----
 
-Result TNQ_ProcDebugSwitch(Bytes record, TNQ_LOCAL_S& ctx);
-Result TNQ_ProcCmdDebuggingAll(Bytes record, TNQ_LOCAL_S& ctx);
-Result TNQ_ProcCmdDebuggingSwitchId(Bytes record, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcDebugSwitch(const cfgi::DebugSwitchAction& action, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcCmdDebuggingAll(const cfgi::UndoDebugAllAction& action, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcCmdDebuggingSwitchId(const cfgi::UndoDebugSwitchAction& action, TNQ_LOCAL_S& ctx);
 
 // Frees the conditions, the tunnel conditions too.
 void TNQ_DestroyDbgCondTree(TNQ_LOCAL_S& ctx);
@@ -88,4 +89,4 @@ void TNQ_InitGenDebugLib(TNQ_LOCAL_S& ctx);
 void TNQ_DeinitGenDebugLib(TNQ_LOCAL_S& ctx);
 
 // For a message that QORDA_IsQordaQueryMsg recognises.
-Result TNQ_ProdDbgQuery(uint32_t sender, Bytes message, TNQ_LOCAL_S& ctx);
+Result TNQ_ProdDbgQuery(uint32_t sender, const YAX_MSG_S& request, TNQ_LOCAL_S& ctx);
