@@ -55,7 +55,7 @@ ZOK_RESULT AddDump(uint32_t structId, Bytes object, QOB_RESPONSE_S& response) {
 }
 
 ZOK_RESULT AskForMore(const QORDA_STRUCT_S& kind, const void* last, QOB_RESPONSE_S& response) {
-    uint8_t key[QORDA_KEY_SIZE]{};
+    std::array<uint8_t, QORDA_KEY_SIZE> key{};
     const size_t length = kind.getKey(last, key);
     if (ZOK_RESULT result = QOB_AddOptionData(response, Slice(key, 0, length))) return result;
     return QOB_SetRetCode(response, 0, QOB_RET_MORE);
@@ -96,7 +96,7 @@ ZOK_RESULT ShowText(const Query& query, const QORDA_TEXT_ENTRY_S& entry, QOB_RES
 
 ZOK_RESULT ShowStates(const QORDA_REGISTRATION_S& tables, QOB_RESPONSE_S& response, void* context) {
     for (const QORDA_STATE_ENTRY_S& entry : tables.states) {
-        uint8_t cursor[QORDA_CURSOR_SIZE]{};
+        std::array<uint8_t, QORDA_CURSOR_SIZE> cursor{};
         for (QORDA_GET_STATE get = entry.first; get; get = entry.next) {
             QORDA_COMM_STATE_S row{};
             if (get(row, context, cursor) != QORDA_ROW_FILLED) break;
