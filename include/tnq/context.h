@@ -14,6 +14,7 @@
 #include "tnq/state/jobs.h"
 #include "tnq/state/lsp_store.h"
 #include "tnq/state/memory.h"
+#include "tnq/state/overload.h"
 #include "tnq/state/peers.h"
 #include "tnq/state/pipe.h"
 #include "tnq/state/timers.h"
@@ -40,6 +41,7 @@ struct TNQ_LOCAL_S {
     ClientState client;
     FesState fes;
     BackupState ha;
+    OverloadState overload;
 };
 
 // Until work starts an instance is neither.

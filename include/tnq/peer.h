@@ -244,7 +244,12 @@ enum IfmState : uint32_t {
     IFM_STATE_REGISTER_ANSWERED = 0x2000,  // TNQ has answered its registration
 };
 
-// The interface manager. Its availability is in `state`, not in `partnerState`.
+// The interface manager. Its `state` is what counts; `partnerState` only follows it.
 struct IfmPeer : TNQ_COMP_INFO_S {
     uint32_t state;  // IfmState bits
 };
+
+inline void TNQ_SetIfmState(IfmPeer& ifm, IfmState state) {
+    ifm.state = state;
+    ifm.partnerState = state == IFM_STATE_AVAILABLE ? HA_PARTNER_STATE_AVAILABLE : HA_PARTNER_STATE_UNAVAILABLE;
+}

@@ -23,7 +23,6 @@ void PM_DestroyLib(PM_LIB& lib);
 inline constexpr uint32_t PM_SUPPORT_METRY = 2;
 uint32_t PM_METRY_GetSupportFlag(PM_LIB lib);
 
-// Only the master's figures are collected.
 enum PM_HA_STATE_E : uint32_t { PM_HA_STANDBY = 0, PM_HA_MASTER = 1 };
 ZOK_RESULT PM_HAStateNotify(PM_HA_STATE_E state, PM_LIB lib);
 
@@ -42,6 +41,8 @@ using PM_COLLECT_FUNC = PM_COLLECT_RESULT_E (*)(uint32_t virtualRouterId, uint32
 struct PM_CLASS_KEY_S {
     uint32_t virtualRouterId;
     uint32_t classId;
+
+    auto operator<=>(const PM_CLASS_KEY_S&) const = default;
 };
 
 inline constexpr uint32_t PM_NAMED_BY_TEXT = 2;

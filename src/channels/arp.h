@@ -4,3 +4,7 @@
 #include "tnq/context.h"
 
 Result TNQ_ProcARPIMsg(const YAX_MSG_S& message, TNQ_LOCAL_S& ctx);
+
+TNQ_ARP_COMP_NODE_S* TNQ_CreateArpCompNode(uint32_t pid, TNQ_LOCAL_S& ctx);
+Result TNQ_CreateArpiMmgrInst(TNQ_ARP_COMP_NODE_S& arp, TNQ_LOCAL_S& ctx);
+Result TNQ_SendRegisterArpMsg(TNQ_ARP_COMP_NODE_S& arp, TNQ_LOCAL_S& ctx);

@@ -12,3 +12,12 @@ Result TNQ_IfmRegCallBackInfo(IfmNotice notice, IfmCallback callback, TNQ_LOCAL_
 Result TNQ_ProIfmIfGroupIdNotify(uint32_t ifIndex, IfmNotice notice, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcIfmMsg(const YAX_MSG_S& message, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcGlobalIfmSubScribeJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
+
+inline constexpr uint32_t TNQ_IFM_ALL_INTERFACES = 0xFFFFFFFF;
+// The one physical type whose interfaces are subscribed to as a whole.
+inline constexpr uint32_t TNQ_IFM_SUBSCRIBED_PHY_TYPE = 58;
+
+Result TNQ_CreateIfmMmgrInst(TNQ_LOCAL_S& ctx);
+Result TNQ_IfmSendRegisterMsg(uint32_t sequenceNumber, bool isAnswer, TNQ_LOCAL_S& ctx);
+Result TNQ_IfmSendUnSubscribeMsgByPhyType(uint32_t physicalType, TNQ_LOCAL_S& ctx);
+Result TNQ_IfmRunCallBackFun(uint32_t ifIndex, IfmNotice notice, TNQ_LOCAL_S& ctx);

@@ -5,6 +5,10 @@
 #include "channels/route.h"
 
 // ifm.h
+Result TNQ_CreateIfmMmgrInst(TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_IfmSendRegisterMsg(uint32_t, bool, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_IfmSendUnSubscribeMsgByPhyType(uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_IfmRunCallBackFun(uint32_t, IfmNotice, TNQ_LOCAL_S&) { return TNQ_OK; }
 void TNQ_IfmInitCallBackInfo(TNQ_LOCAL_S&) {}
 void TNQ_DestroyIfmRegCallbackInfo(TNQ_LOCAL_S&) {}
 Result TNQ_IfmRegCallBackInfo(IfmNotice, IfmCallback, TNQ_LOCAL_S&) { return TNQ_OK; }
@@ -13,12 +17,20 @@ Result TNQ_ProcIfmMsg(const YAX_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcGlobalIfmSubScribeJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
 
 // arp.h
+TNQ_ARP_COMP_NODE_S* TNQ_CreateArpCompNode(uint32_t, TNQ_LOCAL_S&) { return nullptr; }
+Result TNQ_CreateArpiMmgrInst(TNQ_ARP_COMP_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SendRegisterArpMsg(TNQ_ARP_COMP_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcARPIMsg(const YAX_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 // route.h
+Result TNQ_CreateMmgrRm4Instance(TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_CreateMmgrRm6Instance(TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SendCtrlMsgToRM4(uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SendCtrlMsgToRM6(uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcRecvRmiMsg(const YAX_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcRm4ApplyServTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcRm6ApplyServTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 // gtpoam.h
+Result TNQ_CreateGtpoamiMmgrInst(GtpoamPeer&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_RecvGtpoamiMsg(const YAX_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }

@@ -4,6 +4,7 @@
 #include "display/verification.h"
 
 // display.h
+Result TNQ_GetMplsLspStatis(StaticLspStatistics&, TNQ_LOCAL_S&) { return TNQ_OK; }
 void TNQ_InitFlowStat(TNQ_LOCAL_S&) {}
 
 // track_source.h

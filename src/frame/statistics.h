@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tnq/context.h"
+#include "zok/pm.h"
 
 enum class SyncObject : uint32_t {
     Tunnel = 0,
@@ -40,3 +41,6 @@ Result TNQ_DSYNC_UpdateTunnelGroupStatistics(SyncObject object, const TNQ_COMP_I
 
 Result TNQ_InitPmLib(TNQ_LOCAL_S& ctx);
 void TNQ_DeInitPmLib(TNQ_LOCAL_S& ctx);
+// The performance library's callback.
+PM_COLLECT_RESULT_E TNQ_CollectKpiData(uint32_t virtualRouterId, uint32_t classId, const char* object,
+                                       PM_VALUE_S* values, uint32_t attributeCount, void* context);

@@ -4,12 +4,18 @@
 #include "liveness/gfd.h"
 
 // bfd.h
+Result TNQ_CreateBfdiMmgrInst(GfdPeer&, TNQ_LOCAL_S&) { return TNQ_OK; }
+void TNQ_FreeBlkBfdReqList(BlockedBfdList&, TNQ_LOCAL_S&) {}
 Result TNQ_RecvBfdMsg(const YAX_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcWaitBfdStateTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcTunnelWaitBfdStateTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_StandbyLspBfdDelayTimerProc(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 // gfd.h
+Result TNQ_CreateGfdiMmgrInstForBfdComp(GfdPeer&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_CreateGfdiMmgrInstForGtpoamComp(GtpoamPeer&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Channel TNQ_GetGfdiMmgrInstBySendPid(uint32_t, TNQ_LOCAL_S&) { return nullptr; }
+Result TNQ_SendGfdiRegisterMsg(Channel, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_RecvGfdMsg(const YAX_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcGfdBatchSubsJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
 

@@ -4,3 +4,5 @@
 #include "tnq/context.h"
 
 Result TNQ_ProcRecvTnlmMsg(const YAX_MSG_S& message, TNQ_LOCAL_S& ctx);
+
+Result TNQ_CreateMmgrTnlmInstance(TNQ_LOCAL_S& ctx);

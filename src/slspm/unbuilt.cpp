@@ -36,6 +36,7 @@ Result TNQ_SLSPM_GetSelHdlForRecoverIfProtCfg(uint32_t&, TNQ_LOCAL_S&) { return 
 Result TNQ_SLSPM_GetSelHdlForRecoverStaticCrLspCfg(uint32_t&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 // ring.h
+bool TNQ_SLSPM_HasRingAps(const TNQ_LOCAL_S&) { return false; }
 void TNQ_StartCheckRingReadyJob(TNQ_LOCAL_S&) {}
 Result TNQ_ProcCheckRingReadyJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
 Result TNQ_SLSPM_ProcRingTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }

@@ -45,6 +45,7 @@ struct PeerState {
     bool ifmSubscribeDeferred;
     bool crcBfdCreateDeferred;
 
+    uint32_t gfdiSender;  // of the fault-detection message in hand, else 0
     bool GfdCollectComplete;
     bool zobanStateNotified;
 
