@@ -28,8 +28,7 @@ Result Start(const JobPair& pair, const TNQ_JOB_KEY_S& key, TNQ_LOCAL_S& ctx) {
 
     bool& deferred = ctx.peers.*pair.buildDeferred;
     if (key.uiJobType == pair.build) {
-        const TNQ_JOB_CB_S* opposite = TNQ_FindJobCb(TNQ_OwnJobKey(pair.tearDown, ctx), ctx);
-        if (opposite && opposite->ucPhase == TNQ_JOB_OPER_IFCB) deferred = true;
+        if (TNQ_FindJobCb(TNQ_OwnJobKey(pair.tearDown, ctx), ctx)) deferred = true;
         if (deferred) return TNQ_OK;
     } else if (key.uiJobType == pair.tearDown) {
         TNQ_DelJobByKey(TNQ_OwnJobKey(pair.build, ctx), ctx);

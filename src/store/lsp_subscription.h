@@ -7,3 +7,5 @@
 void TNQ_DeleteSubsLspCb(TNQ_SUBSCRIBE_LSP_CB_S*& subscription, TNQ_LOCAL_S& ctx);
 
 void TNQ_PrintSubsLspKey(const TNQ_SUBS_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
+
+void TNQ_DelCompInfoFromSubsInfoList(SubscriberList& subscribers, uint32_t pid, TNQ_LOCAL_S& ctx);
