@@ -1,6 +1,7 @@
 // What a board's component has told the statistics libraries, for the host to read.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -32,6 +33,9 @@ struct Performance {
 
     // An object's figures by attribute name. None when the component refuses. The board must be current.
     std::optional<std::map<std::string, uint32_t>> Collect(PM_CLASS_KEY_S key, const std::string& object) const;
+
+    enum class Input { Update, Action, Query, Timer };
+    std::function<void(Input, Bytes)> onInput;
 
     uint32_t supported = PM_SUPPORT_METRY;
     PM_HA_STATE_E state = PM_HA_STANDBY;

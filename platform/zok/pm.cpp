@@ -20,6 +20,12 @@ ZOK_RESULT ChangeClass(PM_LIB lib, PM_CLASS_KEY_S key, Change change) {
     return ZOK_OK;
 }
 
+ZOK_RESULT PassOn(PM_LIB lib, Performance::Input input, Bytes bytes) {
+    if (!lib) return ZOK_ERR;
+    if (lib->registry->onInput) lib->registry->onInput(input, bytes);
+    return ZOK_OK;
+}
+
 }  // namespace
 
 std::optional<std::map<std::string, uint32_t>> Performance::Collect(PM_CLASS_KEY_S key,
@@ -83,3 +89,19 @@ ZOK_RESULT PM_METRY_SetClassOption(PM_LIB lib, PM_CLASS_KEY_S key, uint32_t opti
 ZOK_RESULT PM_METRY_UnRegisterClassFunc(PM_LIB lib, PM_CLASS_KEY_S key) {
     return lib && lib->registry->classes.erase(key) != 0 ? ZOK_OK : ZOK_ERR;
 }
+
+bool PM_IsPmClass(uint32_t classId) { return classId >= PM_FIRST_CLASS && classId <= PM_LAST_CLASS; }
+
+ZOK_RESULT PM_ParsePmAtomBlock(const QOB_ATOM_S& atom, PM_LIB lib) {
+    return PassOn(lib, Performance::Input::Update, atom.block);
+}
+
+ZOK_RESULT PM_ParsePmAtomBlockAction(const QOB_ATOM_S& atom, PM_LIB lib) {
+    return PassOn(lib, Performance::Input::Action, atom.block);
+}
+
+ZOK_RESULT PM_ParsePmAtomBlockQuery(const QOB_ATOM_S& atom, PM_LIB lib, const YAX_MSG_S&, QOB_RESPONSE_S&) {
+    return PassOn(lib, Performance::Input::Query, atom.block);
+}
+
+ZOK_RESULT PM_RecvTimerMsg(Bytes body, PM_LIB lib) { return PassOn(lib, Performance::Input::Timer, body); }

@@ -2,9 +2,7 @@
 // a callback when it sees fit (host/statistics.h).
 #pragma once
 
-#include <span>
-
-#include "zok/yax.h"
+#include "zok/qob.h"
 
 using PM_LIB = struct PM_LIB_S*;
 
@@ -55,3 +53,15 @@ ZOK_RESULT PM_METRY_AddObjectFuncEx(PM_LIB lib, PM_CLASS_KEY_S key, uint32_t nam
 ZOK_RESULT PM_METRY_AddAttributeFuncEx(PM_LIB lib, PM_CLASS_KEY_S key, uint32_t nameType, const char* name);
 ZOK_RESULT PM_METRY_SetClassOption(PM_LIB lib, PM_CLASS_KEY_S key, uint32_t option, uint32_t value);
 ZOK_RESULT PM_METRY_UnRegisterClassFunc(PM_LIB lib, PM_CLASS_KEY_S key);
+
+// The operator's requests about performance management, and the library's timers, reach it through
+// the component. They are the host's to act on: the library passes them on (host/statistics.h).
+inline constexpr uint32_t PM_FIRST_CLASS = 0x0FF03000;
+inline constexpr uint32_t PM_LAST_CLASS = 0x0FF030FF;
+bool PM_IsPmClass(uint32_t classId);
+
+ZOK_RESULT PM_ParsePmAtomBlock(const QOB_ATOM_S& atom, PM_LIB lib);
+ZOK_RESULT PM_ParsePmAtomBlockAction(const QOB_ATOM_S& atom, PM_LIB lib);
+ZOK_RESULT PM_ParsePmAtomBlockQuery(const QOB_ATOM_S& atom, PM_LIB lib, const YAX_MSG_S& request,
+                                    QOB_RESPONSE_S& response);
+ZOK_RESULT PM_RecvTimerMsg(Bytes body, PM_LIB lib);
