@@ -16,6 +16,18 @@ enum SubsOptionBit : uint32_t {
     TNQ_SUBS_OPTION_DOWNSTREAM = 0x8,
 };
 
+// A client's request to subscribe, or to stop.
+struct TNQ_SUBSCRIBE_INFO_S {
+    uint8_t ucTlvType;  // says which of the keys counts, if any
+    TNQ_SUBS_LSP_KEY_S stSubsLspKey;
+    TNQ_SUBS_TNNL_KEY_S stSubsTnnlKey;
+    uint32_t uiTransNum;
+    uint32_t uiSubsPid;
+    uint32_t uiSubsFlag;  // SubsOptionBit
+    Ipv4Addr uiFilterEgressAddr;
+    Bytes pstUserData;  // a whole TLV inside the received message; empty when none came
+};
+
 // One subscriber. It is allocated with its user data behind it, so TNQ_Delete frees both.
 struct TNQ_SUBS_COMP_INFO_S {
     ListLink link;

@@ -12,6 +12,7 @@ size_t KEW_MemUserSizeGet(ZOK_MEM_HANDLE handle);
 // Ticks since the board came up.
 inline constexpr uint64_t KEW_TICKS_PER_MS = 1000;
 uint64_t KEW_GetCpuTick();
+inline uint32_t KEW_SecondNow() { return static_cast<uint32_t>(KEW_GetCpuTick() / (KEW_TICKS_PER_MS * 1000)); }
 
 inline constexpr size_t KEW_ADDR_TEXT_SIZE = 48;
 void KEW_IpAddrToStr(uint32_t address, char* text, size_t size);

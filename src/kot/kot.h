@@ -27,3 +27,7 @@ Result TNQ_COR_KOT_ProcBatchBackUpTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_L
 Result TNQ_COR_KOT_ProcTabelWaitingTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_ProcTabelRetryTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_ProcSoftResetRecoverMonitorTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);
+
+// Only static and ring LSPs are stored.
+Result TNQ_COR_KOT_BackupLspXc(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_DeleteLspXc(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);

@@ -26,3 +26,6 @@ Result TNQ_COR_KOT_ProcBatchBackUpTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) {
 Result TNQ_COR_KOT_ProcTabelWaitingTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_COR_KOT_ProcTabelRetryTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_COR_KOT_ProcSoftResetRecoverMonitorTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+
+Result TNQ_COR_KOT_BackupLspXc(const TNQ_LSP_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_COR_KOT_DeleteLspXc(const TNQ_LSP_KEY_S&, TNQ_LOCAL_S&) { return TNQ_OK; }

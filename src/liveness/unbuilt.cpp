@@ -24,3 +24,7 @@ Result TNQ_ProIfmCrcNotify(uint32_t, IfmNotice, TNQ_LOCAL_S&) { return TNQ_OK; }
 void TNQ_ReleaseCrcRes(TNQ_LOCAL_S&) {}
 Result TNQ_ProcCrcBfdJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
 Result TNQ_ProcSendCrcSubscribeJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
+
+Result TNQ_StandbyLspBfdDelayTimerStop(uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
+FaultState TNQ_GetSrTeBfdStateForTunnel(const TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) { return FaultState::Up; }
+TNQ_LSP_CB_S* TNQ_FindLspBaseUserKey(const UserLspKey&, uint32_t, TNQ_LOCAL_S&) { return nullptr; }

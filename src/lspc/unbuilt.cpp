@@ -1,5 +1,6 @@
 // Stand-ins for what this folder does not do yet. Each gives what it would with its feature unused.
 #include "lspc/gmpls.h"
+#include "lspc/srte.h"
 #include "lspc/static_lsp.h"
 
 // static_lsp.h
@@ -7,3 +8,6 @@ Result TNQ_ProcSlspPromptJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE;
 
 // gmpls.h
 Result TNQ_ProcGmplsDelDataLinkResJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
+
+// srte.h
+void TNQ_ProcBindingSidAllocFail(uint32_t, uint32_t, TNQ_LOCAL_S&) {}

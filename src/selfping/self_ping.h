@@ -18,3 +18,6 @@ Result TNQ_ProcSelfPingDiscreteTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCA
 Result TNQ_ProcSelfPingDurationTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcSelfPingSendPktTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcSelfPingDelayReleaseTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);
+
+// Frees the LSP's self-ping state, and tells nobody.
+void TNQ_ReleaseSelfPing(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);

@@ -32,3 +32,5 @@ void TNQ_CloseAllSocketPipeLocal(TNQ_LOCAL_S&) {}
 Result TNQ_ProcSocketRegisterTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcSocketCreateTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcDelayStopSocketTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+
+void TNQ_ReleaseSelfPing(TNQ_LSP_CB_S&, TNQ_LOCAL_S&) {}

@@ -31,3 +31,14 @@ Result TNQ_SLSPM_GetSelHdlForRecoverBiSlspCfg(uint32_t& selectHandle, TNQ_LOCAL_
 Result TNQ_SLSPM_GetSelHdlForRecoverUniSlspCfg(uint32_t& selectHandle, TNQ_LOCAL_S& ctx);
 Result TNQ_SLSPM_GetSelHdlForRecoverIfProtCfg(uint32_t& selectHandle, TNQ_LOCAL_S& ctx);
 Result TNQ_SLSPM_GetSelHdlForRecoverStaticCrLspCfg(uint32_t& selectHandle, TNQ_LOCAL_S& ctx);
+
+// TEM's binding of a static LSP to a tunnel.
+struct TNQ_SLSPM_REQ_NODE_S {
+    TreeLink link;
+    uint32_t LspNameId;
+    uint32_t TnlNameId;
+    uint32_t smoothNum;
+};
+TNQ_SLSPM_REQ_NODE_S* TNQ_SLSPM_GetSlspReqNode(uint32_t lspNameId, TNQ_LOCAL_S& ctx);
+
+Result TNQ_ProcAddNextHop(uint32_t outIfIndex, Ipv4Addr nextHop, TNQ_LOCAL_S& ctx);

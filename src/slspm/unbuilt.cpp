@@ -47,3 +47,6 @@ bool TNQ_SLSPM_HasAlarms(const TNQ_LOCAL_S&) { return false; }
 void TNQ_SLSPM_CreateAlarmTimer(TNQ_LOCAL_S&) {}
 Result TNQ_SLSPM_ProcSendAlarmTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SLSPM_ProcLoopbackAlarmTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+
+TNQ_SLSPM_REQ_NODE_S* TNQ_SLSPM_GetSlspReqNode(uint32_t, TNQ_LOCAL_S&) { return nullptr; }
+Result TNQ_ProcAddNextHop(uint32_t, Ipv4Addr, TNQ_LOCAL_S&) { return TNQ_OK; }

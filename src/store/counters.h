@@ -70,6 +70,7 @@ inline void TNQ_IncreaseTransitLspCount(uint16_t, TNQ_LOCAL_S& ctx) { ++ctx.coun
 inline void TNQ_DegressionTransitLspCount(uint16_t, TNQ_LOCAL_S& ctx) { --ctx.counts.TransitLspCount; }
 inline void TNQ_IncreaseEgressLspCount(uint16_t, TNQ_LOCAL_S& ctx) { ++ctx.counts.EgressLspCount; }
 inline void TNQ_DegressionEgressLspCount(uint16_t, TNQ_LOCAL_S& ctx) { --ctx.counts.EgressLspCount; }
+// Through TNQ_CountInSegLabel, so that the segment knows to lower the count again.
 inline void TNQ_IncreaseLabelCount(uint16_t, TNQ_LOCAL_S& ctx) { ++ctx.counts.LabelCount; }
 inline void TNQ_DegressionLabelCount(uint16_t, TNQ_LOCAL_S& ctx) { DecreaseToZero(ctx.counts.LabelCount); }
 

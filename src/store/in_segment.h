@@ -10,6 +10,9 @@ TNQ_IN_SEGMENT_CB_S* TNQ_CreateInSegCb(const InSegRequest& request, TNQ_LSP_CB_S
 void TNQ_ReleaseInSeg(TNQ_IN_SEGMENT_CB_S& inSeg, TNQ_LOCAL_S& ctx);
 void TNQ_SetInPtrNullInCtrlCb(const TNQ_IN_SEGMENT_CB_S& inSeg, TNQ_LOCAL_S& ctx);
 
+// Leaves a diagnostic record when a P2MP LSP still has several out-segments.
+void TNQ_JudgeOutSegLspCnt(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
+
 // The only way to change a segment's label. It leaves the non-null-label tree, and the LSP's active key
 // follows. Refused, with nothing changed, when another in-segment of the LSP has the new key.
 bool TNQ_SetInSegLabel(TNQ_IN_SEGMENT_CB_S& inSeg, uint32_t label, TNQ_LOCAL_S& ctx);

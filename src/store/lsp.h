@@ -49,5 +49,7 @@ uint16_t TNQ_CalcOutSegNumForFragPack(const TNQ_OUT_SEG_KEY_S* cursor, const TNQ
 uint16_t TNQ_CalcLspLeaf(const TNQ_LSP_CB_S& lsp);
 uint16_t TNQ_CalcLspLocalLeaf(const TNQ_LSP_CB_S& lsp);
 
+// An XC index for what the request asks for. A failure is kept as a last error and as a health record.
+bool TNQ_AllocXcIndexFor(const TNQ_COMMON_LSP_MSG_S& request, uint32_t& xcIndex, IndexMode mode, TNQ_LOCAL_S& ctx);
 // Stores the health record of an XC index that could not be had.
 void TNQ_TAVU_AllocXcindexFail(const TNQ_LSP_KEY_S& key, const TNQ_P2MP_SUB_LSP_KEY_S* subLspKey, TNQ_LOCAL_S& ctx);

@@ -3,6 +3,9 @@
 
 #include "tnq/context.h"
 
+// The key of one of the reverse tunnel's LSPs.
+TNQ_LSP_KEY_S TNQ_ReverseLspKey(const ReverseLspParameters& reverse, uint16_t lspId);
+
 // A key that is known already passes to this tunnel.
 void TNQ_AddReverseAssociationNode(const TNQ_LSP_KEY_S& key, const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 void TNQ_DelReverseAssociationNode(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);

@@ -56,6 +56,11 @@ TNQ_TUNNEL_CB_S* TNQ_SlaveCreateTunnelCb(const TNQ_HAI_TNL_INFO_S& image, TNQ_LO
 // Takes over the image's reverse-LSP table and its mismatch records.
 void TNQ_SlaveRefreshTnnlCb(TNQ_HAI_TNL_INFO_S& image, TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 
+// Parts of that refresh.
+void TNQ_SlaveRefreshOamInfo(const TNQ_HAI_TNL_INFO_S& image, TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
+void TNQ_SlaveRefreshTnlMetricInfo(const TNQ_HAI_TNL_INFO_S& image, TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
+void TNQ_SlaveRefreshTnlBindingSidInfo(const TNQ_HAI_TNL_INFO_S& image, TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
+
 // ---- What the two creations share ----
 
 // A block that is down, in no tree and in no group.

@@ -5,3 +5,12 @@
 
 Result TNQ_ProcTnlmDelayTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcAssociGrpTnlSwitchTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);
+
+struct OriginalTunnelInfo;
+
+bool TNQ_IsTunnelInBackupModeAssoTnlGrp(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
+OriginalTnlCb* TNQ_FindOriginalTnlCb(uint32_t originalFtId, TNQ_LOCAL_S& ctx);
+// The group as its active tunnel shows it. Says whether that has a working LSP.
+bool TNQ_GetOriginalTunnelFinalInfoForBackup(const OriginalTnlCb& group, OriginalTunnelInfo& info, TNQ_LOCAL_S& ctx);
+// The tunnel that really carries the traffic of an FtId: in an associated group that may be another.
+TNQ_TUNNEL_CB_S* TNQ_GetValidTunnelCbByFWDFtid(uint32_t ftId, TNQ_LOCAL_S& ctx);

@@ -9,3 +9,11 @@ Result TNQ_ProcAssociGrpTnlSwitchTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { 
 // oam.h
 Result TNQ_CreateDeleteSubscribeDataJob(uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcDeleteSubscribeDataJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
+
+void TNQ_IngressDeleteCBfdSessionByBfdMode(TNQ_TUNNEL_CB_S&, uint32_t, uint8_t, TNQ_LOCAL_S&) {}
+bool TNQ_IsTunnelInBackupModeAssoTnlGrp(const TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) { return false; }
+OriginalTnlCb* TNQ_FindOriginalTnlCb(uint32_t, TNQ_LOCAL_S&) { return nullptr; }
+bool TNQ_GetOriginalTunnelFinalInfoForBackup(const OriginalTnlCb&, OriginalTunnelInfo&, TNQ_LOCAL_S&) { return false; }
+TNQ_TUNNEL_CB_S* TNQ_GetValidTunnelCbByFWDFtid(uint32_t ftId, TNQ_LOCAL_S& ctx) {
+    return ctx.tunnels.byFtId.Find(ftId);
+}

@@ -6,6 +6,7 @@
 #include "tnq/oam.h"
 #include "tnq/segment_routing.h"
 #include "tnq/subscription.h"
+#include "tnq/text.h"
 #include "zok/resource_pool.h"
 
 // The two boards take their fresh indexes from different halves of the index space.
@@ -42,12 +43,14 @@ inline constexpr size_t TNQ_AGED_KIND_COUNT = 11;
 
 // The objects of one kind that were aged out within the last moments, waiting to be logged as one record.
 struct AgingLog {
+    using Text = FixedText<5120>;
+
     HOZUN_TIMER flushTimer;
     uint32_t peerComponent;
     uint32_t smoothVersion;
     uint32_t recorded;
     uint32_t discarded;
-    std::span<char> text;  // owned
+    Text* text;  // owned
 };
 
 struct LspStore {
