@@ -10,6 +10,8 @@ TNQ_TUNNEL_CB_S* TNQ_CreateTunnelCb(const TNQ_COMMON_LSP_TUNNEL_MSG_S& request, 
 // Frees the tunnel with what it owns and clears the pointer. Its LSPs, subscriptions, reverse
 // associations and static-LSP node are the caller's to release first.
 void TNQ_DeleteTunnelCb(TNQ_TUNNEL_CB_S*& tunnel, TNQ_LOCAL_S& ctx);
+// For tear-down: every tunnel, with its static-LSP node.
+void TNQ_ReleaseTnnlRes(TNQ_LOCAL_S& ctx);
 void TNQ_RemoveTunnelCbFromTree(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 void TNQ_DeleteLogInfo4TunnelCb(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 
