@@ -19,6 +19,7 @@ struct DataSyncs {
     };
 
     std::map<std::pair<uint32_t, std::string>, Sync> byPeerAndKey;
+    decltype(byPeerAndKey) lastReport;  // as it stood at the operator's last query
 };
 
 struct Performance {

@@ -39,3 +39,9 @@ ZOK_RESULT DS_AddDataStatistics(DS_LIB lib, uint32_t peerPid, std::string_view k
     lib->syncs->byPeerAndKey[{peerPid, std::string(key)}].countsByType[type] += count;
     return ZOK_OK;
 }
+
+ZOK_RESULT DS_ProcDsCfgMsg(DS_LIB lib) {
+    if (!lib) return ZOK_ERR;
+    lib->syncs->lastReport = lib->syncs->byPeerAndKey;
+    return ZOK_OK;
+}

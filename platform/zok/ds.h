@@ -23,3 +23,9 @@ ZOK_RESULT DS_AddBeginTimeStamp(DS_LIB lib, uint32_t peerPid, std::string_view k
 // Does nothing where none is open.
 ZOK_RESULT DS_AddEndTimeStamp(DS_LIB lib, uint32_t peerPid, std::string_view key);
 ZOK_RESULT DS_AddDataStatistics(DS_LIB lib, uint32_t peerPid, std::string_view key, uint32_t type, uint32_t count);
+
+// The library's own class of query. It is answered on the board, where the figures as they stand are
+// set aside for the host, and not in the response.
+inline constexpr uint32_t DS_CLASS_REPORT = 0x0D3B0001;
+inline bool DS_IsDsClass(uint32_t classId) { return classId == DS_CLASS_REPORT; }
+ZOK_RESULT DS_ProcDsCfgMsg(DS_LIB lib);

@@ -17,3 +17,7 @@ Result TNQ_ProcPidbyIfGrp(const cfgi::PidByIfGroupRecord& record, QOB_OP_E opCod
 // Offered to the host; the component itself does not call them.
 Result TNQ_ProcPidbyLrCreate(const cfgi::PidNotice& notice, QOB_OP_E opCode, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcPidbyIfNotify(const cfgi::PidNotice& notice, QOB_OP_E opCode, TNQ_LOCAL_S& ctx);
+
+Result TNQ_ProcTemPidbyVr(uint32_t pid, uint32_t notifyType, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcResmPidbyVr(uint32_t pid, uint32_t notifyType, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcRsvpPidbyIfNotify(uint32_t pid, uint32_t notifyType, TNQ_LOCAL_S& ctx);

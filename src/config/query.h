@@ -18,7 +18,7 @@ Result TNQ_MyProcQueryReq(uint32_t sender, const YAX_MSG_S& request, TNQ_LOCAL_S
 DisplayHandler TNQ_DecodeQueryRequestAtomBlock;
 DisplayHandler TNQ_DecodeQueryNextAtomBlock;
 Result TNQ_DecodeQueryFirstAtomBlock(const QOB_ATOM_S& atom, QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx);
-Result TNQ_RefuseDisplayClass(const QOB_ATOM_S& atom, TNQ_LOCAL_S& ctx);
+Result TNQ_RefuseDisplayClass(uint32_t classId, TNQ_LOCAL_S& ctx);
 
 // A 32-bit cursor; 0 on a first page.
 Result TNQ_GetOptionValueUint32(const YAX_MSG_S& request, uint32_t& value, TNQ_LOCAL_S& ctx);

@@ -2,6 +2,8 @@
 // only then are the views' changes applied.
 #pragma once
 
+#include <optional>
+
 #include "tnq/context.h"
 #include "tnq/wire/config.h"
 
@@ -16,6 +18,14 @@ struct CfgAtom {
     Bytes record;  // at least as long as its class's layout
 };
 
+struct FailedRead {
+    const char* call;
+    Result result;
+};
+
+// Reads all of an atom but its record.
+std::optional<FailedRead> TNQ_ReadAtomHead(const QOB_ATOM_S& block, CfgAtom& atom);
+
 Result TNQ_ProcCfgUpdateReq(uint32_t sender, const YAX_MSG_S& request, TNQ_LOCAL_S& ctx);
 Result TNQ_DecodeCfgUpdateAtomBlock(const QOB_ATOM_S& block, CfgAtom& atom, TNQ_LOCAL_S& ctx);
 Result TNQ_GetAtomData(const QOB_ATOM_S& block, CfgAtom& atom, TNQ_LOCAL_S& ctx);
@@ -24,7 +34,7 @@ Result TNQ_ProcTavuSwitch(Bytes record, QOB_OP_E opCode, uint32_t classId, TNQ_L
 // The size of a view's record; 0 for a class that is none of the component's views.
 uint16_t TNQ_ViewRecordSize(uint32_t classId);
 
-// A view's decoder prepares a node, fills its data from the record and queues it.
+// A view's decoder prepares a node, fills its data from the record and appends it to `cfgInfoList`.
 using ViewDecoder = Result(const QOB_ATOM_S& block, QOB_OP_E opCode, TNQ_LOCAL_S& ctx);
 using CfgInfoHandler = Result(const TNQ_CFG_INFO_NODE_S& node, TNQ_LOCAL_S& ctx);
 

@@ -1,4 +1,7 @@
 // Stand-ins for what this folder does not do yet. Each gives what it would with its feature unused.
+#include "config/unbuilt.h"
+
+#include "config/action.h"
 #include "display/display.h"
 #include "display/track_source.h"
 #include "display/verification.h"
@@ -12,3 +15,92 @@ Result TNQ_ProcDelayTrackSourceTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { re
 
 // verification.h
 void TNQ_StartVerification(TNQ_LOCAL_S&) {}
+
+Result TNQ_ProcSetPerfFlag(const cfgi::PerfFlagAction&, TNQ_LOCAL_S& ctx) {
+    return TNQ_RefuseActionClass(CLASSID_ACTION_PERF_FLAG, ctx);
+}
+Result TNQ_ClearTeStatistics(TNQ_LOCAL_S& ctx) { return TNQ_RefuseActionClass(CLASSID_ACTION_CLEAR_STATISTICS, ctx); }
+Result TNQ_ProcSmpAdpPatch(const cfgi::PatchAction&, TNQ_LOCAL_S& ctx) {
+    return TNQ_RefuseActionClass(CLASSID_ACTION_PATCH, ctx);
+}
+TNQ_UNBUILT_DISPLAY(TNQ_GetTeLspInfo)
+TNQ_UNBUILT_DISPLAY(TNQ_GetTeLspSingleInfo)
+TNQ_UNBUILT_DISPLAY(TNQ_GetTeLspForRsvp)
+TNQ_UNBUILT_DISPLAY(TNQ_GetTunnelStatistics)
+TNQ_UNBUILT_DISPLAY(TNQ_GetInSegmentTbl)
+TNQ_UNBUILT_DISPLAY(TNQ_GetOutSegmentTbl)
+TNQ_UNBUILT_DISPLAY(TNQ_GetXcTbl)
+TNQ_UNBUILT_DISPLAY(TNQ_GetTeCommInfo)
+TNQ_UNBUILT_DISPLAY(TNQ_GetLspInfo)
+TNQ_UNBUILT_DISPLAY(TNQ_GetTunnelInfo)
+TNQ_UNBUILT_DISPLAY(TNQ_GetTnqLocalInfo)
+TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryStatisticInfo)
+TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryTunnelInfo)
+TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryLspInfo)
+TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryXcBaseInfo)
+TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryInSegment)
+TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryOutSegment)
+TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryLeafInfo)
+TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryCrcErrLspInfo)
+TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryBasicLspInfo)
+TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryTnqInterfaceInfo)
+TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryTnqBlackBox)
+TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryCrcLspFaultInfo)
+TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryAllReverseLspInIfIndex)
+TNQ_UNBUILT_DISPLAY(TNQ_SLSPM_ProcQuerySLspStatis)
+TNQ_UNBUILT_DISPLAY(TNQ_SLSPM_ProcQueryBiSCrLspStu)
+TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryStaticTnl)
+TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryMplsStaticLsp)
+TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryMplsSLspStatis)
+TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryP2mpTnlTnqTunnelInfo)
+TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryP2mpTnlTnqLspInfo)
+TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryP2mpTnlLspOutSegInfo)
+TNQ_UNBUILT_DISPLAY(TNQ_SLSPM_ProcQueryRingStatisticInfo)
+TNQ_UNBUILT_DISPLAY(TNQ_SLSPM_ProcQueryRingBasicInfo)
+TNQ_UNBUILT_DISPLAY(TNQ_SLSPM_ProcQueryRingMapInfo)
+TNQ_UNBUILT_DISPLAY(TNQ_SLSPM_ProcQueryRingVirtualInfo)
+TNQ_UNBUILT_DISPLAY(TNQ_SLSPM_ProcQueryRingSinkInfo)
+TNQ_UNBUILT_DISPLAY(TNQ_SLSPM_ProcQueryRingProtInfo)
+TNQ_UNBUILT_DISPLAY(TNQ_SLSPM_ProcQueryRingBwInfo)
+TNQ_UNBUILT_DISPLAY(TNQ_SLSPM_ProcQueryCrSLspStu)
+TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryP2mpTnqFtid)
+TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryBiCrLspLoopback)
+TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryEgressLspInfo)
+TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryGmplsDataLink)
+TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryGmplsLspInfo)
+TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryGmplsLspStatistics)
+TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryOutIfInfo)
+TNQ_UNBUILT_DISPLAY(TNQ_ProcQuerySLspInfo)
+TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryTeLinkSrlgDyn)
+TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryRelayInfo)
+TNQ_UNBUILT_DISPLAY(TNQ_ProcQuerySlspXcInfo)
+TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryTeClassMappingVerbose)
+TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryAssociTnlGrpInfo)
+TNQ_UNBUILT_DISPLAY(TNQ_ProcQuerySplitTunnelInfo)
+TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryRouteSubsInfo)
+TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryRouteSubsTnlInfo)
+TNQ_UNBUILT_DISPLAY(TNQ_GetBindingSidInfo)
+TNQ_UNBUILT_DISPLAY(TNQ_ProcWorkingLspLabelInfo)
+TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryAssociGrpTnlSwitchInfo)
+Result TNQ_GetFirstInSegmentTbl(QOB_RESPONSE_S&, TNQ_LOCAL_S& ctx) {
+    return TNQ_RefuseDisplayClass(CLASSID_DIMDYN_LDPMIBINSEG, ctx);
+}
+Result TNQ_GetFirstOutSegmentTbl(QOB_RESPONSE_S&, TNQ_LOCAL_S& ctx) {
+    return TNQ_RefuseDisplayClass(CLASSID_DIMDYN_LDPMIBOUTSEG, ctx);
+}
+Result TNQ_GetFirstXcTbl(QOB_RESPONSE_S&, TNQ_LOCAL_S& ctx) {
+    return TNQ_RefuseDisplayClass(CLASSID_DIMDYN_LDPMIBXC, ctx);
+}
+TNQ_UNBUILT_DISPLAY(TNQ_GetNextInSegmentTbl)
+TNQ_UNBUILT_DISPLAY(TNQ_GetNextOutSegmentTbl)
+TNQ_UNBUILT_DISPLAY(TNQ_GetNextXcTbl)
+void TNQ_GetSpecifyFtnTable(const QOB_ATOM_S& atom, QOB_RESPONSE_S&, QOB_OP_E, TNQ_LOCAL_S& ctx) {
+    TNQ_RefuseUnbuiltDisplay(atom, ctx);
+}
+
+Result TNQ_ProcTeVerifySwitch(TNQ_LOCAL_S& ctx) { return TNQ_RefuseActionClass(CLASSID_ACTION_VERIFY, ctx); }
+TNQ_UNBUILT_DISPLAY(TNQ_GetTeVfyInfo)
+
+Result TNQ_TrackDropSourceInfo(const cfgi::TrackDropSourceAction&, TNQ_LOCAL_S& ctx) {
+    return TNQ_RefuseActionClass(CLASSID_ACTION_TRACK_DROP_SOURCE, ctx);
+}

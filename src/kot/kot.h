@@ -1,6 +1,7 @@
 // The backup database, from which objects are recovered after a soft reset.
 #pragma once
 
+#include "config/query.h"
 #include "tnq/context.h"
 
 Result TNQ_SCH_KOT_Init(TNQ_LOCAL_S& ctx);
@@ -31,3 +32,22 @@ Result TNQ_COR_KOT_ProcSoftResetRecoverMonitorTimer(const TNQ_TIMER_PARA_S& para
 // Only static and ring LSPs are stored.
 Result TNQ_COR_KOT_BackupLspXc(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_DeleteLspXc(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
+
+Result TNQ_COR_KOT_TableSquenceQueueInit(TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_StartRecoverNextTable(TNQ_LOCAL_S& ctx);
+Result TNQ_BAS_KOT_CreateSoftResetRecoverMonitorTimer(TNQ_LOCAL_S& ctx);
+void TNQ_InitWarmResetStatisticInfo(TNQ_LOCAL_S& ctx);
+
+DisplayHandler TNQ_ProcQueryKotBiStaticCrLsp;
+DisplayHandler TNQ_ProcQueryKotEgressOam;
+DisplayHandler TNQ_ProcQueryKotIfInfo;
+DisplayHandler TNQ_ProcQueryKotXcInfo;
+DisplayHandler TNQ_ProcQueryKotRingAps;
+DisplayHandler TNQ_ProcQueryKotRingInfo;
+DisplayHandler TNQ_ProcQueryKotRingOam;
+DisplayHandler TNQ_ProcQueryKotStaticCrLsp;
+DisplayHandler TNQ_ProcQueryKotSLspReq;
+DisplayHandler TNQ_ProcQueryKotTnlGroup;
+DisplayHandler TNQ_ProcQueryKotTnlInfo;
+DisplayHandler TNQ_ProcQueryKotSrLsp;
+DisplayHandler TNQ_ProcQueryKotStickLabel;

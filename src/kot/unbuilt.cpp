@@ -1,4 +1,6 @@
 // Stand-ins for what this folder does not do yet. Each gives what it would with its feature unused.
+#include "config/unbuilt.h"
+
 #include "kot/kot.h"
 
 // kot.h
@@ -29,3 +31,21 @@ Result TNQ_COR_KOT_ProcSoftResetRecoverMonitorTimer(const TNQ_TIMER_PARA_S&, TNQ
 
 Result TNQ_COR_KOT_BackupLspXc(const TNQ_LSP_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_COR_KOT_DeleteLspXc(const TNQ_LSP_KEY_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+
+Result TNQ_COR_KOT_TableSquenceQueueInit(TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_COR_KOT_StartRecoverNextTable(TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_BAS_KOT_CreateSoftResetRecoverMonitorTimer(TNQ_LOCAL_S&) { return TNQ_OK; }
+void TNQ_InitWarmResetStatisticInfo(TNQ_LOCAL_S&) {}
+TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryKotBiStaticCrLsp)
+TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryKotEgressOam)
+TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryKotIfInfo)
+TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryKotXcInfo)
+TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryKotRingAps)
+TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryKotRingInfo)
+TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryKotRingOam)
+TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryKotStaticCrLsp)
+TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryKotSLspReq)
+TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryKotTnlGroup)
+TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryKotTnlInfo)
+TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryKotSrLsp)
+TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryKotStickLabel)

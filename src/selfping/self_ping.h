@@ -1,6 +1,7 @@
 // Self-ping: probes that check an LSP's data plane.
 #pragma once
 
+#include "config/query.h"
 #include "tnq/context.h"
 #include "zok/mbuf.h"
 
@@ -21,3 +22,5 @@ Result TNQ_ProcSelfPingDelayReleaseTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_
 
 // Frees the LSP's self-ping state, and tells nobody.
 void TNQ_ReleaseSelfPing(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
+
+DisplayHandler TNQ_ShowSelfPingInfo;

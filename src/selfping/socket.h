@@ -1,6 +1,7 @@
 // The sockets of self-ping, and the client of the platform's socket service.
 #pragma once
 
+#include "config/query.h"
 #include "tnq/context.h"
 #include "zok/pipe.h"
 
@@ -21,3 +22,7 @@ void TNQ_CloseAllSocketPipeLocal(TNQ_LOCAL_S& ctx);
 Result TNQ_ProcSocketRegisterTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcSocketCreateTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcDelayStopSocketTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);
+
+Result TNQ_ProcSockPidByLoc(const cfgi::PidByLocRecord& record, QOB_OP_E opCode, TNQ_LOCAL_S& ctx);
+DisplayHandler TNQ_ShowTnqSockInfo;
+DisplayHandler TNQ_ShowTnqSockStat;

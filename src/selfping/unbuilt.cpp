@@ -1,4 +1,6 @@
 // Stand-ins for what this folder does not do yet. Each gives what it would with its feature unused.
+#include "config/unbuilt.h"
+
 #include "selfping/self_ping.h"
 #include "selfping/socket.h"
 
@@ -34,3 +36,9 @@ Result TNQ_ProcSocketCreateTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return
 Result TNQ_ProcDelayStopSocketTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 void TNQ_ReleaseSelfPing(TNQ_LSP_CB_S&, TNQ_LOCAL_S&) {}
+
+TNQ_UNBUILT_DISPLAY(TNQ_ShowSelfPingInfo)
+
+Result TNQ_ProcSockPidByLoc(const cfgi::PidByLocRecord&, QOB_OP_E, TNQ_LOCAL_S&) { return TNQ_OK; }
+TNQ_UNBUILT_DISPLAY(TNQ_ShowTnqSockInfo)
+TNQ_UNBUILT_DISPLAY(TNQ_ShowTnqSockStat)

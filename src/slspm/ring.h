@@ -1,6 +1,7 @@
 // Static protection rings.
 #pragma once
 
+#include "config/update.h"
 #include "tnq/context.h"
 
 void TNQ_StartCheckRingReadyJob(TNQ_LOCAL_S& ctx);
@@ -9,3 +10,14 @@ Result TNQ_SLSPM_ProcRingTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& c
 Result TNQ_SLSPM_ProcDelayDelRingTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);
 
 bool TNQ_SLSPM_HasRingAps(const TNQ_LOCAL_S& ctx);
+
+ViewDecoder TNQ_DecodeCfgRingBasic;
+ViewDecoder TNQ_DecodeCfgRingSinkNode;
+ViewDecoder TNQ_DecodeCfgRingVirtualNode;
+ViewDecoder TNQ_DecodeCfgRingMap;
+ViewDecoder TNQ_DecodeCfgRingOam;
+Result TNQ_ProcRestoreRingBasic(Bytes record, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcRestoreRingSinkNode(Bytes record, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcRestoreRingVirtualNode(Bytes record, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcRestoreRingMap(Bytes record, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcRestoreRingOam(Bytes record, TNQ_LOCAL_S& ctx);

@@ -1,6 +1,7 @@
 // The static LSP manager.
 #pragma once
 
+#include "config/update.h"
 #include "tnq/context.h"
 
 void TNQ_SLSPM_Init(TNQ_LOCAL_S& ctx);
@@ -42,3 +43,13 @@ struct TNQ_SLSPM_REQ_NODE_S {
 TNQ_SLSPM_REQ_NODE_S* TNQ_SLSPM_GetSlspReqNode(uint32_t lspNameId, TNQ_LOCAL_S& ctx);
 
 Result TNQ_ProcAddNextHop(uint32_t outIfIndex, Ipv4Addr nextHop, TNQ_LOCAL_S& ctx);
+
+CfgInfoHandler TNQ_SLSPM_ProcCfgInfo;
+void TNQ_SLSPM_DeleteAllRealNodeEntry(TNQ_CFG_INFO_NODE_S& ringMap, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcBiLspLoopback(const cfgi::LoopbackAction& action, TNQ_LOCAL_S& ctx);
+
+// Each starts the job that reads its view back and then reports to TNQ_ProcOneTblCfgRecoverComplete.
+Result TNQ_SLSPM_RetoreStaticCrLspView(TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_RetoreBiSlspView(TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_RetoreUniBiSlspView(TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_RestoreIfProtView(TNQ_LOCAL_S& ctx);

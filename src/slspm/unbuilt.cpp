@@ -1,4 +1,7 @@
 // Stand-ins for what this folder does not do yet. Each gives what it would with its feature unused.
+#include "config/action.h"
+#include "frame/jobs.h"
+#include "ha/config_restore.h"
 #include "slspm/alarm.h"
 #include "slspm/ring.h"
 #include "slspm/static_lsp.h"
@@ -23,9 +26,17 @@ Result TNQ_SLSPM_BkgdProcIfUndoTeLink(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_
 Result TNQ_SLSPM_BkgdProcIfUp(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
 Result TNQ_SLSPM_BkgdProcIfMtuChg(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
 Result TNQ_SLSPM_ProcMtuIndepdentChgJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
-Result TNQ_SLSPM_ProcSlspCfgRecovery(TNQ_JOB_CB_S&, const ZOK_JOB_SLICE_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
-Result TNQ_SLSPM_ProcIfProtRecoveryJob(TNQ_JOB_CB_S&, const ZOK_JOB_SLICE_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
-Result TNQ_SLSPM_ProcStaticCrLspCfgRecovery(TNQ_JOB_CB_S&, const ZOK_JOB_SLICE_S&, TNQ_LOCAL_S&) {
+Result TNQ_SLSPM_ProcSlspCfgRecovery(TNQ_JOB_CB_S& job, const ZOK_JOB_SLICE_S&, TNQ_LOCAL_S& ctx) {
+    const bool directions = job.stJobKey.uiJobType == TNQ_JOB_TYPE_CFG_RECOVER_UNISLSP;
+    TNQ_ProcOneTblCfgRecoverComplete(directions ? CLASSID_DAMVIEW_TNQVUNIBISCRLSP : CLASSID_DAMVIEW_TNQVBISCRLSP, ctx);
+    return TNQ_JOB_DONE;
+}
+Result TNQ_SLSPM_ProcIfProtRecoveryJob(TNQ_JOB_CB_S&, const ZOK_JOB_SLICE_S&, TNQ_LOCAL_S& ctx) {
+    TNQ_ProcOneTblCfgRecoverComplete(CLASSID_DAMVIEW_TNQVIFPRTCL, ctx);
+    return TNQ_JOB_DONE;
+}
+Result TNQ_SLSPM_ProcStaticCrLspCfgRecovery(TNQ_JOB_CB_S&, const ZOK_JOB_SLICE_S&, TNQ_LOCAL_S& ctx) {
+    TNQ_ProcOneTblCfgRecoverComplete(CLASSID_DAMVIEW_TNQVSTATICCRLSP, ctx);
     return TNQ_JOB_DONE;
 }
 Result TNQ_SLSPM_HA_ProcTnqSmoothJob(TNQ_JOB_CB_S&, const ZOK_JOB_SLICE_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
@@ -50,3 +61,32 @@ Result TNQ_SLSPM_ProcLoopbackAlarmTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) {
 
 TNQ_SLSPM_REQ_NODE_S* TNQ_SLSPM_GetSlspReqNode(uint32_t, TNQ_LOCAL_S&) { return nullptr; }
 Result TNQ_ProcAddNextHop(uint32_t, Ipv4Addr, TNQ_LOCAL_S&) { return TNQ_OK; }
+
+Result TNQ_DecodeCfgRingBasic(const QOB_ATOM_S&, QOB_OP_E, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_DecodeCfgRingSinkNode(const QOB_ATOM_S&, QOB_OP_E, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_DecodeCfgRingVirtualNode(const QOB_ATOM_S&, QOB_OP_E, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_DecodeCfgRingMap(const QOB_ATOM_S&, QOB_OP_E, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_DecodeCfgRingOam(const QOB_ATOM_S&, QOB_OP_E, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProcRestoreRingBasic(Bytes, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProcRestoreRingSinkNode(Bytes, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProcRestoreRingVirtualNode(Bytes, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProcRestoreRingMap(Bytes, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProcRestoreRingOam(Bytes, TNQ_LOCAL_S&) { return TNQ_OK; }
+
+Result TNQ_SLSPM_ProcCfgInfo(const TNQ_CFG_INFO_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+void TNQ_SLSPM_DeleteAllRealNodeEntry(TNQ_CFG_INFO_NODE_S&, TNQ_LOCAL_S&) {}
+Result TNQ_ProcBiLspLoopback(const cfgi::LoopbackAction&, TNQ_LOCAL_S& ctx) {
+    return TNQ_RefuseActionClass(CLASSID_ACTION_BILSP_LOOPBACK, ctx);
+}
+Result TNQ_SLSPM_RetoreStaticCrLspView(TNQ_LOCAL_S& ctx) {
+    return TNQ_StartJob(TNQ_OwnJobKey(TNQ_JOB_TYPE_CFG_RECOVER_STATICCRLSP, ctx), ctx);
+}
+Result TNQ_SLSPM_RetoreBiSlspView(TNQ_LOCAL_S& ctx) {
+    return TNQ_StartJob(TNQ_OwnJobKey(TNQ_JOB_TYPE_CFG_RECOVER_BISLSP, ctx), ctx);
+}
+Result TNQ_SLSPM_RetoreUniBiSlspView(TNQ_LOCAL_S& ctx) {
+    return TNQ_StartJob(TNQ_OwnJobKey(TNQ_JOB_TYPE_CFG_RECOVER_UNISLSP, ctx), ctx);
+}
+Result TNQ_SLSPM_RestoreIfProtView(TNQ_LOCAL_S& ctx) {
+    return TNQ_StartJob(TNQ_OwnJobKey(TNQ_JOB_TYPE_CFG_SLSPM_RECOVER_IFPROT, ctx), ctx);
+}

@@ -1,0 +1,22 @@
+// The views of the global switches, of verification and of the SR-TP egress remote labels.
+#pragma once
+
+#include "config/update.h"
+
+Result TNQ_ProcTavuGlobalSwitch(const cfgi::TavuSwitchRecord& record, QOB_OP_E opCode, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcTavuAppsSwitch(const cfgi::TavuAppSwitchRecord& record, QOB_OP_E opCode, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcVStbCarSpec(const cfgi::CarSpecRecord& record, QOB_OP_E opCode, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcPeriodVerifyCfg(const cfgi::PeriodVerifyRecord& record, QOB_OP_E opCode, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcGlobalBfdCfg(const cfgi::GlobalBfdRecord& record, QOB_OP_E opCode, TNQ_LOCAL_S& ctx);
+Result TNQ_DecodeGlobalLoopBack(const cfgi::TeSiteRecord& record, QOB_OP_E opCode, TNQ_LOCAL_S& ctx);
+Result TNQ_DecodeGlobalFrrSwitchDelay(const cfgi::TeSiteRecord& record, QOB_OP_E opCode, TNQ_LOCAL_S& ctx);
+
+ViewDecoder TNQ_DecodeCfgVStbCarSpec;
+ViewDecoder TNQ_DecodeCfgVSysVrfcData;
+ViewDecoder TNQ_DecodeCfgVSrTpEgRemoteLabel;
+CfgInfoHandler TNQ_ProcCfgStbCarSpec;
+CfgInfoHandler TNQ_ProcCfgSysVrfc;
+CfgInfoHandler TNQ_ProcCfgSrTpEgressRemoteLabel;
+
+Result TNQ_ProcRestoreSysVrfc(const cfgi::SysVerifyRecord& record, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcRestoreSrTpEgRemoteLabel(const cfgi::SrTpRemoteLabelRecord& record, TNQ_LOCAL_S& ctx);

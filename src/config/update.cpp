@@ -1,0 +1,177 @@
+// The transaction of a configuration update, and the decoding of its atoms. PID tables and a few global
+// switches act as they are decoded; the other views become nodes that wait for the answer to be sent.
+#include "config/update.h"
+
+#include "config/pid_table.h"
+#include "config/request.h"
+#include "config/switches.h"
+#include "config/views.h"
+#include "slspm/ring.h"
+#include "zok/pm.h"
+
+namespace {
+
+struct RecordSize {
+    uint32_t classId;
+    uint16_t size;
+};
+
+template <class Record>
+constexpr RecordSize SizeOf() {
+    return {Record::kClassId, sizeof(Record)};
+}
+
+constexpr RecordSize kRecordSizes[] = {
+    SizeOf<cfgi::PidRecord>(),           SizeOf<cfgi::PidByLrRecord>(),          SizeOf<cfgi::PidByVrRecord>(),
+    SizeOf<cfgi::PidByLocRecord>(),      SizeOf<cfgi::PidByIfGroupRecord>(),     SizeOf<cfgi::MplsSiteRecord>(),
+    SizeOf<cfgi::TeIpv6GlobalRecord>(),  SizeOf<cfgi::MplsDefaultRecord>(),      SizeOf<cfgi::TeLinkRecord>(),
+    SizeOf<cfgi::TeSiteRecord>(),        SizeOf<cfgi::TavuSwitchRecord>(),       SizeOf<cfgi::TavuAppSwitchRecord>(),
+    SizeOf<cfgi::CarSpecRecord>(),       SizeOf<cfgi::PeriodVerifyRecord>(),     SizeOf<cfgi::GlobalBfdRecord>(),
+    SizeOf<cfgi::SysVerifyRecord>(),     SizeOf<cfgi::SrTpRemoteLabelRecord>(),  {VMPLSLSRID, 21},
+    {CLASSID_DAMVIEW_COMVSTATICLSP, 48}, {CLASSID_DAMVIEW_TNQVBISCRLSP, 152},    {CLASSID_DAMVIEW_TNQVUNIBISCRLSP, 86},
+    {CLASSID_DAMVIEW_TNQVIFPRTCL, 6},    {CLASSID_DAMVIEW_TNQVSTATICCRLSP, 218}, {CLASSID_DAMVIEW_VRINGBASIC, 193},
+    {CLASSID_DAMVIEW_VRINGMAP, 7},       {CLASSID_DAMVIEW_VRINGSINKNODE, 35},    {CLASSID_DAMVIEW_VRINGVITUALHOP, 7},
+    {CLASSID_DAMVIEW_VTPMERINGPUB, 10},
+};
+
+struct View {
+    uint32_t classId;
+    ViewDecoder* decode;
+    const char* subject;  // of the line that announces it; null for none
+};
+
+constexpr View kViews[] = {
+    {CLASSID_DAMVIEW_VMPLS, TNQ_DecodeCfgVMpls, "mpls lsr id config"},
+    {CLASSID_DAMVIEW_VTEIPV6GLOBAL, TNQ_DecodeCfgVTeIpv6Global, "te ipv6 router id config"},
+    {CLASSID_DAMVIEW_VTELINK, TNQ_DecodeCfgVTelink, "CLASSID_DAMVIEW_VTELINK"},
+    {CLASSID_DAMVIEW_TNQVBISCRLSP, TNQ_DecodeCfgVBiScrLsp, "CLASSID_DAMVIEW_TNQVBISCRLSP config"},
+    {CLASSID_DAMVIEW_TNQVUNIBISCRLSP, TNQ_DecodeCfgVUniSLsp, "CLASSID_DAMVIEW_TNQVUNIBISCRLSP config"},
+    {CLASSID_DAMVIEW_TNQVIFPRTCL, TNQ_DecodeCfgVIfPrtcl, "CLASSID_DAMVIEW_TNQVIFPRTCL config"},
+    {CLASSID_DAMVIEW_VRINGBASIC, TNQ_DecodeCfgRingBasic, "CLASSID_DAMVIEW_VRINGBASIC config"},
+    {CLASSID_DAMVIEW_VRINGSINKNODE, TNQ_DecodeCfgRingSinkNode, "CLASSID_DAMVIEW_VRINGSINKNODE config"},
+    {CLASSID_DAMVIEW_VRINGVITUALHOP, TNQ_DecodeCfgRingVirtualNode, "CLASSID_DAMVIEW_VRINGVITUALHOP config"},
+    {CLASSID_DAMVIEW_VRINGMAP, TNQ_DecodeCfgRingMap, "CLASSID_DAMVIEW_VRINGMAP/CLASSID_DAMVIEW_VRINGMAPHOP config"},
+    {CLASSID_DAMVIEW_TNQVSTATICCRLSP, TNQ_DecodeCfgVStaticCrSLsp, "CLASSID_DAMVIEW_TNQVSTATICCRLSP config"},
+    {CLASSID_DAMVIEW_VTPMERINGPUB, TNQ_DecodeCfgRingOam, "CLASSID_DAMVIEW_VTPMERINGPUB config"},
+    {CLASSID_DAMVIEW_COMVSTATICLSP, TNQ_DecodeCfgStaticLsp, "CLASSID_DAMVIEW_COMVSTATICLSP config"},
+    {CLASSID_DAMVIEW_COMVMPLSCOMMDEF, TNQ_DecodeCfgVMplsDefData, "mpls default data config"},
+    {VSYSVRFC, TNQ_DecodeCfgVSysVrfcData, "sysvrfc config"},
+    {CLASSID_DAMVIEW_VSRTPEGRMTLBL, TNQ_DecodeCfgVSrTpEgRemoteLabel, "sr-tp egress remote label config"},
+    {VStbCarSpec, TNQ_DecodeCfgVStbCarSpec, nullptr},
+};
+
+// Another component's class is no error: the framework sends what it likes.
+Result DecodeView(const QOB_ATOM_S& block, const CfgAtom& atom, TNQ_LOCAL_S& ctx) {
+    const View* view = TNQ_FindClass(kViews, atom.classId);
+    if (!view) return TNQ_OK;
+    if (view->subject) TNQ_INFO(ctx, "Received %s message, Class-Id, Id:0x%x.\r\n", view->subject, atom.classId);
+    return view->decode(block, atom.opCode, ctx);
+}
+
+Result AnswerAtom(const QOB_ATOM_S& block, QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
+    CfgAtom atom{};
+    if (Result result = TNQ_DecodeCfgUpdateAtomBlock(block, atom, ctx); result != TNQ_OK) {
+        TNQ_ERROR(ctx, "Decode Cfg Update Atom Block failed, return %d", result);
+        return result;
+    }
+    const Result result = QOB_AddOpInfoArea(response, atom.opCode, TNQ_OK, atom.sequence);
+    if (result != ZOK_OK) TNQ_ERROR(ctx, "QOB Add Op Info Area failed, return %d", result);
+    return result;
+}
+
+}  // namespace
+
+uint16_t TNQ_ViewRecordSize(uint32_t classId) {
+    const RecordSize* row = TNQ_FindClass(kRecordSizes, classId);
+    return row ? row->size : 0;
+}
+
+Result TNQ_ProcCfgUpdateReq(uint32_t sender, const YAX_MSG_S& request, TNQ_LOCAL_S& ctx) {
+    if (const QOB_TRANS_TYPE_E type = QOB_GetTransType(request); type != QOB_TRANS_NORMAL) {
+        TNQ_CFG_ERROR(ctx, ErrorType::Decode, "ERROR: Recv Trans Type err[%d]", type);
+        return TNQ_ERR;
+    }
+    QOB_RESPONSE_S* response = nullptr;
+    if (Result result = QOB_CreateMsg(request, QOB_RESPONSE_PRIORITY, response); result != ZOK_OK) {
+        TNQ_QOB_ERROR(ctx, "ERROR: QOB create msg failed, [uiRet = 0x%x]", result);
+        return result;
+    }
+
+    bool answered = false;
+    Result last = TNQ_OK;
+    QOB_ATOM_S block;
+    for (uint32_t left = QOB_GetBlockNum(request); left > 0; --left) {
+        if (last = QOB_GetNextAtom(request, block); last != ZOK_OK) {
+            TNQ_QOB_ERROR(ctx, "QOB Get Next Atom failed, return %d", last);
+            continue;
+        }
+        last = AnswerAtom(block, *response, ctx);
+        answered |= last == TNQ_OK;
+    }
+    if (!answered) {
+        TNQ_ERROR(ctx, "Process Cfg Update Atom Block failed, return %d", last);
+        QOB_FreeMsg(response);
+        return TNQ_ERR;
+    }
+
+    const Result sent = QOB_SndRspMsg(request, response, sender);
+    TNQ_INFO(ctx, "send response msg to smp, YAX return %d", sent);
+    return TNQ_ProcCfgInfoList(ctx.config.cfgInfoList, ctx);
+}
+
+Result TNQ_GetAtomData(const QOB_ATOM_S& block, CfgAtom& atom, TNQ_LOCAL_S& ctx) {
+    if (const auto failed = TNQ_ReadAtomHead(block, atom)) {
+        TNQ_QOB_ERROR(ctx, "%s failed, return %d", failed->call, failed->result);
+        return TNQ_ERR;
+    }
+    TNQ_INFO(ctx, "TNQ RECV classId = %u!\r\n", atom.classId);
+
+    const Result result = QOB_GetRecData(block, TNQ_ViewRecordSize(atom.classId), atom.record);
+    if (result != ZOK_OK) TNQ_QOB_ERROR(ctx, "QOB_GetRecData failed, return %d", result);
+    return result;
+}
+
+std::optional<FailedRead> TNQ_ReadAtomHead(const QOB_ATOM_S& block, CfgAtom& atom) {
+    if (Result result = QOB_GetAtomOpCode(block, atom.opCode)) return FailedRead{"QOB_GetAtomOpCode", result};
+    if (Result result = QOB_GetAtomSeq(block, atom.sequence)) return FailedRead{"QOB_GetAtomSeq", result};
+    if (Result result = QOB_GetClassId(block, atom.classId)) return FailedRead{"QOB_GetClassId", result};
+    return std::nullopt;
+}
+
+// The framework is told only that an atom was understood, so the results of those that act at once are dropped.
+Result TNQ_DecodeCfgUpdateAtomBlock(const QOB_ATOM_S& block, CfgAtom& atom, TNQ_LOCAL_S& ctx) {
+    if (Result result = TNQ_GetAtomData(block, atom, ctx); result != TNQ_OK) return result;
+
+    TNQ_ProcPidTableInfo(atom.classId, atom.record, atom.opCode, ctx);
+    if (atom.classId == QDVVERIFICATION) {
+        TNQ_ProcPeriodVerifyCfg(Load<cfgi::PeriodVerifyRecord>(atom.record), atom.opCode, ctx);
+        return TNQ_OK;
+    }
+    if (atom.classId == VBFDVRENABLE) TNQ_ProcGlobalBfdCfg(Load<cfgi::GlobalBfdRecord>(atom.record), atom.opCode, ctx);
+    if (atom.classId == CLASSID_DAMVIEW_VTNQTESITE) {
+        const auto site = Load<cfgi::TeSiteRecord>(atom.record);
+        TNQ_DecodeGlobalLoopBack(site, atom.opCode, ctx);
+        TNQ_DecodeGlobalFrrSwitchDelay(site, atom.opCode, ctx);
+    }
+    TNQ_ProcTavuSwitch(atom.record, atom.opCode, atom.classId, ctx);
+
+    if (PM_IsPmClass(atom.classId)) {
+        PM_ParsePmAtomBlock(block, ctx.peers.performanceLib);
+        return TNQ_OK;
+    }
+    return DecodeView(block, atom, ctx);
+}
+
+Result TNQ_ProcTavuSwitch(Bytes record, QOB_OP_E opCode, uint32_t classId, TNQ_LOCAL_S& ctx) {
+    Result result = TNQ_OK;
+    if (classId == VTAVUSWITCH) {
+        result = TNQ_ProcTavuGlobalSwitch(Load<cfgi::TavuSwitchRecord>(record), opCode, ctx);
+        TNQ_INFO(ctx, "Received tavu global switch message, Class-Id, Id:0x%x.\r\n", classId);
+    } else if (classId == VTAVUAPPSWITCH) {
+        result = TNQ_ProcTavuAppsSwitch(Load<cfgi::TavuAppSwitchRecord>(record), opCode, ctx);
+        TNQ_INFO(ctx, "Received tavu app switch message, Class-Id, Id:0x%x.\r\n", classId);
+    } else {
+        TNQ_INFO(ctx, "Received tavu unknown message, Class-Id, Id:0x%x.\r\n", classId);
+    }
+    return result;
+}

@@ -1,0 +1,207 @@
+// The order of the configuration restore, and the list of views that background jobs are still reading.
+// That list is the whole state: the restore is finished when a view's end leaves it empty.
+#include "ha/config_restore.h"
+
+#include "ha/restore_views.h"
+#include "kot/kot.h"
+#include "slspm/static_lsp.h"
+#include "tnq/log.h"
+#include "tnq/memory.h"
+#include "tnq/wire/config.h"
+#include "zok/dru.h"
+
+namespace {
+
+constexpr uint32_t kDiagRestoreStage = 0x0906002F;
+
+enum class Mode : uint8_t {
+    AtOnce,
+    ByJob,
+    ByJobAfterPrevious,  // its records refer to those of the row before
+};
+
+struct TNQ_CFG_RECOVER_ITEM_S {
+    uint32_t uiClassId;
+    Mode mode;
+    ViewRestore* restore;  // reads the view, or starts the job that does
+};
+
+Result StartJobOrReport(ViewRestore& start, const char* view, TNQ_LOCAL_S& ctx) {
+    if (start(ctx) == TNQ_OK) return TNQ_OK;
+    TNQ_ERROR(ctx, "SLSPM failed to start recover %s view.", view);
+    return TNQ_ERR;
+}
+
+Result TNQ_CfgRecover_TNQVSTATICCRLSP(TNQ_LOCAL_S& ctx) {
+    return StartJobOrReport(TNQ_SLSPM_RetoreStaticCrLspView, "static-cr-lsp", ctx);
+}
+
+Result TNQ_CfgRecover_TNQVBISCRLSP(TNQ_LOCAL_S& ctx) {
+    return StartJobOrReport(TNQ_SLSPM_RetoreBiSlspView, "bi-slsp", ctx);
+}
+
+Result TNQ_CfgRecover_TNQVIFPRTCL(TNQ_LOCAL_S& ctx) {
+    return StartJobOrReport(TNQ_SLSPM_RestoreIfProtView, "if-protocol", ctx);
+}
+
+// clang-format off
+constexpr TNQ_CFG_RECOVER_ITEM_S g_astTnqCfgRecoverTbl[] = {
+    {VMPLSLSRID,                      Mode::AtOnce,             TNQ_CfgRecover_VMPLSLSRID},
+    {PIDTABLE,                        Mode::AtOnce,             TNQ_RestorePidByPID},
+    {PIDTABLEBYLR,                    Mode::AtOnce,             TNQ_RestorePidByLRPID},
+    {PIDTABLEBYVR,                    Mode::AtOnce,             TNQ_RestorePidByVrPid},
+    {VBFDVRENABLE,                    Mode::AtOnce,             TNQ_CfgRecover_VBFDVRENABLE},
+    {CLASSID_DAMVIEW_VMPLS,           Mode::AtOnce,             TNQ_CfgRecover_COMVMPLS},
+    {CLASSID_DAMVIEW_VTEIPV6GLOBAL,   Mode::AtOnce,             TNQ_CfgRecover_VTEIpv6Global},
+    {CLASSID_DAMVIEW_VTELINK,         Mode::AtOnce,             TNQ_CfgRecover_VTELINK},
+    {QDVVERIFICATION,                 Mode::AtOnce,             TNQ_CfgRecover_QDVVERIFICATION},
+    {CLASSID_DAMVIEW_COMVMPLSCOMMDEF, Mode::AtOnce,             TNQ_CfgRecover_COMVMPLSCOMMDEF},
+    {CLASSID_DAMVIEW_VTNQTESITE,      Mode::AtOnce,             TNQ_CfgRecover_VTNQTESITE},
+    {CLASSID_DAMVIEW_TNQVSTATICCRLSP, Mode::ByJob,              TNQ_CfgRecover_TNQVSTATICCRLSP},
+    {CLASSID_DAMVIEW_TNQVBISCRLSP,    Mode::ByJob,              TNQ_CfgRecover_TNQVBISCRLSP},
+    {CLASSID_DAMVIEW_TNQVUNIBISCRLSP, Mode::ByJobAfterPrevious, TNQ_SLSPM_RetoreUniBiSlspView},
+    {CLASSID_DAMVIEW_TNQVIFPRTCL,     Mode::ByJob,              TNQ_CfgRecover_TNQVIFPRTCL},
+    {CLASSID_DAMVIEW_VRINGBASIC,      Mode::AtOnce,             TNQ_CfgRecover_VRINGBASIC},
+    {CLASSID_DAMVIEW_VRINGMAP,        Mode::AtOnce,             TNQ_CfgRecover_VRINGMAP},
+    {CLASSID_DAMVIEW_VRINGSINKNODE,   Mode::AtOnce,             TNQ_CfgRecover_VRINGSINKNODE},
+    {CLASSID_DAMVIEW_VRINGVITUALHOP,  Mode::AtOnce,             TNQ_CfgRecover_VRINGVITUALHOP},
+    {CLASSID_DAMVIEW_VTPMERINGPUB,    Mode::AtOnce,             TNQ_CfgRecover_VTPMERINGPUB},
+    {VSYSVRFC,                        Mode::AtOnce,             TNQ_CfgRecover_VSYSVRFC},
+    {VTAVUSWITCH,                     Mode::AtOnce,             TNQ_CfgRecover_VTAVUSWITCH},
+    {VTAVUAPPSWITCH,                  Mode::AtOnce,             TNQ_CfgRecover_VTAVUAPPSWITCH},
+    {CLASSID_DAMVIEW_VSRTPEGRMTLBL,   Mode::AtOnce,             TNQ_CfgRecover_VSRTPEGRMTLBL},
+    {PIDTABLEBYLOC,                   Mode::AtOnce,             TNQ_RestorePidByLocPid},
+    {VStbCarSpec,                     Mode::AtOnce,             TNQ_CfgRecoverVStbCarSpec},
+};
+// clang-format on
+
+// The row that waits for this view's end, or null.
+const TNQ_CFG_RECOVER_ITEM_S* DeferredBehind(uint32_t classId) {
+    const auto* row = std::ranges::adjacent_find(g_astTnqCfgRecoverTbl, [&](const auto& view, const auto& next) {
+        return view.uiClassId == classId && next.mode == Mode::ByJobAfterPrevious;
+    });
+    return row == std::end(g_astTnqCfgRecoverTbl) ? nullptr : row + 1;
+}
+
+TNQ_CFG_RECOVER_NODE_S* TNQ_GetCfgRecoverListNode(uint32_t classId, const TNQ_LOCAL_S& ctx) {
+    return ctx.config.stCfgRecoverList.FindIf([&](const auto& node) { return node.uiClassId == classId; });
+}
+
+TNQ_CFG_RECOVER_NODE_S* TNQ_CreateCfgRecoverListNode(uint32_t classId, TNQ_LOCAL_S& ctx) {
+    auto* node = TNQ_New<TNQ_CFG_RECOVER_NODE_S>(MemClass::ConfigRestore, ctx);
+    if (!node) {
+        TNQ_ERROR(ctx, "Failed to alloc mem for cfg recover node");
+        return nullptr;
+    }
+    node->uiClassId = classId;
+    node->ucState = TNQ_CFG_RECOVER_NODE_WAITING;
+    ctx.config.stCfgRecoverList.PushBack(*node);
+    return node;
+}
+
+void TNQ_DeleteCfgRecoverListNode(TNQ_CFG_RECOVER_NODE_S& node, TNQ_LOCAL_S& ctx) {
+    ctx.config.stCfgRecoverList.Erase(node);
+    TNQ_Delete(&node);
+}
+
+// A job of an earlier attempt may still be running. It reports once, so its view keeps the one node.
+Result TNQ_ProcCfgRecoverListNode(const TNQ_CFG_RECOVER_ITEM_S& row, TNQ_LOCAL_S& ctx) {
+    TNQ_CFG_RECOVER_NODE_S* node = TNQ_GetCfgRecoverListNode(row.uiClassId, ctx);
+    if (!node) node = TNQ_CreateCfgRecoverListNode(row.uiClassId, ctx);
+    if (!node) {
+        TNQ_ERROR(ctx, "Failed to create async recover node for table(ClassId:0x%x).", row.uiClassId);
+        return TNQ_ERR_FAILED;
+    }
+    if (row.mode == Mode::ByJob) {
+        node->ucState = TNQ_CFG_RECOVER_NODE_STARTED;
+        TNQ_INFO(ctx, "Successfully starting recover table(ClassId:0x%x).", row.uiClassId);
+    }
+    return TNQ_OK;
+}
+
+// A job's first slice runs after this message, so it cannot report before its node exists.
+Result TNQ_ProcCfgAppdbRecoverItem(const TNQ_CFG_RECOVER_ITEM_S& row, TNQ_LOCAL_S& ctx) {
+    if (Result result = row.mode == Mode::ByJobAfterPrevious ? TNQ_OK : row.restore(ctx); result != TNQ_OK) {
+        TNQ_ERROR(ctx, "Failed to recover table(ClassId:0x%x), ret:0x%x.", row.uiClassId, result);
+        TNQ_REPORT_FAULT("Proc Cfg AppDb error: classId:0x%x", row.uiClassId);
+        return result;
+    }
+    if (row.mode == Mode::AtOnce) {
+        TNQ_INFO(ctx, "Sync successfully recover table(ClassId:0x%x).", row.uiClassId);
+        return TNQ_OK;
+    }
+    const Result result = TNQ_ProcCfgRecoverListNode(row, ctx);
+    if (result != TNQ_OK) TNQ_REPORT_FAULT("Proc Cfg Recover List Node error!");
+    return result;
+}
+
+Result TNQ_StartCfgRecoverAsyncJob(const TNQ_CFG_RECOVER_ITEM_S& row, TNQ_LOCAL_S& ctx) {
+    TNQ_CFG_RECOVER_NODE_S* node = TNQ_GetCfgRecoverListNode(row.uiClassId, ctx);
+    if (!node || node->ucState != TNQ_CFG_RECOVER_NODE_WAITING) return TNQ_OK;
+
+    const Result result = row.restore(ctx);
+    if (result == TNQ_OK) {
+        node->ucState = TNQ_CFG_RECOVER_NODE_STARTED;
+    } else {
+        TNQ_ERROR(ctx, "Failed to start recover job(ClassId:0x%x).", row.uiClassId);
+    }
+    return result;
+}
+
+void RecordStage(const char* stage, const TNQ_LOCAL_S& ctx) {
+    const uint32_t own = ctx.self.TnqCid;
+    DRU_DiagLog(own, kDiagRestoreStage, "%s%s%s%x%s%x%s", "NONE", "NONE", "TNQ", own, "KOT", 0, stage);
+}
+
+void TNQ_CheckAndProcCfgRecoverComplete(TNQ_LOCAL_S& ctx) {
+    if (TNQ_IsCfgRecovering(ctx)) {
+        TNQ_INFO(ctx, "Cfg recover not complete(%u).", ctx.config.stCfgRecoverList.Size());
+        return;
+    }
+    RecordStage("Cfg recover finished", ctx);
+
+    if (!TNQ_BAS_KOT_IsSupportSoftreset(ctx)) return;
+    if (!TNQ_IsMaster(ctx) || TNQ_BAS_KOT_IsAllTableEndRecovery(ctx)) {
+        TNQ_BAS_KOT_ResetTableRecoveryState(ctx);
+        return;
+    }
+    TNQ_COR_KOT_TableSquenceQueueInit(ctx);
+    TNQ_INFO(ctx, "Cfg recover finished, start soft-reset recover.");
+    TNQ_COR_KOT_StartRecoverNextTable(ctx);
+    TNQ_BAS_KOT_CreateSoftResetRecoverMonitorTimer(ctx);
+    TNQ_InitWarmResetStatisticInfo(ctx);
+    RecordStage("Soft Recover Started", ctx);
+}
+
+}  // namespace
+
+Result TNQ_ConfRestore(TNQ_LOCAL_S& ctx) {
+    for (uint32_t index = 0; const TNQ_CFG_RECOVER_ITEM_S& row : g_astTnqCfgRecoverTbl) {
+        if (Result result = TNQ_ProcCfgAppdbRecoverItem(row, ctx); result != TNQ_OK) {
+            TNQ_ERROR(ctx, "Failed to recover appdb table(ClassId:0x%x).", row.uiClassId);
+            TNQ_REPORT_FAULT("tnq restore fail, ret:%u, index:%u, cId: 0x%x", result, index, row.uiClassId);
+            return result;
+        }
+        ++index;
+    }
+    TNQ_CheckAndProcCfgRecoverComplete(ctx);
+    return TNQ_OK;
+}
+
+Result TNQ_ProcOneTblCfgRecoverComplete(uint32_t classId, TNQ_LOCAL_S& ctx) {
+    TNQ_INFO(ctx, "Finish cfg recovering table(ClassId:0x%x).", classId);
+    Result result = TNQ_OK;
+    if (TNQ_CFG_RECOVER_NODE_S* node = TNQ_GetCfgRecoverListNode(classId, ctx)) {
+        // The table says who waits, not the list: a second attempt can leave the nodes in another order.
+        if (const auto* deferred = DeferredBehind(classId)) result = TNQ_StartCfgRecoverAsyncJob(*deferred, ctx);
+        TNQ_DeleteCfgRecoverListNode(*node, ctx);
+    } else {
+        TNQ_ERROR(ctx, "Failed to find table(ClassId:0x%x) when its cfg recover finish.", classId);
+    }
+    TNQ_CheckAndProcCfgRecoverComplete(ctx);
+    return result;
+}
+
+void TNQ_FreeCfgRecoverList(TNQ_LOCAL_S& ctx) {
+    while (TNQ_CFG_RECOVER_NODE_S* node = ctx.config.stCfgRecoverList.First()) TNQ_DeleteCfgRecoverListNode(*node, ctx);
+}

@@ -1,0 +1,259 @@
+#include "ha/restore_views.h"
+
+#include "config/database.h"
+#include "config/pid_table.h"
+#include "config/switches.h"
+#include "config/update.h"
+#include "config/views.h"
+#include "slspm/ring.h"
+#include "tnq/log.h"
+
+namespace {
+
+constexpr Result kNoMemory = 12;
+
+// Between "Failed to restore " and the full stop, and after "Finish cfg recover of ".
+struct ViewTexts {
+    const char* failed;
+    const char* name;
+    const char* noDatabase = "Failed to get DB while trying to restore config";
+};
+
+Result RestoreAndReport(uint32_t classId, const ViewTexts& texts, TNQ_LOCAL_S& ctx) {
+    uint32_t database = 0;
+    if (Result result = ZOK_GetEnvValue(ZOK_ENV_CONFIG_DB, database); result != ZOK_OK) {
+        TNQ_LAST_ERROR(ctx, ErrorType::ConfigRestore, "%s(ErrCode = %u).", texts.noDatabase, result);
+        return TNQ_ERR;
+    }
+    const Result result = TNQ_RestoreView(classId, ctx);
+    if (result != TNQ_OK) {
+        TNQ_ERROR(ctx, "Failed to restore %s.", texts.failed);
+    } else {
+        TNQ_INFO(ctx, "Finish cfg recover of %s.", texts.name);
+    }
+    return result;
+}
+
+// Whether the reader found no memory, which is then reported.
+bool LacksMemory(const DbReader& reader, TNQ_LOCAL_S& ctx) {
+    if (reader.Stage() != DbReader::State::NoConditions) return reader.Stage() == DbReader::State::NoBuffer;
+    TNQ_LAST_ERROR(ctx, ErrorType::AllocBlock, "Failed to malloc memory while restore config.");
+    return true;
+}
+
+// These three views apply a record only as a setting.
+Result TNQ_RestoreRecordForDefault(uint32_t classId, Bytes record, TNQ_LOCAL_S& ctx) {
+    TNQ_INFO(ctx, "Restore Record (ViewId = 0x%x).", classId);
+    switch (classId) {
+        case VStbCarSpec: return TNQ_ProcVStbCarSpec(Load<cfgi::CarSpecRecord>(record), QOB_OP_SET, ctx);
+        case VTAVUAPPSWITCH: return TNQ_ProcTavuAppsSwitch(Load<cfgi::TavuAppSwitchRecord>(record), QOB_OP_SET, ctx);
+        case VTAVUSWITCH: return TNQ_ProcTavuGlobalSwitch(Load<cfgi::TavuSwitchRecord>(record), QOB_OP_SET, ctx);
+        default: TNQ_ERROR(ctx, "Invalid View(ViewId = %u).", classId); return TNQ_ERR;
+    }
+}
+
+void RestoreTeSite(const cfgi::TeSiteRecord& site, TNQ_LOCAL_S& ctx) {
+    TNQ_INFO(ctx, "Received CLASSID_DAMVIEW_VTNQTESITE config message \r\n");
+    TNQ_DecodeGlobalLoopBack(site, QOB_OP_ADD, ctx);
+    TNQ_DecodeGlobalFrrSwitchDelay(site, QOB_OP_ADD, ctx);
+}
+
+struct PidTable {
+    static constexpr uint8_t kTypeField = 0;
+
+    uint32_t classId;
+    uint8_t lrField;
+    bool hasVrField;  // it follows the logical router's
+
+    // The tables' reports differ in these words.
+    const char* title;
+    const char* recordName;
+    const char* resultLabel;
+    const char* typeLabel;
+};
+
+constexpr PidTable kPlainPids{PIDTABLE, 2, true, "Pid By PID", "PID", "uiRet", "uiComType"};
+constexpr PidTable kPidsByLr{PIDTABLEBYLR, 3, false, "LRPid By LRPID", "LRPID", "uiRet", "comType"};
+constexpr PidTable kPidsByVr{PIDTABLEBYVR, 3, true, "VrPid By VRPID", "PID", "uiRet", "uiComType"};
+constexpr PidTable kPidsByLoc{PIDTABLEBYLOC, 3, true, "LocPid By LOCPID", "PID", "ret", "comType"};
+
+void RestorePidsOfType(const PidTable& table, uint32_t type, TNQ_LOCAL_S& ctx) {
+    TNQ_INFO(ctx, "Recover %s For comp %u", table.title, type);
+    const DbReader::Match own[] = {
+        {PidTable::kTypeField, type},
+        {table.lrField, ctx.self.LrIndex},
+        {static_cast<uint8_t>(table.lrField + 1), ctx.self.VrIndex},
+    };
+    const auto matches = std::span(own).first(std::size(own) - !table.hasVrField);
+    DbReader reader(QOB_TableOfClass(table.classId), TNQ_ViewRecordSize(table.classId), matches, ctx);
+    if (LacksMemory(reader, ctx)) return;
+    if (reader.Stage() == DbReader::State::NotSelected) {
+        TNQ_LAST_ERROR(ctx, ErrorType::ConfigRestore, "cannot fetch records in table, [%s = 0x%x, ViewId = 0x%x]",
+                       table.resultLabel, reader.SelectResult(), table.classId);
+        return;
+    }
+
+    Result result;
+    while ((result = reader.Fetch()) == ZOK_OK) TNQ_RestoreRecord(table.classId, reader.Record(), ctx);
+    if (result == QOB_ERR_NO_RECORD) {
+        TNQ_INFO(ctx, "Read %s record for comp %u end.", table.recordName, type);
+    } else {
+        TNQ_LAST_ERROR(ctx, ErrorType::ConfigRestore, "Failed to fetch record(ErrCode = %u, %s = %u).", result,
+                       table.typeLabel, type);
+    }
+}
+
+// The order of the types is the order in which the peers become known.
+Result RestorePids(const PidTable& table, std::initializer_list<cfgi::CompType> types, TNQ_LOCAL_S& ctx) {
+    for (cfgi::CompType type : types) RestorePidsOfType(table, type, ctx);
+    return TNQ_OK;
+}
+
+}  // namespace
+
+Result TNQ_RestoreView(uint32_t classId, TNQ_LOCAL_S& ctx) {
+    DbReader reader(QOB_TableOfClass(classId), TNQ_ViewRecordSize(classId), {}, ctx);
+    if (LacksMemory(reader, ctx)) return kNoMemory;
+    if (reader.Stage() == DbReader::State::NotSelected) {
+        TNQ_LAST_ERROR(ctx, ErrorType::ConfigRestore, "cannot fetch records in table, uiRet 0x%x",
+                       reader.SelectResult());
+        return TNQ_OK;
+    }
+
+    Result fetched;
+    while ((fetched = reader.Fetch()) == ZOK_OK) {
+        if (Result result = TNQ_RestoreRecord(classId, reader.Record(), ctx); result != TNQ_OK) return result;
+    }
+    if (fetched == QOB_ERR_NO_RECORD) return TNQ_OK;
+    TNQ_LAST_ERROR(ctx, ErrorType::ConfigRestore, "Failed to fetch record(ErrCode = %u).", fetched);
+    return TNQ_ERR;
+}
+
+Result TNQ_RestoreRecord(uint32_t classId, Bytes record, TNQ_LOCAL_S& ctx) {
+    TNQ_INFO(ctx, "Restore Record (ViewId = 0x%x).", classId);
+    switch (classId) {
+        case VBFDVRENABLE: return TNQ_ProcGlobalBfdCfg(Load<cfgi::GlobalBfdRecord>(record), QOB_OP_ADD, ctx);
+        case VSYSVRFC: return TNQ_ProcRestoreSysVrfc(Load<cfgi::SysVerifyRecord>(record), ctx);
+        case CLASSID_DAMVIEW_VMPLS: return TNQ_ProcRestoreMplsSite(Load<cfgi::MplsSiteRecord>(record), ctx);
+        case CLASSID_DAMVIEW_VTEIPV6GLOBAL:
+            return TNQ_ProcRestoreVTEIpv6Global(Load<cfgi::TeIpv6GlobalRecord>(record), ctx);
+        case CLASSID_DAMVIEW_VTELINK: return TNQ_ProcRestoreTelink(Load<cfgi::TeLinkRecord>(record), ctx);
+        case CLASSID_DAMVIEW_COMVMPLSCOMMDEF:
+            return TNQ_ProcRestoreMplsDefaultData(Load<cfgi::MplsDefaultRecord>(record), ctx);
+        case CLASSID_DAMVIEW_VRINGBASIC: return TNQ_ProcRestoreRingBasic(record, ctx);
+        case CLASSID_DAMVIEW_VRINGMAP: return TNQ_ProcRestoreRingMap(record, ctx);
+        case CLASSID_DAMVIEW_VRINGSINKNODE: return TNQ_ProcRestoreRingSinkNode(record, ctx);
+        case CLASSID_DAMVIEW_VRINGVITUALHOP: return TNQ_ProcRestoreRingVirtualNode(record, ctx);
+        case CLASSID_DAMVIEW_VTPMERINGPUB: return TNQ_ProcRestoreRingOam(record, ctx);
+
+        // None of these can fail the restore.
+        case VMPLSLSRID: break;
+        case QDVVERIFICATION: TNQ_ProcPeriodVerifyCfg(Load<cfgi::PeriodVerifyRecord>(record), QOB_OP_ADD, ctx); break;
+        case CLASSID_DAMVIEW_VTNQTESITE: RestoreTeSite(Load<cfgi::TeSiteRecord>(record), ctx); break;
+        case PIDTABLE:
+        case PIDTABLEBYLR:
+        case PIDTABLEBYVR:
+        case PIDTABLEBYLOC: TNQ_ProcPidTableInfo(classId, record, QOB_OP_ADD, ctx); break;
+
+        default:
+            if (TNQ_RestoreRecordForDefault(classId, record, ctx) == TNQ_OK) break;
+            return TNQ_RestoreRecordDef(classId, record, ctx);
+    }
+    return TNQ_OK;
+}
+
+Result TNQ_RestorePidByPID(TNQ_LOCAL_S& ctx) {
+    using namespace cfgi;
+    TNQ_INFO(ctx, "Cfg Recover Pid By PID.");
+    return RestorePids(kPlainPids, {kTem, kRsvp, kResm, kTnlm, kIfm, kRm4, kRm6, kWobex, kFei, kArp}, ctx);
+}
+
+Result TNQ_RestorePidByLRPID(TNQ_LOCAL_S& ctx) {
+    using namespace cfgi;
+    TNQ_INFO(ctx, "Cfg Recover Pid By LRPID.");
+    return RestorePids(kPidsByLr, {kFes, kZoban, kGfd, kIfm, kGtpoam, kFei, kArp}, ctx);
+}
+
+Result TNQ_RestorePidByVrPid(TNQ_LOCAL_S& ctx) {
+    using namespace cfgi;
+    return RestorePids(kPidsByVr, {kWobex, kTem, kResm, kTnlm, kRm4, kRm6}, ctx);
+}
+
+Result TNQ_RestorePidByLocPid(TNQ_LOCAL_S& ctx) { return RestorePids(kPidsByLoc, {cfgi::kSocket}, ctx); }
+
+Result TNQ_CfgRecover_VMPLSLSRID(TNQ_LOCAL_S& ctx) {
+    return RestoreAndReport(VMPLSLSRID, {"LSR-ID or Label distribution manner", "VMPLSLSRID"}, ctx);
+}
+
+Result TNQ_CfgRecover_VBFDVRENABLE(TNQ_LOCAL_S& ctx) {
+    return RestoreAndReport(VBFDVRENABLE, {"global bfd enable configuration", "VBFDVRENABLE"}, ctx);
+}
+
+Result TNQ_CfgRecover_COMVMPLS(TNQ_LOCAL_S& ctx) {
+    return RestoreAndReport(CLASSID_DAMVIEW_VMPLS, {"mpls site", "COMVMPLS"}, ctx);
+}
+
+Result TNQ_CfgRecover_VTEIpv6Global(TNQ_LOCAL_S& ctx) {
+    return RestoreAndReport(CLASSID_DAMVIEW_VTEIPV6GLOBAL, {"mpls site", "VTEIPV6GLOBAL"}, ctx);
+}
+
+Result TNQ_CfgRecover_VTELINK(TNQ_LOCAL_S& ctx) {
+    return RestoreAndReport(CLASSID_DAMVIEW_VTELINK, {"te link", "VTELINK"}, ctx);
+}
+
+Result TNQ_CfgRecover_QDVVERIFICATION(TNQ_LOCAL_S& ctx) {
+    return RestoreAndReport(QDVVERIFICATION, {"period verification configuration", "QDVVERIFICATION"}, ctx);
+}
+
+Result TNQ_CfgRecover_COMVMPLSCOMMDEF(TNQ_LOCAL_S& ctx) {
+    return RestoreAndReport(CLASSID_DAMVIEW_COMVMPLSCOMMDEF, {"mpls default data configuration", "COMVMPLSCOMMDEF"},
+                            ctx);
+}
+
+Result TNQ_CfgRecover_VTNQTESITE(TNQ_LOCAL_S& ctx) {
+    return RestoreAndReport(CLASSID_DAMVIEW_VTNQTESITE, {"loopback auto clear time configutation", "VTNQTESITE"}, ctx);
+}
+
+Result TNQ_CfgRecover_VRINGBASIC(TNQ_LOCAL_S& ctx) {
+    return RestoreAndReport(CLASSID_DAMVIEW_VRINGBASIC, {"ring basic configuration", "VRINGBASIC"}, ctx);
+}
+
+Result TNQ_CfgRecover_VRINGMAP(TNQ_LOCAL_S& ctx) {
+    return RestoreAndReport(CLASSID_DAMVIEW_VRINGMAP, {"ring map configuration", "VRINGMAP"}, ctx);
+}
+
+Result TNQ_CfgRecover_VRINGSINKNODE(TNQ_LOCAL_S& ctx) {
+    return RestoreAndReport(CLASSID_DAMVIEW_VRINGSINKNODE, {"ring sink node configuration", "VRINGSINKNODE"}, ctx);
+}
+
+Result TNQ_CfgRecover_VRINGVITUALHOP(TNQ_LOCAL_S& ctx) {
+    return RestoreAndReport(CLASSID_DAMVIEW_VRINGVITUALHOP, {"ring virtual node configuration", "VRINGVITUALHOP"}, ctx);
+}
+
+Result TNQ_CfgRecover_VTPMERINGPUB(TNQ_LOCAL_S& ctx) {
+    return RestoreAndReport(CLASSID_DAMVIEW_VTPMERINGPUB, {"ring tpoam configuration", "VTPMERINGPUB"}, ctx);
+}
+
+Result TNQ_CfgRecover_VSYSVRFC(TNQ_LOCAL_S& ctx) {
+    return RestoreAndReport(VSYSVRFC, {"system sub verification", "COMVSYSVRFC"}, ctx);
+}
+
+Result TNQ_CfgRecover_VSRTPEGRMTLBL(TNQ_LOCAL_S& ctx) {
+    constexpr ViewTexts kTexts{"sr-tp egress remote label configuration", "VSRTPEGRMTLBL",
+                               "Failed to get DB while trying to restore sr-tp egress remote label config"};
+    return RestoreAndReport(CLASSID_DAMVIEW_VSRTPEGRMTLBL, kTexts, ctx);
+}
+
+Result TNQ_CfgRecover_VTAVUSWITCH(TNQ_LOCAL_S& ctx) {
+    return RestoreAndReport(VTAVUSWITCH, {"tavu global switch", "VTAVUSWITCH"}, ctx);
+}
+
+Result TNQ_CfgRecover_VTAVUAPPSWITCH(TNQ_LOCAL_S& ctx) {
+    return RestoreAndReport(VTAVUAPPSWITCH, {"tavu app switch", "VTAVUAPPSWITCH"}, ctx);
+}
+
+Result TNQ_CfgRecoverVStbCarSpec(TNQ_LOCAL_S& ctx) {
+    constexpr ViewTexts kTexts{"self-ping session car", "VStbCarSpec",
+                               "[SELF-PING session car]Failed to get DB while trying to restore config"};
+    return RestoreAndReport(VStbCarSpec, kTexts, ctx);
+}
