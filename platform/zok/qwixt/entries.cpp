@@ -2,6 +2,8 @@
 //
 // The index is ordered by the owner's compare callback alone, so one descent finds an object's entries,
 // and the few of them are then looked at in order of age.
+#include <optional>
+
 #include "zok/memory.h"
 #include "zok/qwixt/instance.h"
 
