@@ -12,10 +12,9 @@ namespace {
 
 constexpr Result kNoMemory = 12;
 
-// Between "Failed to restore " and the full stop, and after "Finish cfg recover of ".
 struct ViewTexts {
     const char* failed;
-    const char* name;
+    const char* finished;
     const char* noDatabase = "Failed to get DB while trying to restore config";
 };
 
@@ -27,9 +26,9 @@ Result RestoreAndReport(uint32_t classId, const ViewTexts& texts, TNQ_LOCAL_S& c
     }
     const Result result = TNQ_RestoreView(classId, ctx);
     if (result != TNQ_OK) {
-        TNQ_ERROR(ctx, "Failed to restore %s.", texts.failed);
+        TNQ_ERROR(ctx, "%s", texts.failed);
     } else {
-        TNQ_INFO(ctx, "Finish cfg recover of %s.", texts.name);
+        TNQ_INFO(ctx, "%s", texts.finished);
     }
     return result;
 }
@@ -182,78 +181,102 @@ Result TNQ_RestorePidByVrPid(TNQ_LOCAL_S& ctx) {
 Result TNQ_RestorePidByLocPid(TNQ_LOCAL_S& ctx) { return RestorePids(kPidsByLoc, {cfgi::kSocket}, ctx); }
 
 Result TNQ_CfgRecover_VMPLSLSRID(TNQ_LOCAL_S& ctx) {
-    return RestoreAndReport(VMPLSLSRID, {"LSR-ID or Label distribution manner", "VMPLSLSRID"}, ctx);
+    return RestoreAndReport(
+        VMPLSLSRID, {"Failed to restore LSR-ID or Label distribution manner.", "Finish cfg recover of VMPLSLSRID."},
+        ctx);
 }
 
 Result TNQ_CfgRecover_VBFDVRENABLE(TNQ_LOCAL_S& ctx) {
-    return RestoreAndReport(VBFDVRENABLE, {"global bfd enable configuration", "VBFDVRENABLE"}, ctx);
+    return RestoreAndReport(
+        VBFDVRENABLE, {"Failed to restore global bfd enable configuration.", "Finish cfg recover of VBFDVRENABLE."},
+        ctx);
 }
 
 Result TNQ_CfgRecover_COMVMPLS(TNQ_LOCAL_S& ctx) {
-    return RestoreAndReport(CLASSID_DAMVIEW_VMPLS, {"mpls site", "COMVMPLS"}, ctx);
-}
-
-Result TNQ_CfgRecover_VTEIpv6Global(TNQ_LOCAL_S& ctx) {
-    return RestoreAndReport(CLASSID_DAMVIEW_VTEIPV6GLOBAL, {"mpls site", "VTEIPV6GLOBAL"}, ctx);
-}
-
-Result TNQ_CfgRecover_VTELINK(TNQ_LOCAL_S& ctx) {
-    return RestoreAndReport(CLASSID_DAMVIEW_VTELINK, {"te link", "VTELINK"}, ctx);
-}
-
-Result TNQ_CfgRecover_QDVVERIFICATION(TNQ_LOCAL_S& ctx) {
-    return RestoreAndReport(QDVVERIFICATION, {"period verification configuration", "QDVVERIFICATION"}, ctx);
-}
-
-Result TNQ_CfgRecover_COMVMPLSCOMMDEF(TNQ_LOCAL_S& ctx) {
-    return RestoreAndReport(CLASSID_DAMVIEW_COMVMPLSCOMMDEF, {"mpls default data configuration", "COMVMPLSCOMMDEF"},
+    return RestoreAndReport(CLASSID_DAMVIEW_VMPLS, {"Failed to restore mpls site.", "Finish cfg recover of COMVMPLS."},
                             ctx);
 }
 
+Result TNQ_CfgRecover_VTEIpv6Global(TNQ_LOCAL_S& ctx) {
+    return RestoreAndReport(CLASSID_DAMVIEW_VTEIPV6GLOBAL,
+                            {"Failed to restore mpls site.", "Finish cfg recover of VTEIPV6GLOBAL."}, ctx);
+}
+
+Result TNQ_CfgRecover_VTELINK(TNQ_LOCAL_S& ctx) {
+    return RestoreAndReport(CLASSID_DAMVIEW_VTELINK, {"Failed to restore te link.", "Finish cfg recover of VTELINK."},
+                            ctx);
+}
+
+Result TNQ_CfgRecover_QDVVERIFICATION(TNQ_LOCAL_S& ctx) {
+    return RestoreAndReport(
+        QDVVERIFICATION,
+        {"Failed to restore period verification configuration.", "Finish cfg recover of QDVVERIFICATION."}, ctx);
+}
+
+Result TNQ_CfgRecover_COMVMPLSCOMMDEF(TNQ_LOCAL_S& ctx) {
+    return RestoreAndReport(
+        CLASSID_DAMVIEW_COMVMPLSCOMMDEF,
+        {"Failed to restore mpls default data configuration.", "Finish cfg recover of COMVMPLSCOMMDEF."}, ctx);
+}
+
 Result TNQ_CfgRecover_VTNQTESITE(TNQ_LOCAL_S& ctx) {
-    return RestoreAndReport(CLASSID_DAMVIEW_VTNQTESITE, {"loopback auto clear time configutation", "VTNQTESITE"}, ctx);
+    return RestoreAndReport(
+        CLASSID_DAMVIEW_VTNQTESITE,
+        {"Failed to restore loopback auto clear time configutation.", "Finish cfg recover of VTNQTESITE."}, ctx);
 }
 
 Result TNQ_CfgRecover_VRINGBASIC(TNQ_LOCAL_S& ctx) {
-    return RestoreAndReport(CLASSID_DAMVIEW_VRINGBASIC, {"ring basic configuration", "VRINGBASIC"}, ctx);
+    return RestoreAndReport(CLASSID_DAMVIEW_VRINGBASIC,
+                            {"Failed to restore ring basic configuration.", "Finish cfg recover of VRINGBASIC."}, ctx);
 }
 
 Result TNQ_CfgRecover_VRINGMAP(TNQ_LOCAL_S& ctx) {
-    return RestoreAndReport(CLASSID_DAMVIEW_VRINGMAP, {"ring map configuration", "VRINGMAP"}, ctx);
+    return RestoreAndReport(CLASSID_DAMVIEW_VRINGMAP,
+                            {"Failed to restore ring map configuration.", "Finish cfg recover of VRINGMAP."}, ctx);
 }
 
 Result TNQ_CfgRecover_VRINGSINKNODE(TNQ_LOCAL_S& ctx) {
-    return RestoreAndReport(CLASSID_DAMVIEW_VRINGSINKNODE, {"ring sink node configuration", "VRINGSINKNODE"}, ctx);
+    return RestoreAndReport(CLASSID_DAMVIEW_VRINGSINKNODE,
+                            {"Failed to restore ring sink node configuration.", "Finish cfg recover of VRINGSINKNODE."},
+                            ctx);
 }
 
 Result TNQ_CfgRecover_VRINGVITUALHOP(TNQ_LOCAL_S& ctx) {
-    return RestoreAndReport(CLASSID_DAMVIEW_VRINGVITUALHOP, {"ring virtual node configuration", "VRINGVITUALHOP"}, ctx);
+    return RestoreAndReport(
+        CLASSID_DAMVIEW_VRINGVITUALHOP,
+        {"Failed to restore ring virtual node configuration.", "Finish cfg recover of VRINGVITUALHOP."}, ctx);
 }
 
 Result TNQ_CfgRecover_VTPMERINGPUB(TNQ_LOCAL_S& ctx) {
-    return RestoreAndReport(CLASSID_DAMVIEW_VTPMERINGPUB, {"ring tpoam configuration", "VTPMERINGPUB"}, ctx);
+    return RestoreAndReport(CLASSID_DAMVIEW_VTPMERINGPUB,
+                            {"Failed to restore ring tpoam configuration.", "Finish cfg recover of VTPMERINGPUB."},
+                            ctx);
 }
 
 Result TNQ_CfgRecover_VSYSVRFC(TNQ_LOCAL_S& ctx) {
-    return RestoreAndReport(VSYSVRFC, {"system sub verification", "COMVSYSVRFC"}, ctx);
+    return RestoreAndReport(VSYSVRFC,
+                            {"Failed to restore system sub verification.", "Finish cfg recover of COMVSYSVRFC."}, ctx);
 }
 
 Result TNQ_CfgRecover_VSRTPEGRMTLBL(TNQ_LOCAL_S& ctx) {
-    constexpr ViewTexts kTexts{"sr-tp egress remote label configuration", "VSRTPEGRMTLBL",
+    constexpr ViewTexts kTexts{"Failed to restore sr-tp egress remote label configuration.",
+                               "Finish cfg recover of VSRTPEGRMTLBL.",
                                "Failed to get DB while trying to restore sr-tp egress remote label config"};
     return RestoreAndReport(CLASSID_DAMVIEW_VSRTPEGRMTLBL, kTexts, ctx);
 }
 
 Result TNQ_CfgRecover_VTAVUSWITCH(TNQ_LOCAL_S& ctx) {
-    return RestoreAndReport(VTAVUSWITCH, {"tavu global switch", "VTAVUSWITCH"}, ctx);
+    return RestoreAndReport(VTAVUSWITCH,
+                            {"Failed to restore tavu global switch.", "Finish cfg recover of VTAVUSWITCH."}, ctx);
 }
 
 Result TNQ_CfgRecover_VTAVUAPPSWITCH(TNQ_LOCAL_S& ctx) {
-    return RestoreAndReport(VTAVUAPPSWITCH, {"tavu app switch", "VTAVUAPPSWITCH"}, ctx);
+    return RestoreAndReport(VTAVUAPPSWITCH,
+                            {"Failed to restore tavu app switch.", "Finish cfg recover of VTAVUAPPSWITCH."}, ctx);
 }
 
 Result TNQ_CfgRecoverVStbCarSpec(TNQ_LOCAL_S& ctx) {
-    constexpr ViewTexts kTexts{"self-ping session car", "VStbCarSpec",
+    constexpr ViewTexts kTexts{"Failed to restore self-ping session car.", "Finish cfg recover of VStbCarSpec.",
                                "[SELF-PING session car]Failed to get DB while trying to restore config"};
     return RestoreAndReport(VStbCarSpec, kTexts, ctx);
 }
