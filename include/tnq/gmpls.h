@@ -27,6 +27,9 @@ struct TNQ_GMPLS_TE_LINK_S {
 };
 using GmplsTeLinks = Tree<&TNQ_GMPLS_TE_LINK_S::link, &TNQ_GMPLS_TE_LINK_S::IfIndex>;
 
+// The pool of a data link holds the VLAN ids, 1 to this.
+inline constexpr uint32_t TNQ_DATALINK_LABEL_COUNT = 4094;
+
 // The two uses exclude each other.
 enum DataLinkUseBit : uint8_t { TNQ_DATALINK_TAKEN_WHOLE = 0x01, TNQ_DATALINK_LABELS_TAKEN = 0x02 };
 
@@ -38,6 +41,8 @@ struct TNQ_GMPLS_DATALINK_RES_S {
     uint8_t ucResFlag;       // DataLinkUseBit
     uint8_t ucActiveFlag;    // 1: the interface is deleted but labels are still out; no more are given
     uint8_t ucDeleteFlag;    // 1: bound to no TE link, so the record goes with its last label
+
+    bool InUse() const { return (ucResFlag & (TNQ_DATALINK_TAKEN_WHOLE | TNQ_DATALINK_LABELS_TAKEN)) != 0; }
 };
 using GmplsDataLinks = Tree<&TNQ_GMPLS_DATALINK_RES_S::link, &TNQ_GMPLS_DATALINK_RES_S::IfIndex>;
 

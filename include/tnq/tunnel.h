@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "tnq/oam.h"
-#include "tnq/request_parts.h"
+#include "tnq/requests.h"
 #include "tnq/tunnel_log.h"
 #include "zok/hozun.h"
 
@@ -176,6 +176,7 @@ struct TnnlEntry {
     TNQ_TUNNEL_KEY_S TunnelKey;
 
     bool IsUp() const { return TunnelStatus == TunnelState::Up; }
+    bool IsOutLayer() const { return TnlOutLayerFlag == 1; }
     bool Is(TunnelTypeBit type) const { return (TnnlType & type) != 0; }
 };
 
@@ -236,6 +237,8 @@ struct TNQ_HAI_TNL_INFO_S : TnnlEntry {
     uint16_t slspTnnlType;
     std::array<LspCrcInfo, 2> lspCrcInfo;  // primary, hot standby
     TNQ_ALARM_MISMATCH_S AlarmMismatch;    // its records are the image's own likewise
+
+    bool Has(TunnelPart part) const { return (presentFlags & part) != 0; }
 };
 
 // Names the tunnel that carries a static LSP.
@@ -245,3 +248,10 @@ struct TNQ_SLSP_NODE_S {
     uint32_t uiTnlNameId;
 };
 using SlspNodes = Tree<&TNQ_SLSP_NODE_S::link, &TNQ_SLSP_NODE_S::uiLspNameId>;
+
+// A static LSP that has lost its bandwidth, until a job has told the static LSP manager.
+struct PreemptedSlspNode {
+    TreeLink link;
+    TNQ_LSP_KEY_S key;
+};
+using PreemptedSlsps = Tree<&PreemptedSlspNode::link, &PreemptedSlspNode::key, TNQ_CompareLspKey>;

@@ -8,3 +8,5 @@ Result TNQ_ProIfmCrcNotify(uint32_t ifIndex, IfmNotice notice, TNQ_LOCAL_S& ctx)
 void TNQ_ReleaseCrcRes(TNQ_LOCAL_S& ctx);
 Result TNQ_ProcCrcBfdJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcSendCrcSubscribeJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
+
+void TNQ_SlaveUpdateIngressLspCrcInfo(TNQ_TUNNEL_CB_S& tunnel, const TNQ_HAI_TNL_INFO_S& image, TNQ_LOCAL_S& ctx);

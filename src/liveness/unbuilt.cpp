@@ -4,6 +4,7 @@
 #include "liveness/gfd.h"
 
 // bfd.h
+void TNQ_SlaveRefreshBfdInfo(const TNQ_HAI_TNL_INFO_S&, TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {}
 Result TNQ_CreateBfdiMmgrInst(GfdPeer&, TNQ_LOCAL_S&) { return TNQ_OK; }
 void TNQ_FreeBlkBfdReqList(BlockedBfdList&, TNQ_LOCAL_S&) {}
 Result TNQ_RecvBfdMsg(const YAX_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
@@ -20,6 +21,7 @@ Result TNQ_RecvGfdMsg(const YAX_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcGfdBatchSubsJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
 
 // crc.h
+void TNQ_SlaveUpdateIngressLspCrcInfo(TNQ_TUNNEL_CB_S&, const TNQ_HAI_TNL_INFO_S&, TNQ_LOCAL_S&) {}
 Result TNQ_ProIfmCrcNotify(uint32_t, IfmNotice, TNQ_LOCAL_S&) { return TNQ_OK; }
 void TNQ_ReleaseCrcRes(TNQ_LOCAL_S&) {}
 Result TNQ_ProcCrcBfdJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }

@@ -4,3 +4,8 @@
 #include "tnq/context.h"
 
 void TNQ_ProcBindingSidAllocFail(uint32_t bindingSid, uint32_t tunnelNameIndex, TNQ_LOCAL_S& ctx);
+
+// A binding SID of 0 is none.
+void TNQ_AddTunnelBindingSidInfo(TNQ_TUNNEL_CB_S& tunnel, uint32_t bindingSid, uint32_t reverseBindingSid,
+                                 TNQ_LOCAL_S& ctx);
+void TNQ_DeleteTunnelBindingSidInfo(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);

@@ -10,4 +10,6 @@ Result TNQ_ProcSlspPromptJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE;
 Result TNQ_ProcGmplsDelDataLinkResJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
 
 // srte.h
+void TNQ_AddTunnelBindingSidInfo(TNQ_TUNNEL_CB_S&, uint32_t, uint32_t, TNQ_LOCAL_S&) {}
+void TNQ_DeleteTunnelBindingSidInfo(TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {}
 void TNQ_ProcBindingSidAllocFail(uint32_t, uint32_t, TNQ_LOCAL_S&) {}

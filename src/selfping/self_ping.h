@@ -24,3 +24,8 @@ Result TNQ_ProcSelfPingDelayReleaseTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_
 void TNQ_ReleaseSelfPing(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 
 DisplayHandler TNQ_ShowSelfPingInfo;
+
+// The tree holds the tunnels whose SelfPingCap is 1. Both accept any tunnel.
+Result TNQ_AddTunnelCbToSelfPingTnlTree(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
+void TNQ_DelTunnelCbFromSelfPingTnlTree(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
+void TNQ_SlaveProcTunnelSelfPingUpdate(const TNQ_HAI_TNL_INFO_S& image, TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);

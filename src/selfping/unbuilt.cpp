@@ -5,6 +5,9 @@
 #include "selfping/socket.h"
 
 // self_ping.h
+Result TNQ_AddTunnelCbToSelfPingTnlTree(TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+void TNQ_DelTunnelCbFromSelfPingTnlTree(TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {}
+void TNQ_SlaveProcTunnelSelfPingUpdate(const TNQ_HAI_TNL_INFO_S&, TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {}
 void TNQ_StartSelfPingPktSendJob(TNQ_LOCAL_S&) {}
 void TNQ_StartSelfPingPktRecvJob(TNQ_LOCAL_S&) {}
 void TNQ_StartSelfPingDelWlJob(TNQ_LOCAL_S&) {}

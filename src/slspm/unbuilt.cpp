@@ -54,6 +54,7 @@ Result TNQ_SLSPM_ProcRingTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return T
 Result TNQ_SLSPM_ProcDelayDelRingTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 // alarm.h
+std::optional<uint32_t> TNQ_SLSPM_FirstAlarm(const TNQ_LOCAL_S&) { return std::nullopt; }
 bool TNQ_SLSPM_HasAlarms(const TNQ_LOCAL_S&) { return false; }
 void TNQ_SLSPM_CreateAlarmTimer(TNQ_LOCAL_S&) {}
 Result TNQ_SLSPM_ProcSendAlarmTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }

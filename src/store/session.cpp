@@ -2,9 +2,9 @@
 // in the LSP-key tree, where a tunnel's LSPs lie together, and move up when a slot comes free.
 #include "store/session.h"
 
-#include "frame/health.h"
 #include "frame/key_text.h"
 #include "store/index_pool.h"
+#include "store/tunnel.h"
 #include "tnq/log.h"
 #include "tnq/memory.h"
 
@@ -30,10 +30,6 @@ TNQ_LSP_CB_S* FindLspOfSession(const TNQ_TUNNEL_KEY_S& key, const TNQ_LOCAL_S& c
 
 bool HasSlotWith(const TNQ_SESSION_CB_S& session, uint32_t xcIndex) {
     return std::ranges::count(session.lspXcIndexes, xcIndex) != 0;
-}
-
-void StoreFtIdFailure(const TNQ_TUNNEL_KEY_S& key, TNQ_LOCAL_S& ctx) {
-    TNQ_StoreTavuHealthErrorInfo(HealthCode::AllocFtIdFail, TNQ_FormTavuHealthErrorInfoForAllocFtIDFail(key), ctx);
 }
 
 void DeleteSession(TNQ_SESSION_CB_S& session, TNQ_LOCAL_S& ctx) {
@@ -119,7 +115,7 @@ TNQ_SESSION_CB_S* TNQ_CreateSessionCbByLspKey(const TNQ_LSP_KEY_S& lspKey, TNQ_L
     }
     if (TNQ_AllocFtId(session->egressFtId, IndexMode::Fresh, ctx) != TNQ_INDEX_OK) {
         TNQ_ERROR(ctx, "alloc ftid for egress session cb(%s) failed", TunnelKeyText(key).c_str());
-        StoreFtIdFailure(key, ctx);
+        TNQ_StoreFtIdHealthError(key, ctx);
         DeleteSession(*session, ctx);
         return nullptr;
     }
@@ -197,7 +193,7 @@ Result TNQ_SlaveSetSessionCbId(TNQ_SESSION_CB_S& session, uint32_t ftId, TNQ_LOC
     if (result != TNQ_INDEX_OK && result != ZOBAN_RES_TAKEN) {
         TNQ_PEER_ERROR(ctx, ErrorType::AllocIndex, Interface::Tnqhai, TNQ_NO_MSG_TYPE,
                        "Slave fail to allocate FtID! [Ftid = 0x%x] [Errcode = %u]", ftId, result);
-        StoreFtIdFailure(session.key, ctx);
+        TNQ_StoreFtIdHealthError(session.key, ctx);
         return TNQ_ERR;
     }
     session.egressFtId = ftId;

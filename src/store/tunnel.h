@@ -63,7 +63,7 @@ void TNQ_SlaveRefreshOamInfo(const TNQ_HAI_TNL_INFO_S& image, TNQ_TUNNEL_CB_S& t
 void TNQ_SlaveRefreshTnlMetricInfo(const TNQ_HAI_TNL_INFO_S& image, TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 void TNQ_SlaveRefreshTnlBindingSidInfo(const TNQ_HAI_TNL_INFO_S& image, TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 
-// ---- What the two creations share ----
+// ---- Within the store ----
 
 // A block that is down, in no tree and in no group.
 TNQ_TUNNEL_CB_S* TNQ_NewTunnelCb(const TNQ_TUNNEL_KEY_S& key, TNQ_LOCAL_S& ctx);

@@ -1,8 +1,18 @@
 // Stand-ins for what this folder does not do yet. Each gives what it would with its feature unused.
+#include "tnlc/association.h"
 #include "tnlc/group.h"
 #include "tnlc/oam.h"
 
+// association.h
+Result TNQ_ProcessReverseAssociation(const TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {
+    return TNQ_OK;
+}
+void TNQ_SlaveProcTunnelCbReverseLspInfo(TNQ_TUNNEL_CB_S&, const TNQ_HAI_TNL_INFO_S&, TNQ_LOCAL_S&) {}
+
 // group.h
+void TNQ_ProcDeleteTnlAssociGrpInfo(TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {}
+void TNQ_CreateIfCbForOutLayerTunnel(const TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {}
+Result TNQ_DeleteIfCbForOutLayerTunnel(uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcTnlmDelayTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcAssociGrpTnlSwitchTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 

@@ -23,6 +23,7 @@ struct TunnelStore {
     OriginalTunnels originals;
 
     SlspNodes slspNodes;
+    PreemptedSlsps preemptedSlsps;
     Rings rings;
     GmplsTeLinks teLinks;
     GmplsDataLinks dataLinks;
@@ -30,6 +31,8 @@ struct TunnelStore {
     CrcInterfaces crcInterfaces;
 
     uint32_t groupAllocFailures;
+    uint32_t dataLinkPoolFailures;
+    uint32_t dataLinkLabelFailures;
 
     TunnelsByKey& TreeOf(const TNQ_TUNNEL_KEY_S& key) { return key.IsIpv6() ? byIpv6Key : byKey; }
     const TunnelsByKey& TreeOf(const TNQ_TUNNEL_KEY_S& key) const { return key.IsIpv6() ? byIpv6Key : byKey; }

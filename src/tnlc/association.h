@@ -1,0 +1,10 @@
+// The association of a tunnel with the LSPs that run the other way.
+#pragma once
+
+#include "tnq/context.h"
+#include "tnq/requests.h"
+
+// Compares the request with what the tunnel has, so call it before the tunnel takes the new data over.
+Result TNQ_ProcessReverseAssociation(const TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_TUNNEL_CB_S& tunnel,
+                                     TNQ_LOCAL_S& ctx);
+void TNQ_SlaveProcTunnelCbReverseLspInfo(TNQ_TUNNEL_CB_S& tunnel, const TNQ_HAI_TNL_INFO_S& image, TNQ_LOCAL_S& ctx);
