@@ -15,6 +15,12 @@ namespace {
 constexpr uint32_t kRound = 1'000;
 constexpr uint32_t kRequest = 1;
 
+// One to one, and without the pattern that a plain multiplication leaves.
+uint32_t Scatter(uint32_t i) {
+    for (uint32_t factor : {0x7FEB352Du, 0x846CA68Bu}) i = (i ^ i >> 16) * factor;
+    return i ^ i >> 16;
+}
+
 // Every entry is a request that is resent until verified, and replaces an equal one.
 class Rig : private zok::Transport {
 public:
@@ -46,7 +52,7 @@ public:
 
 private:
     void* Entry(uint32_t i) {
-        return new (QWIXT_AllocSendEntry(channel_, sizeof(uint32_t))) uint32_t(scattered_ ? i * 2'654'435'761u : i);
+        return new (QWIXT_AllocSendEntry(channel_, sizeof(uint32_t))) uint32_t(scattered_ ? Scatter(i) : i);
     }
 
     bool Send(uint32_t, uint32_t, uint16_t, Bytes) override { return true; }

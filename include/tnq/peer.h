@@ -65,6 +65,16 @@ enum PASSIVE_SMOOTH_STATE_E : uint8_t {
 // Why objects are being re-sent. Only the standby's record of its master knows Aging.
 enum class SmoothReason : uint8_t { None = 0, Smooth = 1, Verification = 2, Aging = 3 };
 
+// For logs, of the P2P table and of the P2MP table.
+constexpr const char* TNQ_P2pReasonText(SmoothReason reason) {
+    if (reason == SmoothReason::Smooth) return "P2P smooth";
+    return reason == SmoothReason::Verification ? "P2P verification" : "P2P NONE";
+}
+constexpr const char* TNQ_P2mpReasonText(SmoothReason reason) {
+    if (reason == SmoothReason::Smooth) return "P2MP smooth";
+    return reason == SmoothReason::Verification ? "P2MP verification" : "P2MP NONE";
+}
+
 enum class FlowCtrlState : uint8_t { Never = 0, On = 1, Released = 2 };
 
 // What one verification with a client found, for one kind of object.

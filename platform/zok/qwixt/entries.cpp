@@ -17,6 +17,13 @@ int Compare(Instance& instance, const void* a, const void* b) {
     return instance.para.callbacks.compare(&instance, a, b);
 }
 
+// In a large index each step down is a cache miss; fetching both children overlaps it with the comparison.
+int CompareOnDescent(Instance& instance, const void* data, TreeLink* at) {
+    __builtin_prefetch(at->left);
+    __builtin_prefetch(at->right);
+    return Compare(instance, data, EntryOf(at).Data());
+}
+
 bool CanMatch(Instance& instance, const void* data) {
     return instance.para.callbacks.compare && Compare(instance, data, data) == 0;
 }
@@ -27,7 +34,7 @@ Entry* Index(Instance& instance, Entry& entry) {
     TreeLink* parent = &instance.index;
     int order = -1;
     for (TreeLink* at = KEW_AVL3_Root(instance.index); at; at = order < 0 ? at->left : at->right) {
-        order = Compare(instance, entry.Data(), EntryOf(at).Data());
+        order = CompareOnDescent(instance, entry.Data(), at);
         if (order == 0) newestEqual = &EntryOf(at);
         parent = at;
     }
@@ -38,7 +45,7 @@ Entry* Index(Instance& instance, Entry& entry) {
 Entry* OldestEqual(Instance& instance, const void* probe) {
     Entry* oldest = nullptr;
     for (TreeLink* at = KEW_AVL3_Root(instance.index); at;) {
-        const int order = Compare(instance, probe, EntryOf(at).Data());
+        const int order = CompareOnDescent(instance, probe, at);
         if (order == 0) oldest = &EntryOf(at);
         at = order <= 0 ? at->left : at->right;
     }

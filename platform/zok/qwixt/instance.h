@@ -25,7 +25,6 @@ enum class State : uint8_t {
 // The owner's data follows directly.
 struct alignas(std::max_align_t) Entry {
     ListLink link;
-    TreeLink indexed;
     uint64_t deadlineMs;
     uint32_t oper;
     uint32_t number;
@@ -34,6 +33,7 @@ struct alignas(std::max_align_t) Entry {
     uint8_t space;  // a position in the instance's spaces; kNoSpace for an answer
     bool packerSends;
     bool joined;
+    TreeLink indexed;  // last, so that it mostly shares a cache line with the key
 
     static constexpr uint8_t kNoSpace = 0xFF;
 
