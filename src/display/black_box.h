@@ -7,9 +7,6 @@
 
 #include "tnq/log.h"
 
-struct TNQ_TUNNEL_CB_S;
-struct QWIXT_INSTANCE_S;
-
 // ---- The ring ----
 
 void TNQ_InitBlackBoxInfo(TNQ_LOCAL_S& ctx);
@@ -55,7 +52,7 @@ void TNQ_NotifyFesSrTeLabelStackRecoredBlackBox(BlackBoxEvent event, uint32_t xc
 void TNQ_NotifyFesXcAttrRecoredBlackBox(BlackBoxEvent event, uint32_t xcIndex, const TNQ_LSP_KEY_S& lspKey,
                                         TNQ_LOCAL_S& ctx);
 // Only a channel under flow control leaves a record.
-void TNQ_NotifyFesFlowCtrlRecoredBlackBox(QWIXT_INSTANCE_S* channel, TNQ_LOCAL_S& ctx);
+void TNQ_NotifyFesFlowCtrlRecoredBlackBox(Channel channel, TNQ_LOCAL_S& ctx);
 
 // ---- The tunnel agent ----
 

@@ -6,6 +6,10 @@
 
 void TNQ_InitFlowStat(TNQ_LOCAL_S& ctx);
 
+// Of a query for raw counters: the component that it asks about, and its cursor, 0 on a first page.
+Result TNQ_SmpAdpDamStatInfoQuery(const YAX_MSG_S& request, const QOB_ATOM_S& atom, uint32_t& component,
+                                  uint32_t& cursor);
+
 // The static LSPs that are up, by their role here. TNQ_GetMplsLspStatis adds to what it is given.
 struct StaticLspStatistics {
     struct Counts {

@@ -4,10 +4,6 @@
 #pragma once
 
 #include "tnq/context.h"
-#include "tnq/tunnel_log.h"
-
-struct TNQ_LSP_CB_S;
-struct TNQ_TUNNEL_CB_S;
 
 // Append an empty, time-stamped record; a full log gives up its oldest. Null without memory.
 TNQ_LOG_BFD_INFO_S* TNQ_Log_CreateBfdInfo(BfdLog& log, TNQ_LOCAL_S& ctx);

@@ -8,7 +8,6 @@
 
 // display.h
 Result TNQ_GetMplsLspStatis(StaticLspStatistics&, TNQ_LOCAL_S&) { return TNQ_OK; }
-void TNQ_InitFlowStat(TNQ_LOCAL_S&) {}
 
 // track_source.h
 Result TNQ_ProcDelayTrackSourceTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }

@@ -8,8 +8,6 @@
 
 #include "tnq/context.h"
 
-struct TNQ_LSP_CB_S;
-
 using HealthText = FixedText<TNQ_HEALTH_TEXT_SIZE>;
 
 inline constexpr uint32_t TNQ_DIAG_HEALTH = 0x9061072;

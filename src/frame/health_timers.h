@@ -14,6 +14,10 @@ void TNQ_StartTavuHealthFCSTimer(FlowCtrlKind kind, uint32_t pid, TNQ_LOCAL_S& c
 // The clock of a peer's uiFlowCtrlBeginTime.
 inline uint32_t TNQ_FlowCtrlSeconds() { return static_cast<uint32_t>(KEW_GetCpuTick() / KEW_TICKS_PER_MS / 1000); }
 
+// The ten minutes in which repeats of a health exception are only counted. The code must have its node.
+void TNQ_StartTavuHealthLogTimer(HealthCode code, TNQ_LOCAL_S& ctx);
+void TNQ_StopTavuHealthLogTimer(HealthCode code, TNQ_LOCAL_S& ctx);
+
 void TNQ_CreateTavuBatchBackupTimer(TNQ_LOCAL_S& ctx);
 void TNQ_StartLogStatisticTimer(TNQ_LOCAL_S& ctx);
 

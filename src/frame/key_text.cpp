@@ -1,16 +1,10 @@
-// Key and address texts. Operators search the logs for these, so their wording does not change.
+// Key and address texts. The wording of each form of key is the store's.
 #include "frame/key_text.h"
 
+#include "store/key_format.h"
 #include "tnq/log.h"
 
 namespace {
-
-[[gnu::format(printf, 2, 3)]] void Print(std::span<char> buffer, const char* format, ...) {
-    va_list arguments;
-    va_start(arguments, format);
-    vsnprintf_truncated_s(buffer.data(), buffer.size(), format, arguments);
-    va_end(arguments);
-}
 
 bool AnyDebugCondition(const TNQ_LOCAL_S& ctx) { return !ctx.debug.conditions.Empty(); }
 
@@ -22,51 +16,18 @@ std::span<char> NextAddressSlot(TNQ_LOCAL_S& ctx) {
 }  // namespace
 
 void TNQ_FormTunnelKeyString(std::span<char> buffer, const TNQ_TUNNEL_KEY_S& key) {
-    if (key.IsIpv6()) {
-        return Print(buffer, "IPV6 Tunnel:TunnelID = %u, IngressAddr=%s, EgressAddr=%s, TunnelType=%u", key.tunnelId,
-                     Ipv6Text(key.ipv6.ingress).c_str(), Ipv6Text(key.ipv6.egress).c_str(), Raw(key.type));
-    }
-    const auto& [egress, extTunnelId] = key.ipv4;
-    switch (key.type) {
-        case TunnelKeyType::P2p:
-            return Print(buffer, "P2P Tunnel:TunnelExtId = %x, EgressAddr = %x, TunnelID = %u", extTunnelId, egress,
-                         key.tunnelId);
-        case TunnelKeyType::P2mp:
-            return Print(buffer, "P2MP Tunnel:TunnelExtId = %x, P2mpID = %x, TunnelID = %u", extTunnelId, egress,
-                         key.tunnelId);
-        case TunnelKeyType::Gmpls:
-            return Print(buffer, "GMPLS Tunnel:TunnelExtId = %x, EgressAddr = %x, TunnelID = %u", extTunnelId, egress,
-                         key.tunnelId);
-        default: return;
-    }
+    (key.IsIpv6() ? TNQ_FormIpv6TnlKeyStr : TNQ_FormTnlKeyStr)(buffer.data(), buffer.size(), key);
+}
+
+void TNQ_FormTunnelCbString(std::span<char> buffer, const TNQ_TUNNEL_CB_S& tunnel) {
+    TNQ_FormTunnelKeyString(buffer, tunnel.TunnelKey);
 }
 
 void TNQ_FormLspKeyString(std::span<char> buffer, const TNQ_LSP_KEY_S& key) {
-    if (key.IsIpv6()) {
-        return Print(buffer, "IPV6 LSP:TunnelID = %u, LspID = %u, IngressAddr = %s, EgressAddr = %s, LspType = %u",
-                     key.tunnelId, key.lspId, Ipv6Text(key.ipv6.ingress).c_str(), Ipv6Text(key.ipv6.egress).c_str(),
-                     Raw(key.type));
-    }
-    switch (key.type) {
-        case LspKeyType::P2p:
-        case LspKeyType::Gmpls:
-        case LspKeyType::SrTe:
-            return Print(
-                buffer,
-                "P2P lsp:SendAddr = %x, ExtenedID = %x, EgressAddr = %x, LspId = %u, TnnlId = %u, RsvpXcIndex = %u",
-                key.ipv4.sender, key.ipv4.extTunnelId, key.ipv4.egress, key.lspId, key.tunnelId, key.ipv4.rsvpXcIndex);
-        case LspKeyType::P2mp:
-            return Print(buffer, "P2MP lsp:SendAddr = %x, ExtenedID = %x, P2mpId = %x, LspId = %u, TnnlId = %u",
-                         key.ipv4.sender, key.ipv4.extTunnelId, key.ipv4.egress, key.lspId, key.tunnelId);
-        case LspKeyType::BiStatic:
-            return Print(buffer, "Bi-Slsp:LspNameId = %u, Direct = %u", key.slsp.LspNameId, Raw(key.slsp.direction));
-        case LspKeyType::StaticCr: return Print(buffer, "StaticCrLsp:LspNameId = %u", key.slsp.LspNameId);
-        case LspKeyType::Ring:
-            return Print(buffer, "RingLsp:RingId = %u, SinkNodeId = %u, LspType = %u", key.ring.RingId,
-                         key.ring.SinkNodeId, Raw(key.ring.lspType));
-        default: return Print(buffer, "Unknown LspKeyType(0x%x)", Raw(key.type));
-    }
+    (key.IsIpv6() ? TNQ_FormIpv6LspKeyStr : TNQ_FormLspKeyStr)(buffer.data(), buffer.size(), key);
 }
+
+void TNQ_FormLspCbString(std::span<char> buffer, const TNQ_LSP_CB_S& lsp) { TNQ_FormLspKeyString(buffer, lsp.key); }
 
 void TNQ_FormTunnelKeyStringForDbg(std::span<char> buffer, const TNQ_TUNNEL_KEY_S& key, const TNQ_LOCAL_S& ctx) {
     if (AnyDebugCondition(ctx)) TNQ_FormTunnelKeyString(buffer, key);

@@ -6,9 +6,6 @@
 
 #include "tnq/context.h"
 
-struct TNQ_LSP_CB_S;
-struct TNQ_TUNNEL_CB_S;
-
 // These cut the text to the buffer. A tunnel key of an unknown type leaves the buffer as it was.
 void TNQ_FormTunnelKeyString(std::span<char> buffer, const TNQ_TUNNEL_KEY_S& key);
 void TNQ_FormTunnelCbString(std::span<char> buffer, const TNQ_TUNNEL_CB_S& tunnel);

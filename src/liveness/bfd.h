@@ -4,6 +4,7 @@
 #include "tnq/context.h"
 
 Result TNQ_RecvBfdMsg(const YAX_MSG_S& message, TNQ_LOCAL_S& ctx);
+uint32_t TNQ_GetReverseBsid(const TNQ_LSP_CB_S& lsp, const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcWaitBfdStateTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcTunnelWaitBfdStateTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);
 Result TNQ_StandbyLspBfdDelayTimerProc(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);

@@ -8,6 +8,7 @@ void TNQ_SlaveRefreshBfdInfo(const TNQ_HAI_TNL_INFO_S&, TNQ_TUNNEL_CB_S&, TNQ_LO
 Result TNQ_CreateBfdiMmgrInst(GfdPeer&, TNQ_LOCAL_S&) { return TNQ_OK; }
 void TNQ_FreeBlkBfdReqList(BlockedBfdList&, TNQ_LOCAL_S&) {}
 Result TNQ_RecvBfdMsg(const YAX_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+uint32_t TNQ_GetReverseBsid(const TNQ_LSP_CB_S&, const TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) { return 0; }
 Result TNQ_ProcWaitBfdStateTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcTunnelWaitBfdStateTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_StandbyLspBfdDelayTimerProc(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
