@@ -2,7 +2,7 @@
 // the master. A peer's id is its PID.
 #pragma once
 
-#include <cstdint>
+#include "zok/beq.h"
 
 namespace sim {
 
@@ -10,7 +10,7 @@ inline constexpr uint32_t kTnqPid = 0x100;
 inline constexpr uint32_t kFirstBoardCid = 0x8101;
 inline constexpr uint32_t kSecondBoardCid = 0x8102;
 
-inline constexpr uint32_t kHaAgentPid = 0x10;
+inline constexpr uint32_t kHaAgentPid = BEQ_AGENT_ID;
 inline constexpr uint32_t kConfigPid = 0x20;
 inline constexpr uint32_t kTemPid = 0x200;
 inline constexpr uint32_t kRsvpPid = 0x300;    // further instances count up from here

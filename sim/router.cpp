@@ -1,12 +1,62 @@
 #include "sim/router.h"
 
 namespace sim {
+namespace {
+
+void Require(std::optional<int32_t> result, const ControlBoard& board, const std::string& step) {
+    if (result != 0) throw std::runtime_error(board.name + " failed at " + step);
+}
+
+}  // namespace
 
 Router::Router() { SetMaster(firstBoard); }
 
 void Router::SetMaster(ControlBoard& board) {
     master_ = &board;
     bus.Route(kTnqPid, board.id);
+}
+
+void Router::Start(ControlBoard& board, Role role) {
+    if (!board.IsConstructed()) Require(board.Construct(), board, "construction");
+    Require(haAgent.StartWork(board, role), board, "the start of work");
+}
+
+void Router::Kill(ControlBoard& board) {
+    board.Crash();
+    haAgent.Forget(board);
+}
+
+void Router::PromoteStandby() {
+    SetMaster(Standby());
+    Require(haAgent.Promote(Master()), Master(), "its promotion");
+}
+
+void Router::StartMaster() { Start(Master(), Role::Master); }
+
+void Router::StartStandby() {
+    Start(Standby(), Role::Standby);
+    haAgent.NewBackup(Master(), Standby());
+}
+
+void Router::LoseStandby() {
+    Kill(Standby());
+    haAgent.BackupGone(Master());
+}
+
+void Router::Failover() {
+    Kill(Master());
+    PromoteStandby();
+}
+
+void Router::Switchover() {
+    Require(haAgent.Demote(Master()), Master(), "its demotion");
+    PromoteStandby();
+    haAgent.NewBackup(Master(), Standby());
+}
+
+void Router::Join(cfgi::CompType type, const Endpoint& peer) {
+    config.Announce(type, peer.id);
+    haAgent.SetAvailable(peer.id);
 }
 
 std::vector<std::string> Router::ShutDown() {

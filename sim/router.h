@@ -3,6 +3,7 @@
 
 #include "sim/config_peer.h"
 #include "sim/control_board.h"
+#include "sim/ha_agent.h"
 #include "sim/peer.h"
 
 namespace sim {
@@ -17,6 +18,22 @@ public:
     void Settle() { bus.Settle(); }
     void Advance(Duration time) { bus.Advance(time); }
 
+    // These play the platform's part, let the router settle, and throw std::runtime_error when a board
+    // refuses. For a single order, or one that may fail, go to `haAgent`.
+
+    // Each constructs its board if need be. The master is told of a standby that starts.
+    void StartMaster();
+    void StartStandby();
+    // The standby dies, and the master is told.
+    void LoseStandby();
+    // The master dies and the standby takes over. StartStandby() brings the dead board back.
+    void Failover();
+    // The two exchange their roles.
+    void Switchover();
+
+    // Configures a peer's PID and reports the peer available.
+    void Join(cfgi::CompType type, const Endpoint& peer);
+
     // Destructs both components and gives their assertion reports and leaks.
     std::vector<std::string> ShutDown();
 
@@ -24,10 +41,15 @@ public:
     ControlBoard firstBoard{bus, kFirstBoardCid, "board-1"};
     ControlBoard secondBoard{bus, kSecondBoardCid, "board-2"};
     ConfigPeer config{*this};
+    HaAgent haAgent{bus};
 
 private:
     // From now on what the peers send goes to this board.
     void SetMaster(ControlBoard& board);
+
+    void Start(ControlBoard& board, Role role);
+    void Kill(ControlBoard& board);
+    void PromoteStandby();
 
     ControlBoard* master_ = nullptr;
 };

@@ -15,6 +15,7 @@
 #include "tnq/state/lsp_store.h"
 #include "tnq/state/memory.h"
 #include "tnq/state/overload.h"
+#include "tnq/state/patch.h"
 #include "tnq/state/peers.h"
 #include "tnq/state/pipe.h"
 #include "tnq/state/timers.h"
@@ -29,6 +30,7 @@ struct TNQ_LOCAL_S {
     JobState jobs;
     TimerState timers;
     PipeState pipe;
+    PatchState patch;
     PeerState peers;
     DebugState debug;
     DiagnosticsState diag;

@@ -163,6 +163,9 @@ struct SlspmSmoothCursor {
     std::array<uint32_t, 2> position;
 };
 
+using SelfPingSessionId = std::array<uint8_t, 8>;
+using SelfPingWhiteListKey = std::array<uint32_t, 3>;
+
 inline constexpr uint32_t TNQ_NO_SELECT_HANDLE = 0xFFFFFFFF;
 
 // Few jobs run at a time, so each kind of key has a member of its own and a phase cannot misread another's.
@@ -174,8 +177,8 @@ struct JobCursor {
     TNQ_SUBS_TNNL_KEY_S subsTunnel;
     StaticLspId uniSlsp;
     SlspmSmoothCursor slspmSmooth;
-    std::array<uint8_t, 8> selfPingSession;
-    std::array<uint32_t, 3> selfPingWhiteList;
+    SelfPingSessionId selfPingSession;
+    SelfPingWhiteListKey selfPingWhiteList;
     uint32_t ifIndex;
     uint32_t bindingSid;
     uint32_t originalFtid;

@@ -115,6 +115,8 @@ ZOK_RESULT BEQ_GetNewBackupCause(const YAX_MSG_S& message, uint32_t& cause);
 struct BEQ_PARTNER_INFO_S {
     uint32_t pid;
     HA_PARTNER_STATE_E state;
+    uint32_t subState;  // these two are only logged; this agent gives neither
+    uint32_t cause;
 };
 ZOK_RESULT BEQ_GetPartnerInfo(const YAX_MSG_S& message, BEQ_PARTNER_INFO_S& partner);
 

@@ -172,6 +172,8 @@ ZOK_RESULT ZOK_JOB_Delete(ZOK_JOB_LIB lib, ZOK_JOB_ID jobId) {
     return ZOK_OK;
 }
 
+bool ZOK_JOB_IsBusy(ZOK_JOB_LIB lib) { return lib && lib->busy; }
+
 void ZOK_JOB_Scheduler(ZOK_JOB_LIB lib) {
     if (!lib || lib->scheduling) return;
     lib->triggerUnderWay = false;

@@ -54,6 +54,9 @@ ZOK_RESULT ZOK_JOB_RegisterType_Slow(ZOK_JOB_LIB lib, uint32_t type, uint32_t we
 ZOK_RESULT ZOK_JOB_Create(ZOK_JOB_LIB lib, const char* name, uint32_t type, void* userData, ZOK_JOB_ID& jobId);
 ZOK_RESULT ZOK_JOB_Delete(ZOK_JOB_LIB lib, ZOK_JOB_ID jobId);
 
+// What the busy callback was last told; false for an empty handle.
+bool ZOK_JOB_IsBusy(ZOK_JOB_LIB lib);
+
 void ZOK_JOB_Scheduler(ZOK_JOB_LIB lib);
 void ZOK_JOB_TriggerSchedule(ZOK_JOB_LIB lib);
 void ZOK_JOB_SetCpuOverloadState(ZOK_JOB_LIB lib, uint32_t level);

@@ -3,9 +3,12 @@
 
 #include "tnq/context.h"
 
-// The heartbeat's period while a job library is busy, and otherwise.
-inline constexpr uint32_t TNQ_PROTECT_BUSY_MS = 50;
-inline constexpr uint32_t TNQ_PROTECT_IDLE_MS = 5000;
+// The heartbeat's period, which is short while a job library is busy.
+inline uint32_t TNQ_ProtectPeriodMs(const TNQ_LOCAL_S& ctx) {
+    constexpr uint32_t kBusyMs = 50;
+    constexpr uint32_t kIdleMs = 5000;
+    return ctx.jobs.JobDelayFlag ? kBusyMs : kIdleMs;
+}
 
 Result TNQ_ProcessDecongestMsg(const YAX_MSG_S& message, TNQ_LOCAL_S& ctx);
 

@@ -35,7 +35,9 @@ Result TNQ_UpdateTemSmoothAgingJobData(TNQ_JOB_CB_S& job, bool treeHasMore, TNQ_
 
 void TNQ_InitJobSchCount(TNQ_LOCAL_S& ctx);
 Result TNQ_JobInit(TNQ_LOCAL_S& ctx);
-Result TNQ_ProcIfJobInit(TNQ_LOCAL_S& ctx);
+
+// Of the messages by which a job library has itself scheduled.
+inline constexpr uint32_t TNQ_TRIGGER_PRIORITY = 6;
 
 // The job library's callbacks.
 int32_t TNQ_ProcJob(uint32_t type, void* jobBlock, void* context, const ZOK_JOB_SLICE_S* slice);

@@ -3,8 +3,6 @@
 
 #include "tnq/context.h"
 
-struct TNQ_OUT_SEGMENT_CB_S;
-
 void TNQ_CreateRm4ApplyServiceTimer(TNQ_LOCAL_S& ctx);
 void TNQ_CreateRm6ApplyServiceTimer(TNQ_LOCAL_S& ctx);
 void TNQ_CreateProducersCompStateTimer(TNQ_LOCAL_S& ctx);
@@ -16,6 +14,7 @@ void TNQ_DelFesTableStateTimer(TNQ_FES_INFO_S& fes, TNQ_LOCAL_S& ctx);
 
 // The timer's parameter id is the out-segment's index.
 void TNQ_CreateFRRDelayDownLoadTimer(TNQ_OUT_SEGMENT_CB_S& outSegment, TNQ_LOCAL_S& ctx);
+void TNQ_DelFRRDelayDownLoadTimer(TNQ_FRR_OUT_SEG_S& frr, TNQ_LOCAL_S& ctx);
 
 Result TNQ_ProcVerifyTimerCallBack(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcBatchBackupCallBack(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);

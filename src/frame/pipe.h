@@ -19,7 +19,6 @@ void TNQ_InitSockCompStatistic(TNQ_LOCAL_S& ctx);
 Result TNQ_ProcSockCompStatus(const BEQ_PARTNER_INFO_S& status, TNQ_LOCAL_S& ctx);
 void TNQ_ClearSockCompInfo(TNQ_LOCAL_S& ctx);
 
-using SelfPingSessionId = std::array<uint8_t, 8>;
 inline int TNQ_CompareSelfPingSessionID(const SelfPingSessionId& a, const SelfPingSessionId& b) {
     return CompareValues(a, b);
 }

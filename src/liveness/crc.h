@@ -5,7 +5,6 @@
 #include "tnq/context.h"
 
 Result TNQ_ProIfmCrcNotify(uint32_t ifIndex, IfmNotice notice, TNQ_LOCAL_S& ctx);
-void TNQ_ReleaseCrcRes(TNQ_LOCAL_S& ctx);
 Result TNQ_ProcCrcBfdJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcSendCrcSubscribeJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
 

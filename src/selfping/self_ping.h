@@ -29,3 +29,7 @@ DisplayHandler TNQ_ShowSelfPingInfo;
 Result TNQ_AddTunnelCbToSelfPingTnlTree(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 void TNQ_DelTunnelCbFromSelfPingTnlTree(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 void TNQ_SlaveProcTunnelSelfPingUpdate(const TNQ_HAI_TNL_INFO_S& image, TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
+
+// The lowest keys, at which jobs start.
+std::optional<SelfPingSessionId> TNQ_FirstSelfPingSession(const TNQ_LOCAL_S& ctx);
+std::optional<SelfPingWhiteListKey> TNQ_FirstSelfPingWhiteListEntry(const TNQ_LOCAL_S& ctx);

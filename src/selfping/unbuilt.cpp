@@ -45,3 +45,7 @@ TNQ_UNBUILT_DISPLAY(TNQ_ShowSelfPingInfo)
 Result TNQ_ProcSockPidByLoc(const cfgi::PidByLocRecord&, QOB_OP_E, TNQ_LOCAL_S&) { return TNQ_OK; }
 TNQ_UNBUILT_DISPLAY(TNQ_ShowTnqSockInfo)
 TNQ_UNBUILT_DISPLAY(TNQ_ShowTnqSockStat)
+
+// self_ping.h
+std::optional<SelfPingSessionId> TNQ_FirstSelfPingSession(const TNQ_LOCAL_S&) { return std::nullopt; }
+std::optional<SelfPingWhiteListKey> TNQ_FirstSelfPingWhiteListEntry(const TNQ_LOCAL_S&) { return std::nullopt; }

@@ -21,3 +21,6 @@ Result TNQ_ProcRestoreRingSinkNode(Bytes record, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcRestoreRingVirtualNode(Bytes record, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcRestoreRingMap(Bytes record, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcRestoreRingOam(Bytes record, TNQ_LOCAL_S& ctx);
+
+// The lowest ring id, at which jobs start.
+std::optional<uint32_t> TNQ_SLSPM_FirstRing(const TNQ_LOCAL_S& ctx);

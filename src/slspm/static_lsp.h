@@ -53,3 +53,11 @@ Result TNQ_SLSPM_RetoreStaticCrLspView(TNQ_LOCAL_S& ctx);
 Result TNQ_SLSPM_RetoreBiSlspView(TNQ_LOCAL_S& ctx);
 Result TNQ_SLSPM_RetoreUniBiSlspView(TNQ_LOCAL_S& ctx);
 Result TNQ_SLSPM_RestoreIfProtView(TNQ_LOCAL_S& ctx);
+
+// The lowest keys, at which jobs start.
+std::optional<StaticLspId> TNQ_SLSPM_FirstUniSlsp(const TNQ_LOCAL_S& ctx);
+std::optional<StaticLspId> TNQ_SLSPM_FirstUniSlspOnIf(uint32_t ifIndex, const TNQ_LOCAL_S& ctx);
+std::optional<uint32_t> TNQ_SLSPM_FirstBiSlsp(const TNQ_LOCAL_S& ctx);
+std::optional<uint32_t> TNQ_SLSPM_FirstStaticCrLsp(const TNQ_LOCAL_S& ctx);
+std::optional<uint32_t> TNQ_SLSPM_FirstStaticCrLspByOutIf(uint32_t ifIndex, const TNQ_LOCAL_S& ctx);
+std::optional<uint32_t> TNQ_SLSPM_FirstStaticCrLspByInIf(uint32_t ifIndex, const TNQ_LOCAL_S& ctx);

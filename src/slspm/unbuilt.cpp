@@ -91,3 +91,14 @@ Result TNQ_SLSPM_RetoreUniBiSlspView(TNQ_LOCAL_S& ctx) {
 Result TNQ_SLSPM_RestoreIfProtView(TNQ_LOCAL_S& ctx) {
     return TNQ_StartJob(TNQ_OwnJobKey(TNQ_JOB_TYPE_CFG_SLSPM_RECOVER_IFPROT, ctx), ctx);
 }
+
+// static_lsp.h
+std::optional<StaticLspId> TNQ_SLSPM_FirstUniSlsp(const TNQ_LOCAL_S&) { return std::nullopt; }
+std::optional<StaticLspId> TNQ_SLSPM_FirstUniSlspOnIf(uint32_t, const TNQ_LOCAL_S&) { return std::nullopt; }
+std::optional<uint32_t> TNQ_SLSPM_FirstBiSlsp(const TNQ_LOCAL_S&) { return std::nullopt; }
+std::optional<uint32_t> TNQ_SLSPM_FirstStaticCrLsp(const TNQ_LOCAL_S&) { return std::nullopt; }
+std::optional<uint32_t> TNQ_SLSPM_FirstStaticCrLspByOutIf(uint32_t, const TNQ_LOCAL_S&) { return std::nullopt; }
+std::optional<uint32_t> TNQ_SLSPM_FirstStaticCrLspByInIf(uint32_t, const TNQ_LOCAL_S&) { return std::nullopt; }
+
+// ring.h
+std::optional<uint32_t> TNQ_SLSPM_FirstRing(const TNQ_LOCAL_S&) { return std::nullopt; }

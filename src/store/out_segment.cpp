@@ -4,7 +4,7 @@
 
 #include "fes/download.h"
 #include "frame/health.h"
-#include "frame/timers.h"
+#include "frame/peer_timers.h"
 #include "ha/backup_send.h"
 #include "store/counters.h"
 #include "store/lsp.h"
@@ -219,7 +219,7 @@ TNQ_FRR_OUT_SEG_S* TNQ_CreateFrrOutSegCb(TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCAL
 
 void TNQ_ReleaseFrrOutSeg(TNQ_FRR_OUT_SEG_S*& frr, TNQ_LOCAL_S& ctx) {
     if (!frr) return;
-    TNQ_DeleteTimer(frr->delayTimer, ctx);
+    TNQ_DelFRRDelayDownLoadTimer(*frr, ctx);
     TNQ_FreeIndex(frr->FRROutSegIndex, IndexType::OutSeg, ctx);
     TNQ_Delete(std::exchange(frr, nullptr));
 }

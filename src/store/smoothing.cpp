@@ -47,14 +47,7 @@ void BeginTableState(TNQ_FES_INFO_S& fes, TNQ_LOCAL_S& ctx) {
         return;
     }
     TNQ_DelFesTableStateTimer(fes, ctx);
-    if (fes.ucP2pSubState) {
-        TNQ_INFO(ctx, "Send batch update p2p table state beign message to fes.");
-        TNQ_SendFesiMsg(fes.channel, fesi::kOperTableStateBegin, FESI_TABLE_P2P, ctx);
-    }
-    if (fes.ucP2mpSubState) {
-        TNQ_INFO(ctx, "Send batch update p2mp table state beign message to fes.");
-        TNQ_SendFesiMsg(fes.channel, fesi::kOperTableStateBegin, FESI_TABLE_P2MP, ctx);
-    }
+    TNQ_BeginSubscribedTableStates(fes, ctx);
 }
 
 }  // namespace
@@ -89,6 +82,17 @@ Result TNQ_CheckTnqiSmthStatus(const TNQ_LOCAL_S& ctx) {
 uint32_t TNQ_CalcNextSmoothBwTlvLen(const TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCAL_S& ctx) {
     const auto classTypes = static_cast<uint32_t>(std::popcount(outSeg.lsp->bandwidth.ucBwBitmap));
     return KeyPartOf(*outSeg.lsp, ctx) + kBandwidthPart + classTypes * kPerClassType;
+}
+
+void TNQ_BeginSubscribedTableStates(const TNQ_FES_INFO_S& fes, TNQ_LOCAL_S& ctx) {
+    if (fes.ucP2pSubState) {
+        TNQ_INFO(ctx, "Send batch update p2p table state beign message to fes.");
+        TNQ_SendFesiMsg(fes.channel, fesi::kOperTableStateBegin, FESI_TABLE_P2P, ctx);
+    }
+    if (fes.ucP2mpSubState) {
+        TNQ_INFO(ctx, "Send batch update p2mp table state beign message to fes.");
+        TNQ_SendFesiMsg(fes.channel, fesi::kOperTableStateBegin, FESI_TABLE_P2MP, ctx);
+    }
 }
 
 void TNQ_SendTableStateBatchUpdateBeginToFES(TNQ_LOCAL_S& ctx) {

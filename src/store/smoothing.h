@@ -14,3 +14,5 @@ uint32_t TNQ_CalcNextSmoothBwTlvLen(const TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCA
 
 // Begins the update of the table state at every forwarding agent that is still waiting for it.
 void TNQ_SendTableStateBatchUpdateBeginToFES(TNQ_LOCAL_S& ctx);
+// The same at one agent, waiting or not.
+void TNQ_BeginSubscribedTableStates(const TNQ_FES_INFO_S& fes, TNQ_LOCAL_S& ctx);

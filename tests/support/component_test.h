@@ -19,3 +19,9 @@ private:
         return ContextOf(board);
     }
 };
+
+// The same on a master that has started work, and so has its index pools.
+class MasterComponentTest : public ComponentTest {
+protected:
+    MasterComponentTest() { StartMaster(); }
+};

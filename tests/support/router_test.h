@@ -16,3 +16,9 @@ class RouterTest : public testing::Test, public sim::Router {
 protected:
     void TearDown() override { EXPECT_THAT(ShutDown(), testing::IsEmpty()); }
 };
+
+// The first board works as the master. It knows no peer yet.
+class MasterTest : public RouterTest {
+protected:
+    MasterTest() { StartMaster(); }
+};

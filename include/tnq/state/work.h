@@ -15,6 +15,7 @@ struct WorkState {
     bool HadStartWork;
     bool DoingMaster2Slave;  // until the job that ends a demotion is done
     bool PromptPrimary;      // was once told to become master; stays set
+    bool tracksDropSources;  // from the end of a successful construction
     StopWork StopWorkState;
     uint8_t OverLoadState;
     uint8_t CPUOverload;  // level 0 to 5
