@@ -61,7 +61,8 @@ public:
     std::vector<Envelope> others;  // overload subscriptions and acknowledgements, reports of failure
 
 private:
-    std::optional<int32_t> Order(const Endpoint& board, BEQ_MSG_TYPE_E type, std::initializer_list<uint32_t> words = {});
+    std::optional<int32_t> Order(const Endpoint& board, BEQ_MSG_TYPE_E type,
+                                 std::initializer_list<uint32_t> words = {});
     void SetStatus(Id pid, HA_PARTNER_STATE_E state);
     void TellStatus(const Subscription& subscription);
 

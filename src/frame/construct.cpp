@@ -18,7 +18,6 @@
 #include "selfping/socket.h"
 #include "slspm/static_lsp.h"
 #include "tnq/memory.h"
-#include "tnq/wire/fesi.h"
 #include "zok/cpu_load.h"
 #include "zok/pipe.h"
 #include "zok/qwixt.h"
@@ -38,7 +37,8 @@ constexpr uint32_t kMmgrJobType = 29;
 Result TNQ_MemHandleInit(TNQ_LOCAL_S& ctx) {
     for (size_t i = 0; i < TNQ_MEM_HANDLE_COUNT; ++i) {
         const uint32_t id = TNQ_MemHandleId(static_cast<MemClass>(i + 1));
-        const ZOK_RESULT result = ZOK_HandleInitialize_Ex(ctx.self.TnqCid, id, kMemCategory, kMemKind, ctx.memory.handles[i]);
+        const ZOK_RESULT result =
+            ZOK_HandleInitialize_Ex(ctx.self.TnqCid, id, kMemCategory, kMemKind, ctx.memory.handles[i]);
         if (result != ZOK_OK) {
             TNQ_LAST_ERROR(ctx, ErrorType::MemoryInit, "Memory handle initilization failed,return %d", result);
             return result;
@@ -66,7 +66,7 @@ void TNQ_InitLocalValues(TNQ_LOCAL_S& ctx) {
 
     TNQ_SCH_KOT_Init(ctx);
     TNQ_InitSocket(ctx);
-    ctx.fes.FesTableState = fesi::kTableComplete;
+    ctx.fes.FesTableState = FES_TABLE_STATE_COMPLETE;
 }
 
 void TNQ_InitCfgData(TNQ_LOCAL_S& ctx) { TNQ_INFO(ctx, "TNQ init cfg data."); }

@@ -159,7 +159,8 @@ Result DispatchByKey(const YAX_MSG_S& message, TNQ_LOCAL_S& ctx) {
         case Interface::Gtpoami: return TNQ_RecvGtpoamiMsg(message, ctx);
         default:
             CountErroneous(message, ctx);
-            TNQ_LAST_ERROR(ctx, ErrorType::Decode, "Receive unknown interface message. (interface=%d, sub interface=%d)",
+            TNQ_LAST_ERROR(ctx, ErrorType::Decode,
+                           "Receive unknown interface message. (interface=%d, sub interface=%d)",
                            YAX_ZOK_MSG_GET_INTF(message), YAX_ZOK_MSG_GET_SUB_INTF(message));
             return TNQ_ERR;
     }

@@ -24,7 +24,6 @@
 #include "store/index_pool.h"
 #include "store/rsvp.h"
 #include "tnq/log.h"
-#include "tnq/wire/fesi.h"
 #include "zok/dru.h"
 #include "zok/pm.h"
 #include "zok/qwixt.h"
@@ -102,7 +101,7 @@ Result TakeRole(const YAX_MSG_S& message, TNQ_LOCAL_S& ctx) {
     }
     ctx.work.CompWorkMode = static_cast<TNQ_HA_ROLE_E>(role);
     if (TNQ_IsMaster(ctx)) {
-        ctx.fes.FesTableState = fesi::kTableSmoothing;
+        ctx.fes.FesTableState = FES_TABLE_STATE_SMOOTHING;
         ctx.ha.DateSmoothState |= TNQ_SMOOTH_WITH_TEM;
         TNQ_INFO(ctx, "set date smooth state TNQ_SMOOTH_WITH_TEM.");
         TNQ_CreateProducersCompStateTimer(ctx);
@@ -296,7 +295,7 @@ Result TNQ_HA_ProcPromptPrimaryMsg(const YAX_MSG_S& message, TNQ_LOCAL_S& ctx) {
     if (ctx.work.DoingMaster2Slave) return RefusePromotion(ctx);
 
     ctx.work.PromptPrimary = true;
-    ctx.fes.FesTableState = fesi::kTableSmoothing;
+    ctx.fes.FesTableState = FES_TABLE_STATE_SMOOTHING;
     const Result result = TNQ_ProcPromptPrimaryMsg(message, ctx);
     // The platform counts this instance as the master even if a step failed.
     ctx.work.CompWorkMode = TNQ_HA_ROLE_MASTER;

@@ -63,11 +63,13 @@ void TNQ_WriteMmgrInfoLog(const TNQ_COMP_INFO_S& peer, const TNQ_LOCAL_S& ctx) {
     const char* name = TNQ_GetCompTypeString(peer.type);
 
     if (newFailures) {
-        DRU_DiagLog(cid, kFailedSendsLogId, "%s%s%s%x%s%x%u", "TNQ", name, "TNQ", cid, name, peer.pid, info.failedSends);
+        DRU_DiagLog(cid, kFailedSendsLogId, "%s%s%s%x%s%x%u", "TNQ", name, "TNQ", cid, name, peer.pid,
+                    info.failedSends);
     }
     if (newFlowControls) {
         const char* now = info.flowControl == 1 ? "YES" : info.flowControl == 0 ? "NO" : "NONE";
-        DRU_DiagLog(cid, kFlowControlLogId, "%s%s%x%s%x%s%u", "TNQ", "TNQ", cid, name, peer.pid, now, info.flowControls);
+        DRU_DiagLog(cid, kFlowControlLogId, "%s%s%x%s%x%s%u", "TNQ", "TNQ", cid, name, peer.pid, now,
+                    info.flowControls);
     }
     if (newFailures || newFlowControls) {
         QWIXT_SetLastSndmsgFailAndFlowCtrlInfo(peer.channel, info.failedSends, info.flowControls);
@@ -133,7 +135,8 @@ void TNQ_StartTavuHealthFCSTimer(FlowCtrlKind kind, uint32_t pid, TNQ_LOCAL_S& c
     }
     TNQ_INFO(ctx, "Start Tavu Health Flow Ctrl sampling Timer : Timer Type[%u] Componet Type[%u] PID[0x%x]",
              Raw(TimerType::FlowCtrlSampling), Raw(kind), pid);
-    if (StartFlowCtrlTimer(peer->flowCtrlSampleTimer, TimerType::FlowCtrlSampling, kFlowCtrlSamplingMs, kind, pid, ctx)) {
+    if (StartFlowCtrlTimer(peer->flowCtrlSampleTimer, TimerType::FlowCtrlSampling, kFlowCtrlSamplingMs, kind, pid,
+                           ctx)) {
         peer->uiFlowCtrlTotalTime = 0;
     }
 }
@@ -205,7 +208,9 @@ void TNQ_CreateTavuBatchBackupTimer(TNQ_LOCAL_S& ctx) {
             ctx.ha.batchStage = {};
             TNQ_INFO(ctx, "Create tavu batch backup timer success.");
             break;
-        case TimerStart::AlreadyRunning: TNQ_INFO(ctx, "Tavu batch backup timer already exists, no need create."); break;
+        case TimerStart::AlreadyRunning:
+            TNQ_INFO(ctx, "Tavu batch backup timer already exists, no need create.");
+            break;
         default: TNQ_ERROR(ctx, "Fail to create tavu batch backup timer.");
     }
 }

@@ -146,7 +146,8 @@ TNQ_JOB_OPER_TYPE_E TNQ_GetJobData(const TNQ_JOB_KEY_S& key, JobCursor& at, TNQ_
         case TNQ_JOB_TYPE_SLSPM_IF_UNDOTE:
         case TNQ_JOB_TYPE_SLSPM_IF_UP:
         case TNQ_JOB_TYPE_SLSPM_IF_MTU_CHANGE: return TNQ_GetIfJobData(key.uiKey1, at, ctx);
-        case TNQ_JOB_TYPE_BATCH_DELETE_BISLSP: return At(TNQ_JOB_OPER_BI_SLSP, at.uiSlspCursor, TNQ_SLSPM_FirstBiSlsp(ctx));
+        case TNQ_JOB_TYPE_BATCH_DELETE_BISLSP:
+            return At(TNQ_JOB_OPER_BI_SLSP, at.uiSlspCursor, TNQ_SLSPM_FirstBiSlsp(ctx));
         case TNQ_JOB_TYPE_BATCH_DELETE_STATICCRLSP:
             return At(TNQ_JOB_OPER_STATIC_CR_LSP, at.uiSlspCursor, TNQ_SLSPM_FirstStaticCrLsp(ctx));
         case TNQ_JOB_TYPE_SLSPM_MTU_INDEPENDENT_CHANGE: return TNQ_GetSlspmMtyIndependentJobData(at, ctx);
@@ -158,7 +159,8 @@ TNQ_JOB_OPER_TYPE_E TNQ_GetJobData(const TNQ_JOB_KEY_S& key, JobCursor& at, TNQ_
         case TNQ_JOB_TYPE_AGING_AFTER_SMOOTH_WITH_SLSPM: return TNQ_GetAgingSlspJobData(at, ctx);
         case TNQ_JOB_TYPE_PROC_SLSP_PROMPT: return TNQ_GetSlspPomptJobData(at, ctx);
         case TNQ_JOBTYPE_SLSPM_ALARM_RECOVER: return TNQ_GetSlspAlarmJobData(at, ctx);
-        case TNQ_JOB_TYPE_CHECK_RING_READY: return At(TNQ_JOB_OPER_RING_READY, at.uiRingCursor, TNQ_SLSPM_FirstRing(ctx));
+        case TNQ_JOB_TYPE_CHECK_RING_READY:
+            return At(TNQ_JOB_OPER_RING_READY, at.uiRingCursor, TNQ_SLSPM_FirstRing(ctx));
 
         case TNQ_JOBTYPE_KOT_RECOVERY: return TNQ_JOB_OPER_KOT_RECOVERY;
         case TNQ_JOBTYPE_KOT_REBACKUP: return TNQ_JOB_OPER_KOT_REBACKUP;

@@ -198,7 +198,9 @@ constexpr auto g_TnqProcJobTable = [] {
 
 }  // namespace
 
-JobHandler TNQ_JobHandlerOf(uint32_t type) { return type < TNQ_JOB_TYPE_COUNT ? g_TnqProcJobTable[type] : JobHandler{}; }
+JobHandler TNQ_JobHandlerOf(uint32_t type) {
+    return type < TNQ_JOB_TYPE_COUNT ? g_TnqProcJobTable[type] : JobHandler{};
+}
 
 Result TNQ_JobInit_RegisterTypeJob(uint32_t type, uint32_t weight, TNQ_LOCAL_S& ctx) {
     return ZOK_JOB_RegisterType(ctx.jobs.lib, type, weight);

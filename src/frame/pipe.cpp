@@ -51,7 +51,8 @@ void OnAcceptResponse(const ZOK_PIPE_REQUEST_S& request, TNQ_LOCAL_S& ctx) {
 }
 
 void OnDecongestion(const ZOK_PIPE_REQUEST_S& notice, TNQ_LOCAL_S& ctx) {
-    if (TNQ_SOCKET_CB_S* socket = TNQ_GetSockCbBySockId(notice.serviceId, notice.pipeId, ctx)) socket->congested = false;
+    if (TNQ_SOCKET_CB_S* socket = TNQ_GetSockCbBySockId(notice.serviceId, notice.pipeId, ctx))
+        socket->congested = false;
     PIPE_LOG(ctx, "Receive Pipe DECONGESTION Msg(SocketHanlde = 0x%x).", Raw(notice.serviceId));
 }
 
@@ -126,7 +127,8 @@ bool HandOn(MBUF_S& packet, TNQ_LOCAL_S& ctx) {
     TlvWriter copy(ctx.pipe.receiveBuffer);
     while (copy.Length() < length) {
         const size_t size = std::min(length - copy.Length(), MBUF_MAX_CONTINUOUS);
-        const Bytes piece = MBUF_MakeMemoryContinuous_fl(packet, copy.Length(), size, TNQ_MemHandle(MemClass::Pipe, ctx));
+        const Bytes piece =
+            MBUF_MakeMemoryContinuous_fl(packet, copy.Length(), size, TNQ_MemHandle(MemClass::Pipe, ctx));
         if (piece.empty()) {
             TNQ_ERROR(ctx, "make mbuf continuous error!");
             return false;

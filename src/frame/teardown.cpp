@@ -140,9 +140,9 @@ void TNQ_DestroyMmgrLib(TNQ_LOCAL_S& ctx) {
 
 void TNQ_ReleaseTimer(TNQ_LOCAL_S& ctx) {
     TimerState& timers = ctx.timers;
-    for (HOZUN_TIMER* slot : {&timers.verify, &timers.batchBackup, &timers.flowRelease, &timers.logStatistic,
-                              &timers.biSlspWalk, &timers.staticCrLspWalk, &timers.ringWalk, &timers.delayedVerify,
-                              &timers.healthBatchBackup}) {
+    for (HOZUN_TIMER* slot :
+         {&timers.verify, &timers.batchBackup, &timers.flowRelease, &timers.logStatistic, &timers.biSlspWalk,
+          &timers.staticCrLspWalk, &timers.ringWalk, &timers.delayedVerify, &timers.healthBatchBackup}) {
         TNQ_DeleteTimer(*slot, ctx);
     }
     TNQ_DestroyTimerLib(timers.lib, ctx);
