@@ -66,7 +66,7 @@ void TNQ_InitLocalValues(TNQ_LOCAL_S& ctx) {
 
     TNQ_SCH_KOT_Init(ctx);
     TNQ_InitSocket(ctx);
-    ctx.fes.FesTableState = FES_TABLE_STATE_COMPLETE;
+    ctx.fes.FesTableState = fesi::kTableComplete;
 }
 
 void TNQ_InitCfgData(TNQ_LOCAL_S& ctx) { TNQ_INFO(ctx, "TNQ init cfg data."); }

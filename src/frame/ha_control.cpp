@@ -101,7 +101,7 @@ Result TakeRole(const YAX_MSG_S& message, TNQ_LOCAL_S& ctx) {
     }
     ctx.work.CompWorkMode = static_cast<TNQ_HA_ROLE_E>(role);
     if (TNQ_IsMaster(ctx)) {
-        ctx.fes.FesTableState = FES_TABLE_STATE_SMOOTHING;
+        ctx.fes.FesTableState = fesi::kTableSmoothing;
         ctx.ha.DateSmoothState |= TNQ_SMOOTH_WITH_TEM;
         TNQ_INFO(ctx, "set date smooth state TNQ_SMOOTH_WITH_TEM.");
         TNQ_CreateProducersCompStateTimer(ctx);
@@ -295,7 +295,7 @@ Result TNQ_HA_ProcPromptPrimaryMsg(const YAX_MSG_S& message, TNQ_LOCAL_S& ctx) {
     if (ctx.work.DoingMaster2Slave) return RefusePromotion(ctx);
 
     ctx.work.PromptPrimary = true;
-    ctx.fes.FesTableState = FES_TABLE_STATE_SMOOTHING;
+    ctx.fes.FesTableState = fesi::kTableSmoothing;
     const Result result = TNQ_ProcPromptPrimaryMsg(message, ctx);
     // The platform counts this instance as the master even if a step failed.
     ctx.work.CompWorkMode = TNQ_HA_ROLE_MASTER;

@@ -148,7 +148,7 @@ Result TNQ_ProcFesTableStateTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S
     }
     fes->tableStateTimer = 0;
     TNQ_INFO(ctx, "Proc fes table state timer.");
-    ctx.fes.FesTableState = FES_TABLE_STATE_COMPLETE;
+    ctx.fes.FesTableState = fesi::kTableComplete;
     TNQ_INFO(ctx, "set FES table state to COMPLETE.");
     TNQ_INFO(ctx, "Send batch update table state beign message to fes.");
     TNQ_BeginSubscribedTableStates(*fes, ctx);
@@ -170,7 +170,7 @@ Result TNQ_ProcProducersCompStateTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S& ctx
     if (TNQ_IsAvailable(ctx.peers.tem)) return TNQ_OK;
 
     TNQ_INFO(ctx, "producers comp state is UNAVAILABLE.");
-    ctx.fes.FesTableState = FES_TABLE_STATE_COMPLETE;
+    ctx.fes.FesTableState = fesi::kTableComplete;
     ctx.ha.DateSmoothState &= ~(TNQ_SMOOTH_AFTER_SWITCHOVER | TNQ_SMOOTH_WITH_TEM);
     TNQ_SendTableStateBatchUpdateBeginToFES(ctx);
     return TNQ_OK;
