@@ -46,7 +46,11 @@ constexpr uint32_t TNQ_GetLabelVer(uint32_t extLabel) { return extLabel >> 24; }
 constexpr uint32_t TNQ_GetExtLabel(uint32_t label, uint32_t version) { return (version << 24) + label; }
 
 // Bits of an out-segment's detour flag (one-to-one protection).
-enum DetourFlagBit : uint8_t { TNQ_DETOUR_FLAG_DETOUR = 0x2, TNQ_DETOUR_FLAG_IN_USE = 0x4 };
+enum DetourFlagBit : uint8_t {
+    TNQ_DETOUR_FLAG_PROTECTED = 0x1,
+    TNQ_DETOUR_FLAG_DETOUR = 0x2,
+    TNQ_DETOUR_FLAG_IN_USE = 0x4
+};
 
 inline constexpr size_t TNQ_MAX_SRTE_LABELS = 11;
 

@@ -10,6 +10,7 @@
 Result TNQ_GetMplsLspStatis(StaticLspStatistics&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 // track_source.h
+void TNQ_RecordFesFlowCtrl(bool, uint32_t, uint32_t, uint32_t, TNQ_LOCAL_S&) {}
 Result TNQ_ProcDelayTrackSourceTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 // verification.h

@@ -26,6 +26,9 @@ struct TNQ_FESI_PACK_INFO_S {
 // A message from its header on. Its length is closed when it goes out of scope.
 class FesiMessage {
 public:
+    static constexpr bool kRequest = false;
+    static constexpr bool kAnswer = true;
+
     // A control message of the pack record's type.
     FesiMessage(const TNQ_FESI_PACK_INFO_S& pack, uint16_t tableId, bool answer, TlvWriter& out);
     // A download, with its instance TLV.
@@ -48,6 +51,15 @@ fesi::Role TNQ_ConvertLsrRoleForFes(NodeRole role);
 constexpr fesi::XcType TNQ_FesiXcType(uint16_t lspType) {
     constexpr uint16_t kRingLsp = TNQ_LSP_TYPE_P2P | TNQ_LSP_TYPE_STATIC | TNQ_LSP_TYPE_RING;
     return (lspType & kRingLsp) == kRingLsp ? fesi::kXcRing : fesi::kXcP2p;
+}
+
+constexpr FESI_TABLE_ID_E TNQ_FesiTableOfLsp(uint16_t lspType) {
+    return lspType & TNQ_LSP_TYPE_P2MP ? FESI_TABLE_P2MP : FESI_TABLE_P2P;
+}
+
+constexpr BlackBoxEvent TNQ_FesiBlackBoxEvent(uint16_t oper) {
+    if (oper == FESI_OPER_SMOOTH) return BlackBoxEvent::Smooth;
+    return oper == FESI_OPER_DELETE ? BlackBoxEvent::Delete : BlackBoxEvent::Update;
 }
 
 // The egress of a signalled point-to-point LSP; the other kinds name none.

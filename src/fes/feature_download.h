@@ -1,10 +1,23 @@
 // The downloads of static, ring, P2MP, GMPLS and segment-routed entries.
 #pragma once
 
-#include "tnq/context.h"
-#include "tnq/wire/fesi.h"
+#include "fes/pack.h"
 
 void TNQ_DownloadToAllFESForSlsp(TNQ_LSP_CB_S& lsp, FESI_OPER_E operation, TNQ_LOCAL_S& ctx);
 void TNQ_SendFesIlmMsgForBackupLabel(uint32_t oper, uint32_t label, uint32_t xcIndex, TNQ_LOCAL_S& ctx);
 void TNQ_DownloadToAllFESForSrTpRemoteLabel(const TNQ_SRTP_REMOTE_LABEL_CB_S& label, FESI_OPER_E operation,
                                             TNQ_LOCAL_S& ctx);
+
+// The packer of a message, and of joined TLVs.
+FesiPacker<const FesiGmplsUniEntry> TNQ_PackFesiMsgGmplsUni, TNQ_PackFesiTlvGmplsUni;
+FesiPacker<const FesiLabelStackEntry> TNQ_PackFesiMsgSrTeLabelStack, TNQ_PackFesiTlvSrTeLabelStack;
+FesiPacker<const FesiSrTeIlmEntry> TNQ_PackFesiMsgSrTeIlm, TNQ_PackFesiTlvSrTeIlm;
+FesiPacker<const FesiRemoteLabelEntry> TNQ_PackFesiMsgSrTpRemoteLabel, TNQ_PackFesiTlvSrTpRemoteLabel;
+FesiPacker<const FesiBindingSidEntry> TNQ_PackFesiMsgBindingSid, TNQ_PackFesiTlvBindingSid;
+FesiPacker<const FesiSrhIidEntry> TNQ_PackFesiMsgSrhIid, TNQ_PackFesiTlvSrhIid;
+FesiPacker<const FesiSidStackEntry> TNQ_PackFesiMsgSrhSidStack, TNQ_PackFesiTlvSrhSidStack;
+FesiPacker<const FesiStaticLspEntry> TNQ_PackFesiMsgStaticLsp, TNQ_PackFesiTlvStaticLsp;
+FesiPacker<const FesiRingEntry> TNQ_PackFesiMsgRing, TNQ_PackFesiTlvRing;
+FesiPacker<const FesiRingLspEntry> TNQ_PackFesiMsgRingLSP, TNQ_PackFesiTlvRingLSP;
+FesiPacker<const FesiRingVirtualNodeEntry> TNQ_PackFesiMsgRingVirtualNode, TNQ_PackFesiTlvRingVirtualNode;
+FesiPacker<const FesiRingNextNodeEntry> TNQ_PackFesiMsgRingNextNode, TNQ_PackFesiTlvRingNextNode;

@@ -158,6 +158,9 @@ struct FesiNhlfeEntry : FesiEntry<FesiEntryKind::Nhlfe> {
     uint32_t frrNhlfeId;  // TNQ_INVALID_INDEX without a bypass
     uint16_t LspType;
     uint8_t RelFlag;  // the out-segment's when the entry was queued: which parts a delete removes
+
+    bool DeletesMain() const { return RelFlag & TNQ_OUT_SEG_REL_FREE; }
+    bool DeletesFrr() const { return (RelFlag & TNQ_OUT_SEG_REL_UNDER_WAY) && frrNhlfeId != TNQ_INVALID_INDEX; }
 };
 
 struct FesiXcAttrEntry : FesiEntry<FesiEntryKind::XcAttr> {

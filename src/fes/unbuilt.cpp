@@ -1,5 +1,6 @@
 // Stand-ins for what this folder does not do yet. Each gives what it would with its feature unused.
 #include "fes/feature_download.h"
+#include "fes/feature_encode.h"
 #include "fes/fei.h"
 
 // fei.h
@@ -7,6 +8,42 @@ TNQ_FEI_COMP_NODE_S* TNQ_CreateFeiCompNode(uint32_t, TNQ_LOCAL_S&) { return null
 Result TNQ_CreateFeiiMmgrInst(TNQ_FEI_COMP_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SendFeiSmoothRequest(uint32_t, TNQ_FEI_COMP_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcFEIIMsg(const YAX_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+
+// feature_encode.h
+void TNQ_EncodeTlvFesiUpdP2mpTnnlL2(const TNQ_TUNNEL_CB_S&, uint16_t, TlvWriter&, TNQ_LOCAL_S&) {}
+void TNQ_EncodeTlvFesiUpdP2mpIlmL2(const FesiIlmEntry&, uint16_t, TlvWriter&, TNQ_LOCAL_S&) {}
+void TNQ_EncodeTlvFesiDelP2mpIlmL2(const FesiIlmEntry&, TlvWriter&, TNQ_LOCAL_S&) {}
+void TNQ_EncodeTlvFesiUpdP2mpNhlfeL2(const TNQ_OUT_SEGMENT_CB_S&, uint16_t, TlvWriter&, TNQ_LOCAL_S&) {}
+void TNQ_EncodeTlvFesiUpdFrrP2mpNhlfeL2(const TNQ_OUT_SEGMENT_CB_S&, uint16_t, TlvWriter&, TNQ_LOCAL_S&) {}
+void TNQ_EncodeTlvFesiDelP2mpNhlfeL2(uint32_t, uint32_t, uint16_t, TlvWriter&, TNQ_LOCAL_S&) {}
+
+// feature_download.h: the packers
+#define NO_PACKER(name, Entry) \
+    Result name(const TNQ_FESI_PACK_INFO_S&, const Entry&, TlvWriter&, TNQ_LOCAL_S&) { return TNQ_ERR_CANNOT_PACK; }
+NO_PACKER(TNQ_PackFesiMsgGmplsUni, FesiGmplsUniEntry)
+NO_PACKER(TNQ_PackFesiTlvGmplsUni, FesiGmplsUniEntry)
+NO_PACKER(TNQ_PackFesiMsgSrTeLabelStack, FesiLabelStackEntry)
+NO_PACKER(TNQ_PackFesiTlvSrTeLabelStack, FesiLabelStackEntry)
+NO_PACKER(TNQ_PackFesiMsgSrTeIlm, FesiSrTeIlmEntry)
+NO_PACKER(TNQ_PackFesiTlvSrTeIlm, FesiSrTeIlmEntry)
+NO_PACKER(TNQ_PackFesiMsgSrTpRemoteLabel, FesiRemoteLabelEntry)
+NO_PACKER(TNQ_PackFesiTlvSrTpRemoteLabel, FesiRemoteLabelEntry)
+NO_PACKER(TNQ_PackFesiMsgBindingSid, FesiBindingSidEntry)
+NO_PACKER(TNQ_PackFesiTlvBindingSid, FesiBindingSidEntry)
+NO_PACKER(TNQ_PackFesiMsgSrhIid, FesiSrhIidEntry)
+NO_PACKER(TNQ_PackFesiTlvSrhIid, FesiSrhIidEntry)
+NO_PACKER(TNQ_PackFesiMsgSrhSidStack, FesiSidStackEntry)
+NO_PACKER(TNQ_PackFesiTlvSrhSidStack, FesiSidStackEntry)
+NO_PACKER(TNQ_PackFesiMsgStaticLsp, FesiStaticLspEntry)
+NO_PACKER(TNQ_PackFesiTlvStaticLsp, FesiStaticLspEntry)
+NO_PACKER(TNQ_PackFesiMsgRing, FesiRingEntry)
+NO_PACKER(TNQ_PackFesiTlvRing, FesiRingEntry)
+NO_PACKER(TNQ_PackFesiMsgRingLSP, FesiRingLspEntry)
+NO_PACKER(TNQ_PackFesiTlvRingLSP, FesiRingLspEntry)
+NO_PACKER(TNQ_PackFesiMsgRingVirtualNode, FesiRingVirtualNodeEntry)
+NO_PACKER(TNQ_PackFesiTlvRingVirtualNode, FesiRingVirtualNodeEntry)
+NO_PACKER(TNQ_PackFesiMsgRingNextNode, FesiRingNextNodeEntry)
+NO_PACKER(TNQ_PackFesiTlvRingNextNode, FesiRingNextNodeEntry)
 
 // feature_download.h
 void TNQ_DownloadToAllFESForSlsp(TNQ_LSP_CB_S&, FESI_OPER_E, TNQ_LOCAL_S&) {}

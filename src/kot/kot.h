@@ -12,6 +12,8 @@ void TNQ_BAS_KOT_OpenDB(TNQ_LOCAL_S& ctx);
 void TNQ_BAS_KOT_ResetTableRecoveryState(TNQ_LOCAL_S& ctx);
 bool TNQ_BAS_KOT_IsSupportSoftreset(const TNQ_LOCAL_S& ctx);
 bool TNQ_BAS_KOT_IsAllTableEndRecovery(const TNQ_LOCAL_S& ctx);
+// Whether any of the recovery counters is above zero.
+bool TNQ_COR_KOT_HasRecoveredAnything(const TNQ_LOCAL_S& ctx);
 Result TNQ_BAS_KOT_CreateBatchBackupTimer(TNQ_LOCAL_S& ctx);
 Result TNQ_SCH_KOT_ProcDbStatusMsg(const YAX_MSG_S& message, TNQ_LOCAL_S& ctx);
 Result TNQ_SCH_KOT_ProcTableOperMsg(const YAX_MSG_S& message, TNQ_LOCAL_S& ctx);

@@ -12,6 +12,7 @@ void TNQ_BAS_KOT_OpenDB(TNQ_LOCAL_S&) {}
 void TNQ_BAS_KOT_ResetTableRecoveryState(TNQ_LOCAL_S&) {}
 bool TNQ_BAS_KOT_IsSupportSoftreset(const TNQ_LOCAL_S&) { return false; }
 bool TNQ_BAS_KOT_IsAllTableEndRecovery(const TNQ_LOCAL_S&) { return true; }
+bool TNQ_COR_KOT_HasRecoveredAnything(const TNQ_LOCAL_S&) { return false; }
 Result TNQ_BAS_KOT_CreateBatchBackupTimer(TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SCH_KOT_ProcDbStatusMsg(const YAX_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SCH_KOT_ProcTableOperMsg(const YAX_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }

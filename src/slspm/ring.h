@@ -4,6 +4,7 @@
 #include "config/update.h"
 #include "tnq/context.h"
 
+bool TNQ_SLSPM_HasRing(uint32_t ringId, const TNQ_LOCAL_S& ctx);
 void TNQ_StartCheckRingReadyJob(TNQ_LOCAL_S& ctx);
 Result TNQ_ProcCheckRingReadyJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
 Result TNQ_SLSPM_ProcRingTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);

@@ -4,6 +4,24 @@
 #include "config/update.h"
 #include "tnq/context.h"
 
+// What the forwarding engines are told of a configured static LSP.
+struct TNQ_SLSPM_STATIC_CRLSP_S {
+    TNQ_TUNNEL_KEY_S tunnelKey;  // of the TE tunnel that it carries
+    uint8_t bypassFlag;
+};
+
+struct TNQ_SLSPM_UNISTATICLSP_S {
+    uint8_t bypassFlag;
+};
+
+struct TNQ_SLSPM_BISTATICLSP_S {
+    TNQ_SLSPM_UNISTATICLSP_S forward;
+    TNQ_SLSPM_UNISTATICLSP_S backward;
+};
+
+TNQ_SLSPM_STATIC_CRLSP_S* TNQ_SLSPM_GetCrSlspCb(uint32_t lspNameId, TNQ_LOCAL_S& ctx);
+TNQ_SLSPM_BISTATICLSP_S* TNQ_SLSPM_GetBiSlspCb(uint32_t lspNameId, TNQ_LOCAL_S& ctx);
+
 void TNQ_SLSPM_Init(TNQ_LOCAL_S& ctx);
 void TNQ_SLSPM_DeInit(TNQ_LOCAL_S& ctx);
 void TNQ_SLSPM_StartAllStaticWalkTimer(TNQ_LOCAL_S& ctx);

@@ -7,6 +7,8 @@
 #include "slspm/static_lsp.h"
 
 // static_lsp.h
+TNQ_SLSPM_STATIC_CRLSP_S* TNQ_SLSPM_GetCrSlspCb(uint32_t, TNQ_LOCAL_S&) { return nullptr; }
+TNQ_SLSPM_BISTATICLSP_S* TNQ_SLSPM_GetBiSlspCb(uint32_t, TNQ_LOCAL_S&) { return nullptr; }
 void TNQ_SLSPM_Init(TNQ_LOCAL_S&) {}
 void TNQ_SLSPM_DeInit(TNQ_LOCAL_S&) {}
 void TNQ_SLSPM_StartAllStaticWalkTimer(TNQ_LOCAL_S&) {}
@@ -48,6 +50,7 @@ Result TNQ_SLSPM_GetSelHdlForRecoverStaticCrLspCfg(uint32_t&, TNQ_LOCAL_S&) { re
 
 // ring.h
 bool TNQ_SLSPM_HasRingAps(const TNQ_LOCAL_S&) { return false; }
+bool TNQ_SLSPM_HasRing(uint32_t, const TNQ_LOCAL_S&) { return false; }
 void TNQ_StartCheckRingReadyJob(TNQ_LOCAL_S&) {}
 Result TNQ_ProcCheckRingReadyJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
 Result TNQ_SLSPM_ProcRingTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }

@@ -224,7 +224,7 @@ enum TeFlag1 : uint8_t {
 
 inline constexpr uint32_t kTeExtendIfit = 0x01;
 
-enum WorkLsp : uint8_t { kWorkPrimary = 0, kWorkBackup = 1, kWorkSwitching = 2 };
+enum WorkLsp : uint8_t { kWorkPrimary = 0, kWorkBackup = 1, kWorkBoth = 2 };
 
 struct Tunnel {
     be32 tunnelId;
