@@ -16,12 +16,12 @@
 #include "tnlc/oam.h"
 #include "tnq/channel.h"
 #include "tnq/memory.h"
+#include "tnq/wire/config.h"
 #include "zok/dru.h"
 #include "zok/safe_string.h"
 
 namespace {
 
-constexpr uint32_t kGfdTableType = 116;
 constexpr uint32_t kPidNoticeLog = 0x09061066;
 
 bool Announces(uint32_t notifyType) { return notifyType == TNQ_PID_ADD || notifyType == TNQ_PID_SET; }
@@ -167,7 +167,7 @@ Result TNQ_ProcWobexPidbyLr(uint32_t pid, uint32_t notifyType, TNQ_LOCAL_S& ctx)
 }
 
 Result TNQ_ProcGfdPidbyLr(uint32_t pid, uint32_t notifyType, TNQ_LOCAL_S& ctx) {
-    TNQ_RecordDiagLogOnRecvPidInfo(notifyType, pid, kGfdTableType, ctx);
+    TNQ_RecordDiagLogOnRecvPidInfo(notifyType, pid, cfgi::kGfd, ctx);
     GfdPeer& gfd = ctx.peers.gfd;
     if (Announces(notifyType)) {
         TNQ_INFO(ctx, "Get GFD PID, PID=0x%x", pid);
