@@ -29,6 +29,8 @@ void Router::Kill(ControlBoard& board) {
 void Router::PromoteStandby() {
     SetMaster(Standby());
     Require(haAgent.Promote(Master()), Master(), "its promotion");
+    for (Client* client : startedClients_) client->Register();
+    Settle();
 }
 
 void Router::StartMaster() { Start(Master(), Role::Master); }
@@ -57,6 +59,28 @@ void Router::Switchover() {
 void Router::Join(cfgi::CompType type, const Endpoint& peer) {
     config.Announce(type, peer.id);
     haAgent.SetAvailable(peer.id);
+}
+
+void Router::StartClient(Client& client) {
+    Join(&client == &tem ? cfgi::kTem : cfgi::kRsvp, client);
+    startedClients_.push_back(&client);
+    Settle();
+    client.Register();
+    Settle();
+}
+
+void Router::StartClients() {
+    StartClient(tem);
+    StartClient(rsvp);
+}
+
+void Router::RestartClient(Client& client) {
+    client.Stop();
+    haAgent.SetUnavailable(client.id);
+    haAgent.SetAvailable(client.id);
+    Settle();
+    client.Restart();
+    Settle();
 }
 
 std::vector<std::string> Router::ShutDown() {

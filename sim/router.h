@@ -5,6 +5,8 @@
 #include "sim/control_board.h"
 #include "sim/ha_agent.h"
 #include "sim/peer.h"
+#include "sim/rsvp.h"
+#include "sim/tem.h"
 
 namespace sim {
 
@@ -34,6 +36,14 @@ public:
     // Configures a peer's PID and reports the peer available.
     void Join(cfgi::CompType type, const Endpoint& peer);
 
+    // Joins a client and has it register. Once started, it registers again with every new master.
+    void StartClient(Client& client);
+    void StartClients();
+    // The client dies and comes back with its list, less what it was told to Forget.
+    void RestartClient(Client& client);
+    // A further RSVP instance, not yet started.
+    RsvpClient& AddRsvp() { return moreRsvp_.emplace_back(bus, kRsvpPid + 1 + moreRsvp_.size()); }
+
     // Destructs both components and gives their assertion reports and leaks.
     std::vector<std::string> ShutDown();
 
@@ -42,6 +52,8 @@ public:
     ControlBoard secondBoard{bus, kSecondBoardCid, "board-2"};
     ConfigPeer config{*this};
     HaAgent haAgent{bus};
+    TemClient tem{bus};
+    RsvpClient rsvp{bus};
 
 private:
     // From now on what the peers send goes to this board.
@@ -52,6 +64,8 @@ private:
     void PromoteStandby();
 
     ControlBoard* master_ = nullptr;
+    std::deque<RsvpClient> moreRsvp_;
+    std::vector<Client*> startedClients_;
 };
 
 }  // namespace sim

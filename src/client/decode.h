@@ -13,14 +13,22 @@
 #define TNQI_DECODE_ERROR(ctx, msgType, ...) \
     TNQ_PEER_ERROR(ctx, ErrorType::Decode, Interface::Tnqi, msgType, __VA_ARGS__)
 
-// Hands `decode` each of the TLVs until one fails, and gives that result. Gives none when the lengths
-// do not add up; the TLV that overruns is not handed on.
-template <class Decode>
-std::optional<Result> TNQ_DecodeEach(TlvReader tlvs, Decode decode) {
+// Hands `decode` each of the TLVs until one fails, and gives that result. Where the lengths do not add
+// up it calls `reportLength` and gives TNQ_ERR; the TLV that overruns is not handed on.
+template <class Decode, class Report>
+Result TNQ_DecodeEach(TlvReader tlvs, Decode decode, Report reportLength) {
     while (auto tlv = tlvs.Next()) {
         if (Result result = decode(*tlv); result != TNQ_OK) return result;
     }
-    return tlvs.AtEnd() ? std::optional(TNQ_OK) : std::nullopt;
+    if (tlvs.AtEnd()) return TNQ_OK;
+    reportLength();
+    return TNQ_ERR;
+}
+
+// The same where the report is one fixed text.
+template <class Decode>
+Result TNQ_DecodeEach(TlvReader tlvs, Decode decode, uint32_t msgType, const char* lengthError, TNQ_LOCAL_S& ctx) {
+    return TNQ_DecodeEach(tlvs, decode, [&] { TNQI_DECODE_ERROR(ctx, msgType, "%s", lengthError); });
 }
 
 // Keys (key_decode.cpp). These cannot fail. An IPv4 key becomes the object of the debug conditions.
@@ -66,7 +74,7 @@ void TNQ_DecSubTlvBandwithExt(const Tlv& tlv, TNQ_LSP_BW_INFO_S& bandwidth, TNQ_
 Result TNQ_DecSubTlvLeaf(const Tlv& tlv, LeafTree& leaves, TNQ_LOCAL_S& ctx);
 
 // Acknowledgements echo their notification, of which only the key is read (ack_decode.cpp). A key
-// sub-TLV of an unknown type leaves the key zero; one that does not lie inside the value is TNQ_ERR.
+// sub-TLV that is absent or of an unknown type leaves the key zero; one that overruns the value is TNQ_ERR.
 
 uint16_t TNQ_DecTnqiMsgNotifyMisorder(const Tlv& tlv);
 TNQ_LSP_KEY_S TNQ_DecTnqiTlvNotifyLsp(const Tlv& tlv);

@@ -1,13 +1,56 @@
-// The parts of the client interface that serve single features.
+// The TLVs of single features, to which the decoders and writers of the client interface hand on.
 #pragma once
 
-#include "tnq/context.h"
-#include "tnq/requests.h"
+#include "client/preempt.h"
+#include "client/send_entry.h"
+
+struct StaticLspSummary;
 
 // Which side of a static LSP a report to its manager is about.
 enum class SlspResource : uint32_t { None = 0, InSegment = 1, OutSegment = 2 };
 
+// BFD, OAM and reverse LSPs.
+void TNQ_DecSubTlvBfdInfo(const Tlv& tlv, TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_LOCAL_S& ctx);
+void TNQ_DecSubTlvTunnelBfdInfo(const Tlv& tlv, TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_LOCAL_S& ctx);
+void TNQ_DecSubTlvBfdForTnlReqInfo(const Tlv& tlv, TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_LOCAL_S& ctx);
+void TNQ_DecSubTlvBfdWtr(const Tlv& tlv, TNQ_COMMON_LSP_TUNNEL_MSG_S& request, SlotIndex slot, TNQ_LOCAL_S& ctx);
+void TNQ_DecSubTlvOamInfo(const Tlv& tlv, OamParameters& oam, TNQ_LOCAL_S& ctx);
+Result TNQ_DecSubTlvReverseLspInfo(const Tlv& tlv, TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_LOCAL_S& ctx);
+Result TNQ_DecIPv6ReverseLspInfoTlv(const Tlv& tlv, TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_LOCAL_S& ctx);
+
+// Subscriptions.
+void TNQ_DecSubTlvFTnnlKeyForVCTunnl(const Tlv& tlv, TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_LOCAL_S& ctx);
+
+// P2MP.
+void TNQ_DecSubTlvP2mpTeBfdInfo(const Tlv& tlv, TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_LOCAL_S& ctx);
+
+// Static LSPs.
 Result TNQ_RspSlspmLspMsgWithLspCb(const TNQ_LSP_CB_S& lsp, AnswerCode code, SlspResource resource, TNQ_LOCAL_S& ctx);
 
 // Makes `lspKey` that of the direction's working LSP. For any other direction it must name a ring LSP type already.
 Result TNQ_RING_DecSubsKeyToRingLspKey(const TNQ_SUBS_RING_KEY_S& key, TNQ_LSP_KEY_S& lspKey);
+void TNQ_DecSubTlvSlspNameIdInfo(const Tlv& tlv, TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_LOCAL_S& ctx);
+void TNQ_DecSubTlvP2pSlspKey(const Tlv& tlv, TNQ_LSP_KEY_S& key, LspKeyType type, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeTlvTnqiSlspP2pLspKey(TlvWriter& out, const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeSubsSlspKey(TlvWriter& out, const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeTlvTnqiStaticLspInfo(const StaticLspSummary& lsp, TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeTlvTnqiStaticLspName(const StaticLspSummary& lsp, TlvWriter& out, TNQ_LOCAL_S& ctx);
+Result TNQ_CheckStaticLspExist(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
+Result TNQ_AddOneStaticLspKey(const TNQ_PREEMPT_SEND_CB_S& send, const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
+
+// Segment routing.
+void TNQ_DecSubTlvSrTeExtInfo(const Tlv& tlv, TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_LOCAL_S& ctx);
+void TNQ_DecSubTlvTnlBindingSidInfo(const Tlv& tlv, TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_LOCAL_S& ctx);
+void TNQ_DecSubTlvTnlReverseLabelInfo(const Tlv& tlv, TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_LOCAL_S& ctx);
+void TNQ_DecSubTlvTnlColorInfo(const Tlv& tlv, TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeTlvTnqiNotifyStickLabel(uint32_t plspId, TlvWriter& out, TNQ_LOCAL_S& ctx);
+
+// CRC errors.
+void TNQ_DecSubTlvTunnelCrcInfo(const Tlv& tlv, TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_LOCAL_S& ctx);
+void TNQ_DecSubTlvLspCrcInfo(const Tlv& tlv, TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_LOCAL_S& ctx);
+void TNQ_DecSubTlvCrcLspInfo(const Tlv& tlv, TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeTlvTnqiNotifyLspCrcErr(const TnqiLspEntry& entry, TlvWriter& out, TNQ_LOCAL_S& ctx);
+
+// GMPLS.
+void TNQ_DecSubTlvGmplsBindingInfo(const Tlv& tlv, TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_LOCAL_S& ctx);
+Result TNQ_GMPLS_DecSubTlvLspSrlg(const Tlv& tlv, TNQ_SRLG_LIST_S& srlg, TNQ_LOCAL_S& ctx);

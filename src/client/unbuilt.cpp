@@ -1,4 +1,33 @@
 // Stand-ins for what this folder does not do yet. Each gives what it would with its feature unused.
 #include "client/feature_codec.h"
 
+// feature_codec.h
+void TNQ_DecSubTlvBfdInfo(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) {}
+void TNQ_DecSubTlvTunnelBfdInfo(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) {}
+void TNQ_DecSubTlvBfdForTnlReqInfo(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) {}
+void TNQ_DecSubTlvBfdWtr(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, SlotIndex, TNQ_LOCAL_S&) {}
+void TNQ_DecSubTlvOamInfo(const Tlv&, OamParameters&, TNQ_LOCAL_S&) {}
+Result TNQ_DecSubTlvReverseLspInfo(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_DecIPv6ReverseLspInfoTlv(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+void TNQ_DecSubTlvFTnnlKeyForVCTunnl(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) {}
+void TNQ_DecSubTlvP2mpTeBfdInfo(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) {}
+void TNQ_DecSubTlvSlspNameIdInfo(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) {}
+void TNQ_DecSubTlvP2pSlspKey(const Tlv&, TNQ_LSP_KEY_S&, LspKeyType, TNQ_LOCAL_S&) {}
+void TNQ_EncodeTlvTnqiSlspP2pLspKey(TlvWriter&, const TNQ_LSP_KEY_S&, TNQ_LOCAL_S&) {}
+void TNQ_EncodeSubsSlspKey(TlvWriter&, const TNQ_LSP_KEY_S&, TNQ_LOCAL_S&) {}
+void TNQ_EncodeTlvTnqiStaticLspInfo(const StaticLspSummary&, TlvWriter&, TNQ_LOCAL_S&) {}
+void TNQ_EncodeTlvTnqiStaticLspName(const StaticLspSummary&, TlvWriter&, TNQ_LOCAL_S&) {}
+Result TNQ_CheckStaticLspExist(const TNQ_LSP_KEY_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
+Result TNQ_AddOneStaticLspKey(const TNQ_PREEMPT_SEND_CB_S&, const TNQ_LSP_KEY_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
+void TNQ_DecSubTlvSrTeExtInfo(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) {}
+void TNQ_DecSubTlvTnlBindingSidInfo(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) {}
+void TNQ_DecSubTlvTnlReverseLabelInfo(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) {}
+void TNQ_DecSubTlvTnlColorInfo(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) {}
+void TNQ_EncodeTlvTnqiNotifyStickLabel(uint32_t, TlvWriter&, TNQ_LOCAL_S&) {}
+void TNQ_DecSubTlvTunnelCrcInfo(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) {}
+void TNQ_DecSubTlvLspCrcInfo(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) {}
+void TNQ_DecSubTlvCrcLspInfo(const Tlv&, TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) {}
+void TNQ_EncodeTlvTnqiNotifyLspCrcErr(const TnqiLspEntry&, TlvWriter&, TNQ_LOCAL_S&) {}
+void TNQ_DecSubTlvGmplsBindingInfo(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) {}
+Result TNQ_GMPLS_DecSubTlvLspSrlg(const Tlv&, TNQ_SRLG_LIST_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_RspSlspmLspMsgWithLspCb(const TNQ_LSP_CB_S&, AnswerCode, SlspResource, TNQ_LOCAL_S&) { return TNQ_OK; }

@@ -95,3 +95,6 @@ DisplayHandler TNQ_GetNextInSegmentTbl;
 DisplayHandler TNQ_GetNextOutSegmentTbl;
 DisplayHandler TNQ_GetNextXcTbl;
 void TNQ_GetSpecifyFtnTable(const QOB_ATOM_S& atom, QOB_RESPONSE_S& response, QOB_OP_E opCode, TNQ_LOCAL_S& ctx);
+
+// The first LSP at or after the key that belongs to the key's tunnel.
+TNQ_LSP_CB_S* TNQ_FindEgressLspCBbyTunnelKey(const TNQ_LSP_KEY_S& key, const TNQ_LOCAL_S& ctx);

@@ -19,6 +19,14 @@ void TNQ_FormLspKeyStringForDbg(std::span<char> buffer, const TNQ_LSP_KEY_S& key
 void TNQ_FormLspCbStringForDbg(std::span<char> buffer, const TNQ_LSP_CB_S& lsp, const TNQ_LOCAL_S& ctx);
 void TNQ_FormIpv6LsrStringForDbg(const char*& ingress, const char*& egress, const Ipv6Ends& ends, TNQ_LOCAL_S& ctx);
 
+// The last of these as a value, for a report.
+struct Ipv6EndsText {
+    Ipv6EndsText(const Ipv6Ends& ends, TNQ_LOCAL_S& ctx) { TNQ_FormIpv6LsrStringForDbg(ingress, egress, ends, ctx); }
+
+    const char* ingress = "";
+    const char* egress = "";
+};
+
 // A text in the context's ring of addresses. It stays valid until five more were made.
 const char* TNQ_Ipv4ToStr(Ipv4Addr address, TNQ_LOCAL_S& ctx);
 const char* TNQ_Ipv6ToStr(const Ipv6Addr& address, TNQ_LOCAL_S& ctx);

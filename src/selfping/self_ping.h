@@ -5,6 +5,10 @@
 #include "tnq/context.h"
 #include "zok/mbuf.h"
 
+struct TnqiEntry;
+
+void TNQ_DecSubTlvSelfPingInfo(const Tlv& tlv, SelfPingRequest& request, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeTlvTnqiNotifyLspSelfPingResult(const TnqiEntry& entry, TlvWriter& out, TNQ_LOCAL_S& ctx);
 void TNQ_StartSelfPingPktSendJob(TNQ_LOCAL_S& ctx);
 void TNQ_StartSelfPingPktRecvJob(TNQ_LOCAL_S& ctx);
 void TNQ_StartSelfPingDelWlJob(TNQ_LOCAL_S& ctx);

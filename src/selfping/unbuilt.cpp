@@ -8,6 +8,8 @@
 Result TNQ_AddTunnelCbToSelfPingTnlTree(TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 void TNQ_DelTunnelCbFromSelfPingTnlTree(TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {}
 void TNQ_SlaveProcTunnelSelfPingUpdate(const TNQ_HAI_TNL_INFO_S&, TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {}
+void TNQ_DecSubTlvSelfPingInfo(const Tlv&, SelfPingRequest&, TNQ_LOCAL_S&) {}
+void TNQ_EncodeTlvTnqiNotifyLspSelfPingResult(const TnqiEntry&, TlvWriter&, TNQ_LOCAL_S&) {}
 void TNQ_StartSelfPingPktSendJob(TNQ_LOCAL_S&) {}
 void TNQ_StartSelfPingPktRecvJob(TNQ_LOCAL_S&) {}
 void TNQ_StartSelfPingDelWlJob(TNQ_LOCAL_S&) {}

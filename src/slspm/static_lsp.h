@@ -1,6 +1,9 @@
 // The static LSP manager.
 #pragma once
 
+#include <optional>
+#include <string_view>
+
 #include "config/update.h"
 #include "tnq/context.h"
 
@@ -21,6 +24,18 @@ struct TNQ_SLSPM_BISTATICLSP_S {
 
 TNQ_SLSPM_STATIC_CRLSP_S* TNQ_SLSPM_GetCrSlspCb(uint32_t lspNameId, TNQ_LOCAL_S& ctx);
 TNQ_SLSPM_BISTATICLSP_S* TNQ_SLSPM_GetBiSlspCb(uint32_t lspNameId, TNQ_LOCAL_S& ctx);
+
+// What the clients are told of a static LSP of either kind.
+struct StaticLspSummary {
+    NodeRole role;
+    uint32_t inIfIndex;
+    Ipv4Addr ingress;
+    uint16_t tunnelId;
+    std::string_view name;
+};
+
+std::optional<StaticLspSummary> TNQ_SLSPM_DescribeLspOfTunnel(const TNQ_TUNNEL_KEY_S& key, const TNQ_LOCAL_S& ctx);
+std::optional<StaticLspSummary> TNQ_SLSPM_DescribeLsp(const TNQ_LSP_KEY_S& key, const TNQ_LOCAL_S& ctx);
 
 void TNQ_SLSPM_Init(TNQ_LOCAL_S& ctx);
 void TNQ_SLSPM_DeInit(TNQ_LOCAL_S& ctx);

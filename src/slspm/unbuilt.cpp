@@ -9,6 +9,10 @@
 // static_lsp.h
 TNQ_SLSPM_STATIC_CRLSP_S* TNQ_SLSPM_GetCrSlspCb(uint32_t, TNQ_LOCAL_S&) { return nullptr; }
 TNQ_SLSPM_BISTATICLSP_S* TNQ_SLSPM_GetBiSlspCb(uint32_t, TNQ_LOCAL_S&) { return nullptr; }
+std::optional<StaticLspSummary> TNQ_SLSPM_DescribeLspOfTunnel(const TNQ_TUNNEL_KEY_S&, const TNQ_LOCAL_S&) {
+    return {};
+}
+std::optional<StaticLspSummary> TNQ_SLSPM_DescribeLsp(const TNQ_LSP_KEY_S&, const TNQ_LOCAL_S&) { return {}; }
 void TNQ_SLSPM_Init(TNQ_LOCAL_S&) {}
 void TNQ_SLSPM_DeInit(TNQ_LOCAL_S&) {}
 void TNQ_SLSPM_StartAllStaticWalkTimer(TNQ_LOCAL_S&) {}

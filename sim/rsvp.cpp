@@ -1,0 +1,311 @@
+#include "sim/rsvp.h"
+
+#include "sim/client_keys.h"
+
+namespace sim {
+namespace {
+
+constexpr Ipv4Addr kFirstIngress = 0x02020202;
+constexpr uint32_t kInIfIndex = 11;
+constexpr uint32_t kOutIfIndex = 12;
+constexpr Ipv4Addr kPrevHop = 0x0A000B01;
+constexpr Ipv4Addr kNextHop = 0x0A000C02;
+constexpr uint32_t kFirstOutLabel = 1000;
+constexpr uint32_t kOutLabelsPerLspId = 100'003;
+constexpr uint32_t kOutLabelRange = 1'000'000;
+
+Lsp Build(NodeRole role, uint32_t n, uint16_t lspId) {
+    // Tunnel ids run out at 65,535, so the far ends count on from there.
+    const Ipv4Addr ingress = role == NodeRole::Ingress ? kLocalLsrId : kFirstIngress + (n >> 16);
+    const Ipv4Addr egress = role == NodeRole::Egress ? kLocalLsrId : P2pTunnel(n).key.ipv4.egress;
+    Lsp lsp;
+    lsp.key = MakeLspKey(LspKeyType::P2p, static_cast<uint16_t>(n), lspId, {egress, ingress, ingress, 0});
+    lsp.role = role;
+    if (lsp.HasIn()) {
+        lsp.inIfIndex = kInIfIndex;
+        lsp.prevHop = kPrevHop;
+    }
+    if (lsp.HasOut()) {
+        lsp.outIfIndex = kOutIfIndex;
+        lsp.nextHop = kNextHop;
+        lsp.outLabel = kFirstOutLabel + (n + (lspId - 1U) * kOutLabelsPerLspId) % kOutLabelRange;
+    }
+    return lsp;
+}
+
+void WriteIn(TlvWriter& out, const Lsp& lsp) {
+    auto& info = out.AddTlv<tnqi::InLspInfo>(TLV_TNQI_MPLS_IN_LSP_INFO);
+    info.flags = lsp.inactive ? TNQ_INSEG_FLAG_INACTIVE : 0;
+    info.prevHop = lsp.prevHop;
+    info.inIfIndex = lsp.inIfIndex;
+    info.inLabel = lsp.inLabel;
+}
+
+tnqi::OutLspInfo& WriteOut(TlvWriter& out, const Lsp& lsp) {
+    auto& info = out.AddTlv<tnqi::OutLspInfo>(TLV_TNQI_MPLS_OUT_LSP_INFO);
+    info.mtu = lsp.mtu;
+    info.outIfIndex = lsp.outIfIndex;
+    info.nextHop = lsp.nextHop;
+    info.outLabel = lsp.outLabel;
+    info.flags = lsp.detourFlag;
+    return info;
+}
+
+tnqi::TrafficParameters TrafficOf(const Lsp& lsp) { return {lsp.pir, lsp.cbs, lsp.pbs}; }
+
+void WriteBandwidth(TlvWriter& out, const Lsp& lsp) {
+    auto tlv = out.Open(ENUM_TLV_TNQI_DSTE_BW);
+    out.Add(tnqi::DsTeHead{lsp.setupPriority, lsp.holdingPriority, lsp.fixedFilter, 0, lsp.excludeAny, lsp.includeAny,
+                           lsp.includeAll, TrafficOf(lsp)});
+    if (lsp.bandwidth == 0) return;
+    auto classTypes = out.Open(TLV_TNQI_BW_INFO);
+    out.Add<tnqi::ClassTypeHead>().bitmap = 1U << lsp.classType;
+    out.Add<be32>(lsp.bandwidth);
+}
+
+void WriteReservation(TlvWriter& out, const Lsp& lsp, uint32_t number) {
+    auto tlv = out.Open(TLV_TNQI_RESERVE_LSP_XC);
+    out.Add(tnqi::ReserveHead{.transNum = number, .role = lsp.role, .supportCrc = 0, .reserved = 0});
+    WriteKey(out, lsp.key);
+    if (lsp.HasIn()) WriteIn(out, lsp);
+    if (lsp.HasOut()) {
+        WriteOut(out, lsp);
+        WriteBandwidth(out, lsp);
+    }
+    if (lsp.attributeFlags != 0) out.AddTlv<be32>(TLV_TNQI_ATTRIUBTE_FLAG, lsp.attributeFlags);
+    out.AddBytes(lsp.moreTlvs);
+}
+
+void WriteRelease(TlvWriter& out, const Lsp& lsp, RsvpClient::Part part) {
+    using enum RsvpClient::Part;
+    auto tlv = out.Open(TLV_TNQI_RELEASE_LSP_XC);
+    WriteKey(out, lsp.key);
+    if (lsp.HasIn() && (part == Whole || part == InSegment)) WriteIn(out, lsp);
+    if (lsp.HasOut() && part != InSegment) {
+        WriteOut(out, lsp).releaseFlags = part == Bandwidth ? tnqi::RELEASE_BANDWIDTH_ONLY : 0;
+    }
+}
+
+void WriteFrrInfo(TlvWriter& out, FrrAction action, const Bypass& bypass) {
+    out.AddTlv(TLV_TNQI_FRR_INFO, tnqi::FrrInfo{Raw(action), {}, bypass.mergeLabel, tnqi::Session::Of(bypass.tunnel)});
+}
+
+}  // namespace
+
+Lsp Ingress(uint32_t n, uint16_t lspId) { return Build(NodeRole::Ingress, n, lspId); }
+Lsp Transit(uint32_t n, uint16_t lspId) { return Build(NodeRole::Transit, n, lspId); }
+Lsp Egress(uint32_t n, uint16_t lspId) { return Build(NodeRole::Egress, n, lspId); }
+
+std::vector<Lsp> Many(Lsp (*build)(uint32_t, uint16_t), uint32_t count, uint32_t first) {
+    std::vector<Lsp> lsps;
+    lsps.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) lsps.push_back(build(first + i, 1));
+    return lsps;
+}
+
+// ---- Requests ----
+
+AnswerCode RsvpClient::Reserve(const Lsp& lsp) {
+    const size_t earlier = answers.size();
+    AskToReserve(lsp);
+    bus.Settle();
+    for (const LspAnswer& answer : std::span(answers).subspan(earlier)) {
+        if (answer.msgType == MSG_TNQI_RESERVE_LSP_XC && answer.key == lsp.key) return answer.code;
+    }
+    return AnswerCode::None;
+}
+
+Lsp RsvpClient::Connect(const Lsp& lsp) {
+    AskToConnect(lsp);
+    bus.Settle();
+    return Current(lsp);
+}
+
+void RsvpClient::AskToReserve(std::span<const Lsp> lsps) {
+    Batch batch(*this, MSG_TNQI_RESERVE_LSP_XC);
+    for (const Lsp& lsp : lsps) {
+        batch.Add([&, number = NewTransaction()](TlvWriter& out) { WriteReservation(out, lsp, number); });
+    }
+}
+
+void RsvpClient::AskToConnect(std::span<const Lsp> lsps) {
+    Batch batch(*this, MSG_TNQI_CONNECT_LSP_XC);
+    for (const Lsp& lsp : lsps) {
+        Lsp& listed = lsps_[lsp];
+        const std::optional<Bypass> bypass = listed.bypass;
+        listed = lsp;
+        listed.code = AnswerCode::None;
+        listed.bypass = bypass;
+
+        const uint32_t number = NewTransaction();
+        Close(lsp);
+        open_.emplace_hint(open_.end(), number, OpenConnect{lsp, Now()});
+        openNumbers_[lsp] = number;
+        batch.Add([&](TlvWriter& out) { WriteReservation(out, lsp, number); });
+    }
+}
+
+void RsvpClient::Release(std::span<const Lsp> lsps, Part part) {
+    Batch batch(*this, MSG_TNQI_RELEASE_LSP_XC);
+    for (const Lsp& given : lsps) {
+        Lsp lsp = Current(given);
+        batch.Add([&](TlvWriter& out) { WriteRelease(out, lsp, part); });
+        if (!lsps_.contains(lsp)) continue;
+
+        // What is left of a transit cross-connect is listed as that side alone.
+        const bool halved = lsp.HasIn() && lsp.HasOut() && (part == Part::InSegment || part == Part::OutSegment);
+        if (part == Part::Bandwidth) {
+            lsps_.at(lsp).bandwidth = 0;
+        } else if (halved) {
+            lsps_.at(lsp).role = part == Part::InSegment ? NodeRole::Ingress : NodeRole::Egress;
+        } else {
+            Forget(lsp);
+        }
+    }
+}
+
+void RsvpClient::Update(const Lsp& lsp) {
+    Lsp updated = lsp;
+    if (auto listed = lsps_.find(lsp); listed != lsps_.end()) {
+        updated.inLabel = listed->second.inLabel;
+        updated.code = listed->second.code;
+        updated.bypass = listed->second.bypass;
+        listed->second = updated;
+    }
+    SendUpdate(updated, false);
+}
+
+void RsvpClient::GiveUpBandwidth(const Lsp& lsp) {
+    Lsp updated = Current(lsp);
+    updated.bandwidth = 0;
+    if (lsps_.contains(lsp)) Remember(updated);
+    SendUpdate(updated, true);
+}
+
+void RsvpClient::SendUpdate(const Lsp& lsp, bool withBandwidth) {
+    Batch(*this, MSG_TNQI_UPDATE).Add([&](TlvWriter& out) {
+        auto tlv = out.Open(TLV_TNQI_UPDATE_LSP_XC);
+        WriteKey(out, lsp.key);
+        if (lsp.HasIn()) WriteIn(out, lsp);
+        if (lsp.HasOut()) WriteOut(out, lsp);
+        if (withBandwidth) WriteBandwidth(out, lsp);
+        out.AddTlv(TLV_TNQI_BANDWIDTH_EXT, TrafficOf(lsp));
+        out.AddTlv<be32>(TLV_TNQI_ATTRIUBTE_FLAG, lsp.attributeFlags);
+    });
+}
+
+// ---- Fast reroute ----
+
+void RsvpClient::SendFrr(const Lsp& lsp, FrrAction action, const Bypass& bypass) {
+    Batch(*this, MSG_TNQI_FRR_LSP_XC).Add([&](TlvWriter& out) {
+        auto tlv = out.Open(TLV_TNQI_FRR_LSP_XC);
+        WriteKey(out, lsp.key);
+        WriteOut(out, Current(lsp));
+        WriteFrrInfo(out, action, bypass);
+    });
+}
+
+void RsvpClient::SetBypass(const Lsp& lsp, std::optional<Bypass> bypass) {
+    if (auto listed = lsps_.find(lsp); listed != lsps_.end()) listed->second.bypass = bypass;
+}
+
+void RsvpClient::Bind(const Lsp& lsp, const Tunnel& bypass, uint32_t mergeLabel) {
+    SendFrr(lsp, FrrAction::Bind, {bypass.key, mergeLabel});
+    SetBypass(lsp, Bypass{bypass.key, mergeLabel});
+}
+
+void RsvpClient::Switch(const Lsp& lsp) {
+    std::optional<Bypass> bypass = Current(lsp).bypass;
+    SendFrr(lsp, FrrAction::Switch, bypass.value_or(Bypass{}));
+    if (bypass) bypass->inUse = true;
+    SetBypass(lsp, bypass);
+}
+
+void RsvpClient::Unbind(const Lsp& lsp) {
+    SendFrr(lsp, FrrAction::Unbind, Current(lsp).bypass.value_or(Bypass{}));
+    SetBypass(lsp, std::nullopt);
+}
+
+// ---- The list ----
+
+Lsp RsvpClient::Current(const Lsp& lsp) const {
+    const auto listed = lsps_.find(lsp);
+    return listed == lsps_.end() ? lsp : listed->second;
+}
+
+void RsvpClient::Forget(const Lsp& lsp) {
+    const XcId id = lsp;  // the cross-connect may be the listed one
+    Close(id);
+    lsps_.erase(id);
+}
+
+// An answer that still comes is then only logged.
+void RsvpClient::Close(const XcId& id) {
+    if (auto number = openNumbers_.extract(id)) open_.erase(number.mapped());
+}
+
+void RsvpClient::Resend(Batch& batch) {
+    for (const auto& [id, lsp] : lsps_) {
+        if (lsp.code != AnswerCode::Success) continue;
+        batch.Add([&](TlvWriter& out) {
+            auto tlv = out.Open(TLV_TNQI_BATCH_UPDATE_LSP);
+            WriteReservation(out, lsp, 0);
+            if (lsp.bypass) WriteFrrInfo(out, lsp.bypass->inUse ? FrrAction::Switch : FrrAction::Bind, *lsp.bypass);
+        });
+    }
+}
+
+void RsvpClient::Retry() {
+    Batch batch(*this, MSG_TNQI_CONNECT_LSP_XC);
+    for (auto& [number, connect] : open_) {
+        if (!IsOverdue(connect.asked)) continue;
+        connect.asked = Now();
+        batch.Add([&](TlvWriter& out) { WriteReservation(out, lsps_.at(connect.id), number); });
+    }
+}
+
+// ---- What comes back ----
+
+bool RsvpClient::Understand(const TNQI_MSG_HEADER_S& header, const Tlv& tlv) {
+    switch (tlv.type) {
+        case TLV_TNQI_RESERVE_LSP_XC_RSP: OnAnswer(header.ucMsgType, tlv); return true;
+        case TLV_TNQI_PREEMPT_LSP_XC:
+        case TLV_TNQI_PREEMPT_P2MP_LSP_XC: OnPreemption(tlv); return true;
+        case TLV_TNQI_NOTIFY_LSP_ERROR:
+            ReadKey(tlv.SubTlvs().Next().value_or(Tlv{}), errors.emplace_back());
+            return true;
+        default: return false;
+    }
+}
+
+void RsvpClient::OnAnswer(uint8_t msgType, const Tlv& tlv) {
+    const auto head = tlv.As<tnqi::ReserveAnswerHead>();
+    LspAnswer answer{msgType, head.transNum, static_cast<AnswerCode>(Raw(head.code)), head.rsvpInstance, {}, {}};
+    TlvReader subTlvs = tlv.SubTlvs(sizeof(head));
+    while (auto sub = subTlvs.Next()) {
+        ReadKey(*sub, answer.key);
+        if (sub->type == TLV_TNQI_MPLS_IN_LSP_INFO) answer.inLabel = sub->As<tnqi::InLspInfo>().inLabel;
+    }
+    answers.push_back(answer);
+
+    const auto connect = open_.find(answer.number);
+    if (connect == open_.end()) return;
+    Lsp& lsp = lsps_.at(connect->second.id);
+    lsp.code = answer.code;
+    // Even a refusal may have left a label, which the release has to name.
+    if (answer.inLabel) lsp.inLabel = *answer.inLabel;
+    if (answer.code != AnswerCode::Failed || !retryAfter) Close(lsp);
+}
+
+void RsvpClient::OnPreemption(const Tlv& tlv) {
+    if (tlv.type == TLV_TNQI_PREEMPT_LSP_XC) {
+        TlvReader keys = tlv.SubTlvs(sizeof(tnqi::PreemptHead));
+        while (auto key = keys.Take<tnqi::P2pLspKey>()) preemptions.push_back({key->Key(LspKeyType::P2p), 0});
+    } else {
+        const auto head = tlv.As<tnqi::PreemptP2mpHead>();
+        TlvReader keys = tlv.SubTlvs(sizeof(head));
+        while (auto key = keys.Take<tnqi::P2mpLspKey>()) preemptions.push_back({key->Key(), head.outIfIndex});
+    }
+}
+
+}  // namespace sim

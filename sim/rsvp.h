@@ -1,0 +1,154 @@
+// An RSVP-TE instance. It asks for cross-connects, each a pair of an LSP's segments, and learns their
+// in-labels from the answers. Its list knows a cross-connect by its LSP, interfaces and hops, so a copy
+// that was taken before the label came still names it.
+#pragma once
+
+#include "sim/tem.h"
+
+namespace sim {
+
+// What protects an out-segment.
+struct Bypass {
+    TNQ_TUNNEL_KEY_S tunnel;
+    uint32_t mergeLabel;
+    bool inUse = false;
+};
+
+// One cross-connect. The role says which of its two sides exist.
+struct Lsp {
+    TNQ_LSP_KEY_S key{};
+    NodeRole role = NodeRole::Transit;
+
+    uint32_t inIfIndex = 0;
+    Ipv4Addr prevHop = 0;
+    uint32_t inLabel = TNQ_INVALID_LABEL;  // asks for a label, and is then the one that was given
+    bool inactive = false;
+
+    uint32_t outIfIndex = 0;
+    Ipv4Addr nextHop = 0;
+    uint32_t outLabel = 0;
+    uint32_t mtu = 1500;
+    uint8_t detourFlag = 0;
+
+    uint32_t bandwidth = 1000;
+    uint8_t classType = 0;
+    uint8_t setupPriority = 7;
+    uint8_t holdingPriority = 7;
+    bool fixedFilter = false;
+    uint32_t excludeAny = 0;
+    uint32_t includeAny = 0;
+    uint32_t includeAll = 0;
+    uint32_t pir = 0;
+    uint32_t cbs = 0;
+    uint32_t pbs = 0;
+    uint32_t attributeFlags = 0;
+    Payload moreTlvs;  // further sub-TLVs for its reservation
+
+    // Kept by the client, whatever a caller's copy says.
+    AnswerCode code = AnswerCode::None;
+    std::optional<Bypass> bypass;
+
+    bool HasIn() const { return role != NodeRole::Ingress; }
+    bool HasOut() const { return role != NodeRole::Egress; }
+};
+
+// LSP `lspId` of the n-th tunnel that starts, passes or ends here. No two have the same key.
+Lsp Ingress(uint32_t n = 1, uint16_t lspId = 1);
+Lsp Transit(uint32_t n = 1, uint16_t lspId = 1);
+Lsp Egress(uint32_t n = 1, uint16_t lspId = 1);
+
+// `Many(Transit, 1000)`.
+std::vector<Lsp> Many(Lsp (*build)(uint32_t, uint16_t), uint32_t count, uint32_t first = 1);
+
+struct LspAnswer {
+    uint8_t msgType;
+    uint32_t number;
+    AnswerCode code;
+    Id owner;
+    TNQ_LSP_KEY_S key;
+    std::optional<uint32_t> inLabel;
+};
+
+struct Preemption {
+    TNQ_LSP_KEY_S key;
+    uint32_t outIfIndex;  // of a P2MP LSP's branch
+};
+
+class RsvpClient : public Client {
+public:
+    enum class Part { Whole, InSegment, OutSegment, Bandwidth };
+
+    struct XcId {
+        TNQ_LSP_KEY_S key;
+        std::array<uint32_t, 4> sides;
+
+        XcId(const Lsp& lsp) : key(lsp.key), sides{lsp.inIfIndex, lsp.prevHop, lsp.outIfIndex, lsp.nextHop} {}
+        bool operator<(const XcId& other) const {
+            const int order = TNQ_CompareLspKey(key, other.key);
+            return order != 0 ? order < 0 : sides < other.sides;
+        }
+    };
+
+    explicit RsvpClient(Bus& bus, Id pid = kRsvpPid) : Client(bus, pid, "rsvp-" + std::to_string(pid - kRsvpPid + 1)) {}
+
+    // These let the router settle. They give the answer as far as it has come; a reservation is not listed.
+    AnswerCode Reserve(const Lsp& lsp);
+    Lsp Connect(const Lsp& lsp);
+
+    // The rest only send. Several cross-connects share messages.
+    void AskToReserve(const Lsp& lsp) { AskToReserve({&lsp, 1}); }
+    void AskToReserve(std::span<const Lsp> lsps);
+    void AskToConnect(const Lsp& lsp) { AskToConnect({&lsp, 1}); }
+    void AskToConnect(std::span<const Lsp> lsps);
+    void Release(const Lsp& lsp, Part part = Part::Whole) { Release({&lsp, 1}, part); }
+    void Release(std::span<const Lsp> lsps, Part part = Part::Whole);
+
+    // Tells the segments, the traffic parameters and the attributes anew.
+    void Update(const Lsp& lsp);
+    // The update of an LSP that was softly preempted: it keeps forwarding without its bandwidth.
+    void GiveUpBandwidth(const Lsp& lsp);
+
+    // Switch and Unbind name the bypass that is bound.
+    void Bind(const Lsp& lsp, const Tunnel& bypass, uint32_t mergeLabel);
+    void Switch(const Lsp& lsp);
+    void Unbind(const Lsp& lsp);
+    // Any action at all, with no change to the list.
+    void SendFrr(const Lsp& lsp, FrrAction action, const Bypass& bypass);
+
+    // The list of what was connected and not released, refused ones too. A smoothing re-sends those that
+    // were answered with success.
+    const std::map<XcId, Lsp>& Lsps() const { return lsps_; }
+    // The listed state of a cross-connect; one that is not listed is given back as it is.
+    Lsp Current(const Lsp& lsp) const;
+    size_t Unanswered() const { return open_.size(); }
+
+    // These change the list without a word to the component.
+    void Forget(const Lsp& lsp);
+    void Remember(const Lsp& lsp) { lsps_.insert_or_assign(lsp, lsp); }
+
+    std::vector<LspAnswer> answers;
+    std::vector<TNQ_LSP_KEY_S> errors;
+    std::vector<Preemption> preemptions;  // releasing them is left to whoever drives the client
+
+private:
+    struct OpenConnect {
+        XcId id;
+        Asked asked;
+    };
+
+    void Resend(Batch& batch) override;
+    void Retry() override;
+    bool Understand(const TNQI_MSG_HEADER_S& header, const Tlv& tlv) override;
+
+    void Close(const XcId& id);
+    void SendUpdate(const Lsp& lsp, bool withBandwidth);
+    void SetBypass(const Lsp& lsp, std::optional<Bypass> bypass);
+    void OnAnswer(uint8_t msgType, const Tlv& tlv);
+    void OnPreemption(const Tlv& tlv);
+
+    std::map<XcId, Lsp> lsps_;
+    std::map<uint32_t, OpenConnect> open_;  // by number
+    std::map<XcId, uint32_t> openNumbers_;
+};
+
+}  // namespace sim

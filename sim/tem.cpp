@@ -1,0 +1,197 @@
+#include "sim/tem.h"
+
+#include "sim/client_keys.h"
+
+namespace sim {
+namespace {
+
+constexpr Ipv4Addr kFirstEgress = 0x03030303;
+constexpr uint32_t kTunnelIfIndexBase = 0x10000000;
+constexpr size_t kLongestAdd = 512;
+
+// The protection state uses the same two codes. Slots are filled only while it is up.
+uint8_t StatusOf(const Tunnel& tunnel) { return Raw(tunnel.up ? TunnelState::Up : TunnelState::Down); }
+
+void WriteKeyAndAttributes(TlvWriter& out, const Tunnel& tunnel) {
+    WriteKey(out, tunnel.key);
+    out.AddTlv<be32>(TLV_TNQI_ATTRIUBTE_FLAG, tunnel.attributeFlags);
+    out.AddTlv(TLV_TNQI_TNL_METRIC_INFO, tnqi::MetricInfo{tunnel.absoluteMetric, tunnel.inheritsIgpMetric, {}});
+    out.AddBytes(tunnel.moreTlvs);
+}
+
+void WriteAdd(TlvWriter& out, const Tunnel& tunnel) {
+    auto tlv = out.Open(ENUM_TLV_TNQI_P2P_ADD_LSP_TUNNEL);
+    auto& head = out.Add<tnqi::AddTunnelHead>();
+    head.tunnelType = tunnel.type;
+    head.status = StatusOf(tunnel);
+    head.tunnelFlag = tunnel.flags;
+    head.stId = tunnel.stId;
+    head.wtrTime = tunnel.wtrTime;
+    head.ifIndex = tunnel.ifIndex;
+    head.outLayerFlag = tunnel.outLayer;
+    WriteKeyAndAttributes(out, tunnel);
+    out.AddTlv<tnqi::OneByte>(TLV_TNQI_TNNL_WEIGHT_INFO).value = tunnel.weight;
+}
+
+void WriteUpdate(TlvWriter& out, const Tunnel& tunnel) {
+    auto tlv = out.Open(ENUM_TLV_TNQI_P2P_MODIFY_LSP_TUNNEL);
+    auto& head = out.Add<tnqi::UpdateTunnelHead>();
+    head.tunnelType = tunnel.type;
+    head.status = StatusOf(tunnel);
+    head.role = NodeRole::Ingress;
+    head.protectType = tunnel.protectType;
+    head.tunnelFlag = tunnel.flags;
+    head.weight = tunnel.weight;
+    head.mtu = tunnel.mtu;
+    head.wtrTime = tunnel.wtrTime;
+    head.outLayerFlag = tunnel.outLayer;
+    head.stId = tunnel.stId;
+    WriteKeyAndAttributes(out, tunnel);
+
+    auto& ext = out.AddTlv<tnqi::TunnelExtInfo>(TLV_TNQI_TNL_EXT_INFO);
+    ext.protectionState = StatusOf(tunnel);
+    ext.signalling = Raw(tnqi::Signalling::Rsvp);
+    ext.primaryLspFlag = tunnel.working == TNQ_SLOT_PRIMARY;
+    ext.ifIndex = tunnel.ifIndex;
+
+    for (size_t slot = 0; slot < TNQ_SLOT_COUNT; ++slot) {
+        if (tunnel.lspIds[slot] == 0) continue;
+        auto& lsp = out.AddTlv<tnqi::HsbLspHead>(ENUM_TLV_TNQI_HSB_LSP_INFO);
+        lsp.workingFlag = slot == tunnel.working;
+        lsp.role = TNQ_SLOT_ROLES[slot];
+        lsp.lspId = tunnel.lspIds[slot];
+    }
+}
+
+}  // namespace
+
+Tunnel Tunnel::Up(uint16_t primaryLspId, uint16_t secondaryLspId) const {
+    Tunnel tunnel = *this;
+    tunnel.up = true;
+    tunnel.lspIds = {primaryLspId, secondaryLspId};
+    return tunnel;
+}
+
+Tunnel Tunnel::Down() const {
+    Tunnel tunnel = *this;
+    tunnel.up = false;
+    tunnel.lspIds = {};
+    return tunnel;
+}
+
+Tunnel P2pTunnel(uint32_t n) {
+    Tunnel tunnel;
+    tunnel.key = MakeTunnelKey(TunnelKeyType::P2p, kFirstEgress + (n >> 16), static_cast<uint16_t>(n), kLocalLsrId);
+    tunnel.stId = n;
+    tunnel.ifIndex = kTunnelIfIndexBase + n;
+    return tunnel;
+}
+
+Tunnel TemClient::Add(const Tunnel& tunnel) {
+    AskToAdd(tunnel);
+    bus.Settle();
+    return tunnels_.at(tunnel.key);
+}
+
+void TemClient::AskToAdd(const Tunnel& tunnel) {
+    Tunnel& listed = tunnels_[tunnel.key] = tunnel;
+    listed.code = AnswerCode::None;
+    SendAdd(listed, NewTransaction());
+}
+
+void TemClient::SendAdd(const Tunnel& tunnel, uint32_t number) {
+    open_[tunnel.key] = {number, Now()};
+    const auto write = [&](TlvWriter& out) { WriteAdd(out, tunnel); };
+    Request(MSG_TNQI_ADD, number, Compose(write, kLongestAdd + tunnel.moreTlvs.size()));
+}
+
+void TemClient::Update(std::span<const Tunnel> tunnels) {
+    Batch batch(*this, MSG_TNQI_UPDATE);
+    for (const Tunnel& tunnel : tunnels) {
+        batch.Add([&](TlvWriter& out) { WriteUpdate(out, tunnel); });
+        const auto listed = tunnels_.find(tunnel.key);
+        if (listed == tunnels_.end()) continue;
+        Tunnel updated = tunnel;
+        updated.code = listed->second.code;
+        updated.ftId = listed->second.ftId;
+        listed->second = std::move(updated);
+    }
+}
+
+void TemClient::Delete(std::span<const Tunnel> tunnels) {
+    Batch batch(*this, MSG_TNQI_DELETE);
+    for (const Tunnel& tunnel : tunnels) {
+        batch.Add([&](TlvWriter& out) {
+            auto tlv = out.Open(ENUM_TLV_TNQI_DEL_LSP_TUNNEL);
+            WriteKey(out, tunnel.key);
+        });
+        Forget(tunnel);
+    }
+}
+
+void TemClient::Forget(const Tunnel& tunnel) {
+    const TNQ_TUNNEL_KEY_S key = tunnel.key;  // the tunnel may be the listed one
+    open_.erase(key);
+    tunnels_.erase(key);
+}
+
+void TemClient::Resend(Batch& batch) {
+    for (const auto& [key, tunnel] : tunnels_) {
+        if (tunnel.code != AnswerCode::Success) continue;
+        batch.Add([&](TlvWriter& out) {
+            auto tlv = out.Open(TLV_TNQI_BATCH_UPDATE_TUNNEL);
+            out.Add(tnqi::SmoothTunnelHead{tunnel.stId, {}, tunnel.type, tunnel.ftId});
+            WriteUpdate(out, tunnel);
+        });
+    }
+}
+
+// An add says nothing of the state that later updates gave, and they may have found no tunnel.
+void TemClient::Retry() {
+    for (const auto& [key, add] : open_) {
+        if (!IsOverdue(add.asked)) continue;
+        const Tunnel tunnel = tunnels_.at(key);
+        SendAdd(tunnel, add.number);
+        if (tunnel.up) Update(tunnel);
+    }
+}
+
+bool TemClient::Understand(const TNQI_MSG_HEADER_S&, const Tlv& tlv) {
+    switch (tlv.type) {
+        case TLV_TNQI_ADD_LSP_TUNNEL_RSP: OnAddAnswer(tlv); return true;
+        case TLV_TNQI_NOTIFY_TUNNEL_ERROR: OnError(tlv); return true;
+        default: return false;
+    }
+}
+
+void TemClient::OnAddAnswer(const Tlv& tlv) {
+    const auto head = tlv.As<tnqi::AddAnswerHead>();
+    TunnelAnswer answer{head.transNum, AnswerCode{head.result}, {}, 0};
+    TlvReader subTlvs = tlv.SubTlvs(sizeof(head));
+    while (auto sub = subTlvs.Next()) {
+        ReadKey(*sub, answer.key);
+        if (sub->type == TLV_TNQI_FTUNNEL_KEY) answer.ftId = sub->As<tnqi::FtunnelKey>().ftId;
+    }
+    answers.push_back(answer);
+
+    const auto add = open_.find(answer.key);
+    if (add == open_.end() || add->second.number != answer.number) return;
+    Tunnel& tunnel = tunnels_.at(answer.key);
+    tunnel.code = answer.code;
+    tunnel.ftId = answer.ftId;
+    if (answer.code != AnswerCode::Failed || !retryAfter) open_.erase(add);
+}
+
+void TemClient::OnError(const Tlv& tlv) {
+    TunnelError error{{}, AnswerCode{tlv.As<tnqi::OneByte>().value}, {}};
+    TlvReader subTlvs = tlv.SubTlvs(sizeof(tnqi::OneByte));
+    while (auto sub = subTlvs.Next()) {
+        ReadKey(*sub, error.key);
+        if (sub->type != TLV_TNQI_HSB_LSP_ERROR) continue;
+        const auto lsp = sub->As<tnqi::HsbLspError>();
+        error.lspIds[SlotOfRole(lsp.role)] = lsp.lspId;
+    }
+    errors.push_back(error);
+}
+
+}  // namespace sim

@@ -1,0 +1,107 @@
+// The tunnel manager, TEM. It adds a tunnel, learns its FtId from the answer, and from then on tells
+// the tunnel's whole state in each update:
+//
+//     auto tunnel = tem.Add(P2pTunnel());
+//     auto lsp = rsvp.Connect(Ingress());
+//     tem.Update(tunnel.Up(lsp.key.lspId));
+#pragma once
+
+#include "sim/client.h"
+
+namespace sim {
+
+struct Tunnel {
+    TNQ_TUNNEL_KEY_S key{};
+    uint16_t type = TNQ_TNNL_TYPE_P2P;
+    uint32_t stId = 0;
+    uint32_t ifIndex = 0;
+    uint32_t mtu = 1500;
+    uint32_t wtrTime = 0;
+    uint32_t attributeFlags = 0;
+    uint32_t absoluteMetric = 0;
+    bool inheritsIgpMetric = false;
+    bool outLayer = false;
+    uint8_t flags = 0;
+    uint8_t weight = 0;
+    uint8_t protectType = 0;
+    bool up = false;
+    std::array<uint16_t, TNQ_SLOT_COUNT> lspIds{};  // by SlotIndex; 0 is an empty slot
+    SlotIndex working = TNQ_SLOT_PRIMARY;
+    Payload moreTlvs;  // further sub-TLVs for its add and its updates
+
+    // From the answer to its add.
+    AnswerCode code = AnswerCode::None;
+    uint32_t ftId = 0;
+
+    // Copies: up over these LSPs, and down with empty slots.
+    [[nodiscard]] Tunnel Up(uint16_t primaryLspId = 1, uint16_t secondaryLspId = 0) const;
+    [[nodiscard]] Tunnel Down() const;
+};
+
+// The n-th tunnel that starts at this router. It is the tunnel of Ingress(n).
+Tunnel P2pTunnel(uint32_t n = 1);
+
+struct TunnelAnswer {
+    uint32_t number;
+    AnswerCode code;
+    TNQ_TUNNEL_KEY_S key;
+    uint32_t ftId;
+};
+
+struct TunnelError {
+    TNQ_TUNNEL_KEY_S key;
+    AnswerCode code;
+    std::array<uint16_t, TNQ_SLOT_COUNT> lspIds;  // those that named no LSP
+};
+
+class TemClient : public Client {
+public:
+    struct ByKey {
+        bool operator()(const TNQ_TUNNEL_KEY_S& a, const TNQ_TUNNEL_KEY_S& b) const {
+            return TNQ_CompareTunnelKey(a, b) < 0;
+        }
+    };
+    using TunnelMap = std::map<TNQ_TUNNEL_KEY_S, Tunnel, ByKey>;
+
+    explicit TemClient(Bus& bus, Id pid = kTemPid) : Client(bus, pid, "tem") {}
+
+    // Lets the router settle, and gives the tunnel with the answer if that has come.
+    Tunnel Add(const Tunnel& tunnel);
+
+    // These only send. Several tunnels share messages, except in an add, where each needs its own number.
+    void AskToAdd(const Tunnel& tunnel);
+    void Update(const Tunnel& tunnel) { Update({&tunnel, 1}); }
+    void Update(std::span<const Tunnel> tunnels);
+    void Delete(const Tunnel& tunnel) { Delete({&tunnel, 1}); }
+    void Delete(std::span<const Tunnel> tunnels);
+
+    // The list of what was added and not deleted. A smoothing re-sends those that were answered with success.
+    const TunnelMap& Tunnels() const { return tunnels_; }
+    size_t Unanswered() const { return open_.size(); }
+
+    // These change the list without a word to the component.
+    void Forget(const Tunnel& tunnel);
+    void Remember(const Tunnel& tunnel) { tunnels_[tunnel.key] = tunnel; }
+
+    std::vector<TunnelAnswer> answers;
+    std::vector<TunnelError> errors;
+
+private:
+    struct OpenAdd {
+        uint32_t number;
+        Asked asked;
+    };
+
+    void Resend(Batch& batch) override;
+    void Retry() override;
+    bool Understand(const TNQI_MSG_HEADER_S& header, const Tlv& tlv) override;
+
+    void SendAdd(const Tunnel& tunnel, uint32_t number);
+    void OnAddAnswer(const Tlv& tlv);
+    void OnError(const Tlv& tlv);
+
+    TunnelMap tunnels_;
+    std::map<TNQ_TUNNEL_KEY_S, OpenAdd, ByKey> open_;
+};
+
+}  // namespace sim
