@@ -114,6 +114,7 @@ void ReleaseStore(TNQ_LOCAL_S& ctx) {
     TNQ_ReleaseReverseAssociationRes(ctx);
     for (auto& ring : ctx.tunnels.rings) TNQ_DeleteRingCbEntry(ring.RingId, ctx);
     FreeAll(ctx.tunnels.slspNodes);
+    FreeAll(ctx.tunnels.preemptedSlsps);
     TNQ_DestroyEgressOamTree(ctx);
     FreeAll(ctx.lsps.ttsiEvents);
     FreeAll(ctx.lsps.ipv6TtsiEvents);

@@ -135,6 +135,7 @@ void TNQ_SlaveRefreshTnnlCbEx(const TNQ_HAI_TNL_INFO_S& image, TNQ_TUNNEL_CB_S& 
 TNQ_TUNNEL_CB_S* TNQ_SlaveCreateTunnelCb(const TNQ_HAI_TNL_INFO_S& image, TNQ_LOCAL_S& ctx) {
     uint32_t ftId = image.FTunnelId;
     EvictHolderOfFtId(ftId, ctx);
+    if (!TNQ_EXPECT(!TNQ_FindTunnelCb(image.TunnelKey, ctx))) return nullptr;
     if (IndexResult result = TNQ_AllocFtId(ftId, IndexMode::Given, ctx); result != TNQ_INDEX_OK) {
         // Not freed: if it is taken, it is somebody else's.
         TNQ_PEER_ERROR(ctx, ErrorType::AllocIndex, Interface::Tnqhai, kRealUpdateMsg,
@@ -164,8 +165,8 @@ TNQ_TUNNEL_CB_S* TNQ_SlaveCreateTunnelCb(const TNQ_HAI_TNL_INFO_S& image, TNQ_LO
     tunnel.RemoteLabel = image.RemoteLabel;
     TNQ_INFO(ctx, "Tnq slave create tunnel cb Info: RemoteLabel: %u.", tunnel.RemoteLabel);
 
-    TNQ_EXPECT(ctx.tunnels.TreeOf(tunnel.TunnelKey).Insert(tunnel));
-    TNQ_EXPECT(ctx.tunnels.byFtId.Insert(tunnel));
+    ctx.tunnels.TreeOf(tunnel.TunnelKey).Insert(tunnel);
+    ctx.tunnels.byFtId.Insert(tunnel);
     SetStId(tunnel, image.StId, ctx);
     if (tunnel.Is(TNQ_TNNL_TYPE_GMPLS)) {
         SetBindInterface(tunnel, image.GmplsBindIfIndex, ctx);

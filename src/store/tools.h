@@ -9,7 +9,7 @@ uint16_t TNQ_GetLspTypeByXcIndex(uint32_t xcIndex, const TNQ_LOCAL_S& ctx);
 // A product that does not fit is the largest number.
 uint64_t TNQ_Uint64Mut(uint64_t a, uint64_t b);
 
-// From 0 to `bound`, which is included but all but never drawn. 0 when the platform has no random bytes.
+// From 0 to `bound`; the bound itself comes once in 2^32 draws. 0 when the platform has no random bytes.
 uint32_t TNQ_Random(uint32_t bound);
 
 // Whether health records are stored.
