@@ -9,7 +9,6 @@
 // display.h
 Result TNQ_GetMplsLspStatis(StaticLspStatistics&, TNQ_LOCAL_S&) { return TNQ_OK; }
 TNQ_LSP_CB_S* TNQ_FindEgressLspCBbyTunnelKey(const TNQ_LSP_KEY_S&, const TNQ_LOCAL_S&) { return nullptr; }
-void TNQ_InitFlowStat(TNQ_LOCAL_S&) {}
 
 // track_source.h
 void TNQ_RecordFesFlowCtrl(bool, uint32_t, uint32_t, uint32_t, TNQ_LOCAL_S&) {}

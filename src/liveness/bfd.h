@@ -14,7 +14,7 @@ void TNQ_FreeBlkBfdReqList(BlockedBfdList& blocked, TNQ_LOCAL_S& ctx);
 
 Result TNQ_StandbyLspBfdDelayTimerStop(uint32_t xcIndex, TNQ_LOCAL_S& ctx);
 FaultState TNQ_GetSrTeBfdStateForTunnel(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
-// With a non-zero `mode`, BFD has a say in which LSP is the working one.
-TNQ_LSP_CB_S* TNQ_FindLspBaseUserKey(const UserLspKey& key, uint32_t mode, TNQ_LOCAL_S& ctx);
+// The working LSP, unless BFD knows that the other one carries the traffic.
+TNQ_LSP_CB_S* TNQ_FindWorkLspWithBfdState(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 
 void TNQ_SlaveRefreshBfdInfo(const TNQ_HAI_TNL_INFO_S& image, TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);

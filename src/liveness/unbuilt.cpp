@@ -29,4 +29,6 @@ Result TNQ_ProcSendCrcSubscribeJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB
 
 Result TNQ_StandbyLspBfdDelayTimerStop(uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
 FaultState TNQ_GetSrTeBfdStateForTunnel(const TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) { return FaultState::Up; }
-TNQ_LSP_CB_S* TNQ_FindLspBaseUserKey(const UserLspKey&, uint32_t, TNQ_LOCAL_S&) { return nullptr; }
+TNQ_LSP_CB_S* TNQ_FindWorkLspWithBfdState(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
+    return ctx.lsps.byXcIndex.Find(tunnel.WorkingLspXcIndex);
+}

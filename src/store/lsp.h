@@ -13,8 +13,8 @@ void TNQ_CreateLspAttributeTlvInfo(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_
 // Frees the LSP if it is empty (TNQ_SegmentTreeIsEmptyInLspTree) and says whether it did.
 bool TNQ_ReleaseXC(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 
-// The steps of that release, in its order. The last one frees the block with its requests, leaves and
-// stack, and tells nobody; the segments must be gone.
+// The steps of that release, in its order. The last one frees the block with whatever it still owns,
+// and tells nobody.
 bool TNQ_CheckCanDeleteLspcb(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 Result TNQ_DownloadrSlspAndReleaseBackupLabel(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 void TNQ_ReleaseLspXcIndex(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);

@@ -42,9 +42,23 @@ const TNQ_FRR_OUT_SEG_S* FirstFrrOf(const TNQ_LSP_CB_S& lsp) {
     return nullptr;
 }
 
+TNQ_LSP_CB_S* LspInSlot(const TNQ_TUNNEL_CB_S& tunnel, SlotRole role, TNQ_LOCAL_S& ctx) {
+    switch (role) {
+        case IF_TNQI_LSP_ROLE_PRIMARY: return TNQ_GetLspCbByXcIndex(tunnel.PriLspXcIndex, ctx);
+        case IF_TNQI_LSP_ROLE_SECONDARY: return TNQ_GetLspCbByXcIndex(tunnel.SecLspXcIndex, ctx);
+        case IF_TNQI_LSP_ROLE_PRIMARY_MBB: return TNQ_GetLspCbByXcIndex(tunnel.PriMbbLspXcIndex, ctx);
+        case IF_TNQI_LSP_ROLE_SECONDARY_MBB: return TNQ_GetLspCbByXcIndex(tunnel.SecMbbLspXcIndex, ctx);
+        default: return nullptr;
+    }
+}
+
+const TNQ_TUNNEL_CB_S* CarrierOf(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
+    return tunnel.TnlGrpIndex != 0 ? TNQ_FindWorkingTunnel(tunnel.TnlGrpIndex, ctx) : &tunnel;
+}
+
 TNQ_LSP_CB_S* WorkingLspOf(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
     TNQ_DEBUG(ctx, DebugLevel::Lsp, "IF_TNQI_LSP_ROLE_WORKING");
-    const TNQ_TUNNEL_CB_S* working = tunnel.TnlGrpIndex != 0 ? TNQ_FindWorkingTunnel(tunnel.TnlGrpIndex, ctx) : &tunnel;
+    const TNQ_TUNNEL_CB_S* working = CarrierOf(tunnel, ctx);
     TNQ_LSP_CB_S* lsp = working ? TNQ_GetLspCbByXcIndex(working->WorkingLspXcIndex, ctx) : nullptr;
     if (!lsp) TNQ_ERROR(ctx, "get lspcb is null by working lsp cx index.");
     return lsp;
@@ -194,6 +208,25 @@ TNQ_LSP_CB_S* TNQ_FindLspInLocalTree(const TNQ_SUBS_LSP_KEY_S& key, uint32_t use
     }
 }
 
+TNQ_LSP_CB_S* TNQ_FindLspBaseUserKey(const UserLspKey& key, uint32_t userKeyMode, TNQ_LOCAL_S& ctx) {
+    TNQ_DEBUG(ctx, DebugLevel::Lsp, "uiTunnelNameId is %u", key.uiTunnelNameId);
+    const TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTunnelCBByStid(key.uiTunnelNameId, ctx);
+    if (!tunnel) {
+        TNQ_ERROR(ctx, "Do not find the tunnel cb base on [Stid = 0x%x]", key.uiTunnelNameId);
+        return nullptr;
+    }
+    if (key.ucPrimaryFlag == IF_TNQI_LSP_ROLE_STANDBY) TNQ_REPORT_FAULT();
+    if (key.ucPrimaryFlag != IF_TNQI_LSP_ROLE_WORKING) return LspInSlot(*tunnel, key.ucPrimaryFlag, ctx);
+
+    const TNQ_TUNNEL_CB_S* working = CarrierOf(*tunnel, ctx);
+    if (!working) {
+        TNQ_ERROR(ctx, "Do not find working tunnel cb in tunnel group [Stid = 0x%x]", key.uiTunnelNameId);
+        return nullptr;
+    }
+    if (userKeyMode == TNQ_WORKING_LSP_BY_BFD) return TNQ_FindWorkLspWithBfdState(*working, ctx);
+    return TNQ_GetLspCbByXcIndex(working->WorkingLspXcIndex, ctx);
+}
+
 TNQ_LSP_CB_S* TNQ_FindLspBaseFtid(const FwdLspKey& key, TNQ_LOCAL_S& ctx) {
     const TNQ_TUNNEL_CB_S* tunnel = TNQ_GetValidTunnelCbByFWDFtid(key.uiFTunnelId, ctx);
     if (!tunnel) {
@@ -202,13 +235,9 @@ TNQ_LSP_CB_S* TNQ_FindLspBaseFtid(const FwdLspKey& key, TNQ_LOCAL_S& ctx) {
     }
     TNQ_DEBUG(ctx, DebugLevel::Lsp, "ucPrimaryFlag=%u", key.ucPrimaryFlag);
     switch (key.ucPrimaryFlag) {
-        case IF_TNQI_LSP_ROLE_PRIMARY: return TNQ_GetLspCbByXcIndex(tunnel->PriLspXcIndex, ctx);
-        case IF_TNQI_LSP_ROLE_SECONDARY: return TNQ_GetLspCbByXcIndex(tunnel->SecLspXcIndex, ctx);
-        case IF_TNQI_LSP_ROLE_PRIMARY_MBB: return TNQ_GetLspCbByXcIndex(tunnel->PriMbbLspXcIndex, ctx);
-        case IF_TNQI_LSP_ROLE_SECONDARY_MBB: return TNQ_GetLspCbByXcIndex(tunnel->SecMbbLspXcIndex, ctx);
         case IF_TNQI_LSP_ROLE_WORKING: return WorkingLspOf(*tunnel, ctx);
         case IF_TNQI_LSP_ROLE_STANDBY: return StandbyLspOf(*tunnel, ctx);
-        default: return nullptr;
+        default: return LspInSlot(*tunnel, key.ucPrimaryFlag, ctx);
     }
 }
 

@@ -30,8 +30,12 @@ TNQ_LSP_CB_S* TNQ_GetBypassTnlLspCb(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& 
 // The LSP that would take over from the working one.
 TNQ_LSP_CB_S* TNQ_GetStandbyLspCb(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 
-// The LSP that a subscription key names. `userKeyMode` is handed on to the lookup of user keys.
+// The userKeyMode with which BFD has a say in which LSP of a tunnel is the working one.
+inline constexpr uint32_t TNQ_WORKING_LSP_BY_BFD = 1;
+
+// The LSP that a subscription key names.
 TNQ_LSP_CB_S* TNQ_FindLspInLocalTree(const TNQ_SUBS_LSP_KEY_S& key, uint32_t userKeyMode, TNQ_LOCAL_S& ctx);
+TNQ_LSP_CB_S* TNQ_FindLspBaseUserKey(const UserLspKey& key, uint32_t userKeyMode, TNQ_LOCAL_S& ctx);
 TNQ_LSP_CB_S* TNQ_FindLspBaseFtid(const FwdLspKey& key, TNQ_LOCAL_S& ctx);
 // The index may also be that of a ring's backup label.
 TNQ_LSP_CB_S* TNQ_FindLspBaseSubXcIndex(uint32_t xcIndex, TNQ_LOCAL_S& ctx);

@@ -14,8 +14,10 @@
 #include "store/counters.h"
 #include "store/crc.h"
 #include "store/gmpls.h"
+#include "store/in_segment.h"
 #include "store/lsp.h"
 #include "store/lsp_lookup.h"
+#include "store/out_segment.h"
 #include "store/session.h"
 #include "store/srh.h"
 #include "store/srte.h"
@@ -115,6 +117,10 @@ void TNQ_ReleaseLspCbAndrelres(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
 
 void TNQ_ReleaseAllLspCb(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     while (TNQ_LSP_CTRL_CB_S* ctrl = lsp.ctrlCbs.First()) TNQ_ReleaseCtrlCb(*ctrl, ctx);
+
+    // A segment-routed LSP counts as empty whatever segments a backup has given it.
+    while (TNQ_IN_SEGMENT_CB_S* inSeg = lsp.inSegs.First()) TNQ_ReleaseInSeg(*inSeg, ctx);
+    while (TNQ_OUT_SEGMENT_CB_S* outSeg = lsp.outSegs.First()) TNQ_ReleaseOutSeg(*outSeg, ctx);
 
     // This timer is found through the XC index, so it is stopped while that still leads here.
     if (lsp.standbyBfdDelayTimer != 0) TNQ_StandbyLspBfdDelayTimerStop(lsp.LspXcIndex, ctx);

@@ -37,6 +37,10 @@ TEST_F(LspLookupTest, ARoleNamesASlotOrIsWorkedOut) {
     const TNQ_LSP_CB_S* expected[] = {&primary, &secondary, nullptr, &secondary, &next, nullptr, &primary, nullptr};
     for (uint8_t role = 0; role < std::size(expected); ++role) EXPECT_EQ(ByRole(tunnel, role), expected[role]) << +role;
 
+    for (SlotRole role : {IF_TNQI_LSP_ROLE_PRIMARY, IF_TNQI_LSP_ROLE_WORKING, IF_TNQI_LSP_ROLE_PRIMARY_MBB}) {
+        EXPECT_EQ(TNQ_FindLspBaseUserKey({tunnel.StId, role}, 0, ctx), expected[role]);
+    }
+
     tunnel.WorkingLspXcIndex = primary.LspXcIndex;
     EXPECT_EQ(ByRole(tunnel, IF_TNQI_LSP_ROLE_STANDBY), &secondary);
     tunnel.WorkingLspXcIndex = next.LspXcIndex;

@@ -67,6 +67,7 @@ TEST_F(LspTest, OnlyAnEmptyLspIsReleased) {
     AddLeaf(withLeaf, Egress, 1);
     TNQ_LSP_CB_S& withStack = AddLsp(LspKeyOf(LspKeyType::SrTe, 3), Ingress);
     withStack.SrteLabeStack = &NewStack();
+    AddOutSeg(withStack, 1);  // does not hold it, and must not outlive it
     for (TNQ_LSP_CB_S* lsp : {&withSegment, &withLeaf, &withStack}) EXPECT_FALSE(TNQ_ReleaseXC(*lsp, ctx));
 
     TNQ_ReleaseOutSeg(*withSegment.outSegs.First(), ctx);
