@@ -38,13 +38,6 @@ FlowCtrlSubject TNQ_GetTavuHealthFlowCtrlComponetStrName(uint32_t kind, TNQ_LOCA
     return {"UNKNOWN_COMPONET", HealthCode::UnknownComponent};
 }
 
-void StoreFlowCtrlRecord(const TNQ_TIMER_PARA_S& parameter, const char* duration, TNQ_LOCAL_S& ctx) {
-    const auto [name, code] = TNQ_GetTavuHealthFlowCtrlComponetStrName(parameter.kind, ctx);
-    HealthText text;
-    text.Append("Flow control between the TNQ and %s(0X%X) components took more than %s", name, parameter.id, duration);
-    TNQ_StoreTavuHealthErrorInfo(code, text, ctx);
-}
-
 bool StartFlowCtrlTimer(HOZUN_TIMER& slot, TimerType type, uint32_t ms, FlowCtrlKind kind, uint32_t pid,
                         TNQ_LOCAL_S& ctx) {
     if (TNQ_StartOnceTimer(slot, type, ms, {.id = pid, .kind = Raw(kind)}, ctx) == TimerStart::Started) return true;
@@ -120,7 +113,11 @@ void TNQ_StopTavuHealthFlowCtrlLogTimer(FlowCtrlKind kind, uint32_t pid, TNQ_LOC
 Result TNQ_ProcTavuHealthFlowCtrlLogTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Proc Tavu Health Flow Ctrl Log Timer : Componet Type[%u] PID[0x%x]", parameter.kind, parameter.id);
     if (TNQ_COMP_INFO_S* peer = TNQ_GetCompInfoByPid(parameter.id, ctx)) peer->flowCtrlLogTimer = 0;
-    StoreFlowCtrlRecord(parameter, "20s at one time.", ctx);
+    const auto [name, code] = TNQ_GetTavuHealthFlowCtrlComponetStrName(parameter.kind, ctx);
+    HealthText text;
+    text.Append("Flow control between the TNQ and %s(0X%X) components took more than 20s at one time.", name,
+                parameter.id);
+    TNQ_StoreTavuHealthErrorInfo(code, text, ctx);
     return TNQ_OK;
 }
 
@@ -152,7 +149,12 @@ Result TNQ_ProcTavuHealthFCSTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S
         peer->uiFlowCtrlTotalTime += TNQ_FlowCtrlSeconds() - peer->uiFlowCtrlBeginTime;
     }
     if (peer->uiFlowCtrlTotalTime >= kFlowCtrlLimitSeconds) {
-        StoreFlowCtrlRecord(parameter, "6 minutes within an interval of 10 minutes.", ctx);
+        const auto [name, code] = TNQ_GetTavuHealthFlowCtrlComponetStrName(parameter.kind, ctx);
+        HealthText text;
+        text.Append(
+            "Flow control between the TNQ and %s(0X%X) components took more than 6 minutes within an interval of 10 minutes.",
+            name, parameter.id);
+        TNQ_StoreTavuHealthErrorInfo(code, text, ctx);
     }
     peer->uiFlowCtrlBeginTime = 0;
     peer->uiFlowCtrlTotalTime = 0;
