@@ -87,7 +87,8 @@ TEST(FailingAllocation, StartOfWorkCanBeOrderedAgain) {
         ASSERT_EQ(router.firstBoard.Construct(), 0);
         zok::Memory& memory = router.firstBoard.Platform().memory;
         memory.FailAllocation(n);
-        router.haAgent.StartWork(router.firstBoard, sim::Role::Master);
+        router.firstBoard.Deliver(
+            router.haAgent.Encode(router.firstBoard.id, MSG_HA_START_WORK, {Raw(sim::Role::Master)}));
         const bool struck = !memory.FailurePending();
         memory.CancelFailure();
         router.firstBoard.TakeFaults();  // a failed restore raises assertion reports
