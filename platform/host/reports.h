@@ -60,6 +60,10 @@ inline std::ostream& operator<<(std::ostream& out, const Assertion& assertion) {
     return out << assertion.file << ':' << assertion.line << ' ' << assertion.text;
 }
 
+inline std::ostream& operator<<(std::ostream& out, const DebugPrint& print) {
+    return out << print.condition << ' ' << print.text;
+}
+
 [[gnu::format(printf, 1, 0)]] std::string FormatText(const char* format, va_list arguments);
 
 }  // namespace zok

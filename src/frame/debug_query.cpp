@@ -115,18 +115,41 @@ void TNQ_FreeDspRelease(void*& block) {
     block = nullptr;
 }
 
-// clang-format off
+// AF and AN are the first and the next of all; CF and CN the first and the next under a condition.
+constexpr auto TNQ_GetTunnelCbAF = Tunnels::First;
+constexpr auto TNQ_GetTunnelCbAN = Tunnels::Next;
+constexpr auto TNQ_GetTunnelCbKey = Tunnels::GetKey;
+constexpr auto TNQ_GetLspCbAF = Lsps::First;
+constexpr auto TNQ_GetLspCbAN = Lsps::Next;
+constexpr auto TNQ_GetLspCbKey = Lsps::GetKey;
+constexpr auto TNQ_GetSubsLspCbAF = LspSubs::First;
+constexpr auto TNQ_GetSubsLspCbAN = LspSubs::Next;
+constexpr auto TNQ_GetSubsLspCbKey = LspSubs::GetKey;
+constexpr auto TNQ_GetSubsTnnlCbAF = TunnelSubs::First;
+constexpr auto TNQ_GetSubsTnnlCbAN = TunnelSubs::Next;
+constexpr auto TNQ_GetSubsTnnlCbKey = TunnelSubs::GetKey;
+constexpr auto TNQ_GetTunnelCbByCF = GetNamed<NamedTunnel>;
+constexpr auto TNQ_GetLspCbByCF = GetNamed<NamedLsp>;
+constexpr auto TNQ_GetInSegmentCbByCF = InSegs::First;
+constexpr auto TNQ_GetInSegmentCbByCN = InSegs::Next;
+constexpr auto TNQ_GetInSegmentCbKey = InSegs::GetKey;
+constexpr auto TNQ_GetOutSegmentCbByCF = OutSegs::First;
+constexpr auto TNQ_GetOutSegmentCbByCN = OutSegs::Next;
+constexpr auto TNQ_GetOutSegmentCbKey = OutSegs::GetKey;
+constexpr auto TNQ_GetCtrlCbByCF = CtrlCbs::First;
+constexpr auto TNQ_GetCtrlCbByCN = CtrlCbs::Next;
+constexpr auto TNQ_GetCtrlCbKey = CtrlCbs::GetKey;
+
 constexpr QORDA_STRUCT_S kStructs[] = {
-    //                          all: first, next                     by condition: first, next             key
-    {diag::kTunnel,             Tunnels::First,    Tunnels::Next,    GetNamed<NamedTunnel>, nullptr,       Tunnels::GetKey},
-    {diag::kLsp,                Lsps::First,       Lsps::Next,       GetNamed<NamedLsp>,    nullptr,       Lsps::GetKey},
-    {diag::kInSegment,          nullptr,           nullptr,          InSegs::First,         InSegs::Next,  InSegs::GetKey},
-    {diag::kOutSegment,         nullptr,           nullptr,          OutSegs::First,        OutSegs::Next, OutSegs::GetKey},
-    {diag::kCtrlCb,             nullptr,           nullptr,          CtrlCbs::First,        CtrlCbs::Next, CtrlCbs::GetKey},
-    {diag::kContext,            TNQ_GetLocalDataAF},
-    {diag::kLspSubscription,    LspSubs::First,    LspSubs::Next,    nullptr,               nullptr,       LspSubs::GetKey},
-    {diag::kTunnelSubscription, TunnelSubs::First, TunnelSubs::Next, nullptr,               nullptr,       TunnelSubs::GetKey},
-    {.id = diag::kChannelInfo,  .firstByCondition = TNQ_GetMmgrInstanceCF, .release = TNQ_FreeDspRelease},
+    {diag::kTunnel, TNQ_GetTunnelCbAF, TNQ_GetTunnelCbAN, TNQ_GetTunnelCbByCF, nullptr, TNQ_GetTunnelCbKey},
+    {diag::kLsp, TNQ_GetLspCbAF, TNQ_GetLspCbAN, TNQ_GetLspCbByCF, nullptr, TNQ_GetLspCbKey},
+    {diag::kInSegment, nullptr, nullptr, TNQ_GetInSegmentCbByCF, TNQ_GetInSegmentCbByCN, TNQ_GetInSegmentCbKey},
+    {diag::kOutSegment, nullptr, nullptr, TNQ_GetOutSegmentCbByCF, TNQ_GetOutSegmentCbByCN, TNQ_GetOutSegmentCbKey},
+    {diag::kCtrlCb, nullptr, nullptr, TNQ_GetCtrlCbByCF, TNQ_GetCtrlCbByCN, TNQ_GetCtrlCbKey},
+    {diag::kContext, TNQ_GetLocalDataAF},
+    {diag::kLspSubscription, TNQ_GetSubsLspCbAF, TNQ_GetSubsLspCbAN, nullptr, nullptr, TNQ_GetSubsLspCbKey},
+    {diag::kTunnelSubscription, TNQ_GetSubsTnnlCbAF, TNQ_GetSubsTnnlCbAN, nullptr, nullptr, TNQ_GetSubsTnnlCbKey},
+    {.id = diag::kChannelInfo, .firstByCondition = TNQ_GetMmgrInstanceCF, .release = TNQ_FreeDspRelease},
 };
 
 // ---- The help text ----
@@ -138,6 +161,7 @@ constexpr const char* kHelpIntroduction[] = {
     "P as param, means the datastruct can display with following  params.",
 };
 
+// clang-format off
 constexpr const char* kHelpTable[][5] = {
     {"DataStruct Name",         "DT",  "NP", "P", "Group of param"},
     {"TNQ_TUNNEL_CB_S",         "1",   "Y",  "Y", "DestAddr,TunnelId,SrcAddr"},
@@ -310,16 +334,27 @@ QORDA_ROW_E NextPeerState(QORDA_COMM_STATE_S& row, void* context, Buffer cursor)
     return ListedPeerState(row, last ? peers.Next(*last) : nullptr, cursor);
 }
 
+constexpr auto TNQ_GetTemCommState = FixedPeerState<&PeerState::tem>;
+constexpr auto TNQ_GetResmCommState = FixedPeerState<&PeerState::resm>;
+constexpr auto TNQ_GetZobanCommState = FixedPeerState<&PeerState::zoban>;
+constexpr auto TNQ_GetTnlmCommState = FixedPeerState<&PeerState::tnlm>;
+constexpr auto TNQ_GetFesCommStateFirst = FirstPeerState<&PeerState::fes>;
+constexpr auto TNQ_GetFesCommStateNext = NextPeerState<&PeerState::fes>;
+constexpr auto TNQ_GetRsvpCommStateFirst = FirstPeerState<&PeerState::rsvp>;
+constexpr auto TNQ_GetRsvpCommStateNext = NextPeerState<&PeerState::rsvp>;
+constexpr auto TNQ_GetSlaCommStateFirst = FirstPeerState<&PeerState::sla>;
+constexpr auto TNQ_GetSlaCommStateNext = NextPeerState<&PeerState::sla>;
+
 constexpr QORDA_STATE_ENTRY_S g_astTnqCmpStateTable[] = {
-    {FixedPeerState<&PeerState::tem>},
-    {FixedPeerState<&PeerState::resm>},
-    {FixedPeerState<&PeerState::zoban>},
+    {TNQ_GetTemCommState},
+    {TNQ_GetResmCommState},
+    {TNQ_GetZobanCommState},
     {TNQ_GetGfdCommState},
-    {FixedPeerState<&PeerState::tnlm>},
+    {TNQ_GetTnlmCommState},
     {TNQ_GetHaCommState},
-    {FirstPeerState<&PeerState::fes>, NextPeerState<&PeerState::fes>},
-    {FirstPeerState<&PeerState::rsvp>, NextPeerState<&PeerState::rsvp>},
-    {FirstPeerState<&PeerState::sla>, NextPeerState<&PeerState::sla>},
+    {TNQ_GetFesCommStateFirst, TNQ_GetFesCommStateNext},
+    {TNQ_GetRsvpCommStateFirst, TNQ_GetRsvpCommStateNext},
+    {TNQ_GetSlaCommStateFirst, TNQ_GetSlaCommStateNext},
 };
 
 }  // namespace
