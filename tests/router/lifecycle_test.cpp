@@ -91,6 +91,7 @@ TEST(FailingAllocation, StartOfWorkCanBeOrderedAgain) {
             router.haAgent.Encode(router.firstBoard.id, MSG_HA_START_WORK, {Raw(sim::Role::Master)}));
         const bool struck = !memory.FailurePending();
         memory.CancelFailure();
+        router.Settle();
         router.firstBoard.TakeFaults();  // a failed restore raises assertion reports
 
         EXPECT_EQ(router.haAgent.StartWork(router.firstBoard, sim::Role::Master), 0);
