@@ -1,0 +1,190 @@
+// Reads of the configuration database, and the restore at the start of work.
+#include "config/database.h"
+#include "display/select.h"
+#include "ha/config_restore.h"
+#include "tests/config/fixture.h"
+
+using testing::Contains;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+namespace {
+
+using Fault = zok::ConfigTable::Fault;
+
+constexpr uint32_t kStaticCr = CLASSID_DAMVIEW_TNQVSTATICCRLSP;
+constexpr uint32_t kBidirectional = CLASSID_DAMVIEW_TNQVBISCRLSP;
+constexpr uint32_t kDirections = CLASSID_DAMVIEW_TNQVUNIBISCRLSP;
+constexpr uint32_t kIfProtocol = CLASSID_DAMVIEW_TNQVIFPRTCL;
+
+class ConfigRestore : public ConfigTest {
+protected:
+    // Without settling, so that no job has run yet.
+    void BeginWork() { firstBoard.Deliver(haAgent.Encode(firstBoard.id, MSG_HA_START_WORK, {Raw(sim::Role::Master)})); }
+
+    std::vector<uint32_t> Views(TNQ_CFG_RECOVER_STATE_E state) const {
+        std::vector<uint32_t> views;
+        for (const auto& node : ctx.config.stCfgRecoverList) {
+            if (node.ucState == state) views.push_back(node.uiClassId);
+        }
+        return views;
+    }
+};
+
+TEST_F(ConfigRestore, IsFinishedByTheLastOfTheFourJobs) {
+    SwitchDebugOn();
+    BeginWork();
+    EXPECT_THAT(Views(TNQ_CFG_RECOVER_NODE_STARTED), ElementsAre(kStaticCr, kBidirectional, kIfProtocol));
+    EXPECT_THAT(Views(TNQ_CFG_RECOVER_NODE_WAITING), ElementsAre(kDirections));
+    EXPECT_EQ(Printed("Sync successfully recover table"), 22u);
+    EXPECT_EQ(Diagnosed("Cfg recover finished"), 0u);
+
+    Settle();
+    EXPECT_FALSE(TNQ_IsCfgRecovering(ctx));
+    EXPECT_EQ(Printed("Finish cfg recovering table"), 4u);
+    EXPECT_EQ(Diagnosed("Cfg recover finished"), 1u);
+    EXPECT_THAT(ctx.diag.errorCounts, testing::Each(0u));
+}
+
+TEST_F(ConfigRestore, TheDirectionsWaitForTheirLspsAlone) {
+    BeginWork();
+    TNQ_ProcOneTblCfgRecoverComplete(kStaticCr, ctx);
+    TNQ_ProcOneTblCfgRecoverComplete(kIfProtocol, ctx);
+    EXPECT_THAT(Views(TNQ_CFG_RECOVER_NODE_WAITING), ElementsAre(kDirections));
+    TNQ_ProcOneTblCfgRecoverComplete(kBidirectional, ctx);
+    EXPECT_THAT(Views(TNQ_CFG_RECOVER_NODE_STARTED), ElementsAre(kDirections));
+}
+
+TEST_F(ConfigRestore, AFetchErrorEndsTheWalkAndFailsTheStart) {
+    TableOf(CLASSID_DAMVIEW_VTELINK).fault = Fault::FailFetch;
+    BeginWork();
+    EXPECT_FALSE(TNQ_IsCfgRecovering(ctx));
+    Settle();
+    EXPECT_THAT(haAgent.Results(MSG_HA_START_WORK), ElementsAre(-1));
+    EXPECT_THAT(firstBoard.TakeFaults(), Contains(HasSubstr("index:7, cId: 0x904a31e")));
+}
+
+TEST_F(ConfigRestore, AStartRepeatedWhileJobsStillRunFinishesOnce) {
+    TableOf(VSYSVRFC).fault = Fault::FailFetch;
+    BeginWork();
+    firstBoard.TakeFaults();
+    TableOf(VSYSVRFC).fault = Fault::None;
+    BeginWork();
+    EXPECT_EQ(ctx.config.stCfgRecoverList.Size(), 4u);
+
+    Settle();
+    EXPECT_THAT(haAgent.Results(MSG_HA_START_WORK), ElementsAre(-1, 0));
+    EXPECT_FALSE(TNQ_IsCfgRecovering(ctx));
+    EXPECT_EQ(Diagnosed("Cfg recover finished"), 1u);
+}
+
+TEST_F(ConfigRestore, ASecondAttemptMayListTheViewsInAnotherOrder) {
+    FailAllocation(3, MemClass::ConfigRestore);
+    BeginWork();
+    EXPECT_THAT(firstBoard.TakeFaults(), Contains(HasSubstr("Proc Cfg Recover List Node error!")));
+    TNQ_ProcOneTblCfgRecoverComplete(kStaticCr, ctx);
+    BeginWork();
+    EXPECT_THAT(Views(TNQ_CFG_RECOVER_NODE_STARTED), ElementsAre(kBidirectional, kStaticCr, kIfProtocol));
+
+    Settle();
+    EXPECT_FALSE(TNQ_IsCfgRecovering(ctx));
+}
+
+TEST_F(ConfigRestore, WhicheverBufferIsRefusedARepeatedStartSucceeds) {
+    config.StorePid(cfgi::kTem, sim::kTemPid);
+    for (uint64_t n = 1;; ++n) {
+        sim::ControlBoard& board = secondBoard;
+        board.Crash();
+        ASSERT_EQ(board.Construct(), 0);
+        board.Platform().memory.FailAllocation(n, TNQ_MemHandleId(MemClass::Config));
+        const auto answer = haAgent.StartWork(board, sim::Role::Standby);
+        if (board.Platform().memory.FailurePending()) {
+            EXPECT_GT(n, 80u);
+            break;
+        }
+        if (answer != 0) {
+            EXPECT_THAT(board.TakeFaults(), Contains(HasSubstr("tnq restore fail, ret:12"))) << n;
+            EXPECT_EQ(haAgent.StartWork(board, sim::Role::Standby), 0) << n;
+        }
+        EXPECT_FALSE(TNQ_IsCfgRecovering(ContextOf(board))) << n;
+        EXPECT_EQ(board.Platform().Service<zok::ConfigFramework>().selects.size(), 0u) << n;
+        EXPECT_EQ(board.Platform().memory.LiveBlocks(TNQ_MemHandleId(MemClass::Config)), 0u) << n;
+    }
+}
+
+TEST_F(ConfigRestore, TablesThatCannotBeReadOrDeliverNothingApplyNothing) {
+    SwitchDebugOn();
+    config.StorePid(cfgi::kTem, sim::kTemPid);
+    TableOf(PIDTABLE).fault = Fault::RefuseSelect;
+    TableOf(PIDTABLEBYVR).fault = Fault::FailFetch;
+    TableOf(PIDTABLEBYLR).fault = Fault::EmptyFetch;
+    TableOf(CLASSID_DAMVIEW_VTELINK).fault = Fault::RefuseSelect;
+    TableOf(CLASSID_DAMVIEW_VMPLS).fault = Fault::EmptyFetch;
+    StartMaster();
+
+    EXPECT_EQ(Printed("Restore Record"), 0u);
+    EXPECT_EQ(Kept("cannot fetch records in table, [uiRet = 0x202a0002, ViewId = 0xd30a2db]"), 10u);
+    EXPECT_EQ(Kept("Failed to fetch record(ErrCode = 1, uiComType = 23)."), 1u);
+    EXPECT_EQ(Kept("cannot fetch records in table, uiRet 0x202a0002"), 1u);
+}
+
+TEST_F(ConfigRestore, EveryStoredRecordReachesTheDispatcherButAShortOneFailsTheStart) {
+    SwitchDebugOn();
+    config.Store(QOB_TableOfClass(VMPLSLSRID), Hex("00*21"));
+    config.Store(QOB_TableOfClass(VMPLSLSRID), Hex("00*21"));
+    config.Store(QOB_TableOfClass(CLASSID_DAMVIEW_VMPLS), Hex("00*17"));
+    EXPECT_EQ(haAgent.StartWork(firstBoard, sim::Role::Master), -1);
+    EXPECT_EQ(Printed("Restore Record (ViewId = 0x904a3d2)."), 2u);
+    EXPECT_EQ(Printed("Restore Record"), 2u);
+    EXPECT_EQ(Printed("Failed to restore mpls site."), 1u);
+    EXPECT_EQ(firstBoard.TakeFaults().size(), 2u);
+}
+
+TEST_F(ConfigRestore, WithoutADatabaseWorkDoesNotStart) {
+    firstBoard.Platform().environment.erase(ZOK_ENV_CONFIG_DB);
+    EXPECT_EQ(haAgent.StartWork(firstBoard, sim::Role::Master), -1);
+    EXPECT_EQ(Kept("Failed to get DB while trying to restore config(ErrCode = 1)."), 1u);
+    EXPECT_THAT(firstBoard.TakeFaults(), Contains(HasSubstr("index:0")));
+
+    QOB_DB_SELECT select = 0;
+    EXPECT_NE(TNQ_GetSelectHandleByCond(PIDTABLE, select, {}), TNQ_OK);
+    EXPECT_EQ(select, QOB_DB_NO_SELECT);
+}
+
+TEST_F(ConfigRestore, TheProductSpecificationIsReadAtTheStart) {
+    EXPECT_EQ(ctx.config.uiEgressLspUpLimit, TNQ_NO_EGRESS_LSP_LIMIT);
+    for (const char* record : {"08968001 00000100", "09040006 000003e8", "01020304 00000005", "0871001f 00000002",
+                               "09040001 00002000", "0904000c 00000302"}) {
+        config.Store(1283, Hex(record));
+    }
+    StartMaster();
+
+    EXPECT_TRUE(ctx.config.ucCpuOverloadEnable);
+    EXPECT_EQ(ctx.config.uiEgressLspUpLimit, 1000u);
+    EXPECT_TRUE(ctx.config.uiFesFastDelFlag);
+    EXPECT_EQ(ctx.config.uiLspSpec, 8192u);
+    EXPECT_EQ(ctx.config.ucSrtpPathEternity, 2);
+}
+
+TEST_F(ConfigRestore, AnInterfacesMtuIsUnknownUnlessItsRecordIsRead) {
+    for (const char* record : {"0000002f 00002328", "00000030 000005dc", "00000030 00000001"}) {
+        config.Store(1059, Hex(record));
+    }
+    const auto read = [&](uint32_t ifIndex) {
+        cfgi::MplsIfRecord mplsIf{};
+        const Result result = TNQ_GetMplsIfFromAppdb(ifIndex, mplsIf, ctx);
+        EXPECT_EQ(mplsIf.ifIndex, ifIndex);
+        return std::pair(result, Raw(mplsIf.mplsMtu));
+    };
+    EXPECT_EQ(read(0x30), std::pair(TNQ_OK, 1500u));
+    EXPECT_EQ(read(0x31), std::pair(QOB_ERR_NO_RECORD, TNQ_MPLS_MTU_UNKNOWN));
+    for (uint64_t n : {1, 2}) {
+        FailAllocation(n);
+        EXPECT_EQ(read(0x30), std::pair(TNQ_ERR_FAILED, TNQ_MPLS_MTU_UNKNOWN));
+    }
+}
+
+static_assert(QOB_TableOfClass(CLASSID_DAMVIEW_VTELINK) == 0x031E);
+static_assert(QOB_TableOfClass(CLASSID_DAMVIEW_VSRTPEGRMTLBL) == 0x20BB);
+
+}  // namespace
