@@ -83,12 +83,23 @@ void Router::RestartClient(Client& client) {
     Settle();
 }
 
+void Router::StartEngines() {
+    for (ForwardingEngine* each : {&engine, &secondEngine}) {
+        Join(cfgi::kFes, *each);
+        Settle();
+        each->Start();
+    }
+    Settle();
+}
+
 std::vector<std::string> Router::ShutDown() {
     std::vector<std::string> faults;
     for (ControlBoard* board : {&firstBoard, &secondBoard}) {
         board->Destruct();
         std::ranges::move(board->TakeFaults(), std::back_inserter(faults));
     }
+    for (ForwardingEngine* each : {&engine, &secondEngine})
+        std::ranges::move(each->TakeFaults(), std::back_inserter(faults));
     return faults;
 }
 

@@ -3,6 +3,7 @@
 
 #include "sim/config_peer.h"
 #include "sim/control_board.h"
+#include "sim/forwarding_engine.h"
 #include "sim/ha_agent.h"
 #include "sim/peer.h"
 #include "sim/rsvp.h"
@@ -35,6 +36,8 @@ public:
 
     // Configures a peer's PID and reports the peer available.
     void Join(cfgi::CompType type, const Endpoint& peer);
+    // Joins both forwarding engines and takes them through their first resynchronisation.
+    void StartEngines();
 
     // Joins a client and has it register. Once started, it registers again with every new master.
     void StartClient(Client& client);
@@ -44,7 +47,7 @@ public:
     // A further RSVP instance, not yet started.
     RsvpClient& AddRsvp() { return moreRsvp_.emplace_back(bus, kRsvpPid + 1 + moreRsvp_.size()); }
 
-    // Destructs both components and gives their assertion reports and leaks.
+    // Destructs both components and gives their assertion reports and leaks, and what they sent the engines amiss.
     std::vector<std::string> ShutDown();
 
     Bus bus;
@@ -52,6 +55,8 @@ public:
     ControlBoard secondBoard{bus, kSecondBoardCid, "board-2"};
     ConfigPeer config{*this};
     HaAgent haAgent{bus};
+    ForwardingEngine engine{bus, kEnginePid, "engine-1"};
+    ForwardingEngine secondEngine{bus, kEnginePid + 1, "engine-2"};
     TemClient tem{bus};
     RsvpClient rsvp{bus};
 
