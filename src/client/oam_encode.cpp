@@ -52,7 +52,7 @@ void TNQ_EncodeTlvTnqiNotifyOamInfo(const TNQ_TUNNEL_CB_S* tunnel, TlvWriter& ou
     auto& info = out.AddTlv<tnqi::OamInfo>(TLV_TNQI_NOTIFY_OAM_INFO);
     if (!tunnel) return;
     info.alarmType = tunnel->TpoamAlarmType;
-    info.state = static_cast<uint8_t>(tunnel->TpoamGfdState);
+    info.state = tunnel->TpoamGfdState;
     info.oamType = tunnel->OamInfo.OamType;
     info.feNodeId = tunnel->FeNodeId;
     info.ifIndex = tunnel->AlarmIfIndex;

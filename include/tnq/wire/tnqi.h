@@ -261,7 +261,8 @@ struct P2pLspKey {
     be32 rsvpXcIndex;
 
     static P2pLspKey Of(const TNQ_LSP_KEY_S& key) {
-        return {key.ipv4.egress, key.lspId, key.tunnelId, key.ipv4.extTunnelId, key.ipv4.sender, key.ipv4.rsvpXcIndex};
+        const Ipv4LspId ipv4 = key.Ipv4();
+        return {ipv4.egress, key.lspId, key.tunnelId, ipv4.extTunnelId, ipv4.sender, ipv4.rsvpXcIndex};
     }
     TNQ_LSP_KEY_S Key(LspKeyType type) const {
         return MakeLspKey(type, tunnelId, lspId, {egress, extTunnelId, sender, rsvpXcIndex});
