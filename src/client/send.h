@@ -1,9 +1,66 @@
-// Answers and notifications to the clients.
+// Answers, control messages and notifications to the clients. A sender only queues an entry; TNQ_ERR
+// means that it could have none. An entry that the channel refuses is recorded, and is still TNQ_OK.
 #pragma once
 
-#include "tnq/context.h"
+#include "client/send_entry.h"
 
-// Not TNQ_OK when the request was not queued.
+// Answers and control messages (send.cpp).
+
+Result TNQ_SendTnqiHeaderMsg(Channel channel, TnqiGroup group, uint32_t transNum, uint32_t oper, TNQ_LOCAL_S& ctx);
+Result TNQ_SendTnqiRspNsrStateMsg(Channel channel, tnqi::NsrState state, uint32_t transNum, TNQ_LOCAL_S& ctx);
+
+// There is no control block where none was created.
+Result TNQ_RspTemTunnelMsg(const TNQ_TUNNEL_CB_S* tunnel, const TNQ_COMMON_LSP_TUNNEL_MSG_S& request, AnswerCode result,
+                           TNQ_COMP_INFO_S& tem, TNQ_LOCAL_S& ctx);
+Result TNQ_RspTemIpv6SIDLspMsg(const TNQ_LSP_CB_S* lsp, const TNQ_COMMON_LSP_MSG_S& request, AnswerCode result,
+                               uint32_t transNum, TNQ_LOCAL_S& ctx);
+
+// Echoes `message`, the client's whole misorder event.
+Result TNQ_RspTnqiMisorderMsg(Bytes message, TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx);
+
+struct TNQ_PREEMPT_SEND_CB_S;
+void TNQ_SendTnqiPreemptlspMsg(const TNQ_PREEMPT_SEND_CB_S& send, TNQ_LOCAL_S& ctx);
+
+// TNQI_DECLINED while the client has no PID or is being smoothed.
 Result TNQ_SendTnqiVerifyReqMsg(TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx);
 
+// `msgType` is MSG_TNQI_BATCH_UPDATE_BEGIN or MSG_TNQI_BATCH_UPDATE_END.
+Result TNQ_SendTnqiBatchUpdateCtrlMsg(TNQ_COMP_INFO_S& tem, uint16_t msgType, TNQ_LOCAL_S& ctx);
+
+// Notifications (notify.cpp). Each is resent until the client acknowledges it.
+
+Result TNQ_SendTnqiNotifyMisorderMsg(Channel channel, TNQI_MSG_TYPE_E misordered, TNQ_LOCAL_S& ctx);
+Result TNQ_SendTnqiServiceMsg(const TNQ_LSP_KEY_S& key, uint8_t bfdState, uint8_t subState, uint8_t initDown,
+                              TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx);
+Result TNQ_SendTnqiNotifyTokenExceedMsg(const TNQ_LSP_KEY_S& key, TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx);
+Result TNQ_SendTnqiNotifyLspErrorMsg(const TNQ_LSP_KEY_S& key, const TNQ_P2MP_SUB_LSP_KEY_S* subLspKey,
+                                     TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx);
+Result TNQ_SendTnqiNotifyEgressOamMsg(const TNQ_LSP_KEY_S& key, TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx);
+Result TNQ_SendTnqiNotifyTnnlMsg(const TNQ_TUNNEL_KEY_S& key, TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx);
+Result TNQ_SendTnqiNotifyTnnlBfdMsg(const TNQ_TUNNEL_KEY_S& key, TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx);
+
+// These two always go to TEM.
+Result TNQ_SendTnqiNotifyTnnlErrMsg(const TNQ_TUNNEL_KEY_S& key, const TNQ_TNNL_UPD_ERR_S& error, TNQ_LOCAL_S& ctx);
+Result TNQ_SendTnqiNotifyStickLabelMsg(const TNQ_STICK_LABEL_CB_S& stickLabel, TNQ_LOCAL_S& ctx);
+
+// A patch-load notification says the state of the moment but is matched by the state that it was queued
+// with. So whoever changes the state sends a new one, which cancels the old, or at least cancels.
 Result TNQ_SendTnqiNotifyPatchLoadMsg(Channel channel, TNQ_LOCAL_S& ctx);
+void TNQ_CancelTnqiPatchLoadMsg(Channel channel, TNQ_LOCAL_S& ctx);
+
+// The most that the notification's TLV takes, with its header; 0 for a type that is no notification.
+size_t TNQ_CalcNotifyTlvLen(uint16_t tlvType, const TnqiEntry& entry, TNQ_LOCAL_S& ctx);
+
+// Updates to subscribers (notify_subscribers.cpp). A subscriber that fails does not stop the others.
+
+void TNQ_SendNotifyTnnlInfoToAllComp(const TNQ_SUBSCRIBE_TNNL_CB_S& subscription, uint32_t change, TNQ_LOCAL_S& ctx);
+void TNQ_SendNotifyLspInfoToAllComp(const TNQ_SUBSCRIBE_LSP_CB_S& subscription, TNQ_LOCAL_S& ctx);
+Result TNQ_SendNotifySubsLspInfo(const TNQ_SUBS_LSP_KEY_S& key, const TNQ_SUBS_COMP_INFO_S& subscriber,
+                                 TNQ_LOCAL_S& ctx);
+
+// `second` counts only with TNQ_OUT_SEG_OPER_SECOND_KEY. The first gives the last subscriber's result.
+Result TNQ_SendNotifyOutSegmentToALLComp(const TNQ_SUBSCRIBE_LSP_CB_S& subscription, const TNQ_OUT_SEG_KEY_S& outSeg,
+                                         const TNQ_OUT_SEG_KEY_S& second, uint32_t operCode, TNQ_LOCAL_S& ctx);
+Result TNQ_SendNotifySubsOutSegment(const TNQ_SUBS_LSP_KEY_S& key, const TNQ_OUT_SEG_KEY_S& outSeg,
+                                    const TNQ_OUT_SEG_KEY_S& second, uint32_t operCode,
+                                    const TNQ_SUBS_COMP_INFO_S& subscriber, TNQ_LOCAL_S& ctx);

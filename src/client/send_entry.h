@@ -7,6 +7,9 @@
 #include "tnq/requests.h"
 #include "tnq/wire/tnqi.h"
 
+// What a few handlers and senders answer where they turn something down. Nothing counts it.
+inline constexpr Result TNQI_DECLINED = 1;
+
 // Says which of the types below an entry has, and so what makes two entries equal.
 enum class TnqiGroup : uint32_t {
     None = 0,
@@ -118,4 +121,44 @@ struct TNQI_TNNL_ERR_ENTRY_S : TNQI_TNNL_NOTIFY_ENTRY_S {
 struct TNQI_STICK_LABEL_ENTRY_S : TnqiEntry {
     uint32_t stickLabel;
     bool allocFailed;
+};
+
+// ---- Subscriptions ----
+
+// In the operation code of an out-segment's change: the change names a second out-segment.
+inline constexpr uint32_t TNQ_OUT_SEG_OPER_SECOND_KEY = 0x8;
+
+enum class SubsPackState : uint16_t { First = 1, Done = 255 };
+
+// Of the groups LspUpdate and LspSubscriptionAnswer. Followed by the subscriber's user data, a whole TLV.
+struct TNQI_SUBS_UPDATE_ENTRY_S : TnqiEntry {
+    TNQ_SUBS_LSP_KEY_S key;
+    uint32_t options;  // SubsOptionBit
+    Ipv4Addr filterEgress;
+    SubsPackState packState;
+    bool moreFragments;  // set by the packer of an answer that takes several messages
+    TNQ_OUT_SEG_KEY_S outSeg;
+    TNQ_OUT_SEG_KEY_S secondOutSeg;
+    uint32_t operCode;
+    Channel channel;
+    uint16_t userDataLength;
+
+    Bytes UserData() const { return {reinterpret_cast<const uint8_t*>(this + 1), userDataLength}; }
+};
+
+// What the entries of the group TunnelUpdate begin with.
+struct TnqiSubsTunnelEntry : TnqiEntry {
+    TNQ_SUBS_TNNL_KEY_S key;
+};
+
+// ---- Static LSPs and diagnostics ----
+
+struct TnqiSlspReportEntry : TnqiEntry {
+    uint32_t lspNameId;
+    uint8_t status;
+};
+
+// What the entries of the group TrackSource begin with.
+struct TnqiTrackSourceEntry : TnqiEntry {
+    uint32_t id;
 };
