@@ -2,6 +2,7 @@
 #include "ha/active_smoothing.h"
 
 #include "frame/peers.h"
+#include "frame/verification.h"
 #include "store/smoothing.h"
 #include "tnq/log.h"
 #include "zok/dru.h"
@@ -57,4 +58,9 @@ void TNQ_ChangeActiveSmoothState(TNQ_COMP_INFO_S& peer, SmoothSide side, ACTIVE_
 void TNQ_StartActiveSmoothing(TNQ_COMP_INFO_S& peer, SmoothSide side, SmoothReason reason, TNQ_LOCAL_S& ctx) {
     ReasonOf(peer, side) = reason;
     TNQ_ChangeActiveSmoothState(peer, side, ACTIVE_SMOOTH_STATE_START, ctx);
+}
+
+void TNQ_SetCompSmthState(uint32_t classId, TNQ_COMP_INFO_S& peer, TNQ_LOCAL_S& ctx) {
+    const SmoothSide side = classId == TNQ_VERIFY_P2MP ? SmoothSide::P2mp : SmoothSide::P2p;
+    TNQ_StartActiveSmoothing(peer, side, SmoothReason::Smooth, ctx);
 }

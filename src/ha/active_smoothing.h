@@ -17,3 +17,6 @@ void TNQ_StartActiveSmoothing(TNQ_COMP_INFO_S& peer, SmoothSide side, SmoothReas
 // Only the log, for a state that the record keeps elsewhere.
 void TNQ_LogActiveSmoothChange(const TNQ_COMP_INFO_S& peer, ACTIVE_SMOOTH_STATE_E from, ACTIVE_SMOOTH_STATE_E to,
                                SmoothReason reason, const char* reasonText, TNQ_LOCAL_S& ctx);
+
+// Starts a smoothing of the side that a class of the tunnel agent's names.
+void TNQ_SetCompSmthState(uint32_t classId, TNQ_COMP_INFO_S& peer, TNQ_LOCAL_S& ctx);

@@ -1,6 +1,30 @@
-// Smoothing with the servers: the label agent and the resource manager.
+// Smoothing with the servers: the label agent and the resource manager, and the end of every kind of pass.
 #pragma once
 
+#include <optional>
+
 #include "tnq/context.h"
+#include "tnq/wire/zobani.h"
+
+// ---- The end of a pass (pass_end.cpp) ----
+
+// Which of a peer's passes is meant: an engine's table, the label agent's pool or the tunnel agent's
+// class. The other peers have only one.
+using PassId = std::optional<uint32_t>;
+
+// What every batch packer does after a message. `stage` is where its walk now stands, 0 after the last;
+// at that point the end message is queued. TNQ_OK if `hasData`, else TNQ_ERR_NO_ROOM while stages remain
+// and TNQ_PACK_PASS_OVER at the end: just what the packer answers its channel.
+Result TNQ_PackMsgProc(uint8_t stage, bool& onGoing, TNQ_COMP_INFO_S& peer, bool hasData, PassId pass,
+                       TNQ_LOCAL_S& ctx);
+void TNQ_SendUpdateEndMsg(TNQ_COMP_INFO_S& peer, PassId pass, TNQ_LOCAL_S& ctx);
+
+// ---- The label agent (label_smoothing.cpp) ----
 
 Result TNQ_ProcZobanPidbyLr(uint32_t pid, uint32_t notifyType, TNQ_LOCAL_S& ctx);
+
+// ---- The resource manager (bandwidth_smoothing.cpp) ----
+
+Result TNQ_SmoothWithResm(TNQ_LOCAL_S& ctx);
+Result TNQ_ProcResmNotifySmoothMisorder(uint32_t transNum, uint32_t notifiedValue, uint32_t seqType, uint32_t tlvType,
+                                        TNQ_LOCAL_S& ctx);

@@ -1,14 +1,32 @@
-// Labels, from the label agent.
+// Labels, from the label agent. A sender gives TNQ_ERR when nothing could be queued, but TNQ_OK when the
+// channel refuses the entry.
 #pragma once
 
 #include "tnq/context.h"
+#include "tnq/wire/zobani.h"
 
+// One answer of the agent's, as LSP control is handed it.
+struct TNQ_LABEL_RSP_S {
+    uint32_t label;  // without its version
+    uint8_t result;  // 0 is success
+    uint8_t labelVer;
+    uint16_t tlvType;  // ZOBAN_TLV_ALLOC or ZOBAN_TLV_SPECIFY_ALLOC
+    LabelPool pool;    // where a label that is not wanted goes back to
+    uint32_t SegmentIndex;
+    LabelUse LabelType;
+
+    bool Granted() const { return result == ZOBAN_ALLOC_OK; }
+};
+
+Result TNQ_CreateZobaniMmgrInst(TNQ_COMP_INFO_S& zoban, TNQ_LOCAL_S& ctx);
 Result TNQ_RecvZobaniMsg(const YAX_MSG_S& message, TNQ_LOCAL_S& ctx);
 
-// A dynamic label is given back as an extended label, a static one plainly.
-enum class LabelPool : uint16_t { Dynamic = 0, Static = 4 };
-enum class LabelUse : uint32_t { InSegment = 0, RingBackup = 1, BindingSid = 2, StickLabel = 3 };
-
 // `index` comes back with the answer and leads to the label's owner.
+Result TNQ_SendZobaniAllocLabelMsg(uint32_t index, LabelUse use, TNQ_LOCAL_S& ctx);
 Result TNQ_SendZobaniAllocSpecifyLabelMsg(uint32_t label, uint32_t index, LabelUse use, TNQ_LOCAL_S& ctx);
+Result TNQ_SendZobaniAllocSpecifyRingBackupLabelMsg(const TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCAL_S& ctx);
 Result TNQ_SendZobaniFreeLabelMsg(uint32_t label, LabelPool pool, TNQ_LOCAL_S& ctx);
+
+// Whether an answer belongs to an outstanding request, which is then settled: TNQ_OK or TNQ_ERR.
+Result TNQ_VerifyZobaniLabelReqMsg(uint32_t index, LabelUse use, TNQ_LOCAL_S& ctx);
+Result TNQ_VerifyZobaniSpecifyLabelReqMsg(uint32_t index, uint32_t label, LabelUse use, TNQ_LOCAL_S& ctx);
