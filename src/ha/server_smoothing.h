@@ -8,9 +8,16 @@
 
 // ---- The end of a pass (pass_end.cpp) ----
 
-// Which of a peer's passes is meant: an engine's table, the label agent's pool or the tunnel agent's
-// class. The other peers have only one.
-using PassId = std::optional<uint32_t>;
+// Which of a peer's passes is meant.
+struct PassKey {
+    PassKey(uint32_t id, uint32_t family = 0) : id(id), family(family) {}
+
+    uint32_t id;      // an engine's table, the label agent's pool or the tunnel agent's class
+    uint32_t family;  // the tunnel agent's
+};
+
+// None for the peers that have only one kind of pass.
+using PassId = std::optional<PassKey>;
 
 // What every batch packer does after a message. `stage` is where its walk now stands, 0 after the last;
 // at that point the end message is queued. TNQ_OK if `hasData`, else TNQ_ERR_NO_ROOM while stages remain
