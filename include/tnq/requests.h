@@ -134,6 +134,25 @@ struct TNQ_TNNL_UPD_ERR_S {
 };
 using TNQ_TNL_ERR_INFO_S = TNQ_TNNL_UPD_ERR_S;
 
+// ---- Groups of tunnels ----
+
+struct TNQ_TNLGRP_MSG_S {
+    uint8_t ucMsgType;
+    uint32_t uiTunnelGroupIndex;
+    uint32_t uiApsInstIndex;
+    uint32_t uiWorkingFtId;
+    uint32_t uiProtectionFtId;
+    uint8_t ucSwitchResult;
+};
+
+struct TNQ_ASSO_TNLGRP_MSG_S {
+    uint8_t ucMsgType;
+    uint32_t uiOriginalFtid;
+    uint32_t uiSplitFtid;  // the original's own when the record is about that tunnel
+    uint8_t ucBackupType;
+    uint32_t uiWtr;
+};
+
 // ---- Cross-connects ----
 
 // Bits of uiPresentFlags.

@@ -6,3 +6,8 @@
 Result TNQ_RecvGtpoamiMsg(const YAX_MSG_S& message, TNQ_LOCAL_S& ctx);
 
 Result TNQ_CreateGtpoamiMmgrInst(GtpoamPeer& gtpoam, TNQ_LOCAL_S& ctx);
+
+inline constexpr uint32_t TNQ_GTPOAM_DEL_EGRESS_OAM = 0x00030007;
+inline constexpr uint32_t TNQ_GTPOAM_DEL_STATIC_EGRESS_OAM = 0x00030008;
+inline constexpr uint32_t TNQ_GTPOAM_DEL_IPV6_EGRESS_OAM = 0x0003000D;
+Result TNQ_SendGtpoamiEgressOamMsg(const TNQ_LSP_KEY_S& key, uint32_t backwardStId, uint32_t oper, TNQ_LOCAL_S& ctx);

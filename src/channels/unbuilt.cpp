@@ -34,3 +34,7 @@ Result TNQ_ProcRm6ApplyServTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return
 // gtpoam.h
 Result TNQ_CreateGtpoamiMmgrInst(GtpoamPeer&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_RecvGtpoamiMsg(const YAX_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+
+Result TNQ_SendGtpoamiEgressOamMsg(const TNQ_LSP_KEY_S&, uint32_t, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
+
+Result TNQ_SendSubscribeRouteMsgToRm4(const TNQ_RM4_ROUTE_REQ_S&, uint32_t, TNQ_LOCAL_S&) { return TNQ_RMI_REFUSED; }

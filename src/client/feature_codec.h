@@ -54,3 +54,7 @@ void TNQ_EncodeTlvTnqiNotifyLspCrcErr(const TnqiLspEntry& entry, TlvWriter& out,
 // GMPLS.
 void TNQ_DecSubTlvGmplsBindingInfo(const Tlv& tlv, TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_LOCAL_S& ctx);
 Result TNQ_GMPLS_DecSubTlvLspSrlg(const Tlv& tlv, TNQ_SRLG_LIST_S& srlg, TNQ_LOCAL_S& ctx);
+
+// Groups of tunnels in a smoothing batch.
+Result TNQ_DecTlvSmoothTnlGrp(const Tlv& tlv, TNQ_TNLGRP_MSG_S& request, TNQ_LOCAL_S& ctx);
+Result TNQ_DecTlvSmoothAssociTnlGrp(const Tlv& tlv, TNQ_ASSO_TNLGRP_MSG_S& request, TNQ_LOCAL_S& ctx);

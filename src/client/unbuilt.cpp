@@ -31,3 +31,6 @@ void TNQ_EncodeTlvTnqiNotifyLspCrcErr(const TnqiLspEntry&, TlvWriter&, TNQ_LOCAL
 void TNQ_DecSubTlvGmplsBindingInfo(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) {}
 Result TNQ_GMPLS_DecSubTlvLspSrlg(const Tlv&, TNQ_SRLG_LIST_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_RspSlspmLspMsgWithLspCb(const TNQ_LSP_CB_S&, AnswerCode, SlspResource, TNQ_LOCAL_S&) { return TNQ_OK; }
+
+Result TNQ_DecTlvSmoothTnlGrp(const Tlv&, TNQ_TNLGRP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
+Result TNQ_DecTlvSmoothAssociTnlGrp(const Tlv&, TNQ_ASSO_TNLGRP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }

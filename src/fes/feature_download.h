@@ -21,3 +21,6 @@ FesiPacker<const FesiRingEntry> TNQ_PackFesiMsgRing, TNQ_PackFesiTlvRing;
 FesiPacker<const FesiRingLspEntry> TNQ_PackFesiMsgRingLSP, TNQ_PackFesiTlvRingLSP;
 FesiPacker<const FesiRingVirtualNodeEntry> TNQ_PackFesiMsgRingVirtualNode, TNQ_PackFesiTlvRingVirtualNode;
 FesiPacker<const FesiRingNextNodeEntry> TNQ_PackFesiMsgRingNextNode, TNQ_PackFesiTlvRingNextNode;
+
+void TNQ_DownloadToAllFesForGmplsUni(uint32_t ifIndex, FESI_OPER_E operation, TNQ_LOCAL_S& ctx);
+void TNQ_DownloadToAllFESForSrTeLsp(TNQ_SRTE_STACK_CB_S& stack, FESI_OPER_E operation, TNQ_LOCAL_S& ctx);

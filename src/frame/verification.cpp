@@ -164,3 +164,13 @@ void TNQ_RecordLeafVfyLog(const TNQ_COMP_INFO_S& rsvp, const VerifyCounts& count
 void TNQ_RecordLspVfyLog(const TNQ_COMP_INFO_S& rsvp, const VerifyCounts& counts, TNQ_LOCAL_S& ctx) {
     RecordCounts("RSVP", rsvp, "Lsp", counts, ctx);
 }
+
+void TNQ_RecordRsvpCommVfyLog(TNQ_COMP_INFO_S& rsvp, TNQ_LOCAL_S& ctx) {
+    const TNQ_PEER_SMOOTH_RECORD_S* record = TNQ_CurrentSmoothRecord(rsvp);
+    if (!record) return;
+    TNQ_RecordInSegmentVfyLog(rsvp, record->inSegments, ctx);
+    TNQ_RecordOutSegmentVfyLog(rsvp, record->outSegments, ctx);
+    TNQ_RecordLeafVfyLog(rsvp, record->leaves, ctx);
+    TNQ_RecordLspVfyLog(rsvp, record->lsps, ctx);
+    TNQ_AdvanceVerifyLog(rsvp);
+}

@@ -22,8 +22,9 @@ enum TNQ_VERIFY_CLASS_E : uint32_t {
 bool TNQ_bIsPermitVerify(const TNQ_COMP_INFO_S& tnlm, uint32_t verifyClass);
 bool TNQ_bIsTnlmiVerifing(const TNQ_COMP_INFO_S& tnlm, uint32_t verifyClass);
 
-// Logs what the cycle with TEM found, and moves on to the next slot.
+// Logs what the cycle with the client found, and moves on to the next slot.
 void TNQ_RecordTemCommVfyLog(TNQ_COMP_INFO_S& tem, TNQ_LOCAL_S& ctx);
+void TNQ_RecordRsvpCommVfyLog(TNQ_COMP_INFO_S& rsvp, TNQ_LOCAL_S& ctx);
 void TNQ_AdvanceVerifyLog(TNQ_COMP_INFO_S& peer);
 
 // Each writes a diagnostic record, unless the verification changed nothing.

@@ -18,3 +18,8 @@ FaultState TNQ_GetSrTeBfdStateForTunnel(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL
 TNQ_LSP_CB_S* TNQ_FindWorkLspWithBfdState(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 
 void TNQ_SlaveRefreshBfdInfo(const TNQ_HAI_TNL_INFO_S& image, TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
+
+inline constexpr uint32_t TNQ_BFD_ADD_TUNNEL_SESSION = 0x00020010;
+inline constexpr uint32_t TNQ_BFD_DEL_TUNNEL_SESSION = 0x00030017;
+Result TNQ_SendBfdForTunnelSessionMsg(TNQ_TUNNEL_CB_S& tunnel, uint32_t oper, uint8_t bfdMode, TNQ_LOCAL_S& ctx);
+Result TNQ_StartTunnelWaitBfdStateTimer(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);

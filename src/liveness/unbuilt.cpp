@@ -32,3 +32,11 @@ FaultState TNQ_GetSrTeBfdStateForTunnel(const TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) { 
 TNQ_LSP_CB_S* TNQ_FindWorkLspWithBfdState(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
     return ctx.lsps.byXcIndex.Find(tunnel.WorkingLspXcIndex);
 }
+
+Result TNQ_SendBfdForTunnelSessionMsg(TNQ_TUNNEL_CB_S&, uint32_t, uint8_t, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_StartTunnelWaitBfdStateTimer(TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+
+Result TNQ_SendGfdiForTnlSubsMsg(uint32_t, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SendGfdiEgressOamSubsMsg(const TNQ_LSP_KEY_S&, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
+
+Result TNQ_ProCrcLspChange(TNQ_LSP_CB_S&, CrcLspChange, TNQ_LOCAL_S&) { return TNQ_OK; }

@@ -1,5 +1,6 @@
 // Stand-ins for what this folder does not do yet. Each gives what it would with its feature unused.
 #include "lspc/gmpls.h"
+#include "lspc/srh.h"
 #include "lspc/srte.h"
 #include "lspc/static_lsp.h"
 
@@ -13,3 +14,9 @@ Result TNQ_ProcGmplsDelDataLinkResJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_
 void TNQ_AddTunnelBindingSidInfo(TNQ_TUNNEL_CB_S&, uint32_t, uint32_t, TNQ_LOCAL_S&) {}
 void TNQ_DeleteTunnelBindingSidInfo(TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {}
 void TNQ_ProcBindingSidAllocFail(uint32_t, uint32_t, TNQ_LOCAL_S&) {}
+
+Result TNQ_ProcIpv6SIDSubOrUnsub(TNQ_SRH_SID_STACK_S&, bool, TNQ_LOCAL_S&) { return TNQ_OK; }
+void TNQ_ProcStalingIpv6Lsp(TNQ_LSP_CB_S&, TNQ_LOCAL_S&) {}
+
+void TNQ_UpdateTnlColorInfo(const TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {}
+void TNQ_ProcessDelSRTELspByDelTunnel(TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {}

@@ -3,6 +3,7 @@
 
 #include "config/query.h"
 #include "tnq/context.h"
+#include "tnq/requests.h"
 #include "zok/mbuf.h"
 
 struct TnqiEntry;
@@ -37,3 +38,6 @@ void TNQ_SlaveProcTunnelSelfPingUpdate(const TNQ_HAI_TNL_INFO_S& image, TNQ_TUNN
 // The lowest keys, at which jobs start.
 std::optional<SelfPingSessionId> TNQ_FirstSelfPingSession(const TNQ_LOCAL_S& ctx);
 std::optional<SelfPingWhiteListKey> TNQ_FirstSelfPingWhiteListEntry(const TNQ_LOCAL_S& ctx);
+
+void TNQ_ProcTunnelCbSelfPingUpdate(const TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_TUNNEL_CB_S& tunnel,
+                                    TNQ_LOCAL_S& ctx);

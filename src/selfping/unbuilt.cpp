@@ -51,3 +51,5 @@ TNQ_UNBUILT_DISPLAY(TNQ_ShowTnqSockStat)
 // self_ping.h
 std::optional<SelfPingSessionId> TNQ_FirstSelfPingSession(const TNQ_LOCAL_S&) { return std::nullopt; }
 std::optional<SelfPingWhiteListKey> TNQ_FirstSelfPingWhiteListEntry(const TNQ_LOCAL_S&) { return std::nullopt; }
+
+void TNQ_ProcTunnelCbSelfPingUpdate(const TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {}

@@ -8,3 +8,10 @@
 Result TNQ_ProcessReverseAssociation(const TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_TUNNEL_CB_S& tunnel,
                                      TNQ_LOCAL_S& ctx);
 void TNQ_SlaveProcTunnelCbReverseLspInfo(TNQ_TUNNEL_CB_S& tunnel, const TNQ_HAI_TNL_INFO_S& image, TNQ_LOCAL_S& ctx);
+
+// What a tunnel had before an update; nothing if it had no reverse tunnel.
+using SavedReverseLspInfo = std::optional<ReverseLspParameters>;
+SavedReverseLspInfo TNQ_SaveOldTnlcbReverseLspInfo(const TNQ_TUNNEL_CB_S& tunnel);
+bool TNQ_IsTnlReverseLspKeyChanged(const TNQ_TUNNEL_CB_S& tunnel, const SavedReverseLspInfo& saved);
+void TNQ_ProcTunnelCbReverseLspInfo(TNQ_TUNNEL_CB_S& tunnel, const TNQ_COMMON_LSP_TUNNEL_MSG_S& request,
+                                    TNQ_LOCAL_S& ctx);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "tnq/context.h"
+#include "tnq/requests.h"
 
 Result TNQ_ProcDeleteSubscribeDataJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
 
@@ -9,3 +10,40 @@ Result TNQ_CreateDeleteSubscribeDataJob(uint32_t pid, TNQ_LOCAL_S& ctx);
 
 void TNQ_IngressDeleteCBfdSessionByBfdMode(TNQ_TUNNEL_CB_S& tunnel, uint32_t xcIndex, uint8_t bfdMode,
                                            TNQ_LOCAL_S& ctx);
+
+// The session and subscription at the TP OAM component go by the tunnel's name index.
+void TNQ_ProcAddTnlTpoamReqMode(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
+void TNQ_ProcDelTnlTpoamReqMode(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
+Result TNQ_UpdateTnlOamInfo(const TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
+void TNQ_UpdateEgressOamInfoByBackWardStid(uint32_t stId, TNQ_LOCAL_S& ctx);
+void TNQ_UpdateTpoamTnlSessionForStaticLsp(const OamParameters& oam, TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
+
+// What an update has made of one slot. The modes hold BfdModeBit.
+struct LspSlotChange {
+    uint32_t oldXcIndex;
+    uint32_t newXcIndex;
+    uint8_t oldBfdMode;
+    uint8_t newBfdMode;
+};
+
+// What else it has changed that the slot's BFD sessions depend on.
+struct BfdInputChanges {
+    bool parameters;
+    bool crc;
+    bool reversePath;
+};
+
+void TNQ_UpdateLspInfoForBfd(TNQ_TUNNEL_CB_S& tunnel, const TNQ_COMMON_LSP_TUNNEL_MSG_S& request,
+                             const LspSlotChange& slot, BfdInputChanges changes, SlotRole role, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcBfdUpToUnknow(TNQ_TUNNEL_CB_S& tunnel, const TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_LOCAL_S& ctx);
+// `side` is the primary or the secondary role, for the make-before-break slots too.
+void TNQ_UndoBfdSessionByBfdMode(TNQ_TUNNEL_CB_S& tunnel, uint32_t xcIndex, uint8_t bfdMode, SlotRole side,
+                                 TNQ_LOCAL_S& ctx);
+Result TNQ_UpdateBfdForTnlInfo(const TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_TUNNEL_CB_S& tunnel,
+                               bool reversePathChanged, TNQ_LOCAL_S& ctx);
+// Sets the flag, and never clears it.
+void TNQ_UpdateTunnelBSidAndReverseLabelInfo(const TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_TUNNEL_CB_S& tunnel,
+                                             bool& reversePathChanged, TNQ_LOCAL_S& ctx);
+void TNQ_UpdateP2mpTeTnlBfdInfo(TunnelStateChange change, const TNQ_COMMON_LSP_TUNNEL_MSG_S& request,
+                                TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
+void TNQ_UndoP2mpBfdSession(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);

@@ -1,5 +1,6 @@
 // Stand-ins for what this folder does not do yet. Each gives what it would with its feature unused.
 #include "tnlc/association.h"
+#include "tnlc/gmpls.h"
 #include "tnlc/group.h"
 #include "tnlc/oam.h"
 
@@ -27,3 +28,41 @@ bool TNQ_GetOriginalTunnelFinalInfoForBackup(const OriginalTnlCb&, OriginalTunne
 TNQ_TUNNEL_CB_S* TNQ_GetValidTunnelCbByFWDFtid(uint32_t ftId, TNQ_LOCAL_S& ctx) {
     return ctx.tunnels.byFtId.Find(ftId);
 }
+
+SavedReverseLspInfo TNQ_SaveOldTnlcbReverseLspInfo(const TNQ_TUNNEL_CB_S&) { return std::nullopt; }
+bool TNQ_IsTnlReverseLspKeyChanged(const TNQ_TUNNEL_CB_S&, const SavedReverseLspInfo&) { return false; }
+void TNQ_ProcTunnelCbReverseLspInfo(TNQ_TUNNEL_CB_S&, const TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) {}
+
+void TNQ_ProcAddTnlTpoamReqMode(TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {}
+void TNQ_ProcDelTnlTpoamReqMode(TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {}
+Result TNQ_UpdateTnlOamInfo(const TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+void TNQ_UpdateEgressOamInfoByBackWardStid(uint32_t, TNQ_LOCAL_S&) {}
+void TNQ_UpdateTpoamTnlSessionForStaticLsp(const OamParameters&, TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {}
+void TNQ_UpdateLspInfoForBfd(TNQ_TUNNEL_CB_S&, const TNQ_COMMON_LSP_TUNNEL_MSG_S&, const LspSlotChange&,
+                             BfdInputChanges, SlotRole, TNQ_LOCAL_S&) {}
+Result TNQ_ProcBfdUpToUnknow(TNQ_TUNNEL_CB_S&, const TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+void TNQ_UndoBfdSessionByBfdMode(TNQ_TUNNEL_CB_S&, uint32_t, uint8_t, SlotRole, TNQ_LOCAL_S&) {}
+Result TNQ_UpdateBfdForTnlInfo(const TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_TUNNEL_CB_S&, bool, TNQ_LOCAL_S&) {
+    return TNQ_OK;
+}
+void TNQ_UpdateTunnelBSidAndReverseLabelInfo(const TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_TUNNEL_CB_S&, bool&,
+                                             TNQ_LOCAL_S&) {}
+void TNQ_UpdateP2mpTeTnlBfdInfo(TunnelStateChange, const TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {
+}
+void TNQ_UndoP2mpBfdSession(TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {}
+
+void TNQ_ProcAddTnlGmplsBindIf(TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {}
+void TNQ_ProcDelTnlGmplsBindIf(TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {}
+void TNQ_UpdateGmplsTunnelInfo(const TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_TUNNEL_CB_S&, TunnelStateChange, TNQ_LOCAL_S&) {}
+Result TNQ_GMPLS_ProcLspSrlg(TNQ_TUNNEL_CB_S&, const TNQ_LSP_KEY_S*, const TNQ_SRLG_LIST_S*, TNQ_LOCAL_S&) {
+    return TNQ_OK;
+}
+
+Result TNQ_ProcessUpdTnlGrp(const TNQ_TNLGRP_MSG_S&, bool, TNQ_LOCAL_S&) { return TNQ_ERR; }
+Result TNQ_ProcessUpdOrCreateAssoTnlGrp(const TNQ_ASSO_TNLGRP_MSG_S&, bool, TNQ_LOCAL_S&) { return TNQ_ERR; }
+void TNQ_ProcAssociGrpTnlStatusChg(const TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {}
+void TNQ_UpdateTnlCbGrpIndex(uint32_t, uint32_t, uint32_t, TNQ_LOCAL_S&) {}
+void TNQ_UpdateTnlCbOriginalFtid(uint32_t, uint32_t, TNQ_LOCAL_S&) {}
+void TNQ_DeleteOriginalTnlCb(uint32_t, TNQ_LOCAL_S&) {}
+void TNQ_DeleteAssociateTunnelGroupCb(AssociTunnelGroupCb*&, TNQ_LOCAL_S&) {}
+void TNQ_GetAssoTnlGrpKeyByTnlKey(TNQ_ASSOCI_TNL_GRP_KEY_S&, uint32_t, uint32_t, TNQ_LOCAL_S&) {}

@@ -1,0 +1,7 @@
+// LSPs whose path is a stack of SRv6 SIDs.
+#pragma once
+
+#include "tnq/context.h"
+
+Result TNQ_ProcIpv6SIDSubOrUnsub(TNQ_SRH_SID_STACK_S& stack, bool subscribe, TNQ_LOCAL_S& ctx);
+void TNQ_ProcStalingIpv6Lsp(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
