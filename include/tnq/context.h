@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tnq/result.h"
+#include "tnq/state/bandwidth.h"
 #include "tnq/state/client.h"
 #include "tnq/state/config.h"
 #include "tnq/state/counters.h"
@@ -19,6 +20,7 @@
 #include "tnq/state/peers.h"
 #include "tnq/state/pipe.h"
 #include "tnq/state/timers.h"
+#include "tnq/state/tunnel_agent.h"
 #include "tnq/state/tunnel_store.h"
 #include "tnq/state/work.h"
 #include "zok/bytes.h"
@@ -42,6 +44,8 @@ struct TNQ_LOCAL_S {
 
     ClientState client;
     FesState fes;
+    BandwidthState bandwidth;
+    TnlmState tunnelAgent;
     BackupState ha;
     OverloadState overload;
 };

@@ -47,6 +47,7 @@ struct Reports {
     std::deque<DebugPrint> debug;
     std::deque<LogRecord> diagnostics;
     std::deque<LogRecord> events;
+    std::deque<LogRecord> syslog;
     std::deque<AlarmReport> alarms;
 
     template <class Record>

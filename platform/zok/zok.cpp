@@ -55,3 +55,11 @@ ZOK_SYSTIME_S ZOK_SystimeFromMs(uint64_t msSince1970) {
         .millisecond = static_cast<uint32_t>(time.subseconds().count()),
     };
 }
+
+void ZOK_syslog(uint32_t severity, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    zok::Reports::Keep(zok::Service<zok::Reports>().syslog,
+                       {ZOK_SystimeMs(), severity, zok::FormatText(format, arguments)});
+    va_end(arguments);
+}

@@ -55,3 +55,7 @@ ZOK_RESULT ZOK_HandleFinalize(ZOK_MEM_HANDLE& handle);
 // An uninitialised block aligned for any type, or null.
 void* ZOK_Malloc_F(ZOK_MEM_HANDLE handle, size_t size, const char* file, uint32_t line);
 void ZOK_Free_F(void* block, const char* file, uint32_t line);
+
+// A line for the system log. The board keeps it with its severity as the record's id (host/reports.h).
+inline constexpr uint32_t ZOK_SYSLOG_INFO = 6;
+[[gnu::format(printf, 2, 3)]] void ZOK_syslog(uint32_t severity, const char* format, ...);

@@ -108,3 +108,16 @@ void TNQ_DestroyLog(TNQ_LOCAL_S& ctx) {
     TNQ_Delete(ctx.debug.trace.data());
     ctx.debug.trace = {};
 }
+
+void TNQ_LogPerfTest(const TNQ_LOCAL_S& ctx, const char* format, ...) {
+    DebugText text;
+    va_list arguments;
+    va_start(arguments, format);
+    text.AppendV(format, arguments);
+    va_end(arguments);
+
+    ZOK_SYSTIME_S now;
+    ZOK_GMT_SystimeGet(now);
+    ZOK_syslog(ZOK_SYSLOG_INFO, "[%02u:%02u:%02u:%03u]:perf-test [%4s-0x%08x]%s", now.hour, now.minute, now.second,
+               now.millisecond, "TNQ", ctx.self.TnqCid, text.c_str());
+}

@@ -1,0 +1,30 @@
+// The state towards the tunnel agent beyond its peer record.
+#pragma once
+
+#include "tnq/peer.h"
+
+struct TnlmState {
+    // Of the peer that last spoke on the agent's interface. Sending a tunnel sets it to CompType::Tnlm, the
+    // only type for which there is a channel.
+    CompType type;
+    uint64_t batchStartTick;
+
+    uint32_t badDownloads;
+    uint32_t droppedWhileUnavailable;
+    uint32_t refusedVerifications;
+
+    // Messages with a class that their type does not allow.
+    uint32_t badSmoothRequests;
+    uint32_t badVerifyRequests;
+    uint32_t badBeginAnswers;
+    uint32_t badProducerBeginAnswers;
+    uint32_t badProducerAnswers;
+    uint32_t badMisorderEvents;
+
+    uint32_t untimelyBeginAnswers;
+    uint32_t untimelyEndAnswers;
+    uint32_t failedBeginAnswers;
+    uint32_t failedEndAnswers;
+    uint32_t beginCancelFailures;
+    uint32_t dataCancelFailures;
+};
