@@ -13,6 +13,7 @@
 #include "tnq/state/ha.h"
 #include "tnq/state/identity.h"
 #include "tnq/state/jobs.h"
+#include "tnq/state/lsp_control.h"
 #include "tnq/state/lsp_store.h"
 #include "tnq/state/memory.h"
 #include "tnq/state/overload.h"
@@ -41,6 +42,7 @@ struct TNQ_LOCAL_S {
     LspStore lsps;
     TunnelStore tunnels;
     ObjectCounters counts;
+    LspControlState lspc;
 
     ClientState client;
     FesState fes;

@@ -38,6 +38,7 @@ struct TNQ_IN_SEGMENT_CB_S {
     bool ActiveFlag;      // the one whose key the LSP mirrors
     bool NoNeedRelLabel;  // the label is shared, and stays when this segment goes
     bool labelCounted;    // see TNQ_CountInSegLabel
+    bool awaitsDownload;  // its label came when no request waited for it any more
     uint8_t FirmDuctEnable;
     uint8_t AgingState;
     uint8_t InLabelVer;
@@ -161,6 +162,7 @@ inline constexpr uint8_t TNQ_GFD_SUB_STATE_TIMEOUT = 7;
 enum LspTraceBit : uint32_t {
     TNQ_LSP_TRACE_BFD_ADDED = 0x1,
     TNQ_LSP_TRACE_SRTE_ADDED = 0x2,
+    TNQ_LSP_TRACE_UPDATED = 0x8,
     TNQ_LSP_TRACE_SRTE_DELETED = 0x10,
     TNQ_LSP_TRACE_STACK_RELEASED = 0x20,
     TNQ_LSP_TRACE_SMOOTHED = 0x200,

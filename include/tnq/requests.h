@@ -11,12 +11,17 @@ enum class AnswerCode : uint8_t {
     None = 0,
     Success = 1,
     Failed = 2,
+    Preempted = 3,
     InvalidData = 4,
     Unavailable = 7,  // a server is missing or has refused, or the backup database is still recovering
     InvalidLsp = 13,
     NoTunnel = 53,
     OtherInstance = 54,  // the LSP belongs to another RSVP instance
+    ColorCheckFailed = 66,
+    StyleCheckFailed = 67,
     WrongBindIf = 69,
+    ResourceRefused = 70,  // to the static LSP manager, as is the next
+    ResourceGranted = 71,
 };
 
 // ---- Tunnels ----

@@ -152,6 +152,24 @@ public:
     // The elements from `key` on, for a range-for.
     Walk From(const Key& key) const { return {*this, FindOrNext(key)}; }
 
+    // Stands for an element across a call that may free it. It is sought again, by its key, only if
+    // anything has left the tree since.
+    class Tracked {
+    public:
+        Tracked(const Tree& tree, Element& element)
+            : tree_(tree), element_(&element), erasures_(tree.erasures_), key_(KeyOf(element)) {}
+
+        Element* Get() const { return erasures_ == tree_.erasures_ ? element_ : tree_.Find(key_); }
+
+    private:
+        const Tree& tree_;
+        Element* element_;
+        uint32_t erasures_;
+        Key key_;
+    };
+
+    Tracked Track(Element& element) const { return {*this, element}; }
+
 private:
     static Element* ElementOf(TreeLink* link) { return boost::intrusive::get_parent_from_member(link, Link); }
     Element* ElementOrNull(TreeLink* link) const { return link == &header_ ? nullptr : ElementOf(link); }
