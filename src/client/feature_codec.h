@@ -26,6 +26,10 @@ void TNQ_DecSubTlvP2mpTeBfdInfo(const Tlv& tlv, TNQ_COMMON_LSP_TUNNEL_MSG_S& req
 
 // Static LSPs.
 Result TNQ_RspSlspmLspMsgWithLspCb(const TNQ_LSP_CB_S& lsp, AnswerCode code, SlspResource resource, TNQ_LOCAL_S& ctx);
+Result TNQ_RspSlspmLspMsgWithCtrlCb(const TNQ_LSP_CTRL_CB_S& ctrl, SlspResource resource, AnswerCode code,
+                                    TNQ_LOCAL_S& ctx);
+Result TNQ_RspSlspmLspMsgWithResetLsp(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
+Result TNQ_OutBwFsmBwUpdate(const TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCAL_S& ctx);
 
 // Makes `lspKey` that of the direction's working LSP. For any other direction it must name a ring LSP type already.
 Result TNQ_RING_DecSubsKeyToRingLspKey(const TNQ_SUBS_RING_KEY_S& key, TNQ_LSP_KEY_S& lspKey);

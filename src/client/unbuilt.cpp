@@ -1,5 +1,6 @@
 // Stand-ins for what this folder does not do yet. Each gives what it would with its feature unused.
 #include "client/feature_codec.h"
+#include "client/subscription.h"
 
 // feature_codec.h
 void TNQ_DecSubTlvBfdInfo(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) {}
@@ -31,6 +32,26 @@ void TNQ_EncodeTlvTnqiNotifyLspCrcErr(const TnqiLspEntry&, TlvWriter&, TNQ_LOCAL
 void TNQ_DecSubTlvGmplsBindingInfo(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) {}
 Result TNQ_GMPLS_DecSubTlvLspSrlg(const Tlv&, TNQ_SRLG_LIST_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_RspSlspmLspMsgWithLspCb(const TNQ_LSP_CB_S&, AnswerCode, SlspResource, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_RspSlspmLspMsgWithCtrlCb(const TNQ_LSP_CTRL_CB_S&, SlspResource, AnswerCode, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_RspSlspmLspMsgWithResetLsp(const TNQ_LSP_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_OutBwFsmBwUpdate(const TNQ_OUT_SEGMENT_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 Result TNQ_DecTlvSmoothTnlGrp(const Tlv&, TNQ_TNLGRP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
 Result TNQ_DecTlvSmoothAssociTnlGrp(const Tlv&, TNQ_ASSO_TNLGRP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
+
+// subscription.h
+Result TNQ_SendUnsubsTnnlInfoToSingleComp(const TNQ_SUBSCRIBE_INFO_S&, const TNQ_SUBSCRIBE_TNNL_CB_S*, TNQ_LOCAL_S&) {
+    return TNQ_OK;
+}
+Result TNQ_SendSubsTnnlInfoToSingleComp(const TNQ_SUBSCRIBE_INFO_S&, const TNQ_SUBSCRIBE_TNNL_CB_S&, TNQ_LOCAL_S&) {
+    return TNQ_OK;
+}
+Result TNQ_SendUnsubsLspInfo(const TNQ_SUBSCRIBE_INFO_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SendSubsLspInfo(const TNQ_SUBS_LSP_KEY_S&, const TNQ_SUBS_COMP_INFO_S&, const TNQ_SUBSCRIBE_INFO_S&,
+                           uint32_t, TNQ_LOCAL_S&) {
+    return TNQ_OK;
+}
+Result TNQ_SendSubsLspInfoToSingnleComp(const TNQ_SUBSCRIBE_LSP_CB_S&, const TNQ_SUBSCRIBE_INFO_S&, uint32_t,
+                                        TNQ_LOCAL_S&) {
+    return TNQ_OK;
+}

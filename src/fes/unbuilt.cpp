@@ -48,6 +48,7 @@ NO_PACKER(TNQ_PackFesiTlvRingNextNode, FesiRingNextNodeEntry)
 // feature_download.h
 void TNQ_DownloadToAllFESForSlsp(TNQ_LSP_CB_S&, FESI_OPER_E, TNQ_LOCAL_S&) {}
 void TNQ_SendFesIlmMsgForBackupLabel(uint32_t, uint32_t, uint32_t, TNQ_LOCAL_S&) {}
+void TNQ_DownloadToAllFESForSrhSidStack(TNQ_SRH_SID_STACK_S&, FESI_OPER_E, TNQ_LOCAL_S&) {}
 void TNQ_DownloadToAllFESForSrTpRemoteLabel(const TNQ_SRTP_REMOTE_LABEL_CB_S&, FESI_OPER_E, TNQ_LOCAL_S&) {}
 
 void TNQ_DownloadToAllFesForGmplsUni(uint32_t, FESI_OPER_E, TNQ_LOCAL_S&) {}

@@ -4,3 +4,6 @@
 #include "tnq/context.h"
 
 Result TNQ_ProcGmplsDelDataLinkResJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
+
+// Up only with the segments that its role needs, in both directions.
+void TNQ_UpdateGmplsLspState(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);

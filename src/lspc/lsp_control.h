@@ -89,8 +89,8 @@ void TNQ_ProcReserveBwRspMsg(const BandwidthAnswer& answer, TNQ_LOCAL_S& ctx);
 // The whole message, header included.
 Result TNQ_ProcPreemptLspIndMsg(Bytes message, TNQ_LOCAL_S& ctx);
 
-void TNQ_ProcLabelRspMsg(const LabelAnswer& answer, TNQ_LOCAL_S& ctx);
-void TNQ_ProcSpecifyLabelRspMsg(const LabelAnswer& answer, TNQ_LOCAL_S& ctx);
+void TNQ_ProcLabelRspMsg(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx);
+void TNQ_ProcSpecifyLabelRspMsg(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx);
 void TNQ_WithdrawOneLabel(uint32_t label, LabelPool pool, TNQ_LOCAL_S& ctx);
 
 // ---- Updates (update.cpp) ----

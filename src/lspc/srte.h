@@ -13,3 +13,7 @@ void TNQ_DeleteTunnelBindingSidInfo(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 
 void TNQ_UpdateTnlColorInfo(const TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 void TNQ_ProcessDelSRTELspByDelTunnel(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
+
+// Reads only the request's key.
+void TNQ_ProcessDelSrTeLsp(const TNQ_COMMON_LSP_MSG_S& request, bool waitForStandby, TNQ_LOCAL_S& ctx);
+void TNQ_GetSlaSubLspKeyForBindingSid(const TNQ_TUNNEL_CB_S& tunnel, TNQ_SUBS_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);

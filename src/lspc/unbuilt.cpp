@@ -1,5 +1,6 @@
 // Stand-ins for what this folder does not do yet. Each gives what it would with its feature unused.
 #include "lspc/gmpls.h"
+#include "lspc/p2mp.h"
 #include "lspc/srh.h"
 #include "lspc/srte.h"
 #include "lspc/static_lsp.h"
@@ -8,9 +9,12 @@
 Result TNQ_ProcSlspPromptJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
 
 // gmpls.h
+void TNQ_UpdateGmplsLspState(TNQ_LSP_CB_S&, TNQ_LOCAL_S&) {}
 Result TNQ_ProcGmplsDelDataLinkResJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
 
 // srte.h
+void TNQ_GetSlaSubLspKeyForBindingSid(const TNQ_TUNNEL_CB_S&, TNQ_SUBS_LSP_KEY_S&, TNQ_LOCAL_S&) {}
+void TNQ_ProcessDelSrTeLsp(const TNQ_COMMON_LSP_MSG_S&, bool, TNQ_LOCAL_S&) {}
 void TNQ_AddTunnelBindingSidInfo(TNQ_TUNNEL_CB_S&, uint32_t, uint32_t, TNQ_LOCAL_S&) {}
 void TNQ_DeleteTunnelBindingSidInfo(TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {}
 void TNQ_ProcBindingSidAllocFail(uint32_t, uint32_t, TNQ_LOCAL_S&) {}
@@ -20,3 +24,7 @@ void TNQ_ProcStalingIpv6Lsp(TNQ_LSP_CB_S&, TNQ_LOCAL_S&) {}
 
 void TNQ_UpdateTnlColorInfo(const TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {}
 void TNQ_ProcessDelSRTELspByDelTunnel(TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {}
+
+// p2mp.h
+void TNQ_CheckSegmentValid(const TNQ_LSP_CB_S&, const TNQ_REL_LSP_MSG_S&, TNQ_LOCAL_S&) {}
+void TNQ_ProcLspLeafChange(TNQ_LSP_CB_S&, TNQ_LOCAL_S&) {}
