@@ -28,7 +28,9 @@ void Router::Kill(ControlBoard& board) {
 
 void Router::PromoteStandby() {
     SetMaster(Standby());
+    tunnelAgent.LoseContact();
     Require(haAgent.Promote(Master()), Master(), "its promotion");
+    if (tunnelAgentStarted_) tunnelAgent.Start();
     for (Client* client : startedClients_) client->Register();
     Settle();
 }
@@ -92,6 +94,35 @@ void Router::StartEngines() {
     Settle();
 }
 
+void Router::StartResourceManager() {
+    Join(cfgi::kResm, resm);
+    Settle();
+}
+
+void Router::StartTunnelAgent() {
+    Join(cfgi::kTnlm, tunnelAgent);
+    tunnelAgentStarted_ = true;
+    Settle();
+    tunnelAgent.Start();
+    Settle();
+}
+
+void Router::RestartResourceManager() {
+    resm.Crash();
+    haAgent.SetUnavailable(resm.id);
+    haAgent.SetAvailable(resm.id);
+    Settle();
+}
+
+void Router::RestartTunnelAgent() {
+    tunnelAgent.Crash();
+    haAgent.SetUnavailable(tunnelAgent.id);
+    haAgent.SetAvailable(tunnelAgent.id);
+    Settle();
+    tunnelAgent.Start();
+    Settle();
+}
+
 std::vector<std::string> Router::ShutDown() {
     std::vector<std::string> faults;
     for (ControlBoard* board : {&firstBoard, &secondBoard}) {
@@ -100,6 +131,8 @@ std::vector<std::string> Router::ShutDown() {
     }
     for (ForwardingEngine* each : {&engine, &secondEngine})
         std::ranges::move(each->TakeFaults(), std::back_inserter(faults));
+    std::ranges::move(resm.TakeFaults(), std::back_inserter(faults));
+    std::ranges::move(tunnelAgent.TakeFaults(), std::back_inserter(faults));
     return faults;
 }
 

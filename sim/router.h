@@ -6,8 +6,10 @@
 #include "sim/forwarding_engine.h"
 #include "sim/ha_agent.h"
 #include "sim/peer.h"
+#include "sim/resource_manager.h"
 #include "sim/rsvp.h"
 #include "sim/tem.h"
+#include "sim/tunnel_agent.h"
 
 namespace sim {
 
@@ -38,6 +40,12 @@ public:
     void Join(cfgi::CompType type, const Endpoint& peer);
     // Joins both forwarding engines and takes them through their first resynchronisation.
     void StartEngines();
+    // Each joins its server and takes it through its first smoothing. Both go on with every new master.
+    void StartResourceManager();
+    void StartTunnelAgent();
+    // The server dies, the HA framework says so, and it comes back empty.
+    void RestartResourceManager();
+    void RestartTunnelAgent();
 
     // Joins a client and has it register. Once started, it registers again with every new master.
     void StartClient(Client& client);
@@ -57,6 +65,8 @@ public:
     HaAgent haAgent{bus};
     ForwardingEngine engine{bus, kEnginePid, "engine-1"};
     ForwardingEngine secondEngine{bus, kEnginePid + 1, "engine-2"};
+    ResourceManager resm{bus};
+    TunnelAgent tunnelAgent{bus};
     TemClient tem{bus};
     RsvpClient rsvp{bus};
 
@@ -71,6 +81,7 @@ private:
     ControlBoard* master_ = nullptr;
     std::deque<RsvpClient> moreRsvp_;
     std::vector<Client*> startedClients_;
+    bool tunnelAgentStarted_ = false;
 };
 
 }  // namespace sim

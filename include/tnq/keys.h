@@ -457,6 +457,11 @@ struct TNQ_SUBS_RING_KEY_S {
     uint8_t SinkNodeId;
 };
 
+// As the resource manager knows a ring: by direction, without a sink.
+inline int TNQ_CompareRingKey(const TNQ_SUBS_RING_KEY_S& a, const TNQ_SUBS_RING_KEY_S& b) {
+    return CompareInOrder(a.RingId, b.RingId, a.direction, b.direction);
+}
+
 struct TNQ_SUBS_LSP_KEY_S {
     SubsLspKeyType usLspKeyType;
     union {

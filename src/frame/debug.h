@@ -68,7 +68,7 @@ void TNQ_Slave_CheckLogFlag();
 [[gnu::cold, gnu::format(printf, 2, 3)]] void TNQ_TraceInfoToBuf(TNQ_LOCAL_S& ctx, const char* format, ...);
 #define TNQ_TRACE(ctx, ...) (g_uiTNQLogEnable ? TNQ_TraceInfoToBuf(ctx, __VA_ARGS__) : void())
 
-// A line for the system log, behind the time of day and the component's id. For while TnqPerfFlag is set.
+// A line for the system log, behind the time of day and the component's PID. For while TnqPerfFlag is set.
 [[gnu::cold, gnu::format(printf, 2, 3)]] void TNQ_LogPerfTest(const TNQ_LOCAL_S& ctx, const char* format, ...);
 
 // Frees the trace buffer.

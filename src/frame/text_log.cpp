@@ -119,5 +119,5 @@ void TNQ_LogPerfTest(const TNQ_LOCAL_S& ctx, const char* format, ...) {
     ZOK_SYSTIME_S now;
     ZOK_GMT_SystimeGet(now);
     ZOK_syslog(ZOK_SYSLOG_INFO, "[%02u:%02u:%02u:%03u]:perf-test [%4s-0x%08x]%s", now.hour, now.minute, now.second,
-               now.millisecond, "TNQ", ctx.self.TnqCid, text.c_str());
+               now.millisecond, "TNQ", ctx.self.TnqPid, text.c_str());
 }

@@ -25,3 +25,32 @@ Result TNQ_ProcRestoreRingOam(Bytes record, TNQ_LOCAL_S& ctx);
 
 // The lowest ring id, at which jobs start.
 std::optional<uint32_t> TNQ_SLSPM_FirstRing(const TNQ_LOCAL_S& ctx);
+
+// ---- Bandwidth ----
+
+struct BandwidthAnswer;
+namespace tebwi {
+struct Entry;
+}
+
+enum RingBwState : uint8_t {
+    TNQ_RING_BW_STATUS_IDLE_NO_BW = 0,
+    TNQ_RING_BW_STATUS_IDLE = 1,
+    TNQ_RING_BW_STATUS_RESERVED = 2,
+    TNQ_RING_BW_STATUS_RESERVING = 3,
+    TNQ_RING_BW_STATUS_UPDATING = 4,
+};
+
+struct RingBandwidthInfo {
+    uint32_t RingId;
+    RingBwState state;
+    uint32_t RingBandwidth;
+    uint32_t eastIfIndex;
+    uint32_t westIfIndex;
+};
+
+// Of the ring with this id, or else with the next higher.
+std::optional<RingBandwidthInfo> TNQ_SLSPM_FindOrNextRingBandwidth(uint32_t ringId, const TNQ_LOCAL_S& ctx);
+// The probe for the reservation that is answered, or null.
+tebwi::Entry* TNQ_GetUserDataByRingKey(const BandwidthAnswer& answer, TNQ_LOCAL_S& ctx);
+void TNQ_SLSPM_ProcReserveRingBwRspMsg(const BandwidthAnswer& answer, TNQ_LOCAL_S& ctx);

@@ -25,6 +25,13 @@ struct TNQ_SLSPM_BISTATICLSP_S {
 TNQ_SLSPM_STATIC_CRLSP_S* TNQ_SLSPM_GetCrSlspCb(uint32_t lspNameId, TNQ_LOCAL_S& ctx);
 TNQ_SLSPM_BISTATICLSP_S* TNQ_SLSPM_GetBiSlspCb(uint32_t lspNameId, TNQ_LOCAL_S& ctx);
 
+// What is configured for class type 0; both are 0 for an LSP that is not.
+void TNQ_SLSPM_GetStaticCrLspCfgBwInfo(uint32_t lspNameId, uint8_t& bitmap, uint32_t& bandwidth, TNQ_LOCAL_S& ctx);
+void TNQ_SLSPM_GetBiSlspCfgBwInfo(uint32_t lspNameId, SlspDirection direction, uint8_t& bitmap, uint32_t& bandwidth,
+                                  TNQ_LOCAL_S& ctx);
+// Whether there is a bidirectional static LSP of this name, and it is a hard pipe.
+bool TNQ_SLSPM_IsHardPipe(uint32_t lspNameId, TNQ_LOCAL_S& ctx);
+
 // What the clients are told of a static LSP of either kind.
 struct StaticLspSummary {
     NodeRole role;

@@ -9,6 +9,13 @@
 // static_lsp.h
 TNQ_SLSPM_STATIC_CRLSP_S* TNQ_SLSPM_GetCrSlspCb(uint32_t, TNQ_LOCAL_S&) { return nullptr; }
 TNQ_SLSPM_BISTATICLSP_S* TNQ_SLSPM_GetBiSlspCb(uint32_t, TNQ_LOCAL_S&) { return nullptr; }
+void TNQ_SLSPM_GetStaticCrLspCfgBwInfo(uint32_t, uint8_t& bitmap, uint32_t& bandwidth, TNQ_LOCAL_S&) {
+    bandwidth = bitmap = 0;
+}
+void TNQ_SLSPM_GetBiSlspCfgBwInfo(uint32_t, SlspDirection, uint8_t& bitmap, uint32_t& bandwidth, TNQ_LOCAL_S&) {
+    bandwidth = bitmap = 0;
+}
+bool TNQ_SLSPM_IsHardPipe(uint32_t, TNQ_LOCAL_S&) { return false; }
 std::optional<StaticLspSummary> TNQ_SLSPM_DescribeLspOfTunnel(const TNQ_TUNNEL_KEY_S&, const TNQ_LOCAL_S&) {
     return {};
 }
@@ -108,4 +115,9 @@ std::optional<uint32_t> TNQ_SLSPM_FirstStaticCrLspByOutIf(uint32_t, const TNQ_LO
 std::optional<uint32_t> TNQ_SLSPM_FirstStaticCrLspByInIf(uint32_t, const TNQ_LOCAL_S&) { return std::nullopt; }
 
 // ring.h
+std::optional<RingBandwidthInfo> TNQ_SLSPM_FindOrNextRingBandwidth(uint32_t, const TNQ_LOCAL_S&) {
+    return std::nullopt;
+}
+tebwi::Entry* TNQ_GetUserDataByRingKey(const BandwidthAnswer&, TNQ_LOCAL_S&) { return nullptr; }
+void TNQ_SLSPM_ProcReserveRingBwRspMsg(const BandwidthAnswer&, TNQ_LOCAL_S&) {}
 std::optional<uint32_t> TNQ_SLSPM_FirstRing(const TNQ_LOCAL_S&) { return std::nullopt; }
