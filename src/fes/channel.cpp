@@ -209,16 +209,9 @@ void TNQ_SubScribeFes(TNQ_LOCAL_S& ctx) {
     }
 }
 
-FesiControlEntry* TNQ_CreateFesiUserData(Channel channel, TNQ_LOCAL_S& ctx) {
-    auto* entry = TNQ_AllocSendEntry<FesiControlEntry>(channel, ctx);
-    if (!entry) TNQ_FESI_ERROR(ctx, ErrorType::AllocEntry, "Alloc use data failed for fes msg.");
-    return entry;
-}
-
 Result TNQ_VerifyFesiTransNum(Channel channel, const TNQ_FES_REQ_INFO_S& answer, uint32_t oper, TNQ_LOCAL_S& ctx) {
-    FesiControlEntry* probe = TNQ_CreateFesiUserData(channel, ctx);
+    FesiControlEntry* probe = TNQ_CreateFesiUserData(channel, answer.usTableId, ctx);
     if (!probe) return TNQ_ERR;
-    probe->usTableId = answer.usTableId;
 
     static constexpr char kText[] =
         "This fesi ack msg check is %s,[trans_num = 0x%x], [uiRet = %d], [uiOper = 0x%x], [classID = 0x%x]";

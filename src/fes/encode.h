@@ -57,6 +57,13 @@ constexpr FESI_TABLE_ID_E TNQ_FesiTableOfLsp(uint16_t lspType) {
     return lspType & TNQ_LSP_TYPE_P2MP ? FESI_TABLE_P2MP : FESI_TABLE_P2P;
 }
 
+// A GMPLS tunnel is in neither.
+inline std::optional<FESI_TABLE_ID_E> TNQ_FesiTableOfTunnelKey(const TNQ_TUNNEL_KEY_S& key) {
+    if (key.type == TunnelKeyType::P2p || key.IsIpv6()) return FESI_TABLE_P2P;
+    if (key.type == TunnelKeyType::P2mp) return FESI_TABLE_P2MP;
+    return std::nullopt;
+}
+
 constexpr BlackBoxEvent TNQ_FesiBlackBoxEvent(uint16_t oper) {
     if (oper == FESI_OPER_SMOOTH) return BlackBoxEvent::Smooth;
     return oper == FESI_OPER_DELETE ? BlackBoxEvent::Delete : BlackBoxEvent::Update;
@@ -95,6 +102,8 @@ std::optional<FESI_SEQ_TYPE_E> TNQ_FesiSpaceOfDataMsg(uint16_t msgType);
 
 // ---- Tunnels and reverse LSPs (tunnel_encode.cpp) ----
 
+// Of an update: its TLVs alone, and its whole message.
+size_t TNQ_FesiTunnelTlvsSize(const TNQ_TUNNEL_CB_S& tunnel);
 size_t TNQ_CalcBufLenForUpdTnnl(const TNQ_TUNNEL_CB_S& tunnel);
 // TNQ_ERR_NO_ROOM is kept as a last error.
 Result TNQ_CheckBufLenForUpdTnnl(const TNQ_FESI_PACK_INFO_S& pack, const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);

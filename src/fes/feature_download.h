@@ -2,6 +2,7 @@
 #pragma once
 
 #include "fes/pack.h"
+#include "fes/resync.h"
 
 void TNQ_DownloadToAllFESForSlsp(TNQ_LSP_CB_S& lsp, FESI_OPER_E operation, TNQ_LOCAL_S& ctx);
 void TNQ_SendFesIlmMsgForBackupLabel(uint32_t oper, uint32_t label, uint32_t xcIndex, TNQ_LOCAL_S& ctx);
@@ -25,3 +26,8 @@ FesiPacker<const FesiRingNextNodeEntry> TNQ_PackFesiMsgRingNextNode, TNQ_PackFes
 
 void TNQ_DownloadToAllFesForGmplsUni(uint32_t ifIndex, FESI_OPER_E operation, TNQ_LOCAL_S& ctx);
 void TNQ_DownloadToAllFESForSrTeLsp(TNQ_SRTE_STACK_CB_S& stack, FESI_OPER_E operation, TNQ_LOCAL_S& ctx);
+
+// Their stages of a resynchronisation.
+FesiStage TNQ_PackProcFesiSmoothMsgRingInfo, TNQ_PackProcFesiSmoothMsgSLsp, TNQ_PackProcFesiSmoothMsgSrTeIlm,
+    TNQ_PackProcFesiSmoothMsgSrTeStickLabel, TNQ_PackProcFesiSmoothMsgSrhSidStack, TNQ_PackProcFesiSmoothMsgSrhIid,
+    TNQ_PackProcFesiSmoothMsgSrTeRemoteLabel, TNQ_PackProcFesiSmoothMsgBindingSid, TNQ_PackProcFesiSmoothMsgIpv6SrTeLsp;

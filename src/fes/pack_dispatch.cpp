@@ -1,6 +1,6 @@
 // The pack callbacks of the FESI channel, and the table that leads from an operation word to its packers.
 #include "fes/feature_download.h"
-#include "fes/pack.h"
+#include "fes/pack_steps.h"
 #include "ha/active_smoothing.h"
 #include "tnq/text.h"
 #include "zok/dru.h"
@@ -112,7 +112,22 @@ void RecordOverrun(uint32_t oper, uint16_t tableId, const TlvWriter& out, const 
                 0, text.c_str());
 }
 
+bool Fits(const TNQ_FESI_PACK_INFO_S& pack, size_t size, const char* what, const char* lengthName, TNQ_LOCAL_S& ctx) {
+    if (pack.usBufLen >= size) return true;
+    TNQ_FESI_ERROR(ctx, ErrorType::Encode, "The buffer is not enough to pack %s[%s = 0x%zx], [usBufferLen = 0x%x]",
+                   what, lengthName, size, pack.usBufLen);
+    return false;
+}
+
 }  // namespace
+
+bool TNQ_FesiMsgFits(const TNQ_FESI_PACK_INFO_S& pack, size_t size, const char* what, TNQ_LOCAL_S& ctx) {
+    return Fits(pack, size, what, "usMsgLen", ctx);
+}
+
+bool TNQ_FesiTlvFits(const TNQ_FESI_PACK_INFO_S& pack, size_t size, const char* what, TNQ_LOCAL_S& ctx) {
+    return Fits(pack, size, what, "usTlvLen", ctx);
+}
 
 Result TNQ_MmgrFesiPackMsg(Channel channel, uint32_t oper, TNQ_FESI_USER_DATA_S& entry, uint32_t number, TlvWriter& out,
                            TNQ_LOCAL_S& ctx) {

@@ -7,7 +7,6 @@
 #include "display/black_box.h"
 #include "fes/download.h"
 #include "fes/handlers.h"
-#include "fes/pack.h"
 #include "frame/peer_timers.h"
 #include "frame/timers.h"
 #include "ha/fes_smoothing.h"
@@ -110,19 +109,5 @@ Result TNQ_RecvFesBlackoutPeriodOverNotify(const FesMessage& message, TNQ_FES_IN
     TNQ_DeleteTimer(ctx.config.patchLoadTimer, ctx);
     TNQ_ReceiveBlackoutOverRecordBlackBox(ctx);
     TNQ_SendFesAckMsg(fes.channel, message.Request(), fesi::kAckBlackout, ctx);
-    return TNQ_OK;
-}
-
-Result TNQ_PackFesiMsgBlackoutPeriod(const TNQ_FESI_PACK_INFO_S& pack, const FesiAnswerEntry& entry, TlvWriter& out,
-                                     TNQ_LOCAL_S& ctx) {
-    constexpr uint32_t kSize = sizeof(FESI_MSG_HEADER_S);
-    if (pack.usBufLen < kSize) {
-        TNQ_FESI_ERROR(ctx, ErrorType::Encode,
-                       "The buffer is not enough to pack notify msg[usMsgLen = 0x%x], [usBufferLen = 0x%x]", kSize,
-                       pack.usBufLen);
-        return TNQ_ERR_NO_ROOM;
-    }
-    TNQ_INFO(ctx, "encode blackout period msg ack for fes.");
-    TNQ_EncodeMsgFesiBlackoutPeriod(pack, entry.request.usTableId, out);
     return TNQ_OK;
 }

@@ -291,7 +291,7 @@ struct TNQ_FESI_SMOOTH_USER_DATA_S : FesiEntry<FesiEntryKind::Smooth> {
 };
 
 // An entry for a control message or for the probe that matches its answer. A failure is kept as a last error.
-FesiControlEntry* TNQ_CreateFesiUserData(Channel channel, TNQ_LOCAL_S& ctx);
+FesiControlEntry* TNQ_CreateFesiUserData(Channel channel, uint16_t tableId, TNQ_LOCAL_S& ctx);
 
 // Whether `answer` answers the outstanding request `oper` of its table, which is then no longer resent.
 Result TNQ_VerifyFesiTransNum(Channel channel, const TNQ_FES_REQ_INFO_S& answer, uint32_t oper, TNQ_LOCAL_S& ctx);

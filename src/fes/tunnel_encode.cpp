@@ -5,8 +5,8 @@
 // While the labels of an SR-TE tunnel are "down", which means downloaded ahead of the tunnel coming up, the
 // engines are given the cross-connects that were noted then, and not the tunnel's current ones.
 #include "display/black_box.h"
-#include "fes/encode.h"
 #include "fes/feature_encode.h"
+#include "fes/pack_steps.h"
 #include "slspm/static_lsp.h"
 #include "store/lsp_lookup.h"
 
@@ -277,19 +277,17 @@ void TNQ_EncodeTlvFesiDelIPv6TnnlL1(const FesiTunnelEntry& entry, TlvWriter& out
     TNQ_EncodeTlvFesiDelTnnlL2(entry, out, ctx);
 }
 
+size_t TNQ_FesiTunnelTlvsSize(const TNQ_TUNNEL_CB_S& tunnel) {
+    const size_t size = tunnel.Is(TNQ_TNNL_TYPE_P2MP) ? fesi::kP2mpTunnelTlvSize : fesi::kObjectTlvSize<fesi::Tunnel>;
+    return size + (tunnel.Is(TNQ_TNNL_TYPE_IPV6) ? fesi::kObjectTlvSize<fesi::Ipv6Tunnel> : 0);
+}
+
 size_t TNQ_CalcBufLenForUpdTnnl(const TNQ_TUNNEL_CB_S& tunnel) {
-    return fesi::kObjectsOffset +
-           (tunnel.Is(TNQ_TNNL_TYPE_P2MP) ? fesi::kP2mpTunnelTlvSize : fesi::kObjectTlvSize<fesi::Tunnel>)+(
-               tunnel.Is(TNQ_TNNL_TYPE_IPV6) ? fesi::kObjectTlvSize<fesi::Ipv6Tunnel> : 0);
+    return fesi::kObjectsOffset + TNQ_FesiTunnelTlvsSize(tunnel);
 }
 
 Result TNQ_CheckBufLenForUpdTnnl(const TNQ_FESI_PACK_INFO_S& pack, const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
-    const auto needed = static_cast<uint32_t>(TNQ_CalcBufLenForUpdTnnl(tunnel));
-    if (pack.usBufLen >= needed) return TNQ_OK;
-    TNQ_FESI_ERROR(ctx, ErrorType::Encode,
-                   "The buffer is not enough to pack update tnnl msg [usMsgLen = 0x%x], [usBufferLen = 0x%x]", needed,
-                   pack.usBufLen);
-    return TNQ_ERR_NO_ROOM;
+    return TNQ_FesiMsgFits(pack, TNQ_CalcBufLenForUpdTnnl(tunnel), "update tnnl msg ", ctx) ? TNQ_OK : TNQ_ERR_NO_ROOM;
 }
 
 void TNQ_EncodeMsgFesiUpdTnnl(const TNQ_FESI_PACK_INFO_S& pack, const TNQ_TUNNEL_CB_S& tunnel, TlvWriter& out,

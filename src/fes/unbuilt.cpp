@@ -16,6 +16,30 @@ void TNQ_EncodeTlvFesiDelP2mpIlmL2(const FesiIlmEntry&, TlvWriter&, TNQ_LOCAL_S&
 void TNQ_EncodeTlvFesiUpdP2mpNhlfeL2(const TNQ_OUT_SEGMENT_CB_S&, uint16_t, TlvWriter&, TNQ_LOCAL_S&) {}
 void TNQ_EncodeTlvFesiUpdFrrP2mpNhlfeL2(const TNQ_OUT_SEGMENT_CB_S&, uint16_t, TlvWriter&, TNQ_LOCAL_S&) {}
 void TNQ_EncodeTlvFesiDelP2mpNhlfeL2(uint32_t, uint32_t, uint16_t, TlvWriter&, TNQ_LOCAL_S&) {}
+void TNQ_EncTlvFesiSmoothP2mpIlmL(const TNQ_IN_SEGMENT_CB_S&, TlvWriter&, TNQ_LOCAL_S&) {}
+void TNQ_EncodeTlvFesiUpdGmplsUni(const TNQ_TUNNEL_CB_S&, uint16_t, TlvWriter&, TNQ_LOCAL_S&) {}
+
+// feature_download.h: the stages, each of which hands over to the next
+void TNQ_PackProcFesiSmoothMsgRingInfo(FesiPass& pass, TlvWriter&, TNQ_LOCAL_S&) { pass.stage = FESI_STAGE_ILM; }
+void TNQ_PackProcFesiSmoothMsgSLsp(FesiPass& pass, TlvWriter&, TNQ_LOCAL_S&) {
+    pass.lspKey = {};
+    pass.stage = FESI_STAGE_REVERSE_LSP;
+}
+void TNQ_PackProcFesiSmoothMsgSrTeIlm(FesiPass& pass, TlvWriter&, TNQ_LOCAL_S&) { pass.stage = FESI_STAGE_STICK_LABEL; }
+void TNQ_PackProcFesiSmoothMsgSrTeStickLabel(FesiPass& pass, TlvWriter&, TNQ_LOCAL_S&) {
+    pass.stage = FESI_STAGE_SRH_SID_STACK;
+}
+void TNQ_PackProcFesiSmoothMsgSrhSidStack(FesiPass& pass, TlvWriter&, TNQ_LOCAL_S&) { pass.stage = FESI_STAGE_SRH_IID; }
+void TNQ_PackProcFesiSmoothMsgSrhIid(FesiPass& pass, TlvWriter&, TNQ_LOCAL_S&) {
+    pass.stage = FESI_STAGE_ASSOCI_TNL_GRP;
+}
+void TNQ_PackProcFesiSmoothMsgSrTeRemoteLabel(FesiPass& pass, TlvWriter&, TNQ_LOCAL_S&) {
+    pass.stage = FESI_STAGE_BINDING_SID;
+}
+void TNQ_PackProcFesiSmoothMsgBindingSid(FesiPass& pass, TlvWriter&, TNQ_LOCAL_S&) {
+    pass.stage = FESI_STAGE_IPV6_SRTE_LSP;
+}
+void TNQ_PackProcFesiSmoothMsgIpv6SrTeLsp(FesiPass& pass, TlvWriter&, TNQ_LOCAL_S&) { pass.stage = FESI_STAGE_DONE; }
 
 // feature_download.h: the packers
 #define NO_PACKER(name, Entry) \

@@ -478,6 +478,10 @@ inline constexpr size_t kObjectTlvSize = sizeof(FESI_L2_BODY_S) + sizeof(Fields)
 template <class Fields>
 inline constexpr size_t kObjectMsgSize = kObjectsOffset + kObjectTlvSize<Fields>;
 
+// An NHLFE with its FRR NHLFE.
+inline constexpr size_t kProtectedNhlfeSize = 2 * kObjectTlvSize<Nhlfe>;
+
+inline constexpr size_t kGmplsUniTlvSize = 24;
 inline constexpr size_t kP2mpTunnelTlvSize = 36;
 inline constexpr size_t kP2mpIlmTlvSize = 36;
 

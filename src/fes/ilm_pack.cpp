@@ -1,0 +1,150 @@
+// The packers of ILMs and XC attributes. An ILM goes out as it was queued, whatever has become of its LSP. An XC
+// attribute is made from the LSP, so its update is dropped when that no longer has one.
+#include "display/black_box.h"
+#include "fes/pack_steps.h"
+#include "fes/xc_attribute.h"
+#include "store/lsp_lookup.h"
+
+namespace {
+
+// ---- ILMs ----
+
+size_t IlmTlvSize(const FesiIlmEntry& entry) {
+    return entry.LspType & TNQ_LSP_TYPE_P2MP ? fesi::kP2mpIlmTlvSize : fesi::kObjectTlvSize<fesi::Ilm>;
+}
+
+Result TNQ_PackFesiMsgUpdIlm(const TNQ_FESI_PACK_INFO_S& pack, const FesiIlmEntry& entry, TlvWriter& out,
+                             TNQ_LOCAL_S& ctx) {
+    if (!TNQ_FesiMsgFits(pack, fesi::kObjectsOffset + IlmTlvSize(entry), "update ilm msg ", ctx))
+        return TNQ_ERR_NO_ROOM;
+    TNQ_EncodeMsgFesiUpdIlm(pack, entry, out, ctx);
+    return TNQ_OK;
+}
+
+Result TNQ_PackFesiMsgDelIlm(const TNQ_FESI_PACK_INFO_S& pack, const FesiIlmEntry& entry, TlvWriter& out,
+                             TNQ_LOCAL_S& ctx) {
+    if (!TNQ_FesiMsgFits(pack, fesi::kObjectMsgSize<fesi::IlmKey>, "delete ilm msg ", ctx)) return TNQ_ERR_NO_ROOM;
+    TNQ_EncodeMsgFesiDelIlm(pack, entry, out, ctx);
+    return TNQ_OK;
+}
+
+Result TNQ_PackFesiTlvUpdIlm(const TNQ_FESI_PACK_INFO_S& pack, const FesiIlmEntry& entry, TlvWriter& out,
+                             TNQ_LOCAL_S& ctx) {
+    if (!TNQ_FesiTlvFits(pack, IlmTlvSize(entry), "update ilm tlv ", ctx)) return TNQ_ERR_NO_ROOM;
+    TNQ_EncodeTlvFesiUpdIlmL1(entry, pack.usOper, out, ctx);
+    return TNQ_OK;
+}
+
+Result TNQ_PackFesiTlvDelIlm(const TNQ_FESI_PACK_INFO_S& pack, const FesiIlmEntry& entry, TlvWriter& out,
+                             TNQ_LOCAL_S& ctx) {
+    if (!TNQ_FesiTlvFits(pack, fesi::kObjectTlvSize<fesi::IlmKey>, "delete ilm tlv ", ctx)) return TNQ_ERR_NO_ROOM;
+    TNQ_EncodeTlvFesiDelIlmL1(entry, out, ctx);
+    return TNQ_OK;
+}
+
+// ---- XC attributes ----
+
+bool StillHasXcAttr(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    if (!TNQ_LspTypeHasXcAttr(lsp)) {
+        TNQ_ERROR(ctx, "Do not need download xcattr table, [uiLspXcIndex = 0x%x][LspType = %x]", lsp.LspXcIndex,
+                  lsp.LspType);
+        return false;
+    }
+    if (TNQ_IsStaticCrLspBeforeEgress(lsp)) {
+        TNQ_ERROR(ctx, "Do not need download xcattr table, [uiLspXcIndex = 0x%x][LspType = %x][ucLsrRole = %x]",
+                  lsp.LspXcIndex, Raw(lsp.key.type), Raw(lsp.LsrRole));
+        return false;
+    }
+    return true;
+}
+
+Result TNQ_PackFesiMsgUpdXcAttr(const TNQ_FESI_PACK_INFO_S& pack, const FesiXcAttrEntry& entry, TlvWriter& out,
+                                TNQ_LOCAL_S& ctx) {
+    if (!fesi::IsTable(entry.usTableId)) {
+        TNQ_ERROR(ctx, "go error.");
+        return TNQ_OK;
+    }
+    if (!TNQ_FesiMsgFits(pack, fesi::kObjectMsgSize<fesi::XcAttr>, "update egress xc msg ", ctx))
+        return TNQ_ERR_NO_ROOM;
+
+    const TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByXcIndex(entry.uiLspXcIndex, ctx);
+    if (!TNQ_IsNeedUpdateOrDeleteXcAttr(XcAttrOccasion::PackUpdate, lsp, nullptr, nullptr, ctx)) {
+        TNQ_FESI_ERROR(ctx, ErrorType::NotFound, "Do not find the lsp cb, [uiLspXcIndex = 0x%x]", entry.uiLspXcIndex);
+        return TNQ_ERR_CANNOT_PACK;
+    }
+    if (StillHasXcAttr(*lsp, ctx)) TNQ_EncodeMsgFesiUpdXcAttr(pack, *lsp, out, ctx);
+    return TNQ_OK;
+}
+
+Result TNQ_PackFesiMsgDelXcAttr(const TNQ_FESI_PACK_INFO_S& pack, const FesiXcAttrEntry& entry, TlvWriter& out,
+                                TNQ_LOCAL_S& ctx) {
+    if (!TNQ_FesiMsgFits(pack, fesi::kObjectMsgSize<fesi::XcAttrKey>, "delete egress xc tlv ", ctx)) {
+        return TNQ_ERR_NO_ROOM;
+    }
+    FesiMessage message(pack, entry.usTableId, out, ctx);
+    auto tlv = out.Open(TLV_FESI_XC_ATTR);
+    out.AddTlv<fesi::XcAttrKey>(FESI_OPER_DELETE, {entry.uiLspXcIndex, entry.ucLspXcType});
+    TNQ_DEBUG(ctx, DebugLevel::Lsp, "TNQ pack delete egress xc to fes.[uiLspXcIndex=0x%x, ucLspXcType=0x%x]",
+              entry.uiLspXcIndex, entry.ucLspXcType);
+    return TNQ_OK;
+}
+
+Result TNQ_PackFesiTlvUpdXcAttr(const TNQ_FESI_PACK_INFO_S& pack, const FesiXcAttrEntry& entry, TlvWriter& out,
+                                TNQ_LOCAL_S& ctx) {
+    if (!TNQ_FesiTlvFits(pack, fesi::kObjectTlvSize<fesi::XcAttr>, "update egress xc tlv", ctx)) return TNQ_ERR_NO_ROOM;
+
+    const TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByXcIndex(entry.uiLspXcIndex, ctx);
+    if (!lsp) {
+        TNQ_FESI_ERROR(ctx, ErrorType::NotFound, "can't find lsp cb, xcIndex=0x%x", entry.uiLspXcIndex);
+        return TNQ_ERR_CANNOT_PACK;
+    }
+    if (StillHasXcAttr(*lsp, ctx)) TNQ_EncodeTlvFesiUpdXcAttr(*lsp, pack.usOper, out, ctx);
+    return TNQ_OK;
+}
+
+Result TNQ_PackFesiTlvDelXcAttr(const TNQ_FESI_PACK_INFO_S& pack, const FesiXcAttrEntry& entry, TlvWriter& out,
+                                TNQ_LOCAL_S& ctx) {
+    if (!TNQ_FesiTlvFits(pack, fesi::kObjectTlvSize<fesi::XcAttrKey>, "delete egress xc tlv ", ctx)) {
+        return TNQ_ERR_NO_ROOM;
+    }
+    TNQ_EncodeTlvFesiDelXcAttr(entry, out, ctx);
+    return TNQ_OK;
+}
+
+void RecordXcAttr(uint16_t operation, const FesiXcAttrEntry& entry, TNQ_LOCAL_S& ctx) {
+    BlackBoxEvent event = BlackBoxEvent::Invalid;
+    if (TNQ_FesiIsUpdate(operation)) event = BlackBoxEvent::Update;
+    if (operation == FESI_OPER_DELETE) event = BlackBoxEvent::Delete;
+    TNQ_NotifyFesXcAttrRecoredBlackBox(event, entry.uiLspXcIndex, entry.lspKey, ctx);
+}
+
+}  // namespace
+
+Result TNQ_PackFesiMsgIlm(const TNQ_FESI_PACK_INFO_S& pack, const FesiIlmEntry& entry, TlvWriter& out,
+                          TNQ_LOCAL_S& ctx) {
+    return TNQ_PackFesiObjectMsg<TNQ_PackFesiMsgUpdIlm, TNQ_PackFesiMsgDelIlm>(pack, entry, out, ctx);
+}
+
+Result TNQ_PackFesiTlvIlm(const TNQ_FESI_PACK_INFO_S& pack, const FesiIlmEntry& entry, TlvWriter& out,
+                          TNQ_LOCAL_S& ctx) {
+    const Result result = TNQ_PackFesiObjectTlv<TNQ_PackFesiTlvUpdIlm, TNQ_PackFesiTlvDelIlm>(pack, entry, out, ctx);
+    TNQ_NotifyFesIlmRecoredBlackBox(TNQ_FesiBlackBoxEvent(pack.usOper), entry.LspXcIndex, entry.InLabel,
+                                    entry.InIfIndex, ctx);
+    return result;
+}
+
+Result TNQ_PackFesiMsgXcAttr(const TNQ_FESI_PACK_INFO_S& pack, const FesiXcAttrEntry& entry, TlvWriter& out,
+                             TNQ_LOCAL_S& ctx) {
+    const Result result =
+        TNQ_PackFesiObjectMsg<TNQ_PackFesiMsgUpdXcAttr, TNQ_PackFesiMsgDelXcAttr>(pack, entry, out, ctx);
+    RecordXcAttr(pack.usOper, entry, ctx);
+    return result;
+}
+
+Result TNQ_PackFesiTlvXcAttr(const TNQ_FESI_PACK_INFO_S& pack, const FesiXcAttrEntry& entry, TlvWriter& out,
+                             TNQ_LOCAL_S& ctx) {
+    const Result result =
+        TNQ_PackFesiObjectTlv<TNQ_PackFesiTlvUpdXcAttr, TNQ_PackFesiTlvDelXcAttr>(pack, entry, out, ctx);
+    RecordXcAttr(pack.usOper, entry, ctx);
+    return result;
+}

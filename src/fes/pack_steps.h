@@ -1,0 +1,26 @@
+// The steps that the FESI packers have in common.
+#pragma once
+
+#include "fes/pack.h"
+
+// Whether a message, or joined TLVs, of that size fit. A shortage is kept as a last error. `what` runs up to
+// the lengths in its text, so it ends in a blank where the text has one.
+bool TNQ_FesiMsgFits(const TNQ_FESI_PACK_INFO_S& pack, size_t size, const char* what, TNQ_LOCAL_S& ctx);
+bool TNQ_FesiTlvFits(const TNQ_FESI_PACK_INFO_S& pack, size_t size, const char* what, TNQ_LOCAL_S& ctx);
+
+constexpr bool TNQ_FesiIsUpdate(uint16_t operation) {
+    return operation == FESI_OPER_UPDATE || operation == FESI_OPER_SMOOTH;
+}
+
+// Runs an object's update or delete packer. Any other operation joins no message, and cannot begin one.
+template <auto Update, auto Delete, class Entry>
+Result TNQ_PackFesiObjectMsg(const TNQ_FESI_PACK_INFO_S& pack, const Entry& entry, TlvWriter& out, TNQ_LOCAL_S& ctx) {
+    if (TNQ_FesiIsUpdate(pack.usOper)) return Update(pack, entry, out, ctx);
+    return pack.usOper == FESI_OPER_DELETE ? Delete(pack, entry, out, ctx) : TNQ_ERR_CANNOT_PACK;
+}
+
+template <auto Update, auto Delete, class Entry>
+Result TNQ_PackFesiObjectTlv(const TNQ_FESI_PACK_INFO_S& pack, const Entry& entry, TlvWriter& out, TNQ_LOCAL_S& ctx) {
+    if (TNQ_FesiIsUpdate(pack.usOper)) return Update(pack, entry, out, ctx);
+    return pack.usOper == FESI_OPER_DELETE ? Delete(pack, entry, out, ctx) : TNQ_OK;
+}

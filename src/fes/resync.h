@@ -1,0 +1,52 @@
+// The stages of a resynchronisation. Each time the channel packs the pass's entry, the present stage fills one
+// message from its resume key on. A stage that has reached its end, or has nothing for the pass's table, clears
+// its key, names the next stage and gives that one its first key.
+#pragma once
+
+#include "fes/encode.h"
+#include "tnq/walk.h"
+
+using FesiPass = TNQ_FESI_SMOOTH_USER_DATA_S;
+
+// `out` stands behind the message's header and instance TLV.
+using FesiStage = void(FesiPass& pass, TlvWriter& out, TNQ_LOCAL_S& ctx);
+
+// resync_tunnels.cpp
+FesiStage TNQ_PackProcFesiSmoothMsgTnnl, TNQ_PackProcFesiSmoothMsgTnlGrp, TNQ_PackProcFesiSmoothMsgReverseLsp,
+    TNQ_PackProcFesiSmoothMsgAssociTnlGrp;
+
+// resync_lsps.cpp
+FesiStage TNQ_PackProcFesiSmoothMsgLsp, TNQ_PackProcFesiSmoothMsgSrTeLsp;
+
+// What bounds one message of a stage: its room, and the number of objects that one turn may take.
+class FesiStageWalk {
+public:
+    FesiStageWalk(const TlvWriter& out, uint32_t& fullMessages) : out_(out), fullMessages_(fullMessages) {}
+
+    // True at the tree's end. `visit` says false of an object that must wait for the next message.
+    template <class Tree, class Visit>
+    bool Over(const Tree& tree, typename Tree::Key& resumeKey, Visit visit) {
+        return TNQ_WalkWhile(tree, resumeKey, [&](auto& object) { return objects_ < kMaxObjects && visit(object); });
+    }
+
+    // Counts an object that needs so much room, or else the message as full.
+    bool Admit(size_t size) {
+        const bool fits = out_.Room() >= size;
+        ++(fits ? objects_ : fullMessages_);
+        return fits;
+    }
+
+private:
+    static constexpr uint32_t kMaxObjects = 500;
+
+    const TlvWriter& out_;
+    uint32_t& fullMessages_;
+    uint32_t objects_ = 0;
+};
+
+// Sets a resume key to the tree's first key, or to zero; says whether there is one.
+template <class Tree>
+bool TNQ_SeedResumeKey(typename Tree::Key& resumeKey, const Tree& tree) {
+    resumeKey = tree.Empty() ? typename Tree::Key{} : Tree::KeyOf(*tree.First());
+    return !tree.Empty();
+}
