@@ -30,6 +30,7 @@ void Router::PromoteStandby() {
     SetMaster(Standby());
     tunnelAgent.LoseContact();
     Require(haAgent.Promote(Master()), Master(), "its promotion");
+    if (labelAgentStarted_) labelAgent.RequestSmoothing();
     if (tunnelAgentStarted_) tunnelAgent.Start();
     for (Client* client : startedClients_) client->Register();
     Settle();
@@ -94,6 +95,21 @@ void Router::StartEngines() {
     Settle();
 }
 
+void Router::StartServers() {
+    StartEngines();
+    StartLabelAgent();
+    StartResourceManager();
+    StartTunnelAgent();
+}
+
+void Router::StartLabelAgent() {
+    Join(cfgi::kZoban, labelAgent);
+    labelAgentStarted_ = true;
+    Settle();
+    labelAgent.RequestSmoothing();
+    Settle();
+}
+
 void Router::StartResourceManager() {
     Join(cfgi::kResm, resm);
     Settle();
@@ -104,6 +120,13 @@ void Router::StartTunnelAgent() {
     tunnelAgentStarted_ = true;
     Settle();
     tunnelAgent.Start();
+    Settle();
+}
+
+void Router::RestartLabelAgent() {
+    haAgent.SetUnavailable(labelAgent.id);
+    haAgent.SetAvailable(labelAgent.id);
+    labelAgent.Restart();
     Settle();
 }
 

@@ -5,6 +5,7 @@
 #include "sim/control_board.h"
 #include "sim/forwarding_engine.h"
 #include "sim/ha_agent.h"
+#include "sim/label_agent.h"
 #include "sim/peer.h"
 #include "sim/resource_manager.h"
 #include "sim/rsvp.h"
@@ -40,12 +41,16 @@ public:
     void Join(cfgi::CompType type, const Endpoint& peer);
     // Joins both forwarding engines and takes them through their first resynchronisation.
     void StartEngines();
-    // Each joins its server and takes it through its first smoothing. Both go on with every new master.
+    // Each joins its server and takes it through its first smoothing. They go on with every new master.
+    void StartLabelAgent();
     void StartResourceManager();
     void StartTunnelAgent();
     // The server dies, the HA framework says so, and it comes back empty.
+    void RestartLabelAgent();
     void RestartResourceManager();
     void RestartTunnelAgent();
+    // The engines and the three servers: all that a client needs to be told "ready".
+    void StartServers();
 
     // Joins a client and has it register. Once started, it registers again with every new master.
     void StartClient(Client& client);
@@ -65,6 +70,7 @@ public:
     HaAgent haAgent{bus};
     ForwardingEngine engine{bus, kEnginePid, "engine-1"};
     ForwardingEngine secondEngine{bus, kEnginePid + 1, "engine-2"};
+    LabelAgent labelAgent{bus};
     ResourceManager resm{bus};
     TunnelAgent tunnelAgent{bus};
     TemClient tem{bus};
@@ -81,6 +87,7 @@ private:
     ControlBoard* master_ = nullptr;
     std::deque<RsvpClient> moreRsvp_;
     std::vector<Client*> startedClients_;
+    bool labelAgentStarted_ = false;
     bool tunnelAgentStarted_ = false;
 };
 

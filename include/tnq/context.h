@@ -13,6 +13,7 @@
 #include "tnq/state/ha.h"
 #include "tnq/state/identity.h"
 #include "tnq/state/jobs.h"
+#include "tnq/state/labels.h"
 #include "tnq/state/lsp_control.h"
 #include "tnq/state/lsp_store.h"
 #include "tnq/state/memory.h"
@@ -46,6 +47,7 @@ struct TNQ_LOCAL_S {
 
     ClientState client;
     FesState fes;
+    LabelAgentState labelAgent;
     BandwidthState bandwidth;
     TnlmState tunnelAgent;
     BackupState ha;

@@ -22,43 +22,50 @@ struct BodyHead {
 };
 static_assert(sizeof(BodyHead) == 8);
 
-template <class WriteValue>
-ZOBAN_RESULT Append(uint16_t type, Buffer buffer, WriteValue writeValue) {
-    const size_t length = ZOBAN_GetMsgLength(buffer);
-    if (length < sizeof(Head) || length > buffer.size()) return ZOBAN_BAD_MESSAGE;
-
-    TlvWriter out(buffer.subspan(length));
-    {
-        const auto tlv = out.Open(type);
-        writeValue(out);
+template <class Write>
+ZOBAN_RESULT Append(ZOBAN_MSG_S message, Write write) {
+    TlvWriter& out = message.out;
+    const size_t before = out.Length();
+    write(out);
+    if (out.Overflowed() || message.Length() > UINT16_MAX) {
+        out.Rewind(before);
+        return ZOBAN_NO_ROOM;
     }
-    if (out.Overflowed() || length + out.Length() > UINT16_MAX) return ZOBAN_NO_ROOM;
-    Store(buffer, offsetof(Head, length), be16(length + out.Length()));
+    Store(message.begun.empty() ? out.Written() : message.begun, offsetof(Head, length), be16(message.Length()));
     return ZOBAN_OK;
 }
 
-ZOBAN_RESULT AppendOneLabel(ZOBAN_TLV_TYPE_E type, be32 label, Bytes userData, Buffer buffer) {
-    return ZOBAN_BuildResMsgBody(type, {.labels = BytesOf(label), .userData = userData}, buffer);
+template <class WriteValue>
+ZOBAN_RESULT AppendTlv(uint16_t type, ZOBAN_MSG_S message, WriteValue writeValue) {
+    if (message.Length() < sizeof(Head)) return ZOBAN_BAD_MESSAGE;
+    return Append(message, [&](TlvWriter& out) {
+        const auto tlv = out.Open(type);
+        writeValue(out);
+    });
+}
+
+ZOBAN_RESULT AppendOneLabel(ZOBAN_TLV_TYPE_E type, be32 label, Bytes userData, ZOBAN_MSG_S message) {
+    return ZOBAN_BuildResMsgBody(type, {.labels = BytesOf(label), .userData = userData}, message);
 }
 
 }  // namespace
 
-ZOBAN_RESULT ZOBAN_BuildZobanMsgHead(const ZOBAN_MSG_HEAD_S& head, Buffer buffer) {
+ZOBAN_RESULT ZOBAN_BuildZobanMsgHead(const ZOBAN_MSG_HEAD_S& head, ZOBAN_MSG_S message) {
     const uint8_t flags = head.isAnswer ? ZOK_MSG_FLAG_ACK : 0;
     const Head bytes{sizeof(Head), flags, head.type, head.transNum, head.poolId, head.extHeadCount};
-    return Store(buffer, 0, bytes) ? ZOBAN_OK : ZOBAN_NO_ROOM;
+    return Append(message, [&](TlvWriter& out) { out.Add(bytes); });
 }
 
-ZOBAN_RESULT ZOBAN_BuildExtMsgHead(ZOBAN_EXT_HEAD_E kind, Bytes value, Buffer buffer) {
-    return Append(kind, buffer, [&](TlvWriter& out) { out.AddBytes(value); });
+ZOBAN_RESULT ZOBAN_BuildExtMsgHead(ZOBAN_EXT_HEAD_E kind, Bytes value, ZOBAN_MSG_S message) {
+    return AppendTlv(kind, message, [&](TlvWriter& out) { out.AddBytes(value); });
 }
 
-ZOBAN_RESULT ZOBAN_BuildMsgTLV(ZOBAN_TLV_TYPE_E type, Bytes value, Buffer buffer) {
-    return Append(type, buffer, [&](TlvWriter& out) { out.AddBytes(value); });
+ZOBAN_RESULT ZOBAN_BuildMsgTLV(ZOBAN_TLV_TYPE_E type, Bytes value, ZOBAN_MSG_S message) {
+    return AppendTlv(type, message, [&](TlvWriter& out) { out.AddBytes(value); });
 }
 
-ZOBAN_RESULT ZOBAN_BuildResMsgBody(ZOBAN_TLV_TYPE_E type, const ZOBAN_RES_BODY_S& body, Buffer buffer) {
-    return Append(type, buffer, [&](TlvWriter& out) {
+ZOBAN_RESULT ZOBAN_BuildResMsgBody(ZOBAN_TLV_TYPE_E type, const ZOBAN_RES_BODY_S& body, ZOBAN_MSG_S message) {
+    return AppendTlv(type, message, [&](TlvWriter& out) {
         out.Add(BodyHead{body.result, static_cast<uint16_t>(body.LabelCount()),
                          static_cast<uint16_t>(body.userData.size())});
         out.AddBytes(body.labels);
@@ -66,31 +73,32 @@ ZOBAN_RESULT ZOBAN_BuildResMsgBody(ZOBAN_TLV_TYPE_E type, const ZOBAN_RES_BODY_S
     });
 }
 
-ZOBAN_RESULT ZOBAN_BuildResRequestMsgBody(Bytes userData, Buffer buffer) {
-    return ZOBAN_BuildResMsgBody(ZOBAN_TLV_REQUEST, {.userData = userData}, buffer);
+ZOBAN_RESULT ZOBAN_BuildResRequestMsgBody(Bytes userData, ZOBAN_MSG_S message) {
+    return ZOBAN_BuildResMsgBody(ZOBAN_TLV_REQUEST, {.userData = userData}, message);
 }
 
-ZOBAN_RESULT ZOBAN_BuildResSpecifyRequestMsgBody(Bytes userData, uint32_t label, Buffer buffer) {
-    return AppendOneLabel(ZOBAN_TLV_SPECIFY_REQUEST, label, userData, buffer);
+ZOBAN_RESULT ZOBAN_BuildResSpecifyRequestMsgBody(Bytes userData, uint32_t label, ZOBAN_MSG_S message) {
+    return AppendOneLabel(ZOBAN_TLV_SPECIFY_REQUEST, label, userData, message);
 }
 
-ZOBAN_RESULT ZOBAN_BuildResFreeMsgBody(uint32_t label, Buffer buffer) {
-    return AppendOneLabel(ZOBAN_TLV_FREE, label, {}, buffer);
+ZOBAN_RESULT ZOBAN_BuildResFreeMsgBody(uint32_t label, ZOBAN_MSG_S message) {
+    return AppendOneLabel(ZOBAN_TLV_FREE, label, {}, message);
 }
 
-ZOBAN_RESULT ZOBAN_BuildResWithdrawACKMsgBody(Buffer buffer) {
-    return ZOBAN_BuildResMsgBody(ZOBAN_TLV_WITHDRAW_ACK, {}, buffer);
+ZOBAN_RESULT ZOBAN_BuildResWithdrawACKMsgBody(ZOBAN_MSG_S message) {
+    return ZOBAN_BuildResMsgBody(ZOBAN_TLV_WITHDRAW_ACK, {}, message);
 }
 
-ZOBAN_RESULT ZOBAN_BuildSmoothUpdataMsgBody(uint32_t label, Buffer buffer) {
-    return AppendOneLabel(ZOBAN_TLV_SMOOTH_DATA, label, {}, buffer);
+ZOBAN_RESULT ZOBAN_BuildSmoothUpdataMsgBody(uint32_t label, ZOBAN_MSG_S message) {
+    return AppendOneLabel(ZOBAN_TLV_SMOOTH_DATA, label, {}, message);
 }
 
-ZOBAN_RESULT ZOBAN_BuildCheckDataMsgBody(uint32_t label, Buffer buffer) {
-    return AppendOneLabel(ZOBAN_TLV_CHECK_DATA, label, {}, buffer);
+ZOBAN_RESULT ZOBAN_BuildCheckDataMsgBody(uint32_t label, ZOBAN_MSG_S message) {
+    return AppendOneLabel(ZOBAN_TLV_CHECK_DATA, label, {}, message);
 }
 
-ZOBAN_RESULT ZOBAN_ModifyLocationInfo(const ZOBAN_LOCATION_S& location, Buffer buffer) {
+ZOBAN_RESULT ZOBAN_ModifyLocationInfo(const ZOBAN_LOCATION_S& location, ZOBAN_MSG_S message) {
+    const Buffer buffer = message.out.Written();
     TlvReader position = ZOBAN_AfterHead(buffer);
     for (uint16_t left = Load<Head>(buffer).extHeadCount; left != 0; --left) {
         const auto extHead = position.Next();

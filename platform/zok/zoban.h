@@ -96,22 +96,30 @@ struct ZOBAN_RES_BODY_S {
     uint32_t Label(size_t i) const { return Load<be32>(labels, i * sizeof(be32)); }
 };
 
-// Building. `buffer` is all the room that the message has, from its first byte on.
+// Building.
 
-ZOBAN_RESULT ZOBAN_BuildZobanMsgHead(const ZOBAN_MSG_HEAD_S& head, Buffer buffer);
-ZOBAN_RESULT ZOBAN_BuildExtMsgHead(ZOBAN_EXT_HEAD_E kind, Bytes value, Buffer buffer);
-ZOBAN_RESULT ZOBAN_BuildMsgTLV(ZOBAN_TLV_TYPE_E type, Bytes value, Buffer buffer);
-ZOBAN_RESULT ZOBAN_BuildResMsgBody(ZOBAN_TLV_TYPE_E type, const ZOBAN_RES_BODY_S& body, Buffer buffer);
+// The message being built. Its first bytes are in `begun` if it was started with another writer.
+struct ZOBAN_MSG_S {
+    TlvWriter& out;
+    Buffer begun = {};
 
-ZOBAN_RESULT ZOBAN_BuildResRequestMsgBody(Bytes userData, Buffer buffer);
-ZOBAN_RESULT ZOBAN_BuildResSpecifyRequestMsgBody(Bytes userData, uint32_t label, Buffer buffer);
-ZOBAN_RESULT ZOBAN_BuildResFreeMsgBody(uint32_t label, Buffer buffer);
-ZOBAN_RESULT ZOBAN_BuildResWithdrawACKMsgBody(Buffer buffer);
-ZOBAN_RESULT ZOBAN_BuildSmoothUpdataMsgBody(uint32_t label, Buffer buffer);
-ZOBAN_RESULT ZOBAN_BuildCheckDataMsgBody(uint32_t label, Buffer buffer);
+    size_t Length() const { return begun.size() + out.Length(); }
+};
 
-// Rewrites the location in the message's ZOBAN_EXT_LOCATION; fails if there is none.
-ZOBAN_RESULT ZOBAN_ModifyLocationInfo(const ZOBAN_LOCATION_S& location, Buffer buffer);
+ZOBAN_RESULT ZOBAN_BuildZobanMsgHead(const ZOBAN_MSG_HEAD_S& head, ZOBAN_MSG_S message);
+ZOBAN_RESULT ZOBAN_BuildExtMsgHead(ZOBAN_EXT_HEAD_E kind, Bytes value, ZOBAN_MSG_S message);
+ZOBAN_RESULT ZOBAN_BuildMsgTLV(ZOBAN_TLV_TYPE_E type, Bytes value, ZOBAN_MSG_S message);
+ZOBAN_RESULT ZOBAN_BuildResMsgBody(ZOBAN_TLV_TYPE_E type, const ZOBAN_RES_BODY_S& body, ZOBAN_MSG_S message);
+
+ZOBAN_RESULT ZOBAN_BuildResRequestMsgBody(Bytes userData, ZOBAN_MSG_S message);
+ZOBAN_RESULT ZOBAN_BuildResSpecifyRequestMsgBody(Bytes userData, uint32_t label, ZOBAN_MSG_S message);
+ZOBAN_RESULT ZOBAN_BuildResFreeMsgBody(uint32_t label, ZOBAN_MSG_S message);
+ZOBAN_RESULT ZOBAN_BuildResWithdrawACKMsgBody(ZOBAN_MSG_S message);
+ZOBAN_RESULT ZOBAN_BuildSmoothUpdataMsgBody(uint32_t label, ZOBAN_MSG_S message);
+ZOBAN_RESULT ZOBAN_BuildCheckDataMsgBody(uint32_t label, ZOBAN_MSG_S message);
+
+// Rewrites the location in the message's ZOBAN_EXT_LOCATION; fails if `out` has written none.
+ZOBAN_RESULT ZOBAN_ModifyLocationInfo(const ZOBAN_LOCATION_S& location, ZOBAN_MSG_S message);
 
 // Parsing.
 

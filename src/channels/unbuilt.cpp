@@ -17,6 +17,7 @@ Result TNQ_ProcIfmMsg(const YAX_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcGlobalIfmSubScribeJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
 
 // arp.h
+Result TNQ_SendArpSmoothMsg(uint32_t, TNQ_COMP_INFO_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 TNQ_ARP_COMP_NODE_S* TNQ_CreateArpCompNode(uint32_t, TNQ_LOCAL_S&) { return nullptr; }
 Result TNQ_CreateArpiMmgrInst(TNQ_ARP_COMP_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SendRegisterArpMsg(TNQ_ARP_COMP_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
@@ -32,6 +33,7 @@ Result TNQ_ProcRm4ApplyServTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return
 Result TNQ_ProcRm6ApplyServTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 // gtpoam.h
+Result TNQ_SendGtpoamHeaderMsg(uint32_t, gtpoami::EntryKind, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_CreateGtpoamiMmgrInst(GtpoamPeer&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_RecvGtpoamiMsg(const YAX_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 

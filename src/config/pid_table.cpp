@@ -7,7 +7,6 @@
 #include "frame/jobs.h"
 #include "frame/peers.h"
 #include "frame/verification.h"
-#include "ha/server_smoothing.h"
 #include "resource/bandwidth.h"
 #include "selfping/socket.h"
 #include "store/rsvp.h"

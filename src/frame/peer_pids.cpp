@@ -10,6 +10,7 @@
 #include "frame/peers.h"
 #include "liveness/bfd.h"
 #include "liveness/gfd.h"
+#include "resource/label.h"
 #include "resource/tunnel_agent.h"
 #include "store/lsp_subscription.h"
 #include "store/tunnel_subscription.h"
@@ -41,8 +42,10 @@ struct Server {
     bool logsDeleting;
     Result (*createChannel)(TNQ_LOCAL_S&);
     void (*clear)(TNQ_COMP_INFO_S&, TNQ_LOCAL_S&);
+    bool createsAgain = false;  // createChannel is called for a repeated announcement too
 };
 
+constexpr Server kZoban{&PeerState::zoban, "ZOBAN", true, TNQ_CreateZobaniMmgrInst, TNQ_ClearZobanInfo, true};
 constexpr Server kTnlm{&PeerState::tnlm, "TNLM", true, TNQ_CreateMmgrTnlmInstance, TNQ_ClearTnlmInfo};
 constexpr Server kRm4{&PeerState::rm4, "RM IPV4", true, TNQ_CreateMmgrRm4Instance, TNQ_ClearRm4Info};
 constexpr Server kRm6{&PeerState::rm6, "RM IPV6", false, TNQ_CreateMmgrRm6Instance, TNQ_ClearRm6Info};
@@ -52,7 +55,7 @@ Result ProcServerPid(const Server& server, uint32_t pid, uint32_t notifyType, TN
     if (Announces(notifyType)) {
         TNQ_INFO(ctx, "Get %s PID, PID=0x%x", server.name, pid);
         peer.pid = pid;
-        if (!peer.channel) server.createChannel(ctx);
+        if (!peer.channel || server.createsAgain) server.createChannel(ctx);
         TNQ_SubscribeUnlessStandby(pid, peer.type, ctx);
     } else if (notifyType == TNQ_PID_DELETE) {
         TNQ_INFO(ctx, "Del %s PID, PID=0x%x", server.name, pid);
@@ -143,6 +146,10 @@ Result WithdrawSla(uint32_t pid, TNQ_LOCAL_S& ctx) {
 }
 
 }  // namespace
+
+Result TNQ_ProcZobanPidbyLr(uint32_t pid, uint32_t notifyType, TNQ_LOCAL_S& ctx) {
+    return ProcServerPid(kZoban, pid, notifyType, ctx);
+}
 
 Result TNQ_ProcTnlmPidbyVr(uint32_t pid, uint32_t notifyType, TNQ_LOCAL_S& ctx) {
     return ProcServerPid(kTnlm, pid, notifyType, ctx);

@@ -75,6 +75,7 @@ Result TNQ_ProcBfdJobStart(const TNQ_JOB_KEY_S& key, TNQ_LOCAL_S& ctx);
 
 enum TNQ_PID_NOTIFY_E : uint32_t { TNQ_PID_ADD = 0, TNQ_PID_SET = 1, TNQ_PID_DELETE = 2 };
 
+Result TNQ_ProcZobanPidbyLr(uint32_t pid, uint32_t notifyType, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcTnlmPidbyVr(uint32_t pid, uint32_t notifyType, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcFesdsPidbyLr(uint32_t pid, uint32_t notifyType, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcGfdPidbyLr(uint32_t pid, uint32_t notifyType, TNQ_LOCAL_S& ctx);

@@ -1,10 +1,9 @@
-// Smoothing with the servers: the label agent and the resource manager, and the end of every kind of pass.
+// The end of every kind of pass, and smoothing with the resource manager. The label agent's is in label_smoothing.h.
 #pragma once
 
 #include <optional>
 
 #include "tnq/context.h"
-#include "tnq/wire/zobani.h"
 
 // ---- The end of a pass (pass_end.cpp) ----
 
@@ -25,10 +24,6 @@ using PassId = std::optional<PassKey>;
 Result TNQ_PackMsgProc(uint8_t stage, bool& onGoing, TNQ_COMP_INFO_S& peer, bool hasData, PassId pass,
                        TNQ_LOCAL_S& ctx);
 void TNQ_SendUpdateEndMsg(TNQ_COMP_INFO_S& peer, PassId pass, TNQ_LOCAL_S& ctx);
-
-// ---- The label agent (label_smoothing.cpp) ----
-
-Result TNQ_ProcZobanPidbyLr(uint32_t pid, uint32_t notifyType, TNQ_LOCAL_S& ctx);
 
 // ---- The resource manager (bandwidth_smoothing.cpp) ----
 

@@ -4,6 +4,9 @@
 #include "liveness/gfd.h"
 
 // bfd.h
+Result TNQ_SendBfdiHeaderMsg(uint32_t, bfdi::EntryKind, TNQ_LOCAL_S&) { return TNQ_OK; }
+void TNQ_SetVeriBeginTime(TNQ_COMP_INFO_S&, TNQ_LOCAL_S&) {}
+void TNQ_SetVeriEndTime(TNQ_COMP_INFO_S&, TNQ_LOCAL_S&) {}
 void TNQ_SlaveRefreshBfdInfo(const TNQ_HAI_TNL_INFO_S&, TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {}
 Result TNQ_CreateBfdiMmgrInst(GfdPeer&, TNQ_LOCAL_S&) { return TNQ_OK; }
 void TNQ_FreeBlkBfdReqList(BlockedBfdList&, TNQ_LOCAL_S&) {}

@@ -1,6 +1,7 @@
 // SR-TE LSPs, stick labels and binding SIDs.
 #pragma once
 
+#include "resource/label.h"
 #include "tnq/context.h"
 #include "tnq/requests.h"
 
@@ -17,3 +18,6 @@ void TNQ_ProcessDelSRTELspByDelTunnel(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx)
 // Reads only the request's key.
 void TNQ_ProcessDelSrTeLsp(const TNQ_COMMON_LSP_MSG_S& request, bool waitForStandby, TNQ_LOCAL_S& ctx);
 void TNQ_GetSlaSubLspKeyForBindingSid(const TNQ_TUNNEL_CB_S& tunnel, TNQ_SUBS_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
+
+void TNQ_ProcSrTeStickLspRspMsg(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx);
+void TNQ_ProcSpecifyBindingSidRspMsg(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx);

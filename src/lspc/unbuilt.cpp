@@ -6,6 +6,7 @@
 #include "lspc/static_lsp.h"
 
 // static_lsp.h
+void TNQ_ProcSpecifyRingBackupLabelRspMsg(const TNQ_LABEL_RSP_S&, TNQ_LOCAL_S&) {}
 Result TNQ_ProcSlspPromptJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
 
 // gmpls.h
@@ -13,6 +14,8 @@ void TNQ_UpdateGmplsLspState(TNQ_LSP_CB_S&, TNQ_LOCAL_S&) {}
 Result TNQ_ProcGmplsDelDataLinkResJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
 
 // srte.h
+void TNQ_ProcSrTeStickLspRspMsg(const TNQ_LABEL_RSP_S&, TNQ_LOCAL_S&) {}
+void TNQ_ProcSpecifyBindingSidRspMsg(const TNQ_LABEL_RSP_S&, TNQ_LOCAL_S&) {}
 void TNQ_GetSlaSubLspKeyForBindingSid(const TNQ_TUNNEL_CB_S&, TNQ_SUBS_LSP_KEY_S&, TNQ_LOCAL_S&) {}
 void TNQ_ProcessDelSrTeLsp(const TNQ_COMMON_LSP_MSG_S&, bool, TNQ_LOCAL_S&) {}
 void TNQ_AddTunnelBindingSidInfo(TNQ_TUNNEL_CB_S&, uint32_t, uint32_t, TNQ_LOCAL_S&) {}

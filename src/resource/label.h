@@ -18,7 +18,7 @@ struct TNQ_LABEL_RSP_S {
     bool Granted() const { return result == ZOBAN_ALLOC_OK; }
 };
 
-Result TNQ_CreateZobaniMmgrInst(TNQ_COMP_INFO_S& zoban, TNQ_LOCAL_S& ctx);
+Result TNQ_CreateZobaniMmgrInst(TNQ_LOCAL_S& ctx);
 Result TNQ_RecvZobaniMsg(const YAX_MSG_S& message, TNQ_LOCAL_S& ctx);
 
 // `index` comes back with the answer and leads to the label's owner.

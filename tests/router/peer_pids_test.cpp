@@ -10,8 +10,8 @@ namespace {
 using sim::Atom;
 using Subscription = sim::HaAgent::Subscription;
 
-constexpr cfgi::CompType kTypes[] = {cfgi::kTem, cfgi::kRsvp, cfgi::kResm,   cfgi::kTnlm, cfgi::kRm4,  cfgi::kRm6,
-                                     cfgi::kFes, cfgi::kGfd,  cfgi::kGtpoam, cfgi::kIfm,  cfgi::kWobex};
+constexpr cfgi::CompType kTypes[] = {cfgi::kTem, cfgi::kRsvp, cfgi::kResm,   cfgi::kTnlm, cfgi::kRm4,   cfgi::kRm6,
+                                     cfgi::kFes, cfgi::kGfd,  cfgi::kGtpoam, cfgi::kIfm,  cfgi::kWobex, cfgi::kZoban};
 
 sim::Id PidOf(cfgi::CompType type) { return 0x9000 + type; }
 

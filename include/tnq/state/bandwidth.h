@@ -11,6 +11,7 @@ struct BandwidthState {
     uint32_t droppedBeforeRegistration;
     std::array<uint32_t, MSG_TEBWI_UPDATE_BANDWIDTH + 1> unknownTlvs;  // by message type
 
+    uint64_t batchStartTick;
     uint32_t fullSmoothMessages;
     uint32_t refusedVerifications;
     uint32_t untimelyBeginAnswers;

@@ -17,6 +17,17 @@ struct SocketPeer {
     uint64_t lastChangeTick;
 };
 
+// When the end of a pass was last sent to each kind of peer.
+struct PassEndTicks {
+    uint64_t fes;
+    uint64_t zoban;
+    uint64_t resm;
+    uint64_t tnlm;
+    uint64_t standby;
+    uint64_t bfd;
+    uint64_t arp;
+};
+
 struct PeerState {
     struct QWIXT_LIB_S* mmgrLib;
     Channel supportChannel;
@@ -48,6 +59,7 @@ struct PeerState {
     uint32_t gfdiSender;  // of the fault-detection message in hand, else 0
     bool GfdCollectComplete;
     bool zobanStateNotified;
+    PassEndTicks passEndTicks;
 
     List<&VerifyTurn::link> verifyTurns;  // the next client to be asked comes first
 

@@ -1,0 +1,26 @@
+// The state towards the label agent, beyond its peer record.
+#pragma once
+
+#include "tnq/wire/zobani.h"
+
+struct LabelAgentState {
+    // What the next message of each pool's smoothing is numbered, so that the agent can see a gap.
+    uint32_t otherSmoothNumber;
+    uint32_t staticSmoothNumber;
+    uint64_t batchStartTick;
+
+    uint32_t droppedWhileUnavailable;
+    uint32_t refusedVerifications;
+    uint32_t smoothRequests;
+    uint32_t smoothRequestsWithoutChannel;
+    uint32_t failedSmoothRequests;
+    uint32_t repeatedBeginAnswers;
+    uint32_t deniedBegins;
+    uint32_t failedBeginCancels;
+    uint32_t failedDataCancels;
+    uint32_t failedEndCancels;
+
+    uint32_t& SmoothNumberOf(LabelPool pool) {
+        return pool == LabelPool::Static ? staticSmoothNumber : otherSmoothNumber;
+    }
+};

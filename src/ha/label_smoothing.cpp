@@ -1,0 +1,153 @@
+// The label agent asks for a pool to be smoothed; TNQ sends a begin, the pool's labels once that is
+// accepted, and an end. A new request starts the pool again from any state, and what the old pass still
+// had queued is cancelled.
+#include "ha/label_smoothing.h"
+
+#include "ha/active_smoothing.h"
+#include "liveness/bfd.h"
+#include "resource/label_entry.h"
+
+using namespace zobani;
+
+namespace {
+
+constexpr uint16_t kMaxLabelsInMessage = 500;
+constexpr size_t kReasonTextSize = 32;
+
+// A pool's fields of the agent's record.
+struct PoolSide {
+    ACTIVE_SMOOTH_STATE_E& state;
+    SmoothReason& reason;
+    const char* name;
+};
+
+PoolSide SideOf(LabelPool pool, TNQ_LOCAL_S& ctx) {
+    TNQ_COMP_INFO_S& zoban = ctx.peers.zoban;
+    if (pool == LabelPool::Static)
+        return {zoban.ucStaticLabelSmoothState, zoban.ucStaticLabelProcState, " StaticLabel"};
+    return {zoban.ucSmoothState, zoban.ucProcState, " OtherLabel"};
+}
+
+void ReportOutOfTurn(LabelPool pool, const char* step, TNQ_LOCAL_S& ctx) {
+    TNQ_PEER_ERROR(ctx, ErrorType::WrongHaState, Interface::Zobani, ENUM_MSG_ZOBANI_BATCH_UPDATE_BEGIN,
+                   "Receive zoban smooth %s%s ack repeatedly.", pool == LabelPool::Static ? "StaticLabel " : "", step);
+}
+
+ZobaniWalkEntry* NewDataEntry(LabelPool pool, TNQ_LOCAL_S& ctx) {
+    auto* walk = TNQ_AllocSendEntry<ZobaniWalkEntry>(ctx.peers.zoban.channel, ctx);
+    if (!walk) return nullptr;
+    walk->kind = ZOBANI_ENTRY_SMOOTH_DATA;
+    walk->pool = pool;
+    walk->phase = pool == LabelPool::Static ? Phase::StaticLabels : Phase::OtherLabels;
+    walk->maxLabels = kMaxLabelsInMessage;
+    return walk;
+}
+
+void TNQ_ClearZobanSmthMsgAndTimer(LabelPool pool, TNQ_LOCAL_S& ctx) {
+    const auto cancel = [&](uint32_t oper, ZobaniEntry* probe, const char* step, uint32_t& failures) {
+        if (QWIXT_CancelMsg(ctx.peers.zoban.channel, oper, probe) == QWIXT_OK) return;
+        ++failures;
+        TNQ_ERROR(ctx, "Qwixt cancel zoban smth %s msg fail", step);
+    };
+    cancel(kOperBegin, TNQ_CreateZobaniSmoothUserData(pool, ctx), "begin", ctx.labelAgent.failedBeginCancels);
+    cancel(kOperData, NewDataEntry(pool, ctx), "data", ctx.labelAgent.failedDataCancels);
+    cancel(kOperEnd, TNQ_CreateZobaniSmoothUserData(pool, ctx), "end", ctx.labelAgent.failedEndCancels);
+}
+
+Result TNQ_ProcZobanSmoothState(LabelPool pool, TNQ_LOCAL_S& ctx) {
+    const TNQ_COMP_INFO_S& zoban = ctx.peers.zoban;
+    TNQ_INFO(ctx, "The zoban smooth state is 0x%x", zoban.ucSmoothState);
+    TNQ_ClearZobanSmthMsgAndTimer(pool, ctx);
+    if (!zoban.channel) {
+        ++ctx.labelAgent.smoothRequestsWithoutChannel;
+        TNQ_PEER_ERROR(ctx, ErrorType::WrongHaState, Interface::Zobani, ENUM_MSG_ZOBANI_SMOOTH_REQUEST,
+                       "The zoban pMmgrInst is null.");
+        return TNQ_ERR;
+    }
+    ctx.labelAgent.SmoothNumberOf(pool) = 0;
+    return QWIXT_ResetSeqType(zoban.channel, kDataSpace);
+}
+
+Result TNQ_SmoothWithZoban(LabelPool pool, TNQ_LOCAL_S& ctx) {
+    ctx.labelAgent.batchStartTick = KEW_GetCpuTick();
+    ZobaniWalkEntry* walk = NewDataEntry(pool, ctx);
+    if (!walk) {
+        TNQ_ZOBANI_ERROR(ctx, ErrorType::AllocEntry, "Alloc use data failed(0x%x)", kOperData);
+        return TNQ_ERR;
+    }
+    if (Result result = QWIXT_Send(ctx.peers.zoban.channel, kOperData, walk, QWIXT_NORMAL); result != QWIXT_OK) {
+        TNQ_ZOBANI_ERROR(ctx, ErrorType::Send, "Qwixt send failed for zoban smooth msg, [uiRet = 0x%x]", result);
+    }
+    return TNQ_OK;
+}
+
+void Advance(LabelPool pool, ACTIVE_SMOOTH_STATE_E state, TNQ_LOCAL_S& ctx) {
+    TNQ_ChangeZobanSmoothState(pool, state, ctx);
+    TNQ_INFO(ctx, "Zoban smooth status change to %d,ResPooID:%u.", state, Raw(pool));
+}
+
+}  // namespace
+
+bool TNQ_IsZobanSmoothing(LabelPool pool, TNQ_LOCAL_S& ctx) { return SideOf(pool, ctx).reason == SmoothReason::Smooth; }
+
+void TNQ_ChangeZobanSmoothState(LabelPool pool, ACTIVE_SMOOTH_STATE_E state, TNQ_LOCAL_S& ctx) {
+    const PoolSide side = SideOf(pool, ctx);
+    FixedText<kReasonTextSize> reason;
+    reason.Append("%s%s", TNQ_P2pReasonText(side.reason), side.name);
+    TNQ_LogActiveSmoothChange(ctx.peers.zoban, side.state, state, side.reason, reason.c_str(), ctx);
+    side.state = state;
+    ctx.peers.zoban.lastChangeTick = KEW_GetCpuTick();
+}
+
+Result TNQ_ProcZobanSmoothReq(LabelPool pool, TNQ_LOCAL_S& ctx) {
+    if (pool != TNQ_ZOBAN_POOL_OTHER && pool != TNQ_ZOBAN_POOL_STATIC) {
+        TNQ_ERROR(ctx, "Invalid pool ID: %u", Raw(pool));
+        return TNQ_OK;
+    }
+    if (Result result = TNQ_ProcZobanSmoothState(pool, ctx); result != TNQ_OK) {
+        ++ctx.labelAgent.failedSmoothRequests;
+        TNQ_PEER_ERROR(ctx, ErrorType::WrongHaState, Interface::Zobani, ENUM_MSG_ZOBANI_SMOOTH_REQUEST,
+                       "Proc zoban smooth state error");
+        return result;
+    }
+
+    ++ctx.labelAgent.smoothRequests;
+    SideOf(pool, ctx).reason = SmoothReason::Smooth;
+    Advance(pool, ACTIVE_SMOOTH_STATE_START, ctx);
+    TNQ_INFO(ctx, "Send batch begin message to zoban,ResPooID:%u.", Raw(pool));
+    TNQ_SendZobaniSmoothMsg(pool, kOperBegin, ctx);
+    return TNQ_OK;
+}
+
+Result TNQ_ProcZobanBatchUpdBeginAck(LabelPool pool, uint32_t beginResult, TNQ_LOCAL_S& ctx) {
+    if (SideOf(pool, ctx).state != ACTIVE_SMOOTH_STATE_START) {
+        ++ctx.labelAgent.repeatedBeginAnswers;
+        ReportOutOfTurn(pool, "begin", ctx);
+        return TNQ_ERR;
+    }
+    if (beginResult == ZOBAN_BEGIN_BUSY || beginResult == ZOBAN_BEGIN_DENIED) {
+        ++ctx.labelAgent.deniedBegins;
+        TNQ_PEER_ERROR(ctx, ErrorType::Smooth, Interface::Zobani, ENUM_MSG_ZOBANI_BATCH_UPDATE_BEGIN,
+                       "Zoban deny to start smooth, state change to INIT(%d)", beginResult);
+        TNQ_ChangeZobanSmoothState(pool, ACTIVE_SMOOTH_STATE_INIT, ctx);
+        return TNQ_OK;
+    }
+
+    TNQ_SetVeriBeginTime(ctx.peers.zoban, ctx);
+    TNQ_SmoothWithZoban(pool, ctx);
+    Advance(pool, ACTIVE_SMOOTH_STATE_DOING, ctx);
+    return TNQ_OK;
+}
+
+Result TNQ_ProcZobanBatchUpdEndAck(LabelPool pool, TNQ_LOCAL_S& ctx) {
+    const PoolSide side = SideOf(pool, ctx);
+    if (side.state != ACTIVE_SMOOTH_STATE_END) {
+        ReportOutOfTurn(pool, "end", ctx);
+        return TNQ_ERR;
+    }
+    TNQ_ChangeZobanSmoothState(pool, ACTIVE_SMOOTH_STATE_FINISHED, ctx);
+    side.reason = SmoothReason::None;
+    TNQ_SetVeriEndTime(ctx.peers.zoban, ctx);
+    TNQ_INFO(ctx, "Zoban smooth staticlabel status change to %d ResPooID:%u.", side.state, Raw(pool));
+    return TNQ_OK;
+}

@@ -1,0 +1,145 @@
+// Queues what TNQ has to tell the label agent, and matches the agent's answers with it.
+#include "resource/label.h"
+#include "resource/label_entry.h"
+
+using namespace zobani;
+
+namespace {
+
+// A copy of `content` in a new entry, or null.
+template <class Entry>
+Entry* NewEntry(const Entry& content, const TNQ_LOCAL_S& ctx, size_t tailSize = 0) {
+    auto* entry = TNQ_AllocSendEntry<Entry>(ctx.peers.zoban.channel, tailSize, ctx);
+    if (entry) *entry = content;
+    return entry;
+}
+
+Result ReportNoEntry(uint32_t oper, TNQ_LOCAL_S& ctx) {
+    TNQ_ZOBANI_ERROR(ctx, ErrorType::AllocEntry, "Alloc use data failed(0x%x)", oper);
+    return TNQ_ERR;
+}
+
+Result Queue(uint32_t oper, ZobaniEntry& entry, QWIXT_URGENCY_E urgency, TNQ_LOCAL_S& ctx) {
+    const Result result = QWIXT_Send(ctx.peers.zoban.channel, oper, &entry, urgency);
+    if (result != QWIXT_OK) {
+        TNQ_ZOBANI_ERROR(ctx, ErrorType::Send, "Qwixt send failed for zoban %smsg, [uiRet = 0x%x]",
+                         oper == kOperRelease ? "free label " : "", result);
+    }
+    return TNQ_OK;
+}
+
+Result QueueLabel(uint32_t oper, const ZobaniLabelEntry& content, TNQ_LOCAL_S& ctx) {
+    ZobaniLabelEntry* entry = NewEntry(content, ctx);
+    return entry ? Queue(oper, *entry, QWIXT_NORMAL, ctx) : ReportNoEntry(oper, ctx);
+}
+
+ZobaniLabelEntry AnyLabel(uint32_t index, LabelUse use) {
+    return {{ZOBANI_ENTRY_LABEL_REQ, LabelPool::Dynamic}, TNQ_INVALID_LABEL, index, use};
+}
+
+ZobaniLabelEntry SpecifiedLabel(uint32_t label, uint32_t index, LabelUse use) {
+    return {{ZOBANI_ENTRY_LABEL_REQ, LabelPool::Static}, label, index, use};
+}
+
+// An answer that cannot be checked passes: its label would be lost otherwise.
+Result VerifyRequest(uint32_t oper, const ZobaniLabelEntry& request, TNQ_LOCAL_S& ctx) {
+    ZobaniLabelEntry* probe = NewEntry(request, ctx);
+    if (!probe) {
+        TNQ_ZOBANI_ERROR(ctx, ErrorType::AllocEntry, "Alloc send entry failed");
+        return TNQ_OK;
+    }
+    if (QWIXT_VerifyMsg(ctx.peers.zoban.channel, oper, probe) != QWIXT_OK) {
+        TNQ_PEER_ERROR(ctx, ErrorType::Verify, Interface::Zobani, OperMsgType(oper),
+                       "Verify zoban msg %s,(uiOper:0x%x, uiRet:%d)", "fail", oper, TNQ_ERR);
+        return TNQ_ERR;
+    }
+    TNQ_INFO(ctx, "Verify zoban msg %s,(uiOper:0x%x, uiRet:%d)", "success", oper, TNQ_OK);
+    return TNQ_OK;
+}
+
+}  // namespace
+
+Result TNQ_SendZobaniAllocLabelMsg(uint32_t index, LabelUse use, TNQ_LOCAL_S& ctx) {
+    return QueueLabel(kOperAnyLabel, AnyLabel(index, use), ctx);
+}
+
+Result TNQ_SendZobaniAllocSpecifyLabelMsg(uint32_t label, uint32_t index, LabelUse use, TNQ_LOCAL_S& ctx) {
+    if (!TNQ_IsAvailable(ctx.peers.zoban)) {
+        TNQ_LAST_ERROR(ctx, ErrorType::PeerUnavailable,
+                       "Zoban component not avaliable for label alloc: LabelValue[%u] LabelType[%u].", label, Raw(use));
+        return TNQ_ERR;
+    }
+    if (QueueLabel(kOperSpecifiedLabel, SpecifiedLabel(label, index, use), ctx) != TNQ_OK) return TNQ_ERR;
+    TNQ_INFO(ctx, "Send alloc specify label msg:[label=%u][SegmentIndex=%u][LabelType=%u].", label, index, Raw(use));
+    return TNQ_OK;
+}
+
+Result TNQ_SendZobaniAllocSpecifyRingBackupLabelMsg(const TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCAL_S& ctx) {
+    TNQ_LSP_RING_INFO_S* ring = outSeg.lsp->RingInfo;
+    if (!ring) {
+        TNQ_INFO(ctx, "No need alloc ring backup label.");
+        return TNQ_OK;
+    }
+    const ZobaniLabelEntry request = SpecifiedLabel(ring->BackupLabel, outSeg.OutSegIndex, LabelUse::RingBackup);
+    if (QueueLabel(kOperSpecifiedLabel, request, ctx) != TNQ_OK) return TNQ_ERR;
+    ring->BackupLabelState = RingBackupLabelState::Requested;
+    return TNQ_OK;
+}
+
+Result TNQ_SendZobaniFreeLabelMsg(uint32_t label, LabelPool pool, TNQ_LOCAL_S& ctx) {
+    if (QueueLabel(kOperRelease, {{ZOBANI_ENTRY_LABEL_FREE, pool}, label}, ctx) != TNQ_OK) return TNQ_ERR;
+    TNQ_INFO(ctx, "Send free label msg:[label=%d].", label);
+    return TNQ_OK;
+}
+
+Result TNQ_VerifyZobaniLabelReqMsg(uint32_t index, LabelUse use, TNQ_LOCAL_S& ctx) {
+    return VerifyRequest(kOperAnyLabel, AnyLabel(index, use), ctx);
+}
+
+Result TNQ_VerifyZobaniSpecifyLabelReqMsg(uint32_t index, uint32_t label, LabelUse use, TNQ_LOCAL_S& ctx) {
+    return VerifyRequest(kOperSpecifiedLabel, SpecifiedLabel(label, index, use), ctx);
+}
+
+ZobaniEntry* TNQ_CreateZobaniSmoothUserData(LabelPool pool, TNQ_LOCAL_S& ctx) {
+    ZobaniEntry* entry = NewEntry(ZobaniEntry{ZOBANI_ENTRY_CTRL, pool}, ctx);
+    if (!entry) TNQ_ZOBANI_ERROR(ctx, ErrorType::AllocEntry, "Alloc use data failed for zoban msg.");
+    return entry;
+}
+
+Result TNQ_SendZobaniSmoothMsg(LabelPool pool, uint32_t oper, TNQ_LOCAL_S& ctx) {
+    ZobaniEntry* entry = TNQ_CreateZobaniSmoothUserData(pool, ctx);
+    return entry ? Queue(oper, *entry, QWIXT_URGENT, ctx) : TNQ_ERR;
+}
+
+Result TNQ_VerifyZobaniSmoothMsg(LabelPool pool, uint32_t oper, TNQ_LOCAL_S& ctx) {
+    ZobaniEntry* probe = TNQ_CreateZobaniSmoothUserData(pool, ctx);
+    if (!probe) return TNQ_ERR;
+    if (QWIXT_VerifyMsg(ctx.peers.zoban.channel, oper, probe) != QWIXT_OK) {
+        TNQ_PEER_ERROR(ctx, ErrorType::Verify, Interface::Zobani, OperMsgType(oper),
+                       "This zobani ack msg check is %s,[uiRet = %d], [uiOper = 0x%x]", "error", TNQ_ERR, oper);
+        return TNQ_ERR;
+    }
+    TNQ_INFO(ctx, "This zobani ack msg check is %s,[uiRet = %d], [uiOper = 0x%x]", "ok", TNQ_OK, oper);
+    return TNQ_OK;
+}
+
+Result TNQ_SendWithdrawRspMsg(uint32_t transNum, LabelPool pool, TNQ_LOCAL_S& ctx) {
+    ZobaniAnswerEntry* entry = NewEntry(ZobaniAnswerEntry{{ZOBANI_ENTRY_ANSWER, pool}, transNum}, ctx);
+    if (!entry) {
+        TNQ_ZOBANI_ERROR(ctx, ErrorType::AllocEntry, "Alloc use data failed for zoban msg.");
+        return TNQ_ERR;
+    }
+    return Queue(kOperWithdrawAnswer, *entry, QWIXT_NORMAL, ctx);
+}
+
+Result TNQ_SendZobaniMsgNotifyStateAck(Bytes notification, uint32_t transNum, TNQ_LOCAL_S& ctx) {
+    TNQ_INFO(ctx, "Send notify state message to zoban.");
+    const auto length = static_cast<uint16_t>(notification.size());
+    ZobaniAnswerEntry* entry = NewEntry(ZobaniAnswerEntry{{ZOBANI_ENTRY_ANSWER}, transNum, length}, ctx, length);
+    if (!entry) return ReportNoEntry(kOperNotifyAnswer, ctx);
+
+    const Buffer echo = TNQ_EntryTail(*entry, length);
+    std::ranges::copy(notification, echo.begin());
+    echo[ZOBAN_FLAGS_OFFSET] |= TNQ_MSG_FLAG_ANSWER;
+    return Queue(kOperNotifyAnswer, *entry, QWIXT_URGENT, ctx);
+}

@@ -1,0 +1,212 @@
+// Lists the labels that TNQ holds in a pool, for a smoothing or a verification. A pool is walked in phases,
+// one for each kind of object that can hold a label:
+//
+//     dynamic pool   in-segments, stick labels
+//     static pool    in-segments of static and ring LSPs, ring backup labels, binding SIDs
+//
+// A smoothing keeps its place in the send entry. A verification hands it to the agent, which brings it
+// back with the next request.
+#include "ha/server_smoothing.h"
+#include "resource/label_codec.h"
+#include "tnq/walk.h"
+
+using namespace zobani;
+
+namespace {
+
+// Left free at the end of a message, so that one more label always fits.
+constexpr size_t kReservedRoom = 96;
+
+// One message being filled from a walk.
+struct Listing {
+    const TNQ_PACK_MSG_PARA_S& pack;
+    ZobaniWalkEntry& walk;
+    ZOBAN_MSG_S message;
+
+    bool IsSmoothing() const { return pack.usMsgType == ENUM_MSG_ZOBANI_BATCH_UPDATE; }
+    bool IsFull() const { return message.Length() + kReservedRoom > pack.usBufferLen; }
+};
+
+enum class Visit { Skipped, Counted, Failed };
+
+Result TNQ_BuildSmoothUpdataLabelMsgBody(const Listing& listing, uint32_t label) {
+    return listing.IsSmoothing() ? ZOBAN_BuildSmoothUpdataMsgBody(label, listing.message)
+                                 : ZOBAN_BuildCheckDataMsgBody(label, listing.message);
+}
+
+// Whether the tree's end was reached. If not, the walk's cursor is at the object to go on with.
+template <class Tree, class Visitor>
+bool Walk(const Tree& tree, Listing& listing, Visitor visit) {
+    uint32_t counted = 0;
+    return TNQ_WalkWhile(tree, listing.walk.cursor, [&](const auto& object) {
+        if (counted >= listing.walk.maxLabels || listing.IsFull()) return false;
+        const Visit outcome = visit(object);
+        if (outcome == Visit::Counted) ++counted;
+        return outcome != Visit::Failed;
+    });
+}
+
+Visit AddPlainLabel(Listing& listing, const char* kind, uint32_t label, TNQ_LOCAL_S& ctx) {
+    if (Result result = TNQ_BuildSmoothUpdataLabelMsgBody(listing, label); result != ZOBAN_OK) {
+        TNQ_ERROR(ctx, "Build zoban smooth %s label msg body failed, [uiRet = 0x%x]", kind, result);
+        return Visit::Failed;
+    }
+    TNQ_INFO(ctx, "Build zoban smooth %s label[%u]", kind, label);
+    return Visit::Counted;
+}
+
+LabelPool PoolOf(const TNQ_LSP_CB_S& lsp) {
+    return lsp.key.IsStatic() || lsp.key.type == LspKeyType::Ring ? LabelPool::Static : LabelPool::Dynamic;
+}
+
+bool TNQ_PackZobaniBulkLabel(Listing& listing, TNQ_LOCAL_S& ctx) {
+    return Walk(ctx.lsps.inSegsByIndex, listing, [&](const TNQ_IN_SEGMENT_CB_S& inSeg) {
+        const uint32_t label = InLabelOf(inSeg);
+        const bool isHeld =
+            inSeg.LabelState == TNQ_INSEG_STATUS_READY && !IsSpecialLabel(label) && label != TNQ_INVALID_LABEL;
+        if (!isHeld || PoolOf(*inSeg.lsp) != listing.walk.pool) return Visit::Skipped;
+
+        const Result result = TNQ_BuildSmoothUpdataLabelMsgBody(listing, TNQ_GetExtLabel(label, inSeg.InLabelVer));
+        if (result == ZOBAN_OK) return Visit::Counted;
+        TNQ_ERROR(ctx, "pack zoban label msg body failed, ret = 0x%x", result);
+        return Visit::Failed;
+    });
+}
+
+bool TNQ_PackZobaniBulStickLabel(Listing& listing, TNQ_LOCAL_S& ctx) {
+    return Walk(ctx.lsps.stickLabelsByPlspId, listing, [&](const TNQ_STICK_LABEL_CB_S& stick) {
+        const bool isHeld = stick.LocalAllocFlag && stick.StickLabel != 0;
+        return isHeld ? AddPlainLabel(listing, "stick", stick.StickLabel, ctx) : Visit::Skipped;
+    });
+}
+
+bool TNQ_PackZobaniBulRingBackupLabel(Listing& listing, TNQ_LOCAL_S& ctx) {
+    return Walk(ctx.lsps.byXcIndex, listing, [&](const TNQ_LSP_CB_S& lsp) {
+        if (!lsp.key.IsStatic()) return Visit::Skipped;
+        const TNQ_LSP_RING_INFO_S* ring = lsp.RingInfo;
+        const bool isHeld =
+            ring && IsGiven(ring->BackupLabel) && ring->BackupLabelState == RingBackupLabelState::Granted;
+        return isHeld ? AddPlainLabel(listing, "ring backup", ring->BackupLabel, ctx) : Visit::Counted;
+    });
+}
+
+bool TNQ_PackZobaniBulBindingSidLabel(Listing& listing, TNQ_LOCAL_S& ctx) {
+    return Walk(ctx.lsps.bindingSids, listing, [&](const TNQ_BINDING_SID_CB_S& sid) {
+        const bool isHeld = sid.BindingSid != 0 && sid.LabelState == TNQ_LABEL_STATUS_READY;
+        return isHeld ? AddPlainLabel(listing, "binding-sid", sid.BindingSid, ctx) : Visit::Counted;
+    });
+}
+
+// Each of the phases gives whether it is complete.
+
+bool ListOtherLabels(Listing& listing, TNQ_LOCAL_S& ctx) {
+    if (!TNQ_PackZobaniBulkLabel(listing, ctx)) return false;
+    if (listing.IsSmoothing()) {
+        TNQ_INFO(ctx, "Finish smooth zoban  label data,ResPoolId:%u.", Raw(listing.walk.pool));
+    } else {
+        TNQ_INFO(ctx, "Finish verify zoban label data!");
+    }
+    return true;
+}
+
+bool ListStickLabels(Listing& listing, TNQ_LOCAL_S& ctx) {
+    if (!TNQ_PackZobaniBulStickLabel(listing, ctx)) return false;
+    if (listing.IsSmoothing()) {
+        TNQ_INFO(ctx, "Finish smooth zoban stick label data,ResPoolId:%u.", Raw(listing.walk.pool));
+    }
+    return true;
+}
+
+bool ListStaticLabels(Listing& listing, TNQ_LOCAL_S& ctx) {
+    if (!TNQ_PackZobaniBulkLabel(listing, ctx)) return false;
+    TNQ_INFO(ctx, "Finish smooth zoban static label data,ResPoolId:%u.start smooth ring backup label",
+             Raw(listing.walk.pool));
+    return true;
+}
+
+bool ListRingBackupLabels(Listing& listing, TNQ_LOCAL_S& ctx) {
+    if (!TNQ_PackZobaniBulRingBackupLabel(listing, ctx)) return false;
+    TNQ_INFO(ctx, "Finish smooth zoban ring backup label data,ResPoolId:%u.", Raw(listing.walk.pool));
+    return true;
+}
+
+bool ListBindingSids(Listing& listing, TNQ_LOCAL_S& ctx) {
+    if (!TNQ_PackZobaniBulBindingSidLabel(listing, ctx)) return false;
+    TNQ_INFO(ctx, "Finish smooth zoban binding-sid label data,%sResPoolId:%u.", listing.IsSmoothing() ? "" : " ",
+             Raw(listing.walk.pool));
+    return true;
+}
+
+// Where the next phase begins.
+enum Sequel { SameMessage, NextMessage };
+
+struct PhaseRow {
+    Phase phase;
+    bool (*list)(Listing&, TNQ_LOCAL_S&);
+    Phase next;
+    Sequel inSmoothing;
+    Sequel inVerification;
+};
+
+// clang-format off
+constexpr PhaseRow kPhases[] = {
+    {Phase::OtherLabels,      ListOtherLabels,      Phase::StickLabels,      SameMessage, NextMessage},
+    {Phase::StickLabels,      ListStickLabels,      Phase::Done,             NextMessage, NextMessage},
+    {Phase::StaticLabels,     ListStaticLabels,     Phase::RingBackupLabels, NextMessage, SameMessage},
+    {Phase::RingBackupLabels, ListRingBackupLabels, Phase::BindingSids,      SameMessage, SameMessage},
+    {Phase::BindingSids,      ListBindingSids,      Phase::Done,             NextMessage, NextMessage},
+};
+// clang-format on
+
+// Adds what the message has room for, and moves the walk on. The table has each pool's phases in order.
+void ListLabels(Listing listing, TNQ_LOCAL_S& ctx) {
+    for (const PhaseRow& row : kPhases) {
+        if (row.phase != listing.walk.phase) continue;
+        if (!row.list(listing, ctx)) return;
+        listing.walk.phase = row.next;
+        listing.walk.cursor = 0;
+        if ((listing.IsSmoothing() ? row.inSmoothing : row.inVerification) == NextMessage) return;
+    }
+}
+
+bool HasRoom(const TNQ_PACK_MSG_PARA_S& pack, TNQ_LOCAL_S& ctx) {
+    if (pack.usBufferLen < kReservedRoom) TNQ_ERROR(ctx, "The buffer length is not enough");
+    return pack.usBufferLen >= kReservedRoom;
+}
+
+}  // namespace
+
+Result TNQ_PackZobaniMsgSmoothLabel(const TNQ_PACK_MSG_PARA_S& pack, ZobaniWalkEntry& walk, ZOBAN_MSG_S message,
+                                    TNQ_LOCAL_S& ctx) {
+    const ZobaniWalkEntry before = walk;
+    if (HasRoom(pack, ctx)) {
+        TNQ_INFO(ctx, "Smooth zoban label data!,ResPoolId:%u.", Raw(walk.pool));
+        if (Result result = TNQ_EncZobanSmoothDataHeader(walk.pool, message, ctx); result == ZOBAN_OK) {
+            ListLabels({pack, walk, message}, ctx);
+        } else {
+            TNQ_ERROR(ctx, "Build zoban smooth msg head failed,[uiRet = %u]", result);
+        }
+    }
+    // Even a message without a label is sent, for it has taken a number.
+    const bool advanced = walk.phase != before.phase || walk.cursor != before.cursor;
+    return TNQ_PackMsgProc(Raw(walk.phase), walk.passOnGoing, ctx.peers.zoban, advanced, Raw(walk.pool), ctx);
+}
+
+Result TNQ_PackZobaniMsgVerifyLabel(const TNQ_PACK_MSG_PARA_S& pack, ZobaniWalkEntry& walk, ZOBAN_MSG_S message,
+                                    TNQ_LOCAL_S& ctx) {
+    if (!HasRoom(pack, ctx)) return ZOBAN_NO_ROOM;
+    if (walk.pool != LabelPool::Static) TNQ_INFO(ctx, "verify zoban label data!");
+    if (Result result = TNQ_EncZobanCheckDataHeader(walk.pool, pack.uiMsgSn, message, ctx); result != ZOBAN_OK) {
+        TNQ_ERROR(ctx, "Build zoban verify msg head failed,[uiRet = %u]", result);
+        return result;
+    }
+    ListLabels({pack, walk, message}, ctx);
+
+    const ZOBAN_LOCATION_S next{walk.cursor, Raw(walk.phase)};
+    const Result result = ZOBAN_ModifyLocationInfo(walk.phase == Phase::Done ? ZOBAN_LOCATION_END : next, message);
+    if (result != ZOBAN_OK) {
+        TNQ_PEER_ERROR(ctx, ErrorType::Encode, Interface::Zobani, ENUM_MSG_ZOBANI_VERIFICATION_REQUEST,
+                       "Modify zoban extend info failed,[uiRet = 0x%x]", result);
+    }
+    return result;
+}
