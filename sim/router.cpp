@@ -59,6 +59,19 @@ void Router::Switchover() {
     haAgent.NewBackup(Master(), Standby());
 }
 
+void Router::StartAll() {
+    StartMaster();
+    StartServers();
+    StartClients();
+}
+
+void Router::StartServers() {
+    StartLabelAgent();
+    StartResourceManager();
+    StartTunnelAgent();
+    StartEngines();
+}
+
 void Router::Join(cfgi::CompType type, const Endpoint& peer) {
     config.Announce(type, peer.id);
     haAgent.SetAvailable(peer.id);

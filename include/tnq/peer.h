@@ -161,6 +161,11 @@ inline constexpr uint8_t TNQ_SUB_VERIFY_ON = 1;
 
 inline bool TNQ_IsAvailable(const TNQ_COMP_INFO_S& peer) { return peer.partnerState == HA_PARTNER_STATE_AVAILABLE; }
 
+// The two clients that signal tunnels and LSPs, and have to register before they are heard.
+inline bool TNQ_IsTemOrRsvp(const TNQ_COMP_INFO_S& peer) {
+    return peer.type == CompType::Tem || peer.type == CompType::Rsvp;
+}
+
 inline void TNQ_SetSmoothState(TNQ_COMP_INFO_S& peer, ACTIVE_SMOOTH_STATE_E state) {
     peer.ucSmoothState = state;
     peer.lastChangeTick = KEW_GetCpuTick();

@@ -8,7 +8,7 @@ struct TNQ_LSP_CTRL_CB_S;
 struct TNQ_TUNNEL_CB_S;
 
 // Records that a message to a client could not be packed.
-#define TNQI_PACK_ERROR(ctx, ...) TNQ_PEER_ERROR(ctx, ErrorType::Encode, Interface::Tnqi, TNQ_NO_MSG_TYPE, __VA_ARGS__)
+#define TNQI_PACK_ERROR(ctx, ...) TNQI_ERROR(ctx, ErrorType::Encode, __VA_ARGS__)
 
 // Writes the header of a message, and its length when it goes out of scope.
 class [[nodiscard]] OpenTnqiMessage {

@@ -1,6 +1,7 @@
 // The TLVs of single features, to which the decoders and writers of the client interface hand on.
 #pragma once
 
+#include "client/pack.h"
 #include "client/preempt.h"
 #include "client/send_entry.h"
 
@@ -62,3 +63,31 @@ Result TNQ_GMPLS_DecSubTlvLspSrlg(const Tlv& tlv, TNQ_SRLG_LIST_S& srlg, TNQ_LOC
 // Groups of tunnels in a smoothing batch.
 Result TNQ_DecTlvSmoothTnlGrp(const Tlv& tlv, TNQ_TNLGRP_MSG_S& request, TNQ_LOCAL_S& ctx);
 Result TNQ_DecTlvSmoothAssociTnlGrp(const Tlv& tlv, TNQ_ASSO_TNLGRP_MSG_S& request, TNQ_LOCAL_S& ctx);
+
+// The level-1 TLVs of the features.
+Result TNQ_DecMsgUpdSrTeLsp(const Tlv& tlv, TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx);
+Result TNQ_DecTlvDelSrTeLsp(const Tlv& tlv, TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx);
+Result TNQ_DecTlvSrTeLspDown(const Tlv& tlv, TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx);
+Result TNQ_DecMsgUpdSrTeStickLabel(const Tlv& tlv, TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx);
+Result TNQ_DecTlvDelSrTeStickLabel(const Tlv& tlv, TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx);
+Result TNQ_DecMsgAddIpv6SIDLsp(const Tlv& tlv, TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx);
+Result TNQ_DecTlvDelIpv6SIDLsp(const Tlv& tlv, TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx);
+Result TNQ_DecMsgUpdTnlGrp(const Tlv& tlv, TNQ_TNLGRP_MSG_S& request, TNQ_LOCAL_S& ctx);
+Result TNQ_DecTlvDelTnlGrp(const Tlv& tlv, uint32_t& groupIndex, TNQ_LOCAL_S& ctx);
+Result TNQ_DecMsgUpdAssociTnlGrp(const Tlv& tlv, TNQ_ASSO_TNLGRP_MSG_S& request, TNQ_LOCAL_S& ctx);
+Result TNQ_DecTlvDelAssociTnlGrp(const Tlv& tlv, TNQ_ASSOCI_TNL_GRP_KEY_S& member, TNQ_LOCAL_S& ctx);
+Result TNQ_DecMsgEgressOam(const Tlv& tlv, TNQ_EGRESS_OAM_NODE_S& image, TNQ_LOCAL_S& ctx);
+Result TNQ_DecMsgSubscribeInfo(TNQ_SUBSCRIBE_INFO_S& request, const Tlv& tlv, uint32_t transNum, uint32_t pid,
+                               uint8_t msgType, TNQ_LOCAL_S& ctx);
+void TNQ_DecTnqiTlvNotifyStickLabel(const Tlv& tlv, uint32_t& stickLabel, uint32_t& plspId, TNQ_LOCAL_S& ctx);
+
+// Answers and reports about static LSPs, to TEM.
+TnqiPacker TNQ_SLSPM_PackAddSlspReqNodeAckMsg;
+TnqiPacker TNQ_PackTlvAddSlspReqNodeAck;
+TnqiPacker TNQ_SLSPM_PackTnqiSlspReportMsg;
+TnqiPacker TNQ_SLSPM_PackTlvTnqiSlspReport;
+
+// Each appends what fits of its stage, and moves on to the next stage after the last object.
+void TNQ_PackTnqiMsgSmoothBiSLsp(TNQI_SMOOTH_DATA_ENTRY_S& pass, TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_PackTnqiMsgSmoothSLsp(TNQI_SMOOTH_DATA_ENTRY_S& pass, TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_PackTnqiMsgSmoothEgressOamAlarm(TNQI_SMOOTH_DATA_ENTRY_S& pass, TlvWriter& out, TNQ_LOCAL_S& ctx);

@@ -2,12 +2,15 @@
 // is filled from the request; any later outcome from the request's ctrl block, whose in-segment by then
 // has its label. An answer carries the number of its own cross-connect, not that of the message it came in.
 #include "client/encode.h"
+#include "client/queue.h"
 #include "store/gmpls.h"
 #include "store/rsvp.h"
 
 namespace {
 
 using Answer = TNQ_RSP_RSVP_DATA_S;
+
+constexpr TnqiSendTexts kTexts{"Alloc use data failed for rsp rsvp lsp msg.", "Qwixt send failed for rsp rsvp lsp msg"};
 
 template <class Fill>
 Result QueueAnswer(uint32_t rsvpPid, uint16_t msgType, Fill fill, TNQ_LOCAL_S& ctx) {
@@ -16,22 +19,8 @@ Result QueueAnswer(uint32_t rsvpPid, uint16_t msgType, Fill fill, TNQ_LOCAL_S& c
         TNQ_LAST_ERROR(ctx, ErrorType::UnknownPeer, "Do not find the rsvp comp info(pid:0x%x)", rsvpPid);
         return TNQ_ERR;
     }
-    auto* answer = TNQ_AllocSendEntry<Answer>(rsvp->channel, ctx);
-    if (!answer) {
-        TNQ_PEER_ERROR(ctx, ErrorType::AllocEntry, Interface::Tnqi, TNQ_NO_MSG_TYPE,
-                       "Alloc use data failed for rsp rsvp lsp msg.");
-        return TNQ_ERR;
-    }
-    answer->uiMsgGroup = TnqiGroup::Answer;
-    fill(*answer);
-
-    QWIXT_SetSendEntryFlags(rsvp->channel, answer, QWIXT_ENTRY_UNSIZED);
-    const uint32_t oper = MakeAnswerOper(msgType, TLV_TNQI_RESERVE_LSP_XC_RSP);
-    if (QWIXT_RESULT result = QWIXT_Send(rsvp->channel, oper, answer, QWIXT_NORMAL); result != QWIXT_OK) {
-        TNQ_PEER_ERROR(ctx, ErrorType::Send, Interface::Tnqi, TNQ_NO_MSG_TYPE,
-                       "Qwixt send failed for rsp rsvp lsp msg, [uiRet = 0x%x]", result);
-    }
-    return TNQ_OK;
+    const TnqiSend send{MakeAnswerOper(msgType, TLV_TNQI_RESERVE_LSP_XC_RSP), TnqiGroup::Answer, kTexts};
+    return TNQ_QueueTnqiEntry<Answer>(rsvp->channel, send, fill, ctx);
 }
 
 // 0 when the TE link has gone since the request came. RSVP still needs the rest of the answer.

@@ -48,7 +48,7 @@ Result TNQ_SendTnqiNotifyStickLabelMsg(const TNQ_STICK_LABEL_CB_S& stickLabel, T
 Result TNQ_SendTnqiNotifyPatchLoadMsg(Channel channel, TNQ_LOCAL_S& ctx);
 void TNQ_CancelTnqiPatchLoadMsg(Channel channel, TNQ_LOCAL_S& ctx);
 
-// The most that the notification's TLV takes, with its header; 0 for a type that is no notification.
+// The room that the notification's TLV asks for, with its header; 0 for a type that is no notification.
 size_t TNQ_CalcNotifyTlvLen(uint16_t tlvType, const TnqiEntry& entry, TNQ_LOCAL_S& ctx);
 
 // Updates to subscribers (notify_subscribers.cpp). A subscriber that fails does not stop the others.

@@ -10,6 +10,12 @@
 // What a few handlers and senders answer where they turn something down. Nothing counts it.
 inline constexpr Result TNQI_DECLINED = 1;
 
+// Records an error that is about no one type of message.
+#define TNQI_ERROR(ctx, type, ...) TNQ_PEER_ERROR(ctx, type, Interface::Tnqi, TNQ_NO_MSG_TYPE, __VA_ARGS__)
+
+constexpr uint32_t NotifyOper(TNQI_TLV_TYPE_E tlvType) { return MakeOper(MSG_TNQI_NOTIFY_EVENT, tlvType); }
+inline constexpr uint32_t TNQI_OPER_MISORDER = NotifyOper(TLV_TNQI_NOTIFY_MISORDER);
+
 // Says which of the types below an entry has, and so what makes two entries equal.
 enum class TnqiGroup : uint32_t {
     None = 0,
@@ -42,6 +48,10 @@ struct TnqiEntry {
     const Entry& As() const {
         return static_cast<const Entry&>(*this);
     }
+    template <class Entry>
+    Entry& As() {
+        return static_cast<Entry&>(*this);
+    }
 };
 
 // uiTransNum holds the code: the type of the misordered message, or the patch-load state.
@@ -55,6 +65,10 @@ struct TnqiMessageEntry : TnqiEntry {
 };
 
 // ---- Answers ----
+
+struct TnqiNsrStateEntry : TnqiEntry {
+    tnqi::NsrState state;
+};
 
 struct TNQ_RSP_TEM_DATA_S : TnqiEntry {
     AnswerCode result;
@@ -156,6 +170,16 @@ struct TnqiSubsTunnelEntry : TnqiEntry {
 struct TnqiSlspReportEntry : TnqiEntry {
     uint32_t lspNameId;
     uint8_t status;
+};
+
+enum TemStage : uint8_t { TEM_STAGE_DONE = 0, TEM_STAGE_BI_SLSP = 8, TEM_STAGE_SLSP = 10, TEM_STAGE_EGRESS_OAM = 33 };
+
+// The whole batch to TEM: a cursor that is packed again for as long as it is ongoing.
+struct TNQI_SMOOTH_DATA_ENTRY_S : TnqiEntry {
+    TemStage stage;
+    bool ongoing;
+    uint32_t nameIdCursor;
+    TNQ_LSP_KEY_S egressOamCursor;
 };
 
 // What the entries of the group TrackSource begin with.

@@ -1,5 +1,6 @@
 // Stand-ins for what this folder does not do yet. Each gives what it would with its feature unused.
 #include "client/feature_codec.h"
+#include "client/srte.h"
 #include "client/subscription.h"
 
 // feature_codec.h
@@ -54,4 +55,77 @@ Result TNQ_SendSubsLspInfo(const TNQ_SUBS_LSP_KEY_S&, const TNQ_SUBS_COMP_INFO_S
 Result TNQ_SendSubsLspInfoToSingnleComp(const TNQ_SUBSCRIBE_LSP_CB_S&, const TNQ_SUBSCRIBE_INFO_S&, uint32_t,
                                         TNQ_LOCAL_S&) {
     return TNQ_OK;
+}
+
+Result TNQ_DecMsgUpdSrTeLsp(const Tlv&, TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
+Result TNQ_DecTlvDelSrTeLsp(const Tlv&, TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
+Result TNQ_DecTlvSrTeLspDown(const Tlv&, TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
+Result TNQ_DecMsgUpdSrTeStickLabel(const Tlv&, TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
+Result TNQ_DecTlvDelSrTeStickLabel(const Tlv&, TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
+Result TNQ_DecMsgAddIpv6SIDLsp(const Tlv&, TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
+Result TNQ_DecTlvDelIpv6SIDLsp(const Tlv&, TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
+Result TNQ_DecMsgUpdTnlGrp(const Tlv&, TNQ_TNLGRP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
+Result TNQ_DecTlvDelTnlGrp(const Tlv&, uint32_t&, TNQ_LOCAL_S&) { return TNQ_ERR; }
+Result TNQ_DecMsgUpdAssociTnlGrp(const Tlv&, TNQ_ASSO_TNLGRP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
+Result TNQ_DecTlvDelAssociTnlGrp(const Tlv&, TNQ_ASSOCI_TNL_GRP_KEY_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
+Result TNQ_DecMsgEgressOam(const Tlv&, TNQ_EGRESS_OAM_NODE_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
+Result TNQ_DecMsgSubscribeInfo(TNQ_SUBSCRIBE_INFO_S&, const Tlv&, uint32_t, uint32_t, uint8_t, TNQ_LOCAL_S&) {
+    return TNQ_ERR;
+}
+void TNQ_DecTnqiTlvNotifyStickLabel(const Tlv&, uint32_t&, uint32_t&, TNQ_LOCAL_S&) {}
+
+Result TNQ_SLSPM_PackAddSlspReqNodeAckMsg(TnqiEntry&, const TNQ_PACK_MSG_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+Result TNQ_PackTlvAddSlspReqNodeAck(TnqiEntry&, const TNQ_PACK_MSG_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+Result TNQ_SLSPM_PackTnqiSlspReportMsg(TnqiEntry&, const TNQ_PACK_MSG_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+Result TNQ_SLSPM_PackTlvTnqiSlspReport(TnqiEntry&, const TNQ_PACK_MSG_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+
+void TNQ_PackTnqiMsgSmoothBiSLsp(TNQI_SMOOTH_DATA_ENTRY_S& pass, TlvWriter&, TNQ_LOCAL_S&) {
+    pass.stage = TEM_STAGE_SLSP;
+}
+void TNQ_PackTnqiMsgSmoothSLsp(TNQI_SMOOTH_DATA_ENTRY_S& pass, TlvWriter&, TNQ_LOCAL_S&) {
+    pass.stage = TEM_STAGE_EGRESS_OAM;
+}
+void TNQ_PackTnqiMsgSmoothEgressOamAlarm(TNQI_SMOOTH_DATA_ENTRY_S& pass, TlvWriter&, TNQ_LOCAL_S&) {
+    pass.stage = TEM_STAGE_DONE;
+}
+
+Result TNQ_SendNotifySubsTnnlInfo(const TNQ_SUBSCRIBE_INFO_S&, TNQ_COMP_INFO_S&, const TNQ_TUNNEL_CB_S*, Bytes,
+                                  uint32_t, TNQ_LOCAL_S&) {
+    return TNQ_OK;
+}
+Result TNQ_PackTnqiSubscribeMsg(TnqiEntry&, const TNQ_PACK_MSG_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+Result TNQ_PackTlvTnqiSubscribe(TnqiEntry&, const TNQ_PACK_MSG_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+Result TNQ_PackTnqiUnsubscribeMsg(TnqiEntry&, const TNQ_PACK_MSG_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+Result TNQ_PackTlvUnsubsLspAck(TnqiEntry&, const TNQ_PACK_MSG_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+Result TNQ_PackTlvUnsubsTnlAck(TnqiEntry&, const TNQ_PACK_MSG_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+
+Result TNQ_PackAddSrTeLspAckMsg(TnqiEntry&, const TNQ_PACK_MSG_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+Result TNQ_PackTlvAddSrTeLspAckMsg(TnqiEntry&, const TNQ_PACK_MSG_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+Result TNQ_PackAddSrTeStickLabelAckMsg(TnqiEntry&, const TNQ_PACK_MSG_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+Result TNQ_PackTlvAddSrTeStickLabelAck(TnqiEntry&, const TNQ_PACK_MSG_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
 }

@@ -162,5 +162,6 @@ Result TNQ_ProcPatchLoadStateTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S& ctx) {
     if (ctx.config.fesPatchLoading) TNQ_DEBUG(ctx, DebugLevel::Timer, "FES patch load state end, FES is available.");
     ctx.config.fesPatchLoading = false;
     ctx.config.patchLoadTimer = 0;
+    TNQ_CancelTnqiPatchLoadMsg(ctx.peers.tem.channel, ctx);
     return TNQ_OK;
 }

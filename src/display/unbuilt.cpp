@@ -106,3 +106,9 @@ TNQ_UNBUILT_DISPLAY(TNQ_GetTeVfyInfo)
 Result TNQ_TrackDropSourceInfo(const cfgi::TrackDropSourceAction&, TNQ_LOCAL_S& ctx) {
     return TNQ_RefuseActionClass(CLASSID_ACTION_TRACK_DROP_SOURCE, ctx);
 }
+
+Result TNQ_PackTnqiTrackSourceMsg(TnqiEntry&, const TNQ_PACK_MSG_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+Result TNQ_DecTnqiMsgNotifyTrackSource(Bytes, TNQ_COMP_INFO_S&, const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_DecTnqiMsgNotifyTrackSourceAck(TNQ_COMP_INFO_S&, const Tlv&, TNQ_LOCAL_S&) { return TNQ_ERR; }

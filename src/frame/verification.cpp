@@ -16,8 +16,6 @@ namespace {
 constexpr uint32_t kVerifyResultLog = 0x09731007;
 constexpr uint8_t kSwitchedOn = 1;
 
-bool IsClient(const TNQ_COMP_INFO_S& peer) { return peer.type == CompType::Tem || peer.type == CompType::Rsvp; }
-
 VerifyTurn* FindTurn(uint32_t pid, const TNQ_LOCAL_S& ctx) {
     return ctx.peers.verifyTurns.FindIf([pid](const VerifyTurn& turn) { return turn.pid == pid; });
 }
@@ -34,7 +32,7 @@ TNQ_COMP_INFO_S* NextClient(TNQ_LOCAL_S& ctx) {
         TNQ_COMP_INFO_S* client = TNQ_GetCompInfoByPid(turns.First()->pid, ctx);
         if (!TNQ_EXPECT(client)) return nullptr;
         turns.PushBack(*turns.PopFirst());
-        if (IsClient(*client) && client->ucSubVerifyFlag == TNQ_SUB_VERIFY_ON) return client;
+        if (TNQ_IsTemOrRsvp(*client) && client->ucSubVerifyFlag == TNQ_SUB_VERIFY_ON) return client;
     }
     TNQ_INFO(ctx, "TEM and RSVP sub verification flag is OFF, return.");
     return nullptr;
@@ -52,7 +50,7 @@ void RecordCounts(const char* client, const TNQ_COMP_INFO_S& peer, const char* o
 }  // namespace
 
 Result TNQ_AddConVerifyComp(TNQ_COMP_INFO_S& peer, TNQ_LOCAL_S& ctx) {
-    if (!IsClient(peer)) return TNQ_OK;
+    if (!TNQ_IsTemOrRsvp(peer)) return TNQ_OK;
     TNQ_CreateVfyInfo(peer, ctx);
     if (FindTurn(peer.pid, ctx)) {
         TNQ_INFO(ctx, "The same node exist CompPid:%u", peer.pid);

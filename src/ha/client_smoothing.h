@@ -46,6 +46,9 @@ Result TNQ_ProcSlspmSmoothEnd(TNQ_LOCAL_S& ctx);
 
 // TNQ re-sends its static LSPs to TEM and their next hops to an ARP agent (static_smoothing.cpp).
 
+// TEM's ucProcState belongs to its own re-sending, so the reason here is its ucActiveProcState.
+void TNQ_ChangeTemActiveSmoothState(TNQ_COMP_INFO_S& tem, ACTIVE_SMOOTH_STATE_E state, TNQ_LOCAL_S& ctx);
+
 // Drops what is left of an earlier batch, numbers anew and sends the begin.
 void TNQ_BeginSmoothWithTem(TNQ_COMP_INFO_S& tem, SmoothReason reason, TNQ_LOCAL_S& ctx);
 Result TNQ_SmoothWithTem(TNQ_COMP_INFO_S& tem, TNQ_LOCAL_S& ctx);

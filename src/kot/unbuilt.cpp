@@ -56,3 +56,6 @@ Result TNQ_COR_KOT_DeleteTunnelCb(const TNQ_TUNNEL_KEY_S&, TNQ_LOCAL_S&) { retur
 Result TNQ_COR_KOT_DeleteSrLsp(const TNQ_LSP_KEY_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_COR_KOT_DeleteEgressOam(const TNQ_LSP_KEY_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_COR_KOT_DeleteStickLabel(const TNQ_STICK_LABEL_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+
+bool TNQ_KOT_HasLspXcRecoveryEnded(const TNQ_LOCAL_S&) { return true; }
+Result TNQ_KOT_ProcLspXcSmoothEndForSoftResetRecover(TNQ_LOCAL_S&) { return TNQ_ERR; }

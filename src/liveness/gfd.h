@@ -18,3 +18,6 @@ inline constexpr uint32_t TNQ_GFD_UNSUBSCRIBE_EGRESS_OAM = 0x00030015;
 inline constexpr uint32_t TNQ_GFD_UNSUBSCRIBE_IPV6_EGRESS_OAM = 0x00030021;
 Result TNQ_SendGfdiForTnlSubsMsg(uint32_t ftId, uint32_t oper, TNQ_LOCAL_S& ctx);
 Result TNQ_SendGfdiEgressOamSubsMsg(const TNQ_LSP_KEY_S& key, uint32_t oper, TNQ_LOCAL_S& ctx);
+
+// Tells the client anew about all that it has subscribed to.
+void TNQ_BatNotifySubsState(TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx);

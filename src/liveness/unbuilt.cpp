@@ -43,3 +43,7 @@ Result TNQ_SendGfdiForTnlSubsMsg(uint32_t, uint32_t, TNQ_LOCAL_S&) { return TNQ_
 Result TNQ_SendGfdiEgressOamSubsMsg(const TNQ_LSP_KEY_S&, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 Result TNQ_ProCrcLspChange(TNQ_LSP_CB_S&, CrcLspChange, TNQ_LOCAL_S&) { return TNQ_OK; }
+
+Result TNQ_ProcTnqiNotifyLspCrcErrAckMsg(TNQ_COMP_INFO_S&, const Tlv&, TNQ_LOCAL_S&) { return TNQ_ERR; }
+
+void TNQ_BatNotifySubsState(TNQ_COMP_INFO_S&, TNQ_LOCAL_S&) {}

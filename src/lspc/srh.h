@@ -5,3 +5,6 @@
 
 Result TNQ_ProcIpv6SIDSubOrUnsub(TNQ_SRH_SID_STACK_S& stack, bool subscribe, TNQ_LOCAL_S& ctx);
 void TNQ_ProcStalingIpv6Lsp(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
+
+Result TNQ_ProcessAddIpv6SIDLsp(TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx);
+void TNQ_ProcessDelIpv6SIDLsp(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx);

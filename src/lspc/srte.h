@@ -21,3 +21,7 @@ void TNQ_GetSlaSubLspKeyForBindingSid(const TNQ_TUNNEL_CB_S& tunnel, TNQ_SUBS_LS
 
 void TNQ_ProcSrTeStickLspRspMsg(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx);
 void TNQ_ProcSpecifyBindingSidRspMsg(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcessAddSrTeLsp(TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx);
+void TNQ_ProcessSrTeLspDown(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx);
+void TNQ_ProcUpdStickLabel(TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx);
+void TNQ_ProcessDelSrTeStickLabel(uint32_t stickLabel, TNQ_LOCAL_S& ctx);

@@ -11,3 +11,4 @@ inline bool TNQ_IsStaticlsp(const TNQ_LSP_KEY_S& key) { return key.IsStatic() ||
 inline bool TNQ_IsStaticlsp(const TNQ_LSP_CB_S& lsp) { return TNQ_IsStaticlsp(lsp.key); }
 
 void TNQ_ProcSpecifyRingBackupLabelRspMsg(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcRelSlspMsg(const TNQ_REL_LSP_MSG_S& request, TNQ_LOCAL_S& ctx);

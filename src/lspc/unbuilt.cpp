@@ -1,5 +1,6 @@
 // Stand-ins for what this folder does not do yet. Each gives what it would with its feature unused.
 #include "lspc/gmpls.h"
+#include "lspc/oam.h"
 #include "lspc/p2mp.h"
 #include "lspc/srh.h"
 #include "lspc/srte.h"
@@ -31,3 +32,20 @@ void TNQ_ProcessDelSRTELspByDelTunnel(TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {}
 // p2mp.h
 void TNQ_CheckSegmentValid(const TNQ_LSP_CB_S&, const TNQ_REL_LSP_MSG_S&, TNQ_LOCAL_S&) {}
 void TNQ_ProcLspLeafChange(TNQ_LSP_CB_S&, TNQ_LOCAL_S&) {}
+
+Result TNQ_ProcessAddSrTeLsp(TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+void TNQ_ProcessSrTeLspDown(const TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) {}
+void TNQ_ProcUpdStickLabel(TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) {}
+void TNQ_ProcessDelSrTeStickLabel(uint32_t, TNQ_LOCAL_S&) {}
+
+Result TNQ_ProcessAddIpv6SIDLsp(TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+void TNQ_ProcessDelIpv6SIDLsp(const TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) {}
+
+Result TNQ_RecvMsgDelP2MPLspInfo(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
+
+Result TNQ_ProcRelSlspMsg(const TNQ_REL_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+
+void TNQ_ProcCommonGmplsLspMsg(TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) {}
+Result TNQ_ProcRelGmplsLspMsg(const TNQ_REL_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+
+Result TNQ_ProcSubscribeLspCrcInfo(const TNQ_SUBSCRIBE_INFO_S&, TNQ_LOCAL_S&) { return TNQ_OK; }

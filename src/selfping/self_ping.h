@@ -41,3 +41,8 @@ std::optional<SelfPingWhiteListKey> TNQ_FirstSelfPingWhiteListEntry(const TNQ_LO
 
 void TNQ_ProcTunnelCbSelfPingUpdate(const TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_TUNNEL_CB_S& tunnel,
                                     TNQ_LOCAL_S& ctx);
+
+// TEM's requests and acknowledgements.
+Result TNQ_RecvLspSelfPingMsg(const Tlv& tlv, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcTemSmoothLspSelfPing(const Tlv& tlv, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcTnqiNotifyLspSelfPingAckMsg(TNQ_COMP_INFO_S& client, const Tlv& tlv, TNQ_LOCAL_S& ctx);

@@ -53,3 +53,7 @@ std::optional<SelfPingSessionId> TNQ_FirstSelfPingSession(const TNQ_LOCAL_S&) { 
 std::optional<SelfPingWhiteListKey> TNQ_FirstSelfPingWhiteListEntry(const TNQ_LOCAL_S&) { return std::nullopt; }
 
 void TNQ_ProcTunnelCbSelfPingUpdate(const TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {}
+
+Result TNQ_RecvLspSelfPingMsg(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProcTemSmoothLspSelfPing(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProcTnqiNotifyLspSelfPingAckMsg(TNQ_COMP_INFO_S&, const Tlv&, TNQ_LOCAL_S&) { return TNQ_ERR; }

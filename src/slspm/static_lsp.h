@@ -101,3 +101,8 @@ std::optional<uint32_t> TNQ_SLSPM_FirstBiSlsp(const TNQ_LOCAL_S& ctx);
 std::optional<uint32_t> TNQ_SLSPM_FirstStaticCrLsp(const TNQ_LOCAL_S& ctx);
 std::optional<uint32_t> TNQ_SLSPM_FirstStaticCrLspByOutIf(uint32_t ifIndex, const TNQ_LOCAL_S& ctx);
 std::optional<uint32_t> TNQ_SLSPM_FirstStaticCrLspByInIf(uint32_t ifIndex, const TNQ_LOCAL_S& ctx);
+
+// TEM adds, deletes and re-sends its bindings.
+Result TNQ_SLSPM_RecvMsgAddSlspReqNode(const Tlv& tlv, uint32_t transNum, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_RecvMsgDelSlspReqNode(const Tlv& tlv, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_ProcTemSmootSlspReqNode(const Tlv& tlv, TNQ_LOCAL_S& ctx);

@@ -47,3 +47,6 @@ void TNQ_UpdateTunnelBSidAndReverseLabelInfo(const TNQ_COMMON_LSP_TUNNEL_MSG_S& 
 void TNQ_UpdateP2mpTeTnlBfdInfo(TunnelStateChange change, const TNQ_COMMON_LSP_TUNNEL_MSG_S& request,
                                 TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 void TNQ_UndoP2mpBfdSession(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
+
+Result TNQ_ProcEgressOamMsg(const Tlv& tlv, bool smoothing, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcessDelEgressOam(const TNQ_EGRESS_OAM_NODE_S& image, TNQ_LOCAL_S& ctx);

@@ -66,3 +66,9 @@ void TNQ_UpdateTnlCbOriginalFtid(uint32_t, uint32_t, TNQ_LOCAL_S&) {}
 void TNQ_DeleteOriginalTnlCb(uint32_t, TNQ_LOCAL_S&) {}
 void TNQ_DeleteAssociateTunnelGroupCb(AssociTunnelGroupCb*&, TNQ_LOCAL_S&) {}
 void TNQ_GetAssoTnlGrpKeyByTnlKey(TNQ_ASSOCI_TNL_GRP_KEY_S&, uint32_t, uint32_t, TNQ_LOCAL_S&) {}
+
+Result TNQ_ProcessDelTnlGrp(uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProcessDelAssociTnlGrp(const TNQ_ASSOCI_TNL_GRP_KEY_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+
+Result TNQ_ProcEgressOamMsg(const Tlv&, bool, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProcessDelEgressOam(const TNQ_EGRESS_OAM_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }

@@ -22,3 +22,9 @@ class MasterTest : public RouterTest {
 protected:
     MasterTest() { StartMaster(); }
 };
+
+// Every peer is there and in step, and the clients may ask. There is no standby until StartStandby().
+class WorkingRouterTest : public RouterTest {
+protected:
+    WorkingRouterTest() { StartAll(); }
+};

@@ -47,6 +47,9 @@ struct ObjectCounters {
     uint32_t TunnelAgingCount;
     uint32_t InSegmentAgingCount;
     uint32_t OutSegmentAgingCount;
+    uint32_t TnlGrpAgingCount;
+    uint32_t EgressOamAgingCount;
+    uint32_t LeafAgingCount;
     uint32_t NsrTunnelAgingCount;
     uint32_t NsrLspAgingCount;
     uint32_t NsrInSegmentAgingCount;
