@@ -65,13 +65,6 @@ void Router::StartAll() {
     StartClients();
 }
 
-void Router::StartServers() {
-    StartLabelAgent();
-    StartResourceManager();
-    StartTunnelAgent();
-    StartEngines();
-}
-
 void Router::Join(cfgi::CompType type, const Endpoint& peer) {
     config.Announce(type, peer.id);
     haAgent.SetAvailable(peer.id);

@@ -39,8 +39,6 @@ public:
 
     // A whole working router: the master, the servers, the engines, and TEM and RSVP registered and smoothed.
     void StartAll();
-    // All of that but the master and the clients.
-    void StartServers();
 
     // Configures a peer's PID and reports the peer available.
     void Join(cfgi::CompType type, const Endpoint& peer);

@@ -194,6 +194,8 @@ Result TNQ_RecvMsgUpd(const Tlv& tlv, TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx)
 
 // ---- Deletes ----
 
+constexpr bool kWaitForStandby = true;
+
 Result TNQ_RecvMsgDelTnnl(const Tlv& tlv, const TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx) {
     TNQ_DEBUG(ctx, DebugLevel::Lsp, "Tunnel type is %u,from %u.", TNQ_TNNL_TYPE_P2P, Raw(client.type));
     return Serve(tlv, TNQ_DEL_TUNNEL_MSG_S{}, TNQ_DecTlvDelTnnl, TNQ_ProcessDelTunnel,
@@ -223,7 +225,6 @@ Result TNQ_RecvMsgDelEgressOam(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
 }
 
 Result TNQ_RecvDelSrTeLspMsg(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
-    static constexpr bool kWaitForStandby = true;
     const auto remove = [](auto& request, auto& ctx) { TNQ_ProcessDelSrTeLsp(request, kWaitForStandby, ctx); };
     return Serve(tlv, LspRequest{}, TNQ_DecTlvDelSrTeLsp, remove, "Decode the del tunnel msg failed.", ctx);
 }
