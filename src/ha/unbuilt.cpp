@@ -1,6 +1,226 @@
 // Stand-ins for what this folder does not do yet. Each gives what it would with its feature unused.
+#include "ha/feature_backup.h"
 #include "ha/feature_smoothing.h"
 
 Result TNQ_ProcTemSmoothSrTeLsp(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcTemSmoothSrhLsp(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcTemSmoothStickLabel(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
+
+// Tunnel groups and associated groups
+Result TNQ_PackMsgRbUpdTnlGrp(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+Result TNQ_PackTlvRbUpdTnlGrp(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+Result TNQ_PackMsgRbDelTnlGrp(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+Result TNQ_PackMsgRbUpdAssociTnlGrp(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+Result TNQ_PackTlvRbUpdAssociTnlGrp(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+Result TNQ_PackMsgRbDelAssociTnlGrp(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+void TNQ_PackTnqHaiMsgBBUpdTnlGrp(HaiBatchEntry& batch, TlvWriter&, TNQ_LOCAL_S&) {
+    batch.stage = BatchStage::BiSlspReqNodes;
+}
+void TNQ_PackTnqHaiMsgBBUpdAssociTnlGrp(HaiBatchEntry& batch, TlvWriter&, TNQ_LOCAL_S&) {
+    batch.stage = BatchStage::BindingSids;
+}
+
+// OAM
+void TNQ_EncodeOamTlv(const TNQ_TUNNEL_CB_S&, TlvWriter&, TNQ_LOCAL_S&) {}
+void TNQ_Encode1711MismatchTlv(const Y1711Mismatch&, uint16_t, TlvWriter&, TNQ_LOCAL_S&) {}
+void TNQ_Encode1731MismatchTlv(const Y1731Mismatch&, TlvWriter&, TNQ_LOCAL_S&) {}
+Result TNQ_SlaveDecTlvOamInfo(const Tlv&, TNQ_HAI_TNL_INFO_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SlaveDec1711MismatchInfo(const Tlv&, TNQ_ALARM_MISMATCH_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SlaveDec1731MismatchInfo(const Tlv&, TNQ_ALARM_MISMATCH_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_PackMsgRBUpdEgressOam(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+Result TNQ_PackTlvRBUpdEgressOam(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+Result TNQ_PackMsgRBDelEgressOam(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+Result TNQ_PackTlvRBDelEgressOam(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+void TNQ_PackTnqHaiMsgBBUpdEgressOam(HaiBatchEntry& batch, TlvWriter&, TNQ_LOCAL_S&) {
+    batch.stage = BatchStage::StickLabels;
+}
+
+// CRC errors
+void TNQ_EncodeHaiLspCrcRateInfoTlvForRB(const TNQ_CRC_ROUTER_INFO_S&, TlvWriter&, TNQ_LOCAL_S&) {}
+void TNQ_EncodeHaiLspCrcRateInfoTlvForBB(const TNQ_LSP_CB_S&, TlvWriter&, TNQ_LOCAL_S&) {}
+Result TNQ_SlaveDecTlvBatchLspCrcRateInfo(const Tlv&, TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+
+// P2MP
+void TNQ_EncodeP2mpBfdTlv(const TNQ_TUNNEL_CB_S&, TlvWriter&, TNQ_LOCAL_S&) {}
+Result TNQ_SlaveDecTlvP2mpBfdInfo(const Tlv&, TNQ_HAI_TNL_INFO_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_PackMsgDelLeaf(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+Result TNQ_PackTnqHaiTlvRBDelLeaf(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+
+// GMPLS
+void TNQ_EncodeTlvGmplsLspSrlgInfo(const TNQ_LSP_CB_S&, TlvWriter&, TNQ_LOCAL_S&) {}
+void TNQ_EncodeTlvGmplsLspDataLinkInfo(const TNQ_LSP_CB_S&, TlvWriter&, TNQ_LOCAL_S&) {}
+void TNQ_EncodeTlvGmplsLspLabelRequestInfo(const TNQ_LSP_CB_S&, TlvWriter&, TNQ_LOCAL_S&) {}
+Result TNQ_SlaveDecTlvGmplsLspSrlg(const Tlv&, GmplsRequest&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SlaveDecTlvGmplsLspDataLink(const Tlv&, GmplsRequest&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SlaveDecTlvGmplsLspLabelRequest(const Tlv&, GmplsRequest&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_PackMsgRbUpdGmplsDataLinkRes(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+Result TNQ_PackTlvRbUpdGmplsDataLinkRes(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+void TNQ_PackTnqHaiMsgBBUpdGmplsRes(HaiBatchEntry& batch, TlvWriter&, TNQ_LOCAL_S&) {
+    batch.stage = BatchStage::Tunnels;
+}
+
+// Static LSPs
+void TNQ_EncodeBiSlspUniLspKeyTlv(const TNQ_LSP_KEY_S&, TlvWriter&, TNQ_LOCAL_S&) {}
+void TNQ_EncodeCrStaticLspKeyTlv(const TNQ_LSP_KEY_S&, TlvWriter&, TNQ_LOCAL_S&) {}
+void TNQ_EncodeTlvReverseSlspLspInfo(const TNQ_TUNNEL_CB_S&, TlvWriter&, TNQ_LOCAL_S&) {}
+void TNQ_EncodeHaiBiSLspReqNodeTlvForBB(const TNQ_SLSPM_REQ_NODE_S&, TlvWriter&, TNQ_LOCAL_S&) {}
+void TNQ_EncodeHaiBiSLspInfoTlvForBB(const TNQ_SLSPM_BISTATICLSP_S&, TlvWriter&, TNQ_LOCAL_S&) {}
+void TNQ_EncodeHaiBiSLspInfoTlvForRB(const TNQ_SLSPM_BISTATICLSP_S&, TlvWriter&, TNQ_LOCAL_S&) {}
+void TNQ_EncodeHaiStaticCrLspInfoTlvForRB(const TNQ_SLSPM_STATIC_CRLSP_S&, TlvWriter&, TNQ_LOCAL_S&) {}
+Result TNQ_HAI_DecTlvBiSlspUniLspKey(const Tlv&, TNQ_LSP_KEY_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
+Result TNQ_HAI_DecTlvStaticCrLspLspKey(const Tlv&, TNQ_LSP_KEY_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
+Result TNQ_SlaveDecSubTlvReverseSlspInfo(const Tlv&, TNQ_HAI_TNL_INFO_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_PackMsgRbUpdBiSLspReqNode(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+Result TNQ_PackTnqHaiTlvRBBiSLspReqNode(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+Result TNQ_PackMsgRbUpdBiSLsp(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+Result TNQ_PackMsgRbUpdStaticCrLsp(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+void TNQ_PackTnqHaiMsgBBUpdBiSlspReqNode(HaiBatchEntry& batch, TlvWriter&, TNQ_LOCAL_S&) {
+    batch.stage = BatchStage::BiSlsps;
+}
+void TNQ_PackTnqHaiMsgBBUpdBiSlsp(HaiBatchEntry& batch, TlvWriter&, TNQ_LOCAL_S&) {
+    batch.stage = BatchStage::StaticCrLsps;
+}
+void TNQ_PackTnqHaiMsgBBUpdStaticCrLsp(HaiBatchEntry& batch, TlvWriter&, TNQ_LOCAL_S&) {
+    batch.stage = BatchStage::Rings;
+}
+
+// Rings
+void TNQ_EncodeRingLspKeyTlv(const TNQ_LSP_KEY_S&, TlvWriter&, TNQ_LOCAL_S&) {}
+void TNQ_EncodeTnqHaiRingProtectionInfoTlv(const TNQ_LSP_CB_S&, TlvWriter&, TNQ_LOCAL_S&) {}
+Result TNQ_SlaveDecTlvRingLspKey(const Tlv&, TNQ_LSP_KEY_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
+Result TNQ_SlaveTlvDecodeBatchRingProtectionInfo(const Tlv&, TNQ_LSP_RING_INFO_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_PackMsgRbUpdRingApsInfo(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+Result TNQ_PackTlvRbUpdRingApsInfo(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+Result TNQ_PackMsgRbUpdRingOAMInfo(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+Result TNQ_PackTlvRbUpdRingOAMInfo(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+Result TNQ_PackMsgRbUpdRingBw(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+void TNQ_PackTnqHaiMsgBBUpdRingInfo(HaiBatchEntry& batch, TlvWriter&, TNQ_LOCAL_S&) {
+    batch.stage = BatchStage::EgressOam;
+}
+
+// SR-TE, stick labels and binding SIDs
+void TNQ_EncodeHaiSrTeLabelStackTlv(const TNQ_LSP_CB_S&, TlvWriter&, TNQ_LOCAL_S&) {}
+void TNQ_EncodeHaiUpdTnnlLabelDownInfo(const TNQ_TUNNEL_CB_S&, TlvWriter&, TNQ_LOCAL_S&) {}
+void TNQ_EncodeHaiUpdTnnlBindingSidInfo(const TNQ_TUNNEL_CB_S&, TlvWriter&, TNQ_LOCAL_S&) {}
+void TNQ_EncodeMsgRBDelStickLabelAck(const LabelReleaseRecord&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {}
+void TNQ_EncodeMsgRBDelBindingSidAck(const LabelReleaseRecord&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {}
+Result TNQ_SlaveDecTlvSrTeLabelStack(const Tlv&, TNQ_SRTE_LABEL_STACK_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SlaveDecTlvLabelDownInfo(const Tlv&, TNQ_HAI_TNL_INFO_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SlaveDecTlvTnlBindingSidInfo(const Tlv&, TNQ_HAI_TNL_INFO_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_PackMsgRbUpdSrTeLspDown(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+Result TNQ_PackTnqHaiTlvRBSrTeLspDownInfo(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+Result TNQ_PackMsgRbUpdStickLabel(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+Result TNQ_PackTlvRbUpdStickLabel(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+Result TNQ_EncodeRBDelStickLabelMsg(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+Result TNQ_PackTlvRbDelStickLabelInfo(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+Result TNQ_PackMsgRbUpdBindingSid(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+Result TNQ_PackTlvRbUpdBindingSidInfo(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+Result TNQ_EncodeRBDelBindingSidMsg(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+Result TNQ_PackTlvRbDelBindingSidInfo(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+void TNQ_PackTnqHaiMsgBBUpdStickLabel(HaiBatchEntry& batch, TlvWriter&, TNQ_LOCAL_S&) {
+    batch.stage = BatchStage::SrhIids;
+}
+void TNQ_PackTnqHaiMsgBBUpdBindingSid(HaiBatchEntry& batch, TlvWriter&, TNQ_LOCAL_S&) {
+    batch.stage = BatchStage::Sockets;
+}
+
+// SRv6
+void TNQ_EncodeHaiSrhSidStackTlv(const TNQ_LSP_CB_S&, TlvWriter&, TNQ_LOCAL_S&) {}
+Result TNQ_SlaveDecTlvSrhSidStack(const Tlv&, TNQ_SID_STACK_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_PackMsgRbUpdSrhIidInfo(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+Result TNQ_PackTlvRbUpdSrhIidInfo(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+Result TNQ_PackMsgRbDelSrhIidInfo(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+Result TNQ_PackTlvRbDelSrhIidInfo(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+void TNQ_PackTnqHaiMsgBBUpdSrhIidInfo(HaiBatchEntry& batch, TlvWriter&, TNQ_LOCAL_S&) {
+    batch.stage = BatchStage::AssociatedGroups;
+}
+
+// Sockets
+void TNQ_EncodeMsgRBSocketDetachAck(const SocketDetachRecord&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {}
+Result TNQ_PackMsgRBSocketAttach(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+Result TNQ_PackTlvSocketAttachMsg(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+Result TNQ_EncodeRBSocketDetachMsg(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+Result TNQ_PackTlvSocketDetachMsg(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+void TNQ_PackTnqHaiMsgBBUpdSocket(HaiBatchEntry& batch, TlvWriter&, TNQ_LOCAL_S&) { batch.stage = BatchStage::Done; }

@@ -1,6 +1,7 @@
 // Stand-ins for what this folder does not do yet. Each gives what it would with its feature unused.
 #include "config/unbuilt.h"
 
+#include "selfping/backup.h"
 #include "selfping/self_ping.h"
 #include "selfping/socket.h"
 
@@ -57,3 +58,25 @@ void TNQ_ProcTunnelCbSelfPingUpdate(const TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_TUNN
 Result TNQ_RecvLspSelfPingMsg(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcTemSmoothLspSelfPing(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcTnqiNotifyLspSelfPingAckMsg(TNQ_COMP_INFO_S&, const Tlv&, TNQ_LOCAL_S&) { return TNQ_ERR; }
+
+// backup.h
+void TNQ_EncodeHaiUpdTnnlSelfPingInfo(const TNQ_TUNNEL_CB_S&, TlvWriter&, TNQ_LOCAL_S&) {}
+Result TNQ_SlaveDecTlvTnlSelfPingInfo(const Tlv&, TNQ_HAI_TNL_INFO_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_PackRbUpdSelfPingCapMsg(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+Result TNQ_PackTlvRbUpdSelfPingCap(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+Result TNQ_PackRbUpdSelfPingResultMsg(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+Result TNQ_PackTlvRbUpdSelfPingResult(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+Result TNQ_PackRbUpdSelfPingDelWlMsg(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+Result TNQ_PackTlvRbUpdSelfPingDelWl(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}

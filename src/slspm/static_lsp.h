@@ -14,6 +14,9 @@ struct TNQ_SLSPM_STATIC_CRLSP_S {
 };
 
 struct TNQ_SLSPM_UNISTATICLSP_S {
+    uint32_t OutIfIndex;
+    Ipv4Addr NextHopIpAddr;
+    uint32_t Mtu;
     uint8_t bypassFlag;
 };
 
@@ -106,3 +109,7 @@ std::optional<uint32_t> TNQ_SLSPM_FirstStaticCrLspByInIf(uint32_t ifIndex, const
 Result TNQ_SLSPM_RecvMsgAddSlspReqNode(const Tlv& tlv, uint32_t transNum, TNQ_LOCAL_S& ctx);
 Result TNQ_SLSPM_RecvMsgDelSlspReqNode(const Tlv& tlv, TNQ_LOCAL_S& ctx);
 Result TNQ_SLSPM_ProcTemSmootSlspReqNode(const Tlv& tlv, TNQ_LOCAL_S& ctx);
+
+// The lowest name id in use that is not below the given one, at which a batch backup resumes.
+std::optional<uint32_t> TNQ_SLSPM_SlspReqNodeFrom(uint32_t lspNameId, const TNQ_LOCAL_S& ctx);
+std::optional<uint32_t> TNQ_SLSPM_BiSlspFrom(uint32_t lspNameId, const TNQ_LOCAL_S& ctx);

@@ -20,6 +20,8 @@ std::optional<StaticLspSummary> TNQ_SLSPM_DescribeLspOfTunnel(const TNQ_TUNNEL_K
     return {};
 }
 std::optional<StaticLspSummary> TNQ_SLSPM_DescribeLsp(const TNQ_LSP_KEY_S&, const TNQ_LOCAL_S&) { return {}; }
+std::optional<uint32_t> TNQ_SLSPM_SlspReqNodeFrom(uint32_t, const TNQ_LOCAL_S&) { return {}; }
+std::optional<uint32_t> TNQ_SLSPM_BiSlspFrom(uint32_t, const TNQ_LOCAL_S&) { return {}; }
 void TNQ_SLSPM_Init(TNQ_LOCAL_S&) {}
 void TNQ_SLSPM_DeInit(TNQ_LOCAL_S&) {}
 void TNQ_SLSPM_StartAllStaticWalkTimer(TNQ_LOCAL_S&) {}

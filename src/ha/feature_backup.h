@@ -1,0 +1,113 @@
+// The backup of what not every router uses: the sub-TLVs that such a feature adds to a tunnel or an LSP, and
+// the packers of its own objects.
+#pragma once
+
+#include "ha/backup_pack.h"
+#include "selfping/backup.h"
+#include "slspm/static_lsp.h"
+
+// ---- Tunnel groups and associated groups ----
+
+HaiPacker TNQ_PackMsgRbUpdTnlGrp, TNQ_PackTlvRbUpdTnlGrp, TNQ_PackMsgRbDelTnlGrp;
+HaiPacker TNQ_PackMsgRbUpdAssociTnlGrp, TNQ_PackTlvRbUpdAssociTnlGrp, TNQ_PackMsgRbDelAssociTnlGrp;
+HaiStagePacker TNQ_PackTnqHaiMsgBBUpdTnlGrp;
+HaiStagePacker TNQ_PackTnqHaiMsgBBUpdAssociTnlGrp;
+
+// ---- OAM ----
+
+void TNQ_EncodeOamTlv(const TNQ_TUNNEL_CB_S& tunnel, TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_Encode1711MismatchTlv(const Y1711Mismatch& record, uint16_t tlvType, TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_Encode1731MismatchTlv(const Y1731Mismatch& record, TlvWriter& out, TNQ_LOCAL_S& ctx);
+Result TNQ_SlaveDecTlvOamInfo(const Tlv& tlv, TNQ_HAI_TNL_INFO_S& image, TNQ_LOCAL_S& ctx);
+Result TNQ_SlaveDec1711MismatchInfo(const Tlv& tlv, TNQ_ALARM_MISMATCH_S& mismatch, TNQ_LOCAL_S& ctx);
+Result TNQ_SlaveDec1731MismatchInfo(const Tlv& tlv, TNQ_ALARM_MISMATCH_S& mismatch, TNQ_LOCAL_S& ctx);
+HaiPacker TNQ_PackMsgRBUpdEgressOam, TNQ_PackTlvRBUpdEgressOam;
+HaiPacker TNQ_PackMsgRBDelEgressOam, TNQ_PackTlvRBDelEgressOam;
+HaiStagePacker TNQ_PackTnqHaiMsgBBUpdEgressOam;
+
+// ---- CRC errors. The batch form adds nothing for an LSP without rates ----
+
+void TNQ_EncodeHaiLspCrcRateInfoTlvForRB(const TNQ_CRC_ROUTER_INFO_S& router, TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeHaiLspCrcRateInfoTlvForBB(const TNQ_LSP_CB_S& lsp, TlvWriter& out, TNQ_LOCAL_S& ctx);
+Result TNQ_SlaveDecTlvBatchLspCrcRateInfo(const Tlv& tlv, TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx);
+
+// ---- P2MP ----
+
+void TNQ_EncodeP2mpBfdTlv(const TNQ_TUNNEL_CB_S& tunnel, TlvWriter& out, TNQ_LOCAL_S& ctx);
+Result TNQ_SlaveDecTlvP2mpBfdInfo(const Tlv& tlv, TNQ_HAI_TNL_INFO_S& image, TNQ_LOCAL_S& ctx);
+HaiPacker TNQ_PackMsgDelLeaf, TNQ_PackTnqHaiTlvRBDelLeaf;
+
+// ---- GMPLS ----
+
+void TNQ_EncodeTlvGmplsLspSrlgInfo(const TNQ_LSP_CB_S& lsp, TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeTlvGmplsLspDataLinkInfo(const TNQ_LSP_CB_S& lsp, TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeTlvGmplsLspLabelRequestInfo(const TNQ_LSP_CB_S& lsp, TlvWriter& out, TNQ_LOCAL_S& ctx);
+Result TNQ_SlaveDecTlvGmplsLspSrlg(const Tlv& tlv, GmplsRequest& gmpls, TNQ_LOCAL_S& ctx);
+Result TNQ_SlaveDecTlvGmplsLspDataLink(const Tlv& tlv, GmplsRequest& gmpls, TNQ_LOCAL_S& ctx);
+Result TNQ_SlaveDecTlvGmplsLspLabelRequest(const Tlv& tlv, GmplsRequest& gmpls, TNQ_LOCAL_S& ctx);
+HaiPacker TNQ_PackMsgRbUpdGmplsDataLinkRes, TNQ_PackTlvRbUpdGmplsDataLinkRes;
+HaiStagePacker TNQ_PackTnqHaiMsgBBUpdGmplsRes;
+
+// ---- Static LSPs ----
+
+void TNQ_EncodeBiSlspUniLspKeyTlv(const TNQ_LSP_KEY_S& key, TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeCrStaticLspKeyTlv(const TNQ_LSP_KEY_S& key, TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeTlvReverseSlspLspInfo(const TNQ_TUNNEL_CB_S& tunnel, TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeHaiBiSLspReqNodeTlvForBB(const TNQ_SLSPM_REQ_NODE_S& node, TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeHaiBiSLspInfoTlvForBB(const TNQ_SLSPM_BISTATICLSP_S& slsp, TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeHaiBiSLspInfoTlvForRB(const TNQ_SLSPM_BISTATICLSP_S& slsp, TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeHaiStaticCrLspInfoTlvForRB(const TNQ_SLSPM_STATIC_CRLSP_S& slsp, TlvWriter& out, TNQ_LOCAL_S& ctx);
+Result TNQ_HAI_DecTlvBiSlspUniLspKey(const Tlv& tlv, TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
+Result TNQ_HAI_DecTlvStaticCrLspLspKey(const Tlv& tlv, TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
+Result TNQ_SlaveDecSubTlvReverseSlspInfo(const Tlv& tlv, TNQ_HAI_TNL_INFO_S& image, TNQ_LOCAL_S& ctx);
+HaiPacker TNQ_PackMsgRbUpdBiSLspReqNode, TNQ_PackTnqHaiTlvRBBiSLspReqNode;
+HaiPacker TNQ_PackMsgRbUpdBiSLsp, TNQ_PackMsgRbUpdStaticCrLsp;
+HaiStagePacker TNQ_PackTnqHaiMsgBBUpdBiSlspReqNode;
+HaiStagePacker TNQ_PackTnqHaiMsgBBUpdBiSlsp;
+HaiStagePacker TNQ_PackTnqHaiMsgBBUpdStaticCrLsp;
+
+// ---- Rings ----
+
+void TNQ_EncodeRingLspKeyTlv(const TNQ_LSP_KEY_S& key, TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeTnqHaiRingProtectionInfoTlv(const TNQ_LSP_CB_S& lsp, TlvWriter& out, TNQ_LOCAL_S& ctx);
+Result TNQ_SlaveDecTlvRingLspKey(const Tlv& tlv, TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
+Result TNQ_SlaveTlvDecodeBatchRingProtectionInfo(const Tlv& tlv, TNQ_LSP_RING_INFO_S& ring, TNQ_LOCAL_S& ctx);
+HaiPacker TNQ_PackMsgRbUpdRingApsInfo, TNQ_PackTlvRbUpdRingApsInfo;
+HaiPacker TNQ_PackMsgRbUpdRingOAMInfo, TNQ_PackTlvRbUpdRingOAMInfo, TNQ_PackMsgRbUpdRingBw;
+HaiStagePacker TNQ_PackTnqHaiMsgBBUpdRingInfo;
+
+// ---- SR-TE, stick labels and binding SIDs ----
+
+void TNQ_EncodeHaiSrTeLabelStackTlv(const TNQ_LSP_CB_S& lsp, TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeHaiUpdTnnlLabelDownInfo(const TNQ_TUNNEL_CB_S& tunnel, TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeHaiUpdTnnlBindingSidInfo(const TNQ_TUNNEL_CB_S& tunnel, TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeMsgRBDelStickLabelAck(const LabelReleaseRecord& answer, const TNQHAI_PACK_PARA_S& pack, TlvWriter& out,
+                                     TNQ_LOCAL_S& ctx);
+void TNQ_EncodeMsgRBDelBindingSidAck(const LabelReleaseRecord& answer, const TNQHAI_PACK_PARA_S& pack, TlvWriter& out,
+                                     TNQ_LOCAL_S& ctx);
+Result TNQ_SlaveDecTlvSrTeLabelStack(const Tlv& tlv, TNQ_SRTE_LABEL_STACK_S& stack, TNQ_LOCAL_S& ctx);
+Result TNQ_SlaveDecTlvLabelDownInfo(const Tlv& tlv, TNQ_HAI_TNL_INFO_S& image, TNQ_LOCAL_S& ctx);
+Result TNQ_SlaveDecTlvTnlBindingSidInfo(const Tlv& tlv, TNQ_HAI_TNL_INFO_S& image, TNQ_LOCAL_S& ctx);
+HaiPacker TNQ_PackMsgRbUpdSrTeLspDown, TNQ_PackTnqHaiTlvRBSrTeLspDownInfo;
+HaiPacker TNQ_PackMsgRbUpdStickLabel, TNQ_PackTlvRbUpdStickLabel;
+HaiPacker TNQ_EncodeRBDelStickLabelMsg, TNQ_PackTlvRbDelStickLabelInfo;
+HaiPacker TNQ_PackMsgRbUpdBindingSid, TNQ_PackTlvRbUpdBindingSidInfo;
+HaiPacker TNQ_EncodeRBDelBindingSidMsg, TNQ_PackTlvRbDelBindingSidInfo;
+HaiStagePacker TNQ_PackTnqHaiMsgBBUpdStickLabel;
+HaiStagePacker TNQ_PackTnqHaiMsgBBUpdBindingSid;
+
+// ---- SRv6 ----
+
+void TNQ_EncodeHaiSrhSidStackTlv(const TNQ_LSP_CB_S& lsp, TlvWriter& out, TNQ_LOCAL_S& ctx);
+Result TNQ_SlaveDecTlvSrhSidStack(const Tlv& tlv, TNQ_SID_STACK_S& stack, TNQ_LOCAL_S& ctx);
+HaiPacker TNQ_PackMsgRbUpdSrhIidInfo, TNQ_PackTlvRbUpdSrhIidInfo;
+HaiPacker TNQ_PackMsgRbDelSrhIidInfo, TNQ_PackTlvRbDelSrhIidInfo;
+HaiStagePacker TNQ_PackTnqHaiMsgBBUpdSrhIidInfo;
+
+// ---- Sockets ----
+
+void TNQ_EncodeMsgRBSocketDetachAck(const SocketDetachRecord& answer, const TNQHAI_PACK_PARA_S& pack, TlvWriter& out,
+                                    TNQ_LOCAL_S& ctx);
+HaiPacker TNQ_PackMsgRBSocketAttach, TNQ_PackTlvSocketAttachMsg;
+HaiPacker TNQ_EncodeRBSocketDetachMsg, TNQ_PackTlvSocketDetachMsg;
+HaiStagePacker TNQ_PackTnqHaiMsgBBUpdSocket;
