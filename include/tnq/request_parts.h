@@ -110,6 +110,7 @@ struct TNQ_LEAF_CB_S {
     TreeLink link;
     TNQ_LEAF_KEY_S key;
     TNQ_LSP_CB_S* owner;  // null while it is the request's
+    uint32_t BackupVerNum;
     uint32_t SmoothVerNum;
     uint32_t LeafUpTime;  // seconds of the system clock
     uint8_t AgingState;

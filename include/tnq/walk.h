@@ -26,3 +26,13 @@ bool TNQ_WalkSlice(const Tree& tree, typename Tree::Key& cursor, uint32_t& quota
         return true;
     });
 }
+
+// As TNQ_WalkWhile, over the IPv4 tunnels or LSPs and then the IPv6 ones. The cursor's type says in which it is.
+template <class Tree, class Visit>
+bool TNQ_WalkBothWhile(const Tree& ipv4, const Tree& ipv6, typename Tree::Key& cursor, Visit visit) {
+    if (!cursor.IsIpv6()) {
+        if (!TNQ_WalkWhile(ipv4, cursor, visit)) return false;
+        cursor = {};
+    }
+    return TNQ_WalkWhile(ipv6, cursor, visit);
+}

@@ -63,6 +63,7 @@ void Clear(TNQ_COMP_INFO_S& peer, TNQ_LOCAL_S& ctx) {
 
 void ForgetStandby(TNQ_LOCAL_S& ctx) {
     ctx.ha.HaState = HaState::None;
+    ctx.ha.standbyHasGap = false;
     ctx.ha.haStateTick = KEW_GetCpuTick();
 }
 
@@ -198,7 +199,9 @@ void TNQ_ClearArpCompInfo(TNQ_LOCAL_S& ctx) {
 
 void TNQ_ClearPartnerTnqInfo(TNQ_LOCAL_S& ctx) {
     TNQ_StopTimer(ctx.timers.batchBackup, ctx);
+    TNQ_StopTimer(ctx.timers.healthBatchBackup, ctx);
     QWIXT_DestroyInstance(ctx.peers.partner.channel);
+    ctx.peers.partner.cid = 0;
     TNQ_InitCompInfo(ctx.peers.partner, ctx);
     ForgetStandby(ctx);
 }

@@ -111,3 +111,14 @@ void TNQ_EncodeMsgRBSocketDetachAck(const SocketDetachRecord& answer, const TNQH
 HaiPacker TNQ_PackMsgRBSocketAttach, TNQ_PackTlvSocketAttachMsg;
 HaiPacker TNQ_EncodeRBSocketDetachMsg, TNQ_PackTlvSocketDetachMsg;
 HaiStagePacker TNQ_PackTnqHaiMsgBBUpdSocket;
+
+Result TNQ_SlaveDecTlvBackupUpdTnlGrp(const Tlv& tlv, TunnelGroupInfo& group, TNQ_LOCAL_S& ctx);
+Result TNQ_SlaveDecTlvBackupDelTnlGrp(const Tlv& tlv, uint32_t& groupIndex, TNQ_LOCAL_S& ctx);
+// These two fill in the FtIds, the third the backup type and the time to restore.
+Result TNQ_SlaveDecTlvBackupUpdAssociTnlGrp(const Tlv& tlv, TNQ_ASSO_TNLGRP_MSG_S& group, TNQ_LOCAL_S& ctx);
+Result TNQ_SlaveDecTlvBackupDelAssociTnlGrp(const Tlv& tlv, TNQ_ASSO_TNLGRP_MSG_S& group, TNQ_LOCAL_S& ctx);
+Result TNQ_SlaveDecTlvBackupUpdOriginAssociTnlGrp(const Tlv& tlv, TNQ_ASSO_TNLGRP_MSG_S& group, uint32_t& activeFtId,
+                                                  TNQ_LOCAL_S& ctx);
+Result TNQ_SlaveDecTlvGmplsDataLinkRes(const Tlv& tlv, TNQ_GMPLS_DATALINK_RES_S& image, TNQ_LOCAL_S& ctx);
+Result TNQ_DecTlvHaiRealDelBindingSidAck(const Tlv& tlv, LabelReleaseRecord& answer, TNQ_LOCAL_S& ctx);
+Result TNQ_DecTlvHaiRealDelStickLabelAck(const Tlv& tlv, LabelReleaseRecord& answer, TNQ_LOCAL_S& ctx);

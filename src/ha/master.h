@@ -15,8 +15,8 @@ Result TNQ_ProcHaVerifyRequestAck(Bytes message, TNQ_LOCAL_S& ctx);
 // "smooth", "verification" or "NONE".
 const char* TNQ_ParseHaSmoothReasonString(SmoothReason reason);
 
-// Logs a change of the partner record's ucProcState, on either board.
-void TNQ_LogHaSmoothChange(SmoothReason from, SmoothReason to, TNQ_LOCAL_S& ctx);
+// Sets the partner record's ucProcState, on either board, and logs that as a change from `from`.
+void TNQ_ChangeHaSmoothState(SmoothReason from, SmoothReason to, TNQ_LOCAL_S& ctx);
 
 // ---- Losing it (backup_gone.cpp) ----
 

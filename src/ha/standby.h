@@ -1,6 +1,62 @@
-// The standby's side of the backup.
+// The standby's side of the backup. It builds the master's control blocks under the master's indexes and
+// tells no peer of them. The backup database rebuilds its objects with the same handlers.
 #pragma once
 
 #include "tnq/context.h"
+#include "tnq/wire/tnqhai.h"
+
+// Applies one TLV. TNQ_ERR_MSG_LENGTH if it does not decode, and then nothing has changed. An object
+// that is not there to be deleted, or for which there is no memory, is TNQ_OK.
+using StandbyHandler = Result(const Tlv& tlv, TNQ_LOCAL_S& ctx);
+
+// The same for a TLV that is answered, under the number of its message, whatever becomes of it.
+using StandbySyncHandler = Result(const Tlv& tlv, uint32_t transNum, TNQ_LOCAL_S& ctx);
+
+// ---- The bracket of a batch (standby_batch.cpp). `message` includes its header. ----
+
+Result TNQ_SlaveProcBBStart(uint32_t masterCid, Bytes message, TNQ_LOCAL_S& ctx);
+Result TNQ_SlaveProcBBEnd(Bytes message, TNQ_LOCAL_S& ctx);
+Result TNQ_SlaveProcVerifyRequest(Bytes message, TNQ_LOCAL_S& ctx);
+
+// ---- Which handler a TLV goes to (standby_dispatch.cpp) ----
+
+StandbyHandler TNQ_SlaveProcBBUpd, TNQ_RecvTlvRbUpd;
+StandbySyncHandler TNQ_RecvTnqHaiRBSyncLspTlv;
+
+// ---- Tunnels, groups and interfaces (standby_tunnel.cpp) ----
+
+StandbyHandler TNQ_SlaveProcRBUpdTnnl, TNQ_SlaveProcRBDelTnnl;
+StandbyHandler TNQ_SlaveProcRBUpdTnlGrp, TNQ_SlaveProcRBDelTnlGrp;
+StandbyHandler TNQ_SlaveProcRBUpdAssociTnlGrp, TNQ_SlaveProcRBDelAssociTnlGrp;
+StandbyHandler TNQ_SlaveProcRBUpdIfCb, TNQ_SlaveProcGmplsDataLinkRes;
+
+void TNQ_SlaveDebugUpdTnlMsg(const TNQ_HAI_TNL_INFO_S& image, TNQ_LOCAL_S& ctx);
+
+// ---- LSPs (standby_lsp.cpp, standby_lsp_release.cpp) ----
+
+// With a number, the update is answered.
+Result TNQ_SlaveProcRBUpdLspMsg(const Tlv& tlv, std::optional<uint32_t> transNum, TNQ_LOCAL_S& ctx);
+
+// Creates or updates the LSP. New leaves move out of the record; the caller frees what is left in it.
+Result TNQ_SlaveProcRBUpdLsp(TNQ_COMMON_LSP_MSG_S& backup, TNQ_LOCAL_S& ctx);
+inline void TNQ_SlaveReleaseTempLsp(TNQ_COMMON_LSP_MSG_S& backup) { TNQ_FreeCommonLspMsg(backup); }
+
+// Reserves the index of a stack, even if the pool holds it for taken.
+Result TNQ_SlaveAllocSpecialOutsegIndex(const TNQ_COMMON_LSP_MSG_S& backup, uint32_t index, TNQ_LOCAL_S& ctx);
+
+StandbySyncHandler TNQ_SlaveProcRBDelLsp;
+StandbyHandler TNQ_SlaveProcRBDelLspNoReply, TNQ_SlaveProcRBDelLeaf;
+
+// Each frees the block with all that it has, and with what leads to it.
+void TNQ_SlaveDeleteTunnel(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
+void TNQ_SlaveDeleteLsp(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
+void TNQ_SlaveDeleteInSeg(TNQ_IN_SEGMENT_CB_S& inSeg, TNQ_LOCAL_S& ctx);
+
+// Recomputes the LSP's state, and tells nobody.
+void TNQ_SlaveRefreshLspState(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
+// Changes the LSP's role together with the counts by role.
+void TNQ_SlaveSetLsrRole(TNQ_LSP_CB_S& lsp, NodeRole role, TNQ_LOCAL_S& ctx);
+
+// ---- What a batch did not bring (standby_aging.cpp) ----
 
 Result TNQ_SlaveProcHaStaleJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);

@@ -1,6 +1,7 @@
 // Stand-ins for what this folder does not do yet. Each gives what it would with its feature unused.
 #include "ha/feature_backup.h"
 #include "ha/feature_smoothing.h"
+#include "ha/feature_standby.h"
 
 Result TNQ_ProcTemSmoothSrTeLsp(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcTemSmoothSrhLsp(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
@@ -224,3 +225,31 @@ Result TNQ_PackTlvSocketDetachMsg(const HaiEntry&, const TNQHAI_PACK_PARA_S&, Tl
     return TNQ_ERR_CANNOT_PACK;
 }
 void TNQ_PackTnqHaiMsgBBUpdSocket(HaiBatchEntry& batch, TlvWriter&, TNQ_LOCAL_S&) { batch.stage = BatchStage::Done; }
+
+// feature_backup.h
+Result TNQ_SlaveDecTlvBackupUpdTnlGrp(const Tlv&, TunnelGroupInfo&, TNQ_LOCAL_S&) { return TNQ_ERR; }
+Result TNQ_SlaveDecTlvBackupDelTnlGrp(const Tlv&, uint32_t&, TNQ_LOCAL_S&) { return TNQ_ERR; }
+Result TNQ_SlaveDecTlvBackupUpdAssociTnlGrp(const Tlv&, TNQ_ASSO_TNLGRP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
+Result TNQ_SlaveDecTlvBackupDelAssociTnlGrp(const Tlv&, TNQ_ASSO_TNLGRP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
+Result TNQ_SlaveDecTlvBackupUpdOriginAssociTnlGrp(const Tlv&, TNQ_ASSO_TNLGRP_MSG_S&, uint32_t&, TNQ_LOCAL_S&) {
+    return TNQ_ERR;
+}
+Result TNQ_SlaveDecTlvGmplsDataLinkRes(const Tlv&, TNQ_GMPLS_DATALINK_RES_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
+Result TNQ_DecTlvHaiRealDelBindingSidAck(const Tlv&, LabelReleaseRecord&, TNQ_LOCAL_S&) { return TNQ_ERR; }
+Result TNQ_DecTlvHaiRealDelStickLabelAck(const Tlv&, LabelReleaseRecord&, TNQ_LOCAL_S&) { return TNQ_ERR; }
+
+// feature_standby.h
+Result TNQ_SlaveProcUpdEgressOam(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SlaveProcDelEgressOam(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SlaveProcUpdStickLabelMsg(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SlaveProcRBUpdBindingSid(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SlaveProcSrTeLspDownMsg(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SlaveProcUpdSrhIidInfoMsg(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SlaveProcDelSrhIidInfoMsg(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SlaveProcRBSocketAttachMsg(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SlaveProcRBDelBindingSid(const Tlv&, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SlaveProcRBDelStickLabel(const Tlv&, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SlaveProcRBSocketDetachMsg(const Tlv&, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SlaveProcSessionInfo(TNQ_LSP_CB_S&, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SlaveUpdateSrhLsp(TNQ_LSP_CB_S&, const TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SlaveProcUpdateLspSelfping(const TNQ_COMMON_LSP_MSG_S&, TNQ_LSP_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }

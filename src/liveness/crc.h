@@ -14,3 +14,6 @@ enum class CrcLspChange : uint8_t { None = 0, Starts = 1, Stops = 2 };
 Result TNQ_ProCrcLspChange(TNQ_LSP_CB_S& lsp, CrcLspChange change, TNQ_LOCAL_S& ctx);
 
 Result TNQ_ProcTnqiNotifyLspCrcErrAckMsg(TNQ_COMP_INFO_S& client, const Tlv& tlv, TNQ_LOCAL_S& ctx);
+
+Result TNQ_SlaveProcUpdateLspCrcRate(const TNQ_COMMON_LSP_MSG_S& backup, TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
+void TNQ_SlaveStaleLspDataForCrcRouterInfo(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);

@@ -47,3 +47,7 @@ Result TNQ_ProCrcLspChange(TNQ_LSP_CB_S&, CrcLspChange, TNQ_LOCAL_S&) { return T
 Result TNQ_ProcTnqiNotifyLspCrcErrAckMsg(TNQ_COMP_INFO_S&, const Tlv&, TNQ_LOCAL_S&) { return TNQ_ERR; }
 
 void TNQ_BatNotifySubsState(TNQ_COMP_INFO_S&, TNQ_LOCAL_S&) {}
+
+// crc.h
+Result TNQ_SlaveProcUpdateLspCrcRate(const TNQ_COMMON_LSP_MSG_S&, TNQ_LSP_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+void TNQ_SlaveStaleLspDataForCrcRouterInfo(TNQ_LSP_CB_S&, TNQ_LOCAL_S&) {}

@@ -1,6 +1,7 @@
 // SR-TE LSPs, stick labels and binding SIDs.
 #pragma once
 
+#include "lspc/fsm.h"
 #include "resource/label.h"
 #include "tnq/context.h"
 #include "tnq/requests.h"
@@ -25,3 +26,14 @@ Result TNQ_ProcessAddSrTeLsp(TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx);
 void TNQ_ProcessSrTeLspDown(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx);
 void TNQ_ProcUpdStickLabel(TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx);
 void TNQ_ProcessDelSrTeStickLabel(uint32_t stickLabel, TNQ_LOCAL_S& ctx);
+
+enum class SrLabelType : uint8_t { BindingSid = 2, StickLabel = 3 };
+struct LabelReleaseRecord;
+
+// `index` is a binding SID's tunnel name index, or a stick label's PLSP id.
+void TNQ_ScheduleLabelFsm(LabelInput input, uint32_t label, uint32_t index, LabelStatus state, SrLabelType type,
+                          TNQ_LOCAL_S& ctx);
+void TNQ_ProcCreateBindingSidCb(uint32_t bindingSid, uint32_t tunnelNameIndex, TNQ_LOCAL_S& ctx);
+void TNQ_ProcDeleteBindingSidCb(uint32_t bindingSid, TNQ_LOCAL_S& ctx);
+void TNQ_ProcHaiRealDelBindingSidRspMsg(const LabelReleaseRecord& answer, TNQ_LOCAL_S& ctx);
+void TNQ_ProcHaiRealDelStickLabelRspMsg(const LabelReleaseRecord& answer, TNQ_LOCAL_S& ctx);

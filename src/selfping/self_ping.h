@@ -46,3 +46,7 @@ void TNQ_ProcTunnelCbSelfPingUpdate(const TNQ_COMMON_LSP_TUNNEL_MSG_S& request, 
 Result TNQ_RecvLspSelfPingMsg(const Tlv& tlv, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcTemSmoothLspSelfPing(const Tlv& tlv, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcTnqiNotifyLspSelfPingAckMsg(TNQ_COMP_INFO_S& client, const Tlv& tlv, TNQ_LOCAL_S& ctx);
+
+Result TNQ_SlaveProcRBSelfPingCap(const Tlv& tlv, TNQ_LOCAL_S& ctx);
+Result TNQ_SlaveProcRBSelfPingResult(const Tlv& tlv, TNQ_LOCAL_S& ctx);
+Result TNQ_SlaveProcRBSelfPingDelWl(const Tlv& tlv, TNQ_LOCAL_S& ctx);

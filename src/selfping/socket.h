@@ -7,7 +7,7 @@
 
 enum class SockCompInput : uint32_t { Available = 0, Unavailable = 1, NewBackup = 3, Promoted = 7 };
 enum class MasterSocketInput : uint32_t { PipeOpened = 2, PipeOpenFailed = 3 };
-enum class StandbySocketInput : uint32_t { PipeOpened = 4 };
+enum class StandbySocketInput : uint32_t { Detach = 2, PipeOpened = 4 };
 
 void TNQ_InitSocket(TNQ_LOCAL_S& ctx);
 Result TNQ_ProcSocketMsg(const YAX_MSG_S& message, TNQ_LOCAL_S& ctx);
@@ -26,3 +26,7 @@ Result TNQ_ProcDelayStopSocketTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL
 Result TNQ_ProcSockPidByLoc(const cfgi::PidByLocRecord& record, QOB_OP_E opCode, TNQ_LOCAL_S& ctx);
 DisplayHandler TNQ_ShowTnqSockInfo;
 DisplayHandler TNQ_ShowTnqSockStat;
+
+Result TNQ_RecvTlvRbSocketDetachAckMsg(const Tlv& tlv, TNQ_LOCAL_S& ctx);
+void TNQ_ProcBackupGoneForSocket(TNQ_LOCAL_S& ctx);
+TNQ_SOCKET_CB_S* TNQ_GetSockCbByHandle(uint32_t handle, TNQ_LOCAL_S& ctx);

@@ -80,3 +80,13 @@ Result TNQ_PackRbUpdSelfPingDelWlMsg(const HaiEntry&, const TNQHAI_PACK_PARA_S&,
 Result TNQ_PackTlvRbUpdSelfPingDelWl(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
     return TNQ_ERR_CANNOT_PACK;
 }
+
+// self_ping.h
+Result TNQ_SlaveProcRBSelfPingCap(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SlaveProcRBSelfPingResult(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SlaveProcRBSelfPingDelWl(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
+
+// socket.h
+Result TNQ_RecvTlvRbSocketDetachAckMsg(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
+void TNQ_ProcBackupGoneForSocket(TNQ_LOCAL_S&) {}
+TNQ_SOCKET_CB_S* TNQ_GetSockCbByHandle(uint32_t, TNQ_LOCAL_S&) { return nullptr; }

@@ -54,3 +54,8 @@ std::optional<RingBandwidthInfo> TNQ_SLSPM_FindOrNextRingBandwidth(uint32_t ring
 // The probe for the reservation that is answered, or null.
 tebwi::Entry* TNQ_GetUserDataByRingKey(const BandwidthAnswer& answer, TNQ_LOCAL_S& ctx);
 void TNQ_SLSPM_ProcReserveRingBwRspMsg(const BandwidthAnswer& answer, TNQ_LOCAL_S& ctx);
+
+Result TNQ_SlaveProcRingApsInfo(const Tlv& tlv, TNQ_LOCAL_S& ctx);
+Result TNQ_SlaveProcRingOAMInfo(const Tlv& tlv, TNQ_LOCAL_S& ctx);
+Result TNQ_SlaveProcRingBwInfo(const Tlv& tlv, TNQ_LOCAL_S& ctx);
+Result TNQ_SlaveProcUpdRingProtInfo(const TNQ_COMMON_LSP_MSG_S& backup, TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);

@@ -113,3 +113,22 @@ Result TNQ_SLSPM_ProcTemSmootSlspReqNode(const Tlv& tlv, TNQ_LOCAL_S& ctx);
 // The lowest name id in use that is not below the given one, at which a batch backup resumes.
 std::optional<uint32_t> TNQ_SLSPM_SlspReqNodeFrom(uint32_t lspNameId, const TNQ_LOCAL_S& ctx);
 std::optional<uint32_t> TNQ_SLSPM_BiSlspFrom(uint32_t lspNameId, const TNQ_LOCAL_S& ctx);
+
+// The jobs that an interface's static LSPs wait for.
+enum SlspmIfJobBit : uint8_t {
+    TNQ_SLSPM_IF_JOB_DOWN = 0x01,
+    TNQ_SLSPM_IF_JOB_UNDO_TE = 0x02,
+    TNQ_SLSPM_IF_JOB_IP_CHANGE = 0x04,
+    TNQ_SLSPM_IF_JOB_UP = 0x08,
+    TNQ_SLSPM_IF_JOB_MTU = 0x10,
+};
+
+struct TNQ_SLSPM_IF_CB_S {
+    uint8_t pendingJobs;      // SlspmIfJobBit
+    bool batchDeletePending;  // of all the directions that leave by it
+};
+
+TNQ_SLSPM_IF_CB_S* TNQ_SLSPM_FindIfCb(uint32_t ifIndex, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_SlaveProcRBUpdBiSLspReq(const Tlv& tlv, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_SlaveProcRBUpdBiSLspInfo(const Tlv& tlv, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_SlaveProcRBUpdStaticCrLspInfo(const Tlv& tlv, TNQ_LOCAL_S& ctx);

@@ -127,3 +127,15 @@ std::optional<uint32_t> TNQ_SLSPM_FirstRing(const TNQ_LOCAL_S&) { return std::nu
 Result TNQ_SLSPM_RecvMsgAddSlspReqNode(const Tlv&, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SLSPM_RecvMsgDelSlspReqNode(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SLSPM_ProcTemSmootSlspReqNode(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
+
+// static_lsp.h
+TNQ_SLSPM_IF_CB_S* TNQ_SLSPM_FindIfCb(uint32_t, TNQ_LOCAL_S&) { return nullptr; }
+Result TNQ_SLSPM_SlaveProcRBUpdBiSLspReq(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SLSPM_SlaveProcRBUpdBiSLspInfo(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SLSPM_SlaveProcRBUpdStaticCrLspInfo(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
+
+// ring.h
+Result TNQ_SlaveProcRingApsInfo(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SlaveProcRingOAMInfo(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SlaveProcRingBwInfo(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SlaveProcUpdRingProtInfo(const TNQ_COMMON_LSP_MSG_S&, TNQ_LSP_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }

@@ -36,3 +36,9 @@ void TNQ_GetAssoTnlGrpKeyByTnlKey(TNQ_ASSOCI_TNL_GRP_KEY_S& key, uint32_t origin
 
 Result TNQ_ProcessDelTnlGrp(uint32_t groupIndex, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcessDelAssociTnlGrp(const TNQ_ASSOCI_TNL_GRP_KEY_S& member, TNQ_LOCAL_S& ctx);
+
+AssociTunnelGroupCb* TNQ_CreateAssociTunnelGroupCb(const TNQ_ASSO_TNLGRP_MSG_S& pair, TNQ_LOCAL_S& ctx);
+OriginalTnlCb* TNQ_CreateOriginalTnlCb(const TNQ_ASSO_TNLGRP_MSG_S& request, TNQ_LOCAL_S& ctx);
+// Bit 0 of the answer says that the backup type has changed, bit 1 that the time to restore has.
+uint32_t TNQ_UpdateOriginalTnlCb(OriginalTnlCb& group, const TNQ_ASSO_TNLGRP_MSG_S& request, TNQ_LOCAL_S& ctx);
+void TNQ_ProAssociGroupTnlSwitch(TNQ_TUNNEL_CB_S& changed, bool leaving, TNQ_LOCAL_S& ctx);

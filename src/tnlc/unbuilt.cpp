@@ -72,3 +72,9 @@ Result TNQ_ProcessDelAssociTnlGrp(const TNQ_ASSOCI_TNL_GRP_KEY_S&, TNQ_LOCAL_S&)
 
 Result TNQ_ProcEgressOamMsg(const Tlv&, bool, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcessDelEgressOam(const TNQ_EGRESS_OAM_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+
+// group.h
+AssociTunnelGroupCb* TNQ_CreateAssociTunnelGroupCb(const TNQ_ASSO_TNLGRP_MSG_S&, TNQ_LOCAL_S&) { return nullptr; }
+OriginalTnlCb* TNQ_CreateOriginalTnlCb(const TNQ_ASSO_TNLGRP_MSG_S&, TNQ_LOCAL_S&) { return nullptr; }
+uint32_t TNQ_UpdateOriginalTnlCb(OriginalTnlCb&, const TNQ_ASSO_TNLGRP_MSG_S&, TNQ_LOCAL_S&) { return 0; }
+void TNQ_ProAssociGroupTnlSwitch(TNQ_TUNNEL_CB_S&, bool, TNQ_LOCAL_S&) {}

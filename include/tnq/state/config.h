@@ -64,6 +64,8 @@ struct CfgSequence {
 enum class HealthSwitch : uint8_t { Off = 0, On = 1, FollowGlobal = 2 };
 enum class MtuFlagChange : uint8_t { None = 0, Pending = 1, Applied = 2 };
 
+enum SlspBatchDeleteBit : uint8_t { TNQ_BATCH_DELETE_BISLSP = 0x1, TNQ_BATCH_DELETE_STATICCRLSP = 0x2 };
+
 inline constexpr uint32_t TNQ_NO_EGRESS_LSP_LIMIT = 0xFFFFFFFF;
 
 struct ConfigState {
@@ -85,6 +87,9 @@ struct ConfigState {
     uint32_t uiDownloadXcType;
     uint8_t ucCrStaticPhyStateFlag;  // NeedPhyStateFlag; 1: static CR tunnels follow the physical state
     uint8_t ucTransitStatisticFlag;  // 1: transit LSPs have statistics too
+
+    // The kinds of static LSP whose deletion as a whole the master has not finished (SlspBatchDeleteBit).
+    uint8_t slspBatchDeletes;
 
     // The TE site.
     uint32_t uiLoopbackClTime;      // LoopbackAutoClTime, in minutes

@@ -50,6 +50,7 @@ struct ObjectCounters {
     uint32_t TnlGrpAgingCount;
     uint32_t EgressOamAgingCount;
     uint32_t LeafAgingCount;
+    uint32_t SrTeLspAgingCount;
     uint32_t NsrTunnelAgingCount;
     uint32_t NsrLspAgingCount;
     uint32_t NsrInSegmentAgingCount;

@@ -21,15 +21,43 @@ enum DataSmoothBit : uint8_t {
     TNQ_SMOOTH_WITH_TEM = 0x20,          // a new master waits for TEM's objects
 };
 
+// Messages about the backup that were not acted on.
+struct BackupRefusals {
+    uint32_t withoutChannel;
+
+    // By a master.
+    uint32_t unreadableCid;
+    uint32_t unreadableCause;
+    uint32_t noDelayTimer;
+    uint32_t backupGoneWithoutBackup;
+    uint32_t untimelyStartAnswers;
+    uint32_t untimelyEndAnswers;
+    uint32_t untimelyVerifyAnswers;
+    uint32_t startOnMaster;
+    uint32_t endOnMaster;
+    uint32_t verifyOnMaster;
+
+    // By a standby.
+    uint32_t newBackupOnStandby;
+    uint32_t backupGoneOnStandby;
+    uint32_t startWhileDemoting;
+    uint32_t startWhileRestoring;
+    uint32_t unknownTunnelDeletes;
+    uint32_t emptyReleases;
+};
+
 struct BackupState {
     ::HaState HaState;
     uint64_t haStateTick;  // of its last change
+    uint64_t batchStartTick;
     uint8_t batchStage;
+    bool standbyHasGap;  // reported while a verification was being asked for
     uint8_t DateSmoothState;
     uint32_t backupVersion;  // stamped on objects for backup and aging
     uint32_t staledBlockNum;
     uint32_t batchMisorders;   // batches whose end showed that messages were lost
     uint32_t srTeDeleteWaits;  // releases of SR-TE LSPs that were sent to the standby
+    BackupRefusals refusals;
 
     // Every change is backed up as it happens.
     bool BacksUpChanges() const { return HaState > ::HaState::StartSent; }

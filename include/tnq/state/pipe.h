@@ -9,6 +9,7 @@
 enum TNQ_SOCKET_HANDLE_E : uint32_t { TNQ_SEND_SOCKET = 0x10101010, TNQ_RECV_SOCKET = 0xA0A0A0A0 };
 
 inline constexpr uint32_t TNQ_SOCKET_STATE_PIPE_FAILED = 5;
+inline constexpr uint8_t TNQ_STANDBY_SOCKET_INITIAL = 0;
 
 struct TNQ_SOCKET_CB_S {
     TNQ_SOCKET_HANDLE_E handle;
@@ -16,6 +17,9 @@ struct TNQ_SOCKET_CB_S {
     uint32_t pipeId;
     uint32_t state;
     bool congested;
+    uint8_t standbyState;
+    uint8_t AgingState;
+    uint32_t BackupVerNum;
 };
 
 // From this state of the socket-service machine on, the component is registered.

@@ -479,6 +479,22 @@ struct Color {
 };
 static_assert(sizeof(Color) == 8);
 
+// ---- Associated groups ----
+
+// The original tunnel's own is followed by a sub-TLV that holds an AssociOrigin.
+struct AssociMember {
+    be32 OriginalFtid;
+    be32 SplitFtid;
+};
+static_assert(sizeof(AssociMember) == 8);
+
+struct AssociOrigin {
+    PaddedByte BackupType;
+    be32 ActiveFtid;
+    be32 Wtr;
+};
+static_assert(sizeof(AssociOrigin) == 12);
+
 // ---- Interfaces ----
 
 struct IfCb {

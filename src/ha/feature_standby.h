@@ -1,0 +1,15 @@
+// The standby's handlers for segment routing, egress OAM, P2MP sessions and sockets.
+#pragma once
+
+#include "ha/standby.h"
+
+StandbyHandler TNQ_SlaveProcUpdEgressOam, TNQ_SlaveProcDelEgressOam;
+StandbyHandler TNQ_SlaveProcUpdStickLabelMsg, TNQ_SlaveProcRBUpdBindingSid, TNQ_SlaveProcSrTeLspDownMsg;
+StandbyHandler TNQ_SlaveProcUpdSrhIidInfoMsg, TNQ_SlaveProcDelSrhIidInfoMsg;
+StandbyHandler TNQ_SlaveProcRBSocketAttachMsg;
+StandbySyncHandler TNQ_SlaveProcRBDelBindingSid, TNQ_SlaveProcRBDelStickLabel, TNQ_SlaveProcRBSocketDetachMsg;
+
+// Steps of an LSP's update. An FtId of 0 says that the LSP has no session.
+Result TNQ_SlaveProcSessionInfo(TNQ_LSP_CB_S& lsp, uint32_t sessionFtId, TNQ_LOCAL_S& ctx);
+Result TNQ_SlaveUpdateSrhLsp(TNQ_LSP_CB_S& lsp, const TNQ_COMMON_LSP_MSG_S& backup, TNQ_LOCAL_S& ctx);
+Result TNQ_SlaveProcUpdateLspSelfping(const TNQ_COMMON_LSP_MSG_S& backup, TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);

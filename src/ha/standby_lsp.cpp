@@ -1,0 +1,311 @@
+// LSPs on the standby. A backup names some of an LSP's segments, one in real time and all that are ready
+// in a batch, and adds to what is here; a segment goes only by its release or by aging. The blocks are
+// put straight into their final states: no state machine runs, and no label or bandwidth is asked for.
+#include "frame/health.h"
+#include "frame/key_text.h"
+#include "ha/backup_send.h"
+#include "ha/feature_standby.h"
+#include "ha/standby.h"
+#include "liveness/crc.h"
+#include "lspc/gmpls.h"
+#include "lspc/lsp_control.h"
+#include "slspm/ring.h"
+#include "store/counters.h"
+#include "store/gmpls.h"
+#include "store/in_segment.h"
+#include "store/lsp_lookup.h"
+#include "store/out_segment.h"
+#include "store/srh.h"
+#include "store/srte.h"
+#include "tnq/memory.h"
+
+namespace {
+
+// ---- In-segments ----
+
+// The label agent has given the label to this segment, so whichever holds it here is out of date.
+void TakeOverLabel(TNQ_IN_SEGMENT_CB_S& inSeg, TNQ_LOCAL_S& ctx) {
+    while (TNQ_IN_SEGMENT_CB_S* stale = ctx.lsps.inSegsByNonNullLabel.InsertOrFind(inSeg)) {
+        TNQ_SlaveDeleteInSeg(*stale, ctx);
+    }
+}
+
+// Null says that the LSP's update stops here, and `result` says how.
+TNQ_IN_SEGMENT_CB_S* CreateInSeg(const InSegBackup& backup, TNQ_LSP_CB_S& lsp, Result& result, TNQ_LOCAL_S& ctx) {
+    InSegRequest request = backup.seg;
+    const bool gmpls = lsp.key.type == LspKeyType::Gmpls;
+    TNQ_GMPLS_DATALINK_RES_S* dataLink = nullptr;
+    if (gmpls && lsp.GmplsLspInfo) {
+        dataLink = TNQ_GMPLS_GetDataLinkRes(lsp.GmplsLspInfo->DataLinkInIfIndex, ctx);
+        if (!dataLink) {
+            TNQ_ERROR(ctx, "Gmpls slave find DataLinkRes %u failed.", lsp.GmplsLspInfo->DataLinkInIfIndex);
+            return nullptr;
+        }
+        TNQ_EXPECT(request.uiInLabel != TNQ_INVALID_LABEL);
+        result = TNQ_ProcAllocGmplsLspLabel(request, lsp, ctx);
+        if (result != TNQ_OK) {
+            TNQ_ERROR(ctx, "Gmpls slave alloc label %u in segment failed.", backup.seg.uiInLabel);
+            return nullptr;
+        }
+    }
+
+    TNQ_IN_SEGMENT_CB_S* inSeg = TNQ_CreateInSegCb(request, lsp, IndexMode::Given, ctx);
+    if (!inSeg) {
+        if (dataLink) TNQ_GMPLS_FreeDataLinkLabel(*dataLink, *lsp.GmplsLspInfo, request.uiInLabel, ctx);
+        TNQ_ERROR(ctx, "Failed to creat the insegment cb");
+        result = TNQ_ERR_FAILED;
+        return nullptr;
+    }
+
+    if (lsp.key.type == LspKeyType::P2p && !IsSpecialLabel(inSeg->key.InLabel)) TakeOverLabel(*inSeg, ctx);
+    TNQ_CountInSegLabel(*inSeg, ctx);
+    if (gmpls) {
+        inSeg->RvsFlag = backup.RvsFlag == 1;
+        ++(inSeg->RvsFlag ? ctx.counts.GmplsRvsInSegmentCount : ctx.counts.GmplsInSegmentCount);
+    }
+    return inSeg;
+}
+
+Result TNQ_SlaveProcUpdInSeg(const TNQ_COMMON_LSP_MSG_S& backup, TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    Result result = TNQ_OK;
+    for (const InSegBackup& entry : backup.inSegments) {
+        TNQ_IN_SEGMENT_CB_S* inSeg = TNQ_FindInSegCbByKey(lsp, entry.seg.Key());
+        if (!inSeg) inSeg = CreateInSeg(entry, lsp, result, ctx);
+        if (!inSeg) break;
+
+        inSeg->LabelState = TNQ_INSEG_STATUS_READY;
+        inSeg->BackupVerNum = ctx.ha.backupVersion;
+        inSeg->AgingState = 0;
+        inSeg->FirmDuctEnable = entry.seg.FirmDuctEnable;
+        inSeg->ActiveFlag = lsp.Is(TNQ_LSP_TYPE_P2P) || entry.ActiveFlag == 1;
+        if (inSeg->ActiveFlag) lsp.activeInSeg = inSeg->key;
+    }
+    return result;
+}
+
+// ---- Out-segments and leaves ----
+
+Result TNQ_SlaveProcUpdOutSeg(const TNQ_COMMON_LSP_MSG_S& backup, TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    for (const OutSegBackup& entry : backup.outSegments) {
+        const TNQ_OUT_SEG_KEY_S key = entry.seg.Key();
+        TNQ_OUT_SEGMENT_CB_S* outSeg =
+            TNQ_IsNeedUpdateLabel(lsp) ? TNQ_TryToUpdateOutSegLabel(lsp, key, ctx) : TNQ_FindOutSegCbByKey(lsp, key);
+        if (!outSeg) {
+            outSeg = TNQ_CreateOutSegCb(entry.seg, backup.stBwInfo, lsp, IndexMode::Given, ctx);
+            if (!outSeg) {
+                TNQ_ERROR(ctx, "Failed to creat the outsegment cb");
+                return TNQ_ERR_FAILED;
+            }
+            if (lsp.key.type == LspKeyType::Gmpls) {
+                outSeg->RvsFlag = entry.RvsFlag == 1;
+                ++(outSeg->RvsFlag ? ctx.counts.GmplsRvsOutSegmentCount : ctx.counts.GmplsOutSegmentCount);
+            }
+        }
+        TNQ_SlaveRefreshOutCb(entry, *outSeg, ctx);
+    }
+    lsp.Mtu = TNQ_GetLspMtu(lsp, ctx);
+    return TNQ_OK;
+}
+
+void TNQ_SlaveProcUpdLeaf(TNQ_COMMON_LSP_MSG_S& backup, TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    for (TNQ_LEAF_CB_S& given : backup.stLeafTree) {
+        TNQ_LEAF_CB_S* leaf = lsp.leaves.Find(given.key);
+        if (!leaf) {
+            backup.stLeafTree.Erase(given);
+            lsp.leaves.Insert(given);
+            leaf = &given;
+        }
+        leaf->owner = &lsp;
+        leaf->BackupVerNum = ctx.ha.backupVersion;
+        leaf->AgingState = 0;
+    }
+}
+
+// ---- The rest of an LSP ----
+
+void TNQ_SlaveProcUpdateLspBwInfo(const TNQ_COMMON_LSP_MSG_S& backup, TNQ_LSP_CB_S& lsp) {
+    if (lsp.key.type == LspKeyType::P2p || lsp.key.IsStatic()) lsp.bandwidth = backup.stBwInfo;
+}
+
+void ReleaseLabelStack(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    if (lsp.SrteLabeStack) TNQ_ReleaseSrTeLspCb(&lsp, nullptr, *lsp.SrteLabeStack, ctx);
+}
+
+Result TNQ_SlaveProcRBUpdLabelStack(const TNQ_COMMON_LSP_MSG_S& backup, TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    ReleaseLabelStack(lsp, ctx);
+    const TNQ_SRTE_LABEL_STACK_S& given = backup.stSrTeLabelStack;
+    if (given.ucLabelNum == 0) return TNQ_OK;
+    if (given.ucLabelNum > TNQ_MAX_SRTE_LABELS) return TNQ_ERR_FAILED;
+    if (given.stackIndex != 0 && TNQ_SlaveAllocSpecialOutsegIndex(backup, given.stackIndex, ctx) != TNQ_OK) {
+        return TNQ_ERR_FAILED;
+    }
+    auto* stack = TNQ_New<TNQ_SRTE_STACK_CB_S>(MemClass::OutSegment, ctx);
+    if (!stack) {
+        if (given.stackIndex != 0) TNQ_FreeIndex(given.stackIndex, IndexType::OutSeg, ctx);
+        return TNQ_ERR_FAILED;
+    }
+
+    stack->LabelNum = given.ucLabelNum;
+    std::copy_n(given.labels.begin(), given.ucLabelNum, stack->labels.begin());
+    stack->LabelStackIndex = given.stackIndex;
+    stack->Flag = TNQ_STACK_OF_LSP;
+    stack->IsLabelDown = given.isLabelDown != 0;
+    stack->BackupVerNum = ctx.ha.backupVersion;
+    stack->lsp = &lsp;
+    lsp.SrteLabeStack = stack;
+    TNQ_INFO(ctx, "receive the label state.(IsLabelDown=%u)", stack->IsLabelDown);
+    TNQ_INFO(ctx, "TNQ slave create srte lspcb finish. (ucLabelNum=%u, lsp-info=%s)", stack->LabelNum,
+             LspKeyText(lsp.key).c_str());
+    return TNQ_OK;
+}
+
+// Every backup of a segment-routed LSP carries its stack, so one without says that the stack is gone.
+Result UpdateStacks(const TNQ_COMMON_LSP_MSG_S& backup, TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    if (backup.Has(TNQ_TLV_FLAG_LABEL_STACK)) {
+        if (Result result = TNQ_SlaveProcRBUpdLabelStack(backup, lsp, ctx); result != TNQ_OK) return result;
+    } else if ((backup.usLspKind & TNQ_LSP_TYPE_SRTE) != 0) {
+        ReleaseLabelStack(lsp, ctx);
+    }
+    if (backup.Has(TNQ_TLV_FLAG_SID_STACK)) return TNQ_SlaveUpdateSrhLsp(lsp, backup, ctx);
+    if (backup.usLspKind == TNQ_LSP_TYPE_SRH) TNQ_ReleaseIpv6SIDLspCb(lsp.Ipv6SIDLsp, ctx);
+    return TNQ_OK;
+}
+
+void CopyExtendedAttributes(const TNQ_COMMON_LSP_MSG_S& backup, TNQ_LSP_CB_S& lsp) {
+    lsp.AtrributeFlags = backup.uiAttributeFlag;
+    lsp.FinalEntropyLabelCap = backup.FinalEntropyLabelCap != 0;
+    lsp.StaticBypassFlag = backup.bypassFlag;
+
+    constexpr uint8_t kBackedUp = TNQ_LSP_INIT_DOWN | TNQ_LSP_HAS_INIT_DOWN;
+    lsp.initDownFlag = (lsp.initDownFlag & ~kBackedUp) | (backup.initDownFlag & kBackedUp);
+    if (lsp.GfdLspState == FaultState::Down && (lsp.initDownFlag & TNQ_LSP_HAS_INIT_DOWN) != 0) {
+        lsp.initDownFlag |= TNQ_LSP_INIT_DOWN;
+    }
+}
+
+// What was applied before a step that fails stays.
+Result ApplyParts(TNQ_COMMON_LSP_MSG_S& backup, TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    if (backup.stLspKey.type == LspKeyType::Gmpls) TNQ_GMPLS_SlaveUpdateGmplsLspInfo(backup, lsp, ctx);
+
+    // Each tree holds the segments of both directions. A GMPLS label that cannot be had does not end the update.
+    if (!backup.outSegments.Empty() && TNQ_SlaveProcUpdOutSeg(backup, lsp, ctx) != TNQ_OK) return TNQ_ERR_FAILED;
+    if (TNQ_SlaveProcUpdInSeg(backup, lsp, ctx) == TNQ_ERR_FAILED) return TNQ_ERR_FAILED;
+    TNQ_SlaveProcUpdLeaf(backup, lsp, ctx);
+
+    if (const TNQ_IN_SEGMENT_CB_S* inSeg = lsp.inSegs.First(); inSeg && IsGiven(inSeg->key.InIfIndex)) {
+        TNQ_ProCrcLspChange(lsp, lsp.LspSupportCrc == 1 ? CrcLspChange::Starts : CrcLspChange::Stops, ctx);
+    }
+    if (backup.Has(TNQ_TLV_FLAG_CRC_ROUTER)) TNQ_SlaveProcUpdateLspCrcRate(backup, lsp, ctx);
+    if (backup.Has(TNQ_TLV_FLAG_BW_INFO)) TNQ_SlaveProcUpdateLspBwInfo(backup, lsp);
+    if (Result result = UpdateStacks(backup, lsp, ctx); result != TNQ_OK) return result;
+    if (backup.Has(TNQ_TLV_FLAG_SELFPING)) {
+        if (Result result = TNQ_SlaveProcUpdateLspSelfping(backup, lsp, ctx); result != TNQ_OK) return result;
+    }
+
+    CopyExtendedAttributes(backup, lsp);
+    TNQ_SlaveRefreshLspState(lsp, ctx);
+    return TNQ_OK;
+}
+
+void RefreshFoundLsp(const TNQ_COMMON_LSP_MSG_S& backup, TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    TNQ_INFO(ctx, "Slave TNQ find old lspcb backup lsp-info[SubTlvFlag=0x%x].[BackupLabelLspXcIndex=%u]",
+             backup.uiPresentFlags, backup.BackupLabelLspXcIndex);
+    TNQ_SlaveSetLsrRole(lsp, backup.ucLsrRole, ctx);
+    lsp.GfdLspState = FaultState{backup.GfdLspState};
+    lsp.LspSupportCrc = backup.ucLspSupportCrc;
+    TNQ_SlaveProcUpdRingProtInfo(backup, lsp, ctx);
+}
+
+TNQ_LSP_CB_S* CreateLsp(const TNQ_COMMON_LSP_MSG_S& backup, TNQ_LOCAL_S& ctx) {
+    TNQ_LSP_CB_S* lsp = TNQ_CreateLspCb(backup, IndexMode::Given, ctx);
+    if (!lsp) {
+        TNQ_ERROR(ctx, "Failed to creat the lsp cb");
+        return nullptr;
+    }
+    if (lsp->LspType == TNQ_LSP_TYPE_P2P && lsp->LsrRole == NodeRole::Egress) ++ctx.lsps.p2pEgressLspCount;
+    TNQ_DEBUG(ctx, DebugLevel::Lsp, "TNQ_DEBUG TNQ Slave Proc RBUpdLsp create lsp cb. (lsp-info=%s, uiLspXcIndex=%u)",
+              LspKeyText(lsp->key).c_str(), lsp->LspXcIndex);
+    return lsp;
+}
+
+void LinkSession(const TNQ_COMMON_LSP_MSG_S& backup, uint32_t sessionFtId, TNQ_LOCAL_S& ctx) {
+    TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByKey(backup.stLspKey, ctx);
+    if (!lsp) {
+        TNQ_ERROR(ctx, "backup processing lsp-db fialed.");
+        return;
+    }
+    if ((backup.Has(TNQ_TLV_FLAG_LABEL_STACK) && !lsp->SrteLabeStack) ||
+        (backup.Has(TNQ_TLV_FLAG_SID_STACK) && !lsp->Ipv6SIDLsp)) {
+        TNQ_REPORT_FAULT("TNQ-Assert(%s).", LspKeyText(lsp->key).c_str());
+    }
+    lsp->TnqLspTraceFlag |= TNQ_LSP_TRACE_SLAVE_UPDATED;
+    TNQ_SlaveProcSessionInfo(*lsp, sessionFtId, ctx);
+}
+
+}  // namespace
+
+void TNQ_SlaveRefreshLspState(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    if (lsp.LspType == TNQ_LSP_TYPE_GMPLS) {
+        TNQ_UpdateGmplsLspState(lsp, ctx);
+    } else {
+        TNQ_RefreshLspState(lsp, ctx);
+    }
+}
+
+void TNQ_SlaveSetLsrRole(TNQ_LSP_CB_S& lsp, NodeRole role, TNQ_LOCAL_S& ctx) {
+    if (role == lsp.LsrRole) return;
+    TNQ_ChangeLspRoleCount(lsp, role, ctx);
+    lsp.LsrRole = role;
+}
+
+Result TNQ_SlaveAllocSpecialOutsegIndex(const TNQ_COMMON_LSP_MSG_S& backup, uint32_t index, TNQ_LOCAL_S& ctx) {
+    IndexResult result = TNQ_AllocOutsegIndex(index, IndexMode::Given, ctx);
+    if (result == ZOBAN_RES_TAKEN) {
+        TNQ_FreeIndex(index, IndexType::OutSeg, ctx);
+        result = TNQ_AllocOutsegIndex(index, IndexMode::Given, ctx);
+    }
+    if (result == TNQ_INDEX_OK) return TNQ_OK;
+
+    TNQ_LAST_ERROR(ctx, ErrorType::AllocIndex,
+                   "fail to allocate out seg index! [ucIsBackup = 0x%x], [uiAllocRet = 0x%x]", Raw(IndexMode::Given),
+                   result);
+    TNQ_StoreTavuHealthErrorInfo(HealthCode::AllocOutSegIndexFail,
+                                 TNQ_FormTavuHealthErrorInfoForAllocOutsegIndexFail(backup.stLspKey), ctx);
+    return TNQ_ERR_FAILED;
+}
+
+Result TNQ_SlaveProcRBUpdLsp(TNQ_COMMON_LSP_MSG_S& backup, TNQ_LOCAL_S& ctx) {
+    TNQ_DelHistoryLabelDownLsp(backup.stLspKey, ctx);
+
+    TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByKey(backup.stLspKey, ctx);
+    // Another index means that the master has released the LSP and made it again, and that this board missed it.
+    if (lsp && lsp->LspXcIndex != backup.LspXcIndex) TNQ_SlaveDeleteLsp(*std::exchange(lsp, nullptr), ctx);
+
+    const bool isNew = !lsp;
+    if (isNew) {
+        lsp = CreateLsp(backup, ctx);
+        if (!lsp) return TNQ_ERR_FAILED;
+    } else {
+        RefreshFoundLsp(backup, *lsp, ctx);
+    }
+
+    const Result result = ApplyParts(backup, *lsp, ctx);
+    if (result == TNQ_ERR_FAILED && isNew) TNQ_ReleaseXcIfEmpty(lsp, ctx);
+    return result;
+}
+
+Result TNQ_SlaveProcRBUpdLspMsg(const Tlv& tlv, std::optional<uint32_t> transNum, TNQ_LOCAL_S& ctx) {
+    TNQ_COMMON_LSP_MSG_S backup{};
+    uint32_t sessionFtId = 0;
+    Result result = TNQ_ERR_MSG_LENGTH;
+    if (TNQ_SlaveDecTlvBackupUpdLsp(tlv, backup, sessionFtId, ctx) == TNQ_OK) {
+        result = TNQ_SlaveProcRBUpdLsp(backup, ctx);
+        if (result == TNQ_OK) LinkSession(backup, sessionFtId, ctx);
+    } else {
+        TNQ_ERROR(ctx, "Decode HAI real backup update lsp message failed.");
+    }
+
+    if (transNum) TNQ_SendRBSyncLspAck(backup, *transNum, ctx);
+    TNQ_SlaveReleaseTempLsp(backup);
+    return result == TNQ_ERR_FAILED ? TNQ_OK : result;
+}

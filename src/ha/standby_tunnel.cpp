@@ -1,0 +1,280 @@
+// Tunnels, groups, interfaces and data links on the standby. The master's word is final: a tunnel here
+// that holds a name index or an interface which a backup gives to another is out of date, and loses it.
+#include "frame/key_text.h"
+#include "ha/backup_codec.h"
+#include "ha/feature_backup.h"
+#include "ha/standby.h"
+#include "store/gmpls.h"
+#include "store/interface.h"
+#include "store/oam.h"
+#include "store/reverse_association.h"
+#include "store/srtp.h"
+#include "store/static_lsp.h"
+#include "store/tunnel.h"
+#include "store/tunnel_group.h"
+#include "tnlc/group.h"
+#include "tnq/log.h"
+#include "tnq/memory.h"
+
+namespace {
+
+Result Undecodable(const char* text, TNQ_LOCAL_S& ctx) {
+    TNQ_ERROR(ctx, "%s", text);
+    return TNQ_ERR_MSG_LENGTH;
+}
+
+void VacateStId(uint32_t stId, TNQ_LOCAL_S& ctx) {
+    TNQ_TUNNEL_CB_S* holder = TNQ_GetTunnelCBByStid(stId, ctx);
+    if (!holder) return;
+    ctx.tunnels.byStId.Erase(*holder);
+    holder->StId = 0;
+}
+
+void VacateBindIf(uint32_t ifIndex, TNQ_LOCAL_S& ctx) {
+    TNQ_TUNNEL_CB_S* holder = TNQ_GetTunnelCBByBindIf(ifIndex, ctx);
+    if (!holder) return;
+    ctx.tunnels.byBindIf.Erase(*holder);
+    holder->GmplsBindIfIndex = TNQ_INVALID_IFINDEX;
+}
+
+void Rebind(TNQ_TUNNEL_CB_S& tunnel, uint32_t ifIndex, TNQ_LOCAL_S& ctx) {
+    ctx.tunnels.byBindIf.Erase(tunnel);
+    VacateBindIf(ifIndex, ctx);
+    tunnel.GmplsBindIfIndex = ifIndex;
+    if (ifIndex != TNQ_INVALID_IFINDEX) TNQ_EXPECT(ctx.tunnels.byBindIf.Insert(tunnel));
+}
+
+void DropSlspNode(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
+    if (tunnel.PriSLspNameId != 0) TNQ_DelSlspNode(std::exchange(tunnel.PriSLspNameId, 0), ctx);
+}
+
+// Another FtId means that the master has deleted the tunnel and added it again. Then this gives null.
+TNQ_TUNNEL_CB_S* TNQ_RecreatetnlIfFtidOrStidNotSame(TNQ_TUNNEL_CB_S& tunnel, const TNQ_HAI_TNL_INFO_S& image,
+                                                    TNQ_LOCAL_S& ctx) {
+    if (tunnel.FTunnelId != image.FTunnelId) {
+        TNQ_SlaveDeleteTunnel(tunnel, ctx);
+        return nullptr;
+    }
+    if (tunnel.StId != image.StId) {
+        ctx.tunnels.byStId.Erase(tunnel);
+        VacateStId(image.StId, ctx);
+        tunnel.StId = image.StId;
+        if (tunnel.StId != 0) TNQ_EXPECT(ctx.tunnels.byStId.Insert(tunnel));
+    }
+    return &tunnel;
+}
+
+void ApplyTunnel(TNQ_HAI_TNL_INFO_S& image, TNQ_LOCAL_S& ctx) {
+    TNQ_TUNNEL_CB_S* tunnel = TNQ_FindTunnelCb(image.TunnelKey, ctx);
+    if (tunnel) tunnel = TNQ_RecreatetnlIfFtidOrStidNotSame(*tunnel, image, ctx);
+    if (!tunnel) {
+        VacateStId(image.StId, ctx);
+        if (image.Is(TNQ_TNNL_TYPE_GMPLS)) VacateBindIf(image.GmplsBindIfIndex, ctx);
+        tunnel = TNQ_SlaveCreateTunnelCb(image, ctx);
+        if (!tunnel) return;
+    } else if (tunnel->Is(TNQ_TNNL_TYPE_GMPLS) && tunnel->GmplsBindIfIndex != image.GmplsBindIfIndex) {
+        Rebind(*tunnel, image.GmplsBindIfIndex, ctx);
+    }
+
+    DropSlspNode(*tunnel, ctx);
+    if (image.PriSLspNameId != 0) TNQ_AddSlspNode(image.PriSLspNameId, image.StId, ctx);
+    TNQ_SlaveRefreshTnnlCb(image, *tunnel, ctx);
+}
+
+AssociTunnelGroupCb* FindMember(const TNQ_ASSO_TNLGRP_MSG_S& pair, TNQ_LOCAL_S& ctx) {
+    TNQ_ASSOCI_TNL_GRP_KEY_S key{};
+    TNQ_GetAssoTnlGrpKeyByTnlKey(key, pair.uiOriginalFtid, pair.uiSplitFtid, ctx);
+    return ctx.tunnels.associatedMembers.Find(key);
+}
+
+void TNQ_SlaveProcAssoTnlGrpOrigTnlUpdate(const TNQ_ASSO_TNLGRP_MSG_S& backup, uint32_t activeFtId, TNQ_LOCAL_S& ctx) {
+    OriginalTnlCb* group = TNQ_FindOriginalTnlCb(backup.uiOriginalFtid, ctx);
+    if (group) {
+        TNQ_UpdateOriginalTnlCb(*group, backup, ctx);
+    } else {
+        group = TNQ_CreateOriginalTnlCb(backup, ctx);
+    }
+    if (group) group->ActiveFtid = activeFtId;
+}
+
+}  // namespace
+
+// ---- Tunnels ----
+
+void TNQ_SlaveDeleteTunnel(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
+    DropSlspNode(tunnel, ctx);
+    TNQ_ProcessDelReverseAssociation(tunnel, ctx);
+    TNQ_ProcessDeleteSrTpReverseAssociation(tunnel, ctx);
+    TNQ_TUNNEL_CB_S* block = &tunnel;
+    TNQ_DeleteTunnelCb(block, ctx);
+}
+
+Result TNQ_SlaveProcRBUpdTnnl(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
+    TNQ_HAI_TNL_INFO_S image{};
+    const bool decoded = TNQ_SlaveDecTlvBackupUpdTnnl(tlv, image, ctx) == TNQ_OK;
+    if (decoded) ApplyTunnel(image, ctx);
+    TNQ_Delete(image.ReverseLspKeyTbl.data());
+    TNQ_FreeAlarmMismatchMem(image.AlarmMismatch);
+    return decoded ? TNQ_OK : Undecodable("Failed to decode the backup update tunnel msg", ctx);
+}
+
+Result TNQ_SlaveProcRBDelTnnl(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
+    TNQ_DEL_TUNNEL_MSG_S request{};
+    if (TNQ_SlaveDecSubTlvBackupDelTnnl(tlv, request, ctx) != TNQ_OK) {
+        return Undecodable("Failed to decode the real backup delete tunnel msg", ctx);
+    }
+    if (TNQ_TUNNEL_CB_S* tunnel = TNQ_FindTunnelCb(request.stTunnelKey, ctx)) {
+        tunnel->TnqTunnelTraceFlag |= TNQ_TUNNEL_TRACE_SLAVE_DELETED;
+        TNQ_SlaveDeleteTunnel(*tunnel, ctx);
+    } else {
+        ++ctx.ha.refusals.unknownTunnelDeletes;
+        TNQ_PEER_ERROR(ctx, ErrorType::Decode, Interface::Tnqhai, MSG_TNQHAI_REAL_UPDATE,
+                       "Do not find tunnel when proc rb delete(%s)", TunnelKeyText(request.stTunnelKey).c_str());
+    }
+    return TNQ_OK;
+}
+
+void TNQ_SlaveDebugUpdTnlMsg(const TNQ_HAI_TNL_INFO_S& image, TNQ_LOCAL_S& ctx) {
+    constexpr DebugLevel kLevel = DebugLevel::Tunnel;
+    if (!TNQ_OutputIsOn(kLevel, ctx)) return;
+
+    const Ipv4Session session = image.TunnelKey.Ipv4();
+    TNQ_DEBUG(
+        ctx, kLevel,
+        "TNQ receive TNQ master update tunnel msg :\r\n Tunnel: IngresslsrId=0x%x, EgressLsrId=0x%x, tunnelId=%u.",
+        session.extTunnelId, session.egress, image.TunnelKey.tunnelId);
+    TNQ_DEBUG(ctx, kLevel, "TNQ receive TNQ master update tunnel crc info :\r\n CrcEnableFlag=%u, TunnelCrcState=%u.",
+              image.CrcEnableFlag, image.TunnelCrcState);
+    for (const LspCrcInfo& crc : image.lspCrcInfo) {
+        TNQ_DEBUG(ctx, kLevel, "\r\n  LspRole=%u, LspCrcState=%u, Coefficient=%u, Power=%u.", crc.LspRole,
+                  crc.LspCrcState, crc.ReverseLspCrcCoe, crc.ReverseLspCrcPow);
+    }
+
+    const ReverseLspParameters& reverse = image.ReverseLspInfo;
+    const Ipv4Session reverseSession = reverse.stReverseTunnelKey.Ipv4();
+    TNQ_DEBUG(ctx, kLevel,
+              "TNQ receive TNQ master update reverse lsp info : isConfigFlag = %u\r\n"
+              " Reverse Lsp Tunnel key: IngresslsrId=0x%x, EgressLsrId=0x%x, tunnelId=%u.",
+              image.Has(TNQ_TNNL_FLAG_REVERSE_LSP_INFO), reverseSession.extTunnelId, reverseSession.egress,
+              reverse.stReverseTunnelKey.tunnelId);
+    TNQ_DEBUG(ctx, kLevel, "Reverse Lsp count: %u.", reverse.usReverseLspCount);
+    uint32_t index = 0;
+    for (const ReverseLspEntry& entry : image.ReverseLspKeyTbl) {
+        TNQ_DEBUG(ctx, kLevel, "\r\n  Index=%u, LspId=%u, LspRole=%u.", ++index, entry.LspId, entry.LspRole);
+    }
+}
+
+// ---- Groups ----
+
+Result TNQ_SlaveProcRBUpdTnlGrp(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
+    TunnelGroupInfo backup{};
+    if (TNQ_SlaveDecTlvBackupUpdTnlGrp(tlv, backup, ctx) != TNQ_OK) {
+        return Undecodable("Failed to decode the backup update tunnel group msg", ctx);
+    }
+    TNQ_TUNNEL_GROUP_CB_S* group = ctx.tunnels.groups.Find(backup.uiTunnelGroupIndex);
+    if (!group) group = TNQ_SlaveCreateTnlGrpCb(backup, ctx);
+    if (group) TNQ_SlaveRefreshTnlGrpCb(backup, *group, ctx);
+    return TNQ_OK;
+}
+
+Result TNQ_SlaveProcRBDelTnlGrp(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
+    uint32_t index = 0;
+    if (TNQ_SlaveDecTlvBackupDelTnlGrp(tlv, index, ctx) != TNQ_OK) {
+        return Undecodable("Failed to decode the real backup delete tunnel group msg", ctx);
+    }
+    if (TNQ_TUNNEL_GROUP_CB_S* group = ctx.tunnels.groups.Find(index)) {
+        TNQ_DeleteTunnelGroupCb(group, ctx);
+    } else {
+        TNQ_ERROR(ctx, "Slave proc rb del tnlgrp, Do not find tunnel group when proc rb delete(%d)", index);
+    }
+    return TNQ_OK;
+}
+
+Result TNQ_SlaveProcRBUpdAssociTnlGrp(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
+    TNQ_ASSO_TNLGRP_MSG_S backup{};
+    if (TNQ_SlaveDecTlvBackupUpdAssociTnlGrp(tlv, backup, ctx) != TNQ_OK) {
+        return Undecodable("Failed to decode the backup update associate tunnel group msg", ctx);
+    }
+    if (!FindMember(backup, ctx) && !TNQ_CreateAssociTunnelGroupCb(backup, ctx)) {
+        TNQ_ERROR(ctx, "Failed to create associate tunnel group in slave board");
+    }
+
+    // The original tunnel's own membership brings the state of the whole group.
+    if (backup.uiOriginalFtid != backup.uiSplitFtid) return TNQ_OK;
+    const std::optional<Tlv> state = tlv.SubTlvs(sizeof(tnqhai::AssociMember)).Next();
+    if (!state || !state->Holds<tnqhai::AssociOrigin>()) return TNQ_OK;
+    uint32_t activeFtId = TNQ_INVALID_INDEX;
+    const Result result = TNQ_SlaveDecTlvBackupUpdOriginAssociTnlGrp(*state, backup, activeFtId, ctx);
+    if (result == TNQ_OK) TNQ_SlaveProcAssoTnlGrpOrigTnlUpdate(backup, activeFtId, ctx);
+    return result;
+}
+
+Result TNQ_SlaveProcRBDelAssociTnlGrp(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
+    TNQ_ASSO_TNLGRP_MSG_S pair{};
+    if (TNQ_SlaveDecTlvBackupDelAssociTnlGrp(tlv, pair, ctx) != TNQ_OK) {
+        return Undecodable("Failed to decode the real backup delete associate tunnel group msg", ctx);
+    }
+    AssociTunnelGroupCb* member = FindMember(pair, ctx);
+    if (!member) {
+        TNQ_ERROR(ctx, "Slave proc rb del tnlgrp, Do not find associate tunnel group when proc rb delete(%d %d)",
+                  pair.uiOriginalFtid, pair.uiSplitFtid);
+        return TNQ_OK;
+    }
+    if (pair.uiOriginalFtid == pair.uiSplitFtid) TNQ_DeleteOriginalTnlCb(pair.uiOriginalFtid, ctx);
+    TNQ_DeleteAssociateTunnelGroupCb(member, ctx);
+    return TNQ_OK;
+}
+
+// ---- Interfaces and data links ----
+
+Result TNQ_SlaveProcRBUpdIfCb(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
+    TNQ_IF_CB_S image{};
+    if (TNQ_SlaveDecTlvBackupUpdIfCb(tlv, image, ctx) != TNQ_OK) {
+        return Undecodable("Decode HAI real backup ifcb info failed.", ctx);
+    }
+    TNQ_IF_CB_S* ifCb = TNQ_GetIfCbByIfIndex(image.IfIndex, ctx);
+    if (!ifCb) ifCb = TNQ_CreateIfCb(image.IfIndex, ctx);
+    if (!ifCb) return TNQ_OK;
+
+    ifCb->MainIfIndex = image.MainIfIndex;
+    ifCb->Mtu = image.Mtu;
+    ifCb->MplsMtu = image.MplsMtu;
+    ifCb->IP4Addr = image.IP4Addr;
+    ifCb->IfState = image.IfState;
+    ifCb->CrcErrFlag = image.CrcErrFlag;
+    ifCb->Coefficient = image.Coefficient;
+    ifCb->Power = image.Power;
+    ifCb->BackupVerNum = ctx.ha.backupVersion;
+    ifCb->AgingState = 0;
+    TNQ_INFO(ctx,
+             "Decode HAI Real Backup ifcb info: IfIndex=%u,MainIfIndex=%u,CrcErrFlag=%u,Coefficient=%u,Power=%u,"
+             "IfMtu=%u,IfMainIp=0x%x,IfState=%u,",
+             ifCb->IfIndex, ifCb->MainIfIndex, ifCb->CrcErrFlag, ifCb->Coefficient, ifCb->Power, ifCb->Mtu,
+             ifCb->IP4Addr, ifCb->IfState);
+    return TNQ_OK;
+}
+
+Result TNQ_SlaveProcGmplsDataLinkRes(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
+    TNQ_GMPLS_DATALINK_RES_S image{};
+    if (TNQ_SlaveDecTlvGmplsDataLinkRes(tlv, image, ctx) != TNQ_OK) {
+        return Undecodable("Failed to decode the real backup gmpls datalink res info msg", ctx);
+    }
+    TNQ_GMPLS_DATALINK_RES_S* dataLink = ctx.tunnels.dataLinks.Find(image.IfIndex);
+    if (tlv.type == TLV_TNQHAI_DEL_DATALINK_RES) {
+        if (dataLink) {
+            TNQ_GMPLS_DeleteDataLinkRes(*dataLink, ctx);
+        } else {
+            TNQ_INFO(ctx, "Slave board, can not get gmpls datalink res from decode, no need delete!");
+        }
+        return TNQ_OK;
+    }
+
+    if (!dataLink) {
+        TNQ_INFO(ctx, "Slave board, can not get gmpls datalink res from decode, create new one!");
+        dataLink = TNQ_GMPLS_CreateDataLinkRes(image.IfIndex, ctx);
+        if (!dataLink) return TNQ_ERR_FAILED;
+    }
+    dataLink->uiTeLinkIfIndex = image.uiTeLinkIfIndex;
+    dataLink->ucActiveFlag = image.ucActiveFlag;
+    return TNQ_OK;
+}
