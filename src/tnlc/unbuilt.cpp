@@ -65,7 +65,10 @@ void TNQ_UpdateTnlCbGrpIndex(uint32_t, uint32_t, uint32_t, TNQ_LOCAL_S&) {}
 void TNQ_UpdateTnlCbOriginalFtid(uint32_t, uint32_t, TNQ_LOCAL_S&) {}
 void TNQ_DeleteOriginalTnlCb(uint32_t, TNQ_LOCAL_S&) {}
 void TNQ_DeleteAssociateTunnelGroupCb(AssociTunnelGroupCb*&, TNQ_LOCAL_S&) {}
-void TNQ_GetAssoTnlGrpKeyByTnlKey(TNQ_ASSOCI_TNL_GRP_KEY_S&, uint32_t, uint32_t, TNQ_LOCAL_S&) {}
+void TNQ_GetAssoTnlGrpKeyByTnlKey(TNQ_ASSOCI_TNL_GRP_KEY_S& key, uint32_t originalFtId, uint32_t splitFtId,
+                                  TNQ_LOCAL_S&) {
+    key = {0, originalFtId, splitFtId};
+}
 
 Result TNQ_ProcessDelTnlGrp(uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcessDelAssociTnlGrp(const TNQ_ASSOCI_TNL_GRP_KEY_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
