@@ -259,6 +259,11 @@ inline int TNQ_CompareLspKey(const TNQ_LSP_KEY_S& a, const TNQ_LSP_KEY_S& b) {
 
 inline bool operator==(const TNQ_LSP_KEY_S& a, const TNQ_LSP_KEY_S& b) { return TNQ_CompareLspKey(a, b) == 0; }
 
+// For keys of the IPv4 forms.
+inline bool IsOfSameTunnel(const TNQ_LSP_KEY_S& a, const TNQ_LSP_KEY_S& b) {
+    return a.tunnelId == b.tunnelId && a.ipv4.egress == b.ipv4.egress && a.ipv4.extTunnelId == b.ipv4.extTunnelId;
+}
+
 // ---- Segments, requests and leaves of an LSP ----
 
 struct TNQ_IN_SEG_KEY_S {

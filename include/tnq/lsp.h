@@ -155,6 +155,9 @@ enum InitDownBit : uint8_t {
     TNQ_LSP_SEC_GFD_PENDING = 0x8,
 };
 
+// The one value of LspSupportCrc that switches CRC-error awareness on.
+inline constexpr uint8_t TNQ_LSP_SUPPORTS_CRC = 1;
+
 // GfdLspSubState holds the peer's code unchanged.
 inline constexpr uint8_t TNQ_GFD_SUB_STATE_TIMEOUT = 7;
 

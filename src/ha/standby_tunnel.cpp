@@ -26,7 +26,7 @@ Result Undecodable(const char* text, TNQ_LOCAL_S& ctx) {
 void VacateStId(uint32_t stId, TNQ_LOCAL_S& ctx) {
     TNQ_TUNNEL_CB_S* holder = TNQ_GetTunnelCBByStid(stId, ctx);
     if (!holder) return;
-    ctx.tunnels.byStId.Erase(*holder);
+    TNQ_UnlinkTunnelStId(*holder, ctx);
     holder->StId = 0;
 }
 
@@ -56,7 +56,7 @@ TNQ_TUNNEL_CB_S* TNQ_RecreatetnlIfFtidOrStidNotSame(TNQ_TUNNEL_CB_S& tunnel, con
         return nullptr;
     }
     if (tunnel.StId != image.StId) {
-        ctx.tunnels.byStId.Erase(tunnel);
+        TNQ_UnlinkTunnelStId(tunnel, ctx);
         VacateStId(image.StId, ctx);
         tunnel.StId = image.StId;
         if (tunnel.StId != 0) TNQ_EXPECT(ctx.tunnels.byStId.Insert(tunnel));

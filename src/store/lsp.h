@@ -21,6 +21,9 @@ void TNQ_ReleaseLspXcIndex(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 void TNQ_ReleaseLspCbAndrelres(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 void TNQ_ReleaseAllLspCb(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 
+// Deletes the forwarding entry of the LSP's backup label on a ring, if it has one, and gives the label back.
+void TNQ_ReleaseRingBackupLabel(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
+
 void TNQ_ReleaseCtrlCb(TNQ_LSP_CTRL_CB_S& ctrl, TNQ_LOCAL_S& ctx);
 void TNQ_ReleaseLeafNode(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 

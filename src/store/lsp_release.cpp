@@ -28,13 +28,6 @@
 
 namespace {
 
-void ReleaseBackupLabel(TNQ_LSP_CB_S& lsp, TNQ_LSP_RING_INFO_S& ring, TNQ_LOCAL_S& ctx) {
-    TNQ_SendFesIlmMsgForBackupLabel(MakeOper(FESI_OBJ_ILM, FESI_OPER_DELETE), ring.BackupLabel,
-                                    lsp.BackupLabelLspXcIndex, ctx);
-    TNQ_SendZobaniFreeLabelMsg(ring.BackupLabel, LabelPool::Static, ctx);
-    ring.BackupLabelState = RingBackupLabelState::None;
-}
-
 void LeaveEgressLimit(TNQ_LOCAL_S& ctx) {
     uint32_t& count = ctx.lsps.p2pEgressLspCount;
     if (count == ctx.config.uiEgressLspUpLimit) TNQ_RecoverDelAlarm(TNQ_EGRESS_LSP_LIMIT_ALARM, ctx);
@@ -83,6 +76,15 @@ bool TNQ_CheckCanDeleteLspcb(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     return true;
 }
 
+void TNQ_ReleaseRingBackupLabel(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    TNQ_LSP_RING_INFO_S* ring = lsp.RingInfo;
+    if (!ring || !IsGiven(ring->BackupLabel)) return;
+    TNQ_SendFesIlmMsgForBackupLabel(MakeOper(FESI_OBJ_ILM, FESI_OPER_DELETE), ring->BackupLabel,
+                                    lsp.BackupLabelLspXcIndex, ctx);
+    TNQ_SendZobaniFreeLabelMsg(ring->BackupLabel, LabelPool::Static, ctx);
+    ring->BackupLabelState = RingBackupLabelState::None;
+}
+
 Result TNQ_DownloadrSlspAndReleaseBackupLabel(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     if (!lsp.key.IsStatic() || !TNQ_IsMaster(ctx)) return TNQ_OK;
 
@@ -90,7 +92,7 @@ Result TNQ_DownloadrSlspAndReleaseBackupLabel(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ct
     if (lsp.key.type == LspKeyType::StaticCr || TNQ_GetBiSlspRvsLspCb(lsp.key, ctx)) {
         TNQ_DownloadToAllFESForSlsp(lsp, FESI_OPER_DELETE, ctx);
     }
-    if (lsp.RingInfo && IsGiven(lsp.RingInfo->BackupLabel)) ReleaseBackupLabel(lsp, *lsp.RingInfo, ctx);
+    TNQ_ReleaseRingBackupLabel(lsp, ctx);
     return TNQ_RspSlspmLspMsgWithLspCb(lsp, AnswerCode::InvalidLsp, SlspResource::None, ctx);
 }
 

@@ -31,7 +31,7 @@ void EvictHolderOfFtId(uint32_t ftId, TNQ_LOCAL_S& ctx) {
 }
 
 void SetStId(TNQ_TUNNEL_CB_S& tunnel, uint32_t stId, TNQ_LOCAL_S& ctx) {
-    ctx.tunnels.byStId.Erase(tunnel);
+    TNQ_UnlinkTunnelStId(tunnel, ctx);
     tunnel.StId = stId;
     if (stId != 0) TNQ_EXPECT(ctx.tunnels.byStId.Insert(tunnel));
 }

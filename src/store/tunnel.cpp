@@ -15,11 +15,16 @@
 #include "store/index_pool.h"
 #include "store/oam.h"
 #include "store/static_lsp.h"
+#include "store/tunnel_subscription.h"
 #include "tnlc/group.h"
 #include "tnq/log.h"
 #include "tnq/memory.h"
 
 namespace {
+
+void ForgetTunnel(TNQ_SUBSCRIBE_TNNL_CB_S* subscription, const TNQ_TUNNEL_CB_S& tunnel) {
+    if (subscription && subscription->tunnel == &tunnel) subscription->tunnel = nullptr;
+}
 
 struct FtIdGrant {
     uint32_t ftId;
@@ -221,6 +226,11 @@ void TNQ_DeleteTunnelCb(TNQ_TUNNEL_CB_S*& tunnel, TNQ_LOCAL_S& ctx) {
     TNQ_Delete(std::exchange(tunnel, nullptr));
 }
 
+void TNQ_UnlinkTunnelStId(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
+    ForgetTunnel(TNQ_FindSubsTnnlByStid(tunnel, ctx), tunnel);
+    ctx.tunnels.byStId.Erase(tunnel);
+}
+
 void TNQ_RemoveTunnelCbFromTree(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
     TunnelStore& store = ctx.tunnels;
     store.TreeOf(tunnel.TunnelKey).Erase(tunnel);
@@ -229,7 +239,8 @@ void TNQ_RemoveTunnelCbFromTree(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
     } else {
         store.byFtId.Erase(tunnel);
     }
-    store.byStId.Erase(tunnel);
+    ForgetTunnel(TNQ_FindSubsTnnlByFtid(tunnel, ctx), tunnel);
+    TNQ_UnlinkTunnelStId(tunnel, ctx);
     store.byBindIf.Erase(tunnel);
     TNQ_DelTunnelCbFromSelfPingTnlTree(tunnel, ctx);
 }

@@ -13,6 +13,8 @@ void TNQ_DeleteTunnelCb(TNQ_TUNNEL_CB_S*& tunnel, TNQ_LOCAL_S& ctx);
 // For tear-down: every tunnel, with its static-LSP node.
 void TNQ_ReleaseTnnlRes(TNQ_LOCAL_S& ctx);
 void TNQ_RemoveTunnelCbFromTree(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
+// Before a tunnel loses its name index: neither a lookup nor a subscription by that index leads to it any more.
+void TNQ_UnlinkTunnelStId(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 void TNQ_DeleteLogInfo4TunnelCb(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 
 // The tunnel's mismatch alarms become those of `reported`, which is left empty.

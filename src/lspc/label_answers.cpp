@@ -1,0 +1,198 @@
+// What the label agent says. An in-segment gets its label here and nowhere else. Whatever the agent has
+// granted and nobody wants any more goes straight back to it, for nothing else would ever return it.
+#include "client/feature_codec.h"
+#include "frame/event_log.h"
+#include "frame/health.h"
+#include "ha/active_smoothing.h"
+#include "lspc/lsp_control.h"
+#include "lspc/static_lsp.h"
+#include "store/in_segment.h"
+#include "tnq/log.h"
+#include "zok/dru.h"
+
+namespace {
+
+constexpr uint32_t kMaxLabel = 0xFFFFF;
+
+// A specified label has no version.
+void ReturnIfGranted(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx) {
+    if (answer.Granted()) TNQ_SendZobaniFreeLabelMsg(TNQ_GetExtLabel(answer.label, answer.labelVer), answer.pool, ctx);
+}
+
+// The answer to a request that was sent twice may name the label that the segment has already got.
+bool IsInUseByAsker(const TNQ_LABEL_RSP_S& answer, const TNQ_LOCAL_S& ctx) {
+    const TNQ_IN_SEGMENT_CB_S* inSeg = TNQ_FindInSegCbByIndex(answer.SegmentIndex, ctx);
+    return inSeg && inSeg->key.InLabel == answer.label && inSeg->InLabelVer == answer.labelVer;
+}
+
+TNQ_IN_SEGMENT_CB_S* FindAskerOrReturnLabel(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx) {
+    if (TNQ_IN_SEGMENT_CB_S* inSeg = TNQ_FindInSegCbByIndex(answer.SegmentIndex, ctx)) return inSeg;
+    ++ctx.lspc.counts.labelAnswer.inSeg;
+    TNQ_LAST_ERROR(ctx, ErrorType::NotFound,
+                   "Cannot find in seg cb when proc request label ack msg[uiInSegIndex = 0x%x]", answer.SegmentIndex);
+    ReturnIfGranted(answer, ctx);
+    return nullptr;
+}
+
+void RecordRefusal(const TNQ_LABEL_RSP_S& answer, const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    if (TNQ_IsOutputLog(SuppressedLog::LabelAllocFail)) {
+        TNQ_DiagLog_Label_Alloc_Fail({answer.tlvType, Raw(answer.LabelType), answer.label, answer.result}, &lsp, ctx);
+    }
+}
+
+void FailInSeg(TNQ_IN_SEGMENT_CB_S& inSeg, TNQ_LOCAL_S& ctx) {
+    const auto tracked = ctx.lsps.byXcIndex.Track(*inSeg.lsp);
+    TNQ_InFsm(TNQ_LABEL_INPUT_LABEL_FAIL, inSeg, ctx);
+    TNQ_LSP_CB_S* lsp = tracked.Get();
+    if (!lsp || !TNQ_SegmentTreeIsEmptyInLspTree(*lsp)) return;
+    TNQ_DEBUG(ctx, DebugLevel::Lsp, "TNQ release XC when the insegment input label fail.");
+    TNQ_ReleaseXC(*lsp, ctx);
+}
+
+void TNQ_LabelReqConflictRecordDiag(const TNQ_IN_SEGMENT_CB_S& asker, const TNQ_IN_SEGMENT_CB_S& holder,
+                                    TNQ_LOCAL_S& ctx) {
+    using Text = FixedText<256>;
+    const auto record = [&](const Text& text) {
+        DRU_DiagLog(ctx.self.TnqCid, TNQ_DIAG_SMOOTH_STATE, "%s%s%s%x%s%x%s", "--", "--", "TNQ", ctx.self.TnqCid,
+                    "TNQ Proc Label Alloc conflict", 0, text.c_str());
+    };
+
+    const TNQ_LSP_KEY_S& askerKey = asker.lsp->key;
+    Text first;
+    first.Append(
+        "TNQ Proc Label Alloc new inseg Lsp Info [P2pSendAddr=0x%x, EgressAddr=0x%x, P2pTnnID=%u,P2pLspID=%u,"
+        "InSegIndex=%u,InIfIndex=%u,NextHopAddr=%u,LspXcIndex=%u,InLabel=%u]",
+        askerKey.ipv4.sender, askerKey.ipv4.egress, askerKey.tunnelId, askerKey.lspId, asker.InSegIndex,
+        asker.key.InIfIndex, asker.key.PrevHopAddr, asker.lsp->LspXcIndex, asker.key.InLabel);
+    record(first);
+
+    const TNQ_LSP_KEY_S& holderKey = holder.lsp->key;
+    Text second;
+    second.Append(
+        "TNQ Proc Label Alloc Conflictinseg Lsp Info [InSegIndex=%u,InIfIndex=%u,NextHopAddr=0x%x,InLabel=%u,"
+        "SendAddr=0x%x, EgressAddr=0x%x, P2pTnnID=%u,P2pLspID=%u,LspXcIndex=%u]",
+        holder.InSegIndex, holder.key.InIfIndex, holder.key.PrevHopAddr, holder.key.InLabel, holderKey.ipv4.sender,
+        holderKey.ipv4.egress, holderKey.tunnelId, holderKey.lspId, holder.lsp->LspXcIndex);
+    record(second);
+}
+
+// The agent has given out a label that is in use here. Nobody can tell whose it is, so neither keeps it.
+void TNQ_ProcConflictInSegCb(const TNQ_IN_SEGMENT_CB_S& asker, TNQ_IN_SEGMENT_CB_S& holder, TNQ_LOCAL_S& ctx) {
+    TNQ_LabelReqConflictRecordDiag(asker, holder, ctx);
+    TNQ_LSP_CB_S& holderLsp = *holder.lsp;
+    TNQ_ProcRelInseg(holder, ctx);
+    TNQ_SendNotifyRsvpLspErrorMsg(holderLsp, ctx);
+    TNQ_ReleaseXcIfEmpty(&holderLsp, ctx);
+}
+
+void Relabel(TNQ_IN_SEGMENT_CB_S& inSeg, const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx) {
+    const TNQ_IN_SEG_KEY_S key{answer.label, inSeg.key.InIfIndex, inSeg.key.PrevHopAddr};
+    if (TNQ_IN_SEGMENT_CB_S* twin = TNQ_FindInSegCbByKey(*inSeg.lsp, key)) {
+        TNQ_ERROR(ctx, "TNQ release confilit inseg:ifindex=%d, prevHopAddr=0x%x, inlabel=%d.", key.InIfIndex,
+                  key.PrevHopAddr, key.InLabel);
+        TNQ_ReleaseInSeg(*twin, ctx);
+    }
+    TNQ_EXPECT(TNQ_SetInSegLabel(inSeg, answer.label, ctx));
+    inSeg.InLabelVer = answer.labelVer;
+}
+
+void TakeLabel(TNQ_IN_SEGMENT_CB_S& inSeg, const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx) {
+    Relabel(inSeg, answer, ctx);
+
+    const bool exclusive = inSeg.lsp->key.type == LspKeyType::P2p && !IsSpecialLabel(answer.label);
+    if (auto* holder = exclusive ? TNQ_FindInSegCbByNoneNullLabel(answer.label, ctx) : nullptr) {
+        TNQ_ProcConflictInSegCb(inSeg, *holder, ctx);
+        ReturnIfGranted(answer, ctx);
+        TNQ_SetInSegLabel(inSeg, TNQ_INVALID_LABEL, ctx);
+        return FailInSeg(inSeg, ctx);
+    }
+    if (exclusive) TNQ_EXPECT(ctx.lsps.inSegsByNonNullLabel.Insert(inSeg));
+    TNQ_CountInSegLabel(inSeg, ctx);
+
+    if (!TNQ_EXPECT(answer.label <= kMaxLabel)) {
+        TNQ_LAST_ERROR(ctx, ErrorType::AllocIndex, "The label that zoban alloc exceed the max value (label:%d)",
+                       answer.label);
+    }
+    TNQ_InFsm(TNQ_LABEL_INPUT_LABEL_OK, inSeg, ctx);
+}
+
+}  // namespace
+
+void TNQ_ProcLabelRspMsg(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx) {
+    TNQ_INFO(ctx, "TNQ recv label request response msg.");
+    if (TNQ_VerifyZobaniLabelReqMsg(answer.SegmentIndex, LabelUse::InSegment, ctx) != TNQ_OK) {
+        if (!IsInUseByAsker(answer, ctx)) ReturnIfGranted(answer, ctx);
+        return;
+    }
+    TNQ_IN_SEGMENT_CB_S* inSeg = FindAskerOrReturnLabel(answer, ctx);
+    if (!inSeg) return;
+    TNQ_INFO(ctx, "TNQ recv label request response msg for in segment.[uiInSegIndex = 0x%x]", answer.SegmentIndex);
+
+    const uint32_t held = inSeg->key.InLabel;
+    if (!answer.Granted()) {
+        RecordRefusal(answer, *inSeg->lsp, ctx);
+        TNQ_StoreTavuHealthErrorInfo(HealthCode::AllocLabelFail,
+                                     TNQ_FormTavuHealthErrorInfoForAllocLabelFail(inSeg->lsp->key), ctx);
+        FailInSeg(*inSeg, ctx);
+    } else if (held == TNQ_INVALID_LABEL) {
+        TakeLabel(*inSeg, answer, ctx);
+    } else if (held == answer.label) {
+        TNQ_INFO(ctx,
+                 "TNQ recv inlabel value is equal to the existing label value.[existing label = %u, new label = %u]",
+                 held, answer.label);
+    } else {
+        ReturnIfGranted(answer, ctx);
+    }
+}
+
+void TNQ_ProcSpecifyLabelRspMsg(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx) {
+    if (TNQ_VerifyZobaniSpecifyLabelReqMsg(answer.SegmentIndex, answer.label, answer.LabelType, ctx) != TNQ_OK) return;
+    TNQ_IN_SEGMENT_CB_S* asker = FindAskerOrReturnLabel(answer, ctx);
+    if (!asker) return;
+    TNQ_INFO(ctx, "TNQ recv specify label request response msg for in segment.[uiInSegIndex = 0x%x,uiLabel = %d]",
+             answer.SegmentIndex, answer.label);
+    const TNQ_LSP_CB_S& lsp = *asker->lsp;
+    if (!TNQ_IsStaticlsp(lsp)) return ReturnIfGranted(answer, ctx);
+
+    // The static LSP manager hears first, and may release the segment.
+    const auto inSeg = ctx.lsps.inSegsByIndex.Track(*asker);
+    if (!answer.Granted()) {
+        RecordRefusal(answer, lsp, ctx);
+        TNQ_RspSlspmLspMsgWithLspCb(lsp, AnswerCode::ResourceRefused, SlspResource::InSegment, ctx);
+        if (inSeg.Get()) FailInSeg(*inSeg.Get(), ctx);
+        return;
+    }
+
+    TNQ_CountInSegLabel(*asker, ctx);
+    if (answer.label > kMaxLabel) {
+        TNQ_LAST_ERROR(ctx, ErrorType::AllocIndex, "The label that zoban alloc exceed the max value(label:%d)",
+                       answer.label);
+    }
+    TNQ_RspSlspmLspMsgWithLspCb(lsp, AnswerCode::ResourceGranted, SlspResource::InSegment, ctx);
+    if (!inSeg.Get()) return ReturnIfGranted(answer, ctx);
+    TNQ_InFsm(TNQ_LABEL_INPUT_LABEL_OK, inSeg.Get(), ctx);
+}
+
+void TNQ_WithdrawOneLabel(uint32_t label, LabelPool pool, TNQ_LOCAL_S& ctx) {
+    if (IsSpecialLabel(label) || label == TNQ_INVALID_LABEL) {
+        return TNQ_PEER_ERROR(ctx, ErrorType::Smooth, Interface::Zobani, TNQ_NO_MSG_TYPE,
+                              "TNQ recv invalid label(0x%x) when proc zoban withdraw msg", label);
+    }
+    TNQ_INFO(ctx, "TNQ recv zoban resource withdraw msg , label:%x.", label);
+    ++ctx.lspc.counts.withdrawals;
+
+    const TNQ_IN_SEGMENT_CB_S* inSeg = TNQ_FindInSegCbByLabel(label, ctx);
+    if (!inSeg) {
+        ++ctx.lspc.counts.withdrawal.inSeg;
+        TNQ_LAST_ERROR(ctx, ErrorType::NotFound, "Can't find in cb when proc zoban withdraw msg(inlabel:0x%x)", label);
+        if (TNQ_SendZobaniFreeLabelMsg(label, pool, ctx) != TNQ_OK) {
+            TNQ_ERROR(ctx, "Send release label message fail. if index = 0xffffffff, label = %x.", label);
+        }
+        return;
+    }
+
+    // The label goes back with the client's release.
+    if (TNQ_SendNotifyRsvpLspErrorMsg(*inSeg->lsp, ctx)) {
+        TNQ_StoreTavuHealthErrorInfo(HealthCode::LspError, TNQ_FormTavuHealthErrorInfoForLspErr(inSeg->lsp->key), ctx);
+    }
+}

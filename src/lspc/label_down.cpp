@@ -1,0 +1,56 @@
+// An SR-TE LSP that TEM has reported down keeps its labels in the forwarding engines, so that traffic has
+// somewhere to go, until the tunnel gets a new LSP. Then it is removed here, without waiting for a standby.
+#include "fes/feature_download.h"
+#include "kot/kot.h"
+#include "lspc/lsp_control.h"
+#include "store/srte.h"
+#include "tnq/log.h"
+
+namespace {
+
+bool IsLabelDownLsp(const TNQ_LSP_CB_S& lsp) {
+    return lsp.SrteLabeStack && lsp.SrteLabeStack->IsLabelDown && lsp.LspState == TNQ_LSP_DOWN;
+}
+
+}  // namespace
+
+void TNQ_DelHistoryLabelDownLsp(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx) {
+    if (key.IsIpv6()) return;
+    const Ipv4LspId& id = key.ipv4;
+    const auto first = MakeLspKey(LspKeyType::P2p, key.tunnelId, 0, {id.egress, id.extTunnelId, id.sender, 0});
+    for (TNQ_LSP_CB_S& lsp : ctx.lsps.byKey.From(first)) {
+        if (!IsOfSameTunnel(lsp.key, key)) break;
+        if (IsLabelDownLsp(lsp)) TNQ_DelLabelDownLsp(lsp, ctx);
+    }
+}
+
+void TNQ_DelLabelDownLsp(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    const Ipv4LspId id = lsp.key.Ipv4();
+    TNQ_INFO(ctx, "Del label down lsp.(P2pExtID=%u, P2pTnnID=%u, P2pEgress=%u, P2pLspID=%u)", id.extTunnelId,
+             lsp.key.tunnelId, id.egress, lsp.key.lspId);
+    TNQ_ClearTnlLabelDownInfoWhenDelLsp(lsp, ctx);
+
+    TNQ_SRTE_STACK_CB_S* stack = lsp.SrteLabeStack;
+    if (!stack) {
+        TNQ_ERROR(ctx, "In del srte lsp, the sr te lsp label stack is NULL.");
+    } else if (TNQ_IsMaster(ctx)) {
+        TNQ_DownloadToAllFESForSrTeLsp(*stack, FESI_OPER_DELETE, ctx);
+    }
+    TNQ_COR_KOT_DeleteSrLsp(lsp.key, ctx);
+
+    if (stack) {
+        TNQ_ReleaseSrTeLspCb(&lsp, nullptr, *stack, ctx);
+    } else {
+        TNQ_ERROR(ctx, "Release NULL lsp SrTeLsp.");
+    }
+    TNQ_ReleaseXC(lsp, ctx);
+}
+
+void TNQ_ClearTnlLabelDownInfoWhenDelLsp(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    TNQ_TUNNEL_CB_S* tunnel = TNQ_FindTunnelNamedByLsp(lsp, ctx);
+    if (!tunnel) return;
+    TunnelLabelDownInfo& info = tunnel->LabelDownInfo;
+    if (!info.IsLabelDown || (lsp.LspXcIndex != info.PriLspXcIndex && lsp.LspXcIndex != info.SecLspXcIndex)) return;
+    info = {};
+    TNQ_INFO(ctx, "The label down lsp is deleted, clear tunnel label down info.");
+}

@@ -1,0 +1,152 @@
+// The blocks that a request needs: the LSP, a segment on each side that it names, and the ctrl block that
+// ties them. Each is found or made, and a failure frees exactly those that were made.
+#include "frame/alarm.h"
+#include "lspc/lsp_control.h"
+#include "lspc/static_lsp.h"
+#include "store/in_segment.h"
+#include "store/out_segment.h"
+#include "store/rsvp.h"
+#include "store/session.h"
+#include "tnq/log.h"
+#include "tnq/wire/tnqi.h"
+
+namespace {
+
+// What marks a segment as confirmed in the client's present round of smoothing. None for an unknown client.
+std::optional<uint32_t> SmoothVersionFor(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx) {
+    if (TNQ_IsStaticlsp(request.stLspKey)) return 0;
+    if (const TNQ_RSVP_INFO_S* rsvp = TNQ_GetRsvpInfo(request.uiClientPid, ctx)) return rsvp->uiSmoothNum;
+    TNQ_LAST_ERROR(ctx, ErrorType::UnknownPeer, "RSVP info not found while create local resource [hCompPid = 0x%x]",
+                   request.uiClientPid);
+    return std::nullopt;
+}
+
+TNQ_OUT_SEGMENT_CB_S* ProvideOutSeg(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& lsp, CreatedBlocks& created,
+                                    TNQ_LOCAL_S& ctx) {
+    const OutSegRequest& out = request.out;
+    TNQ_OUT_SEGMENT_CB_S* outSeg = TNQ_IsNeedUpdateLabel(lsp) ? TNQ_TryToUpdateOutSegLabel(lsp, out.Key(), ctx)
+                                                              : TNQ_FindOutSegCbByKey(lsp, out.Key());
+    if (!outSeg) {
+        TNQ_DEBUG(ctx, DebugLevel::Lsp, "Do not find the out-segment cb so create it.");
+        outSeg = TNQ_CreateOutSegCb(out, request.stBwInfo, lsp, IndexMode::Fresh, ctx);
+        if (!outSeg) return nullptr;
+        created.outSeg = true;
+        if (!TNQ_NeedApplyBw(request.stBwInfo) && !TNQ_NeedCheckColor(request.stBwInfo)) {
+            TNQ_DEBUG(ctx, DebugLevel::Lsp, "No bw need to apply");
+            outSeg->BwState = TNQ_OUT_BW_STATUS_NO_NEED_BW;
+        }
+    }
+    outSeg->Mtu = out.uiMtu;
+    outSeg->CfgOutSegId = out.CfgOutSegId;
+    outSeg->FirmDuctEnable = out.FirmDuctEnable;
+    outSeg->DetourFlag = out.ucOutSegFlag;
+    lsp.Mtu = TNQ_GetLspMtu(lsp, ctx);
+    return outSeg;
+}
+
+TNQ_IN_SEGMENT_CB_S* ProvideInSeg(const InSegRequest& in, TNQ_LSP_CB_S& lsp, CreatedBlocks& created, TNQ_LOCAL_S& ctx) {
+    TNQ_IN_SEGMENT_CB_S* inSeg = in.uiInLabel == TNQ_INVALID_LABEL
+                                     ? TNQ_FindInSegCbWithNonNullLabelByKey(lsp, in.uiInIfIndex, in.stPrevHopAddr)
+                                     : TNQ_FindInSegCbByKey(lsp, in.Key());
+    if (!inSeg) {
+        TNQ_DEBUG(ctx, DebugLevel::Lsp, "Do not find the in-segment cb so create it.");
+        inSeg = TNQ_CreateInSegCb(in, lsp, IndexMode::Fresh, ctx);
+        if (!inSeg) return nullptr;
+        created.inSeg = true;
+        if (!TNQ_NeedApplyLabel(*inSeg, ctx)) inSeg->LabelState = TNQ_INSEG_STATUS_NO_NEED_LABEL;
+    }
+    inSeg->FirmDuctEnable = in.FirmDuctEnable;
+    return inSeg;
+}
+
+}  // namespace
+
+Result TNQ_CreateOrUpdateLspCb(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S*& lsp, CreatedBlocks& created,
+                               TNQ_LOCAL_S& ctx) {
+    if (lsp) {
+        TNQ_DEBUG(ctx, DebugLevel::Lsp, "Into Update lspCb. Will create lsp attribute.");
+        TNQ_CreateLspAttributeTlvInfo(request, *lsp, ctx);
+        return TNQ_OK;
+    }
+
+    const bool limited = request.usLspKind == TNQ_LSP_TYPE_P2P && request.ucLsrRole == NodeRole::Egress;
+    uint32_t& egressCount = ctx.lsps.p2pEgressLspCount;
+    if (limited && egressCount >= ctx.config.uiEgressLspUpLimit) {
+        TNQ_ERROR(ctx, "Egress lsp number reached the up limit,egress lsp number = %u", egressCount);
+        return TNQ_ERR_FAILED;
+    }
+    lsp = TNQ_CreateLspCb(request, IndexMode::Fresh, ctx);
+    if (!lsp) {
+        TNQ_ERROR(ctx, "Reserve lsp msg create lsp cb failed.");
+        return TNQ_ERR_FAILED;
+    }
+    if (limited && ++egressCount == ctx.config.uiEgressLspUpLimit) TNQ_AddAlarm(TNQ_EGRESS_LSP_LIMIT_ALARM, ctx);
+    created.lsp = true;
+    TNQ_ProcSessionCbWhenCreateLsp(*lsp, ctx);
+    return TNQ_OK;
+}
+
+Result TNQ_CreateLocalRes(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S*& lsp, TNQ_LSP_CTRL_CB_S*& ctrl,
+                          TNQ_LOCAL_S& ctx) {
+    const std::optional<uint32_t> smoothVersion = SmoothVersionFor(request, ctx);
+    CreatedBlocks created;
+    if (!smoothVersion || TNQ_CreateOrUpdateLspCb(request, lsp, created, ctx) != TNQ_OK) return TNQ_ERR_FAILED;
+
+    TNQ_OUT_SEGMENT_CB_S* outSeg = nullptr;
+    TNQ_IN_SEGMENT_CB_S* inSeg = nullptr;
+    const auto undo = [&] {
+        if (created.inSeg) TNQ_ReleaseInSeg(*inSeg, ctx);
+        if (created.outSeg) TNQ_ReleaseOutSeg(*outSeg, ctx);
+        if (created.lsp && TNQ_ReleaseXC(*lsp, ctx)) lsp = nullptr;
+        return TNQ_ERR_FAILED;
+    };
+
+    TNQ_CTRL_CB_KEY_S key{};
+    if (request.Has(TNQ_TLV_FLAG_OUT_SEG)) {
+        outSeg = ProvideOutSeg(request, *lsp, created, ctx);
+        if (!outSeg) return undo();
+        outSeg->SmoothVerNum = *smoothVersion;
+        key.uiOutIf = request.out.uiOutIfIndex;
+        key.uiNextHop = request.out.stNextHop;
+        key.uiOutLabel = request.out.uiOutLabel;
+    }
+    if (request.Has(TNQ_TLV_FLAG_IN_SEG) && request.ucMsgType == MSG_TNQI_CONNECT_LSP_XC) {
+        inSeg = ProvideInSeg(request.in, *lsp, created, ctx);
+        if (!inSeg) return undo();
+        inSeg->SmoothVerNum = *smoothVersion;
+        key.uiInIf = request.in.uiInIfIndex;
+        key.uiPrevHop = request.in.stPrevHopAddr;
+    }
+    ctrl = TNQ_CreateOrUpdateCtrlCb(*lsp, key, request, outSeg, inSeg, ctx);
+    return ctrl ? TNQ_OK : undo();
+}
+
+bool TNQ_IsNeedUpdateLabel(const TNQ_LSP_CB_S& lsp) {
+    constexpr uint8_t kAnyDetour = TNQ_DETOUR_FLAG_PROTECTED | TNQ_DETOUR_FLAG_DETOUR | TNQ_DETOUR_FLAG_IN_USE;
+    for (const TNQ_OUT_SEGMENT_CB_S& outSeg : lsp.outSegs) {
+        if ((outSeg.DetourFlag & kAnyDetour) != 0) return true;
+    }
+    return false;
+}
+
+TNQ_OUT_SEGMENT_CB_S* TNQ_TryToUpdateOutSegLabel(TNQ_LSP_CB_S& lsp, const TNQ_OUT_SEG_KEY_S& key, TNQ_LOCAL_S& ctx) {
+    TNQ_OUT_SEGMENT_CB_S* outSeg = lsp.outSegs.FindOrNext(key);
+    if (!outSeg || outSeg->key.OutIfIndex != key.OutIfIndex || outSeg->key.NextHopAddr != key.NextHopAddr) {
+        return nullptr;
+    }
+    if (outSeg->key == key) {
+        TNQ_DEBUG(ctx, DebugLevel::Lsp,
+                  "update out segment label:uiOutIfIndex = 0x%x, uiIP4Addr = 0x%x, OutLabel = %u is already exist.",
+                  key.OutIfIndex, key.NextHopAddr, key.OutLabel);
+        return outSeg;
+    }
+
+    TNQ_DEBUG(
+        ctx, DebugLevel::Lsp,
+        "update out segment label:[uiOutIfIndex = 0x%x], [uiIP4Addr = 0x%x], [oldOutLabel = %u -> newOutLabel = %u]",
+        key.OutIfIndex, key.NextHopAddr, outSeg->key.OutLabel, key.OutLabel);
+    lsp.outSegs.Erase(*outSeg);
+    outSeg->key = key;
+    lsp.outSegs.Insert(*outSeg);
+    return outSeg;
+}

@@ -1,0 +1,80 @@
+// A static LSP asks for a configured label, so its old and its new segments compete for the same one.
+// These checks find out whether a label is already held, or is still on its way back by the standby.
+#include "client/feature_codec.h"
+#include "lspc/fsm_step.h"
+#include "lspc/static_lsp.h"
+
+namespace {
+
+bool HasInSegAwaitingStandby(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    for (const TNQ_IN_SEGMENT_CB_S& inSeg : lsp.inSegs) {
+        TNQ_INFO(ctx,
+                 "Proc Check InSeg Is Releasing By Slave:[IlmID = 0x%x][LspXcIndex = 0x%x][LabelState = %u]"
+                 "[uiInIfIndex = %d][stPrevHopAddr = 0x%x][uiInLabel = %d]",
+                 inSeg.InSegIndex, lsp.LspXcIndex, inSeg.LabelState, inSeg.key.InIfIndex, inSeg.key.PrevHopAddr,
+                 inSeg.key.InLabel);
+        if (inSeg.LabelState == TNQ_INSEG_STATUS_REP_SENT) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool TNQ_ProcCheckIsNeedApplyLabel(const TNQ_LSP_CB_S& lsp, uint32_t inLabel, LabelInput& input, TNQ_LOCAL_S& ctx) {
+    if (!TNQ_IsStaticlsp(lsp)) return true;
+
+    uint32_t claims = 0;
+    for (const TNQ_IN_SEGMENT_CB_S& inSeg : lsp.inSegs) {
+        TNQ_INFO(ctx,
+                 "Proc check is need apply label, [IlmID = 0x%x][LspXcIndex = 0x%x][NoNeedRelLabel = %u]"
+                 "[uiInIfIndex = %d][stPrevHopAddr = 0x%x][inLabel = %d]",
+                 inSeg.InSegIndex, lsp.LspXcIndex, inSeg.NoNeedRelLabel, inSeg.key.InIfIndex, inSeg.key.PrevHopAddr,
+                 inSeg.key.InLabel);
+        if (inSeg.key.InLabel != inLabel) continue;
+        if (inSeg.LabelState == TNQ_INSEG_STATUS_READY) {
+            TNQ_INFO(ctx, "Not need apply label!");
+            return false;
+        }
+        ++claims;
+    }
+    if (claims > 1) {
+        input = TNQ_LABEL_INPUT_LABEL_FAIL;
+        return false;
+    }
+    TNQ_INFO(ctx, "Need apply label!");
+    return true;
+}
+
+bool TNQ_ProcCheckInsegIsReleasingBySlave(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    if (!TNQ_IsStaticlsp(lsp)) return false;
+    const bool releasing = HasInSegAwaitingStandby(lsp, ctx);
+    TNQ_INFO(ctx, "%s", releasing ? "Wait for backup release!" : "No need wait for backup release!");
+    return releasing;
+}
+
+bool TNQ_ProcCheckOutsegIsReleasingBySlave(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    if (!TNQ_IsStaticlsp(lsp)) return false;
+    for (const TNQ_OUT_SEGMENT_CB_S& outSeg : lsp.outSegs) {
+        TNQ_INFO(ctx,
+                 "Proc Check OutSeg Is Releasing By Slave:[NHLFEID = 0x%x][LspXcIndex = 0x%x][BwState = %u]"
+                 "[uiOutIfIndex = %d][stNextHopAddr = 0x%x][OutLabel = %d]",
+                 outSeg.OutSegIndex, lsp.LspXcIndex, outSeg.BwState, outSeg.key.OutIfIndex, outSeg.key.NextHopAddr,
+                 outSeg.key.OutLabel);
+        if (outSeg.SegmentState == TNQ_OUT_SEG_STATUS_REP_SENT) return true;
+    }
+    return false;
+}
+
+void TNQ_CheckAndRecordInsegIsReleasingBySlave(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    if (HasInSegAwaitingStandby(lsp, ctx)) {
+        return TNQ_LAST_ERROR(ctx, ErrorType::WrongHaState, "Insegment proc in wrong state.");
+    }
+    TNQ_INFO(ctx, "Need apply label!");
+}
+
+void TNQ_ResumeDeferredStaticLsp(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    if (!TNQ_IsStaticlsp(lsp) || !lsp.ResetFlag) return;
+    TNQ_INFO(ctx, "[PTN-RING]lspcb flag is true, reset up lsp,lspindex is %u", lsp.LspXcIndex);
+    lsp.ResetFlag = false;
+    TNQ_RspSlspmLspMsgWithResetLsp(lsp, ctx);
+}

@@ -1,0 +1,157 @@
+// Finds the subscribers that a change concerns. An LSP has many names: its own key, its XC index, and its
+// place in a tunnel that may itself be named in five ways. Nothing leads from an LSP to its subscriptions,
+// so each name is built and looked up in turn.
+#include "client/send.h"
+#include "lspc/lsp_control.h"
+#include "lspc/srte.h"
+#include "lspc/subscription.h"
+#include "slspm/static_lsp.h"
+#include "store/lsp_lookup.h"
+#include "store/out_segment.h"
+#include "store/tunnel_subscription.h"
+#include "tnq/log.h"
+
+namespace {
+
+using OptionalKey = std::optional<TNQ_SUBS_LSP_KEY_S>;
+
+// A protection LSP runs against the direction that it protects.
+RingDirection DirectionOf(RingLspType type) {
+    switch (type) {
+        case RingLspType::EastWorking:
+        case RingLspType::WestProtection: return TNQ_RING_DIRECTION_EAST;
+        case RingLspType::EastProtection:
+        case RingLspType::WestWorking: return TNQ_RING_DIRECTION_WEST;
+        default: return TNQ_RING_DIRECTION_NONE;
+    }
+}
+
+// The LSP's own name, for those kinds of which out-segments are reported too.
+OptionalKey TNQ_GetSlaLspKeyByLspCb(const TNQ_LSP_CB_S& lsp) {
+    const TNQ_LSP_KEY_S& key = lsp.key;
+    switch (key.type) {
+        case LspKeyType::P2p: return {{SubsLspKeyType::P2p, {.lsp = key}}};
+        case LspKeyType::P2mp: return {{SubsLspKeyType::P2mp, {.lsp = key}}};
+        case LspKeyType::Ring:
+            return {{SubsLspKeyType::Ring,
+                     {.ring = {key.ring.RingId, DirectionOf(key.ring.lspType), key.ring.SinkNodeId}}}};
+        default: return std::nullopt;
+    }
+}
+
+// The same for every kind that has a name. A bidirectional static LSP goes by that of its tunnel.
+OptionalKey TNQ_GetLspSlaSubKey(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    const TNQ_LSP_KEY_S& key = lsp.key;
+    switch (key.type) {
+        case LspKeyType::Srh: return {{SubsLspKeyType::Srh, {.lsp = key}}};
+        case LspKeyType::Ipv6: return {{SubsLspKeyType::Ipv6, {.lsp = key}}};
+        case LspKeyType::BiStatic:
+            if (const auto* binding = TNQ_SLSPM_GetSlspReqNode(key.slsp.LspNameId, ctx)) {
+                return {{SubsLspKeyType::Ipv4User, {.user = {binding->TnlNameId, IF_TNQI_LSP_ROLE_PRIMARY, 0}}}};
+            }
+            TNQ_INFO(ctx, "Not find the slsp request node, LspNameId:%u.", key.slsp.LspNameId);
+            return std::nullopt;
+        default: return TNQ_GetSlaLspKeyByLspCb(lsp);
+    }
+}
+
+OptionalKey XcIndexKeyOf(const TNQ_LSP_CB_S& lsp, const TNQ_LOCAL_S& ctx) {
+    return {{SubsLspKeyType::XcIndex, {.xc = {ctx.self.VrIndex, 0, lsp.LspXcIndex}}}};
+}
+
+enum class SlotName : uint8_t { ByIpv4Name, ByFtId, ByRemoteLabel, ByBindingSid, ByName };
+constexpr SlotName kSlotNames[] = {SlotName::ByIpv4Name, SlotName::ByFtId, SlotName::ByRemoteLabel,
+                                   SlotName::ByBindingSid, SlotName::ByName};
+
+// The key is of no type if the tunnel cannot be named in that way.
+TNQ_SUBS_LSP_KEY_S TNQ_FillSlaLspKey(const TNQ_TUNNEL_CB_S& tunnel, SlotRole role, SlotName name, TNQ_LOCAL_S& ctx) {
+    TNQ_SUBS_LSP_KEY_S key{};
+    switch (name) {
+        case SlotName::ByIpv4Name: return {SubsLspKeyType::Ipv4User, {.user = {tunnel.StId, role, 0}}};
+        case SlotName::ByName: return {SubsLspKeyType::User, {.user = {tunnel.StId, role, 0}}};
+        case SlotName::ByFtId: {
+            const uint32_t tunnelType = tunnel.Is(TNQ_TNNL_TYPE_AUTO_PRIMARY);
+            TNQ_INFO(ctx, "fwd lsp key uiFTunnelId=%u, TunnelType=%u, primaryFlag=%u.", tunnel.FTunnelId, tunnelType,
+                     role);
+            return {SubsLspKeyType::Forward, {.fwd = {0, tunnelType, tunnel.FTunnelId, role}}};
+        }
+        case SlotName::ByRemoteLabel: TNQ_GetSlaSubLspKeyForRmtLabelType(tunnel, key, ctx); break;
+        case SlotName::ByBindingSid: TNQ_GetSlaSubLspKeyForBindingSid(tunnel, key, ctx); break;
+    }
+    return key;
+}
+
+}  // namespace
+
+void TNQ_ProcLspChangeByProtKey(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    for (const OptionalKey& name : {TNQ_GetLspSlaSubKey(lsp, ctx), XcIndexKeyOf(lsp, ctx)}) {
+        if (!name) continue;
+        if (const TNQ_SUBSCRIBE_LSP_CB_S* subscription = ctx.lsps.lspSubscriptions.Find(*name)) {
+            TNQ_SendNotifyLspInfoToAllComp(*subscription, ctx);
+        } else {
+            TNQ_INFO(ctx, "Can not find sublspcb by key!");
+        }
+    }
+}
+
+void TNQ_ProcLspChangeByRole(const TNQ_TUNNEL_CB_S& tunnel, SlotRole role, TNQ_LOCAL_S& ctx) {
+    TNQ_INFO(ctx, "Proc lsp change by role: lspRole = %u.", role);
+    for (const SlotName name : kSlotNames) {
+        const TNQ_SUBS_LSP_KEY_S key = TNQ_FillSlaLspKey(tunnel, role, name, ctx);
+        if (const TNQ_SUBSCRIBE_LSP_CB_S* subscription = ctx.lsps.lspSubscriptions.Find(key)) {
+            TNQ_INFO(ctx, "Send Notify LspInfo To AllComp.[usKeyType:%u].", Raw(key.usLspKeyType));
+            TNQ_SendNotifyLspInfoToAllComp(*subscription, ctx);
+        } else {
+            TNQ_INFO(ctx, "can not find sub lspcb by keytype (%u).", Raw(key.usLspKeyType));
+        }
+    }
+}
+
+void TNQ_ProcOutSegmentChange(const TNQ_OUT_SEGMENT_CB_S& outSeg, uint8_t change, TNQ_LOCAL_S& ctx) {
+    const TNQ_LSP_CB_S& lsp = *outSeg.lsp;
+    const NodeRole role = lsp.LsrRole;
+    const bool downstream = role == NodeRole::Transit || role == NodeRole::Egress || role == NodeRole::Bud;
+    if (lsp.LspType != TNQ_LSP_TYPE_P2MP || !downstream) {
+        return TNQ_INFO(ctx, "[TNQ] No Need Proc OutSegment Change For P2MP DS[lsp-Type = 0x%x], [Lsp-Role = 0x%x]",
+                        lsp.LspType, Raw(role));
+    }
+    TNQ_INFO(ctx,
+             "[TNQ] Proc OutSegment Change For P2MP DS[lsp-Type = 0x%x], [Lsp-Role = 0x%x], [Lsp-P2mpId = 0x%x], "
+             "[Lsp-P2mpLspId = 0x%x][Lsp-P2mpTunnelId = 0x%x], [Lsp-P2mpExtID = 0x%x]",
+             lsp.LspType, Raw(role), lsp.key.ipv4.egress, lsp.key.lspId, lsp.key.tunnelId, lsp.key.ipv4.extTunnelId);
+
+    // Subscribers know a branch that has been switched by its bypass.
+    TNQ_OUT_SEG_KEY_S bypassKey{};
+    if ((change & TNQ_OUT_SEG_RELEASED) != 0 && outSeg.frr && outSeg.frr->FrrSwitched) {
+        if (const TNQ_OUT_SEGMENT_CB_S* bypass = TNQ_GetBypassTnlOutSegCbByFtid(outSeg.frr->ByPassTnnlFtId, ctx)) {
+            bypassKey = bypass->key;
+            change |= TNQ_OUT_SEG_WITH_BYPASS;
+        }
+    }
+    TNQ_ProcOutSegmentChangeByProtKey(lsp, outSeg.key, bypassKey, change, ctx);
+}
+
+void TNQ_ProcOutSegmentChangeByProtKey(const TNQ_LSP_CB_S& lsp, const TNQ_OUT_SEG_KEY_S& key,
+                                       const TNQ_OUT_SEG_KEY_S& bypassKey, uint8_t change, TNQ_LOCAL_S& ctx) {
+    TNQ_INFO(ctx, "Proc Outsegment Change By Key [OperCode = 0x%x]", change);
+    for (const OptionalKey& name : {TNQ_GetSlaLspKeyByLspCb(lsp), XcIndexKeyOf(lsp, ctx)}) {
+        if (!name) continue;
+        if (const TNQ_SUBSCRIBE_LSP_CB_S* subscription = ctx.lsps.lspSubscriptions.Find(*name)) {
+            TNQ_SendNotifyOutSegmentToALLComp(*subscription, key, bypassKey, change, ctx);
+        } else {
+            TNQ_INFO(ctx, "[TNQ] Proc Outsegment Change By Key continue");
+        }
+    }
+}
+
+void TNQ_ProcTnnlChange(TunnelState state, TNQ_TUNNEL_CB_S& tunnel, bool deleted, TNQ_LOCAL_S& ctx) {
+    if (tunnel.Is(TNQ_TNNL_TYPE_GMPLS)) return TNQ_INFO(ctx, "Gmpls tunnel not notify tnlm.");
+
+    for (const SubsTnnlKind kind : {SubsTnnlKind::ByStId, SubsTnnlKind::ByFtId}) {
+        TNQ_SUBSCRIBE_TNNL_CB_S* subscription = TNQ_FindSubsTnnlInLocalTree(tunnel, kind, ctx);
+        if (!subscription) continue;
+        TNQ_INFO(ctx, "Find the subscribe this tunnel at count %d", Raw(kind));
+        subscription->tunnel = state == TunnelState::Down ? nullptr : &tunnel;
+        TNQ_SendNotifyTnnlInfoToAllComp(*subscription, deleted, ctx);
+    }
+}
