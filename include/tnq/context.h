@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tnq/result.h"
+#include "tnq/state/aging.h"
 #include "tnq/state/bandwidth.h"
 #include "tnq/state/client.h"
 #include "tnq/state/config.h"
@@ -23,6 +24,7 @@
 #include "tnq/state/pipe.h"
 #include "tnq/state/timers.h"
 #include "tnq/state/tunnel_agent.h"
+#include "tnq/state/tunnel_control.h"
 #include "tnq/state/tunnel_store.h"
 #include "tnq/state/work.h"
 #include "zok/bytes.h"
@@ -43,9 +45,11 @@ struct TNQ_LOCAL_S {
     LspStore lsps;
     TunnelStore tunnels;
     ObjectCounters counts;
+    TunnelControlState tnlc;
     LspControlState lspc;
 
     ClientState client;
+    SmoothingMismatches aging;
     FesState fes;
     LabelAgentState labelAgent;
     BandwidthState bandwidth;

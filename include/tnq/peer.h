@@ -83,6 +83,7 @@ struct VerifyCounts {
     uint32_t added;
     uint32_t modified;
     uint32_t deleted;
+    uint32_t refused;  // tunnels with another FtId, LSPs that were not up
 };
 
 // One smoothing or verification with a client. It is finished once its end has a month.

@@ -36,3 +36,20 @@ bool TNQ_WalkBothWhile(const Tree& ipv4, const Tree& ipv6, typename Tree::Key& c
     }
     return TNQ_WalkWhile(ipv6, cursor, visit);
 }
+
+// The same where only the elements for which `visit` says true use the quota up.
+template <class Tree, class Visit>
+bool TNQ_WalkCounted(const Tree& tree, typename Tree::Key& cursor, uint32_t& quota, Visit visit) {
+    return TNQ_WalkWhile(tree, cursor, [&](auto& element) {
+        if (quota == 0) return false;
+        if (visit(element)) --quota;
+        return true;
+    });
+}
+
+// A slice of a walk that removes every element, and so needs no cursor.
+template <class Tree, class Remove>
+bool TNQ_DrainSlice(const Tree& tree, uint32_t& quota, Remove remove) {
+    typename Tree::Key first{};
+    return TNQ_WalkSlice(tree, first, quota, remove);
+}

@@ -31,7 +31,8 @@ void TNQ_ProcSendUpdateTnlToTNLM(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 void TNQ_ProcSendDelTnlToTNLM(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 
 // To the standby, if one is fed, and to the backup database.
-void TNQ_BackupTunnel(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
+void TNQ_BackupTunnel(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx,
+                      const char* report = "Send real update tunnel message to standby.");
 void TNQ_BackupTunnelDelete(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 
 // Steps of a tunnel's end.
@@ -42,6 +43,8 @@ void TNQ_StopBfdForTunnel(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 // Every LSP that is left under the key, with its label stack. The standby is not told.
 void TNQ_DelSrLspByTnlKey(const TNQ_TUNNEL_KEY_S& key, TNQ_LOCAL_S& ctx);
 void TNQ_DelSrLsp(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
+// Logs the key, followed by the event.
+void TNQ_ReportSrLsp(const TNQ_LSP_KEY_S& key, const char* event, TNQ_LOCAL_S& ctx);
 
 // Whether a client's re-sent state starts a switch to the bypass.
 bool TNQ_IsFrrFromNonSwitch2Switch(const TNQ_OUT_SEGMENT_CB_S& outSeg, const TNQ_FRR_LSP_MSG_S& frr, TNQ_LOCAL_S& ctx);

@@ -1,0 +1,71 @@
+// Empties the store of a master that is demoted or stopped, one kind of object after the other.
+//
+// No peer hears of it. The entries, labels and reservations stay in force for whoever takes over.
+#include "frame/jobs.h"
+#include "ha/aging.h"
+#include "liveness/crc.h"
+#include "store/in_segment.h"
+#include "store/lsp.h"
+#include "store/lsp_subscription.h"
+#include "store/out_segment.h"
+#include "store/srh.h"
+#include "store/srte.h"
+#include "store/tunnel.h"
+#include "store/tunnel_subscription.h"
+#include "tnlc/tunnel_control.h"
+#include "tnq/walk.h"
+
+namespace {
+
+constexpr uint8_t kSupportsCrc = 1;
+
+void TNQ_ProcStopPriStaleInseg(TNQ_IN_SEGMENT_CB_S& inSeg, TNQ_LOCAL_S& ctx) {
+    if (inSeg.lsp->LspSupportCrc == kSupportsCrc) TNQ_ProCrcLspChange(*inSeg.lsp, CrcLspChange::Stops, ctx);
+    TNQ_ReleaseInSeg(inSeg, ctx);
+}
+
+void TNQ_ProcStopPriStaleOutseg(TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCAL_S& ctx) { TNQ_ReleaseOutSeg(outSeg, ctx); }
+
+// An LSP is freed only once it is empty, and one that stayed would keep the job going for ever.
+void TNQ_ProcStopPriStaleLsp(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    while (TNQ_LSP_CTRL_CB_S* ctrl = lsp.ctrlCbs.First()) TNQ_ReleaseCtrlCb(*ctrl, ctx);
+    if (lsp.SrteLabeStack) TNQ_ReleaseSrTeLspCb(&lsp, nullptr, *lsp.SrteLabeStack, ctx);
+    if (lsp.Ipv6SIDLsp) TNQ_ReleaseIpv6SIDLspCb(lsp.Ipv6SIDLsp, ctx);
+    if (!lsp.leaves.Empty()) TNQ_ReleaseLeafNode(lsp, ctx);
+    TNQ_ReleaseXC(lsp, ctx);
+}
+
+void TNQ_ProcStopPriStaleTnnl(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
+    TNQ_UnbindStaticLsp(tunnel, ctx);
+    TNQ_TUNNEL_CB_S* gone = &tunnel;
+    TNQ_DeleteTunnelCb(gone, ctx);
+}
+
+void TNQ_ProcStopPriStaleSubsLsp(TNQ_SUBSCRIBE_LSP_CB_S& subscription, TNQ_LOCAL_S& ctx) {
+    TNQ_SUBSCRIBE_LSP_CB_S* gone = &subscription;
+    TNQ_DeleteSubsLspCb(gone, ctx);
+}
+
+void TNQ_ProcStopPriStaleSubsTnnl(TNQ_SUBSCRIBE_TNNL_CB_S& subscription, TNQ_LOCAL_S& ctx) {
+    TNQ_DeleteSubsTnnlCb(subscription, ctx);
+}
+
+}  // namespace
+
+Result TNQ_StopPriStaleData(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
+    const auto drain = [&](const auto& tree, auto remove) {
+        uint32_t quota = TNQ_JobQuota(JobQuota::StopPrimary, ctx);
+        return TNQ_DrainSlice(tree, quota, [&](auto& object) { remove(object, ctx); }) ? TNQ_JOB_DONE
+                                                                                       : TNQ_JOB_CONTINUE;
+    };
+    const LspStore& lsps = ctx.lsps;
+    switch (job.ucPhase) {
+        case TNQ_JOB_OPER_INSEG: return drain(lsps.inSegsByIndex, TNQ_ProcStopPriStaleInseg);
+        case TNQ_JOB_OPER_OUTSEG: return drain(lsps.outSegsByIndex, TNQ_ProcStopPriStaleOutseg);
+        case TNQ_JOB_OPER_LSP: return drain(lsps.byKey, TNQ_ProcStopPriStaleLsp);
+        case TNQ_JOB_OPER_TUNNEL: return drain(ctx.tunnels.byKey, TNQ_ProcStopPriStaleTnnl);
+        case TNQ_JOB_OPER_SUBS_LSP: return drain(lsps.lspSubscriptions, TNQ_ProcStopPriStaleSubsLsp);
+        case TNQ_JOB_OPER_SUBS_TNNL: return drain(lsps.tunnelSubscriptions, TNQ_ProcStopPriStaleSubsTnnl);
+        default: return TNQ_JOB_DONE;
+    }
+}
