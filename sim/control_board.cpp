@@ -52,7 +52,9 @@ void ControlBoard::Destruct() {
 // also shows that it can be torn down in any state.
 void ControlBoard::Crash() {
     mute_ = true;
+    const Usage alive = usage;
     Destruct();
+    usage = alive;
     faults_ = TakeFaults();
     PowerOn();
     if (afterCrash) afterCrash(*platform_);

@@ -41,6 +41,7 @@ public:
     void ReportOverrun(const fesi::Nhlfe& nhlfe);
     void EndBlackout();
 
+    bool IsInService() const { return inService_; }
     // In service, with nothing asked that is not answered and no resynchronisation under way.
     bool IsInStep() const { return inService_ && pending_.empty() && passes_.empty(); }
 

@@ -1,14 +1,91 @@
 // tnq-sim: runs the component in the simulated router.
-#include <cstdio>
+#include <charconv>
+#include <iostream>
 
-#include "sim/router.h"
+#include "sim/demo.h"
 
-int main() {
+namespace {
+
+// Each LSP takes an index of each kind from the master's half of a million.
+constexpr uint64_t kMostLsps = 900'000;
+
+constexpr std::string_view kUsage = R"(usage: tnq-sim [--lsps N] [--seed S] [--trace]
+
+Runs a master, a standby and their simulated peers through set-up, fast reroute, a failover and release.
+
+  --lsps N   how many LSPs, 1 to 900000 (default 1000)
+  --seed S   the seed of all that is random (default 1)
+  --trace    print each message: time, sender, receiver, type and length
+  --help     print this
+
+Exits with 0 if the peers agreed at every check, 1 if not, and 2 for a bad option.
+)";
+
+struct Options {
+    uint64_t lsps = 1000;
+    uint64_t seed = 1;
+    bool trace = false;
+    bool help = false;
+};
+
+uint64_t ParseNumber(std::string_view option, std::string_view text, uint64_t least, uint64_t most) {
+    uint64_t number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error == std::errc() && end == text.data() + text.size() && number >= least && number <= most) return number;
+    throw std::invalid_argument(std::string(option) + " takes a number from " + std::to_string(least) + " to " +
+                                std::to_string(most) + ", not '" + std::string(text) + "'");
+}
+
+// Throws std::invalid_argument.
+Options ParseOptions(std::span<char*> arguments) {
+    Options options;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view option = arguments[i];
+        const auto value = [&] { return ++i < arguments.size() ? arguments[i] : ""; };
+        if (option == "--lsps") {
+            options.lsps = ParseNumber(option, value(), 1, kMostLsps);
+        } else if (option == "--seed") {
+            options.seed = ParseNumber(option, value(), 0, UINT64_MAX);
+        } else if (option == "--trace") {
+            options.trace = true;
+        } else if (option == "--help") {
+            options.help = true;
+        } else {
+            throw std::invalid_argument("unknown option '" + std::string(option) + "'");
+        }
+    }
+    return options;
+}
+
+bool Run(const Options& options) {
     sim::Router router;
-    const int32_t result = router.Master().Construct();
-    router.Settle();
-    const auto faults = router.ShutDown();
-    for (const std::string& fault : faults) std::puts(fault.c_str());
-    std::printf("construction gave %d; %zu faults\n", result, faults.size());
-    return result == 0 && faults.empty() ? 0 : 1;
+    if (options.trace) {
+        router.bus.observers.push_back(
+            [&](const sim::Envelope& message) { std::cout << sim::Describe(message, router.bus) << '\n'; });
+    }
+    return sim::RunDemo(router, options.lsps, options.seed);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    try {
+        options = ParseOptions(std::span(argv, argc).subspan(1));
+    } catch (const std::invalid_argument& error) {
+        std::cerr << "tnq-sim: " << error.what() << "\nTry 'tnq-sim --help'.\n";
+        return 2;
+    }
+    if (options.help) {
+        std::cout << kUsage;
+        return 0;
+    }
+
+    try {
+        if (Run(options)) return 0;
+    } catch (const std::exception& error) {
+        std::cerr << "tnq-sim: " << error.what() << '\n';
+    }
+    std::cerr << "tnq-sim: failed with seed " << options.seed << '\n';
+    return 1;
 }

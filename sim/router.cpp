@@ -83,6 +83,12 @@ void Router::StartClients() {
     StartClient(rsvp);
 }
 
+std::vector<RsvpClient*> Router::RsvpInstances() {
+    std::vector instances{&rsvp};
+    for (RsvpClient& instance : moreRsvp_) instances.push_back(&instance);
+    return instances;
+}
+
 void Router::RestartClient(Client& client) {
     client.Stop();
     haAgent.SetUnavailable(client.id);

@@ -62,6 +62,7 @@ public:
     void RestartClient(Client& client);
     // A further RSVP instance, not yet started.
     RsvpClient& AddRsvp() { return moreRsvp_.emplace_back(bus, kRsvpPid + 1 + moreRsvp_.size()); }
+    std::vector<RsvpClient*> RsvpInstances();
 
     // Destructs both components and gives their assertion reports and leaks, and what they sent the engines amiss.
     std::vector<std::string> ShutDown();

@@ -1,0 +1,115 @@
+// The cost of the component at scale: N transit LSPs with bandwidth, each with a tunnel key of its own,
+// in shuffled order, with one engine and output off. Only the time inside the component's entry points
+// counts, so the platform layer is included and the simulated peers are not. A run whose peers do not
+// agree afterwards is an error, not a figure.
+#include <benchmark/benchmark.h>
+
+#include "sim/agreement.h"
+
+namespace {
+
+using namespace sim;
+
+// RSVP asks for this many and waits for the answers.
+constexpr size_t kWindow = 1000;
+
+class LoadedRouter : public Router {
+public:
+    explicit LoadedRouter(uint32_t count) : lsps_(Many(Transit, count)) {
+        Random(count).Shuffle(lsps_);
+        StartMaster();
+        Join(cfgi::kFes, engine);
+        engine.Start();
+        StartLabelAgent();
+        StartResourceManager();
+        StartTunnelAgent();
+        StartClients();
+        idleBytes_ = Master().Platform().memory.LiveBytes();
+    }
+
+    void SetUp() {
+        ForEachWindow([&](std::span<const Lsp> window) { rsvp.AskToConnect(window); });
+        heldBytes_ = Master().Platform().memory.LiveBytes() - idleBytes_;
+    }
+
+    void Release() {
+        ForEachWindow([&](std::span<const Lsp> window) { rsvp.Release(window); });
+    }
+
+    // Times `action` on both boards together. Afterwards the engine must forward `expectedLsps`.
+    void Measure(benchmark::State& state, size_t expectedLsps, const std::function<void()>& action) {
+        for (auto _ : state) {
+            firstBoard.usage = secondBoard.usage = {};
+            action();
+            Settle();
+
+            using Seconds = std::chrono::duration<double>;
+            const double total = Seconds(firstBoard.usage.total + secondBoard.usage.total).count();
+            const double longest =
+                Seconds(std::max(firstBoard.usage.longestCall, secondBoard.usage.longestCall)).count();
+            state.SetIterationTime(total);
+            state.counters["us_per_lsp"] = total * 1e6 / lsps_.size();
+            state.counters["bytes_per_lsp"] = static_cast<double>(heldBytes_) / lsps_.size();
+            state.counters["longest_call_ms"] = longest * 1e3;
+        }
+
+        std::vector<std::string> faults = Disagreements(*this);
+        if (engine.tables.ilms.size() != expectedLsps) faults.push_back("the engine holds another number of LSPs");
+        std::ranges::move(ShutDown(), std::back_inserter(faults));
+        if (!faults.empty()) state.SkipWithError(faults.front().c_str());
+    }
+
+private:
+    void ForEachWindow(const std::function<void(std::span<const Lsp>)>& ask) {
+        for (size_t first = 0; first < lsps_.size(); first += kWindow) {
+            ask(std::span(lsps_).subspan(first, std::min(kWindow, lsps_.size() - first)));
+            Settle();
+        }
+    }
+
+    std::vector<Lsp> lsps_;
+    size_t idleBytes_ = 0;
+    size_t heldBytes_ = 0;
+};
+
+void Setup(benchmark::State& state) {
+    LoadedRouter router(state.range());
+    router.Measure(state, state.range(), [&] { router.SetUp(); });
+}
+
+void Release(benchmark::State& state) {
+    LoadedRouter router(state.range());
+    router.SetUp();
+    router.Measure(state, 0, [&] { router.Release(); });
+}
+
+void Resync(benchmark::State& state) {
+    LoadedRouter router(state.range());
+    router.SetUp();
+    router.Measure(state, state.range(), [&] { router.engine.Restart(); });
+}
+
+void Backup(benchmark::State& state) {
+    LoadedRouter router(state.range());
+    router.SetUp();
+    router.Measure(state, state.range(), [&] { router.StartStandby(); });
+}
+
+void Switchover(benchmark::State& state) {
+    LoadedRouter router(state.range());
+    router.SetUp();
+    router.StartStandby();
+    router.Measure(state, state.range(), [&] { router.Failover(); });
+}
+
+void AtScale(benchmark::internal::Benchmark* run) {
+    run->Arg(10'000)->Arg(100'000)->Arg(500'000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(Setup)->Name("setup")->Apply(AtScale);
+BENCHMARK(Release)->Name("release")->Apply(AtScale);
+BENCHMARK(Resync)->Name("resync")->Apply(AtScale);
+BENCHMARK(Backup)->Name("backup")->Apply(AtScale);
+BENCHMARK(Switchover)->Name("switchover")->Apply(AtScale);
+
+}  // namespace

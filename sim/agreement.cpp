@@ -1,0 +1,240 @@
+// Clients never learn the indexes under which an engine keeps their LSPs. So both sides are brought into
+// a form without indexes, in which a cross-connect is the sorted list of its entries, and are compared
+// as multisets. Two LSPs that share an XC index then show as one cross-connect that nobody asked for.
+#include "sim/agreement.h"
+
+#include <sstream>
+
+namespace sim {
+namespace {
+
+// Of one kind in one peer; a broken run can have as many as it has LSPs.
+constexpr size_t kMostListed = 5;
+
+struct Entry {
+    enum Kind { Ilm, Nhlfe, BypassNhlfe } kind;
+    uint32_t label;
+    uint32_t way;  // an interface, or the bypass tunnel's FtId
+    Ipv4Addr nextHop = 0;
+    Ipv4Addr egress = 0;
+    bool inUse = false;
+
+    auto operator<=>(const Entry&) const = default;
+};
+
+using CrossConnect = std::vector<Entry>;
+
+struct TunnelRow {
+    uint32_t ftId;
+    uint16_t tunnelId;
+    Ipv4Addr egress;
+
+    auto operator<=>(const TunnelRow&) const = default;
+};
+
+struct Reservation {
+    ResourceManager::Holder holder;
+    uint64_t bandwidth;
+
+    bool operator<(const Reservation& other) const {
+        return std::tie(holder, bandwidth) < std::tie(other.holder, other.bandwidth);
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const CrossConnect& entries) {
+    for (const Entry& entry : entries) {
+        constexpr const char* kKinds[] = {"ILM", "NHLFE", "bypass NHLFE"};
+        out << '[' << kKinds[entry.kind] << " label " << entry.label << " over " << entry.way
+            << (entry.inUse ? " in use]" : "]");
+    }
+    return out;
+}
+
+std::ostream& operator<<(std::ostream& out, const TunnelRow& tunnel) {
+    return out << tunnel.tunnelId << " with FtId " << tunnel.ftId;
+}
+
+std::ostream& operator<<(std::ostream& out, const Reservation& reservation) {
+    return out << reservation.bandwidth << " for out-label " << Raw(reservation.holder.outSegment.outLabel);
+}
+
+// All that the clients were told is up.
+struct Wanted {
+    std::vector<TunnelRow> tunnels;
+    std::vector<uint32_t> announcedFtIds;
+    std::vector<CrossConnect> crossConnects;
+    std::vector<uint32_t> labels;
+    std::vector<Reservation> reservations;
+};
+
+void WantTunnels(const TemClient& tem, Wanted& wanted) {
+    for (const auto& [key, tunnel] : tem.Tunnels()) {
+        if (tunnel.code != AnswerCode::Success) continue;
+        wanted.tunnels.push_back({tunnel.ftId, key.tunnelId, key.Ipv4().egress});
+        const bool waitsForItsMetric = tunnel.inheritsIgpMetric && tunnel.absoluteMetric == 0;
+        if (!waitsForItsMetric) wanted.announcedFtIds.push_back(tunnel.ftId);
+    }
+}
+
+uint32_t FtIdOf(const TNQ_TUNNEL_KEY_S& key, const TemClient& tem) {
+    const auto tunnel = tem.Tunnels().find(key);
+    return tunnel == tem.Tunnels().end() ? TNQ_INVALID_INDEX : tunnel->second.ftId;
+}
+
+// Several of a client's cross-connects may share a segment, which then counts once.
+bool AddOnce(CrossConnect& entries, const Entry& entry) {
+    const auto place = std::ranges::lower_bound(entries, entry);
+    if (place != entries.end() && *place == entry) return false;
+    entries.insert(place, entry);
+    return true;
+}
+
+void WantLsps(const RsvpClient& rsvp, const TemClient& tem, Wanted& wanted) {
+    const TNQ_LSP_KEY_S* inHand = nullptr;
+    for (const auto& [id, lsp] : rsvp.Lsps()) {
+        if (lsp.code != AnswerCode::Success) continue;
+        if (!inHand || !(*inHand == lsp.key)) wanted.crossConnects.emplace_back();
+        inHand = &lsp.key;
+
+        CrossConnect& entries = wanted.crossConnects.back();
+        const Ipv4Addr egress = lsp.key.Ipv4().egress;
+        if (lsp.HasIn()) {
+            const bool isNew = std::ranges::none_of(
+                entries, [&](const Entry& other) { return other.kind == Entry::Ilm && other.label == lsp.inLabel; });
+            if (isNew) AddOnce(entries, {Entry::Ilm, lsp.inLabel, lsp.inIfIndex, 0, egress});
+            if (isNew && !IsSpecialLabel(lsp.inLabel)) wanted.labels.push_back(lsp.inLabel);
+        }
+        if (!lsp.HasOut() || !AddOnce(entries, {Entry::Nhlfe, lsp.outLabel, lsp.outIfIndex, lsp.nextHop, egress})) {
+            continue;
+        }
+        const bool switched = lsp.bypass && lsp.bypass->inUse;
+        if (lsp.bypass) {
+            const uint32_t ftId = FtIdOf(lsp.bypass->tunnel, tem);
+            AddOnce(entries,
+                    {.kind = Entry::BypassNhlfe, .label = lsp.bypass->mergeLabel, .way = ftId, .inUse = switched});
+        }
+        if (lsp.bandwidth != 0 && !switched) wanted.reservations.push_back({lsp, lsp.bandwidth});
+    }
+}
+
+class Judge {
+public:
+    explicit Judge(Router& router) {
+        WantTunnels(router.tem, wanted_);
+        for (const RsvpClient* rsvp : router.RsvpInstances()) WantLsps(*rsvp, router.tem, wanted_);
+        std::ranges::sort(wanted_.tunnels);
+        std::ranges::sort(wanted_.announcedFtIds);
+        std::ranges::sort(wanted_.crossConnects);
+        std::sort(wanted_.reservations.begin(), wanted_.reservations.end());
+        ExpectDistinct("the clients", "in-label", wanted_.labels);
+    }
+
+    void Examine(const ForwardingEngine& engine) {
+        std::vector<TunnelRow> tunnels;
+        for (const fesi::Tunnel& tunnel : engine.tables.tunnels.All()) {
+            tunnels.push_back({tunnel.tunnelId, tunnel.sessionId, tunnel.egress});
+        }
+        ExpectSame(engine.name, "tunnel", wanted_.tunnels, std::move(tunnels));
+
+        std::map<uint32_t, CrossConnect> byXcIndex;
+        for (const fesi::Ilm& ilm : engine.tables.ilms.All()) {
+            byXcIndex[ilm.lspXcIndex].push_back({Entry::Ilm, ilm.inLabel, ilm.inIfIndex, 0, ilm.uiEgressAddress});
+        }
+        std::vector<uint32_t> nhlfeIds;
+        for (const fesi::Nhlfe& nhlfe : engine.tables.nhlfes.All()) {
+            byXcIndex[nhlfe.lspXcIndex].push_back(EntryOf(nhlfe));
+            nhlfeIds.push_back(nhlfe.nhlfeId);
+        }
+        ExpectDistinct(engine.name, "NHLFE id", nhlfeIds);
+
+        std::vector<uint32_t> strayAttributes;
+        for (const fesi::XcAttr& attribute : engine.tables.xcAttrs.All()) {
+            if (!byXcIndex.contains(attribute.uiLspXcIndex)) strayAttributes.push_back(attribute.uiLspXcIndex);
+        }
+        List(engine.name + " holds the attribute of the unused XC index ", strayAttributes);
+
+        std::vector<CrossConnect> crossConnects;
+        for (auto& [xcIndex, entries] : byXcIndex) {
+            std::ranges::sort(entries);
+            crossConnects.push_back(std::move(entries));
+        }
+        ExpectSame(engine.name, "cross-connect", wanted_.crossConnects, std::move(crossConnects));
+    }
+
+    void Examine(const LabelAgent& agent) { ExpectSame(agent.name, "label", wanted_.labels, agent.Labels()); }
+
+    void Examine(const ResourceManager& resm) {
+        std::vector<Reservation> held;
+        for (const auto& [holder, reservation] : resm.Reservations()) {
+            if (reservation.bandwidth != 0) held.push_back({holder, reservation.bandwidth});
+        }
+        ExpectSame(resm.name, "reservation", wanted_.reservations, std::move(held));
+    }
+
+    void Examine(const TunnelAgent& agent) {
+        std::vector<uint32_t> ftIds;
+        for (const auto& [ftId, tunnel] : agent.Tunnels()) ftIds.push_back(ftId);
+        ExpectSame(agent.name, "FtId", wanted_.announcedFtIds, std::move(ftIds));
+    }
+
+    std::vector<std::string> findings;
+
+private:
+    static Entry EntryOf(const fesi::Nhlfe& nhlfe) {
+        if (nhlfe.mainNhlfeId == 0) {
+            return {Entry::Nhlfe, nhlfe.outLabel, nhlfe.outIfIndex, nhlfe.uiNextHop, nhlfe.uiEgressAddress};
+        }
+        const bool inUse = nhlfe.ucRsvpFlag & fesi::kNhlfeInUse;
+        return {.kind = Entry::BypassNhlfe, .label = nhlfe.outLabel, .way = nhlfe.tunnelId, .inUse = inUse};
+    }
+
+    template <class T>
+    void List(const std::string& complaint, const std::vector<T>& items) {
+        for (size_t i = 0; i < std::min(items.size(), kMostListed); ++i) {
+            std::ostringstream line;
+            line << complaint << items[i];
+            if (i + 1 == kMostListed && items.size() > kMostListed)
+                line << " and " << items.size() - kMostListed << " more";
+            findings.push_back(line.str());
+        }
+    }
+
+    // `wanted` is sorted.
+    template <class T>
+    void ExpectSame(const std::string& peer, const std::string& what, const std::vector<T>& wanted,
+                    std::vector<T> held) {
+        std::sort(held.begin(), held.end());
+        std::vector<T> lacking, surplus;
+        std::set_difference(wanted.begin(), wanted.end(), held.begin(), held.end(), std::back_inserter(lacking));
+        std::set_difference(held.begin(), held.end(), wanted.begin(), wanted.end(), std::back_inserter(surplus));
+        List(peer + " lacks the " + what + " ", lacking);
+        List(peer + " holds the unwanted " + what + " ", surplus);
+    }
+
+    // Leaves the numbers sorted.
+    void ExpectDistinct(const std::string& holder, const std::string& what, std::vector<uint32_t>& numbers) {
+        std::ranges::sort(numbers);
+        std::vector<uint32_t> repeated;
+        for (size_t i = 1; i < numbers.size(); ++i) {
+            if (numbers[i] == numbers[i - 1]) repeated.push_back(numbers[i]);
+        }
+        List(holder + ": two objects share the " + what + " ", repeated);
+    }
+
+    Wanted wanted_;
+};
+
+}  // namespace
+
+std::vector<std::string> Disagreements(Router& router) {
+    Judge judge(router);
+    for (const ForwardingEngine* engine : {&router.engine, &router.secondEngine}) {
+        if (engine->IsInService()) judge.Examine(*engine);
+    }
+    judge.Examine(router.labelAgent);
+    judge.Examine(router.resm);
+    judge.Examine(router.tunnelAgent);
+    return std::move(judge.findings);
+}
+
+}  // namespace sim

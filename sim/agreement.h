@@ -1,0 +1,14 @@
+// Whether the router's peers agree with each other. The component is judged only by what it has led
+// its peers to hold, never by its own memory.
+#pragma once
+
+#include "sim/router.h"
+
+namespace sim {
+
+// A line for each way in which an engine in service or a server differs from what the clients were
+// told is up and still want; none when all agree. The clients must first have released what was
+// refused, preempted or reported in error.
+std::vector<std::string> Disagreements(Router& router);
+
+}  // namespace sim

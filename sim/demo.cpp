@@ -1,0 +1,158 @@
+#include "sim/demo.h"
+
+#include <iomanip>
+#include <iostream>
+
+#include "sim/agreement.h"
+
+namespace sim {
+namespace {
+
+constexpr uint32_t kBypassIfIndex = 13;
+constexpr Ipv4Addr kBypassNextHop = 0x0A000D02;
+constexpr uint32_t kMergeLabel = 777;
+
+std::ostream& Phase(const char* name) { return std::cout << std::left << std::setw(12) << name; }
+
+class Demo {
+public:
+    Demo(Router& router, uint32_t lspCount, uint64_t seed) : router_(router) {
+        // Half pass through; a quarter start here, each in a tunnel of its own, and a quarter end here.
+        constexpr decltype(&Transit) kBuilders[] = {Transit, Ingress, Egress, Transit};
+        for (uint32_t n = 1; n <= lspCount; ++n) {
+            lsps_.push_back(kBuilders[(n - 1) % std::size(kBuilders)](n, 1));
+            if (lsps_.back().role == NodeRole::Ingress) tunnels_.push_back(P2pTunnel(n));
+        }
+        shown_.assign(lsps_.begin(), lsps_.begin() + std::min<size_t>(lspCount, std::size(kBuilders)));
+        Random(seed).Shuffle(lsps_);
+    }
+
+    bool Run() {
+        Start();
+        SetUp();
+        Reroute();
+        ShowForwarding();
+        Check("before the failover");
+        FailOver();
+        ShowForwarding();
+        Check("after the failover");
+        ReleaseAll();
+        Check("at the end");
+        Stop();
+        return sound_;
+    }
+
+private:
+    void Start() {
+        router_.StartAll();
+        router_.StartStandby();
+        Phase("start") << "master " << router_.Master().name << ", standby " << router_.Standby().name
+                       << ", 2 engines, 3 servers, 2 clients\n";
+    }
+
+    void SetUp() {
+        for (const Tunnel& tunnel : tunnels_) router_.tem.AskToAdd(tunnel);
+        router_.rsvp.AskToConnect(lsps_);
+        router_.Settle();
+        for (Tunnel& tunnel : tunnels_) tunnel = router_.tem.Tunnels().at(tunnel.key).Up();
+        router_.tem.Update(tunnels_);
+        router_.Settle();
+
+        const auto up = [&](NodeRole role) {
+            return std::ranges::count_if(lsps_, [&](const Lsp& lsp) {
+                return lsp.role == role && router_.rsvp.Current(lsp).code == AnswerCode::Success;
+            });
+        };
+        const size_t ingress = up(NodeRole::Ingress), transit = up(NodeRole::Transit), egress = up(NodeRole::Egress);
+        Phase("set up") << tunnels_.size() << " tunnels; " << ingress << " ingress, " << transit << " transit and "
+                        << egress << " egress LSPs; " << ServerHoldings() << '\n';
+        if (ingress + transit + egress != lsps_.size()) Fail({"not every LSP came up"});
+    }
+
+    void Reroute() {
+        const uint32_t n = lsps_.size() + 1;
+        Lsp detour = Ingress(n);
+        detour.outIfIndex = kBypassIfIndex;
+        detour.nextHop = kBypassNextHop;
+        const Tunnel bypass = router_.tem.Add(P2pTunnel(n)).Up();
+        lsps_.push_back(router_.rsvp.Connect(detour));
+        tunnels_.push_back(bypass);
+        router_.tem.Update(bypass);
+
+        const Lsp guarded = router_.rsvp.Current(shown_.front());
+        router_.rsvp.Bind(guarded, bypass, kMergeLabel);
+        router_.rsvp.Switch(guarded);
+        router_.Settle();
+        Phase("reroute") << "label " << guarded.inLabel << " switched to bypass tunnel " << bypass.ftId << "; "
+                         << ServerHoldings() << '\n';
+    }
+
+    void FailOver() {
+        const ForwardingTables before = router_.engine.tables;
+        const size_t grants = router_.labelAgent.grants;
+        const std::string& dead = router_.Master().name;
+        router_.Failover();
+        router_.Advance(1min);
+
+        const ForwardingTables& after = router_.engine.tables;
+        Phase("failover") << dead << " killed, " << router_.Master().name << " took over; "
+                          << after.Deletes() - before.Deletes() << " entries deleted, "
+                          << router_.labelAgent.grants - grants << " new labels, tables "
+                          << (after == before ? "unchanged" : "changed") << '\n';
+    }
+
+    void ReleaseAll() {
+        router_.rsvp.Release(lsps_);
+        router_.tem.Delete(tunnels_);
+        router_.Settle();
+        Phase("release") << lsps_.size() << " LSPs and " << tunnels_.size() << " tunnels; " << ServerHoldings() << '\n';
+    }
+
+    void Stop() {
+        if (router_.haAgent.StopWork(router_.Master()) != 0) Fail({"the master did not stop"});
+        const std::vector<std::string> faults = router_.ShutDown();
+        Phase("stop") << faults.size() << " faults, " << router_.Master().Platform().memory.LiveBlocks()
+                      << " blocks left\n";
+        Fail(faults);
+    }
+
+    void ShowForwarding() const {
+        const ForwardingTables& tables = router_.engine.tables;
+        for (const Lsp& lsp : shown_) {
+            const bool labelled = lsp.HasIn();
+            const uint32_t id = labelled ? router_.rsvp.Current(lsp).inLabel
+                                         : router_.tem.Tunnels().at(P2pTunnel(lsp.key.tunnelId).key).ftId;
+            Phase("") << "| " << (labelled ? "label  " : "tunnel ") << std::setw(8) << id
+                      << (labelled ? tables.ForwardLabel(id) : tables.ForwardIntoTunnel(id)) << '\n';
+        }
+    }
+
+    void Check(const char* when) {
+        const std::vector<std::string> disagreements = Disagreements(router_);
+        Phase("check") << "the peers " << (disagreements.empty() ? "agree " : "DISAGREE ") << when << ": "
+                       << router_.engine.tables << '\n';
+        Fail(disagreements);
+    }
+
+    void Fail(const std::vector<std::string>& reasons) {
+        for (const std::string& reason : reasons) Phase("") << "! " << reason << '\n';
+        if (!reasons.empty()) sound_ = false;
+    }
+
+    std::string ServerHoldings() const {
+        return std::to_string(router_.labelAgent.Count()) + " labels, " +
+               std::to_string(router_.resm.Reservations().size()) + " reservations";
+    }
+
+    Router& router_;
+    std::vector<Lsp> lsps_;
+    std::vector<Lsp> shown_;
+    std::vector<Tunnel> tunnels_;
+    bool sound_ = true;
+};
+
+}  // namespace
+
+bool RunDemo(Router& router, uint32_t lspCount, uint64_t seed) { return Demo(router, lspCount, seed).Run(); }
+
+}  // namespace sim
