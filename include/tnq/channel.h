@@ -111,6 +111,9 @@ struct ChannelSettings {
 QWIXT_INSTANCE_PARA_S TNQ_ChannelParameters(const ChannelSettings& settings, const QWIXT_CALLBACKS_S& callbacks,
                                             const TNQ_LOCAL_S& ctx);
 
+// A packer's result, unless what it wrote has overflowed: then that is reported, and it is TNQ_ERR_NO_ROOM.
+Result TNQ_IfItFitted(Result result, const TlvWriter& out, TNQ_LOCAL_S& ctx);
+
 // What every channel's printTestInfo does; `peerName` is all that differs.
 void TNQ_LogChannelTestInfo(const char* peerName, uint32_t value, const TNQ_LOCAL_S& ctx);
 

@@ -22,6 +22,12 @@ QWIXT_INSTANCE_PARA_S TNQ_ChannelParameters(const ChannelSettings& settings, con
     };
 }
 
+Result TNQ_IfItFitted(Result result, const TlvWriter& out, TNQ_LOCAL_S& ctx) {
+    if (result != TNQ_OK || !out.Overflowed()) return result;
+    TNQ_ERROR(ctx, "The buffer is not enough");
+    return TNQ_ERR_NO_ROOM;
+}
+
 void TNQ_LogChannelTestInfo(const char* peerName, uint32_t value, const TNQ_LOCAL_S& ctx) {
     constexpr uint32_t kTestInfoEvent = 0x0906002E;
     DRU_EventLog(ctx.self.TnqCid, kTestInfoEvent, "%s%s%x%s%x%s%u%s", "TNQ", "TNQ", 0, peerName, value,

@@ -94,12 +94,6 @@ std::optional<Result> PackBody(Channel channel, uint32_t oper, Entry& entry, uin
     }
 }
 
-Result IfItFitted(Result result, const TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    if (result != TNQ_OK || !out.Overflowed()) return result;
-    TNQ_ERROR(ctx, "The buffer is not enough");
-    return TNQ_ERR_NO_ROOM;
-}
-
 }  // namespace
 
 Result TNQ_ResmPackMsgCallBack(Channel channel, uint32_t oper, Entry& entry, uint32_t number, TlvWriter& out,
@@ -116,7 +110,7 @@ Result TNQ_ResmPackMsgCallBack(Channel channel, uint32_t oper, Entry& entry, uin
               .ucMsgType = static_cast<uint8_t>(OperMsgType(oper)),
               .uiTransNum = number};
 
-    const Result result = IfItFitted(*packed, out, ctx);
+    const Result result = TNQ_IfItFitted(*packed, out, ctx);
     if (result != TNQ_OK) TNQ_ERROR(ctx, "TNQ pack tebwi msg failed, [uiRet = %d].", result);
     return result;
 }
@@ -130,7 +124,7 @@ Result TNQ_ResmPackTlvCallBack(Channel, uint32_t oper, Entry& entry, Buffer, Tlv
         case kOperRelease: result = TNQ_EncodeSendBWReleaseTlv(entry, out, ctx); break;
         default: TNQ_TEBWI_ERROR(ctx, ErrorType::Encode, "Unknown oper type %u", oper); return TNQ_OK;
     }
-    result = IfItFitted(result, out, ctx);
+    result = TNQ_IfItFitted(result, out, ctx);
     TNQ_INFO(ctx, "TNQ pack tebwi tlv %s, [uiRet = %d].", result == TNQ_OK ? "success" : "failed", result);
     return result;
 }

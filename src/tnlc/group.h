@@ -42,3 +42,6 @@ OriginalTnlCb* TNQ_CreateOriginalTnlCb(const TNQ_ASSO_TNLGRP_MSG_S& request, TNQ
 // Bit 0 of the answer says that the backup type has changed, bit 1 that the time to restore has.
 uint32_t TNQ_UpdateOriginalTnlCb(OriginalTnlCb& group, const TNQ_ASSO_TNLGRP_MSG_S& request, TNQ_LOCAL_S& ctx);
 void TNQ_ProAssociGroupTnlSwitch(TNQ_TUNNEL_CB_S& changed, bool leaving, TNQ_LOCAL_S& ctx);
+
+// The tunnel agent sees a group as its original tunnel, so a change of a split tunnel is one of that too.
+Result TNQ_SendTnlmOriginalTnlChangeForSplitTnl(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);

@@ -14,6 +14,7 @@ void TNQ_SlaveProcTunnelCbReverseLspInfo(TNQ_TUNNEL_CB_S&, const TNQ_HAI_TNL_INF
 void TNQ_ProcDeleteTnlAssociGrpInfo(TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {}
 void TNQ_CreateIfCbForOutLayerTunnel(const TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {}
 Result TNQ_DeleteIfCbForOutLayerTunnel(uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SendTnlmOriginalTnlChangeForSplitTnl(const TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcTnlmDelayTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcAssociGrpTnlSwitchTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
