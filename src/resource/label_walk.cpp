@@ -55,7 +55,9 @@ Visit AddPlainLabel(Listing& listing, const char* kind, uint32_t label, TNQ_LOCA
     return Visit::Counted;
 }
 
+// A GMPLS LSP has its labels from its data links, and would never give them back to the agent.
 LabelPool PoolOf(const TNQ_LSP_CB_S& lsp) {
+    if (lsp.key.type == LspKeyType::Gmpls) return kNoPool;
     return lsp.key.IsStatic() || lsp.key.type == LspKeyType::Ring ? LabelPool::Static : LabelPool::Dynamic;
 }
 

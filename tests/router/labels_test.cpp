@@ -1,0 +1,189 @@
+// Labels, as the clients and the label agent see them.
+#include "tests/support/router_test.h"
+
+using namespace sim;
+using testing::IsEmpty;
+
+namespace {
+
+class Labels : public RouterTest {
+protected:
+    Labels() {
+        StartAll();
+        bus.observers.push_back([this](const Envelope& message) { dataMessages_ += data.Carries(message); });
+    }
+
+    void Connect(uint32_t count, uint32_t first = 1) {
+        rsvp.AskToConnect(Many(Transit, count, first));
+        Settle();
+    }
+
+    // In order; one that two LSPs have is there twice.
+    std::vector<uint32_t> LiveLabels() const {
+        std::vector<uint32_t> labels;
+        for (const auto& [id, lsp] : rsvp.Lsps()) {
+            if (lsp.code == AnswerCode::Success) labels.push_back(lsp.inLabel);
+        }
+        std::ranges::sort(labels);
+        return labels;
+    }
+
+    void ExpectInStep(size_t count) {
+        EXPECT_FALSE(labelAgent.IsSmoothing());
+        EXPECT_EQ(LiveLabels().size(), count);
+        EXPECT_EQ(labelAgent.Labels(), LiveLabels());
+    }
+
+    // Runs until the agent has been given so many more messages of smoothing data.
+    void StepIntoPass(size_t messages) {
+        const size_t goal = dataMessages_ + messages;
+        while (dataMessages_ < goal) ASSERT_TRUE(bus.Step());
+    }
+
+    const Link answers{.from = labelAgent.id, .type = ENUM_MSG_ZOBANI_APPLY_RESOURCE};
+    const Link data{.to = labelAgent.id, .type = ENUM_MSG_ZOBANI_BATCH_UPDATE};
+
+private:
+    size_t dataMessages_ = 0;
+};
+
+TEST_F(Labels, FiftyInOneBurstGetDistinctLabelsAndGiveThemBack) {
+    Connect(50);
+    ExpectInStep(50);
+
+    rsvp.Release(Many(Transit, 50));
+    Settle();
+    ExpectInStep(0);
+    EXPECT_EQ(labelAgent.frees, 50U);
+    EXPECT_EQ(labelAgent.strayFrees + labelAgent.wrongVersions, 0U);
+}
+
+TEST_F(Labels, FiftyGetThemAlsoWhenEveryAnswerIsLostOnce) {
+    bus.Drop(answers, SIZE_MAX);
+    Connect(50);
+    EXPECT_EQ(rsvp.Unanswered(), 50U);
+    bus.Calm();
+    Advance(6s);
+    ExpectInStep(50);
+    EXPECT_EQ(labelAgent.grants, 50U);
+}
+
+TEST_F(Labels, AnAnswerThatComesTwiceDoesNotFreeTheLabelInUse) {
+    bus.Duplicate(answers);
+    Connect(1);
+    ExpectInStep(1);
+
+    bus.Delay(answers, 7s);
+    Connect(1, 2);
+    Advance(20s);
+    ExpectInStep(2);
+}
+
+TEST_F(Labels, ALabelThatComesAfterItsLspHasGoneIsGivenBack) {
+    bus.Hold(answers);
+    Connect(1);
+    rsvp.Release(Transit());
+    Settle();
+    bus.Resume(answers);
+    Settle();
+    EXPECT_EQ(labelAgent.grants, 1U);
+    ExpectInStep(0);
+}
+
+TEST_F(Labels, ARefusalFailsOnlyItsOwnLsp) {
+    labelAgent.RefuseNext();
+    Connect(3);
+    EXPECT_EQ(rsvp.Unanswered(), 0U);
+    ExpectInStep(2);
+}
+
+TEST_F(Labels, AWithdrawalReachesTheClientThatOwnsTheLsp) {
+    RsvpClient& owner = AddRsvp();
+    StartClient(owner);
+    Connect(1);
+    const Lsp lsp = owner.Connect(Transit(2));
+
+    labelAgent.Withdraw(lsp.inLabel);
+    Settle();
+    EXPECT_EQ(labelAgent.withdrawalsAnswered, 1U);
+    ASSERT_EQ(owner.errors.size(), 1U);
+    EXPECT_EQ(TNQ_CompareLspKey(owner.errors[0], lsp.key), 0);
+    EXPECT_THAT(rsvp.errors, IsEmpty());
+    EXPECT_TRUE(labelAgent.Holds(lsp.inLabel));
+
+    owner.Release(lsp);
+    Settle();
+    ExpectInStep(1);
+}
+
+TEST_F(Labels, ARestartedAgentLearnsWhatIsLiveAndGrantsNoneOfItAgain) {
+    Connect(1200);
+    RestartLabelAgent();
+    ExpectInStep(1200);
+
+    Connect(10, 1201);
+    ExpectInStep(1210);
+    rsvp.Release(Many(Transit, 1210));
+    Settle();
+    ExpectInStep(0);
+    EXPECT_EQ(labelAgent.wrongVersions, 0U);
+}
+
+TEST_F(Labels, AnAgentThatRestartsInMidPassIsToldAllAgain) {
+    Connect(1200);
+    labelAgent.Restart();
+    StepIntoPass(2);
+    ASSERT_GT(labelAgent.Count(), 0U);
+    ASSERT_LT(labelAgent.Count(), 1200U);
+    labelAgent.Restart();
+    Settle();
+    ExpectInStep(1200);
+}
+
+TEST_F(Labels, LspsComeAndGoDuringAPassThatIsAskedForTwice) {
+    Connect(1200);
+    labelAgent.Restart();
+    StepIntoPass(2);
+    labelAgent.RequestSmoothing();
+    rsvp.Release(Many(Transit, 100));
+    rsvp.Release(Many(Transit, 100, 1101));
+    Connect(50, 1201);
+    ExpectInStep(1050);
+}
+
+TEST_F(Labels, ASmoothingSurvivesTheLossOfEachKindOfMessage) {
+    Connect(1200);
+    bus.Drop({.from = labelAgent.id, .type = ENUM_MSG_ZOBANI_SMOOTH_REQUEST});
+    bus.Drop(data, 4);
+    for (uint8_t type : {ENUM_MSG_ZOBANI_BATCH_UPDATE_BEGIN, ENUM_MSG_ZOBANI_BATCH_UPDATE_END}) {
+        bus.Drop({.to = labelAgent.id, .type = type});
+        bus.Drop({.from = labelAgent.id, .type = type});
+    }
+    RestartLabelAgent();
+    Advance(60s);
+    ExpectInStep(1200);
+}
+
+TEST_F(Labels, ASmoothingAgesOutALabelWhoseReleaseWasLost) {
+    Connect(2);
+    bus.Drop({.to = labelAgent.id, .type = ENUM_MSG_ZOBANI_RELEASE_RESOURCE});
+    rsvp.Release(Transit());
+    Settle();
+    labelAgent.RequestSmoothing();
+    Settle();
+    EXPECT_EQ(labelAgent.aged, 1U);
+    ExpectInStep(1);
+}
+
+TEST_F(Labels, AVerificationListsEachLiveLabelOnce) {
+    Connect(1200);
+    for (uint32_t perAnswer : {7, 5000}) {
+        labelAgent.Verify(LabelPool::Dynamic, perAnswer);
+        Settle();
+        std::ranges::sort(labelAgent.verified);
+        EXPECT_EQ(labelAgent.verified, LiveLabels());
+    }
+    EXPECT_EQ(labelAgent.verifications, 2U);
+}
+
+}  // namespace
