@@ -36,11 +36,14 @@ constexpr Supersession kReleases[] = {
     {TLV_TNQHAI_SOCKET_DETACH, TLV_TNQHAI_SOCKET_ATTACH},
 };
 
+// A release that wants no answer also stands in for one that did.
+bool TNQ_GetRbRelLspMergeResult(uint32_t oldOper) { return oldOper == TNQ_RB_UPDATE_LSP || oldOper == TNQ_RB_REL_LSP; }
+
 bool Supersedes(uint32_t newOper, uint32_t oldOper) {
     const auto applies = [&](const Supersession& rule) {
         return rule.newer == OperTlvType(newOper) && rule.older == OperTlvType(oldOper);
     };
-    if (newOper == TNQ_RB_REL_LSP_NO_REPLY) return oldOper == TNQ_RB_UPDATE_LSP || oldOper == TNQ_RB_REL_LSP;
+    if (newOper == TNQ_RB_REL_LSP_NO_REPLY) return TNQ_GetRbRelLspMergeResult(oldOper);
     if (OperMsgType(newOper) == MSG_TNQHAI_REAL_UPDATE) return std::ranges::any_of(kDeletions, applies);
     return OperMsgType(newOper) == MSG_TNQHAI_REAL_UPDATE_SYNC && OperMsgType(oldOper) == MSG_TNQHAI_REAL_UPDATE &&
            std::ranges::any_of(kReleases, applies);
@@ -81,26 +84,30 @@ bool IsAnswered(uint16_t msgType) {
     return msgType >= MSG_TNQHAI_REAL_UPDATE_SYNC && msgType <= MSG_TNQHAI_BATCH_PROC_END && msgType != MSG_TNQHAI_NULL;
 }
 
-// A message that the standby has received is asked about with the answer bit.
-std::optional<uint16_t> SpaceOf(uint32_t oper) {
-    const bool received = IsAnswerOper(oper);
-    switch (OperMsgType(oper)) {
-        case MSG_TNQHAI_REAL_UPDATE:
-        case MSG_TNQHAI_NULL: return received ? TNQHAI_SEQ_REAL_TIME_RECEIVED : TNQHAI_SEQ_REAL_TIME_SENT;
-        case MSG_TNQHAI_BATCH_UPDATE: return received ? TNQHAI_SEQ_BATCH_RECEIVED : TNQHAI_SEQ_BATCH_SENT;
-        default:
-            if (received || !IsAnswered(OperMsgType(oper))) return std::nullopt;
-            return TNQHAI_SEQ_REQUESTS;
-    }
+bool IsRealTime(uint16_t msgType) { return msgType == MSG_TNQHAI_REAL_UPDATE || msgType == MSG_TNQHAI_NULL; }
+
+std::optional<uint16_t> TNQ_MmgrMasterGetSeqType(uint16_t msgType) {
+    if (IsRealTime(msgType)) return TNQHAI_SEQ_REAL_TIME_SENT;
+    if (msgType == MSG_TNQHAI_BATCH_UPDATE) return TNQHAI_SEQ_BATCH_SENT;
+    if (IsAnswered(msgType)) return TNQHAI_SEQ_REQUESTS;
+    return std::nullopt;
 }
 
+std::optional<uint16_t> TNQ_MmgrSlaveGetSeqType(uint16_t msgType) {
+    if (IsRealTime(msgType)) return TNQHAI_SEQ_REAL_TIME_RECEIVED;
+    if (msgType == MSG_TNQHAI_BATCH_UPDATE) return TNQHAI_SEQ_BATCH_RECEIVED;
+    return std::nullopt;
+}
+
+// A message that the standby has received is asked about with the answer bit.
 std::optional<uint16_t> TNQ_MmgrTnqHaiGetSeqType(uint32_t oper, const HaiEntry*, TNQ_LOCAL_S& ctx) {
-    const std::optional<uint16_t> space = SpaceOf(oper);
-    if (!space) TNQ_ERROR(ctx, "TNQ unknow [usMsgType = 0x%x]", OperMsgType(oper));
+    const uint16_t msgType = OperMsgType(oper);
+    const auto space = IsAnswerOper(oper) ? TNQ_MmgrSlaveGetSeqType(msgType) : TNQ_MmgrMasterGetSeqType(msgType);
+    if (!space) TNQ_ERROR(ctx, "TNQ unknow [usMsgType = 0x%x]", msgType);
     // No number has been drawn at this point.
     TNQ_INFO(ctx, "TNQ get seq type %s, [uiRet = %d], [uiSeqType = 0x%x], [pbIsNullMsg = %d], [uiMsgSn = %d]",
-             space ? "success" : "failed", Raw(YesIf(space.has_value())), space.value_or(0),
-             OperMsgType(oper) == MSG_TNQHAI_NULL, 0);
+             space ? "success" : "failed", Raw(YesIf(space.has_value())), space.value_or(0), msgType == MSG_TNQHAI_NULL,
+             0);
     return space;
 }
 

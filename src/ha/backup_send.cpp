@@ -87,11 +87,6 @@ Result QueueEcho(const Record& record, uint16_t tlvType, const char* what, TNQ_L
 
 bool IsRelease(uint32_t oper) { return OperTlvType(oper) == TLV_TNQHAI_REL_LSP_INFO; }
 
-void EnterHaState(HaState state, TNQ_LOCAL_S& ctx) {
-    ctx.ha.HaState = state;
-    ctx.ha.haStateTick = KEW_GetCpuTick();
-}
-
 }  // namespace
 
 // ---- Batch and verification ----
@@ -105,7 +100,7 @@ void TNQ_StartBatchBackup(TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Send batch update start message to standby.");
     TNQ_COMP_INFO_S& partner = ctx.peers.partner;
     TNQ_CreateTnqHaiMmgrInst(partner, ctx);
-    EnterHaState(HaState::StartSent, ctx);
+    TNQ_SetHaState(HaState::StartSent, ctx);
     ++ctx.ha.backupVersion;
     TNQ_SendTnqHaiHeaderMsg(partner.channel, Raw(ctx.lsps.pools.ucSelfIndexRange), HaiKind::Header, TNQ_BB_START, ctx);
     if (partner.ucProcState == SmoothReason::None) TNQ_CreateTavuBatchBackupTimer(ctx);
@@ -128,7 +123,7 @@ void TNQ_SendHaiVerifyReqMsg(TNQ_COMP_INFO_S& partner, TNQ_LOCAL_S& ctx) {
     }
     TNQ_INFO(ctx, "TNQ hai state change to VERIFY_DOING!");
     partner.ucProcState = SmoothReason::Verification;
-    EnterHaState(HaState::VerifySent, ctx);
+    TNQ_SetHaState(HaState::VerifySent, ctx);
     TNQ_SendTnqHaiHeaderMsg(partner.channel, 0, HaiKind::Header, TNQ_HAI_VERIFY_REQUEST, ctx);
     TNQ_INFO(ctx, "Send Tnqi verify req msg to slave!");
     TNQ_SetVeriBeginTime(partner, ctx);

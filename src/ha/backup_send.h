@@ -7,6 +7,11 @@
 
 // ---- Batch and verification ----
 
+inline void TNQ_SetHaState(HaState state, TNQ_LOCAL_S& ctx) {
+    ctx.ha.HaState = state;
+    ctx.ha.haStateTick = KEW_GetCpuTick();
+}
+
 void TNQ_StartBatchBackup(TNQ_LOCAL_S& ctx);
 // Queues the batch itself, once the standby has answered its start.
 Result TNQ_SendTnqhaiBBMsg(TNQ_LOCAL_S& ctx);

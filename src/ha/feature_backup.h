@@ -79,15 +79,11 @@ HaiStagePacker TNQ_PackTnqHaiMsgBBUpdRingInfo;
 // ---- SR-TE, stick labels and binding SIDs ----
 
 void TNQ_EncodeHaiSrTeLabelStackTlv(const TNQ_LSP_CB_S& lsp, TlvWriter& out, TNQ_LOCAL_S& ctx);
-void TNQ_EncodeHaiUpdTnnlLabelDownInfo(const TNQ_TUNNEL_CB_S& tunnel, TlvWriter& out, TNQ_LOCAL_S& ctx);
-void TNQ_EncodeHaiUpdTnnlBindingSidInfo(const TNQ_TUNNEL_CB_S& tunnel, TlvWriter& out, TNQ_LOCAL_S& ctx);
 void TNQ_EncodeMsgRBDelStickLabelAck(const LabelReleaseRecord& answer, const TNQHAI_PACK_PARA_S& pack, TlvWriter& out,
                                      TNQ_LOCAL_S& ctx);
 void TNQ_EncodeMsgRBDelBindingSidAck(const LabelReleaseRecord& answer, const TNQHAI_PACK_PARA_S& pack, TlvWriter& out,
                                      TNQ_LOCAL_S& ctx);
 Result TNQ_SlaveDecTlvSrTeLabelStack(const Tlv& tlv, TNQ_SRTE_LABEL_STACK_S& stack, TNQ_LOCAL_S& ctx);
-Result TNQ_SlaveDecTlvLabelDownInfo(const Tlv& tlv, TNQ_HAI_TNL_INFO_S& image, TNQ_LOCAL_S& ctx);
-Result TNQ_SlaveDecTlvTnlBindingSidInfo(const Tlv& tlv, TNQ_HAI_TNL_INFO_S& image, TNQ_LOCAL_S& ctx);
 HaiPacker TNQ_PackMsgRbUpdSrTeLspDown, TNQ_PackTnqHaiTlvRBSrTeLspDownInfo;
 HaiPacker TNQ_PackMsgRbUpdStickLabel, TNQ_PackTlvRbUpdStickLabel;
 HaiPacker TNQ_EncodeRBDelStickLabelMsg, TNQ_PackTlvRbDelStickLabelInfo;

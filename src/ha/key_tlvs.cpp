@@ -29,10 +29,15 @@ void TNQ_EncodeGmplsSessionTlv(const TNQ_TUNNEL_KEY_S& key, TlvWriter& out, TNQ_
               key.ipv4.egress, key.tunnelId, key.ipv4.extTunnelId);
 }
 
-void DecodeIpv4Session(const Tlv& tlv, TunnelKeyType type, TNQ_TUNNEL_KEY_S& key, TNQ_LOCAL_S& ctx) {
-    key = KeyOf(tlv.As<tnqhai::Session>(), type);
+template <TunnelKeyType kType>
+void DecodeIpv4Session(const Tlv& tlv, TNQ_TUNNEL_KEY_S& key, TNQ_LOCAL_S& ctx) {
+    key = KeyOf(tlv.As<tnqhai::Session>(), kType);
     TNQ_SetDebugObject(key, ctx);
 }
+
+constexpr auto TNQ_SlaveDecTlvP2pSession = DecodeIpv4Session<TunnelKeyType::P2p>;
+constexpr auto TNQ_SlaveDecTlvP2mpSession = DecodeIpv4Session<TunnelKeyType::P2mp>;
+constexpr auto TNQ_SlaveDecTlvGmplsSession = DecodeIpv4Session<TunnelKeyType::Gmpls>;
 
 tnqhai::LspKey WireKeyOf(const TNQ_LSP_KEY_S& key) {
     return {key.ipv4.egress, key.lspId, key.tunnelId, key.ipv4.extTunnelId, key.ipv4.sender};
@@ -51,13 +56,18 @@ void TNQ_EncodeIpv6LspKeyTlv(const TNQ_LSP_KEY_S& key, TlvWriter& out) {
     out.AddTlv(TLV_TNQHAI_IPV6_LSP_KEY, tnqhai::Ipv6LspKey{key.ipv6.egress, key.lspId, key.tunnelId, key.ipv6.ingress});
 }
 
-Result DecodeIpv4LspKey(const Tlv& tlv, LspKeyType type, TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx) {
+template <LspKeyType kType>
+Result DecodeIpv4LspKey(const Tlv& tlv, TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx) {
     const auto [lsp, rsvpXcIndex] = tlv.As<tnqhai::P2pLspKey>();
-    key = MakeLspKey(type, lsp.tunnelId, lsp.lspId,
-                     {lsp.egress, lsp.extTunnelId, lsp.sender, type == LspKeyType::P2mp ? 0 : Raw(rsvpXcIndex)});
+    key = MakeLspKey(kType, lsp.tunnelId, lsp.lspId,
+                     {lsp.egress, lsp.extTunnelId, lsp.sender, kType == LspKeyType::P2mp ? 0 : Raw(rsvpXcIndex)});
     TNQ_SetDebugObject(key, ctx);
     return TNQ_OK;
 }
+
+constexpr auto TNQ_SlaveDecTlvP2pLspKey = DecodeIpv4LspKey<LspKeyType::P2p>;
+constexpr auto TNQ_SlaveDecTlvP2mpLspKey = DecodeIpv4LspKey<LspKeyType::P2mp>;
+constexpr auto TNQ_SlaveDecTlvGmplsLspKey = DecodeIpv4LspKey<LspKeyType::Gmpls>;
 
 Result TNQ_SlaveDecTlvIpv6LspKey(const Tlv& tlv, TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx) {
     const auto value = tlv.As<tnqhai::Ipv6LspKey>();
@@ -132,9 +142,9 @@ void TNQ_EncodeTunnelKeyTypeTlv(TunnelKeyType type, TlvWriter& out) {
 
 bool TNQ_SlaveDecTlvSession(const Tlv& tlv, TNQ_TUNNEL_KEY_S& key, TNQ_LOCAL_S& ctx) {
     switch (tlv.type) {
-        case TLV_TNQHAI_P2P_SESSION: DecodeIpv4Session(tlv, TunnelKeyType::P2p, key, ctx); return true;
-        case TLV_TNQHAI_P2MP_SESSION: DecodeIpv4Session(tlv, TunnelKeyType::P2mp, key, ctx); return true;
-        case TLV_TNQHAI_GMPLS_SESSION: DecodeIpv4Session(tlv, TunnelKeyType::Gmpls, key, ctx); return true;
+        case TLV_TNQHAI_P2P_SESSION: TNQ_SlaveDecTlvP2pSession(tlv, key, ctx); return true;
+        case TLV_TNQHAI_P2MP_SESSION: TNQ_SlaveDecTlvP2mpSession(tlv, key, ctx); return true;
+        case TLV_TNQHAI_GMPLS_SESSION: TNQ_SlaveDecTlvGmplsSession(tlv, key, ctx); return true;
         case TLV_TNQHAI_IPV6_SESSION: TNQ_SlaveDecTlvIpv6Session(tlv, key); return true;
         default: return false;
     }
@@ -197,9 +207,9 @@ void TNQ_EncodeLspKeyTypeTlv(LspKeyType type, TlvWriter& out) { out.AddTlv<be32>
 
 std::optional<Result> TNQ_SlaveDecTlvLspKey(const Tlv& tlv, TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx) {
     switch (tlv.type) {
-        case TLV_TNQHAI_P2P_LSP_KEY: return DecodeIpv4LspKey(tlv, LspKeyType::P2p, key, ctx);
-        case TLV_TNQHAI_GMPLS_LSP_KEY: return DecodeIpv4LspKey(tlv, LspKeyType::Gmpls, key, ctx);
-        case TLV_TNQHAI_P2MP_LSP_KEY: return DecodeIpv4LspKey(tlv, LspKeyType::P2mp, key, ctx);
+        case TLV_TNQHAI_P2P_LSP_KEY: return TNQ_SlaveDecTlvP2pLspKey(tlv, key, ctx);
+        case TLV_TNQHAI_GMPLS_LSP_KEY: return TNQ_SlaveDecTlvGmplsLspKey(tlv, key, ctx);
+        case TLV_TNQHAI_P2MP_LSP_KEY: return TNQ_SlaveDecTlvP2mpLspKey(tlv, key, ctx);
         case TLV_TNQHAI_BISLSP_UNI_LSP_KEY: return TNQ_HAI_DecTlvBiSlspUniLspKey(tlv, key, ctx);
         case TLV_TNQHAI_STATICCRLSP_KEY: return TNQ_HAI_DecTlvStaticCrLspLspKey(tlv, key, ctx);
         case TLV_TNQHAI_RING_LSP_KEY: return TNQ_SlaveDecTlvRingLspKey(tlv, key, ctx);

@@ -25,11 +25,6 @@ constexpr uint32_t kLastBackupCause = 2;
 // The longest that a batch waits for the clients' smoothing.
 constexpr uint32_t kBatchDelayMs = 120'000;
 
-void SetHaState(HaState state, TNQ_LOCAL_S& ctx) {
-    ctx.ha.HaState = state;
-    ctx.ha.haStateTick = KEW_GetCpuTick();
-}
-
 const char* SmoothStateText(SmoothReason state) {
     switch (state) {
         case SmoothReason::None: return "NORMAL";
@@ -124,7 +119,7 @@ Result TNQ_ProcHaNewBackup(const YAX_MSG_S& message, TNQ_LOCAL_S& ctx) {
     const bool accepted = result == TNQ_OK;
     partner.cid = accepted ? cid : 0;
     partner.partnerState = accepted ? HA_PARTNER_STATE_AVAILABLE : HA_PARTNER_STATE_UNAVAILABLE;
-    SetHaState(accepted ? HaState::NewBackup : HaState::None, ctx);
+    TNQ_SetHaState(accepted ? HaState::NewBackup : HaState::None, ctx);
     if (!accepted) return result;
 
     TNQ_RunSockCmptFsm(SockCompInput::NewBackup, ctx);
@@ -144,7 +139,7 @@ Result TNQ_ProcHaBBStartAck(Bytes message, TNQ_LOCAL_S& ctx) {
     }
     if (!Answers(message, TNQ_BB_START, Raw(ctx.lsps.pools.ucSelfIndexRange), ctx)) return TNQ_ERR;
 
-    SetHaState(HaState::BatchRunning, ctx);
+    TNQ_SetHaState(HaState::BatchRunning, ctx);
     ctx.ha.batchStartTick = ctx.ha.haStateTick;
     ctx.ha.standbyHasGap = false;
     const SmoothReason reason = ctx.peers.partner.ucProcState;
@@ -168,7 +163,7 @@ Result TNQ_ProcHaBBEndAck(Bytes message, TNQ_LOCAL_S& ctx) {
         TNQ_DeleteTimer(ctx.timers.healthBatchBackup, ctx);
     }
     TNQ_SetVeriEndTime(partner, ctx);
-    SetHaState(HaState::RealTime, ctx);
+    TNQ_SetHaState(HaState::RealTime, ctx);
     ctx.ha.batchStage = Raw(BatchStage::Done);
     TNQ_ChangeHaSmoothState(partner.ucProcState, SmoothReason::None, ctx);
     return TNQ_OK;
@@ -189,7 +184,7 @@ Result TNQ_ProcHaVerifyRequestAck(Bytes message, TNQ_LOCAL_S& ctx) {
         return TNQ_OK;
     }
 
-    SetHaState(HaState::RealTime, ctx);
+    TNQ_SetHaState(HaState::RealTime, ctx);
     partner.ucProcState = SmoothReason::None;
     // The report of a gap crossed the request. The answer to it has made the standby willing since.
     if (std::exchange(ctx.ha.standbyHasGap, false)) TNQ_SendHaiVerifyReqMsg(partner, ctx);

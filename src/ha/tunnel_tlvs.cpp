@@ -118,13 +118,24 @@ void TNQ_EncodeHaiUpdTTSIAlarmTlv(const TNQ_ALARM_MISMATCH_S& mismatch, TlvWrite
     if (mismatch.y1731) TNQ_Encode1731MismatchTlv(*mismatch.y1731, out, ctx);
 }
 
+void TNQ_EncodeHaiUpdTnnlLabelDownInfo(const Tunnel& tunnel, TlvWriter& out) {
+    const TunnelLabelDownInfo& info = tunnel.LabelDownInfo;
+    if (!tunnel.Is(TNQ_TNNL_TYPE_SRTE) || info.IsLabelDown != kOn) return;
+    out.AddTlv(TLV_TNQHAI_TNL_LABEL_DOWN_INFO,
+               tnqhai::LabelDown{info.PriLspXcIndex, info.SecLspXcIndex, info.WorkingLspXcIndex, info.PriLspFlag,
+                                 Raw(info.TunnelStatus), info.IsLabelDown});
+}
+
+void TNQ_EncodeHaiUpdTnnlBindingSidInfo(const Tunnel& tunnel, TlvWriter& out) {
+    if (tunnel.BindingSid == 0 && tunnel.ReverseBindingSid == 0) return;
+    out.AddTlv(TLV_TNQHAI_TNL_BINDINGSID_INFO, tnqhai::BindingSids{tunnel.BindingSid, tunnel.ReverseBindingSid});
+}
+
 void TNQ_EncodeHaiUpdTnnlTlv(const Tunnel& tunnel, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     TNQ_EncodeHaiUpdBfd4TunnelInfo(tunnel, out);
     if (tunnel.AlarmMismatch) TNQ_EncodeHaiUpdTTSIAlarmTlv(*tunnel.AlarmMismatch, out, ctx);
-    if (tunnel.Is(TNQ_TNNL_TYPE_SRTE) && tunnel.LabelDownInfo.IsLabelDown == kOn) {
-        TNQ_EncodeHaiUpdTnnlLabelDownInfo(tunnel, out, ctx);
-    }
-    if (tunnel.BindingSid != 0 || tunnel.ReverseBindingSid != 0) TNQ_EncodeHaiUpdTnnlBindingSidInfo(tunnel, out, ctx);
+    TNQ_EncodeHaiUpdTnnlLabelDownInfo(tunnel, out);
+    TNQ_EncodeHaiUpdTnnlBindingSidInfo(tunnel, out);
     if (tunnel.SelfPingCap == kOn) TNQ_EncodeHaiUpdTnnlSelfPingInfo(tunnel, out, ctx);
     if (tunnel.ReverseLabel != 0) out.AddTlv<be32>(TLV_TNQHAI_TNL_REVERSE_LABEL, tunnel.ReverseLabel);
     if (tunnel.ColorEnable != 0)
@@ -225,6 +236,29 @@ void TNQ_SlaveDecTlvGmplsTunnelBindInfo(const Tlv& tlv, Image& image) {
     image.GmplsBindIfPhyType = value.phyType.value;
 }
 
+void TNQ_SlaveDecTlvLabelDownInfo(const Tlv& tlv, Image& image, TNQ_LOCAL_S& ctx) {
+    const auto value = tlv.As<tnqhai::LabelDown>();
+    const TunnelLabelDownInfo& info = image.LabelDownInfo = {value.PriLspXcIndex,
+                                                             value.SecLspXcIndex,
+                                                             value.WorkingLspXcIndex,
+                                                             value.PriLspFlag,
+                                                             TunnelState{value.TunnelStatus},
+                                                             value.IsLabelDown};
+    TNQ_INFO(ctx,
+             "Slave dec tlv label down info.(IsLabelDown=%u, PriLspFlag=%u, TunnelStatus=%u, PriLspXcIndex=%u, "
+             "SecLspXcIndex=%u, WorkingLspXcIndex=%u)",
+             info.IsLabelDown, info.PriLspFlag, Raw(info.TunnelStatus), info.PriLspXcIndex, info.SecLspXcIndex,
+             info.WorkingLspXcIndex);
+}
+
+void TNQ_SlaveDecTlvTnlBindingSidInfo(const Tlv& tlv, Image& image, TNQ_LOCAL_S& ctx) {
+    const auto value = tlv.As<tnqhai::BindingSids>();
+    image.BindingSid = value.BindingSid;
+    image.ReverseBindingSid = value.ReverseBindingSid;
+    TNQ_INFO(ctx, "Slave dec tlv binding-sid info.(BindingSid=%u, ReverseBindingSid=%u).", image.BindingSid,
+             image.ReverseBindingSid);
+}
+
 void TNQ_SlaveDecTlvTnlColorInfo(const Tlv& tlv, Image& image) {
     const auto value = tlv.As<tnqhai::Color>();
     image.ColorEnable = value.enable.value;
@@ -247,6 +281,8 @@ Result TNQ_SlaveDecSubTlvBackupUpdTnnl(const Tlv& tlv, Image& image, TNQ_LOCAL_S
         case TLV_TNQHAI_TNL_CRC_INFO: TNQ_SlaveDecSubTlvTunnelCrcInfo(tlv, image); break;
         case TLV_TNQHAI_INGRESS_LSP_CRC_INFO: TNQ_SlaveDecSubTlvIngressLspCrcInfo(tlv, image); break;
         case TLV_TNQHAI_GMPLS_TNL_BIND_INFO: TNQ_SlaveDecTlvGmplsTunnelBindInfo(tlv, image); break;
+        case TLV_TNQHAI_TNL_LABEL_DOWN_INFO: TNQ_SlaveDecTlvLabelDownInfo(tlv, image, ctx); break;
+        case TLV_TNQHAI_TNL_BINDINGSID_INFO: TNQ_SlaveDecTlvTnlBindingSidInfo(tlv, image, ctx); break;
         case TLV_TNQHAI_TNL_REVERSE_LABEL: image.ReverseLabel = tlv.As<be32>(); break;
         case TLV_TNQHAI_TNL_COLOR_INFO: TNQ_SlaveDecTlvTnlColorInfo(tlv, image); break;
         case TLV_TNQHAI_TNL_IFIT: image.IfitFlag = ByteOf(tlv); break;
@@ -260,8 +296,6 @@ Result TNQ_SlaveDecSubTlvBackupUpdTnnl(const Tlv& tlv, Image& image, TNQ_LOCAL_S
         case TLV_TNQHAI_1711_FDI_MISMATCH:
         case TLV_TNQHAI_1711_CV_MISMATCH: return TNQ_SlaveDec1711MismatchInfo(tlv, image.AlarmMismatch, ctx);
         case TLV_TNQHAI_1731_MISMATCH: return TNQ_SlaveDec1731MismatchInfo(tlv, image.AlarmMismatch, ctx);
-        case TLV_TNQHAI_TNL_LABEL_DOWN_INFO: return TNQ_SlaveDecTlvLabelDownInfo(tlv, image, ctx);
-        case TLV_TNQHAI_TNL_BINDINGSID_INFO: return TNQ_SlaveDecTlvTnlBindingSidInfo(tlv, image, ctx);
         case TLV_TNQHAI_TNL_SELFPING_INFO: return TNQ_SlaveDecTlvTnlSelfPingInfo(tlv, image, ctx);
 
         default: TNQ_HAI_ERROR(ctx, ErrorType::Decode, "TNQ receive unknown [usSubTlvType = 0x%x]", tlv.type);

@@ -147,13 +147,9 @@ void TNQ_PackTnqHaiMsgBBUpdRingInfo(HaiBatchEntry& batch, TlvWriter&, TNQ_LOCAL_
 
 // SR-TE, stick labels and binding SIDs
 void TNQ_EncodeHaiSrTeLabelStackTlv(const TNQ_LSP_CB_S&, TlvWriter&, TNQ_LOCAL_S&) {}
-void TNQ_EncodeHaiUpdTnnlLabelDownInfo(const TNQ_TUNNEL_CB_S&, TlvWriter&, TNQ_LOCAL_S&) {}
-void TNQ_EncodeHaiUpdTnnlBindingSidInfo(const TNQ_TUNNEL_CB_S&, TlvWriter&, TNQ_LOCAL_S&) {}
 void TNQ_EncodeMsgRBDelStickLabelAck(const LabelReleaseRecord&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {}
 void TNQ_EncodeMsgRBDelBindingSidAck(const LabelReleaseRecord&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {}
 Result TNQ_SlaveDecTlvSrTeLabelStack(const Tlv&, TNQ_SRTE_LABEL_STACK_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SlaveDecTlvLabelDownInfo(const Tlv&, TNQ_HAI_TNL_INFO_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SlaveDecTlvTnlBindingSidInfo(const Tlv&, TNQ_HAI_TNL_INFO_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_PackMsgRbUpdSrTeLspDown(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
     return TNQ_ERR_CANNOT_PACK;
 }

@@ -473,6 +473,23 @@ struct GmplsBind {
 };
 static_assert(sizeof(GmplsBind) == 8);
 
+struct LabelDown {
+    be32 PriLspXcIndex;
+    be32 SecLspXcIndex;
+    be32 WorkingLspXcIndex;
+    uint8_t PriLspFlag;
+    uint8_t TunnelStatus;
+    uint8_t IsLabelDown;
+    uint8_t reserved;
+};
+static_assert(sizeof(LabelDown) == 16);
+
+struct BindingSids {
+    be32 BindingSid;
+    be32 ReverseBindingSid;
+};
+static_assert(sizeof(BindingSids) == 8);
+
 struct Color {
     PaddedByte enable;
     be32 color;
