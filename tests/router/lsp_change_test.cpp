@@ -1,0 +1,158 @@
+// Changes to an LSP that is up: fast reroute, and the client's updates.
+#include "tests/router/lsp_fixture.h"
+
+namespace {
+
+using namespace sim;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+class FrrTest : public LspWithStandbyTest {
+protected:
+    static constexpr uint32_t kMergeLabel = 777;
+
+    FrrTest() {
+        bypassLsp.outIfIndex = 13;
+        bypassLsp.nextHop = 0x0A000D02;
+        rsvp.Connect(bypassLsp);
+        tem.Update(bypass.Up());
+        Settle();
+    }
+
+    Forwarding OverBypass() const {
+        return Forwarding::Sent(bypassLsp.outIfIndex, bypassLsp.nextHop, {bypassLsp.outLabel, kMergeLabel});
+    }
+
+    Tunnel bypass = tem.Add(P2pTunnel(9));
+    Lsp bypassLsp = Ingress(9);
+    const Lsp lsp = rsvp.Connect(Transit());
+};
+
+TEST_F(FrrTest, BindSwitchAndUnbind) {
+    rsvp.Bind(lsp, bypass, kMergeLabel);
+    Settle();
+    EXPECT_EQ(engine.tables.nhlfes.size(), 3U);
+    EXPECT_EQ(Trace(lsp), OverOwnPath(lsp));
+    EXPECT_TRUE(resm.Holds(lsp));
+
+    rsvp.Switch(lsp);
+    Settle();
+    EXPECT_EQ(Trace(lsp), OverBypass());
+    EXPECT_FALSE(resm.Holds(lsp));
+
+    const uint64_t downloads = engine.counts.downloads;
+    const uint64_t releases = resm.counts.releases;
+    rsvp.Switch(lsp);
+    Settle();
+    EXPECT_EQ(engine.counts.downloads, downloads);
+    EXPECT_EQ(resm.counts.releases, releases);
+
+    rsvp.Unbind(lsp);
+    Settle();
+    EXPECT_EQ(engine.tables.nhlfes.size(), 2U);
+    EXPECT_EQ(Trace(lsp), OverOwnPath(lsp));
+    EXPECT_EQ(engine.tables, secondEngine.tables);
+}
+
+TEST_F(FrrTest, BindingAgainEndsTheSwitchAndAReleaseTakesBothEntries) {
+    rsvp.Bind(lsp, bypass, kMergeLabel);
+    rsvp.Switch(lsp);
+    rsvp.Bind(lsp, bypass, kMergeLabel);
+    Settle();
+    EXPECT_EQ(Trace(lsp), OverOwnPath(lsp));
+
+    rsvp.Switch(lsp);
+    Release(lsp);
+    ExpectAllAgree();
+}
+
+TEST_F(FrrTest, ThePointOfLocalRepairMayNameTheLspByItsOwnAddress) {
+    Lsp repaired = lsp;
+    repaired.key.ipv4.sender = kLocalLsrId;
+    rsvp.SendFrr(repaired, FrrAction::Bind, {bypass.key, kMergeLabel});
+    rsvp.SendFrr(repaired, FrrAction::Switch, {bypass.key, kMergeLabel});
+    Settle();
+    EXPECT_EQ(Trace(lsp), OverBypass());
+}
+
+TEST_F(FrrTest, RequestsThatNameNothingChangeNothing) {
+    const uint64_t downloads = engine.counts.downloads;
+    Lsp otherLabel = Transit();
+    otherLabel.outIfIndex = 99;
+    rsvp.SendFrr(Transit(5), FrrAction::Bind, {bypass.key, kMergeLabel});
+    rsvp.SendFrr(otherLabel, FrrAction::Bind, {bypass.key, kMergeLabel});
+    rsvp.SendFrr(lsp, FrrAction::Bind, {P2pTunnel(8).key, kMergeLabel});
+    for (const FrrAction action : {FrrAction::Switch, FrrAction::Unbind, FrrAction::Switched, FrrAction::None}) {
+        rsvp.SendFrr(lsp, action, {bypass.key, kMergeLabel});
+    }
+    Settle();
+    EXPECT_EQ(engine.counts.downloads, downloads);
+    EXPECT_THAT(rsvp.errors, IsEmpty());
+    ExpectAllAgree();
+}
+
+TEST_F(FrrTest, ABindOrAnUpdateBeforeTheLspIsUpIsReportedAsAnError) {
+    const Lsp waiting = Transit(2);
+    bus.Hold(bandwidthAnswers);
+    rsvp.Connect(waiting);
+    rsvp.SendFrr(waiting, FrrAction::Bind, {bypass.key, kMergeLabel});
+    Settle();
+    rsvp.Update(waiting);
+    Settle();
+    EXPECT_THAT(rsvp.errors, ElementsAre(waiting.key, waiting.key));
+
+    bus.Resume(bandwidthAnswers);
+    Settle();
+    ExpectAllAgree();
+}
+
+TEST_F(LspTest, AnUpdateDownloadsOnlyWhenItChangesSomething) {
+    Lsp lsp = rsvp.Connect(Transit());
+    const auto downloadsOf = [&](const Lsp& update) {
+        const uint64_t before = engine.tables.nhlfes.updates;
+        rsvp.Update(update);
+        Settle();
+        return engine.tables.nhlfes.updates - before;
+    };
+    EXPECT_EQ(downloadsOf(lsp), 0U);
+    lsp.pir = 5000;
+    EXPECT_EQ(downloadsOf(lsp), 1U);
+    lsp.mtu = 1400;
+    EXPECT_EQ(downloadsOf(lsp), 1U);
+    EXPECT_EQ(engine.tables.nhlfes.All().at(0).mtu, 1400);
+    EXPECT_EQ(downloadsOf(lsp), 0U);
+    EXPECT_EQ(downloadsOf(Transit(2)), 0U);
+    EXPECT_THAT(rsvp.errors, IsEmpty());
+}
+
+TEST_F(LspWithStandbyTest, ASoftlyPreemptedLspGoesOnForwardingAndCanReserveAgain) {
+    const Lsp lsp = rsvp.Connect(Transit());
+    rsvp.GiveUpBandwidth(lsp);
+    Settle();
+    EXPECT_FALSE(resm.Holds(lsp));
+    EXPECT_EQ(Trace(lsp), OverOwnPath(lsp));
+
+    EXPECT_EQ(rsvp.Connect(Transit()).inLabel, lsp.inLabel);
+    EXPECT_TRUE(resm.Holds(lsp));
+    Release(lsp);
+    ExpectNothingHeld();
+}
+
+TEST_F(LspTest, ADetourThatComesIntoUseTakesTheMainPathsBandwidth) {
+    const Lsp main = rsvp.Connect(Transit());
+    Lsp detour = Transit();
+    detour.outIfIndex = 13;
+    detour.outLabel = 300;
+    detour.detourFlag = TNQ_DETOUR_FLAG_DETOUR;
+    EXPECT_EQ(rsvp.Connect(detour).inLabel, main.inLabel);
+    EXPECT_EQ(Trace(main), OverOwnPath(main));
+
+    detour.detourFlag |= TNQ_DETOUR_FLAG_IN_USE;
+    detour.outLabel = 200;
+    rsvp.Update(detour);
+    Settle();
+    EXPECT_FALSE(resm.Holds(main));
+    EXPECT_EQ(Trace(main), OverOwnPath(detour));
+}
+
+}  // namespace
