@@ -44,6 +44,13 @@ struct TNQ_PACK_MSG_PARA_S {
     uint32_t uiMsgSn;  // for the header, or for a joined answer the number of its request
 };
 
+inline TNQ_PACK_MSG_PARA_S PackParameters(uint32_t oper, uint32_t number, const TlvWriter& out) {
+    return {OperMsgType(oper), OperTlvType(oper), static_cast<uint16_t>(out.Capacity()), IsAnswerOper(oper), number};
+}
+
+// The same, and logged, for the servers' operation words, whose flag is bit 30.
+TNQ_PACK_MSG_PARA_S TNQ_MmgrFillPackMsgPara(uint32_t oper, uint32_t number, const TlvWriter& out, TNQ_LOCAL_S& ctx);
+
 // What callbacks answer. The values are the manager's, and logs print them with Raw().
 
 enum class Verdict : int32_t { Yes = QWIXT_OK, No = QWIXT_NO };

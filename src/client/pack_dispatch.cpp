@@ -6,10 +6,6 @@
 
 namespace {
 
-TNQ_PACK_MSG_PARA_S PackParameter(uint32_t oper, uint32_t number, const TlvWriter& out) {
-    return {OperMsgType(oper), OperTlvType(oper), static_cast<uint16_t>(out.Room()), IsAnswerOper(oper), number};
-}
-
 Result RefuseType(const TNQ_PACK_MSG_PARA_S& pack, TNQ_LOCAL_S& ctx) {
     TNQI_PACK_ERROR(ctx, "TNQ unknow [usMsgType = 0x%x]", pack.usMsgType);
     return TNQ_ERR_CANNOT_PACK;
@@ -82,14 +78,15 @@ Verdict TNQ_MmgrTnqiIsNeedPackTlvForEvent(uint16_t nextTlv, uint16_t firstTlv) {
 
 Result TNQ_MmgrTnqiPackMsg(Channel channel, uint32_t oper, TnqiEntry& entry, uint32_t number, TlvWriter& out,
                            TNQ_LOCAL_S& ctx) {
-    const Result result = PackMessage(channel, entry, PackParameter(oper, number, out), out, ctx);
+    const Result result = PackMessage(channel, entry, PackParameters(oper, number, out), out, ctx);
     TNQ_INFO(ctx, "TNQ pack tnqi msg %s, [MsgType = %u, uiRet = %d].", result == TNQ_OK ? "success" : "failed",
              OperMsgType(oper), result);
     return result;
 }
 
 Result TNQ_MmgrTnqiPackTlv(Channel, uint32_t oper, TnqiEntry& entry, Buffer, TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    const Result result = PackTlv(entry, PackParameter(oper, IsAnswerOper(oper) ? entry.uiTransNum : 0, out), out, ctx);
+    const Result result =
+        PackTlv(entry, PackParameters(oper, IsAnswerOper(oper) ? entry.uiTransNum : 0, out), out, ctx);
     TNQ_INFO(ctx, "TNQ pack tnqi tlv %s, [uiRet = %d].", result == TNQ_OK ? "success" : "failed", result);
     return result;
 }

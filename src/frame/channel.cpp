@@ -33,3 +33,12 @@ void TNQ_LogChannelTestInfo(const char* peerName, uint32_t value, const TNQ_LOCA
     DRU_EventLog(ctx.self.TnqCid, kTestInfoEvent, "%s%s%x%s%x%s%u%s", "TNQ", "TNQ", 0, peerName, value,
                  "Mmgr Test info", 0, "NULL");
 }
+
+TNQ_PACK_MSG_PARA_S TNQ_MmgrFillPackMsgPara(uint32_t oper, uint32_t number, const TlvWriter& out, TNQ_LOCAL_S& ctx) {
+    constexpr uint32_t kFlag = 0x40000000;
+    TNQ_PACK_MSG_PARA_S pack = PackParameters(oper & ~kFlag, number, out);
+    pack.ucRspFlag = (oper & kFlag) != 0;
+    TNQ_INFO(ctx, "The [usMsgType = 0x%x], [usTlvType = 0x%x],[usBufferLen = 0x%x], [uiMsgSn = 0x%x]", pack.usMsgType,
+             pack.usTlvType, pack.usBufferLen, pack.uiMsgSn);
+    return pack;
+}

@@ -200,10 +200,6 @@ Result TNQ_PackTnqHaiNoneAckMsg(Channel channel, HaiEntry& entry, const Pack& pa
     }
 }
 
-Pack PackParameters(uint32_t oper, uint32_t number, const TlvWriter& out) {
-    return {OperMsgType(oper), OperTlvType(oper), static_cast<uint16_t>(out.Capacity()), IsAnswerOper(oper), number};
-}
-
 const char* Outcome(Result result) { return result == TNQ_OK ? "success" : "failed"; }
 size_t PackedLength(Result result, const TlvWriter& out) { return result == TNQ_OK ? out.Length() : 0; }
 

@@ -98,6 +98,7 @@ std::optional<Result> PackBody(Channel channel, uint32_t oper, Entry& entry, uin
 
 Result TNQ_ResmPackMsgCallBack(Channel channel, uint32_t oper, Entry& entry, uint32_t number, TlvWriter& out,
                                TNQ_LOCAL_S& ctx) {
+    const TNQ_PACK_MSG_PARA_S pack = TNQ_MmgrFillPackMsgPara(oper, number, out, ctx);
     auto& header = out.Add<TEBWI_MSG_HEADER_S>();
     const std::optional<Result> packed = PackBody(channel, oper, entry, number, out, ctx);
     if (!packed) {
@@ -107,8 +108,8 @@ Result TNQ_ResmPackMsgCallBack(Channel channel, uint32_t oper, Entry& entry, uin
     }
     header = {.usMsgLen = static_cast<uint16_t>(out.Length()),
               .ucFlag = IsAnswerOper(oper) ? TNQ_MSG_FLAG_ANSWER : uint8_t{0},
-              .ucMsgType = static_cast<uint8_t>(OperMsgType(oper)),
-              .uiTransNum = number};
+              .ucMsgType = static_cast<uint8_t>(pack.usMsgType),
+              .uiTransNum = pack.uiMsgSn};
 
     const Result result = TNQ_IfItFitted(*packed, out, ctx);
     if (result != TNQ_OK) TNQ_ERROR(ctx, "TNQ pack tebwi msg failed, [uiRet = %d].", result);

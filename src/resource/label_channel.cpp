@@ -120,8 +120,7 @@ Result ForManager(Result packed) {
 
 Result TNQ_MmgrZobaniPackMsg(Channel, uint32_t oper, ZobaniEntry& entry, uint32_t number, TlvWriter& out,
                              TNQ_LOCAL_S& ctx) {
-    const TNQ_PACK_MSG_PARA_S pack{OperMsgType(oper), OperTlvType(oper), static_cast<uint16_t>(out.Capacity()),
-                                   IsAnswerOper(oper), number};
+    const TNQ_PACK_MSG_PARA_S pack = PackParameters(oper, number, out);
     const Result result = ForManager(TNQ_PackZobanMsg(pack, entry, {out}, ctx));
     TNQ_INFO(ctx, "TNQ pack zobani msg %s, [uiRet = %d], [*pusEncBufLen = 0x%zx].[usMsgType = %u]",
              result == TNQ_OK ? "success" : "failed", result, out.Length(), pack.usMsgType);
