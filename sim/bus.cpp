@@ -45,6 +45,11 @@ std::string Bus::NameOf(Id id) const {
 
 bool Bus::Refuses(const Envelope& message) {
     if (message.from == message.to) return false;
+    if (auto left = sendsBeforeCongestion_.find(message.to);
+        left != sendsBeforeCongestion_.end() && left->second-- == 0) {
+        sendsBeforeCongestion_.erase(left);
+        congested_[message.to];
+    }
     for (Disturbance& disturbance : disturbances_) {
         if (congested_.contains(message.to) || !disturbance.link.Carries(message)) continue;
         if (!disturbance.random.Percent(disturbance.rates.congest)) continue;

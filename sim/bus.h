@@ -105,6 +105,8 @@ public:
 
     // The boards' sends to the receiver fail. Those that tried are told when it is over.
     void Congest(const Endpoint& receiver) { congested_[receiver.id]; }
+    // The same once so many more of their sends have gone through.
+    void CongestAfter(const Endpoint& receiver, size_t sends) { sendsBeforeCongestion_[receiver.id] = sends; }
     void Decongest(const Endpoint& receiver) { Decongest(receiver.id); }
 
     // Lays all four kinds of fault on a link at random.
@@ -155,6 +157,7 @@ private:
     std::multimap<uint64_t, std::function<void()>> later_;  // ends of delays and of seeded congestion
     std::map<std::pair<Id, Id>, DelayedLink> delayedLinks_;
     std::map<Id, std::set<Id>> congested_;  // receiver -> the senders that were refused
+    std::map<Id, size_t> sendsBeforeCongestion_;
     std::vector<Link> holds_;
     std::vector<Fault> faults_;
     std::vector<Disturbance> disturbances_;
