@@ -1,0 +1,121 @@
+// Tunnels as the tunnel agent sees them.
+#include "sim/agreement.h"
+#include "tests/support/router_test.h"
+
+using namespace sim;
+using testing::IsEmpty;
+using testing::SizeIs;
+
+namespace {
+
+class TunnelRegistration : public WorkingRouterTest {
+protected:
+    std::vector<Tunnel> BringUp(uint32_t count, uint32_t first = 1) {
+        std::vector<Tunnel> tunnels;
+        for (uint32_t n = first; n < first + count; ++n) tunnels.push_back(tem.Add(P2pTunnel(n)).Up());
+        rsvp.AskToConnect(Many(Ingress, count, first));
+        Settle();
+        tem.Update(tunnels);
+        Settle();
+        return tunnels;
+    }
+
+    Link ToAgent(uint8_t type) const { return {.to = tunnelAgent.id, .type = type}; }
+    Link FromAgent(uint8_t type) const { return {.from = tunnelAgent.id, .type = type}; }
+};
+
+TEST_F(TunnelRegistration, ATunnelIsSeenUpDownAndDeleted) {
+    EXPECT_EQ(tunnelAgent.counts.producers, 2U);
+    const Tunnel tunnel = tem.Add(P2pTunnel(7));
+    EXPECT_FALSE(tunnelAgent.SeesUp(tunnel));
+
+    Lsp lsp = Ingress(7);
+    lsp.bandwidth = 100'000'000;
+    rsvp.Connect(lsp);
+    tem.Update(tunnel.Up());
+    Settle();
+    ASSERT_TRUE(tunnelAgent.SeesUp(tunnel));
+    const TunnelAgent::Entry seen = tunnelAgent.Tunnels().at(tunnel.ftId);
+    EXPECT_EQ(seen.bandwidth, 100'000'000'000U);
+    EXPECT_EQ(seen.stId, tunnel.stId);
+    EXPECT_EQ(seen.ifIndex, tunnel.ifIndex);
+    EXPECT_EQ(seen.egress, tunnel.key.ipv4.egress);
+
+    tem.Update(tunnel.Down());
+    Settle();
+    EXPECT_TRUE(tunnelAgent.Knows(tunnel));
+    EXPECT_FALSE(tunnelAgent.SeesUp(tunnel));
+
+    tem.Delete(tunnel);
+    Settle();
+    EXPECT_THAT(tunnelAgent.Tunnels(), IsEmpty());
+}
+
+TEST_F(TunnelRegistration, ALostDeleteShowsAtTheNextKeepalive) {
+    const auto tunnels = BringUp(2);
+    bus.Drop(ToAgent(MSG_TNLMI_UPDATE));
+    tem.Delete(tunnels[0]);
+    Settle();
+    EXPECT_TRUE(tunnelAgent.Knows(tunnels[0]));
+    Advance(100s);
+    EXPECT_EQ(tunnelAgent.counts.gaps, 1U);
+    EXPECT_FALSE(tunnelAgent.Knows(tunnels[0]));
+    EXPECT_TRUE(tunnelAgent.SeesUp(tunnels[1]));
+}
+
+TEST_F(TunnelRegistration, ARestartedAgentIsToldWhatIsLive) {
+    const auto tunnels = BringUp(1200);
+    RestartTunnelAgent();
+    EXPECT_EQ(tunnelAgent.counts.smoothed, 1200U);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+
+    // It restarts again in mid-pass, while tunnels go.
+    tunnelAgent.Restart();
+    while (tunnelAgent.Tunnels().size() < 300) ASSERT_TRUE(bus.Step());
+    tunnelAgent.Restart();
+    tem.Delete(std::span(tunnels).subspan(250, 100));
+    rsvp.Release(Many(Ingress, 100, 251));
+    Settle();
+    EXPECT_THAT(tunnelAgent.Tunnels(), SizeIs(1100));
+    EXPECT_TRUE(tunnelAgent.IsInStep());
+    EXPECT_EQ(tunnelAgent.counts.gaps, 0U);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
+TEST_F(TunnelRegistration, APassSurvivesTheLossOfAnyOfItsMessages) {
+    BringUp(150);
+    tunnelAgent.scopes = {{TNLMI_CLASS_P2P, tnlmi::kIpv4}, {TNLMI_CLASS_P2P, tnlmi::kIpv6}, {TNLMI_CLASS_P2MP}};
+    for (uint8_t type = MSG_TNLMI_COLLECT_PRODUCER; type <= MSG_TNLMI_BATCH_UPDATE_END; ++type) {
+        for (const Link& link : {ToAgent(type), FromAgent(type)}) {
+            bus.Drop(link);
+            tunnelAgent.Restart();
+            Advance(20s);
+            bus.Calm();
+            EXPECT_TRUE(tunnelAgent.IsInStep()) << int(type);
+            EXPECT_THAT(tunnelAgent.Tunnels(), SizeIs(150)) << int(type);
+        }
+    }
+    const uint64_t passes = tunnelAgent.counts.passes;
+    tunnelAgent.AskToVerify();
+    Settle();
+    EXPECT_EQ(tunnelAgent.counts.passes, passes + 3);
+}
+
+TEST_F(TunnelRegistration, TheTablesAgreeAfterABadLink) {
+    const FaultRates rates{.drop = 15, .duplicate = 10, .delay = 10, .congest = 10};
+    bus.Disturb({.to = tunnelAgent.id}, rates, 3);
+    bus.Disturb({.from = tunnelAgent.id}, rates, 4);
+    for (uint32_t round = 1; round <= 40; ++round) {
+        const auto tunnels = BringUp(5, 10 * round);
+        tem.Update(tunnels[0].Down());
+        tem.Delete(tunnels[1]);
+        rsvp.Release(Many(Ingress, 2, 10 * round));
+        Advance(2s);
+    }
+    bus.Calm();
+    Advance(120s);
+    EXPECT_GT(tunnelAgent.counts.gaps, 0U);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
+}  // namespace
