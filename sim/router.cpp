@@ -30,6 +30,7 @@ void Router::PromoteStandby() {
     SetMaster(Standby());
     tunnelAgent.LoseContact();
     Require(haAgent.Promote(Master()), Master(), "its promotion");
+    for (ForwardingEngine* each : startedEngines_) each->Start();
     if (labelAgentStarted_) labelAgent.RequestSmoothing();
     if (tunnelAgentStarted_) tunnelAgent.Start();
     for (Client* client : startedClients_) client->Register();
@@ -103,6 +104,7 @@ void Router::StartEngines() {
         Join(cfgi::kFes, *each);
         Settle();
         each->Start();
+        startedEngines_.push_back(each);
     }
     Settle();
 }

@@ -91,6 +91,7 @@ private:
     ControlBoard* master_ = nullptr;
     std::deque<RsvpClient> moreRsvp_;
     std::vector<Client*> startedClients_;
+    std::vector<ForwardingEngine*> startedEngines_;
     bool labelAgentStarted_ = false;
     bool tunnelAgentStarted_ = false;
 };

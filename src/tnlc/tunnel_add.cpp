@@ -12,7 +12,6 @@
 #include "lspc/subscription.h"
 #include "store/static_lsp.h"
 #include "store/tunnel.h"
-#include "store/tunnel_subscription.h"
 #include "tnlc/association.h"
 #include "tnlc/gmpls.h"
 #include "tnlc/oam.h"
@@ -52,9 +51,7 @@ void TNQ_UpdateTnlStIdForIncorrect(TNQ_TUNNEL_CB_S* loser, const TNQ_TUNNEL_CB_S
     if (!loser || loser->StId == 0 || !loser->StIdTreeNode.IsLinked()) return;
     ReportStIdConflict(*loser, request, ctx);
 
-    // Without its index the tunnel could no longer find the subscription that points at it.
-    if (TNQ_SUBSCRIBE_TNNL_CB_S* subscription = TNQ_FindSubsTnnlByStid(*loser, ctx)) subscription->tunnel = nullptr;
-    ctx.tunnels.byStId.Erase(*loser);
+    TNQ_UnlinkTunnelStId(*loser, ctx);
     TNQ_ProcDelTnlTpoamReqMode(*loser, ctx);
     loser->StId = 0;
 

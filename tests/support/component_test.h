@@ -25,3 +25,9 @@ class MasterComponentTest : public ComponentTest {
 protected:
     MasterComponentTest() { StartMaster(); }
 };
+
+// And with every peer there and in step.
+class WorkingComponentTest : public ComponentTest {
+protected:
+    WorkingComponentTest() { StartAll(); }
+};

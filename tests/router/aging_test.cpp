@@ -1,0 +1,222 @@
+// What becomes of a client's objects when it restarts or is removed, and of all objects when work stops.
+#include "tests/support/router_test.h"
+
+namespace {
+
+using namespace sim;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::SizeIs;
+
+// Each needs several slices of a job.
+constexpr uint32_t kMany = 1200;
+
+class Aging : public WorkingRouterTest {
+protected:
+    // The jobs are slow ones.
+    void LetJobsEnd() { Advance(10s); }
+
+    void Restart(Client& client) {
+        RestartClient(client);
+        LetJobsEnd();
+    }
+
+    std::vector<Lsp> Connect(RsvpClient& client, std::vector<Lsp> lsps) {
+        client.AskToConnect(lsps);
+        Settle();
+        for (Lsp& lsp : lsps) lsp = client.Current(lsp);
+        return lsps;
+    }
+
+    std::vector<Tunnel> AddTunnelsWithLsps(uint32_t count) {
+        Connect(rsvp, Many(Ingress, count));
+        std::vector<Tunnel> tunnels;
+        for (uint32_t n = 1; n <= count; ++n) tunnels.push_back(tem.Add(P2pTunnel(n)).Up());
+        tem.Update(tunnels);
+        Settle();
+        return tunnels;
+    }
+
+    Tunnel AddIpv6Tunnel(uint16_t n) {
+        Tunnel tunnel = P2pTunnel(n);
+        tunnel.key = MakeIpv6TunnelKey(TunnelKeyType::Ipv6, n, {{0x20, 1}, {0x20, 2}});
+        tunnel.type = TNQ_TNNL_TYPE_IPV6;
+        return tem.Add(tunnel);
+    }
+
+    // All that the peers have been asked to do so far.
+    auto Work() const {
+        return std::tuple(engine.counts.downloads, labelAgent.grants, labelAgent.frees, resm.counts.reservations,
+                          resm.counts.releases, tunnelAgent.counts.deletes);
+    }
+};
+
+TEST_F(Aging, ATunnelThatTemDoesNotResendGoesAtOnce) {
+    const std::vector<Tunnel> tunnels = AddTunnelsWithLsps(kMany);
+    const Tunnel lost = tunnels[700];
+    const uint64_t updates = engine.tables.tunnels.updates;
+    tem.Forget(lost);
+    Restart(tem);
+
+    EXPECT_FALSE(engine.tables.tunnels.Find(lost.ftId));
+    EXPECT_FALSE(tunnelAgent.Knows(lost));
+    EXPECT_EQ(engine.tables.Deletes(), 1);
+    EXPECT_EQ(engine.tables.tunnels.updates, updates);
+    EXPECT_EQ(tunnelAgent.counts.deletes, 1);
+    EXPECT_THAT(tunnelAgent.Tunnels(), SizeIs(kMany - 1));
+    EXPECT_THAT(tem.errors, IsEmpty());
+    EXPECT_THAT(Master().Reports().events,
+                testing::Contains(testing::Field(&zok::LogRecord::logId, 0x0906002E)).Times(1));
+}
+
+TEST_F(Aging, AResentTunnelIsAppliedOrReportedButNeverCreated) {
+    std::vector<Tunnel> tunnels = AddTunnelsWithLsps(2);
+    tunnels[0].weight = 5;
+    const uint32_t realFtId = std::exchange(tunnels[1].ftId, 999);
+    Tunnel unknown = P2pTunnel(3);
+    unknown.code = AnswerCode::Success;
+    for (const Tunnel& tunnel : {tunnels[0], tunnels[1], unknown}) tem.Remember(tunnel);
+    Restart(tem);
+
+    EXPECT_EQ(engine.tables.tunnels.Find(tunnels[0].ftId)->ucTunnelWeight, 5);
+    EXPECT_TRUE(engine.tables.tunnels.Find(realFtId));
+    EXPECT_EQ(engine.tables.tunnels.size(), 2);
+    ASSERT_THAT(tem.errors, SizeIs(2));
+    EXPECT_EQ(tem.errors[0].key, tunnels[1].key);
+    EXPECT_EQ(tem.errors[1].key, unknown.key);
+    for (const TunnelError& error : tem.errors) EXPECT_EQ(error.code, AnswerCode::NoTunnel);
+}
+
+TEST_F(Aging, AnLspThatRsvpDoesNotResendGoesInTheSecondCycle) {
+    const std::vector<Lsp> lsps = Connect(rsvp, Many(Transit, kMany));
+    const Lsp lost = lsps[700];
+    const auto before = Work();
+    rsvp.Forget(lost);
+    Restart(rsvp);
+    EXPECT_EQ(Work(), before);
+    EXPECT_THAT(rsvp.errors, IsEmpty());
+
+    Restart(rsvp);
+    EXPECT_EQ(engine.tables.ForwardLabel(lost.inLabel), Forwarding::Dropped());
+    EXPECT_FALSE(labelAgent.Holds(lost.inLabel));
+    EXPECT_FALSE(resm.Holds(lost));
+    EXPECT_THAT(rsvp.errors, testing::AllOf(testing::Not(IsEmpty()), testing::Each(lost.key)));
+
+    EXPECT_EQ(engine.tables.Deletes(), 2);
+    EXPECT_EQ(labelAgent.grants, kMany);
+    EXPECT_EQ(labelAgent.Count(), kMany - 1);
+    EXPECT_EQ(resm.counts.reservations, kMany);
+    EXPECT_THAT(resm.Reservations(), SizeIs(kMany - 1));
+}
+
+TEST_F(Aging, AnLspThatIsConfirmedInBetweenHasItsSecondChanceAgain) {
+    const Lsp lsp = rsvp.Connect(Transit());
+    const auto before = Work();
+    for (bool resent : {false, true, false}) {
+        resent ? rsvp.Remember(lsp) : rsvp.Forget(lsp);
+        Restart(rsvp);
+        EXPECT_EQ(Work(), before);
+    }
+}
+
+TEST_F(Aging, AfterASwitchoverWhatIsNotResentGoesInTheFirstCycle) {
+    const std::vector<Tunnel> tunnels = AddTunnelsWithLsps(2);
+    const std::vector<Lsp> lsps = Connect(rsvp, Many(Transit, 2));
+    StartStandby();
+    LetJobsEnd();
+    tem.Forget(tunnels[0]);
+    rsvp.Forget(lsps[0]);
+    Failover();
+    LetJobsEnd();
+
+    EXPECT_FALSE(engine.tables.tunnels.Find(tunnels[0].ftId));
+    EXPECT_EQ(engine.tables.ForwardIntoTunnel(tunnels[1].ftId).action, Forwarding::Send);
+    EXPECT_EQ(engine.tables.ForwardLabel(lsps[0].inLabel), Forwarding::Dropped());
+    EXPECT_EQ(engine.tables.ForwardLabel(lsps[1].inLabel).action, Forwarding::Send);
+    EXPECT_THAT(labelAgent.Labels(), ElementsAre(lsps[1].inLabel));
+    EXPECT_EQ(engine.tableStates[FESI_TABLE_P2P], fesi::kTableComplete);
+}
+
+TEST_F(Aging, AResentLspBringsItsProtectionUpToDate) {
+    const Tunnel bypass = AddTunnelsWithLsps(1)[0];
+    const Lsp bypassLsp = Ingress();
+    Lsp lsp = rsvp.Connect(Transit());
+    const Forwarding direct = engine.tables.ForwardLabel(lsp.inLabel);
+    const auto resend = [&](std::optional<Bypass> protection) {
+        lsp.bypass = protection;
+        rsvp.Remember(lsp);
+        Restart(rsvp);
+        return engine.tables.ForwardLabel(lsp.inLabel);
+    };
+
+    EXPECT_EQ(resend(Bypass{bypass.key, 500}), direct);
+    EXPECT_EQ(engine.tables.nhlfes.size(), 3);
+    EXPECT_EQ(resend(std::nullopt), direct);
+    EXPECT_EQ(engine.tables.nhlfes.size(), 2);
+
+    resend(Bypass{bypass.key, 500});
+    EXPECT_EQ(resend(Bypass{bypass.key, 501, true}),
+              Forwarding::Sent(bypassLsp.outIfIndex, bypassLsp.nextHop, {bypassLsp.outLabel, 501}));
+    EXPECT_FALSE(resm.Holds(lsp));
+}
+
+TEST_F(Aging, AResentLspThatDoesNotMatchIsReportedAndNotCreated) {
+    Lsp wrongLabel = rsvp.Connect(Transit(1));
+    ++wrongLabel.inLabel;
+    Lsp unknown = Transit(2);
+    unknown.code = AnswerCode::Success;
+    const auto before = Work();
+    rsvp.Remember(wrongLabel);
+    rsvp.Remember(unknown);
+    Restart(rsvp);
+    EXPECT_THAT(rsvp.errors, ElementsAre(wrongLabel.key, unknown.key));
+    EXPECT_EQ(Work(), before);
+}
+
+TEST_F(Aging, RemovingAnRsvpInstanceRemovesOnlyItsLsps) {
+    RsvpClient& other = AddRsvp();
+    StartClient(other);
+    const Tunnel tunnel = tem.Add(P2pTunnel());
+    const Lsp below = other.Connect(Transit(1));
+    Connect(rsvp, Many(Transit, kMany, 2));
+    const Lsp above = other.Connect(Transit(kMany + 2));
+
+    rsvp.Stop();
+    config.Withdraw(cfgi::kRsvp, rsvp.id);
+    LetJobsEnd();
+    EXPECT_THAT(labelAgent.Labels(), ElementsAre(below.inLabel, above.inLabel));
+    EXPECT_THAT(resm.Reservations(), SizeIs(2));
+    EXPECT_EQ(engine.tables.Deletes(), 2 * kMany);
+    for (const Lsp& lsp : {below, above}) EXPECT_EQ(engine.tables.ForwardLabel(lsp.inLabel).action, Forwarding::Send);
+    EXPECT_TRUE(tunnelAgent.Knows(tunnel));
+}
+
+TEST_F(Aging, RemovingTemRemovesTheTunnelsOfBothFamiliesAndNoLsp) {
+    AddTunnelsWithLsps(kMany);
+    ASSERT_TRUE(engine.tables.tunnels.Find(AddIpv6Tunnel(kMany + 1).ftId));
+
+    tem.Stop();
+    config.Withdraw(cfgi::kTem, tem.id);
+    LetJobsEnd();
+    EXPECT_TRUE(engine.tables.tunnels.empty());
+    EXPECT_THAT(tunnelAgent.Tunnels(), IsEmpty());
+    EXPECT_EQ(engine.tables.nhlfes.size(), kMany);
+    EXPECT_THAT(resm.Reservations(), SizeIs(kMany));
+}
+
+TEST_F(Aging, StopWorkIsAnsweredOnceAndTakesNothingFromThePeers) {
+    AddTunnelsWithLsps(600);
+    Connect(rsvp, Many(Transit, 1400));
+    const auto before = Work();
+
+    bus.Post(haAgent.Encode(Master().id, MSG_HA_STOP_WORK));
+    haAgent.StopWork(Master());  // repeated while the job runs
+    LetJobsEnd();
+
+    EXPECT_THAT(haAgent.Results(MSG_HA_STOP_WORK), ElementsAre(0));
+    EXPECT_EQ(Work(), before);
+    EXPECT_EQ(labelAgent.Count(), 1400);
+    EXPECT_THAT(resm.Reservations(), SizeIs(2000));
+}
+
+}  // namespace

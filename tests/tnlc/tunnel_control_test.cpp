@@ -1,0 +1,207 @@
+// Tunnel control with requests that the simulated tunnel manager does not make: name indexes that clash,
+// GMPLS and static tunnels, init-down bits, and the costs of routes.
+#include "tnlc/tunnel_control.h"
+
+#include "frame/jobs.h"
+#include "store/lsp_lookup.h"
+#include "store/subscription.h"
+#include "store/tunnel.h"
+#include "tests/support/component_test.h"
+#include "tnlc/metric.h"
+#include "tnlc/redownload.h"
+
+namespace {
+
+using Request = TNQ_COMMON_LSP_TUNNEL_MSG_S;
+
+Request P2p(uint16_t n) {
+    Request request{.stTunnelKey = sim::P2pTunnel(n).key, .uiStId = n, .usTunnelType = TNQ_TNNL_TYPE_P2P};
+    request.ucTunnelStatus = TunnelState::Up;
+    request.ucTunnelProtState = 1;
+    request.PresetSlotRoles();
+    return request;
+}
+
+Request Gmpls(uint16_t n, uint32_t bindIf) {
+    Request request = P2p(n);
+    request.stTunnelKey.type = TunnelKeyType::Gmpls;
+    request.usTunnelType = TNQ_TNNL_TYPE_GMPLS;
+    request.uiGmplsBindIfIndex = bindIf;
+    return request;
+}
+
+Request Static(uint16_t n, uint32_t lspNameId) {
+    Request request = P2p(n);
+    request.astHsbLspKey[TNQ_SLOT_PRIMARY] = MakeStaticCrLspKey(lspNameId);
+    return request;
+}
+
+class TunnelControl : public WorkingComponentTest {
+protected:
+    TNQ_TUNNEL_CB_S* Add(const Request& request) {
+        TNQ_ProcessAddTunnel(request, ctx);
+        Settle();
+        return TNQ_FindTunnelCb(request.stTunnelKey, ctx);
+    }
+    void Update(Request request) {
+        EXPECT_EQ(TNQ_ProcessUpdTunnel(request, ctx), TNQ_OK);
+        Settle();
+    }
+    TNQ_TUNNEL_CB_S& AddAndUpdate(const Request& request) {
+        TNQ_TUNNEL_CB_S* tunnel = Add(request);
+        Update(request);
+        return *tunnel;
+    }
+    void Run(const TNQ_JOB_KEY_S& job) {
+        ASSERT_EQ(TNQ_StartJob(job, ctx), TNQ_OK);
+        Advance(10s);
+    }
+};
+
+TEST_F(TunnelControl, TheNewerClaimToANameWinsAndAStaticLspFollowsItsTunnel) {
+    TNQ_TUNNEL_CB_S& loser = AddAndUpdate(Static(1, 71));
+    TNQ_TUNNEL_CB_S& winner = AddAndUpdate(Static(2, 72));
+    Request renamed = Static(2, 72);
+    renamed.uiStId = 1;
+    Update(renamed);
+
+    EXPECT_EQ(loser.StId, 0);
+    EXPECT_EQ(TNQ_FindTnnlByStId(1, ctx), &winner);
+    EXPECT_EQ(TNQ_FindTnnlByStId(2, ctx), nullptr);
+    ASSERT_EQ(ctx.tunnels.slspNodes.Size(), 1);
+    EXPECT_EQ(ctx.tunnels.slspNodes.First()->uiLspNameId, 72);
+    EXPECT_EQ(ctx.tunnels.slspNodes.First()->uiTnlNameId, 1);
+    EXPECT_THAT(tem.errors, testing::IsEmpty());
+
+    Request newcomer = P2p(3);
+    newcomer.uiStId = 1;
+    const TNQ_TUNNEL_CB_S* added = Add(newcomer);
+    EXPECT_EQ(TNQ_FindTnnlByStId(1, ctx), added);
+    EXPECT_TRUE(ctx.tunnels.slspNodes.Empty());
+}
+
+TEST_F(TunnelControl, ATakenInterfaceIsRefusedBeforeAnybodyLosesAName) {
+    const TNQ_TUNNEL_CB_S* first = Add(Gmpls(1, 11));
+    const TNQ_TUNNEL_CB_S* second = Add(Gmpls(2, 12));
+    for (uint16_t existingOrNew : {2, 3}) {
+        Request request = Gmpls(existingOrNew, 11);
+        request.uiStId = 1;
+        Add(request);
+        EXPECT_EQ(tem.answers.back().code, AnswerCode::Failed);
+        EXPECT_EQ(TNQ_FindTnnlByStId(1, ctx), first);
+        EXPECT_EQ(TNQ_FindTnnlByStId(2, ctx), second);
+        EXPECT_EQ(ctx.tunnels.byKey.Size(), 2);
+    }
+
+    Request ownInterface = Gmpls(2, 12);
+    ownInterface.uiStId = 9;
+    Add(ownInterface);
+    EXPECT_EQ(tem.answers.back().code, AnswerCode::Success);
+    EXPECT_EQ(TNQ_FindTnnlByStId(9, ctx), second);
+    EXPECT_EQ(TNQ_GetTunnelCBByBindIf(12, ctx), second);
+}
+
+TEST_F(TunnelControl, TheCountsMoveOnlyBetweenUpAndNotUp) {
+    using enum TunnelState;
+    Request request = Gmpls(1, 11);
+    Add(request);
+    const ObjectCounters& counts = ctx.counts;
+    for (TunnelState status : {None, Down, Up, Up, None, Up}) {
+        request.ucTunnelStatus = status;
+        Update(request);
+        const uint32_t up = status == Up;
+        EXPECT_EQ(std::tuple(counts.UpTunnelCount, counts.DownTunnelCount, counts.UpGmplsTunnelCount,
+                             counts.DownGmplsTunnelCount),
+                  std::tuple(up, 1 - up, up, 1 - up));
+    }
+
+    request.usTunnelType = TNQ_TNNL_TYPE_P2P;
+    Update(request);
+    TNQ_ProcessDelTunnel({request.stTunnelKey}, ctx);
+    EXPECT_EQ(std::tuple(counts.TunnelCount, counts.UpTunnelCount, counts.GmplsTunnelCount, counts.UpGmplsTunnelCount),
+              std::tuple(0, 0, 0, 0));
+}
+
+TEST_F(TunnelControl, SlotsStayEmptyWhileProtectionIsDownUnlessConfiguredOtherwise) {
+    const TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByKey(rsvp.Connect(sim::Ingress()).key, ctx);
+    Request request = P2p(1);
+    request.astHsbLspInfo[TNQ_SLOT_PRIMARY].usLspId = 1;
+    request.ucTunnelProtState = 2;
+    const TNQ_TUNNEL_CB_S& tunnel = AddAndUpdate(request);
+    EXPECT_EQ(tunnel.PriLspXcIndex, 0);
+
+    ctx.config.uiDownloadXcType = 1;
+    request.stBfdInfo.OneArm = 1;
+    Update(request);
+    EXPECT_EQ(tunnel.PriLspXcIndex, lsp->LspXcIndex);
+    EXPECT_EQ(tunnel.PriLspBfdMode, TNQ_BFD_MODE_ONE_ARM);
+}
+
+TEST_F(TunnelControl, AnLspStartsDownUnlessBfdWasSwitchedOffForItsPredecessor) {
+    const auto takeOver = [&](uint16_t lspId) -> TNQ_LSP_CB_S& {
+        TNQ_LSP_CB_S& lsp = *TNQ_GetLspCbByKey(rsvp.Connect(sim::Ingress(1, lspId)).key, ctx);
+        Request request = P2p(1);
+        request.astHsbLspInfo[TNQ_SLOT_PRIMARY] = {.ucInitDown = TNQ_LSP_INIT_DOWN, .usLspId = lspId};
+        AddAndUpdate(request);
+        return lsp;
+    };
+    TNQ_LSP_CB_S& first = takeOver(1);
+    EXPECT_EQ(first.GfdLspState, FaultState::Down);
+    EXPECT_EQ(first.initDownFlag, TNQ_LSP_INIT_DOWN);
+
+    first.GfdLspState = FaultState::Unknown;
+    first.GfdLspSubState = 10;
+    const TNQ_LSP_CB_S& second = takeOver(2);
+    EXPECT_EQ(second.GfdLspState, FaultState::Unknown);
+    EXPECT_EQ(second.initDownFlag, 0);
+}
+
+TEST_F(TunnelControl, UpdateAndSmoothingCompareDifferentFields) {
+    struct Case {
+        uint8_t TnnlEntry::*field;
+        bool afterUpdate;
+        bool afterSmoothing;
+    };
+    TNQ_TUNNEL_CB_S& tunnel = *Add(P2p(1));
+    tunnel.TnlSigProt = 2;
+    ctx.config.ucCrStaticPhyStateFlag = 1;
+    for (const Case& each :
+         {Case{&TnnlEntry::IfitFlag, true, false}, Case{&TnnlEntry::TnlOamLmTaps, true, false},
+          Case{&TnnlEntry::PriLspFlag, false, true}, Case{&TnnlEntry::TunnelProtState, false, true},
+          Case{&TnnlEntry::TrafficLockFlag, true, true}, Case{&TnnlEntry::CrcEnableFlag, false, false}}) {
+        const TunnelBeforeSmoothing saved = TNQ_SaveTunneInfoBeforeUpdateByTem(tunnel, ctx);
+        ++(tunnel.*each.field);
+        EXPECT_EQ(TNQ_CheckNeedDownLoadFesTnlInfo(tunnel, saved.entry, saved.reverse, ctx), each.afterUpdate);
+        EXPECT_EQ(TNQ_IsNeedDownloadFesForTnnl(saved, tunnel, ctx), each.afterSmoothing);
+    }
+}
+
+TEST_F(TunnelControl, TunnelsShareTheirRouteAndFollowItsCostAcrossARestartOfTheRouteManager) {
+    constexpr uint16_t kTunnels = 600;
+    for (uint16_t n = 1; n <= kTunnels; ++n) {
+        Request request = P2p(n);
+        request.metric.ucInheritIgpFlag = 1;
+        AddAndUpdate(request);
+    }
+    const Ipv4Addr egress = P2p(1).stTunnelKey.ipv4.egress;
+    for (uint32_t cost : {10, 20}) {
+        TNQ_ROUTE_SUBS_NODE_S* route = TNQ_GetRouteSubsNode(egress, ctx);
+        ASSERT_TRUE(route);
+        route->SubState = RouteSubsState::CostKnown;
+        route->cost = cost;
+        Run({TNQ_JOB_TYPE_UPDATE_TNL_COST, egress, ctx.self.TnqCid});
+        EXPECT_EQ(std::ranges::count_if(tunnelAgent.Tunnels(), [&](auto& each) { return each.second.metric == cost; }),
+                  kTunnels);
+
+        TNQ_DeleteRouteSubsNode(*route, ctx);
+        Run(TNQ_OwnJobKey(TNQ_JOB_TYPE_SUBSCRIBLE_TNL_COST, ctx));
+    }
+
+    for (uint16_t n = 1; n <= kTunnels; ++n) {
+        EXPECT_EQ(ctx.lsps.routeSubscriptions.Size(), 1);
+        TNQ_ProcessDelTunnel({P2p(n).stTunnelKey}, ctx);
+    }
+    EXPECT_TRUE(ctx.lsps.routeSubscriptions.Empty());
+}
+
+}  // namespace
