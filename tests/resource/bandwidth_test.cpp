@@ -219,6 +219,29 @@ TEST_F(Tebwi, NoticesOfMisorderGoBothWays) {
     EXPECT_THAT(Heard(), IsEmpty());
 }
 
+TEST_F(Tebwi, LostDataEndsAVerificationButRestartsASmoothing) {
+    const std::string lostData = "0018 00 0b 00000053 00000000  000b 0008 0000 0008 00000011";
+    const struct {
+        const std::string& request;
+        const std::string& notice;
+        ACTIVE_SMOOTH_STATE_E state;
+        SmoothReason reason;
+    } cases[] = {
+        {kVerifyRequest, lostData, ACTIVE_SMOOTH_STATE_FINISHED, SmoothReason::None},
+        {kVerifyRequest, kNotice, ACTIVE_SMOOTH_STATE_START, SmoothReason::Smooth},
+        {kSmoothRequest, lostData, ACTIVE_SMOOTH_STATE_START, SmoothReason::Smooth},
+    };
+    for (const auto& c : cases) {
+        Tell(c.request);
+        Heard();
+        Tell(c.notice);
+        Heard();
+        EXPECT_EQ(peer.ucSmoothState, c.state);
+        EXPECT_EQ(peer.ucProcState, c.reason);
+        EXPECT_EQ(Awaited(), c.state == ACTIVE_SMOOTH_STATE_START ? 1U : 0U) << "only the new begin";
+    }
+}
+
 TEST_F(Tebwi, AMessageThatIsCutShortChangesNothing) {
     const auto cutThenWhole = [&](const std::string& hex) {
         Heard();
