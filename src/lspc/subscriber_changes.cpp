@@ -149,7 +149,7 @@ void TNQ_ProcTnnlChange(TunnelState state, TNQ_TUNNEL_CB_S& tunnel, bool deleted
 
     for (const SubsTnnlKind kind : {SubsTnnlKind::ByStId, SubsTnnlKind::ByFtId}) {
         TNQ_SUBSCRIBE_TNNL_CB_S* subscription = TNQ_FindSubsTnnlInLocalTree(tunnel, kind, ctx);
-        if (!subscription) continue;
+        if (!subscription || (kind == SubsTnnlKind::ByStId && tunnel.StId == 0)) continue;
         TNQ_INFO(ctx, "Find the subscribe this tunnel at count %d", Raw(kind));
         subscription->tunnel = state == TunnelState::Down ? nullptr : &tunnel;
         TNQ_SendNotifyTnnlInfoToAllComp(*subscription, deleted, ctx);

@@ -304,4 +304,36 @@ TEST_F(LspControlTest, ATunnelSubscriptionNeverPointsAtATunnelThatItCanNoLongerN
     EXPECT_EQ(byFtId.tunnel, nullptr);
 }
 
+TEST_F(WorkingRouterTest, AChangeIsQueuedForThoseWhoKnowTheLspByAnyOfItsNames) {
+    const sim::Tunnel added = tem.Add(sim::P2pTunnel());
+    const TNQ_LSP_KEY_S key = rsvp.Connect(sim::Ingress()).key;
+    const zok::Board::Scope scope{Master().Platform()};
+    TNQ_LOCAL_S& ctx = ContextOf(Master());
+    const TNQ_LSP_CB_S& lsp = *TNQ_GetLspCbByKey(key, ctx);
+    const TNQ_TUNNEL_CB_S& tunnel = *TNQ_GetTunnelCBByFtid(added.ftId, ctx);
+
+    using enum SubsLspKeyType;
+    const struct {
+        TNQ_SUBS_LSP_KEY_S name;
+        bool told;
+    } cases[] = {
+        {{P2p, {.lsp = key}}, true},
+        {{P2p, {.lsp = sim::Ingress(2).key}}, false},
+        {{XcIndex, {.xc = {0, 0, lsp.LspXcIndex}}}, true},
+        {{Ipv4User, {.user = {added.stId, IF_TNQI_LSP_ROLE_WORKING, 0}}}, true},
+        {{User, {.user = {added.stId, IF_TNQI_LSP_ROLE_WORKING, 0}}}, true},
+        {{User, {.user = {added.stId, IF_TNQI_LSP_ROLE_SECONDARY, 0}}}, false},
+        {{Forward, {.fwd = {0, 0, added.ftId, IF_TNQI_LSP_ROLE_WORKING}}}, true},
+    };
+    for (const auto& [name, told] : cases) {
+        const TNQ_SUBSCRIBE_INFO_S request{.stSubsLspKey = name, .uiSubsPid = tem.id};
+        TNQ_ProcSubscribeLspInfo(request, ctx);
+        const size_t before = Master().Platform().memory.LiveBlocks();
+        TNQ_ProcLspChangeByProtKey(lsp, ctx);
+        TNQ_ProcLspChangeByRole(tunnel, IF_TNQI_LSP_ROLE_WORKING, ctx);
+        EXPECT_EQ(Master().Platform().memory.LiveBlocks() > before, told) << Raw(name.usLspKeyType);
+        TNQ_ProcUnsubscribeLspInfo(request, ctx);
+    }
+}
+
 }  // namespace

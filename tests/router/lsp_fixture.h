@@ -2,6 +2,7 @@
 // whether its peers all tell the same story.
 #pragma once
 
+#include "sim/agreement.h"
 #include "tests/support/router_test.h"
 #include "tnq/state/memory.h"
 
@@ -31,28 +32,16 @@ protected:
 
     // The engines, the label agent and the resource manager hold what the client has, and nothing else.
     void ExpectAllAgree() {
-        size_t labels = 0;
-        size_t outSegments = 0;
+        EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty());
         size_t egresses = 0;
         for (const auto& [id, lsp] : rsvp.Lsps()) {
             ASSERT_EQ(lsp.code, AnswerCode::Success);
             if (lsp.HasIn()) {
-                EXPECT_TRUE(labelAgent.Holds(lsp.inLabel));
                 EXPECT_EQ(Trace(lsp), OverOwnPath(lsp));
             }
-            if (lsp.HasOut()) {
-                EXPECT_EQ(resm.BandwidthOf(lsp), lsp.bandwidth);
-            }
-            labels += lsp.HasIn();
-            outSegments += lsp.HasOut();
             egresses += !lsp.HasOut();
         }
-        EXPECT_EQ(labelAgent.Count(), labels);
-        EXPECT_EQ(resm.Reservations().size(), outSegments);
-        EXPECT_EQ(engine.tables.ilms.size(), labels);
-        EXPECT_EQ(engine.tables.nhlfes.size(), outSegments);
         EXPECT_EQ(engine.tables.xcAttrs.size(), egresses);
-        EXPECT_EQ(engine.tables, secondEngine.tables);
     }
 
     // The LSPs, segments and waiting requests in a board's memory.

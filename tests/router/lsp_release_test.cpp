@@ -132,7 +132,7 @@ TEST_F(LspWithStandbyTest, RefusalsAreRolledBackThroughTheStandby) {
 }
 
 TEST_F(LspWithStandbyTest, ALabelThatCameForNoRequestIsInstalledByTheNextOne) {
-    // The check's segment waits for the standby, which makes the component drop the connect's request.
+    // The retry meets a segment that waits for the standby, and takes the first request down with it.
     const Lsp lsp = Transit();
     resm.RefuseReservations();
     bus.Hold(labelAnswers);

@@ -195,6 +195,27 @@ TEST_F(LspTest, PreemptionAndWithdrawalAreToldToTheClientWhichReleases) {
     ExpectNothingHeld();
 }
 
+TEST_F(LspTest, AnEngineThatHasNoRoomIsReportedToTheOwner) {
+    rsvp.Connect(Transit());
+    engine.ReportOverrun(engine.tables.nhlfes.All().at(0));
+    Settle();
+    EXPECT_EQ(rsvp.Notified(TLV_TNQI_NOTIFY_TOKEN_EXCEED), 1U);
+}
+
+TEST_F(LspTest, TheTunnelAgentKnowsAP2mpTunnelThatEndsHereFromItsFirstLspToItsLast) {
+    std::vector lsps{Egress(1, 1), Egress(1, 2)};
+    for (Lsp& lsp : lsps) {
+        lsp.key.type = LspKeyType::P2mp;
+        EXPECT_EQ(rsvp.Connect(lsp).code, Success);
+    }
+    EXPECT_EQ(tunnelAgent.counts.updates, 1U);
+
+    Release(lsps[0]);
+    EXPECT_EQ(tunnelAgent.Tunnels().size(), 1U);
+    Release(lsps[1]);
+    EXPECT_THAT(tunnelAgent.Tunnels(), IsEmpty());
+}
+
 TEST_F(LspTest, AnotherInstanceIsToldWhoOwnsTheLspAndCannotReleaseIt) {
     RsvpClient& other = AddRsvp();
     StartClient(other);
