@@ -16,26 +16,48 @@
 
 namespace {
 
-// `request` is "check" or "reserve".
-TNQ_OUT_SEGMENT_CB_S* FindAsker(const BandwidthAnswer& answer, const char* request, LookupMisses& misses,
-                                TNQ_LOCAL_S& ctx) {
-    TNQ_INFO(ctx, "TNQ recv %s bw response msg(%s), [Ret=0x%x]", request, LspKeyText(answer.lspKey).c_str(),
-             answer.result);
+struct Asker {
+    const TNQ_LSP_CB_S* lsp = nullptr;
+    TNQ_OUT_SEGMENT_CB_S* outSeg = nullptr;
+};
+
+Asker FindAsker(const BandwidthAnswer& answer, LookupMisses& misses, const TNQ_LOCAL_S& ctx) {
     const TNQ_LSP_CB_S* lsp = ctx.lsps.byKey.Find(answer.lspKey);
     if (!lsp) {
         ++misses.lsp;
-        TNQ_LAST_ERROR(ctx, ErrorType::NotFound, "Cannot find lsp cb when proc %s bw ack msg(%s).", request,
-                       LspKeyText(answer.lspKey).c_str());
-        return nullptr;
+        return {};
     }
+    TNQ_OUT_SEGMENT_CB_S* outSeg = TNQ_FindOutSegCbByKey(*lsp, answer.outSegKey);
+    if (!outSeg) ++misses.outSeg;
+    return {lsp, outSeg};
+}
+
+TNQ_OUT_SEGMENT_CB_S* FindChecker(const BandwidthAnswer& answer, TNQ_LOCAL_S& ctx) {
+    const auto [lsp, outSeg] = FindAsker(answer, ctx.lspc.counts.checkAnswer, ctx);
     const TNQ_OUT_SEG_KEY_S& key = answer.outSegKey;
-    TNQ_OUT_SEGMENT_CB_S* outSeg = TNQ_FindOutSegCbByKey(*lsp, key);
-    if (!outSeg) {
-        ++misses.outSeg;
+    if (!lsp) {
+        TNQ_LAST_ERROR(ctx, ErrorType::NotFound, "Cannot find lsp cb when proc check bw ack msg(%s).",
+                       LspKeyText(answer.lspKey).c_str());
+    } else if (!outSeg) {
         TNQ_LAST_ERROR(ctx, ErrorType::NotFound,
-                       "Cannot find out seg cb when proc %s bw ack msg."
+                       "Cannot find out seg cb when proc check bw ack msg."
                        "[uiOutIfIndex = 0x%x], [uiNextHop = 0x%x], [uiOutLabel = 0x%x]",
-                       request, key.OutIfIndex, key.NextHopAddr, key.OutLabel);
+                       key.OutIfIndex, key.NextHopAddr, key.OutLabel);
+    }
+    return outSeg;
+}
+
+TNQ_OUT_SEGMENT_CB_S* FindReserver(const BandwidthAnswer& answer, TNQ_LOCAL_S& ctx) {
+    const auto [lsp, outSeg] = FindAsker(answer, ctx.lspc.counts.reserveAnswer, ctx);
+    const TNQ_OUT_SEG_KEY_S& key = answer.outSegKey;
+    if (!lsp) {
+        TNQ_LAST_ERROR(ctx, ErrorType::NotFound, "Cannot find lsp cb when proc reserve bw ack msg(%s).",
+                       LspKeyText(answer.lspKey).c_str());
+    } else if (!outSeg) {
+        TNQ_LAST_ERROR(ctx, ErrorType::NotFound,
+                       "Cannot find out seg cb when proc reserve bw ack msg."
+                       "[uiOutIfIndex = 0x%x], [uiNextHop = 0x%x], [uiOutLabel = 0x%x]",
+                       key.OutIfIndex, key.NextHopAddr, key.OutLabel);
     }
     return outSeg;
 }
@@ -101,7 +123,8 @@ void SendPreemptions(const PreemptList& list, TNQ_LOCAL_S& ctx) {
 }  // namespace
 
 void TNQ_ProcCheckBwRspMsg(const BandwidthAnswer& answer, TNQ_LOCAL_S& ctx) {
-    TNQ_OUT_SEGMENT_CB_S* outSeg = FindAsker(answer, "check", ctx.lspc.counts.checkAnswer, ctx);
+    TNQ_INFO(ctx, "TNQ recv check bw response msg(%s), [Ret=0x%x]", LspKeyText(answer.lspKey).c_str(), answer.result);
+    TNQ_OUT_SEGMENT_CB_S* outSeg = FindChecker(answer, ctx);
     if (!outSeg) return;
 
     const auto lsp = ctx.lsps.byXcIndex.Track(*outSeg->lsp);
@@ -112,7 +135,8 @@ void TNQ_ProcCheckBwRspMsg(const BandwidthAnswer& answer, TNQ_LOCAL_S& ctx) {
 }
 
 void TNQ_ProcReserveBwRspMsg(const BandwidthAnswer& answer, TNQ_LOCAL_S& ctx) {
-    TNQ_OUT_SEGMENT_CB_S* asker = FindAsker(answer, "reserve", ctx.lspc.counts.reserveAnswer, ctx);
+    TNQ_INFO(ctx, "TNQ recv reserve bw response msg(%s), [Ret=0x%x]", LspKeyText(answer.lspKey).c_str(), answer.result);
+    TNQ_OUT_SEGMENT_CB_S* asker = FindReserver(answer, ctx);
     if (!asker) {
         TNQ_ReliableSendBWReleaseMsg(answer, ctx);
         return;

@@ -20,14 +20,9 @@
 
 namespace {
 
-// `step` is "bind" or "switch".
-const TNQ_TUNNEL_CB_S* FindBypassTunnel(const TNQ_FRR_LSP_MSG_S& request, const char* step, TNQ_LOCAL_S& ctx) {
+const TNQ_TUNNEL_CB_S* FindBypassTunnel(const TNQ_FRR_LSP_MSG_S& request, TNQ_LOCAL_S& ctx) {
     const TNQ_TUNNEL_CB_S* bypass = TNQ_GetTunnelCBByTnlKey(request.stBypassTunnelKey, ctx);
-    if (!bypass) {
-        ++ctx.lspc.counts.frrWithoutBypass;
-        FRR_ERROR(ctx, ErrorType::NotFound, "Donot find bypass tunnel when frr %s(%s)", step,
-                  TunnelKeyText(request.stBypassTunnelKey).c_str());
-    }
+    if (!bypass) ++ctx.lspc.counts.frrWithoutBypass;
     return bypass;
 }
 
@@ -117,8 +112,12 @@ Result TNQ_ProcFrrLspXcMsg(const TNQ_FRR_LSP_MSG_S& request, TNQ_COMP_INFO_S& cl
 }
 
 Result TNQ_ProcFrrBind(TNQ_OUT_SEGMENT_CB_S& outSeg, const TNQ_FRR_LSP_MSG_S& request, TNQ_LOCAL_S& ctx) {
-    const TNQ_TUNNEL_CB_S* bypass = FindBypassTunnel(request, "bind", ctx);
-    if (!bypass) return TNQ_ERR;
+    const TNQ_TUNNEL_CB_S* bypass = FindBypassTunnel(request, ctx);
+    if (!bypass) {
+        FRR_ERROR(ctx, ErrorType::NotFound, "Donot find bypass tunnel when frr bind(%s)",
+                  TunnelKeyText(request.stBypassTunnelKey).c_str());
+        return TNQ_ERR;
+    }
     if (!outSeg.frr && !TNQ_CreateFrrOutSegCb(outSeg, ctx)) {
         TNQ_ERROR(ctx, "Failed to create frr outsegment cb.");
         return TNQ_ERR;
@@ -168,7 +167,11 @@ Result TNQ_ProcFrrUnbind(TNQ_OUT_SEGMENT_CB_S& outSeg, const TNQ_FRR_LSP_MSG_S&,
 }
 
 Result TNQ_ProcFrrSwitch(TNQ_OUT_SEGMENT_CB_S& outSeg, const TNQ_FRR_LSP_MSG_S& request, TNQ_LOCAL_S& ctx) {
-    if (!FindBypassTunnel(request, "switch", ctx)) return TNQ_ERR;
+    if (!FindBypassTunnel(request, ctx)) {
+        FRR_ERROR(ctx, ErrorType::NotFound, "Donot find bypass tunnel when frr switch(%s)",
+                  TunnelKeyText(request.stBypassTunnelKey).c_str());
+        return TNQ_ERR;
+    }
     if (!outSeg.frr) {
         ++ctx.lspc.counts.frrWithoutBinding;
         FRR_ERROR(ctx, ErrorType::Smooth, "FRR OUTSEG POINTER NULL.");

@@ -10,29 +10,60 @@
 
 namespace {
 
-struct EventRoute {
-    const char* name;
-    std::optional<OutSegInput> toSegment;
-    std::optional<OutBwInput> toBandwidth;
-};
+template <class T>
+using ByEvent = std::array<T, TNQ_OUT_SEG_EVENT_COUNT>;
+
+// The event does not concern that machine.
+constexpr std::nullopt_t kUnseen = std::nullopt;
 
 // clang-format off
-constexpr std::array<EventRoute, TNQ_OUT_SEG_EVENT_COUNT> g_astTnqOutEventRoutes = {{
-    // event                                  segment machine                     bandwidth machine
-    {"TNQ_OUT_SEG_EVENT_CHECK_REQ",           TNQ_OUT_SEG_INPUT_CHECK_REQ,        TNQ_OUT_BW_INPUT_CHECK_REQ},
-    {"TNQ_OUT_SEG_EVENT_RESERVE_REQ",         TNQ_OUT_SEG_INPUT_RESERVE_REQ,      TNQ_OUT_BW_INPUT_RESERVE_REQ},
-    {"TNQ_OUT_SEG_EVENT_RELEASE_REQ",         TNQ_OUT_SEG_INPUT_RELEASE_REQ,      {}},
-    {"TNQ_OUT_SEG_EVENT_RELEASE_BW_REQ",      {},                                 TNQ_OUT_BW_INPUT_RELEASE_BW_REQ},
-    {"TNQ_OUT_SEG_EVENT_RELEASE_BKUP_ACK",    TNQ_OUT_SEG_INPUT_RELEASE_BKUP_ACK, {}},
-    {"TNQ_OUT_SEG_EVENT_RELEASE_BW_BKUP_ACK", {},                                 TNQ_OUT_BW_INPUT_RELEASE_BW_BKUP_ACK},
-    {"TNQ_OUT_SEG_EVENT_BW_DOWN_REPORT",      TNQ_OUT_SEG_INPUT_BW_DOWN,          {}},
-    {"TNQ_OUT_SEG_EVENT_BW_UP_REPORT",        TNQ_OUT_SEG_INPUT_BW_UP,            TNQ_OUT_BW_INPUT_BW_UP_REPORT},
-    {"TNQ_OUT_SEG_EVENT_CHECK_OK",            {},                                 TNQ_OUT_BW_INPUT_CHECK_OK},
-    {"TNQ_OUT_SEG_EVENT_CHECK_FAIL",          {},                                 TNQ_OUT_BW_INPUT_CHECK_FAIL},
-    {"TNQ_OUT_SEG_EVENT_RESV_OK",             {},                                 TNQ_OUT_BW_INPUT_RESV_OK},
-    {"TNQ_OUT_SEG_EVENT_RESV_FAIL",           {},                                 TNQ_OUT_BW_INPUT_RESV_FAIL},
-    {"TNQ_OUT_SEG_EVENT_RESV_PREEMPT",        {},                                 TNQ_OUT_BW_INPUT_RESV_PREEMPT},
-}};
+constexpr ByEvent<const char*> g_apcTnqOutEventDescription = {
+    "TNQ_OUT_SEG_EVENT_CHECK_REQ",
+    "TNQ_OUT_SEG_EVENT_RESERVE_REQ",
+    "TNQ_OUT_SEG_EVENT_RELEASE_REQ",
+    "TNQ_OUT_SEG_EVENT_RELEASE_BW_REQ",
+    "TNQ_OUT_SEG_EVENT_RELEASE_BKUP_ACK",
+    "TNQ_OUT_SEG_EVENT_RELEASE_BW_BKUP_ACK",
+    "TNQ_OUT_SEG_EVENT_BW_DOWN_REPORT",
+    "TNQ_OUT_SEG_EVENT_BW_UP_REPORT",
+    "TNQ_OUT_SEG_EVENT_CHECK_OK",
+    "TNQ_OUT_SEG_EVENT_CHECK_FAIL",
+    "TNQ_OUT_SEG_EVENT_RESV_OK",
+    "TNQ_OUT_SEG_EVENT_RESV_FAIL",
+    "TNQ_OUT_SEG_EVENT_RESV_PREEMPT",
+};
+
+constexpr ByEvent<std::optional<OutSegInput>> g_aucTnqOutSegmentFsmEventMap = {
+    /* CHECK_REQ           */ TNQ_OUT_SEG_INPUT_CHECK_REQ,
+    /* RESERVE_REQ         */ TNQ_OUT_SEG_INPUT_RESERVE_REQ,
+    /* RELEASE_REQ         */ TNQ_OUT_SEG_INPUT_RELEASE_REQ,
+    /* RELEASE_BW_REQ      */ kUnseen,
+    /* RELEASE_BKUP_ACK    */ TNQ_OUT_SEG_INPUT_RELEASE_BKUP_ACK,
+    /* RELEASE_BW_BKUP_ACK */ kUnseen,
+    /* BW_DOWN_REPORT      */ TNQ_OUT_SEG_INPUT_BW_DOWN,
+    /* BW_UP_REPORT        */ TNQ_OUT_SEG_INPUT_BW_UP,
+    /* CHECK_OK            */ kUnseen,
+    /* CHECK_FAIL          */ kUnseen,
+    /* RESV_OK             */ kUnseen,
+    /* RESV_FAIL           */ kUnseen,
+    /* RESV_PREEMPT        */ kUnseen,
+};
+
+constexpr ByEvent<std::optional<OutBwInput>> g_aucTnqOutBwFsmEventMap = {
+    /* CHECK_REQ           */ TNQ_OUT_BW_INPUT_CHECK_REQ,
+    /* RESERVE_REQ         */ TNQ_OUT_BW_INPUT_RESERVE_REQ,
+    /* RELEASE_REQ         */ kUnseen,
+    /* RELEASE_BW_REQ      */ TNQ_OUT_BW_INPUT_RELEASE_BW_REQ,
+    /* RELEASE_BKUP_ACK    */ kUnseen,
+    /* RELEASE_BW_BKUP_ACK */ TNQ_OUT_BW_INPUT_RELEASE_BW_BKUP_ACK,
+    /* BW_DOWN_REPORT      */ kUnseen,
+    /* BW_UP_REPORT        */ TNQ_OUT_BW_INPUT_BW_UP_REPORT,
+    /* CHECK_OK            */ TNQ_OUT_BW_INPUT_CHECK_OK,
+    /* CHECK_FAIL          */ TNQ_OUT_BW_INPUT_CHECK_FAIL,
+    /* RESV_OK             */ TNQ_OUT_BW_INPUT_RESV_OK,
+    /* RESV_FAIL           */ TNQ_OUT_BW_INPUT_RESV_FAIL,
+    /* RESV_PREEMPT        */ TNQ_OUT_BW_INPUT_RESV_PREEMPT,
+};
 // clang-format on
 
 std::optional<TNQ_OUT_EVENT_NODE_S> TNQ_ReadOutEvent(TNQ_LOCAL_S& ctx) {
@@ -50,15 +81,14 @@ void RunEvent(const TNQ_OUT_EVENT_NODE_S& node, TNQ_LOCAL_S& ctx) {
     if (node.event >= TNQ_OUT_SEG_EVENT_COUNT) return TNQ_ERROR(ctx, "Invalid out event type[%u]", node.event);
 
     const auto outSeg = ctx.lsps.outSegsByIndex.Track(*found);
-    const EventRoute& route = g_astTnqOutEventRoutes[node.event];
-    if (route.toSegment) {
-        TNQ_DEBUG(ctx, DebugLevel::Fsm, "Out segment fsm handle event[Event=%s, OutIndex=%u]", route.name,
-                  node.OutSegIndex);
-        TNQ_OutSegmentFsm(*route.toSegment, found, ctx);
+    const char* name = g_apcTnqOutEventDescription[node.event];
+    if (const auto input = g_aucTnqOutSegmentFsmEventMap[node.event]) {
+        TNQ_DEBUG(ctx, DebugLevel::Fsm, "Out segment fsm handle event[Event=%s, OutIndex=%u]", name, node.OutSegIndex);
+        TNQ_OutSegmentFsm(*input, found, ctx);
     }
-    if (route.toBandwidth) {
-        TNQ_DEBUG(ctx, DebugLevel::Fsm, "Out bw fsm handle event[Event=%s, OutIndex=%u]", route.name, node.OutSegIndex);
-        TNQ_OutBwFsm(*route.toBandwidth, outSeg.Get(), ctx);
+    if (const auto input = g_aucTnqOutBwFsmEventMap[node.event]) {
+        TNQ_DEBUG(ctx, DebugLevel::Fsm, "Out bw fsm handle event[Event=%s, OutIndex=%u]", name, node.OutSegIndex);
+        TNQ_OutBwFsm(*input, outSeg.Get(), ctx);
     }
 }
 

@@ -192,8 +192,9 @@ void TNQ_ProcHaiRealDelLspRspMsg(const TNQ_REL_LSP_MSG_S& answer, TNQ_LOCAL_S& c
     TNQ_INFO(ctx,
              "TNQ recv hai real del lsp rsp msg(%s), [RelFlag=0x%x], [uiInSegIndex = 0x%x], [uiOutSegIndex = 0x%x]",
              LspKeyText(key).c_str(), answer.ucReleaseFlag, answer.InSegIndex, answer.OutSegIndex);
-    if (TNQ_VerifyTnqHaiRelLspAckMsg(answer, ctx) != TNQ_OK)
+    if (TNQ_VerifyTnqHaiRelLspAckMsg(answer, ctx) != TNQ_OK) {
         return TNQ_ERROR(ctx, "Verify tnqhai rel lsp ack msg fail");
+    }
 
     TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByKey(key, ctx);
     if (!lsp) {

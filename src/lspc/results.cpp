@@ -94,7 +94,9 @@ void TNQ_CtrlCBOnOutResult(TNQ_LSP_CTRL_CB_S& ctrl, FsmResult result, TNQ_LOCAL_
     switch (result) {
         case FsmResult::CheckPassed: return answer(AnswerCode::Success);
         case FsmResult::CheckFailed: return answer(TakeCheckFailure(*ctrl.outSeg, ctx));
-        case FsmResult::Reserved: return InSideIsDone(ctrl) ? answer(AnswerCode::Success) : void();
+        case FsmResult::Reserved:
+            if (InSideIsDone(ctrl)) answer(AnswerCode::Success);
+            return;
         case FsmResult::ReserveRefused: TNQ_ProcOutSegFail(ctrl, ctx); return answer(AnswerCode::Unavailable);
         case FsmResult::Preempted: TNQ_ProcOutSegFail(ctrl, ctx); return answer(AnswerCode::Preempted);
         default: return;

@@ -103,9 +103,10 @@ void UpdateUpOutSeg(const TNQ_COMMON_LSP_MSG_S& request, TNQ_OUT_SEGMENT_CB_S& o
 bool UpdateOutSeg(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& lsp, uint32_t smoothVersion, Changes& changes,
                   TNQ_LOCAL_S& ctx) {
     const TNQ_OUT_SEG_KEY_S key = request.out.Key();
-    TNQ_OUT_SEGMENT_CB_S* outSeg = TNQ_IsNeedUpdateLabel(lsp)
-                                       ? changes.outSeg = TNQ_TryToUpdateOutSegLabel(lsp, key, ctx)
-                                       : TNQ_FindOutSegCbByKey(lsp, key);
+    const bool relabel = TNQ_IsNeedUpdateLabel(lsp);
+    TNQ_OUT_SEGMENT_CB_S* outSeg =
+        relabel ? TNQ_TryToUpdateOutSegLabel(lsp, key, ctx) : TNQ_FindOutSegCbByKey(lsp, key);
+    if (relabel) changes.outSeg = outSeg;
     if (!outSeg) {
         ++ctx.lspc.counts.update.outSeg;
         UPDATE_ERROR(ctx, ErrorType::NotFound,
@@ -186,8 +187,9 @@ void TNQ_ProcessUpdLsp(TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx) {
     UpdateSegmentsAndAttributes(request, *lsp, rsvp->uiSmoothNum, changes, ctx);
     UpdateCrcSupport(request, *lsp, changes, ctx);
 
-    if (changes.outSeg || changes.inSeg)
+    if (changes.outSeg || changes.inSeg) {
         TNQ_DownloadToAllFESForLsp(changes.outSeg, changes.inSeg, FESI_OPER_UPDATE, ctx);
+    }
     if (!changes.NeedBackup()) return;
     if (ctx.ha.BacksUpChanges()) TNQ_SendRBLsp(lsp, nullptr, changes.outSeg, changes.leaf, TNQ_RB_UPDATE_LSP, ctx);
     TNQ_COR_KOT_BackupLspXc(*lsp, ctx);
@@ -262,8 +264,9 @@ void TNQ_ProcUpdateLspEntropyLabelCap(uint32_t tunnelAttributeFlags, uint32_t xc
     if (!lsp) return TNQ_ERROR(ctx, "Can't find lspcb(XcIndex:0x%x)", xcIndex);
 
     const bool capable = (lsp->AtrributeFlags & tunnelAttributeFlags & TNQ_ATTRIBUTE_ENTROPY_LABEL) != 0;
-    if (capable == lsp->FinalEntropyLabelCap)
+    if (capable == lsp->FinalEntropyLabelCap) {
         return TNQ_INFO(ctx, "Lsp entropy label not change(XcIndex:0x%x)", xcIndex);
+    }
     TNQ_INFO(ctx, "Tnq final entropy label: %u", capable);
     lsp->FinalEntropyLabelCap = capable;
 

@@ -151,6 +151,41 @@ TEST_F(LspControlTest, OnlyALargerOutLabelIsChanged) {
     EXPECT_EQ(TNQ_TryToUpdateOutSegLabel(lsp, OutSegOf(5, 250).Key(), ctx), nullptr);
 }
 
+TEST_F(LspControlTest, ADetourInUseTakesTheMainPathsBandwidthAndAnUnfinishedMainPathWithIt) {
+    TNQ_LSP_KEY_S detourKey = P2pKeyOf(1);
+    detourKey.ipv4.rsvpXcIndex = 1;
+    Connect(detourKey, 0, 6);
+    const auto flagDetour = [&](uint8_t flag) {
+        Request request(MSG_TNQI_UPDATE, detourKey, 0, 6);
+        request.out.ucOutSegFlag = flag;
+        Update(request);
+    };
+
+    TNQ_OUT_SEGMENT_CB_S& mainPath = *Connect(P2pKeyOf(1), 0, 5).outSegs.First();
+    flagDetour(TNQ_DETOUR_FLAG_DETOUR);
+    EXPECT_EQ(mainPath.BwState, TNQ_OUT_BW_STATUS_RESERVED);
+    flagDetour(TNQ_DETOUR_FLAG_IN_USE);
+    EXPECT_EQ(mainPath.BwState, TNQ_OUT_BW_STATUS_INIT);
+    ASSERT_EQ(mainPath.SegmentState, TNQ_OUT_SEG_STATUS_UP);
+
+    flagDetour(TNQ_DETOUR_FLAG_DETOUR);
+    mainPath.SegmentState = TNQ_OUT_SEG_STATUS_WAIT_BW;
+    mainPath.BwState = TNQ_OUT_BW_STATUS_RESERVING;
+    flagDetour(TNQ_DETOUR_FLAG_IN_USE);
+    EXPECT_EQ(TNQ_GetLspCbByKey(P2pKeyOf(1), ctx), nullptr);
+}
+
+TEST_F(LspControlTest, ARelabelledOutSegmentLeavesNoPointerInARequestUnderItsOldKey) {
+    TNQ_LSP_CB_S& lsp = AddLsp(P2pKeyOf(1));
+    TNQ_OUT_SEGMENT_CB_S& outSeg = AddOutSeg(lsp, 5, 300);
+    const TNQ_LSP_CTRL_CB_S& ctrl =
+        Made(TNQ_CreateOrUpdateCtrlCb(lsp, {5, outSeg.key.NextHopAddr, 300, 0, 0},
+                                      Request(MSG_TNQI_CONNECT_LSP_XC, lsp.key, 0, 5), &outSeg, nullptr, ctx));
+    ASSERT_EQ(TNQ_TryToUpdateOutSegLabel(lsp, OutSegOf(5, 200).Key(), ctx), &outSeg);
+    TNQ_ReleaseOutSeg(outSeg, ctx);
+    EXPECT_EQ(ctrl.outSeg, nullptr);
+}
+
 TEST_F(LspControlTest, AStaticLspIsSetUpAgainOnlyWhenNeitherSideWaitsForTheStandby) {
     TNQ_LSP_CB_S& lsp = AddLsp(MakeStaticCrLspKey(7));
     TNQ_IN_SEGMENT_CB_S& old = AddInSeg(lsp, 1, kHop, 20);
