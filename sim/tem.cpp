@@ -51,7 +51,7 @@ void WriteUpdate(TlvWriter& out, const Tunnel& tunnel) {
     auto& ext = out.AddTlv<tnqi::TunnelExtInfo>(TLV_TNQI_TNL_EXT_INFO);
     ext.protectionState = StatusOf(tunnel);
     ext.signalling = Raw(tnqi::Signalling::Rsvp);
-    ext.primaryLspFlag = tunnel.working == TNQ_SLOT_PRIMARY;
+    ext.primaryLspFlag = tunnel.up && tunnel.working == TNQ_SLOT_PRIMARY;
     ext.ifIndex = tunnel.ifIndex;
 
     for (size_t slot = 0; slot < TNQ_SLOT_COUNT; ++slot) {

@@ -1,0 +1,378 @@
+// What a standby holds after the master's messages, and what it makes of messages that no master would send.
+#include "ha/standby.h"
+
+#include "ha/backup_send.h"
+#include "ha/master.h"
+#include "store/in_segment.h"
+#include "store/lsp.h"
+#include "store/lsp_lookup.h"
+#include "store/tunnel.h"
+#include "tests/support/component_test.h"
+#include "tnq/memory.h"
+
+namespace {
+
+using namespace sim;
+
+class StandbyStoreTest : public WorkingRouterTest {
+protected:
+    StandbyStoreTest() {
+        bus.observers.push_back([this](const Envelope& message) {
+            if (message.interface == Interface::Tnqhai) seen.push_back(message);
+        });
+        StartStandby();
+        Advance(1s);
+    }
+
+    TNQ_LOCAL_S& master() { return ContextOf(Master()); }
+    TNQ_LOCAL_S& standby() { return ContextOf(Standby()); }
+
+    template <class Action>
+    auto On(ControlBoard& board, Action action) {
+        const zok::Board::Scope scope(board.Platform());
+        return action(ContextOf(board));
+    }
+
+    void AskToVerify() {
+        On(Master(), [](TNQ_LOCAL_S& ctx) { TNQ_SendHaiVerifyReqMsg(ctx.peers.partner, ctx); });
+    }
+
+    void Verify() {
+        AskToVerify();
+        Advance(1s);
+    }
+
+    // A message of the master's with these TLVs, under the number that the standby expects.
+    Envelope ToStandby(TNQHAI_MSG_TYPE_E type, Bytes tlvs) {
+        uint32_t number = 0;
+        const uint16_t space = type == MSG_TNQHAI_BATCH_UPDATE ? 0x3304 : 0x3302;
+        QWIXT_GetCurrSN(standby().peers.partner.channel, space, number);
+        return {Master().id, Standby().id, Interface::Tnqhai, Message(type, number, tlvs)};
+    }
+
+    static Payload Message(TNQHAI_MSG_TYPE_E type, uint32_t number, Bytes tlvs, uint8_t flags = 0) {
+        return Compose([&](TlvWriter& out) {
+            out.Add(TNQHAI_MSG_HEADER_S{static_cast<uint16_t>(12 + tlvs.size()), flags, type, number, 0});
+            out.AddBytes(tlvs);
+        });
+    }
+
+    Result Update(Bytes tlvs) { return Standby().Deliver(ToStandby(MSG_TNQHAI_REAL_UPDATE, tlvs)); }
+
+    // The backup of a tunnel that the master does not have.
+    Payload TunnelTlv(uint32_t n, uint32_t ftId, uint32_t stId) {
+        TNQ_TUNNEL_CB_S tunnel{};
+        tunnel.TunnelKey = P2pTunnel(n).key;
+        tunnel.TnnlType = TNQ_TNNL_TYPE_P2P;
+        tunnel.FTunnelId = ftId;
+        tunnel.StId = stId;
+        return Compose([&](TlvWriter& out) {
+            On(Master(), [&](TNQ_LOCAL_S& ctx) { TNQ_EncodeHaiUpdTnnlInfo(tunnel, out, ctx); });
+        });
+    }
+
+    // Likewise of an egress LSP, whose in-segment has the LSP's index.
+    Result ApplyEgress(uint32_t n, uint32_t index, uint32_t label) {
+        return On(Standby(), [&](TNQ_LOCAL_S& ctx) {
+            TNQ_COMMON_LSP_MSG_S backup = Record(Egress(n).key, index, NodeRole::Egress);
+            auto* entry = TNQ_New<InSegBackup>(MemClass::Scratch, ctx);
+            entry->seg = {.uiInIfIndex = 7, .stPrevHopAddr = 9, .uiInLabel = label, .InSegIndex = index};
+            backup.inSegments.Insert(*entry);
+            const Result result = TNQ_SlaveProcRBUpdLsp(backup, ctx);
+            TNQ_SlaveReleaseTempLsp(backup);
+            return result;
+        });
+    }
+
+    static TNQ_COMMON_LSP_MSG_S Record(const TNQ_LSP_KEY_S& key, uint32_t xcIndex, NodeRole role) {
+        return {.usLspKind = TNQ_LSP_TYPE_P2P, .ucLsrRole = role, .stLspKey = key, .LspXcIndex = xcIndex};
+    }
+
+    const Envelope& Last(TNQHAI_MSG_TYPE_E type, bool answer = false) const {
+        for (auto at = seen.rbegin(); at != seen.rend(); ++at) {
+            if (at->Type() == type && at->IsAnswer() == answer) return *at;
+        }
+        throw std::runtime_error("no such message was sent");
+    }
+
+    std::vector<Envelope> seen;
+};
+
+Payload operator+(Payload a, const Payload& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST_F(StandbyStoreTest, CountsAsTheMasterDoes) {
+    const auto counts = [](const TNQ_LOCAL_S& ctx) {
+        const ObjectCounters& c = ctx.counts;
+        return std::array{c.TunnelCount,     c.UpTunnelCount,           c.LspCount,   c.IngressLspCount,
+                          c.TransitLspCount, c.EgressLspCount,          c.LabelCount, c.InSegmentCount,
+                          c.OutSegmentCount, ctx.lsps.p2pEgressLspCount};
+    };
+    const Tunnel tunnel = tem.Add(P2pTunnel());
+    const std::array lsps{rsvp.Connect(Ingress()), rsvp.Connect(Transit()), rsvp.Connect(Egress())};
+    tem.Update(tunnel.Up());
+    Settle();
+    EXPECT_EQ(counts(standby()), (std::array<uint32_t, 10>{1, 1, 3, 1, 1, 1, 2, 2, 2, 1}));
+    EXPECT_EQ(counts(standby()), counts(master()));
+
+    tem.Delete(tunnel);
+    rsvp.Release(lsps);
+    Settle();
+    EXPECT_EQ(counts(standby()), (std::array<uint32_t, 10>{}));
+    EXPECT_EQ(master().ha.staledBlockNum, 0U);
+}
+
+TEST_F(StandbyStoreTest, TheNewcomerWinsAClashOfNameIndexFtIdOrLabel) {
+    const auto tunnel = [&](uint32_t n) { return TNQ_FindTunnelCb(P2pTunnel(n).key, standby()); };
+    ASSERT_EQ(Update(TunnelTlv(1, 11, 101) + TunnelTlv(2, 12, 102) + TunnelTlv(3, 13, 101)), TNQ_OK);
+    EXPECT_EQ(tunnel(1)->StId, 0U);
+    Update(TunnelTlv(1, 11, 102));
+    EXPECT_EQ(TNQ_GetTunnelCBByStid(102, standby()), tunnel(1));
+    EXPECT_EQ(tunnel(2)->StId, 0U);
+    Update(TunnelTlv(1, 13, 102));
+    EXPECT_EQ(TNQ_GetTunnelCBByFtid(13, standby()), tunnel(1));
+    EXPECT_EQ(tunnel(3), nullptr);
+    EXPECT_EQ(TNQ_GetTunnelCBByFtid(11, standby()), nullptr);
+
+    EXPECT_EQ(ApplyEgress(1, 21, 5000), TNQ_OK);
+    EXPECT_EQ(ApplyEgress(2, 22, 5000), TNQ_OK);
+    EXPECT_EQ(TNQ_FindInSegCbByIndex(21, standby()), nullptr);
+    EXPECT_EQ(standby().counts.LabelCount, 1U);
+
+    // A special label is nobody's own, and an index is not given up.
+    EXPECT_EQ(ApplyEgress(3, 23, 3), TNQ_OK);
+    EXPECT_EQ(ApplyEgress(4, 24, 3), TNQ_OK);
+    EXPECT_EQ(ApplyEgress(5, 24, 5001), TNQ_ERR_FAILED);
+    EXPECT_EQ(standby().lsps.inSegsByIndex.Size(), 3U);
+}
+
+TEST_F(StandbyStoreTest, AnLspThatWasMadeAgainGetsItsNewIndexes) {
+    ASSERT_EQ(ApplyEgress(1, 21, 5000), TNQ_OK);
+    ASSERT_EQ(ApplyEgress(1, 22, 5001), TNQ_OK);
+    const TNQ_LSP_CB_S& lsp = *TNQ_GetLspCbByKey(Egress(1).key, standby());
+    EXPECT_EQ(lsp.LspXcIndex, 22U);
+    EXPECT_EQ(lsp.inSegs.Size(), 1U);
+    EXPECT_EQ(standby().lsps.p2pEgressLspCount, 1U);
+}
+
+TEST_F(StandbyStoreTest, AChangedBandwidthIsApplied) {
+    const Lsp lsp = rsvp.Connect(Transit());
+    On(Master(), [&](TNQ_LOCAL_S& ctx) { TNQ_GetLspCbByKey(lsp.key, ctx)->bandwidth.auiBwStart[0] = 4321; });
+    Verify();
+    EXPECT_EQ(TNQ_GetLspCbByKey(lsp.key, standby())->bandwidth.auiBwStart[0], 4321U);
+}
+
+TEST_F(StandbyStoreTest, ALabelStackIsReplacedAndAgesAtOnce) {
+    const TNQ_LSP_KEY_S key = Ingress().key;
+    const auto apply = [&](uint8_t labels) {
+        TNQ_COMMON_LSP_MSG_S backup = Record(key, 31, NodeRole::Ingress);
+        backup.usLspKind |= TNQ_LSP_TYPE_SRTE;
+        backup.uiPresentFlags = TNQ_TLV_FLAG_LABEL_STACK;
+        backup.stSrTeLabelStack = {.ucLabelNum = labels, .stackIndex = 41, .labels = {{{16001, 1}, {16002, 2}}}};
+        return On(Standby(), [&](TNQ_LOCAL_S& ctx) { return TNQ_SlaveProcRBUpdLsp(backup, ctx); });
+    };
+    EXPECT_EQ(apply(12), TNQ_ERR_FAILED);
+    EXPECT_EQ(TNQ_GetLspCbByKey(key, standby()), nullptr);
+
+    ASSERT_EQ(apply(1), TNQ_OK);
+    ASSERT_EQ(apply(2), TNQ_OK);
+    const TNQ_LSP_CB_S& lsp = *TNQ_GetLspCbByKey(key, standby());
+    EXPECT_EQ(lsp.LspState, TNQ_LSP_UP);
+    EXPECT_EQ(lsp.SrteLabeStack->Labels().back(), (SrTeLabel{16002, 2}));
+
+    Verify();
+    EXPECT_EQ(TNQ_GetLspCbByKey(key, standby()), nullptr);
+}
+
+TEST_F(StandbyStoreTest, WhatTwoBatchesLackGoes) {
+    constexpr uint32_t kStale = 700;  // more than a slice
+    tem.Add(P2pTunnel(5000));
+    rsvp.Connect(Transit());
+    const auto plant = [&](uint32_t n) {
+        ASSERT_EQ(Update(TunnelTlv(n, 1000 + n, 1000 + n)), TNQ_OK);
+        ASSERT_EQ(ApplyEgress(n, 1000 + n, 1000 + n), TNQ_OK);
+    };
+    for (uint32_t n = 1; n <= kStale; ++n) plant(n);
+    ASSERT_EQ(Update(Hex("001f 0004 00000042")), TNQ_OK);
+
+    Verify();
+    EXPECT_EQ(standby().tunnels.byKey.Size(), kStale + 1);
+    EXPECT_EQ(standby().lsps.byKey.Size(), kStale + 1);
+
+    // A backup in between clears the mark.
+    plant(7);
+    Verify();
+    EXPECT_EQ(standby().tunnels.byKey.Size(), 2U);
+    EXPECT_EQ(standby().lsps.byKey.Size(), 2U);
+    EXPECT_NE(standby().lsps.interfaces.Find(0x42), nullptr);
+    EXPECT_EQ(standby().counts.NsrTunnelAgingCount, kStale - 1);
+    EXPECT_EQ(standby().peers.partner.ucProcState, SmoothReason::None);
+}
+
+TEST_F(StandbyStoreTest, AGapThatCrossesARefusedVerificationIsStillMended) {
+    standby().peers.partner.ucProcState = SmoothReason::Aging;
+    const Link toMaster{.to = Master().id, .interface = Interface::Tnqhai};
+    bus.Hold(toMaster);
+    bus.Drop({.to = Standby().id, .type = MSG_TNQHAI_REAL_UPDATE});
+    rsvp.Connect(Egress(1));
+    rsvp.Connect(Egress(2));
+    AskToVerify();
+    Settle();
+    ASSERT_EQ(standby().lsps.byKey.Size(), 0U);
+
+    bus.Resume(toMaster);
+    Settle();
+    EXPECT_EQ(standby().lsps.byKey.Size(), 2U);
+    EXPECT_EQ(master().ha.HaState, HaState::RealTime);
+}
+
+TEST_F(StandbyStoreTest, AStandbyThatGoesEndsTheWaitOfASidStackAndTheBatchsTimeLimit) {
+    LoseStandby();
+    bus.Hold(Standby());
+    haAgent.NewBackup(Master(), Standby());
+    ASSERT_NE(master().timers.healthBatchBackup, 0U);
+    On(Master(), [](TNQ_LOCAL_S& ctx) {
+        for (uint16_t lspId : {1, 2}) {
+            TNQ_COMMON_LSP_MSG_S request = Record(MakeIpv6LspKey(LspKeyType::Srh, 1, lspId, {}), 0, NodeRole::Ingress);
+            request.usLspKind = TNQ_LSP_TYPE_SRH;
+            TNQ_LSP_CB_S& lsp = *TNQ_CreateLspCb(request, IndexMode::Fresh, ctx);
+            lsp.Ipv6SIDLsp = TNQ_New<TNQ_SRH_SID_STACK_S>(MemClass::OutSegment, ctx);
+            lsp.Ipv6SIDLsp->lsp = &lsp;
+            TNQ_AllocOutsegIndex(lsp.Ipv6SIDLsp->SIDStackIndex, IndexMode::Fresh, ctx);
+            if (lspId == 1) TNQ_SendRBLsp(&lsp, nullptr, nullptr, nullptr, TNQ_RB_REL_LSP, ctx);
+        }
+    });
+
+    haAgent.BackupGone(Master());
+    Advance(1s);
+    ASSERT_EQ(master().lsps.ipv6ByKey.Size(), 1U);
+    EXPECT_EQ(master().lsps.ipv6ByKey.First()->key.lspId, 2);
+    EXPECT_EQ(master().timers.healthBatchBackup, 0U);
+}
+
+// ---- The receiver ----
+
+TEST_F(StandbyStoreTest, OnlyTheLastTlvsResultCounts) {
+    const Payload unknown = Hex("00c8 0004 00000000");
+    const PeerCounters& counters = standby().peers.partner.counters;
+    EXPECT_EQ(Update(TunnelTlv(1, 11, 1) + unknown + TunnelTlv(2, 12, 2)), TNQ_OK);
+    EXPECT_EQ(standby().tunnels.byKey.Size(), 2U);
+    EXPECT_EQ(Update(unknown), TNQ_ERR_MSG_LENGTH);
+    EXPECT_EQ(counters.decodeErrors, 1U);
+    EXPECT_EQ(Standby().Deliver(ToStandby(MSG_TNQHAI_BATCH_UPDATE, unknown)), TNQ_OK);
+
+    Envelope message = ToStandby(MSG_TNQHAI_BATCH_UPDATE, {});
+    message.data = Message(MSG_TNQHAI_BATCH_UPDATE, 999, TunnelTlv(3, 13, 3));
+    EXPECT_EQ(Standby().Deliver(message), TNQ_ERR_REFUSED);
+    message.data = Message(MSG_TNQHAI_NULL, 999, {});
+    EXPECT_EQ(Standby().Deliver(message), TNQ_ERR_SEQUENCE);
+    message.data = Message(MSG_TNQHAI_BATCH_PROC_START, 1, {});
+    EXPECT_EQ(Standby().Deliver(message), TNQ_ERR_MSG_LENGTH);
+    message.data = Payload(TNQ_MAX_MSG_LEN + 1);
+    EXPECT_EQ(Standby().Deliver(message), TNQ_ERR);
+    EXPECT_EQ(standby().tunnels.byKey.Size(), 2U);
+    EXPECT_EQ((std::array{counters.decodeErrors, counters.refusals, counters.sequenceErrors}),
+              (std::array{2U, 1U, 1U}));
+}
+
+TEST_F(StandbyStoreTest, AMasterTakesNoneOfAMastersMessages) {
+    const Lsp lsp = rsvp.Connect(Egress());
+    bus.Drop({.from = Standby().id, .type = MSG_TNQHAI_REAL_UPDATE_SYNC});
+    rsvp.Release(lsp);
+    Verify();
+    for (auto type : {MSG_TNQHAI_REAL_UPDATE, MSG_TNQHAI_REAL_UPDATE_SYNC, MSG_TNQHAI_BATCH_UPDATE_START,
+                      MSG_TNQHAI_BATCH_UPDATE_END, MSG_TNQHAI_VERIFICATION_REQUEST}) {
+        EXPECT_NE(Master().Deliver(Last(type)), TNQ_OK) << type;
+    }
+    EXPECT_EQ(master().lsps.inSegsByIndex.Size(), 1U);
+    EXPECT_EQ(master().lsps.pools.ucSelfIndexRange, IndexHalf::Lower);
+}
+
+TEST_F(StandbyStoreTest, TheEndOfATaskIsAnsweredAndClearsItsMark) {
+    ConfigState& config = standby().config;
+    config.uiGlobalBfdDelPending = true;
+    config.slspBatchDeletes = TNQ_BATCH_DELETE_BISLSP | TNQ_BATCH_DELETE_STATICCRLSP;
+    config.ucMtuIndependentChgFlag = MtuFlagChange::Pending;
+    On(Master(), [](TNQ_LOCAL_S& ctx) {
+        for (auto type :
+             {BATCHTASK_CFG_BFD, TNQ_HAI_BATCHTASK_CLEANUP_BISLSP, TNQ_HAI_BATCHTASK_CLEANUP_MTU_INDEPENDENT}) {
+            TNQ_HA_SendBatchTaskEndMsgTommgr({type, 0}, false, 0, ctx);
+        }
+    });
+    Settle();
+    EXPECT_FALSE(config.uiGlobalBfdDelPending);
+    EXPECT_EQ(config.slspBatchDeletes, TNQ_BATCH_DELETE_STATICCRLSP);
+    EXPECT_EQ(config.ucMtuIndependentChgFlag, MtuFlagChange::Applied);
+    EXPECT_EQ(QWIXT_GetInstanceInfo(master().peers.partner.channel).awaitedEntries, 0U);
+}
+
+// Each cut comes twice: with the header's length as it was, and with one that agrees with the cut.
+TEST_F(StandbyStoreTest, NothingOfATlvThatIsCutShortIsApplied) {
+    std::vector<Payload> tlvs;
+    const auto collect = [&](TNQHAI_MSG_TYPE_E type) {
+        Settle();
+        const Payload& message = Last(type).data;
+        const Bytes first = Slice(message, 12, TlvReader(message, 12).Next().value().Size());
+        tlvs.emplace_back(first.begin(), first.end());
+    };
+    const Tunnel tunnel = tem.Add(P2pTunnel());
+    collect(MSG_TNQHAI_REAL_UPDATE);
+    rsvp.Connect(Ingress());
+    collect(MSG_TNQHAI_REAL_UPDATE);
+    tem.Delete(tunnel);
+    collect(MSG_TNQHAI_REAL_UPDATE);
+    rsvp.Release(Ingress());
+    collect(MSG_TNQHAI_REAL_UPDATE_SYNC);
+
+    const auto objects = [&] { return standby().tunnels.byKey.Size() + standby().lsps.byKey.Size(); };
+    for (const Payload& tlv : tlvs) {
+        const auto type = tlv == tlvs.back() ? MSG_TNQHAI_REAL_UPDATE_SYNC : MSG_TNQHAI_REAL_UPDATE;
+        const uint32_t before = objects();
+        for (const Payload& cut : Truncations(ToStandby(type, tlv).data)) {
+            Standby().Deliver({Master().id, Standby().id, Interface::Tnqhai, cut});
+        }
+        EXPECT_THAT(Standby().TakeFaults(), testing::IsEmpty());
+        for (const Payload& cut : Truncations(tlv)) {
+            Standby().Deliver(ToStandby(type, cut));
+            EXPECT_EQ(Standby().TakeFaults().size(), cut.empty() ? 0U : 1U);
+        }
+        EXPECT_EQ(objects(), before);
+        EXPECT_EQ(Standby().Deliver(ToStandby(type, tlv)), TNQ_OK);
+        EXPECT_NE(objects(), before);
+    }
+}
+
+TEST_F(StandbyStoreTest, NoCutOfAnyMessageIsReadPastItsEnd) {
+    tem.Add(P2pTunnel());
+    const Lsp lsp = rsvp.Connect(Transit());
+    bus.Drop({.to = Standby().id, .type = MSG_TNQHAI_REAL_UPDATE});
+    rsvp.Connect(Transit(2));
+    rsvp.Release(lsp, RsvpClient::Part::Bandwidth);
+    rsvp.Release(lsp);
+    Advance(65s);
+
+    const ForwardingTables tables = engine.tables;
+    for (Envelope message : std::vector(seen)) {
+        ControlBoard& board = message.to == Master().id ? Master() : Standby();
+        for (const Payload& cut : Truncations(Payload(message.data))) {
+            message.data = cut;
+            // The lengths of the message and of its first TLV are made to agree with the cut.
+            Store(message.data, 0, be16(cut.size()));
+            if (cut.size() >= 16) Store(message.data, 14, be16(cut.size() - 16));
+            if (&board == &Standby() && message.Type() <= MSG_TNQHAI_BATCH_UPDATE && cut.size() >= 12) {
+                message = ToStandby(TNQHAI_MSG_TYPE_E(message.Type()), Slice(message.data, 12));
+                message.data.shrink_to_fit();
+            }
+            board.Deliver(message);
+        }
+        board.TakeFaults();
+    }
+    Advance(3min);
+    Standby().TakeFaults();
+    EXPECT_TRUE(engine.tables == tables);
+    EXPECT_EQ(master().ha.HaState, HaState::RealTime);
+}
+
+}  // namespace
