@@ -107,13 +107,12 @@ void WantLsps(const RsvpClient& rsvp, const TemClient& tem, Wanted& wanted) {
         if (!lsp.HasOut() || !AddOnce(entries, {Entry::Nhlfe, lsp.outLabel, lsp.outIfIndex, lsp.nextHop, egress})) {
             continue;
         }
-        const bool switched = lsp.bypass && lsp.bypass->inUse;
         if (lsp.bypass) {
-            const uint32_t ftId = FtIdOf(lsp.bypass->tunnel, tem);
+            const auto& [tunnel, mergeLabel, inUse] = *lsp.bypass;
             AddOnce(entries,
-                    {.kind = Entry::BypassNhlfe, .label = lsp.bypass->mergeLabel, .way = ftId, .inUse = switched});
+                    {.kind = Entry::BypassNhlfe, .label = mergeLabel, .way = FtIdOf(tunnel, tem), .inUse = inUse});
         }
-        if (lsp.bandwidth != 0 && !switched) wanted.reservations.push_back({lsp, lsp.bandwidth});
+        if (lsp.HoldsBandwidth()) wanted.reservations.push_back({lsp, lsp.bandwidth});
     }
 }
 

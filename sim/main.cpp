@@ -3,18 +3,21 @@
 #include <iostream>
 
 #include "sim/demo.h"
+#include "sim/soak.h"
 
 namespace {
 
 // Each LSP takes an index of each kind from the master's half of a million.
 constexpr uint64_t kMostLsps = 900'000;
+constexpr uint32_t kLspsInDemo = 1000;
 
-constexpr std::string_view kUsage = R"(usage: tnq-sim [--lsps N] [--seed S] [--trace]
+constexpr std::string_view kUsage = R"(usage: tnq-sim [--lsps N] [--seed S] [--faults] [--trace]
 
 Runs a master, a standby and their simulated peers through set-up, fast reroute, a failover and release.
 
-  --lsps N   how many LSPs, 1 to 900000 (default 1000)
+  --lsps N   how many LSPs, 1 to 900000 (default 1000; with --faults the most at one time, default 24)
   --seed S   the seed of all that is random (default 1)
+  --faults   instead, run random requests among lost messages, refusals, restarts and switchovers
   --trace    print each message: time, sender, receiver, type and length
   --help     print this
 
@@ -22,8 +25,9 @@ Exits with 0 if the peers agreed at every check, 1 if not, and 2 for a bad optio
 )";
 
 struct Options {
-    uint64_t lsps = 1000;
+    std::optional<uint32_t> lsps;
     uint64_t seed = 1;
+    bool faults = false;
     bool trace = false;
     bool help = false;
 };
@@ -46,6 +50,8 @@ Options ParseOptions(std::span<char*> arguments) {
             options.lsps = ParseNumber(option, value(), 1, kMostLsps);
         } else if (option == "--seed") {
             options.seed = ParseNumber(option, value(), 0, UINT64_MAX);
+        } else if (option == "--faults") {
+            options.faults = true;
         } else if (option == "--trace") {
             options.trace = true;
         } else if (option == "--help") {
@@ -57,13 +63,24 @@ Options ParseOptions(std::span<char*> arguments) {
     return options;
 }
 
+bool RunFaults(sim::Router& router, const Options& options) {
+    sim::SoakOptions soak{.seed = options.seed, .report = &std::cout, .trace = options.trace ? &std::cout : nullptr};
+    soak.lsps = options.lsps.value_or(soak.lsps);
+    // Flushed, so that a run that crashes has also named its seed.
+    std::cout << "faults from seed " << soak.seed << ", among at most " << soak.lsps << " LSPs" << std::endl;
+    const std::vector<std::string> findings = sim::RunSoak(router, soak);
+    for (const std::string& finding : findings) std::cout << "! " << finding << '\n';
+    return findings.empty();
+}
+
 bool Run(const Options& options) {
     sim::Router router;
     if (options.trace) {
         router.bus.observers.push_back(
             [&](const sim::Envelope& message) { std::cout << sim::Describe(message, router.bus) << '\n'; });
     }
-    return sim::RunDemo(router, options.lsps, options.seed);
+    if (options.faults) return RunFaults(router, options);
+    return sim::RunDemo(router, options.lsps.value_or(kLspsInDemo), options.seed);
 }
 
 }  // namespace

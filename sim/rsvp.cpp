@@ -136,6 +136,7 @@ void RsvpClient::AskToConnect(std::span<const Lsp> lsps) {
         listed = lsp;
         listed.code = AnswerCode::None;
         listed.bypass = bypass;
+        listed.gaveBandwidthBack = false;
 
         const uint32_t number = NewTransaction();
         Close(lsp);
@@ -155,7 +156,7 @@ void RsvpClient::Release(std::span<const Lsp> lsps, Part part) {
         // What is left of a transit cross-connect is listed as that side alone.
         const bool halved = lsp.HasIn() && lsp.HasOut() && (part == Part::InSegment || part == Part::OutSegment);
         if (part == Part::Bandwidth) {
-            lsps_.at(lsp).bandwidth = 0;
+            lsps_.at(lsp).gaveBandwidthBack = true;
         } else if (halved) {
             lsps_.at(lsp).role = part == Part::InSegment ? NodeRole::Ingress : NodeRole::Egress;
         } else {
@@ -170,6 +171,7 @@ void RsvpClient::Update(const Lsp& lsp) {
         updated.inLabel = listed->second.inLabel;
         updated.code = listed->second.code;
         updated.bypass = listed->second.bypass;
+        updated.gaveBandwidthBack = listed->second.gaveBandwidthBack;
         listed->second = updated;
     }
     SendUpdate(updated, false);
@@ -178,6 +180,7 @@ void RsvpClient::Update(const Lsp& lsp) {
 void RsvpClient::GiveUpBandwidth(const Lsp& lsp) {
     Lsp updated = Current(lsp);
     updated.bandwidth = 0;
+    updated.gaveBandwidthBack = true;
     if (lsps_.contains(lsp)) Remember(updated);
     SendUpdate(updated, true);
 }
@@ -217,8 +220,9 @@ void RsvpClient::Bind(const Lsp& lsp, const Tunnel& bypass, uint32_t mergeLabel)
 void RsvpClient::Switch(const Lsp& lsp) {
     std::optional<Bypass> bypass = Current(lsp).bypass;
     SendFrr(lsp, FrrAction::Switch, bypass.value_or(Bypass{}));
-    if (bypass) bypass->inUse = true;
-    SetBypass(lsp, bypass);
+    if (!bypass || !lsps_.contains(lsp)) return;
+    lsps_.at(lsp).bypass->inUse = true;
+    lsps_.at(lsp).gaveBandwidthBack = true;
 }
 
 void RsvpClient::Unbind(const Lsp& lsp) {

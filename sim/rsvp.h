@@ -47,7 +47,9 @@ struct Lsp {
     // Kept by the client, whatever a caller's copy says.
     AnswerCode code = AnswerCode::None;
     std::optional<Bypass> bypass;
+    bool gaveBandwidthBack = false;  // for good: not even an unbind reserves it again
 
+    bool HoldsBandwidth() const { return HasOut() && bandwidth != 0 && !gaveBandwidthBack; }
     bool HasIn() const { return role != NodeRole::Ingress; }
     bool HasOut() const { return role != NodeRole::Egress; }
 };

@@ -1,0 +1,313 @@
+// A run has several rounds. Each allows only some of the faults, so that no fault is always covered up by
+// the recovery from another, and ends with a calm and a check.
+//
+// A resynchronisation would also cover up a message that the component forgot to send. So in the calm a
+// peer asks for one only if the round had a fault whose harm that peer cannot notice; the engines and the
+// tunnel agent, which notice everything, never do. A new action is a row of kActions.
+#include "sim/soak.h"
+
+#include "sim/agreement.h"
+#include "sim/workload.h"
+
+namespace sim {
+namespace {
+
+constexpr uint32_t kRounds = 3;
+constexpr uint32_t kLeastActionsInRound = 120;
+constexpr uint32_t kPercentOfFaultsAllowed = 35;
+constexpr Duration kRetryTime = 5s;
+
+// Long enough for a keepalive to show a gap, and for all that follows from it.
+constexpr Duration kCatchUpTime = 150s;
+constexpr Duration kSmoothingTime = 12s;
+
+// The links to the HA agent and the configuration framework are the platform's own, and are sound.
+constexpr Interface kFaultyInterfaces[] = {Interface::Tnqi,  Interface::Fesi,  Interface::Zobani,
+                                           Interface::Tebwi, Interface::Tnlmi, Interface::Tnqhai};
+
+// Whose table a fault may leave wrong without its knowing.
+enum Doubt : uint8_t {
+    kNobody = 0,
+    kClients = 1,
+    kLabelAgent = 2,
+    kResourceManager = 4,
+    kEverybody = kClients | kLabelAgent | kResourceManager,
+};
+
+class Soak {
+public:
+    Soak(Router& router, const SoakOptions& options)
+        : router_(router), bus_(router.bus), options_(options), random_(options.seed) {}
+
+    std::vector<std::string> Run();
+
+private:
+    struct Action {
+        const char* name;
+        uint32_t weight;
+        void (*run)(Soak&);
+        std::optional<Doubt> fault;  // none for the clients' ordinary work
+    };
+    static const Action kActions[];
+
+    template <void (Workload::*act)()>
+    static void Work(Soak& soak) {
+        (soak.workload_.*act)();
+    }
+    template <void (Soak::*act)()>
+    static void Do(Soak& soak) {
+        (soak.*act)();
+    }
+
+    void Start();
+    void RunRound(uint32_t round);
+    void LetTimePass();
+    void Calm();
+    void SmoothClients();
+    void Drain(Duration time);
+    void Check(const std::string& when);
+    void Trace(const char* what) const;
+
+    // ---- The bus ----
+
+    Link DrawLink() { return {.interface = kFaultyInterfaces[random_.Below(std::size(kFaultyInterfaces))]}; }
+    void Disturb(const FaultRates& rates) { bus_.Disturb(DrawLink(), rates, random_.Next()); }
+
+    void Lose() { random_.Percent(50) ? bus_.Drop(DrawLink(), 1 + random_.Below(4)) : Disturb({.drop = 5}); }
+    void Duplicate() { Disturb({.duplicate = 10}); }
+    void Delay() { Disturb({.delay = 15, .longest = random_.Percent(80) ? 200ms : 8s}); }
+    void Congest() { Disturb({.congest = 10, .longest = random_.Percent(80) ? 200ms : 8s}); }
+
+    // ---- The servers ----
+
+    void RefuseLabel() { router_.labelAgent.RefuseNext(1 + random_.Below(3)); }
+    void RefuseBandwidth() { random_.Percent(30) ? router_.resm.RefuseChecks() : router_.resm.RefuseReservations(); }
+
+    void WithdrawLabel() {
+        const auto lsp =
+            workload_.PickLsp([](const Lsp& each) { return each.HasIn() && !IsSpecialLabel(each.inLabel); });
+        if (lsp) router_.labelAgent.Withdraw(lsp->inLabel);
+    }
+
+    void Preempt() {
+        const auto lsp = workload_.PickLsp([](const Lsp& each) { return each.HoldsBandwidth(); });
+        if (lsp) router_.resm.Preempt(*lsp);
+    }
+
+    // ---- Restarts, with and without the HA framework noticing ----
+
+    void RestartLabelAgent() { random_.Percent(50) ? router_.RestartLabelAgent() : router_.labelAgent.Restart(); }
+    void RestartResm() { random_.Percent(50) ? router_.RestartResourceManager() : router_.resm.Restart(); }
+    void RestartTunnelAgent() { random_.Percent(50) ? router_.RestartTunnelAgent() : router_.tunnelAgent.Restart(); }
+
+    void RestartEngine() {
+        ForwardingEngine& engine = random_.Percent(50) ? router_.engine : router_.secondEngine;
+        if (random_.Percent(50)) {
+            router_.haAgent.SetUnavailable(engine.id);
+            router_.haAgent.SetAvailable(engine.id);
+        }
+        engine.Restart();
+    }
+
+    void RestartTem() {
+        workload_.ForgetSomeTunnels();
+        router_.RestartClient(router_.tem);
+    }
+
+    void RestartRsvp() {
+        const std::vector<RsvpClient*> instances = router_.RsvpInstances();
+        RsvpClient& rsvp = *instances[random_.Below(instances.size())];
+        workload_.ForgetSomeLsps(rsvp);
+        router_.RestartClient(rsvp);
+    }
+
+    // ---- The boards ----
+
+    size_t ReadyReports() const { return router_.haAgent.Results(MSG_HA_BACKUP_READY).size(); }
+    bool HasStandby() const { return router_.Standby().IsConstructed(); }
+    // The platform hands over only to a standby that its master has reported ready.
+    bool StandbyIsReady() const { return HasStandby() && ReadyReports() > readyReportsBefore_; }
+
+    void StartStandby() {
+        if (HasStandby()) return;
+        readyReportsBefore_ = ReadyReports();
+        router_.StartStandby();
+    }
+
+    void LoseOrRegainStandby() { HasStandby() ? router_.LoseStandby() : StartStandby(); }
+    void FailOver() { StandbyIsReady() ? router_.Failover() : StartStandby(); }
+
+    void SwitchOver() {
+        if (!StandbyIsReady()) return StartStandby();
+        readyReportsBefore_ = ReadyReports();
+        router_.Switchover();
+    }
+
+    Router& router_;
+    Bus& bus_;
+    const SoakOptions options_;
+    Random random_;
+    Workload workload_{router_, random_, options_.lsps};
+
+    uint8_t doubts_ = kNobody;
+    size_t readyReportsBefore_ = 0;
+    std::vector<std::string> findings_;
+};
+
+// clang-format off
+const Soak::Action Soak::kActions[] = {
+    {"add a tunnel",               8, Work<&Workload::AddTunnel>},
+    {"update a tunnel",            8, Work<&Workload::UpdateTunnel>},
+    {"delete a tunnel",            3, Work<&Workload::DeleteTunnel>},
+    {"connect",                   20, Work<&Workload::Connect>},
+    {"connect many",               4, Work<&Workload::ConnectMany>},
+    {"reserve",                    6, Work<&Workload::Reserve>},
+    {"update an LSP",              5, Work<&Workload::UpdateLsp>},
+    {"give up bandwidth",          1, Work<&Workload::GiveUpBandwidth>},
+    {"release bandwidth",          1, Work<&Workload::ReleaseBandwidth>},
+    {"release",                   10, Work<&Workload::Release>},
+    {"release many",               1, Work<&Workload::ReleaseMany>},
+    {"bind a bypass",              8, Work<&Workload::Bind>},
+    {"switch to a bypass",         4, Work<&Workload::Switch>},
+    {"unbind a bypass",            3, Work<&Workload::Unbind>},
+
+    {"lose messages",              6, Do<&Soak::Lose>,                kEverybody},
+    {"duplicate messages",         4, Do<&Soak::Duplicate>,           kNobody},
+    {"delay messages",             4, Do<&Soak::Delay>,               kNobody},
+    {"congest a link",             4, Do<&Soak::Congest>,             kNobody},
+    {"refuse labels",              3, Do<&Soak::RefuseLabel>,         kNobody},
+    {"refuse bandwidth",           3, Do<&Soak::RefuseBandwidth>,     kNobody},
+    {"withdraw a label",           3, Do<&Soak::WithdrawLabel>,       kNobody},
+    {"preempt",                    3, Do<&Soak::Preempt>,             kNobody},
+    {"restart an engine",          2, Do<&Soak::RestartEngine>,       kNobody},
+    {"restart the label agent",    2, Do<&Soak::RestartLabelAgent>,   kNobody},
+    {"restart RESM",               2, Do<&Soak::RestartResm>,         kNobody},
+    {"restart the tunnel agent",   2, Do<&Soak::RestartTunnelAgent>,  kNobody},
+    {"restart TEM",                2, Do<&Soak::RestartTem>,          kClients},
+    {"restart an RSVP instance",   2, Do<&Soak::RestartRsvp>,         kClients},
+    {"lose or regain the standby", 3, Do<&Soak::LoseOrRegainStandby>, kNobody},
+    {"fail over",                  3, Do<&Soak::FailOver>,            kClients},
+    {"switch over",                2, Do<&Soak::SwitchOver>,          kClients},
+};
+// clang-format on
+
+std::vector<std::string> Soak::Run() {
+    Start();
+    for (uint32_t round = 1; round <= kRounds && findings_.empty(); ++round) RunRound(round);
+    if (findings_.empty()) {
+        workload_.ReleaseAll();
+        Drain(kSmoothingTime);
+        Check("all released");
+    }
+    if (router_.haAgent.StopWork(router_.Master()) != 0) findings_.push_back("the master did not stop");
+    std::ranges::move(router_.ShutDown(), std::back_inserter(findings_));
+    return std::move(findings_);
+}
+
+void Soak::Start() {
+    router_.StartAll();
+    router_.StartClient(router_.AddRsvp());
+    router_.tem.retryAfter = kRetryTime;
+    for (RsvpClient* rsvp : router_.RsvpInstances()) rsvp->retryAfter = kRetryTime;
+    if (random_.Percent(80)) StartStandby();
+}
+
+void Soak::RunRound(uint32_t round) {
+    std::vector<const Action*> lots;
+    for (const Action& action : kActions) {
+        if (!action.fault || random_.Percent(kPercentOfFaultsAllowed)) lots.insert(lots.end(), action.weight, &action);
+    }
+    const uint32_t actions = std::max(kLeastActionsInRound, options_.lsps);
+    uint32_t faults = 0;
+    for (uint32_t done = 0; done < actions; ++done) {
+        const Action& action = *lots[random_.Below(lots.size())];
+        Trace(action.name);
+        action.run(*this);
+        faults += action.fault.has_value();
+        doubts_ |= action.fault.value_or(kNobody);
+        LetTimePass();
+        workload_.React();
+    }
+    Calm();
+    Check("round " + std::to_string(round) + ", " + std::to_string(actions) + " actions of which " +
+          std::to_string(faults) + " faults");
+}
+
+// Mostly so little that the next action meets this one half done.
+void Soak::LetTimePass() {
+    const uint32_t draw = random_.Below(100);
+    if (draw < 60) {
+        for (uint32_t steps = random_.Below(12); steps != 0 && bus_.Step(); --steps) continue;
+    } else {
+        bus_.Advance(Duration(random_.Below(draw < 95 ? 100 : 8000)));
+    }
+}
+
+void Soak::Calm() {
+    Trace("the faults stop");
+    bus_.Calm();
+    router_.labelAgent.RefuseNext(0);
+    Drain(kCatchUpTime);
+    workload_.StopWaiting();
+    Drain(kSmoothingTime);
+
+    const uint8_t doubts = std::exchange(doubts_, kNobody);
+    if (doubts & kClients) {
+        // What a client has forgotten is marked by one smoothing, and released by the next.
+        SmoothClients();
+        SmoothClients();
+        workload_.RepeatBandwidthReleases();
+        Drain(kSmoothingTime);
+    }
+    if (doubts & kLabelAgent) router_.labelAgent.RequestSmoothing();
+    if (doubts & kResourceManager) router_.resm.AskToBeSmoothed();
+    Drain(kSmoothingTime);
+}
+
+void Soak::SmoothClients() {
+    Trace("the clients register again");
+    router_.tem.Register();
+    Drain(kSmoothingTime);
+    for (RsvpClient* rsvp : router_.RsvpInstances()) rsvp->Register();
+    Drain(kSmoothingTime);
+}
+
+// Lets the time pass, and then as much as the clients need to give up what they must.
+void Soak::Drain(Duration time) {
+    bus_.Advance(time);
+    do {
+        workload_.React();
+        bus_.Advance(kRetryTime);
+    } while (workload_.React() != 0);
+}
+
+void Soak::Check(const std::string& when) {
+    findings_ = Disagreements(router_);
+    const auto expect = [&](bool holds, const Endpoint& peer, const char* complaint) {
+        if (!holds) findings_.push_back(peer.name + complaint);
+    };
+    for (const ForwardingEngine* engine : {&router_.engine, &router_.secondEngine}) {
+        expect(engine->IsInStep(), *engine, " is not back in step");
+    }
+    expect(!router_.labelAgent.IsSmoothing(), router_.labelAgent, " is not back in step");
+    expect(router_.resm.IsInStep(), router_.resm, " is not back in step");
+    expect(router_.tunnelAgent.IsInStep(), router_.tunnelAgent, " is not back in step");
+    expect(!HasStandby() || StandbyIsReady(), router_.Standby(), " never became a ready standby");
+    expect(router_.tem.Unanswered() == 0, router_.tem, " still waits for an answer");
+    for (const RsvpClient* rsvp : router_.RsvpInstances()) {
+        expect(rsvp->Unanswered() == 0, *rsvp, " still waits for an answer");
+    }
+    if (!options_.report) return;
+    *options_.report << when << ": the peers " << (findings_.empty() ? "agree" : "DISAGREE") << " on "
+                     << router_.engine.tables << '\n';
+}
+
+void Soak::Trace(const char* what) const {
+    if (options_.trace) *options_.trace << "-- " << what << '\n';
+}
+
+}  // namespace
+
+std::vector<std::string> RunSoak(Router& router, const SoakOptions& options) { return Soak(router, options).Run(); }
+
+}  // namespace sim

@@ -1,0 +1,22 @@
+// The soak run: the clients' random work, interleaved with every fault that a router meets, all drawn
+// from one seed. Whenever the faults have stopped and the peers have caught up, they must agree.
+#pragma once
+
+#include <ostream>
+
+#include "sim/router.h"
+
+namespace sim {
+
+struct SoakOptions {
+    uint64_t seed = 1;
+    uint32_t lsps = 24;              // the most that exist at one time
+    std::ostream* report = nullptr;  // gets a line for each round
+    std::ostream* trace = nullptr;   // and for each action
+};
+
+// Takes a router that is not yet started through the run, and shuts it down. Gives the disagreements of
+// the first round that had any, and all assertion reports and leaks; nothing if all is well.
+std::vector<std::string> RunSoak(Router& router, const SoakOptions& options);
+
+}  // namespace sim

@@ -1,0 +1,257 @@
+#include "sim/workload.h"
+
+namespace sim {
+namespace {
+
+// The keys go round the roles, and each role has two LSPs to a tunnel.
+constexpr decltype(&Transit) kRoles[] = {Transit, Ingress, Egress};
+constexpr uint16_t kLspsPerTunnel = 2;
+constexpr uint32_t kKeysPerTunnel = std::size(kRoles) * kLspsPerTunnel;
+
+constexpr uint32_t kImplicitNull = 3;
+constexpr uint32_t kMostInBurst = 8;
+constexpr uint32_t kFirstMergeLabel = 500;
+constexpr uint32_t kPercentForgotten = 20;
+
+// The same key always asks for the same.
+Lsp NthLsp(uint32_t n) {
+    Lsp lsp = kRoles[n % std::size(kRoles)](1 + n / kKeysPerTunnel, 1 + n / std::size(kRoles) % kLspsPerTunnel);
+    lsp.bandwidth = n % 5 == 4 ? 0 : 1000 + n;
+    if (lsp.role == NodeRole::Egress && lsp.key.lspId == kLspsPerTunnel) lsp.inLabel = kImplicitNull;
+    return lsp;
+}
+
+bool Any(const Lsp&) { return true; }
+bool HasOut(const Lsp& lsp) { return lsp.HasOut(); }
+bool HasBypass(const Lsp& lsp) { return lsp.bypass.has_value(); }
+bool IsRefused(AnswerCode code) { return code != AnswerCode::None && code != AnswerCode::Success; }
+
+template <class T>
+std::optional<T> Pick(const std::vector<T>& items, Random& random) {
+    if (items.empty()) return std::nullopt;
+    return items[random.Below(items.size())];
+}
+
+uint32_t DrawMtu(Random& random) { return 1400 + 50 * random.Below(4); }
+
+}  // namespace
+
+Workload::Workload(Router& router, Random& random, uint32_t mostLsps)
+    : router_(router), tem_(router.tem), random_(random), mostLsps_(mostLsps) {}
+
+// ---- Choosing ----
+
+RsvpClient& Workload::OwnerOf(const Lsp& lsp) const {
+    const std::vector<RsvpClient*> instances = router_.RsvpInstances();
+    return *instances[lsp.key.tunnelId % instances.size()];
+}
+
+std::vector<Lsp> Workload::Listed() const {
+    std::vector<Lsp> lsps;
+    for (const RsvpClient* rsvp : router_.RsvpInstances()) {
+        for (const auto& [id, lsp] : rsvp->Lsps()) lsps.push_back(lsp);
+    }
+    return lsps;
+}
+
+std::optional<Lsp> Workload::PickLsp(bool (*fits)(const Lsp&)) {
+    std::vector<Lsp> lsps = Listed();
+    std::erase_if(lsps, [&](const Lsp& lsp) { return lsp.code != AnswerCode::Success || !fits(lsp); });
+    return Pick(lsps, random_);
+}
+
+std::optional<Lsp> Workload::DrawUnusedLsp() {
+    const Lsp lsp = NthLsp(random_.Below(mostLsps_));
+    if (OwnerOf(lsp).Lsps().contains(lsp) || reserving_.contains(lsp)) return std::nullopt;
+    return lsp;
+}
+
+std::optional<Tunnel> Workload::PickTunnel() {
+    std::vector<Tunnel> tunnels;
+    for (const auto& [key, tunnel] : tem_.Tunnels()) {
+        if (tunnel.code == AnswerCode::Success) tunnels.push_back(tunnel);
+    }
+    return Pick(tunnels, random_);
+}
+
+// ---- Tunnels ----
+
+void Workload::AddTunnel() {
+    const Tunnel tunnel = P2pTunnel(1 + random_.Below(1 + mostLsps_ / kKeysPerTunnel));
+    if (!tem_.Tunnels().contains(tunnel.key)) tem_.AskToAdd(tunnel);
+}
+
+// It comes up over those of its LSPs that are up, or goes down if none is.
+void Workload::UpdateTunnel() {
+    std::optional<Tunnel> tunnel = PickTunnel();
+    if (!tunnel) return;
+    std::vector<uint16_t> lspIds;
+    for (uint16_t lspId = 1; lspId <= kLspsPerTunnel; ++lspId) {
+        const Lsp lsp = Ingress(tunnel->key.tunnelId, lspId);
+        if (OwnerOf(lsp).Current(lsp).code == AnswerCode::Success) lspIds.push_back(lspId);
+    }
+    random_.Shuffle(lspIds);
+    lspIds.resize(kLspsPerTunnel);
+    tunnel->mtu = DrawMtu(random_);
+    tunnel->working = lspIds[1] != 0 && random_.Percent(30) ? TNQ_SLOT_SECONDARY : TNQ_SLOT_PRIMARY;
+    tem_.Update(lspIds[0] == 0 ? tunnel->Down() : tunnel->Up(lspIds[0], lspIds[1]));
+}
+
+void Workload::DeleteTunnel() {
+    const Tunnel tunnel = P2pTunnel(1 + random_.Below(1 + mostLsps_ / kKeysPerTunnel));
+    if (!tem_.Tunnels().contains(tunnel.key)) return;
+    Unprotect(tunnel);
+    tem_.Delete(tunnel);
+}
+
+void Workload::ForgetSomeTunnels() {
+    for (const auto& [key, tunnel] : TemClient::TunnelMap(tem_.Tunnels())) {
+        if (!random_.Percent(kPercentForgotten)) continue;
+        Unprotect(tunnel);
+        tem_.Forget(tunnel);
+    }
+}
+
+// The tunnel is about to go. An LSP that has switched to it goes with it.
+void Workload::Unprotect(const Tunnel& bypass) {
+    for (const Lsp& lsp : Listed()) {
+        if (!lsp.bypass || !(lsp.bypass->tunnel == bypass.key)) continue;
+        lsp.bypass->inUse ? OwnerOf(lsp).Release(lsp) : OwnerOf(lsp).Unbind(lsp);
+    }
+}
+
+// ---- LSPs ----
+
+void Workload::Connect() {
+    if (const auto lsp = DrawUnusedLsp()) OwnerOf(*lsp).AskToConnect(*lsp);
+}
+
+void Workload::ConnectMany() {
+    RsvpClient& rsvp = **Pick(router_.RsvpInstances(), random_);
+    std::vector<Lsp> lsps;
+    for (uint32_t left = std::max(kMostInBurst, mostLsps_ / 4); left != 0; --left) {
+        const auto lsp = DrawUnusedLsp();
+        if (!lsp || &OwnerOf(*lsp) != &rsvp) continue;
+        rsvp.Remember(*lsp);
+        lsps.push_back(*lsp);
+    }
+    rsvp.AskToConnect(lsps);
+}
+
+void Workload::Reserve() {
+    const auto lsp = DrawUnusedLsp();
+    if (!lsp || !lsp->HasOut()) return;
+    reserving_.emplace(*lsp, *lsp);
+    OwnerOf(*lsp).AskToReserve(*lsp);
+}
+
+void Workload::UpdateLsp() {
+    std::optional<Lsp> lsp = PickLsp(Any);
+    if (!lsp) return;
+    lsp->mtu = DrawMtu(random_);
+    lsp->pir = random_.Below(3);
+    OwnerOf(*lsp).Update(*lsp);
+}
+
+void Workload::GiveUpBandwidth() {
+    if (const auto lsp = PickLsp(HasOut)) OwnerOf(*lsp).GiveUpBandwidth(*lsp);
+}
+
+void Workload::ReleaseBandwidth() {
+    if (const auto lsp = PickLsp(HasOut)) OwnerOf(*lsp).Release(*lsp, RsvpClient::Part::Bandwidth);
+}
+
+// Also one that is not answered yet.
+void Workload::Release() {
+    if (const auto lsp = Pick(Listed(), random_)) OwnerOf(*lsp).Release(*lsp);
+}
+
+void Workload::ReleaseMany() {
+    RsvpClient& rsvp = **Pick(router_.RsvpInstances(), random_);
+    std::vector<Lsp> lsps;
+    for (const auto& [id, lsp] : rsvp.Lsps()) {
+        if (random_.Percent(40)) lsps.push_back(lsp);
+    }
+    rsvp.Release(lsps);
+}
+
+void Workload::ForgetSomeLsps(RsvpClient& rsvp) {
+    for (const Lsp& lsp : Listed()) {
+        if (random_.Percent(kPercentForgotten)) rsvp.Forget(lsp);
+    }
+}
+
+void Workload::RepeatBandwidthReleases() {
+    for (const Lsp& lsp : Listed()) {
+        if (lsp.gaveBandwidthBack) OwnerOf(lsp).Release(lsp, RsvpClient::Part::Bandwidth);
+    }
+}
+
+void Workload::ReleaseAll() {
+    for (const Lsp& lsp : Listed()) OwnerOf(lsp).Release(lsp);
+    for (const auto& [key, tunnel] : TemClient::TunnelMap(tem_.Tunnels())) tem_.Delete(tunnel);
+}
+
+// ---- Fast reroute ----
+
+void Workload::Bind() {
+    const auto lsp = PickLsp(HasOut);
+    const auto bypass = PickTunnel();
+    if (lsp && bypass) OwnerOf(*lsp).Bind(*lsp, *bypass, kFirstMergeLabel + random_.Below(4));
+}
+
+void Workload::Switch() {
+    if (const auto lsp = PickLsp(HasBypass)) OwnerOf(*lsp).Switch(*lsp);
+}
+
+void Workload::Unbind() {
+    if (const auto lsp = PickLsp(HasBypass)) OwnerOf(*lsp).Unbind(*lsp);
+}
+
+// ---- Reacting ----
+
+size_t Workload::React() {
+    size_t givenUp = ReactAsTem();
+    for (RsvpClient* rsvp : router_.RsvpInstances()) givenUp += ReactAsRsvp(*rsvp);
+    return givenUp;
+}
+
+// A tunnel whose slots named no LSP is merely down.
+size_t Workload::ReactAsTem() {
+    const std::vector<TunnelError> errors = std::exchange(tem_.errors, {});
+    std::vector<Tunnel> bad;
+    for (const auto& [key, tunnel] : tem_.Tunnels()) {
+        const auto isLost = [&](const TunnelError& error) {
+            return error.key == key && error.code == AnswerCode::NoTunnel;
+        };
+        if (IsRefused(tunnel.code) || std::ranges::any_of(errors, isLost)) bad.push_back(tunnel);
+    }
+    for (const Tunnel& tunnel : bad) Unprotect(tunnel);
+    if (!bad.empty()) tem_.Delete(bad);
+    return bad.size();
+}
+
+size_t Workload::ReactAsRsvp(RsvpClient& rsvp) {
+    std::vector<TNQ_LSP_KEY_S> reported = std::exchange(rsvp.errors, {});
+    for (const Preemption& preemption : std::exchange(rsvp.preemptions, {})) reported.push_back(preemption.key);
+
+    std::vector<Lsp> bad;
+    for (const auto& [id, lsp] : rsvp.Lsps()) {
+        if (IsRefused(lsp.code) || std::ranges::count(reported, lsp.key) != 0) bad.push_back(lsp);
+    }
+    for (const LspAnswer& answer : std::exchange(rsvp.answers, {})) {
+        if (answer.msgType != MSG_TNQI_RESERVE_LSP_XC) continue;
+        const auto asked = std::ranges::find_if(reserving_, [&](auto& each) { return each.first.key == answer.key; });
+        if (asked == reserving_.end()) continue;
+        answer.code == AnswerCode::Success ? rsvp.AskToConnect(asked->second) : bad.push_back(asked->second);
+        reserving_.erase(asked);
+    }
+    if (!bad.empty()) rsvp.Release(bad);
+    return bad.size();
+}
+
+void Workload::StopWaiting() {
+    for (const auto& [id, lsp] : std::exchange(reserving_, {})) OwnerOf(lsp).Release(lsp);
+}
+
+}  // namespace sim

@@ -1,0 +1,64 @@
+// What makes the clients ask: the operator and the neighbours of the simulated router, played at random.
+// There are few keys and they are used again and again, so that a request often meets the remains of an
+// earlier one. Everything here only sends, and does nothing when it finds no fit object.
+#pragma once
+
+#include "sim/router.h"
+
+namespace sim {
+
+class Workload {
+public:
+    Workload(Router& router, Random& random, uint32_t mostLsps);
+
+    void AddTunnel();
+    void UpdateTunnel();
+    void DeleteTunnel();
+
+    void Connect();
+    void ConnectMany();
+    // The connection follows on a good answer.
+    void Reserve();
+    void UpdateLsp();
+    void GiveUpBandwidth();
+    void ReleaseBandwidth();
+    void Release();
+    void ReleaseMany();
+
+    void Bind();
+    void Switch();
+    void Unbind();
+
+    // What a client loses in a crash.
+    void ForgetSomeTunnels();
+    void ForgetSomeLsps(RsvpClient& rsvp);
+
+    // Acts on what the clients were told since the last call: above all, releases what was refused,
+    // preempted or reported in error. Gives the number of objects given up.
+    size_t React();
+    // Gives up the reservations that were never answered.
+    void StopWaiting();
+    // A smoothing does not say that bandwidth was given back, so after a loss it has to be said again.
+    void RepeatBandwidthReleases();
+    void ReleaseAll();
+
+    // One that the client was told is up, and that `fits`.
+    std::optional<Lsp> PickLsp(bool (*fits)(const Lsp&));
+
+private:
+    RsvpClient& OwnerOf(const Lsp& lsp) const;
+    std::vector<Lsp> Listed() const;
+    std::optional<Lsp> DrawUnusedLsp();
+    std::optional<Tunnel> PickTunnel();
+    void Unprotect(const Tunnel& bypass);
+    size_t ReactAsTem();
+    size_t ReactAsRsvp(RsvpClient& rsvp);
+
+    Router& router_;
+    TemClient& tem_;
+    Random& random_;
+    const uint32_t mostLsps_;
+    std::map<RsvpClient::XcId, Lsp> reserving_;
+};
+
+}  // namespace sim

@@ -1,0 +1,81 @@
+// The demonstration and the soak run, and that their check can fail. `tnq-sim --faults --seed S --trace`
+// replays a seed.
+#include "sim/soak.h"
+
+#include "sim/agreement.h"
+#include "sim/demo.h"
+#include "tests/support/router_test.h"
+
+namespace {
+
+using namespace sim;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+TEST(Demo, ThePeersAgreeThroughout) {
+    Router router;
+    EXPECT_TRUE(RunDemo(router, 40, 1));
+}
+
+class Soak : public testing::TestWithParam<uint64_t> {};
+
+TEST_P(Soak, ThePeersAgreeOnceTheFaultsStop) {
+    Router router;
+    EXPECT_THAT(RunSoak(router, {.seed = GetParam()}), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixed, Soak, testing::Range<uint64_t>(1, 6), testing::PrintToStringParamName());
+
+TEST(SoakRun, ASeedReplaysMessageForMessage) {
+    const auto messagesOf = [](uint64_t seed) {
+        std::vector<Payload> messages;
+        Router router;
+        router.bus.observers.push_back([&](const Envelope& message) { messages.push_back(message.data); });
+        RunSoak(router, {.seed = seed});
+        return messages;
+    };
+    EXPECT_TRUE(messagesOf(1) == messagesOf(1));
+    EXPECT_FALSE(messagesOf(1) == messagesOf(2));
+}
+
+TEST(SoakRun, FailsWhenAnEngineSilentlyDropsAnEntry) {
+    Router router;
+    router.bus.observers.push_back([&](const Envelope&) {
+        auto& ilms = router.secondEngine.tables.ilms;
+        if (ilms.size() < 2) return;
+        const fesi::Ilm victim = ilms.All().front();
+        ilms.Delete({victim.inLabel, victim.lspXcIndex});
+    });
+    const std::vector<std::string> findings = RunSoak(router, {});
+    EXPECT_THAT(findings, testing::Contains(HasSubstr("engine-2 lacks the cross-connect [ILM")));
+    EXPECT_THAT(findings, testing::Each(testing::StartsWith("engine-2")));
+}
+
+using Agreement = WorkingRouterTest;
+
+TEST_F(Agreement, BandwidthThatASwitchGaveBackStaysGivenBack) {
+    const Lsp lsp = rsvp.Connect(Transit());
+    rsvp.Bind(lsp, tem.Add(P2pTunnel()), 777);
+    rsvp.Switch(lsp);
+    rsvp.Unbind(lsp);
+    Settle();
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
+TEST_F(Agreement, NamesWhatOneServerLacks) {
+    Lsp popped = Egress();
+    popped.inLabel = 3;
+    rsvp.Connect(popped);
+    const Lsp lsp = rsvp.Connect(Transit());
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+
+    resm.Preempt(lsp);
+    EXPECT_THAT(Disagreements(*this), ElementsAre(HasSubstr("resm lacks the reservation")));
+    resm.AskToBeSmoothed();
+    Settle();
+    labelAgent.Restart();
+    EXPECT_THAT(Disagreements(*this), ElementsAre(HasSubstr("label-agent lacks the label")));
+}
+
+}  // namespace
