@@ -10,15 +10,17 @@ namespace {
 // Matches nothing, not even itself.
 constexpr int kNeverEqual = 1;
 
+constexpr char kNoControlEntry[] = "Alloc use data failed for tnqhai msg.";
+
 template <class Entry>
-Entry* NewOrReport(Channel channel, HaiKind kind, const char* what, TNQ_LOCAL_S& ctx) {
+Entry* NewOrReport(Channel channel, HaiKind kind, const char* failure, TNQ_LOCAL_S& ctx) {
     auto* entry = TNQ_NewHaiEntry<Entry>(channel, kind, ctx);
-    if (!entry) TNQ_HAI_ERROR(ctx, ErrorType::AllocEntry, "Alloc use data failed%s", what);
+    if (!entry) TNQ_HAI_ERROR(ctx, ErrorType::AllocEntry, "%s", failure);
     return entry;
 }
 
-HaiIdEntry* NewIdEntry(Channel channel, HaiKind kind, uint32_t id, const char* what, TNQ_LOCAL_S& ctx) {
-    auto* entry = NewOrReport<HaiIdEntry>(channel, kind, what, ctx);
+HaiIdEntry* NewIdEntry(Channel channel, HaiKind kind, uint32_t id, const char* failure, TNQ_LOCAL_S& ctx) {
+    auto* entry = NewOrReport<HaiIdEntry>(channel, kind, failure, ctx);
     if (entry) entry->key = id;
     return entry;
 }
@@ -117,7 +119,8 @@ int TNQ_MmgrTnqHaiCompare(const HaiEntry& a, const HaiEntry& b) {
 HaiLspEntry* TNQ_CreateRbLspUserData(Channel channel, uint32_t xcIndex, uint32_t inSegIndex, uint32_t outSegIndex,
                                      const TNQ_LEAF_KEY_S* leaf, const TNQ_CRC_ROUTER_INFO_S* router,
                                      LspKeyType keyType, TNQ_LOCAL_S& ctx) {
-    auto* entry = NewOrReport<HaiLspEntry>(channel, HaiKind::Lsp, " for real backup lsp msg.", ctx);
+    auto* entry =
+        NewOrReport<HaiLspEntry>(channel, HaiKind::Lsp, "Alloc use data failed for real backup lsp msg.", ctx);
     if (!entry) return nullptr;
     entry->keyType = keyType;
     entry->xcIndex = xcIndex;
@@ -136,36 +139,38 @@ HaiLspEntry* TNQ_CreateRbLspUserData(Channel channel, uint32_t xcIndex, uint32_t
 }
 
 HaiControlEntry* TNQ_CreateTnqHaiHeaderUserData(Channel channel, uint32_t value, HaiKind kind, TNQ_LOCAL_S& ctx) {
-    auto* entry = NewOrReport<HaiControlEntry>(channel, kind, " for tnqhai msg.", ctx);
+    auto* entry = NewOrReport<HaiControlEntry>(channel, kind, kNoControlEntry, ctx);
     if (entry) entry->value = value;
     return entry;
 }
 
 HaiBatchTaskEntry* TNQ_CreateBatchTaskEndUserData(Channel channel, const BatchTask& task, TNQ_LOCAL_S& ctx) {
-    auto* entry = NewOrReport<HaiBatchTaskEntry>(channel, HaiKind::BatchTaskEnd, " for tnqhai msg.", ctx);
+    auto* entry = NewOrReport<HaiBatchTaskEntry>(channel, HaiKind::BatchTaskEnd, kNoControlEntry, ctx);
     if (entry) entry->task = task;
     return entry;
 }
 
 HaiIdEntry* TNQ_CreateRbIfCbUserData(Channel channel, uint32_t ifIndex, TNQ_LOCAL_S& ctx) {
-    return NewIdEntry(channel, HaiKind::Interface, ifIndex, " for real backup if cb msg.", ctx);
+    return NewIdEntry(channel, HaiKind::Interface, ifIndex, "Alloc use data failed for real backup if cb msg.", ctx);
 }
 
 HaiIdEntry* TNQ_CreateRbBindingSidUserData(Channel channel, uint32_t bindingSid, TNQ_LOCAL_S& ctx) {
-    return NewIdEntry(channel, HaiKind::BindingSid, bindingSid, "", ctx);
+    return NewIdEntry(channel, HaiKind::BindingSid, bindingSid, "Alloc use data failed", ctx);
 }
 
 HaiIdEntry* TNQ_CreateRbStaticCrLspInfoUserData(Channel channel, uint32_t lspNameId, TNQ_LOCAL_S& ctx) {
-    return NewIdEntry(channel, HaiKind::StaticCrLsp, lspNameId, " for real backup static cr-lsp information msg.", ctx);
+    return NewIdEntry(channel, HaiKind::StaticCrLsp, lspNameId,
+                      "Alloc use data failed for real backup static cr-lsp information msg.", ctx);
 }
 
 HaiIdEntry* TNQ_CreateRbBiSLspInfoUserData(Channel channel, uint32_t lspNameId, TNQ_LOCAL_S& ctx) {
-    return NewIdEntry(channel, HaiKind::BiSlsp, lspNameId, " for real backup bistatic lsp information msg.", ctx);
+    return NewIdEntry(channel, HaiKind::BiSlsp, lspNameId,
+                      "Alloc use data failed for real backup bistatic lsp information msg.", ctx);
 }
 
 HaiPairEntry* TNQ_CreateRbBiSLspReqUserData(Channel channel, const TNQ_SLSPM_REQ_NODE_S& node, TNQ_LOCAL_S& ctx) {
-    auto* entry =
-        NewOrReport<HaiPairEntry>(channel, HaiKind::BiSlspReqNode, " for real backup bistatic lsp requery msg.", ctx);
+    auto* entry = NewOrReport<HaiPairEntry>(channel, HaiKind::BiSlspReqNode,
+                                            "Alloc use data failed for real backup bistatic lsp requery msg.", ctx);
     if (!entry) return nullptr;
     entry->key = node.LspNameId;
     entry->second = node.TnlNameId;

@@ -6,21 +6,34 @@
 
 namespace {
 
-// The checks differ only in how their reports are punctuated.
-constexpr const char* kControlGap = "";
-constexpr const char* kReleaseGap = ", ";
+bool IsOutstanding(HaiEntry* probe, uint32_t oper, uint32_t transNum, TNQ_LOCAL_S& ctx) {
+    return QWIXT_VerifyTransMsg(ctx.peers.partner.channel, oper, transNum, probe) == QWIXT_OK;
+}
 
-Result Verify(HaiEntry* probe, uint32_t oper, uint32_t transNum, const char* gap, TNQ_LOCAL_S& ctx) {
+Result VerifyControl(HaiEntry* probe, uint32_t oper, uint32_t transNum, TNQ_LOCAL_S& ctx) {
+    static constexpr char kText[] = "This ack msg check is %s,[trans_num = 0x%x][uiRet = %d], [uiOper = 0x%x]";
     if (!probe) return TNQ_ERR;
-    const char* lead = probe->kind == HaiKind::SrTeLsp ? " " : "";
-    if (QWIXT_VerifyTransMsg(ctx.peers.partner.channel, oper, transNum, probe) == QWIXT_OK) {
-        TNQ_INFO(ctx, "This ack msg check is ok,[trans_num = 0x%x]%s[uiRet = %d], [uiOper = 0x%x]", transNum, gap,
+    if (IsOutstanding(probe, oper, transNum, ctx)) {
+        TNQ_INFO(ctx, kText, "ok", transNum, TNQ_OK, oper);
+        return TNQ_OK;
+    }
+    TNQ_PEER_ERROR(ctx, ErrorType::Verify, Interface::Tnqhai, OperMsgType(oper), kText, "error", transNum, TNQ_ERR,
+                   oper);
+    return TNQ_ERR;
+}
+
+Result VerifyRelease(HaiEntry* probe, uint32_t oper, uint32_t transNum, TNQ_LOCAL_S& ctx) {
+    if (!probe) return TNQ_ERR;
+    const bool srTeLsp = probe->kind == HaiKind::SrTeLsp;  // asking uses the probe up
+    if (IsOutstanding(probe, oper, transNum, ctx)) {
+        TNQ_INFO(ctx, "This ack msg check is %s,[trans_num = 0x%x], [uiRet = %d], [uiOper = 0x%x]", "ok", transNum,
                  TNQ_OK, oper);
         return TNQ_OK;
     }
     TNQ_PEER_ERROR(ctx, ErrorType::Verify, Interface::Tnqhai, OperMsgType(oper),
-                   "This ack msg check is error,%s[trans_num = 0x%x]%s[uiRet = %d], [uiOper = 0x%x]", lead, transNum,
-                   gap, TNQ_ERR, oper);
+                   srTeLsp ? "This ack msg check is error, [trans_num = 0x%x], [uiRet = %d], [uiOper = 0x%x]"
+                           : "This ack msg check is error,[trans_num = 0x%x], [uiRet = %d], [uiOper = 0x%x]",
+                   transNum, TNQ_ERR, oper);
     return TNQ_ERR;
 }
 
@@ -28,7 +41,7 @@ Result TNQ_SRTE_VerifyTnqHaiRelLspAckMsg(const TNQ_REL_LSP_MSG_S& answer, TNQ_LO
     HaiLspEntry* probe = TNQ_CreateRbLspUserData(ctx.peers.partner.channel, answer.LspXcIndex, TNQ_INVALID_INDEX,
                                                  TNQ_INVALID_INDEX, nullptr, nullptr, answer.stLspKey.type, ctx);
     if (probe) probe->kind = HaiKind::SrTeLsp;  // compared by the XC index alone
-    return Verify(probe, TNQ_RB_REL_LSP, answer.uiTransNum, kReleaseGap, ctx);
+    return VerifyRelease(probe, TNQ_RB_REL_LSP, answer.uiTransNum, ctx);
 }
 
 }  // namespace
@@ -36,13 +49,13 @@ Result TNQ_SRTE_VerifyTnqHaiRelLspAckMsg(const TNQ_REL_LSP_MSG_S& answer, TNQ_LO
 Result TNQ_VerifyBBHeaderAckMsg(const TNQHAI_MSG_HEADER_S& header, uint32_t value, HaiKind kind, uint32_t oper,
                                 TNQ_LOCAL_S& ctx) {
     HaiEntry* probe = TNQ_CreateTnqHaiHeaderUserData(ctx.peers.partner.channel, value, kind, ctx);
-    return Verify(probe, oper, header.uiMsgSn, kControlGap, ctx);
+    return VerifyControl(probe, oper, header.uiMsgSn, ctx);
 }
 
 Result TNQ_VerifyBatchTaskEndAckMsg(const TNQHAI_MSG_HEADER_S& header, const BatchTask& task, uint32_t oper,
                                     TNQ_LOCAL_S& ctx) {
     HaiEntry* probe = TNQ_CreateBatchTaskEndUserData(ctx.peers.partner.channel, task, ctx);
-    return Verify(probe, oper, header.uiMsgSn, kControlGap, ctx);
+    return VerifyControl(probe, oper, header.uiMsgSn, ctx);
 }
 
 Result TNQ_VerifyTnqHaiRelLspAckMsg(const TNQ_REL_LSP_MSG_S& answer, TNQ_LOCAL_S& ctx) {
@@ -53,20 +66,20 @@ Result TNQ_VerifyTnqHaiRelLspAckMsg(const TNQ_REL_LSP_MSG_S& answer, TNQ_LOCAL_S
     HaiEntry* probe = TNQ_CreateRbLspUserData(
         ctx.peers.partner.channel, answer.LspXcIndex, in ? answer.InSegIndex : TNQ_INVALID_INDEX,
         out ? answer.OutSegIndex : TNQ_INVALID_INDEX, nullptr, nullptr, answer.stLspKey.type, ctx);
-    return Verify(probe, TNQ_RB_REL_LSP, answer.uiTransNum, kReleaseGap, ctx);
+    return VerifyRelease(probe, TNQ_RB_REL_LSP, answer.uiTransNum, ctx);
 }
 
 Result TNQ_VerifyTnqHaiRbSyncLspAckMsg(const TNQ_LSP_CB_S& lsp, const TNQ_OUT_SEGMENT_CB_S& outSeg, uint32_t transNum,
                                        TNQ_LOCAL_S& ctx) {
     HaiEntry* probe = TNQ_CreateRbLspUserData(ctx.peers.partner.channel, lsp.LspXcIndex, TNQ_INVALID_INDEX,
                                               outSeg.OutSegIndex, nullptr, nullptr, lsp.key.type, ctx);
-    return Verify(probe, TNQ_RB_REL_BANDWIDTH, transNum, kReleaseGap, ctx);
+    return VerifyRelease(probe, TNQ_RB_REL_BANDWIDTH, transNum, ctx);
 }
 
 Result TNQ_VerifyTnqHaiRelBindingSidAckMsg(const LabelReleaseRecord& answer, TNQ_LOCAL_S& ctx) {
     HaiEntry* probe = TNQ_CreateRbBindingSidUserData(ctx.peers.partner.channel, answer.label, ctx);
     if (!probe) TNQ_ERROR(ctx, "Alloc send entry failed");
-    return Verify(probe, TNQ_RB_REL_BINDING_SID, answer.transNum, kReleaseGap, ctx);
+    return VerifyRelease(probe, TNQ_RB_REL_BINDING_SID, answer.transNum, ctx);
 }
 
 Result TNQ_VerifyTnqHaiRelStickLabeAckMsg(const LabelReleaseRecord& answer, TNQ_LOCAL_S& ctx) {
@@ -76,5 +89,5 @@ Result TNQ_VerifyTnqHaiRelStickLabeAckMsg(const LabelReleaseRecord& answer, TNQ_
         return TNQ_ERR;
     }
     probe->key = answer.label;
-    return Verify(probe, TNQ_RB_REL_STICK_LABEL, answer.transNum, kReleaseGap, ctx);
+    return VerifyRelease(probe, TNQ_RB_REL_STICK_LABEL, answer.transNum, ctx);
 }

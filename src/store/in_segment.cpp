@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr size_t kDiagTextSize = 200;
+
 bool AllocIndex(uint32_t& index, const TNQ_LSP_CB_S& lsp, IndexMode mode, TNQ_LOCAL_S& ctx) {
     const IndexResult result = TNQ_AllocInsegIndex(index, mode, ctx);
     if (result == TNQ_INDEX_OK) return true;
@@ -144,7 +146,7 @@ void TNQ_SetInPtrNullInCtrlCb(const TNQ_IN_SEGMENT_CB_S& inSeg, TNQ_LOCAL_S& ctx
 
 void TNQ_JudgeOutSegLspCnt(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     if (lsp.key.type != LspKeyType::P2mp || lsp.P2mpOutSegCbCount <= 1) return;
-    FixedText<200> text;
+    FixedText<kDiagTextSize> text;
     text.Append("Other p2mp lsp also exist.(P2mpOutSegCbCount = %u, SessionId = %u, IngressLsrId = 0x%x, LspId = %u)",
                 lsp.P2mpOutSegCbCount, lsp.key.tunnelId, lsp.key.ipv4.extTunnelId, lsp.key.lspId);
     TNQ_ERROR(ctx, "%s", text.c_str());

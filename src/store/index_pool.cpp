@@ -15,17 +15,31 @@ constexpr uint32_t kLargeLspScale = 8192;
 constexpr uint32_t kLargeScaleXcStep = 3;
 
 struct PoolSlot {
+    IndexType type;
     ZOBAN_POOL_ID IndexPoolSet::*id;
-    const char* failure;
 };
 
 // In the order of creation.
 constexpr PoolSlot kPoolSlots[] = {
-    {&IndexPoolSet::lspXc, "Create LSP XC index pool failed,"},
-    {&IndexPoolSet::outSeg, "Create out segment index pool failed, "},
-    {&IndexPoolSet::inSeg, "Create in segment index pool failed, "},
-    {&IndexPoolSet::ftId, "Create FT ID pool failed, "},
+    {IndexType::LspXc, &IndexPoolSet::lspXc},
+    {IndexType::OutSeg, &IndexPoolSet::outSeg},
+    {IndexType::InSeg, &IndexPoolSet::inSeg},
+    {IndexType::FtId, &IndexPoolSet::ftId},
 };
+
+void ReportMissingPool(IndexType type, ZOBAN_POOL_RESULT result, TNQ_LOCAL_S& ctx) {
+    constexpr ErrorType kError = ErrorType::CreatePool;
+    switch (type) {
+        case IndexType::LspXc:
+            return TNQ_LAST_ERROR(ctx, kError, "Create LSP XC index pool failed,[uiCreateRet = 0x%x]", result);
+        case IndexType::OutSeg:
+            return TNQ_LAST_ERROR(ctx, kError, "Create out segment index pool failed, [uiCreateRet = 0x%x]", result);
+        case IndexType::InSeg:
+            return TNQ_LAST_ERROR(ctx, kError, "Create in segment index pool failed, [uiCreateRet = 0x%x]", result);
+        case IndexType::FtId:
+            return TNQ_LAST_ERROR(ctx, kError, "Create FT ID pool failed, [uiCreateRet = 0x%x]", result);
+    }
+}
 
 std::optional<IndexHalf> HalfOf(uint32_t index) {
     if (TNQ_LOWER_INDEX_RANGE.Holds(index)) return IndexHalf::Lower;
@@ -64,11 +78,11 @@ Result TNQ_CreateIndexPool(IndexRange range, IndexPoolSet& pools, TNQ_LOCAL_S& c
     const ZOK_MEM_HANDLE memory = TNQ_MemHandle(MemClass::IndexPool, ctx);
     for (const PoolSlot& slot : kPoolSlots) {
         if (pools.*slot.id != 0) continue;
-        const bool isXcPool = slot.id == &IndexPoolSet::lspXc;
+        const bool isXcPool = slot.type == IndexType::LspXc;
         const ZOBAN_POOL_RESULT result =
             (isXcPool ? ZOBAN_CreatePool_Ex : ZOBAN_CreatePool)(memory, range, pools.*slot.id);
         if (result != ZOBAN_POOL_CREATED) {
-            TNQ_LAST_ERROR(ctx, ErrorType::CreatePool, "%s[uiCreateRet = 0x%x]", slot.failure, result);
+            ReportMissingPool(slot.type, result, ctx);
             DestroyPools(pools, {kPoolSlots, &slot});
             return TNQ_ERR;
         }
@@ -87,11 +101,8 @@ void TNQ_DestroyZobanResPool(TNQ_LOCAL_S& ctx) {
 }
 
 ZOBAN_POOL_ID TNQ_GetSpecialPoolID(const IndexPoolSet& pools, IndexType type) {
-    switch (type) {
-        case IndexType::LspXc: return pools.lspXc;
-        case IndexType::InSeg: return pools.inSeg;
-        case IndexType::OutSeg: return pools.outSeg;
-        case IndexType::FtId: return pools.ftId;
+    for (const PoolSlot& slot : kPoolSlots) {
+        if (slot.type == type) return pools.*slot.id;
     }
     TNQ_REPORT_FAULT();
     return pools.ftId;

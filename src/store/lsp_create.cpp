@@ -106,6 +106,22 @@ bool CollectsCrcRates(const TNQ_LSP_CB_S& lsp) {
     return lsp.LspSupportCrc == 1 && lsp.LspType == TNQ_LSP_TYPE_P2P && lsp.LsrRole == NodeRole::Egress;
 }
 
+// A static LSP has a tunnel too, but takes no capability from it.
+uint32_t TunnelAttributesOf(const TNQ_LSP_KEY_S& key, const TNQ_LOCAL_S& ctx) {
+    const auto flagsOf = [&](TunnelKeyType type) {
+        uint32_t flags = 0;
+        TNQ_GetTunnelAttributeFlagByTnlKey(MakeTunnelKey(type, key.ipv4.egress, key.tunnelId, key.ipv4.extTunnelId),
+                                           flags, ctx);
+        return flags;
+    };
+    switch (key.type) {
+        case LspKeyType::P2p: return flagsOf(TunnelKeyType::P2p);
+        case LspKeyType::P2mp: return flagsOf(TunnelKeyType::P2mp);
+        case LspKeyType::Gmpls: return flagsOf(TunnelKeyType::Gmpls);
+        default: return 0;
+    }
+}
+
 }  // namespace
 
 TNQ_LSP_CB_S* TNQ_CreateLspCb(const TNQ_COMMON_LSP_MSG_S& request, IndexMode mode, TNQ_LOCAL_S& ctx) {
@@ -161,9 +177,7 @@ void TNQ_CreateLspAttributeTlvInfo(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_
 
     uint32_t tunnelFlags = 0;
     if (lsp.LsrRole == NodeRole::Ingress && !IsIpv6LspType(lsp.LspType)) {
-        // A static LSP has a tunnel too, but takes no capability from it.
-        const TNQ_TUNNEL_CB_S* tunnel = lsp.key.IsStatic() ? nullptr : TNQ_FindTnnlCbByLspKey(lsp.key, ctx);
-        if (tunnel) tunnelFlags = tunnel->uiAttributeFlag;
+        tunnelFlags = TunnelAttributesOf(lsp.key, ctx);
         lsp.FinalEntropyLabelCap = (lsp.AtrributeFlags & tunnelFlags & TNQ_ATTRIBUTE_ENTROPY_LABEL) != 0;
     }
     TNQ_DEBUG(ctx, DebugLevel::Lsp,

@@ -1,5 +1,6 @@
-// P2MP sessions. A session records four of its LSPs, which is ample for make-before-break. Any more wait
-// in the LSP-key tree, where a tunnel's LSPs lie together, and move up when a slot comes free.
+// P2MP sessions. A session records four of its LSPs, which is ample for make-before-break. Any more,
+// and any that are older than the session, wait in the LSP-key tree, where a tunnel's LSPs lie together.
+// One of them moves up whenever an LSP leaves, so the session lasts as long as any of them.
 #include "store/session.h"
 
 #include "frame/key_text.h"
@@ -144,7 +145,6 @@ void TNQ_AddLspToSession(const TNQ_LSP_CB_S& lsp, TNQ_SESSION_CB_S& session, TNQ
 
 void TNQ_DelLspInSession(const TNQ_LSP_CB_S& lsp, TNQ_SESSION_CB_S& session, TNQ_LOCAL_S& ctx) {
     auto& slots = session.lspXcIndexes;
-    const bool wasFull = !HasSlotWith(session, kFreeSlot);
     for (uint32_t pos = 0; pos < slots.size(); ++pos) {
         if (slots[pos] != lsp.LspXcIndex) continue;
         slots[pos] = kFreeSlot;
@@ -152,12 +152,10 @@ void TNQ_DelLspInSession(const TNQ_LSP_CB_S& lsp, TNQ_SESSION_CB_S& session, TNQ
                  session.key.ipv4.extTunnelId, session.key.ipv4.egress, session.key.tunnelId, pos);
     }
 
-    if (wasFull) {
-        const TNQ_LSP_CB_S* waiting = FindLspOfSession(session.key, ctx, [&](const TNQ_LSP_CB_S& other) {
-            return &other != &lsp && !HasSlotWith(session, other.LspXcIndex);
-        });
-        if (waiting) TNQ_AddLspToSession(*waiting, session, ctx);
-    }
+    const TNQ_LSP_CB_S* waiting = FindLspOfSession(session.key, ctx, [&](const TNQ_LSP_CB_S& other) {
+        return &other != &lsp && !HasSlotWith(session, other.LspXcIndex);
+    });
+    if (waiting) TNQ_AddLspToSession(*waiting, session, ctx);
     if (std::ranges::all_of(slots, [](uint32_t slot) { return slot == kFreeSlot; })) DeleteSession(session, ctx);
 }
 

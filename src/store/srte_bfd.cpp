@@ -9,23 +9,17 @@
 
 namespace {
 
-// The two slots are spelt differently in the log.
-struct Slot {
-    uint8_t bfdMode;
-    uint32_t xcIndex;
-    const char* name;
-    const char* stateName;
-};
-
-FaultState StatusOfSlot(const Slot& slot, const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
-    if ((slot.bfdMode & TNQ_BFD_MODE_SUBSCRIBE) == 0) {
-        TNQ_INFO(ctx, "The %s lsp bfd is not config!", slot.name);
+FaultState StatusOfSlot(const TNQ_TUNNEL_CB_S& tunnel, SlotRole role, TNQ_LOCAL_S& ctx) {
+    const bool primary = role == IF_TNQI_LSP_ROLE_PRIMARY;
+    if (((primary ? tunnel.PriLspBfdMode : tunnel.SecLspBfdMode) & TNQ_BFD_MODE_SUBSCRIBE) == 0) {
+        TNQ_INFO(ctx, primary ? "The pri lsp bfd is not config!" : "The sec lsp bfd is not config!");
         return FaultState::Up;
     }
-    const TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByXcIndex(slot.xcIndex, ctx);
+    const TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByXcIndex(primary ? tunnel.PriLspXcIndex : tunnel.SecLspXcIndex, ctx);
     if (!lsp) return FaultState::Up;
     if (lsp->GfdLspState != FaultState::Unknown) {
-        TNQ_INFO(ctx, "The %s LSP bfd states is %u.", slot.stateName, Raw(lsp->GfdLspState));
+        TNQ_INFO(ctx, primary ? "The Pri LSP bfd states is %u." : "The sec LSP bfd states is %u.",
+                 Raw(lsp->GfdLspState));
         return lsp->GfdLspState;
     }
     if (lsp->GfdLspSubState == TNQ_GFD_SUB_STATE_TIMEOUT) {
@@ -39,11 +33,11 @@ FaultState StatusOfSlot(const Slot& slot, const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOC
 }  // namespace
 
 FaultState TNQ_GetSrTeBfd4TeLspStatusWhenLspIsMain(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
-    return StatusOfSlot({tunnel.PriLspBfdMode, tunnel.PriLspXcIndex, "pri", "Pri"}, tunnel, ctx);
+    return StatusOfSlot(tunnel, IF_TNQI_LSP_ROLE_PRIMARY, ctx);
 }
 
 FaultState TNQ_GetSrTeBfd4TeLspStatusWhenLspIsBackup(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
-    return StatusOfSlot({tunnel.SecLspBfdMode, tunnel.SecLspXcIndex, "sec", "sec"}, tunnel, ctx);
+    return StatusOfSlot(tunnel, IF_TNQI_LSP_ROLE_SECONDARY, ctx);
 }
 
 FaultState TNQ_GetSrTeBfd4TeLspStatus(const TNQ_TUNNEL_CB_S& tunnel, SlotRole role, TNQ_LOCAL_S& ctx) {

@@ -26,6 +26,7 @@ TNQ_SUBSCRIBE_TNNL_CB_S* TNQ_CreateSubscribeTnnlCb(const TNQ_SUBSCRIBE_INFO_S& r
         return nullptr;
     }
     subscription->key = request.stSubsTnnlKey;
+    TNQ_DEBUG(ctx, DebugLevel::Lsp, "TNQ_DEBUG Create subscribe lsp cb");
     return TNQ_EXPECT(ctx.lsps.tunnelSubscriptions.Insert(*subscription)) ? subscription.release() : nullptr;
 }
 

@@ -142,6 +142,19 @@ TEST_F(MasterChannel, TheReleaseOfAnSrTeLspOutlivesIt) {
                                                  "000a0014 09090909 0001 0005 01010101 01010101 00000000")));
 }
 
+TEST_F(MasterChannel, AnAnswerThatCannotBeCheckedIsNotBelieved) {
+    zok::Memory& memory = firstBoard.Platform().memory;
+    const auto expectRefused = [&](auto verify, const auto& answer) {
+        memory.FailAllocation(1);
+        EXPECT_EQ(verify(answer, ctx), TNQ_ERR);
+        EXPECT_FALSE(memory.FailurePending());
+    };
+    const LabelReleaseRecord label{.transNum = 1, .label = 500};
+    expectRefused(TNQ_VerifyTnqHaiRelBindingSidAckMsg, label);
+    expectRefused(TNQ_VerifyTnqHaiRelStickLabeAckMsg, label);
+    expectRefused(TNQ_VerifyTnqHaiRelLspAckMsg, TNQ_REL_LSP_MSG_S{.ucReleaseFlag = TNQ_REL_FLAG_LABEL_STACK});
+}
+
 TEST_F(MasterChannel, AReleasedSidStackIsMarkedAsWaiting) {
     auto& lsp = AddLsp(LspKeyOf(LspKeyType::Srh, 5), NodeRole::Ingress);
     TNQ_SRH_SID_STACK_S stack{};

@@ -173,6 +173,23 @@ TEST_F(LspTest, ASessionAndItsFtIdLastUntilTheLastOfAnyNumberOfLsps) {
     EXPECT_EQ(Holdings(), empty);
 }
 
+TEST_F(LspTest, AnLspThatIsOlderThanItsSessionKeepsItToo) {
+    const auto before = Holdings();
+    TNQ_LSP_CB_S& older = AddLsp(LspKeyOf(LspKeyType::P2mp, 1, 1));
+    FailNextAllocation(MemClass::Session);
+    TNQ_ProcSessionCbWhenCreateLsp(older, ctx);
+    ASSERT_EQ(TNQ_GetSessionCbByLspKey(older.key, ctx), nullptr);
+
+    TNQ_LSP_CB_S& newer = AddLsp(LspKeyOf(LspKeyType::P2mp, 1, 2));
+    TNQ_ProcSessionCbWhenCreateLsp(newer, ctx);
+    const uint32_t ftId = Made(TNQ_GetSessionCbByLspKey(older.key, ctx)).egressFtId;
+    ASSERT_TRUE(TNQ_ReleaseXC(newer, ctx));
+    EXPECT_EQ(TNQ_GetFtIdForEgressTunnelByLspKey(older.key, ctx), ftId);
+
+    ASSERT_TRUE(TNQ_ReleaseXC(older, ctx));
+    EXPECT_EQ(Holdings(), before);
+}
+
 TEST_F(LspTest, ASessionShowsItsFirstUpLspAndPassesForAnEgressTunnel) {
     TNQ_LSP_CB_S& down = AddLsp(LspKeyOf(LspKeyType::P2mp, 1, 1), Egress);
     TNQ_ProcSessionCbWhenCreateLsp(down, ctx);
