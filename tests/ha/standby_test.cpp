@@ -252,6 +252,23 @@ TEST_F(StandbyStoreTest, AStandbyThatGoesEndsTheWaitOfASidStackAndTheBatchsTimeL
     EXPECT_EQ(master().timers.healthBatchBackup, 0U);
 }
 
+TEST_F(StandbyStoreTest, APromotionGivesAPassingP2mpLspItsSession) {
+    const auto keyOf = [](uint16_t tunnelId) { return MakeLspKey(LspKeyType::P2mp, tunnelId, 1, {5, 6, 6, 0}); };
+    On(Standby(), [&](TNQ_LOCAL_S& ctx) {
+        for (NodeRole role : {NodeRole::Ingress, NodeRole::Transit}) {
+            TNQ_COMMON_LSP_MSG_S backup = Record(keyOf(Raw(role)), 50 + Raw(role), role);
+            backup.usLspKind = TNQ_LSP_TYPE_P2MP;
+            ASSERT_EQ(TNQ_SlaveProcRBUpdLsp(backup, ctx), TNQ_OK);
+        }
+    });
+    bus.Hold(rsvp);
+    Failover();
+    ASSERT_EQ(master().lsps.sessions.Size(), 1U);
+    const TNQ_SESSION_CB_S& session = *master().lsps.sessions.First();
+    EXPECT_EQ(session.key.tunnelId, Raw(NodeRole::Transit));
+    EXPECT_TRUE(TNQ_UPPER_INDEX_RANGE.Holds(session.egressFtId));
+}
+
 // ---- The receiver ----
 
 TEST_F(StandbyStoreTest, OnlyTheLastTlvsResultCounts) {

@@ -270,6 +270,18 @@ TEST_F(StandbyTest, KeepsProtectionAndLaterChanges) {
     ExpectCleanRelease();
 }
 
+TEST_F(StandbyTest, KeepsBothInSegmentsOfARerouteUpstream) {
+    StartStandby();
+    Lsp rerouted = rsvp.Connect(Transit());
+    ++rerouted.prevHop;
+    ++rerouted.inIfIndex;
+    rerouted.inLabel = TNQ_INVALID_LABEL;
+    ASSERT_EQ(rsvp.Connect(rerouted).code, AnswerCode::Success);
+    ASSERT_EQ(labelAgent.Count(), 2U);
+    ExpectSeamless(&Router::Failover);
+    ExpectCleanRelease();
+}
+
 // ---- Releases wait ----
 
 TEST_F(StandbyTest, ALabelIsFreedOnceTheStandbyHasAnswered) {
