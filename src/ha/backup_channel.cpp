@@ -197,9 +197,9 @@ ChannelSettings SettingsFor(const TNQ_COMP_INFO_S& partner, const TNQ_LOCAL_S& c
     return {.ownId = ctx.self.TnqCid, .peerId = partner.cid, .interface = Interface::Tnqhai};
 }
 
-Result Adopt(Channel channel, TNQ_COMP_INFO_S& partner, const char* role, TNQ_LOCAL_S& ctx) {
+Result Adopt(Channel channel, TNQ_COMP_INFO_S& partner, const char* failure, TNQ_LOCAL_S& ctx) {
     if (!channel) {
-        TNQ_LAST_ERROR(ctx, ErrorType::CreateChannel, "Create %s hai mmgr instance failed", role);
+        TNQ_LAST_ERROR(ctx, ErrorType::CreateChannel, "%s", failure);
         return TNQ_ERR;
     }
     partner.channel = channel;
@@ -221,7 +221,8 @@ Result TNQ_CreateTnqHaiMmgrInst(TNQ_COMP_INFO_S& partner, TNQ_LOCAL_S& ctx) {
         {TNQHAI_SEQ_BATCH_SENT, QWIXT_SPACE_SENT | QWIXT_SPACE_NO_KEEPALIVE},
         {TNQHAI_SEQ_REQUESTS, QWIXT_SPACE_NO_KEEPALIVE},
     }};
-    return Adopt(TNQ_CreateChannel<kMasterCallbacks>(settings, ctx), partner, "master", ctx);
+    return Adopt(TNQ_CreateChannel<kMasterCallbacks>(settings, ctx), partner, "Create master hai mmgr instance failed",
+                 ctx);
 }
 
 Result TNQ_CreateTnqHaiSlaveMmgrInst(TNQ_COMP_INFO_S& partner, TNQ_LOCAL_S& ctx) {
@@ -236,7 +237,8 @@ Result TNQ_CreateTnqHaiSlaveMmgrInst(TNQ_COMP_INFO_S& partner, TNQ_LOCAL_S& ctx)
         {TNQHAI_SEQ_BATCH_RECEIVED, QWIXT_SPACE_RECEIVED | QWIXT_SPACE_NO_KEEPALIVE},
         {TNQHAI_SEQ_REQUESTS, QWIXT_SPACE_NO_KEEPALIVE},
     }};
-    return Adopt(TNQ_CreateChannel<kStandbyCallbacks>(settings, ctx), partner, "slave", ctx);
+    return Adopt(TNQ_CreateChannel<kStandbyCallbacks>(settings, ctx), partner, "Create slave hai mmgr instance failed",
+                 ctx);
 }
 
 // ---- The standby's sequence checks ----

@@ -106,20 +106,22 @@ Result TNQ_PackTnqHaiMsgBBUpd(HaiBatchEntry& batch, const Pack& pack, TlvWriter&
 
 // ---- Control messages ----
 
-// `what` completes the report of a shortfall.
-Result CheckRoom(const char* what, const TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    if (!out.Overflowed()) return TNQ_OK;
-    TNQ_HAI_ERROR(ctx, ErrorType::Encode, "The buffer is not enough to pack%s[usMsgLen = 0x%zx], [usBufferLen = 0x%zx]",
-                  what, out.Length(), out.Capacity());
-    return TNQ_ERR_NO_ROOM;
-}
-
 template <WireLayout Value>
-Result PackControl(const Pack& pack, uint16_t tlvType, const Value& value, const char* what, TlvWriter& out,
-                   TNQ_LOCAL_S& ctx) {
+void EncodeControl(const Pack& pack, uint16_t tlvType, const Value& value, TlvWriter& out) {
     const HaiMessage message(pack, out);
     out.AddTlv(tlvType, value);
-    return CheckRoom(what, out, ctx);
+}
+
+void TNQ_EncodeBBStartMsg(uint32_t indexHalf, const Pack& pack, TlvWriter& out) {
+    EncodeControl(pack, TLV_TNQHAI_BB_START_INFO, tnqhai::PaddedByte{static_cast<uint8_t>(indexHalf)}, out);
+}
+
+void TNQ_EncodeBBEndMsg(uint32_t lastSeqNum, const Pack& pack, TlvWriter& out) {
+    EncodeControl(pack, TLV_TNQHAI_BB_END_INFO, be32{lastSeqNum}, out);
+}
+
+Result CheckRoom(const TlvWriter& out, TNQ_LOCAL_S& ctx) {
+    return TNQ_HAI_CHECK_ROOM(ctx, out, "The buffer is not enough to pack, [usMsgLen = 0x%zx], [usBufferLen = 0x%zx]");
 }
 
 Result TNQ_PackTnqHaiHeaderMsg(const Pack& pack, TlvWriter& out, TNQ_LOCAL_S& ctx) {
@@ -133,37 +135,44 @@ Result TNQ_PackTnqHaiHeaderMsg(const Pack& pack, TlvWriter& out, TNQ_LOCAL_S& ct
 
 Result TNQ_PackTnqHaiMsgVerifyRequest(const Pack& pack, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     const HaiMessage message(pack, out);
-    return CheckRoom(" verify request msg", out, ctx);
+    return TNQ_HAI_CHECK_ROOM(
+        ctx, out, "The buffer is not enough to pack verify request msg[usMsgLen = 0x%zx], [usBufferLen = 0x%zx]");
 }
 
 Result TNQ_PackTnqHaiVerifyRequestAck(const HaiEntry& entry, const Pack& pack, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     const tnqhai::VerifyAck value{.result = entry.As<HaiVerifyAckEntry>().result};
-    return PackControl(pack, TLV_TNQHAI_VERIFY_ACK_INFO, value, ", ", out, ctx);
+    EncodeControl(pack, TLV_TNQHAI_VERIFY_ACK_INFO, value, out);
+    return CheckRoom(out, ctx);
 }
 
 Result TNQ_PackTnqHaiMsgBBStart(const HaiEntry& entry, const Pack& pack, TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    const tnqhai::PaddedByte half{static_cast<uint8_t>(entry.As<HaiControlEntry>().value)};
-    return PackControl(pack, TLV_TNQHAI_BB_START_INFO, half, " bb start msg", out, ctx);
+    TNQ_EncodeBBStartMsg(entry.As<HaiControlEntry>().value, pack, out);
+    return TNQ_HAI_CHECK_ROOM(ctx, out,
+                              "The buffer is not enough to pack bb start msg[usMsgLen = 0x%zx], [usBufferLen = 0x%zx]");
 }
 
 // A standby that has had every batch message stands at the same number.
 Result TNQ_PackTnqHaiMsgBBEnd(Channel channel, const Pack& pack, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     uint32_t seqNum = 0;
     QWIXT_GetCurrSN(channel, TNQHAI_SEQ_BATCH_SENT, seqNum);
-    return PackControl(pack, TLV_TNQHAI_BB_END_INFO, be32{seqNum}, " bb end msg", out, ctx);
+    TNQ_EncodeBBEndMsg(seqNum, pack, out);
+    return TNQ_HAI_CHECK_ROOM(ctx, out,
+                              "The buffer is not enough to pack bb end msg[usMsgLen = 0x%zx], [usBufferLen = 0x%zx]");
 }
 
 Result TNQ_PackTnqHaiMsgBatchTaskEnd(const HaiEntry& entry, const Pack& pack, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     const BatchTask& task = entry.As<HaiBatchTaskEntry>().task;
     TNQ_INFO(ctx, "Pack TnqHai Batch Task End/ACK msg:[ucIsAckMsg=%u], [uiIfIndex=%u],[uiTransNum=%u]", pack.ucRspFlag,
              task.ifIndex, pack.uiMsgSn);
-    return PackControl(pack, TLV_TNQHAI_BATCH_TASK_INFO, tnqhai::BatchTaskInfo{Raw(task.type), task.ifIndex},
-                       " BatchTask end msg", out, ctx);
+    EncodeControl(pack, TLV_TNQHAI_BATCH_TASK_INFO, tnqhai::BatchTaskInfo{Raw(task.type), task.ifIndex}, out);
+    return TNQ_HAI_CHECK_ROOM(
+        ctx, out, "The buffer is not enough to pack BatchTask end msg[usMsgLen = 0x%zx], [usBufferLen = 0x%zx]");
 }
 
 Result TNQ_PackTnqHaiNotifyEventMsg(const HaiEntry& entry, const Pack& pack, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     const auto& event = entry.As<HaiNotifyEntry>();
-    return PackControl(pack, TLV_TNQHAI_NOTIFY_EVENT, tnqhai::NotifyEvent{event.stream, event.seqNum}, ", ", out, ctx);
+    EncodeControl(pack, TLV_TNQHAI_NOTIFY_EVENT, tnqhai::NotifyEvent{event.stream, event.seqNum}, out);
+    return CheckRoom(out, ctx);
 }
 
 // ---- By message type ----

@@ -11,6 +11,7 @@
 namespace {
 
 // Limits `add` to one message's share of objects. Like `add`, it says whether the object is out.
+// A copy has a share of its own, so a walk over two trees takes this by reference.
 template <class Add>
 auto Rationed(Add add) {
     return [add, left = TNQ_HAI_OBJECTS_PER_BATCH_MSG](auto& object) mutable {
@@ -20,18 +21,7 @@ auto Rationed(Add add) {
     };
 }
 
-// The IPv4 objects and then the IPv6 ones, under one cursor. Says whether the last is out.
-template <class Tree, class Add>
-bool WalkBothFamilies(const Tree& ipv4, const Tree& ipv6, typename Tree::Key& cursor, Add add) {
-    if (!cursor.IsIpv6()) {
-        if (!TNQ_WalkWhile(ipv4, cursor, std::ref(add))) return false;
-        if (ipv6.Empty()) return true;
-        cursor = Tree::KeyOf(*ipv6.First());
-    }
-    return TNQ_WalkWhile(ipv6, cursor, std::ref(add));
-}
-
-// The same for objects that their owner hands out by name id: `from` gives the first id that is not below its own.
+// Walks objects that their owner hands out by name id: `from` gives the first id that is not below its own.
 template <class From, class Add>
 bool WalkNameIds(From from, uint32_t& cursor, Add add, TNQ_LOCAL_S& ctx) {
     while (const std::optional<uint32_t> nameId = from(cursor, ctx)) {
@@ -56,7 +46,8 @@ bool TNQ_PackTnqHaiBBMsgTnnl(HaiBatchEntry& batch, TlvWriter& out, TNQ_LOCAL_S& 
     const auto add = [&](const TNQ_TUNNEL_CB_S& tunnel) {
         return TNQ_AddIfItFits(out, [&] { TNQ_EncodeHaiUpdTnnlInfo(tunnel, out, ctx); });
     };
-    return WalkBothFamilies(ctx.tunnels.byKey, ctx.tunnels.byIpv6Key, batch.tunnel, Rationed(add));
+    auto rationed = Rationed(add);
+    return TNQ_WalkBothWhile(ctx.tunnels.byKey, ctx.tunnels.byIpv6Key, batch.tunnel, std::ref(rationed));
 }
 
 bool TNQ_PackTnqHaiBBMsgLsp(HaiBatchEntry& batch, TlvWriter& out, TNQ_LOCAL_S& ctx) {
@@ -65,7 +56,8 @@ bool TNQ_PackTnqHaiBBMsgLsp(HaiBatchEntry& batch, TlvWriter& out, TNQ_LOCAL_S& c
     const auto add = [&](const TNQ_LSP_CB_S& lsp) {
         return TNQ_EncodeHaiLspInfoTlvForBB(lsp, batch.withinLsp, out, ctx);
     };
-    return WalkBothFamilies(ctx.lsps.byKey, ctx.lsps.ipv6ByKey, batch.lsp, Rationed(add));
+    auto rationed = Rationed(add);
+    return TNQ_WalkBothWhile(ctx.lsps.byKey, ctx.lsps.ipv6ByKey, batch.lsp, std::ref(rationed));
 }
 
 }  // namespace

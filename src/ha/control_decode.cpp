@@ -8,8 +8,8 @@ constexpr size_t kHeaderSize = sizeof(TNQHAI_MSG_HEADER_S);
 // The bytes that both the header and the buffer vouch for.
 Bytes Claimed(Bytes message) { return Slice(message, 0, Load<TNQHAI_MSG_HEADER_S>(message).usMsgLen); }
 
-// The message's TLV, if it has the expected type and fills the message exactly. `what` is for the report.
-std::optional<Tlv> OnlyTlv(Bytes message, uint16_t type, TNQHAI_MSG_TYPE_E msgType, const char* what,
+// The message's TLV, if it has the expected type and fills the message exactly.
+std::optional<Tlv> OnlyTlv(Bytes message, uint16_t type, TNQHAI_MSG_TYPE_E msgType, const char* badLength,
                            TNQ_LOCAL_S& ctx) {
     const uint16_t found = Load<TlvHeader>(message, kHeaderSize).usTlvType;
     if (Holds<TlvHeader>(message, kHeaderSize) && found != type) {
@@ -19,17 +19,26 @@ std::optional<Tlv> OnlyTlv(Bytes message, uint16_t type, TNQHAI_MSG_TYPE_E msgTy
     }
     const auto tlv = TlvReader(message, kHeaderSize).Next();
     if (tlv && kHeaderSize + tlv->Size() == Load<TNQHAI_MSG_HEADER_S>(message).usMsgLen) return tlv;
-    TNQ_PEER_ERROR(ctx, ErrorType::Decode, Interface::Tnqhai, msgType, "check %s msg length failed", what);
+    TNQ_PEER_ERROR(ctx, ErrorType::Decode, Interface::Tnqhai, msgType, "%s", badLength);
     return std::nullopt;
+}
+
+IndexHalf TNQ_DecTlvTnqHaiBBStart(const Tlv& tlv) { return IndexHalf{tlv.As<tnqhai::PaddedByte>().value}; }
+
+uint32_t TNQ_DecTlvTnqHaiBBEnd(const Tlv& tlv) { return tlv.As<be32>(); }
+
+BatchTask TNQ_DecTlvTnqHaiBatchTaskEnd(const Tlv& tlv) {
+    const auto value = tlv.As<tnqhai::BatchTaskInfo>();
+    return {BatchTaskType{Raw(value.type)}, value.ifIndex};
 }
 
 }  // namespace
 
 Result TNQ_DecMsgTnqHaiBBStart(Bytes message, IndexHalf& masterHalf, TNQ_LOCAL_S& ctx) {
-    const auto tlv =
-        OnlyTlv(Claimed(message), TLV_TNQHAI_BB_START_INFO, MSG_TNQHAI_BATCH_UPDATE_START, "BB Start", ctx);
+    const auto tlv = OnlyTlv(Claimed(message), TLV_TNQHAI_BB_START_INFO, MSG_TNQHAI_BATCH_UPDATE_START,
+                             "check BB Start msg length failed", ctx);
     if (!tlv) return TNQ_ERR;
-    masterHalf = IndexHalf{tlv->As<tnqhai::PaddedByte>().value};
+    masterHalf = TNQ_DecTlvTnqHaiBBStart(*tlv);
     return TNQ_OK;
 }
 
@@ -39,9 +48,10 @@ Result TNQ_DecMsgTnqHaiBBEnd(Bytes message, uint32_t& seqNum, TNQ_LOCAL_S& ctx) 
         return TNQ_HAI_MALFORMED(ctx, MSG_TNQHAI_BATCH_UPDATE_END,
                                  "there is no content when decode tnq hai bb end msg");
     }
-    const auto tlv = OnlyTlv(message, TLV_TNQHAI_BB_END_INFO, MSG_TNQHAI_BATCH_UPDATE_END, "BB End", ctx);
+    const auto tlv =
+        OnlyTlv(message, TLV_TNQHAI_BB_END_INFO, MSG_TNQHAI_BATCH_UPDATE_END, "check BB End msg length failed", ctx);
     if (!tlv) return TNQ_ERR;
-    seqNum = tlv->As<be32>();
+    seqNum = TNQ_DecTlvTnqHaiBBEnd(*tlv);
     return TNQ_OK;
 }
 
@@ -51,10 +61,10 @@ Result TNQ_DecMsgTnqHaiBatchTaskEnd(Bytes message, BatchTask& task, TNQ_LOCAL_S&
         return TNQ_HAI_MALFORMED(ctx, MSG_TNQHAI_BATCH_PROC_END,
                                  "there is no content when decode tnq hai BatchTast end msg");
     }
-    const auto tlv = OnlyTlv(message, TLV_TNQHAI_BATCH_TASK_INFO, MSG_TNQHAI_BATCH_PROC_END, "BatchTast End", ctx);
+    const auto tlv = OnlyTlv(message, TLV_TNQHAI_BATCH_TASK_INFO, MSG_TNQHAI_BATCH_PROC_END,
+                             "check BatchTast End msg length failed", ctx);
     if (!tlv) return TNQ_ERR;
-    const auto value = tlv->As<tnqhai::BatchTaskInfo>();
-    task = {BatchTaskType{Raw(value.type)}, value.ifIndex};
+    task = TNQ_DecTlvTnqHaiBatchTaskEnd(*tlv);
     return TNQ_OK;
 }
 

@@ -82,8 +82,29 @@ Result TNQ_SlaveDecTlvIpv6LspKey(const Tlv& tlv, TNQ_LSP_KEY_S& key, TNQ_LOCAL_S
 
 // ---- A tunnel's reverse LSPs ----
 
-void EncodeReverseLsps(std::span<const ReverseLspEntry> lsps, TlvWriter& out) {
+using ReverseLsps = std::span<const ReverseLspEntry>;
+
+uint16_t CountOf(ReverseLsps lsps) { return static_cast<uint16_t>(lsps.size()); }
+
+void EncodeReverseLsps(ReverseLsps lsps, TlvWriter& out) {
     for (const ReverseLspEntry& lsp : lsps) out.Add(tnqhai::ReverseLsp{lsp.LspId, lsp.LspRole});
+}
+
+void TNQ_EncodeTlvReverseLsp4Info(const TNQ_TUNNEL_KEY_S& key, ReverseLsps lsps, TlvWriter& out) {
+    const auto tlv = out.Open(TLV_TNQHAI_REVERSE_LSP_INFO);
+    out.Add(tnqhai::ReverseHead{.session = SessionOf(key), .count = CountOf(lsps)});
+    EncodeReverseLsps(lsps, out);
+}
+
+void TNQ_EncodeReverseLsp6Info(const TNQ_TUNNEL_KEY_S& key, uint16_t count, TlvWriter& out) {
+    out.Add(tnqhai::Reverse6Head{
+        .ingress = key.ipv6.ingress, .egress = key.ipv6.egress, .tunnelId = key.tunnelId, .count = count});
+}
+
+void TNQ_EncodeReverseLsp6Tlv(const TNQ_TUNNEL_KEY_S& key, ReverseLsps lsps, TlvWriter& out) {
+    const auto tlv = out.Open(TLV_TNQHAI_REVERSE_LSP6_INFO);
+    TNQ_EncodeReverseLsp6Info(key, CountOf(lsps), out);
+    EncodeReverseLsps(lsps, out);
 }
 
 template <class Head>
@@ -162,18 +183,10 @@ void TNQ_SlaveDecTlvTunnelType(const Tlv& tlv, TNQ_TUNNEL_KEY_S& key) {
 void TNQ_EncodeTlvReverseLspInfo(const TNQ_TUNNEL_CB_S& tunnel, TlvWriter& out) {
     if (!tunnel.ReverseLspInfo) return;
     const TNQ_TUNNEL_KEY_S& key = tunnel.ReverseLspInfo->stReverseTunnelKey;
-    const auto count = static_cast<uint16_t>(std::min<size_t>(
+    const ReverseLsps lsps = tunnel.ReverseLspKeyTbl.first(std::min<size_t>(
         {tunnel.ReverseLspInfo->usReverseLspCount, tunnel.ReverseLspKeyTbl.size(), tnqhai::kMaxReverseLsps}));
-
-    const bool isIpv6 = IsIpv6TunnelType(tunnel.TnnlType);
-    const auto tlv = out.Open(isIpv6 ? TLV_TNQHAI_REVERSE_LSP6_INFO : TLV_TNQHAI_REVERSE_LSP_INFO);
-    if (isIpv6) {
-        out.Add(tnqhai::Reverse6Head{
-            .ingress = key.ipv6.ingress, .egress = key.ipv6.egress, .tunnelId = key.tunnelId, .count = count});
-    } else {
-        out.Add(tnqhai::ReverseHead{.session = SessionOf(key), .count = count});
-    }
-    EncodeReverseLsps(tunnel.ReverseLspKeyTbl.first(count), out);
+    if (IsIpv6TunnelType(tunnel.TnnlType)) return TNQ_EncodeReverseLsp6Tlv(key, lsps, out);
+    TNQ_EncodeTlvReverseLsp4Info(key, lsps, out);
 }
 
 Result TNQ_SlaveDecSubTlvReverseLspInfo(const Tlv& tlv, TNQ_HAI_TNL_INFO_S& image, TNQ_LOCAL_S& ctx) {

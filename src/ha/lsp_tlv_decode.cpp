@@ -31,7 +31,7 @@ Result Keep(typename Tree::Element* entry, Tree& tree, LspPart part, Request& re
 Result TNQ_SlaveDecTlvBatchInsegInfo(const Tlv& tlv, Request& request, TNQ_LOCAL_S& ctx) {
     auto* entry = TNQ_New<InSegBackup>(kEntryMemory, ctx);
     if (!entry) {
-        TNQ_HAI_ERROR(ctx, ErrorType::AllocBlock, "Alloc memory for in segment tlv failed");
+        TNQ_LAST_ERROR(ctx, ErrorType::AllocBlock, "Alloc memory for in segment tlv failed");
         return TNQ_ERR_FAILED;
     }
     const auto value = tlv.As<tnqhai::InSeg>();
@@ -57,7 +57,7 @@ Result TNQ_SlaveDecTlvBatchInsegInfo(const Tlv& tlv, Request& request, TNQ_LOCAL
 Result TNQ_SlaveDecTlvBatchOutsegInfo(const Tlv& tlv, Request& request, TNQ_LOCAL_S& ctx) {
     auto* entry = TNQ_New<OutSegBackup>(kEntryMemory, ctx);
     if (!entry) {
-        TNQ_HAI_ERROR(ctx, ErrorType::AllocBlock, "Alloc memory for out segment tlv failed");
+        TNQ_LAST_ERROR(ctx, ErrorType::AllocBlock, "Alloc memory for out segment tlv failed");
         return TNQ_ERR_FAILED;
     }
     const auto value = tlv.As<tnqhai::OutSeg>();
@@ -93,7 +93,7 @@ Result TNQ_SlaveDecTlvBatchOutsegInfo(const Tlv& tlv, Request& request, TNQ_LOCA
 Result TNQ_SlaveDecTlvBatchLeafInfo(const Tlv& tlv, Request& request, TNQ_LOCAL_S& ctx) {
     auto* leaf = TNQ_New<TNQ_LEAF_CB_S>(kEntryMemory, ctx);
     if (!leaf) {
-        TNQ_HAI_ERROR(ctx, ErrorType::AllocBlock, "Alloc memory for leaf failed! ");
+        TNQ_LAST_ERROR(ctx, ErrorType::AllocBlock, "Alloc memory for leaf failed! ");
         return TNQ_ERR;
     }
     const auto value = tlv.As<tnqhai::Leaf>();
@@ -143,6 +143,8 @@ Result TNQ_SlaveTlvDecodeBatchBwInfo(const Tlv& tlv, TNQ_LSP_BW_INFO_S& bw, TNQ_
     return walk.fault == SubTlvWalk::None ? TNQ_OK : TNQ_ERR;
 }
 
+uint32_t TNQ_SlaveDecTlvSessionData(const Tlv& tlv) { return tlv.As<be32>(); }
+
 void TNQ_SetLspKeyTypeUseBackupLspType(Request& request) {
     if (request.usLspKind & TNQ_LSP_TYPE_IPV6) {
         request.stLspKey.type = LspKeyType::Ipv6;
@@ -166,7 +168,7 @@ Result TNQ_SlaveDecSubTlvBackupUpdLsp(const Tlv& tlv, Request& request, uint32_t
         case TLV_TNQHAI_GMPLS_LSP_DATALINK: return TNQ_SlaveDecTlvGmplsLspDataLink(tlv, request.gmpls, ctx);
         case TLV_TNQHAI_GMPLS_LABEL_REQUEST: return TNQ_SlaveDecTlvGmplsLspLabelRequest(tlv, request.gmpls, ctx);
         case TLV_TNQHAI_EXTEND_LSP_INFO: TNQ_SlaveTlvDecodeExtendLspInfo(tlv, request, ctx); return TNQ_OK;
-        case TLV_TNQHAI_SESSION_DATA: sessionFtId = tlv.As<be32>(); return TNQ_OK;
+        case TLV_TNQHAI_SESSION_DATA: sessionFtId = TNQ_SlaveDecTlvSessionData(tlv); return TNQ_OK;
         case TLV_TNQHAI_BW_INFO:
             request.uiPresentFlags |= TNQ_TLV_FLAG_BW_INFO;
             return TNQ_SlaveTlvDecodeBatchBwInfo(tlv, request.stBwInfo, ctx);

@@ -85,6 +85,10 @@ void TNQ_EncodeTnqHaiLeafInfTlv(const Lsp& lsp, const TNQ_LEAF_KEY_S& key, TlvWr
     }
 }
 
+void TNQ_EncodeBwExendInfoTlv(const TNQ_LSP_BW_INFO_S& bw, TlvWriter& out) {
+    out.AddTlv(TLV_TNQHAI_BW_EXT_INFO, tnqhai::BwExt{bw.uiPir, bw.uiCbs, bw.uiPbs});
+}
+
 void TNQ_EncodeTnqHaiBwInfTlv(const TNQ_LSP_BW_INFO_S& bw, TlvWriter& out) {
     const auto tlv = out.Open(TLV_TNQHAI_BW_INFO);
     out.Add(tnqhai::BwHead{
@@ -95,7 +99,7 @@ void TNQ_EncodeTnqHaiBwInfTlv(const TNQ_LSP_BW_INFO_S& bw, TlvWriter& out) {
         .IncludeAny = bw.uiIncludeAny,
         .IncludeAll = bw.uiIncludeAll,
     });
-    out.AddTlv(TLV_TNQHAI_BW_EXT_INFO, tnqhai::BwExt{bw.uiPir, bw.uiCbs, bw.uiPbs});
+    TNQ_EncodeBwExendInfoTlv(bw, out);
     if (bw.ucBwBitmap == 0) return;
 
     const auto values = out.Open(TLV_TNQHAI_BW_VALUE);

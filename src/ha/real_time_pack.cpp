@@ -41,12 +41,14 @@ bool HasSomethingToTell(const NamedByEntry& named, bool routerCounts) {
     return IsSegmentRouted(*named.lsp) ? !LacksItsStack(*named.lsp) : named.HasSegmentOrLeaf() || routerCounts;
 }
 
+constexpr uint8_t kRateIsHeld = 1;
+
 // A router that the LSP no longer has a rate from is told as withdrawn.
 TNQ_CRC_ROUTER_INFO_S RouterOf(const NamedByEntry& named, TNQ_LOCAL_S& ctx) {
     const Ipv4Addr lsrId = named.entry.crcRouter;
     const TNQ_LSP_CRC_ROUTER_S* rate = lsrId != 0 ? TNQ_GetCrcRateRecordByLsrId(*named.lsp, lsrId, ctx) : nullptr;
     if (!rate) return {.LsrId = lsrId, .CrcErrType = named.entry.crcErrType};
-    return {lsrId, 1, rate->Coefficient, rate->Power, rate->CrcErrType};
+    return {lsrId, kRateIsHeld, rate->Coefficient, rate->Power, rate->CrcErrType};
 }
 
 void EncodeChange(const NamedByEntry& named, const TNQ_CRC_ROUTER_INFO_S& router, TlvWriter& out, TNQ_LOCAL_S& ctx) {
@@ -91,17 +93,23 @@ Result CheckRoomForIfCb(const TlvWriter& out, TNQ_LOCAL_S& ctx) {
         ctx, out, "The buffer is not enough to pack the rb upd ifcb msg[usMsgLen = 0x%zx], [usBufferLen = 0x%zx]");
 }
 
+Result TNQ_EncodeRBUpdTnnlMsg(const TNQ_TUNNEL_CB_S& tunnel, const Pack& pack, TlvWriter& out, TNQ_LOCAL_S& ctx) {
+    const HaiMessage message(pack, out);
+    TNQ_EncodeHaiUpdTnnlInfo(tunnel, out, ctx);
+    return TNQ_HAI_CHECK_ROOM(
+        ctx, out, "The buffer is not enough to pack the rb upd tnnl msg[usMsgLen = 0x%zx], [usBufferLen = 0x%zx]");
+}
+
+Result TNQ_EncodeRBDelTnnlMsg(const TNQ_TUNNEL_KEY_S& key, const Pack& pack, TlvWriter& out, TNQ_LOCAL_S& ctx) {
+    const HaiMessage message(pack, out);
+    TNQ_EncodeHaiDelTnnlInfo(key, out, ctx);
+    return TNQ_HAI_CHECK_ROOM(
+        ctx, out, "The buffer is not enough to pack the rb del tnnl msg[usMsgLen = 0x%zx], [usBufferLen = 0x%zx]");
+}
+
 Result CheckRoomForTunnelTlv(const TlvWriter& out, TNQ_LOCAL_S& ctx) {
     return TNQ_HAI_CHECK_ROOM(
         ctx, out, "The buffer is not enough to pack the tunnel tlv[usCheckLen = 0x%zx], [usBufferLen = 0x%zx]");
-}
-
-Result CheckRoomForAnswer(const char* what, const TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    if (!out.Overflowed()) return TNQ_OK;
-    TNQ_HAI_ERROR(ctx, ErrorType::Encode,
-                  "The buffer is not enough to pack the rb %s msg[CheckLen = 0x%zx], [BufferLen = 0x%zx]", what,
-                  out.Length(), out.Capacity());
-    return TNQ_ERR_NO_ROOM;
 }
 
 Result TNQ_EncodeMsgRBSyncLspAck(const HaiSyncLspAckEntry& entry, const Pack& pack, TlvWriter& out, TNQ_LOCAL_S& ctx) {
@@ -150,10 +158,7 @@ Result TNQ_PackMsgRbUpdTnnl(const HaiEntry& entry, const Pack& pack, TlvWriter& 
         TNQ_HAI_ERROR(ctx, ErrorType::NotFound, "Do not find the tunnel by tunnel key(%s)", TunnelKeyText(key).c_str());
         return TNQ_ERR_CANNOT_PACK;
     }
-    const HaiMessage message(pack, out);
-    TNQ_EncodeHaiUpdTnnlInfo(*tunnel, out, ctx);
-    return TNQ_HAI_CHECK_ROOM(
-        ctx, out, "The buffer is not enough to pack the rb upd tnnl msg[usMsgLen = 0x%zx], [usBufferLen = 0x%zx]");
+    return TNQ_EncodeRBUpdTnnlMsg(*tunnel, pack, out, ctx);
 }
 
 Result TNQ_PackTnqHaiTlvTnnlInfo(const HaiEntry& entry, const Pack&, TlvWriter& out, TNQ_LOCAL_S& ctx) {
@@ -168,10 +173,7 @@ Result TNQ_PackTnqHaiTlvTnnlInfo(const HaiEntry& entry, const Pack&, TlvWriter& 
 }
 
 Result TNQ_PackMsgRbDelTnnl(const HaiEntry& entry, const Pack& pack, TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    const HaiMessage message(pack, out);
-    TNQ_EncodeHaiDelTnnlInfo(entry.As<HaiTunnelEntry>().key, out, ctx);
-    return TNQ_HAI_CHECK_ROOM(
-        ctx, out, "The buffer is not enough to pack the rb del tnnl msg[usMsgLen = 0x%zx], [usBufferLen = 0x%zx]");
+    return TNQ_EncodeRBDelTnnlMsg(entry.As<HaiTunnelEntry>().key, pack, out, ctx);
 }
 
 Result TNQ_PackTnqHaiTlvDelTnnlInfo(const HaiEntry& entry, const Pack&, TlvWriter& out, TNQ_LOCAL_S& ctx) {
@@ -273,13 +275,19 @@ Result TNQ_PackTnqHaiMsgRBUpdSyncAck(const HaiEntry& entry, const Pack& pack, Tl
         case TLV_TNQHAI_REL_LSP_ACK: return TNQ_EncodeMsgRBRelLspAck(entry.As<HaiRelLspAckEntry>(), pack, out, ctx);
         case TLV_TNQHAI_DEL_BINDINGSID_ACK:
             TNQ_EncodeMsgRBDelBindingSidAck(entry.As<HaiEchoEntry<LabelReleaseRecord>>().record, pack, out, ctx);
-            return CheckRoomForAnswer("release binding-sid", out, ctx);
+            return TNQ_HAI_CHECK_ROOM(
+                ctx, out,
+                "The buffer is not enough to pack the rb release binding-sid msg[CheckLen = 0x%zx], [BufferLen = 0x%zx]");
         case TLV_TNQHAI_DEL_STICKLABEL_ACK:
             TNQ_EncodeMsgRBDelStickLabelAck(entry.As<HaiEchoEntry<LabelReleaseRecord>>().record, pack, out, ctx);
-            return CheckRoomForAnswer("release stick label", out, ctx);
+            return TNQ_HAI_CHECK_ROOM(
+                ctx, out,
+                "The buffer is not enough to pack the rb release stick label msg[CheckLen = 0x%zx], [BufferLen = 0x%zx]");
         case TLV_TNQHAI_SOCKET_DETACH_ACK:
             TNQ_EncodeMsgRBSocketDetachAck(entry.As<HaiEchoEntry<SocketDetachRecord>>().record, pack, out, ctx);
-            return CheckRoomForAnswer("socket detach ack", out, ctx);
+            return TNQ_HAI_CHECK_ROOM(
+                ctx, out,
+                "The buffer is not enough to pack the rb socket detach ack msg[CheckLen = 0x%zx], [BufferLen = 0x%zx]");
         default: return TNQ_ERR_CANNOT_PACK;
     }
 }

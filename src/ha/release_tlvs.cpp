@@ -14,6 +14,24 @@ uint8_t ReleaseFlags(const ReleasedLsp& lsp, const TNQ_OUT_SEGMENT_CB_S* outSeg,
     return flags;
 }
 
+void TNQ_EncodeTlvRbRelLspL1(const ReleasedLsp& lsp, const TNQ_OUT_SEGMENT_CB_S* outSeg,
+                             const TNQ_IN_SEGMENT_CB_S* inSeg, uint32_t seqNum, TlvWriter& out, TNQ_LOCAL_S& ctx) {
+    const uint8_t flags = ReleaseFlags(lsp, outSeg, inSeg);
+    TNQ_INFO(ctx, "RELEASE FLAG AT SENDING RB REL MSG: %d", flags);
+    out.Add(tnqhai::RelLspHead{
+        .seqNum = seqNum,
+        .flags = flags,
+        .LsrRole = Raw(lsp.LsrRole),
+        .OutSegIndex = outSeg ? outSeg->OutSegIndex : 0,
+        .InSegIndex = inSeg ? inSeg->InSegIndex : 0,
+    });
+}
+
+void TNQ_EncodeTlvRBRelLspAckL1(const LspReleaseAnswer& answer, uint32_t transNum, TlvWriter& out) {
+    out.Add(tnqhai::RelLspAckHead{
+        transNum, Raw(answer.retCode), {answer.releaseFlag}, answer.OutSegIndex, answer.InSegIndex});
+}
+
 bool EncodeKeyWithType(const TNQ_LSP_KEY_S& key, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     const bool written = TNQ_EncodeTlvLspKey(key, out, ctx);
     if (key.IsIpv6()) TNQ_EncodeLspKeyTypeTlv(key.type, out);
@@ -58,16 +76,8 @@ Result TNQ_DecSubTlvHaiRealDelLspAck(const Tlv& tlv, TNQ_REL_LSP_MSG_S& release,
 
 void TNQ_EncodeHaiRbRelLsp(const ReleasedLsp& lsp, const TNQ_OUT_SEGMENT_CB_S* outSeg, const TNQ_IN_SEGMENT_CB_S* inSeg,
                            uint32_t seqNum, TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    const uint8_t flags = ReleaseFlags(lsp, outSeg, inSeg);
-    TNQ_INFO(ctx, "RELEASE FLAG AT SENDING RB REL MSG: %d", flags);
     const auto tlv = out.Open(TLV_TNQHAI_REL_LSP_INFO);
-    out.Add(tnqhai::RelLspHead{
-        .seqNum = seqNum,
-        .flags = flags,
-        .LsrRole = Raw(lsp.LsrRole),
-        .OutSegIndex = outSeg ? outSeg->OutSegIndex : 0,
-        .InSegIndex = inSeg ? inSeg->InSegIndex : 0,
-    });
+    TNQ_EncodeTlvRbRelLspL1(lsp, outSeg, inSeg, seqNum, out, ctx);
     const bool keyWritten = EncodeKeyWithType(lsp.key, out, ctx);
     if (!TNQ_EXPECT(keyWritten)) out.Add<TlvHeader>();
 }
@@ -92,8 +102,7 @@ Result TNQ_SlaveDecTlvBackupDelLsp(const Tlv& tlv, TNQ_REL_LSP_MSG_S& release, T
 // The answer to a request whose key could not be read goes without one. The master matches it by the indexes.
 void TNQ_EncodeHaiRbRelLspAck(const LspReleaseAnswer& answer, uint32_t transNum, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     const auto tlv = out.Open(TLV_TNQHAI_REL_LSP_ACK);
-    out.Add(tnqhai::RelLspAckHead{
-        transNum, Raw(answer.retCode), {answer.releaseFlag}, answer.OutSegIndex, answer.InSegIndex});
+    TNQ_EncodeTlvRBRelLspAckL1(answer, transNum, out);
     EncodeKeyWithType(answer.key, out, ctx);
 }
 

@@ -59,6 +59,10 @@ void TNQ_EncodeTnlExtendInfoTlv(const Tunnel& tunnel, TlvWriter& out) {
     };
 }
 
+void TNQ_EncodeTnlIfindexInfoTlv(const Tunnel& tunnel, TlvWriter& out) {
+    out.AddTlv<be32>(TLV_TNQHAI_TNL_IFINDEX, tunnel.TnlIfIndex);
+}
+
 void TNQ_EncodeFrrInUseTlv(const Tunnel& tunnel, TlvWriter& out) {
     if (tunnel.Is(TNQ_TNNL_TYPE_P2MP) || tunnel.Is(TNQ_TNNL_TYPE_GMPLS) || IsIpv6TunnelType(tunnel.TnnlType)) return;
     const FrrInUseFlags& flags = tunnel.FrrInUseFlag;
@@ -100,13 +104,21 @@ void TNQ_EncodeTlvGmplsTunnelBindInfo(const Tunnel& tunnel, TlvWriter& out, TNQ_
               tunnel.GmplsBindIfIndex, tunnel.GmplsBindIfPhyType);
 }
 
+void TNQ_EncodeBfdForTnlReqTlv(const Tunnel& tunnel, TlvWriter& out) {
+    AddByteTlv(TLV_TNQHAI_BFD_FOR_TNL_REQ, tunnel.Bfd4TunnelReqMode, out);
+}
+
+void TNQ_EncodeBfd4TunnelStateTlv(const Tunnel& tunnel, TlvWriter& out) {
+    AddByteTlv(TLV_TNQHAI_TNL_BFD_STATE, Raw(tunnel.Bfd4TunnelState), out);
+}
+
 // A tunnel that subscribes to somebody else's session has no parameters of its own.
 void TNQ_EncodeHaiUpdBfd4TunnelInfo(const Tunnel& tunnel, TlvWriter& out) {
     const uint8_t mode = tunnel.Bfd4TunnelReqMode;
     if (!(mode & (TNQ_BFD_MODE_SESSION | TNQ_BFD_MODE_SUBSCRIBE))) return;
     if (!(mode & TNQ_BFD_MODE_SUBSCRIBE)) TNQ_EncodeBfdTlv(tunnel.TnlBfdPara, TLV_TNQHAI_TNL_BFD_INFO, out);
-    AddByteTlv(TLV_TNQHAI_BFD_FOR_TNL_REQ, mode, out);
-    AddByteTlv(TLV_TNQHAI_TNL_BFD_STATE, Raw(tunnel.Bfd4TunnelState), out);
+    TNQ_EncodeBfdForTnlReqTlv(tunnel, out);
+    TNQ_EncodeBfd4TunnelStateTlv(tunnel, out);
 }
 
 void TNQ_EncodeHaiUpdTTSIAlarmTlv(const TNQ_ALARM_MISMATCH_S& mismatch, TlvWriter& out, TNQ_LOCAL_S& ctx) {
@@ -131,16 +143,28 @@ void TNQ_EncodeHaiUpdTnnlBindingSidInfo(const Tunnel& tunnel, TlvWriter& out) {
     out.AddTlv(TLV_TNQHAI_TNL_BINDINGSID_INFO, tnqhai::BindingSids{tunnel.BindingSid, tunnel.ReverseBindingSid});
 }
 
+void TNQ_EncodeHaiUpdTnnlReverseLabel(const Tunnel& tunnel, TlvWriter& out) {
+    if (tunnel.ReverseLabel != 0) out.AddTlv<be32>(TLV_TNQHAI_TNL_REVERSE_LABEL, tunnel.ReverseLabel);
+}
+
+void TNQ_EncodeHaiUpdTnlColorInfo(const Tunnel& tunnel, TlvWriter& out) {
+    if (tunnel.ColorEnable == 0) return;
+    out.AddTlv(TLV_TNQHAI_TNL_COLOR_INFO, tnqhai::Color{{tunnel.ColorEnable}, tunnel.Color});
+}
+
+void TNQ_EncodeHaiUpdTnlIfit(const Tunnel& tunnel, TlvWriter& out) {
+    if (tunnel.IfitFlag != 0) AddByteTlv(TLV_TNQHAI_TNL_IFIT, tunnel.IfitFlag, out);
+}
+
 void TNQ_EncodeHaiUpdTnnlTlv(const Tunnel& tunnel, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     TNQ_EncodeHaiUpdBfd4TunnelInfo(tunnel, out);
     if (tunnel.AlarmMismatch) TNQ_EncodeHaiUpdTTSIAlarmTlv(*tunnel.AlarmMismatch, out, ctx);
     TNQ_EncodeHaiUpdTnnlLabelDownInfo(tunnel, out);
     TNQ_EncodeHaiUpdTnnlBindingSidInfo(tunnel, out);
     if (tunnel.SelfPingCap == kOn) TNQ_EncodeHaiUpdTnnlSelfPingInfo(tunnel, out, ctx);
-    if (tunnel.ReverseLabel != 0) out.AddTlv<be32>(TLV_TNQHAI_TNL_REVERSE_LABEL, tunnel.ReverseLabel);
-    if (tunnel.ColorEnable != 0)
-        out.AddTlv(TLV_TNQHAI_TNL_COLOR_INFO, tnqhai::Color{{tunnel.ColorEnable}, tunnel.Color});
-    if (tunnel.IfitFlag != 0) AddByteTlv(TLV_TNQHAI_TNL_IFIT, tunnel.IfitFlag, out);
+    TNQ_EncodeHaiUpdTnnlReverseLabel(tunnel, out);
+    TNQ_EncodeHaiUpdTnlColorInfo(tunnel, out);
+    TNQ_EncodeHaiUpdTnlIfit(tunnel, out);
 }
 
 // ---- Reading ----
@@ -265,14 +289,22 @@ void TNQ_SlaveDecTlvTnlColorInfo(const Tlv& tlv, Image& image) {
     image.Color = value.color;
 }
 
+void TNQ_SlaveDecTlvTnlIfIndexInfo(const Tlv& tlv, Image& image) { image.TnlIfIndex = tlv.As<be32>(); }
+
+void TNQ_SlaveDecTlvTnlReverseLabel(const Tlv& tlv, Image& image) { image.ReverseLabel = tlv.As<be32>(); }
+
+void TNQ_SlaveDecTlvTnlIfit(const Tlv& tlv, Image& image) { image.IfitFlag = ByteOf(tlv); }
+
+void TNQ_SetTnlKeyTypeUseBackupTnlType(Image& image) { image.TunnelKey.type = Ipv6KeyTypeOf(image.TnnlType); }
+
 Result TNQ_SlaveDecSubTlvBackupUpdTnnl(const Tlv& tlv, Image& image, TNQ_LOCAL_S& ctx) {
     if (TNQ_SlaveDecTlvSession(tlv, image.TunnelKey, ctx)) {
-        if (image.TunnelKey.IsIpv6()) image.TunnelKey.type = Ipv6KeyTypeOf(image.TnnlType);
+        if (image.TunnelKey.IsIpv6()) TNQ_SetTnlKeyTypeUseBackupTnlType(image);
         return TNQ_OK;
     }
     switch (tlv.type) {
         case TLV_TNQHAI_TNL_EXT_INFO: TNQ_SlaveDecTlvTnlExtendInfo(tlv, image); break;
-        case TLV_TNQHAI_TNL_IFINDEX: image.TnlIfIndex = tlv.As<be32>(); break;
+        case TLV_TNQHAI_TNL_IFINDEX: TNQ_SlaveDecTlvTnlIfIndexInfo(tlv, image); break;
         case TLV_TNQHAI_FRR_IN_USE: TNQ_SlaveDecTlvTnlFrrInUseInfo(tlv, image); break;
         case TLV_TNQHAI_BFD_INFO: TNQ_SlaveDecTlvBfdInfo(tlv, image); break;
         case TLV_TNQHAI_TNL_BFD_INFO: TNQ_SlaveDecTlvTunnelBfdInfo(tlv, image); break;
@@ -283,9 +315,9 @@ Result TNQ_SlaveDecSubTlvBackupUpdTnnl(const Tlv& tlv, Image& image, TNQ_LOCAL_S
         case TLV_TNQHAI_GMPLS_TNL_BIND_INFO: TNQ_SlaveDecTlvGmplsTunnelBindInfo(tlv, image); break;
         case TLV_TNQHAI_TNL_LABEL_DOWN_INFO: TNQ_SlaveDecTlvLabelDownInfo(tlv, image, ctx); break;
         case TLV_TNQHAI_TNL_BINDINGSID_INFO: TNQ_SlaveDecTlvTnlBindingSidInfo(tlv, image, ctx); break;
-        case TLV_TNQHAI_TNL_REVERSE_LABEL: image.ReverseLabel = tlv.As<be32>(); break;
+        case TLV_TNQHAI_TNL_REVERSE_LABEL: TNQ_SlaveDecTlvTnlReverseLabel(tlv, image); break;
         case TLV_TNQHAI_TNL_COLOR_INFO: TNQ_SlaveDecTlvTnlColorInfo(tlv, image); break;
-        case TLV_TNQHAI_TNL_IFIT: image.IfitFlag = ByteOf(tlv); break;
+        case TLV_TNQHAI_TNL_IFIT: TNQ_SlaveDecTlvTnlIfit(tlv, image); break;
 
         case TLV_TNQHAI_REVERSE_LSP_INFO: return TNQ_SlaveDecSubTlvReverseLspInfo(tlv, image, ctx);
         case TLV_TNQHAI_REVERSE_LSP6_INFO: return TNQ_SlaveDecReverseLsp6InfoTlv(tlv, image, ctx);
@@ -309,7 +341,7 @@ void TNQ_EncodeHaiUpdTnnlInfo(const TNQ_TUNNEL_CB_S& tunnel, TlvWriter& out, TNQ
     const auto tlv = out.Open(TLV_TNQ_HAI_TNL_INFO);
     TNQ_EncHaiUpdL1TnnlInfo(tunnel, out);
     TNQ_EncodeTnlExtendInfoTlv(tunnel, out);
-    out.AddTlv<be32>(TLV_TNQHAI_TNL_IFINDEX, tunnel.TnlIfIndex);
+    TNQ_EncodeTnlIfindexInfoTlv(tunnel, out);
     TNQ_EncodeSessionTlv(tunnel.TnnlType, tunnel.TunnelKey, out, ctx);
     TNQ_EncodeFrrInUseTlv(tunnel, out);
     TNQ_EncodeHaiBfdInfo(tunnel, out);

@@ -188,6 +188,16 @@ TEST_F(MasterChannel, ABatchGoesStageByStageAndEndsWithItsNumber) {
     EXPECT_EQ(HexText(messages.back()), HexText("0014 00 05 00000001 00000000 00120004 00000007"));
 }
 
+TEST_F(MasterChannel, Ipv4AndIpv6LspsShareOneMessagesRation) {
+    for (uint16_t id = 1; id <= 10; ++id) {
+        AddUpOutSeg(AddLsp(P2pKeyOf(id)));
+        AddUpOutSeg(AddLsp(LspKeyOf(LspKeyType::Ipv6, id)));
+    }
+    EXPECT_EQ(Outline(PackBatch(TNQ_MAX_MSG_LEN)), Repeated("3", 15));
+    EXPECT_EQ(Outline(PackBatch(TNQ_MAX_MSG_LEN)), Repeated("3", 5));
+    EXPECT_EQ(batch.stage, BatchStage::TunnelGroups);
+}
+
 TEST_F(MasterChannel, ALargeLspIsSentOnceWhateverTheRoom) {
     std::vector<uint32_t> expected;
     for (uint16_t id : {1, 2}) {

@@ -266,6 +266,57 @@ TEST_F(BackupCodec, EachKindOfTunnelHasItsSession) {
     }
 }
 
+TEST_F(BackupCodec, SubTlvsOfOtherKindsOfTunnel) {
+    const auto endsWith = [&](const TNQ_TUNNEL_CB_S& tunnel, const std::string& hex) {
+        const auto bytes = sim::Compose([&](TlvWriter& out) { TNQ_EncodeHaiUpdTnnlInfo(tunnel, out, ctx); });
+        EXPECT_EQ(HexText(Bytes(bytes).last(std::min(Hex(hex).size(), bytes.size()))), HexText(hex));
+        return bytes;
+    };
+
+    TNQ_TUNNEL_CB_S gmpls{};
+    gmpls.TnnlType = TNQ_TNNL_TYPE_GMPLS;
+    gmpls.GmplsBindIfIndex = 0x41;
+    gmpls.GmplsBindIfPhyType = 2;
+    gmpls.Bfd4TunnelReqMode = TNQ_BFD_MODE_SESSION;
+    gmpls.Bfd4TunnelState = FaultState::Up;
+    gmpls.TnlBfdPara = {10, 20, 3, 1, 5, 6, 7, 8};
+    const DecodedTunnel bound(TlvAt(endsWith(gmpls,
+                                             "00440008 00000041 02000000"
+                                             "004c0014 0000000a 00000014 00000003 00000001 05 06 07 08"
+                                             "005c0004 01000000 00550004 01000000")),
+                              ctx);
+    EXPECT_EQ(std::tuple(bound.GmplsBindIfIndex, bound.GmplsBindIfPhyType, bound.TnlBfdPara.uiRx, bound.TnlBfdPara.Sem),
+              std::tuple(0x41, 2, 20, 0));
+
+    TNQ_TUNNEL_CB_S srTe{};
+    srTe.TnnlType = TNQ_TNNL_TYPE_SRTE | TNQ_TNNL_TYPE_IPV6;
+    srTe.TunnelKey = MakeIpv6TunnelKey(TunnelKeyType::Ipv6, 5, kIpv6Ends);
+    srTe.LabelDownInfo = {0x11, 0x12, 0x13, 4, TunnelState{2}, 1};
+    ReverseLspParameters reverse{MakeIpv6TunnelKey(TunnelKeyType::Ipv6, 6, kIpv6Ends), 1, 1};
+    ReverseLspEntry reverseLsp{9, IF_TNQI_LSP_ROLE_SECONDARY};
+    srTe.ReverseLspInfo = &reverse;
+    srTe.ReverseLspKeyTbl = {&reverseLsp, 1};
+    const DecodedTunnel down(TlvAt(endsWith(srTe,
+                                            "0078002c 200101 00*13 200109 00*13 0006 0000 0001 0000 0009 01 00"
+                                            "006c0010 00000011 00000012 00000013 04 02 01 00")),
+                             ctx);
+    const TunnelLabelDownInfo& info = down.LabelDownInfo;
+    EXPECT_EQ(std::tuple(info.SecLspXcIndex, info.WorkingLspXcIndex, info.PriLspFlag, info.IsLabelDown),
+              std::tuple(0x12, 0x13, 4, 1));
+}
+
+TEST_F(BackupCodec, EachFieldOfAnLspKeyHasItsPlace) {
+    for (const auto& [type, tlvType] : {std::pair(LspKeyType::P2p, "000a"), {LspKeyType::Gmpls, "0043"}}) {
+        const TNQ_LSP_KEY_S key = MakeLspKey(type, 3, 2, {1, 4, 5, 6});
+        const std::string hex = tlvType + std::string("0014 00000001 0002 0003 00000004 00000005 00000006");
+        EXPECT_EQ(Written([&](TlvWriter& out) { TNQ_EncodeTlvLspKey(key, out, ctx); }), HexText(hex));
+        TNQ_LSP_KEY_S read{};
+        EXPECT_EQ(TNQ_SlaveDecTlvLspKey(TlvAt(Hex(hex)), read, ctx), TNQ_OK);
+        EXPECT_EQ(std::tuple(read.type, read.lspId, read.ipv4.extTunnelId, read.ipv4.sender, read.ipv4.rsvpXcIndex),
+                  std::tuple(type, 2, 4, 5, 6));
+    }
+}
+
 TEST_F(BackupCodec, ReverseLspsMustLieInsideTheirTlv) {
     const auto decode = [&](const std::string& sub) {
         return DecodedTunnel({TLV_TNQ_HAI_TNL_INFO, Hex("0200 00*58 " + sub)}, ctx);
