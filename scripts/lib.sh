@@ -22,9 +22,10 @@ build() {
         release) packages+=(libbenchmark-dev) ;;
         sanitize) ;;
         powerpc) packages+=(g++-powerpc-linux-gnu qemu-user) ;;
-        *) echo "unknown preset '$1': choose release, sanitize or powerpc" >&2; exit 2 ;;
+        fuzz) packages+=(clang-16 libclang-rt-16-dev llvm-16) ;;
+        *) echo "unknown preset '$1': choose release, sanitize, powerpc or fuzz" >&2; exit 2 ;;
     esac
     install "${packages[@]}"
     cmake --preset "$1" >/dev/null
-    cmake --build "build/$1" --parallel "$(nproc)" --target "${2:-all}" -- --quiet >&2
+    cmake --build "build/$1" --parallel "${JOBS:-$(nproc)}" --target "${2:-all}" -- --quiet >&2
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <bit>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <vector>
@@ -77,7 +78,7 @@ private:
         Word* words = reinterpret_cast<Word*>(this + 1);
         ForEachLevel(range, [&](size_t bits) {
             const std::span<Word> level = levels_[depth_++] = {words, WordsFor(bits)};
-            std::ranges::fill(level, 0);
+            std::memset(level.data(), 0, level.size_bytes());
             if (bits % kWordBits != 0) level.back() = kFull << bits % kWordBits;
             words += level.size();
         });

@@ -8,7 +8,11 @@
 #include "tnq/log.h"
 
 // Keeps a body apart from its equals and out of its callers, so that it can be replaced alone.
+#if __has_cpp_attribute(gnu::noipa)
 #define PATCHABLE [[gnu::noipa]]
+#else
+#define PATCHABLE [[gnu::noinline]]
+#endif
 
 namespace {
 

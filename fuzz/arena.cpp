@@ -1,0 +1,260 @@
+// A new interface joins with a Kind, a line in kRoads and a story in seeds.cpp.
+#include "fuzz/arena.h"
+
+#include "frame/debug.h"
+#include "frame/peers.h"
+#include "ha/backup_channel.h"
+#include "zok/qwixt.h"
+
+namespace fuzz {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr size_t kStepLimit = 20'000;
+constexpr uint32_t kAllDebugSwitches = 63;
+
+// No file can be made below a device, so input may switch the text log on as it likes.
+constexpr std::string_view kNowhere = "/dev/null/log";
+
+constexpr sim::Id kItself = 0;
+constexpr sim::Id kOtherBoard = 1;
+
+// How the headers of the peers' interfaces all begin.
+struct NumberedHeader {
+    ZOK_CTRL_HEADER_S control;
+    be32 number;
+};
+
+enum class Header { Other, WithLength, Numbered };
+
+struct Road {
+    Kind kind;
+    sim::Id sender;
+    Interface interface;
+    Header header;
+    YAX_RECV_IID_E queue = YAX_IID_NORMAL;
+};
+
+// clang-format off
+constexpr Road kRoads[] = {
+    {Kind::HaControl,       sim::kHaAgentPid,         Interface::HaControl,    Header::WithLength},
+    {Kind::Support,         sim::kHaAgentPid,         Interface::Support,      Header::WithLength},
+    {Kind::Config,          sim::kConfigPid,          Interface::Config,       Header::Other},
+    {Kind::Timer,           kItself,                  Interface{},             Header::Other, YAX_IID_TIMER},
+    {Kind::TimerLibrary,    kItself,                  Interface::TimerLibrary, Header::Other},
+    {Kind::Pipe,            kItself,                  Interface{},             Header::Other, YAX_IID_PIPE},
+    {Kind::Decongestion,    kItself,                  Interface{},             Header::Other, YAX_IID_DECONGEST},
+    {Kind::Job,             kItself,                  Interface::Job,          Header::WithLength},
+    {Kind::Tem,             sim::kTemPid,             Interface::Tnqi,         Header::Numbered},
+    {Kind::Rsvp,            sim::kRsvpPid,            Interface::Tnqi,         Header::Numbered},
+    {Kind::Engine,          sim::kEnginePid,          Interface::Fesi,         Header::Numbered},
+    {Kind::LabelAgent,      sim::kLabelAgentPid,      Interface::Zobani,       Header::Numbered},
+    {Kind::ResourceManager, sim::kResourceManagerPid, Interface::Tebwi,        Header::Numbered},
+    {Kind::TunnelAgent,     sim::kTunnelAgentPid,     Interface::Tnlmi,        Header::Numbered},
+    {Kind::Partner,         kOtherBoard,              Interface::Tnqhai,       Header::Numbered},
+};
+// clang-format on
+static_assert(std::size(kRoads) == Raw(Kind::MessagesEnd));
+
+const Road& RoadOf(Kind kind) { return *std::ranges::find(kRoads, kind, &Road::kind); }
+
+sim::Id SenderOf(const Road& road, sim::Id board) {
+    if (road.sender == kOtherBoard) return board == sim::kFirstBoardCid ? sim::kSecondBoardCid : sim::kFirstBoardCid;
+    return road.sender == kItself ? board : road.sender;
+}
+
+template <WireLayout T>
+void Overwrite(sim::Payload& data, size_t offset, const T& value) {
+    if (Holds<T>(data, offset)) std::ranges::copy(BytesOf(value), data.begin() + offset);
+}
+
+// The one look inside the component: the number that it will accept next in a stream that it checks for gaps.
+std::optional<uint32_t> ExpectedNumber(const sim::Envelope& message, TNQ_LOCAL_S& ctx) {
+    const TNQ_COMP_INFO_S* peer = nullptr;
+    uint16_t space = 0;
+    if (message.interface == Interface::Tnqhai) {
+        peer = &ctx.peers.partner;
+        space = message.Type() == MSG_TNQHAI_BATCH_UPDATE ? TNQHAI_SEQ_BATCH_RECEIVED : TNQHAI_SEQ_REAL_TIME_RECEIVED;
+    } else if (message.interface == Interface::Tnqi) {
+        peer = TNQ_GetCompInfoByPid(message.from, ctx);
+        space = message.Type() == MSG_TNQI_BATCH_UPDATE ? tnqi::SPACE_CLIENT_BATCH : tnqi::SPACE_REQUESTS;
+    }
+    uint32_t number = 0;
+    if (!peer || QWIXT_GetCurrSN(peer->channel, space, number) != QWIXT_OK) return std::nullopt;
+    return number;
+}
+
+// A peer throws when it is sent what it cannot make sense of, and the router when a board refuses an order.
+void IgnoringComplaints(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception&) {
+    }
+}
+
+bool HasBit(uint8_t peers, size_t position) { return (peers >> std::min<size_t>(position, 7) & 1) != 0; }
+
+void ResetTextLog(std::string_view file) {
+    g_uiTNQLogEnable = 0;
+    g_acTnqCurrentFileName[file.copy(g_acTnqCurrentFileName, file.size())] = '\0';
+}
+
+}  // namespace
+
+Arena::Arena(uint8_t scene) {
+    ResetTextLog(kNowhere);
+    bus.stepLimit = kStepLimit;
+    bus.observers.push_back([this](const sim::Envelope& message) {
+        if (message.from == message.to || message.IsAnswer()) return;
+        lastNumbers_[{message.from, message.to, message.Type()}] = Load<NumberedHeader>(message.data).number;
+    });
+
+    StartAll();
+    if (scene & kWithObjects) AddObjects();
+    if (scene & kWithStandby) StartStandby();
+    if (!(scene & kWithOutput)) return;
+    for (const sim::ControlBoard* board : {&firstBoard, &secondBoard}) {
+        config.Act(cfgi::DebugSwitchAction{.switchValue = kAllDebugSwitches}, board->id);
+    }
+}
+
+Arena::~Arena() {
+    ShutDown();
+    ResetTextLog("");
+}
+
+void Arena::AddObjects() {
+    tunnel = tem.Add(sim::P2pTunnel(1)).Up();
+    bypass = tem.Add(sim::P2pTunnel(2)).Up();
+    sim::Lsp detour = sim::Ingress(2);
+    ++detour.outIfIndex;
+    rsvp.Connect(detour);
+    ingress = rsvp.Connect(sim::Ingress(1));
+    transit = rsvp.Connect(sim::Transit(3));
+    guarded = rsvp.Connect(sim::Transit(4));
+    egress = rsvp.Connect(sim::Egress(5));
+    tem.Update(std::array{tunnel, bypass});
+    rsvp.Bind(guarded, bypass, guarded.outLabel);
+    Settle();
+}
+
+void Arena::Play(const Step& step) {
+    if (restless_) return;
+    sim::ControlBoard& board = step.options & kSecondBoard ? secondBoard : firstBoard;
+    if (step.IsMessage()) {
+        Deliver(step, board);
+    } else {
+        IgnoringComplaints([&] { Happen(step.kind, Load<uint8_t>(step.data), board); });
+    }
+    if (!(step.options & kHurried)) ComeToRest();
+}
+
+void Arena::Deliver(const Step& step, sim::ControlBoard& board) {
+    if (!board.IsConstructed() && board.Construct() != 0) return;
+    const Road& road = RoadOf(step.kind);
+    const uint8_t impostor = step.options >> kSenderShift;
+    const sim::Id sender = SenderOf(impostor != 0 ? kRoads[impostor - 1] : road, board.id);
+
+    sim::Envelope message{sender, board.id, road.interface, step.data, road.queue};
+    if (road.header != Header::Other && !(step.options & kOwnLength)) {
+        Overwrite(message.data, offsetof(ZOK_CTRL_HEADER_S, usMsgLen), be16(message.data.size()));
+    }
+    if (road.header == Header::Numbered && !(step.options & kOwnNumber)) Renumber(message, board);
+    for (const auto& observer : bus.observers) observer(message);
+    board.Deliver(message);
+}
+
+// An answer takes the number of the board's latest request of its type.
+void Arena::Renumber(sim::Envelope& message, sim::ControlBoard& board) {
+    std::optional<uint32_t> number;
+    if (!message.IsAnswer()) {
+        const zok::Board::Scope scope(board.Platform());
+        number = ExpectedNumber(message, *static_cast<TNQ_LOCAL_S*>(board.Platform().ComponentContext()));
+    } else if (auto asked = lastNumbers_.find({message.to, message.from, message.Type()});
+               asked != lastNumbers_.end()) {
+        number = asked->second;
+    }
+    if (number) Overwrite(message.data, offsetof(NumberedHeader, number), be32(*number));
+}
+
+std::optional<Step> Arena::StepOf(const sim::Envelope& message) const {
+    if (message.from == message.to || (message.to != firstBoard.id && message.to != secondBoard.id))
+        return std::nullopt;
+    for (const Road& road : kRoads) {
+        if (road.interface != message.interface || SenderOf(road, message.to) != message.from) continue;
+        return Step{road.kind, static_cast<uint8_t>(message.to == secondBoard.id ? kSecondBoard : 0), message.data};
+    }
+    return std::nullopt;
+}
+
+void Arena::Happen(Kind kind, uint8_t amount, sim::ControlBoard& board) {
+    switch (kind) {
+        case Kind::Wait: return Wait(amount * amount * 1s);
+        case Kind::Mute: return Mute(amount);
+        case Kind::Congest: return Congest(amount);
+        case Kind::FailAllocation: return board.Platform().memory.FailAllocation(amount);
+        case Kind::StartStandby: return StartStandby();
+        case Kind::LoseStandby: return LoseStandby();
+        case Kind::Failover: return Failover();
+        case Kind::Switchover: return Switchover();
+        default: return;
+    }
+}
+
+void Arena::Mute(uint8_t peers) {
+    bus.Calm();
+    for (size_t i = 0; i < peers_.size(); ++i) {
+        if (!HasBit(peers, i)) continue;
+        // A muted board is still heard by all but the other board.
+        const bool isBoard = peers_[i] == &firstBoard || peers_[i] == &secondBoard;
+        bus.Drop({.from = peers_[i]->id, .interface = isBoard ? std::optional(Interface::Tnqhai) : std::nullopt},
+                 SIZE_MAX);
+    }
+}
+
+void Arena::Congest(uint8_t peers) {
+    for (size_t i = 0; i < peers_.size(); ++i) HasBit(peers, i) ? bus.Congest(*peers_[i]) : bus.Decongest(*peers_[i]);
+}
+
+// In one leap, which fires each timer that falls due only once and so costs the same however long it is.
+void Arena::Wait(sim::Duration time) {
+    bus.clock.MoveTo(bus.clock.NowMs() + time.count());
+    ComeToRest();
+}
+
+void Arena::ComeToRest() {
+    for (size_t steps = 0; !restless_; restless_ = ++steps == kStepLimit) {
+        bool idle = false;
+        IgnoringComplaints([&] { idle = !bus.Step(); });
+        if (idle) return;
+    }
+}
+
+std::vector<std::string> Arena::Finish() {
+    Mute(0);
+    Congest(0);
+    ComeToRest();
+    // Past the resends, and then past the ends of smoothing and aging.
+    for (sim::Duration time : {sim::Duration(10s), sim::Duration(1h)}) Wait(time);
+
+    std::vector<std::string> findings = ShutDown();
+    std::erase_if(findings, [](const std::string& fault) {
+        return fault.find(" leaks ") == fault.npos && fault.find("memory handle") == fault.npos;
+    });
+    if (restless_) findings.push_back("the router does not come to rest");
+    return findings;
+}
+
+std::vector<std::string> Play(Bytes bytes, std::ostream* trace) {
+    const Input input = Input::Decode(bytes);
+    Arena arena(input.scene);
+    if (trace) {
+        arena.bus.observers.push_back(
+            [&](const sim::Envelope& message) { *trace << Describe(message, arena.bus) << std::endl; });
+    }
+    for (const Step& step : input.steps) arena.Play(step);
+    return arena.Finish();
+}
+
+}  // namespace fuzz

@@ -1,0 +1,52 @@
+// The simulated router as a place for hostile input. It is plain code, so that an input plays the same under
+// the fuzzer and in the tests of every preset.
+//
+// The peers live on and react to what the input sets off. They are often misled by it, and so neither their
+// complaints nor the component's assertion reports count. A crash does, and so do a leak and a hang.
+#pragma once
+
+#include <ostream>
+
+#include "fuzz/input.h"
+#include "sim/router.h"
+
+namespace fuzz {
+
+class Arena : public sim::Router {
+public:
+    explicit Arena(uint8_t scene);
+    ~Arena();
+
+    void Play(const Step& step);
+    // Lets all that is pending run its course, destructs the boards, and gives the findings.
+    std::vector<std::string> Finish();
+
+    // The step that would deliver this message; none for what a board sends to itself or to a peer.
+    std::optional<Step> StepOf(const sim::Envelope& message) const;
+
+    // What a scene with objects holds.
+    sim::Tunnel tunnel, bypass;
+    sim::Lsp ingress, transit, guarded, egress;
+
+private:
+    void AddObjects();
+    void Deliver(const Step& step, sim::ControlBoard& board);
+    void Renumber(sim::Envelope& message, sim::ControlBoard& board);
+    void Happen(Kind kind, uint8_t amount, sim::ControlBoard& board);
+    void Mute(uint8_t peers);
+    void Congest(uint8_t peers);
+    void Wait(sim::Duration time);
+    void ComeToRest();
+
+    // In the order of their bits in a step. The last bit stands for both boards.
+    const std::array<sim::Endpoint*, 9> peers_{&haAgent, &tem,         &rsvp,       &engine,     &labelAgent,
+                                               &resm,    &tunnelAgent, &firstBoard, &secondBoard};
+    // By sender, receiver and type.
+    std::map<std::tuple<sim::Id, sim::Id, uint8_t>, uint32_t> lastNumbers_;
+    bool restless_ = false;
+};
+
+// The findings of one input. A trace gets a line for each message.
+std::vector<std::string> Play(Bytes input, std::ostream* trace = nullptr);
+
+}  // namespace fuzz

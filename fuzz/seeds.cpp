@@ -1,0 +1,216 @@
+// Seeds are real traffic: a story is played in the simulator, and what reaches the boards is written down.
+// Only the messages that no simulated peer sends are made by hand.
+#include "fuzz/seeds.h"
+
+#include "fuzz/arena.h"
+#include "tnq/wire/diagnostics.h"
+#include "zok/cpu_load.h"
+#include "zok/hozun.h"
+#include "zok/job.h"
+#include "zok/memory_status.h"
+#include "zok/pipe.h"
+#include "zok/qorda.h"
+
+namespace fuzz {
+namespace {
+
+using sim::Atom;
+using sim::PayloadOf;
+using Part = sim::RsvpClient::Part;
+
+void SetUpTunnel(Arena& a) {
+    const sim::Tunnel tunnel = a.tem.Add(sim::P2pTunnel(6));
+    a.rsvp.Connect(sim::Ingress(6, 1));
+    a.rsvp.Connect(sim::Ingress(6, 2));
+    a.tem.Update(tunnel.Up(1, 2));
+}
+
+void ChangeLsp(Arena& a) {
+    ++a.transit.outLabel;
+    a.transit.bandwidth *= 2;
+    a.rsvp.Update(a.transit);
+    a.rsvp.GiveUpBandwidth(a.guarded);
+}
+
+void ReleaseInParts(Arena& a) {
+    for (Part part : {Part::Bandwidth, Part::InSegment, Part::OutSegment}) a.rsvp.Release(a.transit, part);
+}
+
+void Reroute(Arena& a) {
+    a.rsvp.Bind(a.ingress, a.bypass, a.ingress.outLabel);
+    a.rsvp.Switch(a.ingress);
+    a.rsvp.Switch(a.guarded);
+    a.rsvp.Unbind(a.guarded);
+}
+
+void RemoveTunnels(Arena& a) {
+    a.tem.Update(a.tunnel.Down());
+    a.rsvp.Release(a.ingress);
+    a.tem.Delete(std::array{a.tunnel, a.bypass});
+}
+
+void BeRefused(Arena& a) {
+    a.labelAgent.RefuseNext();
+    a.rsvp.Connect(sim::Egress(6));
+    a.resm.RefuseReservations();
+    a.rsvp.Connect(sim::Transit(7));
+}
+
+void UseEngineServices(Arena& a) {
+    a.engine.SubscribeToContent(FESI_TABLE_P2P);
+    a.engine.ReportOverrun(a.engine.tables.nhlfes.All().at(0));
+    a.engine.EndBlackout();
+    a.engine.Unsubscribe(FESI_TABLE_P2P);
+    a.engine.LeaveService();
+}
+
+void ChangePids(Arena& a) {
+    for (cfgi::CompType type : {cfgi::kRsvp, cfgi::kFes, cfgi::kGfd, cfgi::kIfm}) a.config.Announce(type, 0x900 + type);
+    a.config.Withdraw(cfgi::kRsvp, a.rsvp.id);
+    a.config.Withdraw(cfgi::kResm, a.resm.id);
+}
+
+void Configure(Arena& a) {
+    a.config.Update({Atom::Of(cfgi::MplsSiteRecord{.lsrId = sim::kLocalLsrId}),
+                     Atom::Of(cfgi::TeLinkRecord{.ifIndex = a.transit.outIfIndex, .mplsTeEnable = 1}),
+                     Atom::Of(cfgi::TeSiteRecord{}), Atom::Of(cfgi::MplsDefaultRecord{})});
+    a.config.Update({Atom::Of(cfgi::PeriodVerifyRecord{.enable = 1, .periodSeconds = 60}),
+                     Atom::Of(cfgi::SysVerifyRecord{}), Atom::Of(cfgi::TavuSwitchRecord{1}),
+                     Atom::Of(cfgi::CarSpecRecord{}), Atom::Of(cfgi::GlobalBfdRecord{1})});
+}
+
+void Command(Arena& a) {
+    a.config.Act(cfgi::DebugSwitchAction{.switchValue = 2, .ingress = sim::kLocalLsrId});
+    a.config.Act(cfgi::UndoDebugSwitchAction{});
+    a.config.Act(cfgi::BlackoutAction{cfgi::BlackoutAction::kStart});
+    a.config.Act(cfgi::PatchAction{1});
+    a.config.Act(cfgi::PerfFlagAction{1});
+    for (uint32_t action : {CLASSID_ACTION_VERIFY, CLASSID_ACTION_CLEAR_STATISTICS, CLASSID_ACTION_RESET_LAST_ERR}) {
+        a.config.Act(Atom{action, QOB_OP_ADD, sim::Payload(sizeof(be32))});
+    }
+}
+
+void Query(Arena& a) {
+    const auto ask = [&](uint32_t classId, std::vector<sim::Condition> conditions) {
+        a.config.Ask({ENUM_MSG_APPCFGI_QUERY_REQ, {Atom::Query(classId, std::move(conditions))}, sim::Payload(8)});
+    };
+    for (uint32_t display : {CLASSID_DIMDYN_TETNQLASTERR, CLASSID_DIMDYN_DBGTNQCONDITION, CLASSID_DIMDYN_TETAVUINFO}) {
+        ask(display, {{diag::kComponentField, be32{diag::kHealthComponent}}});
+    }
+    for (uint32_t display : {CLASSID_DIMDYN_TESTATECHK, CLASSID_DIMDYN_TEHEALTHCHK}) {
+        ask(display, {{diag::kComponentField, be32{diag::kCheckComponent}}});
+    }
+    ask(QORDA_CLASS_STRUCT,
+        {{QORDA_FIELD_STRUCT_ID, be32{diag::kLsp}}, {QORDA_FIELD_PARAMETERS, diag::LspParameters{}}});
+    ask(QORDA_CLASS_TEXT, {{QORDA_FIELD_PARAMETERS, be32{1}}});
+    ask(QORDA_CLASS_COMM_STATE, {});
+}
+
+struct Story {
+    const char* name;
+    void (*play)(Arena&);
+};
+
+constexpr Story kStories[] = {
+    {"tunnel", SetUpTunnel},
+    {"transit", [](Arena& a) { a.rsvp.Connect(sim::Transit(6)); }},
+    {"reserve", [](Arena& a) { a.rsvp.Reserve(sim::Transit(6)); }},
+    {"change", ChangeLsp},
+    {"reroute", Reroute},
+    {"release",
+     [](Arena& a) {
+         a.rsvp.Release(std::array{a.guarded, a.egress});
+     }},
+    {"release-parts", ReleaseInParts},
+    {"remove-tunnels", RemoveTunnels},
+    {"refusals", BeRefused},
+    {"rsvp-restart", [](Arena& a) { a.RestartClient(a.rsvp); }},
+    {"rsvp-gap", [](Arena& a) { a.rsvp.SkipNumber(), a.rsvp.Release(a.egress); }},
+    {"tem-restart", [](Arena& a) { a.RestartClient(a.tem); }},
+    {"tem-data", [](Arena& a) { a.tem.RequestData(); }},
+    {"engine-restart", [](Arena& a) { a.engine.Restart(); }},
+    {"engine-verify", [](Arena& a) { a.engine.Verify(); }},
+    {"engine-services", UseEngineServices},
+    {"label-restart", [](Arena& a) { a.RestartLabelAgent(); }},
+    {"label-verify", [](Arena& a) { a.labelAgent.Verify(LabelPool::Dynamic, 2); }},
+    {"label-withdraw", [](Arena& a) { a.labelAgent.Withdraw(a.transit.inLabel); }},
+    {"bandwidth-restart", [](Arena& a) { a.RestartResourceManager(); }},
+    {"bandwidth-verify", [](Arena& a) { a.resm.AskToVerify(); }},
+    {"bandwidth-preempt", [](Arena& a) { a.resm.Preempt(a.transit); }},
+    {"tunnel-agent-restart", [](Arena& a) { a.RestartTunnelAgent(); }},
+    {"tunnel-agent-verify", [](Arena& a) { a.tunnelAgent.AskToVerify(); }},
+    {"new-backup", [](Arena& a) { a.haAgent.BackupGone(a.Master()), a.StartStandby(); }},
+    {"switchover", [](Arena& a) { a.Switchover(); }},
+    {"stop", [](Arena& a) { a.haAgent.StopWork(a.Master()); }},
+    {"pids", ChangePids},
+    {"configure", Configure},
+    {"command", Command},
+    {"query", Query},
+};
+
+std::vector<Step> Record(const Story& story, uint8_t scene) {
+    std::vector<Step> steps;
+    Arena arena(scene);
+    arena.bus.observers.push_back([&](const sim::Envelope& message) {
+        if (auto step = arena.StepOf(message)) steps.push_back(std::move(*step));
+    });
+    story.play(arena);
+    arena.Settle();
+    return steps;
+}
+
+// The steps that `spoken` picks, with the peers that would say the same muted.
+Input Retell(uint8_t scene, uint8_t muted, const std::vector<Step>& steps, bool (*spoken)(const Step&)) {
+    Input input{scene, {{Kind::Mute, 0, {muted}}}};
+    std::ranges::copy_if(steps, std::back_inserter(input.steps), spoken);
+    return input;
+}
+
+bool IsAny(const Step&) { return true; }
+bool IsPartners(const Step& step) { return step.kind == Kind::Partner; }
+bool IsPeersRequest(const Step& step) {
+    return !IsPartners(step) && !(Load<ZOK_CTRL_HEADER_S>(step.data).ucFlags & TNQ_MSG_FLAG_ANSWER);
+}
+
+sim::Payload Words(uint8_t type, std::initializer_list<uint32_t> words) {
+    return sim::Compose([&](TlvWriter& out) {
+        out.Add(ZOK_CTRL_HEADER_S{.ucMsgType = type});
+        for (uint32_t word : words) out.Add(be32{word});
+    });
+}
+
+std::vector<Step> PlatformMessages() {
+    constexpr uint32_t kCid = sim::kFirstBoardCid;
+    return {
+        {Kind::HaControl, 0, Words(MSG_HA_NOTIFYOVLOAD, {kCid, 1, kCid, BEQ_OVLOAD_MEMORY, 0, BEQ_OVLOAD_BEGUN})},
+        {Kind::HaControl, 0,
+         PayloadOf(DRU_MEMRELI_MSG_S{{.ucMsgType = MSG_HA_MEMRELI_NOTIFY_STATUS}, {1, {{{kCid, 1}}}}})},
+        {Kind::Support, 0, Words(MSG_HA_OVERLOAD, {DRU_OVERLOAD_COMPONENT, 1})},
+        {Kind::Support, 0,
+         Words(MSG_DRU_CPU_OVERLOAD, {0, DRU_TLV_CPU_LEVEL << 16 | sizeof(DRU_CPU_LEVEL_S), 2, kCid})},
+        {Kind::Config, 0, Words(ZOK_JOB_MSG_COMPONENT, {ZOK_JOB_CFG_MAGIC, 1, 1})},
+        {Kind::Timer, 0, PayloadOf(HOZUN_TIMER_MSG_S{.timer = 1})},
+        {Kind::TimerLibrary, 0, PayloadOf(HOZUN_TIMER_MSG_S{.timer = 1})},
+        {Kind::Pipe, 0, PayloadOf(ZOK_PIPE_RESPONSE_S{.ucMsgType = ZOK_PIPE_OPEN_REQUEST})},
+        {Kind::Decongestion, 0, PayloadOf(YAX_DECONGEST_MSG_S{YAX_MSG_FLOW_RELEASE, {}, sim::kEnginePid})},
+        {Kind::Job, 0, Words(ZOK_JOB_MSG_MMGR, {})},
+    };
+}
+
+}  // namespace
+
+std::map<std::string, Input> Seeds() {
+    constexpr uint8_t kPair = kWithObjects | kWithStandby;
+    std::map<std::string, Input> seeds{{"platform", {kWithObjects, PlatformMessages()}}};
+    for (const Story& story : kStories) {
+        const std::string name = story.name;
+        const std::vector<Step> steps = Record(story, kPair);
+        seeds[name + "-whole"] = Retell(kPair, kEveryPeer, steps, IsAny);
+        seeds[name + "-requests"] = Retell(kWithObjects, 0, steps, IsPeersRequest);
+        if (std::ranges::any_of(steps, IsPartners))
+            seeds[name + "-backup"] = Retell(kPair, kPartnerOnly, steps, IsPartners);
+    }
+    return seeds;
+}
+
+}  // namespace fuzz
