@@ -96,6 +96,26 @@ Phase TNQ_GetUpdateTnlCostJobData(Ipv4Addr destination, JobCursor& at, const TNQ
     return At(TNQ_JOB_OPER_ROUTE_TUNNEL, at.tunnel, route->tunnels);
 }
 
+Phase TNQ_GetInnerSmoothBsidJobData(JobCursor& at, const TNQ_LOCAL_S& ctx) {
+    return At(TNQ_JOB_OPER_BINDING_SID, at.bindingSid, ctx.lsps.bindingSids);
+}
+
+Phase TNQ_GetJobDataForStickLableJob(JobCursor& at, const TNQ_LOCAL_S& ctx) {
+    return At(TNQ_JOB_OPER_STICK_LABEL, at.uiStickLabelCursor, ctx.lsps.stickLabelsByLabel);
+}
+
+Phase TNQ_GetJobDataForSubTnlCostJob(JobCursor& at, const TNQ_LOCAL_S& ctx) {
+    return At(TNQ_JOB_OPER_TUNNEL_COST, at.tunnel, ctx.tunnels.byKey);
+}
+
+Phase TNQ_GetJobDataForInnerSmthAssociGrpJob(JobCursor& at, const TNQ_LOCAL_S& ctx) {
+    return At(TNQ_JOB_OPER_ORIGINAL_TUNNEL, at.originalFtid, ctx.tunnels.originals);
+}
+
+Phase TNQ_GetJobDataForCheckRingReadyJob(JobCursor& at, const TNQ_LOCAL_S& ctx) {
+    return At(TNQ_JOB_OPER_RING_READY, at.uiRingCursor, TNQ_SLSPM_FirstRing(ctx));
+}
+
 Phase TNQ_GetJobDataForDelSubJob(JobCursor& at, const TNQ_LOCAL_S& ctx) {
     return At(TNQ_JOB_OPER_DEL_SUBS_LSP, at.subsLsp, ctx.lsps.lspSubscriptions)
         .Or(TNQ_JOB_OPER_DEL_SUBS_TNNL, at.subsTunnel, ctx.lsps.tunnelSubscriptions);
@@ -125,11 +145,9 @@ TNQ_JOB_OPER_TYPE_E TNQ_GetJobData(const TNQ_JOB_KEY_S& key, JobCursor& at, TNQ_
         case TNQ_JOB_TYPE_STOP_WORK:
         case TNQ_JOB_TYPE_STOP_PRIMARY: return TNQ_JOB_OPER_INSEG;
         case TNQ_JOB_TYPE_AGING_BINDINGSID_AFTER_BACKUPGONE:
-        case TNQ_JOB_TYPE_INNER_SMOOTH_BINDINGSID: return At(TNQ_JOB_OPER_BINDING_SID, at.bindingSid, lsps.bindingSids);
-        case TNQ_JOB_TYPE_AGING_STICKLABEL_AFTER_BACKUPGONE:
-            return At(TNQ_JOB_OPER_STICK_LABEL, at.uiStickLabelCursor, lsps.stickLabelsByLabel);
-        case TNQ_JOB_TYPE_INNER_SMOOTH_ASSOCI_GRP:
-            return At(TNQ_JOB_OPER_ORIGINAL_TUNNEL, at.originalFtid, tunnels.originals);
+        case TNQ_JOB_TYPE_INNER_SMOOTH_BINDINGSID: return TNQ_GetInnerSmoothBsidJobData(at, ctx);
+        case TNQ_JOB_TYPE_AGING_STICKLABEL_AFTER_BACKUPGONE: return TNQ_GetJobDataForStickLableJob(at, ctx);
+        case TNQ_JOB_TYPE_INNER_SMOOTH_ASSOCI_GRP: return TNQ_GetJobDataForInnerSmthAssociGrpJob(at, ctx);
 
         case TNQ_JOB_TYPE_BATCH_SUBS_WITH_GFD: return TNQ_GetBatchSubsJobData(at, ctx);
         case TNQ_JOB_TYPE_CREATE_CRC_BFD:
@@ -138,7 +156,7 @@ TNQ_JOB_OPER_TYPE_E TNQ_GetJobData(const TNQ_JOB_KEY_S& key, JobCursor& at, TNQ_
         case TNQ_JOB_TYPE_SUBSCRIBE_IFM_INFO:
         case TNQ_JOB_TYPE_UNSUBSCRIBE_IFM_INFO: return At(TNQ_JOB_OPER_IFCB, at.ifIndex, lsps.interfaces);
         case TNQ_JOB_TYPE_UPDATE_TNL_COST: return TNQ_GetUpdateTnlCostJobData(key.uiKey1, at, ctx);
-        case TNQ_JOB_TYPE_SUBSCRIBLE_TNL_COST: return At(TNQ_JOB_OPER_TUNNEL_COST, at.tunnel, tunnels.byKey);
+        case TNQ_JOB_TYPE_SUBSCRIBLE_TNL_COST: return TNQ_GetJobDataForSubTnlCostJob(at, ctx);
         case TNQ_JOB_TYPE_DEL_SUBSCRIBLE_DATA: return TNQ_GetJobDataForDelSubJob(at, ctx);
         case TNQ_JOBTYPE_LOG_BUFFER_WRITE_FILE: return TNQ_JOB_OPER_LOG_BUFFER;
 
@@ -160,8 +178,7 @@ TNQ_JOB_OPER_TYPE_E TNQ_GetJobData(const TNQ_JOB_KEY_S& key, JobCursor& at, TNQ_
         case TNQ_JOB_TYPE_AGING_AFTER_SMOOTH_WITH_SLSPM: return TNQ_GetAgingSlspJobData(at, ctx);
         case TNQ_JOB_TYPE_PROC_SLSP_PROMPT: return TNQ_GetSlspPomptJobData(at, ctx);
         case TNQ_JOBTYPE_SLSPM_ALARM_RECOVER: return TNQ_GetSlspAlarmJobData(at, ctx);
-        case TNQ_JOB_TYPE_CHECK_RING_READY:
-            return At(TNQ_JOB_OPER_RING_READY, at.uiRingCursor, TNQ_SLSPM_FirstRing(ctx));
+        case TNQ_JOB_TYPE_CHECK_RING_READY: return TNQ_GetJobDataForCheckRingReadyJob(at, ctx);
 
         case TNQ_JOBTYPE_KOT_RECOVERY: return TNQ_JOB_OPER_KOT_RECOVERY;
         case TNQ_JOBTYPE_KOT_REBACKUP: return TNQ_JOB_OPER_KOT_REBACKUP;

@@ -235,17 +235,25 @@ Result TNQ_RegisterJobTypes(TNQ_LOCAL_S& ctx) {
 }
 
 Result TNQ_ProcIfJobInit(TNQ_LOCAL_S& ctx) {
-    constexpr std::pair<TNQ_JOB_TYPE_E, const char*> kInterfaceJobs[] = {
-        {TNQ_JOB_TYPE_SLSPM_IF_UNDOTE, "undo te"},
-        {TNQ_JOB_TYPE_SLSPM_IF_DOWN, "down"},
-        {TNQ_JOB_TYPE_SLSPM_IF_UP, "up"},
-        {TNQ_JOB_TYPE_SLSPM_IF_MTU_CHANGE, "mtu change"},
-    };
-    for (const auto& [type, event] : kInterfaceJobs) {
-        if (Result result = TNQ_JobInit_RegisterTypeSlowJob(type, kUsualWeight, ctx); result != TNQ_OK) {
-            TNQ_ERROR(ctx, "Register slsp if %s job failed,[uiRet = 0x%x]", event, result);
-            return result;
-        }
+    if (Result result = TNQ_JobInit_RegisterTypeSlowJob(TNQ_JOB_TYPE_SLSPM_IF_UNDOTE, kUsualWeight, ctx);
+        result != TNQ_OK) {
+        TNQ_ERROR(ctx, "Register slsp if undo te job failed,[uiRet = 0x%x]", result);
+        return result;
+    }
+    if (Result result = TNQ_JobInit_RegisterTypeSlowJob(TNQ_JOB_TYPE_SLSPM_IF_DOWN, kUsualWeight, ctx);
+        result != TNQ_OK) {
+        TNQ_ERROR(ctx, "Register slsp if down job failed,[uiRet = 0x%x]", result);
+        return result;
+    }
+    if (Result result = TNQ_JobInit_RegisterTypeSlowJob(TNQ_JOB_TYPE_SLSPM_IF_UP, kUsualWeight, ctx);
+        result != TNQ_OK) {
+        TNQ_ERROR(ctx, "Register slsp if up job failed,[uiRet = 0x%x]", result);
+        return result;
+    }
+    if (Result result = TNQ_JobInit_RegisterTypeSlowJob(TNQ_JOB_TYPE_SLSPM_IF_MTU_CHANGE, kUsualWeight, ctx);
+        result != TNQ_OK) {
+        TNQ_ERROR(ctx, "Register slsp if mtu change job failed,[uiRet = 0x%x]", result);
+        return result;
     }
     return TNQ_OK;
 }

@@ -19,7 +19,6 @@
 #include "tnq/memory.h"
 #include "tnq/wire/config.h"
 #include "zok/dru.h"
-#include "zok/safe_string.h"
 
 namespace {
 
@@ -31,55 +30,32 @@ void CreateClientChannel(TNQ_COMP_INFO_S& peer, TNQ_LOCAL_S& ctx) {
     TNQ_CreateTnqiMmgrInst(peer, TimerType::Resend, TimerType::NullMsg1, TimerType::NullMsg2, ctx);
 }
 
-void LogDeleting(const char* name, uint32_t pid, TNQ_LOCAL_S& ctx) {
-    TNQ_INFO(ctx, "Deleting %s Qwixt instance for pid %u", name, pid);
+// A server has a fixed record and one channel.
+void AnnounceServer(TNQ_COMP_INFO_S& server, uint32_t pid, Result (*createChannel)(TNQ_LOCAL_S&), TNQ_LOCAL_S& ctx) {
+    server.pid = pid;
+    if (!server.channel) createChannel(ctx);
+    TNQ_SubscribeUnlessStandby(pid, server.type, ctx);
 }
 
-// A server with a fixed record and one channel.
-struct Server {
-    TNQ_COMP_INFO_S PeerState::*record;
-    const char* name;
-    bool logsDeleting;
-    Result (*createChannel)(TNQ_LOCAL_S&);
-    void (*clear)(TNQ_COMP_INFO_S&, TNQ_LOCAL_S&);
-    bool createsAgain = false;  // createChannel is called for a repeated announcement too
-};
-
-constexpr Server kZoban{&PeerState::zoban, "ZOBAN", true, TNQ_CreateZobaniMmgrInst, TNQ_ClearZobanInfo, true};
-constexpr Server kTnlm{&PeerState::tnlm, "TNLM", true, TNQ_CreateMmgrTnlmInstance, TNQ_ClearTnlmInfo};
-constexpr Server kRm4{&PeerState::rm4, "RM IPV4", true, TNQ_CreateMmgrRm4Instance, TNQ_ClearRm4Info};
-constexpr Server kRm6{&PeerState::rm6, "RM IPV6", false, TNQ_CreateMmgrRm6Instance, TNQ_ClearRm6Info};
-
-Result ProcServerPid(const Server& server, uint32_t pid, uint32_t notifyType, TNQ_LOCAL_S& ctx) {
-    TNQ_COMP_INFO_S& peer = ctx.peers.*server.record;
-    if (Announces(notifyType)) {
-        TNQ_INFO(ctx, "Get %s PID, PID=0x%x", server.name, pid);
-        peer.pid = pid;
-        if (!peer.channel || server.createsAgain) server.createChannel(ctx);
-        TNQ_SubscribeUnlessStandby(pid, peer.type, ctx);
-    } else if (notifyType == TNQ_PID_DELETE) {
-        TNQ_INFO(ctx, "Del %s PID, PID=0x%x", server.name, pid);
-        peer.pid = 0;
-        server.clear(peer, ctx);
-        if (server.logsDeleting) LogDeleting(server.name, pid, ctx);
-        QWIXT_DestroyInstance(peer.channel);
-        TNQ_UnSubscribeUnlessStandby(pid, peer.type, ctx);
-    }
-    return TNQ_OK;
+void WithdrawServer(TNQ_COMP_INFO_S& server, uint32_t pid, TNQ_LOCAL_S& ctx) {
+    server.pid = 0;
+    QWIXT_DestroyInstance(server.channel);
+    TNQ_UnSubscribeUnlessStandby(pid, server.type, ctx);
 }
 
 // The end of a fault-detection peer, which has three channels and may hold subscriptions as a client.
 // Its record is cleared before this, while the jobs that are keyed by its PID can still be found.
 void WithdrawDetector(TNQ_COMP_INFO_S& peer, Channel& second, Channel& third, uint32_t pid, TNQ_LOCAL_S& ctx) {
-    peer.pid = 0;
-    for (Channel* channel : {&peer.channel, &second, &third}) QWIXT_DestroyInstance(*channel);
-    TNQ_UnSubscribeUnlessStandby(pid, peer.type, ctx);
+    // These timers find the record by its PID, so they can no longer clear their slots when they run out.
+    peer.flowCtrlLogTimer = peer.flowCtrlSampleTimer = 0;
+    WithdrawServer(peer, pid, ctx);
+    QWIXT_DestroyInstance(second);
+    QWIXT_DestroyInstance(third);
     if (!TNQ_IsStandby(ctx)) TNQ_CreateDeleteSubscribeDataJob(pid, ctx);
 }
 
 template <class Nodes>
 Result WithdrawNode(Nodes& nodes, typename Nodes::Element& node, TNQ_LOCAL_S& ctx) {
-    LogDeleting(TNQ_GetCompTypeString(node.type), node.pid, ctx);
     QWIXT_DestroyInstance(node.channel);
     const Result result = TNQ_IsMaster(ctx) ? TNQ_UnSubscribeUnlessStandby(node.pid, node.type, ctx) : TNQ_OK;
     nodes.Erase(node);
@@ -109,7 +85,7 @@ Result WithdrawFes(uint32_t pid, TNQ_LOCAL_S& ctx) {
         TNQ_LAST_ERROR(ctx, ErrorType::UnknownPeer, "Donot found Fes info(pid:0x%x) when proc pid del", pid);
         return TNQ_ERR;
     }
-    LogDeleting("FESDS", pid, ctx);
+    TNQ_INFO(ctx, "Deleting FESDS Qwixt instance for pid %u", pid);
     QWIXT_DestroyInstance(fes->channel);
     TNQ_FreeFesInfo(*fes, ctx);
     return TNQ_UnSubscribeUnlessStandby(pid, CompType::Fes, ctx);
@@ -148,19 +124,56 @@ Result WithdrawSla(uint32_t pid, TNQ_LOCAL_S& ctx) {
 }  // namespace
 
 Result TNQ_ProcZobanPidbyLr(uint32_t pid, uint32_t notifyType, TNQ_LOCAL_S& ctx) {
-    return ProcServerPid(kZoban, pid, notifyType, ctx);
+    if (Announces(notifyType)) {
+        TNQ_INFO(ctx, "Get ZOBAN PID, PID=0x%x", pid);
+        ctx.peers.zoban.pid = pid;
+        TNQ_CreateZobaniMmgrInst(ctx);
+        TNQ_SubscribeUnlessStandby(pid, CompType::Zoban, ctx);
+    } else if (notifyType == TNQ_PID_DELETE) {
+        TNQ_INFO(ctx, "Del ZOBAN PID, PID=0x%x", pid);
+        TNQ_ClearZobanInfo(ctx.peers.zoban, ctx);
+        TNQ_INFO(ctx, "Deleting ZOBAN Qwixt instance for pid %u", pid);
+        WithdrawServer(ctx.peers.zoban, pid, ctx);
+    }
+    return TNQ_OK;
 }
 
 Result TNQ_ProcTnlmPidbyVr(uint32_t pid, uint32_t notifyType, TNQ_LOCAL_S& ctx) {
-    return ProcServerPid(kTnlm, pid, notifyType, ctx);
+    if (Announces(notifyType)) {
+        TNQ_INFO(ctx, "Get TNLM PID, PID=0x%x", pid);
+        AnnounceServer(ctx.peers.tnlm, pid, TNQ_CreateMmgrTnlmInstance, ctx);
+    } else if (notifyType == TNQ_PID_DELETE) {
+        TNQ_INFO(ctx, "Del TNLM PID, PID=0x%x", pid);
+        TNQ_ClearTnlmInfo(ctx.peers.tnlm, ctx);
+        TNQ_INFO(ctx, "Deleting TNLM Qwixt instance for pid %u", pid);
+        WithdrawServer(ctx.peers.tnlm, pid, ctx);
+    }
+    return TNQ_OK;
 }
 
 Result TNQ_ProcRm4PidbyVr(uint32_t pid, uint32_t notifyType, TNQ_LOCAL_S& ctx) {
-    return ProcServerPid(kRm4, pid, notifyType, ctx);
+    if (Announces(notifyType)) {
+        TNQ_INFO(ctx, "Get RM IPV4 PID, PID=0x%x", pid);
+        AnnounceServer(ctx.peers.rm4, pid, TNQ_CreateMmgrRm4Instance, ctx);
+    } else if (notifyType == TNQ_PID_DELETE) {
+        TNQ_INFO(ctx, "Del RM IPV4 PID, PID=0x%x", pid);
+        TNQ_ClearRm4Info(ctx.peers.rm4, ctx);
+        TNQ_INFO(ctx, "Deleting RM IPV4 Qwixt instance for pid %u", pid);
+        WithdrawServer(ctx.peers.rm4, pid, ctx);
+    }
+    return TNQ_OK;
 }
 
 Result TNQ_ProcRm6PidbyVr(uint32_t pid, uint32_t notifyType, TNQ_LOCAL_S& ctx) {
-    return ProcServerPid(kRm6, pid, notifyType, ctx);
+    if (Announces(notifyType)) {
+        TNQ_INFO(ctx, "Get RM IPV6 PID, PID=0x%x", pid);
+        AnnounceServer(ctx.peers.rm6, pid, TNQ_CreateMmgrRm6Instance, ctx);
+    } else if (notifyType == TNQ_PID_DELETE) {
+        TNQ_INFO(ctx, "Del RM IPV6 PID, PID=0x%x", pid);
+        TNQ_ClearRm6Info(ctx.peers.rm6, ctx);
+        WithdrawServer(ctx.peers.rm6, pid, ctx);
+    }
+    return TNQ_OK;
 }
 
 Result TNQ_ProcFesdsPidbyLr(uint32_t pid, uint32_t notifyType, TNQ_LOCAL_S& ctx) {
@@ -186,7 +199,7 @@ Result TNQ_ProcGfdPidbyLr(uint32_t pid, uint32_t notifyType, TNQ_LOCAL_S& ctx) {
     } else if (notifyType == TNQ_PID_DELETE) {
         TNQ_INFO(ctx, "Del GFD PID, PID=0x%x", pid);
         TNQ_ClearGfdInfo(gfd, ctx);
-        LogDeleting("GFD", pid, ctx);
+        TNQ_INFO(ctx, "Deleting GFD Qwixt instance for pid %u", pid);
         WithdrawDetector(gfd, gfd.bfdi, gfd.gfdi, pid, ctx);
     }
     return TNQ_OK;
@@ -204,7 +217,7 @@ Result TNQ_ProcGtpoamPidbyLr(uint32_t pid, uint32_t notifyType, TNQ_LOCAL_S& ctx
     } else if (notifyType == TNQ_PID_DELETE) {
         TNQ_INFO(ctx, "Del GTPOAMI PID, PID=0x%x", pid);
         TNQ_ClearGtpoamInfo(gtpoam, ctx);
-        LogDeleting("GTPOAMI", pid, ctx);
+        TNQ_INFO(ctx, "Deleting GTPOAMI Qwixt instance for pid %u", pid);
         WithdrawDetector(gtpoam, gtpoam.gtpoami, gtpoam.gfdi, pid, ctx);
     }
     return TNQ_OK;
@@ -223,6 +236,7 @@ Result TNQ_ProcFEIPidByVr(uint32_t pid, uint32_t notifyType, TNQ_LOCAL_S& ctx) {
         TNQ_INFO(ctx, "Del FEI PID, PID=0x%x", pid);
         if (TNQ_FEI_COMP_NODE_S* fei = ctx.peers.fei.Find(pid)) {
             TNQ_ClearFEIInfo(*fei, ctx);
+            TNQ_INFO(ctx, "Deleting FEI Qwixt instance for pid %u", pid);
             return WithdrawNode(ctx.peers.fei, *fei, ctx);
         }
         TNQ_INFO(ctx, "Can not get fei comp");
@@ -243,6 +257,7 @@ Result TNQ_ProcARPPidByLr(uint32_t pid, uint32_t notifyType, TNQ_LOCAL_S& ctx) {
         TNQ_INFO(ctx, "Del ARP PID, PID=0x%x", pid);
         if (TNQ_ARP_COMP_NODE_S* arp = ctx.peers.arp.Find(pid)) {
             TNQ_ClearARPInfo(*arp, ctx);
+            TNQ_INFO(ctx, "Deleting ARP Qwixt instance for pid %u", pid);
             return WithdrawNode(ctx.peers.arp, *arp, ctx);
         }
         TNQ_INFO(ctx, "Can not get arp comp");
@@ -263,10 +278,9 @@ Result TNQ_ProcIfmPidbyLr(uint32_t pid, uint32_t notifyType, TNQ_LOCAL_S& ctx) {
 }
 
 void TNQ_RecordDiagLogOnRecvPidInfo(uint32_t notifyType, uint32_t pid, uint32_t tableType, TNQ_LOCAL_S& ctx) {
-    char text[256];
-    snprintf_truncated_s(text, sizeof(text), "TNQ recv pid notify type %u, pid 0x%x, comType 0x%x", notifyType, pid,
-                         tableType);
-    DRU_DiagLog(ctx.self.TnqCid, kPidNoticeLog, "%s", text);
+    FixedText<256> text;
+    text.Append("TNQ recv pid notify type %u, pid 0x%x, comType 0x%x", notifyType, pid, tableType);
+    DRU_DiagLog(ctx.self.TnqCid, kPidNoticeLog, "%s", text.c_str());
 }
 
 void TNQ_ProcDelPidFreeSubsLsp(uint32_t pid, TNQ_LOCAL_S& ctx) {

@@ -76,8 +76,8 @@ void InitSocketPeer(TNQ_LOCAL_S& ctx) {
     TNQ_InitSockCompStatistic(ctx);
 }
 
-void DestroyChannel(TNQ_COMP_INFO_S& peer, const char* name, TNQ_LOCAL_S& ctx) {
-    TNQ_INFO(ctx, "Destroy %s instance", name);
+void DestroyChannel(TNQ_COMP_INFO_S& peer, const char* text, TNQ_LOCAL_S& ctx) {
+    TNQ_INFO(ctx, "%s", text);
     QWIXT_DestroyInstance(peer.channel);
 }
 
@@ -94,15 +94,17 @@ void FreeNodes(Nodes& nodes, TNQ_LOCAL_S& ctx) {
 void FreeFixedRecords(TNQ_LOCAL_S& ctx) {
     PeerState& peers = ctx.peers;
     TNQ_ClearTemInfo(peers.tem, ctx);
-    DestroyChannel(peers.tem, "TEM", ctx);
-    for (TNQ_COMP_INFO_S* server : {&peers.tnlm, &peers.resm, &peers.zoban}) {
-        Clear(*server, ctx);
-        DestroyChannel(*server, TNQ_GetCompTypeString(server->type), ctx);
-    }
+    DestroyChannel(peers.tem, "Destroy TEM instance", ctx);
+    TNQ_ClearTnlmInfo(peers.tnlm, ctx);
+    DestroyChannel(peers.tnlm, "Destroy TNLM instance", ctx);
+    TNQ_ClearResmInfo(peers.resm, ctx);
+    DestroyChannel(peers.resm, "Destroy RESM instance", ctx);
+    TNQ_ClearZobanInfo(peers.zoban, ctx);
+    DestroyChannel(peers.zoban, "Destroy ZOBAN instance", ctx);
 
     TNQ_ClearGfdInfo(peers.gfd, ctx);
     TNQ_ClearIfmCompInfo(peers.ifm, ctx);
-    DestroyChannel(peers.gfd, "GFD", ctx);
+    DestroyChannel(peers.gfd, "Destroy GFD instance", ctx);
     for (Channel* channel : {&peers.gfd.bfdi, &peers.gfd.gfdi, &peers.gtpoam.channel, &peers.gtpoam.gtpoami,
                              &peers.gtpoam.gfdi, &peers.ifm.channel, &peers.rm4.channel, &peers.rm6.channel}) {
         QWIXT_DestroyInstance(*channel);
@@ -292,7 +294,7 @@ TNQ_FES_INFO_S* TNQ_GetFesInfo(uint32_t pid, const TNQ_LOCAL_S& ctx) { return Fi
 void TNQ_FreeFesInfo(TNQ_FES_INFO_S& fes, TNQ_LOCAL_S& ctx) {
     TNQ_ClearFesInfo(fes, ctx);
     ctx.peers.fes.Erase(fes);
-    DestroyChannel(fes, "Fes", ctx);
+    DestroyChannel(fes, "Destroy Fes instance", ctx);
     if (fes.fastDelTimer) {
         TNQ_INFO(ctx, "[FesFastDel]Free fes info.");
         TNQ_DeleteTimer(fes.fastDelTimer, ctx);
@@ -320,7 +322,7 @@ TNQ_SLA_COMP_INFO_S* TNQ_GetSlaCompInfo(uint32_t pid, const TNQ_LOCAL_S& ctx) { 
 void TNQ_FreeSlaInfo(TNQ_SLA_COMP_INFO_S& sla, TNQ_LOCAL_S& ctx) {
     TNQ_ClearSlaInfo(sla, ctx);
     ctx.peers.sla.Erase(sla);
-    DestroyChannel(sla, "sla", ctx);
+    DestroyChannel(sla, "Destroy sla instance", ctx);
     TNQ_Delete(&sla);
 }
 

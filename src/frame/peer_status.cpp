@@ -6,6 +6,7 @@
 #include "channels/ifm.h"
 #include "channels/route.h"
 #include "fes/fei.h"
+#include "frame/dispatch.h"
 #include "frame/jobs.h"
 #include "frame/peer_timers.h"
 #include "frame/peers.h"
@@ -16,11 +17,10 @@
 #include "store/rsvp.h"
 #include "tnlc/oam.h"
 #include "tnq/channel.h"
-#include "zok/dru.h"
 
 namespace {
 
-constexpr uint32_t kStateChangeEvent = 0x0906002A;
+constexpr uint32_t kFirstSequenceNumber = 1;
 
 void Open(Channel channel) { QWIXT_SetPeerStatus(channel, QWIXT_PEER_AVAILABLE); }
 
@@ -29,24 +29,19 @@ void Reopen(Channel channel) {
     Open(channel);
 }
 
-bool OpenOrReport(Channel channel, const char* name, TNQ_LOCAL_S& ctx) {
-    if (!channel) TNQ_ERROR(ctx, "%s inst is NULL.\r\n", name);
+bool OpenOrReport(Channel channel, const char* missingText, TNQ_LOCAL_S& ctx) {
+    if (!channel) TNQ_ERROR(ctx, "%s", missingText);
     Open(channel);
     return channel != nullptr;
 }
 
-// Logs the change in the words that most peers share, and says whether the peer has come.
-bool HasCome(const TNQ_COMP_INFO_S& peer, const char* name, TNQ_LOCAL_S& ctx) {
-    TNQ_INFO(ctx, "%s status is changed to %s!", name,
-             TNQ_IsAvailable(peer) ? "HA_PARTNER_STATE_AVAILABLE" : "HA_PARTNER_STATE_UNAVAILABLE");
-    return TNQ_IsAvailable(peer);
-}
-
 void TNQ_ProcTemCompStatus(TNQ_COMP_INFO_S& tem, TNQ_LOCAL_S& ctx) {
-    if (HasCome(tem, "TEM's", ctx)) {
+    if (TNQ_IsAvailable(tem)) {
+        TNQ_INFO(ctx, "TEM's status is changed to HA_PARTNER_STATE_AVAILABLE!");
         TNQ_CreateVfyInfo(tem, ctx);
         if (tem.channel) TNQ_HA_RunTnqiCompFsm(tem, TNQ_COMP_INPUT_AVAILABLE, ctx);
     } else {
+        TNQ_INFO(ctx, "TEM's status is changed to HA_PARTNER_STATE_UNAVAILABLE!");
         TNQ_HA_RunTnqiCompFsm(tem, TNQ_COMP_INPUT_UNAVAILABLE, ctx);
         TNQ_ClearTemInfo(tem, ctx);
     }
@@ -79,37 +74,58 @@ void TNQ_ProcFesCompStatus(TNQ_FES_INFO_S& fes, TNQ_LOCAL_S& ctx) {
 }
 
 void TNQ_ProcZobanCompStatus(TNQ_COMP_INFO_S& zoban, TNQ_LOCAL_S& ctx) {
-    HasCome(zoban, "ZOBAN's", ctx) ? Reopen(zoban.channel) : TNQ_ClearZobanInfo(zoban, ctx);
+    if (TNQ_IsAvailable(zoban)) {
+        TNQ_INFO(ctx, "ZOBAN's status is changed to HA_PARTNER_STATE_AVAILABLE!");
+        Reopen(zoban.channel);
+    } else {
+        TNQ_INFO(ctx, "ZOBAN's status is changed to HA_PARTNER_STATE_UNAVAILABLE!");
+        TNQ_ClearZobanInfo(zoban, ctx);
+    }
 }
 
 void TNQ_ProcResmCompStatus(TNQ_COMP_INFO_S& resm, TNQ_LOCAL_S& ctx) {
-    if (HasCome(resm, "RESM's", ctx)) {
+    if (TNQ_IsAvailable(resm)) {
+        TNQ_INFO(ctx, "RESM's status is changed to HA_PARTNER_STATE_AVAILABLE!");
         TNQ_HA_RunResmCompFsm(resm, TNQ_COMP_INPUT_AVAILABLE, ctx);
     } else {
+        TNQ_INFO(ctx, "RESM's status is changed to HA_PARTNER_STATE_UNAVAILABLE!");
         TNQ_ClearResmInfo(resm, ctx);
         TNQ_HA_RunResmCompFsm(resm, TNQ_COMP_INPUT_UNAVAILABLE, ctx);
     }
 }
 
 void TNQ_ProcTnlmCompStatus(TNQ_COMP_INFO_S& tnlm, TNQ_LOCAL_S& ctx) {
-    HasCome(tnlm, "TNLM's", ctx) ? Open(tnlm.channel) : TNQ_ClearTnlmInfo(tnlm, ctx);
+    if (TNQ_IsAvailable(tnlm)) {
+        TNQ_INFO(ctx, "TNLM's status is changed to HA_PARTNER_STATE_AVAILABLE!");
+        Open(tnlm.channel);
+    } else {
+        TNQ_INFO(ctx, "TNLM's status is changed to HA_PARTNER_STATE_UNAVAILABLE!");
+        TNQ_ClearTnlmInfo(tnlm, ctx);
+    }
 }
 
 void TNQ_ProcSlaCompStatus(TNQ_COMP_INFO_S& sla, TNQ_LOCAL_S& ctx) {
-    if (!HasCome(sla, "SLA's", ctx)) return TNQ_ClearSlaInfo(sla, ctx);
-    Open(sla.channel);
-    sla.commState = CommState::Registered;
+    if (TNQ_IsAvailable(sla)) {
+        TNQ_INFO(ctx, "SLA's status is changed to HA_PARTNER_STATE_AVAILABLE!");
+        Open(sla.channel);
+        sla.commState = CommState::Registered;
+    } else {
+        TNQ_INFO(ctx, "SLA's status is changed to HA_PARTNER_STATE_UNAVAILABLE!");
+        TNQ_ClearSlaInfo(sla, ctx);
+    }
 }
 
 void TNQ_ProcGfdCompStatus(GfdPeer& gfd, TNQ_LOCAL_S& ctx) {
-    if (!HasCome(gfd, "GFD's", ctx)) {
+    if (!TNQ_IsAvailable(gfd)) {
+        TNQ_INFO(ctx, "GFD's status is changed to HA_PARTNER_STATE_UNAVAILABLE!");
         TNQ_CreateDeleteSubscribeDataJob(gfd.pid, ctx);
         TNQ_ClearGfdInfo(gfd, ctx);
         ctx.peers.GfdCollectComplete = false;
         return;
     }
+    TNQ_INFO(ctx, "GFD's status is changed to HA_PARTNER_STATE_AVAILABLE!");
     for (Channel channel : {gfd.channel, gfd.bfdi, gfd.gfdi}) {
-        if (!OpenOrReport(channel, "Mmgr", ctx)) return;
+        if (!OpenOrReport(channel, "Mmgr inst is NULL.\r\n", ctx)) return;
     }
     gfd.commState = CommState::Registered;
     TNQ_INFO(ctx, "Send register message to gfd.");
@@ -117,12 +133,15 @@ void TNQ_ProcGfdCompStatus(GfdPeer& gfd, TNQ_LOCAL_S& ctx) {
 }
 
 void TNQ_ProcGtpoamCompStatus(GtpoamPeer& gtpoam, TNQ_LOCAL_S& ctx) {
-    if (!HasCome(gtpoam, TNQ_IsAvailable(gtpoam) ? "GTPOAM's" : "GTPOAM", ctx)) {
+    if (!TNQ_IsAvailable(gtpoam)) {
+        TNQ_INFO(ctx, "GTPOAM status is changed to HA_PARTNER_STATE_UNAVAILABLE!");
         TNQ_CreateDeleteSubscribeDataJob(gtpoam.pid, ctx);
         return TNQ_ClearGtpoamInfo(gtpoam, ctx);
     }
-    if (!OpenOrReport(gtpoam.channel, "TNQI mmgr", ctx) || !OpenOrReport(gtpoam.gfdi, "GTPOAM mmgr", ctx) ||
-        !OpenOrReport(gtpoam.gtpoami, "GTPOAMI mmgr", ctx)) {
+    TNQ_INFO(ctx, "GTPOAM's status is changed to HA_PARTNER_STATE_AVAILABLE!");
+    if (!OpenOrReport(gtpoam.channel, "TNQI mmgr inst is NULL.\r\n", ctx) ||
+        !OpenOrReport(gtpoam.gfdi, "GTPOAM mmgr inst is NULL.\r\n", ctx) ||
+        !OpenOrReport(gtpoam.gtpoami, "GTPOAMI mmgr inst is NULL.\r\n", ctx)) {
         return;
     }
     gtpoam.commState = CommState::Registered;
@@ -131,29 +150,37 @@ void TNQ_ProcGtpoamCompStatus(GtpoamPeer& gtpoam, TNQ_LOCAL_S& ctx) {
 }
 
 void TNQ_ProcRm4CompStatus(TNQ_COMP_INFO_S& rm4, TNQ_LOCAL_S& ctx) {
-    if (HasCome(rm4, "RM4's", ctx)) {
+    if (TNQ_IsAvailable(rm4)) {
+        TNQ_INFO(ctx, "RM4's status is changed to HA_PARTNER_STATE_AVAILABLE!");
         Open(rm4.channel);
         TNQ_SendCtrlMsgToRM4(TNQ_RMI_OPER_APPLY_SERVICE, ctx);
     } else {
+        TNQ_INFO(ctx, "RM4's status is changed to HA_PARTNER_STATE_UNAVAILABLE!");
         TNQ_ClearRm4Info(rm4, ctx);
         QWIXT_SetPeerStatus(rm4.channel, QWIXT_PEER_UNAVAILABLE);
     }
 }
 
 void TNQ_ProcRm6CompStatus(TNQ_COMP_INFO_S& rm6, TNQ_LOCAL_S& ctx) {
-    if (HasCome(rm6, "RM6's", ctx)) {
+    if (TNQ_IsAvailable(rm6)) {
+        TNQ_INFO(ctx, "RM6's status is changed to HA_PARTNER_STATE_AVAILABLE!");
         Open(rm6.channel);
         TNQ_SendCtrlMsgToRM6(TNQ_RMI_OPER_APPLY_SERVICE, ctx);
     } else {
+        TNQ_INFO(ctx, "RM6's status is changed to HA_PARTNER_STATE_UNAVAILABLE!");
         TNQ_ClearRm6Info(rm6, ctx);
         QWIXT_SetPeerStatus(rm6.channel, QWIXT_PEER_UNAVAILABLE);
     }
 }
 
 void TNQ_ProcFEICompStatus(TNQ_FEI_COMP_NODE_S& fei, TNQ_LOCAL_S& ctx) {
-    if (!HasCome(fei, TNQ_IsAvailable(fei) ? "FEI's" : "FEI", ctx)) return TNQ_ClearFEIInfo(fei, ctx);
+    if (!TNQ_IsAvailable(fei)) {
+        TNQ_INFO(ctx, "FEI status is changed to HA_PARTNER_STATE_UNAVAILABLE!");
+        return TNQ_ClearFEIInfo(fei, ctx);
+    }
+    TNQ_INFO(ctx, "FEI's status is changed to HA_PARTNER_STATE_AVAILABLE!");
     Open(fei.channel);
-    fei.uiExpReportSn = 1;
+    fei.uiExpReportSn = kFirstSequenceNumber;
     fei.commState = CommState::Registered;
 
     // All that an engine instance has to tell is the state of rings' protection.
@@ -179,7 +206,7 @@ Result TNQ_ProcIfmCompStatus(const BEQ_PARTNER_INFO_S& status, const IfmPeer& if
     TNQ_INFO(ctx, "receive IFM component status change message!");
     if (status.state == HA_PARTNER_STATE_UNAVAILABLE) {
         TNQ_INFO(ctx, "IFM pid:%d unavailable!", status.pid);
-        DRU_EventLog(ctx.self.TnqCid, kStateChangeEvent, "%s%x%s", "TNQ", ctx.self.TnqCid, "IFM state unavailable");
+        TNQ_LogHaEvent("IFM state unavailable", ctx);
         return TNQ_ProcIfmCompStatusChange(status.pid, IfmEvent::Unavailable, ctx);
     }
     if (TNQ_IsAvailable(ifm)) {
@@ -187,7 +214,7 @@ Result TNQ_ProcIfmCompStatus(const BEQ_PARTNER_INFO_S& status, const IfmPeer& if
         return TNQ_OK;
     }
     TNQ_INFO(ctx, "IFM pid:%d available!", status.pid);
-    DRU_EventLog(ctx.self.TnqCid, kStateChangeEvent, "%s%x%s", "TNQ", ctx.self.TnqCid, "IFM state available");
+    TNQ_LogHaEvent("IFM state available", ctx);
     return TNQ_ProcIfmCompStatusChange(status.pid, IfmEvent::Available, ctx);
 }
 
@@ -273,7 +300,7 @@ void IfmHasCome(uint32_t pid, IfmPeer& ifm, TNQ_LOCAL_S& ctx) {
     TNQ_SetIfmState(ifm, IFM_STATE_AVAILABLE);
     if (!ifm.channel) TNQ_CreateIfmMmgrInst(ctx);
     Reopen(ifm.channel);
-    TNQ_IfmSendRegisterMsg(1, false, ctx);
+    TNQ_IfmSendRegisterMsg(kFirstSequenceNumber, false, ctx);
 }
 
 void IfmHasGone(IfmPeer& ifm, TNQ_LOCAL_S& ctx) {

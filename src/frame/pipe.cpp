@@ -51,8 +51,9 @@ void OnAcceptResponse(const ZOK_PIPE_REQUEST_S& request, TNQ_LOCAL_S& ctx) {
 }
 
 void OnDecongestion(const ZOK_PIPE_REQUEST_S& notice, TNQ_LOCAL_S& ctx) {
-    if (TNQ_SOCKET_CB_S* socket = TNQ_GetSockCbBySockId(notice.serviceId, notice.pipeId, ctx))
+    if (TNQ_SOCKET_CB_S* socket = TNQ_GetSockCbBySockId(notice.serviceId, notice.pipeId, ctx)) {
         socket->congested = false;
+    }
     PIPE_LOG(ctx, "Receive Pipe DECONGESTION Msg(SocketHanlde = 0x%x).", Raw(notice.serviceId));
 }
 

@@ -89,10 +89,18 @@ void TNQ_ReleaseCrcRes(TNQ_LOCAL_S& ctx) {
     FreeAll(ctx.counts.interfaces);
 }
 
-void TNQ_ReleaseSubsInfo(TNQ_LOCAL_S& ctx) {
+void TNQ_ReleaseSubsLspRes(TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Free sla lsp cb in local");
     while (auto* subscription = ctx.lsps.lspSubscriptions.First()) TNQ_DeleteSubsLspCb(subscription, ctx);
+}
+
+void TNQ_ReleaseSubsTnnlRes(TNQ_LOCAL_S& ctx) {
     for (auto& subscription : ctx.lsps.tunnelSubscriptions) TNQ_DeleteSubsTnnlCb(subscription, ctx);
+}
+
+void TNQ_ReleaseSubsInfo(TNQ_LOCAL_S& ctx) {
+    TNQ_ReleaseSubsLspRes(ctx);
+    TNQ_ReleaseSubsTnnlRes(ctx);
     FreeAll(ctx.lsps.crcSubscribers);
     for (auto& route : ctx.lsps.routeSubscriptions) FreeAll(route.tunnels);
     FreeAll(ctx.lsps.routeSubscriptions);

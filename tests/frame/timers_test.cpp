@@ -115,6 +115,20 @@ TEST_F(Timers, FlowControlOfTwentySecondsIsRecorded) {
                 ElementsAre("Flow control between the TNQ and FES(0X400) components took more than 20s at one time."));
 }
 
+TEST_F(Timers, FlowControlIsWatchedAgainAfterThePeerWasWithdrawnInTheMiddleOfIt) {
+    constexpr uint32_t kGfdPid = 0x900;
+    ctx.config.ucTavuGlobalSwitch = true;
+    config.Announce(cfgi::kGfd, kGfdPid);
+    TNQ_StartTavuHealthFlowCtrlLogTimer(FlowCtrlKind::BfdLog, kGfdPid, ctx);
+    config.Withdraw(cfgi::kGfd, kGfdPid);
+    Advance(11min);  // until a repeat is no longer only counted
+
+    config.Announce(cfgi::kGfd, kGfdPid + 1);
+    TNQ_StartTavuHealthFlowCtrlLogTimer(FlowCtrlKind::BfdLog, kGfdPid + 1, ctx);
+    Advance(1min);
+    EXPECT_THAT(HealthTexts(HealthCode::FlowCtrlBfdOccur), testing::Contains(testing::HasSubstr("BFD(0X901)")));
+}
+
 TEST_F(Timers, FlowControlOfSixMinutesInTenIsRecorded) {
     TNQ_FES_INFO_S& fes = AddEngine();
     for (uint32_t earlierSeconds : {299, 300}) {

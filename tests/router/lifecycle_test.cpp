@@ -20,6 +20,7 @@ constexpr std::pair<cfgi::CompType, sim::Id> kPeers[] = {
     {cfgi::kFes, sim::kEnginePid},
     {cfgi::kTnlm, sim::kTunnelAgentPid},
     {cfgi::kResm, sim::kResourceManagerPid},
+    {cfgi::kZoban, sim::kLabelAgentPid},
     {cfgi::kWobex, 0x800},
     {cfgi::kGfd, 0x900},
 };
@@ -161,6 +162,28 @@ TEST_F(Lifecycle, DemotedMasterCancelsItsSubscriptions) {
     EXPECT_EQ(haAgent.Demote(firstBoard), 0);
     EXPECT_EQ(haAgent.Demote(firstBoard), 0);
     EXPECT_THAT(haAgent.cancellations, UnorderedElementsAreArray(AllPeersOf(firstBoard)));
+}
+
+TEST_F(Lifecycle, StopIsAnsweredOnceEverythingIsReleased) {
+    StartAll();
+    ASSERT_EQ(rsvp.Connect(sim::Transit()).code, AnswerCode::Success);
+    haAgent.StopWork(firstBoard);
+    Advance(10s);
+    EXPECT_THAT(haAgent.Results(MSG_HA_STOP_WORK), ElementsAre(0));
+    EXPECT_EQ(firstBoard.Platform().memory.LiveBlocks(TNQ_MemHandleId(MemClass::LspAndTunnel)), 0u);
+    EXPECT_EQ(haAgent.StopWork(firstBoard), 0);
+}
+
+TEST_F(Lifecycle, AStatusCutShortIsNeitherAppliedNorAcknowledged) {
+    StartAll();
+    haAgent.statusAcks.clear();
+    auto status = haAgent.Encode(firstBoard.id, MSG_HA_PARTNER_STATUS, {sim::kRsvpPid, HA_PARTNER_STATE_UNAVAILABLE});
+    for (const auto& cut : Truncations(status.data)) {
+        status.data = cut;
+        EXPECT_EQ(firstBoard.Deliver(status), -1) << cut.size();
+    }
+    EXPECT_EQ(rsvp.Connect(sim::Transit()).code, AnswerCode::Success);
+    EXPECT_THAT(haAgent.statusAcks, IsEmpty());
 }
 
 TEST_F(Lifecycle, FailedRestoreIsAnsweredAndCanBeRetried) {
