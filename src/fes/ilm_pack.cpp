@@ -15,29 +15,44 @@ size_t IlmTlvSize(const FesiIlmEntry& entry) {
 
 Result TNQ_PackFesiMsgUpdIlm(const TNQ_FESI_PACK_INFO_S& pack, const FesiIlmEntry& entry, TlvWriter& out,
                              TNQ_LOCAL_S& ctx) {
-    if (!TNQ_FesiMsgFits(pack, fesi::kObjectsOffset + IlmTlvSize(entry), "update ilm msg ", ctx))
+    if (!TNQ_FESI_FITS(pack, fesi::kObjectsOffset + IlmTlvSize(entry),
+                       "The buffer is not enough to pack update ilm msg [usMsgLen = 0x%x], [usBufferLen = 0x%x]",
+                       ctx)) {
         return TNQ_ERR_NO_ROOM;
+    }
     TNQ_EncodeMsgFesiUpdIlm(pack, entry, out, ctx);
     return TNQ_OK;
 }
 
 Result TNQ_PackFesiMsgDelIlm(const TNQ_FESI_PACK_INFO_S& pack, const FesiIlmEntry& entry, TlvWriter& out,
                              TNQ_LOCAL_S& ctx) {
-    if (!TNQ_FesiMsgFits(pack, fesi::kObjectMsgSize<fesi::IlmKey>, "delete ilm msg ", ctx)) return TNQ_ERR_NO_ROOM;
+    if (!TNQ_FESI_FITS(pack, fesi::kObjectMsgSize<fesi::IlmKey>,
+                       "The buffer is not enough to pack delete ilm msg [usMsgLen = 0x%x], [usBufferLen = 0x%x]",
+                       ctx)) {
+        return TNQ_ERR_NO_ROOM;
+    }
     TNQ_EncodeMsgFesiDelIlm(pack, entry, out, ctx);
     return TNQ_OK;
 }
 
 Result TNQ_PackFesiTlvUpdIlm(const TNQ_FESI_PACK_INFO_S& pack, const FesiIlmEntry& entry, TlvWriter& out,
                              TNQ_LOCAL_S& ctx) {
-    if (!TNQ_FesiTlvFits(pack, IlmTlvSize(entry), "update ilm tlv ", ctx)) return TNQ_ERR_NO_ROOM;
+    if (!TNQ_FESI_FITS(pack, IlmTlvSize(entry),
+                       "The buffer is not enough to pack update ilm tlv [usTlvLen = 0x%x], [usBufferLen = 0x%x]",
+                       ctx)) {
+        return TNQ_ERR_NO_ROOM;
+    }
     TNQ_EncodeTlvFesiUpdIlmL1(entry, pack.usOper, out, ctx);
     return TNQ_OK;
 }
 
 Result TNQ_PackFesiTlvDelIlm(const TNQ_FESI_PACK_INFO_S& pack, const FesiIlmEntry& entry, TlvWriter& out,
                              TNQ_LOCAL_S& ctx) {
-    if (!TNQ_FesiTlvFits(pack, fesi::kObjectTlvSize<fesi::IlmKey>, "delete ilm tlv ", ctx)) return TNQ_ERR_NO_ROOM;
+    if (!TNQ_FESI_FITS(pack, fesi::kObjectTlvSize<fesi::IlmKey>,
+                       "The buffer is not enough to pack delete ilm tlv [usTlvLen = 0x%x], [usBufferLen = 0x%x]",
+                       ctx)) {
+        return TNQ_ERR_NO_ROOM;
+    }
     TNQ_EncodeTlvFesiDelIlmL1(entry, out, ctx);
     return TNQ_OK;
 }
@@ -64,8 +79,11 @@ Result TNQ_PackFesiMsgUpdXcAttr(const TNQ_FESI_PACK_INFO_S& pack, const FesiXcAt
         TNQ_ERROR(ctx, "go error.");
         return TNQ_OK;
     }
-    if (!TNQ_FesiMsgFits(pack, fesi::kObjectMsgSize<fesi::XcAttr>, "update egress xc msg ", ctx))
+    if (!TNQ_FESI_FITS(pack, fesi::kObjectMsgSize<fesi::XcAttr>,
+                       "The buffer is not enough to pack update egress xc msg [usMsgLen = 0x%x], [usBufferLen = 0x%x]",
+                       ctx)) {
         return TNQ_ERR_NO_ROOM;
+    }
 
     const TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByXcIndex(entry.uiLspXcIndex, ctx);
     if (!TNQ_IsNeedUpdateOrDeleteXcAttr(XcAttrOccasion::PackUpdate, lsp, nullptr, nullptr, ctx)) {
@@ -78,7 +96,9 @@ Result TNQ_PackFesiMsgUpdXcAttr(const TNQ_FESI_PACK_INFO_S& pack, const FesiXcAt
 
 Result TNQ_PackFesiMsgDelXcAttr(const TNQ_FESI_PACK_INFO_S& pack, const FesiXcAttrEntry& entry, TlvWriter& out,
                                 TNQ_LOCAL_S& ctx) {
-    if (!TNQ_FesiMsgFits(pack, fesi::kObjectMsgSize<fesi::XcAttrKey>, "delete egress xc tlv ", ctx)) {
+    if (!TNQ_FESI_FITS(pack, fesi::kObjectMsgSize<fesi::XcAttrKey>,
+                       "The buffer is not enough to pack delete egress xc tlv [usMsgLen = 0x%x], [usBufferLen = 0x%x]",
+                       ctx)) {
         return TNQ_ERR_NO_ROOM;
     }
     FesiMessage message(pack, entry.usTableId, out, ctx);
@@ -91,7 +111,11 @@ Result TNQ_PackFesiMsgDelXcAttr(const TNQ_FESI_PACK_INFO_S& pack, const FesiXcAt
 
 Result TNQ_PackFesiTlvUpdXcAttr(const TNQ_FESI_PACK_INFO_S& pack, const FesiXcAttrEntry& entry, TlvWriter& out,
                                 TNQ_LOCAL_S& ctx) {
-    if (!TNQ_FesiTlvFits(pack, fesi::kObjectTlvSize<fesi::XcAttr>, "update egress xc tlv", ctx)) return TNQ_ERR_NO_ROOM;
+    if (!TNQ_FESI_FITS(pack, fesi::kObjectTlvSize<fesi::XcAttr>,
+                       "The buffer is not enough to pack update egress xc tlv[usTlvLen = 0x%x], [usBufferLen = 0x%x]",
+                       ctx)) {
+        return TNQ_ERR_NO_ROOM;
+    }
 
     const TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByXcIndex(entry.uiLspXcIndex, ctx);
     if (!lsp) {
@@ -104,7 +128,9 @@ Result TNQ_PackFesiTlvUpdXcAttr(const TNQ_FESI_PACK_INFO_S& pack, const FesiXcAt
 
 Result TNQ_PackFesiTlvDelXcAttr(const TNQ_FESI_PACK_INFO_S& pack, const FesiXcAttrEntry& entry, TlvWriter& out,
                                 TNQ_LOCAL_S& ctx) {
-    if (!TNQ_FesiTlvFits(pack, fesi::kObjectTlvSize<fesi::XcAttrKey>, "delete egress xc tlv ", ctx)) {
+    if (!TNQ_FESI_FITS(pack, fesi::kObjectTlvSize<fesi::XcAttrKey>,
+                       "The buffer is not enough to pack delete egress xc tlv [usTlvLen = 0x%x], [usBufferLen = 0x%x]",
+                       ctx)) {
         return TNQ_ERR_NO_ROOM;
     }
     TNQ_EncodeTlvFesiDelXcAttr(entry, out, ctx);

@@ -181,12 +181,23 @@ void DownloadInSeg(Channel channel, const TNQ_IN_SEGMENT_CB_S& inSeg, FESI_OPER_
     inSeg.lsp->TnqLspTraceFlag |= TNQ_LSP_TRACE_ILM_QUEUED;
 }
 
-void DownloadOutSeg(Channel channel, const TNQ_OUT_SEGMENT_CB_S& outSeg, FESI_OPER_E operation, TNQ_LOCAL_S& ctx) {
-    if (operation != FESI_OPER_SMOOTH) {
-        const char* verb = operation == FESI_OPER_DELETE ? "Delete" : operation == FESI_OPER_UPDATE ? "Update" : "Add";
-        TNQ_DEBUG(ctx, DebugLevel::Lsp, "%s the segment cb to mmgr, [uiNhlfeID = 0x%x][uiLspXcIndex = 0x%x]", verb,
-                  outSeg.OutSegIndex, outSeg.lsp->LspXcIndex);
+void ReportOutSeg(const TNQ_OUT_SEGMENT_CB_S& outSeg, FESI_OPER_E operation, TNQ_LOCAL_S& ctx) {
+    const uint32_t id = outSeg.OutSegIndex;
+    const uint32_t xcIndex = outSeg.lsp->LspXcIndex;
+    if (operation == FESI_OPER_DELETE) {
+        TNQ_DEBUG(ctx, DebugLevel::Lsp, "Delete the segment cb to mmgr, [uiNhlfeID = 0x%x][uiLspXcIndex = 0x%x]", id,
+                  xcIndex);
+    } else if (operation == FESI_OPER_UPDATE) {
+        TNQ_DEBUG(ctx, DebugLevel::Lsp, "Update the segment cb to mmgr, [uiNhlfeID = 0x%x][uiLspXcIndex = 0x%x]", id,
+                  xcIndex);
+    } else if (operation == FESI_OPER_CREATE) {
+        TNQ_DEBUG(ctx, DebugLevel::Lsp, "Add the segment cb to mmgr, [uiNhlfeID = 0x%x][uiLspXcIndex = 0x%x]", id,
+                  xcIndex);
     }
+}
+
+void DownloadOutSeg(Channel channel, const TNQ_OUT_SEGMENT_CB_S& outSeg, FESI_OPER_E operation, TNQ_LOCAL_S& ctx) {
+    ReportOutSeg(outSeg, operation, ctx);
     TNQ_SendFesNhlfeMsg(channel, outSeg, MakeOper(FESI_OBJ_NHLFE, operation), ctx);
     TNQ_SendFesXcAttrMsg(channel, *outSeg.lsp, nullptr, &outSeg, MakeOper(FESI_OBJ_XC_ATTR, operation), ctx);
     outSeg.lsp->TnqLspTraceFlag |= TNQ_LSP_TRACE_NHLFE_QUEUED;

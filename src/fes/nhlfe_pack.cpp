@@ -31,30 +31,42 @@ bool TNQ_CheckOutSegmentIsValid(const TNQ_OUT_SEGMENT_CB_S& outSeg, const FesiNh
     return false;
 }
 
-TNQ_OUT_SEGMENT_CB_S* OutSegToUpdate(const FesiNhlfeEntry& entry, const char* notFoundText, TNQ_LOCAL_S& ctx) {
-    TNQ_OUT_SEGMENT_CB_S* outSeg = TNQ_FindOutSegCbByIndex(entry.uiNhlfeID, ctx);
-    if (outSeg && TNQ_CheckOutSegmentIsValid(*outSeg, entry, ctx)) return outSeg;
-    TNQ_FESI_ERROR(ctx, ErrorType::NotFound, "%s, [uiOutSegIndex = 0x%x]",
-                   outSeg ? "The outsegmentcb is invalid" : notFoundText, entry.uiNhlfeID);
-    return nullptr;
+bool MayUpdate(const TNQ_OUT_SEGMENT_CB_S& outSeg, const FesiNhlfeEntry& entry, TNQ_LOCAL_S& ctx) {
+    if (TNQ_CheckOutSegmentIsValid(outSeg, entry, ctx)) return true;
+    TNQ_FESI_ERROR(ctx, ErrorType::NotFound, "The outsegmentcb is invalid, [uiOutSegIndex = 0x%x]", entry.uiNhlfeID);
+    return false;
 }
 
 Result TNQ_PackFesiMsgUpdNHlfe(const TNQ_FESI_PACK_INFO_S& pack, const FesiNhlfeEntry& entry, TlvWriter& out,
                                TNQ_LOCAL_S& ctx) {
-    if (!TNQ_FesiMsgFits(pack, fesi::kObjectsOffset + fesi::kProtectedNhlfeSize, "update nhlfe msg ", ctx)) {
+    if (!TNQ_FESI_FITS(pack, fesi::kObjectsOffset + fesi::kProtectedNhlfeSize,
+                       "The buffer is not enough to pack update nhlfe msg [usMsgLen = 0x%x], [usBufferLen = 0x%x]",
+                       ctx)) {
         return TNQ_ERR_NO_ROOM;
     }
-    TNQ_OUT_SEGMENT_CB_S* outSeg = OutSegToUpdate(entry, "Do not find the segment cb", ctx);
-    if (!outSeg) return TNQ_ERR_CANNOT_PACK;
+    TNQ_OUT_SEGMENT_CB_S* outSeg = TNQ_FindOutSegCbByIndex(entry.uiNhlfeID, ctx);
+    if (!outSeg) {
+        TNQ_FESI_ERROR(ctx, ErrorType::NotFound, "Do not find the segment cb, [uiOutSegIndex = 0x%x]", entry.uiNhlfeID);
+        return TNQ_ERR_CANNOT_PACK;
+    }
+    if (!MayUpdate(*outSeg, entry, ctx)) return TNQ_ERR_CANNOT_PACK;
     TNQ_EncodeMsgFesiUpdNhlfe(pack, *outSeg, out, ctx);
     return TNQ_OK;
 }
 
 Result TNQ_PackFesiTlvUpdNhlfe(const TNQ_FESI_PACK_INFO_S& pack, const FesiNhlfeEntry& entry, TlvWriter& out,
                                TNQ_LOCAL_S& ctx) {
-    if (!TNQ_FesiTlvFits(pack, fesi::kProtectedNhlfeSize, "update nhlfe tlv", ctx)) return TNQ_ERR_NO_ROOM;
-    TNQ_OUT_SEGMENT_CB_S* outSeg = OutSegToUpdate(entry, "Do not find segment cb", ctx);
-    if (!outSeg) return TNQ_ERR_CANNOT_PACK;
+    if (!TNQ_FESI_FITS(pack, fesi::kProtectedNhlfeSize,
+                       "The buffer is not enough to pack update nhlfe tlv[usTlvLen = 0x%x], [usBufferLen = 0x%x]",
+                       ctx)) {
+        return TNQ_ERR_NO_ROOM;
+    }
+    TNQ_OUT_SEGMENT_CB_S* outSeg = TNQ_FindOutSegCbByIndex(entry.uiNhlfeID, ctx);
+    if (!outSeg) {
+        TNQ_FESI_ERROR(ctx, ErrorType::NotFound, "Do not find segment cb, [uiOutSegIndex = 0x%x]", entry.uiNhlfeID);
+        return TNQ_ERR_CANNOT_PACK;
+    }
+    if (!MayUpdate(*outSeg, entry, ctx)) return TNQ_ERR_CANNOT_PACK;
     TNQ_EncodeTlvFesiUpdNhlfeL1(*outSeg, pack.usOper, out, ctx);
     TNQ_EncodeTlvFesiUpdFrrNhlfeL1(*outSeg, pack.usOper, out, ctx);
     return TNQ_OK;
@@ -64,7 +76,11 @@ Result TNQ_PackFesiMsgDelNhlfe(const TNQ_FESI_PACK_INFO_S& pack, const FesiNhlfe
                                TNQ_LOCAL_S& ctx) {
     const size_t bodies = entry.DeletesMain() + entry.DeletesFrr();
     const size_t size = fesi::kObjectsOffset + sizeof(TlvHeader) + bodies * kDeleteBodySize;
-    if (!TNQ_FesiMsgFits(pack, size, "delete nhlfe msg", ctx)) return TNQ_ERR_NO_ROOM;
+    if (!TNQ_FESI_FITS(pack, size,
+                       "The buffer is not enough to pack delete nhlfe msg[usMsgLen = 0x%x], [usBufferLen = 0x%x]",
+                       ctx)) {
+        return TNQ_ERR_NO_ROOM;
+    }
     TNQ_EncodeMsgFesiDelNhlfe(pack, entry, out, ctx);
     return TNQ_OK;
 }
@@ -73,7 +89,9 @@ Result TNQ_PackFesiTlvDelNhlfe(const TNQ_FESI_PACK_INFO_S& pack, const FesiNhlfe
                                TNQ_LOCAL_S& ctx) {
     // This asks for the room of one body more than it can write.
     const size_t bodies = entry.frrNhlfeId == TNQ_INVALID_INDEX ? 2 : 3;
-    if (!TNQ_FesiTlvFits(pack, sizeof(TlvHeader) + bodies * kDeleteBodySize, "delete nhlfe tlv", ctx)) {
+    if (!TNQ_FESI_FITS(pack, sizeof(TlvHeader) + bodies * kDeleteBodySize,
+                       "The buffer is not enough to pack delete nhlfe tlv[usTlvLen = 0x%x], [usBufferLen = 0x%x]",
+                       ctx)) {
         return TNQ_ERR_NO_ROOM;
     }
     TNQ_EncodeTlvFesiDelNhlfeL1(entry, out, ctx);

@@ -20,10 +20,31 @@ Result Typed(const TNQ_FESI_PACK_INFO_S& pack, TNQ_FESI_USER_DATA_S& entry, TlvW
     return Packer(pack, static_cast<Entry&>(entry), out, ctx);
 }
 
+Result RefuseUnknownType(const TNQ_FESI_PACK_INFO_S& pack, TNQ_FESI_USER_DATA_S&, TlvWriter&, TNQ_LOCAL_S& ctx) {
+    TNQ_FESI_ERROR(ctx, ErrorType::Encode, "Unknow [msg_type = 0x%x]", pack.usMsgType);
+    return TNQ_ERR_CANNOT_PACK;
+}
+
+constexpr std::pair<uint16_t, AnyPacker*> g_astTnqMmgrFesPackTlvMapTbl[] = {
+    {FESI_OBJ_SRTP_REMOTE_LABEL, Typed<TNQ_PackFesiTlvSrTpRemoteLabel>},
+    {FESI_OBJ_BINDING_SID, Typed<TNQ_PackFesiTlvBindingSid>},
+};
+
+// For the kinds whose row below names no TLV packer.
+Result TNQ_MmgrFesiPackTlvDef(const TNQ_FESI_PACK_INFO_S& pack, TNQ_FESI_USER_DATA_S& entry, TlvWriter& out,
+                              TNQ_LOCAL_S& ctx) {
+    for (const auto& [kind, packer] : g_astTnqMmgrFesPackTlvMapTbl) {
+        if (kind != pack.usMsgType) continue;
+        TNQ_INFO(ctx, "Encode key type = 0x%x", kind);
+        return packer(pack, entry, out, ctx);
+    }
+    return RefuseUnknownType(pack, entry, out, ctx);
+}
+
 struct Packers {
     uint16_t type;  // a message type or an object kind
-    AnyPacker* message;
-    AnyPacker* tlv;
+    AnyPacker* message = RefuseUnknownType;
+    AnyPacker* tlv = TNQ_MmgrFesiPackTlvDef;
 };
 
 constexpr Packers kPackers[] = {
@@ -65,8 +86,8 @@ constexpr Packers kPackers[] = {
     {FESI_OBJ_SRH_IID, Typed<TNQ_PackFesiMsgSrhIid>, Typed<TNQ_PackFesiTlvSrhIid>},
     {FESI_OBJ_SRH_SID_STACK, Typed<TNQ_PackFesiMsgSrhSidStack>, Typed<TNQ_PackFesiTlvSrhSidStack>},
     {FESI_OBJ_ASSOCI_TNL_GRP, Typed<TNQ_PackFesiMsgAssociTnlGrp>, Typed<TNQ_PackFesiTlvAssociTnlGrp>},
-    {FESI_OBJ_SRTP_REMOTE_LABEL, Typed<TNQ_PackFesiMsgSrTpRemoteLabel>, Typed<TNQ_PackFesiTlvSrTpRemoteLabel>},
-    {FESI_OBJ_BINDING_SID, Typed<TNQ_PackFesiMsgBindingSid>, Typed<TNQ_PackFesiTlvBindingSid>},
+    {FESI_OBJ_SRTP_REMOTE_LABEL, Typed<TNQ_PackFesiMsgSrTpRemoteLabel>},
+    {FESI_OBJ_BINDING_SID, Typed<TNQ_PackFesiMsgBindingSid>},
 };
 
 constexpr auto kPackersByType = [] {
@@ -82,12 +103,8 @@ TNQ_FESI_PACK_INFO_S PackInfo(Channel channel, uint32_t oper, uint32_t number, c
 
 Result RunPacker(AnyPacker* Packers::*form, const TNQ_FESI_PACK_INFO_S& pack, TNQ_FESI_USER_DATA_S& entry,
                  TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    AnyPacker* packer = pack.usMsgType < kPackersByType.size() ? kPackersByType[pack.usMsgType].*form : nullptr;
-    if (!packer) {
-        TNQ_FESI_ERROR(ctx, ErrorType::Encode, "Unknow [msg_type = 0x%x]", pack.usMsgType);
-        return TNQ_ERR_CANNOT_PACK;
-    }
-    const Result result = packer(pack, entry, out, ctx);
+    const Packers row = pack.usMsgType < kPackersByType.size() ? kPackersByType[pack.usMsgType] : Packers{};
+    const Result result = (row.*form)(pack, entry, out, ctx);
     if (out.Overflowed()) TNQ_REPORT_FAULT("the packer of type %u overran its room", pack.usMsgType);
     return result;
 }
@@ -112,22 +129,7 @@ void RecordOverrun(uint32_t oper, uint16_t tableId, const TlvWriter& out, const 
                 0, text.c_str());
 }
 
-bool Fits(const TNQ_FESI_PACK_INFO_S& pack, size_t size, const char* what, const char* lengthName, TNQ_LOCAL_S& ctx) {
-    if (pack.usBufLen >= size) return true;
-    TNQ_FESI_ERROR(ctx, ErrorType::Encode, "The buffer is not enough to pack %s[%s = 0x%zx], [usBufferLen = 0x%x]",
-                   what, lengthName, size, pack.usBufLen);
-    return false;
-}
-
 }  // namespace
-
-bool TNQ_FesiMsgFits(const TNQ_FESI_PACK_INFO_S& pack, size_t size, const char* what, TNQ_LOCAL_S& ctx) {
-    return Fits(pack, size, what, "usMsgLen", ctx);
-}
-
-bool TNQ_FesiTlvFits(const TNQ_FESI_PACK_INFO_S& pack, size_t size, const char* what, TNQ_LOCAL_S& ctx) {
-    return Fits(pack, size, what, "usTlvLen", ctx);
-}
 
 Result TNQ_MmgrFesiPackMsg(Channel channel, uint32_t oper, TNQ_FESI_USER_DATA_S& entry, uint32_t number, TlvWriter& out,
                            TNQ_LOCAL_S& ctx) {

@@ -3,10 +3,11 @@
 
 #include "fes/pack.h"
 
-// Whether a message, or joined TLVs, of that size fit. A shortage is kept as a last error. `what` runs up to
-// the lengths in its text, so it ends in a blank where the text has one.
-bool TNQ_FesiMsgFits(const TNQ_FESI_PACK_INFO_S& pack, size_t size, const char* what, TNQ_LOCAL_S& ctx);
-bool TNQ_FesiTlvFits(const TNQ_FESI_PACK_INFO_S& pack, size_t size, const char* what, TNQ_LOCAL_S& ctx);
+// Whether a message, or joined TLVs, of that size fit. A shortage is kept as a last error of the packer that asks,
+// whose `format` takes the size and the room.
+#define TNQ_FESI_FITS(pack, size, format, ctx) \
+    ((pack).usBufLen >= (size) ||              \
+     (TNQ_FESI_ERROR(ctx, ErrorType::Encode, format, static_cast<unsigned>(size), (pack).usBufLen), false))
 
 constexpr bool TNQ_FesiIsUpdate(uint16_t operation) {
     return operation == FESI_OPER_UPDATE || operation == FESI_OPER_SMOOTH;

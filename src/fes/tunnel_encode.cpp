@@ -287,7 +287,10 @@ size_t TNQ_CalcBufLenForUpdTnnl(const TNQ_TUNNEL_CB_S& tunnel) {
 }
 
 Result TNQ_CheckBufLenForUpdTnnl(const TNQ_FESI_PACK_INFO_S& pack, const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
-    return TNQ_FesiMsgFits(pack, TNQ_CalcBufLenForUpdTnnl(tunnel), "update tnnl msg ", ctx) ? TNQ_OK : TNQ_ERR_NO_ROOM;
+    const bool fits =
+        TNQ_FESI_FITS(pack, TNQ_CalcBufLenForUpdTnnl(tunnel),
+                      "The buffer is not enough to pack update tnnl msg [usMsgLen = 0x%x], [usBufferLen = 0x%x]", ctx);
+    return fits ? TNQ_OK : TNQ_ERR_NO_ROOM;
 }
 
 void TNQ_EncodeMsgFesiUpdTnnl(const TNQ_FESI_PACK_INFO_S& pack, const TNQ_TUNNEL_CB_S& tunnel, TlvWriter& out,

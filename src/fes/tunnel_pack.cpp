@@ -32,7 +32,10 @@ Result TNQ_PackFesiMsgDelTnnl(const TNQ_FESI_PACK_INFO_S& pack, const FesiTunnel
 
 Result TNQ_CheckLenWhenPackFesiTlvUpdTnnl(const TNQ_FESI_PACK_INFO_S& pack, const TNQ_TUNNEL_CB_S& tunnel,
                                           TNQ_LOCAL_S& ctx) {
-    return TNQ_FesiTlvFits(pack, TNQ_FesiTunnelTlvsSize(tunnel), "update tnnl tlv", ctx) ? TNQ_OK : TNQ_ERR_NO_ROOM;
+    const bool fits =
+        TNQ_FESI_FITS(pack, TNQ_FesiTunnelTlvsSize(tunnel),
+                      "The buffer is not enough to pack update tnnl tlv[usTlvLen = 0x%x], [usBufferLen = 0x%x]", ctx);
+    return fits ? TNQ_OK : TNQ_ERR_NO_ROOM;
 }
 
 Result TNQ_PackFesiTlvUpdTnnl(const TNQ_FESI_PACK_INFO_S& pack, const FesiTunnelEntry& entry, TlvWriter& out,
@@ -50,7 +53,11 @@ Result TNQ_PackFesiTlvDelTnnl(const TNQ_FESI_PACK_INFO_S& pack, const FesiTunnel
                               TNQ_LOCAL_S& ctx) {
     const bool ipv6 = entry.tunnelType & TNQ_TNNL_TYPE_IPV6;
     const size_t size = (ipv6 ? 2 : 1) * fesi::kObjectTlvSize<fesi::TunnelKey>;
-    if (!TNQ_FesiTlvFits(pack, size, "delete tnnl tlv", ctx)) return TNQ_ERR_NO_ROOM;
+    if (!TNQ_FESI_FITS(pack, size,
+                       "The buffer is not enough to pack delete tnnl tlv[usTlvLen = 0x%x], [usBufferLen = 0x%x]",
+                       ctx)) {
+        return TNQ_ERR_NO_ROOM;
+    }
     TNQ_EncodeTlvFesiDelTnnlL1(entry, out, ctx);
     if (ipv6) TNQ_EncodeTlvFesiDelIPv6TnnlL1(entry, out, ctx);
     return TNQ_OK;
@@ -69,15 +76,22 @@ Result TNQ_PackFesiMsgUpdTnlGrp(const TNQ_FESI_PACK_INFO_S& pack, const FesiTunn
                                 TNQ_LOCAL_S& ctx) {
     const TNQ_TUNNEL_GROUP_CB_S* group = FindGroup(entry, ctx);
     if (!group) return TNQ_ERR_CANNOT_PACK;
-    if (!TNQ_FesiMsgFits(pack, fesi::kObjectMsgSize<fesi::TunnelGroup>, "update tnlgrp msg ", ctx))
+    if (!TNQ_FESI_FITS(pack, fesi::kObjectMsgSize<fesi::TunnelGroup>,
+                       "The buffer is not enough to pack update tnlgrp msg [usMsgLen = 0x%x], [usBufferLen = 0x%x]",
+                       ctx)) {
         return TNQ_ERR_NO_ROOM;
+    }
     TNQ_EncodeMsgFesiUpdTnlGrp(pack, *group, out, ctx);
     return TNQ_OK;
 }
 
 Result TNQ_PackFesiMsgDelTnlGrp(const TNQ_FESI_PACK_INFO_S& pack, const FesiTunnelGroupEntry& entry, TlvWriter& out,
                                 TNQ_LOCAL_S& ctx) {
-    if (!TNQ_FesiMsgFits(pack, fesi::kObjectMsgSize<be32>, "delete tnlgrp msg ", ctx)) return TNQ_ERR_NO_ROOM;
+    if (!TNQ_FESI_FITS(pack, fesi::kObjectMsgSize<be32>,
+                       "The buffer is not enough to pack delete tnlgrp msg [usMsgLen = 0x%x], [usBufferLen = 0x%x]",
+                       ctx)) {
+        return TNQ_ERR_NO_ROOM;
+    }
     TNQ_EncodeMsgFesiDelTnlGrp(pack, entry, out, ctx);
     return TNQ_OK;
 }
@@ -86,57 +100,77 @@ Result TNQ_PackFesiTlvUpdTnlGrp(const TNQ_FESI_PACK_INFO_S& pack, const FesiTunn
                                 TNQ_LOCAL_S& ctx) {
     const TNQ_TUNNEL_GROUP_CB_S* group = FindGroup(entry, ctx);
     if (!group) return TNQ_ERR_CANNOT_PACK;
-    if (!TNQ_FesiTlvFits(pack, fesi::kObjectTlvSize<fesi::TunnelGroup>, "update tnlgrp tlv", ctx))
+    if (!TNQ_FESI_FITS(pack, fesi::kObjectTlvSize<fesi::TunnelGroup>,
+                       "The buffer is not enough to pack update tnlgrp tlv[usTlvLen = 0x%x], [usBufferLen = 0x%x]",
+                       ctx)) {
         return TNQ_ERR_NO_ROOM;
+    }
     TNQ_EncodeTlvFesiUpdTnlGrpL1(*group, pack.usOper, out, ctx);
     return TNQ_OK;
 }
 
 Result TNQ_PackFesiTlvDelTnlGrp(const TNQ_FESI_PACK_INFO_S& pack, const FesiTunnelGroupEntry& entry, TlvWriter& out,
                                 TNQ_LOCAL_S& ctx) {
-    if (!TNQ_FesiTlvFits(pack, fesi::kObjectTlvSize<be32>, "delete tnlgrp tlv", ctx)) return TNQ_ERR_NO_ROOM;
+    if (!TNQ_FESI_FITS(pack, fesi::kObjectTlvSize<be32>,
+                       "The buffer is not enough to pack delete tnlgrp tlv[usTlvLen = 0x%x], [usBufferLen = 0x%x]",
+                       ctx)) {
+        return TNQ_ERR_NO_ROOM;
+    }
     TNQ_EncodeTlvFesiDelTnlGrpL1(entry, out, ctx);
     return TNQ_OK;
 }
 
 // ---- Reverse LSPs ----
 
-bool ReverseLspExists(const FesiReverseLspEntry& entry, const char* notFoundText, TNQ_LOCAL_S& ctx) {
-    if (TNQ_GetLspCbByXcIndex(entry.uiRvsLspXcIndex, ctx)) return true;
-    TNQ_FESI_ERROR(ctx, ErrorType::NotFound, "%s, [uiLspXcIndex = 0x%x]", notFoundText, entry.uiRvsLspXcIndex);
-    return false;
-}
-
 Result TNQ_PackFesiMsgUpdReverseLsp(const TNQ_FESI_PACK_INFO_S& pack, const FesiReverseLspEntry& entry, TlvWriter& out,
                                     TNQ_LOCAL_S& ctx) {
-    if (!TNQ_FesiMsgFits(pack, fesi::kObjectMsgSize<fesi::ReverseLsp>, "update reverse lsp msg ", ctx)) {
+    if (!TNQ_FESI_FITS(
+            pack, fesi::kObjectMsgSize<fesi::ReverseLsp>,
+            "The buffer is not enough to pack update reverse lsp msg [usMsgLen = 0x%x], [usBufferLen = 0x%x]", ctx)) {
         return TNQ_ERR_NO_ROOM;
     }
-    if (!ReverseLspExists(entry, "Do not find the lsp cb", ctx)) return TNQ_ERR_CANNOT_PACK;
+    if (!TNQ_GetLspCbByXcIndex(entry.uiRvsLspXcIndex, ctx)) {
+        TNQ_FESI_ERROR(ctx, ErrorType::NotFound, "Do not find the lsp cb, [uiLspXcIndex = 0x%x]",
+                       entry.uiRvsLspXcIndex);
+        return TNQ_ERR_CANNOT_PACK;
+    }
     TNQ_EncodeMsgFesiUpdReverseLsp(pack, entry, out, ctx);
     return TNQ_OK;
 }
 
 Result TNQ_PackFesiMsgDelReverseLsp(const TNQ_FESI_PACK_INFO_S& pack, const FesiReverseLspEntry& entry, TlvWriter& out,
                                     TNQ_LOCAL_S& ctx) {
-    if (!TNQ_FesiMsgFits(pack, fesi::kObjectMsgSize<be32>, "delete reverse lsp msg ", ctx)) return TNQ_ERR_NO_ROOM;
+    if (!TNQ_FESI_FITS(
+            pack, fesi::kObjectMsgSize<be32>,
+            "The buffer is not enough to pack delete reverse lsp msg [usMsgLen = 0x%x], [usBufferLen = 0x%x]", ctx)) {
+        return TNQ_ERR_NO_ROOM;
+    }
     TNQ_EncodeMsgFesiDelReverseLsp(pack, entry, out, ctx);
     return TNQ_OK;
 }
 
 Result TNQ_PackFesiTlvUpdReverseLsp(const TNQ_FESI_PACK_INFO_S& pack, const FesiReverseLspEntry& entry, TlvWriter& out,
                                     TNQ_LOCAL_S& ctx) {
-    if (!TNQ_FesiTlvFits(pack, fesi::kObjectTlvSize<fesi::ReverseLsp>, "update reverse lsp tlv", ctx)) {
+    if (!TNQ_FESI_FITS(pack, fesi::kObjectTlvSize<fesi::ReverseLsp>,
+                       "The buffer is not enough to pack update reverse lsp tlv[usTlvLen = 0x%x], [usBufferLen = 0x%x]",
+                       ctx)) {
         return TNQ_ERR_NO_ROOM;
     }
-    if (!ReverseLspExists(entry, "Do not find lsp cb", ctx)) return TNQ_ERR_CANNOT_PACK;
+    if (!TNQ_GetLspCbByXcIndex(entry.uiRvsLspXcIndex, ctx)) {
+        TNQ_FESI_ERROR(ctx, ErrorType::NotFound, "Do not find lsp cb, [uiLspXcIndex = 0x%x]", entry.uiRvsLspXcIndex);
+        return TNQ_ERR_CANNOT_PACK;
+    }
     TNQ_EncodeTlvFesiUpdReverseLspL1(entry, pack.usOper, out, ctx);
     return TNQ_OK;
 }
 
 Result TNQ_PackFesiTlvDelReverseLSP(const TNQ_FESI_PACK_INFO_S& pack, const FesiReverseLspEntry& entry, TlvWriter& out,
                                     TNQ_LOCAL_S& ctx) {
-    if (!TNQ_FesiTlvFits(pack, fesi::kObjectTlvSize<be32>, "delete reverse lsp tlv", ctx)) return TNQ_ERR_NO_ROOM;
+    if (!TNQ_FESI_FITS(pack, fesi::kObjectTlvSize<be32>,
+                       "The buffer is not enough to pack delete reverse lsp tlv[usTlvLen = 0x%x], [usBufferLen = 0x%x]",
+                       ctx)) {
+        return TNQ_ERR_NO_ROOM;
+    }
     TNQ_EncodeTlvFesiDelReverseLspL1(entry, out, ctx);
     return TNQ_OK;
 }
@@ -156,7 +190,10 @@ Result TNQ_PackFesiMsgUpdAssociTnlGrp(const TNQ_FESI_PACK_INFO_S& pack, const Fe
                                       TlvWriter& out, TNQ_LOCAL_S& ctx) {
     const AssociTunnelGroupCb* member = FindMember(entry, ctx);
     if (!member) return TNQ_ERR_CANNOT_PACK;
-    if (!TNQ_FesiMsgFits(pack, fesi::kObjectMsgSize<fesi::AssociatedTunnel>, "update associate tnlgrp msg ", ctx)) {
+    if (!TNQ_FESI_FITS(
+            pack, fesi::kObjectMsgSize<fesi::AssociatedTunnel>,
+            "The buffer is not enough to pack update associate tnlgrp msg [usMsgLen = 0x%x], [usBufferLen = 0x%x]",
+            ctx)) {
         return TNQ_ERR_NO_ROOM;
     }
     TNQ_EncodeMsgFesiUpdAssociTnlGrp(pack, *member, out, ctx);
@@ -165,7 +202,10 @@ Result TNQ_PackFesiMsgUpdAssociTnlGrp(const TNQ_FESI_PACK_INFO_S& pack, const Fe
 
 Result TNQ_PackFesiMsgDelAssociTnlGrp(const TNQ_FESI_PACK_INFO_S& pack, const FesiAssociTnlGrpEntry& entry,
                                       TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    if (!TNQ_FesiMsgFits(pack, fesi::kObjectMsgSize<fesi::AssociatedTunnelKey>, "delete associate tnlgrp msg ", ctx)) {
+    if (!TNQ_FESI_FITS(
+            pack, fesi::kObjectMsgSize<fesi::AssociatedTunnelKey>,
+            "The buffer is not enough to pack delete associate tnlgrp msg [usMsgLen = 0x%x], [usBufferLen = 0x%x]",
+            ctx)) {
         return TNQ_ERR_NO_ROOM;
     }
     TNQ_EncodeMsgFesiDelAssociTnlGrp(pack, entry, out, ctx);
@@ -176,7 +216,10 @@ Result TNQ_PackFesiTlvUpdAssociTnlGrp(const TNQ_FESI_PACK_INFO_S& pack, const Fe
                                       TlvWriter& out, TNQ_LOCAL_S& ctx) {
     const AssociTunnelGroupCb* member = FindMember(entry, ctx);
     if (!member) return TNQ_ERR_CANNOT_PACK;
-    if (!TNQ_FesiTlvFits(pack, fesi::kObjectTlvSize<fesi::AssociatedTunnel>, "update associate tnlgrp tlv", ctx)) {
+    if (!TNQ_FESI_FITS(
+            pack, fesi::kObjectTlvSize<fesi::AssociatedTunnel>,
+            "The buffer is not enough to pack update associate tnlgrp tlv[usTlvLen = 0x%x], [usBufferLen = 0x%x]",
+            ctx)) {
         return TNQ_ERR_NO_ROOM;
     }
     TNQ_EncodeTlvFesiUpdAssociTnlGrpL1(*member, pack.usOper, out, ctx);
@@ -185,7 +228,10 @@ Result TNQ_PackFesiTlvUpdAssociTnlGrp(const TNQ_FESI_PACK_INFO_S& pack, const Fe
 
 Result TNQ_PackFesiTlvDelAssociTnlGrp(const TNQ_FESI_PACK_INFO_S& pack, const FesiAssociTnlGrpEntry& entry,
                                       TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    if (!TNQ_FesiTlvFits(pack, fesi::kObjectTlvSize<fesi::AssociatedTunnelKey>, "delete associate tnlgrp tlv", ctx)) {
+    if (!TNQ_FESI_FITS(
+            pack, fesi::kObjectTlvSize<fesi::AssociatedTunnelKey>,
+            "The buffer is not enough to pack delete associate tnlgrp tlv[usTlvLen = 0x%x], [usBufferLen = 0x%x]",
+            ctx)) {
         return TNQ_ERR_NO_ROOM;
     }
     TNQ_EncodeTlvFesiDelAssociTnlGrpL1(entry, out, ctx);

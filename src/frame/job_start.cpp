@@ -127,6 +127,20 @@ void OpenSelect(Result (*open)(uint32_t&, TNQ_LOCAL_S&), JobCursor& cursor, TNQ_
     open(cursor.uiSelectHandle, ctx);
 }
 
+// The last two phases of the tunnel manager's aging, those of the stick labels.
+Result TNQ_UpdateTemSmoothAgingJobDataExt(TNQ_JOB_CB_S& job, bool treeHasMore, TNQ_LOCAL_S& ctx) {
+    switch (job.ucPhase) {
+        case TNQ_JOB_OPER_STICK_LABEL_PLSPID:
+            if (treeHasMore) return TNQ_JOB_CONTINUE;
+            return MoveTo(TNQ_JOB_OPER_STICK_LABEL, job.cursor.uiStickLabelCursor, ctx.lsps.stickLabelsByLabel, job);
+        case TNQ_JOB_OPER_STICK_LABEL: return treeHasMore ? TNQ_JOB_CONTINUE : TNQ_JOB_DONE;
+        default:
+            TNQ_ERROR(ctx, "TNQ update tem smooth aging job data, but oper type is invalid.");
+            TNQ_REPORT_FAULT("TNQ update tem smooth aging job data, but oper type %u is invalid.", job.ucPhase);
+            return TNQ_JOB_DONE;
+    }
+}
+
 }  // namespace
 
 TNQ_JOB_OPER_TYPE_E TNQ_GetJobData(const TNQ_JOB_KEY_S& key, JobCursor& at, TNQ_LOCAL_S& ctx) {
@@ -255,12 +269,6 @@ Result TNQ_UpdateTemSmoothAgingJobData(TNQ_JOB_CB_S& job, bool treeHasMore, TNQ_
         case TNQ_JOB_OPER_ASSOCI_TNLGRP: return next(TNQ_JOB_OPER_SRTE_LSP, at.lsp, ctx.lsps.byKey);
         case TNQ_JOB_OPER_SRTE_LSP:
             return next(TNQ_JOB_OPER_STICK_LABEL_PLSPID, at.uiPlspIdCursor, ctx.lsps.stickLabelsByPlspId);
-        case TNQ_JOB_OPER_STICK_LABEL_PLSPID:
-            return next(TNQ_JOB_OPER_STICK_LABEL, at.uiStickLabelCursor, ctx.lsps.stickLabelsByLabel);
-        case TNQ_JOB_OPER_STICK_LABEL: return treeHasMore ? TNQ_JOB_CONTINUE : TNQ_JOB_DONE;
-        default:
-            TNQ_ERROR(ctx, "TNQ update tem smooth aging job data, but oper type is invalid.");
-            TNQ_REPORT_FAULT("TNQ update tem smooth aging job data, but oper type %u is invalid.", job.ucPhase);
-            return TNQ_JOB_DONE;
+        default: return TNQ_UpdateTemSmoothAgingJobDataExt(job, treeHasMore, ctx);
     }
 }

@@ -24,11 +24,11 @@ using AgedText = FixedText<128>;
 
 bool AfterSwitchover(const TNQ_LOCAL_S& ctx) { return (ctx.ha.DateSmoothState & TNQ_SMOOTH_AFTER_SWITCHOVER) != 0; }
 
-// Whether the object is to go now, in which case it is counted. `subject` begins the line about one that is
-// unconfirmed.
-bool MustGo(uint32_t version, uint8_t& mark, const char* subject, TNQ_LOCAL_S& ctx, bool secondChance = true) {
+bool IsConfirmed(uint32_t version, const TNQ_LOCAL_S& ctx) { return version == ctx.peers.tem.uiSmoothNum; }
+
+// Whether an object that was not confirmed is to go now, in which case it is counted. If not, it is marked.
+bool MustGo(uint32_t version, uint8_t& mark, TNQ_LOCAL_S& ctx, bool secondChance = true) {
     TNQ_COMP_INFO_S& tem = ctx.peers.tem;
-    if (version != tem.uiSmoothNum) TNQ_INFO(ctx, "%s after smooth with tem, agingState=%u", subject, mark);
     if (TNQ_JudgeAging(version, mark, tem, secondChance && !AfterSwitchover(ctx)) != AgingVerdict::Stale) return false;
     ++tem.counters.agedObjects;
     return true;
@@ -51,8 +51,9 @@ void TNQ_ProcessAgingTunnelCb(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
     const uint32_t version = tunnel.TnnlSmoothNumber;
     TNQ_INFO(ctx, "TNQ: The [pstTnnlCb->uiTnnlSmoothNumber]=0x%x,[pstTemInfo->uiSmoothNum]=0x%x", version,
              tem.uiSmoothNum);
-    if (!MustGo(version, tunnel.temAgingState, "the tunnel verion", ctx, tem.ucProcState == SmoothReason::Verification))
-        return;
+    if (IsConfirmed(version, ctx)) return;
+    TNQ_INFO(ctx, "the tunnel verion after smooth with tem, agingState=%u", tunnel.temAgingState);
+    if (!MustGo(version, tunnel.temAgingState, ctx, tem.ucProcState == SmoothReason::Verification)) return;
 
     LogAged(AgedKind::Tunnel, version, TunnelKeyText(tunnel.TunnelKey).c_str(), ctx);
     ++ctx.counts.TunnelAgingCount;
@@ -64,7 +65,9 @@ void TNQ_ProcessAgingTnlGrpCb(TNQ_TUNNEL_GROUP_CB_S& group, TNQ_LOCAL_S& ctx) {
     const uint32_t version = group.TnlGrpSmoothNumber;
     TNQ_INFO(ctx, "TNQ: The [pstTnlGrpCb->uiTnlGrpSmoothNumber]=0x%x [pstTemInfo->uiSmoothNum]=0x%x", version,
              ctx.peers.tem.uiSmoothNum);
-    if (!MustGo(version, group.AgingState, "The tnlgrp verion", ctx)) return;
+    if (IsConfirmed(version, ctx)) return;
+    TNQ_INFO(ctx, "The tnlgrp verion after smooth with tem, agingState=%u", group.AgingState);
+    if (!MustGo(version, group.AgingState, ctx)) return;
 
     AgedText text;
     text.Append("TunnelGroupCb: TunnelGroupIndex:%u, WorkingFTunnelId:%u, ProtectionFTunnelId:%u;",
@@ -79,7 +82,9 @@ void TNQ_ProcessAgingEgressOam(TNQ_EGRESS_OAM_NODE_S& node, TNQ_LOCAL_S& ctx) {
     const uint32_t version = node.SmthVerNum;
     TNQ_INFO(ctx, "TNQ: The [pstEgressOam->uiSmthVerNum]=0x%x[pstTemInfo->uiSmoothNum]=0x%x", version,
              ctx.peers.tem.uiSmoothNum);
-    if (!MustGo(version, node.AgingState, "The egressOam verion", ctx)) return;
+    if (IsConfirmed(version, ctx)) return;
+    TNQ_INFO(ctx, "The egressOam verion after smooth with tem, agingState=%u", node.AgingState);
+    if (!MustGo(version, node.AgingState, ctx)) return;
 
     LogAged(AgedKind::EgressOam, version, LspKeyText(node.key).c_str(), ctx);
     ++ctx.counts.EgressOamAgingCount;
@@ -90,14 +95,18 @@ void TNQ_ProcessAgingEgressOam(TNQ_EGRESS_OAM_NODE_S& node, TNQ_LOCAL_S& ctx) {
 void TNQ_ProcessAgingIpv6Lsp(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "TNQ: The [pstIpv6Lsp->uiSmoothVerNum]=0x%x [pstTemInfo->uiSmoothNum]=0x%x", lsp.SmoothVerNum,
              ctx.peers.tem.uiSmoothNum);
-    if (MustGo(lsp.SmoothVerNum, lsp.AgingState, "The ipv6 lsp", ctx)) TNQ_ProcStalingIpv6Lsp(lsp, ctx);
+    if (IsConfirmed(lsp.SmoothVerNum, ctx)) return;
+    TNQ_INFO(ctx, "The ipv6 lsp after smooth with tem, agingState=%u", lsp.AgingState);
+    if (MustGo(lsp.SmoothVerNum, lsp.AgingState, ctx)) TNQ_ProcStalingIpv6Lsp(lsp, ctx);
 }
 
 void TNQ_ProcessAgingAssociTnlGrpCb(AssociTunnelGroupCb& member, TNQ_LOCAL_S& ctx) {
     const uint32_t version = member.uiSmoothNumber;
     TNQ_INFO(ctx, "TNQ: The [pstAssociTnlGrpCb->uiSmoothNumber]=0x%x [pstTemInfo->uiSmoothNum]=0x%x", version,
              ctx.peers.tem.uiSmoothNum);
-    if (!MustGo(version, member.AgingState, "the AssociTnlGrp verion", ctx)) return;
+    if (IsConfirmed(version, ctx)) return;
+    TNQ_INFO(ctx, "the AssociTnlGrp verion after smooth with tem, agingState=%u", member.AgingState);
+    if (!MustGo(version, member.AgingState, ctx)) return;
 
     AgedText text;
     text.Append("AssociTnlGrpCb: OriginalFTunnelId:%u, SplitFTunnelId:%u;", member.key.OriginalFtid,
@@ -217,9 +226,12 @@ void TNQ_ProcSmoothStaleTnnlJobForSrTe(TNQ_LSP_CB_S& lsp, TNQ_COMP_INFO_S& tem, 
              tem.uiSmoothNum);
     if (stack.SmthVerNum == tem.uiSmoothNum) {
         stack.AgingState = 0;
-    } else if (stack.IsLabelDown) {
+        return;
+    }
+    TNQ_INFO(ctx, "The srte lsp after smooth with tem, agingState=%u", stack.AgingState);
+    if (stack.IsLabelDown) {
         TNQ_INFO(ctx, "The srte lsp is label down, so no need stale the lsp.");
-    } else if (MustGo(stack.SmthVerNum, stack.AgingState, "The srte lsp", ctx)) {
+    } else if (MustGo(stack.SmthVerNum, stack.AgingState, ctx)) {
         KeyText text;
         TNQ_FormLspCbString(text.chars, lsp);
         LogAged(AgedKind::SrTeLsp, stack.SmthVerNum, text.c_str(), ctx);
