@@ -72,7 +72,10 @@ uint32_t QOB_FIELD_COND_S::Number() const {
 
 QOB_MSG_TYPE_E QOB_GetMsgType(const YAX_MSG_S& request) {
     if (!Holds<ZOK_CTRL_HEADER_S>(request.data)) return QOB_MSG_UNREADABLE;
-    return QOB_MSG_TYPE_E{Load<qob::Header>(request.data).msgType};
+    const auto header = Load<qob::Header>(request.data);
+    // A response has the type of its request. Taken for one, it would be answered back and forth without end.
+    if ((header.flags & ZOK_MSG_FLAG_ACK) && header.msgType != ENUM_MSG_APPCFGI_INNERCFG_RSP) return QOB_MSG_UNREADABLE;
+    return QOB_MSG_TYPE_E{header.msgType};
 }
 
 QOB_TRANS_TYPE_E QOB_GetTransType(const YAX_MSG_S& request) {

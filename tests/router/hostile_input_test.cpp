@@ -8,6 +8,20 @@ namespace {
 using fuzz::Kind;
 using testing::IsEmpty;
 
+struct Finding {
+    const char* fault;
+    const char* input;
+};
+
+constexpr Finding kFindings[] = {
+    {"a configuration response was answered as if it were a request",
+     "00  02 80 0014 00000002 00000000 00000001 00000000 00000000"},
+};
+
+TEST(HostileInput, WhatOnceFailedStaysMended) {
+    for (const Finding& finding : kFindings) EXPECT_THAT(fuzz::Play(Hex(finding.input)), IsEmpty()) << finding.fault;
+}
+
 TEST(HostileInput, SeedsCoverEveryKindOfMessageAndPlayCleanly) {
     std::set<Kind> kinds;
     for (const auto& [name, seed] : fuzz::Seeds()) {
