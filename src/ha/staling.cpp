@@ -18,6 +18,7 @@
 #include "store/reverse_association.h"
 #include "store/srte.h"
 #include "store/srtp.h"
+#include "store/static_lsp.h"
 #include "store/tunnel.h"
 #include "store/tunnel_group.h"
 #include "tnlc/group.h"

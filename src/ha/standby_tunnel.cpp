@@ -44,10 +44,6 @@ void Rebind(TNQ_TUNNEL_CB_S& tunnel, uint32_t ifIndex, TNQ_LOCAL_S& ctx) {
     if (ifIndex != TNQ_INVALID_IFINDEX) TNQ_EXPECT(ctx.tunnels.byBindIf.Insert(tunnel));
 }
 
-void DropSlspNode(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
-    if (tunnel.PriSLspNameId != 0) TNQ_DelSlspNode(std::exchange(tunnel.PriSLspNameId, 0), ctx);
-}
-
 // Another FtId means that the master has deleted the tunnel and added it again. Then this gives null.
 TNQ_TUNNEL_CB_S* TNQ_RecreatetnlIfFtidOrStidNotSame(TNQ_TUNNEL_CB_S& tunnel, const TNQ_HAI_TNL_INFO_S& image,
                                                     TNQ_LOCAL_S& ctx) {
@@ -76,7 +72,7 @@ void ApplyTunnel(TNQ_HAI_TNL_INFO_S& image, TNQ_LOCAL_S& ctx) {
         Rebind(*tunnel, image.GmplsBindIfIndex, ctx);
     }
 
-    DropSlspNode(*tunnel, ctx);
+    TNQ_UnbindStaticLsp(*tunnel, ctx);
     if (image.PriSLspNameId != 0) TNQ_AddSlspNode(image.PriSLspNameId, image.StId, ctx);
     TNQ_SlaveRefreshTnnlCb(image, *tunnel, ctx);
 }
@@ -102,7 +98,7 @@ void TNQ_SlaveProcAssoTnlGrpOrigTnlUpdate(const TNQ_ASSO_TNLGRP_MSG_S& backup, u
 // ---- Tunnels ----
 
 void TNQ_SlaveDeleteTunnel(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
-    DropSlspNode(tunnel, ctx);
+    TNQ_UnbindStaticLsp(tunnel, ctx);
     TNQ_ProcessDelReverseAssociation(tunnel, ctx);
     TNQ_ProcessDeleteSrTpReverseAssociation(tunnel, ctx);
     TNQ_TUNNEL_CB_S* block = &tunnel;

@@ -10,6 +10,7 @@
 #include "store/out_segment.h"
 #include "store/srh.h"
 #include "store/srte.h"
+#include "store/static_lsp.h"
 #include "store/tunnel.h"
 #include "store/tunnel_subscription.h"
 #include "tnlc/tunnel_control.h"

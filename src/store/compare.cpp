@@ -12,6 +12,15 @@ int TNQ_CompareBindingSidLspKey(const TNQ_SUBS_LSP_KEY_S& a, const TNQ_SUBS_LSP_
     return CompareInOrder(a.unLspKey.bindingSid, b.unLspKey.bindingSid);
 }
 
+// The keys that name an LSP by a label of its tunnel. Those of an unknown type are all equal.
+int TNQ_CompareSubscribeLspKeyDef(const TNQ_SUBS_LSP_KEY_S& a, const TNQ_SUBS_LSP_KEY_S& b) {
+    switch (a.usLspKeyType) {
+        case SubsLspKeyType::RemoteLabel: return TNQ_CompareRemoteLabelLspKey(a, b);
+        case SubsLspKeyType::BindingSid: return TNQ_CompareBindingSidLspKey(a, b);
+        default: return 0;
+    }
+}
+
 int TNQ_CompareFTnnlKey(const TNQ_SUBS_TNNL_KEY_S& a, const TNQ_SUBS_TNNL_KEY_S& b) {
     return CompareInOrder(a.uiFTunnelId, b.uiFTunnelId);
 }
@@ -56,9 +65,7 @@ int TNQ_CompareSubscribeLspKey(const TNQ_SUBS_LSP_KEY_S& a, const TNQ_SUBS_LSP_K
         case SubsLspKeyType::Forward: return TNQ_CompareFwdLspKey(first.fwd, second.fwd);
         case SubsLspKeyType::XcIndex: return CompareInOrder(first.xc.uiLspXcIndex, second.xc.uiLspXcIndex);
         case SubsLspKeyType::Ring: return TNQ_CompareSubscribeRingLspKey(first.ring, second.ring);
-        case SubsLspKeyType::RemoteLabel: return TNQ_CompareRemoteLabelLspKey(a, b);
-        case SubsLspKeyType::BindingSid: return TNQ_CompareBindingSidLspKey(a, b);
-        default: return 0;
+        default: return TNQ_CompareSubscribeLspKeyDef(a, b);
     }
 }
 

@@ -5,7 +5,7 @@
 #include "tnq/memory.h"
 
 Result TNQ_CreateLspCrcRateRecord(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
-    if (lsp.CrcRateRecord || lsp.LspSupportCrc != 1) {
+    if (lsp.CrcRateRecord || lsp.LspSupportCrc != TNQ_LSP_SUPPORTS_CRC) {
         TNQ_INFO(ctx, "TNQ:Lsp Crc Rate Record create failed");
         return TNQ_ERR;
     }

@@ -5,6 +5,19 @@
 #include "tnq/log.h"
 #include "tnq/memory.h"
 
+namespace {
+
+void TNQ_PrintSubsLspKeyDef(const TNQ_SUBS_LSP_KEY_S& key, TNQ_LOCAL_S& ctx) {
+    switch (key.usLspKeyType) {
+        case SubsLspKeyType::BindingSid:
+            return TNQ_INFO(ctx, "The subscribe binding-sid key is [BindingSid=%u].", key.unLspKey.bindingSid);
+        case SubsLspKeyType::XcIndex: return;
+        default: return TNQ_INFO(ctx, "TNQ unknow subscribe lsp key,[usKeyType=%u]", Raw(key.usLspKeyType));
+    }
+}
+
+}  // namespace
+
 void TNQ_DeleteSubsLspCb(TNQ_SUBSCRIBE_LSP_CB_S*& subscription, TNQ_LOCAL_S& ctx) {
     if (!subscription) return;
     while (auto* subscriber = subscription->subscribers.PopFirst()) TNQ_Delete(subscriber);
@@ -40,9 +53,6 @@ void TNQ_PrintSubsLspKey(const TNQ_SUBS_LSP_KEY_S& key, TNQ_LOCAL_S& ctx) {
                             body.ring.RingId, body.ring.direction, body.ring.SinkNodeId);
         case SubsLspKeyType::RemoteLabel:
             return TNQ_INFO(ctx, "The subscribe SRTP key is [RemoteLabel=%u].", body.remoteLabel);
-        case SubsLspKeyType::BindingSid:
-            return TNQ_INFO(ctx, "The subscribe binding-sid key is [BindingSid=%u].", body.bindingSid);
-        case SubsLspKeyType::XcIndex: return;
-        default: return TNQ_INFO(ctx, "TNQ unknow subscribe lsp key,[usKeyType=%u]", Raw(key.usLspKeyType));
+        default: return TNQ_PrintSubsLspKeyDef(key, ctx);
     }
 }

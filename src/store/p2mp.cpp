@@ -33,12 +33,9 @@ LspStatus TNQ_RefreshLspStateForP2mp(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
 
 TNQ_LSP_CB_S* TNQ_GetLspCbByP2mpTnnlKey(const TNQ_TUNNEL_KEY_S& key, TNQ_LOCAL_S& ctx) {
     const auto [p2mpId, extTunnelId] = key.ipv4;
-    TNQ_LSP_CB_S* lsp =
-        ctx.lsps.byKey.FindOrNext(MakeLspKey(LspKeyType::P2mp, key.tunnelId, 0, {p2mpId, extTunnelId, 0, 0}));
-    if (lsp && lsp->key.type == LspKeyType::P2mp && lsp->key.tunnelId == key.tunnelId &&
-        lsp->key.ipv4.egress == p2mpId && lsp->key.ipv4.extTunnelId == extTunnelId) {
-        return lsp;
-    }
+    const TNQ_LSP_KEY_S lowest = MakeLspKey(LspKeyType::P2mp, key.tunnelId, 0, {p2mpId, extTunnelId, 0, 0});
+    TNQ_LSP_CB_S* lsp = ctx.lsps.byKey.FindOrNext(lowest);
+    if (lsp && lsp->key.type == LspKeyType::P2mp && IsOfSameTunnel(lsp->key, lowest)) return lsp;
     TNQ_INFO(ctx, "cann't find the TunnelCb, the p2mp lsp key:\r\n[P2mpExtID = 0x%x, P2mpTnnID = 0x%x, P2mpID = 0x%x]",
              extTunnelId, key.tunnelId, p2mpId);
     return nullptr;

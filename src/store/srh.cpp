@@ -2,40 +2,37 @@
 // side deletes it, and takes the nodes of its LSPs with it.
 #include "store/srh.h"
 
-#include "frame/key_text.h"
 #include "store/index_pool.h"
 #include "tnq/log.h"
 #include "tnq/memory.h"
-#include "zok/safe_string.h"
+#include "zok/bytes.h"
 
 namespace {
 
-// How every report names a SID: as four words.
-ValueText<48> SidText(const Ipv6Addr& sid) {
-    const auto words = Load<std::array<be32, 4>>(sid);
-    ValueText<48> text;
-    snprintf_truncated_s(text.chars.data(), text.chars.size(), "[Sid = 0x%08x %08x %08x %08x]", Raw(words[0]),
-                         Raw(words[1]), Raw(words[2]), Raw(words[3]));
-    return text;
-}
+uint32_t SidWord(const Ipv6Addr& sid, size_t index) { return Load<std::array<be32, 4>>(sid)[index]; }
 
 }  // namespace
+
+// Every report prints a SID as four words.
+#define SID_WORDS(sid) SidWord(sid, 0), SidWord(sid, 1), SidWord(sid, 2), SidWord(sid, 3)
 
 TNQ_SRH_SID_INFO_S* TNQ_SRH_CreateSidInfo(const Ipv6Addr& sid, TNQ_LOCAL_S& ctx) {
     Owned<TNQ_SRH_SID_INFO_S> info(TNQ_New<TNQ_SRH_SID_INFO_S>(MemClass::Subscription, ctx));
     if (!info) {
-        TNQ_ERROR(ctx, "Allocate srh sid info memory failed. %s", SidText(sid).c_str());
+        TNQ_ERROR(ctx, "Allocate srh sid info memory failed. [Sid = 0x%08x %08x %08x %08x]", SID_WORDS(sid));
         return nullptr;
     }
     info->Sid = sid;
     if (!ctx.tunnels.sids.Insert(*info)) return nullptr;
-    TNQ_INFO(ctx, "Create srh sid node success! %s", SidText(sid).c_str());
+    TNQ_INFO(ctx, "Create srh sid node success! [Sid = 0x%08x %08x %08x %08x]", SID_WORDS(sid));
     return info.release();
 }
 
 TNQ_SRH_SID_INFO_S* TNQ_SRH_GetSidInfo(const Ipv6Addr& sid, TNQ_LOCAL_S& ctx) {
     TNQ_SRH_SID_INFO_S* info = ctx.tunnels.sids.Find(sid);
-    if (!info) TNQ_INFO(ctx, "Get srh sid info node failed. %s", SidText(sid).c_str());
+    if (!info) {
+        TNQ_INFO(ctx, "Get srh sid info node failed. [Sid = 0x%08x %08x %08x %08x]", SID_WORDS(sid));
+    }
     return info;
 }
 
@@ -50,9 +47,11 @@ void TNQ_SRH_UpdateSidInfo(const SidRoute& route, TNQ_LOCAL_S& ctx) {
 
 void TNQ_SRH_DeleteSidInfo(TNQ_SRH_SID_INFO_S& info, TNQ_LOCAL_S& ctx) {
     TNQ_SRH_DeleteSidLspTree(info, ctx);
-    if (!info.link.IsLinked()) TNQ_ERROR(ctx, "Srh sid node can't be found in sid tree. %s", SidText(info.Sid).c_str());
+    if (!info.link.IsLinked()) {
+        TNQ_ERROR(ctx, "Srh sid node can't be found in sid tree. [Sid = 0x%08x %08x %08x %08x]", SID_WORDS(info.Sid));
+    }
     ctx.tunnels.sids.Erase(info);
-    TNQ_INFO(ctx, "Delete srh sid node success. %s", SidText(info.Sid).c_str());
+    TNQ_INFO(ctx, "Delete srh sid node success. [Sid = 0x%08x %08x %08x %08x]", SID_WORDS(info.Sid));
     TNQ_Delete(&info);
 }
 
@@ -65,30 +64,33 @@ TNQ_SRH_SID_LSP_NODE_S* TNQ_SRH_CreateSidLspNode(TNQ_SRH_SID_INFO_S& info, const
     }
     node->key = key;
     if (!info.lsps.Insert(*node)) return nullptr;
-    TNQ_INFO(ctx, "Create srh sid lsp node success! %s", SidText(info.Sid).c_str());
+    TNQ_INFO(ctx, "Create srh sid lsp node success! [Sid = 0x%08x %08x %08x %08x]", SID_WORDS(info.Sid));
     return node.release();
 }
 
 TNQ_SRH_SID_LSP_NODE_S* TNQ_SRH_GetSidLspNode(const TNQ_SRH_SID_INFO_S& info, const TNQ_IPV6_LSP_KEY_S& key,
                                               TNQ_LOCAL_S& ctx) {
     TNQ_SRH_SID_LSP_NODE_S* node = info.lsps.Find(key);
-    if (!node) TNQ_INFO(ctx, "Get srh sid lsp node failed. %s", SidText(info.Sid).c_str());
+    if (!node) {
+        TNQ_INFO(ctx, "Get srh sid lsp node failed. [Sid = 0x%08x %08x %08x %08x]", SID_WORDS(info.Sid));
+    }
     return node;
 }
 
 void TNQ_SRH_DeleteSidLspNode(TNQ_SRH_SID_INFO_S& info, const TNQ_IPV6_LSP_KEY_S& key, TNQ_LOCAL_S& ctx) {
     TNQ_SRH_SID_LSP_NODE_S* node = info.lsps.Find(key);
     if (!node) {
-        TNQ_INFO(ctx, "Srh sid lsp node can't be found in sid lsp tree. %s", SidText(info.Sid).c_str());
+        TNQ_INFO(ctx, "Srh sid lsp node can't be found in sid lsp tree. [Sid = 0x%08x %08x %08x %08x]",
+                 SID_WORDS(info.Sid));
         return;
     }
     info.lsps.Erase(*node);
     TNQ_Delete(node);
-    TNQ_INFO(ctx, "Delete srh sid lsp node success. %s", SidText(info.Sid).c_str());
+    TNQ_INFO(ctx, "Delete srh sid lsp node success. [Sid = 0x%08x %08x %08x %08x]", SID_WORDS(info.Sid));
 }
 
 void TNQ_SRH_DeleteSidLspTree(TNQ_SRH_SID_INFO_S& info, TNQ_LOCAL_S& ctx) {
-    TNQ_INFO(ctx, "Delete srh sid lsp tree. %s", SidText(info.Sid).c_str());
+    TNQ_INFO(ctx, "Delete srh sid lsp tree. [Sid = 0x%08x %08x %08x %08x]", SID_WORDS(info.Sid));
     while (auto* node = info.lsps.PopFirst()) {
         TNQ_INFO(ctx, "Delete a srh sid lsp node.");
         TNQ_Delete(node);

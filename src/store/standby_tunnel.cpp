@@ -16,15 +16,14 @@
 #include "tnlc/metric.h"
 #include "tnq/log.h"
 #include "tnq/memory.h"
+#include "tnq/wire/tnqhai.h"
 
 namespace {
-
-constexpr uint32_t kRealUpdateMsg = 1;
 
 void EvictHolderOfFtId(uint32_t ftId, TNQ_LOCAL_S& ctx) {
     TNQ_TUNNEL_CB_S* stale = TNQ_GetTunnelCBByFtid(ftId, ctx);
     if (!stale) return;
-    if (stale->PriSLspNameId != 0) TNQ_DelSlspNode(std::exchange(stale->PriSLspNameId, 0), ctx);
+    TNQ_UnbindStaticLsp(*stale, ctx);
     TNQ_ProcessDelReverseAssociation(*stale, ctx);
     TNQ_ProcessDeleteSrTpReverseAssociation(*stale, ctx);
     TNQ_DeleteTunnelCb(stale, ctx);
@@ -67,17 +66,6 @@ void CopySlots(const TNQ_HAI_TNL_INFO_S& image, TNQ_TUNNEL_CB_S& tunnel) {
     tunnel.FrrInUseFlag = image.FrrInUseFlag;
     tunnel.LspProtectType = image.LspProtectType;
     tunnel.TrafficLockFlag = image.TrafficLockFlag;
-}
-
-// The TE link that goes is the one that was made, so it is named by the interface from before the refresh.
-void RefreshOutLayer(const TNQ_HAI_TNL_INFO_S& image, TNQ_TUNNEL_CB_S& tunnel, uint32_t oldIfIndex, TNQ_LOCAL_S& ctx) {
-    if (image.TnlOutLayerFlag == tunnel.TnlOutLayerFlag) return;
-    tunnel.TnlOutLayerFlag = image.TnlOutLayerFlag;
-    if (tunnel.IsOutLayer()) {
-        TNQ_CreateIfCbForOutLayerTunnel(tunnel, ctx);
-    } else {
-        TNQ_DeleteIfCbForOutLayerTunnel(oldIfIndex, ctx);
-    }
 }
 
 void TNQ_SlaveRefreshTnnlCbLabelDownInfo(const TNQ_HAI_TNL_INFO_S& image, TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
@@ -138,7 +126,7 @@ TNQ_TUNNEL_CB_S* TNQ_SlaveCreateTunnelCb(const TNQ_HAI_TNL_INFO_S& image, TNQ_LO
     if (!TNQ_EXPECT(!TNQ_FindTunnelCb(image.TunnelKey, ctx))) return nullptr;
     if (IndexResult result = TNQ_AllocFtId(ftId, IndexMode::Given, ctx); result != TNQ_INDEX_OK) {
         // Not freed: if it is taken, it is somebody else's.
-        TNQ_PEER_ERROR(ctx, ErrorType::AllocIndex, Interface::Tnqhai, kRealUpdateMsg,
+        TNQ_PEER_ERROR(ctx, ErrorType::AllocIndex, Interface::Tnqhai, MSG_TNQHAI_REAL_UPDATE,
                        "Slave fail to allocate FtID! [Ftid = 0x%x] [Errcode = %u]", ftId, result);
         TNQ_StoreFtIdHealthError(image.TunnelKey, ctx);
         return nullptr;
@@ -201,7 +189,7 @@ void TNQ_SlaveRefreshTnnlCb(TNQ_HAI_TNL_INFO_S& image, TNQ_TUNNEL_CB_S& tunnel, 
     TNQ_SlaveRefreshP2mpBfdInfo(image, tunnel, ctx);
     tunnel.TunnelCrcState = image.TunnelCrcState;
     tunnel.CrcEnableFlag = image.CrcEnableFlag;
-    RefreshOutLayer(image, tunnel, oldIfIndex, ctx);
+    TNQ_SetTunnelOutLayer(tunnel, image.TnlOutLayerFlag, oldIfIndex, ctx);
     RefreshReverseLsps(image, tunnel, ctx);
     TNQ_SlaveUpdateIngressLspCrcInfo(tunnel, image, ctx);
 

@@ -31,6 +31,15 @@ void TNQ_DelSlspNode(uint32_t lspNameId, TNQ_LOCAL_S& ctx) {
     TNQ_Delete(node);
 }
 
+void TNQ_UnbindStaticLsp(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
+    const uint32_t lspNameId = std::exchange(tunnel.PriSLspNameId, 0);
+    const TNQ_SLSP_NODE_S* node = lspNameId != 0 ? ctx.tunnels.slspNodes.Find(lspNameId) : nullptr;
+    if (!node) return;
+    // When an LSP moves, its new tunnel may be updated before the old one, and would not make the node again.
+    const TNQ_TUNNEL_CB_S* carrier = ctx.tunnels.byStId.Find(node->uiTnlNameId);
+    if (!carrier || carrier->PriSLspNameId != lspNameId) TNQ_DelSlspNode(lspNameId, ctx);
+}
+
 TNQ_SLSP_NODE_S* TNQ_FindSlspNodeByLspKey(const TNQ_LSP_KEY_S& key, const TNQ_LOCAL_S& ctx) {
     return ctx.tunnels.slspNodes.Find(key.IsStatic() ? key.slsp.LspNameId : 0);
 }

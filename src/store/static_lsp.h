@@ -7,6 +7,8 @@
 // Replaces a node that names another tunnel.
 void TNQ_AddSlspNode(uint32_t lspNameId, uint32_t tnlNameId, TNQ_LOCAL_S& ctx);
 void TNQ_DelSlspNode(uint32_t lspNameId, TNQ_LOCAL_S& ctx);
+// The tunnel gives its static LSP up. The node goes too, unless another tunnel has taken the LSP over.
+void TNQ_UnbindStaticLsp(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 TNQ_SLSP_NODE_S* TNQ_FindSlspNodeByLspKey(const TNQ_LSP_KEY_S& key, const TNQ_LOCAL_S& ctx);
 
 void TNQ_DisplayEventTpoamTtsiInfoForSlsp(uint32_t lspNameId, TNQ_LOCAL_S& ctx);

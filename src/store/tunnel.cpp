@@ -253,6 +253,16 @@ void TNQ_DeleteLogInfo4TunnelCb(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S&) {
     TNQ_Log_DeleteTnlmInfo(tunnel.TnlmLogList);
 }
 
+void TNQ_SetTunnelOutLayer(TNQ_TUNNEL_CB_S& tunnel, uint8_t outLayerFlag, uint32_t oldIfIndex, TNQ_LOCAL_S& ctx) {
+    if (outLayerFlag == tunnel.TnlOutLayerFlag) return;
+    tunnel.TnlOutLayerFlag = outLayerFlag;
+    if (tunnel.IsOutLayer()) {
+        TNQ_CreateIfCbForOutLayerTunnel(tunnel, ctx);
+    } else {
+        TNQ_DeleteIfCbForOutLayerTunnel(oldIfIndex, ctx);
+    }
+}
+
 void TNQ_ProcTunnelAlarmMismatch(TNQ_TUNNEL_CB_S& tunnel, TNQ_ALARM_MISMATCH_S& reported, TNQ_LOCAL_S& ctx) {
     if (reported.Empty()) return FreeAlarmMismatch(tunnel);
     if (!tunnel.AlarmMismatch) tunnel.AlarmMismatch = TNQ_New<TNQ_ALARM_MISMATCH_S>(MemClass::Oam, ctx);

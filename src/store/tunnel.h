@@ -17,6 +17,10 @@ void TNQ_RemoveTunnelCbFromTree(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 void TNQ_UnlinkTunnelStId(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 void TNQ_DeleteLogInfo4TunnelCb(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 
+// Makes or deletes the tunnel's TE link if the flag changes. The link that goes is the one that was made,
+// so it is named by the interface that the tunnel had before this update.
+void TNQ_SetTunnelOutLayer(TNQ_TUNNEL_CB_S& tunnel, uint8_t outLayerFlag, uint32_t oldIfIndex, TNQ_LOCAL_S& ctx);
+
 // The tunnel's mismatch alarms become those of `reported`, which is left empty.
 void TNQ_ProcTunnelAlarmMismatch(TNQ_TUNNEL_CB_S& tunnel, TNQ_ALARM_MISMATCH_S& reported, TNQ_LOCAL_S& ctx);
 

@@ -10,7 +10,7 @@ void TNQ_ReleaseTnnlRes(TNQ_LOCAL_S& ctx) {
             TNQ_UncountTunnel(*tunnel, ctx);
             tunnel->TunnelStatus = TunnelState::Down;
             TNQ_CountTunnel(*tunnel, ctx);
-            if (tunnel->PriSLspNameId != 0) TNQ_DelSlspNode(std::exchange(tunnel->PriSLspNameId, 0), ctx);
+            TNQ_UnbindStaticLsp(*tunnel, ctx);
             TNQ_DeleteTunnelCb(tunnel, ctx);
             TNQ_DEBUG(ctx, DebugLevel::Tunnel, "Free tunnel cb in local");
         }

@@ -77,12 +77,12 @@ Result SendRouteRequest(Ipv4Addr destination, uint32_t oper, TNQ_LOCAL_S& ctx) {
     return TNQ_SendSubscribeRouteMsgToRm4({.destination = destination, .maskLength = kHostMaskLength}, oper, ctx);
 }
 
-void FollowInheritFlag(const TNQ_TUNNEL_CB_S& tunnel, const char* when, TNQ_LOCAL_S& ctx) {
+void FollowInheritFlag(const TNQ_TUNNEL_CB_S& tunnel, const char* enabled, const char* disabled, TNQ_LOCAL_S& ctx) {
     if (tunnel.InheritIgpMetricFlag != 0) {
-        TNQ_INFO(ctx, "%s, The metric enable flag is enable.", when);
+        TNQ_INFO(ctx, "%s", enabled);
         TNQ_ProcTnlCostSubscribe(tunnel, ctx);
     } else {
-        TNQ_INFO(ctx, "%s, The metric enable flag is disable.", when);
+        TNQ_INFO(ctx, "%s", disabled);
         TNQ_ProcTnlCostUnSubscribe(tunnel, ctx);
     }
 }
@@ -117,14 +117,16 @@ MetricReport TNQ_TnlMetricProcTnlAdd(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) 
 }
 
 MetricReport TNQ_TnlMetricProcTnlUp(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
-    FollowInheritFlag(tunnel, "when proc tnl up", ctx);
+    FollowInheritFlag(tunnel, "when proc tnl up, The metric enable flag is enable.",
+                      "when proc tnl up, The metric enable flag is disable.", ctx);
     if (!TNQ_IsTnlCostValid(tunnel, ctx)) return UpdateCostIfKnown(tunnel, ctx);
     TNQ_INFO(ctx, "When proc tnl up in tnl metric fsm, directly report metric up.");
     return MetricReport::MetricUp;
 }
 
 MetricReport TNQ_TnlMetricProcTnlDown(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
-    FollowInheritFlag(tunnel, "when proc tnl down in tnl metric fsm", ctx);
+    FollowInheritFlag(tunnel, "when proc tnl down in tnl metric fsm, The metric enable flag is enable.",
+                      "when proc tnl down in tnl metric fsm, The metric enable flag is disable.", ctx);
     return SendWithoutCost(tunnel, TnlmDownload::Update, ctx);
 }
 

@@ -234,8 +234,9 @@ void TNQ_UpdateLspInfoByRole(TNQ_TUNNEL_CB_S& tunnel, const TNQ_HSB_LSP_INFO_S& 
     TNQ_UpdateLspInfoForSubscribe(tunnel, IF_TNQI_LSP_ROLE_WORKING, oldWorking, ctx);
     TNQ_UpdateLspInfoForBfd(tunnel, request, slot, changes, role, ctx);
     TNQ_ProcLspChangeByRole(tunnel, IF_TNQI_LSP_ROLE_STANDBY, ctx);
-    if (lsp && lsp->key.type == LspKeyType::Srh && lsp->Ipv6SIDLsp)
+    if (lsp && lsp->key.type == LspKeyType::Srh && lsp->Ipv6SIDLsp) {
         TNQ_ProcIpv6SIDSubOrUnsub(*lsp->Ipv6SIDLsp, true, ctx);
+    }
 }
 
 }  // namespace
@@ -262,10 +263,6 @@ void TNQ_UpdateLspInfo(const Request& request, TNQ_TUNNEL_CB_S& tunnel, TNQ_TNL_
         TNQ_UpdateLspInfoByRole(tunnel, entries[slot], request, changes, error, nullptr, ctx);
         TNQ_UpdateLspInfoByInitDown(tunnel, entries[slot + 1], ctx);
     }
-}
-
-void TNQ_UnbindStaticLsp(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
-    if (tunnel.PriSLspNameId != 0) TNQ_DelSlspNode(std::exchange(tunnel.PriSLspNameId, 0), ctx);
 }
 
 void TNQ_RefreshTunnelInfoWhenLabelDown(TNQ_TUNNEL_CB_S& tunnel, const TnnlEntry& old, TNQ_LOCAL_S& ctx) {

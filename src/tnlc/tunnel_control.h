@@ -35,8 +35,6 @@ void TNQ_BackupTunnel(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx,
                       const char* report = "Send real update tunnel message to standby.");
 void TNQ_BackupTunnelDelete(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 
-// Steps of a tunnel's end.
-void TNQ_UnbindStaticLsp(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 // The BFD sessions and subscriptions of the slots, and those of the tunnel itself.
 void TNQ_DelTnnlCbBfd(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 void TNQ_StopBfdForTunnel(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);

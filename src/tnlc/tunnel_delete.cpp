@@ -14,6 +14,7 @@
 #include "store/reverse_association.h"
 #include "store/srte.h"
 #include "store/srtp.h"
+#include "store/static_lsp.h"
 #include "store/tunnel.h"
 #include "tnlc/gmpls.h"
 #include "tnlc/oam.h"
@@ -51,9 +52,8 @@ TNQ_LSP_KEY_S FirstLspKeyOf(const TNQ_TUNNEL_KEY_S& key) {
 }
 
 bool OfSameTunnel(const TNQ_LSP_KEY_S& a, const TNQ_LSP_KEY_S& b) {
-    if (a.type != b.type || a.tunnelId != b.tunnelId) return false;
-    if (a.IsIpv6()) return CompareIpv6Ends(a.ipv6, b.ipv6) == 0;
-    return a.ipv4.egress == b.ipv4.egress && a.ipv4.extTunnelId == b.ipv4.extTunnelId;
+    if (a.type != b.type) return false;
+    return a.IsIpv6() ? a.tunnelId == b.tunnelId && CompareIpv6Ends(a.ipv6, b.ipv6) == 0 : IsOfSameTunnel(a, b);
 }
 
 }  // namespace

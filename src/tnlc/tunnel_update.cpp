@@ -81,17 +81,6 @@ void UpdateAttributes(const Request& request, TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL
     tunnel.InheritIgpMetricFlag = metric.ucInheritIgpFlag;
 }
 
-void UpdateInterface(const Request& request, TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
-    const uint32_t oldIfIndex = std::exchange(tunnel.TnlIfIndex, request.uiTnlIfIndex);
-    if (request.ucTnlOutLayerFlag == tunnel.TnlOutLayerFlag) return;
-    tunnel.TnlOutLayerFlag = request.ucTnlOutLayerFlag;
-    if (tunnel.IsOutLayer()) {
-        TNQ_CreateIfCbForOutLayerTunnel(tunnel, ctx);
-    } else {
-        TNQ_DeleteIfCbForOutLayerTunnel(oldIfIndex, ctx);
-    }
-}
-
 TunnelStateChange TNQ_UpdateTnnlStatus(const Request& request, TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
     tunnel.TunnelStatusChg = TunnelStateChange::None;
     if (request.ucTunnelStatus != tunnel.TunnelStatus) {
@@ -145,7 +134,8 @@ void TNQ_UpdateTunnelEntropyLabelInfo(const Request& request, TNQ_TUNNEL_CB_S& t
 // Fails only when a new name index is refused, and by then everything else has been applied.
 Result TNQ_UpdateTnnlProc(Request& request, TNQ_TUNNEL_CB_S& tunnel, TNQ_TNL_ERR_INFO_S& error, TNQ_LOCAL_S& ctx) {
     UpdateAttributes(request, tunnel, ctx);
-    UpdateInterface(request, tunnel, ctx);
+    const uint32_t oldIfIndex = std::exchange(tunnel.TnlIfIndex, request.uiTnlIfIndex);
+    TNQ_SetTunnelOutLayer(tunnel, request.ucTnlOutLayerFlag, oldIfIndex, ctx);
     const TunnelStateChange change = TNQ_UpdateTnnlStatus(request, tunnel, ctx);
 
     bool reversePathChanged = false;

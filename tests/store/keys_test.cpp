@@ -4,6 +4,8 @@
 #include "store/key_format.h"
 #include "tests/support/platform_test.h"
 #include "tnq/ring.h"
+#include "tnq/state/debug.h"
+#include "tnq/state/diagnostics.h"
 
 namespace {
 
@@ -123,6 +125,12 @@ TEST_F(KeyOrder, Associations) {
                                                     });
 }
 
+TEST_F(KeyOrder, AlarmsAndDebugConditions) {
+    ExpectAscending(TNQ_CompareAlarmKey, {{1, 1}, {1, 2}, {kHigh, 1}});
+    ExpectAscending(TNQ_CompareDebugSwtKey,
+                    {{.ingress = 1}, {.ingress = kHigh}, {.egress = 1}, {.lspId = 1}, {.session = 1}, {.level = 1}});
+}
+
 TEST_F(KeyOrder, Subscriptions) {
     using enum SubsLspKeyType;
     constexpr SlotRole kPri = IF_TNQI_LSP_ROLE_PRIMARY;
@@ -152,6 +160,9 @@ TEST_F(KeyOrder, Subscriptions) {
                         {Ipv6, {.lsp = MakeIpv6LspKey(LspKeyType::Ipv6, 1, 1, {kLow6, kNext6})}},
                         {User, {.user = {1, kPri, 0}}},
                     });
+    ExpectAscending(
+        TNQ_CompareP2pvcDestLspKey,
+        {{1, 1, kPri, 1}, {1, 1, kPri, kHigh16}, {1, 1, kSec, 1}, {1, kHigh, kPri, 1}, {kHigh, 1, kPri, 1}});
     ExpectAscending(TNQ_CompareSubscribeTnnlKey,
                     {
                         {.usTnnlKeyType = SubsTnnlKeyType::FtId, .uiTnnlType = 9, .uiFTunnelId = 1},

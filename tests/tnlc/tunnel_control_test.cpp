@@ -80,6 +80,16 @@ TEST_F(TunnelControl, TheNewerClaimToANameWinsAndAStaticLspFollowsItsTunnel) {
     EXPECT_TRUE(ctx.tunnels.slspNodes.Empty());
 }
 
+TEST_F(TunnelControl, AStaticLspThatMovesFindsItsNewTunnelThoughTheOldOneLetsGoLast) {
+    AddAndUpdate(Static(1, 71));
+    const TNQ_TUNNEL_CB_S& heir = AddAndUpdate(Static(2, 71));
+    Update(P2p(1));
+    EXPECT_EQ(TNQ_FindTnnlCbByLspKey(MakeStaticCrLspKey(71), ctx), &heir);
+
+    TNQ_ProcessDelTunnel({P2p(2).stTunnelKey}, ctx);
+    EXPECT_TRUE(ctx.tunnels.slspNodes.Empty());
+}
+
 TEST_F(TunnelControl, ATakenInterfaceIsRefusedBeforeAnybodyLosesAName) {
     const TNQ_TUNNEL_CB_S* first = Add(Gmpls(1, 11));
     const TNQ_TUNNEL_CB_S* second = Add(Gmpls(2, 12));
