@@ -129,6 +129,21 @@ TEST_F(FesiResync, WhenTheLspInHandIsGoneTheNextIsSentFromItsStart) {
     EXPECT_THAT(Turn(), ElementsAre(TLV_FESI_ILM, TLV_FESI_NHLFE));
 }
 
+TEST_F(FesiResync, ABackupLabelThatIsAllOfItsLspWaitsForTheNextMessage) {
+    auto& lsp = AddLsp(LspKeyOf(LspKeyType::StaticCr, 1));
+    TNQ_LSP_RING_INFO_S ring{};
+    ring.BackupLabel = 500;
+    ring.BackupLabelState = RingBackupLabelState::Granted;
+    lsp.RingInfo = &ring;
+
+    Begin(FESI_TABLE_P2P, FESI_STAGE_ILM);
+    EXPECT_THAT(Turn(fesi::kObjectMsgSize<fesi::Ilm> - 1), IsEmpty());
+    EXPECT_EQ(pass.stage, FESI_STAGE_BACKUP_LABEL);
+    EXPECT_THAT(Turn(), ElementsAre(TLV_FESI_ILM));
+    EXPECT_EQ(tables.IlmsOfLabel(500).size(), 1U);
+    lsp.RingInfo = nullptr;
+}
+
 TEST_F(FesiResync, WhenTheLastIpv4TunnelIsGoneThePassGoesOnWithTheIpv6Ones) {
     AddTunnel(1);
     TNQ_TUNNEL_CB_S* last = &AddTunnel(2);

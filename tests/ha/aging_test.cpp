@@ -32,10 +32,13 @@ protected:
         return lsp;
     }
 
-    void AddLeaf(const sim::Lsp& to) {
+    void AddLeaf(const sim::Lsp& to) { AddLeaf(*TNQ_GetLspCbByKey(to.key, ctx)); }
+
+    TNQ_LEAF_CB_S& AddLeaf(TNQ_LSP_CB_S& lsp) {
         auto* leaf = TNQ_New<TNQ_LEAF_CB_S>(MemClass::InSegment, ctx);
-        leaf->owner = TNQ_GetLspCbByKey(to.key, ctx);
-        leaf->owner->leaves.Insert(*leaf);
+        leaf->owner = &lsp;
+        lsp.leaves.Insert(*leaf);
+        return *leaf;
     }
 };
 
@@ -87,6 +90,29 @@ TEST_F(AgingOfFeatures, SegmentRoutedLspsGoWithTheirTunnelOrForLackOfOne) {
     RestartTem();
     ASSERT_EQ(ctx.lsps.byKey.Size(), 1);
     EXPECT_EQ(ctx.lsps.byKey.First(), &kept);
+}
+
+TEST_F(AgingOfFeatures, TheStaticManagersAgingTakesOnlyUnconfirmedBidirectionalLspsAndAtOnce) {
+    const uint32_t current = ++ctx.peers.slspm.uiSmoothNum;
+    const auto add = [&](LspKeyType type, uint32_t nameId, uint32_t version) {
+        TNQ_COMMON_LSP_MSG_S request{.usLspKind = TNQ_LSP_TYPE_P2P | TNQ_LSP_TYPE_STATIC,
+                                     .ucLsrRole = NodeRole::Egress};
+        request.stLspKey.type = type;
+        request.stLspKey.slsp.LspNameId = nameId;
+        TNQ_LSP_CB_S& lsp = *TNQ_CreateLspCb(request, IndexMode::Fresh, ctx);
+        AddLeaf(lsp).SmoothVerNum = version;
+        return lsp.key;
+    };
+    const TNQ_LSP_KEY_S unconfirmed = add(LspKeyType::BiStatic, 1, current - 1);
+    const TNQ_LSP_KEY_S confirmed = add(LspKeyType::BiStatic, 2, current);
+    const TNQ_LSP_KEY_S otherKind = add(LspKeyType::StaticCr, 3, current - 1);
+
+    TNQ_JOB_CB_S job{};
+    EXPECT_EQ(TNQ_ProcSlspmSmoothAgingJob(job, ctx), TNQ_JOB_DONE);
+    EXPECT_FALSE(TNQ_GetLspCbByKey(unconfirmed, ctx));
+    EXPECT_TRUE(TNQ_GetLspCbByKey(confirmed, ctx));
+    EXPECT_TRUE(TNQ_GetLspCbByKey(otherKind, ctx));
+    EXPECT_EQ(ctx.peers.slspm.ucPassiveSmoothState, PASSIVE_SMOOTH_STATE_END);
 }
 
 TEST_F(AgingOfFeatures, LeavesDoNotKeepTheLspOfARemovedInstance) {
