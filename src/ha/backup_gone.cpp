@@ -56,16 +56,14 @@ void FinishStack(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
 
 void FinishLsp(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     // The static LSP manager hears of a result at once, and may answer it by releasing the LSP.
-    const auto isGone = [&ctx, block = &lsp, xcIndex = lsp.LspXcIndex] {
-        return ctx.lsps.byXcIndex.Find(xcIndex) != block;
-    };
+    const auto tracked = ctx.lsps.byXcIndex.Track(lsp);
     for (TNQ_IN_SEGMENT_CB_S& inSeg : lsp.inSegs) {
         FinishInSeg(inSeg, ctx);
-        if (isGone()) return;
+        if (!tracked.Get()) return;
     }
     for (TNQ_OUT_SEGMENT_CB_S& outSeg : lsp.outSegs) {
         FinishOutSeg(outSeg, ctx);
-        if (isGone()) return;
+        if (!tracked.Get()) return;
     }
     FinishStack(lsp, ctx);
     TNQ_ReleaseXcIfEmpty(&lsp, ctx);

@@ -154,9 +154,8 @@ Result TNQ_RecvTnqHaiRBSyncLspAckTlv(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
 
 // ---- Releases ----
 
-Result RefuseSyncLength(const char* what, TNQ_LOCAL_S& ctx) {
-    TNQ_PEER_ERROR(ctx, ErrorType::Decode, Interface::Tnqhai, MSG_TNQHAI_REAL_UPDATE_SYNC,
-                   "Check msg length failed when decode tnqhai rb rel %s msg", what);
+Result RefuseSyncLength(const char* text, TNQ_LOCAL_S& ctx) {
+    TNQ_PEER_ERROR(ctx, ErrorType::Decode, Interface::Tnqhai, MSG_TNQHAI_REAL_UPDATE_SYNC, "%s", text);
     return TNQ_ERR_MSG_LENGTH;
 }
 
@@ -170,13 +169,15 @@ Result TNQ_RecvTnqHaiRBSyncLspMsg(const Message& message, TNQ_LOCAL_S& ctx) {
     const Walked walked = WalkTlvs(
         message, TailReport::Usual, "Process tnqi rb rel lsp tlv failed", ctx,
         [&](const Tlv& tlv, TNQ_LOCAL_S&) { return TNQ_RecvTnqHaiRBSyncLspTlv(tlv, message.header.uiMsgSn, ctx); });
-    return walked.whole ? walked.last : RefuseSyncLength("lsp", ctx);
+    if (walked.whole) return walked.last;
+    return RefuseSyncLength("Check msg length failed when decode tnqhai rb rel lsp msg", ctx);
 }
 
 Result TNQ_RecvTnqHaiRBSyncLspAckMsg(const Message& message, TNQ_LOCAL_S& ctx) {
     const Walked walked = WalkTlvs(message, TailReport::Brief, "Process tnqi rb rel lsp ack tlv failed", ctx,
                                    TNQ_RecvTnqHaiRBSyncLspAckTlv);
-    return walked.whole ? walked.last : RefuseSyncLength("lsp ack", ctx);
+    if (walked.whole) return walked.last;
+    return RefuseSyncLength("Check msg length failed when decode tnqhai rb rel lsp ack msg", ctx);
 }
 
 Result TNQ_RecvTnqHaiMsgSyncRBLsp(const Message& message, TNQ_LOCAL_S& ctx) {
@@ -201,9 +202,6 @@ void ForgetOneInterfaceJob(TNQ_SLSPM_IF_CB_S& ifCb, TNQ_LOCAL_S& ctx) {
 }
 
 void ForgetTask(const BatchTask& task, TNQ_LOCAL_S& ctx) {
-    const auto log = [&](const char* name) {
-        TNQ_INFO(ctx, "Recv MSG_TNQHAI_BATCH_PROC_END ACK msg,proc TNQ_HAI_BATCHTASK_CLEANUP_%s", name);
-    };
     ConfigState& config = ctx.config;
     switch (task.type) {
         case BATCHTASK_CLEANUP_IF:
@@ -215,19 +213,19 @@ void ForgetTask(const BatchTask& task, TNQ_LOCAL_S& ctx) {
             config.uiGlobalBfdDelPending = false;
             break;
         case TNQ_HAI_BATCHTASK_CLEANUP_UNISLSP:
-            log("UNISLSP");
+            TNQ_INFO(ctx, "Recv MSG_TNQHAI_BATCH_PROC_END ACK msg,proc TNQ_HAI_BATCHTASK_CLEANUP_UNISLSP");
             if (auto* ifCb = TNQ_SLSPM_FindIfCb(task.ifIndex, ctx)) ifCb->batchDeletePending = false;
             break;
         case TNQ_HAI_BATCHTASK_CLEANUP_BISLSP:
-            log("BISLSP");
+            TNQ_INFO(ctx, "Recv MSG_TNQHAI_BATCH_PROC_END ACK msg,proc TNQ_HAI_BATCHTASK_CLEANUP_BISLSP");
             config.slspBatchDeletes &= ~TNQ_BATCH_DELETE_BISLSP;
             break;
         case TNQ_HAI_BATCHTASK_CLEANUP_STATICCRLSP:
-            log("STATICCRLSP");
+            TNQ_INFO(ctx, "Recv MSG_TNQHAI_BATCH_PROC_END ACK msg,proc TNQ_HAI_BATCHTASK_CLEANUP_STATICCRLSP");
             config.slspBatchDeletes &= ~TNQ_BATCH_DELETE_STATICCRLSP;
             break;
         case TNQ_HAI_BATCHTASK_CLEANUP_MTU_INDEPENDENT:
-            log("MTU_INDEPENDENT");
+            TNQ_INFO(ctx, "Recv MSG_TNQHAI_BATCH_PROC_END ACK msg,proc TNQ_HAI_BATCHTASK_CLEANUP_MTU_INDEPENDENT");
             if (config.ucMtuIndependentChgFlag == MtuFlagChange::Pending) {
                 config.ucMtuIndependentChgFlag = MtuFlagChange::Applied;
             }
@@ -264,14 +262,43 @@ Result TNQ_RecvTnqHaiMsgBatchTaskEnd(const Message& message, TNQ_LOCAL_S& ctx) {
 
 // ---- Dispatch ----
 
-// Logs which of a type's two handlers the message is for.
-bool IsAnswerOf(const char* typeName, const Message& message, TNQ_LOCAL_S& ctx) {
-    TNQ_INFO(ctx, "TNQ receive %s%s message!", typeName, message.header.IsAnswer() ? " ACK" : "");
-    return message.header.IsAnswer();
+Result TNQ_RecvTnqHaiMsgBatchUpdStart(uint32_t sender, const Message& message, TNQ_LOCAL_S& ctx) {
+    if (message.header.IsAnswer()) {
+        TNQ_INFO(ctx, "TNQ receive MSG_TNQHAI_BATCH_UPDATE_START ACK message!");
+        return TNQ_ProcHaBBStartAck(message.bytes, ctx);
+    }
+    TNQ_INFO(ctx, "TNQ receive MSG_TNQHAI_BATCH_UPDATE_START message!");
+    return TNQ_SlaveProcBBStart(sender, message.bytes, ctx);
+}
+
+Result TNQ_RecvTnqHaiMsgBatchUpdEnd(const Message& message, TNQ_LOCAL_S& ctx) {
+    if (message.header.IsAnswer()) {
+        TNQ_INFO(ctx, "TNQ receive MSG_TNQHAI_BATCH_UPDATE_END ACK message!");
+        return TNQ_ProcHaBBEndAck(message.bytes, ctx);
+    }
+    TNQ_INFO(ctx, "TNQ receive MSG_TNQHAI_BATCH_UPDATE_END message!");
+    return TNQ_SlaveProcBBEnd(message.bytes, ctx);
+}
+
+Result TNQ_RecvTnqHaiNotifyMsg(const Message& message, TNQ_LOCAL_S& ctx) {
+    if (message.header.IsAnswer()) {
+        TNQ_INFO(ctx, "TNQ receive MSG_TNQHAI_NOTIFY_EVENT ACK message!");
+        return TNQ_SlaveProcHaNotifyAckMsg(message.bytes, ctx);
+    }
+    TNQ_INFO(ctx, "TNQ receive MSG_TNQHAI_NOTIFY_EVENT message!");
+    return TNQ_PrimaryProcHaNotifyMsg(message.bytes, ctx);
+}
+
+Result TNQ_RecvTnqHaiMsgVerifyRequest(const Message& message, TNQ_LOCAL_S& ctx) {
+    if (message.header.IsAnswer()) {
+        TNQ_INFO(ctx, "TNQ receive MSG_TNQHAI_VERIFICATION_REQUEST ACK message!");
+        return TNQ_ProcHaVerifyRequestAck(message.bytes, ctx);
+    }
+    TNQ_INFO(ctx, "TNQ receive MSG_TNQHAI_VERIFICATION_REQUEST message!");
+    return TNQ_SlaveProcVerifyRequest(message.bytes, ctx);
 }
 
 Result Dispatch(uint32_t sender, const Message& message, TNQ_LOCAL_S& ctx) {
-    const Bytes bytes = message.bytes;
     switch (message.header.ucMsgType) {
         case MSG_TNQHAI_REAL_UPDATE:
             TNQ_INFO(ctx, "TNQ_DEBUG Receive MSG_TNQHAI_REAL_UPDATE message!");
@@ -284,25 +311,19 @@ Result Dispatch(uint32_t sender, const Message& message, TNQ_LOCAL_S& ctx) {
             return TNQ_RecvTnqHaiMsgSyncRBLsp(message, ctx);
         case MSG_TNQHAI_BATCH_UPDATE_START:
             TNQ_INFO(ctx, "Recv MSG_TNQHAI_BATCH_UPDATE_START msg");
-            if (IsAnswerOf("MSG_TNQHAI_BATCH_UPDATE_START", message, ctx)) return TNQ_ProcHaBBStartAck(bytes, ctx);
-            return TNQ_SlaveProcBBStart(sender, bytes, ctx);
+            return TNQ_RecvTnqHaiMsgBatchUpdStart(sender, message, ctx);
         case MSG_TNQHAI_BATCH_UPDATE_END:
             TNQ_INFO(ctx, "Recv MSG_TNQHAI_BATCH_UPDATE_END msg");
-            if (IsAnswerOf("MSG_TNQHAI_BATCH_UPDATE_END", message, ctx)) return TNQ_ProcHaBBEndAck(bytes, ctx);
-            return TNQ_SlaveProcBBEnd(bytes, ctx);
+            return TNQ_RecvTnqHaiMsgBatchUpdEnd(message, ctx);
         case MSG_TNQHAI_NULL:
             TNQ_INFO(ctx, "Receive MSG_TNQHAI_NULL message!");
             return TNQ_VerifyTnqHaiSeqMsg(message.header, ctx) == TNQ_OK ? TNQ_OK : TNQ_ERR_SEQUENCE;
         case MSG_TNQHAI_NOTIFY_EVENT:
             TNQ_INFO(ctx, "Recv MSG_TNQHAI_NOTIFY_EVENT msg, Abit: %u.", message.header.IsAnswer());
-            if (IsAnswerOf("MSG_TNQHAI_NOTIFY_EVENT", message, ctx)) return TNQ_SlaveProcHaNotifyAckMsg(bytes, ctx);
-            return TNQ_PrimaryProcHaNotifyMsg(bytes, ctx);
+            return TNQ_RecvTnqHaiNotifyMsg(message, ctx);
         case MSG_TNQHAI_VERIFICATION_REQUEST:
             TNQ_INFO(ctx, "Recv MSG_TNQHAI_VERIFICATION_REQUEST msg");
-            if (IsAnswerOf("MSG_TNQHAI_VERIFICATION_REQUEST", message, ctx)) {
-                return TNQ_ProcHaVerifyRequestAck(bytes, ctx);
-            }
-            return TNQ_SlaveProcVerifyRequest(bytes, ctx);
+            return TNQ_RecvTnqHaiMsgVerifyRequest(message, ctx);
         case MSG_TNQHAI_BATCH_PROC_END:
             TNQ_INFO(ctx, "Recv MSG_TNQHAI_BATCH_PROC_END/ACK msg");
             return TNQ_RecvTnqHaiMsgBatchTaskEnd(message, ctx);

@@ -224,7 +224,7 @@ Result TNQ_SendRBSrTeLsp(const TNQ_LSP_CB_S& lsp, uint32_t oper, TNQ_LOCAL_S& ct
 
     if (IsRelease(oper)) {
         lsp.SrteLabeStack->IsWaitintSlaveDelRsp = true;
-        ++ctx.ha.srTeDeleteWaits;
+        ++ctx.ha.staledBlockNum;
         TNQ_INFO(ctx, "TNQ Send RB SrTe Lsp set Is Waitint Slave Del Rsp flag.");
     }
     return TNQ_OK;

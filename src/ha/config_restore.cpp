@@ -2,6 +2,7 @@
 // That list is the whole state: the restore is finished when a view's end leaves it empty.
 #include "ha/config_restore.h"
 
+#include "ha/active_smoothing.h"
 #include "ha/restore_views.h"
 #include "kot/kot.h"
 #include "slspm/static_lsp.h"
@@ -11,8 +12,6 @@
 #include "zok/dru.h"
 
 namespace {
-
-constexpr uint32_t kDiagRestoreStage = 0x0906002F;
 
 enum class Mode : uint8_t {
     AtOnce,
@@ -26,22 +25,22 @@ struct TNQ_CFG_RECOVER_ITEM_S {
     ViewRestore* restore;  // reads the view, or starts the job that does
 };
 
-Result StartJobOrReport(ViewRestore& start, const char* view, TNQ_LOCAL_S& ctx) {
+Result StartJobOrReport(ViewRestore& start, const char* failure, TNQ_LOCAL_S& ctx) {
     if (start(ctx) == TNQ_OK) return TNQ_OK;
-    TNQ_ERROR(ctx, "SLSPM failed to start recover %s view.", view);
+    TNQ_ERROR(ctx, "%s", failure);
     return TNQ_ERR;
 }
 
 Result TNQ_CfgRecover_TNQVSTATICCRLSP(TNQ_LOCAL_S& ctx) {
-    return StartJobOrReport(TNQ_SLSPM_RetoreStaticCrLspView, "static-cr-lsp", ctx);
+    return StartJobOrReport(TNQ_SLSPM_RetoreStaticCrLspView, "SLSPM failed to start recover static-cr-lsp view.", ctx);
 }
 
 Result TNQ_CfgRecover_TNQVBISCRLSP(TNQ_LOCAL_S& ctx) {
-    return StartJobOrReport(TNQ_SLSPM_RetoreBiSlspView, "bi-slsp", ctx);
+    return StartJobOrReport(TNQ_SLSPM_RetoreBiSlspView, "SLSPM failed to start recover bi-slsp view.", ctx);
 }
 
 Result TNQ_CfgRecover_TNQVIFPRTCL(TNQ_LOCAL_S& ctx) {
-    return StartJobOrReport(TNQ_SLSPM_RestoreIfProtView, "if-protocol", ctx);
+    return StartJobOrReport(TNQ_SLSPM_RestoreIfProtView, "SLSPM failed to start recover if-protocol view.", ctx);
 }
 
 // clang-format off
@@ -75,12 +74,16 @@ constexpr TNQ_CFG_RECOVER_ITEM_S g_astTnqCfgRecoverTbl[] = {
 };
 // clang-format on
 
+const TNQ_CFG_RECOVER_ITEM_S* TNQ_GetCfgRecoverProcItem(uint32_t classId) {
+    const auto* row = std::ranges::find(g_astTnqCfgRecoverTbl, classId, &TNQ_CFG_RECOVER_ITEM_S::uiClassId);
+    return row == std::end(g_astTnqCfgRecoverTbl) ? nullptr : row;
+}
+
 // The row that waits for this view's end, or null.
 const TNQ_CFG_RECOVER_ITEM_S* DeferredBehind(uint32_t classId) {
-    const auto* row = std::ranges::adjacent_find(g_astTnqCfgRecoverTbl, [&](const auto& view, const auto& next) {
-        return view.uiClassId == classId && next.mode == Mode::ByJobAfterPrevious;
-    });
-    return row == std::end(g_astTnqCfgRecoverTbl) ? nullptr : row + 1;
+    const TNQ_CFG_RECOVER_ITEM_S* row = TNQ_GetCfgRecoverProcItem(classId);
+    if (!row || ++row == std::end(g_astTnqCfgRecoverTbl)) return nullptr;
+    return row->mode == Mode::ByJobAfterPrevious ? row : nullptr;
 }
 
 TNQ_CFG_RECOVER_NODE_S* TNQ_GetCfgRecoverListNode(uint32_t classId, const TNQ_LOCAL_S& ctx) {
@@ -150,7 +153,7 @@ Result TNQ_StartCfgRecoverAsyncJob(const TNQ_CFG_RECOVER_ITEM_S& row, TNQ_LOCAL_
 
 void RecordStage(const char* stage, const TNQ_LOCAL_S& ctx) {
     const uint32_t own = ctx.self.TnqCid;
-    DRU_DiagLog(own, kDiagRestoreStage, "%s%s%s%x%s%x%s", "NONE", "NONE", "TNQ", own, "KOT", 0, stage);
+    DRU_DiagLog(own, TNQ_DIAG_SMOOTH_STATE, "%s%s%s%x%s%x%s", "NONE", "NONE", "TNQ", own, "KOT", 0, stage);
 }
 
 void TNQ_CheckAndProcCfgRecoverComplete(TNQ_LOCAL_S& ctx) {

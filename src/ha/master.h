@@ -15,8 +15,11 @@ Result TNQ_ProcHaVerifyRequestAck(Bytes message, TNQ_LOCAL_S& ctx);
 // "smooth", "verification" or "NONE".
 const char* TNQ_ParseHaSmoothReasonString(SmoothReason reason);
 
+// The reason of the master's batch is also the state in which that batch puts the standby.
+using TNQ_HA_SMOOTH_STATE_E = SmoothReason;
+
 // Sets the partner record's ucProcState, on either board, and logs that as a change from `from`.
-void TNQ_ChangeHaSmoothState(SmoothReason from, SmoothReason to, TNQ_LOCAL_S& ctx);
+void TNQ_ChangeHaSmoothState(TNQ_HA_SMOOTH_STATE_E from, TNQ_HA_SMOOTH_STATE_E to, TNQ_LOCAL_S& ctx);
 
 // ---- Losing it (backup_gone.cpp) ----
 

@@ -25,7 +25,7 @@ constexpr uint32_t kLastBackupCause = 2;
 // The longest that a batch waits for the clients' smoothing.
 constexpr uint32_t kBatchDelayMs = 120'000;
 
-const char* SmoothStateText(SmoothReason state) {
+const char* SmoothStateText(TNQ_HA_SMOOTH_STATE_E state) {
     switch (state) {
         case SmoothReason::None: return "NORMAL";
         case SmoothReason::Smooth: return "BATCHBACKUP_DOING";
@@ -85,7 +85,7 @@ const char* TNQ_ParseHaSmoothReasonString(SmoothReason reason) {
     return reason == SmoothReason::Verification ? "verification" : "NONE";
 }
 
-void TNQ_ChangeHaSmoothState(SmoothReason from, SmoothReason to, TNQ_LOCAL_S& ctx) {
+void TNQ_ChangeHaSmoothState(TNQ_HA_SMOOTH_STATE_E from, TNQ_HA_SMOOTH_STATE_E to, TNQ_LOCAL_S& ctx) {
     TNQ_COMP_INFO_S& partner = ctx.peers.partner;
     partner.ucProcState = to;
     partner.lastChangeTick = KEW_GetCpuTick();

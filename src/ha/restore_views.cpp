@@ -1,3 +1,5 @@
+// The stored views and PID tables, record by record. A view that cannot be read to its end, or one of
+// whose records is refused, fails the start of work. A PID table never does: its peer can still be announced.
 #include "ha/restore_views.h"
 
 #include "config/database.h"
@@ -15,13 +17,26 @@ constexpr Result kNoMemory = 12;
 struct ViewTexts {
     const char* failed;
     const char* finished;
-    const char* noDatabase = "Failed to get DB while trying to restore config";
 };
+
+void ReportNoDatabase(uint32_t classId, Result result, TNQ_LOCAL_S& ctx) {
+    if (classId == CLASSID_DAMVIEW_VSRTPEGRMTLBL) {
+        TNQ_LAST_ERROR(ctx, ErrorType::ConfigRestore,
+                       "Failed to get DB while trying to restore sr-tp egress remote label config(ErrCode = %u).",
+                       result);
+    } else if (classId == VStbCarSpec) {
+        TNQ_LAST_ERROR(ctx, ErrorType::ConfigRestore,
+                       "[SELF-PING session car]Failed to get DB while trying to restore config(ErrCode = %u).", result);
+    } else {
+        TNQ_LAST_ERROR(ctx, ErrorType::ConfigRestore, "Failed to get DB while trying to restore config(ErrCode = %u).",
+                       result);
+    }
+}
 
 Result RestoreAndReport(uint32_t classId, const ViewTexts& texts, TNQ_LOCAL_S& ctx) {
     uint32_t database = 0;
     if (Result result = ZOK_GetEnvValue(ZOK_ENV_CONFIG_DB, database); result != ZOK_OK) {
-        TNQ_LAST_ERROR(ctx, ErrorType::ConfigRestore, "%s(ErrCode = %u).", texts.noDatabase, result);
+        ReportNoDatabase(classId, result, ctx);
         return TNQ_ERR;
     }
     const Result result = TNQ_RestoreView(classId, ctx);
@@ -63,21 +78,25 @@ struct PidTable {
     uint32_t classId;
     uint8_t lrField;
     bool hasVrField;  // it follows the logical router's
-
-    // The tables' reports differ in these words.
-    const char* title;
-    const char* recordName;
-    const char* resultLabel;
-    const char* typeLabel;
 };
 
-constexpr PidTable kPlainPids{PIDTABLE, 2, true, "Pid By PID", "PID", "uiRet", "uiComType"};
-constexpr PidTable kPidsByLr{PIDTABLEBYLR, 3, false, "LRPid By LRPID", "LRPID", "uiRet", "comType"};
-constexpr PidTable kPidsByVr{PIDTABLEBYVR, 3, true, "VrPid By VRPID", "PID", "uiRet", "uiComType"};
-constexpr PidTable kPidsByLoc{PIDTABLEBYLOC, 3, true, "LocPid By LOCPID", "PID", "ret", "comType"};
+void TNQ_RestorePidFromDB(DbReader& reader, uint32_t classId, uint32_t type, TNQ_LOCAL_S& ctx) {
+    Result result;
+    while ((result = reader.Fetch()) == ZOK_OK) TNQ_RestoreRecord(classId, reader.Record(), ctx);
+    if (result == QOB_ERR_NO_RECORD) {
+        TNQ_INFO(ctx,
+                 classId == PIDTABLEBYLR ? "Read LRPID record for comp %u end." : "Read PID record for comp %u end.",
+                 type);
+    } else if (classId == PIDTABLEBYLR || classId == PIDTABLEBYLOC) {
+        TNQ_LAST_ERROR(ctx, ErrorType::ConfigRestore, "Failed to fetch record(ErrCode = %u, comType = %u).", result,
+                       type);
+    } else {
+        TNQ_LAST_ERROR(ctx, ErrorType::ConfigRestore, "Failed to fetch record(ErrCode = %u, uiComType = %u).", result,
+                       type);
+    }
+}
 
 void RestorePidsOfType(const PidTable& table, uint32_t type, TNQ_LOCAL_S& ctx) {
-    TNQ_INFO(ctx, "Recover %s For comp %u", table.title, type);
     const DbReader::Match own[] = {
         {PidTable::kTypeField, type},
         {table.lrField, ctx.self.LrIndex},
@@ -87,25 +106,33 @@ void RestorePidsOfType(const PidTable& table, uint32_t type, TNQ_LOCAL_S& ctx) {
     DbReader reader(QOB_TableOfClass(table.classId), TNQ_ViewRecordSize(table.classId), matches, ctx);
     if (LacksMemory(reader, ctx)) return;
     if (reader.Stage() == DbReader::State::NotSelected) {
-        TNQ_LAST_ERROR(ctx, ErrorType::ConfigRestore, "cannot fetch records in table, [%s = 0x%x, ViewId = 0x%x]",
-                       table.resultLabel, reader.SelectResult(), table.classId);
+        TNQ_LAST_ERROR(ctx, ErrorType::ConfigRestore,
+                       table.classId == PIDTABLEBYLOC ? "cannot fetch records in table, [ret = 0x%x, ViewId = 0x%x]"
+                                                      : "cannot fetch records in table, [uiRet = 0x%x, ViewId = 0x%x]",
+                       reader.SelectResult(), table.classId);
         return;
     }
-
-    Result result;
-    while ((result = reader.Fetch()) == ZOK_OK) TNQ_RestoreRecord(table.classId, reader.Record(), ctx);
-    if (result == QOB_ERR_NO_RECORD) {
-        TNQ_INFO(ctx, "Read %s record for comp %u end.", table.recordName, type);
-    } else {
-        TNQ_LAST_ERROR(ctx, ErrorType::ConfigRestore, "Failed to fetch record(ErrCode = %u, %s = %u).", result,
-                       table.typeLabel, type);
-    }
+    TNQ_RestorePidFromDB(reader, table.classId, type, ctx);
 }
 
-// The order of the types is the order in which the peers become known.
-Result RestorePids(const PidTable& table, std::initializer_list<cfgi::CompType> types, TNQ_LOCAL_S& ctx) {
-    for (cfgi::CompType type : types) RestorePidsOfType(table, type, ctx);
-    return TNQ_OK;
+void TNQ_RestorePidByPIDForComp(uint32_t type, TNQ_LOCAL_S& ctx) {
+    TNQ_INFO(ctx, "Recover Pid By PID For comp %u", type);
+    RestorePidsOfType({.classId = PIDTABLE, .lrField = 2, .hasVrField = true}, type, ctx);
+}
+
+void TNQ_RestorePidByLRPIDForComp(uint32_t type, TNQ_LOCAL_S& ctx) {
+    TNQ_INFO(ctx, "Recover LRPid By LRPID For comp %u", type);
+    RestorePidsOfType({.classId = PIDTABLEBYLR, .lrField = 3, .hasVrField = false}, type, ctx);
+}
+
+void TNQ_RestorePidByVrPidForComp(uint32_t type, TNQ_LOCAL_S& ctx) {
+    TNQ_INFO(ctx, "Recover VrPid By VRPID For comp %u", type);
+    RestorePidsOfType({.classId = PIDTABLEBYVR, .lrField = 3, .hasVrField = true}, type, ctx);
+}
+
+void TNQ_RestorePidByLocPIDForComp(uint32_t type, TNQ_LOCAL_S& ctx) {
+    TNQ_INFO(ctx, "Recover LocPid By LOCPID For comp %u", type);
+    RestorePidsOfType({.classId = PIDTABLEBYLOC, .lrField = 3, .hasVrField = true}, type, ctx);
 }
 
 }  // namespace
@@ -161,24 +188,33 @@ Result TNQ_RestoreRecord(uint32_t classId, Bytes record, TNQ_LOCAL_S& ctx) {
     return TNQ_OK;
 }
 
+// Here and below, the order of the types is the order in which the peers become known.
 Result TNQ_RestorePidByPID(TNQ_LOCAL_S& ctx) {
     using namespace cfgi;
     TNQ_INFO(ctx, "Cfg Recover Pid By PID.");
-    return RestorePids(kPlainPids, {kTem, kRsvp, kResm, kTnlm, kIfm, kRm4, kRm6, kWobex, kFei, kArp}, ctx);
+    for (auto type : {kTem, kRsvp, kResm, kTnlm, kIfm, kRm4, kRm6, kWobex, kFei, kArp}) {
+        TNQ_RestorePidByPIDForComp(type, ctx);
+    }
+    return TNQ_OK;
 }
 
 Result TNQ_RestorePidByLRPID(TNQ_LOCAL_S& ctx) {
     using namespace cfgi;
     TNQ_INFO(ctx, "Cfg Recover Pid By LRPID.");
-    return RestorePids(kPidsByLr, {kFes, kZoban, kGfd, kIfm, kGtpoam, kFei, kArp}, ctx);
+    for (auto type : {kFes, kZoban, kGfd, kIfm, kGtpoam, kFei, kArp}) TNQ_RestorePidByLRPIDForComp(type, ctx);
+    return TNQ_OK;
 }
 
 Result TNQ_RestorePidByVrPid(TNQ_LOCAL_S& ctx) {
     using namespace cfgi;
-    return RestorePids(kPidsByVr, {kWobex, kTem, kResm, kTnlm, kRm4, kRm6}, ctx);
+    for (auto type : {kWobex, kTem, kResm, kTnlm, kRm4, kRm6}) TNQ_RestorePidByVrPidForComp(type, ctx);
+    return TNQ_OK;
 }
 
-Result TNQ_RestorePidByLocPid(TNQ_LOCAL_S& ctx) { return RestorePids(kPidsByLoc, {cfgi::kSocket}, ctx); }
+Result TNQ_RestorePidByLocPid(TNQ_LOCAL_S& ctx) {
+    TNQ_RestorePidByLocPIDForComp(cfgi::kSocket, ctx);
+    return TNQ_OK;
+}
 
 Result TNQ_CfgRecover_VMPLSLSRID(TNQ_LOCAL_S& ctx) {
     return RestoreAndReport(
@@ -259,10 +295,9 @@ Result TNQ_CfgRecover_VSYSVRFC(TNQ_LOCAL_S& ctx) {
 }
 
 Result TNQ_CfgRecover_VSRTPEGRMTLBL(TNQ_LOCAL_S& ctx) {
-    constexpr ViewTexts kTexts{"Failed to restore sr-tp egress remote label configuration.",
-                               "Finish cfg recover of VSRTPEGRMTLBL.",
-                               "Failed to get DB while trying to restore sr-tp egress remote label config"};
-    return RestoreAndReport(CLASSID_DAMVIEW_VSRTPEGRMTLBL, kTexts, ctx);
+    return RestoreAndReport(
+        CLASSID_DAMVIEW_VSRTPEGRMTLBL,
+        {"Failed to restore sr-tp egress remote label configuration.", "Finish cfg recover of VSRTPEGRMTLBL."}, ctx);
 }
 
 Result TNQ_CfgRecover_VTAVUSWITCH(TNQ_LOCAL_S& ctx) {
@@ -276,7 +311,6 @@ Result TNQ_CfgRecover_VTAVUAPPSWITCH(TNQ_LOCAL_S& ctx) {
 }
 
 Result TNQ_CfgRecoverVStbCarSpec(TNQ_LOCAL_S& ctx) {
-    constexpr ViewTexts kTexts{"Failed to restore self-ping session car.", "Finish cfg recover of VStbCarSpec.",
-                               "[SELF-PING session car]Failed to get DB while trying to restore config"};
-    return RestoreAndReport(VStbCarSpec, kTexts, ctx);
+    return RestoreAndReport(VStbCarSpec,
+                            {"Failed to restore self-ping session car.", "Finish cfg recover of VStbCarSpec."}, ctx);
 }

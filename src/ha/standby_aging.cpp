@@ -20,11 +20,14 @@ namespace {
 
 using Description = FixedText<128>;
 
+template <class Block>
+bool WasInBatch(const Block& block, const TNQ_LOCAL_S& ctx) {
+    return block.BackupVerNum == ctx.ha.backupVersion;
+}
+
 // Marks an object that the batch did not bring. Says whether it was marked already, and counts it then.
 template <class Block>
-bool HasAgedOut(Block& block, const char* name, TNQ_LOCAL_S& ctx) {
-    if (block.BackupVerNum == ctx.ha.backupVersion) return false;
-    TNQ_INFO(ctx, "%s verion after smooth with main, agingState=%u", name, block.AgingState);
+bool HasAgedOut(Block& block, TNQ_LOCAL_S& ctx) {
     if (std::exchange(block.AgingState, 1) == 0) return false;
     ++ctx.peers.partner.counters.agedObjects;
     return true;
@@ -37,10 +40,17 @@ void Record(AgedKind kind, uint32_t version, const char* description, TNQ_LOCAL_
 // ---- One object ----
 
 // An interface is the configuration's to remove.
-void TNQ_SlaveAgingIfCb(TNQ_IF_CB_S& ifCb, TNQ_LOCAL_S& ctx) { HasAgedOut(ifCb, "the interafce", ctx); }
+void TNQ_SlaveAgingIfCb(TNQ_IF_CB_S& ifCb, TNQ_LOCAL_S& ctx) {
+    if (WasInBatch(ifCb, ctx)) return;
+    TNQ_INFO(ctx, "the interafce verion after smooth with main, agingState=%u", ifCb.AgingState);
+    HasAgedOut(ifCb, ctx);
+}
 
 void TNQ_AgingTunnelCb(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
-    if (!HasAgedOut(tunnel, "the tunnel", ctx)) return;
+    if (WasInBatch(tunnel, ctx)) return;
+    TNQ_INFO(ctx, "the tunnel verion after smooth with main, agingState=%u", tunnel.AgingState);
+    if (!HasAgedOut(tunnel, ctx)) return;
+
     ++ctx.counts.NsrTunnelAgingCount;
     KeyText text;
     TNQ_FormTunnelCbString(text.chars, tunnel);
@@ -49,7 +59,10 @@ void TNQ_AgingTunnelCb(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
 }
 
 void TNQ_AgingInSegment(TNQ_IN_SEGMENT_CB_S& inSeg, TNQ_LOCAL_S& ctx) {
-    if (!HasAgedOut(inSeg, "the insegment", ctx)) return;
+    if (WasInBatch(inSeg, ctx)) return;
+    TNQ_INFO(ctx, "the insegment verion after smooth with main, agingState=%u", inSeg.AgingState);
+    if (!HasAgedOut(inSeg, ctx)) return;
+
     ++ctx.counts.NsrInSegmentAgingCount;
     Description text;
     text.Append("InSegmentCb: InLabel:%u, InIfIndex:%u, PrevHopAddr:0x%x;", inSeg.key.InLabel, inSeg.key.InIfIndex,
@@ -59,7 +72,10 @@ void TNQ_AgingInSegment(TNQ_IN_SEGMENT_CB_S& inSeg, TNQ_LOCAL_S& ctx) {
 }
 
 void TNQ_AgingOutSegment(TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCAL_S& ctx) {
-    if (!HasAgedOut(outSeg, "the outsegment", ctx)) return;
+    if (WasInBatch(outSeg, ctx)) return;
+    TNQ_INFO(ctx, "the outsegment verion after smooth with main, agingState=%u", outSeg.AgingState);
+    if (!HasAgedOut(outSeg, ctx)) return;
+
     ++ctx.counts.NsrOutSegmentAgingCount;
     Description text;
     text.Append("OutSegmentCb: OutLabel:%u, OutIfIndex:%u, NextHopAddr:0x%x;", outSeg.key.OutLabel,
@@ -69,7 +85,10 @@ void TNQ_AgingOutSegment(TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCAL_S& ctx) {
 }
 
 void TNQ_AgingLeafNode(TNQ_LEAF_CB_S& leaf, TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
-    if (!HasAgedOut(leaf, "the leaf", ctx)) return;
+    if (WasInBatch(leaf, ctx)) return;
+    TNQ_INFO(ctx, "the leaf verion after smooth with main, agingState=%u", leaf.AgingState);
+    if (!HasAgedOut(leaf, ctx)) return;
+
     Description text;
     text.Append("LeafNode: leafaddr:0x%x, lsrRole:%u;", leaf.key.address, Raw(leaf.key.role));
     Record(AgedKind::Leaf, leaf.BackupVerNum, text.c_str(), ctx);
@@ -85,7 +104,7 @@ uint32_t TNQ_SlaveStaleLspData(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     for (TNQ_LEAF_CB_S& leaf : lsp.leaves) TNQ_AgingLeafNode(leaf, lsp, ctx);
     if (lsp.CrcRateRecord) TNQ_SlaveStaleLspDataForCrcRouterInfo(lsp, ctx);
     // A label stack is not marked first.
-    if (lsp.SrteLabeStack && lsp.SrteLabeStack->BackupVerNum != ctx.ha.backupVersion) {
+    if (lsp.SrteLabeStack && !WasInBatch(*lsp.SrteLabeStack, ctx)) {
         TNQ_ReleaseSrTeLspCb(&lsp, nullptr, *lsp.SrteLabeStack, ctx);
     }
 
@@ -100,14 +119,20 @@ uint32_t TNQ_SlaveStaleLspData(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
 }
 
 void TNQ_ProEgressOamDateMismatchVer(TNQ_EGRESS_OAM_NODE_S& node, TNQ_LOCAL_S& ctx) {
-    if (!HasAgedOut(node, "the egress oam", ctx)) return;
+    if (WasInBatch(node, ctx)) return;
+    TNQ_INFO(ctx, "the egress oam verion after smooth with main, agingState=%u", node.AgingState);
+    if (!HasAgedOut(node, ctx)) return;
+
     const TNQ_LSP_KEY_S key = node.key;
     Record(AgedKind::EgressOam, node.BackupVerNum, LspKeyText(key).c_str(), ctx);
     TNQ_DelNodeFromEgressOamTree(key, ctx);
 }
 
 void TNQ_AgingBindingSidCb(TNQ_BINDING_SID_CB_S& sid, TNQ_LOCAL_S& ctx) {
-    if (!HasAgedOut(sid, "the binding-sid", ctx)) return;
+    if (WasInBatch(sid, ctx)) return;
+    TNQ_INFO(ctx, "the binding-sid verion after smooth with main, agingState=%u", sid.AgingState);
+    if (!HasAgedOut(sid, ctx)) return;
+
     Description text;
     text.Append("BindingSid: BindingSid:%u, TunnelNameIndex:%u;", sid.BindingSid, sid.TunnelNameIndex);
     Record(AgedKind::BindingSid, sid.BackupVerNum, text.c_str(), ctx);
@@ -116,7 +141,11 @@ void TNQ_AgingBindingSidCb(TNQ_BINDING_SID_CB_S& sid, TNQ_LOCAL_S& ctx) {
 }
 
 void TNQ_SlaveAgingSocket(TNQ_SOCKET_CB_S& socket, TNQ_LOCAL_S& ctx) {
-    if (socket.standbyState == TNQ_STANDBY_SOCKET_INITIAL || !HasAgedOut(socket, "socket", ctx)) return;
+    if (socket.standbyState == TNQ_STANDBY_SOCKET_INITIAL) return;
+    if (WasInBatch(socket, ctx)) return;
+    TNQ_INFO(ctx, "socket verion after smooth with main, agingState=%u", socket.AgingState);
+    if (!HasAgedOut(socket, ctx)) return;
+
     Record(AgedKind::Socket, socket.BackupVerNum, Description().Append("socket: handle:0x%x;", socket.handle).c_str(),
            ctx);
     TNQ_RunSlaverSocketFsm(socket, StandbySocketInput::Detach, ctx);
@@ -194,6 +223,16 @@ constexpr Phase kPhases[] = {
     {TNQ_JOB_OPER_SOCKET, TNQ_SlaveProcStalingSocket, TNQ_JOB_OPER_NONE},
 };
 
+Result TNQ_SlaveStaleJobEndByOperType(const TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
+    if (job.ucPhase == TNQ_JOB_OPER_NONE) {
+        TNQ_INFO(ctx, "Slave finsh stale the data");
+        TNQ_ChangeHaSmoothState(ctx.peers.partner.ucProcState, SmoothReason::None, ctx);
+    } else {
+        TNQ_ERROR(ctx, "Invalid CurrentOperType = %u, end this job.", job.ucPhase);
+    }
+    return TNQ_JOB_DONE;
+}
+
 }  // namespace
 
 Result TNQ_SlaveProcHaStaleJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
@@ -203,12 +242,5 @@ Result TNQ_SlaveProcHaStaleJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
         job.ucPhase = phase.next;
         job.cursor = {};
     }
-
-    if (job.ucPhase == TNQ_JOB_OPER_NONE) {
-        TNQ_INFO(ctx, "Slave finsh stale the data");
-        TNQ_ChangeHaSmoothState(ctx.peers.partner.ucProcState, SmoothReason::None, ctx);
-    } else {
-        TNQ_ERROR(ctx, "Invalid CurrentOperType = %u, end this job.", job.ucPhase);
-    }
-    return TNQ_JOB_DONE;
+    return TNQ_SlaveStaleJobEndByOperType(job, ctx);
 }

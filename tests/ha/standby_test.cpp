@@ -252,6 +252,104 @@ TEST_F(StandbyStoreTest, AStandbyThatGoesEndsTheWaitOfASidStackAndTheBatchsTimeL
     EXPECT_EQ(master().timers.healthBatchBackup, 0U);
 }
 
+TEST_F(StandbyStoreTest, ALabelStackCountsAsStaleUntilTheStandbyAnswersOrGoes) {
+    for (const bool answers : {true, false}) {
+        SCOPED_TRACE(answers);
+        bus.Hold(Standby());
+        On(Master(), [](TNQ_LOCAL_S& ctx) {
+            TNQ_COMMON_LSP_MSG_S request = Record(Ingress().key, 0, NodeRole::Ingress);
+            request.usLspKind |= TNQ_LSP_TYPE_SRTE;
+            TNQ_LSP_CB_S& lsp = *TNQ_CreateLspCb(request, IndexMode::Fresh, ctx);
+            lsp.SrteLabeStack = TNQ_New<TNQ_SRTE_STACK_CB_S>(MemClass::OutSegment, ctx);
+            lsp.SrteLabeStack->lsp = &lsp;
+            lsp.SrteLabeStack->Flag = TNQ_STACK_OF_LSP;
+            lsp.SrteLabeStack->LabelNum = 1;
+            TNQ_AllocOutsegIndex(lsp.SrteLabeStack->LabelStackIndex, IndexMode::Fresh, ctx);
+            TNQ_SendRBLsp(&lsp, nullptr, nullptr, nullptr, TNQ_RB_REL_LSP, ctx);
+        });
+        Settle();
+        EXPECT_EQ(master().ha.staledBlockNum, 1U);
+
+        if (answers) {
+            bus.Resume(Standby());
+        } else {
+            haAgent.BackupGone(Master());
+        }
+        Advance(1s);
+        EXPECT_EQ(master().ha.staledBlockNum, 0U);
+        ASSERT_EQ(master().lsps.byKey.Size(), 0U);
+    }
+}
+
+TEST_F(StandbyStoreTest, AGapRestartsTheBatchHoweverFarThatHasCome) {
+    rsvp.AskToConnect(Many(Egress, 2000, 1));
+    Settle();
+    for (HaState state : {HaState::StartSent, HaState::BatchRunning, HaState::EndSent}) {
+        SCOPED_TRACE(Raw(state));
+        AskToVerify();
+        while (master().ha.HaState != state) ASSERT_TRUE(bus.Step());
+        const uint32_t batch = master().ha.backupVersion;
+        const Payload report = Message(MSG_TNQHAI_NOTIFY_EVENT, 1, Hex("007e 0008 00000002 00000001"));
+        EXPECT_EQ(Master().Deliver({Standby().id, Master().id, Interface::Tnqhai, report}), TNQ_OK);
+        EXPECT_EQ(master().ha.backupVersion, batch + 1);
+
+        Advance(10s);
+        ASSERT_EQ(master().ha.HaState, HaState::RealTime);
+    }
+}
+
+TEST_F(StandbyStoreTest, LeavesAreAddedDeletedAndAged) {
+    const TNQ_LSP_KEY_S key = MakeLspKey(LspKeyType::P2mp, 1, 1, {5, 6, 6, 0});
+    const TNQ_LEAF_KEY_S passing{NodeRole::Transit, 7};
+    const TNQ_LEAF_KEY_S local{NodeRole::Egress, 8};
+    // The second time, the leaves are there already.
+    for (int times = 0; times < 2; ++times) {
+        On(Standby(), [&](TNQ_LOCAL_S& ctx) {
+            TNQ_COMMON_LSP_MSG_S backup = Record(key, 51, NodeRole::Bud);
+            backup.usLspKind = TNQ_LSP_TYPE_P2MP;
+            for (const TNQ_LEAF_KEY_S& leafKey : {passing, local}) {
+                auto* leaf = TNQ_New<TNQ_LEAF_CB_S>(MemClass::Scratch, ctx);
+                leaf->key = leafKey;
+                backup.stLeafTree.Insert(*leaf);
+            }
+            EXPECT_EQ(TNQ_SlaveProcRBUpdLsp(backup, ctx), TNQ_OK);
+            TNQ_SlaveReleaseTempLsp(backup);
+        });
+    }
+    const TNQ_LSP_CB_S& lsp = *TNQ_GetLspCbByKey(key, standby());
+    ASSERT_EQ(lsp.leaves.Size(), 2U);
+
+    const Payload deletion = Compose([&](TlvWriter& out) {
+        On(Standby(), [&](TNQ_LOCAL_S& ctx) { TNQ_EncodeHaiDelLspTlvForRB(passing, lsp, out, ctx); });
+    });
+    EXPECT_EQ(Update(deletion), TNQ_OK);
+    EXPECT_EQ(lsp.leaves.Size(), 1U);
+    EXPECT_EQ(lsp.LsrRole, NodeRole::Egress);
+
+    Verify();
+    ASSERT_EQ(standby().lsps.byKey.Size(), 1U);
+    Verify();
+    EXPECT_EQ(standby().lsps.byKey.Size(), 0U);
+    EXPECT_EQ(Update(deletion), TNQ_ERR_FAILED);
+}
+
+TEST_F(StandbyStoreTest, AReleaseWithoutAnswerTakesTheWholeLsp) {
+    rsvp.Release(rsvp.Connect(Transit()));
+    Settle();
+    const Payload message = Last(MSG_TNQHAI_REAL_UPDATE_SYNC).data;
+    const Bytes oneSegment = Slice(message, 12, TlvReader(message, 12).Next().value().Size());
+    rsvp.Connect(Transit());
+    Settle();
+    ASSERT_EQ(standby().lsps.byKey.Size(), 1U);
+
+    seen.clear();
+    EXPECT_EQ(Update(oneSegment), TNQ_OK);
+    Settle();
+    EXPECT_EQ(standby().lsps.byKey.Size(), 0U);
+    EXPECT_EQ(standby().counts.InSegmentCount + standby().counts.OutSegmentCount, 0U);
+    EXPECT_TRUE(seen.empty());
+}
+
 TEST_F(StandbyStoreTest, APromotionGivesAPassingP2mpLspItsSession) {
     const auto keyOf = [](uint16_t tunnelId) { return MakeLspKey(LspKeyType::P2mp, tunnelId, 1, {5, 6, 6, 0}); };
     On(Standby(), [&](TNQ_LOCAL_S& ctx) {
