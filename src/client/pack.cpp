@@ -84,18 +84,25 @@ Result TNQ_PackTnqiRspNsrStateMsg(TnqiEntry& entry, const TNQ_PACK_MSG_PARA_S& p
         "The buffer is not enough to pack tnqi rsp nsr state msg [usMsgLen = 0x%zx], [usBufferLen = 0x%zx]");
 }
 
+// A cross-connect's answer is measured first: writing it may report a fault, and must do so only once.
+
 Result TNQ_PackTnqiLspAckMsg(TnqiEntry& entry, const TNQ_PACK_MSG_PARA_S& pack, TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    const OpenTnqiMessage message(out, pack.usMsgType, pack.uiMsgSn, true);
-    TNQ_EncodeTlvResvLsp(out, entry.As<TNQ_RSP_RSVP_DATA_S>(), pack.uiMsgSn, ctx);
+    const auto& answer = entry.As<TNQ_RSP_RSVP_DATA_S>();
+    const size_t needed = sizeof(TNQI_MSG_HEADER_S) + TNQ_CalcRsvpRspLen(answer);
+    if (needed <= out.Room()) {
+        const OpenTnqiMessage message(out, pack.usMsgType, pack.uiMsgSn, true);
+        TNQ_EncodeTlvResvLsp(out, answer, pack.uiMsgSn, ctx);
+    }
     return TNQI_CHECK_ROOM(
-        ctx, out.Length(), out,
-        "The buffer is not enough to pack the lsp rsp msg [usMsgLen = 0x%zx], [usBufferLen = 0x%zx]");
+        ctx, needed, out, "The buffer is not enough to pack the lsp rsp msg [usMsgLen = 0x%zx], [usBufferLen = 0x%zx]");
 }
 
 Result TNQ_PackTlvLspAck(TnqiEntry& entry, const TNQ_PACK_MSG_PARA_S& pack, TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    TNQ_EncodeTlvResvLsp(out, entry.As<TNQ_RSP_RSVP_DATA_S>(), pack.uiMsgSn, ctx);
+    const auto& answer = entry.As<TNQ_RSP_RSVP_DATA_S>();
+    const size_t needed = TNQ_CalcRsvpRspLen(answer);
+    if (needed <= out.Room()) TNQ_EncodeTlvResvLsp(out, answer, pack.uiMsgSn, ctx);
     return TNQI_CHECK_ROOM(
-        ctx, out.Length(), out,
+        ctx, needed, out,
         "The buffer is not enough to pack the lsp rsp tlv [usCheckLen = 0x%zx], [usBufferLen = 0x%zx]");
 }
 

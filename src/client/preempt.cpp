@@ -1,5 +1,5 @@
 // When the resource manager takes bandwidth away it names the LSPs that lost it. Their keys are sorted
-// here into one message for each RSVP instance and kind. A P2MP LSP loses only the branch on one
+// here into messages, apart for each RSVP instance and kind. A P2MP LSP loses only the branch on one
 // out-interface, which its message names once for all its keys. Static LSPs have no client to be told:
 // their keys are kept for a job, and a block without a message says that there are some.
 #include "client/preempt.h"
@@ -81,12 +81,14 @@ void TNQ_EncodeP2mpTnqiLspKey(TNQ_PREEMPT_SEND_CB_S& send, const TNQ_LSP_KEY_S& 
     if (!AppendKey(send, tnqi::P2mpLspKey::Of(key))) TNQ_REPORT_FAULT("the preemption message is full");
 }
 
-// The block for an LSP's owner, which `create` makes if the list has none yet.
-template <class Create>
+// The block for an LSP's owner, which `create` makes if the list has none with room for one more key.
+// The resource manager's list may be of any length, and it names an LSP only once.
+template <WireLayout Key, class Create>
 TNQ_PREEMPT_SEND_CB_S* BlockFor(const TNQ_LSP_CB_S& lsp, LspKeyType kind, uint32_t outIfIndex, PreemptList& list,
                                 Create create) {
     TNQ_PREEMPT_SEND_CB_S* send = list.FindIf([&](const TNQ_PREEMPT_SEND_CB_S& other) {
-        return other.clientPid == lsp.RsvpInstanceID && other.kind == kind && other.outIfIndex == outIfIndex;
+        return other.clientPid == lsp.RsvpInstanceID && other.kind == kind && other.outIfIndex == outIfIndex &&
+               other.Message().size() + sizeof(Key) <= other.buffer.size();
     });
     if (send) return send;
     send = create();
@@ -196,12 +198,9 @@ Result TNQ_EncodePreemptP2pLsp(PreemptList& list, const TNQ_LSP_KEY_S& key, TNQ_
         PREEMPT_ERROR(ctx, ErrorType::NotFound, "Process preempt lsp err, not found lsp(%s)", LspKeyText(key).c_str());
         return TNQ_ERR;
     }
-    auto* send = BlockFor(*lsp, LspKeyType::P2p, 0, list,
-                          [&] { return TNQ_CreateSendCbAndPreemptTnqiMsg(LspKeyType::P2p, ctx); });
-    if (!send) return TNQ_ERR;
-    // One message of the resource manager holds fewer keys than one to a client, so this has room.
-    TNQ_EncodeP2pTnqiLspKey(*send, key, ctx);
-    return TNQ_OK;
+    auto* send = BlockFor<tnqi::P2pLspKey>(*lsp, LspKeyType::P2p, 0, list,
+                                           [&] { return TNQ_CreateSendCbAndPreemptTnqiMsg(LspKeyType::P2p, ctx); });
+    return send ? TNQ_EncodeP2pTnqiLspKey(*send, key, ctx) : TNQ_ERR;
 }
 
 Result TNQ_EncodePreemptP2mpLsp(uint32_t outIfIndex, PreemptList& list, const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx) {
@@ -211,8 +210,8 @@ Result TNQ_EncodePreemptP2mpLsp(uint32_t outIfIndex, PreemptList& list, const TN
                       LspKeyText(key).c_str());
         return TNQ_ERR;
     }
-    auto* send = BlockFor(*lsp, LspKeyType::P2mp, outIfIndex, list,
-                          [&] { return TNQ_CreateP2mpSendCbAndPreemptTnqiMsg(outIfIndex, ctx); });
+    auto* send = BlockFor<tnqi::P2mpLspKey>(*lsp, LspKeyType::P2mp, outIfIndex, list,
+                                            [&] { return TNQ_CreateP2mpSendCbAndPreemptTnqiMsg(outIfIndex, ctx); });
     if (!send) return TNQ_ERR;
     TNQ_EncodeP2mpTnqiLspKey(*send, key);
     return TNQ_OK;

@@ -5,6 +5,8 @@
 
 namespace {
 
+constexpr uint64_t kMsPerSecond = 1000;
+
 InSegRequest InSegOf(const tnqi::InLspInfo& info) {
     InSegRequest seg{};
     seg.uiInIfIndex = info.inIfIndex;
@@ -142,13 +144,13 @@ Result TNQ_DecSubTlvLeaf(const Tlv& tlv, LeafTree& leaves, TNQ_LOCAL_S& ctx) {
     const auto value = tlv.As<tnqi::Leaf>();
     const uint64_t nowMs = ZOK_SystimeMs();
     leaf->key = {value.role, value.address};
-    leaf->LeafUpTime = static_cast<uint32_t>(nowMs / 1000);
+    leaf->LeafUpTime = static_cast<uint32_t>(nowMs / kMsPerSecond);
     if (!leaves.Insert(*leaf)) {
         TNQ_Delete(leaf);
         return TNQ_ERR;
     }
     TNQ_DEBUG(ctx, DebugLevel::Lsp,
               "TNQ decode subTlv for p2mp leaf. [LsrRole = %u, LeafAddress = 0x%x LeafUpTime = %d %d]",
-              Raw(leaf->key.role), leaf->key.address, leaf->LeafUpTime, static_cast<int>(nowMs % 1000));
+              Raw(leaf->key.role), leaf->key.address, leaf->LeafUpTime, static_cast<int>(nowMs % kMsPerSecond));
     return TNQ_OK;
 }

@@ -4,11 +4,14 @@
 
 namespace {
 
-void AddAnswerHead(TlvWriter& out, const TNQ_RSP_TEM_DATA_S& answer, uint32_t transNum) {
+void TNQ_EncodeTlvTnqiAddTnnlRsp(TlvWriter& out, const TNQ_RSP_TEM_DATA_S& answer, uint32_t transNum) {
     auto& head = out.Add<tnqi::AddAnswerHead>();
     head.transNum = transNum;
     head.result = Raw(answer.result);
 }
+
+// An LSP's answer begins as a tunnel's does.
+constexpr auto& TNQ_EncodeTlvTnqiAddIpv6SIDLspRsp = TNQ_EncodeTlvTnqiAddTnnlRsp;
 
 // The tunnel's type, not its key's, fixes the answer's size, so that the FtId is always where TEM looks.
 void EncodeSession(TlvWriter& out, const TNQ_RSP_TEM_DATA_S& answer, TNQ_LOCAL_S& ctx) {
@@ -48,13 +51,13 @@ void TNQ_FillRspTemIpv6SIDLspData(TNQ_RSP_TEM_DATA_S& answer, const TNQ_LSP_CB_S
 
 void TNQ_EncodeTlvAddTnnl(TlvWriter& out, const TNQ_RSP_TEM_DATA_S& answer, uint32_t transNum, TNQ_LOCAL_S& ctx) {
     auto tlv = out.Open(TLV_TNQI_ADD_LSP_TUNNEL_RSP);
-    AddAnswerHead(out, answer, transNum);
+    TNQ_EncodeTlvTnqiAddTnnlRsp(out, answer, transNum);
     EncodeSession(out, answer, ctx);
     TNQ_EncodeTlvTnqiFtTnnlKey(out, answer);
 }
 
 void TNQ_EncodeTlvAddIpv6SIDLsp(TlvWriter& out, const TNQ_RSP_TEM_DATA_S& answer, uint32_t transNum, TNQ_LOCAL_S& ctx) {
     auto tlv = out.Open(TLV_TNQI_ADD_IPV6_SID_LSP_RSP);
-    AddAnswerHead(out, answer, transNum);
+    TNQ_EncodeTlvTnqiAddIpv6SIDLspRsp(out, answer, transNum);
     TNQ_EncodeTlvTnqiIpv6SIDLspKey(out, answer.lspKey, ctx);
 }

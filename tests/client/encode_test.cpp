@@ -1,4 +1,5 @@
 // What is written for the clients, against hex written out by hand.
+#include "client/pack.h"
 #include "client/preempt.h"
 #include "store/gmpls.h"
 #include "store/rsvp.h"
@@ -240,6 +241,20 @@ TEST_F(ClientEncode, SuccessWithoutALabelIsReported) {
     EXPECT_THAT(firstBoard.TakeFaults(), ElementsAre(HasSubstr("label is invalid")));
 }
 
+TEST_F(ClientEncode, AnswerThatDoesNotFitIsNotWrittenAndReportsNothingYet) {
+    inSeg.key.InLabel = TNQ_INVALID_LABEL;
+    TNQ_RSP_RSVP_DATA_S answer{};
+    TNQ_FillRspRsvpDataWithCtrlCB(answer, ctrl, AnswerCode::Success, ctx);
+    std::array<uint8_t, 91> tooShort{};
+    for (TnqiPacker* packer : {TNQ_PackTnqiLspAckMsg, TNQ_PackTlvLspAck}) {
+        TlvWriter out(tooShort);
+        EXPECT_EQ(packer(answer, {}, out, ctx), TNQ_ERR_NO_ROOM);
+    }
+    EXPECT_THAT(LastErrors(), ElementsAre(HasSubstr("[usMsgLen = 0x68], [usBufferLen = 0x5b]"),
+                                          HasSubstr("[usCheckLen = 0x5c], [usBufferLen = 0x5b]")));
+    EXPECT_THAT(firstBoard.TakeFaults(), testing::IsEmpty());
+}
+
 // ---- Notifications ----
 
 TEST_F(ClientEncode, LspStates) {
@@ -399,6 +414,17 @@ TEST_F(Preemption, MessageHolds249Keys) {
     for (int i = 0; i < 249; ++i) ASSERT_EQ(TNQ_EncodeP2pTnqiLspKey(*send, LspKey(), ctx), TNQ_OK);
     EXPECT_EQ(TNQ_EncodeP2pTnqiLspKey(*send, LspKey(), ctx), TNQ_ERR_FAILED);
     EXPECT_EQ(HexText(send->Message().first(20)), HexText("1388 00 07 00*8 0020 1378 000000f9"));
+}
+
+TEST_F(Preemption, BranchThatAMessageHasNoRoomForBeginsTheNext) {
+    for (uint16_t lspId = 1; lspId <= 312; ++lspId) {
+        ASSERT_EQ(TNQ_EncodePreemptP2mpLsp(12, list, Held(LspKeyType::P2mp, lspId, 0x300), ctx), TNQ_OK);
+    }
+    const auto messages = Messages();
+    ASSERT_EQ(messages.size(), 2U);
+    EXPECT_EQ(messages[0].second,
+              HexText("0028 00 07 00*8 0049 0018 00000001 0000000c 03030303 0138 0007 01010101 02020202"));
+    EXPECT_THAT(messages[1].second, testing::StartsWith(HexText("1388 00 07 00*8 0049 1378 00000137 0000000c")));
 }
 
 TEST_F(Preemption, KeyIsLostWithoutMemoryAndNothingLeaks) {

@@ -189,4 +189,26 @@ TEST_F(Clients, PreemptionsGoToTheirOwnersOnly) {
     EXPECT_EQ(rsvp.gapsSeen + other.gapsSeen, 0U);
 }
 
+TEST_F(Clients, PreemptionOfMoreLspsThanAMessageHoldsLosesNone) {
+    constexpr uint16_t kCount = 250;
+    std::vector<TNQ_LSP_KEY_S> keys;
+    for (uint16_t tunnelId = 1; tunnelId <= kCount; ++tunnelId) keys.push_back(rsvp.Connect(Transit(tunnelId)).key);
+
+    const auto indication = [&](TlvWriter& out) {
+        out.AddBytes(Hex("1780 00 05 00000001 00000000  0010 1770"));
+        for (const TNQ_LSP_KEY_S& key : keys) {
+            const auto& [egress, extTunnelId, sender, rsvpXcIndex] = key.ipv4;
+            out.AddTlv(TLV_TEBWI_P2P_LSP_KEY,
+                       tebwi::P2pLspKey{key.tunnelId, key.lspId, egress, extTunnelId, sender, rsvpXcIndex});
+        }
+    };
+    resm.Send(Compose(indication, 0x1780));
+    Settle();
+
+    std::vector<TNQ_LSP_KEY_S> told;
+    for (const Preemption& preemption : rsvp.preemptions) told.push_back(preemption.key);
+    EXPECT_THAT(told, testing::UnorderedElementsAreArray(keys));
+    EXPECT_EQ(rsvp.gapsSeen, 0U);
+}
+
 }  // namespace
