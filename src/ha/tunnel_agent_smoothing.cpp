@@ -10,7 +10,7 @@
 
 using namespace tnlmi;
 
-#define REFUSAL(ctx, type, message, ...) \
+#define MESSAGE_ERROR(ctx, type, message, ...) \
     TNQ_PEER_ERROR(ctx, type, Interface::Tnlmi, (message).header.ucMsgType, __VA_ARGS__)
 
 namespace {
@@ -27,21 +27,6 @@ struct Side {
 Side SideOf(uint16_t classId, TNQ_COMP_INFO_S& tnlm) {
     if (classId == TNLMI_CLASS_P2MP) return {SmoothSide::P2mp, tnlm.ucP2mpSmoothState, tnlm.ucProcP2mpState};
     return {SmoothSide::P2p, tnlm.ucSmoothState, tnlm.ucProcState};
-}
-
-Result RefuseClass(const TnlmiMessage& message, const char* occasion, uint32_t& count, TNQ_LOCAL_S& ctx) {
-    ++count;
-    REFUSAL(ctx, ErrorType::Smooth, message, "Classid(%d) is wrong when %s", Raw(message.header.usClassId), occasion);
-    return TNQ_ERR;
-}
-
-// An answer can only be to a pass that was asked for.
-bool WasAskedFor(const Side& side, const char* mark, uint32_t& count, TNQ_LOCAL_S& ctx) {
-    if (side.state != ACTIVE_SMOOTH_STATE_INIT) return true;
-    ++count;
-    TNQ_LAST_ERROR(ctx, ErrorType::WrongHaState,
-                   "smooth state is err while processing %s batch update tunnel %s ack message.", "tnlm", mark);
-    return false;
 }
 
 // A verification is logged from the begin of the P2P pass to the end of the P2MP pass.
@@ -62,20 +47,34 @@ void TNQ_SetTnlmVeriEndTime(TNQ_COMP_INFO_S& tnlm) {
 }
 
 // False if the channel refused. Without a probe nothing is tried.
-bool Cancel(uint32_t oper, Kind kind, const TnlmPass& pass, const char* what, TNQ_LOCAL_S& ctx) {
+bool Cancel(uint32_t oper, Kind kind, const TnlmPass& pass, TNQ_LOCAL_S& ctx) {
     const Channel channel = TNQ_CurrentTnlmChannel(ctx);
     auto* probe = TNQ_AllocSendEntry<PassEntry>(channel, ctx);
     if (!probe) return true;
     *probe = {{kind}, pass};
-    if (QWIXT_CancelMsg(channel, oper, probe) == QWIXT_OK) return true;
-    TNQ_ERROR(ctx, "Qwixt cancel %s smth %s msg fail", "tnlm", what);
-    return false;
+    return QWIXT_CancelMsg(channel, oper, probe) == QWIXT_OK;
+}
+
+void TNQ_CancelClearTnlmSmthBeginMsg(const TnlmPass& pass, TNQ_LOCAL_S& ctx) {
+    if (Cancel(kOperBatchBegin, Kind::Control, pass, ctx)) return;
+    ++ctx.tunnelAgent.beginCancelFailures;
+    TNQ_ERROR(ctx, "Qwixt cancel %s smth begin msg fail", "tnlm");
+}
+
+void TNQ_CancelClearTnlmSmthMsg(const TnlmPass& pass, TNQ_LOCAL_S& ctx) {
+    if (Cancel(BatchOper(pass.classId), Kind::Smoothing, pass, ctx)) return;
+    ++ctx.tunnelAgent.dataCancelFailures;
+    TNQ_ERROR(ctx, "Qwixt cancel %s smth data msg fail", "tnlm");
+}
+
+void TNQ_CancelClearTnlmSmthEndMsg(const TnlmPass& pass, TNQ_LOCAL_S& ctx) {
+    if (!Cancel(kOperBatchEnd, Kind::Control, pass, ctx)) TNQ_ERROR(ctx, "Qwixt cancel %s smth end msg fail", "tnlm");
 }
 
 void TNQ_ClearTnlmSmthMsgAndTimer(const TnlmPass& pass, TNQ_LOCAL_S& ctx) {
-    if (!Cancel(kOperBatchBegin, Kind::Control, pass, "begin", ctx)) ++ctx.tunnelAgent.beginCancelFailures;
-    if (!Cancel(BatchOper(pass.classId), Kind::Smoothing, pass, "data", ctx)) ++ctx.tunnelAgent.dataCancelFailures;
-    Cancel(kOperBatchEnd, Kind::Control, pass, "end", ctx);
+    TNQ_CancelClearTnlmSmthBeginMsg(pass, ctx);
+    TNQ_CancelClearTnlmSmthMsg(pass, ctx);
+    TNQ_CancelClearTnlmSmthEndMsg(pass, ctx);
 }
 
 void TNQ_SmoothWithTnlm(const TnlmPass& pass, TNQ_LOCAL_S& ctx) {
@@ -93,10 +92,13 @@ Result SendProducerMessage(uint32_t oper, uint16_t classId, TNQ_LOCAL_S& ctx) {
 Result TNQ_ProcTnlmSeqMisOrder(const TnlmiMessage& message, TNQ_LOCAL_S& ctx) {
     // The header names the producer, and the event the class of tunnels.
     if (!IsProducerClass(message.header.usClassId)) {
-        return RefuseClass(message, "TNQ Proc TnlmSeqMisOrder msg", ctx.tunnelAgent.badMisorderEvents, ctx);
+        ++ctx.tunnelAgent.badMisorderEvents;
+        MESSAGE_ERROR(ctx, ErrorType::Smooth, message, "Classid(%d) is wrong when TNQ Proc TnlmSeqMisOrder msg",
+                      Raw(message.header.usClassId));
+        return TNQ_ERR;
     }
-    REFUSAL(ctx, ErrorType::Smooth, message, "Receive tnlm sequence misorder, [ClassID=%u],[SeqType=%u].",
-            Raw(message.header.usClassId), 0);
+    MESSAGE_ERROR(ctx, ErrorType::Smooth, message, "Receive tnlm sequence misorder, [ClassID=%u],[SeqType=%u].",
+                  Raw(message.header.usClassId), 0);
     const auto event = TNQ_DecMsgTnlmNotifyEventMsg(message, ctx);
     if (!event) {
         TNQ_ERROR(ctx, "Decode tnlm notify event message failed.");
@@ -139,8 +141,11 @@ Result TNQ_ProcTnlmCollectProd(uint32_t sender, const TnlmiMessage& message, TNQ
 Result TNQ_ProcTnlmBUProdBgnAck(uint32_t, const TnlmiMessage& message, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "TNQ receive %s batch add producer begin ACK message!", "TNLM");
     if (!IsProducerClass(message.header.usClassId)) {
-        return RefuseClass(message, "proc TNLM batch add producer begin ack msg",
-                           ctx.tunnelAgent.badProducerBeginAnswers, ctx);
+        ++ctx.tunnelAgent.badProducerBeginAnswers;
+        MESSAGE_ERROR(ctx, ErrorType::Smooth, message,
+                      "Classid(%d) is wrong when proc %s batch add producer begin ack msg",
+                      Raw(message.header.usClassId), "TNLM");
+        return TNQ_ERR;
     }
     TNQ_INFO(ctx, "Send batch add producer message to %s.", "TNLM");
     return SendProducerMessage(kOperProducer, message.header.usClassId, ctx);
@@ -149,7 +154,10 @@ Result TNQ_ProcTnlmBUProdBgnAck(uint32_t, const TnlmiMessage& message, TNQ_LOCAL
 Result TNQ_ProcTnlmUpdProducerAckMsg(uint32_t, const TnlmiMessage& message, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "TNQ receive %s batch add producer ACK message!", "TNLM");
     if (!IsProducerClass(message.header.usClassId)) {
-        return RefuseClass(message, "proc tnlm batch add producer ack msg", ctx.tunnelAgent.badProducerAnswers, ctx);
+        ++ctx.tunnelAgent.badProducerAnswers;
+        MESSAGE_ERROR(ctx, ErrorType::Smooth, message, "Classid(%d) is wrong when proc %s batch add producer ack msg",
+                      Raw(message.header.usClassId), "tnlm");
+        return TNQ_ERR;
     }
     TNQ_INFO(ctx, "Send batch add producer end message to %s.", "tnlm");
     return SendProducerMessage(kOperProducerEnd, message.header.usClassId, ctx);
@@ -170,7 +178,10 @@ Result TNQ_ProcTnlmBUProdEndAck(uint32_t, const TnlmiMessage& message, TNQ_LOCAL
 Result TNQ_ProcTnlmSmoothReq(uint32_t, const TnlmiMessage& message, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "TNQ receive %s smooth request message!", "TNLM");
     if (!IsTunnelClass(message.header.usClassId)) {
-        return RefuseClass(message, "proc tnlm smooth Req msg", ctx.tunnelAgent.badSmoothRequests, ctx);
+        ++ctx.tunnelAgent.badSmoothRequests;
+        MESSAGE_ERROR(ctx, ErrorType::Smooth, message, "Classid(%d) is wrong when proc tnlm smooth Req msg",
+                      Raw(message.header.usClassId));
+        return TNQ_ERR;
     }
     const auto request = TNQ_DecodeTnlmCtrlMsg(message, ctx);
     if (!request) {
@@ -190,7 +201,10 @@ Result TNQ_ProcTnlmVerifyReq(uint32_t, const TnlmiMessage& message, TNQ_LOCAL_S&
     const uint16_t classId = message.header.usClassId;
     TNQ_INFO(ctx, "TNQ receive %s Verify request message!", "TNLM");
     if (!IsTunnelClass(classId) && classId != TNLMI_CLASS_PRODUCERS) {
-        return RefuseClass(message, "proc tnlm Verify Req msg", ctx.tunnelAgent.badVerifyRequests, ctx);
+        ++ctx.tunnelAgent.badVerifyRequests;
+        MESSAGE_ERROR(ctx, ErrorType::Smooth, message, "Classid(%d) is wrong when proc tnlm Verify Req msg",
+                      Raw(message.header.usClassId));
+        return TNQ_ERR;
     }
     TNQ_INFO(ctx, "Receive tnlm Verify Req msg, Classid(%d)", classId);
     const auto request = TNQ_DecodeTnlmCtrlMsg(message, ctx);
@@ -226,7 +240,10 @@ Result TNQ_ProcTnlmVerifyReq(uint32_t, const TnlmiMessage& message, TNQ_LOCAL_S&
 Result TNQ_ProcTnlmSmoothBgnAck(uint32_t, const TnlmiMessage& message, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "TNQ receive %s batch update begin ACK message!", "TNLM");
     if (!IsTunnelClass(message.header.usClassId)) {
-        return RefuseClass(message, "proc tnlm smooth begin ack msg", ctx.tunnelAgent.badBeginAnswers, ctx);
+        ++ctx.tunnelAgent.badBeginAnswers;
+        MESSAGE_ERROR(ctx, ErrorType::Smooth, message, "Classid(%d) is wrong when proc tnlm smooth begin ack msg",
+                      Raw(message.header.usClassId));
+        return TNQ_ERR;
     }
     const auto answer = TNQ_DecodeTnlmCtrlMsg(message, ctx);
     if (!answer) {
@@ -236,7 +253,12 @@ Result TNQ_ProcTnlmSmoothBgnAck(uint32_t, const TnlmiMessage& message, TNQ_LOCAL
     TNQ_COMP_INFO_S* tnlm = TNQ_GetTnlmCommInfo(ctx);
     if (!tnlm) return TNQ_ERR;
     const Side side = SideOf(answer->pass.classId, *tnlm);
-    if (!WasAskedFor(side, "begin", ctx.tunnelAgent.untimelyBeginAnswers, ctx)) return TNQ_ERR;
+    if (side.state == ACTIVE_SMOOTH_STATE_INIT) {
+        ++ctx.tunnelAgent.untimelyBeginAnswers;
+        TNQ_LAST_ERROR(ctx, ErrorType::WrongHaState,
+                       "smooth state is err while processing %s batch update tunnel begin ack message.", "tnlm");
+        return TNQ_ERR;
+    }
 
     if (answer->result == kSuccess) {
         TNQ_ChangeActiveSmoothState(*tnlm, side.which, ACTIVE_SMOOTH_STATE_DOING, ctx);
@@ -244,7 +266,7 @@ Result TNQ_ProcTnlmSmoothBgnAck(uint32_t, const TnlmiMessage& message, TNQ_LOCAL
         TNQ_SmoothWithTnlm(answer->pass, ctx);
     } else {
         ++ctx.tunnelAgent.failedBeginAnswers;
-        REFUSAL(ctx, ErrorType::Smooth, message, "%s smooth begin ack message returns failure.", "tnlm");
+        MESSAGE_ERROR(ctx, ErrorType::Smooth, message, "%s smooth begin ack message returns failure.", "tnlm");
     }
     TNQ_INFO(ctx, "%s smooth status change to %d", "TNLM", tnlm->ucSmoothState);
     return TNQ_OK;
@@ -255,11 +277,16 @@ Result TNQ_ProcTnlmSmoothEndAck(uint32_t, const TnlmiMessage& message, TNQ_LOCAL
     TNQ_COMP_INFO_S* tnlm = TNQ_GetTnlmCommInfo(ctx);
     if (!tnlm) return TNQ_ERR;
     const Side side = SideOf(message.header.usClassId, *tnlm);
-    if (!WasAskedFor(side, "end", ctx.tunnelAgent.untimelyEndAnswers, ctx)) return TNQ_ERR;
+    if (side.state == ACTIVE_SMOOTH_STATE_INIT) {
+        ++ctx.tunnelAgent.untimelyEndAnswers;
+        TNQ_LAST_ERROR(ctx, ErrorType::WrongHaState,
+                       "smooth state is err while processing %s batch update tunnel end ack message.", "tnlm");
+        return TNQ_ERR;
+    }
 
     if (message.header.usResult != kSuccess) {
         ++ctx.tunnelAgent.failedEndAnswers;
-        REFUSAL(ctx, ErrorType::Smooth, message, "%s smooth end ack message returns failure.", "TNLM");
+        MESSAGE_ERROR(ctx, ErrorType::Smooth, message, "%s smooth end ack message returns failure.", "TNLM");
         return TNQ_OK;
     }
     TNQ_SetTnlmVeriEndTime(*tnlm);
@@ -273,11 +300,11 @@ Result TNQ_ProcTnlmNotifyEvent(uint32_t, const TnlmiMessage& message, TNQ_LOCAL_
     TNQ_INFO(ctx, "TNQ receive %s notify event message!", "TNLM");
     const Bytes tlvs = message.Tlvs().Rest();
     if (tlvs.empty()) {
-        REFUSAL(ctx, ErrorType::Decode, message, "there is no content when decode TNLM notify event msg");
+        MESSAGE_ERROR(ctx, ErrorType::Decode, message, "there is no content when decode TNLM notify event msg");
         return TNQ_ERR_MSG_LENGTH;
     }
     const uint16_t type = Load<TlvHeader>(tlvs).usTlvType;
     if (type == TLV_TNLMI_SEQ_EVENT) return TNQ_ProcTnlmSeqMisOrder(message, ctx);
-    REFUSAL(ctx, ErrorType::Decode, message, "Get unknown [tlv_type = 0x%x]", type);
+    MESSAGE_ERROR(ctx, ErrorType::Decode, message, "Get unknown [tlv_type = 0x%x]", type);
     return TNQ_OK;
 }

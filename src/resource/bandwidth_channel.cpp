@@ -107,21 +107,16 @@ Resend TNQ_ResmMsgIsNeedResendCallBack(Channel, uint32_t oper, Entry& entry, TNQ
     return resend;
 }
 
-// The channel's own messages do not wait for the registration.
-template <class E>
-void SendOwn(Channel channel, uint32_t oper, const E& entry, const char* noMemoryText, const char* name,
-             TNQ_LOCAL_S& ctx) {
-    E* queued = TNQ_AllocSendEntry<E>(channel, ctx);
-    if (!queued) return TNQ_TEBWI_ERROR(ctx, ErrorType::AllocEntry, "%s", noMemoryText);
-    *queued = entry;
-    if (const QWIXT_RESULT result = QWIXT_Send(channel, oper, queued, QWIXT_URGENT); result != QWIXT_OK) {
-        TNQ_TEBWI_ERROR(ctx, ErrorType::Send, "Qwixt send failed for %s msg, [uiRet = 0x%x]", name, result);
-    }
-}
+// The channel's own two messages do not wait for the registration.
 
 void TNQ_MmgrSendResmKeepaliveNullMsg(Channel channel, uint16_t, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Send null msg to resm.");
-    SendOwn(channel, kOperKeepalive, Entry{Kind::Control}, "Alloc use data failed for resm null msg", "resm null", ctx);
+    auto* keepalive = TNQ_AllocSendEntry<Entry>(channel, ctx);
+    if (!keepalive) return TNQ_TEBWI_ERROR(ctx, ErrorType::AllocEntry, "Alloc use data failed for resm null msg");
+    keepalive->kind = Kind::Control;
+    if (const QWIXT_RESULT result = QWIXT_Send(channel, kOperKeepalive, keepalive, QWIXT_URGENT); result != QWIXT_OK) {
+        TNQ_TEBWI_ERROR(ctx, ErrorType::Send, "Qwixt send failed for resm null msg, [uiRet = 0x%x]", result);
+    }
 }
 
 void TNQ_MmgrSendResmNotifyEventMsg(Channel channel, uint16_t space, uint32_t received, TNQ_LOCAL_S& ctx) {
@@ -132,8 +127,12 @@ void TNQ_MmgrSendResmNotifyEventMsg(Channel channel, uint16_t space, uint32_t re
     TNQ_INFO(ctx, "Send notify event message to resm.");
     if (!TNQ_EXPECT(space == TEBWI_SEQ_PREEMPT)) return;
 
-    const NotifyEntry notice{{{Kind::Notification}}, MSG_TEBWI_PREEMTP_LSP_IND, received};
-    SendOwn(channel, kOperNotify, notice, "Alloc use data failed for resm notify event msg.", "notify event", ctx);
+    auto* notice = TNQ_AllocSendEntry<NotifyEntry>(channel, ctx);
+    if (!notice) return TNQ_TEBWI_ERROR(ctx, ErrorType::AllocEntry, "Alloc use data failed for resm notify event msg.");
+    *notice = {{{Kind::Notification}}, MSG_TEBWI_PREEMTP_LSP_IND, received};
+    if (const QWIXT_RESULT result = QWIXT_Send(channel, kOperNotify, notice, QWIXT_URGENT); result != QWIXT_OK) {
+        TNQ_TEBWI_ERROR(ctx, ErrorType::Send, "Qwixt send failed for notify event msg, [uiRet = 0x%x]", result);
+    }
 }
 
 void TNQ_TebwiMsgExceedResendCountProc(Channel channel, uint32_t oper, const Entry& entry, TNQ_LOCAL_S& ctx) {

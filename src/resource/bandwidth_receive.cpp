@@ -67,17 +67,19 @@ void ProcessAnswer(TEBWI_MSG_TYPE_E msgType, const Tlv& tlv, TNQ_LOCAL_S& ctx) {
 
 // The answers in front of a malformed one keep their effect.
 Result TNQ_ProcessResmRspMsg(const TebwiMessage& message, TNQ_LOCAL_S& ctx) {
-    const auto refuse = [&](const char* what) {
-        MESSAGE_ERROR(ctx, ErrorType::Decode, message, "%s when decode check/reserve bw rsp msg", what);
+    const auto refuse = [&](const char* text) {
+        MESSAGE_ERROR(ctx, ErrorType::Decode, message, "%s", text);
         return TNQ_ERR_MSG_LENGTH;
     };
     TlvReader tlvs = message.Tlvs();
-    if (tlvs.AtEnd()) return refuse("there is no content");
+    if (tlvs.AtEnd()) return refuse("there is no content when decode check/reserve bw rsp msg");
     while (auto tlv = tlvs.Next()) {
-        if (tlv->type == 0 || tlv->value.empty()) return refuse("get wrong TLV type or length");
+        if (tlv->type == 0 || tlv->value.empty()) {
+            return refuse("get wrong TLV type or length when decode check/reserve bw rsp msg");
+        }
         ProcessAnswer(TEBWI_MSG_TYPE_E{message.header.ucMsgType}, *tlv, ctx);
     }
-    return tlvs.AtEnd() ? TNQ_OK : refuse("check msg length failed");
+    return tlvs.AtEnd() ? TNQ_OK : refuse("check msg length failed when decode check/reserve bw rsp msg");
 }
 
 Result TNQ_RecvCheckBwRspMsg(const TebwiMessage& message, TNQ_LOCAL_S& ctx) {

@@ -6,7 +6,10 @@ using namespace tebwi;
 
 namespace {
 
+// A static LSP is P2P too, but must keep the kind of its reservations: the channel keeps the order of one
+// segment's entries only while they compare equal.
 Kind KindByLspType(const TNQ_LSP_CB_S& lsp) {
+    if (lsp.key.IsStatic()) return KindOf(lsp.key.type);
     if (lsp.Is(TNQ_LSP_TYPE_P2P)) return Kind::P2pLsp;
     return lsp.Is(TNQ_LSP_TYPE_P2MP) ? Kind::P2mpLsp : Kind::Control;
 }

@@ -39,7 +39,7 @@ bool AddSession(const TNQ_SESSION_CB_S& session, TlvWriter& out, TNQ_LOCAL_S& ct
     return !tunnel || AddTunnel(*tunnel, out, ctx);
 }
 
-// Each moves the cursor on, and says whether it has come to the end.
+// The next two move the cursor on, and say whether it has come to the end.
 
 bool TNQ_PackTnlmiSmoothMsgTnnl(SmoothEntry& batch, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     const TunnelsByKey& tunnels = batch.pass.family == kIpv6 ? ctx.tunnels.byIpv6Key : ctx.tunnels.byKey;
@@ -58,6 +58,13 @@ bool TNQ_PackTnlmiSmoothMsgSessionCb(SmoothEntry& batch, TlvWriter& out, TNQ_LOC
     });
 }
 
+void TNQ_PackTnlmiSmoothMsgSession(SmoothEntry& batch, TlvWriter& out, TNQ_LOCAL_S& ctx) {
+    TNQ_INFO(ctx, "Smooth tnlm session data!");
+    if (!TNQ_PackTnlmiSmoothMsgSessionCb(batch, out, ctx)) return;
+    TNQ_INFO(ctx, "Finish smooth tnlm session data!");
+    batch.stage = kStageDone;
+}
+
 }  // namespace
 
 Result TNQ_PackTnlmiMsgSmthData(SmoothEntry& batch, TlvWriter& out, TNQ_LOCAL_S& ctx) {
@@ -69,13 +76,7 @@ Result TNQ_PackTnlmiMsgSmthData(SmoothEntry& batch, TlvWriter& out, TNQ_LOCAL_S&
             batch.stage = batch.pass.family == kIpv6 ? kStageDone : kStageSessions;
         }
     }
-    if (batch.stage == kStageSessions) {
-        TNQ_INFO(ctx, "Smooth tnlm session data!");
-        if (TNQ_PackTnlmiSmoothMsgSessionCb(batch, out, ctx)) {
-            TNQ_INFO(ctx, "Finish smooth tnlm session data!");
-            batch.stage = kStageDone;
-        }
-    }
+    if (batch.stage == kStageSessions) TNQ_PackTnlmiSmoothMsgSession(batch, out, ctx);
     return TNQ_PackMsgProc(batch.stage, batch.ongoing, ctx.peers.tnlm, out.Length() > kHeadersSize,
                            PassKey(batch.pass.classId, batch.pass.family), ctx);
 }

@@ -11,8 +11,13 @@ std::optional<Family> ReadFamily(const Tlv& scope) {
     return FamilyOf(scope.As<Scope>().family);
 }
 
-std::nullopt_t ReportBadLength(const char* messageName, TNQ_LOCAL_S& ctx) {
-    TNQ_TNLMI_ERROR(ctx, ErrorType::Decode, "Check msg length failed when decode TNLM %s msg", messageName);
+std::nullopt_t ReportBadControlLength(TNQ_LOCAL_S& ctx) {
+    TNQ_TNLMI_ERROR(ctx, ErrorType::Decode, "Check msg length failed when decode TNLM control msg");
+    return std::nullopt;
+}
+
+std::nullopt_t ReportBadEventLength(TNQ_LOCAL_S& ctx) {
+    TNQ_TNLMI_ERROR(ctx, ErrorType::Decode, "Check msg length failed when decode TNLM notify event msg");
     return std::nullopt;
 }
 
@@ -27,7 +32,7 @@ std::optional<Misorder> ReadEvent(const Tlv& tlv, Family familySoFar, TNQ_LOCAL_
         return std::nullopt;
     }
     const auto family = nested ? ReadFamily(*nested) : std::nullopt;
-    if (!family) return ReportBadLength("notify event", ctx);
+    if (!family) return ReportBadEventLength(ctx);
     TNQ_INFO(ctx, "Decode tnlmi L2 tlv, AddrFamily = %u.", *family);
     return Misorder{{event.classId, *family}, event.msgType};
 }
@@ -44,11 +49,11 @@ std::optional<Control> TNQ_DecodeTnlmCtrlMsg(const TnlmiMessage& message, TNQ_LO
             continue;
         }
         const auto family = ReadFamily(*tlv);
-        if (!family) return ReportBadLength("control", ctx);
+        if (!family) return ReportBadControlLength(ctx);
         control.pass.family = *family;
         TNQ_INFO(ctx, "Recv ext header tlv. [AddrFamily = %u]", *family);
     }
-    if (!tlvs.AtEnd()) return ReportBadLength("control", ctx);
+    if (!tlvs.AtEnd()) return ReportBadControlLength(ctx);
     return control;
 }
 
@@ -63,5 +68,5 @@ std::optional<Misorder> TNQ_DecMsgTnlmNotifyEventMsg(const TnlmiMessage& message
         event = ReadEvent(*tlv, event->pass.family, ctx);
         if (!event) return std::nullopt;
     }
-    return tlvs.AtEnd() ? event : ReportBadLength("notify event", ctx);
+    return tlvs.AtEnd() ? event : ReportBadEventLength(ctx);
 }

@@ -195,14 +195,18 @@ void TNQ_EncodeTlvTnlmiUpdP2pTnl(TlvWriter& out, TNQ_TUNNEL_CB_S& tunnel, TNQ_LO
     FinishP2pTunnel(out, tunnel, status, liveness, ctx);
 }
 
-void TNQ_EncodeTlvTnlmiUpdP2mpTnl(TlvWriter& out, const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
-    auto tlv = out.Open(TLV_TNLMI_P2MP_TUNNEL);
+void TNQ_EncodeTlvTnlmiL1UpdP2mpTnl(TlvWriter& out, const TNQ_TUNNEL_CB_S& tunnel) {
     out.Add<P2mpTunnel>({.ftId = tunnel.FTunnelId,
                          .stId = tunnel.StId,
                          .role = EndRole(tunnel),
                          .status = UpIf(tunnel.IsUp()),
                          .bypass = BypassKindOf(tunnel, tunnel.Is(TNQ_TNNL_TYPE_AUTO_BYPASS)),
                          .mtu = tunnel.TnnlMtu});
+}
+
+void TNQ_EncodeTlvTnlmiUpdP2mpTnl(TlvWriter& out, const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
+    auto tlv = out.Open(TLV_TNLMI_P2MP_TUNNEL);
+    TNQ_EncodeTlvTnlmiL1UpdP2mpTnl(out, tunnel);
     TNQ_EncodeTlvTnlmiLeaf(out, tunnel);
     TNQ_EncodeTlvTnlmiBw(out, tunnel, ctx);
     TNQ_EncodeTlvTnlmiSessionKey(out, tunnel.TunnelKey);

@@ -96,10 +96,14 @@ Result TNQ_EncodeSendTnlmBUProdBgnOrEnd(const PassEntry& entry, Message& message
     return TNQ_OK;
 }
 
+void TNQ_EncodeBUProdTlv(TlvWriter& out, Family family) {
+    out.AddTlv<Producer>(TLV_TNLMI_PRODUCER).scope.family = family;
+}
+
 Result TNQ_EncodeSendTnlmBUProd(const PassEntry& entry, Message& message, TNQ_LOCAL_S& ctx) {
     TNQ_TnlmProdMsgRecoredBlackBox(BlackBoxDirection::Notify, BlackBoxEvent::Encode, entry.pass.classId, ctx);
     message.header.usClassId = entry.pass.classId;
-    for (const Family family : {kIpv4, kIpv6}) message.out.AddTlv<Producer>(TLV_TNLMI_PRODUCER).scope.family = family;
+    for (const Family family : {kIpv4, kIpv6}) TNQ_EncodeBUProdTlv(message.out, family);
     return TNQ_OK;
 }
 

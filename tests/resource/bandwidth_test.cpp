@@ -2,9 +2,11 @@
 #include "resource/bandwidth_codec.h"
 #include "tests/resource/server_fixture.h"
 
+using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::SizeIs;
+using testing::StartsWith;
 
 namespace {
 
@@ -120,6 +122,22 @@ TEST_F(Tebwi, StaticLspsAndRingsHaveTheirOwnKeys) {
               }));
 }
 
+TEST_F(Tebwi, AStaticLspsNewReservationDoesNotOvertakeItsRelease) {
+    auto& outSeg = Segment(MakeStaticCrLspKey(0x32));
+    outSeg.lsp->LspType |= TNQ_LSP_TYPE_P2P;
+    TNQ_ReliableSendBWReserveMsg(outSeg, ctx);
+    TNQ_ReliableSendBWReleaseMsg(outSeg, ctx);
+    TNQ_ReliableSendBWReserveMsg(outSeg, ctx);
+    EXPECT_THAT(Heard(), ElementsAre(StartsWith(Line("0038 00 04")), StartsWith(Line("0048 00 02"))));
+}
+
+TEST_F(Tebwi, AnUpdateIsARequestOfItsOwnType) {
+    const auto& outSeg = Segment();
+    const tebwi::LspEntry update{{tebwi::Kind::P2pLsp}, outSeg.lsp->key, outSeg.key};
+    TNQ_ReliableSendResmMsg(tebwi::kOperUpdate, update, QWIXT_NORMAL, ctx);
+    EXPECT_EQ(Heard(), Messages({"005c 00 0d 00000002 00000000  0016 004c 00000002" + kRequest}));
+}
+
 TEST_F(Tebwi, ARequestWhoseSegmentHasGoneIsNotSent) {
     auto& outSeg = Segment();
     TNQ_ReliableSendBWReserveMsg(outSeg, ctx);
@@ -144,7 +162,7 @@ TEST_F(Tebwi, AnAnswerIsReadWhole) {
     EXPECT_EQ(answer.result, tebwi::kPreempted);
     EXPECT_EQ(answer.outSegKey, (TNQ_OUT_SEG_KEY_S{100, 12, 0x0A000002}));
     EXPECT_EQ(answer.lspKey, P2pKeyOf(7, 9));
-    EXPECT_THAT(answer.bandwidth.auiBwStart, testing::ElementsAre(1000, 0, 3000, 0, 0, 0, 0, 0));
+    EXPECT_THAT(answer.bandwidth.auiBwStart, ElementsAre(1000, 0, 3000, 0, 0, 0, 0, 0));
     EXPECT_THAT(LastErrorText(), HasSubstr("Receive unknown [usSubTlvType = 0x11]"));
 
     for (const char* bad :
@@ -198,7 +216,7 @@ TEST_F(Tebwi, APassTellsWhatIsHeldAndAsksAgainForWhatIsNot) {
     ASSERT_THAT(heard, SizeIs(3));
     EXPECT_EQ(heard[0], Line("004c 00 08 00000001 00000000  0008 003c 12 03 02 00" + kSegment + kKey + kBandwidth));
     EXPECT_EQ(heard[1], Line("0014 00 09 00000003 00000000  0009 0004 00000002"));
-    EXPECT_THAT(heard[2], testing::StartsWith(Line("005c 00 02")));
+    EXPECT_THAT(heard[2], StartsWith(Line("005c 00 02")));
     Tell(kEndAnswer);
     EXPECT_EQ(peer.ucSmoothState, ACTIVE_SMOOTH_STATE_FINISHED);
     EXPECT_EQ(peer.ucProcState, SmoothReason::None);

@@ -143,6 +143,19 @@ TEST_F(Tnlmi, StatusAndKindAreDerived) {
     EXPECT_EQ(tunnel.TnlmLogList.Last()->ifState, tnlmi::kDown);
 }
 
+TEST_F(Tnlmi, ARingsBandwidthStandsInForTheLsps) {
+    auto& tunnel = Tunnel(7);
+    auto& lsp = AddLsp(P2pKeyOf(7), NodeRole::Ingress);
+    lsp.bandwidth = {.ucBwBitmap = 0x02, .auiBwStart = {0, 1}};
+    tunnel.WorkingLspXcIndex = lsp.LspXcIndex;
+    TNQ_LSP_RING_INFO_S ring{};
+    lsp.RingInfo = &ring;
+    EXPECT_THAT(Encoded(tunnel), HasSubstr(Line("000f 000c 00000002 00000000000003e8")));
+    ring.RingBwCt0 = 2;
+    EXPECT_THAT(Encoded(tunnel), HasSubstr(Line("000f 000c 00000001 00000000000007d0")));
+    lsp.RingInfo = nullptr;
+}
+
 TEST_F(Tnlmi, GmplsAndAutomaticBypassTunnelsAreKeptBack) {
     auto& bypass = Tunnel(0, TNQ_TNNL_TYPE_P2P | TNQ_TNNL_TYPE_AUTO_BYPASS);
     TNQ_TUNNEL_CB_S gmpls{};
@@ -245,6 +258,21 @@ TEST_F(Tnlmi, VerificationsGiveWayToSmoothing) {
     Tell("002c 80 09 00000001 0003 0001 00000014 0000 0001" + kIpv4);
     EXPECT_THAT(Heard(), IsEmpty()) << "the begin was refused";
     EXPECT_EQ(peer.ucSmoothState, ACTIVE_SMOOTH_STATE_START);
+}
+
+TEST_F(Tnlmi, AVerificationIsLoggedFromTheP2pBeginToTheP2mpEnd) {
+    Tell("002c 00 17 00000045" + Control("0003", kIpv4));
+    Tell("002c 80 09 00000001" + Control("0003", kIpv4));
+    Tell("002c 80 0b 00000002" + Control("0003", kIpv4));
+    EXPECT_EQ(peer.ucSmoothState, ACTIVE_SMOOTH_STATE_FINISHED);
+    EXPECT_TRUE(peer.ucVeriBeginMarked);
+    EXPECT_EQ(peer.ucVeriSlot, 0);
+
+    Tell("002c 00 17 00000046" + Control("0004", kIpv4));
+    Tell("002c 80 09 00000003" + Control("0004", kIpv4));
+    Tell("002c 80 0b 00000004" + Control("0004", kIpv4));
+    EXPECT_FALSE(peer.ucVeriBeginMarked);
+    EXPECT_EQ(peer.ucVeriSlot, 1);
 }
 
 TEST_F(Tnlmi, ANewRequestCancelsTheDataOfAP2mpPass) {
