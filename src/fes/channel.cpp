@@ -116,6 +116,9 @@ void TNQ_MmgrFesiSendKeepalive(Channel channel, uint16_t, TNQ_LOCAL_S& ctx) {
     TNQ_SendFesiMsg(channel, fesi::kOperKeepalive, FESI_TABLE_P2P, ctx);
 }
 
+// It is the agent that looks for gaps; the numbers of its own messages are not checked.
+void TNQ_MmgrFesiSendSnErr(Channel, uint16_t, uint32_t, TNQ_LOCAL_S&) {}
+
 void TNQ_MmgrFesiPrintUserData(uint32_t oper, const TNQ_FESI_USER_DATA_S&, TNQ_LOCAL_S& ctx) {
     switch (OperMsgType(oper)) {
         case FESI_OBJ_TUNNEL:
@@ -153,7 +156,11 @@ void TNQ_MmgrFesiFlowCtrl(Channel channel, bool on, TNQ_LOCAL_S& ctx) {
              Raw(fes->ucFlowCtrlState));
     if (on == (fes->ucFlowCtrlState == FlowCtrlState::On)) return;
 
-    on ? BeginFlowControl(*fes, ctx) : EndFlowControl(*fes, ctx);
+    if (on) {
+        BeginFlowControl(*fes, ctx);
+    } else {
+        EndFlowControl(*fes, ctx);
+    }
     TNQ_RecordFesFlowCtrl(on, fes->uiFlowCtrlBeginTime, fes->uiFlowCtrlTotalTime, fes->pid, ctx);
 }
 
@@ -168,6 +175,7 @@ constexpr ChannelCallbacks<TNQ_FESI_USER_DATA_S> kCallbacks{
     .needResend = TNQ_MmgrFesiIsNeedResend,
     .seqType = TNQ_MmgrFesiGetSeqType,
     .keepalive = TNQ_MmgrFesiSendKeepalive,
+    .snError = TNQ_MmgrFesiSendSnErr,
     .isResponse = TNQ_MmgrFesiIsRsp,
     .printEntry = TNQ_MmgrFesiPrintUserData,
     .exceedResend = TNQ_FesiMsgExceedResendCountProc,

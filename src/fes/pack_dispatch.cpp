@@ -20,9 +20,19 @@ Result Typed(const TNQ_FESI_PACK_INFO_S& pack, TNQ_FESI_USER_DATA_S& entry, TlvW
     return Packer(pack, static_cast<Entry&>(entry), out, ctx);
 }
 
-Result RefuseUnknownType(const TNQ_FESI_PACK_INFO_S& pack, TNQ_FESI_USER_DATA_S&, TlvWriter&, TNQ_LOCAL_S& ctx) {
+Result RefuseUnknownType(const TNQ_FESI_PACK_INFO_S& pack, TNQ_LOCAL_S& ctx) {
     TNQ_FESI_ERROR(ctx, ErrorType::Encode, "Unknow [msg_type = 0x%x]", pack.usMsgType);
     return TNQ_ERR_CANNOT_PACK;
+}
+
+// For the types that have no row below.
+Result TNQ_MmgrFesiPackMsg_Ext(const TNQ_FESI_PACK_INFO_S& pack, TNQ_FESI_USER_DATA_S& entry, TlvWriter& out,
+                               TNQ_LOCAL_S& ctx) {
+    switch (pack.usMsgType) {
+        case MSG_FESI_BLACKOUT_PERIOD: return Typed<TNQ_PackFesiMsgBlackoutPeriod>(pack, entry, out, ctx);
+        case FESI_OBJ_BINDING_SID: return Typed<TNQ_PackFesiMsgBindingSid>(pack, entry, out, ctx);
+        default: return RefuseUnknownType(pack, ctx);
+    }
 }
 
 constexpr std::pair<uint16_t, AnyPacker*> g_astTnqMmgrFesPackTlvMapTbl[] = {
@@ -38,12 +48,12 @@ Result TNQ_MmgrFesiPackTlvDef(const TNQ_FESI_PACK_INFO_S& pack, TNQ_FESI_USER_DA
         TNQ_INFO(ctx, "Encode key type = 0x%x", kind);
         return packer(pack, entry, out, ctx);
     }
-    return RefuseUnknownType(pack, entry, out, ctx);
+    return RefuseUnknownType(pack, ctx);
 }
 
 struct Packers {
     uint16_t type;  // a message type or an object kind
-    AnyPacker* message = RefuseUnknownType;
+    AnyPacker* message = TNQ_MmgrFesiPackMsg_Ext;
     AnyPacker* tlv = TNQ_MmgrFesiPackTlvDef;
 };
 
@@ -66,7 +76,6 @@ constexpr Packers kPackers[] = {
     {MSG_FESI_VERIFICATION_DATA_STOP, Typed<TNQ_PackFesiMsgVerificationDataStop>},
     {MSG_FESI_TABLE_QUICK_DEL, Typed<TNQ_PackFesiMsgFastDel>},
     {MSG_FESI_QUICK_DEL_END, Typed<TNQ_PackFesiMsgFastDelEndAck>},
-    {MSG_FESI_BLACKOUT_PERIOD, Typed<TNQ_PackFesiMsgBlackoutPeriod>},
     {FESI_OBJ_KEEPALIVE, Typed<TNQ_PackFesiMsgNull>},
 
     {FESI_OBJ_ILM, Typed<TNQ_PackFesiMsgIlm>, Typed<TNQ_PackFesiTlvIlm>},
@@ -87,7 +96,6 @@ constexpr Packers kPackers[] = {
     {FESI_OBJ_SRH_SID_STACK, Typed<TNQ_PackFesiMsgSrhSidStack>, Typed<TNQ_PackFesiTlvSrhSidStack>},
     {FESI_OBJ_ASSOCI_TNL_GRP, Typed<TNQ_PackFesiMsgAssociTnlGrp>, Typed<TNQ_PackFesiTlvAssociTnlGrp>},
     {FESI_OBJ_SRTP_REMOTE_LABEL, Typed<TNQ_PackFesiMsgSrTpRemoteLabel>},
-    {FESI_OBJ_BINDING_SID, Typed<TNQ_PackFesiMsgBindingSid>},
 };
 
 constexpr auto kPackersByType = [] {

@@ -37,8 +37,19 @@ constexpr Reception kReceptions[] = {
      "Receive FES verification data stop ack message"},
     {MSG_FESI_TABLE_QUICK_DEL, TNQ_RecvFesFastDelAck, "[FesFastDel]Recv fes quick del ack.", DebugLevel::Error},
     {MSG_FESI_QUICK_DEL_END, TNQ_RecvFesFastDelEnd, "[FesFastDel]Recv fes notify quick del end.", DebugLevel::Error},
-    {MSG_FESI_BLACKOUT_PERIOD, TNQ_RecvFesBlackoutPeriodOverNotify, "Fes notify blackout Period is over."},
 };
+
+// For the types that have no row above.
+Result TNQ_RecvFesMsgExt(const FesMessage& message, TNQ_FES_INFO_S& fes, TNQ_LOCAL_S& ctx) {
+    const uint8_t type = message.header.ucMsgType;
+    if (type == MSG_FESI_BLACKOUT_PERIOD) {
+        TNQ_INFO(ctx, "Fes notify blackout Period is over.");
+        return TNQ_RecvFesBlackoutPeriodOverNotify(message, fes, ctx);
+    }
+    TNQ_EventLogRcvErrMsg(BadMessage::Erroneous, fes.pid, ctx);
+    TNQ_PEER_ERROR(ctx, ErrorType::Decode, Interface::Fesi, type, "Receive unknown FES message. (Type=%d)", type);
+    return TNQ_ERR_MSG_LENGTH;
+}
 
 // A subscription that claims to be shorter than its header is one without TLVs. The other handlers use the header.
 bool HasSoundLength(const FESI_MSG_HEADER_S& header, Bytes received) {
@@ -68,14 +79,11 @@ Result Dispatch(const FESI_MSG_HEADER_S& header, Bytes received, TNQ_FES_INFO_S&
         return TNQ_OK;
     }
 
+    const FesMessage message{header, received.first(header.usMsgLen)};
     const Reception* reception = std::ranges::find(kReceptions, type, &Reception::type);
-    if (reception == std::end(kReceptions)) {
-        TNQ_EventLogRcvErrMsg(BadMessage::Erroneous, fes.pid, ctx);
-        TNQ_PEER_ERROR(ctx, ErrorType::Decode, Interface::Fesi, type, "Receive unknown FES message. (Type=%d)", type);
-        return TNQ_ERR_MSG_LENGTH;
-    }
+    if (reception == std::end(kReceptions)) return TNQ_RecvFesMsgExt(message, fes, ctx);
     TNQ_DEBUG(ctx, reception->level, "%s", reception->text);
-    return reception->handler({header, received.first(header.usMsgLen)}, fes, ctx);
+    return reception->handler(message, fes, ctx);
 }
 
 }  // namespace

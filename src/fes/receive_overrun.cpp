@@ -20,8 +20,9 @@ struct OverrunEntry {
 // The entries of both tables are laid out alike. What a short one lacks stays as the entry before it left it.
 void TNQ_DecFesResOverrunRsvpNhlfeTlv(const Tlv& subTlv, OverrunEntry& entry) {
     entry.usNotifyType = subTlv.type;
-    if (subTlv.value.size() != sizeof(entry.fields))
+    if (subTlv.value.size() != sizeof(entry.fields)) {
         TNQ_REPORT_FAULT("an overrun entry of %zu bytes", subTlv.value.size());
+    }
 
     std::array<uint8_t, sizeof(entry.fields)> bytes;
     Store(bytes, 0, entry.fields);

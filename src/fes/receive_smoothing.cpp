@@ -88,8 +88,9 @@ Result TNQ_RecvFesSeqErr(const FesMessage& message, TNQ_FES_INFO_S& fes, TNQ_LOC
 
     TNQ_ClearFesSmthMsgAndTimer(fes, FESI_TABLE_P2P, ctx);
     TNQ_ClearFesSmthMsgAndTimer(fes, FESI_TABLE_P2MP, ctx);
-    if (const auto space = TNQ_FesiSpaceOfDataMsg(request.usMsgType))
+    if (const auto space = TNQ_FesiSpaceOfDataMsg(request.usMsgType)) {
         QWIXT_ClearSendEntryBySeqType(fes.channel, *space);
+    }
 
     fes.ucProcState = SmoothReason::None;
     TNQ_ChangeActiveSmoothState(fes, SmoothSide::P2p, ACTIVE_SMOOTH_STATE_FINISHED, ctx);

@@ -53,8 +53,8 @@ void TNQ_EncodeTlvFesiUpdSrTeLabelStackL2(const TNQ_SRTE_STACK_CB_S& stack, uint
     fields.ucLspXcType = fesi::kXcSrTe;
     fields.ucLabelNum = stack.LabelNum;
     fields.usLabelFlag = TNQ_SetLabelFlagByLabelType(stack, ctx);
-    if (TNQ_SetFesiUpdSrTeLabelStackTlvBody(fields, stack, ctx) != TNQ_OK || !TNQ_SetFesLabelStack(fields, stack))
-        return;
+    if (TNQ_SetFesiUpdSrTeLabelStackTlvBody(fields, stack, ctx) != TNQ_OK) return;
+    if (!TNQ_SetFesLabelStack(fields, stack)) return;
 
     const auto& labels = fields.labels;
     TNQ_DEBUG(

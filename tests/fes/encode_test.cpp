@@ -485,6 +485,29 @@ TEST_F(FesiEncode, NhlfeDeleteTakesWhatTheReleaseFlagSays) {
     }
 }
 
+// The other tests read these fields through the same layouts that wrote them.
+TEST(FesiLayout, FieldsOfStaticAndRingLspsLieAtTheirOffsets) {
+    const auto hexOf = [](const auto& fields) {
+        std::vector<uint8_t> bytes(sizeof(fields));
+        Store(bytes, 0, fields);
+        return HexText(bytes);
+    };
+    EXPECT_EQ(hexOf(fesi::Tunnel{.reverseXcIndex = 0x23, .reverseFlag = 1, .teFlag1 = 2, .priLspFlag = 3}),
+              HexText("00*16 00000023 00*21 01 02 03 00*28"));
+    EXPECT_EQ(hexOf(fesi::Ilm{.ringId = 0x61, .ringDirection = 2, .ringSinkNodeId = 5}),
+              HexText("00*16 00000061 02 05 00*10"));
+    EXPECT_EQ(hexOf(fesi::Nhlfe{
+                  .uiRingID = 0x61, .uiBackupLabel = 0x1770, .ucRingDirtFlag = 2, .ucRingSkNodeId = 5, .ttl = 16}),
+              HexText("00*96 00000061 00001770 00000000 02 05 10 00*9"));
+}
+
+TEST(FesiLayout, AnOverrunEntryNamesItsLspAfterItsNhlfe) {
+    const auto entry = Load<fesi::Overrun>(Hex("00000003 00000004 00000031 00000021 20000000"));
+    EXPECT_EQ(entry.uiNhlfeID, 0x31U);
+    EXPECT_EQ(entry.uiLspXcIndex, 0x21U);
+    EXPECT_EQ(entry.ucLspXcType, fesi::kXcP2mp);
+}
+
 // ---- Segment routing ----
 
 TEST_F(FesiEncode, LabelStackOfAnLspAndOfAStickLabel) {

@@ -1,42 +1,10 @@
 // What the receivers accept from an agent, and what they refuse.
+#include "tests/fes/agent_messages.h"
 #include "tests/fes/agent_test.h"
 
 namespace {
 
-// A message of the given type whose length is that of its TLVs.
-std::vector<uint8_t> Message(uint8_t type, const std::string& tlvs = "") {
-    auto message = Hex("0000 00 00 00000005 000a 0000 00000005 " + tlvs);
-    Store<be16>(message, 0, static_cast<uint16_t>(message.size()));
-    message[3] = type;
-    return message;
-}
-
-std::string Subscription(const std::string& table) { return " 00000003 00*8 " + table + " 0000 00000000 "; }
-
-const std::string kOverrun = "0023 0020  0002 0014 00000003 00000000 00000031 00000021 03000000  0001 0004 00000000 ";
-const std::string kInService = "0025 0004 00000000";
-
-// One sound message of every type that an agent sends.
-const std::vector<std::vector<uint8_t>> kSoundMessages = {
-    Message(1, "0001 0004 000a 0000"),
-    Message(2, "0004 0014" + Subscription("000a")),
-    Message(3, "0004 0014" + Subscription("000a")),
-    Message(5, "0002 0014 000a 0000 00000003 00*8 00000003"),
-    Message(12, "0001 0004 000a 0000"),
-    Message(13, "0001 0004 000a 0000"),
-    Message(14, "0019 0008 00000009 000e 0000"),
-    Message(17, "0019 0008 00000009 0011 0000"),
-    Message(18, "0012 0010 00000003 00*8 000a 0000"),
-    Message(19, "0012 0010 00000003 00*8 000a 0000"),
-    Message(22, "0018 0008 00000009 0006 0000"),
-    Message(35, kInService),
-    Message(40, kOverrun),
-    Message(41),
-    Message(42),
-    Message(43),
-    Message(44),
-    Message(51),
-};
+using namespace agent_messages;
 
 class FesiReceive : public AgentTest {
 protected:
@@ -128,6 +96,14 @@ TEST_F(FesiReceive, AnAgentThatIsNotReadyIsNotListenedTo) {
     ctx.config.fesPatchLoading = true;
     EXPECT_EQ(Deliver(Message(51)), TNQ_OK);
     EXPECT_FALSE(ctx.config.fesPatchLoading);
+}
+
+TEST_F(FesiReceive, AnAgentWhoseChannelCouldNotBeMadeIsHeardButNotAnswered) {
+    const Channel channel = std::exchange(fes.channel, {});
+    for (const auto& message : kSoundMessages) EXPECT_EQ(Deliver(message), TNQ_OK) << HexText(message);
+    Settle();
+    EXPECT_THAT(agent.received, testing::IsEmpty());
+    fes.channel = channel;
 }
 
 TEST_F(FesiReceive, OnlyTheSubscriptionToItsStateTurnsATableOn) {

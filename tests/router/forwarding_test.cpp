@@ -1,4 +1,5 @@
 // What the forwarding engines hold, seen from outside: through changes, congestion, losses and restarts.
+#include "tests/fes/agent_messages.h"
 #include "tests/support/router_test.h"
 
 namespace {
@@ -141,6 +142,52 @@ TEST_F(Engines, AVerificationRepairsAnEngineThatHasLostAnEntry) {
     EXPECT_EQ(tables.ForwardLabel(lsp.inLabel), Out(lsp));
 }
 
+TEST_F(Engines, AStoppedVerificationSweepsNothing) {
+    for (uint32_t n = 1; n <= 200; ++n) rsvp.AskToConnect(Transit(n));
+    Settle();
+    const ForwardingEngine::Counts before = engine.counts;
+
+    engine.Verify();
+    bus.CongestAfter(engine, 5);
+    Settle();
+    ASSERT_GT(engine.counts.batchMessages, before.batchMessages);
+    engine.StopVerifying();
+    ReleaseChannel();
+
+    EXPECT_TRUE(engine.IsInStep());
+    EXPECT_EQ(engine.counts.passes, before.passes);
+    EXPECT_EQ(tables, secondEngine.tables);
+}
+
+TEST_F(Engines, ASubscriptionToTheContentSendsItOnceAndTurnsNoDownloadsOn) {
+    engine.Unsubscribe(FESI_TABLE_P2P);
+    Settle();
+    const Lsp earlier = rsvp.Connect(Transit(1));
+    ASSERT_TRUE(tables.Empty()) << tables;
+
+    engine.SubscribeToContent(FESI_TABLE_P2P);
+    Settle();
+    const Lsp later = rsvp.Connect(Transit(2));
+    EXPECT_EQ(tables.ForwardLabel(earlier.inLabel), Out(earlier));
+    EXPECT_EQ(tables.ForwardLabel(later.inLabel), Forwarding::Dropped());
+}
+
+TEST_F(Engines, AMessageCutShortIsRefusedUnansweredAndDownloadsGoOn) {
+    const auto sent = std::make_shared<size_t>();
+    bus.observers.push_back([sent, to = engine.id](const Envelope& message) { *sent += message.to == to; });
+    for (const auto& message : agent_messages::kSoundMessages) {
+        for (auto& cut : Truncations(message)) {
+            const std::string text = HexText(cut);
+            EXPECT_EQ(Master().Deliver({engine.id, kTnqPid, Interface::Fesi, std::move(cut)}), 4400) << text;
+        }
+    }
+    Settle();
+    EXPECT_EQ(*sent, 0U);
+
+    const Lsp lsp = rsvp.Connect(Transit());
+    EXPECT_EQ(tables.ForwardLabel(lsp.inLabel), Out(lsp));
+}
+
 TEST_F(Engines, FiftyUpdatesOfAHeldTunnelGoOutAsOne) {
     Tunnel tunnel = UpTunnel(Ingress());
     HoldChannel();
@@ -170,6 +217,27 @@ TEST_F(Engines, AnLspThatComesAndGoesWhileHeldLeavesOnlyDeletes) {
     EXPECT_EQ(tables.ilms.deletesOfNothing, 1U);
     EXPECT_EQ(tables.nhlfes.deletesOfNothing, 1U);
     EXPECT_TRUE(tables.Empty()) << tables;
+}
+
+using FastDelete = RouterTest;
+
+TEST_F(FastDelete, IsAskedOnceAndAnEngineThatEndsItLateGetsEverythingAgain) {
+    config.StoreSpecification(cfgi::kQebFesFastDelete, 1);
+    secondEngine.quickDeleteTime = 200s;
+    StartAll();
+    Advance(190s);  // the clients are not let in until the wait for the engine is given up
+    const Lsp lsp = rsvp.Connect(Transit());
+    secondEngine.tables.Clear();  // its slow delete takes the new entries too
+    Advance(11s);
+
+    EXPECT_EQ(engine.counts.passes, 1U);
+    EXPECT_EQ(secondEngine.counts.passes, 2U);
+    EXPECT_EQ(secondEngine.tables.ForwardLabel(lsp.inLabel), Out(lsp));
+
+    engine.Start();
+    Settle();
+    EXPECT_EQ(engine.counts.quickDeletes, 1U);
+    EXPECT_EQ(secondEngine.counts.quickDeletes, 1U);
 }
 
 class EnginesWithBypass : public Engines {
