@@ -10,9 +10,5 @@ TNQ_ARP_COMP_NODE_S* TNQ_CreateArpCompNode(uint32_t pid, TNQ_LOCAL_S& ctx);
 Result TNQ_CreateArpiMmgrInst(TNQ_ARP_COMP_NODE_S& arp, TNQ_LOCAL_S& ctx);
 Result TNQ_SendRegisterArpMsg(TNQ_ARP_COMP_NODE_S& arp, TNQ_LOCAL_S& ctx);
 
-namespace arpi {
-inline constexpr uint32_t kOperPushDataEnd = MakeOper(12);
-}  // namespace arpi
-
 // The begin or the end of the data that is pushed to the peer.
 Result TNQ_SendArpSmoothMsg(uint32_t oper, TNQ_COMP_INFO_S& arp, TNQ_LOCAL_S& ctx);

@@ -10,12 +10,7 @@
 namespace {
 
 const char* ReasonText(SmoothSide side, SmoothReason reason) {
-    const bool p2p = side == SmoothSide::P2p;
-    switch (reason) {
-        case SmoothReason::Smooth: return p2p ? "P2P smooth" : "P2MP smooth";
-        case SmoothReason::Verification: return p2p ? "P2P verification" : "P2MP verification";
-        default: return p2p ? "P2P NONE" : "P2MP NONE";
-    }
+    return side == SmoothSide::P2p ? TNQ_P2pReasonText(reason) : TNQ_P2mpReasonText(reason);
 }
 
 // Their verifications come round all the time, and would drown the diagnostic log.

@@ -14,23 +14,39 @@ namespace {
 constexpr uint16_t kMaxLabelsInMessage = 500;
 constexpr size_t kReasonTextSize = 32;
 
+struct PoolTexts {
+    const char* reasonSuffix;
+    const char* repeatedBegin;
+    const char* repeatedEnd;
+};
+
+constexpr PoolTexts kOtherTexts{
+    " OtherLabel",
+    "Receive zoban smooth begin ack repeatedly.",
+    "Receive zoban smooth end ack repeatedly.",
+};
+constexpr PoolTexts kStaticTexts{
+    " StaticLabel",
+    "Receive zoban smooth StaticLabel begin ack repeatedly.",
+    "Receive zoban smooth StaticLabel end ack repeatedly.",
+};
+
 // A pool's fields of the agent's record.
 struct PoolSide {
     ACTIVE_SMOOTH_STATE_E& state;
     SmoothReason& reason;
-    const char* name;
+    const PoolTexts& texts;
 };
 
 PoolSide SideOf(LabelPool pool, TNQ_LOCAL_S& ctx) {
     TNQ_COMP_INFO_S& zoban = ctx.peers.zoban;
-    if (pool == LabelPool::Static)
-        return {zoban.ucStaticLabelSmoothState, zoban.ucStaticLabelProcState, " StaticLabel"};
-    return {zoban.ucSmoothState, zoban.ucProcState, " OtherLabel"};
+    if (pool == LabelPool::Static) return {zoban.ucStaticLabelSmoothState, zoban.ucStaticLabelProcState, kStaticTexts};
+    return {zoban.ucSmoothState, zoban.ucProcState, kOtherTexts};
 }
 
-void ReportOutOfTurn(LabelPool pool, const char* step, TNQ_LOCAL_S& ctx) {
-    TNQ_PEER_ERROR(ctx, ErrorType::WrongHaState, Interface::Zobani, ENUM_MSG_ZOBANI_BATCH_UPDATE_BEGIN,
-                   "Receive zoban smooth %s%s ack repeatedly.", pool == LabelPool::Static ? "StaticLabel " : "", step);
+// The answer to an end is recorded under the begin's type too.
+void ReportOutOfTurn(const char* text, TNQ_LOCAL_S& ctx) {
+    TNQ_PEER_ERROR(ctx, ErrorType::WrongHaState, Interface::Zobani, ENUM_MSG_ZOBANI_BATCH_UPDATE_BEGIN, "%s", text);
 }
 
 ZobaniWalkEntry* NewDataEntry(LabelPool pool, TNQ_LOCAL_S& ctx) {
@@ -44,14 +60,19 @@ ZobaniWalkEntry* NewDataEntry(LabelPool pool, TNQ_LOCAL_S& ctx) {
 }
 
 void TNQ_ClearZobanSmthMsgAndTimer(LabelPool pool, TNQ_LOCAL_S& ctx) {
-    const auto cancel = [&](uint32_t oper, ZobaniEntry* probe, const char* step, uint32_t& failures) {
-        if (QWIXT_CancelMsg(ctx.peers.zoban.channel, oper, probe) == QWIXT_OK) return;
-        ++failures;
-        TNQ_ERROR(ctx, "Qwixt cancel zoban smth %s msg fail", step);
-    };
-    cancel(kOperBegin, TNQ_CreateZobaniSmoothUserData(pool, ctx), "begin", ctx.labelAgent.failedBeginCancels);
-    cancel(kOperData, NewDataEntry(pool, ctx), "data", ctx.labelAgent.failedDataCancels);
-    cancel(kOperEnd, TNQ_CreateZobaniSmoothUserData(pool, ctx), "end", ctx.labelAgent.failedEndCancels);
+    const Channel channel = ctx.peers.zoban.channel;
+    if (QWIXT_CancelMsg(channel, kOperBegin, TNQ_CreateZobaniSmoothUserData(pool, ctx)) != QWIXT_OK) {
+        ++ctx.labelAgent.failedBeginCancels;
+        TNQ_ERROR(ctx, "Qwixt cancel zoban smth begin msg fail");
+    }
+    if (QWIXT_CancelMsg(channel, kOperData, NewDataEntry(pool, ctx)) != QWIXT_OK) {
+        ++ctx.labelAgent.failedDataCancels;
+        TNQ_ERROR(ctx, "Qwixt cancel zoban smth data msg fail");
+    }
+    if (QWIXT_CancelMsg(channel, kOperEnd, TNQ_CreateZobaniSmoothUserData(pool, ctx)) != QWIXT_OK) {
+        ++ctx.labelAgent.failedEndCancels;
+        TNQ_ERROR(ctx, "Qwixt cancel zoban smth end msg fail");
+    }
 }
 
 Result TNQ_ProcZobanSmoothState(LabelPool pool, TNQ_LOCAL_S& ctx) {
@@ -93,7 +114,7 @@ bool TNQ_IsZobanSmoothing(LabelPool pool, TNQ_LOCAL_S& ctx) { return SideOf(pool
 void TNQ_ChangeZobanSmoothState(LabelPool pool, ACTIVE_SMOOTH_STATE_E state, TNQ_LOCAL_S& ctx) {
     const PoolSide side = SideOf(pool, ctx);
     FixedText<kReasonTextSize> reason;
-    reason.Append("%s%s", TNQ_P2pReasonText(side.reason), side.name);
+    reason.Append("%s%s", TNQ_P2pReasonText(side.reason), side.texts.reasonSuffix);
     TNQ_LogActiveSmoothChange(ctx.peers.zoban, side.state, state, side.reason, reason.c_str(), ctx);
     side.state = state;
     ctx.peers.zoban.lastChangeTick = KEW_GetCpuTick();
@@ -120,9 +141,9 @@ Result TNQ_ProcZobanSmoothReq(LabelPool pool, TNQ_LOCAL_S& ctx) {
 }
 
 Result TNQ_ProcZobanBatchUpdBeginAck(LabelPool pool, uint32_t beginResult, TNQ_LOCAL_S& ctx) {
-    if (SideOf(pool, ctx).state != ACTIVE_SMOOTH_STATE_START) {
+    if (const PoolSide side = SideOf(pool, ctx); side.state != ACTIVE_SMOOTH_STATE_START) {
         ++ctx.labelAgent.repeatedBeginAnswers;
-        ReportOutOfTurn(pool, "begin", ctx);
+        ReportOutOfTurn(side.texts.repeatedBegin, ctx);
         return TNQ_ERR;
     }
     if (beginResult == ZOBAN_BEGIN_BUSY || beginResult == ZOBAN_BEGIN_DENIED) {
@@ -142,7 +163,7 @@ Result TNQ_ProcZobanBatchUpdBeginAck(LabelPool pool, uint32_t beginResult, TNQ_L
 Result TNQ_ProcZobanBatchUpdEndAck(LabelPool pool, TNQ_LOCAL_S& ctx) {
     const PoolSide side = SideOf(pool, ctx);
     if (side.state != ACTIVE_SMOOTH_STATE_END) {
-        ReportOutOfTurn(pool, "end", ctx);
+        ReportOutOfTurn(side.texts.repeatedEnd, ctx);
         return TNQ_ERR;
     }
     TNQ_ChangeZobanSmoothState(pool, ACTIVE_SMOOTH_STATE_FINISHED, ctx);

@@ -1,6 +1,7 @@
 // Every pass over TNQ's objects ends here, be it a smoothing with a server or the batch to the standby.
 // The end message is queued while the last data message is still being packed, and so leaves after it.
 #include "channels/arp.h"
+#include "channels/arpi_entry.h"
 #include "channels/gtpoam.h"
 #include "client/send.h"
 #include "fes/download.h"
@@ -8,6 +9,7 @@
 #include "frame/verification.h"
 #include "ha/active_smoothing.h"
 #include "ha/backup_send.h"
+#include "ha/client_smoothing.h"
 #include "ha/label_smoothing.h"
 #include "ha/server_smoothing.h"
 #include "liveness/bfd.h"
@@ -29,12 +31,9 @@ void AwaitEndAnswer(TNQ_COMP_INFO_S& peer, TNQ_LOCAL_S& ctx, SmoothSide side = S
     TNQ_ChangeActiveSmoothState(peer, side, ACTIVE_SMOOTH_STATE_END, ctx);
 }
 
-// In TEM's record the usual reason belongs to the smoothing in the other direction.
 void EndTemPass(TNQ_COMP_INFO_S& tem, TNQ_LOCAL_S& ctx) {
     TNQ_SendTnqiBatchUpdateCtrlMsg(tem, MSG_TNQI_BATCH_UPDATE_END, ctx);
-    TNQ_LogActiveSmoothChange(tem, tem.ucSmoothState, ACTIVE_SMOOTH_STATE_END, tem.ucActiveProcState,
-                              TNQ_P2pReasonText(tem.ucActiveProcState), ctx);
-    TNQ_SetSmoothState(tem, ACTIVE_SMOOTH_STATE_END);
+    TNQ_ChangeTemActiveSmoothState(tem, ACTIVE_SMOOTH_STATE_END, ctx);
 }
 
 void EndFesPass(TNQ_COMP_INFO_S& fes, PassId pass, TNQ_LOCAL_S& ctx) {
@@ -103,7 +102,7 @@ void TNQ_SendUpdateEndMsg(TNQ_COMP_INFO_S& peer, PassId pass, TNQ_LOCAL_S& ctx) 
             return AwaitEndAnswer(peer, ctx);
         case CompType::Arp:
             ticks.arp = KEW_GetCpuTick();
-            TNQ_SendArpSmoothMsg(arpi::kOperPushDataEnd, peer, ctx);
+            TNQ_SendArpSmoothMsg(ARPI_OPER_PUSH_END, peer, ctx);
             return AwaitEndAnswer(peer, ctx);
         default: return;
     }

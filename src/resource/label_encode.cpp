@@ -6,6 +6,9 @@ using namespace zobani;
 
 namespace {
 
+// The smoothing's number or the verification's location, and the allocation flag.
+constexpr uint16_t kPassExtHeads = 2;
+
 Result BuildHead(const TNQ_PACK_MSG_PARA_S& pack, LabelPool pool, uint16_t extHeadCount, ZOBAN_MSG_S message) {
     const auto type = static_cast<ZOBANI_MSG_TYPE_E>(pack.usMsgType);
     return ZOBAN_BuildZobanMsgHead({type, pack.ucRspFlag, extHeadCount, pack.uiMsgSn, Raw(pool)}, message);
@@ -156,7 +159,7 @@ Result TNQ_PackZobaniBodyMsg(const TNQ_PACK_MSG_PARA_S& pack, ZobaniAnswerEntry&
 
 Result TNQ_EncodeMsgZobaniSmooth(const TNQ_PACK_MSG_PARA_S& pack, const ZobaniEntry& entry, ZOBAN_MSG_S message,
                                  TNQ_LOCAL_S& ctx) {
-    if (Result result = BuildHead(pack, entry.pool, 2, message); result != ZOBAN_OK) {
+    if (Result result = BuildHead(pack, entry.pool, kPassExtHeads, message); result != ZOBAN_OK) {
         TNQ_ZOBANI_ERROR(ctx, ErrorType::Encode, "Build zoban smooth msg header failed, [uiRet = 0x%x]", result);
         return result;
     }
@@ -184,8 +187,10 @@ Result TNQ_EncodeMsgZobaniNull(const TNQ_PACK_MSG_PARA_S& pack, const ZobaniEntr
 }
 
 Result TNQ_EncZobanSmoothDataHeader(LabelPool pool, ZOBAN_MSG_S message, TNQ_LOCAL_S& ctx) {
-    const ZOBAN_MSG_HEAD_S head{
-        .type = ENUM_MSG_ZOBANI_BATCH_UPDATE, .extHeadCount = 2, .transNum = kDataTransNum, .poolId = Raw(pool)};
+    const ZOBAN_MSG_HEAD_S head{.type = ENUM_MSG_ZOBANI_BATCH_UPDATE,
+                                .extHeadCount = kPassExtHeads,
+                                .transNum = kDataTransNum,
+                                .poolId = Raw(pool)};
     if (Result result = ZOBAN_BuildZobanMsgHead(head, message); result != ZOBAN_OK) {
         TNQ_ERROR(ctx, "Build zoban smooth msg head failed,[uiRet = %u]", result);
         return result;
@@ -199,7 +204,7 @@ Result TNQ_EncZobanSmoothDataHeader(LabelPool pool, ZOBAN_MSG_S message, TNQ_LOC
 Result TNQ_EncZobanCheckDataHeader(LabelPool pool, uint32_t transNum, ZOBAN_MSG_S message, TNQ_LOCAL_S& ctx) {
     const ZOBAN_MSG_HEAD_S head{.type = ENUM_MSG_ZOBANI_VERIFICATION_REQUEST,
                                 .isAnswer = true,
-                                .extHeadCount = 2,
+                                .extHeadCount = kPassExtHeads,
                                 .transNum = transNum,
                                 .poolId = Raw(pool)};
     if (Result result = ZOBAN_BuildZobanMsgHead(head, message); result != ZOBAN_OK) {

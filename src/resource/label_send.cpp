@@ -21,9 +21,11 @@ Result ReportNoEntry(uint32_t oper, TNQ_LOCAL_S& ctx) {
 
 Result Queue(uint32_t oper, ZobaniEntry& entry, QWIXT_URGENCY_E urgency, TNQ_LOCAL_S& ctx) {
     const Result result = QWIXT_Send(ctx.peers.zoban.channel, oper, &entry, urgency);
-    if (result != QWIXT_OK) {
-        TNQ_ZOBANI_ERROR(ctx, ErrorType::Send, "Qwixt send failed for zoban %smsg, [uiRet = 0x%x]",
-                         oper == kOperRelease ? "free label " : "", result);
+    if (result == QWIXT_OK) return TNQ_OK;
+    if (oper == kOperRelease) {
+        TNQ_ZOBANI_ERROR(ctx, ErrorType::Send, "Qwixt send failed for zoban free label msg, [uiRet = 0x%x]", result);
+    } else {
+        TNQ_ZOBANI_ERROR(ctx, ErrorType::Send, "Qwixt send failed for zoban msg, [uiRet = 0x%x]", result);
     }
     return TNQ_OK;
 }

@@ -23,15 +23,16 @@ struct Listing {
     ZobaniWalkEntry& walk;
     ZOBAN_MSG_S message;
 
-    bool IsSmoothing() const { return pack.usMsgType == ENUM_MSG_ZOBANI_BATCH_UPDATE; }
     bool IsFull() const { return message.Length() + kReservedRoom > pack.usBufferLen; }
 };
 
+// Only what is counted uses up a message's allowance; at a failure the walk stops, to try the object again.
 enum class Visit { Skipped, Counted, Failed };
 
 Result TNQ_BuildSmoothUpdataLabelMsgBody(const Listing& listing, uint32_t label) {
-    return listing.IsSmoothing() ? ZOBAN_BuildSmoothUpdataMsgBody(label, listing.message)
-                                 : ZOBAN_BuildCheckDataMsgBody(label, listing.message);
+    return listing.pack.usMsgType == ENUM_MSG_ZOBANI_BATCH_UPDATE
+               ? ZOBAN_BuildSmoothUpdataMsgBody(label, listing.message)
+               : ZOBAN_BuildCheckDataMsgBody(label, listing.message);
 }
 
 // Whether the tree's end was reached. If not, the walk's cursor is at the object to go on with.
@@ -44,15 +45,6 @@ bool Walk(const Tree& tree, Listing& listing, Visitor visit) {
         if (outcome == Visit::Counted) ++counted;
         return outcome != Visit::Failed;
     });
-}
-
-Visit AddPlainLabel(Listing& listing, const char* kind, uint32_t label, TNQ_LOCAL_S& ctx) {
-    if (Result result = TNQ_BuildSmoothUpdataLabelMsgBody(listing, label); result != ZOBAN_OK) {
-        TNQ_ERROR(ctx, "Build zoban smooth %s label msg body failed, [uiRet = 0x%x]", kind, result);
-        return Visit::Failed;
-    }
-    TNQ_INFO(ctx, "Build zoban smooth %s label[%u]", kind, label);
-    return Visit::Counted;
 }
 
 // A GMPLS LSP has its labels from its data links, and would never give them back to the agent.
@@ -77,8 +69,14 @@ bool TNQ_PackZobaniBulkLabel(Listing& listing, TNQ_LOCAL_S& ctx) {
 
 bool TNQ_PackZobaniBulStickLabel(Listing& listing, TNQ_LOCAL_S& ctx) {
     return Walk(ctx.lsps.stickLabelsByPlspId, listing, [&](const TNQ_STICK_LABEL_CB_S& stick) {
-        const bool isHeld = stick.LocalAllocFlag && stick.StickLabel != 0;
-        return isHeld ? AddPlainLabel(listing, "stick", stick.StickLabel, ctx) : Visit::Skipped;
+        if (!stick.LocalAllocFlag || stick.StickLabel == 0) return Visit::Skipped;
+
+        if (Result result = TNQ_BuildSmoothUpdataLabelMsgBody(listing, stick.StickLabel); result != ZOBAN_OK) {
+            TNQ_ERROR(ctx, "Build zoban smooth stick label msg body failed, [uiRet = 0x%x]", result);
+            return Visit::Failed;
+        }
+        TNQ_INFO(ctx, "Build zoban smooth stick label[%u]", stick.StickLabel);
+        return Visit::Counted;
     });
 }
 
@@ -88,35 +86,52 @@ bool TNQ_PackZobaniBulRingBackupLabel(Listing& listing, TNQ_LOCAL_S& ctx) {
         const TNQ_LSP_RING_INFO_S* ring = lsp.RingInfo;
         const bool isHeld =
             ring && IsGiven(ring->BackupLabel) && ring->BackupLabelState == RingBackupLabelState::Granted;
-        return isHeld ? AddPlainLabel(listing, "ring backup", ring->BackupLabel, ctx) : Visit::Counted;
+        if (!isHeld) return Visit::Counted;
+
+        if (Result result = TNQ_BuildSmoothUpdataLabelMsgBody(listing, ring->BackupLabel); result != ZOBAN_OK) {
+            TNQ_ERROR(ctx, "Build zoban smooth ring backup label msg body failed, [uiRet = 0x%x]", result);
+            return Visit::Failed;
+        }
+        TNQ_INFO(ctx, "Build zoban smooth ring backup label[%u]", ring->BackupLabel);
+        return Visit::Counted;
     });
 }
 
 bool TNQ_PackZobaniBulBindingSidLabel(Listing& listing, TNQ_LOCAL_S& ctx) {
     return Walk(ctx.lsps.bindingSids, listing, [&](const TNQ_BINDING_SID_CB_S& sid) {
-        const bool isHeld = sid.BindingSid != 0 && sid.LabelState == TNQ_LABEL_STATUS_READY;
-        return isHeld ? AddPlainLabel(listing, "binding-sid", sid.BindingSid, ctx) : Visit::Counted;
+        if (sid.BindingSid == 0 || sid.LabelState != TNQ_LABEL_STATUS_READY) return Visit::Counted;
+
+        if (Result result = TNQ_BuildSmoothUpdataLabelMsgBody(listing, sid.BindingSid); result != ZOBAN_OK) {
+            TNQ_ERROR(ctx, "Build zoban smooth binding-sid label msg body failed, [uiRet = 0x%x]", result);
+            return Visit::Failed;
+        }
+        TNQ_INFO(ctx, "Build zoban smooth binding-sid label[%u]", sid.BindingSid);
+        return Visit::Counted;
     });
 }
 
 // Each of the phases gives whether it is complete.
 
-bool ListOtherLabels(Listing& listing, TNQ_LOCAL_S& ctx) {
+bool TNQ_ProcessZobaniSmoothLabel(Listing& listing, TNQ_LOCAL_S& ctx) {
     if (!TNQ_PackZobaniBulkLabel(listing, ctx)) return false;
-    if (listing.IsSmoothing()) {
-        TNQ_INFO(ctx, "Finish smooth zoban  label data,ResPoolId:%u.", Raw(listing.walk.pool));
-    } else {
-        TNQ_INFO(ctx, "Finish verify zoban label data!");
-    }
+    TNQ_INFO(ctx, "Finish smooth zoban  label data,ResPoolId:%u.", Raw(listing.walk.pool));
     return true;
 }
 
-bool ListStickLabels(Listing& listing, TNQ_LOCAL_S& ctx) {
-    if (!TNQ_PackZobaniBulStickLabel(listing, ctx)) return false;
-    if (listing.IsSmoothing()) {
-        TNQ_INFO(ctx, "Finish smooth zoban stick label data,ResPoolId:%u.", Raw(listing.walk.pool));
-    }
+bool TNQ_ProcessZobaniVerifyLabel(Listing& listing, TNQ_LOCAL_S& ctx) {
+    if (!TNQ_PackZobaniBulkLabel(listing, ctx)) return false;
+    TNQ_INFO(ctx, "Finish verify zoban label data!");
     return true;
+}
+
+bool TNQ_ProcessZobaniSmoothStickLabel(Listing& listing, TNQ_LOCAL_S& ctx) {
+    if (!TNQ_PackZobaniBulStickLabel(listing, ctx)) return false;
+    TNQ_INFO(ctx, "Finish smooth zoban stick label data,ResPoolId:%u.", Raw(listing.walk.pool));
+    return true;
+}
+
+bool TNQ_ProcessZobaniVerifyStickLabel(Listing& listing, TNQ_LOCAL_S& ctx) {
+    return TNQ_PackZobaniBulStickLabel(listing, ctx);
 }
 
 bool ListStaticLabels(Listing& listing, TNQ_LOCAL_S& ctx) {
@@ -132,10 +147,15 @@ bool ListRingBackupLabels(Listing& listing, TNQ_LOCAL_S& ctx) {
     return true;
 }
 
-bool ListBindingSids(Listing& listing, TNQ_LOCAL_S& ctx) {
+bool TNQ_ProcessZobaniSmoothBindingSid(Listing& listing, TNQ_LOCAL_S& ctx) {
     if (!TNQ_PackZobaniBulBindingSidLabel(listing, ctx)) return false;
-    TNQ_INFO(ctx, "Finish smooth zoban binding-sid label data,%sResPoolId:%u.", listing.IsSmoothing() ? "" : " ",
-             Raw(listing.walk.pool));
+    TNQ_INFO(ctx, "Finish smooth zoban binding-sid label data,ResPoolId:%u.", Raw(listing.walk.pool));
+    return true;
+}
+
+bool TNQ_ProcessZobaniVerifyBindingSid(Listing& listing, TNQ_LOCAL_S& ctx) {
+    if (!TNQ_PackZobaniBulBindingSidLabel(listing, ctx)) return false;
+    TNQ_INFO(ctx, "Finish smooth zoban binding-sid label data, ResPoolId:%u.", Raw(listing.walk.pool));
     return true;
 }
 
@@ -146,28 +166,35 @@ struct PhaseRow {
     Phase phase;
     bool (*list)(Listing&, TNQ_LOCAL_S&);
     Phase next;
-    Sequel inSmoothing;
-    Sequel inVerification;
+    Sequel sequel;
 };
 
 // clang-format off
-constexpr PhaseRow kPhases[] = {
-    {Phase::OtherLabels,      ListOtherLabels,      Phase::StickLabels,      SameMessage, NextMessage},
-    {Phase::StickLabels,      ListStickLabels,      Phase::Done,             NextMessage, NextMessage},
-    {Phase::StaticLabels,     ListStaticLabels,     Phase::RingBackupLabels, NextMessage, SameMessage},
-    {Phase::RingBackupLabels, ListRingBackupLabels, Phase::BindingSids,      SameMessage, SameMessage},
-    {Phase::BindingSids,      ListBindingSids,      Phase::Done,             NextMessage, NextMessage},
+constexpr PhaseRow kSmoothingPhases[] = {
+    {Phase::OtherLabels,      TNQ_ProcessZobaniSmoothLabel,      Phase::StickLabels,      SameMessage},
+    {Phase::StickLabels,      TNQ_ProcessZobaniSmoothStickLabel, Phase::Done,             NextMessage},
+    {Phase::StaticLabels,     ListStaticLabels,                  Phase::RingBackupLabels, NextMessage},
+    {Phase::RingBackupLabels, ListRingBackupLabels,              Phase::BindingSids,      SameMessage},
+    {Phase::BindingSids,      TNQ_ProcessZobaniSmoothBindingSid, Phase::Done,             NextMessage},
+};
+
+constexpr PhaseRow kVerificationPhases[] = {
+    {Phase::OtherLabels,      TNQ_ProcessZobaniVerifyLabel,      Phase::StickLabels,      NextMessage},
+    {Phase::StickLabels,      TNQ_ProcessZobaniVerifyStickLabel, Phase::Done,             NextMessage},
+    {Phase::StaticLabels,     ListStaticLabels,                  Phase::RingBackupLabels, SameMessage},
+    {Phase::RingBackupLabels, ListRingBackupLabels,              Phase::BindingSids,      SameMessage},
+    {Phase::BindingSids,      TNQ_ProcessZobaniVerifyBindingSid, Phase::Done,             NextMessage},
 };
 // clang-format on
 
-// Adds what the message has room for, and moves the walk on. The table has each pool's phases in order.
-void ListLabels(Listing listing, TNQ_LOCAL_S& ctx) {
-    for (const PhaseRow& row : kPhases) {
+// Adds what the message has room for, and moves the walk on. A table has each pool's phases in order.
+void ListLabels(std::span<const PhaseRow> phases, Listing listing, TNQ_LOCAL_S& ctx) {
+    for (const PhaseRow& row : phases) {
         if (row.phase != listing.walk.phase) continue;
         if (!row.list(listing, ctx)) return;
         listing.walk.phase = row.next;
         listing.walk.cursor = 0;
-        if ((listing.IsSmoothing() ? row.inSmoothing : row.inVerification) == NextMessage) return;
+        if (row.sequel == NextMessage) return;
     }
 }
 
@@ -184,7 +211,7 @@ Result TNQ_PackZobaniMsgSmoothLabel(const TNQ_PACK_MSG_PARA_S& pack, ZobaniWalkE
     if (HasRoom(pack, ctx)) {
         TNQ_INFO(ctx, "Smooth zoban label data!,ResPoolId:%u.", Raw(walk.pool));
         if (Result result = TNQ_EncZobanSmoothDataHeader(walk.pool, message, ctx); result == ZOBAN_OK) {
-            ListLabels({pack, walk, message}, ctx);
+            ListLabels(kSmoothingPhases, {pack, walk, message}, ctx);
         } else {
             TNQ_ERROR(ctx, "Build zoban smooth msg head failed,[uiRet = %u]", result);
         }
@@ -202,7 +229,7 @@ Result TNQ_PackZobaniMsgVerifyLabel(const TNQ_PACK_MSG_PARA_S& pack, ZobaniWalkE
         TNQ_ERROR(ctx, "Build zoban verify msg head failed,[uiRet = %u]", result);
         return result;
     }
-    ListLabels({pack, walk, message}, ctx);
+    ListLabels(kVerificationPhases, {pack, walk, message}, ctx);
 
     const ZOBAN_LOCATION_S next{walk.cursor, Raw(walk.phase)};
     const Result result = ZOBAN_ModifyLocationInfo(walk.phase == Phase::Done ? ZOBAN_LOCATION_END : next, message);

@@ -58,6 +58,7 @@ public:
 
     void FireTimer() override {
         const auto expiry = zok::Service<zok::Timers>().TakeExpiry(bus.clock.NowMs());
+        if (std::exchange(losesNextExpiry, false)) return;
         HOZUN_LibRcvMsg(timerLib, {.data = BytesOf(*expiry)}, 0, nullptr);
     }
 
@@ -65,6 +66,7 @@ public:
     QWIXT_LIB lib = nullptr;
     QWIXT_INSTANCE channel = nullptr;
     bool ignoresRelease = false;
+    bool losesNextExpiry = false;
 };
 
 class Manager : public PlatformTest {
@@ -379,6 +381,20 @@ TEST_F(Manager, TheResendTimerRetriesWhatNobodyReleases) {
     EXPECT_THAT(ReceivedAfter(7s), IsEmpty());
     board.messagesExhausted = false;
     EXPECT_THAT(ReceivedAfter(5s), ElementsAre("2:add2"));
+}
+
+TEST_F(Manager, ARefreshPostponesNothingAndMakesUpForALostExpiry) {
+    Send(kAsk, 1);
+    EXPECT_THAT(ReceivedAfter(4s), ElementsAre("1:ask1"));
+    QWIXT_RefreshOneResendTimer(channel);
+    EXPECT_THAT(Received(), IsEmpty());
+    EXPECT_THAT(ReceivedAfter(1s), ElementsAre("1:ask1"));
+
+    owner.losesNextExpiry = true;
+    EXPECT_THAT(ReceivedAfter(60s), IsEmpty());
+    QWIXT_RefreshOneResendTimer(channel);
+    EXPECT_THAT(Received(), ElementsAre("1:ask1"));
+    EXPECT_THAT(ReceivedAfter(15s), ElementsAre("1:ask1"));
 }
 
 TEST_F(Manager, AnUnavailablePeerHoldsPackingResendsAndKeepalives) {

@@ -164,6 +164,19 @@ TEST_F(Labels, ASmoothingSurvivesTheLossOfEachKindOfMessage) {
     ExpectInStep(1200);
 }
 
+TEST_F(Labels, APassThatTheAgentTurnsDownListsNothingUntilItAsksAgain) {
+    Connect(3);
+    labelAgent.beginResult = ZOBAN_BEGIN_BUSY;
+    labelAgent.Restart();
+    Advance(60s);
+    EXPECT_THAT(labelAgent.Labels(), IsEmpty());
+
+    labelAgent.beginResult = ZOBAN_BEGIN_ACCEPTED;
+    labelAgent.RequestSmoothing();
+    Settle();
+    ExpectInStep(3);
+}
+
 TEST_F(Labels, ASmoothingAgesOutALabelWhoseReleaseWasLost) {
     Connect(2);
     bus.Drop({.to = labelAgent.id, .type = ENUM_MSG_ZOBANI_RELEASE_RESOURCE});

@@ -1,4 +1,5 @@
 // When things happen: the library's job, which serves the instances in turn, and each instance's two timers.
+#include <ranges>
 #include <utility>
 
 #include "zok/memory.h"
@@ -91,6 +92,16 @@ void Unblock(Instance& instance) {
     if (lib.job != 0 && ZOK_SystimeMs() - lib.triggeredAtMs >= kTriggerPatienceMs) ZOK_JOB_TriggerSchedule(lib.jobs);
 }
 
+// Those that have waited longest were first sent earliest, so they go first.
+void ResendWhatIsDue(Instance& instance) {
+    Call call(instance);
+    const uint64_t nowMs = ZOK_SystimeMs();
+    for (Entries& entries : std::views::reverse(instance.awaiting)) {
+        while (!entries.Empty() && entries.First()->deadlineMs <= nowMs) Move(instance, *entries.First(), State::Due);
+    }
+    Unblock(instance);
+}
+
 }  // namespace
 
 namespace qwixt {
@@ -176,15 +187,7 @@ ZOK_JOB_LIB QWIXT_GetJobHandle(QWIXT_LIB lib) { return lib ? lib->jobs : nullptr
 int32_t QWIXT_ProcessResendTimer(HOZUN_TIMER timer, uint32_t, void* parameter, void*) {
     Instance* instance = TakeExpiry(&Instance::resendAlarm, timer, parameter);
     if (!instance) return QWIXT_NO;
-    Call call(*instance);
-
-    // Those that have waited longest were first sent earliest, so they go first.
-    const uint64_t nowMs = ZOK_SystimeMs();
-    for (auto entries = instance->awaiting.rbegin(); entries != instance->awaiting.rend(); ++entries) {
-        while (!entries->Empty() && entries->First()->deadlineMs <= nowMs)
-            Move(*instance, *entries->First(), State::Due);
-    }
-    Unblock(*instance);
+    ResendWhatIsDue(*instance);
     return QWIXT_OK;
 }
 
@@ -206,7 +209,14 @@ int32_t QWIXT_ProcessNullMsgTimer(HOZUN_TIMER timer, uint32_t, void* parameter, 
 
 QWIXT_RESULT QWIXT_RefreshOneResendTimer(QWIXT_INSTANCE instance) {
     if (!instance) return QWIXT_NO;
-    SetAlarms(*instance);
+    Alarm& alarm = instance->resendAlarm;
+    if (alarm.timer != 0 && alarm.atMs < ZOK_SystimeMs()) {
+        // The expiry is late or lost. To start the timer again would only put it behind the same backlog.
+        Stop(*instance, alarm);
+        ResendWhatIsDue(*instance);
+    } else {
+        SetAlarms(*instance);
+    }
     return QWIXT_OK;
 }
 
