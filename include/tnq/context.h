@@ -29,6 +29,8 @@
 #include "tnq/state/work.h"
 #include "zok/bytes.h"
 
+struct TNQ_KOT_CB_S;
+
 struct TNQ_LOCAL_S {
     IdentityState self;
     WorkState work;
@@ -56,6 +58,7 @@ struct TNQ_LOCAL_S {
     TnlmState tunnelAgent;
     BackupState ha;
     OverloadState overload;
+    TNQ_KOT_CB_S* kot;  // null without a backup database
 };
 
 // Until work starts an instance is neither.

@@ -104,8 +104,16 @@ Result TNQ_CheckActReqMsgTransType(const YAX_MSG_S& request, TNQ_LOCAL_S& ctx) {
 }
 
 Result TNQ_DecodeActionReqAtomBlock(const QOB_ATOM_S& block, CfgAtom& atom, TNQ_LOCAL_S& ctx) {
-    if (const auto failed = TNQ_ReadAtomHead(block, atom)) {
-        TNQ_QOB_ERROR(ctx, "%s failed, ret=%d", failed->call, failed->result);
+    if (Result result = QOB_GetAtomOpCode(block, atom.opCode); result != ZOK_OK) {
+        TNQ_QOB_ERROR(ctx, "QOB_GetAtomOpCode failed, ret=%d", result);
+        return TNQ_ERR;
+    }
+    if (Result result = QOB_GetAtomSeq(block, atom.sequence); result != ZOK_OK) {
+        TNQ_QOB_ERROR(ctx, "QOB_GetAtomSeq failed, ret=%d", result);
+        return TNQ_ERR;
+    }
+    if (Result result = QOB_GetClassId(block, atom.classId); result != ZOK_OK) {
+        TNQ_QOB_ERROR(ctx, "QOB_GetClassId failed, ret=%d", result);
         return TNQ_ERR;
     }
     if (PM_IsPmClass(atom.classId)) return PM_ParsePmAtomBlockAction(block, ctx.peers.performanceLib);

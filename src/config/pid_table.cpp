@@ -67,11 +67,15 @@ bool IsOfType(uint32_t type, cfgi::CompType expected, TNQ_LOCAL_S& ctx) {
     return type == expected;
 }
 
+void TNQ_TryDeleteOldTemConVerifyInfo(const TNQ_COMP_INFO_S& tem, uint32_t newPid, TNQ_LOCAL_S& ctx) {
+    if (tem.pid != 0 && tem.pid != newPid) TNQ_DeleteConVerifyComp(tem, ctx);
+}
+
 // A client that comes back before what it left has been aged out keeps the rest.
 Result TNQ_ProcTemPidCreateOrSet(uint32_t pid, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Get TEM PID, PID=0x%x", pid);
     TNQ_COMP_INFO_S& tem = ctx.peers.tem;
-    if (tem.pid != 0 && tem.pid != pid) TNQ_DeleteConVerifyComp(tem, ctx);
+    TNQ_TryDeleteOldTemConVerifyInfo(tem, pid, ctx);
     tem.pid = pid;
     if (!tem.channel) {
         TNQ_CreateTnqiMmgrInst(tem, TimerType::TemResend, TimerType::TemNullMsg1, TimerType::TemNullMsg2, ctx);

@@ -19,7 +19,7 @@ constexpr ErrorType kUnknownDisplayClass = ErrorType::Smooth;
 // A table of the MPLS-LSR MIB, which a management agent walks row by row.
 struct MibTable {
     uint32_t classId;
-    const char* name;
+    const char* announcement;
     Result (*first)(QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx);  // null: it has no such walk
     DisplayHandler* next;
 };
@@ -30,10 +30,12 @@ Result GetNextFtn(const YAX_MSG_S&, const QOB_ATOM_S& atom, QOB_RESPONSE_S& resp
 }
 
 constexpr MibTable kMibTables[] = {
-    {CLASSID_DIMDYN_LDPMIBINSEG, "CLASSID_DIMDYN_MPLSINSEGTBL", TNQ_GetFirstInSegmentTbl, TNQ_GetNextInSegmentTbl},
-    {CLASSID_DIMDYN_LDPMIBOUTSEG, "CLASSID_DIMDYN_MPLSOUTSEGTBL", TNQ_GetFirstOutSegmentTbl, TNQ_GetNextOutSegmentTbl},
-    {CLASSID_DIMDYN_LDPMIBXC, "CLASSID_DIMDYN_MPLSXCTBL", TNQ_GetFirstXcTbl, TNQ_GetNextXcTbl},
-    {CLASSID_DIMDYN_LDPMIBFTN, "CLASSID_DIMDYN_MPLSFTNTBL", nullptr, GetNextFtn},
+    {CLASSID_DIMDYN_LDPMIBINSEG, "Get CLASSID_DIMDYN_MPLSINSEGTBL msg", TNQ_GetFirstInSegmentTbl,
+     TNQ_GetNextInSegmentTbl},
+    {CLASSID_DIMDYN_LDPMIBOUTSEG, "Get CLASSID_DIMDYN_MPLSOUTSEGTBL msg", TNQ_GetFirstOutSegmentTbl,
+     TNQ_GetNextOutSegmentTbl},
+    {CLASSID_DIMDYN_LDPMIBXC, "Get CLASSID_DIMDYN_MPLSXCTBL msg", TNQ_GetFirstXcTbl, TNQ_GetNextXcTbl},
+    {CLASSID_DIMDYN_LDPMIBFTN, "Get CLASSID_DIMDYN_MPLSFTNTBL msg", nullptr, GetNextFtn},
 };
 
 Result FindMibTable(const QOB_ATOM_S& atom, QOB_OP_E walk, const MibTable*& table, TNQ_LOCAL_S& ctx) {
@@ -47,7 +49,7 @@ Result FindMibTable(const QOB_ATOM_S& atom, QOB_OP_E walk, const MibTable*& tabl
         TNQ_ERROR(ctx, "Decode Query Request Atom Block return KEW_ERROR");
         return TNQ_ERR;
     }
-    TNQ_INFO(ctx, "Get %s msg", table->name);
+    TNQ_INFO(ctx, "%s", table->announcement);
     return TNQ_OK;
 }
 

@@ -34,38 +34,63 @@ constexpr RecordSize kRecordSizes[] = {
     {CLASSID_DAMVIEW_VTPMERINGPUB, 10},
 };
 
-struct View {
-    uint32_t classId;
-    ViewDecoder* decode;
-    const char* subject;  // of the line that announces it; null for none
-};
-
-constexpr View kViews[] = {
-    {CLASSID_DAMVIEW_VMPLS, TNQ_DecodeCfgVMpls, "mpls lsr id config"},
-    {CLASSID_DAMVIEW_VTEIPV6GLOBAL, TNQ_DecodeCfgVTeIpv6Global, "te ipv6 router id config"},
-    {CLASSID_DAMVIEW_VTELINK, TNQ_DecodeCfgVTelink, "CLASSID_DAMVIEW_VTELINK"},
-    {CLASSID_DAMVIEW_TNQVBISCRLSP, TNQ_DecodeCfgVBiScrLsp, "CLASSID_DAMVIEW_TNQVBISCRLSP config"},
-    {CLASSID_DAMVIEW_TNQVUNIBISCRLSP, TNQ_DecodeCfgVUniSLsp, "CLASSID_DAMVIEW_TNQVUNIBISCRLSP config"},
-    {CLASSID_DAMVIEW_TNQVIFPRTCL, TNQ_DecodeCfgVIfPrtcl, "CLASSID_DAMVIEW_TNQVIFPRTCL config"},
-    {CLASSID_DAMVIEW_VRINGBASIC, TNQ_DecodeCfgRingBasic, "CLASSID_DAMVIEW_VRINGBASIC config"},
-    {CLASSID_DAMVIEW_VRINGSINKNODE, TNQ_DecodeCfgRingSinkNode, "CLASSID_DAMVIEW_VRINGSINKNODE config"},
-    {CLASSID_DAMVIEW_VRINGVITUALHOP, TNQ_DecodeCfgRingVirtualNode, "CLASSID_DAMVIEW_VRINGVITUALHOP config"},
-    {CLASSID_DAMVIEW_VRINGMAP, TNQ_DecodeCfgRingMap, "CLASSID_DAMVIEW_VRINGMAP/CLASSID_DAMVIEW_VRINGMAPHOP config"},
-    {CLASSID_DAMVIEW_TNQVSTATICCRLSP, TNQ_DecodeCfgVStaticCrSLsp, "CLASSID_DAMVIEW_TNQVSTATICCRLSP config"},
-    {CLASSID_DAMVIEW_VTPMERINGPUB, TNQ_DecodeCfgRingOam, "CLASSID_DAMVIEW_VTPMERINGPUB config"},
-    {CLASSID_DAMVIEW_COMVSTATICLSP, TNQ_DecodeCfgStaticLsp, "CLASSID_DAMVIEW_COMVSTATICLSP config"},
-    {CLASSID_DAMVIEW_COMVMPLSCOMMDEF, TNQ_DecodeCfgVMplsDefData, "mpls default data config"},
-    {VSYSVRFC, TNQ_DecodeCfgVSysVrfcData, "sysvrfc config"},
-    {CLASSID_DAMVIEW_VSRTPEGRMTLBL, TNQ_DecodeCfgVSrTpEgRemoteLabel, "sr-tp egress remote label config"},
-    {VStbCarSpec, TNQ_DecodeCfgVStbCarSpec, nullptr},
-};
-
 // Another component's class is no error: the framework sends what it likes.
-Result DecodeView(const QOB_ATOM_S& block, const CfgAtom& atom, TNQ_LOCAL_S& ctx) {
-    const View* view = TNQ_FindClass(kViews, atom.classId);
-    if (!view) return TNQ_OK;
-    if (view->subject) TNQ_INFO(ctx, "Received %s message, Class-Id, Id:0x%x.\r\n", view->subject, atom.classId);
-    return view->decode(block, atom.opCode, ctx);
+Result DecodeView(const QOB_ATOM_S& block, uint32_t classId, QOB_OP_E opCode, TNQ_LOCAL_S& ctx) {
+    switch (classId) {
+        case CLASSID_DAMVIEW_VMPLS:
+            TNQ_INFO(ctx, "Received mpls lsr id config message, Class-Id, Id:0x%x.\r\n", classId);
+            return TNQ_DecodeCfgVMpls(block, opCode, ctx);
+        case CLASSID_DAMVIEW_VTEIPV6GLOBAL:
+            TNQ_INFO(ctx, "Received te ipv6 router id config message, Class-Id, Id:0x%x.\r\n", classId);
+            return TNQ_DecodeCfgVTeIpv6Global(block, opCode, ctx);
+        case CLASSID_DAMVIEW_VTELINK:
+            TNQ_INFO(ctx, "Received CLASSID_DAMVIEW_VTELINK message, Class-Id, Id:0x%x.\r\n", classId);
+            return TNQ_DecodeCfgVTelink(block, opCode, ctx);
+        case CLASSID_DAMVIEW_TNQVBISCRLSP:
+            TNQ_INFO(ctx, "Received CLASSID_DAMVIEW_TNQVBISCRLSP config message, Class-Id, Id:0x%x.\r\n", classId);
+            return TNQ_DecodeCfgVBiScrLsp(block, opCode, ctx);
+        case CLASSID_DAMVIEW_TNQVUNIBISCRLSP:
+            TNQ_INFO(ctx, "Received CLASSID_DAMVIEW_TNQVUNIBISCRLSP config message, Class-Id, Id:0x%x.\r\n", classId);
+            return TNQ_DecodeCfgVUniSLsp(block, opCode, ctx);
+        case CLASSID_DAMVIEW_TNQVIFPRTCL:
+            TNQ_INFO(ctx, "Received CLASSID_DAMVIEW_TNQVIFPRTCL config message, Class-Id, Id:0x%x.\r\n", classId);
+            return TNQ_DecodeCfgVIfPrtcl(block, opCode, ctx);
+        case CLASSID_DAMVIEW_VRINGBASIC:
+            TNQ_INFO(ctx, "Received CLASSID_DAMVIEW_VRINGBASIC config message, Class-Id, Id:0x%x.\r\n", classId);
+            return TNQ_DecodeCfgRingBasic(block, opCode, ctx);
+        case CLASSID_DAMVIEW_VRINGSINKNODE:
+            TNQ_INFO(ctx, "Received CLASSID_DAMVIEW_VRINGSINKNODE config message, Class-Id, Id:0x%x.\r\n", classId);
+            return TNQ_DecodeCfgRingSinkNode(block, opCode, ctx);
+        case CLASSID_DAMVIEW_VRINGVITUALHOP:
+            TNQ_INFO(ctx, "Received CLASSID_DAMVIEW_VRINGVITUALHOP config message, Class-Id, Id:0x%x.\r\n", classId);
+            return TNQ_DecodeCfgRingVirtualNode(block, opCode, ctx);
+        case CLASSID_DAMVIEW_VRINGMAP:
+            TNQ_INFO(
+                ctx,
+                "Received CLASSID_DAMVIEW_VRINGMAP/CLASSID_DAMVIEW_VRINGMAPHOP config message, Class-Id, Id:0x%x.\r\n",
+                classId);
+            return TNQ_DecodeCfgRingMap(block, opCode, ctx);
+        case CLASSID_DAMVIEW_TNQVSTATICCRLSP:
+            TNQ_INFO(ctx, "Received CLASSID_DAMVIEW_TNQVSTATICCRLSP config message, Class-Id, Id:0x%x.\r\n", classId);
+            return TNQ_DecodeCfgVStaticCrSLsp(block, opCode, ctx);
+        case CLASSID_DAMVIEW_VTPMERINGPUB:
+            TNQ_INFO(ctx, "Received CLASSID_DAMVIEW_VTPMERINGPUB config message, Class-Id, Id:0x%x.\r\n", classId);
+            return TNQ_DecodeCfgRingOam(block, opCode, ctx);
+        case CLASSID_DAMVIEW_COMVSTATICLSP:
+            TNQ_INFO(ctx, "Received CLASSID_DAMVIEW_COMVSTATICLSP config message, Class-Id, Id:0x%x.\r\n", classId);
+            return TNQ_DecodeCfgStaticLsp(block, opCode, ctx);
+        case CLASSID_DAMVIEW_COMVMPLSCOMMDEF:
+            TNQ_INFO(ctx, "Received mpls default data config message, Class-Id, Id:0x%x.\r\n", classId);
+            return TNQ_DecodeCfgVMplsDefData(block, opCode, ctx);
+        case VSYSVRFC:
+            TNQ_INFO(ctx, "Received sysvrfc config message, Class-Id, Id:0x%x.\r\n", classId);
+            return TNQ_DecodeCfgVSysVrfcData(block, opCode, ctx);
+        case CLASSID_DAMVIEW_VSRTPEGRMTLBL:
+            TNQ_INFO(ctx, "Received sr-tp egress remote label config message, Class-Id, Id:0x%x.\r\n", classId);
+            return TNQ_DecodeCfgVSrTpEgRemoteLabel(block, opCode, ctx);
+        case VStbCarSpec: return TNQ_DecodeCfgVStbCarSpec(block, opCode, ctx);
+        default: return TNQ_OK;
+    }
 }
 
 Result AnswerAtom(const QOB_ATOM_S& block, QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
@@ -120,8 +145,16 @@ Result TNQ_ProcCfgUpdateReq(uint32_t sender, const YAX_MSG_S& request, TNQ_LOCAL
 }
 
 Result TNQ_GetAtomData(const QOB_ATOM_S& block, CfgAtom& atom, TNQ_LOCAL_S& ctx) {
-    if (const auto failed = TNQ_ReadAtomHead(block, atom)) {
-        TNQ_QOB_ERROR(ctx, "%s failed, return %d", failed->call, failed->result);
+    if (Result result = QOB_GetAtomOpCode(block, atom.opCode); result != ZOK_OK) {
+        TNQ_QOB_ERROR(ctx, "QOB_GetAtomOpCode failed, return %d", result);
+        return TNQ_ERR;
+    }
+    if (Result result = QOB_GetAtomSeq(block, atom.sequence); result != ZOK_OK) {
+        TNQ_QOB_ERROR(ctx, "QOB_GetAtomSeq failed, return %d", result);
+        return TNQ_ERR;
+    }
+    if (Result result = QOB_GetClassId(block, atom.classId); result != ZOK_OK) {
+        TNQ_QOB_ERROR(ctx, "QOB_GetClassId failed, return %d", result);
         return TNQ_ERR;
     }
     TNQ_INFO(ctx, "TNQ RECV classId = %u!\r\n", atom.classId);
@@ -129,13 +162,6 @@ Result TNQ_GetAtomData(const QOB_ATOM_S& block, CfgAtom& atom, TNQ_LOCAL_S& ctx)
     const Result result = QOB_GetRecData(block, TNQ_ViewRecordSize(atom.classId), atom.record);
     if (result != ZOK_OK) TNQ_QOB_ERROR(ctx, "QOB_GetRecData failed, return %d", result);
     return result;
-}
-
-std::optional<FailedRead> TNQ_ReadAtomHead(const QOB_ATOM_S& block, CfgAtom& atom) {
-    if (Result result = QOB_GetAtomOpCode(block, atom.opCode)) return FailedRead{"QOB_GetAtomOpCode", result};
-    if (Result result = QOB_GetAtomSeq(block, atom.sequence)) return FailedRead{"QOB_GetAtomSeq", result};
-    if (Result result = QOB_GetClassId(block, atom.classId)) return FailedRead{"QOB_GetClassId", result};
-    return std::nullopt;
 }
 
 // The framework is told only that an atom was understood, so the results of those that act at once are dropped.
@@ -159,7 +185,7 @@ Result TNQ_DecodeCfgUpdateAtomBlock(const QOB_ATOM_S& block, CfgAtom& atom, TNQ_
         PM_ParsePmAtomBlock(block, ctx.peers.performanceLib);
         return TNQ_OK;
     }
-    return DecodeView(block, atom, ctx);
+    return DecodeView(block, atom.classId, atom.opCode, ctx);
 }
 
 Result TNQ_ProcTavuSwitch(Bytes record, QOB_OP_E opCode, uint32_t classId, TNQ_LOCAL_S& ctx) {

@@ -2,8 +2,6 @@
 // only then are the views' changes applied.
 #pragma once
 
-#include <optional>
-
 #include "tnq/context.h"
 #include "tnq/wire/config.h"
 
@@ -17,14 +15,6 @@ struct CfgAtom {
     uint32_t classId;
     Bytes record;  // at least as long as its class's layout
 };
-
-struct FailedRead {
-    const char* call;
-    Result result;
-};
-
-// Reads all of an atom but its record.
-std::optional<FailedRead> TNQ_ReadAtomHead(const QOB_ATOM_S& block, CfgAtom& atom);
 
 Result TNQ_ProcCfgUpdateReq(uint32_t sender, const YAX_MSG_S& request, TNQ_LOCAL_S& ctx);
 Result TNQ_DecodeCfgUpdateAtomBlock(const QOB_ATOM_S& block, CfgAtom& atom, TNQ_LOCAL_S& ctx);

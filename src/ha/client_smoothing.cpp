@@ -15,6 +15,7 @@
 #include "ha/client_resend.h"
 #include "ha/feature_smoothing.h"
 #include "ha/master.h"
+#include "kot/control_block.h"
 #include "kot/kot.h"
 #include "liveness/bfd.h"
 #include "liveness/gfd.h"
@@ -105,6 +106,10 @@ Result AddLeaves(const Tlv& tlv, TNQ_COMMON_LSP_MSG_S& request, const TNQ_COMP_I
     return TNQ_OK;
 }
 
+bool IsRecoveringCrossConnects(const TNQ_LOCAL_S& ctx) {
+    return ctx.kot && ctx.kot->Table(KotTable::LspXc).recovery != KotRecovery::Ended;
+}
+
 Result EndSlspmSmoothing(TNQ_COMP_INFO_S& slspm, TNQ_LOCAL_S& ctx) {
     if (slspm.ucPassiveSmoothState != PASSIVE_SMOOTH_STATE_DOING) {
         ++ctx.client.misplacedEnds;
@@ -118,7 +123,7 @@ Result EndSlspmSmoothing(TNQ_COMP_INFO_S& slspm, TNQ_LOCAL_S& ctx) {
         TNQ_ChangePassiveSmoothState(slspm, PASSIVE_SMOOTH_STATE_END, "SLSPM Smooth", ctx);
         slspm.ucProcState = SmoothReason::None;
     }
-    if (TNQ_BAS_KOT_IsSupportSoftreset(ctx) && !TNQ_KOT_HasLspXcRecoveryEnded(ctx)) {
+    if (TNQ_BAS_KOT_IsSupportSoftreset(ctx) && IsRecoveringCrossConnects(ctx)) {
         TNQ_KOT_ProcLspXcSmoothEndForSoftResetRecover(ctx);
     }
     return result;
@@ -238,4 +243,16 @@ Result TNQ_ProcSlspmSmoothEnd(TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "SLSPM-TNQ smooth. [ucPassiveSmoothState = %d], [ucProcState = %d], [Pid=0x%x].",
              slspm.ucPassiveSmoothState, Raw(slspm.ucProcState), slspm.pid);
     return result;
+}
+
+Result TNQ_KOT_ProcLspXcSmoothEndForSoftResetRecover(TNQ_LOCAL_S& ctx) {
+    if (!ctx.kot) return TNQ_ERR;
+    ctx.kot->Table(KotTable::LspXc).recovery = KotRecovery::Ended;
+    TNQ_INFO(ctx, "KOT recover complete for one table(enType:%u).", Raw(KotTable::LspXc));
+
+    while (TNQ_KOT_LSPXC_NODE_S* unconfirmed = ctx.kot->lspXcNodes.PopFirst()) {
+        TNQ_COR_KOT_DeleteLspXc(unconfirmed->key, ctx);
+        TNQ_Delete(unconfirmed);
+    }
+    return TNQ_KOT_NotifyOneTblRecoverEnd(ctx);
 }

@@ -56,3 +56,7 @@ void TNQ_ClearTemSmthMsgAndTimer(TNQ_LOCAL_S& ctx);
 
 Result TNQ_SmoothDataWithArp(TNQ_ARP_COMP_NODE_S& arp, TNQ_LOCAL_S& ctx);
 void TNQ_ClearArpSmthMsgAndTimer(TNQ_ARP_COMP_NODE_S& arp, TNQ_LOCAL_S& ctx);
+
+// After a soft reset, the recovery of the stored cross-connects ends with the static LSP manager's smoothing:
+// the records that it did not confirm are deleted. TNQ_ERR without a backup database.
+Result TNQ_KOT_ProcLspXcSmoothEndForSoftResetRecover(TNQ_LOCAL_S& ctx);

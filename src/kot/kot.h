@@ -60,6 +60,5 @@ Result TNQ_COR_KOT_DeleteSrLsp(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_DeleteEgressOam(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_DeleteStickLabel(const TNQ_STICK_LABEL_CB_S& stickLabel, TNQ_LOCAL_S& ctx);
 
-// The recovery of the cross-connects ends with the static LSP manager's smoothing; records it did not confirm go.
-bool TNQ_KOT_HasLspXcRecoveryEnded(const TNQ_LOCAL_S& ctx);
-Result TNQ_KOT_ProcLspXcSmoothEndForSoftResetRecover(TNQ_LOCAL_S& ctx);
+// Ends the recovery as a whole if that table was the last.
+Result TNQ_KOT_NotifyOneTblRecoverEnd(TNQ_LOCAL_S& ctx);

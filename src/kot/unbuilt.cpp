@@ -57,5 +57,4 @@ Result TNQ_COR_KOT_DeleteSrLsp(const TNQ_LSP_KEY_S&, TNQ_LOCAL_S&) { return TNQ_
 Result TNQ_COR_KOT_DeleteEgressOam(const TNQ_LSP_KEY_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_COR_KOT_DeleteStickLabel(const TNQ_STICK_LABEL_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
-bool TNQ_KOT_HasLspXcRecoveryEnded(const TNQ_LOCAL_S&) { return true; }
-Result TNQ_KOT_ProcLspXcSmoothEndForSoftResetRecover(TNQ_LOCAL_S&) { return TNQ_ERR; }
+Result TNQ_KOT_NotifyOneTblRecoverEnd(TNQ_LOCAL_S&) { return TNQ_OK; }

@@ -1,6 +1,7 @@
 // BFD sessions of LSPs and tunnels.
 #pragma once
 
+#include "liveness/bfdi_entry.h"
 #include "tnq/channel.h"
 #include "tnq/context.h"
 
@@ -24,11 +25,6 @@ inline constexpr uint32_t TNQ_BFD_ADD_TUNNEL_SESSION = 0x00020010;
 inline constexpr uint32_t TNQ_BFD_DEL_TUNNEL_SESSION = 0x00030017;
 Result TNQ_SendBfdForTunnelSessionMsg(TNQ_TUNNEL_CB_S& tunnel, uint32_t oper, uint8_t bfdMode, TNQ_LOCAL_S& ctx);
 Result TNQ_StartTunnelWaitBfdStateTimer(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
-
-namespace bfdi {
-enum class EntryKind : uint32_t { Header = 1 };
-inline constexpr uint32_t kOperBatchEnd = MakeOper(9);
-}  // namespace bfdi
 
 Result TNQ_SendBfdiHeaderMsg(uint32_t oper, bfdi::EntryKind kind, TNQ_LOCAL_S& ctx);
 

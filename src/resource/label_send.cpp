@@ -43,12 +43,12 @@ ZobaniLabelEntry SpecifiedLabel(uint32_t label, uint32_t index, LabelUse use) {
     return {{ZOBANI_ENTRY_LABEL_REQ, LabelPool::Static}, label, index, use};
 }
 
-// An answer that cannot be checked passes: its label would be lost otherwise.
+// An answer that cannot be checked does not pass: its request stays outstanding, and is answered again.
 Result VerifyRequest(uint32_t oper, const ZobaniLabelEntry& request, TNQ_LOCAL_S& ctx) {
     ZobaniLabelEntry* probe = NewEntry(request, ctx);
     if (!probe) {
         TNQ_ZOBANI_ERROR(ctx, ErrorType::AllocEntry, "Alloc send entry failed");
-        return TNQ_OK;
+        return TNQ_ERR;
     }
     if (QWIXT_VerifyMsg(ctx.peers.zoban.channel, oper, probe) != QWIXT_OK) {
         TNQ_PEER_ERROR(ctx, ErrorType::Verify, Interface::Zobani, OperMsgType(oper),

@@ -1,5 +1,6 @@
 // Labels, as the clients and the label agent see them.
 #include "tests/support/router_test.h"
+#include "tnq/state/memory.h"
 
 using namespace sim;
 using testing::IsEmpty;
@@ -66,6 +67,19 @@ TEST_F(Labels, FiftyGetThemAlsoWhenEveryAnswerIsLostOnce) {
     Advance(6s);
     ExpectInStep(50);
     EXPECT_EQ(labelAgent.grants, 50U);
+}
+
+TEST_F(Labels, AnAnswerThatCannotBeCheckedIsGivenBackAndAskedForAgain) {
+    bus.Hold(answers);
+    Connect(1);
+    Master().Platform().memory.FailAllocation(1, TNQ_MemHandleId(MemClass::MessageManager));
+    bus.Resume(answers);
+    Settle();
+    EXPECT_EQ(rsvp.Unanswered(), 1U);
+    EXPECT_EQ(labelAgent.Count(), 0U);
+
+    Advance(6s);
+    ExpectInStep(1);
 }
 
 TEST_F(Labels, AnAnswerThatComesTwiceDoesNotFreeTheLabelInUse) {

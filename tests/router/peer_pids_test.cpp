@@ -62,6 +62,22 @@ TEST_F(PeerPids, ARepeatedStatusIsOnlyAcknowledgedButForTheInterfaceManagersGoin
     EXPECT_EQ(haAgent.statusAcks, std::vector(4, OfMaster(0x91)));
 }
 
+TEST_F(PeerPids, ARepeatedStatusStartsNothingWithAPeerThatIsInStep) {
+    StartAll();
+    size_t toPeers = 0;
+    bus.observers.push_back(
+        [&](const sim::Envelope& message) { toPeers += message.from == Master().id && message.to != haAgent.id; });
+    haAgent.statusAcks.clear();
+
+    const std::vector<Subscription> peers = haAgent.subscriptions;
+    for (const Subscription& peer : peers) haAgent.SetAvailable(peer.pid);
+    bus.observers.pop_back();
+
+    EXPECT_THAT(peers, testing::IsSupersetOf({OfMaster(tem.id), OfMaster(rsvp.id), OfMaster(labelAgent.id)}));
+    EXPECT_EQ(haAgent.statusAcks, peers);
+    EXPECT_EQ(toPeers, 0u);
+}
+
 TEST_F(PeerPids, OnlyThisRoutersStoredPeersAreRestoredAndInTheOrderOfTheirTypes) {
     Master().Platform().environment[ZOK_ENV_LR_ID] = 3;
     Master().Platform().environment[ZOK_ENV_VR_ID] = 4;

@@ -1,0 +1,33 @@
+// The end of the recovery of stored cross-connects. Nothing creates the backup database's control block yet,
+// so the test brings its own.
+#include "ha/client_smoothing.h"
+#include "kot/control_block.h"
+#include "tests/support/component_test.h"
+#include "tnq/memory.h"
+
+namespace {
+
+using SoftReset = MasterComponentTest;
+
+// The fixture would notice a node that was unlinked but not freed.
+TEST_F(SoftReset, TheEndOfSmoothingEndsOnlyTheCrossConnectsTableAndDropsWhatWasNotConfirmed) {
+    EXPECT_EQ(TNQ_KOT_ProcLspXcSmoothEndForSoftResetRecover(ctx), TNQ_ERR);
+
+    TNQ_KOT_CB_S database;
+    database.tables.fill({KotRecovery::Reading});
+    for (const auto& key :
+         {MakeStaticCrLspKey(1), MakeStaticCrLspKey(2), MakeRingLspKey(1, 2, RingLspType::EastWorking)}) {
+        auto* node = TNQ_New<TNQ_KOT_LSPXC_NODE_S>(MemClass::BackupDb, ctx);
+        node->key = key;
+        ASSERT_TRUE(database.lspXcNodes.Insert(*node));
+    }
+    ctx.kot = &database;
+    EXPECT_EQ(TNQ_KOT_ProcLspXcSmoothEndForSoftResetRecover(ctx), TNQ_OK);
+    ctx.kot = nullptr;
+
+    EXPECT_TRUE(database.lspXcNodes.Empty());
+    EXPECT_EQ(database.tables[3].recovery, KotRecovery::Ended);
+    EXPECT_EQ(std::ranges::count(database.tables, KotRecovery::Ended, &TNQ_KOT_TABLE_S::recovery), 1);
+}
+
+}  // namespace
