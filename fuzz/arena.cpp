@@ -242,7 +242,7 @@ std::vector<std::string> Arena::Finish() {
     std::erase_if(findings, [](const std::string& fault) {
         return fault.find(" leaks ") == fault.npos && fault.find("memory handle") == fault.npos;
     });
-    if (restless_) findings.push_back("the router does not come to rest");
+    if (restless_) findings.emplace_back("the router does not come to rest");
     return findings;
 }
 

@@ -61,7 +61,8 @@ protected:
     }
 
     void CreateLsp() {
-        LspRequest request(AnyKey(), Any(kRoles));
+        const NodeRole role = Any(kRoles);  // apart, because compilers differ in the order of arguments
+        LspRequest request(AnyKey(), role);
         if (TNQ_GetLspCbByKey(request.stLspKey, ctx)) return;
         if (Below(2) != 0) AskForSideRecords(request);
         TNQ_LSP_CB_S* lsp = TNQ_CreateLspCb(request, IndexMode::Fresh, ctx);

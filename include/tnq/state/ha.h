@@ -55,8 +55,7 @@ struct BackupState {
     uint8_t DateSmoothState;
     uint32_t backupVersion;  // stamped on objects for backup and aging
     uint32_t staledBlockNum;
-    uint32_t batchMisorders;   // batches whose end showed that messages were lost
-    uint32_t srTeDeleteWaits;  // releases of SR-TE LSPs that were sent to the standby
+    uint32_t batchMisorders;  // batches whose end showed that messages were lost
     BackupRefusals refusals;
 
     // Every change is backed up as it happens.
