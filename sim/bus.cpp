@@ -102,9 +102,20 @@ void Bus::Enqueue(Envelope message, Duration delay) {
     link.lastDueMs = std::max<uint64_t>(link.lastDueMs, clock.NowMs() + delay.count());
     ++link.waiting;
     later_.emplace(link.lastDueMs, [this, ends, message = std::move(message)]() mutable {
-        if (--delayedLinks_[ends].waiting == 0) delayedLinks_.erase(ends);
-        ready_.push_back(std::move(message));
+        DelayedLink& due = delayedLinks_[ends];
+        if (due.lost != 0) {
+            --due.lost;
+        } else {
+            ready_.push_back(std::move(message));
+        }
+        if (--due.waiting == 0) delayedLinks_.erase(ends);
     });
+}
+
+void Bus::LoseDelayed(const Endpoint& sender) {
+    for (auto& [ends, link] : delayedLinks_) {
+        if (ends.first == sender.id) link.lost = link.waiting;
+    }
 }
 
 void Bus::Resume(const Link& link) {

@@ -109,6 +109,9 @@ public:
     void CongestAfter(const Endpoint& receiver, size_t sends) { sendsBeforeCongestion_[receiver.id] = sends; }
     void Decongest(const Endpoint& receiver) { Decongest(receiver.id); }
 
+    // The sender has died, and its delayed messages with it. They could otherwise arrive behind its successor's.
+    void LoseDelayed(const Endpoint& sender);
+
     // Lays all four kinds of fault on a link at random.
     void Disturb(const Link& link, const FaultRates& rates, uint64_t seed);
     // Ends the seeded faults, and the explicit drops, duplications and delays that have not yet struck.
@@ -139,6 +142,7 @@ private:
     struct DelayedLink {
         uint64_t lastDueMs = 0;
         size_t waiting = 0;
+        size_t lost = 0;  // the first so many of them
     };
 
     Id Resolve(Id id) const;

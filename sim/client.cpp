@@ -158,7 +158,7 @@ void Client::SendSmoothingData() {
     smoothing_ = Smoothing::Ended;
     const tnqi::BatchEndMsg end{.header = {}, .reserved = 0, .seqNum = nextBatch_};
     Ask(MSG_TNQI_BATCH_UPDATE_END, Copy(Slice(BytesOf(end), sizeof(end.header))), awaitedSmoothing_);
-    OpenForRequests();
+    open_ ? Retry() : OpenForRequests();
 }
 
 void Client::RequestData(TNQI_MSG_TYPE_E smoothOrVerify) { Ask(smoothOrVerify, {}, awaitedDataRequest_); }

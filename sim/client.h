@@ -96,6 +96,7 @@ protected:
         uint32_t session;
         uint64_t ms;
     };
+    static constexpr Asked kLongAgo{UINT32_MAX, 0};
     Asked Now() const { return {session_, bus.clock.NowMs()}; }
     // Whether the request was lost with its session, or has waited for longer than retryAfter.
     bool IsOverdue(const Asked& asked) const;

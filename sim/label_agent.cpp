@@ -211,9 +211,11 @@ void LabelAgent::RequestSmoothing(LabelPool poolId) {
 
 void LabelAgent::OnBegin(const Parsed& begin) {
     Pool& pool = PoolOf(begin.PoolId());
+    // A begin that was resent starts no new round: the pass may not know of what was granted since the first.
+    if (pool.step != Step::Listing || pool.beginNumber != begin.head.transNum) ++pool.round;
     pool.step = beginResult == ZOBAN_BEGIN_ACCEPTED ? Step::Listing : Step::Idle;
+    pool.beginNumber = begin.head.transNum;
     pool.nextNumber = begin.smoothNumber + 1;
-    ++pool.round;
     Send(Message(AnswerTo(begin.head), [&](ZOBAN_MSG_S answer) {
         ZOBAN_BuildMsgTLV(ZOBAN_TLV_BEGIN_RESULT, BytesOf(be32(beginResult)), answer);
     }));

@@ -23,6 +23,7 @@ void Router::Start(ControlBoard& board, Role role) {
 
 void Router::Kill(ControlBoard& board) {
     board.Crash();
+    bus.LoseDelayed(board);
     haAgent.Forget(board);
 }
 

@@ -135,7 +135,9 @@ void TemClient::Forget(const Tunnel& tunnel) {
     tunnels_.erase(key);
 }
 
+// What is not re-sent is aged, even if the answer to its add is on its way. So an open add is made anew.
 void TemClient::Resend(Batch& batch) {
+    for (auto& [key, add] : open_) add = {NewTransaction(), kLongAgo};
     for (const auto& [key, tunnel] : tunnels_) {
         if (tunnel.code != AnswerCode::Success) continue;
         batch.Add([&](TlvWriter& out) {

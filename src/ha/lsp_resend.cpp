@@ -94,9 +94,9 @@ void TNQ_ProcSmoothLspCrcInfo(TNQ_LSP_CB_S& lsp, const Request& request, TNQ_LOC
 
 // ---- Out-segments ----
 
+// A bypass that has gone is kept only for as long as the one that the client names is not there either.
 bool HasOtherBypass(const TNQ_FRR_OUT_SEG_S& bound, const TNQ_FRR_LSP_MSG_S& frr, const TNQ_LOCAL_S& ctx) {
-    const TNQ_TUNNEL_CB_S* bypass = TNQ_GetTunnelCBByFtid(bound.ByPassTnnlFtId, ctx);
-    return bypass && bypass->TunnelKey != frr.stBypassTunnelKey;
+    return TNQ_GetTunnelCBByFtid(bound.ByPassTnnlFtId, ctx) != TNQ_GetTunnelCBByTnlKey(frr.stBypassTunnelKey, ctx);
 }
 
 // This and the next say whether the forwarding engines need the segment again.
@@ -105,14 +105,15 @@ bool TNQ_ProcSmoothFrrInfo(TNQ_OUT_SEGMENT_CB_S& outSeg, const Request& request,
     const bool wanted = request.Has(TNQ_TLV_FLAG_FRR_INFO);
     if (outSeg.frr && (!wanted || HasOtherBypass(*outSeg.frr, frr, ctx))) TNQ_ProcFrrUnbind(outSeg, frr, ctx);
     if (!wanted) return false;
-    if (!outSeg.frr) {
-        TNQ_ProcFrrBind(outSeg, frr, ctx);
-        return true;
-    }
+
+    // Binding anew is also what takes traffic off a bypass that the client no longer uses.
+    const bool switched = frr.ucFrrStatus == FrrAction::Switch || frr.ucFrrStatus == FrrAction::Switched;
+    bool changed = !outSeg.frr || (outSeg.frr->FrrSwitched && !switched);
+    if (changed) TNQ_ProcFrrBind(outSeg, frr, ctx);
+    if (!outSeg.frr) return true;
 
     TNQ_FRR_OUT_SEG_S& bound = *outSeg.frr;
-    bool changed = false;
-    if (frr.ucFrrStatus == FrrAction::Switch || frr.ucFrrStatus == FrrAction::Switched) {
+    if (switched) {
         TNQ_INFO(ctx, "The frr change to switch when smth frr info");
         bound.FrrSwitched = true;
         if (frr.ucFrrStatus == FrrAction::Switch) TNQ_TriggerOutEvent(TNQ_OUT_SEG_EVENT_RELEASE_BW_REQ, outSeg, ctx);

@@ -21,6 +21,15 @@ std::optional<uint32_t> SmoothVersionFor(const TNQ_COMMON_LSP_MSG_S& request, TN
     return std::nullopt;
 }
 
+// A soft preemption leaves the LSP's bandwidth at zero. A client that asks again would be granted that zero.
+void RestoreBandwidth(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& lsp) {
+    if (lsp.key.type != LspKeyType::P2p || TNQ_NeedApplyBw(lsp.bandwidth) || !TNQ_NeedApplyBw(request.stBwInfo)) return;
+    for (const TNQ_OUT_SEGMENT_CB_S& outSeg : lsp.outSegs) {
+        if (outSeg.BwState == TNQ_OUT_BW_STATUS_RESERVING || outSeg.BwState == TNQ_OUT_BW_STATUS_RESERVED) return;
+    }
+    lsp.bandwidth = request.stBwInfo;
+}
+
 TNQ_OUT_SEGMENT_CB_S* ProvideOutSeg(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& lsp, CreatedBlocks& created,
                                     TNQ_LOCAL_S& ctx) {
     const OutSegRequest& out = request.out;
@@ -103,6 +112,7 @@ Result TNQ_CreateLocalRes(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S*& ls
 
     TNQ_CTRL_CB_KEY_S key{};
     if (request.Has(TNQ_TLV_FLAG_OUT_SEG)) {
+        if (!created.lsp) RestoreBandwidth(request, *lsp);
         outSeg = ProvideOutSeg(request, *lsp, created, ctx);
         if (!outSeg) return undo();
         outSeg->SmoothVerNum = *smoothVersion;

@@ -7,6 +7,7 @@
 // A smoothing keeps its place in the send entry. A verification hands it to the agent, which brings it
 // back with the next request.
 #include "ha/server_smoothing.h"
+#include "resource/label.h"
 #include "resource/label_codec.h"
 #include "tnq/walk.h"
 
@@ -53,8 +54,15 @@ LabelPool PoolOf(const TNQ_LSP_CB_S& lsp) {
     return lsp.key.IsStatic() || lsp.key.type == LspKeyType::Ring ? LabelPool::Static : LabelPool::Dynamic;
 }
 
+// An agent that has restarted took the channel's open requests with it, and nothing else would repeat them.
+void AskAgainIfWaiting(const TNQ_IN_SEGMENT_CB_S& inSeg, TNQ_LOCAL_S& ctx) {
+    if (inSeg.LabelState != TNQ_INSEG_STATUS_APPLY || PoolOf(*inSeg.lsp) != LabelPool::Dynamic) return;
+    TNQ_SendZobaniAllocLabelMsg(inSeg.InSegIndex, LabelUse::InSegment, ctx);
+}
+
 bool TNQ_PackZobaniBulkLabel(Listing& listing, TNQ_LOCAL_S& ctx) {
     return Walk(ctx.lsps.inSegsByIndex, listing, [&](const TNQ_IN_SEGMENT_CB_S& inSeg) {
+        if (listing.IsSmoothing() && listing.walk.pool == LabelPool::Dynamic) AskAgainIfWaiting(inSeg, ctx);
         const uint32_t label = InLabelOf(inSeg);
         const bool isHeld =
             inSeg.LabelState == TNQ_INSEG_STATUS_READY && !IsSpecialLabel(label) && label != TNQ_INVALID_LABEL;

@@ -158,6 +158,19 @@ TEST_F(Aging, AResentLspBringsItsProtectionUpToDate) {
     EXPECT_EQ(resend(Bypass{bypass.key, 501, true}),
               Forwarding::Sent(bypassLsp.outIfIndex, bypassLsp.nextHop, {bypassLsp.outLabel, 501}));
     EXPECT_FALSE(resm.Holds(lsp));
+
+    // Off the bypass again; then bound and switched at once.
+    EXPECT_EQ(resend(Bypass{bypass.key, 501}), direct);
+    resend(std::nullopt);
+    const Forwarding rerouted = Forwarding::Sent(bypassLsp.outIfIndex, bypassLsp.nextHop, {bypassLsp.outLabel, 502});
+    EXPECT_EQ(resend(Bypass{bypass.key, 502, true}), rerouted);
+
+    // The bypass comes back under another FtId.
+    tem.Delete(bypass);
+    const Tunnel successor = tem.Add(P2pTunnel()).Up();
+    tem.Update(successor);
+    ASSERT_NE(successor.ftId, bypass.ftId);
+    EXPECT_EQ(resend(Bypass{bypass.key, 502, true}), rerouted);
 }
 
 TEST_F(Aging, AResentLspThatDoesNotMatchIsReportedAndNotCreated) {

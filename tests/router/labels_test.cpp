@@ -143,6 +143,14 @@ TEST_F(Labels, ARestartedAgentLearnsWhatIsLiveAndGrantsNoneOfItAgain) {
     EXPECT_EQ(labelAgent.wrongVersions, 0U);
 }
 
+TEST_F(Labels, ARequestThatDiedWithTheAgentIsMadeAgain) {
+    bus.Drop(answers);
+    Connect(3);
+    ASSERT_THAT(LiveLabels(), testing::IsEmpty());
+    RestartLabelAgent();
+    ExpectInStep(3);
+}
+
 TEST_F(Labels, AnAgentThatRestartsInMidPassIsToldAllAgain) {
     Connect(1200);
     labelAgent.Restart();

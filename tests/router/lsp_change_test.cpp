@@ -133,7 +133,7 @@ TEST_F(LspWithStandbyTest, ASoftlyPreemptedLspGoesOnForwardingAndCanReserveAgain
     EXPECT_EQ(Trace(lsp), OverOwnPath(lsp));
 
     EXPECT_EQ(rsvp.Connect(Transit()).inLabel, lsp.inLabel);
-    EXPECT_TRUE(resm.Holds(lsp));
+    EXPECT_EQ(resm.BandwidthOf(lsp), lsp.bandwidth);
     Release(lsp);
     ExpectNothingHeld();
 }
