@@ -61,8 +61,10 @@ void AskAgainIfWaiting(const TNQ_IN_SEGMENT_CB_S& inSeg, TNQ_LOCAL_S& ctx) {
 }
 
 bool TNQ_PackZobaniBulkLabel(Listing& listing, TNQ_LOCAL_S& ctx) {
+    const bool asksAgain =
+        listing.pack.usMsgType == ENUM_MSG_ZOBANI_BATCH_UPDATE && listing.walk.pool == LabelPool::Dynamic;
     return Walk(ctx.lsps.inSegsByIndex, listing, [&](const TNQ_IN_SEGMENT_CB_S& inSeg) {
-        if (listing.IsSmoothing() && listing.walk.pool == LabelPool::Dynamic) AskAgainIfWaiting(inSeg, ctx);
+        if (asksAgain) AskAgainIfWaiting(inSeg, ctx);
         const uint32_t label = InLabelOf(inSeg);
         const bool isHeld =
             inSeg.LabelState == TNQ_INSEG_STATUS_READY && !IsSpecialLabel(label) && label != TNQ_INVALID_LABEL;
