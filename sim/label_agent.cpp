@@ -160,7 +160,10 @@ void LabelAgent::OnRelease(const Parsed& release) {
             if (!PoolOf(release.PoolId()).rebuilding) ++strayFrees;
             continue;
         }
-        if (TNQ_GetLabelVer(body.Label(0)) != grant->second.version) ++wrongVersions;
+        // A label from before a restart may since have been granted to somebody else.
+        const uint8_t version = TNQ_GetLabelVer(body.Label(0));
+        if (version != grant->second.version) ++wrongVersions;
+        if (version != grant->second.version && version != 0) continue;
         ++frees;
         Erase(grant);
     }
@@ -209,12 +212,11 @@ void LabelAgent::RequestSmoothing(LabelPool poolId) {
            [&pool, round] { return pool.step == Step::Asked && pool.round == round; });
 }
 
+// The round began with the agent's request. A begin may be one of several on their way, and the pass that
+// follows need not know of what was granted between them.
 void LabelAgent::OnBegin(const Parsed& begin) {
     Pool& pool = PoolOf(begin.PoolId());
-    // A begin that was resent starts no new round: the pass may not know of what was granted since the first.
-    if (pool.step != Step::Listing || pool.beginNumber != begin.head.transNum) ++pool.round;
     pool.step = beginResult == ZOBAN_BEGIN_ACCEPTED ? Step::Listing : Step::Idle;
-    pool.beginNumber = begin.head.transNum;
     pool.nextNumber = begin.smoothNumber + 1;
     Send(Message(AnswerTo(begin.head), [&](ZOBAN_MSG_S answer) {
         ZOBAN_BuildMsgTLV(ZOBAN_TLV_BEGIN_RESULT, BytesOf(be32(beginResult)), answer);

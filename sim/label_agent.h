@@ -77,7 +77,6 @@ private:
     struct Pool {
         Step step = Step::Idle;
         uint32_t round = 0;
-        uint32_t beginNumber = 0;  // the transaction that began its pass
         uint32_t nextNumber = 0;
         bool rebuilding = false;
         std::vector<Envelope> waiting;  // requests that came while it was

@@ -31,6 +31,9 @@ enum Doubt : uint8_t {
     kClients = 1,
     kLabelAgent = 2,
     kResourceManager = 4,
+    // A switched LSP that its client has lost and asks for again is left out of the manager's passes, until
+    // the client's smoothing has taken it off the bypass.
+    kRsvpAndResm = kClients | kResourceManager,
     kEverybody = kClients | kLabelAgent | kResourceManager,
 };
 
@@ -190,10 +193,10 @@ const Soak::Action Soak::kActions[] = {
     {"restart RESM",               2, Do<&Soak::RestartResm>,         kNobody},
     {"restart the tunnel agent",   2, Do<&Soak::RestartTunnelAgent>,  kNobody},
     {"restart TEM",                2, Do<&Soak::RestartTem>,          kClients},
-    {"restart an RSVP instance",   2, Do<&Soak::RestartRsvp>,         kClients},
+    {"restart an RSVP instance",   2, Do<&Soak::RestartRsvp>,         kRsvpAndResm},
     {"lose or regain the standby", 3, Do<&Soak::LoseOrRegainStandby>, kNobody},
-    {"fail over",                  3, Do<&Soak::FailOver>,            kClients},
-    {"switch over",                2, Do<&Soak::SwitchOver>,          kClients},
+    {"fail over",                  3, Do<&Soak::FailOver>,            kRsvpAndResm},
+    {"switch over",                2, Do<&Soak::SwitchOver>,          kRsvpAndResm},
 };
 // clang-format on
 

@@ -27,9 +27,9 @@ TEST_P(Soak, ThePeersAgreeOnceTheFaultsStop) {
 
 INSTANTIATE_TEST_SUITE_P(Fixed, Soak, testing::Range<uint64_t>(1, 6), testing::PrintToStringParamName());
 
-constexpr uint64_t kOnceFailed[] = {6,   7,   12,  18,  32,  45,  55,  72,  95,  114, 133, 135, 137, 144,
-                                    147, 155, 167, 170, 176, 182, 184, 201, 214, 223, 232, 240, 250, 256,
-                                    258, 276, 304, 355, 414, 435, 501, 547, 561, 562, 567, 583, 611};
+constexpr uint64_t kOnceFailed[] = {6,   7,   12,  18,  32,  45,  55,  72,  95,  114,  133,  135,  137,  144, 147, 155,
+                                    167, 170, 176, 182, 184, 201, 214, 223, 232, 240,  250,  256,  258,  276, 304, 355,
+                                    414, 435, 501, 547, 561, 562, 567, 583, 611, 1464, 1534, 1546, 1603, 1815};
 INSTANTIATE_TEST_SUITE_P(OnceFailed, Soak, testing::ValuesIn(kOnceFailed), testing::PrintToStringParamName());
 
 TEST(SoakRun, ASeedReplaysMessageForMessage) {
