@@ -110,6 +110,10 @@ Arena::Arena(uint8_t scene) {
         lastNumbers_[{message.from, message.to, message.Type()}] = Load<NumberedHeader>(message.data).number;
     });
 
+    if (scene & kWithOptions) {
+        for (cfgi::QebId id : {cfgi::kQebFesFastDelete, cfgi::kQebCpuOverload}) config.StoreSpecification(id, 1);
+        config.StoreSpecification(cfgi::kQebEgressLspLimit, 2);
+    }
     StartAll();
     if (scene & kWithObjects) AddObjects();
     if (scene & kWithStandby) StartStandby();

@@ -15,8 +15,9 @@ enum Scene : uint8_t {
     kEmpty = 0,
     kWithObjects = 1,
     kWithStandby = 2,
-    kWithOutput = 4,  // all debug switches are on, so that every text is formatted
-    kSceneBits = 7,
+    kWithOutput = 4,   // all debug switches are on, so that every text is formatted
+    kWithOptions = 8,  // the product has quick deletes, a watch on the CPU and a limit on egress LSPs
+    kSceneBits = 15,
 };
 
 enum class Kind : uint8_t {

@@ -12,7 +12,7 @@ using sim::Payload;
 
 constexpr unsigned kMostChanges = 3;
 constexpr size_t kLongestFixedPart = 128;
-constexpr uint32_t kTlvTypes = 320;  // nearly all of every interface lie below
+constexpr uint32_t kTlvTypes = 200;  // nearly all of every interface lie below
 
 // A message or a TLV: a fixed part and the TLVs behind it.
 struct Node {

@@ -25,6 +25,45 @@ void SetUpTunnel(Arena& a) {
     a.tem.Update(tunnel.Up(1, 2));
 }
 
+void SetUpOtherFamilies(Arena& a) {
+    sim::Tunnel ipv6 = sim::P2pTunnel(6);
+    ipv6.key = MakeIpv6TunnelKey(TunnelKeyType::Ipv6, 6, {{0x20, 1}, {0x20, 2}});
+    ipv6.type = TNQ_TNNL_TYPE_IPV6;
+    a.tem.Update(a.tem.Add(ipv6).Up());
+    for (LspKeyType type : {LspKeyType::P2mp, LspKeyType::Gmpls}) {
+        sim::Lsp lsp = sim::Transit(6);
+        lsp.key.type = type;
+        a.rsvp.Release(a.rsvp.Connect(lsp));
+    }
+}
+
+void SetUpBothDirections(Arena& a) {
+    sim::Lsp lsp = sim::Transit(6);
+    lsp.moreTlvs = sim::Compose([&](TlvWriter& out) {
+        out.AddTlv(TLV_TNQI_MPLS_IN_LSP_INFO, tnqi::InLspInfo{.direction = 1, .inLabel = lsp.inLabel});
+        out.AddTlv(TLV_TNQI_MPLS_OUT_LSP_INFO, tnqi::OutLspInfo{.direction = 1, .outLabel = lsp.outLabel});
+    });
+    a.rsvp.Release(a.rsvp.Connect(lsp));
+}
+
+void SetUpWithGivenLabels(Arena& a) {
+    for (uint32_t label : {0U, 3U, 2000U}) {
+        sim::Lsp lsp = sim::Egress(6, label + 1);
+        lsp.inLabel = label;
+        a.rsvp.Connect(lsp);
+    }
+}
+
+void TakeDetour(Arena& a) {
+    sim::Lsp detour = a.transit;
+    ++detour.outIfIndex;
+    detour.detourFlag = TNQ_DETOUR_FLAG_DETOUR;
+    a.rsvp.Connect(detour);
+    detour.detourFlag |= TNQ_DETOUR_FLAG_IN_USE;
+    a.rsvp.Update(detour);
+    a.rsvp.Release(a.transit, Part::OutSegment);
+}
+
 void ChangeLsp(Arena& a) {
     ++a.transit.outLabel;
     a.transit.bandwidth *= 2;
@@ -85,6 +124,7 @@ void Command(Arena& a) {
     a.config.Act(cfgi::BlackoutAction{cfgi::BlackoutAction::kStart});
     a.config.Act(cfgi::PatchAction{1});
     a.config.Act(cfgi::PerfFlagAction{1});
+    a.config.Act(cfgi::UndoDebugAllAction{});
     for (uint32_t action : {CLASSID_ACTION_VERIFY, CLASSID_ACTION_CLEAR_STATISTICS, CLASSID_ACTION_RESET_LAST_ERR}) {
         a.config.Act(Atom{action, QOB_OP_ADD, sim::Payload(sizeof(be32))});
     }
@@ -115,6 +155,10 @@ constexpr Story kStories[] = {
     {"tunnel", SetUpTunnel},
     {"transit", [](Arena& a) { a.rsvp.Connect(sim::Transit(6)); }},
     {"reserve", [](Arena& a) { a.rsvp.Reserve(sim::Transit(6)); }},
+    {"families", SetUpOtherFamilies},
+    {"bidirectional", SetUpBothDirections},
+    {"given-labels", SetUpWithGivenLabels},
+    {"detour", TakeDetour},
     {"change", ChangeLsp},
     {"reroute", Reroute},
     {"release",
@@ -129,7 +173,7 @@ constexpr Story kStories[] = {
     {"tem-restart", [](Arena& a) { a.RestartClient(a.tem); }},
     {"tem-data", [](Arena& a) { a.tem.RequestData(); }},
     {"engine-restart", [](Arena& a) { a.engine.Restart(); }},
-    {"engine-verify", [](Arena& a) { a.engine.Verify(); }},
+    {"engine-verify", [](Arena& a) { a.engine.Verify(), a.engine.StopVerifying(), a.engine.Verify(); }},
     {"engine-services", UseEngineServices},
     {"label-restart", [](Arena& a) { a.RestartLabelAgent(); }},
     {"label-verify", [](Arena& a) { a.labelAgent.Verify(LabelPool::Dynamic, 2); }},
@@ -207,6 +251,8 @@ std::map<std::string, Input> Seeds() {
         const std::vector<Step> steps = Record(story, kPair);
         seeds[name + "-whole"] = Retell(kPair, kEveryPeer, steps, IsAny);
         seeds[name + "-requests"] = Retell(kWithObjects, 0, steps, IsPeersRequest);
+        Input& failover = seeds[name + "-failover"] = Retell(kPair | kWithOptions, 0, steps, IsPeersRequest);
+        failover.steps.push_back({Kind::Failover});
         if (std::ranges::any_of(steps, IsPartners))
             seeds[name + "-backup"] = Retell(kPair, kPartnerOnly, steps, IsPartners);
     }

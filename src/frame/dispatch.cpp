@@ -91,6 +91,11 @@ Result DispatchHaControl(const YAX_MSG_S& message, TNQ_LOCAL_S& ctx) {
 }
 
 Result DispatchSupport(const YAX_MSG_S& message, TNQ_LOCAL_S& ctx) {
+    // An acknowledgement is its notice sent back. Taken for a notice, it would go back and forth without end.
+    if (Load<ZOK_CTRL_HEADER_S>(message.data).ucFlags & ZOK_MSG_FLAG_ACK) {
+        CountErroneous(message, ctx);
+        return TNQ_ERR;
+    }
     switch (const uint8_t type = TypeOf(message)) {
         case MSG_HA_OVERLOAD:
             TNQ_INFO(ctx, "TNQ process MSG_HA_OVERLOAD msg from SEM!");

@@ -55,12 +55,17 @@ Result TNQ_SlaveDecTlvBatchInsegInfo(const Tlv& tlv, Request& request, TNQ_LOCAL
 }
 
 Result TNQ_SlaveDecTlvBatchOutsegInfo(const Tlv& tlv, Request& request, TNQ_LOCAL_S& ctx) {
+    const auto value = tlv.As<tnqhai::OutSeg>();
+    // After a promotion this picks a row of the bandwidth state machine.
+    if (value.BwState > TNQ_OUT_BW_STATUS_RESERVED) {
+        TNQ_LAST_ERROR(ctx, ErrorType::Decode, "Unknown bw state %u in out segment tlv", value.BwState);
+        return TNQ_ERR_FAILED;
+    }
     auto* entry = TNQ_New<OutSegBackup>(kEntryMemory, ctx);
     if (!entry) {
         TNQ_LAST_ERROR(ctx, ErrorType::AllocBlock, "Alloc memory for out segment tlv failed");
         return TNQ_ERR_FAILED;
     }
-    const auto value = tlv.As<tnqhai::OutSeg>();
     const OutSegRequest& seg = entry->seg = {
         .uiOutIfIndex = value.OutIfIndex,
         .stNextHop = value.NextHopAddr,

@@ -16,6 +16,13 @@ struct Finding {
 constexpr Finding kFindings[] = {
     {"a configuration response was answered as if it were a request",
      "00  02 80 0014 00000002 00000000 00000001 00000000 00000000"},
+    {"the acknowledgement of an overload notice was acknowledged", "00  01 40 000c 00000017 00000001 00000001"},
+    {"a backup's unknown bandwidth state was used as an index after the promotion",
+     "02  0e 01 00e0 00e00001 00000001 00000000 000300d0 00000002 00000000 00000300 00010100 00000000"
+     "    000a0014 03030303 00010001 01010101 01010101 00000000"
+     "    0008005c 00000300 00000c00 0c001000 00030000 0000010e 02001500 0c800400 00000006 00000000 000003e9 00*52"
+     "    0087002c 07071200 00*12 003d000c 00*12 00130008 01000000 000003e8 003b0010 00*16"
+     "    87 00 0001 06"},
 };
 
 TEST(HostileInput, WhatOnceFailedStaysMended) {
