@@ -207,9 +207,17 @@ Result Adopt(Channel channel, TNQ_COMP_INFO_S& partner, const char* failure, TNQ
     return TNQ_OK;
 }
 
+// Orders that come out of turn can leave a board with the channel of the other role. That one lacks the batch's
+// sequence space, so every batch would end in a gap and be asked for again.
+void DropUnlessItHas(uint16_t space, Channel& channel) {
+    uint32_t number = 0;
+    if (channel && QWIXT_GetCurrSN(channel, space, number) != QWIXT_OK) QWIXT_DestroyInstance(channel);
+}
+
 }  // namespace
 
 Result TNQ_CreateTnqHaiMmgrInst(TNQ_COMP_INFO_S& partner, TNQ_LOCAL_S& ctx) {
+    DropUnlessItHas(TNQHAI_SEQ_BATCH_SENT, partner.channel);
     if (partner.channel) {
         TNQ_LAST_ERROR(ctx, ErrorType::General, "The master tnqhai pMmgr instance exist");
         return TNQ_OK;
@@ -226,6 +234,7 @@ Result TNQ_CreateTnqHaiMmgrInst(TNQ_COMP_INFO_S& partner, TNQ_LOCAL_S& ctx) {
 }
 
 Result TNQ_CreateTnqHaiSlaveMmgrInst(TNQ_COMP_INFO_S& partner, TNQ_LOCAL_S& ctx) {
+    DropUnlessItHas(TNQHAI_SEQ_BATCH_RECEIVED, partner.channel);
     if (partner.channel) {
         TNQ_HAI_ERROR(ctx, ErrorType::Smooth, "The slave hai pMmgr instance exist");
         return TNQ_OK;

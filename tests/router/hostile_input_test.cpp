@@ -23,6 +23,11 @@ constexpr Finding kFindings[] = {
      "    0008005c 00000300 00000c00 0c001000 00030000 0000010e 02001500 0c800400 00000006 00000000 000003e9 00*52"
      "    0087002c 07071200 00*12 003d000c 00*12 00130008 01000000 000003e8 003b0010 00*16"
      "    87 00 0001 06"},
+    {"a standby kept a master's channel, and asked for one batch after the other",
+     "00  0e 01 0014 00140005 00000004 00000000 00120004 00000003  86 00 0001 1e"
+     "    00 00 000c 000c000b 00008102 00000000  84 00 0001 0c"},
+    {"a standby that was told it is its own backup did the same",
+     "02  87 00 0000  86 00 0000  00 01 000c 000c000b 00008102 00000000"},
 };
 
 TEST(HostileInput, WhatOnceFailedStaysMended) {
