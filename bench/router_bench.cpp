@@ -36,12 +36,39 @@ public:
         ForEachWindow([&](std::span<const Lsp> window) { rsvp.Release(window); });
     }
 
+    void JoinStandby() {
+        StartStandby();
+        Settle();
+        const size_t copiedBytes = Standby().Platform().memory.LiveBytes();
+        Expect(copiedBytes >= heldBytes_, "the standby holds less than the master");
+    }
+
+    void RestartEngine() {
+        const uint64_t passes = engine.counts.passes;
+        engine.Restart();
+        Settle();
+        Expect(engine.counts.passes > passes, "the engine was not resynchronised");
+    }
+
+    // RSVP loses one LSP meanwhile, which only the new master's aging can take out of the engine.
+    void TakeOver() {
+        const uint64_t passes = engine.counts.passes, reservations = resm.counts.smoothed;
+        const size_t clientSmoothings = rsvp.smoothings, labelSmoothings = labelAgent.smoothings;
+        rsvp.Forget(lsps_.back());
+        Failover();
+        engine.Start();
+        Advance(1min);
+        Expect(engine.counts.passes > passes, "the engine was not resynchronised");
+        Expect(resm.counts.smoothed - reservations >= lsps_.size() - 1, "the resource manager was not smoothed");
+        Expect(rsvp.smoothings > clientSmoothings, "RSVP was not smoothed");
+        Expect(labelAgent.smoothings > labelSmoothings, "the label agent was not smoothed");
+    }
+
     // Times `action` on both boards together. Afterwards the engine must forward `expectedLsps`.
     void Measure(benchmark::State& state, size_t expectedLsps, const std::function<void()>& action) {
         for (auto _ : state) {
             firstBoard.usage = secondBoard.usage = {};
             action();
-            Settle();
 
             using Seconds = std::chrono::duration<double>;
             const double total = Seconds(firstBoard.usage.total + secondBoard.usage.total).count();
@@ -53,13 +80,17 @@ public:
             state.counters["longest_call_ms"] = longest * 1e3;
         }
 
-        std::vector<std::string> faults = Disagreements(*this);
-        if (engine.tables.ilms.size() != expectedLsps) faults.push_back("the engine holds another number of LSPs");
-        std::ranges::move(ShutDown(), std::back_inserter(faults));
-        if (!faults.empty()) state.SkipWithError(faults.front().c_str());
+        std::ranges::move(Disagreements(*this), std::back_inserter(faults_));
+        Expect(engine.tables.ilms.size() == expectedLsps, "the engine holds another number of LSPs");
+        std::ranges::move(ShutDown(), std::back_inserter(faults_));
+        if (!faults_.empty()) state.SkipWithError(faults_.front().c_str());
     }
 
 private:
+    void Expect(bool holds, const char* otherwise) {
+        if (!holds) faults_.push_back(otherwise);
+    }
+
     void ForEachWindow(const std::function<void(std::span<const Lsp>)>& ask) {
         for (size_t first = 0; first < lsps_.size(); first += kWindow) {
             ask(std::span(lsps_).subspan(first, std::min(kWindow, lsps_.size() - first)));
@@ -68,6 +99,7 @@ private:
     }
 
     std::vector<Lsp> lsps_;
+    std::vector<std::string> faults_;
     size_t idleBytes_ = 0;
     size_t heldBytes_ = 0;
 };
@@ -86,20 +118,20 @@ void Release(benchmark::State& state) {
 void Resync(benchmark::State& state) {
     LoadedRouter router(state.range());
     router.SetUp();
-    router.Measure(state, state.range(), [&] { router.engine.Restart(); });
+    router.Measure(state, state.range(), [&] { router.RestartEngine(); });
 }
 
 void Backup(benchmark::State& state) {
     LoadedRouter router(state.range());
     router.SetUp();
-    router.Measure(state, state.range(), [&] { router.StartStandby(); });
+    router.Measure(state, state.range(), [&] { router.JoinStandby(); });
 }
 
 void Switchover(benchmark::State& state) {
     LoadedRouter router(state.range());
     router.SetUp();
-    router.StartStandby();
-    router.Measure(state, state.range(), [&] { router.Failover(); });
+    router.JoinStandby();
+    router.Measure(state, state.range() - 1, [&] { router.TakeOver(); });
 }
 
 void AtScale(benchmark::internal::Benchmark* run) {
