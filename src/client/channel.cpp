@@ -32,6 +32,18 @@ int CompareSlspReports(const TnqiSlspReportEntry& a, const TnqiSlspReportEntry& 
     return CompareInOrder(a.lspNameId, b.lspNameId, a.status, b.status);
 }
 
+// The groups whose entries are known by one number, or by nothing.
+int TNQ_MmgrTnqCompareExt(const TnqiEntry& a, const TnqiEntry& b) {
+    switch (a.uiMsgGroup) {
+        using enum TnqiGroup;
+        case Misorder:
+        case StickLabel:
+        case PatchLoad: return TNQ_CompareUint32(a.uiTransNum, b.uiTransNum);
+        case TrackSource: return TNQ_CompareUint32(a.As<TnqiTrackSourceEntry>().id, b.As<TnqiTrackSourceEntry>().id);
+        default: return kNeverEqual;
+    }
+}
+
 int TNQ_MmgrTnqiCompare(const TnqiEntry& a, const TnqiEntry& b) {
     if (int order = CompareInOrder(a.uiMsgGroup, b.uiMsgGroup)) return order;
     switch (a.uiMsgGroup) {
@@ -50,11 +62,7 @@ int TNQ_MmgrTnqiCompare(const TnqiEntry& a, const TnqiEntry& b) {
         case TunnelUpdate:
             return TNQ_CompareSubscribeTnnlKey(a.As<TnqiSubsTunnelEntry>().key, b.As<TnqiSubsTunnelEntry>().key);
         case SlspReport: return CompareSlspReports(a.As<TnqiSlspReportEntry>(), b.As<TnqiSlspReportEntry>());
-        case Misorder:
-        case StickLabel:
-        case PatchLoad: return TNQ_CompareUint32(a.uiTransNum, b.uiTransNum);
-        case TrackSource: return TNQ_CompareUint32(a.As<TnqiTrackSourceEntry>().id, b.As<TnqiTrackSourceEntry>().id);
-        default: return kNeverEqual;
+        default: return TNQ_MmgrTnqCompareExt(a, b);
     }
 }
 

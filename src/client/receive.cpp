@@ -64,65 +64,83 @@ Result TNQ_RecvTnqiNullMsg(const TnqiMessage& message, TNQ_COMP_INFO_S& client, 
     return result == TNQ_OK ? TNQ_OK : TNQ_ERR_SEQUENCE;
 }
 
-Result Ignore(const TnqiMessage&, TNQ_COMP_INFO_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-
-struct Reception {
-    enum Flag { Any, Request, Answer };
-
-    TNQI_MSG_TYPE_E type;
-    Flag flag;
-    TnqiHandler* handler;
-    const char* text = nullptr;      // none where the handler logs for itself
-    const char* afterPid = nullptr;  // none for a text without the client's PID
-
-    bool Takes(const TNQI_MSG_HEADER_S& header) const {
-        return type == header.ucMsgType && (flag == Any || (flag == Answer) == header.IsAnswer());
+Result Dispatch(const TnqiMessage& message, TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx) {
+    const uint32_t pid = client.pid;
+    switch (const uint8_t type = message.header.ucMsgType) {
+        case MSG_TNQI_REGISTER:
+            TNQ_INFO(ctx, "receive TNQI MSG_TNQI_REGISTER message[PID=0x%x]!", pid);
+            return TNQ_RecvTnqiRegister(message, client, ctx);
+        case MSG_TNQI_RESERVE_LSP_XC:
+            TNQ_INFO(ctx, "receive TNQI MSG_TNQI_RESERVE_LSP_XC message[PID=0x%x]! ", pid);
+            return TNQ_RecvCommonLspXcMsg(message, client, ctx);
+        case MSG_TNQI_CONNECT_LSP_XC:
+            TNQ_INFO(ctx, "receive TNQI MSG_TNQI_CONNECT_LSP_XC message[PID=0x%x]! ", pid);
+            return TNQ_RecvCommonLspXcMsg(message, client, ctx);
+        case MSG_TNQI_RELEASE_LSP_XC:
+            TNQ_INFO(ctx, "receive TNQI MSG_TNQI_RELEASE_LSP_XC message[PID=0x%x]! ", pid);
+            return TNQ_RecvRelLspXcMsg(message, client, ctx);
+        case MSG_TNQI_FRR_LSP_XC:
+            TNQ_INFO(ctx, "receive TNQI MSG_TNQI_FRR_LSP_XC message[PID=0x%x]! ", pid);
+            return TNQ_RecvFrrLspXcMsg(message, client, ctx);
+        case MSG_TNQI_ADD:
+            TNQ_INFO(ctx, "Receive TNQI MSG_TNQI_ADD message[PID=0x%x]! ", pid);
+            return TNQ_RecvTnqiAdd(message, client, ctx);
+        case MSG_TNQI_UPDATE:
+            TNQ_INFO(ctx, "receive TNQI MSG_TNQI_UPDATE message[PID=0x%x]! ", pid);
+            return TNQ_RecvTnqiUpd(message, client, ctx);
+        case MSG_TNQI_DELETE:
+            TNQ_INFO(ctx, "receive TNQI MSG_TNQI_DELETE message[PID=0x%x]! ", pid);
+            return TNQ_RecvTnqiDel(message, client, ctx);
+        case MSG_TNQI_SMOOTH_REQUEST: return TNQ_RecvTnqiSmoothReqMsg(message, client, ctx);
+        case MSG_TNQI_VERIFICATION_REQUEST:
+            if (message.header.IsAnswer()) {
+                TNQ_INFO(ctx, "recv MSG_TNQI_VERIFICATION REQ ACK msg[PID=0x%x]!", pid);
+                return TNQ_RecvTnqiSmoothOrVerifyReqAck(message, client, ctx);
+            }
+            TNQ_INFO(ctx, "recv MSG_TNQI_VERIFICATION REQ msg[PID=0x%x]!", pid);
+            return TNQ_RecvTnqiVerifyReqMsg(message, client, ctx);
+        case MSG_TNQI_BATCH_UPDATE_BEGIN:
+            if (message.header.IsAnswer()) {
+                TNQ_INFO(ctx, "recv MSG_TNQI_BATCH_UPDATE_BEGIN ACK msg[PID=0x%x]!", pid);
+                return TNQ_RecvTnqiSmoothBeginAck(message, client, ctx);
+            }
+            TNQ_INFO(ctx, "receive TNQI Smooth BEGIN message[PID=0x%x]! ", pid);
+            return TNQ_RecvTnqiSmoothBegin(message, client, ctx);
+        case MSG_TNQI_BATCH_UPDATE_END:
+            if (message.header.IsAnswer()) {
+                TNQ_INFO(ctx, "recv MSG_TNQI_BATCH_UPDATE_END ACK msg[PID=0x%x]!", pid);
+                return TNQ_RecvTnqiSmoothEndAck(message, client, ctx);
+            }
+            TNQ_INFO(ctx, "receive TNQI smooth END message[PID=0x%x]! ", pid);
+            return TNQ_RecvTnqiSmoothEnd(message, client, ctx);
+        case MSG_TNQI_BATCH_UPDATE:
+            TNQ_INFO(ctx, "receive MSG_TNQI_BATCH_UPDATE message[PID=0x%x]! ", pid);
+            return TNQ_RecvTnqiBatchUpdMsg(message, client, ctx);
+        case MSG_TNQI_SUBSRIBE:
+            TNQ_INFO(ctx, "receive TNQI MSG_TNQI_SUBSRIBE message! ");
+            return TNQ_RecvSubscribeInfo(message, client, ctx);
+        case MSG_TNQI_UNSUBSCRIBE:
+            TNQ_INFO(ctx, "receive TNQI MSG_TNQI_UNSUBSCRIBE message! ");
+            return TNQ_RecvUnsubscribeInfo(message, client, ctx);
+        case MSG_TNQI_QUERY:
+            TNQ_INFO(ctx, "receive TNQI MSG_TNQI_QUERY message! ");
+            return TNQ_RecvSlaGetLspInfo(message, client, ctx);
+        case MSG_TNQI_NOTIFY_EVENT: return TNQ_RecvTnqiNotifyEventMsg(message, client, ctx);
+        case MSG_TNQI_NULL:
+            TNQ_INFO(ctx, "Receive TNQI MSG_TNQI_NULL message[PID=0x%x]!", pid);
+            return TNQ_RecvTnqiNullMsg(message, client, ctx);
+        case MSG_TNQI_OVER_LSP_XC:
+            TNQ_INFO(ctx, "receive TNQI MSG_TNQI_OVER_LSP_XC message[PID=0x%x]! ", pid);
+            return TNQ_OK;
+        default:
+            TNQ_EventLogRcvErrMsg(BadMessage::Erroneous, pid, ctx);
+            TNQI_DECODE_ERROR(ctx, type, "Receive unknown TNQI message. (Type=%d)", type);
+            return TNQ_OK;
     }
-};
-
-using enum Reception::Flag;
-
-constexpr Reception kReceptions[] = {
-    {MSG_TNQI_REGISTER, Any, TNQ_RecvTnqiRegister, "receive TNQI MSG_TNQI_REGISTER message", "!"},
-    {MSG_TNQI_RESERVE_LSP_XC, Any, TNQ_RecvCommonLspXcMsg, "receive TNQI MSG_TNQI_RESERVE_LSP_XC message", "! "},
-    {MSG_TNQI_CONNECT_LSP_XC, Any, TNQ_RecvCommonLspXcMsg, "receive TNQI MSG_TNQI_CONNECT_LSP_XC message", "! "},
-    {MSG_TNQI_RELEASE_LSP_XC, Any, TNQ_RecvRelLspXcMsg, "receive TNQI MSG_TNQI_RELEASE_LSP_XC message", "! "},
-    {MSG_TNQI_FRR_LSP_XC, Any, TNQ_RecvFrrLspXcMsg, "receive TNQI MSG_TNQI_FRR_LSP_XC message", "! "},
-    {MSG_TNQI_ADD, Any, TNQ_RecvTnqiAdd, "Receive TNQI MSG_TNQI_ADD message", "! "},
-    {MSG_TNQI_UPDATE, Any, TNQ_RecvTnqiUpd, "receive TNQI MSG_TNQI_UPDATE message", "! "},
-    {MSG_TNQI_DELETE, Any, TNQ_RecvTnqiDel, "receive TNQI MSG_TNQI_DELETE message", "! "},
-    {MSG_TNQI_SMOOTH_REQUEST, Any, TNQ_RecvTnqiSmoothReqMsg},
-    {MSG_TNQI_VERIFICATION_REQUEST, Answer, TNQ_RecvTnqiSmoothOrVerifyReqAck, "recv MSG_TNQI_VERIFICATION REQ ACK msg",
-     "!"},
-    {MSG_TNQI_VERIFICATION_REQUEST, Request, TNQ_RecvTnqiVerifyReqMsg, "recv MSG_TNQI_VERIFICATION REQ msg", "!"},
-    {MSG_TNQI_BATCH_UPDATE_BEGIN, Answer, TNQ_RecvTnqiSmoothBeginAck, "recv MSG_TNQI_BATCH_UPDATE_BEGIN ACK msg", "!"},
-    {MSG_TNQI_BATCH_UPDATE_BEGIN, Request, TNQ_RecvTnqiSmoothBegin, "receive TNQI Smooth BEGIN message", "! "},
-    {MSG_TNQI_BATCH_UPDATE_END, Answer, TNQ_RecvTnqiSmoothEndAck, "recv MSG_TNQI_BATCH_UPDATE_END ACK msg", "!"},
-    {MSG_TNQI_BATCH_UPDATE_END, Request, TNQ_RecvTnqiSmoothEnd, "receive TNQI smooth END message", "! "},
-    {MSG_TNQI_BATCH_UPDATE, Any, TNQ_RecvTnqiBatchUpdMsg, "receive MSG_TNQI_BATCH_UPDATE message", "! "},
-    {MSG_TNQI_SUBSRIBE, Any, TNQ_RecvSubscribeInfo, "receive TNQI MSG_TNQI_SUBSRIBE message! "},
-    {MSG_TNQI_UNSUBSCRIBE, Any, TNQ_RecvUnsubscribeInfo, "receive TNQI MSG_TNQI_UNSUBSCRIBE message! "},
-    {MSG_TNQI_QUERY, Any, TNQ_RecvSlaGetLspInfo, "receive TNQI MSG_TNQI_QUERY message! "},
-    {MSG_TNQI_NOTIFY_EVENT, Any, TNQ_RecvTnqiNotifyEventMsg},
-    {MSG_TNQI_NULL, Any, TNQ_RecvTnqiNullMsg, "Receive TNQI MSG_TNQI_NULL message", "!"},
-    {MSG_TNQI_OVER_LSP_XC, Any, Ignore, "receive TNQI MSG_TNQI_OVER_LSP_XC message", "! "},
-};
+}
 
 Result TNQ_RecvTnqiOneMsg(const TnqiMessage& message, TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx) {
-    const Reception* reception =
-        std::ranges::find_if(kReceptions, [&](const Reception& each) { return each.Takes(message.header); });
-    if (reception == std::end(kReceptions)) {
-        const uint8_t type = message.header.ucMsgType;
-        TNQ_EventLogRcvErrMsg(BadMessage::Erroneous, client.pid, ctx);
-        TNQI_DECODE_ERROR(ctx, type, "Receive unknown TNQI message. (Type=%d)", type);
-        return TNQ_OK;
-    }
-    if (reception->afterPid) {
-        TNQ_INFO(ctx, "%s[PID=0x%x]%s", reception->text, client.pid, reception->afterPid);
-    } else if (reception->text) {
-        TNQ_INFO(ctx, "%s", reception->text);
-    }
-    const Result result = reception->handler(message, client, ctx);
+    const Result result = Dispatch(message, client, ctx);
     TNQ_CountMsgResult(client, result);
     return result;
 }

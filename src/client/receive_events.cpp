@@ -5,7 +5,6 @@
 #include "client/feature_codec.h"
 #include "client/handlers.h"
 #include "display/track_source.h"
-#include "frame/jobs.h"
 #include "frame/verification.h"
 #include "ha/client_smoothing.h"
 #include "liveness/crc.h"
@@ -18,26 +17,40 @@ namespace {
 struct Notification {
     TNQI_TLV_TYPE_E tlvType;
     TnqiGroup group;
-    const char* name;
     const char* noProbe;
-    const char* gap = "";  // in the text of its check
+    void (*reportCheck)(Result result, uint32_t oper, TNQ_LOCAL_S& ctx);
 };
+
+// A macro, so that the compiler sees each format.
+#define CHECK_REPORT(format)                                                                                           \
+    [](Result result, uint32_t oper, TNQ_LOCAL_S& ctx) {                                                               \
+        if (result == TNQ_OK) return TNQ_INFO(ctx, format, "ok", result, oper);                                        \
+        TNQ_PEER_ERROR(ctx, ErrorType::Verify, Interface::Tnqi, MSG_TNQI_NOTIFY_EVENT, format, "error", result, oper); \
+    }
 
 constexpr char kNoLspProbe[] = "Alloc use data failed for lsp service lsp msg.";
 constexpr char kNoTunnelProbe[] = "Alloc use data failed for tunnel service msg.";
 
-constexpr Notification kLspState{TLV_TNQI_NOTIFY_LSP_STATE, TnqiGroup::LspState, "notify lsp", kNoLspProbe};
-constexpr Notification kLspError{TLV_TNQI_NOTIFY_LSP_ERROR, TnqiGroup::LspNotify, "notify lsp error", kNoLspProbe};
-constexpr Notification kTokenExceed{TLV_TNQI_NOTIFY_TOKEN_EXCEED, TnqiGroup::LspNotify, "notify token exceed",
-                                    kNoLspProbe};
-constexpr Notification kTunnelError{TLV_TNQI_NOTIFY_TUNNEL_ERROR, TnqiGroup::TunnelError, "notify tunnel error",
-                                    kNoLspProbe, " "};
-constexpr Notification kTunnel{TLV_TNQI_NOTIFY_TUNNEL, TnqiGroup::TunnelNotify, "notify tunnel", kNoTunnelProbe};
-constexpr Notification kTunnelBfd{TLV_TNQI_NOTIFY_TUNNEL_BFD, TnqiGroup::TunnelNotify, "notify tunnel", kNoTunnelProbe};
-constexpr Notification kEgressOam{TLV_TNQI_NOTIFY_EGRESS_OAM, TnqiGroup::EgressOam, "notify egress oam",
-                                  kNoTunnelProbe};
-constexpr Notification kStickLabel{TLV_TNQI_NOTIFY_STICK_LABEL, TnqiGroup::StickLabel, "notify stick label",
-                                   "Alloc use data failed for tnqi stick label ack msg."};
+constexpr Notification kLspState{TLV_TNQI_NOTIFY_LSP_STATE, TnqiGroup::LspState, kNoLspProbe,
+                                 CHECK_REPORT("This notify lsp ack msg check is %s,[uiRet = %d], [uiOper = 0x%x]")};
+constexpr Notification kLspError{
+    TLV_TNQI_NOTIFY_LSP_ERROR, TnqiGroup::LspNotify, kNoLspProbe,
+    CHECK_REPORT("This notify lsp error ack msg check is %s,[uiRet = %d], [uiOper = 0x%x]")};
+constexpr Notification kTokenExceed{
+    TLV_TNQI_NOTIFY_TOKEN_EXCEED, TnqiGroup::LspNotify, kNoLspProbe,
+    CHECK_REPORT("This notify token exceed ack msg check is %s,[uiRet = %d], [uiOper = 0x%x]")};
+constexpr Notification kTunnelError{
+    TLV_TNQI_NOTIFY_TUNNEL_ERROR, TnqiGroup::TunnelError, kNoLspProbe,
+    CHECK_REPORT("This notify tunnel error ack msg check is %s, [uiRet = %d], [uiOper = 0x%x]")};
+constexpr Notification kTunnel{TLV_TNQI_NOTIFY_TUNNEL, TnqiGroup::TunnelNotify, kNoTunnelProbe,
+                               CHECK_REPORT("This notify tunnel ack msg check is %s,[uiRet = %d], [uiOper = 0x%x]")};
+constexpr Notification kTunnelBfd{TLV_TNQI_NOTIFY_TUNNEL_BFD, kTunnel.group, kTunnel.noProbe, kTunnel.reportCheck};
+constexpr Notification kEgressOam{
+    TLV_TNQI_NOTIFY_EGRESS_OAM, TnqiGroup::EgressOam, kNoTunnelProbe,
+    CHECK_REPORT("This notify egress oam ack msg check is %s,[uiRet = %d], [uiOper = 0x%x]")};
+constexpr Notification kStickLabel{
+    TLV_TNQI_NOTIFY_STICK_LABEL, TnqiGroup::StickLabel, "Alloc use data failed for tnqi stick label ack msg.",
+    CHECK_REPORT("This notify stick label ack msg check is %s,[uiRet = %d], [uiOper = 0x%x]")};
 
 // `key` is an entry that holds nothing but the key.
 template <class Entry>
@@ -50,19 +63,14 @@ Result Complete(const Notification& notification, const Entry& key, TNQ_COMP_INF
     *probe = key;
     probe->uiMsgGroup = notification.group;
 
-    static constexpr char kText[] = "This %s ack msg check is %s,%s[uiRet = %d], [uiOper = 0x%x]";
     const uint32_t oper = NotifyOper(notification.tlvType);
-    if (QWIXT_VerifyMsg(client.channel, oper, probe) != QWIXT_OK) {
-        TNQ_PEER_ERROR(ctx, ErrorType::Verify, Interface::Tnqi, MSG_TNQI_NOTIFY_EVENT, kText, notification.name,
-                       "error", notification.gap, TNQ_ERR, oper);
-        return TNQ_ERR;
-    }
-    TNQ_INFO(ctx, kText, notification.name, "ok", notification.gap, TNQ_OK, oper);
-    return TNQ_OK;
+    const Result result = QWIXT_VerifyMsg(client.channel, oper, probe) == QWIXT_OK ? TNQ_OK : TNQ_ERR;
+    notification.reportCheck(result, oper, ctx);
+    return result;
 }
 
-Result ReportUndecodable(const Notification& notification, TNQ_LOCAL_S& ctx) {
-    TNQ_ERROR(ctx, "Decode %s ack msg failed", notification.name);
+Result ReportUndecodable(const char* text, TNQ_LOCAL_S& ctx) {
+    TNQ_ERROR(ctx, "%s", text);
     return TNQ_ERR_MSG_LENGTH;
 }
 
@@ -72,31 +80,41 @@ Result TNQ_ProcTnqiNotifyLspAckMsg(TNQ_COMP_INFO_S& client, const Tlv& tlv, TNQ_
 
 Result TNQ_ProcTnqiNotifyLspErrAckMsg(TNQ_COMP_INFO_S& client, const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     TnqiLspEntry key{};
-    if (TNQ_DecTnqiTlvNotifyLspErr(tlv, key.lspKey, ctx) != TNQ_OK) return ReportUndecodable(kLspError, ctx);
+    if (TNQ_DecTnqiTlvNotifyLspErr(tlv, key.lspKey, ctx) != TNQ_OK) {
+        return ReportUndecodable("Decode notify lsp error ack msg failed", ctx);
+    }
     return Complete(kLspError, key, client, ctx);
 }
 
 Result TNQ_ProcTnqiNotifyTokenExceedAckMsg(TNQ_COMP_INFO_S& client, const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     TnqiLspEntry key{};
-    if (TNQ_DecTnqiTlvNotifyTokenExceed(tlv, key.lspKey, ctx) != TNQ_OK) return ReportUndecodable(kTokenExceed, ctx);
+    if (TNQ_DecTnqiTlvNotifyTokenExceed(tlv, key.lspKey, ctx) != TNQ_OK) {
+        return ReportUndecodable("Decode notify token exceed ack msg failed", ctx);
+    }
     return Complete(kTokenExceed, key, client, ctx);
 }
 
 Result TNQ_ProcTnqiNotifyEgressOamAckMsg(TNQ_COMP_INFO_S& client, const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     TNQ_EGRESS_OAM_NODE_S image{};
-    if (TNQ_DecMsgEgressOam(tlv, image, ctx) != TNQ_OK) return ReportUndecodable(kEgressOam, ctx);
+    if (TNQ_DecMsgEgressOam(tlv, image, ctx) != TNQ_OK) {
+        return ReportUndecodable("Decode notify egress oam ack msg failed", ctx);
+    }
     return Complete(kEgressOam, TNQI_EGRESS_OAM_ENTRY_S{{}, image.key}, client, ctx);
 }
 
 Result TNQ_ProcTnqiNotifyTnnlErrAckMsg(TNQ_COMP_INFO_S& client, const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     TNQI_TNNL_NOTIFY_ENTRY_S key{};
-    if (TNQ_DecTnqiTlvNotifyTnnlErr(tlv, key.tunnelKey, ctx) != TNQ_OK) return ReportUndecodable(kTunnelError, ctx);
+    if (TNQ_DecTnqiTlvNotifyTnnlErr(tlv, key.tunnelKey, ctx) != TNQ_OK) {
+        return ReportUndecodable("Decode notify tunnel error ack msg failed", ctx);
+    }
     return Complete(kTunnelError, key, client, ctx);
 }
 
 Result TNQ_ProcTnqiNotifyTnnlAckMsg(TNQ_COMP_INFO_S& client, const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     TNQI_TNNL_NOTIFY_ENTRY_S key{};
-    if (TNQ_DecTnqiTlvNotifyTnnl(tlv, key.tunnelKey, ctx) != TNQ_OK) return ReportUndecodable(kTunnel, ctx);
+    if (TNQ_DecTnqiTlvNotifyTnnl(tlv, key.tunnelKey, ctx) != TNQ_OK) {
+        return ReportUndecodable("Decode notify tunnel ack msg failed", ctx);
+    }
     return Complete(kTunnel, key, client, ctx);
 }
 
@@ -134,9 +152,7 @@ Result TNQ_ProcTnqiNotifyMisorderAck(TNQ_COMP_INFO_S& client, const Tlv& tlv, ui
     QWIXT_RESULT reset = QWIXT_ResetSeqType(client.channel, tnqi::SPACE_CLIENT_BATCH);
     if (misordered == MSG_TNQI_NULL) reset = QWIXT_ResetSeqType(client.channel, tnqi::SPACE_REQUESTS);
 
-    TNQ_JOB_KEY_S aging;
-    TNQ_FillAgingJobKey(aging, client);
-    TNQ_DelJobByKey(aging, ctx);
+    TNQ_StopClientAging(client, ctx);
 
     if (misordered == MSG_TNQI_BATCH_UPDATE && client.ucProcState == SmoothReason::Verification) {
         client.ucProcState = SmoothReason::None;
@@ -149,6 +165,19 @@ Result TNQ_ProcTnqiNotifyMisorderAck(TNQ_COMP_INFO_S& client, const Tlv& tlv, ui
     TNQ_INFO(ctx, "Comp state change [smth_status = %d], [proc_status = %d], [pid = 0x%x]!",
              client.ucPassiveSmoothState, Raw(client.ucProcState), client.pid);
     return reset == QWIXT_OK ? TNQ_OK : TNQ_ERR;
+}
+
+Result TNQ_RecvTnqiNotifyEventAckExt(const Tlv& tlv, TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx) {
+    switch (tlv.type) {
+        case TLV_TNQI_TRACK_SOURCE: return TNQ_DecTnqiMsgNotifyTrackSourceAck(client, tlv, ctx);
+        case TLV_TNQI_PATCH_LOAD_STATE:
+            TNQ_INFO(ctx, "Get patch load state ack msg");
+            return TNQ_ProcTnqiPatchLoadStateAck(client, tlv, ctx);
+        default:
+            TNQ_PEER_ERROR(ctx, ErrorType::Smooth, Interface::Tnqi, MSG_TNQI_NOTIFY_EVENT,
+                           "Get unknown Tlv in Notify Event Ack msg");
+            return TNQ_OK;
+    }
 }
 
 Result Acknowledge(const Tlv& tlv, uint32_t transNum, TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx) {
@@ -165,18 +194,13 @@ Result Acknowledge(const Tlv& tlv, uint32_t transNum, TNQ_COMP_INFO_S& client, T
         case TLV_TNQI_NOTIFY_TOKEN_EXCEED: return TNQ_ProcTnqiNotifyTokenExceedAckMsg(client, tlv, ctx);
         case TLV_TNQI_NOTIFY_STICK_LABEL: return TNQ_ProcTnqiNotifyStickLabelAckMsg(client, tlv, ctx);
         case TLV_TNQI_NOTIFY_SELFPING: return TNQ_ProcTnqiNotifyLspSelfPingAckMsg(client, tlv, ctx);
-        case TLV_TNQI_TRACK_SOURCE: return TNQ_DecTnqiMsgNotifyTrackSourceAck(client, tlv, ctx);
-        case TLV_TNQI_PATCH_LOAD_STATE:
-            TNQ_INFO(ctx, "Get patch load state ack msg");
-            return TNQ_ProcTnqiPatchLoadStateAck(client, tlv, ctx);
-        default:
-            TNQ_PEER_ERROR(ctx, ErrorType::Smooth, Interface::Tnqi, MSG_TNQI_NOTIFY_EVENT,
-                           "Get unknown Tlv in Notify Event Ack msg");
-            return TNQ_OK;
+        default: return TNQ_RecvTnqiNotifyEventAckExt(tlv, client, ctx);
     }
 }
 
-Result ReportBadLength(TNQ_LOCAL_S& ctx) {
+// `result`, if the walk has ended where its message does.
+Result TNQ_CheckLenForTnqiNotifyEventAck(const TlvReader& tlvs, Result result, TNQ_LOCAL_S& ctx) {
+    if (tlvs.AtEnd()) return result;
     TNQI_DECODE_ERROR(ctx, MSG_TNQI_NOTIFY_EVENT, "Check msg length failed when decode tnqi notify msg");
     return TNQ_ERR_MSG_LENGTH;
 }
@@ -185,7 +209,7 @@ Result TNQ_RecvTnqiNotifyEventAck(const TnqiMessage& message, TNQ_COMP_INFO_S& c
     Result result = TNQ_OK;
     TlvReader tlvs = message.Tlvs();
     while (auto tlv = tlvs.Next()) result = Acknowledge(*tlv, message.header.uiTransNum, client, ctx);
-    return tlvs.AtEnd() ? result : ReportBadLength(ctx);
+    return TNQ_CheckLenForTnqiNotifyEventAck(tlvs, result, ctx);
 }
 
 // ---- Events ----
@@ -212,7 +236,7 @@ Result TNQ_RecvTnqiNotifyEvent(const TnqiMessage& message, TNQ_COMP_INFO_S& clie
     const uint16_t type = Load<TlvHeader>(tlvs.Rest()).usTlvType;
     const std::optional<Tlv> tlv = tlvs.Next();
     if (type == TLV_TNQI_NOTIFY_MISORDER) return ReceiveMisorder(message, tlv, client, ctx);
-    if (!tlv) return tlvs.AtEnd() ? TNQ_OK : ReportBadLength(ctx);
+    if (!tlv) return TNQ_CheckLenForTnqiNotifyEventAck(tlvs, TNQ_OK, ctx);
 
     switch (type) {
         case TLV_TNQI_NOTIFY_STOP_SERVICE: TNQ_INFO(ctx, "get stop service msg"); return TNQ_OK;

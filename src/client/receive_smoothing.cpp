@@ -75,14 +75,16 @@ Result TNQ_RecvTnqiSmoothOrVerifyReqAck(const TnqiMessage& message, TNQ_COMP_INF
         TNQ_LAST_ERROR(ctx, ErrorType::AllocEntry, "Alloc send entry failed");
         return TNQ_ERR;
     }
-    static constexpr char kText[] = "This tnqi ack msg check is %s,[trans_num = 0x%x], [uiRet = %d], [uiOper = 0x%x]";
     const uint32_t oper = MakeOper(message.header.ucMsgType);
     const uint32_t transNum = message.header.uiTransNum;
     if (QWIXT_VerifyTransMsg(client.channel, oper, transNum, probe) != QWIXT_OK) {
-        TNQ_LAST_ERROR(ctx, ErrorType::Verify, kText, "error", transNum, TNQ_ERR, oper);
+        TNQ_LAST_ERROR(ctx, ErrorType::Verify,
+                       "This tnqi ack msg check is error,[trans_num = 0x%x], [uiRet = %d], [uiOper = 0x%x]", transNum,
+                       TNQ_ERR, oper);
         return TNQ_ERR;
     }
-    TNQ_INFO(ctx, kText, "ok", transNum, TNQ_OK, oper);
+    TNQ_INFO(ctx, "This tnqi ack msg check is %s,[trans_num = 0x%x], [uiRet = %d], [uiOper = 0x%x]", "ok", transNum,
+             TNQ_OK, oper);
 
     if (client.ucPassiveSmoothState == PASSIVE_SMOOTH_STATE_REQUEST) {
         QWIXT_ResetSeqType(client.channel, tnqi::SPACE_CLIENT_BATCH);

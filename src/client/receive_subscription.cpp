@@ -8,38 +8,42 @@
 
 namespace {
 
-struct Wording {
-    const char* badLength;
-    const char* undecodable;
-    Result whenUndecodable;
+struct Undecodable {
+    const char* text;
+    Result result;
 };
 
-constexpr Wording kSubscribe{"Sub msg, tlv length error.", "Decode subscribe lsp info message failed.", TNQI_DECLINED};
-constexpr Wording kQuery{"Sub msg, tlv length error.", "Decode Get lsp info message failed!", TNQ_ERR_MSG_LENGTH};
-constexpr Wording kUnsubscribe{"Sub msg, tlv length error. ", "Decode unsubscribe lsp info message failed!",
-                               TNQI_DECLINED};
+constexpr Undecodable kSubscribe{"Decode subscribe lsp info message failed.", TNQI_DECLINED};
+constexpr Undecodable kQuery{"Decode Get lsp info message failed!", TNQ_ERR_MSG_LENGTH};
+constexpr Undecodable kUnsubscribe{"Decode unsubscribe lsp info message failed!", TNQI_DECLINED};
+
+Result ReportBadLength(const TnqiMessage& message, const TlvReader& tlvs, TNQ_LOCAL_S& ctx) {
+    const size_t tlvEnd = tlvs.Offset() + sizeof(TlvHeader) + Load<TlvHeader>(tlvs.Rest()).usTlvLen;
+    if (message.header.ucMsgType == MSG_TNQI_UNSUBSCRIBE) {
+        TNQ_ERROR(ctx, "Sub msg, tlv length error. [MsgLength:%zu,DecLength:%zu]", message.bytes.size(), tlvEnd);
+    } else {
+        TNQ_ERROR(ctx, "Sub msg, tlv length error.[MsgLength:%zu,DecLength:%zu]", message.bytes.size(), tlvEnd);
+    }
+    return TNQI_DECLINED;
+}
 
 using Process = Result(TNQ_SUBSCRIBE_INFO_S& request, TNQ_LOCAL_S& ctx);
 
 // Gives the last TLV's result.
-Result ServeEach(const TnqiMessage& message, const TNQ_COMP_INFO_S& client, const Wording& wording, Process process,
-                 TNQ_LOCAL_S& ctx) {
+Result ServeEach(const TnqiMessage& message, const TNQ_COMP_INFO_S& client, const Undecodable& undecodable,
+                 Process process, TNQ_LOCAL_S& ctx) {
     const TNQI_MSG_HEADER_S& header = message.header;
     Result result = TNQ_OK;
     TlvReader tlvs = message.Tlvs();
     while (auto tlv = tlvs.Next()) {
         TNQ_SUBSCRIBE_INFO_S request{};
         if (TNQ_DecMsgSubscribeInfo(request, *tlv, header.uiTransNum, client.pid, header.ucMsgType, ctx) != TNQ_OK) {
-            TNQ_ERROR(ctx, "%s", wording.undecodable);
-            return wording.whenUndecodable;
+            TNQ_ERROR(ctx, "%s", undecodable.text);
+            return undecodable.result;
         }
         result = process(request, ctx);
     }
-    if (tlvs.AtEnd()) return result;
-
-    TNQ_ERROR(ctx, "%s[MsgLength:%zu,DecLength:%zu]", wording.badLength, message.bytes.size(),
-              tlvs.Offset() + sizeof(TlvHeader) + Load<TlvHeader>(tlvs.Rest()).usTlvLen);
-    return TNQI_DECLINED;
+    return tlvs.AtEnd() ? result : ReportBadLength(message, tlvs, ctx);
 }
 
 Result TNQ_ProcSubscribeInfo(TNQ_SUBSCRIBE_INFO_S& request, TNQ_LOCAL_S& ctx) {

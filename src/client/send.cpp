@@ -107,6 +107,7 @@ void TNQ_SendTnqiPreemptlspMsg(const TNQ_PREEMPT_SEND_CB_S& send, TNQ_LOCAL_S& c
 Result TNQ_SendTnqiVerifyReqMsg(TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx) {
     if (!MayVerify(client, ctx)) return TNQI_DECLINED;
 
+    TNQ_StopClientAging(client, ctx);
     client.ucProcState = SmoothReason::Verification;
     TNQ_ChangePassiveSmoothState(client, PASSIVE_SMOOTH_STATE_REQUEST, ctx);
     TNQ_INFO(ctx, "Proc state change to VERIFY_DOING[Pid=0x%x]!", client.pid);

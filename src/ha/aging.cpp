@@ -9,7 +9,6 @@
 namespace {
 
 constexpr uint32_t kObjectsAgedEvent = 0x0906002E;
-constexpr uint8_t kSwitchedOn = 1;
 
 }  // namespace
 
@@ -25,5 +24,5 @@ void TNQ_StartBatchBackupAfterAging(TNQ_LOCAL_S& ctx) {
 }
 
 void TNQ_ScheduleVerificationAfterAging(TNQ_LOCAL_S& ctx) {
-    if (ctx.config.ucPeriodVerifyEnable == kSwitchedOn) TNQ_StartDelayVerifyTimer(ctx);
+    if (ctx.config.ucPeriodVerifyEnable == TNQ_SUB_VERIFY_ON) TNQ_StartDelayVerifyTimer(ctx);
 }

@@ -11,7 +11,7 @@
 #include "frame/peers.h"
 #include "frame/statistics.h"
 #include "ha/active_smoothing.h"
-#include "ha/backup_send.h"
+#include "ha/aging.h"
 #include "ha/client_resend.h"
 #include "ha/feature_smoothing.h"
 #include "ha/master.h"
@@ -57,7 +57,7 @@ void TNQ_CreateAgingJobWhenSmthEnd(TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx) {
     TNQ_ChangePassiveSmoothState(client, PASSIVE_SMOOTH_STATE_END, ctx);
     client.ucProcState = SmoothReason::None;
     TNQ_SendTableStateBatchUpdateBeginWhenAgingJobFailed(key.uiJobType, client, ctx);
-    if (ctx.ha.HaState == HaState::NewBackup && TNQ_CheckTnqiSmthStatus(ctx) == TNQ_OK) TNQ_StartBatchBackup(ctx);
+    TNQ_StartBatchBackupAfterAging(ctx);
     TNQ_ProcSidWhenCreateJobFail(client, key.uiJobType, ctx);
 }
 
@@ -108,6 +108,19 @@ Result AddLeaves(const Tlv& tlv, TNQ_COMMON_LSP_MSG_S& request, const TNQ_COMP_I
 
 bool IsRecoveringCrossConnects(const TNQ_LOCAL_S& ctx) {
     return ctx.kot && ctx.kot->Table(KotTable::LspXc).recovery != KotRecovery::Ended;
+}
+
+Result TNQ_ProcTnqiSmoothDataMsgExt(const Tlv& tlv, TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx) {
+    switch (tlv.type) {
+        case TLV_TNQI_BATCH_UPDATE_SRHLSP: return TNQ_ProcTemSmoothSrhLsp(tlv, ctx);
+        case TLV_TNQI_BATCH_UPDATE_STICK_LABEL: return TNQ_ProcTemSmoothStickLabel(tlv, ctx);
+        case TLV_TNQI_SELFPING_SMOOTH: return TNQ_ProcTemSmoothLspSelfPing(tlv, ctx);
+        default:
+            TNQI_DECODE_ERROR(ctx, MSG_TNQI_BATCH_UPDATE, "Unknow [tlv_type = 0x%x]", tlv.type);
+            ++client.counters.unhandledBatchTlvs;
+            ++ctx.client.unknownSmoothTlvs;
+            return TNQ_ERR_MSG_LENGTH;
+    }
 }
 
 Result EndSlspmSmoothing(TNQ_COMP_INFO_S& slspm, TNQ_LOCAL_S& ctx) {
@@ -171,14 +184,7 @@ Result TNQ_ProcTnqiSmoothDataMsg(const Tlv& tlv, TNQ_COMP_INFO_S& client, TNQ_LO
         case TLV_TNQI_BATCH_UPDATE_EGRESS_OAM: ++smoothed.egressOam; return TNQ_ProcEgressOamMsg(tlv, kSmoothing, ctx);
         case TLV_TNQI_BATCH_UPDATE_SLSP_REQ_NODE: return TNQ_SLSPM_ProcTemSmootSlspReqNode(tlv, ctx);
         case TLV_TNQI_BATCH_UPDATE_SRTELSP: return TNQ_ProcTemSmoothSrTeLsp(tlv, ctx);
-        case TLV_TNQI_BATCH_UPDATE_SRHLSP: return TNQ_ProcTemSmoothSrhLsp(tlv, ctx);
-        case TLV_TNQI_BATCH_UPDATE_STICK_LABEL: return TNQ_ProcTemSmoothStickLabel(tlv, ctx);
-        case TLV_TNQI_SELFPING_SMOOTH: return TNQ_ProcTemSmoothLspSelfPing(tlv, ctx);
-        default:
-            TNQI_DECODE_ERROR(ctx, MSG_TNQI_BATCH_UPDATE, "Unknow [tlv_type = 0x%x]", tlv.type);
-            ++client.counters.unhandledBatchTlvs;
-            ++ctx.client.unknownSmoothTlvs;
-            return TNQ_ERR_MSG_LENGTH;
+        default: return TNQ_ProcTnqiSmoothDataMsgExt(tlv, client, ctx);
     }
 }
 
@@ -221,6 +227,12 @@ Result TNQ_ProcBatchUpdLspLeaf(const Tlv& tlv, TNQ_COMP_INFO_S& client, TNQ_LOCA
 
 void TNQ_FillAgingJobKey(TNQ_JOB_KEY_S& key, const TNQ_COMP_INFO_S& client) {
     key = TNQ_PeerJobKey(AgingJobOf(client.type), client.pid);
+}
+
+void TNQ_StopClientAging(const TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx) {
+    TNQ_JOB_KEY_S key;
+    TNQ_FillAgingJobKey(key, client);
+    TNQ_DelJobByKey(key, ctx);
 }
 
 void TNQ_SendTableStateBatchUpdateBeginWhenAgingJobFailed(TNQ_JOB_TYPE_E jobType, const TNQ_COMP_INFO_S& client,

@@ -35,6 +35,10 @@ Result TNQ_ProcBatchUpdLspLeaf(const Tlv& tlv, TNQ_COMP_INFO_S& client, TNQ_LOCA
 // The key of the job that ages what the client did not re-send.
 void TNQ_FillAgingJobKey(TNQ_JOB_KEY_S& key, const TNQ_COMP_INFO_S& client);
 
+// Due whenever a new cycle is asked for. The job of the last one would judge by the new cycle's number, and
+// so take all that the client has not yet re-sent; and its end would end the new cycle.
+void TNQ_StopClientAging(const TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx);
+
 // The client's aging is over, or there was none to do. After the last client for which a start or a
 // switchover waits, the forwarding engines are told that the tables are complete.
 void TNQ_SendTableStateBatchUpdateBeginWhenAgingJobFailed(TNQ_JOB_TYPE_E jobType, const TNQ_COMP_INFO_S& client,

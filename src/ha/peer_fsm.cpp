@@ -51,6 +51,7 @@ Result SetPeerUp(const TNQ_COMP_INFO_S& peer) {
 }
 
 void RequestSmoothing(TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx) {
+    TNQ_StopClientAging(client, ctx);
     TNQ_SendTnqiHeaderMsg(client.channel, TnqiGroup::Control, 0, MakeOper(MSG_TNQI_SMOOTH_REQUEST), ctx);
     client.ucProcState = SmoothReason::Smooth;
     TNQ_ChangePassiveSmoothState(client, PASSIVE_SMOOTH_STATE_REQUEST, ctx);

@@ -1,4 +1,5 @@
 // What becomes of a client's objects when it restarts or is removed, and of all objects when work stops.
+#include "host/cpu_load.h"
 #include "tests/support/router_test.h"
 
 namespace {
@@ -67,6 +68,23 @@ TEST_F(Aging, ATunnelThatTemDoesNotResendGoesAtOnce) {
     EXPECT_THAT(tem.errors, IsEmpty());
     EXPECT_THAT(Master().Reports().events,
                 testing::Contains(testing::Field(&zok::LogRecord::logId, 0x0906002E)).Times(1));
+}
+
+TEST_F(Aging, TheJobOfOneSmoothingDoesNotJudgeTheNext) {
+    AddTunnelsWithLsps(kMany);
+    Master().Platform().Service<zok::CpuLoad>().percent = 100;  // so that the job pauses between its slices
+    RestartClient(tem);
+
+    // While the job still runs TEM registers again, begins, and is then slow with its data.
+    tem.Stop();
+    for (const char* message :
+         {"000c 00 02 00000001 00000000", "000c 80 0b 00000001 00000000", "000c 00 0d 00000002 00000000"}) {
+        ASSERT_EQ(Master().Deliver({tem.id, kTnqPid, Interface::Tnqi, Hex(message)}), 0);
+        Settle();
+    }
+    LetJobsEnd();
+    EXPECT_EQ(engine.tables.Deletes(), 0);
+    EXPECT_EQ(tunnelAgent.Tunnels().size(), kMany);
 }
 
 TEST_F(Aging, AResentTunnelIsAppliedOrReportedButNeverCreated) {

@@ -68,6 +68,14 @@ TEST_F(ClientMessages, OnlyARegistrationAndWhatFollowsItIsHeardFromAnUnregistere
     EXPECT_EQ(temSide.Say("000c 00 02 00000001 00000000"), TNQ_ERR);
 }
 
+TEST_F(ClientMessages, AnOamClientIsHeardAtOnceAndRegisteredWhateverTheServersDo) {
+    ClientByHand oam(*this, cfgi::kWobex, AddRsvp());
+    haAgent.SetUnavailable(resm.id);
+    EXPECT_EQ(oam.Say("000c 00 14 00000001 00000000"), TNQ_OK);
+    EXPECT_EQ(oam.Ask("000c 00 02 00000031 00000000"),
+              InHex({"000c 80 02 00000031 00000000", "000c 00 0b 00000001 00000000"}));
+}
+
 TEST_F(ClientMessages, ServersAndStrangersAreNotClients) {
     for (const sim::Id sender : {resm.id, engine.id, sim::Id{0x999}}) {
         EXPECT_EQ(Master().Deliver({sender, sim::kTnqPid, Interface::Tnqi, Hex("000c 00 0d 00000001 00000000")}),
@@ -225,6 +233,22 @@ TEST_F(ClientRequests, TlvThatOverrunsItsMessageHasNoEffectAndThoseBeforeItStand
     const auto answers = temSide.Heard();
     ASSERT_THAT(answers, SizeIs(1));
     EXPECT_THAT(answers[0], testing::StartsWith("0038")) << "one answer";
+}
+
+TEST_F(ClientRequests, OverrunInADeleteOrAnAcknowledgementSparesItsObject) {
+    temSide.Ask(kAdd);
+    EXPECT_EQ(temSide.Say(Overrunning("0020 00 0a 00000001 00000000" + kDeleteTlv, 12)), TNQ_ERR_MSG_LENGTH);
+    temSide.Say(Overrunning("0020 00 0a 00000002 00000000" + kDeleteTlv, 16));
+    EXPECT_EQ(engine.tables.tunnels.size(), 1U) << "neither the TLV nor the key inside it may overrun";
+    EXPECT_EQ(temSide.Say(Overrunning("0034 00 0a 00000003 00000000" + kDeleteTlv + kDeleteTlv, 0x20)),
+              TNQ_ERR_MSG_LENGTH);
+    EXPECT_TRUE(engine.tables.tunnels.empty());
+
+    ASSERT_THAT(temSide.Ask("0058 00 09 00000004 00000000" + kUpdateTlv), SizeIs(1));
+    const std::string acknowledgement = "0024 80 13 00000002 00000000  002e 0014 35 000000" + kSession;
+    EXPECT_EQ(temSide.Say(Overrunning(acknowledgement, 12)), TNQ_ERR_MSG_LENGTH);
+    EXPECT_EQ(temSide.Say(Overrunning(acknowledgement, 20)), TNQ_ERR_MSG_LENGTH);
+    EXPECT_EQ(temSide.Say(acknowledgement), TNQ_OK) << "the notification was still outstanding";
 }
 
 // Messages of every type end at every byte of a TLV. The sanitizers do the watching.
