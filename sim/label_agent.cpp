@@ -1,6 +1,6 @@
 #include "sim/label_agent.h"
 
-#include "tnq/request_parts.h"
+#include "tnq/request_fields.h"
 
 namespace sim {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "tnq/keys.h"
 #include "tnq/oam.h"
-#include "tnq/request_parts.h"
+#include "tnq/request_fields.h"
 #include "zok/avl.h"
 #include "zok/hozun.h"
 

@@ -2,7 +2,7 @@
 // egress nodes and the trail-trace identities last sent to the TP OAM component.
 #pragma once
 
-#include "tnq/request_parts.h"
+#include "tnq/request_fields.h"
 #include "zok/avl.h"
 
 // As stored. The fault-detection interface numbers up and down the other way round.

@@ -4,7 +4,7 @@
 // most stay zero in any one use. A key holds its IPv6 form itself.
 #pragma once
 
-#include "tnq/request_parts.h"
+#include "tnq/request_fields.h"
 
 // The code with which a client's request is answered.
 enum class AnswerCode : uint8_t {

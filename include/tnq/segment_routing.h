@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "tnq/request_parts.h"
+#include "tnq/request_fields.h"
 #include "zok/avl.h"
 #include "zok/hozun.h"
 
