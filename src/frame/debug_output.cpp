@@ -35,17 +35,20 @@ bool TNQ_DbgCheckOneCond(const DebugCondition& condition, const TNQ_LOCAL_S& ctx
 }
 
 void TNQ_DbgGetConditionStr(uint32_t levelBit, TNQ_LOCAL_S& ctx) {
-    const uint32_t known = levelBit & TNQ_DEBUG_SWITCHES ? ctx.debug.DbgCondBitMap : 0;
     auto& text = ctx.debug.conditionText;
+    text.Clear();
+    if (!(levelBit & TNQ_DEBUG_SWITCHES)) {
+        text.Append("ingr=ALL&egr=ALL&sess=ALL&lspid=ALL&s2ldest=ALL");
+        return;
+    }
     const auto add = [&](const char* name, DebugField field, uint32_t value) {
-        if (known & field) {
+        if (ctx.debug.DbgCondBitMap & field) {
             text.Append("%s=%d", name, static_cast<int32_t>(value));
         } else {
             text.Append("%s=ALL", name);
         }
     };
     const DebugObject& object = ctx.debug.object;
-    text.Clear();
     add("ingr", TNQ_DBG_INGRESS, object.ingress);
     add("&egr", TNQ_DBG_EGRESS, object.egress);
     add("&sess", TNQ_DBG_SESSION, object.session);

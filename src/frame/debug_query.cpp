@@ -285,6 +285,10 @@ void TNQ_FillGenCommState(QORDA_COMM_STATE_S& row, const TNQ_COMP_INFO_S& peer) 
     row.received = peer.receivedMsgs;
 }
 
+void TNQ_FillGfdGenCommState(QORDA_COMM_STATE_S& row, const GfdPeer& gfd) {
+    FillRow(row, gfd, {gfd.channel, gfd.bfdi, gfd.gfdi});
+}
+
 template <TNQ_COMP_INFO_S PeerState::*Peer>
 QORDA_ROW_E FixedPeerState(QORDA_COMM_STATE_S& row, void* context, Buffer) {
     if (!TNQ_EXPECT(context)) return QORDA_ROW_FAILED;
@@ -294,8 +298,7 @@ QORDA_ROW_E FixedPeerState(QORDA_COMM_STATE_S& row, void* context, Buffer) {
 
 QORDA_ROW_E TNQ_GetGfdCommState(QORDA_COMM_STATE_S& row, void* context, Buffer) {
     if (!TNQ_EXPECT(context)) return QORDA_ROW_FAILED;
-    const GfdPeer& gfd = ContextOf(context).peers.gfd;
-    FillRow(row, gfd, {gfd.channel, gfd.bfdi, gfd.gfdi});
+    TNQ_FillGfdGenCommState(row, ContextOf(context).peers.gfd);
     return QORDA_ROW_FILLED;
 }
 

@@ -220,6 +220,11 @@ Result ShowCheckTable(const CheckTable& table, const YAX_MSG_S& request, const Q
     return TNQ_OK;
 }
 
+Result TNQ_ProcQueryTeStateChk(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response,
+                               TNQ_LOCAL_S& ctx) {
+    return ShowCheckTable(kStateCheck, request, atom, response, ctx);
+}
+
 }  // namespace
 
 Result TNQ_ProcDebugSwitchQueryReq(const YAX_MSG_S&, const QOB_ATOM_S&, QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
@@ -288,7 +293,7 @@ Result TNQ_GetTeTnqLastErrInfo(const YAX_MSG_S&, const QOB_ATOM_S& atom, QOB_RES
 
 Result TNQ_DimDyn_TeStateChk(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response,
                              TNQ_LOCAL_S& ctx) {
-    const Result result = ShowCheckTable(kStateCheck, request, atom, response, ctx);
+    const Result result = TNQ_ProcQueryTeStateChk(request, atom, response, ctx);
     TNQ_DisplayEventTpoamTtsiInfo(ctx);
     return result;
 }

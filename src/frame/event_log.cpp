@@ -33,6 +33,11 @@ void ReportSpareRow(uint32_t suppressed, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Patch: LSP label alloc fail log suppress count is %u in last 10 mins.", suppressed);
 }
 
+constexpr auto TNQ_LogSuppress_Reserve_Func1 = ReportSpareRow;
+constexpr auto TNQ_LogSuppress_Reserve_Func2 = ReportSpareRow;
+constexpr auto TNQ_LogSuppress_Reserve_Func3 = ReportSpareRow;
+constexpr auto TNQ_LogSuppress_Reserve_Func4 = ReportSpareRow;
+
 constexpr LogSuppressRow TenInTenMinutes(decltype(LogSuppressRow::report) report) {
     return {.threshold = 10, .windowSeconds = 600, .report = report};
 }
@@ -86,11 +91,9 @@ void CountEvent(const EventLogKey& key, uint32_t& timerFailures, TNQ_LOCAL_S& ct
 }  // namespace
 
 constinit std::array<LogSuppressRow, 5> g_stTnqLogSendSuppress = {
-    TenInTenMinutes(TNQ_LogSuppress_ResAllocFail),
-    TenInTenMinutes(ReportSpareRow),
-    TenInTenMinutes(ReportSpareRow),
-    TenInTenMinutes(ReportSpareRow),
-    TenInTenMinutes(ReportSpareRow),
+    TenInTenMinutes(TNQ_LogSuppress_ResAllocFail),  TenInTenMinutes(TNQ_LogSuppress_Reserve_Func1),
+    TenInTenMinutes(TNQ_LogSuppress_Reserve_Func2), TenInTenMinutes(TNQ_LogSuppress_Reserve_Func3),
+    TenInTenMinutes(TNQ_LogSuppress_Reserve_Func4),
 };
 
 bool TNQ_IsOutputLog(SuppressedLog log) {
