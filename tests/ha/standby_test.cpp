@@ -350,6 +350,54 @@ TEST_F(StandbyStoreTest, AReleaseWithoutAnswerTakesTheWholeLsp) {
     EXPECT_TRUE(seen.empty());
 }
 
+// A release by key and indexes that name nothing here, written by hand, is answered as done and
+// touches no other LSP.
+TEST_F(StandbyStoreTest, AReleaseOfAnLspThatIsNotHereIsAnsweredAsDone) {
+    rsvp.Connect(Transit());
+    const TNQ_LOCAL_S& ctx = standby();
+    ASSERT_EQ(ctx.lsps.byKey.Size(), 1U);
+    const std::string key = "000a 0014 03030303 0001 0009 02020202 02020202 00000000";
+    const Payload release =
+        Message(MSG_TNQHAI_REAL_UPDATE_SYNC, 0x77, Hex("0004 0028 00000077 03 02 0000 00000061 00000062" + key));
+    EXPECT_EQ(Standby().Deliver({Master().id, Standby().id, Interface::Tnqhai, release}), TNQ_OK);
+    Settle();
+    EXPECT_EQ(HexText(Last(MSG_TNQHAI_REAL_UPDATE_SYNC, true).data),
+              HexText("003c 80 03 00000077 00000000  0005 002c 00000077 00000001 03 000000 00000061 00000062" + key));
+    EXPECT_EQ(ctx.lsps.byKey.Size(), 1U);
+    EXPECT_EQ(ctx.counts.InSegmentCount + ctx.counts.OutSegmentCount, 2U);
+}
+
+// An answer to a bandwidth release whose LSP key is of no known kind is nobody's answer; the real one
+// still counts.
+TEST_F(StandbyStoreTest, AnUpdateAnswerWhoseKeyCannotBeReadReleasesNothing) {
+    const Lsp lsp = rsvp.Connect(Transit());
+    const Link answers{.from = Standby().id, .type = MSG_TNQHAI_REAL_UPDATE_SYNC};
+    bus.Hold(answers);
+    rsvp.Release(lsp, RsvpClient::Part::Bandwidth);
+    Settle();
+    ASSERT_EQ(resm.BandwidthOf(lsp), lsp.bandwidth) << "the release waits for the standby";
+
+    const auto word = [](uint32_t value) {
+        char text[9];
+        std::snprintf(text, sizeof(text), "%08x", value);
+        return std::string(text);
+    };
+    const Ipv4LspId ends = lsp.key.Ipv4();
+    const std::string number = HexText(Slice(Last(MSG_TNQHAI_REAL_UPDATE_SYNC).data, 4, 4));
+    const Payload unreadable =
+        Hex("003c 80 03" + number + "00000000  0003 002c" + number + "00ff 0014" + word(ends.egress) +
+            word(lsp.key.lspId << 16 | lsp.key.tunnelId) + word(ends.extTunnelId) + word(ends.sender) + "00000000" +
+            "0017 000c" + word(lsp.outIfIndex) + word(lsp.nextHop) + word(lsp.outLabel));
+    EXPECT_EQ(Master().Deliver({Standby().id, Master().id, Interface::Tnqhai, unreadable}), TNQ_OK);
+    Settle();
+    EXPECT_EQ(resm.BandwidthOf(lsp), lsp.bandwidth);
+
+    bus.Resume(answers);
+    Settle();
+    EXPECT_EQ(resm.BandwidthOf(lsp), 0U);
+    EXPECT_EQ(engine.tables.ForwardLabel(lsp.inLabel), Forwarding::Sent(lsp.outIfIndex, lsp.nextHop, {lsp.outLabel}));
+}
+
 TEST_F(StandbyStoreTest, APromotionGivesAPassingP2mpLspItsSession) {
     const auto keyOf = [](uint16_t tunnelId) { return MakeLspKey(LspKeyType::P2mp, tunnelId, 1, {5, 6, 6, 0}); };
     On(Standby(), [&](TNQ_LOCAL_S& ctx) {

@@ -76,6 +76,45 @@ TEST_F(ClientMessages, AnOamClientIsHeardAtOnceAndRegisteredWhateverTheServersDo
               InHex({"000c 80 02 00000031 00000000", "000c 00 0b 00000001 00000000"}));
 }
 
+// Subscriptions, their ends and queries are not numbered, and a TLV that does not lie inside its message
+// declines the message before anything is read of the TLV. A static-LSP report (22) is TNQ's to send.
+TEST_F(ClientMessages, SubscriptionsAndQueriesAreCheckedWholeAndNotNumbered) {
+    constexpr int32_t kDeclined = 1;
+    constexpr uint32_t kErrorSwitch = 16;
+    ClientByHand oam(*this, cfgi::kWobex, AddRsvp());
+    ASSERT_EQ(config.Act(cfgi::DebugSwitchAction{.switchValue = kErrorSwitch}), 0);
+    // An LSP's key and four bytes of user data, with a length that claims one byte more.
+    const std::string overrunningLsp =
+        " 0021  0004 0014 03030303 0005 0007 02020202 02020202 00000000  0037 0004 0000abcd";
+    const struct {
+        std::string message;
+        int32_t result;
+        std::string error;
+    } kCases[] = {
+        {"000c 00 10 00000007 00000000", TNQ_OK, ""},
+        {"000c 00 11 00000007 00000000", TNQ_OK, ""},
+        {"000c 00 12 00000007 00000000", TNQ_OK, ""},
+        {"0030 00 10 00000008 00000000  0034" + overrunningLsp, kDeclined, "error.[MsgLength:48,DecLength:49]"},
+        {"0030 00 11 00000008 00000000  0038" + overrunningLsp, kDeclined, "error. [MsgLength:48,DecLength:49]"},
+        {"0030 00 12 00000008 00000000  0034" + overrunningLsp, kDeclined, "error.[MsgLength:48,DecLength:49]"},
+        {"000f 00 10 00000009 00000000  002f 00", kDeclined, "error.[MsgLength:15,DecLength:16]"},
+        {"0010 00 11 00000009 00000000  0032 0001", kDeclined, "error. [MsgLength:16,DecLength:17]"},
+        {"0010 00 16 0000000a 00000000  0061 0000", TNQ_OK, "Receive unknown TNQI message. (Type=22)"},
+        {"000c 80 16 0000000a 00000000", TNQ_OK, "Receive unknown TNQI message. (Type=22)"},
+    };
+    std::deque<zok::DebugPrint>& prints = Master().Reports().debug;
+    for (const auto& [message, result, error] : kCases) {
+        prints.clear();
+        EXPECT_EQ(oam.Say(message), result) << message;
+        EXPECT_THAT(oam.Heard(), IsEmpty()) << message;
+        if (error.empty()) continue;
+        EXPECT_THAT(prints, testing::Contains(testing::Field(&zok::DebugPrint::text, testing::HasSubstr(error))))
+            << message;
+    }
+    EXPECT_EQ(oam.Say("000c 00 14 00000001 00000000"), TNQ_OK) << "the requests are numbered from 1 still";
+    config.Act(cfgi::DebugSwitchAction{.switchValue = kErrorSwitch, .undo = 1});
+}
+
 TEST_F(ClientMessages, ServersAndStrangersAreNotClients) {
     for (const sim::Id sender : {resm.id, engine.id, sim::Id{0x999}}) {
         EXPECT_EQ(Master().Deliver({sender, sim::kTnqPid, Interface::Tnqi, Hex("000c 00 0d 00000001 00000000")}),
