@@ -28,6 +28,11 @@ const std::string kTransitTlv = " 0016 0080 00000077 02 00 0000" + kTransitKey +
 const std::string kIngressTlv = " 0016 0068 00000078 01 00 0000" + kIngressKey + kOut + kBandwidth;
 const std::string kReleaseTlv = " 001e 004c" + kTransitKey + kInLabelled + kOut;
 
+// An LSP by its key and a tunnel by its FtId 0x63, each with four bytes of the subscriber's own.
+const std::string kLspSubscription = kTransitKey + "0037 0004 0000abcd ";
+const std::string kLspSubscriptionTlv = " 0034 0020" + kLspSubscription;
+const std::string kTunnelSubscriptionTlv = " 002f 0018  0007 000c 00000000 00000001 00000063  0037 0004 0000abcd ";
+
 const std::string kAdd = "0038 00 08 00000042 00000000" + kAddTlv;
 const std::string kUpdate = "0058 00 09 00000001 00000000" + kUpdateTlv;
 const std::string kConnect = "0090 00 04 00000009 00000000" + kTransitTlv;
@@ -83,9 +88,8 @@ TEST_F(ClientMessages, SubscriptionsAndQueriesAreCheckedWholeAndNotNumbered) {
     constexpr uint32_t kErrorSwitch = 16;
     ClientByHand oam(*this, cfgi::kWobex, AddRsvp());
     ASSERT_EQ(config.Act(cfgi::DebugSwitchAction{.switchValue = kErrorSwitch}), 0);
-    // An LSP's key and four bytes of user data, with a length that claims one byte more.
-    const std::string overrunningLsp =
-        " 0021  0004 0014 03030303 0005 0007 02020202 02020202 00000000  0037 0004 0000abcd";
+    // With a length that claims one byte more than there is.
+    const std::string overrunningLsp = " 0021" + kLspSubscription;
     const struct {
         std::string message;
         int32_t result;
@@ -294,8 +298,8 @@ TEST_F(ClientRequests, OverrunInADeleteOrAnAcknowledgementSparesItsObject) {
 TEST_F(ClientRequests, NothingIsReadPastTheEndOfAnyMessage) {
     for (uint8_t type = 0; type <= TNQI_MSG_TYPE_COUNT; ++type) {
         for (const uint8_t flags : {uint8_t{0}, TNQ_MSG_FLAG_ANSWER}) {
-            for (const std::string& tlv :
-                 {kAddTlv, kUpdateTlv, kTransitTlv, kReleaseTlv, "003b 0004 0014 0000" + kOut}) {
+            for (const std::string& tlv : {kAddTlv, kUpdateTlv, kTransitTlv, kReleaseTlv, "003b 0004 0014 0000" + kOut,
+                                           kLspSubscriptionTlv, kTunnelSubscriptionTlv}) {
                 for (const sim::Payload& body : Truncations(Hex(tlv))) {
                     // Registering starts the numbers anew, so that 1 is always the next.
                     temSide.Say(sim::Compose([&](TlvWriter& out) {
