@@ -178,6 +178,8 @@ struct TNQ_LSP_KEY_S {
 
     bool IsIpv6() const { return ::IsIpv6(type); }
     bool IsStatic() const { return type == LspKeyType::BiStatic || type == LspKeyType::StaticCr; }
+    // Whether the label agent gives this LSP's labels from its static pool.
+    bool HasStaticLabels() const { return IsStatic() || type == LspKeyType::Ring; }
     // For reports that print the IPv4 fields of any key: zeros for an IPv6 key.
     Ipv4LspId Ipv4() const { return IsIpv6() ? Ipv4LspId{} : ipv4; }
 };

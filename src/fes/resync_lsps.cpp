@@ -114,6 +114,7 @@ bool TNQ_IsNeedSmoothSrTeLsp(const FesiPass& pass, const TNQ_LSP_CB_S& lsp) {
 }
 
 bool TNQ_PackFesiSmoothMsgSrTeLsp(FesiPass& pass, TlvWriter& out, TNQ_LOCAL_S& ctx) {
+    if (ctx.lsps.labelStacks == 0) return true;  // every LSP would be passed over
     FesiStageWalk walk(out, ctx.fes.uiFesSmoothLspBufFullNum);
     return walk.Over(ctx.lsps.byKey, pass.lspKey, [&](const TNQ_LSP_CB_S& lsp) {
         if (!TNQ_IsNeedSmoothSrTeLsp(pass, lsp)) return true;

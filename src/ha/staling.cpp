@@ -38,7 +38,10 @@ EgressOamDeletes DeletesFor(const TNQ_LSP_KEY_S& key) {
     return {TNQ_GTPOAM_DEL_EGRESS_OAM, TNQ_GFD_UNSUBSCRIBE_EGRESS_OAM};
 }
 
+// In one run over the whole tree. Without a stack to find it would only write its lines, so while those
+// are not written it is left out.
 void TNQ_WalkTreeDelStaleLsp(const LspsByKey& lsps, TNQ_LOCAL_S& ctx) {
+    if (ctx.lsps.labelStacks == 0 && !TNQ_OutputIsOn(DebugLevel::Info, ctx)) return;
     for (TNQ_LSP_CB_S& lsp : lsps) {
         TNQ_ReportSrLsp(lsp.key, "if the lsp is srte, need aging when tunnel aging finish.", ctx);
         if (!lsp.SrteLabeStack) {

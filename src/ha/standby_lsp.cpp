@@ -152,7 +152,7 @@ Result TNQ_SlaveProcRBUpdLabelStack(const TNQ_COMMON_LSP_MSG_S& backup, TNQ_LSP_
     stack->IsLabelDown = given.isLabelDown != 0;
     stack->BackupVerNum = ctx.ha.backupVersion;
     stack->lsp = &lsp;
-    lsp.SrteLabeStack = stack;
+    TNQ_AttachSrTeLspStack(lsp, *stack, ctx);
     TNQ_INFO(ctx, "receive the label state.(IsLabelDown=%u)", stack->IsLabelDown);
     TNQ_INFO(ctx, "TNQ slave create srte lspcb finish. (ucLabelNum=%u, lsp-info=%s)", stack->LabelNum,
              LspKeyText(lsp.key).c_str());

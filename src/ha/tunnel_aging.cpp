@@ -174,7 +174,9 @@ bool WalkPhase(TNQ_JOB_CB_S& job, uint32_t& quota, TNQ_LOCAL_S& ctx) {
         case TNQ_JOB_OPER_IPV6_LSP: return each(lsps.ipv6ByKey, at.lsp, TNQ_ProcessAgingIpv6Lsp);
         case TNQ_JOB_OPER_ASSOCI_TNLGRP:
             return each(tunnels.associatedMembers, at.associGroup, TNQ_ProcessAgingAssociTnlGrpCb);
-        case TNQ_JOB_OPER_SRTE_LSP: return eachWithStack(lsps.byKey, at.lsp, srTeLsp);
+        // With quota left, a walk that meets no stack would pass over the whole tree.
+        case TNQ_JOB_OPER_SRTE_LSP:
+            return (lsps.labelStacks == 0 && quota != 0) || eachWithStack(lsps.byKey, at.lsp, srTeLsp);
         case TNQ_JOB_OPER_STICK_LABEL_PLSPID:
             return eachWithStack(lsps.stickLabelsByPlspId, at.uiPlspIdCursor, stickLabel);
         case TNQ_JOB_OPER_STICK_LABEL: return eachWithStack(lsps.stickLabelsByLabel, at.uiStickLabelCursor, stickLabel);

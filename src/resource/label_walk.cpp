@@ -48,10 +48,15 @@ bool Walk(const Tree& tree, Listing& listing, Visitor visit) {
     });
 }
 
+// Whether a walk in which no object can qualify would reach the tree's end: only the first object could
+// stop it. Such a walk lists nothing and may be left out, so that a pool that is empty costs no pass over
+// every in-segment or LSP.
+bool PassesOverAll(const Listing& listing) { return listing.walk.maxLabels > 0 && !listing.IsFull(); }
+
 // A GMPLS LSP has its labels from its data links, and would never give them back to the agent.
 LabelPool PoolOf(const TNQ_LSP_CB_S& lsp) {
     if (lsp.key.type == LspKeyType::Gmpls) return kNoPool;
-    return lsp.key.IsStatic() || lsp.key.type == LspKeyType::Ring ? LabelPool::Static : LabelPool::Dynamic;
+    return lsp.key.HasStaticLabels() ? LabelPool::Static : LabelPool::Dynamic;
 }
 
 // An agent that has restarted took the channel's open requests with it, and nothing else would repeat them.
@@ -63,6 +68,7 @@ void AskAgainIfWaiting(const TNQ_IN_SEGMENT_CB_S& inSeg, TNQ_LOCAL_S& ctx) {
 bool TNQ_PackZobaniBulkLabel(Listing& listing, TNQ_LOCAL_S& ctx) {
     const bool asksAgain =
         listing.pack.usMsgType == ENUM_MSG_ZOBANI_BATCH_UPDATE && listing.walk.pool == LabelPool::Dynamic;
+    if (listing.walk.pool == LabelPool::Static && ctx.lsps.staticLabelLsps == 0 && PassesOverAll(listing)) return true;
     return Walk(ctx.lsps.inSegsByIndex, listing, [&](const TNQ_IN_SEGMENT_CB_S& inSeg) {
         if (asksAgain) AskAgainIfWaiting(inSeg, ctx);
         const uint32_t label = InLabelOf(inSeg);
@@ -91,6 +97,7 @@ bool TNQ_PackZobaniBulStickLabel(Listing& listing, TNQ_LOCAL_S& ctx) {
 }
 
 bool TNQ_PackZobaniBulRingBackupLabel(Listing& listing, TNQ_LOCAL_S& ctx) {
+    if (ctx.lsps.staticLabelLsps == 0 && PassesOverAll(listing)) return true;
     return Walk(ctx.lsps.byXcIndex, listing, [&](const TNQ_LSP_CB_S& lsp) {
         if (!lsp.key.IsStatic()) return Visit::Skipped;
         const TNQ_LSP_RING_INFO_S* ring = lsp.RingInfo;

@@ -26,9 +26,12 @@ TNQ_LSP_CB_S* NewLinkedLsp(const TNQ_LSP_KEY_S& key, uint32_t xcIndex, TNQ_LOCAL
     lsp->LspXcIndex = xcIndex;
 
     LspsByKey& byKey = ctx.lsps.TreeFor(key);
-    if (TNQ_EXPECT(byKey.Insert(*lsp) && ctx.lsps.byXcIndex.Insert(*lsp))) return lsp.release();
-    byKey.Erase(*lsp);
-    return nullptr;
+    if (!TNQ_EXPECT(byKey.Insert(*lsp) && ctx.lsps.byXcIndex.Insert(*lsp))) {
+        byKey.Erase(*lsp);
+        return nullptr;
+    }
+    if (key.HasStaticLabels()) ++ctx.lsps.staticLabelLsps;
+    return lsp.release();
 }
 
 void CopyAttributes(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {

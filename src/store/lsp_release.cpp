@@ -130,6 +130,7 @@ void TNQ_ReleaseAllLspCb(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
 
     ctx.lsps.TreeFor(lsp.key).Erase(lsp);
     ctx.lsps.byXcIndex.Erase(lsp);
+    if (lsp.key.HasStaticLabels() && TNQ_EXPECT(ctx.lsps.staticLabelLsps > 0)) --ctx.lsps.staticLabelLsps;
     TNQ_ReleaseLeafNode(lsp, ctx);
     TNQ_FreeIndex(lsp.LspXcIndex, IndexType::LspXc, ctx);
 

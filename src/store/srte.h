@@ -5,6 +5,8 @@
 #include "tnq/requests.h"
 #include "tnq/timer.h"
 
+// Gives an LSP that has none its stack, which it then owns.
+void TNQ_AttachSrTeLspStack(TNQ_LSP_CB_S& lsp, TNQ_SRTE_STACK_CB_S& stack, TNQ_LOCAL_S& ctx);
 // Frees the stack with its index, and clears the pointer of whichever owner is given.
 void TNQ_ReleaseSrTeLspCb(TNQ_LSP_CB_S* lsp, TNQ_STICK_LABEL_CB_S* stickLabel, TNQ_SRTE_STACK_CB_S& stack,
                           TNQ_LOCAL_S& ctx);

@@ -2,6 +2,8 @@
 //
 // A PLSP id names one stick label, but while the old label's release waits for the standby a new one may
 // come for the same id. The old block then gives up its place under the id and is found by label alone.
+#include <utility>
+
 #include "frame/key_text.h"
 #include "lspc/srte.h"
 #include "resource/label.h"
@@ -36,13 +38,19 @@ void DisplaceReleasedLabel(uint32_t plspId, TNQ_LOCAL_S& ctx) {
 
 }  // namespace
 
+void TNQ_AttachSrTeLspStack(TNQ_LSP_CB_S& lsp, TNQ_SRTE_STACK_CB_S& stack, TNQ_LOCAL_S& ctx) {
+    if (!TNQ_EXPECT(!lsp.SrteLabeStack)) return;
+    lsp.SrteLabeStack = &stack;
+    ++ctx.lsps.labelStacks;
+}
+
 void TNQ_ReleaseSrTeLspCb(TNQ_LSP_CB_S* lsp, TNQ_STICK_LABEL_CB_S* stickLabel, TNQ_SRTE_STACK_CB_S& stack,
                           TNQ_LOCAL_S& ctx) {
     if (lsp) {
         TNQ_DEBUG(ctx, DebugLevel::Lsp,
                   "TNQ_DEBUG TNQ delete srte from lspcb. (uiLabelStackIndex=%u, ucLabelNum=%u, lsp-info=%s)",
                   stack.LabelStackIndex, stack.LabelNum, LspKeyText(lsp->key).c_str());
-        lsp->SrteLabeStack = nullptr;
+        if (std::exchange(lsp->SrteLabeStack, nullptr) && TNQ_EXPECT(ctx.lsps.labelStacks > 0)) --ctx.lsps.labelStacks;
         lsp->TnqLspTraceFlag |= TNQ_LSP_TRACE_STACK_RELEASED;
     }
     if (stickLabel) {

@@ -2,6 +2,7 @@
 #include "fes/resync.h"
 
 #include "fes/pack.h"
+#include "store/srte.h"
 #include "store/tunnel_group.h"
 #include "tests/fes/engine_test.h"
 
@@ -81,7 +82,7 @@ TEST_F(FesiResync, EachTableGetsItsOwnObjectsInTheOrderOfTheStages) {
     AddInSeg(transit, 1, 1, 101);
 
     auto& srTe = AddLsp(LspKeyOf(LspKeyType::SrTe, 6), NodeRole::Ingress);
-    srTe.SrteLabeStack = &NewStack();
+    TNQ_AttachSrTeLspStack(srTe, NewStack(), ctx);
     srTe.SrteLabeStack->lsp = &srTe;
     srTe.SrteLabeStack->Flag = TNQ_STACK_OF_LSP;
     srTe.SrteLabeStack->LabelNum = 1;

@@ -55,7 +55,7 @@ protected:
         multipoint.leaves.Insert(Made(TNQ_New<TNQ_LEAF_CB_S>(MemClass::OutSegment, ctx)));
 
         TNQ_LSP_CB_S& routed = AddLsp(MakeLspKey(LspKeyType::SrTe, 3, 1, {2, 1, 1}));
-        routed.SrteLabeStack = TNQ_New<TNQ_SRTE_STACK_CB_S>(MemClass::OutSegment, ctx);
+        TNQ_AttachSrTeLspStack(routed, Made(TNQ_New<TNQ_SRTE_STACK_CB_S>(MemClass::OutSegment, ctx)), ctx);
         routed.SrteLabeStack->lsp = &routed;
 
         AddLsp(MakeIpv6LspKey(LspKeyType::Ipv6, 4, 1, {}));

@@ -7,6 +7,7 @@
 #include "store/lsp.h"
 #include "store/lsp_lookup.h"
 #include "store/oam.h"
+#include "store/srte.h"
 #include "store/tunnel_group.h"
 #include "tests/support/component_test.h"
 #include "tnq/memory.h"
@@ -26,7 +27,7 @@ protected:
                                      .ucLsrRole = NodeRole::Ingress,
                                      .stLspKey = sim::Ingress(n, lspId).key};
         TNQ_LSP_CB_S& lsp = *TNQ_CreateLspCb(request, IndexMode::Fresh, ctx);
-        lsp.SrteLabeStack = TNQ_New<TNQ_SRTE_STACK_CB_S>(MemClass::OutSegment, ctx);
+        TNQ_AttachSrTeLspStack(lsp, *TNQ_New<TNQ_SRTE_STACK_CB_S>(MemClass::OutSegment, ctx), ctx);
         *lsp.SrteLabeStack = {.lsp = &lsp, .Flag = TNQ_STACK_OF_LSP, .SmthVerNum = ctx.peers.tem.uiSmoothNum};
         TNQ_AllocOutsegIndex(lsp.SrteLabeStack->LabelStackIndex, IndexMode::Fresh, ctx);
         return lsp;

@@ -6,6 +6,7 @@
 #include "store/in_segment.h"
 #include "store/lsp.h"
 #include "store/lsp_lookup.h"
+#include "store/srte.h"
 #include "store/tunnel.h"
 #include "tests/support/component_test.h"
 #include "tnq/memory.h"
@@ -260,7 +261,7 @@ TEST_F(StandbyStoreTest, ALabelStackCountsAsStaleUntilTheStandbyAnswersOrGoes) {
             TNQ_COMMON_LSP_MSG_S request = Record(Ingress().key, 0, NodeRole::Ingress);
             request.usLspKind |= TNQ_LSP_TYPE_SRTE;
             TNQ_LSP_CB_S& lsp = *TNQ_CreateLspCb(request, IndexMode::Fresh, ctx);
-            lsp.SrteLabeStack = TNQ_New<TNQ_SRTE_STACK_CB_S>(MemClass::OutSegment, ctx);
+            TNQ_AttachSrTeLspStack(lsp, *TNQ_New<TNQ_SRTE_STACK_CB_S>(MemClass::OutSegment, ctx), ctx);
             lsp.SrteLabeStack->lsp = &lsp;
             lsp.SrteLabeStack->Flag = TNQ_STACK_OF_LSP;
             lsp.SrteLabeStack->LabelNum = 1;

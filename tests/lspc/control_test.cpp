@@ -3,6 +3,7 @@
 #include "lspc/subscription.h"
 #include "store/gmpls.h"
 #include "store/rsvp.h"
+#include "store/srte.h"
 #include "tests/store/lsp_store_test.h"
 #include "tnq/wire/tnqi.h"
 
@@ -221,7 +222,7 @@ TEST_F(LspControlTest, OnlyTheTunnelsLabelDownLspsAreDeleted) {
         TNQ_LSP_CB_S& lsp = AddLsp(P2pKeyOf(tunnelId, lspId), NodeRole::Ingress);
         lsp.LspType |= TNQ_LSP_TYPE_SRTE;
         lsp.LspState = state;
-        lsp.SrteLabeStack = &NewStack();
+        TNQ_AttachSrTeLspStack(lsp, NewStack(), ctx);
         lsp.SrteLabeStack->lsp = &lsp;
         lsp.SrteLabeStack->IsLabelDown = true;
         return lsp;

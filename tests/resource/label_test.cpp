@@ -288,6 +288,17 @@ TEST_F(LabelChannel, TheStaticPoolGoesOnWithRingLabelsAndBindingSidsInASecondMes
     EXPECT_EQ(zoban.ucSmoothState, ACTIVE_SMOOTH_STATE_INIT);
 }
 
+TEST_F(LabelChannel, TheStaticPoolListsALabelThatCameAfterItHadBeenEmptied) {
+    TNQ_ReleaseAllLspCb(*AddHolder(MakeStaticCrLspKey(0x21), 0x20).lsp, ctx);
+    AddHolder(MakeStaticCrLspKey(0x41), 0x40);
+
+    Reply(kStaticSmoothRequest);
+    const Texts sent = Reply(kStaticBeginAnswer);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front(), HexText("002c 00 05 0000000a 0004 0002  0000 0004 00000001  0009 0004 00000001"
+                                    "  0009 000c 00000000 0001 0000 00000040"));
+}
+
 TEST_F(LabelChannel, ARefusedOrMalformedBeginAnswerSendsNoData) {
     EXPECT_THAT(Reply("000c 00 03 00000021 0002 0000"), IsEmpty());
     Reply(kSmoothRequest);

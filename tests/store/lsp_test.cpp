@@ -66,7 +66,7 @@ TEST_F(LspTest, OnlyAnEmptyLspIsReleased) {
     TNQ_LSP_CB_S& withLeaf = AddLsp(LspKeyOf(LspKeyType::P2mp, 2));
     AddLeaf(withLeaf, Egress, 1);
     TNQ_LSP_CB_S& withStack = AddLsp(LspKeyOf(LspKeyType::SrTe, 3), Ingress);
-    withStack.SrteLabeStack = &NewStack();
+    TNQ_AttachSrTeLspStack(withStack, NewStack(), ctx);
     AddOutSeg(withStack, 1);  // does not hold it, and must not outlive it
     for (TNQ_LSP_CB_S* lsp : {&withSegment, &withLeaf, &withStack}) EXPECT_FALSE(TNQ_ReleaseXC(*lsp, ctx));
 
@@ -126,7 +126,7 @@ TEST_F(LspTest, OnlyTheFirstOutSegmentDecidesAndOnlyComingUpIsStamped) {
 
 TEST_F(LspTest, AnSrTeLspIsUpWhileItsStackIsNotMarkedDown) {
     TNQ_LSP_CB_S& lsp = AddLsp(LspKeyOf(LspKeyType::SrTe, 1), Ingress);
-    lsp.SrteLabeStack = &NewStack();
+    TNQ_AttachSrTeLspStack(lsp, NewStack(), ctx);
     EXPECT_EQ(TNQ_RefreshLspState(lsp, ctx), LspStateChange::WentUp);
     lsp.SrteLabeStack->IsLabelDown = true;
     EXPECT_EQ(TNQ_RefreshLspState(lsp, ctx), LspStateChange::WentDown);

@@ -65,6 +65,10 @@ struct LspStore {
     ReverseAssocTree reverseAssocs;
     SessionTree sessions;
     uint32_t p2pEgressLspCount;  // what the egress limit is tested against; raised by LSP control
+    // Of the LSPs of both key trees. Walks that look only for such LSPs need not visit the others when
+    // there is none, which spares them a pass over a large tree.
+    uint32_t staticLabelLsps;  // whose keys have static labels
+    uint32_t labelStacks;      // that hold a label stack
 
     StickLabelsByLabel stickLabelsByLabel;
     StickLabelsByXcIndex stickLabelsByXcIndex;
