@@ -28,6 +28,8 @@ constexpr Finding kFindings[] = {
      "    00 00 000c 000c000b 00008102 00000000  84 00 0001 0c"},
     {"a standby that was told it is its own backup did the same",
      "02  87 00 0000  86 00 0000  00 01 000c 000c000b 00008102 00000000"},
+    {"the log of a P2MP egress tunnel was kept after the tunnel, once the tunnel agent had been sent it",
+     "02  0e 59 0024 008c0001 faff34fe feffbff5 00030014 00000010 00070006 00030000 00f40400 003f0000  86 00 0000"},
 };
 
 TEST(HostileInput, WhatOnceFailedStaysMended) {
