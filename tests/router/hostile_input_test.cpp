@@ -58,6 +58,33 @@ TEST(HostileInput, GetsPastTheSequenceChecksUnlessItKeepsItsOwnNumber) {
     }
 }
 
+// The engine forgets the bystander's egress LSP behind the component's back.
+TEST(HostileInput, WhatTheBystanderLosesIsAFindingUnlessTheInputNamesIt) {
+    for (const bool named : {false, true}) {
+        fuzz::Arena arena(fuzz::kWithObjects);
+        ASSERT_NE(arena.bystander, nullptr);
+        const auto egress = std::ranges::find(arena.bystander->Lsps(), NodeRole::Egress,
+                                              [](const auto& listed) { return listed.second.role; });
+        ASSERT_NE(egress, arena.bystander->Lsps().end());
+        ASSERT_EQ(egress->second.code, AnswerCode::Success);
+        const uint32_t label = egress->second.inLabel;
+        arena.bus.observers.push_back([&](const sim::Envelope&) {
+            for (const fesi::Ilm& ilm : arena.engine.tables.ilms.All()) {
+                if (ilm.inLabel == label) arena.engine.tables.ilms.Delete({ilm.inLabel, ilm.lspXcIndex});
+            }
+        });
+        sim::Payload words(sizeof(ZOK_CTRL_HEADER_S) + sizeof(be32));
+        std::ranges::copy(BytesOf(be32{named ? label : 1}), std::back_inserter(words));
+        arena.Play({Kind::LabelAgent, 0, words});
+        const auto lacks = testing::Contains(testing::HasSubstr("of the bystander's LSPs, engine-1 lacks"));
+        if (named) {
+            EXPECT_THAT(arena.Finish(), testing::Not(lacks));
+        } else {
+            EXPECT_THAT(arena.Finish(), lacks);
+        }
+    }
+}
+
 TEST(HostileInput, ALeakIsAFinding) {
     fuzz::Arena arena(fuzz::kEmpty);
     ++arena.Master().Platform().memory.NewHandle(1)->liveBlocks;
