@@ -4,6 +4,7 @@
 #include "frame/debug.h"
 #include "frame/peers.h"
 #include "ha/backup_channel.h"
+#include "sim/agreement.h"
 #include "zok/qwixt.h"
 
 namespace fuzz {
@@ -58,6 +59,42 @@ constexpr Road kRoads[] = {
 static_assert(std::size(kRoads) == Raw(Kind::MessagesEnd));
 
 const Road& RoadOf(Kind kind) { return *std::ranges::find(kRoads, kind, &Road::kind); }
+
+// The bystander's LSPs have numbers of their own. Its tunnel has an ingress that no other LSP has, and this is
+// the one word by which a client can name them.
+constexpr uint32_t kBystanderTunnel = 0x1005A;
+
+sim::Lsp BystanderLsp(sim::Lsp lsp, uint32_t n) {
+    lsp.inIfIndex = 0x5A0 + n;
+    lsp.prevHop = 0x0A005A00 + n;
+    if (lsp.HasOut()) {
+        lsp.outIfIndex = 0x5B0 + n;
+        lsp.nextHop = 0x0A005B00 + n;
+        lsp.outLabel = 0x5A5A0 + n;
+    }
+    return lsp;
+}
+
+// These speak for the platform, which may rightly end, restart, age, reconfigure or fail anything at all.
+bool SpeaksForThePlatform(const Step& step) {
+    switch (step.kind) {
+        case Kind::HaControl:
+        case Kind::Config:
+        case Kind::Timer:
+        case Kind::TimerLibrary:
+        case Kind::Pipe:
+        case Kind::Partner:  // the master's word is the standby's truth
+        case Kind::FailAllocation: return true;
+        case Kind::Mute:
+        case Kind::Congest: return !step.data.empty() && (step.data[0] & 1) != 0;  // the HA agent
+        default: return false;
+    }
+}
+
+bool Mentions(const sim::Payload& data, uint32_t word) {
+    const be32 value{word};
+    return !std::ranges::search(data, BytesOf(value)).empty();
+}
 
 sim::Id SenderOf(const Road& road, sim::Id board) {
     if (road.sender == kOtherBoard) return board == sim::kFirstBoardCid ? sim::kSecondBoardCid : sim::kFirstBoardCid;
@@ -141,10 +178,61 @@ void Arena::AddObjects() {
     tem.Update(std::array{tunnel, bypass});
     rsvp.Bind(guarded, bypass, guarded.outLabel);
     Settle();
+    WatchBystander();
+}
+
+void Arena::WatchBystander() {
+    bystander = &AddRsvp();
+    StartClient(*bystander);
+    const sim::Lsp lsps[] = {bystander->Connect(BystanderLsp(sim::Transit(kBystanderTunnel), 1)),
+                             bystander->Connect(BystanderLsp(sim::Egress(kBystanderTunnel), 2))};
+    Settle();
+    for (const sim::Lsp& lsp : lsps) {
+        std::vector<uint32_t>& names = bystanderNames_[lsp];
+        names = {lsp.key.Ipv4().sender, lsp.inIfIndex, lsp.prevHop};
+        if (lsp.HasIn()) names.push_back(lsp.inLabel);
+        if (lsp.HasOut()) names.insert(names.end(), {lsp.outLabel, lsp.outIfIndex, lsp.nextHop});
+        // The engines know it by its XC index and its NHLFE.
+        for (const sim::ForwardingEngine* each : {&engine, &secondEngine}) {
+            for (const fesi::Ilm& ilm : each->tables.ilms.All()) {
+                if (ilm.inLabel == lsp.inLabel) names.push_back(ilm.lspXcIndex);
+            }
+            for (const fesi::Nhlfe& nhlfe : each->tables.nhlfes.All()) {
+                if (nhlfe.outLabel == lsp.outLabel && nhlfe.outIfIndex == lsp.outIfIndex) {
+                    names.insert(names.end(), {nhlfe.lspXcIndex, nhlfe.nhlfeId});
+                }
+            }
+        }
+    }
+}
+
+bool Arena::Affects(const Step& step, const sim::Lsp& lsp) const {
+    if (SpeaksForThePlatform(step)) return true;
+    if (!step.IsMessage()) return false;
+    const std::vector<uint32_t>& names = bystanderNames_.at(lsp);
+    // A client names an LSP by its key; a server, or whoever passes for another, by any of its numbers.
+    const bool isClient = (step.kind == Kind::Tem || step.kind == Kind::Rsvp) && !(step.options >> kSenderShift);
+    if (isClient) return Mentions(step.data, names.front());
+    return std::ranges::any_of(names, [&](uint32_t name) { return Mentions(step.data, name); });
+}
+
+std::vector<std::string> Arena::JudgeBystander() {
+    if (!bystander || restless_) return {};
+    const auto wasPreempted = [&](const sim::Lsp& lsp) {
+        return std::ranges::any_of(bystander->preemptions, [&](const auto& p) { return p.key == lsp.key; }) ||
+               std::ranges::any_of(bystander->errors, [&](const auto& key) { return key == lsp.key; });
+    };
+    std::vector<std::string> findings = sim::Lacking(*this, *bystander, [&](const sim::Lsp& lsp) {
+        return bystanderNames_.contains(lsp) && !wasPreempted(lsp) &&
+               std::ranges::none_of(played_, [&](const Step& step) { return Affects(step, lsp); });
+    });
+    for (std::string& finding : findings) finding = "of the bystander's LSPs, " + finding;
+    return findings;
 }
 
 void Arena::Play(const Step& step) {
     if (restless_) return;
+    played_.push_back(step);
     sim::ControlBoard& board = step.options & kSecondBoard ? secondBoard : firstBoard;
     if (step.IsMessage()) {
         Deliver(step, board);
@@ -242,10 +330,12 @@ std::vector<std::string> Arena::Finish() {
     // Past the resends, and then past the ends of smoothing and aging.
     for (sim::Duration time : {sim::Duration(10s), sim::Duration(1h)}) Wait(time);
 
-    std::vector<std::string> findings = ShutDown();
-    std::erase_if(findings, [](const std::string& fault) {
+    std::vector<std::string> findings = JudgeBystander();
+    std::vector<std::string> faults = ShutDown();
+    std::erase_if(faults, [](const std::string& fault) {
         return fault.find(" leaks ") == fault.npos && fault.find("memory handle") == fault.npos;
     });
+    std::ranges::move(faults, std::back_inserter(findings));
     if (restless_) findings.emplace_back("the router does not come to rest");
     return findings;
 }

@@ -3,6 +3,11 @@
 //
 // The peers live on and react to what the input sets off. They are often misled by it, and so neither their
 // complaints nor the component's assertion reports count. A crash does, and so do a leak and a hang.
+//
+// A scene with objects also has a bystander: an RSVP instance that the input cannot speak for, with LSPs of
+// its own. Where the input neither names them nor speaks for the platform, each of them that the bystander
+// still holds up must in the end be in every engine in service with its entries, and the label agent and
+// the resource manager must hold its label and its bandwidth.
 #pragma once
 
 #include <ostream>
@@ -27,6 +32,7 @@ public:
     // What a scene with objects holds.
     sim::Tunnel tunnel, bypass;
     sim::Lsp ingress, transit, guarded, egress;
+    sim::RsvpClient* bystander = nullptr;
 
 private:
     void AddObjects();
@@ -37,6 +43,10 @@ private:
     void Congest(uint8_t peers);
     void Wait(sim::Duration time);
     void ComeToRest();
+    void WatchBystander();
+    // Whether a step may rightly change the bystander's LSP; all of them, if it speaks for the platform.
+    bool Affects(const Step& step, const sim::Lsp& lsp) const;
+    std::vector<std::string> JudgeBystander();
 
     // In the order of their bits in a step. The last bit stands for both boards.
     const std::array<sim::Endpoint*, 9> peers_{&haAgent, &tem,         &rsvp,       &engine,     &labelAgent,
@@ -44,6 +54,9 @@ private:
     // By sender, receiver and type.
     std::map<std::tuple<sim::Id, sim::Id, uint8_t>, uint32_t> lastNumbers_;
     bool restless_ = false;
+    // For each of the bystander's LSPs, the numbers by which a peer may name it.
+    std::map<sim::RsvpClient::XcId, std::vector<uint32_t>> bystanderNames_;
+    std::vector<Step> played_;
 };
 
 // The findings of one input. A trace gets a line for each message.

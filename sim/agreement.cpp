@@ -89,10 +89,11 @@ bool AddOnce(CrossConnect& entries, const Entry& entry) {
     return true;
 }
 
-void WantLsps(const RsvpClient& rsvp, const TemClient& tem, Wanted& wanted) {
+void WantLsps(const RsvpClient& rsvp, const TemClient& tem, Wanted& wanted,
+              const std::function<bool(const Lsp&)>& judged = nullptr) {
     const TNQ_LSP_KEY_S* inHand = nullptr;
     for (const auto& [id, lsp] : rsvp.Lsps()) {
-        if (lsp.code != AnswerCode::Success) continue;
+        if (lsp.code != AnswerCode::Success || (judged && !judged(lsp))) continue;
         if (!inHand || !(*inHand == lsp.key)) wanted.crossConnects.emplace_back();
         inHand = &lsp.key;
 
@@ -121,6 +122,17 @@ public:
     explicit Judge(Router& router) {
         WantTunnels(router.tem, wanted_);
         for (const RsvpClient* rsvp : router.RsvpInstances()) WantLsps(*rsvp, router.tem, wanted_);
+        Sort();
+    }
+
+    // Of one client's LSPs, only what the peers lack.
+    Judge(Router& router, const RsvpClient& client, const std::function<bool(const Lsp&)>& judged)
+        : onlyLacking_(true) {
+        WantLsps(client, router.tem, wanted_, judged);
+        Sort();
+    }
+
+    void Sort() {
         std::ranges::sort(wanted_.tunnels);
         std::ranges::sort(wanted_.announcedFtIds);
         std::ranges::sort(wanted_.crossConnects);
@@ -144,13 +156,14 @@ public:
             byXcIndex[nhlfe.lspXcIndex].push_back(EntryOf(nhlfe));
             nhlfeIds.push_back(nhlfe.nhlfeId);
         }
-        ExpectDistinct(engine.name, "NHLFE id", nhlfeIds);
-
-        std::vector<uint32_t> strayAttributes;
-        for (const fesi::XcAttr& attribute : engine.tables.xcAttrs.All()) {
-            if (!byXcIndex.contains(attribute.uiLspXcIndex)) strayAttributes.push_back(attribute.uiLspXcIndex);
+        if (!onlyLacking_) {
+            ExpectDistinct(engine.name, "NHLFE id", nhlfeIds);
+            std::vector<uint32_t> strayAttributes;
+            for (const fesi::XcAttr& attribute : engine.tables.xcAttrs.All()) {
+                if (!byXcIndex.contains(attribute.uiLspXcIndex)) strayAttributes.push_back(attribute.uiLspXcIndex);
+            }
+            List(engine.name + " holds the attribute of the unused XC index ", strayAttributes);
         }
-        List(engine.name + " holds the attribute of the unused XC index ", strayAttributes);
 
         std::vector<CrossConnect> crossConnects;
         for (auto& [xcIndex, entries] : byXcIndex) {
@@ -207,7 +220,7 @@ private:
         std::set_difference(wanted.begin(), wanted.end(), held.begin(), held.end(), std::back_inserter(lacking));
         std::set_difference(held.begin(), held.end(), wanted.begin(), wanted.end(), std::back_inserter(surplus));
         List(peer + " lacks the " + what + " ", lacking);
-        List(peer + " holds the unwanted " + what + " ", surplus);
+        if (!onlyLacking_) List(peer + " holds the unwanted " + what + " ", surplus);
     }
 
     // Leaves the numbers sorted.
@@ -221,6 +234,7 @@ private:
     }
 
     Wanted wanted_;
+    bool onlyLacking_ = false;
 };
 
 }  // namespace
@@ -233,6 +247,17 @@ std::vector<std::string> Disagreements(Router& router) {
     judge.Examine(router.labelAgent);
     judge.Examine(router.resm);
     judge.Examine(router.tunnelAgent);
+    return std::move(judge.findings);
+}
+
+std::vector<std::string> Lacking(Router& router, const RsvpClient& client,
+                                 const std::function<bool(const Lsp&)>& judged) {
+    Judge judge(router, client, judged);
+    for (const ForwardingEngine* engine : {&router.engine, &router.secondEngine}) {
+        if (engine->IsInService()) judge.Examine(*engine);
+    }
+    judge.Examine(router.labelAgent);
+    judge.Examine(router.resm);
     return std::move(judge.findings);
 }
 

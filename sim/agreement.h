@@ -11,4 +11,9 @@ namespace sim {
 // refused, preempted or reported in error.
 std::vector<std::string> Disagreements(Router& router);
 
+// A line for each way in which an engine in service or a server lacks an LSP that the client was told is
+// up and still wants, of those that `judged` picks. What else the peers hold is not looked at.
+std::vector<std::string> Lacking(Router& router, const RsvpClient& client,
+                                 const std::function<bool(const Lsp&)>& judged);
+
 }  // namespace sim

@@ -91,24 +91,21 @@ Result DispatchHaControl(const YAX_MSG_S& message, TNQ_LOCAL_S& ctx) {
 }
 
 Result DispatchSupport(const YAX_MSG_S& message, TNQ_LOCAL_S& ctx) {
+    const uint8_t type = TypeOf(message);
     // An acknowledgement is its notice sent back. Taken for a notice, it would go back and forth without end.
-    if (Load<ZOK_CTRL_HEADER_S>(message.data).ucFlags & ZOK_MSG_FLAG_ACK) {
-        CountErroneous(message, ctx);
-        return TNQ_ERR;
+    const bool isNotice = !(Load<ZOK_CTRL_HEADER_S>(message.data).ucFlags & ZOK_MSG_FLAG_ACK);
+    if (isNotice && type == MSG_HA_OVERLOAD) {
+        TNQ_INFO(ctx, "TNQ process MSG_HA_OVERLOAD msg from SEM!");
+        return TNQ_ProcOverLoadMsg(message, ctx);
     }
-    switch (const uint8_t type = TypeOf(message)) {
-        case MSG_HA_OVERLOAD:
-            TNQ_INFO(ctx, "TNQ process MSG_HA_OVERLOAD msg from SEM!");
-            return TNQ_ProcOverLoadMsg(message, ctx);
-        case MSG_DRU_CPU_OVERLOAD:
-            TNQ_INFO(ctx, "Process dru CPU OVERLOAD message ");
-            return TNQ_HA_RecvCpuOverLoadMsg(message, ctx);
-        default:
-            CountErroneous(message, ctx);
-            TNQ_PEER_ERROR(ctx, ErrorType::Platform, Interface::HaControl, TNQ_NO_MSG_TYPE,
-                           "Receive unknown dru dbg msg. (Type=%d)", type);
-            return TNQ_ERR;
+    if (isNotice && type == MSG_DRU_CPU_OVERLOAD) {
+        TNQ_INFO(ctx, "Process dru CPU OVERLOAD message ");
+        return TNQ_HA_RecvCpuOverLoadMsg(message, ctx);
     }
+    CountErroneous(message, ctx);
+    TNQ_PEER_ERROR(ctx, ErrorType::Platform, Interface::HaControl, TNQ_NO_MSG_TYPE,
+                   "Receive unknown dru dbg msg. (Type=%d)", type);
+    return TNQ_ERR;
 }
 
 Result DispatchBackupDb(const YAX_MSG_S& message, TNQ_LOCAL_S& ctx) {

@@ -35,7 +35,7 @@ bool AddTunnel(TNQ_TUNNEL_CB_S& tunnel, TlvWriter& out, TNQ_LOCAL_S& ctx) {
 bool AddSession(const TNQ_SESSION_CB_S& session, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     if (session.key.type != TunnelKeyType::P2mp) return true;
     const TNQ_LSP_CB_S* lsp = TNQ_GetFirstUpLspInSession(session.key, ctx);
-    const Owned<TNQ_TUNNEL_CB_S> tunnel(lsp ? TNQ_CreateEgressTunnelCbByLspCb(*lsp, ctx) : nullptr);
+    const EgressTunnel tunnel(lsp ? TNQ_CreateEgressTunnelCbByLspCb(*lsp, ctx) : nullptr, {&ctx});
     return !tunnel || AddTunnel(*tunnel, out, ctx);
 }
 

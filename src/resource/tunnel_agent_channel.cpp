@@ -2,6 +2,7 @@
 // smoothing data of each class have a numbering of their own, in which the agent sees a loss, if only at the next
 // keepalive, and then asks for everything again.
 #include "resource/tunnel_agent_codec.h"
+#include "store/session.h"
 #include "tnq/memory.h"
 
 using namespace tnlmi;
@@ -48,8 +49,9 @@ Merge TNQ_TnlmMergeCallBack(uint32_t newOper, Entry& newer, uint32_t oldOper, En
     return Merge::KeepNewer;
 }
 
-void TNQ_TnlmMmgrMsgFreeProc(uint32_t oper, Entry& entry, TNQ_LOCAL_S&) {
-    if (IsUpdateOper(oper)) TNQ_Delete(std::exchange(static_cast<UpdateEntry&>(entry).egressTunnel, nullptr));
+void TNQ_TnlmMmgrMsgFreeProc(uint32_t oper, Entry& entry, TNQ_LOCAL_S& ctx) {
+    if (IsUpdateOper(oper))
+        EgressTunnelDeleter{&ctx}(std::exchange(static_cast<UpdateEntry&>(entry).egressTunnel, nullptr));
 }
 
 Verdict TNQ_TnlmIsRspMsg(uint32_t oper, const Entry&, TNQ_LOCAL_S&) {

@@ -27,7 +27,7 @@ Result SendUpdate(TNQ_TUNNEL_CB_S& tunnel, TNQ_TUNNEL_CB_S* egressTunnel, TNQ_LO
     return TNQ_ReliableSendTnlmMsg(oper, update, QWIXT_NORMAL, ctx);
 }
 
-Result SendEgressUpdate(Owned<TNQ_TUNNEL_CB_S> tunnel, TNQ_LOCAL_S& ctx) {
+Result SendEgressUpdate(EgressTunnel tunnel, TNQ_LOCAL_S& ctx) {
     const Result result = SendUpdate(*tunnel, tunnel.get(), ctx);
     if (result == TNQ_OK) tunnel.release();
     return result;
@@ -96,7 +96,7 @@ Result TNQ_ReliableSendTnlmDownloadTnlByLsp(const TNQ_LSP_CB_S& lsp, TnlmDownloa
     if (lsp.LsrRole == NodeRole::Ingress) return TNQ_OK;
 
     ctx.tunnelAgent.type = CompType::Tnlm;
-    Owned<TNQ_TUNNEL_CB_S> tunnel(TNQ_CreateEgressTunnelCbByLspCb(lsp, ctx));
+    EgressTunnel tunnel(TNQ_CreateEgressTunnelCbByLspCb(lsp, ctx), {&ctx});
     if (!tunnel) return TNQ_ERR;
     TNQ_INFO(ctx, "Send p2mp egress tunnel to TNLM by lsp[SendAddr=%x, extid=%x, tunnelid=%u, lspid=%u, msgType=%u",
              id.sender, id.extTunnelId, lsp.key.tunnelId, lsp.key.lspId, Raw(download));

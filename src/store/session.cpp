@@ -198,6 +198,12 @@ Result TNQ_SlaveSetSessionCbId(TNQ_SESSION_CB_S& session, uint32_t ftId, TNQ_LOC
     return TNQ_OK;
 }
 
+void EgressTunnelDeleter::operator()(TNQ_TUNNEL_CB_S* tunnel) const {
+    if (!tunnel) return;
+    TNQ_DeleteLogInfo4TunnelCb(*tunnel, *ctx);
+    TNQ_Delete(tunnel);
+}
+
 TNQ_TUNNEL_CB_S* TNQ_CreateEgressTunnelCbByLspCb(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     auto* tunnel = TNQ_New<TNQ_TUNNEL_CB_S>(MemClass::Session, ctx);
     if (!tunnel) {

@@ -30,5 +30,12 @@ Result TNQ_SlaveCreateSessionCbByLspCb(const TNQ_LSP_KEY_S& key, uint32_t ftId, 
 Result TNQ_SlaveCreateSessionCb(const TNQ_TUNNEL_KEY_S& key, uint32_t ftId, TNQ_LOCAL_S& ctx);
 Result TNQ_SlaveSetSessionCbId(TNQ_SESSION_CB_S& session, uint32_t ftId, TNQ_LOCAL_S& ctx);
 
-// The session as a tunnel, for the tunnel agent. The block is in no tree, and the caller frees it with TNQ_Delete.
+// The session as a tunnel, for the tunnel agent. The block is in no tree, and the caller frees it as an EgressTunnel.
 TNQ_TUNNEL_CB_S* TNQ_CreateEgressTunnelCbByLspCb(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
+
+// Encoding the block logs to it as to a tunnel, so that it goes with its log records.
+struct EgressTunnelDeleter {
+    TNQ_LOCAL_S* ctx;
+    void operator()(TNQ_TUNNEL_CB_S* tunnel) const;
+};
+using EgressTunnel = std::unique_ptr<TNQ_TUNNEL_CB_S, EgressTunnelDeleter>;

@@ -124,6 +124,8 @@ TEST_F(BackupCodec, AnyBadSubTlvSpoilsAnLsp) {
         {kP2pKey + "00070000", TNQ_ERR},
         {kP2pKey + "00000004 00000000", TNQ_ERR},
         {kP2pKey + "0007ffff 00*20", TNQ_ERR},
+        // The bandwidth machine has no state 7.
+        {"0008005c 00000001 00000008 0a000002 00000064 000005dc 00 00 07 00 00*68", TNQ_ERR_FAILED},
     };
     for (const auto& [subTlvs, result] : cases) {
         EXPECT_EQ(DecodedLsp({TLV_TNQHAI_LSP_INFO, Hex(kLspHead + subTlvs)}, ctx).result, result) << subTlvs;

@@ -42,6 +42,28 @@ TEST_F(Dispatch, WhatIsUnknownShowsInTheLastErrors) {
     }
 }
 
+// Answered as what they acknowledge, they would go back and forth without end.
+TEST_F(Dispatch, AcknowledgementsAreNoRequests) {
+    const struct {
+        uint16_t key;
+        const char* message;
+        int32_t result;
+        const char* text;
+    } kCases[] = {
+        {36, "000c 80 17 00000001 00000001", -1, "Receive unknown dru dbg msg. (Type=23)"},
+        {36, "0014 80 96 00000000 0006 0008 00000003 00008101", -1, "Receive unknown dru dbg msg. (Type=150)"},
+        {256, "0000 80 02 00000000 00000000 00000001 00000000", 0, "Receive unknown APPCFG message. (Type=255)"},
+    };
+    size_t answers = 0;
+    bus.observers.push_back([&](const sim::Envelope& message) { answers += message.to == haAgent.id; });
+    for (const auto& [key, message, result, text] : kCases) {
+        EXPECT_EQ(Deliver(key, Hex(message)), result) << text;
+        Settle();
+        EXPECT_EQ(answers, 0) << text;
+        EXPECT_THAT(LastErrors(), Contains(EndsWith(text)));
+    }
+}
+
 // Each cut has an allocation of its own size, so the sanitizers see any read past its end.
 TEST_F(Dispatch, CutMessagesKeepTheirResults) {
     const struct {

@@ -28,6 +28,8 @@ constexpr Finding kFindings[] = {
      "    00 00 000c 000c000b 00008102 00000000  84 00 0001 0c"},
     {"a standby that was told it is its own backup did the same",
      "02  87 00 0000  86 00 0000  00 01 000c 000c000b 00008102 00000000"},
+    {"the log of a P2MP egress tunnel was kept after the tunnel, once the tunnel agent had been sent it",
+     "02  0e 59 0024 008c0001 faff34fe feffbff5 00030014 00000010 00070006 00030000 00f40400 003f0000  86 00 0000"},
 };
 
 TEST(HostileInput, WhatOnceFailedStaysMended) {
@@ -53,6 +55,33 @@ TEST(HostileInput, GetsPastTheSequenceChecksUnlessItKeepsItsOwnNumber) {
         release.options = options;
         arena.Play(release);
         EXPECT_EQ(arena.labelAgent.Holds(arena.egress.inLabel), options == fuzz::kOwnNumber);
+    }
+}
+
+// The engine forgets the bystander's egress LSP behind the component's back.
+TEST(HostileInput, WhatTheBystanderLosesIsAFindingUnlessTheInputNamesIt) {
+    for (const bool named : {false, true}) {
+        fuzz::Arena arena(fuzz::kWithObjects);
+        ASSERT_NE(arena.bystander, nullptr);
+        const auto egress = std::ranges::find(arena.bystander->Lsps(), NodeRole::Egress,
+                                              [](const auto& listed) { return listed.second.role; });
+        ASSERT_NE(egress, arena.bystander->Lsps().end());
+        ASSERT_EQ(egress->second.code, AnswerCode::Success);
+        const uint32_t label = egress->second.inLabel;
+        arena.bus.observers.push_back([&](const sim::Envelope&) {
+            for (const fesi::Ilm& ilm : arena.engine.tables.ilms.All()) {
+                if (ilm.inLabel == label) arena.engine.tables.ilms.Delete({ilm.inLabel, ilm.lspXcIndex});
+            }
+        });
+        sim::Payload words(sizeof(ZOK_CTRL_HEADER_S) + sizeof(be32));
+        std::ranges::copy(BytesOf(be32{named ? label : 1}), std::back_inserter(words));
+        arena.Play({Kind::LabelAgent, 0, words});
+        const auto lacks = testing::Contains(testing::HasSubstr("of the bystander's LSPs, engine-1 lacks"));
+        if (named) {
+            EXPECT_THAT(arena.Finish(), testing::Not(lacks));
+        } else {
+            EXPECT_THAT(arena.Finish(), lacks);
+        }
     }
 }
 
