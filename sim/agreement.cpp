@@ -108,10 +108,12 @@ void WantLsps(const RsvpClient& rsvp, const TemClient& tem, Wanted& wanted,
         if (!lsp.HasOut() || !AddOnce(entries, {Entry::Nhlfe, lsp.outLabel, lsp.outIfIndex, lsp.nextHop, egress})) {
             continue;
         }
+        // Each out-segment has a bypass NHLFE of its own, even where two are alike.
         if (lsp.bypass) {
             const auto& [tunnel, mergeLabel, inUse] = *lsp.bypass;
-            AddOnce(entries,
-                    {.kind = Entry::BypassNhlfe, .label = mergeLabel, .way = FtIdOf(tunnel, tem), .inUse = inUse});
+            const Entry bypass{
+                .kind = Entry::BypassNhlfe, .label = mergeLabel, .way = FtIdOf(tunnel, tem), .inUse = inUse};
+            entries.insert(std::ranges::lower_bound(entries, bypass), bypass);
         }
         if (lsp.HoldsBandwidth()) wanted.reservations.push_back({lsp, lsp.bandwidth});
     }

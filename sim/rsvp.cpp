@@ -153,35 +153,68 @@ void RsvpClient::Release(std::span<const Lsp> lsps, Part part) {
         batch.Add([&](TlvWriter& out) { WriteRelease(out, lsp, part); });
         if (!lsps_.contains(lsp)) continue;
 
-        // What is left of a transit cross-connect is listed as that side alone.
-        const bool halved = lsp.HasIn() && lsp.HasOut() && (part == Part::InSegment || part == Part::OutSegment);
         if (part == Part::Bandwidth) {
             lsps_.at(lsp).gaveBandwidthBack = true;
-        } else if (halved) {
-            lsps_.at(lsp).role = part == Part::InSegment ? NodeRole::Ingress : NodeRole::Egress;
+        } else if (part == Part::OutSegment && lsp.HasIn()) {
+            lsps_.at(lsp).role = NodeRole::Egress;
         } else {
-            Forget(lsp);
+            if (lsp.HasIn()) LoseInSegment(lsp);
+            if (part != Part::InSegment) Forget(lsp);
         }
     }
 }
 
+// The in-segment goes for every out-segment of the LSP. What is left of a transit cross-connect is listed
+// as its out-side alone.
+void RsvpClient::LoseInSegment(const Lsp& released) {
+    std::vector<XcId> gone;
+    for (auto& [id, lsp] : lsps_) {
+        if (!(lsp.key == released.key) || lsp.inIfIndex != released.inIfIndex || lsp.prevHop != released.prevHop) {
+            continue;
+        }
+        if (lsp.HasOut()) {
+            lsp.role = NodeRole::Ingress;
+        } else {
+            gone.push_back(id);
+        }
+    }
+    for (const XcId& id : gone) Forget(lsps_.at(id));
+}
+
 void RsvpClient::Update(const Lsp& lsp) {
     Lsp updated = lsp;
+    uint8_t formerDetourFlag = lsp.detourFlag;
     if (auto listed = lsps_.find(lsp); listed != lsps_.end()) {
+        formerDetourFlag = listed->second.detourFlag;
         updated.inLabel = listed->second.inLabel;
         updated.code = listed->second.code;
         updated.bypass = listed->second.bypass;
         updated.gaveBandwidthBack = listed->second.gaveBandwidthBack;
         listed->second = updated;
     }
+    // A detour that comes into use takes the bandwidth of the LSP's main paths that are up. One that is
+    // still coming up, or comes up later, keeps it.
+    const auto inUse = [](uint8_t detourFlag) { return (detourFlag & TNQ_DETOUR_FLAG_IN_USE) != 0; };
+    for (auto& [id, other] : lsps_) {
+        const bool isMainPath =
+            other.key == lsp.key && other.HasOut() && other.detourFlag == 0 && other.code == AnswerCode::Success;
+        if (isMainPath && lsp.HasOut() && inUse(lsp.detourFlag) && !inUse(formerDetourFlag)) {
+            other.gaveBandwidthBack = true;
+        }
+    }
     SendUpdate(updated, false);
 }
 
+// The bandwidth of a P2P LSP is the LSP's, so each of its out-segments gives it up.
 void RsvpClient::GiveUpBandwidth(const Lsp& lsp) {
     Lsp updated = Current(lsp);
     updated.bandwidth = 0;
     updated.gaveBandwidthBack = true;
-    if (lsps_.contains(lsp)) Remember(updated);
+    for (auto& [id, other] : lsps_) {
+        if (!(other.key == lsp.key) || !other.HasOut()) continue;
+        other.bandwidth = 0;
+        other.gaveBandwidthBack = true;
+    }
     SendUpdate(updated, true);
 }
 

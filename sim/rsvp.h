@@ -143,6 +143,7 @@ private:
     bool Understand(const TNQI_MSG_HEADER_S& header, const Tlv& tlv) override;
 
     void Close(const XcId& id);
+    void LoseInSegment(const Lsp& released);
     void SendUpdate(const Lsp& lsp, bool withBandwidth);
     void SetBypass(const Lsp& lsp, std::optional<Bypass> bypass);
     void OnAnswer(uint8_t msgType, const Tlv& tlv);

@@ -16,6 +16,7 @@ constexpr uint32_t kRounds = 3;
 constexpr uint32_t kLeastActionsInRound = 120;
 constexpr uint32_t kPercentOfFaultsAllowed = 35;
 constexpr Duration kRetryTime = 5s;
+constexpr uint32_t kLabelsPerAnswer = 10;  // of the label agent's verification
 
 // Long enough for a keepalive to show a gap, and for all that follows from it.
 constexpr Duration kCatchUpTime = 150s;
@@ -103,6 +104,27 @@ private:
         if (lsp) router_.resm.Preempt(*lsp);
     }
 
+    // A peer that is not catching up already compares its table with the component's. Like a fault it comes
+    // in some rounds only, since what it repairs would cover up a message that the component forgot to send.
+    void Verify() {
+        ForwardingEngine& engine = random_.Percent(50) ? router_.engine : router_.secondEngine;
+        switch (random_.Below(5)) {
+            case 0:
+                if (engine.IsInStep()) engine.Verify();
+                return;
+            case 1:
+                if (!router_.labelAgent.IsSmoothing()) router_.labelAgent.Verify(LabelPool::Dynamic, kLabelsPerAnswer);
+                return;
+            case 2:
+                if (router_.resm.IsInStep()) router_.resm.AskToVerify();
+                return;
+            case 3:
+                if (router_.tunnelAgent.IsInStep()) router_.tunnelAgent.AskToVerify();
+                return;
+            default: return router_.tem.RequestData(MSG_TNQI_VERIFICATION_REQUEST);
+        }
+    }
+
     // ---- Restarts, with and without the HA framework noticing ----
 
     void RestartLabelAgent() { random_.Percent(50) ? router_.RestartLabelAgent() : router_.labelAgent.Restart(); }
@@ -132,6 +154,14 @@ private:
 
     // ---- The boards ----
 
+    // A client that is told of a misorder cannot tell which of its requests were refused with it, and a
+    // smoothing gives up what they released only the second time.
+    size_t Misorders() const {
+        size_t misorders = router_.tem.Notified(TLV_TNQI_NOTIFY_MISORDER);
+        for (const RsvpClient* rsvp : router_.RsvpInstances()) misorders += rsvp->Notified(TLV_TNQI_NOTIFY_MISORDER);
+        return misorders;
+    }
+
     size_t ReadyReports() const { return router_.haAgent.Results(MSG_HA_BACKUP_READY).size(); }
     bool HasStandby() const { return router_.Standby().IsConstructed(); }
     // The platform hands over only to a standby that its master has reported ready.
@@ -159,6 +189,7 @@ private:
     Workload workload_{router_, random_, options_.lsps};
 
     uint8_t doubts_ = kNobody;
+    size_t misordersBefore_ = 0;
     size_t readyReportsBefore_ = 0;
     std::vector<std::string> findings_;
 };
@@ -176,14 +207,18 @@ const Soak::Action Soak::kActions[] = {
     {"release bandwidth",          1, Work<&Workload::ReleaseBandwidth>},
     {"release",                   10, Work<&Workload::Release>},
     {"release many",               1, Work<&Workload::ReleaseMany>},
+    {"release a side",             2, Work<&Workload::ReleaseSide>},
     {"bind a bypass",              8, Work<&Workload::Bind>},
     {"switch to a bypass",         4, Work<&Workload::Switch>},
     {"unbind a bypass",            3, Work<&Workload::Unbind>},
+    {"add a detour",               3, Work<&Workload::AddDetour>},
+    {"use a detour",               2, Work<&Workload::UseDetour>},
 
     {"lose messages",              6, Do<&Soak::Lose>,                kEverybody},
     {"duplicate messages",         4, Do<&Soak::Duplicate>,           kNobody},
     {"delay messages",             4, Do<&Soak::Delay>,               kNobody},
     {"congest a link",             4, Do<&Soak::Congest>,             kNobody},
+    {"verify",                     3, Do<&Soak::Verify>,              kNobody},
     {"refuse labels",              3, Do<&Soak::RefuseLabel>,         kNobody},
     {"refuse bandwidth",           3, Do<&Soak::RefuseBandwidth>,     kNobody},
     {"withdraw a label",           3, Do<&Soak::WithdrawLabel>,       kNobody},
@@ -228,6 +263,7 @@ void Soak::RunRound(uint32_t round) {
     }
     const uint32_t actions = std::max(kLeastActionsInRound, options_.lsps);
     uint32_t faults = 0;
+    misordersBefore_ = Misorders();
     for (uint32_t done = 0; done < actions; ++done) {
         const Action& action = *lots[random_.Below(lots.size())];
         Trace(action.name);
@@ -260,8 +296,12 @@ void Soak::Calm() {
     workload_.StopWaiting();
     Drain(kSmoothingTime);
 
+    if (Misorders() != misordersBefore_) doubts_ |= kClients;
     const uint8_t doubts = std::exchange(doubts_, kNobody);
     if (doubts & kClients) {
+        // Paths asked for again are brought in line with their bypasses by the smoothings.
+        workload_.RepeatDetours();
+        Drain(kSmoothingTime);
         // What a client has forgotten is marked by one smoothing, and released by the next.
         SmoothClients();
         SmoothClients();

@@ -12,6 +12,8 @@ constexpr uint32_t kImplicitNull = 3;
 constexpr uint32_t kMostInBurst = 8;
 constexpr uint32_t kFirstMergeLabel = 500;
 constexpr uint32_t kPercentForgotten = 20;
+constexpr uint32_t kDetourIfIndex = 13;
+constexpr uint32_t kDetourLabelOffset = 300'000;
 
 // The same key always asks for the same.
 Lsp NthLsp(uint32_t n) {
@@ -24,6 +26,10 @@ Lsp NthLsp(uint32_t n) {
 bool Any(const Lsp&) { return true; }
 bool HasOut(const Lsp& lsp) { return lsp.HasOut(); }
 bool HasBypass(const Lsp& lsp) { return lsp.bypass.has_value(); }
+bool IsTransit(const Lsp& lsp) { return lsp.HasIn() && lsp.HasOut(); }
+// The bandwidth is the LSP's, so a detour is only added where it is whole.
+bool IsMainPath(const Lsp& lsp) { return lsp.HasOut() && lsp.detourFlag == 0 && !lsp.gaveBandwidthBack; }
+bool IsIdleDetour(const Lsp& lsp) { return lsp.HasOut() && lsp.detourFlag == TNQ_DETOUR_FLAG_DETOUR; }
 bool IsRefused(AnswerCode code) { return code != AnswerCode::None && code != AnswerCode::Success; }
 
 template <class T>
@@ -175,6 +181,12 @@ void Workload::ReleaseMany() {
     rsvp.Release(lsps);
 }
 
+void Workload::ReleaseSide() {
+    const auto lsp = PickLsp(IsTransit);
+    if (lsp)
+        OwnerOf(*lsp).Release(*lsp, random_.Percent(50) ? RsvpClient::Part::InSegment : RsvpClient::Part::OutSegment);
+}
+
 void Workload::ForgetSomeLsps(RsvpClient& rsvp) {
     for (const Lsp& lsp : Listed()) {
         if (random_.Percent(kPercentForgotten)) rsvp.Forget(lsp);
@@ -184,6 +196,23 @@ void Workload::ForgetSomeLsps(RsvpClient& rsvp) {
 void Workload::RepeatBandwidthReleases() {
     for (const Lsp& lsp : Listed()) {
         if (lsp.gaveBandwidthBack) OwnerOf(lsp).Release(lsp, RsvpClient::Part::Bandwidth);
+    }
+    for (const Lsp& lsp : std::exchange(givingBack_, {})) {
+        if (OwnerOf(lsp).Current(lsp).code == AnswerCode::Success)
+            OwnerOf(lsp).Release(lsp, RsvpClient::Part::Bandwidth);
+    }
+}
+
+// One that had given its bandwidth back gives it back again once it is up.
+void Workload::RepeatDetours() {
+    const std::vector<Lsp> lsps = Listed();
+    const auto hasTwoPaths = [&](const Lsp& lsp) {
+        return std::ranges::count_if(lsps, [&](const Lsp& other) { return other.key == lsp.key && HasOut(other); }) > 1;
+    };
+    for (const Lsp& lsp : lsps) {
+        if (!HasOut(lsp) || lsp.code != AnswerCode::Success || !hasTwoPaths(lsp)) continue;
+        OwnerOf(lsp).AskToConnect(lsp);
+        if (lsp.gaveBandwidthBack) givingBack_.push_back(lsp);
     }
 }
 
@@ -206,6 +235,25 @@ void Workload::Switch() {
 
 void Workload::Unbind() {
     if (const auto lsp = PickLsp(HasBypass)) OwnerOf(*lsp).Unbind(*lsp);
+}
+
+// The detour leaves by another interface, and shares the LSP's in-segment.
+void Workload::AddDetour() {
+    std::optional<Lsp> detour = PickLsp(IsMainPath);
+    if (!detour) return;
+    if (detour->HasIn()) detour->inLabel = TNQ_INVALID_LABEL;
+    detour->outIfIndex = kDetourIfIndex;
+    detour->outLabel += kDetourLabelOffset;
+    detour->detourFlag = TNQ_DETOUR_FLAG_DETOUR;
+    detour->bypass.reset();
+    if (!OwnerOf(*detour).Lsps().contains(*detour)) OwnerOf(*detour).AskToConnect(*detour);
+}
+
+void Workload::UseDetour() {
+    std::optional<Lsp> detour = PickLsp(IsIdleDetour);
+    if (!detour) return;
+    detour->detourFlag |= TNQ_DETOUR_FLAG_IN_USE;
+    OwnerOf(*detour).Update(*detour);
 }
 
 // ---- Reacting ----

@@ -24,10 +24,15 @@ public:
     void ReleaseBandwidth();
     void Release();
     void ReleaseMany();
+    // Of a transit LSP, the in- or the out-segment alone.
+    void ReleaseSide();
 
     void Bind();
     void Switch();
     void Unbind();
+    // One-to-one protection: a second out-segment of the LSP, idle until it is put in use.
+    void AddDetour();
+    void UseDetour();
 
     // What a client loses in a crash.
     void ForgetSomeTunnels();
@@ -40,6 +45,10 @@ public:
     void StopWaiting();
     // A smoothing does not say that bandwidth was given back, so after a loss it has to be said again.
     void RepeatBandwidthReleases();
+    // A smoothing passes over an out-segment that a new master never heard of, while its LSP has another:
+    // so the paths of LSPs with detours are asked for again. What had given its bandwidth back gives it
+    // back again with the next RepeatBandwidthReleases().
+    void RepeatDetours();
     void ReleaseAll();
 
     // One that the client was told is up, and that `fits`.
@@ -59,6 +68,7 @@ private:
     Random& random_;
     const uint32_t mostLsps_;
     std::map<RsvpClient::XcId, Lsp> reserving_;
+    std::vector<Lsp> givingBack_;
 };
 
 }  // namespace sim
