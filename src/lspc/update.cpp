@@ -18,6 +18,7 @@
 #include "store/out_segment.h"
 #include "store/rsvp.h"
 #include "tnq/log.h"
+#include "tnq/walk.h"
 #include "tnq/wire/tnqi.h"
 
 #define UPDATE_ERROR(ctx, type, ...) TNQ_PEER_ERROR(ctx, type, Interface::Tnqi, MSG_TNQI_UPDATE, __VA_ARGS__)
@@ -79,6 +80,21 @@ void FollowLeavesWithRole(TNQ_LSP_CB_S& lsp, uint32_t smoothVersion, Changes& ch
     const NodeRole former = std::exchange(lsp.LsrRole, role);
     if (former == NodeRole::Transit && role == NodeRole::Bud) TNQ_ProcLspChangeUpForEgressSesion(lsp, ctx);
     changes.inSeg = active;
+}
+
+// Any other bandwidth is the LSP's too: an out-segment that kept its reservation would hold what the LSP no
+// longer has, and pass it on to a new out-segment.
+void ReleaseOtherReservations(const TNQ_LSP_CB_S& lsp, const TNQ_OUT_SEGMENT_CB_S& updated, TNQ_LOCAL_S& ctx) {
+    decltype(lsp.outSegs)::Key cursor{};
+    TNQ_WalkWhile(lsp.outSegs, cursor, [&](TNQ_OUT_SEGMENT_CB_S& other) {
+        const bool holds = other.SegmentState == TNQ_OUT_SEG_STATUS_UP && other.BwState == TNQ_OUT_BW_STATUS_RESERVED;
+        if (&other == &updated || !holds) return true;
+        other.softPreemptFlag = 1;
+        const auto tracked = ctx.lsps.outSegsByIndex.Track(other);
+        TNQ_ProcRelOutsegBw(other, ctx);
+        if (tracked.Get()) TNQ_DownloadToAllFESForLsp(tracked.Get(), nullptr, FESI_OPER_UPDATE, ctx);
+        return true;
+    });
 }
 
 void UpdateUpOutSeg(const TNQ_COMMON_LSP_MSG_S& request, TNQ_OUT_SEGMENT_CB_S& outSeg, Changes& changes,
@@ -201,6 +217,7 @@ void TNQ_ProcessUpdLspBwInfo(const TNQ_COMMON_LSP_MSG_S& request, TNQ_OUT_SEGMEN
     if (TNQ_LSP_CB_S& lsp = *outSeg.lsp; lsp.key.type != LspKeyType::P2mp) {
         lsp.bandwidth.auiBwStart = request.stBwInfo.auiBwStart;
         for (const uint32_t bandwidth : lsp.bandwidth.auiBwStart) TNQ_EXPECT(bandwidth == 0);
+        ReleaseOtherReservations(lsp, outSeg, ctx);
     }
     outSeg.softPreemptFlag = 1;
 

@@ -138,12 +138,18 @@ TEST_F(LspWithStandbyTest, ASoftlyPreemptedLspGoesOnForwardingAndCanReserveAgain
     ExpectNothingHeld();
 }
 
-TEST_F(LspTest, ADetourThatComesIntoUseTakesTheMainPathsBandwidth) {
-    const Lsp main = rsvp.Connect(Transit());
-    Lsp detour = Transit();
+Lsp DetourOf(const Lsp& main) {
+    Lsp detour = main;
+    detour.inLabel = TNQ_INVALID_LABEL;
     detour.outIfIndex = 13;
     detour.outLabel = 300;
     detour.detourFlag = TNQ_DETOUR_FLAG_DETOUR;
+    return detour;
+}
+
+TEST_F(LspTest, ADetourThatComesIntoUseTakesTheMainPathsBandwidth) {
+    const Lsp main = rsvp.Connect(Transit());
+    Lsp detour = DetourOf(Transit());
     EXPECT_EQ(rsvp.Connect(detour).inLabel, main.inLabel);
     EXPECT_EQ(Trace(main), OverOwnPath(main));
 
@@ -153,6 +159,24 @@ TEST_F(LspTest, ADetourThatComesIntoUseTakesTheMainPathsBandwidth) {
     Settle();
     EXPECT_FALSE(resm.Holds(main));
     EXPECT_EQ(Trace(main), OverOwnPath(detour));
+}
+
+// The LSP's bandwidth is given up on one of its paths, and a path that is set up anew asks for it again.
+TEST_F(LspWithStandbyTest, AnLspThatGivesUpItsBandwidthKeepsNoneOnAnyPath) {
+    const Lsp main = rsvp.Connect(Transit());
+    const Lsp detour = rsvp.Connect(DetourOf(main));
+    ASSERT_TRUE(resm.Holds(detour));
+    rsvp.GiveUpBandwidth(main);
+    Settle();
+    EXPECT_FALSE(resm.Holds(main));
+    EXPECT_FALSE(resm.Holds(detour));
+    EXPECT_EQ(Trace(main), OverOwnPath(main));
+
+    rsvp.Release(main, RsvpClient::Part::OutSegment);
+    Settle();
+    EXPECT_EQ(rsvp.Connect(main).code, AnswerCode::Success);
+    EXPECT_EQ(resm.BandwidthOf(main), main.bandwidth);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
 }  // namespace
