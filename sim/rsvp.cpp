@@ -205,11 +205,13 @@ void RsvpClient::Update(const Lsp& lsp) {
     SendUpdate(updated, false);
 }
 
-// The bandwidth of a P2P LSP is the LSP's, so each of its out-segments gives it up.
+// The bandwidth of a P2P LSP is the LSP's, so all its out-segments give it up, even one that is still coming
+// up: that one is asked for again without it.
 void RsvpClient::GiveUpBandwidth(const Lsp& lsp) {
     Lsp updated = Current(lsp);
     updated.bandwidth = 0;
     updated.gaveBandwidthBack = true;
+    if (lsps_.contains(lsp)) Remember(updated);
     for (auto& [id, other] : lsps_) {
         if (!(other.key == lsp.key) || !other.HasOut()) continue;
         other.bandwidth = 0;

@@ -82,13 +82,14 @@ void FollowLeavesWithRole(TNQ_LSP_CB_S& lsp, uint32_t smoothVersion, Changes& ch
     changes.inSeg = active;
 }
 
-// Any other bandwidth is the LSP's too: an out-segment that kept its reservation would hold what the LSP no
-// longer has, and pass it on to a new out-segment.
+// Any other bandwidth is the LSP's too: an out-segment that kept its reservation, or that is still reserving,
+// would hold what the LSP no longer has, and keep a new out-segment from asking for it again. One that is still
+// reserving goes with its bandwidth, as the updated one would.
 void ReleaseOtherReservations(const TNQ_LSP_CB_S& lsp, const TNQ_OUT_SEGMENT_CB_S& updated, TNQ_LOCAL_S& ctx) {
     decltype(lsp.outSegs)::Key cursor{};
     TNQ_WalkWhile(lsp.outSegs, cursor, [&](TNQ_OUT_SEGMENT_CB_S& other) {
         const bool holds = other.SegmentState == TNQ_OUT_SEG_STATUS_UP && other.BwState == TNQ_OUT_BW_STATUS_RESERVED;
-        if (&other == &updated || !holds) return true;
+        if (&other == &updated || !(holds || other.BwState == TNQ_OUT_BW_STATUS_RESERVING)) return true;
         other.softPreemptFlag = 1;
         const auto tracked = ctx.lsps.outSegsByIndex.Track(other);
         TNQ_ProcRelOutsegBw(other, ctx);

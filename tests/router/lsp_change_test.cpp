@@ -179,4 +179,26 @@ TEST_F(LspWithStandbyTest, AnLspThatGivesUpItsBandwidthKeepsNoneOnAnyPath) {
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// It is not answered, and the client that asks again asks without bandwidth.
+TEST_F(LspWithStandbyTest, APathThatIsStillReservingGoesWithTheLspsBandwidth) {
+    const Lsp main = rsvp.Connect(Transit());
+    const Lsp detour = DetourOf(main);
+    bus.Hold(resm);
+    rsvp.AskToConnect(detour);
+    Settle();
+    rsvp.GiveUpBandwidth(main);
+    Settle();
+    bus.Resume(resm);
+    Settle();
+    EXPECT_FALSE(resm.Holds(main));
+    EXPECT_FALSE(resm.Holds(detour));
+    EXPECT_EQ(rsvp.Unanswered(), 1U);
+
+    rsvp.retryAfter = 5s;
+    Advance(10s);
+    EXPECT_EQ(rsvp.Current(detour).code, AnswerCode::Success);
+    EXPECT_EQ(resm.BandwidthOf(detour), 0U);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 }  // namespace
