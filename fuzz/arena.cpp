@@ -153,7 +153,7 @@ Arena::Arena(uint8_t scene) {
     }
     StartAll();
     if (scene & kWithObjects) AddObjects();
-    if (scene & kWithStandby) StartStandby();
+    if (scene & kWithStandby) StartStandbyHere();
     if (!(scene & kWithOutput)) return;
     for (const sim::ControlBoard* board : {&firstBoard, &secondBoard}) {
         config.Act(cfgi::DebugSwitchAction{.switchValue = kAllDebugSwitches}, board->id);
@@ -217,7 +217,7 @@ bool Arena::Affects(const Step& step, const sim::Lsp& lsp) const {
 }
 
 std::vector<std::string> Arena::JudgeBystander() {
-    if (!bystander || restless_) return {};
+    if (!bystander || restless_ || platformMisled_) return {};
     const auto wasPreempted = [&](const sim::Lsp& lsp) {
         return std::ranges::any_of(bystander->preemptions, [&](const auto& p) { return p.key == lsp.key; }) ||
                std::ranges::any_of(bystander->errors, [&](const auto& key) { return key == lsp.key; });
@@ -243,7 +243,10 @@ void Arena::Play(const Step& step) {
 }
 
 void Arena::Deliver(const Step& step, sim::ControlBoard& board) {
-    if (!board.IsConstructed() && board.Construct() != 0) return;
+    if (!board.IsConstructed()) {
+        platformMisled_ = true;  // the HA agent knows nothing of the board
+        if (board.Construct() != 0) return;
+    }
     const Road& road = RoadOf(step.kind);
     const uint8_t impostor = step.options >> kSenderShift;
     const sim::Id sender = SenderOf(impostor != 0 ? kRoads[impostor - 1] : road, board.id);
@@ -286,12 +289,30 @@ void Arena::Happen(Kind kind, uint8_t amount, sim::ControlBoard& board) {
         case Kind::Mute: return Mute(amount);
         case Kind::Congest: return Congest(amount);
         case Kind::FailAllocation: return board.Platform().memory.FailAllocation(amount);
-        case Kind::StartStandby: return StartStandby();
-        case Kind::LoseStandby: return LoseStandby();
-        case Kind::Failover: return Failover();
-        case Kind::Switchover: return Switchover();
+        case Kind::StartStandby: return StartStandbyHere();
+        case Kind::LoseStandby: standbySince_.reset(); return LoseStandby();
+        case Kind::Failover:
+            platformMisled_ |= !StandbyIsReady();
+            standbySince_.reset();
+            return Failover();
+        case Kind::Switchover:
+            platformMisled_ |= !StandbyIsReady();
+            standbySince_ = haAgent.answers.size();
+            return Switchover();
         default: return;
     }
+}
+
+void Arena::StartStandbyHere() {
+    standbySince_ = haAgent.answers.size();
+    StartStandby();
+}
+
+bool Arena::StandbyIsReady() {
+    if (!standbySince_) return false;
+    return std::any_of(haAgent.answers.begin() + *standbySince_, haAgent.answers.end(), [&](const auto& answer) {
+        return answer.board == Master().id && answer.type == MSG_HA_BACKUP_READY && answer.result == 0;
+    });
 }
 
 void Arena::Mute(uint8_t peers) {

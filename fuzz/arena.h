@@ -7,7 +7,8 @@
 // A scene with objects also has a bystander: an RSVP instance that the input cannot speak for, with LSPs of
 // its own. Where the input neither names them nor speaks for the platform, each of them that the bystander
 // still holds up must in the end be in every engine in service with its entries, and the label agent and
-// the resource manager must hold its label and its bandwidth.
+// the resource manager must hold its label and its bandwidth. Nothing is judged once the platform has been
+// misled: when a board that the input brought to life takes part, or a standby that was not ready takes over.
 #pragma once
 
 #include <ostream>
@@ -44,6 +45,9 @@ private:
     void Wait(sim::Duration time);
     void ComeToRest();
     void WatchBystander();
+    void StartStandbyHere();
+    // Whether the master has told the platform that its standby is ready.
+    bool StandbyIsReady();
     // Whether a step may rightly change the bystander's LSP; all of them, if it speaks for the platform.
     bool Affects(const Step& step, const sim::Lsp& lsp) const;
     std::vector<std::string> JudgeBystander();
@@ -57,6 +61,8 @@ private:
     // For each of the bystander's LSPs, the numbers by which a peer may name it.
     std::map<sim::RsvpClient::XcId, std::vector<uint32_t>> bystanderNames_;
     std::vector<Step> played_;
+    std::optional<size_t> standbySince_;  // the number of the HA agent's answers when the standby was announced
+    bool platformMisled_ = false;
 };
 
 // The findings of one input. A trace gets a line for each message.

@@ -59,8 +59,18 @@ TEST(HostileInput, GetsPastTheSequenceChecksUnlessItKeepsItsOwnNumber) {
 }
 
 // The engine forgets the bystander's egress LSP behind the component's back.
-TEST(HostileInput, WhatTheBystanderLosesIsAFindingUnlessTheInputNamesIt) {
-    for (const bool named : {false, true}) {
+TEST(HostileInput, WhatTheBystanderLosesIsAFindingUnlessTheInputNamesItOrMisleadsThePlatform) {
+    const struct {
+        const char* input;
+        bool namesIt;
+        uint8_t options;
+        bool judged;
+    } kCases[] = {
+        {"names nothing", false, 0, true},
+        {"names the LSP by its label", true, 0, false},
+        {"reaches a board that the platform does not know", false, fuzz::kSecondBoard, false},
+    };
+    for (const auto& [input, namesIt, options, judged] : kCases) {
         fuzz::Arena arena(fuzz::kWithObjects);
         ASSERT_NE(arena.bystander, nullptr);
         const auto egress = std::ranges::find(arena.bystander->Lsps(), NodeRole::Egress,
@@ -74,13 +84,13 @@ TEST(HostileInput, WhatTheBystanderLosesIsAFindingUnlessTheInputNamesIt) {
             }
         });
         sim::Payload words(sizeof(ZOK_CTRL_HEADER_S) + sizeof(be32));
-        std::ranges::copy(BytesOf(be32{named ? label : 1}), std::back_inserter(words));
-        arena.Play({Kind::LabelAgent, 0, words});
+        std::ranges::copy(BytesOf(be32{namesIt ? label : 1}), std::back_inserter(words));
+        arena.Play({Kind::LabelAgent, options, words});
         const auto lacks = testing::Contains(testing::HasSubstr("of the bystander's LSPs, engine-1 lacks"));
-        if (named) {
-            EXPECT_THAT(arena.Finish(), testing::Not(lacks));
+        if (judged) {
+            EXPECT_THAT(arena.Finish(), lacks) << input;
         } else {
-            EXPECT_THAT(arena.Finish(), lacks);
+            EXPECT_THAT(arena.Finish(), testing::Not(lacks)) << input;
         }
     }
 }
