@@ -140,6 +140,9 @@ public:
         std::ranges::sort(wanted_.crossConnects);
         std::sort(wanted_.reservations.begin(), wanted_.reservations.end());
         ExpectDistinct("the clients", "in-label", wanted_.labels);
+        std::vector<uint32_t> ftIds;
+        for (const TunnelRow& tunnel : wanted_.tunnels) ftIds.push_back(tunnel.ftId);
+        ExpectDistinct("the clients", "FtId", ftIds);
     }
 
     void Examine(const ForwardingEngine& engine) {

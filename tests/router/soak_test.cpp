@@ -18,6 +18,23 @@ TEST(Demo, ThePeersAgreeThroughout) {
     EXPECT_TRUE(RunDemo(router, 40, 1));
 }
 
+TEST(Demo, FailsWhenAnEngineSilentlyDropsAnEntry) {
+    Router router;
+    bool dropped = false;
+    router.bus.observers.push_back([&](const Envelope&) {
+        auto& ilms = router.engine.tables.ilms;
+        if (dropped || ilms.size() < 20) return;
+        const fesi::Ilm victim = ilms.All().front();
+        ilms.Delete({victim.inLabel, victim.lspXcIndex});
+        dropped = true;
+    });
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(RunDemo(router, 40, 1));
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_THAT(output, HasSubstr("the peers DISAGREE before the failover"));
+    EXPECT_THAT(output, HasSubstr("! engine-1 lacks the cross-connect [ILM"));
+}
+
 class Soak : public testing::TestWithParam<uint64_t> {};
 
 TEST_P(Soak, ThePeersAgreeOnceTheFaultsStop) {
@@ -62,6 +79,135 @@ TEST(SoakRun, FailsWhenAnEngineSilentlyDropsAnEntry) {
 }
 
 using Agreement = WorkingRouterTest;
+
+// A router with an ingress LSP in its tunnel, a transit LSP switched to a bypass, and an egress LSP:
+// each way in which a peer can differ from the clients is named.
+struct AgreementBreaks : Router {
+    AgreementBreaks() {
+        StartAll();
+        tunnel = tem.Add(P2pTunnel(1)).Up();
+        tem.Update(tunnel);
+        ingress = rsvp.Connect(Ingress(1));
+        transit = rsvp.Connect(Transit(2));
+        egress = rsvp.Connect(Egress(3));
+        rsvp.Bind(transit, tunnel, 777);
+        rsvp.Switch(transit);
+        Settle();
+        transit = rsvp.Current(transit);
+    }
+
+    fesi::Ilm IlmOf(const Lsp& lsp) const { return engine.tables.IlmsOfLabel(lsp.inLabel).at(0); }
+
+    // Its own NHLFE first, then the bypass NHLFE if one is bound.
+    std::vector<fesi::Nhlfe> NhlfesOf(const Lsp& lsp) const {
+        for (const fesi::Nhlfe& nhlfe : engine.tables.nhlfes.All()) {
+            if (nhlfe.mainNhlfeId == 0 && nhlfe.outLabel == lsp.outLabel)
+                return engine.tables.NhlfesOfXc(nhlfe.lspXcIndex);
+        }
+        return {};
+    }
+
+    void Rewrite(const fesi::Ilm& ilm) { engine.tables.ilms.Update({ilm.inLabel, ilm.lspXcIndex}, ilm, 0); }
+    void Rewrite(const fesi::Nhlfe& nhlfe) { engine.tables.nhlfes.Update({nhlfe.lspXcIndex, nhlfe.nhlfeId}, nhlfe, 0); }
+
+    Tunnel tunnel;
+    Lsp ingress, transit, egress;
+};
+
+TEST(AgreementCheck, NamesEachWayInWhichAPeerDiffers) {
+    const struct {
+        const char* what;
+        std::function<void(AgreementBreaks&)> breakIt;
+        const char* finding;
+    } kCases[] = {
+        {"an engine drops an ILM",
+         [](AgreementBreaks& t) {
+             t.engine.tables.ilms.Delete({t.egress.inLabel, t.IlmOf(t.egress).lspXcIndex});
+         },
+         "engine-1 lacks the cross-connect [ILM"},
+        {"an engine drops a tunnel", [](AgreementBreaks& t) { t.secondEngine.tables.tunnels.Delete(t.tunnel.ftId); },
+         "engine-2 lacks the tunnel"},
+        {"an engine keeps an ILM of another label",
+         [](AgreementBreaks& t) {
+             fesi::Ilm stray = t.IlmOf(t.egress);
+             stray.inLabel = 99'999;
+             stray.lspXcIndex = 99'999;
+             t.Rewrite(stray);
+         },
+         "engine-1 holds the unwanted cross-connect [ILM label 99999"},
+        {"an engine keeps an attribute of no cross-connect",
+         [](AgreementBreaks& t) {
+             fesi::XcAttr stray = t.engine.tables.xcAttrs.All().front();
+             stray.uiLspXcIndex = 99'999;
+             t.engine.tables.xcAttrs.Update(99'999, stray, 0);
+         },
+         "engine-1 holds the attribute of the unused XC index 99999"},
+        {"two LSPs share an XC index",
+         [](AgreementBreaks& t) {
+             const fesi::Ilm moved = t.IlmOf(t.egress);
+             t.engine.tables.ilms.Delete({moved.inLabel, moved.lspXcIndex});
+             fesi::Ilm merged = moved;
+             merged.lspXcIndex = t.IlmOf(t.transit).lspXcIndex;
+             t.Rewrite(merged);
+         },
+         "engine-1 holds the unwanted cross-connect"},
+        {"two NHLFEs share an id",
+         [](AgreementBreaks& t) {
+             const fesi::Nhlfe own = t.NhlfesOf(t.ingress).at(0);
+             t.engine.tables.nhlfes.Delete({own.lspXcIndex, own.nhlfeId});
+             fesi::Nhlfe copy = own;
+             copy.nhlfeId = t.NhlfesOf(t.transit).at(0).nhlfeId;
+             t.Rewrite(copy);
+         },
+         "engine-1: two objects share the NHLFE id"},
+        {"the bypass is not in use",
+         [](AgreementBreaks& t) {
+             for (fesi::Nhlfe nhlfe : t.NhlfesOf(t.transit)) {
+                 nhlfe.ucRsvpFlag = nhlfe.ucRsvpFlag & ~fesi::kNhlfeInUse;
+                 t.Rewrite(nhlfe);
+             }
+         },
+         "engine-1 lacks the cross-connect [ILM label"},
+        {"a label is left at the agent",
+         [](AgreementBreaks& t) {
+             t.bus.Drop({.from = t.Master().id, .to = t.labelAgent.id});
+             t.rsvp.Release(t.egress);
+             t.Settle();
+         },
+         "label-agent holds the unwanted label"},
+        {"a reservation is left at the resource manager",
+         [](AgreementBreaks& t) {
+             t.bus.Drop({.from = t.Master().id, .to = t.resm.id}, 10);
+             t.rsvp.Release(t.ingress);
+             t.Settle();
+             t.Advance(1min);
+         },
+         "resm holds the unwanted reservation"},
+        {"two LSPs hold one in-label",
+         [](AgreementBreaks& t) {
+             Lsp twin = Transit(4);
+             twin.inLabel = t.egress.inLabel;
+             twin.code = AnswerCode::Success;
+             t.rsvp.Remember(twin);
+         },
+         "the clients: two objects share the in-label"},
+        {"two tunnels hold one FtId",
+         [](AgreementBreaks& t) {
+             Tunnel twin = P2pTunnel(5);
+             twin.code = AnswerCode::Success;
+             twin.ftId = t.tunnel.ftId;
+             t.tem.Remember(twin);
+         },
+         "the clients: two objects share the FtId"},
+    };
+    for (const auto& each : kCases) {
+        AgreementBreaks fresh;
+        ASSERT_THAT(Disagreements(fresh), IsEmpty());
+        each.breakIt(fresh);
+        EXPECT_THAT(Disagreements(fresh), testing::Contains(HasSubstr(each.finding))) << each.what;
+        fresh.ShutDown();
+    }
+}
 
 TEST_F(Agreement, BandwidthThatASwitchGaveBackStaysGivenBack) {
     const Lsp lsp = rsvp.Connect(Transit());
