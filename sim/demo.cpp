@@ -127,8 +127,12 @@ private:
         }
     }
 
+    // An engine out of service is not judged, so each must be in step as well.
     void Check(const char* when) {
-        const std::vector<std::string> disagreements = Disagreements(router_);
+        std::vector<std::string> disagreements = Disagreements(router_);
+        for (const ForwardingEngine* engine : {&router_.engine, &router_.secondEngine}) {
+            if (!engine->IsInStep()) disagreements.push_back(engine->name + " is not in step");
+        }
         Phase("check") << "the peers " << (disagreements.empty() ? "agree " : "DISAGREE ") << when << ": "
                        << router_.engine.tables << '\n';
         Fail(disagreements);

@@ -18,6 +18,14 @@ TEST(Demo, ThePeersAgreeThroughout) {
     EXPECT_TRUE(RunDemo(router, 40, 1));
 }
 
+TEST(Demo, FailsWhenAnEngineNeverComesIntoService) {
+    Router router;
+    router.bus.Drop({.to = router.secondEngine.id}, SIZE_MAX);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(RunDemo(router, 4, 1));
+    EXPECT_THAT(testing::internal::GetCapturedStdout(), HasSubstr("! engine-2 is not in step"));
+}
+
 TEST(Demo, FailsWhenAnEngineSilentlyDropsAnEntry) {
     Router router;
     bool dropped = false;
