@@ -161,6 +161,18 @@ TEST_F(LspTest, ADetourThatComesIntoUseTakesTheMainPathsBandwidth) {
     EXPECT_EQ(Trace(main), OverOwnPath(detour));
 }
 
+TEST_F(LspTest, ThePeersAgreeWhileADetourIsInUseAndAfterItsRelease) {
+    const Lsp main = rsvp.Connect(Transit());
+    Lsp detour = rsvp.Connect(DetourOf(main));
+    detour.detourFlag |= TNQ_DETOUR_FLAG_IN_USE;
+    rsvp.Update(detour);
+    Settle();
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+    Release(main);
+    Release(detour);
+    ExpectNothingHeld();
+}
+
 // The LSP's bandwidth is given up on one of its paths, and a path that is set up anew asks for it again.
 TEST_F(LspWithStandbyTest, AnLspThatGivesUpItsBandwidthKeepsNoneOnAnyPath) {
     const Lsp main = rsvp.Connect(Transit());
