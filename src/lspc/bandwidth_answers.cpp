@@ -142,6 +142,10 @@ void TNQ_ProcReserveBwRspMsg(const BandwidthAnswer& answer, TNQ_LOCAL_S& ctx) {
         return;
     }
 
+    // A reservation that moved with its segment to a new out-label is granted to a segment that holds it.
+    const bool held = asker->BwState == TNQ_OUT_BW_STATUS_RESERVED && !asker->lsp->key.IsStatic();
+    if (held && answer.result == tebwi::kGranted) return;
+
     const auto lsp = ctx.lsps.byXcIndex.Track(*asker->lsp);
     const auto outSeg = ctx.lsps.outSegsByIndex.Track(*asker);
     const OutEvent event = TakeReservation(answer, *asker, ctx);

@@ -37,6 +37,9 @@ Result TNQ_ReliableSendBWReleaseMsg(const TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCA
 // For what was granted to a segment that is no longer there.
 Result TNQ_ReliableSendBWReleaseMsg(const BandwidthAnswer& answer, TNQ_LOCAL_S& ctx);
 
+// Whether the manager holds the segment's bandwidth under its key: what a smoothing tells it of.
+bool TNQ_IsBwHeldByResm(const TNQ_OUT_SEGMENT_CB_S& outSeg);
+
 // `oper` is tebwi::kOperReserve or tebwi::kOperRelease. A direction without an interface is passed over.
 Result TNQ_ReliableSendRingBwMsg(const TNQ_SUBS_RING_KEY_S& key, uint32_t outIfIndex, uint32_t bandwidth, uint32_t oper,
                                  TNQ_LOCAL_S& ctx);

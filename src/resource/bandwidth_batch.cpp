@@ -13,16 +13,10 @@ namespace {
 
 constexpr uint32_t kVisitsPerMessage = 500;
 
-bool IsToBeSmoothed(const TNQ_OUT_SEGMENT_CB_S& outSeg) {
-    const TNQ_LSP_CB_S& lsp = *outSeg.lsp;
-    const bool runsOverBypass = lsp.LspType != TNQ_LSP_TYPE_P2MP && outSeg.frr && outSeg.frr->FrrSwitched;
-    return outSeg.BwState == TNQ_OUT_BW_STATUS_RESERVED && !runsOverBypass && TNQ_NeedApplyBw(lsp.bandwidth);
-}
-
 // False when the message is full.
 bool AddOutSegment(const TNQ_OUT_SEGMENT_CB_S& outSeg, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     if (outSeg.BwState == TNQ_OUT_BW_STATUS_RESERVING) TNQ_ReliableSendBWReserveMsg(outSeg, ctx);
-    if (!IsToBeSmoothed(outSeg)) return true;
+    if (!TNQ_IsBwHeldByResm(outSeg)) return true;
     if (TNQ_CalcNextSmoothBwTlvLen(outSeg, ctx) > out.Room()) {
         ++ctx.bandwidth.fullSmoothMessages;
         return false;
@@ -71,6 +65,12 @@ bool TNQ_PackResmiSmoothMsgRingBw(uint32_t& ringId, TlvWriter& out, TNQ_LOCAL_S&
 }
 
 }  // namespace
+
+bool TNQ_IsBwHeldByResm(const TNQ_OUT_SEGMENT_CB_S& outSeg) {
+    const TNQ_LSP_CB_S& lsp = *outSeg.lsp;
+    const bool runsOverBypass = lsp.LspType != TNQ_LSP_TYPE_P2MP && outSeg.frr && outSeg.frr->FrrSwitched;
+    return outSeg.BwState == TNQ_OUT_BW_STATUS_RESERVED && !runsOverBypass && TNQ_NeedApplyBw(lsp.bandwidth);
+}
 
 Result TNQ_PackResmiSmthMsgData(SmoothEntry& pass, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     const size_t headerEnd = out.Length();

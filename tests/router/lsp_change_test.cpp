@@ -1,5 +1,7 @@
 // Changes to an LSP that is up: fast reroute, and the client's updates.
 #include "tests/router/lsp_fixture.h"
+#include "tnq/wire/diagnostics.h"
+#include "tnq/wire/display_classes.h"
 
 namespace {
 
@@ -159,6 +161,28 @@ TEST_F(LspTest, ADetourThatComesIntoUseTakesTheMainPathsBandwidth) {
     Settle();
     EXPECT_FALSE(resm.Holds(main));
     EXPECT_EQ(Trace(main), OverOwnPath(detour));
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
+// The manager names a reservation by its out-label too, so a new label must not leave the bandwidth under the old.
+TEST_F(LspTest, ADetourGivenANewOutLabelKeepsItsBandwidthUnderIt) {
+    const Lsp main = rsvp.Connect(Transit());
+    Lsp detour = rsvp.Connect(DetourOf(main));
+    const Lsp formerly = detour;
+    detour.outLabel = 200;
+    rsvp.Update(detour);
+    Settle();
+    EXPECT_FALSE(resm.Holds(formerly));
+    EXPECT_EQ(resm.BandwidthOf(detour), detour.bandwidth);
+    EXPECT_EQ(resm.ReservedOn(detour.outIfIndex), detour.bandwidth);
+    EXPECT_EQ(Trace(main), OverOwnPath(main));
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+    EXPECT_THAT(config.Display<diag::LastErrorRecord>(Atom::Query(CLASSID_DIMDYN_TETNQLASTERR)), IsEmpty());
+
+    Release(main);
+    Release(detour);
+    EXPECT_THAT(resm.Reservations(), IsEmpty());
+    ExpectNothingHeld();
 }
 
 TEST_F(LspTest, ThePeersAgreeWhileADetourIsInUseAndAfterItsRelease) {
