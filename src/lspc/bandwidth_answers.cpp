@@ -142,9 +142,12 @@ void TNQ_ProcReserveBwRspMsg(const BandwidthAnswer& answer, TNQ_LOCAL_S& ctx) {
         return;
     }
 
-    // A reservation that moved with its segment to a new out-label is granted to a segment that holds it.
-    const bool held = asker->BwState == TNQ_OUT_BW_STATUS_RESERVED && !asker->lsp->key.IsStatic();
-    if (held && answer.result == tebwi::kGranted) return;
+    // A reservation that moved with its segment to a new out-label is answered to a segment that holds it.
+    // Refused, it is lost, and only the client can ask for it again.
+    if (asker->BwState == TNQ_OUT_BW_STATUS_RESERVED && !asker->lsp->key.IsStatic()) {
+        if (answer.result != tebwi::kGranted) TNQ_SendNotifyRsvpLspErrorMsg(*asker->lsp, ctx);
+        return;
+    }
 
     const auto lsp = ctx.lsps.byXcIndex.Track(*asker->lsp);
     const auto outSeg = ctx.lsps.outSegsByIndex.Track(*asker);

@@ -185,6 +185,25 @@ TEST_F(LspTest, ADetourGivenANewOutLabelKeepsItsBandwidthUnderIt) {
     ExpectNothingHeld();
 }
 
+// The bandwidth is given back under the old label before it is asked for under the new, and may be refused.
+TEST_F(LspTest, ADetourWhoseBandwidthIsRefusedUnderItsNewOutLabelIsReportedInError) {
+    const Lsp main = rsvp.Connect(Transit());
+    Lsp detour = rsvp.Connect(DetourOf(main));
+    const Lsp formerly = detour;
+    detour.outLabel = 200;
+    resm.RefuseReservations();
+    rsvp.Update(detour);
+    Settle();
+    EXPECT_THAT(rsvp.errors, ElementsAre(detour.key));
+    EXPECT_FALSE(resm.Holds(formerly));
+    EXPECT_FALSE(resm.Holds(detour));
+    EXPECT_EQ(Trace(main), OverOwnPath(main));
+
+    rsvp.Release(std::vector{main, detour});
+    Settle();
+    ExpectNothingHeld();
+}
+
 TEST_F(LspTest, ThePeersAgreeWhileADetourIsInUseAndAfterItsRelease) {
     const Lsp main = rsvp.Connect(Transit());
     Lsp detour = rsvp.Connect(DetourOf(main));
