@@ -156,12 +156,13 @@ TNQ_OUT_SEGMENT_CB_S* TNQ_TryToUpdateOutSegLabel(TNQ_LSP_CB_S& lsp, const TNQ_OU
         "update out segment label:[uiOutIfIndex = 0x%x], [uiIP4Addr = 0x%x], [oldOutLabel = %u -> newOutLabel = %u]",
         key.OutIfIndex, key.NextHopAddr, outSeg->key.OutLabel, key.OutLabel);
     // The manager knows the reservation by the out-label too: it moves to the new one, or the release that
-    // names the new label would leave it held.
-    const bool moveBandwidth = TNQ_IsMaster(ctx) && TNQ_IsBwHeldByResm(*outSeg);
-    if (moveBandwidth) TNQ_ReliableSendBWReleaseMsg(*outSeg, ctx);
+    // names the new label would leave it held. A release that still waits for the standby goes now, for that.
+    const bool held = TNQ_IsMaster(ctx) && TNQ_IsBwHeldByResm(*outSeg);
+    const bool releasing = TNQ_IsMaster(ctx) && outSeg->BwState == TNQ_OUT_BW_STATUS_REP_SENT;
+    if (held || releasing) TNQ_ReliableSendBWReleaseMsg(*outSeg, ctx);
     lsp.outSegs.Erase(*outSeg);
     outSeg->key = key;
     lsp.outSegs.Insert(*outSeg);
-    if (moveBandwidth) TNQ_ReliableSendBWReserveMsg(*outSeg, ctx);
+    if (held) TNQ_ReliableSendBWReserveMsg(*outSeg, ctx);
     return outSeg;
 }

@@ -234,6 +234,26 @@ TEST_F(LspWithStandbyTest, AnLspThatGivesUpItsBandwidthKeepsNoneOnAnyPath) {
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// A release that waits for the standby's word would name the label that the segment has by then.
+TEST_F(LspWithStandbyTest, ADetourGivenANewOutLabelWhileItsBandwidthGoesGivesItBackUnderTheOld) {
+    const Lsp main = rsvp.Connect(Transit());
+    const Lsp formerly = rsvp.Connect(DetourOf(main));
+    bus.Hold(standbyAnswers);
+    rsvp.GiveUpBandwidth(main);
+    Settle();
+    Lsp detour = rsvp.Current(formerly);
+    detour.outLabel = 200;
+    rsvp.Update(detour);
+    Settle();
+    EXPECT_FALSE(resm.Holds(formerly));
+
+    bus.Resume(standbyAnswers);
+    Settle();
+    EXPECT_THAT(resm.Reservations(), IsEmpty());
+    EXPECT_EQ(Trace(main), OverOwnPath(main));
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 // It is not answered, and the client that asks again asks without bandwidth.
 TEST_F(LspWithStandbyTest, APathThatIsStillReservingGoesWithTheLspsBandwidth) {
     const Lsp main = rsvp.Connect(Transit());
