@@ -276,7 +276,45 @@ size_t Workload::ReactAsTem() {
     }
     for (const Tunnel& tunnel : bad) Unprotect(tunnel);
     if (!bad.empty()) tem_.Delete(bad);
-    return bad.size();
+    return bad.size() + FollowLsps();
+}
+
+// RSVP-TE tells TEM when an LSP of a tunnel is set up or goes. The component keeps a tunnel on the
+// cross-connects that TEM last named, and an LSP that is set up again has a cross-connect of its own: so
+// TEM names the LSPs that are up anew, and a tunnel whose LSPs have all gone goes down.
+size_t Workload::FollowLsps() {
+    std::vector<TNQ_LSP_KEY_S> setUp;
+    for (const RsvpClient* rsvp : router_.RsvpInstances()) {
+        for (const LspAnswer& answer : rsvp->answers) {
+            if (answer.msgType == MSG_TNQI_CONNECT_LSP_XC && answer.code == AnswerCode::Success)
+                setUp.push_back(answer.key);
+        }
+    }
+    std::vector<Tunnel> followed;
+    for (const auto& [key, tunnel] : tem_.Tunnels()) {
+        if (tunnel.code != AnswerCode::Success || !tunnel.up) continue;
+        bool changed = false;
+        std::array<uint16_t, kLspsPerTunnel> kept{};
+        size_t keptCount = 0;
+        bool keepsWorking = false;
+        for (const SlotIndex slot : {TNQ_SLOT_PRIMARY, TNQ_SLOT_SECONDARY}) {
+            if (tunnel.lspIds[slot] == 0) continue;
+            const Lsp lsp = Ingress(key.tunnelId, tunnel.lspIds[slot]);
+            if (OwnerOf(lsp).Current(lsp).code != AnswerCode::Success) {
+                changed = true;
+                continue;
+            }
+            changed |= std::ranges::count(setUp, lsp.key) != 0;
+            keepsWorking |= slot == tunnel.working && keptCount == slot;
+            kept[keptCount++] = tunnel.lspIds[slot];
+        }
+        if (!changed) continue;
+        Tunnel next = keptCount == 0 ? tunnel.Down() : tunnel.Up(kept[0], kept[1]);
+        next.working = keepsWorking ? tunnel.working : TNQ_SLOT_PRIMARY;
+        followed.push_back(std::move(next));
+    }
+    if (!followed.empty()) tem_.Update(followed);
+    return followed.size();
 }
 
 size_t Workload::ReactAsRsvp(RsvpClient& rsvp) {

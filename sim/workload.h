@@ -39,7 +39,8 @@ public:
     void ForgetSomeLsps(RsvpClient& rsvp);
 
     // Acts on what the clients were told since the last call: above all, releases what was refused,
-    // preempted or reported in error. Gives the number of objects given up.
+    // preempted or reported in error, and has TEM follow the LSPs of its tunnels. Gives the number of
+    // objects given up or changed.
     size_t React();
     // Gives up the reservations that were never answered.
     void StopWaiting();
@@ -61,6 +62,7 @@ private:
     std::optional<Tunnel> PickTunnel();
     void Unprotect(const Tunnel& bypass);
     size_t ReactAsTem();
+    size_t FollowLsps();
     size_t ReactAsRsvp(RsvpClient& rsvp);
 
     Router& router_;
