@@ -58,9 +58,16 @@ std::ostream& operator<<(std::ostream& out, const Reservation& reservation) {
     return out << reservation.bandwidth << " for out-label " << Raw(reservation.holder.outSegment.outLabel);
 }
 
+// An ingress LSP, by its tunnel's key and its own id.
+using IngressKey = std::tuple<uint16_t, Ipv4Addr, Ipv4Addr, uint16_t>;
+
 // All that the clients were told is up.
 struct Wanted {
     std::vector<TunnelRow> tunnels;
+    // By FtId, the ingress LSP that works for a tunnel that is up.
+    std::map<uint32_t, IngressKey> tunnelPaths;
+    std::map<IngressKey, size_t> ingressXcs;  // into crossConnects, until they are sorted
+    std::map<IngressKey, CrossConnect> ingressPaths;
     std::vector<uint32_t> announcedFtIds;
     std::vector<CrossConnect> crossConnects;
     std::vector<uint32_t> labels;
@@ -73,6 +80,13 @@ void WantTunnels(const TemClient& tem, Wanted& wanted) {
         wanted.tunnels.push_back({tunnel.ftId, key.tunnelId, key.Ipv4().egress});
         const bool waitsForItsMetric = tunnel.inheritsIgpMetric && tunnel.absoluteMetric == 0;
         if (!waitsForItsMetric) wanted.announcedFtIds.push_back(tunnel.ftId);
+        // The make-before-break slots hand over by rules of their own.
+        const bool plainSlot = tunnel.working == TNQ_SLOT_PRIMARY || tunnel.working == TNQ_SLOT_SECONDARY;
+        const bool named = tunnel.lspIds[tunnel.working] != 0 && !tunnel.namedNoLsp[tunnel.working];
+        if (tunnel.up && plainSlot && named && !key.IsIpv6()) {
+            wanted.tunnelPaths[tunnel.ftId] = {key.tunnelId, key.ipv4.egress, key.ipv4.extTunnelId,
+                                               tunnel.lspIds[tunnel.working]};
+        }
     }
 }
 
@@ -99,6 +113,10 @@ void WantLsps(const RsvpClient& rsvp, const TemClient& tem, Wanted& wanted,
 
         CrossConnect& entries = wanted.crossConnects.back();
         const Ipv4Addr egress = lsp.key.Ipv4().egress;
+        if (lsp.role == NodeRole::Ingress && lsp.key.type == LspKeyType::P2p) {
+            const IngressKey ingressKey{lsp.key.tunnelId, egress, lsp.key.ipv4.extTunnelId, lsp.key.lspId};
+            wanted.ingressXcs[ingressKey] = wanted.crossConnects.size() - 1;
+        }
         if (lsp.HasIn()) {
             const bool isNew = std::ranges::none_of(
                 entries, [&](const Entry& other) { return other.kind == Entry::Ilm && other.label == lsp.inLabel; });
@@ -135,6 +153,7 @@ public:
     }
 
     void Sort() {
+        for (const auto& [key, index] : wanted_.ingressXcs) wanted_.ingressPaths[key] = wanted_.crossConnects[index];
         std::ranges::sort(wanted_.tunnels);
         std::ranges::sort(wanted_.announcedFtIds);
         std::ranges::sort(wanted_.crossConnects);
@@ -173,9 +192,28 @@ public:
         std::vector<CrossConnect> crossConnects;
         for (auto& [xcIndex, entries] : byXcIndex) {
             std::ranges::sort(entries);
-            crossConnects.push_back(std::move(entries));
+            crossConnects.push_back(entries);
         }
         ExpectSame(engine.name, "cross-connect", wanted_.crossConnects, std::move(crossConnects));
+        ExpectPaths(engine, byXcIndex);
+    }
+
+    // A tunnel that is up over an LSP that is up leads into that LSP's cross-connect.
+    void ExpectPaths(const ForwardingEngine& engine, const std::map<uint32_t, CrossConnect>& byXcIndex) {
+        std::vector<std::string> astray;
+        for (const auto& [ftId, ingressKey] : wanted_.tunnelPaths) {
+            const auto path = wanted_.ingressPaths.find(ingressKey);
+            const fesi::Tunnel* tunnel = engine.tables.tunnels.Find(ftId);
+            if (path == wanted_.ingressPaths.end() || !tunnel) continue;
+            const uint32_t xcIndex =
+                tunnel->ucWorkLspFlag == fesi::kWorkBackup ? tunnel->backLspXcIndex : tunnel->lspXcIndex;
+            const auto held = byXcIndex.find(xcIndex);
+            if (held != byXcIndex.end() && held->second == path->second) continue;
+            std::ostringstream line;
+            line << ftId << " to XC index " << xcIndex << ", not to " << path->second;
+            astray.push_back(line.str());
+        }
+        List(engine.name + " leads the tunnel with FtId ", astray);
     }
 
     void Examine(const LabelAgent& agent) { ExpectSame(agent.name, "label", wanted_.labels, agent.Labels()); }

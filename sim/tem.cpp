@@ -96,6 +96,7 @@ Tunnel TemClient::Add(const Tunnel& tunnel) {
 void TemClient::AskToAdd(const Tunnel& tunnel) {
     Tunnel& listed = tunnels_[tunnel.key] = tunnel;
     listed.code = AnswerCode::None;
+    listed.namedNoLsp = {};
     SendAdd(listed, NewTransaction());
 }
 
@@ -114,6 +115,7 @@ void TemClient::Update(std::span<const Tunnel> tunnels) {
         Tunnel updated = tunnel;
         updated.code = listed->second.code;
         updated.ftId = listed->second.ftId;
+        updated.namedNoLsp = {};
         listed->second = std::move(updated);
     }
 }
@@ -192,6 +194,13 @@ void TemClient::OnError(const Tlv& tlv) {
         if (sub->type != TLV_TNQI_HSB_LSP_ERROR) continue;
         const auto lsp = sub->As<tnqi::HsbLspError>();
         error.lspIds[SlotOfRole(lsp.role)] = lsp.lspId;
+    }
+    if (const auto listed = tunnels_.find(error.key); listed != tunnels_.end()) {
+        for (size_t slot = 0; slot < TNQ_SLOT_COUNT; ++slot) {
+            if (error.lspIds[slot] != 0 && error.lspIds[slot] == listed->second.lspIds[slot]) {
+                listed->second.namedNoLsp[slot] = true;
+            }
+        }
     }
     errors.push_back(error);
 }

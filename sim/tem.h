@@ -32,6 +32,8 @@ struct Tunnel {
     // From the answer to its add.
     AnswerCode code = AnswerCode::None;
     uint32_t ftId = 0;
+    // The slots that an error said named no LSP, since the tunnel was last added or updated.
+    std::array<bool, TNQ_SLOT_COUNT> namedNoLsp{};
 
     // Copies: up over these LSPs, and down with empty slots.
     [[nodiscard]] Tunnel Up(uint16_t primaryLspId = 1, uint16_t secondaryLspId = 0) const;

@@ -93,9 +93,9 @@ using Agreement = WorkingRouterTest;
 struct AgreementBreaks : Router {
     AgreementBreaks() {
         StartAll();
-        tunnel = tem.Add(P2pTunnel(1)).Up();
-        tem.Update(tunnel);
         ingress = rsvp.Connect(Ingress(1));
+        tunnel = tem.Add(P2pTunnel(1)).Up(ingress.key.lspId);
+        tem.Update(tunnel);
         transit = rsvp.Connect(Transit(2));
         egress = rsvp.Connect(Egress(3));
         rsvp.Bind(transit, tunnel, 777);
@@ -135,6 +135,13 @@ TEST(AgreementCheck, NamesEachWayInWhichAPeerDiffers) {
          "engine-1 lacks the cross-connect [ILM"},
         {"an engine drops a tunnel", [](AgreementBreaks& t) { t.secondEngine.tables.tunnels.Delete(t.tunnel.ftId); },
          "engine-2 lacks the tunnel"},
+        {"a tunnel leads into another LSP",
+         [](AgreementBreaks& t) {
+             fesi::Tunnel astray = *t.engine.tables.tunnels.Find(t.tunnel.ftId);
+             astray.lspXcIndex = t.IlmOf(t.transit).lspXcIndex;
+             t.engine.tables.tunnels.Update(t.tunnel.ftId, astray, 0);
+         },
+         "engine-1 leads the tunnel with FtId"},
         {"an engine keeps an ILM of another label",
          [](AgreementBreaks& t) {
              fesi::Ilm stray = t.IlmOf(t.egress);
