@@ -78,6 +78,7 @@ std::optional<TunnelAgent::Entry> ReadTunnel(const Tlv& tlv, const Scope& scope)
 
 void TunnelAgent::Start() {
     GiveUpAsking();
+    down_ = false;
     collecting_ = true;
     Request(MSG_TNLMI_COLLECT_PRODUCER, {TNLMI_CLASS_PRODUCER_1, tnlmi::kNoFamily});
 }
@@ -90,6 +91,7 @@ void TunnelAgent::Restart() {
 void TunnelAgent::LoseContact() {
     GiveUpAsking();
     streams_ = {};
+    down_ = true;
 }
 
 void TunnelAgent::Crash() {
@@ -144,7 +146,9 @@ void TunnelAgent::Answer(const TNLMI_MSG_HEADER_S& request, const Scope& scope, 
 
 // ---- What it is sent ----
 
+// Until it is started again, what comes was meant for the agent that was lost, and carries that one's numbers.
 void TunnelAgent::Receive(const Envelope& message) {
+    if (down_) return;
     const auto header = Load<TNLMI_MSG_HEADER_S>(message.data);
     if (header.usMsgLen < sizeof(header) || header.usMsgLen != message.data.size()) {
         return Fault(message, "its length is not that of the bytes sent");

@@ -57,7 +57,8 @@ public:
     void Start();
     // Loses its table and starts again, without the HA framework having noticed.
     void Restart();
-    // Falls silent until it is started, and expects a new channel's numbers. A crash also loses the table.
+    // Neither hears nor speaks until it is started, and expects a new channel's numbers. A crash also loses the
+    // table.
     void LoseContact();
     void Crash();
     // Each takes the scopes one after the other, beginning anew if it was at it already.
@@ -101,6 +102,7 @@ private:
     std::map<uint32_t, Entry> table_;
     uint64_t stamp_ = 0;
     std::array<Streams, 2> streams_;
+    bool down_ = false;  // from a loss of contact until it is started
     bool collecting_ = false;
     bool refusesPass_ = false;
 
