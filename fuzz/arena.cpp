@@ -96,6 +96,14 @@ bool Mentions(const sim::Payload& data, uint32_t word) {
     return !std::ranges::search(data, BytesOf(value)).empty();
 }
 
+// The label agent speaks of a label with its version in the top byte, and so names it by any such word.
+bool MentionsExtended(const sim::Payload& data, uint32_t label) {
+    for (size_t at = 0; Holds<be32>(data, at); ++at) {
+        if (TNQ_GetLabelValue(Load<be32>(data, at)) == label) return true;
+    }
+    return false;
+}
+
 sim::Id SenderOf(const Road& road, sim::Id board) {
     if (road.sender == kOtherBoard) return board == sim::kFirstBoardCid ? sim::kSecondBoardCid : sim::kFirstBoardCid;
     return road.sender == kItself ? board : road.sender;
@@ -213,6 +221,7 @@ bool Arena::Affects(const Step& step, const sim::Lsp& lsp) const {
     // A client names an LSP by its key; a server, or whoever passes for another, by any of its numbers.
     const bool isClient = (step.kind == Kind::Tem || step.kind == Kind::Rsvp) && !(step.options >> kSenderShift);
     if (isClient) return Mentions(step.data, names.front());
+    if (step.kind == Kind::LabelAgent && lsp.HasIn() && MentionsExtended(step.data, lsp.inLabel)) return true;
     return std::ranges::any_of(names, [&](uint32_t name) { return Mentions(step.data, name); });
 }
 

@@ -30,6 +30,28 @@ constexpr Finding kFindings[] = {
      "02  87 00 0000  86 00 0000  00 01 000c 000c000b 00008102 00000000"},
     {"the log of a P2MP egress tunnel was kept after the tunnel, once the tunnel agent had been sent it",
      "02  0e 59 0024 008c0001 faff34fe feffbff5 00030014 00000010 00070006 00030000 00f40400 003f0000  86 00 0000"},
+    {"a grant of the bystander's in-label with its version was not taken to name the bystander",
+     "01  85 00 0001 03  81 00 0001 00"
+     "    09 00 007c 00780004 00000012 00000000 0016006c 00000011 01000000 00040028 03030303 00020006 01010101"
+     "               01010101 00000000 00000010 0010802a 0000000b 000a0000 00000000 00180008 00000000 000005dc"
+     "               00090028 07070000 00*24 00410008 01000000 000003e8"
+     "    09 00 0084 00780004 00000010 00000000 00160074 0000000f 01000000 00040014 03030303 00010006 01010101"
+     "               01010101 00000000 00180018 00000000 000005dc 0000000c 0a000c02 000003ee 00000000 00090034"
+     "               07070000 00*12 00000007 00000000 00000000 00410008 01000000 000003e8 00410008 01000000"
+     "               000003e8"
+     "    0c 00 0051 004c8002 00000008 00000000 00020041 00000000 7ff26d30 802a000c 0a000c02 000003ef 000d0014"
+     "               00070001 03030303 02020202 02020202 00000000 00000001 80000c00 0c000000 01000003 e8000000 00"
+     "    0b 00 000c 000c0000 00170003 00000500"
+     "    08 00 005c 00540008 00000007 00000000 0023004c 00000000 00010200 00000006 00000000 10000006 00000000"
+     "               00020014 03030303 00000006 01010101 00000004 00000000 009d0004 00000000 00a40008 00000000"
+     "               00000000 00560004 00000000"
+     "    0b 00 0024 00248000 00000009 00000000 000b0014 00000000 00010008 01008003 00000005 00000000"
+     "    0c 00 004c 004c8002 00000009 00000000 0002003c 00000009 00000000 0000000c 0a000c02 00018a91 000d0014"
+     "               00060002 03030303 01010101 01010101 00000000 000c000c 00000001 000003e8 00000000"
+     "    08 00 008c 00780009 00000002 00000000 0026007c 00010100 01000000 000005dc 00*12 00000006 00000000"
+     "               0002000c 03430303 00000006 01010101 009d0004 00000000 00a40008 00000000 00000000 00740008"
+     "               01010100 10000006 0028001c 00000000 01000001 00120010 00*12 00450000 00280008 00000000"
+     "               00010002"},
 };
 
 TEST(HostileInput, WhatOnceFailedStaysMended) {
@@ -63,14 +85,16 @@ TEST(HostileInput, WhatTheBystanderLosesIsAFindingUnlessTheInputNamesItOrMislead
     const struct {
         const char* input;
         bool namesIt;
+        uint8_t version;
         uint8_t options;
         bool judged;
     } kCases[] = {
-        {"names nothing", false, 0, true},
-        {"names the LSP by its label", true, 0, false},
-        {"reaches a board that the platform does not know", false, fuzz::kSecondBoard, false},
+        {"names nothing", false, 0, 0, true},
+        {"names the LSP by its label", true, 0, 0, false},
+        {"names the label with a version, as the agent grants it", true, 1, 0, false},
+        {"reaches a board that the platform does not know", false, 0, fuzz::kSecondBoard, false},
     };
-    for (const auto& [input, namesIt, options, judged] : kCases) {
+    for (const auto& [input, namesIt, version, options, judged] : kCases) {
         fuzz::Arena arena(fuzz::kWithObjects);
         ASSERT_NE(arena.bystander, nullptr);
         const auto egress = std::ranges::find(arena.bystander->Lsps(), NodeRole::Egress,
@@ -84,7 +108,7 @@ TEST(HostileInput, WhatTheBystanderLosesIsAFindingUnlessTheInputNamesItOrMislead
             }
         });
         sim::Payload words(sizeof(ZOK_CTRL_HEADER_S) + sizeof(be32));
-        std::ranges::copy(BytesOf(be32{namesIt ? label : 1}), std::back_inserter(words));
+        std::ranges::copy(BytesOf(be32{namesIt ? TNQ_GetExtLabel(label, version) : 1}), std::back_inserter(words));
         arena.Play({Kind::LabelAgent, options, words});
         const auto lacks = testing::Contains(testing::HasSubstr("of the bystander's LSPs, engine-1 lacks"));
         if (judged) {
