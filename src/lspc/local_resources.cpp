@@ -1,6 +1,9 @@
 // The blocks that a request needs: the LSP, a segment on each side that it names, and the ctrl block that
 // ties them. Each is found or made, and a failure frees exactly those that were made.
+#include "fes/download.h"
 #include "frame/alarm.h"
+#include "ha/backup_send.h"
+#include "kot/kot.h"
 #include "lspc/lsp_control.h"
 #include "lspc/static_lsp.h"
 #include "store/in_segment.h"
@@ -30,11 +33,20 @@ void RestoreBandwidth(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& lsp) {
     lsp.bandwidth = request.stBwInfo;
 }
 
+// A segment that is up forwards with its new label at once, as after an update: the judgement may well find
+// nothing left for a machine to do.
+void PassOnNewLabel(TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCAL_S& ctx) {
+    TNQ_DownloadToAllFESForLsp(&outSeg, nullptr, FESI_OPER_UPDATE, ctx);
+    if (ctx.ha.BacksUpChanges()) TNQ_SendRBLsp(outSeg.lsp, nullptr, &outSeg, nullptr, TNQ_RB_UPDATE_LSP, ctx);
+    TNQ_COR_KOT_BackupLspXc(*outSeg.lsp, ctx);
+}
+
 TNQ_OUT_SEGMENT_CB_S* ProvideOutSeg(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& lsp, CreatedBlocks& created,
                                     TNQ_LOCAL_S& ctx) {
     const OutSegRequest& out = request.out;
-    TNQ_OUT_SEGMENT_CB_S* outSeg = TNQ_IsNeedUpdateLabel(lsp) ? TNQ_TryToUpdateOutSegLabel(lsp, out.Key(), ctx)
-                                                              : TNQ_FindOutSegCbByKey(lsp, out.Key());
+    TNQ_OUT_SEGMENT_CB_S* const same = TNQ_FindOutSegCbByKey(lsp, out.Key());
+    TNQ_OUT_SEGMENT_CB_S* outSeg = TNQ_IsNeedUpdateLabel(lsp) ? TNQ_TryToUpdateOutSegLabel(lsp, out.Key(), ctx) : same;
+    const bool relabelled = outSeg && outSeg != same;
     if (!outSeg) {
         TNQ_DEBUG(ctx, DebugLevel::Lsp, "Do not find the out-segment cb so create it.");
         outSeg = TNQ_CreateOutSegCb(out, request.stBwInfo, lsp, IndexMode::Fresh, ctx);
@@ -50,6 +62,7 @@ TNQ_OUT_SEGMENT_CB_S* ProvideOutSeg(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP
     outSeg->FirmDuctEnable = out.FirmDuctEnable;
     outSeg->DetourFlag = out.ucOutSegFlag;
     lsp.Mtu = TNQ_GetLspMtu(lsp, ctx);
+    if (relabelled && outSeg->SegmentState == TNQ_OUT_SEG_STATUS_UP) PassOnNewLabel(*outSeg, ctx);
     return outSeg;
 }
 

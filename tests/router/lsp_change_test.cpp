@@ -234,6 +234,29 @@ TEST_F(LspWithStandbyTest, AnLspThatGivesUpItsBandwidthKeepsNoneOnAnyPath) {
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// A client may bring a detour its new out-label by connecting it again, and the judgement finds nothing left to
+// do: the engines and the standby must follow all the same.
+TEST_F(LspWithStandbyTest, ADetourConnectedAgainWithANewOutLabelForwardsWithIt) {
+    const Lsp main = rsvp.Connect(Transit());
+    Lsp detour = rsvp.Connect(DetourOf(main));
+    detour.outLabel = 200;
+    rsvp.Update(detour);
+    Settle();
+    detour.outLabel = 100;
+    detour = rsvp.Connect(detour);
+    EXPECT_EQ(detour.code, AnswerCode::Success);
+    EXPECT_EQ(resm.BandwidthOf(detour), detour.bandwidth);
+    EXPECT_EQ(Trace(main), OverOwnPath(main));
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+
+    Switchover();
+    Advance(10s);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+    rsvp.Release(std::vector{main, detour});
+    Advance(10s);
+    EXPECT_THAT(resm.Reservations(), IsEmpty());
+}
+
 // A release that waits for the standby's word would name the label that the segment has by then.
 TEST_F(LspWithStandbyTest, ADetourGivenANewOutLabelWhileItsBandwidthGoesGivesItBackUnderTheOld) {
     const Lsp main = rsvp.Connect(Transit());
