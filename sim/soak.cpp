@@ -81,9 +81,18 @@ private:
     // ---- The bus ----
 
     Link DrawLink() { return {.interface = kFaultyInterfaces[random_.Below(std::size(kFaultyInterfaces))]}; }
-    void Disturb(const FaultRates& rates) { bus_.Disturb(DrawLink(), rates, random_.Next()); }
+    // The draws are made one statement at a time: the order in which a call's arguments are worked out is left
+    // to the compiler, and a seed must give the same run on every machine.
+    void Disturb(const FaultRates& rates) {
+        const uint64_t seed = random_.Next();
+        bus_.Disturb(DrawLink(), rates, seed);
+    }
 
-    void Lose() { random_.Percent(50) ? bus_.Drop(DrawLink(), 1 + random_.Below(4)) : Disturb({.drop = 5}); }
+    void Lose() {
+        if (!random_.Percent(50)) return Disturb({.drop = 5});
+        const size_t count = 1 + random_.Below(4);
+        bus_.Drop(DrawLink(), count);
+    }
     void Duplicate() { Disturb({.duplicate = 10}); }
     void Delay() { Disturb({.delay = 15, .longest = random_.Percent(80) ? 200ms : 8s}); }
     void Congest() { Disturb({.congest = 10, .longest = random_.Percent(80) ? 200ms : 8s}); }
