@@ -167,11 +167,13 @@ void RsvpClient::Release(std::span<const Lsp> lsps, Part part) {
 // The in-segment goes for every out-segment of the LSP. What is left of a transit cross-connect is listed
 // as its out-side alone.
 void RsvpClient::LoseInSegment(const Lsp& released) {
+    // The cross-connects of one key lie together, from the one whose sides are all zero.
+    Lsp first = released;
+    first.inIfIndex = first.prevHop = first.outIfIndex = first.nextHop = 0;
     std::vector<XcId> gone;
-    for (auto& [id, lsp] : lsps_) {
-        if (!(lsp.key == released.key) || lsp.inIfIndex != released.inIfIndex || lsp.prevHop != released.prevHop) {
-            continue;
-        }
+    for (auto at = lsps_.lower_bound(first); at != lsps_.end() && at->second.key == released.key; ++at) {
+        auto& [id, lsp] = *at;
+        if (lsp.inIfIndex != released.inIfIndex || lsp.prevHop != released.prevHop) continue;
         if (lsp.HasOut()) {
             lsp.role = NodeRole::Ingress;
         } else {
