@@ -2,6 +2,8 @@
 // replays a seed.
 #include "sim/soak.h"
 
+#include <span>
+
 #include "sim/agreement.h"
 #include "sim/demo.h"
 #include "tests/support/router_test.h"
@@ -43,15 +45,33 @@ TEST(Demo, FailsWhenAnEngineSilentlyDropsAnEntry) {
     EXPECT_THAT(output, HasSubstr("! engine-1 lacks the cross-connect [ILM"));
 }
 
-class Soak : public testing::TestWithParam<uint64_t> {};
+// A seed names its run only together with the most LSPs that it holds at one time.
+struct SoakCase {
+    uint32_t lsps;
+    uint64_t seed;
+};
+
+std::string NameOf(const testing::TestParamInfo<SoakCase>& info) {
+    return "lsps" + std::to_string(info.param.lsps) + "_seed" + std::to_string(info.param.seed);
+}
+
+class Soak : public testing::TestWithParam<SoakCase> {};
 
 TEST_P(Soak, ThePeersAgreeOnceTheFaultsStop) {
     Router router;
-    EXPECT_THAT(RunSoak(router, {.seed = GetParam()}), IsEmpty());
+    EXPECT_THAT(RunSoak(router, {.seed = GetParam().seed, .lsps = GetParam().lsps}), IsEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixed, Soak, testing::Range<uint64_t>(1, 6), testing::PrintToStringParamName());
+std::vector<SoakCase> Among(uint32_t lsps, std::span<const uint64_t> seeds) {
+    std::vector<SoakCase> cases;
+    for (uint64_t seed : seeds) cases.push_back({lsps, seed});
+    return cases;
+}
 
+constexpr uint64_t kFixed[] = {1, 2, 3, 4, 5};
+INSTANTIATE_TEST_SUITE_P(Fixed, Soak, testing::ValuesIn(Among(24, kFixed)), NameOf);
+
+// Seeds that once failed, each under the number of LSPs with which it failed.
 constexpr uint64_t kOnceFailed[] = {
     6,    7,    11,   12,   18,   32,   45,   55,   72,   73,   84,   95,   97,   100,  114,  128,  133,  135,
     137,  144,  147,  155,  166,  167,  170,  176,  178,  182,  184,  201,  206,  207,  214,  222,  223,  230,
@@ -62,7 +82,8 @@ constexpr uint64_t kOnceFailed[] = {
     1187, 1194, 1197, 1199, 1207, 1208, 1219, 1237, 1259, 1306, 1342, 1351, 1361, 1393, 1417, 1432, 1455, 1464,
     1512, 1520, 1534, 1546, 1585, 1603, 1625, 1639, 1642, 1651, 1653, 1656, 1678, 1685, 1690, 1701, 1716, 1736,
     1747, 1755, 1757, 1769, 1782, 1787, 1815, 1852, 1858, 1894, 1899, 1903, 1922, 1934, 1937, 1964, 1993, 1999};
-INSTANTIATE_TEST_SUITE_P(OnceFailed, Soak, testing::ValuesIn(kOnceFailed), testing::PrintToStringParamName());
+
+INSTANTIATE_TEST_SUITE_P(OnceFailed, Soak, testing::ValuesIn(Among(24, kOnceFailed)), NameOf);
 
 TEST(SoakRun, ASeedReplaysMessageForMessage) {
     const auto messagesOf = [](uint64_t seed) {
