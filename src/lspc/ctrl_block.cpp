@@ -88,6 +88,20 @@ TNQ_LSP_CTRL_CB_S* TNQ_FindNextCtrlByOutSeg(const TNQ_LSP_CTRL_CB_S& ctrl, const
     return IfOnOutSeg(ctrl.lsp->ctrlCbs.Next(ctrl), outSeg);
 }
 
+void TNQ_MoveCtrlCbsToOutLabel(TNQ_LSP_CB_S& lsp, const TNQ_OUT_SEG_KEY_S& from, uint32_t outLabel, TNQ_LOCAL_S& ctx) {
+    TNQ_LSP_CTRL_CB_S* next = TNQ_FindFirstCtrlByOutSeg(lsp, from);
+    while (TNQ_LSP_CTRL_CB_S* ctrl = next) {
+        next = TNQ_FindNextCtrlByOutSeg(*ctrl, from);
+        lsp.ctrlCbs.Erase(*ctrl);
+        ctrl->key.uiOutLabel = outLabel;
+        if (lsp.ctrlCbs.Insert(*ctrl)) continue;
+        ctrl->key.uiOutLabel = from.OutLabel;
+        TNQ_EXPECT(lsp.ctrlCbs.Insert(*ctrl));
+        TNQ_DEBUG(ctx, DebugLevel::Lsp, "Ctrl cb stays on out-label %u, [uiInIf = 0x%x], [uiPrevHop = 0x%x]",
+                  from.OutLabel, ctrl->key.uiInIf, ctrl->key.uiPrevHop);
+    }
+}
+
 TNQ_LSP_CTRL_CB_S* TNQ_FindFirstCtrlByInSeg(const TNQ_LSP_CB_S& lsp, const TNQ_IN_SEG_KEY_S& inSeg) {
     return SkipToInSeg(lsp.ctrlCbs.First(), inSeg);
 }

@@ -17,6 +17,10 @@ TNQ_LSP_CTRL_CB_S* TNQ_CreateOrUpdateCtrlCb(TNQ_LSP_CB_S& lsp, const TNQ_CTRL_CB
 TNQ_LSP_CTRL_CB_S* TNQ_FindFirstCtrlByOutSeg(const TNQ_LSP_CB_S& lsp, const TNQ_OUT_SEG_KEY_S& outSeg);
 TNQ_LSP_CTRL_CB_S* TNQ_FindNextCtrlByOutSeg(const TNQ_LSP_CTRL_CB_S& ctrl, const TNQ_OUT_SEG_KEY_S& outSeg);
 
+// The requests that wait on an out-segment follow it to its new out-label, or its result would answer none of
+// them. One that meets a request already waiting under the new label stays where it is.
+void TNQ_MoveCtrlCbsToOutLabel(TNQ_LSP_CB_S& lsp, const TNQ_OUT_SEG_KEY_S& from, uint32_t outLabel, TNQ_LOCAL_S& ctx);
+
 // The in-label takes no part in the match.
 TNQ_LSP_CTRL_CB_S* TNQ_FindFirstCtrlByInSeg(const TNQ_LSP_CB_S& lsp, const TNQ_IN_SEG_KEY_S& inSeg);
 TNQ_LSP_CTRL_CB_S* TNQ_FindNextCtrlByInSeg(const TNQ_LSP_CTRL_CB_S& ctrl, const TNQ_IN_SEG_KEY_S& inSeg);

@@ -300,3 +300,53 @@ TEST_F(LspWithStandbyTest, APathThatIsStillReservingGoesWithTheLspsBandwidth) {
 }
 
 }  // namespace
+
+// The manager answers under the out-label that it was asked with, whether or not it has granted by the time the
+// detour is given a new one, and a client may give it by an update or by connecting again. The update itself is
+// refused, as the segment is not up.
+TEST_F(LspWithStandbyTest, ADetourGivenANewOutLabelWhileItReservesEndsUpReservedOrRefusedUnderIt) {
+    enum Then { Grant, Refuse, TakeOver };
+    struct Case {
+        const char* name;
+        bool granted;  // before the new label
+        bool byUpdate;
+        Then then;
+    };
+    for (const Case& c : {Case{"asked, updated", false, true, Grant}, Case{"asked, connected", false, false, Grant},
+                          Case{"granted, updated", true, true, Grant}, Case{"granted, connected", true, false, Grant},
+                          Case{"asked, updated, refused", false, true, Refuse},
+                          Case{"granted, connected, refused", true, false, Refuse},
+                          Case{"asked, updated, taken over", false, true, TakeOver},
+                          Case{"granted, connected, taken over", true, false, TakeOver}}) {
+        SCOPED_TRACE(c.name);
+        const Lsp main = rsvp.Connect(Transit());
+        Lsp detour = DetourOf(main);
+        const sim::Link held = c.granted ? bandwidthAnswers : sim::Link{.to = resm.id};
+        bus.Hold(held);
+        rsvp.AskToConnect(detour);
+        Settle();
+        const Lsp formerly = detour;
+        detour.outLabel = 200;
+        if (c.then == Refuse) resm.RefuseReservations(ResourceManager::kNoBandwidth, 2);
+        c.byUpdate ? rsvp.Update(detour) : rsvp.AskToConnect(detour);
+        Settle();
+        if (c.then == TakeOver) Switchover();
+        bus.Resume(held);
+        Advance(10s);
+        const AnswerCode expected = c.then == Refuse ? AnswerCode::Unavailable : AnswerCode::Success;
+        EXPECT_EQ(rsvp.Current(detour).code, expected);
+        EXPECT_EQ(rsvp.errors.size(), c.byUpdate ? 1U : 0U);
+        EXPECT_FALSE(resm.Holds(formerly));
+        EXPECT_EQ(resm.BandwidthOf(detour), c.then == Refuse ? 0U : detour.bandwidth);
+        EXPECT_EQ(Trace(main), OverOwnPath(main));
+        EXPECT_THAT(Disagreements(*this), IsEmpty());
+
+        rsvp.Release(std::vector{main, detour});
+        Advance(10s);
+        EXPECT_THAT(resm.Reservations(), IsEmpty());
+        // A new master holds blocks of its own at rest.
+        c.then == TakeOver ? ExpectAllAgree() : ExpectNothingHeld();
+        rsvp.errors.clear();
+        resm.RefuseReservations(ResourceManager::kNoBandwidth, 0);
+    }
+}
