@@ -84,6 +84,25 @@ void TNQ_SmoothWithTnlm(const TnlmPass& pass, TNQ_LOCAL_S& ctx) {
     TNQ_ReliableSendTnlmiMsg(BatchOper(pass.classId), batch, QWIXT_NORMAL, ctx);
 }
 
+std::optional<Family>& DeferredVerification(SmoothSide side, TNQ_LOCAL_S& ctx) {
+    return ctx.tunnelAgent.deferredVerifications[side == SmoothSide::P2mp];
+}
+
+Result StartVerification(const TnlmPass& pass, SmoothSide side, TNQ_LOCAL_S& ctx) {
+    DeferredVerification(side, ctx).reset();
+    TNQ_ClearTnlmSmthMsgAndTimer(pass, ctx);
+    TNQ_StartActiveSmoothing(ctx.peers.tnlm, side, SmoothReason::Verification, ctx);
+    return TNQ_ReliableSendTnlmBatchUpdateBegin(pass, ctx);
+}
+
+void StartDeferredVerification(SmoothSide side, TNQ_LOCAL_S& ctx) {
+    const std::optional<Family> family = DeferredVerification(side, ctx);
+    if (!family) return;
+    const uint16_t classId = side == SmoothSide::P2mp ? TNLMI_CLASS_P2MP : TNLMI_CLASS_P2P;
+    TNQ_INFO(ctx, "Start the verification that %s asked for during the smooth, Classid(%d)", "tnlm", classId);
+    StartVerification({classId, *family}, side, ctx);
+}
+
 Result SendProducerMessage(uint32_t oper, uint16_t classId, TNQ_LOCAL_S& ctx) {
     TNQ_ReliableSendTnlmiMsg(oper, PassEntry{{Kind::Control}, {classId}}, QWIXT_URGENT, ctx);
     return TNQ_OK;
@@ -111,6 +130,7 @@ Result TNQ_ProcTnlmSeqMisOrder(const TnlmiMessage& message, TNQ_LOCAL_S& ctx) {
     TNQ_LogActiveSmoothChange(tnlm, tnlm.ucSmoothState, ACTIVE_SMOOTH_STATE_FINISHED, tnlm.ucProcState,
                               TNQ_P2pReasonText(tnlm.ucProcState), ctx);
     const Side side = SideOf(event->pass.classId, tnlm);
+    DeferredVerification(side.which, ctx).reset();
     side.reason = SmoothReason::None;
     side.state = ACTIVE_SMOOTH_STATE_FINISHED;
     if (side.which == SmoothSide::P2p) tnlm.lastChangeTick = KEW_GetCpuTick();
@@ -194,6 +214,8 @@ Result TNQ_ProcTnlmSmoothReq(uint32_t, const TnlmiMessage& message, TNQ_LOCAL_S&
     ctx.peers.tnlm.aucProducerProcState.fill(SmoothReason::None);
     TNQ_ClearTnlmSmthMsgAndTimer(request->pass, ctx);
     TNQ_SetCompSmthState(request->pass.classId, ctx.peers.tnlm, ctx);
+    // The smoothing sends all that a verification would, and the agent has abandoned the one it asked for.
+    DeferredVerification(SideOf(request->pass.classId, ctx.peers.tnlm).which, ctx).reset();
     return TNQ_ReliableSendTnlmBatchUpdateBegin(request->pass, ctx);
 }
 
@@ -230,11 +252,11 @@ Result TNQ_ProcTnlmVerifyReq(uint32_t, const TnlmiMessage& message, TNQ_LOCAL_S&
     if (side.reason == SmoothReason::Smooth) {
         ++ctx.tunnelAgent.refusedVerifications;
         TNQ_ERROR(ctx, "Now is dong smooth with tnlm, can not start verify");
+        // The agent has been told that it started, and waits for its pass.
+        DeferredVerification(side.which, ctx) = request->pass.family;
         return answered;
     }
-    TNQ_ClearTnlmSmthMsgAndTimer(request->pass, ctx);
-    TNQ_StartActiveSmoothing(tnlm, side.which, SmoothReason::Verification, ctx);
-    return TNQ_ReliableSendTnlmBatchUpdateBegin(request->pass, ctx);
+    return StartVerification(request->pass, side.which, ctx);
 }
 
 Result TNQ_ProcTnlmSmoothBgnAck(uint32_t, const TnlmiMessage& message, TNQ_LOCAL_S& ctx) {
@@ -293,6 +315,7 @@ Result TNQ_ProcTnlmSmoothEndAck(uint32_t, const TnlmiMessage& message, TNQ_LOCAL
     TNQ_ChangeActiveSmoothState(*tnlm, side.which, ACTIVE_SMOOTH_STATE_FINISHED, ctx);
     side.reason = SmoothReason::None;
     TNQ_INFO(ctx, "%s smooth status change to %d", "TNLM", side.state);
+    StartDeferredVerification(side.which, ctx);
     return TNQ_OK;
 }
 

@@ -85,6 +85,9 @@ constexpr uint64_t kOnceFailed[] = {
 
 INSTANTIATE_TEST_SUITE_P(OnceFailed, Soak, testing::ValuesIn(Among(24, kOnceFailed)), NameOf);
 
+constexpr uint64_t kOnceFailedAmong300[] = {1003403617, 1594473834, 1766428463, 1826511840};
+INSTANTIATE_TEST_SUITE_P(OnceFailed300, Soak, testing::ValuesIn(Among(300, kOnceFailedAmong300)), NameOf);
+
 TEST(SoakRun, ASeedReplaysMessageForMessage) {
     const auto messagesOf = [](uint64_t seed) {
         std::vector<Payload> messages;

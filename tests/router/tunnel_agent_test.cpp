@@ -101,6 +101,31 @@ TEST_F(TunnelRegistration, APassSurvivesTheLossOfAnyOfItsMessages) {
     EXPECT_EQ(tunnelAgent.counts.passes, passes + 3);
 }
 
+// The agent has seen the end of its smoothing, but its answer is slow to reach the component, which is still
+// smoothing when the agent asks to verify.
+TEST_F(TunnelRegistration, AVerificationAskedDuringASmoothingRunsWhenItEnds) {
+    BringUp(20);
+    const Link endAnswers = FromAgent(MSG_TNLMI_BATCH_UPDATE_END);
+    bus.Hold(endAnswers);
+    tunnelAgent.Restart();
+    Settle();
+    ASSERT_TRUE(tunnelAgent.IsInStep());
+    const uint64_t passes = tunnelAgent.counts.passes;
+    const uint64_t smoothed = tunnelAgent.counts.smoothed;
+
+    tunnelAgent.AskToVerify();
+    Settle();
+    EXPECT_FALSE(tunnelAgent.IsInStep());
+    EXPECT_EQ(tunnelAgent.counts.smoothed, smoothed);
+
+    bus.Resume(endAnswers);
+    Settle();
+    EXPECT_TRUE(tunnelAgent.IsInStep());
+    EXPECT_EQ(tunnelAgent.counts.passes, passes + 1);
+    EXPECT_EQ(tunnelAgent.counts.smoothed, smoothed + 20);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 TEST_F(TunnelRegistration, TheTablesAgreeAfterABadLink) {
     const FaultRates rates{.drop = 15, .duplicate = 10, .delay = 10, .congest = 10};
     bus.Disturb({.to = tunnelAgent.id}, rates, 3);
