@@ -161,6 +161,19 @@ void Router::RestartTunnelAgent() {
     Settle();
 }
 
+void Router::StartRouteManagers() {
+    Join(cfgi::kRm4, rm4);
+    Join(cfgi::kRm6, rm6);
+    Settle();
+}
+
+void Router::RestartRouteManager(RouteManager& manager) {
+    manager.Restart();
+    haAgent.SetUnavailable(manager.id);
+    haAgent.SetAvailable(manager.id);
+    Settle();
+}
+
 std::vector<std::string> Router::ShutDown() {
     std::vector<std::string> faults;
     for (ControlBoard* board : {&firstBoard, &secondBoard}) {

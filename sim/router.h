@@ -8,6 +8,7 @@
 #include "sim/label_agent.h"
 #include "sim/peer.h"
 #include "sim/resource_manager.h"
+#include "sim/route_manager.h"
 #include "sim/rsvp.h"
 #include "sim/tem.h"
 #include "sim/tunnel_agent.h"
@@ -52,6 +53,10 @@ public:
     void RestartLabelAgent();
     void RestartResourceManager();
     void RestartTunnelAgent();
+    // Joins RM4 and RM6, which grant service to every master that asks.
+    void StartRouteManagers();
+    // The manager dies, the HA framework says so, and it comes back without its subscriptions.
+    void RestartRouteManager(RouteManager& manager);
     // The engines and the three servers: all that a client needs to be told "ready".
     void StartServers();
 
@@ -79,6 +84,8 @@ public:
     TunnelAgent tunnelAgent{bus};
     TemClient tem{bus};
     RsvpClient rsvp{bus};
+    RouteManager rm4{bus, RMI_AF_IPV4};
+    RouteManager rm6{bus, RMI_AF_IPV6};
 
 private:
     // From now on what the peers send goes to this board.

@@ -87,3 +87,24 @@ struct TNQ_ROUTE_SUBS_NODE_S {
 };
 
 using RouteSubsTree = Tree<&TNQ_ROUTE_SUBS_NODE_S::link, &TNQ_ROUTE_SUBS_NODE_S::destination>;
+
+// ---- Next hops of static LSPs ----
+
+// One direction of a bidirectional static LSP, or a static CR-LSP (direction 0), that follows a next hop.
+struct SlspRouteUser {
+    TreeLink link;
+    std::pair<uint32_t, uint32_t> key;  // LspNameId and direction
+};
+
+using SlspRouteUsers = Tree<&SlspRouteUser::link, &SlspRouteUser::key>;
+
+// A next hop of static LSPs that has no configured out-interface, whose direct route RM4 reports.
+struct TNQ_SLSPM_ROUTE_SUBS_NODE_S {
+    TreeLink link;
+    std::pair<Ipv4Addr, uint8_t> key;  // the address and the mask length, always 32
+    uint32_t outIfIndex;               // all ones until RM4 reports a direct route
+    SlspRouteUsers directions;
+    SlspRouteUsers crLsps;
+};
+
+using SlspRouteSubsTree = Tree<&TNQ_SLSPM_ROUTE_SUBS_NODE_S::link, &TNQ_SLSPM_ROUTE_SUBS_NODE_S::key>;

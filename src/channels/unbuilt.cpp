@@ -2,7 +2,6 @@
 #include "channels/arp.h"
 #include "channels/gtpoam.h"
 #include "channels/ifm.h"
-#include "channels/route.h"
 
 // ifm.h
 Result TNQ_CreateIfmMmgrInst(TNQ_LOCAL_S&) { return TNQ_OK; }
@@ -23,15 +22,6 @@ Result TNQ_CreateArpiMmgrInst(TNQ_ARP_COMP_NODE_S&, TNQ_LOCAL_S&) { return TNQ_O
 Result TNQ_SendRegisterArpMsg(TNQ_ARP_COMP_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcARPIMsg(const YAX_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
-// route.h
-Result TNQ_CreateMmgrRm4Instance(TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_CreateMmgrRm6Instance(TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SendCtrlMsgToRM4(uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SendCtrlMsgToRM6(uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_ProcRecvRmiMsg(const YAX_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_ProcRm4ApplyServTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_ProcRm6ApplyServTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-
 // gtpoam.h
 Result TNQ_SendGtpoamHeaderMsg(uint32_t, gtpoami::EntryKind, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_CreateGtpoamiMmgrInst(GtpoamPeer&, TNQ_LOCAL_S&) { return TNQ_OK; }
@@ -39,4 +29,3 @@ Result TNQ_RecvGtpoamiMsg(const YAX_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 Result TNQ_SendGtpoamiEgressOamMsg(const TNQ_LSP_KEY_S&, uint32_t, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
 
-Result TNQ_SendSubscribeRouteMsgToRm4(const TNQ_RM4_ROUTE_REQ_S&, uint32_t, TNQ_LOCAL_S&) { return TNQ_RMI_REFUSED; }

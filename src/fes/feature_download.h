@@ -7,6 +7,8 @@
 void TNQ_DownloadToAllFESForSlsp(TNQ_LSP_CB_S& lsp, FESI_OPER_E operation, TNQ_LOCAL_S& ctx);
 void TNQ_SendFesIlmMsgForBackupLabel(uint32_t oper, uint32_t label, uint32_t xcIndex, TNQ_LOCAL_S& ctx);
 void TNQ_DownloadToAllFESForSrhSidStack(TNQ_SRH_SID_STACK_S& stack, FESI_OPER_E operation, TNQ_LOCAL_S& ctx);
+// A SID's IID, as the IPv6 route manager gave it.
+void TNQ_DownloadToAllFESForSrhIid(const SidRoute& route, FESI_OPER_E operation, TNQ_LOCAL_S& ctx);
 void TNQ_DownloadToAllFESForSrTpRemoteLabel(const TNQ_SRTP_REMOTE_LABEL_CB_S& label, FESI_OPER_E operation,
                                             TNQ_LOCAL_S& ctx);
 

@@ -19,6 +19,9 @@ void TNQ_EncodeTlvFesiDelP2mpNhlfeL2(uint32_t, uint32_t, uint16_t, TlvWriter&, T
 void TNQ_EncTlvFesiSmoothP2mpIlmL(const TNQ_IN_SEGMENT_CB_S&, TlvWriter&, TNQ_LOCAL_S&) {}
 void TNQ_EncodeTlvFesiUpdGmplsUni(const TNQ_TUNNEL_CB_S&, uint16_t, TlvWriter&, TNQ_LOCAL_S&) {}
 
+// feature_download.h
+void TNQ_DownloadToAllFESForSrhIid(const SidRoute&, FESI_OPER_E, TNQ_LOCAL_S&) {}
+
 // feature_download.h: the stages, each of which hands over to the next
 void TNQ_PackProcFesiSmoothMsgRingInfo(FesiPass& pass, TlvWriter&, TNQ_LOCAL_S&) { pass.stage = FESI_STAGE_ILM; }
 void TNQ_PackProcFesiSmoothMsgSLsp(FesiPass& pass, TlvWriter&, TNQ_LOCAL_S&) {

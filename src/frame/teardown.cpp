@@ -1,5 +1,6 @@
 // Tear-down, each thing before what it depends on. The peers go first, so that releasing the objects
 // tells nobody; the diagnostics go late, because a release may still report; the memory handles go last.
+#include "channels/route.h"
 #include "channels/ifm.h"
 #include "config/update.h"
 #include "display/black_box.h"
@@ -104,6 +105,7 @@ void TNQ_ReleaseSubsInfo(TNQ_LOCAL_S& ctx) {
     FreeAll(ctx.lsps.crcSubscribers);
     for (auto& route : ctx.lsps.routeSubscriptions) FreeAll(route.tunnels);
     FreeAll(ctx.lsps.routeSubscriptions);
+    TNQ_DestroyRouteSubsTree(ctx);
 }
 
 void TNQ_ReleaseReverseAssociationRes(TNQ_LOCAL_S& ctx) {

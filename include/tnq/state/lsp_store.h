@@ -87,6 +87,7 @@ struct LspStore {
     TunnelSubscriptionTree tunnelSubscriptions;
     CrcSubscriberList crcSubscribers;
     RouteSubsTree routeSubscriptions;
+    SlspRouteSubsTree slspRouteSubscriptions;
 
     EgressOamByKey egressOam;
     EgressOamByBackwardTunnel egressOamByBackwardTunnel;

@@ -1,0 +1,79 @@
+// A route manager, RM4 or RM6. It grants service unless told to refuse, answers the subscription of a
+// destination with the route that it knows for it, and pushes an update whenever that route changes. It
+// forgets every subscription when it restarts, and answers nothing until it has granted service again.
+#pragma once
+
+#include <array>
+#include <map>
+#include <set>
+
+#include "sim/peer.h"
+#include "tnq/wire/rmi.h"
+
+namespace sim {
+
+// Bits 16 to 23 of a route manager's id say which one it is.
+inline constexpr Id kRm4Pid = 0x00710001;
+inline constexpr Id kRm6Pid = 0x00230001;
+
+class RouteManager : public Peer {
+public:
+    using Address = std::array<uint8_t, 16>;  // an IPv4 address fills the first four bytes
+
+    struct Route {
+        uint32_t cost = 0;
+        uint32_t outIfIndex = 0;  // of a direct route, 0 for none
+        uint32_t iid = 0;         // RM6
+        uint32_t iidg = 0;
+    };
+
+    RouteManager(Bus& bus, RMI_ADDR_FAMILY_E family)
+        : Peer(bus, family == RMI_AF_IPV4 ? kRm4Pid : kRm6Pid, family == RMI_AF_IPV4 ? "rm4" : "rm6",
+               Interface::Rmi),
+          family_(family) {}
+
+    static Address V4(uint32_t address);
+
+    // Sets what it knows of a destination. A subscribed one is told of the change in an update.
+    void SetRoute(const Address& destination, Route route);
+    void SetRoute(uint32_t destination, Route route) { SetRoute(V4(destination), route); }
+
+    bool Holds(const Address& destination) const { return subscribed_.contains(destination); }
+    bool Holds(uint32_t destination) const { return Holds(V4(destination)); }
+    size_t Count() const { return subscribed_.size(); }
+    std::set<Address> Subscriptions() const { return subscribed_; }
+
+    // Forgets its subscriptions and its grant.
+    void Restart();
+
+    void Receive(const Envelope& message) override;
+
+    // Habits: refuses this many applications for service, with result 5.
+    size_t refusals = 0;
+
+    // What it has seen.
+    size_t applications = 0;
+    size_t grants = 0;
+    size_t subscribes = 0;
+    size_t unsubscribes = 0;
+    size_t updates = 0;
+    size_t updateAnswers = 0;
+    size_t unanswered = 0;  // messages that came before service was granted
+    size_t malformed = 0;
+
+private:
+    Payload Message(RMI_MSG_TYPE_E type, uint32_t number, uint16_t result,
+                    const std::function<void(TlvWriter&)>& tlvs) const;
+    void AddRoute(const Address& destination, TlvWriter& out) const;
+    void AddResult(const Address& destination, TlvWriter& out) const;
+    void Update(const Address& destination);
+
+    RMI_ADDR_FAMILY_E family_;
+    bool granted_ = false;
+    std::map<Address, Route> routes_;
+    std::set<Address> subscribed_;
+    std::set<uint32_t> openUpdates_;
+    uint32_t nextUpdate_ = 0x1000;
+};
+
+}  // namespace sim

@@ -1,0 +1,267 @@
+// What depends on routes that only the route managers know, and what their answers change: the next hops
+// of static LSPs without an out-interface and the costs of tunnels that inherit the IGP metric, at RM4; the
+// SIDs of SRv6 LSPs, at RM6. The first user of a destination subscribes it, the last one lets it go.
+//
+// RM4's subscriptions of static-LSP next hops are never withdrawn from here; they are dropped whole when
+// RM4 grants service again, and the static LSP manager subscribes them anew as it resolves its LSPs.
+#include "channels/route.h"
+#include "tnq/wire/rmi.h"
+#include "fes/feature_download.h"
+#include "frame/jobs.h"
+#include "ha/backup_send.h"
+#include "slspm/static_lsp.h"
+#include "store/srh.h"
+#include "store/subscription.h"
+#include "tnq/log.h"
+#include "tnq/memory.h"
+
+namespace {
+
+constexpr uint8_t kHostMask = 32;
+constexpr uint8_t kSidMask = 128;
+constexpr uint32_t kBackupSidUpdate = 0x00010067;
+constexpr uint32_t kBackupSidDelete = 0x00010068;
+
+using RouteSubsKey = std::pair<Ipv4Addr, uint8_t>;
+
+uint32_t Word(const Ipv6Addr& address, size_t index) { return Load<be32>(address, 4 * index); }
+
+#define WORDS(address) Word(address, 0), Word(address, 1), Word(address, 2), Word(address, 3)
+
+TNQ_SLSPM_ROUTE_SUBS_NODE_S* FindNode(Ipv4Addr address, const TNQ_LOCAL_S& ctx) {
+    return ctx.lsps.slspRouteSubscriptions.Find(RouteSubsKey{address, kHostMask});
+}
+
+void FreeNode(TNQ_SLSPM_ROUTE_SUBS_NODE_S& node, TNQ_LOCAL_S& ctx) {
+    while (SlspRouteUser* user = node.directions.PopFirst()) TNQ_Delete(user);
+    while (SlspRouteUser* user = node.crLsps.PopFirst()) TNQ_Delete(user);
+    ctx.lsps.slspRouteSubscriptions.Erase(node);
+    TNQ_Delete(&node);
+}
+
+SlspRouteUsers& UsersOf(TNQ_SLSPM_ROUTE_SUBS_NODE_S& node, const TNQ_SLSPM_ROUTE_USER_KEY_S& user) {
+    return user.type == RouteUserType::BiSlspDirection ? node.directions : node.crLsps;
+}
+
+std::pair<uint32_t, uint32_t> UserKey(const TNQ_SLSPM_ROUTE_USER_KEY_S& user) {
+    return {user.lspNameId, user.type == RouteUserType::BiSlspDirection ? user.direction : 0};
+}
+
+bool UserExists(const TNQ_SLSPM_ROUTE_USER_KEY_S& user, TNQ_LOCAL_S& ctx) {
+    if (user.type == RouteUserType::BiSlspDirection) return TNQ_SLSPM_GetBiSlspCb(user.lspNameId, ctx) != nullptr;
+    return TNQ_SLSPM_GetCrSlspCb(user.lspNameId, ctx) != nullptr;
+}
+
+// TNQ_OK, or TNQ_ERR_FAILED when the user is refused. A CR-LSP that cannot be hung under the node is
+// taken as added all the same.
+Result AddUser(TNQ_SLSPM_ROUTE_SUBS_NODE_S& node, const TNQ_SLSPM_ROUTE_USER_KEY_S& user, TNQ_LOCAL_S& ctx) {
+    if (!UserExists(user, ctx)) return TNQ_ERR_FAILED;
+    const bool isDirection = user.type == RouteUserType::BiSlspDirection;
+    Owned<SlspRouteUser> entry(TNQ_New<SlspRouteUser>(MemClass::Subscription, ctx));
+    if (!entry) return isDirection ? TNQ_ERR_FAILED : TNQ_OK;
+    entry->key = UserKey(user);
+    if (!UsersOf(node, user).Insert(*entry)) return isDirection ? TNQ_ERR_FAILED : TNQ_OK;
+    entry.release();
+    return TNQ_OK;
+}
+
+bool IsKnownUser(RouteUserType type) {
+    return type == RouteUserType::BiSlspDirection || type == RouteUserType::StaticCrLsp;
+}
+
+}  // namespace
+
+Result TNQ_ProcRm4SubscribeRoute(const TNQ_SLSPM_ROUTE_USER_KEY_S& user, const Ipv4Addr& nextHop, TNQ_LOCAL_S& ctx) {
+    if (nextHop == 0) {
+        TNQ_INFO(ctx, "Invalid subs ip-addr!");
+        return TNQ_OK;
+    }
+    TNQ_INFO(ctx, "Get subs route destaddr:(addr:0x%x, masklen:%d).\r\n", nextHop, kHostMask);
+    TNQ_SLSPM_ROUTE_SUBS_NODE_S* node = FindNode(nextHop, ctx);
+    const bool isNew = node == nullptr;
+    if (isNew) {
+        TNQ_INFO(ctx, "Can not find same route subs node, create one\r\n");
+        if (Result result = TNQ_SLSPM_CreateRouteSubsNode({nextHop, kHostMask}, ctx); result != TNQ_OK) {
+            TNQ_ERROR(ctx, "Create route subs node failed.\r\n");
+            return result;
+        }
+        node = FindNode(nextHop, ctx);
+        if (!node) return TNQ_ERR_FAILED;
+    }
+
+    // A node made for a user that is then refused would stay without users and without a subscription,
+    // and every later user would join it and never subscribe.
+    if (!IsKnownUser(user.type)) {
+        if (isNew) FreeNode(*node, ctx);
+        return TNQ_OK;
+    }
+    if (UsersOf(*node, user).Find(UserKey(user))) {
+        TNQ_INFO(ctx, "Slsp already in route subs slsp tree, no need process.\r\n");
+        return TNQ_OK;
+    }
+    if (Result result = AddUser(*node, user, ctx); result != TNQ_OK) {
+        if (isNew) FreeNode(*node, ctx);
+        return result;
+    }
+    if (isNew && TNQ_IsMaster(ctx)) {
+        TNQ_SendSubscribeRouteMsgToRm4({.destination = nextHop, .maskLength = kHostMask, .directOnly = 1},
+                                       TNQ_RMI_OPER_SUBSCRIBE, ctx);
+    }
+    return TNQ_OK;
+}
+
+Result TNQ_ProcRm4UnsubscribeRoute(const TNQ_SLSPM_ROUTE_USER_KEY_S& user, const Ipv4Addr& nextHop,
+                                   TNQ_LOCAL_S& ctx) {
+    if (nextHop == 0) {
+        TNQ_INFO(ctx, "Invalid subs ip-addr!");
+        return TNQ_OK;
+    }
+    TNQ_INFO(ctx, "Get subs route destaddr:(addr:%x, masklen:%d).\r\n", nextHop, kHostMask);
+    TNQ_SLSPM_ROUTE_SUBS_NODE_S* node = FindNode(nextHop, ctx);
+    if (!node) {
+        TNQ_INFO(ctx, "Can not find route subs node\r\n");
+        return TNQ_OK;
+    }
+    if (IsKnownUser(user.type)) {
+        if (SlspRouteUser* entry = UsersOf(*node, user).Find(UserKey(user))) {
+            TNQ_INFO(ctx, user.type == RouteUserType::BiSlspDirection
+                              ? "Unsubscribe Route:Find bistaticlsp node in route subs tree\r\n"
+                              : "Unsubscribe Route:Find static cr-lsp node in route subs tree\r\n");
+            UsersOf(*node, user).Erase(*entry);
+            TNQ_Delete(entry);
+        }
+    }
+    if (node->directions.Empty() && node->crLsps.Empty()) FreeNode(*node, ctx);
+    return TNQ_OK;
+}
+
+void TNQ_DestroyRouteSubsTree(TNQ_LOCAL_S& ctx) {
+    while (TNQ_SLSPM_ROUTE_SUBS_NODE_S* node = ctx.lsps.slspRouteSubscriptions.First()) FreeNode(*node, ctx);
+}
+
+uint32_t TNQ_GetRouteSubsOutIfIndex(Ipv4Addr nextHop, const TNQ_LOCAL_S& ctx) {
+    const TNQ_SLSPM_ROUTE_SUBS_NODE_S* node = FindNode(nextHop, ctx);
+    return node ? node->outIfIndex : 0xFFFFFFFF;
+}
+
+void TNQ_ProcRouteFromRm4(const TNQ_RM4_ROUTE_INFO_S& route, TNQ_LOCAL_S& ctx) {
+    TNQ_INFO(ctx, "TNQ start proc route subs reply. [destination = 0x%x, cost = 0x%x, MaskLen = 0x%x, outIfIndex = 0x%x]",
+             route.destination, route.cost, route.maskLength, route.outIfIndex);
+    // The static LSP manager reads the out-interface when it next resolves its LSPs.
+    TNQ_SLSPM_ROUTE_SUBS_NODE_S* node = FindNode(route.destination, ctx);
+    if (node && route.ProtocolID == RMI_PROTOCOL_DIRECT) node->outIfIndex = route.outIfIndex;
+
+    TNQ_ROUTE_SUBS_NODE_S* tunnels = TNQ_GetRouteSubsNode(route.destination, ctx);
+    if (!tunnels) {
+        TNQ_INFO(ctx, "When proc route subs reply, can not find route subs node.");
+        return;
+    }
+    if (route.cost != tunnels->cost) {
+        TNQ_INFO(ctx, "The route cost reply is not same as before, so create update tnl cost job.");
+        TNQ_CreateUpdateTnlCostJOB(route, ctx);
+    }
+    tunnels->maskLength = route.maskLength;
+    tunnels->SubState = RouteSubsState::CostKnown;
+    tunnels->cost = route.cost;
+    TNQ_INFO(ctx, "TNQ update route subs node info success.");
+}
+
+Result TNQ_CreateUpdateTnlCostJOB(const TNQ_RM4_ROUTE_INFO_S& route, TNQ_LOCAL_S& ctx) {
+    TNQ_INFO(ctx, "TNQ start create update tnl cost job, [destination = 0x%x, cost = 0x%x]", route.destination,
+             route.cost);
+    // A walk of the destination that is running starts over with the new cost.
+    const TNQ_JOB_KEY_S key{TNQ_JOB_TYPE_UPDATE_TNL_COST, route.destination, ctx.self.TnqCid};
+    TNQ_DelJobByKey(key, ctx);
+    return TNQ_StartJob(key, ctx);
+}
+
+Result TNQ_CreateSubscribeTnlCostJob(const TNQ_JOB_KEY_S& key, TNQ_LOCAL_S& ctx) {
+    if (TNQ_IsStandby(ctx)) return TNQ_OK;
+    const TNQ_JOB_KEY_S running{TNQ_JOB_TYPE_SUBSCRIBLE_TNL_COST, 0xFFFFFFFF, ctx.self.TnqCid};
+    if (TNQ_FindJobCb(running, ctx)) TNQ_DelJobByKey(running, ctx);
+    TNQ_StartJob(key, ctx);
+    return TNQ_OK;
+}
+
+Result TNQ_ProcRm6SubscribeRoute(const TNQ_IPV6_LSP_KEY_S& lsp, const Ipv6Addr& sid, TNQ_LOCAL_S& ctx) {
+    TNQ_INFO(ctx,
+             "Add or upate a lsp node by srh label [Sid:0x%08x %08x %08x %08x][Ingress:0x%08x %08x %08x %08x, "
+             "Egress:0x%08x %08x %08x %08x, TunnelId:%u, LspId:%u].",
+             WORDS(sid), WORDS(lsp.ipv6.ingress), WORDS(lsp.ipv6.egress), lsp.tunnelId, lsp.lspId);
+    TNQ_SRH_SID_INFO_S* info = TNQ_SRH_GetSidInfo(sid, ctx);
+    bool due = true;
+    if (info) {
+        due = info->SubState == 0;
+        if (due) TNQ_INFO(ctx, "Need to sub rm6 iid for an existed subs node.");
+    } else {
+        TNQ_INFO(ctx, "Can not find rm6 iid subs node, create one.");
+        info = TNQ_SRH_CreateSidInfo(sid, ctx);
+        if (!info) {
+            TNQ_ERROR(ctx, "Create IID subs node failed.");
+            return TNQ_ERR_FAILED;
+        }
+    }
+    if (!TNQ_SRH_GetSidLspNode(*info, lsp, ctx)) {
+        TNQ_INFO(ctx, "Can not find rm6 lsp node using this sid, create one.");
+        if (!TNQ_SRH_CreateSidLspNode(*info, lsp, ctx)) {
+            TNQ_ERROR(ctx, "Create rm6 lsp node failed.");
+            return TNQ_ERR_FAILED;
+        }
+    }
+    if (!due || !TNQ_IsMaster(ctx)) return TNQ_OK;
+    TNQ_INFO(ctx, "Sub rm6 IID/IIDG by srh label [Sid:0x%08x %08x %08x %08x].", WORDS(sid));
+    const Result result =
+        TNQ_SendSubscribeRouteMsgToRm6({.destination = sid, .maskLength = kSidMask}, TNQ_RMI_OPER_SUBSCRIBE, ctx);
+    // Not queued, it stays unsubscribed, and the next LSP on the SID tries again.
+    if (result == TNQ_OK) info->SubState = 1;
+    return result;
+}
+
+Result TNQ_ProcRm6UnsubscribeRoute(const TNQ_IPV6_LSP_KEY_S& lsp, const Ipv6Addr& sid, TNQ_LOCAL_S& ctx) {
+    TNQ_INFO(ctx,
+             "Delete a lsp node by srh label [Sid:0x%08x %08x %08x %08x][Ingress:%8x %8x %8x %8x , Egress:0x%08x %08x "
+             "%08x %08x , TunnelId:%u, LspId:%u].",
+             WORDS(sid), WORDS(lsp.ipv6.ingress), WORDS(lsp.ipv6.egress), lsp.tunnelId, lsp.lspId);
+    TNQ_SRH_SID_INFO_S* info = TNQ_SRH_GetSidInfo(sid, ctx);
+    if (!info) {
+        TNQ_INFO(ctx, "Can not find rm6 iid subs node, return.");
+        return TNQ_OK;
+    }
+    if (!TNQ_SRH_GetSidLspNode(*info, lsp, ctx)) {
+        TNQ_INFO(ctx, "Can not find rm6 lsp node using this sid, return.");
+        return TNQ_OK;
+    }
+    TNQ_SRH_DeleteSidLspNode(*info, lsp, ctx);
+    if (!info->lsps.Empty()) return TNQ_OK;
+
+    Result result = TNQ_OK;
+    if (TNQ_IsMaster(ctx)) {
+        TNQ_INFO(ctx, "Unsub rm6 IID/IIDG by srh label [Sid: 0x%08x %08x %08x %08x].", WORDS(sid));
+        result = TNQ_SendSubscribeRouteMsgToRm6({.destination = sid, .maskLength = kSidMask},
+                                                TNQ_RMI_OPER_UNSUBSCRIBE, ctx);
+        TNQ_DownloadToAllFESForSrhIid(*info, FESI_OPER_DELETE, ctx);
+        if (ctx.ha.BacksUpChanges()) TNQ_SendRBSrhIidInfo(sid, kBackupSidDelete, ctx);
+    }
+    TNQ_SRH_DeleteSidInfo(*info, ctx);
+    return result;
+}
+
+void TNQ_ProcRouteFromRm6(const SidRoute& route, TNQ_LOCAL_S& ctx) {
+    const TNQ_SRH_SID_INFO_S* info = TNQ_SRH_GetSidInfo(route.Sid, ctx);
+    if (!info) {
+        TNQ_INFO(ctx,
+                 "Can not find sid sub info when receive sub iid rsp msg from RM6. [IID:0x%x, IIDG=0x%x, Flag:%d, "
+                 "MaskLen:%d]",
+                 route.IID, route.IIDG, route.Flag, route.MaskLen);
+        return;
+    }
+    TNQ_INFO(ctx,
+             "Update rm6 sid sub IID/IIDG info successful. [Old IID:0x%x, IIDG=0x%x, Flag:%d, MaskLen:%d, "
+             "SubState:%d][New IID:0x%x, IIDG=0x%x, Flag:%d, MaskLen:%d]",
+             info->IID, info->IIDG, info->Flag, info->MaskLen, info->SubState, route.IID, route.IIDG, route.Flag,
+             route.MaskLen);
+    const bool changed = info->IID != route.IID || info->IIDG != route.IIDG || info->Flag != route.Flag;
+    TNQ_SRH_UpdateSidInfo(route, ctx);
+    if (changed) TNQ_DownloadToAllFESForSrhIid(route, FESI_OPER_UPDATE, ctx);
+    if (TNQ_IsMaster(ctx) && ctx.ha.BacksUpChanges()) TNQ_SendRBSrhIidInfo(route.Sid, kBackupSidUpdate, ctx);
+}
