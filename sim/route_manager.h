@@ -28,8 +28,7 @@ public:
     };
 
     RouteManager(Bus& bus, RMI_ADDR_FAMILY_E family)
-        : Peer(bus, family == RMI_AF_IPV4 ? kRm4Pid : kRm6Pid, family == RMI_AF_IPV4 ? "rm4" : "rm6",
-               Interface::Rmi),
+        : Peer(bus, family == RMI_AF_IPV4 ? kRm4Pid : kRm6Pid, family == RMI_AF_IPV4 ? "rm4" : "rm6", Interface::Rmi),
           family_(family) {}
 
     static Address V4(uint32_t address);

@@ -60,7 +60,9 @@ struct Rm6 {
     static constexpr const char* kUnknownOper = "ipv6 ";
 
     static TNQ_COMP_INFO_S& Peer(TNQ_LOCAL_S& ctx) { return ctx.peers.rm6; }
-    static int CompareDestinations(const Request& a, const Request& b) { return CompareIpv6(a.destination, b.destination); }
+    static int CompareDestinations(const Request& a, const Request& b) {
+        return CompareIpv6(a.destination, b.destination);
+    }
 
     static void LogPackMsg(uint32_t oper, const TlvWriter& out, uint32_t number, TNQ_LOCAL_S& ctx) {
         TNQ_INFO(ctx, "Pack RM6 msg, Oper = 0x%x, MsgType = %u, MsgSn = %u, BufferLen = %u.", oper,
@@ -165,19 +167,51 @@ void PrintTestInfo(uint32_t value, TNQ_LOCAL_S& ctx) {
     TNQ_LogChannelTestInfo(M::kName, value, ctx);
 }
 
-template <class M>
-constexpr ChannelCallbacks<RmiEntry> kCallbacks{
-    .compare = Compare<M>,
-    .merge = MergeAlways,
-    .getSn = GetSn<M>,
-    .packMsg = PackMsg<M>,
-    .packTlv = PackTlv<M>,
-    .needPackTlv = NeverPackTlv,
-    .needResend = NeedResend,
-    .seqType = SeqType,
-    .isResponse = IsRsp,
-    .exceedResend = ExceedResend,
-    .printTestInfo = PrintTestInfo<M>,
+// The manager's keepalives, sequence errors, flow control and frees need nothing of the channel.
+constexpr auto TNQ_Rm4MmgrCompare = Compare<Rm4>;
+constexpr auto TNQ_Rm6MmgrCompare = Compare<Rm6>;
+constexpr auto TNQ_Rm4MergeCallBack = MergeAlways;
+constexpr auto TNQ_Rm6MergeCallBack = MergeAlways;
+constexpr auto TNQ_Rm4GetRspMsgSnCallBack = GetSn<Rm4>;
+constexpr auto TNQ_Rm6GetRspMsgSnCallBack = GetSn<Rm6>;
+constexpr auto TNQ_Rm4PackMsgCallBack = PackMsg<Rm4>;
+constexpr auto TNQ_Rm6PackMsgCallBack = PackMsg<Rm6>;
+constexpr auto TNQ_Rm4PackTlvCallBack = PackTlv<Rm4>;
+constexpr auto TNQ_Rm6PackTlvCallBack = PackTlv<Rm6>;
+constexpr auto TNQ_Rm4GetIsNeedPackTlvCallBack = NeverPackTlv;
+constexpr auto TNQ_Rm4MsgIsNeedResendCallBack = NeedResend;
+constexpr auto TNQ_Rm4GetMsgSeqTypeCallBack = SeqType;
+constexpr auto TNQ_Rm4IsRspMsg = IsRsp;
+constexpr auto TNQ_Rm4MsgExceedResendCountProc = ExceedResend;
+constexpr auto TNQ_MmgrRm4PrintTestInfo = PrintTestInfo<Rm4>;
+constexpr auto TNQ_MmgrRm6PrintTestInfo = PrintTestInfo<Rm6>;
+
+constexpr ChannelCallbacks<RmiEntry> kRm4Callbacks{
+    .compare = TNQ_Rm4MmgrCompare,
+    .merge = TNQ_Rm4MergeCallBack,
+    .getSn = TNQ_Rm4GetRspMsgSnCallBack,
+    .packMsg = TNQ_Rm4PackMsgCallBack,
+    .packTlv = TNQ_Rm4PackTlvCallBack,
+    .needPackTlv = TNQ_Rm4GetIsNeedPackTlvCallBack,
+    .needResend = TNQ_Rm4MsgIsNeedResendCallBack,
+    .seqType = TNQ_Rm4GetMsgSeqTypeCallBack,
+    .isResponse = TNQ_Rm4IsRspMsg,
+    .exceedResend = TNQ_Rm4MsgExceedResendCountProc,
+    .printTestInfo = TNQ_MmgrRm4PrintTestInfo,
+};
+
+constexpr ChannelCallbacks<RmiEntry> kRm6Callbacks{
+    .compare = TNQ_Rm6MmgrCompare,
+    .merge = TNQ_Rm6MergeCallBack,
+    .getSn = TNQ_Rm6GetRspMsgSnCallBack,
+    .packMsg = TNQ_Rm6PackMsgCallBack,
+    .packTlv = TNQ_Rm6PackTlvCallBack,
+    .needPackTlv = TNQ_Rm4GetIsNeedPackTlvCallBack,
+    .needResend = TNQ_Rm4MsgIsNeedResendCallBack,
+    .seqType = TNQ_Rm4GetMsgSeqTypeCallBack,
+    .isResponse = TNQ_Rm4IsRspMsg,
+    .exceedResend = TNQ_Rm4MsgExceedResendCountProc,
+    .printTestInfo = TNQ_MmgrRm6PrintTestInfo,
 };
 
 template <class M>
@@ -197,7 +231,11 @@ Result CreateInstance(TNQ_LOCAL_S& ctx) {
         TNQ_LAST_ERROR(ctx, ErrorType::General, "%s", M::kExists);
         return TNQ_OK;
     }
-    peer.channel = TNQ_CreateChannel<kCallbacks<M>>(SettingsFor<M>(peer), ctx);
+    if constexpr (std::is_same_v<M, Rm4>) {
+        peer.channel = TNQ_CreateChannel<kRm4Callbacks>(SettingsFor<M>(peer), ctx);
+    } else {
+        peer.channel = TNQ_CreateChannel<kRm6Callbacks>(SettingsFor<M>(peer), ctx);
+    }
     if (!peer.channel) {
         TNQ_LAST_ERROR(ctx, ErrorType::CreateChannel, "%s", M::kCreateFailed);
         return TNQ_ERR;
@@ -209,7 +247,8 @@ Result CreateInstance(TNQ_LOCAL_S& ctx) {
 template <class M>
 void LogSend(uint32_t oper, TNQ_LOCAL_S& ctx) {
     constexpr uint32_t kAnswerFlag = 7;
-    TNQ_INFO(ctx, "Send %s msg %u, the tlv type %u, the msg ack flag %u.", M::kName, TypeOf(oper), OperTlvType(oper), IsAnswerOper(oper) ? kAnswerFlag : 0);
+    TNQ_INFO(ctx, "Send %s msg %u, the tlv type %u, the msg ack flag %u.", M::kName, TypeOf(oper), OperTlvType(oper),
+             IsAnswerOper(oper) ? kAnswerFlag : 0);
 }
 
 template <class M>

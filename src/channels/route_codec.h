@@ -8,19 +8,15 @@
 // Each gives 0, or 6 with nothing written when the room left is shorter than the message.
 Result TNQ_EncRM4ApplyServMsg(uint32_t transNum, TlvWriter& out, TNQ_LOCAL_S& ctx);
 Result TNQ_EncRM6ApplyServMsg(uint32_t transNum, TlvWriter& out, TNQ_LOCAL_S& ctx);
-Result TNQ_EncRM4SubscribeMsg(uint32_t transNum, const TNQ_RM4_ROUTE_REQ_S& request, TlvWriter& out,
-                              TNQ_LOCAL_S& ctx);
-Result TNQ_EncRM6SubscribeMsg(uint32_t transNum, const TNQ_RM6_ROUTE_REQ_S& request, TlvWriter& out,
-                              TNQ_LOCAL_S& ctx);
+Result TNQ_EncRM4SubscribeMsg(uint32_t transNum, const TNQ_RM4_ROUTE_REQ_S& request, TlvWriter& out, TNQ_LOCAL_S& ctx);
+Result TNQ_EncRM6SubscribeMsg(uint32_t transNum, const TNQ_RM6_ROUTE_REQ_S& request, TlvWriter& out, TNQ_LOCAL_S& ctx);
 Result TNQ_EncRM4UnsubscribeMsg(uint32_t transNum, const TNQ_RM4_ROUTE_REQ_S& request, TlvWriter& out,
                                 TNQ_LOCAL_S& ctx);
 Result TNQ_EncRM6UnsubscribeMsg(uint32_t transNum, const TNQ_RM6_ROUTE_REQ_S& request, TlvWriter& out,
                                 TNQ_LOCAL_S& ctx);
 // The message takes the number of the update that it answers, which the request holds.
-Result TNQ_EncRM4UpdateRspMsg(uint32_t transNum, const TNQ_RM4_ROUTE_REQ_S& request, TlvWriter& out,
-                              TNQ_LOCAL_S& ctx);
-Result TNQ_EncRM6UpdateRspMsg(uint32_t transNum, const TNQ_RM6_ROUTE_REQ_S& request, TlvWriter& out,
-                              TNQ_LOCAL_S& ctx);
+Result TNQ_EncRM4UpdateRspMsg(uint32_t transNum, const TNQ_RM4_ROUTE_REQ_S& request, TlvWriter& out, TNQ_LOCAL_S& ctx);
+Result TNQ_EncRM6UpdateRspMsg(uint32_t transNum, const TNQ_RM6_ROUTE_REQ_S& request, TlvWriter& out, TNQ_LOCAL_S& ctx);
 
 // The two TLVs of a subscribe message, without its header.
 Result TNQ_EncRM4SubscribeTlv(const TNQ_RM4_ROUTE_REQ_S& request, TlvWriter& out, TNQ_LOCAL_S& ctx);

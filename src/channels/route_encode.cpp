@@ -10,8 +10,8 @@ constexpr uint8_t kIpv4MaskLength = 32;
 constexpr uint8_t kIpv6MaskLength = 128;
 
 constexpr size_t kExtHeadSize = sizeof(TlvHeader) + sizeof(RMI_INSTANCE_EXT_HEAD_S);
-constexpr size_t kApplyServiceSize = sizeof(RMI_MSG_HEADER_S) + kExtHeadSize + sizeof(TlvHeader) +
-                                     sizeof(RMI_APPLY_SERVICE_S);
+constexpr size_t kApplyServiceSize =
+    sizeof(RMI_MSG_HEADER_S) + kExtHeadSize + sizeof(TlvHeader) + sizeof(RMI_APPLY_SERVICE_S);
 constexpr size_t kRm4TlvsSize = kExtHeadSize + sizeof(TlvHeader) + sizeof(RMI_SUBSCRIBE_ROUTE_S);
 constexpr size_t kRm6TlvsSize = kExtHeadSize + sizeof(TlvHeader) + sizeof(RMI_SUBSCRIBE_ROUTE6_S);
 static_assert(kApplyServiceSize == 56 && kRm4TlvsSize == 48 && kRm6TlvsSize == 60);
@@ -151,13 +151,11 @@ Result TNQ_EncRM6ApplyServMsg(uint32_t transNum, TlvWriter& out, TNQ_LOCAL_S& ct
     return TNQ_OK;
 }
 
-Result TNQ_EncRM4SubscribeMsg(uint32_t transNum, const TNQ_RM4_ROUTE_REQ_S& request, TlvWriter& out,
-                              TNQ_LOCAL_S& ctx) {
+Result TNQ_EncRM4SubscribeMsg(uint32_t transNum, const TNQ_RM4_ROUTE_REQ_S& request, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     return Rm4Route({MSG_RMI_SUBSCRIBE, transNum, false}, request, out, ctx);
 }
 
-Result TNQ_EncRM6SubscribeMsg(uint32_t transNum, const TNQ_RM6_ROUTE_REQ_S& request, TlvWriter& out,
-                              TNQ_LOCAL_S& ctx) {
+Result TNQ_EncRM6SubscribeMsg(uint32_t transNum, const TNQ_RM6_ROUTE_REQ_S& request, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     return Rm6Route("subscribe", {MSG_RMI_SUBSCRIBE, transNum, false}, request, out, ctx);
 }
 

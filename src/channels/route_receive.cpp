@@ -122,8 +122,11 @@ struct Manager {
     void (*createTimer)(TNQ_LOCAL_S& ctx);
 };
 
+// A manager that grants service holds no subscription: one that restarted has forgotten them all. So the
+// costs are marked unsubscribed, for the job to subscribe them again; they stay as they were until answered.
 void Rm4Granted(TNQ_LOCAL_S& ctx) {
     TNQ_DestroyRouteSubsTree(ctx);
+    for (TNQ_ROUTE_SUBS_NODE_S& route : ctx.lsps.routeSubscriptions) route.SubState = RouteSubsState::None;
     TNQ_CreateSubscribeTnlCostJob({TNQ_JOB_TYPE_SUBSCRIBLE_TNL_COST, 0xFFFFFFFF, ctx.self.TnqCid}, ctx);
 }
 
@@ -210,7 +213,8 @@ Result Receive(const Manager& manager, const YAX_MSG_S& platform, TNQ_LOCAL_S& c
     TNQ_COMP_INFO_S& peer = manager.peer(ctx);
     ++peer.receivedMsgs;
     if (!TNQ_IsAvailable(peer)) {
-        TNQ_PEER_ERROR(ctx, ErrorType::PeerUnavailable, Interface::Rmi, header.ucMsgType, "Receive %s msg but %s comp status unavailable[CompState=%u] ", manager.unavailableName,
+        TNQ_PEER_ERROR(ctx, ErrorType::PeerUnavailable, Interface::Rmi, header.ucMsgType,
+                       "Receive %s msg but %s comp status unavailable[CompState=%u] ", manager.unavailableName,
                        manager.unavailablePeer, Raw(peer.partnerState));
         return TNQ_OK;
     }
@@ -221,8 +225,8 @@ Result Receive(const Manager& manager, const YAX_MSG_S& platform, TNQ_LOCAL_S& c
         case MSG_RMI_UPDATE: SubscribeAnswer(manager, message, ctx); return TNQ_OK;
         default:
             TNQ_EventLogRcvErrMsg(BadMessage::Erroneous, YAX_MsgSendCidGet(platform), ctx);
-            TNQ_PEER_ERROR(ctx, ErrorType::Decode, Interface::Rmi, header.ucMsgType, "Receive unknown %s message. (Type=%d)",
-                           manager.unknownName, header.ucMsgType);
+            TNQ_PEER_ERROR(ctx, ErrorType::Decode, Interface::Rmi, header.ucMsgType,
+                           "Receive unknown %s message. (Type=%d)", manager.unknownName, header.ucMsgType);
             return TNQ_ERR_MSG_LENGTH;
     }
 }

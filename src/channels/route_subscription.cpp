@@ -5,7 +5,6 @@
 // RM4's subscriptions of static-LSP next hops are never withdrawn from here; they are dropped whole when
 // RM4 grants service again, and the static LSP manager subscribes them anew as it resolves its LSPs.
 #include "channels/route.h"
-#include "tnq/wire/rmi.h"
 #include "fes/feature_download.h"
 #include "frame/jobs.h"
 #include "ha/backup_send.h"
@@ -14,6 +13,7 @@
 #include "store/subscription.h"
 #include "tnq/log.h"
 #include "tnq/memory.h"
+#include "tnq/wire/rmi.h"
 
 namespace {
 
@@ -110,8 +110,7 @@ Result TNQ_ProcRm4SubscribeRoute(const TNQ_SLSPM_ROUTE_USER_KEY_S& user, const I
     return TNQ_OK;
 }
 
-Result TNQ_ProcRm4UnsubscribeRoute(const TNQ_SLSPM_ROUTE_USER_KEY_S& user, const Ipv4Addr& nextHop,
-                                   TNQ_LOCAL_S& ctx) {
+Result TNQ_ProcRm4UnsubscribeRoute(const TNQ_SLSPM_ROUTE_USER_KEY_S& user, const Ipv4Addr& nextHop, TNQ_LOCAL_S& ctx) {
     if (nextHop == 0) {
         TNQ_INFO(ctx, "Invalid subs ip-addr!");
         return TNQ_OK;
@@ -145,7 +144,8 @@ uint32_t TNQ_GetRouteSubsOutIfIndex(Ipv4Addr nextHop, const TNQ_LOCAL_S& ctx) {
 }
 
 void TNQ_ProcRouteFromRm4(const TNQ_RM4_ROUTE_INFO_S& route, TNQ_LOCAL_S& ctx) {
-    TNQ_INFO(ctx, "TNQ start proc route subs reply. [destination = 0x%x, cost = 0x%x, MaskLen = 0x%x, outIfIndex = 0x%x]",
+    TNQ_INFO(ctx,
+             "TNQ start proc route subs reply. [destination = 0x%x, cost = 0x%x, MaskLen = 0x%x, outIfIndex = 0x%x]",
              route.destination, route.cost, route.maskLength, route.outIfIndex);
     // The static LSP manager reads the out-interface when it next resolves its LSPs.
     TNQ_SLSPM_ROUTE_SUBS_NODE_S* node = FindNode(route.destination, ctx);
@@ -237,8 +237,8 @@ Result TNQ_ProcRm6UnsubscribeRoute(const TNQ_IPV6_LSP_KEY_S& lsp, const Ipv6Addr
     Result result = TNQ_OK;
     if (TNQ_IsMaster(ctx)) {
         TNQ_INFO(ctx, "Unsub rm6 IID/IIDG by srh label [Sid: 0x%08x %08x %08x %08x].", WORDS(sid));
-        result = TNQ_SendSubscribeRouteMsgToRm6({.destination = sid, .maskLength = kSidMask},
-                                                TNQ_RMI_OPER_UNSUBSCRIBE, ctx);
+        result =
+            TNQ_SendSubscribeRouteMsgToRm6({.destination = sid, .maskLength = kSidMask}, TNQ_RMI_OPER_UNSUBSCRIBE, ctx);
         TNQ_DownloadToAllFESForSrhIid(*info, FESI_OPER_DELETE, ctx);
         if (ctx.ha.BacksUpChanges()) TNQ_SendRBSrhIidInfo(sid, kBackupSidDelete, ctx);
     }

@@ -28,4 +28,3 @@ Result TNQ_CreateGtpoamiMmgrInst(GtpoamPeer&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_RecvGtpoamiMsg(const YAX_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 Result TNQ_SendGtpoamiEgressOamMsg(const TNQ_LSP_KEY_S&, uint32_t, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
-

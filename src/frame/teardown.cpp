@@ -1,7 +1,7 @@
 // Tear-down, each thing before what it depends on. The peers go first, so that releasing the objects
 // tells nobody; the diagnostics go late, because a release may still report; the memory handles go last.
-#include "channels/route.h"
 #include "channels/ifm.h"
+#include "channels/route.h"
 #include "config/update.h"
 #include "display/black_box.h"
 #include "frame/alarm.h"

@@ -159,6 +159,26 @@ TEST_F(Rm4ByHand, ADirectRoutesOutInterfaceReachesItsNextHopNode) {
     EXPECT_EQ(TNQ_GetRouteSubsOutIfIndex(0x0A000009, ctx), 7U) << "only a direct route says where its next hop is";
 }
 
+// A node made for a first user that is refused would keep every later user of the next hop from subscribing.
+TEST_F(Rm4ByHand, ARefusedFirstUserLeavesNoNodeBehind) {
+    Grant();
+    const Ipv4Addr nextHop = 0x0A010102;
+    EXPECT_EQ(TNQ_ProcRm4SubscribeRoute({RouteUserType::BiSlspDirection, 5, 1}, nextHop, ctx), TNQ_ERR_FAILED)
+        << "there is no such static LSP";
+    EXPECT_EQ(TNQ_ProcRm4SubscribeRoute({RouteUserType::StaticCrLsp, 6, 0}, nextHop, ctx), TNQ_ERR_FAILED);
+    EXPECT_EQ(TNQ_ProcRm4SubscribeRoute({RouteUserType{0x55}, 7, 0}, nextHop, ctx), TNQ_OK);
+    EXPECT_TRUE(ctx.lsps.slspRouteSubscriptions.Empty());
+    EXPECT_THAT(Heard(), IsEmpty());
+    EXPECT_EQ(TNQ_ProcRm4SubscribeRoute({RouteUserType::BiSlspDirection, 5, 1}, 0, ctx), TNQ_OK) << "no address";
+}
+
+TEST_F(Rm4ByHand, AGrantDropsTheNextHopsOfStaticLsps) {
+    ASSERT_EQ(TNQ_SLSPM_CreateRouteSubsNode({0x0A010102, 32}, ctx), TNQ_OK);
+    Grant();
+    EXPECT_TRUE(ctx.lsps.slspRouteSubscriptions.Empty());
+    EXPECT_THAT(Heard(), IsEmpty()) << "nothing is unsubscribed";
+}
+
 TEST_F(Rm4ByHand, WhatIsNotForTheManagerIsRefused) {
     Grant();
     const YAX_MSG_S other{YAX_RECV_IID_E{}, 0x300, 0x00720001, {}};

@@ -84,9 +84,9 @@ inline constexpr uint32_t RMI_SUBSCRIBE_MODE_IPV4 = 0x0A;
 inline constexpr uint32_t RMI_SUBSCRIBE_MODE_IPV6 = 0x20A;
 
 // The fixed offsets at which the second-level TLVs of a subscribe result hold what TNQ reads.
-inline constexpr size_t RMI_ACTIVE_ROUTE_COST_OFFSET = 20;  // of the value: the cost lies at 24 of the TLV
-inline constexpr size_t RMI_IID_OFFSET = 0;                 // at 4 of the TLV
-inline constexpr size_t RMI_IID_NESTED_OFFSET = 28;         // the nested TLVs begin at 32 of the TLV
+inline constexpr size_t RMI_ACTIVE_ROUTE_COST_OFFSET = 20;    // of the value: the cost lies at 24 of the TLV
+inline constexpr size_t RMI_IID_OFFSET = 0;                   // at 4 of the TLV
+inline constexpr size_t RMI_IID_NESTED_OFFSET = 28;           // the nested TLVs begin at 32 of the TLV
 inline constexpr size_t RMI_ACTIVE_ROUTE_NESTED_OFFSET = 44;  // a nested TLV at 48 of the TLV
 
 struct RMI_NEXT_HOP_S {

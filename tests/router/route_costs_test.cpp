@@ -1,0 +1,93 @@
+// Tunnels that inherit the IGP metric follow the cost that RM4 reports for their egress.
+#include "tests/support/router_test.h"
+
+using namespace sim;
+using testing::IsEmpty;
+
+namespace {
+
+class RouteCosts : public WorkingRouterTest {
+protected:
+    RouteCosts() { StartRouteManagers(); }
+
+    Tunnel Inheriting(uint32_t n) {
+        Tunnel tunnel = P2pTunnel(n);
+        tunnel.inheritsIgpMetric = true;
+        tunnel = tem.Add(tunnel);
+        rsvp.Connect(Ingress(n));
+        tunnel = tunnel.Up();
+        tem.Update(tunnel);
+        Settle();
+        return tunnel;
+    }
+
+    uint32_t MetricSeen(const Tunnel& tunnel) const { return tunnelAgent.Tunnels().at(tunnel.ftId).metric; }
+    static Ipv4Addr EgressOf(const Tunnel& tunnel) { return tunnel.key.ipv4.egress; }
+};
+
+TEST_F(RouteCosts, TheTunnelAgentGetsTheCostOfTheRouteAndItsChanges) {
+    rm4.SetRoute(EgressOf(P2pTunnel(7)), {.cost = 20});
+    const Tunnel tunnel = Inheriting(7);
+    EXPECT_TRUE(rm4.Holds(EgressOf(tunnel)));
+    EXPECT_EQ(rm4.subscribes, 1U);
+    ASSERT_TRUE(tunnelAgent.SeesUp(tunnel));
+    EXPECT_EQ(MetricSeen(tunnel), 20U);
+
+    rm4.SetRoute(EgressOf(tunnel), {.cost = 30});
+    Settle();
+    EXPECT_EQ(MetricSeen(tunnel), 30U);
+    EXPECT_EQ(rm4.updateAnswers, 1U);
+    Advance(60s);
+    EXPECT_EQ(rm4.malformed, 0U) << "the update is answered once";
+
+    tem.Delete(tunnel);
+    Settle();
+    EXPECT_THAT(rm4.Subscriptions(), IsEmpty());
+}
+
+TEST_F(RouteCosts, TunnelsToOneEgressShareItsSubscription) {
+    rm4.SetRoute(EgressOf(P2pTunnel(7)), {.cost = 20});
+    const Tunnel first = Inheriting(7);
+    const Tunnel second = Inheriting(8);
+    ASSERT_EQ(EgressOf(first), EgressOf(second));
+    EXPECT_EQ(rm4.subscribes, 1U);
+    EXPECT_EQ(MetricSeen(second), 20U);
+    tem.Delete(first);
+    Settle();
+    EXPECT_TRUE(rm4.Holds(EgressOf(second))) << "the other tunnel still follows it";
+    tem.Delete(second);
+    Settle();
+    EXPECT_THAT(rm4.Subscriptions(), IsEmpty());
+}
+
+TEST_F(RouteCosts, ARestartedManagerIsSubscribedAgain) {
+    rm4.SetRoute(EgressOf(P2pTunnel(7)), {.cost = 20});
+    const Tunnel tunnel = Inheriting(7);
+    RestartRouteManager(rm4);
+    Advance(1s);
+    EXPECT_TRUE(rm4.Holds(EgressOf(tunnel)));
+    rm4.SetRoute(EgressOf(tunnel), {.cost = 40});
+    Settle();
+    EXPECT_EQ(MetricSeen(tunnel), 40U);
+}
+
+TEST_F(RouteCosts, ARefusingManagerIsAskedEveryThreeSecondsUntilItGrants) {
+    RestartRouteManager(rm4);
+    rm4.refusals = 3;
+    const size_t before = rm4.applications;
+    RestartRouteManager(rm4);
+    EXPECT_EQ(rm4.applications, before + 1);
+    for (size_t more = 1; more <= 3; ++more) {
+        Advance(3s);
+        EXPECT_EQ(rm4.applications, before + 1 + more);
+    }
+    EXPECT_EQ(rm4.refusals, 0U);
+    Advance(30s);
+    EXPECT_EQ(rm4.applications, before + 4) << "a grant ends the asking";
+
+    rm4.SetRoute(EgressOf(P2pTunnel(7)), {.cost = 20});
+    const Tunnel tunnel = Inheriting(7);
+    EXPECT_EQ(MetricSeen(tunnel), 20U);
+}
+
+}  // namespace
