@@ -106,22 +106,41 @@ TEST_F(TunnelRegistration, APassSurvivesTheLossOfAnyOfItsMessages) {
 TEST_F(TunnelRegistration, AVerificationAskedDuringASmoothingRunsWhenItEnds) {
     BringUp(20);
     const Link endAnswers = FromAgent(MSG_TNLMI_BATCH_UPDATE_END);
+    for (const TunnelAgent::Scope scope : {TunnelAgent::Scope{}, TunnelAgent::Scope{TNLMI_CLASS_P2MP}}) {
+        tunnelAgent.scopes = {scope};
+        bus.Hold(endAnswers);
+        const uint64_t before = tunnelAgent.counts.smoothed;
+        tunnelAgent.Restart();
+        Settle();
+        ASSERT_TRUE(tunnelAgent.IsInStep());
+        const uint64_t passes = tunnelAgent.counts.passes;
+        const uint64_t smoothed = tunnelAgent.counts.smoothed;
+
+        tunnelAgent.AskToVerify();
+        Settle();
+        EXPECT_FALSE(tunnelAgent.IsInStep());
+        EXPECT_EQ(tunnelAgent.counts.smoothed, smoothed);
+
+        bus.Resume(endAnswers);
+        Settle();
+        EXPECT_TRUE(tunnelAgent.IsInStep()) << scope.classId;
+        EXPECT_EQ(tunnelAgent.counts.passes, passes + 1) << scope.classId;
+        EXPECT_EQ(tunnelAgent.counts.smoothed - smoothed, smoothed - before) << scope.classId;
+    }
+
+    // A new smoothing abandons the verification that waits, and resends all that it would.
+    tunnelAgent.scopes = {{}};
     bus.Hold(endAnswers);
     tunnelAgent.Restart();
     Settle();
-    ASSERT_TRUE(tunnelAgent.IsInStep());
-    const uint64_t passes = tunnelAgent.counts.passes;
-    const uint64_t smoothed = tunnelAgent.counts.smoothed;
-
     tunnelAgent.AskToVerify();
     Settle();
-    EXPECT_FALSE(tunnelAgent.IsInStep());
-    EXPECT_EQ(tunnelAgent.counts.smoothed, smoothed);
-
+    const uint64_t smoothed = tunnelAgent.counts.smoothed;
+    tunnelAgent.Restart();
+    Settle();
     bus.Resume(endAnswers);
     Settle();
     EXPECT_TRUE(tunnelAgent.IsInStep());
-    EXPECT_EQ(tunnelAgent.counts.passes, passes + 1);
     EXPECT_EQ(tunnelAgent.counts.smoothed, smoothed + 20);
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
