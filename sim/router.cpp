@@ -174,6 +174,21 @@ void Router::RestartRouteManager(RouteManager& manager) {
     Settle();
 }
 
+void Router::JoinArpAgent(ArpAgent& agent, uint32_t ifGroupId) {
+    config.Announce(cfgi::kArp, agent.id);
+    const cfgi::PidByIfGroupRecord record{.compType = Raw(cfgi::kArp), .pid = agent.id, .ifGroupId = ifGroupId};
+    config.Update({Atom::Of(record)});
+    haAgent.SetAvailable(agent.id);
+    Settle();
+}
+
+void Router::RestartArpAgent(ArpAgent& agent) {
+    agent.Restart();
+    haAgent.SetUnavailable(agent.id);
+    haAgent.SetAvailable(agent.id);
+    Settle();
+}
+
 std::vector<std::string> Router::ShutDown() {
     std::vector<std::string> faults;
     for (ControlBoard* board : {&firstBoard, &secondBoard}) {

@@ -1,6 +1,7 @@
 // A router in one process: the bus, two control boards and the peers of the component.
 #pragma once
 
+#include "sim/arp_agent.h"
 #include "sim/config_peer.h"
 #include "sim/control_board.h"
 #include "sim/forwarding_engine.h"
@@ -57,6 +58,10 @@ public:
     void StartRouteManagers();
     // The manager dies, the HA framework says so, and it comes back without its subscriptions.
     void RestartRouteManager(RouteManager& manager);
+    // Configures an ARP agent's PID and the interface group that it serves, and reports it available.
+    void JoinArpAgent(ArpAgent& agent, uint32_t ifGroupId);
+    // The agent dies, the HA framework says so, and it comes back empty.
+    void RestartArpAgent(ArpAgent& agent);
     // The engines and the three servers: all that a client needs to be told "ready".
     void StartServers();
 
@@ -86,6 +91,7 @@ public:
     RsvpClient rsvp{bus};
     RouteManager rm4{bus, RMI_AF_IPV4};
     RouteManager rm6{bus, RMI_AF_IPV6};
+    ArpAgent arpAgent{bus, kArpAgentPid};
 
 private:
     // From now on what the peers send goes to this board.

@@ -1,5 +1,4 @@
 // Stand-ins for what this folder does not do yet. Each gives what it would with its feature unused.
-#include "channels/arp.h"
 #include "channels/gtpoam.h"
 #include "channels/ifm.h"
 
@@ -14,13 +13,6 @@ Result TNQ_IfmRegCallBackInfo(IfmNotice, IfmCallback, TNQ_LOCAL_S&) { return TNQ
 Result TNQ_ProIfmIfGroupIdNotify(uint32_t, IfmNotice, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcIfmMsg(const YAX_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcGlobalIfmSubScribeJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
-
-// arp.h
-Result TNQ_SendArpSmoothMsg(uint32_t, TNQ_COMP_INFO_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-TNQ_ARP_COMP_NODE_S* TNQ_CreateArpCompNode(uint32_t, TNQ_LOCAL_S&) { return nullptr; }
-Result TNQ_CreateArpiMmgrInst(TNQ_ARP_COMP_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SendRegisterArpMsg(TNQ_ARP_COMP_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_ProcARPIMsg(const YAX_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 // gtpoam.h
 Result TNQ_SendGtpoamHeaderMsg(uint32_t, gtpoami::EntryKind, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }

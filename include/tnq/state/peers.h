@@ -28,6 +28,13 @@ struct PassEndTicks {
     uint64_t arp;
 };
 
+// What the receiver of the ARP agents' messages did not act on.
+struct ArpiRefusals {
+    uint32_t whileUnavailable;
+    uint32_t untimelyBeginAcks;  // outside ACTIVE_SMOOTH_STATE_START
+    uint32_t untimelyEndAcks;    // outside ACTIVE_SMOOTH_STATE_END
+};
+
 struct PeerState {
     struct QWIXT_LIB_S* mmgrLib;
     Channel supportChannel;
@@ -65,6 +72,8 @@ struct PeerState {
 
     struct DS_LIB_S* dataSyncLib;
     struct PM_LIB_S* performanceLib;
+
+    ArpiRefusals arpi;
 
     uint32_t unknownPids;
     uint32_t rsvpMisses;

@@ -1,0 +1,52 @@
+// An ARP agent. It acknowledges the component's register, takes the full push that follows as its whole
+// table, and then follows the single next hops added and deleted. After a restart its table is empty until
+// the component has registered and pushed again. It checks the push's batch numbers, and tells the
+// component of a gap, as a real one does.
+#pragma once
+
+#include <set>
+
+#include "sim/peer.h"
+#include "tnq/mpls.h"
+#include "tnq/wire/arpi.h"
+
+namespace sim {
+
+inline constexpr Id kArpAgentPid = 0xA00;  // and further agents count up from here
+
+class ArpAgent : public Peer {
+public:
+    using NextHop = std::pair<uint32_t, Ipv4Addr>;  // out-interface and address
+
+    ArpAgent(Bus& bus, Id pid) : Peer(bus, pid, "arp-agent", Interface::Arpi) {}
+
+    bool Holds(uint32_t outIfIndex, Ipv4Addr nextHop) const { return table_.contains({outIfIndex, nextHop}); }
+    const std::set<NextHop>& Table() const { return table_; }
+    bool IsPushing() const { return pushing_; }
+
+    // Forgets its table and its registration.
+    void Restart();
+
+    void Receive(const Envelope& message) override;
+
+    // What it has seen.
+    size_t registers = 0;
+    size_t pushes = 0;  // full pushes brought to their end
+    size_t pushMessages = 0;
+    size_t realPushes = 0;  // next-hop TLVs pushed as they changed
+    size_t duplicates = 0;  // next hops that one full push named twice
+    size_t gaps = 0;        // in the batch numbers of a push, which it reported
+    size_t malformed = 0;
+
+private:
+    void Acknowledge(const Envelope& message);
+    std::optional<NextHop> Read(const Tlv& tlv);
+
+    bool registered_ = false;
+    bool pushing_ = false;
+    uint32_t expectedBatch_ = 0;
+    std::set<NextHop> table_;
+    std::set<NextHop> pushed_;
+};
+
+}  // namespace sim

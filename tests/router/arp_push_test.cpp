@@ -1,0 +1,111 @@
+// The next hops of static LSPs as the ARP agents see them. Until static LSPs make them, they are put in
+// the store by hand.
+#include "store/interface.h"
+#include "channels/arp.h"
+#include "tests/support/component_test.h"
+
+using namespace sim;
+using testing::ElementsAreArray;
+using testing::IsEmpty;
+
+namespace {
+
+constexpr uint32_t kGroup = 3;
+
+class ArpPush : public MasterComponentTest {
+protected:
+    // Next hops 10.1.<n>.2 on interfaces 100 and 101, of group 3.
+    std::set<ArpAgent::NextHop> AddNextHops(uint32_t count, uint32_t group = kGroup) {
+        std::set<ArpAgent::NextHop> added;
+        for (uint32_t ifIndex : {100U, 101U}) {
+            if (!TNQ_GetIfCbByIfIndex(ifIndex, ctx)) TNQ_CreateIfCb(ifIndex, ctx)->IfGroupId = group;
+        }
+        for (uint32_t n = 0; n < count; ++n) {
+            const uint32_t ifIndex = 100 + n % 2;
+            const Ipv4Addr nextHop = 0x0A010002 + (n << 8);
+            if (!TNQ_CreateLspNHPNode(ifIndex, nextHop, ctx)) throw std::runtime_error("no next hop");
+            added.insert({ifIndex, nextHop});
+        }
+        return added;
+    }
+
+    TNQ_ARP_COMP_NODE_S& NodeOf(const ArpAgent& agent) { return *ctx.peers.arp.Find(agent.id); }
+};
+
+TEST_F(ArpPush, ARegisteredAgentGetsEveryNextHopOnce) {
+    const auto nextHops = AddNextHops(7);
+    TNQ_CreateLspNHPNode(999, 0x0A0A0A0A, ctx);  // its interface is not known: left out
+    JoinArpAgent(arpAgent, kGroup);
+    EXPECT_EQ(arpAgent.registers, 1U);
+    EXPECT_EQ(arpAgent.pushes, 1U);
+    EXPECT_EQ(arpAgent.pushMessages, 1U);
+    EXPECT_THAT(arpAgent.Table(), ElementsAreArray(nextHops));
+    EXPECT_EQ(arpAgent.duplicates, 0U);
+    EXPECT_EQ(NodeOf(arpAgent).ucSmoothState, ACTIVE_SMOOTH_STATE_FINISHED);
+    EXPECT_EQ(NodeOf(arpAgent).commState, CommState::Registered);
+    Advance(60s);
+    EXPECT_EQ(arpAgent.registers, 1U) << "nothing is resent once acknowledged";
+}
+
+TEST_F(ArpPush, AnEmptyTreeGoesStraightToTheEnd) {
+    JoinArpAgent(arpAgent, kGroup);
+    EXPECT_EQ(arpAgent.pushes, 1U);
+    EXPECT_EQ(arpAgent.pushMessages, 0U);
+    EXPECT_EQ(NodeOf(arpAgent).ucSmoothState, ACTIVE_SMOOTH_STATE_FINISHED);
+}
+
+// A message of the channel holds 177 next hops, fewer than the 500 that one batch may have.
+TEST_F(ArpPush, AFullPushComesInBatchesThatFillTheirMessages) {
+    const auto nextHops = AddNextHops(1200);
+    JoinArpAgent(arpAgent, kGroup);
+    EXPECT_EQ(arpAgent.pushMessages, 7U);
+    EXPECT_EQ(arpAgent.gaps, 0U);
+    EXPECT_THAT(arpAgent.Table(), ElementsAreArray(nextHops));
+    EXPECT_EQ(NodeOf(arpAgent).counters.batchMsgsSent, 7U);
+}
+
+TEST_F(ArpPush, NextHopsThatChangeArePushedAtOnce) {
+    AddNextHops(2);
+    JoinArpAgent(arpAgent, kGroup);
+    ASSERT_EQ(TNQ_ReliableSendArpProcNhp({100, 0x0B000001}, TLV_ARPPI_ADD_NHP, ctx), TNQ_OK);
+    ASSERT_EQ(TNQ_ReliableSendArpProcNhp({101, 0x0B000002}, TLV_ARPPI_ADD_NHP, ctx), TNQ_OK);
+    Settle();
+    EXPECT_TRUE(arpAgent.Holds(100, 0x0B000001));
+    EXPECT_TRUE(arpAgent.Holds(101, 0x0B000002));
+    TNQ_ReliableSendArpProcNhp({100, 0x0B000001}, TLV_ARPPI_DEL_NHP, ctx);
+    Settle();
+    EXPECT_FALSE(arpAgent.Holds(100, 0x0B000001));
+    Advance(60s);
+    EXPECT_EQ(arpAgent.realPushes, 3U) << "each acknowledged, none resent";
+    EXPECT_EQ(TNQ_ReliableSendArpProcNhp({555, 0x0B000003}, TLV_ARPPI_ADD_NHP, ctx), TNQ_ERR)
+        << "no agent serves an unknown interface";
+}
+
+// The agent of the interface's group serves it; without one, an agent that has no group does.
+TEST_F(ArpPush, EachGroupHasItsAgent) {
+    ArpAgent other(bus, kArpAgentPid + 1);
+    ArpAgent ungrouped(bus, kArpAgentPid + 2);
+    AddNextHops(2);
+    TNQ_CreateIfCb(200, ctx)->IfGroupId = 9;
+    JoinArpAgent(arpAgent, kGroup);
+    JoinArpAgent(other, 4);
+    JoinArpAgent(ungrouped, 0);
+    TNQ_ReliableSendArpProcNhp({100, 0x0B000001}, TLV_ARPPI_ADD_NHP, ctx);
+    TNQ_ReliableSendArpProcNhp({200, 0x0B000002}, TLV_ARPPI_ADD_NHP, ctx);
+    Settle();
+    EXPECT_TRUE(arpAgent.Holds(100, 0x0B000001));
+    EXPECT_FALSE(other.Holds(100, 0x0B000001));
+    EXPECT_TRUE(ungrouped.Holds(200, 0x0B000002));
+    EXPECT_FALSE(arpAgent.Holds(200, 0x0B000002));
+}
+
+TEST_F(ArpPush, ARestartedAgentIsPushedEverythingAgain) {
+    const auto nextHops = AddNextHops(600);
+    JoinArpAgent(arpAgent, kGroup);
+    RestartArpAgent(arpAgent);
+    EXPECT_EQ(arpAgent.registers, 2U);
+    EXPECT_THAT(arpAgent.Table(), ElementsAreArray(nextHops));
+    EXPECT_EQ(NodeOf(arpAgent).ucSmoothState, ACTIVE_SMOOTH_STATE_FINISHED);
+}
+
+}  // namespace
