@@ -81,8 +81,7 @@ Result TNQ_ProcArpSmoothEndAck(TNQ_ARP_COMP_NODE_S& arp, TNQ_LOCAL_S& ctx) {
     return TNQ_OK;
 }
 
-Result TNQ_RecvArpRealPushDataAck(TNQ_ARP_COMP_NODE_S& arp, uint32_t outIfIndex, Ipv4Addr nextHop,
-                                  TNQ_LOCAL_S& ctx) {
+Result TNQ_RecvArpRealPushDataAck(TNQ_ARP_COMP_NODE_S& arp, uint32_t outIfIndex, Ipv4Addr nextHop, TNQ_LOCAL_S& ctx) {
     if (!TNQ_EXPECT(arp.channel)) return TNQ_OK;
     auto* probe = TNQ_AllocSendEntry<ArpiNextHopEntry>(arp.channel, ctx);
     if (!probe) {

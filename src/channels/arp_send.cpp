@@ -21,8 +21,8 @@ void ReportNoEntry(const char* text, TNQ_LOCAL_S& ctx) {
 
 // ---- Packers ----
 
-Result TNQ_PackArpiHeaderMsg(const TNQ_PACK_MSG_PARA_S& pack, Channel channel, const ArpiEntry& entry,
-                             TlvWriter& out, TNQ_LOCAL_S& ctx) {
+Result TNQ_PackArpiHeaderMsg(const TNQ_PACK_MSG_PARA_S& pack, Channel channel, const ArpiEntry& entry, TlvWriter& out,
+                             TNQ_LOCAL_S& ctx) {
     if (out.Room() < sizeof(ARPI_MSG_HEADER_S)) {
         TNQ_ARPI_ERROR(ctx, ErrorType::Encode, pack.usMsgType,
                        "The buffer is not enough to pack arpi header msg[usMsgLen = 0x%x], [usBufferLen = 0x%x]",
@@ -34,7 +34,8 @@ Result TNQ_PackArpiHeaderMsg(const TNQ_PACK_MSG_PARA_S& pack, Channel channel, c
     header.ucMsgType = static_cast<uint8_t>(pack.usMsgType);
     header.uiMsgSn = pack.uiMsgSn;
     // The batch numbers frame the push data, whose own space they name.
-    const uint32_t entryType = entry.kind == ArpiEntryKind::Control ? static_cast<const ArpiControlEntry&>(entry).msgType : 0;
+    const uint32_t entryType =
+        entry.kind == ArpiEntryKind::Control ? static_cast<const ArpiControlEntry&>(entry).msgType : 0;
     uint32_t batch = 0;
     if (entryType == MSG_ARPPI_PUSH_DATA_BEGIN || entryType == MSG_ARPPI_PUSH_DATA_END) {
         QWIXT_GetCurrSN(channel, ARPI_SPACE_DATA, batch);
@@ -196,8 +197,12 @@ Result TNQ_ReliableSendArpProcNhp(const TNQ_ARP_NHP_S& nextHop, uint16_t tlvType
         ReportNoEntry("Alloc use data failed for arp msg.", ctx);
         return TNQ_ERR;
     }
-    *entry = {{ArpiEntryKind::NextHop, 0}, MSG_ARPPI_REAL_PUSH_DATA, nextHop.uiOutIfIndex, nextHop.uiIP4Addr,
-              arp->pid, tlvType};
+    *entry = {{ArpiEntryKind::NextHop, 0},
+              MSG_ARPPI_REAL_PUSH_DATA,
+              nextHop.uiOutIfIndex,
+              nextHop.uiIP4Addr,
+              arp->pid,
+              tlvType};
     if (Result result = QWIXT_Send(arp->channel, ARPI_OPER_REAL_PUSH, entry, QWIXT_NORMAL); result != QWIXT_OK) {
         TNQ_ARPI_ERROR(ctx, ErrorType::Send, MSG_ARPPI_REAL_PUSH_DATA, "Qwixt send failed for arp msg, [uiRet = %d]",
                        result);

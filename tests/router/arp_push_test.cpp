@@ -1,7 +1,7 @@
 // The next hops of static LSPs as the ARP agents see them. Until static LSPs make them, they are put in
 // the store by hand.
-#include "store/interface.h"
 #include "channels/arp.h"
+#include "store/interface.h"
 #include "tests/support/component_test.h"
 
 using namespace sim;
