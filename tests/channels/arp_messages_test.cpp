@@ -83,9 +83,9 @@ TEST_F(ArpAgentByHand, TheFullPushFollowsTheRegister) {
     EXPECT_THAT(Heard(), ElementsAre(Line(Header("0014", "00", "0b", "00000002", "00000001"))))
         << "the begin names the push data's next number";
     Tell(Header("0014", "80", "0b", "00000002", "00000001"));
-    EXPECT_THAT(Heard(), ElementsAre(Line(Header("0030", "00", "0d", "0000000a", "00000002") +
-                                          NextHop("001b", "0a010102")),
-                                     Line(Header("0014", "00", "0c", "00000003", "00000003"))))
+    EXPECT_THAT(Heard(),
+                ElementsAre(Line(Header("0030", "00", "0d", "0000000a", "00000002") + NextHop("001b", "0a010102")),
+                            Line(Header("0014", "00", "0c", "00000003", "00000003"))))
         << "the end names the number after the last batch";
     EXPECT_EQ(node().ucSmoothState, ACTIVE_SMOOTH_STATE_END);
     Tell(Header("0014", "80", "0c", "00000003", "00000002"));
