@@ -3,6 +3,11 @@
 
 #include "config/update.h"
 
+// The data of the nodes of types 16, 14 and 15.
+using TNQ_CFG_STB_CAR_SPEC_S = cfgi::CarSpecRecord;  // the record's layout, its type, length and rates filled
+using TNQ_CFG_SYS_VRFC_S = cfgi::SysVerifyRecord;
+using TNQ_CFG_SRTP_EG_RMT_LABEL_S = SrTpRemoteLabelCfg;
+
 Result TNQ_ProcTavuGlobalSwitch(const cfgi::TavuSwitchRecord& record, QOB_OP_E opCode, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcTavuAppsSwitch(const cfgi::TavuAppSwitchRecord& record, QOB_OP_E opCode, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcVStbCarSpec(const cfgi::CarSpecRecord& record, QOB_OP_E opCode, TNQ_LOCAL_S& ctx);

@@ -2,7 +2,6 @@
 #include "config/unbuilt.h"
 
 #include "config/inspect.h"
-#include "config/switches.h"
 #include "config/views.h"
 
 Result TNQ_RefuseUnbuiltDisplay(const QOB_ATOM_S& atom, TNQ_LOCAL_S& ctx) {
@@ -28,21 +27,5 @@ Result TNQ_ProcRestoreMplsSite(const cfgi::MplsSiteRecord&, TNQ_LOCAL_S&) { retu
 Result TNQ_ProcRestoreVTEIpv6Global(const cfgi::TeIpv6GlobalRecord&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcRestoreMplsDefaultData(const cfgi::MplsDefaultRecord&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcRestoreTelink(const cfgi::TeLinkRecord&, TNQ_LOCAL_S&) { return TNQ_OK; }
-
-Result TNQ_ProcTavuGlobalSwitch(const cfgi::TavuSwitchRecord&, QOB_OP_E, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_ProcTavuAppsSwitch(const cfgi::TavuAppSwitchRecord&, QOB_OP_E, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_ProcVStbCarSpec(const cfgi::CarSpecRecord&, QOB_OP_E, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_ProcPeriodVerifyCfg(const cfgi::PeriodVerifyRecord&, QOB_OP_E, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_ProcGlobalBfdCfg(const cfgi::GlobalBfdRecord&, QOB_OP_E, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_DecodeGlobalLoopBack(const cfgi::TeSiteRecord&, QOB_OP_E, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_DecodeGlobalFrrSwitchDelay(const cfgi::TeSiteRecord&, QOB_OP_E, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_DecodeCfgVStbCarSpec(const QOB_ATOM_S&, QOB_OP_E, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_DecodeCfgVSysVrfcData(const QOB_ATOM_S&, QOB_OP_E, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_DecodeCfgVSrTpEgRemoteLabel(const QOB_ATOM_S&, QOB_OP_E, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_ProcCfgStbCarSpec(const TNQ_CFG_INFO_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_ProcCfgSysVrfc(const TNQ_CFG_INFO_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_ProcCfgSrTpEgressRemoteLabel(const TNQ_CFG_INFO_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_ProcRestoreSysVrfc(const cfgi::SysVerifyRecord&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_ProcRestoreSrTpEgRemoteLabel(const cfgi::SrTpRemoteLabelRecord&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 TNQ_UNBUILT_DISPLAY(TNQ_ShowInspectQueryReq)

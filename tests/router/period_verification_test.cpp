@@ -1,0 +1,61 @@
+// Period verification, as TEM and RSVP see it.
+#include "tests/support/router_test.h"
+
+using namespace sim;
+
+namespace {
+
+// TEM and RSVP take part in verification as the system-verification view says.
+class PeriodVerification : public WorkingRouterTest {
+protected:
+    PeriodVerification() {
+        for (auto producer : {cfgi::kTem, cfgi::kRsvp}) {
+            config.Update({Atom::Of(
+                cfgi::SysVerifyRecord{.ProducerType = producer, .ConsumerType = cfgi::kTnq, .CurrentState = 1})});
+        }
+        Settle();
+        Advance(40s);
+    }
+
+    size_t Verifications() const { return tem.verifications + rsvp.verifications; }
+
+    void Configure(uint32_t enable, uint32_t periodSeconds, QOB_OP_E opCode = QOB_OP_ADD) {
+        config.Update({Atom::Of(cfgi::PeriodVerifyRecord{.enable = enable, .periodSeconds = periodSeconds}, opCode)});
+        Settle();
+    }
+};
+
+TEST_F(PeriodVerification, TheClientsAreVerified30sAfterItIsOnAndThenOnceAPeriod) {
+    const size_t before = Verifications();
+    Configure(1, 100);
+    Advance(29s);
+    const size_t early = Verifications();
+    Advance(2s);
+    EXPECT_GT(Verifications(), early) << "30 s after it is on";
+    EXPECT_LE(early, before + 1) << "at most the periodic one, at random in the first period";
+
+    const size_t tem1 = tem.verifications;
+    const size_t rsvp1 = rsvp.verifications;
+    Advance(1000s);
+    // Each period starts one, and the end of each gives the next client its turn 30 s later.
+    EXPECT_GE(tem.verifications + rsvp.verifications, tem1 + rsvp1 + 10);
+    EXPECT_GT(tem.verifications, tem1);
+    EXPECT_GT(rsvp.verifications, rsvp1) << "each client has its turn";
+
+    Configure(0, 100, QOB_OP_SET);
+    const size_t off = Verifications();
+    Advance(500s);
+    EXPECT_EQ(Verifications(), off) << "switched off";
+}
+
+TEST_F(PeriodVerification, ADeleteStopsIt) {
+    Configure(1, 60);
+    Advance(31s);
+    config.Update({Atom::Of(cfgi::PeriodVerifyRecord{}, QOB_OP_DELETE)});
+    Settle();
+    const size_t deleted = Verifications();
+    Advance(600s);
+    EXPECT_EQ(Verifications(), deleted);
+}
+
+}  // namespace
