@@ -64,8 +64,8 @@ cfgi::CarSpecRecord CarSpecOf(Bytes record, TNQ_LOCAL_S& ctx) {
 
 cfgi::SysVerifyRecord SysVerifyOf(Bytes record, TNQ_LOCAL_S& ctx) {
     const auto block = Load<cfgi::SysVerifyRecord>(record);
-    TNQ_INFO(ctx, "ConsumerType:%u,ProducerType:%u,CurrentState:%u.", Raw(block.ConsumerType),
-             Raw(block.ProducerType), block.CurrentState);
+    TNQ_INFO(ctx, "ConsumerType:%u,ProducerType:%u,CurrentState:%u.", Raw(block.ConsumerType), Raw(block.ProducerType),
+             block.CurrentState);
     return block;
 }
 
@@ -89,7 +89,8 @@ const char* IngressText(const SrTpRemoteLabelCfg& cfg, TNQ_LOCAL_S& ctx) {
 
 SrTpRemoteLabelCfg RemoteLabelBlock(Bytes record, TNQ_LOCAL_S& ctx) {
     const SrTpRemoteLabelCfg cfg = RemoteLabelOf(Load<cfgi::SrTpRemoteLabelRecord>(record));
-    TNQ_INFO(ctx, "Decode CLASSID_DAMVIEW_VSRTPEGRMTLBL:\nRemoteLabel:%u, RemoteTnlId:%u, RemoteIngLsrId:%s, tnltype:%d.",
+    TNQ_INFO(ctx,
+             "Decode CLASSID_DAMVIEW_VSRTPEGRMTLBL:\nRemoteLabel:%u, RemoteTnlId:%u, RemoteIngLsrId:%s, tnltype:%d.",
              cfg.RemoteLabel, cfg.remote.tunnelId, IngressText(cfg, ctx), static_cast<int>(cfg.remote.tunnelType));
     return cfg;
 }
@@ -260,7 +261,8 @@ Result TNQ_DecodeGlobalFrrSwitchDelay(const cfgi::TeSiteRecord& record, QOB_OP_E
 // ---- SR-TP egress remote labels ----
 
 Result TNQ_DecodeCfgVSrTpEgRemoteLabel(const QOB_ATOM_S& atom, QOB_OP_E opCode, TNQ_LOCAL_S& ctx) {
-    return QueueNode<TNQ_CFG_SRTP_EG_RMT_LABEL_S>(atom, opCode, TNQ_CFG_INFO_SRTP_EG_REMOTE_LABEL, RemoteLabelBlock, ctx);
+    return QueueNode<TNQ_CFG_SRTP_EG_RMT_LABEL_S>(atom, opCode, TNQ_CFG_INFO_SRTP_EG_REMOTE_LABEL, RemoteLabelBlock,
+                                                  ctx);
 }
 
 Result TNQ_ProcCfgSrTpEgressRemoteLabel(const TNQ_CFG_INFO_NODE_S& node, TNQ_LOCAL_S& ctx) {

@@ -2,6 +2,7 @@
 #include "channels/arp.h"
 #include "store/interface.h"
 #include "tests/support/component_test.h"
+#include "tnq/memory.h"
 
 using testing::ElementsAre;
 using testing::IsEmpty;
@@ -147,6 +148,31 @@ TEST_F(ArpAgentByHand, AMessageShorterThanItsLengthIsRefused) {
     EXPECT_EQ(node().ucSmoothState, ACTIVE_SMOOTH_STATE_FINISHED);
     EXPECT_EQ(Receive(Header("0014", "00", "0a", "00000000")), TNQ_OK);
     EXPECT_EQ(Receive(Header("0014", "00", "0d", "00000000")), TNQ_OK);
+}
+
+// Were it taken unmatched, the state would move on while the message stayed outstanding, and its resent
+// copy's acknowledgement would then fail the state check for ever.
+TEST_F(ArpAgentByHand, AnAckThatCannotBeMatchedIsNotTaken) {
+    Heard();
+    Tell(Header("0014", "80", "09", "00000001"));
+    Heard();
+    firstBoard.Platform().memory.FailAllocation(1, TNQ_MemHandleId(MemClass::MessageManager));
+    EXPECT_EQ(Receive(Header("0014", "80", "0b", "00000002", "00000001")), TNQ_ERR) << "no probe";
+    EXPECT_EQ(node().ucSmoothState, ACTIVE_SMOOTH_STATE_START);
+    Advance(6s);
+    EXPECT_THAT(Heard(), ElementsAre(Line(Header("0014", "00", "0b", "00000002", "00000001"))));
+    EXPECT_EQ(Receive(Header("0014", "80", "0b", "00000002", "00000001")), TNQ_OK);
+    EXPECT_EQ(node().ucSmoothState, ACTIVE_SMOOTH_STATE_DOING);
+
+    Tell(Header("0014", "80", "0c", "00000003", "00000002"));
+    TNQ_ReliableSendArpProcNhp({100, 0x0A010102}, TLV_ARPPI_ADD_NHP, ctx);
+    Heard();
+    const std::string ack = Header("0030", "80", "0e", "00000004") + NextHop("001b", "0a010102");
+    firstBoard.Platform().memory.FailAllocation(1, TNQ_MemHandleId(MemClass::MessageManager));
+    EXPECT_EQ(Receive(ack), TNQ_ERR);
+    Advance(6s);
+    EXPECT_EQ(Heard().size(), 1U) << "the next hop is still outstanding";
+    EXPECT_EQ(Receive(ack), TNQ_OK);
 }
 
 TEST_F(ArpAgentByHand, OnlyAKnownAvailableAgentIsHeard) {

@@ -1,5 +1,6 @@
 // The global switches, verification and SR-TP remote labels, as the configuration sets them.
 #include "config/switches.h"
+
 #include "store/srtp.h"
 #include "store/tools.h"
 #include "tests/support/component_test.h"

@@ -91,3 +91,33 @@ TEST_F(RouteCosts, ARefusingManagerIsAskedEveryThreeSecondsUntilItGrants) {
 }
 
 }  // namespace
+
+namespace {
+
+class RouteCostsWithStandby : public RouteCosts {
+protected:
+    RouteCostsWithStandby() {
+        StartStandby();
+        Settle();
+    }
+};
+
+// The answer goes to a master that is no longer there. The new one asks for service and subscribes again.
+TEST_F(RouteCostsWithStandby, ASwitchoverBeforeTheAnswerSubscribesTheCostAgain) {
+    rm4.SetRoute(EgressOf(P2pTunnel(7)), {.cost = 20});
+    bus.Hold({.from = rm4.id});
+    const Tunnel tunnel = Inheriting(7);
+    const size_t grants = rm4.grants;
+    Switchover();
+    bus.Resume({.from = rm4.id});
+    Advance(10s);
+    EXPECT_GT(rm4.grants, grants) << "the new master asks for service";
+    EXPECT_TRUE(rm4.Holds(EgressOf(tunnel)));
+    ASSERT_TRUE(tunnelAgent.SeesUp(tunnel));
+    EXPECT_EQ(MetricSeen(tunnel), 20U);
+    rm4.SetRoute(EgressOf(tunnel), {.cost = 25});
+    Settle();
+    EXPECT_EQ(MetricSeen(tunnel), 25U);
+}
+
+}  // namespace
