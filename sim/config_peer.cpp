@@ -112,6 +112,20 @@ void ConfigPeer::Withdraw(cfgi::CompType type, Id pid) {
     Update({atom});
 }
 
+std::optional<ConfigAnswer> ConfigPeer::ChangeTeLink(uint32_t ifIndex, QOB_OP_E opCode, uint8_t coefficient,
+                                                     uint8_t power) {
+    const cfgi::TeLinkRecord record{.ifIndex = ifIndex,
+                                    .mainIfIndex = ifIndex,
+                                    .crcCoefficient = coefficient,
+                                    .crcPower = power,
+                                    .mplsTeEnable = 1};
+    ChangeTable(QOB_TableOfClass(cfgi::TeLinkRecord::kClassId), [&](auto& records) {
+        std::erase_if(records, [&](const Payload& kept) { return Load<cfgi::TeLinkRecord>(kept).ifIndex == ifIndex; });
+        if (opCode != QOB_OP_DELETE) records.push_back(PayloadOf(record));
+    });
+    return Update({Atom::Of(record, opCode)});
+}
+
 std::optional<ConfigAnswer> ConfigPeer::Update(std::vector<Atom> atoms) {
     const ConfigRequest request{ENUM_MSG_APPCFGI_CFG_UPDATE_REQ, std::move(atoms)};
     if (router_.Standby().IsConstructed()) bus.Post(Encode(request, router_.Standby().id));

@@ -91,6 +91,11 @@ public:
     void Withdraw(cfgi::CompType type, Id pid);
     static Atom PidAtom(cfgi::CompType type, Id pid, QOB_OP_E opCode = QOB_OP_ADD);
 
+    // Enables MPLS TE on an interface, or sets or deletes it, stores the record as it now is and tells
+    // the running boards. A threshold of 0 and 0 means no CRC-error detection.
+    std::optional<ConfigAnswer> ChangeTeLink(uint32_t ifIndex, QOB_OP_E opCode, uint8_t coefficient = 0,
+                                             uint8_t power = 0);
+
     // To every constructed board; the answer is the master's. Nothing is stored.
     std::optional<ConfigAnswer> Update(std::vector<Atom> atoms);
 

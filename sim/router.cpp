@@ -34,6 +34,7 @@ void Router::PromoteStandby() {
     for (ForwardingEngine* each : startedEngines_) each->Start();
     if (labelAgentStarted_) labelAgent.RequestSmoothing();
     if (tunnelAgentStarted_) tunnelAgent.Start();
+    if (ifmStarted_) ifm.Greet();
     for (Client* client : startedClients_) client->Register();
     Settle();
 }
@@ -150,6 +151,32 @@ void Router::RestartResourceManager() {
     haAgent.SetUnavailable(resm.id);
     haAgent.SetAvailable(resm.id);
     Settle();
+}
+
+void Router::StartIfm() {
+    Join(cfgi::kIfm, ifm);
+    ifmStarted_ = true;
+    Settle();
+    ifm.Greet();
+    Settle();
+}
+
+void Router::LoseIfm() {
+    ifm.Restart();
+    haAgent.SetUnavailable(ifm.id);
+    Settle();
+}
+
+void Router::BringBackIfm() {
+    haAgent.SetAvailable(ifm.id);
+    Settle();
+    ifm.Greet();
+    Settle();
+}
+
+void Router::RestartIfm() {
+    LoseIfm();
+    BringBackIfm();
 }
 
 void Router::RestartTunnelAgent() {

@@ -6,6 +6,7 @@
 #include "sim/control_board.h"
 #include "sim/forwarding_engine.h"
 #include "sim/ha_agent.h"
+#include "sim/ifm.h"
 #include "sim/label_agent.h"
 #include "sim/peer.h"
 #include "sim/resource_manager.h"
@@ -62,6 +63,12 @@ public:
     void JoinArpAgent(ArpAgent& agent, uint32_t ifGroupId);
     // The agent dies, the HA framework says so, and it comes back empty.
     void RestartArpAgent(ArpAgent& agent);
+    // The interface manager joins, greets the component and is registered with. It greets every new master.
+    void StartIfm();
+    // It dies, the HA framework says so, and it comes back knowing no subscription.
+    void LoseIfm();
+    void BringBackIfm();
+    void RestartIfm();
     // The engines and the three servers: all that a client needs to be told "ready".
     void StartServers();
 
@@ -92,6 +99,7 @@ public:
     RouteManager rm4{bus, RMI_AF_IPV4};
     RouteManager rm6{bus, RMI_AF_IPV6};
     ArpAgent arpAgent{bus, kArpAgentPid};
+    Ifm ifm{bus};
 
 private:
     // From now on what the peers send goes to this board.
@@ -107,6 +115,7 @@ private:
     std::vector<ForwardingEngine*> startedEngines_;
     bool labelAgentStarted_ = false;
     bool tunnelAgentStarted_ = false;
+    bool ifmStarted_ = false;
 };
 
 }  // namespace sim

@@ -12,6 +12,7 @@
 #include "tnq/state/diagnostics.h"
 #include "tnq/state/fes.h"
 #include "tnq/state/ha.h"
+#include "tnq/state/ifm_events.h"
 #include "tnq/state/identity.h"
 #include "tnq/state/jobs.h"
 #include "tnq/state/labels.h"
@@ -58,6 +59,7 @@ struct TNQ_LOCAL_S {
     TnlmState tunnelAgent;
     BackupState ha;
     OverloadState overload;
+    IfmEventState ifmEvents;
     TNQ_KOT_CB_S* kot;  // null without a backup database
 };
 

@@ -10,22 +10,10 @@ Result TNQ_RefuseUnbuiltDisplay(const QOB_ATOM_S& atom, TNQ_LOCAL_S& ctx) {
     return TNQ_RefuseDisplayClass(classId, ctx);
 }
 
-Result TNQ_DecodeCfgVMpls(const QOB_ATOM_S&, QOB_OP_E, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_DecodeCfgVTeIpv6Global(const QOB_ATOM_S&, QOB_OP_E, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_DecodeCfgVMplsDefData(const QOB_ATOM_S&, QOB_OP_E, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_DecodeCfgVTelink(const QOB_ATOM_S&, QOB_OP_E, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_DecodeCfgVBiScrLsp(const QOB_ATOM_S&, QOB_OP_E, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_DecodeCfgVUniSLsp(const QOB_ATOM_S&, QOB_OP_E, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_DecodeCfgVIfPrtcl(const QOB_ATOM_S&, QOB_OP_E, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_DecodeCfgVStaticCrSLsp(const QOB_ATOM_S&, QOB_OP_E, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_DecodeCfgStaticLsp(const QOB_ATOM_S&, QOB_OP_E, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_ProcCfgMplsSite(const TNQ_CFG_INFO_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_ProcCfgTelink(const TNQ_CFG_INFO_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_ProcCfgMplsDefaultData(const TNQ_CFG_INFO_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_ProcTEIpv6GlobalUpdate(const TNQ_CFG_MPLS_SITE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_ProcRestoreMplsSite(const cfgi::MplsSiteRecord&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_ProcRestoreVTEIpv6Global(const cfgi::TeIpv6GlobalRecord&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_ProcRestoreMplsDefaultData(const cfgi::MplsDefaultRecord&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_ProcRestoreTelink(const cfgi::TeLinkRecord&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 TNQ_UNBUILT_DISPLAY(TNQ_ShowInspectQueryReq)

@@ -27,6 +27,10 @@ Result TNQ_COR_KOT_ProcOpenDbTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_
 Result TNQ_COR_KOT_ProcReBackUpTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_ProcDisplayTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_ProcBatchBackUpTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);
+
+// The record of a TE interface.
+Result TNQ_COR_KOT_BackupIfcb(const TNQ_IF_CB_S& ifCb, uint32_t flags, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_DeleteIfcb(const TNQ_IF_CB_S& ifCb, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_ProcTabelWaitingTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_ProcTabelRetryTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_ProcSoftResetRecoverMonitorTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);

@@ -58,3 +58,5 @@ Result TNQ_COR_KOT_DeleteEgressOam(const TNQ_LSP_KEY_S&, TNQ_LOCAL_S&) { return 
 Result TNQ_COR_KOT_DeleteStickLabel(const TNQ_STICK_LABEL_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 Result TNQ_KOT_NotifyOneTblRecoverEnd(TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_COR_KOT_BackupIfcb(const TNQ_IF_CB_S&, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_COR_KOT_DeleteIfcb(const TNQ_IF_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }

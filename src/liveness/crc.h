@@ -5,6 +5,12 @@
 #include "tnq/context.h"
 
 Result TNQ_ProIfmCrcNotify(uint32_t ifIndex, IfmNotice notice, TNQ_LOCAL_S& ctx);
+
+// The CRC block of a TE interface, from the threshold of its configuration.
+struct TNQ_CFG_TELINK_S;
+Result TNQ_ProCreateCfgCrc(const TNQ_CFG_TELINK_S& teLink, TNQ_LOCAL_S& ctx);
+Result TNQ_ProUpdateCfgCrc(const TNQ_CFG_TELINK_S& teLink, TNQ_LOCAL_S& ctx);
+Result TNQ_ProDeleteCfgCrc(uint32_t ifIndex, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcCrcBfdJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcSendCrcSubscribeJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
 

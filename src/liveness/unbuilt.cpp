@@ -51,3 +51,6 @@ void TNQ_BatNotifySubsState(TNQ_COMP_INFO_S&, TNQ_LOCAL_S&) {}
 // crc.h
 Result TNQ_SlaveProcUpdateLspCrcRate(const TNQ_COMMON_LSP_MSG_S&, TNQ_LSP_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 void TNQ_SlaveStaleLspDataForCrcRouterInfo(TNQ_LSP_CB_S&, TNQ_LOCAL_S&) {}
+Result TNQ_ProCreateCfgCrc(const TNQ_CFG_TELINK_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProUpdateCfgCrc(const TNQ_CFG_TELINK_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProDeleteCfgCrc(uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }

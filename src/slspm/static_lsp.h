@@ -135,3 +135,11 @@ TNQ_SLSPM_IF_CB_S* TNQ_SLSPM_FindIfCb(uint32_t ifIndex, TNQ_LOCAL_S& ctx);
 Result TNQ_SLSPM_SlaveProcRBUpdBiSLspReq(const Tlv& tlv, TNQ_LOCAL_S& ctx);
 Result TNQ_SLSPM_SlaveProcRBUpdBiSLspInfo(const Tlv& tlv, TNQ_LOCAL_S& ctx);
 Result TNQ_SLSPM_SlaveProcRBUpdStaticCrLspInfo(const Tlv& tlv, TNQ_LOCAL_S& ctx);
+
+// The interface events that the manager follows, registered when it starts.
+Result TNQ_SLSPM_ProcIfState(uint32_t ifIndex, IfmNotice notice, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_ProcMtuChange(uint32_t ifIndex, IfmNotice notice, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_ProcIPChange(uint32_t ifIndex, IfmNotice notice, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_ProcIfTelinkDelete(uint32_t ifIndex, IfmNotice notice, TNQ_LOCAL_S& ctx);
+// Re-evaluates the static LSPs' MTUs after the MTU-independent flag changed.
+Result TNQ_SLSPM_CreateMtuIndepdentChgJob(TNQ_LOCAL_S& ctx);

@@ -139,3 +139,8 @@ Result TNQ_SlaveProcRingApsInfo(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SlaveProcRingOAMInfo(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SlaveProcRingBwInfo(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SlaveProcUpdRingProtInfo(const TNQ_COMMON_LSP_MSG_S&, TNQ_LSP_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SLSPM_ProcIfState(uint32_t, IfmNotice, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SLSPM_ProcMtuChange(uint32_t, IfmNotice, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SLSPM_ProcIPChange(uint32_t, IfmNotice, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SLSPM_ProcIfTelinkDelete(uint32_t, IfmNotice, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SLSPM_CreateMtuIndepdentChgJob(TNQ_LOCAL_S&) { return TNQ_OK; }

@@ -1,0 +1,231 @@
+// TE links: an interface on which MPLS TE is enabled gets an interface block, whose subscriptions at the
+// interface manager the subscription state machine keeps, and loses it when TE is disabled. A set of an
+// existing TE link changes its CRC-error threshold, which is what the CRC subscription follows, so the
+// subscriptions are brought in line after it. The standby keeps the blocks too, but subscribes nothing
+// and leaves a threshold to what the master backs up.
+#include "channels/ifm.h"
+#include "config/database.h"
+#include "config/views.h"
+#include "ha/backup_entry.h"
+#include "ha/backup_send.h"
+#include "kot/kot.h"
+#include "liveness/crc.h"
+#include "store/crc.h"
+#include "store/interface.h"
+#include "tnq/log.h"
+#include "tnq/walk.h"
+
+namespace {
+
+constexpr uint8_t kCrcTriggerNone = 0;
+constexpr uint8_t kCrcTriggerLsp = 1;
+constexpr uint8_t kCrcErrStop = 0;
+constexpr uint8_t kCrcErrStart = 1;
+
+uint32_t MplsMtuOf(uint32_t ifIndex, TNQ_LOCAL_S& ctx) {
+    cfgi::MplsIfRecord row{};
+    return TNQ_GetMplsIfFromAppdb(ifIndex, row, ctx) == TNQ_OK ? uint32_t{row.mplsMtu} : TNQ_MPLS_MTU_UNKNOWN;
+}
+
+}  // namespace
+
+Result TNQ_DecodeCfgVTelink(const QOB_ATOM_S& block, QOB_OP_E opCode, TNQ_LOCAL_S& ctx) {
+    Bytes record;
+    TNQ_CFG_INFO_NODE_S* node = nullptr;
+    if (Result result = TNQ_PrepareRecAndDecDataBlock(block, record, sizeof(TNQ_CFG_TELINK_S), node, ctx);
+        result != TNQ_OK) {
+        return result;
+    }
+    const auto fields = Load<cfgi::TeLinkRecord>(record);
+    auto& teLink = *new (node->data) TNQ_CFG_TELINK_S{
+        .uiIfIndex = fields.ifIndex,
+        .uiMainIfIndex = fields.mainIfIndex,
+        .uiMplsMtu = MplsMtuOf(fields.ifIndex, ctx),
+        .ucCrcCoefficient = fields.crcCoefficient,
+        .ucCrcPower = fields.crcPower,
+        .ucMplsTeEnable = fields.mplsTeEnable,
+    };
+    TNQ_INFO(ctx, "Decode CLASSID_DAMVIEW_VTELINK:\n");
+    TNQ_INFO(ctx, "IfIndex:0x%u, MainIfIndex:0x%u, mplsTeEnable=%u\n", teLink.uiIfIndex, teLink.uiMainIfIndex,
+             teLink.ucMplsTeEnable);
+    node->CfgInfoType = TNQ_CFG_INFO_TELINK;
+    node->usOpCode = opCode;
+    ctx.config.cfgInfoList.PushBack(*node);
+    return TNQ_OK;
+}
+
+Result TNQ_ProcCfgTelink(const TNQ_CFG_INFO_NODE_S& node, TNQ_LOCAL_S& ctx) {
+    const auto& teLink = node.Data<TNQ_CFG_TELINK_S>();
+    TNQ_INFO(ctx, "Proc Cfg Telink cfg.[uiIfIndex = 0x%x]", teLink.uiIfIndex);
+    switch (node.usOpCode) {
+        case QOB_OP_ADD: return TNQ_ProcCfgCreateTelink(teLink, ctx);
+        case QOB_OP_SET: return TNQ_ProcCfgSetTelink(teLink, ctx);
+        case QOB_OP_DELETE: return TNQ_ProcCfgDeleteTelink(teLink, ctx);
+        case QOB_OP_UPDATE: return TNQ_ProcCfgUpdateTelink(teLink, ctx);
+        case QOB_OP_BATCH_DELETE: return TNQ_ProcBatchDeleteTelink(ctx);
+        default: return TNQ_ERR_CFG;
+    }
+}
+
+// A failed enable is passed on, so that neither the transaction nor the restore takes it for done.
+Result TNQ_ProcCfgCreateTelink(const TNQ_CFG_TELINK_S& teLink, TNQ_LOCAL_S& ctx) {
+    TNQ_INFO(ctx, "[Enable Te Link] ucMplsTeEnable = %u.", teLink.ucMplsTeEnable);
+    if (teLink.ucMplsTeEnable != 1) {
+        TNQ_INFO(ctx, "[Enable Te Link] mplsTeEnable is false, no need to create ifCB.");
+        return TNQ_OK;
+    }
+    return TNQ_ProcEnableIfMplsTe(teLink, ctx);
+}
+
+Result TNQ_ProcEnableIfMplsTe(const TNQ_CFG_TELINK_S& teLink, TNQ_LOCAL_S& ctx) {
+    const uint32_t ifIndex = teLink.uiIfIndex;
+    TNQ_INFO(ctx, "[Enable IF MPLS TE]Create TNQ If CB event.[uiIfIndex = 0x%x], [mplsTeEnable = %u].", ifIndex,
+             teLink.ucMplsTeEnable);
+    TNQ_IF_CB_S* ifCb = TNQ_GetIfCbByIfIndex(ifIndex, ctx);
+    if (!ifCb) ifCb = TNQ_CreateIfCb(ifIndex, ctx);
+    if (!ifCb) {
+        TNQ_ERROR(ctx, "[Enable IF MPLS TE]Create TNQ If CB is failed.[uiIfIndex = 0x%x]", ifIndex);
+        return TNQ_ERR;
+    }
+    ifCb->MainIfIndex = teLink.uiMainIfIndex;
+    ifCb->MplsMtu = teLink.uiMplsMtu;
+    if (TNQ_ProCreateCfgCrc(teLink, ctx) != TNQ_OK) {
+        TNQ_ERROR(ctx, "[Enable IF MPLS TE]process Crc Cfg is failed. [uiIfIndex = 0x%x]", ifIndex);
+    }
+    TNQ_IfmCheckCfgUpdateFsmState(ifIndex, ctx);
+    return TNQ_OK;
+}
+
+// A failed update is passed on, as a failed enable is.
+Result TNQ_ProcCfgSetTelink(const TNQ_CFG_TELINK_S& teLink, TNQ_LOCAL_S& ctx) {
+    TNQ_INFO(ctx, "[Set Te Link]Update TELINK.[uiIfIndex = 0x%x], [mplsTeEnable = %u]", teLink.uiIfIndex,
+             teLink.ucMplsTeEnable);
+    if (teLink.ucMplsTeEnable == 0) return TNQ_ProcDisableIfMplsTe(teLink.uiIfIndex, ctx);
+    if (TNQ_GetIfCbByIfIndex(teLink.uiIfIndex, ctx)) return TNQ_ProcUpdateMplsTelink(teLink, ctx);
+    TNQ_INFO(ctx, "[Set Te Link]There has no ifCb. [uiIfIndex = 0x%x]", teLink.uiIfIndex);
+    return TNQ_ProcEnableIfMplsTe(teLink, ctx);
+}
+
+Result TNQ_ProcUpdateMplsTelink(const TNQ_CFG_TELINK_S& teLink, TNQ_LOCAL_S& ctx) {
+    const uint32_t ifIndex = teLink.uiIfIndex;
+    if (TNQ_IsStandby(ctx)) {
+        TNQ_INFO(ctx, "I am slave,no need to subs ifm info");
+        return TNQ_OK;
+    }
+    TNQ_INFO(ctx, "[Set Te Link]Update TNQ If CB event.[uiIfIndex = 0x%x]", ifIndex);
+    TNQ_IF_CB_S* ifCb = TNQ_GetIfCbByIfIndex(ifIndex, ctx);
+    if (!ifCb) {
+        TNQ_ERROR(ctx, "[Set Te Link]Get TNQ If CB is failed. [uiIfIndex = 0x%x]", ifIndex);
+        return TNQ_ERR;
+    }
+    TNQ_CRC_IF_CB_S* crcIf = TNQ_GetCrcIfCb(ifIndex, ctx);
+    if (!crcIf) {
+        TNQ_ERROR(ctx, "[Set Te Link]Get CRC IF CB is failed. [uiIfIndex = 0x%x]", ifIndex);
+        crcIf = TNQ_CreateCrcIfCb(ifIndex, ctx);
+    }
+    if (!crcIf) {
+        TNQ_ERROR(ctx, "[Set Te Link]Create CRC IF CB is failed. [uiIfIndex = 0x%x]", ifIndex);
+        return TNQ_ERR;
+    }
+    if (teLink.ucCrcCoefficient == ifCb->Coefficient && teLink.ucCrcPower == ifCb->Power) {
+        TNQ_ERROR(ctx, "[Set Te Link]The crc info don't change");
+        return TNQ_OK;
+    }
+    ifCb->Coefficient = teLink.ucCrcCoefficient;
+    ifCb->Power = teLink.ucCrcPower;
+    const bool stops = teLink.ucCrcCoefficient == 0 && teLink.ucCrcPower == 0;
+    ifCb->CrcCfgFlag = stops ? kCrcTriggerNone : kCrcTriggerLsp;
+    ifCb->CrcErrFlag = stops ? kCrcErrStop : kCrcErrStart;
+    crcIf->ucTriggerType = ifCb->CrcCfgFlag;
+    TNQ_INFO(ctx, stops ? "[Set Te Link]Set CrcErrFlag: Stop; TriggerType: Null"
+                        : "[Set Te Link]Set CrcErrFlag: Start; TriggerType: Trigger-lsp");
+    if (ctx.ha.BacksUpChanges()) TNQ_SendRBIfCb(*ifCb, TNQ_RB_UPDATE_IFCB, ctx);
+    TNQ_COR_KOT_BackupIfcb(*ifCb, 0, ctx);
+    TNQ_IfmRunCallBackFun(ifIndex, IfmNotice::Crc, ctx);
+    TNQ_INFO(ctx, "[Set Te Link]Call Ifm Run Call Back Fun!Test ifm notify crc info");
+    // The trigger is what the CRC subscription follows.
+    TNQ_IfmCheckCfgUpdateFsmState(ifIndex, ctx);
+    return TNQ_OK;
+}
+
+Result TNQ_ProcCfgUpdateTelink(const TNQ_CFG_TELINK_S& teLink, TNQ_LOCAL_S& ctx) {
+    const uint32_t ifIndex = teLink.uiIfIndex;
+    TNQ_INFO(ctx, "[Update Te Link]Update TNQ If CB event.[uiIfIndex = 0x%x], [ucMplsTeEnable = %u]", ifIndex,
+             teLink.ucMplsTeEnable);
+    if (teLink.ucMplsTeEnable == 0) {
+        TNQ_INFO(ctx, "[INFO-Update Te Link]No need to proc cfg update telink.[uiIfIndex = 0x%x], [ucMplsTeEnable = %u]",
+                 ifIndex, teLink.ucMplsTeEnable);
+        return TNQ_OK;
+    }
+    TNQ_IF_CB_S* ifCb = TNQ_GetIfCbByIfIndex(ifIndex, ctx);
+    if (!ifCb) {
+        TNQ_ERROR(ctx, "[Update Te Link]Get TNQ If CB is failed. [uiIfIndex = 0x%x]", ifIndex);
+        return TNQ_ERR;
+    }
+    if (TNQ_ProUpdateCfgCrc(teLink, ctx) != TNQ_OK) {
+        TNQ_ERROR(ctx, "[Enable Te Link]process Crc Cfg is failed. [uiIfIndex = 0x%x]", ifIndex);
+    }
+    if (teLink.uiMplsMtu != ifCb->MplsMtu) {
+        TNQ_INFO(ctx, "[Enable Te Link]process mpls mtu change. [uiIfIndex = 0x%x, oldMtu = %u, newMtu = %u,]", ifIndex,
+                 ifCb->MplsMtu, teLink.uiMplsMtu);
+        ifCb->MplsMtu = teLink.uiMplsMtu;
+        TNQ_IfmRunCallBackFun(ifIndex, IfmNotice::Mtu, ctx);
+    }
+    TNQ_IfmCheckCfgUpdateFsmState(ifIndex, ctx);
+    return TNQ_OK;
+}
+
+Result TNQ_ProcCfgDeleteTelink(const TNQ_CFG_TELINK_S& teLink, TNQ_LOCAL_S& ctx) {
+    TNQ_INFO(ctx, "[Delete Te Link]Delete TELINK.[uiIfIndex = 0x%x]", teLink.uiIfIndex);
+    TNQ_ProcDisableIfMplsTe(teLink.uiIfIndex, ctx);
+    return TNQ_OK;
+}
+
+// The callbacks may free what uses the interface, so the block is looked up again after them.
+Result TNQ_ProcDisableIfMplsTe(uint32_t ifIndex, TNQ_LOCAL_S& ctx) {
+    if (!TNQ_GetIfCbByIfIndex(ifIndex, ctx)) {
+        TNQ_ERROR(ctx, "[Delete Te Link]TNQ If CB isn't exist. [uiIfIndex = 0x%x]", ifIndex);
+        return TNQ_OK;
+    }
+    TNQ_INFO(ctx, "[Delete Te Link]Delete TNQ If CB event.[uiIfIndex = 0x%x]", ifIndex);
+    TNQ_ProDeleteCfgCrc(ifIndex, ctx);
+    TNQ_IfmRunCallBackFun(ifIndex, IfmNotice::TeLinkDelete, ctx);
+    TNQ_IF_CB_S* ifCb = TNQ_GetIfCbByIfIndex(ifIndex, ctx);
+    if (!ifCb) return TNQ_OK;
+    ifCb->IsDeleting = true;
+    TNQ_IfmCheckCfgUpdateFsmState(ifIndex, ctx);
+    if (TNQ_IsMaster(ctx)) TNQ_COR_KOT_DeleteIfcb(*ifCb, ctx);
+    TNQ_DeleteIfCb(*ifCb, ctx);
+    return TNQ_OK;
+}
+
+Result TNQ_ProcBatchDeleteTelink(TNQ_LOCAL_S& ctx) {
+    uint32_t cursor = 0;
+    TNQ_WalkWhile(ctx.lsps.interfaces, cursor, [&](const TNQ_IF_CB_S& ifCb) {
+        TNQ_ProcCfgDeleteTelink({.uiIfIndex = ifCb.IfIndex, .uiMainIfIndex = ifCb.MainIfIndex}, ctx);
+        return true;
+    });
+    return TNQ_OK;
+}
+
+Result TNQ_BatchCfgDelete(const QOB_ATOM_S& atom, uint32_t, TNQ_LOCAL_S& ctx) {
+    uint32_t classId = 0;
+    if (const ZOK_RESULT result = QOB_GetClassId(atom, classId); result != ZOK_OK) return result;
+    if (classId == CLASSID_DAMVIEW_VTELINK) TNQ_ProcBatchDeleteTelink(ctx);
+    return TNQ_OK;
+}
+
+Result TNQ_ProcRestoreTelink(const cfgi::TeLinkRecord& record, TNQ_LOCAL_S& ctx) {
+    const TNQ_CFG_TELINK_S teLink{
+        .uiIfIndex = record.ifIndex,
+        .uiMainIfIndex = record.mainIfIndex,
+        .uiMplsMtu = MplsMtuOf(record.ifIndex, ctx),
+        .ucMplsTeEnable = record.mplsTeEnable,
+    };
+    const Result result = TNQ_ProcCfgCreateTelink(teLink, ctx);
+    if (result == TNQ_OK) {
+        TNQ_INFO(ctx, "Restore one te-link successfully, ifIndex 0x%x, mpls mtu %u.", teLink.uiIfIndex,
+                 teLink.uiMplsMtu);
+    }
+    return result;
+}

@@ -1,0 +1,249 @@
+// The interface manager and the TE links, as the manager, the configuration and the standby see them.
+#include "config/views.h"
+#include "tests/support/component_test.h"
+#include "tnq/interface.h"
+#include "tnq/state/memory.h"
+
+using namespace sim;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+namespace {
+
+constexpr uint32_t kFirstLink = 21;
+constexpr uint32_t kSecondLink = 22;
+const std::set<uint16_t> kWithoutCrc{Ifm::kMtu, Ifm::kAddress, Ifm::kState, Ifm::kGroupId};
+
+// The information TLVs that a subscribe or an unsubscribe names, in order.
+std::vector<uint16_t> NamedTlvs(const std::vector<uint8_t>& message) {
+    std::vector<uint16_t> types;
+    const uint8_t count = message[IFM_HEAD_LENGTH];
+    for (size_t i = 0; i < count; ++i) types.push_back(Load<be16>(message, IFM_HEAD_LENGTH + 4 + 4 * i));
+    return types;
+}
+
+class InterfaceManager : public RouterTest {
+protected:
+    InterfaceManager() {
+        StartMaster();
+        StartIfm();
+    }
+
+    TNQ_LOCAL_S& Ctx() { return ContextOf(Master()); }
+    const TNQ_IF_CB_S* IfCb(uint32_t ifIndex) { return Ctx().lsps.interfaces.Find(ifIndex); }
+
+    std::vector<std::vector<uint8_t>> SentOfType(uint8_t type) const {
+        std::vector<std::vector<uint8_t>> sent;
+        for (const auto& message : ifm.received) {
+            if (message[3] == type) sent.push_back(message);
+        }
+        return sent;
+    }
+
+    void EnableLinks(uint32_t first, uint32_t count) {
+        for (uint32_t done = 0; done < count;) {
+            std::vector<Atom> atoms;
+            for (; done < count && atoms.size() < 100; ++done) {
+                atoms.push_back(Atom::Of(cfgi::TeLinkRecord{.ifIndex = first + done, .mainIfIndex = first + done,
+                                                            .mplsTeEnable = 1}));
+            }
+            config.Update(atoms);
+        }
+        Settle();
+    }
+
+    size_t LastErrorsWith(std::string_view text) {
+        return std::ranges::count_if(Ctx().diag.lastErrors, [&](const LastError& error) {
+            return std::string_view(error.text.c_str()).find(text) != std::string_view::npos;
+        });
+    }
+};
+
+TEST_F(InterfaceManager, RegistersBothWaysAndSubscribesTheTeLinksOfEveryPhysicalType) {
+    EXPECT_TRUE(ifm.IsRegistered());
+    EXPECT_EQ(ifm.registerAnswers, 1U);
+    EXPECT_TRUE(ifm.SubscribesTeLinks());
+    EXPECT_EQ(Ctx().peers.ifm.state, IFM_STATE_AVAILABLE | IFM_STATE_REGISTERED | IFM_STATE_REGISTER_ANSWERED);
+
+    const auto registers = SentOfType(IFM_MSG_REGISTER);
+    ASSERT_EQ(registers.size(), 2U);
+    EXPECT_EQ(registers[0][IFM_FLAGS_OFFSET] & IFM_ANSWER_FLAG, 0);
+    // The answer to the manager's own registration carries its number.
+    EXPECT_EQ(registers[1][IFM_FLAGS_OFFSET] & IFM_ANSWER_FLAG, IFM_ANSWER_FLAG);
+    EXPECT_EQ(Load<be32>(registers[1], IFM_TRANS_NUM_OFFSET), ifm.lastGreeting);
+}
+
+// The road of a TE link: enabled, told its data, changed, given a CRC threshold and deleted.
+TEST_F(InterfaceManager, ATeLinkSubscribesItsDataFollowsItAndUnsubscribesAllWhenDeleted) {
+    StartStandby();
+    config.ChangeTeLink(kFirstLink, QOB_OP_ADD);
+    config.ChangeTeLink(kSecondLink, QOB_OP_ADD);
+    Settle();
+
+    EXPECT_EQ(ifm.Subscribed(kFirstLink), kWithoutCrc);
+    EXPECT_EQ(ifm.Subscribed(kSecondLink), kWithoutCrc);
+    const auto subscribes = SentOfType(IFM_MSG_SUBSCRIBE);
+    ASSERT_FALSE(subscribes.empty());
+    EXPECT_THAT(NamedTlvs(subscribes.back()),
+                ElementsAre(Ifm::kMtu, Ifm::kAddress, Ifm::kState, Ifm::kGroupId));
+
+    const TNQ_IF_CB_S* link = IfCb(kFirstLink);
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->Mtu, 1500U);
+    EXPECT_EQ(link->IfState, TNQ_IF_STATE_UP);
+    for (IfmSubsState state : {link->MtuFsm, link->IpFsm, link->StateFsm, link->GrpIdFsm}) {
+        EXPECT_EQ(state, TNQ_IFM_SUBS_STATUS_SUBSCRIBED);
+    }
+    EXPECT_EQ(link->CrcFsm, TNQ_IFM_SUBS_STATUS_UNSUBSCRIBED);
+    // The standby was told of the data.
+    const TNQ_IF_CB_S* backup = ContextOf(Standby()).lsps.interfaces.Find(kFirstLink);
+    ASSERT_NE(backup, nullptr);
+    EXPECT_EQ(backup->Mtu, 1500U);
+
+    Ifm::Port down = ifm.At(kFirstLink);
+    down.state = 2;
+    ifm.Change(kFirstLink, down);
+    Settle();
+    EXPECT_EQ(ifm.realUpdatesEchoed, 1U);
+    EXPECT_EQ(IfCb(kFirstLink)->IfState, 2);
+    EXPECT_EQ(LastErrorsWith("Ifm notify intf down"), 1);
+
+    config.ChangeTeLink(kFirstLink, QOB_OP_SET, 5, 8);
+    EXPECT_TRUE(ifm.Subscribed(kFirstLink).contains(Ifm::kCrc));
+    EXPECT_EQ(IfCb(kFirstLink)->CrcFsm, TNQ_IFM_SUBS_STATUS_SUBSCRIBED);
+
+    config.ChangeTeLink(kSecondLink, QOB_OP_DELETE);
+    EXPECT_EQ(IfCb(kSecondLink), nullptr);
+    EXPECT_THAT(ifm.Subscribed(kSecondLink), IsEmpty());
+    const auto unsubscribes = SentOfType(IFM_MSG_UNSUBSCRIBE);
+    ASSERT_EQ(unsubscribes.size(), 1U);
+    EXPECT_THAT(NamedTlvs(unsubscribes[0]),
+                ElementsAre(Ifm::kCrc, Ifm::kMtu, Ifm::kAddress, Ifm::kState, Ifm::kGroupId));
+
+    // Nothing is left to resend.
+    const size_t sent = ifm.received.size();
+    Advance(30s);
+    EXPECT_EQ(ifm.received.size(), sent);
+}
+
+// A value shorter than its field is taken for none, and leaves what was there.
+TEST_F(InterfaceManager, ATruncatedValueChangesNothingButIsTakenAsAnAnswer) {
+    config.ChangeTeLink(kFirstLink, QOB_OP_ADD);
+    Settle();
+    for (uint16_t tlv : {Ifm::kMtu, Ifm::kState, Ifm::kGroupId}) {
+        ifm.SendRaw(IFM_ComposeRealUpdate(100 + tlv, {{IFM_KEY_IFINDEX, kFirstLink, {tlv, {0x05, 0xDC}}}}));
+    }
+    Settle();
+    const TNQ_IF_CB_S* link = IfCb(kFirstLink);
+    EXPECT_EQ(link->Mtu, 1500U);
+    EXPECT_EQ(link->IfState, TNQ_IF_STATE_UP);
+    EXPECT_EQ(link->IfGroupId, 0U);
+    EXPECT_EQ(link->MtuFsm, TNQ_IFM_SUBS_STATUS_SUBSCRIBED);
+}
+
+// The echo of a real update copies the stated length, so a message shorter than it says is refused whole.
+TEST_F(InterfaceManager, AMessageShorterThanItsLengthIsRefusedAndNotEchoed) {
+    config.ChangeTeLink(kFirstLink, QOB_OP_ADD);
+    Settle();
+    const uint32_t errors = Ctx().peers.ifm.counters.decodeErrors;
+    auto update = IFM_ComposeRealUpdate(7, {{IFM_KEY_IFINDEX, kFirstLink, {Ifm::kMtu, {0, 0, 0x23, 0x28}}}});
+    Store(Buffer(update), 0, be16(update.size() + 200));
+    const size_t echoesBefore = SentOfType(IFM_MSG_REAL_UPDATE).size();
+    ifm.SendRaw(update);
+    ifm.SendRaw({0x00, 0x10, 0x00});
+    Settle();
+    EXPECT_EQ(SentOfType(IFM_MSG_REAL_UPDATE).size(), echoesBefore);
+    EXPECT_EQ(IfCb(kFirstLink)->Mtu, 1500U);
+    EXPECT_EQ(Ctx().peers.ifm.counters.decodeErrors, errors + 2);
+}
+
+class ManyTeLinks : public InterfaceManager {
+protected:
+    static constexpr uint32_t kLinks = 1'200;
+    static constexpr uint32_t kFirst = 1'000;
+
+    ManyTeLinks() { EnableLinks(kFirst, kLinks); }
+
+    size_t FullySubscribed() const {
+        size_t count = 0;
+        for (uint32_t ifIndex = kFirst; ifIndex < kFirst + kLinks; ++ifIndex) count += ifm.Subscribed(ifIndex) == kWithoutCrc;
+        return count;
+    }
+
+    // Runs until the next slice of a background job has been triggered.
+    void StepToNextSlice() {
+        size_t slices = 0;
+        bus.observers.push_back([&](const Envelope& message) { slices += message.interface == Interface::Job; });
+        while (slices == 0 && bus.Step()) continue;
+        bus.observers.pop_back();
+    }
+};
+
+TEST_F(ManyTeLinks, EveryInterfaceIsSubscribedAfterTheManagerComesBackDuringTheWithdrawal) {
+    ASSERT_EQ(FullySubscribed(), kLinks);
+    ifm.At(kFirst).mtu = 9000;
+
+    ifm.Restart();
+    haAgent.SetUnavailable(ifm.id);
+    StepToNextSlice();
+    BringBackIfm();
+
+    EXPECT_EQ(FullySubscribed(), kLinks);
+    for (uint32_t ifIndex = kFirst; ifIndex < kFirst + kLinks; ++ifIndex) {
+        const TNQ_IF_CB_S* ifCb = IfCb(ifIndex);
+        ASSERT_EQ(ifCb->MtuFsm, TNQ_IFM_SUBS_STATUS_SUBSCRIBED) << ifIndex;
+    }
+    EXPECT_EQ(IfCb(kFirst)->Mtu, 9000U);
+    EXPECT_EQ(IfCb(kFirst + 1)->IfState, TNQ_IF_STATE_UP);
+}
+
+TEST_F(ManyTeLinks, EveryInterfaceIsSubscribedAgainWhenTheManagerIsLostDuringTheSubscriptions) {
+    RestartIfm();
+    ifm.Restart();
+    haAgent.SetUnavailable(ifm.id);
+    Settle();
+    haAgent.SetAvailable(ifm.id);
+    Settle();
+    ifm.Greet();
+    StepToNextSlice();
+    LoseIfm();
+    BringBackIfm();
+    EXPECT_EQ(FullySubscribed(), kLinks);
+}
+
+TEST_F(InterfaceManager, ThePromotedMasterRegistersAndSubscribesEveryInterface) {
+    StartStandby();
+    config.ChangeTeLink(kFirstLink, QOB_OP_ADD);
+    config.ChangeTeLink(kSecondLink, QOB_OP_ADD, 5, 8);
+    Settle();
+    const size_t registrations = ifm.registrations;
+    const size_t subscribes = ifm.subscribes;
+
+    Switchover();
+    Settle();
+    EXPECT_EQ(ifm.registrations, registrations + 1);
+    EXPECT_GE(ifm.subscribes, subscribes + 2);
+    for (uint32_t ifIndex : {kFirstLink, kSecondLink}) {
+        const TNQ_IF_CB_S* ifCb = IfCb(ifIndex);
+        ASSERT_NE(ifCb, nullptr);
+        EXPECT_EQ(ifCb->MtuFsm, TNQ_IFM_SUBS_STATUS_SUBSCRIBED);
+        EXPECT_EQ(ifCb->Mtu, 1500U);
+    }
+}
+
+class TeLinkConfiguration : public MasterComponentTest {};
+
+// A TE link that could not be made is not reported as made, neither to a restore nor to a set.
+TEST_F(TeLinkConfiguration, AFailedEnableIsPassedOn) {
+    const cfgi::TeLinkRecord record{.ifIndex = kFirstLink, .mainIfIndex = kFirstLink, .mplsTeEnable = 1};
+    firstBoard.Platform().memory.FailAllocation(1, TNQ_MemHandleId(MemClass::Interface));
+    EXPECT_EQ(TNQ_ProcRestoreTelink(record, ctx), TNQ_ERR);
+    firstBoard.Platform().memory.FailAllocation(1, TNQ_MemHandleId(MemClass::Interface));
+    EXPECT_EQ(TNQ_ProcCfgSetTelink({.uiIfIndex = kSecondLink, .ucMplsTeEnable = 1}, ctx), TNQ_ERR);
+    EXPECT_TRUE(ctx.lsps.interfaces.Empty());
+
+    EXPECT_EQ(TNQ_ProcRestoreTelink(record, ctx), TNQ_OK);
+    EXPECT_NE(ctx.lsps.interfaces.Find(kFirstLink), nullptr);
+}
+
+}  // namespace
