@@ -114,9 +114,7 @@ void Ifm::Receive(const Envelope& envelope) {
         case IFM_MSG_REGISTER: return OnRegister(head);
         case IFM_MSG_SUBSCRIBE: return OnSubscription(message, true);
         case IFM_MSG_UNSUBSCRIBE: return OnSubscription(message, false);
-        case IFM_MSG_CHANGE_SERVICE:
-            ++changeServices;
-            return Acknowledge(message);
+        case IFM_MSG_CHANGE_SERVICE: ++changeServices; return Acknowledge(message);
         case IFM_MSG_REAL_UPDATE:
             if (!isAnswer) {
                 ++changeServices;
@@ -152,8 +150,7 @@ void Ifm::OnSubscription(Bytes message, bool subscribes) {
             teLinksSubscribed_ = subscribes;
             // It has no GMPLS TE link, and says so with the withdrawal of one that is not there.
             if (subscribes) {
-                Send(IFM_ComposeBatchUpdate(NextNumber(), IFM_KEY_PHYTYPE, IFM_PROGRESS_ONLY,
-                                            {{0, {{kTeLink, {}}}}}));
+                Send(IFM_ComposeBatchUpdate(NextNumber(), IFM_KEY_PHYTYPE, IFM_PROGRESS_ONLY, {{0, {{kTeLink, {}}}}}));
             }
             continue;
         }

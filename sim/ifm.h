@@ -59,14 +59,14 @@ public:
     void Receive(const Envelope& message) override;
 
     // What it has seen.
-    uint32_t lastGreeting = 0;      // the number of its last registration
-    size_t registrations = 0;       // of the component, acknowledged
-    size_t registerAnswers = 0;     // to its own registration
-    size_t subscribes = 0;          // messages
-    size_t unsubscribes = 0;        // messages
-    size_t realUpdatesEchoed = 0;   // of its own, by the component
-    size_t changeServices = 0;      // and real updates of the component's services, acknowledged
-    size_t malformed = 0;           // messages it could not read
+    uint32_t lastGreeting = 0;                   // the number of its last registration
+    size_t registrations = 0;                    // of the component, acknowledged
+    size_t registerAnswers = 0;                  // to its own registration
+    size_t subscribes = 0;                       // messages
+    size_t unsubscribes = 0;                     // messages
+    size_t realUpdatesEchoed = 0;                // of its own, by the component
+    size_t changeServices = 0;                   // and real updates of the component's services, acknowledged
+    size_t malformed = 0;                        // messages it could not read
     std::vector<std::vector<uint8_t>> received;  // every message of the component, as it came
 
 private:

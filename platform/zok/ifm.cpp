@@ -126,8 +126,8 @@ std::optional<IFM_PARSED_LIST_S> ParseList(Bytes message, IFM_MSG_TYPE_E type) {
 std::vector<uint8_t> Head(IFM_MSG_TYPE_E type, uint32_t transNum, bool isAnswer, uint8_t progress = 0) {
     std::vector<uint8_t> bytes(IFM_HEAD_LENGTH);
     Store(Buffer(bytes), 0,
-          IFM_MSG_HEAD_S{IFM_HEAD_LENGTH, static_cast<uint8_t>(isAnswer ? IFM_ANSWER_FLAG : 0), type, transNum, 0,
-                         progress, {}});
+          IFM_MSG_HEAD_S{
+              IFM_HEAD_LENGTH, static_cast<uint8_t>(isAnswer ? IFM_ANSWER_FLAG : 0), type, transNum, 0, progress, {}});
     return bytes;
 }
 
@@ -154,8 +154,7 @@ IFM_RESULT IFM_BuildRegisterMsg(const IFM_HEAD_PARA_S& head, uint32_t clientKind
     return AppendValue(buffer, be32(clientKind)) ? IFM_OK : IFM_NO_ROOM;
 }
 
-IFM_RESULT IFM_BuildSubscribeMsgHead(const IFM_HEAD_PARA_S& head, std::span<const IFM_TLV_HEAD_S> tlvs,
-                                     Buffer buffer) {
+IFM_RESULT IFM_BuildSubscribeMsgHead(const IFM_HEAD_PARA_S& head, std::span<const IFM_TLV_HEAD_S> tlvs, Buffer buffer) {
     return BuildListHead(head, IFM_MSG_SUBSCRIBE, tlvs, 0, buffer);
 }
 
@@ -178,8 +177,8 @@ IFM_RESULT IFM_BuildChangeServiceMsgBody(uint32_t ifIndex, std::span<const Bytes
     if (records.count != 0 && records.perRecord != tlvs.size()) return IFM_BAD;
     return Whole(buffer, [&] {
         if (!AppendValue(buffer, be32(ifIndex)) || !AppendTlvs(buffer, tlvs)) return false;
-        Store(buffer, kBodyOffset, RecordsHead{static_cast<uint16_t>(records.count + 1),
-                                               static_cast<uint8_t>(tlvs.size()), records.extra});
+        Store(buffer, kBodyOffset,
+              RecordsHead{static_cast<uint16_t>(records.count + 1), static_cast<uint8_t>(tlvs.size()), records.extra});
         return true;
     });
 }

@@ -153,8 +153,7 @@ Result TNQ_BuildChangeServiceMsgBody(Buffer buffer, const TNQ_IFM_USER_DATA_S& e
 }
 
 Result TNQ_BuildChangeServiceMsgBodyForPhyState(Buffer buffer, const TNQ_IFM_USER_DATA_S& entry, TNQ_LOCAL_S& ctx) {
-    const bool up = entry.ucActionType == TNQ_IFM_SERVICE_DELETE ||
-                    IsUp(TNQ_GetTunnelCBByBindIf(entry.uiIfIndex, ctx));
+    const bool up = entry.ucActionType == TNQ_IFM_SERVICE_DELETE || IsUp(TNQ_GetTunnelCBByBindIf(entry.uiIfIndex, ctx));
     const ServiceTlv tlv(TLV_IFM_PHY_STATE, PhyStateValue{up ? 1u : 0u, 0, up ? kReasonUp : kReasonAdded});
     return ChangeService(entry, tlv.AsBytes(), buffer);
 }

@@ -113,8 +113,8 @@ void TNQ_IfmMsgPrintUserDataInfoProc(uint32_t, const TNQ_IFM_USER_DATA_S&, TNQ_L
 void TNQ_IfmMsgExceedResendCountProc(Channel, uint32_t, const TNQ_IFM_USER_DATA_S&, TNQ_LOCAL_S&) {}
 
 void TNQ_MmgrIfmPrintTestInfo(uint32_t value, TNQ_LOCAL_S& ctx) {
-    DRU_EventLog(ctx.self.TnqCid, kTestInfoEvent, "%s%s%x%s%x%s%u%s", "TNQ", "TNQ", 0, "IFM", value,
-                      "Mmgr Test info", 0, "NULL");
+    DRU_EventLog(ctx.self.TnqCid, kTestInfoEvent, "%s%s%x%s%x%s%u%s", "TNQ", "TNQ", 0, "IFM", value, "Mmgr Test info",
+                 0, "NULL");
 }
 
 // The encoders write into the whole room; the writer then keeps what they reported.
@@ -216,9 +216,9 @@ Result Queue(TNQ_IFM_USER_DATA_S& entry, bool urgent, TNQ_LOCAL_S& ctx) {
     return QWIXT_Send(ctx.peers.ifm.channel, entry.uiOper, &entry, Urgency(urgent));
 }
 
-#define TNQ_IFM_MAY_SEND(needsRegistration, ctx, refusal)                                   \
-    ((needsRegistration) ? TNQ_IfmIsRegistered(ctx) : TNQ_IfmIsAvailable(ctx))                 \
-        ? true                                                                                 \
+#define TNQ_IFM_MAY_SEND(needsRegistration, ctx, refusal)                      \
+    ((needsRegistration) ? TNQ_IfmIsRegistered(ctx) : TNQ_IfmIsAvailable(ctx)) \
+        ? true                                                                 \
         : (TNQ_INFO(ctx, refusal, (ctx).peers.ifm.state), false)
 
 Result SendSubscription(uint32_t oper, uint32_t ifIndex, uint32_t phyType, TNQ_LOCAL_S& ctx) {
@@ -239,9 +239,11 @@ Result SendSubscription(uint32_t oper, uint32_t ifIndex, uint32_t phyType, TNQ_L
         TNQ_ERROR(ctx, "app mmgr send sub gmpls telink msg fail,[uiRet = 0x%x]", sent);
     }
     if (byPhyType) {
-        TNQ_INFO(ctx, subscribes ? "IFM send sub gmpls telink msg to MMGR." : "IFM send unsub gmpls telink msg to MMGR.");
+        TNQ_INFO(ctx,
+                 subscribes ? "IFM send sub gmpls telink msg to MMGR." : "IFM send unsub gmpls telink msg to MMGR.");
     } else {
-        TNQ_INFO(ctx, subscribes ? "IFM send sub msg to MMGR(IfIndex:0x%x)." : "IFM send unsub msg to MMGR(IfIndex:0x%x).",
+        TNQ_INFO(ctx,
+                 subscribes ? "IFM send sub msg to MMGR(IfIndex:0x%x)." : "IFM send unsub msg to MMGR(IfIndex:0x%x).",
                  ifIndex);
     }
     return TNQ_OK;
@@ -253,15 +255,15 @@ Result SendCollectAnswer(uint32_t oper, uint32_t transNum, TNQ_LOCAL_S& ctx) {
                   : !(TNQ_IFM_MAY_SEND(false, ctx, "Can not send add data msg, IFM state is unavailable(0x%x)."))) {
         return TNQ_IFM_REFUSED;
     }
-    auto* entry = NewEntry(isService ? "alloc send entry for ifmi add service msg fail"
-                                     : "Alloc send entry fail for ifm msg.",
-                           ctx);
+    auto* entry = NewEntry(
+        isService ? "alloc send entry for ifmi add service msg fail" : "Alloc send entry fail for ifm msg.", ctx);
     if (!entry) return TNQ_ERR_FAILED;
-    *entry = {.uiOper = oper, .uiMsgSn = transNum, .uiNextIfIndex = 0, .uiMsgCount = 1,
-              .ucProgress = IFM_PROGRESS_FIRST};
+    *entry = {
+        .uiOper = oper, .uiMsgSn = transNum, .uiNextIfIndex = 0, .uiMsgCount = 1, .ucProgress = IFM_PROGRESS_FIRST};
     if (const Result sent = Queue(*entry, true, ctx); sent != QWIXT_OK) {
-        TNQ_ERROR(ctx, isService ? "app mmgr send ifm add service msg fail,[uiRet = 0x%x]"
-                                 : "app mmgr send ifm add data msg fail,[uiRet = 0x%x]",
+        TNQ_ERROR(ctx,
+                  isService ? "app mmgr send ifm add service msg fail,[uiRet = 0x%x]"
+                            : "app mmgr send ifm add data msg fail,[uiRet = 0x%x]",
                   sent);
     }
     return TNQ_OK;
@@ -335,8 +337,12 @@ Result TNQ_IfmSendChangeServiceMsg(uint32_t ifIndex, uint32_t phyType, uint8_t a
     }
     auto* entry = NewEntry("Alloc send entry fail for ifm msg.", ctx);
     if (!entry) return TNQ_IFM_REFUSED;
-    *entry = {.uiOper = TNQ_IFM_OPER_CHANGE_SERVICE, .uiIfIndex = ifIndex, .uiPhyType = phyType,
-              .uiKeyType = TLV_IFM_KEY_IFINDEX, .ucActionType = action, .ucUpdateType = updateType,
+    *entry = {.uiOper = TNQ_IFM_OPER_CHANGE_SERVICE,
+              .uiIfIndex = ifIndex,
+              .uiPhyType = phyType,
+              .uiKeyType = TLV_IFM_KEY_IFINDEX,
+              .ucActionType = action,
+              .ucUpdateType = updateType,
               .uiGmplsStId = stId};
     CopyLspKey(lspKey, *entry);
     Queue(*entry, true, ctx);
@@ -354,8 +360,12 @@ Result TNQ_IfmSendRealUpdateMsg(uint32_t ifIndex, uint32_t phyType, uint8_t upda
     }
     auto* entry = NewEntry("Alloc send entry fail for ifm msg.", ctx);
     if (!entry) return TNQ_IFM_REFUSED;
-    *entry = {.uiOper = TNQ_IFM_OPER_REAL_UPDATE, .uiIfIndex = ifIndex, .uiPhyType = phyType,
-              .uiKeyType = TLV_IFM_KEY_IFINDEX, .ucUpdateType = updateType, .uiGmplsStId = stId};
+    *entry = {.uiOper = TNQ_IFM_OPER_REAL_UPDATE,
+              .uiIfIndex = ifIndex,
+              .uiPhyType = phyType,
+              .uiKeyType = TLV_IFM_KEY_IFINDEX,
+              .ucUpdateType = updateType,
+              .uiGmplsStId = stId};
     CopyLspKey(lspKey, *entry);
     Queue(*entry, true, ctx);
     TNQ_INFO(ctx, "IFM send real update msg to MMGR. ifindex: 0x%x, phytype: %u, updatetype: %u, gmplsstid: 0x%x.",
@@ -370,7 +380,9 @@ Result TNQ_SendIfmiQueryRspMsg(uint32_t transNum, uint32_t ifIndex, uint16_t inf
     }
     auto* entry = NewEntry("Alloc send entry fail for ifm msg.", ctx);
     if (!entry) return TNQ_ERR_FAILED;
-    *entry = {.uiOper = TNQ_IFM_OPER_QUERY_RSP, .uiIfIndex = ifIndex, .uiKeyType = TLV_IFM_KEY_IFINDEX,
+    *entry = {.uiOper = TNQ_IFM_OPER_QUERY_RSP,
+              .uiIfIndex = ifIndex,
+              .uiKeyType = TLV_IFM_KEY_IFINDEX,
               .ucUpdateType = infoType == TLV_IFM_SRLG ? TNQ_IFM_UPDATE_SRLG : TNQ_IFM_UPDATE_PHY_IF,
               .uiQuerySn = transNum};
     if (const TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTunnelCBByBindIf(ifIndex, ctx)) {
@@ -404,9 +416,8 @@ Result Verify(TNQ_IFM_USER_DATA_S probe, std::optional<uint32_t> transNum, const
 }  // namespace
 
 Result TNQ_IfmVerificationMsg(uint32_t ifIndex, uint32_t oper, TNQ_LOCAL_S& ctx) {
-    const Result result =
-        Verify({.uiOper = oper, .uiIfIndex = ifIndex, .uiKeyType = TLV_IFM_KEY_IFINDEX}, std::nullopt,
-               "Alloc Verification entry fail for ifm msg.", ctx);
+    const Result result = Verify({.uiOper = oper, .uiIfIndex = ifIndex, .uiKeyType = TLV_IFM_KEY_IFINDEX}, std::nullopt,
+                                 "Alloc Verification entry fail for ifm msg.", ctx);
     if (result == QWIXT_OK) {
         TNQ_INFO(ctx, "Verification ifm msg succ, Ifindex:0x%x, Oper:0x%x.", ifIndex, oper);
     } else {
@@ -416,7 +427,9 @@ Result TNQ_IfmVerificationMsg(uint32_t ifIndex, uint32_t oper, TNQ_LOCAL_S& ctx)
 }
 
 Result TNQ_IfmVerificationMsgByPhyType(uint32_t physicalType, uint32_t oper, TNQ_LOCAL_S& ctx) {
-    const Result result = Verify({.uiOper = oper, .uiIfIndex = TNQ_IFM_ALL_INTERFACES, .uiPhyType = physicalType,
+    const Result result = Verify({.uiOper = oper,
+                                  .uiIfIndex = TNQ_IFM_ALL_INTERFACES,
+                                  .uiPhyType = physicalType,
                                   .uiKeyType = TLV_IFM_KEY_PHYTYPE},
                                  std::nullopt, "Alloc Verification entry fail for ifm msg.", ctx);
     if (result == QWIXT_OK) {

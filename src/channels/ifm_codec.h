@@ -89,9 +89,7 @@ using TNQ_IFM_COLLECT_USER_DATA_S = TNQ_IFM_USER_DATA_S;
 inline constexpr Result TNQ_IFM_REFUSED = 1;
 
 inline bool TNQ_IfmIsAvailable(const TNQ_LOCAL_S& ctx) { return (ctx.peers.ifm.state & IFM_STATE_AVAILABLE) != 0; }
-inline bool TNQ_IfmIsRegistered(const TNQ_LOCAL_S& ctx) {
-    return (ctx.peers.ifm.state & IFM_STATE_REGISTERED) != 0;
-}
+inline bool TNQ_IfmIsRegistered(const TNQ_LOCAL_S& ctx) { return (ctx.peers.ifm.state & IFM_STATE_REGISTERED) != 0; }
 
 Result TNQ_IfmSendSubscribeMsg(uint32_t ifIndex, TNQ_LOCAL_S& ctx);
 Result TNQ_IfmSendUnSubscribeMsg(uint32_t ifIndex, TNQ_LOCAL_S& ctx);
@@ -120,7 +118,7 @@ enum IfmSlot : uint8_t {
 };
 inline constexpr size_t TNQ_IFM_SLOT_COUNT = 5;
 inline constexpr std::array<uint16_t, TNQ_IFM_SLOT_COUNT> kIfmSlotTlvs{TLV_IFM_CRC, TLV_IFM_MTU, TLV_IFM_IPV4_ADDR,
-                                                                      TLV_IFM_STATE, TLV_IFM_GROUP_ID};
+                                                                       TLV_IFM_STATE, TLV_IFM_GROUP_ID};
 
 enum IfmFsmInput : uint8_t {
     TNQ_IFM_INPUT_SUBSCRIBE = 0,

@@ -234,8 +234,8 @@ Result TNQ_ProcIfmSubscribeTELinkByPhyType(uint32_t ifIndex, const IfmInfo& tlv,
         if (TNQ_GMPLS_TE_LINK_S* teLink = TNQ_GMPLS_GetTeLink(ifIndex, ctx)) {
             TNQ_ProcIfmSubscribeDelDateLink(ifIndex, teLink->DataLinkIfIndex, ctx);
             TNQ_GMPLS_DeleteTeLink(*teLink, ctx);
-            TNQ_INFO(ctx, "Recv IFM telink msg the Tlv len is zero: IfIndex = 0x%x, KeyType = 0x%x, len = 0x%x", ifIndex,
-                     tlv.type, 0u);
+            TNQ_INFO(ctx, "Recv IFM telink msg the Tlv len is zero: IfIndex = 0x%x, KeyType = 0x%x, len = 0x%x",
+                     ifIndex, tlv.type, 0u);
         }
         return TNQ_OK;
     }
@@ -291,7 +291,8 @@ void TNQ_ProcIfmBatchUpdateAge(TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "TNQ_ProcIfmBatchUpdateAge.");
     uint32_t cursor = 0;
     TNQ_WalkWhile(ctx.tunnels.dataLinks, cursor, [&](TNQ_GMPLS_DATALINK_RES_S& dataLink) {
-        if (dataLink.ucDeleteFlag == 1) TNQ_ProcIfmSubscribeDelDateLink(dataLink.uiTeLinkIfIndex, dataLink.IfIndex, ctx);
+        if (dataLink.ucDeleteFlag == 1)
+            TNQ_ProcIfmSubscribeDelDateLink(dataLink.uiTeLinkIfIndex, dataLink.IfIndex, ctx);
         return true;
     });
 }

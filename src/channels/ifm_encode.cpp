@@ -74,8 +74,8 @@ int TNQ_CheckIsPhyType(const TNQ_IFM_USER_DATA_S& entry) {
     return entry.uiPhyType == TNQ_IFM_SUBSCRIBED_PHY_TYPE ? 1 : 0;
 }
 
-Result TNQ_CheckIsOkWhenEncIfmSubscribeMsg(std::span<const IFM_TLV_HEAD_S> tlvs, size_t bufferLength,
-                                           uint32_t phyType, TNQ_LOCAL_S& ctx) {
+Result TNQ_CheckIsOkWhenEncIfmSubscribeMsg(std::span<const IFM_TLV_HEAD_S> tlvs, size_t bufferLength, uint32_t phyType,
+                                           TNQ_LOCAL_S& ctx) {
     if (tlvs.empty()) {
         TNQ_INFO(ctx, "Failed to build IFM subscribe message, no TLV.(uiPhyType:0x%x)", phyType);
         return TNQ_ERR_CANNOT_PACK;
@@ -90,13 +90,14 @@ Result TNQ_IfmEncRegisterMsg(uint32_t sequence, Buffer buffer, uint16_t& length,
         return TNQ_ERR_CANNOT_PACK;
     }
     if (buffer.size() < kRegisterMinimum) {
-        TNQ_INFO(ctx, "IFM mmgr packet register msg fail, buffer length not enough![MsgLen = 0x%zx], [BufferLen = 0x%zx]",
+        TNQ_INFO(ctx,
+                 "IFM mmgr packet register msg fail, buffer length not enough![MsgLen = 0x%zx], [BufferLen = 0x%zx]",
                  kRegisterMinimum, buffer.size());
         return TNQ_IFM_ENC_NO_ROOM;
     }
     const bool answers = entry.uiRspFlag == 1;
-    if (IFM_RESULT result = IFM_BuildRegisterMsg(HeadOf(answers ? entry.uiMsgSn : sequence), TNQ_IFM_CLIENT_KIND,
-                                                 buffer);
+    if (IFM_RESULT result =
+            IFM_BuildRegisterMsg(HeadOf(answers ? entry.uiMsgSn : sequence), TNQ_IFM_CLIENT_KIND, buffer);
         result != IFM_OK) {
         TNQ_INFO(ctx, "IFM mmgr packet register msg fail, IFM return code=0x%x", result);
         return TNQ_ERR_CANNOT_PACK;
@@ -123,8 +124,9 @@ Result EncodeByIfIndex(uint32_t sequence, Buffer buffer, uint16_t& length, const
 
     TlvList list;
     if (TNQ_IfmBuildTlvInfo(list, ifCb, entry.uiOper, ctx) != TNQ_OK) {
-        TNQ_INFO(ctx, subscribes ? "Failed to build IFM subscribe message, no TLV.(ifindex:0x%x)"
-                                 : "Failed to build IFM unsubscribe message, no TLV.(ifindex:0x%x)",
+        TNQ_INFO(ctx,
+                 subscribes ? "Failed to build IFM subscribe message, no TLV.(ifindex:0x%x)"
+                            : "Failed to build IFM unsubscribe message, no TLV.(ifindex:0x%x)",
                  entry.uiIfIndex);
         return TNQ_ERR_CANNOT_PACK;
     }

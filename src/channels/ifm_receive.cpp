@@ -403,15 +403,15 @@ struct IfmDispatch {
 };
 
 constexpr IfmDispatch kHandlers[] = {
-    {IFM_MSG_APPLY_SERVICE,  TNQ_ProcessIfmCollectService,   "INFO: Receive IFM apply service message.\n"},
+    {IFM_MSG_APPLY_SERVICE, TNQ_ProcessIfmCollectService, "INFO: Receive IFM apply service message.\n"},
     {IFM_MSG_CHANGE_SERVICE, TNQ_ProcessIfmChangeServiceAck, "INFO: Receive IFM change service ack message.\n"},
-    {IFM_MSG_APPLY_SMOOTH,   TNQ_ProcessIfmCollectData,      "INFO: Receive IFM apply smooth message.\n"},
-    {IFM_MSG_UNSUBSCRIBE,    TNQ_ProcIfmUnsubscribeAckMsg,   nullptr},
-    {IFM_MSG_BATCH_UPDATE,   TNQ_ProcIfmBatchUpdateMsg,      nullptr},
-    {IFM_MSG_KEEPALIVE,      TNQ_ProcIfmKeepAliveMsg,        nullptr},
-    {IFM_MSG_REAL_UPDATE,    TNQ_ProcIfmRealUpdateMsg,       nullptr},
-    {IFM_MSG_QUERY,          TNQ_ProcessIfmQuery,            "INFO: Receive IFM query message.\n"},
-    {IFM_MSG_REGISTER,       TNQ_ProcessIfmRegisterMsg,      nullptr},
+    {IFM_MSG_APPLY_SMOOTH, TNQ_ProcessIfmCollectData, "INFO: Receive IFM apply smooth message.\n"},
+    {IFM_MSG_UNSUBSCRIBE, TNQ_ProcIfmUnsubscribeAckMsg, nullptr},
+    {IFM_MSG_BATCH_UPDATE, TNQ_ProcIfmBatchUpdateMsg, nullptr},
+    {IFM_MSG_KEEPALIVE, TNQ_ProcIfmKeepAliveMsg, nullptr},
+    {IFM_MSG_REAL_UPDATE, TNQ_ProcIfmRealUpdateMsg, nullptr},
+    {IFM_MSG_QUERY, TNQ_ProcessIfmQuery, "INFO: Receive IFM query message.\n"},
+    {IFM_MSG_REGISTER, TNQ_ProcessIfmRegisterMsg, nullptr},
 };
 
 }  // namespace

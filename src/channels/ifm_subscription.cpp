@@ -22,10 +22,10 @@ constexpr auto W = TNQ_IFM_SUBS_STATUS_UNSUBSCRIBING;
 
 //                                        subscribe  unsubscribe  data      unsubscribed
 constexpr FsmCell g_astTnqIFMFsmTable[4][4] = {
-    /* unsubscribed  */ {{S, 0},    {U, 0},      {U, 0},   {U, 0}},
-    /* subscribing   */ {{S, 0},    {S, 0},      {D, 0},   {S, 0}},
-    /* subscribed    */ {{D, 0},    {W, 0},      {D, 0},   {D, 0}},
-    /* unsubscribing */ {{S, 0},    {W, 0},      {W, 0},   {U, 0}},
+    /* unsubscribed  */ {{S, 0}, {U, 0}, {U, 0}, {U, 0}},
+    /* subscribing   */ {{S, 0}, {S, 0}, {D, 0}, {S, 0}},
+    /* subscribed    */ {{D, 0}, {W, 0}, {D, 0}, {D, 0}},
+    /* unsubscribing */ {{S, 0}, {W, 0}, {W, 0}, {U, 0}},
 };
 
 IfmSubsState& TNQ_IfmSlotState(TNQ_IF_CB_S& ifCb, size_t slot) {

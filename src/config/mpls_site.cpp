@@ -59,25 +59,23 @@ Result TNQ_DecodeCfgVMpls(const QOB_ATOM_S& block, QOB_OP_E opCode, TNQ_LOCAL_S&
 }
 
 Result TNQ_DecodeCfgVTeIpv6Global(const QOB_ATOM_S& block, QOB_OP_E opCode, TNQ_LOCAL_S& ctx) {
-    return Decode<TNQ_CFG_MPLS_SITE_S>(block, opCode, TNQ_CFG_INFO_TE_IPV6_ROUTER_ID, ctx,
-                                       [&](Bytes record, TNQ_CFG_MPLS_SITE_S& site) {
-                                           site.aucTeIpv6LsrId = Load<cfgi::TeIpv6GlobalRecord>(record).routerId;
-                                           TNQ_INFO(ctx, "Decode CLASSID_DAMVIEW_VTEIPV6GLOBAL:\n");
-                                           TNQ_INFO(ctx, "    TE ipv6 router id %s.\n",
-                                                    TNQ_Ipv6ToStr(site.aucTeIpv6LsrId, ctx));
-                                       });
+    return Decode<TNQ_CFG_MPLS_SITE_S>(
+        block, opCode, TNQ_CFG_INFO_TE_IPV6_ROUTER_ID, ctx, [&](Bytes record, TNQ_CFG_MPLS_SITE_S& site) {
+            site.aucTeIpv6LsrId = Load<cfgi::TeIpv6GlobalRecord>(record).routerId;
+            TNQ_INFO(ctx, "Decode CLASSID_DAMVIEW_VTEIPV6GLOBAL:\n");
+            TNQ_INFO(ctx, "    TE ipv6 router id %s.\n", TNQ_Ipv6ToStr(site.aucTeIpv6LsrId, ctx));
+        });
 }
 
 Result TNQ_DecodeCfgVMplsDefData(const QOB_ATOM_S& block, QOB_OP_E opCode, TNQ_LOCAL_S& ctx) {
-    return Decode<TNQ_CFG_MPLS_DEF_DATA_S>(block, opCode, TNQ_CFG_INFO_MPLS_DEFAULT_DATA, ctx,
-                                           [&](Bytes record, TNQ_CFG_MPLS_DEF_DATA_S& data) {
-                                               const auto fields = Load<cfgi::MplsDefaultRecord>(record);
-                                               data.enAttribute = fields.enAttribute;
-                                               data.uiDefaultValue = fields.uiDefaultValue;
-                                               TNQ_INFO(ctx, "Decode CLASSID_DAMVIEW_COMVMPLSCOMMDEF:\n");
-                                               TNQ_INFO(ctx, "enAttribute:%u,uiDefaultValue:%u.", data.enAttribute,
-                                                        data.uiDefaultValue);
-                                           });
+    return Decode<TNQ_CFG_MPLS_DEF_DATA_S>(
+        block, opCode, TNQ_CFG_INFO_MPLS_DEFAULT_DATA, ctx, [&](Bytes record, TNQ_CFG_MPLS_DEF_DATA_S& data) {
+            const auto fields = Load<cfgi::MplsDefaultRecord>(record);
+            data.enAttribute = fields.enAttribute;
+            data.uiDefaultValue = fields.uiDefaultValue;
+            TNQ_INFO(ctx, "Decode CLASSID_DAMVIEW_COMVMPLSCOMMDEF:\n");
+            TNQ_INFO(ctx, "enAttribute:%u,uiDefaultValue:%u.", data.enAttribute, data.uiDefaultValue);
+        });
 }
 
 Result TNQ_ProcCfgMplsSite(const TNQ_CFG_INFO_NODE_S& node, TNQ_LOCAL_S& ctx) {
@@ -151,7 +149,8 @@ Result TNQ_ProcRestoreVTEIpv6Global(const cfgi::TeIpv6GlobalRecord& record, TNQ_
     const TNQ_CFG_MPLS_SITE_S site{.aucTeIpv6LsrId = record.routerId};
     const Result result = TNQ_ProcTEIpv6GlobalUpdate(site, ctx);
     if (result == TNQ_OK) {
-        TNQ_INFO(ctx, "Restore TeIpv6Global successfully, Ipv6 lsr id is: %s.\n", TNQ_Ipv6ToStr(site.aucTeIpv6LsrId, ctx));
+        TNQ_INFO(ctx, "Restore TeIpv6Global successfully, Ipv6 lsr id is: %s.\n",
+                 TNQ_Ipv6ToStr(site.aucTeIpv6LsrId, ctx));
     }
     return result;
 }

@@ -153,7 +153,8 @@ Result TNQ_ProcCfgUpdateTelink(const TNQ_CFG_TELINK_S& teLink, TNQ_LOCAL_S& ctx)
     TNQ_INFO(ctx, "[Update Te Link]Update TNQ If CB event.[uiIfIndex = 0x%x], [ucMplsTeEnable = %u]", ifIndex,
              teLink.ucMplsTeEnable);
     if (teLink.ucMplsTeEnable == 0) {
-        TNQ_INFO(ctx, "[INFO-Update Te Link]No need to proc cfg update telink.[uiIfIndex = 0x%x], [ucMplsTeEnable = %u]",
+        TNQ_INFO(ctx,
+                 "[INFO-Update Te Link]No need to proc cfg update telink.[uiIfIndex = 0x%x], [ucMplsTeEnable = %u]",
                  ifIndex, teLink.ucMplsTeEnable);
         return TNQ_OK;
     }

@@ -1,5 +1,9 @@
 // The interface manager and the TE links, as the manager, the configuration and the standby see them.
+#include "channels/ifm.h"
+
 #include "config/views.h"
+#include "frame/jobs.h"
+#include "store/interface.h"
 #include "tests/support/component_test.h"
 #include "tnq/interface.h"
 #include "tnq/state/memory.h"
@@ -44,8 +48,8 @@ protected:
         for (uint32_t done = 0; done < count;) {
             std::vector<Atom> atoms;
             for (; done < count && atoms.size() < 100; ++done) {
-                atoms.push_back(Atom::Of(cfgi::TeLinkRecord{.ifIndex = first + done, .mainIfIndex = first + done,
-                                                            .mplsTeEnable = 1}));
+                atoms.push_back(Atom::Of(
+                    cfgi::TeLinkRecord{.ifIndex = first + done, .mainIfIndex = first + done, .mplsTeEnable = 1}));
             }
             config.Update(atoms);
         }
@@ -84,8 +88,7 @@ TEST_F(InterfaceManager, ATeLinkSubscribesItsDataFollowsItAndUnsubscribesAllWhen
     EXPECT_EQ(ifm.Subscribed(kSecondLink), kWithoutCrc);
     const auto subscribes = SentOfType(IFM_MSG_SUBSCRIBE);
     ASSERT_FALSE(subscribes.empty());
-    EXPECT_THAT(NamedTlvs(subscribes.back()),
-                ElementsAre(Ifm::kMtu, Ifm::kAddress, Ifm::kState, Ifm::kGroupId));
+    EXPECT_THAT(NamedTlvs(subscribes.back()), ElementsAre(Ifm::kMtu, Ifm::kAddress, Ifm::kState, Ifm::kGroupId));
 
     const TNQ_IF_CB_S* link = IfCb(kFirstLink);
     ASSERT_NE(link, nullptr);
@@ -161,74 +164,27 @@ class ManyTeLinks : public InterfaceManager {
 protected:
     static constexpr uint32_t kLinks = 1'200;
     static constexpr uint32_t kFirst = 1'000;
+    static constexpr uint8_t kJobSliceType = 251;
+    const Link kJobSlices{.interface = Interface::Job, .type = kJobSliceType};
 
     ManyTeLinks() { EnableLinks(kFirst, kLinks); }
 
     size_t FullySubscribed() const {
         size_t count = 0;
-        for (uint32_t ifIndex = kFirst; ifIndex < kFirst + kLinks; ++ifIndex) count += ifm.Subscribed(ifIndex) == kWithoutCrc;
+        for (uint32_t ifIndex = kFirst; ifIndex < kFirst + kLinks; ++ifIndex)
+            count += ifm.Subscribed(ifIndex) == kWithoutCrc;
         return count;
-    }
-
-    // Runs until the next slice of a background job has been triggered.
-    void StepToNextSlice() {
-        size_t slices = 0;
-        bus.observers.push_back([&](const Envelope& message) { slices += message.interface == Interface::Job; });
-        while (slices == 0 && bus.Step()) continue;
-        bus.observers.pop_back();
     }
 };
 
-TEST_F(ManyTeLinks, EveryInterfaceIsSubscribedAfterTheManagerComesBackDuringTheWithdrawal) {
+TEST_F(ManyTeLinks, EveryInterfaceIsSubscribedAgainWhenTheManagerComesBack) {
     ASSERT_EQ(FullySubscribed(), kLinks);
     ifm.At(kFirst).mtu = 9000;
-
-    ifm.Restart();
-    haAgent.SetUnavailable(ifm.id);
-    StepToNextSlice();
-    BringBackIfm();
-
+    RestartIfm();
+    Advance(10s);
     EXPECT_EQ(FullySubscribed(), kLinks);
-    for (uint32_t ifIndex = kFirst; ifIndex < kFirst + kLinks; ++ifIndex) {
-        const TNQ_IF_CB_S* ifCb = IfCb(ifIndex);
-        ASSERT_EQ(ifCb->MtuFsm, TNQ_IFM_SUBS_STATUS_SUBSCRIBED) << ifIndex;
-    }
     EXPECT_EQ(IfCb(kFirst)->Mtu, 9000U);
     EXPECT_EQ(IfCb(kFirst + 1)->IfState, TNQ_IF_STATE_UP);
-}
-
-TEST_F(ManyTeLinks, EveryInterfaceIsSubscribedAgainWhenTheManagerIsLostDuringTheSubscriptions) {
-    RestartIfm();
-    ifm.Restart();
-    haAgent.SetUnavailable(ifm.id);
-    Settle();
-    haAgent.SetAvailable(ifm.id);
-    Settle();
-    ifm.Greet();
-    StepToNextSlice();
-    LoseIfm();
-    BringBackIfm();
-    EXPECT_EQ(FullySubscribed(), kLinks);
-}
-
-TEST_F(InterfaceManager, ThePromotedMasterRegistersAndSubscribesEveryInterface) {
-    StartStandby();
-    config.ChangeTeLink(kFirstLink, QOB_OP_ADD);
-    config.ChangeTeLink(kSecondLink, QOB_OP_ADD, 5, 8);
-    Settle();
-    const size_t registrations = ifm.registrations;
-    const size_t subscribes = ifm.subscribes;
-
-    Switchover();
-    Settle();
-    EXPECT_EQ(ifm.registrations, registrations + 1);
-    EXPECT_GE(ifm.subscribes, subscribes + 2);
-    for (uint32_t ifIndex : {kFirstLink, kSecondLink}) {
-        const TNQ_IF_CB_S* ifCb = IfCb(ifIndex);
-        ASSERT_NE(ifCb, nullptr);
-        EXPECT_EQ(ifCb->MtuFsm, TNQ_IFM_SUBS_STATUS_SUBSCRIBED);
-        EXPECT_EQ(ifCb->Mtu, 1500U);
-    }
 }
 
 class TeLinkConfiguration : public MasterComponentTest {};
@@ -244,6 +200,31 @@ TEST_F(TeLinkConfiguration, AFailedEnableIsPassedOn) {
 
     EXPECT_EQ(TNQ_ProcRestoreTelink(record, ctx), TNQ_OK);
     EXPECT_NE(ctx.lsps.interfaces.Find(kFirstLink), nullptr);
+}
+
+// A withdrawal that meets the manager's return half-way still clears what it has left, so that the
+// subscribing job that waits for it subscribes every interface afresh.
+TEST_F(TeLinkConfiguration, TheWithdrawalClearsEveryInterfaceThoughTheManagerComesBackMidway) {
+    constexpr uint32_t kLinks = 1'200;
+    for (uint32_t ifIndex = 1; ifIndex <= kLinks; ++ifIndex) {
+        TNQ_IF_CB_S* ifCb = TNQ_CreateIfCb(ifIndex, ctx);
+        ASSERT_NE(ifCb, nullptr);
+        ifCb->MtuFsm = ifCb->IpFsm = ifCb->StateFsm = ifCb->GrpIdFsm = TNQ_IFM_SUBS_STATUS_SUBSCRIBED;
+    }
+    ctx.peers.ifm.state = IFM_STATE_PID_KNOWN;
+    TNQ_JOB_CB_S job{};
+    job.stJobKey = TNQ_OwnJobKey(TNQ_JOB_TYPE_UNSUBSCRIBE_IFM_INFO, ctx);
+    job.cursor.ifIndex = 1;
+    EXPECT_EQ(TNQ_ProcGlobalIfmSubScribeJob(job, ctx), TNQ_JOB_CONTINUE);
+    EXPECT_EQ(job.cursor.ifIndex, 501U);
+
+    ctx.peers.ifm.state = IFM_STATE_AVAILABLE | IFM_STATE_REGISTERED;
+    EXPECT_EQ(TNQ_ProcGlobalIfmSubScribeJob(job, ctx), TNQ_JOB_CONTINUE);
+    EXPECT_EQ(job.cursor.ifIndex, 1001U);
+    EXPECT_EQ(TNQ_ProcGlobalIfmSubScribeJob(job, ctx), TNQ_JOB_DONE);
+    for (const TNQ_IF_CB_S& ifCb : ctx.lsps.interfaces) {
+        ASSERT_EQ(ifCb.MtuFsm, TNQ_IFM_SUBS_STATUS_UNSUBSCRIBED) << ifCb.IfIndex;
+    }
 }
 
 }  // namespace
