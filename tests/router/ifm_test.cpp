@@ -187,6 +187,26 @@ TEST_F(ManyTeLinks, EveryInterfaceIsSubscribedAgainWhenTheManagerComesBack) {
     EXPECT_EQ(IfCb(kFirst + 1)->IfState, TNQ_IF_STATE_UP);
 }
 
+TEST_F(InterfaceManager, ThePromotedMasterRegistersAndSubscribesEveryInterface) {
+    StartStandby();
+    config.ChangeTeLink(kFirstLink, QOB_OP_ADD);
+    config.ChangeTeLink(kSecondLink, QOB_OP_ADD, 5, 8);
+    Settle();
+    const size_t registrations = ifm.registrations;
+    ifm.Restart();
+
+    Switchover();
+    Settle();
+    EXPECT_EQ(ifm.registrations, registrations + 1);
+    for (uint32_t ifIndex : {kFirstLink, kSecondLink}) {
+        EXPECT_EQ(ifm.Subscribed(ifIndex), kWithoutCrc) << ifIndex;
+        const TNQ_IF_CB_S* ifCb = IfCb(ifIndex);
+        ASSERT_NE(ifCb, nullptr);
+        EXPECT_EQ(ifCb->MtuFsm, TNQ_IFM_SUBS_STATUS_SUBSCRIBED);
+        EXPECT_EQ(ifCb->Mtu, 1500U);
+    }
+}
+
 class TeLinkConfiguration : public MasterComponentTest {};
 
 // A TE link that could not be made is not reported as made, neither to a restore nor to a set.
