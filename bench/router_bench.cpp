@@ -1,9 +1,11 @@
 // The cost of the component at scale: N transit LSPs with bandwidth, each with a tunnel key of its own,
 // in shuffled order, with one engine and output off. Only the time inside the component's entry points
 // counts, so the platform layer is included and the simulated peers are not. A run whose peers do not
-// agree afterwards is an error, not a figure.
+// agree afterwards is an error, not a figure. A set-up and a backup are also shown beside their floor,
+// the same LSPs built without the component (bench/floor.h).
 #include <benchmark/benchmark.h>
 
+#include "bench/floor.h"
 #include "sim/agreement.h"
 
 namespace {
@@ -64,8 +66,12 @@ public:
         Expect(labelAgent.smoothings > labelSmoothings, "the label agent was not smoothed");
     }
 
-    // Times `action` on both boards together. Afterwards the engine must forward `expectedLsps`.
-    void Measure(benchmark::State& state, size_t expectedLsps, const std::function<void()>& action) {
+    bench::FloorTimes Floor() const { return bench::MeasureFloor(lsps_); }
+
+    // Times `action` on both boards together. Afterwards the engine must forward `expectedLsps`. A floor
+    // in seconds adds the figures of bench/floor.h.
+    void Measure(benchmark::State& state, size_t expectedLsps, const std::function<void()>& action,
+                 std::optional<double> floor = std::nullopt) {
         for (auto _ : state) {
             firstBoard.usage = secondBoard.usage = {};
             action();
@@ -78,6 +84,10 @@ public:
             state.counters["us_per_lsp"] = total * 1e6 / lsps_.size();
             state.counters["bytes_per_lsp"] = static_cast<double>(heldBytes_) / lsps_.size();
             state.counters["longest_call_ms"] = longest * 1e3;
+            if (floor) {
+                state.counters["floor_us_per_lsp"] = *floor * 1e6 / lsps_.size();
+                state.counters["floor_ratio"] = total / *floor;
+            }
         }
 
         std::ranges::move(Disagreements(*this), std::back_inserter(faults_));
@@ -106,7 +116,9 @@ private:
 
 void Setup(benchmark::State& state) {
     LoadedRouter router(state.range());
-    router.Measure(state, state.range(), [&] { router.SetUp(); });
+    const double floor = router.Floor().setup;
+    router.Measure(
+        state, state.range(), [&] { router.SetUp(); }, floor);
 }
 
 void Release(benchmark::State& state) {
@@ -123,8 +135,10 @@ void Resync(benchmark::State& state) {
 
 void Backup(benchmark::State& state) {
     LoadedRouter router(state.range());
+    const double floor = router.Floor().backup;
     router.SetUp();
-    router.Measure(state, state.range(), [&] { router.JoinStandby(); });
+    router.Measure(
+        state, state.range(), [&] { router.JoinStandby(); }, floor);
 }
 
 void Switchover(benchmark::State& state) {
