@@ -131,18 +131,30 @@ public:
 
         Element& operator*() const { return *at_; }
         bool operator==(std::default_sentinel_t) const { return at_ == nullptr; }
-        void operator++() { Enter(erasures_ == tree_.erasures_ ? tree_.Next(*at_) : tree_.FindNext(key_)); }
+        void operator++() {
+            if (erasures_ != tree_.erasures_) return Enter(tree_.FindNext(key_));
+            Enter(size_ == tree_.size_ ? ahead_ : tree_.Next(*at_));
+        }
 
     private:
+        // The next element is found, and its block asked for, before the body works on this one, so that in
+        // a tree larger than the caches the two waits for memory overlap. An element linked meanwhile may
+        // come next, so then the next is found again.
         void Enter(Element* element) {
             at_ = element;
             erasures_ = tree_.erasures_;
-            if (element) key_ = KeyOf(*element);
+            size_ = tree_.size_;
+            if (!element) return;
+            key_ = KeyOf(*element);
+            ahead_ = tree_.Next(*element);
+            if (ahead_) Prefetch(*ahead_);
         }
 
         const Tree& tree_;
         Element* at_;
+        Element* ahead_ = nullptr;
         uint32_t erasures_;
+        uint32_t size_;
         Key key_{};
     };
 
@@ -171,6 +183,12 @@ public:
     Tracked Track(Element& element) const { return {*this, element}; }
 
 private:
+    static void Prefetch(const Element& element) {
+        constexpr size_t kLine = 64;
+        const auto* bytes = reinterpret_cast<const char*>(&element);
+        for (size_t at = 0; at < sizeof(Element) && at < 4 * kLine; at += kLine) __builtin_prefetch(bytes + at);
+    }
+
     static Element* ElementOf(TreeLink* link) { return boost::intrusive::get_parent_from_member(link, Link); }
     Element* ElementOrNull(TreeLink* link) const { return link == &header_ ? nullptr : ElementOf(link); }
 
