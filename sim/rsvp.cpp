@@ -194,14 +194,18 @@ void RsvpClient::Update(const Lsp& lsp) {
         updated.gaveBandwidthBack = listed->second.gaveBandwidthBack;
         listed->second = updated;
     }
-    // A detour that comes into use takes the bandwidth of the LSP's main paths that are up. One that is
-    // still coming up, or comes up later, keeps it.
+    // A detour that comes into use takes the bandwidth of the LSP's main paths that are up there. One that is
+    // still coming up, or comes up later, keeps it. Of a main path whose answer is still to come, the client
+    // cannot tell which it was: it gives the bandwidth back itself once the answer says that the path is up.
     const auto inUse = [](uint8_t detourFlag) { return (detourFlag & TNQ_DETOUR_FLAG_IN_USE) != 0; };
+    const bool comesIntoUse = lsp.HasOut() && inUse(lsp.detourFlag) && !inUse(formerDetourFlag);
     for (auto& [id, other] : lsps_) {
-        const bool isMainPath =
-            other.key == lsp.key && other.HasOut() && other.detourFlag == 0 && other.code == AnswerCode::Success;
-        if (isMainPath && lsp.HasOut() && inUse(lsp.detourFlag) && !inUse(formerDetourFlag)) {
+        const bool isMainPath = other.key == lsp.key && other.HasOut() && other.detourFlag == 0;
+        if (!isMainPath || !comesIntoUse) continue;
+        if (other.code == AnswerCode::Success) {
             other.gaveBandwidthBack = true;
+        } else if (const auto number = openNumbers_.find(id); number != openNumbers_.end()) {
+            yieldingNumbers_.insert(number->second);
         }
     }
     SendUpdate(updated, false);
@@ -335,7 +339,9 @@ void RsvpClient::OnAnswer(uint8_t msgType, const Tlv& tlv) {
     lsp.code = answer.code;
     // Even a refusal may have left a label, which the release has to name.
     if (answer.inLabel) lsp.inLabel = *answer.inLabel;
+    const bool yields = yieldingNumbers_.erase(answer.number) != 0 && answer.code == AnswerCode::Success;
     if (answer.code != AnswerCode::Failed || !retryAfter) Close(lsp);
+    if (yields) Release(Lsp(lsp), Part::Bandwidth);
 }
 
 void RsvpClient::OnPreemption(const Tlv& tlv) {

@@ -152,6 +152,8 @@ private:
     std::map<XcId, Lsp> lsps_;
     std::map<uint32_t, OpenConnect> open_;  // by number
     std::map<XcId, uint32_t> openNumbers_;
+    // Of connections whose main path is to give its bandwidth back once it is answered as up.
+    std::set<uint32_t> yieldingNumbers_;
 };
 
 }  // namespace sim
