@@ -337,6 +337,7 @@ void RsvpClient::OnAnswer(uint8_t msgType, const Tlv& tlv) {
     if (connect == open_.end()) return;
     Lsp& lsp = lsps_.at(connect->second.id);
     lsp.code = answer.code;
+    if (answer.code == AnswerCode::Success) comeUp_.push_back(connect->second.id);
     // Even a refusal may have left a label, which the release has to name.
     if (answer.inLabel) lsp.inLabel = *answer.inLabel;
     const bool yields = yieldingNumbers_.erase(answer.number) != 0 && answer.code == AnswerCode::Success;

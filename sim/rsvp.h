@@ -123,6 +123,8 @@ public:
     // The listed state of a cross-connect; one that is not listed is given back as it is.
     Lsp Current(const Lsp& lsp) const;
     size_t Unanswered() const { return open_.size(); }
+    // The cross-connects answered as up since this was last asked.
+    std::vector<XcId> TakeComeUp() { return std::exchange(comeUp_, {}); }
 
     // These change the list without a word to the component.
     void Forget(const Lsp& lsp);
@@ -154,6 +156,7 @@ private:
     std::map<XcId, uint32_t> openNumbers_;
     // Of connections whose main path is to give its bandwidth back once it is answered as up.
     std::set<uint32_t> yieldingNumbers_;
+    std::vector<XcId> comeUp_;
 };
 
 }  // namespace sim

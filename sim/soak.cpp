@@ -183,11 +183,16 @@ private:
     }
 
     void LoseOrRegainStandby() { HasStandby() ? router_.LoseStandby() : StartStandby(); }
-    void FailOver() { StandbyIsReady() ? router_.Failover() : StartStandby(); }
+    void FailOver() {
+        if (!StandbyIsReady()) return StartStandby();
+        workload_.NoteHandover();
+        router_.Failover();
+    }
 
     void SwitchOver() {
         if (!StandbyIsReady()) return StartStandby();
         readyReportsBefore_ = ReadyReports();
+        workload_.NoteHandover();
         router_.Switchover();
     }
 
@@ -273,6 +278,7 @@ void Soak::RunRound(uint32_t round) {
     const uint32_t actions = std::max(kLeastActionsInRound, options_.lsps);
     uint32_t faults = 0;
     misordersBefore_ = Misorders();
+    workload_.ForgetComeUp();
     for (uint32_t done = 0; done < actions; ++done) {
         const Action& action = *lots[random_.Below(lots.size())];
         Trace(action.name);
@@ -310,6 +316,7 @@ void Soak::Calm() {
     if (doubts & kClients) {
         // Paths asked for again are brought in line with their bypasses by the smoothings.
         workload_.RepeatDetours();
+        workload_.RepeatHandedOver();
         Drain(kSmoothingTime);
         // What a client has forgotten is marked by one smoothing, and released by the next.
         SmoothClients();

@@ -216,6 +216,29 @@ void Workload::RepeatDetours() {
     }
 }
 
+void Workload::ForgetComeUp() {
+    for (RsvpClient* rsvp : router_.RsvpInstances()) rsvp->TakeComeUp();
+}
+
+void Workload::NoteHandover() {
+    for (RsvpClient* rsvp : router_.RsvpInstances()) {
+        for (const RsvpClient::XcId& id : rsvp->TakeComeUp()) {
+            if (const auto listed = rsvp->Lsps().find(id); listed != rsvp->Lsps().end()) {
+                handedOver_.push_back(listed->second);
+            }
+        }
+    }
+}
+
+void Workload::RepeatHandedOver() {
+    for (const Lsp& lsp : std::exchange(handedOver_, {})) {
+        RsvpClient& rsvp = OwnerOf(lsp);
+        if (!rsvp.Lsps().contains(lsp)) continue;
+        const Lsp current = rsvp.Current(lsp);
+        if (current.code == AnswerCode::Success && current.HoldsBandwidth()) rsvp.AskToConnect(current);
+    }
+}
+
 void Workload::ReleaseAll() {
     for (const Lsp& lsp : Listed()) OwnerOf(lsp).Release(lsp);
     for (const auto& [key, tunnel] : TemClient::TunnelMap(tem_.Tunnels())) tem_.Delete(tunnel);

@@ -50,6 +50,12 @@ public:
     // so the paths of LSPs with detours are asked for again. What had given its bandwidth back gives it
     // back again with the next RepeatBandwidthReleases().
     void RepeatDetours();
+    // A promoted standby knows an LSP as far as its backup had come, and a smoothing does not say that an LSP
+    // holds bandwidth: it may have the LSP still as it was before it took its bandwidth again. So what came up
+    // in a round before a handover is asked for again after it, and reserved where the new master lacks it.
+    void ForgetComeUp();
+    void NoteHandover();
+    void RepeatHandedOver();
     void ReleaseAll();
 
     // One that the client was told is up, and that `fits`.
@@ -71,6 +77,7 @@ private:
     const uint32_t mostLsps_;
     std::map<RsvpClient::XcId, Lsp> reserving_;
     std::vector<Lsp> givingBack_;
+    std::vector<Lsp> handedOver_;
 };
 
 }  // namespace sim
