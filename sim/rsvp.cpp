@@ -284,6 +284,12 @@ void RsvpClient::Forget(const Lsp& lsp) {
     lsps_.erase(id);
 }
 
+std::vector<RsvpClient::XcId> RsvpClient::Opening() const {
+    std::vector<XcId> ids;
+    for (const auto& [id, number] : openNumbers_) ids.push_back(id);
+    return ids;
+}
+
 // An answer that still comes is then only logged.
 void RsvpClient::Close(const XcId& id) {
     if (auto number = openNumbers_.extract(id)) open_.erase(number.mapped());

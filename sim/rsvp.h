@@ -125,6 +125,8 @@ public:
     size_t Unanswered() const { return open_.size(); }
     // The cross-connects answered as up since this was last asked.
     std::vector<XcId> TakeComeUp() { return std::exchange(comeUp_, {}); }
+    // Those whose connection is not answered yet.
+    std::vector<XcId> Opening() const;
 
     // These change the list without a word to the component.
     void Forget(const Lsp& lsp);

@@ -220,9 +220,12 @@ void Workload::ForgetComeUp() {
     for (RsvpClient* rsvp : router_.RsvpInstances()) rsvp->TakeComeUp();
 }
 
+// An answer that is under way may still come from the master that goes.
 void Workload::NoteHandover() {
     for (RsvpClient* rsvp : router_.RsvpInstances()) {
-        for (const RsvpClient::XcId& id : rsvp->TakeComeUp()) {
+        std::vector<RsvpClient::XcId> ids = rsvp->TakeComeUp();
+        std::ranges::copy(rsvp->Opening(), std::back_inserter(ids));
+        for (const RsvpClient::XcId& id : ids) {
             if (const auto listed = rsvp->Lsps().find(id); listed != rsvp->Lsps().end()) {
                 handedOver_.push_back(listed->second);
             }

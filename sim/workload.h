@@ -52,7 +52,8 @@ public:
     void RepeatDetours();
     // A promoted standby knows an LSP as far as its backup had come, and a smoothing does not say that an LSP
     // holds bandwidth: it may have the LSP still as it was before it took its bandwidth again. So what came up
-    // in a round before a handover is asked for again after it, and reserved where the new master lacks it.
+    // in a round before a handover, or was coming up, is asked for again after it, and reserved where the new
+    // master lacks it.
     void ForgetComeUp();
     void NoteHandover();
     void RepeatHandedOver();
