@@ -261,6 +261,14 @@ struct TNQ_BACKUP_LABEL_NODE_S {
 
 using BackupLabelTree = Tree<&TNQ_BACKUP_LABEL_NODE_S::link, &TNQ_BACKUP_LABEL_NODE_S::BackupLabelLspXcIndex>;
 
+// An XC index that a tunnel's slot still names after its LSP went. It stays taken from its pool.
+struct TNQ_HELD_XC_INDEX_S {
+    TreeLink link;
+    uint32_t LspXcIndex;
+};
+
+using HeldXcIndexTree = Tree<&TNQ_HELD_XC_INDEX_S::link, &TNQ_HELD_XC_INDEX_S::LspXcIndex>;
+
 // Leads from an LSP that ends here to the tunnel that was configured as its way back.
 struct TNQ_REVERSE_ASSOC_NODE_S {
     TreeLink link;

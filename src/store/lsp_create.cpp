@@ -10,6 +10,7 @@
 #include "store/lsp.h"
 #include "store/lsp_lookup.h"
 #include "store/ring.h"
+#include "store/slot_indexes.h"
 #include "store/tunnel.h"
 #include "tnq/log.h"
 #include "tnq/memory.h"
@@ -158,6 +159,7 @@ TNQ_LSP_CB_S* TNQ_CreateLspCb(const TNQ_COMMON_LSP_MSG_S& request, IndexMode mod
 }
 
 bool TNQ_AllocXcIndexFor(const TNQ_COMMON_LSP_MSG_S& request, uint32_t& xcIndex, IndexMode mode, TNQ_LOCAL_S& ctx) {
+    if (mode == IndexMode::Given && TNQ_TakeOverHeldXcIndex(xcIndex, ctx)) return true;
     const IndexResult result = TNQ_AllocLspXcIndex(xcIndex, mode, ctx);
     if (result == TNQ_INDEX_OK) return true;
     TNQ_LAST_ERROR(ctx, ErrorType::AllocIndex,

@@ -19,6 +19,7 @@
 #include "store/lsp_lookup.h"
 #include "store/out_segment.h"
 #include "store/session.h"
+#include "store/slot_indexes.h"
 #include "store/srh.h"
 #include "store/srte.h"
 #include "store/tunnel.h"
@@ -132,7 +133,7 @@ void TNQ_ReleaseAllLspCb(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     ctx.lsps.byXcIndex.Erase(lsp);
     if (lsp.key.HasStaticLabels() && TNQ_EXPECT(ctx.lsps.staticLabelLsps > 0)) --ctx.lsps.staticLabelLsps;
     TNQ_ReleaseLeafNode(lsp, ctx);
-    TNQ_FreeIndex(lsp.LspXcIndex, IndexType::LspXc, ctx);
+    TNQ_FreeOrHoldLspXcIndex(lsp, ctx);
 
     // TNQ_ReleaseXC has seen to the ring; a tear-down that comes straight here has not.
     TNQ_Delete(lsp.RingInfo);

@@ -8,6 +8,7 @@
 #include "store/index_pool.h"
 #include "store/p2mp.h"
 #include "store/reverse_association.h"
+#include "store/slot_indexes.h"
 #include "store/srtp.h"
 #include "store/static_lsp.h"
 #include "store/tunnel.h"
@@ -178,7 +179,10 @@ void TNQ_SlaveRefreshTnnlCb(TNQ_HAI_TNL_INFO_S& image, TNQ_TUNNEL_CB_S& tunnel, 
     CopyAttributes(image, tunnel);
     TNQ_CountTunnel(tunnel, ctx);
 
+    const SlotXcIndexes former = TNQ_SlotXcIndexesOf(tunnel);
     CopySlots(image, tunnel);
+    TNQ_FreeXcIndexesLeftBySlots(tunnel, former, ctx);
+    TNQ_HoldXcIndexesOfSlots(tunnel, ctx);
     if (image.StId != tunnel.StId) SetStId(tunnel, image.StId, ctx);
     tunnel.AgingState = 0;
     tunnel.BackupVerNum = ctx.ha.backupVersion;

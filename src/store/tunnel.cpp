@@ -14,6 +14,7 @@
 #include "store/counters.h"
 #include "store/index_pool.h"
 #include "store/oam.h"
+#include "store/slot_indexes.h"
 #include "store/static_lsp.h"
 #include "store/tunnel_subscription.h"
 #include "tnlc/group.h"
@@ -215,6 +216,7 @@ void TNQ_DeleteTunnelCb(TNQ_TUNNEL_CB_S*& tunnel, TNQ_LOCAL_S& ctx) {
 
     TNQ_RemoveTunnelCbFromTree(*tunnel, ctx);
     ReturnFtId(*tunnel, ctx);
+    TNQ_FreeXcIndexesHeldBy(*tunnel, ctx);
     TNQ_UncountTunnel(*tunnel, ctx);
 
     TNQ_Delete(tunnel->ReverseLspInfo);

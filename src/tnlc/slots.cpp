@@ -10,6 +10,7 @@
 #include "lspc/lsp_control.h"
 #include "lspc/srh.h"
 #include "store/lsp_lookup.h"
+#include "store/slot_indexes.h"
 #include "store/static_lsp.h"
 #include "tnlc/gmpls.h"
 #include "tnlc/oam.h"
@@ -243,6 +244,7 @@ void TNQ_UpdateLspInfoByRole(TNQ_TUNNEL_CB_S& tunnel, const TNQ_HSB_LSP_INFO_S& 
 
 void TNQ_UpdateLspInfo(const Request& request, TNQ_TUNNEL_CB_S& tunnel, TNQ_TNL_ERR_INFO_S& error,
                        bool reversePathChanged, TNQ_LOCAL_S& ctx) {
+    const SlotXcIndexes former = TNQ_SlotXcIndexesOf(tunnel);
     const bool parametersChanged = UpdateLspBfdParameters(tunnel, request, ctx);
     const std::array<bool, 2> crcChanged = TNQ_UpdateTunnelCbLspCrcInfo(tunnel, request);
     error.lspIds[TNQ_SLOT_PRIMARY] = error.lspIds[TNQ_SLOT_SECONDARY] = 0;
@@ -258,11 +260,12 @@ void TNQ_UpdateLspInfo(const Request& request, TNQ_TUNNEL_CB_S& tunnel, TNQ_TNL_
             // Such a tunnel has just the one LSP.
             TNQ_UpdateLspInfoByRole(tunnel, entries[slot], request, changes, error, &key, ctx);
             if (isGmpls) TNQ_GMPLS_ProcLspSrlg(tunnel, &key, &request.astSrlg[slot], ctx);
-            return;
+            break;
         }
         TNQ_UpdateLspInfoByRole(tunnel, entries[slot], request, changes, error, nullptr, ctx);
         TNQ_UpdateLspInfoByInitDown(tunnel, entries[slot + 1], ctx);
     }
+    TNQ_FreeXcIndexesLeftBySlots(tunnel, former, ctx);
 }
 
 void TNQ_RefreshTunnelInfoWhenLabelDown(TNQ_TUNNEL_CB_S& tunnel, const TnnlEntry& old, TNQ_LOCAL_S& ctx) {

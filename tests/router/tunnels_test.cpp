@@ -1,5 +1,6 @@
 // A TE tunnel's life, as the forwarding engines, the tunnel agent and the tunnel manager see it.
 #include "tests/support/router_test.h"
+#include "tnq/state/memory.h"
 
 namespace {
 
@@ -20,6 +21,14 @@ Lsp OtherPath(uint16_t lspId) {
 
 class Tunnels : public WorkingRouterTest {
 protected:
+    // What the two boards keep in their index pools' memory: the pools, and the XC indexes that they hold.
+    std::pair<size_t, size_t> IndexBlocks() {
+        const auto blocks = [](ControlBoard& board) {
+            return board.Platform().memory.LiveBlocks(TNQ_MemHandleId(MemClass::IndexPool));
+        };
+        return {blocks(Master()), blocks(Standby())};
+    }
+
     Tunnel Update(const Tunnel& tunnel) {
         tem.Update(tunnel);
         Settle();
@@ -173,6 +182,57 @@ TEST_F(Tunnels, OnlyTheAnnouncementWaitsForTheCostOfTheRoute) {
 
     tunnel.inheritsIgpMetric = false;
     EXPECT_EQ(tunnelAgent.Tunnels().at(Update(tunnel).ftId).metric, 0);
+}
+
+// Until the tunnel manager names what takes a released LSP's place, the tunnel's slot still names the LSP's XC
+// index, and another LSP given that index would take the tunnel's traffic. A board that starts as the standby
+// builds its pools from what the master backs up, so once it takes over, the lowest free index of its own half
+// comes first: here the one that this board gave the LSP when it was the master before. The standby holds the
+// index as well, for the next takeover.
+TEST_F(Tunnels, AReleasedLspsXcIndexIsNotGivenAgainWhileATunnelsSlotNamesIt) {
+    StartStandby();
+    Advance(10s);
+    Switchover();
+    Advance(10s);
+    const Tunnel tunnel = tem.Add(P2pTunnel());
+    const Lsp lsp = rsvp.Connect(Ingress());
+    Update(tunnel.Up());
+    for (int restarts = 0; restarts < 2; ++restarts) {
+        Failover();
+        StartStandby();
+        Advance(10s);
+    }
+    ASSERT_EQ(PathOf(tunnel), Over(lsp));
+
+    const auto idle = IndexBlocks();
+    rsvp.Release(lsp);
+    Settle();
+    rsvp.AskToConnect(Many(Ingress, 4, 2));
+    Settle();
+    EXPECT_EQ(PathOf(tunnel), Forwarding::Dropped());
+    EXPECT_EQ(IndexBlocks(), std::pair(idle.first + 1, idle.second + 1));
+
+    const Lsp next = rsvp.Connect(OtherPath(2));
+    EXPECT_EQ(PathOf(Update(tunnel.Up(2))), Over(next));
+    EXPECT_EQ(IndexBlocks(), idle);
+    EXPECT_THAT(tem.errors, IsEmpty());
+}
+
+// Whatever ends the slot's claim gives the index back on both boards: here the tunnel goes.
+TEST_F(Tunnels, AnXcIndexHeldForASlotGoesBackWithTheTunnel) {
+    StartStandby();
+    Advance(10s);
+    const Tunnel tunnel = tem.Add(P2pTunnel());
+    const Lsp lsp = rsvp.Connect(Ingress());
+    Update(tunnel.Up());
+    const auto idle = IndexBlocks();
+    rsvp.Release(lsp);
+    Settle();
+    EXPECT_EQ(IndexBlocks(), std::pair(idle.first + 1, idle.second + 1));
+    tem.Delete(tunnel);
+    Settle();
+    EXPECT_EQ(IndexBlocks(), idle);
+    EXPECT_TRUE(engine.tables.Empty());
 }
 
 }  // namespace

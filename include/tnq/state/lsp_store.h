@@ -62,6 +62,7 @@ struct LspStore {
     InSegsByLabel inSegsByLabel;  // every in-segment that has a label, special and shared ones too
     OutSegsByIndex outSegsByIndex;
     BackupLabelTree backupLabels;
+    HeldXcIndexTree heldXcIndexes;  // see store/slot_indexes.h
     ReverseAssocTree reverseAssocs;
     SessionTree sessions;
     uint32_t p2pEgressLspCount;  // what the egress limit is tested against; raised by LSP control
