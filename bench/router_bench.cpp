@@ -14,6 +14,7 @@ using namespace sim;
 
 // RSVP asks for this many and waits for the answers.
 constexpr size_t kWindow = 1000;
+constexpr int kFloorRuns = 3;
 
 class LoadedRouter : public Router {
 public:
@@ -66,7 +67,15 @@ public:
         Expect(labelAgent.smoothings > labelSmoothings, "the label agent was not smoothed");
     }
 
-    bench::FloorTimes Floor() const { return bench::MeasureFloor(lsps_); }
+    // The best of a few runs, for a floor is short and this machine is shared.
+    bench::FloorTimes Floor() const {
+        bench::FloorTimes best = bench::MeasureFloor(lsps_);
+        for (int run = 1; run < kFloorRuns; ++run) {
+            const bench::FloorTimes times = bench::MeasureFloor(lsps_);
+            best = {std::min(best.setup, times.setup), std::min(best.backup, times.backup)};
+        }
+        return best;
+    }
 
     // Times `action` on both boards together. Afterwards the engine must forward `expectedLsps`. A floor
     // in seconds adds the figures of bench/floor.h.
