@@ -74,11 +74,13 @@ struct Wanted {
     std::vector<Reservation> reservations;
 };
 
-void WantTunnels(const TemClient& tem, Wanted& wanted) {
+// A tunnel that inherits the IGP metric is announced once RM4 has given the cost of its egress.
+void WantTunnels(const TemClient& tem, const RouteManager& rm4, Wanted& wanted) {
     for (const auto& [key, tunnel] : tem.Tunnels()) {
         if (tunnel.code != AnswerCode::Success) continue;
         wanted.tunnels.push_back({tunnel.ftId, key.tunnelId, key.Ipv4().egress});
-        const bool waitsForItsMetric = tunnel.inheritsIgpMetric && tunnel.absoluteMetric == 0;
+        const bool waitsForItsMetric =
+            tunnel.inheritsIgpMetric && tunnel.absoluteMetric == 0 && !rm4.Serves(key.Ipv4().egress);
         if (!waitsForItsMetric) wanted.announcedFtIds.push_back(tunnel.ftId);
         // The make-before-break slots hand over by rules of their own.
         const bool plainSlot = tunnel.working == TNQ_SLOT_PRIMARY || tunnel.working == TNQ_SLOT_SECONDARY;
@@ -140,7 +142,7 @@ void WantLsps(const RsvpClient& rsvp, const TemClient& tem, Wanted& wanted,
 class Judge {
 public:
     explicit Judge(Router& router) {
-        WantTunnels(router.tem, wanted_);
+        WantTunnels(router.tem, router.rm4, wanted_);
         for (const RsvpClient* rsvp : router.RsvpInstances()) WantLsps(*rsvp, router.tem, wanted_);
         Sort();
     }

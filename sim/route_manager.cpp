@@ -96,15 +96,28 @@ void RouteManager::SetRoute(const Address& destination, Route route) {
 void RouteManager::Update(const Address& destination) {
     if (!granted_) return;
     ++updates;
+    // A newer update of the destination supersedes the one that is still unanswered.
     const uint32_t number = nextUpdate_++;
+    if (const auto older = latestUpdate_.find(destination); older != latestUpdate_.end()) {
+        openUpdates_.erase(older->second);
+    }
+    latestUpdate_[destination] = number;
     openUpdates_.insert(number);
-    Send(Message(MSG_RMI_UPDATE, number, 0, [&](TlvWriter& out) { AddResult(destination, out); }));
+    Repeat(number, Message(MSG_RMI_UPDATE, number, 0, [&](TlvWriter& out) { AddResult(destination, out); }));
+}
+
+// An update is sent again until it is answered.
+void RouteManager::Repeat(uint32_t number, Payload message) {
+    if (!openUpdates_.contains(number)) return;
+    Send(message);
+    After(5s, [this, number, message] { Repeat(number, message); });
 }
 
 void RouteManager::Restart() {
     granted_ = false;
     subscribed_.clear();
     openUpdates_.clear();
+    latestUpdate_.clear();
     CancelTimers();
 }
 
@@ -151,11 +164,12 @@ void RouteManager::Receive(const Envelope& message) {
             Send(Message(MSG_RMI_UNSUBSCRIBE, number, 0, [&](TlvWriter& out) { AddRoute(destination, out); }));
             return;
         case MSG_RMI_UPDATE:
-            if ((header.ucFlags & TNQ_MSG_FLAG_ANSWER) == 0 || openUpdates_.erase(number) == 0) {
+            if ((header.ucFlags & TNQ_MSG_FLAG_ANSWER) == 0) {
                 ++malformed;
                 return;
             }
-            ++updateAnswers;
+            // An answer to a superseded update, or a second one, completes nothing.
+            if (openUpdates_.erase(number) != 0) ++updateAnswers;
             return;
         default: ++malformed; return;
     }

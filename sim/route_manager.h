@@ -40,6 +40,12 @@ public:
     bool Holds(const Address& destination) const { return subscribed_.contains(destination); }
     bool Holds(uint32_t destination) const { return Holds(V4(destination)); }
     size_t Count() const { return subscribed_.size(); }
+    // Whether it has granted service and knows a route to the destination.
+    bool Serves(uint32_t destination) const { return granted_ && routes_.contains(V4(destination)); }
+    uint32_t CostOf(uint32_t destination) const {
+        const auto known = routes_.find(V4(destination));
+        return known == routes_.end() ? 0 : known->second.cost;
+    }
     std::set<Address> Subscriptions() const { return subscribed_; }
 
     // Forgets its subscriptions and its grant.
@@ -55,7 +61,7 @@ public:
     size_t grants = 0;
     size_t subscribes = 0;
     size_t unsubscribes = 0;
-    size_t updates = 0;
+    size_t updates = 0;  // of which each is sent until answered
     size_t updateAnswers = 0;
     size_t unanswered = 0;  // messages that came before service was granted
     size_t malformed = 0;
@@ -66,12 +72,14 @@ private:
     void AddRoute(const Address& destination, TlvWriter& out) const;
     void AddResult(const Address& destination, TlvWriter& out) const;
     void Update(const Address& destination);
+    void Repeat(uint32_t number, Payload message);
 
     RMI_ADDR_FAMILY_E family_;
     bool granted_ = false;
     std::map<Address, Route> routes_;
     std::set<Address> subscribed_;
     std::set<uint32_t> openUpdates_;
+    std::map<Address, uint32_t> latestUpdate_;
     uint32_t nextUpdate_ = 0x1000;
 };
 
