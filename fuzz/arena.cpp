@@ -54,6 +54,9 @@ constexpr Road kRoads[] = {
     {Kind::ResourceManager, sim::kResourceManagerPid, Interface::Tebwi,        Header::Numbered},
     {Kind::TunnelAgent,     sim::kTunnelAgentPid,     Interface::Tnlmi,        Header::Numbered},
     {Kind::Partner,         kOtherBoard,              Interface::Tnqhai,       Header::Numbered},
+    {Kind::Rm4,             sim::kRm4Pid,             Interface::Rmi,          Header::Numbered},
+    {Kind::Rm6,             sim::kRm6Pid,             Interface::Rmi,          Header::Numbered},
+    {Kind::Arp,             sim::kArpAgentPid,        Interface::Arpi,         Header::Numbered},
 };
 // clang-format on
 static_assert(std::size(kRoads) == Raw(Kind::MessagesEnd));
@@ -160,6 +163,8 @@ Arena::Arena(uint8_t scene) {
         config.StoreSpecification(cfgi::kQebEgressLspLimit, 2);
     }
     StartAll();
+    StartRouteManagers();
+    JoinArpAgent(arpAgent, 0);
     if (scene & kWithObjects) AddObjects();
     if (scene & kWithStandby) StartStandbyHere();
     if (!(scene & kWithOutput)) return;

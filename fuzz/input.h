@@ -37,6 +37,9 @@ enum class Kind : uint8_t {
     ResourceManager,
     TunnelAgent,
     Partner,
+    Rm4,
+    Rm6,
+    Arp,
     MessagesEnd,
 
     // Something that happens around the component. The first byte of the data says how much, or to whom.

@@ -151,6 +151,16 @@ struct Story {
     void (*play)(Arena&);
 };
 
+// A tunnel that inherits the IGP metric, the cost that RM4 gives it and a change of that cost.
+void FollowRouteCost(Arena& a) {
+    sim::Tunnel tunnel = sim::P2pTunnel(9);
+    tunnel.inheritsIgpMetric = true;
+    a.rm4.SetRoute(tunnel.key.ipv4.egress, {.cost = 20});
+    a.tem.Update(a.tem.Add(tunnel).Down());
+    a.Settle();
+    a.rm4.SetRoute(tunnel.key.ipv4.egress, {.cost = 30});
+}
+
 constexpr Story kStories[] = {
     {"tunnel", SetUpTunnel},
     {"transit", [](Arena& a) { a.rsvp.Connect(sim::Transit(6)); }},
@@ -183,6 +193,10 @@ constexpr Story kStories[] = {
     {"bandwidth-preempt", [](Arena& a) { a.resm.Preempt(a.transit); }},
     {"tunnel-agent-restart", [](Arena& a) { a.RestartTunnelAgent(); }},
     {"tunnel-agent-verify", [](Arena& a) { a.tunnelAgent.AskToVerify(); }},
+    {"route-cost", FollowRouteCost},
+    {"route-manager-restart",
+     [](Arena& a) { a.rm4.refusals = 1, a.RestartRouteManager(a.rm4), a.Advance(std::chrono::seconds(4)); }},
+    {"arp-restart", [](Arena& a) { a.RestartArpAgent(a.arpAgent); }},
     {"new-backup", [](Arena& a) { a.haAgent.BackupGone(a.Master()), a.StartStandby(); }},
     {"switchover", [](Arena& a) { a.Switchover(); }},
     {"stop", [](Arena& a) { a.haAgent.StopWork(a.Master()); }},
