@@ -45,10 +45,18 @@ Result TNQ_PackArpiHeaderMsg(const TNQ_PACK_MSG_PARA_S& pack, Channel channel, c
     return TNQ_OK;
 }
 
-// Writes next hops from the cursor on; gives whether the tree has been passed over.
-bool TNQ_PackArpiSmoothNhpMsg(ArpiSmoothEntry& pass, uint32_t& written, TlvWriter& out, TNQ_LOCAL_S& ctx) {
+// Whether the agent is the one that serves the next hop's interface, which has a block.
+bool Serves(const TNQ_ARP_COMP_NODE_S& arp, const TNQ_NHP_KEY_S& key, TNQ_LOCAL_S& ctx) {
+    uint32_t groupId = 0;
+    return TNQ_GetArpCompByNhp({key.OutIfIndex, key.NextHopAddr}, groupId, ctx) == &arp;
+}
+
+// Writes next hops from the cursor on; gives whether the tree has been passed over. An agent is pushed only
+// what it serves, as it is told of single changes: else a delete would miss the agent that holds the add.
+bool TNQ_PackArpiSmoothNhpMsg(const TNQ_ARP_COMP_NODE_S& arp, ArpiSmoothEntry& pass, uint32_t& written, TlvWriter& out,
+                              TNQ_LOCAL_S& ctx) {
     for (const TNQ_LSP_NHP_NODE_S& node : ctx.lsps.nextHops.From(pass.cursor)) {
-        if (!TNQ_GetIfCbByIfIndex(node.key.OutIfIndex, ctx)) continue;
+        if (!Serves(arp, node.key, ctx)) continue;
         if (written == kNextHopsPerBatch || out.Room() < sizeof(ARPI_NHP_TLV_S)) {
             pass.cursor = node.key;
             return false;
@@ -66,7 +74,7 @@ Result TNQ_PackArpiMsgSmthData(const TNQ_PACK_MSG_PARA_S& pack, ArpiSmoothEntry&
     uint32_t written = 0;
     if (out.Room() >= sizeof(ARPI_MSG_HEADER_S)) {
         auto& header = out.Add<ARPI_MSG_HEADER_S>();
-        if (TNQ_PackArpiSmoothNhpMsg(pass, written, out, ctx)) {
+        if (TNQ_PackArpiSmoothNhpMsg(*arp, pass, written, out, ctx)) {
             TNQ_INFO(ctx, "Finish smooth nhp data!");
             pass.stage = ARP_STAGE_DONE;
             pass.cursor = {};

@@ -90,6 +90,9 @@ TEST_F(ArpPush, EachGroupHasItsAgent) {
     JoinArpAgent(arpAgent, kGroup);
     JoinArpAgent(other, 4);
     JoinArpAgent(ungrouped, 0);
+    EXPECT_EQ(arpAgent.Table().size(), 2U);
+    EXPECT_TRUE(other.Table().empty()) << "a full push holds only what the agent serves";
+    EXPECT_TRUE(ungrouped.Table().empty());
     TNQ_ReliableSendArpProcNhp({100, 0x0B000001}, TLV_ARPPI_ADD_NHP, ctx);
     TNQ_ReliableSendArpProcNhp({200, 0x0B000002}, TLV_ARPPI_ADD_NHP, ctx);
     Settle();
