@@ -169,16 +169,26 @@ void LabelAgent::OnRelease(const Parsed& release) {
     }
 }
 
+// Only a label that it has granted can be taken back, and it goes with the version that it was granted under.
 void LabelAgent::Withdraw(const std::vector<uint32_t>& labels, LabelPool pool) {
+    std::vector<uint32_t> words;
+    for (uint32_t label : labels) {
+        const auto grant = table_.find(label);
+        if (grant != table_.end() && grant->second.pool == pool) {
+            words.push_back(TNQ_GetExtLabel(label, grant->second.version));
+        }
+    }
+    if (words.empty()) return;
+
     const uint32_t transaction = ++lastTransaction_;
     openWithdrawals_.insert(transaction);
-    const Payload words = Compose([&](TlvWriter& out) {
-        for (uint32_t label : labels) out.Add<be32>(label);
+    const Payload listed = Compose([&](TlvWriter& out) {
+        for (uint32_t word : words) out.Add<be32>(word);
     });
     const ZOBAN_MSG_HEAD_S head{
         .type = ENUM_MSG_ZOBANI_WITHDRAW_RESOURCE, .transNum = transaction, .poolId = Raw(pool)};
     const Payload withdrawal = Message(head, [&](ZOBAN_MSG_S message) {
-        if (ZOBAN_BuildResMsgBody(ZOBAN_TLV_WITHDRAW, {.labels = words}, message) != ZOBAN_OK) {
+        if (ZOBAN_BuildResMsgBody(ZOBAN_TLV_WITHDRAW, {.labels = listed}, message) != ZOBAN_OK) {
             throw std::length_error("too many labels for one withdrawal");
         }
     });

@@ -27,7 +27,7 @@ public:
 
     // These only send, and repeat themselves until the component reacts.
 
-    // The labels stay in the table until the component frees them.
+    // The labels stay in the table until the component frees them. Those that it does not hold are left out.
     void Withdraw(const std::vector<uint32_t>& labels, LabelPool pool = LabelPool::Dynamic);
     void Withdraw(uint32_t label, LabelPool pool = LabelPool::Dynamic) { Withdraw(std::vector{label}, pool); }
     // What the component does not list is aged out at the end. A gap in the list makes the agent ask again.

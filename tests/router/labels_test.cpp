@@ -130,6 +130,15 @@ TEST_F(Labels, AWithdrawalReachesTheClientThatOwnsTheLsp) {
     ExpectInStep(1);
 }
 
+TEST_F(Labels, AnAgentThatHasForgottenALabelCannotTakeItBack) {
+    Connect(1);
+    labelAgent.Restart();
+    labelAgent.Withdraw(LiveLabels().at(0));
+    Settle();
+    EXPECT_THAT(rsvp.errors, IsEmpty());
+    ExpectInStep(1);
+}
+
 TEST_F(Labels, ARestartedAgentLearnsWhatIsLiveAndGrantsNoneOfItAgain) {
     Connect(1200);
     RestartLabelAgent();
