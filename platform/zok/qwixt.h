@@ -135,8 +135,9 @@ ZOK_JOB_LIB QWIXT_GetJobHandle(QWIXT_LIB lib);
 QWIXT_INSTANCE QWIXT_CreateInstance(QWIXT_LIB lib, const QWIXT_INSTANCE_PARA_S& parameters);
 // Clears the handle.
 void QWIXT_DestroyInstance(QWIXT_INSTANCE& instance);
-// For a peer that starts anew: sends the urgent answers if it can, drops all else and numbers from 1
-// again. The peer's status and the counters stay.
+// For a peer that starts anew: sends the urgent answers, drops all else and numbers from 1 again. Answers
+// that congestion holds back go first once it is over, unless another reset comes first. The peer's status
+// and the counters stay.
 QWIXT_RESULT QWIXT_ResetInstance(QWIXT_INSTANCE instance);
 
 // While the peer is unavailable entries are queued, but nothing is packed, resent or kept alive.

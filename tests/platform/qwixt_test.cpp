@@ -427,6 +427,35 @@ TEST_F(Manager, AResetSendsTheUrgentAnswersAndStartsAnew) {
     EXPECT_EQ(board.memory.LiveBlocks(), blocks - 1);
 }
 
+TEST_F(Manager, AnAnswerThatCongestionHoldsBackOutlastsTheReset) {
+    Send(kAdd, 1);
+    Received();
+    bus.Congest(peer);
+    Send(kAdd, 2);
+    Send(kAnswer, 3, 50, QWIXT_URGENT);
+    bus.Settle();
+    QWIXT_ResetInstance(channel);
+    Send(kAdd, 4);
+    EXPECT_THAT(ReceivedAfter(1h), IsEmpty());
+
+    bus.Decongest(peer);
+    EXPECT_THAT(Received(), ElementsAre("50:ask3=50", "1:add4"));
+}
+
+TEST_F(Manager, OnlyTheLastResetKeepsItsAnswers) {
+    bus.Congest(peer);
+    Send(kAnswer, 1, 50, QWIXT_URGENT);
+    Send(kAnswer, 2, 51, QWIXT_URGENT);
+    bus.Settle();
+    QWIXT_ResetInstance(channel);
+    Send(kAnswer, 3, 52, QWIXT_URGENT);
+    QWIXT_ResetInstance(channel);
+    Send(kAdd, 4);
+
+    bus.Decongest(peer);
+    EXPECT_THAT(Received(), ElementsAre("52:ask3=52", "1:add4"));
+}
+
 TEST_F(Manager, ClearingASpaceAlsoDropsItsHeldMessageButKeepsItsNumber) {
     bus.Congest(peer);
     for (uint32_t key = 1; key <= 4; ++key) Send(kAdd, key);

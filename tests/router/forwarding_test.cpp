@@ -134,6 +134,30 @@ TEST_F(Engines, AnEngineBehindAFaultyLinkEndsUpRight) {
     EXPECT_GT(engine.counts.gaps, 0U);
 }
 
+// Each report starts the numbers anew. The answer to the repeated one meets congestion, and must still come,
+// or the engine takes the first download that follows for one that it has had.
+TEST_F(Engines, TheAnswerToARepeatedReportOutlastsCongestion) {
+    const Lsp early = rsvp.Connect(Transit(1));
+    const Lsp late = rsvp.Connect(Transit(2));
+    // The first answer, and a download behind it, come after the engine has repeated its report.
+    bus.Delay({.to = engine.id}, 6s);
+    engine.Restart();
+    Advance(100ms);
+    rsvp.Release(early);
+    Advance(100ms);
+    bus.Congest(engine);
+    Advance(7s);
+    bus.Decongest(engine);
+    Settle();
+    ASSERT_TRUE(engine.IsInStep());
+    ASSERT_EQ(tables, secondEngine.tables);
+
+    rsvp.Release(late);
+    Settle();
+    EXPECT_EQ(engine.counts.gaps, 0U);
+    EXPECT_TRUE(tables.Empty()) << tables;
+}
+
 TEST_F(Engines, AVerificationRepairsAnEngineThatHasLostAnEntry) {
     const Lsp lsp = rsvp.Connect(Transit());
     tables.nhlfes.Clear();

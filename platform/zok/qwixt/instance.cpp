@@ -33,14 +33,25 @@ void DropEverything(Instance& instance) {
 }
 
 // A receiver may answer a message and then reset the channel because of it; the peer is still owed the answer.
-void SendUrgentAnswers(Instance& instance) {
-    if (!instance.available || instance.packing) return;
+// What an earlier reset kept is dropped, for the peer has asked again since. Gives whether congestion holds
+// an answer back.
+bool SendUrgentAnswers(Instance& instance) {
+    if (!instance.available || instance.packing) return false;
     RetireIf(instance, [](const Entry& entry) { return entry.state != State::Urgent || !entry.IsAnswer(); });
-    if (instance.outgoing.space != Entry::kNoSpace) instance.outgoing = {};
+    if (instance.outgoing.space != Entry::kNoSpace || instance.outgoing.owed) instance.outgoing = {};
 
     instance.blocked = false;
     uint32_t left = instance.urgent.Size() + (instance.outgoing.message ? 1 : 0);
     for (; left != 0 && !instance.blocked && HasOutput(instance); --left) SendNext(instance);
+    return instance.blocked && HasOutput(instance);
+}
+
+// They go once the link is free again, before all that the new start queues.
+void KeepHeldAnswers(Instance& instance) {
+    while (Entry* answer = instance.urgent.First()) Move(instance, *answer, State::Owed);
+    instance.outgoing.owed = static_cast<bool>(instance.outgoing.message);
+    ++instance.generation;
+    SetAlarms(instance);
 }
 
 Space* SpaceOf(QWIXT_INSTANCE instance, uint16_t type) { return instance ? FindSpace(*instance, type) : nullptr; }
@@ -104,14 +115,19 @@ void QWIXT_DestroyInstance(QWIXT_INSTANCE& handle) {
     instance->lib->instances.Erase(*instance);
 }
 
+// A peer that asked and was told nothing would take what follows the reset for what came before it.
 QWIXT_RESULT QWIXT_ResetInstance(QWIXT_INSTANCE instance) {
     if (!instance) return QWIXT_NO;
     Call call(*instance);
-    SendUrgentAnswers(*instance);
-    DropEverything(*instance);
+    const bool answersHeldBack = SendUrgentAnswers(*instance);
     for (Space& space : instance->spaces) space = {.type = space.type, .keptAlive = space.keptAlive};
     ++instance->counts.resets;
-    SetFlowControl(*instance, false);
+    if (answersHeldBack) {
+        KeepHeldAnswers(*instance);
+    } else {
+        DropEverything(*instance);
+        SetFlowControl(*instance, false);
+    }
     return QWIXT_OK;
 }
 
@@ -202,7 +218,7 @@ QWIXT_INSTANCE_INFO_S QWIXT_GetInstanceInfo(QWIXT_INSTANCE instance) {
     info.resendMs = instance->para.resend.ms;
     info.flowControl = instance->flowControl;
     info.keepaliveMs = instance->para.keepalive.ms;
-    info.queuedEntries = instance->urgent.Size() + instance->normal.Size();
+    info.queuedEntries = instance->urgent.Size() + instance->normal.Size() + instance->owed.Size();
     info.awaitedEntries = instance->due.Size();
     for (const Entries& entries : instance->awaiting) info.awaitedEntries += entries.Size();
     return info;

@@ -19,6 +19,7 @@ enum class State : uint8_t {
     Urgent,    // queued
     Awaiting,  // sent; waits for its answer
     Due,       // sent; to be sent again
+    Owed,      // an answer that congestion held back when the channel was reset; the next reset drops it
     Retired,
 };
 
@@ -75,6 +76,7 @@ struct Outgoing {
     uint16_t length;
     uint8_t space;
     uint32_t generation;  // of the instance; a callback that resets it takes this message too
+    bool owed;            // an answer that a reset kept, as an entry of the owed list
 };
 
 inline constexpr uint16_t kMaxBackOffSteps = 8;
@@ -94,6 +96,7 @@ struct QWIXT_INSTANCE_S {
     // One list for each length of wait, so each is in order of deadline without being sorted.
     std::array<qwixt::Entries, qwixt::kMaxBackOffSteps> awaiting;
     qwixt::Entries due;
+    qwixt::Entries owed;
     qwixt::Entries retired;
     TreeLink index;
 
@@ -164,6 +167,7 @@ inline Entries& ListOf(Instance& instance, const Entry& entry) {
         case State::Awaiting:
             return instance.awaiting[std::min<uint32_t>(entry.resends, instance.para.backOffSteps - 1)];
         case State::Due: return instance.due;
+        case State::Owed: return instance.owed;
         case State::Retired: break;
     }
     return instance.retired;
@@ -192,6 +196,7 @@ uint32_t RetireIf(Instance& instance, Predicate matches) {
     };
     for (Entries& entries : instance.awaiting) sweep(entries);
     sweep(instance.due);
+    sweep(instance.owed);
     sweep(instance.urgent);
     sweep(instance.normal);
     return instance.retired.Size() - before;

@@ -174,12 +174,13 @@ void PackAndSend(Instance& instance, Entries& queue) {
 }  // namespace
 
 bool HasOutput(const Instance& instance) {
-    return !instance.normal.Empty() || !instance.urgent.Empty() || !instance.due.Empty() || instance.outgoing.message;
+    return !instance.normal.Empty() || !instance.urgent.Empty() || !instance.due.Empty() || !instance.owed.Empty() ||
+           instance.outgoing.message;
 }
 
 void SendNext(Instance& instance) {
     if (instance.outgoing.message) return Transmit(instance);
-    for (Entries* queue : {&instance.urgent, &instance.due, &instance.normal}) {
+    for (Entries* queue : {&instance.owed, &instance.urgent, &instance.due, &instance.normal}) {
         if (!queue->Empty()) return PackAndSend(instance, *queue);
     }
 }
