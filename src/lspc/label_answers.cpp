@@ -19,10 +19,14 @@ void ReturnIfGranted(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx) {
     if (answer.Granted()) TNQ_SendZobaniFreeLabelMsg(TNQ_GetExtLabel(answer.label, answer.labelVer), answer.pool, ctx);
 }
 
-// The answer to a request that was sent twice may name the label that the segment has already got.
-bool IsInUseByAsker(const TNQ_LABEL_RSP_S& answer, const TNQ_LOCAL_S& ctx) {
-    const TNQ_IN_SEGMENT_CB_S* inSeg = TNQ_FindInSegCbByIndex(answer.SegmentIndex, ctx);
-    return inSeg && inSeg->key.InLabel == answer.label && inSeg->InLabelVer == answer.labelVer;
+// An answer that matches no request may be a copy of one whose label the asker has already got, or has given
+// back and the agent has granted again to another in-segment. A label of another version is another grant.
+bool IsInUse(const TNQ_LABEL_RSP_S& answer, const TNQ_LOCAL_S& ctx) {
+    for (const TNQ_IN_SEGMENT_CB_S& inSeg : ctx.lsps.inSegsByLabel.From(LabelThenIndex(answer.label, 0))) {
+        if (inSeg.key.InLabel != answer.label) return false;
+        if (inSeg.InLabelVer == answer.labelVer) return true;
+    }
+    return false;
 }
 
 TNQ_IN_SEGMENT_CB_S* FindAskerOrReturnLabel(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx) {
@@ -121,7 +125,7 @@ void TakeLabel(TNQ_IN_SEGMENT_CB_S& inSeg, const TNQ_LABEL_RSP_S& answer, TNQ_LO
 void TNQ_ProcLabelRspMsg(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "TNQ recv label request response msg.");
     if (TNQ_VerifyZobaniLabelReqMsg(answer.SegmentIndex, LabelUse::InSegment, ctx) != TNQ_OK) {
-        if (!IsInUseByAsker(answer, ctx)) ReturnIfGranted(answer, ctx);
+        if (!IsInUse(answer, ctx)) ReturnIfGranted(answer, ctx);
         return;
     }
     TNQ_IN_SEGMENT_CB_S* inSeg = FindAskerOrReturnLabel(answer, ctx);

@@ -93,6 +93,39 @@ TEST_F(Labels, AnAnswerThatComesTwiceDoesNotFreeTheLabelInUse) {
     ExpectInStep(2);
 }
 
+// The agent may grant a freed label again at once. An old grant that comes late then names a label in use.
+TEST_F(Labels, ALateCopyOfAnOldGrantDoesNotFreeTheLabelOfAnotherLsp) {
+    const auto firstGrant = std::make_shared<std::optional<Envelope>>();
+    bus.observers.push_back([this, firstGrant](const Envelope& message) {
+        if (answers.Carries(message) && !*firstGrant) *firstGrant = message;
+    });
+    Connect(1);
+    const uint32_t label = LiveLabels().at(0);
+    rsvp.Release(Transit(1));
+    Settle();
+    ASSERT_FALSE(labelAgent.Holds(label));
+
+    labelAgent.GrantNext(label);
+    Connect(1, 2);
+    ASSERT_EQ(LiveLabels(), std::vector{label});
+    ASSERT_TRUE(firstGrant->has_value());
+    Master().Deliver(**firstGrant);
+    Settle();
+    ExpectInStep(1);
+    EXPECT_EQ(labelAgent.frees, 1U);
+
+    // Under another version the same label is another grant, which nobody here holds.
+    Envelope otherVersion = **firstGrant;
+    const Bytes granted = BytesOf(be32(TNQ_GetExtLabel(label, 1)));
+    const auto word = std::ranges::search(otherVersion.data, granted).begin();
+    ASSERT_NE(word, otherVersion.data.end());
+    *word = 2;
+    Master().Deliver(otherVersion);
+    Settle();
+    EXPECT_EQ(labelAgent.wrongVersions, 1U);
+    ExpectInStep(1);
+}
+
 TEST_F(Labels, ALabelThatComesAfterItsLspHasGoneIsGivenBack) {
     bus.Hold(answers);
     Connect(1);
