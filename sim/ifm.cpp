@@ -131,8 +131,12 @@ void Ifm::OnRegister(const IFM_MSG_HEAD_S& head) {
         ++registerAnswers;
         return;
     }
+    // A registration begins the client's conversation afresh: a new master knows nothing of what the old
+    // one had subscribed, and subscribes all it wants.
     ++registrations;
     registered_ = true;
+    subscriptions_.clear();
+    teLinksSubscribed_ = false;
     Send(IFM_ComposeRegister(head.transNum, true));
 }
 

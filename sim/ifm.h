@@ -1,7 +1,7 @@
 // The interface manager. It knows the interfaces of the router, with their MTU, state, address, group and
-// CRC-error data, and the GMPLS TE links. A client registers, subscribes kinds of information of an
-// interface and is told their values at once in a batch update, and of every change later in a real
-// update, which it must echo; until then the update is repeated. What the component publishes of its own
+// CRC-error data, and the GMPLS TE links. A client registers, which ends what it had subscribed before, subscribes
+// kinds of information of an interface and is told their values at once in a batch update, and of every change later in
+// a real update, which it must echo; until then the update is repeated. What the component publishes of its own
 // services is kept as it comes.
 #pragma once
 

@@ -31,5 +31,8 @@ Result TNQ_IfmSendRealUpdateMsg(uint32_t ifIndex, uint32_t phyType, uint8_t upda
 
 // Unregisters the first registration of the callback for the notice.
 Result TNQ_IfmUnRegCallBackInfo(IfmNotice notice, IfmCallback callback, TNQ_LOCAL_S& ctx);
+// Sets every interface's subscriptions back to none: whatever they were belongs to a registration that
+// this instance has given up.
+void TNQ_IfmForgetSubscriptions(TNQ_LOCAL_S& ctx);
 // Brings an interface's subscriptions at the interface manager in line with its configuration.
 void TNQ_IfmCheckCfgUpdateFsmState(uint32_t ifIndex, TNQ_LOCAL_S& ctx);

@@ -17,6 +17,17 @@ constexpr uint32_t kInterfacesPerSlice = 500;
 
 }  // namespace
 
+// An instance that stops being the master forgets what it had subscribed: the manager may lose it while
+// this one is the standby, which hears nothing of that, and once promoted it must subscribe everything
+// afresh, which the subscribing job does only for what is not subscribed.
+void TNQ_IfmForgetSubscriptions(TNQ_LOCAL_S& ctx) {
+    for (TNQ_IF_CB_S& ifCb : ctx.lsps.interfaces) {
+        for (size_t slot = 0; slot < TNQ_IFM_SLOT_COUNT; ++slot) {
+            TNQ_IfmSlotState(ifCb, slot) = TNQ_IFM_SUBS_STATUS_UNSUBSCRIBED;
+        }
+    }
+}
+
 void TNQ_ProcIfmCompStateUnavail(TNQ_IF_CB_S& ifCb, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Proc Global Ifm State Unavail,ifindex:%u.", ifCb.IfIndex);
     if (TNQ_IsStandby(ctx)) {

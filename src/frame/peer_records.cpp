@@ -4,6 +4,7 @@
 // channels, emptied. Only the withdrawal of the PID, or tear-down, destroys a channel.
 #include <bit>
 
+#include "channels/ifm.h"
 #include "frame/jobs.h"
 #include "frame/peers.h"
 #include "frame/pipe.h"
@@ -192,6 +193,7 @@ void TNQ_ClearIfmCompInfo(IfmPeer& ifm, TNQ_LOCAL_S& ctx) {
     TNQ_DelJobByKey(TNQ_OwnJobKey(TNQ_JOB_TYPE_UNSUBSCRIBE_IFM_INFO, ctx), ctx);
     ctx.peers.ifmSubscribeDeferred = false;
     QWIXT_ResetInstance(ifm.channel);
+    TNQ_IfmForgetSubscriptions(ctx);
 }
 
 void TNQ_ClearFeiCompInfo(TNQ_LOCAL_S& ctx) {

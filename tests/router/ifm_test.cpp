@@ -207,6 +207,21 @@ TEST_F(InterfaceManager, ThePromotedMasterRegistersAndSubscribesEveryInterface) 
     }
 }
 
+// The manager restarts while the former master is the standby, which hears nothing of it.
+TEST_F(InterfaceManager, AFormerMasterSubscribesAfreshWhenPromotedAgain) {
+    StartStandby();
+    config.ChangeTeLink(kFirstLink, QOB_OP_ADD);
+    Settle();
+    Switchover();
+    RestartIfm();
+    EXPECT_EQ(ifm.Subscribed(kFirstLink), kWithoutCrc);
+
+    Switchover();
+    Settle();
+    EXPECT_EQ(ifm.Subscribed(kFirstLink), kWithoutCrc);
+    EXPECT_EQ(IfCb(kFirstLink)->MtuFsm, TNQ_IFM_SUBS_STATUS_SUBSCRIBED);
+}
+
 class TeLinkConfiguration : public MasterComponentTest {};
 
 // A TE link that could not be made is not reported as made, neither to a restore nor to a set.
