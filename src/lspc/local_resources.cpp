@@ -25,12 +25,21 @@ std::optional<uint32_t> SmoothVersionFor(const TNQ_COMMON_LSP_MSG_S& request, TN
 }
 
 // A soft preemption leaves the LSP's bandwidth at zero. A client that asks again would be granted that zero.
-void RestoreBandwidth(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& lsp) {
+// While the bandwidth is zero a path that counts as reserved holds nothing at the manager, yet with the
+// bandwidth back it would count as holding it: such a path forwards on without bandwidth, as a path that gave
+// it up does. A reservation still under way was asked for with the bandwidth of its time, and keeps it.
+void RestoreBandwidth(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     if (lsp.key.type != LspKeyType::P2p || TNQ_NeedApplyBw(lsp.bandwidth) || !TNQ_NeedApplyBw(request.stBwInfo)) return;
     for (const TNQ_OUT_SEGMENT_CB_S& outSeg : lsp.outSegs) {
-        if (outSeg.BwState == TNQ_OUT_BW_STATUS_RESERVING || outSeg.BwState == TNQ_OUT_BW_STATUS_RESERVED) return;
+        if (outSeg.BwState == TNQ_OUT_BW_STATUS_RESERVING) return;
     }
     lsp.bandwidth = request.stBwInfo;
+    for (TNQ_OUT_SEGMENT_CB_S& outSeg : lsp.outSegs) {
+        if (outSeg.BwState != TNQ_OUT_BW_STATUS_RESERVED) continue;
+        outSeg.BwState = TNQ_OUT_BW_STATUS_INIT;
+        if (ctx.ha.BacksUpChanges()) TNQ_SendRBLsp(&lsp, nullptr, &outSeg, nullptr, TNQ_RB_UPDATE_LSP, ctx);
+    }
+    TNQ_COR_KOT_BackupLspXc(lsp, ctx);
 }
 
 // A segment that is up forwards with its new label at once, as after an update: the judgement may well find
@@ -125,7 +134,7 @@ Result TNQ_CreateLocalRes(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S*& ls
 
     TNQ_CTRL_CB_KEY_S key{};
     if (request.Has(TNQ_TLV_FLAG_OUT_SEG)) {
-        if (!created.lsp) RestoreBandwidth(request, *lsp);
+        if (!created.lsp) RestoreBandwidth(request, *lsp, ctx);
         outSeg = ProvideOutSeg(request, *lsp, created, ctx);
         if (!outSeg) return undo();
         outSeg->SmoothVerNum = *smoothVersion;

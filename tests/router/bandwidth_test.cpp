@@ -157,4 +157,35 @@ TEST_F(Bandwidth, TheTablesAgreeAfterABadLink) {
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// A path that came up while its LSP's bandwidth was given up holds none of it. A path set up anew with the
+// bandwidth gets it back, and the other still holds none, also once the manager has been told what is live.
+TEST_F(Bandwidth, APathSetUpAnewGetsTheBandwidthBackBesideOneThatCameUpWithout) {
+    const Lsp main = rsvp.Connect(Transit());
+    rsvp.GiveUpBandwidth(main);
+    Settle();
+    Lsp detour = main;
+    detour.inLabel = TNQ_INVALID_LABEL;
+    detour.outIfIndex = main.outIfIndex + 1;
+    detour.outLabel = main.outLabel + 1;
+    detour.detourFlag = TNQ_DETOUR_FLAG_DETOUR;
+    detour.bandwidth = 0;
+    ASSERT_EQ(rsvp.Connect(detour).code, AnswerCode::Success);
+
+    rsvp.Release(main, RsvpClient::Part::OutSegment);
+    Settle();
+    ASSERT_EQ(rsvp.Connect(main).code, AnswerCode::Success);
+    EXPECT_EQ(resm.BandwidthOf(main), main.bandwidth);
+    EXPECT_EQ(resm.ReservedOn(detour.outIfIndex), 0U);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+
+    RestartResourceManager();
+    EXPECT_EQ(resm.BandwidthOf(main), main.bandwidth);
+    EXPECT_EQ(resm.ReservedOn(detour.outIfIndex), 0U);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+
+    rsvp.Release(std::vector{main, detour});
+    Settle();
+    EXPECT_THAT(resm.Reservations(), IsEmpty());
+}
+
 }  // namespace
