@@ -177,7 +177,7 @@ void TNQ_ProcSpecifyLabelRspMsg(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx)
     TNQ_InFsm(TNQ_LABEL_INPUT_LABEL_OK, inSeg.Get(), ctx);
 }
 
-void TNQ_WithdrawOneLabel(uint32_t label, LabelPool pool, TNQ_LOCAL_S& ctx) {
+void TNQ_WithdrawOneLabel(uint32_t label, uint8_t version, LabelPool pool, TNQ_LOCAL_S& ctx) {
     if (IsSpecialLabel(label) || label == TNQ_INVALID_LABEL) {
         return TNQ_PEER_ERROR(ctx, ErrorType::Smooth, Interface::Zobani, TNQ_NO_MSG_TYPE,
                               "TNQ recv invalid label(0x%x) when proc zoban withdraw msg", label);
@@ -189,7 +189,10 @@ void TNQ_WithdrawOneLabel(uint32_t label, LabelPool pool, TNQ_LOCAL_S& ctx) {
     if (!inSeg) {
         ++ctx.lspc.counts.withdrawal.inSeg;
         TNQ_LAST_ERROR(ctx, ErrorType::NotFound, "Can't find in cb when proc zoban withdraw msg(inlabel:0x%x)", label);
-        if (TNQ_SendZobaniFreeLabelMsg(label, pool, ctx) != TNQ_OK) {
+        // A late copy of the withdrawal may come once the label is granted again, under another version. A
+        // specified label has none.
+        const uint32_t freed = pool == LabelPool::Static ? label : TNQ_GetExtLabel(label, version);
+        if (TNQ_SendZobaniFreeLabelMsg(freed, pool, ctx) != TNQ_OK) {
             TNQ_ERROR(ctx, "Send release label message fail. if index = 0xffffffff, label = %x.", label);
         }
         return;

@@ -91,7 +91,8 @@ Result TNQ_ProcPreemptLspIndMsg(Bytes message, TNQ_LOCAL_S& ctx);
 
 void TNQ_ProcLabelRspMsg(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx);
 void TNQ_ProcSpecifyLabelRspMsg(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx);
-void TNQ_WithdrawOneLabel(uint32_t label, LabelPool pool, TNQ_LOCAL_S& ctx);
+// `version` is that of the withdrawal, under which a label that nothing holds goes back.
+void TNQ_WithdrawOneLabel(uint32_t label, uint8_t version, LabelPool pool, TNQ_LOCAL_S& ctx);
 
 // ---- Updates (update.cpp) ----
 

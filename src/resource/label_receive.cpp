@@ -72,7 +72,7 @@ Result TNQ_RecvOneResWithdrawMsg(const Tlv& tlv, LabelPool pool, TNQ_LOCAL_S& ct
     if (!body || body->LabelCount() == 0) return TNQ_ERR_FAILED;
     for (size_t i = 0; i < body->LabelCount(); ++i) {
         const uint32_t label = TNQ_GetLabelValue(body->Label(i));
-        TNQ_WithdrawOneLabel(label, pool, ctx);
+        TNQ_WithdrawOneLabel(label, static_cast<uint8_t>(TNQ_GetLabelVer(body->Label(i))), pool, ctx);
         TNQ_StoreTavuHealthErrorInfo(HealthCode::VerifyLabelFail,
                                      HealthText().Append("ZOBNA cannot verify the label. (Label=%u", label), ctx);
     }

@@ -163,6 +163,32 @@ TEST_F(Labels, AWithdrawalReachesTheClientThatOwnsTheLsp) {
     ExpectInStep(1);
 }
 
+// The restarted agent grants the label anew, under its next version, while a copy of the withdrawal comes.
+TEST_F(Labels, ALateCopyOfAWithdrawalDoesNotFreeTheLabelGrantedAgain) {
+    const auto withdrawal = std::make_shared<std::optional<Envelope>>();
+    bus.observers.push_back([this, withdrawal](const Envelope& message) {
+        if (message.from == labelAgent.id && message.Type() == ENUM_MSG_ZOBANI_WITHDRAW_RESOURCE) *withdrawal = message;
+    });
+    Connect(1);
+    const uint32_t label = LiveLabels().at(0);
+    labelAgent.Withdraw(label);
+    Settle();
+    rsvp.Release(Transit(1));
+    labelAgent.Restart();
+    Settle();
+
+    bus.Hold(answers);
+    Connect(1, 2);
+    ASSERT_TRUE(labelAgent.Holds(label)) << "the next agent begins with the same label";
+    ASSERT_TRUE(withdrawal->has_value());
+    Master().Deliver(**withdrawal);
+    Settle();
+    bus.Resume(answers);
+    Settle();
+    ASSERT_EQ(LiveLabels(), std::vector{label});
+    ExpectInStep(1);
+}
+
 TEST_F(Labels, AnAgentThatHasForgottenALabelCannotTakeItBack) {
     Connect(1);
     labelAgent.Restart();
