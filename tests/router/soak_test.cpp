@@ -85,13 +85,10 @@ constexpr uint64_t kOnceFailed[] = {
 
 INSTANTIATE_TEST_SUITE_P(OnceFailed, Soak, testing::ValuesIn(Among(24, kOnceFailed)), NameOf);
 
-constexpr uint64_t kOnceFailedAmong300[] = {
-    12564105, 70854497, 157390294, 442205439, 785363492, 849222794,
-    constexpr uint64_t kOnceFailedAmong300[] = {905087560, 1003403617, 1376963738, 1451857920, 1470531680, 1594473834,
-                                                1766428463, 1826511840, 1871669904, 2830125367, 2994140507, 3089488189,
-                                                3308374689};
-3772676128, 3822382213, 4005097781, 4045834373, 4117637549
-};  // namespace
+constexpr uint64_t kOnceFailedAmong300[] = {12564105,   70854497,   157390294,  442205439,  785363492,  849222794,
+                                            905087560,  1003403617, 1376963738, 1451857920, 1470531680, 1594473834,
+                                            1766428463, 1826511840, 1871669904, 2830125367, 2994140507, 3089488189,
+                                            3308374689, 3772676128, 3822382213, 4005097781, 4045834373, 4117637549};
 INSTANTIATE_TEST_SUITE_P(OnceFailed300, Soak, testing::ValuesIn(Among(300, kOnceFailedAmong300)), NameOf);
 
 TEST(SoakRun, ASeedReplaysMessageForMessage) {
