@@ -166,8 +166,9 @@ const Manager kRm6{
 
 Result ApplyServiceAnswer(const Manager& manager, const Received& message, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "%s", manager.applyLine);
-    if (message.header.usMsgLen < sizeof(RMI_MSG_HEADER_S)) {
-        TNQ_ERROR(ctx, "msg len error %u", Raw(message.header.usMsgLen));
+    // A head cut short would read its result as 0, a grant.
+    if (message.bytes.size() < sizeof(RMI_MSG_HEADER_S)) {
+        TNQ_ERROR(ctx, "msg len error %u", static_cast<unsigned>(message.bytes.size()));
         return TNQ_RMI_REFUSED;
     }
     const RmiEntry probe{RmiEntryKind::Control};
@@ -189,8 +190,8 @@ Result ApplyServiceAnswer(const Manager& manager, const Received& message, TNQ_L
 
 void SubscribeAnswer(const Manager& manager, const Received& message, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "%s", manager.subscribeLine);
-    if (message.header.usMsgLen < sizeof(RMI_MSG_HEADER_S)) {
-        return TNQ_ERROR(ctx, "%smsg len error %u", manager.shortPrefix, Raw(message.header.usMsgLen));
+    if (message.bytes.size() < sizeof(RMI_MSG_HEADER_S)) {
+        return TNQ_ERROR(ctx, "%smsg len error %u", manager.shortPrefix, static_cast<unsigned>(message.bytes.size()));
     }
     TlvReader tlvs(message.bytes, sizeof(RMI_MSG_HEADER_S));
     while (tlvs.Rest().size() > sizeof(TlvHeader)) {

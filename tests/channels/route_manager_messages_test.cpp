@@ -189,6 +189,15 @@ TEST_F(Rm4ByHand, WhatIsNotForTheManagerIsRefused) {
     EXPECT_EQ(TNQ_ProcRecvRmiMsg({YAX_RECV_IID_E{}, 0x300, kRm4ByHand, shortApply}, ctx), 1);
 }
 
+// An answer cut short before its result is no grant: the apply stays outstanding and is sent again.
+TEST_F(Rm4ByHand, AnAnswerCutShortGrantsNothing) {
+    EXPECT_THAT(Heard(), ElementsAre(Line(ApplyRequest("00000001", kRm4Head))));
+    const auto cut = Hex("0014 00 0c 00000001 0009");
+    EXPECT_EQ(TNQ_ProcRecvRmiMsg({YAX_RECV_IID_E{}, 0x300, kRm4ByHand, cut}, ctx), 1);
+    Advance(60s);
+    EXPECT_THAT(Heard(), testing::Not(IsEmpty())) << "the apply is resent until a whole answer comes";
+}
+
 // A TLV whose length runs past the message, or a nested list that runs past its TLV, is read no further.
 TEST_F(Rm4ByHand, NoReadGoesPastWhatArrived) {
     Grant();
