@@ -2,6 +2,7 @@
 // replays a seed.
 #include "sim/soak.h"
 
+#include <random>
 #include <span>
 
 #include "sim/agreement.h"
@@ -90,6 +91,18 @@ constexpr uint64_t kOnceFailedAmong300[] = {12564105,   70854497,   157390294,  
                                             1766428463, 1826511840, 1871669904, 2830125367, 2994140507, 3089488189,
                                             3308374689, 3772676128, 3822382213, 4005097781, 4045834373, 4117637549};
 INSTANTIATE_TEST_SUITE_P(OnceFailed300, Soak, testing::ValuesIn(Among(300, kOnceFailedAmong300)), NameOf);
+
+// Fresh seeds on every run, so that each run looks where no run has looked before; a failure names its seed.
+TEST(SoakRun, ThePeersAgreeOnFreshSeedsAmong300Lsps) {
+    constexpr int kFreshSeeds = 5;
+    std::random_device device;
+    for (int i = 0; i < kFreshSeeds; ++i) {
+        const uint64_t seed = device();
+        Router router;
+        EXPECT_THAT(RunSoak(router, {.seed = seed, .lsps = 300}), IsEmpty())
+            << "replay with: tnq-sim --faults --lsps 300 --seed " << seed;
+    }
+}
 
 TEST(SoakRun, ASeedReplaysMessageForMessage) {
     const auto messagesOf = [](uint64_t seed) {
