@@ -212,8 +212,11 @@ TEST_F(ClientRequests, ErrorAndMisorderNotifications) {
     EXPECT_EQ(temSide.Say("0024 80" + error), TNQ_OK);
     EXPECT_EQ(temSide.Say("0024 80" + error), TNQ_ERR) << "nothing is left to acknowledge";
 
-    const std::string misorder = "13 00000003 00000000  003b 0004 0014 0000";
     EXPECT_EQ(temSide.Say(kUpdate), TNQ_ERR_SEQUENCE);
+    EXPECT_THAT(temSide.Heard(), IsEmpty()) << "a copy of the last request is no gap";
+
+    const std::string misorder = "13 00000003 00000000  003b 0004 0014 0000";
+    EXPECT_EQ(temSide.Say("0058 00 09 00000003 00000000" + kUpdateTlv), TNQ_ERR_SEQUENCE);
     EXPECT_EQ(temSide.Heard(), InHex({"0014 00" + misorder}));
     EXPECT_EQ(temSide.Say("0014 80 13 00000009 00000000  003b 0004 0014 0000"), TNQ_ERR);
     EXPECT_EQ(temSide.Say("0014 80" + misorder), TNQ_OK);

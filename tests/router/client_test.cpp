@@ -1,4 +1,5 @@
 // The simulated TEM and RSVP against the component: registration, requests, notifications and lost messages.
+#include "sim/agreement.h"
 #include "tests/support/router_test.h"
 
 namespace {
@@ -168,6 +169,33 @@ TEST_F(Clients, LostSmoothingDataAgesNothingAndIsAskedForAgain) {
     EXPECT_FALSE(rsvp.IsSmoothing());
     EXPECT_EQ(engine.tables.Deletes(), 0U);
     EXPECT_EQ(labelAgent.Count(), 100U);
+}
+
+// A client never numbers anything twice, so a copy lacks nothing: it is dropped, and nothing is smoothed again.
+TEST_F(Clients, CopiesOfSmoothingDataAreNoGaps) {
+    rsvp.AskToConnect(Many(Transit, 300));
+    Settle();
+    bus.Duplicate({.from = rsvp.id, .type = MSG_TNQI_BATCH_UPDATE}, 100'000);
+    RestartClient(rsvp);
+    Advance(1min);
+    EXPECT_EQ(rsvp.Notified(TLV_TNQI_NOTIFY_MISORDER), 0U);
+    EXPECT_EQ(rsvp.smoothings, 2U);
+    EXPECT_FALSE(rsvp.IsSmoothing());
+    EXPECT_EQ(engine.tables.Deletes(), 0U);
+    EXPECT_EQ(labelAgent.Count(), 300U);
+}
+
+TEST_F(Clients, ACopyOfARequestIsNoGap) {
+    const std::vector<Lsp> lsps = Many(Transit, 2);
+    rsvp.AskToConnect(lsps);
+    Settle();
+    bus.Duplicate({.from = rsvp.id, .type = MSG_TNQI_RELEASE_LSP_XC});
+    rsvp.Release(lsps[0]);
+    Advance(1min);
+    EXPECT_EQ(rsvp.Notified(TLV_TNQI_NOTIFY_MISORDER), 0U);
+    EXPECT_EQ(rsvp.smoothings, 1U);
+    EXPECT_EQ(labelAgent.Count(), 1U);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
 TEST_F(Clients, LostPreemptionShowsAtTheNextNullMessageAndTheNumbersStartAnew) {
