@@ -92,6 +92,9 @@ constexpr uint64_t kOnceFailedAmong300[] = {12564105,   70854497,   157390294,  
                                             3308374689, 3772676128, 3822382213, 4005097781, 4045834373, 4117637549};
 INSTANTIATE_TEST_SUITE_P(OnceFailed300, Soak, testing::ValuesIn(Among(300, kOnceFailedAmong300)), NameOf);
 
+constexpr uint64_t kOnceFailedAmong1000[] = {457323474};
+INSTANTIATE_TEST_SUITE_P(OnceFailed1000, Soak, testing::ValuesIn(Among(1000, kOnceFailedAmong1000)), NameOf);
+
 // Fresh seeds on every run, so that each run looks where no run has looked before; a failure names its seed.
 TEST(SoakRun, ThePeersAgreeOnFreshSeedsAmong300Lsps) {
     constexpr int kFreshSeeds = 5;
