@@ -122,6 +122,20 @@ TEST_F(ArpAgentByHand, SingleNextHopsAreJoinedAndAcknowledgedOneByOne) {
     EXPECT_THAT(Heard(), IsEmpty());
 }
 
+// Elements that do not end at the length field are reported, and the next hop found is taken all the same.
+TEST_F(ArpAgentByHand, AnAckWhoseElementsOverrunIsReportedAndStillTaken) {
+    Register();
+    TNQ_ReliableSendArpProcNhp({100, 0x0A010102}, TLV_ARPPI_ADD_NHP, ctx);
+    Heard();
+    EXPECT_EQ(Receive(Header("0034", "80", "0e", "00000004") + NextHop("001b", "0a010102") + " 0000 0008"), TNQ_OK);
+    const bool reported = std::ranges::any_of(ctx.diag.lastErrors, [](const LastError& error) {
+        return std::string_view(error.text.c_str()).find("Check message length error!") != std::string_view::npos;
+    });
+    EXPECT_TRUE(reported);
+    Advance(60s);
+    EXPECT_THAT(Heard(), IsEmpty()) << "the next hop was acknowledged";
+}
+
 TEST_F(ArpAgentByHand, ALostBatchEndsThePushAndIsEchoed) {
     Heard();
     Tell(Header("0014", "80", "09", "00000001"));
