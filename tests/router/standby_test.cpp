@@ -391,6 +391,21 @@ TEST_F(StandbyTest, GapsInBothStreamsAreBothMended) {
     ExpectSeamless(&Router::Failover);
 }
 
+// A link that doubles messages loses nothing, so the standby asks for nothing again, however long the batch.
+TEST_F(StandbyTest, CopiesOfBackupMessagesAreNoGaps) {
+    Populate(300);
+    bus.Duplicate(ToStandby(), 100'000);
+    StartStandby();
+    Populate(10, 500);
+    rsvp.Release(rsvp.Current(Transit(1)));
+    Advance(65s);
+    EXPECT_EQ(Requests(MSG_TNQHAI_NOTIFY_EVENT), 0U);
+    EXPECT_EQ(Requests(MSG_TNQHAI_VERIFICATION_REQUEST), 0U);
+    EXPECT_EQ(ReadyReports(), 1U);
+    bus.Calm();
+    ExpectSeamless(&Router::Failover);
+}
+
 class LossyBackupLink : public StandbyTest, public testing::WithParamInterface<uint64_t> {};
 
 TEST_P(LossyBackupLink, TheStandbyEndsComplete) {
