@@ -27,6 +27,7 @@ protected:
 
     // False for a request that is not open, as when its answer comes twice.
     bool Answered(uint32_t number) { return open_.erase(number) != 0; }
+    void Abandon(uint32_t number) { open_.erase(number); }
     bool IsAsking() const { return !open_.empty(); }
     void StopAsking() { open_.clear(); }
 

@@ -113,9 +113,13 @@ void TunnelAgent::AskForAll(TNLMI_MSG_TYPE_E type) {
     AskForNext();
 }
 
+// A request abandons the pass of the one before, so that one is asked no more.
 void TunnelAgent::AskForNext() {
     begun_.reset();
-    if (!due_.empty()) Request(asking_, due_.front());
+    Abandon(std::exchange(passRequest_, 0));
+    if (due_.empty()) return;
+    Request(asking_, due_.front());
+    passRequest_ = lastRequest_;
 }
 
 // The notice ends whatever pass is under way, so the agent asks for a new one only once it is answered.

@@ -110,6 +110,7 @@ private:
     std::deque<Scope> due_;          // the first has been asked for
     std::optional<uint64_t> begun_;  // the stamp at which its pass began
     uint32_t lastRequest_ = 0;
+    uint32_t passRequest_ = 0;  // that of the first of due_
     uint32_t openNotice_ = 0;
 };
 

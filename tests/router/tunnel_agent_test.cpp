@@ -145,6 +145,32 @@ TEST_F(TunnelRegistration, AVerificationAskedDuringASmoothingRunsWhenItEnds) {
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// Each request restarts the pass, so one that is asked for again must not come back.
+TEST_F(TunnelRegistration, ASmoothingAskedForAgainIsAskedForOnlyOnce) {
+    BringUp(20);
+    std::vector<uint32_t> requests;
+    bus.observers.push_back([&](const Envelope& message) {
+        const auto header = Load<TNLMI_MSG_HEADER_S>(message.data);
+        if (message.from == tunnelAgent.id && message.Type() == MSG_TNLMI_SMOOTH_REQUEST && !message.IsAnswer()) {
+            requests.push_back(header.uiTransNum);
+        }
+    });
+    const Link answers{.to = tunnelAgent.id, .type = MSG_TNLMI_SMOOTH_REQUEST};
+    bus.Hold(answers);
+    tunnelAgent.AskToBeSmoothed();
+    Advance(12s);
+    tunnelAgent.AskToBeSmoothed();
+    const size_t before = requests.size();
+    Advance(30s);
+    ASSERT_GT(requests.size(), before);
+    EXPECT_THAT(std::vector(requests.begin() + before, requests.end()), testing::Each(requests.back()));
+
+    bus.Resume(answers);
+    Advance(10s);
+    EXPECT_TRUE(tunnelAgent.IsInStep());
+    EXPECT_THAT(tunnelAgent.Tunnels(), SizeIs(20));
+}
+
 TEST_F(TunnelRegistration, TheTablesAgreeAfterABadLink) {
     const FaultRates rates{.drop = 15, .duplicate = 10, .delay = 10, .congest = 10};
     bus.Disturb({.to = tunnelAgent.id}, rates, 3);
