@@ -86,13 +86,14 @@ constexpr uint64_t kOnceFailed[] = {
 
 INSTANTIATE_TEST_SUITE_P(OnceFailed, Soak, testing::ValuesIn(Among(24, kOnceFailed)), NameOf);
 
-constexpr uint64_t kOnceFailedAmong300[] = {12564105,   70854497,   157390294,  442205439,  785363492,  849222794,
-                                            905087560,  1003403617, 1376963738, 1451857920, 1470531680, 1594473834,
-                                            1766428463, 1826511840, 1871669904, 2830125367, 2994140507, 3089488189,
-                                            3308374689, 3772676128, 3822382213, 4005097781, 4045834373, 4117637549};
+constexpr uint64_t kOnceFailedAmong300[] = {
+    12564105,   70854174,   70854497,   157390294,  442205439,  484772994,  785363492,  849222794,  905087560,
+    1003403617, 1023189621, 1376963738, 1451857920, 1470531680, 1548510617, 1594473834, 1766428463, 1826511840,
+    1871669904, 1924498886, 1940869437, 2531847130, 2830125367, 2972161537, 2994140507, 3089488189, 3308374689,
+    3396604706, 3772676128, 3822382213, 4005097781, 4045834373, 4117637549};
 INSTANTIATE_TEST_SUITE_P(OnceFailed300, Soak, testing::ValuesIn(Among(300, kOnceFailedAmong300)), NameOf);
 
-constexpr uint64_t kOnceFailedAmong1000[] = {457323474};
+constexpr uint64_t kOnceFailedAmong1000[] = {5, 457323474, 1988894104, 3093278185};
 INSTANTIATE_TEST_SUITE_P(OnceFailed1000, Soak, testing::ValuesIn(Among(1000, kOnceFailedAmong1000)), NameOf);
 
 // Fresh seeds on every run, so that each run looks where no run has looked before; a failure names its seed.
