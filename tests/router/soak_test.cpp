@@ -93,7 +93,9 @@ constexpr uint64_t kOnceFailedAmong300[] = {
     3396604706, 3772676128, 3822382213, 4005097781, 4045834373, 4117637549};
 INSTANTIATE_TEST_SUITE_P(OnceFailed300, Soak, testing::ValuesIn(Among(300, kOnceFailedAmong300)), NameOf);
 
-constexpr uint64_t kOnceFailedAmong1000[] = {5, 457323474, 1988894104, 3093278185};
+constexpr uint64_t kOnceFailedAmong1000[] = {5,          118019424,  457323474,  628657003,  1660860833,
+                                             1941042196, 1988894104, 3093278185, 3103427681, 3169623848,
+                                             3310113222, 3447604859, 3572339640};
 INSTANTIATE_TEST_SUITE_P(OnceFailed1000, Soak, testing::ValuesIn(Among(1000, kOnceFailedAmong1000)), NameOf);
 
 // Fresh seeds on every run, so that each run looks where no run has looked before; a failure names its seed.
