@@ -116,7 +116,8 @@ TEST_F(Labels, ALateCopyOfAnOldGrantDoesNotFreeTheLabelOfAnotherLsp) {
 
     // Under another version the same label is another grant, which nobody here holds.
     Envelope otherVersion = **firstGrant;
-    const Bytes granted = BytesOf(be32(TNQ_GetExtLabel(label, 1)));
+    const be32 grantedWord(TNQ_GetExtLabel(label, 1));
+    const Bytes granted = BytesOf(grantedWord);
     const auto word = std::ranges::search(otherVersion.data, granted).begin();
     ASSERT_NE(word, otherVersion.data.end());
     *word = 2;
