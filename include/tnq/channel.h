@@ -121,6 +121,10 @@ QWIXT_INSTANCE_PARA_S TNQ_ChannelParameters(const ChannelSettings& settings, con
 // A packer's result, unless what it wrote has overflowed: then that is reported, and it is TNQ_ERR_NO_ROOM.
 Result TNQ_IfItFitted(Result result, const TlvWriter& out, TNQ_LOCAL_S& ctx);
 
+// Whether `number` in `space` is the one the channel took last: a copy made on the way, for a peer that never
+// sends again under a number. A space numbered anew expects 1 and has taken nothing.
+bool TNQ_IsCopyOfTheLastTaken(QWIXT_INSTANCE channel, std::optional<uint16_t> space, uint32_t number);
+
 // What every channel's printTestInfo does; `peerName` is all that differs.
 void TNQ_LogChannelTestInfo(const char* peerName, uint32_t value, const TNQ_LOCAL_S& ctx);
 

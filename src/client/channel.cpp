@@ -220,18 +220,6 @@ constexpr ChannelCallbacks<TnqiEntry> kCallbacks{
     .printTestInfo = TNQ_MmgrTnqiPrintTestInfo,
 };
 
-// A client never sends a request or its smoothing data again under the same number, so one that bears the
-// number taken last is a copy made on the way and lacks nothing. Taken for a gap, it would have the client
-// smooth again, and a link that now and then doubles a message would never let a long smoothing through.
-// A space numbered anew expects 1 and has taken nothing.
-bool IsCopyOfTheLast(uint32_t number, const TnqiEntry* probe, uint32_t oper, TNQ_COMP_INFO_S& client,
-                     TNQ_LOCAL_S& ctx) {
-    const std::optional<uint16_t> space = SpaceOf(oper, probe, ctx);
-    uint32_t expected = 0;
-    if (!space || QWIXT_GetCurrSN(client.channel, *space, expected) != QWIXT_OK) return false;
-    return expected > 1 && number == expected - 1;
-}
-
 }  // namespace
 
 Result TNQ_CreateTnqiMmgrInst(TNQ_COMP_INFO_S& client, TimerType resend, TimerType nullMsg1, TimerType nullMsg2,
@@ -273,7 +261,10 @@ void TNQ_MmgrTnqiSendSnErr(Channel channel, uint16_t space, uint32_t number, TNQ
 
 Result TNQ_VerifyTnqiSeqMsg(const TNQI_MSG_HEADER_S& header, const TnqiEntry* probe, uint32_t oper,
                             TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx) {
-    if (IsCopyOfTheLast(header.uiTransNum, probe, oper, client, ctx)) {
+    // A client never sends a request or its smoothing data again under the same number, so a copy lacks
+    // nothing. Taken for a gap, it would have the client smooth again, and a link that now and then doubles a
+    // message would never let a long smoothing through.
+    if (TNQ_IsCopyOfTheLastTaken(client.channel, SpaceOf(oper, probe, ctx), header.uiTransNum)) {
         TNQ_INFO(ctx, "This seq msg is a copy of the last one, [seq_num = 0x%x], [uiOper = 0x%x]",
                  Raw(header.uiTransNum), oper);
         return TNQ_ERR;

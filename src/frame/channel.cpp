@@ -28,6 +28,12 @@ Result TNQ_IfItFitted(Result result, const TlvWriter& out, TNQ_LOCAL_S& ctx) {
     return TNQ_ERR_NO_ROOM;
 }
 
+bool TNQ_IsCopyOfTheLastTaken(QWIXT_INSTANCE channel, std::optional<uint16_t> space, uint32_t number) {
+    uint32_t expected = 0;
+    if (!space || QWIXT_GetCurrSN(channel, *space, expected) != QWIXT_OK) return false;
+    return expected > 1 && number == expected - 1;
+}
+
 void TNQ_LogChannelTestInfo(const char* peerName, uint32_t value, const TNQ_LOCAL_S& ctx) {
     constexpr uint32_t kTestInfoEvent = 0x0906002E;
     DRU_EventLog(ctx.self.TnqCid, kTestInfoEvent, "%s%s%x%s%x%s%u%s", "TNQ", "TNQ", 0, peerName, value,

@@ -99,16 +99,6 @@ std::optional<uint16_t> TNQ_MmgrSlaveGetSeqType(uint16_t msgType) {
     return std::nullopt;
 }
 
-// Updates are never resent, so one that bears the number taken last is a copy made on the way, and lacks
-// nothing. Taken for a gap, it would have the batch run again, and a link that now and then doubles a message
-// would never let a long batch through. A stream numbered anew expects 1 and has taken nothing.
-bool IsCopyOfTheLast(uint8_t msgType, uint32_t seqNum, TNQ_LOCAL_S& ctx) {
-    const std::optional<uint16_t> space = TNQ_MmgrSlaveGetSeqType(msgType);
-    uint32_t expected = 0;
-    if (!space || QWIXT_GetCurrSN(ctx.peers.partner.channel, *space, expected) != QWIXT_OK) return false;
-    return expected > 1 && seqNum == expected - 1;
-}
-
 // A message that the standby has received is asked about with the answer bit.
 std::optional<uint16_t> TNQ_MmgrTnqHaiGetSeqType(uint32_t oper, const HaiEntry*, TNQ_LOCAL_S& ctx) {
     const uint16_t msgType = OperMsgType(oper);
@@ -265,7 +255,9 @@ Result TNQ_CreateTnqHaiSlaveMmgrInst(TNQ_COMP_INFO_S& partner, TNQ_LOCAL_S& ctx)
 Result TNQ_VerifyTnqHaiSeqMsg(const TNQHAI_MSG_HEADER_S& header, TNQ_LOCAL_S& ctx) {
     const uint32_t oper = MakeAnswerOper(header.ucMsgType, 1);
     const uint32_t seqNum = header.uiMsgSn;
-    if (IsCopyOfTheLast(header.ucMsgType, seqNum, ctx)) {
+    // Updates are never resent, so a copy lacks nothing. Taken for a gap, it would have the batch run again,
+    // and a link that now and then doubles a message would never let a long batch through.
+    if (TNQ_IsCopyOfTheLastTaken(ctx.peers.partner.channel, TNQ_MmgrSlaveGetSeqType(header.ucMsgType), seqNum)) {
         TNQ_INFO(ctx, "This seq msg is a copy of the last one, [seq_num = 0x%x], [uiOper = 0x%x]", seqNum, oper);
         return TNQ_ERR;
     }
