@@ -32,12 +32,14 @@ struct Element {
     size_t end;  // the offset just behind it
 };
 
+// The manager's element head is the common TLV head, so the one reader bounds it.
+static_assert(sizeof(IFM_TLV_HEAD_S) == sizeof(TlvHeader));
+
 std::optional<Element> ElementAt(Bytes bytes, size_t offset) {
-    if (!Holds<IFM_TLV_HEAD_S>(bytes, offset)) return std::nullopt;
-    const auto head = Load<IFM_TLV_HEAD_S>(bytes, offset);
-    const size_t valueAt = offset + sizeof(IFM_TLV_HEAD_S);
-    if (bytes.size() - valueAt < head.length) return std::nullopt;
-    return Element{head.type, bytes.subspan(valueAt, head.length), valueAt + head.length};
+    TlvReader reader(bytes, offset);
+    const std::optional<Tlv> tlv = reader.Next();
+    if (!tlv) return std::nullopt;
+    return Element{tlv->type, tlv->value, reader.Offset()};
 }
 
 IfmInfo InfoOf(const Element& element) { return {element.type, element.value}; }
