@@ -3,6 +3,8 @@
 //
 // Every road back to Init by way of a release sends the manager one, whether or not anything was
 // reserved. A refused reservation takes that road too, by the standby, after the client has had its answer.
+// A check that meets that road is refused to its client alone: the out-segment machine must hear of the
+// bandwidth going down only from the release, or it would free the segment before the release is sent.
 #include "client/feature_codec.h"
 #include "ha/backup_send.h"
 #include "kot/kot.h"
@@ -32,6 +34,7 @@ enum Action : uint8_t {
     Abandon = 10,  // a release while the reservation is still under way
     Release = 11,
     Updated = 12,
+    TellFailed = 13,  // to the requests alone: a check while the release waits for the standby
 };
 
 // Each state has three lines: the inputs of a check, of a reservation and of a release.
@@ -60,7 +63,7 @@ constexpr FsmCell<OutBwState, Action> g_astTnqOutBwFsmTable[][TNQ_OUT_BW_INPUT_B
                  {Reserving, Odd},         {Reserved,  SayGranted}, {RepSent,   TellStandby}, {Init,     SayPreempted},
                  {Init,      Abandon},     {Reserving, Odd},        {Reserving, Odd}},
 
-/* RepSent   */ {{RepSent,   SayFailed},   {RepSent,   Odd},        {RepSent,   Odd},
+/* RepSent   */ {{RepSent,   TellFailed},  {RepSent,   Odd},        {RepSent,   Odd},
                  {RepSent,   Odd},         {RepSent,   Odd},        {RepSent,   Odd},         {RepSent,  Odd},
                  {RepSent,   Odd},         {Init,      Release},    {RepSent,   Odd}},
 
@@ -104,23 +107,28 @@ void TNQ_OutBwFsmSendReleaseBackup(TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCAL_S& ct
     TNQ_COR_KOT_BackupLspXc(*outSeg.lsp, ctx);
 }
 
-void TNQ_OutBwFsmReportResult(TNQ_OUT_SEGMENT_CB_S& reporter, FsmResult result, TNQ_LOCAL_S& ctx) {
+// Gives the segment if there were requests to tell and it outlived them.
+TNQ_OUT_SEGMENT_CB_S* TellRequests(TNQ_OUT_SEGMENT_CB_S& reporter, FsmResult result, TNQ_LOCAL_S& ctx) {
     TNQ_DEBUG(ctx, DebugLevel::Fsm, "Process out fsm report, [ucResult=%d]", Raw(result));
     const TNQ_OUT_SEG_KEY_S key = reporter.key;
     TNQ_LSP_CTRL_CB_S* first = TNQ_FindFirstCtrlByOutSeg(*reporter.lsp, key);
     if (!first) {
-        return TNQ_LAST_ERROR(ctx, ErrorType::NotFound,
-                              "Cannot find first ctrl cb when proc out fsm result(%d)."
-                              "[uiOutIfIndex=%d, stNextHopAddr=%d, uiOutLabel=%d]",
-                              Raw(result), key.OutIfIndex, key.NextHopAddr, key.OutLabel);
+        TNQ_LAST_ERROR(ctx, ErrorType::NotFound,
+                       "Cannot find first ctrl cb when proc out fsm result(%d)."
+                       "[uiOutIfIndex=%d, stNextHopAddr=%d, uiOutLabel=%d]",
+                       Raw(result), key.OutIfIndex, key.NextHopAddr, key.OutLabel);
+        return nullptr;
     }
 
     const auto tracked = ctx.lsps.outSegsByIndex.Track(reporter);
     ForEachCtrl(
         *first, [&](const TNQ_LSP_CTRL_CB_S& ctrl) { return TNQ_FindNextCtrlByOutSeg(ctrl, key); },
         [&](TNQ_LSP_CTRL_CB_S& ctrl) { TNQ_CtrlCBOnOutResult(ctrl, result, ctx); }, ctx);
+    return tracked.Get();
+}
 
-    TNQ_OUT_SEGMENT_CB_S* outSeg = tracked.Get();
+void TNQ_OutBwFsmReportResult(TNQ_OUT_SEGMENT_CB_S& reporter, FsmResult result, TNQ_LOCAL_S& ctx) {
+    TNQ_OUT_SEGMENT_CB_S* outSeg = TellRequests(reporter, result, ctx);
     if (!outSeg) return;
     const bool granted = result == FsmResult::Reserved;
     if (granted) outSeg->softPreemptFlag = 0;
@@ -133,6 +141,7 @@ void Run(Action action, TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCAL_S& ctx) {
         case AskCheck: return TNQ_OutBwFsmSendCheck(outSeg, ctx);
         case SayPassed: return TNQ_OutBwFsmReportResult(outSeg, FsmResult::CheckPassed, ctx);
         case SayFailed: return TNQ_OutBwFsmReportResult(outSeg, FsmResult::CheckFailed, ctx);
+        case TellFailed: TellRequests(outSeg, FsmResult::CheckFailed, ctx); return;
         case AskResv: return TNQ_OutBwFsmSendResv(outSeg, ctx);
         case SayGranted: return TNQ_OutBwFsmReportResult(outSeg, FsmResult::Reserved, ctx);
         case SayRefused: return TNQ_OutBwFsmReportResult(outSeg, FsmResult::ReserveRefused, ctx);

@@ -110,6 +110,25 @@ TEST_F(LspWithStandbyTest, AConnectIsRefusedOrUnansweredWhileAReleaseWaitsForThe
     ExpectAllAgree();
 }
 
+// The check is refused as the segment is on its way out, and must not take it out ahead of its bandwidth, which is
+// handed back only once the standby has answered or is gone.
+TEST_F(LspWithStandbyTest, ACheckThatMeetsAReleaseWaitingForTheStandbyLeavesTheBandwidthToBeHandedBack) {
+    for (const bool lost : {false, true}) {
+        SCOPED_TRACE(lost ? "the standby is lost" : "the standby answers");
+        const Lsp lsp = rsvp.Connect(Transit());
+        bus.Hold(standbyAnswers);
+        Release(lsp);
+        EXPECT_NE(rsvp.Reserve(lsp), Success);
+        EXPECT_TRUE(resm.Holds(lsp));
+
+        lost ? LoseStandby() : bus.Resume(standbyAnswers);
+        Settle();
+        EXPECT_FALSE(resm.Holds(lsp));
+        ExpectNothingHeld();
+        bus.Resume(standbyAnswers);
+    }
+}
+
 TEST_F(LspWithStandbyTest, RefusalsAreRolledBackThroughTheStandby) {
     const size_t standbyIdle = LspBlocks(Standby());
     const std::function<void()> refusals[] = {[&] { labelAgent.RefuseNext(); }, [&] { resm.RefuseReservations(); },
