@@ -179,16 +179,19 @@ TNQ_OUT_SEGMENT_CB_S* TNQ_TryToUpdateOutSegLabel(TNQ_LSP_CB_S& lsp, const TNQ_OU
         key.OutIfIndex, key.NextHopAddr, outSeg->key.OutLabel, key.OutLabel);
     // The manager knows the reservation by the out-label too: it moves to the new one, or the release that
     // names the new label would leave it held. A release that still waits for the standby goes now, for that.
-    // One that is still being asked for is withdrawn and asked for again: its answer would name the old label,
-    // find no segment, and be handed back.
+    // A reservation or a check that is still being asked for is withdrawn and asked for again: its answer would
+    // name the old label and find no segment, so that a reservation would be handed back and a check never
+    // answered.
     const bool held = TNQ_IsMaster(ctx) && TNQ_IsBwHeldByResm(*outSeg);
     const bool releasing = TNQ_IsMaster(ctx) && outSeg->BwState == TNQ_OUT_BW_STATUS_REP_SENT;
     const bool reserving = TNQ_IsMaster(ctx) && outSeg->BwState == TNQ_OUT_BW_STATUS_RESERVING;
-    if (held || releasing || reserving) TNQ_ReliableSendBWReleaseMsg(*outSeg, ctx);
+    const bool checking = TNQ_IsMaster(ctx) && outSeg->BwState == TNQ_OUT_BW_STATUS_CHECKING;
+    if (held || releasing || reserving || checking) TNQ_ReliableSendBWReleaseMsg(*outSeg, ctx);
     TNQ_MoveCtrlCbsToOutLabel(lsp, outSeg->key, key.OutLabel, ctx);
     lsp.outSegs.Erase(*outSeg);
     outSeg->key = key;
     lsp.outSegs.Insert(*outSeg);
     if (held || reserving) TNQ_ReliableSendBWReserveMsg(*outSeg, ctx);
+    if (checking) TNQ_ReliableSendBWCheckMsg(*outSeg, ctx);
     return outSeg;
 }

@@ -1,8 +1,9 @@
 // Bandwidth and preemption, as the clients and the resource manager see them.
 #include "sim/agreement.h"
-#include "tests/support/router_test.h"
+#include "tests/router/lsp_fixture.h"
 
 using namespace sim;
+using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::SizeIs;
 
@@ -186,6 +187,54 @@ TEST_F(Bandwidth, APathSetUpAnewGetsTheBandwidthBackBesideOneThatCameUpWithout) 
     rsvp.Release(std::vector{main, detour});
     Settle();
     EXPECT_THAT(resm.Reservations(), IsEmpty());
+}
+
+// A detour's check is answered under the out-label that it was asked with, whether or not the manager has answered
+// by the time the detour is given a new one, by a check or an update. The update itself is refused, as the segment is
+// not up; the check is answered, and leaves no segment behind.
+TEST_F(LspTest, ADetourGivenANewOutLabelWhileItIsCheckedIsAnsweredUnderIt) {
+    struct Case {
+        const char* name;
+        bool answered;  // before the new label
+        bool byUpdate;
+    };
+    for (const Case& c : {Case{"asked, checked again", false, false}, Case{"answered, checked again", true, false},
+                          Case{"asked, updated", false, true}, Case{"answered, updated", true, true}}) {
+        SCOPED_TRACE(c.name);
+        const Lsp main = rsvp.Connect(Transit());
+        const size_t blocks = LspBlocks(Master());
+        Lsp detour = main;
+        detour.inLabel = TNQ_INVALID_LABEL;
+        detour.outIfIndex = main.outIfIndex + 1;
+        detour.outLabel = 300;
+        detour.detourFlag = TNQ_DETOUR_FLAG_DETOUR;
+        const Link held = c.answered ? bandwidthAnswers : Link{.to = resm.id};
+        bus.Hold(held);
+        rsvp.AskToReserve(detour);
+        Settle();
+        detour.outLabel = 200;
+        c.byUpdate ? rsvp.Update(detour) : rsvp.AskToReserve(detour);
+        Settle();
+        rsvp.answers.clear();
+        bus.Resume(held);
+        Advance(10s);
+
+        std::vector<AnswerCode> checks;
+        for (const LspAnswer& answer : rsvp.answers) {
+            if (answer.msgType == MSG_TNQI_RESERVE_LSP_XC) checks.push_back(answer.code);
+        }
+        EXPECT_THAT(checks, ElementsAre(AnswerCode::Success));
+        EXPECT_EQ(rsvp.errors.size(), c.byUpdate ? 1U : 0U);
+        EXPECT_EQ(LspBlocks(Master()), blocks);
+        EXPECT_EQ(resm.ReservedOn(detour.outIfIndex), 0U);
+        EXPECT_EQ(Trace(main), OverOwnPath(main));
+        EXPECT_THAT(Disagreements(*this), IsEmpty());
+
+        Release(main);
+        ExpectNothingHeld();
+        rsvp.answers.clear();
+        rsvp.errors.clear();
+    }
 }
 
 }  // namespace
