@@ -1,9 +1,12 @@
 // RMI byte by byte, in both directions, with the route managers played by hand.
 #include "channels/route.h"
 #include "channels/route_codec.h"
+#include "host/qwixt_faults.h"
 #include "slspm/static_lsp.h"
 #include "store/subscription.h"
+#include "store/tunnel_subscription.h"
 #include "tests/resource/server_fixture.h"
+#include "tnlc/metric.h"
 
 using testing::ElementsAre;
 using testing::IsEmpty;
@@ -68,6 +71,9 @@ protected:
         ASSERT_FALSE(heard.empty());
         Tell(ApplyAnswer(heard.back().substr(9, 8), "0000"));
     }
+
+    // Has the channel refuse the next send to the manager, as a full channel would.
+    void RefuseNextSend() { firstBoard.Platform().Service<zok::QwixtFaults>().refusals[manager.id] = 1; }
 
     sim::Probe manager;
 };
@@ -267,6 +273,43 @@ TEST_F(Rm6ByHand, ASidThatCouldNotBeSubscribedIsTriedAgain) {
     Grant();
     EXPECT_EQ(TNQ_ProcRm6SubscribeRoute(LspKeyOf(LspKeyType::Srh, 4), sid, ctx), TNQ_OK);
     EXPECT_EQ(Heard().size(), 1U);
+}
+
+// A subscribe that the channel refused is not held as sent: the next user of the destination or SID asks again.
+TEST_F(Rm4ByHand, ACostTheChannelRefusedIsAskedForAgain) {
+    Grant();
+    RefuseNextSend();
+    EXPECT_EQ(TNQ_SendSubscribeRouteMsgToRm4({0x0A000009, 32, 0, 0}, TNQ_RMI_OPER_SUBSCRIBE, ctx), TNQ_RMI_REFUSED);
+    EXPECT_THAT(Heard(), IsEmpty());
+
+    TNQ_TUNNEL_CB_S& first = AddTunnel(1);
+    first.InheritIgpMetricFlag = 1;
+    RefuseNextSend();
+    ASSERT_EQ(TNQ_ProcTnlCostSubscribe(first, ctx), TNQ_OK);
+    const TNQ_ROUTE_SUBS_NODE_S* route = TNQ_GetRouteSubsNode(kEgressId, ctx);
+    ASSERT_NE(route, nullptr);
+    EXPECT_EQ(route->SubState, RouteSubsState::None);
+    EXPECT_THAT(Heard(), IsEmpty());
+
+    TNQ_TUNNEL_CB_S& second = AddTunnel(2);
+    second.InheritIgpMetricFlag = 1;
+    ASSERT_EQ(TNQ_ProcTnlCostSubscribe(second, ctx), TNQ_OK);
+    EXPECT_EQ(route->SubState, RouteSubsState::Sent);
+    EXPECT_EQ(Heard().size(), 1U) << "the second tunnel to the destination subscribes its cost";
+}
+
+TEST_F(Rm6ByHand, ASidTheChannelRefusedIsSubscribedByItsNextLsp) {
+    Ipv6Addr sid{0x20, 0x01, 0x0d, 0xb8};
+    sid[15] = 1;
+    Grant();
+    RefuseNextSend();
+    EXPECT_EQ(TNQ_ProcRm6SubscribeRoute(LspKeyOf(LspKeyType::Srh, 3), sid, ctx), TNQ_RMI_REFUSED);
+    ASSERT_NE(ctx.tunnels.sids.Find(sid), nullptr);
+    EXPECT_EQ(ctx.tunnels.sids.Find(sid)->SubState, 0);
+    EXPECT_THAT(Heard(), IsEmpty());
+    EXPECT_EQ(TNQ_ProcRm6SubscribeRoute(LspKeyOf(LspKeyType::Srh, 4), sid, ctx), TNQ_OK);
+    EXPECT_EQ(ctx.tunnels.sids.Find(sid)->SubState, 1);
+    EXPECT_THAT(Heard(), ElementsAre(Line("0050 00 0e 00000002 0009 0000 00000000 00000001" + kRm6Head + kRoute6)));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // and the few of them are then looked at in order of age.
 #include <optional>
 
+#include "host/board.h"
+#include "host/qwixt_faults.h"
 #include "zok/memory.h"
 #include "zok/qwixt/instance.h"
 
@@ -157,7 +159,8 @@ QWIXT_RESULT QWIXT_Send(QWIXT_INSTANCE instance, uint32_t oper, void* data, QWIX
     Call call(*instance);
     Entry& entry = Entry::Of(data);
     entry.oper = oper;
-    if (!AssignSpace(*instance, entry) || instance->destroyed) {
+    const bool refused = zok::Service<zok::QwixtFaults>().TakeRefusal(instance->para.peerId);
+    if (refused || !AssignSpace(*instance, entry) || instance->destroyed) {
         Retire(*instance, entry);
         ++instance->counts.refusedEntries;
         return QWIXT_NO;
