@@ -149,7 +149,7 @@ struct TNQ_COMP_INFO_S {
 
     TNQ_VFY_INFO_S* verifyLog;  // TEM and RSVP; may be null
     uint8_t verifyLogSlot;
-    uint8_t ucSubVerifyFlag;  // TNQ_SUB_VERIFY_ON: takes part in continued verification
+    uint8_t ucSubVerifyFlag;  // TNQ_SUB_VERIFY_ON or TNQ_SUB_VERIFY_ALL; the standby takes part when not 0
 
     FlowCtrlState ucFlowCtrlState;
     uint32_t uiFlowCtrlBeginTime;  // seconds; 0 while there is none
@@ -158,7 +158,10 @@ struct TNQ_COMP_INFO_S {
     HOZUN_TIMER flowCtrlSampleTimer;
 };
 
+// A client in the first state takes part in continued verification, one client at a time; in the second it
+// is asked at each start of a whole verification.
 inline constexpr uint8_t TNQ_SUB_VERIFY_ON = 1;
+inline constexpr uint8_t TNQ_SUB_VERIFY_ALL = 2;
 
 inline bool TNQ_IsAvailable(const TNQ_COMP_INFO_S& peer) { return peer.partnerState == HA_PARTNER_STATE_AVAILABLE; }
 

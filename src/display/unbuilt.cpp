@@ -15,9 +15,6 @@ void TNQ_RecordFesFlowCtrl(bool, uint32_t, uint32_t, uint32_t, TNQ_LOCAL_S&) {}
 void TNQ_EncodeTlvTnqiTrackSource(const TnqiEntry&, TlvWriter&, TNQ_LOCAL_S&) {}
 Result TNQ_ProcDelayTrackSourceTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
-// verification.h
-void TNQ_StartVerification(TNQ_LOCAL_S&) {}
-
 Result TNQ_ProcSetPerfFlag(const cfgi::PerfFlagAction&, TNQ_LOCAL_S& ctx) {
     return TNQ_RefuseActionClass(CLASSID_ACTION_PERF_FLAG, ctx);
 }
@@ -100,7 +97,6 @@ void TNQ_GetSpecifyFtnTable(const QOB_ATOM_S& atom, QOB_RESPONSE_S&, QOB_OP_E, T
     TNQ_RefuseUnbuiltDisplay(atom, ctx);
 }
 
-Result TNQ_ProcTeVerifySwitch(TNQ_LOCAL_S& ctx) { return TNQ_RefuseActionClass(CLASSID_ACTION_VERIFY, ctx); }
 TNQ_UNBUILT_DISPLAY(TNQ_GetTeVfyInfo)
 
 Result TNQ_TrackDropSourceInfo(const cfgi::TrackDropSourceAction&, TNQ_LOCAL_S& ctx) {

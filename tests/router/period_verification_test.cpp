@@ -5,13 +5,14 @@ using namespace sim;
 
 namespace {
 
-// TEM and RSVP take part in verification as the system-verification view says.
+// TEM and RSVP take part in verification as the system-verification view says: one at a time in state 1,
+// all together at each period in state 2.
 class PeriodVerification : public WorkingRouterTest {
 protected:
-    PeriodVerification() {
+    explicit PeriodVerification(uint8_t clientState = 1) {
         for (auto producer : {cfgi::kTem, cfgi::kRsvp}) {
-            config.Update({Atom::Of(
-                cfgi::SysVerifyRecord{.ProducerType = producer, .ConsumerType = cfgi::kTnq, .CurrentState = 1})});
+            config.Update({Atom::Of(cfgi::SysVerifyRecord{
+                .ProducerType = producer, .ConsumerType = cfgi::kTnq, .CurrentState = clientState})});
         }
         Settle();
         Advance(40s);
@@ -56,6 +57,31 @@ TEST_F(PeriodVerification, ADeleteStopsIt) {
     const size_t deleted = Verifications();
     Advance(600s);
     EXPECT_EQ(Verifications(), deleted);
+}
+
+class WholeVerification : public PeriodVerification {
+protected:
+    WholeVerification() : PeriodVerification(2) {}
+};
+
+// The first period ends at random within it; each later one a period after the one before.
+TEST_F(WholeVerification, EachPeriodAsksEveryClientOnce) {
+    const size_t tem0 = tem.verifications, rsvp0 = rsvp.verifications;
+    Configure(1, 45);
+    Advance(45s);
+    EXPECT_EQ(tem.verifications, tem0 + 1);
+    EXPECT_EQ(rsvp.verifications, rsvp0 + 1) << "both in the same period, and not again 30 s after it was on";
+    Advance(450s);
+    EXPECT_EQ(tem.verifications, tem0 + 11);
+    EXPECT_EQ(rsvp.verifications, rsvp0 + 11);
+
+    // The running timer is kept and takes the new period at its next expiry.
+    Configure(1, 200);
+    Advance(45s);
+    const size_t tem1 = tem.verifications;
+    Advance(1000s);
+    EXPECT_EQ(tem.verifications, tem1 + 5);
+    EXPECT_EQ(rsvp.verifications - rsvp0, tem.verifications - tem0);
 }
 
 }  // namespace
