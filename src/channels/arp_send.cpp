@@ -46,25 +46,43 @@ Result TNQ_PackArpiHeaderMsg(const TNQ_PACK_MSG_PARA_S& pack, Channel channel, c
 }
 
 // Whether the agent is the one that serves the next hop's interface, which has a block.
-bool Serves(const TNQ_ARP_COMP_NODE_S& arp, const TNQ_NHP_KEY_S& key, TNQ_LOCAL_S& ctx) {
+bool Serves(const TNQ_ARP_COMP_NODE_S& arp, uint32_t ifIndex, TNQ_LOCAL_S& ctx) {
     uint32_t groupId = 0;
-    return TNQ_GetArpCompByNhp({key.OutIfIndex, key.NextHopAddr}, groupId, ctx) == &arp;
+    return TNQ_GetArpCompByNhp({ifIndex, 0}, groupId, ctx) == &arp;
 }
 
 // Writes next hops from the cursor on; gives whether the tree has been passed over. An agent is pushed only
 // what it serves, as it is told of single changes: else a delete would miss the agent that holds the add.
+// The next hops of an interface lie together in key order, so the agent's own are found interface by
+// interface, and those of another agent are stepped over at once. A message is bounded by what it writes
+// and by the interfaces it steps over, for with several agents most next hops are another's.
 bool TNQ_PackArpiSmoothNhpMsg(const TNQ_ARP_COMP_NODE_S& arp, ArpiSmoothEntry& pass, uint32_t& written, TlvWriter& out,
                               TNQ_LOCAL_S& ctx) {
-    for (const TNQ_LSP_NHP_NODE_S& node : ctx.lsps.nextHops.From(pass.cursor)) {
-        if (!Serves(arp, node.key, ctx)) continue;
-        if (written == kNextHopsPerBatch || out.Room() < sizeof(ARPI_NHP_TLV_S)) {
-            pass.cursor = node.key;
-            return false;
+    uint32_t passedOver = 0;
+    for (;;) {
+        const TNQ_LSP_NHP_NODE_S* first = ctx.lsps.nextHops.FindOrNext(pass.cursor);
+        if (!first) return true;
+        const uint32_t ifIndex = first->key.OutIfIndex;
+        pass.cursor = first->key;
+        if (!Serves(arp, ifIndex, ctx)) {
+            if (passedOver++ == kNextHopsPerBatch) return false;
+            if (ifIndex == UINT32_MAX) return true;
+            pass.cursor = {ifIndex + 1, 0};
+            continue;
         }
-        TNQ_EncodeNhpTlv(out, TLV_ARPPI_ADD_NHP, node.key, ctx);
-        ++written;
+        for (const TNQ_LSP_NHP_NODE_S& node : ctx.lsps.nextHops.From(pass.cursor)) {
+            pass.cursor = node.key;
+            if (node.key.OutIfIndex != ifIndex) break;
+            if (written == kNextHopsPerBatch || out.Room() < sizeof(ARPI_NHP_TLV_S)) return false;
+            TNQ_EncodeNhpTlv(out, TLV_ARPPI_ADD_NHP, node.key, ctx);
+            ++written;
+        }
+        if (pass.cursor.OutIfIndex == ifIndex) {
+            // The interface's last next hop was written, and nothing follows it.
+            if (ifIndex == UINT32_MAX) return true;
+            pass.cursor = {ifIndex + 1, 0};
+        }
     }
-    return true;
 }
 
 Result TNQ_PackArpiMsgSmthData(const TNQ_PACK_MSG_PARA_S& pack, ArpiSmoothEntry& pass, TlvWriter& out,

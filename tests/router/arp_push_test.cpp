@@ -111,4 +111,31 @@ TEST_F(ArpPush, ARestartedAgentIsPushedEverythingAgain) {
     EXPECT_EQ(NodeOf(arpAgent).ucSmoothState, ACTIVE_SMOOTH_STATE_FINISHED);
 }
 
+// Agents whose interfaces alternate: each is pushed its own once, past long runs of the other's, and the
+// interface of the last next hop in the tree ends the pass.
+TEST_F(ArpPush, AgentsOfInterleavedInterfacesAreEachPushedTheirOwn) {
+    ArpAgent other(bus, kArpAgentPid + 1);
+    std::array<std::set<ArpAgent::NextHop>, 2> expected;
+    auto add = [&](uint32_t ifIndex, uint32_t group, uint32_t count) {
+        if (!TNQ_GetIfCbByIfIndex(ifIndex, ctx)) TNQ_CreateIfCb(ifIndex, ctx)->IfGroupId = group;
+        for (uint32_t n = 0; n < count; ++n) {
+            ASSERT_NE(TNQ_CreateLspNHPNode(ifIndex, 0x0A000001 + n, ctx), nullptr);
+            expected[group == kGroup ? 0 : 1].insert({ifIndex, 0x0A000001 + n});
+        }
+    };
+    for (uint32_t ifIndex = 100; ifIndex < 400; ++ifIndex) add(ifIndex, ifIndex % 2 == 0 ? kGroup : 4, 3);
+    for (uint32_t ifIndex = 1000; ifIndex < 2200; ++ifIndex) add(ifIndex, 4, 1);
+    add(5000, kGroup, 2);
+    add(UINT32_MAX, kGroup, 1);
+    TNQ_CreateLspNHPNode(3000, 0x0A0A0A0A, ctx);  // no interface block: left out
+
+    JoinArpAgent(arpAgent, kGroup);
+    JoinArpAgent(other, 4);
+    EXPECT_THAT(arpAgent.Table(), ElementsAreArray(expected[0]));
+    EXPECT_THAT(other.Table(), ElementsAreArray(expected[1]));
+    EXPECT_EQ(arpAgent.duplicates + other.duplicates, 0U);
+    EXPECT_EQ(NodeOf(arpAgent).ucSmoothState, ACTIVE_SMOOTH_STATE_FINISHED);
+    EXPECT_EQ(NodeOf(other).ucSmoothState, ACTIVE_SMOOTH_STATE_FINISHED);
+}
+
 }  // namespace

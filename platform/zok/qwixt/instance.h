@@ -124,7 +124,8 @@ struct QWIXT_LIB_S {
     List<&QWIXT_INSTANCE_S::inTurn> turns;  // those with something to send
 
     ZOK_JOB_LIB jobs;
-    ZOK_JOB_ID job;  // 0 while idle
+    ZOK_JOB_ID job;          // 0 while idle
+    uint64_t sentBytes = 0;  // by all instances, so that a slice can be bounded by what it sent
     bool triggerFailed;
     uint64_t triggeredAtMs;
 };

@@ -57,6 +57,7 @@ void Transmit(Instance& instance) {
     if (ZOK_SEND_MSG(para.peerId, para.priority, para.interface, outgoing.message, outgoing.length) != ZOK_OK) {
         return Block(instance);
     }
+    instance.lib->sentBytes += outgoing.length;
     outgoing = {};
     NoteSent(instance);
 }

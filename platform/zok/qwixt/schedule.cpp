@@ -9,7 +9,9 @@ using namespace qwixt;
 
 namespace {
 
+// A slice ends after so many messages, or once it has sent so many bytes: big messages cost by their size.
 constexpr uint32_t kMessagesPerSlice = 64;
+constexpr uint64_t kBytesPerSlice = 128 * 1024;
 constexpr uint32_t kMsPerSecond = 1'000;
 
 // A trigger that has not come back after this long is taken for lost.
@@ -49,7 +51,9 @@ void Serve(Instance& instance) {
 
 int32_t RunSlice(uint32_t, void*, void* context, const ZOK_JOB_SLICE_S*) {
     QWIXT_LIB_S& lib = LibOf(context);
+    const uint64_t sentBefore = lib.sentBytes;
     for (uint32_t messages = 0; messages < kMessagesPerSlice && !lib.turns.Empty(); ++messages) {
+        if (lib.sentBytes - sentBefore >= kBytesPerSlice) break;
         Serve(*lib.turns.PopFirst());
     }
     if (!lib.turns.Empty()) return kJobGoesOn;
