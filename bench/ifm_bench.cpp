@@ -3,10 +3,10 @@
 // LSPs make them, the next hops and their route subscriptions are put in the store by hand. A figure is the
 // time inside the component's entry points, per interface or per next hop, beside the longest single call,
 // which must stay under 5 ms, for the component shares its thread with all else.
-#include <benchmark/benchmark.h>
-
 #include <array>
 #include <chrono>
+
+#include <benchmark/benchmark.h>
 
 #include "config/views.h"
 #include "sim/agreement.h"
@@ -116,9 +116,9 @@ private:
 // Each link subscribed, and each told of its data in a batch update.
 void Enable(benchmark::State& state) {
     InterfaceRouter router;
-    router.Measure(state, kTeLinks, "interface", [&] { router.EnableLinks(); }, [&] {
-        return router.SubscribedLinks() == kTeLinks ? nullptr : "not every link was subscribed";
-    });
+    router.Measure(
+        state, kTeLinks, "interface", [&] { router.EnableLinks(); },
+        [&] { return router.SubscribedLinks() == kTeLinks ? nullptr : "not every link was subscribed"; });
 }
 
 // The manager comes back knowing nothing: job 15 clears every link, job 14 subscribes each again.
@@ -126,18 +126,18 @@ void IfmBack(benchmark::State& state) {
     InterfaceRouter router;
     router.EnableLinks();
     router.LoseIfm();
-    router.Measure(state, kTeLinks, "interface", [&] { router.BringBackIfm(); }, [&] {
-        return router.SubscribedLinks() == kTeLinks ? nullptr : "not every link was subscribed again";
-    });
+    router.Measure(
+        state, kTeLinks, "interface", [&] { router.BringBackIfm(); },
+        [&] { return router.SubscribedLinks() == kTeLinks ? nullptr : "not every link was subscribed again"; });
 }
 
 void FullPush(benchmark::State& state) {
     InterfaceRouter router;
     router.EnableLinks();
     router.AddNextHops();
-    router.Measure(state, kNextHops, "next_hop", [&] { router.JoinAgents(); }, [&] {
-        return router.PushedNextHops() == kNextHops ? nullptr : "not every next hop was pushed once";
-    });
+    router.Measure(
+        state, kNextHops, "next_hop", [&] { router.JoinAgents(); },
+        [&] { return router.PushedNextHops() == kNextHops ? nullptr : "not every next hop was pushed once"; });
 }
 
 // A grant of service drops every route subscription of the next hops.
@@ -146,22 +146,20 @@ void RouteDrop(benchmark::State& state) {
     router.EnableLinks();
     router.StartRouteManagers();
     router.AddNextHops();
-    router.Measure(state, kNextHops, "next_hop", [&] { router.RestartRouteManager(router.rm4); }, [&] {
-        return router.Ctx().lsps.slspRouteSubscriptions.Empty() ? nullptr : "route subscriptions are left";
-    });
+    router.Measure(
+        state, kNextHops, "next_hop", [&] { router.RestartRouteManager(router.rm4); },
+        [&] { return router.Ctx().lsps.slspRouteSubscriptions.Empty() ? nullptr : "route subscriptions are left"; });
 }
 
 void BatchDelete(benchmark::State& state) {
     InterfaceRouter router;
     router.EnableLinks();
-    router.Measure(state, kTeLinks, "interface", [&] { router.DeleteAllLinks(); }, [&] {
-        return router.SubscribedLinks() == 0 ? nullptr : "links are still subscribed";
-    });
+    router.Measure(
+        state, kTeLinks, "interface", [&] { router.DeleteAllLinks(); },
+        [&] { return router.SubscribedLinks() == 0 ? nullptr : "links are still subscribed"; });
 }
 
-void Once(benchmark::internal::Benchmark* run) {
-    run->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-}
+void Once(benchmark::internal::Benchmark* run) { run->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond); }
 
 BENCHMARK(Enable)->Name("te_links/enable")->Apply(Once);
 BENCHMARK(IfmBack)->Name("te_links/ifm_back")->Apply(Once);

@@ -57,6 +57,7 @@ constexpr Road kRoads[] = {
     {Kind::Rm4,             sim::kRm4Pid,             Interface::Rmi,          Header::Numbered},
     {Kind::Rm6,             sim::kRm6Pid,             Interface::Rmi,          Header::Numbered},
     {Kind::Arp,             sim::kArpAgentPid,        Interface::Arpi,         Header::Numbered},
+    {Kind::Ifm,             sim::kIfmPid,             Interface::Ifm,          Header::Numbered},
 };
 // clang-format on
 static_assert(std::size(kRoads) == Raw(Kind::MessagesEnd));
@@ -165,6 +166,7 @@ Arena::Arena(uint8_t scene) {
     StartAll();
     StartRouteManagers();
     JoinArpAgent(arpAgent, 0);
+    StartIfm();
     if (scene & kWithObjects) AddObjects();
     if (scene & kWithStandby) StartStandbyHere();
     if (!(scene & kWithOutput)) return;

@@ -40,6 +40,7 @@ enum class Kind : uint8_t {
     Rm4,
     Rm6,
     Arp,
+    Ifm,
     MessagesEnd,
 
     // Something that happens around the component. The first byte of the data says how much, or to whom.

@@ -2,10 +2,17 @@
 // Only the messages that no simulated peer sends are made by hand.
 #include "fuzz/seeds.h"
 
+#include "channels/arp.h"
+#include "channels/ifm.h"
+#include "channels/ifm_codec.h"
+#include "channels/route.h"
 #include "fuzz/arena.h"
+#include "store/interface.h"
+#include "tnq/wire/arpi.h"
 #include "tnq/wire/diagnostics.h"
 #include "zok/cpu_load.h"
 #include "zok/hozun.h"
+#include "zok/ifm.h"
 #include "zok/job.h"
 #include "zok/memory_status.h"
 #include "zok/pipe.h"
@@ -161,6 +168,80 @@ void FollowRouteCost(Arena& a) {
     a.rm4.SetRoute(tunnel.key.ipv4.egress, {.cost = 30});
 }
 
+// What the stories below do inside the master, where no simulated peer yet reaches.
+template <class Action>
+void InMaster(Arena& a, Action action) {
+    const zok::Board::Scope scope(a.Master().Platform());
+    action(*static_cast<TNQ_LOCAL_S*>(a.Master().Platform().ComponentContext()));
+    a.Settle();
+}
+
+// The road of two TE links at the interface manager: subscribed and told their data, one goes down and gets a
+// CRC threshold, the other is deleted.
+void FollowTeLinks(Arena& a) {
+    constexpr uint32_t kFirst = 21, kSecond = 22;
+    a.ifm.At(kFirst).groupId = 3;
+    a.config.ChangeTeLink(kFirst, QOB_OP_ADD);
+    a.config.ChangeTeLink(kSecond, QOB_OP_ADD);
+    a.Settle();
+    sim::Ifm::Port down = a.ifm.At(kFirst);
+    down.state = 0;
+    a.ifm.Change(kFirst, down);
+    a.config.ChangeTeLink(kFirst, QOB_OP_SET, 5, 8);
+    a.Settle();
+    sim::Ifm::Port crc = a.ifm.At(kFirst);
+    crc.crc = {1, 5, 8};
+    a.ifm.Change(kFirst, crc);
+    a.config.ChangeTeLink(kSecond, QOB_OP_DELETE);
+}
+
+// What the component tells the manager of a service on an interface, added and taken away; acknowledged.
+void ChangeIfmService(Arena& a) {
+    InMaster(a, [](TNQ_LOCAL_S& ctx) {
+        for (uint8_t action : {TNQ_IFM_SERVICE_ADD, TNQ_IFM_SERVICE_DELETE}) {
+            TNQ_IfmSendChangeServiceMsg(21, 0, action, TNQ_IFM_UPDATE_IFSTATE, 0, nullptr, ctx);
+        }
+    });
+}
+
+void RestartIfmWithLinks(Arena& a) {
+    a.config.ChangeTeLink(21, QOB_OP_ADD);
+    a.Settle();
+    a.RestartIfm();
+}
+
+// A SID of an SRv6 LSP subscribed at RM6 and let go again.
+void FollowSid(Arena& a) {
+    Ipv6Addr sid{0x20, 0x01, 0x0d, 0xb8};
+    sid[15] = 1;
+    const TNQ_LSP_KEY_S lsp = MakeIpv6LspKey(LspKeyType::Srh, 3, 1, {{0x20, 1}, {0x20, 2}});
+    sim::RouteManager::Address destination{};
+    std::ranges::copy(sid, destination.begin());
+    a.rm6.SetRoute(destination, {.cost = 10});
+    InMaster(a, [&](TNQ_LOCAL_S& ctx) { TNQ_ProcRm6SubscribeRoute(lsp, sid, ctx); });
+    InMaster(a, [&](TNQ_LOCAL_S& ctx) { TNQ_ProcRm6UnsubscribeRoute(lsp, sid, ctx); });
+}
+
+// A cost that RM4 reports, and then the tunnel that followed it goes.
+void DropRouteCost(Arena& a) {
+    sim::Tunnel tunnel = sim::P2pTunnel(9);
+    tunnel.inheritsIgpMetric = true;
+    a.rm4.SetRoute(tunnel.key.ipv4.egress, {.cost = 20});
+    a.tem.Update(a.tem.Add(tunnel).Up());
+    a.Settle();
+    a.tem.Delete(std::array{tunnel});
+}
+
+// Next hops pushed to the ARP agent one by one, as static LSPs will announce and withdraw them.
+void PushNextHops(Arena& a) {
+    InMaster(a, [](TNQ_LOCAL_S& ctx) {
+        if (TNQ_IF_CB_S* ifCb = TNQ_CreateIfCb(300, ctx)) ifCb->IfGroupId = 0;
+        TNQ_ReliableSendArpProcNhp({300, 0x0A030001}, TLV_ARPPI_ADD_NHP, ctx);
+        TNQ_ReliableSendArpProcNhp({300, 0x0A030002}, TLV_ARPPI_ADD_NHP, ctx);
+    });
+    InMaster(a, [](TNQ_LOCAL_S& ctx) { TNQ_ReliableSendArpProcNhp({300, 0x0A030001}, TLV_ARPPI_DEL_NHP, ctx); });
+}
+
 constexpr Story kStories[] = {
     {"tunnel", SetUpTunnel},
     {"transit", [](Arena& a) { a.rsvp.Connect(sim::Transit(6)); }},
@@ -197,6 +278,14 @@ constexpr Story kStories[] = {
     {"route-manager-restart",
      [](Arena& a) { a.rm4.refusals = 1, a.RestartRouteManager(a.rm4), a.Advance(std::chrono::seconds(4)); }},
     {"arp-restart", [](Arena& a) { a.RestartArpAgent(a.arpAgent); }},
+    {"arp-real-push", PushNextHops},
+    {"route-cost-gone", DropRouteCost},
+    {"rm6-restart",
+     [](Arena& a) { a.rm6.refusals = 1, a.RestartRouteManager(a.rm6), a.Advance(std::chrono::seconds(4)); }},
+    {"rm6-sid", FollowSid},
+    {"ifm-te-links", FollowTeLinks},
+    {"ifm-restart", RestartIfmWithLinks},
+    {"ifm-service", ChangeIfmService},
     {"new-backup", [](Arena& a) { a.haAgent.BackupGone(a.Master()), a.StartStandby(); }},
     {"switchover", [](Arena& a) { a.Switchover(); }},
     {"stop", [](Arena& a) { a.haAgent.StopWork(a.Master()); }},
@@ -255,11 +344,26 @@ std::vector<Step> PlatformMessages() {
     };
 }
 
+// What no simulated interface manager or ARP agent sends.
+std::vector<Step> PeerMessages() {
+    std::vector<Step> steps;
+    for (IFM_MSG_TYPE_E type : {IFM_MSG_APPLY_SERVICE, IFM_MSG_APPLY_SMOOTH, IFM_MSG_KEEPALIVE, IFM_MSG_QUERY}) {
+        steps.push_back({Kind::Ifm, 0, IFM_ComposeHeadOnly(type, 1, false)});
+    }
+    steps.push_back({Kind::Ifm, 0, IFM_ComposeList(IFM_MSG_QUERY, 2, false, {sim::Ifm::kMtu}, {IFM_IfIndexKey(21)})});
+    for (uint8_t type : {MSG_ARPPI_UNNAMED, MSG_ARPPI_PUSH_DATA, MSG_ARPPI_PUSH_DATA_ERROR}) {
+        steps.push_back(
+            {Kind::Arp, 0, PayloadOf(ARPI_MSG_HEADER_S{.usMsgLen = sizeof(ARPI_MSG_HEADER_S), .ucMsgType = type})});
+    }
+    return steps;
+}
+
 }  // namespace
 
 std::map<std::string, Input> Seeds() {
     constexpr uint8_t kPair = kWithObjects | kWithStandby;
-    std::map<std::string, Input> seeds{{"platform", {kWithObjects, PlatformMessages()}}};
+    std::map<std::string, Input> seeds{{"platform", {kWithObjects, PlatformMessages()}},
+                                       {"peers-by-hand", {kWithObjects, PeerMessages()}}};
     for (const Story& story : kStories) {
         const std::string name = story.name;
         const std::vector<Step> steps = Record(story, kPair);

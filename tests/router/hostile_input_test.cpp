@@ -69,6 +69,23 @@ TEST(HostileInput, SeedsCoverEveryKindOfMessageAndPlayCleanly) {
     EXPECT_EQ(kinds.size(), Raw(Kind::MessagesEnd));
 }
 
+// Every message type that the interface manager, a route manager or an ARP agent may send is in a seed, whole.
+TEST(HostileInput, SeedsHoldEveryTypeOfTheInterfaceRouteAndArpChannels) {
+    std::map<Kind, std::set<uint8_t>> types;
+    for (const auto& [name, seed] : fuzz::Seeds()) {
+        for (const fuzz::Step& step : seed.steps) {
+            if (step.kind >= Kind::Rm4 && step.kind <= Kind::Ifm && step.data.size() >= 4)
+                types[step.kind].insert(step.data[3]);
+        }
+    }
+    const std::set<uint8_t> rmi{12, 14, 15, 19};
+    EXPECT_TRUE(std::ranges::includes(types[Kind::Rm4], rmi));
+    EXPECT_TRUE(std::ranges::includes(types[Kind::Rm6], std::set<uint8_t>{12, 14, 15}));
+    EXPECT_TRUE(std::ranges::includes(types[Kind::Arp], std::set<uint8_t>{9, 10, 11, 12, 13, 14, 15}));
+    EXPECT_TRUE(std::ranges::includes(types[Kind::Ifm], std::set<uint8_t>{1, 3, 4, 7, 8, 9, 10, 11, 13}))
+        << testing::PrintToString(std::vector<int>(types[Kind::Ifm].begin(), types[Kind::Ifm].end()));
+}
+
 TEST(HostileInput, GetsPastTheSequenceChecksUnlessItKeepsItsOwnNumber) {
     fuzz::Step release = fuzz::Seeds().at("release-requests").steps.at(1);
     release.data.at(offsetof(TNQI_MSG_HEADER_S, uiTransNum)) = 0x55;
