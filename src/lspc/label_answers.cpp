@@ -124,7 +124,7 @@ void TakeLabel(TNQ_IN_SEGMENT_CB_S& inSeg, const TNQ_LABEL_RSP_S& answer, TNQ_LO
 
 void TNQ_ProcLabelRspMsg(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "TNQ recv label request response msg.");
-    if (TNQ_VerifyZobaniLabelReqMsg(answer.SegmentIndex, LabelUse::InSegment, ctx) != TNQ_OK) {
+    if (TNQ_VerifyZobaniLabelReqMsg(answer.SegmentIndex, LabelUse::InSegment, answer.transNum, ctx) != TNQ_OK) {
         if (!IsInUse(answer, ctx)) ReturnIfGranted(answer, ctx);
         return;
     }
@@ -150,7 +150,10 @@ void TNQ_ProcLabelRspMsg(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx) {
 }
 
 void TNQ_ProcSpecifyLabelRspMsg(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx) {
-    if (TNQ_VerifyZobaniSpecifyLabelReqMsg(answer.SegmentIndex, answer.label, answer.LabelType, ctx) != TNQ_OK) return;
+    if (TNQ_VerifyZobaniSpecifyLabelReqMsg(answer.SegmentIndex, answer.label, answer.LabelType, answer.transNum, ctx) !=
+        TNQ_OK) {
+        return;
+    }
     TNQ_IN_SEGMENT_CB_S* asker = FindAskerOrReturnLabel(answer, ctx);
     if (!asker) return;
     TNQ_INFO(ctx, "TNQ recv specify label request response msg for in segment.[uiInSegIndex = 0x%x,uiLabel = %d]",

@@ -14,6 +14,7 @@ struct TNQ_LABEL_RSP_S {
     LabelPool pool;    // where a label that is not wanted goes back to
     uint32_t SegmentIndex;
     LabelUse LabelType;
+    uint32_t transNum;  // of the request that the answer is to
 
     bool Granted() const { return result == ZOBAN_ALLOC_OK; }
 };
@@ -27,6 +28,8 @@ Result TNQ_SendZobaniAllocSpecifyLabelMsg(uint32_t label, uint32_t index, LabelU
 Result TNQ_SendZobaniAllocSpecifyRingBackupLabelMsg(const TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCAL_S& ctx);
 Result TNQ_SendZobaniFreeLabelMsg(uint32_t label, LabelPool pool, TNQ_LOCAL_S& ctx);
 
-// Whether an answer belongs to an outstanding request, which is then settled: TNQ_OK or TNQ_ERR.
-Result TNQ_VerifyZobaniLabelReqMsg(uint32_t index, LabelUse use, TNQ_LOCAL_S& ctx);
-Result TNQ_VerifyZobaniSpecifyLabelReqMsg(uint32_t index, uint32_t label, LabelUse use, TNQ_LOCAL_S& ctx);
+// Whether an answer belongs to an outstanding request, which is then settled: TNQ_OK or TNQ_ERR. The request
+// is the one sent under `transNum`: a late answer to an earlier request for the same index is not one to it.
+Result TNQ_VerifyZobaniLabelReqMsg(uint32_t index, LabelUse use, uint32_t transNum, TNQ_LOCAL_S& ctx);
+Result TNQ_VerifyZobaniSpecifyLabelReqMsg(uint32_t index, uint32_t label, LabelUse use, uint32_t transNum,
+                                          TNQ_LOCAL_S& ctx);

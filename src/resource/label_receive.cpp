@@ -19,8 +19,8 @@ void ReportDecodeError(const ZobaniMessage& message, const char* text, TNQ_LOCAL
     TNQ_PEER_ERROR(ctx, ErrorType::Decode, Interface::Zobani, message.head.type, "%s", text);
 }
 
-Result TNQ_RecvOneLabelRspMsg(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
-    TNQ_LABEL_RSP_S answer{};
+Result TNQ_RecvOneLabelRspMsg(const Tlv& tlv, uint32_t transNum, TNQ_LOCAL_S& ctx) {
+    TNQ_LABEL_RSP_S answer{.transNum = transNum};
     if (TNQ_TlvDecodeLabelRspMsg(tlv, answer, ctx) != TNQ_OK) return TNQ_ERR_MSG_LENGTH;
 
     if (answer.tlvType == ZOBAN_TLV_SPECIFY_ALLOC) {
@@ -56,7 +56,7 @@ Result TNQ_RecvLabelRspMsg(const ZobaniMessage& message, TNQ_LOCAL_S& ctx) {
 
     Result result = TNQ_OK;
     while (auto tlv = ZOBAN_ParseMsgTLV(*tlvs)) {
-        result = TNQ_RecvOneLabelRspMsg(*tlv, ctx);
+        result = TNQ_RecvOneLabelRspMsg(*tlv, message.head.transNum, ctx);
         if (result != TNQ_OK) TNQ_ERROR(ctx, "Decode label rsp tlv fail");
     }
     // Tested last: the labels are granted whatever the flag says, and would be lost.

@@ -44,13 +44,17 @@ ZobaniLabelEntry SpecifiedLabel(uint32_t label, uint32_t index, LabelUse use) {
 }
 
 // An answer that cannot be checked does not pass: its request stays outstanding, and is answered again.
-Result VerifyRequest(uint32_t oper, const ZobaniLabelEntry& request, TNQ_LOCAL_S& ctx) {
+//
+// The key alone would not do. A copy of an earlier request for the same index, which the link doubled or
+// held back, is answered again by the agent, often with the label that TNQ has given back since; matched
+// with the newer request, that label would be taken while its release is on its way.
+Result VerifyRequest(uint32_t oper, const ZobaniLabelEntry& request, uint32_t transNum, TNQ_LOCAL_S& ctx) {
     ZobaniLabelEntry* probe = NewEntry(request, ctx);
     if (!probe) {
         TNQ_ZOBANI_ERROR(ctx, ErrorType::AllocEntry, "Alloc send entry failed");
         return TNQ_ERR;
     }
-    if (QWIXT_VerifyMsg(ctx.peers.zoban.channel, oper, probe) != QWIXT_OK) {
+    if (QWIXT_VerifyTransMsg(ctx.peers.zoban.channel, oper, transNum, probe) != QWIXT_OK) {
         TNQ_PEER_ERROR(ctx, ErrorType::Verify, Interface::Zobani, OperMsgType(oper),
                        "Verify zoban msg %s,(uiOper:0x%x, uiRet:%d)", "fail", oper, TNQ_ERR);
         return TNQ_ERR;
@@ -94,12 +98,13 @@ Result TNQ_SendZobaniFreeLabelMsg(uint32_t label, LabelPool pool, TNQ_LOCAL_S& c
     return TNQ_OK;
 }
 
-Result TNQ_VerifyZobaniLabelReqMsg(uint32_t index, LabelUse use, TNQ_LOCAL_S& ctx) {
-    return VerifyRequest(kOperAnyLabel, AnyLabel(index, use), ctx);
+Result TNQ_VerifyZobaniLabelReqMsg(uint32_t index, LabelUse use, uint32_t transNum, TNQ_LOCAL_S& ctx) {
+    return VerifyRequest(kOperAnyLabel, AnyLabel(index, use), transNum, ctx);
 }
 
-Result TNQ_VerifyZobaniSpecifyLabelReqMsg(uint32_t index, uint32_t label, LabelUse use, TNQ_LOCAL_S& ctx) {
-    return VerifyRequest(kOperSpecifiedLabel, SpecifiedLabel(label, index, use), ctx);
+Result TNQ_VerifyZobaniSpecifyLabelReqMsg(uint32_t index, uint32_t label, LabelUse use, uint32_t transNum,
+                                          TNQ_LOCAL_S& ctx) {
+    return VerifyRequest(kOperSpecifiedLabel, SpecifiedLabel(label, index, use), transNum, ctx);
 }
 
 ZobaniEntry* TNQ_CreateZobaniSmoothUserData(LabelPool pool, TNQ_LOCAL_S& ctx) {

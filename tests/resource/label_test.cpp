@@ -119,11 +119,14 @@ TEST_F(LabelChannel, RequestsForAnyLabelShareAMessageAndSpecifiedOnesDoNot) {
                           "  0001 0018 00000000 0001 000c 00000065 00000000 00000009 00000065",
                       }));
 
-    EXPECT_EQ(TNQ_VerifyZobaniLabelReqMsg(8, LabelUse::InSegment, ctx), TNQ_ERR);
-    EXPECT_EQ(TNQ_VerifyZobaniLabelReqMsg(8, LabelUse::StickLabel, ctx), TNQ_OK);
-    EXPECT_EQ(TNQ_VerifyZobaniLabelReqMsg(8, LabelUse::StickLabel, ctx), TNQ_ERR);
-    EXPECT_EQ(TNQ_VerifyZobaniSpecifyLabelReqMsg(9, 0x65, LabelUse::BindingSid, ctx), TNQ_ERR);
-    EXPECT_EQ(TNQ_VerifyZobaniSpecifyLabelReqMsg(9, 0x64, LabelUse::BindingSid, ctx), TNQ_OK);
+    // A request that joined another's message is answered under that message's number.
+    EXPECT_EQ(TNQ_VerifyZobaniLabelReqMsg(8, LabelUse::InSegment, 1, ctx), TNQ_ERR);
+    EXPECT_EQ(TNQ_VerifyZobaniLabelReqMsg(8, LabelUse::StickLabel, 2, ctx), TNQ_ERR);
+    EXPECT_EQ(TNQ_VerifyZobaniLabelReqMsg(8, LabelUse::StickLabel, 1, ctx), TNQ_OK);
+    EXPECT_EQ(TNQ_VerifyZobaniLabelReqMsg(8, LabelUse::StickLabel, 1, ctx), TNQ_ERR);
+    EXPECT_EQ(TNQ_VerifyZobaniSpecifyLabelReqMsg(9, 0x65, LabelUse::BindingSid, 2, ctx), TNQ_ERR);
+    EXPECT_EQ(TNQ_VerifyZobaniSpecifyLabelReqMsg(9, 0x64, LabelUse::BindingSid, 3, ctx), TNQ_ERR);
+    EXPECT_EQ(TNQ_VerifyZobaniSpecifyLabelReqMsg(9, 0x64, LabelUse::BindingSid, 2, ctx), TNQ_OK);
     EXPECT_EQ(Awaited(), 2U);
 }
 
@@ -158,7 +161,7 @@ TEST_F(LabelChannel, ARingBackupLabelIsAskedForUnderItsOutSegmentsIndex) {
     EXPECT_EQ(TNQ_SendZobaniAllocSpecifyRingBackupLabelMsg(outSeg, ctx), TNQ_OK);
     Settle();
     EXPECT_EQ(lsp.RingInfo->BackupLabelState, RingBackupLabelState::Requested);
-    EXPECT_EQ(TNQ_VerifyZobaniSpecifyLabelReqMsg(outSeg.OutSegIndex, 0x21, LabelUse::RingBackup, ctx), TNQ_OK);
+    EXPECT_EQ(TNQ_VerifyZobaniSpecifyLabelReqMsg(outSeg.OutSegIndex, 0x21, LabelUse::RingBackup, 1, ctx), TNQ_OK);
 }
 
 TEST_F(LabelChannel, AnUnavailableAgentIsNotHeardAndNotAskedForASpecifiedLabel) {

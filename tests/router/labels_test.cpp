@@ -127,6 +127,45 @@ TEST_F(Labels, ALateCopyOfAnOldGrantDoesNotFreeTheLabelOfAnotherLsp) {
     ExpectInStep(1);
 }
 
+// A smoothing asks again for a label that is still awaited, and the answer to the first request then matches
+// no request that has been sent: its label goes back. A copy of that first request, which a link held back, is
+// answered as the request was, with that label, while the release is on its way. The copy's answer must not be
+// taken for one to the newer request.
+TEST_F(Labels, AnAnswerToALateCopyOfAnOldRequestIsNotTakenForOneToTheNewRequest) {
+    const Link requests{.to = labelAgent.id, .type = ENUM_MSG_ZOBANI_APPLY_RESOURCE};
+    const Link releases{.to = labelAgent.id, .type = ENUM_MSG_ZOBANI_RELEASE_RESOURCE};
+    const auto firstRequest = std::make_shared<std::optional<Envelope>>();
+    bus.observers.push_back([requests, firstRequest](const Envelope& message) {
+        if (requests.Carries(message) && !*firstRequest) *firstRequest = message;
+    });
+    bus.Hold(answers);
+    Connect(1);
+    ASSERT_TRUE(firstRequest->has_value());
+    const uint32_t firstLabel = labelAgent.Labels().at(0);
+
+    // The begin and the data go out, and then the agent is congested before the request is made again.
+    bus.CongestAfter(labelAgent, 2);
+    labelAgent.RequestSmoothing(LabelPool::Dynamic);
+    Settle();
+    bus.Resume(answers);
+    Settle();
+    ASSERT_THAT(LiveLabels(), IsEmpty());
+
+    // The end of the pass waits too, or the agent would age out the first label before the copy comes.
+    const Link end{.to = labelAgent.id, .type = ENUM_MSG_ZOBANI_BATCH_UPDATE_END};
+    for (const Link& link : {requests, releases, end}) bus.Hold(link);
+    bus.Decongest(labelAgent);
+    Settle();
+    labelAgent.Receive(**firstRequest);
+    Settle();
+    for (const Link& link : {releases, requests, end}) {
+        bus.Resume(link);
+        Settle();
+    }
+    ExpectInStep(1);
+    EXPECT_NE(LiveLabels().at(0), firstLabel);
+}
+
 TEST_F(Labels, ALabelThatComesAfterItsLspHasGoneIsGivenBack) {
     bus.Hold(answers);
     Connect(1);
