@@ -21,6 +21,28 @@ Result TNQ_DecIPv6ReverseLspInfoTlv(const Tlv& tlv, TNQ_COMMON_LSP_TUNNEL_MSG_S&
 
 // Subscriptions.
 void TNQ_DecSubTlvFTnnlKeyForVCTunnl(const Tlv& tlv, TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_LOCAL_S& ctx);
+struct TNQ_RING_CB_S;
+struct TNQ_SRTP_REVERSE_ASSOC_S;
+struct TNQ_SRTE_STACK_CB_S;
+struct TNQI_SUBS_UPDATE_ENTRY_S;
+Result TNQ_DecSubTlvRingLspKey(const Tlv& tlv, TNQ_SUBS_RING_KEY_S& key, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeTlvTnqiRingLspKey(TlvWriter& out, const TNQ_SUBS_RING_KEY_S& key, TNQ_LOCAL_S& ctx);
+void TNQ_EncTlvFindSubsRingLsp(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pack, const TNQI_SUBS_UPDATE_ENTRY_S& entry,
+                               const TNQ_SUBS_LSP_KEY_S& key, const TNQ_RING_CB_S& ring, const TNQ_LSP_CB_S& lsp,
+                               TNQ_LOCAL_S& ctx);
+Result TNQ_DecSubTlvSlaSrTpRemoteLabel(TNQ_SUBSCRIBE_INFO_S& request, const Tlv& tlv, TNQ_LOCAL_S& ctx);
+Result TNQ_DecSubTlvSlaBindingSid(TNQ_SUBSCRIBE_INFO_S& request, const Tlv& tlv, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeSubsSrTpRemoteLabel(TlvWriter& out, const TNQ_SUBS_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeSubsBindingSid(TlvWriter& out, const TNQ_SUBS_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeSubsLspLabelStack(TlvWriter& out, const TNQ_SRTE_STACK_CB_S& stack, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeSubsReverseBindingSid(TlvWriter& out, const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
+// The room that the reverse binding SID takes in an answer to a subscription by `key`.
+size_t TNQ_ProcCheckLenForReverseBindingSid(const TNQ_SUBS_LSP_KEY_S& key, const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeSrTpReverseTtsi(TlvWriter& out, const TNQ_SRTP_REVERSE_ASSOC_S& node, TNQ_LOCAL_S& ctx);
+void TNQ_EncTlvFindSubsStickLabel(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pack, Bytes userData,
+                                  const TNQ_SUBS_LSP_KEY_S& key, const TNQ_STICK_LABEL_CB_S& stickLabel,
+                                  TNQ_LOCAL_S& ctx);
+TnqiPacker TNQ_PackTnqiSubsLspCrcAckMsg;
 
 // P2MP.
 void TNQ_DecSubTlvP2mpTeBfdInfo(const Tlv& tlv, TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_LOCAL_S& ctx);
@@ -38,6 +60,7 @@ void TNQ_DecSubTlvSlspNameIdInfo(const Tlv& tlv, TNQ_COMMON_LSP_TUNNEL_MSG_S& re
 void TNQ_DecSubTlvP2pSlspKey(const Tlv& tlv, TNQ_LSP_KEY_S& key, LspKeyType type, TNQ_LOCAL_S& ctx);
 void TNQ_EncodeTlvTnqiSlspP2pLspKey(TlvWriter& out, const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
 void TNQ_EncodeSubsSlspKey(TlvWriter& out, const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeTlvTnqiSlspP2pLspKeyInCompatibleMode(TlvWriter& out, const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
 void TNQ_EncodeTlvTnqiStaticLspInfo(const StaticLspSummary& lsp, TlvWriter& out, TNQ_LOCAL_S& ctx);
 void TNQ_EncodeTlvTnqiStaticLspName(const StaticLspSummary& lsp, TlvWriter& out, TNQ_LOCAL_S& ctx);
 Result TNQ_CheckStaticLspExist(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);

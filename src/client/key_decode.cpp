@@ -77,3 +77,11 @@ void TNQ_DecSubTlvIpv6LspKey(TNQ_SUBS_LSP_KEY_S& key, const Tlv& tlv, TNQ_LOCAL_
     TNQ_INFO(ctx, "Decode ipv6 lsp key is [TunnelID=%d, LspID=%d, IngressLsrIdIPv6=%s, EgressLsrIdIPv6=%s].",
              lsp.tunnelId, lsp.lspId, text.ingress, text.egress);
 }
+
+void TNQ_DecSubTlvIpv6SIDLspKey(const Tlv& tlv, TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx) {
+    key = tlv.As<tnqi::Ipv6LspKey>().Key(LspKeyType::Srh);
+    if (!TNQ_OutputIsOn(DebugLevel::Info, ctx)) return;
+    const Ipv6EndsText text(key.ipv6, ctx);
+    TNQ_INFO(ctx, "Decode ipv6 sid lsp key is [TunnelID=%d, LspID=%d, Ing=%s, Egr=%s].", key.tunnelId, key.lspId,
+             text.ingress, text.egress);
+}

@@ -139,18 +139,33 @@ struct TNQI_STICK_LABEL_ENTRY_S : TnqiEntry {
 
 // ---- Subscriptions ----
 
-// In the operation code of an out-segment's change: the change names a second out-segment.
+// Bits of the operation code of an out-segment's change: the branch went, came up or changed, or the
+// change names a second out-segment, the bypass of a branch that went while switched.
+inline constexpr uint32_t TNQ_OUT_SEG_OPER_DELETED = 0x1;
+inline constexpr uint32_t TNQ_OUT_SEG_OPER_UPDATED = 0x2;
+inline constexpr uint32_t TNQ_OUT_SEG_OPER_CHANGED = 0x4;
 inline constexpr uint32_t TNQ_OUT_SEG_OPER_SECOND_KEY = 0x8;
 
-enum class SubsPackState : uint16_t { First = 1, Done = 255 };
+// An answer's main TLV goes out first; the branches of a P2MP LSP that do not fit follow in messages of
+// their own, each with a new head.
+enum class SubsPackState : uint16_t { First = 1, Continued = 2, Done = 255 };
 
-// Of the groups LspUpdate and LspSubscriptionAnswer. Followed by the subscriber's user data, a whole TLV.
+// How far an answer has been cut: not at all, the first and the middle messages, the last.
+enum class FragStage : uint16_t { Whole = 0, First = 1, Middle = 2, Last = 3 };
+
+// Of the groups LspUpdate and LspSubscriptionAnswer, and of the answers to an LSP's unsubscription.
+// Followed by the subscriber's user data, a whole TLV.
 struct TNQI_SUBS_UPDATE_ENTRY_S : TnqiEntry {
     TNQ_SUBS_LSP_KEY_S key;
     uint32_t options;  // SubsOptionBit
     Ipv4Addr filterEgress;
-    SubsPackState packState;
     bool moreFragments;  // set by the packer of an answer that takes several messages
+    SubsPackState packState;
+    FragStage fragStage;
+    uint16_t fragNumber;
+    // The branch from which a cut answer goes on: at it, or at the next one if it has gone meanwhile.
+    bool walkStarted;
+    TNQ_OUT_SEG_KEY_S walkNext;
     TNQ_OUT_SEG_KEY_S outSeg;
     TNQ_OUT_SEG_KEY_S secondOutSeg;
     uint32_t operCode;
@@ -163,6 +178,18 @@ struct TNQI_SUBS_UPDATE_ENTRY_S : TnqiEntry {
 // What the entries of the group TunnelUpdate begin with.
 struct TnqiSubsTunnelEntry : TnqiEntry {
     TNQ_SUBS_TNNL_KEY_S key;
+};
+
+// A tunnel's answer or update. The tunnel is found again by its key, which is zero without a tunnel.
+// Followed by the subscriber's user data, a whole TLV.
+struct TNQI_SUBS_TNNL_ENTRY_S : TnqiSubsTunnelEntry {
+    TNQ_TUNNEL_KEY_S tunnelKey;
+    uint32_t options;
+    uint32_t pid;         // of the subscriber, in an update only
+    uint32_t updateFlag;  // passed on from whoever sends the update
+    uint16_t userDataLength;
+
+    Bytes UserData() const { return {reinterpret_cast<const uint8_t*>(this + 1), userDataLength}; }
 };
 
 // ---- Static LSPs and diagnostics ----

@@ -8,6 +8,8 @@ Result TNQ_SendSubsLspInfoToSingnleComp(const TNQ_SUBSCRIBE_LSP_CB_S& subscripti
                                         uint32_t oper, TNQ_LOCAL_S& ctx);
 Result TNQ_SendSubsLspInfo(const TNQ_SUBS_LSP_KEY_S& key, const TNQ_SUBS_COMP_INFO_S& subscriber,
                            const TNQ_SUBSCRIBE_INFO_S& request, uint32_t oper, TNQ_LOCAL_S& ctx);
+Result TNQ_SendSubsTnnlInfo(const TNQ_SUBSCRIBE_INFO_S& request, TNQ_COMP_INFO_S& client, const TNQ_TUNNEL_CB_S* tunnel,
+                            Bytes userData, uint32_t oper, TNQ_LOCAL_S& ctx);
 Result TNQ_SendUnsubsLspInfo(const TNQ_SUBSCRIBE_INFO_S& request, TNQ_LOCAL_S& ctx);
 Result TNQ_SendSubsTnnlInfoToSingleComp(const TNQ_SUBSCRIBE_INFO_S& request,
                                         const TNQ_SUBSCRIBE_TNNL_CB_S& subscription, TNQ_LOCAL_S& ctx);

@@ -2,6 +2,7 @@
 #include "client/feature_codec.h"
 #include "client/srte.h"
 #include "client/subscription.h"
+#include "tnq/segment_routing.h"
 
 // feature_codec.h
 void TNQ_DecSubTlvBfdInfo(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) {}
@@ -11,7 +12,6 @@ void TNQ_DecSubTlvBfdWtr(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, SlotIndex, TN
 void TNQ_DecSubTlvOamInfo(const Tlv&, OamParameters&, TNQ_LOCAL_S&) {}
 Result TNQ_DecSubTlvReverseLspInfo(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_DecIPv6ReverseLspInfoTlv(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-void TNQ_DecSubTlvFTnnlKeyForVCTunnl(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) {}
 void TNQ_DecSubTlvP2mpTeBfdInfo(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) {}
 void TNQ_DecSubTlvSlspNameIdInfo(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) {}
 void TNQ_DecSubTlvP2pSlspKey(const Tlv&, TNQ_LSP_KEY_S&, LspKeyType, TNQ_LOCAL_S&) {}
@@ -40,23 +40,6 @@ Result TNQ_OutBwFsmBwUpdate(const TNQ_OUT_SEGMENT_CB_S&, TNQ_LOCAL_S&) { return 
 Result TNQ_DecTlvSmoothTnlGrp(const Tlv&, TNQ_TNLGRP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
 Result TNQ_DecTlvSmoothAssociTnlGrp(const Tlv&, TNQ_ASSO_TNLGRP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
 
-// subscription.h
-Result TNQ_SendUnsubsTnnlInfoToSingleComp(const TNQ_SUBSCRIBE_INFO_S&, const TNQ_SUBSCRIBE_TNNL_CB_S*, TNQ_LOCAL_S&) {
-    return TNQ_OK;
-}
-Result TNQ_SendSubsTnnlInfoToSingleComp(const TNQ_SUBSCRIBE_INFO_S&, const TNQ_SUBSCRIBE_TNNL_CB_S&, TNQ_LOCAL_S&) {
-    return TNQ_OK;
-}
-Result TNQ_SendUnsubsLspInfo(const TNQ_SUBSCRIBE_INFO_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SendSubsLspInfo(const TNQ_SUBS_LSP_KEY_S&, const TNQ_SUBS_COMP_INFO_S&, const TNQ_SUBSCRIBE_INFO_S&,
-                           uint32_t, TNQ_LOCAL_S&) {
-    return TNQ_OK;
-}
-Result TNQ_SendSubsLspInfoToSingnleComp(const TNQ_SUBSCRIBE_LSP_CB_S&, const TNQ_SUBSCRIBE_INFO_S&, uint32_t,
-                                        TNQ_LOCAL_S&) {
-    return TNQ_OK;
-}
-
 Result TNQ_DecMsgUpdSrTeLsp(const Tlv&, TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
 Result TNQ_DecTlvDelSrTeLsp(const Tlv&, TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
 Result TNQ_DecTlvSrTeLspDown(const Tlv&, TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
@@ -69,9 +52,6 @@ Result TNQ_DecTlvDelTnlGrp(const Tlv&, uint32_t&, TNQ_LOCAL_S&) { return TNQ_ERR
 Result TNQ_DecMsgUpdAssociTnlGrp(const Tlv&, TNQ_ASSO_TNLGRP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
 Result TNQ_DecTlvDelAssociTnlGrp(const Tlv&, TNQ_ASSOCI_TNL_GRP_KEY_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
 Result TNQ_DecMsgEgressOam(const Tlv&, TNQ_EGRESS_OAM_NODE_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
-Result TNQ_DecMsgSubscribeInfo(TNQ_SUBSCRIBE_INFO_S&, const Tlv&, uint32_t, uint32_t, uint8_t, TNQ_LOCAL_S&) {
-    return TNQ_ERR;
-}
 void TNQ_DecTnqiTlvNotifyStickLabel(const Tlv&, uint32_t&, uint32_t&, TNQ_LOCAL_S&) {}
 
 Result TNQ_SLSPM_PackAddSlspReqNodeAckMsg(TnqiEntry&, const TNQ_PACK_MSG_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
@@ -97,26 +77,6 @@ void TNQ_PackTnqiMsgSmoothEgressOamAlarm(TNQI_SMOOTH_DATA_ENTRY_S& pass, TlvWrit
     pass.stage = TEM_STAGE_DONE;
 }
 
-Result TNQ_SendNotifySubsTnnlInfo(const TNQ_SUBSCRIBE_INFO_S&, TNQ_COMP_INFO_S&, const TNQ_TUNNEL_CB_S*, Bytes,
-                                  uint32_t, TNQ_LOCAL_S&) {
-    return TNQ_OK;
-}
-Result TNQ_PackTnqiSubscribeMsg(TnqiEntry&, const TNQ_PACK_MSG_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
-    return TNQ_ERR_CANNOT_PACK;
-}
-Result TNQ_PackTlvTnqiSubscribe(TnqiEntry&, const TNQ_PACK_MSG_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
-    return TNQ_ERR_CANNOT_PACK;
-}
-Result TNQ_PackTnqiUnsubscribeMsg(TnqiEntry&, const TNQ_PACK_MSG_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
-    return TNQ_ERR_CANNOT_PACK;
-}
-Result TNQ_PackTlvUnsubsLspAck(TnqiEntry&, const TNQ_PACK_MSG_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
-    return TNQ_ERR_CANNOT_PACK;
-}
-Result TNQ_PackTlvUnsubsTnlAck(TnqiEntry&, const TNQ_PACK_MSG_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
-    return TNQ_ERR_CANNOT_PACK;
-}
-
 Result TNQ_PackAddSrTeLspAckMsg(TnqiEntry&, const TNQ_PACK_MSG_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
     return TNQ_ERR_CANNOT_PACK;
 }
@@ -127,5 +87,25 @@ Result TNQ_PackAddSrTeStickLabelAckMsg(TnqiEntry&, const TNQ_PACK_MSG_PARA_S&, T
     return TNQ_ERR_CANNOT_PACK;
 }
 Result TNQ_PackTlvAddSrTeStickLabelAck(TnqiEntry&, const TNQ_PACK_MSG_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_CANNOT_PACK;
+}
+
+// Subscriptions to ring, SR-TE, SR-TP and static LSPs, and to the CRC state.
+Result TNQ_DecSubTlvRingLspKey(const Tlv&, TNQ_SUBS_RING_KEY_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+void TNQ_EncodeTlvTnqiRingLspKey(TlvWriter&, const TNQ_SUBS_RING_KEY_S&, TNQ_LOCAL_S&) {}
+void TNQ_EncTlvFindSubsRingLsp(TlvWriter&, const TNQ_PACK_MSG_PARA_S&, const TNQI_SUBS_UPDATE_ENTRY_S&,
+                               const TNQ_SUBS_LSP_KEY_S&, const TNQ_RING_CB_S&, const TNQ_LSP_CB_S&, TNQ_LOCAL_S&) {}
+Result TNQ_DecSubTlvSlaSrTpRemoteLabel(TNQ_SUBSCRIBE_INFO_S&, const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_DecSubTlvSlaBindingSid(TNQ_SUBSCRIBE_INFO_S&, const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
+void TNQ_EncodeSubsSrTpRemoteLabel(TlvWriter&, const TNQ_SUBS_LSP_KEY_S&, TNQ_LOCAL_S&) {}
+void TNQ_EncodeSubsBindingSid(TlvWriter&, const TNQ_SUBS_LSP_KEY_S&, TNQ_LOCAL_S&) {}
+void TNQ_EncodeSubsLspLabelStack(TlvWriter&, const TNQ_SRTE_STACK_CB_S&, TNQ_LOCAL_S&) {}
+void TNQ_EncodeSubsReverseBindingSid(TlvWriter&, const TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {}
+size_t TNQ_ProcCheckLenForReverseBindingSid(const TNQ_SUBS_LSP_KEY_S&, const TNQ_LSP_CB_S&, TNQ_LOCAL_S&) { return 0; }
+void TNQ_EncodeSrTpReverseTtsi(TlvWriter&, const TNQ_SRTP_REVERSE_ASSOC_S&, TNQ_LOCAL_S&) {}
+void TNQ_EncTlvFindSubsStickLabel(TlvWriter&, const TNQ_PACK_MSG_PARA_S&, Bytes, const TNQ_SUBS_LSP_KEY_S&,
+                                  const TNQ_STICK_LABEL_CB_S&, TNQ_LOCAL_S&) {}
+void TNQ_EncodeTlvTnqiSlspP2pLspKeyInCompatibleMode(TlvWriter&, const TNQ_LSP_KEY_S&, TNQ_LOCAL_S&) {}
+Result TNQ_PackTnqiSubsLspCrcAckMsg(TnqiEntry&, const TNQ_PACK_MSG_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
     return TNQ_ERR_CANNOT_PACK;
 }
