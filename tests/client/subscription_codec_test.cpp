@@ -1,0 +1,124 @@
+// The subscription requests of the clients, written out by hand, against the records that they fill;
+// and the answers whose room is at its limit.
+#include "client/feature_codec.h"
+#include "client/subs_codec.h"
+#include "tests/client/codec_test.h"
+
+namespace {
+
+using testing::HasSubstr;
+
+constexpr uint32_t kTransNum = 0x21;
+constexpr uint32_t kPid = 0x4711;
+
+class SubscriptionCodec : public CodecTest {
+protected:
+    Result Decode(const std::string& hex, uint8_t msgType = MSG_TNQI_SUBSRIBE) {
+        request = {};
+        return TNQ_DecMsgSubscribeInfo(request, TlvOf(hex), kTransNum, kPid, msgType, ctx);
+    }
+
+    TNQ_SUBSCRIBE_INFO_S request{};
+};
+
+TEST_F(SubscriptionCodec, OnlyTheLowByteOfTheTypeCountsAndTheUserDataIsTheWholeSubTlv) {
+    ASSERT_EQ(Decode("0134 0024  0037 0004 0000abcd  0044 0000  0004" + kLspKey), TNQ_OK);
+    EXPECT_EQ(request.ucTlvType, TLV_TNQI_SUBS_LSP_INFO);
+    EXPECT_EQ(request.uiTransNum, kTransNum);
+    EXPECT_EQ(request.uiSubsPid, kPid);
+    EXPECT_EQ(request.stSubsLspKey.usLspKeyType, SubsLspKeyType::P2p);
+    EXPECT_EQ(request.stSubsLspKey.unLspKey.lsp, LspKey());
+    EXPECT_EQ(request.uiSubsFlag, TNQ_SUBS_OPTION_LEAVES);
+    EXPECT_EQ(HexText(request.pstUserData), HexText("0037 0004 0000abcd"));
+}
+
+TEST_F(SubscriptionCodec, KeysAndOptionsOfAnLspSubscription) {
+    const struct {
+        std::string tlv;
+        SubsLspKeyType type;
+        uint32_t options;
+    } kCases[] = {
+        {"0034 0014  0005" + kP2mpLspKey, SubsLspKeyType::P2mp, 0},
+        {"0034 000c  000d 0008 00000063 01 01 0000", SubsLspKeyType::Ipv4User, 0},
+        {"0034 000c  00b1 0008 00000063 01 01 0000", SubsLspKeyType::User, 0},
+        {"0034 001c  000d 0008 00000063 01 01 0000  0011 000c 00000001 00000002 00000003", SubsLspKeyType::XcIndex, 0},
+        {"0034 001c  0045 0000  0070 0000  0043 0008 ffffffff 0a000001  00a2 0004 00000010", SubsLspKeyType::RemoteLabel,
+         TNQ_SUBS_OPTION_LOCAL_LEAVES | TNQ_SUBS_OPTION_DOWNSTREAM | TNQ_SUBS_OPTION_EGRESS_FILTER},
+    };
+    for (const auto& [tlv, type, options] : kCases) {
+        ASSERT_EQ(Decode(tlv), TNQ_OK) << tlv;
+        EXPECT_EQ(request.stSubsLspKey.usLspKeyType, type) << tlv;
+        EXPECT_EQ(request.uiSubsFlag, options) << tlv;
+        EXPECT_EQ(HexText(request.pstUserData), HexText("0037 0000")) << "an empty one stands in for none";
+    }
+    Decode(kCases[3].tlv);
+    EXPECT_EQ(request.stSubsLspKey.unLspKey.xc.uiLspXcIndex, 3U) << "the index is the third field";
+    Decode(kCases[4].tlv);
+    EXPECT_EQ(request.uiFilterEgressAddr, 0x0a000001U);
+
+    ASSERT_EQ(Decode("0034 0011  000f 000d 00000007 00000002 00000063 01"), TNQ_OK);
+    const FwdLspKey& forward = request.stSubsLspKey.unLspKey.fwd;
+    EXPECT_EQ(request.stSubsLspKey.usLspKeyType, SubsLspKeyType::Forward);
+    EXPECT_EQ(std::tuple(forward.uiVrfId, forward.uiTunnelType, forward.uiFTunnelId, Raw(forward.ucPrimaryFlag)),
+              std::tuple(7U, 2U, 0x63U, uint8_t{1}));
+}
+
+TEST_F(SubscriptionCodec, TunnelKeys) {
+    ASSERT_EQ(Decode("002f 000c  0010 0008 0000004d 0002 0000"), TNQ_OK);
+    EXPECT_EQ(request.stSubsTnnlKey.usTnnlKeyType, SubsTnnlKeyType::StId);
+    EXPECT_EQ(request.stSubsTnnlKey.uiTnnlType, 77U);
+    ASSERT_EQ(Decode("0032 0010  0007 000c 00000005 00000001 00000063", MSG_TNQI_UNSUBSCRIBE), TNQ_OK);
+    EXPECT_EQ(request.ucTlvType, TLV_TNQI_UNSUBS_TUNNEL_INFO);
+    EXPECT_EQ(std::tuple(request.stSubsTnnlKey.uiVrfId, request.stSubsTnnlKey.uiTnnlType,
+                         request.stSubsTnnlKey.uiFTunnelId),
+              std::tuple(5U, 1U, 0x63U));
+
+    TNQ_COMMON_LSP_TUNNEL_MSG_S tunnelRequest{};
+    TNQ_DecSubTlvFTnnlKeyForVCTunnl(TlvOf(TLV_TNQI_FTUNNEL_KEY, "00000000 00000001 0063"), tunnelRequest, ctx);
+    EXPECT_EQ(tunnelRequest.uiFtid, 0x00630000U) << "a short value reads as zero-padded";
+}
+
+TEST_F(SubscriptionCodec, WhatIsNotUnderstoodIsSkippedAndWhatOverrunsFails) {
+    EXPECT_EQ(Decode("0057 0004 ffffffff"), TNQ_OK);
+    EXPECT_EQ(request.ucTlvType, TLV_TNQI_SUBS_LSP_CRC_INFO);
+    EXPECT_EQ(request.stSubsLspKey.usLspKeyType, SubsLspKeyType::None);
+
+    const uint32_t before = ctx.client.unknownTlvs[MSG_TNQI_SUBSRIBE];
+    EXPECT_EQ(Decode("0030 0000"), TNQ_OK);
+    EXPECT_EQ(ctx.client.unknownTlvs[MSG_TNQI_SUBSRIBE], before + 1);
+    EXPECT_THAT(LastErrorText(), HasSubstr("Unknown [TlvType=0x30]"));
+
+    EXPECT_EQ(Decode("0034 0018  0004" + kLspKey), TNQ_OK);
+    EXPECT_EQ(Decode("0034 001c  0004" + kLspKey + "0000 0000"), TNQ_OK);
+    EXPECT_THAT(LastErrorText(), HasSubstr("Receive unknown [pstTlvHeader->usTLVType = 0x0]"));
+
+    // The filter is taken from a value of the wrong length before it fails.
+    EXPECT_NE(Decode("0034 0010  0043 000c 00000000 0a000001 00000000"), TNQ_OK);
+    EXPECT_EQ(request.uiSubsFlag, TNQ_SUBS_OPTION_EGRESS_FILTER);
+    EXPECT_EQ(request.uiFilterEgressAddr, 0x0a000001U);
+
+    EXPECT_EQ(Decode("0034 0010  0037 0004 0000abcd  0004 0014 03030303"), TNQ_ERR_MSG_LENGTH);
+    EXPECT_EQ(Decode("0034 000a  0037 0004 0000abcd  00 04"), TNQ_ERR_MSG_LENGTH);
+}
+
+// The answer to a tunnel's unsubscription asks for the room it fills: for an FtId and 8 bytes of user
+// data, 44 bytes.
+TEST_F(SubscriptionCodec, AnUnsubscribedTunnelIsAnsweredInTheRoomItTakes) {
+    const std::vector<uint8_t> userData = Hex("0037 0008 11223344 55667788");
+    const TNQ_SUBS_TNNL_KEY_S key{SubsTnnlKeyType::FtId, 0, {1}, 0x63};
+    const TNQ_PACK_MSG_PARA_S pack{MSG_TNQI_UNSUBSCRIBE, TLV_TNQI_UNSUBS_TUNNEL_INFO_RSP, 0, true, kTransNum};
+    for (const size_t room : {43, 44}) {
+        std::vector<uint8_t> buffer(room);
+        TlvWriter out(buffer);
+        EXPECT_EQ(TNQ_EncodeUnsubsTnnlAck(out, pack, userData, key, ctx), room == 44 ? TNQ_OK : TNQ_ERR_NO_ROOM);
+        EXPECT_FALSE(out.Overflowed()) << room;
+        if (room == 44) {
+            EXPECT_EQ(HexText(out.Written()),
+                      HexText("002c 80 11 00000021 00000000  0033 001c  0007 000c 00000000 00000003 00000063"
+                              "  0037 0008 11223344 55667788"));
+        }
+    }
+    EXPECT_THAT(LastErrorText(), HasSubstr("unsubs tnnl rsp msg[usMsgLen = 0x2c], [usBufferLen = 0x2b]"));
+}
+
+}  // namespace
