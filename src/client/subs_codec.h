@@ -52,8 +52,7 @@ Result TNQ_EncodeUnsubsTnnlAck(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pack, 
 // LSPs (subs_lsp_encode.cpp). The bodies are what follows the header of TLV 53 or 54.
 
 void TNQ_EncodeSubsLspInfoAck(TlvWriter& out, const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
-void TNQ_EncodeSubsRingLspInfoAck(TlvWriter& out, const TNQ_RING_CB_S& ring, const TNQ_LSP_CB_S& lsp,
-                                  TNQ_LOCAL_S& ctx);
+void TNQ_EncodeSubsRingLspInfoAck(TlvWriter& out, const TNQ_RING_CB_S& ring, const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 void TNQ_EncodeFindSubsLspBody(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pack, const TNQI_SUBS_UPDATE_ENTRY_S& entry,
                                const TNQ_SUBS_LSP_KEY_S& key, const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 void TNQ_EncodeNoFindSubsLspBody(TlvWriter& out, Bytes userData, const TNQ_SUBS_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
@@ -67,6 +66,12 @@ Result TNQ_EncodeUnsubsLspAck(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pack, B
 // The key by its type; nothing for a type that no writer knows.
 void TNQ_EncodeSubsKey(TlvWriter& out, const TNQ_SUBS_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
 size_t TNQ_CalcLenForSubsKey(const TNQ_SUBS_LSP_KEY_S& key);
+// The sizes, header included, of what the writers above write: the found answer without the parts
+// that its packer counts, its downstreams, and the not-found answer without a branch.
+size_t TNQ_CalcLenForFindSubsLspBase(const TNQI_SUBS_UPDATE_ENTRY_S& entry, const TNQ_SUBS_LSP_KEY_S& key,
+                                     const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
+size_t TNQ_CalcLenForSubsP2pDs(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
+size_t TNQ_CalcLenForNoFindSubsLspBase(Bytes userData, const TNQ_SUBS_LSP_KEY_S& key);
 void TNQ_EncodeSubsLspDownStream(TlvWriter& out, const TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCAL_S& ctx);
 
 // The P2MP parts (subs_p2mp_encode.cpp).
@@ -81,7 +86,7 @@ inline constexpr size_t TNQ_SUBS_P2MP_DS_LEN = 28;
 inline constexpr size_t TNQ_SUBS_FRAG_INFO_LEN = 8;
 // Append the fragment information and then as many branches as the room holds, from the entry's walk
 // position on, and move the position. When the last branch is written the answer is done.
-void TNQ_EncTlvFindSubsLsp2WithNewHead(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pack,
-                                       TNQI_SUBS_UPDATE_ENTRY_S& entry, const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
+void TNQ_EncTlvFindSubsLsp2WithNewHead(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pack, TNQI_SUBS_UPDATE_ENTRY_S& entry,
+                                       const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 void TNQ_EncTlvFindSubsLsp2WithOldHead(TlvWriter& out, TNQI_SUBS_UPDATE_ENTRY_S& entry, const TNQ_LSP_CB_S& lsp,
                                        TNQ_LOCAL_S& ctx);

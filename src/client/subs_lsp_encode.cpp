@@ -193,7 +193,8 @@ void TNQ_EncodeSubsUserOrFwdLspKey(TlvWriter& out, const TNQ_SUBS_LSP_KEY_S& key
         case SubsLspKeyType::BindingSid:
         case SubsLspKeyType::User:
         case SubsLspKeyType::RemoteLabel: return TNQ_EncodeSubsKeyDef(out, key, ctx);
-        default: TNQ_DEBUG(ctx, DebugLevel::Tunnel, "Encode subs TLV: Unknown TLV Type. Type = %d", Raw(key.usLspKeyType));
+        default:
+            TNQ_DEBUG(ctx, DebugLevel::Tunnel, "Encode subs TLV: Unknown TLV Type. Type = %d", Raw(key.usLspKeyType));
     }
 }
 
@@ -400,7 +401,57 @@ bool EchoesKey(SubsLspKeyType type) {
 
 bool IsByUserKey(SubsLspKeyType type) { return type == SubsLspKeyType::Ipv4User || type == SubsLspKeyType::User; }
 
+constexpr size_t Sized(size_t value) { return sizeof(TlvHeader) + value; }
+
+// The LSP key TLV that TNQ_EncodeSubsLspKeyByLspType writes.
+size_t LspKeyLength(const TNQ_SUBS_LSP_KEY_S& key, const TNQ_LSP_CB_S& lsp) {
+    if (key.usLspKeyType == SubsLspKeyType::Ipv4User && key.unLspKey.user.ucCompatibleMode == kCompatibleMode &&
+        lsp.key.type == LspKeyType::BiStatic) {
+        return Sized(sizeof(tnqi::P2pLspKey));
+    }
+    if (lsp.Is(TNQ_LSP_TYPE_P2P)) return Sized(sizeof(tnqi::P2pLspKey));
+    if (lsp.Is(TNQ_LSP_TYPE_P2MP)) return Sized(sizeof(tnqi::P2mpLspKey));
+    if (lsp.Is(TNQ_LSP_TYPE_SRTE) && lsp.Is(TNQ_LSP_TYPE_IPV6)) return Sized(sizeof(tnqi::Ipv6LspKey));
+    if (lsp.Is(TNQ_LSP_TYPE_SRTE)) return Sized(sizeof(tnqi::P2pLspKey));
+    return lsp.Is(TNQ_LSP_TYPE_SRH) ? Sized(sizeof(tnqi::Ipv6LspKey)) : 0;
+}
+
+constexpr size_t kStaticLspKeyLength = Sized(sizeof(be32));
+
 }  // namespace
+
+size_t TNQ_CalcLenForFindSubsLspBase(const TNQI_SUBS_UPDATE_ENTRY_S& entry, const TNQ_SUBS_LSP_KEY_S& key,
+                                     const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    const size_t userData = TNQ_UserDataValueLength(entry.UserData());
+    size_t length = Sized(sizeof(SubsLspHead)) + (userData != 0 ? Sized(userData) : 0) + LspKeyLength(key, lsp);
+    if (TNQ_FindTnnlCbByLspKey(lsp.key, ctx)) length += Sized(sizeof(tnqi::FtunnelKey));
+    if ((lsp.key.type == LspKeyType::BiStatic && lsp.LsrRole == NodeRole::Transit) ||
+        (lsp.key.type == LspKeyType::StaticCr && lsp.LsrRole == NodeRole::Egress)) {
+        length += kStaticLspKeyLength;
+    }
+    return EchoesKey(key.usLspKeyType) ? length + TNQ_CalcLenForSubsKey(key) : length;
+}
+
+size_t TNQ_CalcLenForSubsP2pDs(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    if (!lsp.Is(TNQ_LSP_TYPE_P2P)) return 0;
+    const uint32_t active = TNQ_GetDetourActiveOutSegment(lsp);
+    const bool ring = (lsp.LspType & Raw(LspKeyType::Ring)) == Raw(LspKeyType::Ring);
+    size_t length = 0;
+    for (const TNQ_OUT_SEGMENT_CB_S& outSeg : lsp.outSegs) {
+        if (active != TNQ_INVALID_INDEX && active != outSeg.OutSegIndex) continue;
+        if (ring && outSeg.SegmentState != TNQ_OUT_SEG_STATUS_UP) continue;
+        length += Sized(sizeof(Downstream));
+        if (outSeg.frr && TNQ_GetBypassTnlOutSegCbByFtid(outSeg.frr->ByPassTnnlFtId, ctx)) {
+            length += Sized(sizeof(Downstream));
+        }
+    }
+    return length;
+}
+
+size_t TNQ_CalcLenForNoFindSubsLspBase(Bytes userData, const TNQ_SUBS_LSP_KEY_S& key) {
+    return Sized(sizeof(SubsLspHead)) + Sized(TNQ_UserDataValueLength(userData)) + TNQ_CalcLenForSubsKey(key) +
+           sizeof(TlvHeader);
+}
 
 void TNQ_EncodeSubsLspInfoAck(TlvWriter& out, const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     auto& head = out.Add<SubsLspHead>();

@@ -179,7 +179,8 @@ void Walk(TlvWriter& out, TNQI_SUBS_UPDATE_ENTRY_S& entry, const TNQ_LSP_CB_S& l
 void TNQ_EncodeSubsP2mpInfo(TlvWriter& out, const TNQ_LSP_CB_S& lsp, const TNQI_SUBS_UPDATE_ENTRY_S& entry,
                             TNQ_LOCAL_S& ctx) {
     if (entry.options & TNQ_SUBS_OPTION_LEAVES) TNQ_EncodeSubsLspLeafList(out, lsp, ctx);
-    if (entry.options & TNQ_SUBS_OPTION_EGRESS_FILTER) TNQ_EncodeSubsLspFilterLeafList(out, lsp, entry.filterEgress, ctx);
+    if (entry.options & TNQ_SUBS_OPTION_EGRESS_FILTER)
+        TNQ_EncodeSubsLspFilterLeafList(out, lsp, entry.filterEgress, ctx);
     if (entry.options & TNQ_SUBS_OPTION_LOCAL_LEAVES) TNQ_EncodeSubsLspLocalLeafList(out, lsp, ctx);
     if (entry.key.usLspKeyType == SubsLspKeyType::P2mp && (entry.options & TNQ_SUBS_OPTION_DOWNSTREAM)) {
         TNQ_EncodeSubUpdateOrDelDS(out, entry, &lsp, ctx);
@@ -203,8 +204,8 @@ void TNQ_EncodeSubUpdateOrDelDS(TlvWriter& out, const TNQI_SUBS_UPDATE_ENTRY_S& 
     }
 }
 
-void TNQ_EncTlvFindSubsLsp2WithNewHead(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pack,
-                                       TNQI_SUBS_UPDATE_ENTRY_S& entry, const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+void TNQ_EncTlvFindSubsLsp2WithNewHead(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pack, TNQI_SUBS_UPDATE_ENTRY_S& entry,
+                                       const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     auto answer = out.Open(TNQ_SubsLspTlvType(pack.usMsgType));
     TNQ_EncodeSubsLspInfoAck(out, lsp, ctx);
     TNQ_INFO(ctx, kNewHead.start, static_cast<uint32_t>(sizeof(TlvHeader) + 24));

@@ -32,11 +32,6 @@ size_t LabelCount(const TNQ_SRTE_STACK_CB_S& stack, TNQ_LOCAL_S& ctx) {
     return kMaxLabels;
 }
 
-size_t TNQ_CalcLenForSubsP2pDs(const TNQ_LSP_CB_S& lsp) {
-    constexpr size_t kPerOutSegment = 80;
-    return lsp.Is(TNQ_LSP_TYPE_P2P) ? kPerOutSegment * TNQ_CalcOutSegNum(lsp) : 0;
-}
-
 size_t TNQ_CalcLenForSubsP2mpDS(const Entry& entry) {
     if (entry.key.usLspKeyType != SubsLspKeyType::P2mp || !(entry.options & TNQ_SUBS_OPTION_DOWNSTREAM)) return 0;
     if (entry.operCode & (TNQ_OUT_SEG_OPER_UPDATED | TNQ_OUT_SEG_OPER_CHANGED)) return TNQ_SUBS_P2MP_DS_LEN;
@@ -46,9 +41,9 @@ size_t TNQ_CalcLenForSubsP2mpDS(const Entry& entry) {
 
 size_t TNQ_CalcLenForSubsP2mpInfo(const Entry& entry, const TNQ_LSP_CB_S& lsp) {
     size_t length = 0;
-    if (entry.options & TNQ_SUBS_OPTION_LEAVES) length += 4 * (TNQ_CalcLspLeaf(lsp) + 2);
+    if (entry.options & TNQ_SUBS_OPTION_LEAVES) length += sizeof(be32) * (TNQ_CalcLspLeaf(lsp) + 2);
     if (entry.options & TNQ_SUBS_OPTION_EGRESS_FILTER) length += 12;
-    if (entry.options & TNQ_SUBS_OPTION_LOCAL_LEAVES) length += 4 * (TNQ_CalcLspLocalLeaf(lsp) + 2);
+    if (entry.options & TNQ_SUBS_OPTION_LOCAL_LEAVES) length += sizeof(be32) * (TNQ_CalcLspLocalLeaf(lsp) + 2);
     return length + TNQ_CalcLenForSubsP2mpDS(entry);
 }
 
@@ -77,7 +72,7 @@ size_t TNQ_CalcLenForSubsIpv6SIDStack(const TNQ_LSP_CB_S& lsp) {
 size_t TNQ_CalcLenForSubsRemoteLabel(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     if (!lsp.Is(TNQ_LSP_TYPE_SRTE)) return 0;
     const TNQ_TUNNEL_CB_S* tunnel = TNQ_GetFTunnelIdByLspCb(lsp, ctx);
-    return tunnel && tunnel->RemoteLabel != TNQ_INVALID_LABEL ? 8 : 0;
+    return tunnel && tunnel->RemoteLabel != 0 && tunnel->RemoteLabel != TNQ_INVALID_LABEL ? 8 : 0;
 }
 
 size_t TNQ_CalcLenForTunnelStatus(const TNQ_LSP_CB_S& lsp) {
@@ -93,11 +88,13 @@ size_t TNQ_CalcLenForNoFindSubsLsp(const Entry& entry) {
     const bool withBranch = entry.key.usLspKeyType == SubsLspKeyType::P2mp &&
                             (entry.options & TNQ_SUBS_OPTION_DOWNSTREAM) &&
                             (entry.operCode & (TNQ_OUT_SEG_OPER_DELETED | TNQ_OUT_SEG_OPER_SECOND_KEY));
-    return withBranch ? 36 : 20;
+    return TNQ_CalcLenForNoFindSubsLspBase(entry.UserData(), entry.key) + (withBranch ? 16 : 0);
 }
 
-Result TNQ_CheckTlvSubsLinearLspBaseLen(const Entry& entry, size_t room, size_t& length, TNQ_LOCAL_S& ctx) {
-    length = UserDataLength(entry) + (IsIpv6Key(entry.key.usLspKeyType) ? 120 : 104);
+// What the answer holds whatever the LSP is, so that a main TLV may fill its message exactly.
+Result TNQ_CheckTlvSubsLinearLspBaseLen(const Entry& entry, const TNQ_LSP_CB_S* lsp, size_t room, size_t& length,
+                                        TNQ_LOCAL_S& ctx) {
+    length = lsp ? TNQ_CalcLenForFindSubsLspBase(entry, entry.key, *lsp, ctx) : 0;
     if (length <= room) return TNQ_OK;
     TNQ_ERROR(ctx, "The buffer is not enough to pack the subs lsp key tlv");
     return TNQ_ERR_NO_ROOM;
@@ -106,7 +103,7 @@ Result TNQ_CheckTlvSubsLinearLspBaseLen(const Entry& entry, size_t room, size_t&
 // Counts every part by the condition under which its writer writes it.
 Result TNQ_CheckTlvSubsLineraLspAckLen(const Entry& entry, const TNQ_LSP_CB_S& lsp, size_t room, size_t& length,
                                        TNQ_LOCAL_S& ctx) {
-    length += TNQ_CalcLenForSubsP2pDs(lsp) + TNQ_CalcLenForSubsP2mpInfo(entry, lsp) + TNQ_CalcLenForTTSI(lsp) +
+    length += TNQ_CalcLenForSubsP2pDs(lsp, ctx) + TNQ_CalcLenForSubsP2mpInfo(entry, lsp) + TNQ_CalcLenForTTSI(lsp) +
               TNQ_CalcLenForSubsLabelStack(lsp, ctx) + TNQ_CalcLenForSubsIpv6SIDStack(lsp) +
               TNQ_CalcLenForSubsRemoteLabel(lsp, ctx) + TNQ_ProcCheckLenForReverseBindingSid(entry.key, lsp, ctx) +
               TNQ_CalcLenForTunnelStatus(lsp);
@@ -117,7 +114,7 @@ Result TNQ_CheckTlvSubsLineraLspAckLen(const Entry& entry, const TNQ_LSP_CB_S& l
 
 Result TNQ_CheckTlvSubsNoLspAckLen(const Entry& entry, const TNQ_STICK_LABEL_CB_S* stickLabel, size_t room,
                                    size_t& length, TNQ_LOCAL_S& ctx) {
-    length += stickLabel ? TNQ_CalcLenForSubsStickLabel(*stickLabel, ctx) : TNQ_CalcLenForNoFindSubsLsp(entry);
+    length = stickLabel ? TNQ_CalcLenForSubsStickLabel(*stickLabel, ctx) : TNQ_CalcLenForNoFindSubsLsp(entry);
     if (length <= room) return TNQ_OK;
     TNQ_ERROR(ctx, "The buffer is not enough to pack the subs no lsp tlv");
     return TNQ_ERR_NO_ROOM;
@@ -179,8 +176,7 @@ bool LacksDownstreams(Entry& entry, const TNQ_LSP_CB_S* lsp, TNQ_LOCAL_S& ctx) {
 
 // Inside the main TLV, after what it holds. Where not even one branch fits, the main TLV leaves alone
 // and the branches follow from the first, with a new head.
-void TNQ_PackTlvSubsLinearLspAck2WithOldHead(TlvWriter& out, Entry& entry, const TNQ_LSP_CB_S* lsp,
-                                             TNQ_LOCAL_S& ctx) {
+void TNQ_PackTlvSubsLinearLspAck2WithOldHead(TlvWriter& out, Entry& entry, const TNQ_LSP_CB_S* lsp, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "[TNQ] Pack Subs p2mp Ds Begin[EncBufLen = 0x%zx], [LastStagePackLen = 0x%zx]", out.Capacity(),
              out.Length());
     if (LacksDownstreams(entry, lsp, ctx)) return;
@@ -190,8 +186,8 @@ void TNQ_PackTlvSubsLinearLspAck2WithOldHead(TlvWriter& out, Entry& entry, const
     const size_t room = out.Room();
     if (TNQ_PackForSubsDsCheckLen(entry, *lsp, TNQ_SUBS_FRAG_INFO_LEN, room, ctx) <= room) {
         Finish(entry);
-    } else if (TNQ_PackHasEnoughBuffer(TNQ_SUBS_FRAG_INFO_LEN, room, "The buffer is not enough to pack the frag info tlv",
-                                       ctx) != TNQ_OK) {
+    } else if (TNQ_PackHasEnoughBuffer(TNQ_SUBS_FRAG_INFO_LEN, room,
+                                       "The buffer is not enough to pack the frag info tlv", ctx) != TNQ_OK) {
         Cut(entry);
         entry.walkStarted = false;
         return;
@@ -217,8 +213,8 @@ Result TNQ_PackTlvSubsLinearLspAck2WithNewHead(TlvWriter& out, const TNQ_PACK_MS
     const size_t fixed = NewHeadLength(entry);
     if (TNQ_PackForSubsDsCheckLen(entry, *lsp, fixed, room, ctx) <= room) {
         Finish(entry);
-    } else if (TNQ_PackHasEnoughBuffer(fixed, room, "The buffer is not enough to pack the subs & frag info tlv",
-                                       ctx) != TNQ_OK) {
+    } else if (TNQ_PackHasEnoughBuffer(fixed, room, "The buffer is not enough to pack the subs & frag info tlv", ctx) !=
+               TNQ_OK) {
         return TNQ_ERR_NO_ROOM;
     } else {
         Cut(entry);
@@ -231,10 +227,11 @@ Result TNQ_PackTlvSubsLinearLspAck2WithNewHead(TlvWriter& out, const TNQ_PACK_MS
 Result TNQ_PackTlvSubsLinearLspAck(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pack, Entry& entry, bool goOn,
                                    TNQ_LOCAL_S& ctx) {
     const size_t room = out.Room();
-    size_t length = 0;
-    if (Result result = TNQ_CheckTlvSubsLinearLspBaseLen(entry, room, length, ctx); result != TNQ_OK) return result;
-
     const TNQ_LSP_CB_S* lsp = TNQ_FindLspInLocalTree(entry.key, 0, ctx);
+    size_t length = 0;
+    if (Result result = TNQ_CheckTlvSubsLinearLspBaseLen(entry, lsp, room, length, ctx); result != TNQ_OK) {
+        return result;
+    }
     if (lsp) {
         TNQ_INFO(ctx, "Encode Start for tlv SubsLspAck!");
         if (Result result = TNQ_CheckTlvSubsLineraLspAckLen(entry, *lsp, room, length, ctx); result != TNQ_OK) {
@@ -313,10 +310,12 @@ Result Refuse(Entry& entry, TlvWriter& out, Short kind, TNQ_LOCAL_S& ctx) {
     const auto reached = static_cast<uint32_t>(out.Length());
     const auto capacity = static_cast<uint32_t>(out.Capacity());
     if (kind == kShortAnswer) {
-        TNQI_PACK_ERROR(ctx, "The buffer is not enough to pack the subs lsp rsp msg [usMsgLen = 0x%x], [usBufferLen = 0x%x]",
+        TNQI_PACK_ERROR(ctx,
+                        "The buffer is not enough to pack the subs lsp rsp msg [usMsgLen = 0x%x], [usBufferLen = 0x%x]",
                         reached, capacity);
     } else {
-        TNQI_PACK_ERROR(ctx, "The buffer is not enough to pack the subs lsp rsp msg[usMsgLen = 0x%x], [usBufferLen = 0x%x]",
+        TNQI_PACK_ERROR(ctx,
+                        "The buffer is not enough to pack the subs lsp rsp msg[usMsgLen = 0x%x], [usBufferLen = 0x%x]",
                         reached, capacity);
     }
     return TNQ_ERR_NO_ROOM;
@@ -427,8 +426,7 @@ Result TNQ_PackTlvTnqiSubscribe(TnqiEntry& entry, const TNQ_PACK_MSG_PARA_S& pac
     }
 }
 
-Result TNQ_PackTnqiUnsubscribeMsg(TnqiEntry& entry, const TNQ_PACK_MSG_PARA_S& pack, TlvWriter& out,
-                                  TNQ_LOCAL_S& ctx) {
+Result TNQ_PackTnqiUnsubscribeMsg(TnqiEntry& entry, const TNQ_PACK_MSG_PARA_S& pack, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     switch (pack.usTlvType) {
         case TLV_TNQI_UNSUBS_TUNNEL_INFO_RSP: {
             TNQ_INFO(ctx, "Encode pack for unsubscribe tunnel-info rsp! ");

@@ -90,9 +90,8 @@ Result TNQ_SendSubsTnnlInfo(const TNQ_SUBSCRIBE_INFO_S& request, TNQ_COMP_INFO_S
         entry.options = request.uiSubsFlag;
         FillTunnel(entry, request.stSubsTnnlKey, tunnel, userData);
     };
-    return TNQ_QueueTnqiEntry<TNQI_SUBS_TNNL_ENTRY_S>(client.channel,
-                                                      {oper, TnqiGroup::Answer, kTunnel, QWIXT_NORMAL, userData}, fill,
-                                                      ctx);
+    return TNQ_QueueTnqiEntry<TNQI_SUBS_TNNL_ENTRY_S>(
+        client.channel, {oper, TnqiGroup::Answer, kTunnel, QWIXT_NORMAL, userData}, fill, ctx);
 }
 
 Result TNQ_SendSubsTnnlInfoToSingleComp(const TNQ_SUBSCRIBE_INFO_S& request,
@@ -101,8 +100,7 @@ Result TNQ_SendSubsTnnlInfoToSingleComp(const TNQ_SUBSCRIBE_INFO_S& request,
     if (!subscriber) return TNQ_ERR;
     TNQ_COMP_INFO_S* client = ClientOf(request.uiSubsPid, Asker::Tunnel, ctx);
     if (!client) return TNQ_ERR;
-    return TNQ_SendSubsTnnlInfo(request, *client, subscription.tunnel, subscriber->userData, kOperSubscribeTunnel,
-                                ctx);
+    return TNQ_SendSubsTnnlInfo(request, *client, subscription.tunnel, subscriber->userData, kOperSubscribeTunnel, ctx);
 }
 
 Result TNQ_SendUnsubsTnnlInfoToSingleComp(const TNQ_SUBSCRIBE_INFO_S& request,

@@ -178,8 +178,8 @@ Result TNQ_EncMsgFindSubsTnnlAck(const TNQ_PACK_MSG_PARA_S& pack, TlvWriter& out
     const size_t needed = sizeof(TNQI_MSG_HEADER_S) + TNQ_CalcLenForFindSubsTnnl(entry.UserData(), key, tunnel, ctx);
     if (needed > out.Room()) {
         return REFUSE_ROOM(ctx, needed, out,
-                          "The buffer is not enough to pack the subs tunnel rsp msg[usMsgLen = 0x%x], "
-                          "[usBufferLen = 0x%x]");
+                           "The buffer is not enough to pack the subs tunnel rsp msg[usMsgLen = 0x%x], "
+                           "[usBufferLen = 0x%x]");
     }
     const OpenTnqiMessage message(out, pack.usMsgType, pack.uiMsgSn, IsAnswer(pack));
     TNQ_EncTlvFindSubsTnnlAck(out, pack, entry, key, tunnel, ctx);

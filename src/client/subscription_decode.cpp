@@ -137,9 +137,7 @@ Result TNQ_DecSubTlvSubsTnnlInfo(TNQ_SUBSCRIBE_INFO_S& request, const Tlv& tlv, 
         case TLV_TNQI_FTUNNEL_KEY: return TNQ_DecSubTlvFTnnlKey(request, tlv, ctx);
         case TLV_TNQI_STUNNEL_KEY: return TNQ_DecSubTlvStTnnlKey(request, tlv, ctx);
         case TLV_TNQI_SUB_USER_DATA: return TNQ_DecSubTlvSubsUserData(request, tlv, ctx);
-        default:
-            TNQI_ERROR(ctx, ErrorType::Decode, "Receive unknown [TlvType = 0x%x]", tlv.type);
-            return TNQ_OK;
+        default: TNQI_ERROR(ctx, ErrorType::Decode, "Receive unknown [TlvType = 0x%x]", tlv.type); return TNQ_OK;
     }
 }
 
@@ -232,8 +230,8 @@ Result DecodeSet(TNQ_SUBSCRIBE_INFO_S& request, const Tlv& tlv, uint8_t msgType,
         if (const Result result = decode(request, *subTlv, ctx); result != TNQ_OK) return result;
     }
     if (subTlvs.AtEnd()) return TNQ_OK;
-    TNQI_DECODE_ERROR(ctx, msgType, "Decode subscribe sub tlv length error. [TlvType = 0x%x, Offset = %zu]",
-                      tlv.type, subTlvs.Offset());
+    TNQI_DECODE_ERROR(ctx, msgType, "Decode subscribe sub tlv length error. [TlvType = 0x%x, Offset = %zu]", tlv.type,
+                      subTlvs.Offset());
     return TNQ_ERR_MSG_LENGTH;
 }
 

@@ -42,7 +42,8 @@ TEST_F(SubscriptionCodec, KeysAndOptionsOfAnLspSubscription) {
         {"0034 000c  000d 0008 00000063 01 01 0000", SubsLspKeyType::Ipv4User, 0},
         {"0034 000c  00b1 0008 00000063 01 01 0000", SubsLspKeyType::User, 0},
         {"0034 001c  000d 0008 00000063 01 01 0000  0011 000c 00000001 00000002 00000003", SubsLspKeyType::XcIndex, 0},
-        {"0034 001c  0045 0000  0070 0000  0043 0008 ffffffff 0a000001  00a2 0004 00000010", SubsLspKeyType::RemoteLabel,
+        {"0034 001c  0045 0000  0070 0000  0043 0008 ffffffff 0a000001  00a2 0004 00000010",
+         SubsLspKeyType::RemoteLabel,
          TNQ_SUBS_OPTION_LOCAL_LEAVES | TNQ_SUBS_OPTION_DOWNSTREAM | TNQ_SUBS_OPTION_EGRESS_FILTER},
     };
     for (const auto& [tlv, type, options] : kCases) {
@@ -69,9 +70,9 @@ TEST_F(SubscriptionCodec, TunnelKeys) {
     EXPECT_EQ(request.stSubsTnnlKey.uiTnnlType, 77U);
     ASSERT_EQ(Decode("0032 0010  0007 000c 00000005 00000001 00000063", MSG_TNQI_UNSUBSCRIBE), TNQ_OK);
     EXPECT_EQ(request.ucTlvType, TLV_TNQI_UNSUBS_TUNNEL_INFO);
-    EXPECT_EQ(std::tuple(request.stSubsTnnlKey.uiVrfId, request.stSubsTnnlKey.uiTnnlType,
-                         request.stSubsTnnlKey.uiFTunnelId),
-              std::tuple(5U, 1U, 0x63U));
+    EXPECT_EQ(
+        std::tuple(request.stSubsTnnlKey.uiVrfId, request.stSubsTnnlKey.uiTnnlType, request.stSubsTnnlKey.uiFTunnelId),
+        std::tuple(5U, 1U, 0x63U));
 
     TNQ_COMMON_LSP_TUNNEL_MSG_S tunnelRequest{};
     TNQ_DecSubTlvFTnnlKeyForVCTunnl(TlvOf(TLV_TNQI_FTUNNEL_KEY, "00000000 00000001 0063"), tunnelRequest, ctx);

@@ -102,6 +102,63 @@ protected:
     }
 };
 
+// Three tunnels to 3.3.3.3, 3.3.3.4 and 3.3.3.5, each the first of its tunnel ids, shown two at a time.
+class RouteCostDisplays : public RouteCosts {
+protected:
+    RouteCostDisplays() {
+        for (const uint32_t n : {1U, 0x10001U, 0x20001U}) {
+            rm4.SetRoute(EgressOf(P2pTunnel(n)), {.cost = 0x14 + (n >> 16)});
+            tunnels.push_back(Inheriting(n));
+        }
+    }
+
+    ConfigAnswer Page(uint32_t classId, sim::Payload cursor, uint32_t pageSize = 2,
+                      std::vector<Condition> conditions = {}) {
+        return config.Ask({ENUM_MSG_APPCFGI_QUERY_REQ, {Atom::Query(classId, std::move(conditions), pageSize)}, cursor})
+            .value();
+    }
+
+    static std::vector<std::string> Records(const ConfigAnswer& page) {
+        std::vector<std::string> texts;
+        for (const sim::Payload& record : page.records) texts.push_back(HexText(record));
+        return texts;
+    }
+
+    std::vector<Tunnel> tunnels;
+};
+
+TEST_F(RouteCostDisplays, DestinationsArePagedByCursorAndOneThatWentIsPassedOver) {
+    const ConfigAnswer first = Page(CLASSID_DIMDYN_DTEROUTEINFO, {});
+    EXPECT_EQ(Records(first), std::vector<std::string>({HexText("03030303 02 00000014 00000000"),
+                                                        HexText("03030304 02 00000015 00000000")}));
+    EXPECT_TRUE(first.more);
+    EXPECT_EQ(HexText(first.cursor), HexText("03030305"));
+    const ConfigAnswer second = Page(CLASSID_DIMDYN_DTEROUTEINFO, first.cursor);
+    EXPECT_EQ(Records(second), std::vector<std::string>({HexText("03030305 02 00000016 00000000")}));
+    EXPECT_FALSE(second.more);
+
+    tem.Delete(tunnels[1]);
+    Settle();
+    EXPECT_EQ(Records(Page(CLASSID_DIMDYN_DTEROUTEINFO, Hex("03030304"))),
+              std::vector<std::string>({HexText("03030305 02 00000016 00000000")}));
+
+    const ConfigAnswer none = Page(CLASSID_DIMDYN_DTEROUTEINFO, {}, 0);
+    EXPECT_THAT(none.records, IsEmpty());
+    EXPECT_TRUE(none.more);
+    EXPECT_EQ(HexText(none.cursor), HexText("03030303")) << "a page of none still says where to go on";
+
+    const ConfigAnswer one = Page(CLASSID_DIMDYN_DTEROUTEINFO, {}, 2, {{1, be32{0x03030305}}});
+    EXPECT_EQ(Records(one), std::vector<std::string>({HexText("03030305 02 00000016 00000000")}));
+    EXPECT_FALSE(one.more);
+}
+
+TEST_F(RouteCostDisplays, TheTunnelsOfOneDestinationAreShownAndOthersAreNot) {
+    EXPECT_EQ(Records(Page(CLASSID_DIMDYN_DTEROUTETNLINFO, {}, 2, {{1, be32{0x03030304}}})),
+              std::vector<std::string>({HexText("03030304 01010101 03030304 0001 00000000")}));
+    EXPECT_THAT(Page(CLASSID_DIMDYN_DTEROUTETNLINFO, {}).records, IsEmpty()) << "no destination, no tunnel";
+    EXPECT_THAT(Page(CLASSID_DIMDYN_DTEROUTETNLINFO, {}, 2, {{1, be32{0x03030309}}}).records, IsEmpty());
+}
+
 // The answer goes to a master that is no longer there. The new one asks for service and subscribes again.
 TEST_F(RouteCostsWithStandby, ASwitchoverBeforeTheAnswerSubscribesTheCostAgain) {
     rm4.SetRoute(EgressOf(P2pTunnel(7)), {.cost = 20});
