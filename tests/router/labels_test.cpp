@@ -143,7 +143,8 @@ TEST_F(Labels, AnAnswerToALateCopyOfAnOldRequestIsNotTakenForOneToTheNewRequest)
     ASSERT_TRUE(firstRequest->has_value());
     const uint32_t firstLabel = labelAgent.Labels().at(0);
 
-    // The begin and the data go out, and then the agent is congested before the request is made again.
+    // The begin and the data go out, and then the agent is congested: the request that the pass makes again
+    // is not yet sent when the first answer comes.
     bus.CongestAfter(labelAgent, 2);
     labelAgent.RequestSmoothing(LabelPool::Dynamic);
     Settle();
