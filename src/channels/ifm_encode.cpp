@@ -152,8 +152,11 @@ Result EncodeByIfIndex(uint32_t sequence, Buffer buffer, uint16_t& length, const
 
 Result EncodeByPhyType(uint32_t sequence, Buffer buffer, uint16_t& length, const TNQ_IFM_USER_DATA_S& entry,
                        TNQ_LOCAL_S& ctx) {
-    if (!TNQ_IfmIsRegistered(ctx) || TNQ_CheckIsPhyType(entry) != 1) return TNQ_ERR_CANNOT_PACK;
-    const std::array<IFM_TLV_HEAD_S, 1> list{{{TLV_IFM_GMPLS_TELINK, 0}}};
+    if (!TNQ_IfmIsRegistered(ctx)) return TNQ_ERR_CANNOT_PACK;
+    // Only the physical type of the TE links has information to name; any other gets no list.
+    const std::array<IFM_TLV_HEAD_S, 1> teLinks{{{TLV_IFM_GMPLS_TELINK, 0}}};
+    const std::span<const IFM_TLV_HEAD_S> list =
+        TNQ_CheckIsPhyType(entry) == 1 ? std::span<const IFM_TLV_HEAD_S>(teLinks) : std::span<const IFM_TLV_HEAD_S>();
     if (Result checked = TNQ_CheckIsOkWhenEncIfmSubscribeMsg(list, buffer.size(), entry.uiPhyType, ctx);
         checked != TNQ_OK) {
         return checked;
@@ -308,7 +311,6 @@ Result EncodeCollect(Buffer buffer, uint16_t& length, TNQ_IFM_USER_DATA_S& entry
     }
     Store(buffer, IFM_TRANS_NUM_OFFSET, be32(entry.uiMsgSn));
 
-    size_t bodies = 0;
     for (const TNQ_TUNNEL_CB_S& tunnel : walk) {
         TNQ_INFO(ctx, isService ? "Add service of bindif, ifIndex = %u." : "Add data of bindif, ifIndex = %u.",
                  tunnel.GmplsBindIfIndex);
@@ -317,9 +319,10 @@ Result EncodeCollect(Buffer buffer, uint16_t& length, TNQ_IFM_USER_DATA_S& entry
             body = isService ? IFM_BuildAddServiceMsgBody(IFM_IfIndexKey(tunnel.GmplsBindIfIndex), buffer)
                              : TNQ_BuildAddDataMsgBody(buffer, tunnel, ctx);
         }
-        // A message that takes no body would not move the walk on, and would be sent for ever: the
-        // answer is given up instead.
-        if (body == IFM_NO_ROOM && bodies == 0) {
+        // A message that stops at the tunnel it began with would not move the walk on, and would be sent
+        // for ever: the answer is given up instead. One that stops later has moved on, though the tunnels
+        // before may all have failed and left it without a body.
+        if (body == IFM_NO_ROOM && &tunnel == first) {
             TNQ_ERROR(ctx, "No room for one body of bindif, ifIndex = %u.", tunnel.GmplsBindIfIndex);
             return TNQ_ERR_CANNOT_PACK;
         }
@@ -329,7 +332,6 @@ Result EncodeCollect(Buffer buffer, uint16_t& length, TNQ_IFM_USER_DATA_S& entry
             ++entry.uiMsgCount;
             return Report(buffer, length);
         }
-        if (body == IFM_OK) ++bodies;
     }
     entry.ucProgress = entry.ucProgress == IFM_PROGRESS_FIRST ? IFM_PROGRESS_ONLY : IFM_PROGRESS_LAST;
     IFM_BuildProgress(entry.ucProgress, buffer);
