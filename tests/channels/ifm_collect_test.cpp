@@ -23,8 +23,8 @@ protected:
 
     struct Message {
         Result result;
-        uint8_t progress;        // as written into the message
-        uint32_t transNum;       // the manager's number, which the answer carries
+        uint8_t progress;   // as written into the message
+        uint32_t transNum;  // the manager's number, which the answer carries
         std::vector<uint8_t> bytes;
     };
 
@@ -87,8 +87,8 @@ TEST_F(IfmCollect, ATunnelWhoseDataFailsIsPassedOverAndTheAnswerGoesOn) {
 TEST_F(IfmCollect, NoBoundTunnelGivesOneEmptyMessage) {
     for (uint32_t oper : {TNQ_IFM_OPER_ADD_SERVICE, TNQ_IFM_OPER_ADD_DATA}) {
         auto entry = Entry(oper);
-        const Message only = Encode(oper == TNQ_IFM_OPER_ADD_SERVICE ? TNQ_IfmEncAddServiceMsg : TNQ_IfmEncAddDataMsg,
-                                    entry);
+        const Message only =
+            Encode(oper == TNQ_IFM_OPER_ADD_SERVICE ? TNQ_IfmEncAddServiceMsg : TNQ_IfmEncAddDataMsg, entry);
         ASSERT_EQ(only.result, TNQ_OK) << oper;
         EXPECT_EQ(only.progress, IFM_PROGRESS_ONLY) << oper;
         EXPECT_EQ(entry.ucProgress, IFM_PROGRESS_ONLY) << oper;
