@@ -58,6 +58,33 @@ std::ostream& operator<<(std::ostream& out, const Reservation& reservation) {
     return out << reservation.bandwidth << " for out-label " << Raw(reservation.holder.outSegment.outLabel);
 }
 
+// An information TLV of an interface that IFM is to tell.
+struct InterfaceTlv {
+    uint32_t ifIndex;
+    uint16_t tlvType;
+
+    auto operator<=>(const InterfaceTlv&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const InterfaceTlv& tlv) {
+    return out << tlv.tlvType << " of interface " << tlv.ifIndex;
+}
+
+struct Address {
+    Ipv4Addr value;
+
+    auto operator<=>(const Address&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Address& address) {
+    return out << (address.value >> 24) << '.' << (address.value >> 16 & 0xFF) << '.' << (address.value >> 8 & 0xFF)
+               << '.' << (address.value & 0xFF);
+}
+
+std::ostream& operator<<(std::ostream& out, const ArpAgent::NextHop& nextHop) {
+    return out << Address{nextHop.second} << " over " << nextHop.first;
+}
+
 // An ingress LSP, by its tunnel's key and its own id.
 using IngressKey = std::tuple<uint16_t, Ipv4Addr, Ipv4Addr, uint16_t>;
 
@@ -234,6 +261,59 @@ public:
         ExpectSame(agent.name, "FtId", wanted_.announcedFtIds, std::move(ftIds));
     }
 
+    // Each TE link that is configured has its data subscribed, and its CRC-error data where the master
+    // follows it; nothing else is.
+    void Examine(const Ifm& ifm, const ConfigPeer& config, const std::set<uint32_t>& crcWatched) {
+        if (!ifm.IsRegistered()) findings.push_back(ifm.name + ": the component is not registered");
+        if (!ifm.SubscribesTeLinks()) findings.push_back(ifm.name + ": the TE links are not subscribed");
+        std::vector<InterfaceTlv> wanted, held;
+        for (const auto& [ifIndex, link] : config.TeLinks()) {
+            for (uint16_t tlvType : {Ifm::kMtu, Ifm::kAddress, Ifm::kState, Ifm::kGroupId}) {
+                wanted.push_back({ifIndex, tlvType});
+            }
+            if (crcWatched.contains(ifIndex)) wanted.push_back({ifIndex, Ifm::kCrc});
+        }
+        for (uint32_t ifIndex : ifm.SubscribedInterfaces()) {
+            for (uint16_t tlvType : ifm.Subscribed(ifIndex)) held.push_back({ifIndex, tlvType});
+        }
+        std::ranges::sort(wanted);
+        ExpectSame(ifm.name, "subscription of TLV", wanted, std::move(held));
+    }
+
+    // One subscription for each egress of the tunnels that take the cost of its route, and the tunnel
+    // agent has that cost for each of them that is up.
+    void Examine(const RouteManager& rm4, const TemClient& tem, const TunnelAgent& agent) {
+        std::vector<Address> wanted;
+        std::vector<std::string> wrongCosts;
+        for (const auto& [key, tunnel] : tem.Tunnels()) {
+            if (tunnel.code != AnswerCode::Success || !tunnel.inheritsIgpMetric) continue;
+            const Ipv4Addr egress = key.Ipv4().egress;
+            if (std::ranges::count(wanted, Address{egress}) == 0) wanted.push_back({egress});
+            const auto announced = agent.Tunnels().find(tunnel.ftId);
+            if (!rm4.Serves(egress) || announced == agent.Tunnels().end() || !announced->second.up) continue;
+            if (announced->second.metric == rm4.CostOf(egress)) continue;
+            std::ostringstream line;
+            line << tunnel.ftId << " is " << announced->second.metric << ", not " << rm4.CostOf(egress);
+            wrongCosts.push_back(line.str());
+        }
+        std::vector<Address> held;
+        for (const RouteManager::Address& destination : rm4.Subscriptions()) {
+            held.push_back({Load<be32>(destination)});
+        }
+        std::ranges::sort(wanted);
+        ExpectSame(rm4.name, "route subscription to", wanted, std::move(held));
+        List(agent.name + ": the cost of the tunnel with FtId ", wrongCosts);
+    }
+
+    // The next hops come with static LSPs, of which the clients here ask for none.
+    void Examine(const ArpAgent& agent) {
+        if (!agent.IsRegistered()) findings.push_back(agent.name + ": the component is not registered");
+        if (agent.IsPushing()) findings.push_back(agent.name + ": the full push has not ended");
+        if (agent.duplicates != 0) findings.push_back(agent.name + ": a full push named a next hop twice");
+        const std::vector<ArpAgent::NextHop> wanted;
+        ExpectSame(agent.name, "next hop", wanted, {agent.Table().begin(), agent.Table().end()});
+    }
+
     std::vector<std::string> findings;
 
 private:
@@ -284,7 +364,7 @@ private:
 
 }  // namespace
 
-std::vector<std::string> Disagreements(Router& router) {
+std::vector<std::string> Disagreements(Router& router, const std::set<uint32_t>& crcWatched) {
     Judge judge(router);
     for (const ForwardingEngine* engine : {&router.engine, &router.secondEngine}) {
         if (engine->IsInService()) judge.Examine(*engine);
@@ -292,6 +372,9 @@ std::vector<std::string> Disagreements(Router& router) {
     judge.Examine(router.labelAgent);
     judge.Examine(router.resm);
     judge.Examine(router.tunnelAgent);
+    if (router.IfmStarted()) judge.Examine(router.ifm, router.config, crcWatched);
+    if (router.RouteManagersStarted()) judge.Examine(router.rm4, router.tem, router.tunnelAgent);
+    for (const ArpAgent* agent : router.ArpAgents()) judge.Examine(*agent);
     return std::move(judge.findings);
 }
 

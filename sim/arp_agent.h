@@ -23,6 +23,7 @@ public:
     bool Holds(uint32_t outIfIndex, Ipv4Addr nextHop) const { return table_.contains({outIfIndex, nextHop}); }
     const std::set<NextHop>& Table() const { return table_; }
     bool IsPushing() const { return pushing_; }
+    bool IsRegistered() const { return registered_; }
 
     // Forgets its table and its registration.
     void Restart();

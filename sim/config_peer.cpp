@@ -126,6 +126,17 @@ std::optional<ConfigAnswer> ConfigPeer::ChangeTeLink(uint32_t ifIndex, QOB_OP_E 
     return Update({Atom::Of(record, opCode)});
 }
 
+std::map<uint32_t, cfgi::TeLinkRecord> ConfigPeer::TeLinks() const {
+    std::map<uint32_t, cfgi::TeLinkRecord> links;
+    const auto table = stored_.find(QOB_TableOfClass(cfgi::TeLinkRecord::kClassId));
+    if (table == stored_.end()) return links;
+    for (const Payload& record : table->second.records) {
+        const auto link = Load<cfgi::TeLinkRecord>(record);
+        links[static_cast<uint32_t>(link.ifIndex)] = link;
+    }
+    return links;
+}
+
 std::optional<ConfigAnswer> ConfigPeer::Update(std::vector<Atom> atoms) {
     const ConfigRequest request{ENUM_MSG_APPCFGI_CFG_UPDATE_REQ, std::move(atoms)};
     if (router_.Standby().IsConstructed()) bus.Post(Encode(request, router_.Standby().id));

@@ -191,6 +191,7 @@ void Router::RestartTunnelAgent() {
 void Router::StartRouteManagers() {
     Join(cfgi::kRm4, rm4);
     Join(cfgi::kRm6, rm6);
+    routeManagersStarted_ = true;
     Settle();
 }
 
@@ -206,6 +207,7 @@ void Router::JoinArpAgent(ArpAgent& agent, uint32_t ifGroupId) {
     const cfgi::PidByIfGroupRecord record{.compType = Raw(cfgi::kArp), .pid = agent.id, .ifGroupId = ifGroupId};
     config.Update({Atom::Of(record)});
     haAgent.SetAvailable(agent.id);
+    if (std::ranges::count(arpAgents_, &agent) == 0) arpAgents_.push_back(&agent);
     Settle();
 }
 

@@ -72,6 +72,11 @@ public:
     // The engines and the three servers: all that a client needs to be told "ready".
     void StartServers();
 
+    bool IfmStarted() const { return ifmStarted_; }
+    bool RouteManagersStarted() const { return routeManagersStarted_; }
+    // The ARP agents that have joined, each once.
+    const std::vector<ArpAgent*>& ArpAgents() const { return arpAgents_; }
+
     // Joins a client and has it register. Once started, it registers again with every new master.
     void StartClient(Client& client);
     void StartClients();
@@ -116,6 +121,8 @@ private:
     bool labelAgentStarted_ = false;
     bool tunnelAgentStarted_ = false;
     bool ifmStarted_ = false;
+    bool routeManagersStarted_ = false;
+    std::vector<ArpAgent*> arpAgents_;
 };
 
 }  // namespace sim

@@ -23,8 +23,12 @@ constexpr Duration kCatchUpTime = 150s;
 constexpr Duration kSmoothingTime = 12s;
 
 // The links to the HA agent and the configuration framework are the platform's own, and are sound.
-constexpr Interface kFaultyInterfaces[] = {Interface::Tnqi,  Interface::Fesi,  Interface::Zobani,
-                                           Interface::Tebwi, Interface::Tnlmi, Interface::Tnqhai};
+constexpr Interface kFaultyInterfaces[] = {Interface::Tnqi,   Interface::Fesi, Interface::Zobani,
+                                           Interface::Tebwi,  Interface::Tnlmi, Interface::Tnqhai,
+                                           Interface::Ifm,    Interface::Rmi,  Interface::Arpi};
+
+constexpr uint32_t kArpGroup = 3;
+constexpr uint32_t kFirstRouteCost = 20;
 
 // Whose table a fault may leave wrong without its knowing.
 enum Doubt : uint8_t {
@@ -149,6 +153,25 @@ private:
         engine.Restart();
     }
 
+    // IFM may stay away for a while, and then come back knowing nothing.
+    void RestartIfm() {
+        if (ifmLost_) return BringBackIfm();
+        if (random_.Percent(50)) return router_.RestartIfm();
+        router_.LoseIfm();
+        ifmLost_ = true;
+    }
+    void BringBackIfm() {
+        ifmLost_ = false;
+        router_.BringBackIfm();
+    }
+
+    void RestartRm4() {
+        if (random_.Percent(30)) router_.rm4.refusals = 1 + random_.Below(3);
+        router_.RestartRouteManager(router_.rm4);
+    }
+
+    void RestartArpAgent() { router_.RestartArpAgent(router_.arpAgent); }
+
     void RestartTem() {
         workload_.ForgetSomeTunnels();
         router_.RestartClient(router_.tem);
@@ -202,6 +225,7 @@ private:
     Random random_;
     Workload workload_{router_, random_, options_.lsps};
 
+    bool ifmLost_ = false;
     uint8_t doubts_ = kNobody;
     size_t misordersBefore_ = 0;
     size_t readyReportsBefore_ = 0;
@@ -227,6 +251,11 @@ const Soak::Action Soak::kActions[] = {
     {"unbind a bypass",            3, Work<&Workload::Unbind>},
     {"add a detour",               3, Work<&Workload::AddDetour>},
     {"use a detour",               2, Work<&Workload::UseDetour>},
+    {"enable a TE link",           2, Work<&Workload::EnableTeLink>},
+    {"update a TE link",           2, Work<&Workload::UpdateTeLink>},
+    {"delete a TE link",           1, Work<&Workload::DeleteTeLink>},
+    {"change an interface",        2, Work<&Workload::ChangeInterface>},
+    {"change a route's cost",      2, Work<&Workload::ChangeRouteCost>},
 
     {"lose messages",              6, Do<&Soak::Lose>,                kEverybody},
     {"duplicate messages",         4, Do<&Soak::Duplicate>,           kNobody},
@@ -241,6 +270,9 @@ const Soak::Action Soak::kActions[] = {
     {"restart the label agent",    2, Do<&Soak::RestartLabelAgent>,   kNobody},
     {"restart RESM",               2, Do<&Soak::RestartResm>,         kNobody},
     {"restart the tunnel agent",   2, Do<&Soak::RestartTunnelAgent>,  kNobody},
+    {"restart IFM",                2, Do<&Soak::RestartIfm>,          kNobody},
+    {"restart RM4",                2, Do<&Soak::RestartRm4>,          kNobody},
+    {"restart the ARP agent",      2, Do<&Soak::RestartArpAgent>,     kNobody},
     {"restart TEM",                2, Do<&Soak::RestartTem>,          kClients},
     {"restart an RSVP instance",   2, Do<&Soak::RestartRsvp>,         kRsvpAndResm},
     {"lose or regain the standby", 3, Do<&Soak::LoseOrRegainStandby>, kNobody},
@@ -265,6 +297,10 @@ std::vector<std::string> Soak::Run() {
 void Soak::Start() {
     router_.StartAll();
     router_.StartClient(router_.AddRsvp());
+    router_.StartIfm();
+    router_.rm4.SetRoute(P2pTunnel().key.ipv4.egress, {.cost = kFirstRouteCost});
+    router_.StartRouteManagers();
+    router_.JoinArpAgent(router_.arpAgent, kArpGroup);
     router_.tem.retryAfter = kRetryTime;
     for (RsvpClient* rsvp : router_.RsvpInstances()) rsvp->retryAfter = kRetryTime;
     if (random_.Percent(80)) StartStandby();
@@ -307,6 +343,7 @@ void Soak::Calm() {
     Trace("the faults stop");
     bus_.Calm();
     router_.labelAgent.RefuseNext(0);
+    if (ifmLost_) BringBackIfm();
     Drain(kCatchUpTime);
     workload_.StopWaiting();
     Drain(kSmoothingTime);
@@ -347,7 +384,7 @@ void Soak::Drain(Duration time) {
 }
 
 void Soak::Check(const std::string& when) {
-    findings_ = Disagreements(router_);
+    findings_ = Disagreements(router_, workload_.CrcWatched());
     const auto expect = [&](bool holds, const Endpoint& peer, const char* complaint) {
         if (!holds) findings_.push_back(peer.name + complaint);
     };

@@ -14,6 +14,10 @@ constexpr uint32_t kFirstMergeLabel = 500;
 constexpr uint32_t kPercentForgotten = 20;
 constexpr uint32_t kDetourIfIndex = 13;
 constexpr uint32_t kDetourLabelOffset = 300'000;
+// Every third tunnel takes the cost of the route to its egress for its metric.
+constexpr uint32_t kInheritingEvery = 3;
+// Those of the LSPs among them.
+constexpr uint32_t kTeLinks[] = {11, 12, 13, 21, 22, 23};
 
 // The same key always asks for the same.
 Lsp NthLsp(uint32_t n) {
@@ -83,7 +87,9 @@ std::optional<Tunnel> Workload::PickTunnel() {
 // ---- Tunnels ----
 
 void Workload::AddTunnel() {
-    const Tunnel tunnel = P2pTunnel(1 + random_.Below(1 + mostLsps_ / kKeysPerTunnel));
+    const uint32_t n = 1 + random_.Below(1 + mostLsps_ / kKeysPerTunnel);
+    Tunnel tunnel = P2pTunnel(n);
+    tunnel.inheritsIgpMetric = n % kInheritingEvery == 0;
     if (!tem_.Tunnels().contains(tunnel.key)) tem_.AskToAdd(tunnel);
 }
 
@@ -222,6 +228,7 @@ void Workload::ForgetComeUp() {
 
 // An answer that is under way may still come from the master that goes.
 void Workload::NoteHandover() {
+    crcWatched_.clear();
     for (RsvpClient* rsvp : router_.RsvpInstances()) {
         std::vector<RsvpClient::XcId> ids = rsvp->TakeComeUp();
         std::ranges::copy(rsvp->Opening(), std::back_inserter(ids));
@@ -245,6 +252,52 @@ void Workload::RepeatHandedOver() {
 void Workload::ReleaseAll() {
     for (const Lsp& lsp : Listed()) OwnerOf(lsp).Release(lsp);
     for (const auto& [key, tunnel] : TemClient::TunnelMap(tem_.Tunnels())) tem_.Delete(tunnel);
+}
+
+// ---- Interfaces and routes ----
+
+void Workload::EnableTeLink() {
+    const uint32_t ifIndex = kTeLinks[random_.Below(std::size(kTeLinks))];
+    if (router_.config.TeLinks().contains(ifIndex)) return;
+    crcWatched_.erase(ifIndex);
+    router_.config.ChangeTeLink(ifIndex, QOB_OP_ADD);
+}
+
+// The master takes a threshold that differs from the one it holds, and follows the CRC-error data while it
+// is not 0 and 0.
+void Workload::UpdateTeLink() {
+    const auto links = router_.config.TeLinks();
+    if (links.empty()) return;
+    const auto& [ifIndex, link] = *std::next(links.begin(), random_.Below(links.size()));
+    const bool stops = random_.Percent(30);
+    const uint8_t coefficient = stops ? 0 : 1 + random_.Below(9);
+    const uint8_t power = stops ? 0 : 1 + random_.Below(9);
+    const bool changes = coefficient != link.crcCoefficient || power != link.crcPower;
+    if (changes && stops) crcWatched_.erase(ifIndex);
+    if (changes && !stops) crcWatched_.insert(ifIndex);
+    router_.config.ChangeTeLink(ifIndex, QOB_OP_SET, coefficient, power);
+}
+
+void Workload::DeleteTeLink() {
+    const auto links = router_.config.TeLinks();
+    if (links.empty()) return;
+    const uint32_t ifIndex = std::next(links.begin(), random_.Below(links.size()))->first;
+    crcWatched_.erase(ifIndex);
+    router_.config.ChangeTeLink(ifIndex, QOB_OP_DELETE);
+}
+
+void Workload::ChangeInterface() {
+    const auto links = router_.config.TeLinks();
+    if (links.empty()) return;
+    const uint32_t ifIndex = std::next(links.begin(), random_.Below(links.size()))->first;
+    Ifm::Port port = router_.ifm.At(ifIndex);
+    port.mtu = DrawMtu(random_);
+    port.state = random_.Percent(30) ? 2 : 1;
+    router_.ifm.Change(ifIndex, port);
+}
+
+void Workload::ChangeRouteCost() {
+    router_.rm4.SetRoute(P2pTunnel().key.ipv4.egress, {.cost = 10 * (1 + random_.Below(6))});
 }
 
 // ---- Fast reroute ----

@@ -34,6 +34,20 @@ public:
     void AddDetour();
     void UseDetour();
 
+    // The operator's TE links, on a few interfaces: enabled without a CRC-error threshold, then given one or
+    // another, and deleted.
+    void EnableTeLink();
+    void UpdateTeLink();
+    void DeleteTeLink();
+    // The interface manager tells of another MTU or state of a TE link.
+    void ChangeInterface();
+    // RM4 tells of another cost of the route to the tunnels' egress.
+    void ChangeRouteCost();
+    // The TE links whose CRC-error data the master follows: those whose threshold it was given while master.
+    // A standby is not told that the master follows it, and so a promoted master does not, until its
+    // threshold is changed again.
+    const std::set<uint32_t>& CrcWatched() const { return crcWatched_; }
+
     // What a client loses in a crash.
     void ForgetSomeTunnels();
     void ForgetSomeLsps(RsvpClient& rsvp);
@@ -79,6 +93,7 @@ private:
     std::map<RsvpClient::XcId, Lsp> reserving_;
     std::vector<Lsp> givingBack_;
     std::vector<Lsp> handedOver_;
+    std::set<uint32_t> crcWatched_;
 };
 
 }  // namespace sim
