@@ -261,9 +261,9 @@ public:
         ExpectSame(agent.name, "FtId", wanted_.announcedFtIds, std::move(ftIds));
     }
 
-    // Each TE link that is configured has its data subscribed, and its CRC-error data where the master
-    // follows it; nothing else is.
-    void Examine(const Ifm& ifm, const ConfigPeer& config, const std::set<uint32_t>& crcWatched) {
+    // Each TE link that is configured has its data subscribed, and its CRC-error data where it has a
+    // threshold; nothing else is.
+    void Examine(const Ifm& ifm, const ConfigPeer& config) {
         if (!ifm.IsRegistered()) findings.push_back(ifm.name + ": the component is not registered");
         if (!ifm.SubscribesTeLinks()) findings.push_back(ifm.name + ": the TE links are not subscribed");
         std::vector<InterfaceTlv> wanted, held;
@@ -271,7 +271,7 @@ public:
             for (uint16_t tlvType : {Ifm::kMtu, Ifm::kAddress, Ifm::kState, Ifm::kGroupId}) {
                 wanted.push_back({ifIndex, tlvType});
             }
-            if (crcWatched.contains(ifIndex)) wanted.push_back({ifIndex, Ifm::kCrc});
+            if (link.crcCoefficient != 0 || link.crcPower != 0) wanted.push_back({ifIndex, Ifm::kCrc});
         }
         for (uint32_t ifIndex : ifm.SubscribedInterfaces()) {
             for (uint16_t tlvType : ifm.Subscribed(ifIndex)) held.push_back({ifIndex, tlvType});
@@ -364,7 +364,7 @@ private:
 
 }  // namespace
 
-std::vector<std::string> Disagreements(Router& router, const std::set<uint32_t>& crcWatched) {
+std::vector<std::string> Disagreements(Router& router) {
     Judge judge(router);
     for (const ForwardingEngine* engine : {&router.engine, &router.secondEngine}) {
         if (engine->IsInService()) judge.Examine(*engine);
@@ -372,7 +372,7 @@ std::vector<std::string> Disagreements(Router& router, const std::set<uint32_t>&
     judge.Examine(router.labelAgent);
     judge.Examine(router.resm);
     judge.Examine(router.tunnelAgent);
-    if (router.IfmStarted()) judge.Examine(router.ifm, router.config, crcWatched);
+    if (router.IfmStarted()) judge.Examine(router.ifm, router.config);
     if (router.RouteManagersStarted()) judge.Examine(router.rm4, router.tem, router.tunnelAgent);
     for (const ArpAgent* agent : router.ArpAgents()) judge.Examine(*agent);
     return std::move(judge.findings);

@@ -8,9 +8,8 @@ namespace sim {
 
 // A line for each way in which an engine in service or a server differs from what the clients were
 // told is up and still want, or IFM, RM4 or an ARP agent from what was configured; none when all agree.
-// The clients must first have released what was refused, preempted or reported in error. `crcWatched`
-// are the TE links whose CRC-error data the master follows.
-std::vector<std::string> Disagreements(Router& router, const std::set<uint32_t>& crcWatched = {});
+// The clients must first have released what was refused, preempted or reported in error.
+std::vector<std::string> Disagreements(Router& router);
 
 // A line for each way in which an engine in service or a server lacks an LSP that the client was told is
 // up and still wants, of those that `judged` picks. What else the peers hold is not looked at.

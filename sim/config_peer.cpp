@@ -123,6 +123,12 @@ std::optional<ConfigAnswer> ConfigPeer::ChangeTeLink(uint32_t ifIndex, QOB_OP_E 
         std::erase_if(records, [&](const Payload& kept) { return Load<cfgi::TeLinkRecord>(kept).ifIndex == ifIndex; });
         if (opCode != QOB_OP_DELETE) records.push_back(PayloadOf(record));
     });
+    // The threshold is the interface's: the interface manager reports it with the CRC-error data.
+    if (opCode != QOB_OP_DELETE) {
+        Ifm::Port& port = router_.ifm.At(ifIndex);
+        port.crc[1] = coefficient;
+        port.crc[2] = power;
+    }
     return Update({Atom::Of(record, opCode)});
 }
 

@@ -384,7 +384,7 @@ void Soak::Drain(Duration time) {
 }
 
 void Soak::Check(const std::string& when) {
-    findings_ = Disagreements(router_, workload_.CrcWatched());
+    findings_ = Disagreements(router_);
     const auto expect = [&](bool holds, const Endpoint& peer, const char* complaint) {
         if (!holds) findings_.push_back(peer.name + complaint);
     };

@@ -228,7 +228,6 @@ void Workload::ForgetComeUp() {
 
 // An answer that is under way may still come from the master that goes.
 void Workload::NoteHandover() {
-    crcWatched_.clear();
     for (RsvpClient* rsvp : router_.RsvpInstances()) {
         std::vector<RsvpClient::XcId> ids = rsvp->TakeComeUp();
         std::ranges::copy(rsvp->Opening(), std::back_inserter(ids));
@@ -259,22 +258,17 @@ void Workload::ReleaseAll() {
 void Workload::EnableTeLink() {
     const uint32_t ifIndex = kTeLinks[random_.Below(std::size(kTeLinks))];
     if (router_.config.TeLinks().contains(ifIndex)) return;
-    crcWatched_.erase(ifIndex);
     router_.config.ChangeTeLink(ifIndex, QOB_OP_ADD);
 }
 
-// The master takes a threshold that differs from the one it holds, and follows the CRC-error data while it
-// is not 0 and 0.
+// A threshold of 0 and 0 stops the CRC-error detection.
 void Workload::UpdateTeLink() {
     const auto links = router_.config.TeLinks();
     if (links.empty()) return;
-    const auto& [ifIndex, link] = *std::next(links.begin(), random_.Below(links.size()));
+    const uint32_t ifIndex = std::next(links.begin(), random_.Below(links.size()))->first;
     const bool stops = random_.Percent(30);
     const uint8_t coefficient = stops ? 0 : 1 + random_.Below(9);
     const uint8_t power = stops ? 0 : 1 + random_.Below(9);
-    const bool changes = coefficient != link.crcCoefficient || power != link.crcPower;
-    if (changes && stops) crcWatched_.erase(ifIndex);
-    if (changes && !stops) crcWatched_.insert(ifIndex);
     router_.config.ChangeTeLink(ifIndex, QOB_OP_SET, coefficient, power);
 }
 
@@ -282,7 +276,6 @@ void Workload::DeleteTeLink() {
     const auto links = router_.config.TeLinks();
     if (links.empty()) return;
     const uint32_t ifIndex = std::next(links.begin(), random_.Below(links.size()))->first;
-    crcWatched_.erase(ifIndex);
     router_.config.ChangeTeLink(ifIndex, QOB_OP_DELETE);
 }
 

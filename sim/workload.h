@@ -43,10 +43,6 @@ public:
     void ChangeInterface();
     // RM4 tells of another cost of the route to the tunnels' egress.
     void ChangeRouteCost();
-    // The TE links whose CRC-error data the master follows: those whose threshold it was given while master.
-    // A standby is not told that the master follows it, and so a promoted master does not, until its
-    // threshold is changed again.
-    const std::set<uint32_t>& CrcWatched() const { return crcWatched_; }
 
     // What a client loses in a crash.
     void ForgetSomeTunnels();
@@ -93,7 +89,6 @@ private:
     std::map<RsvpClient::XcId, Lsp> reserving_;
     std::vector<Lsp> givingBack_;
     std::vector<Lsp> handedOver_;
-    std::set<uint32_t> crcWatched_;
 };
 
 }  // namespace sim

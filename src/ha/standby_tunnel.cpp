@@ -240,6 +240,9 @@ Result TNQ_SlaveProcRBUpdIfCb(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     ifCb->CrcErrFlag = image.CrcErrFlag;
     ifCb->Coefficient = image.Coefficient;
     ifCb->Power = image.Power;
+    // The image has no trigger, which the master's set takes from the threshold. Without it a promoted master
+    // would follow the CRC-error data as this board last knew it, not as it is configured.
+    ifCb->CrcCfgFlag = image.Coefficient != 0 || image.Power != 0 ? 1 : 0;
     ifCb->BackupVerNum = ctx.ha.backupVersion;
     ifCb->AgingState = 0;
     TNQ_INFO(ctx,
