@@ -18,6 +18,7 @@
 #include "store/static_lsp.h"
 #include "store/tunnel_subscription.h"
 #include "tnlc/group.h"
+#include "tnlc/metric.h"
 #include "tnq/log.h"
 #include "tnq/memory.h"
 
@@ -209,6 +210,9 @@ void TNQ_DeleteTunnelCb(TNQ_TUNNEL_CB_S*& tunnel, TNQ_LOCAL_S& ctx) {
 
     // These still look the tunnel up.
     TNQ_ProcDeleteTnlAssociGrpInfo(*tunnel, ctx);
+    // Whatever the road by which it goes, and on either board: a route that kept a tunnel no longer there
+    // would never be unsubscribed.
+    TNQ_ProcTnlCostUnSubscribe(*tunnel, ctx);
     tunnel->ReverseBindingSid = 0;
     TNQ_DeleteTunnelBindingSidInfo(*tunnel, ctx);
     TNQ_INFO(ctx, "TNQ_DEBUG Delete Tunnel cb.(uiFTunnelId=%u, uiStId=%u)", tunnel->FTunnelId, tunnel->StId);
