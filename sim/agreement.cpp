@@ -280,25 +280,35 @@ public:
         ExpectSame(ifm.name, "subscription of TLV", wanted, std::move(held));
     }
 
-    // One subscription for each egress of the tunnels that take the cost of its route, and the tunnel
-    // agent has that cost for each of them that is up.
+    // One subscription for each egress of the tunnels that take the cost of its route and are up, and the
+    // tunnel agent has that cost for each of them. A tunnel that is down may keep its egress subscribed, but
+    // needs it only once it comes up: a restarted RM4 is asked again for the costs of the tunnels that are up.
     void Examine(const RouteManager& rm4, const TemClient& tem, const TunnelAgent& agent) {
-        std::vector<Address> wanted;
+        std::vector<Address> wanted, allowed;
         std::vector<std::string> wrongCosts;
+        const auto addOnce = [](std::vector<Address>& addresses, Ipv4Addr address) {
+            if (std::ranges::count(addresses, Address{address}) == 0) addresses.push_back({address});
+        };
         for (const auto& [key, tunnel] : tem.Tunnels()) {
             if (tunnel.code != AnswerCode::Success || !tunnel.inheritsIgpMetric) continue;
             const Ipv4Addr egress = key.Ipv4().egress;
-            if (std::ranges::count(wanted, Address{egress}) == 0) wanted.push_back({egress});
+            addOnce(allowed, egress);
             const auto announced = agent.Tunnels().find(tunnel.ftId);
-            if (!rm4.Serves(egress) || announced == agent.Tunnels().end() || !announced->second.up) continue;
-            if (announced->second.metric == rm4.CostOf(egress)) continue;
+            if (announced == agent.Tunnels().end() || !announced->second.up) continue;
+            addOnce(wanted, egress);
+            if (!rm4.Serves(egress) || announced->second.metric == rm4.CostOf(egress)) continue;
             std::ostringstream line;
             line << tunnel.ftId << " is " << announced->second.metric << ", not " << rm4.CostOf(egress);
             wrongCosts.push_back(line.str());
         }
         std::vector<Address> held;
         for (const RouteManager::Address& destination : rm4.Subscriptions()) {
-            held.push_back({Load<be32>(destination)});
+            const Ipv4Addr address = Load<be32>(destination);
+            if (std::ranges::count(allowed, Address{address}) == 0) {
+                findings.push_back(rm4.name + " holds the unwanted route subscription to " +
+                                   (std::ostringstream() << Address{address}).str());
+            }
+            if (std::ranges::count(wanted, Address{address}) != 0) held.push_back({address});
         }
         std::ranges::sort(wanted);
         ExpectSame(rm4.name, "route subscription to", wanted, std::move(held));

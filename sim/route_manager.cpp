@@ -135,6 +135,8 @@ void RouteManager::Receive(const Envelope& message) {
         if (refuse) {
             --refusals;
         } else {
+            // Service begins afresh: what the component had subscribed before is ended, as it expects.
+            Restart();
             granted_ = true;
             ++grants;
         }

@@ -1,6 +1,7 @@
 // A route manager, RM4 or RM6. It grants service unless told to refuse, answers the subscription of a
 // destination with the route that it knows for it, and pushes an update whenever that route changes. It
-// forgets every subscription when it restarts, and answers nothing until it has granted service again.
+// forgets every subscription when it restarts, and answers nothing until it has granted service again; a
+// grant, too, ends every subscription made before it.
 #pragma once
 
 #include <array>

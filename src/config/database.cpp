@@ -80,6 +80,12 @@ Result TNQ_GetMplsIfFromAppdb(uint32_t ifIndex, cfgi::MplsIfRecord& mplsIf, TNQ_
     return result;
 }
 
+bool TNQ_HasTeLinkInAppdb(uint32_t ifIndex, TNQ_LOCAL_S& ctx) {
+    const DbReader::Match byIfIndex[] = {{0, ifIndex}};
+    DbReader reader(QOB_TableOfClass(cfgi::TeLinkRecord::kClassId), sizeof(cfgi::TeLinkRecord), byIfIndex, ctx);
+    return reader.Stage() == DbReader::State::Open && reader.Fetch() == ZOK_OK;
+}
+
 Result TNQ_RestoreQEBFromDB(TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Restore Qeb from DB.");
     DbReader reader(cfgi::QebRecord::kTable, sizeof(cfgi::QebRecord), {}, ctx);

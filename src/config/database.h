@@ -43,6 +43,8 @@ private:
 // After any failure the MTU is unknown.
 inline constexpr uint32_t TNQ_MPLS_MTU_UNKNOWN = 0xFFFFFFFF;
 Result TNQ_GetMplsIfFromAppdb(uint32_t ifIndex, cfgi::MplsIfRecord& mplsIf, TNQ_LOCAL_S& ctx);
+// Whether the stored configuration has a TE link on the interface; false also when it cannot be read.
+bool TNQ_HasTeLinkInAppdb(uint32_t ifIndex, TNQ_LOCAL_S& ctx);
 
 Result TNQ_RestoreQEBFromDB(TNQ_LOCAL_S& ctx);
 void TNQ_SetQebValue(const TNQ_DB_DATA_BUF_S& records, TNQ_LOCAL_S& ctx);

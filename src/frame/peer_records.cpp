@@ -229,7 +229,16 @@ void TNQ_ClearAllCompInfo(TNQ_LOCAL_S& ctx) {
     for (auto& sla : peers.sla) TNQ_ClearSlaInfo(sla, ctx);
 
     // Left available, their first status after the next promotion would be dropped as a repeat.
-    peers.gtpoam.partnerState = peers.rm4.partnerState = peers.rm6.partnerState = HA_PARTNER_STATE_UNAVAILABLE;
+    peers.gtpoam.partnerState = HA_PARTNER_STATE_UNAVAILABLE;
+    // A route manager answers whoever is master now: an application for service that this instance went on
+    // sending would never be answered, and each one would end the subscriptions of the new master.
+    for (TNQ_COMP_INFO_S* manager : {&peers.rm4, &peers.rm6}) {
+        TNQ_InitCompInfo(*manager, ctx);
+        QWIXT_ResetInstance(manager->channel);
+        QWIXT_SetPeerStatus(manager->channel, QWIXT_PEER_UNAVAILABLE);
+    }
+    TNQ_DeleteTimer(ctx.timers.rm4ApplyService, ctx);
+    TNQ_DeleteTimer(ctx.timers.rm6ApplyService, ctx);
     if (peers.ifm.state != IFM_STATE_NO_PID) TNQ_SetIfmState(peers.ifm, IFM_STATE_PID_KNOWN);
 }
 

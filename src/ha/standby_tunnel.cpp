@@ -1,5 +1,6 @@
 // Tunnels, groups, interfaces and data links on the standby. The master's word is final: a tunnel here
 // that holds a name index or an interface which a backup gives to another is out of date, and loses it.
+#include "config/database.h"
 #include "frame/key_text.h"
 #include "ha/backup_codec.h"
 #include "ha/feature_backup.h"
@@ -229,6 +230,13 @@ Result TNQ_SlaveProcRBUpdIfCb(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
         return Undecodable("Decode HAI real backup ifcb info failed.", ctx);
     }
     TNQ_IF_CB_S* ifCb = TNQ_GetIfCbByIfIndex(image.IfIndex, ctx);
+    // This board takes the TE links from the configuration as the master does, and hears of a delete before
+    // the backup that the master sent of the interface before it. Such a backup would bring the interface
+    // back, and the board promoted would subscribe it at the interface manager for good.
+    if (!ifCb && !TNQ_HasTeLinkInAppdb(image.IfIndex, ctx)) {
+        TNQ_INFO(ctx, "Slave proc rb upd ifcb, no te link is configured on the interface(%u).", image.IfIndex);
+        return TNQ_OK;
+    }
     if (!ifCb) ifCb = TNQ_CreateIfCb(image.IfIndex, ctx);
     if (!ifCb) return TNQ_OK;
 
