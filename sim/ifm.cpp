@@ -137,6 +137,8 @@ void Ifm::OnRegister(const IFM_MSG_HEAD_S& head) {
     registered_ = true;
     subscriptions_.clear();
     teLinksSubscribed_ = false;
+    // Nor does it go on repeating what it told of them.
+    openUpdates_.clear();
     Send(IFM_ComposeRegister(head.transNum, true));
 }
 

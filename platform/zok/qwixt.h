@@ -183,6 +183,8 @@ QWIXT_RESULT QWIXT_VerifyMsg(QWIXT_INSTANCE instance, uint32_t oper, void* probe
 QWIXT_RESULT QWIXT_VerifyTransMsg(QWIXT_INSTANCE instance, uint32_t oper, uint32_t number, void* probe);
 // Drops the equal entries of `oper`, sent or not; all of `oper` if the probe is not equal to itself. Frees the probe.
 QWIXT_RESULT QWIXT_CancelMsg(QWIXT_INSTANCE instance, uint32_t oper, void* probe);
+// QWIXT_OK if an equal entry of `oper` is queued or sent and not yet answered. Frees the probe.
+QWIXT_RESULT QWIXT_HoldsMsg(QWIXT_INSTANCE instance, uint32_t oper, void* probe);
 // The entry that QWIXT_VerifyMsg would complete, or null. The probe stays the caller's.
 void* QWIXT_GetUserData(QWIXT_INSTANCE instance, uint32_t oper, const void* probe);
 

@@ -459,6 +459,13 @@ void TNQ_IfmCancelSendMsg(uint32_t ifIndex, uint32_t oper, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "IFM cancle MMGR send msg(IfIndex:0x%x, Oper:0x%x).", ifIndex, oper);
 }
 
+bool TNQ_IfmHoldsSendMsg(uint32_t ifIndex, uint32_t oper, TNQ_LOCAL_S& ctx) {
+    auto* entry = NewEntry("Alloc probe entry fail for ifm msg.", ctx);
+    if (!entry) return false;
+    *entry = {.uiOper = oper, .uiIfIndex = ifIndex, .uiKeyType = TLV_IFM_KEY_IFINDEX};
+    return QWIXT_HoldsMsg(ctx.peers.ifm.channel, oper, entry) == QWIXT_OK;
+}
+
 TNQ_IF_CB_S* TNQ_IfmGetIfCbByIfIndex(uint32_t ifIndex, TNQ_LOCAL_S& ctx) {
     TNQ_IF_CB_S* ifCb = TNQ_GetIfCbByIfIndex(ifIndex, ctx);
     if (!ifCb) {

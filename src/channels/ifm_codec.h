@@ -102,6 +102,8 @@ Result TNQ_IfmVerificationMsg(uint32_t ifIndex, uint32_t oper, TNQ_LOCAL_S& ctx)
 Result TNQ_IfmVerificationMsgByPhyType(uint32_t physicalType, uint32_t oper, TNQ_LOCAL_S& ctx);
 Result TNQ_IfmVerificationTransMsg(uint32_t ifIndex, uint32_t oper, uint32_t transNum, TNQ_LOCAL_S& ctx);
 void TNQ_IfmCancelSendMsg(uint32_t ifIndex, uint32_t oper, TNQ_LOCAL_S& ctx);
+// Whether a message of the operation for the interface waits to be sent or answered.
+bool TNQ_IfmHoldsSendMsg(uint32_t ifIndex, uint32_t oper, TNQ_LOCAL_S& ctx);
 
 // Null for a block whose TE link is being deleted.
 TNQ_IF_CB_S* TNQ_IfmGetIfCbByIfIndex(uint32_t ifIndex, TNQ_LOCAL_S& ctx);

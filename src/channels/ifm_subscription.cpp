@@ -77,8 +77,15 @@ void TNQ_IfmCheckCfgUpdateFsmState(uint32_t ifIndex, TNQ_LOCAL_S& ctx) {
         const bool wanted = slot != TNQ_IFM_SLOT_CRC || ifCb->CrcCfgFlag == 1;
         TNQ_IfmRunFsm(wanted ? TNQ_IFM_INPUT_SUBSCRIBE : TNQ_IFM_INPUT_UNSUBSCRIBE, state, ctx);
     }
-    // A subscription that starts again overtakes a withdrawal still waiting to be sent.
-    if (allWereUnsubscribed) TNQ_IfmCancelSendMsg(ifIndex, TNQ_IFM_OPER_UNSUBSCRIBE, ctx);
+    // A subscription that starts again overtakes a withdrawal still waiting to be sent. The withdrawal of an
+    // interface whose block had gone names the CRC-error data too, which the new block may not want: that
+    // part of it is asked for again.
+    if (allWereUnsubscribed) {
+        const bool crcWithdrawn =
+            ifCb->CrcCfgFlag != 1 && TNQ_IfmHoldsSendMsg(ifIndex, TNQ_IFM_OPER_UNSUBSCRIBE, ctx);
+        TNQ_IfmCancelSendMsg(ifIndex, TNQ_IFM_OPER_UNSUBSCRIBE, ctx);
+        if (crcWithdrawn) ifCb->CrcFsm = TNQ_IFM_SUBS_STATUS_UNSUBSCRIBING;
+    }
     TNQ_IfmCheckFsmStateSendMsg(ifIndex, ctx);
     TNQ_INFO(ctx, "Check ifcb cfg & update fsm end.");
 }

@@ -192,6 +192,19 @@ void* QWIXT_GetUserData(QWIXT_INSTANCE instance, uint32_t oper, const void* prob
     return entry ? entry->Data() : nullptr;
 }
 
+QWIXT_RESULT QWIXT_HoldsMsg(QWIXT_INSTANCE instance, uint32_t oper, void* probe) {
+    if (!IsLoose(instance, probe)) return QWIXT_NO;
+    Call call(*instance);
+    bool held = false;
+    if (CanMatch(*instance, probe)) {
+        for (Entry* entry = OldestEqual(*instance, probe); entry && !held; entry = NextEqual(*instance, *entry, probe)) {
+            held = entry->oper == oper;
+        }
+    }
+    FreeProbe(*instance, probe);
+    return held ? QWIXT_OK : QWIXT_NO;
+}
+
 QWIXT_RESULT QWIXT_CancelMsg(QWIXT_INSTANCE instance, uint32_t oper, void* probe) {
     if (!IsLoose(instance, probe)) return QWIXT_NO;
     Call call(*instance);
