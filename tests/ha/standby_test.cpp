@@ -196,6 +196,8 @@ TEST_F(StandbyStoreTest, WhatTwoBatchesLackGoes) {
         ASSERT_EQ(ApplyEgress(n, 1000 + n, 1000 + n), TNQ_OK);
     };
     for (uint32_t n = 1; n <= kStale; ++n) plant(n);
+    // The standby takes an interface that it lacks from a backup only where a TE link is configured.
+    config.Store(cfgi::TeLinkRecord{.ifIndex = 0x42, .mainIfIndex = 0x42, .mplsTeEnable = 1});
     ASSERT_EQ(Update(Hex("001f 0004 00000042")), TNQ_OK);
 
     Verify();
