@@ -222,6 +222,64 @@ TEST_F(InterfaceManager, AFormerMasterSubscribesAfreshWhenPromotedAgain) {
     EXPECT_EQ(IfCb(kFirstLink)->MtuFsm, TNQ_IFM_SUBS_STATUS_SUBSCRIBED);
 }
 
+// The CRC-error data are followed while the TE link has a threshold, by whichever board is master. The
+// standby is not told the trigger, only the threshold, and takes the one from the other.
+TEST_F(InterfaceManager, TheCrcDataAreFollowedAsTheThresholdIsConfigured) {
+    StartStandby();
+    config.ChangeTeLink(kFirstLink, QOB_OP_ADD);
+    config.ChangeTeLink(kFirstLink, QOB_OP_SET, 5, 9);
+    ASSERT_TRUE(ifm.Subscribed(kFirstLink).contains(Ifm::kCrc));
+    config.ChangeTeLink(kFirstLink, QOB_OP_SET, 0, 0);
+    EXPECT_EQ(ifm.Subscribed(kFirstLink), kWithoutCrc) << "a threshold taken away";
+    EXPECT_EQ(IfCb(kFirstLink)->CrcFsm, TNQ_IFM_SUBS_STATUS_UNSUBSCRIBED);
+
+    config.ChangeTeLink(kFirstLink, QOB_OP_SET, 5, 8);
+    Switchover();
+    EXPECT_TRUE(ifm.Subscribed(kFirstLink).contains(Ifm::kCrc)) << "the promoted standby";
+    config.ChangeTeLink(kFirstLink, QOB_OP_SET, 0, 0);
+    Switchover();
+    EXPECT_EQ(ifm.Subscribed(kFirstLink), kWithoutCrc) << "the former master, promoted again";
+}
+
+// The standby hears of a delete from the configuration before a backup of the interface that the master
+// sent before it heard of it.
+TEST_F(InterfaceManager, ABackupOvertakenByTheDeleteDoesNotBringTheInterfaceBack) {
+    StartStandby();
+    config.ChangeTeLink(kFirstLink, QOB_OP_ADD);
+    config.ChangeTeLink(kSecondLink, QOB_OP_ADD);
+    const Link toStandby{.from = Master().id, .to = Standby().id};
+    bus.Hold(toStandby);
+    Ifm::Port changed = ifm.At(kFirstLink);
+    changed.mtu = 9000;
+    ifm.Change(kFirstLink, changed);
+    Settle();
+    config.ChangeTeLink(kFirstLink, QOB_OP_DELETE);
+    bus.Resume(toStandby);
+    Settle();
+    EXPECT_EQ(ContextOf(Standby()).lsps.interfaces.Find(kFirstLink), nullptr);
+
+    Switchover();
+    EXPECT_THAT(ifm.Subscribed(kFirstLink), IsEmpty());
+    EXPECT_EQ(ifm.Subscribed(kSecondLink), kWithoutCrc);
+}
+
+// The withdrawal of a deleted TE link names its CRC-error data too. A subscription of the link enabled
+// again overtakes the withdrawal, and still leaves those data unsubscribed.
+TEST_F(InterfaceManager, ALinkEnabledAgainBeforeItsWithdrawalWithdrawsTheCrcData) {
+    config.ChangeTeLink(kFirstLink, QOB_OP_ADD);
+    config.ChangeTeLink(kFirstLink, QOB_OP_SET, 5, 8);
+    ASSERT_TRUE(ifm.Subscribed(kFirstLink).contains(Ifm::kCrc));
+    bus.Drop({.to = ifm.id, .type = IFM_MSG_UNSUBSCRIBE});
+    config.ChangeTeLink(kFirstLink, QOB_OP_DELETE);
+    config.ChangeTeLink(kFirstLink, QOB_OP_ADD);
+    Advance(30s);
+    EXPECT_EQ(ifm.Subscribed(kFirstLink), kWithoutCrc);
+    EXPECT_EQ(IfCb(kFirstLink)->CrcFsm, TNQ_IFM_SUBS_STATUS_UNSUBSCRIBED);
+    for (IfmSubsState state : {IfCb(kFirstLink)->MtuFsm, IfCb(kFirstLink)->StateFsm}) {
+        EXPECT_EQ(state, TNQ_IFM_SUBS_STATUS_SUBSCRIBED);
+    }
+}
+
 class TeLinkConfiguration : public MasterComponentTest {};
 
 // A TE link that could not be made is not reported as made, neither to a restore nor to a set.
@@ -263,3 +321,4 @@ TEST_F(TeLinkConfiguration, TheWithdrawalClearsEveryInterfaceThoughTheManagerCom
 }
 
 }  // namespace
+
