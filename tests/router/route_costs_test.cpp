@@ -178,3 +178,31 @@ TEST_F(RouteCostsWithStandby, ASwitchoverBeforeTheAnswerSubscribesTheCostAgain) 
 }
 
 }  // namespace
+
+namespace {
+
+class RouteCostsOverSwitchovers : public RouteCostsWithStandby {};
+
+// A master refused service and demoted before it asks again leaves the asking to the new one, which RM4
+// answers.
+TEST_F(RouteCostsOverSwitchovers, ADemotedMasterNoLongerAsksForService) {
+    rm4.SetRoute(EgressOf(P2pTunnel(7)), {.cost = 20});
+    const Tunnel tunnel = Inheriting(7);
+    RestartRouteManager(rm4);
+    rm4.refusals = 1;
+    bus.Hold({.from = rm4.id});
+    RestartRouteManager(rm4);
+    const Id demoted = Master().id;
+    size_t askedByDemoted = 0;
+    bus.observers.push_back([&](const Envelope& message) {
+        if (message.from == demoted && message.to == rm4.id) ++askedByDemoted;
+    });
+    Switchover();
+    bus.Resume({.from = rm4.id});
+    Advance(30s);
+    EXPECT_EQ(askedByDemoted, 0U);
+    EXPECT_TRUE(rm4.Holds(EgressOf(tunnel)));
+    EXPECT_EQ(MetricSeen(tunnel), 20U);
+}
+
+}  // namespace

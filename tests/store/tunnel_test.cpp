@@ -4,6 +4,7 @@
 
 #include "store/counters.h"
 #include "store/static_lsp.h"
+#include "store/subscription.h"
 #include "store/tunnel_group.h"
 #include "store/tunnel_subscription.h"
 #include "tests/store/tunnel_fixture.h"
@@ -292,6 +293,23 @@ TEST_F(StandbyTunnels, ABackupReplacesTheTunnelThatHoldsItsFtId) {
     EXPECT_TRUE(ctx.tunnels.slspNodes.Empty());
     EXPECT_EQ(FtIdsTaken(), 1U);
     EXPECT_THAT(Counts(), ElementsAre(1, 0, 1, 0, 0, 0));
+}
+
+// Whatever the road by which a tunnel goes, a route that it followed does not keep it: else the route would
+// never be withdrawn with its last tunnel.
+TEST_F(StandbyTunnels, ATunnelThatGoesLeavesTheRouteItFollowed) {
+    auto replaced = Image(1);
+    const TNQ_TUNNEL_CB_S* tunnel = Apply(replaced);
+    ASSERT_NE(tunnel, nullptr);
+    TNQ_ROUTE_SUBS_NODE_S* route = TNQ_CreateRouteSubsNode(tunnel->TunnelKey.Ipv4().egress, ctx);
+    ASSERT_NE(route, nullptr);
+    ASSERT_NE(TNQ_CreateRouteSubsTnlNode(*route, replaced.TunnelKey, ctx), nullptr);
+
+    auto image = Image(2);
+    image.FTunnelId = replaced.FTunnelId;
+    Apply(image);
+    EXPECT_TRUE(ctx.lsps.routeSubscriptions.Empty());
+    EXPECT_EQ(Blocks(MemClass::Subscription), 0U);
 }
 
 TEST_F(StandbyTunnels, AFailedCreationFreesOnlyTheFtIdThatItReserved) {
