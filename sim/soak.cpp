@@ -23,9 +23,9 @@ constexpr Duration kCatchUpTime = 150s;
 constexpr Duration kSmoothingTime = 12s;
 
 // The links to the HA agent and the configuration framework are the platform's own, and are sound.
-constexpr Interface kFaultyInterfaces[] = {Interface::Tnqi,   Interface::Fesi, Interface::Zobani,
-                                           Interface::Tebwi,  Interface::Tnlmi, Interface::Tnqhai,
-                                           Interface::Ifm,    Interface::Rmi,  Interface::Arpi};
+constexpr Interface kFaultyInterfaces[] = {Interface::Tnqi,  Interface::Fesi,  Interface::Zobani,
+                                           Interface::Tebwi, Interface::Tnlmi, Interface::Tnqhai,
+                                           Interface::Ifm,   Interface::Rmi,   Interface::Arpi};
 
 constexpr uint32_t kArpGroup = 3;
 constexpr uint32_t kFirstRouteCost = 20;

@@ -81,8 +81,7 @@ void TNQ_IfmCheckCfgUpdateFsmState(uint32_t ifIndex, TNQ_LOCAL_S& ctx) {
     // interface whose block had gone names the CRC-error data too, which the new block may not want: that
     // part of it is asked for again.
     if (allWereUnsubscribed) {
-        const bool crcWithdrawn =
-            ifCb->CrcCfgFlag != 1 && TNQ_IfmHoldsSendMsg(ifIndex, TNQ_IFM_OPER_UNSUBSCRIBE, ctx);
+        const bool crcWithdrawn = ifCb->CrcCfgFlag != 1 && TNQ_IfmHoldsSendMsg(ifIndex, TNQ_IFM_OPER_UNSUBSCRIBE, ctx);
         TNQ_IfmCancelSendMsg(ifIndex, TNQ_IFM_OPER_UNSUBSCRIBE, ctx);
         if (crcWithdrawn) ifCb->CrcFsm = TNQ_IFM_SUBS_STATUS_UNSUBSCRIBING;
     }

@@ -321,4 +321,3 @@ TEST_F(TeLinkConfiguration, TheWithdrawalClearsEveryInterfaceThoughTheManagerCom
 }
 
 }  // namespace
-

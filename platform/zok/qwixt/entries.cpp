@@ -197,7 +197,8 @@ QWIXT_RESULT QWIXT_HoldsMsg(QWIXT_INSTANCE instance, uint32_t oper, void* probe)
     Call call(*instance);
     bool held = false;
     if (CanMatch(*instance, probe)) {
-        for (Entry* entry = OldestEqual(*instance, probe); entry && !held; entry = NextEqual(*instance, *entry, probe)) {
+        for (Entry* entry = OldestEqual(*instance, probe); entry && !held;
+             entry = NextEqual(*instance, *entry, probe)) {
             held = entry->oper == oper;
         }
     }
