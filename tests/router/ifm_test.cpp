@@ -164,8 +164,6 @@ class ManyTeLinks : public InterfaceManager {
 protected:
     static constexpr uint32_t kLinks = 1'200;
     static constexpr uint32_t kFirst = 1'000;
-    static constexpr uint8_t kJobSliceType = 251;
-    const Link kJobSlices{.interface = Interface::Job, .type = kJobSliceType};
 
     ManyTeLinks() { EnableLinks(kFirst, kLinks); }
 
@@ -185,6 +183,48 @@ TEST_F(ManyTeLinks, EveryInterfaceIsSubscribedAgainWhenTheManagerComesBack) {
     EXPECT_EQ(FullySubscribed(), kLinks);
     EXPECT_EQ(IfCb(kFirst)->Mtu, 9000U);
     EXPECT_EQ(IfCb(kFirst + 1)->IfState, TNQ_IF_STATE_UP);
+}
+
+// The manager is lost after job 14 has subscribed a slice of the links, and is back after job 15 has
+// cleared a slice of them.
+TEST_F(ManyTeLinks, TheManagerLostAndBackDuringEitherJobLeavesEveryInterfaceSubscribed) {
+    Ifm::Port changed = ifm.At(kFirst);
+    changed.mtu = 9000;
+    ifm.Change(kFirst, changed);
+    changed = ifm.At(kFirst + 1);
+    changed.state = 2;
+    ifm.Change(kFirst + 1, changed);
+    Settle();
+    LoseIfm();
+
+    const auto midway = [&](TNQ_JOB_TYPE_E type) {
+        const TNQ_JOB_CB_S* job = TNQ_FindJobCb(TNQ_OwnJobKey(type, Ctx()), Ctx());
+        return job && job->cursor.ifIndex > kFirst;
+    };
+    const auto tell = [&](HA_PARTNER_STATE_E state) {
+        bus.Post(haAgent.Encode(Master().id, MSG_HA_PARTNER_STATUS, {ifm.id, state}));
+    };
+    enum { Subscribing, Clearing, Back } phase = Subscribing;
+    bus.observers.push_back([&](const Envelope& message) {
+        if (message.interface != Interface::Job || message.to != Master().id) return;
+        if (phase == Subscribing && midway(TNQ_JOB_TYPE_SUBSCRIBE_IFM_INFO)) {
+            ifm.Restart();
+            tell(HA_PARTNER_STATE_UNAVAILABLE);
+            phase = Clearing;
+        } else if (phase == Clearing && midway(TNQ_JOB_TYPE_UNSUBSCRIBE_IFM_INFO)) {
+            tell(HA_PARTNER_STATE_AVAILABLE);
+            ifm.Greet();
+            phase = Back;
+        }
+    });
+    BringBackIfm();
+    Advance(10s);
+    ASSERT_EQ(phase, Back);
+    EXPECT_EQ(FullySubscribed(), kLinks);
+    EXPECT_EQ(IfCb(kFirst)->Mtu, 9000U);
+    EXPECT_EQ(IfCb(kFirst + 1)->IfState, 2);
+    EXPECT_EQ(IfCb(kFirst + 2)->IfState, TNQ_IF_STATE_UP);
+    EXPECT_EQ(IfCb(kFirst + kLinks - 1)->MtuFsm, TNQ_IFM_SUBS_STATUS_SUBSCRIBED);
 }
 
 TEST_F(InterfaceManager, ThePromotedMasterRegistersAndSubscribesEveryInterface) {
