@@ -248,6 +248,9 @@ Result TNQ_SlaveProcRBUpdIfCb(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     ifCb->CrcErrFlag = image.CrcErrFlag;
     ifCb->Coefficient = image.Coefficient;
     ifCb->Power = image.Power;
+    // The group says which ARP agent serves the interface's next hops: without it a promoted master would push
+    // them to none until the interface manager has told it again, and then push nothing more.
+    ifCb->IfGroupId = image.IfGroupId;
     // The image has no trigger, which the master's set takes from the threshold. Without it a promoted master
     // would follow the CRC-error data as this board last knew it, not as it is configured.
     ifCb->CrcCfgFlag = image.Coefficient != 0 || image.Power != 0 ? 1 : 0;
