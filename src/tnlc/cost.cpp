@@ -243,6 +243,12 @@ Result TNQ_ProcSubscribeTnlCostJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
     const bool done = TNQ_WalkCounted(ctx.tunnels.byKey, job.cursor.tunnel, quota, [&](TNQ_TUNNEL_CB_S& tunnel) {
         if (const char* reason = ReasonNotToSubscribe(tunnel)) {
             TNQ_INFO(ctx, "%s", reason);
+            // One that is down may still wait for the first cost, which its add asked for: it is announced only
+            // once the cost is known, and the manager has forgotten the question.
+            if (!tunnel.IsUp() && tunnel.Is(TNQ_TNNL_TYPE_P2P) && tunnel.InheritIgpMetricFlag != 0 &&
+                tunnel.AbsoluteMetric == 0) {
+                TNQ_ProcTnlCostSubscribe(tunnel, ctx);
+            }
             return false;
         }
         if (tunnel.MetricCost == 0) {

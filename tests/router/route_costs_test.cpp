@@ -71,6 +71,22 @@ TEST_F(RouteCosts, ARestartedManagerIsSubscribedAgain) {
     EXPECT_EQ(MetricSeen(tunnel), 40U);
 }
 
+// A tunnel that is down is announced once the cost of its egress is known. The manager restarts before it
+// answers, and is asked again for that cost too.
+TEST_F(RouteCosts, ATunnelThatIsDownGetsItsFirstCostFromARestartedManager) {
+    rm4.SetRoute(EgressOf(P2pTunnel(7)), {.cost = 20});
+    Tunnel tunnel = P2pTunnel(7);
+    tunnel.inheritsIgpMetric = true;
+    bus.Drop({.from = rm4.id});
+    tunnel = tem.Add(tunnel);
+    ASSERT_FALSE(tunnelAgent.Tunnels().contains(tunnel.ftId));
+    RestartRouteManager(rm4);
+    Advance(30s);
+    EXPECT_TRUE(rm4.Holds(EgressOf(tunnel)));
+    ASSERT_TRUE(tunnelAgent.Tunnels().contains(tunnel.ftId));
+    EXPECT_EQ(MetricSeen(tunnel), 20U);
+}
+
 TEST_F(RouteCosts, ARefusingManagerIsAskedEveryThreeSecondsUntilItGrants) {
     RestartRouteManager(rm4);
     rm4.refusals = 3;
