@@ -1,8 +1,8 @@
 // TE links: an interface on which MPLS TE is enabled gets an interface block, whose subscriptions at the
 // interface manager the subscription state machine keeps, and loses it when TE is disabled. A set of an
 // existing TE link changes its CRC-error threshold, which is what the CRC subscription follows, so the
-// subscriptions are brought in line after it. The standby keeps the blocks too, but subscribes nothing
-// and leaves a threshold to what the master backs up.
+// subscriptions are brought in line after it. The standby keeps the blocks and their thresholds too, but
+// subscribes nothing.
 #include "channels/ifm.h"
 #include "config/database.h"
 #include "config/views.h"
@@ -108,8 +108,16 @@ Result TNQ_ProcCfgSetTelink(const TNQ_CFG_TELINK_S& teLink, TNQ_LOCAL_S& ctx) {
 
 Result TNQ_ProcUpdateMplsTelink(const TNQ_CFG_TELINK_S& teLink, TNQ_LOCAL_S& ctx) {
     const uint32_t ifIndex = teLink.uiIfIndex;
+    const bool stops = teLink.ucCrcCoefficient == 0 && teLink.ucCrcPower == 0;
     if (TNQ_IsStandby(ctx)) {
         TNQ_INFO(ctx, "I am slave,no need to subs ifm info");
+        // The master's backup of the threshold is lost with it when it fails, or when it hands over before the
+        // backup is through; the configuration reaches this board all the same.
+        if (TNQ_IF_CB_S* ifCb = TNQ_GetIfCbByIfIndex(ifIndex, ctx)) {
+            ifCb->Coefficient = teLink.ucCrcCoefficient;
+            ifCb->Power = teLink.ucCrcPower;
+            ifCb->CrcCfgFlag = stops ? kCrcTriggerNone : kCrcTriggerLsp;
+        }
         return TNQ_OK;
     }
     TNQ_INFO(ctx, "[Set Te Link]Update TNQ If CB event.[uiIfIndex = 0x%x]", ifIndex);
@@ -133,7 +141,6 @@ Result TNQ_ProcUpdateMplsTelink(const TNQ_CFG_TELINK_S& teLink, TNQ_LOCAL_S& ctx
     }
     ifCb->Coefficient = teLink.ucCrcCoefficient;
     ifCb->Power = teLink.ucCrcPower;
-    const bool stops = teLink.ucCrcCoefficient == 0 && teLink.ucCrcPower == 0;
     ifCb->CrcCfgFlag = stops ? kCrcTriggerNone : kCrcTriggerLsp;
     ifCb->CrcErrFlag = stops ? kCrcErrStop : kCrcErrStart;
     crcIf->ucTriggerType = ifCb->CrcCfgFlag;

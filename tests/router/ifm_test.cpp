@@ -281,6 +281,16 @@ TEST_F(InterfaceManager, TheCrcDataAreFollowedAsTheThresholdIsConfigured) {
     EXPECT_EQ(ifm.Subscribed(kFirstLink), kWithoutCrc) << "the former master, promoted again";
 }
 
+// The backup of a threshold does not reach the standby before the master fails; the configuration did.
+TEST_F(InterfaceManager, AThresholdSetJustBeforeAFailoverIsFollowed) {
+    StartStandby();
+    config.ChangeTeLink(kFirstLink, QOB_OP_ADD);
+    bus.Drop({.from = Master().id, .to = Standby().id}, SIZE_MAX);
+    config.ChangeTeLink(kFirstLink, QOB_OP_SET, 5, 8);
+    Failover();
+    EXPECT_TRUE(ifm.Subscribed(kFirstLink).contains(Ifm::kCrc));
+}
+
 // The standby hears of a delete from the configuration before a backup of the interface that the master
 // sent before it heard of it.
 TEST_F(InterfaceManager, ABackupOvertakenByTheDeleteDoesNotBringTheInterfaceBack) {
