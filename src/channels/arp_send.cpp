@@ -159,7 +159,8 @@ Result TNQ_MmgrArpiPackMsg(Channel channel, uint32_t oper, ArpiEntry& entry, uin
             break;
     }
     if (result != TNQ_OK) {
-        TNQ_ERROR(ctx, "TNQ pack arpi msg failed, [uiRet = %d], [pusEncBufLen = 0x%zx]", result, out.Length());
+        TNQ_ERROR(ctx, "TNQ pack arpi msg failed, [uiRet = %d], [pusEncBufLen = 0x%x]", result,
+                  static_cast<unsigned>(out.Length()));
     }
     return result;
 }

@@ -29,7 +29,7 @@ Received Read(const YAX_MSG_S& message) {
 
 // ---- The route TLVs of the first level ----
 
-void DispatchRm4Route(const Tlv& tlv, uint8_t type, uint32_t number, TNQ_LOCAL_S& ctx) {
+void TNQ_DispatchRm4SubscribeTlv(const Tlv& tlv, uint8_t type, uint32_t number, TNQ_LOCAL_S& ctx) {
     TNQ_RM4_ROUTE_INFO_S route{};
     TNQ_RM4_USER_DATA_S probe{};
     probe.kind = RmiEntryKind::Route;
@@ -63,7 +63,7 @@ SidRoute NewSidRoute() {
     return route;
 }
 
-void DispatchRm6Route(const Tlv& tlv, uint8_t type, uint32_t number, TNQ_LOCAL_S& ctx) {
+void TNQ_DispatchRm6SubscribeTlv(const Tlv& tlv, uint8_t type, uint32_t number, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Decode rm6 subscribe L1 tlv. TlvType = %u, TlvLen = %u.", tlv.type,
              static_cast<unsigned>(tlv.value.size()));
     SidRoute route = NewSidRoute();
@@ -111,41 +111,36 @@ struct Manager {
     TNQ_COMP_INFO_S& (*peer)(TNQ_LOCAL_S& ctx);
     const char* applyLine;
     const char* subscribeLine;
-    const char* shortPrefix;
     const char* lineEnd;
-    const char* unavailableName;
-    const char* unavailablePeer;
-    const char* unknownName;
     Result (*verify)(const void* probe, size_t size, uint32_t transNum, uint32_t oper, TNQ_LOCAL_S& ctx);
     void (*dispatch)(const Tlv& tlv, uint8_t type, uint32_t number, TNQ_LOCAL_S& ctx);
-    void (*granted)(TNQ_LOCAL_S& ctx);
-    void (*createTimer)(TNQ_LOCAL_S& ctx);
+    void (*applyService)(uint16_t result, TNQ_LOCAL_S& ctx);
 };
 
 // A manager that grants service holds no subscription: one that restarted has forgotten them all. So the
 // costs are marked unsubscribed, for the job to subscribe them again; they stay as they were until answered.
-void Rm4Granted(TNQ_LOCAL_S& ctx) {
+// Refused, service is asked for again later, each time as a new message.
+void TNQ_ProcRm4ApplyService(uint16_t result, TNQ_LOCAL_S& ctx) {
+    if (result != 0) return TNQ_CreateRm4ApplyServiceTimer(ctx);
     TNQ_DestroyRouteSubsTree(ctx);
     for (TNQ_ROUTE_SUBS_NODE_S& route : ctx.lsps.routeSubscriptions) route.SubState = RouteSubsState::None;
     TNQ_CreateSubscribeTnlCostJob({TNQ_JOB_TYPE_SUBSCRIBLE_TNL_COST, 0xFFFFFFFF, ctx.self.TnqCid}, ctx);
 }
 
-void Rm6Granted(TNQ_LOCAL_S&) {}
+// RM6's grant changes nothing.
+void TNQ_ProcRm6ApplyService(uint16_t result, TNQ_LOCAL_S& ctx) {
+    if (result != 0) TNQ_CreateRm6ApplyServiceTimer(ctx);
+}
 
 const Manager kRm4{
     "RM4",
     [](TNQ_LOCAL_S& ctx) -> TNQ_COMP_INFO_S& { return ctx.peers.rm4; },
     "TNQ proc RM4 apply service rsp.\r\n ",
     "TNQ proc RM4 subscribe route rsp.\r\n ",
-    "",
     "\r\n",
-    "rm4",
-    "rm",
-    "RM",
     TNQ_VerifyRm4MsgTransactionNum,
-    DispatchRm4Route,
-    Rm4Granted,
-    TNQ_CreateRm4ApplyServiceTimer,
+    TNQ_DispatchRm4SubscribeTlv,
+    TNQ_ProcRm4ApplyService,
 };
 
 const Manager kRm6{
@@ -153,15 +148,10 @@ const Manager kRm6{
     [](TNQ_LOCAL_S& ctx) -> TNQ_COMP_INFO_S& { return ctx.peers.rm6; },
     "TNQ proc RM6 apply service rsp.",
     "TNQ proc RM6 subscribe route rsp.",
-    "RM6 ",
     "",
-    "rm6",
-    "rm6",
-    "RM6",
     TNQ_VerifyRm6MsgTransactionNum,
-    DispatchRm6Route,
-    Rm6Granted,
-    TNQ_CreateRm6ApplyServiceTimer,
+    TNQ_DispatchRm6SubscribeTlv,
+    TNQ_ProcRm6ApplyService,
 };
 
 Result ApplyServiceAnswer(const Manager& manager, const Received& message, TNQ_LOCAL_S& ctx) {
@@ -179,19 +169,16 @@ Result ApplyServiceAnswer(const Manager& manager, const Received& message, TNQ_L
                   manager.lineEnd);
         return TNQ_RMI_REFUSED;
     }
-    // Refused, it is asked again later, each time as a new message.
-    if (message.header.usResult == 0) {
-        manager.granted(ctx);
-    } else {
-        manager.createTimer(ctx);
-    }
+    manager.applyService(message.header.usResult, ctx);
     return TNQ_OK;
 }
 
 void SubscribeAnswer(const Manager& manager, const Received& message, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "%s", manager.subscribeLine);
     if (message.bytes.size() < sizeof(RMI_MSG_HEADER_S)) {
-        return TNQ_ERROR(ctx, "%smsg len error %u", manager.shortPrefix, static_cast<unsigned>(message.bytes.size()));
+        const auto length = static_cast<unsigned>(message.bytes.size());
+        if (&manager == &kRm4) return TNQ_ERROR(ctx, "msg len error %u", length);
+        return TNQ_ERROR(ctx, "RM6 msg len error %u", length);
     }
     TlvReader tlvs(message.bytes, sizeof(RMI_MSG_HEADER_S));
     while (tlvs.Rest().size() > sizeof(TlvHeader)) {
@@ -214,9 +201,15 @@ Result Receive(const Manager& manager, const YAX_MSG_S& platform, TNQ_LOCAL_S& c
     TNQ_COMP_INFO_S& peer = manager.peer(ctx);
     ++peer.receivedMsgs;
     if (!TNQ_IsAvailable(peer)) {
-        TNQ_PEER_ERROR(ctx, ErrorType::PeerUnavailable, Interface::Rmi, header.ucMsgType,
-                       "Receive %s msg but %s comp status unavailable[CompState=%u] ", manager.unavailableName,
-                       manager.unavailablePeer, Raw(peer.partnerState));
+        if (&manager == &kRm4) {
+            TNQ_PEER_ERROR(ctx, ErrorType::PeerUnavailable, Interface::Rmi, header.ucMsgType,
+                           "Receive rm4 msg but rm comp status unavailable[CompState=%d] ",
+                           static_cast<int>(Raw(peer.partnerState)));
+        } else {
+            TNQ_PEER_ERROR(ctx, ErrorType::PeerUnavailable, Interface::Rmi, header.ucMsgType,
+                           "Receive rm6 msg but rm6 comp status unavailable[CompState=%u] ",
+                           static_cast<unsigned>(Raw(peer.partnerState)));
+        }
         return TNQ_OK;
     }
     switch (header.ucMsgType) {
@@ -226,8 +219,13 @@ Result Receive(const Manager& manager, const YAX_MSG_S& platform, TNQ_LOCAL_S& c
         case MSG_RMI_UPDATE: SubscribeAnswer(manager, message, ctx); return TNQ_OK;
         default:
             TNQ_EventLogRcvErrMsg(BadMessage::Erroneous, YAX_MsgSendCidGet(platform), ctx);
-            TNQ_PEER_ERROR(ctx, ErrorType::Decode, Interface::Rmi, header.ucMsgType,
-                           "Receive unknown %s message. (Type=%d)", manager.unknownName, header.ucMsgType);
+            if (&manager == &kRm4) {
+                TNQ_PEER_ERROR(ctx, ErrorType::Decode, Interface::Rmi, header.ucMsgType,
+                               "Receive unknown RM message. (Type=%d)", header.ucMsgType);
+            } else {
+                TNQ_PEER_ERROR(ctx, ErrorType::Decode, Interface::Rmi, header.ucMsgType,
+                               "Receive unknown RM6 message. (Type=%d)", header.ucMsgType);
+            }
             return TNQ_ERR_MSG_LENGTH;
     }
 }
