@@ -19,9 +19,21 @@ struct Rm4 {
     static constexpr const char* kExists = "The rmi mmgr instanceexist.";
     static constexpr const char* kCreateFailed = "Qwixt create rm4 instance fail.";
     static constexpr const char* kNoChannel = "RM4 mmgr instance is null.";
-    static constexpr const char* kSendFailed = "";
-    static constexpr const char* kNotVerified = "rm";
-    static constexpr const char* kUnknownOper = "";
+
+    static void LogSend(uint8_t type, uint16_t tlv, uint32_t ackFlag, TNQ_LOCAL_S& ctx) {
+        TNQ_INFO(ctx, "Send RM4 msg %u, the tlv type %u, the msg ack flag %u.", type, tlv, ackFlag);
+    }
+    static void LogSendFailed(Result result, TNQ_LOCAL_S& ctx) {
+        TNQ_ERROR(ctx, "Qwixt send msg fail, error code : %u.", static_cast<unsigned>(result));
+    }
+    static void LogUnavailable(TNQ_LOCAL_S& ctx) {
+        TNQ_ERROR(ctx, "RM4 is not available, could not send subscribe route!\r\n");
+    }
+    static void LogNotVerified(Result result, uint32_t oper, uint32_t transNum, TNQ_LOCAL_S& ctx) {
+        TNQ_ERROR(ctx, "Reliability process rm response failed(ErrCode = %u, OperType = %u, TransNum = %u).",
+                  static_cast<unsigned>(result), oper, transNum);
+    }
+    static void LogUnknownOper(uint32_t oper, TNQ_LOCAL_S& ctx) { TNQ_ERROR(ctx, "Unknown rmi opertype %u", oper); }
 
     static TNQ_COMP_INFO_S& Peer(TNQ_LOCAL_S& ctx) { return ctx.peers.rm4; }
     static int CompareDestinations(const Request& a, const Request& b) {
@@ -55,9 +67,23 @@ struct Rm6 {
     static constexpr const char* kExists = "The ipv6 rmi mmgr instance exist.";
     static constexpr const char* kCreateFailed = "Qwixt create rm6 instance fail.";
     static constexpr const char* kNoChannel = "RM6 mmgr instance is null.";
-    static constexpr const char* kSendFailed = "rm6 ";
-    static constexpr const char* kNotVerified = "rm6";
-    static constexpr const char* kUnknownOper = "ipv6 ";
+
+    static void LogSend(uint8_t type, uint16_t tlv, uint32_t ackFlag, TNQ_LOCAL_S& ctx) {
+        TNQ_INFO(ctx, "Send RM6 msg %u, the tlv type %u, the msg ack flag %u.", type, tlv, ackFlag);
+    }
+    static void LogSendFailed(Result result, TNQ_LOCAL_S& ctx) {
+        TNQ_ERROR(ctx, "Qwixt send rm6 msg fail, error code : %u.", static_cast<unsigned>(result));
+    }
+    static void LogUnavailable(TNQ_LOCAL_S& ctx) {
+        TNQ_ERROR(ctx, "RM6 is not available, could not send subscribe route!\r\n");
+    }
+    static void LogNotVerified(Result result, uint32_t oper, uint32_t transNum, TNQ_LOCAL_S& ctx) {
+        TNQ_ERROR(ctx, "Reliability process rm6 response failed(ErrCode = %u, OperType = %u, TransNum = %u).",
+                  static_cast<unsigned>(result), oper, transNum);
+    }
+    static void LogUnknownOper(uint32_t oper, TNQ_LOCAL_S& ctx) {
+        TNQ_ERROR(ctx, "Unknown ipv6 rmi opertype %u", oper);
+    }
 
     static TNQ_COMP_INFO_S& Peer(TNQ_LOCAL_S& ctx) { return ctx.peers.rm6; }
     static int CompareDestinations(const Request& a, const Request& b) {
@@ -133,7 +159,7 @@ Result PackMsg(Channel, uint32_t oper, RmiEntry& entry, uint32_t number, TlvWrit
         if (type == MSG_RMI_UNSUBSCRIBE) return M::Unsubscribe(number, request, out, ctx);
         if (type == MSG_RMI_UPDATE) return M::UpdateAnswer(number, request, out, ctx);
     }
-    TNQ_ERROR(ctx, "Unknown %srmi opertype %u", M::kUnknownOper, oper);
+    M::LogUnknownOper(oper, ctx);
     return TNQ_ERR_CANNOT_PACK;
 }
 
@@ -143,7 +169,7 @@ Result PackTlv(Channel, uint32_t oper, RmiEntry& entry, Buffer, TlvWriter& out, 
     if (TypeOf(oper) == MSG_RMI_SUBSCRIBE && entry.kind == RmiEntryKind::Route) {
         return M::SubscribeTlvs(RequestOf<M>(entry), out, ctx);
     }
-    TNQ_ERROR(ctx, "Unknown %srmi opertype %u", M::kUnknownOper, oper);
+    M::LogUnknownOper(oper, ctx);
     return TNQ_ERR_CANNOT_PACK;
 }
 
@@ -247,8 +273,7 @@ Result CreateInstance(TNQ_LOCAL_S& ctx) {
 template <class M>
 void LogSend(uint32_t oper, TNQ_LOCAL_S& ctx) {
     constexpr uint32_t kAnswerFlag = 7;
-    TNQ_INFO(ctx, "Send %s msg %u, the tlv type %u, the msg ack flag %u.", M::kName, TypeOf(oper), OperTlvType(oper),
-             IsAnswerOper(oper) ? kAnswerFlag : 0);
+    M::LogSend(TypeOf(oper), OperTlvType(oper), IsAnswerOper(oper) ? kAnswerFlag : 0, ctx);
 }
 
 template <class M>
@@ -266,7 +291,7 @@ Result SendCtrl(uint32_t oper, TNQ_LOCAL_S& ctx) {
     }
     entry->kind = RmiEntryKind::Control;
     if (Result result = QWIXT_Send(channel, oper, entry, QWIXT_NORMAL); result != QWIXT_OK) {
-        TNQ_ERROR(ctx, "Qwixt send %smsg fail, error code : %u.", M::kSendFailed, static_cast<unsigned>(result));
+        M::LogSendFailed(result, ctx);
     }
     return TNQ_OK;
 }
@@ -281,7 +306,7 @@ Result SendRoute(const typename M::Request& request, uint32_t oper, TNQ_LOCAL_S&
         return TNQ_RMI_REFUSED;
     }
     if (!TNQ_IsAvailable(peer)) {
-        TNQ_ERROR(ctx, "%s is not available, could not send subscribe route!\r\n", M::kName);
+        M::LogUnavailable(ctx);
         M::LogRefusal(request, ctx);
         return TNQ_RMI_REFUSED;
     }
@@ -314,8 +339,7 @@ Result Verify(const void* probe, size_t size, uint32_t transNum, uint32_t oper, 
     }
     std::memcpy(entry, probe, size);
     if (Result result = QWIXT_VerifyTransMsg(channel, oper, transNum, entry); result != QWIXT_OK) {
-        TNQ_ERROR(ctx, "Reliability process %s response failed(ErrCode = %u, OperType = %u, TransNum = %u).",
-                  M::kNotVerified, static_cast<unsigned>(result), oper, transNum);
+        M::LogNotVerified(result, oper, transNum, ctx);
         return TNQ_RMI_REFUSED;
     }
     return TNQ_OK;

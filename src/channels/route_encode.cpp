@@ -119,11 +119,10 @@ Result Rm4Route(const Head& head, const TNQ_RM4_ROUTE_REQ_S& request, TlvWriter&
     return TNQ_OK;
 }
 
-Result Rm6Route(const char* what, const Head& head, const TNQ_RM6_ROUTE_REQ_S& request, TlvWriter& out,
-                TNQ_LOCAL_S& ctx) {
-    const size_t size = sizeof(RMI_MSG_HEADER_S) + kRm6TlvsSize;
-    TNQ_INFO(ctx, "Start encoding rm6 %s msg, BufferLen = %u, MsgLen = %u, MsgSn = %u.", what,
-             static_cast<unsigned>(out.Room()), static_cast<unsigned>(size), head.number);
+constexpr size_t kRm6RouteSize = sizeof(RMI_MSG_HEADER_S) + kRm6TlvsSize;
+
+Result Rm6Route(const Head& head, const TNQ_RM6_ROUTE_REQ_S& request, TlvWriter& out, TNQ_LOCAL_S& ctx) {
+    const size_t size = kRm6RouteSize;
     if (!Fits(size, out, ctx)) return TNQ_ERR_NO_ROOM;
     AddHeader(head, size, out);
     TNQ_EncRM6InstanceExtHeadTlv(out, ctx);
@@ -156,7 +155,9 @@ Result TNQ_EncRM4SubscribeMsg(uint32_t transNum, const TNQ_RM4_ROUTE_REQ_S& requ
 }
 
 Result TNQ_EncRM6SubscribeMsg(uint32_t transNum, const TNQ_RM6_ROUTE_REQ_S& request, TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    return Rm6Route("subscribe", {MSG_RMI_SUBSCRIBE, transNum, false}, request, out, ctx);
+    TNQ_INFO(ctx, "Start encoding rm6 subscribe msg, BufferLen = %u, MsgLen = %u, MsgSn = %u.",
+             static_cast<unsigned>(out.Room()), static_cast<unsigned>(kRm6RouteSize), transNum);
+    return Rm6Route({MSG_RMI_SUBSCRIBE, transNum, false}, request, out, ctx);
 }
 
 Result TNQ_EncRM4UnsubscribeMsg(uint32_t transNum, const TNQ_RM4_ROUTE_REQ_S& request, TlvWriter& out,
@@ -166,7 +167,9 @@ Result TNQ_EncRM4UnsubscribeMsg(uint32_t transNum, const TNQ_RM4_ROUTE_REQ_S& re
 
 Result TNQ_EncRM6UnsubscribeMsg(uint32_t transNum, const TNQ_RM6_ROUTE_REQ_S& request, TlvWriter& out,
                                 TNQ_LOCAL_S& ctx) {
-    return Rm6Route("unsubscribe", {MSG_RMI_UNSUBSCRIBE, transNum, false}, request, out, ctx);
+    TNQ_INFO(ctx, "Start encoding rm6 unsubscribe msg, BufferLen = %u, MsgLen = %u, MsgSn = %u.",
+             static_cast<unsigned>(out.Room()), static_cast<unsigned>(kRm6RouteSize), transNum);
+    return Rm6Route({MSG_RMI_UNSUBSCRIBE, transNum, false}, request, out, ctx);
 }
 
 Result TNQ_EncRM4UpdateRspMsg(uint32_t, const TNQ_RM4_ROUTE_REQ_S& request, TlvWriter& out, TNQ_LOCAL_S& ctx) {
@@ -174,7 +177,9 @@ Result TNQ_EncRM4UpdateRspMsg(uint32_t, const TNQ_RM4_ROUTE_REQ_S& request, TlvW
 }
 
 Result TNQ_EncRM6UpdateRspMsg(uint32_t, const TNQ_RM6_ROUTE_REQ_S& request, TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    return Rm6Route("update rsp", {MSG_RMI_UPDATE, request.transNum, true}, request, out, ctx);
+    TNQ_INFO(ctx, "Start encoding rm6 update rsp msg, BufferLen = %u, MsgLen = %u, MsgSn = %u.",
+             static_cast<unsigned>(out.Room()), static_cast<unsigned>(kRm6RouteSize), request.transNum);
+    return Rm6Route({MSG_RMI_UPDATE, request.transNum, true}, request, out, ctx);
 }
 
 Result TNQ_EncRM4SubscribeTlv(const TNQ_RM4_ROUTE_REQ_S& request, TlvWriter& out, TNQ_LOCAL_S& ctx) {
