@@ -189,6 +189,33 @@ TEST_F(ArpAgentByHand, AnAckThatCannotBeMatchedIsNotTaken) {
     EXPECT_EQ(Receive(ack), TNQ_OK);
 }
 
+// An interface's own group is served by the lowest PID of that group, even when an agent without a group
+// has a lower one; an agent without a group serves only the interfaces whose group has no agent.
+TEST_F(ArpAgentByHand, TheAgentOfAnInterfaceIsThatOfItsGroup) {
+    for (auto [pid, group] : {std::pair{0x10U, 0U}, {0x30U, 3U}, {0x20U, 3U}}) {
+        ASSERT_NE(TNQ_CreateArpCompNode(pid, ctx), nullptr);
+        ctx.peers.arp.Find(pid)->uiIfGroupId = group;
+    }
+    TNQ_CreateIfCb(101, ctx)->IfGroupId = 3;
+    TNQ_CreateIfCb(102, ctx)->IfGroupId = 7;
+    struct Case {
+        uint32_t ifIndex;
+        uint32_t servedBy;  // 0: none
+        uint32_t groupId;   // as handed back
+    };
+    for (const Case& c : {Case{101, 0x20, 3}, Case{102, 0x10, 7}, Case{999, 0, 55}}) {
+        uint32_t groupId = 55;
+        const TNQ_ARP_COMP_NODE_S* arp = TNQ_GetArpCompByNhp({c.ifIndex, 0x0A000001}, groupId, ctx);
+        EXPECT_EQ(arp ? arp->pid : 0, c.servedBy) << "interface " << c.ifIndex;
+        EXPECT_EQ(groupId, c.groupId) << "interface " << c.ifIndex;
+    }
+    ctx.peers.arp.Find(0x10)->uiIfGroupId = 4;
+    node().uiIfGroupId = 4;
+    uint32_t groupId = 0;
+    EXPECT_EQ(TNQ_GetArpCompByNhp({102, 0x0A000001}, groupId, ctx), nullptr)
+        << "with no agent of its group nor one without a group, no agent serves it";
+}
+
 TEST_F(ArpAgentByHand, OnlyAKnownAvailableAgentIsHeard) {
     const auto bytes = Hex(Header("0014", "80", "09", "00000001"));
     EXPECT_EQ(TNQ_ProcARPIMsg({YAX_RECV_IID_E{}, Raw(Interface::Arpi), 0xB00, bytes}, ctx), 1);

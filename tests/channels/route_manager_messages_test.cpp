@@ -178,6 +178,24 @@ TEST_F(Rm4ByHand, ARefusedFirstUserLeavesNoNodeBehind) {
     EXPECT_EQ(TNQ_ProcRm4SubscribeRoute({RouteUserType::BiSlspDirection, 5, 1}, 0, ctx), TNQ_OK) << "no address";
 }
 
+// A manager that is gone is not heard: what it sent before it went is counted and dropped, and nothing is
+// asked of it.
+TEST_F(Rm4ByHand, AManagerThatIsGoneIsCountedAndNotHeard) {
+    Grant();
+    TNQ_ROUTE_SUBS_NODE_S& route = Followed(0x0A000009);
+    route.cost = 5;
+    haAgent.SetUnavailable(manager.id);
+    Settle();
+    const uint32_t received = ctx.peers.rm4.receivedMsgs;
+    const auto update =
+        Hex("004c 00 13 00001000 0009 0000 00000000 00000001 0021 0034" + kRoute + "0009 0018 00*20 0000001e");
+    EXPECT_EQ(TNQ_ProcRecvRmiMsg({YAX_RECV_IID_E{}, 0x300, kRm4ByHand, update}, ctx), TNQ_OK);
+    EXPECT_EQ(ctx.peers.rm4.receivedMsgs, received + 1);
+    EXPECT_EQ(route.cost, 5U) << "the update of a manager that is gone is not applied";
+    EXPECT_EQ(TNQ_SendSubscribeRouteMsgToRm4({0x0A000009, 32, 0, 0}, TNQ_RMI_OPER_SUBSCRIBE, ctx), TNQ_RMI_REFUSED);
+    EXPECT_THAT(Heard(), IsEmpty()) << "neither answered nor subscribed";
+}
+
 TEST_F(Rm4ByHand, AGrantDropsTheNextHopsOfStaticLsps) {
     ASSERT_EQ(TNQ_SLSPM_CreateRouteSubsNode({0x0A010102, 32}, ctx), TNQ_OK);
     Grant();
