@@ -84,8 +84,12 @@ enum TNQ_JOB_TYPE_E : uint32_t {
     TNQ_JOB_TYPE_DEL_SUBSCRIBLE_DATA = 73,
     TNQ_JOB_TYPE_PATCH_RESV_JOB1 = 74,
     TNQ_JOB_TYPE_PATCH_RESV_JOB50 = 123,
+    TNQ_JOB_TYPE_FREE_DROPPED_ROUTE_SUBS = 124,
 };
-inline constexpr uint32_t TNQ_JOB_TYPE_COUNT = TNQ_JOB_TYPE_PATCH_RESV_JOB50 + 1;
+inline constexpr uint32_t TNQ_JOB_TYPE_COUNT = TNQ_JOB_TYPE_FREE_DROPPED_ROUTE_SUBS + 1;
+// The state check shows the counts of these, as its readers know them; the types after them are the
+// component's own.
+inline constexpr uint32_t TNQ_JOB_TYPE_SHOWN = TNQ_JOB_TYPE_PATCH_RESV_JOB50 + 1;
 
 // A job's phase, with the member of JobCursor that counts in it.
 enum TNQ_JOB_OPER_TYPE_E : uint8_t {
@@ -127,13 +131,14 @@ enum TNQ_JOB_OPER_TYPE_E : uint8_t {
     TNQ_JOB_OPER_ORIGINAL_TUNNEL = 40,     // originalFtid
     TNQ_JOB_OPER_SOCKET = 41,              // uiSockCursor
     TNQ_JOB_OPER_SELF_PING_RECV = 42,
-    TNQ_JOB_OPER_SELF_PING_SEND = 43,    // selfPingSession
-    TNQ_JOB_OPER_SELF_PING_ADD_WL = 44,  // selfPingWhiteList
-    TNQ_JOB_OPER_SELF_PING_DEL_WL = 45,  // selfPingWhiteList
-    TNQ_JOB_OPER_RING_READY = 46,        // uiRingCursor
-    TNQ_JOB_OPER_DEL_SUBS_LSP = 47,      // subsLsp
-    TNQ_JOB_OPER_DEL_SUBS_TNNL = 48,     // subsTunnel
-    TNQ_JOB_OPER_NONE = 49,              // nothing to process
+    TNQ_JOB_OPER_SELF_PING_SEND = 43,      // selfPingSession
+    TNQ_JOB_OPER_SELF_PING_ADD_WL = 44,    // selfPingWhiteList
+    TNQ_JOB_OPER_SELF_PING_DEL_WL = 45,    // selfPingWhiteList
+    TNQ_JOB_OPER_RING_READY = 46,          // uiRingCursor
+    TNQ_JOB_OPER_DEL_SUBS_LSP = 47,        // subsLsp
+    TNQ_JOB_OPER_DEL_SUBS_TNNL = 48,       // subsTunnel
+    TNQ_JOB_OPER_NONE = 49,                // nothing to process
+    TNQ_JOB_OPER_DROPPED_ROUTE_SUBS = 50,  // the first that is left
 };
 
 // What a handler answers at the end of a slice.

@@ -49,5 +49,7 @@ void KEW_AVL3_Unlink(TreeLink& header, TreeLink& link) {
     link.left = link.right = nullptr;
 }
 
+void KEW_AVL3_Swap(TreeLink& header, TreeLink& other) { Algorithms::swap_tree(&header, &other); }
+
 TreeLink* KEW_AVL3_Next(const TreeLink& link) { return Algorithms::next_node(const_cast<TreeLink*>(&link)); }
 TreeLink* KEW_AVL3_Prev(const TreeLink& link) { return Algorithms::prev_node(const_cast<TreeLink*>(&link)); }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <iterator>
 #include <type_traits>
+#include <utility>
 
 #include <boost/intrusive/parent_from_member.hpp>
 
@@ -31,6 +32,8 @@ struct TreeLink {
 void KEW_AVL3_Init(TreeLink& header);
 void KEW_AVL3_Link(TreeLink& header, TreeLink& parent, bool asLeft, TreeLink& link);
 void KEW_AVL3_Unlink(TreeLink& header, TreeLink& link);
+// Exchanges the elements of two trees.
+void KEW_AVL3_Swap(TreeLink& header, TreeLink& other);
 TreeLink* KEW_AVL3_Next(const TreeLink& link);
 TreeLink* KEW_AVL3_Prev(const TreeLink& link);
 inline TreeLink* KEW_AVL3_Root(const TreeLink& header) {
@@ -92,6 +95,14 @@ public:
         KEW_AVL3_Unlink(header_, element.*Link);
         --size_;
         ++erasures_;
+    }
+
+    // Exchanges all elements with `other` at once; walks of either start again at their cursors.
+    void Swap(Tree& other) {
+        KEW_AVL3_Swap(header_, other.header_);
+        std::swap(size_, other.size_);
+        ++erasures_;
+        ++other.erasures_;
     }
 
     // Unlinks and gives the first element: `while (auto* e = tree.PopFirst()) Free(e);`

@@ -10,7 +10,6 @@
 namespace {
 
 constexpr size_t kRegisterMinimum = 24;
-constexpr size_t kPhyTypeMinimum = 40;
 constexpr size_t kChangeServiceMinimum = 40;
 constexpr size_t kRealUpdateMinimum = 20;
 constexpr size_t kQueryRspMinimum = 24;

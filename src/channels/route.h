@@ -67,6 +67,9 @@ struct TNQ_SLSPM_ROUTE_USER_KEY_S {
 Result TNQ_ProcRm4SubscribeRoute(const TNQ_SLSPM_ROUTE_USER_KEY_S& user, const Ipv4Addr& nextHop, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcRm4UnsubscribeRoute(const TNQ_SLSPM_ROUTE_USER_KEY_S& user, const Ipv4Addr& nextHop, TNQ_LOCAL_S& ctx);
 void TNQ_DestroyRouteSubsTree(TNQ_LOCAL_S& ctx);
+Result TNQ_ProcFreeDroppedRouteSubsJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
+// Frees every static-LSP route subscription at once, those dropped before too; for the component's end.
+void TNQ_FreeAllRouteSubs(TNQ_LOCAL_S& ctx);
 void TNQ_ProcRouteFromRm4(const TNQ_RM4_ROUTE_INFO_S& route, TNQ_LOCAL_S& ctx);
 Result TNQ_CreateUpdateTnlCostJOB(const TNQ_RM4_ROUTE_INFO_S& route, TNQ_LOCAL_S& ctx);
 Result TNQ_CreateSubscribeTnlCostJob(const TNQ_JOB_KEY_S& key, TNQ_LOCAL_S& ctx);

@@ -21,6 +21,7 @@ constexpr uint8_t kHostMask = 32;
 constexpr uint8_t kSidMask = 128;
 constexpr uint32_t kBackupSidUpdate = 0x00010067;
 constexpr uint32_t kBackupSidDelete = 0x00010068;
+constexpr uint32_t kDroppedNodesPerSlice = 2000;
 
 using RouteSubsKey = std::pair<Ipv4Addr, uint8_t>;
 
@@ -32,12 +33,14 @@ TNQ_SLSPM_ROUTE_SUBS_NODE_S* FindNode(Ipv4Addr address, const TNQ_LOCAL_S& ctx) 
     return ctx.lsps.slspRouteSubscriptions.Find(RouteSubsKey{address, kHostMask});
 }
 
-void FreeNode(TNQ_SLSPM_ROUTE_SUBS_NODE_S& node, TNQ_LOCAL_S& ctx) {
+void FreeNode(SlspRouteSubsTree& tree, TNQ_SLSPM_ROUTE_SUBS_NODE_S& node) {
     while (SlspRouteUser* user = node.directions.PopFirst()) TNQ_Delete(user);
     while (SlspRouteUser* user = node.crLsps.PopFirst()) TNQ_Delete(user);
-    ctx.lsps.slspRouteSubscriptions.Erase(node);
+    tree.Erase(node);
     TNQ_Delete(&node);
 }
+
+void FreeNode(TNQ_SLSPM_ROUTE_SUBS_NODE_S& node, TNQ_LOCAL_S& ctx) { FreeNode(ctx.lsps.slspRouteSubscriptions, node); }
 
 SlspRouteUsers& UsersOf(TNQ_SLSPM_ROUTE_SUBS_NODE_S& node, const TNQ_SLSPM_ROUTE_USER_KEY_S& user) {
     return user.type == RouteUserType::BiSlspDirection ? node.directions : node.crLsps;
@@ -134,8 +137,38 @@ Result TNQ_ProcRm4UnsubscribeRoute(const TNQ_SLSPM_ROUTE_USER_KEY_S& user, const
     return TNQ_OK;
 }
 
+// The tree leaves at once, so that the next hops that are subscribed anew from now on find no node of
+// before; a job frees the old nodes a slice at a time. Should an earlier drop still be freeing, this one
+// is freed at once, which is the rare case.
 void TNQ_DestroyRouteSubsTree(TNQ_LOCAL_S& ctx) {
-    while (TNQ_SLSPM_ROUTE_SUBS_NODE_S* node = ctx.lsps.slspRouteSubscriptions.First()) FreeNode(*node, ctx);
+    SlspRouteSubsTree& live = ctx.lsps.slspRouteSubscriptions;
+    SlspRouteSubsTree& dropped = ctx.lsps.droppedRouteSubscriptions;
+    if (dropped.Empty()) {
+        live.Swap(dropped);
+    } else {
+        while (TNQ_SLSPM_ROUTE_SUBS_NODE_S* node = live.First()) FreeNode(live, *node);
+    }
+    const TNQ_JOB_KEY_S key{TNQ_JOB_TYPE_FREE_DROPPED_ROUTE_SUBS, TNQ_JOB_KEY_ANY, ctx.self.TnqCid};
+    if (dropped.Empty() || TNQ_FindJobCb(key, ctx)) return;
+    if (TNQ_StartJob(key, ctx) != TNQ_OK) {
+        while (TNQ_SLSPM_ROUTE_SUBS_NODE_S* node = dropped.First()) FreeNode(dropped, *node);
+    }
+}
+
+void TNQ_FreeAllRouteSubs(TNQ_LOCAL_S& ctx) {
+    for (SlspRouteSubsTree* tree : {&ctx.lsps.slspRouteSubscriptions, &ctx.lsps.droppedRouteSubscriptions}) {
+        while (TNQ_SLSPM_ROUTE_SUBS_NODE_S* node = tree->First()) FreeNode(*tree, *node);
+    }
+}
+
+Result TNQ_ProcFreeDroppedRouteSubsJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S& ctx) {
+    SlspRouteSubsTree& dropped = ctx.lsps.droppedRouteSubscriptions;
+    for (uint32_t quota = kDroppedNodesPerSlice; quota != 0; --quota) {
+        TNQ_SLSPM_ROUTE_SUBS_NODE_S* node = dropped.First();
+        if (!node) return TNQ_JOB_DONE;
+        FreeNode(dropped, *node);
+    }
+    return dropped.Empty() ? TNQ_JOB_DONE : TNQ_JOB_CONTINUE;
 }
 
 uint32_t TNQ_GetRouteSubsOutIfIndex(Ipv4Addr nextHop, const TNQ_LOCAL_S& ctx) {

@@ -172,6 +172,8 @@ TNQ_JOB_OPER_TYPE_E TNQ_GetJobData(const TNQ_JOB_KEY_S& key, JobCursor& at, TNQ_
         case TNQ_JOB_TYPE_UPDATE_TNL_COST: return TNQ_GetUpdateTnlCostJobData(key.uiKey1, at, ctx);
         case TNQ_JOB_TYPE_SUBSCRIBLE_TNL_COST: return TNQ_GetJobDataForSubTnlCostJob(at, ctx);
         case TNQ_JOB_TYPE_DEL_SUBSCRIBLE_DATA: return TNQ_GetJobDataForDelSubJob(at, ctx);
+        case TNQ_JOB_TYPE_FREE_DROPPED_ROUTE_SUBS:
+            return ctx.lsps.droppedRouteSubscriptions.Empty() ? TNQ_JOB_OPER_NONE : TNQ_JOB_OPER_DROPPED_ROUTE_SUBS;
         case TNQ_JOBTYPE_LOG_BUFFER_WRITE_FILE: return TNQ_JOB_OPER_LOG_BUFFER;
 
         case TNQ_JOB_TYPE_BATCH_UNISTATIC_LSP_DEL: return TNQ_GetBatchUniLspDelJobData(key.uiKey1, at, ctx);

@@ -2,6 +2,7 @@
 #include "frame/job_table.h"
 
 #include "channels/ifm.h"
+#include "channels/route.h"
 #include "frame/debug.h"
 #include "frame/patch.h"
 #include "ha/aging.h"
@@ -111,6 +112,7 @@ constexpr JobInitRow g_TNQ_JobInitTable[] = {
     NORMAL(TNQ_JOB_TYPE_SELF_PING_DEL_WL),
     NORMAL(TNQ_JOB_TYPE_CHECK_RING_READY),
     NORMAL(TNQ_JOB_TYPE_DEL_SUBSCRIBLE_DATA),
+    NORMAL(TNQ_JOB_TYPE_FREE_DROPPED_ROUTE_SUBS),
 };
 
 // The types that are kept for hot patches follow, in groups of ten.
@@ -188,6 +190,7 @@ constexpr std::pair<TNQ_JOB_TYPE_E, JobHandler> kHandlers[] = {
     {TNQ_JOB_TYPE_SELF_PING_DEL_WL, {TNQ_ProcSelfPingDelWlJob}},
     {TNQ_JOB_TYPE_CHECK_RING_READY, {TNQ_ProcCheckRingReadyJob}},
     {TNQ_JOB_TYPE_DEL_SUBSCRIBLE_DATA, {TNQ_ProcDeleteSubscribeDataJob}},
+    {TNQ_JOB_TYPE_FREE_DROPPED_ROUTE_SUBS, {TNQ_ProcFreeDroppedRouteSubsJob}},
 };
 
 constexpr auto g_TnqProcJobTable = [] {

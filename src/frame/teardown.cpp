@@ -106,7 +106,7 @@ void TNQ_ReleaseSubsInfo(TNQ_LOCAL_S& ctx) {
     FreeAll(ctx.lsps.crcSubscribers);
     for (auto& route : ctx.lsps.routeSubscriptions) FreeAll(route.tunnels);
     FreeAll(ctx.lsps.routeSubscriptions);
-    TNQ_DestroyRouteSubsTree(ctx);
+    TNQ_FreeAllRouteSubs(ctx);
 }
 
 void TNQ_ReleaseReverseAssociationRes(TNQ_LOCAL_S& ctx) {

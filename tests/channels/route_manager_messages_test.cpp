@@ -203,6 +203,26 @@ TEST_F(Rm4ByHand, AGrantDropsTheNextHopsOfStaticLsps) {
     EXPECT_THAT(Heard(), IsEmpty()) << "nothing is unsubscribed";
 }
 
+// A grant takes the whole tree away at once, and the old nodes are freed afterwards, a slice at a time: a next
+// hop subscribed meanwhile is made anew, and sees nothing of what the old node knew.
+TEST_F(Rm4ByHand, AGrantTakesTheNextHopsAwayAtOnceAndFreesThemLater) {
+    for (Ipv4Addr nextHop = 0x0A000001; nextHop <= 0x0A001800; ++nextHop) {
+        ASSERT_EQ(TNQ_SLSPM_CreateRouteSubsNode({nextHop, 32}, ctx), TNQ_OK);
+    }
+    ctx.lsps.slspRouteSubscriptions.Find({0x0A000005, 32})->outIfIndex = 7;
+    const size_t held = firstBoard.Platform().memory.LiveBlocks(TNQ_MemHandleId(MemClass::Subscription));
+    TNQ_DestroyRouteSubsTree(ctx);
+    EXPECT_TRUE(ctx.lsps.slspRouteSubscriptions.Empty());
+    EXPECT_EQ(TNQ_GetRouteSubsOutIfIndex(0x0A000005, ctx), 0xFFFFFFFFU);
+    ASSERT_EQ(TNQ_SLSPM_CreateRouteSubsNode({0x0A000005, 32}, ctx), TNQ_OK) << "its key is free";
+    EXPECT_EQ(firstBoard.Platform().memory.LiveBlocks(TNQ_MemHandleId(MemClass::Subscription)), held + 1)
+        << "nothing freed yet";
+    Settle();
+    EXPECT_TRUE(ctx.lsps.droppedRouteSubscriptions.Empty());
+    EXPECT_EQ(firstBoard.Platform().memory.LiveBlocks(TNQ_MemHandleId(MemClass::Subscription)), held + 1 - 0x1800);
+    EXPECT_EQ(ctx.lsps.slspRouteSubscriptions.Size(), 1U);
+}
+
 TEST_F(Rm4ByHand, WhatIsNotForTheManagerIsRefused) {
     Grant();
     const YAX_MSG_S other{YAX_RECV_IID_E{}, 0x300, 0x00720001, {}};

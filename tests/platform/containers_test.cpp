@@ -49,6 +49,32 @@ TEST(Tree, AgreesWithAStandardSet) {
     EXPECT_THAT(backwards, testing::ElementsAreArray(model.rbegin(), model.rend()));
 }
 
+// The elements change trees whole, each still in order, and each tree goes on working.
+TEST(Tree, SwapExchangesTheElements) {
+    std::vector<Item> items(200);
+    Items full, other;
+    for (uint32_t key = 0; key < items.size(); ++key) {
+        items[key].key = key * 7 % 200;
+        (key < 150 ? full : other).Insert(items[key]);
+    }
+    const std::vector<uint32_t> wasFull = KeysOf(full), wasOther = KeysOf(other);
+    full.Swap(other);
+    EXPECT_EQ(KeysOf(full), wasOther);
+    EXPECT_EQ(KeysOf(other), wasFull);
+    EXPECT_EQ(full.Size(), 50U);
+    EXPECT_EQ(other.Size(), 150U);
+    other.Erase(*other.Find(items[0].key));
+    EXPECT_EQ(other.Find(items[0].key), nullptr);
+    EXPECT_TRUE(full.Insert(items[0]));
+
+    Items empty;
+    empty.Swap(full);
+    EXPECT_TRUE(full.Empty());
+    EXPECT_EQ(full.First(), nullptr);
+    EXPECT_EQ(empty.Size(), 51U);
+    EXPECT_EQ(KeysOf(empty).front(), 0U);
+}
+
 TEST(Tree, SlicedWalkSurvivesTheLossOfItsElementItsSuccessorAndItsCursor) {
     Items tree;
     for (uint32_t key = 1; key <= 8; ++key) tree.Insert(*new Item{key});

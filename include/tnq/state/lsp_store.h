@@ -89,6 +89,7 @@ struct LspStore {
     CrcSubscriberList crcSubscribers;
     RouteSubsTree routeSubscriptions;
     SlspRouteSubsTree slspRouteSubscriptions;
+    SlspRouteSubsTree droppedRouteSubscriptions;  // dropped whole at a grant of RM4, freed by a job
 
     EgressOamByKey egressOam;
     EgressOamByBackwardTunnel egressOamByBackwardTunnel;
