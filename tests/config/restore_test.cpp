@@ -187,4 +187,35 @@ TEST_F(ConfigRestore, AnInterfacesMtuIsUnknownUnlessItsRecordIsRead) {
 static_assert(QOB_TableOfClass(CLASSID_DAMVIEW_VTELINK) == 0x031E);
 static_assert(QOB_TableOfClass(CLASSID_DAMVIEW_VSRTPEGRMTLBL) == 0x20BB);
 
+// Each view takes effect at a restore as its rules say: a TE link comes back without its CRC threshold, the
+// health switches are taken as sets (which alone change them), and the others as adds.
+TEST_F(ConfigRestore, TheSwitchesAndTeLinksTakeEffectByTheirRestoreRules) {
+    config.Store(
+        cfgi::TeLinkRecord{.ifIndex = 21, .mainIfIndex = 21, .crcCoefficient = 5, .crcPower = 8, .mplsTeEnable = 1});
+    config.Store(cfgi::TavuSwitchRecord{1});
+    config.Store(cfgi::TavuAppSwitchRecord{.applicationId = 21, .on = 0});
+    config.Store(cfgi::PeriodVerifyRecord{.enable = 1, .periodSeconds = 90});
+    config.Store(cfgi::GlobalBfdRecord{.GlobalBfdEnable = 1});
+    config.Store(cfgi::TeSiteRecord{.loopbackClTime = 7, .FrrSwitchDelayTime = 300});
+    config.Store(cfgi::CarSpecRecord{.type = 50, .packetLength = 64, .cir = 1000});
+    StartMaster();
+
+    const TNQ_IF_CB_S* link = ctx.lsps.interfaces.Find(21);
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->CrcCfgFlag, 0) << "no CRC threshold";
+    EXPECT_EQ(link->CrcFsm, TNQ_IFM_SUBS_STATUS_UNSUBSCRIBED);
+    const ConfigState& restored = ctx.config;
+    EXPECT_TRUE(restored.ucTavuGlobalSwitch);
+    EXPECT_EQ(restored.ucTavuAppSwitch, HealthSwitch::Off);
+    EXPECT_EQ(restored.uiVerifyPeriod, 90U);
+    EXPECT_NE(ctx.timers.verify, 0U);
+    EXPECT_EQ(restored.ucPeriodVerifyEnable, 1);
+    EXPECT_EQ(restored.uiGlobalBfdEnable, 1U);
+    EXPECT_EQ(restored.uiLoopbackClTime, 7U);
+    EXPECT_EQ(restored.uiFrrSwitchDelayTime, 300U);
+    EXPECT_TRUE(restored.ucFrrDelayFlag);
+    EXPECT_EQ(restored.uiDefaultCir, 1000U);
+    EXPECT_EQ(restored.usCarPktLen, 64);
+}
+
 }  // namespace
