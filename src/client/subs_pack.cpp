@@ -69,9 +69,11 @@ size_t TNQ_CalcLenForSubsIpv6SIDStack(const TNQ_LSP_CB_S& lsp) {
     return 8 + 28 * size_t{lsp.Ipv6SIDLsp->SIDNum};
 }
 
+// The tunnel is the one whose key TLV the answer carries, as the writer finds it; an SR-TP reverse
+// LSP's forward tunnel may hold another remote label.
 size_t TNQ_CalcLenForSubsRemoteLabel(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     if (!lsp.Is(TNQ_LSP_TYPE_SRTE)) return 0;
-    const TNQ_TUNNEL_CB_S* tunnel = TNQ_GetFTunnelIdByLspCb(lsp, ctx);
+    const TNQ_TUNNEL_CB_S* tunnel = TNQ_FindTnnlCbByLspKey(lsp.key, ctx);
     return tunnel && tunnel->RemoteLabel != 0 && tunnel->RemoteLabel != TNQ_INVALID_LABEL ? 8 : 0;
 }
 
@@ -239,7 +241,8 @@ Result TNQ_PackTlvSubsLinearLspAck(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pa
         }
         auto answer = out.Open(TNQ_SubsLspTlvType(pack.usMsgType));
         TNQ_EncodeFindSubsLspBody(out, pack, entry, entry.key, *lsp, ctx);
-        if (goOn) TNQ_PackTlvSubsLinearLspAck2WithOldHead(out, entry, lsp, ctx);
+        // A main TLV that ran past the room is refused, and the entry stays as it was for the next try.
+        if (goOn && !out.Overflowed()) TNQ_PackTlvSubsLinearLspAck2WithOldHead(out, entry, lsp, ctx);
         return TNQ_OK;
     }
 

@@ -122,4 +122,54 @@ TEST_F(SubscriptionCodec, AnUnsubscribedTunnelIsAnsweredInTheRoomItTakes) {
     EXPECT_THAT(LastErrorText(), HasSubstr("unsubs tnnl rsp msg[usMsgLen = 0x2c], [usBufferLen = 0x2b]"));
 }
 
+// An LSP named by its IPv6 key: the answer to its unsubscription asks for 84 bytes beyond the user
+// data, though it fills 68 of them.
+TEST_F(SubscriptionCodec, AnUnsubscribedIpv6LspIsAnsweredWithTheUserDataThenTheKey) {
+    const std::string userData = " 0037 0008 11223344 55667788 ";
+    const std::string ipv6Key = " 00b0 0024  2001 00*13 01  2001 00*13 03  0005 0007 ";
+    ASSERT_EQ(Decode("0038 0034" + userData + ipv6Key, MSG_TNQI_UNSUBSCRIBE), TNQ_OK);
+    ASSERT_EQ(request.stSubsLspKey.usLspKeyType, SubsLspKeyType::Ipv6);
+
+    const TNQ_PACK_MSG_PARA_S pack{MSG_TNQI_UNSUBSCRIBE, TLV_TNQI_UNSUBS_LSP_INFO_RSP, 0, true, kTransNum};
+    for (const size_t room : {91, 92}) {
+        std::vector<uint8_t> buffer(room);
+        TlvWriter out(buffer);
+        const Result result = TNQ_EncodeUnsubsLspAck(out, pack, request.pstUserData, request.stSubsLspKey, ctx);
+        EXPECT_EQ(result, room == 92 ? TNQ_OK : TNQ_ERR_NO_ROOM) << room;
+        if (room == 91) {
+            EXPECT_EQ(out.Length(), 0U);
+            EXPECT_THAT(LastErrorText(), HasSubstr("unsubs lsp rsp msg[usMsgLen = 0x5c], [usBufferLen = 0x5b]"));
+        } else {
+            EXPECT_EQ(HexText(out.Written()), HexText("0044 80 11 00000021 00000000  0039 0034" + userData + ipv6Key));
+        }
+    }
+}
+
+// A tunnel named by its StId that is not there. An answer names no subscriber, so while no fault-
+// detection agent is known it is taken for one and gets the null TLV with its BFD byte, 0 in an answer.
+TEST_F(SubscriptionCodec, ANotFoundTunnelAnswerHasTheGfdNullTlvOnlyWhileNoGfdIsKnown) {
+    TNQI_SUBS_TNNL_ENTRY_S entry{};
+    entry.key = {SubsTnnlKeyType::StId, 0, {77}, 0};
+    const TNQ_PACK_MSG_PARA_S pack{MSG_TNQI_SUBSRIBE, TLV_TNQI_SUBS_TUNNEL_INFO_RSP, 0, true, kTransNum};
+    const std::string head = " 0037 0000  0010 0008 0000004d 0003 0000 ";
+    const struct {
+        uint32_t gfdPid;
+        size_t room;
+        Result result;
+        std::string hex;
+    } kCases[] = {
+        {0, 39, TNQ_ERR_NO_ROOM, ""},
+        {0, 40, TNQ_OK, "0028 80 10 00000021 00000000  0030 0018" + head + " 003a 0004 00 000000"},
+        {0x99, 35, TNQ_ERR_NO_ROOM, ""},
+        {0x99, 36, TNQ_OK, "0024 80 10 00000021 00000000  0030 0014" + head + " 003a 0000"},
+    };
+    for (const auto& [gfdPid, room, result, hex] : kCases) {
+        ctx.peers.gfd.pid = gfdPid;
+        std::vector<uint8_t> buffer(room);
+        TlvWriter out(buffer);
+        EXPECT_EQ(TNQ_EncMsgNofindSubsTnnlAck(out, pack, entry, entry.key, ctx), result) << room;
+        EXPECT_EQ(HexText(out.Written()), HexText(hex)) << room;
+    }
+}
+
 }  // namespace
