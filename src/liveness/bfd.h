@@ -25,6 +25,7 @@ inline constexpr uint32_t TNQ_BFD_ADD_TUNNEL_SESSION = 0x00020010;
 inline constexpr uint32_t TNQ_BFD_DEL_TUNNEL_SESSION = 0x00030017;
 Result TNQ_SendBfdForTunnelSessionMsg(TNQ_TUNNEL_CB_S& tunnel, uint32_t oper, uint8_t bfdMode, TNQ_LOCAL_S& ctx);
 Result TNQ_StartTunnelWaitBfdStateTimer(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
+Result TNQ_StartWaitBfdStateTimer(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 
 Result TNQ_SendBfdiHeaderMsg(uint32_t oper, bfdi::EntryKind kind, TNQ_LOCAL_S& ctx);
 

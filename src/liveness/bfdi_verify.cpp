@@ -10,7 +10,8 @@ Result TNQ_VerifyBfdiP2mpTeSessionMsg(const bfdi::P2mpTeSessionKey& answer, uint
                        "Alloc use data failed for bfd p2mp te session message.");
         return TNQ_ERR;
     }
-    *probe = {{bfdi::EntryKind::P2mpTe}, answer.FTID};
+    probe->uiKind = bfdi::EntryKind::P2mpTe;
+    probe->uiFtId = answer.FTID;
 
     if (QWIXT_VerifyMsg(channel, oper, probe) != QWIXT_OK) {
         TNQ_PEER_ERROR(ctx, ErrorType::Verify, Interface::Bfdi, OperMsgType(oper),

@@ -1,23 +1,101 @@
 // Subscriptions with the fault-detection peers.
 #pragma once
 
+#include "liveness/bfdi_entry.h"
+#include "liveness/gfdi_codec.h"
 #include "tnq/context.h"
 
 Result TNQ_RecvGfdMsg(const YAX_MSG_S& message, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcGfdBatchSubsJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
 
+// ---- Channels (gfdi_channel.cpp) ----
+
+// Each keeps a channel that exists. Creation failures are recorded, and give TNQ_OK all the same.
 Result TNQ_CreateGfdiMmgrInstForBfdComp(GfdPeer& gfd, TNQ_LOCAL_S& ctx);
 Result TNQ_CreateGfdiMmgrInstForGtpoamComp(GtpoamPeer& gtpoam, TNQ_LOCAL_S& ctx);
+Result TNQ_CreateGfdiMmgrInst(Channel& instance, const TNQ_COMP_INFO_S& peer, TNQ_LOCAL_S& ctx);
 Channel TNQ_GetGfdiMmgrInstBySendPid(uint32_t pid, TNQ_LOCAL_S& ctx);
-Result TNQ_SendGfdiRegisterMsg(Channel channel, TNQ_LOCAL_S& ctx);
 
+// ---- Senders (gfdi_send.cpp). They answer TNQ_OK once queued, and also when the channel refused. ----
+
+inline constexpr uint32_t TNQ_GFD_SUBSCRIBE_TE_LSP = 0x00020008;
+inline constexpr uint32_t TNQ_GFD_UNSUBSCRIBE_TE_LSP = 0x00030008;
 inline constexpr uint32_t TNQ_GFD_SUBSCRIBE_TUNNEL = 0x00020009;
 inline constexpr uint32_t TNQ_GFD_UNSUBSCRIBE_TUNNEL = 0x00030009;
-inline constexpr uint32_t TNQ_GFD_UNSUBSCRIBE_STATIC_CR_LSP = 0x00030005;
+inline constexpr uint32_t TNQ_GFD_SUBSCRIBE_IPV6_TUNNEL = 0x0002000a;
+inline constexpr uint32_t TNQ_GFD_UNSUBSCRIBE_IPV6_TUNNEL = 0x0003000a;
+inline constexpr uint32_t TNQ_GFD_SUBSCRIBE_CRC = 0x0002000f;
+inline constexpr uint32_t TNQ_GFD_UNSUBSCRIBE_CRC = 0x0003000f;
+inline constexpr uint32_t TNQ_GFD_SUBSCRIBE_RING = 0x00020011;
+inline constexpr uint32_t TNQ_GFD_UNSUBSCRIBE_RING = 0x00030011;
+inline constexpr uint32_t TNQ_GFD_SUBSCRIBE_EGRESS_OAM = 0x00020015;
 inline constexpr uint32_t TNQ_GFD_UNSUBSCRIBE_EGRESS_OAM = 0x00030015;
+inline constexpr uint32_t TNQ_GFD_SUBSCRIBE_IPV6_EGRESS_OAM = 0x00020021;
 inline constexpr uint32_t TNQ_GFD_UNSUBSCRIBE_IPV6_EGRESS_OAM = 0x00030021;
+inline constexpr uint32_t TNQ_GFD_SUBSCRIBE_STATIC_CR_LSP = 0x00020005;
+inline constexpr uint32_t TNQ_GFD_UNSUBSCRIBE_STATIC_CR_LSP = 0x00030005;
+
+Result TNQ_SendGfdiRegisterMsg(Channel channel, TNQ_LOCAL_S& ctx);
+// The message goes back to its sender, as received.
+Result TNQ_SendGfdiNotifyAckMsg(uint32_t sender, Bytes message, TNQ_LOCAL_S& ctx);
+Result TNQ_SendGfdiInfoCompleteMsg(Channel channel, Bytes message, TNQ_LOCAL_S& ctx);
+// At the BFD agent.
+Result TNQ_SendGfdiSubsMsg(const TNQ_BFD_SESSION_REQ_S& request, uint32_t oper, TNQ_LOCAL_S& ctx);
 Result TNQ_SendGfdiForTnlSubsMsg(uint32_t ftId, uint32_t oper, TNQ_LOCAL_S& ctx);
+Result TNQ_SendGfdiCrcBfdSubsMsg(uint32_t inLabel, uint32_t inIfIndex, uint32_t oper, TNQ_LOCAL_S& ctx);
+// At GTPOAM. Rings and egress OAM give TNQ_ERR while it is unavailable.
+Result TNQ_SendGfdiTnlSubsMsg(uint32_t stId, uint32_t oper, TNQ_LOCAL_S& ctx);
+Result TNQ_SendGfdiRingSubsMsg(uint32_t ringId, uint8_t direction, uint32_t oper, TNQ_LOCAL_S& ctx);
 Result TNQ_SendGfdiEgressOamSubsMsg(const TNQ_LSP_KEY_S& key, uint32_t oper, TNQ_LOCAL_S& ctx);
 
 // Tells the client anew about all that it has subscribed to.
 void TNQ_BatNotifySubsState(TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx);
+
+// ---- What the peers' answers and notifications come to, by the object they name ----
+
+
+// The registration is answered (its resubscription follows INFO_COMPLETE).
+Result TNQ_ProcGfdRegAck(Bytes message, TNQ_LOCAL_S& ctx);
+// Starts the renewal of every subscription at the peer whose message is in hand.
+Result TNQ_SubscirbeDataWithGfd(TNQ_LOCAL_S& ctx);
+
+// The notification message, whose TLVs it walks itself.
+Result TNQ_ProcGfdNotify(Bytes message, TNQ_LOCAL_S& ctx);
+
+// TE LSPs.
+Result TNQ_ProcGfdSubscribeAck(const Tlv& tlv, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcGfdUnsubscribeAck(const Tlv& tlv, TNQ_LOCAL_S& ctx);
+
+// BFD for tunnels.
+Result TNQ_ProcGfdForTnlSubsAck(const Tlv& tlv, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcGfdForTnlIpv6SubsAck(const Tlv& tlv, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcGfdForTnlUnsubsAck(const Tlv& tlv, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcGfdForTnlIpv6UnsubsAck(const Tlv& tlv, TNQ_LOCAL_S& ctx);
+
+// TP OAM of tunnels, from the decoded records.
+Result TNQ_ProcGfdTpOamSubsAck(const GfdiKeyRecord<gfdi::TunnelValue>& record, const GfdiLinkAlarm& alarm,
+                               TNQ_ALARM_MISMATCH_S& mismatch, const GfdiIfInfo& ifInfo, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcGfdTpOamIpv6SubsAck(const GfdiKeyRecord<gfdi::TunnelIpv6Value>& record, const GfdiLinkAlarm& alarm,
+                                   TNQ_ALARM_MISMATCH_S& mismatch, const GfdiIfInfo& ifInfo, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcGfdTpOamUnsubsAck(const GfdiKeyRecord<gfdi::TunnelValue>& record, const GfdiLinkAlarm& alarm,
+                                 TNQ_LOCAL_S& ctx);
+Result TNQ_ProcGfdTpOamIpv6UnsubsAck(const GfdiKeyRecord<gfdi::TunnelIpv6Value>& record, const GfdiLinkAlarm& alarm,
+                                     TNQ_LOCAL_S& ctx);
+
+// Egress OAM of TE LSPs.
+Result TNQ_ProcGFDEgressOamTtsiSubsAck(const GfdiKeyRecord<gfdi::TeLspEgressValue>& record,
+                                       const GfdiLinkAlarm& alarm, TNQ_ALARM_MISMATCH_S& mismatch,
+                                       const GfdiIfInfo& ifInfo, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcGFDEgressOamTtsiIpv6SubsAck(const GfdiKeyRecord<gfdi::TeLspEgressIpv6Value>& record,
+                                           const GfdiLinkAlarm& alarm, TNQ_ALARM_MISMATCH_S& mismatch,
+                                           const GfdiIfInfo& ifInfo, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcGFDEgressOamTtsiUnSubsAck(const Tlv& tlv, const GfdiLinkAlarm& alarm, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcGFDEgressOamTtsiIpv6UnSubsAck(const Tlv& tlv, const GfdiLinkAlarm& alarm, TNQ_LOCAL_S& ctx);
+
+// CRC errors of in-segments, rings and static LSPs: each decodes its own TLV.
+Result TNQ_ProcTeLspCrcErrorGfdSubsAck(const Tlv& tlv, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcTeLspCrcErrorGfdUnSubsAck(Bytes message, const Tlv& tlv, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcRingGfdSubsAck(const Tlv& tlv, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcRingGfdUnSubsAck(Bytes message, const Tlv& tlv, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcSLspGfdSubsAck(const Tlv& tlv, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcSLspGfdUnSubsAck(Bytes message, const Tlv& tlv, TNQ_LOCAL_S& ctx);

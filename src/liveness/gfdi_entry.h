@@ -1,7 +1,9 @@
 // The send entries of the fault-detection channels, and the matching of a peer's answers with them.
 #pragma once
 
+#include "tnq/channel.h"
 #include "tnq/context.h"
+#include "tnq/wire/gfdi.h"
 
 enum class GfdiKind : uint32_t {
     Register = 1,
@@ -19,6 +21,13 @@ struct GfdiEntry {
     GfdiKind Kind;
 };
 
+// The echo of a notify or of an INFO_COMPLETE: the received message follows the entry, with its answer bit set.
+struct GfdiAnswerEntry : GfdiEntry {
+    Channel instance;
+    uint32_t transNum;  // of the message answered
+    uint16_t length;    // of the message that follows
+};
+
 // What tells one subscription from another. A kind leaves the fields of the others 0.
 struct TNQ_GFD_SUBS_ENTRY_S : GfdiEntry {
     uint32_t XcIndex;          // TeLsp
@@ -27,7 +36,7 @@ struct TNQ_GFD_SUBS_ENTRY_S : GfdiEntry {
     uint32_t ProtocolType;     // TeLsp
     uint32_t InIfIndex;        // Crc
     uint32_t InLabel;          // Crc
-    TNQ_LSP_KEY_S LspKey;      // EgressOam
+    TNQ_LSP_KEY_S LspKey;      // EgressOam; an IPv6 or SRH key is held as LspKeyType::Ipv6
     uint8_t PrimaryFlag;       // TeLsp
 };
 
@@ -35,6 +44,19 @@ struct GfdiRingEntry : GfdiEntry {
     uint32_t RingId;
     uint8_t Direction;  // 1 east, 2 west; the wire counts from 0
 };
+
+namespace gfdi {
+
+inline constexpr uint32_t kOperRegister = MakeOper(MSG_GFDI_TYPE_REGISTER);
+inline constexpr uint32_t kOperNotifyAnswer = MakeAnswerOper(MSG_GFDI_TYPE_NOTIFY);
+inline constexpr uint32_t kOperInfoCompleteAnswer = MakeAnswerOper(MSG_GFDI_TYPE_INFO_COMPLETE);
+constexpr uint32_t SubscribeOper(uint16_t tlvType) { return MakeOper(MSG_GFDI_TYPE_SUBSCRIBE, tlvType); }
+constexpr uint32_t UnsubscribeOper(uint16_t tlvType) { return MakeOper(MSG_GFDI_TYPE_UNSUBSCRIBE, tlvType); }
+
+inline constexpr uint16_t kSpace = 0x0B01;
+inline constexpr uint8_t kNeitherSlot = 0xFF;
+
+}  // namespace gfdi
 
 // What an answer about an LSP's BFD state names.
 struct GfdiLspKey {

@@ -17,12 +17,41 @@ Result TNQ_ProcTunnelWaitBfdStateTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { 
 Result TNQ_StandbyLspBfdDelayTimerProc(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 // gfd.h
-Result TNQ_CreateGfdiMmgrInstForBfdComp(GfdPeer&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_CreateGfdiMmgrInstForGtpoamComp(GtpoamPeer&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Channel TNQ_GetGfdiMmgrInstBySendPid(uint32_t, TNQ_LOCAL_S&) { return nullptr; }
-Result TNQ_SendGfdiRegisterMsg(Channel, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_RecvGfdMsg(const YAX_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcGfdBatchSubsJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
+Result TNQ_SubscirbeDataWithGfd(TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProcGfdNotify(Bytes, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProcGfdSubscribeAck(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProcGfdUnsubscribeAck(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProcGfdForTnlSubsAck(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProcGfdForTnlIpv6SubsAck(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProcGfdForTnlUnsubsAck(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProcGfdForTnlIpv6UnsubsAck(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProcGfdTpOamSubsAck(const GfdiTunnelRecord&, const GfdiLinkAlarm&, TNQ_ALARM_MISMATCH_S&, const GfdiIfInfo&,
+                               TNQ_LOCAL_S&) {
+    return TNQ_OK;
+}
+Result TNQ_ProcGfdTpOamIpv6SubsAck(const GfdiTunnelIpv6Record&, const GfdiLinkAlarm&, TNQ_ALARM_MISMATCH_S&,
+                                   const GfdiIfInfo&, TNQ_LOCAL_S&) {
+    return TNQ_OK;
+}
+Result TNQ_ProcGfdTpOamUnsubsAck(const GfdiTunnelRecord&, const GfdiLinkAlarm&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProcGfdTpOamIpv6UnsubsAck(const GfdiTunnelIpv6Record&, const GfdiLinkAlarm&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProcGFDEgressOamTtsiSubsAck(const GfdiEgressRecord&, const GfdiLinkAlarm&, TNQ_ALARM_MISMATCH_S&,
+                                       const GfdiIfInfo&, TNQ_LOCAL_S&) {
+    return TNQ_OK;
+}
+Result TNQ_ProcGFDEgressOamTtsiIpv6SubsAck(const GfdiEgressIpv6Record&, const GfdiLinkAlarm&, TNQ_ALARM_MISMATCH_S&,
+                                           const GfdiIfInfo&, TNQ_LOCAL_S&) {
+    return TNQ_OK;
+}
+Result TNQ_ProcGFDEgressOamTtsiUnSubsAck(const Tlv&, const GfdiLinkAlarm&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProcGFDEgressOamTtsiIpv6UnSubsAck(const Tlv&, const GfdiLinkAlarm&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProcTeLspCrcErrorGfdSubsAck(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProcTeLspCrcErrorGfdUnSubsAck(Bytes, const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProcRingGfdSubsAck(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProcRingGfdUnSubsAck(Bytes, const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProcSLspGfdSubsAck(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProcSLspGfdUnSubsAck(Bytes, const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 // crc.h
 void TNQ_SlaveUpdateIngressLspCrcInfo(TNQ_TUNNEL_CB_S&, const TNQ_HAI_TNL_INFO_S&, TNQ_LOCAL_S&) {}
@@ -38,9 +67,8 @@ TNQ_LSP_CB_S* TNQ_FindWorkLspWithBfdState(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOC
 
 Result TNQ_SendBfdForTunnelSessionMsg(TNQ_TUNNEL_CB_S&, uint32_t, uint8_t, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_StartTunnelWaitBfdStateTimer(TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_StartWaitBfdStateTimer(TNQ_LSP_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
-Result TNQ_SendGfdiForTnlSubsMsg(uint32_t, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SendGfdiEgressOamSubsMsg(const TNQ_LSP_KEY_S&, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 Result TNQ_ProCrcLspChange(TNQ_LSP_CB_S&, CrcLspChange, TNQ_LOCAL_S&) { return TNQ_OK; }
 

@@ -20,8 +20,10 @@ TEST_F(BfdiVerification, AP2mpAnswerPassesOnceAndNeverUnchecked) {
     };
     EXPECT_EQ(verify(100, kAdd), TNQ_ERR) << "no channel, so no probe";
 
-    ctx.peers.gfd.bfdi =
-        ChannelAwaiting<CompareSessions>(Interface::Bfdi, kAdd, Session{{bfdi::EntryKind{7}}, 100}, ctx);
+    Session request{};
+    request.uiKind = bfdi::EntryKind::P2mpTe;
+    request.uiFtId = 100;
+    ctx.peers.gfd.bfdi = ChannelAwaiting<CompareSessions>(Interface::Bfdi, kAdd, request, ctx);
     Settle();
 
     EXPECT_EQ(verify(101, kAdd), TNQ_ERR);

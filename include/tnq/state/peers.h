@@ -65,6 +65,10 @@ struct PeerState {
 
     uint32_t gfdiSender;  // of the fault-detection message in hand, else 0
     bool GfdCollectComplete;
+    uint32_t bfdiDrops;  // received while the BFD agent was unavailable
+    uint32_t gfdiDrops;  // likewise, from either fault-detection peer
+    uint32_t gfdInfoCompletes;
+    uint32_t bfdBatchStops;  // batch packs that ended because the next object did not fit
     bool zobanStateNotified;
     PassEndTicks passEndTicks;
 
