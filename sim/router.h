@@ -4,6 +4,7 @@
 #include "sim/arp_agent.h"
 #include "sim/config_peer.h"
 #include "sim/control_board.h"
+#include "sim/fault_agents.h"
 #include "sim/forwarding_engine.h"
 #include "sim/ha_agent.h"
 #include "sim/ifm.h"
@@ -105,6 +106,9 @@ public:
     RouteManager rm6{bus, RMI_AF_IPV6};
     ArpAgent arpAgent{bus, kArpAgentPid};
     Ifm ifm{bus};
+    // Joined by the tests that use them.
+    BfdAgent bfdAgent{bus};
+    TpOamAgent tpOamAgent{bus};
 
 private:
     // From now on what the peers send goes to this board.

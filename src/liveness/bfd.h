@@ -1,6 +1,7 @@
 // BFD sessions of LSPs and tunnels.
 #pragma once
 
+#include "liveness/bfdi_codec.h"
 #include "liveness/bfdi_entry.h"
 #include "tnq/channel.h"
 #include "tnq/context.h"
@@ -26,8 +27,53 @@ inline constexpr uint32_t TNQ_BFD_DEL_TUNNEL_SESSION = 0x00030017;
 Result TNQ_SendBfdForTunnelSessionMsg(TNQ_TUNNEL_CB_S& tunnel, uint32_t oper, uint8_t bfdMode, TNQ_LOCAL_S& ctx);
 Result TNQ_StartTunnelWaitBfdStateTimer(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 Result TNQ_StartWaitBfdStateTimer(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
+// The CRC threshold that the LSP's session is created with: TNQ_OK, or 1 when none is found.
+Result TNQ_GetCrcRateForCBfdCreateByLspCb(const TNQ_LSP_CB_S& lsp, uint8_t& coefficient, uint8_t& power, uint8_t& flag,
+                                          TNQ_LOCAL_S& ctx);
+
+// ---- Senders (bfdi_send.cpp). They answer TNQ_OK once queued, and also when the channel refused. ----
 
 Result TNQ_SendBfdiHeaderMsg(uint32_t oper, bfdi::EntryKind kind, TNQ_LOCAL_S& ctx);
+// The message goes back to the agent as received.
+Result TNQ_SendBfdiMsgWithMsgBody(Bytes message, uint32_t oper, TNQ_LOCAL_S& ctx);
+Result TNQ_SendBfdSessionMsg(const TNQ_BFD_SESSION_REQ_S& request, uint32_t oper, uint8_t mode, uint16_t lspType,
+                             TNQ_LOCAL_S& ctx);
+Result TNQ_SendBfdTeLspOneArmSessionMsg(const TNQ_BFD_SESSION_REQ_S& request, uint32_t oper, uint8_t mode,
+                                        TNQ_LOCAL_S& ctx);
+// Nothing on the standby.
+Result TNQ_SendCrcBfdSessionMsg(const bfdi::CrcSessionKey& key, uint32_t oper, TNQ_LOCAL_S& ctx);
+Result TNQ_SendBfdP2mpTeSessionMsg(const bfdi::P2mpTeSessionKey& key, uint32_t oper, TNQ_LOCAL_S& ctx);
+
+// A request that waits for room in the agent's table, by the type of its add TLV.
+struct TNQ_BLOCK_BFD_REQ_CB_S : BlockedBfdRequest {
+    uint16_t kind;  // TLV_BFDI_TYPE_ADD_TE_LSP, _ADD_CRC, _ADD_P2MP_TE or _ADD_TUNNEL
+    TNQ_BFD_SESSION_REQ_S session;
+    bfdi::CrcSessionKey crc;
+    bfdi::P2mpTeSessionKey p2mpTe;
+    uint32_t ftId;  // of a tunnel
+};
+
+// Sends each request of the list again if its object still wants it, newest first, and frees every node.
+void TNQ_SendHaltedBfdReq(BlockedBfdList& blocked, TNQ_LOCAL_S& ctx);
+
+// Whether an add and a delete of one session can merge: Merge::KeepBoth where their modes ask for different
+// sessions.
+Merge TNQ_IsBfdModeEnable(const TNQ_BFD_SESSION_ENTRY_S& current, const TNQ_BFD_SESSION_ENTRY_S& previous);
+
+// ---- What the agent's answers and notices come to ----
+
+Result TNQ_ProcBfdAddAck(const TNQ_BFD_ACK_S& ack, uint32_t transNum, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcBfdDelAck(const TNQ_BFD_ACK_S& ack, uint32_t transNum, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcBfdNotify(Bytes message, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcP2mpTeBfdAddAckTlv(const Tlv& tlv, uint32_t transNum, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcP2mpTeBfdDelAckTlv(const Tlv& tlv, uint32_t transNum, TNQ_LOCAL_S& ctx);
+
+// Its requests to be smoothed and verified, and the answers to a batch update.
+Result TNQ_ProcBfdCollect(Bytes message, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcBfdSmoothReq(Bytes message, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcBfdVerifyReq(Bytes message, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcBfdSmoothBeginAck(Bytes message, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcBfdSmoothEndAck(Bytes message, TNQ_LOCAL_S& ctx);
 
 // Each stamps a server's log of verifications, and does nothing during a smoothing.
 void TNQ_SetVeriBeginTime(TNQ_COMP_INFO_S& peer, TNQ_LOCAL_S& ctx);

@@ -53,7 +53,7 @@ struct TNQ_BFD_SESSION_ENTRY_S : BfdiEntry {
     Ipv4Addr uiIngressLsrId;  // P2mpTe, Tunnel
     uint16_t usTunnelId;      // P2mpTe, Tunnel
     uint8_t ucP2mpFlag;
-    int8_t ucPrimaryFlag;  // TeLsp: bfdi::kPrimarySlot, kSecondarySlot or kNeitherSlot
+    int8_t ucPrimaryFlag;    // TeLsp: bfdi::kPrimarySlot, kSecondarySlot or kNeitherSlot
     Ipv4Addr uiEgressLsrId;  // Tunnel
     uint8_t ucMode;          // TeLsp: the slot's earlier mode; Tunnel: its Bfd4TunnelReqMode
     uint16_t usLspType;      // TeLsp

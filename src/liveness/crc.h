@@ -19,6 +19,12 @@ void TNQ_SlaveUpdateIngressLspCrcInfo(TNQ_TUNNEL_CB_S& tunnel, const TNQ_HAI_TNL
 enum class CrcLspChange : uint8_t { None = 0, Starts = 1, Stops = 2 };
 Result TNQ_ProCrcLspChange(TNQ_LSP_CB_S& lsp, CrcLspChange change, TNQ_LOCAL_S& ctx);
 
+// The agent's answers about CRC sessions.
+Result TNQ_ProcCrcBfdAddAckTlv(const Tlv& tlv, uint32_t transNum, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcCrcBfdDelAckTlv(const Tlv& tlv, uint32_t transNum, TNQ_LOCAL_S& ctx);
+// Whether a transit LSP on the interface must have a CRC session.
+bool TNQ_IsCrcBfdNeedCreate(TNQ_CRC_IF_CB_S& crcIf, const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
+
 Result TNQ_ProcTnqiNotifyLspCrcErrAckMsg(TNQ_COMP_INFO_S& client, const Tlv& tlv, TNQ_LOCAL_S& ctx);
 
 Result TNQ_SlaveProcUpdateLspCrcRate(const TNQ_COMMON_LSP_MSG_S& backup, TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);

@@ -53,7 +53,6 @@ void TNQ_BatNotifySubsState(TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx);
 
 // ---- What the peers' answers and notifications come to, by the object they name ----
 
-
 // The registration is answered (its resubscription follows INFO_COMPLETE).
 Result TNQ_ProcGfdRegAck(Bytes message, TNQ_LOCAL_S& ctx);
 // Starts the renewal of every subscription at the peer whose message is in hand.
@@ -83,9 +82,8 @@ Result TNQ_ProcGfdTpOamIpv6UnsubsAck(const GfdiKeyRecord<gfdi::TunnelIpv6Value>&
                                      TNQ_LOCAL_S& ctx);
 
 // Egress OAM of TE LSPs.
-Result TNQ_ProcGFDEgressOamTtsiSubsAck(const GfdiKeyRecord<gfdi::TeLspEgressValue>& record,
-                                       const GfdiLinkAlarm& alarm, TNQ_ALARM_MISMATCH_S& mismatch,
-                                       const GfdiIfInfo& ifInfo, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcGFDEgressOamTtsiSubsAck(const GfdiKeyRecord<gfdi::TeLspEgressValue>& record, const GfdiLinkAlarm& alarm,
+                                       TNQ_ALARM_MISMATCH_S& mismatch, const GfdiIfInfo& ifInfo, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcGFDEgressOamTtsiIpv6SubsAck(const GfdiKeyRecord<gfdi::TeLspEgressIpv6Value>& record,
                                            const GfdiLinkAlarm& alarm, TNQ_ALARM_MISMATCH_S& mismatch,
                                            const GfdiIfInfo& ifInfo, TNQ_LOCAL_S& ctx);

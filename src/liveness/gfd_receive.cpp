@@ -15,7 +15,7 @@ using namespace gfdi;
 
 namespace {
 
-Result ReportLength(uint8_t msgType, const char* text, TNQ_LOCAL_S& ctx) {
+Result ReportLength(uint32_t msgType, const char* text, TNQ_LOCAL_S& ctx) {
     TNQ_PEER_ERROR(ctx, ErrorType::Decode, Interface::Gfdi, msgType, "%s", text);
     return TNQ_ERR_MSG_LENGTH;
 }
@@ -298,7 +298,8 @@ const MsgRow* MsgRowOf(uint8_t msgType) {
 
 Result Receive(const YAX_MSG_S& received, TNQ_LOCAL_S& ctx) {
     const auto header = Load<GFDI_MSG_HEADER_S>(received.data);
-    TNQ_INFO(ctx, "TNQ_GFD_MSG_CHECK_BYTEORDER_EQUAL_NET is %u.", (header.ucFlags & GFDI_FLAG_HOST_ORDER) == 0 ? 1u : 0u);
+    TNQ_INFO(ctx, "TNQ_GFD_MSG_CHECK_BYTEORDER_EQUAL_NET is %u.",
+             (header.ucFlags & GFDI_FLAG_HOST_ORDER) == 0 ? 1u : 0u);
     const uint32_t sender = YAX_MsgSendCidGet(received);
     ctx.peers.gfdiSender = sender;
     TNQ_COMP_INFO_S* peer = TNQ_GetCompInfoByPid(sender, ctx);

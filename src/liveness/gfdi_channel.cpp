@@ -128,7 +128,9 @@ Result TNQ_MmgrGfdiPackMsg(Channel, uint32_t oper, GfdiEntry& entry, uint32_t nu
                 result = TNQ_PackGfdiMsgSubs(pack, subscription, out, ctx);
             }
             break;
-        case MSG_GFDI_TYPE_NOTIFY: result = TNQ_PackGfdiMsgNotify(static_cast<GfdiAnswerEntry&>(entry), out, ctx); break;
+        case MSG_GFDI_TYPE_NOTIFY:
+            result = TNQ_PackGfdiMsgNotify(static_cast<GfdiAnswerEntry&>(entry), out, ctx);
+            break;
         case MSG_GFDI_TYPE_INFO_COMPLETE:
             result = TNQ_PackGfdiMsgInfoComplete(static_cast<GfdiAnswerEntry&>(entry), out, ctx);
             break;

@@ -7,10 +7,10 @@
 #define TNQ_GFDI_ERROR(ctx, type, msgType, ...) TNQ_PEER_ERROR(ctx, type, Interface::Gfdi, msgType, __VA_ARGS__)
 
 // True, once reported, when `out` has less room than `needed`. The format prints the two.
-#define TNQ_GFDI_SHORT_OF(ctx, out, needed, msgType, format)                                                  \
-    ((out).Room() < (needed) ? (TNQ_GFDI_ERROR(ctx, ErrorType::Encode, msgType, format,                   \
-                                               static_cast<unsigned>(needed), static_cast<unsigned>((out).Room())), \
-                                true)                                                                          \
+#define TNQ_GFDI_SHORT_OF(ctx, out, needed, msgType, format)                                                           \
+    ((out).Room() < (needed) ? (TNQ_GFDI_ERROR(ctx, ErrorType::Encode, msgType, format, static_cast<unsigned>(needed), \
+                                               static_cast<unsigned>((out).Room())),                                   \
+                                true)                                                                                  \
                              : false)
 
 // ---- Packers (gfdi_encode.cpp). They answer TNQ_OK, TNQ_ERR_NO_ROOM or TNQ_ERR_CANNOT_PACK. ----
@@ -117,14 +117,13 @@ Result TNQ_DecTlvCrcGfdUnSubsAck(const Tlv& tlv, GfdiCrcRecord& record, std::spa
                                  TNQ_LOCAL_S& ctx);
 
 // One alarm sub-TLV: TNQ_OK, TNQ_ERR, or TNQ_ERR_FAILED without memory for a copy.
-Result TNQ_DecGfdAlarmInfo(const Tlv& subTlv, GfdiLinkAlarm& alarm, TNQ_ALARM_MISMATCH_S* mismatch,
-                           GfdiIfInfo* ifInfo, TNQ_LOCAL_S& ctx);
+Result TNQ_DecGfdAlarmInfo(const Tlv& subTlv, GfdiLinkAlarm& alarm, TNQ_ALARM_MISMATCH_S* mismatch, GfdiIfInfo* ifInfo,
+                           TNQ_LOCAL_S& ctx);
 
 // The checks of an acknowledgement: TNQ_OK when it is well formed, else TNQ_ERR with a record of why.
 Result TNQ_CheckMsgGfdiSubsAck(const Tlv& tlv, TNQ_LOCAL_S& ctx);
 Result TNQ_CheckMsgGfdiTnlSubsAck(const GfdiTunnelRecord& record, const GfdiLinkAlarm& alarm, TNQ_LOCAL_S& ctx);
-Result TNQ_CheckMsgGfdiTnlIpv6SubsAck(const GfdiTunnelIpv6Record& record, const GfdiLinkAlarm& alarm,
-                                      TNQ_LOCAL_S& ctx);
+Result TNQ_CheckMsgGfdiTnlIpv6SubsAck(const GfdiTunnelIpv6Record& record, const GfdiLinkAlarm& alarm, TNQ_LOCAL_S& ctx);
 Result TNQ_CheckMsgGfdiEgressOamTtsiSubsAck(const GfdiEgressRecord& record, const GfdiLinkAlarm& alarm,
                                             TNQ_LOCAL_S& ctx);
 Result TNQ_CheckMsgGfdiEgressOamTtsiIpv6SubsAck(const GfdiEgressIpv6Record& record, const GfdiLinkAlarm& alarm,

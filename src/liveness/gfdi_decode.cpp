@@ -4,10 +4,10 @@
 // A mismatch sub-TLV is copied into memory of its own, which the caller frees. The copies of sub-TLVs 26
 // and 27 depend on the link alarm's type, so they are taken only behind a link alarm of the same TLV.
 #include "display/tunnel_log.h"
-#include "tnq/memory.h"
 #include "frame/key_text.h"
 #include "liveness/gfdi_codec.h"
 #include "store/oam.h"
+#include "tnq/memory.h"
 
 using namespace gfdi;
 
@@ -38,7 +38,8 @@ Result Replace(T*& slot, const T& copy, TNQ_LOCAL_S& ctx) {
 
 Result TNQ_DecTlvGfdLinkAlarm(const Tlv& subTlv, GfdiLinkAlarm& alarm, TNQ_LOCAL_S& ctx) {
     const auto value = subTlv.As<LinkAlarmValue>();
-    alarm = {subTlv.type, static_cast<uint16_t>(subTlv.value.size()), value.AlarmType, value.DetectType,
+    alarm = {subTlv.type,     static_cast<uint16_t>(subTlv.value.size()),
+             value.AlarmType, value.DetectType,
              value.RdiEnable, value.uiFeNodeId};
     TNQ_INFO(ctx,
              "TNQ Decode level-2 tlv for link alarm in ack msg:[TlvType=%u, TlvLen=%u][AlarmType=%u, DetectType=%u, "
@@ -53,8 +54,9 @@ Result TNQ_DecTlvGfdLinkAlarm(const Tlv& subTlv, GfdiLinkAlarm& alarm, TNQ_LOCAL
 
 Y1711MismatchValue TNQ_DecTlvGfd1711Mismatch(const Tlv& subTlv, TNQ_LOCAL_S& ctx) {
     const auto value = subTlv.As<Y1711MismatchValue>();
-    TNQ_INFO(ctx, "TNQ Decode level-2 tlv for gfd 1711 mismatch info:[TlvType=%u, TlvLen=%u][TtsiType=%u, LsrId=%u, "
-                  "SrvId=%u]",
+    TNQ_INFO(ctx,
+             "TNQ Decode level-2 tlv for gfd 1711 mismatch info:[TlvType=%u, TlvLen=%u][TtsiType=%u, LsrId=%u, "
+             "SrvId=%u]",
              subTlv.type, static_cast<unsigned>(subTlv.value.size()), value.TtsiType.value(), value.LsrId.value(),
              value.SrvId.value());
     return value;
@@ -90,7 +92,8 @@ Result TNQ_DecGfdAlarmMismatch(const Tlv& subTlv, const GfdiLinkAlarm& alarm, TN
                                TNQ_LOCAL_S& ctx) {
     if (subTlv.type == TLV_GFDI_TYPE_1731_CC_MISMATCH) {
         const auto value = subTlv.As<Y1731MismatchValue>();
-        TNQ_INFO(ctx, "TNQ Decode level-2 tlv for gfd 1731 mismatch info:[TlvType=%u, TlvLen=%u][MepId=%u, MegId=%.48s]",
+        TNQ_INFO(ctx,
+                 "TNQ Decode level-2 tlv for gfd 1731 mismatch info:[TlvType=%u, TlvLen=%u][MepId=%u, MegId=%.48s]",
                  subTlv.type, static_cast<unsigned>(subTlv.value.size()), value.MepId.value(), value.MegId);
         if (!mismatch) return TNQ_OK;
         return TNQ_Adp1731CCMisMatchInfo(alarm, *mismatch, value, ctx) == TNQ_OK ? TNQ_OK : TNQ_ERR;
@@ -162,8 +165,8 @@ uint32_t TNQ_GetAlarmTypeFromBitAlarm(uint32_t bits, uint32_t prior) {
     return prior;
 }
 
-Result TNQ_DecGfdAlarmInfo(const Tlv& subTlv, GfdiLinkAlarm& alarm, TNQ_ALARM_MISMATCH_S* mismatch,
-                           GfdiIfInfo* ifInfo, TNQ_LOCAL_S& ctx) {
+Result TNQ_DecGfdAlarmInfo(const Tlv& subTlv, GfdiLinkAlarm& alarm, TNQ_ALARM_MISMATCH_S* mismatch, GfdiIfInfo* ifInfo,
+                           TNQ_LOCAL_S& ctx) {
     switch (subTlv.type) {
         case TLV_GFDI_TYPE_ALARM: return TNQ_DecTlvGfdLinkAlarm(subTlv, alarm, ctx);
         case TLV_GFDI_TYPE_1711_MISMATCH:
@@ -300,19 +303,22 @@ Result TNQ_DecTlvGfdRingNotify(const Tlv& tlv, GfdiRingRecord& record, GfdiLinkA
         return TNQ_OK;
     }
     const auto value = tlv.As<RingValue>();
-    record = {tlv.type,           static_cast<uint16_t>(tlv.value.size()),
-              value.RtnCode,      value.RingID,
+    record = {tlv.type,
+              static_cast<uint16_t>(tlv.value.size()),
+              value.RtnCode,
+              value.RingID,
               static_cast<uint8_t>(value.Direction == 0 ? 1 : 2),
-              value.VrIndex,      value.State,
-              value.SubState,     value.Handle};
+              value.VrIndex,
+              value.State,
+              value.SubState,
+              value.Handle};
     TNQ_INFO(ctx,
              "TNQ Decode level-1 tlv for notify subscribe ring from gfd:[Tlvtype=%u, TlvLen=%u][RingID=%u, "
              "Direction=%u, RtnCode=%u, VrIndex=0x%x],[State=%u, SubState=%u, handle = %u].",
              record.type, record.length, record.RingID, record.Direction, record.RtnCode, record.VrIndex, record.State,
              record.SubState, record.Handle);
-    const Result result =
-        DecodeSubTlvs(tlv, sizeof(RingValue), Walk::Lenient, alarm, mismatch, nullptr,
-                      "check tlv length failed when decode TLV_GFDI_LINKTYPE_RING_S", ctx);
+    const Result result = DecodeSubTlvs(tlv, sizeof(RingValue), Walk::Lenient, alarm, mismatch, nullptr,
+                                        "check tlv length failed when decode TLV_GFDI_LINKTYPE_RING_S", ctx);
     TNQ_INFO(ctx, "TNQ receive GFD notify ring msg.");
     return result;
 }
@@ -321,7 +327,8 @@ namespace {
 
 Result TNQ_DecTlvGfdCrc(const Tlv& tlv, GfdiCrcRecord& record, std::span<CrcRecord>& list, TNQ_LOCAL_S& ctx) {
     list = {};
-    const size_t count = tlv.value.size() < sizeof(CrcValue) ? 0 : (tlv.value.size() - sizeof(CrcValue)) / sizeof(CrcRecord);
+    const size_t count =
+        tlv.value.size() < sizeof(CrcValue) ? 0 : (tlv.value.size() - sizeof(CrcValue)) / sizeof(CrcRecord);
     const auto value = tlv.As<CrcValue>();
     record = {tlv.type, static_cast<uint16_t>(tlv.value.size()), value.RtnCode, value.InIfIndex, value.InLabel};
     if (count == 0) return TNQ_OK;
@@ -340,8 +347,7 @@ void TNQ_DebugGfdCrcSubsAckInfo(const GfdiCrcRecord& record, std::span<const Crc
              record.RtnCode);
     TNQ_INFO(ctx, "GFD crc error info count: %u.", static_cast<unsigned>(list.size()));
     for (size_t i = 0; i < list.size(); ++i) {
-        TNQ_INFO(ctx,
-                 "\r\n Index=%u, LsrId=0x%x, CrcerrFlag=%u, Coefficient=%u, Power=%u, CrcerrType=%u.",
+        TNQ_INFO(ctx, "\r\n Index=%u, LsrId=0x%x, CrcerrFlag=%u, Coefficient=%u, Power=%u, CrcerrType=%u.",
                  static_cast<unsigned>(i), list[i].LsrId.value(), list[i].CrcerrFlag, list[i].Coefficient,
                  list[i].Power, list[i].CrcerrType);
     }
@@ -382,8 +388,7 @@ Result DecodeCrc(const Tlv& tlv, GfdiCrcRecord& record, std::span<CrcRecord>& li
 
 }  // namespace
 
-Result TNQ_DecTlvGfdCrcGfdNotify(const Tlv& tlv, GfdiCrcRecord& record, std::span<CrcRecord>& list,
-                                 TNQ_LOCAL_S& ctx) {
+Result TNQ_DecTlvGfdCrcGfdNotify(const Tlv& tlv, GfdiCrcRecord& record, std::span<CrcRecord>& list, TNQ_LOCAL_S& ctx) {
     return DecodeCrc(tlv, record, list, CrcMessage::Notify, ctx);
 }
 
@@ -391,8 +396,7 @@ Result TNQ_DecTlvGfdCrcSubsAck(const Tlv& tlv, GfdiCrcRecord& record, std::span<
     return DecodeCrc(tlv, record, list, CrcMessage::SubscribeAck, ctx);
 }
 
-Result TNQ_DecTlvCrcGfdUnSubsAck(const Tlv& tlv, GfdiCrcRecord& record, std::span<CrcRecord>& list,
-                                 TNQ_LOCAL_S& ctx) {
+Result TNQ_DecTlvCrcGfdUnSubsAck(const Tlv& tlv, GfdiCrcRecord& record, std::span<CrcRecord>& list, TNQ_LOCAL_S& ctx) {
     return DecodeCrc(tlv, record, list, CrcMessage::UnsubscribeAck, ctx);
 }
 
@@ -425,7 +429,8 @@ Result CheckKeyAndAlarm(const Record& record, uint16_t type, const GfdiLinkAlarm
 }  // namespace
 
 Result TNQ_CheckMsgGfdiSubsAck(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
-    return Check(tlv.type == TLV_GFDI_TYPE_TELSP, tlv.value.size() == sizeof(TeLspValue), kWrongType, kWrongLength, ctx);
+    return Check(tlv.type == TLV_GFDI_TYPE_TELSP, tlv.value.size() == sizeof(TeLspValue), kWrongType, kWrongLength,
+                 ctx);
 }
 
 Result TNQ_CheckMsgGfdiTnlSubsAck(const GfdiTunnelRecord& record, const GfdiLinkAlarm& alarm, TNQ_LOCAL_S& ctx) {

@@ -66,8 +66,9 @@ Result PackTpOamTunnel(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD_SUBS_ENTRY
                  TunnelKeyText(tunnel->TunnelKey).c_str());
     } else {
         const Ipv4Session ends = tunnel->TunnelKey.Ipv4();
-        TNQ_INFO(ctx, "tnq begin to encode sub/unsub msg to oam [Tunnel sessionid=%u, ingress lsrid=0x%x, egress "
-                      "lsrid=0x%x].",
+        TNQ_INFO(ctx,
+                 "tnq begin to encode sub/unsub msg to oam [Tunnel sessionid=%u, ingress lsrid=0x%x, egress "
+                 "lsrid=0x%x].",
                  tunnel->TunnelKey.tunnelId, ends.extTunnelId, ends.egress);
     }
 
@@ -85,8 +86,9 @@ Result PackTpOamTunnel(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD_SUBS_ENTRY
         protocol = value.ProtocolType;
         ftId = value.FTID;
     }
-    TNQ_INFO(ctx, "tnq encode level-1 sub tunnel%s to gfd[TunnelNameIndex=%u, FTID=%u, ProtocolType=%u, RtnCode=%u, "
-                  "State=%u]",
+    TNQ_INFO(ctx,
+             "tnq encode level-1 sub tunnel%s to gfd[TunnelNameIndex=%u, FTID=%u, ProtocolType=%u, RtnCode=%u, "
+             "State=%u]",
              ipv6Layout ? " IPV6" : "", stId, ftId, protocol, 0u, 0u);
     AddRequestAlarm(out, ctx);
     return TNQ_OK;
@@ -105,8 +107,9 @@ Result PackBfdForTunnel(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD_SUBS_ENTR
         value.ProtocolType = kProtocolTe;
         value.VrId = ctx.self.VrIndex;
     }
-    TNQ_INFO(ctx, "tnq encode level-1 sub bfd for tunnel to gfd[TunnelNameIndex=%u, FTID=%u, ProtocolType=%u, "
-                  "RtnCode=%u, State=%u]",
+    TNQ_INFO(ctx,
+             "tnq encode level-1 sub bfd for tunnel to gfd[TunnelNameIndex=%u, FTID=%u, ProtocolType=%u, "
+             "RtnCode=%u, State=%u]",
              0u, entry.FTID, kProtocolTe, 0u, 0u);
     TNQ_Log_FillGfdSubTnlInfoByFTID(entry.FTID, ctx);
     TNQ_LOG_FillGfdTnlMsgType(entry.FTID, static_cast<uint8_t>(pack.usMsgType), ctx);
@@ -118,14 +121,18 @@ Result TNQ_PackGfdiTlvTnnl(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD_SUBS_E
     const bool tpOam = entry.Kind == GfdiKind::TpOamTunnel;
     const size_t value = ipv6Layout ? sizeof(TunnelIpv6Value) : sizeof(TunnelValue);
     const size_t needed = TlvSize(value) + (tpOam ? TlvSize(sizeof(LinkAlarmValue)) : 0);
-    if (TNQ_GFDI_SHORT_OF(ctx, out, needed, pack.usMsgType, "The buffer is not enough to pack subs lsp tlv[usTlvLen = 0x%x], [usBufferLen = 0x%x]")) return TNQ_ERR_NO_ROOM;
+    if (TNQ_GFDI_SHORT_OF(ctx, out, needed, pack.usMsgType,
+                          "The buffer is not enough to pack subs lsp tlv[usTlvLen = 0x%x], [usBufferLen = 0x%x]"))
+        return TNQ_ERR_NO_ROOM;
     return tpOam ? PackTpOamTunnel(pack, entry, ipv6Layout, out, ctx)
                  : PackBfdForTunnel(pack, entry, ipv6Layout, out, ctx);
 }
 
 Result TNQ_PackGfdiTlvTelsp(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD_SUBS_ENTRY_S& entry, TlvWriter& out,
                             TNQ_LOCAL_S& ctx) {
-    if (TNQ_GFDI_SHORT_OF(ctx, out, TlvSize(sizeof(TeLspValue)), pack.usMsgType, "The buffer is not enough to pack subs lsp tlv[usTlvLen = 0x%x], [usBufferLen = 0x%x]")) return TNQ_ERR_NO_ROOM;
+    if (TNQ_GFDI_SHORT_OF(ctx, out, TlvSize(sizeof(TeLspValue)), pack.usMsgType,
+                          "The buffer is not enough to pack subs lsp tlv[usTlvLen = 0x%x], [usBufferLen = 0x%x]"))
+        return TNQ_ERR_NO_ROOM;
     auto& value = out.AddTlv<TeLspValue>(TLV_GFDI_TYPE_TELSP);
     value.TunnelNameIndex = entry.TunnelNameIndex;
     value.FTID = entry.FTID;
@@ -140,7 +147,9 @@ Result TNQ_PackGfdiTlvTelsp(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD_SUBS_
 
 Result TNQ_PackGfdiTlvCrcBfdSubs(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD_SUBS_ENTRY_S& entry, TlvWriter& out,
                                  TNQ_LOCAL_S& ctx) {
-    if (TNQ_GFDI_SHORT_OF(ctx, out, TlvSize(sizeof(CrcValue)), pack.usMsgType, "The buffer is not enough to pack subs lsp tlv[usTlvLen = 0x%x], [usBufferLen = 0x%x]")) return TNQ_ERR_NO_ROOM;
+    if (TNQ_GFDI_SHORT_OF(ctx, out, TlvSize(sizeof(CrcValue)), pack.usMsgType,
+                          "The buffer is not enough to pack subs lsp tlv[usTlvLen = 0x%x], [usBufferLen = 0x%x]"))
+        return TNQ_ERR_NO_ROOM;
     auto& value = out.AddTlv<CrcValue>(TLV_GFDI_TYPE_CRC);
     value.InIfIndex = entry.InIfIndex;
     value.InLabel = entry.InLabel;
@@ -149,7 +158,9 @@ Result TNQ_PackGfdiTlvCrcBfdSubs(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD_
 
 Result TNQ_PackGfdiTlvTelspEgress(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD_SUBS_ENTRY_S& entry, TlvWriter& out,
                                   TNQ_LOCAL_S& ctx) {
-    if (TNQ_GFDI_SHORT_OF(ctx, out, TlvSize(sizeof(TeLspEgressValue)), pack.usMsgType, "The buffer is not enough to pack subs lsp egress tlv[usTlvLen = 0x%x], [usBufferLen = 0x%x]")) {
+    if (TNQ_GFDI_SHORT_OF(
+            ctx, out, TlvSize(sizeof(TeLspEgressValue)), pack.usMsgType,
+            "The buffer is not enough to pack subs lsp egress tlv[usTlvLen = 0x%x], [usBufferLen = 0x%x]")) {
         return TNQ_ERR_NO_ROOM;
     }
     const Ipv4LspId ends = entry.LspKey.Ipv4();
@@ -164,7 +175,9 @@ Result TNQ_PackGfdiTlvTelspEgress(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD
 
 Result TNQ_PackGfdiTlvTelspEgressIpv6(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD_SUBS_ENTRY_S& entry,
                                       TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    if (TNQ_GFDI_SHORT_OF(ctx, out, TlvSize(sizeof(TeLspEgressIpv6Value)), pack.usMsgType, "The buffer is not enough to pack subs lsp egress ipv6 tlv[usTlvLen = 0x%x], [usBufferLen = 0x%x]")) {
+    if (TNQ_GFDI_SHORT_OF(
+            ctx, out, TlvSize(sizeof(TeLspEgressIpv6Value)), pack.usMsgType,
+            "The buffer is not enough to pack subs lsp egress ipv6 tlv[usTlvLen = 0x%x], [usBufferLen = 0x%x]")) {
         return TNQ_ERR_NO_ROOM;
     }
     auto& value = out.AddTlv<TeLspEgressIpv6Value>(TLV_GFDI_TYPE_TELSP_EGRESS_IPV6);
@@ -176,7 +189,8 @@ Result TNQ_PackGfdiTlvTelspEgressIpv6(const TNQ_PACK_MSG_PARA_S& pack, const TNQ
 
 Result TNQ_PackGfdiTlvSlsp(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD_SUBS_ENTRY_S& entry, TlvWriter& out,
                            TNQ_LOCAL_S& ctx) {
-    if (TNQ_GFDI_SHORT_OF(ctx, out, TlvSize(sizeof(SlspValue)), pack.usMsgType, "The buffer is not enough to pack subs slsp tlv[usTlvLen = 0x%x], [usBufferLen = 0x%x]")) {
+    if (TNQ_GFDI_SHORT_OF(ctx, out, TlvSize(sizeof(SlspValue)), pack.usMsgType,
+                          "The buffer is not enough to pack subs slsp tlv[usTlvLen = 0x%x], [usBufferLen = 0x%x]")) {
         return TNQ_ERR_NO_ROOM;
     }
     const uint32_t nameIndex = entry.LspKey.slsp.LspNameId;
@@ -205,7 +219,8 @@ Result TNQ_PackGfdiTlvSubs(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD_SUBS_E
 }
 
 Result TNQ_PackGfdiTlvRingSubs(const GfdiRingEntry& entry, TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    if (TNQ_GFDI_SHORT_OF(ctx, out, TlvSize(sizeof(RingValue)), MSG_GFDI_TYPE_SUBSCRIBE, "The buffer is not enough to pack subs Ring tlv[usTlvLen = 0x%x], [usBufferLen = 0x%x]")) {
+    if (TNQ_GFDI_SHORT_OF(ctx, out, TlvSize(sizeof(RingValue)), MSG_GFDI_TYPE_SUBSCRIBE,
+                          "The buffer is not enough to pack subs Ring tlv[usTlvLen = 0x%x], [usBufferLen = 0x%x]")) {
         return TNQ_ERR_NO_ROOM;
     }
     auto& value = out.AddTlv<RingValue>(TLV_GFDI_LINKTYPE_RING_S);
@@ -217,7 +232,9 @@ Result TNQ_PackGfdiTlvRingSubs(const GfdiRingEntry& entry, TlvWriter& out, TNQ_L
 }
 
 Result TNQ_PackGfdiMsgRegister(const TNQ_PACK_MSG_PARA_S& pack, TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    if (TNQ_GFDI_SHORT_OF(ctx, out, kRegisterLength, pack.usMsgType, "The buffer is not enough to pack gfdi register msg [usMsgLen = 0x%x], [usBufferLen = 0x%x]")) {
+    if (TNQ_GFDI_SHORT_OF(
+            ctx, out, kRegisterLength, pack.usMsgType,
+            "The buffer is not enough to pack gfdi register msg [usMsgLen = 0x%x], [usBufferLen = 0x%x]")) {
         return TNQ_ERR_NO_ROOM;
     }
     AddHeader(pack, kRegisterLength, out);
@@ -229,7 +246,8 @@ Result TNQ_PackGfdiMsgRegister(const TNQ_PACK_MSG_PARA_S& pack, TlvWriter& out, 
 
 Result TNQ_PackGfdiMsgSubs(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD_SUBS_ENTRY_S& entry, TlvWriter& out,
                            TNQ_LOCAL_S& ctx) {
-    if (TNQ_GFDI_SHORT_OF(ctx, out, sizeof(GFDI_MSG_HEADER_S), pack.usMsgType, "The buffer is not enough to pack msg header[usMsgLen = 0x%x], [usTempBufferLen = 0x%x]")) {
+    if (TNQ_GFDI_SHORT_OF(ctx, out, sizeof(GFDI_MSG_HEADER_S), pack.usMsgType,
+                          "The buffer is not enough to pack msg header[usMsgLen = 0x%x], [usTempBufferLen = 0x%x]")) {
         return TNQ_ERR_NO_ROOM;
     }
     auto& header = AddHeader(pack, 0, out);
@@ -252,7 +270,8 @@ Result TNQ_PackGfdiMsgSubs(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD_SUBS_E
 Result TNQ_PackGfdiMsgCrcSubs(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD_SUBS_ENTRY_S& entry, TlvWriter& out,
                               TNQ_LOCAL_S& ctx) {
     constexpr size_t kLength = sizeof(GFDI_MSG_HEADER_S) + TlvSize(sizeof(CrcValue));
-    if (TNQ_GFDI_SHORT_OF(ctx, out, kLength, pack.usMsgType, "The buffer is not enough to pack subs lsp msg[usMsgLen = 0x%x], [usBufferLen = 0x%x]")) {
+    if (TNQ_GFDI_SHORT_OF(ctx, out, kLength, pack.usMsgType,
+                          "The buffer is not enough to pack subs lsp msg[usMsgLen = 0x%x], [usBufferLen = 0x%x]")) {
         return TNQ_ERR_NO_ROOM;
     }
     AddHeader(pack, kLength, out);
@@ -267,7 +286,8 @@ Result TNQ_PackGfdiMsgCrcSubs(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD_SUB
 Result TNQ_PackGfdiMsgRingSubs(const TNQ_PACK_MSG_PARA_S& pack, const GfdiRingEntry& entry, TlvWriter& out,
                                TNQ_LOCAL_S& ctx) {
     constexpr size_t kLength = sizeof(GFDI_MSG_HEADER_S) + TlvSize(sizeof(RingValue));
-    if (TNQ_GFDI_SHORT_OF(ctx, out, kLength, pack.usMsgType, "The buffer is not enough to pack subs ring msg[usMsgLen = 0x%x], [usBufferLen = 0x%x]")) {
+    if (TNQ_GFDI_SHORT_OF(ctx, out, kLength, pack.usMsgType,
+                          "The buffer is not enough to pack subs ring msg[usMsgLen = 0x%x], [usBufferLen = 0x%x]")) {
         return TNQ_ERR_NO_ROOM;
     }
     AddHeader(pack, kLength, out);
@@ -282,8 +302,9 @@ Result PackEcho(GfdiAnswerEntry& entry, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     const uint8_t msgType = copy[offsetof(GFDI_MSG_HEADER_S, ucMsgType)];
     const bool tooShort =
         msgType == MSG_GFDI_TYPE_NOTIFY
-            ? TNQ_GFDI_SHORT_OF(ctx, out, entry.length, msgType,
-                                "The buffer is not enough to pack gfd notify ack msg[usMsgLen = 0x%x], [usBufferLen = 0x%x]")
+            ? TNQ_GFDI_SHORT_OF(
+                  ctx, out, entry.length, msgType,
+                  "The buffer is not enough to pack gfd notify ack msg[usMsgLen = 0x%x], [usBufferLen = 0x%x]")
             : TNQ_GFDI_SHORT_OF(
                   ctx, out, entry.length, msgType,
                   "The buffer is not enough to pack gfd msg Info complete ack msg[usMsgLen = 0x%x], [usBufferLen = 0x%x]");

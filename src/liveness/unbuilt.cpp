@@ -4,14 +4,21 @@
 #include "liveness/gfd.h"
 
 // bfd.h
-Result TNQ_SendBfdiHeaderMsg(uint32_t, bfdi::EntryKind, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProcBfdAddAck(const TNQ_BFD_ACK_S&, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProcBfdDelAck(const TNQ_BFD_ACK_S&, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProcBfdNotify(Bytes, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProcP2mpTeBfdAddAckTlv(const Tlv&, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProcP2mpTeBfdDelAckTlv(const Tlv&, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProcBfdCollect(Bytes, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProcBfdSmoothReq(Bytes, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProcBfdVerifyReq(Bytes, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProcBfdSmoothBeginAck(Bytes, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProcBfdSmoothEndAck(Bytes, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_GetCrcRateForCBfdCreateByLspCb(const TNQ_LSP_CB_S&, uint8_t&, uint8_t&, uint8_t&, TNQ_LOCAL_S&) { return 1; }
 void TNQ_SetVeriBeginTime(TNQ_COMP_INFO_S&, TNQ_LOCAL_S&) {}
 void TNQ_SetVeriEndTime(TNQ_COMP_INFO_S&, TNQ_LOCAL_S&) {}
 void TNQ_SlaveRefreshBfdInfo(const TNQ_HAI_TNL_INFO_S&, TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {}
-Result TNQ_CreateBfdiMmgrInst(GfdPeer&, TNQ_LOCAL_S&) { return TNQ_OK; }
 void TNQ_FreeBlkBfdReqList(BlockedBfdList&, TNQ_LOCAL_S&) {}
-Result TNQ_RecvBfdMsg(const YAX_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-uint32_t TNQ_GetReverseBsid(const TNQ_LSP_CB_S&, const TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) { return 0; }
 Result TNQ_ProcWaitBfdStateTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcTunnelWaitBfdStateTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_StandbyLspBfdDelayTimerProc(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
@@ -54,6 +61,9 @@ Result TNQ_ProcSLspGfdSubsAck(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcSLspGfdUnSubsAck(Bytes, const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 // crc.h
+Result TNQ_ProcCrcBfdAddAckTlv(const Tlv&, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProcCrcBfdDelAckTlv(const Tlv&, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
+bool TNQ_IsCrcBfdNeedCreate(TNQ_CRC_IF_CB_S&, const TNQ_LSP_CB_S&, TNQ_LOCAL_S&) { return false; }
 void TNQ_SlaveUpdateIngressLspCrcInfo(TNQ_TUNNEL_CB_S&, const TNQ_HAI_TNL_INFO_S&, TNQ_LOCAL_S&) {}
 Result TNQ_ProIfmCrcNotify(uint32_t, IfmNotice, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcCrcBfdJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
@@ -65,10 +75,8 @@ TNQ_LSP_CB_S* TNQ_FindWorkLspWithBfdState(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOC
     return ctx.lsps.byXcIndex.Find(tunnel.WorkingLspXcIndex);
 }
 
-Result TNQ_SendBfdForTunnelSessionMsg(TNQ_TUNNEL_CB_S&, uint32_t, uint8_t, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_StartTunnelWaitBfdStateTimer(TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_StartWaitBfdStateTimer(TNQ_LSP_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-
 
 Result TNQ_ProCrcLspChange(TNQ_LSP_CB_S&, CrcLspChange, TNQ_LOCAL_S&) { return TNQ_OK; }
 

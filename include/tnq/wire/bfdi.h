@@ -61,8 +61,8 @@ struct DetectParameters {
     be32 DetectMode;
     be32 reserved1;
     be32 reserved2;
-    be32 constant7;     // kDetectConstant7
-    uint8_t constant1;  // kDetectConstant1
+    be32 constant7;       // kDetectConstant7
+    uint8_t constant1;    // kDetectConstant1
     uint8_t sessionType;  // SessionTypeBit
     uint8_t reserved3[2];
 };

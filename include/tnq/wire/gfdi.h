@@ -51,7 +51,7 @@ inline constexpr uint8_t GFDI_FLAG_HOST_ORDER = 0x04;
 
 // TNQ registers with three of these.
 struct RegisterValue {
-    be16 first;  // 2, 3, 4
+    be16 first;   // 2, 3, 4
     be16 second;  // 6
     be32 reserved;
 };

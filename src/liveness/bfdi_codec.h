@@ -1,0 +1,103 @@
+// Between BFDI's messages and the entries and records on TNQ's side of them.
+#pragma once
+
+#include "liveness/bfdi_entry.h"
+#include "tnq/context.h"
+
+#define TNQ_BFDI_ERROR(ctx, type, msgType, ...) TNQ_PEER_ERROR(ctx, type, Interface::Bfdi, msgType, __VA_ARGS__)
+
+// True, once reported, when `out` has less room than `needed`. The format prints the two.
+#define TNQ_BFDI_SHORT_OF(ctx, out, needed, msgType, format)                                                  \
+    ((out).Room() < (needed) ? (TNQ_BFDI_ERROR(ctx, ErrorType::Encode, msgType, format,                   \
+                                               static_cast<unsigned>(needed), static_cast<unsigned>((out).Room())), \
+                                true)                                                                          \
+                             : false)
+
+// The batch-update entry: one entry drives the whole batch, packed again and again from its cursors.
+struct TNQ_BFD_SMOOTH_ENTRY_S : BfdiEntry {
+    TNQ_TUNNEL_KEY_S stTunnelCursor;  // all zero once the tunnel pass has ended
+    TNQ_LSP_KEY_S stLspCursor;        // likewise for the transit CRC pass
+    uint8_t ucPhase;                  // BfdBatchPhase
+    bool ucOnGoing;                   // set by a pack that leaves more, cleared by the resend callback
+};
+
+enum BfdBatchPhase : uint8_t { TNQ_BFD_BATCH_DONE = 0, TNQ_BFD_BATCH_TUNNELS = 3, TNQ_BFD_BATCH_TRANSIT_CRC = 4 };
+
+// What a key TLV of the agent's answers names, at the TLV's own positions. The caller zeroes it.
+struct TNQ_BFD_ACK_S {
+    uint16_t keyKind;  // the key TLV's type; the CRC answer's decoder leaves it 0
+    uint16_t tlvType;
+    uint16_t tlvLength;
+    union {
+        bfdi::CrcSessionKey crc;  // the longest, so that zeroing the record zeroes them all
+        bfdi::TeLspSessionKey teLsp;
+        bfdi::TunnelSessionKey tunnel;
+        bfdi::P2mpTeSessionKey p2mpTe;
+    };
+};
+
+// ---- Encoders (bfdi_encode.cpp). Their packers ask for the room first. ----
+
+// The message encoders answer TNQ_OK, or TNQ_ERR_CANNOT_PACK where a Part of the message cannot be written.
+Result TNQ_EncodeMsgBfdiAddDetect(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pack, const TNQ_LSP_CB_S& lsp,
+                                  const TNQ_BFD_SESSION_ENTRY_S& entry, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeMsgBfdiDelDetect(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry,
+                                TNQ_LOCAL_S& ctx);
+void TNQ_EncodeMsgBfdiAddTunnelDetect(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pack, TNQ_TUNNEL_CB_S& tunnel,
+                                      TNQ_LOCAL_S& ctx);
+void TNQ_EncodeMsgBfdiDelTunnelDetect(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pack,
+                                      const TNQ_BFD_SESSION_ENTRY_S& entry, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeMsgBfdiAddP2mpTeDetect(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pack, const TNQ_TUNNEL_CB_S& tunnel,
+                                      TNQ_LOCAL_S& ctx);
+void TNQ_EncodeMsgBfdiDelP2mpTeDetect(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pack,
+                                      const TNQ_BFD_SESSION_ENTRY_S& entry, TNQ_LOCAL_S& ctx);
+Result TNQ_EncodeMsgBfdiAddCrc(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pack, uint32_t oldXcIndex,
+                               const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeMsgBfdiDelCrc(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry,
+                             TNQ_LOCAL_S& ctx);
+void TNQ_EncodeMsgBfdiCollectAck(TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeMsgBfdiSmoothReqAck(const TNQ_PACK_MSG_PARA_S& pack, TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeMsgBfdiNotifyFullAck(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pack, TNQ_LOCAL_S& ctx);
+void TNQ_EncocdeMsgBfdiNotifySeqAck(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pack, TNQ_LOCAL_S& ctx);
+void TNQ_EncocdeMsgBfdiVerifyCancelAck(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pack, TNQ_LOCAL_S& ctx);
+// The header of any message; its length is closed by the caller.
+bfdi::BFDI_MSG_HEADER_S& TNQ_EncodeBfdiHeader(TlvWriter& out, uint8_t msgType, uint32_t transNum, uint32_t seqNum,
+                                              bool answer = false);
+
+// TLVs. TLV 14 answers TNQ_ERR_CANNOT_PACK when the LSP's tunnel has gone; TLV 35 when it is refused.
+Result TNQ_EncodeTlvBfdiAddDetect(TlvWriter& out, const TNQ_LSP_CB_S& lsp, int8_t& primaryFlag, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeTlvBfdiDelDetect(TlvWriter& out, const TNQ_BFD_SESSION_ENTRY_S& entry, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeTlvBfdiAddTunnelDetect(TlvWriter& out, TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeTlvBfdiDelTunnelDetect(TlvWriter& out, const TNQ_BFD_SESSION_ENTRY_S& entry, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeTlvBfdiAddP2mpTeDetect(TlvWriter& out, const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeTlvBfdiDelP2mpTeDetect(TlvWriter& out, const TNQ_BFD_SESSION_ENTRY_S& entry, TNQ_LOCAL_S& ctx);
+Result TNQ_EncodeTlvBfdiAddCrc(TlvWriter& out, uint32_t oldXcIndex, const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeTlvBfdiDelCrc(TlvWriter& out, const TNQ_BFD_SESSION_ENTRY_S& entry, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeTlvNotifySlowDelete(TlvWriter& out, TNQ_LOCAL_S& ctx);
+
+// ---- Packers (bfdi_pack.cpp, bfdi_batch.cpp): TNQ_OK, TNQ_ERR_NO_ROOM or TNQ_ERR_CANNOT_PACK. ----
+
+Result TNQ_PackBfdiMsgSession(const TNQ_PACK_MSG_PARA_S& pack, TNQ_BFD_SESSION_ENTRY_S& entry, TlvWriter& out,
+                              TNQ_LOCAL_S& ctx);
+Result TNQ_PackBfdiTlvSession(const TNQ_PACK_MSG_PARA_S& pack, TNQ_BFD_SESSION_ENTRY_S& entry, TlvWriter& out,
+                              TNQ_LOCAL_S& ctx);
+Result TNQ_PackBfdiMsgCollectAck(const TNQ_PACK_MSG_PARA_S& pack, TlvWriter& out, TNQ_LOCAL_S& ctx);
+Result TNQ_PackBfdiMsgSmoothReqAck(const TNQ_PACK_MSG_PARA_S& pack, TlvWriter& out, TNQ_LOCAL_S& ctx);
+Result TNQ_PackBfdiMsgNotifyFullAck(const TNQ_PACK_MSG_PARA_S& pack, TlvWriter& out, TNQ_LOCAL_S& ctx);
+Result TNQ_PackBfdiMsgNotifySeqAck(const TNQ_PACK_MSG_PARA_S& pack, TlvWriter& out, TNQ_LOCAL_S& ctx);
+Result TNQ_PackBfdiMsgVerifyCancelAck(const TNQ_PACK_MSG_PARA_S& pack, TlvWriter& out, TNQ_LOCAL_S& ctx);
+Result TNQ_PackBfdiMsgBody(const TNQ_PACK_MSG_PARA_S& pack, BfdiBodyEntry& entry, TlvWriter& out, TNQ_LOCAL_S& ctx);
+Result TNQ_PackBfdiMsgSmooth(Channel channel, const TNQ_PACK_MSG_PARA_S& pack, TlvWriter& out, TNQ_LOCAL_S& ctx);
+// TNQ_OK with a message, TNQ_ERR_NO_ROOM with none while the batch goes on, TNQ_PACK_PASS_OVER at its end.
+Result TNQ_PackBfdiMsgSmoothData(const TNQ_PACK_MSG_PARA_S& pack, TNQ_BFD_SMOOTH_ENTRY_S& entry, TlvWriter& out,
+                                 TNQ_LOCAL_S& ctx);
+
+// ---- Decoders (bfdi_decode.cpp): TNQ_OK, or TNQ_ERR. A key TLV of another type is recorded and skipped. ----
+
+Result TNQ_DecMsgBfdSmoothBeginAck(Bytes message, uint32_t& code, TNQ_LOCAL_S& ctx);
+Result TNQ_DecMsgBfdSmoothEndAck(Bytes message, uint32_t& code, TNQ_LOCAL_S& ctx);
+Result TNQ_DecTlvBfdNotifyFull(const Tlv& tlv, uint32_t& fullFlag, TNQ_LOCAL_S& ctx);
+Result TNQ_DecTlvBfdAddAck(const Tlv& tlv, TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx);
+Result TNQ_DecTlvP2mpTeBfdAddAck(const Tlv& tlv, TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx);
+Result TNQ_DecTlvCrcBfdAddAck(const Tlv& tlv, TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx);
+Result TNQ_DecTlvBfdNotifyBatchUpdFail(const Tlv& tlv, TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx);

@@ -1,0 +1,178 @@
+// Reads the key TLVs of the BFD agent's answers and failure notices into ack records, and the code of its batch
+// answers. A value shorter than its layout reads as zero-padded; a key TLV of another type is recorded and left
+// undecoded, which is no error for the caller.
+#include "display/tunnel_log.h"
+#include "liveness/bfdi_codec.h"
+
+using namespace bfdi;
+
+namespace {
+
+void CopyHeader(const Tlv& tlv, TNQ_BFD_ACK_S& ack) {
+    ack.tlvType = tlv.type;
+    ack.tlvLength = static_cast<uint16_t>(tlv.value.size());
+}
+
+BfdLogSession LogSessionOf(const TeLspSessionKey& key) {
+    return {BfdLogSubject::Lsp, key.ReturnCode, key.StId,   key.FTID, key.ProtocolType, key.VrfIndex, key.VrId,
+            key.SendXCID,       static_cast<uint8_t>(key.PrimaryFlag), 0};
+}
+
+BfdLogSession LogSessionOf(const TunnelSessionKey& key) {
+    return {BfdLogSubject::Tunnel, key.ReturnCode, key.StId, key.FTID, key.ProtocolType, key.VrfIndex, key.VrId,
+            0,                     0,              key.DstAddr};
+}
+
+Result TNQ_DecTlvBfdDetectTeLsp(const Tlv& tlv, TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx) {
+    ack.keyKind = TLV_BFDI_TYPE_TE_LSP_KEY;
+    CopyHeader(tlv, ack);
+    ack.teLsp = tlv.As<TeLspSessionKey>();
+    ack.teLsp.ReverseBsid = 0;
+    std::ranges::fill(ack.teLsp.reserved, 0);
+    TNQ_Log_FillAddBfdInfoAck(LogSessionOf(ack.teLsp), ctx);
+    return TNQ_OK;
+}
+
+Result TNQ_DecTlvBfdDetectTunnel(const Tlv& tlv, TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx) {
+    ack.keyKind = TLV_BFDI_TYPE_TUNNEL_KEY;
+    CopyHeader(tlv, ack);
+    const auto key = tlv.As<TunnelSessionKey>();
+    ack.tunnel = {};
+    ack.tunnel.ReturnCode = key.ReturnCode;
+    ack.tunnel.StId = key.StId;
+    ack.tunnel.FTID = key.FTID;
+    ack.tunnel.ProtocolType = key.ProtocolType;
+    ack.tunnel.VrfIndex = key.VrfIndex;
+    ack.tunnel.VrId = key.VrId;
+    TNQ_Log_FillAddBfdTnlInfoAck(LogSessionOf(ack.tunnel), ctx);
+    return TNQ_OK;
+}
+
+Result TNQ_DecTlvBfdDetectP2mpTe(const Tlv& tlv, TNQ_BFD_ACK_S& ack) {
+    ack.keyKind = TLV_BFDI_TYPE_P2MP_TE_KEY;
+    CopyHeader(tlv, ack);
+    ack.p2mpTe = tlv.As<P2mpTeSessionKey>();
+    std::ranges::fill(ack.p2mpTe.reserved, 0);
+    return TNQ_OK;
+}
+
+// What a CRC answer names; the agent's next hop and interfaces are not taken.
+Result TNQ_DecTlvBfdCrc(const Tlv& tlv, TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx) {
+    CopyHeader(tlv, ack);
+    const auto key = tlv.As<CrcSessionKey>();
+    ack.crc = {};
+    ack.crc.ReturnCode = key.ReturnCode;
+    ack.crc.TunnelNameIndex = key.TunnelNameIndex;
+    ack.crc.FTID = key.FTID;
+    ack.crc.ProtocolType = key.ProtocolType;
+    ack.crc.VrId = key.VrId;
+    ack.crc.SendXCID = key.SendXCID;
+    ack.crc.OldSendXCID = key.OldSendXCID;
+    ack.crc.TunnelId = key.TunnelId;
+    ack.crc.LSPID = key.LSPID;
+    ack.crc.IngressLsrId = key.IngressLsrId;
+    const CrcSessionKey& crc = ack.crc;
+    TNQ_INFO(ctx,
+             "decode lsp session create crc bfd message to bfd:\r\n TlvType=%u, TlvLen=%u,\r\n TunnelNameIndex=%u, "
+             "FTID=%u, ProtocolType=%u, \r\n IngressLsrId=0x%x, TunnelId=%u, LSPID=%u, \r\n SendXCID=0x%x, "
+             "OldSendXCID=0x%x, \r\n InIfIndex=0x%x, OutIfIndex=0x%x, NextHop=%x, PrimaryFlag=%u.",
+             ack.tlvType, ack.tlvLength, crc.TunnelNameIndex.value(), crc.FTID.value(), crc.ProtocolType.value(),
+             crc.IngressLsrId.value(), crc.TunnelId.value(), crc.LSPID.value(), crc.SendXCID.value(),
+             crc.OldSendXCID.value(), 0u, 0u, 0u, 0u);
+    return TNQ_OK;
+}
+
+void ReportUnknownKey(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
+    TNQ_BFDI_ERROR(ctx, ErrorType::Decode, TNQ_NO_MSG_TYPE, "UNKOWN [usTlvType=0x%x]", tlv.type);
+}
+
+enum class BatchAnswer { Begin, End };
+
+Result DecodeBatchAnswer(Bytes message, uint32_t& code, BatchAnswer which, TNQ_LOCAL_S& ctx) {
+    const auto header = Load<BFDI_MSG_HEADER_S>(message);
+    const size_t length = std::min<size_t>(header.usMsgLen, message.size());
+    if (length <= sizeof(BFDI_MSG_HEADER_S)) {
+        if (which == BatchAnswer::Begin) {
+            TNQ_BFDI_ERROR(ctx, ErrorType::Decode, TNQ_NO_MSG_TYPE,
+                           "there is no content when decode bfdi smooth begin ack msg");
+        } else {
+            TNQ_BFDI_ERROR(ctx, ErrorType::Decode, TNQ_NO_MSG_TYPE, "there is no content when decode bfdi smooth end ack msg");
+        }
+        return TNQ_ERR;
+    }
+    TlvReader tlvs(message.first(length), sizeof(BFDI_MSG_HEADER_S));
+    const auto tlv = tlvs.Next();
+    if (tlv && tlv->type == TLV_BFDI_TYPE_SMOOTH_CODE) {
+        code = tlv->As<be32>();
+    } else if (tlv) {
+        TNQ_BFDI_ERROR(ctx, ErrorType::Decode, TNQ_NO_MSG_TYPE, "UNKOWN [usTlvType = 0x%x]", tlv->type);
+    }
+    if (!tlv || !tlvs.AtEnd() || length != header.usMsgLen) {
+        if (which == BatchAnswer::Begin) {
+            TNQ_BFDI_ERROR(ctx, ErrorType::Decode, TNQ_NO_MSG_TYPE, "Check bfdi smooth begin ack msg length failed");
+        } else {
+            TNQ_BFDI_ERROR(ctx, ErrorType::Decode, TNQ_NO_MSG_TYPE, "Check bfdi smooth end ack msg length failed");
+        }
+        return TNQ_ERR;
+    }
+    return TNQ_OK;
+}
+
+}  // namespace
+
+Result TNQ_DecMsgBfdSmoothBeginAck(Bytes message, uint32_t& code, TNQ_LOCAL_S& ctx) {
+    return DecodeBatchAnswer(message, code, BatchAnswer::Begin, ctx);
+}
+
+Result TNQ_DecMsgBfdSmoothEndAck(Bytes message, uint32_t& code, TNQ_LOCAL_S& ctx) {
+    return DecodeBatchAnswer(message, code, BatchAnswer::End, ctx);
+}
+
+Result TNQ_DecTlvBfdNotifyFull(const Tlv& tlv, uint32_t& fullFlag, TNQ_LOCAL_S& ctx) {
+    fullFlag = tlv.As<be32>();
+    TNQ_INFO(ctx, "Bfd notify full [fullFlag = %u]", fullFlag);
+    return TNQ_OK;
+}
+
+Result TNQ_DecTlvBfdAddAck(const Tlv& tlv, TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx) {
+    switch (tlv.type) {
+        case TLV_BFDI_TYPE_TE_LSP_KEY: return TNQ_DecTlvBfdDetectTeLsp(tlv, ack, ctx);
+        case TLV_BFDI_TYPE_TUNNEL_KEY: return TNQ_DecTlvBfdDetectTunnel(tlv, ack, ctx);
+        default: ReportUnknownKey(tlv, ctx); return TNQ_OK;
+    }
+}
+
+Result TNQ_DecTlvP2mpTeBfdAddAck(const Tlv& tlv, TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx) {
+    if (tlv.type == TLV_BFDI_TYPE_P2MP_TE_KEY) return TNQ_DecTlvBfdDetectP2mpTe(tlv, ack);
+    ReportUnknownKey(tlv, ctx);
+    return TNQ_OK;
+}
+
+Result TNQ_DecTlvCrcBfdAddAck(const Tlv& tlv, TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx) {
+    if (tlv.type == TLV_BFDI_TYPE_CRC_KEY) {
+        TNQ_DecTlvBfdCrc(tlv, ack, ctx);
+    } else {
+        ReportUnknownKey(tlv, ctx);
+    }
+    const CrcSessionKey& crc = ack.crc;
+    TNQ_INFO(ctx, "TNQ receive BFD crc ack msg :\r\n Key: FtId=0x%x, OldXcId=0x%x, NewXcId=0x%x, ReturnCode=%u",
+             crc.FTID.value(), crc.OldSendXCID.value(), crc.SendXCID.value(), crc.ReturnCode.value());
+    TNQ_INFO(ctx, "\r\n NextHop=0x%x, InIfIndex=0x%x, OutIfIndex=0x%x.", crc.NextHop.value(), crc.InIfIndex.value(),
+             crc.OutIfIndex.value());
+    return TNQ_OK;
+}
+
+Result TNQ_DecTlvBfdNotifyBatchUpdFail(const Tlv& tlv, TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx) {
+    switch (tlv.type) {
+        case TLV_BFDI_TYPE_TE_LSP_KEY: return TNQ_DecTlvBfdDetectTeLsp(tlv, ack, ctx);
+        case TLV_BFDI_TYPE_TUNNEL_KEY: return TNQ_DecTlvBfdDetectTunnel(tlv, ack, ctx);
+        case TLV_BFDI_TYPE_P2MP_TE_KEY: return TNQ_DecTlvBfdDetectP2mpTe(tlv, ack);
+        case TLV_BFDI_TYPE_CRC_KEY:
+            ack.keyKind = TLV_BFDI_TYPE_CRC_KEY;
+            return TNQ_DecTlvBfdCrc(tlv, ack, ctx);
+        default:
+            TNQ_BFDI_ERROR(ctx, ErrorType::Decode, TNQ_NO_MSG_TYPE,
+                           "TLV_BFDI_TYPE_NOTIFY_BATCH_UPDATE_FAIL: UNKOWN [usTlvType = 0x%x]", tlv.type);
+            return TNQ_OK;
+    }
+}

@@ -1,0 +1,205 @@
+// What the rest of TNQ calls to ask the BFD agent for sessions, and to answer it. A sender queues only a key;
+// whether the object still exists, and what it looks like, is decided when the entry is packed.
+#include "liveness/bfd.h"
+#include "liveness/bfdi_codec.h"
+#include "store/tools.h"
+#include "store/tunnel.h"
+#include "tnq/memory.h"
+
+using namespace bfdi;
+
+namespace {
+
+enum class SenderKind { TeLsp, OneArm, Tunnel, Crc, P2mpTe };
+
+void ReportAlloc(SenderKind kind, uint32_t oper, TNQ_LOCAL_S& ctx) {
+    const uint16_t msgType = OperMsgType(oper);
+    switch (kind) {
+        case SenderKind::TeLsp:
+        case SenderKind::Crc:
+            TNQ_BFDI_ERROR(ctx, ErrorType::AllocEntry, msgType, "Alloc use data failed for bfd session message.");
+            break;
+        case SenderKind::OneArm:
+            TNQ_BFDI_ERROR(ctx, ErrorType::AllocEntry, msgType,
+                           "Alloc use data failed for te lsp one arm bfd session message.");
+            break;
+        case SenderKind::Tunnel:
+            TNQ_BFDI_ERROR(ctx, ErrorType::AllocEntry, msgType, "Alloc use data failed for tunnel bfd message.");
+            break;
+        case SenderKind::P2mpTe:
+            TNQ_BFDI_ERROR(ctx, ErrorType::AllocEntry, msgType, "Alloc use data failed for p2mp bfd message.");
+            break;
+    }
+}
+
+void ReportSend(SenderKind kind, uint32_t oper, Result result, TNQ_LOCAL_S& ctx) {
+    const uint16_t msgType = OperMsgType(oper);
+    switch (kind) {
+        case SenderKind::TeLsp:
+        case SenderKind::Crc:
+            TNQ_BFDI_ERROR(ctx, ErrorType::Send, msgType, "Qwixt send failed for bfd session msg, [uiRet = 0x%x]",
+                           result);
+            break;
+        case SenderKind::OneArm:
+            TNQ_BFDI_ERROR(ctx, ErrorType::Send, msgType,
+                           "Qwixt send failed for lsp one arm bfd session msg, [uiRet = 0x%x]", result);
+            break;
+        case SenderKind::Tunnel:
+            TNQ_BFDI_ERROR(ctx, ErrorType::Send, msgType, "Qwixt send failed for tunnel bfd msg, [uiRet = 0x%x]",
+                           result);
+            break;
+        case SenderKind::P2mpTe:
+            TNQ_BFDI_ERROR(ctx, ErrorType::Send, msgType, "Qwixt send failed for p2mp bfd msg, [uiRet = 0x%x]",
+                           result);
+            break;
+    }
+}
+
+// The entry is the channel's whatever the result.
+Result QueueSession(SenderKind kind, uint32_t oper, const TNQ_BFD_SESSION_ENTRY_S& session, TNQ_LOCAL_S& ctx) {
+    const Channel channel = ctx.peers.gfd.bfdi;
+    auto* entry = TNQ_AllocSendEntry<TNQ_BFD_SESSION_ENTRY_S>(channel, ctx);
+    if (!entry) {
+        ReportAlloc(kind, oper, ctx);
+        return TNQ_ERR;
+    }
+    *entry = session;
+    if (Result result = QWIXT_Send(channel, oper, entry, QWIXT_NORMAL); result != QWIXT_OK) {
+        ReportSend(kind, oper, result, ctx);
+    }
+    return TNQ_OK;
+}
+
+TNQ_BFD_SESSION_ENTRY_S TeLspSession(const TNQ_BFD_SESSION_REQ_S& request, uint8_t mode) {
+    TNQ_BFD_SESSION_ENTRY_S session{};
+    session.uiKind = EntryKind::TeLsp;
+    session.uiXcIndex = request.SendXCID;
+    session.uiFtId = request.FTID;
+    session.uiStId = request.StId;
+    session.ucPrimaryFlag = request.PrimaryFlag;
+    session.ucMode = mode;
+    return session;
+}
+
+}  // namespace
+
+Result TNQ_SendBfdSessionMsg(const TNQ_BFD_SESSION_REQ_S& request, uint32_t oper, uint8_t mode, uint16_t lspType,
+                             TNQ_LOCAL_S& ctx) {
+    TNQ_BFD_SESSION_ENTRY_S session = TeLspSession(request, mode);
+    session.usLspType = lspType;
+    return QueueSession(SenderKind::TeLsp, oper, session, ctx);
+}
+
+Result TNQ_SendBfdTeLspOneArmSessionMsg(const TNQ_BFD_SESSION_REQ_S& request, uint32_t oper, uint8_t mode,
+                                        TNQ_LOCAL_S& ctx) {
+    return QueueSession(SenderKind::OneArm, oper, TeLspSession(request, mode), ctx);
+}
+
+Result TNQ_SendBfdForTunnelSessionMsg(TNQ_TUNNEL_CB_S& tunnel, uint32_t oper, uint8_t bfdMode, TNQ_LOCAL_S& ctx) {
+    const Ipv4Session ends = tunnel.TunnelKey.Ipv4();
+    TNQ_BFD_SESSION_ENTRY_S session{};
+    session.uiKind = EntryKind::Tunnel;
+    session.uiFtId = tunnel.FTunnelId;
+    session.uiStId = tunnel.StId;
+    session.uiIngressLsrId = ends.extTunnelId;
+    session.uiEgressLsrId = ends.egress;
+    session.usTunnelId = tunnel.TunnelKey.tunnelId;
+    session.ucMode = bfdMode;
+    return QueueSession(SenderKind::Tunnel, oper, session, ctx);
+}
+
+Result TNQ_SendCrcBfdSessionMsg(const CrcSessionKey& key, uint32_t oper, TNQ_LOCAL_S& ctx) {
+    if (TNQ_IsStandby(ctx)) {
+        TNQ_INFO(ctx, "I am slave,no need to create crc session!");
+        return TNQ_OK;
+    }
+    TNQ_BFD_SESSION_ENTRY_S session{};
+    session.uiKind = EntryKind::Crc;
+    session.uiXcIndex = key.SendXCID;
+    session.uiOldXcIndex = key.OldSendXCID;
+    session.uiFtId = key.FTID;
+    session.uiStId = key.TunnelNameIndex;
+    return QueueSession(SenderKind::Crc, oper, session, ctx);
+}
+
+Result TNQ_SendBfdP2mpTeSessionMsg(const P2mpTeSessionKey& key, uint32_t oper, TNQ_LOCAL_S& ctx) {
+    TNQ_BFD_SESSION_ENTRY_S session{};
+    session.uiKind = EntryKind::P2mpTe;
+    session.uiFtId = key.FTID;
+    session.uiP2mpId = key.P2mpId;
+    session.uiIngressLsrId = key.ingressLsrId;
+    session.usTunnelId = static_cast<uint16_t>(key.TunnelId);
+    session.ucP2mpFlag = key.P2mpFlag;
+    return QueueSession(SenderKind::P2mpTe, oper, session, ctx);
+}
+
+Result TNQ_SendBfdiHeaderMsg(uint32_t oper, EntryKind kind, TNQ_LOCAL_S& ctx) {
+    const Channel channel = ctx.peers.gfd.bfdi;
+    auto* entry = TNQ_AllocSendEntry<BfdiEntry>(channel, ctx);
+    if (!entry) {
+        TNQ_BFDI_ERROR(ctx, ErrorType::AllocEntry, OperMsgType(oper), "Alloc use data failed for bfd control msg.");
+        return TNQ_ERR;
+    }
+    entry->uiKind = kind;
+    if (IsAnswerOper(oper)) QWIXT_SetSendEntryFlags(channel, entry, QWIXT_ENTRY_UNSIZED);
+    if (Result result = QWIXT_Send(channel, oper, entry, QWIXT_URGENT); result != QWIXT_OK) {
+        TNQ_BFDI_ERROR(ctx, ErrorType::Send, OperMsgType(oper), "Qwixt send failed for bfd control msg, [uiRet = 0x%x]",
+                       result);
+    }
+    return TNQ_OK;
+}
+
+Result TNQ_SendBfdiMsgWithMsgBody(Bytes message, uint32_t oper, TNQ_LOCAL_S& ctx) {
+    const Channel channel = ctx.peers.gfd.bfdi;
+    if (!TNQ_EXPECT(message.size() <= UINT16_MAX)) return TNQ_ERR;
+    auto* entry = TNQ_AllocSendEntry<BfdiBodyEntry>(channel, message.size(), ctx);
+    if (!entry) {
+        TNQ_BFDI_ERROR(ctx, ErrorType::AllocEntry, OperMsgType(oper), "Alloc use data failed for bfd msg.");
+        return TNQ_ERR;
+    }
+    entry->uiKind = EntryKind::Answer;
+    entry->length = static_cast<uint16_t>(message.size());
+    std::ranges::copy(message, TNQ_EntryTail(*entry, message.size()).begin());
+    QWIXT_SetSendEntryFlags(channel, entry, QWIXT_ENTRY_UNSIZED);
+    if (Result result = QWIXT_Send(channel, oper, entry, QWIXT_URGENT); result != QWIXT_OK) {
+        TNQ_BFDI_ERROR(ctx, ErrorType::Send, OperMsgType(oper), "Qwixt send failed for bfd msg, [uiRet = 0x%x]", result);
+    }
+    return TNQ_OK;
+}
+
+// Every slot's request goes again only while the primary slot asks for a session, as the agent was asked first.
+void TNQ_SendHaltedBfdReq(BlockedBfdList& blocked, TNQ_LOCAL_S& ctx) {
+    while (BlockedBfdRequest* node = blocked.requests.PopFirst()) {
+        auto& request = static_cast<TNQ_BLOCK_BFD_REQ_CB_S&>(*node);
+        switch (request.kind) {
+            case TLV_BFDI_TYPE_ADD_TE_LSP: {
+                const TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTunnelCBByFtid(request.session.FTID, ctx);
+                if (tunnel && (tunnel->PriLspBfdMode & TNQ_BFD_MODE_SESSION) != 0) {
+                    TNQ_INFO(ctx, "Send session create message to bfd.");
+                    TNQ_SendBfdSessionMsg(request.session, kOperAddTeLsp, 0,
+                                          TNQ_GetLspTypeByXcIndex(request.session.SendXCID, ctx), ctx);
+                }
+                break;
+            }
+            case TLV_BFDI_TYPE_ADD_CRC: TNQ_SendCrcBfdSessionMsg(request.crc, kOperAddCrc, ctx); break;
+            case TLV_BFDI_TYPE_ADD_P2MP_TE: {
+                const TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTunnelCBByFtid(request.p2mpTe.FTID, ctx);
+                if (tunnel && tunnel->IsUp() && (tunnel->P2mpBfdInfo.flags & TNQ_P2MP_BFD_ENABLED) != 0) {
+                    TNQ_INFO(ctx,
+                             "Send session create message from blklist:FTID =%u, P2mpID =%u, TunnelID =%u, P2mpFlag =%u",
+                             request.p2mpTe.FTID.value(), request.p2mpTe.P2mpId.value(), request.p2mpTe.TunnelId.value(),
+                             request.p2mpTe.P2mpFlag);
+                    TNQ_SendBfdP2mpTeSessionMsg(request.p2mpTe, kOperAddP2mpTe, ctx);
+                }
+                break;
+            }
+            case TLV_BFDI_TYPE_ADD_TUNNEL:
+                if (TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTunnelCBByFtid(request.ftId, ctx)) {
+                    TNQ_SendBfdForTunnelSessionMsg(*tunnel, kOperAddTunnel, tunnel->Bfd4TunnelReqMode, ctx);
+                }
+                break;
+            default: TNQ_REPORT_FAULT("a blocked BFD request of kind %u", request.kind); break;
+        }
+        TNQ_Delete(&request);
+    }
+}
