@@ -69,7 +69,8 @@ FaultAgent::SubscriptionKey FaultAgent::KeyOf(const Tlv& tlv) const {
                                      Part(tlv.value, offsetof(TeLspValue, PrimaryFlag), 1))};
         case TLV_GFDI_TYPE_TUNNEL:
         case TLV_GFDI_TYPE_TUNNEL_IPV6:
-            return {tlv.type, Part(tlv.value, byFtId ? offsetof(TunnelValue, FTID) : offsetof(TunnelValue, TunnelNameIndex), 4)};
+            return {tlv.type,
+                    Part(tlv.value, byFtId ? offsetof(TunnelValue, FTID) : offsetof(TunnelValue, TunnelNameIndex), 4)};
         case TLV_GFDI_TYPE_CRC: return {tlv.type, Part(tlv.value, offsetof(CrcValue, InLabel), 4)};
         case TLV_GFDI_LINKTYPE_RING_S: return {tlv.type, Part(tlv.value, offsetof(RingValue, RingID), 5)};
         case TLV_GFDI_TYPE_TELSP_EGRESS: return {tlv.type, Part(tlv.value, offsetof(TeLspEgressValue, RemoteLsrId), 8)};
@@ -122,8 +123,8 @@ void FaultAgent::SendInfoComplete() {
 
 // ---- BFDI ----
 
-void BfdAgent::SendBfdi(uint8_t msgType, const std::function<void(TlvWriter&)>& tlvs, uint8_t flags,
-                        uint32_t transNum, uint32_t seqNum) {
+void BfdAgent::SendBfdi(uint8_t msgType, const std::function<void(TlvWriter&)>& tlvs, uint8_t flags, uint32_t transNum,
+                        uint32_t seqNum) {
     SendOn(Interface::Bfdi, Compose([&](TlvWriter& out) {
                auto& header = out.Add<BFDI_MSG_HEADER_S>();
                header = {0, flags, msgType, transNum, seqNum};
@@ -144,8 +145,9 @@ void BfdAgent::ReceiveBfdi(const Envelope& message) {
         case MSG_BFDI_TYPE_DELETE: return OnSessions(message.data, false);
         case MSG_BFDI_TYPE_BATCH_UPDATE_BEGIN:
         case MSG_BFDI_TYPE_BATCH_UPDATE_END:
-            return SendBfdi(header.ucMsgType, [](TlvWriter& out) { out.AddTlv(TLV_BFDI_TYPE_SMOOTH_CODE, be32{0}); },
-                            TNQ_MSG_FLAG_ANSWER, header.uiTransNum, header.uiSeqNum);
+            return SendBfdi(
+                header.ucMsgType, [](TlvWriter& out) { out.AddTlv(TLV_BFDI_TYPE_SMOOTH_CODE, be32{0}); },
+                TNQ_MSG_FLAG_ANSWER, header.uiTransNum, header.uiSeqNum);
         default: return;
     }
 }
@@ -178,9 +180,9 @@ std::optional<Keyed> KeyOfAdd(const Tlv& tlv) {
         }
         case TLV_BFDI_TYPE_ADD_CRC: {
             const Bytes key = Slice(tlv.value, offsetof(AddCrc, key), sizeof(CrcSessionKey));
-            return Keyed{TLV_BFDI_TYPE_CRC_KEY, key,
-                         Joined(Part(key, offsetof(CrcSessionKey, SendXCID), 4),
-                                Part(key, offsetof(CrcSessionKey, FTID), 4))};
+            return Keyed{
+                TLV_BFDI_TYPE_CRC_KEY, key,
+                Joined(Part(key, offsetof(CrcSessionKey, SendXCID), 4), Part(key, offsetof(CrcSessionKey, FTID), 4))};
         }
         default: return std::nullopt;
     }

@@ -21,12 +21,20 @@ Result ReportDecode(uint32_t msgType, const char* text, TNQ_LOCAL_S& ctx) {
 BfdLogSession AnsweredSession(const TNQ_BFD_ACK_S& ack) {
     if (ack.tlvType == TLV_BFDI_TYPE_TUNNEL_KEY) {
         const TunnelSessionKey& key = ack.tunnel;
-        return {BfdLogSubject::Tunnel, key.ReturnCode, key.StId, key.FTID, key.ProtocolType, key.VrfIndex, key.VrId,
-                0, 0, key.DstAddr};
+        return {BfdLogSubject::Tunnel, key.ReturnCode, key.StId, key.FTID, key.ProtocolType,
+                key.VrfIndex,          key.VrId,       0,        0,        key.DstAddr};
     }
     const TeLspSessionKey& key = ack.teLsp;
-    return {BfdLogSubject::Lsp, key.ReturnCode, key.StId, key.FTID, key.ProtocolType, key.VrfIndex, key.VrId,
-            key.SendXCID, static_cast<uint8_t>(key.PrimaryFlag), 0};
+    return {BfdLogSubject::Lsp,
+            key.ReturnCode,
+            key.StId,
+            key.FTID,
+            key.ProtocolType,
+            key.VrfIndex,
+            key.VrId,
+            key.SendXCID,
+            static_cast<uint8_t>(key.PrimaryFlag),
+            0};
 }
 
 using AckHandler = Result (*)(const TNQ_BFD_ACK_S& ack, uint32_t transNum, TNQ_LOCAL_S& ctx);
@@ -88,7 +96,8 @@ Result TNQ_RecvBfdAddAck(Bytes message, TNQ_LOCAL_S& ctx) {
         return ReportDecode(TNQ_NO_MSG_TYPE, "there is no content when decode bfdi add ack msg", ctx);
     }
     const Result result = WalkAnswer(message, g_TnqProcBfdAddAckTlvFuncTable, ctx);
-    if (result == TNQ_ERR_MSG_LENGTH) return ReportDecode(TNQ_NO_MSG_TYPE, "Check BFDI add ack msg length error! ", ctx);
+    if (result == TNQ_ERR_MSG_LENGTH)
+        return ReportDecode(TNQ_NO_MSG_TYPE, "Check BFDI add ack msg length error! ", ctx);
     return result;
 }
 
@@ -98,7 +107,8 @@ Result TNQ_RecvBfdDelAck(Bytes message, TNQ_LOCAL_S& ctx) {
         return ReportDecode(TNQ_NO_MSG_TYPE, "there is no content when decode bfdi del ack msg", ctx);
     }
     const Result result = WalkAnswer(message, g_TnqProcBfdDelAckTlvFuncTable, ctx);
-    if (result == TNQ_ERR_MSG_LENGTH) return ReportDecode(TNQ_NO_MSG_TYPE, "Check BFDI del ack msg length error! ", ctx);
+    if (result == TNQ_ERR_MSG_LENGTH)
+        return ReportDecode(TNQ_NO_MSG_TYPE, "Check BFDI del ack msg length error! ", ctx);
     return result;
 }
 
@@ -134,7 +144,8 @@ constexpr MsgRow g_TnqBfdMsgFuncTable[] = {
 
 Result Receive(const YAX_MSG_S& received, TNQ_LOCAL_S& ctx) {
     const auto header = Load<BFDI_MSG_HEADER_S>(received.data);
-    TNQ_INFO(ctx, "TNQ_BFD_MSG_CHECK_BYTEORDER_EQUAL_NET is %u.", (header.ucFlags & BFDI_FLAG_HOST_ORDER) == 0 ? 1u : 0u);
+    TNQ_INFO(ctx, "TNQ_BFD_MSG_CHECK_BYTEORDER_EQUAL_NET is %u.",
+             (header.ucFlags & BFDI_FLAG_HOST_ORDER) == 0 ? 1u : 0u);
     GfdPeer& bfd = ctx.peers.gfd;
     ++bfd.receivedMsgs;
     if (!TNQ_IsAvailable(bfd)) {

@@ -34,7 +34,8 @@ bool WantsTunnelSession(const TNQ_TUNNEL_CB_S& tunnel) {
 uint16_t TNQ_CalBfdiSmoothMsgLength(const TNQ_TUNNEL_CB_S& tunnel, uint16_t teLspSize, TNQ_LOCAL_S& ctx) {
     uint16_t size = 0;
     if (!TNQ_IsTunnelInBackupModeAssoTnlGrp(tunnel, ctx)) {
-        for (uint8_t mode : {tunnel.PriLspBfdMode, tunnel.SecLspBfdMode, tunnel.PriMbbLspBfdMode, tunnel.SecMbbLspBfdMode}) {
+        for (uint8_t mode :
+             {tunnel.PriLspBfdMode, tunnel.SecLspBfdMode, tunnel.PriMbbLspBfdMode, tunnel.SecMbbLspBfdMode}) {
             if (HasSession(mode)) size += teLspSize;
         }
     }
@@ -79,7 +80,8 @@ void PackSlot(TlvWriter& out, const TNQ_TUNNEL_CB_S& tunnel, uint32_t xcIndex, u
     if (!lsp) return;
     if (HasSession(mode) && !backupMode) {
         if (!logged) {
-        } else if (TNQ_LOG_BFD_INFO_S* record = TNQ_Log_CreateLspBfdInfo(*lsp, const_cast<TNQ_TUNNEL_CB_S*>(&tunnel), ctx)) {
+        } else if (TNQ_LOG_BFD_INFO_S* record =
+                       TNQ_Log_CreateLspBfdInfo(*lsp, const_cast<TNQ_TUNNEL_CB_S*>(&tunnel), ctx)) {
             record->msgType = MSG_BFDI_TYPE_BATCH_UPDATE;
         }
         int8_t primaryFlag = kNeitherSlot;

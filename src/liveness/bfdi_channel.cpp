@@ -51,8 +51,12 @@ Merge TNQ_IsBfdModeEnable(const TNQ_BFD_SESSION_ENTRY_S& current, const TNQ_BFD_
 namespace {
 
 BfdSessionEvent EventOf(const TNQ_BFD_SESSION_ENTRY_S& entry) {
-    return {entry.uiXcIndex,      entry.uiStId,     entry.uiFtId,
-            entry.uiIngressLsrId, entry.usTunnelId, entry.usLspType,
+    return {entry.uiXcIndex,
+            entry.uiStId,
+            entry.uiFtId,
+            entry.uiIngressLsrId,
+            entry.usTunnelId,
+            entry.usLspType,
             static_cast<uint8_t>(entry.ucPrimaryFlag)};
 }
 
@@ -63,8 +67,8 @@ Merge MergeAddAndDelete(uint32_t newOper, BfdiEntry& newer, uint32_t oldOper, Bf
     if (add.uiOldXcIndex != 0) return Merge::KeepBoth;
     const Merge merge = TNQ_IsBfdModeEnable(Session(newer), Session(older));
     if (merge != Merge::KeepBoth) {
-        TNQ_BfdiMsgOperRecordBlackbox(EventOf(Session(older)), newIsAdd ? BfdiMsgOper::DelMerged : BfdiMsgOper::AddMerged,
-                                      ctx);
+        TNQ_BfdiMsgOperRecordBlackbox(EventOf(Session(older)),
+                                      newIsAdd ? BfdiMsgOper::DelMerged : BfdiMsgOper::AddMerged, ctx);
     }
     return merge;
 }
@@ -201,9 +205,9 @@ constexpr uint32_t kResendsToReport = 5;
 
 void TNQ_BfdiMsgExceedResendCountProc(Channel channel, uint32_t, const BfdiEntry& entry, TNQ_LOCAL_S& ctx) {
     if (QWIXT_GetResendTimesByUserData(channel, &entry) != kResendsToReport) return;
-    TNQ_StoreTavuHealthErrorInfo(
-        HealthCode::ResendWithBfd,
-        "The number of retransmissions to the BFD component reached a specified upper limit.", ctx);
+    TNQ_StoreTavuHealthErrorInfo(HealthCode::ResendWithBfd,
+                                 "The number of retransmissions to the BFD component reached a specified upper limit.",
+                                 ctx);
 }
 
 void TNQ_MmgrBfdiFlowCtrl(Channel channel, bool on, TNQ_LOCAL_S& ctx) {

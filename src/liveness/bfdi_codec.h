@@ -7,10 +7,10 @@
 #define TNQ_BFDI_ERROR(ctx, type, msgType, ...) TNQ_PEER_ERROR(ctx, type, Interface::Bfdi, msgType, __VA_ARGS__)
 
 // True, once reported, when `out` has less room than `needed`. The format prints the two.
-#define TNQ_BFDI_SHORT_OF(ctx, out, needed, msgType, format)                                                  \
-    ((out).Room() < (needed) ? (TNQ_BFDI_ERROR(ctx, ErrorType::Encode, msgType, format,                   \
-                                               static_cast<unsigned>(needed), static_cast<unsigned>((out).Room())), \
-                                true)                                                                          \
+#define TNQ_BFDI_SHORT_OF(ctx, out, needed, msgType, format)                                                           \
+    ((out).Room() < (needed) ? (TNQ_BFDI_ERROR(ctx, ErrorType::Encode, msgType, format, static_cast<unsigned>(needed), \
+                                               static_cast<unsigned>((out).Room())),                                   \
+                                true)                                                                                  \
                              : false)
 
 // The batch-update entry: one entry drives the whole batch, packed again and again from its cursors.

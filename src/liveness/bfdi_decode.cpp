@@ -14,13 +14,21 @@ void CopyHeader(const Tlv& tlv, TNQ_BFD_ACK_S& ack) {
 }
 
 BfdLogSession LogSessionOf(const TeLspSessionKey& key) {
-    return {BfdLogSubject::Lsp, key.ReturnCode, key.StId,   key.FTID, key.ProtocolType, key.VrfIndex, key.VrId,
-            key.SendXCID,       static_cast<uint8_t>(key.PrimaryFlag), 0};
+    return {BfdLogSubject::Lsp,
+            key.ReturnCode,
+            key.StId,
+            key.FTID,
+            key.ProtocolType,
+            key.VrfIndex,
+            key.VrId,
+            key.SendXCID,
+            static_cast<uint8_t>(key.PrimaryFlag),
+            0};
 }
 
 BfdLogSession LogSessionOf(const TunnelSessionKey& key) {
-    return {BfdLogSubject::Tunnel, key.ReturnCode, key.StId, key.FTID, key.ProtocolType, key.VrfIndex, key.VrId,
-            0,                     0,              key.DstAddr};
+    return {BfdLogSubject::Tunnel, key.ReturnCode, key.StId, key.FTID, key.ProtocolType,
+            key.VrfIndex,          key.VrId,       0,        0,        key.DstAddr};
 }
 
 Result TNQ_DecTlvBfdDetectTeLsp(const Tlv& tlv, TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx) {
@@ -96,7 +104,8 @@ Result DecodeBatchAnswer(Bytes message, uint32_t& code, BatchAnswer which, TNQ_L
             TNQ_BFDI_ERROR(ctx, ErrorType::Decode, TNQ_NO_MSG_TYPE,
                            "there is no content when decode bfdi smooth begin ack msg");
         } else {
-            TNQ_BFDI_ERROR(ctx, ErrorType::Decode, TNQ_NO_MSG_TYPE, "there is no content when decode bfdi smooth end ack msg");
+            TNQ_BFDI_ERROR(ctx, ErrorType::Decode, TNQ_NO_MSG_TYPE,
+                           "there is no content when decode bfdi smooth end ack msg");
         }
         return TNQ_ERR;
     }
@@ -167,9 +176,7 @@ Result TNQ_DecTlvBfdNotifyBatchUpdFail(const Tlv& tlv, TNQ_BFD_ACK_S& ack, TNQ_L
         case TLV_BFDI_TYPE_TE_LSP_KEY: return TNQ_DecTlvBfdDetectTeLsp(tlv, ack, ctx);
         case TLV_BFDI_TYPE_TUNNEL_KEY: return TNQ_DecTlvBfdDetectTunnel(tlv, ack, ctx);
         case TLV_BFDI_TYPE_P2MP_TE_KEY: return TNQ_DecTlvBfdDetectP2mpTe(tlv, ack);
-        case TLV_BFDI_TYPE_CRC_KEY:
-            ack.keyKind = TLV_BFDI_TYPE_CRC_KEY;
-            return TNQ_DecTlvBfdCrc(tlv, ack, ctx);
+        case TLV_BFDI_TYPE_CRC_KEY: ack.keyKind = TLV_BFDI_TYPE_CRC_KEY; return TNQ_DecTlvBfdCrc(tlv, ack, ctx);
         default:
             TNQ_BFDI_ERROR(ctx, ErrorType::Decode, TNQ_NO_MSG_TYPE,
                            "TLV_BFDI_TYPE_NOTIFY_BATCH_UPDATE_FAIL: UNKOWN [usTlvType = 0x%x]", tlv.type);

@@ -26,16 +26,25 @@ uint8_t SessionType(const BfdParameters& parameters, bool allOptions) {
 }
 
 BfdLogSession LogSessionOf(const TNQ_BFD_SESSION_ENTRY_S& entry, BfdLogSubject subject, TNQ_LOCAL_S& ctx) {
-    return {subject,        0,
-            entry.uiStId,   entry.uiFtId,
-            kProtocolTe,    0,
-            ctx.self.VrIndex, entry.uiXcIndex,
-            static_cast<uint8_t>(entry.ucPrimaryFlag), entry.uiEgressLsrId};
+    return {subject,
+            0,
+            entry.uiStId,
+            entry.uiFtId,
+            kProtocolTe,
+            0,
+            ctx.self.VrIndex,
+            entry.uiXcIndex,
+            static_cast<uint8_t>(entry.ucPrimaryFlag),
+            entry.uiEgressLsrId};
 }
 
 BfdSessionEvent EventOf(const TNQ_BFD_SESSION_ENTRY_S& entry) {
-    return {entry.uiXcIndex,      entry.uiStId,     entry.uiFtId,
-            entry.uiIngressLsrId, entry.usTunnelId, entry.usLspType,
+    return {entry.uiXcIndex,
+            entry.uiStId,
+            entry.uiFtId,
+            entry.uiIngressLsrId,
+            entry.usTunnelId,
+            entry.usLspType,
             static_cast<uint8_t>(entry.ucPrimaryFlag)};
 }
 
@@ -97,9 +106,18 @@ Result TNQ_EncodeTlvBfdiAddDetect(TlvWriter& out, const TNQ_LSP_CB_S& lsp, int8_
     add.detect.sessionType = SessionType(parameters, true);
 
     primaryFlag = SlotOf(lsp, *tunnel);
-    if (primaryFlag == kNeitherSlot) TNQ_ERROR(ctx, "the lsp is not primary & secendary, when pack add bfd detect msg!");
+    if (primaryFlag == kNeitherSlot)
+        TNQ_ERROR(ctx, "the lsp is not primary & secendary, when pack add bfd detect msg!");
     const Ipv4LspId ends = lsp.key.Ipv4();
-    add.key = {0, tunnel->StId, tunnel->FTunnelId, kProtocolTe, 0, ctx.self.VrIndex, lsp.LspXcIndex, primaryFlag, {},
+    add.key = {0,
+               tunnel->StId,
+               tunnel->FTunnelId,
+               kProtocolTe,
+               0,
+               ctx.self.VrIndex,
+               lsp.LspXcIndex,
+               primaryFlag,
+               {},
                TNQ_GetReverseBsid(lsp, *tunnel, ctx)};
     add.xcIndex = lsp.LspXcIndex;
     add.egressLsrId = lsp.key.type == LspKeyType::StaticCr ? tunnel->TunnelKey.Ipv4().egress : ends.egress;
@@ -338,11 +356,11 @@ Result TNQ_EncodeTlvBfdiAddCrc(TlvWriter& out, uint32_t oldXcIndex, const TNQ_LS
              key.TunnelNameIndex.value(), key.FTID.value(), kProtocolTe, ends.extTunnelId, lsp.key.tunnelId,
              lsp.key.lspId, lsp.LspXcIndex, oldXcIndex, key.InIfIndex.value(), key.OutIfIndex.value(),
              key.NextHop.value(), key.PrimaryFlag);
-    TNQ_INFO(ctx, "\r\n CrcErr Info: LsrId=0x%x, CrcerrFlag=%u, Coefficient=%u, Power=%u, LsrRole=%u.",
-             ctx.self.LsrID, flag, coefficient, power, add.LsrRole);
-    TNQ_NotifyBfdCrcInfoRecoredBlackBox(BlackBoxDirection::Notify, BlackBoxEvent::Create,
-                                        {ends.extTunnelId, lsp.key.tunnelId, lsp.key.lspId, key.FTID, lsp.LspXcIndex, 0},
-                                        ctx);
+    TNQ_INFO(ctx, "\r\n CrcErr Info: LsrId=0x%x, CrcerrFlag=%u, Coefficient=%u, Power=%u, LsrRole=%u.", ctx.self.LsrID,
+             flag, coefficient, power, add.LsrRole);
+    TNQ_NotifyBfdCrcInfoRecoredBlackBox(
+        BlackBoxDirection::Notify, BlackBoxEvent::Create,
+        {ends.extTunnelId, lsp.key.tunnelId, lsp.key.lspId, key.FTID, lsp.LspXcIndex, 0}, ctx);
     return TNQ_OK;
 }
 

@@ -3,10 +3,10 @@
 //
 // A CRC add that replaces an old XC index and cannot be written any more deletes the old session, which would
 // otherwise stay at the agent for ever; a buffer that is merely short has the add packed again later instead.
-#include "liveness/bfd.h"
-#include "liveness/bfdi_codec.h"
 #include "display/black_box.h"
 #include "display/tunnel_log.h"
+#include "liveness/bfd.h"
+#include "liveness/bfdi_codec.h"
 #include "store/tunnel.h"
 
 using namespace bfdi;
@@ -51,8 +51,9 @@ Result DeleteOldCrcSession(const TNQ_BFD_SESSION_ENTRY_S& entry, TlvWriter& out,
 
 Result PackAddTeLsp(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry, TlvWriter& out,
                     TNQ_LOCAL_S& ctx) {
-    if (TNQ_BFDI_SHORT_OF(ctx, out, kHeader + kAddTeLspTlv, pack.usMsgType,
-                          "The buffer is not enough to pack bfdi add session msg[usMsgLen = 0x%x], [usBufferLen = 0x%x]")) {
+    if (TNQ_BFDI_SHORT_OF(
+            ctx, out, kHeader + kAddTeLspTlv, pack.usMsgType,
+            "The buffer is not enough to pack bfdi add session msg[usMsgLen = 0x%x], [usBufferLen = 0x%x]")) {
         return TNQ_ERR_NO_ROOM;
     }
     const TNQ_LSP_CB_S* lsp = LspOf(entry, ctx);
@@ -102,8 +103,9 @@ Result PackAddP2mpTe(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTR
 
 Result PackAddCrc(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry, TlvWriter& out,
                   TNQ_LOCAL_S& ctx) {
-    if (TNQ_BFDI_SHORT_OF(ctx, out, kHeader + kAddCrcTlv, pack.usMsgType,
-                          "The buffer is not enough to pack bfdi add session msg[usMsgLen = 0x%x], [usBufferLen = 0x%x]")) {
+    if (TNQ_BFDI_SHORT_OF(
+            ctx, out, kHeader + kAddCrcTlv, pack.usMsgType,
+            "The buffer is not enough to pack bfdi add session msg[usMsgLen = 0x%x], [usBufferLen = 0x%x]")) {
         return TNQ_ERR_NO_ROOM;
     }
     const TNQ_LSP_CB_S* lsp = LspOf(entry, ctx);
@@ -173,15 +175,16 @@ Result PackTlvAddTeLsp(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_EN
     }
     TNQ_TUNNEL_CB_S* tunnel = TNQ_FindTnnlCbByLspKey(lsp->key, ctx);
     if (!tunnel) {
-        TNQ_BFDI_ERROR(ctx, ErrorType::NotFound, pack.usMsgType, "Tnq do not find tunnel cb when send bfd add session tlv");
+        TNQ_BFDI_ERROR(ctx, ErrorType::NotFound, pack.usMsgType,
+                       "Tnq do not find tunnel cb when send bfd add session tlv");
         return TNQ_ERR_CANNOT_PACK;
     }
     if (TNQ_LOG_BFD_INFO_S* record = TNQ_Log_CreateLspBfdInfo(*lsp, tunnel, ctx)) record->msgType = pack.usMsgType;
     int8_t primaryFlag = kNeitherSlot;
     if (Result result = TNQ_EncodeTlvBfdiAddDetect(out, *lsp, primaryFlag, ctx); result != TNQ_OK) return result;
-    TNQ_BfdiMsgOperRecordBlackbox({entry.uiXcIndex, entry.uiStId, entry.uiFtId, 0, 0, entry.usLspType,
-                                   static_cast<uint8_t>(entry.ucPrimaryFlag)},
-                                  BfdiMsgOper::AddEncoded, ctx);
+    TNQ_BfdiMsgOperRecordBlackbox(
+        {entry.uiXcIndex, entry.uiStId, entry.uiFtId, 0, 0, entry.usLspType, static_cast<uint8_t>(entry.ucPrimaryFlag)},
+        BfdiMsgOper::AddEncoded, ctx);
     if (primaryFlag != entry.ucPrimaryFlag) {
         TNQ_ERROR(ctx, "The TLV PrimaryFlag is %u, UserData PrimaryFlag is %u, is different.",
                   static_cast<uint8_t>(primaryFlag), static_cast<uint8_t>(entry.ucPrimaryFlag));
@@ -338,8 +341,9 @@ Result TNQ_PackBfdiMsgSmoothReqAck(const TNQ_PACK_MSG_PARA_S& pack, TlvWriter& o
 }
 
 Result TNQ_PackBfdiMsgNotifyFullAck(const TNQ_PACK_MSG_PARA_S& pack, TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    if (TNQ_BFDI_SHORT_OF(ctx, out, kControlAnswer, pack.usMsgType,
-                          "The buffer is not enough to pack bfdi full ack msg[usMsgLen = 0x%x], [usBufferLen = 0x%x]")) {
+    if (TNQ_BFDI_SHORT_OF(
+            ctx, out, kControlAnswer, pack.usMsgType,
+            "The buffer is not enough to pack bfdi full ack msg[usMsgLen = 0x%x], [usBufferLen = 0x%x]")) {
         return TNQ_ERR_NO_ROOM;
     }
     TNQ_EncodeMsgBfdiNotifyFullAck(out, pack, ctx);

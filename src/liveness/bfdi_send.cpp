@@ -49,8 +49,7 @@ void ReportSend(SenderKind kind, uint32_t oper, Result result, TNQ_LOCAL_S& ctx)
                            result);
             break;
         case SenderKind::P2mpTe:
-            TNQ_BFDI_ERROR(ctx, ErrorType::Send, msgType, "Qwixt send failed for p2mp bfd msg, [uiRet = 0x%x]",
-                           result);
+            TNQ_BFDI_ERROR(ctx, ErrorType::Send, msgType, "Qwixt send failed for p2mp bfd msg, [uiRet = 0x%x]", result);
             break;
     }
 }
@@ -162,7 +161,8 @@ Result TNQ_SendBfdiMsgWithMsgBody(Bytes message, uint32_t oper, TNQ_LOCAL_S& ctx
     std::ranges::copy(message, TNQ_EntryTail(*entry, message.size()).begin());
     QWIXT_SetSendEntryFlags(channel, entry, QWIXT_ENTRY_UNSIZED);
     if (Result result = QWIXT_Send(channel, oper, entry, QWIXT_URGENT); result != QWIXT_OK) {
-        TNQ_BFDI_ERROR(ctx, ErrorType::Send, OperMsgType(oper), "Qwixt send failed for bfd msg, [uiRet = 0x%x]", result);
+        TNQ_BFDI_ERROR(ctx, ErrorType::Send, OperMsgType(oper), "Qwixt send failed for bfd msg, [uiRet = 0x%x]",
+                       result);
     }
     return TNQ_OK;
 }
@@ -185,10 +185,11 @@ void TNQ_SendHaltedBfdReq(BlockedBfdList& blocked, TNQ_LOCAL_S& ctx) {
             case TLV_BFDI_TYPE_ADD_P2MP_TE: {
                 const TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTunnelCBByFtid(request.p2mpTe.FTID, ctx);
                 if (tunnel && tunnel->IsUp() && (tunnel->P2mpBfdInfo.flags & TNQ_P2MP_BFD_ENABLED) != 0) {
-                    TNQ_INFO(ctx,
-                             "Send session create message from blklist:FTID =%u, P2mpID =%u, TunnelID =%u, P2mpFlag =%u",
-                             request.p2mpTe.FTID.value(), request.p2mpTe.P2mpId.value(), request.p2mpTe.TunnelId.value(),
-                             request.p2mpTe.P2mpFlag);
+                    TNQ_INFO(
+                        ctx,
+                        "Send session create message from blklist:FTID =%u, P2mpID =%u, TunnelID =%u, P2mpFlag =%u",
+                        request.p2mpTe.FTID.value(), request.p2mpTe.P2mpId.value(), request.p2mpTe.TunnelId.value(),
+                        request.p2mpTe.P2mpFlag);
                     TNQ_SendBfdP2mpTeSessionMsg(request.p2mpTe, kOperAddP2mpTe, ctx);
                 }
                 break;

@@ -159,7 +159,8 @@ TEST_F(GfdiMessages, ACrcSubscriptionWaitsForTheAgentsInfoComplete) {
     Settle();
     TNQ_SendGfdiCrcBfdSubsMsg(100, 21, TNQ_GFD_SUBSCRIBE_CRC, Ctx());
     Settle();
-    EXPECT_EQ(HexText(bfdAgent.gfdiReceived.back()), HexText("0018 00 02 00000002  000f 000c 00000000 00000015 00000064"));
+    EXPECT_EQ(HexText(bfdAgent.gfdiReceived.back()),
+              HexText("0018 00 02 00000002  000f 000c 00000000 00000015 00000064"));
 }
 
 // GTPOAM knows a tunnel's TP OAM by its name index. Once the tunnel has gone the unsubscription still reaches
@@ -198,8 +199,9 @@ TEST_F(GfdiMessages, RingAndEgressSubscriptionsNeedTheAgentAvailable) {
     EXPECT_EQ(TNQ_SendGfdiEgressOamSubsMsg(key, TNQ_GFD_SUBSCRIBE_EGRESS_OAM, Ctx()), TNQ_OK);
     Settle();
     ASSERT_EQ(tpOamAgent.gfdiReceived.size(), 3u);
-    EXPECT_EQ(HexText(tpOamAgent.gfdiReceived[1]),
-              HexText("0028 00 02 00000002  0011 001c 00000000 00000001 01 000000 00000000 00000000 00000000 00000000"));
+    EXPECT_EQ(
+        HexText(tpOamAgent.gfdiReceived[1]),
+        HexText("0028 00 02 00000002  0011 001c 00000000 00000001 01 000000 00000000 00000000 00000000 00000000"));
     EXPECT_EQ(HexText(tpOamAgent.gfdiReceived[2]),
               HexText("0028 00 02 00000003  0015 001c 00000000 0a000001 00000003 00000000 00000000 00000000 00000000"));
 }

@@ -1,0 +1,196 @@
+// BFDI's messages, written out by hand: the sessions that TNQ asks the BFD agent for, its answers, and what
+// TNQ makes of what the agent sends. Heads are the length, the flags (80: an answer), the type, the transaction
+// number and the sequence number.
+#include <cstdarg>
+
+#include "liveness/bfd.h"
+#include "store/tunnel.h"
+#include "tests/support/component_test.h"
+
+using namespace sim;
+using namespace bfdi;
+
+namespace {
+
+[[gnu::format(printf, 1, 2)]] std::string Text(const char* format, ...) {
+    char text[600];
+    va_list values;
+    va_start(values, format);
+    vsnprintf(text, sizeof(text), format, values);
+    va_end(values);
+    return text;
+}
+
+class BfdiMessages : public WorkingComponentTest {
+protected:
+    BfdiMessages() {
+        Join(cfgi::kGfd, bfdAgent);
+        Settle();
+    }
+
+    // Tunnel 1 up over its primary LSP, as TEM and RSVP leave it.
+    const TNQ_TUNNEL_CB_S& TunnelUp() {
+        const Tunnel tunnel = tem.Add(P2pTunnel(1));
+        lsp = rsvp.Connect(Ingress());
+        tem.Update(tunnel.Up(lsp.key.lspId));
+        Settle();
+        const TNQ_TUNNEL_CB_S* block = TNQ_GetTunnelCBByFtid(tunnel.ftId, ctx);
+        if (!block) throw std::runtime_error("the tunnel is not there");
+        return *block;
+    }
+
+    TNQ_BFD_SESSION_REQ_S PrimaryOf(const TNQ_TUNNEL_CB_S& tunnel) const {
+        return {.StId = tunnel.StId, .FTID = tunnel.FTunnelId, .ProtocolType = 3, .SendXCID = tunnel.PriLspXcIndex,
+                .PrimaryFlag = kPrimarySlot};
+    }
+
+    std::vector<std::string> Requests() const {
+        std::vector<std::string> texts;
+        for (const Payload& message : bfdAgent.bfdiReceived) {
+            if (!(message[2] & TNQ_MSG_FLAG_ANSWER)) texts.push_back(HexText(message));
+        }
+        return texts;
+    }
+
+    Lsp lsp;
+};
+
+// The add names the slot by the tunnel's slots as they are, and carries the LSP's key and first hop.
+TEST_F(BfdiMessages, ATeLspSessionIsAddedAndDeletedInBytes) {
+    const TNQ_TUNNEL_CB_S& tunnel = TunnelUp();
+    const TNQ_LSP_CB_S& block = *ctx.lsps.byXcIndex.Find(tunnel.PriLspXcIndex);
+    const TNQ_OUT_SEGMENT_CB_S& out = *block.outSegs.First();
+    const Ipv4LspId ends = block.key.ipv4;
+    TNQ_SendBfdSessionMsg(PrimaryOf(tunnel), kOperAddTeLsp, 0, block.LspType, ctx);
+    Settle();
+    const std::string add = Text(
+        "0084 00 02 00000001 00000000  000e 0074"
+        "  00000000 00000000 00000000 00000000 00000000 00000000 00000007 01 00 0000  00*12"
+        "  00000000 %08x %08x 00000003 00000000 00000000 %08x 00 000000 00000000"
+        "  %08x %08x %08x %08x %08x %08x 00 03 0000 %08x %08x",
+        tunnel.StId, tunnel.FTunnelId, block.LspXcIndex, block.LspXcIndex, ends.egress, ends.sender,
+        unsigned{block.key.tunnelId}, unsigned{block.key.lspId}, ends.extTunnelId, out.key.NextHopAddr, out.key.OutIfIndex);
+    ASSERT_EQ(Requests().size(), 1u);
+    EXPECT_EQ(Requests()[0], HexText(add));
+    EXPECT_EQ(bfdAgent.sessions.size(), 1u);
+
+    TNQ_SendBfdSessionMsg(PrimaryOf(tunnel), kOperDelTeLsp, 0, block.LspType, ctx);
+    Settle();
+    const std::string del = Text(
+        "0048 00 03 00000002 00000000  0039 0038"
+        "  0016 0024 00000000 %08x %08x 00000003 00000000 00000000 %08x 00 000000 00000000"
+        "  003a 000c 003c 0000 00000000 00000000",
+        tunnel.StId, tunnel.FTunnelId, block.LspXcIndex);
+    ASSERT_EQ(Requests().size(), 2u);
+    EXPECT_EQ(Requests()[1], HexText(del));
+    EXPECT_THAT(bfdAgent.sessions, testing::IsEmpty());
+}
+
+// An add queued for the secondary slot is not sent once its LSP has become the primary one; nor is one whose
+// LSP has no tunnel, which would go out as a bare TLV head.
+TEST_F(BfdiMessages, AnAddThatNoLongerFitsItsObjectIsNotSent) {
+    const TNQ_TUNNEL_CB_S& tunnel = TunnelUp();
+    auto request = PrimaryOf(tunnel);
+    request.PrimaryFlag = kSecondarySlot;
+    TNQ_SendBfdSessionMsg(request, kOperAddTeLsp, 0, 0, ctx);
+    const Lsp transit = rsvp.Connect(Transit(2));
+    Settle();
+    const TNQ_LSP_CB_S* passing = nullptr;
+    for (const TNQ_LSP_CB_S& each : ctx.lsps.byKey) {
+        if (each.LsrRole == NodeRole::Transit) passing = &each;
+    }
+    ASSERT_NE(passing, nullptr);
+    request.SendXCID = passing->LspXcIndex;
+    request.FTID = 0x4444;
+    TNQ_SendBfdSessionMsg(request, kOperAddTeLsp, 0, 0, ctx);
+    Settle();
+    EXPECT_THAT(Requests(), testing::IsEmpty());
+    EXPECT_THAT(bfdAgent.sessions, testing::IsEmpty());
+    (void)transit;
+}
+
+// A CRC add that replaces an old session and cannot be written any more deletes the old session; one that only
+// met a short buffer is written later, and deletes nothing.
+TEST_F(BfdiMessages, AFailedCrcAddDeletesTheSessionItReplacesUnlessTheBufferWasShort) {
+    CrcSessionKey key{};
+    key.TunnelNameIndex = 5;
+    key.FTID = 7;
+    key.SendXCID = 0x999;
+    key.OldSendXCID = 0x55;
+
+    TNQ_BFD_SESSION_ENTRY_S entry{};
+    entry.uiKind = EntryKind::Crc;
+    entry.uiXcIndex = 0x999;
+    entry.uiOldXcIndex = 0x55;
+    std::array<uint8_t, 80> room{};
+    TlvWriter shortOut({room.data(), room.size()});
+    const TNQ_PACK_MSG_PARA_S pack{MSG_BFDI_TYPE_ADD, TLV_BFDI_TYPE_ADD_CRC, 80, false, 1};
+    EXPECT_EQ(TNQ_PackBfdiMsgSession(pack, entry, shortOut, ctx), TNQ_ERR_NO_ROOM);
+    Settle();
+    EXPECT_THAT(Requests(), testing::IsEmpty());
+
+    TNQ_SendCrcBfdSessionMsg(key, kOperAddCrc, ctx);
+    Settle();
+    ASSERT_EQ(Requests().size(), 1u);
+    EXPECT_EQ(Requests()[0], HexText("004c 00 03 00000000 00000000  0024 003c  00000000 00000005 00000007 00000003"
+                                     "  00000000 00000000 00000055 00000000 00000000 00000000 00000000 00 00 0000"
+                                     "  00000000 00000000 00000000"));
+    Master().TakeFaults();
+}
+
+TEST_F(BfdiMessages, TheCollectAnswerListsTheMessagesTakenPartIn) {
+    TNQ_SendBfdiHeaderMsg(kOperCollectAnswer, EntryKind::Answer, ctx);
+    Settle();
+    ASSERT_EQ(bfdAgent.bfdiAnswers.size(), 1u);
+    EXPECT_EQ(HexText(bfdAgent.bfdiAnswers[0]),
+              HexText("0048 80 01 00000000 00000000  0001 0004 0002 0006  0001 0004 0003 0006  0001 0004 0004 0006"
+                      "  0001 0004 0005 0006  0001 0004 0006 0006  0001 0004 0007 0006  0001 0004 0009 0006"
+                      "  0002 0000"));
+}
+
+TEST_F(BfdiMessages, AFailureNoticeIsEchoedWholeWithItsAnswerBit) {
+    const auto notice = Hex("0034 00 04 00000011 00000022  0005 0024  0016 0020 00000000 00000005 00000007 00000003"
+                            " 00000000 00000000 00000030 00 000000");
+    TNQ_SendBfdiMsgWithMsgBody(Hex("0034 80 04 00000011 00000022  0005 0024  0016 0020 00000000 00000005 00000007"
+                                   " 00000003 00000000 00000000 00000030 00 000000"),
+                               NotifyAnswerOper(TLV_BFDI_TYPE_NOTIFY_BATCH_UPDATE_FAIL), ctx);
+    Settle();
+    ASSERT_EQ(bfdAgent.bfdiAnswers.size(), 1u);
+    auto echoed = notice;
+    echoed[2] |= TNQ_MSG_FLAG_ANSWER;
+    EXPECT_EQ(HexText(bfdAgent.bfdiAnswers[0]), HexText(echoed));
+}
+
+// What the receiver refuses before any handler runs, and what it counts.
+TEST_F(BfdiMessages, TheReceiverRefusesWhatItCannotReadAndCountsIt) {
+    struct Case {
+        const char* message;
+        uint32_t decodeErrors;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"000c 80 02 00000001 00000000", 1, "an add answer without content"},
+        {"0014 80 02 00000001 00000000  0063 0004 00000000", 0, "an unknown key TLV is skipped"},
+        {"0011 00 04 00000001 00000000  0003 0000 ee", 1, "a notice one byte longer than its TLV"},
+        {"0010 00 04 00000001 00000000  0003 0004", 1, "a notice whose TLV runs past it"},
+        {"000c 00 08 00000001 00000000", 1, "TNQ receives no batch update"},
+        {"0020 00 04 00000001 00000000  0003 0004 00000001", 1, "a length beyond what arrived"},
+        {"000b 00 04 00000001 00000000", 1, "a length shorter than the head"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.why);
+        const uint32_t before = ctx.peers.gfd.counters.decodeErrors;
+        bfdAgent.SendOn(Interface::Bfdi, Hex(each.message));
+        Settle();
+        EXPECT_EQ(ctx.peers.gfd.counters.decodeErrors - before, each.decodeErrors);
+    }
+
+    haAgent.SetUnavailable(bfdAgent.id);
+    Settle();
+    const uint32_t drops = ctx.peers.bfdiDrops;
+    bfdAgent.SendOn(Interface::Bfdi, Hex("000c 00 08 00000001 00000000"));
+    Settle();
+    EXPECT_EQ(ctx.peers.bfdiDrops, drops + 1);
+}
+
+}  // namespace
