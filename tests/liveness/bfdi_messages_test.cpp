@@ -40,7 +40,10 @@ protected:
     }
 
     TNQ_BFD_SESSION_REQ_S PrimaryOf(const TNQ_TUNNEL_CB_S& tunnel) const {
-        return {.StId = tunnel.StId, .FTID = tunnel.FTunnelId, .ProtocolType = 3, .SendXCID = tunnel.PriLspXcIndex,
+        return {.StId = tunnel.StId,
+                .FTID = tunnel.FTunnelId,
+                .ProtocolType = 3,
+                .SendXCID = tunnel.PriLspXcIndex,
                 .PrimaryFlag = kPrimarySlot};
     }
 
@@ -69,7 +72,8 @@ TEST_F(BfdiMessages, ATeLspSessionIsAddedAndDeletedInBytes) {
         "  00000000 %08x %08x 00000003 00000000 00000000 %08x 00 000000 00000000"
         "  %08x %08x %08x %08x %08x %08x 00 03 0000 %08x %08x",
         tunnel.StId, tunnel.FTunnelId, block.LspXcIndex, block.LspXcIndex, ends.egress, ends.sender,
-        unsigned{block.key.tunnelId}, unsigned{block.key.lspId}, ends.extTunnelId, out.key.NextHopAddr, out.key.OutIfIndex);
+        unsigned{block.key.tunnelId}, unsigned{block.key.lspId}, ends.extTunnelId, out.key.NextHopAddr,
+        out.key.OutIfIndex);
     ASSERT_EQ(Requests().size(), 1u);
     EXPECT_EQ(Requests()[0], HexText(add));
     EXPECT_EQ(bfdAgent.sessions.size(), 1u);
@@ -149,8 +153,9 @@ TEST_F(BfdiMessages, TheCollectAnswerListsTheMessagesTakenPartIn) {
 }
 
 TEST_F(BfdiMessages, AFailureNoticeIsEchoedWholeWithItsAnswerBit) {
-    const auto notice = Hex("0034 00 04 00000011 00000022  0005 0024  0016 0020 00000000 00000005 00000007 00000003"
-                            " 00000000 00000000 00000030 00 000000");
+    const auto notice =
+        Hex("0034 00 04 00000011 00000022  0005 0024  0016 0020 00000000 00000005 00000007 00000003"
+            " 00000000 00000000 00000030 00 000000");
     TNQ_SendBfdiMsgWithMsgBody(Hex("0034 80 04 00000011 00000022  0005 0024  0016 0020 00000000 00000005 00000007"
                                    " 00000003 00000000 00000000 00000030 00 000000"),
                                NotifyAnswerOper(TLV_BFDI_TYPE_NOTIFY_BATCH_UPDATE_FAIL), ctx);
