@@ -21,8 +21,9 @@ TEST_F(FaultAgents, TheBfdAgentIsRegisteredOnceAndItsMessagesAreAnswered) {
     EXPECT_EQ(bfdAgent.registrations, 1u);
 
     bfdAgent.SendInfoComplete();
-    bfdAgent.Notify(Hex("0008 0030 00000000 00000005 00000007 00000003 00000000 00000000 00000030 00 000000"
-                        " 00000002 0001 0000 00000000 00000000"));
+    bfdAgent.Notify(
+        Hex("0008 0030 00000000 00000005 00000007 00000003 00000000 00000000 00000030 00 000000"
+            " 00000002 0001 0000 00000000 00000000"));
     Settle();
     EXPECT_EQ(bfdAgent.infoCompleteEchoes.size(), 1u);
     EXPECT_EQ(NotifyEchoes(), 1u);

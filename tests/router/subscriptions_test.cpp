@@ -85,7 +85,9 @@ TEST_F(Subscriptions, AnAgentIsToldOfATunnelAndItsLspFromItsSubscriptionToItsEnd
 // null TLV, and so has an answer while GFD is known.
 TEST_F(Subscriptions, ANotFoundTunnelIsToldToGfdWithItsBfdOperation) {
     ClientByHand gfd{*this, cfgi::kGfd, AddRsvp()};
-    EXPECT_THAT(gfd.Ask("000c 00 02 00000001 00000000"), SizeIs(1));
+    // Its channels are all open, so it counts as registered, and its registration is followed by a smoothing.
+    EXPECT_THAT(gfd.Ask("000c 00 02 00000001 00000000"),
+                InHex({"000c 80 02 00000001 00000000", "000c 00 0b 00000001 00000000"}));
     const Tunnel tunnel = tem.Add(sim::P2pTunnel());
     const std::string byStId = " 002f 0010  0010 0008 00000001 0001 0000  0037 0000 ";
     EXPECT_EQ(gfd.Ask("0020 00 10 00000031 00000000" + byStId),

@@ -10,7 +10,7 @@ public:
 
     ClientByHand(sim::Router& router, cfgi::CompType type, sim::Peer& peer) : router_(router), peer_(peer) {
         router.bus.observers.push_back([heard = heard_, id = peer.id](const sim::Envelope& message) {
-            if (message.to == id) heard->push_back(HexText(message.data));
+            if (message.to == id && message.interface == Interface::Tnqi) heard->push_back(HexText(message.data));
         });
         router.Join(type, peer);
     }
