@@ -299,6 +299,23 @@ TEST_F(Rm6ByHand, AnAnswerWithOnlyTheRouteReportsNoIid) {
     EXPECT_EQ(info->MaskLen, 128);
 }
 
+// An update of RM6 is taken unverified and answered once, under its own number, with the SID's route.
+TEST_F(Rm6ByHand, AnUpdateOfASidIsAppliedAndAnsweredOnce) {
+    Grant();
+    Ipv6Addr sid{0x20, 0x01, 0x0d, 0xb8};
+    sid[15] = 1;
+    ASSERT_EQ(TNQ_ProcRm6SubscribeRoute(LspKeyOf(LspKeyType::Srh, 3), sid, ctx), TNQ_OK);
+    Heard();
+    Tell("003c 00 0e 00000002 0009 0000 00000000 00000001 0021 0024" + kRoute6);
+    Tell("0064 00 13 00002000 0009 0000 00000000 00000001 0021 004c" + kRoute6 + "0028 0024 00000071 00*32");
+    const TNQ_SRH_SID_INFO_S* info = ctx.tunnels.sids.Find(sid);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->IID, 0x71U);
+    EXPECT_THAT(Heard(), ElementsAre(Line("0050 80 13 00002000 0009 0000 00000000 00000001" + kRm6Head + kRoute6)));
+    Advance(60s);
+    EXPECT_THAT(Heard(), IsEmpty()) << "the answer to an update is sent once";
+}
+
 // While RM6 cannot take the subscribe the SID stays unsubscribed, and its next LSP asks again.
 TEST_F(Rm6ByHand, ASidThatCouldNotBeSubscribedIsTriedAgain) {
     Ipv6Addr sid{0x20, 0x01, 0x0d, 0xb8};
