@@ -122,6 +122,52 @@ TEST_F(SubscriptionCodec, AnUnsubscribedTunnelIsAnsweredInTheRoomItTakes) {
     EXPECT_THAT(LastErrorText(), HasSubstr("unsubs tnnl rsp msg[usMsgLen = 0x2c], [usBufferLen = 0x2b]"));
 }
 
+// The codes of the two tunnel key TLVs of a found tunnel, by the writer: from the tunnel's type TLV 7
+// says 53 for an IPv6 tunnel and TLV 16 says 3; from a key TLV 7 follows its tunnel type word but says 3
+// for an IPv6 one, and TLV 16 says 3, the VRF word of a static key being 0.
+TEST_F(SubscriptionCodec, AFoundTunnelsKeyCodesDependOnWhichWriterWritesThem) {
+    TNQ_TUNNEL_CB_S tunnel{};
+    tunnel.StId = 77;
+    tunnel.FTunnelId = 0x63;
+    const TNQ_PACK_MSG_PARA_S answer{MSG_TNQI_SUBSRIBE, TLV_TNQI_SUBS_TUNNEL_INFO_RSP, 0, true, kTransNum};
+    const TNQ_PACK_MSG_PARA_S update{MSG_TNQI_UPDATE, TLV_TNQI_SUBS_TUNNEL_UPDATE, 0, false, kTransNum};
+    const std::string userData = " 0037 0008 11223344 55667788 ";
+    const struct {
+        TunnelKeyType tunnelType;
+        TNQ_SUBS_TNNL_KEY_S key;
+        const TNQ_PACK_MSG_PARA_S& pack;
+        std::string hex;
+    } kCases[] = {
+        {TunnelKeyType::Ipv6,
+         {SubsTnnlKeyType::StId, 0, {77}, 0},
+         answer,
+         "0038 80 10 00000021 00000000  0030 0028" + userData +
+             " 0010 0008 0000004d 0003 0000  0007 000c 00000000 00000035 00000063"},
+        {TunnelKeyType::Ipv6,
+         {SubsTnnlKeyType::FtId, 0, {0x200}, 0x63},
+         update,
+         "0038 00 09 00000021 00000000  0031 0028" + userData +
+             " 0010 0008 0000004d 0003 0000  0007 000c 00000000 00000003 00000063"},
+        {TunnelKeyType::P2mp,
+         {SubsTnnlKeyType::FtId, 0, {4}, 0x63},
+         answer,
+         "0038 80 10 00000021 00000000  0030 0028" + userData +
+             " 0010 0008 0000004d 0020 0000  0007 000c 00000000 00000020 00000063"},
+    };
+    const std::vector<uint8_t> userDataBytes = Hex(userData);
+    alignas(TNQI_SUBS_TNNL_ENTRY_S) uint8_t storage[sizeof(TNQI_SUBS_TNNL_ENTRY_S) + 12]{};
+    auto* entry = new (storage) TNQI_SUBS_TNNL_ENTRY_S{};
+    entry->userDataLength = static_cast<uint16_t>(userDataBytes.size());
+    std::ranges::copy(userDataBytes, storage + sizeof(TNQI_SUBS_TNNL_ENTRY_S));
+    for (const auto& [tunnelType, key, pack, hex] : kCases) {
+        tunnel.TunnelKey.type = tunnelType;
+        std::vector<uint8_t> buffer(sizeof(TNQI_MSG_HEADER_S) + 64 + 8);
+        TlvWriter out(buffer);
+        ASSERT_EQ(TNQ_EncMsgFindSubsTnnlAck(pack, out, *entry, key, tunnel, ctx), TNQ_OK) << hex;
+        EXPECT_EQ(HexText(out.Written()), HexText(hex));
+    }
+}
+
 // An LSP named by its IPv6 key: the answer to its unsubscription asks for 84 bytes beyond the user
 // data, though it fills 68 of them.
 TEST_F(SubscriptionCodec, AnUnsubscribedIpv6LspIsAnsweredWithTheUserDataThenTheKey) {
