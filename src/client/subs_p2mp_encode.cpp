@@ -130,17 +130,15 @@ void WriteBranch(TlvWriter& out, const TNQ_OUT_SEGMENT_CB_S& outSeg, const char*
     TNQ_EncodeSubsP2mpDownStream(out, outSeg, ctx);
 }
 
+// The texts of a walk's branches; its start has a format of its own, written where it is logged.
 struct WalkTexts {
-    const char* start;
     const char* branch;
     const char* frrBranch;
 };
 
-constexpr WalkTexts kNewHead{"[TNQ] Encode p2mp Ds with New Head Start.[TLV1 Len = 0x%x ]",
-                             "[TNQ]P2MP Encode update DS with new head start!",
+constexpr WalkTexts kNewHead{"[TNQ]P2MP Encode update DS with new head start!",
                              "[TNQ]P2MP Encode update frr DS with new head start!"};
-constexpr WalkTexts kOldHead{"[TNQ] Encode p2mp Ds with Old Head Start.[TLV1 Len = 0x%x ]",
-                             "[TNQ]P2MP Encode update DS with old head start!",
+constexpr WalkTexts kOldHead{"[TNQ]P2MP Encode update DS with old head start!",
                              "[TNQ]P2MP Encode update frr DS with old head start!"};
 
 // Writes the fragment information and the branches that fit, with the room tested before each.
@@ -208,7 +206,8 @@ void TNQ_EncTlvFindSubsLsp2WithNewHead(TlvWriter& out, const TNQ_PACK_MSG_PARA_S
                                        const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     auto answer = out.Open(TNQ_SubsLspTlvType(pack.usMsgType));
     TNQ_EncodeSubsLspInfoAck(out, lsp, ctx);
-    TNQ_INFO(ctx, kNewHead.start, static_cast<uint32_t>(sizeof(TlvHeader) + 24));
+    TNQ_INFO(ctx, "[TNQ] Encode p2mp Ds with New Head Start.[TLV1 Len = 0x%x ]",
+             static_cast<uint32_t>(sizeof(TlvHeader) + 24));
     TNQ_EncodeSubsUserData(out, entry.UserData(), ctx);
     TNQ_DEBUG(ctx, DebugLevel::Tunnel, "Encode level-2 tlv for UserData info in Frag: TLV Type=%u, TLV Len =%u.",
               TLV_TNQI_SUB_USER_DATA, static_cast<uint32_t>(TNQ_UserDataValueLength(entry.UserData())));
@@ -217,6 +216,6 @@ void TNQ_EncTlvFindSubsLsp2WithNewHead(TlvWriter& out, const TNQ_PACK_MSG_PARA_S
 
 void TNQ_EncTlvFindSubsLsp2WithOldHead(TlvWriter& out, TNQI_SUBS_UPDATE_ENTRY_S& entry, const TNQ_LSP_CB_S& lsp,
                                        TNQ_LOCAL_S& ctx) {
-    TNQ_INFO(ctx, kOldHead.start, static_cast<uint32_t>(out.Length()));
+    TNQ_INFO(ctx, "[TNQ] Encode p2mp Ds with Old Head Start.[TLV1 Len = 0x%x ]", static_cast<uint32_t>(out.Length()));
     Walk(out, entry, lsp, kOldHead, ctx);
 }
