@@ -225,6 +225,33 @@ Result TNQ_PackTlvSubsLinearLspAck2WithNewHead(TlvWriter& out, const TNQ_PACK_MS
     return TNQ_OK;
 }
 
+enum class ContinueIn { OwnMessage, SameMessage };
+
+// The branches of a P2MP answer: behind the main TLV in its message, or in a message of their own.
+Result TNQ_PackTlvSubsLspAck2(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pack, Entry& entry, const TNQ_LSP_CB_S* lsp,
+                              ContinueIn where, TNQ_LOCAL_S& ctx) {
+    if (where == ContinueIn::OwnMessage) return TNQ_PackTlvSubsLinearLspAck2WithNewHead(out, pack, entry, ctx);
+    TNQ_PackTlvSubsLinearLspAck2WithOldHead(out, entry, lsp, ctx);
+    return TNQ_OK;
+}
+
+// The answer for an LSP that is not there: a stick label's where the XC index names one.
+void TNQ_PackTlvSubsNoLspAck(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pack, const Entry& entry,
+                             const TNQ_STICK_LABEL_CB_S* stickLabel, TNQ_LOCAL_S& ctx) {
+    if (stickLabel) {
+        TNQ_INFO(ctx, "Find a srte stick label cb[sticklabel = %u, xcindex = %u].", stickLabel->StickLabel,
+                 stickLabel->LspXcIndex);
+        TNQ_EncTlvFindSubsStickLabel(out, pack, entry.UserData(), entry.key, *stickLabel, ctx);
+    } else {
+        TNQ_INFO(ctx, "Do not find the lsp cb.");
+        auto answer = out.Open(TNQ_SubsLspTlvType(pack.usMsgType));
+        TNQ_EncodeNoFindSubsLspBody(out, entry.UserData(), entry.key, ctx);
+        if (entry.key.usLspKeyType == SubsLspKeyType::P2mp && (entry.options & TNQ_SUBS_OPTION_DOWNSTREAM)) {
+            TNQ_EncodeSubUpdateOrDelDS(out, entry, nullptr, ctx);
+        }
+    }
+}
+
 // The main TLV of an answer or update; with `goOn` also the first of the branches of a P2MP LSP.
 Result TNQ_PackTlvSubsLinearLspAck(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pack, Entry& entry, bool goOn,
                                    TNQ_LOCAL_S& ctx) {
@@ -242,7 +269,7 @@ Result TNQ_PackTlvSubsLinearLspAck(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pa
         auto answer = out.Open(TNQ_SubsLspTlvType(pack.usMsgType));
         TNQ_EncodeFindSubsLspBody(out, pack, entry, entry.key, *lsp, ctx);
         // A main TLV that ran past the room is refused, and the entry stays as it was for the next try.
-        if (goOn && !out.Overflowed()) TNQ_PackTlvSubsLinearLspAck2WithOldHead(out, entry, lsp, ctx);
+        if (goOn && !out.Overflowed()) TNQ_PackTlvSubsLspAck2(out, pack, entry, lsp, ContinueIn::SameMessage, ctx);
         return TNQ_OK;
     }
 
@@ -254,18 +281,7 @@ Result TNQ_PackTlvSubsLinearLspAck(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pa
     if (Result result = TNQ_CheckTlvSubsNoLspAckLen(entry, stickLabel, room, length, ctx); result != TNQ_OK) {
         return result;
     }
-    if (stickLabel) {
-        TNQ_INFO(ctx, "Find a srte stick label cb[sticklabel = %u, xcindex = %u].", stickLabel->StickLabel,
-                 stickLabel->LspXcIndex);
-        TNQ_EncTlvFindSubsStickLabel(out, pack, entry.UserData(), entry.key, *stickLabel, ctx);
-    } else {
-        TNQ_INFO(ctx, "Do not find the lsp cb.");
-        auto answer = out.Open(TNQ_SubsLspTlvType(pack.usMsgType));
-        TNQ_EncodeNoFindSubsLspBody(out, entry.UserData(), entry.key, ctx);
-        if (entry.key.usLspKeyType == SubsLspKeyType::P2mp && (entry.options & TNQ_SUBS_OPTION_DOWNSTREAM)) {
-            TNQ_EncodeSubUpdateOrDelDS(out, entry, nullptr, ctx);
-        }
-    }
+    TNQ_PackTlvSubsNoLspAck(out, pack, entry, stickLabel, ctx);
     if (goOn) entry.packState = SubsPackState::Done;
     return TNQ_OK;
 }
@@ -333,7 +349,9 @@ Result TNQ_PackTnqiSubsLspMsg(TnqiEntry& base, const TNQ_PACK_MSG_PARA_S& pack, 
     Result result = TNQ_OK;
     switch (entry.packState) {
         case SubsPackState::First: result = PackLspTlv(out, pack, entry, true, ctx); break;
-        case SubsPackState::Continued: result = TNQ_PackTlvSubsLinearLspAck2WithNewHead(out, pack, entry, ctx); break;
+        case SubsPackState::Continued:
+            result = TNQ_PackTlvSubsLspAck2(out, pack, entry, nullptr, ContinueIn::OwnMessage, ctx);
+            break;
         case SubsPackState::Done: break;
     }
     if (result == TNQ_ERR_NO_ROOM || out.Overflowed()) return Refuse(entry, out, kShortAnswer, ctx);

@@ -81,6 +81,42 @@ TEST_F(Subscriptions, AnAgentIsToldOfATunnelAndItsLspFromItsSubscriptionToItsEnd
     EXPECT_THAT(sla.Heard(), IsEmpty()) << "no longer subscribed";
 }
 
+// After a switchover the agent subscribes again, and the new master tells it the same XC index, labels
+// and StId; what follows comes from the new master.
+TEST_F(Subscriptions, TheNewMasterTellsTheAgentWhatTheOldOneDid) {
+    StartStandby();
+    std::vector<sim::Id> senders;
+    bus.observers.push_back([&](const sim::Envelope& message) {
+        if (message.to == slaPeer.id) senders.push_back(message.from);
+    });
+    const Tunnel tunnel = tem.Add(sim::P2pTunnel());
+    Lsp lsp = rsvp.Connect(sim::Ingress());
+    tem.Update(tunnel.Up());
+    const std::string answer = "0084 80 10 00000021 00000000  0035 0074" + kLspHead + kUserData + kLspKey +
+                               kDownstream + " 0007 000c 00000000 00000003 00000001";
+    const std::vector<std::string> before = sla.Ask(kSubscribe);
+    ASSERT_THAT(before, testing::SizeIs(testing::Ge(2U)));
+    EXPECT_EQ(std::vector(before.begin(), before.begin() + 2),
+              InHex({"0048 80 10 00000021 00000000  0030 0038" + kTunnelFound, answer}));
+
+    Switchover();
+    Advance(10s);
+    const sim::Id newMaster = Master().id;
+    sla.Register();
+    senders.clear();
+    EXPECT_EQ(sla.Ask(kSubscribe), InHex({"0048 80 10 00000021 00000000  0030 0038" + kTunnelFound, answer}));
+
+    rsvp.Bind(lsp, UpBypass(), 777);
+    rsvp.Switch(lsp);
+    tem.Update(tunnel.Down());
+    Settle();
+    EXPECT_THAT(sla.Heard(), testing::Not(IsEmpty())) << "the tunnel's change";
+    EXPECT_THAT(sla.Ask("002c 00 12 00000022 00000000  0034 001c  0037 0008 0000abcd 0000abcd  "
+                        "0011 000c 00000000 00000000 00000001"),
+                SizeIs(1));
+    EXPECT_THAT(senders, testing::Each(newMaster));
+}
+
 // The fault-detection agent's not-found update names the BFD operation; any other client's has a bare
 // null TLV, and so has an answer while GFD is known.
 TEST_F(Subscriptions, ANotFoundTunnelIsToldToGfdWithItsBfdOperation) {
