@@ -374,8 +374,53 @@ private:
 
 }  // namespace
 
+namespace {
+
+// What the OAM agent was last told of each LSP and tunnel it subscribed to is what RSVP and TEM hold.
+void ExamineOamAgent(Router& router, std::vector<std::string>& findings) {
+    const OamClient& sla = router.sla;
+    std::map<TNQ_LSP_KEY_S, std::vector<Lsp>, OamClient::ByKey> held;
+    for (const RsvpClient* rsvp : router.RsvpInstances()) {
+        for (const auto& [id, lsp] : rsvp->Lsps()) held[lsp.key].push_back(lsp);
+    }
+    for (const auto& [key, view] : sla.lsps) {
+        if (!view) continue;
+        const auto lsps = held.find(key);
+        const std::string name =
+            sla.name + " was told that LSP " + std::to_string(key.lspId) + " of tunnel " + std::to_string(key.tunnelId);
+        if (view->found != (lsps != held.end())) {
+            findings.push_back(name + (view->found ? " is there" : " is not there"));
+            continue;
+        }
+        if (!view->found) continue;
+        const bool labelHeld = std::ranges::any_of(lsps->second, [&](const Lsp& lsp) {
+            return lsp.HasIn() ? lsp.inLabel == view->inLabel : view->inLabel == 0;
+        });
+        if (!labelHeld) findings.push_back(name + " has in-label " + std::to_string(view->inLabel));
+    }
+    // A tunnel that goes down is no longer shown to its subscribers, so one that is down may be either.
+    std::map<uint32_t, const Tunnel*> tunnels;
+    for (const auto& [key, tunnel] : router.tem.Tunnels()) {
+        if (tunnel.code == AnswerCode::Success) tunnels[tunnel.ftId] = &tunnel;
+    }
+    for (const auto& [ftId, view] : sla.tunnels) {
+        if (!view) continue;
+        const auto tunnel = tunnels.find(ftId);
+        const bool held = tunnel != tunnels.end();
+        const std::string name = sla.name + " was told that the tunnel of FtId " + std::to_string(ftId);
+        if (view->found ? !held : held && tunnel->second->up) {
+            findings.push_back(name + (view->found ? " is there" : " is not there"));
+        } else if (view->found && view->stId != tunnel->second->stId) {
+            findings.push_back(name + " has StId " + std::to_string(view->stId));
+        }
+    }
+}
+
+}  // namespace
+
 std::vector<std::string> Disagreements(Router& router) {
     Judge judge(router);
+    ExamineOamAgent(router, judge.findings);
     for (const ForwardingEngine* engine : {&router.engine, &router.secondEngine}) {
         if (engine->IsInService()) judge.Examine(*engine);
     }

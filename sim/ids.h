@@ -18,5 +18,6 @@ inline constexpr uint32_t kEnginePid = 0x400;  // and so do further engines
 inline constexpr uint32_t kLabelAgentPid = 0x500;
 inline constexpr uint32_t kResourceManagerPid = 0x600;
 inline constexpr uint32_t kTunnelAgentPid = 0x700;
+inline constexpr uint32_t kSlaPid = 0xC00;  // the OAM agent
 
 }  // namespace sim

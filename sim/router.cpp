@@ -74,7 +74,7 @@ void Router::Join(cfgi::CompType type, const Endpoint& peer) {
 }
 
 void Router::StartClient(Client& client) {
-    Join(&client == &tem ? cfgi::kTem : cfgi::kRsvp, client);
+    Join(&client == &tem ? cfgi::kTem : &client == &sla ? cfgi::kWobex : cfgi::kRsvp, client);
     startedClients_.push_back(&client);
     Settle();
     client.Register();

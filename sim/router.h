@@ -9,6 +9,7 @@
 #include "sim/ha_agent.h"
 #include "sim/ifm.h"
 #include "sim/label_agent.h"
+#include "sim/oam_client.h"
 #include "sim/peer.h"
 #include "sim/resource_manager.h"
 #include "sim/route_manager.h"
@@ -102,6 +103,7 @@ public:
     TunnelAgent tunnelAgent{bus};
     TemClient tem{bus};
     RsvpClient rsvp{bus};
+    OamClient sla{bus, kSlaPid, "sla"};  // joins only when started
     RouteManager rm4{bus, RMI_AF_IPV4};
     RouteManager rm6{bus, RMI_AF_IPV6};
     ArpAgent arpAgent{bus, kArpAgentPid};

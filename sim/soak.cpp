@@ -256,6 +256,9 @@ const Soak::Action Soak::kActions[] = {
     {"delete a TE link",           1, Work<&Workload::DeleteTeLink>},
     {"change an interface",        2, Work<&Workload::ChangeInterface>},
     {"change a route's cost",      2, Work<&Workload::ChangeRouteCost>},
+    {"subscribe",                  4, Work<&Workload::Subscribe>},
+    {"query",                      2, Work<&Workload::Query>},
+    {"unsubscribe",                2, Work<&Workload::Unsubscribe>},
 
     {"lose messages",              6, Do<&Soak::Lose>,                kEverybody},
     {"duplicate messages",         4, Do<&Soak::Duplicate>,           kNobody},
@@ -301,7 +304,9 @@ void Soak::Start() {
     router_.rm4.SetRoute(P2pTunnel().key.ipv4.egress, {.cost = kFirstRouteCost});
     router_.StartRouteManagers();
     router_.JoinArpAgent(router_.arpAgent, kArpGroup);
+    router_.StartClient(router_.sla);
     router_.tem.retryAfter = kRetryTime;
+    router_.sla.retryAfter = kRetryTime;
     for (RsvpClient* rsvp : router_.RsvpInstances()) rsvp->retryAfter = kRetryTime;
     if (random_.Percent(80)) StartStandby();
 }
@@ -371,6 +376,8 @@ void Soak::SmoothClients() {
     router_.tem.Register();
     Drain(kSmoothingTime);
     for (RsvpClient* rsvp : router_.RsvpInstances()) rsvp->Register();
+    Drain(kSmoothingTime);
+    router_.sla.Register();
     Drain(kSmoothingTime);
 }
 

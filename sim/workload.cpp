@@ -84,6 +84,33 @@ std::optional<Tunnel> Workload::PickTunnel() {
     return Pick(tunnels, random_);
 }
 
+// ---- The OAM agent ----
+
+void Workload::Subscribe() {
+    OamClient& sla = router_.sla;
+    if (random_.Percent(20)) {
+        if (const auto tunnel = PickTunnel()) sla.SubscribeTunnel(tunnel->ftId);
+        return;
+    }
+    const std::optional<Lsp> lsp =
+        random_.Percent(70) ? PickLsp([](const Lsp&) { return true; }) : NthLsp(random_.Below(mostLsps_));
+    if (lsp && lsp->key.type == LspKeyType::P2p) sla.Subscribe(lsp->key);
+}
+
+void Workload::Query() {
+    if (const auto lsp = PickLsp([](const Lsp& each) { return each.key.type == LspKeyType::P2p; })) {
+        router_.sla.Query(lsp->key);
+    }
+}
+
+void Workload::Unsubscribe() {
+    OamClient& sla = router_.sla;
+    if (!sla.tunnels.empty() && random_.Percent(20)) {
+        return sla.UnsubscribeTunnel(std::next(sla.tunnels.begin(), random_.Below(sla.tunnels.size()))->first);
+    }
+    if (!sla.lsps.empty()) sla.Unsubscribe(std::next(sla.lsps.begin(), random_.Below(sla.lsps.size()))->first);
+}
+
 // ---- Tunnels ----
 
 void Workload::AddTunnel() {

@@ -43,6 +43,10 @@ public:
     void ChangeInterface();
     // RM4 tells of another cost of the route to the tunnels' egress.
     void ChangeRouteCost();
+    // The OAM agent's subscriptions, to LSPs that exist or may come and to TEM's tunnels, and its queries.
+    void Subscribe();
+    void Query();
+    void Unsubscribe();
 
     // What a client loses in a crash.
     void ForgetSomeTunnels();

@@ -81,6 +81,16 @@ TEST_F(Subscriptions, AnAgentIsToldOfATunnelAndItsLspFromItsSubscriptionToItsEnd
     EXPECT_THAT(sla.Heard(), IsEmpty()) << "no longer subscribed";
 }
 
+// An LSP that goes is told to its subscribers as not found.
+TEST_F(Subscriptions, AReleasedLspIsToldAsNotFound) {
+    const Lsp lsp = rsvp.Connect(sim::Transit());
+    const std::string key = " 0004 0014 03030303 0001 0001 02020202 02020202 00000000 ";
+    const std::vector<std::string> answer = sla.Ask("0034 00 10 00000021 00000000  0034 0024" + kUserData + key);
+    ASSERT_THAT(answer, SizeIs(1));
+    rsvp.Release(lsp);
+    EXPECT_EQ(sla.Heard(), InHex({"0050 00 09 00000001 00000000  0036 0040  00*24" + kUserData + key + " 003a 0000"}));
+}
+
 // After a switchover the agent subscribes again, and the new master tells it the same XC index, labels
 // and StId; what follows comes from the new master.
 TEST_F(Subscriptions, TheNewMasterTellsTheAgentWhatTheOldOneDid) {
