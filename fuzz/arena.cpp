@@ -58,6 +58,7 @@ constexpr Road kRoads[] = {
     {Kind::Rm6,             sim::kRm6Pid,             Interface::Rmi,          Header::Numbered},
     {Kind::Arp,             sim::kArpAgentPid,        Interface::Arpi,         Header::Numbered},
     {Kind::Ifm,             sim::kIfmPid,             Interface::Ifm,          Header::Numbered},
+    {Kind::Sla,             sim::kSlaPid,             Interface::Tnqi,         Header::Numbered},
 };
 // clang-format on
 static_assert(std::size(kRoads) == Raw(Kind::MessagesEnd));
@@ -164,6 +165,8 @@ Arena::Arena(uint8_t scene) {
         config.StoreSpecification(cfgi::kQebEgressLspLimit, 2);
     }
     StartAll();
+    // The OAM agent is known but silent: what it says is the input's.
+    Join(cfgi::kWobex, sla);
     StartRouteManagers();
     JoinArpAgent(arpAgent, 0);
     StartIfm();

@@ -41,6 +41,7 @@ enum class Kind : uint8_t {
     Rm6,
     Arp,
     Ifm,
+    Sla,
     MessagesEnd,
 
     // Something that happens around the component. The first byte of the data says how much, or to whom.

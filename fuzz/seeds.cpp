@@ -7,6 +7,7 @@
 #include "channels/ifm_codec.h"
 #include "channels/route.h"
 #include "fuzz/arena.h"
+#include "sim/client_keys.h"
 #include "store/interface.h"
 #include "tnq/wire/arpi.h"
 #include "tnq/wire/diagnostics.h"
@@ -242,7 +243,60 @@ void PushNextHops(Arena& a) {
     InMaster(a, [](TNQ_LOCAL_S& ctx) { TNQ_ReliableSendArpProcNhp({300, 0x0A030001}, TLV_ARPPI_DEL_NHP, ctx); });
 }
 
+// The OAM agent subscribes, asks and cancels, with every sub-TLV that a subscription may hold.
+void Subscribe(Arena& a) {
+    a.StartClient(a.sla);
+    a.sla.Subscribe(a.ingress.key);
+    a.sla.SubscribeTunnel(a.tunnel.ftId);
+    a.sla.Query(a.transit.key);
+    const auto lspSet = [](uint16_t type) {
+        return sim::Compose([&](TlvWriter& out) {
+            auto tlv = out.Open(type);
+            out.AddTlv(TLV_TNQI_SUB_USER_DATA, be32{7});
+            out.AddTlv(TLV_TNQI_P2MP_IPV4_LSPKEY, tnqi::P2mpLspKey{});
+            out.AddTlv(TLV_TNQI_IPV4_USERLSPKEY, be32{1});
+            out.AddTlv(TLV_TNQI_IPV4_FWDLSPKEY, tnqi::FtunnelKey{0, 1, 1});
+            out.AddTlv(TLV_TNQI_LSP_XC_INDEX, tnqi::FtunnelKey{0, 0, 1});
+            out.AddTlv(TLV_TNQI_RING_LSP_KEY, be32{1});
+            out.AddTlv(TLV_TNQI_IPV6_SID_LSPKEY, tnqi::Ipv6LspKey{});
+            out.AddTlv(TLV_TNQI_IPV6_LSPKEY, tnqi::Ipv6LspKey{});
+            out.AddTlv(TLV_TNQI_SRTP_REMOTE_LABEL, be32{16});
+            out.AddTlv(TLV_TNQI_BINDING_SID, be32{17});
+            out.AddTlv(TLV_TNQI_USERLSPKEY, be32{1});
+            out.AddTlv(TLV_TNQI_P2MP_FILTER_EGRESS_ADDR, tnqi::Leaf{});
+            for (uint16_t option : {TLV_TNQI_P2MP_LEAF_LIST, TLV_TNQI_P2MP_LOCAL_LEAF_LIST,
+                                    TLV_TNQI_P2MP_UPDATE_DOWNSTREAM, TLV_TNQI_NOTIFY_MISORDER}) {
+                out.Add(TlvHeader{option, 0});
+            }
+            sim::WriteKey(out, sim::Ingress(1).key);
+        });
+    };
+    const auto tunnelSet = [&](uint16_t type) {
+        return sim::Compose([&](TlvWriter& out) {
+            auto tlv = out.Open(type);
+            out.AddTlv(TLV_TNQI_STUNNEL_KEY, be32{1});
+            out.AddTlv(TLV_TNQI_FTUNNEL_KEY, tnqi::FtunnelKey{0, 1, a.tunnel.ftId});
+            out.AddTlv(TLV_TNQI_NOTIFY_MISORDER, be32{0});
+            out.AddTlv(TLV_TNQI_SUB_USER_DATA, be32{8});
+        });
+    };
+    a.sla.Request(MSG_TNQI_SUBSRIBE, lspSet(TLV_TNQI_SUBS_LSP_INFO));
+    a.sla.Request(MSG_TNQI_QUERY, lspSet(TLV_TNQI_SUBS_LSP_INFO));
+    a.sla.Request(MSG_TNQI_SUBSRIBE, tunnelSet(TLV_TNQI_SUBS_TUNNEL_INFO));
+    a.sla.Request(MSG_TNQI_SUBSRIBE, sim::Compose([](TlvWriter& out) {
+                      out.Add(TlvHeader{TLV_TNQI_SUBS_LSP_CRC_INFO, 0});
+                  }));
+    a.Settle();
+    a.tem.Update(a.tunnel.Down());
+    a.rsvp.Release(a.ingress);
+    a.Settle();
+    a.sla.Request(MSG_TNQI_UNSUBSCRIBE, lspSet(TLV_TNQI_UNSUBS_LSP_INFO));
+    a.sla.Request(MSG_TNQI_UNSUBSCRIBE, tunnelSet(TLV_TNQI_UNSUBS_TUNNEL_INFO));
+    a.sla.Unsubscribe(a.ingress.key);
+}
+
 constexpr Story kStories[] = {
+    {"subscriptions", Subscribe},
     {"tunnel", SetUpTunnel},
     {"transit", [](Arena& a) { a.rsvp.Connect(sim::Transit(6)); }},
     {"reserve", [](Arena& a) { a.rsvp.Reserve(sim::Transit(6)); }},

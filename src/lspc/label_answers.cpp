@@ -7,6 +7,7 @@
 #include "lspc/lsp_control.h"
 #include "lspc/static_lsp.h"
 #include "store/in_segment.h"
+#include "store/lsp.h"
 #include "store/lsp_lookup.h"
 #include "tnq/log.h"
 #include "zok/dru.h"
@@ -122,7 +123,7 @@ void TakeLabel(TNQ_IN_SEGMENT_CB_S& inSeg, const TNQ_LABEL_RSP_S& answer, TNQ_LO
     // The step may free the LSP, so it is looked up again.
     const TNQ_LSP_KEY_S key = inSeg.lsp->key;
     TNQ_InFsm(TNQ_LABEL_INPUT_LABEL_OK, inSeg, ctx);
-    if (const TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByKey(key, ctx)) TNQ_ProcLspChangeByProtKey(*lsp, ctx);
+    if (const TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByKey(key, ctx)) TNQ_TellLspSubscribers(*lsp, ctx);
 }
 
 }  // namespace

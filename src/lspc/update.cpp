@@ -14,6 +14,7 @@
 #include "lspc/p2mp.h"
 #include "store/counters.h"
 #include "store/in_segment.h"
+#include "store/lsp.h"
 #include "store/lsp_lookup.h"
 #include "store/out_segment.h"
 #include "store/rsvp.h"
@@ -206,7 +207,7 @@ void TNQ_ProcessUpdLsp(TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx) {
 
     if (changes.outSeg || changes.inSeg) {
         TNQ_DownloadToAllFESForLsp(changes.outSeg, changes.inSeg, FESI_OPER_UPDATE, ctx);
-        TNQ_ProcLspChangeByProtKey(*lsp, ctx);
+        TNQ_TellLspSubscribers(*lsp, ctx);
     }
     if (!changes.NeedBackup()) return;
     if (ctx.ha.BacksUpChanges()) TNQ_SendRBLsp(lsp, nullptr, changes.outSeg, changes.leaf, TNQ_RB_UPDATE_LSP, ctx);

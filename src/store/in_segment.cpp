@@ -9,6 +9,7 @@
 #include "kot/kot.h"
 #include "store/counters.h"
 #include "store/gmpls.h"
+#include "store/lsp.h"
 #include "tnq/log.h"
 #include "tnq/memory.h"
 #include "zok/dru.h"
@@ -132,6 +133,8 @@ void TNQ_ReleaseInSeg(TNQ_IN_SEGMENT_CB_S& inSeg, TNQ_LOCAL_S& ctx) {
     TNQ_DegressionInterfaceInSegCount(inSeg.key.InIfIndex, lsp.LspType, ctx);
     TNQ_JudgeOutSegLspCnt(lsp, ctx);
     TNQ_Delete(&inSeg);
+    // The subscribers are told of its in-label, which may now be another segment's.
+    TNQ_TellLspSubscribers(lsp, ctx);
 }
 
 void TNQ_SetInPtrNullInCtrlCb(const TNQ_IN_SEGMENT_CB_S& inSeg, TNQ_LOCAL_S& ctx) {

@@ -10,6 +10,9 @@ TNQ_LSP_CB_S* TNQ_CreateLspCb(const TNQ_COMMON_LSP_MSG_S& request, IndexMode mod
 // Takes over the request's entropy-label capability.
 void TNQ_CreateLspAttributeTlvInfo(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 
+// Has the LSP's subscribers told of it as it will be when the update is packed.
+void TNQ_TellLspSubscribers(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
+
 // Frees the LSP if it is empty (TNQ_SegmentTreeIsEmptyInLspTree) and says whether it did.
 bool TNQ_ReleaseXC(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 

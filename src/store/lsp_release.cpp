@@ -55,12 +55,16 @@ void UncountLsp(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
 
 }  // namespace
 
-bool TNQ_ReleaseXC(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
-    if (!TNQ_CheckCanDeleteLspcb(lsp, ctx)) return false;
-    // Its subscribers are told that it has gone; the update finds it no more when it is packed. A master
-    // that empties its store on the way out tells nobody.
+// A master that empties its store on the way out tells nobody.
+void TNQ_TellLspSubscribers(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     const bool leaving = ctx.work.DoingMaster2Slave || ctx.work.StopWorkState != StopWork::Working;
     if (TNQ_IsMaster(ctx) && !leaving) TNQ_ProcLspChangeByProtKey(lsp, ctx);
+}
+
+bool TNQ_ReleaseXC(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    if (!TNQ_CheckCanDeleteLspcb(lsp, ctx)) return false;
+    // Its subscribers are told that it has gone; the update finds it no more when it is packed.
+    TNQ_TellLspSubscribers(lsp, ctx);
     TNQ_COR_KOT_DeleteLspXc(lsp.key, ctx);
     TNQ_DownloadrSlspAndReleaseBackupLabel(lsp, ctx);
     TNQ_Delete(std::exchange(lsp.RingInfo, nullptr));
