@@ -18,6 +18,8 @@ namespace {
 
 constexpr uint32_t kOperSubscribeAnswer = MakeAnswerOper(MSG_TNQI_SUBSRIBE, TLV_TNQI_SUBS_LSP_INFO_RSP);
 constexpr uint32_t kOperQueryAnswer = MakeAnswerOper(MSG_TNQI_QUERY, TLV_TNQI_SUBS_LSP_INFO_RSP);
+constexpr uint32_t kOperSubscribeTunnel = MakeAnswerOper(MSG_TNQI_SUBSRIBE, TLV_TNQI_SUBS_TUNNEL_INFO_RSP);
+constexpr uint32_t kOperUnsubscribeTunnel = MakeAnswerOper(MSG_TNQI_UNSUBSCRIBE, TLV_TNQI_UNSUBS_TUNNEL_INFO_RSP);
 
 TNQ_SUBS_COMP_INFO_S* FindSubscriber(const SubscriberList& subscribers, uint32_t pid) {
     return subscribers.FindIf([&](const TNQ_SUBS_COMP_INFO_S& subscriber) { return subscriber.pid == pid; });
@@ -61,6 +63,16 @@ void RecordUnknownUnsubscription(uint32_t& count, TNQ_LOCAL_S& ctx) {
     TNQ_LAST_ERROR(ctx, ErrorType::NotFound, "Donot find the subscribe lsp cb");
 }
 
+// A tunnel that the client did not name cannot be looked for, nor kept: it is answered as not found.
+bool NamesNoTunnel(const TNQ_SUBSCRIBE_INFO_S& request, uint32_t oper, TNQ_LOCAL_S& ctx) {
+    if (request.stSubsTnnlKey.usTnnlKeyType != SubsTnnlKeyType::None) return false;
+    TNQ_ERROR(ctx, "The subscribe tunnel msg names no tunnel [pid = 0x%x]", request.uiSubsPid);
+    if (TNQ_COMP_INFO_S* client = TNQ_GetCompInfoByPid(request.uiSubsPid, ctx)) {
+        TNQ_SendSubsTnnlInfo(request, *client, nullptr, request.pstUserData, oper, ctx);
+    }
+    return true;
+}
+
 }  // namespace
 
 void TNQ_ProcSubscribeLspInfo(const TNQ_SUBSCRIBE_INFO_S& request, TNQ_LOCAL_S& ctx) {
@@ -96,6 +108,7 @@ void TNQ_ProcUnsubscribeLspInfo(const TNQ_SUBSCRIBE_INFO_S& request, TNQ_LOCAL_S
 }
 
 void TNQ_ProcSubscribeTnnlInfo(const TNQ_SUBSCRIBE_INFO_S& request, TNQ_LOCAL_S& ctx) {
+    if (NamesNoTunnel(request, kOperSubscribeTunnel, ctx)) return;
     TNQ_SUBSCRIBE_TNNL_CB_S* subscription = ctx.lsps.tunnelSubscriptions.Find(request.stSubsTnnlKey);
     if (subscription) {
         TNQ_INFO(ctx, "Finded the subscribe lsp cb");
@@ -111,6 +124,7 @@ void TNQ_ProcSubscribeTnnlInfo(const TNQ_SUBSCRIBE_INFO_S& request, TNQ_LOCAL_S&
 }
 
 void TNQ_ProcUnsubscribeTnnlInfo(const TNQ_SUBSCRIBE_INFO_S& request, TNQ_LOCAL_S& ctx) {
+    if (NamesNoTunnel(request, kOperUnsubscribeTunnel, ctx)) return;
     TNQ_SUBSCRIBE_TNNL_CB_S* subscription = ctx.lsps.tunnelSubscriptions.Find(request.stSubsTnnlKey);
     const bool answered = TNQ_SendUnsubsTnnlInfoToSingleComp(request, subscription, ctx) == TNQ_OK;
     if (!subscription) return RecordUnknownUnsubscription(ctx.lspc.counts.unknownTunnelUnsubscriptions, ctx);

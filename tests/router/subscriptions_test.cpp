@@ -91,6 +91,42 @@ TEST_F(Subscriptions, AReleasedLspIsToldAsNotFound) {
     EXPECT_EQ(sla.Heard(), InHex({"0050 00 09 00000001 00000000  0036 0040  00*24" + kUserData + key + " 003a 0000"}));
 }
 
+// Every sub-TLV that a subscription may hold, in each of the three requests, cut at every length. The
+// sanitizers do the watching; an answer, if any, names only what was there whole.
+TEST_F(Subscriptions, NothingIsReadPastTheEndOfASubscription) {
+    const std::string lspSet = kUserData + kLspKey +
+                               " 0005 0010 03030303 0001 0005 02020202 02020202  000d 0008 00000001 00 00 0000"
+                               " 000f 0010 00000000 00000001 00000001 00 000000  0011 000c 00000000 00000000 00000001"
+                               " 006b 0008 00000001 01 01 0000  0097 0024 00*36  00b0 0024 00*36  00a2 0004 00000010"
+                               " 00a8 0004 00000011  00b1 0008 00000001 00 00 0000  0043 0008 00000000 0a000001"
+                               " 0044 0000  0045 0000  0070 0000  00ff 0000";
+    const std::string tunnelSet = kUserData + kByFtId + " 0010 0008 00000001 0001 0000  00ff 0000";
+    const struct {
+        uint8_t msgType;
+        std::vector<std::pair<uint16_t, std::string>> tlvs;
+    } kRequests[] = {
+        {MSG_TNQI_SUBSRIBE, {{TLV_TNQI_SUBS_LSP_INFO, lspSet}, {TLV_TNQI_SUBS_TUNNEL_INFO, tunnelSet}}},
+        {MSG_TNQI_UNSUBSCRIBE, {{TLV_TNQI_UNSUBS_LSP_INFO, lspSet}, {TLV_TNQI_UNSUBS_TUNNEL_INFO, tunnelSet}}},
+        {MSG_TNQI_QUERY, {{TLV_TNQI_SUBS_LSP_INFO, lspSet}}},
+    };
+    // The level-1 TLV holds its value whole, cut at every length: the sub-TLVs are what overrun.
+    for (const auto& [msgType, tlvs] : kRequests) {
+        for (const auto& [type, value] : tlvs) {
+            const std::vector<uint8_t> whole = Hex(value);
+            for (size_t length = 0; length <= whole.size(); ++length) {
+                sla.Say(sim::Compose([&](TlvWriter& out) {
+                    out.Add(
+                        TNQI_MSG_HEADER_S{sizeof(TNQI_MSG_HEADER_S) + sizeof(TlvHeader) + length, 0, msgType, 1, 0, 0});
+                    auto tlv = out.Open(type);
+                    out.AddBytes(Bytes(whole).first(length));
+                }));
+            }
+        }
+    }
+    EXPECT_THAT(sla.Heard(), SizeIs(testing::Gt(30U))) << "the lengths that hold whole sub-TLVs are answered";
+    EXPECT_THAT(Master().TakeFaults(), IsEmpty());
+}
+
 // After a switchover the agent subscribes again, and the new master tells it the same XC index, labels
 // and StId; what follows comes from the new master.
 TEST_F(Subscriptions, TheNewMasterTellsTheAgentWhatTheOldOneDid) {
