@@ -92,9 +92,17 @@ void P2mpAnswer(benchmark::State& state) {
     state.counters["messages"] = static_cast<double>(messages);
 }
 
-BENCHMARK(Updates)->Name("subscription_updates")->Arg(10'000)->Iterations(1)->UseManualTime()->Unit(
-    benchmark::kMillisecond);
-BENCHMARK(P2mpAnswer)->Name("p2mp_answer")->Arg(kP2mpBranches)->Iterations(1)->UseManualTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(Updates)
+    ->Name("subscription_updates")
+    ->Arg(10'000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(P2mpAnswer)
+    ->Name("p2mp_answer")
+    ->Arg(kP2mpBranches)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
