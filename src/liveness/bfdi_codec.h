@@ -13,6 +13,13 @@
                                 true)                                                                                  \
                              : false)
 
+// The same for the formats that also print the TLV type.
+#define TNQ_BFDI_SHORT_OF_TLV(ctx, out, needed, msgType, tlvType, format)                                              \
+    ((out).Room() < (needed) ? (TNQ_BFDI_ERROR(ctx, ErrorType::Encode, msgType, format, static_cast<unsigned>(needed), \
+                                               static_cast<unsigned>((out).Room()), static_cast<unsigned>(tlvType)),   \
+                                true)                                                                                  \
+                             : false)
+
 // The batch-update entry: one entry drives the whole batch, packed again and again from its cursors.
 struct TNQ_BFD_SMOOTH_ENTRY_S : BfdiEntry {
     TNQ_TUNNEL_KEY_S stTunnelCursor;  // all zero once the tunnel pass has ended

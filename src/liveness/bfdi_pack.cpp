@@ -51,9 +51,10 @@ Result DeleteOldCrcSession(const TNQ_BFD_SESSION_ENTRY_S& entry, TlvWriter& out,
 
 Result PackAddTeLsp(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry, TlvWriter& out,
                     TNQ_LOCAL_S& ctx) {
-    if (TNQ_BFDI_SHORT_OF(
-            ctx, out, kHeader + kAddTeLspTlv, pack.usMsgType,
-            "The buffer is not enough to pack bfdi add session msg[usMsgLen = 0x%x], [usBufferLen = 0x%x]")) {
+    if (TNQ_BFDI_SHORT_OF_TLV(
+            ctx, out, kHeader + kAddTeLspTlv, pack.usMsgType, pack.usTlvType,
+            "The buffer is not enough to pack bfdi add session msg[usMsgLen = 0x%x], [usBufferLen = 0x%x], "
+            "[usTlvType = 0x%x]")) {
         return TNQ_ERR_NO_ROOM;
     }
     const TNQ_LSP_CB_S* lsp = LspOf(entry, ctx);
@@ -67,9 +68,9 @@ Result PackAddTeLsp(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY
 
 Result PackAddTunnel(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry, TlvWriter& out,
                      TNQ_LOCAL_S& ctx) {
-    if (TNQ_BFDI_SHORT_OF(ctx, out, kHeader + kAddTunnelTlv, pack.usMsgType,
-                          "The buffer is not enough to pack bfdi add tunnel one arm session msg[usMsgLen = 0x%x], "
-                          "[BufferLen = 0x%x]")) {
+    if (TNQ_BFDI_SHORT_OF_TLV(ctx, out, kHeader + kAddTunnelTlv, pack.usMsgType, pack.usTlvType,
+                              "The buffer is not enough to pack bfdi add tunnel one arm session msg[usMsgLen = 0x%x], "
+                              "[BufferLen = 0x%x],[usTlvType = 0x%x]")) {
         return TNQ_ERR_NO_ROOM;
     }
     TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTunnelCBByFtid(entry.uiFtId, ctx);
@@ -85,9 +86,9 @@ Result PackAddTunnel(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTR
 
 Result PackAddP2mpTe(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry, TlvWriter& out,
                      TNQ_LOCAL_S& ctx) {
-    if (TNQ_BFDI_SHORT_OF(ctx, out, kHeader + kAddP2mpTeTlv, pack.usMsgType,
-                          "The buffer is not enough to pack bfdi add p2mp te session msg[usMsgLen = 0x%x], "
-                          "[usBufferLen = 0x%x]")) {
+    if (TNQ_BFDI_SHORT_OF_TLV(ctx, out, kHeader + kAddP2mpTeTlv, pack.usMsgType, pack.usTlvType,
+                              "The buffer is not enough to pack bfdi add p2mp te session msg[usMsgLen = 0x%x], "
+                              "[usBufferLen = 0x%x], [usTlvType = 0x%x]")) {
         return TNQ_ERR_NO_ROOM;
     }
     const TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTunnelCBByFtid(entry.uiFtId, ctx);
@@ -162,9 +163,9 @@ Result PackDelete(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S
 
 Result PackTlvAddTeLsp(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry, TlvWriter& out,
                        TNQ_LOCAL_S& ctx) {
-    if (TNQ_BFDI_SHORT_OF(ctx, out, kAddTeLspTlv, pack.usMsgType,
-                          "The buffer is not enough to pack bfdi add session tlv[usTlvLen = 0x%x], [usBufferLen = "
-                          "0x%x]")) {
+    if (TNQ_BFDI_SHORT_OF_TLV(ctx, out, kAddTeLspTlv, pack.usMsgType, pack.usTlvType,
+                              "The buffer is not enough to pack bfdi add session tlv[usTlvLen = 0x%x], [usBufferLen = "
+                              "0x%x][usTlvType = 0x%x]")) {
         return TNQ_ERR_NO_ROOM;
     }
     const TNQ_LSP_CB_S* lsp = LspOf(entry, ctx);
@@ -220,9 +221,9 @@ Result PackTlvAdd(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S
             return TNQ_OK;
         }
         case TLV_BFDI_TYPE_ADD_P2MP_TE: {
-            if (TNQ_BFDI_SHORT_OF(ctx, out, kAddP2mpTeTlv, pack.usMsgType,
-                                  "The buffer is not enough to pack bfdi add p2mp te session msg[usTlvLen = 0x%x], "
-                                  "[usBufferLen = 0x%x]")) {
+            if (TNQ_BFDI_SHORT_OF_TLV(ctx, out, kAddP2mpTeTlv, pack.usMsgType, pack.usTlvType,
+                                      "The buffer is not enough to pack bfdi add p2mp te session msg[usTlvLen = 0x%x], "
+                                      "[usBufferLen = 0x%x], [usTlvType = 0x%x]")) {
                 return TNQ_ERR_NO_ROOM;
             }
             const TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTunnelCBByFtid(entry.uiFtId, ctx);
@@ -236,9 +237,9 @@ Result PackTlvAdd(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S
             return TNQ_OK;
         }
         case TLV_BFDI_TYPE_ADD_TUNNEL: {
-            if (TNQ_BFDI_SHORT_OF(ctx, out, kAddTunnelTlv, pack.usMsgType,
-                                  "The buffer is not enough to pack bfdi add tunnel one arm session msg[usTlvLen = "
-                                  "0x%x], [BufferLen = 0x%x]")) {
+            if (TNQ_BFDI_SHORT_OF_TLV(ctx, out, kAddTunnelTlv, pack.usMsgType, pack.usTlvType,
+                                      "The buffer is not enough to pack bfdi add tunnel one arm session msg[usTlvLen = "
+                                      "0x%x], [BufferLen = 0x%x],[usTlvType = 0x%x]")) {
                 return TNQ_ERR_NO_ROOM;
             }
             TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTunnelCBByFtid(entry.uiFtId, ctx);
@@ -269,14 +270,21 @@ Result PackTlvDelete(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTR
         TNQ_EncodeTlvBfdiDelCrc(out, entry, ctx);
         return TNQ_OK;
     }
-    size_t needed = kDelTeLspTlv;
-    if (pack.usTlvType == TLV_BFDI_TYPE_P2MP_TE_KEY) needed = kDelP2mpTeTlv;
-    if (pack.usTlvType == TLV_BFDI_TYPE_TUNNEL_KEY) needed = kDelTunnelTlv;
-    if (TNQ_BFDI_SHORT_OF(ctx, out, needed, pack.usMsgType,
-                          "The buffer is not enough to pack bfdi del session tlv[usTlvLen = 0x%x], [usBufferLen = "
-                          "0x%x]")) {
-        return TNQ_ERR_NO_ROOM;
+    bool tooShort = false;
+    if (pack.usTlvType == TLV_BFDI_TYPE_P2MP_TE_KEY) {
+        tooShort = TNQ_BFDI_SHORT_OF(
+            ctx, out, kDelP2mpTeTlv, pack.usMsgType,
+            "The buffer is not enough to pack bfdi del p2mp te session msg[usTlvLen = 0x%x], [usBufferLen = 0x%x]");
+    } else if (pack.usTlvType == TLV_BFDI_TYPE_TUNNEL_KEY) {
+        tooShort = TNQ_BFDI_SHORT_OF(
+            ctx, out, kDelTunnelTlv, pack.usMsgType,
+            "The buffer is not enough to pack bfdi del tunnel one arm session msg[usTlvLen = 0x%x], [BufferLen = 0x%x]");
+    } else {
+        tooShort = TNQ_BFDI_SHORT_OF(
+            ctx, out, kDelTeLspTlv, pack.usMsgType,
+            "The buffer is not enough to pack bfdi del session tlv[usTlvLen = 0x%x], [usBufferLen = 0x%x]");
     }
+    if (tooShort) return TNQ_ERR_NO_ROOM;
     auto container = out.Open(TLV_BFDI_TYPE_DELETE);
     if (pack.usTlvType == TLV_BFDI_TYPE_P2MP_TE_KEY) {
         TNQ_EncodeTlvBfdiDelP2mpTeDetect(out, entry, ctx);

@@ -86,10 +86,17 @@ Result PackTpOamTunnel(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD_SUBS_ENTRY
         protocol = value.ProtocolType;
         ftId = value.FTID;
     }
-    TNQ_INFO(ctx,
-             "tnq encode level-1 sub tunnel%s to gfd[TunnelNameIndex=%u, FTID=%u, ProtocolType=%u, RtnCode=%u, "
-             "State=%u]",
-             ipv6Layout ? " IPV6" : "", stId, ftId, protocol, 0u, 0u);
+    if (ipv6Layout) {
+        TNQ_INFO(ctx,
+                 "tnq encode level-1 sub tunnel IPV6 to gfd[TunnelNameIndex=%u, FTID=%u, ProtocolType=%u, RtnCode=%u, "
+                 "State=%u]",
+                 stId, ftId, protocol, 0u, 0u);
+    } else {
+        TNQ_INFO(ctx,
+                 "tnq encode level-1 sub tunnel to gfd[TunnelNameIndex=%u, FTID=%u, ProtocolType=%u, RtnCode=%u, "
+                 "State=%u]",
+                 stId, ftId, protocol, 0u, 0u);
+    }
     AddRequestAlarm(out, ctx);
     return TNQ_OK;
 }

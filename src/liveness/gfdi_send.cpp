@@ -55,10 +55,16 @@ Result QueueAnswer(Channel channel, uint32_t oper, Bytes message, TNQ_LOCAL_S& c
     return Queue(channel, oper, entry, QWIXT_URGENT, ctx);
 }
 
-bool GtpoamIsAvailable(const char* what, TNQ_LOCAL_S& ctx) {
+enum class OamObject { Ring, EgressOam };
+
+bool GtpoamIsAvailable(OamObject object, TNQ_LOCAL_S& ctx) {
     const GtpoamPeer& gtpoam = ctx.peers.gtpoam;
     if (TNQ_IsAvailable(gtpoam)) return true;
-    TNQ_ERROR(ctx, "GTPOAM status unavailabe(%u) while subscribing %s.", Raw(gtpoam.partnerState), what);
+    if (object == OamObject::Ring) {
+        TNQ_ERROR(ctx, "GTPOAM status unavailabe(%u) while subscribing ring.", Raw(gtpoam.partnerState));
+    } else {
+        TNQ_ERROR(ctx, "GTPOAM status unavailabe(%u) while subscribing egress oam.", Raw(gtpoam.partnerState));
+    }
     return false;
 }
 
@@ -142,7 +148,7 @@ Result TNQ_SendGfdiCrcBfdSubsMsg(uint32_t inLabel, uint32_t inIfIndex, uint32_t 
 
 Result TNQ_SendGfdiRingSubsMsg(uint32_t ringId, uint8_t direction, uint32_t oper, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "tnq trigger gtpoam ring msg.[RingID=%u, Direction=%u, oper=0x%x].", ringId, direction, oper);
-    if (!GtpoamIsAvailable("ring", ctx)) return TNQ_ERR;
+    if (!GtpoamIsAvailable(OamObject::Ring, ctx)) return TNQ_ERR;
     const Channel channel = ctx.peers.gtpoam.gfdi;
     auto* entry = Alloc<GfdiRingEntry>(channel, oper, kAllocSubscription, ctx);
     if (!entry) return TNQ_ERR;
@@ -153,7 +159,7 @@ Result TNQ_SendGfdiRingSubsMsg(uint32_t ringId, uint8_t direction, uint32_t oper
 // GTPOAM knows an IPv6 and an SRH LSP by one kind of key.
 Result TNQ_SendGfdiEgressOamSubsMsg(const TNQ_LSP_KEY_S& key, uint32_t oper, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "tnq trigger gfd egress oam subs msg.[key=%s, uiOper=%x].", LspKeyText(key).c_str(), oper);
-    if (!GtpoamIsAvailable("egress oam", ctx)) return TNQ_ERR;
+    if (!GtpoamIsAvailable(OamObject::EgressOam, ctx)) return TNQ_ERR;
     TNQ_GFD_SUBS_ENTRY_S entry{{GfdiKind::EgressOam}};
     entry.LspKey = key;
     if (key.IsIpv6()) entry.LspKey.type = LspKeyType::Ipv6;

@@ -2,8 +2,8 @@
 #include "liveness/bfdi_codec.h"
 #include "liveness/gfdi_codec.h"
 #include "store/oam.h"
-#include "tnq/memory.h"
 #include "tests/support/component_test.h"
+#include "tnq/memory.h"
 
 namespace {
 
@@ -28,8 +28,9 @@ protected:
     GfdiIfInfo ifInfo{};
 };
 
-constexpr auto kTunnelFixed = "00000000 00000009 00000007 00000003 00000000 0a000002 00 05 0000 00000000 00000002"
-                              " 0000 0011 00000000 00000000";
+constexpr auto kTunnelFixed =
+    "00000000 00000009 00000007 00000003 00000000 0a000002 00 05 0000 00000000 00000002"
+    " 0000 0011 00000000 00000000";
 
 TEST_F(FaultDecoding, TunnelValuesAreReadLenientlyInIpv4AndExactlyInIpv6) {
     struct Case {
@@ -37,8 +38,9 @@ TEST_F(FaultDecoding, TunnelValuesAreReadLenientlyInIpv4AndExactlyInIpv6) {
         bool ipv6;
         Result result;
     };
-    const std::string fixed6 = "00000000 00000009 00000007 00000003 00000000 00*16 00 05 0000 00000000 00000002 0000 0011"
-                               " 00000000";
+    const std::string fixed6 =
+        "00000000 00000009 00000007 00000003 00000000 00*16 00 05 0000 00000000 00000002 0000 0011"
+        " 00000000";
     const Case cases[] = {
         {std::string("0009 0030 ") + kTunnelFixed, false, TNQ_OK},
         {std::string("0009 0032 ") + kTunnelFixed + " eeee", false, TNQ_OK},
@@ -65,8 +67,9 @@ TEST_F(FaultDecoding, TunnelValuesAreReadLenientlyInIpv4AndExactlyInIpv6) {
 }
 
 TEST_F(FaultDecoding, AShortTeLspValueReadsAsZeroPadded) {
-    const HexTlv tlv("0008 0028 00000000 00000005 00000007 00000003 00000000 00000000 00000030 01 000000 00000001"
-                     " 0009 0003");
+    const HexTlv tlv(
+        "0008 0028 00000000 00000005 00000007 00000003 00000000 00000000 00000030 01 000000 00000001"
+        " 0009 0003");
     GfdiTeLspRecord record{};
     ASSERT_EQ(TNQ_DecTlvGfdTeLsp(tlv.Get(), record, ctx), TNQ_OK);
     EXPECT_EQ(record.length, 40u);
@@ -128,8 +131,9 @@ TEST_F(FaultDecoding, CrcRecordsAndRingDirections) {
 }
 
 TEST_F(FaultDecoding, AStaticLspAnswerIsAsLongAsItsSubTlvs) {
-    const HexTlv tlv("0005 004c 00000000 00000007 00*32  000e 0010 00020000 02 01 0000 00000000 00000000"
-                     "  0018 000c 00000001 00000002 00000003");
+    const HexTlv tlv(
+        "0005 004c 00000000 00000007 00*32  000e 0010 00020000 02 01 0000 00000000 00000000"
+        "  0018 000c 00000001 00000002 00000003");
     GfdiSlspRecord record{};
     ASSERT_EQ(TNQ_DecTlvGfdSlsp(tlv.Get(), record, alarm, &mismatch, &ifInfo, ctx), TNQ_OK);
     EXPECT_EQ(TNQ_CheckMsgGfdiEgressOamSlspSubsAck(record, alarm, mismatch, ctx), TNQ_OK);
@@ -154,8 +158,9 @@ TEST_F(FaultDecoding, ABatchAnswerNeedsOneSmoothCodeThatEndsIt) {
 // The answer names the session only by the fields that the handlers compare.
 TEST_F(FaultDecoding, ACrcAnswerKeepsNoNextHopOrInterfaces) {
     TNQ_BFD_ACK_S ack{};
-    const HexTlv tlv("0024 003c 00000000 00000005 00000007 00000003 00000000 00000000 00000030 00000020 00000001"
-                     " 00000002 0a000001 01 00 0000 0a000009 00000011 00000012");
+    const HexTlv tlv(
+        "0024 003c 00000000 00000005 00000007 00000003 00000000 00000000 00000030 00000020 00000001"
+        " 00000002 0a000001 01 00 0000 0a000009 00000011 00000012");
     ASSERT_EQ(TNQ_DecTlvCrcBfdAddAck(tlv.Get(), ack, ctx), TNQ_OK);
     EXPECT_EQ(ack.crc.SendXCID, 0x30u);
     EXPECT_EQ(ack.crc.OldSendXCID, 0x20u);
