@@ -199,3 +199,28 @@ TEST_F(BfdiMessages, TheReceiverRefusesWhatItCannotReadAndCountsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// One entry drives a batch update: a pack writes what fits from its cursors, and the one that ends it queues the end.
+TEST_F(BfdiMessages, ABatchUpdateCarriesEverySessionOnceAndThenItsEnd) {
+    TNQ_TUNNEL_CB_S& tunnel = const_cast<TNQ_TUNNEL_CB_S&>(TunnelUp());
+    tunnel.PriLspBfdMode = TNQ_BFD_MODE_SESSION;
+    TNQ_BFD_SMOOTH_ENTRY_S entry{};
+    entry.uiKind = EntryKind::Batch;
+    entry.ucPhase = TNQ_BFD_BATCH_TUNNELS;
+    std::array<uint8_t, 1000> room{};
+    TlvWriter out({room.data(), room.size()});
+    const TNQ_PACK_MSG_PARA_S pack{MSG_BFDI_TYPE_BATCH_UPDATE, 0, 1000, false, 7};
+    ASSERT_EQ(TNQ_PackBfdiMsgSmoothData(pack, entry, out, ctx), TNQ_OK);
+    ASSERT_EQ(out.Length(), 12u + 120u);
+    EXPECT_EQ(HexText(Bytes(room).first(12)), HexText("0084 00 08 00000000 00000007"));
+    EXPECT_EQ(Load<TlvHeader>(room, 12).usTlvType, TLV_BFDI_TYPE_ADD_TE_LSP);
+    EXPECT_FALSE(entry.ucOnGoing) << "both passes ended in this message";
+    EXPECT_EQ(entry.ucPhase, TNQ_BFD_BATCH_DONE);
+    Settle();
+    ASSERT_FALSE(Requests().empty());
+    EXPECT_EQ(Requests().back(), HexText("000c 00 09 00000000 00000001"));
+}
+
+}  // namespace
