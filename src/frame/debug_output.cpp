@@ -71,14 +71,6 @@ void Output(const ReportPoint& at, DebugLevel level, const Message& message, TNQ
     TNQ_LogInfo(ctx, at, "%s", message.c_str());
 }
 
-LastError& TakeLastErrorSlot(TNQ_LOCAL_S& ctx) {
-    auto& ring = ctx.diag.lastErrors;
-    const auto unused = std::ranges::find(ring, 0U, &LastError::line);
-    if (unused != ring.end()) return *unused;
-    std::shift_left(ring.begin(), ring.end(), 1);
-    return ring.back() = {};
-}
-
 }  // namespace
 
 void TNQ_SetDebugObject(const TNQ_TUNNEL_KEY_S& key, TNQ_LOCAL_S& ctx) {
@@ -163,7 +155,7 @@ void TNQ_RecoredLastErr(TNQ_LOCAL_S& ctx, const ReportPoint& at, ErrorType type,
     if (Raw(type) >= TNQ_ERROR_TYPE_COUNT) return;
     TNQ_StatErr(type, ctx);
 
-    LastError& error = TakeLastErrorSlot(ctx);
+    LastError& error = ctx.diag.lastErrors.Take();
     ZOK_GMT_SystimeGet(error.time);
     error.type = type;
     error.line = at.line;
@@ -181,6 +173,6 @@ void TNQ_StatErr(ErrorType type, TNQ_LOCAL_S& ctx) {
 void TNQ_ResetErrStatistics(TNQ_LOCAL_S& ctx) { ctx.diag.errorCounts = {}; }
 
 void TNQ_ResetAllLastErr(TNQ_LOCAL_S& ctx) {
-    ctx.diag.lastErrors.fill({});
+    ctx.diag.lastErrors.Clear();
     TNQ_ResetBlackBoxList(ctx);
 }

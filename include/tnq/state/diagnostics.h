@@ -1,6 +1,7 @@
 // What is kept for the operator: last errors, health records, suppressed logs, alarms and the black box.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 
 #include "tnq/state/black_box.h"
@@ -20,6 +21,60 @@ struct LastError {
     uint32_t line;  // 0 in a free slot
     FixedText<32> file;
     FixedText<256> text;
+};
+
+// The last errors, read oldest first. Once every slot is used a new error takes the oldest one's place, and
+// the others stay where they are: errors can come in bursts, a message at a time.
+class LastErrorRing {
+public:
+    class Iterator {
+    public:
+        using value_type = LastError;
+        using difference_type = std::ptrdiff_t;
+
+        Iterator() = default;
+        Iterator(const LastErrorRing* ring, size_t position) : ring_(ring), position_(position) {}
+
+        const LastError& operator*() const { return (*ring_)[position_]; }
+        const LastError* operator->() const { return &**this; }
+        Iterator& operator++() {
+            ++position_;
+            return *this;
+        }
+        Iterator operator++(int) {
+            Iterator before = *this;
+            ++position_;
+            return before;
+        }
+        bool operator==(const Iterator& other) const { return position_ == other.position_; }
+
+    private:
+        const LastErrorRing* ring_ = nullptr;
+        size_t position_ = 0;
+    };
+
+    // From the oldest, 0, to the newest; free slots come last.
+    const LastError& operator[](size_t position) const { return slots_[(oldest_ + position) % TNQ_LAST_ERROR_COUNT]; }
+    Iterator begin() const { return {this, 0}; }
+    Iterator end() const { return {this, TNQ_LAST_ERROR_COUNT}; }
+
+    // An empty slot for a new error, behind every other.
+    LastError& Take() {
+        if (used_ < TNQ_LAST_ERROR_COUNT) return slots_[used_++];
+        LastError& oldest = slots_[oldest_];
+        oldest_ = (oldest_ + 1) % TNQ_LAST_ERROR_COUNT;
+        return oldest = {};
+    }
+
+    void Clear() {
+        slots_.fill({});
+        oldest_ = used_ = 0;
+    }
+
+private:
+    std::array<LastError, TNQ_LAST_ERROR_COUNT> slots_;
+    uint32_t oldest_ = 0;
+    uint32_t used_ = 0;
 };
 
 // ---- Events counted for the event log ----
@@ -136,7 +191,7 @@ struct AlarmState {
 inline constexpr size_t TNQ_HEALTH_CHECK_WORDS = 248;
 
 struct DiagnosticsState {
-    std::array<LastError, TNQ_LAST_ERROR_COUNT> lastErrors;  // oldest first
+    LastErrorRing lastErrors;
     std::array<uint32_t, TNQ_ERROR_TYPE_COUNT> errorCounts;
     std::array<uint32_t, TNQ_HEALTH_CHECK_WORDS> healthCheck;  // groups of counters between marker words
     EventLogState eventLog;
