@@ -165,6 +165,10 @@ struct RingLspId {
     RingLspType lspType;
 };
 
+constexpr bool HasStaticLabels(LspKeyType type) {
+    return type == LspKeyType::BiStatic || type == LspKeyType::StaticCr || type == LspKeyType::Ring;
+}
+
 struct TNQ_LSP_KEY_S {
     LspKeyType type;
     uint16_t tunnelId;  // 0 in static and ring keys, as is lspId
@@ -179,7 +183,7 @@ struct TNQ_LSP_KEY_S {
     bool IsIpv6() const { return ::IsIpv6(type); }
     bool IsStatic() const { return type == LspKeyType::BiStatic || type == LspKeyType::StaticCr; }
     // Whether the label agent gives this LSP's labels from its static pool.
-    bool HasStaticLabels() const { return IsStatic() || type == LspKeyType::Ring; }
+    bool HasStaticLabels() const { return ::HasStaticLabels(type); }
     // For reports that print the IPv4 fields of any key: zeros for an IPv6 key.
     Ipv4LspId Ipv4() const { return IsIpv6() ? Ipv4LspId{} : ipv4; }
 };

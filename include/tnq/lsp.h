@@ -32,6 +32,9 @@ struct TNQ_IN_SEGMENT_CB_S {
     uint32_t InSegIndex;
     uint32_t BackupVerNum;
     uint32_t SmoothVerNum;
+    // Its LSP's, which never changes. A walk over every in-segment that asks which pool a label is from then
+    // need not visit every LSP too.
+    LspKeyType lspKeyType;
     InSegState LabelState;
     bool RelFlag;         // to be freed at the end of the state machine's step
     bool RvsFlag;         // the reverse direction of a bidirectional GMPLS LSP

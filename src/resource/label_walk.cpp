@@ -53,15 +53,16 @@ bool Walk(const Tree& tree, Listing& listing, Visitor visit) {
 // every in-segment or LSP.
 bool PassesOverAll(const Listing& listing) { return listing.walk.maxLabels > 0 && !listing.IsFull(); }
 
-// A GMPLS LSP has its labels from its data links, and would never give them back to the agent.
-LabelPool PoolOf(const TNQ_LSP_CB_S& lsp) {
-    if (lsp.key.type == LspKeyType::Gmpls) return kNoPool;
-    return lsp.key.HasStaticLabels() ? LabelPool::Static : LabelPool::Dynamic;
+// A GMPLS LSP has its labels from its data links, and would never give them back to the agent. The in-segment
+// knows its LSP's key type, so that a walk over every in-segment does not visit every LSP as well.
+LabelPool PoolOf(const TNQ_IN_SEGMENT_CB_S& inSeg) {
+    if (inSeg.lspKeyType == LspKeyType::Gmpls) return kNoPool;
+    return HasStaticLabels(inSeg.lspKeyType) ? LabelPool::Static : LabelPool::Dynamic;
 }
 
 // An agent that has restarted took the channel's open requests with it, and nothing else would repeat them.
 void AskAgainIfWaiting(const TNQ_IN_SEGMENT_CB_S& inSeg, TNQ_LOCAL_S& ctx) {
-    if (inSeg.LabelState != TNQ_INSEG_STATUS_APPLY || PoolOf(*inSeg.lsp) != LabelPool::Dynamic) return;
+    if (inSeg.LabelState != TNQ_INSEG_STATUS_APPLY || PoolOf(inSeg) != LabelPool::Dynamic) return;
     TNQ_SendZobaniAllocLabelMsg(inSeg.InSegIndex, LabelUse::InSegment, ctx);
 }
 
@@ -74,7 +75,7 @@ bool TNQ_PackZobaniBulkLabel(Listing& listing, TNQ_LOCAL_S& ctx) {
         const uint32_t label = InLabelOf(inSeg);
         const bool isHeld =
             inSeg.LabelState == TNQ_INSEG_STATUS_READY && !IsSpecialLabel(label) && label != TNQ_INVALID_LABEL;
-        if (!isHeld || PoolOf(*inSeg.lsp) != listing.walk.pool) return Visit::Skipped;
+        if (!isHeld || PoolOf(inSeg) != listing.walk.pool) return Visit::Skipped;
 
         const Result result = TNQ_BuildSmoothUpdataLabelMsgBody(listing, TNQ_GetExtLabel(label, inSeg.InLabelVer));
         if (result == ZOBAN_OK) return Visit::Counted;

@@ -39,6 +39,7 @@ TNQ_IN_SEGMENT_CB_S* NewLinkedInSeg(const TNQ_IN_SEG_KEY_S& key, uint32_t index,
         return nullptr;
     }
     inSeg->lsp = &lsp;
+    inSeg->lspKeyType = lsp.key.type;
     inSeg->key = key;
     inSeg->InSegIndex = index;
     if (!TNQ_EXPECT(lsp.inSegs.Insert(*inSeg) && ctx.lsps.inSegsByIndex.Insert(*inSeg))) {
