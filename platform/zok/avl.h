@@ -144,26 +144,39 @@ public:
         bool operator==(std::default_sentinel_t) const { return at_ == nullptr; }
         void operator++() {
             if (erasures_ != tree_.erasures_) return Enter(tree_.FindNext(key_));
-            Enter(size_ == tree_.size_ ? ahead_ : tree_.Next(*at_));
+            if (size_ != tree_.size_) return Enter(tree_.Next(*at_));
+            at_ = ahead_;
+            if (!at_) return;
+            key_ = KeyOf(*at_);
+            ahead_ = further_;
+            further_ = Ahead(ahead_);
         }
 
     private:
-        // The next element is found, and its block asked for, before the body works on this one, so that in
-        // a tree larger than the caches the two waits for memory overlap. An element linked meanwhile may
-        // come next, so then the next is found again.
+        // The next two elements are found, and their blocks asked for, before the body works on this one, so
+        // that in a tree larger than the caches the waits for memory overlap. Each step finds the one after
+        // next from a block that was asked for a step before, so the walk seldom waits for a link. An element
+        // linked meanwhile may come next, so then the next are found again.
         void Enter(Element* element) {
             at_ = element;
             erasures_ = tree_.erasures_;
             size_ = tree_.size_;
             if (!element) return;
             key_ = KeyOf(*element);
-            ahead_ = tree_.Next(*element);
-            if (ahead_) Prefetch(*ahead_);
+            ahead_ = Ahead(element);
+            further_ = Ahead(ahead_);
+        }
+
+        Element* Ahead(const Element* element) const {
+            Element* next = element ? tree_.Next(*element) : nullptr;
+            if (next) Prefetch(*next);
+            return next;
         }
 
         const Tree& tree_;
         Element* at_;
         Element* ahead_ = nullptr;
+        Element* further_ = nullptr;
         uint32_t erasures_;
         uint32_t size_;
         Key key_{};
