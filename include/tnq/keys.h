@@ -265,6 +265,36 @@ inline int TNQ_CompareLspKey(const TNQ_LSP_KEY_S& a, const TNQ_LSP_KEY_S& b) {
 
 inline bool operator==(const TNQ_LSP_KEY_S& a, const TNQ_LSP_KEY_S& b) { return TNQ_CompareLspKey(a, b) == 0; }
 
+// Mixes only fields that TNQ_CompareLspKey looks at for the key's type, so that keys that compare equal hash
+// alike whatever the rest of their bytes hold.
+inline uint32_t TNQ_HashLspKey(const TNQ_LSP_KEY_S& key) {
+    uint32_t hash = 2166136261u;
+    const auto mix = [&hash](uint32_t value) { hash = (hash ^ value) * 16777619u; };
+    mix(static_cast<uint32_t>(key.type));
+    switch (key.type) {
+        case LspKeyType::P2p:
+        case LspKeyType::Gmpls:
+        case LspKeyType::SrTe:
+        case LspKeyType::P2mp:
+            mix(key.tunnelId);
+            mix(key.lspId);
+            mix(key.ipv4.extTunnelId);
+            mix(key.ipv4.egress);
+            mix(key.ipv4.sender);
+            break;
+        case LspKeyType::BiStatic:
+        case LspKeyType::StaticCr: mix(key.slsp.LspNameId); break;
+        case LspKeyType::Ring: mix(key.ring.RingId); break;
+        case LspKeyType::Srh:
+        case LspKeyType::Ipv6:
+            mix(key.tunnelId);
+            mix(key.lspId);
+            break;
+        default: break;
+    }
+    return hash ^ hash >> 15;
+}
+
 // For keys of the IPv4 forms.
 inline bool IsOfSameTunnel(const TNQ_LSP_KEY_S& a, const TNQ_LSP_KEY_S& b) {
     return a.tunnelId == b.tunnelId && a.ipv4.egress == b.ipv4.egress && a.ipv4.extTunnelId == b.ipv4.extTunnelId;

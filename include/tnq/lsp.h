@@ -250,7 +250,10 @@ struct TNQ_LSP_CB_S {
     bool Is(LspTypeBit bit) const { return (LspType & bit) != 0; }
 };
 
-using LspsByKey = Tree<&TNQ_LSP_CB_S::byKey, &TNQ_LSP_CB_S::key, TNQ_CompareLspKey>;
+// Answers and packers seek an LSP by its key several times while it is being set up.
+inline constexpr size_t TNQ_REMEMBERED_LSPS = 4096;
+using LspsByKey = RememberingTree<Tree<&TNQ_LSP_CB_S::byKey, &TNQ_LSP_CB_S::key, TNQ_CompareLspKey>, TNQ_HashLspKey,
+                                  TNQ_REMEMBERED_LSPS>;
 using LspsByXcIndex = Tree<&TNQ_LSP_CB_S::byXcIndex, &TNQ_LSP_CB_S::LspXcIndex>;
 
 // ---- What leads to an LSP ----

@@ -7,6 +7,7 @@
 // compiled once, in the library, so a hundred tree types cost the compiler next to nothing.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -206,6 +207,9 @@ public:
 
     Tracked Track(Element& element) const { return {*this, element}; }
 
+    // Whether the element holds this key, as the tree orders keys.
+    static bool Holds(const Element& element, const Key& key) { return Order(key, &LinkOf(element)) == 0; }
+
 private:
     static void Prefetch(const Element& element) {
         constexpr size_t kLine = 64;
@@ -214,6 +218,7 @@ private:
     }
 
     static Element* ElementOf(TreeLink* link) { return boost::intrusive::get_parent_from_member(link, Link); }
+    static TreeLink& LinkOf(const Element& element) { return const_cast<TreeLink&>(element.*Link); }
     Element* ElementOrNull(TreeLink* link) const { return link == &header_ ? nullptr : ElementOf(link); }
 
     static int Order(const Key& key, TreeLink* link) {
@@ -238,4 +243,55 @@ private:
     TreeLink header_;
     uint32_t size_ = 0;
     uint32_t erasures_ = 0;
+};
+
+// A tree that remembers the elements that it found or took last, in a table that their keys hash into, so that
+// an element sought again and again while it is new costs one descent, not one for each answer that names it.
+// The table only ever holds linked elements: whatever leaves the tree leaves the table. A key that shares its
+// slot with another is sought in the tree as ever.
+template <class Base, auto Hash, size_t Slots>
+class RememberingTree : public Base {
+public:
+    using typename Base::Element;
+    using typename Base::Key;
+
+    [[nodiscard]] Element* InsertOrFind(Element& element) {
+        Element* holder = Base::InsertOrFind(element);
+        Remember(holder ? *holder : element);
+        return holder;
+    }
+
+    bool Insert(Element& element) { return InsertOrFind(element) == nullptr; }
+
+    void Erase(Element& element) {
+        Element*& slot = SlotOf(Base::KeyOf(element));
+        if (slot == &element) slot = nullptr;
+        Base::Erase(element);
+    }
+
+    Element* PopFirst() {
+        Element* first = Base::First();
+        if (first) Erase(*first);
+        return first;
+    }
+
+    // What each remembers goes with its elements.
+    void Swap(RememberingTree& other) {
+        Base::Swap(other);
+        std::swap(slots_, other.slots_);
+    }
+
+    Element* Find(const Key& key) const {
+        Element*& slot = SlotOf(key);
+        if (slot && Base::Holds(*slot, key)) return slot;
+        Element* found = Base::Find(key);
+        if (found) slot = found;
+        return found;
+    }
+
+private:
+    void Remember(Element& element) { SlotOf(Base::KeyOf(element)) = &element; }
+    Element*& SlotOf(const Key& key) const { return slots_[Hash(key) % Slots]; }
+
+    mutable std::array<Element*, Slots> slots_{};
 };

@@ -75,6 +75,44 @@ TEST(Tree, SwapExchangesTheElements) {
     EXPECT_EQ(KeysOf(empty).front(), 0U);
 }
 
+// Few slots, so that keys share them; two items for each key, so that a slot left naming one that went is seen.
+uint32_t HashOfItemKey(const uint32_t& key) { return key * 2654435761u; }
+using RememberingItems = RememberingTree<Items, HashOfItemKey, 7>;
+
+TEST(RememberingTree, FindsOnlyWhatItHolds) {
+    sim::Random random(2);
+    std::vector<Item> items(2 * 40);
+    for (uint32_t at = 0; at < items.size(); ++at) items[at].key = at % 40;
+    RememberingItems tree;
+    std::map<uint32_t, Item*> model;
+
+    for (int step = 0; step < 5000; ++step) {
+        Item& item = items[random.Below(items.size())];
+        const int action = random.Below(4);
+        if (action == 0) {
+            Item* holder = tree.InsertOrFind(item);
+            ASSERT_EQ(holder, model.contains(item.key) ? model[item.key] : nullptr);
+            model.try_emplace(item.key, &item);
+        } else if (action == 1 && model.contains(item.key) && model[item.key] == &item) {
+            tree.Erase(item);
+            model.erase(item.key);
+        } else if (action == 2 && !model.empty()) {
+            ASSERT_EQ(tree.PopFirst(), model.begin()->second);
+            model.erase(model.begin());
+        }
+        const uint32_t key = random.Below(40);
+        ASSERT_EQ(tree.Find(key), model.contains(key) ? model[key] : nullptr);
+        ASSERT_EQ(tree.Size(), model.size());
+    }
+
+    RememberingItems other;
+    tree.Swap(other);
+    for (uint32_t key = 0; key < 40; ++key) {
+        EXPECT_EQ(tree.Find(key), nullptr);
+        EXPECT_EQ(other.Find(key), model.contains(key) ? model[key] : nullptr);
+    }
+}
+
 TEST(Tree, SlicedWalkSurvivesTheLossOfItsElementItsSuccessorAndItsCursor) {
     Items tree;
     for (uint32_t key = 1; key <= 8; ++key) tree.Insert(*new Item{key});
