@@ -1,8 +1,11 @@
-// Memory handles. Every block is an allocation of its own, so the sanitizers see each one; a small
-// header before it names the handle that accounts for it.
+// Memory handles. A small header before each block names the handle that accounts for it. A block that is
+// given back is kept for the next one of its size, as a board's memory pools keep theirs: most of the
+// component's blocks are send entries, segments and requests of a few sizes that come and go all the time.
+// Under the address sanitizer every block is an allocation of its own, so that it sees each one.
 #include "host/memory.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "host/board.h"
 #include "zok/safe_string.h"
@@ -41,7 +44,7 @@ void* ZOK_Malloc_F(ZOK_MEM_HANDLE handle, size_t size, const char* file, uint32_
     }
     if (!handle->owner.MayAllocate(handle->id)) return nullptr;
 
-    auto* header = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + size));
+    auto* header = static_cast<BlockHeader*>(handle->owner.Take(sizeof(BlockHeader) + size));
     if (!header) return nullptr;
     *header = {handle, size};
     ++handle->liveBlocks;
@@ -56,10 +59,42 @@ void ZOK_Free_F(void* block, const char* file, uint32_t line) {
     if (handle->finalized) ZOK_Assert(file, line, "block freed after its memory handle 0x%x", handle->id);
     --handle->liveBlocks;
     handle->liveBytes -= header->size;
-    std::free(header);
+    handle->owner.Give(header, sizeof(BlockHeader) + header->size);
 }
 
 namespace zok {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kKeepsRoom = false;
+#else
+constexpr bool kKeepsRoom = true;
+#endif
+
+Memory::~Memory() {
+    for (void* room : kept_) {
+        while (room) std::free(std::exchange(room, *static_cast<void**>(room)));
+    }
+}
+
+void* Memory::Take(size_t bytes) {
+    const size_t steps = (bytes + kKeptStep - 1) / kKeptStep;
+    if (!kKeepsRoom || steps == 0 || steps > kKeptSizes) return std::malloc(bytes);
+    void*& kept = kept_[steps - 1];
+    if (!kept) return std::malloc(steps * kKeptStep);
+    keptBytes_ -= steps * kKeptStep;
+    return std::exchange(kept, *static_cast<void**>(kept));
+}
+
+void Memory::Give(void* room, size_t bytes) {
+    const size_t steps = (bytes + kKeptStep - 1) / kKeptStep;
+    if (!kKeepsRoom || steps == 0 || steps > kKeptSizes || keptBytes_ + steps * kKeptStep > kMostKeptBytes) {
+        return std::free(room);
+    }
+    void*& kept = kept_[steps - 1];
+    *static_cast<void**>(room) = kept;
+    kept = room;
+    keptBytes_ += steps * kKeptStep;
+}
 
 size_t Memory::LiveBlocks(std::optional<uint32_t> handleId) const {
     return Sum(&ZOK_MEM_HANDLE_S::liveBlocks, handleId);

@@ -1,6 +1,8 @@
 // A board's memory handles as the host sees them: what is live in each, and allocations made to fail.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -44,8 +46,25 @@ public:
         return --untilFailure_ != 0;
     }
 
+    Memory() = default;
+    Memory(const Memory&) = delete;
+    Memory& operator=(const Memory&) = delete;
+    ~Memory();
+
+    // Room for a block of `bytes`, headers included, from those given back or else fresh; null if there is none.
+    void* Take(size_t bytes);
+    // Gives back what Take gave for the same number of bytes.
+    void Give(void* room, size_t bytes);
+
 private:
     size_t Sum(size_t ZOK_MEM_HANDLE_S::*count, std::optional<uint32_t> handleId) const;
+
+    // Room given back, a list for each size in steps of kKeptStep bytes, the link in its first bytes.
+    static constexpr size_t kKeptStep = 16;
+    static constexpr size_t kKeptSizes = 64;
+    static constexpr size_t kMostKeptBytes = size_t{8} << 20;
+    std::array<void*, kKeptSizes> kept_{};
+    size_t keptBytes_ = 0;
 
     std::deque<ZOK_MEM_HANDLE_S> handles_;
     uint64_t untilFailure_ = 0;
