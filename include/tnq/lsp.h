@@ -250,6 +250,12 @@ struct TNQ_LSP_CB_S {
     bool Is(LspTypeBit bit) const { return (LspType & bit) != 0; }
 };
 
+// A walk over LSPs usually reads their segments too, which lie elsewhere.
+inline void PrefetchBeside(const TNQ_LSP_CB_S& lsp) {
+    if (const TNQ_IN_SEGMENT_CB_S* inSeg = lsp.inSegs.First()) PrefetchBlock(*inSeg);
+    if (const TNQ_OUT_SEGMENT_CB_S* outSeg = lsp.outSegs.First()) PrefetchBlock(*outSeg);
+}
+
 // Answers and packers seek an LSP by its key several times while it is being set up.
 inline constexpr size_t TNQ_REMEMBERED_LSPS = 4096;
 using LspsByKey = RememberingTree<Tree<&TNQ_LSP_CB_S::byKey, &TNQ_LSP_CB_S::key, TNQ_CompareLspKey>, TNQ_HashLspKey,

@@ -41,6 +41,21 @@ inline TreeLink* KEW_AVL3_Root(const TreeLink& header) {
     return reinterpret_cast<TreeLink*>(header.parentAndBalance & ~uintptr_t{3});
 }
 
+// Asks for the first few cache lines of a block that is about to be read.
+template <class T>
+void PrefetchBlock(const T& block) {
+    constexpr size_t kLine = 64;
+    const auto* bytes = reinterpret_cast<const char*>(&block);
+    for (size_t at = 0; at < sizeof(T) && at < 4 * kLine; at += kLine) __builtin_prefetch(bytes + at);
+}
+
+// An element type may name other blocks that a walk's body usually reads with it, by a function found beside
+// the type: `void PrefetchBeside(const Element&)`. A walk calls it a step before it visits the element.
+template <class Element>
+void PrefetchBesideIfAny(const Element& element) {
+    if constexpr (requires { PrefetchBeside(element); }) PrefetchBeside(element);
+}
+
 // -1, 0 or 1, as every comparator answers.
 template <class T>
 constexpr int CompareValues(const T& a, const T& b) {
@@ -151,6 +166,7 @@ public:
             key_ = KeyOf(*at_);
             ahead_ = further_;
             further_ = Ahead(ahead_);
+            if (ahead_) PrefetchBesideIfAny(*ahead_);
         }
 
     private:
@@ -211,11 +227,7 @@ public:
     static bool Holds(const Element& element, const Key& key) { return Order(key, &LinkOf(element)) == 0; }
 
 private:
-    static void Prefetch(const Element& element) {
-        constexpr size_t kLine = 64;
-        const auto* bytes = reinterpret_cast<const char*>(&element);
-        for (size_t at = 0; at < sizeof(Element) && at < 4 * kLine; at += kLine) __builtin_prefetch(bytes + at);
-    }
+    static void Prefetch(const Element& element) { PrefetchBlock(element); }
 
     static Element* ElementOf(TreeLink* link) { return boost::intrusive::get_parent_from_member(link, Link); }
     static TreeLink& LinkOf(const Element& element) { return const_cast<TreeLink&>(element.*Link); }
