@@ -151,12 +151,24 @@ void Workload::ForgetSomeTunnels() {
     }
 }
 
-// The tunnel is about to go. An LSP that has switched to it goes with it.
+// The tunnel is about to go. An LSP that has switched to it goes with it. A switch to it that is still on its
+// way finds it gone and is refused without a word to the client, which thinks the bandwidth given back: so the
+// bandwidth of every LSP that was switched to it, and is still there, is given back again.
 void Workload::Unprotect(const Tunnel& bypass) {
     for (const Lsp& lsp : Listed()) {
         if (!lsp.bypass || !(lsp.bypass->tunnel == bypass.key)) continue;
         lsp.bypass->inUse ? OwnerOf(lsp).Release(lsp) : OwnerOf(lsp).Unbind(lsp);
     }
+    const auto gone = std::ranges::partition(switched_, [&](const auto& each) { return !(each.first == bypass.key); });
+    for (const auto& [tunnel, lsp] : gone) {
+        RsvpClient& rsvp = OwnerOf(lsp);
+        if (!rsvp.Lsps().contains(lsp)) continue;
+        const Lsp current = rsvp.Current(lsp);
+        if (current.code == AnswerCode::Success && current.gaveBandwidthBack) {
+            rsvp.Release(current, RsvpClient::Part::Bandwidth);
+        }
+    }
+    switched_.erase(gone.begin(), gone.end());
 }
 
 // ---- LSPs ----
@@ -329,7 +341,10 @@ void Workload::Bind() {
 }
 
 void Workload::Switch() {
-    if (const auto lsp = PickLsp(HasBypass)) OwnerOf(*lsp).Switch(*lsp);
+    const auto lsp = PickLsp(HasBypass);
+    if (!lsp) return;
+    OwnerOf(*lsp).Switch(*lsp);
+    switched_.emplace_back(lsp->bypass->tunnel, *lsp);
 }
 
 void Workload::Unbind() {

@@ -93,6 +93,8 @@ private:
     std::map<RsvpClient::XcId, Lsp> reserving_;
     std::vector<Lsp> givingBack_;
     std::vector<Lsp> handedOver_;
+    // Each switch that was asked for, with the bypass that it named, until that bypass goes.
+    std::vector<std::pair<TNQ_TUNNEL_KEY_S, Lsp>> switched_;
 };
 
 }  // namespace sim

@@ -7,6 +7,7 @@
 
 #include "sim/agreement.h"
 #include "sim/demo.h"
+#include "sim/workload.h"
 #include "tests/support/router_test.h"
 
 namespace {
@@ -92,7 +93,7 @@ constexpr uint64_t kOnceFailedAmong300[] = {
     1594473834, 1766428463, 1826511840, 1871669904, 1924498886, 1940869437, 2026277755, 2531847130, 2632784646,
     2830125367, 2972161537, 2994140507, 3089488189, 3225793956, 3296774278, 3308374689, 3396604706, 3772676128,
     3822382213, 4005097781, 4045834373, 4117637549, 713130060,  1056471200, 2131658354, 3088494217, 2033161829,
-    893402929,  4045188801, 757025745,  4225988379, 1373557055};
+    893402929,  4045188801, 757025745,  4225988379, 1373557055, 405045056};
 INSTANTIATE_TEST_SUITE_P(OnceFailed300, Soak, testing::ValuesIn(Among(300, kOnceFailedAmong300)), NameOf);
 
 constexpr uint64_t kOnceFailedAmong1000[] = {5,          118019424,  457323474,  628657003,  1660860833,
@@ -281,6 +282,30 @@ TEST_F(Agreement, BandwidthThatASwitchGaveBackStaysGivenBack) {
     rsvp.Switch(lsp);
     rsvp.Unbind(lsp);
     Settle();
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
+// The switch is held up on its way, finds its bypass deleted and is refused, and nothing tells the client. So a
+// client that sees a bypass go gives back again the bandwidth of what it switched to it.
+TEST_F(Agreement, ASwitchThatFindsItsBypassGoneHasItsBandwidthGivenBackAgain) {
+    Random random(1);
+    Workload workload(*this, random, 1);
+    const Lsp lsp = rsvp.Connect(Transit());
+    tem.Add(P2pTunnel());
+    workload.Bind();
+    Settle();
+    ASSERT_TRUE(rsvp.Current(lsp).bypass);
+
+    const sim::Link fromRsvp{.from = rsvp.id};
+    bus.Hold(fromRsvp);
+    workload.Switch();
+    workload.Unbind();
+    workload.DeleteTunnel();
+    Settle();
+    ASSERT_TRUE(tem.Tunnels().empty());
+    bus.Resume(fromRsvp);
+    Settle();
+    EXPECT_FALSE(resm.Holds(lsp));
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
