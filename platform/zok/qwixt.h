@@ -166,7 +166,8 @@ inline constexpr uint16_t QWIXT_LENGTH_UNKNOWN = 0xFFFF;
 QWIXT_RESULT QWIXT_SetSendEntryFlags(QWIXT_INSTANCE instance, void* entry, QWIXT_ENTRY_FLAG_E flags,
                                      uint16_t lengthHint = QWIXT_LENGTH_UNKNOWN);
 
-// Control messages and answers are urgent: they overtake the data that is queued.
+// Control messages and answers are urgent: they overtake the data that is queued. Below them, a resend and
+// a message not yet sent take turns.
 enum QWIXT_URGENCY_E : uint8_t { QWIXT_NORMAL = 0, QWIXT_URGENT = 1 };
 
 // Queues and never packs. Any result but QWIXT_OK means that the entry is not queued, and is freed.

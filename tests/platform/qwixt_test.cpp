@@ -368,6 +368,19 @@ TEST_F(Manager, CongestionLosesAndReordersNothing) {
     EXPECT_EQ(QWIXT_GetInstanceInfo(channel).failedSends, 3u);
 }
 
+// On a link slower than the resends fall due, resends alone would hold back for ever the new message that
+// the peer may wait for before it answers them.
+TEST_F(Manager, ResendsAndNewMessagesTakeTurns) {
+    for (uint32_t key = 1; key <= 3; ++key) Send(kAsk, key);
+    EXPECT_THAT(Received(), ElementsAre("1:ask1", "2:ask2", "3:ask3"));
+    bus.Congest(peer);
+    bus.Advance(5s);
+    Send(kAdd, 7);
+    Send(kBatch, 8, 2);
+    bus.Decongest(peer);
+    EXPECT_THAT(Received(), ElementsAre("1:ask1", "1:add7", "2:ask2", "4:batch8=2", "3:ask3", "5:batch8=1", "6:end9"));
+}
+
 TEST_F(Manager, TheResendTimerRetriesWhatNobodyReleases) {
     owner.ignoresRelease = true;
     bus.Congest(peer);

@@ -110,6 +110,7 @@ struct QWIXT_INSTANCE_S {
     bool available;
     bool blocked;      // by congestion, until it is time to try again
     bool flowControl;  // from the first failure until a message gets through
+    bool resentLast;   // the last message packed was a resend
     bool destroyed;
     uint32_t bufferFlag;
     QWIXT_INSTANCE_INFO_S counts;

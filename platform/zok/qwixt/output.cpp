@@ -181,9 +181,16 @@ bool HasOutput(const Instance& instance) {
 
 void SendNext(Instance& instance) {
     if (instance.outgoing.message) return Transmit(instance);
-    for (Entries* queue : {&instance.owed, &instance.urgent, &instance.due, &instance.normal}) {
+    for (Entries* queue : {&instance.owed, &instance.urgent}) {
         if (!queue->Empty()) return PackAndSend(instance, *queue);
     }
+    // A resend and a new message take turns. On a link slower than the resends fall due, resends alone would
+    // hold back for ever the new message that a peer waits for before it answers them.
+    const bool resend = !instance.due.Empty() && (instance.normal.Empty() || !instance.resentLast);
+    Entries& queue = resend ? instance.due : instance.normal;
+    if (queue.Empty()) return;
+    instance.resentLast = resend;
+    PackAndSend(instance, queue);
 }
 
 void SetFlowControl(Instance& instance, bool on) {
