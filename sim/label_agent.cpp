@@ -238,6 +238,7 @@ bool LabelAgent::TakeNumber(const Parsed& message) {
     Pool& pool = PoolOf(message.PoolId());
     if (pool.step != Step::Listing || message.smoothNumber < pool.nextNumber) return false;
     if (message.smoothNumber == pool.nextNumber++) return true;
+    ++gaps;
     RequestSmoothing(message.PoolId());
     return false;
 }

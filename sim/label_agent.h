@@ -55,6 +55,7 @@ public:
     size_t wrongVersions = 0;  // among the frees
     size_t aged = 0;
     size_t smoothings = 0;  // of one pool, brought to their end
+    size_t gaps = 0;        // in a smoothing's numbers, each of which gave it up
     size_t verifications = 0;
     size_t withdrawalsAnswered = 0;
     std::vector<uint32_t> verified;
