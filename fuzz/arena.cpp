@@ -59,6 +59,9 @@ constexpr Road kRoads[] = {
     {Kind::Arp,             sim::kArpAgentPid,        Interface::Arpi,         Header::Numbered},
     {Kind::Ifm,             sim::kIfmPid,             Interface::Ifm,          Header::Numbered},
     {Kind::Sla,             sim::kSlaPid,             Interface::Tnqi,         Header::Numbered},
+    {Kind::BfdAgent,        sim::kBfdAgentPid,        Interface::Bfdi,         Header::Numbered},
+    {Kind::BfdAgentGfdi,    sim::kBfdAgentPid,        Interface::Gfdi,         Header::Numbered},
+    {Kind::TpOamAgentGfdi,  sim::kTpOamAgentPid,      Interface::Gfdi,         Header::Numbered},
 };
 // clang-format on
 static_assert(std::size(kRoads) == Raw(Kind::MessagesEnd));
@@ -170,6 +173,9 @@ Arena::Arena(uint8_t scene) {
     StartRouteManagers();
     JoinArpAgent(arpAgent, 0);
     StartIfm();
+    Join(cfgi::kGfd, bfdAgent);
+    Join(cfgi::kGtpoam, tpOamAgent);
+    Settle();
     if (scene & kWithObjects) AddObjects();
     if (scene & kWithStandby) StartStandbyHere();
     if (!(scene & kWithOutput)) return;

@@ -42,6 +42,9 @@ enum class Kind : uint8_t {
     Arp,
     Ifm,
     Sla,
+    BfdAgent,
+    BfdAgentGfdi,
+    TpOamAgentGfdi,
     MessagesEnd,
 
     // Something that happens around the component. The first byte of the data says how much, or to whom.

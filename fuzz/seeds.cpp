@@ -111,6 +111,69 @@ void UseEngineServices(Arena& a) {
     a.engine.LeaveService();
 }
 
+// Hex digits, blanks left out.
+sim::Payload FromHex(std::string_view text) {
+    sim::Payload bytes;
+    std::string digits;
+    for (char c : text) {
+        if (c != ' ') digits.push_back(c);
+    }
+    for (size_t i = 0; i + 1 < digits.size(); i += 2) {
+        bytes.push_back(static_cast<uint8_t>(std::stoul(digits.substr(i, 2), nullptr, 16)));
+    }
+    return bytes;
+}
+
+// Every message that the two agents send, with the TLVs that TNQ reads.
+void TalkWithFaultAgents(Arena& a) {
+    using namespace bfdi;
+    a.bfdAgent.SendInfoComplete();
+    a.tpOamAgent.SendInfoComplete();
+    a.bfdAgent.Notify(
+        FromHex("0008 0030 00000000 00000001 00000002 00000003 00000000 00000000 00000030 00 000000"
+                " 00000001 0001 0000 00000000 00000000"));
+    a.tpOamAgent.Notify(
+        FromHex("0015 0030 00000000 0a000001 00000001 00000000 00000001 00000000 00000000"
+                "  000e 0010 00020020 02 00 0000 00000000 00000000"));
+    const auto answer = [&](sim::FaultAgent& agent, uint8_t type, const char* tlvs) {
+        sim::Payload message = FromHex(std::string("0000 80 00 00000001 ") + tlvs);
+        message[0] = static_cast<uint8_t>(message.size() >> 8);
+        message[1] = static_cast<uint8_t>(message.size());
+        message[3] = type;
+        agent.Send(message);
+    };
+    answer(a.bfdAgent, gfdi::MSG_GFDI_TYPE_REGISTER, "");
+    answer(a.bfdAgent, gfdi::MSG_GFDI_TYPE_SUBSCRIBE,
+           "0008 0030 00000000 00000001 00000002 00000003 00000000 00000000 00000030 00 000000 00000002 0001 0000"
+           " 00000000 00000000  000f 0014 00000000 00000015 00000064 0a000001 01 02 03 04");
+    answer(a.tpOamAgent, gfdi::MSG_GFDI_TYPE_SUBSCRIBE,
+           "0009 0044 00000000 00000001 00000002 00000003 00000000 00000000 00 00 0000 00000000 00000002 0000 0000"
+           " 00000000 00000000  000e 0010 00000000 02 01 0000 00000000 00000000");
+    answer(a.tpOamAgent, gfdi::MSG_GFDI_TYPE_UNSUBSCRIBE,
+           "0011 001c 00000000 00000001 00 000000 00000000 00000000 00000000 00000000");
+    const auto bfdi = [&](uint8_t type, const char* tlvs, uint8_t flags = TNQ_MSG_FLAG_ANSWER) {
+        a.bfdAgent.SendBfdi(
+            type, [&](TlvWriter& out) { out.AddBytes(FromHex(tlvs)); }, flags, 1);
+    };
+    a.bfdAgent.Collect();
+    bfdi(MSG_BFDI_TYPE_ADD,
+         "0016 0024 00000000 00000001 00000002 00000003 00000000 00000000 00000030 00 000000 00000000"
+         "  002a 002c 00000000 00000000 00000002 00000020 00000000 00000000 00000001 00000001"
+         " 0a000001 0a000001 00 000000");
+    bfdi(MSG_BFDI_TYPE_DELETE,
+         "0017 0030 00000000 00000001 00000002 00000003 00000000 0a000002 20 000000 00000000"
+         " 00000000 00000000 00000000 00000000");
+    bfdi(MSG_BFDI_TYPE_NOTIFY, "0003 0004 00000001", 0);
+    bfdi(MSG_BFDI_TYPE_NOTIFY,
+         "0005 0028  0016 0024 00000000 00000001 00000002 00000003 00000000 00000000 00000030"
+         " 00 000000 00000000",
+         0);
+    bfdi(MSG_BFDI_TYPE_SMOOTH_REQUEST, "", 0);
+    bfdi(MSG_BFDI_TYPE_VERIFICATION_REQUEST, "", 0);
+    bfdi(MSG_BFDI_TYPE_BATCH_UPDATE_BEGIN, "0019 0004 00000000");
+    bfdi(MSG_BFDI_TYPE_BATCH_UPDATE_END, "0019 0004 00000000");
+}
+
 void ChangePids(Arena& a) {
     for (cfgi::CompType type : {cfgi::kRsvp, cfgi::kFes, cfgi::kGfd, cfgi::kIfm}) a.config.Announce(type, 0x900 + type);
     a.config.Withdraw(cfgi::kRsvp, a.rsvp.id);
@@ -343,6 +406,7 @@ constexpr Story kStories[] = {
     {"new-backup", [](Arena& a) { a.haAgent.BackupGone(a.Master()), a.StartStandby(); }},
     {"switchover", [](Arena& a) { a.Switchover(); }},
     {"stop", [](Arena& a) { a.haAgent.StopWork(a.Master()); }},
+    {"fault-agents", TalkWithFaultAgents},
     {"pids", ChangePids},
     {"configure", Configure},
     {"command", Command},

@@ -224,3 +224,20 @@ TEST_F(BfdiMessages, ABatchUpdateCarriesEverySessionOnceAndThenItsEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BfdiMessages, AnAnswerOrNoticeCutShortIsRefusedWhole) {
+    for (const char* text : {"0034 80 02 00000001 00000000  0016 0024 00000000 00000005 00000007 00000003 00000000"
+                             " 00000000 00000030 00 000000 00000000",
+                             "0034 00 04 00000011 00000022  0005 0024  0016 0020 00000000 00000005 00000007 00000003"
+                             " 00000000 00000000 00000030 00 000000"}) {
+        const uint32_t errors = ctx.peers.gfd.counters.decodeErrors;
+        const auto cuts = Truncations(Hex(text));
+        for (const auto& cut : cuts) bfdAgent.SendOn(Interface::Bfdi, cut);
+        Settle();
+        EXPECT_EQ(ctx.peers.gfd.counters.decodeErrors, errors + cuts.size()) << text;
+    }
+}
+
+}  // namespace

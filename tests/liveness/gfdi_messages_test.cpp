@@ -207,3 +207,22 @@ TEST_F(GfdiMessages, RingAndEgressSubscriptionsNeedTheAgentAvailable) {
 }
 
 }  // namespace
+
+namespace {
+
+// Cut short at any length, a notify is refused before anything reads it, and is not echoed.
+TEST_F(GfdiMessages, ANotifyCutShortIsNeitherReadNorEchoed) {
+    Join(cfgi::kGfd, bfdAgent);
+    Settle();
+    const uint32_t errors = ctx.peers.gfd.counters.decodeErrors;
+    const auto cuts = Truncations(Hex(kNotifyDown));
+    for (const auto& cut : cuts) bfdAgent.Send(cut);
+    Settle();
+    EXPECT_THAT(bfdAgent.notifyEchoes, testing::IsEmpty());
+    EXPECT_EQ(ctx.peers.gfd.counters.decodeErrors, errors + cuts.size());
+    bfdAgent.Send(Hex(kNotifyDown));
+    Settle();
+    EXPECT_EQ(bfdAgent.notifyEchoes.size(), 1u);
+}
+
+}  // namespace
