@@ -56,9 +56,10 @@ void OamClient::Subscribe(const TNQ_LSP_KEY_S& key) {
     SendLsp(MSG_TNQI_SUBSRIBE, TLV_TNQI_SUBS_LSP_INFO, key);
 }
 
+// The key may be the one in the list.
 void OamClient::Unsubscribe(const TNQ_LSP_KEY_S& key) {
-    lsps.erase(key);
     SendLsp(MSG_TNQI_UNSUBSCRIBE, TLV_TNQI_UNSUBS_LSP_INFO, key);
+    lsps.erase(key);
 }
 
 void OamClient::Query(const TNQ_LSP_KEY_S& key) { SendLsp(MSG_TNQI_QUERY, TLV_TNQI_SUBS_LSP_INFO, key); }
