@@ -376,9 +376,18 @@ private:
 
 namespace {
 
-// What the OAM agent was last told of each LSP and tunnel it subscribed to is what RSVP and TEM hold.
-void ExamineOamAgent(Router& router, std::vector<std::string>& findings) {
-    const OamClient& sla = router.sla;
+// What an OAM agent was last told of each LSP and tunnel it subscribed to is what RSVP and TEM hold. The
+// null TLV of a not-found LSP or tunnel is empty, but in GFD's tunnel updates, where it holds what the BFD
+// session must do; answers name no subscriber, and GFD is known from the start.
+void ExamineOamAgent(Router& router, const OamClient& sla, std::vector<std::string>& findings) {
+    for (const auto& [level1, lengths] : sla.nullLengths) {
+        const size_t expected = level1 == TLV_TNQI_SUBS_TUNNEL_UPDATE && &sla == &router.gfd ? 4 : 0;
+        for (const size_t length : lengths) {
+            if (length == expected) continue;
+            findings.push_back(sla.name + " got a null TLV of " + std::to_string(length) + " bytes in TLV " +
+                               std::to_string(level1));
+        }
+    }
     std::map<TNQ_LSP_KEY_S, std::vector<Lsp>, OamClient::ByKey> held;
     for (const RsvpClient* rsvp : router.RsvpInstances()) {
         for (const auto& [id, lsp] : rsvp->Lsps()) held[lsp.key].push_back(lsp);
@@ -420,7 +429,7 @@ void ExamineOamAgent(Router& router, std::vector<std::string>& findings) {
 
 std::vector<std::string> Disagreements(Router& router) {
     Judge judge(router);
-    ExamineOamAgent(router, judge.findings);
+    for (const OamClient* agent : {&router.sla, &router.gfd}) ExamineOamAgent(router, *agent, judge.findings);
     for (const ForwardingEngine* engine : {&router.engine, &router.secondEngine}) {
         if (engine->IsInService()) judge.Examine(*engine);
     }

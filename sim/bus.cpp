@@ -6,11 +6,20 @@
 
 namespace sim {
 
-Endpoint::Endpoint(Bus& bus, Id id, std::string name) : bus(bus), id(id), name(std::move(name)) {
-    if (!bus.endpoints_.emplace(id, this).second) throw std::logic_error(this->name + ": its id is taken");
+Endpoint::Endpoint(Bus& bus, Id id, std::string name, std::optional<Interface> only)
+    : bus(bus), id(id), name(std::move(name)), only_(only) {
+    const bool added =
+        only ? bus.parts_.emplace(std::pair(id, *only), this).second : bus.endpoints_.emplace(id, this).second;
+    if (!added) throw std::logic_error(this->name + ": its id is taken");
 }
 
-Endpoint::~Endpoint() { bus.endpoints_.erase(id); }
+Endpoint::~Endpoint() {
+    if (only_) {
+        bus.parts_.erase({id, *only_});
+    } else {
+        bus.endpoints_.erase(id);
+    }
+}
 
 bool Link::Carries(const Envelope& message) const {
     if (message.from == message.to || message.queue == YAX_IID_DECONGEST) return false;
@@ -38,7 +47,10 @@ Id Bus::Resolve(Id id) const {
     return route == routes_.end() ? id : route->second;
 }
 
-std::string Bus::NameOf(Id id) const {
+std::string Bus::NameOf(Id id, std::optional<Interface> interface) const {
+    if (const auto part = interface ? parts_.find({id, *interface}) : parts_.end(); part != parts_.end()) {
+        return part->second->name;
+    }
     const auto found = endpoints_.find(id);
     return found == endpoints_.end() ? std::to_string(id) : found->second->name;
 }
@@ -139,10 +151,15 @@ void Bus::Deliver(Envelope message) {
         held_.push_back(std::move(message));
         return;
     }
-    const auto receiver = endpoints_.find(message.to);
-    if (receiver == endpoints_.end()) return;
+    Endpoint* receiver = nullptr;
+    if (const auto part = parts_.find({message.to, message.interface}); part != parts_.end()) {
+        receiver = part->second;
+    } else if (const auto whole = endpoints_.find(message.to); whole != endpoints_.end()) {
+        receiver = whole->second;
+    }
+    if (receiver == nullptr) return;
     for (const auto& observer : observers) observer(message);
-    receiver->second->Receive(message);
+    receiver->Receive(message);
 }
 
 bool Bus::Step() {
@@ -157,6 +174,11 @@ bool Bus::Step() {
         return true;
     }
     for (const auto& [id, endpoint] : endpoints_) {
+        if (endpoint->NextDeadline().value_or(UINT64_MAX) > clock.NowMs()) continue;
+        endpoint->FireTimer();
+        return true;
+    }
+    for (const auto& [where, endpoint] : parts_) {
         if (endpoint->NextDeadline().value_or(UINT64_MAX) > clock.NowMs()) continue;
         endpoint->FireTimer();
         return true;
@@ -176,6 +198,10 @@ std::optional<uint64_t> Bus::NextEventMs() {
     std::optional<uint64_t> next;
     if (!later_.empty()) next = later_.begin()->first;
     for (const auto& [id, endpoint] : endpoints_) {
+        const auto deadline = endpoint->NextDeadline();
+        if (deadline && (!next || *deadline < *next)) next = deadline;
+    }
+    for (const auto& [where, endpoint] : parts_) {
         const auto deadline = endpoint->NextDeadline();
         if (deadline && (!next || *deadline < *next)) next = deadline;
     }
@@ -204,8 +230,8 @@ void Bus::Advance(Duration time) {
 std::string Describe(const Envelope& message, const Bus& bus) {
     char line[160];
     snprintf_truncated_s(line, sizeof(line), "%10.3f  %-8s -> %-8s  interface %3u  type %3u%s  %zu bytes",
-                         bus.clock.Elapsed().count() / 1000.0, bus.NameOf(message.from).c_str(),
-                         bus.NameOf(message.to).c_str(), Raw(message.interface), message.Type(),
+                         bus.clock.Elapsed().count() / 1000.0, bus.NameOf(message.from, message.interface).c_str(),
+                         bus.NameOf(message.to, message.interface).c_str(), Raw(message.interface), message.Type(),
                          message.IsAnswer() ? " answer" : "       ", message.data.size());
     return line;
 }

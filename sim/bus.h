@@ -37,7 +37,9 @@ class Bus;
 // A board or a peer. It is on the bus for as long as it lives.
 class Endpoint {
 public:
-    Endpoint(Bus& bus, Id id, std::string name);
+    // With `only`, it is one part of a process that has others under the same id, and takes what comes
+    // over that interface; the part without `only` takes the rest.
+    Endpoint(Bus& bus, Id id, std::string name, std::optional<Interface> only = std::nullopt);
     Endpoint(const Endpoint&) = delete;
     virtual ~Endpoint();
 
@@ -50,6 +52,9 @@ public:
     Bus& bus;
     const Id id;
     const std::string name;
+
+private:
+    const std::optional<Interface> only_;
 };
 
 // Selects messages: `Link{.to = engine.id}`, `Link{.from = resm.id, .type = 2}`. What a board sends to
@@ -82,7 +87,8 @@ public:
 
     // What is sent to `alias` from now on goes to `id`.
     void Route(Id alias, Id id) { routes_[alias] = id; }
-    std::string NameOf(Id id) const;
+    // The part of `id` that speaks `interface`, if it has parts.
+    std::string NameOf(Id id, std::optional<Interface> interface = std::nullopt) const;
 
     // Delivers all that is under way and all that follows from it. The clock moves only as far as
     // delays and seeded congestion need. Throws std::runtime_error when the router does not come to rest.
@@ -155,6 +161,7 @@ private:
     std::optional<uint64_t> NextEventMs();
 
     std::map<Id, Endpoint*> endpoints_;
+    std::map<std::pair<Id, Interface>, Endpoint*> parts_;  // those that take one interface of their id
     std::map<Id, Id> routes_;
     std::deque<Envelope> ready_;
     std::deque<Envelope> held_;

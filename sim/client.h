@@ -28,7 +28,8 @@ struct ReceivedTlv {
 
 class Client : public Peer {
 public:
-    Client(Bus& bus, Id pid, std::string name) : Peer(bus, pid, std::move(name), Interface::Tnqi) {}
+    Client(Bus& bus, Id pid, std::string name, bool shared = false)
+        : Peer(bus, pid, std::move(name), Interface::Tnqi, shared) {}
 
     // Begins a new session, as after a restart of either side or a switchover: asks until the answer is
     // "ready", is smoothed, and then repeats the requests that were never answered.

@@ -112,7 +112,10 @@ void OamClient::OnLsp(const Tlv& tlv, bool isQuery) {
     TlvReader parts = tlv.SubTlvs(kLspHead);
     while (auto part = parts.Next()) {
         if (part->type == TLV_TNQI_P2P_IPV4_LSPKEY) ReadKey(*part, key);
-        if (part->type == TLV_TNQI_NULL) view.found = false;
+        if (part->type == TLV_TNQI_NULL) {
+            view.found = false;
+            OnNull(tlv.type, *part);
+        }
         if (part->type != TLV_TNQI_DOWNSTREAM) continue;
         const auto downstream = part->As<DownstreamValue>();
         view.downstreams.push_back({downstream.outLabel, downstream.outIfIndex, downstream.nextHop});
@@ -129,7 +132,10 @@ void OamClient::OnTunnel(const Tlv& tlv) {
     while (auto part = parts.Next()) {
         if (part->type == TLV_TNQI_FTUNNEL_KEY) ftId = part->As<tnqi::FtunnelKey>().ftId;
         if (part->type == TLV_TNQI_STUNNEL_KEY) view.stId = part->As<StaticKeyValue>().stId;
-        if (part->type == TLV_TNQI_NULL) view.found = false;
+        if (part->type == TLV_TNQI_NULL) {
+            view.found = false;
+            OnNull(tlv.type, *part);
+        }
     }
     if (!view.found) view = {};
     const auto subscribed = tunnels.find(ftId);

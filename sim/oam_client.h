@@ -3,6 +3,8 @@
 // and with every smoothing, since an update that it missed is told only then.
 #pragma once
 
+#include <set>
+
 #include "sim/client.h"
 
 namespace sim {
@@ -26,7 +28,7 @@ public:
         bool operator()(const TNQ_LSP_KEY_S& a, const TNQ_LSP_KEY_S& b) const { return TNQ_CompareLspKey(a, b) < 0; }
     };
 
-    OamClient(Bus& bus, Id pid, std::string name) : Client(bus, pid, std::move(name)) {}
+    OamClient(Bus& bus, Id pid, std::string name, bool shared = false) : Client(bus, pid, std::move(name), shared) {}
 
     // A P2P LSP by its key.
     void Subscribe(const TNQ_LSP_KEY_S& key);
@@ -41,6 +43,8 @@ public:
     std::map<uint32_t, std::optional<OamTunnelView>> tunnels;
     size_t queryAnswers = 0;
     size_t updates = 0;
+    // The lengths of the null TLVs of the not-found answers and updates, by their level-1 TLV.
+    std::map<uint16_t, std::set<size_t>> nullLengths;
 
 protected:
     void Resend(Batch& batch) override;
@@ -51,6 +55,7 @@ private:
     void SendLsp(TNQI_MSG_TYPE_E type, uint16_t tlvType, const TNQ_LSP_KEY_S& key);
     void SendTunnel(TNQI_MSG_TYPE_E type, uint16_t tlvType, uint32_t ftId);
     void OnLsp(const Tlv& tlv, bool isAnswer);
+    void OnNull(uint16_t level1, const Tlv& null) { nullLengths[level1].insert(null.value.size()); }
     void OnTunnel(const Tlv& tlv);
 };
 

@@ -13,8 +13,8 @@ Payload Compose(const std::function<void(TlvWriter&)>& write, size_t room) {
     return Payload(data.begin(), data.begin() + out.Length());
 }
 
-Peer::Peer(Bus& bus, Id pid, std::string name, Interface interface)
-    : Endpoint(bus, pid, std::move(name)), interface(interface) {}
+Peer::Peer(Bus& bus, Id pid, std::string name, Interface interface, bool shared)
+    : Endpoint(bus, pid, std::move(name), shared ? std::optional(interface) : std::nullopt), interface(interface) {}
 
 void Peer::After(Duration delay, std::function<void()> action) {
     timers_.emplace(bus.clock.NowMs() + delay.count(), std::move(action));

@@ -12,7 +12,8 @@ Payload Compose(const std::function<void(TlvWriter&)>& write, size_t room = TNQ_
 
 class Peer : public Endpoint {
 public:
-    Peer(Bus& bus, Id pid, std::string name, Interface interface);
+    // `shared`: its process has other parts under its PID, which take the other interfaces.
+    Peer(Bus& bus, Id pid, std::string name, Interface interface, bool shared = false);
 
     // To the master, unless another receiver is named.
     void Send(Payload data, Id to = kTnqPid) { bus.Post({id, to, interface, std::move(data)}); }

@@ -74,7 +74,11 @@ void Router::Join(cfgi::CompType type, const Endpoint& peer) {
 }
 
 void Router::StartClient(Client& client) {
-    Join(&client == &tem ? cfgi::kTem : &client == &sla ? cfgi::kWobex : cfgi::kRsvp, client);
+    Join(&client == &tem   ? cfgi::kTem
+         : &client == &sla ? cfgi::kWobex
+         : &client == &gfd ? cfgi::kGfd
+                           : cfgi::kRsvp,
+         client);
     startedClients_.push_back(&client);
     Settle();
     client.Register();

@@ -80,6 +80,9 @@ public:
     const std::vector<ArpAgent*>& ArpAgents() const { return arpAgents_; }
 
     // Joins a client and has it register. Once started, it registers again with every new master.
+    bool IsStarted(const Client& client) const {
+        return std::ranges::find(startedClients_, &client) != startedClients_.end();
+    }
     void StartClient(Client& client);
     void StartClients();
     // The client dies and comes back with its list, less what it was told to Forget.
@@ -111,6 +114,8 @@ public:
     // Joined by the tests that use them.
     BfdAgent bfdAgent{bus};
     TpOamAgent tpOamAgent{bus};
+    // The fault-detection process's OAM part: it speaks TNQI under the BFD agent's PID.
+    OamClient gfd{bus, kBfdAgentPid, "gfd", true};
 
 private:
     // From now on what the peers send goes to this board.

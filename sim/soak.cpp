@@ -305,8 +305,10 @@ void Soak::Start() {
     router_.StartRouteManagers();
     router_.JoinArpAgent(router_.arpAgent, kArpGroup);
     router_.StartClient(router_.sla);
+    router_.StartClient(router_.gfd);
     router_.tem.retryAfter = kRetryTime;
     router_.sla.retryAfter = kRetryTime;
+    router_.gfd.retryAfter = kRetryTime;
     for (RsvpClient* rsvp : router_.RsvpInstances()) rsvp->retryAfter = kRetryTime;
     if (random_.Percent(80)) StartStandby();
 }
@@ -378,6 +380,7 @@ void Soak::SmoothClients() {
     for (RsvpClient* rsvp : router_.RsvpInstances()) rsvp->Register();
     Drain(kSmoothingTime);
     router_.sla.Register();
+    router_.gfd.Register();
     Drain(kSmoothingTime);
 }
 

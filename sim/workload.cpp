@@ -86,8 +86,13 @@ std::optional<Tunnel> Workload::PickTunnel() {
 
 // ---- The OAM agent ----
 
+// SLA, or GFD once it has joined.
+OamClient& Workload::PickOamAgent() {
+    return router_.IsStarted(router_.gfd) && random_.Percent(30) ? router_.gfd : router_.sla;
+}
+
 void Workload::Subscribe() {
-    OamClient& sla = router_.sla;
+    OamClient& sla = PickOamAgent();
     if (random_.Percent(20)) {
         if (const auto tunnel = PickTunnel()) sla.SubscribeTunnel(tunnel->ftId);
         return;
@@ -99,12 +104,12 @@ void Workload::Subscribe() {
 
 void Workload::Query() {
     if (const auto lsp = PickLsp([](const Lsp& each) { return each.key.type == LspKeyType::P2p; })) {
-        router_.sla.Query(lsp->key);
+        PickOamAgent().Query(lsp->key);
     }
 }
 
 void Workload::Unsubscribe() {
-    OamClient& sla = router_.sla;
+    OamClient& sla = PickOamAgent();
     if (!sla.tunnels.empty() && random_.Percent(20)) {
         return sla.UnsubscribeTunnel(std::next(sla.tunnels.begin(), random_.Below(sla.tunnels.size()))->first);
     }

@@ -47,6 +47,7 @@ public:
     void Subscribe();
     void Query();
     void Unsubscribe();
+    OamClient& PickOamAgent();
 
     // What a client loses in a crash.
     void ForgetSomeTunnels();

@@ -1,5 +1,7 @@
 // The fault-detection agents from outside: TNQ registers with each as it becomes available, and with every new
 // master again, and answers what the agents tell it.
+#include <set>
+
 #include "tests/support/router_test.h"
 
 using namespace sim;
@@ -50,6 +52,26 @@ TEST_F(FaultAgents, AnAgentThatComesBackIsRegisteredAgain) {
     haAgent.SetAvailable(bfdAgent.id);
     Settle();
     EXPECT_EQ(bfdAgent.registrations, 2u);
+}
+
+// GFD's OAM part speaks TNQI under the BFD agent's PID; each part hears only its own interfaces.
+class FaultDetectionProcess : public WorkingRouterTest {};
+
+TEST_F(FaultDetectionProcess, ItsOamPartAndItsBfdAgentShareOnePid) {
+    StartClient(gfd);
+    EXPECT_TRUE(gfd.IsRegistered());
+    EXPECT_EQ(bfdAgent.registrations, 1u);
+
+    const Tunnel tunnel = tem.Add(P2pTunnel());
+    gfd.SubscribeTunnel(tunnel.ftId);
+    Settle();
+    ASSERT_TRUE(gfd.tunnels.at(tunnel.ftId).has_value());
+    EXPECT_TRUE(gfd.tunnels.at(tunnel.ftId)->found);
+    tem.Delete(tunnel);
+    Settle();
+    EXPECT_FALSE(gfd.tunnels.at(tunnel.ftId)->found);
+    EXPECT_EQ(gfd.nullLengths[TLV_TNQI_SUBS_TUNNEL_UPDATE], std::set<size_t>{4}) << "with its BFD byte";
+    EXPECT_THAT(bfdAgent.gfdiReceived, testing::Not(testing::IsEmpty()));
 }
 
 }  // namespace
