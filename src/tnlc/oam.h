@@ -39,6 +39,8 @@ Result TNQ_ProcBfdUpToUnknow(TNQ_TUNNEL_CB_S& tunnel, const TNQ_COMMON_LSP_TUNNE
 // `side` is the primary or the secondary role, for the make-before-break slots too.
 void TNQ_UndoBfdSessionByBfdMode(TNQ_TUNNEL_CB_S& tunnel, uint32_t xcIndex, uint8_t bfdMode, SlotRole side,
                                  TNQ_LOCAL_S& ctx);
+void TNQ_CreateBfdSessionByBfdMode(TNQ_TUNNEL_CB_S& tunnel, uint32_t xcIndex, uint8_t bfdMode, SlotRole side,
+                                   TNQ_LOCAL_S& ctx);
 Result TNQ_UpdateBfdForTnlInfo(const TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_TUNNEL_CB_S& tunnel,
                                bool reversePathChanged, TNQ_LOCAL_S& ctx);
 // Sets the flag, and never clears it.

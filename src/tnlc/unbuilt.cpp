@@ -43,6 +43,7 @@ void TNQ_UpdateLspInfoForBfd(TNQ_TUNNEL_CB_S&, const TNQ_COMMON_LSP_TUNNEL_MSG_S
                              BfdInputChanges, SlotRole, TNQ_LOCAL_S&) {}
 Result TNQ_ProcBfdUpToUnknow(TNQ_TUNNEL_CB_S&, const TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 void TNQ_UndoBfdSessionByBfdMode(TNQ_TUNNEL_CB_S&, uint32_t, uint8_t, SlotRole, TNQ_LOCAL_S&) {}
+void TNQ_CreateBfdSessionByBfdMode(TNQ_TUNNEL_CB_S&, uint32_t, uint8_t, SlotRole, TNQ_LOCAL_S&) {}
 Result TNQ_UpdateBfdForTnlInfo(const TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_TUNNEL_CB_S&, bool, TNQ_LOCAL_S&) {
     return TNQ_OK;
 }
