@@ -31,30 +31,6 @@ struct SubsLspHead {
 };
 static_assert(sizeof(SubsLspHead) == 24);
 
-struct UserLspKeyValue {
-    be32 tunnelNameId;
-    uint8_t primaryFlag;
-    uint8_t compatibleMode;
-    be16 reserved;
-};
-static_assert(sizeof(UserLspKeyValue) == 8);
-
-struct FwdLspKeyValue {
-    be32 vrfId;
-    be32 tunnelType;
-    be32 ftId;
-    uint8_t primaryFlag;
-    uint8_t reserved[3];
-};
-static_assert(sizeof(FwdLspKeyValue) == 16);
-
-struct XcIndexValue {
-    be32 vrId;
-    be32 vrfId;
-    be32 xcIndex;
-};
-static_assert(sizeof(XcIndexValue) == 12);
-
 struct Downstream {
     uint8_t frrFlag;
     uint8_t ringFlag;
@@ -135,7 +111,7 @@ const TNQ_LSP_CB_S* RingLspOf(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
 const TNQ_OUT_SEGMENT_CB_S* FirstOutSegOf(const TNQ_LSP_CB_S* lsp) { return lsp ? lsp->outSegs.First() : nullptr; }
 
 void WriteUserLspKey(TlvWriter& out, uint16_t type, const UserLspKey& key) {
-    out.AddTlv(type, UserLspKeyValue{key.uiTunnelNameId, key.ucPrimaryFlag, key.ucCompatibleMode, 0});
+    out.AddTlv(type, tnqi::UserLspKey{key.uiTunnelNameId, key.ucPrimaryFlag, key.ucCompatibleMode, 0});
 }
 
 void TNQ_EncodeSubsIPv4UserLspKey(TlvWriter& out, const UserLspKey& key, TNQ_LOCAL_S& ctx) {
@@ -151,13 +127,13 @@ void TNQ_EncodeSubsUserLspKey(TlvWriter& out, const TNQ_SUBS_LSP_KEY_S& key, TNQ
 }
 
 void TNQ_EncodeSubsFwdLspKey(TlvWriter& out, const FwdLspKey& key, TNQ_LOCAL_S& ctx) {
-    out.AddTlv(TLV_TNQI_IPV4_FWDLSPKEY, FwdLspKeyValue{0, key.uiTunnelType, key.uiFTunnelId, key.ucPrimaryFlag, {}});
+    out.AddTlv(TLV_TNQI_IPV4_FWDLSPKEY, tnqi::FwdLspKey{0, key.uiTunnelType, key.uiFTunnelId, key.ucPrimaryFlag, {}});
     TNQ_DEBUG(ctx, DebugLevel::Tunnel, "Encode level-2 tlv for FwdLspKey:TunnelType=%u, FtunnelId=%u, PrimaryFlag=%u.",
               key.uiTunnelType, key.uiFTunnelId, key.ucPrimaryFlag);
 }
 
 void TNQ_EncodeSubsLspXcIndex(TlvWriter& out, const XcIndexKey& key, TNQ_LOCAL_S& ctx) {
-    out.AddTlv(TLV_TNQI_LSP_XC_INDEX, XcIndexValue{key.uiVrId, key.uiVrfId, key.uiLspXcIndex});
+    out.AddTlv(TLV_TNQI_LSP_XC_INDEX, tnqi::XcIndexKey{key.uiVrId, key.uiVrfId, key.uiLspXcIndex});
     TNQ_DEBUG(ctx, DebugLevel::Tunnel, "Encode level-2 tlv for LspXcIndex:VrId=%u, VrfId=%u, LspXcIndex=%u.",
               key.uiVrId, key.uiVrfId, key.uiLspXcIndex);
 }
@@ -575,10 +551,10 @@ size_t TNQ_CalcLenForSubsKey(const TNQ_SUBS_LSP_KEY_S& key) {
         case SubsLspKeyType::P2p: return tlv(sizeof(tnqi::P2pLspKey));
         case SubsLspKeyType::P2mp: return tlv(sizeof(tnqi::P2mpLspKey));
         case SubsLspKeyType::Ipv4User:
-        case SubsLspKeyType::User: return tlv(sizeof(UserLspKeyValue));
-        case SubsLspKeyType::Forward: return tlv(sizeof(FwdLspKeyValue));
-        case SubsLspKeyType::XcIndex: return tlv(sizeof(XcIndexValue));
-        case SubsLspKeyType::Ring: return tlv(sizeof(UserLspKeyValue));
+        case SubsLspKeyType::User: return tlv(sizeof(tnqi::UserLspKey));
+        case SubsLspKeyType::Forward: return tlv(sizeof(tnqi::FwdLspKey));
+        case SubsLspKeyType::XcIndex: return tlv(sizeof(tnqi::XcIndexKey));
+        case SubsLspKeyType::Ring: return tlv(sizeof(tnqi::UserLspKey));
         case SubsLspKeyType::Srh:
         case SubsLspKeyType::Ipv6: return tlv(sizeof(tnqi::Ipv6LspKey));
         case SubsLspKeyType::RemoteLabel:

@@ -15,30 +15,6 @@ constexpr uint8_t kSubsLspCrcInfoAlt = 89;
 
 constexpr uint8_t kEmptyUserData[sizeof(TlvHeader)] = {0, TLV_TNQI_SUB_USER_DATA, 0, 0};
 
-struct UserLspKeyValue {
-    be32 tunnelNameId;
-    uint8_t primaryFlag;
-    uint8_t compatibleMode;
-    be16 reserved;
-};
-static_assert(sizeof(UserLspKeyValue) == 8);
-
-struct FwdLspKeyValue {
-    be32 vrfId;
-    be32 tunnelType;
-    be32 ftId;
-    uint8_t primaryFlag;
-    uint8_t reserved[3];
-};
-static_assert(sizeof(FwdLspKeyValue) == 16);
-
-struct XcIndexValue {
-    be32 vrId;
-    be32 vrfId;
-    be32 xcIndex;
-};
-static_assert(sizeof(XcIndexValue) == 12);
-
 struct EgressFilterValue {
     be32 reserved;
     be32 egress;
@@ -74,7 +50,7 @@ Result TNQ_DecSubTlvSubsUserData(TNQ_SUBSCRIBE_INFO_S& request, const Tlv& tlv, 
 }
 
 UserLspKey UserKeyOf(const Tlv& tlv) {
-    const auto value = tlv.As<UserLspKeyValue>();
+    const auto value = tlv.As<tnqi::UserLspKey>();
     return {value.tunnelNameId, static_cast<SlotRole>(value.primaryFlag), value.compatibleMode};
 }
 
@@ -95,7 +71,7 @@ Result TNQ_DecSubTlvSlaUserLspKey(TNQ_SUBSCRIBE_INFO_S& request, const Tlv& tlv,
 }
 
 Result TNQ_DecSubTlvSlaFwdLspKey(TNQ_SUBSCRIBE_INFO_S& request, const Tlv& tlv, TNQ_LOCAL_S& ctx) {
-    const auto value = tlv.As<FwdLspKeyValue>();
+    const auto value = tlv.As<tnqi::FwdLspKey>();
     FwdLspKey& key = request.stSubsLspKey.unLspKey.fwd;
     key = {value.vrfId, value.tunnelType, value.ftId, static_cast<SlotRole>(value.primaryFlag)};
     request.stSubsLspKey.usLspKeyType = SubsLspKeyType::Forward;
@@ -105,7 +81,7 @@ Result TNQ_DecSubTlvSlaFwdLspKey(TNQ_SUBSCRIBE_INFO_S& request, const Tlv& tlv, 
 }
 
 Result TNQ_DecSubTlvSlaLspXcIndex(TNQ_SUBSCRIBE_INFO_S& request, const Tlv& tlv, TNQ_LOCAL_S& ctx) {
-    const auto value = tlv.As<XcIndexValue>();
+    const auto value = tlv.As<tnqi::XcIndexKey>();
     XcIndexKey& key = request.stSubsLspKey.unLspKey.xc;
     key = {value.vrId, value.vrfId, value.xcIndex};
     request.stSubsLspKey.usLspKeyType = SubsLspKeyType::XcIndex;

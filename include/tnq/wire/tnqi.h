@@ -335,6 +335,32 @@ struct Ipv6LspKey {
 };
 static_assert(sizeof(Ipv6LspKey) == 36);
 
+// The keys by which a subscriber names an LSP: by the tunnel's name index, by its forwarding tunnel, and
+// by its cross-connect.
+struct UserLspKey {
+    be32 tunnelNameId;
+    uint8_t primaryFlag;
+    uint8_t compatibleMode;
+    be16 reserved;
+};
+static_assert(sizeof(UserLspKey) == 8);
+
+struct FwdLspKey {
+    be32 vrfId;
+    be32 tunnelType;
+    be32 ftId;
+    uint8_t primaryFlag;
+    uint8_t reserved[3];
+};
+static_assert(sizeof(FwdLspKey) == 16);
+
+struct XcIndexKey {
+    be32 vrId;
+    be32 vrfId;
+    be32 xcIndex;
+};
+static_assert(sizeof(XcIndexKey) == 12);
+
 // ---- Tunnels ----
 
 struct AddTunnelHead {
