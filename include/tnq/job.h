@@ -185,6 +185,7 @@ struct JobCursor {
     SelfPingSessionId selfPingSession;
     SelfPingWhiteListKey selfPingWhiteList;
     uint32_t ifIndex;
+    uint32_t xcIndex;  // within the interface of ifIndex
     uint32_t bindingSid;
     uint32_t originalFtid;
     uint32_t uiSlspCursor;

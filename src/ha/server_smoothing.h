@@ -30,3 +30,12 @@ void TNQ_SendUpdateEndMsg(TNQ_COMP_INFO_S& peer, PassId pass, TNQ_LOCAL_S& ctx);
 Result TNQ_SmoothWithResm(TNQ_LOCAL_S& ctx);
 Result TNQ_ProcResmNotifySmoothMisorder(uint32_t transNum, uint32_t notifiedValue, uint32_t seqType, uint32_t tlvType,
                                         TNQ_LOCAL_S& ctx);
+
+// ---- The TP OAM agent: its collect, smooth request and the answers to a batch's begin and end ----
+
+Result TNQ_ProcGtpoamCollect(Bytes message, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcGtpoamSmoothReq(Bytes message, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcGtpoamSmoothBgnAck(Bytes message, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcGtpoamSmoothEndAck(Bytes message, TNQ_LOCAL_S& ctx);
+// Cancels the batch's begin, data and end still queued.
+void TNQ_ClearGtpoamSmthMsgAndTimer(GtpoamPeer& gtpoam, TNQ_LOCAL_S& ctx);

@@ -2,6 +2,7 @@
 #include "ha/feature_backup.h"
 #include "ha/feature_smoothing.h"
 #include "ha/feature_standby.h"
+#include "ha/server_smoothing.h"
 
 Result TNQ_ProcTemSmoothSrTeLsp(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcTemSmoothSrhLsp(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
@@ -249,3 +250,10 @@ Result TNQ_SlaveProcRBSocketDetachMsg(const Tlv&, uint32_t, TNQ_LOCAL_S&) { retu
 Result TNQ_SlaveProcSessionInfo(TNQ_LSP_CB_S&, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SlaveUpdateSrhLsp(TNQ_LSP_CB_S&, const TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SlaveProcUpdateLspSelfping(const TNQ_COMMON_LSP_MSG_S&, TNQ_LSP_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+
+// The TP OAM agent's smoothing
+Result TNQ_ProcGtpoamCollect(Bytes, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProcGtpoamSmoothReq(Bytes, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProcGtpoamSmoothBgnAck(Bytes, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProcGtpoamSmoothEndAck(Bytes, TNQ_LOCAL_S&) { return TNQ_OK; }
+void TNQ_ClearGtpoamSmthMsgAndTimer(GtpoamPeer&, TNQ_LOCAL_S&) {}

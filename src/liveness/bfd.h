@@ -53,6 +53,14 @@ struct TNQ_BLOCK_BFD_REQ_CB_S : BlockedBfdRequest {
     uint32_t ftId;  // of a tunnel
 };
 
+// Parks the request that an answer names, by the type of its add TLV: TNQ_OK, 1 for a kind without a list,
+// TNQ_ERR without memory.
+Result TNQ_AddBfdReqToBlkList(const TNQ_BFD_ACK_S& request, uint16_t kind, TNQ_LOCAL_S& ctx);
+
+// The CRC session of a transit LSP, if the interface's CRC state asks for it, or its end.
+Result TNQ_ProcCreateCbfdSession(TNQ_LSP_CB_S& lsp, TNQ_CRC_IF_CB_S& crcIf, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcDeleteCbfdSession(TNQ_LSP_CB_S& lsp, TNQ_CRC_IF_CB_S& crcIf, TNQ_LOCAL_S& ctx);
+
 // Sends each request of the list again if its object still wants it, newest first, and frees every node.
 void TNQ_SendHaltedBfdReq(BlockedBfdList& blocked, TNQ_LOCAL_S& ctx);
 

@@ -78,4 +78,5 @@ struct TNQ_BFD_SESSION_REQ_S {
 };
 
 // Completes the request that the answer belongs to and gives TNQ_OK, or gives TNQ_ERR.
+Result TNQ_VerifyBfdiCrcSessionMsg(const bfdi::CrcSessionKey& answer, uint32_t oper, TNQ_LOCAL_S& ctx);
 Result TNQ_VerifyBfdiP2mpTeSessionMsg(const bfdi::P2mpTeSessionKey& answer, uint32_t oper, TNQ_LOCAL_S& ctx);

@@ -22,8 +22,19 @@ Result TNQ_ProCrcLspChange(TNQ_LSP_CB_S& lsp, CrcLspChange change, TNQ_LOCAL_S& 
 // The agent's answers about CRC sessions.
 Result TNQ_ProcCrcBfdAddAckTlv(const Tlv& tlv, uint32_t transNum, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcCrcBfdDelAckTlv(const Tlv& tlv, uint32_t transNum, TNQ_LOCAL_S& ctx);
-// Whether a transit LSP on the interface must have a CRC session.
+// Whether a transit LSP on the interface must have a CRC session, and whether it must lose it.
 bool TNQ_IsCrcBfdNeedCreate(TNQ_CRC_IF_CB_S& crcIf, const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
+bool TNQ_IsCrcBfdNeedDelete(TNQ_CRC_IF_CB_S& crcIf, const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
+// A CRC entry of the agent's batch-update-failed notification.
+struct TNQ_BFD_ACK_S;
+Result TNQ_ProcCrcBfdNotifyBatchUpdFail(const TNQ_BFD_ACK_S& record, TNQ_LOCAL_S& ctx);
+
+// The CRC step of the resubscription at the BFD agent: TNQ_JOB_CONTINUE or TNQ_JOB_DONE.
+Result TNQ_ProcCrcBfdBatchSubs(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
+// The agent's report of the rates along an egress LSP's path (GFDI TLV 15).
+Result TNQ_ProcCrcGfdNotify(const Tlv& tlv, TNQ_LOCAL_S& ctx);
+// Forgets every rate but the local router's.
+void TNQ_DeleteAllGfdCrcRateInfo(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 
 Result TNQ_ProcTnqiNotifyLspCrcErrAckMsg(TNQ_COMP_INFO_S& client, const Tlv& tlv, TNQ_LOCAL_S& ctx);
 

@@ -65,13 +65,19 @@ Result TNQ_ProcGfdNotify(Bytes message, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcGfdSubscribeAck(const Tlv& tlv, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcGfdUnsubscribeAck(const Tlv& tlv, TNQ_LOCAL_S& ctx);
 
-// BFD for tunnels.
+// BFD for tunnels. A tunnel notification that is not about BFD for tunnel is one of TP OAM.
+Result TNQ_ProcIpv4TunnelGfdNotify(const Tlv& tlv, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcIpv6TunnelGfdNotify(const Tlv& tlv, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcGfdForTnlSubsAck(const Tlv& tlv, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcGfdForTnlIpv6SubsAck(const Tlv& tlv, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcGfdForTnlUnsubsAck(const Tlv& tlv, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcGfdForTnlIpv6UnsubsAck(const Tlv& tlv, TNQ_LOCAL_S& ctx);
 
 // TP OAM of tunnels, from the decoded records.
+Result TNQ_ProcGfdTpOamNotify(const GfdiKeyRecord<gfdi::TunnelValue>& record, const GfdiLinkAlarm& alarm,
+                              TNQ_ALARM_MISMATCH_S& mismatch, const GfdiIfInfo& ifInfo, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcGfdTpOamIpv6Notify(const GfdiKeyRecord<gfdi::TunnelIpv6Value>& record, const GfdiLinkAlarm& alarm,
+                                  TNQ_ALARM_MISMATCH_S& mismatch, const GfdiIfInfo& ifInfo, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcGfdTpOamSubsAck(const GfdiKeyRecord<gfdi::TunnelValue>& record, const GfdiLinkAlarm& alarm,
                                TNQ_ALARM_MISMATCH_S& mismatch, const GfdiIfInfo& ifInfo, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcGfdTpOamIpv6SubsAck(const GfdiKeyRecord<gfdi::TunnelIpv6Value>& record, const GfdiLinkAlarm& alarm,

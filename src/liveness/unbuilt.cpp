@@ -60,7 +60,27 @@ Result TNQ_ProcRingGfdUnSubsAck(Bytes, const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK
 Result TNQ_ProcSLspGfdSubsAck(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcSLspGfdUnSubsAck(Bytes, const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
+Result TNQ_AddBfdReqToBlkList(const TNQ_BFD_ACK_S&, uint16_t, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProcCreateCbfdSession(TNQ_LSP_CB_S&, TNQ_CRC_IF_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProcDeleteCbfdSession(TNQ_LSP_CB_S&, TNQ_CRC_IF_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_VerifyBfdiCrcSessionMsg(const bfdi::CrcSessionKey&, uint32_t, TNQ_LOCAL_S&) { return TNQ_ERR; }
+Result TNQ_ProcIpv4TunnelGfdNotify(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProcIpv6TunnelGfdNotify(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProcGfdTpOamNotify(const GfdiTunnelRecord&, const GfdiLinkAlarm&, TNQ_ALARM_MISMATCH_S&, const GfdiIfInfo&,
+                              TNQ_LOCAL_S&) {
+    return TNQ_OK;
+}
+Result TNQ_ProcGfdTpOamIpv6Notify(const GfdiTunnelIpv6Record&, const GfdiLinkAlarm&, TNQ_ALARM_MISMATCH_S&,
+                                  const GfdiIfInfo&, TNQ_LOCAL_S&) {
+    return TNQ_OK;
+}
+
 // crc.h
+bool TNQ_IsCrcBfdNeedDelete(TNQ_CRC_IF_CB_S&, const TNQ_LSP_CB_S&, TNQ_LOCAL_S&) { return true; }
+Result TNQ_ProcCrcBfdNotifyBatchUpdFail(const TNQ_BFD_ACK_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProcCrcBfdBatchSubs(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
+Result TNQ_ProcCrcGfdNotify(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
+void TNQ_DeleteAllGfdCrcRateInfo(TNQ_LSP_CB_S&, TNQ_LOCAL_S&) {}
 Result TNQ_ProcCrcBfdAddAckTlv(const Tlv&, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcCrcBfdDelAckTlv(const Tlv&, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
 bool TNQ_IsCrcBfdNeedCreate(TNQ_CRC_IF_CB_S&, const TNQ_LSP_CB_S&, TNQ_LOCAL_S&) { return false; }
