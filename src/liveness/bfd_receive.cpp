@@ -13,8 +13,9 @@ using namespace bfdi;
 
 namespace {
 
-Result ReportDecode(uint32_t msgType, const char* text, TNQ_LOCAL_S& ctx) {
-    TNQ_BFDI_ERROR(ctx, ErrorType::Decode, msgType, "%s", text);
+// Length errors name no message type, whatever was received.
+Result ReportDecode(const char* text, TNQ_LOCAL_S& ctx) {
+    TNQ_BFDI_ERROR(ctx, ErrorType::Decode, TNQ_NO_MSG_TYPE, "%s", text);
     return TNQ_ERR_MSG_LENGTH;
 }
 
@@ -93,22 +94,20 @@ Result WalkAnswer(Bytes message, const AckTlvRow (&table)[N], TNQ_LOCAL_S& ctx) 
 Result TNQ_RecvBfdAddAck(Bytes message, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Receive MSG_BFDI_TYPE_ADD ack message!");
     if (message.size() <= sizeof(BFDI_MSG_HEADER_S)) {
-        return ReportDecode(TNQ_NO_MSG_TYPE, "there is no content when decode bfdi add ack msg", ctx);
+        return ReportDecode("there is no content when decode bfdi add ack msg", ctx);
     }
     const Result result = WalkAnswer(message, g_TnqProcBfdAddAckTlvFuncTable, ctx);
-    if (result == TNQ_ERR_MSG_LENGTH)
-        return ReportDecode(TNQ_NO_MSG_TYPE, "Check BFDI add ack msg length error! ", ctx);
+    if (result == TNQ_ERR_MSG_LENGTH) return ReportDecode("Check BFDI add ack msg length error! ", ctx);
     return result;
 }
 
 Result TNQ_RecvBfdDelAck(Bytes message, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Receive MSG_BFDI_TYPE_DELETE ack message!");
     if (message.size() <= sizeof(BFDI_MSG_HEADER_S)) {
-        return ReportDecode(TNQ_NO_MSG_TYPE, "there is no content when decode bfdi del ack msg", ctx);
+        return ReportDecode("there is no content when decode bfdi del ack msg", ctx);
     }
     const Result result = WalkAnswer(message, g_TnqProcBfdDelAckTlvFuncTable, ctx);
-    if (result == TNQ_ERR_MSG_LENGTH)
-        return ReportDecode(TNQ_NO_MSG_TYPE, "Check BFDI del ack msg length error! ", ctx);
+    if (result == TNQ_ERR_MSG_LENGTH) return ReportDecode("Check BFDI del ack msg length error! ", ctx);
     return result;
 }
 
@@ -117,7 +116,7 @@ Result TNQ_RecvBfdNotify(Bytes message, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Receive MSG_BFDI_TYPE_NOTIFY message!");
     TlvReader tlvs(message, sizeof(BFDI_MSG_HEADER_S));
     if (!tlvs.Next() || !tlvs.AtEnd()) {
-        return ReportDecode(TNQ_NO_MSG_TYPE, "Check BFD nodify message length failed!", ctx);
+        return ReportDecode("Check BFD nodify message length failed!", ctx);
     }
     if (Result result = TNQ_ProcBfdNotify(message, ctx); result != TNQ_OK) {
         TNQ_ERROR(ctx, "Process BFD nodify message failed!");
@@ -157,7 +156,7 @@ Result Receive(const YAX_MSG_S& received, TNQ_LOCAL_S& ctx) {
     const size_t length = header.usMsgLen;
     if (!Holds<BFDI_MSG_HEADER_S>(received.data) || length < sizeof(BFDI_MSG_HEADER_S) ||
         length > received.data.size()) {
-        const Result result = ReportDecode(header.ucMsgType, "Check bfd message length failed!", ctx);
+        const Result result = ReportDecode("Check bfd message length failed!", ctx);
         TNQ_CountMsgResult(bfd, result);
         return result;
     }

@@ -15,8 +15,9 @@ using namespace gfdi;
 
 namespace {
 
-Result ReportLength(uint32_t msgType, const char* text, TNQ_LOCAL_S& ctx) {
-    TNQ_PEER_ERROR(ctx, ErrorType::Decode, Interface::Gfdi, msgType, "%s", text);
+// Length errors name no message type, whatever was received.
+Result ReportLength(const char* text, TNQ_LOCAL_S& ctx) {
+    TNQ_PEER_ERROR(ctx, ErrorType::Decode, Interface::Gfdi, TNQ_NO_MSG_TYPE, "%s", text);
     return TNQ_ERR_MSG_LENGTH;
 }
 
@@ -236,7 +237,7 @@ Result TNQ_RecvGfdSubscribeAck(Bytes message, TNQ_LOCAL_S& ctx) {
         }
     }
     if (!tlvs.AtEnd()) {
-        return ReportLength(MSG_GFDI_TYPE_SUBSCRIBE, "check msg length failed when decode gfd subs ack msg", ctx);
+        return ReportLength("check msg length failed when decode gfd subs ack msg", ctx);
     }
     return result;
 }
@@ -252,7 +253,7 @@ Result TNQ_RecvGfdUnsubscribeAck(Bytes message, TNQ_LOCAL_S& ctx) {
             UnknownTlv(*tlv, ctx);
         }
     }
-    if (!tlvs.AtEnd()) return ReportLength(MSG_GFDI_TYPE_UNSUBSCRIBE, "Check message length error! ", ctx);
+    if (!tlvs.AtEnd()) return ReportLength("Check message length error! ", ctx);
     return result;
 }
 
@@ -319,7 +320,7 @@ Result Receive(const YAX_MSG_S& received, TNQ_LOCAL_S& ctx) {
     const size_t length = header.usMsgLen;
     if (!Holds<GFDI_MSG_HEADER_S>(received.data) || length < sizeof(GFDI_MSG_HEADER_S) ||
         length > received.data.size()) {
-        const Result result = ReportLength(header.ucMsgType, "Check gfd message length failed!", ctx);
+        const Result result = ReportLength("Check gfd message length failed!", ctx);
         TNQ_CountMsgResult(*peer, result);
         return result;
     }

@@ -189,6 +189,12 @@ TEST_F(BfdiMessages, TheReceiverRefusesWhatItCannotReadAndCountsIt) {
         Settle();
         EXPECT_EQ(ctx.peers.gfd.counters.decodeErrors - before, each.decodeErrors);
     }
+    // A length error names no message type, as the agent's own type may be what is wrong.
+    std::string newest;
+    for (const LastError& error : ctx.diag.lastErrors) {
+        if (error.line != 0) newest = error.text.c_str();
+    }
+    EXPECT_EQ(newest, "<INTF:780, MSG:->Check bfd message length failed!");
 
     haAgent.SetUnavailable(bfdAgent.id);
     Settle();

@@ -78,6 +78,28 @@ TEST_F(GfdiMessages, EachAgentIsRegisteredOnceAndItsNotifyAndInfoCompleteAreEcho
     EXPECT_THAT(Texts(bfdAgent.notifyEchoes), testing::ElementsAre(HexText(kNotifyDownEcho)));
 }
 
+// A length error names no message type, as the agent's own type may be what is wrong.
+TEST_F(GfdiMessages, LengthErrorsNameNoMessageType) {
+    Join(cfgi::kGfd, bfdAgent);
+    Settle();
+    const std::pair<const char*, const char*> cases[] = {
+        {"000c 80 02 00000002  0008 0030", "check msg length failed when decode gfd subs ack msg"},
+        {"000a 80 03 00000002  0008", "Check message length error! "},
+        {"0010 80 04 00000002", "Check gfd message length failed!"},
+    };
+    for (const auto& [message, text] : cases) {
+        SCOPED_TRACE(text);
+        bfdAgent.Send(Hex(message));
+        Settle();
+        std::string newest;
+        for (const LastError& error : ctx.diag.lastErrors) {
+            if (error.line != 0) newest = error.text.c_str();
+        }
+        EXPECT_EQ(newest, std::string("<INTF:779, MSG:->") + text);
+    }
+    Master().TakeFaults();
+}
+
 // The length in the head is what an echo would send back, so one that does not match the bytes is refused.
 TEST_F(GfdiMessages, AMessageWhoseLengthIsNotWhatArrivedIsNeitherHandledNorEchoed) {
     Join(cfgi::kGfd, bfdAgent);
