@@ -149,7 +149,7 @@ Result TNQ_MmgrGfdiPackTlv(Channel, uint32_t oper, GfdiEntry& entry, Buffer, Tlv
     Result result = TNQ_ERR_CANNOT_PACK;
     if (pack.usMsgType == MSG_GFDI_TYPE_SUBSCRIBE || pack.usMsgType == MSG_GFDI_TYPE_UNSUBSCRIBE) {
         result = pack.usTlvType == TLV_GFDI_LINKTYPE_RING_S
-                     ? TNQ_PackGfdiTlvRingSubs(static_cast<const GfdiRingEntry&>(entry), out, ctx)
+                     ? TNQ_PackGfdiTlvRingSubs(pack, static_cast<const GfdiRingEntry&>(entry), out, ctx)
                      : TNQ_PackGfdiTlvSubs(pack, static_cast<const TNQ_GFD_SUBS_ENTRY_S&>(entry), out, ctx);
     } else {
         TNQ_PEER_ERROR(ctx, ErrorType::Encode, Interface::Gfdi, pack.usMsgType, "TNQ unknow [usMsgType = 0x%x]",

@@ -30,7 +30,8 @@ Result TNQ_PackGfdiMsgInfoComplete(GfdiAnswerEntry& entry, TlvWriter& out, TNQ_L
 // One subscription TLV, for a message of its own or behind another's.
 Result TNQ_PackGfdiTlvSubs(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD_SUBS_ENTRY_S& entry, TlvWriter& out,
                            TNQ_LOCAL_S& ctx);
-Result TNQ_PackGfdiTlvRingSubs(const GfdiRingEntry& entry, TlvWriter& out, TNQ_LOCAL_S& ctx);
+Result TNQ_PackGfdiTlvRingSubs(const TNQ_PACK_MSG_PARA_S& pack, const GfdiRingEntry& entry, TlvWriter& out,
+                               TNQ_LOCAL_S& ctx);
 
 // ---- Decoders (gfdi_decode.cpp) ----
 

@@ -225,8 +225,9 @@ Result TNQ_PackGfdiTlvSubs(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD_SUBS_E
     }
 }
 
-Result TNQ_PackGfdiTlvRingSubs(const GfdiRingEntry& entry, TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    if (TNQ_GFDI_SHORT_OF(ctx, out, TlvSize(sizeof(RingValue)), MSG_GFDI_TYPE_SUBSCRIBE,
+Result TNQ_PackGfdiTlvRingSubs(const TNQ_PACK_MSG_PARA_S& pack, const GfdiRingEntry& entry, TlvWriter& out,
+                               TNQ_LOCAL_S& ctx) {
+    if (TNQ_GFDI_SHORT_OF(ctx, out, TlvSize(sizeof(RingValue)), pack.usMsgType,
                           "The buffer is not enough to pack subs Ring tlv[usTlvLen = 0x%x], [usBufferLen = 0x%x]")) {
         return TNQ_ERR_NO_ROOM;
     }
@@ -298,7 +299,7 @@ Result TNQ_PackGfdiMsgRingSubs(const TNQ_PACK_MSG_PARA_S& pack, const GfdiRingEn
         return TNQ_ERR_NO_ROOM;
     }
     AddHeader(pack, kLength, out);
-    return TNQ_PackGfdiTlvRingSubs(entry, out, ctx);
+    return TNQ_PackGfdiTlvRingSubs(pack, entry, out, ctx);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // GFDI's messages, written out by hand: what TNQ sends the fault-detection agents, and what it does with what
 // they send. Heads are the length, the flags (80: an answer), the type and the transaction number.
 #include "liveness/gfd.h"
+#include "liveness/gfdi_codec.h"
 #include "tests/support/component_test.h"
 #include "tests/support/router_test.h"
 
@@ -52,6 +53,14 @@ protected:
         return texts;
     }
 
+    std::string NewestError() const {
+        std::string newest;
+        for (const LastError& error : ctx.diag.lastErrors) {
+            if (error.line != 0) newest = error.text.c_str();
+        }
+        return newest;
+    }
+
     TNQ_BFD_SESSION_REQ_S PrimaryOfTunnel5() const {
         return {.StId = 5, .FTID = 7, .ProtocolType = 3, .SendXCID = 0x30, .PrimaryFlag = 0};
     }
@@ -78,6 +87,19 @@ TEST_F(GfdiMessages, EachAgentIsRegisteredOnceAndItsNotifyAndInfoCompleteAreEcho
     EXPECT_THAT(Texts(bfdAgent.notifyEchoes), testing::ElementsAre(HexText(kNotifyDownEcho)));
 }
 
+// A ring TLV short of room is reported under the message it was to go in.
+TEST_F(GfdiMessages, ARingUnsubscriptionShortOfRoomIsReportedAsOne) {
+    std::array<uint8_t, 16> room{};
+    TlvWriter out({room.data(), room.size()});
+    const GfdiRingEntry entry{{GfdiKind::Ring}, 1, 2};
+    const TNQ_PACK_MSG_PARA_S pack{gfdi::MSG_GFDI_TYPE_UNSUBSCRIBE, gfdi::TLV_GFDI_LINKTYPE_RING_S, 16, false, 0};
+    EXPECT_EQ(TNQ_PackGfdiTlvRingSubs(pack, entry, out, Ctx()), TNQ_ERR_NO_ROOM);
+    EXPECT_EQ(out.Length(), 0u);
+    EXPECT_EQ(NewestError(),
+              "<INTF:779, MSG:MSG_GFDI_TYPE_UNSUBSCRIBE>The buffer is not enough to pack subs Ring "
+              "tlv[usTlvLen = 0x20], [usBufferLen = 0x10]");
+}
+
 // A length error names no message type, as the agent's own type may be what is wrong.
 TEST_F(GfdiMessages, LengthErrorsNameNoMessageType) {
     Join(cfgi::kGfd, bfdAgent);
@@ -91,11 +113,7 @@ TEST_F(GfdiMessages, LengthErrorsNameNoMessageType) {
         SCOPED_TRACE(text);
         bfdAgent.Send(Hex(message));
         Settle();
-        std::string newest;
-        for (const LastError& error : ctx.diag.lastErrors) {
-            if (error.line != 0) newest = error.text.c_str();
-        }
-        EXPECT_EQ(newest, std::string("<INTF:779, MSG:->") + text);
+        EXPECT_EQ(NewestError(), std::string("<INTF:779, MSG:->") + text);
     }
     Master().TakeFaults();
 }
