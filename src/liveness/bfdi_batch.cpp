@@ -3,7 +3,8 @@
 // the tunnels in key order, then over the LSPs that need a transit CRC session.
 //
 // A tunnel's sessions never straddle two messages: its size is estimated first, and a tunnel that does not fit
-// is the first of the next message. A pack counts at most 500 tunnels or LSPs.
+// is the first of the next message. A pack counts at most 500 tunnels or LSPs, and looks at no more than a few
+// thousand, for most of 100,000 transit LSPs may need no session at all.
 #include "display/black_box.h"
 #include "display/tunnel_log.h"
 #include "ha/server_smoothing.h"
@@ -17,6 +18,7 @@ using namespace bfdi;
 namespace {
 
 constexpr uint32_t kObjectsPerPack = 500;
+constexpr uint32_t kVisitsPerPack = 2000;
 constexpr uint16_t kTeLspTlvSize = sizeof(TlvHeader) + sizeof(AddTeLsp);
 constexpr uint16_t kCrcTlvSize = sizeof(TlvHeader) + sizeof(AddCrc);
 constexpr uint16_t kP2mpTeTlvSize = sizeof(TlvHeader) + sizeof(AddP2mpTe);
@@ -114,7 +116,8 @@ void PackTunnel(TlvWriter& out, TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
 TNQ_TUNNEL_CB_S* TNQ_PackBfdiSmoothMsg(TlvWriter& out, TNQ_BFD_SMOOTH_ENTRY_S& entry, TNQ_LOCAL_S& ctx) {
     TNQ_TUNNEL_CB_S* tunnel = ctx.tunnels.byKey.FindOrNext(entry.stTunnelCursor);
     uint32_t counted = 0;
-    while (tunnel) {
+    for (uint32_t visits = 0; tunnel; ++visits) {
+        if (visits == kVisitsPerPack) return tunnel;
         TNQ_TUNNEL_CB_S* next = ctx.tunnels.byKey.Next(*tunnel);
         const uint16_t size = TNQ_CalBfdiSmoothMsgLength(*tunnel, kTeLspTlvSize, ctx);
         if (size != 0) {
@@ -133,7 +136,8 @@ TNQ_TUNNEL_CB_S* TNQ_PackBfdiSmoothMsg(TlvWriter& out, TNQ_BFD_SMOOTH_ENTRY_S& e
 TNQ_LSP_CB_S* TNQ_PackBfdiTransitCrcSmoothMsg(TlvWriter& out, TNQ_BFD_SMOOTH_ENTRY_S& entry, TNQ_LOCAL_S& ctx) {
     TNQ_LSP_CB_S* lsp = ctx.lsps.byKey.FindOrNext(entry.stLspCursor);
     uint32_t counted = 0;
-    while (lsp) {
+    for (uint32_t visits = 0; lsp; ++visits) {
+        if (visits == kVisitsPerPack) return lsp;
         TNQ_LSP_CB_S* next = ctx.lsps.byKey.Next(*lsp);
         if (TNQ_PackBfdiTransitCrcCheck(*lsp, ctx)) {
             ++counted;

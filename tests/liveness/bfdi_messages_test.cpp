@@ -229,6 +229,33 @@ TEST_F(BfdiMessages, ABatchUpdateCarriesEverySessionOnceAndThenItsEnd) {
     EXPECT_EQ(Requests().back(), HexText("000c 00 09 00000000 00000001"));
 }
 
+// Transit LSPs that need no CRC session still cost a look each: a pack looks at so many, then leaves the rest to
+// the next pack, and the batch goes on without a message in between.
+TEST_F(BfdiMessages, ABatchPackLooksAtABoundedNumberOfObjects) {
+    constexpr uint32_t kLsps = 2500;
+    for (uint32_t n = 1; n <= kLsps; ++n) rsvp.Connect(Transit(n));
+    Settle();
+    ASSERT_EQ(ctx.lsps.byKey.Size(), kLsps);
+    TNQ_BFD_SMOOTH_ENTRY_S entry{};
+    entry.uiKind = EntryKind::Batch;
+    entry.ucPhase = TNQ_BFD_BATCH_TRANSIT_CRC;
+    std::array<uint8_t, 1000> room{};
+    const TNQ_PACK_MSG_PARA_S pack{MSG_BFDI_TYPE_BATCH_UPDATE, 0, 1000, false, 7};
+    TlvWriter first({room.data(), room.size()});
+    EXPECT_EQ(TNQ_PackBfdiMsgSmoothData(pack, entry, first, ctx), TNQ_ERR_NO_ROOM);
+    EXPECT_EQ(first.Length(), 0u);
+    EXPECT_TRUE(entry.ucOnGoing);
+    ASSERT_EQ(entry.ucPhase, TNQ_BFD_BATCH_TRANSIT_CRC);
+    uint32_t before = 0;
+    for (const TNQ_LSP_CB_S& lsp : ctx.lsps.byKey) {
+        if (lsp.key == entry.stLspCursor) break;
+        ++before;
+    }
+    EXPECT_EQ(before, 2000u) << "the next pack starts where this one stopped looking";
+    TlvWriter second({room.data(), room.size()});
+    EXPECT_EQ(TNQ_PackBfdiMsgSmoothData(pack, entry, second, ctx), TNQ_PACK_PASS_OVER);
+    EXPECT_EQ(entry.ucPhase, TNQ_BFD_BATCH_DONE);
+}
 }  // namespace
 
 namespace {
