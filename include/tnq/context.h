@@ -16,6 +16,7 @@
 #include "tnq/state/ifm_events.h"
 #include "tnq/state/jobs.h"
 #include "tnq/state/labels.h"
+#include "tnq/state/liveness.h"
 #include "tnq/state/lsp_control.h"
 #include "tnq/state/lsp_store.h"
 #include "tnq/state/memory.h"
@@ -60,6 +61,7 @@ struct TNQ_LOCAL_S {
     BackupState ha;
     OverloadState overload;
     IfmEventState ifmEvents;
+    LivenessState liveness;
     TNQ_KOT_CB_S* kot;  // null without a backup database
 };
 

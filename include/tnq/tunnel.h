@@ -25,6 +25,8 @@ enum TunnelFlagBit : uint8_t {
 // The paths that a block has been through. Nothing but diagnostics reads them.
 enum TunnelTraceBit : uint32_t {
     TNQ_TUNNEL_TRACE_CREATED = 0x0001,
+    TNQ_TUNNEL_TRACE_BFD_SUBSCRIBED = 0x0002,  // an LSP's session was added and its state subscribed
+    TNQ_TUNNEL_TRACE_BFD_UNSUBSCRIBED = 0x0004,
     TNQ_TUNNEL_TRACE_STARTED = 0x0008,
     TNQ_TUNNEL_TRACE_SRTE_LSP_ADDED = 0x0010,
     TNQ_TUNNEL_TRACE_UPDATED = 0x0020,

@@ -53,6 +53,10 @@ size_t TNQ_CalcNotifyTlvLen(uint16_t tlvType, const TnqiEntry& entry, TNQ_LOCAL_
 
 // Updates to subscribers (notify_subscribers.cpp). A subscriber that fails does not stop the others.
 
+// The answer to a client's subscription to the CRC information of LSPs.
+Result TNQ_SendSubsLspCrcAckToSingleComp(const TNQ_SUBSCRIBE_INFO_S& request, const TNQ_SUBS_LSP_CRC_INFO_S& record,
+                                         TNQ_LOCAL_S& ctx);
+
 void TNQ_SendNotifyTnnlInfoToAllComp(const TNQ_SUBSCRIBE_TNNL_CB_S& subscription, uint32_t change, TNQ_LOCAL_S& ctx);
 void TNQ_SendNotifyLspInfoToAllComp(const TNQ_SUBSCRIBE_LSP_CB_S& subscription, TNQ_LOCAL_S& ctx);
 Result TNQ_SendNotifySubsLspInfo(const TNQ_SUBS_LSP_KEY_S& key, const TNQ_SUBS_COMP_INFO_S& subscriber,

@@ -1,8 +1,14 @@
 // Stand-ins for what this folder does not do yet. Each gives what it would with its feature unused.
 #include "client/feature_codec.h"
+#include "client/send.h"
 #include "client/srte.h"
 #include "client/subscription.h"
 #include "tnq/segment_routing.h"
+
+// send.h
+Result TNQ_SendSubsLspCrcAckToSingleComp(const TNQ_SUBSCRIBE_INFO_S&, const TNQ_SUBS_LSP_CRC_INFO_S&, TNQ_LOCAL_S&) {
+    return TNQ_OK;
+}
 
 // feature_codec.h
 void TNQ_DecSubTlvBfdInfo(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) {}

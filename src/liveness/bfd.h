@@ -64,6 +64,30 @@ Result TNQ_ProcDeleteCbfdSession(TNQ_LSP_CB_S& lsp, TNQ_CRC_IF_CB_S& crcIf, TNQ_
 // Sends each request of the list again if its object still wants it, newest first, and frees every node.
 void TNQ_SendHaltedBfdReq(BlockedBfdList& blocked, TNQ_LOCAL_S& ctx);
 
+// ---- Bookkeeping (bfd_bookkeeping.cpp, bfd_timers.cpp) ----
+
+// Each completes the outstanding request that the answer belongs to and gives TNQ_OK, or gives TNQ_ERR.
+Result TNQ_TransVerifyBfdiSessionMsg(const bfdi::TeLspSessionKey& answer, uint32_t oper, uint32_t transNum,
+                                     TNQ_LOCAL_S& ctx);
+Result TNQ_VerifyBfdForTunnelSessionMsg(const bfdi::TunnelSessionKey& answer, uint32_t oper, uint32_t transNum,
+                                        TNQ_LOCAL_S& ctx);
+Result TNQ_VerifyBfdiSmoothMsg(uint32_t oper, TNQ_LOCAL_S& ctx);
+
+// Starts the LSP's wait for its state when the mode asks for a session and the LSP is SR-TE.
+Result TNQ_StartWaitBfdStateTimerUsingXcIndex(uint32_t xcIndex, uint8_t bfdMode, TNQ_LOCAL_S& ctx);
+// TNQ_OK when the add of a hot-standby SR-TE LSP is held back; TNQ_ERR when the caller must send it now.
+Result TNQ_StandbyLspBfdDelayTimerStart(const TNQ_BFD_SESSION_REQ_S& request, uint8_t slot, uint32_t oper,
+                                        uint8_t oldMode, TNQ_LOCAL_S& ctx);
+
+FaultState TNQ_GetTeLspBfdState(const TNQ_TUNNEL_CB_S& tunnel, uint32_t xcIndex, TNQ_LOCAL_S& ctx);
+// What the tunnel agent is told: the tunnel's own state where it has one, else its working LSP's.
+FaultState TNQ_GetTunnelBfdState(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
+// Whether the slot that holds the LSP takes its state from fault detection.
+bool TNQ_CheckIsLspSubscribeBfd(const TNQ_TUNNEL_CB_S& tunnel, uint32_t xcIndex, TNQ_LOCAL_S& ctx);
+
+// Withdraws the begin, data and end of a batch update that are still queued.
+void TNQ_ClearBfdSmthMsgAndTimer(GfdPeer& bfd, TNQ_LOCAL_S& ctx);
+
 // Whether an add and a delete of one session can merge: Merge::KeepBoth where their modes ask for different
 // sessions.
 Merge TNQ_IsBfdModeEnable(const TNQ_BFD_SESSION_ENTRY_S& current, const TNQ_BFD_SESSION_ENTRY_S& previous);

@@ -48,6 +48,9 @@ Result TNQ_SendGfdiTnlSubsMsg(uint32_t stId, uint32_t oper, TNQ_LOCAL_S& ctx);
 Result TNQ_SendGfdiRingSubsMsg(uint32_t ringId, uint8_t direction, uint32_t oper, TNQ_LOCAL_S& ctx);
 Result TNQ_SendGfdiEgressOamSubsMsg(const TNQ_LSP_KEY_S& key, uint32_t oper, TNQ_LOCAL_S& ctx);
 
+// Subscribes the BFD state of one LSP of the tunnel, by the slot that holds it.
+Result TNQ_ProcGfdSubsByLspCb(const TNQ_TUNNEL_CB_S& tunnel, const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
+
 // Tells the client anew about all that it has subscribed to.
 void TNQ_BatNotifySubsState(TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx);
 

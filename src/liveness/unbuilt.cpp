@@ -22,8 +22,22 @@ void TNQ_FreeBlkBfdReqList(BlockedBfdList&, TNQ_LOCAL_S&) {}
 Result TNQ_ProcWaitBfdStateTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcTunnelWaitBfdStateTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_StandbyLspBfdDelayTimerProc(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_TransVerifyBfdiSessionMsg(const bfdi::TeLspSessionKey&, uint32_t, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_VerifyBfdForTunnelSessionMsg(const bfdi::TunnelSessionKey&, uint32_t, uint32_t, TNQ_LOCAL_S&) {
+    return TNQ_OK;
+}
+Result TNQ_VerifyBfdiSmoothMsg(uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_StartWaitBfdStateTimerUsingXcIndex(uint32_t, uint8_t, TNQ_LOCAL_S&) { return TNQ_ERR; }
+Result TNQ_StandbyLspBfdDelayTimerStart(const TNQ_BFD_SESSION_REQ_S&, uint8_t, uint32_t, uint8_t, TNQ_LOCAL_S&) {
+    return TNQ_ERR;
+}
+FaultState TNQ_GetTeLspBfdState(const TNQ_TUNNEL_CB_S&, uint32_t, TNQ_LOCAL_S&) { return FaultState::Up; }
+FaultState TNQ_GetTunnelBfdState(const TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) { return FaultState::Unknown; }
+bool TNQ_CheckIsLspSubscribeBfd(const TNQ_TUNNEL_CB_S&, uint32_t, TNQ_LOCAL_S&) { return false; }
+void TNQ_ClearBfdSmthMsgAndTimer(GfdPeer&, TNQ_LOCAL_S&) {}
 
 // gfd.h
+Result TNQ_ProcGfdSubsByLspCb(const TNQ_TUNNEL_CB_S&, const TNQ_LSP_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcGfdBatchSubsJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
 Result TNQ_SubscirbeDataWithGfd(TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcGfdNotify(Bytes, TNQ_LOCAL_S&) { return TNQ_OK; }

@@ -123,6 +123,7 @@ std::optional<RingBandwidthInfo> TNQ_SLSPM_FindOrNextRingBandwidth(uint32_t, con
 tebwi::Entry* TNQ_GetUserDataByRingKey(const BandwidthAnswer&, TNQ_LOCAL_S&) { return nullptr; }
 void TNQ_SLSPM_ProcReserveRingBwRspMsg(const BandwidthAnswer&, TNQ_LOCAL_S&) {}
 std::optional<uint32_t> TNQ_SLSPM_FirstRing(const TNQ_LOCAL_S&) { return std::nullopt; }
+Result TNQ_ProcGfdRingBatchSubs(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
 
 Result TNQ_SLSPM_RecvMsgAddSlspReqNode(const Tlv&, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SLSPM_RecvMsgDelSlspReqNode(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
