@@ -11,13 +11,6 @@ Result TNQ_SendSubsLspCrcAckToSingleComp(const TNQ_SUBSCRIBE_INFO_S&, const TNQ_
 }
 
 // feature_codec.h
-void TNQ_DecSubTlvBfdInfo(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) {}
-void TNQ_DecSubTlvTunnelBfdInfo(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) {}
-void TNQ_DecSubTlvBfdForTnlReqInfo(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) {}
-void TNQ_DecSubTlvBfdWtr(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, SlotIndex, TNQ_LOCAL_S&) {}
-void TNQ_DecSubTlvOamInfo(const Tlv&, OamParameters&, TNQ_LOCAL_S&) {}
-Result TNQ_DecSubTlvReverseLspInfo(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_DecIPv6ReverseLspInfoTlv(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 void TNQ_DecSubTlvP2mpTeBfdInfo(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) {}
 void TNQ_DecSubTlvSlspNameIdInfo(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) {}
 void TNQ_DecSubTlvP2pSlspKey(const Tlv&, TNQ_LSP_KEY_S&, LspKeyType, TNQ_LOCAL_S&) {}
@@ -57,7 +50,6 @@ Result TNQ_DecMsgUpdTnlGrp(const Tlv&, TNQ_TNLGRP_MSG_S&, TNQ_LOCAL_S&) { return
 Result TNQ_DecTlvDelTnlGrp(const Tlv&, uint32_t&, TNQ_LOCAL_S&) { return TNQ_ERR; }
 Result TNQ_DecMsgUpdAssociTnlGrp(const Tlv&, TNQ_ASSO_TNLGRP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
 Result TNQ_DecTlvDelAssociTnlGrp(const Tlv&, TNQ_ASSOCI_TNL_GRP_KEY_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
-Result TNQ_DecMsgEgressOam(const Tlv&, TNQ_EGRESS_OAM_NODE_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
 void TNQ_DecTnqiTlvNotifyStickLabel(const Tlv&, uint32_t&, uint32_t&, TNQ_LOCAL_S&) {}
 
 Result TNQ_SLSPM_PackAddSlspReqNodeAckMsg(TnqiEntry&, const TNQ_PACK_MSG_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {

@@ -446,6 +446,70 @@ struct HsbLspError {
 };
 static_assert(sizeof(HsbLspError) == 4);
 
+// ---- OAM, BFD and reverse LSPs of a tunnel ----
+
+struct OamRequest {
+    uint8_t oamType;
+    uint8_t reqMode;
+    uint8_t aisEnable;
+    uint8_t serviceType;
+    be32 backwardTnlNameId;
+};
+static_assert(sizeof(OamRequest) == 8);
+
+// Of the tunnel's LSPs. The one-byte settings come as words, of which only the low byte counts.
+struct BfdInfo {
+    be32 tx;
+    be32 rx;
+    be32 detectMulti;
+    be32 detectMode;
+    be32 oneArm;
+    be32 sem;
+    be32 option;
+    uint8_t reserved[3];
+    uint8_t crcFlag;
+};
+static_assert(sizeof(BfdInfo) == 32);
+
+// Of the tunnel's own session.
+struct TunnelBfdInfo {
+    be32 tx;
+    be32 rx;
+    be32 detectMulti;
+    be32 detectMode;
+    be32 oneArm;
+    be32 seam;
+    uint8_t reserved[8];
+};
+static_assert(sizeof(TunnelBfdInfo) == 32);
+
+// Followed by `count` ReverseLsp.
+struct ReverseLspHead {
+    be32 egress;
+    be16 reserved1;
+    be16 tunnelId;
+    be32 extTunnelId;
+    be16 count;
+    be16 reserved2;
+};
+static_assert(sizeof(ReverseLspHead) == 16);
+
+struct Ipv6ReverseLspHead {
+    Ipv6Ends ends;
+    be16 tunnelId;
+    be16 reserved1;
+    be16 count;
+    be16 reserved2;
+};
+static_assert(sizeof(Ipv6ReverseLspHead) == 40);
+
+struct ReverseLsp {
+    be16 lspId;
+    SlotRole role;
+    uint8_t reserved;
+};
+static_assert(sizeof(ReverseLsp) == 4);
+
 // ---- Cross-connects ----
 
 struct ReserveHead {
