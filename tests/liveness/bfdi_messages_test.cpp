@@ -6,6 +6,7 @@
 #include "liveness/bfd.h"
 #include "store/tunnel.h"
 #include "tests/support/component_test.h"
+#include "tnq/memory.h"
 
 using namespace sim;
 using namespace bfdi;
@@ -111,6 +112,134 @@ TEST_F(BfdiMessages, AnAddThatNoLongerFitsItsObjectIsNotSent) {
     EXPECT_THAT(Requests(), testing::IsEmpty());
     EXPECT_THAT(bfdAgent.sessions, testing::IsEmpty());
     (void)transit;
+}
+
+// Requests still queued for one session merge: an add and a delete leave the newer, unless a CRC add replaces an
+// old session or both modes run a session and differ in what the agent must run.
+TEST_F(BfdiMessages, QueuedRequestsForOneSessionMergeUnlessTheAgentWouldRunAnother) {
+    const TNQ_TUNNEL_CB_S& tunnel = TunnelUp();
+    const auto slot = PrimaryOf(tunnel);
+    const auto types = [this] {
+        std::vector<uint8_t> sent;
+        for (const Payload& message : bfdAgent.bfdiReceived) {
+            if (!(message[2] & TNQ_MSG_FLAG_ANSWER)) sent.push_back(message[3]);
+        }
+        bfdAgent.bfdiReceived.clear();
+        return sent;
+    };
+    struct Case {
+        uint8_t deleteMode;
+        uint8_t addMode;
+        std::vector<uint8_t> sent;
+        const char* why;
+    };
+    const Case cases[] = {
+        {0, 0, {MSG_BFDI_TYPE_ADD}, "the add overtakes the delete"},
+        {TNQ_BFD_MODE_SESSION,
+         TNQ_BFD_MODE_SESSION | TNQ_BFD_MODE_ONE_ARM,
+         {MSG_BFDI_TYPE_DELETE, MSG_BFDI_TYPE_ADD},
+         "one-arm is another session"},
+        {TNQ_BFD_MODE_SESSION | TNQ_BFD_MODE_SEAMLESS,
+         TNQ_BFD_MODE_SESSION | TNQ_BFD_MODE_SEAMLESS,
+         {MSG_BFDI_TYPE_ADD},
+         "the same session"},
+        {0, TNQ_BFD_MODE_SESSION | TNQ_BFD_MODE_CRC_FLAG, {MSG_BFDI_TYPE_ADD}, "the delete ran no session"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.why);
+        TNQ_SendBfdSessionMsg(slot, kOperDelTeLsp, each.deleteMode, 0, ctx);
+        TNQ_SendBfdSessionMsg(slot, kOperAddTeLsp, each.addMode, 0, ctx);
+        Settle();
+        EXPECT_EQ(types(), each.sent);
+    }
+
+    CrcSessionKey crc{};
+    crc.TunnelNameIndex = tunnel.StId;
+    crc.FTID = tunnel.FTunnelId;
+    crc.SendXCID = tunnel.PriLspXcIndex;
+    crc.OldSendXCID = 0x55;
+    TNQ_SendCrcBfdSessionMsg(crc, kOperDelCrc, ctx);
+    TNQ_SendCrcBfdSessionMsg(crc, kOperAddCrc, ctx);
+    Settle();
+    ASSERT_FALSE(bfdAgent.bfdiReceived.empty());
+    const Payload& first = bfdAgent.bfdiReceived.front();
+    EXPECT_EQ(first[3], MSG_BFDI_TYPE_DELETE) << "a CRC add that replaces a session keeps the delete before it";
+    EXPECT_EQ(Load<CrcSessionKey>(first, 16).SendXCID, tunnel.PriLspXcIndex);
+    Master().TakeFaults();
+}
+
+// A replay sends, newest first, each blocked request whose object still wants it, and frees every node. A slot's
+// request goes only while the primary slot asks for a session.
+TEST_F(BfdiMessages, BlockedRequestsAreReplayedNewestFirstWhileTheirObjectsWantThem) {
+    TNQ_TUNNEL_CB_S& tunnel = const_cast<TNQ_TUNNEL_CB_S&>(TunnelUp());
+    BlockedBfdList& blocked = ctx.peers.gfd.blockedLspSessions;
+    const auto block = [&](uint16_t kind, int8_t slot, uint32_t ftId) {
+        auto* node = TNQ_New<TNQ_BLOCK_BFD_REQ_CB_S>(MemClass::BlockedRequest, ctx);
+        node->kind = kind;
+        node->session = PrimaryOf(tunnel);
+        node->session.PrimaryFlag = slot;
+        node->session.FTID = ftId;
+        node->ftId = ftId;
+        blocked.requests.PushFront(*node);
+    };
+    const auto replay = [&] {
+        TNQ_SendHaltedBfdReq(blocked, ctx);
+        Settle();
+        std::vector<uint16_t> added;
+        for (const std::string& request : Requests()) {
+            const auto bytes = Hex(request);
+            TlvReader tlvs(bytes, sizeof(BFDI_MSG_HEADER_S));
+            while (auto tlv = tlvs.Next()) added.push_back(tlv->type);
+        }
+        bfdAgent.bfdiReceived.clear();
+        return added;
+    };
+
+    block(TLV_BFDI_TYPE_ADD_TE_LSP, kSecondarySlot, tunnel.FTunnelId);
+    block(TLV_BFDI_TYPE_ADD_TUNNEL, kNeitherSlot, 0x4444);
+    block(77, kNeitherSlot, tunnel.FTunnelId);
+    tunnel.PriLspBfdMode = 0;
+    EXPECT_THAT(replay(), testing::IsEmpty()) << "the primary slot asks for no session; tunnel 0x4444 is gone";
+    EXPECT_TRUE(blocked.requests.Empty());
+    EXPECT_EQ(Master().TakeFaults().size(), 1u) << "the node of no kind";
+
+    tunnel.PriLspBfdMode = TNQ_BFD_MODE_SESSION;
+    block(TLV_BFDI_TYPE_ADD_TUNNEL, kNeitherSlot, tunnel.FTunnelId);
+    block(TLV_BFDI_TYPE_ADD_TE_LSP, kPrimarySlot, tunnel.FTunnelId);
+    EXPECT_THAT(replay(), testing::ElementsAre(TLV_BFDI_TYPE_ADD_TE_LSP, TLV_BFDI_TYPE_ADD_TUNNEL))
+        << "the newest first, in one message";
+    EXPECT_TRUE(blocked.requests.Empty());
+    Master().TakeFaults();
+}
+
+// A request the agent does not answer is resent, and the fifth resend leaves a health record. A congested agent
+// puts the channel under flow control once, for as long as it lasts.
+TEST_F(BfdiMessages, AnUnansweredAgentIsRecordedAndACongestedOneAccountedInSeconds) {
+    ctx.config.ucTavuAppSwitch = HealthSwitch::On;
+    const TNQ_TUNNEL_CB_S& tunnel = TunnelUp();
+    const auto resends = [this] { return QWIXT_GetInstanceInfo(ctx.peers.gfd.bfdi).resentMessages; };
+    const auto recorded = [&] { return ctx.diag.health.Find(HealthCode::ResendWithBfd) != nullptr; };
+    bus.Hold(bfdAgent);
+    TNQ_SendBfdSessionMsg(PrimaryOf(tunnel), kOperAddTeLsp, 0, 0, ctx);
+    while (resends() < 4) Advance(1s);
+    EXPECT_FALSE(recorded());
+    while (resends() < 5) Advance(1s);
+    EXPECT_TRUE(recorded());
+    bus.Resume(bfdAgent);
+    Settle();
+
+    GfdPeer& bfd = ctx.peers.gfd;
+    EXPECT_EQ(bfd.ucFlowCtrlState, FlowCtrlState::Never);
+    bus.Congest(bfdAgent);
+    TNQ_SendBfdSessionMsg(PrimaryOf(tunnel), kOperDelTeLsp, 0, 0, ctx);
+    Advance(12s);
+    EXPECT_EQ(bfd.ucFlowCtrlState, FlowCtrlState::On);
+    bus.Decongest(bfdAgent);
+    Settle();
+    EXPECT_EQ(bfd.ucFlowCtrlState, FlowCtrlState::Released);
+    EXPECT_EQ(bfd.uiFlowCtrlTotalTime, 12u);
+    EXPECT_EQ(bfd.uiFlowCtrlBeginTime, 0u);
+    EXPECT_THAT(bfdAgent.sessions, testing::IsEmpty());
 }
 
 // A CRC add that replaces an old session and cannot be written any more deletes the old session; one that only
