@@ -326,6 +326,18 @@ public:
 
     std::vector<std::string> findings;
 
+    // `wanted` is sorted.
+    template <class T>
+    void ExpectSame(const std::string& peer, const std::string& what, const std::vector<T>& wanted,
+                    std::vector<T> held) {
+        std::sort(held.begin(), held.end());
+        std::vector<T> lacking, surplus;
+        std::set_difference(wanted.begin(), wanted.end(), held.begin(), held.end(), std::back_inserter(lacking));
+        std::set_difference(held.begin(), held.end(), wanted.begin(), wanted.end(), std::back_inserter(surplus));
+        List(peer + " lacks the " + what + " ", lacking);
+        if (!onlyLacking_) List(peer + " holds the unwanted " + what + " ", surplus);
+    }
+
 private:
     static Entry EntryOf(const fesi::Nhlfe& nhlfe) {
         if (nhlfe.mainNhlfeId == 0) {
@@ -344,18 +356,6 @@ private:
                 line << " and " << items.size() - kMostListed << " more";
             findings.push_back(line.str());
         }
-    }
-
-    // `wanted` is sorted.
-    template <class T>
-    void ExpectSame(const std::string& peer, const std::string& what, const std::vector<T>& wanted,
-                    std::vector<T> held) {
-        std::sort(held.begin(), held.end());
-        std::vector<T> lacking, surplus;
-        std::set_difference(wanted.begin(), wanted.end(), held.begin(), held.end(), std::back_inserter(lacking));
-        std::set_difference(held.begin(), held.end(), wanted.begin(), wanted.end(), std::back_inserter(surplus));
-        List(peer + " lacks the " + what + " ", lacking);
-        if (!onlyLacking_) List(peer + " holds the unwanted " + what + " ", surplus);
     }
 
     // Leaves the numbers sorted.
@@ -425,6 +425,65 @@ void ExamineOamAgent(Router& router, const OamClient& sla, std::vector<std::stri
     }
 }
 
+// A session or subscription as an agent keys it.
+struct AgentKey {
+    std::pair<uint16_t, std::vector<uint8_t>> key;
+
+    auto operator<=>(const AgentKey&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const AgentKey& key) {
+    out << "TLV " << key.key.first << " of";
+    for (const uint8_t byte : key.key.second) out << ' ' << std::hex << unsigned{byte} << std::dec;
+    return out;
+}
+
+template <class Map>
+std::vector<AgentKey> KeysOf(const Map& table) {
+    std::vector<AgentKey> keys;
+    for (const auto& [key, value] : table) keys.push_back({key});
+    return keys;
+}
+
+// What TEM asked of the liveness of its tunnels. An LSP slot that is filled has a session at the BFD agent when
+// its mode asks for one, and its state is subscribed there when the mode asks for the session or the state; the
+// tunnel's own BFD likewise. GTPOAM holds the subscription of each tunnel whose OAM asks for its state.
+void ExamineFaultAgents(Router& router, Judge& judge) {
+    std::vector<AgentKey> sessions, bfdSubscriptions, oamSubscriptions;
+    for (const auto& [key, tunnel] : router.tem.Tunnels()) {
+        if (tunnel.code != AnswerCode::Success) continue;
+        for (const SlotIndex slot : {TNQ_SLOT_PRIMARY, TNQ_SLOT_SECONDARY}) {
+            const uint8_t mode = tunnel.bfdModes[slot];
+            if (!tunnel.up || tunnel.lspIds[slot] == 0 || tunnel.namedNoLsp[slot]) continue;
+            const auto primaryFlag = static_cast<uint8_t>(slot);
+            if (mode & kBfdSession) sessions.push_back({BfdAgent::TeLspSession(tunnel.ftId, primaryFlag)});
+            if (mode & (kBfdSession | kBfdSubscription)) {
+                bfdSubscriptions.push_back({FaultAgent::TeLspSubscription(tunnel.ftId, primaryFlag)});
+            }
+        }
+        const uint8_t forTunnel = tunnel.bfdForTunnel.value_or(0);
+        if (forTunnel & kBfdSession) sessions.push_back({BfdAgent::TunnelSession(tunnel.ftId)});
+        if (forTunnel & kBfdSubscription) bfdSubscriptions.push_back({FaultAgent::TunnelSubscription(tunnel.ftId)});
+        if (tunnel.oam && (tunnel.oam->reqMode & kBfdSubscription) && tunnel.stId != 0) {
+            oamSubscriptions.push_back({FaultAgent::TunnelSubscription(tunnel.stId)});
+        }
+    }
+    for (auto* wanted : {&sessions, &bfdSubscriptions, &oamSubscriptions}) std::ranges::sort(*wanted);
+    const BfdAgent& bfd = router.bfdAgent;
+    const TpOamAgent& tpOam = router.tpOamAgent;
+    if (router.IsStarted(bfd)) {
+        judge.ExpectSame(bfd.name, "session", sessions, KeysOf(bfd.sessions));
+        judge.ExpectSame(bfd.name, "subscription", bfdSubscriptions, KeysOf(bfd.subscriptions));
+    }
+    if (router.IsStarted(tpOam))
+        judge.ExpectSame(tpOam.name, "subscription", oamSubscriptions, KeysOf(tpOam.subscriptions));
+    for (const FaultAgent* agent : std::initializer_list<const FaultAgent*>{&bfd, &tpOam}) {
+        if (router.IsStarted(*agent) && agent->registrations == 0) {
+            judge.findings.push_back(agent->name + ": the component never registered");
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> Disagreements(Router& router) {
@@ -439,6 +498,7 @@ std::vector<std::string> Disagreements(Router& router) {
     if (router.IfmStarted()) judge.Examine(router.ifm, router.config);
     if (router.RouteManagersStarted()) judge.Examine(router.rm4, router.tem, router.tunnelAgent);
     for (const ArpAgent* agent : router.ArpAgents()) judge.Examine(*agent);
+    ExamineFaultAgents(router, judge);
     return std::move(judge.findings);
 }
 

@@ -8,6 +8,8 @@ namespace {
 using namespace gfdi;
 using namespace bfdi;
 
+constexpr Duration kRepeatAfter = 5s;
+
 std::vector<uint8_t> Part(Bytes value, size_t offset, size_t count) {
     const Bytes part = Slice(value, offset, count);
     return {part.begin(), part.end()};
@@ -32,7 +34,21 @@ std::optional<size_t> StateOffset(uint16_t type) {
     }
 }
 
+std::vector<uint8_t> Word(uint32_t value) { return Part(PayloadOf(be32{value}), 0, 4); }
+
 }  // namespace
+
+FaultAgent::SubscriptionKey FaultAgent::TeLspSubscription(uint32_t ftId, uint8_t primaryFlag) {
+    return {TLV_GFDI_TYPE_TELSP, Joined(Word(ftId), {primaryFlag})};
+}
+
+FaultAgent::SubscriptionKey FaultAgent::TunnelSubscription(uint32_t id) { return {TLV_GFDI_TYPE_TUNNEL, Word(id)}; }
+
+BfdAgent::SessionKey BfdAgent::TeLspSession(uint32_t ftId, uint8_t primaryFlag) {
+    return {TLV_BFDI_TYPE_ADD_TE_LSP, Joined(Word(ftId), {primaryFlag})};
+}
+
+BfdAgent::SessionKey BfdAgent::TunnelSession(uint32_t ftId) { return {TLV_BFDI_TYPE_ADD_TUNNEL, Word(ftId)}; }
 
 void FaultAgent::Receive(const Envelope& message) {
     if (message.interface == Interface::Bfdi) return ReceiveBfdi(message);
@@ -47,15 +63,21 @@ void FaultAgent::Receive(const Envelope& message) {
             GFDI_MSG_HEADER_S reply = header;
             reply.usMsgLen = sizeof(GFDI_MSG_HEADER_S);
             reply.ucFlags |= TNQ_MSG_FLAG_ANSWER;
-            return Send(PayloadOf(reply));
+            Send(PayloadOf(reply));
+            if (completesRegistration) SendInfoComplete();
+            return;
         }
         case MSG_GFDI_TYPE_SUBSCRIBE: return OnSubscription(message.data, true);
         case MSG_GFDI_TYPE_UNSUBSCRIBE: return OnSubscription(message.data, false);
         case MSG_GFDI_TYPE_NOTIFY:
-            if (answer) notifyEchoes.push_back(message.data);
+            if (!answer) return;
+            notifyEchoes.push_back(message.data);
+            unanswered_.erase(header.uiTransNum);
             return;
         case MSG_GFDI_TYPE_INFO_COMPLETE:
-            if (answer) infoCompleteEchoes.push_back(message.data);
+            if (!answer) return;
+            infoCompleteEchoes.push_back(message.data);
+            unanswered_.erase(header.uiTransNum);
             return;
         default: return;
     }
@@ -93,32 +115,70 @@ void FaultAgent::OnSubscription(Bytes message, bool subscribe) {
             const Payload copy(tlv->value.begin(), tlv->value.end());
             if (subscribe) {
                 subscriptions[key] = copy;
+                states.try_emplace(key, answerState);
             } else {
                 subscriptions.erase(key);
+                states.erase(key);
             }
             auto answer = out.Open(tlv->type);
             const size_t start = out.Length();
             out.AddBytes(tlv->value);
             if (auto state = StateOffset(tlv->type); subscribe && state && *state + 4 <= tlv->value.size()) {
-                Store(out.Written(), start + *state, be32{Raw(answerState)});
+                Store(out.Written(), start + *state, be32{Raw(StateOf(key))});
             }
         }
         reply.usMsgLen = static_cast<uint16_t>(out.Length());
     }));
 }
 
-void FaultAgent::Notify(const Payload& tlvs) {
-    Send(Compose([&](TlvWriter& out) {
-        auto& header = out.Add<GFDI_MSG_HEADER_S>();
-        header.ucMsgType = MSG_GFDI_TYPE_NOTIFY;
-        header.uiTransNum = ++nextTransaction_;
-        out.AddBytes(tlvs);
-        header.usMsgLen = static_cast<uint16_t>(out.Length());
-    }));
+void FaultAgent::Repeat(Interface interface, Payload message, std::function<bool()> open) {
+    if (!open()) return;
+    SendOn(interface, message);
+    After(kRepeatAfter, [=, this] { Repeat(interface, message, open); });
 }
 
-void FaultAgent::SendInfoComplete() {
-    Send(PayloadOf(GFDI_MSG_HEADER_S{sizeof(GFDI_MSG_HEADER_S), 0, MSG_GFDI_TYPE_INFO_COMPLETE, ++nextTransaction_}));
+void FaultAgent::SendGfdi(uint8_t msgType, const Payload& tlvs) {
+    const uint32_t number = ++nextTransaction_;
+    unanswered_.insert(number);
+    Repeat(Interface::Gfdi, Compose([&](TlvWriter& out) {
+               auto& header = out.Add<GFDI_MSG_HEADER_S>();
+               header.ucMsgType = msgType;
+               header.uiTransNum = number;
+               out.AddBytes(tlvs);
+               header.usMsgLen = static_cast<uint16_t>(out.Length());
+           }),
+           [this, number] { return unanswered_.contains(number); });
+}
+
+void FaultAgent::Notify(const Payload& tlvs) { SendGfdi(MSG_GFDI_TYPE_NOTIFY, tlvs); }
+
+void FaultAgent::SendInfoComplete() { SendGfdi(MSG_GFDI_TYPE_INFO_COMPLETE, {}); }
+
+WireState FaultAgent::StateOf(const SubscriptionKey& key) const {
+    const auto state = states.find(key);
+    return state == states.end() ? answerState : state->second;
+}
+
+bool FaultAgent::NotifyState(const SubscriptionKey& key, WireState state) {
+    const auto subscription = subscriptions.find(key);
+    const auto offset = StateOffset(key.first);
+    if (subscription == subscriptions.end() || !offset || *offset + 4 > subscription->second.size()) return false;
+    states[key] = state;
+    Payload value = subscription->second;
+    Store(value, *offset, be32{Raw(state)});
+    Notify(Compose([&](TlvWriter& out) {
+        auto tlv = out.Open(key.first);
+        out.AddBytes(value);
+    }));
+    return true;
+}
+
+void FaultAgent::Restart() {
+    CancelTimers();
+    subscriptions.clear();
+    states.clear();
+    unanswered_.clear();
+    if (completesRegistration) SendInfoComplete();
 }
 
 // ---- BFDI ----
@@ -139,17 +199,103 @@ void BfdAgent::ReceiveBfdi(const Envelope& message) {
     bfdiReceived.push_back(message.data);
     const auto header = Load<BFDI_MSG_HEADER_S>(message.data);
     if (header.usMsgLen != message.data.size()) throw std::runtime_error("the BFD agent was sent a message cut short");
-    if ((header.ucFlags & TNQ_MSG_FLAG_ANSWER) != 0) return bfdiAnswers.push_back(message.data);
+    if ((header.ucFlags & TNQ_MSG_FLAG_ANSWER) != 0) return OnAnswer(message.data);
     switch (header.ucMsgType) {
         case MSG_BFDI_TYPE_ADD: return OnSessions(message.data, true);
         case MSG_BFDI_TYPE_DELETE: return OnSessions(message.data, false);
-        case MSG_BFDI_TYPE_BATCH_UPDATE_BEGIN:
-        case MSG_BFDI_TYPE_BATCH_UPDATE_END:
-            return SendBfdi(
-                header.ucMsgType, [](TlvWriter& out) { out.AddTlv(TLV_BFDI_TYPE_SMOOTH_CODE, be32{0}); },
-                TNQ_MSG_FLAG_ANSWER, header.uiTransNum, header.uiSeqNum);
+        case MSG_BFDI_TYPE_BATCH_UPDATE_BEGIN: return OnBatchBegin(header);
+        case MSG_BFDI_TYPE_BATCH_UPDATE: return OnBatchUpdate(message.data);
+        case MSG_BFDI_TYPE_BATCH_UPDATE_END: return OnBatchEnd(header);
         default: return;
     }
+}
+
+void BfdAgent::Answer(const BFDI_MSG_HEADER_S& header) {
+    SendBfdi(
+        header.ucMsgType, [](TlvWriter& out) { out.AddTlv(TLV_BFDI_TYPE_SMOOTH_CODE, be32{0}); }, TNQ_MSG_FLAG_ANSWER,
+        header.uiTransNum, header.uiSeqNum);
+}
+
+void BfdAgent::OnAnswer(Bytes message) {
+    bfdiAnswers.emplace_back(message.begin(), message.end());
+    const auto header = Load<BFDI_MSG_HEADER_S>(message);
+    if (header.ucMsgType == MSG_BFDI_TYPE_SMOOTH_REQUEST || header.ucMsgType == MSG_BFDI_TYPE_VERIFICATION_REQUEST) {
+        if (awaitedSmoothing_ == header.ucMsgType) awaitedSmoothing_.reset();
+        return;
+    }
+    if (header.ucMsgType != MSG_BFDI_TYPE_NOTIFY) return;
+    TlvReader tlvs(message, sizeof(BFDI_MSG_HEADER_S));
+    const auto tlv = tlvs.Next();
+    if (!tlv) return;
+    const auto pending = pendingNotifies_.find(tlv->type);
+    if (pending == pendingNotifies_.end()) return;
+    // A full flag is answered with the flag that TNQ holds, which may be that of an earlier notify.
+    const bool isFlag = tlv->type == TLV_BFDI_TYPE_NOTIFY_FULL || tlv->type == TLV_BFDI_TYPE_NOTIFY_CRC_FULL;
+    if (isFlag && !std::ranges::equal(tlv->value, Slice(pending->second, sizeof(BFDI_MSG_HEADER_S) + 4, 4))) return;
+    pendingNotifies_.erase(pending);
+}
+
+void BfdAgent::NotifyBfdi(uint16_t tlvType, const Payload& value) {
+    const bool repeating = pendingNotifies_.contains(tlvType);
+    Payload& message = pendingNotifies_[tlvType] = Compose([&](TlvWriter& out) {
+        auto& header = out.Add<BFDI_MSG_HEADER_S>();
+        header.ucMsgType = MSG_BFDI_TYPE_NOTIFY;
+        header.uiTransNum = ++nextNotify_;
+        header.uiSeqNum = nextNotify_;
+        {
+            auto tlv = out.Open(tlvType);
+            out.AddBytes(value);
+        }
+        header.usMsgLen = static_cast<uint16_t>(out.Length());
+    });
+    SendOn(Interface::Bfdi, message);
+    if (!repeating) RepeatNotify(tlvType);
+}
+
+void BfdAgent::RepeatNotify(uint16_t tlvType) {
+    After(kRepeatAfter, [this, tlvType] {
+        const auto pending = pendingNotifies_.find(tlvType);
+        if (pending == pendingNotifies_.end()) return;
+        SendOn(Interface::Bfdi, pending->second);
+        RepeatNotify(tlvType);
+    });
+}
+
+void BfdAgent::RequestSmoothing(uint8_t msgType) {
+    const bool repeating = awaitedSmoothing_.has_value();
+    awaitedSmoothing_ = msgType;
+    if (repeating) return;
+    const auto asked = [this] { return awaitedSmoothing_.has_value(); };
+    Repeat(Interface::Bfdi, Compose([&](TlvWriter& out) {
+               out.Add<BFDI_MSG_HEADER_S>() = {sizeof(BFDI_MSG_HEADER_S), 0, msgType, 0, 0};
+           }),
+           asked);
+}
+
+void BfdAgent::Restart() {
+    FaultAgent::Restart();
+    sessions.clear();
+    batch_.reset();
+    full_ = false;
+    pendingNotifies_.clear();
+    awaitedSmoothing_.reset();
+    RequestSmoothing();
+}
+
+void BfdAgent::FillUp() {
+    full_ = true;
+    NotifyBfdi(TLV_BFDI_TYPE_NOTIFY_FULL, PayloadOf(be32{1}));
+}
+
+void BfdAgent::MakeRoom() {
+    full_ = false;
+    NotifyBfdi(TLV_BFDI_TYPE_NOTIFY_FULL, PayloadOf(be32{0}));
+}
+
+// A BEGIN that comes again while its batch runs is a copy.
+void BfdAgent::OnBatchBegin(const BFDI_MSG_HEADER_S& header) {
+    if (!batch_ || batch_->begin != header.uiSeqNum) batch_ = Batch{header.uiSeqNum, header.uiSeqNum};
+    Answer(header);
 }
 
 namespace {
@@ -211,6 +357,46 @@ uint16_t AddTypeOf(uint16_t keyType) {
 
 }  // namespace
 
+void BfdAgent::OnBatchUpdate(Bytes message) {
+    const auto header = Load<BFDI_MSG_HEADER_S>(message);
+    if (!batch_ || header.uiSeqNum < batch_->expected) return;
+    if (header.uiSeqNum != batch_->expected) batch_->broken = true;
+    batch_->expected = header.uiSeqNum + 1;
+    TlvReader tlvs(message, sizeof(BFDI_MSG_HEADER_S));
+    while (auto tlv = tlvs.Next()) {
+        const auto keyed = KeyOfAdd(*tlv);
+        if (!keyed) continue;
+        const SessionKey key{tlv->type, keyed->name};
+        if (full_ && !sessions.contains(key)) {
+            batch_->failed.emplace_back(keyed->keyType, Payload(keyed->key.begin(), keyed->key.end()));
+            continue;
+        }
+        batch_->named.insert(key);
+        sessions[key] = Payload(tlv->value.begin(), tlv->value.end());
+    }
+}
+
+// A batch with a gap is not taken as whole: what it did not name stays, and TNQ is told to begin again.
+void BfdAgent::OnBatchEnd(const BFDI_MSG_HEADER_S& header) {
+    Answer(header);
+    if (!batch_) return;
+    Batch batch = std::move(*std::exchange(batch_, std::nullopt));
+    if (batch.broken || header.uiSeqNum != batch.expected) {
+        ++gapsSeen;
+        return NotifyBfdi(TLV_BFDI_TYPE_NOTIFY_SEQ, PayloadOf(be32{0}));
+    }
+    ++smoothings;
+    std::erase_if(sessions, [&](const auto& session) { return !batch.named.contains(session.first); });
+    if (batch.failed.empty()) return;
+    batchFailures += batch.failed.size();
+    NotifyBfdi(TLV_BFDI_TYPE_NOTIFY_BATCH_UPDATE_FAIL, Compose([&](TlvWriter& out) {
+                   for (const auto& [type, value] : batch.failed) {
+                       auto tlv = out.Open(type);
+                       out.AddBytes(value);
+                   }
+               }));
+}
+
 void BfdAgent::OnSessions(Bytes message, bool add) {
     const auto header = Load<BFDI_MSG_HEADER_S>(message);
     std::vector<std::pair<uint16_t, Payload>> keys;
@@ -219,7 +405,9 @@ void BfdAgent::OnSessions(Bytes message, bool add) {
         if (add) {
             const auto keyed = KeyOfAdd(*tlv);
             if (!keyed) continue;
-            sessions[{tlv->type, keyed->name}] = Payload(tlv->value.begin(), tlv->value.end());
+            const SessionKey key{tlv->type, keyed->name};
+            sessions[key] = Payload(tlv->value.begin(), tlv->value.end());
+            if (batch_) batch_->named.insert(key);
             keys.emplace_back(keyed->keyType, Payload(keyed->key.begin(), keyed->key.end()));
             continue;
         }

@@ -1,9 +1,15 @@
 // The fault-detection agents. Both take TNQ's registration and subscriptions over GFDI and answer each
 // with the state they know, up unless told otherwise. The BFD agent also runs sessions over BFDI: it keeps
 // what it was asked to add, forgets what it was asked to delete, and answers each with the session's key.
+//
+// What an agent sends of its own accord (notifies, INFO_COMPLETE, SMOOTH_REQUEST) it sends again every few
+// seconds until it is answered, as its reliable channel would. A batch update replaces the BFD agent's
+// sessions: what the batch does not name is gone at its end. A gap in the batch's numbers is told to TNQ with
+// a sequence notify, and the batch is then not taken as whole.
 #pragma once
 
 #include <map>
+#include <set>
 
 #include "sim/peer.h"
 #include "tnq/wire/bfdi.h"
@@ -21,6 +27,10 @@ public:
 
     FaultAgent(Bus& bus, Id pid, std::string name) : Peer(bus, pid, std::move(name), Interface::Gfdi) {}
 
+    // The keys under which subscriptions are held: the BFD agent knows a tunnel by its FtId, GTPOAM by its StId.
+    static SubscriptionKey TeLspSubscription(uint32_t ftId, uint8_t primaryFlag);
+    static SubscriptionKey TunnelSubscription(uint32_t id);
+
     void Receive(const Envelope& message) override;
 
     // The TLVs of a notify, after the header; the echo lands in notifyEchoes.
@@ -28,24 +38,40 @@ public:
     void SendInfoComplete();
     void SendOn(Interface interface, Payload data) { bus.Post({id, kTnqPid, interface, std::move(data)}); }
 
-    // The state that subscribe answers give.
+    // A subscribed object's state changes, and TNQ is told. False when nothing of that key is subscribed.
+    bool NotifyState(const SubscriptionKey& key, gfdi::WireState state);
+    gfdi::WireState StateOf(const SubscriptionKey& key) const;
+    // It dies and comes back knowing nothing. The HA framework's part is the router's.
+    virtual void Restart();
+
+    // The state that subscribe answers give, where none was notified.
     gfdi::WireState answerState = gfdi::WireState::Up;
+    // When set, it answers a registration with INFO_COMPLETE once it has told all it knows.
+    bool completesRegistration = false;
 
     // What it has seen.
     size_t registrations = 0;
-    std::map<SubscriptionKey, Payload> subscriptions;  // the key TLV as TNQ last sent it
+    std::map<SubscriptionKey, Payload> subscriptions;   // the key TLV as TNQ last sent it
+    std::map<SubscriptionKey, gfdi::WireState> states;  // what it last told, of what is subscribed
     std::vector<Payload> gfdiReceived;
     std::vector<Payload> notifyEchoes;
     std::vector<Payload> infoCompleteEchoes;
+    // Own messages still unanswered.
+    size_t Unanswered() const { return unanswered_.size() + UnansweredBfdi(); }
 
 protected:
     virtual void ReceiveBfdi(const Envelope&) {}
+    virtual size_t UnansweredBfdi() const { return 0; }
+    // Sends on the interface now and again every few seconds, while `open` says so.
+    void Repeat(Interface interface, Payload message, std::function<bool()> open);
 
 private:
     SubscriptionKey KeyOf(const Tlv& tlv) const;
     void OnSubscription(Bytes message, bool subscribe);
+    void SendGfdi(uint8_t msgType, const Payload& tlvs);
 
     uint32_t nextTransaction_ = 0x7000;
+    std::set<uint32_t> unanswered_;  // by transaction number
 };
 
 class BfdAgent : public FaultAgent {
@@ -55,20 +81,60 @@ public:
 
     explicit BfdAgent(Bus& bus) : FaultAgent(bus, kBfdAgentPid, "bfd-agent") {}
 
+    static SessionKey TeLspSession(uint32_t ftId, uint8_t primaryFlag);
+    static SessionKey TunnelSession(uint32_t ftId);
+
     // The answer lands in bfdiAnswers.
     void Collect();
     void SendBfdi(uint8_t msgType, const std::function<void(TlvWriter&)>& tlvs, uint8_t flags = 0,
                   uint32_t transNum = 0, uint32_t seqNum = 0);
 
+    // Asks TNQ to send all its sessions again, or to verify them; repeated until answered.
+    void RequestSmoothing(uint8_t msgType = bfdi::MSG_BFDI_TYPE_SMOOTH_REQUEST);
+    // Restarts empty and asks to be smoothed.
+    void Restart() override;
+    // Its table of TE LSP, tunnel and P2MP sessions is full, and then has room again. While full it takes
+    // what it is asked to add, but fails the sessions that a batch names anew, and tells which.
+    void FillUp();
+    void MakeRoom();
+    bool IsFull() const { return full_; }
+    bool IsSmoothing() const { return batch_.has_value() || awaitedSmoothing_.has_value(); }
+
     std::map<SessionKey, Payload> sessions;  // the add TLV as TNQ last sent it
     std::vector<Payload> bfdiReceived;
     std::vector<Payload> bfdiAnswers;  // what TNQ sent with the answer flag
+    size_t smoothings = 0;             // batches taken whole
+    size_t gapsSeen = 0;
+    size_t batchFailures = 0;  // sessions named in batch failure notifies
 
 protected:
     void ReceiveBfdi(const Envelope& message) override;
+    size_t UnansweredBfdi() const override { return pendingNotifies_.size() + awaitedSmoothing_.has_value(); }
 
 private:
+    struct Batch {
+        uint32_t begin;     // the number that its BEGIN carried
+        uint32_t expected;  // the number of the next batch message
+        std::set<SessionKey> named;
+        std::vector<std::pair<uint16_t, Payload>> failed;  // key TLVs
+        bool broken = false;
+    };
+
     void OnSessions(Bytes message, bool add);
+    void OnBatchBegin(const bfdi::BFDI_MSG_HEADER_S& header);
+    void OnBatchUpdate(Bytes message);
+    void OnBatchEnd(const bfdi::BFDI_MSG_HEADER_S& header);
+    void OnAnswer(Bytes message);
+    void Answer(const bfdi::BFDI_MSG_HEADER_S& header);
+    void NotifyBfdi(uint16_t tlvType, const Payload& value);
+    void RepeatNotify(uint16_t tlvType);
+
+    bool full_ = false;
+    std::optional<Batch> batch_;
+    std::optional<uint8_t> awaitedSmoothing_;
+    // By TLV type, for TNQ answers them with numbers of its own; the newest of each type.
+    std::map<uint16_t, Payload> pendingNotifies_;
+    uint32_t nextNotify_ = 0x5000;
 };
 
 class TpOamAgent : public FaultAgent {

@@ -35,6 +35,7 @@ void Router::PromoteStandby() {
     if (labelAgentStarted_) labelAgent.RequestSmoothing();
     if (tunnelAgentStarted_) tunnelAgent.Start();
     if (ifmStarted_) ifm.Greet();
+    if (IsStarted(bfdAgent)) bfdAgent.RequestSmoothing();
     for (Client* client : startedClients_) client->Register();
     Settle();
 }
@@ -189,6 +190,22 @@ void Router::RestartTunnelAgent() {
     haAgent.SetAvailable(tunnelAgent.id);
     Settle();
     tunnelAgent.Start();
+    Settle();
+}
+
+void Router::StartFaultAgent(FaultAgent& agent) {
+    agent.completesRegistration = true;
+    Join(&agent == &bfdAgent ? cfgi::kGfd : cfgi::kGtpoam, agent);
+    if (!IsStarted(agent)) faultAgents_.push_back(&agent);
+    Settle();
+}
+
+void Router::RestartFaultAgent(FaultAgent& agent, bool noticed) {
+    if (noticed) {
+        haAgent.SetUnavailable(agent.id);
+        haAgent.SetAvailable(agent.id);
+    }
+    agent.Restart();
     Settle();
 }
 

@@ -71,6 +71,12 @@ public:
     void LoseIfm();
     void BringBackIfm();
     void RestartIfm();
+    // The BFD agent joins under GFD's PID, or GTPOAM. Each tells all it knows once registered, and the BFD
+    // agent asks every new master to smooth it.
+    void StartFaultAgent(FaultAgent& agent);
+    // The agent dies and comes back empty; with `noticed` the HA framework says so.
+    void RestartFaultAgent(FaultAgent& agent, bool noticed = true);
+    bool IsStarted(const FaultAgent& agent) const { return std::ranges::count(faultAgents_, &agent) != 0; }
     // The engines and the three servers: all that a client needs to be told "ready".
     void StartServers();
 
@@ -111,7 +117,7 @@ public:
     RouteManager rm6{bus, RMI_AF_IPV6};
     ArpAgent arpAgent{bus, kArpAgentPid};
     Ifm ifm{bus};
-    // Joined by the tests that use them.
+    // Joined by the soak and the tests that use them.
     BfdAgent bfdAgent{bus};
     TpOamAgent tpOamAgent{bus};
     // The fault-detection process's OAM part: it speaks TNQI under the BFD agent's PID.
@@ -133,6 +139,7 @@ private:
     bool tunnelAgentStarted_ = false;
     bool ifmStarted_ = false;
     bool routeManagersStarted_ = false;
+    std::vector<FaultAgent*> faultAgents_;
     std::vector<ArpAgent*> arpAgents_;
 };
 

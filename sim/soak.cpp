@@ -23,9 +23,9 @@ constexpr Duration kCatchUpTime = 150s;
 constexpr Duration kSmoothingTime = 12s;
 
 // The links to the HA agent and the configuration framework are the platform's own, and are sound.
-constexpr Interface kFaultyInterfaces[] = {Interface::Tnqi,  Interface::Fesi,  Interface::Zobani,
-                                           Interface::Tebwi, Interface::Tnlmi, Interface::Tnqhai,
-                                           Interface::Ifm,   Interface::Rmi,   Interface::Arpi};
+constexpr Interface kFaultyInterfaces[] = {Interface::Tnqi,  Interface::Fesi,   Interface::Zobani, Interface::Tebwi,
+                                           Interface::Tnlmi, Interface::Tnqhai, Interface::Ifm,    Interface::Rmi,
+                                           Interface::Arpi,  Interface::Bfdi,   Interface::Gfdi};
 
 constexpr uint32_t kArpGroup = 3;
 constexpr uint32_t kFirstRouteCost = 20;
@@ -172,6 +172,15 @@ private:
 
     void RestartArpAgent() { router_.RestartArpAgent(router_.arpAgent); }
 
+    // An object that an agent watches goes up or down, or its state is lost.
+    void ChangeFaultState() {
+        FaultAgent& agent = router_.bfdAgent;
+        if (agent.subscriptions.empty()) return;
+        const auto key = std::next(agent.subscriptions.begin(), random_.Below(agent.subscriptions.size()))->first;
+        constexpr gfdi::WireState kStates[] = {gfdi::WireState::Up, gfdi::WireState::Down, gfdi::WireState::Unknown};
+        agent.NotifyState(key, kStates[random_.Below(std::size(kStates))]);
+    }
+
     void RestartTem() {
         workload_.ForgetSomeTunnels();
         router_.RestartClient(router_.tem);
@@ -276,6 +285,7 @@ const Soak::Action Soak::kActions[] = {
     {"restart IFM",                2, Do<&Soak::RestartIfm>,          kNobody},
     {"restart RM4",                2, Do<&Soak::RestartRm4>,          kNobody},
     {"restart the ARP agent",      2, Do<&Soak::RestartArpAgent>,     kNobody},
+    {"change a fault state",       4, Do<&Soak::ChangeFaultState>,    kNobody},
     {"restart TEM",                2, Do<&Soak::RestartTem>,          kClients},
     {"restart an RSVP instance",   2, Do<&Soak::RestartRsvp>,         kRsvpAndResm},
     {"lose or regain the standby", 3, Do<&Soak::LoseOrRegainStandby>, kNobody},
@@ -305,6 +315,7 @@ void Soak::Start() {
     router_.StartRouteManagers();
     router_.JoinArpAgent(router_.arpAgent, kArpGroup);
     router_.StartClient(router_.sla);
+    router_.StartFaultAgent(router_.bfdAgent);
     router_.StartClient(router_.gfd);
     router_.tem.retryAfter = kRetryTime;
     router_.sla.retryAfter = kRetryTime;
@@ -409,6 +420,7 @@ void Soak::Check(const std::string& when) {
     for (const RsvpClient* rsvp : router_.RsvpInstances()) {
         expect(rsvp->Unanswered() == 0, *rsvp, " still waits for an answer");
     }
+
     if (!options_.report) return;
     *options_.report << when << ": the peers " << (findings_.empty() ? "agree" : "DISAGREE") << " on "
                      << router_.engine.tables << '\n';

@@ -9,6 +9,53 @@ constexpr Ipv4Addr kFirstEgress = 0x03030303;
 constexpr uint32_t kTunnelIfIndexBase = 0x10000000;
 constexpr size_t kLongestAdd = 512;
 
+// TEM's liveness sub-TLVs. The component reads them with layouts of its own, so a wrong one shows here.
+struct BfdInfoValue {
+    be32 minTx, minRx, detectMult, detectMode;
+    be32 oneArm, sem, option;
+    uint8_t reserved[3];
+    uint8_t crcDetect;
+};
+static_assert(sizeof(BfdInfoValue) == 32);
+
+struct TunnelBfdInfoValue {
+    be32 minTx, minRx, detectMult, detectMode;
+    be32 oneArm, seam;
+    uint8_t reserved[8];
+};
+static_assert(sizeof(TunnelBfdInfoValue) == 32);
+
+struct ModeByteValue {
+    uint8_t value;
+    uint8_t reserved[3];
+};
+static_assert(sizeof(ModeByteValue) == 4);
+
+struct OamInfoValue {
+    uint8_t type, reqMode, aisEnable, serviceType;
+    be32 backwardStId;
+
+    static OamInfoValue Of(const OamSettings& oam) {
+        return {oam.type, oam.reqMode, oam.aisEnable, oam.serviceType, oam.backwardStId};
+    }
+};
+static_assert(sizeof(OamInfoValue) == 8);
+
+void WriteLiveness(TlvWriter& out, const Tunnel& tunnel) {
+    if (const auto& bfd = tunnel.lspBfd) {
+        out.AddTlv(
+            TLV_TNQI_BFD_INFO,
+            BfdInfoValue{bfd->minTx, bfd->minRx, bfd->detectMult, bfd->detectMode, bfd->oneArm, bfd->sem, 0, {}, 0});
+    }
+    if (const auto& bfd = tunnel.tunnelBfd) {
+        out.AddTlv(
+            TLV_TNQI_TUNNEL_BFD_INFO,
+            TunnelBfdInfoValue{bfd->minTx, bfd->minRx, bfd->detectMult, bfd->detectMode, bfd->oneArm, bfd->sem, {}});
+    }
+    if (tunnel.bfdForTunnel) out.AddTlv(TLV_TNQI_TUNNEL_BFD_REQ_INFO, ModeByteValue{*tunnel.bfdForTunnel, {}});
+    if (tunnel.oam) out.AddTlv(TLV_TNQI_OAM_INFO, OamInfoValue::Of(*tunnel.oam));
+}
+
 // The protection state uses the same two codes. Slots are filled only while it is up.
 uint8_t StatusOf(const Tunnel& tunnel) { return Raw(tunnel.up ? TunnelState::Up : TunnelState::Down); }
 
@@ -16,6 +63,7 @@ void WriteKeyAndAttributes(TlvWriter& out, const Tunnel& tunnel) {
     WriteKey(out, tunnel.key);
     out.AddTlv<be32>(TLV_TNQI_ATTRIUBTE_FLAG, tunnel.attributeFlags);
     out.AddTlv(TLV_TNQI_TNL_METRIC_INFO, tnqi::MetricInfo{tunnel.absoluteMetric, tunnel.inheritsIgpMetric, {}});
+    WriteLiveness(out, tunnel);
     out.AddBytes(tunnel.moreTlvs);
 }
 
@@ -56,10 +104,13 @@ void WriteUpdate(TlvWriter& out, const Tunnel& tunnel) {
 
     for (size_t slot = 0; slot < TNQ_SLOT_COUNT; ++slot) {
         if (tunnel.lspIds[slot] == 0) continue;
-        auto& lsp = out.AddTlv<tnqi::HsbLspHead>(ENUM_TLV_TNQI_HSB_LSP_INFO);
+        auto info = out.Open(ENUM_TLV_TNQI_HSB_LSP_INFO);
+        auto& lsp = out.Add<tnqi::HsbLspHead>();
+        lsp.bfdMode = tunnel.bfdModes[slot];
         lsp.workingFlag = slot == tunnel.working;
         lsp.role = TNQ_SLOT_ROLES[slot];
         lsp.lspId = tunnel.lspIds[slot];
+        if (tunnel.bfdWtr[slot] != 0) out.AddTlv(TLV_TNQI_BFD_WTR, ModeByteValue{tunnel.bfdWtr[slot], {}});
     }
 }
 
@@ -129,6 +180,24 @@ void TemClient::Delete(std::span<const Tunnel> tunnels) {
         });
         Forget(tunnel);
     }
+}
+
+void TemClient::Update(const EgressOam& egress) {
+    Batch batch(*this, MSG_TNQI_UPDATE);
+    batch.Add([&](TlvWriter& out) {
+        auto tlv = out.Open(TLV_TNQI_EGRESS_OAM);
+        WriteKey(out, egress.session);
+        out.AddTlv(TLV_TNQI_OAM_INFO, OamInfoValue::Of(egress.oam));
+    });
+}
+
+void TemClient::Delete(const EgressOam& egress) {
+    Batch batch(*this, MSG_TNQI_DELETE);
+    batch.Add([&](TlvWriter& out) {
+        auto tlv = out.Open(TLV_TNQI_EGRESS_OAM);
+        WriteKey(out, egress.session);
+        out.AddTlv(TLV_TNQI_OAM_INFO, OamInfoValue::Of(egress.oam));
+    });
 }
 
 void TemClient::Forget(const Tunnel& tunnel) {

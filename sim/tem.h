@@ -10,6 +10,33 @@
 
 namespace sim {
 
+// The timers of a BFD session as TEM gives them.
+struct BfdTimers {
+    uint32_t minTx = 10;
+    uint32_t minRx = 10;
+    uint32_t detectMult = 3;
+    uint32_t detectMode = 0;
+    uint8_t oneArm = 0;
+    uint8_t sem = 0;
+
+    auto operator<=>(const BfdTimers&) const = default;
+};
+
+// TEM's OAM info of a tunnel or of an egress-OAM object.
+struct OamSettings {
+    uint8_t type = 1;
+    uint8_t reqMode = 0;  // 0x01 a TP-OAM session, 0x02 a subscription of its state
+    uint8_t aisEnable = 0;
+    uint8_t serviceType = 1;
+    uint32_t backwardStId = 0;
+
+    auto operator<=>(const OamSettings&) const = default;
+};
+
+// A slot's BFD mode, and the tunnel's BFD-for-tunnel mode.
+inline constexpr uint8_t kBfdSession = 0x01;
+inline constexpr uint8_t kBfdSubscription = 0x02;
+
 struct Tunnel {
     TNQ_TUNNEL_KEY_S key{};
     uint16_t type = TNQ_TNNL_TYPE_P2P;
@@ -27,6 +54,14 @@ struct Tunnel {
     bool up = false;
     std::array<uint16_t, TNQ_SLOT_COUNT> lspIds{};  // by SlotIndex; 0 is an empty slot
     SlotIndex working = TNQ_SLOT_PRIMARY;
+    // Liveness: the BFD mode and wait-to-restore of each slot, the timers of the LSPs' sessions and of the
+    // tunnel's own, what the tunnel's own BFD is to do, and its OAM info. What is not set is not sent.
+    std::array<uint8_t, TNQ_SLOT_COUNT> bfdModes{};
+    std::array<uint8_t, TNQ_SLOT_COUNT> bfdWtr{};
+    std::optional<BfdTimers> lspBfd;
+    std::optional<BfdTimers> tunnelBfd;
+    std::optional<uint8_t> bfdForTunnel;
+    std::optional<OamSettings> oam;
     Payload moreTlvs;  // further sub-TLVs for its add and its updates
 
     // From the answer to its add.
@@ -42,6 +77,12 @@ struct Tunnel {
 
 // The n-th tunnel that starts at this router. It is the tunnel of Ingress(n).
 Tunnel P2pTunnel(uint32_t n = 1);
+
+// An LSP that ends here and is watched by egress OAM, named by the session of its tunnel.
+struct EgressOam {
+    TNQ_TUNNEL_KEY_S session{};
+    OamSettings oam;
+};
 
 struct TunnelAnswer {
     uint32_t number;
@@ -76,6 +117,9 @@ public:
     void Update(std::span<const Tunnel> tunnels);
     void Delete(const Tunnel& tunnel) { Delete({&tunnel, 1}); }
     void Delete(std::span<const Tunnel> tunnels);
+    // Egress-OAM objects are neither answered nor smoothed here.
+    void Update(const EgressOam& egress);
+    void Delete(const EgressOam& egress);
 
     // The list of what was added and not deleted. A smoothing re-sends those that were answered with success.
     const TunnelMap& Tunnels() const { return tunnels_; }
