@@ -74,15 +74,9 @@ public:
         return pushed;
     }
 
-    // The configuration's batch delete of every TE link is one call of the component's own; it is timed as
-    // an entry point would be.
+    // The configuration deletes the whole view at once; a job then deletes the links a slice at a time.
     void DeleteAllLinks() {
-        const zok::Board::Scope scope(Master().Platform());
-        const auto start = std::chrono::steady_clock::now();
-        TNQ_ProcBatchDeleteTelink(Ctx());
-        const std::chrono::nanoseconds spent = std::chrono::steady_clock::now() - start;
-        Master().usage.total += spent;
-        Master().usage.longestCall = std::max(Master().usage.longestCall, spent);
+        config.DeleteAllTeLinks();
         Settle();
     }
 
@@ -156,7 +150,10 @@ void BatchDelete(benchmark::State& state) {
     router.EnableLinks();
     router.Measure(
         state, kTeLinks, "interface", [&] { router.DeleteAllLinks(); },
-        [&] { return router.SubscribedLinks() == 0 ? nullptr : "links are still subscribed"; });
+        [&]() -> const char* {
+            if (router.SubscribedLinks() != 0) return "links are still subscribed";
+            return router.Ctx().lsps.interfaces.Empty() ? nullptr : "links are left";
+        });
 }
 
 void Once(benchmark::internal::Benchmark* run) { run->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond); }

@@ -132,6 +132,11 @@ std::optional<ConfigAnswer> ConfigPeer::ChangeTeLink(uint32_t ifIndex, QOB_OP_E 
     return Update({Atom::Of(record, opCode)});
 }
 
+std::optional<ConfigAnswer> ConfigPeer::DeleteAllTeLinks() {
+    ChangeTable(QOB_TableOfClass(cfgi::TeLinkRecord::kClassId), [](auto& records) { records.clear(); });
+    return Update({Atom::Of(cfgi::TeLinkRecord{}, QOB_OP_BATCH_DELETE)});
+}
+
 std::map<uint32_t, cfgi::TeLinkRecord> ConfigPeer::TeLinks() const {
     std::map<uint32_t, cfgi::TeLinkRecord> links;
     const auto table = stored_.find(QOB_TableOfClass(cfgi::TeLinkRecord::kClassId));

@@ -95,6 +95,8 @@ public:
     // the running boards. A threshold of 0 and 0 means no CRC-error detection.
     std::optional<ConfigAnswer> ChangeTeLink(uint32_t ifIndex, QOB_OP_E opCode, uint8_t coefficient = 0,
                                              uint8_t power = 0);
+    // Deletes the whole view of TE links at once, as a batch delete.
+    std::optional<ConfigAnswer> DeleteAllTeLinks();
     // The TE links as they are stored, by interface.
     std::map<uint32_t, cfgi::TeLinkRecord> TeLinks() const;
 

@@ -164,6 +164,7 @@ void Ifm::OnSubscription(Bytes message, bool subscribes) {
         std::set<uint16_t>& held = subscriptions_[ifIndex];
         if (!subscribes) {
             for (uint16_t tlvType : tlvTypes) held.erase(tlvType);
+            withdrawn.push_back(ifIndex);
             continue;
         }
         IFM_RECORD_S record{ifIndex, {}};

@@ -68,6 +68,7 @@ public:
     size_t changeServices = 0;                   // and real updates of the component's services, acknowledged
     size_t malformed = 0;                        // messages it could not read
     std::vector<std::vector<uint8_t>> received;  // every message of the component, as it came
+    std::vector<uint32_t> withdrawn;             // the interface of each unsubscribe, in order
 
 private:
     void OnRegister(const IFM_MSG_HEAD_S& head);

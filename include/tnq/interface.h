@@ -38,7 +38,9 @@ struct TNQ_IF_CB_S {
     IfmSubsState StateFsm;
     IfmSubsState GrpIdFsm;
 
-    bool IsDeleting;  // the interface manager's lookups take the block for absent
+    // The interface manager's lookups take the block for absent. Outside a delete it marks an interface
+    // that a batch delete has yet to reach.
+    bool IsDeleting;
     uint8_t AgingState;
     uint32_t BackupVerNum;
     uint32_t TunnelNameIndex;  // non-zero for an outer-layer tunnel's interface, whose state is the tunnel's

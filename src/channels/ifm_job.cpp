@@ -51,7 +51,8 @@ Result TNQ_ProcGlobalIfmSubScribeJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
     const bool finished = TNQ_WalkSlice(ctx.lsps.interfaces, job.cursor.ifIndex, quota, [&](TNQ_IF_CB_S& ifCb) {
         TNQ_INFO(ctx, "Global IFM subscribe job:\r\n Process if:0x%x. ", ifCb.IfIndex);
         if (subscribes) {
-            TNQ_IfmCheckCfgUpdateFsmState(ifCb.IfIndex, ctx);
+            // An interface that a batch delete has marked is withdrawn when its turn comes, not before.
+            if (!ifCb.IsDeleting) TNQ_IfmCheckCfgUpdateFsmState(ifCb.IfIndex, ctx);
         } else {
             TNQ_ProcIfmCompStateUnavail(ifCb, ctx);
         }

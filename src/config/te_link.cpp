@@ -3,9 +3,16 @@
 // existing TE link changes its CRC-error threshold, which is what the CRC subscription follows, so the
 // subscriptions are brought in line after it. The standby keeps the blocks and their thresholds too, but
 // subscribes nothing.
+//
+// A batch delete takes every TE link away at once in what it is seen to do, but deletes them a slice at a
+// time: it marks them all, and a job then deletes the marked ones in interface order, each as a single
+// delete would. A marked interface is already gone for the interface manager's data, and an interface
+// enabled meanwhile is left alone. Whatever the configuration says of a marked interface first finishes
+// its delete, so that it acts on the interface as it would after the whole batch.
 #include "channels/ifm.h"
 #include "config/database.h"
 #include "config/views.h"
+#include "frame/jobs.h"
 #include "ha/backup_entry.h"
 #include "ha/backup_send.h"
 #include "kot/kot.h"
@@ -22,9 +29,37 @@ constexpr uint8_t kCrcTriggerLsp = 1;
 constexpr uint8_t kCrcErrStop = 0;
 constexpr uint8_t kCrcErrStart = 1;
 
+// A TE link's delete takes a few microseconds.
+constexpr uint32_t kDeletesPerSlice = 500;
+
 uint32_t MplsMtuOf(uint32_t ifIndex, TNQ_LOCAL_S& ctx) {
     cfgi::MplsIfRecord row{};
     return TNQ_GetMplsIfFromAppdb(ifIndex, row, ctx) == TNQ_OK ? uint32_t{row.mplsMtu} : TNQ_MPLS_MTU_UNKNOWN;
+}
+
+TNQ_JOB_KEY_S BatchDeleteJobKey(const TNQ_LOCAL_S& ctx) { return TNQ_OwnJobKey(TNQ_JOB_TYPE_BATCH_DELETE_TELINK, ctx); }
+
+// The mark comes off first, so that the delete finds the interface as a delete of it alone would.
+void DeleteMarked(TNQ_IF_CB_S& ifCb, TNQ_LOCAL_S& ctx) {
+    ifCb.IsDeleting = false;
+    TNQ_ProcCfgDeleteTelink({.uiIfIndex = ifCb.IfIndex, .uiMainIfIndex = ifCb.MainIfIndex}, ctx);
+}
+
+void FinishBatchDelete(uint32_t ifIndex, TNQ_LOCAL_S& ctx) {
+    if (TNQ_IF_CB_S* ifCb = TNQ_GetIfCbByIfIndex(ifIndex, ctx); ifCb && ifCb->IsDeleting) DeleteMarked(*ifCb, ctx);
+}
+
+void DeleteAllMarked(TNQ_LOCAL_S& ctx) {
+    uint32_t cursor = 0;
+    TNQ_WalkWhile(ctx.lsps.interfaces, cursor, [&](TNQ_IF_CB_S& ifCb) {
+        if (ifCb.IsDeleting) DeleteMarked(ifCb, ctx);
+        return true;
+    });
+}
+
+// Without a job the marked links are deleted at once, in one long call rather than never.
+void StartBatchDeleteJob(TNQ_LOCAL_S& ctx) {
+    if (TNQ_StartJob(BatchDeleteJobKey(ctx), ctx) == TNQ_ERR) DeleteAllMarked(ctx);
 }
 
 }  // namespace
@@ -70,6 +105,7 @@ Result TNQ_ProcCfgTelink(const TNQ_CFG_INFO_NODE_S& node, TNQ_LOCAL_S& ctx) {
 // A failed enable is passed on, so that neither the transaction nor the restore takes it for done.
 Result TNQ_ProcCfgCreateTelink(const TNQ_CFG_TELINK_S& teLink, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "[Enable Te Link] ucMplsTeEnable = %u.", teLink.ucMplsTeEnable);
+    FinishBatchDelete(teLink.uiIfIndex, ctx);
     if (teLink.ucMplsTeEnable != 1) {
         TNQ_INFO(ctx, "[Enable Te Link] mplsTeEnable is false, no need to create ifCB.");
         return TNQ_OK;
@@ -100,6 +136,7 @@ Result TNQ_ProcEnableIfMplsTe(const TNQ_CFG_TELINK_S& teLink, TNQ_LOCAL_S& ctx) 
 Result TNQ_ProcCfgSetTelink(const TNQ_CFG_TELINK_S& teLink, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "[Set Te Link]Update TELINK.[uiIfIndex = 0x%x], [mplsTeEnable = %u]", teLink.uiIfIndex,
              teLink.ucMplsTeEnable);
+    FinishBatchDelete(teLink.uiIfIndex, ctx);
     if (teLink.ucMplsTeEnable == 0) return TNQ_ProcDisableIfMplsTe(teLink.uiIfIndex, ctx);
     if (TNQ_GetIfCbByIfIndex(teLink.uiIfIndex, ctx)) return TNQ_ProcUpdateMplsTelink(teLink, ctx);
     TNQ_INFO(ctx, "[Set Te Link]There has no ifCb. [uiIfIndex = 0x%x]", teLink.uiIfIndex);
@@ -159,6 +196,7 @@ Result TNQ_ProcCfgUpdateTelink(const TNQ_CFG_TELINK_S& teLink, TNQ_LOCAL_S& ctx)
     const uint32_t ifIndex = teLink.uiIfIndex;
     TNQ_INFO(ctx, "[Update Te Link]Update TNQ If CB event.[uiIfIndex = 0x%x], [ucMplsTeEnable = %u]", ifIndex,
              teLink.ucMplsTeEnable);
+    FinishBatchDelete(ifIndex, ctx);
     if (teLink.ucMplsTeEnable == 0) {
         TNQ_INFO(ctx,
                  "[INFO-Update Te Link]No need to proc cfg update telink.[uiIfIndex = 0x%x], [ucMplsTeEnable = %u]",
@@ -185,6 +223,7 @@ Result TNQ_ProcCfgUpdateTelink(const TNQ_CFG_TELINK_S& teLink, TNQ_LOCAL_S& ctx)
 
 Result TNQ_ProcCfgDeleteTelink(const TNQ_CFG_TELINK_S& teLink, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "[Delete Te Link]Delete TELINK.[uiIfIndex = 0x%x]", teLink.uiIfIndex);
+    FinishBatchDelete(teLink.uiIfIndex, ctx);
     TNQ_ProcDisableIfMplsTe(teLink.uiIfIndex, ctx);
     return TNQ_OK;
 }
@@ -207,13 +246,32 @@ Result TNQ_ProcDisableIfMplsTe(uint32_t ifIndex, TNQ_LOCAL_S& ctx) {
     return TNQ_OK;
 }
 
+// A job that is still deleting the marks of an earlier batch starts again from the lowest interface, for
+// it may have passed interfaces enabled since.
 Result TNQ_ProcBatchDeleteTelink(TNQ_LOCAL_S& ctx) {
-    uint32_t cursor = 0;
-    TNQ_WalkWhile(ctx.lsps.interfaces, cursor, [&](const TNQ_IF_CB_S& ifCb) {
-        TNQ_ProcCfgDeleteTelink({.uiIfIndex = ifCb.IfIndex, .uiMainIfIndex = ifCb.MainIfIndex}, ctx);
+    for (TNQ_IF_CB_S& ifCb : ctx.lsps.interfaces) ifCb.IsDeleting = true;
+    if (TNQ_JOB_CB_S* job = TNQ_FindJobCb(BatchDeleteJobKey(ctx), ctx)) {
+        job->cursor.ifIndex = 0;
+        return TNQ_OK;
+    }
+    StartBatchDeleteJob(ctx);
+    return TNQ_OK;
+}
+
+Result TNQ_ProcBatchDeleteTelinkJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
+    uint32_t quota = kDeletesPerSlice;
+    const bool finished = TNQ_WalkCounted(ctx.lsps.interfaces, job.cursor.ifIndex, quota, [&](TNQ_IF_CB_S& ifCb) {
+        if (!ifCb.IsDeleting) return false;
+        DeleteMarked(ifCb, ctx);
         return true;
     });
-    return TNQ_OK;
+    return finished ? TNQ_JOB_DONE : TNQ_JOB_CONTINUE;
+}
+
+void TNQ_ResumeBatchDeleteTelink(TNQ_LOCAL_S& ctx) {
+    for (const TNQ_IF_CB_S& ifCb : ctx.lsps.interfaces) {
+        if (ifCb.IsDeleting) return StartBatchDeleteJob(ctx);
+    }
 }
 
 Result TNQ_BatchCfgDelete(const QOB_ATOM_S& atom, uint32_t, TNQ_LOCAL_S& ctx) {

@@ -56,6 +56,9 @@ Result TNQ_ProcEnableIfMplsTe(const TNQ_CFG_TELINK_S& teLink, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcUpdateMplsTelink(const TNQ_CFG_TELINK_S& teLink, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcDisableIfMplsTe(uint32_t ifIndex, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcBatchDeleteTelink(TNQ_LOCAL_S& ctx);
+Result TNQ_ProcBatchDeleteTelinkJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
+// Starts the batch delete's job again for the TE links it has left, after every job was stopped.
+void TNQ_ResumeBatchDeleteTelink(TNQ_LOCAL_S& ctx);
 // For the host: the delete of a whole view; only the TE links have one.
 Result TNQ_BatchCfgDelete(const QOB_ATOM_S& atom, uint32_t unused, TNQ_LOCAL_S& ctx);
 

@@ -3,6 +3,7 @@
 #include "frame/ha_control.h"
 
 #include "config/database.h"
+#include "config/views.h"
 #include "frame/alarm.h"
 #include "frame/dispatch.h"
 #include "frame/flow_release.h"
@@ -260,6 +261,8 @@ Result TNQ_Master2Slave(TNQ_LOCAL_S& ctx) {
     TNQ_UnSubscribeAllComp(ctx);
     TNQ_ClearAllCompInfo(ctx);
     TNQ_RelAllResource(Verification::Keep, ctx);
+    // The TE links that a batch delete has marked must still go, on this role too.
+    TNQ_ResumeBatchDeleteTelink(ctx);
     const Result started = TNQ_StartJob(TNQ_OwnJobKey(TNQ_JOB_TYPE_STOP_PRIMARY, ctx), ctx);
     ctx.work.DoingMaster2Slave = started == TNQ_OK;
     ctx.work.CompWorkMode = TNQ_HA_ROLE_STANDBY;

@@ -168,7 +168,8 @@ TNQ_JOB_OPER_TYPE_E TNQ_GetJobData(const TNQ_JOB_KEY_S& key, JobCursor& at, TNQ_
         case TNQ_JOB_TYPE_DELETE_CRC_BFD:
         case TNQ_JOB_TYPE_BATCH_SEND_CRC_SUB_INFO: return At(TNQ_JOB_OPER_CRC_IF, at.ifIndex, tunnels.crcInterfaces);
         case TNQ_JOB_TYPE_SUBSCRIBE_IFM_INFO:
-        case TNQ_JOB_TYPE_UNSUBSCRIBE_IFM_INFO: return At(TNQ_JOB_OPER_IFCB, at.ifIndex, lsps.interfaces);
+        case TNQ_JOB_TYPE_UNSUBSCRIBE_IFM_INFO:
+        case TNQ_JOB_TYPE_BATCH_DELETE_TELINK: return At(TNQ_JOB_OPER_IFCB, at.ifIndex, lsps.interfaces);
         case TNQ_JOB_TYPE_UPDATE_TNL_COST: return TNQ_GetUpdateTnlCostJobData(key.uiKey1, at, ctx);
         case TNQ_JOB_TYPE_SUBSCRIBLE_TNL_COST: return TNQ_GetJobDataForSubTnlCostJob(at, ctx);
         case TNQ_JOB_TYPE_DEL_SUBSCRIBLE_DATA: return TNQ_GetJobDataForDelSubJob(at, ctx);

@@ -3,6 +3,7 @@
 
 #include "channels/ifm.h"
 #include "channels/route.h"
+#include "config/views.h"
 #include "frame/debug.h"
 #include "frame/patch.h"
 #include "ha/aging.h"
@@ -113,6 +114,7 @@ constexpr JobInitRow g_TNQ_JobInitTable[] = {
     NORMAL(TNQ_JOB_TYPE_CHECK_RING_READY),
     NORMAL(TNQ_JOB_TYPE_DEL_SUBSCRIBLE_DATA),
     NORMAL(TNQ_JOB_TYPE_FREE_DROPPED_ROUTE_SUBS),
+    NORMAL(TNQ_JOB_TYPE_BATCH_DELETE_TELINK),
 };
 
 // The types that are kept for hot patches follow, in groups of ten.
@@ -191,6 +193,7 @@ constexpr std::pair<TNQ_JOB_TYPE_E, JobHandler> kHandlers[] = {
     {TNQ_JOB_TYPE_CHECK_RING_READY, {TNQ_ProcCheckRingReadyJob}},
     {TNQ_JOB_TYPE_DEL_SUBSCRIBLE_DATA, {TNQ_ProcDeleteSubscribeDataJob}},
     {TNQ_JOB_TYPE_FREE_DROPPED_ROUTE_SUBS, {TNQ_ProcFreeDroppedRouteSubsJob}},
+    {TNQ_JOB_TYPE_BATCH_DELETE_TELINK, {TNQ_ProcBatchDeleteTelinkJob}},
 };
 
 constexpr auto g_TnqProcJobTable = [] {

@@ -1,6 +1,8 @@
 // The interface manager and the TE links, as the manager, the configuration and the standby see them.
 #include "channels/ifm.h"
 
+#include <numeric>
+
 #include "config/views.h"
 #include "frame/jobs.h"
 #include "store/interface.h"
@@ -225,6 +227,110 @@ TEST_F(ManyTeLinks, TheManagerLostAndBackDuringEitherJobLeavesEveryInterfaceSubs
     EXPECT_EQ(IfCb(kFirst + 1)->IfState, 2);
     EXPECT_EQ(IfCb(kFirst + 2)->IfState, TNQ_IF_STATE_UP);
     EXPECT_EQ(IfCb(kFirst + kLinks - 1)->MtuFsm, TNQ_IFM_SUBS_STATUS_SUBSCRIBED);
+}
+
+// The batch delete of every TE link, a slice at a time.
+class TeLinkBatchDelete : public ManyTeLinks {
+protected:
+    static constexpr uint32_t kLast = kFirst + kLinks - 1;
+
+    // Past its first interface, so that a message sent now arrives midway.
+    static bool Midway(TNQ_LOCAL_S& ctx) {
+        const TNQ_JOB_CB_S* job = TNQ_FindJobCb(TNQ_OwnJobKey(TNQ_JOB_TYPE_BATCH_DELETE_TELINK, ctx), ctx);
+        return job && job->cursor.ifIndex > kFirst;
+    }
+
+    static size_t Interfaces(const TNQ_LOCAL_S& ctx) {
+        size_t count = 0;
+        for ([[maybe_unused]] const TNQ_IF_CB_S& ifCb : ctx.lsps.interfaces) ++count;
+        return count;
+    }
+
+    static Atom LinkAtom(uint32_t ifIndex, QOB_OP_E opCode, uint8_t coefficient = 0, uint8_t power = 0) {
+        return Atom::Of(cfgi::TeLinkRecord{.ifIndex = ifIndex,
+                                           .mainIfIndex = ifIndex,
+                                           .crcCoefficient = coefficient,
+                                           .crcPower = power,
+                                           .mplsTeEnable = 1},
+                        opCode);
+    }
+};
+
+// The manager hears each link withdrawn once and in interface order, as from one long delete of them all.
+TEST_F(TeLinkBatchDelete, WithdrawsEveryLinkOnceInOrderOverSeveralSlices) {
+    size_t slices = 0;
+    bus.observers.push_back([&](const Envelope& message) {
+        if (message.interface != Interface::Job || message.to != Master().id) return;
+        slices += TNQ_FindJobCb(TNQ_OwnJobKey(TNQ_JOB_TYPE_BATCH_DELETE_TELINK, Ctx()), Ctx()) != nullptr;
+    });
+    ifm.withdrawn.clear();
+    config.DeleteAllTeLinks();
+    Settle();
+
+    EXPECT_GE(slices, 3U);
+    EXPECT_EQ(Interfaces(Ctx()), 0U);
+    EXPECT_THAT(ifm.SubscribedInterfaces(), IsEmpty());
+    std::vector<uint32_t> inOrder(kLinks);
+    std::iota(inOrder.begin(), inOrder.end(), kFirst);
+    EXPECT_EQ(ifm.withdrawn, inOrder);
+    EXPECT_EQ(TNQ_FindJobCb(TNQ_OwnJobKey(TNQ_JOB_TYPE_BATCH_DELETE_TELINK, Ctx()), Ctx()), nullptr);
+}
+
+// What is configured while the job runs acts as it would after the whole batch: a link enabled meanwhile
+// stays, one of the batch that is set again is deleted first and made anew, and the manager's news of a
+// link of the batch is not heard.
+TEST_F(TeLinkBatchDelete, ConfigurationArrivingMidwayActsAsAfterTheWholeBatch) {
+    const uint32_t added = kLast + 10;
+    const uint32_t setAgain = kLast;
+    const uint32_t changed = kLast - 1;
+    bool sent = false;
+    bus.observers.push_back([&](const Envelope& message) {
+        if (sent || message.interface != Interface::Job || message.to != Master().id || !Midway(Ctx())) return;
+        sent = true;
+        bus.Post(config.Encode(
+            {ENUM_MSG_APPCFGI_CFG_UPDATE_REQ, {LinkAtom(added, QOB_OP_ADD), LinkAtom(setAgain, QOB_OP_SET, 5, 8)}}));
+        Ifm::Port down = ifm.At(changed);
+        down.state = 2;
+        ifm.Change(changed, down);
+    });
+    ifm.withdrawn.clear();
+    const size_t downNotices = LastErrorsWith("Ifm notify intf down");
+    config.DeleteAllTeLinks();
+    Settle();
+
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(Interfaces(Ctx()), 2U);
+    EXPECT_THAT(ifm.SubscribedInterfaces(), ElementsAre(setAgain, added));
+    EXPECT_EQ(ifm.Subscribed(added), kWithoutCrc);
+    EXPECT_TRUE(ifm.Subscribed(setAgain).contains(Ifm::kMtu));
+    EXPECT_EQ(std::ranges::count(ifm.withdrawn, setAgain), 1);
+    EXPECT_EQ(std::ranges::count(ifm.withdrawn, added), 0);
+    EXPECT_EQ(std::ranges::count(ifm.withdrawn, changed), 1);
+    EXPECT_EQ(LastErrorsWith("Ifm notify intf down"), downNotices);
+}
+
+// The board demoted midway stops every job, but still deletes what its batch had marked; the board
+// promoted after it, which ran the batch too, subscribes none of them.
+TEST_F(TeLinkBatchDelete, ABoardDemotedMidwayStillDeletesWhatItHadMarked) {
+    StartStandby();
+    Settle();
+    ControlBoard& demoted = Master();
+    bool demoting = false;
+    bus.observers.push_back([&](const Envelope& message) {
+        if (demoting || message.interface != Interface::Job || message.to != demoted.id) return;
+        if (!Midway(ContextOf(demoted))) return;
+        bus.Post(haAgent.Encode(demoted.id, MSG_HA_STOP_PRIMARY, {}));
+        demoting = true;
+    });
+    config.DeleteAllTeLinks();
+    ASSERT_TRUE(demoting);
+    EXPECT_TRUE(TNQ_IsStandby(ContextOf(demoted)));
+    EXPECT_EQ(Interfaces(ContextOf(demoted)), 0U);
+
+    Failover();
+    Advance(30s);
+    EXPECT_EQ(Interfaces(ContextOf(Master())), 0U);
+    EXPECT_THAT(ifm.SubscribedInterfaces(), IsEmpty());
 }
 
 TEST_F(InterfaceManager, ThePromotedMasterRegistersAndSubscribesEveryInterface) {
