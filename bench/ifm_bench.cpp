@@ -11,6 +11,7 @@
 #include "config/views.h"
 #include "sim/agreement.h"
 #include "slspm/static_lsp.h"
+#include "store/gmpls.h"
 #include "store/interface.h"
 #include "tnq/context.h"
 
@@ -22,6 +23,8 @@ using Seconds = std::chrono::duration<double>;
 constexpr uint32_t kTeLinks = 10'000;
 constexpr uint32_t kNextHops = 100'000;
 constexpr uint32_t kFirstLink = 0x1000;
+constexpr uint32_t kDataLinks = 10'000;
+constexpr uint32_t kFirstDataLink = 0x100000;
 constexpr uint32_t kAtomsPerUpdate = 100;
 constexpr size_t kAgents = 4;
 
@@ -61,6 +64,15 @@ public:
             const Ipv4Addr nextHop = 0x0A000000 + n;
             if (!TNQ_CreateLspNHPNode(link, nextHop, Ctx())) Expect(false, "a next hop was refused");
             if (TNQ_SLSPM_CreateRouteSubsNode({nextHop, 32}, Ctx()) != TNQ_OK) Expect(false, "a route was refused");
+        }
+    }
+
+    // Until GMPLS TE links are reported, the data links are put in the store by hand, as a restarted
+    // manager would leave them: reported by no TE link, and with no label in use.
+    void AddDataLinks() {
+        const zok::Board::Scope scope(Master().Platform());
+        for (uint32_t n = 0; n < kDataLinks; ++n) {
+            if (!TNQ_GMPLS_CreateDataLinkRes(kFirstDataLink + n, Ctx())) Expect(false, "a data link was refused");
         }
     }
 
@@ -156,11 +168,22 @@ void BatchDelete(benchmark::State& state) {
         });
 }
 
+// The manager comes back reporting no GMPLS TE link: the end of that batch ages out every data link.
+void DataLinkAging(benchmark::State& state) {
+    InterfaceRouter router;
+    router.AddDataLinks();
+    router.LoseIfm();
+    router.Measure(
+        state, kDataLinks, "data_link", [&] { router.BringBackIfm(); },
+        [&] { return router.Ctx().tunnels.dataLinks.Empty() ? nullptr : "data links are left"; });
+}
+
 void Once(benchmark::internal::Benchmark* run) { run->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond); }
 
 BENCHMARK(Enable)->Name("te_links/enable")->Apply(Once);
 BENCHMARK(IfmBack)->Name("te_links/ifm_back")->Apply(Once);
 BENCHMARK(BatchDelete)->Name("te_links/batch_delete")->Apply(Once);
+BENCHMARK(DataLinkAging)->Name("te_links/data_link_aging")->Apply(Once);
 BENCHMARK(FullPush)->Name("next_hops/arp_full_push")->Apply(Once);
 BENCHMARK(RouteDrop)->Name("next_hops/route_drop")->Apply(Once);
 

@@ -92,7 +92,9 @@ Result TNQ_DecSubTlvEgressOam(const Tlv& tlv, TNQ_EGRESS_OAM_NODE_S& image, TNQ_
             TNQ_TransIpv6TnqKeyFromTnlKey(image, tunnel);
             return TNQ_OK;
         }
-        case TLV_TNQI_P2P_IPV4_SLSP_KEY: TNQ_DecSubTlvP2pSlspKey(tlv, image.key, LspKeyType::StaticCr, ctx); return TNQ_OK;
+        case TLV_TNQI_P2P_IPV4_SLSP_KEY:
+            TNQ_DecSubTlvP2pSlspKey(tlv, image.key, LspKeyType::StaticCr, ctx);
+            return TNQ_OK;
         default:
             TNQI_DECODE_ERROR(ctx, MSG_TNQI_UPDATE, "TNQ receive unknown [TlvType = 0x%x]", tlv.type);
             return TNQ_ERR;

@@ -24,9 +24,14 @@ TEST_F(OamDecode, TunnelSettingsReadTheLowBytesAndFlagWhatCame) {
     Request request{};
     TNQ_DecSubTlvBfdInfo(TlvOf("0008 0020 0000000a 00000014 00000003 00000002 00000101 00000201 00000302 ffffff 01"),
                          request, ctx);
-    EXPECT_EQ(request.stBfdInfo,
-              (BfdParameters{.uiTx = 10, .uiRx = 20, .uiDetectMulti = 3, .uiDetectMode = 2, .OneArm = 1,
-                             .BFDOption = 2, .Sem = 1, .Crcflag = 1}));
+    EXPECT_EQ(request.stBfdInfo, (BfdParameters{.uiTx = 10,
+                                                .uiRx = 20,
+                                                .uiDetectMulti = 3,
+                                                .uiDetectMode = 2,
+                                                .OneArm = 1,
+                                                .BFDOption = 2,
+                                                .Sem = 1,
+                                                .Crcflag = 1}));
     EXPECT_EQ(request.ucPresentFlags, TNQ_TNNL_FLAG_BFD_INFO);
 
     TNQ_DecSubTlvTunnelBfdInfo(
@@ -70,12 +75,18 @@ TEST_F(OamDecode, Ipv4ReverseLspsTakeOnlyTheEntriesInsideTheValue) {
         bool recorded;
     };
     const Case cases[] = {
-        {"whole", kReverseHead + "0003 ffff  0005 00 aa 0006 01 bb 0007 04 cc", 3,
-         {{5, IF_TNQI_LSP_ROLE_PRIMARY}, {6, IF_TNQI_LSP_ROLE_SECONDARY}, {7, IF_TNQI_LSP_ROLE_PRIMARY_MBB}}, false},
+        {"whole",
+         kReverseHead + "0003 ffff  0005 00 aa 0006 01 bb 0007 04 cc",
+         3,
+         {{5, IF_TNQI_LSP_ROLE_PRIMARY}, {6, IF_TNQI_LSP_ROLE_SECONDARY}, {7, IF_TNQI_LSP_ROLE_PRIMARY_MBB}},
+         false},
         {"no entries", kReverseHead + "0000 ffff", 0, {}, false},
         {"fixed part cut short", kReverseHead + "0003 ff", 0, {}, false},
-        {"fewer entries than counted", kReverseHead + "0003 ffff  0005 00 00 0006 01 00 0007 04", 2,
-         {{5, IF_TNQI_LSP_ROLE_PRIMARY}, {6, IF_TNQI_LSP_ROLE_SECONDARY}}, true},
+        {"fewer entries than counted",
+         kReverseHead + "0003 ffff  0005 00 00 0006 01 00 0007 04",
+         2,
+         {{5, IF_TNQI_LSP_ROLE_PRIMARY}, {6, IF_TNQI_LSP_ROLE_SECONDARY}},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -109,10 +120,10 @@ const std::string kIpv6ReverseHead = "2001 00*13 01 2001 00*13 03 0007 ffff";
 
 TEST_F(OamDecode, Ipv6ReverseLspsNameTheIpv6KeyButLeaveTheIpv4Flag) {
     Request request{};
-    ASSERT_EQ(TNQ_DecIPv6ReverseLspInfoTlv(
-                  TlvOf(TLV_TNQI_IPV6_REVERSE_LSP_INFO, kIpv6ReverseHead + "0002 ffff 0005 00 00 0006 01 00"), request,
-                  ctx),
-              TNQ_OK);
+    ASSERT_EQ(
+        TNQ_DecIPv6ReverseLspInfoTlv(
+            TlvOf(TLV_TNQI_IPV6_REVERSE_LSP_INFO, kIpv6ReverseHead + "0002 ffff 0005 00 00 0006 01 00"), request, ctx),
+        TNQ_OK);
     EXPECT_EQ(request.ucPresentFlags, TNQ_TNNL_FLAG_REVERSE_LSP_INFO);
     EXPECT_EQ(request.reverse.stReverseTunnelKey, MakeIpv6TunnelKey(TunnelKeyType::Ipv6, 7, kIpv6Ends));
     EXPECT_EQ(request.reverse.ucReverseLspIpv4Flag, 0);
@@ -121,9 +132,9 @@ TEST_F(OamDecode, Ipv6ReverseLspsNameTheIpv6KeyButLeaveTheIpv4Flag) {
     TNQ_FreeCommonLspTunnelMsg(request);
 
     Request empty{};
-    ASSERT_EQ(TNQ_DecIPv6ReverseLspInfoTlv(TlvOf(TLV_TNQI_IPV6_REVERSE_LSP_INFO, kIpv6ReverseHead + "0000 ffff"), empty,
-                                           ctx),
-              TNQ_OK);
+    ASSERT_EQ(
+        TNQ_DecIPv6ReverseLspInfoTlv(TlvOf(TLV_TNQI_IPV6_REVERSE_LSP_INFO, kIpv6ReverseHead + "0000 ffff"), empty, ctx),
+        TNQ_OK);
     EXPECT_EQ(empty.pReverseLspEntry, nullptr);
 
     Request cut{};
@@ -179,8 +190,7 @@ TEST_F(OamDecode, EgressOamKeyComesFromItsSessionInAnyOrder) {
 TEST_F(OamDecode, EgressOamRefusesWhatItCannotPlace) {
     TNQ_EGRESS_OAM_NODE_S image{};
     // The last sub-TLV claims two bytes more than remain.
-    EXPECT_EQ(TNQ_DecMsgEgressOam(TlvOf("0078 0018" + kOamInfo + "0002 000a 03030303 0000 0007"), image, ctx),
-              TNQ_ERR);
+    EXPECT_EQ(TNQ_DecMsgEgressOam(TlvOf("0078 0018" + kOamInfo + "0002 000a 03030303 0000 0007"), image, ctx), TNQ_ERR);
     EXPECT_THAT(LastErrorText(), HasSubstr("Check tlv length failed when decode TLV_TNQI_EGRESS_OAM"));
     EXPECT_EQ(image.key, TNQ_LSP_KEY_S{}) << "the session that overruns is not read";
 
