@@ -91,6 +91,29 @@ TEST_F(BfdiMessages, ATeLspSessionIsAddedAndDeletedInBytes) {
     EXPECT_THAT(bfdAgent.sessions, testing::IsEmpty());
 }
 
+// An LSP of the tunnel that holds neither slot, as a new LSP does before TEM moves it in, is named by neither.
+TEST_F(BfdiMessages, AnLspInNeitherSlotIsAddedAsNeither) {
+    const TNQ_TUNNEL_CB_S& tunnel = TunnelUp();
+    rsvp.Connect(Ingress(1, 2));
+    Settle();
+    const TNQ_LSP_CB_S* other = nullptr;
+    for (const TNQ_LSP_CB_S& each : ctx.lsps.byKey) {
+        if (each.LspXcIndex != tunnel.PriLspXcIndex && each.LspXcIndex != tunnel.SecLspXcIndex) other = &each;
+    }
+    ASSERT_NE(other, nullptr);
+    auto request = PrimaryOf(tunnel);
+    request.SendXCID = other->LspXcIndex;
+    request.PrimaryFlag = kNeitherSlot;
+    TNQ_SendBfdSessionMsg(request, kOperAddTeLsp, 0, other->LspType, ctx);
+    Settle();
+    ASSERT_EQ(Requests().size(), 1u);
+    const auto add = Load<AddTeLsp>(Hex(Requests()[0]), sizeof(BFDI_MSG_HEADER_S) + sizeof(TlvHeader));
+    EXPECT_EQ(add.key.SendXCID, other->LspXcIndex);
+    EXPECT_EQ(static_cast<uint8_t>(add.key.PrimaryFlag), 0xffu);
+    EXPECT_EQ(static_cast<uint8_t>(add.PrimaryFlag), 0xffu);
+    EXPECT_EQ(add.lspId, 2u);
+}
+
 // An add queued for the secondary slot is not sent once its LSP has become the primary one; nor is one whose
 // LSP has no tunnel, which would go out as a bare TLV head.
 TEST_F(BfdiMessages, AnAddThatNoLongerFitsItsObjectIsNotSent) {
