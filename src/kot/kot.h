@@ -61,6 +61,7 @@ DisplayHandler TNQ_ProcQueryKotStickLabel;
 Result TNQ_COR_KOT_BackupTunnelCb(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_DeleteTunnelCb(const TNQ_TUNNEL_KEY_S& key, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_DeleteSrLsp(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_BackupEgressOam(const TNQ_EGRESS_OAM_NODE_S& node, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_DeleteEgressOam(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_DeleteStickLabel(const TNQ_STICK_LABEL_CB_S& stickLabel, TNQ_LOCAL_S& ctx);
 

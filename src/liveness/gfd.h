@@ -67,6 +67,20 @@ Result TNQ_ProcGfdNotify(Bytes message, TNQ_LOCAL_S& ctx);
 // TE LSPs.
 Result TNQ_ProcGfdSubscribeAck(const Tlv& tlv, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcGfdUnsubscribeAck(const Tlv& tlv, TNQ_LOCAL_S& ctx);
+// The LSP in the slot that a report names, by the tunnel's FTID; none for a flag that names no slot.
+TNQ_LSP_CB_S* TNQ_GetLspCbByGfdMsg(const gfdi::TeLspValue& record, TNQ_LOCAL_S& ctx);
+// Whether a report of `wireState` must be ignored: a down that finds the LSP neither up nor init-down,
+// or an unknown notice before the slot's subscription was answered.
+bool TNQ_IgnoreSpecialGfdState(const TNQ_LSP_CB_S& lsp, uint32_t wireState, uint8_t primaryFlag, bool isNotify,
+                               TNQ_LOCAL_S& ctx);
+// The init-down bookkeeping once a new state is stored.
+void TNQ_RenewGfdStateForGfdNotify(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
+void TNQ_RenewGfdStateForAdmin(TNQ_LSP_CB_S& lsp, FaultState oldState, uint8_t oldSubState, TNQ_LOCAL_S& ctx);
+void TNQ_ProcessSrTeBfdUnknownFreshFes(const TNQ_LSP_CB_S& lsp, FaultState oldState, TNQ_LOCAL_S& ctx);
+// Re-downloads the LSP's tunnel when the agent counted changes that it never reported.
+void TNQ_ProcGFDTransNum(TNQ_LSP_CB_S& lsp, const gfdi::TeLspValue& record, TNQ_LOCAL_S& ctx);
+void TNQ_RBGfdInfoforTeLsp(TNQ_LSP_CB_S& lsp, const TNQ_OUT_SEGMENT_CB_S* outSeg, TNQ_LOCAL_S& ctx);
+Result TNQ_SendTnqiNotifyLspBfdStatusMsg(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 
 // BFD for tunnels. A tunnel notification that is not about BFD for tunnel is one of TP OAM.
 Result TNQ_ProcIpv4TunnelGfdNotify(const Tlv& tlv, TNQ_LOCAL_S& ctx);
@@ -85,12 +99,21 @@ Result TNQ_ProcGfdTpOamSubsAck(const GfdiKeyRecord<gfdi::TunnelValue>& record, c
                                TNQ_ALARM_MISMATCH_S& mismatch, const GfdiIfInfo& ifInfo, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcGfdTpOamIpv6SubsAck(const GfdiKeyRecord<gfdi::TunnelIpv6Value>& record, const GfdiLinkAlarm& alarm,
                                    TNQ_ALARM_MISMATCH_S& mismatch, const GfdiIfInfo& ifInfo, TNQ_LOCAL_S& ctx);
+void TNQ_UpdateTnlOamNotifyInfo(TNQ_TUNNEL_CB_S& tunnel, const GfdiKeyRecord<gfdi::TunnelValue>& record,
+                                const GfdiLinkAlarm& alarm, const GfdiIfInfo& ifInfo, TNQ_LOCAL_S& ctx);
+Result TNQ_SendOamNotifyInfoToTem(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
+// Unsubscribes the TP OAM of an IPv6 tunnel that is not here.
+Result TNQ_ProcGfdiTnlSubs(uint32_t stId, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcGfdTpOamUnsubsAck(const GfdiKeyRecord<gfdi::TunnelValue>& record, const GfdiLinkAlarm& alarm,
                                  TNQ_LOCAL_S& ctx);
 Result TNQ_ProcGfdTpOamIpv6UnsubsAck(const GfdiKeyRecord<gfdi::TunnelIpv6Value>& record, const GfdiLinkAlarm& alarm,
                                      TNQ_LOCAL_S& ctx);
 
-// Egress OAM of TE LSPs.
+// Egress OAM of TE LSPs. A report for a key without a node unsubscribes the key.
+Result TNQ_ProcIpv4EgressGfdNotify(const Tlv& tlv, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcIpv6EgressGfdNotify(const Tlv& tlv, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcEgressOamGfdNotify(const TNQ_LSP_KEY_S& key, uint32_t wireState, const GfdiLinkAlarm& alarm,
+                                  TNQ_ALARM_MISMATCH_S& mismatch, const GfdiIfInfo& ifInfo, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcGFDEgressOamTtsiSubsAck(const GfdiKeyRecord<gfdi::TeLspEgressValue>& record, const GfdiLinkAlarm& alarm,
                                        TNQ_ALARM_MISMATCH_S& mismatch, const GfdiIfInfo& ifInfo, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcGFDEgressOamTtsiIpv6SubsAck(const GfdiKeyRecord<gfdi::TeLspEgressIpv6Value>& record,

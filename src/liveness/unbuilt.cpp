@@ -37,36 +37,12 @@ bool TNQ_CheckIsLspSubscribeBfd(const TNQ_TUNNEL_CB_S&, uint32_t, TNQ_LOCAL_S&) 
 void TNQ_ClearBfdSmthMsgAndTimer(GfdPeer&, TNQ_LOCAL_S&) {}
 
 // gfd.h
-Result TNQ_ProcGfdSubsByLspCb(const TNQ_TUNNEL_CB_S&, const TNQ_LSP_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcGfdBatchSubsJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
 Result TNQ_SubscirbeDataWithGfd(TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_ProcGfdNotify(Bytes, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_ProcGfdSubscribeAck(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_ProcGfdUnsubscribeAck(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcGfdForTnlSubsAck(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcGfdForTnlIpv6SubsAck(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcGfdForTnlUnsubsAck(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcGfdForTnlIpv6UnsubsAck(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_ProcGfdTpOamSubsAck(const GfdiTunnelRecord&, const GfdiLinkAlarm&, TNQ_ALARM_MISMATCH_S&, const GfdiIfInfo&,
-                               TNQ_LOCAL_S&) {
-    return TNQ_OK;
-}
-Result TNQ_ProcGfdTpOamIpv6SubsAck(const GfdiTunnelIpv6Record&, const GfdiLinkAlarm&, TNQ_ALARM_MISMATCH_S&,
-                                   const GfdiIfInfo&, TNQ_LOCAL_S&) {
-    return TNQ_OK;
-}
-Result TNQ_ProcGfdTpOamUnsubsAck(const GfdiTunnelRecord&, const GfdiLinkAlarm&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_ProcGfdTpOamIpv6UnsubsAck(const GfdiTunnelIpv6Record&, const GfdiLinkAlarm&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_ProcGFDEgressOamTtsiSubsAck(const GfdiEgressRecord&, const GfdiLinkAlarm&, TNQ_ALARM_MISMATCH_S&,
-                                       const GfdiIfInfo&, TNQ_LOCAL_S&) {
-    return TNQ_OK;
-}
-Result TNQ_ProcGFDEgressOamTtsiIpv6SubsAck(const GfdiEgressIpv6Record&, const GfdiLinkAlarm&, TNQ_ALARM_MISMATCH_S&,
-                                           const GfdiIfInfo&, TNQ_LOCAL_S&) {
-    return TNQ_OK;
-}
-Result TNQ_ProcGFDEgressOamTtsiUnSubsAck(const Tlv&, const GfdiLinkAlarm&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_ProcGFDEgressOamTtsiIpv6UnSubsAck(const Tlv&, const GfdiLinkAlarm&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcTeLspCrcErrorGfdSubsAck(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcTeLspCrcErrorGfdUnSubsAck(Bytes, const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcRingGfdSubsAck(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
@@ -80,14 +56,6 @@ Result TNQ_ProcDeleteCbfdSession(TNQ_LSP_CB_S&, TNQ_CRC_IF_CB_S&, TNQ_LOCAL_S&) 
 Result TNQ_VerifyBfdiCrcSessionMsg(const bfdi::CrcSessionKey&, uint32_t, TNQ_LOCAL_S&) { return TNQ_ERR; }
 Result TNQ_ProcIpv4TunnelGfdNotify(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcIpv6TunnelGfdNotify(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_ProcGfdTpOamNotify(const GfdiTunnelRecord&, const GfdiLinkAlarm&, TNQ_ALARM_MISMATCH_S&, const GfdiIfInfo&,
-                              TNQ_LOCAL_S&) {
-    return TNQ_OK;
-}
-Result TNQ_ProcGfdTpOamIpv6Notify(const GfdiTunnelIpv6Record&, const GfdiLinkAlarm&, TNQ_ALARM_MISMATCH_S&,
-                                  const GfdiIfInfo&, TNQ_LOCAL_S&) {
-    return TNQ_OK;
-}
 
 // crc.h
 bool TNQ_IsCrcBfdNeedDelete(TNQ_CRC_IF_CB_S&, const TNQ_LSP_CB_S&, TNQ_LOCAL_S&) { return true; }

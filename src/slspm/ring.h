@@ -26,6 +26,9 @@ Result TNQ_ProcRestoreRingOam(Bytes record, TNQ_LOCAL_S& ctx);
 // The ring phase of the renewal of subscriptions at a fault-detection peer: TNQ_JOB_CONTINUE or TNQ_JOB_DONE.
 Result TNQ_ProcGfdRingBatchSubs(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
 
+// The fault-detection agent's notice of a ring's state.
+Result TNQ_ProcIpv4RingGfdNotify(const Tlv& tlv, TNQ_LOCAL_S& ctx);
+
 // The lowest ring id, at which jobs start.
 std::optional<uint32_t> TNQ_SLSPM_FirstRing(const TNQ_LOCAL_S& ctx);
 

@@ -47,6 +47,9 @@ struct StaticLspSummary {
 std::optional<StaticLspSummary> TNQ_SLSPM_DescribeLspOfTunnel(const TNQ_TUNNEL_KEY_S& key, const TNQ_LOCAL_S& ctx);
 std::optional<StaticLspSummary> TNQ_SLSPM_DescribeLsp(const TNQ_LSP_KEY_S& key, const TNQ_LOCAL_S& ctx);
 
+// The TP OAM agent's notice of a static LSP's OAM state.
+Result TNQ_ProcSlspGfdNotify(const Tlv& tlv, TNQ_LOCAL_S& ctx);
+
 void TNQ_SLSPM_Init(TNQ_LOCAL_S& ctx);
 void TNQ_SLSPM_DeInit(TNQ_LOCAL_S& ctx);
 void TNQ_SLSPM_StartAllStaticWalkTimer(TNQ_LOCAL_S& ctx);

@@ -145,3 +145,5 @@ Result TNQ_SLSPM_ProcMtuChange(uint32_t, IfmNotice, TNQ_LOCAL_S&) { return TNQ_O
 Result TNQ_SLSPM_ProcIPChange(uint32_t, IfmNotice, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SLSPM_ProcIfTelinkDelete(uint32_t, IfmNotice, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SLSPM_CreateMtuIndepdentChgJob(TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProcIpv4RingGfdNotify(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_ProcSlspGfdNotify(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }

@@ -148,12 +148,10 @@ TEST_F(GfdiMessages, ASubscriptionIsPackedFromItsKeyAndTheAgentHoldsIt) {
     Settle();
     TNQ_SendGfdiSubsMsg(PrimaryOfTunnel5(), TNQ_GFD_SUBSCRIBE_TE_LSP, Ctx());
     Settle();
-    ASSERT_EQ(bfdAgent.gfdiReceived.size(), 2u);
+    ASSERT_EQ(bfdAgent.gfdiReceived.size(), 3u);
     EXPECT_EQ(HexText(bfdAgent.gfdiReceived[1]), HexText(kSubscribeTeLsp));
-    EXPECT_EQ(bfdAgent.subscriptions.size(), 1u);
-
-    TNQ_SendGfdiSubsMsg(PrimaryOfTunnel5(), TNQ_GFD_UNSUBSCRIBE_TE_LSP, Ctx());
-    Settle();
+    EXPECT_EQ(bfdAgent.gfdiReceived[2][3], gfdi::MSG_GFDI_TYPE_UNSUBSCRIBE)
+        << "tunnel 5 is not here, so the answer brings the unsubscription";
     EXPECT_THAT(bfdAgent.subscriptions, testing::IsEmpty());
 }
 
@@ -183,10 +181,14 @@ TEST_F(GfdiMessages, QueuedSubscriptionsMergeByObjectAndShareMessages) {
         messages.push_back(types);
     }
     using testing::ElementsAre;
-    EXPECT_THAT(messages, testing::UnorderedElementsAre(ElementsAre(8, 9), ElementsAre(9), ElementsAre(15)));
-    ASSERT_EQ(bfdAgent.subscriptions.size(), 3u) << "the slot, tunnel 8 and the CRC";
-    const auto slot = bfdAgent.subscriptions.begin()->second;
-    EXPECT_EQ(Load<gfdi::TeLspValue>(slot).XcIndex, 0x31u);
+    // The last is the unsubscription that the slot's answer brings, for tunnel 5 is not here.
+    EXPECT_THAT(messages,
+                testing::UnorderedElementsAre(ElementsAre(8, 9), ElementsAre(9), ElementsAre(15), ElementsAre(8)));
+    EXPECT_EQ(bfdAgent.subscriptions.size(), 2u) << "tunnel 8 and the CRC";
+    const auto merged = std::ranges::find(messages, std::vector<uint16_t>{8, 9});
+    ASSERT_NE(merged, messages.end());
+    const Payload& message = bfdAgent.gfdiReceived[1 + (merged - messages.begin())];
+    EXPECT_EQ(TlvReader(message, sizeof(gfdi::GFDI_MSG_HEADER_S)).Next()->As<gfdi::TeLspValue>().XcIndex, 0x31u);
 }
 
 TEST_F(GfdiMessages, ACrcSubscriptionWaitsForTheAgentsInfoComplete) {

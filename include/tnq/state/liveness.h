@@ -27,9 +27,15 @@ struct BfdSmoothCounters {
     uint32_t failedEndCancels;
 };
 
+struct GfdAnswerCounters {
+    uint32_t goneLsps;     // answers and notices for a TE LSP that is not here
+    uint32_t goneTunnels;  // TP OAM reports for a tunnel that is not here
+};
+
 struct LivenessState {
     BfdAnswerCounters bfdAnswers;
     BfdSmoothCounters bfdSmooth;
+    GfdAnswerCounters gfdAnswers;
     uint64_t bfdBatchStartTick;  // of the batch data of the last round; its end is in the peers' pass-end ticks
     uint32_t gfdJobFailures;     // resubscriptions that could not be started
 };
