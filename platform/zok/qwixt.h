@@ -175,6 +175,10 @@ QWIXT_RESULT QWIXT_Send(QWIXT_INSTANCE instance, uint32_t oper, void* entry, QWI
 
 uint32_t QWIXT_GetResendTimesByUserData(QWIXT_INSTANCE instance, const void* entry);
 
+// A packer that walks over many objects to fill a message says how many, so that the library's slice ends in
+// time however little the messages hold.
+void QWIXT_CountWalkedObjects(QWIXT_INSTANCE instance, uint32_t objects);
+
 // Matching. A probe is an entry that holds the key of the one sought.
 
 // Completes the oldest equal entry of `oper` that has been sent, or gives QWIXT_NO. Frees the probe.

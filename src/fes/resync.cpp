@@ -83,7 +83,9 @@ Result TNQ_PackFesiMsgSmoothData(const TNQ_FESI_PACK_INFO_S& pack, FesiPass& pas
 
     if (pack.usBufLen >= fesi::kObjectsOffset) {
         out.AddZeros(fesi::kObjectsOffset);
+        pass.walkedObjects = 0;
         RunStage(pass, out, ctx);
+        QWIXT_CountWalkedObjects(fes->channel, pass.walkedObjects);
     }
     TNQ_INFO(ctx, "usFixLen is %u, MsgLen is %u", unsigned{fesi::kObjectsOffset}, static_cast<unsigned>(out.Length()));
 

@@ -19,14 +19,19 @@ FesiStage TNQ_PackProcFesiSmoothMsgTnnl, TNQ_PackProcFesiSmoothMsgTnlGrp, TNQ_Pa
 FesiStage TNQ_PackProcFesiSmoothMsgLsp, TNQ_PackProcFesiSmoothMsgSrTeLsp;
 
 // What bounds one message of a stage: its room, and the number of objects that one turn may take.
+// Every object that it walks over is counted in the pass, even one that the table does not take.
 class FesiStageWalk {
 public:
-    FesiStageWalk(const TlvWriter& out, uint32_t& fullMessages) : out_(out), fullMessages_(fullMessages) {}
+    FesiStageWalk(FesiPass& pass, const TlvWriter& out, uint32_t& fullMessages)
+        : pass_(pass), out_(out), fullMessages_(fullMessages) {}
 
     // True at the tree's end. `visit` says false of an object that must wait for the next message.
     template <class Tree, class Visit>
     bool Over(const Tree& tree, typename Tree::Key& resumeKey, Visit visit) {
-        return TNQ_WalkWhile(tree, resumeKey, [&](auto& object) { return objects_ < kMaxObjects && visit(object); });
+        return TNQ_WalkWhile(tree, resumeKey, [&](auto& object) {
+            ++pass_.walkedObjects;
+            return objects_ < kMaxObjects && visit(object);
+        });
     }
 
     // Counts an object that needs so much room, or else the message as full.
@@ -39,6 +44,7 @@ public:
 private:
     static constexpr uint32_t kMaxObjects = 500;
 
+    FesiPass& pass_;
     const TlvWriter& out_;
     uint32_t& fullMessages_;
     uint32_t objects_ = 0;

@@ -92,7 +92,7 @@ bool TNQ_PackFesiSmoothMsgLsp(FesiPass& pass, TlvWriter& out, TNQ_LOCAL_S& ctx) 
     // The place inside an LSP that is gone means nothing in the next one.
     if (!ctx.lsps.byKey.Find(pass.lspKey)) BeginLsp(pass);
 
-    FesiStageWalk walk(out, ctx.fes.uiFesSmoothLspBufFullNum);
+    FesiStageWalk walk(pass, out, ctx.fes.uiFesSmoothLspBufFullNum);
     return walk.Over(ctx.lsps.byKey, pass.lspKey, [&](const TNQ_LSP_CB_S& lsp) {
         if (lsp.Is(TNQ_LSP_TYPE_GMPLS)) return true;
         if (pass.usTableId == FESI_TABLE_P2P && !lsp.Is(TNQ_LSP_TYPE_P2P)) return true;
@@ -115,7 +115,7 @@ bool TNQ_IsNeedSmoothSrTeLsp(const FesiPass& pass, const TNQ_LSP_CB_S& lsp) {
 
 bool TNQ_PackFesiSmoothMsgSrTeLsp(FesiPass& pass, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     if (ctx.lsps.labelStacks == 0) return true;  // every LSP would be passed over
-    FesiStageWalk walk(out, ctx.fes.uiFesSmoothLspBufFullNum);
+    FesiStageWalk walk(pass, out, ctx.fes.uiFesSmoothLspBufFullNum);
     return walk.Over(ctx.lsps.byKey, pass.lspKey, [&](const TNQ_LSP_CB_S& lsp) {
         if (!TNQ_IsNeedSmoothSrTeLsp(pass, lsp)) return true;
         TNQ_INFO(ctx, "TNQ_PackFesiSmoothMsgSrTeLsp. (KeyType=%u, lsp-info=%s, uiLspXcIndex=%u)", Raw(lsp.key.type),

@@ -22,7 +22,7 @@ bool HasUniEntry(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
 
 // The IPv4 tunnels and then the IPv6 ones. The type of the resume key says how far the walk is.
 bool TNQ_PackFesiSmoothMsgTnnl(FesiPass& pass, TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    FesiStageWalk walk(out, ctx.fes.uiFesSmoothTnnlBufFullNum);
+    FesiStageWalk walk(pass, out, ctx.fes.uiFesSmoothTnnlBufFullNum);
     const auto packTunnel = [&](const TNQ_TUNNEL_CB_S& tunnel) {
         if (tunnel.TunnelKey.type == TunnelKeyType::Gmpls) {
             if (pass.usTableId != FESI_TABLE_P2P || !HasUniEntry(tunnel, ctx)) return true;
@@ -46,7 +46,7 @@ bool TNQ_PackFesiSmoothMsgTnnl(FesiPass& pass, TlvWriter& out, TNQ_LOCAL_S& ctx)
 // ---- Groups ----
 
 bool TNQ_PackFesiSmoothMsgTnlGrp(FesiPass& pass, TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    FesiStageWalk walk(out, ctx.fes.uiFesSmoothTnnlBufFullNum);
+    FesiStageWalk walk(pass, out, ctx.fes.uiFesSmoothTnnlBufFullNum);
     return walk.Over(ctx.tunnels.groups, pass.tunnelGroupIndex, [&](const TNQ_TUNNEL_GROUP_CB_S& group) {
         if (!walk.Admit(fesi::kObjectTlvSize<fesi::TunnelGroup>)) return false;
         TNQ_EncodeTlvFesiUpdTnlGrpL1(group, FESI_OPER_UPDATE, out, ctx);
@@ -65,7 +65,7 @@ bool IsForwardedMember(const TNQ_ASSOCI_TNL_GRP_KEY_S& member, TNQ_LOCAL_S& ctx)
 
 // The resume key keeps its preference, which could not be worked out again once the split tunnel is gone.
 bool TNQ_PackFesiSmoothMsgAssociTnlGrp(FesiPass& pass, TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    FesiStageWalk walk(out, ctx.fes.uiFesSmoothTnnlBufFullNum);
+    FesiStageWalk walk(pass, out, ctx.fes.uiFesSmoothTnnlBufFullNum);
     return walk.Over(ctx.tunnels.associatedMembers, pass.associKey, [&](const AssociTunnelGroupCb& member) {
         if (!IsForwardedMember(member.key, ctx)) return true;
         if (!walk.Admit(fesi::kObjectTlvSize<fesi::AssociatedTunnel>)) return false;
@@ -92,7 +92,7 @@ const TNQ_LSP_CB_S* UsableReverseLsp(const TNQ_REVERSE_ASSOC_NODE_S& association
 }
 
 bool TNQ_PackFesiSmoothMsgReverseLsp(FesiPass& pass, TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    FesiStageWalk walk(out, ctx.fes.uiFesSmoothTnnlBufFullNum);
+    FesiStageWalk walk(pass, out, ctx.fes.uiFesSmoothTnnlBufFullNum);
     return walk.Over(ctx.lsps.reverseAssocs, pass.lspKey, [&](const TNQ_REVERSE_ASSOC_NODE_S& association) {
         const TNQ_LSP_CB_S* lsp = UsableReverseLsp(association, ctx);
         if (!lsp) return true;

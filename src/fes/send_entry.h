@@ -288,6 +288,8 @@ struct TNQ_FESI_SMOOTH_USER_DATA_S : FesiEntry<FesiEntryKind::Smooth> {
     TNQ_ASSOCI_TNL_GRP_KEY_S associKey;
     uint32_t remoteLabel;
     uint32_t bindingSid;
+
+    uint32_t walkedObjects;  // for the message being packed, which the channel counts towards its slice
 };
 
 // An entry for a control message or for the probe that matches its answer. A failure is kept as a last error.

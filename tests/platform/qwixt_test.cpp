@@ -50,6 +50,7 @@ public:
         if (message.queue == YAX_IID_DECONGEST) {
             if (!ignoresRelease) QWIXT_ProcessFlowctrlRelease(channel);
         } else {
+            ++slices;
             ZOK_JOB_Scheduler(QWIXT_GetJobHandle(lib));
         }
     }
@@ -67,6 +68,7 @@ public:
     QWIXT_INSTANCE channel = nullptr;
     bool ignoresRelease = false;
     bool losesNextExpiry = false;
+    int slices = 0;
 };
 
 class Manager : public PlatformTest {
@@ -314,6 +316,23 @@ TEST_F(Manager, ABatchLetsOthersInAndItsEndFollowsItsLastData) {
     Send(kAdd, 5);
     EXPECT_THAT(Received(), ElementsAre("1:batch1=3", "1:add5", "2:batch1=1", "3:end2"));
     EXPECT_EQ(bus.clock.Elapsed(), 0s);
+}
+
+// A batch whose every message walks over half the objects that a slice may walk: two messages a slice, and
+// the end in a slice of its own.
+TEST_F(Manager, ASliceEndsOnceItsPackersHaveWalkedFarHoweverLittleTheySent) {
+    for (const uint32_t walked : {0u, 2048u}) {
+        onPack = [&](uint32_t oper, Item&) -> std::optional<QWIXT_RESULT> {
+            if (oper == kBatch) QWIXT_CountWalkedObjects(channel, walked);
+            return std::nullopt;
+        };
+        owner.slices = 0;
+        Send(kBatch, 1, 6);
+        EXPECT_THAT(Received(), ElementsAre("1:batch1=6", "2:batch1=5", "3:batch1=4", "4:batch1=3", "5:batch1=2",
+                                            "6:batch1=1", "7:end2"));
+        EXPECT_EQ(owner.slices, walked == 0 ? 1 : 4) << walked << " walked for each message";
+        QWIXT_ResetInstance(channel);
+    }
 }
 
 TEST_F(Manager, CancellingStopsQueuedAndSentEntriesOfThatOperationOnly) {

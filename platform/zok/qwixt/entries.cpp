@@ -179,6 +179,10 @@ uint32_t QWIXT_GetResendTimesByUserData(QWIXT_INSTANCE instance, const void* dat
     return instance && data ? Entry::Of(data).resends : 0;
 }
 
+void QWIXT_CountWalkedObjects(QWIXT_INSTANCE instance, uint32_t objects) {
+    if (instance) instance->lib->walkedObjects += objects;
+}
+
 QWIXT_RESULT QWIXT_VerifyMsg(QWIXT_INSTANCE instance, uint32_t oper, void* probe) {
     return Verify(instance, oper, probe, std::nullopt);
 }

@@ -125,8 +125,9 @@ struct QWIXT_LIB_S {
     List<&QWIXT_INSTANCE_S::inTurn> turns;  // those with something to send
 
     ZOK_JOB_LIB jobs;
-    ZOK_JOB_ID job;          // 0 while idle
-    uint64_t sentBytes = 0;  // by all instances, so that a slice can be bounded by what it sent
+    ZOK_JOB_ID job;              // 0 while idle
+    uint64_t sentBytes = 0;      // by all instances, so that a slice can be bounded by what it sent
+    uint64_t walkedObjects = 0;  // by their packers, as they said
     bool triggerFailed;
     uint64_t triggeredAtMs;
 };

@@ -9,9 +9,11 @@ using namespace qwixt;
 
 namespace {
 
-// A slice ends after so many messages, or once it has sent so many bytes: big messages cost by their size.
+// A slice ends after so many messages, once it has sent so many bytes, for big messages cost by their size, or
+// once its packers have walked over so many objects, for a message that says little may have cost a long walk.
 constexpr uint32_t kMessagesPerSlice = 64;
 constexpr uint64_t kBytesPerSlice = 128 * 1024;
+constexpr uint64_t kWalkedObjectsPerSlice = 4096;
 constexpr uint32_t kMsPerSecond = 1'000;
 
 // A trigger that has not come back after this long is taken for lost.
@@ -52,8 +54,10 @@ void Serve(Instance& instance) {
 int32_t RunSlice(uint32_t, void*, void* context, const ZOK_JOB_SLICE_S*) {
     QWIXT_LIB_S& lib = LibOf(context);
     const uint64_t sentBefore = lib.sentBytes;
+    const uint64_t walkedBefore = lib.walkedObjects;
     for (uint32_t messages = 0; messages < kMessagesPerSlice && !lib.turns.Empty(); ++messages) {
         if (lib.sentBytes - sentBefore >= kBytesPerSlice) break;
+        if (lib.walkedObjects - walkedBefore >= kWalkedObjectsPerSlice) break;
         Serve(*lib.turns.PopFirst());
     }
     if (!lib.turns.Empty()) return kJobGoesOn;
