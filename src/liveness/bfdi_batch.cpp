@@ -3,8 +3,9 @@
 // the tunnels in key order, then over the LSPs that need a transit CRC session.
 //
 // A tunnel's sessions never straddle two messages: its size is estimated first, and a tunnel that does not fit
-// is the first of the next message. A pack counts at most 500 tunnels or LSPs, and looks at no more than a few
-// thousand, for most of 100,000 transit LSPs may need no session at all.
+// is the first of the next message. A pack counts at most 500 tunnels or LSPs, and looks at no more than a hundred,
+// for most of 100,000 transit LSPs may need no session at all, and a pack that writes nothing is packed again in the
+// same turn of the channel, up to 64 times.
 #include "display/black_box.h"
 #include "display/tunnel_log.h"
 #include "ha/server_smoothing.h"
@@ -18,7 +19,7 @@ using namespace bfdi;
 namespace {
 
 constexpr uint32_t kObjectsPerPack = 500;
-constexpr uint32_t kVisitsPerPack = 2000;
+constexpr uint32_t kVisitsPerPack = 100;
 constexpr uint16_t kTeLspTlvSize = sizeof(TlvHeader) + sizeof(AddTeLsp);
 constexpr uint16_t kCrcTlvSize = sizeof(TlvHeader) + sizeof(AddCrc);
 constexpr uint16_t kP2mpTeTlvSize = sizeof(TlvHeader) + sizeof(AddP2mpTe);

@@ -173,8 +173,7 @@ Result TNQ_ProcGfdTpOamIpv6SubsAck(const GfdiTunnelIpv6Record& record, const Gfd
                                    TNQ_ALARM_MISMATCH_S& mismatch, const GfdiIfInfo& ifInfo, TNQ_LOCAL_S& ctx) {
     if (TNQ_CheckMsgGfdiTnlIpv6SubsAck(record, alarm, ctx) != TNQ_OK) return TNQ_ERR;
     const TunnelIpv6Value& value = record.value;
-    if (TNQ_VerifyGfdiTnlSubsMsgByTnlNameIndex(value.TunnelNameIndex, TNQ_GFD_SUBSCRIBE_IPV6_TUNNEL, ctx) !=
-        TNQ_OK) {
+    if (TNQ_VerifyGfdiTnlSubsMsgByTnlNameIndex(value.TunnelNameIndex, TNQ_GFD_SUBSCRIBE_IPV6_TUNNEL, ctx) != TNQ_OK) {
         return TNQ_OK;
     }
     TNQ_INFO(ctx, "Process gfd tunnel subs ack msg OK.[Egress=%s, FTId=%u,gfdstate=%u]",
@@ -192,12 +191,10 @@ Result TNQ_ProcGfdTpOamUnsubsAck(const GfdiTunnelRecord& record, const GfdiLinkA
     return TNQ_OK;
 }
 
-Result TNQ_ProcGfdTpOamIpv6UnsubsAck(const GfdiTunnelIpv6Record& record, const GfdiLinkAlarm& alarm,
-                                     TNQ_LOCAL_S& ctx) {
+Result TNQ_ProcGfdTpOamIpv6UnsubsAck(const GfdiTunnelIpv6Record& record, const GfdiLinkAlarm& alarm, TNQ_LOCAL_S& ctx) {
     if (TNQ_CheckMsgGfdiTnlIpv6SubsAck(record, alarm, ctx) != TNQ_OK) return TNQ_ERR;
     const TunnelIpv6Value& value = record.value;
-    if (TNQ_VerifyGfdiTnlSubsMsgByTnlNameIndex(value.TunnelNameIndex, TNQ_GFD_UNSUBSCRIBE_IPV6_TUNNEL, ctx) ==
-        TNQ_OK) {
+    if (TNQ_VerifyGfdiTnlSubsMsgByTnlNameIndex(value.TunnelNameIndex, TNQ_GFD_UNSUBSCRIBE_IPV6_TUNNEL, ctx) == TNQ_OK) {
         TNQ_INFO(ctx, "Process gfd tunnel unsubscribe ack msg OK.[Egress=%s, FTId=%u,gfdstate=%u]",
                  Ipv6Text(value.DstAddr).c_str(), value.FTID.value(), value.State.value());
     }
@@ -281,8 +278,7 @@ Result TNQ_ProcGFDEgressOamTtsiSubsAck(const GfdiEgressRecord& record, const Gfd
 }
 
 Result TNQ_ProcGFDEgressOamTtsiIpv6SubsAck(const GfdiEgressIpv6Record& record, const GfdiLinkAlarm& alarm,
-                                           TNQ_ALARM_MISMATCH_S& mismatch, const GfdiIfInfo& ifInfo,
-                                           TNQ_LOCAL_S& ctx) {
+                                           TNQ_ALARM_MISMATCH_S& mismatch, const GfdiIfInfo& ifInfo, TNQ_LOCAL_S& ctx) {
     if (TNQ_CheckMsgGfdiEgressOamTtsiIpv6SubsAck(record, alarm, ctx) != TNQ_OK) return TNQ_ERR;
     const TNQ_LSP_KEY_S key = KeyOfTrailTrace(record.value);
     if (TNQ_VerifyGfdiEgressOamSubsMsg(key, TNQ_GFD_SUBSCRIBE_IPV6_EGRESS_OAM, ctx) != TNQ_OK) return TNQ_OK;

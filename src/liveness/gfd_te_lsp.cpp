@@ -4,11 +4,11 @@
 // A report names its LSP by the tunnel's FTID and the slot, never by the cross-connect index it carries, so
 // a slot whose LSP was replaced is reported on under the new one. Until the LSP has really come up, a down
 // report only counts while the LSP is marked init-down; the bookkeeping of that mark is most of this file.
+#include "client/send.h"
 #include "display/black_box.h"
 #include "display/tunnel_log.h"
 #include "fes/download.h"
 #include "ha/backup_send.h"
-#include "client/send.h"
 #include "kot/kot.h"
 #include "liveness/crc.h"
 #include "liveness/gfd.h"
@@ -22,7 +22,9 @@ using namespace gfdi;
 namespace {
 
 // The sub-states whose meaning steers what follows.
-constexpr bool IsAdminDown(uint8_t subState) { return subState == 1 || subState == 2 || subState == 10 || subState == 11; }
+constexpr bool IsAdminDown(uint8_t subState) {
+    return subState == 1 || subState == 2 || subState == 10 || subState == 11;
+}
 constexpr uint8_t kSubStateTimeout = TNQ_GFD_SUB_STATE_TIMEOUT;
 constexpr uint8_t kSubStateDeleted = 8;
 constexpr bool IsOrdinary(uint8_t subState) { return subState == 0 || subState == 6; }
@@ -130,8 +132,7 @@ Result TNQ_ProcTeLspGfdNotify(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     lsp->GfdLspSubState = static_cast<uint8_t>(value.SubState.value());
     TNQ_RenewGfdStateForGfdNotify(*lsp, ctx);
     TNQ_RenewGfdStateForAdmin(*lsp, oldState, oldSubState, ctx);
-    TNQ_INFO(ctx,
-             "Proc gfd notify bfd for te lsp state msg, OldGfdLspState %u, NewGfdLspState %u, GfdLspSubState %u",
+    TNQ_INFO(ctx, "Proc gfd notify bfd for te lsp state msg, OldGfdLspState %u, NewGfdLspState %u, GfdLspSubState %u",
              Raw(oldState), Raw(lsp->GfdLspState), lsp->GfdLspSubState);
 
     if (lsp->GfdLspState != FaultState::Unknown) {
@@ -273,8 +274,8 @@ void TNQ_ProcGFDTransNum(TNQ_LSP_CB_S& lsp, const TeLspValue& record, TNQ_LOCAL_
 // An LSP that is not wholly set up is backed up only when it is SR-TE, whose label stack is all there is.
 void TNQ_RBGfdInfoforTeLsp(TNQ_LSP_CB_S& lsp, const TNQ_OUT_SEGMENT_CB_S* outSeg, TNQ_LOCAL_S& ctx) {
     const TNQ_IN_SEGMENT_CB_S* inSeg = lsp.inSegs.First();
-    const bool incomplete = outSeg ? outSeg->SegmentState != TNQ_OUT_SEG_STATUS_UP
-                                   : inSeg && inSeg->LabelState != TNQ_INSEG_STATUS_READY;
+    const bool incomplete =
+        outSeg ? outSeg->SegmentState != TNQ_OUT_SEG_STATUS_UP : inSeg && inSeg->LabelState != TNQ_INSEG_STATUS_READY;
     if (incomplete && !lsp.SrteLabeStack) return;
     TNQ_BackupTeLsp(lsp, ctx);
 }

@@ -384,7 +384,7 @@ TEST_F(BfdiMessages, ABatchUpdateCarriesEverySessionOnceAndThenItsEnd) {
 // Transit LSPs that need no CRC session still cost a look each: a pack looks at so many, then leaves the rest to
 // the next pack, and the batch goes on without a message in between.
 TEST_F(BfdiMessages, ABatchPackLooksAtABoundedNumberOfObjects) {
-    constexpr uint32_t kLsps = 2500;
+    constexpr uint32_t kLsps = 150;
     for (uint32_t n = 1; n <= kLsps; ++n) rsvp.Connect(Transit(n));
     Settle();
     ASSERT_EQ(ctx.lsps.byKey.Size(), kLsps);
@@ -403,7 +403,7 @@ TEST_F(BfdiMessages, ABatchPackLooksAtABoundedNumberOfObjects) {
         if (lsp.key == entry.stLspCursor) break;
         ++before;
     }
-    EXPECT_EQ(before, 2000u) << "the next pack starts where this one stopped looking";
+    EXPECT_EQ(before, 100u) << "the next pack starts where this one stopped looking";
     TlvWriter second({room.data(), room.size()});
     EXPECT_EQ(TNQ_PackBfdiMsgSmoothData(pack, entry, second, ctx), TNQ_PACK_PASS_OVER);
     EXPECT_EQ(entry.ucPhase, TNQ_BFD_BATCH_DONE);

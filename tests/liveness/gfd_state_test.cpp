@@ -30,15 +30,14 @@ protected:
     // A notice of the primary slot's LSP, its `transNum`-th change.
     Payload NoticeOfPrimary(WireState state, uint16_t transNum, uint16_t subState = 0) {
         return sim::Compose([&](TlvWriter& out) {
-            out.AddTlv(TLV_GFDI_TYPE_TELSP,
-                       TeLspValue{.TunnelNameIndex = TunnelCb().StId,
-                                  .FTID = TunnelCb().FTunnelId,
-                                  .ProtocolType = 3,
-                                  .XcIndex = Primary().LspXcIndex,
-                                  .PrimaryFlag = 0,
-                                  .State = Raw(state),
-                                  .TransNum = transNum,
-                                  .SubState = subState});
+            out.AddTlv(TLV_GFDI_TYPE_TELSP, TeLspValue{.TunnelNameIndex = TunnelCb().StId,
+                                                       .FTID = TunnelCb().FTunnelId,
+                                                       .ProtocolType = 3,
+                                                       .XcIndex = Primary().LspXcIndex,
+                                                       .PrimaryFlag = 0,
+                                                       .State = Raw(state),
+                                                       .TransNum = transNum,
+                                                       .SubState = subState});
         });
     }
 
@@ -264,14 +263,13 @@ TEST_F(GfdRules, InitDownFollowsTheStatesAndSubStates) {
         {"a definite state ends init-down", kInit, FaultState::Unknown, 0, FaultState::Up, 0, FaultState::Up, 0},
         {"an admin down ends it", kInit, FaultState::Up, 0, FaultState::Unknown, 2, FaultState::Unknown, 0},
         {"a timeout is a real down", kInit, FaultState::Up, 0, FaultState::Unknown, 7, FaultState::Down, 0},
-        {"another unknown stays init-down", kInit, FaultState::Up, 0, FaultState::Unknown, 3, FaultState::Down,
-         kInit},
+        {"another unknown stays init-down", kInit, FaultState::Up, 0, FaultState::Unknown, 3, FaultState::Down, kInit},
         {"a deleted session is down", kHas, FaultState::Up, 0, FaultState::Unknown, 8, FaultState::Down, kHas},
         {"undoing a shutdown restarts init-down", kHas, FaultState::Unknown, 2, FaultState::Unknown, 0,
          FaultState::Down, kHas | kInit},
         {"after a deletion too", kHas, FaultState::Down, 8, FaultState::Unknown, 6, FaultState::Down, kHas | kInit},
-        {"but not after an ordinary unknown", kHas, FaultState::Unknown, 3, FaultState::Unknown, 0,
-         FaultState::Unknown, kHas},
+        {"but not after an ordinary unknown", kHas, FaultState::Unknown, 3, FaultState::Unknown, 0, FaultState::Unknown,
+         kHas},
         {"nor without has-init-down", 0, FaultState::Unknown, 2, FaultState::Unknown, 0, FaultState::Unknown, 0},
     };
     for (const Case& c : cases) {
