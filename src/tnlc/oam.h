@@ -14,6 +14,11 @@ void TNQ_IngressDeleteCBfdSessionByBfdMode(TNQ_TUNNEL_CB_S& tunnel, uint32_t xcI
 // The session and subscription at the TP OAM component go by the tunnel's name index.
 void TNQ_ProcAddTnlTpoamReqMode(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 void TNQ_ProcDelTnlTpoamReqMode(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
+// A change of the request mode: only the parts that changed are sent.
+void TNQ_UpdateTnlTpoamReqMode(const OamParameters& oam, TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
+// The word that subscribes or unsubscribes the tunnel's TP-OAM state as `oam` asks; gives `oper`.
+uint32_t& TNQ_SetSubscribeGfdiQwixtOperType(uint32_t& oper, const OamParameters& oam, const TNQ_TUNNEL_CB_S& tunnel,
+                                            TNQ_LOCAL_S& ctx);
 Result TNQ_UpdateTnlOamInfo(const TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 void TNQ_UpdateEgressOamInfoByBackWardStid(uint32_t stId, TNQ_LOCAL_S& ctx);
 void TNQ_UpdateTpoamTnlSessionForStaticLsp(const OamParameters& oam, TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);

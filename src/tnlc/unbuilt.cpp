@@ -34,11 +34,6 @@ SavedReverseLspInfo TNQ_SaveOldTnlcbReverseLspInfo(const TNQ_TUNNEL_CB_S&) { ret
 bool TNQ_IsTnlReverseLspKeyChanged(const TNQ_TUNNEL_CB_S&, const SavedReverseLspInfo&) { return false; }
 void TNQ_ProcTunnelCbReverseLspInfo(TNQ_TUNNEL_CB_S&, const TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) {}
 
-void TNQ_ProcAddTnlTpoamReqMode(TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {}
-void TNQ_ProcDelTnlTpoamReqMode(TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {}
-Result TNQ_UpdateTnlOamInfo(const TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-void TNQ_UpdateEgressOamInfoByBackWardStid(uint32_t, TNQ_LOCAL_S&) {}
-void TNQ_UpdateTpoamTnlSessionForStaticLsp(const OamParameters&, TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {}
 void TNQ_UpdateLspInfoForBfd(TNQ_TUNNEL_CB_S&, const TNQ_COMMON_LSP_TUNNEL_MSG_S&, const LspSlotChange&,
                              BfdInputChanges, SlotRole, TNQ_LOCAL_S&) {}
 Result TNQ_ProcBfdUpToUnknow(TNQ_TUNNEL_CB_S&, const TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
@@ -74,9 +69,6 @@ void TNQ_GetAssoTnlGrpKeyByTnlKey(TNQ_ASSOCI_TNL_GRP_KEY_S& key, uint32_t origin
 
 Result TNQ_ProcessDelTnlGrp(uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcessDelAssociTnlGrp(const TNQ_ASSOCI_TNL_GRP_KEY_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-
-Result TNQ_ProcEgressOamMsg(const Tlv&, bool, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_ProcessDelEgressOam(const TNQ_EGRESS_OAM_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 // group.h
 AssociTunnelGroupCb* TNQ_CreateAssociTunnelGroupCb(const TNQ_ASSO_TNLGRP_MSG_S&, TNQ_LOCAL_S&) { return nullptr; }
