@@ -124,6 +124,12 @@ sim::Payload FromHex(std::string_view text) {
     return bytes;
 }
 
+std::string Joined(std::initializer_list<std::string_view> parts) {
+    std::string joined;
+    for (std::string_view part : parts) joined.append(part).push_back(' ');
+    return joined;
+}
+
 // Every message that the two agents send, with the TLVs that TNQ reads.
 void TalkWithFaultAgents(Arena& a) {
     using namespace bfdi;
@@ -135,8 +141,8 @@ void TalkWithFaultAgents(Arena& a) {
     a.tpOamAgent.Notify(
         FromHex("0015 0030 00000000 0a000001 00000001 00000000 00000001 00000000 00000000"
                 "  000e 0010 00020020 02 00 0000 00000000 00000000"));
-    const auto answer = [&](sim::FaultAgent& agent, uint8_t type, const char* tlvs) {
-        sim::Payload message = FromHex(std::string("0000 80 00 00000001 ") + tlvs);
+    const auto answer = [&](sim::FaultAgent& agent, uint8_t type, std::string_view tlvs) {
+        sim::Payload message = FromHex(Joined({"0000 80 00 00000001", tlvs}));
         message[0] = static_cast<uint8_t>(message.size() >> 8);
         message[1] = static_cast<uint8_t>(message.size());
         message[3] = type;
@@ -151,6 +157,48 @@ void TalkWithFaultAgents(Arena& a) {
            " 00000000 00000000  000e 0010 00000000 02 01 0000 00000000 00000000");
     answer(a.tpOamAgent, gfdi::MSG_GFDI_TYPE_UNSUBSCRIBE,
            "0011 001c 00000000 00000001 00 000000 00000000 00000000 00000000 00000000");
+    // The BFD agent's tunnels by FtId, IPv4 and IPv6, and its CRC states; then what GTPOAM watches.
+    constexpr auto kTunnel =
+        "0009 0030 00000000 00000000 00000002 00000003 00000000 00000000 00 00 0000 00000000"
+        " 00000002 0000 0000 00000000 00000000";
+    constexpr auto kTunnelIpv6 =
+        "000a 0038 00000000 00000000 00000002 00000003 00000000 20010db8 00000000 00000000"
+        " 00000001 00 00 0000 00000000 00000001 0000 0008 00000000";
+    constexpr auto kTeLsp =
+        "0008 0030 00000000 00000001 00000002 00000003 00000000 00000000 00000030 01 000000"
+        " 00000000 0000 0000 00000000 00000000";
+    constexpr auto kCrc = "000f 000c 00000000 00000015 00000064";
+    for (uint8_t type : {gfdi::MSG_GFDI_TYPE_SUBSCRIBE, gfdi::MSG_GFDI_TYPE_UNSUBSCRIBE}) {
+        answer(a.bfdAgent, type, Joined({kTunnel, kTunnelIpv6, kTeLsp, kCrc}));
+    }
+    a.bfdAgent.Notify(FromHex(Joined({kTunnel, kTunnelIpv6, kCrc, "0a000001 01 02 03 04"})));
+    // A static LSP, an IPv6 tunnel with its link alarm, a ring direction and both trail traces.
+    constexpr auto kStatic =
+        "0005 0028 00000000 00000007 00000000 00000000 00000000 00000000 00000000 00000001"
+        " 00000000 00000000";
+    constexpr auto kOamIpv6 =
+        "000a 004c 00000000 00000001 00000002 00000035 00000000 20010db8 00000000 00000000"
+        " 00000001 00 01 0000 00000000 00000002 0000 0000 00000000"
+        "  000e 0010 00000020 02 00 0000 00000009 00000000";
+    constexpr auto kRing = "0011 001c 00000000 00000003 01 000000 00000000 00000001 00000000 00000000";
+    constexpr auto kTrail = "0015 001c 00000000 0a000001 00000001 00000000 00000002 00000000 00000000";
+    constexpr auto kTrailIpv6 =
+        "0021 0028 00000000 20010db8 00000000 00000000 00000001 00000001 00000000"
+        " 00000002 00000000 00000000";
+    constexpr auto kOam =
+        "0009 0044 00000000 00000001 00000002 00000003 00000000 00000000 00 00 0000 00000000"
+        " 00000002 0000 0000 00000000 00000000  000e 0010 00000000 02 01 0000 00000000 00000000";
+    const std::string watched = Joined({kStatic, kOam, kOamIpv6, kRing, kTrail, kTrailIpv6});
+    answer(a.tpOamAgent, gfdi::MSG_GFDI_TYPE_REGISTER, "");
+    answer(a.tpOamAgent, gfdi::MSG_GFDI_TYPE_SUBSCRIBE, watched);
+    answer(a.tpOamAgent, gfdi::MSG_GFDI_TYPE_UNSUBSCRIBE, watched);
+    // A TP-OAM report whose alarm carries every kind of mismatch, its interface and its cross-connect.
+    a.tpOamAgent.Notify(FromHex(Joined(
+        {watched,
+         "  0009 00c0 00000000 00000001 00000002 00000003 00000000 0a000002 00 00 0000 00000000 00000001 0000 0000"
+         " 00000000 00000000  000e 0010 00260006 02 00 0000 00000009 00000000  0018 000c 00000001 0a000009 00000005"
+         "  0019 000c 00000002 0a000009 00000006  001a 000c 00000003 0a000009 00000007"
+         "  001b 0034 00000009 6d6567 000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000  001e 0004 00000011  0020 0008 00000040 00000000"})));
     const auto bfdi = [&](uint8_t type, const char* tlvs, uint8_t flags = TNQ_MSG_FLAG_ANSWER) {
         a.bfdAgent.SendBfdi(
             type, [&](TlvWriter& out) { out.AddBytes(FromHex(tlvs)); }, flags, 1);
@@ -168,6 +216,20 @@ void TalkWithFaultAgents(Arena& a) {
          "0005 0028  0016 0024 00000000 00000001 00000002 00000003 00000000 00000000 00000030"
          " 00 000000 00000000",
          0);
+    bfdi(MSG_BFDI_TYPE_NOTIFY, "0004 0004 00000000", 0);
+    bfdi(MSG_BFDI_TYPE_NOTIFY, "0007 0000", 0);
+    bfdi(MSG_BFDI_TYPE_NOTIFY, "0025 0004 00000000", 0);
+    bfdi(MSG_BFDI_TYPE_ADD,
+         "0017 0030 00000000 00000001 00000002 00000003 00000000 0a000002 20 000000 00000000"
+         " 00000000 00000000 00000000 00000000"
+         "  0024 003c 00000001 00000001 00000002 00000003 00000000 00000000 00000030 00000000"
+         " 00000001 00000001 0a000001 00 00 0000 0b000001 00000011 00000012");
+    bfdi(MSG_BFDI_TYPE_DELETE,
+         "0016 0024 00000000 00000001 00000002 00000003 00000000 00000000 00000030 01 000000 00000000"
+         "  002a 002c 00000000 00000000 00000002 00000020 00000000 00000000 00000001 00000001"
+         " 0a000001 0a000001 00 000000"
+         "  0024 003c 00000000 00000000 ffffffff 00000003 00000000 00000000 00000031 00000000"
+         " 00000002 00000001 0a000003 00 00 0000 00000000 00000000 00000000");
     bfdi(MSG_BFDI_TYPE_SMOOTH_REQUEST, "", 0);
     bfdi(MSG_BFDI_TYPE_VERIFICATION_REQUEST, "", 0);
     bfdi(MSG_BFDI_TYPE_BATCH_UPDATE_BEGIN, "0019 0004 00000000");

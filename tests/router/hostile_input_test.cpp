@@ -86,6 +86,45 @@ TEST(HostileInput, SeedsHoldEveryTypeOfTheInterfaceRouteAndArpChannels) {
         << testing::PrintToString(std::vector<int>(types[Kind::Ifm].begin(), types[Kind::Ifm].end()));
 }
 
+// Every message that the BFD agent and GTPOAM send is in a seed, with every level-1 TLV that TNQ reads in it.
+TEST(HostileInput, SeedsHoldEveryMessageAndTlvOfTheFaultAgents) {
+    using Sent = std::tuple<int, int, int>;  // the kind, the message type, and a TLV type or 0 for the message
+    std::set<Sent> held;
+    for (const auto& [name, seed] : fuzz::Seeds()) {
+        for (const fuzz::Step& step : seed.steps) {
+            if (step.kind < Kind::BfdAgent || step.kind > Kind::TpOamAgentGfdi || step.data.size() < 4) continue;
+            const int kind = Raw(step.kind);
+            held.insert({kind, step.data[3], 0});
+            TlvReader tlvs(step.data, step.kind == Kind::BfdAgent ? 12 : 8);
+            while (auto tlv = tlvs.Next()) held.insert({kind, step.data[3], tlv->type});
+        }
+    }
+    std::set<Sent> wanted;
+    const auto want = [&](Kind kind, int msgType, std::initializer_list<int> tlvTypes) {
+        wanted.insert({Raw(kind), msgType, 0});
+        for (int tlvType : tlvTypes) wanted.insert({Raw(kind), msgType, tlvType});
+    };
+    want(Kind::BfdAgent, 1, {});                // COLLECT
+    want(Kind::BfdAgent, 2, {22, 23, 36, 42});  // the answers to ADD and DELETE
+    want(Kind::BfdAgent, 3, {22, 23, 36, 42});
+    want(Kind::BfdAgent, 4, {3, 4, 5, 7, 37});  // NOTIFY
+    want(Kind::BfdAgent, 5, {});                // SMOOTH_REQUEST, VERIFICATION_REQUEST
+    want(Kind::BfdAgent, 6, {});
+    want(Kind::BfdAgent, 7, {25});  // the answers to BATCH_UPDATE_BEGIN and END
+    want(Kind::BfdAgent, 9, {25});
+    for (Kind gfdi : {Kind::BfdAgentGfdi, Kind::TpOamAgentGfdi}) {
+        const std::initializer_list<int> keys = gfdi == Kind::BfdAgentGfdi
+                                                    ? std::initializer_list<int>{8, 9, 10, 15}
+                                                    : std::initializer_list<int>{5, 9, 10, 17, 21, 33};
+        want(gfdi, 1, {});  // the answer to REGISTER
+        for (int msgType : {2, 3, 4}) want(gfdi, msgType, keys);
+        want(gfdi, 6, {});  // INFO_COMPLETE
+    }
+    std::vector<Sent> missing;
+    std::ranges::set_difference(wanted, held, std::back_inserter(missing));
+    EXPECT_THAT(missing, IsEmpty());
+}
+
 TEST(HostileInput, GetsPastTheSequenceChecksUnlessItKeepsItsOwnNumber) {
     fuzz::Step release = fuzz::Seeds().at("release-requests").steps.at(1);
     release.data.at(offsetof(TNQI_MSG_HEADER_S, uiTransNum)) = 0x55;
