@@ -7,29 +7,6 @@ namespace {
 
 constexpr size_t kLspHead = 24;
 
-struct DownstreamValue {
-    uint8_t frrFlag;
-    uint8_t ringFlag;
-    uint8_t outIfIsTunnel;
-    uint8_t reserved1;
-    be32 mtu;
-    be32 outIfIndex;
-    be32 outLabel;
-    be32 nextHop;
-    be32 mpLabel;
-    be32 stId;
-    be32 outIfTunnelType;
-    be32 reserved2;
-};
-static_assert(sizeof(DownstreamValue) == 36);
-
-struct StaticKeyValue {
-    be32 stId;
-    be16 code;
-    be16 reserved;
-};
-static_assert(sizeof(StaticKeyValue) == 8);
-
 // The agent's own words, echoed in every answer: here the name of the object.
 void WriteUserData(TlvWriter& out, uint32_t word) { out.AddTlv(TLV_TNQI_SUB_USER_DATA, be32{word}); }
 
@@ -117,7 +94,7 @@ void OamClient::OnLsp(const Tlv& tlv, bool isQuery) {
             OnNull(tlv.type, *part);
         }
         if (part->type != TLV_TNQI_DOWNSTREAM) continue;
-        const auto downstream = part->As<DownstreamValue>();
+        const auto downstream = part->As<tnqi::SubsDownstream>();
         view.downstreams.push_back({downstream.outLabel, downstream.outIfIndex, downstream.nextHop});
     }
     if (!view.found) view = {};
@@ -131,7 +108,7 @@ void OamClient::OnTunnel(const Tlv& tlv) {
     TlvReader parts = tlv.SubTlvs();
     while (auto part = parts.Next()) {
         if (part->type == TLV_TNQI_FTUNNEL_KEY) ftId = part->As<tnqi::FtunnelKey>().ftId;
-        if (part->type == TLV_TNQI_STUNNEL_KEY) view.stId = part->As<StaticKeyValue>().stId;
+        if (part->type == TLV_TNQI_STUNNEL_KEY) view.stId = part->As<tnqi::StaticTunnelKey>().stId;
         if (part->type == TLV_TNQI_NULL) {
             view.found = false;
             OnNull(tlv.type, *part);

@@ -31,22 +31,6 @@ struct SubsLspHead {
 };
 static_assert(sizeof(SubsLspHead) == 24);
 
-struct Downstream {
-    uint8_t frrFlag;
-    uint8_t ringFlag;
-    uint8_t outIfIsTunnel;
-    uint8_t reserved1;
-    be32 mtu;
-    be32 outIfIndex;
-    be32 outLabel;
-    be32 nextHop;
-    be32 mpLabel;
-    be32 stId;
-    be32 outIfTunnelType;
-    be32 reserved2;
-};
-static_assert(sizeof(Downstream) == 36);
-
 struct Ttsi {
     be32 lsrId;
     be16 tunnelId;
@@ -191,12 +175,12 @@ void TNQ_EncodeSubsLspKeyByLspType(TlvWriter& out, const TNQ_SUBS_LSP_KEY_S& key
     if (lsp.Is(TNQ_LSP_TYPE_SRH)) TNQ_EncodeTlvTnqiIpv6SIDLspKey(out, lsp.key, ctx);
 }
 
-void TNQ_EncodeSubsLspDownStreamOutIf(Downstream& downstream, const TNQ_OUT_SEGMENT_CB_S& outSeg) {
+void TNQ_EncodeSubsLspDownStreamOutIf(tnqi::SubsDownstream& downstream, const TNQ_OUT_SEGMENT_CB_S& outSeg) {
     downstream.outIfIndex = outSeg.key.OutIfIndex;
 }
 
 // The out-interface stands for a tunnel, or for the working tunnel of its group.
-void TNQ_EncodeSubsLspDownStreamForOutIfIsTnl(Downstream& downstream, uint32_t stId, TNQ_LOCAL_S& ctx) {
+void TNQ_EncodeSubsLspDownStreamForOutIfIsTnl(tnqi::SubsDownstream& downstream, uint32_t stId, TNQ_LOCAL_S& ctx) {
     downstream.outIfIsTunnel = 1;
     downstream.nextHop = 0;
     const TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTunnelCBByStid(stId, ctx);
@@ -209,7 +193,7 @@ void TNQ_EncodeSubsLspDownStreamForOutIfIsTnl(Downstream& downstream, uint32_t s
     downstream.outIfTunnelType = tunnel->Is(TNQ_TNNL_TYPE_SRTE) ? uint32_t{TNQ_TNNL_TYPE_SRTE} : tunnel->TnnlType;
 }
 
-void TNQ_EncodeSubsLspDownStreamForOutIfIsRing(Downstream& downstream, const TNQ_OUT_SEGMENT_CB_S& outSeg,
+void TNQ_EncodeSubsLspDownStreamForOutIfIsRing(tnqi::SubsDownstream& downstream, const TNQ_OUT_SEGMENT_CB_S& outSeg,
                                                TNQ_LOCAL_S& ctx) {
     downstream.mpLabel = TNQ_INVALID_LABEL;
     const TNQ_LSP_CB_S* ringLsp = RingLspOf(*outSeg.lsp, ctx);
@@ -224,7 +208,7 @@ void TNQ_EncodeSubsLspDownStreamForOutIfIsRing(Downstream& downstream, const TNQ
 
 void TNQ_EncodeSubsLspFrrDownStream(TlvWriter& out, const TNQ_OUT_SEGMENT_CB_S& outSeg,
                                     const TNQ_OUT_SEGMENT_CB_S& bypass, TNQ_LOCAL_S& ctx) {
-    auto& downstream = out.AddTlv<Downstream>(TLV_TNQI_DOWNSTREAM);
+    auto& downstream = out.AddTlv<tnqi::SubsDownstream>(TLV_TNQI_DOWNSTREAM);
     downstream.frrFlag = outSeg.frr && outSeg.frr->FrrSwitched ? 1 : 0;
     downstream.mtu = bypass.Mtu;
     downstream.outIfIndex = bypass.key.OutIfIndex;
@@ -416,9 +400,9 @@ size_t TNQ_CalcLenForSubsP2pDs(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     for (const TNQ_OUT_SEGMENT_CB_S& outSeg : lsp.outSegs) {
         if (active != TNQ_INVALID_INDEX && active != outSeg.OutSegIndex) continue;
         if (ring && outSeg.SegmentState != TNQ_OUT_SEG_STATUS_UP) continue;
-        length += Sized(sizeof(Downstream));
+        length += Sized(sizeof(tnqi::SubsDownstream));
         if (outSeg.frr && TNQ_GetBypassTnlOutSegCbByFtid(outSeg.frr->ByPassTnnlFtId, ctx)) {
-            length += Sized(sizeof(Downstream));
+            length += Sized(sizeof(tnqi::SubsDownstream));
         }
     }
     return length;
@@ -461,7 +445,7 @@ void TNQ_EncodeSubsRingLspInfoAck(TlvWriter& out, const TNQ_RING_CB_S& ring, con
 }
 
 void TNQ_EncodeSubsLspDownStream(TlvWriter& out, const TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCAL_S& ctx) {
-    auto& downstream = out.AddTlv<Downstream>(TLV_TNQI_DOWNSTREAM);
+    auto& downstream = out.AddTlv<tnqi::SubsDownstream>(TLV_TNQI_DOWNSTREAM);
     downstream.nextHop = outSeg.key.NextHopAddr;
     downstream.mtu = outSeg.Mtu;
     downstream.outLabel = outSeg.key.OutLabel;
@@ -479,8 +463,8 @@ void TNQ_EncodeSubsLspDownStream(TlvWriter& out, const TNQ_OUT_SEGMENT_CB_S& out
     TNQ_DEBUG(ctx, DebugLevel::Tunnel,
               "Encode level-2 tlv for DownStream info:TLV Type=%u, TLV Len =%u, NextHop=%u, FrrFlag=%u, RingFlag=%u, "
               "MPLabel=%u, Mtu=%u, OutIfIndex=%u, OutLabel=%u, OutIfIsTnlFlag=%u,uiStId=%u,OutIfTunnelType=%u",
-              TLV_TNQI_DOWNSTREAM, uint32_t{sizeof(Downstream)}, uint32_t{downstream.nextHop}, downstream.frrFlag,
-              downstream.ringFlag, uint32_t{downstream.mpLabel}, uint32_t{downstream.mtu},
+              TLV_TNQI_DOWNSTREAM, uint32_t{sizeof(tnqi::SubsDownstream)}, uint32_t{downstream.nextHop},
+              downstream.frrFlag, downstream.ringFlag, uint32_t{downstream.mpLabel}, uint32_t{downstream.mtu},
               uint32_t{downstream.outIfIndex}, uint32_t{downstream.outLabel}, downstream.outIfIsTunnel,
               uint32_t{downstream.stId}, uint32_t{downstream.outIfTunnelType});
 }

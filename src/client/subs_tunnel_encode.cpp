@@ -9,13 +9,6 @@
 
 namespace {
 
-struct StaticTunnelKeyValue {
-    be32 stId;
-    be16 tunnelType;
-    be16 reserved;
-};
-static_assert(sizeof(StaticTunnelKeyValue) == 8);
-
 // The GFD form of the null TLV.
 struct BfdOperation {
     uint8_t operate;  // 1 when the update says so
@@ -35,10 +28,10 @@ uint16_t CodeOf(uint32_t source, bool ipv6Apart) {
 }
 
 void WriteStaticKey(TlvWriter& out, uint32_t stId, uint16_t code, TNQ_LOCAL_S& ctx) {
-    out.AddTlv(TLV_TNQI_STUNNEL_KEY, StaticTunnelKeyValue{stId, code, 0});
+    out.AddTlv(TLV_TNQI_STUNNEL_KEY, tnqi::StaticTunnelKey{stId, code, 0});
     TNQ_DEBUG(ctx, DebugLevel::Tunnel,
               "Encode Level-2 TLV for STnnlKey:TLV Type=%u, TLV Len =%u, usTnnlType =%u, StId =%u.",
-              TLV_TNQI_STUNNEL_KEY, uint32_t{sizeof(StaticTunnelKeyValue)}, code, stId);
+              TLV_TNQI_STUNNEL_KEY, uint32_t{sizeof(tnqi::StaticTunnelKey)}, code, stId);
 }
 
 void WriteForwardingKey(TlvWriter& out, uint32_t ftId, uint32_t code, TNQ_LOCAL_S& ctx) {
@@ -56,7 +49,7 @@ void WriteKeyOf(TlvWriter& out, const TNQ_SUBS_TNNL_KEY_S& key, TNQ_LOCAL_S& ctx
 
 size_t KeyLength(const TNQ_SUBS_TNNL_KEY_S& key) {
     switch (key.usTnnlKeyType) {
-        case SubsTnnlKeyType::StId: return sizeof(TlvHeader) + sizeof(StaticTunnelKeyValue);
+        case SubsTnnlKeyType::StId: return sizeof(TlvHeader) + sizeof(tnqi::StaticTunnelKey);
         case SubsTnnlKeyType::FtId: return sizeof(TlvHeader) + sizeof(tnqi::FtunnelKey);
         default: return 0;
     }
@@ -159,7 +152,7 @@ size_t TNQ_CalcLenForFindSubsTnnl(Bytes userData, const TNQ_SUBS_TNNL_KEY_S& key
     const TNQ_TUNNEL_CB_S* sessionOf =
         key.usTnnlKeyType == SubsTnnlKeyType::FtId ? TNQ_GetTunnelCBByFtid(key.uiFTunnelId, ctx) : &tunnel;
     const bool hasSession = sessionOf && sessionOf->Is(TNQ_TNNL_TYPE_P2P);
-    return sizeof(TlvHeader) + UserDataLength(userData) + sizeof(TlvHeader) + sizeof(StaticTunnelKeyValue) +
+    return sizeof(TlvHeader) + UserDataLength(userData) + sizeof(TlvHeader) + sizeof(tnqi::StaticTunnelKey) +
            sizeof(TlvHeader) + sizeof(tnqi::FtunnelKey) + (hasSession ? sizeof(TlvHeader) + sizeof(tnqi::Session) : 0);
 }
 

@@ -21,13 +21,6 @@ struct EgressFilterValue {
 };
 static_assert(sizeof(EgressFilterValue) == 8);
 
-struct StaticTunnelKeyValue {
-    be32 stId;
-    be16 tunnelType;
-    be16 reserved;
-};
-static_assert(sizeof(StaticTunnelKeyValue) == 8);
-
 using SubTlvDecoder = Result(TNQ_SUBSCRIBE_INFO_S& request, const Tlv& tlv, TNQ_LOCAL_S& ctx);
 
 Result TNQ_DecSubTlvFTnnlKey(TNQ_SUBSCRIBE_INFO_S& request, const Tlv& tlv, TNQ_LOCAL_S& ctx) {
@@ -100,7 +93,7 @@ Result TNQ_DecSubTlvFilterEgrAddr(TNQ_SUBSCRIBE_INFO_S& request, const Tlv& tlv,
 }
 
 Result TNQ_DecSubTlvStTnnlKey(TNQ_SUBSCRIBE_INFO_S& request, const Tlv& tlv, TNQ_LOCAL_S& ctx) {
-    const auto value = tlv.As<StaticTunnelKeyValue>();
+    const auto value = tlv.As<tnqi::StaticTunnelKey>();
     request.stSubsTnnlKey.usTnnlKeyType = SubsTnnlKeyType::StId;
     request.stSubsTnnlKey.StId = value.stId;
     TNQ_INFO(ctx, "Decode TnnlKey [KeyType = STUNNEL_KEY, TnnlTypeF = %d, StId = %d] ", uint16_t{value.tunnelType},

@@ -361,6 +361,31 @@ struct XcIndexKey {
 };
 static_assert(sizeof(XcIndexKey) == 12);
 
+// A subscriber names a tunnel by its static id and tunnel type.
+struct StaticTunnelKey {
+    be32 stId;
+    be16 tunnelType;
+    be16 reserved;
+};
+static_assert(sizeof(StaticTunnelKey) == 8);
+
+// Where a subscribed LSP leaves this router.
+struct SubsDownstream {
+    uint8_t frrFlag;
+    uint8_t ringFlag;
+    uint8_t outIfIsTunnel;
+    uint8_t reserved1;
+    be32 mtu;
+    be32 outIfIndex;
+    be32 outLabel;
+    be32 nextHop;
+    be32 mpLabel;
+    be32 stId;
+    be32 outIfTunnelType;
+    be32 reserved2;
+};
+static_assert(sizeof(SubsDownstream) == 36);
+
 // ---- Tunnels ----
 
 struct AddTunnelHead {
