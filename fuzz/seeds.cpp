@@ -336,7 +336,7 @@ void RestartIfmWithLinks(Arena& a) {
     a.RestartIfm();
 }
 
-// A SID of an SRv6 LSP subscribed at RM6 and let go again.
+// A SID of an SRv6 LSP subscribed at RM6, changed there and let go again.
 void FollowSid(Arena& a) {
     Ipv6Addr sid{0x20, 0x01, 0x0d, 0xb8};
     sid[15] = 1;
@@ -345,6 +345,9 @@ void FollowSid(Arena& a) {
     std::ranges::copy(sid, destination.begin());
     a.rm6.SetRoute(destination, {.cost = 10});
     InMaster(a, [&](TNQ_LOCAL_S& ctx) { TNQ_ProcRm6SubscribeRoute(lsp, sid, ctx); });
+    a.Settle();
+    a.rm6.SetRoute(destination, {.cost = 20});
+    a.Settle();
     InMaster(a, [&](TNQ_LOCAL_S& ctx) { TNQ_ProcRm6UnsubscribeRoute(lsp, sid, ctx); });
 }
 

@@ -72,6 +72,23 @@ protected:
         Tell(ApplyAnswer(heard.back().substr(9, 8), "0000"));
     }
 
+    // The manager refuses service twice (usResult 5), then grants it.
+    void ExpectAskedUntilGranted(const std::string& head) {
+        Heard();
+        Tell(ApplyAnswer("00000001", "0005"));
+        Tell(ApplyAnswer("00000001", "0005"));
+        Advance(2900ms);
+        EXPECT_THAT(Heard(), IsEmpty()) << "a second refusal of the same request starts no second timer";
+        Advance(200ms);
+        EXPECT_THAT(Heard(), ElementsAre(Line(ApplyRequest("00000002", head))));
+        Tell(ApplyAnswer("00000002", "0005"));
+        Advance(3s);
+        EXPECT_THAT(Heard(), ElementsAre(Line(ApplyRequest("00000003", head))));
+        Tell(ApplyAnswer("00000003", "0000"));
+        Advance(10s);
+        EXPECT_THAT(Heard(), IsEmpty());
+    }
+
     // Has the channel refuse the next send to the manager, as a full channel would.
     void RefuseNextSend() { firstBoard.Platform().Service<zok::QwixtFaults>().refusals[manager.id] = 1; }
 
@@ -101,21 +118,9 @@ TEST_F(Rm4ByHand, ServiceIsAskedForAndGranted) {
     EXPECT_THAT(Heard(), IsEmpty()) << "an answered apply is not resent";
 }
 
-TEST_F(Rm4ByHand, ARefusalIsAskedAgainEveryThreeSecondsUntilGranted) {
-    Heard();
-    Tell(ApplyAnswer("00000001", "0005"));
-    Tell(ApplyAnswer("00000001", "0005"));
-    Advance(2900ms);
-    EXPECT_THAT(Heard(), IsEmpty()) << "a second refusal of the same request starts no second timer";
-    Advance(200ms);
-    EXPECT_THAT(Heard(), ElementsAre(Line(ApplyRequest("00000002", kRm4Head))));
-    Tell(ApplyAnswer("00000002", "0005"));
-    Advance(3s);
-    EXPECT_THAT(Heard(), ElementsAre(Line(ApplyRequest("00000003", kRm4Head))));
-    Tell(ApplyAnswer("00000003", "0000"));
-    Advance(10s);
-    EXPECT_THAT(Heard(), IsEmpty());
-}
+TEST_F(Rm4ByHand, ARefusalIsAskedAgainEveryThreeSecondsUntilGranted) { ExpectAskedUntilGranted(kRm4Head); }
+
+TEST_F(Rm6ByHand, ARefusalIsAskedAgainEveryThreeSecondsUntilGranted) { ExpectAskedUntilGranted(kRm6Head); }
 
 TEST_F(Rm4ByHand, ACostIsSubscribedAnsweredAndUpdated) {
     Grant();

@@ -190,6 +190,7 @@ static_assert(QOB_TableOfClass(CLASSID_DAMVIEW_VSRTPEGRMTLBL) == 0x20BB);
 // Each view takes effect at a restore as its rules say: a TE link comes back without its CRC threshold, the
 // health switches are taken as sets (which alone change them), and the others as adds.
 TEST_F(ConfigRestore, TheSwitchesAndTeLinksTakeEffectByTheirRestoreRules) {
+    constexpr std::array<uint8_t, 16> kTeIpv6RouterId{0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
     config.Store(
         cfgi::TeLinkRecord{.ifIndex = 21, .mainIfIndex = 21, .crcCoefficient = 5, .crcPower = 8, .mplsTeEnable = 1});
     config.Store(cfgi::TavuSwitchRecord{1});
@@ -198,6 +199,10 @@ TEST_F(ConfigRestore, TheSwitchesAndTeLinksTakeEffectByTheirRestoreRules) {
     config.Store(cfgi::GlobalBfdRecord{.GlobalBfdEnable = 1});
     config.Store(cfgi::TeSiteRecord{.loopbackClTime = 7, .FrrSwitchDelayTime = 300});
     config.Store(cfgi::CarSpecRecord{.type = 50, .packetLength = 64, .cir = 1000});
+    config.Store(cfgi::MplsSiteRecord{.lsrId = 0x0A000001, .mtuIndependent = 1});
+    config.Store(cfgi::TeIpv6GlobalRecord{.routerId = kTeIpv6RouterId});
+    config.Store(cfgi::MplsDefaultRecord{.enAttribute = 2, .uiDefaultValue = 3});
+    config.Store(cfgi::MplsDefaultRecord{.enAttribute = 14, .uiDefaultValue = 0x101});
     StartMaster();
 
     const TNQ_IF_CB_S* link = ctx.lsps.interfaces.Find(21);
@@ -216,6 +221,11 @@ TEST_F(ConfigRestore, TheSwitchesAndTeLinksTakeEffectByTheirRestoreRules) {
     EXPECT_TRUE(restored.ucFrrDelayFlag);
     EXPECT_EQ(restored.uiDefaultCir, 1000U);
     EXPECT_EQ(restored.usCarPktLen, 64);
+    EXPECT_EQ(ctx.self.LsrID, 0x0A000001U);
+    EXPECT_EQ(restored.ucMtuIndependentFlag, 1);
+    EXPECT_EQ(restored.aucTeIpv6LsrId, kTeIpv6RouterId);
+    EXPECT_EQ(restored.uiDownloadXcType, 3U);
+    EXPECT_EQ(restored.ucCrStaticPhyStateFlag, 1) << "the low byte";
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ TEST(HostileInput, SeedsHoldEveryTypeOfTheInterfaceRouteAndArpChannels) {
     }
     const std::set<uint8_t> rmi{12, 14, 15, 19};
     EXPECT_TRUE(std::ranges::includes(types[Kind::Rm4], rmi));
-    EXPECT_TRUE(std::ranges::includes(types[Kind::Rm6], std::set<uint8_t>{12, 14, 15}));
+    EXPECT_TRUE(std::ranges::includes(types[Kind::Rm6], rmi));
     EXPECT_TRUE(std::ranges::includes(types[Kind::Arp], std::set<uint8_t>{9, 10, 11, 12, 13, 14, 15}));
     EXPECT_TRUE(std::ranges::includes(types[Kind::Ifm], std::set<uint8_t>{1, 3, 4, 7, 8, 9, 10, 11, 13}))
         << testing::PrintToString(std::vector<int>(types[Kind::Ifm].begin(), types[Kind::Ifm].end()));

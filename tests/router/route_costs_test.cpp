@@ -62,13 +62,19 @@ TEST_F(RouteCosts, TunnelsToOneEgressShareItsSubscription) {
 
 TEST_F(RouteCosts, ARestartedManagerIsSubscribedAgain) {
     rm4.SetRoute(EgressOf(P2pTunnel(7)), {.cost = 20});
+    rm4.SetRoute(EgressOf(P2pTunnel(0x10001)), {.cost = 25});
     const Tunnel tunnel = Inheriting(7);
+    const Tunnel other = Inheriting(0x10001);
+    ASSERT_NE(EgressOf(tunnel), EgressOf(other));
     RestartRouteManager(rm4);
     Advance(1s);
     EXPECT_TRUE(rm4.Holds(EgressOf(tunnel)));
+    EXPECT_TRUE(rm4.Holds(EgressOf(other)));
     rm4.SetRoute(EgressOf(tunnel), {.cost = 40});
+    rm4.SetRoute(EgressOf(other), {.cost = 45});
     Settle();
     EXPECT_EQ(MetricSeen(tunnel), 40U);
+    EXPECT_EQ(MetricSeen(other), 45U);
 }
 
 // A tunnel that is down is announced once the cost of its egress is known. The manager restarts before it
