@@ -95,6 +95,12 @@ Result TNQ_DecMsgUpdSrTeStickLabel(const Tlv& tlv, TNQ_COMMON_LSP_MSG_S& request
 Result TNQ_DecTlvDelSrTeStickLabel(const Tlv& tlv, TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx);
 Result TNQ_DecMsgAddIpv6SIDLsp(const Tlv& tlv, TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx);
 Result TNQ_DecTlvDelIpv6SIDLsp(const Tlv& tlv, TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx);
+// What TEM re-sends of its SR-TE LSPs, stick labels and SRv6 LSPs while it smooths.
+Result TNQ_DecMsgBatchUpdateSrTeLsp(const Tlv& tlv, TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx);
+Result TNQ_DecMsgBatchUpdateStickLabel(const Tlv& tlv, TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx);
+Result TNQ_DecMsgBatchUpdateSrhLsp(const Tlv& tlv, TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx);
+// A label of the standby's stacks, whose TLV is shorter than a client's; into entry `index`.
+Result TNQ_DecHaiSubTlvSrTeLabel(const Tlv& tlv, TNQ_SRTE_LABEL_STACK_S& stack, size_t index, TNQ_LOCAL_S& ctx);
 Result TNQ_DecMsgUpdTnlGrp(const Tlv& tlv, TNQ_TNLGRP_MSG_S& request, TNQ_LOCAL_S& ctx);
 Result TNQ_DecTlvDelTnlGrp(const Tlv& tlv, uint32_t& groupIndex, TNQ_LOCAL_S& ctx);
 Result TNQ_DecMsgUpdAssociTnlGrp(const Tlv& tlv, TNQ_ASSO_TNLGRP_MSG_S& request, TNQ_LOCAL_S& ctx);

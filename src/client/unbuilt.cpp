@@ -46,6 +46,10 @@ Result TNQ_DecMsgUpdSrTeStickLabel(const Tlv&, TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_
 Result TNQ_DecTlvDelSrTeStickLabel(const Tlv&, TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
 Result TNQ_DecMsgAddIpv6SIDLsp(const Tlv&, TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
 Result TNQ_DecTlvDelIpv6SIDLsp(const Tlv&, TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
+Result TNQ_DecMsgBatchUpdateSrTeLsp(const Tlv&, TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
+Result TNQ_DecMsgBatchUpdateStickLabel(const Tlv&, TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
+Result TNQ_DecMsgBatchUpdateSrhLsp(const Tlv&, TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
+Result TNQ_DecHaiSubTlvSrTeLabel(const Tlv&, TNQ_SRTE_LABEL_STACK_S&, size_t, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_DecMsgUpdTnlGrp(const Tlv&, TNQ_TNLGRP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
 Result TNQ_DecTlvDelTnlGrp(const Tlv&, uint32_t&, TNQ_LOCAL_S&) { return TNQ_ERR; }
 Result TNQ_DecMsgUpdAssociTnlGrp(const Tlv&, TNQ_ASSO_TNLGRP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
@@ -86,6 +90,13 @@ Result TNQ_PackAddSrTeStickLabelAckMsg(TnqiEntry&, const TNQ_PACK_MSG_PARA_S&, T
 }
 Result TNQ_PackTlvAddSrTeStickLabelAck(TnqiEntry&, const TNQ_PACK_MSG_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
     return TNQ_ERR_CANNOT_PACK;
+}
+Result TNQ_RspTemSrTeLspMsg(const TNQ_LSP_CB_S*, const TNQ_COMMON_LSP_MSG_S*, AnswerCode, uint32_t, TNQ_LOCAL_S&) {
+    return TNQ_OK;
+}
+Result TNQ_RspTemSrTeStickLabelMsg(const TNQ_STICK_LABEL_CB_S*, const TNQ_COMMON_LSP_MSG_S&, AnswerCode, uint32_t,
+                                   TNQ_LOCAL_S&) {
+    return TNQ_OK;
 }
 
 // Subscriptions to ring, SR-TE, SR-TP and static LSPs, and to the CRC state.

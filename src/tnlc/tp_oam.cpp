@@ -23,8 +23,8 @@ constexpr uint8_t kServiceTypeOam = 1;
 
 uint32_t SessionOper(bool add, uint8_t serviceType) {
     const uint32_t base = add ? gtpoami::kOperAddSession : gtpoami::kOperDelSession;
-    return base | (serviceType == kServiceTypeOam ? gtpoami::TLV_GTPOAMI_TYPE_OAM_TUNNEL
-                                                  : gtpoami::TLV_GTPOAMI_TYPE_TUNNEL);
+    return base |
+           (serviceType == kServiceTypeOam ? gtpoami::TLV_GTPOAMI_TYPE_OAM_TUNNEL : gtpoami::TLV_GTPOAMI_TYPE_TUNNEL);
 }
 
 bool SubscribesAsIpv6(const TNQ_TUNNEL_CB_S& tunnel) {
@@ -99,7 +99,7 @@ void TNQ_ProcAddTnlTpoamReqMode(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) { App
 void TNQ_ProcDelTnlTpoamReqMode(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) { ApplyReqMode(tunnel, false, ctx); }
 
 uint32_t& TNQ_SetSubscribeGfdiQwixtOperType(uint32_t& oper, const OamParameters& oam, const TNQ_TUNNEL_CB_S& tunnel,
-                                           TNQ_LOCAL_S&) {
+                                            TNQ_LOCAL_S&) {
     oper = SubscriptionOper((oam.OamReqMode & TNQ_OAM_REQ_SUBSCRIBE) != 0, tunnel);
     return oper;
 }
@@ -132,11 +132,10 @@ void TNQ_UpdateTpoamTnlSessionForStaticLsp(const OamParameters& oam, TNQ_TUNNEL_
 void TNQ_UpdateEgressOamInfoByBackWardStid(uint32_t stId, TNQ_LOCAL_S& ctx) {
     const TNQ_EGRESS_OAM_BACKWARD_KEY_S first{stId, {}};
     for (TNQ_EGRESS_OAM_NODE_S* node = ctx.lsps.egressOamByBackwardTunnel.FindOrNext(first);
-         node && node->OamInfo.OamBackwardTnlNameID == stId;
-         node = ctx.lsps.egressOamByBackwardTunnel.Next(*node)) {
+         node && node->OamInfo.OamBackwardTnlNameID == stId; node = ctx.lsps.egressOamByBackwardTunnel.Next(*node)) {
         if ((node->OamInfo.OamReqMode & TNQ_OAM_REQ_SESSION) == 0) continue;
-        TNQ_SendGtpoamiEgressOamMsg(node->key, node->OamInfo.OamBackwardTnlNameID,
-                                    EgressSessionOper(node->key, true), ctx);
+        TNQ_SendGtpoamiEgressOamMsg(node->key, node->OamInfo.OamBackwardTnlNameID, EgressSessionOper(node->key, true),
+                                    ctx);
     }
 }
 
