@@ -21,6 +21,15 @@ void TNQ_Encode1731MismatchTlv(const Y1731Mismatch& record, TlvWriter& out, TNQ_
 Result TNQ_SlaveDecTlvOamInfo(const Tlv& tlv, TNQ_HAI_TNL_INFO_S& image, TNQ_LOCAL_S& ctx);
 Result TNQ_SlaveDec1711MismatchInfo(const Tlv& tlv, TNQ_ALARM_MISMATCH_S& mismatch, TNQ_LOCAL_S& ctx);
 Result TNQ_SlaveDec1731MismatchInfo(const Tlv& tlv, TNQ_ALARM_MISMATCH_S& mismatch, TNQ_LOCAL_S& ctx);
+// An egress OAM node as the master backed it up; the mismatch records are the image's own.
+using TNQ_HAI_EGRESS_OAM_INFO_S = TNQ_EGRESS_OAM_NODE_S;
+// `mode` 1 writes the mismatch details too; the backup database stores none.
+void TNQ_EncodeHaiUpdEgressOam(const TNQ_EGRESS_OAM_NODE_S& node, TlvWriter& out, uint8_t mode, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeHaiDelEgressOam(const TNQ_LSP_KEY_S& key, TlvWriter& out, TNQ_LOCAL_S& ctx);
+Result TNQ_SlaveDecTlvBackupEgressOam(const Tlv& tlv, TNQ_HAI_EGRESS_OAM_INFO_S& image, TNQ_LOCAL_S& ctx);
+// Puts a record of sub-TLV 93, 94 or 95 into its slot and frees what the slot held; any other is freed.
+void TNQ_SlaveSetAlarmMismatchInfo(TNQ_ALARM_MISMATCH_S& mismatch, uint16_t tlvType, Y1711Mismatch* record,
+                                   TNQ_LOCAL_S& ctx);
 HaiPacker TNQ_PackMsgRBUpdEgressOam, TNQ_PackTlvRBUpdEgressOam;
 HaiPacker TNQ_PackMsgRBDelEgressOam, TNQ_PackTlvRBDelEgressOam;
 HaiStagePacker TNQ_PackTnqHaiMsgBBUpdEgressOam;

@@ -122,7 +122,7 @@ void TNQ_EncodeHaiUpdBfd4TunnelInfo(const Tunnel& tunnel, TlvWriter& out) {
 }
 
 void TNQ_EncodeHaiUpdTTSIAlarmTlv(const TNQ_ALARM_MISMATCH_S& mismatch, TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    uint16_t type = TLV_TNQHAI_1711_BDI_MISMATCH;
+    uint16_t type = TLV_TNQHAI_BDI_MISMATCH;
     for (const Y1711Mismatch* record : mismatch.y1711) {
         if (record) TNQ_Encode1711MismatchTlv(*record, type, out, ctx);
         ++type;
@@ -324,10 +324,10 @@ Result TNQ_SlaveDecSubTlvBackupUpdTnnl(const Tlv& tlv, Image& image, TNQ_LOCAL_S
         case TLV_TNQHAI_REVERSE_SLSP_INFO: return TNQ_SlaveDecSubTlvReverseSlspInfo(tlv, image, ctx);
         case TLV_TNQHAI_OAM_INFO: return TNQ_SlaveDecTlvOamInfo(tlv, image, ctx);
         case TLV_TNQHAI_P2MP_BFD_INFO: return TNQ_SlaveDecTlvP2mpBfdInfo(tlv, image, ctx);
-        case TLV_TNQHAI_1711_BDI_MISMATCH:
-        case TLV_TNQHAI_1711_FDI_MISMATCH:
-        case TLV_TNQHAI_1711_CV_MISMATCH: return TNQ_SlaveDec1711MismatchInfo(tlv, image.AlarmMismatch, ctx);
-        case TLV_TNQHAI_1731_MISMATCH: return TNQ_SlaveDec1731MismatchInfo(tlv, image.AlarmMismatch, ctx);
+        case TLV_TNQHAI_BDI_MISMATCH:
+        case TLV_TNQHAI_FDI_MISMATCH:
+        case TLV_TNQHAI_1711CV_MISMATCH: return TNQ_SlaveDec1711MismatchInfo(tlv, image.AlarmMismatch, ctx);
+        case TLV_TNQHAI_1731CC_MISMATCH: return TNQ_SlaveDec1731MismatchInfo(tlv, image.AlarmMismatch, ctx);
         case TLV_TNQHAI_TNL_SELFPING_INFO: return TNQ_SlaveDecTlvTnlSelfPingInfo(tlv, image, ctx);
 
         default: TNQ_HAI_ERROR(ctx, ErrorType::Decode, "TNQ receive unknown [usSubTlvType = 0x%x]", tlv.type);

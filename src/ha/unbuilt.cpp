@@ -35,27 +35,6 @@ void TNQ_PackTnqHaiMsgBBUpdAssociTnlGrp(HaiBatchEntry& batch, TlvWriter&, TNQ_LO
 }
 
 // OAM
-void TNQ_EncodeOamTlv(const TNQ_TUNNEL_CB_S&, TlvWriter&, TNQ_LOCAL_S&) {}
-void TNQ_Encode1711MismatchTlv(const Y1711Mismatch&, uint16_t, TlvWriter&, TNQ_LOCAL_S&) {}
-void TNQ_Encode1731MismatchTlv(const Y1731Mismatch&, TlvWriter&, TNQ_LOCAL_S&) {}
-Result TNQ_SlaveDecTlvOamInfo(const Tlv&, TNQ_HAI_TNL_INFO_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SlaveDec1711MismatchInfo(const Tlv&, TNQ_ALARM_MISMATCH_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SlaveDec1731MismatchInfo(const Tlv&, TNQ_ALARM_MISMATCH_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_PackMsgRBUpdEgressOam(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
-    return TNQ_ERR_CANNOT_PACK;
-}
-Result TNQ_PackTlvRBUpdEgressOam(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
-    return TNQ_ERR_CANNOT_PACK;
-}
-Result TNQ_PackMsgRBDelEgressOam(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
-    return TNQ_ERR_CANNOT_PACK;
-}
-Result TNQ_PackTlvRBDelEgressOam(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
-    return TNQ_ERR_CANNOT_PACK;
-}
-void TNQ_PackTnqHaiMsgBBUpdEgressOam(HaiBatchEntry& batch, TlvWriter&, TNQ_LOCAL_S&) {
-    batch.stage = BatchStage::StickLabels;
-}
 
 // CRC errors
 void TNQ_EncodeHaiLspCrcRateInfoTlvForRB(const TNQ_CRC_ROUTER_INFO_S&, TlvWriter&, TNQ_LOCAL_S&) {}
@@ -63,8 +42,6 @@ void TNQ_EncodeHaiLspCrcRateInfoTlvForBB(const TNQ_LSP_CB_S&, TlvWriter&, TNQ_LO
 Result TNQ_SlaveDecTlvBatchLspCrcRateInfo(const Tlv&, TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 // P2MP
-void TNQ_EncodeP2mpBfdTlv(const TNQ_TUNNEL_CB_S&, TlvWriter&, TNQ_LOCAL_S&) {}
-Result TNQ_SlaveDecTlvP2mpBfdInfo(const Tlv&, TNQ_HAI_TNL_INFO_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_PackMsgDelLeaf(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
     return TNQ_ERR_CANNOT_PACK;
 }
@@ -143,6 +120,7 @@ Result TNQ_PackMsgRbUpdRingBw(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWri
     return TNQ_ERR_CANNOT_PACK;
 }
 void TNQ_PackTnqHaiMsgBBUpdRingInfo(HaiBatchEntry& batch, TlvWriter&, TNQ_LOCAL_S&) {
+    batch.lsp = {};
     batch.stage = BatchStage::EgressOam;
 }
 

@@ -127,13 +127,14 @@ enum TNQHAI_TLV_TYPE_E : uint16_t {
     TLV_TNQHAI_REVERSE_SLSP_INFO = 64,
     TLV_TNQHAI_TNL_IFINDEX = 65,
     TLV_TNQHAI_GMPLS_TNL_BIND_INFO = 68,
+    TLV_TNQHAI_OAM_EXT_INFO_S = 74,
     TLV_TNQHAI_TNL_BFD_INFO = 76,
     TLV_TNQHAI_TNL_BFD_STATE = 85,
     TLV_TNQHAI_BFD_FOR_TNL_REQ = 92,
-    TLV_TNQHAI_1711_BDI_MISMATCH = 93,
-    TLV_TNQHAI_1711_FDI_MISMATCH = 94,
-    TLV_TNQHAI_1711_CV_MISMATCH = 95,
-    TLV_TNQHAI_1731_MISMATCH = 96,
+    TLV_TNQHAI_BDI_MISMATCH = 93,
+    TLV_TNQHAI_FDI_MISMATCH = 94,
+    TLV_TNQHAI_1711CV_MISMATCH = 95,
+    TLV_TNQHAI_1731CC_MISMATCH = 96,
     TLV_TNQHAI_TNL_LABEL_DOWN_INFO = 108,
     TLV_TNQHAI_TNL_BINDINGSID_INFO = 109,
     TLV_TNQHAI_REVERSE_LSP6_INFO = 120,
@@ -425,6 +426,47 @@ struct Bfd {
     uint8_t Crcflag;
 };
 static_assert(sizeof(Bfd) == 20);
+
+// Of a tunnel or of an egress OAM node, which has no service type.
+struct OamInfo {
+    uint8_t OamType;
+    uint8_t OamReqMode;
+    uint8_t AisEnable;
+    uint8_t OamState;
+    be32 AlarmType;
+    be32 FeNodeId;
+    uint8_t OamServiceType;
+    uint8_t reserved[3];
+    be32 IfIndex;
+    be32 OAMLspXcIndex;
+};
+static_assert(sizeof(OamInfo) == 24);
+
+struct P2mpBfd {
+    be32 tx;
+    be32 rx;
+    be32 detectMulti;
+    be32 detectMode;
+    uint8_t P2mpFlag;
+    uint8_t flags;
+    uint8_t reserved[2];
+};
+static_assert(sizeof(P2mpBfd) == 20);
+
+struct Y1711Mismatch {
+    be32 AlarmType;
+    be32 TtsiType;
+    be32 LsrId;
+    be32 SrvId;
+};
+static_assert(sizeof(Y1711Mismatch) == 16);
+
+struct Y1731Mismatch {
+    be32 AlarmType;
+    be32 MepId;
+    std::array<char, 48> MegId;  // not terminated when full
+};
+static_assert(sizeof(Y1731Mismatch) == 56);
 
 struct TunnelCrc {
     uint8_t TunnelCrcState;
