@@ -18,6 +18,8 @@ HaiStagePacker TNQ_PackTnqHaiMsgBBUpdAssociTnlGrp;
 void TNQ_EncodeOamTlv(const TNQ_TUNNEL_CB_S& tunnel, TlvWriter& out, TNQ_LOCAL_S& ctx);
 void TNQ_Encode1711MismatchTlv(const Y1711Mismatch& record, uint16_t tlvType, TlvWriter& out, TNQ_LOCAL_S& ctx);
 void TNQ_Encode1731MismatchTlv(const Y1731Mismatch& record, TlvWriter& out, TNQ_LOCAL_S& ctx);
+// Each mismatch that the set holds, in the order of its slots.
+void TNQ_EncodeHaiUpdTTSIAlarmTlv(const TNQ_ALARM_MISMATCH_S& mismatch, TlvWriter& out, TNQ_LOCAL_S& ctx);
 Result TNQ_SlaveDecTlvOamInfo(const Tlv& tlv, TNQ_HAI_TNL_INFO_S& image, TNQ_LOCAL_S& ctx);
 Result TNQ_SlaveDec1711MismatchInfo(const Tlv& tlv, TNQ_ALARM_MISMATCH_S& mismatch, TNQ_LOCAL_S& ctx);
 Result TNQ_SlaveDec1731MismatchInfo(const Tlv& tlv, TNQ_ALARM_MISMATCH_S& mismatch, TNQ_LOCAL_S& ctx);

@@ -59,13 +59,13 @@ void TNQ_EncodeEgressOamTlv(const TNQ_EGRESS_OAM_NODE_S& node, TlvWriter& out, T
     const OamParameters& info = node.OamInfo;
     const OamReport& state = node.OamState;
     out.AddTlv(TLV_TNQHAI_OAM_INFO, tnqhai::OamInfo{.OamType = info.OamType,
-                                                     .OamReqMode = info.OamReqMode,
-                                                     .AisEnable = info.OamAisEnable,
-                                                     .OamState = Raw(state.OamState),
-                                                     .AlarmType = state.AlarmType,
-                                                     .FeNodeId = state.FeNodeId,
-                                                     .IfIndex = state.IfIndex,
-                                                     .OAMLspXcIndex = state.OAMLspXcIndex});
+                                                    .OamReqMode = info.OamReqMode,
+                                                    .AisEnable = info.OamAisEnable,
+                                                    .OamState = Raw(state.OamState),
+                                                    .AlarmType = state.AlarmType,
+                                                    .FeNodeId = state.FeNodeId,
+                                                    .IfIndex = state.IfIndex,
+                                                    .OAMLspXcIndex = state.OAMLspXcIndex});
     TNQ_INFO(ctx,
              "Encode TLV_TNQHAI_OAM_INFO:[Type=%d], [OamReqMode=%d], [AisEnable=%d], [OamState=%d], [AlarmType=%d], "
              "[FeNodeId=%d][IfIndex=%d][OAMLspXcIndex=%u]",
@@ -75,15 +75,6 @@ void TNQ_EncodeEgressOamTlv(const TNQ_EGRESS_OAM_NODE_S& node, TlvWriter& out, T
 
 void TNQ_EncodeEgressOamExtTlv(const TNQ_EGRESS_OAM_NODE_S& node, TlvWriter& out) {
     out.AddTlv<be32>(TLV_TNQHAI_OAM_EXT_INFO_S, node.OamInfo.OamBackwardTnlNameID);
-}
-
-void TNQ_EncodeHaiMismatchTlvs(const TNQ_ALARM_MISMATCH_S& mismatch, TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    uint16_t type = TLV_TNQHAI_BDI_MISMATCH;
-    for (const Y1711Mismatch* record : mismatch.y1711) {
-        if (record) TNQ_Encode1711MismatchTlv(*record, type, out, ctx);
-        ++type;
-    }
-    if (mismatch.y1731) TNQ_Encode1731MismatchTlv(*mismatch.y1731, out, ctx);
 }
 
 // ---- Readers ----
@@ -134,24 +125,24 @@ Result TNQ_SlaveDecSubTlvBackupEgressOam(const Tlv& tlv, TNQ_HAI_EGRESS_OAM_INFO
 void TNQ_EncodeOamTlv(const TNQ_TUNNEL_CB_S& tunnel, TlvWriter& out, TNQ_LOCAL_S&) {
     const OamParameters& info = tunnel.OamInfo;
     out.AddTlv(TLV_TNQHAI_OAM_INFO, tnqhai::OamInfo{.OamType = info.OamType,
-                                                     .OamReqMode = info.OamReqMode,
-                                                     .AisEnable = info.OamAisEnable,
-                                                     .OamState = tunnel.TpoamGfdState,
-                                                     .AlarmType = tunnel.TpoamAlarmType,
-                                                     .FeNodeId = tunnel.FeNodeId,
-                                                     .OamServiceType = info.OamServiceType,
-                                                     .IfIndex = tunnel.AlarmIfIndex,
-                                                     .OAMLspXcIndex = tunnel.OAMLspXcIndex});
+                                                    .OamReqMode = info.OamReqMode,
+                                                    .AisEnable = info.OamAisEnable,
+                                                    .OamState = tunnel.TpoamGfdState,
+                                                    .AlarmType = tunnel.TpoamAlarmType,
+                                                    .FeNodeId = tunnel.FeNodeId,
+                                                    .OamServiceType = info.OamServiceType,
+                                                    .IfIndex = tunnel.AlarmIfIndex,
+                                                    .OAMLspXcIndex = tunnel.OAMLspXcIndex});
 }
 
 void TNQ_EncodeP2mpBfdTlv(const TNQ_TUNNEL_CB_S& tunnel, TlvWriter& out, TNQ_LOCAL_S&) {
     const P2mpBfdParameters& bfd = tunnel.P2mpBfdInfo;
     out.AddTlv(TLV_TNQHAI_P2MP_BFD_INFO, tnqhai::P2mpBfd{.tx = bfd.uiTx,
-                                                          .rx = bfd.uiRx,
-                                                          .detectMulti = bfd.uiDetectMulti,
-                                                          .detectMode = bfd.uiDetectMode,
-                                                          .P2mpFlag = bfd.ucType,
-                                                          .flags = bfd.flags});
+                                                         .rx = bfd.uiRx,
+                                                         .detectMulti = bfd.uiDetectMulti,
+                                                         .detectMode = bfd.uiDetectMode,
+                                                         .P2mpFlag = bfd.ucType,
+                                                         .flags = bfd.flags});
 }
 
 void TNQ_Encode1711MismatchTlv(const Y1711Mismatch& record, uint16_t tlvType, TlvWriter& out, TNQ_LOCAL_S&) {
@@ -160,6 +151,15 @@ void TNQ_Encode1711MismatchTlv(const Y1711Mismatch& record, uint16_t tlvType, Tl
 
 void TNQ_Encode1731MismatchTlv(const Y1731Mismatch& record, TlvWriter& out, TNQ_LOCAL_S&) {
     out.AddTlv(TLV_TNQHAI_1731CC_MISMATCH, tnqhai::Y1731Mismatch{record.alarmType, record.mepId, record.megId});
+}
+
+void TNQ_EncodeHaiUpdTTSIAlarmTlv(const TNQ_ALARM_MISMATCH_S& mismatch, TlvWriter& out, TNQ_LOCAL_S& ctx) {
+    uint16_t type = TLV_TNQHAI_BDI_MISMATCH;
+    for (const Y1711Mismatch* record : mismatch.y1711) {
+        if (record) TNQ_Encode1711MismatchTlv(*record, type, out, ctx);
+        ++type;
+    }
+    if (mismatch.y1731) TNQ_Encode1731MismatchTlv(*mismatch.y1731, out, ctx);
 }
 
 // The forwarding engine's node is not taken: it is the standby's own.
@@ -223,7 +223,7 @@ void TNQ_EncodeHaiUpdEgressOam(const TNQ_EGRESS_OAM_NODE_S& node, TlvWriter& out
     EncodeKey(node.key, out, ctx);
     TNQ_EncodeEgressOamTlv(node, out, ctx);
     TNQ_EncodeEgressOamExtTlv(node, out);
-    if (mode == Raw(MismatchMode::With)) TNQ_EncodeHaiMismatchTlvs(node.mismatch, out, ctx);
+    if (mode == Raw(MismatchMode::With)) TNQ_EncodeHaiUpdTTSIAlarmTlv(node.mismatch, out, ctx);
 }
 
 void TNQ_EncodeHaiDelEgressOam(const TNQ_LSP_KEY_S& key, TlvWriter& out, TNQ_LOCAL_S& ctx) {

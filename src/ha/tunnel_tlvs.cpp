@@ -121,15 +121,6 @@ void TNQ_EncodeHaiUpdBfd4TunnelInfo(const Tunnel& tunnel, TlvWriter& out) {
     TNQ_EncodeBfd4TunnelStateTlv(tunnel, out);
 }
 
-void TNQ_EncodeHaiUpdTTSIAlarmTlv(const TNQ_ALARM_MISMATCH_S& mismatch, TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    uint16_t type = TLV_TNQHAI_BDI_MISMATCH;
-    for (const Y1711Mismatch* record : mismatch.y1711) {
-        if (record) TNQ_Encode1711MismatchTlv(*record, type, out, ctx);
-        ++type;
-    }
-    if (mismatch.y1731) TNQ_Encode1731MismatchTlv(*mismatch.y1731, out, ctx);
-}
-
 void TNQ_EncodeHaiUpdTnnlLabelDownInfo(const Tunnel& tunnel, TlvWriter& out) {
     const TunnelLabelDownInfo& info = tunnel.LabelDownInfo;
     if (!tunnel.Is(TNQ_TNNL_TYPE_SRTE) || info.IsLabelDown != kOn) return;

@@ -74,14 +74,16 @@ void RedownloadTunnelOf(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx) {
     TNQ_DownloadToAllFESForTnnl(*tunnel, MakeOper(FESI_OBJ_TUNNEL, FESI_OPER_UPDATE), ctx);
 }
 
-void ReportGoneLsp(const char* text, uint32_t xcIndex, bool withXcIndex, TNQ_LOCAL_S& ctx) {
+void ReportGoneLspOfAnswer(uint32_t xcIndex, TNQ_LOCAL_S& ctx) {
     ++ctx.liveness.gfdAnswers.goneLsps;
-    if (withXcIndex) {
-        TNQ_PEER_ERROR(ctx, ErrorType::NotFound, Interface::Gfdi, MSG_GFDI_TYPE_SUBSCRIBE, "%s, [uiXCID = 0x%x]", text,
-                       xcIndex);
-    } else {
-        TNQ_PEER_ERROR(ctx, ErrorType::NotFound, Interface::Gfdi, MSG_GFDI_TYPE_NOTIFY, "%s", text);
-    }
+    TNQ_PEER_ERROR(ctx, ErrorType::NotFound, Interface::Gfdi, MSG_GFDI_TYPE_SUBSCRIBE,
+                   "Cannot find lsp cb when recv gfd subscribe ack, [uiXCID = 0x%x]", xcIndex);
+}
+
+void ReportGoneLspOfNotice(TNQ_LOCAL_S& ctx) {
+    ++ctx.liveness.gfdAnswers.goneLsps;
+    TNQ_PEER_ERROR(ctx, ErrorType::NotFound, Interface::Gfdi, MSG_GFDI_TYPE_NOTIFY,
+                   "find lsp cb failed when proc gfd notify msg");
 }
 
 void RecordVerifyFailure(const TeLspValue& value, TNQ_LOCAL_S& ctx) {
@@ -115,7 +117,7 @@ Result TNQ_ProcTeLspGfdNotify(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     TNQ_LOG_FillGfdLspNotifyType(lsp, kNotifyTypeForLog, ctx);
     TNQ_INFO(ctx, "Decode gfd nofify tlv OK.[XCID=%u,gfdstate=%u]", value.XcIndex.value(), value.State.value());
     if (!lsp) {
-        ReportGoneLsp("find lsp cb failed when proc gfd notify msg", 0, false, ctx);
+        ReportGoneLspOfNotice(ctx);
         TNQ_INFO(ctx, "find lsp cb failed when proc gfd notify msg");
         return TNQ_ERR;
     }
@@ -333,7 +335,7 @@ Result TNQ_ProcGfdSubscribeAck(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Decode gfd sub ack tlv OK.[XCID=%u,gfdstate=%u]", value.XcIndex.value(), value.State.value());
     TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByGfdMsg(value, ctx);
     if (!lsp) {
-        ReportGoneLsp("Cannot find lsp cb when recv gfd subscribe ack", value.XcIndex, true, ctx);
+        ReportGoneLspOfAnswer(value.XcIndex, ctx);
         TNQ_INFO(ctx, "Send unsubscribe lsp msg to gfd");
         const TNQ_BFD_SESSION_REQ_S request{
             .StId = value.TunnelNameIndex,

@@ -70,9 +70,9 @@ TEST_F(OamBackup, AnEgressNodeIsWrittenWithItsMismatchesOnlyForTheStandby) {
 
 TEST_F(OamBackup, TheStandbyReadsAllButTheForwardingNode) {
     TNQ_HAI_EGRESS_OAM_INFO_S image{};
-    ASSERT_EQ(TNQ_SlaveDecTlvBackupEgressOam(TlvAt(Hex("003e 008c" + kKey + kOamInfo + kOamExt + kFdi + kY1731)),
-                                             image, ctx),
-              TNQ_OK);
+    ASSERT_EQ(
+        TNQ_SlaveDecTlvBackupEgressOam(TlvAt(Hex("003e 008c" + kKey + kOamInfo + kOamExt + kFdi + kY1731)), image, ctx),
+        TNQ_OK);
     EXPECT_EQ(image.key, kEgressKey);
     EXPECT_EQ(image.OamInfo, (OamParameters{1, 3, 1, 0, 0x63}));
     EXPECT_EQ(image.BackwardTnlNameID, 0x63u);
@@ -137,9 +137,10 @@ TEST_F(OamBackup, RealTimePackersDropAGoneNodeAndNeedTheirRoom) {
         EXPECT_EQ(out.Length(), 0u) << "a merged message gets nothing of a gone node";
     }
     AddNode();
-    const std::pair<HaiPacker*, size_t> packers[] = {
-        {TNQ_PackMsgRBUpdEgressOam, 204}, {TNQ_PackTlvRBUpdEgressOam, 192},
-        {TNQ_PackMsgRBDelEgressOam, 48},  {TNQ_PackTlvRBDelEgressOam, 36}};
+    const std::pair<HaiPacker*, size_t> packers[] = {{TNQ_PackMsgRBUpdEgressOam, 204},
+                                                     {TNQ_PackTlvRBUpdEgressOam, 192},
+                                                     {TNQ_PackMsgRBDelEgressOam, 48},
+                                                     {TNQ_PackTlvRBDelEgressOam, 36}};
     for (const auto& [packer, room] : packers) {
         std::vector<uint8_t> shortBuffer(room - 1), enough(room);
         TlvWriter cramped(shortBuffer), roomy(enough);
@@ -191,9 +192,9 @@ TEST_F(OamBackup, ATunnelsOamAndP2mpBfdGoOverAllButTheForwardingNode) {
     ASSERT_EQ(TNQ_SlaveDecTlvP2mpBfdInfo(TlvAt(Hex(p2mp)), image, ctx), TNQ_OK);
     EXPECT_EQ(image.presentFlags, TNQ_TNNL_FLAG_OAM_INFO | TNQ_TNNL_FLAG_P2MP_BFD_INFO);
     EXPECT_EQ(image.OamInfo, tunnel.OamInfo);
-    EXPECT_EQ(std::tuple(image.TpoamGfdState, image.TpoamAlarmType, image.FeNodeId, image.AlarmIfIndex,
-                         image.OAMLspXcIndex),
-              std::tuple(2, 5u, 0u, 0x21u, 0x31u));
+    EXPECT_EQ(
+        std::tuple(image.TpoamGfdState, image.TpoamAlarmType, image.FeNodeId, image.AlarmIfIndex, image.OAMLspXcIndex),
+        std::tuple(2, 5u, 0u, 0x21u, 0x31u));
     EXPECT_EQ(image.P2mpBfdInfo, tunnel.P2mpBfdInfo);
 
     TNQ_HAI_TNL_INFO_S shortImage{};
