@@ -69,6 +69,14 @@ enum class TimerType : uint32_t {
 };
 inline constexpr uint32_t TNQ_TIMER_TYPE_COUNT = 72;
 
+// The session request that a hot-standby LSP's delay holds back.
+struct BfdDelayedRequest {
+    uint32_t ftId;
+    uint32_t stId;
+    int8_t primaryFlag;
+    uint8_t oldMode;
+};
+
 // The key by which a callback finds the timer's owner again; never a pointer, for the owner may be gone.
 struct TNQ_TIMER_PARA_S {
     uint32_t id;    // a PID, an index, a label or a code
@@ -76,5 +84,6 @@ struct TNQ_TIMER_PARA_S {
     union {
         TNQ_LSP_KEY_S lsp;
         TNQ_TUNNEL_KEY_S tunnel;
+        BfdDelayedRequest bfdRequest;
     };
 };

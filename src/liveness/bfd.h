@@ -34,7 +34,7 @@ Result TNQ_GetCrcRateForCBfdCreateByLspCb(const TNQ_LSP_CB_S& lsp, uint8_t& coef
 // ---- Senders (bfdi_send.cpp). They answer TNQ_OK once queued, and also when the channel refused. ----
 
 Result TNQ_SendBfdiHeaderMsg(uint32_t oper, bfdi::EntryKind kind, TNQ_LOCAL_S& ctx);
-// The message goes back to the agent as received.
+// The message goes back to the agent as received, marked as an answer where `oper` is one.
 Result TNQ_SendBfdiMsgWithMsgBody(Bytes message, uint32_t oper, TNQ_LOCAL_S& ctx);
 Result TNQ_SendBfdSessionMsg(const TNQ_BFD_SESSION_REQ_S& request, uint32_t oper, uint8_t mode, uint16_t lspType,
                              TNQ_LOCAL_S& ctx);
@@ -64,6 +64,22 @@ Result TNQ_ProcDeleteCbfdSession(TNQ_LSP_CB_S& lsp, TNQ_CRC_IF_CB_S& crcIf, TNQ_
 // Sends each request of the list again if its object still wants it, newest first, and frees every node.
 void TNQ_SendHaltedBfdReq(BlockedBfdList& blocked, TNQ_LOCAL_S& ctx);
 
+// ---- Answers and notices (bfd_session.cpp, bfd_notify.cpp, bfd_p2mp.cpp) ----
+
+// The request that an answer's key names, as it was asked for.
+TNQ_BFD_SESSION_REQ_S TNQ_BfdRequestOfKey(const bfdi::TeLspSessionKey& key);
+// TNQ_OK when the key TLV of an LSP's answer is of the type and length that its kind has.
+Result TNQ_CheckBfdiAddAckMsg(const TNQ_BFD_ACK_S& ack, uint8_t msgType, TNQ_LOCAL_S& ctx);
+Result TNQ_CheckMsgForBfdNotifyBatchUpdTunnelFail(const TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx);
+void TNQ_RecordDelBfdBlackBox(const TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcBfdAddP2mpTeAck(const TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcBfdDelP2mpTeAck(const TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx);
+// The sessions that a batch update could not apply wait for room; the notice is answered with itself.
+Result TNQ_ProcBfdNotifyBatchUpdFail(Bytes message, const Tlv& failed, TNQ_LOCAL_S& ctx);
+void TNQ_ProcBfdNotifyBatchUpdLspFail(const TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx);
+void TNQ_ProcBfdNotifyBatchUpdTunnelFail(const TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx);
+void TNQ_ProcBfdNotifyBatchUpdP2mpTeFail(const TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx);
+
 // ---- Bookkeeping (bfd_bookkeeping.cpp, bfd_timers.cpp) ----
 
 // Each completes the outstanding request that the answer belongs to and gives TNQ_OK, or gives TNQ_ERR.
@@ -85,6 +101,10 @@ FaultState TNQ_GetTunnelBfdState(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx
 // Whether the slot that holds the LSP takes its state from fault detection.
 bool TNQ_CheckIsLspSubscribeBfd(const TNQ_TUNNEL_CB_S& tunnel, uint32_t xcIndex, TNQ_LOCAL_S& ctx);
 
+// TNQ_OK, TNQ_ERR when the agent is smoothing itself, TNQ_ERR_MSG_LENGTH for an answer that cannot be read.
+Result TNQ_CheckBfdSmoothReturnCode(Bytes message, TNQ_LOCAL_S& ctx);
+// Queues the one entry from which every batch update of the round is packed.
+Result TNQ_SmoothDataWithBfd(GfdPeer& bfd, TNQ_LOCAL_S& ctx);
 // Withdraws the begin, data and end of a batch update that are still queued.
 void TNQ_ClearBfdSmthMsgAndTimer(GfdPeer& bfd, TNQ_LOCAL_S& ctx);
 

@@ -158,7 +158,11 @@ Result TNQ_SendBfdiMsgWithMsgBody(Bytes message, uint32_t oper, TNQ_LOCAL_S& ctx
     }
     entry->uiKind = EntryKind::Answer;
     entry->length = static_cast<uint16_t>(message.size());
-    std::ranges::copy(message, TNQ_EntryTail(*entry, message.size()).begin());
+    const Buffer copy = TNQ_EntryTail(*entry, message.size());
+    std::ranges::copy(message, copy.begin());
+    if (IsAnswerOper(oper) && TNQ_EXPECT(Holds<BFDI_MSG_HEADER_S>(message))) {
+        copy[offsetof(BFDI_MSG_HEADER_S, ucFlags)] |= TNQ_MSG_FLAG_ANSWER;
+    }
     QWIXT_SetSendEntryFlags(channel, entry, QWIXT_ENTRY_UNSIZED);
     if (Result result = QWIXT_Send(channel, oper, entry, QWIXT_URGENT); result != QWIXT_OK) {
         TNQ_BFDI_ERROR(ctx, ErrorType::Send, OperMsgType(oper), "Qwixt send failed for bfd msg, [uiRet = 0x%x]",
