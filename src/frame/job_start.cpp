@@ -70,6 +70,7 @@ Phase TNQ_GetTemSmoothAgingJobData(JobCursor& at, const TNQ_LOCAL_S& ctx) {
 
 Phase TNQ_GetBatchSubsJobData(JobCursor& at, const TNQ_LOCAL_S& ctx) {
     return At(TNQ_JOB_OPER_TUNNEL, at.tunnel, ctx.tunnels.byKey)
+        .Or(TNQ_JOB_OPER_TUNNEL, at.tunnel, ctx.tunnels.byIpv6Key)
         .Or(TNQ_JOB_OPER_LSP, at.lsp, ctx.lsps.byKey)
         .Or(TNQ_JOB_OPER_RING, at.uiRingCursor, TNQ_SLSPM_FirstRing(ctx))
         .Or(TNQ_JOB_OPER_EGRESS_OAM, at.lsp, ctx.lsps.egressOam);

@@ -84,8 +84,8 @@ Result Judge(bool matched, Wording wording, uint32_t oper, std::optional<uint32_
     }
     if (matched) return TNQ_OK;
     if (wording == Wording::Tunnel) {
-        TNQ_BFDI_ERROR(ctx, ErrorType::Verify, OperMsgType(oper), "This one arm bfdi ack msg check is error, [uiOper = 0x%x]",
-                       oper);
+        TNQ_BFDI_ERROR(ctx, ErrorType::Verify, OperMsgType(oper),
+                       "This one arm bfdi ack msg check is error, [uiOper = 0x%x]", oper);
     } else {
         TNQ_BFDI_ERROR(ctx, ErrorType::Verify, OperMsgType(oper), "This bfdi ack msg check is error, [uiOper = 0x%x]",
                        oper);

@@ -52,8 +52,8 @@ Result TNQ_ProcDeleteCbfdSession(TNQ_LSP_CB_S& lsp, TNQ_CRC_IF_CB_S& crcIf, TNQ_
     return TNQ_OK;
 }
 
-Result TNQ_GetCrcRateForCBfdCreateByLspCb(const TNQ_LSP_CB_S& lsp, uint8_t& coefficient, uint8_t& power,
-                                          uint8_t& flag, TNQ_LOCAL_S& ctx) {
+Result TNQ_GetCrcRateForCBfdCreateByLspCb(const TNQ_LSP_CB_S& lsp, uint8_t& coefficient, uint8_t& power, uint8_t& flag,
+                                          TNQ_LOCAL_S& ctx) {
     coefficient = power = flag = 0;
     constexpr Result kNotFound = 1;
     switch (lsp.LsrRole) {

@@ -94,8 +94,7 @@ void TNQ_ProcBfdNotifyBatchUpdP2mpTeFail(const TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& 
                        static_cast<int>(key.FTID.value()));
         return;
     }
-    TNQ_INFO(ctx,
-             "Check the bfdi batch update failed, add to blklist:FTID =%u, P2mpID =%u, TunnelID =%u, P2mpFlag =%u",
+    TNQ_INFO(ctx, "Check the bfdi batch update failed, add to blklist:FTID =%u, P2mpID =%u, TunnelID =%u, P2mpFlag =%u",
              key.FTID.value(), key.P2mpId.value(), key.TunnelId.value(), key.P2mpFlag);
     TNQ_AddBfdReqToBlkList(ack, TLV_BFDI_TYPE_ADD_P2MP_TE, ctx);
 }

@@ -34,7 +34,7 @@ void Record(BlackBoxEvent event, const BlackBoxText& text, TNQ_LOCAL_S& ctx) {
     TNQ_RecordBfdBlackBox(BlackBoxDirection::Receive, event, text, ctx);
 }
 
-#define TNQ_LSP_KEY_WORDS(key)                                                                        \
+#define TNQ_LSP_KEY_WORDS(key)                                                          \
     (key).StId.value(), (key).FTID.value(), (key).VrId.value(), (key).SendXCID.value(), \
         static_cast<uint8_t>((key).PrimaryFlag)
 #define TNQ_TUNNEL_KEY_WORDS(key) \
@@ -333,16 +333,15 @@ Result TNQ_ProcBfdNotifyBatchUpdFail(Bytes message, const Tlv& failed, TNQ_LOCAL
         TNQ_BFD_ACK_S ack{};
         const Result decoded = TNQ_DecTlvBfdNotifyBatchUpdFail(*nested, ack, ctx);
         if (ack.keyKind == TLV_BFDI_TYPE_TE_LSP_KEY || ack.keyKind == TLV_BFDI_TYPE_TUNNEL_KEY) {
-            TNQ_LOG_FillBfdAckMsgType(ack.keyKind == TLV_BFDI_TYPE_TUNNEL_KEY
-                                          ? BfdLogSession{.subject = BfdLogSubject::Tunnel,
-                                                          .stId = ack.tunnel.StId,
-                                                          .ftId = ack.tunnel.FTID}
-                                          : BfdLogSession{.subject = BfdLogSubject::Lsp,
-                                                          .stId = ack.teLsp.StId,
-                                                          .ftId = ack.teLsp.FTID,
-                                                          .xcIndex = ack.teLsp.SendXCID,
-                                                          .primaryFlag = static_cast<uint8_t>(ack.teLsp.PrimaryFlag)},
-                                      MSG_BFDI_TYPE_NOTIFY, ctx);
+            TNQ_LOG_FillBfdAckMsgType(
+                ack.keyKind == TLV_BFDI_TYPE_TUNNEL_KEY
+                    ? BfdLogSession{.subject = BfdLogSubject::Tunnel, .stId = ack.tunnel.StId, .ftId = ack.tunnel.FTID}
+                    : BfdLogSession{.subject = BfdLogSubject::Lsp,
+                                    .stId = ack.teLsp.StId,
+                                    .ftId = ack.teLsp.FTID,
+                                    .xcIndex = ack.teLsp.SendXCID,
+                                    .primaryFlag = static_cast<uint8_t>(ack.teLsp.PrimaryFlag)},
+                MSG_BFDI_TYPE_NOTIFY, ctx);
         }
         if (decoded != TNQ_OK) {
             TNQ_ERROR(ctx, "Decode bfdi notify batch update fail TLV failed");

@@ -98,7 +98,8 @@ Result TNQ_CheckBfdSmoothReturnCode(Bytes message, TNQ_LOCAL_S& ctx) {
     if (code != kAgentSmoothing) return TNQ_OK;
     GfdPeer& bfd = ctx.peers.gfd;
     ++ctx.liveness.bfdSmooth.busyAgent;
-    TNQ_BFDI_ERROR(ctx, ErrorType::Smooth, MSG_BFDI_TYPE_BATCH_UPDATE_BEGIN, "Bfd is doing smooth,no need smth with bfd");
+    TNQ_BFDI_ERROR(ctx, ErrorType::Smooth, MSG_BFDI_TYPE_BATCH_UPDATE_BEGIN,
+                   "Bfd is doing smooth,no need smth with bfd");
     // The round is over: until the reason is cleared again, no verification could start.
     Change(bfd, ACTIVE_SMOOTH_STATE_INIT, ctx);
     bfd.ucProcState = SmoothReason::None;

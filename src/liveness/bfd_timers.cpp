@@ -100,8 +100,8 @@ Result TNQ_StartTunnelWaitBfdStateTimer(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ct
     }
     TNQ_TIMER_PARA_S parameter{};
     parameter.tunnel = tunnel.TunnelKey;
-    switch (TNQ_StartOnceTimer(tunnel.WaitBfdStateTimer, TimerType::TunnelWaitBfdState, kWaitBfdStateMs, parameter,
-                               ctx)) {
+    switch (
+        TNQ_StartOnceTimer(tunnel.WaitBfdStateTimer, TimerType::TunnelWaitBfdState, kWaitBfdStateMs, parameter, ctx)) {
         case TimerStart::Started: return TNQ_OK;
         case TimerStart::NoMemory:
             TNQ_LAST_ERROR(ctx, ErrorType::AllocBlock, "Alloc memory for tunnel Wait bfd state timer failed!");
@@ -146,8 +146,8 @@ Result TNQ_StandbyLspBfdDelayTimerStart(const TNQ_BFD_SESSION_REQ_S& request, ui
     parameter.id = request.SendXCID;
     parameter.kind = oper;
     parameter.bfdRequest = {request.FTID, request.StId, request.PrimaryFlag, oldMode};
-    if (TNQ_StartOnceTimer(lsp->standbyBfdDelayTimer, TimerType::StandbyLspBfdDelay, kStandbyDelayMs, parameter,
-                           ctx) != TimerStart::Started) {
+    if (TNQ_StartOnceTimer(lsp->standbyBfdDelayTimer, TimerType::StandbyLspBfdDelay, kStandbyDelayMs, parameter, ctx) !=
+        TimerStart::Started) {
         TNQ_REPORT_FAULT("the delay of the BFD session of LSP 0x%x cannot start", request.SendXCID);
         return TNQ_ERR;
     }

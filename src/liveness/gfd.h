@@ -48,6 +48,11 @@ Result TNQ_SendGfdiTnlSubsMsg(uint32_t stId, uint32_t oper, TNQ_LOCAL_S& ctx);
 Result TNQ_SendGfdiRingSubsMsg(uint32_t ringId, uint8_t direction, uint32_t oper, TNQ_LOCAL_S& ctx);
 Result TNQ_SendGfdiEgressOamSubsMsg(const TNQ_LSP_KEY_S& key, uint32_t oper, TNQ_LOCAL_S& ctx);
 
+// The phases of the renewal: TNQ_JOB_CONTINUE while the phase has more, else TNQ_JOB_DONE.
+Result TNQ_ProcTeBfdBatchSubs(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcTeBfdBatchSubsForBfd(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcGfdEgressOamBatchSubs(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
+
 // Subscribes the BFD state of one LSP of the tunnel, by the slot that holds it.
 Result TNQ_ProcGfdSubsByLspCb(const TNQ_TUNNEL_CB_S& tunnel, const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 

@@ -173,8 +173,8 @@ TEST_F(BfdSessions, ATunnelsStateIsItsOwnWhenKnownElseItsWorkingLsps) {
         uint8_t lsp, tunnel, expected;
     };
     // A state that a backup brought and no table knows counts as unknown.
-    const Case cases[] = {{0, 0, 0}, {1, 0, 1}, {2, 0, 2}, {2, 1, 1}, {1, 2, 2}, {0, 1, 1}, {3, 0, 0}, {2, 7, 2},
-                          {9, 9, 0}};
+    const Case cases[] = {{0, 0, 0}, {1, 0, 1}, {2, 0, 2}, {2, 1, 1}, {1, 2, 2},
+                          {0, 1, 1}, {3, 0, 0}, {2, 7, 2}, {9, 9, 0}};
     for (const Case& each : cases) {
         working.GfdLspState = FaultState{each.lsp};
         tunnel.Bfd4TunnelState = FaultState{each.tunnel};
@@ -199,7 +199,7 @@ TEST_F(BfdSessions, ASmoothingRoundSendsEverySessionThenEndsAndAVerificationWait
     EXPECT_EQ(ctx.peers.gfd.ucSmoothState, ACTIVE_SMOOTH_STATE_FINISHED);
     EXPECT_EQ(ctx.peers.gfd.ucProcState, SmoothReason::None);
     EXPECT_EQ(RequestTypes(), (std::vector<uint8_t>{MSG_BFDI_TYPE_BATCH_UPDATE_BEGIN, MSG_BFDI_TYPE_BATCH_UPDATE,
-                                                     MSG_BFDI_TYPE_BATCH_UPDATE_END}));
+                                                    MSG_BFDI_TYPE_BATCH_UPDATE_END}));
     EXPECT_EQ(bfdAgent.bfdiAnswers.size(), 2u) << "the two requests are answered";
     EXPECT_EQ(ctx.peers.gfd.astVeriEndTime[0].year, 0u) << "a smoothing writes no stamps";
 

@@ -227,6 +227,7 @@ TEST_F(BfdiMessages, BlockedRequestsAreReplayedNewestFirstWhileTheirObjectsWantT
     EXPECT_EQ(Master().TakeFaults().size(), 1u) << "the node of no kind";
 
     tunnel.PriLspBfdMode = TNQ_BFD_MODE_SESSION;
+    tunnel.Bfd4TunnelReqMode = TNQ_BFD_MODE_SESSION;  // else the agent's answer brings a delete of it
     block(TLV_BFDI_TYPE_ADD_TUNNEL, kNeitherSlot, tunnel.FTunnelId);
     block(TLV_BFDI_TYPE_ADD_TE_LSP, kPrimarySlot, tunnel.FTunnelId);
     EXPECT_THAT(replay(), testing::ElementsAre(TLV_BFDI_TYPE_ADD_TE_LSP, TLV_BFDI_TYPE_ADD_TUNNEL))

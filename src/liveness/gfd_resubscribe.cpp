@@ -1,0 +1,154 @@
+// The renewal of every subscription at a fault-detection peer once it says that it is ready for them: a job per
+// peer, in phases (TE BFD and the tunnels' OAM, CRC, rings, egress OAM), each run taking a bounded slice.
+//
+// The BFD agent gets the LSPs' and tunnels' BFD states, GTPOAM the tunnels' TP OAM and the egress OAM. A run
+// looks at a bounded number of tunnels whoever the peer is: GTPOAM's job, which subscribes few of them, would
+// otherwise walk them all in one run.
+#include "frame/jobs.h"
+#include "store/tunnel.h"
+#include "liveness/crc.h"
+#include "liveness/gfd.h"
+#include "slspm/ring.h"
+
+namespace {
+
+constexpr uint32_t kTunnelsPerRun = 500;
+constexpr uint32_t kEgressOamPerRun = 500;
+
+bool IsBfdPeer(const TNQ_JOB_CB_S& job, const TNQ_LOCAL_S& ctx) { return job.stJobKey.uiKey2 == ctx.peers.gfd.pid; }
+
+bool IsGtpoamPeer(const TNQ_JOB_CB_S& job, const TNQ_LOCAL_S& ctx) {
+    return job.stJobKey.uiKey2 == ctx.peers.gtpoam.pid;
+}
+
+bool HasSlotBfd(const TNQ_TUNNEL_CB_S& tunnel) {
+    return (tunnel.PriLspBfdMode | tunnel.SecLspBfdMode | tunnel.PriMbbLspBfdMode | tunnel.SecMbbLspBfdMode) != 0;
+}
+
+// The IPv4 tree first, then the tree of IPv6 and SRH keys.
+TNQ_TUNNEL_CB_S* TunnelAtOrAfter(const TNQ_TUNNEL_KEY_S& cursor, TNQ_LOCAL_S& ctx) {
+    if (cursor.IsIpv6()) return ctx.tunnels.byIpv6Key.FindOrNext(cursor);
+    if (TNQ_TUNNEL_CB_S* tunnel = ctx.tunnels.byKey.FindOrNext(cursor)) return tunnel;
+    return ctx.tunnels.byIpv6Key.First();
+}
+
+TNQ_TUNNEL_CB_S* TunnelAfter(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
+    if (tunnel.TunnelKey.IsIpv6()) return ctx.tunnels.byIpv6Key.Next(tunnel);
+    if (TNQ_TUNNEL_CB_S* next = ctx.tunnels.byKey.Next(tunnel)) return next;
+    return ctx.tunnels.byIpv6Key.First();
+}
+
+void SubscribeTunnel(const TNQ_JOB_CB_S& job, TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
+    if (tunnel.OamInfo.OamReqMode != 0 && IsGtpoamPeer(job, ctx)) {
+        const uint32_t oper = tunnel.TunnelKey.IsIpv6() ? TNQ_GFD_SUBSCRIBE_IPV6_TUNNEL : TNQ_GFD_SUBSCRIBE_TUNNEL;
+        TNQ_SendGfdiTnlSubsMsg(tunnel.StId, oper, ctx);
+    }
+    if ((tunnel.Bfd4TunnelReqMode & TNQ_BFD_MODE_SUBSCRIBE) != 0) {
+        TNQ_SendGfdiForTnlSubsMsg(tunnel.FTunnelId, TNQ_GFD_SUBSCRIBE_TUNNEL, ctx);
+        TNQ_INFO(ctx, "The bfd for tunnel send subscribe.");
+    }
+    if (HasSlotBfd(tunnel) && IsBfdPeer(job, ctx)) TNQ_ProcTeBfdBatchSubsForBfd(tunnel, ctx);
+}
+
+uint32_t EgressOamOper(const TNQ_LSP_KEY_S& key) {
+    if (key.type == LspKeyType::StaticCr) return TNQ_GFD_SUBSCRIBE_STATIC_CR_LSP;
+    return key.IsIpv6() ? TNQ_GFD_SUBSCRIBE_IPV6_EGRESS_OAM : TNQ_GFD_SUBSCRIBE_EGRESS_OAM;
+}
+
+}  // namespace
+
+Result TNQ_SubscirbeDataWithGfd(TNQ_LOCAL_S& ctx) {
+    const Result result = TNQ_StartJob(TNQ_PeerJobKey(TNQ_JOB_TYPE_BATCH_SUBS_WITH_GFD, ctx.peers.gfdiSender), ctx);
+    if (result != TNQ_OK) {
+        ++ctx.liveness.gfdJobFailures;
+        TNQ_LAST_ERROR(ctx, ErrorType::Job, "Create job cb failed, [job_type = TNQ_JOB_TYPE_BATCH_SUBS_WITH_GFD]");
+    }
+    return result;
+}
+
+Result TNQ_ProcTeBfdBatchSubsForBfd(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
+    const std::pair<uint32_t, uint8_t> slots[] = {{tunnel.PriLspXcIndex, tunnel.PriLspBfdMode},
+                                                  {tunnel.SecLspXcIndex, tunnel.SecLspBfdMode},
+                                                  {tunnel.PriMbbLspXcIndex, tunnel.PriMbbLspBfdMode},
+                                                  {tunnel.SecMbbLspXcIndex, tunnel.SecMbbLspBfdMode}};
+    for (const auto& [xcIndex, mode] : slots) {
+        if ((mode & TNQ_BFD_MODE_SUBSCRIBE) == 0) continue;
+        if (const TNQ_LSP_CB_S* lsp = ctx.lsps.byXcIndex.Find(xcIndex)) TNQ_ProcGfdSubsByLspCb(tunnel, *lsp, ctx);
+    }
+    return TNQ_OK;
+}
+
+// A subscription may send at once; the walk goes on from the key.
+Result TNQ_ProcTeBfdBatchSubs(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
+    TNQ_TUNNEL_KEY_S& cursor = job.cursor.tunnel;
+    uint32_t visited = 0;
+    TNQ_TUNNEL_CB_S* tunnel = TunnelAtOrAfter(cursor, ctx);
+    while (tunnel) {
+        if (visited == kTunnelsPerRun) {
+            cursor = tunnel->TunnelKey;
+            return TNQ_JOB_CONTINUE;
+        }
+        ++visited;
+        const TNQ_TUNNEL_KEY_S key = tunnel->TunnelKey;
+        SubscribeTunnel(job, *tunnel, ctx);
+        const TNQ_TUNNEL_CB_S* same = TNQ_FindTunnelCb(key, ctx);
+        tunnel = same ? TunnelAfter(*same, ctx) : TunnelAtOrAfter(key, ctx);
+    }
+    cursor = {};
+    return TNQ_JOB_DONE;
+}
+
+Result TNQ_ProcGfdEgressOamBatchSubs(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
+    if (IsBfdPeer(job, ctx)) {
+        TNQ_INFO(ctx, "No need sub egress oam for bfd");
+        return TNQ_JOB_DONE;
+    }
+    EgressOamByKey& nodes = ctx.lsps.egressOam;
+    TNQ_LSP_KEY_S& cursor = job.cursor.lsp;
+    uint32_t visited = 0;
+    TNQ_EGRESS_OAM_NODE_S* node = nodes.FindOrNext(cursor);
+    while (node) {
+        if (visited == kEgressOamPerRun) {
+            cursor = node->key;
+            return TNQ_JOB_CONTINUE;
+        }
+        ++visited;
+        const TNQ_LSP_KEY_S key = node->key;
+        TNQ_SendGfdiEgressOamSubsMsg(key, EgressOamOper(key), ctx);
+        TNQ_EGRESS_OAM_NODE_S* same = nodes.Find(key);
+        node = same ? nodes.Next(*same) : nodes.FindOrNext(key);
+    }
+    cursor = {};
+    return TNQ_JOB_DONE;
+}
+
+Result TNQ_ProcGfdBatchSubsJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
+    switch (job.ucPhase) {
+        case TNQ_JOB_OPER_TUNNEL:
+            if (TNQ_ProcTeBfdBatchSubs(job, ctx) == TNQ_JOB_CONTINUE) return TNQ_JOB_CONTINUE;
+            job.ucPhase = TNQ_JOB_OPER_LSP;
+            job.cursor = {};
+            return TNQ_JOB_CONTINUE;
+        case TNQ_JOB_OPER_LSP:
+            if (TNQ_ProcCrcBfdBatchSubs(job, ctx) == TNQ_JOB_CONTINUE) return TNQ_JOB_CONTINUE;
+            job.ucPhase = TNQ_JOB_OPER_RING;
+            job.cursor = {};
+            return TNQ_JOB_CONTINUE;
+        case TNQ_JOB_OPER_RING:
+            TNQ_INFO(ctx, "Ring gfd susb job.");
+            if (TNQ_ProcGfdRingBatchSubs(job, ctx) == TNQ_JOB_CONTINUE) return TNQ_JOB_CONTINUE;
+            job.ucPhase = TNQ_JOB_OPER_EGRESS_OAM;
+            job.cursor = {};
+            return TNQ_JOB_CONTINUE;
+        case TNQ_JOB_OPER_EGRESS_OAM: {
+            TNQ_INFO(ctx, "Egress oam gfd susb job.");
+            const Result result = TNQ_ProcGfdEgressOamBatchSubs(job, ctx);
+            if (result == TNQ_JOB_CONTINUE) return TNQ_JOB_CONTINUE;
+            job.ucPhase = TNQ_JOB_OPER_NONE;
+            job.cursor = {};
+            return result;
+        }
+        // No phase leads here; a job that finds itself here has nothing left to do.
+        default: return TNQ_JOB_DONE;
+    }
+}

@@ -1,0 +1,88 @@
+// The renewal of subscriptions once a fault-detection peer says it is ready for them.
+#include "frame/jobs.h"
+#include "liveness/gfd.h"
+#include "store/tunnel.h"
+#include "tests/support/component_test.h"
+
+using namespace sim;
+
+namespace {
+
+class GfdResubscription : public WorkingComponentTest {
+protected:
+    GfdResubscription() {
+        Join(cfgi::kGfd, bfdAgent);
+        Join(cfgi::kGtpoam, tpOamAgent);
+        Settle();
+    }
+
+    // Tunnels of BFD for tunnel, whose state is subscribed from the BFD agent.
+    std::vector<uint32_t> AddTunnels(uint32_t count, bool ipv6) {
+        std::vector<uint32_t> ftIds;
+        for (uint32_t n = 1; n <= count; ++n) {
+            Tunnel tunnel = P2pTunnel(n);
+            if (ipv6) {
+                Ipv6Ends ends{};
+                ends.ingress[15] = 1;
+                ends.egress[15] = 2;
+                tunnel.key = MakeIpv6TunnelKey(TunnelKeyType::Ipv6, static_cast<uint16_t>(n), ends);
+                tunnel.type |= TNQ_TNNL_TYPE_IPV6;
+            }
+            ftIds.push_back(tem.Add(tunnel).ftId);
+            if (n % 100 == 0) Settle();
+        }
+        Settle();
+        for (uint32_t ftId : ftIds) {
+            TNQ_TUNNEL_CB_S* block = TNQ_GetTunnelCBByFtid(ftId, ctx);
+            if (!block) throw std::runtime_error("a tunnel is not there");
+            block->Bfd4TunnelReqMode = TNQ_BFD_MODE_SUBSCRIBE;
+        }
+        return ftIds;
+    }
+
+    size_t TunnelSubscriptions(const FaultAgent& agent) const {
+        size_t count = 0;
+        for (const auto& [key, value] : agent.subscriptions) count += key.first == gfdi::TLV_GFDI_TYPE_TUNNEL;
+        return count;
+    }
+};
+
+TEST_F(GfdResubscription, TunnelsWithIpv6KeysAloneAreRenewed) {
+    AddTunnels(3, true);
+    ASSERT_TRUE(ctx.tunnels.byKey.Empty());
+    bfdAgent.SendInfoComplete();
+    Settle();
+    EXPECT_EQ(TunnelSubscriptions(bfdAgent), 3u);
+    EXPECT_EQ(ctx.liveness.gfdJobFailures, 0u);
+}
+
+TEST_F(GfdResubscription, WithNothingToRenewNoJobStarts) {
+    bfdAgent.SendInfoComplete();
+    Settle();
+    EXPECT_EQ(ctx.liveness.gfdJobFailures, 1u);
+    EXPECT_THAT(bfdAgent.subscriptions, testing::IsEmpty());
+}
+
+// A run looks at as many tunnels for either peer, and the next run goes on where it stopped.
+TEST_F(GfdResubscription, EachRunTakesASliceOfTheTunnelsForEitherPeer) {
+    constexpr uint32_t kTunnels = 1001;
+    AddTunnels(kTunnels, false);
+    // What the runs queue is not the point here.
+    bus.Hold(bfdAgent);
+    bus.Hold(tpOamAgent);
+    for (uint32_t pid : {ctx.peers.gfd.pid, ctx.peers.gtpoam.pid}) {
+        SCOPED_TRACE(pid);
+        TNQ_JOB_CB_S job{};
+        job.stJobKey = TNQ_PeerJobKey(TNQ_JOB_TYPE_BATCH_SUBS_WITH_GFD, pid);
+        job.ucPhase = TNQ_JOB_OPER_TUNNEL;
+        std::vector<Result> runs;
+        for (Result result = TNQ_JOB_CONTINUE; result == TNQ_JOB_CONTINUE && runs.size() < 5;) {
+            result = TNQ_ProcTeBfdBatchSubs(job, ctx);
+            runs.push_back(result);
+        }
+        EXPECT_EQ(runs, (std::vector<Result>{TNQ_JOB_CONTINUE, TNQ_JOB_CONTINUE, TNQ_JOB_DONE}));
+        EXPECT_EQ(Raw(job.cursor.tunnel.type), 0u) << "the cursor is cleared at the end";
+    }
+}
+
+}  // namespace
