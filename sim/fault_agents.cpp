@@ -9,6 +9,8 @@ using namespace gfdi;
 using namespace bfdi;
 
 constexpr Duration kRepeatAfter = 5s;
+// Of the longest key, so that a notice fits a message.
+constexpr size_t kFailuresPerNotify = 70;
 
 std::vector<uint8_t> Part(Bytes value, size_t offset, size_t count) {
     const Bytes part = Slice(value, offset, count);
@@ -103,10 +105,12 @@ FaultAgent::SubscriptionKey FaultAgent::KeyOf(const Tlv& tlv) const {
     }
 }
 
+// An answer is as long as its request, which TNQ may make longer than the messages of the simulated peers.
 void FaultAgent::OnSubscription(Bytes message, bool subscribe) {
     auto header = Load<GFDI_MSG_HEADER_S>(message);
     header.ucFlags |= TNQ_MSG_FLAG_ANSWER;
-    Send(Compose([&](TlvWriter& out) {
+    Send(Compose(
+        [&](TlvWriter& out) {
         auto& reply = out.Add<GFDI_MSG_HEADER_S>();
         reply = header;
         TlvReader tlvs(message, sizeof(GFDI_MSG_HEADER_S));
@@ -128,7 +132,8 @@ void FaultAgent::OnSubscription(Bytes message, bool subscribe) {
             }
         }
         reply.usMsgLen = static_cast<uint16_t>(out.Length());
-    }));
+        },
+        std::max(TNQ_MAX_MSG_LEN, message.size())));
 }
 
 void FaultAgent::Repeat(Interface interface, Payload message, std::function<bool()> open) {
@@ -227,7 +232,7 @@ void BfdAgent::OnAnswer(Bytes message) {
     TlvReader tlvs(message, sizeof(BFDI_MSG_HEADER_S));
     const auto tlv = tlvs.Next();
     if (!tlv) return;
-    const auto pending = pendingNotifies_.find(tlv->type);
+    const auto pending = pendingNotifies_.find(PendingKey(tlv->type, header.uiTransNum));
     if (pending == pendingNotifies_.end()) return;
     // A full flag is answered with the flag that TNQ holds, which may be that of an earlier notify.
     const bool isFlag = tlv->type == TLV_BFDI_TYPE_NOTIFY_FULL || tlv->type == TLV_BFDI_TYPE_NOTIFY_CRC_FULL;
@@ -235,13 +240,20 @@ void BfdAgent::OnAnswer(Bytes message) {
     pendingNotifies_.erase(pending);
 }
 
+// A failure notice is echoed whole, so each is known by its number; of the others only the newest of a kind counts.
+uint32_t BfdAgent::PendingKey(uint16_t tlvType, uint32_t number) {
+    return tlvType == TLV_BFDI_TYPE_NOTIFY_BATCH_UPDATE_FAIL ? (uint32_t{tlvType} << 24) + number : tlvType;
+}
+
 void BfdAgent::NotifyBfdi(uint16_t tlvType, const Payload& value) {
-    const bool repeating = pendingNotifies_.contains(tlvType);
-    Payload& message = pendingNotifies_[tlvType] = Compose([&](TlvWriter& out) {
+    const uint32_t number = ++nextNotify_;
+    const uint32_t key = PendingKey(tlvType, number);
+    const bool repeating = pendingNotifies_.contains(key);
+    Payload& message = pendingNotifies_[key] = Compose([&](TlvWriter& out) {
         auto& header = out.Add<BFDI_MSG_HEADER_S>();
         header.ucMsgType = MSG_BFDI_TYPE_NOTIFY;
-        header.uiTransNum = ++nextNotify_;
-        header.uiSeqNum = nextNotify_;
+        header.uiTransNum = number;
+        header.uiSeqNum = number;
         {
             auto tlv = out.Open(tlvType);
             out.AddBytes(value);
@@ -249,15 +261,15 @@ void BfdAgent::NotifyBfdi(uint16_t tlvType, const Payload& value) {
         header.usMsgLen = static_cast<uint16_t>(out.Length());
     });
     SendOn(Interface::Bfdi, message);
-    if (!repeating) RepeatNotify(tlvType);
+    if (!repeating) RepeatNotify(key);
 }
 
-void BfdAgent::RepeatNotify(uint16_t tlvType) {
-    After(kRepeatAfter, [this, tlvType] {
-        const auto pending = pendingNotifies_.find(tlvType);
+void BfdAgent::RepeatNotify(uint32_t key) {
+    After(kRepeatAfter, [this, key] {
+        const auto pending = pendingNotifies_.find(key);
         if (pending == pendingNotifies_.end()) return;
         SendOn(Interface::Bfdi, pending->second);
-        RepeatNotify(tlvType);
+        RepeatNotify(key);
     });
 }
 
@@ -387,14 +399,16 @@ void BfdAgent::OnBatchEnd(const BFDI_MSG_HEADER_S& header) {
     }
     ++smoothings;
     std::erase_if(sessions, [&](const auto& session) { return !batch.named.contains(session.first); });
-    if (batch.failed.empty()) return;
     batchFailures += batch.failed.size();
-    NotifyBfdi(TLV_BFDI_TYPE_NOTIFY_BATCH_UPDATE_FAIL, Compose([&](TlvWriter& out) {
-                   for (const auto& [type, value] : batch.failed) {
-                       auto tlv = out.Open(type);
-                       out.AddBytes(value);
-                   }
-               }));
+    for (size_t first = 0; first < batch.failed.size(); first += kFailuresPerNotify) {
+        const size_t last = std::min(batch.failed.size(), first + kFailuresPerNotify);
+        NotifyBfdi(TLV_BFDI_TYPE_NOTIFY_BATCH_UPDATE_FAIL, Compose([&](TlvWriter& out) {
+                       for (size_t i = first; i < last; ++i) {
+                           auto tlv = out.Open(batch.failed[i].first);
+                           out.AddBytes(batch.failed[i].second);
+                       }
+                   }));
+    }
 }
 
 void BfdAgent::OnSessions(Bytes message, bool add) {

@@ -127,13 +127,14 @@ private:
     void OnAnswer(Bytes message);
     void Answer(const bfdi::BFDI_MSG_HEADER_S& header);
     void NotifyBfdi(uint16_t tlvType, const Payload& value);
-    void RepeatNotify(uint16_t tlvType);
+    static uint32_t PendingKey(uint16_t tlvType, uint32_t number);
+    void RepeatNotify(uint32_t key);
 
     bool full_ = false;
     std::optional<Batch> batch_;
     std::optional<uint8_t> awaitedSmoothing_;
-    // By TLV type, for TNQ answers them with numbers of its own; the newest of each type.
-    std::map<uint16_t, Payload> pendingNotifies_;
+    // Notices not yet answered, by PendingKey().
+    std::map<uint32_t, Payload> pendingNotifies_;
     uint32_t nextNotify_ = 0x5000;
 };
 

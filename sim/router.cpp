@@ -200,12 +200,16 @@ void Router::StartFaultAgent(FaultAgent& agent) {
     Settle();
 }
 
+// GFD's OAM part dies with its BFD agent, and comes back with its list.
 void Router::RestartFaultAgent(FaultAgent& agent, bool noticed) {
+    const bool withOamPart = &agent == &bfdAgent && IsStarted(gfd);
+    if (withOamPart) gfd.Stop();
     if (noticed) {
         haAgent.SetUnavailable(agent.id);
         haAgent.SetAvailable(agent.id);
     }
     agent.Restart();
+    if (withOamPart) gfd.Restart();
     Settle();
 }
 
