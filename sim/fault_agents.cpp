@@ -111,27 +111,27 @@ void FaultAgent::OnSubscription(Bytes message, bool subscribe) {
     header.ucFlags |= TNQ_MSG_FLAG_ANSWER;
     Send(Compose(
         [&](TlvWriter& out) {
-        auto& reply = out.Add<GFDI_MSG_HEADER_S>();
-        reply = header;
-        TlvReader tlvs(message, sizeof(GFDI_MSG_HEADER_S));
-        while (auto tlv = tlvs.Next()) {
-            const SubscriptionKey key = KeyOf(*tlv);
-            const Payload copy(tlv->value.begin(), tlv->value.end());
-            if (subscribe) {
-                subscriptions[key] = copy;
-                states.try_emplace(key, answerState);
-            } else {
-                subscriptions.erase(key);
-                states.erase(key);
+            auto& reply = out.Add<GFDI_MSG_HEADER_S>();
+            reply = header;
+            TlvReader tlvs(message, sizeof(GFDI_MSG_HEADER_S));
+            while (auto tlv = tlvs.Next()) {
+                const SubscriptionKey key = KeyOf(*tlv);
+                const Payload copy(tlv->value.begin(), tlv->value.end());
+                if (subscribe) {
+                    subscriptions[key] = copy;
+                    states.try_emplace(key, answerState);
+                } else {
+                    subscriptions.erase(key);
+                    states.erase(key);
+                }
+                auto answer = out.Open(tlv->type);
+                const size_t start = out.Length();
+                out.AddBytes(tlv->value);
+                if (auto state = StateOffset(tlv->type); subscribe && state && *state + 4 <= tlv->value.size()) {
+                    Store(out.Written(), start + *state, be32{Raw(StateOf(key))});
+                }
             }
-            auto answer = out.Open(tlv->type);
-            const size_t start = out.Length();
-            out.AddBytes(tlv->value);
-            if (auto state = StateOffset(tlv->type); subscribe && state && *state + 4 <= tlv->value.size()) {
-                Store(out.Written(), start + *state, be32{Raw(StateOf(key))});
-            }
-        }
-        reply.usMsgLen = static_cast<uint16_t>(out.Length());
+            reply.usMsgLen = static_cast<uint16_t>(out.Length());
         },
         std::max(TNQ_MAX_MSG_LEN, message.size())));
 }
@@ -273,11 +273,11 @@ void BfdAgent::RepeatNotify(uint32_t key) {
     });
 }
 
+// A request of the other kind takes the place of one that is unanswered.
 void BfdAgent::RequestSmoothing(uint8_t msgType) {
-    const bool repeating = awaitedSmoothing_.has_value();
+    if (awaitedSmoothing_ == msgType) return;
     awaitedSmoothing_ = msgType;
-    if (repeating) return;
-    const auto asked = [this] { return awaitedSmoothing_.has_value(); };
+    const auto asked = [this, msgType] { return awaitedSmoothing_ == msgType; };
     Repeat(Interface::Bfdi, Compose([&](TlvWriter& out) {
                out.Add<BFDI_MSG_HEADER_S>() = {sizeof(BFDI_MSG_HEADER_S), 0, msgType, 0, 0};
            }),

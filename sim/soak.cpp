@@ -172,6 +172,14 @@ private:
 
     void RestartArpAgent() { router_.RestartArpAgent(router_.arpAgent); }
 
+    void RestartBfdAgent() { router_.RestartFaultAgent(router_.bfdAgent, random_.Percent(50)); }
+    void FillBfdAgent() { router_.bfdAgent.IsFull() ? router_.bfdAgent.MakeRoom() : router_.bfdAgent.FillUp(); }
+    // A peer that is not catching up compares its sessions with the component's.
+    void VerifyBfd() {
+        if (!router_.bfdAgent.IsSmoothing())
+            router_.bfdAgent.RequestSmoothing(bfdi::MSG_BFDI_TYPE_VERIFICATION_REQUEST);
+    }
+
     // An object that an agent watches goes up or down, or its state is lost.
     void ChangeFaultState() {
         FaultAgent& agent = router_.bfdAgent;
@@ -286,6 +294,9 @@ const Soak::Action Soak::kActions[] = {
     {"restart RM4",                2, Do<&Soak::RestartRm4>,          kNobody},
     {"restart the ARP agent",      2, Do<&Soak::RestartArpAgent>,     kNobody},
     {"change a fault state",       4, Do<&Soak::ChangeFaultState>,    kNobody},
+    {"restart the BFD agent",      2, Do<&Soak::RestartBfdAgent>,     kNobody},
+    {"fill or empty the BFD agent", 2, Do<&Soak::FillBfdAgent>,       kNobody},
+    {"verify the BFD sessions",    1, Do<&Soak::VerifyBfd>,           kNobody},
     {"restart TEM",                2, Do<&Soak::RestartTem>,          kClients},
     {"restart an RSVP instance",   2, Do<&Soak::RestartRsvp>,         kRsvpAndResm},
     {"lose or regain the standby", 3, Do<&Soak::LoseOrRegainStandby>, kNobody},
@@ -362,6 +373,7 @@ void Soak::Calm() {
     bus_.Calm();
     router_.labelAgent.RefuseNext(0);
     if (ifmLost_) BringBackIfm();
+    if (router_.bfdAgent.IsFull()) router_.bfdAgent.MakeRoom();
     Drain(kCatchUpTime);
     workload_.StopWaiting();
     Drain(kSmoothingTime);
@@ -415,6 +427,8 @@ void Soak::Check(const std::string& when) {
     expect(!router_.labelAgent.IsSmoothing(), router_.labelAgent, " is not back in step");
     expect(router_.resm.IsInStep(), router_.resm, " is not back in step");
     expect(router_.tunnelAgent.IsInStep(), router_.tunnelAgent, " is not back in step");
+    expect(!router_.bfdAgent.IsSmoothing(), router_.bfdAgent, " is not back in step");
+    expect(router_.bfdAgent.Unanswered() == 0, router_.bfdAgent, " still waits for an answer");
     expect(!HasStandby() || StandbyIsReady(), router_.Standby(), " never became a ready standby");
     expect(router_.tem.Unanswered() == 0, router_.tem, " still waits for an answer");
     for (const RsvpClient* rsvp : router_.RsvpInstances()) {

@@ -1,0 +1,117 @@
+// The BFD agent from outside: it comes back empty and is smoothed back to the sessions it had, takes a batch
+// whole or not at all, and gets again what it failed to take once it has room.
+#include "store/tunnel.h"
+#include "tests/support/component_test.h"
+
+using namespace sim;
+
+namespace {
+
+class BfdAgentTest : public WorkingComponentTest {
+protected:
+    BfdAgentTest() { StartFaultAgent(bfdAgent); }
+
+    // Tunnels 1 to `count`, up over both their LSPs, each slot with a session and its state subscribed. The
+    // modes are those that tunnel control leaves after TEM's settings.
+    void AddTunnels(uint32_t count, bool bothSlots = true) {
+        for (uint32_t n = 1; n <= count; ++n) {
+            Tunnel tunnel = P2pTunnel(n);
+            tunnel.lspBfd = BfdTimers{};
+            tunnel.bfdModes[TNQ_SLOT_PRIMARY] = kBfdSession | kBfdSubscription;
+            if (bothSlots) tunnel.bfdModes[TNQ_SLOT_SECONDARY] = kBfdSession | kBfdSubscription;
+            tem.AskToAdd(tunnel);
+            rsvp.AskToConnect(std::vector{Ingress(n, 1), Ingress(n, 2)});
+        }
+        Settle();
+        for (uint32_t n = 1; n <= count; ++n) {
+            const Tunnel& tunnel = tem.Tunnels().at(P2pTunnel(n).key);
+            tem.Update(tunnel.Up(1, bothSlots ? 2 : 0));
+            ftIds.push_back(tunnel.ftId);
+        }
+        Settle();
+        for (uint32_t ftId : ftIds) {
+            TNQ_TUNNEL_CB_S& block = *TNQ_GetTunnelCBByFtid(ftId, ctx);
+            block.PriLspBfdMode = TNQ_BFD_MODE_SESSION | TNQ_BFD_MODE_SUBSCRIBE;
+            if (bothSlots) block.SecLspBfdMode = block.PriLspBfdMode;
+        }
+    }
+
+    std::set<BfdAgent::SessionKey> Wanted(bool bothSlots = true) const {
+        std::set<BfdAgent::SessionKey> keys;
+        for (uint32_t ftId : ftIds) {
+            keys.insert(BfdAgent::TeLspSession(ftId, 0));
+            if (bothSlots) keys.insert(BfdAgent::TeLspSession(ftId, 1));
+        }
+        return keys;
+    }
+
+    std::set<BfdAgent::SessionKey> Held() const {
+        std::set<BfdAgent::SessionKey> keys;
+        for (const auto& [key, add] : bfdAgent.sessions) keys.insert(key);
+        return keys;
+    }
+
+    // The FtIds of the TE LSP sessions that TNQ asked to add since the `from`-th message, in their order.
+    std::vector<uint32_t> AddedSince(size_t from) const {
+        std::vector<uint32_t> ftIds;
+        for (size_t i = from; i < bfdAgent.bfdiReceived.size(); ++i) {
+            const Payload& message = bfdAgent.bfdiReceived[i];
+            const auto header = Load<bfdi::BFDI_MSG_HEADER_S>(message);
+            if ((header.ucFlags & TNQ_MSG_FLAG_ANSWER) || header.ucMsgType != bfdi::MSG_BFDI_TYPE_ADD) continue;
+            TlvReader tlvs(message, sizeof(header));
+            while (auto tlv = tlvs.Next()) {
+                if (tlv->type == bfdi::TLV_BFDI_TYPE_ADD_TE_LSP) ftIds.push_back(tlv->As<bfdi::AddTeLsp>().key.FTID);
+            }
+        }
+        return ftIds;
+    }
+
+    std::vector<uint32_t> ftIds;
+};
+
+// Noticed by the HA framework or not, the agent asks to be smoothed, and gets every session once.
+TEST_F(BfdAgentTest, AnAgentThatComesBackEmptyIsSmoothedBackToItsSessions) {
+    AddTunnels(3);
+    for (bool noticed : {true, false}) {
+        const size_t smoothings = bfdAgent.smoothings;
+        RestartFaultAgent(bfdAgent, noticed);
+        Advance(10s);
+        EXPECT_EQ(bfdAgent.smoothings, smoothings + 1) << noticed;
+        EXPECT_EQ(Held(), Wanted()) << noticed;
+        EXPECT_FALSE(bfdAgent.IsSmoothing());
+        EXPECT_EQ(bfdAgent.Unanswered(), 0u);
+    }
+}
+
+// A batch message lost on the way leaves a gap that the agent tells of; the batch is then sent again, whole.
+TEST_F(BfdAgentTest, ABatchWithAGapIsToldOfAndSentAgain) {
+    AddTunnels(50);
+    bus.Drop({.to = bfdAgent.id, .interface = Interface::Bfdi, .type = bfdi::MSG_BFDI_TYPE_BATCH_UPDATE});
+    RestartFaultAgent(bfdAgent);
+    Advance(30s);
+    EXPECT_EQ(bfdAgent.gapsSeen, 1u);
+    EXPECT_EQ(bfdAgent.smoothings, 1u);
+    EXPECT_EQ(Held(), Wanted());
+    EXPECT_FALSE(bfdAgent.IsSmoothing());
+}
+
+// While full, the agent fails what a batch names anew and says which; with room again they all go, newest first.
+TEST_F(BfdAgentTest, WhatAFullAgentFailedGoesAgainNewestFirstOnceItHasRoom) {
+    AddTunnels(3, false);
+    haAgent.SetUnavailable(bfdAgent.id);
+    haAgent.SetAvailable(bfdAgent.id);
+    bfdAgent.Restart();
+    bfdAgent.FillUp();
+    Advance(10s);
+    EXPECT_EQ(bfdAgent.batchFailures, 3u);
+    EXPECT_THAT(Held(), testing::IsEmpty());
+    EXPECT_EQ(bfdAgent.Unanswered(), 0u) << "the failure notice is echoed";
+
+    const size_t before = bfdAgent.bfdiReceived.size();
+    bfdAgent.MakeRoom();
+    Advance(10s);
+    EXPECT_EQ(Held(), Wanted(false));
+    EXPECT_THAT(AddedSince(before), testing::ElementsAre(ftIds[2], ftIds[1], ftIds[0]));
+}
+
+}  // namespace
