@@ -9,51 +9,23 @@ constexpr Ipv4Addr kFirstEgress = 0x03030303;
 constexpr uint32_t kTunnelIfIndexBase = 0x10000000;
 constexpr size_t kLongestAdd = 512;
 
-// TEM's liveness sub-TLVs. The component reads them with layouts of its own, so a wrong one shows here.
-struct BfdInfoValue {
-    be32 minTx, minRx, detectMult, detectMode;
-    be32 oneArm, sem, option;
-    uint8_t reserved[3];
-    uint8_t crcDetect;
-};
-static_assert(sizeof(BfdInfoValue) == 32);
-
-struct TunnelBfdInfoValue {
-    be32 minTx, minRx, detectMult, detectMode;
-    be32 oneArm, seam;
-    uint8_t reserved[8];
-};
-static_assert(sizeof(TunnelBfdInfoValue) == 32);
-
-struct ModeByteValue {
-    uint8_t value;
-    uint8_t reserved[3];
-};
-static_assert(sizeof(ModeByteValue) == 4);
-
-struct OamInfoValue {
-    uint8_t type, reqMode, aisEnable, serviceType;
-    be32 backwardStId;
-
-    static OamInfoValue Of(const OamSettings& oam) {
-        return {oam.type, oam.reqMode, oam.aisEnable, oam.serviceType, oam.backwardStId};
-    }
-};
-static_assert(sizeof(OamInfoValue) == 8);
+tnqi::OamRequest OamRequestOf(const OamSettings& oam) {
+    return {oam.type, oam.reqMode, oam.aisEnable, oam.serviceType, oam.backwardStId};
+}
 
 void WriteLiveness(TlvWriter& out, const Tunnel& tunnel) {
     if (const auto& bfd = tunnel.lspBfd) {
         out.AddTlv(
             TLV_TNQI_BFD_INFO,
-            BfdInfoValue{bfd->minTx, bfd->minRx, bfd->detectMult, bfd->detectMode, bfd->oneArm, bfd->sem, 0, {}, 0});
+            tnqi::BfdInfo{bfd->minTx, bfd->minRx, bfd->detectMult, bfd->detectMode, bfd->oneArm, bfd->sem, 0, {}, 0});
     }
     if (const auto& bfd = tunnel.tunnelBfd) {
         out.AddTlv(
             TLV_TNQI_TUNNEL_BFD_INFO,
-            TunnelBfdInfoValue{bfd->minTx, bfd->minRx, bfd->detectMult, bfd->detectMode, bfd->oneArm, bfd->sem, {}});
+            tnqi::TunnelBfdInfo{bfd->minTx, bfd->minRx, bfd->detectMult, bfd->detectMode, bfd->oneArm, bfd->sem, {}});
     }
-    if (tunnel.bfdForTunnel) out.AddTlv(TLV_TNQI_TUNNEL_BFD_REQ_INFO, ModeByteValue{*tunnel.bfdForTunnel, {}});
-    if (tunnel.oam) out.AddTlv(TLV_TNQI_OAM_INFO, OamInfoValue::Of(*tunnel.oam));
+    if (tunnel.bfdForTunnel) out.AddTlv(TLV_TNQI_TUNNEL_BFD_REQ_INFO, tnqi::OneByte{*tunnel.bfdForTunnel, {}});
+    if (tunnel.oam) out.AddTlv(TLV_TNQI_OAM_INFO, OamRequestOf(*tunnel.oam));
 }
 
 // The protection state uses the same two codes. Slots are filled only while it is up.
@@ -110,7 +82,7 @@ void WriteUpdate(TlvWriter& out, const Tunnel& tunnel) {
         lsp.workingFlag = slot == tunnel.working;
         lsp.role = TNQ_SLOT_ROLES[slot];
         lsp.lspId = tunnel.lspIds[slot];
-        if (tunnel.bfdWtr[slot] != 0) out.AddTlv(TLV_TNQI_BFD_WTR, ModeByteValue{tunnel.bfdWtr[slot], {}});
+        if (tunnel.bfdWtr[slot] != 0) out.AddTlv(TLV_TNQI_BFD_WTR, tnqi::OneByte{tunnel.bfdWtr[slot], {}});
     }
 }
 
@@ -187,7 +159,7 @@ void TemClient::Update(const EgressOam& egress) {
     batch.Add([&](TlvWriter& out) {
         auto tlv = out.Open(TLV_TNQI_EGRESS_OAM);
         WriteKey(out, egress.session);
-        out.AddTlv(TLV_TNQI_OAM_INFO, OamInfoValue::Of(egress.oam));
+        out.AddTlv(TLV_TNQI_OAM_INFO, OamRequestOf(egress.oam));
     });
 }
 
@@ -196,7 +168,7 @@ void TemClient::Delete(const EgressOam& egress) {
     batch.Add([&](TlvWriter& out) {
         auto tlv = out.Open(TLV_TNQI_EGRESS_OAM);
         WriteKey(out, egress.session);
-        out.AddTlv(TLV_TNQI_OAM_INFO, OamInfoValue::Of(egress.oam));
+        out.AddTlv(TLV_TNQI_OAM_INFO, OamRequestOf(egress.oam));
     });
 }
 

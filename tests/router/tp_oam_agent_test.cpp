@@ -1,0 +1,74 @@
+// GTPOAM from outside: TEM's OAM settings of a tunnel become the subscription of its TP-OAM state, keyed by the
+// tunnel's name index, and follow that index and the tunnel's end.
+#include "liveness/gfd.h"
+#include "tests/support/component_test.h"
+
+using namespace sim;
+
+namespace {
+
+class TpOamAgentTest : public WorkingComponentTest {
+protected:
+    // TNQ registers at GTPOAM once its OAM channel is open too; without that channel the test does so.
+    TpOamAgentTest() {
+        Join(cfgi::kGtpoam, tpOamAgent);
+        Settle();
+        TNQ_SendGfdiRegisterMsg(ctx.peers.gtpoam.gfdi, ctx);
+        Settle();
+    }
+
+    static Tunnel WithOam(Tunnel tunnel) {
+        tunnel.oam = OamSettings{.reqMode = kBfdSubscription, .serviceType = 0};
+        return tunnel;
+    }
+
+    std::vector<std::string> Requests() const {
+        std::vector<std::string> texts;
+        for (const Payload& message : tpOamAgent.gfdiReceived) {
+            if (message[3] != gfdi::MSG_GFDI_TYPE_REGISTER) texts.push_back(HexText(message));
+        }
+        return texts;
+    }
+};
+
+// The request carries the name index, the FtId, a plain TE tunnel's protocol 3 and a link alarm of detect type 2.
+// An answer that comes once the tunnel has gone brings the cancellation, made from the name index alone.
+TEST_F(TpOamAgentTest, ATunnelsOamIsSubscribedByItsNameIndexAndAnAnswerOnceItHasGoneCancelsIt) {
+    const Link answers{.from = tpOamAgent.id};
+    bus.Hold(answers);
+    const Tunnel tunnel = tem.Add(WithOam(P2pTunnel(1)));
+    Settle();
+    const auto request = [&](uint8_t msgType, uint32_t number, uint32_t ftId) {
+        char text[400];
+        snprintf(text, sizeof(text),
+                 "0050 00 %02x %08x  0009 0044  00000000 00000001 %08x %08x 00000000 00000000 00 00 0000"
+                 " 00000000  00000000 0000 0000 00000000 00000000  000e 0010 00000000 02 00 0000 00000000 00000000",
+                 msgType, number, ftId, ftId == 0 ? 0u : 3u);
+        return HexText(Hex(text));
+    };
+    ASSERT_THAT(Requests(), testing::ElementsAre(request(gfdi::MSG_GFDI_TYPE_SUBSCRIBE, 2, tunnel.ftId)));
+    const auto key = FaultAgent::TunnelSubscription(1);
+    EXPECT_THAT(tpOamAgent.subscriptions, testing::ElementsAre(testing::Key(key)));
+
+    tem.Delete(tunnel);
+    Settle();
+    bus.Resume(answers);
+    Settle();
+    EXPECT_EQ(Requests().back(), request(gfdi::MSG_GFDI_TYPE_UNSUBSCRIBE, 3, 0));
+    EXPECT_THAT(tpOamAgent.subscriptions, testing::IsEmpty());
+}
+
+// The subscription under the old name index goes, and one under the new comes.
+TEST_F(TpOamAgentTest, AfterItsNameIndexChangesOnlyTheNewSubscriptionIsHeld) {
+    Tunnel tunnel = tem.Add(WithOam(P2pTunnel(1)));
+    tunnel.stId = 9;
+    tem.Update(tunnel);
+    Settle();
+    EXPECT_THAT(tpOamAgent.subscriptions, testing::ElementsAre(testing::Key(FaultAgent::TunnelSubscription(9))));
+    tunnel.oam.reset();
+    tem.Update(tunnel);
+    Settle();
+    EXPECT_THAT(tpOamAgent.subscriptions, testing::IsEmpty()) << "the OAM is cleared";
+}
+
+}  // namespace
