@@ -5,10 +5,10 @@
 // looks at a bounded number of tunnels whoever the peer is: GTPOAM's job, which subscribes few of them, would
 // otherwise walk them all in one run.
 #include "frame/jobs.h"
-#include "store/tunnel.h"
 #include "liveness/crc.h"
 #include "liveness/gfd.h"
 #include "slspm/ring.h"
+#include "store/tunnel.h"
 
 namespace {
 

@@ -48,12 +48,6 @@ Result TNQ_ProcRelSlspMsg(const TNQ_REL_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_O
 void TNQ_ProcCommonGmplsLspMsg(TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) {}
 Result TNQ_ProcRelGmplsLspMsg(const TNQ_REL_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
-Result TNQ_ProcSubscribeLspCrcInfo(const TNQ_SUBSCRIBE_INFO_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-void TNQ_TransitCreateCBfdSessionByBfdMode(TNQ_LSP_CB_S&, uint8_t, TNQ_LOCAL_S&) {}
-void TNQ_TransitDeleteCBfdSessionByBfdMode(TNQ_LSP_CB_S&, uint8_t, TNQ_LOCAL_S&) {}
-Result TNQ_ProcUpdateTtsiToTpoam(uint32_t, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_ProcDeleteTtsiToTpoam(uint32_t, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
-
 // srte.h
 void TNQ_ScheduleLabelFsm(LabelInput, uint32_t, uint32_t, LabelStatus, SrLabelType, TNQ_LOCAL_S&) {}
 void TNQ_ProcCreateBindingSidCb(uint32_t, uint32_t, TNQ_LOCAL_S&) {}

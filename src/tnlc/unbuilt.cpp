@@ -44,9 +44,6 @@ Result TNQ_UpdateBfdForTnlInfo(const TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_TUNNEL_CB
 }
 void TNQ_UpdateTunnelBSidAndReverseLabelInfo(const TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_TUNNEL_CB_S&, bool&,
                                              TNQ_LOCAL_S&) {}
-void TNQ_UpdateP2mpTeTnlBfdInfo(TunnelStateChange, const TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {
-}
-void TNQ_UndoP2mpBfdSession(TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {}
 
 void TNQ_ProcAddTnlGmplsBindIf(TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {}
 void TNQ_ProcDelTnlGmplsBindIf(TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {}

@@ -38,4 +38,5 @@ struct LivenessState {
     GfdAnswerCounters gfdAnswers;
     uint64_t bfdBatchStartTick;  // of the batch data of the last round; its end is in the peers' pass-end ticks
     uint32_t gfdJobFailures;     // resubscriptions that could not be started
+    uint32_t crcDeletesWithoutXcIndex;
 };
