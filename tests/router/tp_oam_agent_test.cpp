@@ -71,4 +71,27 @@ TEST_F(TpOamAgentTest, AfterItsNameIndexChangesOnlyTheNewSubscriptionIsHeld) {
     EXPECT_THAT(tpOamAgent.subscriptions, testing::IsEmpty()) << "the OAM is cleared";
 }
 
+// TEM names an LSP that ends here for egress OAM; GTPOAM watches its trail trace by the ingress and tunnel id.
+TEST_F(TpOamAgentTest, AnEgressOamObjectIsSubscribedByItsTrailTraceUntilTemDeletesIt) {
+    const EgressOam egress{.session = MakeTunnelKey(TunnelKeyType::P2p, kLocalLsrId, 7, 0x0a000001),
+                           .oam = {.reqMode = kBfdSubscription}};
+    tem.Update(egress);
+    Settle();
+    const auto request = [](uint8_t msgType, uint32_t number) {
+        char text[200];
+        snprintf(text, sizeof(text),
+                 "0028 00 %02x %08x  0015 001c  00000000 0a000001 00000007 00000000 00000000"
+                 " 00000000 00000000",
+                 msgType, number);
+        return HexText(Hex(text));
+    };
+    ASSERT_THAT(Requests(), testing::ElementsAre(request(gfdi::MSG_GFDI_TYPE_SUBSCRIBE, 2)));
+    EXPECT_EQ(tpOamAgent.subscriptions.size(), 1u);
+
+    tem.Delete(egress);
+    Settle();
+    EXPECT_EQ(Requests().back(), request(gfdi::MSG_GFDI_TYPE_UNSUBSCRIBE, 3));
+    EXPECT_THAT(tpOamAgent.subscriptions, testing::IsEmpty());
+}
+
 }  // namespace
