@@ -239,6 +239,7 @@ struct BlockedBfdRequest {
 struct BlockedBfdList {
     List<&BlockedBfdRequest::link> requests;
     bool tableFull;
+    HOZUN_TIMER replayTimer;  // runs while a replay has more to send
 };
 
 // The fault-detection component, which is also the BFD agent.

@@ -66,8 +66,9 @@ enum class TimerType : uint32_t {
     ProducersCompState = 69,
     DelayDelRing = 70,
     HealthBatchBackup = 71,
+    BfdReplay = 72,
 };
-inline constexpr uint32_t TNQ_TIMER_TYPE_COUNT = 72;
+inline constexpr uint32_t TNQ_TIMER_TYPE_COUNT = 73;
 
 // The session request that a hot-standby LSP's delay holds back.
 struct BfdDelayedRequest {

@@ -90,6 +90,7 @@ constexpr auto g_TnqTimerProcTable = [] {
         {ProducersCompState, TNQ_ProcProducersCompStateTimer},
         {DelayDelRing, TNQ_SLSPM_ProcDelayDelRingTimer},
         {HealthBatchBackup, TNQ_ProcTavuBatchBackupTimer},
+        {BfdReplay, TNQ_ProcBfdReplayTimer},
     };
 
     std::array<TimerProc, TNQ_TIMER_TYPE_COUNT> table{};

@@ -61,8 +61,10 @@ Result TNQ_AddBfdReqToBlkList(const TNQ_BFD_ACK_S& request, uint16_t kind, TNQ_L
 Result TNQ_ProcCreateCbfdSession(TNQ_LSP_CB_S& lsp, TNQ_CRC_IF_CB_S& crcIf, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcDeleteCbfdSession(TNQ_LSP_CB_S& lsp, TNQ_CRC_IF_CB_S& crcIf, TNQ_LOCAL_S& ctx);
 
-// Sends each request of the list again if its object still wants it, newest first, and frees every node.
+// Sends each request of the list again if its object still wants it, newest first, and frees every node. A long
+// list goes in slices, the next one on a timer, as long as the agent has room.
 void TNQ_SendHaltedBfdReq(BlockedBfdList& blocked, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcBfdReplayTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);
 
 // ---- Answers and notices (bfd_session.cpp, bfd_notify.cpp, bfd_p2mp.cpp) ----
 

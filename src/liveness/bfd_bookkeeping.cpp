@@ -4,6 +4,7 @@
 //
 // An answer that cannot be matched for want of memory is not acted on: its request stays outstanding and is
 // resent, and so answered again.
+#include "frame/timers.h"
 #include "liveness/bfd.h"
 #include "liveness/bfdi_codec.h"
 #include "store/tunnel.h"
@@ -44,7 +45,8 @@ Result TNQ_AddBfdReqToBlkList(const TNQ_BFD_ACK_S& request, uint16_t kind, TNQ_L
     return TNQ_OK;
 }
 
-void TNQ_FreeBlkBfdReqList(BlockedBfdList& blocked, TNQ_LOCAL_S&) {
+void TNQ_FreeBlkBfdReqList(BlockedBfdList& blocked, TNQ_LOCAL_S& ctx) {
+    TNQ_DeleteTimer(blocked.replayTimer, ctx);
     while (BlockedBfdRequest* node = blocked.requests.PopFirst()) {
         TNQ_Delete(static_cast<TNQ_BLOCK_BFD_REQ_CB_S*>(node));
     }

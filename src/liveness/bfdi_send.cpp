@@ -1,5 +1,6 @@
 // What the rest of TNQ calls to ask the BFD agent for sessions, and to answer it. A sender queues only a key;
 // whether the object still exists, and what it looks like, is decided when the entry is packed.
+#include "frame/timers.h"
 #include "liveness/bfd.h"
 #include "liveness/bfdi_codec.h"
 #include "store/tools.h"
@@ -171,9 +172,43 @@ Result TNQ_SendBfdiMsgWithMsgBody(Bytes message, uint32_t oper, TNQ_LOCAL_S& ctx
     return TNQ_OK;
 }
 
+namespace {
+
+constexpr uint32_t kReplayedPerSlice = 200;
+constexpr uint32_t kReplayPauseMs = 1;
+enum ReplayedList : uint32_t { kLspList = 0, kCrcList = 1 };
+
+BlockedBfdList& ListOf(uint32_t which, TNQ_LOCAL_S& ctx) {
+    GfdPeer& bfd = ctx.peers.gfd;
+    return which == kCrcList ? bfd.blockedCrcSessions : bfd.blockedLspSessions;
+}
+
+// What is left goes after a pause, so that one call sends a bounded number.
+void ReplayLater(BlockedBfdList& blocked, TNQ_LOCAL_S& ctx) {
+    if (blocked.requests.Empty() || blocked.replayTimer != 0) return;
+    TNQ_TIMER_PARA_S parameter{};
+    parameter.id = &blocked == &ctx.peers.gfd.blockedCrcSessions ? kCrcList : kLspList;
+    if (TNQ_StartOnceTimer(blocked.replayTimer, TimerType::BfdReplay, kReplayPauseMs, parameter, ctx) !=
+        TimerStart::Started) {
+        TNQ_LAST_ERROR(ctx, ErrorType::TimerInstance, "Start bfd blocked request replay timer failed.");
+    }
+}
+
+}  // namespace
+
+Result TNQ_ProcBfdReplayTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx) {
+    BlockedBfdList& blocked = ListOf(parameter.id, ctx);
+    blocked.replayTimer = 0;
+    if (!blocked.tableFull) TNQ_SendHaltedBfdReq(blocked, ctx);
+    return TNQ_OK;
+}
+
 // Every slot's request goes again only while the primary slot asks for a session, as the agent was asked first.
 void TNQ_SendHaltedBfdReq(BlockedBfdList& blocked, TNQ_LOCAL_S& ctx) {
-    while (BlockedBfdRequest* node = blocked.requests.PopFirst()) {
+    uint32_t replayed = 0;
+    while (replayed++ < kReplayedPerSlice) {
+        BlockedBfdRequest* node = blocked.requests.PopFirst();
+        if (!node) break;
         auto& request = static_cast<TNQ_BLOCK_BFD_REQ_CB_S&>(*node);
         switch (request.kind) {
             case TLV_BFDI_TYPE_ADD_TE_LSP: {
@@ -207,4 +242,5 @@ void TNQ_SendHaltedBfdReq(BlockedBfdList& blocked, TNQ_LOCAL_S& ctx) {
         }
         TNQ_Delete(&request);
     }
+    ReplayLater(blocked, ctx);
 }

@@ -3,11 +3,12 @@
 //
 // A CRC session waits for room while the agent is full, unless the agent already holds one for the LSP; a
 // delete never waits.
+#include "lspc/oam.h"
+
 #include "channels/gtpoam.h"
 #include "client/send.h"
 #include "frame/jobs.h"
 #include "liveness/bfd.h"
-#include "lspc/oam.h"
 #include "store/subscription.h"
 #include "store/tunnel.h"
 
@@ -27,7 +28,7 @@ uint32_t TtsiOper(bool add, const TNQ_TUNNEL_CB_S& tunnel) {
     constexpr uint8_t kServiceTypeOam = 1;
     const uint32_t base = add ? gtpoami::kOperAddSession : gtpoami::kOperDelSession;
     return base + (tunnel.OamInfo.OamServiceType == kServiceTypeOam ? gtpoami::TLV_GTPOAMI_TYPE_OAM_TUNNEL
-                                                                     : gtpoami::TLV_GTPOAMI_TYPE_TUNNEL);
+                                                                    : gtpoami::TLV_GTPOAMI_TYPE_TUNNEL);
 }
 
 // The tunnel when its trail trace concerns this router, else null.

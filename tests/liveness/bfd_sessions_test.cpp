@@ -166,6 +166,33 @@ TEST_F(BfdSessions, SessionsRefusedWhileTheAgentIsFullGoAgainWhenItHasRoom) {
     EXPECT_EQ(bfdAgent.sessions.size(), 3u);
 }
 
+// A long list goes in slices, one call sending a bounded number; the rest follows while the agent has room.
+TEST_F(BfdSessions, ALongReplayGoesInSlicesUntilTheAgentIsFullAgain) {
+    BlockedBfdList& blocked = ctx.peers.gfd.blockedLspSessions;
+    for (uint32_t n = 0; n < 450; ++n) {
+        TNQ_BFD_ACK_S request{};
+        request.tunnel.FTID = 0x10000 + n;
+        ASSERT_EQ(TNQ_AddBfdReqToBlkList(request, TLV_BFDI_TYPE_ADD_TUNNEL, ctx), TNQ_OK);
+    }
+    TNQ_SendHaltedBfdReq(blocked, ctx);
+    EXPECT_EQ(blocked.requests.Size(), 250u);
+    const auto newest = static_cast<const TNQ_BLOCK_BFD_REQ_CB_S*>(blocked.requests.First());
+    EXPECT_EQ(newest->ftId, 0x10000u + 249) << "newest first";
+    blocked.tableFull = true;
+    Advance(10ms);
+    EXPECT_EQ(blocked.requests.Size(), 250u) << "a full agent takes nothing";
+    blocked.tableFull = false;
+    TNQ_SendHaltedBfdReq(blocked, ctx);
+    EXPECT_EQ(blocked.requests.Size(), 50u);
+    Advance(10ms);
+    EXPECT_TRUE(blocked.requests.Empty());
+    for (uint32_t n = 0; n < 300; ++n) TNQ_AddBfdReqToBlkList(TNQ_BFD_ACK_S{}, TLV_BFDI_TYPE_ADD_TUNNEL, ctx);
+    TNQ_SendHaltedBfdReq(blocked, ctx);
+    ASSERT_NE(blocked.replayTimer, 0u);
+    TNQ_FreeBlkBfdReqList(blocked, ctx);
+    EXPECT_EQ(blocked.replayTimer, 0u);
+}
+
 TEST_F(BfdSessions, ATunnelsStateIsItsOwnWhenKnownElseItsWorkingLsps) {
     TNQ_TUNNEL_CB_S& tunnel = TunnelUp();
     TNQ_LSP_CB_S& working = *ctx.lsps.byXcIndex.Find(tunnel.WorkingLspXcIndex);

@@ -1,6 +1,7 @@
 // LSP control's CRC sessions of transit LSPs and the clients' subscriptions to the LSPs' CRC information.
-#include "liveness/bfd.h"
 #include "lspc/oam.h"
+
+#include "liveness/bfd.h"
 #include "tests/support/component_test.h"
 
 using namespace sim;
