@@ -25,10 +25,6 @@ void TNQ_DecSubTlvTnlBindingSidInfo(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, TN
 void TNQ_DecSubTlvTnlReverseLabelInfo(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) {}
 void TNQ_DecSubTlvTnlColorInfo(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) {}
 void TNQ_EncodeTlvTnqiNotifyStickLabel(uint32_t, TlvWriter&, TNQ_LOCAL_S&) {}
-void TNQ_DecSubTlvTunnelCrcInfo(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) {}
-void TNQ_DecSubTlvLspCrcInfo(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) {}
-void TNQ_DecSubTlvCrcLspInfo(const Tlv&, TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) {}
-void TNQ_EncodeTlvTnqiNotifyLspCrcErr(const TnqiLspEntry&, TlvWriter&, TNQ_LOCAL_S&) {}
 void TNQ_DecSubTlvGmplsBindingInfo(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) {}
 Result TNQ_GMPLS_DecSubTlvLspSrlg(const Tlv&, TNQ_SRLG_LIST_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_RspSlspmLspMsgWithLspCb(const TNQ_LSP_CB_S&, AnswerCode, SlspResource, TNQ_LOCAL_S&) { return TNQ_OK; }
@@ -115,6 +111,3 @@ void TNQ_EncodeSrTpReverseTtsi(TlvWriter&, const TNQ_SRTP_REVERSE_ASSOC_S&, TNQ_
 void TNQ_EncTlvFindSubsStickLabel(TlvWriter&, const TNQ_PACK_MSG_PARA_S&, Bytes, const TNQ_SUBS_LSP_KEY_S&,
                                   const TNQ_STICK_LABEL_CB_S&, TNQ_LOCAL_S&) {}
 void TNQ_EncodeTlvTnqiSlspP2pLspKeyInCompatibleMode(TlvWriter&, const TNQ_LSP_KEY_S&, TNQ_LOCAL_S&) {}
-Result TNQ_PackTnqiSubsLspCrcAckMsg(TnqiEntry&, const TNQ_PACK_MSG_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
-    return TNQ_ERR_CANNOT_PACK;
-}

@@ -68,7 +68,12 @@ struct PeerState {
     uint32_t bfdiDrops;  // received while the BFD agent was unavailable
     uint32_t gfdiDrops;  // likewise, from either fault-detection peer
     uint32_t gfdInfoCompletes;
-    uint32_t bfdBatchStops;  // batch packs that ended because the next object did not fit
+    uint32_t bfdBatchStops;         // batch packs that ended because the next object did not fit
+    uint32_t crcBfdAckFaults;       // malformed answers about CRC sessions
+    uint32_t crcBfdAddRefusals;     // CRC sessions that the BFD agent failed to create
+    uint32_t crcBfdAckOrphans;      // answers about CRC sessions of tunnels or LSPs that are gone
+    uint32_t gfdUnknownTunnels;     // fault-detection reports about tunnels that are gone
+    uint32_t gtpoamHeldDeleteAcks;  // session deletes acknowledged while the tunnel still subscribes
     bool zobanStateNotified;
     PassEndTicks passEndTicks;
 

@@ -156,6 +156,14 @@ struct TeLinkRecord {
 };
 static_assert(sizeof(TeLinkRecord) == 15);
 
+// What CRC errors on an interface act on: 1 the LSPs, 0 nothing. Only the low byte of the word counts.
+struct CrcTriggerRecord {
+    static constexpr uint32_t kClassId = 0x0904A1D3;
+    be32 ifIndex;
+    be32 triggerType;
+};
+static_assert(sizeof(CrcTriggerRecord) == 8);
+
 struct TeSiteRecord {
     static constexpr uint32_t kClassId = CLASSID_DAMVIEW_VTNQTESITE;
     be32 reserved;
