@@ -123,6 +123,13 @@ std::optional<ConfigAnswer> ConfigPeer::ChangeTeLink(uint32_t ifIndex, QOB_OP_E 
         std::erase_if(records, [&](const Payload& kept) { return Load<cfgi::TeLinkRecord>(kept).ifIndex == ifIndex; });
         if (opCode != QOB_OP_DELETE) records.push_back(PayloadOf(record));
     });
+    // A threshold makes CRC errors act on the LSPs: the trigger type is a record of its own.
+    const cfgi::CrcTriggerRecord trigger{.ifIndex = ifIndex, .triggerType = coefficient != 0 || power != 0 ? 1u : 0u};
+    ChangeTable(QOB_TableOfClass(cfgi::CrcTriggerRecord::kClassId), [&](auto& records) {
+        std::erase_if(records,
+                      [&](const Payload& kept) { return Load<cfgi::CrcTriggerRecord>(kept).ifIndex == ifIndex; });
+        if (opCode != QOB_OP_DELETE) records.push_back(PayloadOf(trigger));
+    });
     // The threshold is the interface's: the interface manager reports it with the CRC-error data.
     if (opCode != QOB_OP_DELETE) {
         Ifm::Port& port = router_.ifm.At(ifIndex);

@@ -13,8 +13,7 @@ Result TNQ_SendSubsLspCrcInfoAck(const TNQ_SUBSCRIBE_INFO_S& request, TNQ_COMP_I
 
 // To every CRC subscriber, for a point-to-point LSP; nothing on the standby.
 void TNQ_SendTnqiNotifyLspCrcRate(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
-Result TNQ_SendTnqiNotifyLspCrcRateForSingleComp(const TNQ_LSP_KEY_S& key, TNQ_COMP_INFO_S& client,
-                                                 TNQ_LOCAL_S& ctx);
+Result TNQ_SendTnqiNotifyLspCrcRateForSingleComp(const TNQ_LSP_KEY_S& key, TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx);
 void TNQ_EncodeTlvTnqiLspCrcRate(TlvWriter& out, CrcErrorSource type, uint8_t coefficient, uint8_t power);
 void TNQ_EncodeTlvTnqiLspCrcLabel(TlvWriter& out, const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 Result TNQ_EncMsgSubsLspCrcAck(const TNQ_PACK_MSG_PARA_S& pack, TlvWriter& out);

@@ -4,10 +4,10 @@
 //
 // The notification holds only the LSP's key; its rates are read when it is packed. An LSP that is gone
 // by then gives an empty TLV, which the NOTIFY_EVENT writer refuses, and the entry is dropped.
+#include "client/crc.h"
 #include "client/decode.h"
 #include "client/encode.h"
 #include "client/feature_codec.h"
-#include "client/crc.h"
 #include "client/queue.h"
 #include "frame/peers.h"
 #include "liveness/gfdi_codec.h"
@@ -124,8 +124,7 @@ Result TNQ_PackTnqiSubsLspCrcAckMsg(TnqiEntry&, const TNQ_PACK_MSG_PARA_S& pack,
 
 // ---- The notification of an LSP's rates ----
 
-Result TNQ_SendTnqiNotifyLspCrcRateForSingleComp(const TNQ_LSP_KEY_S& key, TNQ_COMP_INFO_S& client,
-                                                 TNQ_LOCAL_S& ctx) {
+Result TNQ_SendTnqiNotifyLspCrcRateForSingleComp(const TNQ_LSP_KEY_S& key, TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "TNQ send TEM notify crc error for lsp[%u-%u].", key.tunnelId, key.lspId);
     const auto fill = [&](TnqiLspEntry& entry) { entry.lspKey = key; };
     return TNQ_QueueTnqiEntry<TnqiLspEntry>(client.channel, {kOperCrcNotify, TnqiGroup::LspNotify, kNotifyTexts}, fill,
@@ -168,7 +167,8 @@ void TNQ_EncodeTlvTnqiNotifyLspCrcErr(const TnqiLspEntry& entry, TlvWriter& out,
                   Raw(key.type), key.Ipv4().egress, key.lspId, key.tunnelId, key.Ipv4().sender);
         return;
     }
-    if (!IsPointToPoint(lsp->key.type)) TNQ_REPORT_FAULT("a CRC notification for an LSP of key type 0x%x", Raw(key.type));
+    if (!IsPointToPoint(lsp->key.type))
+        TNQ_REPORT_FAULT("a CRC notification for an LSP of key type 0x%x", Raw(key.type));
     auto tlv = out.Open(TLV_TNQI_NOTIFY_LSP_CRC_ERROR);
     TNQ_EncodeTlvTnqiP2pLspKey(out, lsp->key, ctx);
     const TNQ_CRC_RATE_RECORD_S none{};

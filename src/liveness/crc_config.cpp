@@ -80,8 +80,7 @@ void EgressLeaves(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
 
 Result TNQ_GetCrcErrIfFromDB(uint32_t mainIfIndex, uint8_t& triggerType, TNQ_LOCAL_S& ctx) {
     const DbReader::Match byIfIndex[] = {{0, mainIfIndex}};
-    DbReader reader(QOB_TableOfClass(cfgi::CrcTriggerRecord::kClassId), sizeof(cfgi::CrcTriggerRecord), byIfIndex,
-                    ctx);
+    DbReader reader(QOB_TableOfClass(cfgi::CrcTriggerRecord::kClassId), sizeof(cfgi::CrcTriggerRecord), byIfIndex, ctx);
     switch (reader.Stage()) {
         case DbReader::State::NoConditions: TNQ_ERROR(ctx, "malloc pstCond failed!"); return TNQ_ERR;
         case DbReader::State::NotSelected:
@@ -266,7 +265,8 @@ void TNQ_SlaveUpdateIngressLspCrcInfo(TNQ_TUNNEL_CB_S& tunnel, const TNQ_HAI_TNL
     const LspCrcInfo& secondary = image.lspCrcInfo[TNQ_SLOT_SECONDARY];
     tunnel.PriCrcState = primary.LspCrcState;
     tunnel.HsbCrcState = secondary.LspCrcState;
-    if (tunnel.PriTemRvsLspCrcCoe != primary.ReverseLspCrcCoe || tunnel.PriTemRvsLspCrcPow != primary.ReverseLspCrcPow) {
+    if (tunnel.PriTemRvsLspCrcCoe != primary.ReverseLspCrcCoe ||
+        tunnel.PriTemRvsLspCrcPow != primary.ReverseLspCrcPow) {
         tunnel.PriTemRvsLspCrcCoe = primary.ReverseLspCrcCoe;
         tunnel.PriTemRvsLspCrcPow = primary.ReverseLspCrcPow;
     }

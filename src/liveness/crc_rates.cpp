@@ -170,8 +170,8 @@ bool TNQ_RefreshCrcLspInfoByType(TNQ_LSP_CB_S& lsp, CrcErrorSource type, TNQ_LOC
                         "Coefficient=%u, Old Power=%u, New Coefficient=%u, New Power=%u]"
                       : "TNQ refresh path report crc rate , [IngresslsrId=0x%x, tunnelId=%u, lspid = %u] [Old "
                         "Coefficient=%u, Old Power=%u, New Coefficient=%u, New Power=%u]",
-              lsp.key.Ipv4().extTunnelId, lsp.key.tunnelId, lsp.key.lspId, coefficient, power,
-              now.coefficient, now.power);
+              lsp.key.Ipv4().extTunnelId, lsp.key.tunnelId, lsp.key.lspId, coefficient, power, now.coefficient,
+              now.power);
     if (now == Rate{coefficient, power}) return false;
     coefficient = now.coefficient;
     power = now.power;
@@ -185,8 +185,7 @@ bool TNQ_RefreshCrcLspInfo(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     return ingress || path;
 }
 
-void TNQ_UpdateLocalIfmCrcInfo(TNQ_LSP_CB_S& lsp, const TNQ_CRC_IF_CB_S& crcIf, CrcLocalEvent event,
-                               TNQ_LOCAL_S& ctx) {
+void TNQ_UpdateLocalIfmCrcInfo(TNQ_LSP_CB_S& lsp, const TNQ_CRC_IF_CB_S& crcIf, CrcLocalEvent event, TNQ_LOCAL_S& ctx) {
     if (lsp.LsrRole != NodeRole::Egress) return;
     TNQ_CRC_ROUTER_INFO_S report{.LsrId = ctx.self.LsrID, .CrcErrType = CrcErrorSource::PathReported};
     if (event == CrcLocalEvent::Remove) {

@@ -23,18 +23,20 @@ constexpr uint32_t kAgentFull = 1;
 bool BfdOn(const TNQ_LOCAL_S& ctx) { return ctx.config.uiGlobalBfdEnable == 1 && !ctx.peers.crcBfdCreateDeferred; }
 
 CrcSessionEvent EventOf(const bfdi::CrcSessionKey& key) {
-    return {key.IngressLsrId, static_cast<uint16_t>(key.TunnelId), static_cast<uint16_t>(key.LSPID),
-            key.FTID,         key.SendXCID,                        key.ReturnCode};
+    return {
+        key.IngressLsrId, static_cast<uint16_t>(key.TunnelId), static_cast<uint16_t>(key.LSPID), key.FTID, key.SendXCID,
+        key.ReturnCode};
 }
 
 void LogAck(bool add, const bfdi::CrcSessionKey& key, TNQ_LOCAL_S& ctx) {
-    TNQ_INFO(ctx,
-             add ? "Proc lsp session create crc bfd message ACK:\r\n TunnelNameIndex=%u, FTID=%u, ProtocolType=%u, \r\n "
-                   "IngressLsrId=0x%x, TunnelId=%u, LSPID=%u, \r\n SendXCID=0x%x, OldSendXCID=0x%x, RtnCode=%u."
-                 : "Proc lsp session delete crc bfd message ACK:\r\n TunnelNameIndex=%u, FTID=%u, ProtocolType=%u, \r\n "
-                   "IngressLsrId=0x%x, TunnelId=%u, LSPID=%u, \r\n SendXCID=0x%x, OldSendXCID=0x%x, RtnCode=%u.",
-             Raw(key.TunnelNameIndex), Raw(key.FTID), Raw(key.ProtocolType), Raw(key.IngressLsrId),
-             Raw(key.TunnelId), Raw(key.LSPID), Raw(key.SendXCID), Raw(key.OldSendXCID), Raw(key.ReturnCode));
+    TNQ_INFO(
+        ctx,
+        add ? "Proc lsp session create crc bfd message ACK:\r\n TunnelNameIndex=%u, FTID=%u, ProtocolType=%u, \r\n "
+              "IngressLsrId=0x%x, TunnelId=%u, LSPID=%u, \r\n SendXCID=0x%x, OldSendXCID=0x%x, RtnCode=%u."
+            : "Proc lsp session delete crc bfd message ACK:\r\n TunnelNameIndex=%u, FTID=%u, ProtocolType=%u, \r\n "
+              "IngressLsrId=0x%x, TunnelId=%u, LSPID=%u, \r\n SendXCID=0x%x, OldSendXCID=0x%x, RtnCode=%u.",
+        Raw(key.TunnelNameIndex), Raw(key.FTID), Raw(key.ProtocolType), Raw(key.IngressLsrId), Raw(key.TunnelId),
+        Raw(key.LSPID), Raw(key.SendXCID), Raw(key.OldSendXCID), Raw(key.ReturnCode));
 }
 
 Result CheckFailed(const char* text, TNQ_LOCAL_S& ctx) {
@@ -120,7 +122,9 @@ Result InterfaceJob(TNQ_JOB_CB_S& job, bool create, TNQ_LOCAL_S& ctx) {
     if (!ctx.tunnels.crcInterfaces.Find(ifIndex)) return TNQ_JOB_DONE;
     TNQ_DEBUG(ctx, DebugLevel::Lsp, "TNQ_DEBUG BFD if crc bfd job: Process if:0x%x. ", ifIndex);
     uint32_t count = 0;
-    const auto visit = [&](TNQ_CRC_IF_CB_S& crcIf, TNQ_LSP_CB_S& lsp) { UpdateForLsp(crcIf, ifIndex, lsp, create, ctx); };
+    const auto visit = [&](TNQ_CRC_IF_CB_S& crcIf, TNQ_LSP_CB_S& lsp) {
+        UpdateForLsp(crcIf, ifIndex, lsp, create, ctx);
+    };
     return TNQ_CrcMembersSlice(ifIndex, job.cursor, count, visit, ctx);
 }
 
@@ -190,7 +194,8 @@ Result TNQ_CheckBfdiAddCrcAckMsg(const TNQ_BFD_ACK_S& record, TNQ_LOCAL_S&) {
 Result TNQ_ProcCrcBfdAddAck(const TNQ_BFD_ACK_S& record, TNQ_LOCAL_S& ctx) {
     const bfdi::CrcSessionKey& key = record.crc;
     LogAck(true, key, ctx);
-    if (TNQ_CheckBfdiAddCrcAckMsg(record, ctx) != TNQ_OK) return CheckFailed("Check the bfdi crc add ack msg fail", ctx);
+    if (TNQ_CheckBfdiAddCrcAckMsg(record, ctx) != TNQ_OK)
+        return CheckFailed("Check the bfdi crc add ack msg fail", ctx);
     const uint32_t code = key.ReturnCode;
     if (code > kAgentFull) {
         ++ctx.peers.crcBfdAddRefusals;

@@ -90,6 +90,11 @@ Result TNQ_SendTnqiNotifyLspBfdStatusMsg(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& c
 // BFD for tunnels. A tunnel notification that is not about BFD for tunnel is one of TP OAM.
 Result TNQ_ProcIpv4TunnelGfdNotify(const Tlv& tlv, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcIpv6TunnelGfdNotify(const Tlv& tlv, TNQ_LOCAL_S& ctx);
+// A state that the BFD agent reports or answers with; a tunnel that is gone is unsubscribed.
+Result TNQ_ProcGfdForTnlNotify(const GfdiKeyRecord<gfdi::TunnelValue>& record, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcGfdForTnlIpv6Notify(const GfdiKeyRecord<gfdi::TunnelIpv6Value>& record, TNQ_LOCAL_S& ctx);
+Result TNQ_ProNoTnlCbWhenGfdForTnlNotify(const GfdiKeyRecord<gfdi::TunnelValue>& record, TNQ_LOCAL_S& ctx);
+Result TNQ_CheckGfdMsgIsValidForTnlIpv6(const Tlv& tlv, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcGfdForTnlSubsAck(const Tlv& tlv, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcGfdForTnlIpv6SubsAck(const Tlv& tlv, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcGfdForTnlUnsubsAck(const Tlv& tlv, TNQ_LOCAL_S& ctx);

@@ -19,6 +19,7 @@ namespace {
 constexpr uint32_t kFirstLink = 21;
 constexpr uint32_t kSecondLink = 22;
 const std::set<uint16_t> kWithoutCrc{Ifm::kMtu, Ifm::kAddress, Ifm::kState, Ifm::kGroupId};
+const std::set<uint16_t> kWithCrc{Ifm::kMtu, Ifm::kAddress, Ifm::kState, Ifm::kGroupId, Ifm::kCrc};
 
 // The information TLVs that a subscribe or an unsubscribe names, in order.
 std::vector<uint16_t> NamedTlvs(const std::vector<uint8_t>& message) {
@@ -345,7 +346,8 @@ TEST_F(InterfaceManager, ThePromotedMasterRegistersAndSubscribesEveryInterface) 
     Settle();
     EXPECT_EQ(ifm.registrations, registrations + 1);
     for (uint32_t ifIndex : {kFirstLink, kSecondLink}) {
-        EXPECT_EQ(ifm.Subscribed(ifIndex), kWithoutCrc) << ifIndex;
+        // The second link's CRC trigger is read again from the configuration when it is enabled.
+        EXPECT_EQ(ifm.Subscribed(ifIndex), ifIndex == kSecondLink ? kWithCrc : kWithoutCrc) << ifIndex;
         const TNQ_IF_CB_S* ifCb = IfCb(ifIndex);
         ASSERT_NE(ifCb, nullptr);
         EXPECT_EQ(ifCb->MtuFsm, TNQ_IFM_SUBS_STATUS_SUBSCRIBED);

@@ -1,0 +1,284 @@
+// CRC-error awareness from outside: a TE link whose CRC errors act on the LSPs, the transit LSPs that get CRC
+// sessions at the BFD agent while the interface manager reports errors, and the egress LSPs whose path rates
+// TEM is told of. The table of aggregates and the slicing of the jobs are checked on the component itself.
+#include "liveness/crc.h"
+#include "store/crc.h"
+#include "tests/support/component_test.h"
+#include "tests/support/router_test.h"
+#include "tnq/memory.h"
+
+using namespace sim;
+
+namespace {
+
+constexpr uint32_t kCrcLink = 21;
+constexpr Ipv4Addr kRemoteRouter = 0x0A000007;
+
+// Sub-TLV 82: the LSP supports CRC checking.
+Payload SupportsCrc() { return Hex("0052 0004 01 000000"); }
+
+Lsp OnCrcLink(Lsp lsp) {
+    lsp.inIfIndex = kCrcLink;
+    lsp.moreTlvs = SupportsCrc();
+    return lsp;
+}
+
+struct Rate {
+    uint8_t coefficient, power;
+    bool operator==(const Rate&) const = default;
+};
+
+void PrintTo(const Rate& rate, std::ostream* out) { *out << "(" << +rate.coefficient << ", " << +rate.power << ")"; }
+
+class CrcAwareness : public WorkingRouterTest {
+protected:
+    CrcAwareness() {
+        StartIfm();
+        Join(cfgi::kGfd, bfdAgent);
+        Settle();
+        bfdAgent.SendInfoComplete();
+        config.Update({Atom::Of(cfgi::GlobalBfdRecord{.GlobalBfdEnable = 1}, QOB_OP_ADD)});
+        config.ChangeTeLink(kCrcLink, QOB_OP_ADD, 1, 7);
+        Settle();
+        SubscribeTem();
+    }
+
+    TNQ_LOCAL_S& Ctx() { return ContextOf(Master()); }
+
+    // LSP control keeps the list of CRC subscribers; TEM is put on it as its subscription would.
+    void SubscribeTem() {
+        const zok::Board::Scope scope{Master().Platform()};
+        auto* subscriber = TNQ_New<TNQ_SUBS_LSP_CRC_INFO_S>(MemClass::Subscription, Ctx());
+        subscriber->pid = tem.id;
+        Ctx().lsps.crcSubscribers.PushBack(*subscriber);
+    }
+
+    void ReportErrors(uint8_t flag, uint8_t coefficient, uint8_t power) {
+        Ifm::Port port = ifm.At(kCrcLink);
+        port.crc = {flag, coefficient, power};
+        ifm.Change(kCrcLink, port);
+        Settle();
+    }
+
+    // Whether the transit LSP's CRC session is to exist, as the session requests ask at send time.
+    bool WantsSession(const Lsp& transit) {
+        const zok::Board::Scope scope{Master().Platform()};
+        TNQ_CRC_IF_CB_S* record = Ctx().tunnels.crcInterfaces.Find(kCrcLink);
+        const TNQ_LSP_CB_S* lsp = Ctx().lsps.byKey.Find(transit.key);
+        return record && lsp && TNQ_IsCrcBfdNeedCreate(*record, *lsp, Ctx()) && !TNQ_IsCrcBfdNeedDelete(*record, *lsp, Ctx());
+    }
+
+    size_t CrcSubscriptions() const {
+        return std::ranges::count_if(bfdAgent.subscriptions, [](const auto& subscription) {
+            return subscription.first.first == gfdi::TLV_GFDI_TYPE_CRC;
+        });
+    }
+
+    // The path-reported rate of TEM's last TLV 79 for the LSP: the last sub-TLV, whatever came before.
+    std::optional<Rate> LastPathRate(const Lsp& lsp) const {
+        std::optional<Rate> rate;
+        for (const ReceivedTlv& tlv : tem.notifications) {
+            if (tlv.type != TLV_TNQI_NOTIFY_LSP_CRC_ERROR || tlv.value.size() < 8) continue;
+            const auto key = TlvReader(tlv.value).Next();
+            if (!key || key->As<tnqi::P2pLspKey>().Key(LspKeyType::P2p).lspId != lsp.key.lspId ||
+                key->As<tnqi::P2pLspKey>().Key(LspKeyType::P2p).tunnelId != lsp.key.tunnelId) {
+                continue;
+            }
+            const Bytes last = Bytes(tlv.value).last(8);
+            EXPECT_EQ(Load<be16>(last), 81) << "the path rate comes last";
+            rate = Rate{last[5], last[6]};
+        }
+        return rate;
+    }
+
+    // What the BFD agent says of the routers on an egress LSP's path, in the value of one TLV 15.
+    void AgentReports(const Lsp& egress, Ipv4Addr router, uint8_t coefficient, uint8_t power) {
+        char text[200];
+        snprintf(text, sizeof(text), "00000000 %08x %08x  %08x 01 %02x %02x 01", kCrcLink, rsvp.Current(egress).inLabel,
+                 router, coefficient, power);
+        const Payload value = Hex(text);
+        const zok::Board::Scope scope{Master().Platform()};
+        EXPECT_EQ(TNQ_ProcCrcGfdNotify({gfdi::TLV_GFDI_TYPE_CRC, value}, Ctx()), TNQ_OK);
+        Settle();
+    }
+};
+
+TEST_F(CrcAwareness, TransitLspsGetSessionsWhileErrorsLastAndEgressLspsTellTemTheirPathRates) {
+    const Lsp transit = rsvp.Connect(OnCrcLink(Transit(1)));
+    const Lsp egress = rsvp.Connect(OnCrcLink(Egress(2)));
+    const TNQ_CRC_IF_CB_S* record = Ctx().tunnels.crcInterfaces.Find(kCrcLink);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->ucTriggerType, 1);
+    EXPECT_EQ(record->lsps.Size(), 2u);
+    EXPECT_EQ(CrcSubscriptions(), 1u) << "the egress LSP alone subscribes";
+    EXPECT_FALSE(WantsSession(transit)) << "no errors yet";
+    EXPECT_EQ(LastPathRate(egress), (Rate{0, 0}));
+
+    ReportErrors(1, 5, 8);
+    EXPECT_TRUE(WantsSession(transit));
+    EXPECT_EQ(LastPathRate(egress), (Rate{5, 8}));
+
+    AgentReports(egress, kRemoteRouter, 5, 9);
+    EXPECT_EQ(LastPathRate(egress), (Rate{6, 8})) << "5e-8 + 5e-9, rounded up";
+
+    ReportErrors(0, 0, 0);
+    EXPECT_FALSE(WantsSession(transit));
+    EXPECT_EQ(LastPathRate(egress), (Rate{5, 9})) << "only the router along the path is left";
+
+    config.ChangeTeLink(kCrcLink, QOB_OP_DELETE);
+    Settle();
+    record = Ctx().tunnels.crcInterfaces.Find(kCrcLink);
+    ASSERT_NE(record, nullptr) << "its LSPs still name it";
+    EXPECT_TRUE(record->bIsDeleting);
+
+    rsvp.Release(transit);
+    rsvp.Release(egress);
+    Settle();
+    EXPECT_EQ(Ctx().tunnels.crcInterfaces.Find(kCrcLink), nullptr);
+    EXPECT_EQ(CrcSubscriptions(), 0u);
+}
+
+TEST_F(CrcAwareness, ATransitLspOnALinkWithoutTriggerNeverGetsASession) {
+    config.ChangeTeLink(kCrcLink, QOB_OP_UPDATE);
+    Settle();
+    const Lsp transit = rsvp.Connect(OnCrcLink(Transit(1)));
+    ReportErrors(1, 5, 8);
+    EXPECT_FALSE(WantsSession(transit));
+}
+
+// ---- On the component ----
+
+class CrcRates : public ComponentTest {
+protected:
+    CrcRates() {
+        lsp.LspSupportCrc = TNQ_LSP_SUPPORTS_CRC;
+        lsp.LsrRole = NodeRole::Egress;
+    }
+    void TearDown() override {
+        TNQ_DeleteLspCrcRateRecord(lsp, ctx);
+        ComponentTest::TearDown();
+    }
+
+    Rate PathRate(std::initializer_list<Rate> reports) {
+        Ipv4Addr router = 0x0A000001;
+        for (const Rate& report : reports) {
+            TNQ_CRC_ROUTER_INFO_S info{router++, 1, report.coefficient, report.power, CrcErrorSource::PathReported};
+            TNQ_UpdateCrcRateRecord(lsp, info, ctx);
+        }
+        TNQ_RefreshCrcLspInfoByType(lsp, CrcErrorSource::PathReported, ctx);
+        return {lsp.CrcRateRecord->PathReportCrcRateCoe, lsp.CrcRateRecord->PathReportCrcRatePow};
+    }
+
+    TNQ_LSP_CB_S lsp{};
+};
+
+struct AggregateCase {
+    std::initializer_list<Rate> reports;
+    Rate aggregate;
+};
+
+TEST_F(CrcRates, TheRatesOfThePathAddUpRoundedUpToOneDigit) {
+    const AggregateCase cases[] = {
+        {{{5, 8}}, {5, 8}},
+        {{{5, 8}, {5, 9}}, {6, 8}},          // 55
+        {{{9, 1}, {9, 1}}, {1, 0}},          // beyond 10^-9 * 999,999,999
+        {{{1, 8}}, {1, 8}},                  // 10
+        {{{1, 8}, {5, 9}}, {2, 8}},          // 15
+        {{{9, 8}, {5, 9}}, {1, 7}},          // 95
+        {{{1, 7}}, {1, 7}},                  // 100
+        {{{1, 7}, {1, 9}}, {2, 7}},          // 101
+        {{{1, 6}}, {1, 6}},                  // 1000
+        {{{3, 12}}, {3, 9}},                 // a power of 9 or more adds its bare coefficient
+        {{{0, 8}, {5, 8}}, {255, 0}},        // a coefficient of 0 is stored as 255, which outweighs all
+        {{{4, 0}}, {1, 0}},                  // power 0
+        {{}, {0, 0}},
+    };
+    for (const AggregateCase& test : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::vector<Rate>(test.reports)));
+        TNQ_DeleteLspCrcRateRecord(lsp, ctx);
+        TNQ_CreateLspCrcRateRecord(lsp, ctx);
+        EXPECT_EQ(PathRate(test.reports), test.aggregate);
+    }
+}
+
+TEST_F(CrcRates, ARepeatedReportChangesNothingAndAStalePathRateSurvivesOneCleanup) {
+    EXPECT_EQ(PathRate({{5, 8}}), (Rate{5, 8}));
+    EXPECT_FALSE(TNQ_RefreshCrcLspInfoByType(lsp, CrcErrorSource::PathReported, ctx));
+    TNQ_CRC_ROUTER_INFO_S ingress{0x0B000001, 1, 2, 9, CrcErrorSource::IngressReceived};
+    TNQ_UpdateCrcRateRecord(lsp, ingress, ctx);
+
+    ++ctx.ha.backupVersion;
+    TNQ_SlaveStaleLspDataForCrcRouterInfo(lsp, ctx);
+    EXPECT_TRUE(lsp.CrcRateRecord->IngressReveiveCrcRate.Empty()) << "gone at once";
+    EXPECT_FALSE(lsp.CrcRateRecord->PathReportCrcRate.Empty()) << "marked only";
+    TNQ_SlaveStaleLspDataForCrcRouterInfo(lsp, ctx);
+    EXPECT_TRUE(lsp.CrcRateRecord->PathReportCrcRate.Empty());
+}
+
+TEST_F(CrcRates, ForgettingTheAgentsReportsKeepsTheLocalRouters) {
+    ctx.self.LsrID = 0x0A000001;
+    PathRate({{5, 8}, {5, 9}, {7, 9}});
+    TNQ_DeleteAllGfdCrcRateInfo(lsp, ctx);
+    ASSERT_EQ(lsp.CrcRateRecord->PathReportCrcRate.Size(), 1u);
+    EXPECT_NE(lsp.CrcRateRecord->PathReportCrcRate.Find(0x0A000001), nullptr);
+}
+
+// Jobs 12 and 13 over LSPs that the job only counts: their role is none of transit and egress.
+class CrcJobs : public ComponentTest {
+protected:
+
+    void AddInterface(uint32_t ifIndex, uint32_t members) {
+        TNQ_CRC_IF_CB_S* crcIf = TNQ_CreateCrcIfCb(ifIndex, ctx);
+        for (uint32_t i = 0; i < members; ++i) {
+            auto& lsp = *lsps_.emplace_back(std::make_unique<TNQ_LSP_CB_S>());
+            lsp.LspXcIndex = ++lastXc_;
+            ASSERT_TRUE(ctx.lsps.byXcIndex.Insert(lsp));
+            auto* node = TNQ_New<CrcLspNode>(MemClass::Crc, ctx);
+            node->LspXcIndex = lsp.LspXcIndex;
+            ASSERT_TRUE(crcIf->lsps.Insert(*node));
+        }
+    }
+
+    // The results of the slices until the job is done.
+    std::vector<Result> Slices(uint32_t keyWord1) {
+        TNQ_JOB_CB_S job{};
+        job.stJobKey = {TNQ_JOB_TYPE_CREATE_CRC_BFD, keyWord1, ctx.self.TnqCid};
+        std::vector<Result> results;
+        for (int guard = 0; guard < 10; ++guard) {
+            results.push_back(TNQ_ProcCrcBfdJob(job, ctx));
+            if (results.back() == TNQ_JOB_DONE) break;
+        }
+        return results;
+    }
+
+    std::vector<std::unique_ptr<TNQ_LSP_CB_S>> lsps_;
+    uint32_t lastXc_ = 0x100;
+};
+
+constexpr Result C = TNQ_JOB_CONTINUE, D = TNQ_JOB_DONE;
+
+TEST_F(CrcJobs, ASliceDoesFiveHundredLspsAndNeverStartsAnInterfaceAgain) {
+    struct Case {
+        std::vector<uint32_t> members;
+        uint32_t keyWord1;
+        std::vector<Result> slices;
+    };
+    const Case cases[] = {
+        {{1200}, TNQ_JOB_KEY_ANY, {C, C, D}},
+        {{300, 300}, TNQ_JOB_KEY_ANY, {C, D}},
+        {{500, 100}, TNQ_JOB_KEY_ANY, {C, D}},  // the budget ends with the first interface
+        {{500}, TNQ_JOB_KEY_ANY, {D}},          // and with the last
+        {{1000}, 1, {C, D}},                    // one interface
+        {{500}, 1, {D}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(testing::PrintToString(test.members));
+        for (size_t i = 0; i < test.members.size(); ++i) AddInterface(static_cast<uint32_t>(i + 1), test.members[i]);
+        EXPECT_EQ(Slices(test.keyWord1), test.slices);
+        for (auto& lsp : lsps_) ctx.lsps.byXcIndex.Erase(*lsp);
+        lsps_.clear();
+        while (TNQ_CRC_IF_CB_S* crcIf = ctx.tunnels.crcInterfaces.First()) TNQ_DeleteCrcIfCb(*crcIf, ctx);
+    }
+}
+
+}  // namespace
