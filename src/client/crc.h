@@ -2,12 +2,10 @@
 // LSP's rates, and the reading of their acknowledgements and of the fault-detection agent's answers.
 #pragma once
 
-#include "client/send_entry.h"
+#include "client/send.h"
 #include "tnq/crc.h"
 
-// The answer to a client that has subscribed to the CRC information of LSPs; TNQ_ERR without the client.
-Result TNQ_SendSubsLspCrcAckToSingleComp(const TNQ_SUBSCRIBE_INFO_S& request, const TNQ_SUBS_LSP_CRC_INFO_S& record,
-                                         TNQ_LOCAL_S& ctx);
+// The answer to a client that has subscribed to the CRC information of LSPs is TNQ_SendSubsLspCrcAckToSingleComp.
 Result TNQ_SendSubsLspCrcInfoAck(const TNQ_SUBSCRIBE_INFO_S& request, TNQ_COMP_INFO_S& client, uint32_t oper,
                                  TNQ_LOCAL_S& ctx);
 

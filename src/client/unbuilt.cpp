@@ -5,11 +5,6 @@
 #include "client/subscription.h"
 #include "tnq/segment_routing.h"
 
-// send.h
-Result TNQ_SendSubsLspCrcAckToSingleComp(const TNQ_SUBSCRIBE_INFO_S&, const TNQ_SUBS_LSP_CRC_INFO_S&, TNQ_LOCAL_S&) {
-    return TNQ_OK;
-}
-
 // feature_codec.h
 void TNQ_DecSubTlvP2mpTeBfdInfo(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) {}
 void TNQ_DecSubTlvSlspNameIdInfo(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) {}

@@ -8,8 +8,8 @@
 #include "client/send.h"
 #include "display/black_box.h"
 #include "display/tunnel_log.h"
-#include "frame/key_text.h"
 #include "fes/download.h"
+#include "frame/key_text.h"
 #include "ha/backup_entry.h"
 #include "ha/backup_send.h"
 #include "liveness/gfd.h"
@@ -138,11 +138,10 @@ template <class Value>
 bool Verified(const Value& value, uint32_t oper, TNQ_LOCAL_S& ctx) {
     if (TNQ_VerifyGfdiForTnlSubsMsgByFtId(value.FTID, oper, ctx) == TNQ_OK) return true;
     BlackBoxText text;
-    text.Append(std::is_same_v<Value, TunnelIpv6Value>
-                    ? "Tnl6Ack verify fail,[StId:%u,ftId:%u,prtlType:%u,vrfIndex:%u,vrId:%u]"
-                    : "TnlAck verify fail,[StId:%u,ftId:%u,prtlType:%u,vrfIndex:%u,vrId:%u]",
-                Raw(value.TunnelNameIndex), Raw(value.FTID), Raw(value.ProtocolType), Raw(value.VrfIndex),
-                Raw(value.VrId));
+    text.Append(
+        std::is_same_v<Value, TunnelIpv6Value> ? "Tnl6Ack verify fail,[StId:%u,ftId:%u,prtlType:%u,vrfIndex:%u,vrId:%u]"
+                                               : "TnlAck verify fail,[StId:%u,ftId:%u,prtlType:%u,vrfIndex:%u,vrId:%u]",
+        Raw(value.TunnelNameIndex), Raw(value.FTID), Raw(value.ProtocolType), Raw(value.VrfIndex), Raw(value.VrId));
     TNQ_RecordBfdBlackBox(BlackBoxDirection::Receive, BlackBoxEvent::Subscribe, text, ctx);
     return false;
 }
@@ -247,9 +246,7 @@ Result TNQ_ProcIpv6TunnelGfdNotify(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
 Result TNQ_ProcGfdForTnlSubsAck(const Tlv& tlv, TNQ_LOCAL_S& ctx) { return SubsAck<TunnelValue>(tlv, ctx); }
 Result TNQ_ProcGfdForTnlIpv6SubsAck(const Tlv& tlv, TNQ_LOCAL_S& ctx) { return SubsAck<TunnelIpv6Value>(tlv, ctx); }
 Result TNQ_ProcGfdForTnlUnsubsAck(const Tlv& tlv, TNQ_LOCAL_S& ctx) { return UnsubsAck<TunnelValue>(tlv, ctx); }
-Result TNQ_ProcGfdForTnlIpv6UnsubsAck(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
-    return UnsubsAck<TunnelIpv6Value>(tlv, ctx);
-}
+Result TNQ_ProcGfdForTnlIpv6UnsubsAck(const Tlv& tlv, TNQ_LOCAL_S& ctx) { return UnsubsAck<TunnelIpv6Value>(tlv, ctx); }
 
 Result TNQ_CheckGfdMsgIsValidForTnlIpv6(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     if (tlv.type != TLV_GFDI_TYPE_TUNNEL_IPV6) {

@@ -2,6 +2,7 @@
 // sessions at the BFD agent while the interface manager reports errors, and the egress LSPs whose path rates
 // TEM is told of. The table of aggregates and the slicing of the jobs are checked on the component itself.
 #include "liveness/crc.h"
+
 #include "store/crc.h"
 #include "tests/support/component_test.h"
 #include "tests/support/router_test.h"
@@ -65,7 +66,8 @@ protected:
         const zok::Board::Scope scope{Master().Platform()};
         TNQ_CRC_IF_CB_S* record = Ctx().tunnels.crcInterfaces.Find(kCrcLink);
         const TNQ_LSP_CB_S* lsp = Ctx().lsps.byKey.Find(transit.key);
-        return record && lsp && TNQ_IsCrcBfdNeedCreate(*record, *lsp, Ctx()) && !TNQ_IsCrcBfdNeedDelete(*record, *lsp, Ctx());
+        return record && lsp && TNQ_IsCrcBfdNeedCreate(*record, *lsp, Ctx()) &&
+               !TNQ_IsCrcBfdNeedDelete(*record, *lsp, Ctx());
     }
 
     size_t CrcSubscriptions() const {
@@ -180,17 +182,17 @@ struct AggregateCase {
 TEST_F(CrcRates, TheRatesOfThePathAddUpRoundedUpToOneDigit) {
     const AggregateCase cases[] = {
         {{{5, 8}}, {5, 8}},
-        {{{5, 8}, {5, 9}}, {6, 8}},          // 55
-        {{{9, 1}, {9, 1}}, {1, 0}},          // beyond 10^-9 * 999,999,999
-        {{{1, 8}}, {1, 8}},                  // 10
-        {{{1, 8}, {5, 9}}, {2, 8}},          // 15
-        {{{9, 8}, {5, 9}}, {1, 7}},          // 95
-        {{{1, 7}}, {1, 7}},                  // 100
-        {{{1, 7}, {1, 9}}, {2, 7}},          // 101
-        {{{1, 6}}, {1, 6}},                  // 1000
-        {{{3, 12}}, {3, 9}},                 // a power of 9 or more adds its bare coefficient
-        {{{0, 8}, {5, 8}}, {255, 0}},        // a coefficient of 0 is stored as 255, which outweighs all
-        {{{4, 0}}, {1, 0}},                  // power 0
+        {{{5, 8}, {5, 9}}, {6, 8}},    // 55
+        {{{9, 1}, {9, 1}}, {1, 0}},    // beyond 10^-9 * 999,999,999
+        {{{1, 8}}, {1, 8}},            // 10
+        {{{1, 8}, {5, 9}}, {2, 8}},    // 15
+        {{{9, 8}, {5, 9}}, {1, 7}},    // 95
+        {{{1, 7}}, {1, 7}},            // 100
+        {{{1, 7}, {1, 9}}, {2, 7}},    // 101
+        {{{1, 6}}, {1, 6}},            // 1000
+        {{{3, 12}}, {3, 9}},           // a power of 9 or more adds its bare coefficient
+        {{{0, 8}, {5, 8}}, {255, 0}},  // a coefficient of 0 is stored as 255, which outweighs all
+        {{{4, 0}}, {1, 0}},            // power 0
         {{}, {0, 0}},
     };
     for (const AggregateCase& test : cases) {
@@ -226,7 +228,6 @@ TEST_F(CrcRates, ForgettingTheAgentsReportsKeepsTheLocalRouters) {
 // Jobs 12 and 13 over LSPs that the job only counts: their role is none of transit and egress.
 class CrcJobs : public ComponentTest {
 protected:
-
     void AddInterface(uint32_t ifIndex, uint32_t members) {
         TNQ_CRC_IF_CB_S* crcIf = TNQ_CreateCrcIfCb(ifIndex, ctx);
         for (uint32_t i = 0; i < members; ++i) {
