@@ -148,6 +148,62 @@ TEST_F(CrcAwareness, ATransitLspOnALinkWithoutTriggerNeverGetsASession) {
     EXPECT_FALSE(WantsSession(transit));
 }
 
+struct RouterRecord {
+    uint8_t zero[14];
+    be32 routerId;
+    uint8_t coefficient;
+    uint8_t power;
+};
+
+class CrcDisplays : public CrcAwareness {
+protected:
+    // The pages of the routers of the LSP that the conditions name, `perPage` at a time.
+    std::vector<ConfigAnswer> RouterPages(const Lsp& lsp, uint32_t perPage) {
+        const Ipv4LspId& ids = lsp.key.ipv4;
+        Atom query = Atom::Query(
+            CLASSID_DIMDYN_TNQCRCERRLSP,
+            {{1, be32{ids.extTunnelId}}, {2, be32{ids.egress}}, {3, be32{lsp.key.tunnelId}}, {4, be32{lsp.key.lspId}}},
+            perPage);
+        return config.Pages(query);
+    }
+};
+
+TEST_F(CrcDisplays, TheRouterListPagesToTheEndAndAnExactlyFullLastPageHasNoCursor) {
+    const Lsp egress = rsvp.Connect(OnCrcLink(Egress(2)));
+    for (uint8_t i = 1; i <= 4; ++i) AgentReports(egress, kRemoteRouter + i, i, 9);
+    std::vector<ConfigAnswer> pages = RouterPages(egress, 2);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].records.size(), 2u);
+    EXPECT_EQ(pages[1].records.size(), 2u);
+    EXPECT_TRUE(pages[1].cursor.empty()) << "nothing is left for another page";
+    EXPECT_EQ(Load<RouterRecord>(pages[1].records[1]).routerId, kRemoteRouter + 4);
+
+    AgentReports(egress, kRemoteRouter + 5, 5, 9);
+    pages = RouterPages(egress, 2);
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(pages[2].records.size(), 1u);
+    EXPECT_EQ(Load<RouterRecord>(pages[2].records[0]).routerId, kRemoteRouter + 5);
+    EXPECT_EQ(Load<RouterRecord>(pages[2].records[0]).coefficient, 5);
+}
+
+TEST_F(CrcDisplays, TheFaultDisplayAnswersATransitLspByItsInterfaceAndAnEgressLspWithNothing) {
+    const Lsp transit = rsvp.Connect(OnCrcLink(Transit(1)));
+    const Lsp egress = rsvp.Connect(OnCrcLink(Egress(2)));
+    ReportErrors(1, 5, 8);
+    const auto xcOf = [&](const Lsp& lsp) { return Ctx().lsps.byKey.Find(lsp.key)->LspXcIndex; };
+    struct FaultRecord {
+        be32 zero, interfaceFault, transitFault, remoteFault;
+    };
+    const auto faults =
+        config.Display<FaultRecord>(Atom::Query(CLASSID_DIMDYN_TNQCRCLSPFAULT, {{1, be32{xcOf(transit)}}}));
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].interfaceFault, 1u);
+    EXPECT_EQ(faults[0].transitFault, 0u);
+    EXPECT_EQ(faults[0].remoteFault, 0u);
+    EXPECT_THAT(config.Display<FaultRecord>(Atom::Query(CLASSID_DIMDYN_TNQCRCLSPFAULT, {{1, be32{xcOf(egress)}}})),
+                testing::IsEmpty());
+}
+
 // ---- On the component ----
 
 class CrcRates : public ComponentTest {
