@@ -193,6 +193,36 @@ TEST_F(BfdSessions, ALongReplayGoesInSlicesUntilTheAgentIsFullAgain) {
     EXPECT_EQ(blocked.replayTimer, 0u);
 }
 
+// Fault detection that never reports an LSP's state: the LSP is down at TEM once the wait is over, and not
+// before; the wait is longer by the LSP's wait-to-restore time. A state reported in time stops it.
+TEST_F(BfdSessions, AnLspThatFaultDetectionNeverReportsGoesDownAfterItsWait) {
+    TNQ_TUNNEL_CB_S& tunnel = TunnelUp();
+    TNQ_LSP_CB_S& block = *ctx.lsps.byXcIndex.Find(tunnel.PriLspXcIndex);
+    struct Case {
+        uint8_t wtrMinutes;
+        std::chrono::seconds wait;
+    };
+    for (const Case& each : {Case{0, 125s}, Case{3, 185s}}) {
+        SCOPED_TRACE(int{each.wtrMinutes});
+        block.GfdLspState = FaultState::Unknown;
+        block.bfdWtrMinutes = each.wtrMinutes;
+        const size_t told = tem.Notified(TLV_TNQI_NOTIFY_LSP_STATE);
+        ASSERT_EQ(TNQ_StartWaitBfdStateTimer(block, ctx), TNQ_OK);
+        Advance(each.wait - 1s);
+        EXPECT_EQ(block.GfdLspState, FaultState::Unknown);
+        Advance(2s);
+        EXPECT_EQ(block.GfdLspState, FaultState::Down);
+        EXPECT_EQ(tem.Notified(TLV_TNQI_NOTIFY_LSP_STATE), told + 1);
+        EXPECT_EQ(block.waitBfdStateTimer, 0u);
+    }
+    block.GfdLspState = FaultState::Unknown;
+    TNQ_StartWaitBfdStateTimer(block, ctx);
+    Advance(60s);
+    block.GfdLspState = FaultState::Up;
+    Advance(200s);
+    EXPECT_EQ(block.GfdLspState, FaultState::Up);
+}
+
 TEST_F(BfdSessions, ATunnelsStateIsItsOwnWhenKnownElseItsWorkingLsps) {
     TNQ_TUNNEL_CB_S& tunnel = TunnelUp();
     TNQ_LSP_CB_S& working = *ctx.lsps.byXcIndex.Find(tunnel.WorkingLspXcIndex);
