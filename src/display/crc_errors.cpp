@@ -57,12 +57,13 @@ struct RouterWalk {
 
 RouterCursor CursorOf(const RouterWalk& walk) {
     const Ipv4LspId& ids = walk.key.ipv4;
-    return {Raw(LspKeyType::P2p), 0, ids.egress, walk.key.lspId, walk.key.tunnelId, ids.extTunnelId, ids.sender, 0,
-            walk.routerId, walk.oneLsp ? 1u : 0u};
+    return {Raw(LspKeyType::P2p), 0,          ids.egress, walk.key.lspId, walk.key.tunnelId,
+            ids.extTunnelId,      ids.sender, 0,          walk.routerId,  walk.oneLsp ? 1u : 0u};
 }
 
 TNQ_LSP_KEY_S KeyOf(const RouterCursor& cursor) {
-    return MakeLspKey(LspKeyType::P2p, cursor.tunnelId, cursor.lspId, {cursor.egress, cursor.extTunnelId, cursor.sender, 0});
+    return MakeLspKey(LspKeyType::P2p, cursor.tunnelId, cursor.lspId,
+                      {cursor.egress, cursor.extTunnelId, cursor.sender, 0});
 }
 
 Result ReadConditions(const QOB_ATOM_S& atom, auto apply, TNQ_LOCAL_S& ctx) {
@@ -193,8 +194,7 @@ Result FillFaultRecord(uint32_t interfaceFault, uint32_t transitFault, uint32_t 
                        TNQ_LOCAL_S& ctx) {
     const FaultRecord record{0, interfaceFault, transitFault, remoteFault};
     if (const ZOK_RESULT result = QOB_AddRec(response, record, CLASSID_DIMDYN_TNQCRCLSPFAULT); result != ZOK_OK) {
-        TNQ_ERROR(ctx,
-                  "TNQ_FillCrcLspFaultInfo add record failed[InterfaceFault=%u, TransitFault=%u, RemoteFault=%u]",
+        TNQ_ERROR(ctx, "TNQ_FillCrcLspFaultInfo add record failed[InterfaceFault=%u, TransitFault=%u, RemoteFault=%u]",
                   interfaceFault, transitFault, remoteFault);
         return result;
     }
@@ -245,11 +245,14 @@ Result IngressLspFaultInfo(const TNQ_TUNNEL_CB_S& tunnel, const TNQ_LSP_CB_S& fo
         return TNQ_ERR;
     }
     uint32_t interfaceFault = 0, transitFault = 0, remoteFault = 0;
-    const uint8_t count = static_cast<uint8_t>(std::min<size_t>(reverse->usReverseLspCount, tunnel.ReverseLspKeyTbl.size()));
+    const uint8_t count =
+        static_cast<uint8_t>(std::min<size_t>(reverse->usReverseLspCount, tunnel.ReverseLspKeyTbl.size()));
     for (uint8_t i = 0; i < count && !(interfaceFault && transitFault && remoteFault); ++i) {
         const ReverseLspEntry& entry = tunnel.ReverseLspKeyTbl[i];
         // The role of an entry counts as the forward role does: 1 primary, 2 hot standby.
-        const uint8_t entryRole = entry.LspRole == IF_TNQI_LSP_ROLE_PRIMARY ? 1 : entry.LspRole == IF_TNQI_LSP_ROLE_SECONDARY ? 2 : 0;
+        const uint8_t entryRole = entry.LspRole == IF_TNQI_LSP_ROLE_PRIMARY     ? 1
+                                  : entry.LspRole == IF_TNQI_LSP_ROLE_SECONDARY ? 2
+                                                                                : 0;
         if (entryRole != forwardRole) {
             TNQ_INFO(ctx, "The forward and reverse lsp type: [ForwardLspRole = 0x%x], [ReverseLspRole = 0x%x]",
                      forwardRole, Raw(entry.LspRole));
@@ -275,7 +278,8 @@ Result IngressLspFaultInfo(const TNQ_TUNNEL_CB_S& tunnel, const TNQ_LSP_CB_S& fo
         }
         TNQ_INFO(ctx, "The lsp crc type is interface");
         interfaceFault = 1;
-        const bool alone = local->Coefficient == rates.PathReportCrcRateCoe && local->Power == rates.PathReportCrcRatePow;
+        const bool alone =
+            local->Coefficient == rates.PathReportCrcRateCoe && local->Power == rates.PathReportCrcRatePow;
         transitFault = alone ? 0 : 1;
     }
     FillFaultRecord(interfaceFault, transitFault, remoteFault, response, ctx);

@@ -4,6 +4,8 @@
 // The BFD agent gets the LSPs' and tunnels' BFD states, GTPOAM the tunnels' TP OAM and the egress OAM. A run
 // looks at a bounded number of tunnels whoever the peer is: GTPOAM's job, which subscribes few of them, would
 // otherwise walk them all in one run.
+#include "client/send.h"
+#include "client/subscription.h"
 #include "frame/jobs.h"
 #include "liveness/crc.h"
 #include "liveness/gfd.h"
@@ -150,5 +152,22 @@ Result TNQ_ProcGfdBatchSubsJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
         }
         // No phase leads here; a job that finds itself here has nothing left to do.
         default: return TNQ_JOB_DONE;
+    }
+}
+
+// After a sequence misorder with a client, all that it subscribed to is told again. Telling only queues.
+void TNQ_BatNotifySubsState(TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx) {
+    for (const TNQ_SUBSCRIBE_LSP_CB_S& subscription : ctx.lsps.lspSubscriptions) {
+        for (const TNQ_SUBS_COMP_INFO_S& subscriber : subscription.subscribers) {
+            if (subscriber.pid == client.pid) TNQ_SendNotifySubsLspInfo(subscription.key, subscriber, ctx);
+        }
+    }
+    constexpr uint32_t kNotDeleted = 0;
+    for (const TNQ_SUBSCRIBE_TNNL_CB_S& subscription : ctx.lsps.tunnelSubscriptions) {
+        for (const TNQ_SUBS_COMP_INFO_S& subscriber : subscription.subscribers) {
+            if (subscriber.pid != client.pid) continue;
+            const TNQ_SUBSCRIBE_INFO_S subject{.stSubsTnnlKey = subscription.key};
+            TNQ_SendNotifySubsTnnlInfo(subject, client, subscription.tunnel, subscriber.userData, kNotDeleted, ctx);
+        }
     }
 }

@@ -1,5 +1,6 @@
 // The renewal of subscriptions once a fault-detection peer says it is ready for them.
 #include "frame/jobs.h"
+#include "frame/peers.h"
 #include "liveness/gfd.h"
 #include "store/tunnel.h"
 #include "tests/support/component_test.h"
@@ -83,6 +84,22 @@ TEST_F(GfdResubscription, EachRunTakesASliceOfTheTunnelsForEitherPeer) {
         EXPECT_EQ(runs, (std::vector<Result>{TNQ_JOB_CONTINUE, TNQ_JOB_CONTINUE, TNQ_JOB_DONE}));
         EXPECT_EQ(Raw(job.cursor.tunnel.type), 0u) << "the cursor is cleared at the end";
     }
+}
+
+// After a sequence misorder a client is told again of what it subscribed to, and no other client is.
+TEST_F(GfdResubscription, AClientIsToldAgainOfItsSubscriptions) {
+    StartClient(gfd);
+    const Tunnel tunnel = tem.Add(P2pTunnel(1));
+    gfd.SubscribeTunnel(tunnel.ftId);
+    Settle();
+    ASSERT_TRUE(gfd.tunnels.at(tunnel.ftId).has_value());
+    gfd.tunnels.at(tunnel.ftId).reset();
+    TNQ_COMP_INFO_S* client = TNQ_GetCompInfoByPid(gfd.id, ctx);
+    ASSERT_NE(client, nullptr);
+    TNQ_BatNotifySubsState(*client, ctx);
+    Settle();
+    ASSERT_TRUE(gfd.tunnels.at(tunnel.ftId).has_value());
+    EXPECT_TRUE(gfd.tunnels.at(tunnel.ftId)->found);
 }
 
 }  // namespace
