@@ -54,8 +54,8 @@ public:
         GiveModes();
     }
 
-    // The modes as tunnel control leaves them after TEM's settings, for a component that does not yet apply
-    // them itself.
+    // The modes as tunnel control leaves them after TEM's settings. A tunnel whose modes are still 0 is given
+    // them here, so that the figures are of the sessions and subscriptions, however they came about.
     void GiveModes() {
         const zok::Board::Scope scope{Master().Platform()};
         auto& ctx = *static_cast<TNQ_LOCAL_S*>(Master().Platform().ComponentContext());
