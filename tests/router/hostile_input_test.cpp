@@ -100,7 +100,7 @@ TEST(HostileInput, SeedsHoldEveryMessageAndTlvOfTheFaultAgents) {
         }
     }
     std::set<Sent> wanted;
-    const auto want = [&](Kind kind, int msgType, std::initializer_list<int> tlvTypes) {
+    const auto want = [&](Kind kind, int msgType, const std::vector<int>& tlvTypes) {
         wanted.insert({Raw(kind), msgType, 0});
         for (int tlvType : tlvTypes) wanted.insert({Raw(kind), msgType, tlvType});
     };
@@ -113,9 +113,8 @@ TEST(HostileInput, SeedsHoldEveryMessageAndTlvOfTheFaultAgents) {
     want(Kind::BfdAgent, 7, {25});  // the answers to BATCH_UPDATE_BEGIN and END
     want(Kind::BfdAgent, 9, {25});
     for (Kind gfdi : {Kind::BfdAgentGfdi, Kind::TpOamAgentGfdi}) {
-        const std::initializer_list<int> keys = gfdi == Kind::BfdAgentGfdi
-                                                    ? std::initializer_list<int>{8, 9, 10, 15}
-                                                    : std::initializer_list<int>{5, 9, 10, 17, 21, 33};
+        const std::vector<int> keys =
+            gfdi == Kind::BfdAgentGfdi ? std::vector{8, 9, 10, 15} : std::vector{5, 9, 10, 17, 21, 33};
         want(gfdi, 1, {});  // the answer to REGISTER
         for (int msgType : {2, 3, 4}) want(gfdi, msgType, keys);
         want(gfdi, 6, {});  // INFO_COMPLETE
