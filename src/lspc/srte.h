@@ -11,6 +11,9 @@ void TNQ_ProcBindingSidAllocFail(uint32_t bindingSid, uint32_t tunnelNameIndex, 
 // A binding SID of 0 is none.
 void TNQ_AddTunnelBindingSidInfo(TNQ_TUNNEL_CB_S& tunnel, uint32_t bindingSid, uint32_t reverseBindingSid,
                                  TNQ_LOCAL_S& ctx);
+// Applies the binding SIDs of a tunnel update.
+void TNQ_UpdateTunnelBindingSidInfo(const TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_TUNNEL_CB_S& tunnel,
+                                    TNQ_LOCAL_S& ctx);
 void TNQ_DeleteTunnelBindingSidInfo(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 
 void TNQ_UpdateTnlColorInfo(const TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);

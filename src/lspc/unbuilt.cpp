@@ -54,3 +54,4 @@ void TNQ_ProcCreateBindingSidCb(uint32_t, uint32_t, TNQ_LOCAL_S&) {}
 void TNQ_ProcDeleteBindingSidCb(uint32_t, TNQ_LOCAL_S&) {}
 void TNQ_ProcHaiRealDelBindingSidRspMsg(const LabelReleaseRecord&, TNQ_LOCAL_S&) {}
 void TNQ_ProcHaiRealDelStickLabelRspMsg(const LabelReleaseRecord&, TNQ_LOCAL_S&) {}
+void TNQ_UpdateTunnelBindingSidInfo(const TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {}

@@ -22,7 +22,6 @@ Result TNQ_ProcAssociGrpTnlSwitchTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { 
 Result TNQ_CreateDeleteSubscribeDataJob(uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcDeleteSubscribeDataJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
 
-void TNQ_IngressDeleteCBfdSessionByBfdMode(TNQ_TUNNEL_CB_S&, uint32_t, uint8_t, TNQ_LOCAL_S&) {}
 bool TNQ_IsTunnelInBackupModeAssoTnlGrp(const TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) { return false; }
 OriginalTnlCb* TNQ_FindOriginalTnlCb(uint32_t, TNQ_LOCAL_S&) { return nullptr; }
 bool TNQ_GetOriginalTunnelFinalInfoForBackup(const OriginalTnlCb&, OriginalTunnelInfo&, TNQ_LOCAL_S&) { return false; }
@@ -34,16 +33,6 @@ SavedReverseLspInfo TNQ_SaveOldTnlcbReverseLspInfo(const TNQ_TUNNEL_CB_S&) { ret
 bool TNQ_IsTnlReverseLspKeyChanged(const TNQ_TUNNEL_CB_S&, const SavedReverseLspInfo&) { return false; }
 void TNQ_ProcTunnelCbReverseLspInfo(TNQ_TUNNEL_CB_S&, const TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) {}
 
-void TNQ_UpdateLspInfoForBfd(TNQ_TUNNEL_CB_S&, const TNQ_COMMON_LSP_TUNNEL_MSG_S&, const LspSlotChange&,
-                             BfdInputChanges, SlotRole, TNQ_LOCAL_S&) {}
-Result TNQ_ProcBfdUpToUnknow(TNQ_TUNNEL_CB_S&, const TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-void TNQ_UndoBfdSessionByBfdMode(TNQ_TUNNEL_CB_S&, uint32_t, uint8_t, SlotRole, TNQ_LOCAL_S&) {}
-void TNQ_CreateBfdSessionByBfdMode(TNQ_TUNNEL_CB_S&, uint32_t, uint8_t, SlotRole, TNQ_LOCAL_S&) {}
-Result TNQ_UpdateBfdForTnlInfo(const TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_TUNNEL_CB_S&, bool, TNQ_LOCAL_S&) {
-    return TNQ_OK;
-}
-void TNQ_UpdateTunnelBSidAndReverseLabelInfo(const TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_TUNNEL_CB_S&, bool&,
-                                             TNQ_LOCAL_S&) {}
 
 void TNQ_ProcAddTnlGmplsBindIf(TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {}
 void TNQ_ProcDelTnlGmplsBindIf(TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {}
