@@ -201,9 +201,9 @@ Result TNQ_ProcGlobalBfdCfg(const cfgi::GlobalBfdRecord& record, QOB_OP_E opCode
     TNQ_INFO(ctx, "TNQ_ProcGlobalBfdEnable usOpCode: %u\n", opCode);
     ctx.config.uiGlobalBfdEnable = opCode == QOB_OP_DELETE ? 0 : Raw(record.GlobalBfdEnable);
     GfdPeer& gfd = ctx.peers.gfd;
-    gfd.blockedLspSessions.tableFull = false;
+    gfd.blockedLspSessions.fullFlag = 0;
     TNQ_FreeBlkBfdReqList(gfd.blockedLspSessions, ctx);
-    gfd.blockedCrcSessions.tableFull = false;
+    gfd.blockedCrcSessions.fullFlag = 0;
     TNQ_FreeBlkBfdReqList(gfd.blockedCrcSessions, ctx);
 
     if (TNQ_IsStandby(ctx)) {

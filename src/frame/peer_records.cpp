@@ -264,7 +264,7 @@ void TNQ_InitCommCompInfo(TNQ_LOCAL_S& ctx, bool create) {
     }
     peers.tem.verifyLogSlot = 0;
     peers.tem.ucSubVerifyFlag = 0;
-    peers.gfd.blockedLspSessions.tableFull = false;
+    peers.gfd.blockedLspSessions.fullFlag = 0;
     peers.zobanStateNotified = false;
 
     peers.ifm = {};

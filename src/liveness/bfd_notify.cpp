@@ -14,10 +14,11 @@ namespace {
 Result NotifyFull(const Tlv& tlv, BlockedBfdList& blocked, TNQ_LOCAL_S& ctx) {
     uint32_t full = 0;
     TNQ_DecTlvBfdNotifyFull(tlv, full, ctx);
-    blocked.tableFull = full == kTableFull;
+    // The answer echoes the flag as it is kept, in a byte.
+    blocked.fullFlag = static_cast<uint8_t>(full);
     TNQ_INFO(ctx, "Send notify full ack message to bfd.");
     TNQ_SendBfdiHeaderMsg(NotifyAnswerOper(tlv.type), EntryKind::Answer, ctx);
-    if (!blocked.tableFull) TNQ_SendHaltedBfdReq(blocked, ctx);
+    if (full != kTableFull) TNQ_SendHaltedBfdReq(blocked, ctx);
     return TNQ_OK;
 }
 

@@ -414,9 +414,9 @@ void TNQ_EncodeMsgBfdiNotifyFullAck(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& p
     auto& full = out.AddTlv<be32>(pack.usTlvType);
     const GfdPeer& bfd = ctx.peers.gfd;
     if (pack.usTlvType == TLV_BFDI_TYPE_NOTIFY_FULL) {
-        full = bfd.blockedLspSessions.tableFull ? kTableFull : 0;
+        full = bfd.blockedLspSessions.fullFlag;
     } else if (pack.usTlvType == TLV_BFDI_TYPE_NOTIFY_CRC_FULL) {
-        full = bfd.blockedCrcSessions.tableFull ? kTableFull : 0;
+        full = bfd.blockedCrcSessions.fullFlag;
     } else {
         TNQ_ERROR(ctx, "Tnq Encode unknown TLV Type for Full release tlvType=0x%x,", pack.usTlvType);
     }

@@ -199,7 +199,7 @@ void ReplayLater(BlockedBfdList& blocked, TNQ_LOCAL_S& ctx) {
 Result TNQ_ProcBfdReplayTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx) {
     BlockedBfdList& blocked = ListOf(parameter.id, ctx);
     blocked.replayTimer = 0;
-    if (!blocked.tableFull) TNQ_SendHaltedBfdReq(blocked, ctx);
+    if (blocked.fullFlag != kTableFull) TNQ_SendHaltedBfdReq(blocked, ctx);
     return TNQ_OK;
 }
 

@@ -216,7 +216,7 @@ Result TNQ_ProcCrcBfdAddAck(const TNQ_BFD_ACK_S& record, TNQ_LOCAL_S& ctx) {
         lsp->AddCrcBfdState = true;
         return TNQ_OK;
     }
-    ctx.peers.gfd.blockedCrcSessions.tableFull = true;
+    ctx.peers.gfd.blockedCrcSessions.fullFlag = bfdi::kTableFull;
     return Park(record, ctx);
 }
 

@@ -50,7 +50,7 @@ const TNQ_TUNNEL_CB_S* TtsiTunnel(uint32_t stId, TNQ_LOCAL_S& ctx) {
 void TNQ_TransitCreateCBfdSessionByBfdMode(TNQ_LSP_CB_S& lsp, uint8_t bfdMode, TNQ_LOCAL_S& ctx) {
     if (lsp.LspXcIndex == 0 || (bfdMode & TNQ_BFD_MODE_CRC) == 0) return;
     TNQ_INFO(ctx, "Send lsp session create crc bfd message to bfd.");
-    if (ctx.peers.gfd.blockedCrcSessions.tableFull && !lsp.AddCrcBfdState) {
+    if (ctx.peers.gfd.blockedCrcSessions.fullFlag == bfdi::kTableFull && !lsp.AddCrcBfdState) {
         TNQ_BFD_ACK_S request{};
         request.crc = CrcRequestOf(lsp);
         const Result result = TNQ_AddBfdReqToBlkList(request, TLV_BFDI_TYPE_ADD_CRC, ctx);

@@ -135,7 +135,7 @@ TEST_F(BfdSessions, SessionsRefusedWhileTheAgentIsFullGoAgainWhenItHasRoom) {
     for (uint32_t ftId : ftIds) TNQ_GetTunnelCBByFtid(ftId, ctx)->PriLspBfdMode = TNQ_BFD_MODE_SESSION;
     Notice(TLV_BFDI_TYPE_NOTIFY_FULL, Hex("00000001"));
     Settle();
-    EXPECT_TRUE(ctx.peers.gfd.blockedLspSessions.tableFull);
+    EXPECT_EQ(ctx.peers.gfd.blockedLspSessions.fullFlag, kTableFull);
 
     bfdAgent.SendBfdi(MSG_BFDI_TYPE_NOTIFY, [&](TlvWriter& out) {
         auto failed = out.Open(TLV_BFDI_TYPE_NOTIFY_BATCH_UPDATE_FAIL);
@@ -178,10 +178,10 @@ TEST_F(BfdSessions, ALongReplayGoesInSlicesUntilTheAgentIsFullAgain) {
     EXPECT_EQ(blocked.requests.Size(), 250u);
     const auto newest = static_cast<const TNQ_BLOCK_BFD_REQ_CB_S*>(blocked.requests.First());
     EXPECT_EQ(newest->ftId, 0x10000u + 249) << "newest first";
-    blocked.tableFull = true;
+    blocked.fullFlag = kTableFull;
     Advance(10ms);
     EXPECT_EQ(blocked.requests.Size(), 250u) << "a full agent takes nothing";
-    blocked.tableFull = false;
+    blocked.fullFlag = 0;
     TNQ_SendHaltedBfdReq(blocked, ctx);
     EXPECT_EQ(blocked.requests.Size(), 50u);
     Advance(10ms);
@@ -221,6 +221,25 @@ TEST_F(BfdSessions, AnLspThatFaultDetectionNeverReportsGoesDownAfterItsWait) {
     block.GfdLspState = FaultState::Up;
     Advance(200s);
     EXPECT_EQ(block.GfdLspState, FaultState::Up);
+}
+
+// The answer carries the flag as it was stored, whatever it is; only 1 means full.
+TEST_F(BfdSessions, ANoticeOfAFullTableIsAnsweredWithTheFlagItGave) {
+    for (uint16_t tlvType : {TLV_BFDI_TYPE_NOTIFY_FULL, TLV_BFDI_TYPE_NOTIFY_CRC_FULL}) {
+        for (const char* flag : {"00000001", "00000002", "00000000"}) {
+            SCOPED_TRACE(testing::Message() << tlvType << " " << flag);
+            bfdAgent.bfdiAnswers.clear();
+            Notice(tlvType, Hex(flag));
+            Settle();
+            ASSERT_EQ(bfdAgent.bfdiAnswers.size(), 1u);
+            const Payload& answer = bfdAgent.bfdiAnswers[0];
+            TlvReader tlvs(answer, sizeof(BFDI_MSG_HEADER_S));
+            const auto tlv = tlvs.Next();
+            ASSERT_TRUE(tlv);
+            EXPECT_EQ(tlv->type, tlvType);
+            EXPECT_EQ(Payload(tlv->value.begin(), tlv->value.end()), Hex(flag));
+        }
+    }
 }
 
 TEST_F(BfdSessions, ATunnelsStateIsItsOwnWhenKnownElseItsWorkingLsps) {

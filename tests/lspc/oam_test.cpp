@@ -40,7 +40,7 @@ protected:
 // While the agent is full, a session that it never confirmed waits; one it holds goes at once, and a delete
 // never waits. A mode without CRC asks for nothing.
 TEST_F(LspCrcServices, ACrcSessionWaitsWhileTheAgentIsFullUnlessTheAgentHoldsItAlready) {
-    ctx.peers.gfd.blockedCrcSessions.tableFull = true;
+    ctx.peers.gfd.blockedCrcSessions.fullFlag = bfdi::kTableFull;
     TNQ_TransitCreateCBfdSessionByBfdMode(*lsp, TNQ_BFD_MODE_SESSION, ctx);
     EXPECT_EQ(Parked(), 0u);
     TNQ_TransitCreateCBfdSessionByBfdMode(*lsp, TNQ_BFD_MODE_CRC, ctx);
