@@ -102,4 +102,34 @@ TEST_F(GfdResubscription, AClientIsToldAgainOfItsSubscriptions) {
     EXPECT_TRUE(gfd.tunnels.at(tunnel.ftId)->found);
 }
 
+// After a gap in what it was told, a client hears again the state of all it subscribes; other clients do not.
+TEST_F(GfdResubscription, AClientThatMissedAnUpdateHearsAgainAllItSubscribes) {
+    StartClient(sla);
+    StartClient(gfd);
+    const Tunnel tunnel = tem.Add(P2pTunnel(1));
+    const Lsp lsp = rsvp.Connect(Ingress(1));
+    sla.Subscribe(lsp.key);
+    sla.SubscribeTunnel(tunnel.ftId);
+    gfd.SubscribeTunnel(tunnel.ftId);
+    Settle();
+    ASSERT_TRUE(sla.lsps.at(lsp.key).has_value());
+    ASSERT_TRUE(sla.tunnels.at(tunnel.ftId).has_value());
+    ASSERT_TRUE(gfd.tunnels.at(tunnel.ftId).has_value());
+    sla.lsps.at(lsp.key).reset();
+    sla.tunnels.at(tunnel.ftId).reset();
+    gfd.tunnels.at(tunnel.ftId).reset();
+    const size_t updates = sla.updates;
+
+    TNQ_COMP_INFO_S* client = TNQ_GetCompInfoByPid(sla.id, ctx);
+    ASSERT_TRUE(client);
+    TNQ_BatNotifySubsState(*client, ctx);
+    Settle();
+    EXPECT_EQ(sla.updates, updates + 1);
+    ASSERT_TRUE(sla.lsps.at(lsp.key).has_value());
+    EXPECT_TRUE(sla.lsps.at(lsp.key)->found);
+    ASSERT_TRUE(sla.tunnels.at(tunnel.ftId).has_value());
+    EXPECT_TRUE(sla.tunnels.at(tunnel.ftId)->found);
+    EXPECT_FALSE(gfd.tunnels.at(tunnel.ftId).has_value());
+}
+
 }  // namespace
