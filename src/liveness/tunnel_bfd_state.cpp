@@ -200,6 +200,24 @@ bool AsksForBfd(uint32_t ftId, TNQ_LOCAL_S& ctx) {
     return tunnel && (tunnel->Bfd4TunnelReqMode & TNQ_BFD_MODE_SUBSCRIBE) != 0;
 }
 
+// A report of a tunnel that asks for BFD for tunnel is a BFD state; any other one is TP OAM's.
+template <class Record, class Decode, class TpOam>
+Result SortReport(const Tlv& tlv, Decode decode, TpOam tpOam, TNQ_LOCAL_S& ctx) {
+    Record record{};
+    GfdiLinkAlarm alarm{};
+    GfdiIfInfo ifInfo{};
+    MismatchCopies mismatch;
+    const Result result = decode(tlv, record, alarm, &mismatch.records, &ifInfo, ctx);
+    TNQ_LOG_FillGfdTnlMsgType(record.value.FTID, MSG_GFDI_TYPE_NOTIFY, ctx);
+    if (result != TNQ_OK) return result;
+    if (AsksForBfd(record.value.FTID, ctx)) {
+        ApplyState(record, ctx);
+    } else {
+        tpOam(record, alarm, mismatch.records, ifInfo, ctx);
+    }
+    return TNQ_OK;
+}
+
 }  // namespace
 
 Result TNQ_ProcGfdForTnlNotify(const GfdiTunnelRecord& record, TNQ_LOCAL_S& ctx) { return ApplyState(record, ctx); }
@@ -212,35 +230,11 @@ Result TNQ_ProNoTnlCbWhenGfdForTnlNotify(const GfdiTunnelRecord& record, TNQ_LOC
 }
 
 Result TNQ_ProcIpv4TunnelGfdNotify(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
-    GfdiTunnelRecord record{};
-    GfdiLinkAlarm alarm{};
-    GfdiIfInfo ifInfo{};
-    MismatchCopies mismatch;
-    const Result result = TNQ_DecTlvGfdTunnel(tlv, record, alarm, &mismatch.records, &ifInfo, ctx);
-    TNQ_LOG_FillGfdTnlMsgType(record.value.FTID, MSG_GFDI_TYPE_NOTIFY, ctx);
-    if (result != TNQ_OK) return result;
-    if (AsksForBfd(record.value.FTID, ctx)) {
-        TNQ_ProcGfdForTnlNotify(record, ctx);
-    } else {
-        TNQ_ProcGfdTpOamNotify(record, alarm, mismatch.records, ifInfo, ctx);
-    }
-    return TNQ_OK;
+    return SortReport<GfdiTunnelRecord>(tlv, TNQ_DecTlvGfdTunnel, TNQ_ProcGfdTpOamNotify, ctx);
 }
 
 Result TNQ_ProcIpv6TunnelGfdNotify(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
-    GfdiTunnelIpv6Record record{};
-    GfdiLinkAlarm alarm{};
-    GfdiIfInfo ifInfo{};
-    MismatchCopies mismatch;
-    const Result result = TNQ_DecTlvGfdTunnelV6(tlv, record, alarm, &mismatch.records, &ifInfo, ctx);
-    TNQ_LOG_FillGfdTnlMsgType(record.value.FTID, MSG_GFDI_TYPE_NOTIFY, ctx);
-    if (result != TNQ_OK) return result;
-    if (AsksForBfd(record.value.FTID, ctx)) {
-        TNQ_ProcGfdForTnlIpv6Notify(record, ctx);
-    } else {
-        TNQ_ProcGfdTpOamIpv6Notify(record, alarm, mismatch.records, ifInfo, ctx);
-    }
-    return TNQ_OK;
+    return SortReport<GfdiTunnelIpv6Record>(tlv, TNQ_DecTlvGfdTunnelV6, TNQ_ProcGfdTpOamIpv6Notify, ctx);
 }
 
 Result TNQ_ProcGfdForTnlSubsAck(const Tlv& tlv, TNQ_LOCAL_S& ctx) { return SubsAck<TunnelValue>(tlv, ctx); }
