@@ -44,6 +44,8 @@ struct TNQ_IF_CB_S {
     uint8_t AgingState;
     uint32_t BackupVerNum;
     uint32_t TunnelNameIndex;  // non-zero for an outer-layer tunnel's interface, whose state is the tunnel's
+    uint8_t OutLayerFlag;      // 1: the interface is such a tunnel's
+    Ipv4Addr OutLayerEgress;   // of that tunnel
 };
 
 using InterfaceTree = Tree<&TNQ_IF_CB_S::link, &TNQ_IF_CB_S::IfIndex>;

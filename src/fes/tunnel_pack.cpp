@@ -178,9 +178,9 @@ Result TNQ_PackFesiTlvDelReverseLSP(const TNQ_FESI_PACK_INFO_S& pack, const Fesi
 // ---- Members of associated groups ----
 
 const AssociTunnelGroupCb* FindMember(const FesiAssociTnlGrpEntry& entry, TNQ_LOCAL_S& ctx) {
-    TNQ_ASSOCI_TNL_GRP_KEY_S key{};
-    TNQ_GetAssoTnlGrpKeyByTnlKey(key, entry.key.OriginalFtid, entry.key.SplitFtid, ctx);
-    if (const AssociTunnelGroupCb* member = ctx.tunnels.associatedMembers.Find(key)) return member;
+    if (const AssociTunnelGroupCb* member = TNQ_FindAssociTnlGrpCb(entry.key.OriginalFtid, entry.key.SplitFtid, ctx)) {
+        return member;
+    }
     TNQ_FESI_ERROR(ctx, ErrorType::NotFound, "Do not find Associtnlgrp cb by[OriginalFtid = 0x%x][uiSplitFtid = 0x%x]",
                    entry.key.OriginalFtid, entry.key.SplitFtid);
     return nullptr;

@@ -79,9 +79,7 @@ void ApplyTunnel(TNQ_HAI_TNL_INFO_S& image, TNQ_LOCAL_S& ctx) {
 }
 
 AssociTunnelGroupCb* FindMember(const TNQ_ASSO_TNLGRP_MSG_S& pair, TNQ_LOCAL_S& ctx) {
-    TNQ_ASSOCI_TNL_GRP_KEY_S key{};
-    TNQ_GetAssoTnlGrpKeyByTnlKey(key, pair.uiOriginalFtid, pair.uiSplitFtid, ctx);
-    return ctx.tunnels.associatedMembers.Find(key);
+    return TNQ_FindAssociTnlGrpCb(pair.uiOriginalFtid, pair.uiSplitFtid, ctx);
 }
 
 void TNQ_SlaveProcAssoTnlGrpOrigTnlUpdate(const TNQ_ASSO_TNLGRP_MSG_S& backup, uint32_t activeFtId, TNQ_LOCAL_S& ctx) {
@@ -192,7 +190,9 @@ Result TNQ_SlaveProcRBUpdAssociTnlGrp(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     if (TNQ_SlaveDecTlvBackupUpdAssociTnlGrp(tlv, backup, ctx) != TNQ_OK) {
         return Undecodable("Failed to decode the backup update associate tunnel group msg", ctx);
     }
-    if (!FindMember(backup, ctx) && !TNQ_CreateAssociTunnelGroupCb(backup, ctx)) {
+    if (AssociTunnelGroupCb* member = FindMember(backup, ctx)) {
+        TNQ_PlaceAssociMember(*member, ctx);
+    } else if (!TNQ_CreateAssociTunnelGroupCb(backup, ctx)) {
         TNQ_ERROR(ctx, "Failed to create associate tunnel group in slave board");
     }
 

@@ -31,8 +31,13 @@ void TNQ_UpdateTnlCbGrpIndex(uint32_t oldWorkingFtId, uint32_t newWorkingFtId, u
 void TNQ_UpdateTnlCbOriginalFtid(uint32_t originalFtId, uint32_t ftId, TNQ_LOCAL_S& ctx);
 void TNQ_DeleteOriginalTnlCb(uint32_t originalFtId, TNQ_LOCAL_S& ctx);
 void TNQ_DeleteAssociateTunnelGroupCb(AssociTunnelGroupCb*& member, TNQ_LOCAL_S& ctx);
+// The key under which a membership would be made now: its preference is the split tunnel's tunnel id.
 void TNQ_GetAssoTnlGrpKeyByTnlKey(TNQ_ASSOCI_TNL_GRP_KEY_S& key, uint32_t originalFtId, uint32_t splitFtId,
                                   TNQ_LOCAL_S& ctx);
+// A membership by its two FtIds, whatever preference it was made with.
+AssociTunnelGroupCb* TNQ_FindAssociTnlGrpCb(uint32_t originalFtId, uint32_t splitFtId, TNQ_LOCAL_S& ctx);
+// Moves a membership that was made before its split tunnel to the place that tunnel gives it.
+void TNQ_PlaceAssociMember(AssociTunnelGroupCb& member, TNQ_LOCAL_S& ctx);
 
 Result TNQ_ProcessDelTnlGrp(uint32_t groupIndex, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcessDelAssociTnlGrp(const TNQ_ASSOCI_TNL_GRP_KEY_S& member, TNQ_LOCAL_S& ctx);
@@ -42,6 +47,9 @@ OriginalTnlCb* TNQ_CreateOriginalTnlCb(const TNQ_ASSO_TNLGRP_MSG_S& request, TNQ
 // Bit 0 of the answer says that the backup type has changed, bit 1 that the time to restore has.
 uint32_t TNQ_UpdateOriginalTnlCb(OriginalTnlCb& group, const TNQ_ASSO_TNLGRP_MSG_S& request, TNQ_LOCAL_S& ctx);
 void TNQ_ProAssociGroupTnlSwitch(TNQ_TUNNEL_CB_S& changed, bool leaving, TNQ_LOCAL_S& ctx);
+
+// Announces the tunnel to the tunnel agent again after 5 s. Nothing starts it yet.
+Result TNQ_StartDelayUpTimer(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 
 // The tunnel agent sees a group as its original tunnel, so a change of a split tunnel is one of that too.
 Result TNQ_SendTnlmOriginalTnlChangeForSplitTnl(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);

@@ -1,0 +1,358 @@
+// Associated groups: the memberships that the tunnel manager names as {original FtId, split FtId}, the
+// state of each group behind its original tunnel, and what a group is when one of its tunnels goes.
+//
+// A membership is ordered by its split tunnel's tunnel id, which is its preference. The tunnel manager
+// may name a split tunnel before it exists, and the membership then has preference 0 until its next
+// update moves it to its place; so a membership is found by its two FtIds, never by a key built anew.
+#include "tnlc/associated_group.h"
+
+#include "fes/download.h"
+#include "frame/statistics.h"
+#include "frame/timers.h"
+#include "ha/backup_send.h"
+#include "store/lsp_lookup.h"
+#include "store/original_tunnel.h"
+#include "store/tunnel.h"
+#include "tnlc/tunnel_control.h"
+#include "tnq/memory.h"
+
+namespace {
+
+constexpr uint32_t kDefaultWtrMs = 300'000;
+constexpr uint32_t kSwitchHistoryLength = 5;
+
+void LinkMember(AssociTunnelGroupCb& member, TNQ_LOCAL_S& ctx) {
+    member.link = {};
+    if (ctx.tunnels.associatedMembers.InsertOrFind(member)) {
+        TNQ_REPORT_FAULT("associate tunnel group cb (%u %u) exists", member.key.OriginalFtid, member.key.SplitFtid);
+    }
+}
+
+void FreeSwitches(OriginalTnlCb& group) {
+    while (AssociGrpTnlSwitchNode* record = group.switches.PopFirst()) TNQ_Delete(record);
+}
+
+// The tunnel manager's delete of a membership and the aging take the split tunnel out of the group.
+void LeaveGroup(uint32_t splitFtId, TNQ_LOCAL_S& ctx) { TNQ_UpdateTnlCbOriginalFtid(TNQ_INVALID_INDEX, splitFtId, ctx); }
+
+void DeleteOriginalsMembers(const TNQ_TUNNEL_CB_S& original, TNQ_LOCAL_S& ctx) {
+    TNQ_ForEachAssociMember(
+        original.FTunnelId,
+        [&](AssociTunnelGroupCb& member) {
+            const uint32_t splitFtId = member.key.SplitFtid;
+            TNQ_DownloadToAllFesForAssociTnlGrp(member, TNQ_FES_DELETE_ASSOCI_TNLGRP, ctx);
+            AssociTunnelGroupCb* gone = &member;
+            TNQ_DeleteAssociateTunnelGroupCb(gone, ctx);
+            // The FtId will be given to another tunnel, which would find itself in the group.
+            if (splitFtId != original.FTunnelId) LeaveGroup(splitFtId, ctx);
+        },
+        ctx);
+    TNQ_DeleteOriginalTnlCb(original.FTunnelId, ctx);
+}
+
+// Before its membership goes, an active split tunnel hands the traffic to another member.
+void DeleteSplitsMember(TNQ_TUNNEL_CB_S& split, TNQ_LOCAL_S& ctx) {
+    AssociTunnelGroupCb* member = TNQ_FindAssociTnlGrpCb(split.OriginalFtid, split.FTunnelId, ctx);
+    if (!member) return;
+    OriginalTnlCb* group = TNQ_FindOriginalTnlCb(split.OriginalFtid, ctx);
+    if (group && group->BackupType == AssociBackupType::ActiveBackup && TNQ_IsMaster(ctx)) {
+        group->ChangeReason = SwitchReason::MemberLeft;
+        group->ChangedTnlFtid = split.FTunnelId;
+        TNQ_ProAssociGroupTnlSwitch(split, true, ctx);
+        member = TNQ_FindAssociTnlGrpCb(split.OriginalFtid, split.FTunnelId, ctx);
+        if (!member) return;
+    }
+    TNQ_DownloadToAllFesForAssociTnlGrp(*member, TNQ_FES_DELETE_ASSOCI_TNLGRP, ctx);
+    TNQ_DeleteAssociateTunnelGroupCb(member, ctx);
+}
+
+}  // namespace
+
+// ---- Records ----
+
+void TNQ_GetAssoTnlGrpKeyByTnlKey(TNQ_ASSOCI_TNL_GRP_KEY_S& key, uint32_t originalFtId, uint32_t splitFtId,
+                                  TNQ_LOCAL_S& ctx) {
+    key.OriginalFtid = originalFtId;
+    key.SplitFtid = splitFtId;
+    key.Preference = originalFtId == splitFtId ? 0 : TNQ_GetTunnelIdByFtid(splitFtId, ctx);
+}
+
+AssociTunnelGroupCb* TNQ_FindAssociTnlGrpCb(uint32_t originalFtId, uint32_t splitFtId, TNQ_LOCAL_S& ctx) {
+    TNQ_ASSOCI_TNL_GRP_KEY_S key{};
+    TNQ_GetAssoTnlGrpKeyByTnlKey(key, originalFtId, splitFtId, ctx);
+    if (AssociTunnelGroupCb* member = ctx.tunnels.associatedMembers.Find(key)) return member;
+    for (AssociTunnelGroupCb& member : ctx.tunnels.associatedMembers.From({0, originalFtId, 0})) {
+        if (member.key.OriginalFtid != originalFtId) break;
+        if (member.key.SplitFtid == splitFtId) return &member;
+    }
+    return nullptr;
+}
+
+AssociTunnelGroupCb* TNQ_CreateAssociTunnelGroupCb(const TNQ_ASSO_TNLGRP_MSG_S& pair, TNQ_LOCAL_S& ctx) {
+    auto* member = TNQ_New<AssociTunnelGroupCb>(MemClass::TunnelCompanion, ctx);
+    if (!member) {
+        ++ctx.tunnels.groupAllocFailures;
+        TNQ_LAST_ERROR(ctx, ErrorType::NotFound, "Donot alloc the associate tunnel group cb(%d %d)",
+                       pair.uiOriginalFtid, pair.uiSplitFtid);
+        return nullptr;
+    }
+    TNQ_GetAssoTnlGrpKeyByTnlKey(member->key, pair.uiOriginalFtid, pair.uiSplitFtid, ctx);
+    TNQ_INFO(ctx, "Create associate tunnel group cb(%d %d %d)", member->key.OriginalFtid, member->key.SplitFtid,
+             member->key.Preference);
+    member->uiSmoothNumber = ctx.peers.tem.uiSmoothNum;
+    if (ctx.tunnels.associatedMembers.InsertOrFind(*member)) {
+        TNQ_REPORT_FAULT("associate tunnel group cb (%u %u) exists", pair.uiOriginalFtid, pair.uiSplitFtid);
+        TNQ_Delete(member);
+        return nullptr;
+    }
+    return member;
+}
+
+void TNQ_DeleteAssociateTunnelGroupCb(AssociTunnelGroupCb*& member, TNQ_LOCAL_S& ctx) {
+    if (!TNQ_EXPECT(member)) return;
+    ctx.tunnels.associatedMembers.Erase(*member);
+    TNQ_Delete(std::exchange(member, nullptr));
+}
+
+OriginalTnlCb* TNQ_FindOriginalTnlCb(uint32_t originalFtId, TNQ_LOCAL_S& ctx) {
+    return ctx.tunnels.originals.Find(originalFtId);
+}
+
+OriginalTnlCb* TNQ_CreateOriginalTnlCb(const TNQ_ASSO_TNLGRP_MSG_S& request, TNQ_LOCAL_S& ctx) {
+    auto* group = TNQ_New<OriginalTnlCb>(MemClass::TunnelCompanion, ctx);
+    if (!group) {
+        TNQ_LAST_ERROR(ctx, ErrorType::NotFound, "Donot alloc the original tunnel cb(%d)", request.uiOriginalFtid);
+        return nullptr;
+    }
+    group->OriginalFtid = request.uiOriginalFtid;
+    group->BackupType = AssociBackupType{request.ucBackupType};
+    group->Wtr = request.uiWtr;
+    group->ActiveFtid = group->NextActiveFtid = TNQ_INVALID_INDEX;
+    if (!ctx.tunnels.originals.Insert(*group)) {
+        TNQ_REPORT_FAULT("original tunnel cb (%u) exists", request.uiOriginalFtid);
+        TNQ_Delete(group);
+        return nullptr;
+    }
+    TNQ_INFO(ctx, "Create original tnl: %u %u %u", group->OriginalFtid, Raw(group->BackupType), group->Wtr);
+    return group;
+}
+
+uint32_t TNQ_UpdateOriginalTnlCb(OriginalTnlCb& group, const TNQ_ASSO_TNLGRP_MSG_S& request, TNQ_LOCAL_S& ctx) {
+    const AssociBackupType type{request.ucBackupType};
+    uint32_t changes = 0;
+    if (group.BackupType != type) changes |= TNQ_ASSOCI_BACKUP_TYPE_CHANGED;
+    if (group.Wtr != request.uiWtr) changes |= TNQ_ASSOCI_WTR_CHANGED;
+    group.BackupType = type;
+    group.Wtr = request.uiWtr;
+    TNQ_INFO(ctx, "Update original tnl info: %u %u %u", group.OriginalFtid, Raw(group.BackupType), group.Wtr);
+    return changes;
+}
+
+uint32_t TNQ_ProcAssocTnlGrpOriginalTnlUpdate(const TNQ_ASSO_TNLGRP_MSG_S& request, TNQ_LOCAL_S& ctx) {
+    if (OriginalTnlCb* group = TNQ_FindOriginalTnlCb(request.uiOriginalFtid, ctx)) {
+        return TNQ_UpdateOriginalTnlCb(*group, request, ctx);
+    }
+    TNQ_CreateOriginalTnlCb(request, ctx);
+    return 0;
+}
+
+void TNQ_DeleteOriginalTnlCb(uint32_t originalFtId, TNQ_LOCAL_S& ctx) {
+    OriginalTnlCb* group = TNQ_FindOriginalTnlCb(originalFtId, ctx);
+    if (!group) {
+        TNQ_INFO(ctx, "Orignal tunnel cb not exist: %u", originalFtId);
+        return;
+    }
+    TNQ_StopTimer(group->SwitchTimer, ctx);
+    FreeSwitches(*group);
+    TNQ_INFO(ctx, "delete original tnl: %u %u", group->OriginalFtid, Raw(group->BackupType));
+    ctx.tunnels.originals.Erase(*group);
+    TNQ_Delete(group);
+}
+
+void TNQ_ClearOriginTnlInfo(OriginalTnlCb& group, TNQ_LOCAL_S& ctx) {
+    group.ActiveFtid = group.NextActiveFtid = TNQ_INVALID_INDEX;
+    group.Wtr = kDefaultWtrMs;
+    group.TimerType = SwitchDelay::None;
+    TNQ_StopTimer(group.SwitchTimer, ctx);
+}
+
+// ---- Memberships ----
+
+void TNQ_UpdateTnlCbOriginalFtid(uint32_t originalFtId, uint32_t ftId, TNQ_LOCAL_S& ctx) {
+    if (ftId == TNQ_INVALID_INDEX) return;
+    TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTunnelCBByFtid(ftId, ctx);
+    if (!tunnel) return;
+    if (tunnel->OriginalFtid == originalFtId) {
+        TNQ_INFO(ctx, "Original tunnel not change.");
+        return;
+    }
+    tunnel->OriginalFtid = originalFtId;
+    if (ctx.ha.BacksUpChanges()) {
+        TNQ_INFO(ctx, "Send real update tunnel message to standby.");
+        TNQ_SendRBTnnl(*tunnel, TNQ_RB_UPDATE_TUNNEL, ctx);
+    }
+}
+
+bool TNQ_IsTunnelInBackupModeAssoTnlGrp(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
+    if (tunnel.OriginalFtid == TNQ_INVALID_INDEX) return false;
+    const OriginalTnlCb* group = TNQ_FindOriginalTnlCb(tunnel.OriginalFtid, ctx);
+    return group && group->BackupType == AssociBackupType::ActiveBackup;
+}
+
+Result TNQ_ProcessCreateAssoTnlGrp(const TNQ_ASSO_TNLGRP_MSG_S& request, const TNQ_ASSOCI_TNL_GRP_KEY_S& key,
+                                   bool smoothing, TNQ_LOCAL_S& ctx) {
+    TNQ_ASSO_TNLGRP_MSG_S pair = request;
+    pair.uiOriginalFtid = key.OriginalFtid;
+    pair.uiSplitFtid = key.SplitFtid;
+    AssociTunnelGroupCb* member = TNQ_CreateAssociTunnelGroupCb(pair, ctx);
+    if (!member) {
+        TNQ_ERROR(ctx, "creat associate tunnel group cb failed");
+        return TNQ_ERR;
+    }
+    if (key.OriginalFtid == key.SplitFtid) TNQ_ProcAssocTnlGrpOriginalTnlUpdate(pair, ctx);
+    TNQ_UpdateTnlCbOriginalFtid(key.OriginalFtid, key.SplitFtid, ctx);
+    TNQ_ProDownloadForwardingTblUpdAssoTnlGrp(*member, ctx);
+    // The joining tunnel's selection may have moved or freed nothing of the membership, but look again.
+    if (AssociTunnelGroupCb* joined = TNQ_FindAssociTnlGrpCb(key.OriginalFtid, key.SplitFtid, ctx)) {
+        TNQ_ProcBfdForUpdAssoTnlGrp(*joined, ctx);
+    }
+    if (smoothing) TNQ_UpdAssoGrpSmoothStatics(TNQ_ASSOCI_SMOOTH_CREATED | TNQ_ASSOCI_SMOOTH_CHANGED, ctx);
+    return TNQ_OK;
+}
+
+// A membership made before its split tunnel keeps preference 0 until the tunnel exists: then it takes its
+// place in the group, and the tunnel learns that it is a member, as if the membership were new.
+void TNQ_PlaceAssociMember(AssociTunnelGroupCb& member, TNQ_LOCAL_S& ctx) {
+    TNQ_ASSOCI_TNL_GRP_KEY_S key{};
+    TNQ_GetAssoTnlGrpKeyByTnlKey(key, member.key.OriginalFtid, member.key.SplitFtid, ctx);
+    if (key.Preference == member.key.Preference) return;
+    TNQ_INFO(ctx, "Associate tunnel group cb(%u %u) preference %u to %u", key.OriginalFtid, key.SplitFtid,
+             member.key.Preference, key.Preference);
+    ctx.tunnels.associatedMembers.Erase(member);
+    member.key = key;
+    LinkMember(member, ctx);
+    TNQ_UpdateTnlCbOriginalFtid(key.OriginalFtid, key.SplitFtid, ctx);
+    if (ctx.ha.BacksUpChanges()) TNQ_SendRBAssociTnlGrp(member, TNQ_RB_UPDATE_ASSOCI_TNLGRP, ctx);
+}
+
+Result TNQ_ProcessDelAssociTnlGrp(const TNQ_ASSOCI_TNL_GRP_KEY_S& pair, TNQ_LOCAL_S& ctx) {
+    TNQ_DEBUG(ctx, DebugLevel::Tunnel, "TNQ_DEBUG TNQ recv del associate tunnel group msg");
+    AssociTunnelGroupCb* member = TNQ_FindAssociTnlGrpCb(pair.OriginalFtid, pair.SplitFtid, ctx);
+    if (!member) {
+        ++ctx.tnlc.deletesOfAbsent;
+        return TNQ_ERR_NO_SUCH_OBJECT;
+    }
+    TNQ_ProDownloadForwardingTblDelAssoTnlGrp(*member, ctx);
+    // A switch away from the leaving member does not free it, but it may have been moved.
+    member = TNQ_FindAssociTnlGrpCb(pair.OriginalFtid, pair.SplitFtid, ctx);
+    if (!TNQ_EXPECT(member)) return TNQ_ERR;
+    if (ctx.ha.BacksUpChanges()) {
+        TNQ_INFO(ctx, "Send real update tunnel group message to standby.");
+        TNQ_SendRBAssociTnlGrp(*member, TNQ_RB_DEL_ASSOCI_TNLGRP, ctx);
+    }
+    LeaveGroup(pair.SplitFtid, ctx);
+    TNQ_ProcBfdForDelAssoTnlGrp(*member, ctx);
+    if (pair.OriginalFtid == pair.SplitFtid) TNQ_DeleteOriginalTnlCb(pair.OriginalFtid, ctx);
+    TNQ_DeleteAssociateTunnelGroupCb(member, ctx);
+    return TNQ_OK;
+}
+
+void TNQ_ProcDeleteTnlAssociGrpInfo(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
+    if (tunnel.TunnelFlag & TNQ_TUNNEL_FLAG_ORIGINAL) {
+        DeleteOriginalsMembers(tunnel, ctx);
+    } else if (tunnel.TunnelFlag & TNQ_TUNNEL_FLAG_SPLIT) {
+        DeleteSplitsMember(tunnel, ctx);
+    }
+}
+
+void TNQ_UpdAssoGrpSmoothStatics(uint32_t bits, TNQ_LOCAL_S& ctx) {
+    const TNQ_COMP_INFO_S& tem = ctx.peers.tem;
+    if (TNQ_PEER_SMOOTH_RECORD_S* record = TNQ_CurrentSmoothRecord(tem)) {
+        VerifyCounts& counts = record->associatedGroups;
+        ++counts.verified;
+        if (bits & TNQ_ASSOCI_SMOOTH_CREATED) ++counts.added;
+        if (bits & TNQ_ASSOCI_SMOOTH_CHANGED) ++counts.modified;
+        if (bits & 0x4) ++counts.deleted;
+    }
+    TNQ_DSYNC_UpdateTunnelGroupStatistics(SyncObject::AssociatedGroup, tem, bits, ctx);
+}
+
+// ---- Lookups ----
+
+TNQ_TUNNEL_CB_S* TNQ_GetUpTunnelFromAssociGrp(uint32_t originalFtId, TNQ_LOCAL_S& ctx) {
+    for (const AssociTunnelGroupCb& member : ctx.tunnels.associatedMembers.From({0, originalFtId, 0})) {
+        if (member.key.OriginalFtid != originalFtId) {
+            TNQ_INFO(ctx, "OriginalFid not match: %u %u", member.key.OriginalFtid, originalFtId);
+            break;
+        }
+        TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTunnelCBByFtid(member.key.SplitFtid, ctx);
+        if (tunnel && tunnel->IsUp()) return tunnel;
+    }
+    return nullptr;
+}
+
+TNQ_TUNNEL_CB_S* TNQ_GetValidTunnelCbByFWDFtid(uint32_t ftId, TNQ_LOCAL_S& ctx) {
+    TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTunnelCBByFtid(ftId, ctx);
+    if (!tunnel) return nullptr;
+    const OriginalTnlCb* group = TNQ_FindOriginalTnlCb(tunnel->OriginalFtid, ctx);
+    if (!group) return tunnel;
+    if (group->BackupType == AssociBackupType::ActiveBackup) return TNQ_GetTunnelCBByFtid(group->ActiveFtid, ctx);
+    return TNQ_GetUpTunnelFromAssociGrp(group->OriginalFtid, ctx);
+}
+
+uint32_t TNQ_GetLspBw(OriginalTunnelInfo& info, const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
+    const TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByXcIndex(tunnel.WorkingLspXcIndex, ctx);
+    if (!lsp) return 0;
+    info.ucBwBitmap = lsp->bandwidth.ucBwBitmap;
+    for (uint32_t classType = 0; classType < TNQ_CLASS_TYPE_COUNT; ++classType) {
+        if (!lsp->bandwidth.HasClassType(classType)) continue;
+        info.bandwidth[classType] = lsp->bandwidth.auiBwStart[classType];
+        TNQ_INFO(ctx, "Lsp bandiwth: %u %u", classType, lsp->bandwidth.auiBwStart[classType]);
+    }
+    return 1;
+}
+
+bool TNQ_GetOriginalTunnelFinalInfoForBackup(const OriginalTnlCb& group, OriginalTunnelInfo& info, TNQ_LOCAL_S& ctx) {
+    const TNQ_TUNNEL_CB_S* active = TNQ_GetTunnelCBByFtid(group.ActiveFtid, ctx);
+    if (!active) {
+        info.status = TunnelState::Down;
+        TNQ_INFO(ctx, "Active forward tunnel not exist: active tnl ftid %u", group.ActiveFtid);
+        return false;
+    }
+    info.status = active->TunnelStatus;
+    info.mtu = active->TnnlMtu;
+    const uint32_t found = TNQ_GetLspBw(info, *active, ctx);
+    TNQ_INFO(ctx, "Original tnl status [%u] mtu [%u]", Raw(info.status), info.mtu);
+    return found == 1;
+}
+
+// ---- Switch history ----
+
+AssociGrpTnlSwitchNode* TNQ_AllocAssociGrpTnlSwitchNode(TNQ_LOCAL_S& ctx) {
+    auto* record = TNQ_New<AssociGrpTnlSwitchNode>(MemClass::TunnelCompanion, ctx);
+    if (!record) TNQ_ERROR(ctx, "TAVU DIAG ASSOCI GRP TUNNEL: tunnel path malloc failed");
+    return record;
+}
+
+Result TNQ_InsertAssociGrpPathChangeList(OriginalTnlCb& group, AssociGrpTnlSwitchNode& record, TNQ_LOCAL_S&) {
+    if (group.switches.Size() >= kSwitchHistoryLength) {
+        AssociGrpTnlSwitchNode* oldest = group.switches.Last();
+        group.switches.Erase(*oldest);
+        TNQ_Delete(oldest);
+    }
+    group.switches.PushFront(record);
+    return TNQ_OK;
+}
+
+MemberState TNQ_GetAssociGrpTnlLastStatusForBackup(TunnelState status, bool frrInUse, TNQ_LOCAL_S& ctx) {
+    MemberState state = MemberState::Other;
+    if (frrInUse) {
+        state = MemberState::FrrInUse;
+    } else if (status == TunnelState::Up) {
+        state = MemberState::Up;
+    } else if (status == TunnelState::Down) {
+        state = MemberState::Down;
+    }
+    TNQ_INFO(ctx, "Tnq get associ grp tunnel last status %u", Raw(state));
+    return state;
+}

@@ -1,0 +1,233 @@
+// What the peers see of an associated group's members. In load balance every member is downloaded and
+// watched by BFD for the tunnel; in active/backup only the active member is downloaded and the members'
+// LSPs keep their own BFD. A member that leaves gets back what a join in the group's mode took away.
+//
+// A mode change rebinds only the members' LSP BFD: what a join in the other mode removed stays removed.
+#include "fes/download.h"
+#include "frame/timers.h"
+#include "ha/backup_entry.h"
+#include "ha/backup_send.h"
+#include "liveness/bfd.h"
+#include "liveness/gfd.h"
+#include "resource/tunnel_agent.h"
+#include "store/tunnel.h"
+#include "tnlc/associated_group.h"
+#include "tnlc/oam.h"
+#include "tnlc/slots.h"
+
+namespace {
+
+bool IsOwn(const TNQ_ASSOCI_TNL_GRP_KEY_S& key) { return key.OriginalFtid == key.SplitFtid; }
+
+void BackUpMember(AssociTunnelGroupCb& member, TNQ_LOCAL_S& ctx) {
+    if (!ctx.ha.BacksUpChanges()) return;
+    TNQ_INFO(ctx, "Send real update associate tunnel group message to standby.");
+    TNQ_SendRBAssociTnlGrp(member, TNQ_RB_UPDATE_ASSOCI_TNLGRP, ctx);
+}
+
+void TNQ_ProDownloadForwardingTblForLodBal(const AssociTunnelGroupCb& member, uint32_t oper, TNQ_LOCAL_S& ctx) {
+    TNQ_INFO(ctx, "Process download forwanding table for load balance origin[%u], split[%u].",
+             member.key.OriginalFtid, member.key.SplitFtid);
+    if (TNQ_TUNNEL_CB_S* original = TNQ_GetTunnelCBByFtid(member.key.OriginalFtid, ctx)) {
+        TNQ_ReliableSendTnlmUpdateTnl(*original, ctx);
+    }
+    TNQ_DownloadToAllFesForAssociTnlGrp(member, oper, ctx);
+}
+
+void TNQ_ProDownloadForwardingTblForBackup(const AssociTunnelGroupCb& member, bool leaving, TNQ_LOCAL_S& ctx) {
+    TNQ_INFO(ctx, "Process download forwarding table for backup type origin[%u], split[%u]", member.key.OriginalFtid,
+             member.key.SplitFtid);
+    TNQ_TUNNEL_CB_S* split = TNQ_GetTunnelCBByFtid(member.key.SplitFtid, ctx);
+    if (!split) return;
+    if (OriginalTnlCb* group = TNQ_FindOriginalTnlCb(split->OriginalFtid, ctx)) {
+        group->ChangeReason = leaving            ? SwitchReason::MemberLeft
+                              : IsOwn(member.key) ? SwitchReason::OriginalJoined
+                                                  : SwitchReason::SplitJoined;
+        group->ChangedTnlFtid = split->FTunnelId;
+    }
+    TNQ_ProAssociGroupTnlSwitch(*split, leaving, ctx);
+}
+
+template <class Slot>
+void ForEachSlot(TNQ_TUNNEL_CB_S& tunnel, Slot slot, TNQ_LOCAL_S& ctx) {
+    for (const SlotFields& fields : kSlotFields) slot(tunnel, tunnel.*fields.xcIndex, tunnel.*fields.bfdMode, fields.side, ctx);
+}
+
+void TNQ_DelBfdForLspWhenTnlJoinGrp(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
+    TNQ_INFO(ctx, "Del bfd for lsp when tunnel join associate tunnel Group.");
+    ForEachSlot(tunnel, TNQ_UndoBfdSessionByBfdMode, ctx);
+}
+
+void TNQ_CreateBfdForLspWhenTnlExitGrp(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
+    TNQ_INFO(ctx, "Create bfd for lsp when tunnel exit associate tunnel Group.");
+    ForEachSlot(tunnel, TNQ_CreateBfdSessionByBfdMode, ctx);
+}
+
+void TNQ_DelBfdForTnlWhenTnlJoinGrp(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
+    if (tunnel.Bfd4TunnelReqMode & TNQ_BFD_MODE_SUBSCRIBE) {
+        TNQ_SendGfdiForTnlSubsMsg(tunnel.FTunnelId, TNQ_GFD_UNSUBSCRIBE_TUNNEL, ctx);
+        TNQ_INFO(ctx,
+                 "The bfd for tunnel send unsubscribe when tunnel join assoTnlGrp, tunnlFTID[%u], originFTID[%u].",
+                 tunnel.FTunnelId, tunnel.OriginalFtid);
+    }
+    if (tunnel.Bfd4TunnelReqMode & TNQ_BFD_MODE_SESSION) {
+        TNQ_SendBfdForTunnelSessionMsg(tunnel, TNQ_BFD_DEL_TUNNEL_SESSION, tunnel.Bfd4TunnelReqMode, ctx);
+        TNQ_INFO(ctx,
+                 "The bfd for tunnel send delete session when tunnel join assoTnlGrp, tunnlFTID[%u], originFTID[%u].",
+                 tunnel.FTunnelId, tunnel.OriginalFtid);
+    }
+}
+
+void TNQ_CreateBfdForTnlWhenTnlExitGrp(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
+    if (tunnel.Bfd4TunnelReqMode & TNQ_BFD_MODE_SUBSCRIBE) {
+        TNQ_SendGfdiForTnlSubsMsg(tunnel.FTunnelId, TNQ_GFD_SUBSCRIBE_TUNNEL, ctx);
+        TNQ_INFO(ctx, "The bfd for tunnel send subscribe when tunnel exit assoTnlGrp, tunnlFTID[%u], originFTID[%u].",
+                 tunnel.FTunnelId, tunnel.OriginalFtid);
+    }
+    if (tunnel.Bfd4TunnelReqMode & TNQ_BFD_MODE_SESSION) {
+        TNQ_SendBfdForTunnelSessionMsg(tunnel, TNQ_BFD_ADD_TUNNEL_SESSION, tunnel.Bfd4TunnelReqMode, ctx);
+        TNQ_INFO(ctx,
+                 "The bfd for tunnel send create session when tunnel exit assoTnlGrp, tunnlFTID[%u], originFTID[%u].",
+                 tunnel.FTunnelId, tunnel.OriginalFtid);
+    }
+}
+
+void TNQ_DealBfdForLspWhenTraffModeChg(uint32_t ftId, AssociBackupType type, TNQ_LOCAL_S& ctx) {
+    TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTunnelCBByFtid(ftId, ctx);
+    if (!tunnel) return;
+    if (type == AssociBackupType::ActiveBackup) {
+        TNQ_DelBfdForLspWhenTnlJoinGrp(*tunnel, ctx);
+    } else if (type == AssociBackupType::LoadBalance) {
+        TNQ_CreateBfdForLspWhenTnlExitGrp(*tunnel, ctx);
+    }
+}
+
+void TNQ_UpdAssoGrpTnlForSwiToBackup(const OriginalTnlCb& group, TNQ_LOCAL_S& ctx) {
+    TNQ_ForEachAssociMember(
+        group.OriginalFtid,
+        [&](const AssociTunnelGroupCb& member) {
+            if (member.key.SplitFtid != group.ActiveFtid) {
+                TNQ_DownloadToAllFesForAssociTnlGrp(member, TNQ_FES_DELETE_ASSOCI_TNLGRP, ctx);
+            }
+            TNQ_DealBfdForLspWhenTraffModeChg(member.key.SplitFtid, AssociBackupType::ActiveBackup, ctx);
+        },
+        ctx);
+}
+
+void TNQ_UpdAssoGrpTnlForSwiToLodBalan(uint32_t previousActiveFtId, uint32_t originalFtId, TNQ_LOCAL_S& ctx) {
+    TNQ_ForEachAssociMember(
+        originalFtId,
+        [&](const AssociTunnelGroupCb& member) {
+            if (member.key.SplitFtid != previousActiveFtId) {
+                TNQ_DownloadToAllFesForAssociTnlGrp(member, TNQ_FES_UPDATE_ASSOCI_TNLGRP, ctx);
+            }
+            TNQ_DealBfdForLspWhenTraffModeChg(member.key.SplitFtid, AssociBackupType::LoadBalance, ctx);
+        },
+        ctx);
+}
+
+Result TNQ_RefreshActivestandbyWtrTimer(OriginalTnlCb& group, uint32_t wtr, TNQ_LOCAL_S& ctx) {
+    group.Wtr = wtr;
+    TNQ_INFO(ctx, "Refresh Timer(%u)", wtr);
+    const Result result = TNQ_RefreshTimer(group.SwitchTimer, wtr, ctx);
+    if (result != TNQ_OK) TNQ_ERROR(ctx, "HOZUN RefreshTimer failed.");
+    return result;
+}
+
+}  // namespace
+
+void TNQ_ProDownloadForwardingTblUpdAssoTnlGrp(AssociTunnelGroupCb& member, TNQ_LOCAL_S& ctx) {
+    const TNQ_ASSOCI_TNL_GRP_KEY_S key = member.key;
+    TNQ_INFO(ctx,
+             "Download forwarding table for update tunnel group, originalTunnelId[%u], splitTunnelId[%u], "
+             "preference[%d].",
+             key.OriginalFtid, key.SplitFtid, key.Preference);
+    const OriginalTnlCb* group = TNQ_FindOriginalTnlCb(key.OriginalFtid, ctx);
+    if (!group) return;
+    if (group->BackupType == AssociBackupType::LoadBalance) {
+        if (!IsOwn(key) || (key.OriginalFtid != 0 && key.OriginalFtid != TNQ_INVALID_INDEX)) {
+            TNQ_ProDownloadForwardingTblForLodBal(member, TNQ_FES_UPDATE_ASSOCI_TNLGRP, ctx);
+        }
+    } else {
+        TNQ_ProDownloadForwardingTblForBackup(member, false, ctx);
+    }
+    // The selection queues and backs up, but frees no membership.
+    if (AssociTunnelGroupCb* joined = TNQ_FindAssociTnlGrpCb(key.OriginalFtid, key.SplitFtid, ctx)) {
+        BackUpMember(*joined, ctx);
+    }
+}
+
+void TNQ_ProDownloadForwardingTblDelAssoTnlGrp(AssociTunnelGroupCb& member, TNQ_LOCAL_S& ctx) {
+    TNQ_INFO(ctx,
+             "Download forwarding table for del tunnel group, originalTunnelId[%u], splitTunnelId[%u], "
+             "preference[%d].",
+             member.key.OriginalFtid, member.key.SplitFtid, member.key.Preference);
+    const OriginalTnlCb* group = TNQ_FindOriginalTnlCb(member.key.OriginalFtid, ctx);
+    if (!group) return;
+    if (group->BackupType != AssociBackupType::LoadBalance) {
+        TNQ_ProDownloadForwardingTblForBackup(member, true, ctx);
+    } else {
+        TNQ_ProDownloadForwardingTblForLodBal(member, TNQ_FES_DELETE_ASSOCI_TNLGRP, ctx);
+    }
+}
+
+void TNQ_ProcessUpdAssociTnlGrpModeChg(AssociTunnelGroupCb& member, TNQ_LOCAL_S& ctx) {
+    OriginalTnlCb* group = TNQ_FindOriginalTnlCb(member.key.OriginalFtid, ctx);
+    TNQ_TUNNEL_CB_S* original = group ? TNQ_GetTunnelCBByFtid(group->OriginalFtid, ctx) : nullptr;
+    if (!original) return;
+    if (group->BackupType == AssociBackupType::ActiveBackup) {
+        TNQ_INFO(ctx, "Associate tunnel group backuptype is switched to activeBackup.");
+        TNQ_TUNNEL_CB_S* chosen = nullptr;
+        TNQ_GetAssociGroupNextActiveForwardTnl(*original, *group, chosen, false, ctx);
+        if (chosen) group->ActiveFtid = chosen->FTunnelId;
+        TNQ_ReliableSendTnlmUpdateTnl(*original, ctx);
+        TNQ_UpdAssoGrpTnlForSwiToBackup(*group, ctx);
+    } else {
+        TNQ_INFO(ctx, "Associate tunnel group backuptype is switched to loadBalance.");
+        const uint32_t previousActive = group->ActiveFtid;
+        TNQ_ClearOriginTnlInfo(*group, ctx);
+        TNQ_ReliableSendTnlmUpdateTnl(*original, ctx);
+        TNQ_UpdAssoGrpTnlForSwiToLodBalan(previousActive, original->FTunnelId, ctx);
+    }
+    BackUpMember(member, ctx);
+}
+
+void TNQ_ProcessUpdAssociTnlGrpWtrChg(AssociTunnelGroupCb& member, TNQ_LOCAL_S& ctx) {
+    OriginalTnlCb* group = TNQ_FindOriginalTnlCb(member.key.OriginalFtid, ctx);
+    if (!group) return;
+    if (group->TimerType == SwitchDelay::WaitToRestore) {
+        if (group->Wtr == 0) {
+            const uint32_t previous = group->ActiveFtid;
+            group->TimerType = SwitchDelay::None;
+            TNQ_StopTimer(group->SwitchTimer, ctx);
+            TNQ_ProcAssociGrpSwitchToNextActiveTnl(*group, ctx);
+            TNQ_RecordAssociGrpTnlSwitch(previous, TNQ_GetTunnelCBByFtid(group->ChangedTnlFtid, ctx), *group,
+                                         SwitchDelay::None, ctx);
+        } else {
+            TNQ_RefreshActivestandbyWtrTimer(*group, group->Wtr, ctx);
+        }
+    }
+    BackUpMember(member, ctx);
+}
+
+void TNQ_ProcBfdForUpdAssoTnlGrp(const AssociTunnelGroupCb& member, TNQ_LOCAL_S& ctx) {
+    const OriginalTnlCb* group = TNQ_FindOriginalTnlCb(member.key.OriginalFtid, ctx);
+    TNQ_TUNNEL_CB_S* split = TNQ_GetTunnelCBByFtid(member.key.SplitFtid, ctx);
+    if (!group || !split) return;
+    if (group->BackupType == AssociBackupType::ActiveBackup) {
+        TNQ_DelBfdForLspWhenTnlJoinGrp(*split, ctx);
+    } else if (group->BackupType == AssociBackupType::LoadBalance) {
+        TNQ_DelBfdForTnlWhenTnlJoinGrp(*split, ctx);
+    }
+}
+
+void TNQ_ProcBfdForDelAssoTnlGrp(const AssociTunnelGroupCb& member, TNQ_LOCAL_S& ctx) {
+    const OriginalTnlCb* group = TNQ_FindOriginalTnlCb(member.key.OriginalFtid, ctx);
+    TNQ_TUNNEL_CB_S* split = TNQ_GetTunnelCBByFtid(member.key.SplitFtid, ctx);
+    if (!group || !split) return;
+    if (group->BackupType == AssociBackupType::ActiveBackup) {
+        TNQ_CreateBfdForLspWhenTnlExitGrp(*split, ctx);
+    } else if (group->BackupType == AssociBackupType::LoadBalance) {
+        TNQ_CreateBfdForTnlWhenTnlExitGrp(*split, ctx);
+    }
+}

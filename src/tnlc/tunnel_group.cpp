@@ -1,0 +1,231 @@
+// The tunnel manager's tunnel groups and its updates of associated-group memberships, the tunnel agent's
+// view of a split tunnel as its original, out-layer tunnels' interfaces and the delay-up timer.
+//
+// A tunnel group marks its working tunnel only, and the forwarding engines switch between the two. The
+// delay-up timer is started by nothing yet: its expiry announces the tunnel again, and a delete stops it.
+#include "config/views.h"
+#include "fes/download.h"
+#include "frame/statistics.h"
+#include "frame/timers.h"
+#include "ha/backup_entry.h"
+#include "ha/backup_send.h"
+#include "kot/kot.h"
+#include "lspc/lsp_control.h"
+#include "resource/tunnel_agent.h"
+#include "store/interface.h"
+#include "store/tunnel.h"
+#include "store/tunnel_group.h"
+#include "tnlc/associated_group.h"
+#include "tnlc/redownload.h"
+#include "tnlc/tunnel_control.h"
+#include "tnq/memory.h"
+
+namespace {
+
+constexpr uint32_t kTunnelGroupUpdate = MakeOper(FESI_OBJ_TUNNEL_GROUP, FESI_OPER_UPDATE);
+constexpr uint32_t kTunnelGroupDelete = MakeOper(FESI_OBJ_TUNNEL_GROUP, FESI_OPER_DELETE);
+constexpr uint32_t kTunnelUpdate = MakeOper(FESI_OBJ_TUNNEL, FESI_OPER_UPDATE);
+constexpr uint32_t kDelayUpMs = 5'000;
+constexpr uint32_t kOutLayerTeLinkMtu = 1'500;
+
+// Bits of TNQ_ProcUpdTnlGrpStatistics.
+constexpr uint32_t kGroupCreated = 0x1;
+constexpr uint32_t kGroupDownloaded = 0x2;
+
+void Mark(TNQ_TUNNEL_CB_S& tunnel, uint32_t groupIndex, TNQ_LOCAL_S& ctx) {
+    tunnel.TnlGrpIndex = groupIndex;
+    TNQ_DownloadToAllFESForTnnl(tunnel, kTunnelUpdate, ctx);
+    TNQ_BackupTunnel(tunnel, ctx);
+}
+
+void TNQ_ProcUpdTnlGrpStatistics(bool smoothing, const TNQ_COMP_INFO_S& tem, uint32_t bits, TNQ_LOCAL_S& ctx) {
+    if (!smoothing) return;
+    if (TNQ_PEER_SMOOTH_RECORD_S* record = TNQ_CurrentSmoothRecord(tem)) {
+        VerifyCounts& counts = record->tunnelGroups;
+        ++counts.verified;
+        if (bits & kGroupCreated) ++counts.added;
+        if (bits & kGroupDownloaded) ++counts.modified;
+        if (bits & 0x4) ++counts.deleted;
+    }
+    TNQ_DSYNC_UpdateTunnelGroupStatistics(SyncObject::TunnelGroup, tem, bits, ctx);
+}
+
+void BackUpGroup(TNQ_TUNNEL_GROUP_CB_S& group, uint32_t oper, TNQ_LOCAL_S& ctx) {
+    if (!ctx.ha.BacksUpChanges()) return;
+    TNQ_INFO(ctx, "Send real update tunnel group message to standby.");
+    TNQ_SendRBTnlGrp(group, oper, ctx);
+}
+
+Result TNQ_ProcUpdTnlGrpNotify(TNQ_TUNNEL_GROUP_CB_S& group, TNQ_LOCAL_S& ctx) {
+    if (const TNQ_TUNNEL_CB_S* working = TNQ_GetTunnelCBByFtid(group.uiWorkingFTunnelId, ctx)) {
+        TNQ_ProcLspChangeByRole(*working, IF_TNQI_LSP_ROLE_WORKING, ctx);
+    }
+    if (const TNQ_TUNNEL_CB_S* protection = TNQ_GetTunnelCBByFtid(group.uiProtectionFTunnelId, ctx)) {
+        TNQ_ProcLspChangeByRole(*protection, IF_TNQI_LSP_ROLE_STANDBY, ctx);
+    }
+    BackUpGroup(group, TNQ_RB_UPDATE_TNLGRP, ctx);
+    return TNQ_COR_KOT_BackupTnlGrp(group, 0, ctx);
+}
+
+}  // namespace
+
+// ---- Tunnel groups ----
+
+Result TNQ_ProcessUpdTnlGrp(const TNQ_TNLGRP_MSG_S& request, bool smoothing, TNQ_LOCAL_S& ctx) {
+    const TNQ_COMP_INFO_S& tem = ctx.peers.tem;
+    TNQ_TUNNEL_GROUP_CB_S* group = ctx.tunnels.groups.Find(request.uiTunnelGroupIndex);
+    uint32_t bits = 0;
+    if (group) {
+        if (group->TnlGrpSmoothNumber != tem.uiSmoothNum) {
+            TNQ_INFO(ctx, "smooth number(%u) not equal to tunnel group smooth number(%u).", tem.uiSmoothNum,
+                     group->TnlGrpSmoothNumber);
+            smoothing = true;
+        }
+        group->TnlGrpSmoothNumber = tem.uiSmoothNum;
+        group->AgingState = 0;
+    } else {
+        group = TNQ_CreateTunnelGroupCb(request.uiTunnelGroupIndex, ctx);
+        if (!group) {
+            TNQ_ERROR(ctx, "creat tunnel group cb failed");
+            return TNQ_ERR;
+        }
+        bits = kGroupCreated;
+    }
+
+    TNQ_UpdateTnlCbGrpIndex(group->uiWorkingFTunnelId, request.uiWorkingFtId, request.uiTunnelGroupIndex, ctx);
+    const bool download = TNQ_IsNeedDownloadFesForTnlGrp(*group, request, smoothing, ctx);
+    group->uiApsInstIndex = request.uiApsInstIndex;
+    group->uiWorkingFTunnelId = request.uiWorkingFtId;
+    group->uiProtectionFTunnelId = request.uiProtectionFtId;
+    group->ucSwitchResult = GroupPath{request.ucSwitchResult};
+    if (download) {
+        bits |= kGroupDownloaded;
+        TNQ_DownloadToAllFesForTnlGrp(*group, kTunnelGroupUpdate, ctx);
+    }
+    TNQ_ProcUpdTnlGrpStatistics(smoothing, tem, bits, ctx);
+    TNQ_ProcUpdTnlGrpNotify(*group, ctx);
+    return TNQ_OK;
+}
+
+void TNQ_UpdateTnlCbGrpIndex(uint32_t oldWorkingFtId, uint32_t newWorkingFtId, uint32_t groupIndex,
+                             TNQ_LOCAL_S& ctx) {
+    if (oldWorkingFtId == newWorkingFtId) return;
+    if (oldWorkingFtId != TNQ_INVALID_INDEX) {
+        TNQ_TUNNEL_CB_S* old = TNQ_GetTunnelCBByFtid(oldWorkingFtId, ctx);
+        // Another group may have made the tunnel its working tunnel since.
+        if (old && old->TnlGrpIndex == groupIndex) Mark(*old, 0, ctx);
+    }
+    if (newWorkingFtId == TNQ_INVALID_INDEX) return;
+    if (TNQ_TUNNEL_CB_S* working = TNQ_GetTunnelCBByFtid(newWorkingFtId, ctx)) Mark(*working, groupIndex, ctx);
+}
+
+Result TNQ_ProcessDelTnlGrp(uint32_t groupIndex, TNQ_LOCAL_S& ctx) {
+    TNQ_DEBUG(ctx, DebugLevel::Tunnel, "TNQ_DEBUG TNQ recv del tunnel group msg[total tnlgrp 0x%x]", groupIndex);
+    TNQ_TUNNEL_GROUP_CB_S* group = ctx.tunnels.groups.Find(groupIndex);
+    if (!group) {
+        ++ctx.tnlc.deletesOfAbsent;
+        TNQ_INFO(ctx, "delete tunnel group index %d\n", groupIndex);
+        return TNQ_ERR_NO_SUCH_OBJECT;
+    }
+    TNQ_UpdateTnlCbGrpIndex(group->uiWorkingFTunnelId, TNQ_INVALID_INDEX, group->uiTunnelGroupIndex, ctx);
+    TNQ_DownloadToAllFesForTnlGrp(*group, kTunnelGroupDelete, ctx);
+    BackUpGroup(*group, TNQ_RB_DEL_TNLGRP, ctx);
+    TNQ_COR_KOT_DeleteTnlGrp(*group, ctx);
+    TNQ_DeleteTunnelGroupCb(group, ctx);
+    return TNQ_OK;
+}
+
+// ---- Memberships of associated groups ----
+
+Result TNQ_ProcessUpdOrCreateAssoTnlGrp(const TNQ_ASSO_TNLGRP_MSG_S& request, bool smoothing, TNQ_LOCAL_S& ctx) {
+    const uint32_t smoothNumber = ctx.peers.tem.uiSmoothNum;
+    AssociTunnelGroupCb* member = TNQ_FindAssociTnlGrpCb(request.uiOriginalFtid, request.uiSplitFtid, ctx);
+    if (!member) {
+        TNQ_ASSOCI_TNL_GRP_KEY_S key{};
+        TNQ_GetAssoTnlGrpKeyByTnlKey(key, request.uiOriginalFtid, request.uiSplitFtid, ctx);
+        return TNQ_ProcessCreateAssoTnlGrp(request, key, false, ctx);
+    }
+    if (member->uiSmoothNumber != smoothNumber) {
+        TNQ_INFO(ctx, "smooth number(%u) not equal to associate tunnel group smooth number(%u).", smoothNumber,
+                 member->uiSmoothNumber);
+        smoothing = true;
+    }
+    member->uiSmoothNumber = smoothNumber;
+    member->AgingState = 0;
+    TNQ_PlaceAssociMember(*member, ctx);
+
+    uint32_t bits = 0;
+    if (request.uiOriginalFtid == request.uiSplitFtid) {
+        const uint32_t changes = TNQ_ProcAssocTnlGrpOriginalTnlUpdate(request, ctx);
+        if (changes & TNQ_ASSOCI_BACKUP_TYPE_CHANGED) {
+            TNQ_ProcessUpdAssociTnlGrpModeChg(*member, ctx);
+            if (smoothing) TNQ_UpdAssoGrpSmoothStatics(TNQ_ASSOCI_SMOOTH_CHANGED, ctx);
+            return TNQ_OK;
+        }
+        if (changes & TNQ_ASSOCI_WTR_CHANGED) {
+            TNQ_ProcessUpdAssociTnlGrpWtrChg(*member, ctx);
+            bits = TNQ_ASSOCI_SMOOTH_CHANGED;
+        }
+    }
+    if (smoothing) TNQ_UpdAssoGrpSmoothStatics(bits, ctx);
+    return TNQ_OK;
+}
+
+// ---- The tunnel agent ----
+
+Result TNQ_SendTnlmOriginalTnlChangeForSplitTnl(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
+    if (!(tunnel.TunnelFlag & TNQ_TUNNEL_FLAG_SPLIT) || tunnel.OriginalFtid == TNQ_INVALID_INDEX) return TNQ_OK;
+    TNQ_TUNNEL_CB_S* original = TNQ_GetTunnelCBByFtid(tunnel.OriginalFtid, ctx);
+    if (!original) {
+        TNQ_INFO(ctx, "Original tunnel cb not exist.");
+        return TNQ_OK;
+    }
+    // An original is no split tunnel, so this does not come back here.
+    return TNQ_ReliableSendTnlmUpdateTnl(*original, ctx);
+}
+
+// ---- Out-layer tunnels ----
+
+void TNQ_CreateIfCbForOutLayerTunnel(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
+    TNQ_INFO(ctx, "Create If CB for out layer tunnel.[uiIfIndex = 0x%x].", tunnel.TnlIfIndex);
+    const TNQ_CFG_TELINK_S teLink{.uiIfIndex = tunnel.TnlIfIndex,
+                                  .uiMainIfIndex = tunnel.TnlIfIndex,
+                                  .uiMplsMtu = kOutLayerTeLinkMtu,
+                                  .ucMplsTeEnable = 1};
+    TNQ_ProcEnableIfMplsTe(teLink, ctx);
+    TNQ_IF_CB_S* interface = TNQ_GetIfCbByIfIndex(tunnel.TnlIfIndex, ctx);
+    if (!TNQ_EXPECT(interface)) return;
+    interface->TunnelNameIndex = tunnel.StId;
+    interface->OutLayerFlag = 1;
+    interface->OutLayerEgress = tunnel.TunnelKey.Ipv4().egress;
+}
+
+Result TNQ_DeleteIfCbForOutLayerTunnel(uint32_t ifIndex, TNQ_LOCAL_S& ctx) {
+    return TNQ_ProcCfgDeleteTelink(TNQ_CFG_TELINK_S{.uiIfIndex = ifIndex}, ctx);
+}
+
+// ---- Delay-up timer ----
+
+Result TNQ_StartDelayUpTimer(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
+    if (tunnel.DelayUpTimer != 0) {
+        TNQ_INFO(ctx, "Deley up timer already exists. TnlId=%u ", tunnel.TunnelKey.tunnelId);
+        TNQ_DeleteTimer(tunnel.DelayUpTimer, ctx);
+    }
+    TNQ_TIMER_PARA_S parameter{};
+    parameter.tunnel = tunnel.TunnelKey;
+    switch (TNQ_StartOnceTimer(tunnel.DelayUpTimer, TimerType::TnlmDelay, kDelayUpMs, parameter, ctx)) {
+        case TimerStart::Started: return TNQ_OK;
+        case TimerStart::NoMemory:
+            TNQ_LAST_ERROR(ctx, ErrorType::AllocBlock, "Alloc memory for leaf failed! ");
+            return TNQ_ERR;
+        default: TNQ_ERROR(ctx, "Start delay up timer failed."); return TNQ_ERR;
+    }
+}
+
+Result TNQ_ProcTnlmDelayTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx) {
+    TNQ_TUNNEL_CB_S* tunnel = TNQ_FindTunnelCb(parameter.tunnel, ctx);
+    if (!tunnel) return TNQ_OK;
+    tunnel->DelayUpTimer = 0;
+    TNQ_ReliableSendTnlmDownloadTnl(*tunnel, TnlmDownload::Update, ctx);
+    return TNQ_OK;
+}
