@@ -84,6 +84,9 @@ void TNQ_DecSubTlvGmplsBindingInfo(const Tlv& tlv, TNQ_COMMON_LSP_TUNNEL_MSG_S& 
 Result TNQ_GMPLS_DecSubTlvLspSrlg(const Tlv& tlv, TNQ_SRLG_LIST_S& srlg, TNQ_LOCAL_S& ctx);
 
 // Groups of tunnels in a smoothing batch.
+// The smoothing decoders mark their records as coming from a batch.
+inline constexpr uint8_t TNQ_SMOOTH_TNLGRP_MSG = 19;
+inline constexpr uint8_t TNQ_SMOOTH_ASSOCI_TNLGRP_MSG = 20;
 Result TNQ_DecTlvSmoothTnlGrp(const Tlv& tlv, TNQ_TNLGRP_MSG_S& request, TNQ_LOCAL_S& ctx);
 Result TNQ_DecTlvSmoothAssociTnlGrp(const Tlv& tlv, TNQ_ASSO_TNLGRP_MSG_S& request, TNQ_LOCAL_S& ctx);
 

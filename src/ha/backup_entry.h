@@ -210,6 +210,8 @@ struct HaiBatchEntry : HaiEntry {
     LspResumePoint withinLsp;
     uint32_t reqNodeNameId;
     uint32_t biSlspNameId;
+    uint32_t tnlGrpIndex;
+    TNQ_ASSOCI_TNL_GRP_KEY_S associGroup;  // whole, for a membership made before its split tunnel has preference 0
 };
 
 // A zeroed entry or probe of the given kind; null without memory or without a channel.

@@ -12,6 +12,13 @@ HaiPacker TNQ_PackMsgRbUpdTnlGrp, TNQ_PackTlvRbUpdTnlGrp, TNQ_PackMsgRbDelTnlGrp
 HaiPacker TNQ_PackMsgRbUpdAssociTnlGrp, TNQ_PackTlvRbUpdAssociTnlGrp, TNQ_PackMsgRbDelAssociTnlGrp;
 HaiStagePacker TNQ_PackTnqHaiMsgBBUpdTnlGrp;
 HaiStagePacker TNQ_PackTnqHaiMsgBBUpdAssociTnlGrp;
+// The backup database keeps its tunnel-group records in the form of TLV 33.
+void TNQ_EncodeHaiUpdTnlGrpInfo(const TNQ_TUNNEL_GROUP_CB_S& group, TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeHaiDelTnlGrpInfo(const HaiEntry& entry, TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeHaiUpdAssociTnlGrpInfo(const AssociTunnelGroupCb& member, TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeHaiDelAssociTnlGrpInfo(const HaiEntry& entry, TlvWriter& out, TNQ_LOCAL_S& ctx);
+// The bytes of the membership's TLV 105, with the group's state for the original's own.
+size_t TNQ_GetHaiAssociTnlGrpWithOriginLen(const AssociTunnelGroupCb& member, TNQ_LOCAL_S& ctx);
 
 // ---- OAM ----
 

@@ -8,32 +8,6 @@ Result TNQ_ProcTemSmoothSrTeLsp(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcTemSmoothSrhLsp(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcTemSmoothStickLabel(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
-// Tunnel groups and associated groups
-Result TNQ_PackMsgRbUpdTnlGrp(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
-    return TNQ_ERR_CANNOT_PACK;
-}
-Result TNQ_PackTlvRbUpdTnlGrp(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
-    return TNQ_ERR_CANNOT_PACK;
-}
-Result TNQ_PackMsgRbDelTnlGrp(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
-    return TNQ_ERR_CANNOT_PACK;
-}
-Result TNQ_PackMsgRbUpdAssociTnlGrp(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
-    return TNQ_ERR_CANNOT_PACK;
-}
-Result TNQ_PackTlvRbUpdAssociTnlGrp(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
-    return TNQ_ERR_CANNOT_PACK;
-}
-Result TNQ_PackMsgRbDelAssociTnlGrp(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
-    return TNQ_ERR_CANNOT_PACK;
-}
-void TNQ_PackTnqHaiMsgBBUpdTnlGrp(HaiBatchEntry& batch, TlvWriter&, TNQ_LOCAL_S&) {
-    batch.stage = BatchStage::BiSlspReqNodes;
-}
-void TNQ_PackTnqHaiMsgBBUpdAssociTnlGrp(HaiBatchEntry& batch, TlvWriter&, TNQ_LOCAL_S&) {
-    batch.stage = BatchStage::BindingSids;
-}
-
 // OAM
 
 // CRC errors
@@ -202,13 +176,6 @@ Result TNQ_PackTlvSocketDetachMsg(const HaiEntry&, const TNQHAI_PACK_PARA_S&, Tl
 void TNQ_PackTnqHaiMsgBBUpdSocket(HaiBatchEntry& batch, TlvWriter&, TNQ_LOCAL_S&) { batch.stage = BatchStage::Done; }
 
 // feature_backup.h
-Result TNQ_SlaveDecTlvBackupUpdTnlGrp(const Tlv&, TunnelGroupInfo&, TNQ_LOCAL_S&) { return TNQ_ERR; }
-Result TNQ_SlaveDecTlvBackupDelTnlGrp(const Tlv&, uint32_t&, TNQ_LOCAL_S&) { return TNQ_ERR; }
-Result TNQ_SlaveDecTlvBackupUpdAssociTnlGrp(const Tlv&, TNQ_ASSO_TNLGRP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
-Result TNQ_SlaveDecTlvBackupDelAssociTnlGrp(const Tlv&, TNQ_ASSO_TNLGRP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
-Result TNQ_SlaveDecTlvBackupUpdOriginAssociTnlGrp(const Tlv&, TNQ_ASSO_TNLGRP_MSG_S&, uint32_t&, TNQ_LOCAL_S&) {
-    return TNQ_ERR;
-}
 Result TNQ_SlaveDecTlvGmplsDataLinkRes(const Tlv&, TNQ_GMPLS_DATALINK_RES_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
 Result TNQ_DecTlvHaiRealDelBindingSidAck(const Tlv&, LabelReleaseRecord&, TNQ_LOCAL_S&) { return TNQ_ERR; }
 Result TNQ_DecTlvHaiRealDelStickLabelAck(const Tlv&, LabelReleaseRecord&, TNQ_LOCAL_S&) { return TNQ_ERR; }

@@ -69,6 +69,7 @@ enum TNQHAI_TLV_TYPE_E : uint16_t {
     TLV_TNQHAI_DEL_SRH_IID_INFO = 104,
     TLV_TNQHAI_ASSOCI_TNLGRP_INFO = 105,
     TLV_TNQHAI_DEL_ASSOCI_TNLGRP_INFO = 106,
+    TLV_TNQHAI_ORIGIN_ASSOCI_TNLGRP_INFO = 127,  // inside 105
     TLV_TNQHAI_SRTE_LSP_DOWN = 107,
     TLV_TNQHAI_UPD_BINDINGSID_INFO = 110,
     TLV_TNQHAI_DEL_BINDINGSID_INFO = 111,
@@ -538,7 +539,17 @@ struct Color {
 };
 static_assert(sizeof(Color) == 8);
 
-// ---- Associated groups ----
+// ---- Tunnel groups and associated groups ----
+
+struct TunnelGroup {
+    be32 TunnelGroupIndex;
+    be32 ApsInstIndex;
+    be32 WorkingFTunnelId;
+    be32 ProtectionFTunnelId;
+    uint8_t SwitchResult;
+    uint8_t reserved[3];
+};
+static_assert(sizeof(TunnelGroup) == 20);
 
 // The original tunnel's own is followed by a sub-TLV that holds an AssociOrigin.
 struct AssociMember {

@@ -195,6 +195,7 @@ enum TNQI_TLV_TYPE_E : uint16_t {
     TLV_TNQI_SELFPING_INFO = 182,
     TLV_TNQI_NOTIFY_SELFPING = 183,
     TLV_TNQI_SELFPING_SMOOTH = 185,
+    TLV_TNQI_ASSOCIATETUNNELGROUP_EXT_INFO = 187,
     TLV_TNQI_TRACK_SOURCE = 188,
     TLV_TNQI_TNL_REVERSELABEL = 189,
     TLV_TNQI_TUNNEL_STATUS = 190,
@@ -685,5 +686,30 @@ struct OamLspInfo {
     be16 reserved2;
 };
 static_assert(sizeof(OamLspInfo) == 16);
+
+// ---- Groups of tunnels ----
+
+struct TunnelGroup {
+    be32 groupIndex;
+    be32 apsInstIndex;
+    be32 workingFtId;
+    be32 protectionFtId;
+    uint8_t switchResult;
+    uint8_t reserved[3];
+};
+static_assert(sizeof(TunnelGroup) == 20);
+
+struct AssociatedMember {
+    be32 originalFtId;
+    be32 splitFtId;  // the original's own for the record of the group itself
+};
+static_assert(sizeof(AssociatedMember) == 8);
+
+struct AssociatedGroupExt {
+    uint8_t backupType;
+    uint8_t reserved[3];
+    be32 wtr;  // ms
+};
+static_assert(sizeof(AssociatedGroupExt) == 8);
 
 }  // namespace tnqi
