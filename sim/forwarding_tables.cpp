@@ -12,6 +12,24 @@ constexpr auto kIlmKey = [](const auto& fields) { return ForwardingTables::Pair(
 constexpr auto kNhlfeKey = [](const auto& fields) { return ForwardingTables::Pair(fields.lspXcIndex, fields.nhlfeId); };
 constexpr auto kXcAttrKey = [](const auto& fields) -> uint32_t { return fields.uiLspXcIndex; };
 
+// Deletes of groups and reverse LSPs carry the bare key.
+struct GroupKey {
+    uint32_t operator()(const be32& index) const { return index; }
+    uint32_t operator()(const fesi::TunnelGroup& group) const { return group.uiTunnelGroupIndex; }
+};
+struct ReverseKey {
+    uint32_t operator()(const be32& xcIndex) const { return xcIndex; }
+    uint32_t operator()(const fesi::ReverseLsp& reverse) const { return reverse.uiRvsLspXcIndex; }
+};
+
+// A member's delete carries only its key, which its update holds first.
+struct MemberKey {
+    ForwardingTables::Pair operator()(const fesi::AssociatedTunnelKey& key) const {
+        return {key.uiOriginalFtid, key.uiSplitFtid};
+    }
+    ForwardingTables::Pair operator()(const fesi::AssociatedTunnel& member) const { return (*this)(member.key); }
+};
+
 template <class KeyFields, class Key, class Fields>
 bool Operate(EngineTable<Key, Fields>& table, const Tlv& operation, auto keyOf, uint64_t stamp) {
     switch (operation.type) {
@@ -53,6 +71,11 @@ bool ForwardingTables::ApplyOperation(uint16_t objectType, const Tlv& operation)
         case TLV_FESI_ILM: return Operate<fesi::IlmKey>(ilms, operation, kIlmKey, stamp_);
         case TLV_FESI_NHLFE: return Operate<fesi::NhlfeKey>(nhlfes, operation, kNhlfeKey, stamp_);
         case TLV_FESI_XC_ATTR: return Operate<fesi::XcAttrKey>(xcAttrs, operation, kXcAttrKey, stamp_);
+        case TLV_FESI_TUNNEL_GROUP: return Operate<be32>(tunnelGroups, operation, GroupKey{}, stamp_);
+        case TLV_FESI_ASSOCI_TNL_GRP:
+            memberOperations.emplace_back(operation.type, MemberKey{}(operation.As<fesi::AssociatedTunnelKey>()));
+            return Operate<fesi::AssociatedTunnelKey>(associatedMembers, operation, MemberKey{}, stamp_);
+        case TLV_FESI_REVERSE_LSP: return Operate<be32>(reverseLsps, operation, ReverseKey{}, stamp_);
         default: ++otherObjects[objectType]; return true;
     }
 }
@@ -67,6 +90,9 @@ void ForwardingTables::Sweep(uint16_t tableId, uint64_t stamp) {
     tunnels.Sweep(stamp, all);
     ilms.Sweep(stamp, all);
     nhlfes.Sweep(stamp, all);
+    tunnelGroups.Sweep(stamp, all);
+    associatedMembers.Sweep(stamp, all);
+    reverseLsps.Sweep(stamp, all);
 }
 
 void ForwardingTables::Clear() {
@@ -74,6 +100,9 @@ void ForwardingTables::Clear() {
     ilms.Clear();
     nhlfes.Clear();
     xcAttrs.Clear();
+    tunnelGroups.Clear();
+    associatedMembers.Clear();
+    reverseLsps.Clear();
 }
 
 Forwarding ForwardingTables::ForwardLabel(uint32_t inLabel) const {

@@ -112,8 +112,14 @@ public:
     void Sweep(uint16_t tableId, uint64_t stamp);
 
     void Clear();
-    bool Empty() const { return tunnels.empty() && ilms.empty() && nhlfes.empty() && xcAttrs.empty(); }
-    uint64_t Deletes() const { return tunnels.deletes + ilms.deletes + nhlfes.deletes + xcAttrs.deletes; }
+    bool Empty() const {
+        return tunnels.empty() && ilms.empty() && nhlfes.empty() && xcAttrs.empty() && tunnelGroups.empty() &&
+               associatedMembers.empty() && reverseLsps.empty();
+    }
+    uint64_t Deletes() const {
+        return tunnels.deletes + ilms.deletes + nhlfes.deletes + xcAttrs.deletes + tunnelGroups.deletes +
+               associatedMembers.deletes + reverseLsps.deletes;
+    }
 
     std::vector<fesi::Ilm> IlmsOfLabel(uint32_t label) const { return ilms.Between({label, 0}, {label, UINT32_MAX}); }
     std::vector<fesi::Nhlfe> NhlfesOfXc(uint32_t xc) const { return nhlfes.Between({xc, 0}, {xc, UINT32_MAX}); }
@@ -122,14 +128,20 @@ public:
     Forwarding ForwardIntoTunnel(uint32_t tunnelId) const { return IntoTunnel(tunnelId, true); }
 
     bool operator==(const ForwardingTables& other) const {
-        return tunnels == other.tunnels && ilms == other.ilms && nhlfes == other.nhlfes && xcAttrs == other.xcAttrs;
+        return tunnels == other.tunnels && ilms == other.ilms && nhlfes == other.nhlfes && xcAttrs == other.xcAttrs &&
+               tunnelGroups == other.tunnelGroups && associatedMembers == other.associatedMembers &&
+               reverseLsps == other.reverseLsps;
     }
 
-    EngineTable<uint32_t, fesi::Tunnel> tunnels;  // by forwarding tunnel id
-    EngineTable<Pair, fesi::Ilm> ilms;            // by in-label and XC index
-    EngineTable<Pair, fesi::Nhlfe> nhlfes;        // by XC index and NHLFE id
-    EngineTable<uint32_t, fesi::XcAttr> xcAttrs;  // by XC index
-    std::map<uint16_t, uint64_t> otherObjects;    // how many came, by TLV type
+    EngineTable<uint32_t, fesi::Tunnel> tunnels;                  // by forwarding tunnel id
+    EngineTable<Pair, fesi::Ilm> ilms;                            // by in-label and XC index
+    EngineTable<Pair, fesi::Nhlfe> nhlfes;                        // by XC index and NHLFE id
+    EngineTable<uint32_t, fesi::XcAttr> xcAttrs;                  // by XC index
+    EngineTable<uint32_t, fesi::TunnelGroup> tunnelGroups;        // by group index
+    EngineTable<Pair, fesi::AssociatedTunnel> associatedMembers;  // by original and split FtId
+    EngineTable<uint32_t, fesi::ReverseLsp> reverseLsps;          // by the reverse LSP's XC index
+    std::map<uint16_t, uint64_t> otherObjects;                    // how many came, by TLV type
+    std::vector<std::pair<uint16_t, Pair>> memberOperations;      // of associated members, in order: operation, key
 
 private:
     bool ApplyOperation(uint16_t objectType, const Tlv& operation);

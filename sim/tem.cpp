@@ -86,6 +86,21 @@ void WriteUpdate(TlvWriter& out, const Tunnel& tunnel) {
     }
 }
 
+void WriteGroup(TlvWriter& out, const TunnelGroupRecord& group) {
+    out.AddTlv(TLV_TNQI_UPDATE_TUNNELGROUP_INFO,
+               tnqi::TunnelGroup{
+                   group.index, group.apsInstance, group.workingFtId, group.protectionFtId, group.switchResult, {}});
+}
+
+void WriteMember(TlvWriter& out, const Membership& member) {
+    auto tlv = out.Open(TLV_TNQI_UPDATE_ASSOCIATETUNNELGROUP_INFO);
+    out.Add(tnqi::AssociatedMember{member.originalFtId, member.splitFtId});
+    if (member.hasMode) {
+        out.AddTlv(TLV_TNQI_ASSOCIATETUNNELGROUP_EXT_INFO,
+                   tnqi::AssociatedGroupExt{member.backupType, {}, member.wtrMs});
+    }
+}
+
 }  // namespace
 
 Tunnel Tunnel::Up(uint16_t primaryLspId, uint16_t secondaryLspId) const {
@@ -172,6 +187,36 @@ void TemClient::Delete(const EgressOam& egress) {
     });
 }
 
+void TemClient::UpdateGroups(std::span<const TunnelGroupRecord> groups) {
+    Batch batch(*this, MSG_TNQI_UPDATE);
+    for (const TunnelGroupRecord& group : groups) {
+        batch.Add([&](TlvWriter& out) { WriteGroup(out, group); });
+        groups_[group.index] = group;
+    }
+}
+
+void TemClient::DeleteGroup(uint32_t index) {
+    Batch batch(*this, MSG_TNQI_DELETE);
+    batch.Add([&](TlvWriter& out) { out.AddTlv<be32>(TLV_TNQI_DEL_TUNNELGROUP_INFO, index); });
+    groups_.erase(index);
+}
+
+void TemClient::UpdateMembers(std::span<const Membership> members) {
+    Batch batch(*this, MSG_TNQI_UPDATE);
+    for (const Membership& member : members) {
+        batch.Add([&](TlvWriter& out) { WriteMember(out, member); });
+        members_[{member.originalFtId, member.splitFtId}] = member;
+    }
+}
+
+void TemClient::DeleteMember(uint32_t originalFtId, uint32_t splitFtId) {
+    Batch batch(*this, MSG_TNQI_DELETE);
+    batch.Add([&](TlvWriter& out) {
+        out.AddTlv(TLV_TNQI_DEL_ASSOCIATETUNNELGROUP_INFO, tnqi::AssociatedMember{originalFtId, splitFtId});
+    });
+    members_.erase({originalFtId, splitFtId});
+}
+
 void TemClient::Forget(const Tunnel& tunnel) {
     const TNQ_TUNNEL_KEY_S key = tunnel.key;  // the tunnel may be the listed one
     open_.erase(key);
@@ -189,6 +234,8 @@ void TemClient::Resend(Batch& batch) {
             WriteUpdate(out, tunnel);
         });
     }
+    for (const auto& [index, group] : groups_) batch.Add([&](TlvWriter& out) { WriteGroup(out, group); });
+    for (const auto& [pair, member] : members_) batch.Add([&](TlvWriter& out) { WriteMember(out, member); });
 }
 
 // An add says nothing of the state that later updates gave, and they may have found no tunnel.

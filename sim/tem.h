@@ -84,6 +84,26 @@ struct EgressOam {
     OamSettings oam;
 };
 
+// A protection pair that the forwarding engines switch.
+struct TunnelGroupRecord {
+    uint32_t index = 0;
+    uint32_t apsInstance = 0;
+    uint32_t workingFtId = 0;
+    uint32_t protectionFtId = 0;
+    uint8_t switchResult = 0;
+};
+
+// One tunnel's place in an associated group; the original's own also says how the group works.
+struct Membership {
+    uint32_t originalFtId = 0;
+    uint32_t splitFtId = 0;
+    bool hasMode = false;
+    uint8_t backupType = 0;  // 1 active/backup, 0 load balance
+    uint32_t wtrMs = 0;
+
+    bool IsOwn() const { return originalFtId == splitFtId; }
+};
+
 struct TunnelAnswer {
     uint32_t number;
     AnswerCode code;
@@ -121,6 +141,16 @@ public:
     void Update(const EgressOam& egress);
     void Delete(const EgressOam& egress);
 
+    // Groups and memberships; a smoothing re-sends them all.
+    void UpdateGroups(std::span<const TunnelGroupRecord> groups);
+    void UpdateGroup(const TunnelGroupRecord& group) { UpdateGroups({&group, 1}); }
+    void DeleteGroup(uint32_t index);
+    void UpdateMembers(std::span<const Membership> members);
+    void UpdateMember(const Membership& member) { UpdateMembers({&member, 1}); }
+    void DeleteMember(uint32_t originalFtId, uint32_t splitFtId);
+    const std::map<uint32_t, TunnelGroupRecord>& Groups() const { return groups_; }
+    const std::map<std::pair<uint32_t, uint32_t>, Membership>& Members() const { return members_; }
+
     // The list of what was added and not deleted. A smoothing re-sends those that were answered with success.
     const TunnelMap& Tunnels() const { return tunnels_; }
     size_t Unanswered() const { return open_.size(); }
@@ -148,6 +178,8 @@ private:
 
     TunnelMap tunnels_;
     std::map<TNQ_TUNNEL_KEY_S, OpenAdd, ByKey> open_;
+    std::map<uint32_t, TunnelGroupRecord> groups_;
+    std::map<std::pair<uint32_t, uint32_t>, Membership> members_;
 };
 
 }  // namespace sim

@@ -6,7 +6,8 @@
 
 namespace {
 
-constexpr size_t kOwnRecordLongest = sizeof(tnqi::AssociatedMember) + sizeof(TlvHeader) + sizeof(tnqi::AssociatedGroupExt);
+constexpr size_t kOwnRecordLongest =
+    sizeof(tnqi::AssociatedMember) + sizeof(TlvHeader) + sizeof(tnqi::AssociatedGroupExt);
 
 void TNQ_DecSubTlvAssociTnlGrpExtInfo(const Tlv& tlv, TNQ_ASSO_TNLGRP_MSG_S& request, TNQ_LOCAL_S& ctx) {
     const auto ext = tlv.As<tnqi::AssociatedGroupExt>();

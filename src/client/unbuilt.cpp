@@ -27,7 +27,6 @@ Result TNQ_RspSlspmLspMsgWithCtrlCb(const TNQ_LSP_CTRL_CB_S&, SlspResource, Answ
 Result TNQ_RspSlspmLspMsgWithResetLsp(const TNQ_LSP_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_OutBwFsmBwUpdate(const TNQ_OUT_SEGMENT_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
-
 Result TNQ_DecMsgUpdSrTeLsp(const Tlv&, TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
 Result TNQ_DecTlvDelSrTeLsp(const Tlv&, TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
 Result TNQ_DecTlvSrTeLspDown(const Tlv&, TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }

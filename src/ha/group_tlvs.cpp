@@ -181,7 +181,8 @@ Result TNQ_PackTlvRbUpdTnlGrp(const HaiEntry& entry, const Pack&, TlvWriter& out
     if (!group) return TNQ_ERR_CANNOT_PACK;
     TNQ_EncodeHaiUpdTnlGrpInfo(*group, out, ctx);
     return TNQ_HAI_LOG_ROOM(
-        ctx, out, "The buffer is not enough to tlv pack the rb upd tnlgrp msg[usMsgLen = 0x%zx], [usBufferLen = 0x%zx]");
+        ctx, out,
+        "The buffer is not enough to tlv pack the rb upd tnlgrp msg[usMsgLen = 0x%zx], [usBufferLen = 0x%zx]");
 }
 
 Result TNQ_PackMsgRbDelTnlGrp(const HaiEntry& entry, const Pack& pack, TlvWriter& out, TNQ_LOCAL_S& ctx) {

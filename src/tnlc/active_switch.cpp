@@ -5,10 +5,10 @@
 //
 // A switch runs inside a tunnel update, a delete or a timer, so tunnels are looked up again by FtId at
 // each step. Only a master chooses: a standby learns the active member with the original's own membership.
+#include "fes/download.h"
 #include "frame/timers.h"
 #include "ha/backup_entry.h"
 #include "ha/backup_send.h"
-#include "fes/download.h"
 #include "resource/tunnel_agent.h"
 #include "store/lsp_lookup.h"
 #include "store/tunnel.h"
@@ -205,8 +205,8 @@ Result TNQ_StartAssociGrpActiveTnlSwitchTimer(OriginalTnlCb& group, TNQ_LOCAL_S&
         case SwitchDelay::Stability: delay = kStabilityDelayMs; break;
         default: break;
     }
-    TNQ_INFO(ctx, "Tnq proc assoi group backup type switch, timer type is %u, delayTime is %u.",
-             Raw(group.TimerType), delay);
+    TNQ_INFO(ctx, "Tnq proc assoi group backup type switch, timer type is %u, delayTime is %u.", Raw(group.TimerType),
+             delay);
     TNQ_StopTimer(group.SwitchTimer, ctx);
     const TNQ_TIMER_PARA_S parameter{.id = group.OriginalFtid};
     if (TNQ_StartOnceTimer(group.SwitchTimer, TimerType::AssociGrpSwitch, delay, parameter, ctx) !=
@@ -277,8 +277,8 @@ bool TNQ_GetWorkingLspFrrInUseFlag(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& c
     return flag != 0;
 }
 
-uint8_t TNQ_GetAssociGroupNextActiveForwardTnl(TNQ_TUNNEL_CB_S& changed, OriginalTnlCb& group,
-                                               TNQ_TUNNEL_CB_S*& chosen, bool leaving, TNQ_LOCAL_S& ctx) {
+uint8_t TNQ_GetAssociGroupNextActiveForwardTnl(TNQ_TUNNEL_CB_S& changed, OriginalTnlCb& group, TNQ_TUNNEL_CB_S*& chosen,
+                                               bool leaving, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "tnq get associ group next active forward tunnel.");
     uint8_t flag = 0;
     uint8_t activeState = 0;

@@ -33,7 +33,9 @@ void FreeSwitches(OriginalTnlCb& group) {
 }
 
 // The tunnel manager's delete of a membership and the aging take the split tunnel out of the group.
-void LeaveGroup(uint32_t splitFtId, TNQ_LOCAL_S& ctx) { TNQ_UpdateTnlCbOriginalFtid(TNQ_INVALID_INDEX, splitFtId, ctx); }
+void LeaveGroup(uint32_t splitFtId, TNQ_LOCAL_S& ctx) {
+    TNQ_UpdateTnlCbOriginalFtid(TNQ_INVALID_INDEX, splitFtId, ctx);
+}
 
 void DeleteOriginalsMembers(const TNQ_TUNNEL_CB_S& original, TNQ_LOCAL_S& ctx) {
     TNQ_ForEachAssociMember(

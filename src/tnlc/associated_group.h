@@ -50,8 +50,8 @@ enum AssociSwitchFlag : uint8_t {
     TNQ_ASSOCI_SWITCH_REVERT = 0x4,    // after the time to restore
     TNQ_ASSOCI_SWITCH_RESELECT = 0x8,  // choose again after the re-selection delay
 };
-uint8_t TNQ_GetAssociGroupNextActiveForwardTnl(TNQ_TUNNEL_CB_S& changed, OriginalTnlCb& group,
-                                               TNQ_TUNNEL_CB_S*& chosen, bool leaving, TNQ_LOCAL_S& ctx);
+uint8_t TNQ_GetAssociGroupNextActiveForwardTnl(TNQ_TUNNEL_CB_S& changed, OriginalTnlCb& group, TNQ_TUNNEL_CB_S*& chosen,
+                                               bool leaving, TNQ_LOCAL_S& ctx);
 void TNQ_ProcAssociGrpSwitchToNextActiveTnl(OriginalTnlCb& group, TNQ_LOCAL_S& ctx);
 void TNQ_RecordAssociGrpTnlSwitch(uint32_t previousActiveFtId, const TNQ_TUNNEL_CB_S* changed, OriginalTnlCb& group,
                                   SwitchDelay delay, TNQ_LOCAL_S& ctx);

@@ -26,8 +26,8 @@ void BackUpMember(AssociTunnelGroupCb& member, TNQ_LOCAL_S& ctx) {
 }
 
 void TNQ_ProDownloadForwardingTblForLodBal(const AssociTunnelGroupCb& member, uint32_t oper, TNQ_LOCAL_S& ctx) {
-    TNQ_INFO(ctx, "Process download forwanding table for load balance origin[%u], split[%u].",
-             member.key.OriginalFtid, member.key.SplitFtid);
+    TNQ_INFO(ctx, "Process download forwanding table for load balance origin[%u], split[%u].", member.key.OriginalFtid,
+             member.key.SplitFtid);
     if (TNQ_TUNNEL_CB_S* original = TNQ_GetTunnelCBByFtid(member.key.OriginalFtid, ctx)) {
         TNQ_ReliableSendTnlmUpdateTnl(*original, ctx);
     }
@@ -40,7 +40,7 @@ void TNQ_ProDownloadForwardingTblForBackup(const AssociTunnelGroupCb& member, bo
     TNQ_TUNNEL_CB_S* split = TNQ_GetTunnelCBByFtid(member.key.SplitFtid, ctx);
     if (!split) return;
     if (OriginalTnlCb* group = TNQ_FindOriginalTnlCb(split->OriginalFtid, ctx)) {
-        group->ChangeReason = leaving            ? SwitchReason::MemberLeft
+        group->ChangeReason = leaving             ? SwitchReason::MemberLeft
                               : IsOwn(member.key) ? SwitchReason::OriginalJoined
                                                   : SwitchReason::SplitJoined;
         group->ChangedTnlFtid = split->FTunnelId;
@@ -50,7 +50,8 @@ void TNQ_ProDownloadForwardingTblForBackup(const AssociTunnelGroupCb& member, bo
 
 template <class Slot>
 void ForEachSlot(TNQ_TUNNEL_CB_S& tunnel, Slot slot, TNQ_LOCAL_S& ctx) {
-    for (const SlotFields& fields : kSlotFields) slot(tunnel, tunnel.*fields.xcIndex, tunnel.*fields.bfdMode, fields.side, ctx);
+    for (const SlotFields& fields : kSlotFields)
+        slot(tunnel, tunnel.*fields.xcIndex, tunnel.*fields.bfdMode, fields.side, ctx);
 }
 
 void TNQ_DelBfdForLspWhenTnlJoinGrp(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
@@ -66,8 +67,7 @@ void TNQ_CreateBfdForLspWhenTnlExitGrp(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx
 void TNQ_DelBfdForTnlWhenTnlJoinGrp(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
     if (tunnel.Bfd4TunnelReqMode & TNQ_BFD_MODE_SUBSCRIBE) {
         TNQ_SendGfdiForTnlSubsMsg(tunnel.FTunnelId, TNQ_GFD_UNSUBSCRIBE_TUNNEL, ctx);
-        TNQ_INFO(ctx,
-                 "The bfd for tunnel send unsubscribe when tunnel join assoTnlGrp, tunnlFTID[%u], originFTID[%u].",
+        TNQ_INFO(ctx, "The bfd for tunnel send unsubscribe when tunnel join assoTnlGrp, tunnlFTID[%u], originFTID[%u].",
                  tunnel.FTunnelId, tunnel.OriginalFtid);
     }
     if (tunnel.Bfd4TunnelReqMode & TNQ_BFD_MODE_SESSION) {

@@ -3,6 +3,8 @@
 //
 // A tunnel group marks its working tunnel only, and the forwarding engines switch between the two. The
 // delay-up timer is started by nothing yet: its expiry announces the tunnel again, and a delete stops it.
+#include "store/tunnel_group.h"
+
 #include "config/views.h"
 #include "fes/download.h"
 #include "frame/statistics.h"
@@ -14,7 +16,6 @@
 #include "resource/tunnel_agent.h"
 #include "store/interface.h"
 #include "store/tunnel.h"
-#include "store/tunnel_group.h"
 #include "tnlc/associated_group.h"
 #include "tnlc/redownload.h"
 #include "tnlc/tunnel_control.h"
@@ -107,8 +108,7 @@ Result TNQ_ProcessUpdTnlGrp(const TNQ_TNLGRP_MSG_S& request, bool smoothing, TNQ
     return TNQ_OK;
 }
 
-void TNQ_UpdateTnlCbGrpIndex(uint32_t oldWorkingFtId, uint32_t newWorkingFtId, uint32_t groupIndex,
-                             TNQ_LOCAL_S& ctx) {
+void TNQ_UpdateTnlCbGrpIndex(uint32_t oldWorkingFtId, uint32_t newWorkingFtId, uint32_t groupIndex, TNQ_LOCAL_S& ctx) {
     if (oldWorkingFtId == newWorkingFtId) return;
     if (oldWorkingFtId != TNQ_INVALID_INDEX) {
         TNQ_TUNNEL_CB_S* old = TNQ_GetTunnelCBByFtid(oldWorkingFtId, ctx);

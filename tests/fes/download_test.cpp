@@ -85,9 +85,11 @@ TEST_F(FesiDownload, AReverseAssociationFollowsItsLsp) {
     auto& lsp = AddReverseLsp(1);
     auto& inSeg = AddReadyInSeg(lsp, 100);
     auto& other = AddReadyInSeg(lsp, 101);
+    uint64_t counted = 0;
     const auto sent = [&] {
         Settle();
-        return std::exchange(tables.otherObjects[TLV_FESI_REVERSE_LSP], 0);
+        const uint64_t now = tables.reverseLsps.updates + tables.reverseLsps.deletes;
+        return now - std::exchange(counted, now);
     };
 
     Download(inSeg);
