@@ -72,11 +72,8 @@ TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryTeLinkSrlgDyn)
 TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryRelayInfo)
 TNQ_UNBUILT_DISPLAY(TNQ_ProcQuerySlspXcInfo)
 TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryTeClassMappingVerbose)
-TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryAssociTnlGrpInfo)
-TNQ_UNBUILT_DISPLAY(TNQ_ProcQuerySplitTunnelInfo)
 TNQ_UNBUILT_DISPLAY(TNQ_GetBindingSidInfo)
 TNQ_UNBUILT_DISPLAY(TNQ_ProcWorkingLspLabelInfo)
-TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryAssociGrpTnlSwitchInfo)
 Result TNQ_GetFirstInSegmentTbl(QOB_RESPONSE_S&, TNQ_LOCAL_S& ctx) {
     return TNQ_RefuseDisplayClass(CLASSID_DIMDYN_LDPMIBINSEG, ctx);
 }

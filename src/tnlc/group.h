@@ -16,6 +16,9 @@ bool TNQ_GetOriginalTunnelFinalInfoForBackup(const OriginalTnlCb& group, Origina
 // The tunnel that really carries the traffic of an FtId: in an associated group that may be another.
 TNQ_TUNNEL_CB_S* TNQ_GetValidTunnelCbByFWDFtid(uint32_t ftId, TNQ_LOCAL_S& ctx);
 
+// Whether the working LSP runs over its bypass, by the flag of the slot that holds it.
+bool TNQ_GetWorkingLspFrrInUseFlag(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
+
 // Takes a tunnel that is being deleted out of its associated group; an original tunnel takes the group with it.
 void TNQ_ProcDeleteTnlAssociGrpInfo(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 
