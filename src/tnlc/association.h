@@ -15,3 +15,8 @@ SavedReverseLspInfo TNQ_SaveOldTnlcbReverseLspInfo(const TNQ_TUNNEL_CB_S& tunnel
 bool TNQ_IsTnlReverseLspKeyChanged(const TNQ_TUNNEL_CB_S& tunnel, const SavedReverseLspInfo& saved);
 void TNQ_ProcTunnelCbReverseLspInfo(TNQ_TUNNEL_CB_S& tunnel, const TNQ_COMMON_LSP_TUNNEL_MSG_S& request,
                                     TNQ_LOCAL_S& ctx);
+// Whether a stored record's reverse tunnel (null: none) is not the tunnel's.
+bool TNQ_IsNeedUpdateTunnelCbReverseLspInfo(const TNQ_TUNNEL_CB_S& tunnel, const ReverseLspParameters* stored);
+// The reverse tunnel's key, all zero without one, and the number of its LSPs that take part.
+TNQ_TUNNEL_KEY_S TNQ_GetReverseLspInfoTnnlKey(const TNQ_TUNNEL_CB_S& tunnel);
+uint8_t TNQ_GetReverseLspCount(const TNQ_TUNNEL_CB_S& tunnel);

@@ -1,23 +1,12 @@
 // Stand-ins for what this folder does not do yet. Each gives what it would with its feature unused.
-#include "tnlc/association.h"
 #include "tnlc/gmpls.h"
 #include "tnlc/group.h"
 #include "tnlc/oam.h"
-
-// association.h
-Result TNQ_ProcessReverseAssociation(const TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {
-    return TNQ_OK;
-}
-void TNQ_SlaveProcTunnelCbReverseLspInfo(TNQ_TUNNEL_CB_S&, const TNQ_HAI_TNL_INFO_S&, TNQ_LOCAL_S&) {}
 
 // oam.h
 Result TNQ_CreateDeleteSubscribeDataJob(uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcDeleteSubscribeDataJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
 
-
-SavedReverseLspInfo TNQ_SaveOldTnlcbReverseLspInfo(const TNQ_TUNNEL_CB_S&) { return std::nullopt; }
-bool TNQ_IsTnlReverseLspKeyChanged(const TNQ_TUNNEL_CB_S&, const SavedReverseLspInfo&) { return false; }
-void TNQ_ProcTunnelCbReverseLspInfo(TNQ_TUNNEL_CB_S&, const TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) {}
 
 
 void TNQ_ProcAddTnlGmplsBindIf(TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {}

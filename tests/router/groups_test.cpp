@@ -226,3 +226,54 @@ TEST_F(Groups, ATunnelGroupMarksItsWorkingTunnelOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace sim;
+using testing::IsEmpty;
+using testing::UnorderedElementsAre;
+
+class ReverseLsps : public WorkingRouterTest {
+protected:
+    // The tunnel's update names these LSPs of the tunnel that ends here, by the reverse key and their ids.
+    static Tunnel WithReverse(Tunnel tunnel, const Lsp& reverse, std::vector<uint16_t> lspIds) {
+        tunnel.moreTlvs = Compose([&](TlvWriter& out) {
+            auto tlv = out.Open(TLV_TNQI_REVERSE_LSP_INFO);
+            const Ipv4LspId ends = reverse.key.ipv4;
+            out.Add(tnqi::ReverseLspHead{ends.egress, 0, reverse.key.tunnelId, ends.extTunnelId,
+                                         static_cast<uint16_t>(lspIds.size()), 0});
+            for (uint16_t lspId : lspIds) out.Add(tnqi::ReverseLsp{lspId, IF_TNQI_LSP_ROLE_PRIMARY, 0});
+        });
+        return tunnel;
+    }
+
+    std::vector<uint32_t> TunnelsOfReverseLsps() const {
+        std::vector<uint32_t> ftIds;
+        for (const fesi::ReverseLsp& reverse : engine.tables.reverseLsps.All()) ftIds.push_back(reverse.uiFTunnelId);
+        return ftIds;
+    }
+};
+
+TEST_F(ReverseLsps, EachNamedReverseLspLeadsBackToTheTunnelUntilItIsNoLongerNamed) {
+    const Tunnel tunnel = tem.Add(P2pTunnel());
+    const Lsp forward = rsvp.Connect(Ingress());
+    const Lsp first = rsvp.Connect(Egress(9, 1));
+    rsvp.Connect(Egress(9, 2));
+
+    tem.Update(WithReverse(tunnel.Up(), first, {1, 2}));
+    Settle();
+    EXPECT_THAT(TunnelsOfReverseLsps(), UnorderedElementsAre(tunnel.ftId, tunnel.ftId));
+
+    tem.Update(WithReverse(tunnel.Up(), first, {1}));
+    Settle();
+    EXPECT_THAT(TunnelsOfReverseLsps(), UnorderedElementsAre(tunnel.ftId));
+    EXPECT_EQ(engine.tables, secondEngine.tables);
+
+    rsvp.Release(forward);
+    tem.Delete(tunnel);
+    Settle();
+    EXPECT_THAT(TunnelsOfReverseLsps(), IsEmpty());
+    EXPECT_THAT(tem.errors, IsEmpty());
+}
+
+}  // namespace
