@@ -486,11 +486,40 @@ void ExamineFaultAgents(Router& router, Judge& judge) {
 
 }  // namespace
 
+// The engines hold no membership and no protection pair that TEM has not named, and of an active/backup
+// group at most the one active member.
+void ExamineGroups(const ForwardingEngine& engine, const TemClient& tem, std::vector<std::string>& findings) {
+    std::map<uint32_t, size_t> forwarded;  // members, by original
+    for (const fesi::AssociatedTunnel& member : engine.tables.associatedMembers.All()) {
+        const std::pair<uint32_t, uint32_t> pair{member.key.uiOriginalFtid, member.key.uiSplitFtid};
+        ++forwarded[pair.first];
+        if (tem.Members().contains(pair)) continue;
+        findings.push_back(engine.name + " holds the membership of " + std::to_string(pair.second) + " in " +
+                           std::to_string(pair.first) + ", which TEM has not named");
+    }
+    for (const auto& [original, count] : forwarded) {
+        const auto own = tem.Members().find({original, original});
+        if (own == tem.Members().end() || own->second.backupType != 1 || count <= 1) continue;
+        findings.push_back(engine.name + " holds " + std::to_string(count) + " members of the active/backup group " +
+                           std::to_string(original));
+    }
+    for (const fesi::TunnelGroup& group : engine.tables.tunnelGroups.All()) {
+        const auto named = tem.Groups().find(group.uiTunnelGroupIndex);
+        const bool same = named != tem.Groups().end() && named->second.workingFtId == group.workingFTunnelId &&
+                          named->second.protectionFtId == group.protectionFTunnelId;
+        if (!same)
+            findings.push_back(engine.name + " holds the tunnel group " + std::to_string(group.uiTunnelGroupIndex) +
+                               " as TEM has not named it");
+    }
+}
+
 std::vector<std::string> Disagreements(Router& router) {
     Judge judge(router);
     for (const OamClient* agent : {&router.sla, &router.gfd}) ExamineOamAgent(router, *agent, judge.findings);
     for (const ForwardingEngine* engine : {&router.engine, &router.secondEngine}) {
-        if (engine->IsInService()) judge.Examine(*engine);
+        if (!engine->IsInService()) continue;
+        judge.Examine(*engine);
+        ExamineGroups(*engine, router.tem, judge.findings);
     }
     judge.Examine(router.labelAgent);
     judge.Examine(router.resm);
@@ -506,7 +535,9 @@ std::vector<std::string> Lacking(Router& router, const RsvpClient& client,
                                  const std::function<bool(const Lsp&)>& judged) {
     Judge judge(router, client, judged);
     for (const ForwardingEngine* engine : {&router.engine, &router.secondEngine}) {
-        if (engine->IsInService()) judge.Examine(*engine);
+        if (!engine->IsInService()) continue;
+        judge.Examine(*engine);
+        ExamineGroups(*engine, router.tem, judge.findings);
     }
     judge.Examine(router.labelAgent);
     judge.Examine(router.resm);

@@ -152,7 +152,9 @@ std::ostream& operator<<(std::ostream& out, const Forwarding& forwarding) {
 
 std::ostream& operator<<(std::ostream& out, const ForwardingTables& tables) {
     return out << tables.tunnels.size() << " tunnels, " << tables.ilms.size() << " ILMs, " << tables.nhlfes.size()
-               << " NHLFEs, " << tables.xcAttrs.size() << " XC attributes";
+               << " NHLFEs, " << tables.xcAttrs.size() << " XC attributes, " << tables.tunnelGroups.size()
+               << " tunnel groups, " << tables.associatedMembers.size() << " associated members, "
+               << tables.reverseLsps.size() << " reverse LSPs";
 }
 
 }  // namespace sim

@@ -159,6 +159,15 @@ void TemClient::Update(std::span<const Tunnel> tunnels) {
 }
 
 void TemClient::Delete(std::span<const Tunnel> tunnels) {
+    // A protection pair goes before its tunnels; the memberships go with them.
+    for (const Tunnel& tunnel : tunnels) {
+        const auto listed = tunnels_.find(tunnel.key);
+        if (listed == tunnels_.end() || listed->second.ftId == 0) continue;
+        const uint32_t ftId = listed->second.ftId;
+        for (const auto& [index, group] : std::map(groups_)) {
+            if (group.workingFtId == ftId || group.protectionFtId == ftId) DeleteGroup(index);
+        }
+    }
     Batch batch(*this, MSG_TNQI_DELETE);
     for (const Tunnel& tunnel : tunnels) {
         batch.Add([&](TlvWriter& out) {
@@ -219,6 +228,15 @@ void TemClient::DeleteMember(uint32_t originalFtId, uint32_t splitFtId) {
 
 void TemClient::Forget(const Tunnel& tunnel) {
     const TNQ_TUNNEL_KEY_S key = tunnel.key;  // the tunnel may be the listed one
+    if (const auto listed = tunnels_.find(key); listed != tunnels_.end() && listed->second.ftId != 0) {
+        // Its FtId may be given to another tunnel, which is in none of these.
+        const uint32_t ftId = listed->second.ftId;
+        std::erase_if(members_,
+                      [&](const auto& member) { return member.first.first == ftId || member.first.second == ftId; });
+        std::erase_if(groups_, [&](const auto& group) {
+            return group.second.workingFtId == ftId || group.second.protectionFtId == ftId;
+        });
+    }
     open_.erase(key);
     tunnels_.erase(key);
 }

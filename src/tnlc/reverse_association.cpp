@@ -5,8 +5,9 @@
 // A request is compared with what the tunnel had before it, so this runs before the tunnel takes the
 // request's data over. The reverse tunnel keys are compared field by field; their ids alone say which
 // LSPs are the same.
-#include "fes/download.h"
 #include "store/reverse_association.h"
+
+#include "fes/download.h"
 #include "tnlc/association.h"
 #include "tnq/log.h"
 #include "tnq/memory.h"

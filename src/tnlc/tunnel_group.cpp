@@ -180,7 +180,9 @@ Result TNQ_SendTnlmOriginalTnlChangeForSplitTnl(const TNQ_TUNNEL_CB_S& tunnel, T
         TNQ_INFO(ctx, "Original tunnel cb not exist.");
         return TNQ_OK;
     }
-    // An original is no split tunnel, so this does not come back here.
+    // The manager may name a split tunnel as an original, even as its own: announcing that one would come
+    // back here, without end. It is announced by its own changes.
+    if (original->TunnelFlag & TNQ_TUNNEL_FLAG_SPLIT) return TNQ_OK;
     return TNQ_ReliableSendTnlmUpdateTnl(*original, ctx);
 }
 

@@ -203,6 +203,20 @@ TEST_F(Groups, DeletingTheOriginalTakesItsGroupAndLeavesItsMembersPlainTunnels) 
     EXPECT_TRUE(tunnelAgent.SeesUp(b));
 }
 
+TEST_F(Groups, ASplitTunnelNamedAsAnOriginalIsAnnouncedOnlyForItself) {
+    const Tunnel split = UpTunnel(3, TNQ_TUNNEL_FLAG_SPLIT);
+    const Tunnel other = UpTunnel(5, TNQ_TUNNEL_FLAG_SPLIT);
+    const Membership members[] = {
+        {split.ftId, split.ftId, true, kActiveBackup, kWtrMs}, {split.ftId, other.ftId}, {other.ftId, split.ftId}};
+    tem.UpdateMembers(members);
+    Settle();
+    tem.Update(split.Down());
+    tem.Update(other.Down());
+    Settle();
+    EXPECT_FALSE(tunnelAgent.SeesUp(split));
+    EXPECT_FALSE(tunnelAgent.SeesUp(other));
+}
+
 TEST_F(Groups, ATunnelGroupMarksItsWorkingTunnelOnly) {
     const Tunnel c = UpTunnel(7, 0);
     const Tunnel d = UpTunnel(8, 0);
