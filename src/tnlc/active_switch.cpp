@@ -128,15 +128,6 @@ void TNQ_SetAssociGrpSwitchFlag(const TNQ_TUNNEL_CB_S& chosen, const Comparison&
              chosen.FTunnelId, chosen.OriginalFtid, activeState);
 }
 
-void TNQ_AssociGrpDownloadFesByOper(uint32_t originalFtId, uint32_t splitFtId, uint32_t oper, TNQ_LOCAL_S& ctx) {
-    const AssociTunnelGroupCb* member = TNQ_FindAssociTnlGrpCb(originalFtId, splitFtId, ctx);
-    if (!member) {
-        TNQ_INFO(ctx, "tnq proc assoi group backup type upadte fes and tnlm, associTnlGrpCb is null.");
-        return;
-    }
-    TNQ_DownloadToAllFesForAssociTnlGrp(*member, oper, ctx);
-}
-
 void AnnounceOriginal(const OriginalTnlCb& group, TNQ_LOCAL_S& ctx) {
     if (TNQ_TUNNEL_CB_S* original = TNQ_GetTunnelCBByFtid(group.OriginalFtid, ctx)) {
         TNQ_ReliableSendTnlmUpdateTnl(*original, ctx);
@@ -259,6 +250,15 @@ bool IsSwitchPending(const OriginalTnlCb& group) {
 }
 
 }  // namespace
+
+void TNQ_AssociGrpDownloadFesByOper(uint32_t originalFtId, uint32_t splitFtId, uint32_t oper, TNQ_LOCAL_S& ctx) {
+    const AssociTunnelGroupCb* member = TNQ_FindAssociTnlGrpCb(originalFtId, splitFtId, ctx);
+    if (!member) {
+        TNQ_INFO(ctx, "tnq proc assoi group backup type upadte fes and tnlm, associTnlGrpCb is null.");
+        return;
+    }
+    TNQ_DownloadToAllFesForAssociTnlGrp(*member, oper, ctx);
+}
 
 bool TNQ_GetWorkingLspFrrInUseFlag(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
     const uint32_t working = tunnel.WorkingLspXcIndex;

@@ -162,12 +162,20 @@ void TNQ_ProDownloadForwardingTblDelAssoTnlGrp(AssociTunnelGroupCb& member, TNQ_
              "Download forwarding table for del tunnel group, originalTunnelId[%u], splitTunnelId[%u], "
              "preference[%d].",
              member.key.OriginalFtid, member.key.SplitFtid, member.key.Preference);
+    // Without the group's state the member may still be at the engines from before that state went.
     const OriginalTnlCb* group = TNQ_FindOriginalTnlCb(member.key.OriginalFtid, ctx);
-    if (!group) return;
-    if (group->BackupType != AssociBackupType::LoadBalance) {
-        TNQ_ProDownloadForwardingTblForBackup(member, true, ctx);
-    } else {
+    if (!group || group->BackupType == AssociBackupType::LoadBalance) {
         TNQ_ProDownloadForwardingTblForLodBal(member, TNQ_FES_DELETE_ASSOCI_TNLGRP, ctx);
+        return;
+    }
+    TNQ_ProDownloadForwardingTblForBackup(member, true, ctx);
+    // The original's own membership takes the group's state with it, and so its active member.
+    OriginalTnlCb* still = TNQ_FindOriginalTnlCb(member.key.OriginalFtid, ctx);
+    if (IsOwn(member.key) && still && still->ActiveFtid != TNQ_INVALID_INDEX) {
+        TNQ_StopTimer(still->SwitchTimer, ctx);
+        still->TimerType = SwitchDelay::None;
+        TNQ_AssociGrpDownloadFesByOper(still->OriginalFtid, still->ActiveFtid, TNQ_FES_DELETE_ASSOCI_TNLGRP, ctx);
+        still->ActiveFtid = still->NextActiveFtid = TNQ_INVALID_INDEX;
     }
 }
 

@@ -203,6 +203,26 @@ TEST_F(Groups, DeletingTheOriginalTakesItsGroupAndLeavesItsMembersPlainTunnels) 
     EXPECT_TRUE(tunnelAgent.SeesUp(b));
 }
 
+TEST_F(Groups, TheOriginalsOwnMembershipTakesTheActiveMemberAndAMemberLeavesTheEnginesWithoutTheGroup) {
+    MakeGroup(kActiveBackup);
+    tem.Update(original.Down());
+    Settle();
+    ASSERT_THAT(MembersAtEngine(), ElementsAre(b.ftId));
+
+    tem.DeleteMember(original.ftId, original.ftId);
+    Settle();
+    EXPECT_THAT(MembersAtEngine(), IsEmpty());
+
+    // Back in load balance, then without the group's state again: each member that leaves goes.
+    tem.UpdateMember(Own(kLoadBalance, kWtrMs));
+    tem.UpdateMember(Member(a));
+    Settle();
+    tem.DeleteMember(original.ftId, original.ftId);
+    tem.DeleteMember(original.ftId, a.ftId);
+    Settle();
+    EXPECT_THAT(MembersAtEngine(), IsEmpty());
+}
+
 TEST_F(Groups, ASplitTunnelNamedAsAnOriginalIsAnnouncedOnlyForItself) {
     const Tunnel split = UpTunnel(3, TNQ_TUNNEL_FLAG_SPLIT);
     const Tunnel other = UpTunnel(5, TNQ_TUNNEL_FLAG_SPLIT);
