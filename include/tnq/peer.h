@@ -238,7 +238,7 @@ struct BlockedBfdRequest {
 
 struct BlockedBfdList {
     List<&BlockedBfdRequest::link> requests;
-    uint8_t fullFlag;  // as the last notice of a full table gave it: 1 full, anything else room
+    uint8_t fullFlag;         // as the last notice of a full table gave it: 1 full, anything else room
     HOZUN_TIMER replayTimer;  // runs while a replay has more to send
 };
 

@@ -82,8 +82,7 @@ void LogCrc(const char* verb, const TNQ_TUNNEL_CB_S& tunnel, const bfdi::CrcSess
     }
 }
 
-void SendCrcAdd(const TNQ_TUNNEL_CB_S& tunnel, uint32_t xcIndex, uint32_t oldXcIndex, bool mayPark,
-                TNQ_LOCAL_S& ctx) {
+void SendCrcAdd(const TNQ_TUNNEL_CB_S& tunnel, uint32_t xcIndex, uint32_t oldXcIndex, bool mayPark, TNQ_LOCAL_S& ctx) {
     const bfdi::CrcSessionKey key = CrcRequestOf(tunnel, xcIndex, oldXcIndex);
     LogCrc("create", tunnel, key, ctx);
     if (mayPark && ctx.peers.gfd.blockedCrcSessions.fullFlag == bfdi::kTableFull) {
@@ -266,8 +265,7 @@ void TNQ_CreateBfdSessionByBfdMode(TNQ_TUNNEL_CB_S& tunnel, uint32_t xcIndex, ui
                                    TNQ_LOCAL_S& ctx) {
     if (xcIndex == 0) return;
     const TNQ_BFD_SESSION_REQ_S request = RequestOf(tunnel, xcIndex, PrimaryFlagOf(side));
-    TNQ_INFO(ctx,
-             "TNQ Create Bfd Session By Bfd Mode.(uiTunnelNameIndex=%u, uiFTID=%u, uiSendXCID=0x%x, keyType=%u.)",
+    TNQ_INFO(ctx, "TNQ Create Bfd Session By Bfd Mode.(uiTunnelNameIndex=%u, uiFTID=%u, uiSendXCID=0x%x, keyType=%u.)",
              tunnel.StId, tunnel.FTunnelId, xcIndex, Raw(tunnel.TunnelKey.type));
     if (Has(bfdMode, TNQ_BFD_MODE_SESSION)) {
         TNQ_INFO(ctx, "Send lsp session create dynamic message to bfd.");
@@ -355,8 +353,7 @@ Result TNQ_UpdateBfdForTnlInfo(const TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_T
     return TNQ_UpdateBfdForTnlUpdtMode(tunnel, mode, changed, ctx);
 }
 
-bool TNQ_ProcBfdIsUndoBfd(const TNQ_TUNNEL_CB_S& tunnel, const TNQ_COMMON_LSP_TUNNEL_MSG_S& request,
-                          TNQ_LOCAL_S& ctx) {
+bool TNQ_ProcBfdIsUndoBfd(const TNQ_TUNNEL_CB_S& tunnel, const TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_LOCAL_S& ctx) {
     const uint8_t primary = tunnel.PriLspBfdMode, secondary = tunnel.SecLspBfdMode;
     const uint8_t newPrimary = request.astHsbLspInfo[TNQ_SLOT_PRIMARY].ucCurBfdMode;
     const uint8_t newSecondary = request.astHsbLspInfo[TNQ_SLOT_SECONDARY].ucCurBfdMode;

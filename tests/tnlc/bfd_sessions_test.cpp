@@ -44,8 +44,8 @@ protected:
 
 TEST_F(BfdSessions, EachSlotHasWhatItsModeAsksForAndLosesWhatItNoLongerAsks) {
     Tunnel tunnel = AddWithModes(TNQ_BFD_MODE_SESSION | TNQ_BFD_MODE_SUBSCRIBE, TNQ_BFD_MODE_SESSION);
-    EXPECT_THAT(Sessions(), UnorderedElementsAre(BfdAgent::TeLspSession(tunnel.ftId, 0),
-                                                 BfdAgent::TeLspSession(tunnel.ftId, 1)));
+    EXPECT_THAT(Sessions(),
+                UnorderedElementsAre(BfdAgent::TeLspSession(tunnel.ftId, 0), BfdAgent::TeLspSession(tunnel.ftId, 1)));
     EXPECT_THAT(Subscriptions(), testing::Contains(FaultAgent::TeLspSubscription(tunnel.ftId, 0)));
 
     tunnel.bfdModes[TNQ_SLOT_SECONDARY] = 0;
