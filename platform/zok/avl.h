@@ -184,9 +184,13 @@ public:
             further_ = Ahead(ahead_);
         }
 
+        // Finding an element reads its link, so its right child, where the step after it most often goes
+        // down first, can be asked for at once.
         Element* Ahead(const Element* element) const {
             Element* next = element ? tree_.Next(*element) : nullptr;
-            if (next) Prefetch(*next);
+            if (!next) return nullptr;
+            Prefetch(*next);
+            if (const TreeLink* right = (next->*Link).right) __builtin_prefetch(right);
             return next;
         }
 
