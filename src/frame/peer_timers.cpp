@@ -36,11 +36,13 @@ void Report(TimerStart outcome, const StartTexts& texts, TNQ_LOCAL_S& ctx) {
 
 }  // namespace
 
-// The first expiry comes at a random time; from then on the timer keeps the configured period.
+// The first expiry comes at a random time; from then on the timer keeps the configured period. A period of
+// 0 seconds is taken as one, as the first expiry takes it: re-armed with 0 ms, the timer would fall due again at
+// once, and verify without end.
 Result TNQ_ProcVerifyTimerCallBack(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Receive Verify req triger by Timer.");
     if (ctx.work.CPUOverload < TNQ_CPU_OVERLOAD_NO_VERIFY) TNQ_StartVerification(ctx);
-    const uint64_t periodMs = uint64_t{ctx.config.uiVerifyPeriod} * 1000;
+    const uint64_t periodMs = uint64_t{std::max(ctx.config.uiVerifyPeriod, 1u)} * 1000;
     return TNQ_RefreshTimer(ctx.timers.verify, static_cast<uint32_t>(std::min<uint64_t>(periodMs, UINT32_MAX)), ctx);
 }
 

@@ -59,6 +59,15 @@ TEST_F(PeriodVerification, ADeleteStopsIt) {
     EXPECT_EQ(Verifications(), deleted);
 }
 
+// A period of 0 seconds re-arms the timer after a second, not at once: the router comes to rest between.
+TEST_F(PeriodVerification, APeriodOfNoSecondsVerifiesOnceASecondAtMost) {
+    const size_t before = Verifications();
+    Configure(1, 0);
+    EXPECT_NO_THROW(Advance(60s));
+    EXPECT_GT(Verifications(), before);
+    EXPECT_LE(Verifications(), before + 60);
+}
+
 class WholeVerification : public PeriodVerification {
 protected:
     WholeVerification() : PeriodVerification(2) {}
