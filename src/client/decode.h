@@ -40,7 +40,7 @@ void TNQ_DecSubTlvP2pLspKey(const Tlv& tlv, TNQ_LSP_KEY_S& key, LspKeyType type,
 void TNQ_DecSubTlvP2mpLspKey(const Tlv& tlv, TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
 void TNQ_DecSubTlvP2mpSubLspKey(const Tlv& tlv, TNQ_P2MP_SUB_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
 void TNQ_DecSubTlvIpv6LspKey(TNQ_SUBS_LSP_KEY_S& key, const Tlv& tlv, TNQ_LOCAL_S& ctx);
-// An SRH LSP's key, TLV 151.
+// An SRH LSP's key, TLV 151, or an IPv6 LSP's, TLV 176.
 void TNQ_DecSubTlvIpv6SIDLspKey(const Tlv& tlv, TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
 
 // By the TLV's type. False, with the key untouched, for a TLV that is no session or no IPv4 LSP key.

@@ -79,7 +79,7 @@ void TNQ_DecSubTlvIpv6LspKey(TNQ_SUBS_LSP_KEY_S& key, const Tlv& tlv, TNQ_LOCAL_
 }
 
 void TNQ_DecSubTlvIpv6SIDLspKey(const Tlv& tlv, TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx) {
-    key = tlv.As<tnqi::Ipv6LspKey>().Key(LspKeyType::Srh);
+    key = tlv.As<tnqi::Ipv6LspKey>().Key(tlv.type == TLV_TNQI_IPV6_SID_LSPKEY ? LspKeyType::Srh : LspKeyType::Ipv6);
     if (!TNQ_OutputIsOn(DebugLevel::Info, ctx)) return;
     const Ipv6EndsText text(key.ipv6, ctx);
     TNQ_INFO(ctx, "Decode ipv6 sid lsp key is [TunnelID=%d, LspID=%d, Ing=%s, Egr=%s].", key.tunnelId, key.lspId,

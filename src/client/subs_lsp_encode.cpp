@@ -31,32 +31,11 @@ struct SubsLspHead {
 };
 static_assert(sizeof(SubsLspHead) == 24);
 
-struct Ttsi {
-    be32 lsrId;
-    be16 tunnelId;
-    be16 reserved;
-};
-static_assert(sizeof(Ttsi) == 8);
-
 struct Ipv6Ttsi {
     Ipv6Addr lsrId;
     be32 tunnelId;
 };
 static_assert(sizeof(Ipv6Ttsi) == 20);
-
-struct SidStackHead {
-    uint8_t count;
-    uint8_t reserved[3];
-};
-static_assert(sizeof(SidStackHead) == 4);
-
-struct SidValue {
-    Ipv6Addr sid;
-    be32 zero;
-    uint8_t flag;
-    uint8_t reserved[3];
-};
-static_assert(sizeof(SidValue) == 24);
 
 struct TunnelStatus {
     uint8_t state;
@@ -238,8 +217,8 @@ void TNQ_EncodeSubsP2pDS(TlvWriter& out, const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& c
 void TNQ_EncodeSubsLspSIDStack(TlvWriter& out, const TNQ_SRH_SID_STACK_S& stack, TNQ_LOCAL_S& ctx) {
     if (stack.SIDNum > kMaxSids) return TNQ_REPORT_FAULT("SID count %u", stack.SIDNum);
     auto sids = out.Open(TLV_TNQI_IPV6_SIDSTACK);
-    out.Add(SidStackHead{stack.SIDNum, {}});
-    for (const Srv6Sid& sid : stack.Sids()) out.AddTlv(TLV_TNQI_IPV6_SID, SidValue{sid.sid, 0, sid.ucSidType, {}});
+    out.Add(tnqi::StackHead{stack.SIDNum, {}});
+    for (const Srv6Sid& sid : stack.Sids()) out.AddTlv(TLV_TNQI_IPV6_SID, tnqi::Ipv6Sid{sid.sid, 0, sid.ucSidType, {}});
     TNQ_DEBUG(ctx, DebugLevel::Tunnel, "Encode level-2 tlv for SidStack info:SidNum=%u.", stack.SIDNum);
 }
 
@@ -258,7 +237,7 @@ const TNQ_TUNNEL_CB_S* TNQ_EncodeSubsFTTunnelKeyByLspType(TlvWriter& out, const 
 }
 
 void TNQ_EncodeSubsLspTtsi(TlvWriter& out, const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
-    auto& ttsi = out.AddTlv<Ttsi>(TLV_TNQI_TTSI);
+    auto& ttsi = out.AddTlv<tnqi::Ttsi>(TLV_TNQI_TTSI);
     switch (lsp.key.type) {
         case LspKeyType::P2p:
             ttsi.lsrId = lsp.key.ipv4.sender;

@@ -15,10 +15,6 @@ void TNQ_EncodeTlvTnqiStaticLspInfo(const StaticLspSummary&, TlvWriter&, TNQ_LOC
 void TNQ_EncodeTlvTnqiStaticLspName(const StaticLspSummary&, TlvWriter&, TNQ_LOCAL_S&) {}
 Result TNQ_CheckStaticLspExist(const TNQ_LSP_KEY_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
 Result TNQ_AddOneStaticLspKey(const TNQ_PREEMPT_SEND_CB_S&, const TNQ_LSP_KEY_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
-void TNQ_DecSubTlvSrTeExtInfo(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) {}
-void TNQ_DecSubTlvTnlBindingSidInfo(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) {}
-void TNQ_DecSubTlvTnlReverseLabelInfo(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) {}
-void TNQ_DecSubTlvTnlColorInfo(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) {}
 void TNQ_EncodeTlvTnqiNotifyStickLabel(uint32_t, TlvWriter&, TNQ_LOCAL_S&) {}
 void TNQ_DecSubTlvGmplsBindingInfo(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) {}
 Result TNQ_GMPLS_DecSubTlvLspSrlg(const Tlv&, TNQ_SRLG_LIST_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
@@ -27,18 +23,6 @@ Result TNQ_RspSlspmLspMsgWithCtrlCb(const TNQ_LSP_CTRL_CB_S&, SlspResource, Answ
 Result TNQ_RspSlspmLspMsgWithResetLsp(const TNQ_LSP_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_OutBwFsmBwUpdate(const TNQ_OUT_SEGMENT_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
-Result TNQ_DecMsgUpdSrTeLsp(const Tlv&, TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
-Result TNQ_DecTlvDelSrTeLsp(const Tlv&, TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
-Result TNQ_DecTlvSrTeLspDown(const Tlv&, TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
-Result TNQ_DecMsgUpdSrTeStickLabel(const Tlv&, TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
-Result TNQ_DecTlvDelSrTeStickLabel(const Tlv&, TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
-Result TNQ_DecMsgAddIpv6SIDLsp(const Tlv&, TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
-Result TNQ_DecTlvDelIpv6SIDLsp(const Tlv&, TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
-Result TNQ_DecMsgBatchUpdateSrTeLsp(const Tlv&, TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
-Result TNQ_DecMsgBatchUpdateStickLabel(const Tlv&, TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
-Result TNQ_DecMsgBatchUpdateSrhLsp(const Tlv&, TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
-Result TNQ_DecHaiSubTlvSrTeLabel(const Tlv&, TNQ_SRTE_LABEL_STACK_S&, size_t, TNQ_LOCAL_S&) { return TNQ_OK; }
-void TNQ_DecTnqiTlvNotifyStickLabel(const Tlv&, uint32_t&, uint32_t&, TNQ_LOCAL_S&) {}
 
 Result TNQ_SLSPM_PackAddSlspReqNodeAckMsg(TnqiEntry&, const TNQ_PACK_MSG_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
     return TNQ_ERR_CANNOT_PACK;
@@ -88,8 +72,6 @@ Result TNQ_DecSubTlvRingLspKey(const Tlv&, TNQ_SUBS_RING_KEY_S&, TNQ_LOCAL_S&) {
 void TNQ_EncodeTlvTnqiRingLspKey(TlvWriter&, const TNQ_SUBS_RING_KEY_S&, TNQ_LOCAL_S&) {}
 void TNQ_EncTlvFindSubsRingLsp(TlvWriter&, const TNQ_PACK_MSG_PARA_S&, const TNQI_SUBS_UPDATE_ENTRY_S&,
                                const TNQ_SUBS_LSP_KEY_S&, const TNQ_RING_CB_S&, const TNQ_LSP_CB_S&, TNQ_LOCAL_S&) {}
-Result TNQ_DecSubTlvSlaSrTpRemoteLabel(TNQ_SUBSCRIBE_INFO_S&, const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_DecSubTlvSlaBindingSid(TNQ_SUBSCRIBE_INFO_S&, const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 void TNQ_EncodeSubsSrTpRemoteLabel(TlvWriter&, const TNQ_SUBS_LSP_KEY_S&, TNQ_LOCAL_S&) {}
 void TNQ_EncodeSubsBindingSid(TlvWriter&, const TNQ_SUBS_LSP_KEY_S&, TNQ_LOCAL_S&) {}
 void TNQ_EncodeSubsLspLabelStack(TlvWriter&, const TNQ_SRTE_STACK_CB_S&, TNQ_LOCAL_S&) {}

@@ -516,6 +516,14 @@ struct GmplsBind {
 };
 static_assert(sizeof(GmplsBind) == 8);
 
+// A label of a backed-up stack, shorter than a client's.
+struct SrTeLabel {
+    be32 label;
+    uint8_t type;
+    uint8_t reserved[3];
+};
+static_assert(sizeof(SrTeLabel) == 8);
+
 struct LabelDown {
     be32 PriLspXcIndex;
     be32 SecLspXcIndex;

@@ -145,6 +145,7 @@ enum TNQI_TLV_TYPE_E : uint16_t {
     TLV_TNQI_GMPLS_BINDING_INFO = 122,
     TLV_TNQI_LSP_SRLG = 123,
     TLV_TNQI_TTSI = 124,
+    TLV_TNQI_SRTP_REVERSE_TTSI = 124,  // the same layout, of the far end's tunnel
     TLV_TNQI_LABEL_REQUEST_INFO = 125,
     TLV_TNQI_SUGGEST_LABEL = 126,
     TLV_TNQI_BANDWIDTH_EXT = 127,
@@ -153,10 +154,13 @@ enum TNQI_TLV_TYPE_E : uint16_t {
     TLV_TNQI_TUNNEL_BFD_INFO = 130,
     TLV_TNQI_ADD_SRTE_LSP = 131,
     TLV_TNQI_DEL_SRTE_LSP = 132,
-    TLV_TNQI_SRTE_LABEL_STACK = 133,
+    TLV_TNQI_SRTE_LABELSTACK = 133,
     TLV_TNQI_ADD_SRTE_STICKLABELSTACK = 134,
     TLV_TNQI_DEL_SRTE_STICKLABELSTACK = 135,
+    TLV_TNQI_SRTE_LABEL = 137,
     TLV_TNQI_ADD_SRTE_LSP_RSP = 138,
+    TLV_TNQI_SRTE_STICKLABEL = 139,  // also the key of a stick label's answer
+    TLV_TNQI_DEL_SRTE_STICKLABEL = 140,
     TLV_TNQI_ADD_SRTE_STICKLABEL_RSP = 141,
     TLV_TNQI_TUNNEL_BFD_REQ_INFO = 143,
     TLV_TNQI_NOTIFY_1711_MISMATCH = 144,  // and the next two types, one for each record
@@ -186,6 +190,7 @@ enum TNQI_TLV_TYPE_E : uint16_t {
     TLV_TNQI_NOTIFY_STICK_LABEL_INFO = 171,
     TLV_TNQI_BATCH_UPDATE_STICK_LABEL = 172,
     TLV_TNQI_PATCH_LOAD_STATE = 173,
+    TLV_TNQI_BATCH_UPDATE_SRTELSP_INFO = 174,
     TLV_TNQI_IPV6_SESSION = 175,
     TLV_TNQI_IPV6_LSPKEY = 176,
     TLV_TNQI_USERLSPKEY = 177,
@@ -633,6 +638,103 @@ struct PreemptP2mpHead {
     be32 outIfIndex;
 };
 static_assert(sizeof(PreemptP2mpHead) == 8);
+
+// ---- Segment routing ----
+
+// Where an LSP or the far end's tunnel begins.
+struct Ttsi {
+    be32 lsrId;
+    be16 tunnelId;
+    be16 reserved;
+};
+static_assert(sizeof(Ttsi) == 8);
+
+// Of an SR-TE LSP's ADD; its re-sent form has none, and says the role in SrTeLspInfo.
+struct SrTeLspHead {
+    be32 reserved1;
+    SlotRole role;
+    uint8_t bfdMode;
+    be16 reserved2;
+};
+static_assert(sizeof(SrTeLspHead) == 8);
+
+struct SrTeLspInfo {
+    uint8_t workingFlag;
+    SlotRole role;
+    be16 lspId;
+};
+static_assert(sizeof(SrTeLspInfo) == 4);
+
+// Of a tunnel; an LSP takes only the remote label from it.
+struct SrTeExtInfo {
+    be32 remoteLabel;
+    be32 ct0Bandwidth;
+    be32 pir;
+};
+static_assert(sizeof(SrTeExtInfo) == 12);
+
+// Of a label stack and of a SID stack: exactly `count` label or SID TLVs follow.
+struct StackHead {
+    uint8_t count;
+    uint8_t reserved[3];
+};
+static_assert(sizeof(StackHead) == 4);
+
+struct SrTeLabel {
+    be32 label;
+    be32 reserved1;
+    uint8_t type;
+    uint8_t reserved2[3];
+};
+static_assert(sizeof(SrTeLabel) == 12);
+
+struct Ipv6Sid {
+    Ipv6Addr sid;
+    be32 reserved1;
+    uint8_t type;
+    uint8_t reserved2[3];
+};
+static_assert(sizeof(Ipv6Sid) == 24);
+
+// Exactly `count` label TLVs follow. With only the two key words filled, also the key of the answer.
+struct StickLabel {
+    be32 stickLabel;
+    uint8_t count;
+    uint8_t reserved1[3];
+    be32 plspId;  // 0: none
+    uint8_t localAlloc;
+    uint8_t reserved2[3];
+};
+static_assert(sizeof(StickLabel) == 16);
+
+struct StickLabelKey {
+    be32 stickLabel;
+    be32 plspId;
+};
+static_assert(sizeof(StickLabelKey) == 8);
+
+inline constexpr uint32_t STICK_LABEL_ALLOC_FAILED = 0xFFFFFFFF;  // in a notification, with return code 1
+
+struct StickLabelInfo {
+    be32 stickLabel;
+    be32 plspId;
+    uint8_t returnCode;  // 0 granted, 1 refused
+    uint8_t reserved[3];
+};
+static_assert(sizeof(StickLabelInfo) == 12);
+
+struct BindingSidInfo {
+    be32 bindingSid;
+    be32 reverseBindingSid;
+};
+static_assert(sizeof(BindingSidInfo) == 8);
+
+struct ColorInfo {
+    uint8_t enable;
+    uint8_t reserved[3];
+    be32 color;
+};
+static_assert(sizeof(ColorInfo) == 8);
 
 // ---- Notifications ----
 
