@@ -61,6 +61,8 @@ void TNQ_FillRspTemData(TNQ_RSP_TEM_DATA_S& answer, const TNQ_TUNNEL_CB_S* tunne
                         const TNQ_COMMON_LSP_TUNNEL_MSG_S* request, AnswerCode result, TNQ_LOCAL_S& ctx);
 void TNQ_FillRspTemIpv6SIDLspData(TNQ_RSP_TEM_DATA_S& answer, const TNQ_LSP_CB_S* lsp,
                                   const TNQ_COMMON_LSP_MSG_S* request, AnswerCode result);
+// The fixed part that every answer to an ADD begins with.
+void TNQ_EncodeTlvTnqiAddTnnlRsp(TlvWriter& out, const TNQ_RSP_TEM_DATA_S& answer, uint32_t transNum);
 void TNQ_EncodeTlvAddTnnl(TlvWriter& out, const TNQ_RSP_TEM_DATA_S& answer, uint32_t transNum, TNQ_LOCAL_S& ctx);
 void TNQ_EncodeTlvAddIpv6SIDLsp(TlvWriter& out, const TNQ_RSP_TEM_DATA_S& answer, uint32_t transNum, TNQ_LOCAL_S& ctx);
 

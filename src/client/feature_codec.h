@@ -71,7 +71,7 @@ void TNQ_DecSubTlvSrTeExtInfo(const Tlv& tlv, TNQ_COMMON_LSP_TUNNEL_MSG_S& reque
 void TNQ_DecSubTlvTnlBindingSidInfo(const Tlv& tlv, TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_LOCAL_S& ctx);
 void TNQ_DecSubTlvTnlReverseLabelInfo(const Tlv& tlv, TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_LOCAL_S& ctx);
 void TNQ_DecSubTlvTnlColorInfo(const Tlv& tlv, TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_LOCAL_S& ctx);
-void TNQ_EncodeTlvTnqiNotifyStickLabel(uint32_t plspId, TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeTlvTnqiNotifyStickLabel(const TNQI_STICK_LABEL_ENTRY_S& entry, TlvWriter& out, TNQ_LOCAL_S& ctx);
 
 // CRC errors.
 void TNQ_DecSubTlvTunnelCrcInfo(const Tlv& tlv, TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_LOCAL_S& ctx);

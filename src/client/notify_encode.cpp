@@ -124,7 +124,9 @@ Result EncodeByType(TlvWriter& out, uint16_t tlvType, const TnqiEntry& entry, TN
             TNQ_EncodeTlvTnqiNotifyEgressOam(entry.As<TNQI_EGRESS_OAM_ENTRY_S>().lspKey, out, ctx);
             break;
         case TLV_TNQI_NOTIFY_LSP_CRC_ERROR: TNQ_EncodeTlvTnqiNotifyLspCrcErr(entry.As<TnqiLspEntry>(), out, ctx); break;
-        case TLV_TNQI_NOTIFY_STICK_LABEL: TNQ_EncodeTlvTnqiNotifyStickLabel(entry.uiTransNum, out, ctx); break;
+        case TLV_TNQI_NOTIFY_STICK_LABEL:
+            TNQ_EncodeTlvTnqiNotifyStickLabel(entry.As<TNQI_STICK_LABEL_ENTRY_S>(), out, ctx);
+            break;
         case TLV_TNQI_NOTIFY_SELFPING: TNQ_EncodeTlvTnqiNotifyLspSelfPingResult(entry, out, ctx); break;
         default: return TNQ_EncodeTlvTnqiServieNotifyExt(out, tlvType, entry, ctx);
     }

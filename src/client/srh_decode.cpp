@@ -24,7 +24,8 @@ void TNQ_DecSubTlvIpv6SID(const Tlv& tlv, TNQ_SID_STACK_S& stack, size_t index, 
 Result TNQ_DecSubTlvIpv6SIDStack(const Tlv& tlv, Request& request, TNQ_LOCAL_S& ctx) {
     constexpr char kLengthError[] = "check tlv length failed when decode TLV_TNQI_IPV6_SIDSTACK";
     const uint8_t count = tlv.As<tnqi::StackHead>().count;
-    if (count > TNQ_MAX_SIDS) return StackFails("SID count exceeds maxium value when decode TLV_TNQI_IPV6_SIDSTACK", ctx);
+    if (count > TNQ_MAX_SIDS)
+        return StackFails("SID count exceeds maxium value when decode TLV_TNQI_IPV6_SIDSTACK", ctx);
     TNQ_INFO(ctx, "TNQ dec ipv6 SID stack info [SIDNum = %u]", count);
     request.stSidStack.ucSidNum = count;
     if (tlv.value.size() < sizeof(tnqi::StackHead)) return StackFails(kLengthError, ctx);

@@ -72,8 +72,7 @@ constexpr StackForm kLabelStack{
 constexpr StackForm kStickLabel{
     ReportStickLabelFault,
     [](uint16_t type, TNQ_LOCAL_S& ctx) {
-        TNQI_DECODE_ERROR(ctx, TNQ_NO_MSG_TYPE, "Get unknown TLV type[%d] when decode TLV_TNQI_SRTE_STICKLABEL",
-                          type);
+        TNQI_DECODE_ERROR(ctx, TNQ_NO_MSG_TYPE, "Get unknown TLV type[%d] when decode TLV_TNQI_SRTE_STICKLABEL", type);
     },
 };
 
@@ -230,7 +229,8 @@ Result TNQ_DecSubSubTlvUpdSrTeStickLabel(const Tlv& tlv, Request& request, TNQ_L
     TNQ_DEBUG(ctx, DebugLevel::Lsp, "[STICK-LABEL] TNQ decode stick label [StickLabel=%u, PLspId=%u, LabelNum=%u].",
               request.uiStickLabel, request.uiPlspId, head.count);
     const Result result = DecodeLabels(tlv, sizeof(head), head.count, request.stSrTeLabelStack, kStickLabel, ctx);
-    if (result == TNQ_OK) request.uiPresentFlags |= TNQ_TLV_FLAG_STICK_LABEL | TNQ_TLV_FLAG_BW_INFO | TNQ_TLV_FLAG_OUT_SEG;
+    if (result == TNQ_OK)
+        request.uiPresentFlags |= TNQ_TLV_FLAG_STICK_LABEL | TNQ_TLV_FLAG_BW_INFO | TNQ_TLV_FLAG_OUT_SEG;
     return result;
 }
 

@@ -8,6 +8,21 @@
 
 struct TNQ_RING_CB_S;
 
+// The fixed part of TLV 53 and 54.
+struct SubsLspHead {
+    be32 lspXcIndex;
+    be32 rvsXcIndex;
+    be32 inLabel;
+    be32 stId;
+    uint8_t reserved1;
+    uint8_t ringState;
+    uint8_t ringTtl;
+    uint8_t bidirectional;
+    uint8_t lspXcType;
+    uint8_t reserved2[3];
+};
+static_assert(sizeof(SubsLspHead) == 24);
+
 // 53 in the answer to a subscription or a query, 54 in an update.
 constexpr uint16_t TNQ_SubsLspTlvType(uint16_t msgType) {
     return msgType == MSG_TNQI_UPDATE ? TLV_TNQI_SUBS_LSP_UPDATE : TLV_TNQI_SUBS_LSP_INFO_RSP;
@@ -73,6 +88,8 @@ size_t TNQ_CalcLenForFindSubsLspBase(const TNQI_SUBS_UPDATE_ENTRY_S& entry, cons
 size_t TNQ_CalcLenForSubsP2pDs(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 size_t TNQ_CalcLenForNoFindSubsLspBase(Bytes userData, const TNQ_SUBS_LSP_KEY_S& key);
 void TNQ_EncodeSubsLspDownStream(TlvWriter& out, const TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCAL_S& ctx);
+
+// The segment-routing parts (subs_srte_encode.cpp) are declared with the features.
 
 // The P2MP parts (subs_p2mp_encode.cpp).
 

@@ -17,20 +17,6 @@
 
 namespace {
 
-struct SubsLspHead {
-    be32 lspXcIndex;
-    be32 rvsXcIndex;
-    be32 inLabel;
-    be32 stId;
-    uint8_t reserved1;
-    uint8_t ringState;
-    uint8_t ringTtl;
-    uint8_t bidirectional;
-    uint8_t lspXcType;
-    uint8_t reserved2[3];
-};
-static_assert(sizeof(SubsLspHead) == 24);
-
 struct Ipv6Ttsi {
     Ipv6Addr lsrId;
     be32 tunnelId;

@@ -2,13 +2,13 @@
 // handled, and written when the channel sends.
 #include "client/encode.h"
 
-namespace {
-
 void TNQ_EncodeTlvTnqiAddTnnlRsp(TlvWriter& out, const TNQ_RSP_TEM_DATA_S& answer, uint32_t transNum) {
     auto& head = out.Add<tnqi::AddAnswerHead>();
     head.transNum = transNum;
     head.result = Raw(answer.result);
 }
+
+namespace {
 
 // An LSP's answer begins as a tunnel's does.
 constexpr auto& TNQ_EncodeTlvTnqiAddIpv6SIDLspRsp = TNQ_EncodeTlvTnqiAddTnnlRsp;

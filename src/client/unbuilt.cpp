@@ -15,7 +15,6 @@ void TNQ_EncodeTlvTnqiStaticLspInfo(const StaticLspSummary&, TlvWriter&, TNQ_LOC
 void TNQ_EncodeTlvTnqiStaticLspName(const StaticLspSummary&, TlvWriter&, TNQ_LOCAL_S&) {}
 Result TNQ_CheckStaticLspExist(const TNQ_LSP_KEY_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
 Result TNQ_AddOneStaticLspKey(const TNQ_PREEMPT_SEND_CB_S&, const TNQ_LSP_KEY_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
-void TNQ_EncodeTlvTnqiNotifyStickLabel(uint32_t, TlvWriter&, TNQ_LOCAL_S&) {}
 void TNQ_DecSubTlvGmplsBindingInfo(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) {}
 Result TNQ_GMPLS_DecSubTlvLspSrlg(const Tlv&, TNQ_SRLG_LIST_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_RspSlspmLspMsgWithLspCb(const TNQ_LSP_CB_S&, AnswerCode, SlspResource, TNQ_LOCAL_S&) { return TNQ_OK; }
@@ -47,37 +46,9 @@ void TNQ_PackTnqiMsgSmoothEgressOamAlarm(TNQI_SMOOTH_DATA_ENTRY_S& pass, TlvWrit
     pass.stage = TEM_STAGE_DONE;
 }
 
-Result TNQ_PackAddSrTeLspAckMsg(TnqiEntry&, const TNQ_PACK_MSG_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
-    return TNQ_ERR_CANNOT_PACK;
-}
-Result TNQ_PackTlvAddSrTeLspAckMsg(TnqiEntry&, const TNQ_PACK_MSG_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
-    return TNQ_ERR_CANNOT_PACK;
-}
-Result TNQ_PackAddSrTeStickLabelAckMsg(TnqiEntry&, const TNQ_PACK_MSG_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
-    return TNQ_ERR_CANNOT_PACK;
-}
-Result TNQ_PackTlvAddSrTeStickLabelAck(TnqiEntry&, const TNQ_PACK_MSG_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
-    return TNQ_ERR_CANNOT_PACK;
-}
-Result TNQ_RspTemSrTeLspMsg(const TNQ_LSP_CB_S*, const TNQ_COMMON_LSP_MSG_S*, AnswerCode, uint32_t, TNQ_LOCAL_S&) {
-    return TNQ_OK;
-}
-Result TNQ_RspTemSrTeStickLabelMsg(const TNQ_STICK_LABEL_CB_S*, const TNQ_COMMON_LSP_MSG_S&, AnswerCode, uint32_t,
-                                   TNQ_LOCAL_S&) {
-    return TNQ_OK;
-}
-
 // Subscriptions to ring, SR-TE, SR-TP and static LSPs, and to the CRC state.
 Result TNQ_DecSubTlvRingLspKey(const Tlv&, TNQ_SUBS_RING_KEY_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 void TNQ_EncodeTlvTnqiRingLspKey(TlvWriter&, const TNQ_SUBS_RING_KEY_S&, TNQ_LOCAL_S&) {}
 void TNQ_EncTlvFindSubsRingLsp(TlvWriter&, const TNQ_PACK_MSG_PARA_S&, const TNQI_SUBS_UPDATE_ENTRY_S&,
                                const TNQ_SUBS_LSP_KEY_S&, const TNQ_RING_CB_S&, const TNQ_LSP_CB_S&, TNQ_LOCAL_S&) {}
-void TNQ_EncodeSubsSrTpRemoteLabel(TlvWriter&, const TNQ_SUBS_LSP_KEY_S&, TNQ_LOCAL_S&) {}
-void TNQ_EncodeSubsBindingSid(TlvWriter&, const TNQ_SUBS_LSP_KEY_S&, TNQ_LOCAL_S&) {}
-void TNQ_EncodeSubsLspLabelStack(TlvWriter&, const TNQ_SRTE_STACK_CB_S&, TNQ_LOCAL_S&) {}
-void TNQ_EncodeSubsReverseBindingSid(TlvWriter&, const TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {}
-size_t TNQ_ProcCheckLenForReverseBindingSid(const TNQ_SUBS_LSP_KEY_S&, const TNQ_LSP_CB_S&, TNQ_LOCAL_S&) { return 0; }
-void TNQ_EncodeSrTpReverseTtsi(TlvWriter&, const TNQ_SRTP_REVERSE_ASSOC_S&, TNQ_LOCAL_S&) {}
-void TNQ_EncTlvFindSubsStickLabel(TlvWriter&, const TNQ_PACK_MSG_PARA_S&, Bytes, const TNQ_SUBS_LSP_KEY_S&,
-                                  const TNQ_STICK_LABEL_CB_S&, TNQ_LOCAL_S&) {}
 void TNQ_EncodeTlvTnqiSlspP2pLspKeyInCompatibleMode(TlvWriter&, const TNQ_LSP_KEY_S&, TNQ_LOCAL_S&) {}

@@ -204,8 +204,9 @@ TEST_F(SrTeDecode, StickLabelStackHoldsExactlyItsCount) {
         {"00000123 03 000000 00000007 00 000000" + kLabelA + kLabelB + kLabelA + kLabelB, TNQ_ERR,
          "check tlv length failed when decode TLV_TNQI_SRTE_STICKLABEL"},
         {"00000123 00 000000 00000007 00 000000" + kLabelA, TNQ_ERR, "check tlv length failed"},
-        {"00000123 0c 000000 00000007 00 000000", TNQ_ERR, "label count exceeds maxium value when decode "
-                                                          "TLV_TNQI_SRTE_STICKLABEL"},
+        {"00000123 0c 000000 00000007 00 000000", TNQ_ERR,
+         "label count exceeds maxium value when decode "
+         "TLV_TNQI_SRTE_STICKLABEL"},
         {"00000123 01 000000 00000007 00 000000 0000 000c 00*12", TNQ_ERR,
          "the tlv type or length is invalid when decode TLV_TNQI_SRTE_LABEL"},
         {"00000123 01 000000 00000007 00 000000 0086 000c 00*12", TNQ_OK,
@@ -215,8 +216,9 @@ TEST_F(SrTeDecode, StickLabelStackHoldsExactlyItsCount) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stick);
         Request request{};
-        EXPECT_EQ(TNQ_DecMsgUpdSrTeStickLabel(TlvOf(134, "00000000 008b " + HexLength(c.stick) + c.stick), request, ctx),
-                  c.result);
+        EXPECT_EQ(
+            TNQ_DecMsgUpdSrTeStickLabel(TlvOf(134, "00000000 008b " + HexLength(c.stick) + c.stick), request, ctx),
+            c.result);
         EXPECT_THAT(LastErrorText(), HasSubstr(c.error));
         EXPECT_EQ(request.uiPresentFlags, c.result == TNQ_OK ? 0x200CU : 0U);
         EXPECT_EQ(request.uiStickLabel, 0x123U) << "the fixed part is read first";
@@ -281,7 +283,8 @@ TEST_F(SrTeDecode, TunnelRowsNeverFailTheTunnel) {
     TNQ_DecSubTlvTnlBindingSidInfo(TlvOf(166, "00004e20 00004e21"), tunnel, ctx);
     TNQ_DecSubTlvTnlReverseLabelInfo(TlvOf(189, "00000400"), tunnel, ctx);
     TNQ_DecSubTlvTnlColorInfo(TlvOf(192, "01 000000 0000002a"), tunnel, ctx);
-    EXPECT_EQ(std::tuple(tunnel.uiRemoteLabel, tunnel.uiCt0Bandwidth, tunnel.uiSrTePir), std::tuple(0x321U, 100U, 200U));
+    EXPECT_EQ(std::tuple(tunnel.uiRemoteLabel, tunnel.uiCt0Bandwidth, tunnel.uiSrTePir),
+              std::tuple(0x321U, 100U, 200U));
     EXPECT_EQ(std::tuple(tunnel.uiBindingSid, tunnel.uiReverseBindingSid), std::tuple(20000U, 20001U));
     EXPECT_EQ(tunnel.uiReverseLabel, 0x400U);
     EXPECT_EQ(std::tuple(tunnel.ucColorEnable, tunnel.uiColor), std::tuple(1, 42U));
@@ -388,24 +391,46 @@ TEST_F(SrTeDecode, ValueCutShortDecodesOnlyWhereItsLengthsAddUp) {
         std::function<Result(const Tlv&, Request&)> decode;
     };
     const Case cases[] = {
-        {131, kSrTeHead + "0004" + kLspKey + "0085 0014 01 000000" + kLabelA, {8, 32},
+        {131,
+         kSrTeHead + "0004" + kLspKey + "0085 0014 01 000000" + kLabelA,
+         {8, 32},
          [&](auto& tlv, Request& request) { return TNQ_DecMsgUpdSrTeLsp(tlv, request, ctx); }},
-        {163, "00ae 0004 01 00 0009  0085 0004 00 000000", {0, 8},
+        {163,
+         "00ae 0004 01 00 0009  0085 0004 00 000000",
+         {0, 8},
          [&](auto& tlv, Request& request) { return TNQ_DecMsgBatchUpdateSrTeLsp(tlv, request, ctx); }},
-        {132, "0004" + kLspKey + "00b0" + kIpv6LspKey, {0, 24},
+        {132,
+         "0004" + kLspKey + "00b0" + kIpv6LspKey,
+         {0, 24},
          [&](auto& tlv, Request& request) { return TNQ_DecTlvDelSrTeLsp(tlv, request, ctx); }},
-        {160, "00b0" + kIpv6LspKey, {0}, [&](auto& tlv, Request& request) { return TNQ_DecTlvSrTeLspDown(tlv, request, ctx); }},
-        {134, "00000000 008b 0020" + kStickHeadOfOne + kLabelA, {4},
+        {160,
+         "00b0" + kIpv6LspKey,
+         {0},
+         [&](auto& tlv, Request& request) { return TNQ_DecTlvSrTeLspDown(tlv, request, ctx); }},
+        {134,
+         "00000000 008b 0020" + kStickHeadOfOne + kLabelA,
+         {4},
          [&](auto& tlv, Request& request) { return TNQ_DecMsgUpdSrTeStickLabel(tlv, request, ctx); }},
-        {172, "008b 0020" + kStickHeadOfOne + kLabelA + "008b 0010 00*16", {0, 36},
+        {172,
+         "008b 0020" + kStickHeadOfOne + kLabelA + "008b 0010 00*16",
+         {0, 36},
          [&](auto& tlv, Request& request) { return TNQ_DecMsgBatchUpdateStickLabel(tlv, request, ctx); }},
-        {135, "00000000 008c 0008 00000123 00000007", {4},
+        {135,
+         "00000000 008c 0008 00000123 00000007",
+         {4},
          [&](auto& tlv, Request& request) { return TNQ_DecTlvDelSrTeStickLabel(tlv, request, ctx); }},
-        {152, "00000000 0097" + kIpv6LspKey + "009b 0020 01 000000" + kSid, {4, 44},
+        {152,
+         "00000000 0097" + kIpv6LspKey + "009b 0020 01 000000" + kSid,
+         {4, 44},
          [&](auto& tlv, Request& request) { return TNQ_DecMsgAddIpv6SIDLsp(tlv, request, ctx); }},
-        {165, "009b 0020 01 000000" + kSid + "0018 0018 00*24", {0, 36},
+        {165,
+         "009b 0020 01 000000" + kSid + "0018 0018 00*24",
+         {0, 36},
          [&](auto& tlv, Request& request) { return TNQ_DecMsgBatchUpdateSrhLsp(tlv, request, ctx); }},
-        {154, "0097" + kIpv6LspKey, {0}, [&](auto& tlv, Request& request) { return TNQ_DecTlvDelIpv6SIDLsp(tlv, request, ctx); }},
+        {154,
+         "0097" + kIpv6LspKey,
+         {0},
+         [&](auto& tlv, Request& request) { return TNQ_DecTlvDelIpv6SIDLsp(tlv, request, ctx); }},
     };
     for (const Case& c : cases) {
         const auto whole = Hex(c.value);
