@@ -423,6 +423,48 @@ void Subscribe(Arena& a) {
     a.sla.Unsubscribe(a.ingress.key);
 }
 
+// TEM's segment-routed objects, each with every sub-TLV that TNQ reads of it.
+void TalkSegmentRouting(Arena& a) {
+    sim::Tunnel tunnel = sim::P2pTunnel(8);
+    tunnel.type |= TNQ_TNNL_TYPE_SRTE;
+    tunnel.moreTlvs = FromHex(Joined({"00a1 000c 00000321 00000064 000000c8", "00a6 0008 00004e20 00004e21",
+                                      "00bd 0004 00000400", "00c0 0008 01 000000 0000002a"}));
+    a.tem.Add(tunnel);
+    const std::string_view ipv6Key =
+        "00b0 0024 2001 00000000000000000000000000 01 2001 00000000000000000000000000 02 0001 0008";
+    const std::string_view srhKey =
+        "0097 0024 2001 00000000000000000000000000 01 2001 00000000000000000000000000 02 0001 0009";
+    const std::string_view labels =
+        "0085 0024 02 000000 0089 000c 00011111 00000000 01 000000 0089 000c 00123456 00000000 02 000000";
+    const std::string_view out = "0018 0018 00 00 0000 000005dc 0000000c 0a000102 00000500 00 000000";
+    const tnqi::P2pLspKey ipv4Key{tunnel.key.ipv4.egress,      1, tunnel.key.tunnelId, tunnel.key.ipv4.extTunnelId,
+                                  tunnel.key.ipv4.extTunnelId, 0};
+    const sim::Payload srTeLsp = sim::Compose([&](TlvWriter& w) {
+        auto lsp = w.Open(TLV_TNQI_ADD_SRTE_LSP);
+        w.Add(tnqi::SrTeLspHead{0, IF_TNQI_LSP_ROLE_PRIMARY, 1, 0});
+        w.AddTlv(TLV_TNQI_P2P_IPV4_LSPKEY, ipv4Key);
+        w.AddBytes(FromHex(Joined({labels, out, "0009 001c 00000000000000000000000000000000000000000000000000000000",
+                                   "00ae 0004 01 00 0001", "00a1 000c 00000321 00 00 00 00 00 00 00 00"})));
+    });
+    a.tem.Request(MSG_TNQI_ADD, srTeLsp);
+    a.tem.Request(MSG_TNQI_ADD, FromHex(Joined({"0083 0030 00000000 00 00 0000", ipv6Key})));
+    a.tem.Request(
+        MSG_TNQI_ADD,
+        FromHex(Joined({"0086 0038 00000000 008b 0030 00000000 02 000000 00000007 00 000000", labels.substr(20)})));
+    a.tem.Request(
+        MSG_TNQI_ADD,
+        FromHex(Joined({"0098 006c 00000000", srhKey,
+                        "009b 0020 01 000000 009c 0018 2001 0000000000000000000000000000 00000000 05 000000", out})));
+    a.Settle();
+    a.tem.Request(MSG_TNQI_UPDATE, sim::Compose([&](TlvWriter& w) {
+                      auto down = w.Open(TLV_TNQI_SRTE_LSP_DOWN);
+                      w.AddTlv(TLV_TNQI_P2P_IPV4_LSPKEY, ipv4Key);
+                  }));
+    a.tem.Request(MSG_TNQI_DELETE, FromHex(Joined({"0084 0028", ipv6Key})));
+    a.tem.Request(MSG_TNQI_DELETE, FromHex("0087 0010 00000000 008c 0008 00000000 00000007"));
+    a.tem.Request(MSG_TNQI_DELETE, FromHex(Joined({"009a 0028", srhKey})));
+}
+
 constexpr Story kStories[] = {
     {"subscriptions", Subscribe},
     {"tunnel", SetUpTunnel},
@@ -472,6 +514,7 @@ constexpr Story kStories[] = {
     {"switchover", [](Arena& a) { a.Switchover(); }},
     {"stop", [](Arena& a) { a.haAgent.StopWork(a.Master()); }},
     {"fault-agents", TalkWithFaultAgents},
+    {"segment-routing", TalkSegmentRouting},
     {"pids", ChangePids},
     {"configure", Configure},
     {"command", Command},

@@ -3,10 +3,9 @@
 // An answer holds what it will say from the moment it is queued. The notice holds it too: it is sent
 // again until TEM acknowledges it, and by then a refused stick label's block may long be gone, so the
 // notice says the label, PLSP id and outcome that it was queued with.
-#include "client/srte.h"
-
 #include "client/feature_codec.h"
 #include "client/queue.h"
+#include "client/srte.h"
 #include "tnq/segment_routing.h"
 
 namespace {
@@ -44,7 +43,8 @@ void TNQ_EncodeTlvTnqiNotifyStickLabelInfo(TlvWriter& out, const TNQI_STICK_LABE
 
 // The size of an answer as its packer writes it, message header included or not.
 size_t SrTeLspAnswerLength(const TNQ_RSP_TEM_DATA_S& answer, bool withHeader) {
-    const size_t key = sizeof(TlvHeader) + (answer.lspKey.IsIpv6() ? sizeof(tnqi::Ipv6LspKey) : sizeof(tnqi::P2pLspKey));
+    const size_t key =
+        sizeof(TlvHeader) + (answer.lspKey.IsIpv6() ? sizeof(tnqi::Ipv6LspKey) : sizeof(tnqi::P2pLspKey));
     const size_t tlv = sizeof(TlvHeader) + sizeof(tnqi::AddAnswerHead) + key;
     return withHeader ? sizeof(TNQI_MSG_HEADER_S) + tlv : tlv;
 }
@@ -127,7 +127,8 @@ Result TNQ_RspTemSrTeStickLabelMsg(const TNQ_STICK_LABEL_CB_S* stickLabel, const
     TNQ_FillRspTemSrTeStickLabelData(*answer, stickLabel, &request, result, ctx);
     QWIXT_SetSendEntryFlags(channel, answer, QWIXT_ENTRY_UNSIZED);
     if (QWIXT_RESULT sent = QWIXT_Send(channel, kOperStickLabel, answer, QWIXT_NORMAL); sent != QWIXT_OK) {
-        TNQI_ERROR(ctx, ErrorType::Send, "Qwixt send failed for sr te lsp response msg, [PLspId=%u, label=%u, uiRet = 0x%x]",
+        TNQI_ERROR(ctx, ErrorType::Send,
+                   "Qwixt send failed for sr te lsp response msg, [PLspId=%u, label=%u, uiRet = 0x%x]",
                    request.uiPlspId, request.uiStickLabel, sent);
         return TNQ_ERR;
     }

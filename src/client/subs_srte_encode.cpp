@@ -12,9 +12,7 @@
 namespace {
 
 // A corrupt count must not lead the writer past the stack.
-size_t WrittenLabels(const TNQ_SRTE_STACK_CB_S& stack) {
-    return std::min<size_t>(stack.LabelNum, TNQ_MAX_SRTE_LABELS);
-}
+size_t WrittenLabels(const TNQ_SRTE_STACK_CB_S& stack) { return std::min<size_t>(stack.LabelNum, TNQ_MAX_SRTE_LABELS); }
 
 bool MayCarryReverseBindingSid(SubsLspKeyType type) {
     return type == SubsLspKeyType::Ipv4User || type == SubsLspKeyType::User;

@@ -37,8 +37,7 @@ TEST_F(SrTeEncode, SrTeLspAnswerCarriesTheKeyOfItsForm) {
         lsp.key = key;
         TNQ_RSP_TEM_DATA_S answer{};
         TNQ_FillRspTemSrTeLspData(answer, &lsp, nullptr, AnswerCode::Success, ctx);
-        EXPECT_EQ(Written([&](TlvWriter& out) { TNQ_EncodeTlvAddSrTeLsp(out, answer, 0x42, ctx); }),
-                  HexText(expected));
+        EXPECT_EQ(Written([&](TlvWriter& out) { TNQ_EncodeTlvAddSrTeLsp(out, answer, 0x42, ctx); }), HexText(expected));
     }
 }
 
@@ -132,8 +131,7 @@ TEST_F(SrTeEncode, SrTpAndBindingSidParts) {
     key.unLspKey.remoteLabel = 0x321;
     EXPECT_EQ(Written([&](TlvWriter& out) { TNQ_EncodeSubsSrTpRemoteLabel(out, key, ctx); }),
               HexText("00a2 0004 00000321"));
-    EXPECT_EQ(Written([&](TlvWriter& out) { TNQ_EncodeSubsBindingSid(out, key, ctx); }),
-              HexText("00a8 0004 00000321"));
+    EXPECT_EQ(Written([&](TlvWriter& out) { TNQ_EncodeSubsBindingSid(out, key, ctx); }), HexText("00a8 0004 00000321"));
 
     TNQ_SRTP_REVERSE_ASSOC_S node{};
     node.remote.ipv4Ingress = 0x04040404;

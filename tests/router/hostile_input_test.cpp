@@ -128,6 +128,24 @@ TEST(HostileInput, SeedsHoldEveryMessageAndTlvOfTheFaultAgents) {
     EXPECT_THAT(missing, IsEmpty());
 }
 
+// TEM's segment-routed objects are in a seed with every level-1 TLV that carries them, the SR-TE tunnel too.
+TEST(HostileInput, SeedsHoldTemsSegmentRoutingRequests) {
+    const auto seeds = fuzz::Seeds();
+    std::set<int> held;
+    for (const fuzz::Step& step : seeds.at("segment-routing-requests").steps) {
+        if (step.kind != Kind::Tem) continue;
+        for (size_t at = 0; Holds<TNQI_MSG_HEADER_S>(step.data, at);) {
+            const auto header = Load<TNQI_MSG_HEADER_S>(step.data, at);
+            if (header.usMsgLen < sizeof(header) || at + header.usMsgLen > step.data.size()) break;
+            TlvReader tlvs(Bytes(step.data).subspan(at, header.usMsgLen), sizeof(header));
+            while (auto tlv = tlvs.Next()) held.insert(tlv->type);
+            at += header.usMsgLen;
+        }
+    }
+    EXPECT_TRUE(std::ranges::includes(held, std::set<int>{35, 131, 132, 134, 135, 152, 154, 160}))
+        << testing::PrintToString(std::vector<int>(held.begin(), held.end()));
+}
+
 TEST(HostileInput, GetsPastTheSequenceChecksUnlessItKeepsItsOwnNumber) {
     fuzz::Step release = fuzz::Seeds().at("release-requests").steps.at(1);
     release.data.at(offsetof(TNQI_MSG_HEADER_S, uiTransNum)) = 0x55;
