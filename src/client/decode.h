@@ -31,6 +31,14 @@ Result TNQ_DecodeEach(TlvReader tlvs, Decode decode, uint32_t msgType, const cha
     return TNQ_DecodeEach(tlvs, decode, [&] { TNQI_DECODE_ERROR(ctx, msgType, "%s", lengthError); });
 }
 
+// Hands `decode` a level-1 TLV of the one type that the caller expects, and refuses any other.
+template <class Decode>
+Result TNQ_DecodeIfOfType(const Tlv& tlv, uint16_t type, Decode decode, TNQ_LOCAL_S& ctx) {
+    if (tlv.type == type) return decode(tlv);
+    TNQI_DECODE_ERROR(ctx, MSG_TNQI_UPDATE, "TNQ receive unknown [TlvType = 0x%x]", tlv.type);
+    return TNQ_ERR;
+}
+
 // Keys (key_decode.cpp). These cannot fail. An IPv4 key becomes the object of the debug conditions.
 
 void TNQ_DecSubTlvP2pSession(const Tlv& tlv, TunnelKeyType type, TNQ_TUNNEL_KEY_S& key, TNQ_LOCAL_S& ctx);

@@ -93,21 +93,18 @@ Result TNQ_DecSubTlvDelIpv6SIDLsp(const Tlv& tlv, Request& request, TNQ_LOCAL_S&
     return TNQ_OK;
 }
 
-Result RefuseLevelOne(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
-    TNQI_DECODE_ERROR(ctx, MSG_TNQI_UPDATE, "TNQ receive unknown [TlvType = 0x%x]", tlv.type);
-    return TNQ_ERR;
-}
-
 }  // namespace
 
 Result TNQ_DecMsgAddIpv6SIDLsp(const Tlv& tlv, TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx) {
-    if (tlv.type != TLV_TNQI_ADD_IPV6_SID_LSP) return RefuseLevelOne(tlv, ctx);
-    return TNQ_DecTlvAdddIpv6SIDLsp(tlv, request, ctx);
+    return TNQ_DecodeIfOfType(
+        tlv, TLV_TNQI_ADD_IPV6_SID_LSP, [&](const Tlv& own) { return TNQ_DecTlvAdddIpv6SIDLsp(own, request, ctx); },
+        ctx);
 }
 
 Result TNQ_DecMsgBatchUpdateSrhLsp(const Tlv& tlv, TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx) {
-    if (tlv.type != TLV_TNQI_BATCH_UPDATE_SRHLSP) return RefuseLevelOne(tlv, ctx);
-    return TNQ_DecTlvBatchUpdSrhLsp(tlv, request, ctx);
+    return TNQ_DecodeIfOfType(
+        tlv, TLV_TNQI_BATCH_UPDATE_SRHLSP, [&](const Tlv& own) { return TNQ_DecTlvBatchUpdSrhLsp(own, request, ctx); },
+        ctx);
 }
 
 Result TNQ_DecTlvDelIpv6SIDLsp(const Tlv& tlv, TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx) {

@@ -280,11 +280,6 @@ Result TNQ_DecSubTlvDelSrTeStickLabel(const Tlv& tlv, Request& request, TNQ_LOCA
     return SkipUnknownStickLabelPart(tlv, ctx);
 }
 
-Result RefuseLevelOne(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
-    TNQI_DECODE_ERROR(ctx, MSG_TNQI_UPDATE, "TNQ receive unknown [TlvType = 0x%x]", tlv.type);
-    return TNQ_ERR;
-}
-
 }  // namespace
 
 Result TNQ_DecHaiSubTlvSrTeLabel(const Tlv& tlv, TNQ_SRTE_LABEL_STACK_S& stack, size_t index, TNQ_LOCAL_S& ctx) {
@@ -297,13 +292,14 @@ Result TNQ_DecHaiSubTlvSrTeLabel(const Tlv& tlv, TNQ_SRTE_LABEL_STACK_S& stack, 
 }
 
 Result TNQ_DecMsgUpdSrTeLsp(const Tlv& tlv, TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx) {
-    if (tlv.type != TLV_TNQI_ADD_SRTE_LSP) return RefuseLevelOne(tlv, ctx);
-    return TNQ_DecTlvUpdSrTeLsp(tlv, request, ctx);
+    return TNQ_DecodeIfOfType(
+        tlv, TLV_TNQI_ADD_SRTE_LSP, [&](const Tlv& own) { return TNQ_DecTlvUpdSrTeLsp(own, request, ctx); }, ctx);
 }
 
 Result TNQ_DecMsgBatchUpdateSrTeLsp(const Tlv& tlv, TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx) {
-    if (tlv.type != TLV_TNQI_BATCH_UPDATE_SRTELSP) return RefuseLevelOne(tlv, ctx);
-    return TNQ_DecTlvBatchUpdSrTeLsp(tlv, request, ctx);
+    return TNQ_DecodeIfOfType(
+        tlv, TLV_TNQI_BATCH_UPDATE_SRTELSP,
+        [&](const Tlv& own) { return TNQ_DecTlvBatchUpdSrTeLsp(own, request, ctx); }, ctx);
 }
 
 Result TNQ_DecTlvDelSrTeLsp(const Tlv& tlv, TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx) {
@@ -315,13 +311,15 @@ Result TNQ_DecTlvSrTeLspDown(const Tlv& tlv, TNQ_COMMON_LSP_MSG_S& request, TNQ_
 }
 
 Result TNQ_DecMsgUpdSrTeStickLabel(const Tlv& tlv, TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx) {
-    if (tlv.type != TLV_TNQI_ADD_SRTE_STICKLABELSTACK) return RefuseLevelOne(tlv, ctx);
-    return TNQ_DecTlvUpdSrTeStickLabel(tlv, request, ctx);
+    return TNQ_DecodeIfOfType(
+        tlv, TLV_TNQI_ADD_SRTE_STICKLABELSTACK,
+        [&](const Tlv& own) { return TNQ_DecTlvUpdSrTeStickLabel(own, request, ctx); }, ctx);
 }
 
 Result TNQ_DecMsgBatchUpdateStickLabel(const Tlv& tlv, TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx) {
-    if (tlv.type != TLV_TNQI_BATCH_UPDATE_STICK_LABEL) return RefuseLevelOne(tlv, ctx);
-    return TNQ_DecTlvBatchUpdateStickLabel(tlv, request, ctx);
+    return TNQ_DecodeIfOfType(
+        tlv, TLV_TNQI_BATCH_UPDATE_STICK_LABEL,
+        [&](const Tlv& own) { return TNQ_DecTlvBatchUpdateStickLabel(own, request, ctx); }, ctx);
 }
 
 Result TNQ_DecTlvDelSrTeStickLabel(const Tlv& tlv, TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx) {
