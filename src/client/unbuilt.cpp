@@ -22,7 +22,6 @@ Result TNQ_RspSlspmLspMsgWithCtrlCb(const TNQ_LSP_CTRL_CB_S&, SlspResource, Answ
 Result TNQ_RspSlspmLspMsgWithResetLsp(const TNQ_LSP_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_OutBwFsmBwUpdate(const TNQ_OUT_SEGMENT_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
-
 Result TNQ_SLSPM_PackAddSlspReqNodeAckMsg(TnqiEntry&, const TNQ_PACK_MSG_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
     return TNQ_ERR_CANNOT_PACK;
 }
