@@ -62,6 +62,8 @@ Result TNQ_COR_KOT_BackupTunnelCb(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ct
 Result TNQ_COR_KOT_BackupTnlGrp(const TNQ_TUNNEL_GROUP_CB_S& group, uint32_t tableOper, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_DeleteTnlGrp(const TNQ_TUNNEL_GROUP_CB_S& group, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_DeleteTunnelCb(const TNQ_TUNNEL_KEY_S& key, TNQ_LOCAL_S& ctx);
+// `rewrite` for the walk that writes every record again.
+Result TNQ_COR_KOT_BackupSrLsp(const TNQ_LSP_CB_S& lsp, bool rewrite, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_DeleteSrLsp(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_BackupEgressOam(const TNQ_EGRESS_OAM_NODE_S& node, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_DeleteEgressOam(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);

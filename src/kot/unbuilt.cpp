@@ -55,6 +55,7 @@ Result TNQ_COR_KOT_BackupTunnelCb(const TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) { return
 Result TNQ_COR_KOT_BackupTnlGrp(const TNQ_TUNNEL_GROUP_CB_S&, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_COR_KOT_DeleteTnlGrp(const TNQ_TUNNEL_GROUP_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_COR_KOT_DeleteTunnelCb(const TNQ_TUNNEL_KEY_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_COR_KOT_BackupSrLsp(const TNQ_LSP_CB_S&, bool, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_COR_KOT_DeleteSrLsp(const TNQ_LSP_KEY_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_COR_KOT_BackupEgressOam(const TNQ_EGRESS_OAM_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_COR_KOT_DeleteEgressOam(const TNQ_LSP_KEY_S&, TNQ_LOCAL_S&) { return TNQ_OK; }

@@ -29,6 +29,11 @@ Result TNQ_ProcessAddSrTeLsp(TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx);
 void TNQ_ProcessSrTeLspDown(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx);
 void TNQ_ProcUpdStickLabel(TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx);
 void TNQ_ProcessDelSrTeStickLabel(uint32_t stickLabel, TNQ_LOCAL_S& ctx);
+// Makes the LSP unless one is given, then its label stack and SR-TE out-segment. A failure releases what it made.
+Result TNQ_CreateLocalResSrTeLsp(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S*& lsp, TNQ_LSP_CTRL_CB_S*& ctrl,
+                                 TNQ_LOCAL_S& ctx);
+// Marks the LSP as confirmed by that smoothing of TEM's and takes it off the aging list.
+void TNQ_SetIpv6LspSmoothVerNum(TNQ_LSP_CB_S& lsp, uint32_t version);
 
 enum class SrLabelType : uint8_t { BindingSid = 2, StickLabel = 3 };
 struct LabelReleaseRecord;

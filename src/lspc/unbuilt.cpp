@@ -37,6 +37,10 @@ Result TNQ_ProcessAddSrTeLsp(TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_O
 void TNQ_ProcessSrTeLspDown(const TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) {}
 void TNQ_ProcUpdStickLabel(TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) {}
 void TNQ_ProcessDelSrTeStickLabel(uint32_t, TNQ_LOCAL_S&) {}
+Result TNQ_CreateLocalResSrTeLsp(const TNQ_COMMON_LSP_MSG_S&, TNQ_LSP_CB_S*&, TNQ_LSP_CTRL_CB_S*&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_FAILED;
+}
+void TNQ_SetIpv6LspSmoothVerNum(TNQ_LSP_CB_S&, uint32_t) {}
 
 Result TNQ_ProcessAddIpv6SIDLsp(TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 void TNQ_ProcessDelIpv6SIDLsp(const TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) {}

@@ -18,6 +18,9 @@ Result TNQ_ProcFindedTnnlCb(TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_TUNNEL_CB_
                             TNQ_LOCAL_S& ctx);
 void TNQ_RecordTavuTnlErr(const TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_LOCAL_S& ctx);
 
+// An SRv6 LSP that TEM re-sends in its smoothing: confirmed, rebuilt or made.
+Result TNQ_ProcSmoothSrhLsp(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx);
+
 Result TNQ_ProcessDelTunnel(const TNQ_DEL_TUNNEL_MSG_S& request, TNQ_LOCAL_S& ctx);
 
 // Gives the tunnel the request's name index, which another holder loses. Fails, with nothing changed,
