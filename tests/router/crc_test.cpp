@@ -339,3 +339,54 @@ TEST_F(CrcJobs, ASliceDoesFiveHundredLspsAndNeverStartsAnInterfaceAgain) {
 }
 
 }  // namespace
+
+// The global BFD switch deleted while a standby watches: the standby runs the delete job when promoted only if the
+// master did not finish it, as the master's end of the job tells it.
+class GlobalBfdDeleteOverPromotion : public CrcAwareness {
+protected:
+    GlobalBfdDeleteOverPromotion() {
+        StartStandby();
+        // More than one slice of the job.
+        for (uint32_t n = 1; n <= 600; ++n) rsvp.Connect(OnCrcLink(Transit(n)));
+        ReportErrors(1, 5, 8);
+    }
+
+    size_t CrcSessions() const {
+        return std::ranges::count_if(
+            bfdAgent.sessions, [](const auto& session) { return session.first.first == bfdi::TLV_BFDI_TYPE_ADD_CRC; });
+    }
+
+    size_t DeletesSince(size_t first) const {
+        return std::count_if(bfdAgent.bfdiReceived.begin() + static_cast<ptrdiff_t>(first), bfdAgent.bfdiReceived.end(),
+                             [](const Payload& message) {
+                                 return Load<bfdi::BFDI_MSG_HEADER_S>(message).ucMsgType == bfdi::MSG_BFDI_TYPE_DELETE;
+                             });
+    }
+};
+
+TEST_F(GlobalBfdDeleteOverPromotion, AFinishedDeleteIsNotRunAgainByThePromotedStandby) {
+    ASSERT_EQ(CrcSessions(), 600u);
+    config.Update({Atom::Of(cfgi::GlobalBfdRecord{.GlobalBfdEnable = 1}, QOB_OP_DELETE)});
+    ASSERT_EQ(CrcSessions(), 0u);
+    const size_t before = bfdAgent.bfdiReceived.size();
+    Failover();
+    Advance(10s);
+    EXPECT_EQ(DeletesSince(before), 0u) << "nothing is left to delete";
+}
+
+TEST_F(GlobalBfdDeleteOverPromotion, ADeleteCutOffOnTheMasterIsFinishedByThePromotedStandby) {
+    ASSERT_EQ(CrcSessions(), 600u);
+    // Sent without waiting for the answer, so that the master can die between two slices of its job.
+    const ConfigRequest request{ENUM_MSG_APPCFGI_CFG_UPDATE_REQ,
+                                {Atom::Of(cfgi::GlobalBfdRecord{.GlobalBfdEnable = 1}, QOB_OP_DELETE)}};
+    bus.Post(config.Encode(request, Standby().id));
+    bus.Post(config.Encode(request));
+    while (CrcSessions() > 100u) ASSERT_TRUE(bus.Step()) << "the job stopped before its first slice was done";
+    ASSERT_GT(CrcSessions(), 0u) << "the master finished";
+    const size_t before = bfdAgent.bfdiReceived.size();
+    Failover();
+    Advance(10s);
+    EXPECT_GT(DeletesSince(before), 0u);
+    EXPECT_EQ(CrcSessions(), 0u);
+    EXPECT_FALSE(ContextOf(Master()).config.uiGlobalBfdDelPending);
+}
