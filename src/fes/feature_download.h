@@ -28,6 +28,11 @@ FesiPacker<const FesiRingNextNodeEntry> TNQ_PackFesiMsgRingNextNode, TNQ_PackFes
 
 void TNQ_DownloadToAllFesForGmplsUni(uint32_t ifIndex, FESI_OPER_E operation, TNQ_LOCAL_S& ctx);
 void TNQ_DownloadToAllFESForSrTeLsp(TNQ_SRTE_STACK_CB_S& stack, FESI_OPER_E operation, TNQ_LOCAL_S& ctx);
+// A stick label's stack, and the ILM that leads into it. Nothing for a stick label without labels.
+void TNQ_DownloadToAllFESForSrTeStickLabel(const TNQ_STICK_LABEL_CB_S& stickLabel, FESI_OPER_E operation,
+                                           TNQ_LOCAL_S& ctx);
+// Unlike the others it takes the whole operation word.
+void TNQ_DownloadToAllFESForBindingSid(const TNQ_BINDING_SID_CB_S& bindingSid, uint32_t oper, TNQ_LOCAL_S& ctx);
 
 // Their stages of a resynchronisation.
 FesiStage TNQ_PackProcFesiSmoothMsgRingInfo, TNQ_PackProcFesiSmoothMsgSLsp, TNQ_PackProcFesiSmoothMsgSrTeIlm,

@@ -80,3 +80,5 @@ void TNQ_DownloadToAllFESForSrTpRemoteLabel(const TNQ_SRTP_REMOTE_LABEL_CB_S&, F
 
 void TNQ_DownloadToAllFesForGmplsUni(uint32_t, FESI_OPER_E, TNQ_LOCAL_S&) {}
 void TNQ_DownloadToAllFESForSrTeLsp(TNQ_SRTE_STACK_CB_S&, FESI_OPER_E, TNQ_LOCAL_S&) {}
+void TNQ_DownloadToAllFESForSrTeStickLabel(const TNQ_STICK_LABEL_CB_S&, FESI_OPER_E, TNQ_LOCAL_S&) {}
+void TNQ_DownloadToAllFESForBindingSid(const TNQ_BINDING_SID_CB_S&, uint32_t, TNQ_LOCAL_S&) {}

@@ -44,6 +44,12 @@ void TNQ_SetIpv6LspSmoothVerNum(TNQ_LSP_CB_S&, uint32_t) {}
 
 Result TNQ_ProcessAddIpv6SIDLsp(TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 void TNQ_ProcessDelIpv6SIDLsp(const TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) {}
+Result TNQ_CreateLocalResIpv6SIDLsp(const TNQ_COMMON_LSP_MSG_S&, TNQ_LSP_CB_S*&, TNQ_LSP_CTRL_CB_S*&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_FAILED;
+}
+Result TNQ_CreateSrhSIDStackByTemSmooth(const TNQ_COMMON_LSP_MSG_S&, TNQ_LSP_CB_S&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_FAILED;
+}
 
 Result TNQ_RecvMsgDelP2MPLspInfo(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
