@@ -1,8 +1,6 @@
 // The tunnel manager re-sends each SRv6 LSP with its SID stack when it smooths. An LSP that is here is stamped
 // as confirmed, and its stack is rebuilt, downloaded and backed up only when it differs; so a smoothing of
 // unchanged LSPs costs the engines and the standby nothing. An LSP that is not here is made under its tunnel.
-#include "tnlc/srh.h"
-
 #include <algorithm>
 
 #include "fes/feature_download.h"
@@ -11,6 +9,7 @@
 #include "lspc/lsp_control.h"
 #include "lspc/srh.h"
 #include "store/lsp.h"
+#include "tnlc/tunnel_control.h"
 
 namespace {
 
@@ -39,19 +38,6 @@ bool TNQ_IsSameSidStack(const TNQ_SID_STACK_S& requested, const TNQ_SRH_SID_STAC
     }
     TNQ_INFO(ctx, " when smooth srh lsp, the sid stack is same as before.");
     return true;
-}
-
-}  // namespace
-
-Result TNQ_ProcSmoothSrhLsp(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx) {
-    const KeyText key = LspKeyText(request.stLspKey);
-    TNQ_INFO(ctx, "TNQ recv smooth srh lsp msg(%s)", key.c_str());
-    if (TNQ_LSP_CB_S* lsp = TNQ_FindLspCbForFrr(request.stLspKey, ctx)) {
-        TNQ_INFO(ctx, "Have find the srh lsp cb, and update the lsp.(%s)", key.c_str());
-        return TNQ_ProcSmoothSrhLspForUpdate(request, *lsp, ctx);
-    }
-    TNQ_INFO(ctx, "Do not find the lsp cb when proc smooth srh lsp msg.(%s)", key.c_str());
-    return TNQ_ProcSmoothSrhLspForCreate(request, ctx);
 }
 
 Result TNQ_ProcSmoothSrhLspForCreate(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx) {
@@ -92,4 +78,17 @@ Result TNQ_ProcSmoothSrhLspForUpdate(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LS
     TNQ_BackUpSmoothedSrhLsp(lsp, ctx);
     TNQ_RefreshLspState(lsp, ctx);
     return TNQ_OK;
+}
+
+}  // namespace
+
+Result TNQ_ProcSmoothSrhLsp(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx) {
+    const KeyText key = LspKeyText(request.stLspKey);
+    TNQ_INFO(ctx, "TNQ recv smooth srh lsp msg(%s)", key.c_str());
+    if (TNQ_LSP_CB_S* lsp = TNQ_FindLspCbForFrr(request.stLspKey, ctx)) {
+        TNQ_INFO(ctx, "Have find the srh lsp cb, and update the lsp.(%s)", key.c_str());
+        return TNQ_ProcSmoothSrhLspForUpdate(request, *lsp, ctx);
+    }
+    TNQ_INFO(ctx, "Do not find the lsp cb when proc smooth srh lsp msg.(%s)", key.c_str());
+    return TNQ_ProcSmoothSrhLspForCreate(request, ctx);
 }

@@ -2,10 +2,6 @@
 #include "tnlc/gmpls.h"
 #include "tnlc/group.h"
 #include "tnlc/oam.h"
-#include "tnlc/tunnel_control.h"
-
-// tunnel_control.h
-Result TNQ_ProcSmoothSrhLsp(const TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 // oam.h
 Result TNQ_CreateDeleteSubscribeDataJob(uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
