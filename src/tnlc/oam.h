@@ -4,9 +4,11 @@
 #include "tnq/context.h"
 #include "tnq/requests.h"
 
-Result TNQ_ProcDeleteSubscribeDataJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
-
+// Drops the subscriptions that a lost fault-detection or TP OAM peer held, in a job keyed by its PID. Master only.
 Result TNQ_CreateDeleteSubscribeDataJob(uint32_t pid, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcDeleteSubscribeDataJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
+// The tunnel subscriptions' part of a slice, of which `count` subscriptions are done already; counts its own.
+Result TNQ_ProcDeleteSubscribeTnlJob(TNQ_JOB_CB_S& job, uint32_t& count, TNQ_LOCAL_S& ctx);
 
 void TNQ_IngressDeleteCBfdSessionByBfdMode(TNQ_TUNNEL_CB_S& tunnel, uint32_t xcIndex, uint8_t bfdMode,
                                            TNQ_LOCAL_S& ctx);

@@ -1,11 +1,6 @@
 // Stand-ins for what this folder does not do yet. Each gives what it would with its feature unused.
 #include "tnlc/gmpls.h"
 #include "tnlc/group.h"
-#include "tnlc/oam.h"
-
-// oam.h
-Result TNQ_CreateDeleteSubscribeDataJob(uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_ProcDeleteSubscribeDataJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
 
 void TNQ_ProcAddTnlGmplsBindIf(TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {}
 void TNQ_ProcDelTnlGmplsBindIf(TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {}

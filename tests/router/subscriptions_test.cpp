@@ -4,6 +4,7 @@
 
 #include "sim/rsvp.h"
 #include "tests/support/client_by_hand.h"
+#include "tests/support/component_test.h"
 
 namespace {
 
@@ -183,6 +184,26 @@ TEST_F(Subscriptions, ANotFoundTunnelIsToldToGfdWithItsBfdOperation) {
                                   "  003a 0004 01 000000"}));
     EXPECT_EQ(sla.Heard(), InHex({"0024 00 09 00000001 00000000  0031 0014  0037 0000  0010 0008 00000001 0003 0000"
                                   "  003a 0000"}));
+}
+
+// A fault-detection agent that goes away loses its subscriptions; the other clients keep theirs.
+TEST_F(Subscriptions, ALostFaultDetectionAgentHearsNoMoreAndTheOthersStillDo) {
+    sim::RsvpClient& gfdPeer = AddRsvp();
+    ClientByHand gfd{*this, cfgi::kGfd, gfdPeer};
+    ASSERT_THAT(gfd.Ask("000c 00 02 00000001 00000000"), SizeIs(2));
+    const Tunnel tunnel = tem.Add(sim::P2pTunnel());
+    const std::string byStId = " 002f 0010  0010 0008 00000001 0001 0000  0037 0000 ";
+    ASSERT_THAT(gfd.Ask("0020 00 10 00000031 00000000" + byStId), SizeIs(1));
+    ASSERT_THAT(sla.Ask("0020 00 10 00000032 00000000" + byStId), SizeIs(1));
+    ASSERT_THAT(gfd.Ask("0034 00 10 00000033 00000000  0034 0024" + kUserData + kLspKey), SizeIs(1));
+
+    haAgent.SetUnavailable(gfdPeer.id);
+    Settle();
+    EXPECT_EQ(ContextOf(Master()).lsps.lspSubscriptions.Size(), 0u) << "it was the LSP's only subscriber";
+    rsvp.Connect(sim::Ingress());
+    tem.Delete(tunnel);
+    EXPECT_THAT(gfd.Heard(), IsEmpty());
+    EXPECT_THAT(sla.Heard(), SizeIs(1));
 }
 
 // ---- The branches of a P2MP LSP ----
