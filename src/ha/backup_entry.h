@@ -212,6 +212,10 @@ struct HaiBatchEntry : HaiEntry {
     uint32_t biSlspNameId;
     uint32_t tnlGrpIndex;
     TNQ_ASSOCI_TNL_GRP_KEY_S associGroup;  // whole, for a membership made before its split tunnel has preference 0
+    uint32_t stickLabel;
+    Ipv6Addr srhSid;
+    uint32_t bindingSid;
+    uint32_t socketHandle;
 };
 
 // A zeroed entry or probe of the given kind; null without memory or without a channel.

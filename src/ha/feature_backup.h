@@ -109,6 +109,32 @@ HaiPacker TNQ_PackMsgRbUpdBindingSid, TNQ_PackTlvRbUpdBindingSidInfo;
 HaiPacker TNQ_EncodeRBDelBindingSidMsg, TNQ_PackTlvRbDelBindingSidInfo;
 HaiStagePacker TNQ_PackTnqHaiMsgBBUpdStickLabel;
 HaiStagePacker TNQ_PackTnqHaiMsgBBUpdBindingSid;
+// A stick label without a stack is written with no labels.
+void TNQ_EncodeHaiUpdStickLabel(const TNQ_STICK_LABEL_CB_S& stickLabel, TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeHaiDelStickLabelInfo(const HaiEntry& entry, TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeTlvRBDelStickLabelAckL1(const LabelReleaseRecord& answer, const TNQHAI_PACK_PARA_S& pack, TlvWriter& out,
+                                       TNQ_LOCAL_S& ctx);
+// The fixed part of an SR-TE LSP's down; its key follows.
+void TNQ_EncHaiUpdL1LspInfoForLabelDown(const TNQ_LSP_CB_S& lsp, TlvWriter& out, TNQ_LOCAL_S& ctx);
+// The image takes the stick label's own fields, the request its stack.
+Result TNQ_SlaveDecTlvBackupStickLabel(const Tlv& tlv, TNQ_STICK_LABEL_CB_S& image, TNQ_COMMON_LSP_MSG_S& request,
+                                       TNQ_LOCAL_S& ctx);
+// These fill in the label; the transaction number is the caller's.
+Result TNQ_SlaveDecTlvBackupDelStickLabelInfo(const Tlv& tlv, LabelReleaseRecord& release, TNQ_LOCAL_S& ctx);
+Result TNQ_SlaveDecTlvBackupDelBindingSid(const Tlv& tlv, LabelReleaseRecord& release, TNQ_LOCAL_S& ctx);
+
+struct BindingSidPair {
+    uint32_t BindingSid;
+    uint32_t TunnelNameIndex;
+};
+
+void TNQ_EncodeHaiUpdBindingSidInfo(const TNQ_BINDING_SID_CB_S& cb, TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeHaiDelBindingSidInfo(const HaiEntry& entry, TlvWriter& out, TNQ_LOCAL_S& ctx);
+Result TNQ_EncodeRBUpdBindingSidMsg(const TNQ_BINDING_SID_CB_S& cb, TlvWriter& out, const TNQHAI_PACK_PARA_S& pack,
+                                    TNQ_LOCAL_S& ctx);
+void TNQ_EncodeTlvRBDelBindingSidAckL1(const LabelReleaseRecord& answer, const TNQHAI_PACK_PARA_S& pack, TlvWriter& out,
+                                       TNQ_LOCAL_S& ctx);
+Result TNQ_SlaveDecTlvBackupUpdBindingSid(const Tlv& tlv, BindingSidPair& pair, TNQ_LOCAL_S& ctx);
 
 // ---- SRv6 ----
 

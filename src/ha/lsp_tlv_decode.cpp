@@ -183,7 +183,7 @@ Result TNQ_SlaveDecSubTlvBackupUpdLsp(const Tlv& tlv, Request& request, uint32_t
         case TLV_TNQHAI_SRTE_LABELSTACK_S:
             request.uiPresentFlags |= TNQ_TLV_FLAG_LABEL_STACK;
             return TNQ_SlaveDecTlvSrTeLabelStack(tlv, request.stSrTeLabelStack, ctx);
-        case TLV_TNQHAI_SRH_SID_STACK:
+        case TLV_TNQHAI_SRH_SIDSTACK_S:
             request.uiPresentFlags |= TNQ_TLV_FLAG_SID_STACK;
             return TNQ_SlaveDecTlvSrhSidStack(tlv, request.stSidStack, ctx);
         default:

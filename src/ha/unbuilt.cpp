@@ -98,48 +98,6 @@ void TNQ_PackTnqHaiMsgBBUpdRingInfo(HaiBatchEntry& batch, TlvWriter&, TNQ_LOCAL_
     batch.stage = BatchStage::EgressOam;
 }
 
-// SR-TE, stick labels and binding SIDs
-void TNQ_EncodeHaiSrTeLabelStackTlv(const TNQ_LSP_CB_S&, TlvWriter&, TNQ_LOCAL_S&) {}
-void TNQ_EncodeMsgRBDelStickLabelAck(const LabelReleaseRecord&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {}
-void TNQ_EncodeMsgRBDelBindingSidAck(const LabelReleaseRecord&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {}
-Result TNQ_SlaveDecTlvSrTeLabelStack(const Tlv&, TNQ_SRTE_LABEL_STACK_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_PackMsgRbUpdSrTeLspDown(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
-    return TNQ_ERR_CANNOT_PACK;
-}
-Result TNQ_PackTnqHaiTlvRBSrTeLspDownInfo(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
-    return TNQ_ERR_CANNOT_PACK;
-}
-Result TNQ_PackMsgRbUpdStickLabel(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
-    return TNQ_ERR_CANNOT_PACK;
-}
-Result TNQ_PackTlvRbUpdStickLabel(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
-    return TNQ_ERR_CANNOT_PACK;
-}
-Result TNQ_EncodeRBDelStickLabelMsg(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
-    return TNQ_ERR_CANNOT_PACK;
-}
-Result TNQ_PackTlvRbDelStickLabelInfo(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
-    return TNQ_ERR_CANNOT_PACK;
-}
-Result TNQ_PackMsgRbUpdBindingSid(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
-    return TNQ_ERR_CANNOT_PACK;
-}
-Result TNQ_PackTlvRbUpdBindingSidInfo(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
-    return TNQ_ERR_CANNOT_PACK;
-}
-Result TNQ_EncodeRBDelBindingSidMsg(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
-    return TNQ_ERR_CANNOT_PACK;
-}
-Result TNQ_PackTlvRbDelBindingSidInfo(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
-    return TNQ_ERR_CANNOT_PACK;
-}
-void TNQ_PackTnqHaiMsgBBUpdStickLabel(HaiBatchEntry& batch, TlvWriter&, TNQ_LOCAL_S&) {
-    batch.stage = BatchStage::SrhIids;
-}
-void TNQ_PackTnqHaiMsgBBUpdBindingSid(HaiBatchEntry& batch, TlvWriter&, TNQ_LOCAL_S&) {
-    batch.stage = BatchStage::Sockets;
-}
-
 // SRv6
 void TNQ_EncodeHaiSrhSidStackTlv(const TNQ_LSP_CB_S&, TlvWriter&, TNQ_LOCAL_S&) {}
 Result TNQ_SlaveDecTlvSrhSidStack(const Tlv&, TNQ_SID_STACK_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
@@ -177,8 +135,6 @@ void TNQ_PackTnqHaiMsgBBUpdSocket(HaiBatchEntry& batch, TlvWriter&, TNQ_LOCAL_S&
 
 // feature_backup.h
 Result TNQ_SlaveDecTlvGmplsDataLinkRes(const Tlv&, TNQ_GMPLS_DATALINK_RES_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
-Result TNQ_DecTlvHaiRealDelBindingSidAck(const Tlv&, LabelReleaseRecord&, TNQ_LOCAL_S&) { return TNQ_ERR; }
-Result TNQ_DecTlvHaiRealDelStickLabelAck(const Tlv&, LabelReleaseRecord&, TNQ_LOCAL_S&) { return TNQ_ERR; }
 
 // feature_standby.h
 Result TNQ_SlaveProcUpdEgressOam(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }

@@ -115,7 +115,11 @@ enum TNQHAI_TLV_TYPE_E : uint16_t {
     TLV_TNQHAI_GMPLS_LSP_DATALINK = 70,
     TLV_TNQHAI_GMPLS_LABEL_REQUEST = 71,
     TLV_TNQHAI_SRTE_LABELSTACK_S = 88,
-    TLV_TNQHAI_SRH_SID_STACK = 102,
+    TLV_TNQHAI_SRH_SIDSTACK_S = 102,
+
+    // Within a stack
+    TLV_TNQHAI_SRTE_LABEL = 87,
+    TLV_TNQHAI_SRH_SID = 101,
 
     // Within a tunnel
     TLV_TNQHAI_BFD_INFO = 14,
@@ -540,6 +544,70 @@ struct BindingSids {
     be32 ReverseBindingSid;
 };
 static_assert(sizeof(BindingSids) == 8);
+
+// ---- Segment routing: label stacks, stick labels, binding SIDs and SRv6 ----
+
+struct LabelStackHead {
+    uint8_t LabelNum;
+    uint8_t IsLabelDown;
+    uint8_t reserved[2];
+    be32 stackIndex;
+};
+static_assert(sizeof(LabelStackHead) == 8);
+
+struct StickLabelHead {
+    be32 StickLabel;
+    uint8_t LabelNum;
+    uint8_t reserved1[3];
+    be32 stackIndex;
+    be32 LspXcIndex;
+    be32 PLspId;
+    uint8_t LocalAllocFlag;
+    uint8_t StickLabelStatus;
+    uint8_t ReturnCode;
+    uint8_t reserved2;
+};
+static_assert(sizeof(StickLabelHead) == 24);
+
+// The standby's answer to the release of a stick label or a binding SID.
+struct LabelReleaseAck {
+    be32 transNum;
+    be32 retCode;
+    be32 label;
+};
+static_assert(sizeof(LabelReleaseAck) == 12);
+
+struct BindingSidCb {
+    be32 BindingSid;
+    be32 TunnelNameIndex;
+};
+static_assert(sizeof(BindingSidCb) == 8);
+
+struct SidStackHead {
+    uint8_t SidNum;
+    uint8_t reserved[3];
+    be32 stackIndex;
+};
+static_assert(sizeof(SidStackHead) == 8);
+
+struct StackedSid {
+    Ipv6Bytes sid;
+    uint8_t type;
+    uint8_t reserved[3];
+};
+static_assert(sizeof(StackedSid) == 20);
+
+struct SrhIid {
+    Ipv6Bytes Sid;
+    be32 IID;
+    be32 IIDG;
+    uint8_t Flag;
+    uint8_t SubState;
+    uint8_t MaskLen;
+    uint8_t reserved;
+    be32 OutIfIndex;
+};
+static_assert(sizeof(SrhIid) == 32);
 
 struct Color {
     PaddedByte enable;
