@@ -37,6 +37,22 @@ bool TNQ_WalkBothWhile(const Tree& ipv4, const Tree& ipv6, typename Tree::Key& c
     return TNQ_WalkWhile(ipv6, cursor, visit);
 }
 
+// Steps of a walk over the IPv4 tunnels or LSPs and then the IPv6 ones, for walks that keep their own counts: the
+// element at or after the cursor, and the one after an element.
+template <class Tree>
+typename Tree::Element* TNQ_FindOrNextOfBoth(const Tree& ipv4, const Tree& ipv6, const typename Tree::Key& cursor) {
+    if (cursor.IsIpv6()) return ipv6.FindOrNext(cursor);
+    if (auto* element = ipv4.FindOrNext(cursor)) return element;
+    return ipv6.First();
+}
+
+template <class Tree>
+typename Tree::Element* TNQ_NextOfBoth(const Tree& ipv4, const Tree& ipv6, const typename Tree::Element& element) {
+    if (Tree::KeyOf(element).IsIpv6()) return ipv6.Next(element);
+    if (auto* next = ipv4.Next(element)) return next;
+    return ipv6.First();
+}
+
 // The same where only the elements for which `visit` says true use the quota up.
 template <class Tree, class Visit>
 bool TNQ_WalkCounted(const Tree& tree, typename Tree::Key& cursor, uint32_t& quota, Visit visit) {

@@ -8,6 +8,7 @@
 #include "liveness/bfd.h"
 #include "liveness/bfdi_codec.h"
 #include "tnq/channel.h"
+#include "tnq/walk.h"
 
 using namespace bfdi;
 
@@ -137,10 +138,10 @@ Result TNQ_SmoothDataWithBfd(GfdPeer& bfd, TNQ_LOCAL_S& ctx) {
     }
     entry->uiKind = EntryKind::Batch;
     entry->ucOnGoing = false;
-    if (const TNQ_TUNNEL_CB_S* first = ctx.tunnels.byKey.First()) {
+    if (const TNQ_TUNNEL_CB_S* first = TNQ_FindOrNextOfBoth(ctx.tunnels.byKey, ctx.tunnels.byIpv6Key, {})) {
         entry->stTunnelCursor = first->TunnelKey;
         entry->ucPhase = TNQ_BFD_BATCH_TUNNELS;
-    } else if (!ctx.lsps.byKey.Empty()) {
+    } else if (!ctx.lsps.byKey.Empty() || !ctx.lsps.ipv6ByKey.Empty()) {
         entry->ucPhase = TNQ_BFD_BATCH_TRANSIT_CRC;
     }
     if (Result result = QWIXT_Send(bfd.bfdi, kOperBatch, entry, QWIXT_NORMAL); result != QWIXT_OK) {

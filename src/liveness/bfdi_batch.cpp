@@ -13,6 +13,7 @@
 #include "liveness/crc.h"
 #include "store/crc.h"
 #include "tnlc/group.h"
+#include "tnq/walk.h"
 
 using namespace bfdi;
 
@@ -115,11 +116,13 @@ void PackTunnel(TlvWriter& out, TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
 }  // namespace
 
 TNQ_TUNNEL_CB_S* TNQ_PackBfdiSmoothMsg(TlvWriter& out, TNQ_BFD_SMOOTH_ENTRY_S& entry, TNQ_LOCAL_S& ctx) {
-    TNQ_TUNNEL_CB_S* tunnel = ctx.tunnels.byKey.FindOrNext(entry.stTunnelCursor);
+    const TunnelsByKey& ipv4 = ctx.tunnels.byKey;
+    const TunnelsByKey& ipv6 = ctx.tunnels.byIpv6Key;
+    TNQ_TUNNEL_CB_S* tunnel = TNQ_FindOrNextOfBoth(ipv4, ipv6, entry.stTunnelCursor);
     uint32_t counted = 0;
     for (uint32_t visits = 0; tunnel; ++visits) {
         if (visits == kVisitsPerPack) return tunnel;
-        TNQ_TUNNEL_CB_S* next = ctx.tunnels.byKey.Next(*tunnel);
+        TNQ_TUNNEL_CB_S* next = TNQ_NextOfBoth(ipv4, ipv6, *tunnel);
         const uint16_t size = TNQ_CalBfdiSmoothMsgLength(*tunnel, kTeLspTlvSize, ctx);
         if (size != 0) {
             if (size > out.Room()) {
@@ -135,11 +138,11 @@ TNQ_TUNNEL_CB_S* TNQ_PackBfdiSmoothMsg(TlvWriter& out, TNQ_BFD_SMOOTH_ENTRY_S& e
 }
 
 TNQ_LSP_CB_S* TNQ_PackBfdiTransitCrcSmoothMsg(TlvWriter& out, TNQ_BFD_SMOOTH_ENTRY_S& entry, TNQ_LOCAL_S& ctx) {
-    TNQ_LSP_CB_S* lsp = ctx.lsps.byKey.FindOrNext(entry.stLspCursor);
+    TNQ_LSP_CB_S* lsp = TNQ_FindOrNextOfBoth(ctx.lsps.byKey, ctx.lsps.ipv6ByKey, entry.stLspCursor);
     uint32_t counted = 0;
     for (uint32_t visits = 0; lsp; ++visits) {
         if (visits == kVisitsPerPack) return lsp;
-        TNQ_LSP_CB_S* next = ctx.lsps.byKey.Next(*lsp);
+        TNQ_LSP_CB_S* next = TNQ_NextOfBoth(ctx.lsps.byKey, ctx.lsps.ipv6ByKey, *lsp);
         if (TNQ_PackBfdiTransitCrcCheck(*lsp, ctx)) {
             ++counted;
             if (kCrcTlvSize > out.Room()) {
@@ -169,7 +172,8 @@ Result TNQ_PackBfdiMsgSmoothData(const TNQ_PACK_MSG_PARA_S& pack, TNQ_BFD_SMOOTH
                 TNQ_INFO(ctx, "Finish smooth bfd tunnel data!");
                 entry.stTunnelCursor = {};
                 TNQ_RecordBfdSmoothBlackBox(entry, static_cast<uint16_t>(out.Length()), ctx);
-                entry.ucPhase = ctx.lsps.byKey.Empty() ? TNQ_BFD_BATCH_DONE : TNQ_BFD_BATCH_TRANSIT_CRC;
+                const bool noLsps = ctx.lsps.byKey.Empty() && ctx.lsps.ipv6ByKey.Empty();
+                entry.ucPhase = noLsps ? TNQ_BFD_BATCH_DONE : TNQ_BFD_BATCH_TRANSIT_CRC;
             }
         }
         if (entry.ucPhase == TNQ_BFD_BATCH_TRANSIT_CRC) {

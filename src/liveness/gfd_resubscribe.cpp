@@ -11,6 +11,7 @@
 #include "liveness/gfd.h"
 #include "slspm/ring.h"
 #include "store/tunnel.h"
+#include "tnq/walk.h"
 
 namespace {
 
@@ -29,15 +30,11 @@ bool HasSlotBfd(const TNQ_TUNNEL_CB_S& tunnel) {
 
 // The IPv4 tree first, then the tree of IPv6 and SRH keys.
 TNQ_TUNNEL_CB_S* TunnelAtOrAfter(const TNQ_TUNNEL_KEY_S& cursor, TNQ_LOCAL_S& ctx) {
-    if (cursor.IsIpv6()) return ctx.tunnels.byIpv6Key.FindOrNext(cursor);
-    if (TNQ_TUNNEL_CB_S* tunnel = ctx.tunnels.byKey.FindOrNext(cursor)) return tunnel;
-    return ctx.tunnels.byIpv6Key.First();
+    return TNQ_FindOrNextOfBoth(ctx.tunnels.byKey, ctx.tunnels.byIpv6Key, cursor);
 }
 
 TNQ_TUNNEL_CB_S* TunnelAfter(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
-    if (tunnel.TunnelKey.IsIpv6()) return ctx.tunnels.byIpv6Key.Next(tunnel);
-    if (TNQ_TUNNEL_CB_S* next = ctx.tunnels.byKey.Next(tunnel)) return next;
-    return ctx.tunnels.byIpv6Key.First();
+    return TNQ_NextOfBoth(ctx.tunnels.byKey, ctx.tunnels.byIpv6Key, tunnel);
 }
 
 void SubscribeTunnel(const TNQ_JOB_CB_S& job, TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {

@@ -114,4 +114,30 @@ TEST_F(BfdAgentTest, WhatAFullAgentFailedGoesAgainNewestFirstOnceItHasRoom) {
     EXPECT_THAT(AddedSince(before), testing::ElementsAre(ftIds[2], ftIds[1], ftIds[0]));
 }
 
+// The sessions of IPv6 and SRH tunnels, whose keys are in a tree of their own, are smoothed with the others, and
+// without them.
+TEST_F(BfdAgentTest, TheSessionsOfIpv6AndSrhTunnelsAreSmoothedBack) {
+    std::set<BfdAgent::SessionKey> wanted;
+    uint16_t tunnelId = 40;
+    const auto add = [&](TunnelKeyType keyType, uint16_t tunnelType) {
+        Tunnel tunnel = P2pTunnel(++tunnelId);
+        if (keyType != TunnelKeyType::P2p) tunnel.key = MakeIpv6TunnelKey(keyType, tunnelId, {{0x20, 1}, {0x20, 2}});
+        tunnel.type = tunnelType;
+        tunnel.tunnelBfd = BfdTimers{};
+        tunnel.bfdForTunnel = kBfdSession;
+        wanted.insert(BfdAgent::TunnelSession(tem.Add(tunnel).ftId));
+    };
+    add(TunnelKeyType::Ipv6, TNQ_TNNL_TYPE_IPV6);
+    add(TunnelKeyType::Srh, TNQ_TNNL_TYPE_SRH);
+    for (bool withIpv4 : {false, true}) {
+        if (withIpv4) add(TunnelKeyType::P2p, TNQ_TNNL_TYPE_P2P);
+        ASSERT_EQ(Held(), wanted);
+        const size_t smoothings = bfdAgent.smoothings;
+        RestartFaultAgent(bfdAgent);
+        Advance(10s);
+        EXPECT_EQ(bfdAgent.smoothings, smoothings + 1) << withIpv4;
+        EXPECT_EQ(Held(), wanted) << withIpv4;
+    }
+}
+
 }  // namespace
