@@ -79,6 +79,7 @@ struct Srv6Sid {
 
 struct TNQ_SID_STACK_S {
     uint8_t ucSidNum;
+    uint32_t stackIndex;  // from a backup only
     std::array<Srv6Sid, TNQ_MAX_SIDS> sids;
 };
 

@@ -5,6 +5,7 @@
 #include "ha/backup_pack.h"
 #include "selfping/backup.h"
 #include "slspm/static_lsp.h"
+#include "tnq/srh.h"
 
 // ---- Tunnel groups and associated groups ----
 
@@ -143,6 +144,12 @@ Result TNQ_SlaveDecTlvSrhSidStack(const Tlv& tlv, TNQ_SID_STACK_S& stack, TNQ_LO
 HaiPacker TNQ_PackMsgRbUpdSrhIidInfo, TNQ_PackTlvRbUpdSrhIidInfo;
 HaiPacker TNQ_PackMsgRbDelSrhIidInfo, TNQ_PackTlvRbDelSrhIidInfo;
 HaiStagePacker TNQ_PackTnqHaiMsgBBUpdSrhIidInfo;
+Result TNQ_SlaveDecSubTlvSrhSid(const Tlv& tlv, TNQ_SID_STACK_S& stack, size_t index, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeHaiUpdSrhIidInfo(const SidRoute& record, TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeHaiDelSrhIidInfo(const Ipv6Addr& sid, TlvWriter& out, TNQ_LOCAL_S& ctx);
+// The record reads as unsubscribed. The second fills in only its SID.
+Result TNQ_SlaveDecTlvBackupUpdSrhIidInfo(const Tlv& tlv, SidRoute& record, TNQ_LOCAL_S& ctx);
+Result TNQ_SlaveDecTlvBackupDelSrhIidInfo(const Tlv& tlv, SidRoute& record, TNQ_LOCAL_S& ctx);
 
 // ---- Sockets ----
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ha/standby.h"
+#include "tnq/srh.h"
 
 StandbyHandler TNQ_SlaveProcUpdEgressOam, TNQ_SlaveProcDelEgressOam;
 StandbyHandler TNQ_SlaveProcUpdStickLabelMsg, TNQ_SlaveProcRBUpdBindingSid, TNQ_SlaveProcSrTeLspDownMsg;
@@ -11,5 +12,8 @@ StandbySyncHandler TNQ_SlaveProcRBDelBindingSid, TNQ_SlaveProcRBDelStickLabel, T
 
 // Steps of an LSP's update. An FtId of 0 says that the LSP has no session.
 Result TNQ_SlaveProcSessionInfo(TNQ_LSP_CB_S& lsp, uint32_t sessionFtId, TNQ_LOCAL_S& ctx);
+// What the route manager told the master of a SID; the second takes only the SID.
+Result TNQ_SlaveUpdSrhIidInfo(const SidRoute& route, TNQ_LOCAL_S& ctx);
+Result TNQ_SlaveDelSrhIidInfo(const SidRoute& route, TNQ_LOCAL_S& ctx);
 Result TNQ_SlaveUpdateSrhLsp(TNQ_LSP_CB_S& lsp, const TNQ_COMMON_LSP_MSG_S& backup, TNQ_LOCAL_S& ctx);
 Result TNQ_SlaveProcUpdateLspSelfping(const TNQ_COMMON_LSP_MSG_S& backup, TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);

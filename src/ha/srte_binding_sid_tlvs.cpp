@@ -54,9 +54,10 @@ Result TNQ_EncodeRBUpdBindingSidMsg(const TNQ_BINDING_SID_CB_S& cb, TlvWriter& o
                                     TNQ_LOCAL_S& ctx) {
     constexpr size_t kRoom = kHeader + kUpdateTlv;
     if (out.Room() < kRoom) {
-        TNQ_HAI_ERROR(ctx, ErrorType::Encode,
-                      "The buffer is not enough to pack the rb upd binding-sid msg[usMsgLen = 0x%x], [usBufferLen = 0x%x]",
-                      static_cast<unsigned>(kRoom), static_cast<unsigned>(out.Room()));
+        TNQ_HAI_ERROR(
+            ctx, ErrorType::Encode,
+            "The buffer is not enough to pack the rb upd binding-sid msg[usMsgLen = 0x%x], [usBufferLen = 0x%x]",
+            static_cast<unsigned>(kRoom), static_cast<unsigned>(out.Room()));
         return TNQ_ERR_NO_ROOM;
     }
     const HaiMessage message(pack, out);
@@ -87,9 +88,10 @@ Result TNQ_PackTlvRbUpdBindingSidInfo(const HaiEntry& entry, const Pack&, TlvWri
 Result TNQ_EncodeRBDelBindingSidMsg(const HaiEntry& entry, const Pack& pack, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     constexpr size_t kRoom = kHeader + kDeleteTlv;
     if (out.Room() < kRoom) {
-        TNQ_HAI_ERROR(ctx, ErrorType::Encode,
-                      "The buffer is not enough to pack the rb del binding-sid msg[usMsgLen = 0x%x], [usBufferLen = 0x%x]",
-                      static_cast<unsigned>(kRoom), static_cast<unsigned>(out.Room()));
+        TNQ_HAI_ERROR(
+            ctx, ErrorType::Encode,
+            "The buffer is not enough to pack the rb del binding-sid msg[usMsgLen = 0x%x], [usBufferLen = 0x%x]",
+            static_cast<unsigned>(kRoom), static_cast<unsigned>(out.Room()));
         return TNQ_ERR_NO_ROOM;
     }
     const HaiMessage message(pack, out);

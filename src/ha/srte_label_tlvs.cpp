@@ -96,7 +96,8 @@ void ReportLabelStackFault(StackFault fault, TNQ_LOCAL_S& ctx) {
                           "check label count failed");
             return;
         case StackFault::BadSubTlv:
-            TNQ_HAI_ERROR(ctx, ErrorType::Decode, "the tlv type or length is invalid when decode TLV_TNQHAI_SRTE_LABELSTACK_S");
+            TNQ_HAI_ERROR(ctx, ErrorType::Decode,
+                          "the tlv type or length is invalid when decode TLV_TNQHAI_SRTE_LABELSTACK_S");
             return;
     }
 }
@@ -105,10 +106,12 @@ void ReportStickLabelFault(StackFault fault, TNQ_LOCAL_S& ctx) {
     switch (fault) {
         case StackFault::None: return;
         case StackFault::BadLength:
-            TNQ_HAI_ERROR(ctx, ErrorType::Decode, "check tlv length failed when decode TLV_TNQHAI_SRTE_STICKLABELSTACK");
+            TNQ_HAI_ERROR(ctx, ErrorType::Decode,
+                          "check tlv length failed when decode TLV_TNQHAI_SRTE_STICKLABELSTACK");
             return;
         case StackFault::BadCount:
-            TNQ_HAI_ERROR(ctx, ErrorType::Decode, "check label count failed when decode TLV_TNQHAI_SRTE_STICKLABELSTACK");
+            TNQ_HAI_ERROR(ctx, ErrorType::Decode,
+                          "check label count failed when decode TLV_TNQHAI_SRTE_STICKLABELSTACK");
             return;
         case StackFault::BadSubTlv:
             TNQ_HAI_ERROR(ctx, ErrorType::Decode,
@@ -146,7 +149,8 @@ void TNQ_EncodeHaiSrTeLabelStackTlv(const TNQ_LSP_CB_S& lsp, TlvWriter& out, TNQ
     if (stack.LabelNum > TNQ_MAX_SRTE_LABELS) {
         // Only a corrupt store has such a stack. An empty TLV is refused by the standby as a whole.
         TNQ_REPORT_FAULT("TNQ-Assert(%s).", LspKeyText(lsp.key).c_str());
-        TNQ_ERROR(ctx, "Encode TNQI Real Backup LabelStack error info: LspXcIndex=%u, usLspType=%u, LabelNum=%u, Nhlfeid=%u",
+        TNQ_ERROR(ctx,
+                  "Encode TNQI Real Backup LabelStack error info: LspXcIndex=%u, usLspType=%u, LabelNum=%u, Nhlfeid=%u",
                   lsp.LspXcIndex, lsp.LspType, stack.LabelNum, stack.LabelStackIndex);
         out.Rewind(afterHeader);
         return;
@@ -161,7 +165,8 @@ void TNQ_EncodeHaiSrTeLabelStackTlv(const TNQ_LSP_CB_S& lsp, TlvWriter& out, TNQ
 Result TNQ_SlaveDecTlvSrTeLabelStack(const Tlv& tlv, TNQ_SRTE_LABEL_STACK_S& stack, TNQ_LOCAL_S& ctx) {
     const auto head = tlv.As<tnqhai::LabelStackHead>();
     if (head.LabelNum > TNQ_MAX_SRTE_LABELS) {
-        TNQ_HAI_ERROR(ctx, ErrorType::Decode, "label count exceeds maxium value when decode TLV_TNQHAI_SRTE_LABELSTACK_S");
+        TNQ_HAI_ERROR(ctx, ErrorType::Decode,
+                      "label count exceeds maxium value when decode TLV_TNQHAI_SRTE_LABELSTACK_S");
         return TNQ_ERR;
     }
     stack.ucLabelNum = head.LabelNum;
@@ -169,7 +174,8 @@ Result TNQ_SlaveDecTlvSrTeLabelStack(const Tlv& tlv, TNQ_SRTE_LABEL_STACK_S& sta
     stack.stackIndex = head.stackIndex;
     if (stack.ucLabelNum == 0) TNQ_REPORT_FAULT("TNQ-Assert(label stack of no label).");
     const auto unknown = [&](uint16_t type) {
-        TNQ_HAI_ERROR(ctx, ErrorType::Decode, "Get unknown TLV type[%d] when decode TLV_TNQHAI_SRTE_LABELSTACK_S", type);
+        TNQ_HAI_ERROR(ctx, ErrorType::Decode, "Get unknown TLV type[%d] when decode TLV_TNQHAI_SRTE_LABELSTACK_S",
+                      type);
     };
     const StackFault fault = ReadLabels(tlv, sizeof(head), stack, unknown, ctx);
     ReportLabelStackFault(fault, ctx);
@@ -273,9 +279,10 @@ void TNQ_EncodeHaiDelStickLabelInfo(const HaiEntry& entry, TlvWriter& out, TNQ_L
 Result TNQ_EncodeRBDelStickLabelMsg(const HaiEntry& entry, const Pack& pack, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     constexpr size_t kRoom = kHeader + kDelStickLabelTlv;
     if (out.Room() < kRoom) {
-        TNQ_HAI_ERROR(ctx, ErrorType::Encode,
-                      "The buffer is not enough to pack the rb del StickLabel msg[usMsgLen = 0x%x], [usBufferLen = 0x%x]",
-                      static_cast<unsigned>(kRoom), static_cast<unsigned>(out.Room()));
+        TNQ_HAI_ERROR(
+            ctx, ErrorType::Encode,
+            "The buffer is not enough to pack the rb del StickLabel msg[usMsgLen = 0x%x], [usBufferLen = 0x%x]",
+            static_cast<unsigned>(kRoom), static_cast<unsigned>(out.Room()));
         return TNQ_ERR_NO_ROOM;
     }
     const HaiMessage message(pack, out);

@@ -34,3 +34,11 @@ StackFault TNQ_WalkStackTlv(const Tlv& tlv, size_t fixedSize, size_t count, uint
     }
     return StackFault::BadLength;
 }
+
+// A SID as four words, as the logs show it.
+struct SidWords {
+    explicit SidWords(const Ipv6Addr& sid) {
+        for (size_t i = 0; i < words.size(); ++i) words[i] = Load<be32>(sid, 4 * i);
+    }
+    std::array<uint32_t, 4> words;
+};

@@ -98,25 +98,6 @@ void TNQ_PackTnqHaiMsgBBUpdRingInfo(HaiBatchEntry& batch, TlvWriter&, TNQ_LOCAL_
     batch.stage = BatchStage::EgressOam;
 }
 
-// SRv6
-void TNQ_EncodeHaiSrhSidStackTlv(const TNQ_LSP_CB_S&, TlvWriter&, TNQ_LOCAL_S&) {}
-Result TNQ_SlaveDecTlvSrhSidStack(const Tlv&, TNQ_SID_STACK_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_PackMsgRbUpdSrhIidInfo(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
-    return TNQ_ERR_CANNOT_PACK;
-}
-Result TNQ_PackTlvRbUpdSrhIidInfo(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
-    return TNQ_ERR_CANNOT_PACK;
-}
-Result TNQ_PackMsgRbDelSrhIidInfo(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
-    return TNQ_ERR_CANNOT_PACK;
-}
-Result TNQ_PackTlvRbDelSrhIidInfo(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
-    return TNQ_ERR_CANNOT_PACK;
-}
-void TNQ_PackTnqHaiMsgBBUpdSrhIidInfo(HaiBatchEntry& batch, TlvWriter&, TNQ_LOCAL_S&) {
-    batch.stage = BatchStage::AssociatedGroups;
-}
-
 // Sockets
 void TNQ_EncodeMsgRBSocketDetachAck(const SocketDetachRecord&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {}
 Result TNQ_PackMsgRBSocketAttach(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
@@ -142,14 +123,11 @@ Result TNQ_SlaveProcDelEgressOam(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SlaveProcUpdStickLabelMsg(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SlaveProcRBUpdBindingSid(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SlaveProcSrTeLspDownMsg(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SlaveProcUpdSrhIidInfoMsg(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SlaveProcDelSrhIidInfoMsg(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SlaveProcRBSocketAttachMsg(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SlaveProcRBDelBindingSid(const Tlv&, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SlaveProcRBDelStickLabel(const Tlv&, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SlaveProcRBSocketDetachMsg(const Tlv&, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SlaveProcSessionInfo(TNQ_LSP_CB_S&, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SlaveUpdateSrhLsp(TNQ_LSP_CB_S&, const TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SlaveProcUpdateLspSelfping(const TNQ_COMMON_LSP_MSG_S&, TNQ_LSP_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 // The TP OAM agent's smoothing

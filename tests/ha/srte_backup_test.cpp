@@ -66,7 +66,8 @@ protected:
     }
 
     TNQ_STICK_LABEL_CB_S& AddStickLabel(uint32_t label, uint32_t plspId, size_t labels) {
-        auto& stick = Made(TNQ_CreateSrTeStickLabelCb({.uiStickLabel = label, .uiPlspId = plspId}, IndexMode::Fresh, ctx));
+        auto& stick =
+            Made(TNQ_CreateSrTeStickLabelCb({.uiStickLabel = label, .uiPlspId = plspId}, IndexMode::Fresh, ctx));
         if (labels > 0) {
             stick.SrteLabeStack = &NewStack(labels, 0);
             stick.SrteLabeStack->stickLabel = &stick;
@@ -198,7 +199,8 @@ TEST_F(SrTeBackup, AStickLabelPackerAsksForTheRoomOfItsLabels) {
     EXPECT_THAT(LastErrorText(), HasSubstr("to pack the rb Stick Label msg[usMsgLen = 0xac], [usBufferLen = 0xab]"));
     const auto [result, message] = Pack(TNQ_PackMsgRbUpdStickLabel, entry, 172);
     EXPECT_EQ(result, TNQ_OK);
-    EXPECT_EQ(message.substr(0, HexText("00ac 00 01 00000005 00000000").size()), HexText("00ac 00 01 00000005 00000000"));
+    EXPECT_EQ(message.substr(0, HexText("00ac 00 01 00000005 00000000").size()),
+              HexText("00ac 00 01 00000005 00000000"));
     EXPECT_EQ(Pack(TNQ_PackTlvRbUpdStickLabel, entry, 159).first, TNQ_ERR_NO_ROOM);
     EXPECT_EQ(Pack(TNQ_PackTlvRbUpdStickLabel, entry, 160).first, TNQ_OK);
     EXPECT_EQ(Pack(TNQ_PackMsgRbUpdStickLabel, IdEntry(HaiKind::StickLabel, 999), 400).first, TNQ_ERR_CANNOT_PACK);
@@ -265,8 +267,9 @@ TEST_F(SrTeBackup, AnLspsDownCarriesItsKeyInTheFormOfItsType) {
     const auto [result, message] = Pack(TNQ_PackMsgRbUpdSrTeLspDown, entry, 76);
     ASSERT_EQ(result, TNQ_OK);
     const std::string xc = HexText(BytesOf(be32{held.LspXcIndex}));
-    EXPECT_EQ(message, HexText("004c 00 01 00000005 00000000 006b 003c" + xc + "00000000 00000000 2400 02 000000 00 00" +
-                               "0064 0024 2001 0900 00*12 0001 0007 2001 0100 00*12"));
+    EXPECT_EQ(message,
+              HexText("004c 00 01 00000005 00000000 006b 003c" + xc + "00000000 00000000 2400 02 000000 00 00" +
+                      "0064 0024 2001 0900 00*12 0001 0007 2001 0100 00*12"));
     EXPECT_EQ(Pack(TNQ_PackTnqHaiTlvRBSrTeLspDownInfo, entry, 63).first, TNQ_ERR_NO_ROOM);
     EXPECT_EQ(Pack(TNQ_PackTnqHaiTlvRBSrTeLspDownInfo, entry, 64).first, TNQ_OK);
     entry.xcIndex = 0x7777;
