@@ -27,6 +27,8 @@ FesiPacker<const FesiRingVirtualNodeEntry> TNQ_PackFesiMsgRingVirtualNode, TNQ_P
 FesiPacker<const FesiRingNextNodeEntry> TNQ_PackFesiMsgRingNextNode, TNQ_PackFesiTlvRingNextNode;
 
 void TNQ_DownloadToAllFesForGmplsUni(uint32_t ifIndex, FESI_OPER_E operation, TNQ_LOCAL_S& ctx);
+// One engine's entry, under the whole operation word. A failure is kept as a last error.
+void TNQ_SendFesGmplsUniMsg(Channel channel, uint32_t uniIfIndex, uint32_t oper, TNQ_LOCAL_S& ctx);
 void TNQ_DownloadToAllFESForSrTeLsp(TNQ_SRTE_STACK_CB_S& stack, FESI_OPER_E operation, TNQ_LOCAL_S& ctx);
 // A stick label's stack, and the ILM that leads into it. Nothing for a stick label without labels.
 void TNQ_DownloadToAllFESForSrTeStickLabel(const TNQ_STICK_LABEL_CB_S& stickLabel, FESI_OPER_E operation,

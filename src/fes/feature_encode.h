@@ -13,7 +13,17 @@ void TNQ_EncodeTlvFesiUpdFrrP2mpNhlfeL2(const TNQ_OUT_SEGMENT_CB_S& outSeg, uint
                                         TNQ_LOCAL_S& ctx);
 void TNQ_EncodeTlvFesiDelP2mpNhlfeL2(uint32_t xcIndex, uint32_t nhlfeId, uint16_t lspType, TlvWriter& out,
                                      TNQ_LOCAL_S& ctx);
+void TNQ_EncodeTlvFesiUpdP2mpNhlfeL2Bw(fesi::ClassBandwidths& bandwidth, const TNQ_OUT_SEGMENT_CB_S& outSeg);
+// The FtId of the ingress P2MP tunnel that a P2MP LSP key names. Left as it is when there is none.
+void TNQ_EncodePmoIdForIngress(be32& pmoId, const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
 
-// These two write a whole object TLV.
+// These write a whole object TLV.
 void TNQ_EncTlvFesiSmoothP2mpIlmL(const TNQ_IN_SEGMENT_CB_S& inSeg, TlvWriter& out, TNQ_LOCAL_S& ctx);
 void TNQ_EncodeTlvFesiUpdGmplsUni(const TNQ_TUNNEL_CB_S& tunnel, uint16_t oper, TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeTlvFesiDelGmplsUni(uint32_t uniIfIndex, uint16_t oper, TlvWriter& out, TNQ_LOCAL_S& ctx);
+
+// Whole messages of the same objects, in table 10.
+void TNQ_EncodeMsgFesiUpdGmplsUni(const TNQ_FESI_PACK_INFO_S& pack, const TNQ_TUNNEL_CB_S& tunnel, TlvWriter& out,
+                                  TNQ_LOCAL_S& ctx);
+void TNQ_EncodeMsgFesiDelGmplsUni(const TNQ_FESI_PACK_INFO_S& pack, uint32_t uniIfIndex, TlvWriter& out,
+                                  TNQ_LOCAL_S& ctx);

@@ -9,16 +9,6 @@ Result TNQ_CreateFeiiMmgrInst(TNQ_FEI_COMP_NODE_S&, TNQ_LOCAL_S&) { return TNQ_O
 Result TNQ_SendFeiSmoothRequest(uint32_t, TNQ_FEI_COMP_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcFEIIMsg(const YAX_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
-// feature_encode.h
-void TNQ_EncodeTlvFesiUpdP2mpTnnlL2(const TNQ_TUNNEL_CB_S&, uint16_t, TlvWriter&, TNQ_LOCAL_S&) {}
-void TNQ_EncodeTlvFesiUpdP2mpIlmL2(const FesiIlmEntry&, uint16_t, TlvWriter&, TNQ_LOCAL_S&) {}
-void TNQ_EncodeTlvFesiDelP2mpIlmL2(const FesiIlmEntry&, TlvWriter&, TNQ_LOCAL_S&) {}
-void TNQ_EncodeTlvFesiUpdP2mpNhlfeL2(const TNQ_OUT_SEGMENT_CB_S&, uint16_t, TlvWriter&, TNQ_LOCAL_S&) {}
-void TNQ_EncodeTlvFesiUpdFrrP2mpNhlfeL2(const TNQ_OUT_SEGMENT_CB_S&, uint16_t, TlvWriter&, TNQ_LOCAL_S&) {}
-void TNQ_EncodeTlvFesiDelP2mpNhlfeL2(uint32_t, uint32_t, uint16_t, TlvWriter&, TNQ_LOCAL_S&) {}
-void TNQ_EncTlvFesiSmoothP2mpIlmL(const TNQ_IN_SEGMENT_CB_S&, TlvWriter&, TNQ_LOCAL_S&) {}
-void TNQ_EncodeTlvFesiUpdGmplsUni(const TNQ_TUNNEL_CB_S&, uint16_t, TlvWriter&, TNQ_LOCAL_S&) {}
-
 // feature_download.h
 void TNQ_DownloadToAllFESForSrhIid(const SidRoute&, FESI_OPER_E, TNQ_LOCAL_S&) {}
 
@@ -47,8 +37,6 @@ void TNQ_PackProcFesiSmoothMsgIpv6SrTeLsp(FesiPass& pass, TlvWriter&, TNQ_LOCAL_
 // feature_download.h: the packers
 #define NO_PACKER(name, Entry) \
     Result name(const TNQ_FESI_PACK_INFO_S&, const Entry&, TlvWriter&, TNQ_LOCAL_S&) { return TNQ_ERR_CANNOT_PACK; }
-NO_PACKER(TNQ_PackFesiMsgGmplsUni, FesiGmplsUniEntry)
-NO_PACKER(TNQ_PackFesiTlvGmplsUni, FesiGmplsUniEntry)
 NO_PACKER(TNQ_PackFesiMsgSrTeLabelStack, FesiLabelStackEntry)
 NO_PACKER(TNQ_PackFesiTlvSrTeLabelStack, FesiLabelStackEntry)
 NO_PACKER(TNQ_PackFesiMsgSrTeIlm, FesiSrTeIlmEntry)
@@ -78,7 +66,6 @@ void TNQ_SendFesIlmMsgForBackupLabel(uint32_t, uint32_t, uint32_t, TNQ_LOCAL_S&)
 void TNQ_DownloadToAllFESForSrhSidStack(TNQ_SRH_SID_STACK_S&, FESI_OPER_E, TNQ_LOCAL_S&) {}
 void TNQ_DownloadToAllFESForSrTpRemoteLabel(const TNQ_SRTP_REMOTE_LABEL_CB_S&, FESI_OPER_E, TNQ_LOCAL_S&) {}
 
-void TNQ_DownloadToAllFesForGmplsUni(uint32_t, FESI_OPER_E, TNQ_LOCAL_S&) {}
 void TNQ_DownloadToAllFESForSrTeLsp(TNQ_SRTE_STACK_CB_S&, FESI_OPER_E, TNQ_LOCAL_S&) {}
 void TNQ_DownloadToAllFESForSrTeStickLabel(const TNQ_STICK_LABEL_CB_S&, FESI_OPER_E, TNQ_LOCAL_S&) {}
 void TNQ_DownloadToAllFESForBindingSid(const TNQ_BINDING_SID_CB_S&, uint32_t, TNQ_LOCAL_S&) {}

@@ -464,6 +464,83 @@ struct AssociatedTunnel {
 };
 static_assert(sizeof(AssociatedTunnel) == 12);
 
+// The P2MP table's objects. Every one names the tree that the engine replicates on by its PMO id.
+
+struct P2mpTunnel {
+    be32 tunnelId;
+    uint8_t tunnelType;
+    uint8_t teFlag;
+    uint8_t workToggle;  // always 0
+    uint8_t ucWorkLspFlag;
+    be32 lspXcIndex;
+    be32 backLspXcIndex;
+    uint8_t reserved[12];
+};
+static_assert(sizeof(P2mpTunnel) == 28);
+
+enum P2mpIlmFlag : uint8_t { kP2mpIlmBidirectional = 0x01, kP2mpIlmInactive = 0x02 };
+
+struct P2mpIlm {
+    be32 lspXcIndex;
+    uint8_t xcType;
+    uint8_t role;
+    uint8_t ucRsvpFlag;
+    uint8_t budFlag;  // 1 when this node is a bud
+    be32 inLabel;
+    std::array<be32, 3> pmoIds;  // the first names the tree; the others are always kNone
+    be16 reserved1;
+    uint8_t ucInLabelVer;
+    uint8_t reserved2;
+};
+static_assert(sizeof(P2mpIlm) == 28);
+
+// The main entry and the FRR entry of a branch have the same layout.
+struct P2mpNhlfe {
+    be32 nhlfeId;
+    be32 lspXcIndex;
+    be32 frrNhlfeId;  // in the main entry: its FRR entry, if any
+    uint8_t xcType;
+    uint8_t role;  // egress and bud go as transit
+    uint8_t ucRsvpFlag;
+    uint8_t tunnelType;
+    be32 bypassTunnelId;
+    be32 outIfIndex;
+    be32 outLabel;
+    be32 uiNextHop;
+    be32 reserved1;
+    be32 mainNhlfeId;  // in the FRR entry: the entry that it protects
+    be16 mtu;
+    be16 reserved2;
+    ClassBandwidths bandwidth;
+    be32 pmoId;
+    be32 unusedIndex;  // always kNone
+    uint8_t reserved3[8];
+};
+static_assert(sizeof(P2mpNhlfe) == 92);
+
+// The P2MP FRR entry's tunnel type.
+inline constexpr uint8_t kP2mpFrrTunnelType = 3;
+
+struct GmplsUni {
+    be32 uiGmplsUniIf;  // the key
+    be32 uiPhyIfIndex;
+    be32 uiSwtichType;
+    be32 uiLabel;
+};
+static_assert(sizeof(GmplsUni) == 16);
+
+struct StaticLsp {
+    be32 uiLspNameId;  // the key
+    be32 uiXcIndex;
+    be32 uiRvsXcindex;
+    uint8_t ucLoopback;
+    uint8_t reserved;
+    be16 sessionId;
+    be32 ingress;
+    be32 egress;
+};
+static_assert(sizeof(StaticLsp) == 24);
+
 // Sizes, for the packers' checks of their room.
 
 template <class Value>
