@@ -39,9 +39,9 @@ Result TNQ_PackFesiMsgUpdGmplsUni(const TNQ_FESI_PACK_INFO_S& pack, const FesiGm
                                   TNQ_LOCAL_S& ctx) {
     const TNQ_TUNNEL_CB_S* tunnel = BoundTunnel(entry, Form::Message, ctx);
     if (!tunnel) return TNQ_ERR_CANNOT_PACK;
-    if (!TNQ_FESI_FITS(
-            pack, kUpdateMsgSize,
-            "The buffer is not enough to pack update gmpls uni msg [usMsgLen = 0x%x], [usBufferLen = 0x%x]", ctx)) {
+    if (!TNQ_FESI_FITS(pack, kUpdateMsgSize,
+                       "The buffer is not enough to pack update gmpls uni msg [usMsgLen = 0x%x], [usBufferLen = 0x%x]",
+                       ctx)) {
         return TNQ_ERR_NO_ROOM;
     }
     TNQ_EncodeMsgFesiUpdGmplsUni(pack, *tunnel, out, ctx);
@@ -50,9 +50,9 @@ Result TNQ_PackFesiMsgUpdGmplsUni(const TNQ_FESI_PACK_INFO_S& pack, const FesiGm
 
 Result TNQ_PackFesiMsgDelGmplsUni(const TNQ_FESI_PACK_INFO_S& pack, const FesiGmplsUniEntry& entry, TlvWriter& out,
                                   TNQ_LOCAL_S& ctx) {
-    if (!TNQ_FESI_FITS(
-            pack, kDeleteMsgSize,
-            "The buffer is not enough to pack delete gmpls uni msg [usMsgLen = 0x%x], [usBufferLen = 0x%x]", ctx)) {
+    if (!TNQ_FESI_FITS(pack, kDeleteMsgSize,
+                       "The buffer is not enough to pack delete gmpls uni msg [usMsgLen = 0x%x], [usBufferLen = 0x%x]",
+                       ctx)) {
         return TNQ_ERR_NO_ROOM;
     }
     TNQ_EncodeMsgFesiDelGmplsUni(pack, entry.uniIfIndex, out, ctx);
@@ -63,9 +63,9 @@ Result TNQ_PackFesiTlvUpdGmplsUni(const TNQ_FESI_PACK_INFO_S& pack, const FesiGm
                                   TNQ_LOCAL_S& ctx) {
     const TNQ_TUNNEL_CB_S* tunnel = BoundTunnel(entry, Form::Tlv, ctx);
     if (!tunnel) return TNQ_ERR_CANNOT_PACK;
-    if (!TNQ_FESI_FITS(
-            pack, kUpdateTlvSize,
-            "The buffer is not enough to pack update gmpls uni msg [usMsgLen = 0x%x], [usBufferLen = 0x%x]", ctx)) {
+    if (!TNQ_FESI_FITS(pack, kUpdateTlvSize,
+                       "The buffer is not enough to pack update gmpls uni msg [usMsgLen = 0x%x], [usBufferLen = 0x%x]",
+                       ctx)) {
         return TNQ_ERR_NO_ROOM;
     }
     TNQ_EncodeTlvFesiUpdGmplsUni(*tunnel, pack.usOper, out, ctx);
@@ -74,9 +74,9 @@ Result TNQ_PackFesiTlvUpdGmplsUni(const TNQ_FESI_PACK_INFO_S& pack, const FesiGm
 
 Result TNQ_PackFesiTlvDelGmplsUni(const TNQ_FESI_PACK_INFO_S& pack, const FesiGmplsUniEntry& entry, TlvWriter& out,
                                   TNQ_LOCAL_S& ctx) {
-    if (!TNQ_FESI_FITS(
-            pack, kDeleteTlvSize,
-            "The buffer is not enough to pack delete gmpls uni tlv [usTlvLen = 0x%x], [usBufferLen = 0x%x]", ctx)) {
+    if (!TNQ_FESI_FITS(pack, kDeleteTlvSize,
+                       "The buffer is not enough to pack delete gmpls uni tlv [usTlvLen = 0x%x], [usBufferLen = 0x%x]",
+                       ctx)) {
         return TNQ_ERR_NO_ROOM;
     }
     TNQ_EncodeTlvFesiDelGmplsUni(entry.uniIfIndex, pack.usOper, out, ctx);

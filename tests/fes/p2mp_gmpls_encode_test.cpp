@@ -112,7 +112,8 @@ TEST_F(P2mpEncode, IlmCarriesTheSessionsTreeAndTheBudFlag) {
     TNQ_IN_SEGMENT_CB_S inSeg{.lsp = &lsp, .key = {.InLabel = 0x1388, .InIfIndex = 6}, .InLabelVer = 4};
     inSeg.ActiveFlag = true;
     const auto smooth = [&] { return BytesBy([&](TlvWriter& out) { TNQ_EncTlvFesiSmoothP2mpIlmL(inSeg, out, ctx); }); };
-    EXPECT_EQ(smooth(), HexText("003e 0020 0300 001c  00000021 20 06 00 01 00001388 00000051 ffffffff ffffffff 0000 04 00"));
+    EXPECT_EQ(smooth(),
+              HexText("003e 0020 0300 001c  00000021 20 06 00 01 00001388 00000051 ffffffff ffffffff 0000 04 00"));
     session->egressFtId = TNQ_INVALID_INDEX;
     lsp.LsrRole = NodeRole::Transit;
     EXPECT_EQ(smooth(), HexText("003e 0020 0300 001c  00000021 20 02 00 00 00001388 ff*12 0000 04 00"));
@@ -208,8 +209,8 @@ protected:
     }
 
     TNQ_FESI_PACK_INFO_S pack{.usOper = FESI_OPER_UPDATE, .usBufLen = 1000, .uiSeqNum = 7};
-    TNQ_GMPLS_LSP_INFO_S gmpls{.DataLinkOutIfIndex = 0x20, .DataLinkInIfIndex = 0x1F,
-                               .SwitchingType = GmplsSwitching::Evpl};
+    TNQ_GMPLS_LSP_INFO_S gmpls{
+        .DataLinkOutIfIndex = 0x20, .DataLinkInIfIndex = 0x1F, .SwitchingType = GmplsSwitching::Evpl};
     TNQ_LSP_CB_S lsp{};
     TNQ_OUT_SEGMENT_CB_S outSeg{};
     TNQ_TUNNEL_CB_S tunnel{};
@@ -240,9 +241,9 @@ TEST_F(GmplsUniEncode, UpdateNamesTheDataLinkOfTheWorkingLsp) {
     }
 
     lsp.GmplsLspInfo = nullptr;
-    EXPECT_EQ(Pack(TNQ_PackFesiMsgGmplsUni, FESI_OPER_SMOOTH), std::pair(TNQ_OK, HexText(Download("0034", "000a") +
-                                                                                         "0329 0014 0400 0010 "
-                                                                                         "00000028 00*12")));
+    EXPECT_EQ(Pack(TNQ_PackFesiMsgGmplsUni, FESI_OPER_SMOOTH),
+              std::pair(TNQ_OK, HexText(Download("0034", "000a") + "0329 0014 0400 0010 "
+                                                                   "00000028 00*12")));
 }
 
 TEST_F(GmplsUniEncode, PackersByOperationAndRoom) {
