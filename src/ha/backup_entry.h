@@ -205,6 +205,7 @@ struct HaiBatchEntry : HaiEntry {
     BatchStage stage;
     bool onGoing;
     uint32_t ifIndex;
+    uint32_t dataLinkIfIndex;
     TNQ_TUNNEL_KEY_S tunnel;
     TNQ_LSP_KEY_S lsp;
     LspResumePoint withinLsp;

@@ -49,6 +49,11 @@ HaiStagePacker TNQ_PackTnqHaiMsgBBUpdEgressOam;
 void TNQ_EncodeHaiLspCrcRateInfoTlvForRB(const TNQ_CRC_ROUTER_INFO_S& router, TlvWriter& out, TNQ_LOCAL_S& ctx);
 void TNQ_EncodeHaiLspCrcRateInfoTlvForBB(const TNQ_LSP_CB_S& lsp, TlvWriter& out, TNQ_LOCAL_S& ctx);
 Result TNQ_SlaveDecTlvBatchLspCrcRateInfo(const Tlv& tlv, TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeTnqHaiLspCrcRouterTlv(const TNQ_CRC_ROUTER_INFO_S& router, TlvWriter& out, TNQ_LOCAL_S& ctx);
+// Of both kinds; 0 for an LSP without rates.
+uint32_t TNQ_GetLspCrcRouterInfoCount(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
+// One router of a batch's sub-TLV into the request's tree of its kind.
+Result TNQ_SlaveDecTlvBatchLspCrcRouter(const Tlv& tlv, TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx);
 
 // ---- P2MP ----
 
@@ -66,6 +71,13 @@ Result TNQ_SlaveDecTlvGmplsLspDataLink(const Tlv& tlv, GmplsRequest& gmpls, TNQ_
 Result TNQ_SlaveDecTlvGmplsLspLabelRequest(const Tlv& tlv, GmplsRequest& gmpls, TNQ_LOCAL_S& ctx);
 HaiPacker TNQ_PackMsgRbUpdGmplsDataLinkRes, TNQ_PackTlvRbUpdGmplsDataLinkRes;
 HaiStagePacker TNQ_PackTnqHaiMsgBBUpdGmplsRes;
+// A resource that is gone is written by its key alone.
+void TNQ_EncodeGmplsDataLinkResTlv(uint32_t ifIndex, const TNQ_GMPLS_DATALINK_RES_S* dataLink, TlvWriter& out,
+                                   uint16_t tlvType, TNQ_LOCAL_S& ctx);
+size_t TNQ_EncodeHaiGmplsDataLinkResTlvForBB(const TNQ_GMPLS_DATALINK_RES_S& dataLink, TlvWriter& out,
+                                             TNQ_LOCAL_S& ctx);
+Result TNQ_EncodeRBUpdGmplsDataLinkResMsg(uint32_t ifIndex, const TNQ_GMPLS_DATALINK_RES_S* dataLink,
+                                          const TNQHAI_PACK_PARA_S& pack, TlvWriter& out, TNQ_LOCAL_S& ctx);
 
 // ---- Static LSPs ----
 

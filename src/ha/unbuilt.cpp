@@ -10,36 +10,6 @@ Result TNQ_ProcTemSmoothStickLabel(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 // OAM
 
-// CRC errors
-void TNQ_EncodeHaiLspCrcRateInfoTlvForRB(const TNQ_CRC_ROUTER_INFO_S&, TlvWriter&, TNQ_LOCAL_S&) {}
-void TNQ_EncodeHaiLspCrcRateInfoTlvForBB(const TNQ_LSP_CB_S&, TlvWriter&, TNQ_LOCAL_S&) {}
-Result TNQ_SlaveDecTlvBatchLspCrcRateInfo(const Tlv&, TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-
-// P2MP
-Result TNQ_PackMsgDelLeaf(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
-    return TNQ_ERR_CANNOT_PACK;
-}
-Result TNQ_PackTnqHaiTlvRBDelLeaf(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
-    return TNQ_ERR_CANNOT_PACK;
-}
-
-// GMPLS
-void TNQ_EncodeTlvGmplsLspSrlgInfo(const TNQ_LSP_CB_S&, TlvWriter&, TNQ_LOCAL_S&) {}
-void TNQ_EncodeTlvGmplsLspDataLinkInfo(const TNQ_LSP_CB_S&, TlvWriter&, TNQ_LOCAL_S&) {}
-void TNQ_EncodeTlvGmplsLspLabelRequestInfo(const TNQ_LSP_CB_S&, TlvWriter&, TNQ_LOCAL_S&) {}
-Result TNQ_SlaveDecTlvGmplsLspSrlg(const Tlv&, GmplsRequest&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SlaveDecTlvGmplsLspDataLink(const Tlv&, GmplsRequest&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SlaveDecTlvGmplsLspLabelRequest(const Tlv&, GmplsRequest&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_PackMsgRbUpdGmplsDataLinkRes(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
-    return TNQ_ERR_CANNOT_PACK;
-}
-Result TNQ_PackTlvRbUpdGmplsDataLinkRes(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
-    return TNQ_ERR_CANNOT_PACK;
-}
-void TNQ_PackTnqHaiMsgBBUpdGmplsRes(HaiBatchEntry& batch, TlvWriter&, TNQ_LOCAL_S&) {
-    batch.stage = BatchStage::Tunnels;
-}
-
 // Static LSPs
 void TNQ_EncodeBiSlspUniLspKeyTlv(const TNQ_LSP_KEY_S&, TlvWriter&, TNQ_LOCAL_S&) {}
 void TNQ_EncodeCrStaticLspKeyTlv(const TNQ_LSP_KEY_S&, TlvWriter&, TNQ_LOCAL_S&) {}
@@ -115,7 +85,6 @@ Result TNQ_PackTlvSocketDetachMsg(const HaiEntry&, const TNQHAI_PACK_PARA_S&, Tl
 void TNQ_PackTnqHaiMsgBBUpdSocket(HaiBatchEntry& batch, TlvWriter&, TNQ_LOCAL_S&) { batch.stage = BatchStage::Done; }
 
 // feature_backup.h
-Result TNQ_SlaveDecTlvGmplsDataLinkRes(const Tlv&, TNQ_GMPLS_DATALINK_RES_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
 
 // feature_standby.h
 Result TNQ_SlaveProcUpdEgressOam(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }

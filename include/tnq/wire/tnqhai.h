@@ -106,6 +106,7 @@ enum TNQHAI_TLV_TYPE_E : uint16_t {
     TLV_TNQHAI_BW_VALUE = 19,
     TLV_TNQHAI_LEAF_INFO = 21,
     TLV_TNQHAI_LSP_CRC_RATE_INFO = 26,
+    TLV_TNQHAI_LSP_CRC_ROUTER = 27,  // within TLV_TNQHAI_LSP_CRC_RATE_INFO
     TLV_TNQHAI_UNI_SLSP_INFO = 41,
     TLV_TNQHAI_RING_PROTECTION_INFO = 53,
     TLV_TNQHAI_SESSION_DATA = 57,
@@ -519,6 +520,37 @@ struct GmplsBind {
     PaddedByte phyType;
 };
 static_assert(sizeof(GmplsBind) == 8);
+
+// ---- GMPLS ----
+
+// TLV_TNQHAI_GMPLS_LSP_SRLG is the count as a PaddedByte, then a word for each id.
+inline constexpr size_t kMaxSrlgs = 255;
+
+struct GmplsDataLinks {
+    be32 DataLinkOutIfIndex;
+    be32 DataLinkInIfIndex;
+};
+static_assert(sizeof(GmplsDataLinks) == 8);
+
+// Of a deleted resource only the key is known.
+struct DataLinkRes {
+    be32 IfIndex;
+    be32 TeLinkIfIndex;
+    uint8_t ActiveFlag;
+    uint8_t reserved[3];
+};
+static_assert(sizeof(DataLinkRes) == 12);
+
+// ---- CRC error rates ----
+
+struct CrcRouter {
+    be32 LsrId;
+    uint8_t CrcErrType;
+    uint8_t Coefficient;
+    uint8_t Power;
+    uint8_t StateFlag;
+};
+static_assert(sizeof(CrcRouter) == 8);
 
 // A label of a backed-up stack, shorter than a client's.
 struct SrTeLabel {
