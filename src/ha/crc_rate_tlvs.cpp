@@ -21,8 +21,7 @@ CrcRouterTree* TreeOfKind(TNQ_COMMON_LSP_MSG_S& request, uint8_t kind) {
 }
 
 // Adds the value length of what it writes to `valueLength`.
-void TNQ_ScancAndEncHaiLspCrcRateInfo(const TNQ_LSP_CB_S& lsp, TlvWriter& out, size_t& valueLength,
-                                      TNQ_LOCAL_S& ctx) {
+void TNQ_ScancAndEncHaiLspCrcRateInfo(const TNQ_LSP_CB_S& lsp, TlvWriter& out, size_t& valueLength, TNQ_LOCAL_S& ctx) {
     const TNQ_CRC_RATE_RECORD_S& record = *lsp.CrcRateRecord;
     for (const CrcRouters* routers : {&record.PathReportCrcRate, &record.IngressReveiveCrcRate}) {
         for (const TNQ_LSP_CRC_ROUTER_S& router : *routers) {

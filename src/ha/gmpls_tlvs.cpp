@@ -85,7 +85,8 @@ Result TNQ_SlaveDecTlvGmplsLspSrlg(const Tlv& tlv, GmplsRequest& gmpls, TNQ_LOCA
     srlg.ucSrlgNum = 0;
 
     const uint8_t count = tlv.As<tnqhai::PaddedByte>().value;
-    const size_t room = tlv.value.size() > sizeof(tnqhai::PaddedByte) ? tlv.value.size() - sizeof(tnqhai::PaddedByte) : 0;
+    const size_t room =
+        tlv.value.size() > sizeof(tnqhai::PaddedByte) ? tlv.value.size() - sizeof(tnqhai::PaddedByte) : 0;
     const size_t held = std::min<size_t>(count, room / sizeof(be32));
     if (held == 0) return TNQ_OK;
     const std::span<uint32_t> ids = TNQ_NewArray<uint32_t>(held, MemClass::Gmpls, ctx);
@@ -186,9 +187,9 @@ Result TNQ_PackTlvRbUpdGmplsDataLinkRes(const HaiEntry& entry, const Pack& pack,
     }
     TNQ_INFO(ctx, "Pack RbUpd gmpls datalink res info tlv,uiIfIndex=%d", ifIndex);
     if (out.Room() < kDataLinkTlvSize) {
-        TNQ_ERROR(ctx,
-                  "The buffer is not enough to pack the gmpls datalink res msg[usCheckLen = 0x%x], [usBufferLen = 0x%x]",
-                  static_cast<unsigned>(kDataLinkTlvSize), static_cast<unsigned>(out.Room()));
+        TNQ_ERROR(
+            ctx, "The buffer is not enough to pack the gmpls datalink res msg[usCheckLen = 0x%x], [usBufferLen = 0x%x]",
+            static_cast<unsigned>(kDataLinkTlvSize), static_cast<unsigned>(out.Room()));
         return TNQ_ERR_NO_ROOM;
     }
     TNQ_EncodeGmplsDataLinkResTlv(ifIndex, dataLink, out, pack.usTlvType, ctx);

@@ -8,9 +8,7 @@ namespace {
 
 using Pack = TNQHAI_PACK_PARA_S;
 
-const TNQ_LEAF_KEY_S* LeafOf(const HaiLspEntry& entry) {
-    return entry.kind == HaiKind::Leaf ? &entry.leaf : nullptr;
-}
+const TNQ_LEAF_KEY_S* LeafOf(const HaiLspEntry& entry) { return entry.kind == HaiKind::Leaf ? &entry.leaf : nullptr; }
 
 Result TNQ_EncodeRBDelLeafMsg(const TNQ_LEAF_KEY_S& leaf, const TNQ_LSP_CB_S& lsp, const Pack& pack, TlvWriter& out,
                               TNQ_LOCAL_S& ctx) {

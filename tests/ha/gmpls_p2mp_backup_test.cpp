@@ -95,11 +95,10 @@ TEST_F(GmplsBackup, TheStandbyReadsTheSrlgsThatAreThere) {
         EXPECT_EQ(srlg.ids == nullptr, c.ids.empty()) << c.subTlvs;
     }
 
-    const DecodedLsp decoded(
-        {TLV_TNQHAI_LSP_INFO, Hex(head + "0046 0008 0000001f 00000020  0047 0004 7d000000")}, ctx);
-    EXPECT_EQ(std::tuple(decoded.gmpls.DataLinkOutIfIndex, decoded.gmpls.DataLinkInIfIndex,
-                         decoded.gmpls.ucSwitchingType),
-              std::tuple(0x1F, 0x20, 125));
+    const DecodedLsp decoded({TLV_TNQHAI_LSP_INFO, Hex(head + "0046 0008 0000001f 00000020  0047 0004 7d000000")}, ctx);
+    EXPECT_EQ(
+        std::tuple(decoded.gmpls.DataLinkOutIfIndex, decoded.gmpls.DataLinkInIfIndex, decoded.gmpls.ucSwitchingType),
+        std::tuple(0x1F, 0x20, 125));
 
     FailNextAllocation(MemClass::Gmpls);
     const DecodedLsp starved({TLV_TNQHAI_LSP_INFO, Hex(head + "0045 0008 01000000 00000011")}, ctx);
@@ -294,7 +293,8 @@ protected:
 TEST_F(LeafBackup, ADeletedLeafGoesAloneWithItsLspsKey) {
     auto& lsp = AddLsp(LspKeyOf(LspKeyType::P2mp, 5));
     const TNQ_LEAF_KEY_S gone{NodeRole::Egress, 0x05050505};
-    const std::string tlv = "0016 0028 000c0010 09090909 0001 0005 01010101 01010101 00150010 04 00*7 05050505 00000000";
+    const std::string tlv =
+        "0016 0028 000c0010 09090909 0001 0005 01010101 01010101 00150010 04 00*7 05050505 00000000";
     EXPECT_EQ(Packed(TNQ_PackMsgDelLeaf, LeafEntry(lsp, &gone), 56),
               std::pair(TNQ_OK, HexText("0038 00 01 00000009 00000000 " + tlv)));
     EXPECT_EQ(Packed(TNQ_PackTnqHaiTlvRBDelLeaf, LeafEntry(lsp, &gone), 44), std::pair(TNQ_OK, HexText(tlv)));
