@@ -25,8 +25,10 @@ const TNQ_SRH_SID_INFO_S* TNQ_PackTnqHaiBBMsgSrhIidInfo(TlvWriter& out, const Ip
     for (size_t sent = 0; record; ++sent) {
         if (sent == TNQ_HAI_OBJECTS_PER_BATCH_MSG) return record;
         const SidWords sid(record->Sid);
-        TNQ_INFO(ctx, "tnq find one srh iid to batch backup[Sid=0x%08x %08x %08x %08x, IID=0x%x, IIDGIndex=0x%x, IIDGFlag=%u].",
-                 sid.words[0], sid.words[1], sid.words[2], sid.words[3], record->IID, record->IIDG, record->Flag);
+        TNQ_INFO(
+            ctx,
+            "tnq find one srh iid to batch backup[Sid=0x%08x %08x %08x %08x, IID=0x%x, IIDGIndex=0x%x, IIDGFlag=%u].",
+            sid.words[0], sid.words[1], sid.words[2], sid.words[3], record->IID, record->IIDG, record->Flag);
         if (out.Room() < kUpdateTlv) return record;
         TNQ_EncodeHaiUpdSrhIidInfo(*record, out, ctx);
         record = ctx.tunnels.sids.Next(*record);
@@ -44,7 +46,8 @@ void ReportSidStackFault(StackFault fault, TNQ_LOCAL_S& ctx) {
             TNQ_HAI_ERROR(ctx, ErrorType::Decode, "check label count failed when decode TLV_TNQHAI_SRH_SIDSTACK_S");
             return;
         case StackFault::BadSubTlv:
-            TNQ_HAI_ERROR(ctx, ErrorType::Decode, "the tlv type or length is invalid when decode TLV_TNQHAI_SRH_SIDSTACK_S");
+            TNQ_HAI_ERROR(ctx, ErrorType::Decode,
+                          "the tlv type or length is invalid when decode TLV_TNQHAI_SRH_SIDSTACK_S");
             return;
     }
 }
@@ -119,8 +122,7 @@ Result TNQ_SlaveDecTlvSrhSidStack(const Tlv& tlv, TNQ_SID_STACK_S& stack, TNQ_LO
     const auto unknown = [&](uint16_t type) {
         TNQ_HAI_ERROR(ctx, ErrorType::Decode, "Get unknown TLV type[%d] when decode TLV_TNQHAI_SRH_SIDSTACK_S", type);
     };
-    const StackFault fault =
-        TNQ_WalkStackTlv(tlv, sizeof(head), stack.ucSidNum, TLV_TNQHAI_SRH_SID, store, unknown);
+    const StackFault fault = TNQ_WalkStackTlv(tlv, sizeof(head), stack.ucSidNum, TLV_TNQHAI_SRH_SID, store, unknown);
     ReportSidStackFault(fault, ctx);
     return fault == StackFault::None ? TNQ_OK : TNQ_ERR;
 }
@@ -136,7 +138,8 @@ void TNQ_EncodeHaiUpdSrhIidInfo(const SidRoute& record, TlvWriter& out, TNQ_LOCA
                                                        .MaskLen = record.MaskLen,
                                                        .OutIfIndex = record.OutIfIndex});
     const SidWords sid(record.Sid);
-    TNQ_INFO(ctx, "Encode TNQI Real Backup Update Srh iid info tlv: TlvType = %u, TlvLen = %u, Sid = 0x%08x %08x %08x %08x",
+    TNQ_INFO(ctx,
+             "Encode TNQI Real Backup Update Srh iid info tlv: TlvType = %u, TlvLen = %u, Sid = 0x%08x %08x %08x %08x",
              TLV_TNQHAI_SRH_IID_INFO, static_cast<unsigned>(sizeof(tnqhai::SrhIid)), sid.words[0], sid.words[1],
              sid.words[2], sid.words[3]);
 }
@@ -144,9 +147,10 @@ void TNQ_EncodeHaiUpdSrhIidInfo(const SidRoute& record, TlvWriter& out, TNQ_LOCA
 void TNQ_EncodeHaiDelSrhIidInfo(const Ipv6Addr& sid, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     out.AddTlv(TLV_TNQHAI_DEL_SRH_IID_INFO, tnqhai::Ipv6Bytes{sid});
     const SidWords words(sid);
-    TNQ_INFO(ctx, "Encode TNQI Real Backup Delete Srh iid info tlv: TlvType = %u, TlvLen = %u, Sid = 0x%08x %08x %08x %08x",
-             TLV_TNQHAI_DEL_SRH_IID_INFO, static_cast<unsigned>(sizeof(tnqhai::Ipv6Bytes)), words.words[0], words.words[1],
-             words.words[2], words.words[3]);
+    TNQ_INFO(ctx,
+             "Encode TNQI Real Backup Delete Srh iid info tlv: TlvType = %u, TlvLen = %u, Sid = 0x%08x %08x %08x %08x",
+             TLV_TNQHAI_DEL_SRH_IID_INFO, static_cast<unsigned>(sizeof(tnqhai::Ipv6Bytes)), words.words[0],
+             words.words[1], words.words[2], words.words[3]);
 }
 
 Result TNQ_SlaveDecTlvBackupUpdSrhIidInfo(const Tlv& tlv, SidRoute& record, TNQ_LOCAL_S& ctx) {
@@ -169,13 +173,13 @@ Result TNQ_SlaveDecTlvBackupDelSrhIidInfo(const Tlv& tlv, SidRoute& record, TNQ_
 }
 
 Result TNQ_PackMsgRbUpdSrhIidInfo(const HaiEntry& entry, const Pack& pack, TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    const TNQ_SRH_SID_INFO_S* record =
-        RecordOf(entry, true, ctx);
+    const TNQ_SRH_SID_INFO_S* record = RecordOf(entry, true, ctx);
     if (!record) return TNQ_ERR_CANNOT_PACK;
     if (out.Room() < kHeader + kUpdateTlv) {
-        TNQ_HAI_ERROR(ctx, ErrorType::Encode,
-                      "The buffer is not enough to pack the rb update srh iid msg[usMsgLen = 0x%x], [usBufferLen = 0x%x]",
-                      static_cast<unsigned>(kHeader + kUpdateTlv), static_cast<unsigned>(out.Room()));
+        TNQ_HAI_ERROR(
+            ctx, ErrorType::Encode,
+            "The buffer is not enough to pack the rb update srh iid msg[usMsgLen = 0x%x], [usBufferLen = 0x%x]",
+            static_cast<unsigned>(kHeader + kUpdateTlv), static_cast<unsigned>(out.Room()));
         return TNQ_ERR_NO_ROOM;
     }
     const HaiMessage message(pack, out);
@@ -184,8 +188,7 @@ Result TNQ_PackMsgRbUpdSrhIidInfo(const HaiEntry& entry, const Pack& pack, TlvWr
 }
 
 Result TNQ_PackTlvRbUpdSrhIidInfo(const HaiEntry& entry, const Pack&, TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    const TNQ_SRH_SID_INFO_S* record =
-        RecordOf(entry, false, ctx);
+    const TNQ_SRH_SID_INFO_S* record = RecordOf(entry, false, ctx);
     if (!record) return TNQ_ERR_CANNOT_PACK;
     if (out.Room() < kUpdateTlv) {
         TNQ_HAI_ERROR(
@@ -212,9 +215,10 @@ Result TNQ_PackMsgRbDelSrhIidInfo(const HaiEntry& entry, const Pack& pack, TlvWr
 
 Result TNQ_PackTlvRbDelSrhIidInfo(const HaiEntry& entry, const Pack&, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     if (out.Room() < kDeleteTlv) {
-        TNQ_HAI_ERROR(ctx, ErrorType::Encode,
-                      "The buffer is not enough to pack the rb del srh iid msg tlv[usMsgLen = 0x%x], [usBufferLen = 0x%x]",
-                      static_cast<unsigned>(kDeleteTlv), static_cast<unsigned>(out.Room()));
+        TNQ_HAI_ERROR(
+            ctx, ErrorType::Encode,
+            "The buffer is not enough to pack the rb del srh iid msg tlv[usMsgLen = 0x%x], [usBufferLen = 0x%x]",
+            static_cast<unsigned>(kDeleteTlv), static_cast<unsigned>(out.Room()));
         return TNQ_ERR_NO_ROOM;
     }
     TNQ_EncodeHaiDelSrhIidInfo(SidOf(entry), out, ctx);

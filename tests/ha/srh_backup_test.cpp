@@ -60,7 +60,6 @@ protected:
         lsp.LspType = TNQ_LSP_TYPE_SRH;
         return lsp;
     }
-
 };
 
 TEST_F(SrhBackup, AnLspsSidStackIsWrittenWithItsIndexAndItsSidsInOrder) {
