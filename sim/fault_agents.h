@@ -5,7 +5,8 @@
 // What an agent sends of its own accord (notifies, INFO_COMPLETE, SMOOTH_REQUEST) it sends again every few
 // seconds until it is answered, as its reliable channel would. A batch update replaces the BFD agent's
 // sessions: what the batch does not name is gone at its end. A gap in the batch's numbers is told to TNQ with
-// a sequence notify, and the batch is then not taken as whole.
+// a sequence notify, and the batch is then not taken as whole. A registration from another board than the last
+// starts the subscriptions afresh, as a restart does.
 #pragma once
 
 #include <map>
@@ -72,6 +73,7 @@ private:
 
     uint32_t nextTransaction_ = 0x7000;
     std::set<uint32_t> unanswered_;  // by transaction number
+    std::optional<Id> registeredBy_;
 };
 
 class BfdAgent : public FaultAgent {

@@ -179,7 +179,9 @@ Result TNQ_ProcBfdAddTeLspAck(const TNQ_BFD_ACK_S& ack, uint32_t transNum, TNQ_L
     return TNQ_OK;
 }
 
-// A slot that still wants its state from fault detection keeps its subscription when its session goes.
+// A slot that still wants its state from fault detection keeps its subscription when its session goes. The agent
+// keys the subscription by the slot, so the slot that counts is the one the answer names, whichever LSP holds it
+// now: an LSP that moved to the other slot would otherwise leave its old slot subscribed for good.
 Result TNQ_ProcBfdDelTeLspAck(const TNQ_BFD_ACK_S& ack, uint32_t transNum, TNQ_LOCAL_S& ctx) {
     const TeLspSessionKey& key = ack.teLsp;
     if (TNQ_CheckBfdiAddAckMsg(ack, MSG_BFDI_TYPE_DELETE, ctx) != TNQ_OK) {
@@ -193,9 +195,9 @@ Result TNQ_ProcBfdDelTeLspAck(const TNQ_BFD_ACK_S& ack, uint32_t transNum, TNQ_L
     }
     if (TNQ_TUNNEL_CB_S* tunnel = TNQ_FindTnnlByStId(key.StId, ctx)) {
         uint8_t mode = 0;
-        if (key.SendXCID == tunnel->PriLspXcIndex) {
+        if (key.PrimaryFlag == kPrimarySlot && tunnel->PriLspXcIndex != 0) {
             mode = tunnel->PriLspBfdMode;
-        } else if (key.SendXCID == tunnel->SecLspXcIndex) {
+        } else if (key.PrimaryFlag == kSecondarySlot && tunnel->SecLspXcIndex != 0) {
             mode = tunnel->SecLspBfdMode;
         }
         if ((mode & TNQ_BFD_MODE_SUBSCRIBE) != 0) {

@@ -140,4 +140,68 @@ TEST_F(BfdAgentTest, TheSessionsOfIpv6AndSrhTunnelsAreSmoothedBack) {
     }
 }
 
+// The agent keys a subscription by the tunnel's slot. An LSP whose session alone was asked for in the secondary
+// slot is subscribed once its add is answered; when it moves to the primary slot, where its state is asked for,
+// the delete of its old session takes the secondary slot's subscription away with it.
+class BfdModesFromTem : public WorkingRouterTest {
+protected:
+    BfdModesFromTem() { StartFaultAgent(bfdAgent); }
+
+    std::set<FaultAgent::SubscriptionKey> Subscribed() const {
+        std::set<FaultAgent::SubscriptionKey> keys;
+        for (const auto& [key, tlv] : bfdAgent.subscriptions) keys.insert(key);
+        return keys;
+    }
+};
+
+TEST_F(BfdModesFromTem, AnLspThatChangesSlotsLeavesNoSubscriptionInItsOldOne) {
+    Tunnel tunnel = P2pTunnel(1);
+    tunnel.lspBfd = BfdTimers{};
+    tunnel.bfdModes[TNQ_SLOT_PRIMARY] = kBfdSubscription;
+    tunnel.bfdModes[TNQ_SLOT_SECONDARY] = kBfdSession;
+    tunnel = tem.Add(tunnel);
+    rsvp.Connect(Ingress(1, 1));
+    const Lsp second = rsvp.Connect(Ingress(1, 2));
+    tem.Update(tunnel.Up(1, 2));
+    Settle();
+    const auto primary = FaultAgent::TeLspSubscription(tunnel.ftId, 0);
+    const auto secondary = FaultAgent::TeLspSubscription(tunnel.ftId, 1);
+    ASSERT_EQ(Subscribed(), (std::set{primary, secondary})) << "the secondary's add was answered";
+
+    tem.Update(tem.Tunnels().at(tunnel.key).Up(2, 1));
+    Settle();
+    rsvp.Release(second);
+    tem.Update(tem.Tunnels().at(tunnel.key).Up(1, 0));
+    Settle();
+    EXPECT_THAT(bfdAgent.sessions, testing::IsEmpty());
+    EXPECT_EQ(Subscribed(), (std::set{primary}));
+}
+
+// A new master cannot take back what its predecessor subscribed and it never heard of: its registration starts the
+// agent's subscriptions afresh, and it renews those it knows.
+TEST_F(BfdModesFromTem, ANewMasterLeavesNoSubscriptionThatItsPredecessorFailedToTakeBack) {
+    StartStandby();
+    Tunnel kept = P2pTunnel(1);
+    kept.lspBfd = BfdTimers{};
+    kept.bfdModes[TNQ_SLOT_PRIMARY] = kBfdSession | kBfdSubscription;
+    kept = tem.Add(kept);
+    rsvp.Connect(Ingress(1, 1));
+    tem.Update(kept.Up(1, 0));
+    Tunnel deleted = P2pTunnel(2);
+    deleted.tunnelBfd = BfdTimers{};
+    deleted.bfdForTunnel = kBfdSubscription;
+    deleted = tem.Add(deleted);
+    Settle();
+    const auto wanted = FaultAgent::TeLspSubscription(kept.ftId, 0);
+    ASSERT_EQ(Subscribed(), (std::set{wanted, FaultAgent::TunnelSubscription(deleted.ftId)}));
+
+    bus.Drop({.to = bfdAgent.id, .interface = Interface::Gfdi, .type = gfdi::MSG_GFDI_TYPE_UNSUBSCRIBE});
+    tem.Delete(deleted);
+    Settle();
+    ASSERT_TRUE(bfdAgent.subscriptions.contains(FaultAgent::TunnelSubscription(deleted.ftId))) << "it was lost";
+    Failover();
+    Advance(60s);
+    EXPECT_EQ(Subscribed(), (std::set{wanted}));
+}
+
 }  // namespace
