@@ -30,6 +30,33 @@ struct MemberKey {
     ForwardingTables::Pair operator()(const fesi::AssociatedTunnel& member) const { return (*this)(member.key); }
 };
 
+// Of the objects of segment routing, an update and its delete name their key by different fields.
+struct StackKey {
+    ForwardingTables::Pair operator()(const fesi::NhlfeKey& key) const { return {key.lspXcIndex, key.nhlfeId}; }
+    ForwardingTables::Pair operator()(const fesi::SrTeLabelStack& stack) const {
+        return {stack.uiLspXcIndex, stack.uiNhlfeID};
+    }
+    ForwardingTables::Pair operator()(const fesi::SrhSidStack& stack) const {
+        return {stack.uiLspXcIndex, stack.uiNhlfeID};
+    }
+};
+struct SrTeIlmKey {
+    ForwardingTables::Pair operator()(const fesi::IlmKey& key) const { return {key.inLabel, key.lspXcIndex}; }
+    ForwardingTables::Pair operator()(const fesi::SrTeIlm& ilm) const { return {ilm.uiInLabel, ilm.uiLspXcIndex}; }
+};
+struct IidKey {
+    fesi::Ipv6Bytes operator()(const fesi::SrhIidKey& key) const { return key.srhLabel; }
+    fesi::Ipv6Bytes operator()(const fesi::SrhIid& iid) const { return iid.srhLabel; }
+};
+struct RemoteLabelKey {
+    uint32_t operator()(const fesi::RemoteLabelKey& key) const { return key.remoteLabel; }
+    uint32_t operator()(const fesi::RemoteLabel& label) const { return label.remoteLabel; }
+};
+struct BindingSidKey {
+    uint32_t operator()(const be32& sid) const { return sid; }
+    uint32_t operator()(const fesi::BindingSid& sid) const { return sid.uiBindingSid; }
+};
+
 template <class KeyFields, class Key, class Fields>
 bool Operate(EngineTable<Key, Fields>& table, const Tlv& operation, auto keyOf, uint64_t stamp) {
     switch (operation.type) {
@@ -76,6 +103,13 @@ bool ForwardingTables::ApplyOperation(uint16_t objectType, const Tlv& operation)
             memberOperations.emplace_back(operation.type, MemberKey{}(operation.As<fesi::AssociatedTunnelKey>()));
             return Operate<fesi::AssociatedTunnelKey>(associatedMembers, operation, MemberKey{}, stamp_);
         case TLV_FESI_REVERSE_LSP: return Operate<be32>(reverseLsps, operation, ReverseKey{}, stamp_);
+        case TLV_FESI_SRTE_LABEL_STACK: return Operate<fesi::NhlfeKey>(labelStacks, operation, StackKey{}, stamp_);
+        case TLV_FESI_SRTE_ILM: return Operate<fesi::IlmKey>(srTeIlms, operation, SrTeIlmKey{}, stamp_);
+        case TLV_FESI_SRH_SID_STACK: return Operate<fesi::NhlfeKey>(sidStacks, operation, StackKey{}, stamp_);
+        case TLV_FESI_SRH_IID: return Operate<fesi::SrhIidKey>(iids, operation, IidKey{}, stamp_);
+        case TLV_FESI_SRTP_REMOTE_LABEL:
+            return Operate<fesi::RemoteLabelKey>(remoteLabels, operation, RemoteLabelKey{}, stamp_);
+        case TLV_FESI_BINDING_SID: return Operate<be32>(bindingSids, operation, BindingSidKey{}, stamp_);
         default: ++otherObjects[objectType]; return true;
     }
 }
@@ -93,6 +127,12 @@ void ForwardingTables::Sweep(uint16_t tableId, uint64_t stamp) {
     tunnelGroups.Sweep(stamp, all);
     associatedMembers.Sweep(stamp, all);
     reverseLsps.Sweep(stamp, all);
+    labelStacks.Sweep(stamp, all);
+    srTeIlms.Sweep(stamp, all);
+    sidStacks.Sweep(stamp, all);
+    iids.Sweep(stamp, all);
+    remoteLabels.Sweep(stamp, all);
+    bindingSids.Sweep(stamp, all);
 }
 
 void ForwardingTables::Clear() {
@@ -103,6 +143,12 @@ void ForwardingTables::Clear() {
     tunnelGroups.Clear();
     associatedMembers.Clear();
     reverseLsps.Clear();
+    labelStacks.Clear();
+    srTeIlms.Clear();
+    sidStacks.Clear();
+    iids.Clear();
+    remoteLabels.Clear();
+    bindingSids.Clear();
 }
 
 Forwarding ForwardingTables::ForwardLabel(uint32_t inLabel) const {
@@ -154,7 +200,10 @@ std::ostream& operator<<(std::ostream& out, const ForwardingTables& tables) {
     return out << tables.tunnels.size() << " tunnels, " << tables.ilms.size() << " ILMs, " << tables.nhlfes.size()
                << " NHLFEs, " << tables.xcAttrs.size() << " XC attributes, " << tables.tunnelGroups.size()
                << " tunnel groups, " << tables.associatedMembers.size() << " associated members, "
-               << tables.reverseLsps.size() << " reverse LSPs";
+               << tables.reverseLsps.size() << " reverse LSPs, " << tables.labelStacks.size() << " label stacks, "
+               << tables.srTeIlms.size() << " SR-TE ILMs, " << tables.sidStacks.size() << " SID stacks, "
+               << tables.iids.size() << " IIDs, " << tables.remoteLabels.size() << " remote labels, "
+               << tables.bindingSids.size() << " binding SIDs";
 }
 
 }  // namespace sim

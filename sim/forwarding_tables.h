@@ -114,11 +114,16 @@ public:
     void Clear();
     bool Empty() const {
         return tunnels.empty() && ilms.empty() && nhlfes.empty() && xcAttrs.empty() && tunnelGroups.empty() &&
-               associatedMembers.empty() && reverseLsps.empty();
+               associatedMembers.empty() && reverseLsps.empty() && SegmentRoutingEmpty();
+    }
+    bool SegmentRoutingEmpty() const {
+        return labelStacks.empty() && srTeIlms.empty() && sidStacks.empty() && iids.empty() && remoteLabels.empty() &&
+               bindingSids.empty();
     }
     uint64_t Deletes() const {
         return tunnels.deletes + ilms.deletes + nhlfes.deletes + xcAttrs.deletes + tunnelGroups.deletes +
-               associatedMembers.deletes + reverseLsps.deletes;
+               associatedMembers.deletes + reverseLsps.deletes + labelStacks.deletes + srTeIlms.deletes +
+               sidStacks.deletes + iids.deletes + remoteLabels.deletes + bindingSids.deletes;
     }
 
     std::vector<fesi::Ilm> IlmsOfLabel(uint32_t label) const { return ilms.Between({label, 0}, {label, UINT32_MAX}); }
@@ -130,7 +135,9 @@ public:
     bool operator==(const ForwardingTables& other) const {
         return tunnels == other.tunnels && ilms == other.ilms && nhlfes == other.nhlfes && xcAttrs == other.xcAttrs &&
                tunnelGroups == other.tunnelGroups && associatedMembers == other.associatedMembers &&
-               reverseLsps == other.reverseLsps;
+               reverseLsps == other.reverseLsps && labelStacks == other.labelStacks && srTeIlms == other.srTeIlms &&
+               sidStacks == other.sidStacks && iids == other.iids && remoteLabels == other.remoteLabels &&
+               bindingSids == other.bindingSids;
     }
 
     EngineTable<uint32_t, fesi::Tunnel> tunnels;                  // by forwarding tunnel id
@@ -140,6 +147,12 @@ public:
     EngineTable<uint32_t, fesi::TunnelGroup> tunnelGroups;        // by group index
     EngineTable<Pair, fesi::AssociatedTunnel> associatedMembers;  // by original and split FtId
     EngineTable<uint32_t, fesi::ReverseLsp> reverseLsps;          // by the reverse LSP's XC index
+    EngineTable<Pair, fesi::SrTeLabelStack> labelStacks;          // by XC index and NHLFE id
+    EngineTable<Pair, fesi::SrTeIlm> srTeIlms;                    // by in-label and XC index
+    EngineTable<Pair, fesi::SrhSidStack> sidStacks;               // by XC index and NHLFE id
+    EngineTable<fesi::Ipv6Bytes, fesi::SrhIid> iids;              // by SID
+    EngineTable<uint32_t, fesi::RemoteLabel> remoteLabels;        // by remote label
+    EngineTable<uint32_t, fesi::BindingSid> bindingSids;          // by binding SID
     std::map<uint16_t, uint64_t> otherObjects;                    // how many came, by TLV type
     std::vector<std::pair<uint16_t, Pair>> memberOperations;      // of associated members, in order: operation, key
 

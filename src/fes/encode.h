@@ -8,6 +8,7 @@
 #include "fes/send_entry.h"
 #include "tnq/lsp.h"
 #include "tnq/segment_routing.h"
+#include "tnq/srh.h"
 #include "tnq/tunnel.h"
 #include "tnq/tunnel_group.h"
 
@@ -214,3 +215,27 @@ void TNQ_EncodeTlvFesiDelBindingSidL1(const FesiBindingSidEntry& entry, TlvWrite
 // The stack that the entry names, or null.
 const TNQ_SRTE_STACK_CB_S* TNQ_FindFesiLabelStack(const FesiLabelStackEntry& entry, TNQ_LOCAL_S& ctx);
 void TNQ_ProcTavuUpdateSrteLabelStackFailed(const FesiLabelStackEntry& entry, TNQ_LOCAL_S& ctx);
+
+// ---- SRv6 (srh_encode.cpp) ----
+
+// The two update messages write nothing when their object is gone.
+void TNQ_EncodeMsgFesiUpdSrhSidStack(const TNQ_FESI_PACK_INFO_S& pack, const FesiSidStackEntry& entry, TlvWriter& out,
+                                     TNQ_LOCAL_S& ctx);
+void TNQ_EncodeMsgFesiDelSrhSidStack(const TNQ_FESI_PACK_INFO_S& pack, const FesiSidStackEntry& entry, TlvWriter& out,
+                                     TNQ_LOCAL_S& ctx);
+void TNQ_EncodeMsgFesiUpdSrhIid(const TNQ_FESI_PACK_INFO_S& pack, const FesiSrhIidEntry& entry, TlvWriter& out,
+                                TNQ_LOCAL_S& ctx);
+void TNQ_EncodeMsgFesiDelSrhIid(const TNQ_FESI_PACK_INFO_S& pack, const FesiSrhIidEntry& entry, TlvWriter& out,
+                                TNQ_LOCAL_S& ctx);
+
+void TNQ_EncodeTlvFesiUpdSrhSidStackL1(const TNQ_SRH_SID_STACK_S& stack, uint16_t oper, TlvWriter& out,
+                                       TNQ_LOCAL_S& ctx);
+void TNQ_EncodeTlvFesiDelSrhSidStackL1(const FesiSidStackEntry& entry, TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeTlvFesiUpdSrhIidL1(const SidRoute& route, uint16_t oper, TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeTlvFesiDelSrhIidL1(const FesiSrhIidEntry& entry, TlvWriter& out, TNQ_LOCAL_S& ctx);
+
+// The stack of the LSP that the entry names, or null. No stack of a stick SID is ever sent.
+const TNQ_SRH_SID_STACK_S* TNQ_FindFesiSidStack(const FesiSidStackEntry& entry, TNQ_LOCAL_S& ctx);
+
+// A SID as the logs print it: four words.
+std::array<uint32_t, 4> TNQ_SidWords(const Ipv6Addr& sid);

@@ -35,6 +35,8 @@ void TNQ_DownloadToAllFESForSrTeStickLabel(const TNQ_STICK_LABEL_CB_S& stickLabe
                                            TNQ_LOCAL_S& ctx);
 // Unlike the others it takes the whole operation word.
 void TNQ_DownloadToAllFESForBindingSid(const TNQ_BINDING_SID_CB_S& bindingSid, uint32_t oper, TNQ_LOCAL_S& ctx);
+// The tunnel of the binding SID if it still has that SID and a forwarding tunnel id. Else null, kept as a last error.
+const TNQ_TUNNEL_CB_S* TNQ_GetValidTunnelCbByBindingSidInfo(const TNQ_BINDING_SID_CB_S& bindingSid, TNQ_LOCAL_S& ctx);
 
 // Their stages of a resynchronisation.
 FesiStage TNQ_PackProcFesiSmoothMsgRingInfo, TNQ_PackProcFesiSmoothMsgSLsp, TNQ_PackProcFesiSmoothMsgSrTeIlm,

@@ -25,3 +25,14 @@ Result TNQ_PackFesiObjectTlv(const TNQ_FESI_PACK_INFO_S& pack, const Entry& entr
     if (TNQ_FesiIsUpdate(pack.usOper)) return Update(pack, entry, out, ctx);
     return pack.usOper == FESI_OPER_DELETE ? Delete(pack, entry, out, ctx) : TNQ_OK;
 }
+
+// The same for the packers that only log a shortage.
+#define TNQ_FESI_FITS_LOGGED(pack, size, format, ctx) \
+    ((pack).usBufLen >= (size) || (TNQ_INFO(ctx, format, static_cast<unsigned>(size), (pack).usBufLen), false))
+
+// A message packer takes a create for an update.
+inline TNQ_FESI_PACK_INFO_S TNQ_FesiCreateAsUpdate(const TNQ_FESI_PACK_INFO_S& pack) {
+    TNQ_FESI_PACK_INFO_S rewritten = pack;
+    if (rewritten.usOper == FESI_OPER_CREATE) rewritten.usOper = FESI_OPER_UPDATE;
+    return rewritten;
+}

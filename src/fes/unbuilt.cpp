@@ -9,8 +9,6 @@ Result TNQ_CreateFeiiMmgrInst(TNQ_FEI_COMP_NODE_S&, TNQ_LOCAL_S&) { return TNQ_O
 Result TNQ_SendFeiSmoothRequest(uint32_t, TNQ_FEI_COMP_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcFEIIMsg(const YAX_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
-// feature_download.h
-void TNQ_DownloadToAllFESForSrhIid(const SidRoute&, FESI_OPER_E, TNQ_LOCAL_S&) {}
 
 // feature_download.h: the stages, each of which hands over to the next
 void TNQ_PackProcFesiSmoothMsgRingInfo(FesiPass& pass, TlvWriter&, TNQ_LOCAL_S&) { pass.stage = FESI_STAGE_ILM; }
@@ -18,37 +16,10 @@ void TNQ_PackProcFesiSmoothMsgSLsp(FesiPass& pass, TlvWriter&, TNQ_LOCAL_S&) {
     pass.lspKey = {};
     pass.stage = FESI_STAGE_REVERSE_LSP;
 }
-void TNQ_PackProcFesiSmoothMsgSrTeIlm(FesiPass& pass, TlvWriter&, TNQ_LOCAL_S&) { pass.stage = FESI_STAGE_STICK_LABEL; }
-void TNQ_PackProcFesiSmoothMsgSrTeStickLabel(FesiPass& pass, TlvWriter&, TNQ_LOCAL_S&) {
-    pass.stage = FESI_STAGE_SRH_SID_STACK;
-}
-void TNQ_PackProcFesiSmoothMsgSrhSidStack(FesiPass& pass, TlvWriter&, TNQ_LOCAL_S&) { pass.stage = FESI_STAGE_SRH_IID; }
-void TNQ_PackProcFesiSmoothMsgSrhIid(FesiPass& pass, TlvWriter&, TNQ_LOCAL_S&) {
-    pass.stage = FESI_STAGE_ASSOCI_TNL_GRP;
-}
-void TNQ_PackProcFesiSmoothMsgSrTeRemoteLabel(FesiPass& pass, TlvWriter&, TNQ_LOCAL_S&) {
-    pass.stage = FESI_STAGE_BINDING_SID;
-}
-void TNQ_PackProcFesiSmoothMsgBindingSid(FesiPass& pass, TlvWriter&, TNQ_LOCAL_S&) {
-    pass.stage = FESI_STAGE_IPV6_SRTE_LSP;
-}
-void TNQ_PackProcFesiSmoothMsgIpv6SrTeLsp(FesiPass& pass, TlvWriter&, TNQ_LOCAL_S&) { pass.stage = FESI_STAGE_DONE; }
 
 // feature_download.h: the packers
 #define NO_PACKER(name, Entry) \
     Result name(const TNQ_FESI_PACK_INFO_S&, const Entry&, TlvWriter&, TNQ_LOCAL_S&) { return TNQ_ERR_CANNOT_PACK; }
-NO_PACKER(TNQ_PackFesiMsgSrTeLabelStack, FesiLabelStackEntry)
-NO_PACKER(TNQ_PackFesiTlvSrTeLabelStack, FesiLabelStackEntry)
-NO_PACKER(TNQ_PackFesiMsgSrTeIlm, FesiSrTeIlmEntry)
-NO_PACKER(TNQ_PackFesiTlvSrTeIlm, FesiSrTeIlmEntry)
-NO_PACKER(TNQ_PackFesiMsgSrTpRemoteLabel, FesiRemoteLabelEntry)
-NO_PACKER(TNQ_PackFesiTlvSrTpRemoteLabel, FesiRemoteLabelEntry)
-NO_PACKER(TNQ_PackFesiMsgBindingSid, FesiBindingSidEntry)
-NO_PACKER(TNQ_PackFesiTlvBindingSid, FesiBindingSidEntry)
-NO_PACKER(TNQ_PackFesiMsgSrhIid, FesiSrhIidEntry)
-NO_PACKER(TNQ_PackFesiTlvSrhIid, FesiSrhIidEntry)
-NO_PACKER(TNQ_PackFesiMsgSrhSidStack, FesiSidStackEntry)
-NO_PACKER(TNQ_PackFesiTlvSrhSidStack, FesiSidStackEntry)
 NO_PACKER(TNQ_PackFesiMsgStaticLsp, FesiStaticLspEntry)
 NO_PACKER(TNQ_PackFesiTlvStaticLsp, FesiStaticLspEntry)
 NO_PACKER(TNQ_PackFesiMsgRing, FesiRingEntry)
@@ -63,9 +34,4 @@ NO_PACKER(TNQ_PackFesiTlvRingNextNode, FesiRingNextNodeEntry)
 // feature_download.h
 void TNQ_DownloadToAllFESForSlsp(TNQ_LSP_CB_S&, FESI_OPER_E, TNQ_LOCAL_S&) {}
 void TNQ_SendFesIlmMsgForBackupLabel(uint32_t, uint32_t, uint32_t, TNQ_LOCAL_S&) {}
-void TNQ_DownloadToAllFESForSrhSidStack(TNQ_SRH_SID_STACK_S&, FESI_OPER_E, TNQ_LOCAL_S&) {}
-void TNQ_DownloadToAllFESForSrTpRemoteLabel(const TNQ_SRTP_REMOTE_LABEL_CB_S&, FESI_OPER_E, TNQ_LOCAL_S&) {}
 
-void TNQ_DownloadToAllFESForSrTeLsp(TNQ_SRTE_STACK_CB_S&, FESI_OPER_E, TNQ_LOCAL_S&) {}
-void TNQ_DownloadToAllFESForSrTeStickLabel(const TNQ_STICK_LABEL_CB_S&, FESI_OPER_E, TNQ_LOCAL_S&) {}
-void TNQ_DownloadToAllFESForBindingSid(const TNQ_BINDING_SID_CB_S&, uint32_t, TNQ_LOCAL_S&) {}

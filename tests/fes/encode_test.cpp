@@ -5,6 +5,7 @@
 #include "fes/pack.h"
 #include "frame/peers.h"
 #include "frame/timers.h"
+#include "store/srh.h"
 #include "tests/support/component_test.h"
 
 namespace {
@@ -573,6 +574,50 @@ TEST_F(FesiEncode, RemoteLabelAndBindingSid) {
               HexText(Download("0030") + "0762 0010 0300 000c  00009c40 00000041 2b000000"));
     EXPECT_EQ(Message(TNQ_EncodeMsgFesiDelBindingSid, sid),
               HexText(Download("0028") + "0762 0008 0500 0004  00009c40"));
+}
+
+TEST_F(FesiEncode, SidStackOfAnSrv6Lsp) {
+    auto entry = EntryOf<FesiSidStackEntry>();
+    entry.uiLspXcIndex = 0x21;
+    entry.uiSidStackIndex = 0x35;
+    entry.ucFlag = TNQ_STACK_OF_LSP;
+    EXPECT_EQ(Message(TNQ_EncodeMsgFesiUpdSrhSidStack, entry), HexText("")) << "the LSP has no stack yet";
+
+    TNQ_SRH_SID_STACK_S stack{.SIDStackIndex = 0x35, .lsp = &lsp, .SIDNum = 2, .Flag = TNQ_STACK_OF_LSP};
+    stack.sids[0] = {{0x20, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, 1};
+    stack.sids[1] = {{0x20, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}, 2};
+    lsp.Ipv6SIDLsp = &stack;
+    lsp.Mtu = 1500;
+    EXPECT_EQ(Message(TNQ_EncodeMsgFesiUpdSrhSidStack, entry),
+              HexText(Download("00d8") + "062d 00b8 0300 00b4  00000035 00000021 16 02 0001 00000010 000005dc"
+                                         " 2001 00*13 01  2001 00*13 02  00*128"));
+    stack.sids[0].ucSidType = 2;
+    EXPECT_EQ(Message(TNQ_EncodeMsgFesiUpdSrhSidStack, entry).substr(2 * (28 + 18), 4), "0000")
+        << "only a first SID of type 1 sets the flag";
+    EXPECT_EQ(Message(TNQ_EncodeMsgFesiDelSrhSidStack, entry),
+              HexText(Download("0030") + "062d 0010 0500 000c  00000035 00000021 16000000"));
+
+    entry.ucFlag = TNQ_STACK_OF_STICK_LABEL;
+    EXPECT_EQ(Message(TNQ_EncodeMsgFesiUpdSrhSidStack, entry), HexText("")) << "no stick SID is ever sent";
+    lsp.Ipv6SIDLsp = nullptr;
+}
+
+TEST_F(FesiEncode, IidOfASid) {
+    const Ipv6Addr sid{0x20, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    auto entry = EntryOf<FesiSrhIidEntry>();
+    entry.sid = sid;
+    TNQ_SRH_SID_INFO_S& info = *TNQ_SRH_CreateSidInfo(sid, ctx);
+    info.IID = 0x11;
+    info.IIDG = 0x22;
+    info.Flag = 1;
+    EXPECT_EQ(Message(TNQ_EncodeMsgFesiUpdSrhIid, entry),
+              HexText(Download("003c") + "062e 001c 0300 0018  2001 00*13 01 00000022 01 000000"));
+    info.Flag = 2;
+    EXPECT_EQ(Message(TNQ_EncodeMsgFesiUpdSrhIid, entry),
+              HexText(Download("003c") + "062e 001c 0300 0018  2001 00*13 01 00000011 02 000000"));
+    EXPECT_EQ(Message(TNQ_EncodeMsgFesiDelSrhIid, entry),
+              HexText(Download("0038") + "062e 0018 0500 0014  2001 00*13 01 00000000"));
+    TNQ_SRH_DeleteSidInfo(info, ctx);
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 
 #include "fes/pack.h"
 #include "store/srte.h"
+#include "store/srtp.h"
 #include "store/tunnel_group.h"
 #include "tests/fes/engine_test.h"
+#include "tnq/memory.h"
 
 namespace {
 
@@ -171,6 +173,83 @@ TEST_F(FesiResync, APassWaitsForRoomAndEndsWithItsAgent) {
     Turn();
     EXPECT_EQ(result, TNQ_ERR_CANNOT_PACK);
     EXPECT_FALSE(pass.ongoing);
+}
+
+// ---- Segment routing ----
+
+TEST_F(FesiResync, StickLabelsTakeAtMost500ObjectsAMessageAndResumeWhereTheyStopped) {
+    for (uint32_t label = 1; label <= 501; ++label) {
+        LspRequest request(P2pKeyOf(1), NodeRole::Transit);
+        request.uiStickLabel = 16000 + label;
+        auto& stickLabel = Made(TNQ_CreateSrTeStickLabelCb(request, IndexMode::Fresh, ctx));
+        auto& stack = NewStack();
+        stack = {stack.LabelStackIndex, nullptr, &stickLabel, 1, TNQ_STACK_OF_STICK_LABEL};
+        stickLabel.SrteLabeStack = &stack;
+    }
+    Begin(FESI_TABLE_P2P, FESI_STAGE_SRTE_ILM);
+    pass.stickLabel = 16001;
+    constexpr size_t kLarge = 64000;
+    EXPECT_EQ(Turn(kLarge).size(), 500U);
+    EXPECT_EQ(Load<be16>(message, 0), 28 + 24 * 500);
+    EXPECT_EQ(pass.stickLabel, 16501U);
+    EXPECT_THAT(Turn(kLarge), ElementsAre(TLV_FESI_SRTE_ILM));
+    EXPECT_EQ(pass.stage, FESI_STAGE_STICK_LABEL);
+    EXPECT_EQ(pass.stickLabel, 16001U) << "the stacks are walked from the first stick label again";
+
+    const uint32_t fullBefore = ctx.fes.uiFesSmoothLspBufFullNum;
+    EXPECT_EQ(Turn(28 + 3 * 80 + 79).size(), 3U);
+    EXPECT_EQ(ctx.fes.uiFesSmoothLspBufFullNum, fullBefore + 1);
+    EXPECT_EQ(pass.stickLabel, 16004U);
+    EXPECT_EQ(Turn(kLarge).size(), 498U);
+}
+
+TEST_F(FesiResync, ABindingSidWithoutItsTunnelEndsTheMessageAndIsPassedOver) {
+    for (uint16_t id = 1; id <= 3; ++id) {
+        TNQ_TUNNEL_CB_S& tunnel = AddTunnel(id);
+        tunnel.BindingSid = 100 + id;
+        Made(TNQ_CreateBindingSidCb(100 + id, id, ctx));
+    }
+    TNQ_GetTunnelCBByStid(2, ctx)->FTunnelId = TNQ_INVALID_INDEX;
+    Begin(FESI_TABLE_P2P, FESI_STAGE_BINDING_SID);
+    pass.bindingSid = 101;
+    EXPECT_THAT(Turn(), ElementsAre(TLV_FESI_BINDING_SID));
+    EXPECT_EQ(pass.bindingSid, 103U);
+    EXPECT_THAT(Turn(), ElementsAre(TLV_FESI_BINDING_SID));
+    EXPECT_EQ(pass.stage, FESI_STAGE_IPV6_SRTE_LSP);
+}
+
+TEST_F(FesiResync, OnlyRemoteLabelsGoToTheP2mpTable) {
+    TNQ_SRTP_CreateRemoteLabelCb({.RemoteLabel = 30000, .remote = {.tunnelId = 9}}, ctx);
+    LspRequest request(P2pKeyOf(1), NodeRole::Transit);
+    request.uiStickLabel = 16000;
+    auto& stickLabel = Made(TNQ_CreateSrTeStickLabelCb(request, IndexMode::Fresh, ctx));
+    auto& stack = NewStack();
+    stack = {stack.LabelStackIndex, nullptr, &stickLabel, 1, TNQ_STACK_OF_STICK_LABEL};
+    stickLabel.SrteLabeStack = &stack;
+
+    Begin(FESI_TABLE_P2MP, FESI_STAGE_SRTE_ILM);
+    EXPECT_THAT(Rest(), ElementsAre(TLV_FESI_SRTP_REMOTE_LABEL));
+    Begin(FESI_TABLE_P2P, FESI_STAGE_SRTE_ILM);
+    EXPECT_THAT(Rest(), ElementsAre(TLV_FESI_SRTE_ILM, TLV_FESI_SRTE_LABEL_STACK, TLV_FESI_SRTP_REMOTE_LABEL));
+}
+
+TEST_F(FesiResync, EachKindOfTheIpv6TreeHasItsOwnStage) {
+    auto& srh = AddLsp(LspKeyOf(LspKeyType::Srh, 1), NodeRole::Ingress);
+    srh.LspType = TNQ_LSP_TYPE_SRH;
+    srh.Ipv6SIDLsp = TNQ_New<TNQ_SRH_SID_STACK_S>(MemClass::OutSegment, ctx);
+    *srh.Ipv6SIDLsp = {.lsp = &srh, .SIDNum = 1, .Flag = TNQ_STACK_OF_LSP};
+    TNQ_AllocOutsegIndex(srh.Ipv6SIDLsp->SIDStackIndex, IndexMode::Fresh, ctx);
+    auto& srTe = AddLsp(LspKeyOf(LspKeyType::Ipv6, 2), NodeRole::Ingress);
+    srTe.LspType |= TNQ_LSP_TYPE_SRTE;
+    TNQ_AttachSrTeLspStack(srTe, NewStack(), ctx);
+    *srTe.SrteLabeStack = {srTe.SrteLabeStack->LabelStackIndex, &srTe, nullptr, 1, TNQ_STACK_OF_LSP};
+
+    Begin(FESI_TABLE_P2P, FESI_STAGE_SRH_SID_STACK);
+    EXPECT_THAT(Turn(), ElementsAre(TLV_FESI_SRH_SID_STACK));
+    EXPECT_EQ(Load<be16>(message, 0), 28 + 188);
+    Begin(FESI_TABLE_P2P, FESI_STAGE_IPV6_SRTE_LSP);
+    EXPECT_THAT(Rest(), ElementsAre(TLV_FESI_SRTE_LABEL_STACK));
+    EXPECT_EQ(result, TNQ_OK) << "the last message carries data and the end behind it";
 }
 
 }  // namespace

@@ -243,6 +243,7 @@ TEST_F(StandbyStoreTest, AStandbyThatGoesEndsTheWaitOfASidStackAndTheBatchsTimeL
             TNQ_LSP_CB_S& lsp = *TNQ_CreateLspCb(request, IndexMode::Fresh, ctx);
             lsp.Ipv6SIDLsp = TNQ_New<TNQ_SRH_SID_STACK_S>(MemClass::OutSegment, ctx);
             lsp.Ipv6SIDLsp->lsp = &lsp;
+            lsp.Ipv6SIDLsp->Flag = TNQ_STACK_OF_LSP;
             TNQ_AllocOutsegIndex(lsp.Ipv6SIDLsp->SIDStackIndex, IndexMode::Fresh, ctx);
             if (lspId == 1) TNQ_SendRBLsp(&lsp, nullptr, nullptr, nullptr, TNQ_RB_REL_LSP, ctx);
         }

@@ -439,6 +439,33 @@ struct BindingSid {
 };
 static_assert(sizeof(BindingSid) == 12);
 
+// The SRv6 twin of the SR-TE label stack.
+struct SrhSidStack {
+    be32 uiNhlfeID;
+    be32 uiLspXcIndex;
+    uint8_t ucLspXcType;
+    uint8_t ucLabelNum;
+    be16 usLabelFlag;  // 1 when the first SID is of type 1
+    be32 uiCT0;
+    be32 uiMtu;
+    std::array<Ipv6Bytes, 10> sids;
+};
+static_assert(sizeof(SrhSidStack) == 180);
+
+struct SrhIid {
+    Ipv6Bytes srhLabel;  // the SID, and the key
+    be32 iid;            // the IIDG index where the flag is 1
+    uint8_t iidgFlag;
+    uint8_t reserved[3];
+};
+static_assert(sizeof(SrhIid) == 24);
+
+struct SrhIidKey {
+    Ipv6Bytes srhLabel;
+    be32 reserved;
+};
+static_assert(sizeof(SrhIidKey) == 20);
+
 struct TunnelGroup {
     be32 uiTunnelGroupIndex;  // the key
     be32 workingFTunnelId;
