@@ -192,8 +192,7 @@ void TNQ_PackProcFesiSmoothMsgBindingSid(FesiPass& pass, TlvWriter& out, TNQ_LOC
     pass.stage = FESI_STAGE_IPV6_SRTE_LSP;
     TNQ_INFO(ctx, "Set smooth fes onging mask: %u.", Raw(pass.stage));
     if (TNQ_SeedResumeKey(pass.ipv6LspKey, ctx.lsps.ipv6ByKey)) {
-        TNQ_INFO(ctx,
-                 "Find ipv6 srte label stack data, go on smooth fes ipv6 srte label stack data[ClassId=0x%x]!",
+        TNQ_INFO(ctx, "Find ipv6 srte label stack data, go on smooth fes ipv6 srte label stack data[ClassId=0x%x]!",
                  pass.usTableId);
     }
 }

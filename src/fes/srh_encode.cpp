@@ -33,9 +33,8 @@ void TNQ_EncodeTlvFesiUpdSrhSidStackL2(const TNQ_SRH_SID_STACK_S& stack, uint16_
 
 void TNQ_EncodeTlvFesiDelSrhSidStackL2(const FesiSidStackEntry& entry, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     out.AddTlv<fesi::NhlfeKey>(FESI_OPER_DELETE, {entry.uiSidStackIndex, entry.uiLspXcIndex, fesi::kXcSrv6});
-    TNQ_DEBUG(ctx, DebugLevel::Lsp,
-              "TNQ pack delete srh sid stack to fes.[LspXcIndex=0x%x, xcType=0x%x, NhlfeID=0x%x]", entry.uiLspXcIndex,
-              fesi::kXcSrv6, entry.uiSidStackIndex);
+    TNQ_DEBUG(ctx, DebugLevel::Lsp, "TNQ pack delete srh sid stack to fes.[LspXcIndex=0x%x, xcType=0x%x, NhlfeID=0x%x]",
+              entry.uiLspXcIndex, fesi::kXcSrv6, entry.uiSidStackIndex);
 }
 
 void TNQ_EncodeTlvFesiUpdSrhIidL2(const SidRoute& route, uint16_t oper, TlvWriter& out, TNQ_LOCAL_S& ctx) {
@@ -45,15 +44,15 @@ void TNQ_EncodeTlvFesiUpdSrhIidL2(const SidRoute& route, uint16_t oper, TlvWrite
     fields.iidgFlag = route.Flag;
     const auto words = TNQ_SidWords(route.Sid);
     TNQ_DEBUG(ctx, DebugLevel::Lsp,
-              "TNQ pack update srh iid to fes, iid info:SRHLabel=0x%08x %08x %08x %08x, IID=0x%x, IIDGFlag=%u", words[0],
-              words[1], words[2], words[3], Raw(fields.iid), route.Flag);
+              "TNQ pack update srh iid to fes, iid info:SRHLabel=0x%08x %08x %08x %08x, IID=0x%x, IIDGFlag=%u",
+              words[0], words[1], words[2], words[3], Raw(fields.iid), route.Flag);
 }
 
 void TNQ_EncodeTlvFesiDelSrhIidL2(const FesiSrhIidEntry& entry, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     out.AddTlv<fesi::SrhIidKey>(FESI_OPER_DELETE, {entry.sid, 0});
     const auto words = TNQ_SidWords(entry.sid);
-    TNQ_DEBUG(ctx, DebugLevel::Lsp, "TNQ pack delete srh iid to fes, iid info:SRHLabel=0x%08x %08x %08x %08x",
-              words[0], words[1], words[2], words[3]);
+    TNQ_DEBUG(ctx, DebugLevel::Lsp, "TNQ pack delete srh iid to fes, iid info:SRHLabel=0x%08x %08x %08x %08x", words[0],
+              words[1], words[2], words[3]);
 }
 
 }  // namespace

@@ -41,9 +41,9 @@ Result TNQ_PackFesiMsgDelSrhIid(const TNQ_FESI_PACK_INFO_S& pack, const FesiSrhI
 
 Result TNQ_PackFesiTlvUpdSrhIid(const TNQ_FESI_PACK_INFO_S& pack, const FesiSrhIidEntry& entry, TlvWriter& out,
                                 TNQ_LOCAL_S& ctx) {
-    if (!TNQ_FESI_FITS_LOGGED(pack, kIidTlvSize,
-                              "The buffer is not enough to pack update srh iid tlv[usTlvLen = 0x%x], [usBufferLen = 0x%x]",
-                              ctx)) {
+    if (!TNQ_FESI_FITS_LOGGED(
+            pack, kIidTlvSize,
+            "The buffer is not enough to pack update srh iid tlv[usTlvLen = 0x%x], [usBufferLen = 0x%x]", ctx)) {
         return TNQ_ERR_NO_ROOM;
     }
     const TNQ_SRH_SID_INFO_S* info = TNQ_SRH_GetSidInfo(entry.sid, ctx);
@@ -59,9 +59,9 @@ Result TNQ_PackFesiTlvUpdSrhIid(const TNQ_FESI_PACK_INFO_S& pack, const FesiSrhI
 
 Result TNQ_PackFesiTlvDelSrhIid(const TNQ_FESI_PACK_INFO_S& pack, const FesiSrhIidEntry& entry, TlvWriter& out,
                                 TNQ_LOCAL_S& ctx) {
-    if (!TNQ_FESI_FITS_LOGGED(pack, kIidDelTlvSize,
-                              "The buffer is not enough to pack delete srh iid tlv[usTlvLen = 0x%x], [usBufferLen = 0x%x]",
-                              ctx)) {
+    if (!TNQ_FESI_FITS_LOGGED(
+            pack, kIidDelTlvSize,
+            "The buffer is not enough to pack delete srh iid tlv[usTlvLen = 0x%x], [usBufferLen = 0x%x]", ctx)) {
         return TNQ_ERR_NO_ROOM;
     }
     TNQ_EncodeTlvFesiDelSrhIidL1(entry, out, ctx);
@@ -103,7 +103,8 @@ Result TNQ_PackFesiTlvUpdSrhSidStack(const TNQ_FESI_PACK_INFO_S& pack, const Fes
     if (!(entry.ucFlag & TNQ_STACK_OF_LSP)) return TNQ_OK;
     const TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByXcIndex(entry.uiLspXcIndex, ctx);
     if (!lsp) {
-        TNQ_FESI_ERROR(ctx, ErrorType::NotFound, "Do not find the srh lsp cb, [uiLspXcIndex = 0x%x]", entry.uiLspXcIndex);
+        TNQ_FESI_ERROR(ctx, ErrorType::NotFound, "Do not find the srh lsp cb, [uiLspXcIndex = 0x%x]",
+                       entry.uiLspXcIndex);
         return TNQ_ERR_CANNOT_PACK;
     }
     if (!lsp->Ipv6SIDLsp) return TNQ_ERR_CANNOT_PACK;
@@ -126,8 +127,8 @@ Result TNQ_PackFesiTlvDelSrhSidStack(const TNQ_FESI_PACK_INFO_S& pack, const Fes
 
 Result TNQ_PackFesiMsgSrhIid(const TNQ_FESI_PACK_INFO_S& pack, const FesiSrhIidEntry& entry, TlvWriter& out,
                              TNQ_LOCAL_S& ctx) {
-    return TNQ_PackFesiObjectMsg<TNQ_PackFesiMsgUpdSrhIid, TNQ_PackFesiMsgDelSrhIid>(TNQ_FesiCreateAsUpdate(pack), entry,
-                                                                                    out, ctx);
+    return TNQ_PackFesiObjectMsg<TNQ_PackFesiMsgUpdSrhIid, TNQ_PackFesiMsgDelSrhIid>(TNQ_FesiCreateAsUpdate(pack),
+                                                                                     entry, out, ctx);
 }
 
 Result TNQ_PackFesiTlvSrhIid(const TNQ_FESI_PACK_INFO_S& pack, const FesiSrhIidEntry& entry, TlvWriter& out,

@@ -18,11 +18,11 @@ bool TakesLsps(const TNQ_FES_INFO_S& fes, TNQ_LOCAL_S& ctx) {
 
 // A refused entry is the channel's; it is kept only as a last error, with the channel's flow-control state.
 void QueueRecorded(Channel channel, uint32_t oper, TNQ_FESI_USER_DATA_S& entry, TNQ_LOCAL_S& ctx) {
-    if (!TNQ_QueueFesiEntry(channel, oper, entry, QWIXT_NORMAL, ctx)) TNQ_NotifyFesFlowCtrlRecoredBlackBox(channel, ctx);
+    if (!TNQ_QueueFesiEntry(channel, oper, entry, QWIXT_NORMAL, ctx))
+        TNQ_NotifyFesFlowCtrlRecoredBlackBox(channel, ctx);
 }
 
-void TNQ_SendFesSrTeLabelStackMsg(Channel channel, const TNQ_SRTE_STACK_CB_S& stack, uint32_t oper,
-                                  TNQ_LOCAL_S& ctx) {
+void TNQ_SendFesSrTeLabelStackMsg(Channel channel, const TNQ_SRTE_STACK_CB_S& stack, uint32_t oper, TNQ_LOCAL_S& ctx) {
     auto* entry = TNQ_AllocFesiEntry<FesiLabelStackEntry>(channel, FESI_TABLE_P2P, ctx);
     if (!entry) return;
     entry->ucFlag = stack.Flag;
@@ -51,11 +51,13 @@ void TNQ_SendFesSrTeIlmMsg(Channel channel, const TNQ_STICK_LABEL_CB_S& stickLab
 void TNQ_SendFesSrTpRemoteLabelMsg(Channel channel, const TNQ_SRTP_REMOTE_LABEL_CB_S& label, uint32_t oper,
                                    TNQ_LOCAL_S& ctx) {
     auto* entry = TNQ_AllocSendEntry<FesiRemoteLabelEntry>(channel, ctx);
-    if (!entry) return TNQ_FESI_ERROR(ctx, ErrorType::AllocEntry, "Alloc use data failed for sr-tp remote label fes msg.");
+    if (!entry)
+        return TNQ_FESI_ERROR(ctx, ErrorType::AllocEntry, "Alloc use data failed for sr-tp remote label fes msg.");
     entry->usTableId = FESI_TABLE_P2P;
     entry->uiRemoteLabel = label.RemoteLabel;
     if (const QWIXT_RESULT result = QWIXT_Send(channel, oper, entry, QWIXT_NORMAL); result != QWIXT_OK) {
-        TNQ_FESI_ERROR(ctx, ErrorType::Send, "Qwixt send failed for sr-tp remote label fes msg, [uiRet = 0x%x]", result);
+        TNQ_FESI_ERROR(ctx, ErrorType::Send, "Qwixt send failed for sr-tp remote label fes msg, [uiRet = 0x%x]",
+                       result);
         TNQ_NotifyFesFlowCtrlRecoredBlackBox(channel, ctx);
     }
 }
@@ -121,8 +123,7 @@ void TNQ_DownloadToAllFESForSrTeStickLabel(const TNQ_STICK_LABEL_CB_S& stickLabe
     const TNQ_SRTE_STACK_CB_S* stack = stickLabel.SrteLabeStack;
     // A stick label may be given no labels; it then has nothing to forward by.
     if (!stack || stack->LabelNum == 0) {
-        return TNQ_INFO(ctx, "The sr te stick label has no label stack to download. (label=%u)",
-                        stickLabel.StickLabel);
+        return TNQ_INFO(ctx, "The sr te stick label has no label stack to download. (label=%u)", stickLabel.StickLabel);
     }
     TNQ_DEBUG(ctx, DebugLevel::Lsp,
               "TNQ_DEBUG Download sr te stick label to fes. (label=%u, uiLspXcIndex=%u, ucLabelNum=%u)",
@@ -138,11 +139,12 @@ void TNQ_DownloadToAllFESForSrTeStickLabel(const TNQ_STICK_LABEL_CB_S& stickLabe
 void TNQ_DownloadToAllFESForSrTpRemoteLabel(const TNQ_SRTP_REMOTE_LABEL_CB_S& label, FESI_OPER_E operation,
                                             TNQ_LOCAL_S& ctx) {
     const TNQ_SRTP_REMOTE_TUNNEL_KEY_S& remote = label.remote;
-    TNQ_DEBUG(ctx, DebugLevel::Lsp,
-              "TNQ_DEBUG Download sr-tp remote label to fes [RemoteLabel=%u, RemoteIngressLsrId=%s, RemoteTunnelId=%u].",
-              label.RemoteLabel,
-              remote.isIpv6 ? TNQ_Ipv6ToStr(remote.ipv6Ingress, ctx) : TNQ_Ipv4ToStr(remote.ipv4Ingress, ctx),
-              remote.tunnelId);
+    TNQ_DEBUG(
+        ctx, DebugLevel::Lsp,
+        "TNQ_DEBUG Download sr-tp remote label to fes [RemoteLabel=%u, RemoteIngressLsrId=%s, RemoteTunnelId=%u].",
+        label.RemoteLabel,
+        remote.isIpv6 ? TNQ_Ipv6ToStr(remote.ipv6Ingress, ctx) : TNQ_Ipv4ToStr(remote.ipv4Ingress, ctx),
+        remote.tunnelId);
     for (const TNQ_FES_INFO_S& fes : ctx.peers.fes) {
         if (!TNQ_FesIsInService(fes, ctx) || !TakesLsps(fes, ctx)) continue;
         TNQ_SendFesSrTpRemoteLabelMsg(fes.channel, label, MakeOper(FESI_OBJ_SRTP_REMOTE_LABEL, operation), ctx);

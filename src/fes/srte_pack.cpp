@@ -292,7 +292,8 @@ const TNQ_TUNNEL_CB_S* TNQ_GetValidTunnelCbByBindingSidInfo(const TNQ_BINDING_SI
         TNQ_FESI_ERROR(ctx, ErrorType::NotFound, "Do not find tunnel cb by[uiBindingSid = %u][uiTnlNameIndex = %u]",
                        bindingSid.BindingSid, bindingSid.TunnelNameIndex);
     } else if (tunnel->BindingSid != bindingSid.BindingSid) {
-        TNQ_FESI_ERROR(ctx, ErrorType::NotFound, "Binding-sid value not the same[binding-sid = %u][Tunnel binding-sid = %u]",
+        TNQ_FESI_ERROR(ctx, ErrorType::NotFound,
+                       "Binding-sid value not the same[binding-sid = %u][Tunnel binding-sid = %u]",
                        bindingSid.BindingSid, tunnel->BindingSid);
     } else if (tunnel->FTunnelId == TNQ_INVALID_INDEX) {
         TNQ_FESI_ERROR(ctx, ErrorType::NotFound, "Tunnel Ftid invalid[tunnel stid = %u]", bindingSid.TunnelNameIndex);
@@ -305,17 +306,16 @@ const TNQ_TUNNEL_CB_S* TNQ_GetValidTunnelCbByBindingSidInfo(const TNQ_BINDING_SI
 Result TNQ_PackFesiMsgSrTeLabelStack(const TNQ_FESI_PACK_INFO_S& pack, const FesiLabelStackEntry& entry, TlvWriter& out,
                                      TNQ_LOCAL_S& ctx) {
     const TNQ_FESI_PACK_INFO_S rewritten = TNQ_FesiCreateAsUpdate(pack);
-    const Result result =
-        TNQ_PackFesiObjectMsg<TNQ_PackFesiMsgUpdSrTeLabelStack, TNQ_PackFesiMsgDelSrTeLabelStack>(rewritten, entry, out,
-                                                                                                  ctx);
+    const Result result = TNQ_PackFesiObjectMsg<TNQ_PackFesiMsgUpdSrTeLabelStack, TNQ_PackFesiMsgDelSrTeLabelStack>(
+        rewritten, entry, out, ctx);
     RecordLabelStack(rewritten, entry.uiLspXcIndex, entry.uiLabelStackIndex, ctx);
     return result;
 }
 
 Result TNQ_PackFesiTlvSrTeLabelStack(const TNQ_FESI_PACK_INFO_S& pack, const FesiLabelStackEntry& entry, TlvWriter& out,
                                      TNQ_LOCAL_S& ctx) {
-    const Result result =
-        TNQ_PackFesiObjectTlv<TNQ_PackFesiTlvUpdSrTeLabelStack, TNQ_PackFesiTlvDelSrTeLabelStack>(pack, entry, out, ctx);
+    const Result result = TNQ_PackFesiObjectTlv<TNQ_PackFesiTlvUpdSrTeLabelStack, TNQ_PackFesiTlvDelSrTeLabelStack>(
+        pack, entry, out, ctx);
     RecordLabelStack(pack, entry.uiLspXcIndex, entry.uiLabelStackIndex, ctx);
     return result;
 }
@@ -323,12 +323,13 @@ Result TNQ_PackFesiTlvSrTeLabelStack(const TNQ_FESI_PACK_INFO_S& pack, const Fes
 Result TNQ_PackFesiMsgSrTeIlm(const TNQ_FESI_PACK_INFO_S& pack, const FesiSrTeIlmEntry& entry, TlvWriter& out,
                               TNQ_LOCAL_S& ctx) {
     return TNQ_PackFesiObjectMsg<TNQ_PackFesiMsgUpdSrTeIlm, TNQ_PackFesiMsgDelSrTeIlm>(TNQ_FesiCreateAsUpdate(pack),
-                                                                                      entry, out, ctx);
+                                                                                       entry, out, ctx);
 }
 
 Result TNQ_PackFesiTlvSrTeIlm(const TNQ_FESI_PACK_INFO_S& pack, const FesiSrTeIlmEntry& entry, TlvWriter& out,
                               TNQ_LOCAL_S& ctx) {
-    const Result result = TNQ_PackFesiObjectTlv<TNQ_PackFesiTlvUpdSrTeIlm, TNQ_PackFesiTlvDelSrTeIlm>(pack, entry, out, ctx);
+    const Result result =
+        TNQ_PackFesiObjectTlv<TNQ_PackFesiTlvUpdSrTeIlm, TNQ_PackFesiTlvDelSrTeIlm>(pack, entry, out, ctx);
     RecordLabelStack(pack, entry.uiLspXcIndex, entry.uiStickLabel, ctx);
     return result;
 }
@@ -342,7 +343,7 @@ Result TNQ_PackFesiMsgSrTpRemoteLabel(const TNQ_FESI_PACK_INFO_S& pack, const Fe
 Result TNQ_PackFesiTlvSrTpRemoteLabel(const TNQ_FESI_PACK_INFO_S& pack, const FesiRemoteLabelEntry& entry,
                                       TlvWriter& out, TNQ_LOCAL_S& ctx) {
     return TNQ_PackFesiObjectTlv<TNQ_PackFesiTlvUpdSrTpRemoteLabel, TNQ_PackFesiTlvDelSrTpRemoteLabel>(pack, entry, out,
-                                                                                                      ctx);
+                                                                                                       ctx);
 }
 
 Result TNQ_PackFesiMsgBindingSid(const TNQ_FESI_PACK_INFO_S& pack, const FesiBindingSidEntry& entry, TlvWriter& out,

@@ -2,11 +2,11 @@
 // sends again, and what the packers make of an entry whose object has moved on.
 #include "fes/feature_download.h"
 #include "fes/pack.h"
-#include "tnq/memory.h"
 #include "store/srh.h"
 #include "store/srte.h"
 #include "store/srtp.h"
 #include "tests/fes/engine_test.h"
+#include "tnq/memory.h"
 
 namespace {
 
