@@ -449,16 +449,21 @@ std::vector<AgentKey> KeysOf(const Map& table) {
 // its mode asks for one, and its state is subscribed there when the mode asks for the state; the tunnel's own BFD
 // likewise. A slot whose mode asks for the session alone may be subscribed or not: an accepted add subscribes its
 // LSP, but a mode that drops the state unsubscribes it, and a renewal after the agent's restart passes it over.
+// The replay of what a full agent failed asks the primary slot's mode for the requests of every slot, so the
+// secondary slot's session may be missing while the primary slot asks for none, until the next smoothing.
 // GTPOAM holds the subscription of each tunnel whose OAM asks for its state.
 void ExamineFaultAgents(Router& router, Judge& judge) {
-    std::vector<AgentKey> sessions, bfdSubscriptions, oamSubscriptions, mayBeSubscribed;
+    std::vector<AgentKey> sessions, bfdSubscriptions, oamSubscriptions, mayBeSubscribed, mayBeHeld;
     for (const auto& [key, tunnel] : router.tem.Tunnels()) {
         if (tunnel.code != AnswerCode::Success) continue;
         for (const SlotIndex slot : {TNQ_SLOT_PRIMARY, TNQ_SLOT_SECONDARY}) {
             const uint8_t mode = tunnel.bfdModes[slot];
             if (!tunnel.up || tunnel.lspIds[slot] == 0 || tunnel.namedNoLsp[slot]) continue;
             const auto primaryFlag = static_cast<uint8_t>(slot);
-            if (mode & kBfdSession) sessions.push_back({BfdAgent::TeLspSession(tunnel.ftId, primaryFlag)});
+            const bool mayBeLost = slot == TNQ_SLOT_SECONDARY && !(tunnel.bfdModes[TNQ_SLOT_PRIMARY] & kBfdSession);
+            if (mode & kBfdSession) {
+                (mayBeLost ? mayBeHeld : sessions).push_back({BfdAgent::TeLspSession(tunnel.ftId, primaryFlag)});
+            }
             const AgentKey subscription{FaultAgent::TeLspSubscription(tunnel.ftId, primaryFlag)};
             if (mode & kBfdSubscription) {
                 bfdSubscriptions.push_back(subscription);
@@ -477,10 +482,13 @@ void ExamineFaultAgents(Router& router, Judge& judge) {
     const BfdAgent& bfd = router.bfdAgent;
     const TpOamAgent& tpOam = router.tpOamAgent;
     if (router.IsStarted(bfd)) {
-        judge.ExpectSame(bfd.name, "session", sessions, KeysOf(bfd.sessions));
-        std::vector<AgentKey> held = KeysOf(bfd.subscriptions);
-        std::erase_if(held, [&](const AgentKey& key) { return std::ranges::count(mayBeSubscribed, key) != 0; });
-        judge.ExpectSame(bfd.name, "subscription", bfdSubscriptions, std::move(held));
+        const auto heldBut = [](const auto& table, const std::vector<AgentKey>& optional) {
+            std::vector<AgentKey> held = KeysOf(table);
+            std::erase_if(held, [&](const AgentKey& key) { return std::ranges::count(optional, key) != 0; });
+            return held;
+        };
+        judge.ExpectSame(bfd.name, "session", sessions, heldBut(bfd.sessions, mayBeHeld));
+        judge.ExpectSame(bfd.name, "subscription", bfdSubscriptions, heldBut(bfd.subscriptions, mayBeSubscribed));
     }
     if (router.IsStarted(tpOam))
         judge.ExpectSame(tpOam.name, "subscription", oamSubscriptions, KeysOf(tpOam.subscriptions));
