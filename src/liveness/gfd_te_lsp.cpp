@@ -86,11 +86,12 @@ void ReportGoneLspOfNotice(TNQ_LOCAL_S& ctx) {
                    "find lsp cb failed when proc gfd notify msg");
 }
 
-void RecordVerifyFailure(const TeLspValue& value, TNQ_LOCAL_S& ctx) {
+// Under the event of the answer's request, the subscription or the unsubscription.
+void RecordVerifyFailure(const TeLspValue& value, BlackBoxEvent event, TNQ_LOCAL_S& ctx) {
     BlackBoxText text;
     text.Append("LspAck verify fail,[StId:%u,ftId:%u,vrId:%u,xcId:%u,PriFlag:%u]", value.TunnelNameIndex.value(),
                 value.FTID.value(), value.VrId.value(), value.XcIndex.value(), value.PrimaryFlag);
-    TNQ_RecordBfdBlackBox(BlackBoxDirection::Receive, BlackBoxEvent::Subscribe, text, ctx);
+    TNQ_RecordBfdBlackBox(BlackBoxDirection::Receive, event, text, ctx);
 }
 
 GfdiLspKey KeyOf(const TeLspValue& value) {
@@ -329,7 +330,7 @@ Result TNQ_ProcGfdSubscribeAck(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     if (TNQ_CheckMsgGfdiSubsAck(tlv, ctx) != TNQ_OK) return TNQ_ERR;
     const auto value = tlv.As<TeLspValue>();
     if (TNQ_VerifyGfdiSubsMsg(KeyOf(value), TNQ_GFD_SUBSCRIBE_TE_LSP, ctx) != TNQ_OK) {
-        RecordVerifyFailure(value, ctx);
+        RecordVerifyFailure(value, BlackBoxEvent::Subscribe, ctx);
         return TNQ_OK;
     }
     TNQ_INFO(ctx, "Decode gfd sub ack tlv OK.[XCID=%u,gfdstate=%u]", value.XcIndex.value(), value.State.value());
@@ -375,7 +376,7 @@ Result TNQ_ProcGfdUnsubscribeAck(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     if (Result result = TNQ_CheckMsgGfdiSubsAck(tlv, ctx); result != TNQ_OK) return result;
     const auto value = tlv.As<TeLspValue>();
     if (TNQ_VerifyGfdiSubsMsg(KeyOf(value), TNQ_GFD_UNSUBSCRIBE_TE_LSP, ctx) != TNQ_OK) {
-        RecordVerifyFailure(value, ctx);
+        RecordVerifyFailure(value, BlackBoxEvent::Unsubscribe, ctx);
         return TNQ_OK;
     }
     TNQ_LSP_CB_S* lsp = ctx.lsps.byXcIndex.Find(value.XcIndex);

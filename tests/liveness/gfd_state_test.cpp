@@ -101,6 +101,29 @@ TEST_F(GfdState, UnsubscribeAnswerLeavesTheStateUnknownAtTem) {
     EXPECT_EQ(LspStatesAtTem().back(), std::tuple(0, 0, 0));
 }
 
+// An answer that matches no request of its kind changes nothing, and is recorded under that kind.
+TEST_F(GfdState, AnUnmatchedAnswerIsRecordedUnderItsOwnEvent) {
+    const TeLspValue stray{.TunnelNameIndex = 9, .FTID = 0x99, .ProtocolType = 3, .XcIndex = 0x77};
+    for (auto [msgType, event] : {std::pair{MSG_GFDI_TYPE_SUBSCRIBE, BlackBoxEvent::Subscribe},
+                                  std::pair{MSG_GFDI_TYPE_UNSUBSCRIBE, BlackBoxEvent::Unsubscribe}}) {
+        const uint32_t before = ctx.diag.blackBox.cursor;
+        bfdAgent.SendOn(Interface::Gfdi, sim::Compose([&](TlvWriter& out) {
+            auto& header = out.Add<GFDI_MSG_HEADER_S>();
+            header.ucFlags = TNQ_MSG_FLAG_ANSWER;
+            header.ucMsgType = msgType;
+            header.uiTransNum = 0x4444;
+            out.AddTlv(TLV_GFDI_TYPE_TELSP, stray);
+            header.usMsgLen = static_cast<uint16_t>(out.Length());
+        }));
+        Settle();
+        ASSERT_NE(ctx.diag.blackBox.cursor, before) << +msgType;
+        const TNQ_BLACKBOX_RECORD_S& record = *ctx.diag.blackBox.records.Find(ctx.diag.blackBox.cursor);
+        EXPECT_EQ(record.event, event) << +msgType;
+        EXPECT_THAT(record.text.Make().c_str(), testing::HasSubstr("LspAck verify fail")) << +msgType;
+    }
+    EXPECT_EQ(ctx.liveness.gfdAnswers.goneLsps, 0u) << "an unmatched answer is not looked into";
+}
+
 TEST_F(GfdState, ANoticeThatOverrunsItsMessageIsRefusedAfterWhatCameBefore) {
     TNQ_ProcGfdSubsByLspCb(TunnelCb(), Primary(), ctx);
     Settle();
