@@ -63,11 +63,9 @@ void FaultAgent::Receive(const Envelope& message) {
         case MSG_GFDI_TYPE_REGISTER: {
             ++registrations;
             // Another board's registration opens a new session of the client: what the old one subscribed goes,
-            // for the new one renews what it knows, and cannot take back what it never heard of.
-            if (registeredBy_ && *registeredBy_ != message.from) {
-                subscriptions.clear();
-                states.clear();
-            }
+            // for the new one renews what it knows, and cannot take back what it never heard of. The states are
+            // the agent's own, and answer the renewals.
+            if (registeredBy_ && *registeredBy_ != message.from) subscriptions.clear();
             registeredBy_ = message.from;
             GFDI_MSG_HEADER_S reply = header;
             reply.usMsgLen = sizeof(GFDI_MSG_HEADER_S);

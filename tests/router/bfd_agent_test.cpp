@@ -1,5 +1,6 @@
 // The BFD agent from outside: it comes back empty and is smoothed back to the sessions it had, takes a batch
 // whole or not at all, and gets again what it failed to take once it has room.
+#include "sim/agreement.h"
 #include "store/tunnel.h"
 #include "tests/support/component_test.h"
 
@@ -202,6 +203,58 @@ TEST_F(BfdModesFromTem, ANewMasterLeavesNoSubscriptionThatItsPredecessorFailedTo
     Failover();
     Advance(60s);
     EXPECT_EQ(Subscribed(), (std::set{wanted}));
+}
+
+// A switchover after each step of a tunnel's liveness loses nothing and leaves nothing behind: the promoted master
+// registers, the agent smooths, the subscriptions are renewed, and the agent then holds what TEM asked for.
+TEST_F(BfdModesFromTem, ASwitchoverAfterEachStepLeavesTheAgentWithWhatTemAskedFor) {
+    StartStandby();
+    const auto switchOver = [&](const char* step) {
+        Switchover();
+        Advance(30s);
+        EXPECT_THAT(Disagreements(*this), testing::IsEmpty()) << step;
+        EXPECT_FALSE(bfdAgent.IsSmoothing()) << step;
+        EXPECT_EQ(bfdAgent.Unanswered(), 0u) << step;
+    };
+    Tunnel tunnel = P2pTunnel(1);
+    tunnel.lspBfd = BfdTimers{};
+    tunnel.tunnelBfd = BfdTimers{};
+    tunnel.bfdModes[TNQ_SLOT_PRIMARY] = kBfdSession | kBfdSubscription;
+    tunnel.bfdModes[TNQ_SLOT_SECONDARY] = kBfdSession | kBfdSubscription;
+    tunnel.bfdForTunnel = kBfdSession | kBfdSubscription;
+    tunnel = tem.Add(tunnel);
+    switchOver("added");
+
+    rsvp.Connect(Ingress(1, 1));
+    rsvp.Connect(Ingress(1, 2));
+    tem.Update(tem.Tunnels().at(tunnel.key).Up(1, 2));
+    Settle();
+    ASSERT_EQ(bfdAgent.sessions.size(), 3u);
+    ASSERT_EQ(Subscribed().size(), 3u);
+    switchOver("up");
+
+    const auto primary = FaultAgent::TeLspSubscription(tunnel.ftId, 0);
+    ASSERT_TRUE(bfdAgent.NotifyState(primary, gfdi::WireState::Down));
+    Settle();
+    switchOver("notified");
+    EXPECT_EQ(bfdAgent.StateOf(primary), gfdi::WireState::Down);
+
+    RestartFaultAgent(bfdAgent);
+    Advance(10s);
+    switchOver("agent restarted");
+
+    Tunnel cleared = tem.Tunnels().at(tunnel.key);
+    cleared.bfdModes[TNQ_SLOT_SECONDARY] = 0;
+    tem.Update(cleared);
+    Settle();
+    switchOver("secondary cleared");
+    EXPECT_EQ(bfdAgent.sessions.size(), 2u);
+
+    tem.Delete(tem.Tunnels().at(tunnel.key));
+    Settle();
+    switchOver("deleted");
+    EXPECT_THAT(bfdAgent.sessions, testing::IsEmpty());
+    EXPECT_THAT(Subscribed(), testing::IsEmpty());
 }
 
 }  // namespace
