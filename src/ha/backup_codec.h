@@ -138,7 +138,12 @@ struct LabelReleaseRecord {
     uint32_t label;
 };
 
-// The same for a socket.
+struct SocketAttachPair {
+    uint32_t handle;
+    int32_t socketId;
+};
+
+// The release of a socket.
 struct SocketDetachRecord {
     uint32_t transNum;
     uint32_t retCode;

@@ -170,6 +170,9 @@ void TNQ_EncodeMsgRBSocketDetachAck(const SocketDetachRecord& answer, const TNQH
 HaiPacker TNQ_PackMsgRBSocketAttach, TNQ_PackTlvSocketAttachMsg;
 HaiPacker TNQ_EncodeRBSocketDetachMsg, TNQ_PackTlvSocketDetachMsg;
 HaiStagePacker TNQ_PackTnqHaiMsgBBUpdSocket;
+Result TNQ_HA_DecTlv_SocketAttach(const Tlv& tlv, SocketAttachPair& pair, TNQ_LOCAL_S& ctx);
+// Fills in the handle and the socket id; the transaction number is the caller's.
+Result TNQ_HA_DecTlv_SocketDetach(const Tlv& tlv, SocketDetachRecord& detach, TNQ_LOCAL_S& ctx);
 
 Result TNQ_SlaveDecTlvBackupUpdTnlGrp(const Tlv& tlv, TunnelGroupInfo& group, TNQ_LOCAL_S& ctx);
 Result TNQ_SlaveDecTlvBackupDelTnlGrp(const Tlv& tlv, uint32_t& groupIndex, TNQ_LOCAL_S& ctx);

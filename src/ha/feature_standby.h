@@ -10,6 +10,10 @@ StandbyHandler TNQ_SlaveProcUpdSrhIidInfoMsg, TNQ_SlaveProcDelSrhIidInfoMsg;
 StandbyHandler TNQ_SlaveProcRBSocketAttachMsg;
 StandbySyncHandler TNQ_SlaveProcRBDelBindingSid, TNQ_SlaveProcRBDelStickLabel, TNQ_SlaveProcRBSocketDetachMsg;
 
+// Also rebuilds stick labels from the backup database. The request takes the image's XC index and labels.
+void TNQ_SlaveProcUpdStickLabel(const TNQ_STICK_LABEL_CB_S& image, TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx);
+Result TNQ_SlaveDecTlvSrTeLspDown(const Tlv& tlv, TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx);
+
 // Steps of an LSP's update. An FtId of 0 says that the LSP has no session.
 Result TNQ_SlaveProcSessionInfo(TNQ_LSP_CB_S& lsp, uint32_t sessionFtId, TNQ_LOCAL_S& ctx);
 // What the route manager told the master of a SID; the second takes only the SID.

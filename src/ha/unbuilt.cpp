@@ -83,21 +83,12 @@ Result TNQ_PackTlvSocketDetachMsg(const HaiEntry&, const TNQHAI_PACK_PARA_S&, Tl
     return TNQ_ERR_CANNOT_PACK;
 }
 void TNQ_PackTnqHaiMsgBBUpdSocket(HaiBatchEntry& batch, TlvWriter&, TNQ_LOCAL_S&) { batch.stage = BatchStage::Done; }
+Result TNQ_HA_DecTlv_SocketAttach(const Tlv&, SocketAttachPair&, TNQ_LOCAL_S&) { return TNQ_ERR_FAILED; }
+Result TNQ_HA_DecTlv_SocketDetach(const Tlv&, SocketDetachRecord&, TNQ_LOCAL_S&) { return TNQ_ERR_FAILED; }
 
 // feature_backup.h
 
 // feature_standby.h
-Result TNQ_SlaveProcUpdEgressOam(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SlaveProcDelEgressOam(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SlaveProcUpdStickLabelMsg(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SlaveProcRBUpdBindingSid(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SlaveProcSrTeLspDownMsg(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SlaveProcRBSocketAttachMsg(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SlaveProcRBDelBindingSid(const Tlv&, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SlaveProcRBDelStickLabel(const Tlv&, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SlaveProcRBSocketDetachMsg(const Tlv&, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SlaveProcSessionInfo(TNQ_LSP_CB_S&, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SlaveProcUpdateLspSelfping(const TNQ_COMMON_LSP_MSG_S&, TNQ_LSP_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 // The TP OAM agent's smoothing
 Result TNQ_ProcGtpoamCollect(Bytes, TNQ_LOCAL_S&) { return TNQ_OK; }

@@ -4,9 +4,30 @@
 #include "config/query.h"
 #include "tnq/context.h"
 #include "tnq/requests.h"
+#include "zok/hozun.h"
 #include "zok/mbuf.h"
 
 struct TnqiEntry;
+struct TNQ_SOCKET_PKT_INFO_S;
+
+// An LSP's probing while it is set up or runs; owned by the LSP.
+struct TNQ_SELFPING_NODE_S {
+    TreeLink bySession;
+    TreeLink inWhiteList;
+    TNQ_SELFPING_SESSION_ID_S sessionId;
+    Ipv4Addr ingress;  // the extended tunnel id of the LSP's key
+    Ipv4Addr egress;
+    HOZUN_TIMER discreteTimer;  // also the delay of the release
+    HOZUN_TIMER durationTimer;
+    HOZUN_TIMER sendPacketTimer;
+    TNQ_SOCKET_PKT_INFO_S* probe;  // from the first probe on
+};
+
+TNQ_SELFPING_NODE_S* TNQ_CreateSelfPingNode(const TNQ_SELFPING_SESSION_ID_S& id, TNQ_LOCAL_S& ctx);
+// Leaves the LSP's result record.
+void TNQ_ReleaseSelfPingNode(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
+void TNQ_AddSelfPingNodeToWlNodeTree(TNQ_LSP_CB_S& lsp, TNQ_SELFPING_NODE_S& node, TNQ_LOCAL_S& ctx);
+Result TNQ_UpdateSelfPingResult(TNQ_LSP_CB_S& lsp, const TNQ_SELFPING_INFO_S& info, TNQ_LOCAL_S& ctx);
 
 void TNQ_DecSubTlvSelfPingInfo(const Tlv& tlv, SelfPingRequest& request, TNQ_LOCAL_S& ctx);
 void TNQ_EncodeTlvTnqiNotifyLspSelfPingResult(const TnqiEntry& entry, TlvWriter& out, TNQ_LOCAL_S& ctx);

@@ -7,7 +7,7 @@
 
 enum class SockCompInput : uint32_t { Available = 0, Unavailable = 1, NewBackup = 3, Promoted = 7 };
 enum class MasterSocketInput : uint32_t { PipeOpened = 2, PipeOpenFailed = 3 };
-enum class StandbySocketInput : uint32_t { Detach = 2, PipeOpened = 4 };
+enum class StandbySocketInput : uint32_t { Attach = 0, Detach = 2, DetachDone = 3, PipeOpened = 4 };
 
 void TNQ_InitSocket(TNQ_LOCAL_S& ctx);
 Result TNQ_ProcSocketMsg(const YAX_MSG_S& message, TNQ_LOCAL_S& ctx);

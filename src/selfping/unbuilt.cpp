@@ -42,6 +42,10 @@ Result TNQ_ProcSocketCreateTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return
 Result TNQ_ProcDelayStopSocketTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 void TNQ_ReleaseSelfPing(TNQ_LSP_CB_S&, TNQ_LOCAL_S&) {}
+TNQ_SELFPING_NODE_S* TNQ_CreateSelfPingNode(const TNQ_SELFPING_SESSION_ID_S&, TNQ_LOCAL_S&) { return nullptr; }
+void TNQ_ReleaseSelfPingNode(TNQ_LSP_CB_S&, TNQ_LOCAL_S&) {}
+void TNQ_AddSelfPingNodeToWlNodeTree(TNQ_LSP_CB_S&, TNQ_SELFPING_NODE_S&, TNQ_LOCAL_S&) {}
+Result TNQ_UpdateSelfPingResult(TNQ_LSP_CB_S&, const TNQ_SELFPING_INFO_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 TNQ_UNBUILT_DISPLAY(TNQ_ShowSelfPingInfo)
 

@@ -1,6 +1,7 @@
 // SR-TE in backups, written out by hand: label stacks, stick labels, the down of an SR-TE LSP, binding SIDs,
 // their releases and answers, and their stages of the batch.
 #include "ha/feature_backup.h"
+#include "ha/feature_standby.h"
 #include "store/srte.h"
 #include "tests/ha/backup_test.h"
 
@@ -290,6 +291,31 @@ TEST_F(SrTeBackup, ACutStackReadsNothingBeyondItsEnd) {
         TNQ_SRTE_LABEL_STACK_S read{};
         EXPECT_EQ(TNQ_SlaveDecTlvSrTeLabelStack(CutTlv(stack, length).Get(), read, ctx), TNQ_ERR);
         Asserted();  // a stack cut before its count reads as one of no label
+    }
+}
+
+TEST_F(SrTeBackup, TheStandbyReadsAnLspsDownWithEitherKey) {
+    const std::string head = "006b 002c 00000021 00000000 00000003 0400 01 000000 02 00 ";
+    const std::string p2pKey = "000a 0014 09090909 0001 0007 01010101 01010101 00000000";
+    TNQ_COMMON_LSP_MSG_S request{};
+    ASSERT_EQ(TNQ_SlaveDecTlvSrTeLspDown(TlvAt(Hex(head + p2pKey)), request, ctx), TNQ_OK);
+    EXPECT_EQ(std::tuple(request.LspXcIndex, request.usLspKind, request.ucLsrRole, request.GfdLspState),
+              std::tuple(0x21u, TNQ_LSP_TYPE_SRTE, NodeRole::Ingress, 2));
+    EXPECT_EQ(request.stLspKey, P2pKeyOf(7));
+
+    const std::string ipv6 =
+        "006b 003c 00000021 00000000 00000003 2400 01 000000 02 00 "
+        "0064 0024 2001 0900 00*12 0001 0007 2001 0100 00*12";
+    TNQ_COMMON_LSP_MSG_S ipv6Request{};
+    ASSERT_EQ(TNQ_SlaveDecTlvSrTeLspDown(TlvAt(Hex(ipv6)), ipv6Request, ctx), TNQ_OK);
+    EXPECT_EQ(ipv6Request.stLspKey, LspKeyOf(LspKeyType::Ipv6, 7));
+
+    // Cut anywhere, it is refused; without a key too.
+    const std::vector<uint8_t> whole = Hex(ipv6);
+    for (size_t length = 0; length < whole.size() - sizeof(TlvHeader); ++length) {
+        SCOPED_TRACE(length);
+        TNQ_COMMON_LSP_MSG_S cutRequest{};
+        EXPECT_EQ(TNQ_SlaveDecTlvSrTeLspDown(CutTlv(whole, length).Get(), cutRequest, ctx), TNQ_ERR);
     }
 }
 

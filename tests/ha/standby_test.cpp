@@ -2,8 +2,10 @@
 #include "ha/standby.h"
 
 #include "ha/backup_send.h"
+#include "ha/feature_backup.h"
 #include "ha/master.h"
 #include "store/in_segment.h"
+#include "store/index_pool.h"
 #include "store/lsp.h"
 #include "store/lsp_lookup.h"
 #include "store/srte.h"
@@ -540,6 +542,139 @@ TEST_F(StandbyStoreTest, NoCutOfAnyMessageIsReadPastItsEnd) {
     Standby().TakeFaults();
     EXPECT_TRUE(engine.tables == tables);
     EXPECT_EQ(master().ha.HaState, HaState::RealTime);
+}
+
+// ---- Segment routing ----
+
+class SrStandbyTest : public StandbyStoreTest {
+protected:
+    // A stick label of the master's with a stack of two labels under a fresh index.
+    TNQ_STICK_LABEL_CB_S& MasterStickLabel(uint32_t label, uint32_t plspId) {
+        return *On(Master(), [&](TNQ_LOCAL_S& ctx) {
+            TNQ_STICK_LABEL_CB_S& stick =
+                *TNQ_CreateSrTeStickLabelCb({.uiStickLabel = label, .uiPlspId = plspId}, IndexMode::Fresh, ctx);
+            auto* stack = TNQ_New<TNQ_SRTE_STACK_CB_S>(MemClass::OutSegment, ctx);
+            EXPECT_EQ(TNQ_AllocOutsegIndex(stack->LabelStackIndex, IndexMode::Fresh, ctx), TNQ_INDEX_OK);
+            stack->LabelNum = 2;
+            stack->labels[0] = {16001, 1};
+            stack->labels[1] = {16002, 2};
+            stack->Flag = TNQ_STACK_OF_STICK_LABEL;
+            stack->stickLabel = &stick;
+            stick.SrteLabeStack = stack;
+            stick.LabelNum = 2;
+            stick.StickLabelStatus = TNQ_LABEL_STATUS_READY;
+            TNQ_SendRBStickLabel(stick, TNQ_RB_UPDATE_STICK_LABEL, ctx);
+            return &stick;
+        });
+    }
+
+    // The label of the standby's last answer to a release of this TLV type.
+    uint32_t AnsweredLabel(uint16_t ackType) const {
+        const Envelope& answer = Last(MSG_TNQHAI_REAL_UPDATE_SYNC, true);
+        const Tlv tlv = TlvReader(answer.data, sizeof(TNQHAI_MSG_HEADER_S)).Next().value();
+        EXPECT_EQ(tlv.type, ackType);
+        return tlv.As<tnqhai::LabelReleaseAck>().label;
+    }
+};
+
+TEST_F(SrStandbyTest, ABindingSidIsHeldUntilItsReleaseAndTheReleaseIsAnswered) {
+    On(Master(), [](TNQ_LOCAL_S& ctx) {
+        TNQ_BINDING_SID_CB_S& sid = *TNQ_CreateBindingSidCb(20001, 6, ctx);
+        sid.LabelState = TNQ_LABEL_STATUS_READY;
+        TNQ_SendRBBindingSid(sid, TNQ_RB_UPDATE_BINDING_SID, ctx);
+    });
+    Settle();
+    const TNQ_BINDING_SID_CB_S* copy = TNQ_FindBindingSidCbByKey(20001, standby());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(std::tuple(copy->TunnelNameIndex, copy->LabelState), std::tuple(6u, TNQ_LABEL_STATUS_READY));
+
+    // Another tunnel's name index does not displace the one the standby holds.
+    ASSERT_EQ(Update(Compose([](TlvWriter& out) {
+                  out.AddTlv(TLV_TNQHAI_UPD_BINDINGSID_INFO, tnqhai::BindingSidCb{20001, 9});
+              })),
+              TNQ_OK);
+    EXPECT_EQ(TNQ_FindBindingSidCbByKey(20001, standby())->TunnelNameIndex, 6u);
+
+    On(Master(), [](TNQ_LOCAL_S& ctx) {
+        TNQ_SendRBBindingSid(*TNQ_FindBindingSidCbByKey(20001, ctx), TNQ_RB_REL_BINDING_SID, ctx);
+    });
+    Settle();
+    EXPECT_EQ(TNQ_FindBindingSidCbByKey(20001, standby()), nullptr);
+    EXPECT_EQ(AnsweredLabel(TLV_TNQHAI_DEL_BINDINGSID_ACK), 20001u);
+}
+
+TEST_F(SrStandbyTest, AStickLabelKeepsTheMastersXcIndexAndStackIndex) {
+    const TNQ_STICK_LABEL_CB_S& stick = MasterStickLabel(300, 4);
+    Settle();
+    const TNQ_STICK_LABEL_CB_S* copy = TNQ_GetSrTeStickLabelCb(300, standby());
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->SrteLabeStack, nullptr);
+    EXPECT_EQ(std::tuple(copy->LspXcIndex, copy->PLspId, copy->StickLabelStatus, copy->SrteLabeStack->LabelStackIndex),
+              std::tuple(stick.LspXcIndex, 4u, TNQ_LABEL_STATUS_READY, stick.SrteLabeStack->LabelStackIndex));
+    EXPECT_TRUE(std::ranges::equal(copy->SrteLabeStack->Labels(), stick.SrteLabeStack->Labels()));
+    EXPECT_EQ(copy->SrteLabeStack->stickLabel, copy);
+
+    // A backup under another XC index makes the stick label afresh, and frees the old indexes.
+    const uint32_t oldXc = copy->LspXcIndex;
+    On(Master(), [&](TNQ_LOCAL_S& ctx) {
+        TNQ_STICK_LABEL_CB_S& held = *TNQ_GetSrTeStickLabelCb(300, ctx);
+        TNQ_DeleteLocalResSrTeStickLabel(held, ctx);
+    });
+    const TNQ_STICK_LABEL_CB_S& again = MasterStickLabel(300, 4);
+    Settle();
+    copy = TNQ_GetSrTeStickLabelCb(300, standby());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->LspXcIndex, again.LspXcIndex);
+    EXPECT_NE(copy->LspXcIndex, oldXc);
+    EXPECT_EQ(standby().lsps.stickLabelsByXcIndex.Size(), 1u);
+
+    On(Master(), [&](TNQ_LOCAL_S& ctx) { TNQ_SendRBRelStickLspLabel(again, TNQ_RB_REL_STICK_LABEL, ctx); });
+    Settle();
+    EXPECT_EQ(TNQ_GetSrTeStickLabelCb(300, standby()), nullptr);
+    EXPECT_EQ(AnsweredLabel(TLV_TNQHAI_DEL_STICKLABEL_ACK), 300u);
+}
+
+TEST_F(SrStandbyTest, AStickLabelWithoutAStackIsHeldWithoutOneAndAnUnknownOnesReleaseIsAnswered) {
+    const auto stickLabel = [](uint32_t label, uint8_t count) {
+        return Compose([&](TlvWriter& out) {
+            const auto tlv = out.Open(TLV_TNQHAI_SRTE_STICKLABELSTACK);
+            out.Add(tnqhai::StickLabelHead{.StickLabel = label, .LabelNum = count, .LspXcIndex = 0x300, .PLspId = 7});
+        });
+    };
+    ASSERT_EQ(Update(stickLabel(301, 0)), TNQ_OK);
+    const TNQ_STICK_LABEL_CB_S* copy = TNQ_GetSrTeStickLabelCb(301, standby());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->SrteLabeStack, nullptr);
+    EXPECT_EQ(Update(stickLabel(302, 1)), TNQ_ERR_MSG_LENGTH) << "a count without its label";
+    EXPECT_EQ(TNQ_GetSrTeStickLabelCb(302, standby()), nullptr);
+
+    const Envelope release =
+        ToStandby(MSG_TNQHAI_REAL_UPDATE_SYNC,
+                  Compose([](TlvWriter& out) { out.AddTlv<be32>(TLV_TNQHAI_DEL_STICKLABEL_INFO, 999); }));
+    Standby().Deliver(release);
+    Settle();
+    EXPECT_EQ(AnsweredLabel(TLV_TNQHAI_DEL_STICKLABEL_ACK), 999u);
+    const Envelope& answer = Last(MSG_TNQHAI_REAL_UPDATE_SYNC, true);
+    EXPECT_EQ(TlvReader(answer.data, 12).Next()->As<tnqhai::LabelReleaseAck>().retCode, 1u);
+}
+
+TEST_F(SrStandbyTest, AnEgressOamNodeIsKeptWithoutItsEgressAddress) {
+    const TNQ_LSP_KEY_S withEgress = MakeLspKey(LspKeyType::P2p, 7, 0, {0x09090909, 0x02020202, 0, 0});
+    const Payload tlv = Compose([&](TlvWriter& out) {
+        TNQ_EGRESS_OAM_NODE_S node{};
+        node.key = withEgress;
+        node.OamInfo = {1, 3, 1, 0, 0};
+        On(Master(), [&](TNQ_LOCAL_S& ctx) { TNQ_EncodeHaiUpdEgressOam(node, out, 1, ctx); });
+    });
+    ASSERT_EQ(Update(tlv), TNQ_OK);
+    const TNQ_LSP_KEY_S withoutEgress = MakeLspKey(LspKeyType::P2p, 7, 0, {0, 0x02020202, 0, 0});
+    ASSERT_NE(standby().lsps.egressOam.Find(withoutEgress), nullptr);
+    EXPECT_EQ(standby().lsps.egressOam.Find(withEgress), nullptr);
+    EXPECT_EQ(Update(Compose([&](TlvWriter& out) {
+                  On(Master(), [&](TNQ_LOCAL_S& ctx) { TNQ_EncodeHaiDelEgressOam(withoutEgress, out, ctx); });
+              })),
+              TNQ_OK);
+    EXPECT_EQ(standby().lsps.egressOam.Find(withoutEgress), nullptr);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ enum DataSmoothBit : uint8_t {
 // Messages about the backup that were not acted on.
 struct BackupRefusals {
     uint32_t withoutChannel;
+    uint32_t unknownSocketAttaches;
 
     // By a master.
     uint32_t unreadableCid;

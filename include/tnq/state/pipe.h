@@ -20,6 +20,7 @@ struct TNQ_SOCKET_CB_S {
     uint8_t standbyState;
     uint8_t AgingState;
     uint32_t BackupVerNum;
+    uint32_t detachTransNum;  // on the standby, of the master's detach that waits for its answer
 };
 
 // From this state of the socket-service machine on, the component is registered.
