@@ -72,7 +72,6 @@ TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryTeLinkSrlgDyn)
 TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryRelayInfo)
 TNQ_UNBUILT_DISPLAY(TNQ_ProcQuerySlspXcInfo)
 TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryTeClassMappingVerbose)
-TNQ_UNBUILT_DISPLAY(TNQ_GetBindingSidInfo)
 TNQ_UNBUILT_DISPLAY(TNQ_ProcWorkingLspLabelInfo)
 Result TNQ_GetFirstInSegmentTbl(QOB_RESPONSE_S&, TNQ_LOCAL_S& ctx) {
     return TNQ_RefuseDisplayClass(CLASSID_DIMDYN_LDPMIBINSEG, ctx);

@@ -45,8 +45,8 @@ void RebuildStack(TNQ_STICK_LABEL_CB_S& stickLabel, const TNQ_COMMON_LSP_MSG_S& 
             return DeleteIfMadeHere(stickLabel, madeHere, ctx);
         }
     }
-    auto* stack = given.ucLabelNum <= TNQ_MAX_SRTE_LABELS ? TNQ_New<TNQ_SRTE_STACK_CB_S>(MemClass::OutSegment, ctx)
-                                                           : nullptr;
+    auto* stack =
+        given.ucLabelNum <= TNQ_MAX_SRTE_LABELS ? TNQ_New<TNQ_SRTE_STACK_CB_S>(MemClass::OutSegment, ctx) : nullptr;
     if (!stack) {
         if (index != 0) TNQ_FreeIndex(index, IndexType::OutSeg, ctx);
         return DeleteIfMadeHere(stickLabel, madeHere, ctx);
@@ -131,11 +131,12 @@ void TNQ_SlaveProcUpdStickLabel(const TNQ_STICK_LABEL_CB_S& image, TNQ_COMMON_LS
         stickLabel->StickLabelStatus = image.StickLabelStatus;
         stickLabel->ReturnCode = image.ReturnCode;
     }
-    TNQ_INFO(ctx,
-             "[STICK-LABEL] TNQ Slave Proc Upd Stick Label.[PLspId %u, StickLabel %u, LspXcIndex %u, LocalAllocFlag %u, "
-             "StickLabelStatus %u, ReturnCode %u]",
-             stickLabel->PLspId, stickLabel->StickLabel, stickLabel->LspXcIndex, stickLabel->LocalAllocFlag,
-             stickLabel->StickLabelStatus, stickLabel->ReturnCode);
+    TNQ_INFO(
+        ctx,
+        "[STICK-LABEL] TNQ Slave Proc Upd Stick Label.[PLspId %u, StickLabel %u, LspXcIndex %u, LocalAllocFlag %u, "
+        "StickLabelStatus %u, ReturnCode %u]",
+        stickLabel->PLspId, stickLabel->StickLabel, stickLabel->LspXcIndex, stickLabel->LocalAllocFlag,
+        stickLabel->StickLabelStatus, stickLabel->ReturnCode);
     if (request.stSrTeLabelStack.ucLabelNum > 0) {
         const uint32_t label = stickLabel->StickLabel;
         RebuildStack(*stickLabel, request, madeHere, ctx);

@@ -4,10 +4,6 @@
 #include "ha/feature_standby.h"
 #include "ha/server_smoothing.h"
 
-Result TNQ_ProcTemSmoothSrTeLsp(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_ProcTemSmoothSrhLsp(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_ProcTemSmoothStickLabel(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
-
 // OAM
 
 // Static LSPs
