@@ -39,7 +39,8 @@ protected:
         }
     }
 
-    std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> Shown(std::vector<Condition> conditions, uint32_t page = 100) {
+    std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> Shown(std::vector<Condition> conditions,
+                                                                uint32_t page = 100) {
         std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> shown;
         for (const BindingSidRecord& record :
              config.Display<BindingSidRecord>(Atom::Query(CLASSID_DIMDYN_DBINDINGSIDINFO, conditions, page))) {

@@ -29,10 +29,6 @@ protected:
         EXPECT_EQ(TNQ_AllocOutsegIndex(stack->LabelStackIndex, IndexMode::Fresh, ctx), TNQ_INDEX_OK);
         TNQ_AttachSrTeLspStack(lsp, *stack, ctx);
     }
-    ~SrTeSmoothing() override {
-        if (lsp.SrteLabeStack) TNQ_ReleaseSrTeLspCb(&lsp, nullptr, *lsp.SrteLabeStack, ctx);
-    }
-
     TNQ_TUNNEL_CB_S& tunnel;
     TNQ_LSP_CB_S& lsp;
 };
@@ -45,10 +41,10 @@ TEST_F(SrTeSmoothing, AConfirmedStackStaysAndADifferentOneIsRebuilt) {
     EXPECT_EQ(lsp.SrteLabeStack->LabelStackIndex, index);
 
     // One label differs: a new stack, which gets a new index since the record has an out-segment.
-    ASSERT_EQ(TNQ_ProcSmoothSrTeLspXcForUpdate(
-                  SmoothedLsp(lsp.key, {{16001, 1}, {16003, 1}}, TNQ_TLV_FLAG_LABEL_STACK | TNQ_TLV_FLAG_OUT_SEG), lsp,
-                  ctx),
-              TNQ_OK);
+    ASSERT_EQ(
+        TNQ_ProcSmoothSrTeLspXcForUpdate(
+            SmoothedLsp(lsp.key, {{16001, 1}, {16003, 1}}, TNQ_TLV_FLAG_LABEL_STACK | TNQ_TLV_FLAG_OUT_SEG), lsp, ctx),
+        TNQ_OK);
     ASSERT_NE(lsp.SrteLabeStack, nullptr);
     EXPECT_EQ(lsp.SrteLabeStack->Labels().back(), (SrTeLabel{16003, 1}));
     EXPECT_NE(lsp.SrteLabeStack->LabelStackIndex, 0u);
