@@ -7,8 +7,14 @@
 #include "channels/ifm_codec.h"
 #include "channels/route.h"
 #include "fuzz/arena.h"
+#include "ha/backup_send.h"
 #include "sim/client_keys.h"
+#include "store/index_pool.h"
 #include "store/interface.h"
+#include "store/lsp.h"
+#include "store/srh.h"
+#include "store/srte.h"
+#include "tnq/memory.h"
 #include "tnq/wire/arpi.h"
 #include "tnq/wire/diagnostics.h"
 #include "zok/cpu_load.h"
@@ -465,6 +471,69 @@ void TalkSegmentRouting(Arena& a) {
     a.tem.Request(MSG_TNQI_DELETE, FromHex(Joined({"009a 0028", srhKey})));
 }
 
+// A label stack of three under a fresh index, for an LSP or a stick label.
+TNQ_SRTE_STACK_CB_S* NewStack(uint8_t owner, TNQ_LOCAL_S& ctx) {
+    auto* stack = TNQ_New<TNQ_SRTE_STACK_CB_S>(MemClass::OutSegment, ctx);
+    if (!stack) return nullptr;
+    TNQ_AllocOutsegIndex(stack->LabelStackIndex, IndexMode::Fresh, ctx);
+    stack->LabelNum = 3;
+    for (uint32_t i = 0; i < 3; ++i) stack->labels[i] = {16001 + i, 1};
+    stack->Flag = owner;
+    return stack;
+}
+
+// The master's segment-routed objects as its standby hears of them, where no simulated peer yet leads: an
+// SR-TE LSP with its stack and its down, a binding SID, a stick label and a SID's answer from RM6, and the
+// releases of the last three.
+void BackUpSegmentRouting(Arena& a) {
+    constexpr uint32_t kBindingSid = 20001, kStickLabel = 300;
+    Ipv6Addr sid{0x20, 0x01, 0x0d, 0xb8};
+    sid[15] = 1;
+    InMaster(a, [&](TNQ_LOCAL_S& ctx) {
+        TNQ_COMMON_LSP_MSG_S request{};
+        request.stLspKey = sim::Ingress(8).key;
+        request.usLspKind = TNQ_LSP_TYPE_SRTE;
+        request.ucLsrRole = NodeRole::Ingress;
+        if (TNQ_LSP_CB_S* lsp = TNQ_CreateLspCb(request, IndexMode::Fresh, ctx)) {
+            if (TNQ_SRTE_STACK_CB_S* stack = NewStack(TNQ_STACK_OF_LSP, ctx)) {
+                stack->lsp = lsp;
+                TNQ_AttachSrTeLspStack(*lsp, *stack, ctx);
+                TNQ_SendRBSrTeLsp(*lsp, TNQ_RB_UPDATE_LSP, ctx);
+                TNQ_SendRBSrTeLsp(*lsp, TNQ_RB_SRTE_LSP_DOWN, ctx);
+            }
+        }
+        if (TNQ_BINDING_SID_CB_S* binding = TNQ_CreateBindingSidCb(kBindingSid, 8, ctx)) {
+            binding->LabelState = TNQ_LABEL_STATUS_READY;
+            TNQ_SendRBBindingSid(*binding, TNQ_RB_UPDATE_BINDING_SID, ctx);
+        }
+        TNQ_COMMON_LSP_MSG_S stickRequest{};
+        stickRequest.uiStickLabel = kStickLabel;
+        stickRequest.uiPlspId = 4;
+        if (TNQ_STICK_LABEL_CB_S* stick = TNQ_CreateSrTeStickLabelCb(stickRequest, IndexMode::Fresh, ctx)) {
+            if (TNQ_SRTE_STACK_CB_S* stack = NewStack(TNQ_STACK_OF_STICK_LABEL, ctx)) {
+                stack->stickLabel = stick;
+                stick->SrteLabeStack = stack;
+                stick->LabelNum = stack->LabelNum;
+            }
+            stick->StickLabelStatus = TNQ_LABEL_STATUS_READY;
+            TNQ_SendRBStickLabel(*stick, TNQ_RB_UPDATE_STICK_LABEL, ctx);
+        }
+        if (TNQ_SRH_CreateSidInfo(sid, ctx)) {
+            TNQ_SRH_UpdateSidInfo({sid, 0x11, 0x22, 1, 1, 128, 21}, ctx);
+            TNQ_SendRBSrhIidInfo(sid, TNQ_RB_UPDATE_SRH_IID, ctx);
+        }
+    });
+    InMaster(a, [&](TNQ_LOCAL_S& ctx) {
+        if (TNQ_BINDING_SID_CB_S* binding = TNQ_FindBindingSidCbByKey(kBindingSid, ctx)) {
+            TNQ_SendRBBindingSid(*binding, TNQ_RB_REL_BINDING_SID, ctx);
+        }
+        if (const TNQ_STICK_LABEL_CB_S* stick = TNQ_GetSrTeStickLabelCb(kStickLabel, ctx)) {
+            TNQ_SendRBRelStickLspLabel(*stick, TNQ_RB_REL_STICK_LABEL, ctx);
+        }
+        TNQ_SendRBSrhIidInfo(sid, TNQ_RB_DEL_SRH_IID, ctx);
+    });
+}
+
 constexpr Story kStories[] = {
     {"subscriptions", Subscribe},
     {"tunnel", SetUpTunnel},
@@ -515,6 +584,7 @@ constexpr Story kStories[] = {
     {"stop", [](Arena& a) { a.haAgent.StopWork(a.Master()); }},
     {"fault-agents", TalkWithFaultAgents},
     {"segment-routing", TalkSegmentRouting},
+    {"segment-routing-backup", BackUpSegmentRouting},
     {"pids", ChangePids},
     {"configure", Configure},
     {"command", Command},

@@ -108,13 +108,13 @@ TEST_F(GfdState, AnUnmatchedAnswerIsRecordedUnderItsOwnEvent) {
                                   std::pair{MSG_GFDI_TYPE_UNSUBSCRIBE, BlackBoxEvent::Unsubscribe}}) {
         const uint32_t before = ctx.diag.blackBox.cursor;
         bfdAgent.SendOn(Interface::Gfdi, sim::Compose([&](TlvWriter& out) {
-            auto& header = out.Add<GFDI_MSG_HEADER_S>();
-            header.ucFlags = TNQ_MSG_FLAG_ANSWER;
-            header.ucMsgType = msgType;
-            header.uiTransNum = 0x4444;
-            out.AddTlv(TLV_GFDI_TYPE_TELSP, stray);
-            header.usMsgLen = static_cast<uint16_t>(out.Length());
-        }));
+                            auto& header = out.Add<GFDI_MSG_HEADER_S>();
+                            header.ucFlags = TNQ_MSG_FLAG_ANSWER;
+                            header.ucMsgType = msgType;
+                            header.uiTransNum = 0x4444;
+                            out.AddTlv(TLV_GFDI_TYPE_TELSP, stray);
+                            header.usMsgLen = static_cast<uint16_t>(out.Length());
+                        }));
         Settle();
         ASSERT_NE(ctx.diag.blackBox.cursor, before) << +msgType;
         const TNQ_BLACKBOX_RECORD_S& record = *ctx.diag.blackBox.records.Find(ctx.diag.blackBox.cursor);

@@ -2,6 +2,7 @@
 #include "fuzz/arena.h"
 #include "fuzz/seeds.h"
 #include "tests/support/router_test.h"
+#include "tnq/wire/tnqhai.h"
 
 namespace {
 
@@ -143,6 +144,25 @@ TEST(HostileInput, SeedsHoldTemsSegmentRoutingRequests) {
         }
     }
     EXPECT_TRUE(std::ranges::includes(held, std::set<int>{35, 131, 132, 134, 135, 152, 154, 160}))
+        << testing::PrintToString(std::vector<int>(held.begin(), held.end()));
+}
+
+// The master's segment-routed backups reach the standby in a seed: every such TLV, the label stack inside an
+// LSP's too.
+TEST(HostileInput, SeedsHoldTheSegmentRoutingBackups) {
+    const auto seeds = fuzz::Seeds();
+    std::set<int> held;
+    for (const fuzz::Step& step : seeds.at("segment-routing-backup-backup").steps) {
+        if (step.kind != Kind::Partner) continue;
+        TlvReader tlvs(step.data, sizeof(TNQHAI_MSG_HEADER_S));
+        while (auto tlv = tlvs.Next()) {
+            held.insert(tlv->type);
+            if (tlv->type != TLV_TNQHAI_LSP_INFO) continue;
+            TlvReader subTlvs = tlv->SubTlvs(sizeof(tnqhai::LspHead));
+            while (auto sub = subTlvs.Next()) held.insert(1000 + sub->type);
+        }
+    }
+    EXPECT_TRUE(std::ranges::includes(held, std::set<int>{89, 103, 104, 107, 110, 111, 113, 1000 + 88}))
         << testing::PrintToString(std::vector<int>(held.begin(), held.end()));
 }
 
