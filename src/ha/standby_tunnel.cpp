@@ -5,6 +5,7 @@
 #include "ha/backup_codec.h"
 #include "ha/feature_backup.h"
 #include "ha/standby.h"
+#include "liveness/crc.h"
 #include "store/gmpls.h"
 #include "store/interface.h"
 #include "store/oam.h"
@@ -251,9 +252,15 @@ Result TNQ_SlaveProcRBUpdIfCb(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     // The group says which ARP agent serves the interface's next hops: without it a promoted master would push
     // them to none until the interface manager has told it again, and then push nothing more.
     ifCb->IfGroupId = image.IfGroupId;
-    // The image has no trigger, which the master's set takes from the threshold. Without it a promoted master
-    // would follow the CRC-error data as this board last knew it, not as it is configured.
-    ifCb->CrcCfgFlag = image.Coefficient != 0 || image.Power != 0 ? 1 : 0;
+    // The image has no trigger. It is configuration, which reaches this board too: a master that enabled the
+    // link while the interface manager was away has the trigger but no threshold yet, and backs up none.
+    // Without the trigger a promoted master would follow the CRC-error data as this board last knew it, not as
+    // it is configured. Only where the configuration cannot be read is it taken from the threshold, as the
+    // master's set does.
+    uint8_t triggerType = 0;
+    ifCb->CrcCfgFlag = TNQ_GetCrcErrIfFromDB(ifCb->MainIfIndex, triggerType, ctx) == TNQ_OK
+                           ? triggerType
+                           : (image.Coefficient != 0 || image.Power != 0 ? 1 : 0);
     ifCb->BackupVerNum = ctx.ha.backupVersion;
     ifCb->AgingState = 0;
     TNQ_INFO(ctx,

@@ -399,6 +399,22 @@ TEST_F(InterfaceManager, AThresholdSetJustBeforeAFailoverIsFollowed) {
     EXPECT_TRUE(ifm.Subscribed(kFirstLink).contains(Ifm::kCrc));
 }
 
+// A TE link enabled while the manager is away has its trigger from the configuration but no threshold yet,
+// which only the manager reports. Its backup carries none, and the standby must keep the trigger all the same.
+TEST_F(InterfaceManager, AStandbyKeepsTheTriggerOfALinkWhoseThresholdTheMasterHasNotHeard) {
+    LoseIfm();
+    config.ChangeTeLink(kFirstLink, QOB_OP_ADD, 5, 8);
+    StartStandby();
+    Settle();
+    const TNQ_IF_CB_S& backedUp = *ContextOf(Standby()).lsps.interfaces.Find(kFirstLink);
+    ASSERT_EQ(backedUp.Coefficient, 0) << "the master had no threshold to back up";
+    EXPECT_EQ(backedUp.CrcCfgFlag, 1);
+    Failover();
+    BringBackIfm();
+    Settle();
+    EXPECT_TRUE(ifm.Subscribed(kFirstLink).contains(Ifm::kCrc));
+}
+
 // The standby hears of a delete from the configuration before a backup of the interface that the master
 // sent before it heard of it.
 TEST_F(InterfaceManager, ABackupOvertakenByTheDeleteDoesNotBringTheInterfaceBack) {
