@@ -149,6 +149,7 @@ void ForwardingEngine::ReceiveObjects(Stream& stream, const FESI_MSG_HEADER_S& h
     if (!instance || instance->type != TLV_FESI_INST_VRF || instance->value.size() != sizeof(fesi::Instance)) {
         return Fault(header, "it does not begin with the instance");
     }
+    if (tlvs.AtEnd() && header.ucMsgType == MSG_FESI_BATCH_UPDATE_TABLE) ++counts.emptyBatchMessages;
     while (auto object = tlvs.Next()) {
         if (!tables.Apply(*object)) Fault(header, "a malformed object of type " + std::to_string(object->type));
     }

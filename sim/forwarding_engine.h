@@ -18,6 +18,7 @@ public:
         uint64_t downloads = 0;  // messages, whether or not they were applied
         uint64_t keepalives = 0;
         uint64_t batchMessages = 0;
+        uint64_t emptyBatchMessages = 0;  // that held no object
         uint64_t gaps = 0;
         uint64_t passes = 0;  // resynchronisations of the point-to-point table that ran to their end
         uint64_t quickDeletes = 0;

@@ -25,12 +25,13 @@ public:
     FesiStageWalk(FesiPass& pass, const TlvWriter& out, uint32_t& fullMessages)
         : pass_(pass), out_(out), fullMessages_(fullMessages) {}
 
-    // True at the tree's end. `visit` says false of an object that must wait for the next message.
+    // True at the tree's end. `visit` says false of an object that must wait for the next message. So that
+    // one message cannot take a walk over most of a large tree of objects that its stage passes over, it also
+    // ends after so many visits, with or without objects; one without is not sent.
     template <class Tree, class Visit>
     bool Over(const Tree& tree, typename Tree::Key& resumeKey, Visit visit) {
         return TNQ_WalkWhile(tree, resumeKey, [&](auto& object) {
-            ++pass_.walkedObjects;
-            return objects_ < kMaxObjects && visit(object);
+            return objects_ < kMaxObjects && visits_++ < kMaxVisits && (++pass_.walkedObjects, visit(object));
         });
     }
 
@@ -43,11 +44,13 @@ public:
 
 private:
     static constexpr uint32_t kMaxObjects = 500;
+    static constexpr uint32_t kMaxVisits = 4096;
 
     FesiPass& pass_;
     const TlvWriter& out_;
     uint32_t& fullMessages_;
     uint32_t objects_ = 0;
+    uint32_t visits_ = 0;
 };
 
 // Sets a resume key to the tree's first key, or to zero; says whether there is one.
