@@ -51,8 +51,22 @@ struct SrRouter : Router {
     static Ipv6Ends EndsOf(uint32_t n) {
         Ipv6Ends ends{};
         ends.ingress = {0x20, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
-        ends.egress = {0x20, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<uint8_t>(n >> 24),
-                       static_cast<uint8_t>(n >> 16), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)};
+        ends.egress = {0x20,
+                       2,
+                       0,
+                       0,
+                       0,
+                       0,
+                       0,
+                       0,
+                       0,
+                       0,
+                       0,
+                       0,
+                       static_cast<uint8_t>(n >> 24),
+                       static_cast<uint8_t>(n >> 16),
+                       static_cast<uint8_t>(n >> 8),
+                       static_cast<uint8_t>(n)};
         return ends;
     }
 
@@ -168,6 +182,12 @@ void Resync(benchmark::State& state) {
 }
 
 BENCHMARK(Download)->Name("srte/download")->Arg(100'000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(Resync)->Name("srte/resync")->Arg(0)->Arg(100'000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Resync)
+    ->Name("srte/resync")
+    ->Arg(0)
+    ->Arg(100'000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
