@@ -104,8 +104,9 @@ void TNQ_EncodeMsgFesiDelSrhSidStack(const TNQ_FESI_PACK_INFO_S& pack, const Fes
 
 void TNQ_EncodeMsgFesiUpdSrhIid(const TNQ_FESI_PACK_INFO_S& pack, const FesiSrhIidEntry& entry, TlvWriter& out,
                                 TNQ_LOCAL_S& ctx) {
+    // A SID unsubscribed since it was queued is no fault: its delete follows.
     const TNQ_SRH_SID_INFO_S* info = TNQ_SRH_GetSidInfo(entry.sid, ctx);
-    if (!TNQ_EXPECT(info)) return;
+    if (!info) return;
     FesiMessage message(pack, entry.usTableId, out, ctx);
     TNQ_EncodeTlvFesiUpdSrhIidL1(*info, pack.usOper, out, ctx);
 }

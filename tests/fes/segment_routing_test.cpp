@@ -275,6 +275,7 @@ TEST_F(SegmentRoutingPackers, AnUpdateOfWhatIsGoneSendsNothing) {
     TNQ_ReleaseIpv6SIDLspCb(srh.Ipv6SIDLsp, ctx);
     EXPECT_EQ(Pack(false, Update(FESI_OBJ_SRTP_REMOTE_LABEL), remote, 200), std::pair(TNQ_OK, size_t{0}));
     EXPECT_EQ(Pack(false, Update(FESI_OBJ_SRH_SID_STACK), sidStack, 300), std::pair(TNQ_OK, size_t{0}));
+    EXPECT_EQ(Pack(false, Update(FESI_OBJ_SRH_IID), IidEntry(), 200), std::pair(TNQ_OK, size_t{0}));
     EXPECT_EQ(Pack(true, Update(FESI_OBJ_SRTP_REMOTE_LABEL), remote, 200), std::pair(TNQ_ERR_CANNOT_PACK, size_t{0}));
     EXPECT_EQ(Pack(true, Update(FESI_OBJ_SRH_IID), IidEntry(), 200), std::pair(TNQ_ERR_CANNOT_PACK, size_t{0}));
     EXPECT_EQ(Pack(true, Update(FESI_OBJ_SRH_SID_STACK), sidStack, 300), std::pair(TNQ_ERR_CANNOT_PACK, size_t{0}));
