@@ -72,7 +72,9 @@ void TNQ_DownloadToAllFesForTnlGrp(const TNQ_TUNNEL_GROUP_CB_S& group, uint32_t 
     }
 }
 
+// A demoted master empties its store, memberships too, and the engines keep them for its successor.
 void TNQ_DownloadToAllFesForAssociTnlGrp(const AssociTunnelGroupCb& member, uint32_t oper, TNQ_LOCAL_S& ctx) {
+    if (!TNQ_IsMaster(ctx)) return TNQ_INFO(ctx, "Backup board,can not notify fes,return.");
     TNQ_DEBUG(ctx, DebugLevel::Tunnel, "Download associate tunnel group data to FES.");
     for (const TNQ_FES_INFO_S& fes : ctx.peers.fes) {
         if (TakesGroups(fes, ctx)) TNQ_SendFesiAssociTnlGrpMsg(fes.channel, member, oper, ctx);

@@ -110,9 +110,13 @@ const char* ReasonNotToSubscribe(const TNQ_TUNNEL_CB_S& tunnel) {
 
 }  // namespace
 
+// A route cost that is already known is taken at once, and the tunnel still follows the route: it may be
+// announced up before it is itself, as the original of a group is through its members.
 MetricReport TNQ_TnlMetricProcTnlAdd(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
     const MetricReport report = UpdateCostIfKnown(tunnel, ctx);
-    if (report == MetricReport::None) TNQ_ProcTnlCostSubscribe(tunnel, ctx);
+    if (report == MetricReport::None || TargetOf(tunnel, ctx).source == &kRouteCost) {
+        TNQ_ProcTnlCostSubscribe(tunnel, ctx);
+    }
     return report;
 }
 

@@ -126,6 +126,22 @@ void TNQ_UpdAssoGrpTnlForSwiToLodBalan(uint32_t previousActiveFtId, uint32_t ori
         ctx);
 }
 
+// Before the group had its state, a resync gave the engines every member, as in load balance. When the state
+// comes in active/backup, only the member just selected stays there.
+void TNQ_WithdrawInactiveMembers(uint32_t originalFtId, TNQ_LOCAL_S& ctx) {
+    const OriginalTnlCb* group = TNQ_FindOriginalTnlCb(originalFtId, ctx);
+    if (!group || group->BackupType != AssociBackupType::ActiveBackup) return;
+    const uint32_t active = group->ActiveFtid;
+    TNQ_ForEachAssociMember(
+        originalFtId,
+        [&](const AssociTunnelGroupCb& member) {
+            if (member.key.SplitFtid != active) {
+                TNQ_DownloadToAllFesForAssociTnlGrp(member, TNQ_FES_DELETE_ASSOCI_TNLGRP, ctx);
+            }
+        },
+        ctx);
+}
+
 Result TNQ_RefreshActivestandbyWtrTimer(OriginalTnlCb& group, uint32_t wtr, TNQ_LOCAL_S& ctx) {
     group.Wtr = wtr;
     TNQ_INFO(ctx, "Refresh Timer(%u)", wtr);
@@ -150,6 +166,7 @@ void TNQ_ProDownloadForwardingTblUpdAssoTnlGrp(AssociTunnelGroupCb& member, TNQ_
         }
     } else {
         TNQ_ProDownloadForwardingTblForBackup(member, false, ctx);
+        if (IsOwn(key)) TNQ_WithdrawInactiveMembers(key.OriginalFtid, ctx);
     }
     // The selection queues and backs up, but frees no membership.
     if (AssociTunnelGroupCb* joined = TNQ_FindAssociTnlGrpCb(key.OriginalFtid, key.SplitFtid, ctx)) {

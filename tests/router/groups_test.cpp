@@ -223,6 +223,68 @@ TEST_F(Groups, TheOriginalsOwnMembershipTakesTheActiveMemberAndAMemberLeavesTheE
     EXPECT_THAT(MembersAtEngine(), IsEmpty());
 }
 
+// Without the group's state a resync gives the engines every member; the state that comes in active/backup
+// leaves only the active one there.
+TEST_F(Groups, TheStateOfAnActiveBackupGroupWithdrawsWhatAResyncGaveOfItsMembers) {
+    original = UpTunnel(1, TNQ_TUNNEL_FLAG_ORIGINAL);
+    b = UpTunnel(3, TNQ_TUNNEL_FLAG_SPLIT);
+    a = UpTunnel(5, TNQ_TUNNEL_FLAG_SPLIT);
+    const Membership members[] = {Member(b), Member(a)};
+    tem.UpdateMembers(members);
+    Settle();
+    engine.Restart();
+    Settle();
+    ASSERT_THAT(MembersAtEngine(), ElementsAre(b.ftId, a.ftId));
+
+    tem.UpdateMember(Own(kActiveBackup, kWtrMs));
+    Settle();
+    EXPECT_THAT(MembersAtEngine(), ElementsAre(original.ftId));
+    EXPECT_THAT(MembersAt(secondEngine), ElementsAre(original.ftId));
+}
+
+// The original is down itself but up through its member, and is announced with the cost of its route as
+// that changes.
+TEST_F(Groups, AnOriginalUpThroughItsMembersFollowsTheCostOfItsRoute) {
+    StartRouteManagers();
+    const Ipv4Addr egress = P2pTunnel(1).key.ipv4.egress;
+    rm4.SetRoute(egress, {.cost = 20});
+    Tunnel inheriting = P2pTunnel(3);
+    inheriting.flags = TNQ_TUNNEL_FLAG_SPLIT;
+    inheriting.inheritsIgpMetric = true;
+    b = tem.Add(inheriting);
+    lsps[3] = rsvp.Connect(Ingress(3));
+    tem.Update(b.Up());
+    Settle();
+    inheriting = P2pTunnel(1);
+    inheriting.flags = TNQ_TUNNEL_FLAG_ORIGINAL;
+    inheriting.inheritsIgpMetric = true;
+    original = tem.Add(inheriting);
+    Settle();
+    const Membership members[] = {Own(kLoadBalance, kWtrMs), Member(b)};
+    tem.UpdateMembers(members);
+    Settle();
+    ASSERT_TRUE(tunnelAgent.SeesUp(original));
+    EXPECT_EQ(tunnelAgent.Tunnels().at(original.ftId).metric, 20U);
+
+    rm4.SetRoute(egress, {.cost = 30});
+    Settle();
+    EXPECT_EQ(tunnelAgent.Tunnels().at(original.ftId).metric, 30U);
+    EXPECT_EQ(tunnelAgent.Tunnels().at(b.ftId).metric, 30U);
+}
+
+// A master that is demoted empties its store without a word to the engines, which keep the memberships
+// for its successor.
+TEST_F(Groups, ADemotedMasterLeavesTheMembershipsAtTheEngines) {
+    MakeGroup(kLoadBalance);
+    StartStandby();
+    const uint64_t gaps = engine.counts.gaps + secondEngine.counts.gaps;
+    Switchover();
+    Advance(60s);
+    EXPECT_THAT(MembersAtEngine(), ElementsAre(original.ftId, b.ftId, a.ftId));
+    EXPECT_THAT(MembersAt(secondEngine), ElementsAre(original.ftId, b.ftId, a.ftId));
+    EXPECT_EQ(engine.counts.gaps + secondEngine.counts.gaps, gaps);
+}
+
 TEST_F(Groups, ASplitTunnelNamedAsAnOriginalIsAnnouncedOnlyForItself) {
     const Tunnel split = UpTunnel(3, TNQ_TUNNEL_FLAG_SPLIT);
     const Tunnel other = UpTunnel(5, TNQ_TUNNEL_FLAG_SPLIT);
