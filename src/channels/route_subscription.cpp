@@ -189,7 +189,8 @@ void TNQ_ProcRouteFromRm4(const TNQ_RM4_ROUTE_INFO_S& route, TNQ_LOCAL_S& ctx) {
         TNQ_INFO(ctx, "When proc route subs reply, can not find route subs node.");
         return;
     }
-    if (route.cost != tunnels->cost) {
+    // Tunnels that came while the cost was asked for again have none yet, even if it has not changed.
+    if (route.cost != tunnels->cost || tunnels->SubState != RouteSubsState::CostKnown) {
         TNQ_INFO(ctx, "The route cost reply is not same as before, so create update tnl cost job.");
         TNQ_CreateUpdateTnlCostJOB(route, ctx);
     }

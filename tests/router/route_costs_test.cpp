@@ -93,6 +93,24 @@ TEST_F(RouteCosts, ATunnelThatIsDownGetsItsFirstCostFromARestartedManager) {
     EXPECT_EQ(MetricSeen(tunnel), 20U);
 }
 
+// The manager restarts, and its answer to the new subscription is lost. A tunnel that comes up meanwhile
+// gets the cost from the manager's next word of it, though the cost is what it was.
+TEST_F(RouteCosts, ATunnelThatCameWhileTheCostWasAskedAgainGetsItUnchanged) {
+    rm4.SetRoute(EgressOf(P2pTunnel(7)), {.cost = 20});
+    const Tunnel first = Inheriting(7);
+    bus.Drop({.from = rm4.id, .type = MSG_RMI_SUBSCRIBE});
+    RestartRouteManager(rm4);
+    ASSERT_TRUE(rm4.Holds(EgressOf(first)));
+    const Tunnel second = Inheriting(8);
+    EXPECT_FALSE(tunnelAgent.Tunnels().contains(second.ftId)) << "its cost is not known yet";
+
+    rm4.SetRoute(EgressOf(first), {.cost = 20});
+    Settle();
+    ASSERT_TRUE(tunnelAgent.Tunnels().contains(second.ftId));
+    EXPECT_EQ(MetricSeen(second), 20U);
+    EXPECT_EQ(MetricSeen(first), 20U);
+}
+
 TEST_F(RouteCosts, ARefusingManagerIsAskedEveryThreeSecondsUntilItGrants) {
     RestartRouteManager(rm4);
     rm4.refusals = 3;
