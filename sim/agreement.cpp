@@ -501,13 +501,22 @@ void ExamineFaultAgents(Router& router, Judge& judge) {
 
 }  // namespace
 
-// The engines hold no membership and no protection pair that TEM has not named.
+// The engines hold no membership and no protection pair that TEM has not named, and of an active/backup
+// group at most the one active member.
 void ExamineGroups(const ForwardingEngine& engine, const TemClient& tem, std::vector<std::string>& findings) {
+    std::map<uint32_t, size_t> forwarded;  // members, by original
     for (const fesi::AssociatedTunnel& member : engine.tables.associatedMembers.All()) {
         const std::pair<uint32_t, uint32_t> pair{member.key.uiOriginalFtid, member.key.uiSplitFtid};
+        ++forwarded[pair.first];
         if (tem.Members().contains(pair)) continue;
         findings.push_back(engine.name + " holds the membership of " + std::to_string(pair.second) + " in " +
                            std::to_string(pair.first) + ", which TEM has not named");
+    }
+    for (const auto& [original, count] : forwarded) {
+        const auto own = tem.Members().find({original, original});
+        if (own == tem.Members().end() || own->second.backupType != 1 || count <= 1) continue;
+        findings.push_back(engine.name + " holds " + std::to_string(count) + " members of the active/backup group " +
+                           std::to_string(original));
     }
     for (const fesi::TunnelGroup& group : engine.tables.tunnelGroups.All()) {
         const auto named = tem.Groups().find(group.uiTunnelGroupIndex);

@@ -159,7 +159,9 @@ void TemClient::Update(std::span<const Tunnel> tunnels) {
 }
 
 void TemClient::Delete(std::span<const Tunnel> tunnels) {
-    // A protection pair goes before its tunnels; the memberships go with them.
+    // A protection pair goes before its tunnels. The memberships go with them, and are named once more after
+    // them: a tunnel that the component no longer has takes none with it.
+    std::vector<std::pair<uint32_t, uint32_t>> memberships;
     for (const Tunnel& tunnel : tunnels) {
         const auto listed = tunnels_.find(tunnel.key);
         if (listed == tunnels_.end() || listed->second.ftId == 0) continue;
@@ -167,15 +169,21 @@ void TemClient::Delete(std::span<const Tunnel> tunnels) {
         for (const auto& [index, group] : std::map(groups_)) {
             if (group.workingFtId == ftId || group.protectionFtId == ftId) DeleteGroup(index);
         }
+        for (const auto& [pair, member] : members_) {
+            if (pair.first == ftId || pair.second == ftId) memberships.push_back(pair);
+        }
     }
-    Batch batch(*this, MSG_TNQI_DELETE);
-    for (const Tunnel& tunnel : tunnels) {
-        batch.Add([&](TlvWriter& out) {
-            auto tlv = out.Open(ENUM_TLV_TNQI_DEL_LSP_TUNNEL);
-            WriteKey(out, tunnel.key);
-        });
-        Forget(tunnel);
+    {
+        Batch batch(*this, MSG_TNQI_DELETE);
+        for (const Tunnel& tunnel : tunnels) {
+            batch.Add([&](TlvWriter& out) {
+                auto tlv = out.Open(ENUM_TLV_TNQI_DEL_LSP_TUNNEL);
+                WriteKey(out, tunnel.key);
+            });
+            Forget(tunnel);
+        }
     }
+    for (const auto& [original, split] : memberships) DeleteMember(original, split);
 }
 
 void TemClient::Update(const EgressOam& egress) {

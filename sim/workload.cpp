@@ -1,5 +1,7 @@
 #include "sim/workload.h"
 
+#include "tnq/tunnel.h"
+
 namespace sim {
 namespace {
 
@@ -16,6 +18,8 @@ constexpr uint32_t kDetourIfIndex = 13;
 constexpr uint32_t kDetourLabelOffset = 300'000;
 // Every third tunnel takes the cost of the route to its egress for its metric.
 constexpr uint32_t kInheritingEvery = 3;
+constexpr uint32_t kGroupEvery = 4;  // an original and its three split tunnels
+constexpr uint32_t kTunnelGroups = 8;
 // Those of the LSPs among them.
 constexpr uint32_t kTeLinks[] = {11, 12, 13, 21, 22, 23};
 
@@ -122,6 +126,7 @@ void Workload::AddTunnel() {
     const uint32_t n = 1 + random_.Below(1 + mostLsps_ / kKeysPerTunnel);
     Tunnel tunnel = P2pTunnel(n);
     tunnel.inheritsIgpMetric = n % kInheritingEvery == 0;
+    tunnel.flags = n % kGroupEvery == 1 ? TNQ_TUNNEL_FLAG_ORIGINAL : TNQ_TUNNEL_FLAG_SPLIT;
     if (!tem_.Tunnels().contains(tunnel.key)) tem_.AskToAdd(tunnel);
 }
 
@@ -146,6 +151,47 @@ void Workload::DeleteTunnel() {
     if (!tem_.Tunnels().contains(tunnel.key)) return;
     Unprotect(tunnel);
     tem_.Delete(tunnel);
+}
+
+// The original of a split tunnel is the one that opens its run of kGroupEvery.
+std::optional<std::pair<Tunnel, Tunnel>> Workload::PickPair() {
+    const std::optional<Tunnel> split = PickTunnel();
+    if (!split) return std::nullopt;
+    const uint32_t n = split->key.tunnelId;
+    const auto original = tem_.Tunnels().find(P2pTunnel(n - (n - 1) % kGroupEvery).key);
+    if (original == tem_.Tunnels().end() || original->second.code != AnswerCode::Success) return std::nullopt;
+    return std::pair(original->second, *split);
+}
+
+void Workload::UpdateMembership() {
+    const auto pair = PickPair();
+    if (!pair) return;
+    const auto& [original, split] = *pair;
+    Membership member{original.ftId, split.ftId};
+    if (member.IsOwn()) {
+        member.hasMode = true;
+        member.backupType = random_.Percent(60) ? 1 : 0;
+        constexpr uint32_t kWtrs[] = {0, 1'000, 10'000};
+        member.wtrMs = kWtrs[random_.Below(std::size(kWtrs))];
+    }
+    tem_.UpdateMember(member);
+}
+
+void Workload::DeleteMembership() {
+    if (const auto pair = PickPair()) tem_.DeleteMember(pair->first.ftId, pair->second.ftId);
+}
+
+void Workload::UpdateTunnelGroup() {
+    const std::optional<Tunnel> working = PickTunnel();
+    const std::optional<Tunnel> protection = PickTunnel();
+    if (!working || !protection || working->ftId == protection->ftId) return;
+    const uint32_t index = 1 + random_.Below(kTunnelGroups);
+    tem_.UpdateGroup({index, index, working->ftId, protection->ftId, static_cast<uint8_t>(random_.Below(2))});
+}
+
+void Workload::DeleteTunnelGroup() {
+    const uint32_t index = 1 + random_.Below(kTunnelGroups);
+    if (tem_.Groups().contains(index)) tem_.DeleteGroup(index);
 }
 
 void Workload::ForgetSomeTunnels() {

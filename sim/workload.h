@@ -14,6 +14,12 @@ public:
     void AddTunnel();
     void UpdateTunnel();
     void DeleteTunnel();
+    // Every few tunnels is an original, and the next ones are split tunnels of it. TEM names memberships,
+    // the original's own with a mode and a time to restore, and protection pairs among all tunnels.
+    void UpdateMembership();
+    void DeleteMembership();
+    void UpdateTunnelGroup();
+    void DeleteTunnelGroup();
 
     void Connect();
     void ConnectMany();
@@ -78,6 +84,8 @@ public:
     std::optional<Lsp> PickLsp(bool (*fits)(const Lsp&));
 
 private:
+    std::optional<std::pair<Tunnel, Tunnel>> PickPair();
+
     RsvpClient& OwnerOf(const Lsp& lsp) const;
     std::vector<Lsp> Listed() const;
     std::optional<Lsp> DrawUnusedLsp();
