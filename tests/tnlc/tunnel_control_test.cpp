@@ -7,6 +7,7 @@
 #include "store/subscription.h"
 #include "store/tunnel.h"
 #include "tests/support/component_test.h"
+#include "tnlc/group.h"
 #include "tnlc/metric.h"
 #include "tnlc/redownload.h"
 
@@ -215,3 +216,27 @@ TEST_F(TunnelControl, TunnelsShareTheirRouteAndFollowItsCostAcrossARestartOfTheR
 }
 
 }  // namespace
+
+// The delay-up timer sends the tunnel to the tunnel agent again five seconds after its latest start, and is
+// stopped with the tunnel.
+TEST_F(TunnelControl, TheDelayUpTimerSendsTheTunnelOnceFiveSecondsAfterItsLatestStart) {
+    TNQ_TUNNEL_CB_S& tunnel = AddAndUpdate(P2p(4));
+    const uint64_t before = tunnelAgent.counts.updates;
+    ASSERT_EQ(TNQ_StartDelayUpTimer(tunnel, ctx), TNQ_OK);
+    Advance(3s);
+    ASSERT_EQ(TNQ_StartDelayUpTimer(tunnel, ctx), TNQ_OK);
+    Advance(4s);
+    EXPECT_EQ(tunnelAgent.counts.updates, before) << "the first start no longer counts";
+    Advance(1s);
+    EXPECT_EQ(tunnelAgent.counts.updates, before + 1);
+    EXPECT_EQ(tunnel.DelayUpTimer, 0U);
+    Advance(10s);
+    EXPECT_EQ(tunnelAgent.counts.updates, before + 1);
+
+    const uint32_t ftId = tunnel.FTunnelId;
+    ASSERT_EQ(TNQ_StartDelayUpTimer(tunnel, ctx), TNQ_OK);
+    ASSERT_EQ(TNQ_ProcessDelTunnel({P2p(4).stTunnelKey}, ctx), TNQ_OK);
+    Advance(10s);
+    EXPECT_FALSE(tunnelAgent.Tunnels().contains(ftId));
+    EXPECT_EQ(tunnelAgent.counts.updates, before + 1);
+}
