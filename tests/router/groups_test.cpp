@@ -2,6 +2,7 @@
 #include "tests/support/router_test.h"
 #include "tnq/tunnel.h"
 #include "tnq/wire/display_classes.h"
+#include "tnq/wire/group_displays.h"
 
 namespace {
 
@@ -14,49 +15,9 @@ constexpr uint8_t kActiveBackup = 1;
 constexpr uint8_t kLoadBalance = 0;
 constexpr uint32_t kWtrMs = 10'000;
 
-// The display records, by their offsets.
-struct GroupRecord {
-    be32 reserved;
-    be32 nameId;
-    uint8_t finalState;
-    uint8_t finalRest[16];
-    uint8_t status;
-    uint8_t ownRest[12];
-    uint8_t backupType;
-    be32 activeNameId;
-    be32 nextActiveNameId;
-    uint8_t timerType;
-    be32 remainingSeconds;
-    be16 preference;
-};
-static_assert(sizeof(GroupRecord) == 54);
-
-struct MemberRecord {
-    be32 reserved;
-    be32 nameId;
-    uint8_t status;
-    be32 classType;
-    be32 bandwidth;
-    be32 mtu;
-    be16 tunnelId;
-};
-static_assert(sizeof(MemberRecord) == 23);
-
-struct SwitchRecord {
-    be32 reserved;
-    be32 ingress;
-    be32 egress;
-    be32 oldNameId;
-    be32 newNameId;
-    be16 oldTunnelId;
-    be16 newTunnelId;
-    be32 changedNameId;
-    uint8_t reason;
-    uint8_t time[12];
-    uint8_t changedState;
-    uint8_t timerType;
-};
-static_assert(sizeof(SwitchRecord) == 43);
+using groupd::GroupRecord;
+using groupd::MemberRecord;
+using groupd::SwitchRecord;
 
 class Groups : public WorkingRouterTest {
 protected:
@@ -147,14 +108,14 @@ TEST_F(Groups, TheActiveMemberFollowsTheOriginalAndComesBackAfterTheTimeToRestor
     const auto switches = config.Display<SwitchRecord>(Atom::Query(CLASSID_DIMDYN_ASSOTNLGRPCHG, {{1, be32{1}}}));
     ASSERT_EQ(switches.size(), 3u);
     const auto summary = [](const SwitchRecord& record) {
-        return std::tuple(uint32_t{record.oldNameId}, uint32_t{record.newNameId}, record.reason, record.timerType);
+        return std::tuple(uint32_t{record.oldNameId}, uint32_t{record.newNameId}, record.changeReason, record.timerType);
     };
     EXPECT_EQ(summary(switches[0]), std::tuple(3u, 1u, uint8_t{1}, uint8_t{1}));
     EXPECT_EQ(summary(switches[1]), std::tuple(1u, 3u, uint8_t{1}, uint8_t{0}));
     EXPECT_EQ(summary(switches[2]), std::tuple(0u, 1u, uint8_t{5}, uint8_t{0}));
     EXPECT_EQ(switches[1].changedNameId, 1u);
     EXPECT_EQ(switches[1].changedState, 2u) << "O had gone down";
-    EXPECT_EQ(switches[0].ingress, original.key.Ipv4().extTunnelId);
+    EXPECT_EQ(switches[0].ingressLsrId, original.key.Ipv4().extTunnelId);
 }
 
 TEST_F(Groups, ALoadBalanceGroupHasEveryMemberAtTheEnginesAndActiveBackupOnlyOne) {

@@ -1,0 +1,68 @@
+// The records of the displays of associated groups: the group seen through its active member, its split
+// tunnels, and the last switches of its active member.
+#pragma once
+
+#include "zok/bytes.h"
+
+namespace groupd {
+
+struct GroupRecord {
+    be32 reserved;
+    be32 nameId;
+    uint8_t finalState;
+    be32 finalClassType;
+    be32 finalMtu;
+    be64 finalBandwidth;
+    uint8_t status;
+    be32 classType;
+    be32 mtu;
+    be32 bandwidth;
+    uint8_t backupType;
+    be32 activeNameId;
+    be32 nextActiveNameId;
+    uint8_t timerType;
+    be32 remainingSeconds;
+    be16 preference;
+};
+static_assert(sizeof(GroupRecord) == 54);
+
+struct MemberRecord {
+    be32 reserved;
+    be32 nameId;
+    uint8_t status;
+    be32 classType;
+    be32 bandwidth;
+    be32 mtu;
+    be16 tunnelId;
+};
+static_assert(sizeof(MemberRecord) == 23);
+
+struct SwitchTime {
+    be16 year;
+    uint8_t month;
+    uint8_t day;
+    uint8_t hour;
+    uint8_t minute;
+    uint8_t second;
+    uint8_t weekday;
+    be32 millisecond;
+};
+static_assert(sizeof(SwitchTime) == 12);
+
+struct SwitchRecord {
+    be32 reserved;
+    be32 ingressLsrId;
+    be32 egressLsrId;
+    be32 oldNameId;
+    be32 newNameId;
+    be16 oldTunnelId;
+    be16 newTunnelId;
+    be32 changedNameId;
+    uint8_t changeReason;
+    SwitchTime time;
+    uint8_t changedState;
+    uint8_t timerType;
+};
+static_assert(sizeof(SwitchRecord) == 43);
+
+}  // namespace groupd
