@@ -246,6 +246,69 @@ TEST_F(Groups, ADemotedMasterLeavesTheMembershipsAtTheEngines) {
     EXPECT_EQ(engine.counts.gaps + secondEngine.counts.gaps, gaps);
 }
 
+// The standby mirrors the group with its active member and history, and takes over without a switch.
+TEST_F(Groups, TheStandbyTakesOverWithoutASwitch) {
+    MakeGroup(kActiveBackup);
+    StartStandby();
+    tem.Update(original.Down());
+    Settle();
+    ASSERT_THAT(MembersAtEngine(), ElementsAre(b.ftId));
+
+    engine.tables.memberOperations.clear();
+    Failover();
+    Advance(60s);
+    for (const auto& [operation, pair] : engine.tables.memberOperations) {
+        EXPECT_NE(operation, FESI_OPER_DELETE);
+        EXPECT_EQ(pair, std::pair(original.ftId, b.ftId));
+    }
+    EXPECT_THAT(MembersAtEngine(), ElementsAre(b.ftId));
+    EXPECT_EQ(engine.tables, secondEngine.tables);
+    EXPECT_TRUE(tunnelAgent.SeesUp(original));
+
+    const auto groups = config.Display<GroupRecord>(Atom::Query(CLASSID_DIMDYN_DASSOCTNLGRP, {{2, be32{1}}}));
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].activeNameId, 3u);
+    EXPECT_EQ(groups[0].timerType, 0u);
+    const auto switches = config.Display<SwitchRecord>(Atom::Query(CLASSID_DIMDYN_ASSOTNLGRPCHG, {{1, be32{1}}}));
+    EXPECT_THAT(switches, IsEmpty()) << "the history is the old master's, and the takeover adds none";
+}
+
+// The new master takes the active member from the backup and runs the time to restore again: the engines
+// keep B until it is out. TEM's smoothing confirms the group; what TEM no longer names is aged.
+TEST_F(Groups, AFailoverDuringTheTimeToRestoreKeepsTheBackupUntilTheNewMastersOwnTimeIsOut) {
+    MakeGroup(kActiveBackup);
+    StartStandby();
+    tem.Update(original.Down());
+    Settle();
+    tem.Update(original.Up());
+    Settle();
+    Advance(4s);
+    ASSERT_THAT(MembersAtEngine(), ElementsAre(b.ftId));
+    tem.Forget(a);
+
+    Failover();
+    EXPECT_THAT(MembersAtEngine(), ElementsAre(b.ftId));
+    EXPECT_THAT(MembersAt(secondEngine), ElementsAre(b.ftId));
+    EXPECT_TRUE(tunnelAgent.SeesUp(original));
+    engine.tables.memberOperations.clear();
+    Advance(std::chrono::milliseconds(kWtrMs) - 1ms);
+    EXPECT_THAT(MembersAtEngine(), ElementsAre(b.ftId));
+    Advance(1ms);
+    Settle();
+    EXPECT_THAT(MembersAtEngine(), ElementsAre(original.ftId));
+    // A's membership is aged, then O comes back before B goes.
+    EXPECT_THAT(engine.tables.memberOperations,
+                ElementsAre(Pair(FESI_OPER_DELETE, Pair(original.ftId, a.ftId)),
+                            Pair(FESI_OPER_UPDATE, Pair(original.ftId, original.ftId)),
+                            Pair(FESI_OPER_DELETE, Pair(original.ftId, b.ftId))));
+    EXPECT_EQ(engine.tables, secondEngine.tables);
+
+    const auto members = config.Display<MemberRecord>(Atom::Query(CLASSID_DIMDYN_DSPLITTNL, {{1, be32{1}}}));
+    ASSERT_EQ(members.size(), 1u) << "A went with TEM's smoothing";
+    EXPECT_EQ(members[0].nameId, 3u);
+    EXPECT_FALSE(engine.tables.tunnels.Find(a.ftId));
+}
+
 TEST_F(Groups, ASplitTunnelNamedAsAnOriginalIsAnnouncedOnlyForItself) {
     const Tunnel split = UpTunnel(3, TNQ_TUNNEL_FLAG_SPLIT);
     const Tunnel other = UpTunnel(5, TNQ_TUNNEL_FLAG_SPLIT);
