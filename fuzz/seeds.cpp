@@ -534,6 +534,29 @@ void BackUpSegmentRouting(Arena& a) {
     });
 }
 
+// A protection pair, and an active/backup group whose original goes down, smoothed by TEM, then deleted.
+void TalkGroups(Arena& a) {
+    const auto add = [&](uint32_t n, uint8_t flags) {
+        sim::Tunnel tunnel = sim::P2pTunnel(n);
+        tunnel.flags = flags;
+        tunnel = a.tem.Add(tunnel);
+        a.rsvp.Connect(sim::Ingress(n));
+        a.tem.Update(tunnel.Up());
+        return tunnel;
+    };
+    const sim::Tunnel original = add(1, TNQ_TUNNEL_FLAG_ORIGINAL);
+    const sim::Tunnel split = add(3, TNQ_TUNNEL_FLAG_SPLIT);
+    const uint32_t o = original.ftId;
+    const uint32_t s = split.ftId;
+    a.tem.UpdateGroup({7, 1, o, s, 0});
+    const sim::Membership members[] = {{o, o, true, 1, 1'000}, {o, s}};
+    a.tem.UpdateMembers(members);
+    a.tem.Update(original.Down());
+    a.RestartClient(a.tem);
+    a.tem.DeleteMember(o, s);
+    a.tem.DeleteGroup(7);
+}
+
 constexpr Story kStories[] = {
     {"subscriptions", Subscribe},
     {"tunnel", SetUpTunnel},
@@ -585,6 +608,7 @@ constexpr Story kStories[] = {
     {"fault-agents", TalkWithFaultAgents},
     {"segment-routing", TalkSegmentRouting},
     {"segment-routing-backup", BackUpSegmentRouting},
+    {"groups", TalkGroups},
     {"pids", ChangePids},
     {"configure", Configure},
     {"command", Command},

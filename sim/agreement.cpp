@@ -549,10 +549,9 @@ std::vector<std::string> Disagreements(Router& router) {
 std::vector<std::string> Lacking(Router& router, const RsvpClient& client,
                                  const std::function<bool(const Lsp&)>& judged) {
     Judge judge(router, client, judged);
+    // The groups are TEM's, not the client's.
     for (const ForwardingEngine* engine : {&router.engine, &router.secondEngine}) {
-        if (!engine->IsInService()) continue;
-        judge.Examine(*engine);
-        ExamineGroups(*engine, router.tem, judge.findings);
+        if (engine->IsInService()) judge.Examine(*engine);
     }
     judge.Examine(router.labelAgent);
     judge.Examine(router.resm);

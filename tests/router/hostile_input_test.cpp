@@ -166,6 +166,44 @@ TEST(HostileInput, SeedsHoldTheSegmentRoutingBackups) {
         << testing::PrintToString(std::vector<int>(held.begin(), held.end()));
 }
 
+// TEM's groups and memberships are in a seed in each message that carries them, and so are their backups at
+// the standby. A membership's sub-TLVs are counted as well.
+TEST(HostileInput, SeedsHoldTemsGroupsAndTheirBackups) {
+    using Held = std::pair<int, int>;  // the message type, and a TLV or sub-TLV type
+    const auto seeds = fuzz::Seeds();
+    const auto collect = [&](const char* seed, Kind kind, int withSubTlvs) {
+        std::set<Held> held;
+        for (const fuzz::Step& step : seeds.at(seed).steps) {
+            if (step.kind != kind) continue;
+            for (size_t at = 0; Holds<TNQI_MSG_HEADER_S>(step.data, at);) {
+                const auto header = Load<TNQI_MSG_HEADER_S>(step.data, at);
+                if (header.usMsgLen < sizeof(header) || at + header.usMsgLen > step.data.size()) break;
+                TlvReader tlvs(Bytes(step.data).subspan(at, header.usMsgLen), sizeof(header));
+                while (auto tlv = tlvs.Next()) {
+                    held.insert({header.ucMsgType, tlv->type});
+                    if (tlv->type != withSubTlvs) continue;
+                    TlvReader subTlvs = tlv->SubTlvs(sizeof(tnqi::AssociatedMember));
+                    while (auto sub = subTlvs.Next()) held.insert({header.ucMsgType, sub->type});
+                }
+                at += header.usMsgLen;
+            }
+        }
+        return held;
+    };
+    const std::set<Held> tem = collect("groups-requests", Kind::Tem, TLV_TNQI_UPDATE_ASSOCIATETUNNELGROUP_INFO);
+    const std::set<Held> wanted{{MSG_TNQI_UPDATE, 93},       {MSG_TNQI_UPDATE, 158}, {MSG_TNQI_UPDATE, 187},
+                                {MSG_TNQI_BATCH_UPDATE, 93}, {MSG_TNQI_BATCH_UPDATE, 158}, {MSG_TNQI_BATCH_UPDATE, 187},
+                                {MSG_TNQI_DELETE, 94},       {MSG_TNQI_DELETE, 159}};
+    EXPECT_TRUE(std::ranges::includes(tem, wanted)) << testing::PrintToString(tem);
+
+    std::set<int> backups;
+    for (const auto& [type, tlv] : collect("groups-backup", Kind::Partner, TLV_TNQHAI_ASSOCI_TNLGRP_INFO)) {
+        backups.insert(tlv);
+    }
+    EXPECT_TRUE(std::ranges::includes(backups, std::set<int>{33, 34, 105, 106, 127}))
+        << testing::PrintToString(backups);
+}
+
 TEST(HostileInput, GetsPastTheSequenceChecksUnlessItKeepsItsOwnNumber) {
     fuzz::Step release = fuzz::Seeds().at("release-requests").steps.at(1);
     release.data.at(offsetof(TNQI_MSG_HEADER_S, uiTransNum)) = 0x55;
