@@ -8,7 +8,7 @@
 
 #include <numeric>
 
-#include "sim/agreement.h"
+#include "bench/measure.h"
 #include "tnq/tunnel.h"
 
 namespace {
@@ -69,23 +69,7 @@ public:
 
     template <class Action>
     void Measure(benchmark::State& state, const char* perObject, Action action) {
-        for (auto _ : state) {
-            firstBoard.usage = secondBoard.usage = {};
-            const size_t objects = action();
-            using Seconds = std::chrono::duration<double>;
-            const double total = Seconds(firstBoard.usage.total + secondBoard.usage.total).count();
-            const double longest =
-                Seconds(std::max(firstBoard.usage.longestCall, secondBoard.usage.longestCall)).count();
-            state.SetIterationTime(total);
-            state.counters[perObject] = objects == 0 ? 0 : total * 1e6 / static_cast<double>(objects);
-            state.counters["objects"] = static_cast<double>(objects);
-            state.counters["longest_call_ms"] = longest * 1e3;
-        }
-        const std::vector<std::string> disagreements = Disagreements(*this);
-        state.counters["disagreements"] = static_cast<double>(disagreements.size());
-        if (!disagreements.empty()) state.SetLabel(disagreements.front());
-        const std::vector<std::string> faults = ShutDown();
-        if (!faults.empty()) state.SkipWithError(faults.front().c_str());
+        bench::MeasureObjects(*this, state, perObject, action);
     }
 };
 

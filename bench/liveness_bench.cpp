@@ -6,7 +6,7 @@
 // and every tunnel's LSPs changing slots. What the peers then disagree on is counted and the first is named.
 #include <benchmark/benchmark.h>
 
-#include "sim/agreement.h"
+#include "bench/measure.h"
 #include "tnq/context.h"
 
 namespace {
@@ -70,23 +70,7 @@ public:
 
     template <class Action>
     void Measure(benchmark::State& state, const char* perObject, Action action) {
-        for (auto _ : state) {
-            firstBoard.usage = secondBoard.usage = {};
-            const size_t objects = action();
-            using Seconds = std::chrono::duration<double>;
-            const double total = Seconds(firstBoard.usage.total + secondBoard.usage.total).count();
-            const double longest =
-                Seconds(std::max(firstBoard.usage.longestCall, secondBoard.usage.longestCall)).count();
-            state.SetIterationTime(total);
-            state.counters[perObject] = objects == 0 ? 0 : total * 1e6 / static_cast<double>(objects);
-            state.counters["objects"] = static_cast<double>(objects);
-            state.counters["longest_call_ms"] = longest * 1e3;
-        }
-        const std::vector<std::string> disagreements = Disagreements(*this);
-        state.counters["disagreements"] = static_cast<double>(disagreements.size());
-        if (!disagreements.empty()) state.SetLabel(disagreements.front());
-        std::ranges::move(ShutDown(), std::back_inserter(faults_));
-        if (!faults_.empty()) state.SkipWithError(faults_.front().c_str());
+        bench::MeasureObjects(*this, state, perObject, action);
     }
 
     // The session TLVs that the BFD agent was sent in requests since the `from`-th message.
@@ -100,8 +84,6 @@ public:
         }
         return sessions;
     }
-
-    std::vector<std::string> faults_;
 };
 
 // The agent comes back empty and asks to be smoothed.

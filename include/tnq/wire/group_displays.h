@@ -2,6 +2,7 @@
 // tunnels, and the last switches of its active member.
 #pragma once
 
+#include "tnq/wire/diagnostics.h"
 #include "zok/bytes.h"
 
 namespace groupd {
@@ -38,12 +39,7 @@ struct MemberRecord {
 static_assert(sizeof(MemberRecord) == 23);
 
 struct SwitchTime {
-    be16 year;
-    uint8_t month;
-    uint8_t day;
-    uint8_t hour;
-    uint8_t minute;
-    uint8_t second;
+    diag::Time date;
     uint8_t weekday;
     be32 millisecond;
 };

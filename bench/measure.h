@@ -1,0 +1,33 @@
+// The time that an action spends inside the component on both boards, per object it handles, and its
+// longest call; then what the peers disagree on, and what the boards report as they are shut down.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include "sim/agreement.h"
+
+namespace bench {
+
+// `action` gives the number of objects that it handled.
+template <class Action>
+void MeasureObjects(sim::Router& router, benchmark::State& state, const char* perObject, Action action) {
+    for (auto _ : state) {
+        router.firstBoard.usage = router.secondBoard.usage = {};
+        const size_t objects = action();
+        using Seconds = std::chrono::duration<double>;
+        const double total = Seconds(router.firstBoard.usage.total + router.secondBoard.usage.total).count();
+        const double longest =
+            Seconds(std::max(router.firstBoard.usage.longestCall, router.secondBoard.usage.longestCall)).count();
+        state.SetIterationTime(total);
+        state.counters[perObject] = objects == 0 ? 0 : total * 1e6 / static_cast<double>(objects);
+        state.counters["objects"] = static_cast<double>(objects);
+        state.counters["longest_call_ms"] = longest * 1e3;
+    }
+    const std::vector<std::string> disagreements = sim::Disagreements(router);
+    state.counters["disagreements"] = static_cast<double>(disagreements.size());
+    if (!disagreements.empty()) state.SetLabel(disagreements.front());
+    const std::vector<std::string> faults = router.ShutDown();
+    if (!faults.empty()) state.SkipWithError(faults.front().c_str());
+}
+
+}  // namespace bench
