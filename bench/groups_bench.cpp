@@ -4,9 +4,9 @@
 // a tunnel that names 255 LSPs of its reverse tunnel, one of them another in each update. Each figure is the
 // time inside the component per object, and the longest call of any one entry point; what the peers then
 // disagree on is counted and the first is named.
-#include <benchmark/benchmark.h>
-
 #include <numeric>
+
+#include <benchmark/benchmark.h>
 
 #include "bench/measure.h"
 #include "tnq/tunnel.h"
@@ -167,9 +167,7 @@ void ReverseLspChanges(benchmark::State& state) {
     });
 }
 
-void Once(benchmark::internal::Benchmark* run) {
-    run->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-}
+void Once(benchmark::internal::Benchmark* run) { run->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond); }
 
 BENCHMARK(MemberUpdates)->Name("groups_member_updates")->Apply(Once);
 BENCHMARK(BatchBackup)->Name("groups_batch_backup")->Apply(Once);

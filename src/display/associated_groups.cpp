@@ -210,8 +210,8 @@ void TNQ_FillOneTavuAssociGrpChgInfo(SwitchRecord& record, const AssociGrpTnlSwi
     record.changedNameId = entry.uiChgTnlNameId;
     record.changeReason = Raw(entry.ucChangeReason);
     const ZOK_SYSTIME_S& time = entry.time;
-    record.time = {{time.year, time.month, time.day, time.hour, time.minute, time.second}, time.weekday,
-                   time.millisecond};
+    record.time = {
+        {time.year, time.month, time.day, time.hour, time.minute, time.second}, time.weekday, time.millisecond};
     record.changedState = Raw(entry.ucChgTnlNewSta);
     record.timerType = Raw(entry.ucTimerType);
     TNQ_INFO(ctx,

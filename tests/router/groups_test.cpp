@@ -108,7 +108,8 @@ TEST_F(Groups, TheActiveMemberFollowsTheOriginalAndComesBackAfterTheTimeToRestor
     const auto switches = config.Display<SwitchRecord>(Atom::Query(CLASSID_DIMDYN_ASSOTNLGRPCHG, {{1, be32{1}}}));
     ASSERT_EQ(switches.size(), 3u);
     const auto summary = [](const SwitchRecord& record) {
-        return std::tuple(uint32_t{record.oldNameId}, uint32_t{record.newNameId}, record.changeReason, record.timerType);
+        return std::tuple(uint32_t{record.oldNameId}, uint32_t{record.newNameId}, record.changeReason,
+                          record.timerType);
     };
     EXPECT_EQ(summary(switches[0]), std::tuple(3u, 1u, uint8_t{1}, uint8_t{1}));
     EXPECT_EQ(summary(switches[1]), std::tuple(1u, 3u, uint8_t{1}, uint8_t{0}));
@@ -297,10 +298,9 @@ TEST_F(Groups, AFailoverDuringTheTimeToRestoreKeepsTheBackupUntilTheNewMastersOw
     Settle();
     EXPECT_THAT(MembersAtEngine(), ElementsAre(original.ftId));
     // A's membership is aged, then O comes back before B goes.
-    EXPECT_THAT(engine.tables.memberOperations,
-                ElementsAre(Pair(FESI_OPER_DELETE, Pair(original.ftId, a.ftId)),
-                            Pair(FESI_OPER_UPDATE, Pair(original.ftId, original.ftId)),
-                            Pair(FESI_OPER_DELETE, Pair(original.ftId, b.ftId))));
+    EXPECT_THAT(engine.tables.memberOperations, ElementsAre(Pair(FESI_OPER_DELETE, Pair(original.ftId, a.ftId)),
+                                                            Pair(FESI_OPER_UPDATE, Pair(original.ftId, original.ftId)),
+                                                            Pair(FESI_OPER_DELETE, Pair(original.ftId, b.ftId))));
     EXPECT_EQ(engine.tables, secondEngine.tables);
 
     const auto members = config.Display<MemberRecord>(Atom::Query(CLASSID_DIMDYN_DSPLITTNL, {{1, be32{1}}}));

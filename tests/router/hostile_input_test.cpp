@@ -191,7 +191,7 @@ TEST(HostileInput, SeedsHoldTemsGroupsAndTheirBackups) {
         return held;
     };
     const std::set<Held> tem = collect("groups-requests", Kind::Tem, TLV_TNQI_UPDATE_ASSOCIATETUNNELGROUP_INFO);
-    const std::set<Held> wanted{{MSG_TNQI_UPDATE, 93},       {MSG_TNQI_UPDATE, 158}, {MSG_TNQI_UPDATE, 187},
+    const std::set<Held> wanted{{MSG_TNQI_UPDATE, 93},       {MSG_TNQI_UPDATE, 158},       {MSG_TNQI_UPDATE, 187},
                                 {MSG_TNQI_BATCH_UPDATE, 93}, {MSG_TNQI_BATCH_UPDATE, 158}, {MSG_TNQI_BATCH_UPDATE, 187},
                                 {MSG_TNQI_DELETE, 94},       {MSG_TNQI_DELETE, 159}};
     EXPECT_TRUE(std::ranges::includes(tem, wanted)) << testing::PrintToString(tem);
