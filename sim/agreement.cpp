@@ -501,8 +501,8 @@ void ExamineFaultAgents(Router& router, Judge& judge) {
 
 }  // namespace
 
-// The engines hold no membership and no protection pair that TEM has not named, and of an active/backup
-// group at most the one active member.
+// The engines hold each protection pair that TEM has named and no other, no membership that TEM has not
+// named, and of an active/backup group at most the one active member.
 void ExamineGroups(const ForwardingEngine& engine, const TemClient& tem, std::vector<std::string>& findings) {
     std::map<uint32_t, size_t> forwarded;  // members, by original
     for (const fesi::AssociatedTunnel& member : engine.tables.associatedMembers.All()) {
@@ -525,6 +525,10 @@ void ExamineGroups(const ForwardingEngine& engine, const TemClient& tem, std::ve
         if (!same)
             findings.push_back(engine.name + " holds the tunnel group " + std::to_string(group.uiTunnelGroupIndex) +
                                " as TEM has not named it");
+    }
+    for (const auto& [index, group] : tem.Groups()) {
+        if (!engine.tables.tunnelGroups.Find(index))
+            findings.push_back(engine.name + " lacks the tunnel group " + std::to_string(index));
     }
 }
 
