@@ -190,6 +190,13 @@ struct AlarmState {
 
 inline constexpr size_t TNQ_HEALTH_CHECK_WORDS = 248;
 
+// Where the last full page of the GMPLS LSP list ended, so that the next one need not count its way there.
+struct GmplsListMark {
+    bool valid;
+    uint32_t position;
+    TNQ_LSP_KEY_S key;
+};
+
 struct DiagnosticsState {
     LastErrorRing lastErrors;
     std::array<uint32_t, TNQ_ERROR_TYPE_COUNT> errorCounts;
@@ -198,4 +205,5 @@ struct DiagnosticsState {
     Tree<&HealthNode::link, &HealthNode::code, TNQ_CompareTavuHealthErrorKey> health;
     AlarmState alarms;
     TNQ_BLACKBOX_RING_S blackBox;
+    GmplsListMark gmplsListMark;
 };

@@ -1,0 +1,260 @@
+// The GMPLS LSP displays: a list of the GMPLS LSPs that are up, filtered by role, labels and data links,
+// and their numbers by role.
+//
+// The list's cursor is a position in the tree of all LSPs, GMPLS or not, and a page that fills up leaves
+// one even when nothing follows, so the last page can be empty. Counting positions from the start on
+// every page would make a long listing quadratic, so the end of the last page is kept: a next page that
+// starts there, while its LSP still exists, resumes from it.
+#include "display/display.h"
+#include "store/lsp_lookup.h"
+#include "store/tunnel.h"
+#include "tnq/log.h"
+#include "tnq/wire/display_classes.h"
+#include "zok/kew.h"
+
+namespace {
+
+#define TNQ_DISPLAY_ERROR(ctx, ...) \
+    TNQ_PEER_ERROR(ctx, ErrorType::ConfigFramework, Interface::Config, TNQ_NO_MSG_TYPE, __VA_ARGS__)
+
+enum GmplsLspField : uint8_t {
+    kRoleField = 10,
+    kInLabelField = 13,
+    kDataLinkInField = 14,
+    kOutLabelField = 16,
+    kDataLinkOutField = 17,
+};
+
+struct GmplsLspFilter {
+    uint8_t role;
+    bool byInLabel;
+    uint32_t inLabel;
+    uint32_t dataLinkIn;
+    bool byOutLabel;
+    uint32_t outLabel;
+    uint32_t dataLinkOut;
+};
+
+struct GmplsLspRecord {
+    be32 zero1;
+    be32 ingress;
+    be32 egress;
+    be16 tunnelId;
+    be16 lspId;
+    be32 stId;
+    be32 lspXcIndex;
+    be32 egressAgain;
+    be16 zero2;
+    uint8_t role;
+    be32 bindIfIndex;
+    be32 inIfIndex;
+    be32 inLabel;
+    be32 dataLinkIn;
+    be32 outIfIndex;
+    be32 outLabel;
+    be32 dataLinkOut;
+    be32 age;
+    uint8_t zero3[192];
+};
+static_assert(sizeof(GmplsLspRecord) == 255);
+
+struct GmplsStatistics {
+    be32 total;
+    be32 ingress;
+    be32 transit;
+    be32 egress;
+};
+static_assert(sizeof(GmplsStatistics) == 16);
+
+constexpr uint32_t kNone = TNQ_INVALID_INDEX;
+
+bool IsUpGmplsLsp(const TNQ_LSP_CB_S& lsp) { return lsp.key.type == LspKeyType::Gmpls && lsp.LspState == TNQ_LSP_UP; }
+
+// The page of a listing that starts right after the one remembered starts from that LSP again.
+const TNQ_LSP_CB_S* ResumePoint(uint32_t skip, TNQ_LOCAL_S& ctx) {
+    GmplsListMark& mark = ctx.diag.gmplsListMark;
+    if (skip == 0 || !mark.valid || mark.position != skip) return nullptr;
+    return ctx.lsps.byKey.Find(mark.key);
+}
+
+void Remember(const TNQ_LSP_CB_S& lsp, uint32_t position, TNQ_LOCAL_S& ctx) {
+    ctx.diag.gmplsListMark = {.valid = true, .position = position, .key = lsp.key};
+}
+
+// Writes the cursor of a full page.
+Result EndPage(const TNQ_LSP_CB_S& lsp, uint32_t position, QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
+    if (const ZOK_RESULT result = QOB_AddOptionData(response, be32{position}); result != ZOK_OK) {
+        TNQ_ERROR(ctx, "QOB_AddOptionData failed, return code is: 0x%x\n", result);
+        return static_cast<Result>(result);
+    }
+    if (const ZOK_RESULT result = QOB_SetRetCode(response, 0, QOB_RET_MORE); result != ZOK_OK) {
+        TNQ_ERROR(ctx, "QOB_SetRetCode failed, return code is: 0x%x\n", result);
+        return static_cast<Result>(result);
+    }
+    Remember(lsp, position, ctx);
+    return TNQ_OK;
+}
+
+// 0 when the request has no cursor.
+std::optional<Result> ReadSkip(const YAX_MSG_S& request, uint32_t& skip, TNQ_LOCAL_S& ctx) {
+    skip = 0;
+    const uint16_t size = QOB_GetOptionSize(request);
+    if (size == QOB_OPTION_UNREADABLE) {
+        TNQ_ERROR(ctx, "QOB_GetOptionSize failed.");
+        return TNQ_OK;
+    }
+    if (size == 0) return std::nullopt;
+    be32 cursor{};
+    if (const ZOK_RESULT result = QOB_GetOptionData(request, cursor); result != ZOK_OK) {
+        TNQ_ERROR(ctx, "QOB_GetOptionData failed(ErrCode = %u).", result);
+        return static_cast<Result>(result);
+    }
+    skip = cursor;
+    return std::nullopt;
+}
+
+}  // namespace
+
+Result TNQ_FillGmplsQueryFilter(const QOB_FIELD_COND_S& condition, GmplsLspFilter& filter) {
+    const uint32_t value = condition.Number();
+    switch (condition.fieldId) {
+        case kRoleField: filter.role = static_cast<uint8_t>(value); return TNQ_OK;
+        case kInLabelField:
+            filter.byInLabel = true;
+            filter.inLabel = value;
+            return TNQ_OK;
+        case kDataLinkInField: filter.dataLinkIn = value; return TNQ_OK;
+        case kOutLabelField:
+            filter.byOutLabel = true;
+            filter.outLabel = value;
+            return TNQ_OK;
+        case kDataLinkOutField: filter.dataLinkOut = value; return TNQ_OK;
+        default: return TNQ_ERR_FAILED;
+    }
+}
+
+Result TNQ_CheckGmplsLspInfoByParam(const TNQ_LSP_CB_S& lsp, const GmplsLspFilter& filter, TNQ_LOCAL_S&) {
+    if (!IsUpGmplsLsp(lsp)) return TNQ_ERR_FAILED;
+    if (filter.role != 0 && Raw(lsp.LsrRole) != filter.role) return TNQ_ERR_FAILED;
+    const TNQ_IN_SEGMENT_CB_S* inSeg = lsp.inSegs.First();
+    if (filter.byInLabel && (!inSeg || inSeg->key.InLabel != filter.inLabel)) return TNQ_ERR_FAILED;
+    const TNQ_OUT_SEGMENT_CB_S* outSeg = lsp.outSegs.First();
+    if (filter.byOutLabel && (!outSeg || outSeg->key.OutLabel != filter.outLabel)) return TNQ_ERR_FAILED;
+    const TNQ_GMPLS_LSP_INFO_S* gmpls = lsp.GmplsLspInfo;
+    if (filter.dataLinkIn != 0 && (!gmpls || gmpls->DataLinkInIfIndex != filter.dataLinkIn)) return TNQ_ERR_FAILED;
+    if (filter.dataLinkOut != 0 && (!gmpls || gmpls->DataLinkOutIfIndex != filter.dataLinkOut)) return TNQ_ERR_FAILED;
+    return TNQ_OK;
+}
+
+Result TNQ_ProcFillGmplsLspInfo(const TNQ_LSP_CB_S& lsp, QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
+    GmplsLspRecord record{};
+    const Ipv4LspId& ids = lsp.key.ipv4;
+    record.ingress = ids.extTunnelId;
+    record.egress = record.egressAgain = ids.egress;
+    record.tunnelId = lsp.key.tunnelId;
+    record.lspId = lsp.key.lspId;
+    record.lspXcIndex = lsp.LspXcIndex;
+    record.role = Raw(lsp.LsrRole);
+
+    const TNQ_TUNNEL_KEY_S tunnelKey =
+        MakeTunnelKey(TunnelKeyType::Gmpls, ids.egress, lsp.key.tunnelId, ids.extTunnelId);
+    const TNQ_TUNNEL_CB_S* tunnel = TNQ_FindTunnelCb(tunnelKey, ctx);
+    record.stId = tunnel ? tunnel->StId : 0;
+    record.bindIfIndex = tunnel ? tunnel->GmplsBindIfIndex : kNone;
+
+    const TNQ_IN_SEGMENT_CB_S* inSeg = lsp.inSegs.First();
+    record.inIfIndex = inSeg ? inSeg->key.InIfIndex : kNone;
+    record.inLabel = inSeg ? inSeg->key.InLabel : kNone;
+    const TNQ_OUT_SEGMENT_CB_S* outSeg = lsp.outSegs.First();
+    record.outIfIndex = outSeg ? outSeg->key.OutIfIndex : kNone;
+    record.outLabel = outSeg ? outSeg->key.OutLabel : kNone;
+    const TNQ_GMPLS_LSP_INFO_S* gmpls = lsp.GmplsLspInfo;
+    record.dataLinkIn = gmpls ? gmpls->DataLinkInIfIndex : kNone;
+    record.dataLinkOut = gmpls ? gmpls->DataLinkOutIfIndex : kNone;
+    record.age = KEW_SecondNow() - lsp.LspCbCreateTime;
+
+    if (const ZOK_RESULT result = QOB_AddRec(response, record, CLASSID_DIMDYN_GMPLSLSPINFO); result != ZOK_OK) {
+        TNQ_DISPLAY_ERROR(ctx, "QOB_AddRec return %d", result);
+        return TNQ_ERR;
+    }
+    return TNQ_OK;
+}
+
+// Without a filter the walk's result is 0; after it, that of the last LSP put through the filter.
+Result TNQ_ProcQueryGmplsLspInfo(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response,
+                                 TNQ_LOCAL_S& ctx) {
+    GmplsLspFilter filter{};
+    if (QOB_AddQueryRec(response) != ZOK_OK) return TNQ_ERR;
+    uint8_t condNum = 0;
+    uint32_t queryNum = 0;
+    if (TNQ_CheckSmpAdpQueryAndCondNum(atom, condNum, queryNum, ctx) != TNQ_OK) {
+        TNQ_DISPLAY_ERROR(ctx, "get condnum failed, uiQueryNum = %u, ucCondNum = %u", queryNum, condNum);
+        return TNQ_ERR;
+    }
+    uint32_t skip = 0;
+    if (const std::optional<Result> ended = ReadSkip(request, skip, ctx)) return *ended;
+    for (uint8_t i = 0; i < condNum; ++i) {
+        QOB_FIELD_COND_S condition;
+        if (QOB_GetTblFldCond(atom, i, condition) != ZOK_OK) return TNQ_ERR;
+        if (TNQ_FillGmplsQueryFilter(condition, filter) != TNQ_OK) return TNQ_ERR;
+    }
+
+    uint32_t position = 0;
+    const TNQ_LSP_CB_S* lsp = ResumePoint(skip, ctx);
+    if (lsp) {
+        position = skip;
+        lsp = ctx.lsps.byKey.Next(*lsp);
+    } else {
+        lsp = ctx.lsps.byKey.First();
+    }
+    uint32_t added = 0;
+    Result last = TNQ_OK;
+    for (; lsp; lsp = ctx.lsps.byKey.Next(*lsp)) {
+        if (++position <= skip) continue;
+        last = TNQ_CheckGmplsLspInfoByParam(*lsp, filter, ctx);
+        if (last != TNQ_OK) continue;
+        ++added;
+        if (TNQ_ProcFillGmplsLspInfo(*lsp, response, ctx) != TNQ_OK) {
+            TNQ_ERROR(ctx, "Fill gmpls lsp info failed, lspXcIndex is %u", lsp->LspXcIndex);
+        }
+        if (added >= queryNum) return EndPage(*lsp, position, response, ctx);
+    }
+    return last;
+}
+
+// The report macros evaluate their arguments only when they write, so nothing is counted inside one.
+Result TNQ_GetGmplsLspStatis(GmplsStatistics& record, TNQ_LOCAL_S& ctx) {
+    uint32_t ingress = 0, transit = 0, egress = 0;
+    for (const TNQ_LSP_CB_S& lsp : ctx.lsps.byKey) {
+        if (!IsUpGmplsLsp(lsp)) continue;
+        switch (lsp.LsrRole) {
+            case NodeRole::Ingress:
+                ++ingress;
+                TNQ_INFO(ctx, "GetGmplsLspStatis add Ingress count, IngressLspCount is %u", ingress);
+                break;
+            case NodeRole::Transit:
+                ++transit;
+                TNQ_INFO(ctx, "GetGmplsLspStatis add Transit count, TransitLspCount is %u", transit);
+                break;
+            case NodeRole::Egress:
+                ++egress;
+                TNQ_INFO(ctx, "GetGmplsLspStatis add Egress Forward count, EressLspCount is %u", egress);
+                break;
+            default: TNQ_INFO(ctx, "GetGmplsLspStatis unknwon lsrRole, lspNameId is %u", lsp.key.tunnelId); break;
+        }
+    }
+    record = {ingress + transit + egress, ingress, transit, egress};
+    return TNQ_OK;
+}
+
+Result TNQ_ProcQueryGmplsLspStatistics(const YAX_MSG_S&, const QOB_ATOM_S&, QOB_RESPONSE_S& response,
+                                       TNQ_LOCAL_S& ctx) {
+    if (QOB_AddQueryRec(response) != ZOK_OK) return TNQ_ERR;
+    GmplsStatistics record{};
+    TNQ_GetGmplsLspStatis(record, ctx);
+    if (const ZOK_RESULT result = QOB_AddRec(response, record, CLASSID_DIMDYN_GMPLSLSPSTATIC); result != ZOK_OK) {
+        TNQ_ERROR(ctx, "Failed to add rec, return code is: 0x%x", result);
+        return static_cast<Result>(result);
+    }
+    return TNQ_OK;
+}

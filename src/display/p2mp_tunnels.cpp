@@ -1,0 +1,336 @@
+// The P2MP displays: a tunnel named by its ingress, tunnel id and P2MP id, all LSPs of such a tunnel, and
+// the branches of one LSP a page at a time.
+//
+// The tunnel and its LSPs are sought by key: the LSPs of one tunnel lie next to each other in the tree,
+// by LSP id. The branches' cursor is the key of the next branch, so a page begins where the last ended
+// even when branches come and go in between.
+#include "display/display.h"
+#include "store/lsp_lookup.h"
+#include "store/tunnel.h"
+#include "tnq/log.h"
+#include "tnq/wire/display_classes.h"
+
+namespace {
+
+#define TNQ_DISPLAY_ERROR(ctx, ...) \
+    TNQ_PEER_ERROR(ctx, ErrorType::ConfigFramework, Interface::Config, TNQ_NO_MSG_TYPE, __VA_ARGS__)
+
+enum TunnelField : uint8_t { kTunnelIngress = 1, kTunnelTunnelId = 2, kTunnelP2mpId = 17 };
+enum LspField : uint8_t { kLspIngress = 1, kLspP2mpId = 2, kLspTunnelId = 3 };
+constexpr uint8_t kXcIndexField = 14;
+
+// The bits of a tunnel's type that the display leaves out.
+constexpr uint16_t kHiddenTunnelTypeBits = 0x01F0;
+
+struct TunnelRecord {
+    be32 ingress;
+    be16 tunnelId;
+    be32 zero;
+    uint8_t role;
+    be32 up;
+    be32 stId;
+    be32 ftId;
+    be32 priLspXcIndex;
+    be32 secLspXcIndex;
+    be32 workingLspXcIndex;
+    be32 trafficLocked;
+    be32 mtu;
+    be32 backupVersion;
+    be32 smoothNumber;
+    be16 tunnelType;
+    be32 trafficPeriod;
+    be32 p2mpId;
+};
+static_assert(sizeof(TunnelRecord) == 61);
+
+struct LspRecord {
+    be32 ingress;
+    be32 p2mpId;
+    be16 tunnelId;
+    be16 lspId;
+    be32 zero1;
+    be32 rsvpInstance;
+    be32 mtu;
+    be32 up;
+    uint8_t resvStyle;
+    uint8_t setupPriority;
+    uint8_t holdingPriority;
+    be32 excludeAny;
+    be32 includeAny;
+    be32 includeAll;
+    uint8_t zero2[8];
+    std::array<be32, TNQ_CLASS_TYPE_COUNT> bandwidth;
+    be32 lspXcIndex;
+};
+static_assert(sizeof(LspRecord) == 87);
+
+struct OutSegRecord {
+    uint8_t zero1[10];
+    be32 outSegIndex;
+    be32 outLabel;
+    be32 outIfIndex;
+    be32 nextHop;
+    be32 relFlag;
+    uint8_t bwState;
+    be32 frrOutSegIndex;
+    be32 mainOutSegIndex;
+    be32 bypassFtId;
+    be32 mpLabel;
+    be32 bypassWorkingXcIndex;
+    be32 bypassIngress;
+    be16 bypassTunnelId;
+    be32 bypassEgress;
+    be32 zero2;
+    be32 frrSwitched;
+};
+static_assert(sizeof(OutSegRecord) == 69);
+
+struct OutSegCursor {
+    uint8_t zero[8];
+    be32 lspXcIndex;
+    be32 firstPage;  // 1 in the cursor of a request that has none
+    be32 outLabel;
+    be32 outIfIndex;
+    be32 nextHop;
+};
+static_assert(sizeof(OutSegCursor) == 28);
+
+Result OpenList(const QOB_ATOM_S& atom, QOB_RESPONSE_S& response, uint8_t& count, TNQ_LOCAL_S& ctx) {
+    if (QOB_AddQueryRec(response) != ZOK_OK) return TNQ_ERR;
+    if (const ZOK_RESULT result = QOB_GetCondNum(atom, count); result != ZOK_OK) {
+        TNQ_DISPLAY_ERROR(ctx, "QOB_GetCondNum return %d", result);
+        return TNQ_ERR;
+    }
+    return TNQ_OK;
+}
+
+// Hands each condition to `apply`, which says whether it knew the field.
+template <class Apply>
+Result ReadConditions(const QOB_ATOM_S& atom, uint8_t count, Apply apply, TNQ_LOCAL_S& ctx) {
+    for (uint8_t i = 0; i < count; ++i) {
+        QOB_FIELD_COND_S condition;
+        if (const ZOK_RESULT result = QOB_GetTblFldCond(atom, i, condition); result != ZOK_OK) {
+            TNQ_DISPLAY_ERROR(ctx, "QOB_GetTblFldCond return %d", result);
+            return TNQ_ERR;
+        }
+        if (!apply(condition.fieldId, condition.Number())) TNQ_INFO(ctx, "ucFieldID = 0x%x", condition.fieldId);
+    }
+    return TNQ_OK;
+}
+
+// The ingress, tunnel and P2MP id that a query names, or none when it lacks one of them.
+struct NamedTunnel {
+    Ipv4Addr ingress;
+    uint16_t tunnelId;
+    Ipv4Addr p2mpId;
+    bool hasTunnelId, hasP2mpId;
+
+    bool Complete() const { return ingress != 0 && hasTunnelId && hasP2mpId; }
+    TNQ_TUNNEL_KEY_S Key() const { return MakeTunnelKey(TunnelKeyType::P2mp, p2mpId, tunnelId, ingress); }
+};
+
+template <class Record>
+Result AddRecord(const Record& record, uint32_t classId, QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
+    const ZOK_RESULT result = QOB_AddRec(response, record, classId);
+    if (result == ZOK_OK) return TNQ_OK;
+    TNQ_DISPLAY_ERROR(ctx, "QOB_AddRec return %d", result);
+    return static_cast<Result>(result);
+}
+
+TunnelRecord RecordOf(const TNQ_TUNNEL_CB_S& tunnel) {
+    const TNQ_TUNNEL_KEY_S& key = tunnel.TunnelKey;
+    TunnelRecord record{};
+    record.ingress = key.ipv4.extTunnelId;
+    record.tunnelId = key.tunnelId;
+    record.role = Raw(tunnel.LsrRole);
+    record.up = tunnel.IsUp() ? 1 : 0;
+    record.stId = tunnel.StId;
+    record.ftId = tunnel.FTunnelId;
+    record.priLspXcIndex = tunnel.PriLspXcIndex;
+    record.secLspXcIndex = tunnel.SecLspXcIndex;
+    record.workingLspXcIndex = tunnel.WorkingLspXcIndex;
+    record.trafficLocked = tunnel.TrafficLockFlag == 1 ? 1 : 0;
+    record.mtu = tunnel.TnnlMtu;
+    record.backupVersion = tunnel.BackupVerNum;
+    record.smoothNumber = tunnel.TnnlSmoothNumber;
+    record.tunnelType = static_cast<uint16_t>(tunnel.TnnlType & ~kHiddenTunnelTypeBits);
+    record.trafficPeriod = tunnel.TrafficPeriod;
+    record.p2mpId = key.ipv4.egress;
+    return record;
+}
+
+void FillOutSeg(OutSegRecord& record, const TNQ_OUT_SEGMENT_CB_S& outSeg) {
+    record.outSegIndex = outSeg.OutSegIndex;
+    record.outLabel = outSeg.key.OutLabel;
+    record.outIfIndex = outSeg.key.OutIfIndex;
+    record.nextHop = outSeg.key.NextHopAddr;
+    record.relFlag = outSeg.RelFlag;
+    record.bwState = Raw(outSeg.BwState);
+}
+
+Result WriteCursor(const TNQ_LSP_CB_S& lsp, const TNQ_OUT_SEGMENT_CB_S& next, uint32_t count, QOB_RESPONSE_S& response,
+                   TNQ_LOCAL_S& ctx) {
+    TNQ_INFO(ctx, "Added record reached max query number, RecCnt: %u.", count);
+    const OutSegCursor cursor{{}, lsp.LspXcIndex, 0, next.key.OutLabel, next.key.OutIfIndex, next.key.NextHopAddr};
+    if (const ZOK_RESULT result = QOB_AddOptionData(response, cursor); result != ZOK_OK) {
+        TNQ_ERROR(ctx, "QOB_AddOptionData failed, ErrCode: %u.", result);
+        return static_cast<Result>(result);
+    }
+    if (const ZOK_RESULT result = QOB_SetRetCode(response, 0, QOB_RET_MORE); result != ZOK_OK) {
+        TNQ_ERROR(ctx, "QOB_SetRetCode failed, ErrCode: %u", result);
+        return TNQ_ERR_FAILED;
+    }
+    return TNQ_OK;
+}
+
+}  // namespace
+
+Result TNQ_ProcQueryP2mpTnlTnqTunnelInfo(const YAX_MSG_S&, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response,
+                                         TNQ_LOCAL_S& ctx) {
+    uint8_t count = 0;
+    if (OpenList(atom, response, count, ctx) != TNQ_OK) return TNQ_ERR;
+    if (count == 0) return TNQ_OK;
+    NamedTunnel named{};
+    const auto apply = [&](uint8_t field, uint32_t value) {
+        switch (field) {
+            case kTunnelIngress: named.ingress = value; return true;
+            case kTunnelTunnelId:
+                named.tunnelId = static_cast<uint16_t>(value);
+                named.hasTunnelId = true;
+                return true;
+            case kTunnelP2mpId:
+                named.p2mpId = value;
+                named.hasP2mpId = true;
+                return true;
+            default: return false;
+        }
+    };
+    if (ReadConditions(atom, count, apply, ctx) != TNQ_OK) return TNQ_ERR;
+    if (!named.Complete()) return TNQ_OK;
+    const TNQ_TUNNEL_CB_S* tunnel = TNQ_FindTunnelCb(named.Key(), ctx);
+    if (!tunnel) return TNQ_OK;
+    return AddRecord(RecordOf(*tunnel), CLASSID_DIMDYN_P2MPTNQTNL, response, ctx) == TNQ_OK ? TNQ_OK : TNQ_ERR;
+}
+
+Result TNQ_FillP2mpTnlTnqLspInfo(const TNQ_LSP_CB_S& lsp, QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
+    const TNQ_LSP_BW_INFO_S& bw = lsp.bandwidth;
+    LspRecord record{};
+    record.ingress = lsp.key.ipv4.extTunnelId;
+    record.p2mpId = lsp.key.ipv4.egress;
+    record.tunnelId = lsp.key.tunnelId;
+    record.lspId = lsp.key.lspId;
+    record.rsvpInstance = lsp.RsvpInstanceID;
+    record.mtu = lsp.Mtu;
+    record.up = lsp.LspState == TNQ_LSP_UP ? 1 : 0;
+    record.resvStyle = Raw(bw.ucResvStyle);
+    record.setupPriority = bw.ucLspSetupPriority;
+    record.holdingPriority = bw.ucLspHoldingPriority;
+    record.excludeAny = bw.uiExcludeAny;
+    record.includeAny = bw.uiIncludeAny;
+    record.includeAll = bw.uiIncludeAll;
+    std::ranges::copy(bw.auiBwStart, record.bandwidth.begin());
+    record.lspXcIndex = lsp.LspXcIndex;
+    return AddRecord(record, CLASSID_DIMDYN_P2MPTNQLSP, response, ctx);
+}
+
+// A failed add ends the list and is its result.
+Result TNQ_ProcQueryP2mpTnlTnqLspInfo(const YAX_MSG_S&, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response,
+                                      TNQ_LOCAL_S& ctx) {
+    uint8_t count = 0;
+    if (OpenList(atom, response, count, ctx) != TNQ_OK) return TNQ_ERR;
+    if (count == 0) return TNQ_OK;
+    NamedTunnel named{};
+    const auto apply = [&](uint8_t field, uint32_t value) {
+        switch (field) {
+            case kLspIngress: named.ingress = value; return true;
+            case kLspP2mpId:
+                named.p2mpId = value;
+                named.hasP2mpId = true;
+                return true;
+            case kLspTunnelId:
+                named.tunnelId = static_cast<uint16_t>(value);
+                named.hasTunnelId = true;
+                return true;
+            default: return false;
+        }
+    };
+    if (ReadConditions(atom, count, apply, ctx) != TNQ_OK) return TNQ_ERR;
+    if (!named.Complete()) return TNQ_OK;
+
+    const TNQ_LSP_KEY_S first = MakeLspKey(LspKeyType::P2mp, named.tunnelId, 0, {named.p2mpId, named.ingress, 0, 0});
+    for (const TNQ_LSP_CB_S& lsp : ctx.lsps.byKey.From(first)) {
+        const bool ofTheTunnel = lsp.key.type == LspKeyType::P2mp && lsp.key.ipv4.egress == named.p2mpId &&
+                                 lsp.key.tunnelId == named.tunnelId && lsp.key.ipv4.extTunnelId == named.ingress;
+        if (!ofTheTunnel) break;
+        if (const Result result = TNQ_FillP2mpTnlTnqLspInfo(lsp, response, ctx); result != TNQ_OK) return result;
+    }
+    return TNQ_OK;
+}
+
+void TNQ_FillP2mpTnlTnqFrrOutSeg(OutSegRecord& record, const TNQ_FRR_OUT_SEG_S& frr, TNQ_LOCAL_S& ctx) {
+    record.frrOutSegIndex = frr.FRROutSegIndex;
+    record.mainOutSegIndex = frr.MainOutSegIndex;
+    record.bypassFtId = frr.ByPassTnnlFtId;
+    record.mpLabel = frr.MpLabel;
+    record.frrSwitched = frr.FrrSwitched ? 1 : 0;
+    const TNQ_TUNNEL_CB_S* bypass = TNQ_GetTunnelCBByFtid(frr.ByPassTnnlFtId, ctx);
+    if (!bypass) {
+        TNQ_INFO(ctx, "can not get bypass tunnel with ftid = 0x%x", frr.ByPassTnnlFtId);
+        return;
+    }
+    const Ipv4Session ends = bypass->TunnelKey.Ipv4();
+    record.bypassWorkingXcIndex = bypass->WorkingLspXcIndex;
+    record.bypassIngress = ends.extTunnelId;
+    record.bypassTunnelId = bypass->TunnelKey.tunnelId;
+    record.bypassEgress = ends.egress;
+}
+
+Result TNQ_FillP2mpTnlTnqOutSegListInfo(const TNQ_LSP_CB_S& lsp, const OutSegCursor& cursor, uint32_t queryNum,
+                                        QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
+    const TNQ_OUT_SEG_KEY_S from{cursor.outLabel, cursor.outIfIndex, cursor.nextHop};
+    const TNQ_OUT_SEGMENT_CB_S* outSeg = cursor.firstPage == 1 ? lsp.outSegs.First() : lsp.outSegs.FindOrNext(from);
+    uint32_t count = 0;
+    for (; outSeg; outSeg = lsp.outSegs.Next(*outSeg)) {
+        if (count >= queryNum) return WriteCursor(lsp, *outSeg, count, response, ctx);
+        OutSegRecord record{};
+        FillOutSeg(record, *outSeg);
+        if (outSeg->frr) TNQ_FillP2mpTnlTnqFrrOutSeg(record, *outSeg->frr, ctx);
+        if (AddRecord(record, CLASSID_DIMDYN_P2MPTNQOUTSEG, response, ctx) != TNQ_OK) return TNQ_ERR_FAILED;
+        ++count;
+    }
+    return TNQ_OK;
+}
+
+Result TNQ_ProcQueryP2mpTnlLspOutSegInfo(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response,
+                                         TNQ_LOCAL_S& ctx) {
+    OutSegCursor cursor{};
+    cursor.firstPage = 1;
+    uint8_t count = 0;
+    if (OpenList(atom, response, count, ctx) != TNQ_OK) return TNQ_ERR_FAILED;
+    const auto apply = [&](uint8_t field, uint32_t value) {
+        if (field != kXcIndexField) return false;
+        cursor.lspXcIndex = value;
+        return true;
+    };
+    if (ReadConditions(atom, count, apply, ctx) != TNQ_OK) return TNQ_ERR_FAILED;
+
+    const uint16_t size = QOB_GetOptionSize(request);
+    if (size == QOB_OPTION_UNREADABLE) {
+        TNQ_ERROR(ctx, "QOB_GetOptionSize failed\n");
+        return TNQ_ERR_FAILED;
+    }
+    if (size != 0) {
+        if (const ZOK_RESULT result = QOB_GetOptionData(request, cursor); result != ZOK_OK) {
+            TNQ_ERROR(ctx, "QOB_GetOptionData failed, ErrCode: %u.", result);
+            return TNQ_OK;
+        }
+    }
+    uint32_t queryNum = 0;
+    if (const ZOK_RESULT result = QOB_GetQueryNum(atom, queryNum); result != ZOK_OK) {
+        TNQ_ERROR(ctx, "QOB_GetQueryNum Failed, ErrCode: %u.", result);
+        return static_cast<Result>(result);
+    }
+    const TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByXcIndex(cursor.lspXcIndex, ctx);
+    if (!lsp) return TNQ_ERR_FAILED;
+    return TNQ_FillP2mpTnlTnqOutSegListInfo(*lsp, cursor, queryNum, response, ctx);
+}
