@@ -129,6 +129,33 @@ struct NamedTunnel {
     TNQ_TUNNEL_KEY_S Key() const { return MakeTunnelKey(TunnelKeyType::P2mp, p2mpId, tunnelId, ingress); }
 };
 
+// The field ids that name the ingress, the tunnel id and the P2MP id.
+struct NamingFields {
+    uint8_t ingress, tunnelId, p2mpId;
+};
+
+// Opens the list and reads what the conditions name. Without a condition nothing is named.
+Result ReadNamedTunnel(const QOB_ATOM_S& atom, NamingFields fields, QOB_RESPONSE_S& response, NamedTunnel& named,
+                       TNQ_LOCAL_S& ctx) {
+    uint8_t count = 0;
+    if (OpenList(atom, response, count, ctx) != TNQ_OK) return TNQ_ERR;
+    const auto apply = [&](uint8_t field, uint32_t value) {
+        if (field == fields.ingress) {
+            named.ingress = value;
+        } else if (field == fields.tunnelId) {
+            named.tunnelId = static_cast<uint16_t>(value);
+            named.hasTunnelId = true;
+        } else if (field == fields.p2mpId) {
+            named.p2mpId = value;
+            named.hasP2mpId = true;
+        } else {
+            return false;
+        }
+        return true;
+    };
+    return ReadConditions(atom, count, apply, ctx);
+}
+
 template <class Record>
 Result AddRecord(const Record& record, uint32_t classId, QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
     const ZOK_RESULT result = QOB_AddRec(response, record, classId);
@@ -187,25 +214,10 @@ Result WriteCursor(const TNQ_LSP_CB_S& lsp, const TNQ_OUT_SEGMENT_CB_S& next, ui
 
 Result TNQ_ProcQueryP2mpTnlTnqTunnelInfo(const YAX_MSG_S&, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response,
                                          TNQ_LOCAL_S& ctx) {
-    uint8_t count = 0;
-    if (OpenList(atom, response, count, ctx) != TNQ_OK) return TNQ_ERR;
-    if (count == 0) return TNQ_OK;
     NamedTunnel named{};
-    const auto apply = [&](uint8_t field, uint32_t value) {
-        switch (field) {
-            case kTunnelIngress: named.ingress = value; return true;
-            case kTunnelTunnelId:
-                named.tunnelId = static_cast<uint16_t>(value);
-                named.hasTunnelId = true;
-                return true;
-            case kTunnelP2mpId:
-                named.p2mpId = value;
-                named.hasP2mpId = true;
-                return true;
-            default: return false;
-        }
-    };
-    if (ReadConditions(atom, count, apply, ctx) != TNQ_OK) return TNQ_ERR;
+    if (ReadNamedTunnel(atom, {kTunnelIngress, kTunnelTunnelId, kTunnelP2mpId}, response, named, ctx) != TNQ_OK) {
+        return TNQ_ERR;
+    }
     if (!named.Complete()) return TNQ_OK;
     const TNQ_TUNNEL_CB_S* tunnel = TNQ_FindTunnelCb(named.Key(), ctx);
     if (!tunnel) return TNQ_OK;
@@ -236,25 +248,10 @@ Result TNQ_FillP2mpTnlTnqLspInfo(const TNQ_LSP_CB_S& lsp, QOB_RESPONSE_S& respon
 // A failed add ends the list and is its result.
 Result TNQ_ProcQueryP2mpTnlTnqLspInfo(const YAX_MSG_S&, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response,
                                       TNQ_LOCAL_S& ctx) {
-    uint8_t count = 0;
-    if (OpenList(atom, response, count, ctx) != TNQ_OK) return TNQ_ERR;
-    if (count == 0) return TNQ_OK;
     NamedTunnel named{};
-    const auto apply = [&](uint8_t field, uint32_t value) {
-        switch (field) {
-            case kLspIngress: named.ingress = value; return true;
-            case kLspP2mpId:
-                named.p2mpId = value;
-                named.hasP2mpId = true;
-                return true;
-            case kLspTunnelId:
-                named.tunnelId = static_cast<uint16_t>(value);
-                named.hasTunnelId = true;
-                return true;
-            default: return false;
-        }
-    };
-    if (ReadConditions(atom, count, apply, ctx) != TNQ_OK) return TNQ_ERR;
+    if (ReadNamedTunnel(atom, {kLspIngress, kLspTunnelId, kLspP2mpId}, response, named, ctx) != TNQ_OK) {
+        return TNQ_ERR;
+    }
     if (!named.Complete()) return TNQ_OK;
 
     const TNQ_LSP_KEY_S first = MakeLspKey(LspKeyType::P2mp, named.tunnelId, 0, {named.p2mpId, named.ingress, 0, 0});
