@@ -8,7 +8,9 @@
 #include "channels/route.h"
 #include "fuzz/arena.h"
 #include "ha/backup_send.h"
+#include "liveness/crc.h"
 #include "sim/client_keys.h"
+#include "store/gmpls.h"
 #include "store/index_pool.h"
 #include "store/interface.h"
 #include "store/lsp.h"
@@ -557,6 +559,53 @@ void TalkGroups(Arena& a) {
     a.tem.DeleteGroup(7);
 }
 
+// GMPLS, CRC rates and P2MP leaves as the standby hears of them: a GMPLS LSP with SRLGs whose routers report
+// rates of both kinds, a data link that comes and goes, and a leaf that a P2MP LSP loses.
+void BackUpGmplsAndP2mp(Arena& a) {
+    constexpr uint32_t kDataLink = 0x31;
+    InMaster(a, [&](TNQ_LOCAL_S& ctx) {
+        TNQ_COMMON_LSP_MSG_S request{};
+        request.stLspKey = MakeLspKey(LspKeyType::Gmpls, 9, 1, {0x09090909, 0x01010101, 0x01010101, 0});
+        request.usLspKind = TNQ_LSP_TYPE_GMPLS;
+        request.ucLsrRole = NodeRole::Transit;
+        request.ucLspSupportCrc = TNQ_LSP_SUPPORTS_CRC;
+        if (TNQ_LSP_CB_S* lsp = TNQ_CreateLspCb(request, IndexMode::Fresh, ctx)) {
+            lsp->LspSupportCrc = TNQ_LSP_SUPPORTS_CRC;
+            if (TNQ_GMPLS_LSP_INFO_S* gmpls = lsp->GmplsLspInfo; gmpls && gmpls->LspSrlgID.empty()) {
+                gmpls->LspSrlgID = TNQ_NewArray<uint32_t>(3, MemClass::Gmpls, ctx);
+                for (uint32_t i = 0; i < gmpls->LspSrlgID.size(); ++i) gmpls->LspSrlgID[i] = 0x100 + i;
+            }
+            for (TNQ_CRC_ROUTER_INFO_S report :
+                 {TNQ_CRC_ROUTER_INFO_S{0x03030303, 1, 2, 5, CrcErrorSource::PathReported},
+                  {0x04040404, 1, 3, 6, CrcErrorSource::IngressReceived}}) {
+                TNQ_UpdateCrcRateRecord(*lsp, report, ctx);
+                TNQ_SendRBRouterCrcInfo(*lsp, report, TNQ_RB_UPDATE_LSP, ctx);
+            }
+        }
+        if (TNQ_GMPLS_DATALINK_RES_S* dataLink = TNQ_GMPLS_CreateDataLinkRes(kDataLink, ctx)) {
+            dataLink->uiTeLinkIfIndex = 0x30;
+            TNQ_SendRBGmplsDataLinkRes(*dataLink, TNQ_RB_UPDATE_DATALINK_RES, ctx);
+        }
+
+        TNQ_COMMON_LSP_MSG_S p2mp{};
+        p2mp.stLspKey = MakeLspKey(LspKeyType::P2mp, 10, 1, {0x0A0A0A0A, 0x01010101, 0x01010101, 0});
+        p2mp.usLspKind = TNQ_LSP_TYPE_P2MP;
+        p2mp.ucLsrRole = NodeRole::Transit;
+        if (TNQ_LSP_CB_S* lsp = TNQ_CreateLspCb(p2mp, IndexMode::Fresh, ctx)) {
+            TNQ_LEAF_CB_S leaf{};
+            leaf.key = {NodeRole::Egress, 0x05050505};
+            leaf.owner = lsp;
+            TNQ_SendRBLsp(lsp, nullptr, nullptr, &leaf, TNQ_RB_DEL_LEAF, ctx);
+        }
+    });
+    InMaster(a, [&](TNQ_LOCAL_S& ctx) {
+        if (TNQ_GMPLS_DATALINK_RES_S* dataLink = ctx.tunnels.dataLinks.Find(kDataLink)) {
+            TNQ_SendRBGmplsDataLinkRes(*dataLink, TNQ_RB_DEL_DATALINK_RES, ctx);
+            TNQ_GMPLS_DeleteDataLinkRes(*dataLink, ctx);
+        }
+    });
+}
+
 constexpr Story kStories[] = {
     {"subscriptions", Subscribe},
     {"tunnel", SetUpTunnel},
@@ -608,6 +657,7 @@ constexpr Story kStories[] = {
     {"fault-agents", TalkWithFaultAgents},
     {"segment-routing", TalkSegmentRouting},
     {"segment-routing-backup", BackUpSegmentRouting},
+    {"gmpls-p2mp-backup", BackUpGmplsAndP2mp},
     {"groups", TalkGroups},
     {"pids", ChangePids},
     {"configure", Configure},

@@ -166,6 +166,29 @@ TEST(HostileInput, SeedsHoldTheSegmentRoutingBackups) {
         << testing::PrintToString(std::vector<int>(held.begin(), held.end()));
 }
 
+// The standby's seed holds the leaf deletion, the data links and a GMPLS LSP with its SRLGs and its routers' rates.
+TEST(HostileInput, SeedsHoldTheGmplsAndP2mpBackups) {
+    const auto seeds = fuzz::Seeds();
+    std::set<int> held;
+    for (const fuzz::Step& step : seeds.at("gmpls-p2mp-backup-backup").steps) {
+        if (step.kind != Kind::Partner) continue;
+        TlvReader tlvs(step.data, sizeof(TNQHAI_MSG_HEADER_S));
+        while (auto tlv = tlvs.Next()) {
+            held.insert(tlv->type);
+            if (tlv->type != TLV_TNQHAI_LSP_INFO) continue;
+            TlvReader subTlvs = tlv->SubTlvs(sizeof(tnqhai::LspHead));
+            while (auto sub = subTlvs.Next()) {
+                held.insert(1000 + sub->type);
+                if (sub->type != TLV_TNQHAI_LSP_CRC_RATE_INFO) continue;
+                for (TlvReader routers = sub->SubTlvs(); auto router = routers.Next();)
+                    held.insert(1000 + router->type);
+            }
+        }
+    }
+    EXPECT_TRUE(std::ranges::includes(held, std::set<int>{22, 72, 73, 1026, 1027, 1069, 1070, 1071}))
+        << testing::PrintToString(std::vector<int>(held.begin(), held.end()));
+}
+
 // TEM's groups and memberships are in a seed in each message that carries them, and so are their backups at
 // the standby. A membership's sub-TLVs are counted as well.
 TEST(HostileInput, SeedsHoldTemsGroupsAndTheirBackups) {
