@@ -13,8 +13,10 @@
 #include <set>
 
 #include "sim/peer.h"
+#include "tnq/keys.h"
 #include "tnq/wire/bfdi.h"
 #include "tnq/wire/gfdi.h"
+#include "tnq/wire/gtpoami.h"
 
 namespace sim {
 
@@ -140,9 +142,51 @@ private:
     uint32_t nextNotify_ = 0x5000;
 };
 
+// GTPOAM also keeps sessions over GTPOAMI (gtpoam_agent.cpp): a tunnel's by its name index, an egress OAM's by
+// its TLV's type and trail trace. It acknowledges each add and delete with the TLVs it was sent. A batch update
+// replaces its sessions. A restart forgets them and tells TNQ, which sends them all again.
 class TpOamAgent : public FaultAgent {
 public:
+    using SessionKey = std::pair<uint16_t, std::vector<uint8_t>>;
+
     explicit TpOamAgent(Bus& bus) : FaultAgent(bus, kTpOamAgentPid, "tp-oam-agent") {}
+
+    static SessionKey TunnelSession(uint32_t stId);
+    static SessionKey EgressOamSession(const TNQ_LSP_KEY_S& key);
+
+    void Receive(const Envelope& message) override;
+    void SendGtpoami(uint8_t msgType, const std::function<void(TlvWriter&)>& tlvs, uint8_t flags = 0,
+                     uint32_t transNum = 0, uint32_t seqNum = 0);
+    // Each is repeated until answered.
+    void RequestSmoothing();
+    void NotifyRestart();
+    void Collect();
+    // Restarts empty and says so with a sequence notify.
+    void Restart() override;
+    bool IsSmoothing() const { return batch_.has_value(); }
+
+    // The code that its answer to a batch's begin gives; not 0 says that it is smoothing itself.
+    uint32_t beginCode = 0;
+    // While set, adds and deletes are taken but not acknowledged.
+    bool holdsAcks = false;
+
+    std::map<SessionKey, Payload> sessions;  // the TLV as TNQ last sent it
+    std::vector<Payload> gtpoamiReceived;
+    std::vector<Payload> gtpoamiAnswers;  // TNQ's answers to what it sent
+    size_t smoothings = 0;                // batches taken whole
+
+protected:
+    size_t UnansweredBfdi() const override { return pending_.size(); }
+
+private:
+    void OnSessions(Bytes message, bool add);
+    void OnBatch(Bytes message);
+    void AnswerBatch(const gtpoami::GTPOAMI_MSG_HEADER_S& header, uint32_t code);
+    void SendOwn(uint8_t msgType, const Payload& tlvs);
+
+    std::optional<std::map<SessionKey, Payload>> batch_;
+    std::set<uint32_t> pending_;  // own messages unanswered, by transaction number
+    uint32_t nextOwn_ = 0x3000;
 };
 
 }  // namespace sim

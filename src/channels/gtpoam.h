@@ -3,11 +3,15 @@
 
 #include "tnq/channel.h"
 #include "tnq/context.h"
+#include "tnq/wire/gtpoami.h"
 
 Result TNQ_RecvGtpoamiMsg(const YAX_MSG_S& message, TNQ_LOCAL_S& ctx);
 
 Result TNQ_CreateGtpoamiMmgrInst(GtpoamPeer& gtpoam, TNQ_LOCAL_S& ctx);
 
+inline constexpr uint32_t TNQ_GTPOAM_ADD_EGRESS_OAM = 0x00020007;
+inline constexpr uint32_t TNQ_GTPOAM_ADD_STATIC_EGRESS_OAM = 0x00020008;
+inline constexpr uint32_t TNQ_GTPOAM_ADD_IPV6_EGRESS_OAM = 0x0002000D;
 inline constexpr uint32_t TNQ_GTPOAM_DEL_EGRESS_OAM = 0x00030007;
 inline constexpr uint32_t TNQ_GTPOAM_DEL_STATIC_EGRESS_OAM = 0x00030008;
 inline constexpr uint32_t TNQ_GTPOAM_DEL_IPV6_EGRESS_OAM = 0x0003000D;
@@ -22,8 +26,6 @@ inline constexpr uint32_t kOperSmoothAnswer = 0x80050000;
 inline constexpr uint32_t kOperBatchBegin = MakeOper(6);
 inline constexpr uint32_t kOperBatch = MakeOper(7);
 inline constexpr uint32_t kOperBatchEnd = MakeOper(8);
-inline constexpr uint16_t TLV_GTPOAMI_TYPE_TUNNEL = 4;
-inline constexpr uint16_t TLV_GTPOAMI_TYPE_OAM_TUNNEL = 6;  // of a tunnel with an OAM service type
 }  // namespace gtpoami
 
 // `transNum` is that of the request, if this answers one.

@@ -85,10 +85,3 @@ Result TNQ_HA_DecTlv_SocketDetach(const Tlv&, SocketDetachRecord&, TNQ_LOCAL_S&)
 // feature_backup.h
 
 // feature_standby.h
-
-// The TP OAM agent's smoothing
-Result TNQ_ProcGtpoamCollect(Bytes, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_ProcGtpoamSmoothReq(Bytes, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_ProcGtpoamSmoothBgnAck(Bytes, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_ProcGtpoamSmoothEndAck(Bytes, TNQ_LOCAL_S&) { return TNQ_OK; }
-void TNQ_ClearGtpoamSmthMsgAndTimer(GtpoamPeer&, TNQ_LOCAL_S&) {}

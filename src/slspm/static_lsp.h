@@ -11,6 +11,7 @@
 struct TNQ_SLSPM_STATIC_CRLSP_S {
     TNQ_TUNNEL_KEY_S tunnelKey;  // of the TE tunnel that it carries
     uint8_t bypassFlag;
+    Ipv4Addr RemoteLsrId;  // of the far end, for its OAM trail trace
 };
 
 struct TNQ_SLSPM_UNISTATICLSP_S {
@@ -18,9 +19,13 @@ struct TNQ_SLSPM_UNISTATICLSP_S {
     Ipv4Addr NextHopIpAddr;
     uint32_t Mtu;
     uint8_t bypassFlag;
+    // The far end's trail trace held with this direction.
+    Ipv4Addr RemoteLsrId;
+    uint32_t RemoteTunnelId;
 };
 
 struct TNQ_SLSPM_BISTATICLSP_S {
+    NodeRole LsrRole;
     TNQ_SLSPM_UNISTATICLSP_S forward;
     TNQ_SLSPM_UNISTATICLSP_S backward;
 };

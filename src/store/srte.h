@@ -36,3 +36,10 @@ FaultState TNQ_GetSrTeBfd4TeLspStatus(const TNQ_TUNNEL_CB_S& tunnel, SlotRole ro
 FaultState TNQ_GetAllSrTeLspBfdStatus(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 // Tells the forwarding engines and the tunnel agent after BFD has reported on the LSP.
 void TNQ_ProcessSrTeBfdUpOrDownFreshFes(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
+
+// The far end of an SR-TE tunnel as its SR-TE record names it; none for most tunnels.
+struct SrTeTunnelRemote {
+    Ipv4Addr lsrId;
+    Ipv6Addr ipv6Address;
+};
+std::optional<SrTeTunnelRemote> TNQ_GetSrTeTunnelRemote(const TNQ_TUNNEL_CB_S& tunnel, const TNQ_LOCAL_S& ctx);

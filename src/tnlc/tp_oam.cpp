@@ -58,14 +58,12 @@ EgressKeyKind KindOf(const TNQ_LSP_KEY_S& key) {
 }
 
 uint32_t EgressSessionOper(const TNQ_LSP_KEY_S& key, bool add) {
-    constexpr uint32_t kAdd = 0x00020000;
     switch (KindOf(key)) {
-        case EgressKeyKind::StaticCr:
-            return add ? TNQ_GTPOAM_DEL_STATIC_EGRESS_OAM - kAdd : TNQ_GTPOAM_DEL_STATIC_EGRESS_OAM;
-        case EgressKeyKind::Ipv6: return add ? TNQ_GTPOAM_DEL_IPV6_EGRESS_OAM - kAdd : TNQ_GTPOAM_DEL_IPV6_EGRESS_OAM;
+        case EgressKeyKind::StaticCr: return add ? TNQ_GTPOAM_ADD_STATIC_EGRESS_OAM : TNQ_GTPOAM_DEL_STATIC_EGRESS_OAM;
+        case EgressKeyKind::Ipv6: return add ? TNQ_GTPOAM_ADD_IPV6_EGRESS_OAM : TNQ_GTPOAM_DEL_IPV6_EGRESS_OAM;
         case EgressKeyKind::Other: break;
     }
-    return add ? TNQ_GTPOAM_DEL_EGRESS_OAM - kAdd : TNQ_GTPOAM_DEL_EGRESS_OAM;
+    return add ? TNQ_GTPOAM_ADD_EGRESS_OAM : TNQ_GTPOAM_DEL_EGRESS_OAM;
 }
 
 uint32_t EgressSubscriptionOper(const TNQ_LSP_KEY_S& key, bool subscribe) {

@@ -39,11 +39,9 @@ class GfdiMessages : public WorkingComponentTest {
 protected:
     TNQ_LOCAL_S& Ctx() { return ctx; }
 
-    // TNQ registers at GTPOAM once all three of its channels are open; without its OAM channel the test does so.
+    // TNQ registers at GTPOAM once all three of its channels are open.
     void JoinTpOamAgent() {
         Join(cfgi::kGtpoam, tpOamAgent);
-        Settle();
-        TNQ_SendGfdiRegisterMsg(ctx.peers.gtpoam.gfdi, ctx);
         Settle();
     }
 

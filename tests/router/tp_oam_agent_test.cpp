@@ -9,11 +9,9 @@ namespace {
 
 class TpOamAgentTest : public WorkingComponentTest {
 protected:
-    // TNQ registers at GTPOAM once its OAM channel is open too; without that channel the test does so.
+    // TNQ registers at GTPOAM once its three channels are open.
     TpOamAgentTest() {
         Join(cfgi::kGtpoam, tpOamAgent);
-        Settle();
-        TNQ_SendGfdiRegisterMsg(ctx.peers.gtpoam.gfdi, ctx);
         Settle();
     }
 

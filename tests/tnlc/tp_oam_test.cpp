@@ -49,10 +49,16 @@ TEST_F(TpOam, ATunnelsSubscriptionFollowsItsRequestMode) {
     Settle();
     EXPECT_EQ(tpOamAgent.gfdiReceived.size(), sent) << "the service type alone changes nothing there";
 
-    tunnel.oam->reqMode = TNQ_OAM_REQ_SESSION;
+    tunnel.oam->reqMode = 0;
     tem.Update(tunnel);
     Settle();
     EXPECT_THAT(SubscribedStIds(), IsEmpty());
+
+    // GTPOAM's ack of the session subscribes the state whatever the mode says.
+    tunnel.oam->reqMode = TNQ_OAM_REQ_SESSION;
+    tem.Update(tunnel);
+    Settle();
+    EXPECT_THAT(SubscribedStIds(), testing::ElementsAre(tunnel.stId));
 
     tunnel.oam->reqMode = TNQ_OAM_REQ_SESSION | TNQ_OAM_REQ_SUBSCRIBE;
     tem.Update(tunnel);

@@ -74,6 +74,10 @@ struct PeerState {
     uint32_t crcBfdAckOrphans;      // answers about CRC sessions of tunnels or LSPs that are gone
     uint32_t gfdUnknownTunnels;     // fault-detection reports about tunnels that are gone
     uint32_t gtpoamHeldDeleteAcks;  // session deletes acknowledged while the tunnel still subscribes
+    // Cancellations of a GTPOAM batch's queued begin, data and end that the channel refused.
+    struct {
+        uint32_t begin, data, end;
+    } gtpoamFailedCancels;
     bool zobanStateNotified;
     PassEndTicks passEndTicks;
 

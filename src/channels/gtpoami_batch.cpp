@@ -1,0 +1,141 @@
+// The batch update that re-sends every registered tunnel and every egress OAM to GTPOAM after it restarts or
+// asks to be smoothed. One entry drives the whole batch: each pack fills one message from the cursors that the
+// entry keeps, a tunnel name index and then an LSP key, so that what comes and goes meanwhile is simply found
+// or not when its turn comes.
+//
+// Tunnels without a session are passed over but still looked at; a pack looks at a bounded number of them, so
+// that a tree of tunnels that mostly have none is walked over several messages rather than in one.
+#include "channels/gtpoami_codec.h"
+#include "ha/server_smoothing.h"
+#include "tnq/state/lsp_store.h"
+
+using namespace gtpoami;
+
+namespace {
+
+constexpr uint32_t kObjectsPerPack = 500;
+constexpr uint32_t kVisitsPerPack = 1000;
+constexpr size_t kTunnelTlvSize = 48;
+constexpr size_t kTunnelIpv6TlvSize = 72;
+constexpr size_t kEgressOamSize = 76;
+constexpr size_t kEgressOamIpv6Size = 88;
+
+bool HasSession(const TNQ_TUNNEL_CB_S& tunnel) { return (tunnel.OamInfo.OamReqMode & TNQ_OAM_REQ_SESSION) != 0; }
+
+bool IsIpv6Form(const TNQ_TUNNEL_CB_S& tunnel) { return tunnel.Is(TNQ_TNNL_TYPE_IPV6) || tunnel.Is(TNQ_TNNL_TYPE_SRH); }
+
+TNQ_PACK_MSG_PARA_S BatchParameters(const TNQ_PACK_MSG_PARA_S& pack, uint16_t tlvType) {
+    TNQ_PACK_MSG_PARA_S tlv = pack;
+    tlv.usMsgType = MSG_GTPOAMI_TYPE_BATCH_UPDATE;
+    tlv.usTlvType = tlvType;
+    tlv.uiMsgSn = 0;
+    return tlv;
+}
+
+// Where the next message resumes; none after the last tunnel.
+TNQ_TUNNEL_CB_S* TNQ_PackGtpoamiSmoothMsg(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pack,
+                                          TNQ_GTPOAM_SMOOTH_ENTRY_S& entry, TNQ_LOCAL_S& ctx) {
+    TNQ_TUNNEL_CB_S* tunnel = ctx.tunnels.byStId.FindOrNext(entry.uiNumber);
+    uint32_t written = 0;
+    for (uint32_t visits = 0; tunnel; ++visits) {
+        if (visits == kVisitsPerPack) return tunnel;
+        TNQ_TUNNEL_CB_S* next = ctx.tunnels.byStId.Next(*tunnel);
+        if (HasSession(*tunnel)) {
+            const size_t size = IsIpv6Form(*tunnel) ? kTunnelIpv6TlvSize : kTunnelTlvSize;
+            if (size > out.Room()) {
+                ++ctx.peers.bfdBatchStops;
+                return tunnel;
+            }
+            entry.uiNumber = tunnel->StId;
+            entry.uiSLspNameId = tunnel->PriSLspNameId;
+            TNQ_GTPOAM_SESSION_ENTRY_S session{};
+            session.uiKind = EntryKind::Session;
+            session.uiNumber = tunnel->StId;
+            session.uiSLspNameId = tunnel->PriSLspNameId;
+            const uint16_t tlvType =
+                tunnel->OamInfo.OamServiceType != 0 ? TLV_GTPOAMI_TYPE_OAM_TUNNEL : TLV_GTPOAMI_TYPE_TUNNEL;
+            TNQ_EncodeTlvGtpoamiTnlDetect(BatchParameters(pack, tlvType), out, session, *tunnel, ctx);
+            if (++written == kObjectsPerPack) return next;
+        }
+        tunnel = next;
+    }
+    return nullptr;
+}
+
+void TNQ_PackGtpoamiEgressOam(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pack, const TNQ_EGRESS_OAM_NODE_S& node,
+                              TNQ_LOCAL_S& ctx) {
+    TNQ_GTPOAM_EGRESS_OAM_ENTRY_S copy{};
+    copy.uiKind = EntryKind::EgressOam;
+    copy.uiNumber = node.OamInfo.OamBackwardTnlNameID;
+    copy.key = node.key;
+    TNQ_EncodeTlvGtpoamiEgressOam(BatchParameters(pack, TNQ_GtpoamEgressOamTlvType(node.key)), out, copy, ctx);
+}
+
+TNQ_EGRESS_OAM_NODE_S* TNQ_PackGtpoamiEgressOamSmoothMsg(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pack,
+                                                         const TNQ_GTPOAM_SMOOTH_ENTRY_S& entry, TNQ_LOCAL_S& ctx) {
+    TNQ_EGRESS_OAM_NODE_S* node = ctx.lsps.egressOam.FindOrNext(entry.stEgressOamCursor);
+    for (uint32_t written = 0; node; ++written) {
+        if (written == kObjectsPerPack) return node;
+        if ((node->key.IsIpv6() ? kEgressOamIpv6Size : kEgressOamSize) > out.Room()) return node;
+        TNQ_PackGtpoamiEgressOam(out, pack, *node, ctx);
+        node = ctx.lsps.egressOam.Next(*node);
+    }
+    return nullptr;
+}
+
+void StartEgressPass(TNQ_GTPOAM_SMOOTH_ENTRY_S& entry, TNQ_LOCAL_S& ctx) {
+    const TNQ_EGRESS_OAM_NODE_S* first = ctx.lsps.egressOam.First();
+    if (!first) return;
+    entry.ucPhase = kBatchEgressOam;
+    entry.stEgressOamCursor = first->key;
+}
+
+}  // namespace
+
+Result TNQ_PackGtpoamiMsgSmoothData(const TNQ_PACK_MSG_PARA_S& pack, TNQ_GTPOAM_SMOOTH_ENTRY_S& entry,
+                                    TlvWriter& out, TNQ_LOCAL_S& ctx) {
+    constexpr size_t kHeader = sizeof(GTPOAMI_MSG_HEADER_S);
+    TNQ_INFO(ctx, "Pack smooth data message to tpoam.");
+    GTPOAMI_MSG_HEADER_S* header = nullptr;
+    if (out.Room() >= kHeader) {
+        header = &out.Add<GTPOAMI_MSG_HEADER_S>();
+        if (entry.ucPhase == kBatchTunnels) {
+            TNQ_INFO(ctx, "Smooth tpoam tunnel data!");
+            if (const TNQ_TUNNEL_CB_S* resume = TNQ_PackGtpoamiSmoothMsg(out, pack, entry, ctx)) {
+                TNQ_INFO(ctx, "Smooth tpoam tunnel need more times!");
+                entry.uiNumber = resume->StId;
+            } else {
+                TNQ_INFO(ctx, "Finish smooth tpoam tunnel data!");
+                entry.ucPhase = kBatchDone;
+                entry.uiSLspNameId = 0;
+                StartEgressPass(entry, ctx);
+            }
+        }
+        if (entry.ucPhase == kBatchEgressOam) {
+            TNQ_INFO(ctx, "Smooth gtpoam egress oam!");
+            if (const TNQ_EGRESS_OAM_NODE_S* resume = TNQ_PackGtpoamiEgressOamSmoothMsg(out, pack, entry, ctx)) {
+                entry.stEgressOamCursor = resume->key;
+            } else {
+                TNQ_INFO(ctx, "Finish gfd egress oam!");
+                entry.ucPhase = kBatchDone;
+                entry.stEgressOamCursor = {};
+            }
+        }
+    }
+    const bool hasData = out.Length() > kHeader;
+    const Result decision =
+        TNQ_PackMsgProc(entry.ucPhase, entry.ucPackAgain, ctx.peers.gtpoam, hasData, std::nullopt, ctx);
+    if (decision != TNQ_OK) {
+        out.Rewind(0);
+        return decision;
+    }
+    if (!TNQ_EXPECT(header)) return TNQ_ERR_CANNOT_PACK;
+    header->usMsgLen = static_cast<uint16_t>(out.Length());
+    header->ucMsgType = MSG_GTPOAMI_TYPE_BATCH_UPDATE;
+    header->uiSeqNum = pack.uiMsgSn;
+    header->fixedOne = kHeaderFixedOne;
+    TNQ_INFO(ctx, "TNQ send msg batch update tunnel to TPOAM:[MsgType=%u, TransNum=%u, SeqNum=%u, MsgLen=%u],",
+             unsigned{header->ucMsgType}, header->uiTransNum.value(), header->uiSeqNum.value(),
+             unsigned{header->usMsgLen.value()});
+    return TNQ_OK;
+}
