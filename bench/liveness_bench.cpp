@@ -3,7 +3,8 @@
 // need none. Each figure is the time inside the component per session or subscription, and the longest call
 // of any one entry point: a smoothing round of the BFD agent, the renewal of every subscription that an
 // INFO_COMPLETE starts at each agent, the replay of the 25,000 requests that the agent failed while it was full,
-// and every tunnel's LSPs changing slots. What the peers then disagree on is counted and the first is named.
+// and every tunnel's LSPs changing slots; and GTPOAM's batch of 10,000 tunnel sessions and 10,000 egress OAMs
+// after it restarts. What the peers then disagree on is counted and the first is named.
 #include <benchmark/benchmark.h>
 
 #include "bench/measure.h"
@@ -31,6 +32,10 @@ Tunnel LiveTunnel(uint32_t n) {
 
 class LiveRouter : public Router {
 public:
+    // For a router that builds its own objects.
+    struct Bare {};
+    explicit LiveRouter(Bare) {}
+
     LiveRouter() {
         StartAll();
         StartFaultAgent(bfdAgent);
@@ -138,6 +143,35 @@ void SlotMove(benchmark::State& state) {
     });
 }
 
+// GTPOAM alone, with a session for every tunnel and every egress OAM, each of which answers over a tunnel.
+class TpOamRouter : public LiveRouter {
+public:
+    TpOamRouter() : LiveRouter(Bare{}) {
+        StartAll();
+        StartFaultAgent(tpOamAgent);
+        for (uint32_t n = 1; n <= kTunnels; ++n) {
+            Tunnel tunnel = P2pTunnel(n);
+            tunnel.oam = OamSettings{.reqMode = kBfdSession, .serviceType = 0};
+            tem.AskToAdd(tunnel);
+            tem.Update(EgressOam{
+                .session = MakeTunnelKey(TunnelKeyType::P2p, kLocalLsrId, static_cast<uint16_t>(n), 0x0b000000 + n),
+                .oam = {.reqMode = kBfdSession, .backwardStId = n}});
+            if (n % kWindow == 0) Settle();
+        }
+        Settle();
+    }
+};
+
+// GTPOAM comes back empty and says so; every session goes again in one batch.
+void TpOamBatch(benchmark::State& state) {
+    TpOamRouter router;
+    router.Measure(state, "us_per_object", [&] {
+        router.RestartFaultAgent(router.tpOamAgent, false);
+        router.Settle();
+        return router.tpOamAgent.sessions.size();
+    });
+}
+
 BENCHMARK(SmoothingRound)->Name("bfd_smoothing_round")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Resubscription, bfd_agent, true)
     ->Name("bfd_agent_resubscription")
@@ -151,5 +185,6 @@ BENCHMARK_CAPTURE(Resubscription, tp_oam_agent, false)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BlockedReplay)->Name("bfd_blocked_replay")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(SlotMove)->Name("bfd_slot_move")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TpOamBatch)->Name("tp_oam_agent_batch")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -62,6 +62,7 @@ constexpr Road kRoads[] = {
     {Kind::BfdAgent,        sim::kBfdAgentPid,        Interface::Bfdi,         Header::Numbered},
     {Kind::BfdAgentGfdi,    sim::kBfdAgentPid,        Interface::Gfdi,         Header::Numbered},
     {Kind::TpOamAgentGfdi,  sim::kTpOamAgentPid,      Interface::Gfdi,         Header::Numbered},
+    {Kind::TpOamAgentGtpoami, sim::kTpOamAgentPid,    Interface::Gtpoami,      Header::Numbered},
 };
 // clang-format on
 static_assert(std::size(kRoads) == Raw(Kind::MessagesEnd));

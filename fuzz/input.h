@@ -45,6 +45,7 @@ enum class Kind : uint8_t {
     BfdAgent,
     BfdAgentGfdi,
     TpOamAgentGfdi,
+    TpOamAgentGtpoami,
     MessagesEnd,
 
     // Something that happens around the component. The first byte of the data says how much, or to whom.

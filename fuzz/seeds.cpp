@@ -138,6 +138,42 @@ std::string Joined(std::initializer_list<std::string_view> parts) {
     return joined;
 }
 
+// Every GTPOAMI message that GTPOAM sends: acks of each session TLV, with their nested tunnels, the notices,
+// the requests and the answers to a batch's begin and end.
+void TalkGtpoami(Arena& a) {
+    using namespace gtpoami;
+    const auto gtpoami = [&](uint8_t type, const char* tlvs, uint8_t flags = 0) {
+        a.tpOamAgent.SendGtpoami(
+            type, [&](TlvWriter& out) { out.AddBytes(FromHex(tlvs)); }, flags, 1);
+    };
+    constexpr auto kTunnel = "0004 0018 00000001 00000000 00000000 00000000 03 000000 00000002";
+    constexpr auto kOamTunnel = "0006 0018 00000001 00000000 00000000 00000000 35 000000 00000002";
+    constexpr auto kTrail =
+        "0007 0034 00000000 00000000 0a000001 00000007  0004 0020 00000002 00000000 00000000 00000000"
+        " 03 000000 00000003  000b 0004 00000030";
+    constexpr auto kStatic =
+        "0008 002c 00000009 00000000  0004 0020 00000002 00000000 00000000 00000000 03 000000 00000003"
+        "  000b 0004 00000030";
+    constexpr auto kTrailIpv6 =
+        "000d 004c 00000000000000000000000000000000 00000000 20010db8000000000000000000000001 00000007"
+        "  0004 0020 00000002 00000000 00000000 00000000 35 000000 00000003  000b 0004 00000030";
+    gtpoami(MSG_GTPOAMI_TYPE_COLLECT, "");
+    gtpoami(MSG_GTPOAMI_TYPE_ADD, Joined({kTunnel, kOamTunnel, kTrail, kStatic, kTrailIpv6}).c_str(),
+            TNQ_MSG_FLAG_ANSWER);
+    gtpoami(MSG_GTPOAMI_TYPE_DELETE,
+            Joined({kTunnel, kOamTunnel, "0007 0010 00000000 00000000 0a000001 00000007", "0008 0008 00000009 00000000",
+                    "000d 0028 00000000000000000000000000000000 00000000 20010db8000000000000000000000001 00000007"})
+                .c_str(),
+            TNQ_MSG_FLAG_ANSWER);
+    gtpoami(MSG_GTPOAMI_TYPE_NOTIFY, "0002 0000");
+    gtpoami(MSG_GTPOAMI_TYPE_SMOOTH_REQUEST, "");
+    gtpoami(MSG_GTPOAMI_TYPE_BATCH_UPDATE_BEGIN, "0005 0004 00000000", TNQ_MSG_FLAG_ANSWER);
+    gtpoami(MSG_GTPOAMI_TYPE_BATCH_UPDATE_END, "0005 0004 00000000", TNQ_MSG_FLAG_ANSWER);
+    gtpoami(MSG_GTPOAMI_TYPE_BATCH_UPDATE_BEGIN, "0005 0004 00000005", TNQ_MSG_FLAG_ANSWER);
+    gtpoami(MSG_GTPOAMI_TYPE_NOTIFY, "0001 0004 00000000");
+    gtpoami(MSG_GTPOAMI_TYPE_BATCH_UPDATE, "");
+}
+
 // Every message that the two agents send, with the TLVs that TNQ reads.
 void TalkWithFaultAgents(Arena& a) {
     using namespace bfdi;
@@ -242,6 +278,7 @@ void TalkWithFaultAgents(Arena& a) {
     bfdi(MSG_BFDI_TYPE_VERIFICATION_REQUEST, "", 0);
     bfdi(MSG_BFDI_TYPE_BATCH_UPDATE_BEGIN, "0019 0004 00000000");
     bfdi(MSG_BFDI_TYPE_BATCH_UPDATE_END, "0019 0004 00000000");
+    TalkGtpoami(a);
 }
 
 void ChangePids(Arena& a) {

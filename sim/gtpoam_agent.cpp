@@ -141,8 +141,7 @@ void TpOamAgent::SendOwn(uint8_t msgType, const Payload& tlvs) {
 void TpOamAgent::RequestSmoothing() { SendOwn(MSG_GTPOAMI_TYPE_SMOOTH_REQUEST, {}); }
 
 void TpOamAgent::NotifyRestart() {
-    SendOwn(MSG_GTPOAMI_TYPE_NOTIFY,
-            Compose([](TlvWriter& out) { out.AddTlv(TLV_GTPOAMI_TYPE_NOTIFY_SEQ, be32{0}); }));
+    SendOwn(MSG_GTPOAMI_TYPE_NOTIFY, Compose([](TlvWriter& out) { out.AddTlv(TLV_GTPOAMI_TYPE_NOTIFY_SEQ, be32{0}); }));
 }
 
 void TpOamAgent::Collect() { SendOwn(MSG_GTPOAMI_TYPE_COLLECT, {}); }

@@ -92,8 +92,8 @@ void StartEgressPass(TNQ_GTPOAM_SMOOTH_ENTRY_S& entry, TNQ_LOCAL_S& ctx) {
 
 }  // namespace
 
-Result TNQ_PackGtpoamiMsgSmoothData(const TNQ_PACK_MSG_PARA_S& pack, TNQ_GTPOAM_SMOOTH_ENTRY_S& entry,
-                                    TlvWriter& out, TNQ_LOCAL_S& ctx) {
+Result TNQ_PackGtpoamiMsgSmoothData(const TNQ_PACK_MSG_PARA_S& pack, TNQ_GTPOAM_SMOOTH_ENTRY_S& entry, TlvWriter& out,
+                                    TNQ_LOCAL_S& ctx) {
     constexpr size_t kHeader = sizeof(GTPOAMI_MSG_HEADER_S);
     TNQ_INFO(ctx, "Pack smooth data message to tpoam.");
     GTPOAMI_MSG_HEADER_S* header = nullptr;

@@ -85,8 +85,7 @@ Result TNQ_MmgrGtpoamiPackMsg(Channel channel, uint32_t oper, GtpoamiEntry& entr
     return result;
 }
 
-Result TNQ_MmgrGtpoamiPackTlv(Channel, uint32_t oper, GtpoamiEntry& entry, Buffer, TlvWriter& out,
-                              TNQ_LOCAL_S& ctx) {
+Result TNQ_MmgrGtpoamiPackTlv(Channel, uint32_t oper, GtpoamiEntry& entry, Buffer, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     const TNQ_PACK_MSG_PARA_S pack = PackParameters(oper, 0, out);
     Result result = TNQ_ERR_CANNOT_PACK;
     if (IsEgressOamTlv(pack.usTlvType) &&

@@ -7,11 +7,10 @@
 #define TNQ_GTPOAMI_ERROR(ctx, type, msgType, ...) TNQ_PEER_ERROR(ctx, type, Interface::Gtpoami, msgType, __VA_ARGS__)
 
 // True, once reported, when `out` has less room than `needed`. The format prints the two.
-#define TNQ_GTPOAMI_SHORT_OF(ctx, out, needed, msgType, format)                                                 \
-    ((out).Room() < (needed) ? (TNQ_GTPOAMI_ERROR(ctx, ErrorType::Encode, msgType, format,                     \
-                                                  static_cast<unsigned>(needed),                               \
-                                                  static_cast<unsigned>((out).Room())),                        \
-                                true)                                                                          \
+#define TNQ_GTPOAMI_SHORT_OF(ctx, out, needed, msgType, format)                                                        \
+    ((out).Room() < (needed) ? (TNQ_GTPOAMI_ERROR(ctx, ErrorType::Encode, msgType, format,                             \
+                                                  static_cast<unsigned>(needed), static_cast<unsigned>((out).Room())), \
+                                true)                                                                                  \
                              : false)
 
 namespace gtpoami {
@@ -146,8 +145,8 @@ Result TNQ_PackGtpoamiTlvDelTnlSession(const TNQ_PACK_MSG_PARA_S& pack, const TN
 Result TNQ_PackGtpoamiTlvEgressOam(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GTPOAM_EGRESS_OAM_ENTRY_S& entry,
                                    TlvWriter& out, TNQ_LOCAL_S& ctx);
 // TNQ_OK with a message, TNQ_ERR_NO_ROOM with none while the batch goes on, TNQ_PACK_PASS_OVER at its end.
-Result TNQ_PackGtpoamiMsgSmoothData(const TNQ_PACK_MSG_PARA_S& pack, TNQ_GTPOAM_SMOOTH_ENTRY_S& entry,
-                                    TlvWriter& out, TNQ_LOCAL_S& ctx);
+Result TNQ_PackGtpoamiMsgSmoothData(const TNQ_PACK_MSG_PARA_S& pack, TNQ_GTPOAM_SMOOTH_ENTRY_S& entry, TlvWriter& out,
+                                    TNQ_LOCAL_S& ctx);
 
 // ---- What GTPOAM's acks set off (gtpoami_receive.cpp): TNQ_OK, or TNQ_ERR for an ack that is refused. ----
 

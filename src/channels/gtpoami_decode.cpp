@@ -119,15 +119,14 @@ Result TNQ_DecTlvGtpoamiDelTunnel(const Tlv& tlv, GtpoamTunnelRecord& record, TN
     record.TunnelNameIndex = body.TunnelNameIndex;
     record.VrId = body.VrId;
     record.TunnelType = body.TunnelType;
-    TNQ_INFO(ctx, "TNQ Decode level-1 tlv for Delete tunnel ack:[TunnelNameIndex=%u, VrId=%u]",
-             record.TunnelNameIndex, record.VrId);
+    TNQ_INFO(ctx, "TNQ Decode level-1 tlv for Delete tunnel ack:[TunnelNameIndex=%u, VrId=%u]", record.TunnelNameIndex,
+             record.VrId);
     return TNQ_OK;
 }
 
 Result TNQ_DecTlvTpoamiDelAck(const Tlv& tlv, GtpoamTunnelRecord& record, TNQ_LOCAL_S& ctx) {
     if (tlv.type != TLV_GTPOAMI_TYPE_TUNNEL && tlv.type != TLV_GTPOAMI_TYPE_OAM_TUNNEL) {
-        TNQ_GTPOAMI_ERROR(ctx, ErrorType::Decode, MSG_GTPOAMI_TYPE_DELETE, "UNKOWN [TlvType=0x%x]",
-                          unsigned{tlv.type});
+        TNQ_GTPOAMI_ERROR(ctx, ErrorType::Decode, MSG_GTPOAMI_TYPE_DELETE, "UNKOWN [TlvType=0x%x]", unsigned{tlv.type});
         return TNQ_ERR_MSG_LENGTH;
     }
     return TNQ_DecTlvGtpoamiDelTunnel(tlv, record, ctx);

@@ -45,7 +45,7 @@ void Close(GTPOAMI_MSG_HEADER_S& header, const TlvWriter& out) {
     header.usMsgLen = static_cast<uint16_t>(out.Length());
 }
 
-#define TNQ_GTPOAMI_LOG_SENT(ctx, format, header)                                                         \
+#define TNQ_GTPOAMI_LOG_SENT(ctx, format, header)                                                               \
     TNQ_INFO(ctx, format, unsigned{(header).ucMsgType}, (header).uiTransNum.value(), (header).uiSeqNum.value(), \
              unsigned{(header).usMsgLen.value()})
 
@@ -257,7 +257,8 @@ GTPOAMI_MSG_HEADER_S& TNQ_EncodeGtpoamiHeader(TlvWriter& out, uint8_t msgType, u
 
 void TNQ_EncodeMsgGtpoamiCollectAck(TlvWriter& out, uint32_t transNum, TNQ_LOCAL_S& ctx) {
     const auto& header = TNQ_EncodeGtpoamiHeader(out, MSG_GTPOAMI_TYPE_COLLECT, transNum, 0, true);
-    TNQ_GTPOAMI_LOG_SENT(ctx, "TNQ send CollectAck msg to TPOAM:[MsgType=%u, TransNum=%u, SeqNum=%u, MsgLen=%u]", header);
+    TNQ_GTPOAMI_LOG_SENT(ctx, "TNQ send CollectAck msg to TPOAM:[MsgType=%u, TransNum=%u, SeqNum=%u, MsgLen=%u]",
+                         header);
 }
 
 void TNQ_EncodeMsgGtpoamiSmoothReqAck(const TNQ_PACK_MSG_PARA_S& pack, TlvWriter& out, TNQ_LOCAL_S& ctx) {
@@ -265,7 +266,8 @@ void TNQ_EncodeMsgGtpoamiSmoothReqAck(const TNQ_PACK_MSG_PARA_S& pack, TlvWriter
     constexpr uint32_t kCode = 0;
     out.AddTlv(TLV_GTPOAMI_TYPE_SMOOTH_CODE, be32{kCode});
     Close(header, out);
-    TNQ_GTPOAMI_LOG_SENT(ctx, "TNQ send msg smooth request ack to TPOAM:[MsgType=%u, TransNum=%u, SeqNum=%u, MsgLen=%u].", header);
+    TNQ_GTPOAMI_LOG_SENT(
+        ctx, "TNQ send msg smooth request ack to TPOAM:[MsgType=%u, TransNum=%u, SeqNum=%u, MsgLen=%u].", header);
     TNQ_INFO(ctx, "TNQ Encode level-1 tlv for smooth code:[uiRtnCode=%u]", kCode);
 }
 
@@ -293,8 +295,8 @@ void TNQ_EncodeTlvGtpoamiDelTnlDetect(TlvWriter& out, const TNQ_PACK_MSG_PARA_S&
     body.VrId = ctx.self.VrIndex;
     TNQ_DeleteEventTpoamTtsiInfo(entry.uiNumber, ctx);
     TNQ_DeleteEventTpoamTtsiV6Info(entry.uiNumber, ctx);
-    TNQ_INFO(ctx, "TNQ Encode level-1 tlv for Delete_Tunnel_Session:[uiTunnelNameIndex=%u, uiVrId=%u]",
-             entry.uiNumber, ctx.self.VrIndex);
+    TNQ_INFO(ctx, "TNQ Encode level-1 tlv for Delete_Tunnel_Session:[uiTunnelNameIndex=%u, uiVrId=%u]", entry.uiNumber,
+             ctx.self.VrIndex);
 }
 
 void TNQ_EncodeMsgGtpoamiDelTnlDetect(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pack,
@@ -302,7 +304,8 @@ void TNQ_EncodeMsgGtpoamiDelTnlDetect(TlvWriter& out, const TNQ_PACK_MSG_PARA_S&
     auto& header = SessionHeader(out, pack);
     TNQ_EncodeTlvGtpoamiDelTnlDetect(out, pack, entry, ctx);
     Close(header, out);
-    TNQ_GTPOAMI_LOG_SENT(ctx, "TNQ send msg delete Tunnel to TPOAM:[MsgType=%u, TransNum=%u, SeqNum=%u, MsgLen=%u]", header);
+    TNQ_GTPOAMI_LOG_SENT(ctx, "TNQ send msg delete Tunnel to TPOAM:[MsgType=%u, TransNum=%u, SeqNum=%u, MsgLen=%u]",
+                         header);
 }
 
 void TNQ_EncodeTlvGtpoamiEgressOam(const TNQ_PACK_MSG_PARA_S& pack, TlvWriter& out,

@@ -166,8 +166,7 @@ Result TNQ_PackGtpoamiTlvAddTnlSession(const TNQ_PACK_MSG_PARA_S& pack, const TN
         TNQ_GTPOAMI_ERROR(ctx, ErrorType::Encode, pack.usMsgType,
                           "The buffer is not enough to pack gtpoami add session tlv[usTnlType = 0x%x] "
                           "[usTlvLen = 0x%x], [usBufferLen = 0x%x]",
-                          unsigned{tunnel->TnnlType}, static_cast<unsigned>(needed),
-                          static_cast<unsigned>(out.Room()));
+                          unsigned{tunnel->TnnlType}, static_cast<unsigned>(needed), static_cast<unsigned>(out.Room()));
         return TNQ_ERR_NO_ROOM;
     }
     TNQ_EncodeTlvGtpoamiTnlDetect(pack, out, entry, *tunnel, ctx);

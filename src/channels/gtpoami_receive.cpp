@@ -254,14 +254,13 @@ Result Receive(const YAX_MSG_S& received, TNQ_LOCAL_S& ctx) {
     GtpoamPeer& gtpoam = ctx.peers.gtpoam;
     ++gtpoam.receivedMsgs;
     const Bytes data = received.data;
-    const uint32_t msgType =
-        data.size() > offsetof(GTPOAMI_MSG_HEADER_S, ucMsgType) ? data[offsetof(GTPOAMI_MSG_HEADER_S, ucMsgType)]
-                                                                 : TNQ_NO_MSG_TYPE;
+    const uint32_t msgType = data.size() > offsetof(GTPOAMI_MSG_HEADER_S, ucMsgType)
+                                 ? data[offsetof(GTPOAMI_MSG_HEADER_S, ucMsgType)]
+                                 : TNQ_NO_MSG_TYPE;
     if (!TNQ_IsAvailable(gtpoam) || YAX_MsgSendCidGet(received) != gtpoam.pid) {
         ++ctx.peers.bfdiDrops;
-        TNQ_GTPOAMI_ERROR(
-            ctx, ErrorType::PeerUnavailable, msgType,
-            "Receiving message from gtpoam while target component status unavailable, message dropped.");
+        TNQ_GTPOAMI_ERROR(ctx, ErrorType::PeerUnavailable, msgType,
+                          "Receiving message from gtpoam while target component status unavailable, message dropped.");
         return TNQ_OK;
     }
     const auto header = Load<GTPOAMI_MSG_HEADER_S>(data);
@@ -297,8 +296,8 @@ Result TNQ_ProcGtpoamiAddTnlAck(const GtpoamTunnelRecord& record, TNQ_LOCAL_S& c
         return TNQ_OK;
     }
     TNQ_INFO(ctx, "Send subscribe message to tpoam with gfdi.");
-    TNQ_SendGfdiTnlSubsMsg(stId, IsIpv6Form(tunnel->TnnlType) ? TNQ_GFD_SUBSCRIBE_IPV6_TUNNEL : TNQ_GFD_SUBSCRIBE_TUNNEL,
-                           ctx);
+    TNQ_SendGfdiTnlSubsMsg(
+        stId, IsIpv6Form(tunnel->TnnlType) ? TNQ_GFD_SUBSCRIBE_IPV6_TUNNEL : TNQ_GFD_SUBSCRIBE_TUNNEL, ctx);
     return TNQ_OK;
 }
 

@@ -27,12 +27,13 @@ std::optional<QWIXT_RESULT> Queue(Channel channel, uint32_t oper, const Entry& v
 }
 
 // A refused send is recorded, and the sender answers TNQ_OK all the same.
-#define TNQ_GTPOAMI_SENT(ctx, sent, oper, format)                                                     \
-    (!(sent) ? TNQ_ERR                                                                                \
-             : (*(sent) != QWIXT_OK ? (TNQ_GTPOAMI_ERROR(ctx, ErrorType::Send, OperMsgType(oper), format, \
-                                                         static_cast<unsigned>(*(sent))),             \
-                                       TNQ_OK)                                                        \
-                                    : TNQ_OK))
+#define TNQ_GTPOAMI_SENT(ctx, sent, oper, format)                                                                      \
+    (!(sent)                                                                                                           \
+         ? TNQ_ERR                                                                                                     \
+         : (*(sent) != QWIXT_OK                                                                                        \
+                ? (TNQ_GTPOAMI_ERROR(ctx, ErrorType::Send, OperMsgType(oper), format, static_cast<unsigned>(*(sent))), \
+                   TNQ_OK)                                                                                             \
+                : TNQ_OK))
 
 constexpr const char* kSessionAlloc = "Alloc use data failed for gtpoam session message.";
 
@@ -77,8 +78,7 @@ Result TNQ_SendGtpoamSessionMsg(uint32_t stId, uint32_t slspNameId, uint32_t ope
     return TNQ_GTPOAMI_SENT(ctx, sent, oper, "Qwixt send failed for gtpoam session msg, [uiRet = 0x%x]");
 }
 
-Result TNQ_SendGtpoamiEgressOamMsg(const TNQ_LSP_KEY_S& key, uint32_t backwardStId, uint32_t oper,
-                                   TNQ_LOCAL_S& ctx) {
+Result TNQ_SendGtpoamiEgressOamMsg(const TNQ_LSP_KEY_S& key, uint32_t backwardStId, uint32_t oper, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "tnq trigger mmgr sent gtpoam egress oam msg.[StID=%u, key=%s, oper=0x%x].", backwardStId,
              LspKeyText(key).c_str(), oper);
     TNQ_GTPOAM_EGRESS_OAM_ENTRY_S session{};

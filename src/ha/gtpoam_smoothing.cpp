@@ -48,8 +48,7 @@ Result TNQ_CheckGtpoamSmoothReturnCode(Bytes message, TNQ_LOCAL_S& ctx) {
     GtpoamPeer& gtpoam = ctx.peers.gtpoam;
     TNQ_GTPOAMI_ERROR(ctx, ErrorType::Smooth, MSG_GTPOAMI_TYPE_BATCH_UPDATE_BEGIN,
                       "tpoam is doing smooth,no need smth with bfd");
-    TNQ_LogActiveSmoothChange(gtpoam, gtpoam.ucSmoothState, ACTIVE_SMOOTH_STATE_FINISHED, gtpoam.ucProcState, "",
-                              ctx);
+    TNQ_LogActiveSmoothChange(gtpoam, gtpoam.ucSmoothState, ACTIVE_SMOOTH_STATE_FINISHED, gtpoam.ucProcState, "", ctx);
     TNQ_SetSmoothState(gtpoam, ACTIVE_SMOOTH_STATE_INIT);
     TNQ_INFO(ctx, "tpoam smooth status change to %d", ACTIVE_SMOOTH_STATE_INIT);
     return TNQ_ERR;
@@ -88,15 +87,13 @@ void TNQ_ClearGtpoamSmthMsgAndTimer(GtpoamPeer& gtpoam, TNQ_LOCAL_S& ctx) {
 Result TNQ_ProcGtpoamCollect(Bytes message, TNQ_LOCAL_S& ctx) {
     Change(ctx.peers.gtpoam, ACTIVE_SMOOTH_STATE_INIT, ctx);
     TNQ_INFO(ctx, "Send collect producer ack message to gtpoam.");
-    TNQ_SendGtpoamHeaderMsg(kOperCollectAnswer, EntryKind::Answer, Load<GTPOAMI_MSG_HEADER_S>(message).uiTransNum,
-                            ctx);
+    TNQ_SendGtpoamHeaderMsg(kOperCollectAnswer, EntryKind::Answer, Load<GTPOAMI_MSG_HEADER_S>(message).uiTransNum, ctx);
     return TNQ_OK;
 }
 
 Result TNQ_ProcGtpoamSmoothReq(Bytes message, TNQ_LOCAL_S& ctx) {
     GtpoamPeer& gtpoam = ctx.peers.gtpoam;
-    TNQ_SendGtpoamHeaderMsg(kOperSmoothAnswer, EntryKind::Answer, Load<GTPOAMI_MSG_HEADER_S>(message).uiTransNum,
-                            ctx);
+    TNQ_SendGtpoamHeaderMsg(kOperSmoothAnswer, EntryKind::Answer, Load<GTPOAMI_MSG_HEADER_S>(message).uiTransNum, ctx);
     TNQ_ClearGtpoamSmthMsgAndTimer(gtpoam, ctx);
     TNQ_INFO(ctx, "Send smooth begin message to tpoam.");
     TNQ_SendGtpoamHeaderMsg(kOperBatchBegin, EntryKind::Control, 0, ctx);

@@ -199,10 +199,12 @@ TEST_F(GtpoamiMessages, AnAckThatMatchesNothingOutstandingChangesNothing) {
     tem.Add(WithSession(P2pTunnel(1)));
     Settle();
     tpOamAgent.subscriptions.clear();
-    FromAgent("0030 00 02 00000001 00000000 0000 0000 00000000"
-              "  0004 0018 00000001 00000000 00000000 00000000 03 000000 00000000");
-    FromAgent("0030 00 02 00000001 00000000 0000 0000 00000000"
-              "  0004 0018 00000002 00000000 00000009 00000000 03 000000 00000000");
+    FromAgent(
+        "0030 00 02 00000001 00000000 0000 0000 00000000"
+        "  0004 0018 00000001 00000000 00000000 00000000 03 000000 00000000");
+    FromAgent(
+        "0030 00 02 00000001 00000000 0000 0000 00000000"
+        "  0004 0018 00000002 00000000 00000009 00000000 03 000000 00000000");
     EXPECT_THAT(tpOamAgent.subscriptions, testing::IsEmpty());
     EXPECT_EQ(DecodeErrors(), 0u);
 }

@@ -97,10 +97,11 @@ TEST(HostileInput, SeedsHoldEveryMessageAndTlvOfTheFaultAgents) {
     std::set<Sent> held;
     for (const auto& [name, seed] : fuzz::Seeds()) {
         for (const fuzz::Step& step : seed.steps) {
-            if (step.kind < Kind::BfdAgent || step.kind > Kind::TpOamAgentGfdi || step.data.size() < 4) continue;
+            if (step.kind < Kind::BfdAgent || step.kind > Kind::TpOamAgentGtpoami || step.data.size() < 4) continue;
             const int kind = Raw(step.kind);
             held.insert({kind, step.data[3], 0});
-            TlvReader tlvs(step.data, step.kind == Kind::BfdAgent ? 12 : 8);
+            const size_t header = step.kind == Kind::BfdAgent ? 12 : step.kind == Kind::TpOamAgentGtpoami ? 20 : 8;
+            TlvReader tlvs(step.data, header);
             while (auto tlv = tlvs.Next()) held.insert({kind, step.data[3], tlv->type});
         }
     }
@@ -124,6 +125,13 @@ TEST(HostileInput, SeedsHoldEveryMessageAndTlvOfTheFaultAgents) {
         for (int msgType : {2, 3, 4}) want(gfdi, msgType, keys);
         want(gfdi, 6, {});  // INFO_COMPLETE
     }
+    want(Kind::TpOamAgentGtpoami, 1, {});                // COLLECT
+    want(Kind::TpOamAgentGtpoami, 2, {4, 6, 7, 8, 13});  // the acks of ADD and DELETE
+    want(Kind::TpOamAgentGtpoami, 3, {4, 6, 7, 8, 13});
+    want(Kind::TpOamAgentGtpoami, 4, {1, 2});  // NOTIFY
+    want(Kind::TpOamAgentGtpoami, 5, {});      // SMOOTH_REQUEST
+    want(Kind::TpOamAgentGtpoami, 6, {5});     // the answers to BATCH_UPDATE_BEGIN and END
+    want(Kind::TpOamAgentGtpoami, 8, {5});
     std::vector<Sent> missing;
     std::ranges::set_difference(wanted, held, std::back_inserter(missing));
     EXPECT_THAT(missing, IsEmpty());
