@@ -22,6 +22,7 @@
 #include "store/tunnel.h"
 #include "store/tunnel_group.h"
 #include "tnlc/group.h"
+#include "tnlc/oam.h"
 #include "tnlc/tunnel_control.h"
 #include "tnq/log.h"
 
@@ -68,6 +69,7 @@ void TNQ_ProcStalingTnnlCb(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
     TNQ_DownloadToAllFESForTnnl(tunnel, MakeOper(FESI_OBJ_TUNNEL, FESI_OPER_DELETE), ctx);
     TNQ_ProcSendDelTnlToTNLM(tunnel, ctx);
     TNQ_StopBfdForTunnel(tunnel, ctx);
+    TNQ_ProcDelTnlTpoamReqMode(tunnel, ctx);
 
     TNQ_UnbindStaticLsp(tunnel, ctx);
     if (tunnel.Is(TNQ_TNNL_TYPE_SRTE)) TNQ_DelSrLspByTnlKey(key, ctx);

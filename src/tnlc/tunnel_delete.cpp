@@ -90,6 +90,8 @@ Result TNQ_ProcessDelTunnel(const TNQ_DEL_TUNNEL_MSG_S& request, TNQ_LOCAL_S& ct
     TNQ_DeleteTimer(tunnel.DelayUpTimer, ctx);
     TNQ_ProcSendDelTnlToTNLM(tunnel, ctx);
     TNQ_StopBfdForTunnel(tunnel, ctx);
+    // Its TP-OAM session and subscription are keyed by the name index, which goes with the block.
+    TNQ_ProcDelTnlTpoamReqMode(tunnel, ctx);
     TNQ_ProcessDelSRTELspByDelTunnel(tunnel, ctx);
 
     for (const SlotFields& slot : kSlotFields) tunnel.*slot.xcIndex = 0;

@@ -107,6 +107,17 @@ TEST_F(GtpoamiMessages, ADeleteAckLeavesATunnelThatStillSubscribesSubscribed) {
     EXPECT_EQ(ctx.peers.gtpoamHeldDeleteAcks, 1u);
 }
 
+// A tunnel that TEM deletes takes its session and its subscription with it.
+TEST_F(GtpoamiMessages, ADeletedTunnelLeavesNothingAtGtpoam) {
+    const Tunnel tunnel = tem.Add(WithSession(P2pTunnel(1), kBfdSession | kBfdSubscription));
+    Settle();
+    ASSERT_EQ(tpOamAgent.sessions.size(), 1u);
+    tem.Delete(tunnel);
+    Settle();
+    EXPECT_THAT(tpOamAgent.sessions, testing::IsEmpty());
+    EXPECT_THAT(tpOamAgent.subscriptions, testing::IsEmpty());
+}
+
 // The ack of an add whose tunnel has gone meanwhile withdraws the session, and nothing stays subscribed.
 TEST_F(GtpoamiMessages, AnAddAckForATunnelThatHasGoneWithdrawsItsSession) {
     const Link answers{.from = tpOamAgent.id};

@@ -192,8 +192,8 @@ TEST_F(GfdOam, ATunnelsOamStateIsStoredAndToldToTem) {
     EXPECT_EQ(tem.Notified(TLV_TNQI_NOTIFY_TUNNEL), 1u);
 }
 
+// The subscription is asked for by hand, so that the tunnel's delete has none of its own to withdraw.
 TEST_F(GfdOam, AnAnswerForATunnelThatIsGoneUnsubscribesItsNameIndex) {
-    TunnelCb().OamInfo.OamReqMode = TNQ_OAM_REQ_SUBSCRIBE;
     bus.Hold(tpOamAgent);
     TNQ_SendGfdiTnlSubsMsg(TunnelCb().StId, TNQ_GFD_SUBSCRIBE_TUNNEL, ctx);
     Settle();
