@@ -187,6 +187,7 @@ private:
     std::optional<std::map<SessionKey, Payload>> batch_;
     std::set<uint32_t> pending_;  // own messages unanswered, by transaction number
     uint32_t nextOwn_ = 0x3000;
+    std::optional<Id> registrar_;  // the board that registered last over GFDI
 };
 
 }  // namespace sim

@@ -52,7 +52,20 @@ TpOamAgent::SessionKey TpOamAgent::EgressOamSession(const TNQ_LSP_KEY_S& key) {
 }
 
 void TpOamAgent::Receive(const Envelope& message) {
-    if (message.interface != Interface::Gtpoami) return FaultAgent::Receive(message);
+    if (message.interface != Interface::Gtpoami) {
+        const bool registers = message.interface == Interface::Gfdi && message.data.size() > 3 &&
+                               message.data[3] == gfdi::MSG_GFDI_TYPE_REGISTER;
+        FaultAgent::Receive(message);
+        // Another board's registration is a new client, which knows nothing of the old one's sessions: GTPOAM
+        // drops them, and any batch of the old one, and asks the new one for all it has.
+        if (registers && registrar_ && *registrar_ != message.from) {
+            sessions.clear();
+            batch_.reset();
+            RequestSmoothing();
+        }
+        if (registers) registrar_ = message.from;
+        return;
+    }
     gtpoamiReceived.push_back(message.data);
     const auto header = Load<GTPOAMI_MSG_HEADER_S>(message.data);
     if (header.usMsgLen != message.data.size()) throw std::runtime_error("GTPOAM was sent a message cut short");

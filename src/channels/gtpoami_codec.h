@@ -155,3 +155,7 @@ Result TNQ_ProcGtpoamiDelTnlAck(const GtpoamTunnelRecord& record, TNQ_LOCAL_S& c
 // 1 when the nested tunnel names another VRF, and the ack is not taken.
 Result TNQ_ProcGtpoamiAddEgressOamAck(const GtpoamTunnelRecord& tunnel, const TNQ_LSP_KEY_S& key, uint32_t oper,
                                       TNQ_LOCAL_S& ctx);
+
+// Whether the answer to a batch's begin or end matches the one outstanding: TNQ_OK, or TNQ_ERR. A probe that
+// cannot be had leaves it unmatched, as for every other ack of the channel.
+Result TNQ_VerifyGtpoamiSmoothMsg(uint32_t oper, TNQ_LOCAL_S& ctx);

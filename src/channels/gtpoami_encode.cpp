@@ -134,6 +134,17 @@ void LogSessionTlv(const TunnelBody& body, TNQ_LOCAL_S& ctx) {
              body.VRFIndex.value());
 }
 
+// The session TLV: the tunnel's body, then the trail trace of its family.
+template <auto TrailTrace>
+void EncodeSession(const TNQ_PACK_MSG_PARA_S& pack, TlvWriter& out, const TNQ_GTPOAM_SESSION_ENTRY_S& entry,
+                   const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
+    auto tlv = out.Open(pack.usTlvType);
+    const TunnelBody body = BodyOf(entry.uiNumber, SessionTunnelType(tunnel.TnnlType), tunnel.FTunnelId, ctx);
+    out.Add(body);
+    LogSessionTlv(body, ctx);
+    TrailTrace(out, tunnel, entry.uiSLspNameId, ctx);
+}
+
 void TNQ_EncodeTlvGtpoamiTnlDetectIPv4(const TNQ_PACK_MSG_PARA_S& pack, TlvWriter& out,
                                        const TNQ_GTPOAM_SESSION_ENTRY_S& entry, const TNQ_TUNNEL_CB_S& tunnel,
                                        TNQ_LOCAL_S& ctx) {
@@ -142,11 +153,7 @@ void TNQ_EncodeTlvGtpoamiTnlDetectIPv4(const TNQ_PACK_MSG_PARA_S& pack, TlvWrite
                  unsigned{tunnel.TnnlType});
         return;
     }
-    auto tlv = out.Open(pack.usTlvType);
-    const TunnelBody body = BodyOf(entry.uiNumber, SessionTunnelType(tunnel.TnnlType), tunnel.FTunnelId, ctx);
-    out.Add(body);
-    LogSessionTlv(body, ctx);
-    TNQ_EncodeTlvGtpoamiAddTnlDetectL2(out, tunnel, entry.uiSLspNameId, ctx);
+    EncodeSession<TNQ_EncodeTlvGtpoamiAddTnlDetectL2>(pack, out, entry, tunnel, ctx);
 }
 
 void TNQ_EncodeTlvGtpoamiTnlDetectIPv6(const TNQ_PACK_MSG_PARA_S& pack, TlvWriter& out,
@@ -157,11 +164,7 @@ void TNQ_EncodeTlvGtpoamiTnlDetectIPv6(const TNQ_PACK_MSG_PARA_S& pack, TlvWrite
                  unsigned{tunnel.TnnlType});
         return;
     }
-    auto tlv = out.Open(pack.usTlvType);
-    const TunnelBody body = BodyOf(entry.uiNumber, SessionTunnelType(tunnel.TnnlType), tunnel.FTunnelId, ctx);
-    out.Add(body);
-    LogSessionTlv(body, ctx);
-    TNQ_EncodeTlvGtpoamiAddTnlDetectL2V6(out, tunnel, entry.uiSLspNameId, ctx);
+    EncodeSession<TNQ_EncodeTlvGtpoamiAddTnlDetectL2V6>(pack, out, entry, tunnel, ctx);
 }
 
 // ---- Egress OAM ----

@@ -39,11 +39,11 @@ constexpr const char* kSessionAlloc = "Alloc use data failed for gtpoam session 
 
 // The channel takes the probe whatever it finds.
 template <class Entry>
-Result Verify(const Entry& key, uint32_t oper, TNQ_LOCAL_S& ctx) {
+Result Verify(const Entry& key, uint32_t oper, const char* allocText, TNQ_LOCAL_S& ctx) {
     const Channel channel = ChannelOf(ctx);
     auto* probe = TNQ_AllocSendEntry<Entry>(channel, ctx);
     if (!probe) {
-        TNQ_GTPOAMI_ERROR(ctx, ErrorType::AllocEntry, OperMsgType(oper), "%s", kSessionAlloc);
+        TNQ_GTPOAMI_ERROR(ctx, ErrorType::AllocEntry, OperMsgType(oper), "%s", allocText);
         return TNQ_ERR;
     }
     *probe = key;
@@ -106,12 +106,16 @@ Result TNQ_VerifyGtpoamiTnlSessionMsg(uint32_t stId, uint32_t oper, TNQ_LOCAL_S&
     TNQ_GTPOAM_SESSION_ENTRY_S probe{};
     probe.uiKind = EntryKind::Session;
     probe.uiNumber = stId;
-    return Verify(probe, oper, ctx);
+    return Verify(probe, oper, kSessionAlloc, ctx);
 }
 
 Result TNQ_VerifyGtpoamiEgressOamMsg(const TNQ_LSP_KEY_S& key, uint32_t oper, TNQ_LOCAL_S& ctx) {
     TNQ_GTPOAM_EGRESS_OAM_ENTRY_S probe{};
     probe.uiKind = EntryKind::EgressOam;
     probe.key = key;
-    return Verify(probe, oper, ctx);
+    return Verify(probe, oper, kSessionAlloc, ctx);
+}
+
+Result TNQ_VerifyGtpoamiSmoothMsg(uint32_t oper, TNQ_LOCAL_S& ctx) {
+    return Verify(GtpoamiEntry{EntryKind::Control, 0}, oper, "Alloc send entry failed", ctx);
 }

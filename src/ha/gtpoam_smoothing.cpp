@@ -19,25 +19,6 @@ void Change(GtpoamPeer& gtpoam, ACTIVE_SMOOTH_STATE_E state, TNQ_LOCAL_S& ctx) {
     TNQ_ChangeActiveSmoothState(gtpoam, SmoothSide::P2p, state, ctx);
 }
 
-// A probe that cannot be had leaves the answer unmatched, as the channel's own verifiers do.
-Result TNQ_VerifyGtpoamiSmoothMsg(uint32_t oper, TNQ_LOCAL_S& ctx) {
-    const Channel channel = ctx.peers.gtpoam.gtpoami;
-    auto* probe = TNQ_AllocSendEntry<GtpoamiEntry>(channel, ctx);
-    if (!probe) {
-        TNQ_GTPOAMI_ERROR(ctx, ErrorType::AllocEntry, OperMsgType(oper), "Alloc send entry failed");
-        return TNQ_ERR;
-    }
-    probe->uiKind = EntryKind::Control;
-    if (QWIXT_VerifyMsg(channel, oper, probe) != QWIXT_OK) {
-        TNQ_INFO(ctx, "This gtpoami ack msg check is %s, [uiOper = 0x%x]", "error", oper);
-        TNQ_GTPOAMI_ERROR(ctx, ErrorType::Verify, OperMsgType(oper),
-                          "This gtpoami ack msg check is error, [uiOper = 0x%x]", oper);
-        return TNQ_ERR;
-    }
-    TNQ_INFO(ctx, "This gtpoami ack msg check is %s, [uiOper = 0x%x]", "ok", oper);
-    return TNQ_OK;
-}
-
 Result TNQ_CheckGtpoamSmoothReturnCode(Bytes message, TNQ_LOCAL_S& ctx) {
     uint32_t code = kCodeUnset;
     if (TNQ_DecMsgGtpoamSmoothAck(message, code, ctx) != TNQ_OK) {
