@@ -19,4 +19,13 @@ void TNQ_ProcTunnelCbReverseLspInfo(TNQ_TUNNEL_CB_S& tunnel, const TNQ_COMMON_LS
 bool TNQ_IsNeedUpdateTunnelCbReverseLspInfo(const TNQ_TUNNEL_CB_S& tunnel, const ReverseLspParameters* stored);
 // The reverse tunnel's key, all zero without one, and the number of its LSPs that take part.
 TNQ_TUNNEL_KEY_S TNQ_GetReverseLspInfoTnnlKey(const TNQ_TUNNEL_CB_S& tunnel);
+// The same as the three words of a P2P tunnel.
+struct ReverseP2pTunnelKey {
+    Ipv4Addr egress;
+    uint32_t tunnelId;
+    Ipv4Addr ingress;
+
+    bool operator==(const ReverseP2pTunnelKey&) const = default;
+};
+ReverseP2pTunnelKey TNQ_GetReverseLspInfoP2pTnnlKey(const TNQ_TUNNEL_CB_S& tunnel);
 uint8_t TNQ_GetReverseLspCount(const TNQ_TUNNEL_CB_S& tunnel);

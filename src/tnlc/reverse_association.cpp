@@ -240,6 +240,13 @@ TNQ_TUNNEL_KEY_S TNQ_GetReverseLspInfoTnnlKey(const TNQ_TUNNEL_CB_S& tunnel) {
     return key;
 }
 
+ReverseP2pTunnelKey TNQ_GetReverseLspInfoP2pTnnlKey(const TNQ_TUNNEL_CB_S& tunnel) {
+    if (!tunnel.ReverseLspInfo) return {};
+    const TNQ_TUNNEL_KEY_S& key = tunnel.ReverseLspInfo->stReverseTunnelKey;
+    if (key.IsIpv6()) return {};
+    return {key.ipv4.egress, key.tunnelId, key.ipv4.extTunnelId};
+}
+
 uint8_t TNQ_GetReverseLspCount(const TNQ_TUNNEL_CB_S& tunnel) {
     return tunnel.ReverseLspInfo ? CountOf(tunnel.ReverseLspInfo->usReverseLspCount) : 0;
 }

@@ -1,5 +1,6 @@
 // Tunnel groups and associated groups, as the forwarding engines, the tunnel agent and the standby see them.
-#include "tests/support/router_test.h"
+#include "tests/support/component_test.h"
+#include "tnlc/association.h"
 #include "tnq/tunnel.h"
 #include "tnq/wire/display_classes.h"
 #include "tnq/wire/group_displays.h"
@@ -388,6 +389,16 @@ TEST_F(ReverseLsps, EachNamedReverseLspLeadsBackToTheTunnelUntilItIsNoLongerName
     Settle();
     EXPECT_THAT(TunnelsOfReverseLsps(), UnorderedElementsAre(tunnel.ftId));
     EXPECT_EQ(engine.tables, secondEngine.tables);
+    const TNQ_TUNNEL_CB_S& block = *ContextOf(Master()).tunnels.byFtId.Find(tunnel.ftId);
+    const Ipv4LspId ends = first.key.ipv4;
+    EXPECT_EQ(TNQ_GetReverseLspInfoP2pTnnlKey(block),
+              (ReverseP2pTunnelKey{ends.egress, first.key.tunnelId, ends.extTunnelId}));
+    EXPECT_EQ(TNQ_GetReverseLspCount(block), 1);
+
+    tem.Update(tunnel.Up());
+    Settle();
+    EXPECT_EQ(TNQ_GetReverseLspInfoP2pTnnlKey(block), ReverseP2pTunnelKey{}) << "no longer named";
+    EXPECT_EQ(TNQ_GetReverseLspCount(block), 0);
 
     rsvp.Release(forward);
     tem.Delete(tunnel);
