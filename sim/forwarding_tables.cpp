@@ -57,6 +57,11 @@ struct BindingSidKey {
     uint32_t operator()(const fesi::BindingSid& sid) const { return sid.uiBindingSid; }
 };
 
+struct GmplsUniKey {
+    uint32_t operator()(const be32& ifIndex) const { return ifIndex; }
+    uint32_t operator()(const fesi::GmplsUni& uni) const { return uni.uiGmplsUniIf; }
+};
+
 template <class KeyFields, class Key, class Fields>
 bool Operate(EngineTable<Key, Fields>& table, const Tlv& operation, auto keyOf, uint64_t stamp) {
     switch (operation.type) {
@@ -110,6 +115,10 @@ bool ForwardingTables::ApplyOperation(uint16_t objectType, const Tlv& operation)
         case TLV_FESI_SRTP_REMOTE_LABEL:
             return Operate<fesi::RemoteLabelKey>(remoteLabels, operation, RemoteLabelKey{}, stamp_);
         case TLV_FESI_BINDING_SID: return Operate<be32>(bindingSids, operation, BindingSidKey{}, stamp_);
+        case TLV_FESI_P2MP_TUNNEL: return Operate<fesi::TunnelKey>(p2mpTunnels, operation, kTunnelKey, stamp_);
+        case TLV_FESI_P2MP_ILM: return Operate<fesi::IlmKey>(p2mpIlms, operation, kIlmKey, stamp_);
+        case TLV_FESI_P2MP_NHLFE: return Operate<fesi::NhlfeKey>(p2mpNhlfes, operation, kNhlfeKey, stamp_);
+        case TLV_FESI_GMPLS_UNI: return Operate<be32>(gmplsUnis, operation, GmplsUniKey{}, stamp_);
         default: ++otherObjects[objectType]; return true;
     }
 }
@@ -118,9 +127,15 @@ void ForwardingTables::Sweep(uint16_t tableId, uint64_t stamp) {
     // The P2MP pass also carries the attributes of P2P LSPs, but vouches only for its own.
     const bool p2mp = tableId == FESI_TABLE_P2MP;
     xcAttrs.Sweep(stamp, [p2mp](const fesi::XcAttr& attr) { return (attr.ucLspXcType == fesi::kXcP2mp) == p2mp; });
-    if (p2mp) return;
-
     constexpr auto all = [](const auto&) { return true; };
+    if (p2mp) {
+        p2mpTunnels.Sweep(stamp, all);
+        p2mpIlms.Sweep(stamp, all);
+        p2mpNhlfes.Sweep(stamp, all);
+        return;
+    }
+    gmplsUnis.Sweep(stamp, all);
+
     tunnels.Sweep(stamp, all);
     ilms.Sweep(stamp, all);
     nhlfes.Sweep(stamp, all);
@@ -148,6 +163,10 @@ void ForwardingTables::Clear() {
     sidStacks.Clear();
     iids.Clear();
     remoteLabels.Clear();
+    p2mpTunnels.Clear();
+    p2mpIlms.Clear();
+    p2mpNhlfes.Clear();
+    gmplsUnis.Clear();
     bindingSids.Clear();
 }
 
@@ -203,7 +222,9 @@ std::ostream& operator<<(std::ostream& out, const ForwardingTables& tables) {
                << tables.reverseLsps.size() << " reverse LSPs, " << tables.labelStacks.size() << " label stacks, "
                << tables.srTeIlms.size() << " SR-TE ILMs, " << tables.sidStacks.size() << " SID stacks, "
                << tables.iids.size() << " IIDs, " << tables.remoteLabels.size() << " remote labels, "
-               << tables.bindingSids.size() << " binding SIDs";
+               << tables.bindingSids.size() << " binding SIDs, " << tables.p2mpTunnels.size() << " P2MP tunnels, "
+               << tables.p2mpIlms.size() << " P2MP ILMs, " << tables.p2mpNhlfes.size() << " P2MP NHLFEs, "
+               << tables.gmplsUnis.size() << " GMPLS UNIs";
 }
 
 }  // namespace sim

@@ -114,7 +114,10 @@ public:
     void Clear();
     bool Empty() const {
         return tunnels.empty() && ilms.empty() && nhlfes.empty() && xcAttrs.empty() && tunnelGroups.empty() &&
-               associatedMembers.empty() && reverseLsps.empty() && SegmentRoutingEmpty();
+               associatedMembers.empty() && reverseLsps.empty() && SegmentRoutingEmpty() && P2mpAndGmplsEmpty();
+    }
+    bool P2mpAndGmplsEmpty() const {
+        return p2mpTunnels.empty() && p2mpIlms.empty() && p2mpNhlfes.empty() && gmplsUnis.empty();
     }
     bool SegmentRoutingEmpty() const {
         return labelStacks.empty() && srTeIlms.empty() && sidStacks.empty() && iids.empty() && remoteLabels.empty() &&
@@ -123,7 +126,8 @@ public:
     uint64_t Deletes() const {
         return tunnels.deletes + ilms.deletes + nhlfes.deletes + xcAttrs.deletes + tunnelGroups.deletes +
                associatedMembers.deletes + reverseLsps.deletes + labelStacks.deletes + srTeIlms.deletes +
-               sidStacks.deletes + iids.deletes + remoteLabels.deletes + bindingSids.deletes;
+               sidStacks.deletes + iids.deletes + remoteLabels.deletes + bindingSids.deletes + p2mpTunnels.deletes +
+               p2mpIlms.deletes + p2mpNhlfes.deletes + gmplsUnis.deletes;
     }
 
     std::vector<fesi::Ilm> IlmsOfLabel(uint32_t label) const { return ilms.Between({label, 0}, {label, UINT32_MAX}); }
@@ -137,7 +141,8 @@ public:
                tunnelGroups == other.tunnelGroups && associatedMembers == other.associatedMembers &&
                reverseLsps == other.reverseLsps && labelStacks == other.labelStacks && srTeIlms == other.srTeIlms &&
                sidStacks == other.sidStacks && iids == other.iids && remoteLabels == other.remoteLabels &&
-               bindingSids == other.bindingSids;
+               bindingSids == other.bindingSids && p2mpTunnels == other.p2mpTunnels && p2mpIlms == other.p2mpIlms &&
+               p2mpNhlfes == other.p2mpNhlfes && gmplsUnis == other.gmplsUnis;
     }
 
     EngineTable<uint32_t, fesi::Tunnel> tunnels;                  // by forwarding tunnel id
@@ -153,6 +158,10 @@ public:
     EngineTable<fesi::Ipv6Bytes, fesi::SrhIid> iids;              // by SID
     EngineTable<uint32_t, fesi::RemoteLabel> remoteLabels;        // by remote label
     EngineTable<uint32_t, fesi::BindingSid> bindingSids;          // by binding SID
+    EngineTable<uint32_t, fesi::P2mpTunnel> p2mpTunnels;          // by forwarding tunnel id
+    EngineTable<Pair, fesi::P2mpIlm> p2mpIlms;                    // by in-label and XC index
+    EngineTable<Pair, fesi::P2mpNhlfe> p2mpNhlfes;                // by XC index and NHLFE id
+    EngineTable<uint32_t, fesi::GmplsUni> gmplsUnis;              // by UNI interface
     std::map<uint16_t, uint64_t> otherObjects;                    // how many came, by TLV type
     std::vector<std::pair<uint16_t, Pair>> memberOperations;      // of associated members, in order: operation, key
 

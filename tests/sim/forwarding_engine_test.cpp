@@ -135,6 +135,32 @@ TEST_F(SimulatedEngine, SweepsWhatAPassOfItsTableDidNotConfirm) {
     EXPECT_EQ(engine.counts.passes, 1U);
 }
 
+// The P2MP table's objects are kept apart from the point-to-point ones, and swept only by a pass of theirs; the
+// GMPLS UNI entries go with the point-to-point table.
+TEST_F(SimulatedEngine, KeepsTheP2mpObjectsAndGmplsUniEntries) {
+    SendObjects({Object(TLV_FESI_P2MP_TUNNEL, FESI_OPER_UPDATE, fesi::P2mpTunnel{.tunnelId = 70}),
+                 Object(TLV_FESI_P2MP_ILM, FESI_OPER_UPDATE, fesi::P2mpIlm{.lspXcIndex = 1, .inLabel = 5000}),
+                 Object(TLV_FESI_P2MP_NHLFE, FESI_OPER_UPDATE, fesi::P2mpNhlfe{.nhlfeId = 11, .lspXcIndex = 1}),
+                 Object(TLV_FESI_P2MP_NHLFE, FESI_OPER_UPDATE, fesi::P2mpNhlfe{.nhlfeId = 12, .lspXcIndex = 1}),
+                 Object(TLV_FESI_GMPLS_UNI, FESI_OPER_UPDATE, fesi::GmplsUni{.uiGmplsUniIf = 40, .uiLabel = 7})});
+    const ForwardingTables& tables = engine.tables;
+    EXPECT_EQ(std::tuple(tables.p2mpTunnels.size(), tables.p2mpIlms.size(), tables.p2mpNhlfes.size(),
+                         tables.gmplsUnis.size(), tables.ilms.size()),
+              std::tuple(1U, 1U, 2U, 1U, 0U));
+
+    SendMark(MSG_FESI_BATCH_UPDATE_BEGIN);
+    SendMark(MSG_FESI_BATCH_UPDATE_END);
+    EXPECT_TRUE(tables.gmplsUnis.empty()) << "a point-to-point pass that did not confirm it";
+    EXPECT_EQ(tables.p2mpNhlfes.size(), 2U);
+
+    SendObjects({Object(TLV_FESI_P2MP_NHLFE, FESI_OPER_DELETE, fesi::NhlfeKey{12, 1, fesi::kXcP2mp}),
+                 Object(TLV_FESI_P2MP_ILM, FESI_OPER_DELETE, fesi::IlmKey{1, fesi::kXcP2mp, fesi::kBud, 0, 5000})});
+    EXPECT_EQ(std::tuple(tables.p2mpIlms.size(), tables.p2mpNhlfes.size()), std::tuple(0U, 1U));
+    SendMark(MSG_FESI_BATCH_UPDATE_BEGIN, FESI_TABLE_P2MP);
+    SendMark(MSG_FESI_BATCH_UPDATE_END, FESI_TABLE_P2MP);
+    EXPECT_TRUE(tables.P2mpAndGmplsEmpty());
+}
+
 TEST_F(SimulatedEngine, ReportsAGapOnceAndIgnoresADuplicate) {
     bus.Duplicate({.to = engine.id});
     SendObjects({Ilm(5000, 1)});
