@@ -15,6 +15,7 @@ enum class AnswerCode : uint8_t {
     InvalidData = 4,
     Unavailable = 7,  // a server is missing or has refused, or the backup database is still recovering
     InvalidLsp = 13,
+    NoLabel = 14,  // the data link of a GMPLS LSP has none free; the answer suggests one
     NoTunnel = 53,
     OtherInstance = 54,  // the LSP belongs to another RSVP instance
     ColorCheckFailed = 66,
@@ -249,6 +250,27 @@ struct GmplsRequest {
     TNQ_SRLG_LIST_S srlg;  // from a backup
     uint8_t ucSwitchingType;
     uint32_t uiSuggestedLabel;  // 0 for none
+};
+
+// What TEM asks of the static LSP manager when it binds a static LSP to a TE tunnel, or lifts the binding.
+struct TNQ_SLSPM_REQ_NODE_IMAGE_S {
+    uint32_t tnlNameId;
+    uint32_t lspNameId;
+    uint32_t requestNumber;  // echoed in the answer to an addition; 0 in a deletion
+    uint32_t shutdownState;
+};
+
+// The same in TEM's smoothing, which has no request number.
+struct TNQ_SLSPM_BATCH_REQ_NODE_IMAGE_S {
+    uint32_t tnlNameId;
+    uint32_t lspNameId;
+    uint32_t shutdownState;
+};
+
+// What a client's deletion of P2MP leaves names: the LSP and, in its own tree, the leaves.
+struct TNQ_DEL_P2MP_LSP_INFO_S {
+    TNQ_LSP_KEY_S stLspKey;
+    LeafTree stLeafTree;
 };
 
 // Owns what is in its trees, and the SRLG ids: see TNQ_FreeCommonLspMsg.

@@ -51,6 +51,18 @@ void TNQ_DecSubTlvIpv6LspKey(TNQ_SUBS_LSP_KEY_S& key, const Tlv& tlv, TNQ_LOCAL_
 // An SRH LSP's key, TLV 151, or an IPv6 LSP's, TLV 176.
 void TNQ_DecSubTlvIpv6SIDLspKey(const Tlv& tlv, TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
 
+// P2MP leaves and static-LSP request nodes (p2mp_decode.cpp, static_lsp_decode.cpp). A walk whose lengths do
+// not add up gives TNQ_ERR; the leaves that were decoded stay in the record's tree, for its handler to free.
+
+Result TNQ_DecTlvDelP2MPLspInfo(const Tlv& tlv, TNQ_DEL_P2MP_LSP_INFO_S& record, TNQ_LOCAL_S& ctx);
+Result TNQ_DecSubTlvDelP2MPLspInfo(const Tlv& tlv, TNQ_DEL_P2MP_LSP_INFO_S& record, TNQ_LOCAL_S& ctx);
+void TNQ_DecSlspReqKeySubTlv(const Tlv& tlv, uint32_t& tnlNameId, uint32_t& lspNameId, TNQ_LOCAL_S& ctx);
+void TNQ_DecSlspTnlShutDownSubTlv(const Tlv& tlv, uint32_t& shutdownState, TNQ_LOCAL_S& ctx);
+// The addition's image keeps the request number of the TLV in place of the transaction number.
+Result TNQ_SLSPM_DecSlspReqNodeTlv(const Tlv& tlv, TNQ_SLSPM_REQ_NODE_IMAGE_S& image, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_DecDelSlspReqNodeTlv(const Tlv& tlv, TNQ_SLSPM_REQ_NODE_IMAGE_S& image, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_DecBatchUpdSlspReqNodeTlv(const Tlv& tlv, TNQ_SLSPM_BATCH_REQ_NODE_IMAGE_S& image, TNQ_LOCAL_S& ctx);
+
 // By the TLV's type. False, with the key untouched, for a TLV that is no session or no IPv4 LSP key.
 bool TNQ_DecAnySession(const Tlv& tlv, TNQ_TUNNEL_KEY_S& key, TNQ_LOCAL_S& ctx);
 bool TNQ_DecAnyLspKey(const Tlv& tlv, TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);

@@ -6,17 +6,12 @@
 #include "tnq/segment_routing.h"
 
 // feature_codec.h
-void TNQ_DecSubTlvP2mpTeBfdInfo(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) {}
-void TNQ_DecSubTlvSlspNameIdInfo(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) {}
-void TNQ_DecSubTlvP2pSlspKey(const Tlv&, TNQ_LSP_KEY_S&, LspKeyType, TNQ_LOCAL_S&) {}
 void TNQ_EncodeTlvTnqiSlspP2pLspKey(TlvWriter&, const TNQ_LSP_KEY_S&, TNQ_LOCAL_S&) {}
 void TNQ_EncodeSubsSlspKey(TlvWriter&, const TNQ_LSP_KEY_S&, TNQ_LOCAL_S&) {}
 void TNQ_EncodeTlvTnqiStaticLspInfo(const StaticLspSummary&, TlvWriter&, TNQ_LOCAL_S&) {}
 void TNQ_EncodeTlvTnqiStaticLspName(const StaticLspSummary&, TlvWriter&, TNQ_LOCAL_S&) {}
 Result TNQ_CheckStaticLspExist(const TNQ_LSP_KEY_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
 Result TNQ_AddOneStaticLspKey(const TNQ_PREEMPT_SEND_CB_S&, const TNQ_LSP_KEY_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
-void TNQ_DecSubTlvGmplsBindingInfo(const Tlv&, TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_LOCAL_S&) {}
-Result TNQ_GMPLS_DecSubTlvLspSrlg(const Tlv&, TNQ_SRLG_LIST_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_RspSlspmLspMsgWithLspCb(const TNQ_LSP_CB_S&, AnswerCode, SlspResource, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_RspSlspmLspMsgWithCtrlCb(const TNQ_LSP_CTRL_CB_S&, SlspResource, AnswerCode, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_RspSlspmLspMsgWithResetLsp(const TNQ_LSP_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }

@@ -2,9 +2,15 @@
 #pragma once
 
 #include "tnq/context.h"
+#include "tnq/requests.h"
 
 void TNQ_ProcLspLeafChange(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 // Reports a former bud that a release has left with out-segments but no in-segment.
 void TNQ_CheckSegmentValid(const TNQ_LSP_CB_S& lsp, const TNQ_REL_LSP_MSG_S& answer, TNQ_LOCAL_S& ctx);
 
+// A client's deletion of named leaves: 0, or TNQ_ERR_MSG_LENGTH when it cannot be decoded.
 Result TNQ_RecvMsgDelP2MPLspInfo(const Tlv& tlv, TNQ_LOCAL_S& ctx);
+// Releases the LSP when no segment is left, whether or not a leaf went.
+void TNQ_ProcessDelP2MPLspInfo(const TNQ_DEL_P2MP_LSP_INFO_S& record, TNQ_LOCAL_S& ctx);
+// After leaves went: tells the subscribers, and follows the new role with the counters and the forwarding entry.
+void TNQ_ProcLeafChg4DelP2MPLsp(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);

@@ -1,7 +1,5 @@
 // Stand-ins for what this folder does not do yet. Each gives what it would with its feature unused.
-#include "lspc/gmpls.h"
 #include "lspc/oam.h"
-#include "lspc/p2mp.h"
 #include "lspc/srh.h"
 #include "lspc/srte.h"
 #include "lspc/static_lsp.h"
@@ -9,10 +7,6 @@
 // static_lsp.h
 void TNQ_ProcSpecifyRingBackupLabelRspMsg(const TNQ_LABEL_RSP_S&, TNQ_LOCAL_S&) {}
 Result TNQ_ProcSlspPromptJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
-
-// gmpls.h
-void TNQ_UpdateGmplsLspState(TNQ_LSP_CB_S&, TNQ_LOCAL_S&) {}
-Result TNQ_ProcGmplsDelDataLinkResJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
 
 // srte.h
 void TNQ_ProcSrTeStickLspRspMsg(const TNQ_LABEL_RSP_S&, TNQ_LOCAL_S&) {}
@@ -28,10 +22,6 @@ void TNQ_ProcStalingIpv6Lsp(TNQ_LSP_CB_S&, TNQ_LOCAL_S&) {}
 
 void TNQ_UpdateTnlColorInfo(const TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {}
 void TNQ_ProcessDelSRTELspByDelTunnel(TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {}
-
-// p2mp.h
-void TNQ_CheckSegmentValid(const TNQ_LSP_CB_S&, const TNQ_REL_LSP_MSG_S&, TNQ_LOCAL_S&) {}
-void TNQ_ProcLspLeafChange(TNQ_LSP_CB_S&, TNQ_LOCAL_S&) {}
 
 Result TNQ_ProcessAddSrTeLsp(TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 void TNQ_ProcessSrTeLspDown(const TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) {}
@@ -51,12 +41,7 @@ Result TNQ_CreateSrhSIDStackByTemSmooth(const TNQ_COMMON_LSP_MSG_S&, TNQ_LSP_CB_
     return TNQ_ERR_FAILED;
 }
 
-Result TNQ_RecvMsgDelP2MPLspInfo(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
-
 Result TNQ_ProcRelSlspMsg(const TNQ_REL_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-
-void TNQ_ProcCommonGmplsLspMsg(TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) {}
-Result TNQ_ProcRelGmplsLspMsg(const TNQ_REL_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 // srte.h
 void TNQ_ScheduleLabelFsm(LabelInput, uint32_t, uint32_t, LabelStatus, SrLabelType, TNQ_LOCAL_S&) {}

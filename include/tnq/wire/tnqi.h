@@ -121,6 +121,7 @@ enum TNQI_TLV_TYPE_E : uint16_t {
     TLV_TNQI_ADD_SLSP_REQ_NODE_RSP = 92,
     TLV_TNQI_UPDATE_TUNNELGROUP_INFO = 93,
     TLV_TNQI_DEL_TUNNELGROUP_INFO = 94,
+    TLV_TNQI_SLSP_REQ_KEY = 95,
     TLV_TNQI_DEL_SLSP_REQ_NODE = 96,
     TLV_TNQI_SLSP_REPORT = 97,
     TLV_TNQI_BATCH_UPDATE_SLSP_REQ_NODE = 99,
@@ -131,6 +132,7 @@ enum TNQI_TLV_TYPE_E : uint16_t {
     TLV_TNQI_UPDATE_LSP_XC_ALT = 104,  // decoded as 39 is
     TLV_TNQI_NSR_STATE = 106,
     TLV_TNQI_RING_LSP_KEY = 107,
+    TLV_TNQI_TUNNEL_SHUTDOWN = 108,
     TLV_TNQI_SLSP_MAMEID_INFO = 109,
     TLV_TNQI_P2MP_FRAG_INFO = 110,
     TLV_TNQI_P2MP_UPDATE_DOWNSTREAM = 112,
@@ -813,5 +815,47 @@ struct AssociatedGroupExt {
     be32 wtr;  // ms
 };
 static_assert(sizeof(AssociatedGroupExt) == 8);
+
+// ---- P2MP, GMPLS and static LSPs in tunnel requests ----
+
+struct P2mpTeBfdInfo {
+    be32 minTx;
+    be32 minRx;
+    be32 detectMultiplier;
+    be32 detectMode;
+    uint8_t type;
+    uint8_t flags;  // bit 0: the tunnel runs P2MP BFD
+    be16 reserved;
+};
+static_assert(sizeof(P2mpTeBfdInfo) == 20);
+
+struct GmplsBindingInfo {
+    be32 ifIndex;
+    uint8_t phyType;
+    uint8_t reserved[3];
+};
+static_assert(sizeof(GmplsBindingInfo) == 8);
+
+// Then `count` SRLG ids of 32 bits each.
+struct LspSrlgHead {
+    uint8_t count;
+    uint8_t reserved[3];
+};
+static_assert(sizeof(LspSrlgHead) == 4);
+
+struct SlspNameIdInfo {
+    be32 lspNameId;
+    be32 reverseLspNameId;
+    be16 tunnelType;  // bit 0x2: bidirectional
+    be16 reserved;
+};
+static_assert(sizeof(SlspNameIdInfo) == 12);
+
+// The key of a request that binds a static LSP to a TE tunnel.
+struct SlspReqKey {
+    be32 tunnelNameId;
+    be32 lspNameId;
+};
+static_assert(sizeof(SlspReqKey) == 8);
 
 }  // namespace tnqi
