@@ -114,15 +114,49 @@ void Ifm::Receive(const Envelope& envelope) {
         case IFM_MSG_REGISTER: return OnRegister(head);
         case IFM_MSG_SUBSCRIBE: return OnSubscription(message, true);
         case IFM_MSG_UNSUBSCRIBE: return OnSubscription(message, false);
-        case IFM_MSG_CHANGE_SERVICE: ++changeServices; return Acknowledge(message);
+        case IFM_MSG_CHANGE_SERVICE:
+            ++changeServices;
+            ReadServices(message, false);
+            return Acknowledge(message);
         case IFM_MSG_REAL_UPDATE:
             if (!isAnswer) {
                 ++changeServices;
+                ReadServices(message, true);
                 return Acknowledge(message);
             }
             realUpdatesEchoed += openUpdates_.erase(head.transNum);
             return;
         default: return;
+    }
+}
+
+// A change of service has records of the interface and its service TLVs, all under one action; a real
+// update has a key, the interface and one TLV.
+void Ifm::ReadServices(Bytes message, bool realUpdate) {
+    TlvReader body(message, IFM_HEAD_LENGTH);
+    if (realUpdate) {
+        if (!body.Next()) return ++malformed, void();
+        const auto ifIndex = body.Take<be32>();
+        const auto tlv = body.Next();
+        if (!ifIndex || !tlv) return ++malformed, void();
+        services.push_back({true, 0, *ifIndex, tlv->type});
+        return;
+    }
+    struct RecordsHead {
+        be16 count;
+        uint8_t perRecord;
+        uint8_t action;
+    };
+    const auto head = body.Take<RecordsHead>();
+    if (!head) return ++malformed, void();
+    for (uint16_t record = 0; record < head->count; ++record) {
+        const auto ifIndex = body.Take<be32>();
+        if (!ifIndex) return ++malformed, void();
+        for (uint8_t n = 0; n < head->perRecord; ++n) {
+            const auto tlv = body.Next();
+            if (!tlv) return ++malformed, void();
+            services.push_back({false, head->action, *ifIndex, tlv->type});
+        }
     }
 }
 

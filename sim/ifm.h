@@ -70,10 +70,21 @@ public:
     std::vector<std::vector<uint8_t>> received;  // every message of the component, as it came
     std::vector<uint32_t> withdrawn;             // the interface of each unsubscribe, in order
 
+    // One service of an interface that the component published, as a change of service or a real update.
+    struct Service {
+        bool realUpdate;
+        uint8_t action;  // of a change: 1 add, 0 remove
+        uint32_t ifIndex;
+        uint16_t type;  // of the service's TLV
+        bool operator==(const Service&) const = default;
+    };
+    std::vector<Service> services;  // in the order they came
+
 private:
     void OnRegister(const IFM_MSG_HEAD_S& head);
     void OnSubscription(Bytes message, bool subscribes);
     void Acknowledge(Bytes message);
+    void ReadServices(Bytes message, bool realUpdate);
     void Repeat(std::vector<uint8_t> message, uint32_t transNum);
     IFM_INFO_S InfoOf(uint32_t ifIndex, uint16_t tlvType);
     uint32_t NextNumber() { return ++lastTransNum_; }

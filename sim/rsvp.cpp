@@ -331,11 +331,12 @@ bool RsvpClient::Understand(const TNQI_MSG_HEADER_S& header, const Tlv& tlv) {
 
 void RsvpClient::OnAnswer(uint8_t msgType, const Tlv& tlv) {
     const auto head = tlv.As<tnqi::ReserveAnswerHead>();
-    LspAnswer answer{msgType, head.transNum, static_cast<AnswerCode>(Raw(head.code)), head.rsvpInstance, {}, {}};
+    LspAnswer answer{msgType, head.transNum, static_cast<AnswerCode>(Raw(head.code)), head.rsvpInstance, {}, {}, {}};
     TlvReader subTlvs = tlv.SubTlvs(sizeof(head));
     while (auto sub = subTlvs.Next()) {
         ReadKey(*sub, answer.key);
         if (sub->type == TLV_TNQI_MPLS_IN_LSP_INFO) answer.inLabel = sub->As<tnqi::InLspInfo>().inLabel;
+        if (sub->type == TLV_TNQI_SUGGEST_LABEL) answer.suggestedLabel = sub->As<be32>();
     }
     answers.push_back(answer);
 

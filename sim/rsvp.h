@@ -69,6 +69,7 @@ struct LspAnswer {
     Id owner;
     TNQ_LSP_KEY_S key;
     std::optional<uint32_t> inLabel;
+    std::optional<uint32_t> suggestedLabel;  // of a GMPLS LSP
 };
 
 struct Preemption {

@@ -86,8 +86,7 @@ Result TNQ_SLSPM_DecDelSlspReqNodeTlv(const Tlv& tlv, TNQ_SLSPM_REQ_NODE_IMAGE_S
     return TNQ_ERR;
 }
 
-Result TNQ_SLSPM_DecBatchUpdSlspReqNodeTlv(const Tlv& tlv, TNQ_SLSPM_BATCH_REQ_NODE_IMAGE_S& image,
-                                           TNQ_LOCAL_S& ctx) {
+Result TNQ_SLSPM_DecBatchUpdSlspReqNodeTlv(const Tlv& tlv, TNQ_SLSPM_BATCH_REQ_NODE_IMAGE_S& image, TNQ_LOCAL_S& ctx) {
     const ReqNodeFields fields{image.tnlNameId, image.lspNameId, image.shutdownState};
     if (DecodeReqNodeSubTlvs(tlv, 0, fields, MSG_TNQI_BATCH_UPDATE, ctx)) return TNQ_OK;
     TNQI_DECODE_ERROR(ctx, MSG_TNQI_BATCH_UPDATE,

@@ -12,16 +12,24 @@ namespace {
 
 constexpr uint32_t kLspsPerSlice = 500;
 
-// Gives the instance's message, made when needed; null without memory.
-TNQ_PREEMPT_SEND_CB_S* MessageFor(uint32_t pid, PreemptList& messages, TNQ_LOCAL_S& ctx) {
-    for (TNQ_PREEMPT_SEND_CB_S& send : messages) {
-        if (send.clientPid == pid) return &send;
+// Adds the key to the instance's message, made when needed. A full message goes at once and a fresh one
+// follows, so that a slice ends only at its quota. False without memory.
+bool AddKey(const TNQ_LSP_CB_S& lsp, PreemptList& messages, TNQ_LOCAL_S& ctx) {
+    TNQ_PREEMPT_SEND_CB_S* send = nullptr;
+    for (TNQ_PREEMPT_SEND_CB_S& held : messages) {
+        if (held.clientPid == lsp.RsvpInstanceID) send = &held;
     }
-    TNQ_PREEMPT_SEND_CB_S* send = TNQ_CreateSendCbAndPreemptTnqiMsg(LspKeyType::Gmpls, ctx);
-    if (!send) return nullptr;
-    send->clientPid = pid;
+    if (send && TNQ_EncodeP2pTnqiLspKey(*send, lsp.key, ctx) == TNQ_OK) return true;
+    if (send) {
+        TNQ_SendTnqiPreemptlspMsg(*send, ctx);
+        messages.Erase(*send);
+        TNQ_FreePreemptSendCb(*send);
+    }
+    send = TNQ_CreateSendCbAndPreemptTnqiMsg(LspKeyType::Gmpls, ctx);
+    if (!send) return false;
+    send->clientPid = lsp.RsvpInstanceID;
     messages.PushFront(*send);
-    return send;
+    return TNQ_EncodeP2pTnqiLspKey(*send, lsp.key, ctx) == TNQ_OK;
 }
 
 bool UsesDataLink(const TNQ_LSP_CB_S& lsp, uint32_t dataLinkIfIndex) {
@@ -42,9 +50,8 @@ Result TNQ_ProcGmplsDelDataLinkResJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
             --quota;
             return true;
         }
-        // Without room or memory the LSP waits for the next slice, where the cursor now stands.
-        TNQ_PREEMPT_SEND_CB_S* send = MessageFor(lsp.RsvpInstanceID, messages, ctx);
-        if (!send || TNQ_EncodeP2pTnqiLspKey(*send, lsp.key, ctx) != TNQ_OK) {
+        // Without memory the LSP waits for the next slice, where the cursor now stands.
+        if (!AddKey(lsp, messages, ctx)) {
             stopped = true;
             return false;
         }
@@ -53,6 +60,6 @@ Result TNQ_ProcGmplsDelDataLinkResJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
     });
     for (const TNQ_PREEMPT_SEND_CB_S& send : messages) TNQ_SendTnqiPreemptlspMsg(send, ctx);
     TNQ_ReleaseSendCbInPreemptList(messages);
-    if (stopped) TNQ_INFO(ctx, "Gmpls del datalink res job stops at a full message, [IfIndex = 0x%x]", dataLinkIfIndex);
+    if (stopped) TNQ_ERROR(ctx, "Gmpls del datalink res job waits for memory, [IfIndex = 0x%x]", dataLinkIfIndex);
     return done ? TNQ_JOB_DONE : TNQ_JOB_CONTINUE;
 }

@@ -58,15 +58,8 @@ Result TNQ_ProcRelGmplsLspMsg(const TNQ_REL_LSP_MSG_S& request, TNQ_LOCAL_S& ctx
              in.stPrevHopAddr, in.uiInLabel, rvsOut.uiOutIfIndex, rvsOut.stNextHop, rvsOut.uiOutLabel,
              rvsIn.uiInIfIndex, rvsIn.stPrevHopAddr, rvsIn.uiInLabel, request.ucReleaseFlag);
 
-    LspControlCounters& counts = ctx.lspc.counts;
-    TNQ_LSP_CB_S* lsp = TNQ_FindLspCbForFrr(request.stLspKey, ctx);
-    if (!lsp || lsp->RsvpInstanceID != request.uiClientPid) {
-        ++counts.release.lsp;
-        TNQ_ERROR(ctx, "No lsp cb found with key [%s]", LspKeyText(request.stLspKey).c_str());
-        return TNQ_OK;
-    }
-    const bool bothSides = request.Has(TNQ_REL_FLAG_IN_SEG) && request.Has(TNQ_REL_FLAG_OUT_SEG);
-    if (lsp->Is(TNQ_LSP_TYPE_P2P) && lsp->LsrRole == NodeRole::Transit && !bothSides) ++counts.partialTransitReleases;
+    TNQ_LSP_CB_S* lsp = TNQ_FindReleasedLsp(request, ctx);
+    if (!lsp) return TNQ_OK;
     // A GMPLS LSP holds no bandwidth of its own to give back.
     TNQ_EXPECT(!request.Has(TNQ_REL_FLAG_BW_ONLY));
 

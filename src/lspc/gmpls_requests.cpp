@@ -95,8 +95,8 @@ TNQ_IN_SEGMENT_CB_S* FindHeldInSeg(InSegRequest& in, TNQ_LSP_CB_S& lsp, const Di
     return nullptr;
 }
 
-Result CreateInSeg(TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& lsp, const Direction& side,
-                   TNQ_IN_SEGMENT_CB_S*& made, TNQ_LOCAL_S& ctx) {
+Result CreateInSeg(TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& lsp, const Direction& side, TNQ_IN_SEGMENT_CB_S*& made,
+                   TNQ_LOCAL_S& ctx) {
     InSegRequest& in = request.*side.in;
     TNQ_GMPLS_LSP_INFO_S& info = *lsp.GmplsLspInfo;
     if (TNQ_ProcAllocGmplsLspLabel(in, lsp, ctx) != TNQ_OK) {
@@ -146,7 +146,8 @@ Result CreateSegments(TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& lsp, const Di
                  "Gmpls create rvs segment info.InIfIndex=%u,PreHop=%u,InLabel=%u,OutIfIndex=%u,NextHop=%u,OutLabel=%u",
                  in.uiInIfIndex, in.stPrevHopAddr, in.uiInLabel, out.uiOutIfIndex, out.stNextHop, out.uiOutLabel);
     } else {
-        TNQ_INFO(ctx, "Gmpls create segment info.InIfIndex=%u,PreHop=%u,InLabel=%u,OutIfIndex=%u,NextHop=%u,OutLabel=%u",
+        TNQ_INFO(ctx,
+                 "Gmpls create segment info.InIfIndex=%u,PreHop=%u,InLabel=%u,OutIfIndex=%u,NextHop=%u,OutLabel=%u",
                  in.uiInIfIndex, in.stPrevHopAddr, in.uiInLabel, out.uiOutIfIndex, out.stNextHop, out.uiOutLabel);
     }
     inSeg = nullptr;

@@ -8,8 +8,7 @@ LspStatus TNQ_CalcGmplsLspState(const TNQ_LSP_CB_S& lsp, bool forwardIn, bool fo
     switch (lsp.LsrRole) {
         case NodeRole::Ingress: return forwardOut && reverseIn ? TNQ_LSP_UP : TNQ_LSP_DOWN;
         case NodeRole::Egress: return forwardIn && reverseOut ? TNQ_LSP_UP : TNQ_LSP_DOWN;
-        case NodeRole::Transit:
-            return forwardIn && forwardOut && reverseIn && reverseOut ? TNQ_LSP_UP : TNQ_LSP_DOWN;
+        case NodeRole::Transit: return forwardIn && forwardOut && reverseIn && reverseOut ? TNQ_LSP_UP : TNQ_LSP_DOWN;
         default: return TNQ_LSP_DOWN;
     }
 }

@@ -60,6 +60,8 @@ void TNQ_CheckAndRecordInsegIsReleasingBySlave(const TNQ_LSP_CB_S& lsp, TNQ_LOCA
 // ---- Releases (release.cpp, label_down.cpp) ----
 
 Result TNQ_ProcRelLspMsg(const TNQ_REL_LSP_MSG_S& request, TNQ_LOCAL_S& ctx);
+// The LSP that a client's release names, if it is the client's; a miss is counted and logged.
+TNQ_LSP_CB_S* TNQ_FindReleasedLsp(const TNQ_REL_LSP_MSG_S& request, TNQ_LOCAL_S& ctx);
 
 // Without a standby the segment is gone on return. The LSP stays, even if it is empty.
 void TNQ_ProcRelInseg(TNQ_IN_SEGMENT_CB_S& inSeg, TNQ_LOCAL_S& ctx);

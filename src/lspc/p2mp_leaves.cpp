@@ -2,11 +2,11 @@
 // routers, egress with only leaves on this one, a bud with both. A client deletes leaves by name; the role
 // changes only while the LSP has its active in-segment, and never to ingress, so that an LSP that loses its
 // last leaf keeps the role it had until its segments go.
+#include "client/decode.h"
 #include "fes/download.h"
 #include "frame/key_text.h"
 #include "ha/backup_entry.h"
 #include "ha/backup_send.h"
-#include "client/decode.h"
 #include "lspc/lsp_control.h"
 #include "lspc/p2mp.h"
 #include "store/counters.h"
@@ -150,8 +150,8 @@ void TNQ_CheckSegmentValid(const TNQ_LSP_CB_S& lsp, const TNQ_REL_LSP_MSG_S& ans
         TNQ_DEBUG(ctx, DebugLevel::Lsp,
                   "Proc Check OutSeg:[NHLFEID = 0x%x][LspXcIndex = 0x%x][BwState = %u][uiOutIfIndex = %d]"
                   "[stNextHopAddr = 0x%x][OutLabel = %d]",
-                  outSeg.OutSegIndex, lsp.LspXcIndex, outSeg.BwState, static_cast<int>(key.OutIfIndex),
-                  key.NextHopAddr, static_cast<int>(key.OutLabel));
+                  outSeg.OutSegIndex, lsp.LspXcIndex, outSeg.BwState, static_cast<int>(key.OutIfIndex), key.NextHopAddr,
+                  static_cast<int>(key.OutLabel));
         if (outSeg.SegmentState != TNQ_OUT_SEG_STATUS_UP) continue;
         TNQ_ERROR(ctx, "For transit lsp, insegment has been deleted, but outSegment up, invalid!");
         anyUp = true;

@@ -149,6 +149,19 @@ void TNQ_ProcRelOutsegBw(TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCAL_S& ctx) {
     TNQ_TriggerOutEvent(TNQ_OUT_SEG_EVENT_RELEASE_BW_REQ, outSeg, ctx);
 }
 
+TNQ_LSP_CB_S* TNQ_FindReleasedLsp(const TNQ_REL_LSP_MSG_S& request, TNQ_LOCAL_S& ctx) {
+    LspControlCounters& counts = ctx.lspc.counts;
+    TNQ_LSP_CB_S* lsp = TNQ_FindLspCbForFrr(request.stLspKey, ctx);
+    if (!lsp || lsp->RsvpInstanceID != request.uiClientPid) {
+        ++counts.release.lsp;
+        TNQ_ERROR(ctx, "No lsp cb found with key [%s]", LspKeyText(request.stLspKey).c_str());
+        return nullptr;
+    }
+    const bool bothSides = request.Has(TNQ_REL_FLAG_IN_SEG) && request.Has(TNQ_REL_FLAG_OUT_SEG);
+    if (lsp->Is(TNQ_LSP_TYPE_P2P) && lsp->LsrRole == NodeRole::Transit && !bothSides) ++counts.partialTransitReleases;
+    return lsp;
+}
+
 Result TNQ_ProcRelLspMsg(const TNQ_REL_LSP_MSG_S& request, TNQ_LOCAL_S& ctx) {
     const OutSegRequest& out = request.stRelOutSeg;
     const InSegRequest& in = request.stRelInSeg;
@@ -158,21 +171,14 @@ Result TNQ_ProcRelLspMsg(const TNQ_REL_LSP_MSG_S& request, TNQ_LOCAL_S& ctx) {
              LspKeyText(request.stLspKey).c_str(), out.uiOutIfIndex, out.stNextHop, out.uiOutLabel, in.uiInIfIndex,
              in.stPrevHopAddr, in.uiInLabel, request.ucReleaseFlag);
 
-    LspControlCounters& counts = ctx.lspc.counts;
-    TNQ_LSP_CB_S* lsp = TNQ_FindLspCbForFrr(request.stLspKey, ctx);
-    if (!lsp || lsp->RsvpInstanceID != request.uiClientPid) {
-        ++counts.release.lsp;
-        TNQ_ERROR(ctx, "No lsp cb found with key [%s]", LspKeyText(request.stLspKey).c_str());
-        return TNQ_OK;
-    }
-    const bool bothSides = request.Has(TNQ_REL_FLAG_IN_SEG) && request.Has(TNQ_REL_FLAG_OUT_SEG);
-    if (lsp->Is(TNQ_LSP_TYPE_P2P) && lsp->LsrRole == NodeRole::Transit && !bothSides) ++counts.partialTransitReleases;
+    TNQ_LSP_CB_S* lsp = TNQ_FindReleasedLsp(request, ctx);
+    if (!lsp) return TNQ_OK;
 
     const bool foundOut = ReleaseOutSide(request, *lsp, ctx);
     const bool foundIn = ReleaseInSide(request, *lsp, ctx);
     if (!foundOut && !foundIn) {
         TNQ_ERROR(ctx, "Corresponding segment cb not found.");
-        ++counts.releasesOfNothing;
+        ++ctx.lspc.counts.releasesOfNothing;
     }
     TNQ_ReleaseXcIfEmpty(lsp, ctx);
     return TNQ_OK;

@@ -28,8 +28,7 @@ void ChangeServices(const TNQ_TUNNEL_CB_S& tunnel, IfmServiceAction action, TNQ_
     }
 }
 
-void SendRealUpdate(const TNQ_TUNNEL_CB_S& tunnel, IfmUpdateType type, const TNQ_LSP_KEY_S* lspKey,
-                    TNQ_LOCAL_S& ctx) {
+void SendRealUpdate(const TNQ_TUNNEL_CB_S& tunnel, IfmUpdateType type, const TNQ_LSP_KEY_S* lspKey, TNQ_LOCAL_S& ctx) {
     TNQ_IfmSendRealUpdateMsg(tunnel.GmplsBindIfIndex, tunnel.GmplsBindIfPhyType, type, tunnel.StId, lspKey, ctx);
 }
 
@@ -62,7 +61,8 @@ void TNQ_UpdateGmplsTunnelInfo(const TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_T
 
     const bool bound = tunnel.GmplsBindIfIndex != TNQ_INVALID_IFINDEX;
     if (change != TunnelStateChange::None) {
-        if (bound) SendRealUpdate(tunnel, IsUni(tunnel) ? TNQ_IFM_UPDATE_PHY_STATE : TNQ_IFM_UPDATE_IFSTATE, nullptr, ctx);
+        if (bound)
+            SendRealUpdate(tunnel, IsUni(tunnel) ? TNQ_IFM_UPDATE_PHY_STATE : TNQ_IFM_UPDATE_IFSTATE, nullptr, ctx);
         if (change == TunnelStateChange::WentDown) TNQ_GMPLS_ProcLspSrlg(tunnel, nullptr, nullptr, ctx);
     }
     if (!IsUni(tunnel)) return;
