@@ -643,6 +643,37 @@ void BackUpGmplsAndP2mp(Arena& a) {
     });
 }
 
+// A GMPLS tunnel bound to a UNI interface, with P2MP BFD settings and its LSP's SRLGs; a P2MP LSP that loses
+// a leaf; GMPLS requests with both directions, and their release.
+void BindGmplsAndDeleteLeaves(Arena& a) {
+    sim::Tunnel tunnel = sim::P2pTunnel(9);
+    tunnel.type |= TNQ_TNNL_TYPE_GMPLS;
+    tunnel.moreTlvs =
+        FromHex(Joined({"007a 0008 00000028 3f 000000", "0073 0014 0000000a 00000014 00000003 00000002 01 01 0000"}));
+    tunnel.srlgs[TNQ_SLOT_PRIMARY] = {7, 8};
+    a.tem.Update(a.tem.Add(tunnel).Up(1));
+
+    sim::Lsp p2mp = sim::Transit(9);
+    p2mp.key.type = LspKeyType::P2mp;
+    a.rsvp.Connect(p2mp);
+    a.rsvp.Request(MSG_TNQI_DELETE, sim::Compose([&](TlvWriter& w) {
+                       auto deletion = w.Open(TLV_TNQI_DEL_P2MP_LSP_INFO);
+                       w.AddTlv(TLV_TNQI_P2MP_IPV4_LSPKEY, tnqi::P2mpLspKey::Of(p2mp.key));
+                       w.AddTlv(TLV_TNQI_P2MP_LEAF, tnqi::Leaf{NodeRole::Egress, {}, 0x0a000001});
+                       w.AddTlv(TLV_TNQI_P2MP_LEAF, tnqi::Leaf{NodeRole::Transit, {}, 0x0a000002});
+                   }));
+
+    sim::Lsp gmpls = sim::Transit(9);
+    gmpls.key.type = LspKeyType::Gmpls;
+    gmpls.moreTlvs = sim::Compose([&](TlvWriter& out) {
+        out.AddTlv(TLV_TNQI_MPLS_IN_LSP_INFO, tnqi::InLspInfo{.direction = 1, .inLabel = TNQ_INVALID_LABEL});
+        out.AddTlv(TLV_TNQI_MPLS_OUT_LSP_INFO, tnqi::OutLspInfo{.direction = 1, .outLabel = 300});
+        out.AddTlv<be32>(TLV_TNQI_SUGGEST_LABEL, 5);
+    });
+    a.rsvp.Reserve(gmpls);
+    a.rsvp.Release(a.rsvp.Connect(gmpls));
+}
+
 constexpr Story kStories[] = {
     {"subscriptions", Subscribe},
     {"tunnel", SetUpTunnel},
@@ -696,6 +727,7 @@ constexpr Story kStories[] = {
     {"segment-routing-backup", BackUpSegmentRouting},
     {"gmpls-p2mp-backup", BackUpGmplsAndP2mp},
     {"groups", TalkGroups},
+    {"gmpls-and-leaves", BindGmplsAndDeleteLeaves},
     {"pids", ChangePids},
     {"configure", Configure},
     {"command", Command},

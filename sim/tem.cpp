@@ -83,6 +83,11 @@ void WriteUpdate(TlvWriter& out, const Tunnel& tunnel) {
         lsp.role = TNQ_SLOT_ROLES[slot];
         lsp.lspId = tunnel.lspIds[slot];
         if (tunnel.bfdWtr[slot] != 0) out.AddTlv(TLV_TNQI_BFD_WTR, tnqi::OneByte{tunnel.bfdWtr[slot], {}});
+        if (const std::vector<uint32_t>& srlgs = tunnel.srlgs[slot]; !srlgs.empty()) {
+            auto srlg = out.Open(TLV_TNQI_LSP_SRLG);
+            out.Add(tnqi::LspSrlgHead{static_cast<uint8_t>(srlgs.size()), {}});
+            for (uint32_t id : srlgs) out.Add<be32>(id);
+        }
     }
 }
 
@@ -141,7 +146,9 @@ void TemClient::AskToAdd(const Tunnel& tunnel) {
 void TemClient::SendAdd(const Tunnel& tunnel, uint32_t number) {
     open_[tunnel.key] = {number, Now()};
     const auto write = [&](TlvWriter& out) { WriteAdd(out, tunnel); };
-    Request(MSG_TNQI_ADD, number, Compose(write, kLongestAdd + tunnel.moreTlvs.size()));
+    size_t srlgBytes = 0;
+    for (const std::vector<uint32_t>& srlgs : tunnel.srlgs) srlgBytes += 8 + 4 * srlgs.size();
+    Request(MSG_TNQI_ADD, number, Compose(write, kLongestAdd + tunnel.moreTlvs.size() + srlgBytes));
 }
 
 void TemClient::Update(std::span<const Tunnel> tunnels) {

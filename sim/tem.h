@@ -62,7 +62,8 @@ struct Tunnel {
     std::optional<BfdTimers> tunnelBfd;
     std::optional<uint8_t> bfdForTunnel;
     std::optional<OamSettings> oam;
-    Payload moreTlvs;  // further sub-TLVs for its add and its updates
+    Payload moreTlvs;                                           // further sub-TLVs for its add and its updates
+    std::array<std::vector<uint32_t>, TNQ_SLOT_COUNT> srlgs{};  // of a GMPLS tunnel's LSPs, by SlotIndex
 
     // From the answer to its add.
     AnswerCode code = AnswerCode::None;

@@ -21,8 +21,9 @@ std::vector<uint32_t> IdsOf(const TNQ_SRLG_LIST_S& slot) {
 TEST_F(FeatureDecode, P2mpBfdInfoPutsTypeAndFlagsFirstAndMarksTheRequest) {
     Request request{};
     TNQ_DecSubTlvP2mpTeBfdInfo(TlvOf("0073 0012 0000000a 00000014 00000003 00000002 07 01"), request, ctx);
-    EXPECT_EQ(request.stP2mpTeBfdInfo,
-              (P2mpBfdParameters{.ucType = 7, .flags = 1, .uiTx = 10, .uiRx = 20, .uiDetectMulti = 3, .uiDetectMode = 2}));
+    EXPECT_EQ(
+        request.stP2mpTeBfdInfo,
+        (P2mpBfdParameters{.ucType = 7, .flags = 1, .uiTx = 10, .uiRx = 20, .uiDetectMulti = 3, .uiDetectMode = 2}));
     EXPECT_EQ(request.ucPresentFlags, TNQ_TNNL_FLAG_P2MP_BFD_INFO);
 }
 
@@ -100,13 +101,15 @@ TEST_F(FeatureDecode, StaticKeysTakeTheTypeThatTheTunnelTypeGives) {
 
 TEST_F(FeatureDecode, LeafDeletionGathersTheKeyAndTheLeaves) {
     TNQ_DEL_P2MP_LSP_INFO_S record{};
-    const Tlv tlv = TlvOf("0042 0034  0005" + kP2mpLspKey + " 0024 0008 04 000000 0a000001  0024 0008 02 000000 0a000002"
+    const Tlv tlv = TlvOf("0042 0034  0005" + kP2mpLspKey +
+                          " 0024 0008 04 000000 0a000001  0024 0008 02 000000 0a000002"
                           "  0004 0004 00000000");
     EXPECT_EQ(TNQ_DecTlvDelP2MPLspInfo(tlv, record, ctx), TNQ_OK);
     EXPECT_EQ(record.stLspKey, LspKey(LspKeyType::P2mp));
     std::vector<std::pair<NodeRole, Ipv4Addr>> leaves;
     for (const TNQ_LEAF_CB_S& leaf : record.stLeafTree) leaves.emplace_back(leaf.key.role, leaf.key.address);
-    EXPECT_THAT(leaves, ElementsAre(std::pair{NodeRole::Transit, 0x0a000002U}, std::pair{NodeRole::Egress, 0x0a000001U}));
+    EXPECT_THAT(leaves,
+                ElementsAre(std::pair{NodeRole::Transit, 0x0a000002U}, std::pair{NodeRole::Egress, 0x0a000001U}));
     EXPECT_THAT(LastErrorText(), HasSubstr("TNQ receive unknown [usSubTlvType = 0x4]"));
 
     TNQ_DEL_P2MP_LSP_INFO_S cut{};

@@ -3,6 +3,7 @@
 // the requests are handed to LSP control directly; the answers, the engines and the preemptions are seen
 // from outside.
 #include "lspc/gmpls.h"
+
 #include "lspc/lsp_control.h"
 #include "store/gmpls.h"
 #include "store/lsp_lookup.h"
@@ -22,7 +23,7 @@ constexpr Ipv4Addr kUpstream = 0x0a000001;    // the previous hop of the forward
 constexpr Ipv4Addr kDownstream = 0x0a000002;  // its next hop
 constexpr uint32_t kUpIf = 5;
 constexpr uint32_t kDownIf = 6;
-constexpr uint32_t kUpLink = 50;    // the data links behind those interfaces
+constexpr uint32_t kUpLink = 50;  // the data links behind those interfaces
 constexpr uint32_t kDownLink = 60;
 constexpr uint8_t kEvpl = 30;
 
@@ -85,12 +86,14 @@ protected:
             // The reverse direction comes in from downstream and goes on upstream.
             if (role != (reserve ? NodeRole::Egress : NodeRole::Ingress)) {
                 uiPresentFlags |= reserve ? TNQ_TLV_FLAG_RVS_IN_SEG : TNQ_TLV_FLAG_IN_SEG;
-                (reserve ? rvsIn : in) = reserve ? InPart(kDownIf, kDownstream, inLabel) : InPart(kUpIf, kUpstream, inLabel);
+                (reserve ? rvsIn : in) =
+                    reserve ? InPart(kDownIf, kDownstream, inLabel) : InPart(kUpIf, kUpstream, inLabel);
                 gmpls.DataLinkInIfIndex = reserve ? kDownLink : kUpLink;
             }
             if (role != (reserve ? NodeRole::Ingress : NodeRole::Egress)) {
                 uiPresentFlags |= reserve ? TNQ_TLV_FLAG_RVS_OUT_SEG : TNQ_TLV_FLAG_OUT_SEG;
-                (reserve ? rvsOut : out) = reserve ? OutPart(kUpIf, kUpstream, 300) : OutPart(kDownIf, kDownstream, 400);
+                (reserve ? rvsOut : out) =
+                    reserve ? OutPart(kUpIf, kUpstream, 300) : OutPart(kDownIf, kDownstream, 400);
                 gmpls.DataLinkOutIfIndex = reserve ? kUpLink : kDownLink;
             }
         }
@@ -138,7 +141,8 @@ protected:
             const TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByKey(GmplsKey(tunnelId), ctx);
             if (!lsp) return std::nullopt;
             Held held;
-            for (const TNQ_IN_SEGMENT_CB_S& inSeg : lsp->inSegs) held.inLabels.emplace_back(inSeg.RvsFlag, inSeg.key.InLabel);
+            for (const TNQ_IN_SEGMENT_CB_S& inSeg : lsp->inSegs)
+                held.inLabels.emplace_back(inSeg.RvsFlag, inSeg.key.InLabel);
             for (const TNQ_OUT_SEGMENT_CB_S& outSeg : lsp->outSegs) held.outSegs.push_back(outSeg.RvsFlag);
             held.state = lsp->LspState;
             return held;
