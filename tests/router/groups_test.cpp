@@ -408,3 +408,45 @@ TEST_F(ReverseLsps, EachNamedReverseLspLeadsBackToTheTunnelUntilItIsNoLongerName
 }
 
 }  // namespace
+
+// A member of an active/backup group keeps the tunnel's own BFD session that it asked for, and a smoothing
+// gives it back to an agent that lost it; a member of a load-balance group gives it up on joining, and a
+// smoothing does not bring it back. Either way the session is there again once the tunnel leaves.
+TEST_F(Groups, ATunnelSessionFollowsTheGroupsModeThroughASmoothing) {
+    StartFaultAgent(bfdAgent);
+    for (const uint8_t backupType : {kActiveBackup, kLoadBalance}) {
+        SCOPED_TRACE(backupType == kActiveBackup ? "active/backup" : "load balance");
+        Tunnel asked = P2pTunnel(1);
+        asked.flags = TNQ_TUNNEL_FLAG_ORIGINAL;
+        asked.tunnelBfd = BfdTimers{};
+        asked.bfdForTunnel = kBfdSession;
+        original = tem.Add(asked);
+        lsps[1] = rsvp.Connect(Ingress(1));
+        tem.Update(original.Up());
+        Settle();
+        b = UpTunnel(3, TNQ_TUNNEL_FLAG_SPLIT);
+        const auto session = BfdAgent::TunnelSession(original.ftId);
+        ASSERT_TRUE(bfdAgent.sessions.contains(session));
+
+        const Membership members[] = {Own(backupType, kWtrMs), Member(b)};
+        tem.UpdateMembers(members);
+        Settle();
+        const bool kept = backupType == kActiveBackup;
+        EXPECT_EQ(bfdAgent.sessions.contains(session), kept) << "on joining";
+        const size_t smoothings = bfdAgent.smoothings;
+        RestartFaultAgent(bfdAgent);
+        Advance(10s);
+        ASSERT_EQ(bfdAgent.smoothings, smoothings + 1);
+        EXPECT_EQ(bfdAgent.sessions.contains(session), kept) << "after a smoothing";
+
+        tem.DeleteMember(original.ftId, b.ftId);
+        tem.DeleteMember(original.ftId, original.ftId);
+        Settle();
+        EXPECT_TRUE(bfdAgent.sessions.contains(session)) << "once out of the group";
+
+        tem.Delete(original);
+        tem.Delete(b);
+        Settle();
+        EXPECT_THAT(bfdAgent.sessions, IsEmpty());
+    }
+}
