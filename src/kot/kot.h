@@ -67,6 +67,8 @@ Result TNQ_COR_KOT_BackupSrLsp(const TNQ_LSP_CB_S& lsp, bool rewrite, TNQ_LOCAL_
 Result TNQ_COR_KOT_DeleteSrLsp(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_BackupEgressOam(const TNQ_EGRESS_OAM_NODE_S& node, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_DeleteEgressOam(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
+// `rewrite` for the walk that writes every record again.
+Result TNQ_COR_KOT_BackupStickLabel(const TNQ_STICK_LABEL_CB_S& stickLabel, bool rewrite, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_DeleteStickLabel(const TNQ_STICK_LABEL_CB_S& stickLabel, TNQ_LOCAL_S& ctx);
 
 // Ends the recovery as a whole if that table was the last.

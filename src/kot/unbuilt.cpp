@@ -59,6 +59,7 @@ Result TNQ_COR_KOT_BackupSrLsp(const TNQ_LSP_CB_S&, bool, TNQ_LOCAL_S&) { return
 Result TNQ_COR_KOT_DeleteSrLsp(const TNQ_LSP_KEY_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_COR_KOT_BackupEgressOam(const TNQ_EGRESS_OAM_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_COR_KOT_DeleteEgressOam(const TNQ_LSP_KEY_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_COR_KOT_BackupStickLabel(const TNQ_STICK_LABEL_CB_S&, bool, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_COR_KOT_DeleteStickLabel(const TNQ_STICK_LABEL_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 Result TNQ_KOT_NotifyOneTblRecoverEnd(TNQ_LOCAL_S&) { return TNQ_OK; }

@@ -45,3 +45,21 @@ void TNQ_ProcCreateBindingSidCb(uint32_t bindingSid, uint32_t tunnelNameIndex, T
 void TNQ_ProcDeleteBindingSidCb(uint32_t bindingSid, TNQ_LOCAL_S& ctx);
 void TNQ_ProcHaiRealDelBindingSidRspMsg(const LabelReleaseRecord& answer, TNQ_LOCAL_S& ctx);
 void TNQ_ProcHaiRealDelStickLabelRspMsg(const LabelReleaseRecord& answer, TNQ_LOCAL_S& ctx);
+
+// ---- The label machine's parts ----
+
+// Each gives the action's report: 1 when a tunnel's claim on the value may be taken up.
+uint32_t TNQ_LabelFsm(LabelInput input, uint32_t label, uint32_t index, LabelStatus state, SrLabelType type,
+                      TNQ_LOCAL_S& ctx);
+uint32_t TNQ_ProcBindingSidRejectService(uint32_t bindingSid, uint32_t tunnelNameIndex, TNQ_LOCAL_S& ctx);
+void TNQ_FsmUpdateLabelState(uint32_t label, uint32_t index, LabelStatus state, SrLabelType type, TNQ_LOCAL_S& ctx);
+void TNQ_UpdateBindingSidLabelState(uint32_t bindingSid, uint32_t tunnelNameIndex, LabelStatus state,
+                                    TNQ_LOCAL_S& ctx);
+void TNQ_UpdateSrTeStickLspLabelState(uint32_t label, uint32_t plspId, LabelStatus state, TNQ_LOCAL_S& ctx);
+// Takes a parked claim on the binding SID out; true with the block made for its tunnel.
+bool TNQ_ProcCreateBindingCbFromRequest(uint32_t bindingSid, TNQ_BINDING_SID_CB_S*& created, TNQ_LOCAL_S& ctx);
+void TNQ_ProcAddBindingCbAndGetPara(uint32_t label, SrLabelType type, LabelInput& next, uint32_t& index,
+                                    LabelStatus& state, TNQ_LOCAL_S& ctx);
+void TNQ_ProcTavuAllocBindingSidFailed(uint32_t bindingSid, uint32_t tunnelNameIndex, TNQ_LOCAL_S& ctx);
+// Tells those that subscribed to the binding SID's LSP.
+void TNQ_ProcLspChangeByBindingSid(uint32_t bindingSid, TNQ_LOCAL_S& ctx);

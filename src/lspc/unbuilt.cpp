@@ -10,12 +10,7 @@ Result TNQ_ProcSlspPromptJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE;
 
 // srte.h
 void TNQ_ProcSrTeStickLspRspMsg(const TNQ_LABEL_RSP_S&, TNQ_LOCAL_S&) {}
-void TNQ_ProcSpecifyBindingSidRspMsg(const TNQ_LABEL_RSP_S&, TNQ_LOCAL_S&) {}
-void TNQ_GetSlaSubLspKeyForBindingSid(const TNQ_TUNNEL_CB_S&, TNQ_SUBS_LSP_KEY_S&, TNQ_LOCAL_S&) {}
 void TNQ_ProcessDelSrTeLsp(const TNQ_COMMON_LSP_MSG_S&, bool, TNQ_LOCAL_S&) {}
-void TNQ_AddTunnelBindingSidInfo(TNQ_TUNNEL_CB_S&, uint32_t, uint32_t, TNQ_LOCAL_S&) {}
-void TNQ_DeleteTunnelBindingSidInfo(TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {}
-void TNQ_ProcBindingSidAllocFail(uint32_t, uint32_t, TNQ_LOCAL_S&) {}
 
 Result TNQ_ProcIpv6SIDSubOrUnsub(TNQ_SRH_SID_STACK_S&, bool, TNQ_LOCAL_S&) { return TNQ_OK; }
 void TNQ_ProcStalingIpv6Lsp(TNQ_LSP_CB_S&, TNQ_LOCAL_S&) {}
@@ -44,9 +39,4 @@ Result TNQ_CreateSrhSIDStackByTemSmooth(const TNQ_COMMON_LSP_MSG_S&, TNQ_LSP_CB_
 Result TNQ_ProcRelSlspMsg(const TNQ_REL_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 // srte.h
-void TNQ_ScheduleLabelFsm(LabelInput, uint32_t, uint32_t, LabelStatus, SrLabelType, TNQ_LOCAL_S&) {}
-void TNQ_ProcCreateBindingSidCb(uint32_t, uint32_t, TNQ_LOCAL_S&) {}
-void TNQ_ProcDeleteBindingSidCb(uint32_t, TNQ_LOCAL_S&) {}
-void TNQ_ProcHaiRealDelBindingSidRspMsg(const LabelReleaseRecord&, TNQ_LOCAL_S&) {}
 void TNQ_ProcHaiRealDelStickLabelRspMsg(const LabelReleaseRecord&, TNQ_LOCAL_S&) {}
-void TNQ_UpdateTunnelBindingSidInfo(const TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {}

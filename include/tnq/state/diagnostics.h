@@ -128,6 +128,7 @@ enum class HealthCode : uint32_t {
     AllocStickLabelFail = 47,
     BatchBackupTooLong = 50,
     StickLabelError = 51,
+    AllocBindingSidFail = 52,
     UnknownComponent = 55,
 };
 
