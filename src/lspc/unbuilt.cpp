@@ -9,7 +9,6 @@ void TNQ_ProcSpecifyRingBackupLabelRspMsg(const TNQ_LABEL_RSP_S&, TNQ_LOCAL_S&) 
 Result TNQ_ProcSlspPromptJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
 
 // srte.h
-void TNQ_ProcSrTeStickLspRspMsg(const TNQ_LABEL_RSP_S&, TNQ_LOCAL_S&) {}
 void TNQ_ProcessDelSrTeLsp(const TNQ_COMMON_LSP_MSG_S&, bool, TNQ_LOCAL_S&) {}
 
 Result TNQ_ProcIpv6SIDSubOrUnsub(TNQ_SRH_SID_STACK_S&, bool, TNQ_LOCAL_S&) { return TNQ_OK; }
@@ -20,8 +19,6 @@ void TNQ_ProcessDelSRTELspByDelTunnel(TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {}
 
 Result TNQ_ProcessAddSrTeLsp(TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 void TNQ_ProcessSrTeLspDown(const TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) {}
-void TNQ_ProcUpdStickLabel(TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) {}
-void TNQ_ProcessDelSrTeStickLabel(uint32_t, TNQ_LOCAL_S&) {}
 Result TNQ_CreateLocalResSrTeLsp(const TNQ_COMMON_LSP_MSG_S&, TNQ_LSP_CB_S*&, TNQ_LSP_CTRL_CB_S*&, TNQ_LOCAL_S&) {
     return TNQ_ERR_FAILED;
 }
@@ -39,4 +36,3 @@ Result TNQ_CreateSrhSIDStackByTemSmooth(const TNQ_COMMON_LSP_MSG_S&, TNQ_LSP_CB_
 Result TNQ_ProcRelSlspMsg(const TNQ_REL_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 // srte.h
-void TNQ_ProcHaiRealDelStickLabelRspMsg(const LabelReleaseRecord&, TNQ_LOCAL_S&) {}
