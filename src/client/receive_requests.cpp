@@ -233,8 +233,12 @@ void DeleteStickLabel(const LspRequest& request, TNQ_LOCAL_S& ctx) {
     TNQ_STICK_LABEL_CB_S* stickLabel = request.uiPlspId != 0 ? ctx.lsps.stickLabelsByPlspId.Find(request.uiPlspId)
                                                              : TNQ_GetSrTeStickLabelCb(request.uiStickLabel, ctx);
     if (!stickLabel) return TNQ_ERROR(ctx, "Can't find the sr te stick label cb when recv msg of del leaf.");
-    if (request.uiStickLabel == 0) return TNQ_DeleteLocalResSrTeStickLabel(*stickLabel, ctx);
-    TNQ_ProcessDelSrTeStickLabel(request.uiStickLabel, ctx);
+    // A block that holds a label is installed, and has its label to give back: only one still waiting
+    // for its label goes at once.
+    if (request.uiStickLabel == 0 && stickLabel->StickLabel == 0) {
+        return TNQ_DeleteLocalResSrTeStickLabel(*stickLabel, ctx);
+    }
+    TNQ_ProcessDelSrTeStickLabel(request.uiStickLabel != 0 ? request.uiStickLabel : stickLabel->StickLabel, ctx);
     TNQ_DEBUG(ctx, DebugLevel::Lsp, "TNQ_DEBUG TNQ Recv Del SrTe Stick Label Stack Msg");
 }
 

@@ -9,20 +9,11 @@ void TNQ_ProcSpecifyRingBackupLabelRspMsg(const TNQ_LABEL_RSP_S&, TNQ_LOCAL_S&) 
 Result TNQ_ProcSlspPromptJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
 
 // srte.h
-void TNQ_ProcessDelSrTeLsp(const TNQ_COMMON_LSP_MSG_S&, bool, TNQ_LOCAL_S&) {}
 
 Result TNQ_ProcIpv6SIDSubOrUnsub(TNQ_SRH_SID_STACK_S&, bool, TNQ_LOCAL_S&) { return TNQ_OK; }
 void TNQ_ProcStalingIpv6Lsp(TNQ_LSP_CB_S&, TNQ_LOCAL_S&) {}
 
-void TNQ_UpdateTnlColorInfo(const TNQ_COMMON_LSP_TUNNEL_MSG_S&, TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {}
-void TNQ_ProcessDelSRTELspByDelTunnel(TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) {}
 
-Result TNQ_ProcessAddSrTeLsp(TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-void TNQ_ProcessSrTeLspDown(const TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) {}
-Result TNQ_CreateLocalResSrTeLsp(const TNQ_COMMON_LSP_MSG_S&, TNQ_LSP_CB_S*&, TNQ_LSP_CTRL_CB_S*&, TNQ_LOCAL_S&) {
-    return TNQ_ERR_FAILED;
-}
-void TNQ_SetIpv6LspSmoothVerNum(TNQ_LSP_CB_S&, uint32_t) {}
 
 Result TNQ_ProcessAddIpv6SIDLsp(TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 void TNQ_ProcessDelIpv6SIDLsp(const TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) {}
