@@ -67,5 +67,5 @@ struct LabelFailure {
     uint8_t returnCode;
 };
 
-// Ask TNQ_IsOutputLog first. Only a binding SID has no LSP.
+// Ask TNQ_IsOutputLog first. A label without an LSP other than a binding SID writes nothing.
 void TNQ_DiagLog_Label_Alloc_Fail(const LabelFailure& failure, const TNQ_LSP_CB_S* lsp, TNQ_LOCAL_S& ctx);

@@ -179,7 +179,7 @@ void TNQ_DiagLog_Label_Alloc_Fail(const LabelFailure& failure, const TNQ_LSP_CB_
     if (isStatic && failure.staticLabelType > kRingLabel) {
         text.Append("TNQ alloc binding-sid label unsuccessful, TlvType=%u,StaticLabelType=%u,Label=%u,ReturnCode=%u",
                     failure.tlvType, failure.staticLabelType, failure.label, failure.returnCode);
-    } else if (TNQ_EXPECT(lsp)) {
+    } else if (lsp) {  // a stick label has none, and nothing to name it by
         text = isStatic ? StaticLabelFailureText(failure, *lsp) : DynamicLabelFailureText(failure, lsp->key);
     }
     if (text.Length() == 0) return;

@@ -3,6 +3,7 @@
 //
 // A stack that is replaced goes at once, also with a standby: the LSP's backup that follows carries the
 // new one, and a release sent for the old would take the LSP with it.
+#include "channels/route.h"
 #include "client/send.h"
 #include "fes/feature_download.h"
 #include "frame/health.h"
@@ -19,7 +20,6 @@
 #include "store/lsp_lookup.h"
 #include "store/srh.h"
 #include "store/tunnel.h"
-#include "channels/route.h"
 #include "tnq/log.h"
 #include "tnq/memory.h"
 
@@ -121,8 +121,7 @@ Result TNQ_CreateSrhSIDStackByTemSmooth(const TNQ_COMMON_LSP_MSG_S& request, TNQ
 
 Result TNQ_ProcIpv6SIDSubOrUnsub(TNQ_SRH_SID_STACK_S& stack, bool subscribe, TNQ_LOCAL_S& ctx) {
     if (!TNQ_EXPECT(stack.lsp && stack.SIDNum != 0)) return TNQ_ERR_FAILED;
-    TNQ_INFO(ctx, "TNQ proc ipv6 sid subscribe or unsubscribe: IsSubscribe = %u, SIDNum = %u", subscribe,
-             stack.SIDNum);
+    TNQ_INFO(ctx, "TNQ proc ipv6 sid subscribe or unsubscribe: IsSubscribe = %u, SIDNum = %u", subscribe, stack.SIDNum);
     const Ipv6Addr& first = stack.sids[0].sid;
     return subscribe ? TNQ_ProcRm6SubscribeRoute(stack.lsp->key, first, ctx)
                      : TNQ_ProcRm6UnsubscribeRoute(stack.lsp->key, first, ctx);

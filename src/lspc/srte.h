@@ -53,8 +53,7 @@ uint32_t TNQ_LabelFsm(LabelInput input, uint32_t label, uint32_t index, LabelSta
                       TNQ_LOCAL_S& ctx);
 uint32_t TNQ_ProcBindingSidRejectService(uint32_t bindingSid, uint32_t tunnelNameIndex, TNQ_LOCAL_S& ctx);
 void TNQ_FsmUpdateLabelState(uint32_t label, uint32_t index, LabelStatus state, SrLabelType type, TNQ_LOCAL_S& ctx);
-void TNQ_UpdateBindingSidLabelState(uint32_t bindingSid, uint32_t tunnelNameIndex, LabelStatus state,
-                                    TNQ_LOCAL_S& ctx);
+void TNQ_UpdateBindingSidLabelState(uint32_t bindingSid, uint32_t tunnelNameIndex, LabelStatus state, TNQ_LOCAL_S& ctx);
 void TNQ_UpdateSrTeStickLspLabelState(uint32_t label, uint32_t plspId, LabelStatus state, TNQ_LOCAL_S& ctx);
 // Takes a parked claim on the binding SID out; true with the block made for its tunnel.
 bool TNQ_ProcCreateBindingCbFromRequest(uint32_t bindingSid, TNQ_BINDING_SID_CB_S*& created, TNQ_LOCAL_S& ctx);

@@ -2,9 +2,9 @@
 // is reserved at the label agent as it stands, so two tunnels cannot both have it: the second tunnel's
 // claim is parked until the first lets the value go, and taken up by the release itself.
 #include "client/send.h"
-#include "frame/timers.h"
 #include "frame/event_log.h"
 #include "frame/health.h"
+#include "frame/timers.h"
 #include "ha/backup_channel.h"
 #include "ha/backup_codec.h"
 #include "lspc/srte.h"

@@ -244,9 +244,10 @@ uint32_t TNQ_ProcSrTeStickLspLabelSendRelease(uint32_t label, uint32_t plspId, T
     TNQ_INFO(ctx, "[STICK-LABEL] Start SR-TE stick lsp SendRelease .[uiIndex = %u]", plspId);
     TNQ_STICK_LABEL_CB_S* stick = StickLabelOfStep(false, label, plspId, ctx);
     if (!stick) {
-        TNQ_ERROR(ctx,
-                  "[STICK-LABEL] Failed to find stick label to stSrTeStickLabelByPLspIdTree.[uiIndex = %u labelValue=%u]",
-                  plspId, label);
+        TNQ_ERROR(
+            ctx,
+            "[STICK-LABEL] Failed to find stick label to stSrTeStickLabelByPLspIdTree.[uiIndex = %u labelValue=%u]",
+            plspId, label);
         return TNQ_LABEL_REPORT_DONE;
     }
     TNQ_COR_KOT_DeleteStickLabel(*stick, ctx);
@@ -274,10 +275,11 @@ uint32_t TNQ_ProcSrTeStickLspLabelRelease(uint32_t label, uint32_t plspId, TNQ_L
 }
 
 uint32_t TNQ_ProcSrTeStickLspLabelRejectService(uint32_t, uint32_t plspId, TNQ_LOCAL_S& ctx) {
-    TNQ_INFO(ctx,
-             "[STICK-LABEL] SR-TE stick lsp StickLspLabelRejectService,now is waiting for the del acc from slave,can not "
-             "accecpt the alloc stick label msg.[uiIndex = %u]",
-             plspId);
+    TNQ_INFO(
+        ctx,
+        "[STICK-LABEL] SR-TE stick lsp StickLspLabelRejectService,now is waiting for the del acc from slave,can not "
+        "accecpt the alloc stick label msg.[uiIndex = %u]",
+        plspId);
     return TNQ_LABEL_REPORT_DONE;
 }
 
@@ -344,7 +346,8 @@ void TNQ_ProcTavuAllocBindingSidFailed(uint32_t bindingSid, uint32_t tunnelNameI
     if (!tunnel) return;
     HealthText text;
     text.Append("TNQ Alloc binding SID failed.(Ingress=0x%x, Egress=0x%x, TunnelId=%u, BindingSID=%u).",
-                tunnel->TunnelKey.Ipv4().extTunnelId, tunnel->TunnelKey.Ipv4().egress, tunnel->TunnelKey.tunnelId, bindingSid);
+                tunnel->TunnelKey.Ipv4().extTunnelId, tunnel->TunnelKey.Ipv4().egress, tunnel->TunnelKey.tunnelId,
+                bindingSid);
     TNQ_StoreTavuHealthErrorInfo(HealthCode::AllocBindingSidFail, text, ctx);
 }
 
@@ -425,8 +428,7 @@ uint32_t TNQ_LabelFsm(LabelInput input, uint32_t label, uint32_t index, LabelSta
     TNQ_INFO(ctx,
              "The label fsm state is:[ucInput = 0x%x],[ucCurrState = 0x%x], [ucAction = 0x%x], [ucNextState = 0x%x]",
              input, state, cell.action, cell.next);
-    TNQ_DEBUG(ctx, DebugLevel::Lsp, "label fsm: %s in %s", g_apcTNQLabelFsmEvent[input],
-              g_apcTNQLabelFsmStatus[state]);
+    TNQ_DEBUG(ctx, DebugLevel::Lsp, "label fsm: %s in %s", g_apcTNQLabelFsmEvent[input], g_apcTNQLabelFsmStatus[state]);
 
     StickLabelOfStepRef stick{};
     if (type == SrLabelType::StickLabel) {
@@ -446,8 +448,7 @@ uint32_t TNQ_LabelFsm(LabelInput input, uint32_t label, uint32_t index, LabelSta
 
 void TNQ_ScheduleLabelFsm(LabelInput input, uint32_t label, uint32_t index, LabelStatus state, SrLabelType type,
                           TNQ_LOCAL_S& ctx) {
-    TNQ_INFO(ctx,
-             "TNQ start schedule label fsm. [Input = %u, Label = %u, Index = %u, CurrState = %u, LabelType = %u]",
+    TNQ_INFO(ctx, "TNQ start schedule label fsm. [Input = %u, Label = %u, Index = %u, CurrState = %u, LabelType = %u]",
              input, label, index, state, Raw(type));
     uint32_t steps = 0;
     while (input != kNoInput) {

@@ -36,9 +36,7 @@ void StoreBfdMode(TNQ_TUNNEL_CB_S& tunnel, SlotRole role, uint8_t mode, TNQ_LOCA
         case IF_TNQI_LSP_ROLE_SECONDARY: tunnel.SecLspBfdMode = mode; break;
         case IF_TNQI_LSP_ROLE_PRIMARY_MBB: tunnel.PriMbbLspBfdMode = mode; break;
         case IF_TNQI_LSP_ROLE_SECONDARY_MBB: tunnel.SecMbbLspBfdMode = mode; break;
-        default:
-            TNQ_REPORT_FAULT("SR-TE LSP role %u", Raw(role));
-            tunnel.SecMbbLspBfdMode = mode;
+        default: TNQ_REPORT_FAULT("SR-TE LSP role %u", Raw(role)); tunnel.SecMbbLspBfdMode = mode;
     }
     TNQ_INFO(ctx, "The sr te lsprole %d, bfdmode %d.", Raw(role), mode);
 }

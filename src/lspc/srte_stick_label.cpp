@@ -91,8 +91,7 @@ bool TNQ_IsStickLabelStackChanged(const TNQ_COMMON_LSP_MSG_S& request, const TNQ
              "[STICK-LABEL] Judge need update stick label stack.[uiPLspId=%u,StickLabelCbLabelNum=%u, MsgLabelNum=%u]",
              stick.PLspId, stack.LabelNum, wanted.ucLabelNum);
     if (stack.LabelNum != wanted.ucLabelNum) {
-        TNQ_INFO(ctx,
-                 "[STICK-LABEL] the label num is different.[uiPLspId=%u,StickLabelCbLabelNum=%u, MsgLabelNum=%u]",
+        TNQ_INFO(ctx, "[STICK-LABEL] the label num is different.[uiPLspId=%u,StickLabelCbLabelNum=%u, MsgLabelNum=%u]",
                  stick.PLspId, stack.LabelNum, wanted.ucLabelNum);
         return true;
     }
@@ -210,8 +209,7 @@ void TNQ_ProcessUpdSrTeEmptyStickLabel(const TNQ_COMMON_LSP_MSG_S& request, TNQ_
              Raw(code));
 }
 
-void TNQ_ProcUpdateStickLabelInfo(const TNQ_COMMON_LSP_MSG_S& request, TNQ_STICK_LABEL_CB_S& stick,
-                                  TNQ_LOCAL_S& ctx) {
+void TNQ_ProcUpdateStickLabelInfo(const TNQ_COMMON_LSP_MSG_S& request, TNQ_STICK_LABEL_CB_S& stick, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx,
              "[STICK-LABEL] Start to process TNQ_ProcUpdateStickLabelInfo.[TEM PLspId=%u,StickLabel=%u, TNQ "
              "uiStickLabel=%u,ucLocalAllocFlag=%u]",
@@ -283,8 +281,10 @@ void TNQ_ProcSrTeStickLspRspMsg(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx)
     if (TNQ_VerifyZobaniLabelReqMsg(plspId, LabelUse::StickLabel, answer.transNum, ctx) != TNQ_OK) {
         TNQ_ERROR(ctx, "[STICK-LABEL] Sr te stick label failed to verify by PLspId:%u.", plspId);
     } else {
-        TNQ_INFO(ctx, "[STICK-LABEL] TNQ recv stick label request response msg.[uiLabel = %u, PLspId = %u, ucReturnCode = %u]",
-                 answer.label, plspId, answer.result);
+        TNQ_INFO(
+            ctx,
+            "[STICK-LABEL] TNQ recv stick label request response msg.[uiLabel = %u, PLspId = %u, ucReturnCode = %u]",
+            answer.label, plspId, answer.result);
         if (TNQ_STICK_LABEL_CB_S* stick = ctx.lsps.stickLabelsByPlspId.Find(plspId)) {
             LabelInput input = TNQ_LABEL_INPUT_LABEL_OK;
             if (!answer.Granted()) {
@@ -294,8 +294,8 @@ void TNQ_ProcSrTeStickLspRspMsg(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx)
                 }
                 input = TNQ_LABEL_INPUT_LABEL_FAIL;
             } else if (answer.label > kMaxLabel) {
-                TNQ_LAST_ERROR(ctx, ErrorType::AllocIndex,
-                               "The label that zoban alloc exceed the max value(label:%d)", answer.label);
+                TNQ_LAST_ERROR(ctx, ErrorType::AllocIndex, "The label that zoban alloc exceed the max value(label:%d)",
+                               answer.label);
                 TNQ_REPORT_FAULT("stick label %u is beyond the label space", answer.label);
             }
             // Only a block that asked takes the label; for any other the grant would stay with the agent.

@@ -1,0 +1,346 @@
+// TEM's segment-routed objects: binding SIDs of tunnels, stick labels, SR-TE and SRv6 LSPs. TEM's requests
+// are written here by hand, as TEM would send them.
+#include "sim/client_keys.h"
+#include "tests/support/component_test.h"
+
+using namespace sim;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+namespace {
+
+constexpr uint32_t kBindingSid = 20'000;
+constexpr uint32_t kPlspId = 7;
+
+struct Notice {
+    uint32_t label;
+    uint32_t plspId;
+    uint8_t failed;
+
+    bool operator==(const Notice&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Notice& notice) {
+    return out << "{" << notice.label << ", " << notice.plspId << ", " << int(notice.failed) << "}";
+}
+
+void WriteLabels(TlvWriter& out, const std::vector<uint32_t>& labels) {
+    for (uint32_t label : labels) out.AddTlv(TLV_TNQI_SRTE_LABEL, tnqi::SrTeLabel{label, 0, 1, {}});
+}
+
+void WriteOutInfo(TlvWriter& out) { out.AddTlv(TLV_TNQI_MPLS_OUT_LSP_INFO, tnqi::OutLspInfo{.mtu = 1500}); }
+
+class SegmentRouting : public WorkingRouterTest {
+protected:
+    TNQ_LOCAL_S& Ctx() { return ContextOf(Master()); }
+
+    static Tunnel SrTeTunnel(uint32_t n, uint32_t bindingSid = 0) {
+        Tunnel tunnel = P2pTunnel(n);
+        tunnel.type = TNQ_TNNL_TYPE_P2P | TNQ_TNNL_TYPE_SRTE;
+        if (bindingSid != 0) {
+            tunnel.moreTlvs = Compose([&](TlvWriter& out) {
+                out.AddTlv(TLV_TNQI_TNL_BINDINGSID_INFO, tnqi::BindingSidInfo{bindingSid, bindingSid + 1});
+            });
+        }
+        return tunnel;
+    }
+
+    static TNQ_LSP_KEY_S LspOf(const Tunnel& tunnel, uint16_t lspId) {
+        const TNQ_TUNNEL_KEY_S& key = tunnel.key;
+        if (key.IsIpv6()) {
+            return MakeIpv6LspKey(key.type == TunnelKeyType::Srh ? LspKeyType::Srh : LspKeyType::Ipv6, key.tunnelId,
+                                  lspId, key.ipv6);
+        }
+        return MakeLspKey(LspKeyType::P2p, key.tunnelId, lspId,
+                          {key.ipv4.egress, key.ipv4.extTunnelId, key.ipv4.extTunnelId, 0});
+    }
+
+    static void WriteLspKey(TlvWriter& out, const TNQ_LSP_KEY_S& key) {
+        if (key.type == LspKeyType::Srh) return out.AddTlv(TLV_TNQI_IPV6_SID_LSPKEY, tnqi::Ipv6LspKey::Of(key));
+        if (key.IsIpv6()) return out.AddTlv(TLV_TNQI_IPV6_LSPKEY, tnqi::Ipv6LspKey::Of(key));
+        WriteKey(out, key);
+    }
+
+    void AddSrTeLsp(const TNQ_LSP_KEY_S& key, const std::vector<uint32_t>& labels) {
+        tem.Request(MSG_TNQI_ADD, Compose([&](TlvWriter& out) {
+                        auto tlv = out.Open(TLV_TNQI_ADD_SRTE_LSP);
+                        out.Add(tnqi::SrTeLspHead{0, IF_TNQI_LSP_ROLE_PRIMARY, 0, 0});
+                        WriteLspKey(out, key);
+                        {
+                            auto stack = out.Open(TLV_TNQI_SRTE_LABELSTACK);
+                            out.Add(std::array<uint8_t, 4>{static_cast<uint8_t>(labels.size())});
+                            WriteLabels(out, labels);
+                        }
+                        WriteOutInfo(out);
+                    }));
+        Settle();
+    }
+
+    void DeleteSrTeLsp(const TNQ_LSP_KEY_S& key) {
+        tem.Request(MSG_TNQI_DELETE, Compose([&](TlvWriter& out) {
+                        auto tlv = out.Open(TLV_TNQI_DEL_SRTE_LSP);
+                        WriteLspKey(out, key);
+                    }));
+        Settle();
+    }
+
+    void DownSrTeLsp(const TNQ_LSP_KEY_S& key) {
+        tem.Request(MSG_TNQI_UPDATE, Compose([&](TlvWriter& out) {
+                        auto tlv = out.Open(TLV_TNQI_SRTE_LSP_DOWN);
+                        WriteLspKey(out, key);
+                    }));
+        Settle();
+    }
+
+    void AddStickLabel(uint32_t label, uint32_t plspId, const std::vector<uint32_t>& labels) {
+        tem.Request(MSG_TNQI_ADD, Compose([&](TlvWriter& out) {
+                        auto tlv = out.Open(TLV_TNQI_ADD_SRTE_STICKLABELSTACK);
+                        out.Add(be32{0});
+                        auto stick = out.Open(TLV_TNQI_SRTE_STICKLABEL);
+                        out.Add(tnqi::StickLabel{label, static_cast<uint8_t>(labels.size()), {}, plspId, 0, {}});
+                        WriteLabels(out, labels);
+                    }));
+        Settle();
+    }
+
+    void DeleteStickLabel(uint32_t label, uint32_t plspId) {
+        tem.Request(MSG_TNQI_DELETE, Compose([&](TlvWriter& out) {
+                        auto tlv = out.Open(TLV_TNQI_DEL_SRTE_STICKLABELSTACK);
+                        out.Add(be32{0});
+                        out.AddTlv(TLV_TNQI_DEL_SRTE_STICKLABEL, tnqi::StickLabelKey{label, plspId});
+                    }));
+        Settle();
+    }
+
+    void AddSrhLsp(const TNQ_LSP_KEY_S& key, size_t sids) {
+        tem.Request(MSG_TNQI_ADD, Compose([&](TlvWriter& out) {
+                        auto tlv = out.Open(TLV_TNQI_ADD_IPV6_SID_LSP);
+                        out.Add(be32{0});
+                        WriteLspKey(out, key);
+                        {
+                            auto stack = out.Open(TLV_TNQI_IPV6_SIDSTACK);
+                            out.Add(std::array<uint8_t, 4>{static_cast<uint8_t>(sids)});
+                            for (size_t n = 0; n < sids; ++n) {
+                                Ipv6Addr sid{0x20, 0x01};
+                                sid[15] = static_cast<uint8_t>(n + 1);
+                                out.AddTlv(TLV_TNQI_IPV6_SID, tnqi::Ipv6Sid{sid, 0, 1, {}});
+                            }
+                        }
+                        WriteOutInfo(out);
+                    }));
+        Settle();
+    }
+
+    void DeleteSrhLsp(const TNQ_LSP_KEY_S& key) {
+        tem.Request(MSG_TNQI_DELETE, Compose([&](TlvWriter& out) {
+                        auto tlv = out.Open(TLV_TNQI_DEL_IPV6_SID_LSP);
+                        WriteLspKey(out, key);
+                    }));
+        Settle();
+    }
+
+    // The codes of TEM's answers of this type, in order.
+    std::vector<uint8_t> Answers(uint16_t type) const {
+        std::vector<uint8_t> codes;
+        for (const ReceivedTlv& tlv : tem.otherTlvs) {
+            if (tlv.type == type && tlv.value.size() > 4) codes.push_back(tlv.value[4]);
+        }
+        return codes;
+    }
+
+    std::vector<Notice> Notices() const {
+        std::vector<Notice> notices;
+        for (const ReceivedTlv& tlv : tem.notifications) {
+            if (tlv.type != TLV_TNQI_NOTIFY_STICK_LABEL) continue;
+            TlvReader subs(tlv.value);
+            while (auto sub = subs.Next()) {
+                const auto info = sub->As<tnqi::StickLabelInfo>();
+                notices.push_back({info.stickLabel, info.plspId, info.returnCode});
+            }
+        }
+        return notices;
+    }
+
+    const TNQ_STICK_LABEL_CB_S* StickLabelOf(uint32_t plspId) { return Ctx().lsps.stickLabelsByPlspId.Find(plspId); }
+
+    const Link labelAnswers{.from = labelAgent.id};
+};
+
+// ---- Binding SIDs ----
+
+TEST_F(SegmentRouting, ABindingSidIsReservedAsItStandsAndPassesToTheNextTunnelThatClaimsIt) {
+    const Tunnel first = tem.Add(SrTeTunnel(1, kBindingSid));
+    EXPECT_TRUE(labelAgent.Holds(kBindingSid));
+    tem.Add(SrTeTunnel(2, kBindingSid));
+    EXPECT_EQ(labelAgent.grants, 1U) << "the second claim waits";
+
+    tem.Delete(first);
+    Settle();
+    EXPECT_TRUE(labelAgent.Holds(kBindingSid));
+    EXPECT_EQ(std::tuple(labelAgent.grants, labelAgent.frees), std::tuple(2U, 1U));
+    const TNQ_BINDING_SID_CB_S* sid = Ctx().lsps.bindingSids.Find(kBindingSid);
+    ASSERT_TRUE(sid);
+    EXPECT_EQ(sid->LabelState, TNQ_LABEL_STATUS_READY);
+    EXPECT_EQ(sid->TunnelNameIndex, tem.Tunnels().at(SrTeTunnel(2).key).stId);
+}
+
+TEST_F(SegmentRouting, AClaimParkedBehindABindingSidDroppedBeforeItsGrantIsTakenUp) {
+    bus.Hold(labelAnswers);
+    const Tunnel first = tem.Add(SrTeTunnel(1, kBindingSid));
+    tem.Add(SrTeTunnel(2, kBindingSid));
+    tem.Delete(first);
+    Settle();
+    bus.Resume(labelAnswers);
+    Settle();
+    const TNQ_BINDING_SID_CB_S* sid = Ctx().lsps.bindingSids.Find(kBindingSid);
+    ASSERT_TRUE(sid);
+    EXPECT_EQ(sid->TunnelNameIndex, tem.Tunnels().at(SrTeTunnel(2).key).stId);
+    EXPECT_EQ(sid->LabelState, TNQ_LABEL_STATUS_READY);
+    EXPECT_TRUE(labelAgent.Holds(kBindingSid));
+    EXPECT_TRUE(Ctx().lsps.bindingSidRequests.Empty());
+}
+
+TEST_F(SegmentRouting, ARefusedBindingSidIsAskedForAgainEachSecond) {
+    labelAgent.RefuseNext(2);
+    tem.Add(SrTeTunnel(1, kBindingSid));
+    EXPECT_FALSE(labelAgent.Holds(kBindingSid));
+    Advance(1s);
+    EXPECT_FALSE(labelAgent.Holds(kBindingSid));
+    Advance(1s);
+    EXPECT_TRUE(labelAgent.Holds(kBindingSid));
+    EXPECT_EQ(labelAgent.refused, 2U);
+}
+
+// ---- Stick labels ----
+
+TEST_F(SegmentRouting, AStickLabelLeftToUsIsAskedForAndTemIsToldWhatItGot) {
+    AddStickLabel(0, kPlspId, {100, 200});
+    EXPECT_THAT(Answers(TLV_TNQI_ADD_SRTE_STICKLABEL_RSP), ElementsAre(1));
+    ASSERT_EQ(labelAgent.Count(), 1U);
+    const uint32_t label = labelAgent.Labels().front();
+    EXPECT_THAT(Notices(), ElementsAre(Notice{label, kPlspId, 0}));
+    const TNQ_STICK_LABEL_CB_S* stick = StickLabelOf(kPlspId);
+    ASSERT_TRUE(stick);
+    EXPECT_EQ(std::tuple(stick->StickLabel, stick->StickLabelStatus), std::tuple(label, TNQ_LABEL_STATUS_READY));
+    ASSERT_TRUE(stick->SrteLabeStack);
+    EXPECT_NE(stick->SrteLabeStack->LabelStackIndex, 0U);
+
+    AddStickLabel(0, kPlspId, {100, 200});
+    EXPECT_EQ(labelAgent.grants, 1U) << "a repeated add asks for no second label";
+
+    DeleteStickLabel(0, kPlspId);
+    EXPECT_EQ(labelAgent.Count(), 0U) << "deleted by its PLSP id, an installed label is given back";
+    EXPECT_FALSE(StickLabelOf(kPlspId));
+}
+
+TEST_F(SegmentRouting, ARefusedStickLabelReachesTemAsFailedAndLeavesNothing) {
+    labelAgent.RefuseNext();
+    AddStickLabel(0, kPlspId, {100});
+    EXPECT_THAT(Notices(), ElementsAre(Notice{0xFFFFFFFF, kPlspId, 1}));
+    EXPECT_FALSE(StickLabelOf(kPlspId));
+    EXPECT_TRUE(Ctx().lsps.stickLabelsByXcIndex.Empty());
+}
+
+TEST_F(SegmentRouting, AStickLabelWithNeitherLabelNorIdIsRefused) {
+    AddStickLabel(0, 0, {});
+    EXPECT_THAT(Answers(TLV_TNQI_ADD_SRTE_STICKLABEL_RSP), ElementsAre(2));
+    EXPECT_TRUE(Ctx().lsps.stickLabelsByXcIndex.Empty());
+    EXPECT_EQ(labelAgent.grants, 0U);
+}
+
+TEST_F(SegmentRouting, AGivenStickLabelIsInstalledAtOnceAndItsStackReplacedOnlyWhenItDiffers) {
+    AddStickLabel(5000, kPlspId, {100, 200});
+    EXPECT_THAT(Answers(TLV_TNQI_ADD_SRTE_STICKLABEL_RSP), ElementsAre(1));
+    const TNQ_STICK_LABEL_CB_S* stick = StickLabelOf(kPlspId);
+    ASSERT_TRUE(stick && stick->SrteLabeStack);
+    const uint32_t index = stick->SrteLabeStack->LabelStackIndex;
+
+    AddStickLabel(5000, kPlspId, {100, 200});
+    EXPECT_EQ(stick->SrteLabeStack->LabelStackIndex, index);
+    AddStickLabel(5000, kPlspId, {100, 300});
+    ASSERT_TRUE(stick->SrteLabeStack);
+    EXPECT_EQ(stick->SrteLabeStack->labels[1].uiLabel, 300U);
+    EXPECT_EQ(labelAgent.grants, 0U);
+
+    DeleteStickLabel(5000, kPlspId);
+    EXPECT_TRUE(Ctx().lsps.stickLabelsByXcIndex.Empty());
+    EXPECT_EQ(labelAgent.frees, 0U) << "TEM's own label is not the agent's";
+}
+
+// ---- SR-TE LSPs ----
+
+TEST_F(SegmentRouting, AnSrTeLspKeepsTemsStackUntilTemDeletesIt) {
+    const Tunnel tunnel = tem.Add(SrTeTunnel(1));
+    const TNQ_LSP_KEY_S key = LspOf(tunnel, 1);
+    AddSrTeLsp(key, {16001, 16002, 16003});
+    AddSrTeLsp(key, {16001});
+    EXPECT_THAT(Answers(TLV_TNQI_ADD_SRTE_LSP_RSP), ElementsAre(1, 1));
+    const TNQ_LSP_CB_S* lsp = Ctx().lsps.byKey.Find(key);
+    ASSERT_TRUE(lsp && lsp->SrteLabeStack);
+    EXPECT_EQ(lsp->SrteLabeStack->LabelNum, 3) << "an LSP that is here stays as it is";
+    EXPECT_NE(lsp->SrteLabeStack->LabelStackIndex, 0U);
+
+    DeleteSrTeLsp(key);
+    EXPECT_FALSE(Ctx().lsps.byKey.Find(key));
+}
+
+TEST_F(SegmentRouting, AnSrTeLspWithoutItsTunnelIsNotAnswered) {
+    AddSrTeLsp(LspOf(SrTeTunnel(1), 1), {16001});
+    EXPECT_THAT(Answers(TLV_TNQI_ADD_SRTE_LSP_RSP), IsEmpty());
+    EXPECT_TRUE(Ctx().lsps.byKey.Empty());
+}
+
+TEST_F(SegmentRouting, ADeletedTunnelTakesItsLabelDownLspsWithItInBothKeyForms) {
+    Tunnel ipv6 = SrTeTunnel(2);
+    ipv6.key = MakeIpv6TunnelKey(TunnelKeyType::Ipv6, 2, {Ipv6Addr{0x20, 0x01, 1}, Ipv6Addr{0x20, 0x01, 2}});
+    ipv6.type = TNQ_TNNL_TYPE_IPV6 | TNQ_TNNL_TYPE_SRTE;
+    for (const Tunnel& wanted : {SrTeTunnel(1), ipv6}) {
+        SCOPED_TRACE(wanted.key.IsIpv6() ? "IPv6" : "IPv4");
+        const Tunnel tunnel = tem.Add(wanted);
+        const TNQ_LSP_KEY_S key = LspOf(tunnel, 9);
+        AddSrTeLsp(key, {16001, 16002});
+        DownSrTeLsp(key);
+        const TNQ_LSP_CB_S* lsp = Ctx().lsps.TreeFor(key).Find(key);
+        ASSERT_TRUE(lsp && lsp->SrteLabeStack);
+        EXPECT_TRUE(lsp->SrteLabeStack->IsLabelDown);
+        EXPECT_EQ(lsp->LspState, TNQ_LSP_DOWN);
+
+        tem.Delete(tunnel);
+        Settle();
+        EXPECT_FALSE(Ctx().lsps.TreeFor(key).Find(key));
+    }
+}
+
+// ---- SRv6 LSPs ----
+
+TEST_F(SegmentRouting, AnSrv6LspSubscribesItsFirstSidAndGoesWithItsDelete) {
+    StartRouteManagers();
+    Tunnel wanted = SrTeTunnel(1);
+    wanted.key = MakeIpv6TunnelKey(TunnelKeyType::Srh, 3, {Ipv6Addr{0x20, 0x01, 1}, Ipv6Addr{0x20, 0x01, 2}});
+    wanted.type = TNQ_TNNL_TYPE_SRH;
+    const Tunnel tunnel = tem.Add(wanted);
+    const TNQ_LSP_KEY_S key = LspOf(tunnel, 1);
+    AddSrhLsp(key, 3);
+    EXPECT_THAT(Answers(TLV_TNQI_ADD_IPV6_SID_LSP_RSP), ElementsAre(1));
+    RouteManager::Address first{0x20, 0x01};
+    first[15] = 1;
+    EXPECT_THAT(rm6.Subscriptions(), ElementsAre(first));
+    const TNQ_LSP_CB_S* lsp = Ctx().lsps.ipv6ByKey.Find(key);
+    ASSERT_TRUE(lsp && lsp->Ipv6SIDLsp);
+    EXPECT_EQ(lsp->Ipv6SIDLsp->SIDNum, 3);
+
+    DeleteSrhLsp(key);
+    EXPECT_FALSE(Ctx().lsps.ipv6ByKey.Find(key));
+    EXPECT_THAT(rm6.Subscriptions(), IsEmpty());
+}
+
+TEST_F(SegmentRouting, AnSrv6LspWithoutItsTunnelIsRefused) {
+    Tunnel wanted = SrTeTunnel(1);
+    wanted.key = MakeIpv6TunnelKey(TunnelKeyType::Srh, 3, {Ipv6Addr{0x20, 0x01, 1}, Ipv6Addr{0x20, 0x01, 2}});
+    AddSrhLsp(LspOf(wanted, 1), 2);
+    EXPECT_THAT(Answers(TLV_TNQI_ADD_IPV6_SID_LSP_RSP), ElementsAre(2));
+    EXPECT_EQ(Master().TakeFaults().size(), 1U);
+    EXPECT_TRUE(Ctx().lsps.ipv6ByKey.Empty());
+}
+
+}  // namespace
