@@ -31,13 +31,8 @@ void Unsubscribe(TNQ_SRH_SID_STACK_S& stack, TNQ_LOCAL_S& ctx) {
 
 Result AllocStackIndex(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     if (!request.Has(TNQ_TLV_FLAG_OUT_SEG)) return TNQ_OK;
-    if (TNQ_SRH_SID_STACK_S* stack = lsp.Ipv6SIDLsp; stack && stack->SIDStackIndex == 0) {
-        if (TNQ_AllocOutsegIndex(stack->SIDStackIndex, IndexMode::Fresh, ctx) != TNQ_INDEX_OK) {
-            stack->SIDStackIndex = 0;
-            TNQ_StoreTavuHealthErrorInfo(HealthCode::AllocOutSegIndexFail,
-                                         TNQ_FormTavuHealthErrorInfoForAllocOutsegIndexFail(request.stLspKey), ctx);
-            return TNQ_ERR_FAILED;
-        }
+    if (lsp.Ipv6SIDLsp && !TNQ_AllocStackIndex(lsp.Ipv6SIDLsp->SIDStackIndex, request.stLspKey, ctx)) {
+        return TNQ_ERR_FAILED;
     }
     lsp.Mtu = request.out.uiMtu;
     return TNQ_OK;

@@ -32,6 +32,8 @@ void TNQ_ProcessDelSrTeStickLabel(uint32_t stickLabel, TNQ_LOCAL_S& ctx);
 // Makes the LSP unless one is given, then its label stack and SR-TE out-segment. A failure releases what it made.
 Result TNQ_CreateLocalResSrTeLsp(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S*& lsp, TNQ_LSP_CTRL_CB_S*& ctrl,
                                  TNQ_LOCAL_S& ctx);
+// Gives a stack that has no out-segment index one; a failure is recorded against the key.
+bool TNQ_AllocStackIndex(uint32_t& index, const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
 // Marks the LSP as confirmed by that smoothing of TEM's and takes it off the aging list.
 void TNQ_SetIpv6LspSmoothVerNum(TNQ_LSP_CB_S& lsp, uint32_t version);
 
@@ -59,6 +61,8 @@ void TNQ_UpdateSrTeStickLspLabelState(uint32_t label, uint32_t plspId, LabelStat
 bool TNQ_ProcCreateBindingCbFromRequest(uint32_t bindingSid, TNQ_BINDING_SID_CB_S*& created, TNQ_LOCAL_S& ctx);
 void TNQ_ProcAddBindingCbAndGetPara(uint32_t label, SrLabelType type, LabelInput& next, uint32_t& index,
                                     LabelStatus& state, TNQ_LOCAL_S& ctx);
+// What a label agent's answer is to the machine. Records a refusal and a label beyond the label space.
+LabelInput TNQ_LabelInputOfAnswer(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx);
 void TNQ_ProcTavuAllocBindingSidFailed(uint32_t bindingSid, uint32_t tunnelNameIndex, TNQ_LOCAL_S& ctx);
 // Tells those that subscribed to the binding SID's LSP.
 void TNQ_ProcLspChangeByBindingSid(uint32_t bindingSid, TNQ_LOCAL_S& ctx);

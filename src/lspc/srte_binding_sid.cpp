@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr uint32_t kMaxLabel = 0xFFFFF;
-
 void DropParkedClaim(uint32_t bindingSid, uint32_t tunnelNameIndex, TNQ_LOCAL_S& ctx) {
     BindingSidRequest* parked = ctx.lsps.bindingSidRequests.Find(bindingSid);
     if (!parked || parked->TunnelNameIndex != tunnelNameIndex) return;
@@ -107,18 +105,7 @@ void TNQ_ProcSpecifyBindingSidRspMsg(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S&
         return;
     }
     TNQ_INFO(ctx, "TNQ recv specify label request response msg for binding-sid.[uiLabel = %u]", answer.label);
-    LabelInput input = TNQ_LABEL_INPUT_LABEL_OK;
-    if (!answer.Granted()) {
-        if (TNQ_IsOutputLog(SuppressedLog::LabelAllocFail)) {
-            TNQ_DiagLog_Label_Alloc_Fail({answer.tlvType, Raw(answer.LabelType), answer.label, answer.result}, nullptr,
-                                         ctx);
-        }
-        input = TNQ_LABEL_INPUT_LABEL_FAIL;
-    } else if (answer.label > kMaxLabel) {
-        TNQ_LAST_ERROR(ctx, ErrorType::AllocIndex, "The label that zoban alloc exceed the max value(label:%d)",
-                       answer.label);
-        TNQ_REPORT_FAULT("binding SID %u is beyond the label space", answer.label);
-    }
+    const LabelInput input = TNQ_LabelInputOfAnswer(answer, ctx);
     // A grant to a block that holds nothing and asked for nothing would otherwise stay with the agent.
     if (answer.Granted() && sid->LabelState == TNQ_LABEL_STATUS_INIT) {
         TNQ_SendZobaniFreeLabelMsg(answer.label, answer.pool, ctx);

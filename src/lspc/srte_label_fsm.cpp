@@ -8,6 +8,7 @@
 #include "client/send.h"
 #include "fes/feature_download.h"
 #include "fes/send_entry.h"
+#include "frame/event_log.h"
 #include "frame/health.h"
 #include "frame/timers.h"
 #include "ha/backup_entry.h"
@@ -65,6 +66,7 @@ constexpr uint32_t kBindingSidDelete = MakeOper(FESI_OBJ_BINDING_SID, FESI_OPER_
 constexpr uint32_t kBindingSidRetryMs = 1000;
 constexpr uint8_t kBindingSidRetries = 128;
 constexpr uint32_t kFailedStickLabel = 0xFFFFFFFF;
+constexpr uint32_t kMaxLabel = 0xFFFFF;
 
 // ---- Binding SIDs ----
 
@@ -339,6 +341,23 @@ uint32_t TNQ_ProcBindingSidRejectService(uint32_t bindingSid, uint32_t tunnelNam
     TNQ_INFO(ctx, "Create binding-sid add request success: [binding-sid=%u, TunnelNameIndex=%u].", bindingSid,
              tunnelNameIndex);
     return TNQ_LABEL_REPORT_DONE;
+}
+
+LabelInput TNQ_LabelInputOfAnswer(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx) {
+    if (!answer.Granted()) {
+        if (TNQ_IsOutputLog(SuppressedLog::LabelAllocFail)) {
+            TNQ_DiagLog_Label_Alloc_Fail({answer.tlvType, Raw(answer.LabelType), answer.label, answer.result}, nullptr,
+                                         ctx);
+        }
+        return TNQ_LABEL_INPUT_LABEL_FAIL;
+    }
+    // Kept though it is beyond the label space.
+    if (answer.label > kMaxLabel) {
+        TNQ_LAST_ERROR(ctx, ErrorType::AllocIndex, "The label that zoban alloc exceed the max value(label:%d)",
+                       answer.label);
+        TNQ_REPORT_FAULT("label %u is beyond the label space", answer.label);
+    }
+    return TNQ_LABEL_INPUT_LABEL_OK;
 }
 
 void TNQ_ProcTavuAllocBindingSidFailed(uint32_t bindingSid, uint32_t tunnelNameIndex, TNQ_LOCAL_S& ctx) {

@@ -74,6 +74,15 @@ void ForEachLspOfTunnel(const TNQ_TUNNEL_CB_S& tunnel, Visit visit, TNQ_LOCAL_S&
 
 }  // namespace
 
+bool TNQ_AllocStackIndex(uint32_t& index, const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx) {
+    if (index != 0) return true;
+    if (TNQ_AllocOutsegIndex(index, IndexMode::Fresh, ctx) == TNQ_INDEX_OK) return true;
+    index = 0;
+    TNQ_StoreTavuHealthErrorInfo(HealthCode::AllocOutSegIndexFail,
+                                 TNQ_FormTavuHealthErrorInfoForAllocOutsegIndexFail(key), ctx);
+    return false;
+}
+
 void TNQ_SetIpv6LspSmoothVerNum(TNQ_LSP_CB_S& lsp, uint32_t version) {
     if (lsp.key.IsIpv6()) {
         lsp.SmoothVerNum = version;
@@ -113,13 +122,8 @@ Result TNQ_UpdateSrTeLabelStack(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_
 
 Result TNQ_CreateSrTeOutSegmentCb(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     if (!request.Has(TNQ_TLV_FLAG_OUT_SEG)) return TNQ_OK;
-    if (TNQ_SRTE_STACK_CB_S* stack = lsp.SrteLabeStack; stack && stack->LabelStackIndex == 0) {
-        if (TNQ_AllocOutsegIndex(stack->LabelStackIndex, IndexMode::Fresh, ctx) != TNQ_INDEX_OK) {
-            stack->LabelStackIndex = 0;
-            TNQ_StoreTavuHealthErrorInfo(HealthCode::AllocOutSegIndexFail,
-                                         TNQ_FormTavuHealthErrorInfoForAllocOutsegIndexFail(request.stLspKey), ctx);
-            return TNQ_ERR_FAILED;
-        }
+    if (lsp.SrteLabeStack && !TNQ_AllocStackIndex(lsp.SrteLabeStack->LabelStackIndex, request.stLspKey, ctx)) {
+        return TNQ_ERR_FAILED;
     }
     lsp.Mtu = request.out.uiMtu;
     return TNQ_OK;

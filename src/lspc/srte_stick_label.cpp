@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr uint32_t kMaxLabel = 0xFFFFF;
-
 bool IsReleasing(const TNQ_STICK_LABEL_CB_S& stick) { return stick.StickLabelStatus == TNQ_LABEL_STATUS_REP_SENT; }
 
 // The block that a request of TEM's names, leaving out one whose release waits for the standby.
@@ -63,15 +61,6 @@ TNQ_SRTE_STACK_CB_S* NewStickLabelStack(const TNQ_COMMON_LSP_MSG_S& request, TNQ
     TNQ_INFO(ctx, "[STICK-LABEL] create sr te stick label cb. (label=%u, uiLspXcIndex=%u, ucLabelNum=%u, ucFlag=%u)",
              stick.StickLabel, stick.LspXcIndex, stick.LabelNum, stack->Flag);
     return stack;
-}
-
-bool AllocStackIndex(TNQ_SRTE_STACK_CB_S& stack, const TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx) {
-    if (stack.LabelStackIndex != 0) return true;
-    if (TNQ_AllocOutsegIndex(stack.LabelStackIndex, IndexMode::Fresh, ctx) == TNQ_INDEX_OK) return true;
-    stack.LabelStackIndex = 0;
-    TNQ_StoreTavuHealthErrorInfo(HealthCode::AllocOutSegIndexFail,
-                                 TNQ_FormTavuHealthErrorInfoForAllocOutsegIndexFail(request.stLspKey), ctx);
-    return false;
 }
 
 }  // namespace
@@ -157,7 +146,10 @@ Result TNQ_CreateLocalResSrTeStickLabel(const TNQ_COMMON_LSP_MSG_S& request, TNQ
         if (!NewStickLabelStack(request, *stick, ctx)) return fail();
     }
     if (request.Has(TNQ_TLV_FLAG_OUT_SEG)) {
-        if (stick->SrteLabeStack && !AllocStackIndex(*stick->SrteLabeStack, request, ctx)) return fail();
+        if (stick->SrteLabeStack &&
+            !TNQ_AllocStackIndex(stick->SrteLabeStack->LabelStackIndex, request.stLspKey, ctx)) {
+            return fail();
+        }
         stick->Mtu = request.out.uiMtu;
     }
     if (request.Has(TNQ_TLV_FLAG_BW_INFO)) stick->bandwidth = request.stBwInfo;
@@ -286,18 +278,7 @@ void TNQ_ProcSrTeStickLspRspMsg(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx)
             "[STICK-LABEL] TNQ recv stick label request response msg.[uiLabel = %u, PLspId = %u, ucReturnCode = %u]",
             answer.label, plspId, answer.result);
         if (TNQ_STICK_LABEL_CB_S* stick = ctx.lsps.stickLabelsByPlspId.Find(plspId)) {
-            LabelInput input = TNQ_LABEL_INPUT_LABEL_OK;
-            if (!answer.Granted()) {
-                if (TNQ_IsOutputLog(SuppressedLog::LabelAllocFail)) {
-                    TNQ_DiagLog_Label_Alloc_Fail({answer.tlvType, Raw(answer.LabelType), answer.label, answer.result},
-                                                 nullptr, ctx);
-                }
-                input = TNQ_LABEL_INPUT_LABEL_FAIL;
-            } else if (answer.label > kMaxLabel) {
-                TNQ_LAST_ERROR(ctx, ErrorType::AllocIndex, "The label that zoban alloc exceed the max value(label:%d)",
-                               answer.label);
-                TNQ_REPORT_FAULT("stick label %u is beyond the label space", answer.label);
-            }
+            const LabelInput input = TNQ_LabelInputOfAnswer(answer, ctx);
             // Only a block that asked takes the label; for any other the grant would stay with the agent.
             const bool asked = stick->StickLabelStatus == TNQ_LABEL_STATUS_APPLY && stick->StickLabel == 0;
             if (answer.Granted() && !asked) {
