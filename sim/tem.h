@@ -118,6 +118,27 @@ struct TunnelError {
     std::array<uint16_t, TNQ_SLOT_COUNT> lspIds;  // those that named no LSP
 };
 
+// An SR-TE or SRv6 LSP as TEM holds it. An SRv6 LSP's key is of type Srh, and its SIDs are numbered from 1.
+struct SrLsp {
+    TNQ_LSP_KEY_S key{};
+    std::vector<uint32_t> labels;  // SR-TE
+    size_t sids = 0;               // SRv6
+    SlotRole role = IF_TNQI_LSP_ROLE_PRIMARY;
+    bool down = false;
+    AnswerCode code = AnswerCode::None;  // of the last answer to its add
+
+    bool IsSrv6() const { return key.type == LspKeyType::Srh; }
+};
+
+// A stick label as TEM holds it: with its own label, or 0 and then the one that it was told of.
+struct StickLabel {
+    uint32_t label = 0;
+    uint32_t plspId = 0;
+    std::vector<uint32_t> labels;
+    AnswerCode code = AnswerCode::None;
+    bool refused = false;  // the component could not get a label for it
+};
+
 class TemClient : public Client {
 public:
     struct ByKey {
@@ -152,6 +173,22 @@ public:
     const std::map<uint32_t, TunnelGroupRecord>& Groups() const { return groups_; }
     const std::map<std::pair<uint32_t, uint32_t>, Membership>& Members() const { return members_; }
 
+    // SR-TE and SRv6 LSPs and stick labels. A smoothing re-sends those that were answered with success, and
+    // stick labels with the label they have.
+    void AddSrLsp(const SrLsp& lsp);
+    void DeleteSrLsp(const TNQ_LSP_KEY_S& key);
+    void DownSrTeLsp(const TNQ_LSP_KEY_S& key);
+    void AddStickLabel(const StickLabel& stick);
+    // By the label that TEM knows of, or by the PLSP id alone.
+    void DeleteStickLabel(uint32_t plspId, bool byIdAlone = false);
+    struct ByLspKey {
+        bool operator()(const TNQ_LSP_KEY_S& a, const TNQ_LSP_KEY_S& b) const { return TNQ_CompareLspKey(a, b) < 0; }
+    };
+    const std::map<TNQ_LSP_KEY_S, SrLsp, ByLspKey>& SrLsps() const { return srLsps_; }
+    const std::map<uint32_t, StickLabel>& StickLabels() const { return stickLabels_; }  // by PLSP id
+    std::vector<AnswerCode> srAnswers;     // of SR-TE and SRv6 LSPs, in order
+    std::vector<AnswerCode> stickAnswers;  // of stick labels, in order
+
     // The list of what was added and not deleted. A smoothing re-sends those that were answered with success.
     const TunnelMap& Tunnels() const { return tunnels_; }
     size_t Unanswered() const { return open_.size(); }
@@ -176,11 +213,15 @@ private:
     void SendAdd(const Tunnel& tunnel, uint32_t number);
     void OnAddAnswer(const Tlv& tlv);
     void OnError(const Tlv& tlv);
+    void ResendSr(Batch& batch);
+    bool UnderstandSr(const Tlv& tlv);
 
     TunnelMap tunnels_;
     std::map<TNQ_TUNNEL_KEY_S, OpenAdd, ByKey> open_;
     std::map<uint32_t, TunnelGroupRecord> groups_;
     std::map<std::pair<uint32_t, uint32_t>, Membership> members_;
+    std::map<TNQ_LSP_KEY_S, SrLsp, ByLspKey> srLsps_;
+    std::map<uint32_t, StickLabel> stickLabels_;
 };
 
 }  // namespace sim

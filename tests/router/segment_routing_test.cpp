@@ -24,12 +24,6 @@ std::ostream& operator<<(std::ostream& out, const Notice& notice) {
     return out << "{" << notice.label << ", " << notice.plspId << ", " << int(notice.failed) << "}";
 }
 
-void WriteLabels(TlvWriter& out, const std::vector<uint32_t>& labels) {
-    for (uint32_t label : labels) out.AddTlv(TLV_TNQI_SRTE_LABEL, tnqi::SrTeLabel{label, 0, 1, {}});
-}
-
-void WriteOutInfo(TlvWriter& out) { out.AddTlv(TLV_TNQI_MPLS_OUT_LSP_INFO, tnqi::OutLspInfo{.mtu = 1500}); }
-
 class SegmentRouting : public WorkingRouterTest {
 protected:
     TNQ_LOCAL_S& Ctx() { return ContextOf(Master()); }
@@ -55,96 +49,34 @@ protected:
                           {key.ipv4.egress, key.ipv4.extTunnelId, key.ipv4.extTunnelId, 0});
     }
 
-    static void WriteLspKey(TlvWriter& out, const TNQ_LSP_KEY_S& key) {
-        if (key.type == LspKeyType::Srh) return out.AddTlv(TLV_TNQI_IPV6_SID_LSPKEY, tnqi::Ipv6LspKey::Of(key));
-        if (key.IsIpv6()) return out.AddTlv(TLV_TNQI_IPV6_LSPKEY, tnqi::Ipv6LspKey::Of(key));
-        WriteKey(out, key);
-    }
-
     void AddSrTeLsp(const TNQ_LSP_KEY_S& key, const std::vector<uint32_t>& labels) {
-        tem.Request(MSG_TNQI_ADD, Compose([&](TlvWriter& out) {
-                        auto tlv = out.Open(TLV_TNQI_ADD_SRTE_LSP);
-                        out.Add(tnqi::SrTeLspHead{0, IF_TNQI_LSP_ROLE_PRIMARY, 0, 0});
-                        WriteLspKey(out, key);
-                        {
-                            auto stack = out.Open(TLV_TNQI_SRTE_LABELSTACK);
-                            out.Add(std::array<uint8_t, 4>{static_cast<uint8_t>(labels.size())});
-                            WriteLabels(out, labels);
-                        }
-                        WriteOutInfo(out);
-                    }));
+        tem.AddSrLsp({.key = key, .labels = labels});
         Settle();
     }
 
-    void DeleteSrTeLsp(const TNQ_LSP_KEY_S& key) {
-        tem.Request(MSG_TNQI_DELETE, Compose([&](TlvWriter& out) {
-                        auto tlv = out.Open(TLV_TNQI_DEL_SRTE_LSP);
-                        WriteLspKey(out, key);
-                    }));
-        Settle();
-    }
-
-    void DownSrTeLsp(const TNQ_LSP_KEY_S& key) {
-        tem.Request(MSG_TNQI_UPDATE, Compose([&](TlvWriter& out) {
-                        auto tlv = out.Open(TLV_TNQI_SRTE_LSP_DOWN);
-                        WriteLspKey(out, key);
-                    }));
+    void DeleteSrLsp(const TNQ_LSP_KEY_S& key) {
+        tem.DeleteSrLsp(key);
         Settle();
     }
 
     void AddStickLabel(uint32_t label, uint32_t plspId, const std::vector<uint32_t>& labels) {
-        tem.Request(MSG_TNQI_ADD, Compose([&](TlvWriter& out) {
-                        auto tlv = out.Open(TLV_TNQI_ADD_SRTE_STICKLABELSTACK);
-                        out.Add(be32{0});
-                        auto stick = out.Open(TLV_TNQI_SRTE_STICKLABEL);
-                        out.Add(tnqi::StickLabel{label, static_cast<uint8_t>(labels.size()), {}, plspId, 0, {}});
-                        WriteLabels(out, labels);
-                    }));
+        tem.AddStickLabel({.label = label, .plspId = plspId, .labels = labels});
         Settle();
     }
 
-    void DeleteStickLabel(uint32_t label, uint32_t plspId) {
-        tem.Request(MSG_TNQI_DELETE, Compose([&](TlvWriter& out) {
-                        auto tlv = out.Open(TLV_TNQI_DEL_SRTE_STICKLABELSTACK);
-                        out.Add(be32{0});
-                        out.AddTlv(TLV_TNQI_DEL_SRTE_STICKLABEL, tnqi::StickLabelKey{label, plspId});
-                    }));
+    void DeleteStickLabel(uint32_t plspId, bool byIdAlone = false) {
+        tem.DeleteStickLabel(plspId, byIdAlone);
         Settle();
     }
 
     void AddSrhLsp(const TNQ_LSP_KEY_S& key, size_t sids) {
-        tem.Request(MSG_TNQI_ADD, Compose([&](TlvWriter& out) {
-                        auto tlv = out.Open(TLV_TNQI_ADD_IPV6_SID_LSP);
-                        out.Add(be32{0});
-                        WriteLspKey(out, key);
-                        {
-                            auto stack = out.Open(TLV_TNQI_IPV6_SIDSTACK);
-                            out.Add(std::array<uint8_t, 4>{static_cast<uint8_t>(sids)});
-                            for (size_t n = 0; n < sids; ++n) {
-                                Ipv6Addr sid{0x20, 0x01};
-                                sid[15] = static_cast<uint8_t>(n + 1);
-                                out.AddTlv(TLV_TNQI_IPV6_SID, tnqi::Ipv6Sid{sid, 0, 1, {}});
-                            }
-                        }
-                        WriteOutInfo(out);
-                    }));
+        tem.AddSrLsp({.key = key, .sids = sids});
         Settle();
     }
 
-    void DeleteSrhLsp(const TNQ_LSP_KEY_S& key) {
-        tem.Request(MSG_TNQI_DELETE, Compose([&](TlvWriter& out) {
-                        auto tlv = out.Open(TLV_TNQI_DEL_IPV6_SID_LSP);
-                        WriteLspKey(out, key);
-                    }));
-        Settle();
-    }
-
-    // The codes of TEM's answers of this type, in order.
-    std::vector<uint8_t> Answers(uint16_t type) const {
+    static std::vector<uint8_t> Codes(const std::vector<AnswerCode>& answers) {
         std::vector<uint8_t> codes;
-        for (const ReceivedTlv& tlv : tem.otherTlvs) {
-            if (tlv.type == type && tlv.value.size() > 4) codes.push_back(tlv.value[4]);
-        }
+        for (AnswerCode code : answers) codes.push_back(Raw(code));
         return codes;
     }
 
@@ -215,7 +147,7 @@ TEST_F(SegmentRouting, ARefusedBindingSidIsAskedForAgainEachSecond) {
 
 TEST_F(SegmentRouting, AStickLabelLeftToUsIsAskedForAndTemIsToldWhatItGot) {
     AddStickLabel(0, kPlspId, {100, 200});
-    EXPECT_THAT(Answers(TLV_TNQI_ADD_SRTE_STICKLABEL_RSP), ElementsAre(1));
+    EXPECT_THAT(Codes(tem.stickAnswers), ElementsAre(1));
     ASSERT_EQ(labelAgent.Count(), 1U);
     const uint32_t label = labelAgent.Labels().front();
     EXPECT_THAT(Notices(), ElementsAre(Notice{label, kPlspId, 0}));
@@ -228,7 +160,7 @@ TEST_F(SegmentRouting, AStickLabelLeftToUsIsAskedForAndTemIsToldWhatItGot) {
     AddStickLabel(0, kPlspId, {100, 200});
     EXPECT_EQ(labelAgent.grants, 1U) << "a repeated add asks for no second label";
 
-    DeleteStickLabel(0, kPlspId);
+    DeleteStickLabel(kPlspId, true);
     EXPECT_EQ(labelAgent.Count(), 0U) << "deleted by its PLSP id, an installed label is given back";
     EXPECT_FALSE(StickLabelOf(kPlspId));
 }
@@ -243,14 +175,14 @@ TEST_F(SegmentRouting, ARefusedStickLabelReachesTemAsFailedAndLeavesNothing) {
 
 TEST_F(SegmentRouting, AStickLabelWithNeitherLabelNorIdIsRefused) {
     AddStickLabel(0, 0, {});
-    EXPECT_THAT(Answers(TLV_TNQI_ADD_SRTE_STICKLABEL_RSP), ElementsAre(2));
+    EXPECT_THAT(Codes(tem.stickAnswers), ElementsAre(2));
     EXPECT_TRUE(Ctx().lsps.stickLabelsByXcIndex.Empty());
     EXPECT_EQ(labelAgent.grants, 0U);
 }
 
 TEST_F(SegmentRouting, AGivenStickLabelIsInstalledAtOnceAndItsStackReplacedOnlyWhenItDiffers) {
     AddStickLabel(5000, kPlspId, {100, 200});
-    EXPECT_THAT(Answers(TLV_TNQI_ADD_SRTE_STICKLABEL_RSP), ElementsAre(1));
+    EXPECT_THAT(Codes(tem.stickAnswers), ElementsAre(1));
     const TNQ_STICK_LABEL_CB_S* stick = StickLabelOf(kPlspId);
     ASSERT_TRUE(stick && stick->SrteLabeStack);
     const uint32_t index = stick->SrteLabeStack->LabelStackIndex;
@@ -262,7 +194,7 @@ TEST_F(SegmentRouting, AGivenStickLabelIsInstalledAtOnceAndItsStackReplacedOnlyW
     EXPECT_EQ(stick->SrteLabeStack->labels[1].uiLabel, 300U);
     EXPECT_EQ(labelAgent.grants, 0U);
 
-    DeleteStickLabel(5000, kPlspId);
+    DeleteStickLabel(kPlspId);
     EXPECT_TRUE(Ctx().lsps.stickLabelsByXcIndex.Empty());
     EXPECT_EQ(labelAgent.frees, 0U) << "TEM's own label is not the agent's";
 }
@@ -274,19 +206,19 @@ TEST_F(SegmentRouting, AnSrTeLspKeepsTemsStackUntilTemDeletesIt) {
     const TNQ_LSP_KEY_S key = LspOf(tunnel, 1);
     AddSrTeLsp(key, {16001, 16002, 16003});
     AddSrTeLsp(key, {16001});
-    EXPECT_THAT(Answers(TLV_TNQI_ADD_SRTE_LSP_RSP), ElementsAre(1, 1));
+    EXPECT_THAT(Codes(tem.srAnswers), ElementsAre(1, 1));
     const TNQ_LSP_CB_S* lsp = Ctx().lsps.byKey.Find(key);
     ASSERT_TRUE(lsp && lsp->SrteLabeStack);
     EXPECT_EQ(lsp->SrteLabeStack->LabelNum, 3) << "an LSP that is here stays as it is";
     EXPECT_NE(lsp->SrteLabeStack->LabelStackIndex, 0U);
 
-    DeleteSrTeLsp(key);
+    DeleteSrLsp(key);
     EXPECT_FALSE(Ctx().lsps.byKey.Find(key));
 }
 
 TEST_F(SegmentRouting, AnSrTeLspWithoutItsTunnelIsNotAnswered) {
     AddSrTeLsp(LspOf(SrTeTunnel(1), 1), {16001});
-    EXPECT_THAT(Answers(TLV_TNQI_ADD_SRTE_LSP_RSP), IsEmpty());
+    EXPECT_THAT(Codes(tem.srAnswers), IsEmpty());
     EXPECT_TRUE(Ctx().lsps.byKey.Empty());
 }
 
@@ -299,7 +231,8 @@ TEST_F(SegmentRouting, ADeletedTunnelTakesItsLabelDownLspsWithItInBothKeyForms) 
         const Tunnel tunnel = tem.Add(wanted);
         const TNQ_LSP_KEY_S key = LspOf(tunnel, 9);
         AddSrTeLsp(key, {16001, 16002});
-        DownSrTeLsp(key);
+        tem.DownSrTeLsp(key);
+        Settle();
         const TNQ_LSP_CB_S* lsp = Ctx().lsps.TreeFor(key).Find(key);
         ASSERT_TRUE(lsp && lsp->SrteLabeStack);
         EXPECT_TRUE(lsp->SrteLabeStack->IsLabelDown);
@@ -321,15 +254,15 @@ TEST_F(SegmentRouting, AnSrv6LspSubscribesItsFirstSidAndGoesWithItsDelete) {
     const Tunnel tunnel = tem.Add(wanted);
     const TNQ_LSP_KEY_S key = LspOf(tunnel, 1);
     AddSrhLsp(key, 3);
-    EXPECT_THAT(Answers(TLV_TNQI_ADD_IPV6_SID_LSP_RSP), ElementsAre(1));
-    RouteManager::Address first{0x20, 0x01};
+    EXPECT_THAT(Codes(tem.srAnswers), ElementsAre(1));
+    RouteManager::Address first{0x20, 0x01, 0x0d, 0xb8};
     first[15] = 1;
     EXPECT_THAT(rm6.Subscriptions(), ElementsAre(first));
     const TNQ_LSP_CB_S* lsp = Ctx().lsps.ipv6ByKey.Find(key);
     ASSERT_TRUE(lsp && lsp->Ipv6SIDLsp);
     EXPECT_EQ(lsp->Ipv6SIDLsp->SIDNum, 3);
 
-    DeleteSrhLsp(key);
+    DeleteSrLsp(key);
     EXPECT_FALSE(Ctx().lsps.ipv6ByKey.Find(key));
     EXPECT_THAT(rm6.Subscriptions(), IsEmpty());
 }
@@ -338,7 +271,7 @@ TEST_F(SegmentRouting, AnSrv6LspWithoutItsTunnelIsRefused) {
     Tunnel wanted = SrTeTunnel(1);
     wanted.key = MakeIpv6TunnelKey(TunnelKeyType::Srh, 3, {Ipv6Addr{0x20, 0x01, 1}, Ipv6Addr{0x20, 0x01, 2}});
     AddSrhLsp(LspOf(wanted, 1), 2);
-    EXPECT_THAT(Answers(TLV_TNQI_ADD_IPV6_SID_LSP_RSP), ElementsAre(2));
+    EXPECT_THAT(Codes(tem.srAnswers), ElementsAre(2));
     EXPECT_EQ(Master().TakeFaults().size(), 1U);
     EXPECT_TRUE(Ctx().lsps.ipv6ByKey.Empty());
 }
