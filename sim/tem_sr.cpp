@@ -114,7 +114,8 @@ void TemClient::ResendSr(Batch& batch) {
         if (lsp.code != AnswerCode::Success || lsp.down) continue;
         batch.Add([&](TlvWriter& out) {
             auto tlv = out.Open(lsp.IsSrv6() ? TLV_TNQI_BATCH_UPDATE_SRHLSP : TLV_TNQI_BATCH_UPDATE_SRTELSP);
-            if (!lsp.IsSrv6()) out.AddTlv(TLV_TNQI_BATCH_UPDATE_SRTELSP_INFO, tnqi::SrTeLspInfo{1, lsp.role, lsp.key.lspId});
+            if (!lsp.IsSrv6())
+                out.AddTlv(TLV_TNQI_BATCH_UPDATE_SRTELSP_INFO, tnqi::SrTeLspInfo{1, lsp.role, lsp.key.lspId});
             WriteSrLsp(out, lsp);
         });
     }

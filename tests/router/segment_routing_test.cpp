@@ -103,7 +103,9 @@ protected:
 TEST_F(SegmentRouting, ABindingSidIsReservedAsItStandsAndPassesToTheNextTunnelThatClaimsIt) {
     const Tunnel first = tem.Add(SrTeTunnel(1, kBindingSid));
     EXPECT_TRUE(labelAgent.Holds(kBindingSid));
-    tem.Add(SrTeTunnel(2, kBindingSid));
+    ASSERT_TRUE(engine.tables.bindingSids.Find(kBindingSid));
+    EXPECT_EQ(engine.tables.bindingSids.Find(kBindingSid)->uiTunnelId, first.ftId);
+    const Tunnel second = tem.Add(SrTeTunnel(2, kBindingSid));
     EXPECT_EQ(labelAgent.grants, 1U) << "the second claim waits";
 
     tem.Delete(first);
@@ -114,6 +116,13 @@ TEST_F(SegmentRouting, ABindingSidIsReservedAsItStandsAndPassesToTheNextTunnelTh
     ASSERT_TRUE(sid);
     EXPECT_EQ(sid->LabelState, TNQ_LABEL_STATUS_READY);
     EXPECT_EQ(sid->TunnelNameIndex, tem.Tunnels().at(SrTeTunnel(2).key).stId);
+    ASSERT_TRUE(engine.tables.bindingSids.Find(kBindingSid));
+    EXPECT_EQ(engine.tables.bindingSids.Find(kBindingSid)->uiTunnelId, second.ftId);
+
+    tem.Delete(second);
+    Settle();
+    EXPECT_TRUE(engine.tables.bindingSids.empty());
+    EXPECT_EQ(labelAgent.Count(), 0U);
 }
 
 TEST_F(SegmentRouting, AClaimParkedBehindABindingSidDroppedBeforeItsGrantIsTakenUp) {
@@ -156,6 +165,10 @@ TEST_F(SegmentRouting, AStickLabelLeftToUsIsAskedForAndTemIsToldWhatItGot) {
     EXPECT_EQ(std::tuple(stick->StickLabel, stick->StickLabelStatus), std::tuple(label, TNQ_LABEL_STATUS_READY));
     ASSERT_TRUE(stick->SrteLabeStack);
     EXPECT_NE(stick->SrteLabeStack->LabelStackIndex, 0U);
+    ASSERT_EQ(engine.tables.srTeIlms.size(), 1U);
+    EXPECT_EQ(engine.tables.srTeIlms.All().front().uiInLabel, label);
+    ASSERT_EQ(engine.tables.labelStacks.size(), 1U);
+    EXPECT_EQ(engine.tables.labelStacks.All().front().ucLabelNum, 2);
 
     AddStickLabel(0, kPlspId, {100, 200});
     EXPECT_EQ(labelAgent.grants, 1U) << "a repeated add asks for no second label";
@@ -163,6 +176,8 @@ TEST_F(SegmentRouting, AStickLabelLeftToUsIsAskedForAndTemIsToldWhatItGot) {
     DeleteStickLabel(kPlspId, true);
     EXPECT_EQ(labelAgent.Count(), 0U) << "deleted by its PLSP id, an installed label is given back";
     EXPECT_FALSE(StickLabelOf(kPlspId));
+    EXPECT_TRUE(engine.tables.srTeIlms.empty());
+    EXPECT_TRUE(engine.tables.labelStacks.empty());
 }
 
 TEST_F(SegmentRouting, ARefusedStickLabelReachesTemAsFailedAndLeavesNothing) {
@@ -171,6 +186,7 @@ TEST_F(SegmentRouting, ARefusedStickLabelReachesTemAsFailedAndLeavesNothing) {
     EXPECT_THAT(Notices(), ElementsAre(Notice{0xFFFFFFFF, kPlspId, 1}));
     EXPECT_FALSE(StickLabelOf(kPlspId));
     EXPECT_TRUE(Ctx().lsps.stickLabelsByXcIndex.Empty());
+    EXPECT_TRUE(engine.tables.srTeIlms.empty());
 }
 
 TEST_F(SegmentRouting, AStickLabelWithNeitherLabelNorIdIsRefused) {
@@ -192,10 +208,13 @@ TEST_F(SegmentRouting, AGivenStickLabelIsInstalledAtOnceAndItsStackReplacedOnlyW
     AddStickLabel(5000, kPlspId, {100, 300});
     ASSERT_TRUE(stick->SrteLabeStack);
     EXPECT_EQ(stick->SrteLabeStack->labels[1].uiLabel, 300U);
+    ASSERT_EQ(engine.tables.labelStacks.size(), 1U);
+    EXPECT_EQ(engine.tables.labelStacks.All().front().labels[1], 300U);
     EXPECT_EQ(labelAgent.grants, 0U);
 
     DeleteStickLabel(kPlspId);
     EXPECT_TRUE(Ctx().lsps.stickLabelsByXcIndex.Empty());
+    EXPECT_TRUE(engine.tables.srTeIlms.empty());
     EXPECT_EQ(labelAgent.frees, 0U) << "TEM's own label is not the agent's";
 }
 
@@ -210,10 +229,14 @@ TEST_F(SegmentRouting, AnSrTeLspKeepsTemsStackUntilTemDeletesIt) {
     const TNQ_LSP_CB_S* lsp = Ctx().lsps.byKey.Find(key);
     ASSERT_TRUE(lsp && lsp->SrteLabeStack);
     EXPECT_EQ(lsp->SrteLabeStack->LabelNum, 3) << "an LSP that is here stays as it is";
-    EXPECT_NE(lsp->SrteLabeStack->LabelStackIndex, 0U);
+    ASSERT_EQ(engine.tables.labelStacks.size(), 1U);
+    const fesi::SrTeLabelStack stack = engine.tables.labelStacks.All().front();
+    EXPECT_EQ(std::tuple(stack.uiNhlfeID, stack.ucLabelNum, stack.labels[2]),
+              std::tuple(lsp->SrteLabeStack->LabelStackIndex, 3, 16003));
 
     DeleteSrLsp(key);
     EXPECT_FALSE(Ctx().lsps.byKey.Find(key));
+    EXPECT_TRUE(engine.tables.labelStacks.empty());
 }
 
 TEST_F(SegmentRouting, AnSrTeLspWithoutItsTunnelIsNotAnswered) {
@@ -241,6 +264,7 @@ TEST_F(SegmentRouting, ADeletedTunnelTakesItsLabelDownLspsWithItInBothKeyForms) 
         tem.Delete(tunnel);
         Settle();
         EXPECT_FALSE(Ctx().lsps.TreeFor(key).Find(key));
+        EXPECT_TRUE(engine.tables.labelStacks.empty());
     }
 }
 
@@ -261,10 +285,13 @@ TEST_F(SegmentRouting, AnSrv6LspSubscribesItsFirstSidAndGoesWithItsDelete) {
     const TNQ_LSP_CB_S* lsp = Ctx().lsps.ipv6ByKey.Find(key);
     ASSERT_TRUE(lsp && lsp->Ipv6SIDLsp);
     EXPECT_EQ(lsp->Ipv6SIDLsp->SIDNum, 3);
+    ASSERT_EQ(engine.tables.sidStacks.size(), 1U);
+    EXPECT_EQ(engine.tables.sidStacks.All().front().ucLabelNum, 3);
 
     DeleteSrLsp(key);
     EXPECT_FALSE(Ctx().lsps.ipv6ByKey.Find(key));
     EXPECT_THAT(rm6.Subscriptions(), IsEmpty());
+    EXPECT_TRUE(engine.tables.sidStacks.empty());
 }
 
 TEST_F(SegmentRouting, AnSrv6LspWithoutItsTunnelIsRefused) {
