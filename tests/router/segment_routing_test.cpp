@@ -98,6 +98,16 @@ protected:
     const Link labelAnswers{.from = labelAgent.id};
 };
 
+class SegmentRoutingWithStandby : public SegmentRouting {
+protected:
+    SegmentRoutingWithStandby() {
+        StartStandby();
+        Advance(10s);
+    }
+
+    const Link standbyAnswers{.from = Standby().id, .interface = Interface::Tnqhai};
+};
+
 // ---- Binding SIDs ----
 
 TEST_F(SegmentRouting, ABindingSidIsReservedAsItStandsAndPassesToTheNextTunnelThatClaimsIt) {
@@ -150,6 +160,19 @@ TEST_F(SegmentRouting, ARefusedBindingSidIsAskedForAgainEachSecond) {
     Advance(1s);
     EXPECT_TRUE(labelAgent.Holds(kBindingSid));
     EXPECT_EQ(labelAgent.refused, 2U);
+}
+
+TEST_F(SegmentRoutingWithStandby, ABindingSidIsFreedOnlyOnceTheStandbyHasAnswered) {
+    const Tunnel tunnel = tem.Add(SrTeTunnel(1, kBindingSid));
+    bus.Hold(standbyAnswers);
+    tem.Delete(tunnel);
+    Settle();
+    EXPECT_TRUE(labelAgent.Holds(kBindingSid));
+    bus.Resume(standbyAnswers);
+    Settle();
+    EXPECT_FALSE(labelAgent.Holds(kBindingSid));
+    EXPECT_EQ(labelAgent.frees, 1U);
+    EXPECT_TRUE(Ctx().lsps.bindingSids.Empty());
 }
 
 // ---- Stick labels ----
@@ -216,6 +239,54 @@ TEST_F(SegmentRouting, AGivenStickLabelIsInstalledAtOnceAndItsStackReplacedOnlyW
     EXPECT_TRUE(Ctx().lsps.stickLabelsByXcIndex.Empty());
     EXPECT_TRUE(engine.tables.srTeIlms.empty());
     EXPECT_EQ(labelAgent.frees, 0U) << "TEM's own label is not the agent's";
+}
+
+TEST_F(SegmentRoutingWithStandby, AReAddWhileTheOldLabelWaitsForTheStandbyGetsABlockOfItsOwn) {
+    AddStickLabel(0, kPlspId, {100});
+    const uint32_t old = labelAgent.Labels().at(0);
+    bus.Hold(standbyAnswers);
+    DeleteStickLabel(kPlspId);
+    AddStickLabel(0, kPlspId, {100});
+    ASSERT_EQ(labelAgent.Count(), 2U);
+    bus.Resume(standbyAnswers);
+    Settle();
+    EXPECT_FALSE(labelAgent.Holds(old));
+    ASSERT_EQ(labelAgent.Count(), 1U);
+    const uint32_t fresh = labelAgent.Labels().at(0);
+    const TNQ_STICK_LABEL_CB_S* stick = StickLabelOf(kPlspId);
+    ASSERT_TRUE(stick);
+    EXPECT_EQ(std::tuple(stick->StickLabel, stick->StickLabelStatus), std::tuple(fresh, TNQ_LABEL_STATUS_READY));
+    ASSERT_EQ(engine.tables.srTeIlms.size(), 1U) << "the old label's ILM went with it, the new one's stays";
+    EXPECT_EQ(engine.tables.srTeIlms.All().front().uiInLabel, fresh);
+
+    DeleteStickLabel(kPlspId);
+    EXPECT_EQ(labelAgent.Count(), 0U);
+    EXPECT_TRUE(Ctx().lsps.stickLabelsByXcIndex.Empty());
+    EXPECT_TRUE(engine.tables.srTeIlms.empty());
+}
+
+TEST_F(SegmentRoutingWithStandby, AfterASwitchoverAndTemsSmoothingEveryObjectKeepsItsLabelAndIndexes) {
+    const Tunnel tunnel = tem.Add(SrTeTunnel(1, kBindingSid));
+    const TNQ_LSP_KEY_S key = LspOf(tunnel, 1);
+    AddSrTeLsp(key, {16001, 16002, 16003});
+    AddStickLabel(0, kPlspId, {100, 200});
+    Advance(10s);
+    const uint32_t label = tem.StickLabels().at(kPlspId).label;
+    const uint32_t stackIndex = Ctx().lsps.byKey.Find(key)->SrteLabeStack->LabelStackIndex;
+    const uint32_t stickIndex = StickLabelOf(kPlspId)->SrteLabeStack->LabelStackIndex;
+
+    Failover();
+    Advance(60s);
+    const TNQ_LSP_CB_S* lsp = Ctx().lsps.byKey.Find(key);
+    ASSERT_TRUE(lsp && lsp->SrteLabeStack);
+    EXPECT_EQ(lsp->SrteLabeStack->LabelStackIndex, stackIndex);
+    const TNQ_STICK_LABEL_CB_S* stick = StickLabelOf(kPlspId);
+    ASSERT_TRUE(stick && stick->SrteLabeStack);
+    EXPECT_EQ(std::tuple(stick->StickLabel, stick->SrteLabeStack->LabelStackIndex), std::tuple(label, stickIndex));
+    const TNQ_BINDING_SID_CB_S* sid = Ctx().lsps.bindingSids.Find(kBindingSid);
+    ASSERT_TRUE(sid);
+    EXPECT_EQ(sid->LabelState, TNQ_LABEL_STATUS_READY);
+    EXPECT_EQ(labelAgent.Labels(), (std::vector<uint32_t>{kBindingSid, label}));
 }
 
 // ---- SR-TE LSPs ----
