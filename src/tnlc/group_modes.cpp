@@ -185,7 +185,13 @@ void TNQ_ProDownloadForwardingTblDelAssoTnlGrp(AssociTunnelGroupCb& member, TNQ_
         TNQ_ProDownloadForwardingTblForLodBal(member, TNQ_FES_DELETE_ASSOCI_TNLGRP, ctx);
         return;
     }
-    TNQ_ProDownloadForwardingTblForBackup(member, true, ctx);
+    if (TNQ_GetTunnelCBByFtid(member.key.SplitFtid, ctx)) {
+        TNQ_ProDownloadForwardingTblForBackup(member, true, ctx);
+    } else {
+        // A member whose tunnel has gone takes no part in the switching, but an engine's resynchronisation may
+        // still have given it the member.
+        TNQ_DownloadToAllFesForAssociTnlGrp(member, TNQ_FES_DELETE_ASSOCI_TNLGRP, ctx);
+    }
     // The original's own membership takes the group's state with it, and so its active member.
     OriginalTnlCb* still = TNQ_FindOriginalTnlCb(member.key.OriginalFtid, ctx);
     if (IsOwn(member.key) && still && still->ActiveFtid != TNQ_INVALID_INDEX) {
