@@ -281,6 +281,16 @@ Entry* TNQ_AllocSendEntry(Channel channel, const TNQ_LOCAL_S& ctx) {
     return TNQ_AllocSendEntry<Entry>(channel, 0, ctx);
 }
 
+// Cancels the queued messages of the operation that match `like`. False if the channel refused; without
+// memory for the probe nothing is tried.
+template <class Entry>
+bool TNQ_CancelLike(Channel channel, uint32_t oper, const Entry& like, const TNQ_LOCAL_S& ctx) {
+    Entry* probe = TNQ_AllocSendEntry<Entry>(channel, ctx);
+    if (!probe) return true;
+    *probe = like;
+    return QWIXT_CancelMsg(channel, oper, probe) == QWIXT_OK;
+}
+
 // The bytes that were allocated behind an entry.
 template <class Entry>
 Buffer TNQ_EntryTail(Entry& entry, size_t tailSize) {

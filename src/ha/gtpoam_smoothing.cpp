@@ -35,31 +35,23 @@ Result TNQ_CheckGtpoamSmoothReturnCode(Bytes message, TNQ_LOCAL_S& ctx) {
     return TNQ_ERR;
 }
 
-bool Cancel(Channel channel, uint32_t oper, const auto& templateEntry, TNQ_LOCAL_S& ctx) {
-    using Entry = std::remove_cvref_t<decltype(templateEntry)>;
-    auto* probe = TNQ_AllocSendEntry<Entry>(channel, ctx);
-    if (!probe) return true;
-    *probe = templateEntry;
-    return QWIXT_CancelMsg(channel, oper, probe) == QWIXT_OK;
-}
-
 }  // namespace
 
 void TNQ_ClearGtpoamSmthMsgAndTimer(GtpoamPeer& gtpoam, TNQ_LOCAL_S& ctx) {
     const Channel channel = gtpoam.gtpoami;
     if (!channel) return;
     auto& failed = ctx.peers.gtpoamFailedCancels;
-    if (!Cancel(channel, kOperBatchBegin, GtpoamiEntry{EntryKind::Control, 0}, ctx)) {
+    if (!TNQ_CancelLike(channel, kOperBatchBegin, GtpoamiEntry{EntryKind::Control, 0}, ctx)) {
         ++failed.begin;
         TNQ_ERROR(ctx, "Qwixt cancel GTPOAM smth begin msg fail");
     }
     TNQ_GTPOAM_SMOOTH_ENTRY_S batch{};
     batch.uiKind = EntryKind::Batch;
-    if (!Cancel(channel, kOperBatch, batch, ctx)) {
+    if (!TNQ_CancelLike(channel, kOperBatch, batch, ctx)) {
         ++failed.data;
         TNQ_ERROR(ctx, "Qwixt cancel GTPOAM smth data msg fail");
     }
-    if (!Cancel(channel, kOperBatchEnd, GtpoamiEntry{EntryKind::Control, 0}, ctx)) {
+    if (!TNQ_CancelLike(channel, kOperBatchEnd, GtpoamiEntry{EntryKind::Control, 0}, ctx)) {
         ++failed.end;
         TNQ_ERROR(ctx, "Qwixt cancel GTPOAM smth end msg fail");
     }

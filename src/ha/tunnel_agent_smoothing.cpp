@@ -48,11 +48,7 @@ void TNQ_SetTnlmVeriEndTime(TNQ_COMP_INFO_S& tnlm) {
 
 // False if the channel refused. Without a probe nothing is tried.
 bool Cancel(uint32_t oper, Kind kind, const TnlmPass& pass, TNQ_LOCAL_S& ctx) {
-    const Channel channel = TNQ_CurrentTnlmChannel(ctx);
-    auto* probe = TNQ_AllocSendEntry<PassEntry>(channel, ctx);
-    if (!probe) return true;
-    *probe = {{kind}, pass};
-    return QWIXT_CancelMsg(channel, oper, probe) == QWIXT_OK;
+    return TNQ_CancelLike(TNQ_CurrentTnlmChannel(ctx), oper, PassEntry{{kind}, pass}, ctx);
 }
 
 void TNQ_CancelClearTnlmSmthBeginMsg(const TnlmPass& pass, TNQ_LOCAL_S& ctx) {

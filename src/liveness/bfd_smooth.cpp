@@ -30,31 +30,23 @@ void BeginRound(GfdPeer& bfd, SmoothReason reason, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "BFD smooth status change to %d", Raw(bfd.ucSmoothState));
 }
 
-bool Cancel(Channel channel, uint32_t oper, const auto& templateEntry, TNQ_LOCAL_S& ctx) {
-    using Entry = std::remove_cvref_t<decltype(templateEntry)>;
-    auto* probe = TNQ_AllocSendEntry<Entry>(channel, ctx);
-    if (!probe) return true;
-    *probe = templateEntry;
-    return QWIXT_CancelMsg(channel, oper, probe) == QWIXT_OK;
-}
-
 }  // namespace
 
 void TNQ_ClearBfdSmthMsgAndTimer(GfdPeer& bfd, TNQ_LOCAL_S& ctx) {
     const Channel channel = bfd.bfdi;
     if (!channel) return;
     BfdSmoothCounters& counts = ctx.liveness.bfdSmooth;
-    if (!Cancel(channel, kOperBatchBegin, BfdiEntry{EntryKind::Header}, ctx)) {
+    if (!TNQ_CancelLike(channel, kOperBatchBegin, BfdiEntry{EntryKind::Header}, ctx)) {
         ++counts.failedBeginCancels;
         TNQ_ERROR(ctx, "Qwixt cancel bfd smth begin msg fail");
     }
     TNQ_BFD_SMOOTH_ENTRY_S batch{};
     batch.uiKind = EntryKind::Batch;
-    if (!Cancel(channel, kOperBatch, batch, ctx)) {
+    if (!TNQ_CancelLike(channel, kOperBatch, batch, ctx)) {
         ++counts.failedDataCancels;
         TNQ_ERROR(ctx, "Qwixt cancel bfd smth data msg fail");
     }
-    if (!Cancel(channel, kOperBatchEnd, BfdiEntry{EntryKind::Header}, ctx)) {
+    if (!TNQ_CancelLike(channel, kOperBatchEnd, BfdiEntry{EntryKind::Header}, ctx)) {
         ++counts.failedEndCancels;
         TNQ_ERROR(ctx, "Qwixt cancel bfd smth end msg fail");
     }
