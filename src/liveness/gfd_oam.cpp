@@ -109,11 +109,6 @@ void ApplyEgressNotify(const Value& value, const GfdiLinkAlarm& alarm, TNQ_ALARM
     TNQ_ProcEgressOamGfdNotify(KeyOfTrailTrace(value), value.State, alarm, mismatch, ifInfo, ctx);
 }
 
-struct MismatchCopies {
-    TNQ_ALARM_MISMATCH_S records{};
-    ~MismatchCopies() { TNQ_FreeAlarmMismatchMem(records); }
-};
-
 }  // namespace
 
 // ---- Tunnels ----

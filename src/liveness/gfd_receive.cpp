@@ -25,12 +25,6 @@ void UnknownTlv(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     TNQ_PEER_ERROR(ctx, ErrorType::Decode, Interface::Gfdi, TNQ_NO_MSG_TYPE, "UNKOWN [usTlvType = 0x%x]", tlv.type);
 }
 
-// Frees the mismatch copies that the handlers did not take, on every path.
-struct MismatchCopies {
-    TNQ_ALARM_MISMATCH_S records{};
-    ~MismatchCopies() { TNQ_FreeAlarmMismatchMem(records); }
-};
-
 // ---- Subscribe answers, by key kind ----
 
 Result TNQ_ProcTeLspGfdSubsAck(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
@@ -42,11 +36,6 @@ Result TNQ_ProcTeLspGfdSubsAck(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     return TNQ_OK;
 }
 
-bool AsksForBfd(uint32_t ftId, TNQ_LOCAL_S& ctx) {
-    const TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTunnelCBByFtid(ftId, ctx);
-    return tunnel && (tunnel->Bfd4TunnelReqMode & TNQ_BFD_MODE_SUBSCRIBE) != 0;
-}
-
 Result TNQ_ProcTunnelGfdSubsAck(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     GfdiTunnelRecord record{};
     GfdiLinkAlarm alarm{};
@@ -55,7 +44,7 @@ Result TNQ_ProcTunnelGfdSubsAck(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     const Result result = TNQ_DecTlvGfdTunnel(tlv, record, alarm, &mismatch.records, &ifInfo, ctx);
     TNQ_LOG_FillGfdTnlMsgType(record.value.FTID, MSG_GFDI_TYPE_SUBSCRIBE, ctx);
     if (result != TNQ_OK) return result;
-    if (AsksForBfd(record.value.FTID, ctx)) {
+    if (TNQ_TunnelAsksForBfdState(record.value.FTID, ctx)) {
         TNQ_ProcGfdForTnlSubsAck(tlv, ctx);
     } else {
         TNQ_ProcGfdTpOamSubsAck(record, alarm, mismatch.records, ifInfo, ctx);
@@ -71,7 +60,7 @@ Result TNQ_ProcTunnelIpv6GfdSubsAck(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     const Result result = TNQ_DecTlvGfdTunnelV6(tlv, record, alarm, &mismatch.records, &ifInfo, ctx);
     TNQ_LOG_FillGfdTnlMsgType(record.value.FTID, MSG_GFDI_TYPE_SUBSCRIBE, ctx);
     if (result != TNQ_OK) return result;
-    if (AsksForBfd(record.value.FTID, ctx)) {
+    if (TNQ_TunnelAsksForBfdState(record.value.FTID, ctx)) {
         TNQ_ProcGfdForTnlIpv6SubsAck(tlv, ctx);
     } else {
         TNQ_ProcGfdTpOamIpv6SubsAck(record, alarm, mismatch.records, ifInfo, ctx);
@@ -351,4 +340,9 @@ Result TNQ_RecvGfdMsg(const YAX_MSG_S& message, TNQ_LOCAL_S& ctx) {
     ctx.peers.gfdiSender = 0;
     if (result != TNQ_OK) TNQ_ERROR(ctx, "Process GFD message failed! return code = %d", result);
     return result;
+}
+
+bool TNQ_TunnelAsksForBfdState(uint32_t ftId, TNQ_LOCAL_S& ctx) {
+    const TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTunnelCBByFtid(ftId, ctx);
+    return tunnel && (tunnel->Bfd4TunnelReqMode & TNQ_BFD_MODE_SUBSCRIBE) != 0;
 }

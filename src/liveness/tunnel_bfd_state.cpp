@@ -189,17 +189,6 @@ Result UnsubsAck(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     return TNQ_OK;
 }
 
-// Frees the mismatch copies that the TP-OAM path did not take, on every path.
-struct MismatchCopies {
-    TNQ_ALARM_MISMATCH_S records{};
-    ~MismatchCopies() { TNQ_FreeAlarmMismatchMem(records); }
-};
-
-bool AsksForBfd(uint32_t ftId, TNQ_LOCAL_S& ctx) {
-    const TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTunnelCBByFtid(ftId, ctx);
-    return tunnel && (tunnel->Bfd4TunnelReqMode & TNQ_BFD_MODE_SUBSCRIBE) != 0;
-}
-
 // A report of a tunnel that asks for BFD for tunnel is a BFD state; any other one is TP OAM's.
 template <class Record, class Decode, class TpOam>
 Result SortReport(const Tlv& tlv, Decode decode, TpOam tpOam, TNQ_LOCAL_S& ctx) {
@@ -210,7 +199,7 @@ Result SortReport(const Tlv& tlv, Decode decode, TpOam tpOam, TNQ_LOCAL_S& ctx) 
     const Result result = decode(tlv, record, alarm, &mismatch.records, &ifInfo, ctx);
     TNQ_LOG_FillGfdTnlMsgType(record.value.FTID, MSG_GFDI_TYPE_NOTIFY, ctx);
     if (result != TNQ_OK) return result;
-    if (AsksForBfd(record.value.FTID, ctx)) {
+    if (TNQ_TunnelAsksForBfdState(record.value.FTID, ctx)) {
         ApplyState(record, ctx);
     } else {
         tpOam(record, alarm, mismatch.records, ifInfo, ctx);

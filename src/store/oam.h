@@ -20,6 +20,12 @@ void TNQ_UpdEgressOamValDeleteBackWardStidNode(TNQ_EGRESS_OAM_NODE_S& node, TNQ_
 void TNQ_ProcEgressOamAlarmMismatch(TNQ_EGRESS_OAM_NODE_S& node, TNQ_ALARM_MISMATCH_S& mismatch);
 void TNQ_FreeAlarmMismatchMem(TNQ_ALARM_MISMATCH_S& mismatch);
 
+// Mismatch details read from a report, freed on every path unless taken.
+struct MismatchCopies {
+    TNQ_ALARM_MISMATCH_S records{};
+    ~MismatchCopies() { TNQ_FreeAlarmMismatchMem(records); }
+};
+
 Result TNQ_RecordEventTpoamTtsiInfo(uint32_t tnlNameId, uint32_t slspNameId, Ipv4Addr remoteLsrId,
                                     uint32_t remoteTunnelId, TNQ_LOCAL_S& ctx);
 Result TNQ_RecordEventTpoamTtsiV6Info(uint32_t tnlNameId, uint32_t slspNameId, const Ipv6Addr& remoteLsrId,
