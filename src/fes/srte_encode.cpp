@@ -196,8 +196,9 @@ void TNQ_EncodeTlvFesiDelSrTeIlmL1(const FesiSrTeIlmEntry& entry, TlvWriter& out
 
 Result TNQ_EncodeMsgFesiUpdSrTeIlm(const TNQ_FESI_PACK_INFO_S& pack, const FesiSrTeIlmEntry& entry, TlvWriter& out,
                                    TNQ_LOCAL_S& ctx) {
+    // A stick label deleted since it was queued is no fault: its delete follows.
     const TNQ_STICK_LABEL_CB_S* stickLabel = TNQ_GetSrTeStickLabelCb(entry.uiStickLabel, ctx);
-    if (!TNQ_EXPECT(stickLabel)) return TNQ_ERR_CANNOT_PACK;
+    if (!stickLabel) return TNQ_ERR_CANNOT_PACK;
     FesiMessage message(pack, entry.usTableId, out, ctx);
     TNQ_EncodeTlvFesiUpdSrTeIlmL1(*stickLabel, pack.usOper, out, ctx);
     return TNQ_OK;

@@ -270,9 +270,12 @@ TEST_F(SegmentRoutingPackers, ACreateIsAnUpdateOnlyForAWholeMessage) {
 TEST_F(SegmentRoutingPackers, AnUpdateOfWhatIsGoneSendsNothing) {
     const FesiRemoteLabelEntry remote = RemoteEntry();
     const FesiSidStackEntry sidStack = SidStackEntry();
+    const FesiSrTeIlmEntry ilm = IlmEntry();
+    TNQ_DeleteLocalResSrTeStickLabel(*stickLabel, ctx);
     TNQ_SRTP_DeleteRemoteLabelCb(remoteLabel->RemoteLabel, ctx);
     TNQ_SRH_DeleteSidInfo(*sidInfo, ctx);
     TNQ_ReleaseIpv6SIDLspCb(srh.Ipv6SIDLsp, ctx);
+    EXPECT_EQ(Pack(false, Update(FESI_OBJ_SRTE_ILM), ilm, 200), std::pair(TNQ_OK, size_t{0}));
     EXPECT_EQ(Pack(false, Update(FESI_OBJ_SRTP_REMOTE_LABEL), remote, 200), std::pair(TNQ_OK, size_t{0}));
     EXPECT_EQ(Pack(false, Update(FESI_OBJ_SRH_SID_STACK), sidStack, 300), std::pair(TNQ_OK, size_t{0}));
     EXPECT_EQ(Pack(false, Update(FESI_OBJ_SRH_IID), IidEntry(), 200), std::pair(TNQ_OK, size_t{0}));
