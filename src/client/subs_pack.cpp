@@ -81,9 +81,11 @@ size_t TNQ_CalcLenForTunnelStatus(const TNQ_LSP_CB_S& lsp) {
     return lsp.LsrRole == NodeRole::Ingress && lsp.Is(TNQ_LSP_TYPE_SRTE) ? 8 : 0;
 }
 
-size_t TNQ_CalcLenForSubsStickLabel(const TNQ_STICK_LABEL_CB_S& stickLabel, TNQ_LOCAL_S& ctx) {
-    if (!stickLabel.SrteLabeStack) return 16;
-    return 24 + 16 * LabelCount(*stickLabel.SrteLabeStack, ctx);
+// As the not-found answer, without its null TLV, and with the label stack where there is one.
+size_t TNQ_CalcLenForSubsStickLabel(const Entry& entry, const TNQ_STICK_LABEL_CB_S& stickLabel, TNQ_LOCAL_S& ctx) {
+    const size_t base = TNQ_CalcLenForNoFindSubsLspBase(entry.UserData(), entry.key) - sizeof(TlvHeader);
+    if (!stickLabel.SrteLabeStack) return base;
+    return base + 8 + 16 * LabelCount(*stickLabel.SrteLabeStack, ctx);
 }
 
 size_t TNQ_CalcLenForNoFindSubsLsp(const Entry& entry) {
@@ -116,7 +118,7 @@ Result TNQ_CheckTlvSubsLineraLspAckLen(const Entry& entry, const TNQ_LSP_CB_S& l
 
 Result TNQ_CheckTlvSubsNoLspAckLen(const Entry& entry, const TNQ_STICK_LABEL_CB_S* stickLabel, size_t room,
                                    size_t& length, TNQ_LOCAL_S& ctx) {
-    length = stickLabel ? TNQ_CalcLenForSubsStickLabel(*stickLabel, ctx) : TNQ_CalcLenForNoFindSubsLsp(entry);
+    length = stickLabel ? TNQ_CalcLenForSubsStickLabel(entry, *stickLabel, ctx) : TNQ_CalcLenForNoFindSubsLsp(entry);
     if (length <= room) return TNQ_OK;
     TNQ_ERROR(ctx, "The buffer is not enough to pack the subs no lsp tlv");
     return TNQ_ERR_NO_ROOM;

@@ -236,6 +236,3 @@ void TNQ_EncodeTlvFesiDelSrhIidL1(const FesiSrhIidEntry& entry, TlvWriter& out, 
 
 // The stack of the LSP that the entry names, or null. No stack of a stick SID is ever sent.
 const TNQ_SRH_SID_STACK_S* TNQ_FindFesiSidStack(const FesiSidStackEntry& entry, TNQ_LOCAL_S& ctx);
-
-// A SID as the logs print it: four words.
-std::array<uint32_t, 4> TNQ_SidWords(const Ipv6Addr& sid);

@@ -57,10 +57,6 @@ void TNQ_EncodeTlvFesiDelSrhIidL2(const FesiSrhIidEntry& entry, TlvWriter& out, 
 
 }  // namespace
 
-std::array<uint32_t, 4> TNQ_SidWords(const Ipv6Addr& sid) {
-    return {Raw(Load<be32>(sid, 0)), Raw(Load<be32>(sid, 4)), Raw(Load<be32>(sid, 8)), Raw(Load<be32>(sid, 12))};
-}
-
 const TNQ_SRH_SID_STACK_S* TNQ_FindFesiSidStack(const FesiSidStackEntry& entry, TNQ_LOCAL_S& ctx) {
     if (!(entry.ucFlag & TNQ_STACK_OF_LSP)) return nullptr;
     const TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByXcIndex(entry.uiLspXcIndex, ctx);

@@ -7,6 +7,7 @@
 #include "fes/feature_download.h"
 #include "fes/queue.h"
 #include "frame/key_text.h"
+#include "store/srh.h"
 
 namespace {
 

@@ -7,14 +7,12 @@
 #include "tnq/memory.h"
 #include "zok/bytes.h"
 
-namespace {
-
-uint32_t SidWord(const Ipv6Addr& sid, size_t index) { return Load<std::array<be32, 4>>(sid)[index]; }
-
-}  // namespace
+std::array<uint32_t, 4> TNQ_SidWords(const Ipv6Addr& sid) {
+    return {Raw(Load<be32>(sid, 0)), Raw(Load<be32>(sid, 4)), Raw(Load<be32>(sid, 8)), Raw(Load<be32>(sid, 12))};
+}
 
 // Every report prints a SID as four words.
-#define SID_WORDS(sid) SidWord(sid, 0), SidWord(sid, 1), SidWord(sid, 2), SidWord(sid, 3)
+#define SID_WORDS(sid) TNQ_SidWords(sid)[0], TNQ_SidWords(sid)[1], TNQ_SidWords(sid)[2], TNQ_SidWords(sid)[3]
 
 TNQ_SRH_SID_INFO_S* TNQ_SRH_CreateSidInfo(const Ipv6Addr& sid, TNQ_LOCAL_S& ctx) {
     Owned<TNQ_SRH_SID_INFO_S> info(TNQ_New<TNQ_SRH_SID_INFO_S>(MemClass::Subscription, ctx));

@@ -4,6 +4,9 @@
 #include "tnq/context.h"
 
 // The creations give null without memory, and when the key is there already.
+// A SID as the logs print it: four words.
+std::array<uint32_t, 4> TNQ_SidWords(const Ipv6Addr& sid);
+
 TNQ_SRH_SID_INFO_S* TNQ_SRH_CreateSidInfo(const Ipv6Addr& sid, TNQ_LOCAL_S& ctx);
 TNQ_SRH_SID_INFO_S* TNQ_SRH_GetSidInfo(const Ipv6Addr& sid, TNQ_LOCAL_S& ctx);
 void TNQ_SRH_UpdateSidInfo(const SidRoute& route, TNQ_LOCAL_S& ctx);

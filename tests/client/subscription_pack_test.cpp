@@ -1,5 +1,6 @@
 // The room that an LSP's answer asks for before it is written, against what its writers fill.
 #include "client/subscription.h"
+#include "store/srte.h"
 #include "tests/store/lsp_store_test.h"
 
 namespace {
@@ -8,9 +9,12 @@ class SubscriptionPack : public LspStoreTest {
 protected:
     // The TLV of the answer to a subscription by the LSP's XC index, packed into `room` bytes.
     Result Pack(const TNQ_LSP_CB_S& lsp, size_t room, std::vector<uint8_t>& buffer) {
+        return Pack(lsp.LspXcIndex, room, buffer);
+    }
+    Result Pack(uint32_t xcIndex, size_t room, std::vector<uint8_t>& buffer) {
         entry = {};
         entry.key.usLspKeyType = SubsLspKeyType::XcIndex;
-        entry.key.unLspKey.xc.uiLspXcIndex = lsp.LspXcIndex;
+        entry.key.unLspKey.xc.uiLspXcIndex = xcIndex;
         entry.packState = SubsPackState::First;
         buffer.assign(room, 0);
         TlvWriter out(buffer);
@@ -46,6 +50,30 @@ TEST_F(SubscriptionPack, AStaticLspAsksForTheRoomOfEachOfItsDownstreams) {
     EXPECT_EQ(Pack(lsp, whole - 1, buffer), TNQ_ERR_NO_ROOM);
     EXPECT_EQ(written, 0U);
     EXPECT_EQ(entry.packState, SubsPackState::First);
+}
+
+// A stick label is no LSP, but a subscriber finds it by its XC index: its answer holds the label stack.
+TEST_F(SubscriptionPack, AStickLabelAsksForTheRoomOfWhatItsAnswerHolds) {
+    LspRequest request(P2pKeyOf(1), NodeRole::Transit);
+    request.uiStickLabel = 40000;
+    request.uiPlspId = 1;
+    auto& stickLabel = Made(TNQ_CreateSrTeStickLabelCb(request, IndexMode::Fresh, ctx));
+    auto& stack = NewStack();
+    stack.Flag = TNQ_STACK_OF_STICK_LABEL;
+    stack.stickLabel = &stickLabel;
+    for (const uint8_t labels : {0, 1, 11}) {
+        SCOPED_TRACE(testing::Message() << int{labels} << " labels");
+        stack.LabelNum = labels;
+        stickLabel.SrteLabeStack = labels == 0 ? nullptr : &stack;
+        std::vector<uint8_t> buffer;
+        ASSERT_EQ(Pack(stickLabel.LspXcIndex, TNQ_MAX_MSG_LEN, buffer), TNQ_OK);
+        const size_t whole = written;
+        EXPECT_EQ(whole, 44U + (labels == 0 ? 0 : 8U + 16U * labels));
+        EXPECT_EQ(Pack(stickLabel.LspXcIndex, whole - 1, buffer), TNQ_ERR_NO_ROOM);
+        EXPECT_EQ(written, 0U);
+    }
+    stickLabel.SrteLabeStack = &stack;
+    TNQ_DeleteLocalResSrTeStickLabel(stickLabel, ctx);
 }
 
 }  // namespace
