@@ -212,6 +212,22 @@ TEST_F(SegmentRouting, ARefusedStickLabelReachesTemAsFailedAndLeavesNothing) {
     EXPECT_TRUE(engine.tables.srTeIlms.empty());
 }
 
+TEST_F(SegmentRouting, AGrantOfALabelThatAnotherBlockHoldsIsGivenBackAndRefusedToTem) {
+    AddStickLabel(5000, kPlspId, {100});
+    labelAgent.GrantNext(5000);
+    AddStickLabel(0, kPlspId + 1, {200});
+    EXPECT_THAT(Notices(), ElementsAre(Notice{0xFFFFFFFF, kPlspId + 1, 1}));
+    EXPECT_FALSE(StickLabelOf(kPlspId + 1));
+    EXPECT_EQ(std::tuple(labelAgent.grants, labelAgent.frees, labelAgent.Count()), std::tuple(1U, 1U, 0U));
+    const TNQ_STICK_LABEL_CB_S* held = StickLabelOf(kPlspId);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(std::tuple(held->StickLabel, held->StickLabelStatus), std::tuple(5000U, TNQ_LABEL_STATUS_READY));
+    ASSERT_EQ(engine.tables.srTeIlms.size(), 1U) << "the holder's ILM stays, and no other comes";
+    EXPECT_EQ(engine.tables.srTeIlms.All().front().uiInLabel, 5000U);
+    ASSERT_EQ(engine.tables.labelStacks.size(), 1U);
+    EXPECT_EQ(engine.tables.labelStacks.All().front().labels[0], 100U);
+}
+
 TEST_F(SegmentRouting, AStickLabelWithNeitherLabelNorIdIsRefused) {
     AddStickLabel(0, 0, {});
     EXPECT_THAT(Codes(tem.stickAnswers), ElementsAre(2));
