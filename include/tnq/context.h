@@ -24,6 +24,7 @@
 #include "tnq/state/patch.h"
 #include "tnq/state/peers.h"
 #include "tnq/state/pipe.h"
+#include "tnq/state/slspm.h"
 #include "tnq/state/timers.h"
 #include "tnq/state/tunnel_agent.h"
 #include "tnq/state/tunnel_control.h"
@@ -48,6 +49,7 @@ struct TNQ_LOCAL_S {
 
     LspStore lsps;
     TunnelStore tunnels;
+    SlspmState slspm;
     ObjectCounters counts;
     TunnelControlState tnlc;
     LspControlState lspc;

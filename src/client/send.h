@@ -4,6 +4,10 @@
 
 #include "client/send_entry.h"
 
+// On the master, a report of a static LSP's state to TEM (type 22), packed when it is sent; none for a transit
+// LSP or one that TEM has not bound.
+Result TNQ_SLSPM_SendTemSlspReportMsg(uint32_t lspNameId, LspKeyType keyType, NodeRole role, TNQ_LOCAL_S& ctx);
+
 // Answers and control messages (send.cpp).
 
 Result TNQ_SendTnqiHeaderMsg(Channel channel, TnqiGroup group, uint32_t transNum, uint32_t oper, TNQ_LOCAL_S& ctx);

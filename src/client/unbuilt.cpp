@@ -46,3 +46,4 @@ void TNQ_EncodeTlvTnqiRingLspKey(TlvWriter&, const TNQ_SUBS_RING_KEY_S&, TNQ_LOC
 void TNQ_EncTlvFindSubsRingLsp(TlvWriter&, const TNQ_PACK_MSG_PARA_S&, const TNQI_SUBS_UPDATE_ENTRY_S&,
                                const TNQ_SUBS_LSP_KEY_S&, const TNQ_RING_CB_S&, const TNQ_LSP_CB_S&, TNQ_LOCAL_S&) {}
 void TNQ_EncodeTlvTnqiSlspP2pLspKeyInCompatibleMode(TlvWriter&, const TNQ_LSP_KEY_S&, TNQ_LOCAL_S&) {}
+Result TNQ_SLSPM_SendTemSlspReportMsg(uint32_t, LspKeyType, NodeRole, TNQ_LOCAL_S&) { return TNQ_OK; }

@@ -73,3 +73,11 @@ Result TNQ_COR_KOT_DeleteStickLabel(const TNQ_STICK_LABEL_CB_S& stickLabel, TNQ_
 
 // Ends the recovery as a whole if that table was the last.
 Result TNQ_KOT_NotifyOneTblRecoverEnd(TNQ_LOCAL_S& ctx);
+
+// The records of static LSPs and TEM's bindings, written when the database takes backups.
+Result TNQ_COR_KOT_BackupBiSlspInfo(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx);
+void TNQ_COR_KOT_DeleteBiSlspInfo(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_BackupStaticCrLspInfo(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_DeleteStaticCrLspInfo(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_BackupSlspReq(const TNQ_SLSPM_REQ_NODE_S& node, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_DeleteSlspReq(const TNQ_SLSPM_REQ_NODE_S& node, TNQ_LOCAL_S& ctx);

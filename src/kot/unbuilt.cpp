@@ -65,3 +65,9 @@ Result TNQ_COR_KOT_DeleteStickLabel(const TNQ_STICK_LABEL_CB_S&, TNQ_LOCAL_S&) {
 Result TNQ_KOT_NotifyOneTblRecoverEnd(TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_COR_KOT_BackupIfcb(const TNQ_IF_CB_S&, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_COR_KOT_DeleteIfcb(const TNQ_IF_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_COR_KOT_BackupBiSlspInfo(const TNQ_SLSPM_BISTATICLSP_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+void TNQ_COR_KOT_DeleteBiSlspInfo(const TNQ_SLSPM_BISTATICLSP_S&, TNQ_LOCAL_S&) {}
+Result TNQ_COR_KOT_BackupStaticCrLspInfo(const TNQ_SLSPM_STATIC_CRLSP_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_COR_KOT_DeleteStaticCrLspInfo(const TNQ_SLSPM_STATIC_CRLSP_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_COR_KOT_BackupSlspReq(const TNQ_SLSPM_REQ_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_COR_KOT_DeleteSlspReq(const TNQ_SLSPM_REQ_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }

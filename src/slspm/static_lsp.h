@@ -7,29 +7,7 @@
 #include "config/update.h"
 #include "tnq/context.h"
 
-// What the forwarding engines are told of a configured static LSP.
-struct TNQ_SLSPM_STATIC_CRLSP_S {
-    TNQ_TUNNEL_KEY_S tunnelKey;  // of the TE tunnel that it carries
-    uint8_t bypassFlag;
-    Ipv4Addr RemoteLsrId;  // of the far end, for its OAM trail trace
-};
-
-struct TNQ_SLSPM_UNISTATICLSP_S {
-    uint32_t OutIfIndex;
-    Ipv4Addr NextHopIpAddr;
-    uint32_t Mtu;
-    uint8_t bypassFlag;
-    // The far end's trail trace held with this direction.
-    Ipv4Addr RemoteLsrId;
-    uint32_t RemoteTunnelId;
-};
-
-struct TNQ_SLSPM_BISTATICLSP_S {
-    NodeRole LsrRole;
-    TNQ_SLSPM_UNISTATICLSP_S forward;
-    TNQ_SLSPM_UNISTATICLSP_S backward;
-};
-
+// The records are in tnq/static_lsp.h; what works on them is in slspm/slsp_data.h.
 TNQ_SLSPM_STATIC_CRLSP_S* TNQ_SLSPM_GetCrSlspCb(uint32_t lspNameId, TNQ_LOCAL_S& ctx);
 TNQ_SLSPM_BISTATICLSP_S* TNQ_SLSPM_GetBiSlspCb(uint32_t lspNameId, TNQ_LOCAL_S& ctx);
 
@@ -84,13 +62,6 @@ Result TNQ_SLSPM_GetSelHdlForRecoverUniSlspCfg(uint32_t& selectHandle, TNQ_LOCAL
 Result TNQ_SLSPM_GetSelHdlForRecoverIfProtCfg(uint32_t& selectHandle, TNQ_LOCAL_S& ctx);
 Result TNQ_SLSPM_GetSelHdlForRecoverStaticCrLspCfg(uint32_t& selectHandle, TNQ_LOCAL_S& ctx);
 
-// TEM's binding of a static LSP to a tunnel.
-struct TNQ_SLSPM_REQ_NODE_S {
-    TreeLink link;
-    uint32_t LspNameId;
-    uint32_t TnlNameId;
-    uint32_t smoothNum;
-};
 TNQ_SLSPM_REQ_NODE_S* TNQ_SLSPM_GetSlspReqNode(uint32_t lspNameId, TNQ_LOCAL_S& ctx);
 
 Result TNQ_ProcAddNextHop(uint32_t outIfIndex, Ipv4Addr nextHop, TNQ_LOCAL_S& ctx);
@@ -124,20 +95,6 @@ Result TNQ_SLSPM_ProcTemSmootSlspReqNode(const Tlv& tlv, TNQ_LOCAL_S& ctx);
 // The lowest name id in use that is not below the given one, at which a batch backup resumes.
 std::optional<uint32_t> TNQ_SLSPM_SlspReqNodeFrom(uint32_t lspNameId, const TNQ_LOCAL_S& ctx);
 std::optional<uint32_t> TNQ_SLSPM_BiSlspFrom(uint32_t lspNameId, const TNQ_LOCAL_S& ctx);
-
-// The jobs that an interface's static LSPs wait for.
-enum SlspmIfJobBit : uint8_t {
-    TNQ_SLSPM_IF_JOB_DOWN = 0x01,
-    TNQ_SLSPM_IF_JOB_UNDO_TE = 0x02,
-    TNQ_SLSPM_IF_JOB_IP_CHANGE = 0x04,
-    TNQ_SLSPM_IF_JOB_UP = 0x08,
-    TNQ_SLSPM_IF_JOB_MTU = 0x10,
-};
-
-struct TNQ_SLSPM_IF_CB_S {
-    uint8_t pendingJobs;      // SlspmIfJobBit
-    bool batchDeletePending;  // of all the directions that leave by it
-};
 
 TNQ_SLSPM_IF_CB_S* TNQ_SLSPM_FindIfCb(uint32_t ifIndex, TNQ_LOCAL_S& ctx);
 Result TNQ_SLSPM_SlaveProcRBUpdBiSLspReq(const Tlv& tlv, TNQ_LOCAL_S& ctx);

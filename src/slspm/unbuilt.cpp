@@ -3,25 +3,17 @@
 #include "frame/jobs.h"
 #include "ha/config_restore.h"
 #include "slspm/alarm.h"
+#include "slspm/bi_lsp.h"
+#include "slspm/bi_xc.h"
 #include "slspm/ring.h"
 #include "slspm/static_lsp.h"
+#include "slspm/walk.h"
 
 // static_lsp.h
-TNQ_SLSPM_STATIC_CRLSP_S* TNQ_SLSPM_GetCrSlspCb(uint32_t, TNQ_LOCAL_S&) { return nullptr; }
-TNQ_SLSPM_BISTATICLSP_S* TNQ_SLSPM_GetBiSlspCb(uint32_t, TNQ_LOCAL_S&) { return nullptr; }
-void TNQ_SLSPM_GetStaticCrLspCfgBwInfo(uint32_t, uint8_t& bitmap, uint32_t& bandwidth, TNQ_LOCAL_S&) {
-    bandwidth = bitmap = 0;
-}
-void TNQ_SLSPM_GetBiSlspCfgBwInfo(uint32_t, SlspDirection, uint8_t& bitmap, uint32_t& bandwidth, TNQ_LOCAL_S&) {
-    bandwidth = bitmap = 0;
-}
-bool TNQ_SLSPM_IsHardPipe(uint32_t, TNQ_LOCAL_S&) { return false; }
 std::optional<StaticLspSummary> TNQ_SLSPM_DescribeLspOfTunnel(const TNQ_TUNNEL_KEY_S&, const TNQ_LOCAL_S&) {
     return {};
 }
 std::optional<StaticLspSummary> TNQ_SLSPM_DescribeLsp(const TNQ_LSP_KEY_S&, const TNQ_LOCAL_S&) { return {}; }
-std::optional<uint32_t> TNQ_SLSPM_SlspReqNodeFrom(uint32_t, const TNQ_LOCAL_S&) { return {}; }
-std::optional<uint32_t> TNQ_SLSPM_BiSlspFrom(uint32_t, const TNQ_LOCAL_S&) { return {}; }
 void TNQ_SLSPM_Init(TNQ_LOCAL_S&) {}
 void TNQ_SLSPM_DeInit(TNQ_LOCAL_S&) {}
 void TNQ_SLSPM_StartAllStaticWalkTimer(TNQ_LOCAL_S&) {}
@@ -76,7 +68,6 @@ void TNQ_SLSPM_CreateAlarmTimer(TNQ_LOCAL_S&) {}
 Result TNQ_SLSPM_ProcSendAlarmTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SLSPM_ProcLoopbackAlarmTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
-TNQ_SLSPM_REQ_NODE_S* TNQ_SLSPM_GetSlspReqNode(uint32_t, TNQ_LOCAL_S&) { return nullptr; }
 Result TNQ_ProcAddNextHop(uint32_t, Ipv4Addr, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 Result TNQ_DecodeCfgRingBasic(const QOB_ATOM_S&, QOB_OP_E, TNQ_LOCAL_S&) { return TNQ_OK; }
@@ -109,12 +100,6 @@ Result TNQ_SLSPM_RestoreIfProtView(TNQ_LOCAL_S& ctx) {
 }
 
 // static_lsp.h
-std::optional<StaticLspId> TNQ_SLSPM_FirstUniSlsp(const TNQ_LOCAL_S&) { return std::nullopt; }
-std::optional<StaticLspId> TNQ_SLSPM_FirstUniSlspOnIf(uint32_t, const TNQ_LOCAL_S&) { return std::nullopt; }
-std::optional<uint32_t> TNQ_SLSPM_FirstBiSlsp(const TNQ_LOCAL_S&) { return std::nullopt; }
-std::optional<uint32_t> TNQ_SLSPM_FirstStaticCrLsp(const TNQ_LOCAL_S&) { return std::nullopt; }
-std::optional<uint32_t> TNQ_SLSPM_FirstStaticCrLspByOutIf(uint32_t, const TNQ_LOCAL_S&) { return std::nullopt; }
-std::optional<uint32_t> TNQ_SLSPM_FirstStaticCrLspByInIf(uint32_t, const TNQ_LOCAL_S&) { return std::nullopt; }
 
 // ring.h
 std::optional<RingBandwidthInfo> TNQ_SLSPM_FindOrNextRingBandwidth(uint32_t, const TNQ_LOCAL_S&) {
@@ -130,7 +115,6 @@ Result TNQ_SLSPM_RecvMsgDelSlspReqNode(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK
 Result TNQ_SLSPM_ProcTemSmootSlspReqNode(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 // static_lsp.h
-TNQ_SLSPM_IF_CB_S* TNQ_SLSPM_FindIfCb(uint32_t, TNQ_LOCAL_S&) { return nullptr; }
 Result TNQ_SLSPM_SlaveProcRBUpdBiSLspReq(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SLSPM_SlaveProcRBUpdBiSLspInfo(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SLSPM_SlaveProcRBUpdStaticCrLspInfo(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
@@ -147,3 +131,108 @@ Result TNQ_SLSPM_ProcIfTelinkDelete(uint32_t, IfmNotice, TNQ_LOCAL_S&) { return 
 Result TNQ_SLSPM_CreateMtuIndepdentChgJob(TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcIpv4RingGfdNotify(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcSlspGfdNotify(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
+
+// slsp_data.h
+Result TNQ_SLSPM_CreateBiSlspEntry(const TNQ_SLSPM_BISTATICLSP_S&, TNQ_SLSPM_BISTATICLSP_S*& created, TNQ_LOCAL_S&) {
+    created = nullptr;
+    return TNQ_ERR_FAILED;
+}
+void TNQ_SLSPM_DeleteBiSlspEntry(TNQ_SLSPM_BISTATICLSP_S&, TNQ_LOCAL_S&) {}
+void TNQ_SLSPM_ResetUniSlsp(TNQ_SLSPM_UNISTATICLSP_S&) {}
+void TNQ_SLSPM_ConvertUniSlspCfg2Data(const TNQ_CFG_UNI_SLSP_S&, TNQ_SLSPM_UNISTATICLSP_S&, TNQ_LOCAL_S&) {}
+void TNQ_SLSPM_UpdateUniSlspCfg(TNQ_SLSPM_UNISTATICLSP_S&, const TNQ_SLSPM_UNISTATICLSP_S&, TNQ_LOCAL_S&) {}
+bool TNQ_SLSPM_CheckIsAllCfgForBiSlsp(const TNQ_SLSPM_BISTATICLSP_S&, SlspDirection, TNQ_LOCAL_S&) { return false; }
+bool TNQ_SLSPM_IsBiSlspComplete(const TNQ_SLSPM_BISTATICLSP_S&, TNQ_LOCAL_S&) { return false; }
+bool TNQ_SLSPM_IsNeedSendTemReport(uint32_t, uint32_t, uint8_t, TNQ_LOCAL_S&) { return false; }
+bool TNQ_SLSPM_IsNeedSendTtsiToTpoam(uint32_t, uint32_t, TNQ_LOCAL_S&) { return false; }
+void TNQ_SLSPM_FillCommonBisLspXc(TNQ_COMMON_LSP_MSG_S&, const TNQ_SLSPM_BISTATICLSP_S&, SlspDirection, TNQ_LOCAL_S&) {}
+void TNQ_SLSPM_FillCommonBisLspXcBwInfo(TNQ_COMMON_LSP_MSG_S&, const TNQ_SLSPM_UNISTATICLSP_S&, TNQ_LOCAL_S&) {}
+void TNQ_SLSPM_FillReleaseBiSlspXc(TNQ_REL_LSP_MSG_S&, const TNQ_SLSPM_BISTATICLSP_S&, SlspDirection, TNQ_LOCAL_S&) {}
+uint32_t TNQ_SLSPM_RefreshUniSLspState(const TNQ_SLSPM_BISTATICLSP_S&, SlspDirection, TNQ_SLSPM_UNISTATICLSP_S&,
+                                       TNQ_LOCAL_S&) {
+    return 0;
+}
+uint32_t TNQ_SLSPM_HaRefreshBiSLspState(const TNQ_SLSPM_BISTATICLSP_S&, TNQ_SLSPM_BISTATICLSP_S&, TNQ_LOCAL_S&) {
+    return 0;
+}
+Result TNQ_SLSPM_CreateUniSlspNode(const TNQ_SLSPM_UNISTATICLSP_S&, const StaticLspId&, TNQ_LOCAL_S&) {
+    return TNQ_ERR_FAILED;
+}
+Result TNQ_SLSPM_DeleteUniSlspNode(TNQ_SLSPM_UNI_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SLSPM_AddSlspReqNodeByKey(uint32_t, uint32_t, TNQ_LOCAL_S&) { return TNQ_ERR_FAILED; }
+Result TNQ_SLSPM_DelSlspReqNodeByLspNameId(uint32_t, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SLSPM_CreateStaticCrLsp(TNQ_CFG_STATIC_CRLSP_S&, TNQ_SLSPM_STATIC_CRLSP_S*& created, TNQ_LOCAL_S&) {
+    created = nullptr;
+    return TNQ_ERR_FAILED;
+}
+Result TNQ_SLSPM_UpdateStaticCrLsp(const TNQ_CFG_STATIC_CRLSP_S&, TNQ_SLSPM_STATIC_CRLSP_S&, TNQ_LOCAL_S&) {
+    return TNQ_OK;
+}
+void TNQ_SLSPM_DeleteStaticCrLspFromTree(TNQ_SLSPM_STATIC_CRLSP_S&, TNQ_LOCAL_S&) {}
+void TNQ_SLSPM_FreeStaticCrLsp(TNQ_SLSPM_STATIC_CRLSP_S*) {}
+void TNQ_SLSPM_RefreshStaticCrLspInfo(const TNQ_SLSPM_STATIC_CRLSP_S&, TNQ_SLSPM_STATIC_CRLSP_S&, TNQ_LOCAL_S&) {}
+bool TNQ_SLSPM_CheckIsAllCfgForStaticCrLsp(const TNQ_SLSPM_STATIC_CRLSP_S&, TNQ_LOCAL_S&) { return false; }
+bool TNQ_SLSPM_IsStaticCrLspComplete(const TNQ_SLSPM_STATIC_CRLSP_S&, TNQ_LOCAL_S&) { return false; }
+void TNQ_SLSPM_FillCommonStaticCrLspXc(TNQ_COMMON_LSP_MSG_S&, const TNQ_SLSPM_STATIC_CRLSP_S&, TNQ_LOCAL_S&) {}
+void TNQ_SLSPM_FillReleaseStaticCrLspXc(TNQ_REL_LSP_MSG_S&, const TNQ_SLSPM_STATIC_CRLSP_S&, uint8_t, TNQ_LOCAL_S&) {}
+void TNQ_SLSPM_FillReleaseSLspXcWhenRoleIsTransit(TNQ_REL_LSP_MSG_S&, const TNQ_SLSPM_STATIC_CRLSP_S&, uint8_t) {}
+Result TNQ_GetLspName(uint32_t, std::array<char, TNQ_SLSP_NAME_SIZE>&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SLSPM_CreateStaticLsp(const TNQ_CFG_STATIC_LSP_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+TNQ_SLSPM_IF_CB_S* TNQ_SLSPM_CreateIfCb(uint32_t, TNQ_LOCAL_S&) { return nullptr; }
+void TNQ_SLSPM_FreeIfCbIfUnused(TNQ_SLSPM_IF_CB_S&, TNQ_LOCAL_S&) {}
+Result TNQ_SLSPM_AddUniSlspNode2IfTree(const StaticLspId&, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SLSPM_DelUniSlspNodeFromIfTree(const StaticLspId&, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SLSPM_AddStaticCrLspNode2IfTree(TNQ_SLSPM_STATIC_CRLSP_S&, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SLSPM_DelStaticCrLspNodeFromIfTree(TNQ_SLSPM_STATIC_CRLSP_S&, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SLSPM_AddStaticCrLspNode2InIfTree(TNQ_SLSPM_STATIC_CRLSP_S&, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SLSPM_DelStaticCrLspNodeFromInIfTree(TNQ_SLSPM_STATIC_CRLSP_S&, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
+uint32_t TNQ_SLSPM_CalcMtuForSlsp(const TNQ_IF_CB_S&, const TNQ_LOCAL_S&) { return 1500; }
+Result TNQ_SLSPM_AddSectionAisNode(uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SLSPM_DelSectionAisNode(uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SLSPM_AddUniSlspNodeToRtTree(Ipv4Addr, const StaticLspId&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SLSPM_RemoveUniSlspNodeFromRtTree(Ipv4Addr, const StaticLspId&, TNQ_LOCAL_S&) { return TNQ_OK; }
+
+// bi_lsp.h
+Result TNQ_SLSPM_ProcCreateBiSlsp(const TNQ_CFG_BI_SLSP_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SLSPM_ProcUpdateBiSlsp(const TNQ_CFG_BI_SLSP_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SLSPM_ProcDeleteBiSlsp(uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SLSPM_ProcCreateOrSetUniSlsp(const TNQ_CFG_UNI_SLSP_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SLSPM_ProcDeleteUniSLsp(const StaticLspId&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SLSPM_CreateDelAllBiSlspJob(TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SLSPM_CreateDelAllUniSlspJob(uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SLSPM_ProcCfgIfPrtcl(const TNQ_CFG_INFO_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+void TNQ_SLSPM_ProcBiSlspState(TNQ_SLSPM_BISTATICLSP_S&, SlspDirection, uint8_t, TNQ_LOCAL_S&) {}
+uint32_t TNQ_SLSPM_ProcBiSLspStateChange(uint8_t, TNQ_SLSPM_BISTATICLSP_S&, TNQ_LOCAL_S&) { return 0; }
+void TNQ_SLSPM_ProcUpdateTtsiToTpoam(uint32_t, SlspDirection, TNQ_LOCAL_S&) {}
+uint32_t TNQ_GetBiTnlShutdownState(const TNQ_SLSPM_BISTATICLSP_S&, TNQ_LOCAL_S&) { return 0; }
+Result TNQ_ProcDelNextHop(uint32_t, Ipv4Addr, TNQ_LOCAL_S&) { return TNQ_OK; }
+void TNQ_SLSPM_ProcBiSlspMtu(TNQ_SLSPM_BISTATICLSP_S&, SlspDirection, TNQ_LOCAL_S&) {}
+Result TNQ_SLSPM_checkOutIfTeLinkForUniSlsp(const TNQ_SLSPM_BISTATICLSP_S&, SlspDirection, TNQ_LOCAL_S&) {
+    return TNQ_OK;
+}
+Result TNQ_SLSPM_GetOutIfIndexByNHAddr(uint32_t&, Ipv4Addr, TNQ_LOCAL_S&) { return 1; }
+Result TNQ_SLSPM_CheckUniSlspOutIf(const TNQ_SLSPM_BISTATICLSP_S&, SlspDirection, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SLSPM_ProcUniSlspOutIf(TNQ_SLSPM_BISTATICLSP_S&, SlspDirection, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SLSPM_ProcStaticCrLspOutIf(TNQ_SLSPM_STATIC_CRLSP_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SLSPM_ProcStaticCrLspInIf(const TNQ_SLSPM_STATIC_CRLSP_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SLSPM_ProcCreateIfPrtcl(const TNQ_CFG_IF_PRTCL_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SLSPM_ProcDeleteIfPrtcl(const TNQ_CFG_IF_PRTCL_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SLSPM_ProcUpdateUniSlsp(const TNQ_CFG_UNI_SLSP_S&, TNQ_SLSPM_UNISTATICLSP_S&, TNQ_LOCAL_S&) {
+    return TNQ_OK;
+}
+
+// bi_xc.h
+Result TNQ_SLSPM_UniSlspConnectXc(const TNQ_SLSPM_BISTATICLSP_S&, SlspDirection, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SLSPM_UniSlspGetSlspXcInfo(const TNQ_SLSPM_BISTATICLSP_S&, SlspDirection, SlspXcInfo& info, TNQ_LOCAL_S&) {
+    info = {};
+    return TNQ_OK;
+}
+Result TNQ_SLSPM_UniSlspUpdateXc(const TNQ_SLSPM_BISTATICLSP_S&, SlspDirection, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SLSPM_UniSlspReleaseXc(TNQ_SLSPM_BISTATICLSP_S&, SlspDirection, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SLSPM_UniSlspRelXcForUpd(const TNQ_SLSPM_BISTATICLSP_S&, SlspDirection, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SLSPM_BiSlspReleaseXc(TNQ_SLSPM_BISTATICLSP_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SLSPM_UnilspReleaseXc(TNQ_SLSPM_BISTATICLSP_S&, SlspDirection, TNQ_LOCAL_S&) { return TNQ_OK; }
+
+// walk.h
+Result TNQ_SLSPM_TimerRefreshBiSlsp(TNQ_SLSPM_BISTATICLSP_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SLSPM_TimerRefreshStaticCrLsp(TNQ_SLSPM_STATIC_CRLSP_S&, TNQ_LOCAL_S&) { return TNQ_OK; }

@@ -1,0 +1,15 @@
+// The static LSP manager's trees. Its walk timers are with the other timers, its switches (the download-XC
+// type, the pending delete-alls, the configuration sequence) with the configuration's.
+#pragma once
+
+#include "tnq/static_lsp.h"
+
+struct SlspmState {
+    BiSlspTree biSlsps;
+    SlspReqNodeTree reqNodes;
+    SlspmIfTree interfaces;
+    UniSlspTree uniNodes;
+    SectionAisTree sectionAis;
+    CrLspTree crLsps;
+    CrLspTunnelTree crLspsByTunnel;
+};

@@ -1,0 +1,52 @@
+// Bidirectional static LSPs from their configuration to a pair of cross-connects: creation, change and
+// deletion of the LSP and its directions, their state, the delete-alls; and the out-interface, next-hop and
+// MTU rules that static LSPs of both kinds follow.
+#pragma once
+
+#include "slspm/slsp_data.h"
+
+// ---- Configuration ----
+
+Result TNQ_SLSPM_ProcCreateBiSlsp(const TNQ_CFG_BI_SLSP_S& data, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_ProcUpdateBiSlsp(const TNQ_CFG_BI_SLSP_S& data, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_ProcDeleteBiSlsp(uint32_t lspNameId, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_ProcCreateOrSetUniSlsp(const TNQ_CFG_UNI_SLSP_S& data, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_ProcDeleteUniSLsp(const StaticLspId& key, TNQ_LOCAL_S& ctx);
+// The delete-alls: of every bidirectional static LSP, and of the directions that leave by an interface.
+Result TNQ_SLSPM_CreateDelAllBiSlspJob(TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_CreateDelAllUniSlspJob(uint32_t ifIndex, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_ProcCfgIfPrtcl(const TNQ_CFG_INFO_NODE_S& node, TNQ_LOCAL_S& ctx);
+
+// ---- State ----
+
+// Sets one direction's cross-connect state and derives the entry's from both.
+void TNQ_SLSPM_ProcBiSlspState(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, uint8_t xcState,
+                               TNQ_LOCAL_S& ctx);
+// What follows a change of the entry's state: up time, backups, TEM's report, the engines' object.
+// 0 nothing changed, 1 up, 2 down.
+uint32_t TNQ_SLSPM_ProcBiSLspStateChange(uint8_t oldState, TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx);
+// Hands the TTSI of the direction's LSP to the TP OAM agent, or withdraws it, as the binding says.
+void TNQ_SLSPM_ProcUpdateTtsiToTpoam(uint32_t lspNameId, SlspDirection direction, TNQ_LOCAL_S& ctx);
+// The shutdown state of the tunnel that TEM bound the LSP to.
+uint32_t TNQ_GetBiTnlShutdownState(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx);
+
+// ---- Out-interfaces, next hops and MTU ----
+
+Result TNQ_ProcDelNextHop(uint32_t outIfIndex, Ipv4Addr nextHop, TNQ_LOCAL_S& ctx);
+void TNQ_SLSPM_ProcBiSlspMtu(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_checkOutIfTeLinkForUniSlsp(const TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction,
+                                            TNQ_LOCAL_S& ctx);
+// TNQ_OK with the route's out-interface, 1 while the next hop has no node.
+Result TNQ_SLSPM_GetOutIfIndexByNHAddr(uint32_t& outIfIndex, Ipv4Addr nextHop, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_CheckUniSlspOutIf(const TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_LOCAL_S& ctx);
+// Resolves the direction's out-interface, next hop and MTU, then checks the out-interface.
+Result TNQ_SLSPM_ProcUniSlspOutIf(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_ProcStaticCrLspOutIf(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_ProcStaticCrLspInIf(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_ProcCreateIfPrtcl(const TNQ_CFG_IF_PRTCL_S& data, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_ProcDeleteIfPrtcl(const TNQ_CFG_IF_PRTCL_S& data, TNQ_LOCAL_S& ctx);
+
+// ---- Changing a configured direction ----
+
+Result TNQ_SLSPM_ProcUpdateUniSlsp(const TNQ_CFG_UNI_SLSP_S& data, TNQ_SLSPM_UNISTATICLSP_S& stored,
+                                   TNQ_LOCAL_S& ctx);

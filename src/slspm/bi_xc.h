@@ -1,0 +1,23 @@
+// The cross-connects of one direction of a bidirectional static LSP, asked of LSP control. Each request does
+// nothing on a board that is not master.
+#pragma once
+
+#include "slspm/slsp_data.h"
+
+Result TNQ_SLSPM_UniSlspConnectXc(const TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_LOCAL_S& ctx);
+// Whether the segments that the direction's role needs are ready, with the cross-connect's CT0 bandwidth and
+// in-label; for a missing cross-connect 0, 0 and all ones.
+struct SlspXcInfo {
+    uint8_t ready;
+    uint32_t bandwidth;
+    uint32_t inLabel = TNQ_SLSP_UNSET;
+};
+Result TNQ_SLSPM_UniSlspGetSlspXcInfo(const TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, SlspXcInfo& info,
+                                      TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_UniSlspUpdateXc(const TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_UniSlspReleaseXc(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_UniSlspRelXcForUpd(const TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction,
+                                    TNQ_LOCAL_S& ctx);
+// Release both directions, or one, set the entry down and back it up.
+Result TNQ_SLSPM_BiSlspReleaseXc(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_UnilspReleaseXc(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_LOCAL_S& ctx);
