@@ -228,8 +228,13 @@ void TNQ_ClearAllCompInfo(TNQ_LOCAL_S& ctx) {
     for (auto& rsvp : peers.rsvp) TNQ_ClearRsvpInfo(rsvp, ctx);
     for (auto& sla : peers.sla) TNQ_ClearSlaInfo(sla, ctx);
 
-    // Left available, their first status after the next promotion would be dropped as a repeat.
-    peers.gtpoam.partnerState = HA_PARTNER_STATE_UNAVAILABLE;
+    // GTPOAM answers whoever is master now. Left available, its first status after the next promotion would be
+    // dropped as a repeat; and what this instance had queued or was still waiting to have answered would go on
+    // being sent from the standby, deleting the new master's sessions at GTPOAM.
+    TNQ_ClearGtpoamInfo(peers.gtpoam, ctx);
+    for (Channel channel : {peers.gtpoam.channel, peers.gtpoam.gtpoami, peers.gtpoam.gfdi}) {
+        QWIXT_SetPeerStatus(channel, QWIXT_PEER_UNAVAILABLE);
+    }
     // A route manager answers whoever is master now: an application for service that this instance went on
     // sending would never be answered, and each one would end the subscriptions of the new master.
     for (TNQ_COMP_INFO_S* manager : {&peers.rm4, &peers.rm6}) {
