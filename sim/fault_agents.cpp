@@ -62,11 +62,11 @@ void FaultAgent::Receive(const Envelope& message) {
     switch (header.ucMsgType) {
         case MSG_GFDI_TYPE_REGISTER: {
             ++registrations;
-            // Another board's registration opens a new session of the client: what the old one subscribed goes,
-            // for the new one renews what it knows, and cannot take back what it never heard of. The states are
-            // the agent's own, and answer the renewals.
-            if (registeredBy_ && *registeredBy_ != message.from) subscriptions.clear();
-            registeredBy_ = message.from;
+            // A registration opens a new session of the client, in which it renews all it knows: what was
+            // subscribed before goes, for the client cannot take back what it never heard of. That holds for a
+            // board that registers again too, since a master between its two terms may not have been heard.
+            // The states are the agent's own, and answer the renewals.
+            subscriptions.clear();
             GFDI_MSG_HEADER_S reply = header;
             reply.usMsgLen = sizeof(GFDI_MSG_HEADER_S);
             reply.ucFlags |= TNQ_MSG_FLAG_ANSWER;

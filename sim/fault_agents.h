@@ -75,7 +75,6 @@ private:
 
     uint32_t nextTransaction_ = 0x7000;
     std::set<uint32_t> unanswered_;  // by transaction number
-    std::optional<Id> registeredBy_;
 };
 
 class BfdAgent : public FaultAgent {
@@ -187,7 +186,7 @@ private:
     std::optional<std::map<SessionKey, Payload>> batch_;
     std::set<uint32_t> pending_;  // own messages unanswered, by transaction number
     uint32_t nextOwn_ = 0x3000;
-    std::optional<Id> registrar_;  // the board that registered last over GFDI
+    bool registered_ = false;  // over GFDI, by any board
 };
 
 }  // namespace sim

@@ -56,14 +56,14 @@ void TpOamAgent::Receive(const Envelope& message) {
         const bool registers = message.interface == Interface::Gfdi && message.data.size() > 3 &&
                                message.data[3] == gfdi::MSG_GFDI_TYPE_REGISTER;
         FaultAgent::Receive(message);
-        // Another board's registration is a new client, which knows nothing of the old one's sessions: GTPOAM
+        // A registration after the first is a new client, which knows nothing of the old one's sessions: GTPOAM
         // drops them, and any batch of the old one, and asks the new one for all it has.
-        if (registers && registrar_ && *registrar_ != message.from) {
+        if (registers && registered_) {
             sessions.clear();
             batch_.reset();
             RequestSmoothing();
         }
-        if (registers) registrar_ = message.from;
+        registered_ = registered_ || registers;
         return;
     }
     gtpoamiReceived.push_back(message.data);
