@@ -451,9 +451,11 @@ std::vector<AgentKey> KeysOf(const Map& table) {
 // LSP, but a mode that drops the state unsubscribes it, and a renewal after the agent's restart passes it over.
 // The replay of what a full agent failed asks the primary slot's mode for the requests of every slot, so the
 // secondary slot's session may be missing while the primary slot asks for none, until the next smoothing.
-// GTPOAM holds the subscription of each tunnel whose OAM asks for its state.
+// GTPOAM holds the session of each tunnel whose OAM asks for one, and the subscription of each whose OAM asks for
+// its state; one that asks for the session alone may be subscribed or not, as GTPOAM's ack of the session
+// subscribes it but a renewal passes it over.
 void ExamineFaultAgents(Router& router, Judge& judge) {
-    std::vector<AgentKey> sessions, bfdSubscriptions, oamSubscriptions, mayBeSubscribed, mayBeHeld;
+    std::vector<AgentKey> sessions, bfdSubscriptions, oamSubscriptions, mayBeSubscribed, mayBeHeld, oamSessions;
     for (const auto& [key, tunnel] : router.tem.Tunnels()) {
         if (tunnel.code != AnswerCode::Success) continue;
         for (const SlotIndex slot : {TNQ_SLOT_PRIMARY, TNQ_SLOT_SECONDARY}) {
@@ -474,24 +476,32 @@ void ExamineFaultAgents(Router& router, Judge& judge) {
         const uint8_t forTunnel = tunnel.bfdForTunnel.value_or(0);
         if (forTunnel & kBfdSession) sessions.push_back({BfdAgent::TunnelSession(tunnel.ftId)});
         if (forTunnel & kBfdSubscription) bfdSubscriptions.push_back({FaultAgent::TunnelSubscription(tunnel.ftId)});
-        if (tunnel.oam && (tunnel.oam->reqMode & kBfdSubscription) && tunnel.stId != 0) {
-            oamSubscriptions.push_back({FaultAgent::TunnelSubscription(tunnel.stId)});
+        if (tunnel.oam && tunnel.stId != 0) {
+            const AgentKey subscription{FaultAgent::TunnelSubscription(tunnel.stId)};
+            if (tunnel.oam->reqMode & kBfdSubscription) {
+                oamSubscriptions.push_back(subscription);
+            } else if (tunnel.oam->reqMode & kBfdSession) {
+                mayBeSubscribed.push_back(subscription);
+            }
+            if (tunnel.oam->reqMode & kBfdSession) oamSessions.push_back({TpOamAgent::TunnelSession(tunnel.stId)});
         }
     }
-    for (auto* wanted : {&sessions, &bfdSubscriptions, &oamSubscriptions}) std::ranges::sort(*wanted);
+    for (auto* wanted : {&sessions, &bfdSubscriptions, &oamSubscriptions, &oamSessions}) std::ranges::sort(*wanted);
     const BfdAgent& bfd = router.bfdAgent;
     const TpOamAgent& tpOam = router.tpOamAgent;
+    const auto heldBut = [](const auto& table, const std::vector<AgentKey>& optional) {
+        std::vector<AgentKey> held = KeysOf(table);
+        std::erase_if(held, [&](const AgentKey& key) { return std::ranges::count(optional, key) != 0; });
+        return held;
+    };
     if (router.IsStarted(bfd)) {
-        const auto heldBut = [](const auto& table, const std::vector<AgentKey>& optional) {
-            std::vector<AgentKey> held = KeysOf(table);
-            std::erase_if(held, [&](const AgentKey& key) { return std::ranges::count(optional, key) != 0; });
-            return held;
-        };
         judge.ExpectSame(bfd.name, "session", sessions, heldBut(bfd.sessions, mayBeHeld));
         judge.ExpectSame(bfd.name, "subscription", bfdSubscriptions, heldBut(bfd.subscriptions, mayBeSubscribed));
     }
-    if (router.IsStarted(tpOam))
-        judge.ExpectSame(tpOam.name, "subscription", oamSubscriptions, KeysOf(tpOam.subscriptions));
+    if (router.IsStarted(tpOam)) {
+        judge.ExpectSame(tpOam.name, "subscription", oamSubscriptions, heldBut(tpOam.subscriptions, mayBeSubscribed));
+        judge.ExpectSame(tpOam.name, "session", oamSessions, KeysOf(tpOam.sessions));
+    }
     for (const FaultAgent* agent : std::initializer_list<const FaultAgent*>{&bfd, &tpOam}) {
         if (router.IsStarted(*agent) && agent->registrations == 0) {
             judge.findings.push_back(agent->name + ": the component never registered");

@@ -173,6 +173,10 @@ private:
     void RestartArpAgent() { router_.RestartArpAgent(router_.arpAgent); }
 
     void RestartBfdAgent() { router_.RestartFaultAgent(router_.bfdAgent, random_.Percent(50)); }
+    void RestartTpOamAgent() { router_.RestartFaultAgent(router_.tpOamAgent, random_.Percent(50)); }
+    void SmoothTpOam() {
+        if (!router_.tpOamAgent.IsSmoothing()) router_.tpOamAgent.RequestSmoothing();
+    }
     void FillBfdAgent() { router_.bfdAgent.IsFull() ? router_.bfdAgent.MakeRoom() : router_.bfdAgent.FillUp(); }
     // A peer that is not catching up compares its sessions with the component's.
     void VerifyBfd() {
@@ -301,6 +305,8 @@ const Soak::Action Soak::kActions[] = {
     {"restart the BFD agent",      2, Do<&Soak::RestartBfdAgent>,     kNobody},
     {"fill or empty the BFD agent", 2, Do<&Soak::FillBfdAgent>,       kNobody},
     {"verify the BFD sessions",    1, Do<&Soak::VerifyBfd>,           kNobody},
+    {"restart GTPOAM",             2, Do<&Soak::RestartTpOamAgent>,   kNobody},
+    {"smooth GTPOAM",              1, Do<&Soak::SmoothTpOam>,         kNobody},
     {"restart TEM",                2, Do<&Soak::RestartTem>,          kClients},
     {"restart an RSVP instance",   2, Do<&Soak::RestartRsvp>,         kRsvpAndResm},
     {"lose or regain the standby", 3, Do<&Soak::LoseOrRegainStandby>, kNobody},
@@ -331,6 +337,7 @@ void Soak::Start() {
     router_.JoinArpAgent(router_.arpAgent, kArpGroup);
     router_.StartClient(router_.sla);
     router_.StartFaultAgent(router_.bfdAgent);
+    router_.StartFaultAgent(router_.tpOamAgent);
     router_.StartClient(router_.gfd);
     router_.tem.retryAfter = kRetryTime;
     router_.sla.retryAfter = kRetryTime;
@@ -433,6 +440,8 @@ void Soak::Check(const std::string& when) {
     expect(router_.tunnelAgent.IsInStep(), router_.tunnelAgent, " is not back in step");
     expect(!router_.bfdAgent.IsSmoothing(), router_.bfdAgent, " is not back in step");
     expect(router_.bfdAgent.Unanswered() == 0, router_.bfdAgent, " still waits for an answer");
+    expect(!router_.tpOamAgent.IsSmoothing(), router_.tpOamAgent, " is not back in step");
+    expect(router_.tpOamAgent.Unanswered() == 0, router_.tpOamAgent, " still waits for an answer");
     expect(!HasStandby() || StandbyIsReady(), router_.Standby(), " never became a ready standby");
     expect(router_.tem.Unanswered() == 0, router_.tem, " still waits for an answer");
     for (const RsvpClient* rsvp : router_.RsvpInstances()) {

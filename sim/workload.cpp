@@ -20,6 +20,7 @@ constexpr uint32_t kDetourLabelOffset = 300'000;
 constexpr uint32_t kInheritingEvery = 3;
 constexpr uint32_t kGroupEvery = 4;  // an original and its three split tunnels
 constexpr uint32_t kTunnelGroups = 8;
+constexpr uint32_t kOamEvery = 4;
 // Those of the LSPs among them.
 constexpr uint32_t kTeLinks[] = {11, 12, 13, 21, 22, 23};
 
@@ -127,6 +128,11 @@ void Workload::AddTunnel() {
     Tunnel tunnel = P2pTunnel(n);
     tunnel.inheritsIgpMetric = n % kInheritingEvery == 0;
     tunnel.flags = n % kGroupEvery == 1 ? TNQ_TUNNEL_FLAG_ORIGINAL : TNQ_TUNNEL_FLAG_SPLIT;
+    // Some have TP OAM: a session at GTPOAM, the subscription of its state, or both, for good.
+    if (n % kOamEvery != 0) {
+        const auto reqMode = static_cast<uint8_t>(1 + n % 3);
+        tunnel.oam = OamSettings{.reqMode = reqMode, .serviceType = static_cast<uint8_t>(n % 2)};
+    }
     if (!tem_.Tunnels().contains(tunnel.key)) tem_.AskToAdd(tunnel);
 }
 
