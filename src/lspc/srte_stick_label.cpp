@@ -63,6 +63,12 @@ TNQ_SRTE_STACK_CB_S* NewStickLabelStack(const TNQ_COMMON_LSP_MSG_S& request, TNQ
     return stack;
 }
 
+// A second copy of the grant that a block took gives it nothing new: the label is that block's.
+bool IsHeldGrant(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx) {
+    const TNQ_STICK_LABEL_CB_S* holder = answer.Granted() ? TNQ_GetSrTeStickLabelCb(answer.label, ctx) : nullptr;
+    return holder && holder->LocalAllocFlag;
+}
+
 }  // namespace
 
 void TNQ_ReleaseStickLabelSrTeLsp(TNQ_STICK_LABEL_CB_S* stick, TNQ_SRTE_STACK_CB_S* stack, TNQ_LOCAL_S& ctx) {
@@ -281,7 +287,7 @@ void TNQ_ProcSrTeStickLspRspMsg(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx)
             const LabelInput input = TNQ_LabelInputOfAnswer(answer, ctx);
             // Only a block that asked takes the label; for any other the grant would stay with the agent.
             const bool asked = stick->StickLabelStatus == TNQ_LABEL_STATUS_APPLY && stick->StickLabel == 0;
-            if (answer.Granted() && !asked) {
+            if (answer.Granted() && !asked && !IsHeldGrant(answer, ctx)) {
                 TNQ_SendZobaniFreeLabelMsg(TNQ_GetExtLabel(answer.label, answer.labelVer), answer.pool, ctx);
             }
             TNQ_ScheduleLabelFsm(input, answer.label, plspId, stick->StickLabelStatus, SrLabelType::StickLabel, ctx);
@@ -291,7 +297,7 @@ void TNQ_ProcSrTeStickLspRspMsg(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx)
                        "Cannot find stick label cb when proc request label ack msg [uiLabel = %u][uiPlspId = %u]",
                        answer.label, plspId);
     }
-    if (!answer.Granted()) return;
+    if (!answer.Granted() || IsHeldGrant(answer, ctx)) return;
     TNQ_INFO(ctx, "[STICK-LABEL] tnq send zoban free label.[PLspId:%u]", plspId);
     TNQ_SendZobaniFreeLabelMsg(TNQ_GetExtLabel(answer.label, answer.labelVer), answer.pool, ctx);
 }

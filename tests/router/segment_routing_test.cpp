@@ -203,6 +203,18 @@ TEST_F(SegmentRouting, AStickLabelLeftToUsIsAskedForAndTemIsToldWhatItGot) {
     EXPECT_TRUE(engine.tables.labelStacks.empty());
 }
 
+TEST_F(SegmentRouting, AGrantThatComesTwiceDoesNotCostTheStickLabel) {
+    bus.Duplicate(labelAnswers);
+    AddStickLabel(0, kPlspId, {100});
+    ASSERT_EQ(labelAgent.Count(), 1U);
+    const uint32_t label = labelAgent.Labels().front();
+    EXPECT_EQ(labelAgent.frees, 0U);
+    EXPECT_THAT(Notices(), ElementsAre(Notice{label, kPlspId, 0}));
+    const TNQ_STICK_LABEL_CB_S* stick = StickLabelOf(kPlspId);
+    ASSERT_TRUE(stick);
+    EXPECT_EQ(std::tuple(stick->StickLabel, stick->StickLabelStatus), std::tuple(label, TNQ_LABEL_STATUS_READY));
+}
+
 TEST_F(SegmentRouting, ARefusedStickLabelReachesTemAsFailedAndLeavesNothing) {
     labelAgent.RefuseNext();
     AddStickLabel(0, kPlspId, {100});
