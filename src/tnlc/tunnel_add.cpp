@@ -115,8 +115,10 @@ AnswerCode TNQ_UpdateTnlCB(TNQ_TUNNEL_CB_S& tunnel, const Request& request, cons
         TNQ_UpdateTnlStIdForIncorrect(TNQ_FindTnnlByStId(request.uiStId, ctx), &tunnel, request, ctx);
         TNQ_UpdateStIdAndInsertTnlCB(tunnel, request, ctx);
         TNQ_BackupTunnel(tunnel, ctx, "StId changed, Send real update tunnel message to standby.");
-        tunnel.TnnlSmoothNumber = tem.uiSmoothNum;
     }
+    // TEM names the tunnel, so the aging after its smoothing keeps it: an add that TEM makes anew once it has
+    // smoothed, the answer to the first having been lost, is answered as kept.
+    tunnel.TnnlSmoothNumber = tem.uiSmoothNum;
     TNQ_INFO(ctx, "The tunnel_cb exist, return ok to tem");
     return AnswerCode::Success;
 }

@@ -70,6 +70,30 @@ TEST_F(Aging, ATunnelThatTemDoesNotResendGoesAtOnce) {
                 testing::Contains(testing::Field(&zok::LogRecord::logId, 0x0906002E)).Times(1));
 }
 
+// TEM lost the answer to its add, so it leaves the tunnel out of its smoothing and asks for it again right after.
+TEST_F(Aging, ATunnelAddedAgainAtTheEndOfASmoothingStays) {
+    for (const bool ipv6 : {false, true}) {
+        SCOPED_TRACE(ipv6 ? "IPv6" : "IPv4");
+        Tunnel wanted = P2pTunnel(1);
+        if (ipv6) {
+            wanted.key = MakeIpv6TunnelKey(TunnelKeyType::Ipv6, 1, {{0x20, 1}, {0x20, 2}});
+            wanted.type = TNQ_TNNL_TYPE_IPV6;
+        }
+        bus.Drop({.to = tem.id, .type = MSG_TNQI_ADD});
+        tem.AskToAdd(wanted);
+        Settle();
+        ASSERT_EQ(tem.Tunnels().at(wanted.key).code, AnswerCode::None);
+        tem.Register();
+        LetJobsEnd();
+        const Tunnel tunnel = tem.Tunnels().at(wanted.key);
+        EXPECT_EQ(tunnel.code, AnswerCode::Success);
+        EXPECT_TRUE(engine.tables.tunnels.Find(tunnel.ftId));
+        EXPECT_TRUE(tunnelAgent.Knows(tunnel));
+        tem.Delete(tunnel);
+        Settle();
+    }
+}
+
 TEST_F(Aging, TheJobOfOneSmoothingDoesNotJudgeTheNext) {
     AddTunnelsWithLsps(kMany);
     Master().Platform().Service<zok::CpuLoad>().percent = 100;  // so that the job pauses between its slices
