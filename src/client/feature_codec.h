@@ -51,20 +51,29 @@ void TNQ_DecSubTlvP2mpTeBfdInfo(const Tlv& tlv, TNQ_COMMON_LSP_TUNNEL_MSG_S& req
 Result TNQ_RspSlspmLspMsgWithLspCb(const TNQ_LSP_CB_S& lsp, AnswerCode code, SlspResource resource, TNQ_LOCAL_S& ctx);
 Result TNQ_RspSlspmLspMsgWithCtrlCb(const TNQ_LSP_CTRL_CB_S& ctrl, SlspResource resource, AnswerCode code,
                                     TNQ_LOCAL_S& ctx);
+Result TNQ_RspSlspmLspMsgWithCtrlCbForBWUpdate(const TNQ_LSP_CTRL_CB_S& ctrl, const TNQ_LSP_CB_S& lsp,
+                                               SlspResource resource, AnswerCode code, TNQ_LOCAL_S& ctx);
+Result TNQ_RspSlspmLspMsgWithCommonLspXc(const TNQ_COMMON_LSP_MSG_S& request, AnswerCode code, TNQ_LOCAL_S& ctx);
 Result TNQ_RspSlspmLspMsgWithResetLsp(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
+// That the LSP's bandwidth is gone.
+Result TNQ_RspSlspmLspMsgWithLspKey(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
 Result TNQ_OutBwFsmBwUpdate(const TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCAL_S& ctx);
 
 // Makes `lspKey` that of the direction's working LSP. For any other direction it must name a ring LSP type already.
 Result TNQ_RING_DecSubsKeyToRingLspKey(const TNQ_SUBS_RING_KEY_S& key, TNQ_LSP_KEY_S& lspKey);
 void TNQ_DecSubTlvSlspNameIdInfo(const Tlv& tlv, TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_LOCAL_S& ctx);
 void TNQ_DecSubTlvP2pSlspKey(const Tlv& tlv, TNQ_LSP_KEY_S& key, LspKeyType type, TNQ_LOCAL_S& ctx);
+// TLV 4 made from the carrying tunnel; all zero for an LSP that is not an ingress or has no tunnel.
 void TNQ_EncodeTlvTnqiSlspP2pLspKey(TlvWriter& out, const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeTlvTnqiSlspP2pLspKeyFill(tnqi::P2pLspKey& value, const TNQ_TUNNEL_CB_S& tunnel,
+                                        const TNQ_LSP_KEY_S& key);
 void TNQ_EncodeSubsSlspKey(TlvWriter& out, const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
 void TNQ_EncodeTlvTnqiSlspP2pLspKeyInCompatibleMode(TlvWriter& out, const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
 void TNQ_EncodeTlvTnqiStaticLspInfo(const StaticLspSummary& lsp, TlvWriter& out, TNQ_LOCAL_S& ctx);
 void TNQ_EncodeTlvTnqiStaticLspName(const StaticLspSummary& lsp, TlvWriter& out, TNQ_LOCAL_S& ctx);
 Result TNQ_CheckStaticLspExist(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
 Result TNQ_AddOneStaticLspKey(const TNQ_PREEMPT_SEND_CB_S& send, const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
+void TNQ_DelOneStaticLspKey(PreemptedSlspNode& node, TNQ_LOCAL_S& ctx);
 
 // Segment routing.
 void TNQ_DecSubTlvSrTeExtInfo(const Tlv& tlv, TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_LOCAL_S& ctx);

@@ -11,16 +11,16 @@
 #include "ha/client_smoothing.h"
 #include "kot/kot.h"
 
-namespace {
-
 // After a start with nothing, the engines first have to drop what an earlier life left in them.
 // After a switchover or a recovery their entries are this board's own.
-bool EnginesAllowRegistration(const TNQ_LOCAL_S& ctx) {
+bool TNQ_EnginesAllowRequests(const TNQ_LOCAL_S& ctx) {
     const auto isNotReady = [](const TNQ_FES_INFO_S& fes) {
         return !fes.ucP2pSubState || fes.ucFastDelState == FastDelState::Running;
     };
     return TNQ_COR_KOT_HasRecoveredAnything(ctx) || ctx.work.PromptPrimary || !ctx.peers.fes.FindIf(isNotReady);
 }
+
+namespace {
 
 bool IsReadyFor(const TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx) {
     const PeerState& peers = ctx.peers;
@@ -40,7 +40,7 @@ bool IsReadyFor(const TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx) {
 Result TNQ_RecvTnqiRegister(const TnqiMessage& message, TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx) {
     QWIXT_ResetInstance(client.channel);
     QWIXT_SetPeerStatus(client.channel, QWIXT_PEER_AVAILABLE);
-    if (!EnginesAllowRegistration(ctx)) {
+    if (!TNQ_EnginesAllowRequests(ctx)) {
         TNQ_ERROR(ctx, "[FesFastDel]Proc tnq register msg faild, fes is not ok.");
         return TNQ_OK;
     }

@@ -6,16 +6,6 @@
 #include "tnq/segment_routing.h"
 
 // feature_codec.h
-void TNQ_EncodeTlvTnqiSlspP2pLspKey(TlvWriter&, const TNQ_LSP_KEY_S&, TNQ_LOCAL_S&) {}
-void TNQ_EncodeSubsSlspKey(TlvWriter&, const TNQ_LSP_KEY_S&, TNQ_LOCAL_S&) {}
-void TNQ_EncodeTlvTnqiStaticLspInfo(const StaticLspSummary&, TlvWriter&, TNQ_LOCAL_S&) {}
-void TNQ_EncodeTlvTnqiStaticLspName(const StaticLspSummary&, TlvWriter&, TNQ_LOCAL_S&) {}
-Result TNQ_CheckStaticLspExist(const TNQ_LSP_KEY_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
-Result TNQ_AddOneStaticLspKey(const TNQ_PREEMPT_SEND_CB_S&, const TNQ_LSP_KEY_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
-Result TNQ_RspSlspmLspMsgWithLspCb(const TNQ_LSP_CB_S&, AnswerCode, SlspResource, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_RspSlspmLspMsgWithCtrlCb(const TNQ_LSP_CTRL_CB_S&, SlspResource, AnswerCode, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_RspSlspmLspMsgWithResetLsp(const TNQ_LSP_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_OutBwFsmBwUpdate(const TNQ_OUT_SEGMENT_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 Result TNQ_SLSPM_PackAddSlspReqNodeAckMsg(TnqiEntry&, const TNQ_PACK_MSG_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
     return TNQ_ERR_CANNOT_PACK;
@@ -45,5 +35,4 @@ Result TNQ_DecSubTlvRingLspKey(const Tlv&, TNQ_SUBS_RING_KEY_S&, TNQ_LOCAL_S&) {
 void TNQ_EncodeTlvTnqiRingLspKey(TlvWriter&, const TNQ_SUBS_RING_KEY_S&, TNQ_LOCAL_S&) {}
 void TNQ_EncTlvFindSubsRingLsp(TlvWriter&, const TNQ_PACK_MSG_PARA_S&, const TNQI_SUBS_UPDATE_ENTRY_S&,
                                const TNQ_SUBS_LSP_KEY_S&, const TNQ_RING_CB_S&, const TNQ_LSP_CB_S&, TNQ_LOCAL_S&) {}
-void TNQ_EncodeTlvTnqiSlspP2pLspKeyInCompatibleMode(TlvWriter&, const TNQ_LSP_KEY_S&, TNQ_LOCAL_S&) {}
 Result TNQ_SLSPM_SendTemSlspReportMsg(uint32_t, LspKeyType, NodeRole, TNQ_LOCAL_S&) { return TNQ_OK; }

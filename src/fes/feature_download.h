@@ -5,6 +5,8 @@
 #include "fes/resync.h"
 
 void TNQ_DownloadToAllFESForSlsp(TNQ_LSP_CB_S& lsp, FESI_OPER_E operation, TNQ_LOCAL_S& ctx);
+// The update of the tunnel that carries a bidirectional static LSP whose both directions are now in.
+void TNQ_SendFesiTnnlMsgForBiSlspXc(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 void TNQ_SendFesIlmMsgForBackupLabel(uint32_t oper, uint32_t label, uint32_t xcIndex, TNQ_LOCAL_S& ctx);
 void TNQ_DownloadToAllFESForSrhSidStack(TNQ_SRH_SID_STACK_S& stack, FESI_OPER_E operation, TNQ_LOCAL_S& ctx);
 // A SID's IID, as the IPv6 route manager gave it.

@@ -32,4 +32,5 @@ NO_PACKER(TNQ_PackFesiTlvRingNextNode, FesiRingNextNodeEntry)
 
 // feature_download.h
 void TNQ_DownloadToAllFESForSlsp(TNQ_LSP_CB_S&, FESI_OPER_E, TNQ_LOCAL_S&) {}
+void TNQ_SendFesiTnnlMsgForBiSlspXc(const TNQ_LSP_CB_S&, TNQ_LOCAL_S&) {}
 void TNQ_SendFesIlmMsgForBackupLabel(uint32_t, uint32_t, uint32_t, TNQ_LOCAL_S&) {}

@@ -7,6 +7,8 @@ Result TNQ_ProcSmoothStaleTnnlJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcPidDelStaleTnnlJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcRsvpSmoothAgingJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcSlspmSmoothAgingJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
+// Releases every segment and leaf of the LSP, and the LSP with the last. Gives the segments whose release began.
+uint32_t TNQ_ProcDelPidStaleLsp(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcPidDelAgingLspJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
 
 // One slice of emptying the store of a master that stops: TNQ_JOB_DONE once the job's kind of object is gone.

@@ -243,7 +243,8 @@ void TNQ_ProcStalingCommLspCb(TNQ_LSP_CB_S& lsp, TNQ_COMP_INFO_S& client, TNQ_LO
 bool TNQ_SlspmSmoothAgingLsp(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
     uint32_t quota = TNQ_JobQuota(JobQuota::ClientAging, ctx);
     return TNQ_WalkCounted(ctx.lsps.byKey, job.cursor.lsp, quota, [&](TNQ_LSP_CB_S& lsp) {
-        if (lsp.key.type != LspKeyType::BiStatic) return false;
+        // Static CR-LSPs are confirmed in the same smoothing, and age the same way.
+        if (lsp.key.type != LspKeyType::BiStatic && lsp.key.type != LspKeyType::StaticCr) return false;
         TNQ_ProcStalingCommLspCb(lsp, ctx.peers.slspm, ctx);
         return true;
     });
@@ -251,7 +252,8 @@ bool TNQ_SlspmSmoothAgingLsp(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
 
 // ---- After the removal of an RSVP instance ----
 
-// Gives the number of segments whose release has begun.
+}  // namespace
+
 uint32_t TNQ_ProcDelPidStaleLsp(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     // Nobody is left to take the leaves away, and they would keep the LSP for ever.
     if (!lsp.leaves.Empty()) TNQ_ReleaseLeafNode(lsp, ctx);
@@ -270,6 +272,8 @@ uint32_t TNQ_ProcDelPidStaleLsp(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     TNQ_ReleaseXcIfEmpty(left, ctx);
     return released;
 }
+
+namespace {
 
 void ReportVisit(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx) {
     if (key.type == LspKeyType::P2p) {

@@ -4,6 +4,6 @@
 
 // static_lsp.h
 void TNQ_ProcSpecifyRingBackupLabelRspMsg(const TNQ_LABEL_RSP_S&, TNQ_LOCAL_S&) {}
-Result TNQ_ProcSlspPromptJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
-
-Result TNQ_ProcRelSlspMsg(const TNQ_REL_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+void TNQ_ProcUpdateEnterRingInfo(const TNQ_COMMON_LSP_MSG_S&, TNQ_LSP_CB_S&, TNQ_LOCAL_S&) {}
+void TNQ_ProcessUpdRingLsp(const TNQ_COMMON_LSP_MSG_S&, TNQ_LSP_CB_S&, TNQ_LOCAL_S&) {}
+void TNQ_ProcessSendAllocSpecifyRingBackupLabelMsg(const TNQ_COMMON_LSP_MSG_S&, uint32_t, TNQ_LOCAL_S&) {}

@@ -70,12 +70,22 @@ struct LspControlCounters {
     uint32_t frrWithoutBypass;
     uint32_t frrWithoutBinding;
 
+    // The static LSP manager's smoothing named what is not there, or an LSP that is down.
+    LookupMisses staticSmoothing;
+    uint32_t staticSmoothingOfDownLsp;
+
     uint32_t resourceOverruns;
     uint32_t unknownLspUnsubscriptions;
     uint32_t unknownTunnelUnsubscriptions;
 };
 
+struct TNQ_NOTIFY_SLSP_INFO_S;
+struct TNQ_LOCAL_S;
+// Where the outcomes of the static LSP manager's requests go. It registers itself when it starts.
+using SlspNotifyCallback = int32_t (*)(const TNQ_NOTIFY_SLSP_INFO_S& notify, TNQ_LOCAL_S& ctx);
+
 struct LspControlState {
     OutEventQueue outEvents;
     LspControlCounters counts;
+    SlspNotifyCallback slspmNotify;
 };
