@@ -17,7 +17,7 @@
 #include "zok/zok.h"
 
 inline constexpr uint32_t TNQ_SLSP_UNSET = 0xFFFFFFFF;  // a label or ifindex that is not configured
-inline constexpr size_t TNQ_SLSP_NAME_SIZE = 36;       // of a static LSP's name with its NUL
+inline constexpr size_t TNQ_SLSP_NAME_SIZE = 36;        // of a static LSP's name with its NUL
 inline constexpr size_t TNQ_SLSP_CLASS_TYPES = 8;
 
 // Orders the configuration's changes; see TNQ_SLSPM_IsCfgSeqNewer.
@@ -85,10 +85,10 @@ struct TNQ_SLSPM_BISTATICLSP_S {
     uint32_t bShutdownState;
     HOZUN_TIMER loopbackAlarmTimer;
     uint8_t ucFirmDuctEnable;
-    uint8_t ResAlarmFlag;             // SlspResAlarmBit
-    uint32_t loopbackStartTime;       // seconds
-    uint32_t loopbackAutoClearTime;   // minutes
-    SlspDownReason downReason;        // "--" while no reason is known
+    uint8_t ResAlarmFlag;            // SlspResAlarmBit
+    uint32_t loopbackStartTime;      // seconds
+    uint32_t loopbackAutoClearTime;  // minutes
+    SlspDownReason downReason;       // "--" while no reason is known
 
     TNQ_SLSPM_UNISTATICLSP_S& Side(SlspDirection direction) {
         return direction == SlspDirection::Forward ? forward : backward;
@@ -138,11 +138,11 @@ enum class CrLspDownReason : uint8_t {
 
 // A unidirectional static LSP that carries a TE tunnel.
 struct TNQ_SLSPM_STATIC_CRLSP_S {
-    TreeLink link;        // by name
-    TreeLink outIfLink;   // in its out-interface's sub-tree
-    TreeLink tunnelLink;  // by tunnel, egress CR-LSPs only
-    TreeLink inIfLink;    // in its in-interface's sub-tree
-    uint32_t uiLspNameId;  // the low 16 bits are the name's index
+    TreeLink link;               // by name
+    TreeLink outIfLink;          // in its out-interface's sub-tree
+    TreeLink tunnelLink;         // by tunnel, egress CR-LSPs only
+    TreeLink inIfLink;           // in its in-interface's sub-tree
+    uint32_t uiLspNameId;        // the low 16 bits are the name's index
     TNQ_TUNNEL_KEY_S tunnelKey;  // type P2p while in the tunnel tree; extTunnelId is the ingress LSR id
     NodeRole LsrRole;
     uint32_t uiInIfIndex;

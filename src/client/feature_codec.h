@@ -128,6 +128,17 @@ TnqiPacker TNQ_PackTlvAddSlspReqNodeAck;
 TnqiPacker TNQ_SLSPM_PackTnqiSlspReportMsg;
 TnqiPacker TNQ_SLSPM_PackTlvTnqiSlspReport;
 
+// TEM's answer to a binding, and the report TLV of a static LSP; the report encoder gives TNQ_ERR_FAILED for an
+// LSP that is gone.
+Result TNQ_SLSPM_EncTnqiSlspReqKeyTlv(TlvWriter& out, uint32_t tnlNameId, uint32_t lspNameId);
+Result TNQ_SLSPM_EncTnqiSlspReqAddRspTlv(TlvWriter& out, const TnqiSlspReqAnswerEntry& answer, uint32_t transNum);
+Result TNQ_SLSPM_EncTnqiSlspReportTlv(TlvWriter& out, const TnqiSlspReportEntry& report,
+                                      const TNQ_SLSPM_REQ_NODE_S& binding, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_EncTnqiBiSlspInfoTlv(TlvWriter& out, const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_EncTnqiStaticCrLspInfoTlv(TlvWriter& out, const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx);
+// The report TLV of one bound static LSP in TEM's smoothing: its length, 0 when nothing was written.
+size_t TNQ_EncTnqiSmoothTlvSlspInfo(TlvWriter& out, uint32_t lspNameId, LspKeyType keyType, TNQ_LOCAL_S& ctx);
+
 // Each appends what fits of its stage, and moves on to the next stage after the last object.
 void TNQ_PackTnqiMsgSmoothBiSLsp(TNQI_SMOOTH_DATA_ENTRY_S& pass, TlvWriter& out, TNQ_LOCAL_S& ctx);
 void TNQ_PackTnqiMsgSmoothSLsp(TNQI_SMOOTH_DATA_ENTRY_S& pass, TlvWriter& out, TNQ_LOCAL_S& ctx);

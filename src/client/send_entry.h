@@ -194,9 +194,18 @@ struct TNQI_SUBS_TNNL_ENTRY_S : TnqiSubsTunnelEntry {
 
 // ---- Static LSPs and diagnostics ----
 
+// The state of a static LSP, as TEM is told of it. Its TLV is filled from the LSP when it is packed.
 struct TnqiSlspReportEntry : TnqiEntry {
     uint32_t lspNameId;
     uint8_t status;
+    LspKeyType keyType;  // BiStatic or StaticCr
+    uint32_t mtu;        // of a bidirectional LSP's direction that leaves this node
+};
+
+// The answer to TEM's binding of a static LSP; uiTransNum is the number the request gave.
+struct TnqiSlspReqAnswerEntry : TnqiEntry {
+    uint32_t tnlNameId;
+    uint32_t lspNameId;
 };
 
 enum TemStage : uint8_t { TEM_STAGE_DONE = 0, TEM_STAGE_BI_SLSP = 8, TEM_STAGE_SLSP = 10, TEM_STAGE_EGRESS_OAM = 33 };

@@ -8,8 +8,7 @@
 
 namespace {
 
-TNQ_NOTIFY_SLSP_INFO_S Outcome(const TNQ_LSP_KEY_S& key, SlspNotifyType type, SlspResource resource,
-                               AnswerCode code) {
+TNQ_NOTIFY_SLSP_INFO_S Outcome(const TNQ_LSP_KEY_S& key, SlspNotifyType type, SlspResource resource, AnswerCode code) {
     TNQ_NOTIFY_SLSP_INFO_S notice{};
     notice.stLspKey = key;
     notice.ucMsgType = type;
@@ -36,8 +35,8 @@ Result Deliver(const TNQ_NOTIFY_SLSP_INFO_S& notice, Reporter reporter, TNQ_LOCA
     const Result result = TNQ_LSPCI_Notify(notice, ctx);
     if (result == TNQ_OK) return result;
     if (reporter == Reporter::Block) {
-        TNQ_PEER_ERROR(ctx, ErrorType::Send, Interface::Tnqi, TNQ_NO_MSG_TYPE, "Tnqi Notify SlspMsg faild, [uiRet = 0x%x]",
-                       result);
+        TNQ_PEER_ERROR(ctx, ErrorType::Send, Interface::Tnqi, TNQ_NO_MSG_TYPE,
+                       "Tnqi Notify SlspMsg faild, [uiRet = 0x%x]", result);
     } else {
         TNQ_PEER_ERROR(ctx, ErrorType::Send, Interface::Tnqi, TNQ_NO_MSG_TYPE,
                        "Tnqi Notify Slsp Msg faild, [uiRet = 0x%x]", result);
@@ -52,8 +51,7 @@ bool ManagerKnowsKind(LspKeyType type) {
 }  // namespace
 
 Result TNQ_LSPCI_Notify(const TNQ_NOTIFY_SLSP_INFO_S& notify, TNQ_LOCAL_S& ctx) {
-    constexpr Result kNobodyListens = 1;
-    return ctx.lspc.slspmNotify ? ctx.lspc.slspmNotify(notify, ctx) : kNobodyListens;
+    return ctx.lspc.slspmNotify ? ctx.lspc.slspmNotify(notify, ctx) : TNQ_OK;
 }
 
 Result TNQ_RspSlspmLspMsgWithCtrlCb(const TNQ_LSP_CTRL_CB_S& ctrl, SlspResource resource, AnswerCode code,
@@ -76,9 +74,10 @@ Result TNQ_RspSlspmLspMsgWithCtrlCbForBWUpdate(const TNQ_LSP_CTRL_CB_S& ctrl, co
     FillSegments(notice, ctrl);
     TNQ_INFO(ctx, "inlabel is %u, inIfIndex is %u, outlabel is %u, outifindex is %u", notice.inSeg.InLabel,
              notice.inSeg.InIfIndex, notice.outSeg.OutLabel, notice.outSeg.OutIfIndex);
-    TNQ_INFO(ctx, "%s", lsp.key.type == LspKeyType::BiStatic   ? "Bi slsp."
-                        : lsp.key.type == LspKeyType::StaticCr ? "static lsp."
-                                                               : "ring.");
+    TNQ_INFO(ctx, "%s",
+             lsp.key.type == LspKeyType::BiStatic   ? "Bi slsp."
+             : lsp.key.type == LspKeyType::StaticCr ? "static lsp."
+                                                    : "ring.");
     return Deliver(notice, Reporter::Block, ctx);
 }
 

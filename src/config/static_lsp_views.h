@@ -78,8 +78,8 @@ struct TNQ_CFG_STATIC_CRLSP_S {
     uint8_t QuitSrcNodeId;
     uint32_t QuitRingId;
     uint32_t EnterRingId;
-    uint32_t QuitRingDirect;   // 0 unless 1 or 2
-    uint32_t EnterRingDirect;  // 0 unless 1 or 2
+    uint32_t QuitRingDirect;                    // 0 unless 1 or 2
+    uint32_t EnterRingDirect;                   // 0 unless 1 or 2
     std::array<char, TNQ_SLSP_NAME_SIZE> name;  // from the name view, NUL-terminated; empty when it has none
     uint32_t BackupLabel;
     uint32_t RingBwCt0;

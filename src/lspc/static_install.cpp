@@ -79,8 +79,7 @@ void AnswerUnchanged(TNQ_LSP_CTRL_CB_S& ctrl, bool quitRingChanged, AnswerCode c
     if (auto* left = lsp.Get() ? TNQ_FindCtrlCb(*lsp.Get(), key) : nullptr) TNQ_ReleaseCtrlCb(*left, ctx);
 }
 
-void RunInSide(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& lsp, const TNQ_CTRL_CB_KEY_S& key,
-               TNQ_LOCAL_S& ctx) {
+void RunInSide(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& lsp, const TNQ_CTRL_CB_KEY_S& key, TNQ_LOCAL_S& ctx) {
     const TNQ_LSP_CTRL_CB_S* ctrl = TNQ_FindCtrlCb(lsp, key);
     if (!ctrl || !ctrl->inSeg) return;
     TNQ_EXPECT(request.ucMsgType == MSG_TNQI_CONNECT_LSP_XC);

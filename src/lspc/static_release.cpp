@@ -38,15 +38,16 @@ void ReleaseAllSegments(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
         TNQ_INFO(ctx,
                  "Slspm->TNQ release lsp, [uiOutSegIndex = 0x%x,uiLspXcIndex = 0x%x,uiOutIfIndex=0x%x,uiOutLabel = "
                  "%d,stNextHopAddr = 0x%x,ucRelFlag = %u]",
-                 outSeg.OutSegIndex, lsp.LspXcIndex, outSeg.key.OutIfIndex, outSeg.key.OutLabel,
-                 outSeg.key.NextHopAddr, outSeg.RelFlag);
+                 outSeg.OutSegIndex, lsp.LspXcIndex, outSeg.key.OutIfIndex, outSeg.key.OutLabel, outSeg.key.NextHopAddr,
+                 outSeg.RelFlag);
         if (!OutSegReleasing(outSeg)) TNQ_ProcRelOutseg(outSeg, ctx);
     }
     for (TNQ_IN_SEGMENT_CB_S& inSeg : lsp.inSegs) {
-        TNQ_INFO(ctx,
-                 "Slspm->TNQ release lsp, [uiIlmID = 0x%x,uiLspXcIndex = 0x%x,uiInIfIndex=0x%x,uiInLabel = %d,ucRelFlag "
-                 "= %u]",
-                 inSeg.InSegIndex, lsp.LspXcIndex, inSeg.key.InIfIndex, inSeg.key.InLabel, inSeg.RelFlag);
+        TNQ_INFO(
+            ctx,
+            "Slspm->TNQ release lsp, [uiIlmID = 0x%x,uiLspXcIndex = 0x%x,uiInIfIndex=0x%x,uiInLabel = %d,ucRelFlag "
+            "= %u]",
+            inSeg.InSegIndex, lsp.LspXcIndex, inSeg.key.InIfIndex, inSeg.key.InLabel, inSeg.RelFlag);
         if (!inSeg.RelFlag) TNQ_ProcRelInseg(inSeg, ctx);
     }
 }
@@ -121,7 +122,8 @@ Result TNQ_ProcRelSlspMsgForUpdate(const TNQ_REL_LSP_MSG_S& request, TNQ_LOCAL_S
     // The LSP stays even when it is left without segments: the new configuration is on its way.
     const auto tracked = ctx.lsps.byXcIndex.Track(*lsp);
     if (request.Has(TNQ_REL_FLAG_OUT_SEG)) TNQ_ProcRelSlspMsgForUpdateOutSeg(*lsp, request, ctx);
-    if (request.Has(TNQ_REL_FLAG_IN_SEG) && tracked.Get()) TNQ_ProcRelSlspMsgForUpdateInSeg(*tracked.Get(), request, ctx);
+    if (request.Has(TNQ_REL_FLAG_IN_SEG) && tracked.Get())
+        TNQ_ProcRelSlspMsgForUpdateInSeg(*tracked.Get(), request, ctx);
     TNQ_INFO(ctx, "TNQ recv release xc msg for others,proc ok!");
     return TNQ_OK;
 }

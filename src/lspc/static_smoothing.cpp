@@ -85,8 +85,10 @@ void TNQ_ProcSmoothSlspLspXc(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& c
     } else {
         TNQ_INFO(ctx, "TNQ process smooth lsp xc msg(%s), geted lspCb.", keyText.c_str());
         result = TNQ_ProcSmoothSlspInfo(*lsp, ctx);
-        if (result == TNQ_OK && request.Has(TNQ_TLV_FLAG_OUT_SEG)) result = TNQ_ProcSmoothSlspOutSegInfo(*lsp, request, ctx);
-        if (result == TNQ_OK && request.Has(TNQ_TLV_FLAG_IN_SEG)) result = TNQ_ProcSmoothSlspInSegInfo(*lsp, request, ctx);
+        if (result == TNQ_OK && request.Has(TNQ_TLV_FLAG_OUT_SEG))
+            result = TNQ_ProcSmoothSlspOutSegInfo(*lsp, request, ctx);
+        if (result == TNQ_OK && request.Has(TNQ_TLV_FLAG_IN_SEG))
+            result = TNQ_ProcSmoothSlspInSegInfo(*lsp, request, ctx);
     }
     if (result == TNQ_OK) return;
     TNQ_RspSlspmLspMsgWithCommonLspXc(request, AnswerCode::Failed, ctx);

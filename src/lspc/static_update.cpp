@@ -125,8 +125,8 @@ void UpdateBackupLabel(const TNQ_COMMON_LSP_MSG_S& request, TNQ_OUT_SEGMENT_CB_S
             TNQ_CreateBackupLabelNodeByLspCb(lsp, ctx);
             flags.backup = true;
         } else {
-            TNQ_LAST_ERROR(ctx, ErrorType::AllocIndex, "Fail to allocate ring_backup_label_lspxcindex, [[uiAllocRet = 0x%x]",
-                           Raw(result));
+            TNQ_LAST_ERROR(ctx, ErrorType::AllocIndex,
+                           "Fail to allocate ring_backup_label_lspxcindex, [[uiAllocRet = 0x%x]", Raw(result));
             TNQ_TAVU_AllocXcindexFail(request.stLspKey, &request.stSubLspKey, ctx);
         }
     }
@@ -187,8 +187,8 @@ void TNQ_ProcessUpdSlsp(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx) {
     TNQ_LSP_CB_S* lsp = TNQ_FindLspCbForFrr(request.stLspKey, ctx);
     if (!lsp) {
         ++ctx.lspc.counts.update.lsp;
-        TNQ_PEER_ERROR(ctx, ErrorType::NotFound, Interface::Tnqi, MSG_TNQI_UPDATE, "Donot find lsp when update lsp(%s).",
-                       keyText.c_str());
+        TNQ_PEER_ERROR(ctx, ErrorType::NotFound, Interface::Tnqi, MSG_TNQI_UPDATE,
+                       "Donot find lsp when update lsp(%s).", keyText.c_str());
         return;
     }
     if (lsp->key.type == LspKeyType::Ring) return TNQ_ProcessUpdRingLsp(request, *lsp, ctx);
@@ -204,7 +204,8 @@ void TNQ_ProcessUpdSlsp(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx) {
         return;
     }
 
-    TNQ_IN_SEGMENT_CB_S* inSeg = request.Has(TNQ_TLV_FLAG_IN_SEG) ? TNQ_FindInSegCbByKey(*lsp, request.in.Key()) : nullptr;
+    TNQ_IN_SEGMENT_CB_S* inSeg =
+        request.Has(TNQ_TLV_FLAG_IN_SEG) ? TNQ_FindInSegCbByKey(*lsp, request.in.Key()) : nullptr;
     if (inSeg && inSeg->FirmDuctEnable != request.in.FirmDuctEnable) {
         inSeg->FirmDuctEnable = request.in.FirmDuctEnable;
         flags.inDownload = flags.tunnel = flags.backup = true;

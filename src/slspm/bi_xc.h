@@ -16,8 +16,7 @@ Result TNQ_SLSPM_UniSlspGetSlspXcInfo(const TNQ_SLSPM_BISTATICLSP_S& entry, Slsp
                                       TNQ_LOCAL_S& ctx);
 Result TNQ_SLSPM_UniSlspUpdateXc(const TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_LOCAL_S& ctx);
 Result TNQ_SLSPM_UniSlspReleaseXc(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_LOCAL_S& ctx);
-Result TNQ_SLSPM_UniSlspRelXcForUpd(const TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction,
-                                    TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_UniSlspRelXcForUpd(const TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_LOCAL_S& ctx);
 // Release both directions, or one, set the entry down and back it up.
 Result TNQ_SLSPM_BiSlspReleaseXc(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx);
 Result TNQ_SLSPM_UnilspReleaseXc(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_LOCAL_S& ctx);

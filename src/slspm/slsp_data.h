@@ -43,8 +43,7 @@ void TNQ_SLSPM_UpdateUniSlspCfg(TNQ_SLSPM_UNISTATICLSP_S& stored, const TNQ_SLSP
                                 TNQ_LOCAL_S& ctx);
 
 // Whether one direction is configured enough to be installed for the entry's role.
-bool TNQ_SLSPM_CheckIsAllCfgForBiSlsp(const TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction,
-                                      TNQ_LOCAL_S& ctx);
+bool TNQ_SLSPM_CheckIsAllCfgForBiSlsp(const TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_LOCAL_S& ctx);
 // Both directions, or the ring variant.
 bool TNQ_SLSPM_IsBiSlspComplete(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx);
 
@@ -69,8 +68,7 @@ uint32_t TNQ_SLSPM_HaRefreshBiSLspState(const TNQ_SLSPM_BISTATICLSP_S& backup, T
 // ---- Uni nodes ----
 
 // TNQ_ERR_FAILED for a direction without labels or a failed allocation; TNQ_OK when the node exists already.
-Result TNQ_SLSPM_CreateUniSlspNode(const TNQ_SLSPM_UNISTATICLSP_S& direction, const StaticLspId& key,
-                                   TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_CreateUniSlspNode(const TNQ_SLSPM_UNISTATICLSP_S& direction, const StaticLspId& key, TNQ_LOCAL_S& ctx);
 TNQ_SLSPM_UNI_NODE_S* TNQ_SLSPM_GetUniSlspNode(const StaticLspId& key, TNQ_LOCAL_S& ctx);
 // Unlinks it from its interface and next hop and frees it; a node whose entry is gone is left alone.
 Result TNQ_SLSPM_DeleteUniSlspNode(TNQ_SLSPM_UNI_NODE_S& node, TNQ_LOCAL_S& ctx);
@@ -86,8 +84,7 @@ Result TNQ_SLSPM_DelSlspReqNodeByLspNameId(uint32_t tnlNameId, uint32_t lspNameI
 
 // Creates it in the name tree and, an egress with a tunnel, in the tunnel tree. The data's name buffer
 // receives the name read from the database.
-Result TNQ_SLSPM_CreateStaticCrLsp(TNQ_CFG_STATIC_CRLSP_S& data, TNQ_SLSPM_STATIC_CRLSP_S*& created,
-                                   TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_CreateStaticCrLsp(TNQ_CFG_STATIC_CRLSP_S& data, TNQ_SLSPM_STATIC_CRLSP_S*& created, TNQ_LOCAL_S& ctx);
 // Copies the configured fields; trees, name and state are left.
 Result TNQ_SLSPM_UpdateStaticCrLsp(const TNQ_CFG_STATIC_CRLSP_S& data, TNQ_SLSPM_STATIC_CRLSP_S& crLsp,
                                    TNQ_LOCAL_S& ctx);
@@ -126,8 +123,7 @@ Result TNQ_SLSPM_DelUniSlspNodeFromIfTree(const StaticLspId& key, uint32_t ifInd
 Result TNQ_SLSPM_AddStaticCrLspNode2IfTree(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, uint32_t ifIndex, TNQ_LOCAL_S& ctx);
 Result TNQ_SLSPM_DelStaticCrLspNodeFromIfTree(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, uint32_t ifIndex, TNQ_LOCAL_S& ctx);
 Result TNQ_SLSPM_AddStaticCrLspNode2InIfTree(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, uint32_t ifIndex, TNQ_LOCAL_S& ctx);
-Result TNQ_SLSPM_DelStaticCrLspNodeFromInIfTree(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, uint32_t ifIndex,
-                                                TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_DelStaticCrLspNodeFromInIfTree(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, uint32_t ifIndex, TNQ_LOCAL_S& ctx);
 
 // The MTU that static LSPs take from their out-interface.
 uint32_t TNQ_SLSPM_CalcMtuForSlsp(const TNQ_IF_CB_S& ifCb, const TNQ_LOCAL_S& ctx);

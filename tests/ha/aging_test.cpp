@@ -93,7 +93,7 @@ TEST_F(AgingOfFeatures, SegmentRoutedLspsGoWithTheirTunnelOrForLackOfOne) {
     EXPECT_EQ(ctx.lsps.byKey.First(), &kept);
 }
 
-TEST_F(AgingOfFeatures, TheStaticManagersAgingTakesOnlyUnconfirmedBidirectionalLspsAndAtOnce) {
+TEST_F(AgingOfFeatures, TheStaticManagersAgingTakesOnlyUnconfirmedStaticLspsAndAtOnce) {
     const uint32_t current = ++ctx.peers.slspm.uiSmoothNum;
     const auto add = [&](LspKeyType type, uint32_t nameId, uint32_t version) {
         TNQ_COMMON_LSP_MSG_S request{.usLspKind = TNQ_LSP_TYPE_P2P | TNQ_LSP_TYPE_STATIC,
@@ -106,12 +106,14 @@ TEST_F(AgingOfFeatures, TheStaticManagersAgingTakesOnlyUnconfirmedBidirectionalL
     };
     const TNQ_LSP_KEY_S unconfirmed = add(LspKeyType::BiStatic, 1, current - 1);
     const TNQ_LSP_KEY_S confirmed = add(LspKeyType::BiStatic, 2, current);
-    const TNQ_LSP_KEY_S otherKind = add(LspKeyType::StaticCr, 3, current - 1);
+    const TNQ_LSP_KEY_S crLsp = add(LspKeyType::StaticCr, 3, current - 1);
+    const TNQ_LSP_KEY_S otherKind = add(LspKeyType::P2p, 4, current - 1);
 
     TNQ_JOB_CB_S job{};
     EXPECT_EQ(TNQ_ProcSlspmSmoothAgingJob(job, ctx), TNQ_JOB_DONE);
     EXPECT_FALSE(TNQ_GetLspCbByKey(unconfirmed, ctx));
     EXPECT_TRUE(TNQ_GetLspCbByKey(confirmed, ctx));
+    EXPECT_FALSE(TNQ_GetLspCbByKey(crLsp, ctx));
     EXPECT_TRUE(TNQ_GetLspCbByKey(otherKind, ctx));
     EXPECT_EQ(ctx.peers.slspm.ucPassiveSmoothState, PASSIVE_SMOOTH_STATE_END);
 }
