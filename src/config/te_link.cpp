@@ -176,11 +176,15 @@ Result TNQ_ProcUpdateMplsTelink(const TNQ_CFG_TELINK_S& teLink, TNQ_LOCAL_S& ctx
         TNQ_ERROR(ctx, "[Set Te Link]The crc info don't change");
         return TNQ_OK;
     }
+    // The interface manager's report that follows is refused once the trigger is gone, so it would never take
+    // away the CRC sessions that the link's transit LSPs had.
+    const bool hadSessions = crcIf->ucCrcErrFlag == kCrcErrStart && crcIf->ucTriggerType == kCrcTriggerLsp;
     ifCb->Coefficient = teLink.ucCrcCoefficient;
     ifCb->Power = teLink.ucCrcPower;
     ifCb->CrcCfgFlag = stops ? kCrcTriggerNone : kCrcTriggerLsp;
     ifCb->CrcErrFlag = stops ? kCrcErrStop : kCrcErrStart;
     crcIf->ucTriggerType = ifCb->CrcCfgFlag;
+    if (stops && hadSessions) TNQ_StartJob({TNQ_JOB_TYPE_DELETE_CRC_BFD, ifIndex, ctx.self.TnqCid}, ctx);
     TNQ_INFO(ctx, stops ? "[Set Te Link]Set CrcErrFlag: Stop; TriggerType: Null"
                         : "[Set Te Link]Set CrcErrFlag: Start; TriggerType: Trigger-lsp");
     if (ctx.ha.BacksUpChanges()) TNQ_SendRBIfCb(*ifCb, TNQ_RB_UPDATE_IFCB, ctx);

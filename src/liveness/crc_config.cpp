@@ -147,10 +147,14 @@ Result TNQ_ProDeleteCfgCrc(uint32_t ifIndex, TNQ_LOCAL_S& ctx) {
         TNQ_ERROR(ctx, "[Delete Te Link]TNQ Crc If CB isn't exist. [uiIfIndex = 0x%x]", ifIndex);
         return TNQ_OK;
     }
+    // The transit LSPs that still come in by the link had CRC sessions while it had errors: nothing would take
+    // them away once the record forgets the errors, for the interface manager's reports now go unheard.
+    const bool hadSessions = crcIf->ucCrcErrFlag == kErrorsReported && crcIf->ucTriggerType == kTriggerLsp;
     crcIf->bIsEnabled = false;
     ClearRate(*crcIf);
     crcIf->ucTriggerType = 0;
     crcIf->bIsDeleting = true;
+    if (hadSessions && !TNQ_IsStandby(ctx)) StartIfJob(TNQ_JOB_TYPE_DELETE_CRC_BFD, ifIndex, ctx);
     return TNQ_OK;
 }
 

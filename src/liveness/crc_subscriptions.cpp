@@ -87,7 +87,9 @@ bool TNQ_IsCrcBfdNeedSubscribe(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     }
     const uint32_t ifIndex = inSeg->key.InIfIndex;
     const uint32_t label = inSeg->key.InLabel;
-    if (ifIndex == 0 || ifIndex == kNoIfIndex || label <= kSmallestLabel) {
+    // An in-segment still waiting for its label has none to be known by: a subscription under the invalid label
+    // would never be taken back.
+    if (ifIndex == 0 || ifIndex == kNoIfIndex || label <= kSmallestLabel || label == TNQ_INVALID_LABEL) {
         TNQ_INFO(ctx, "CrcBfdNeedSubscribe don't need SubscribeLspInIfIndex = 0x%x, LspInLabel = 0x%x", ifIndex, label);
         return false;
     }

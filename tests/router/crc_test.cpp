@@ -70,6 +70,11 @@ protected:
                !TNQ_IsCrcBfdNeedDelete(*record, *lsp, Ctx());
     }
 
+    size_t CrcSessions() const {
+        return std::ranges::count_if(
+            bfdAgent.sessions, [](const auto& session) { return session.first.first == bfdi::TLV_BFDI_TYPE_ADD_CRC; });
+    }
+
     size_t CrcSubscriptions() const {
         return std::ranges::count_if(bfdAgent.subscriptions, [](const auto& subscription) {
             return subscription.first.first == gfdi::TLV_GFDI_TYPE_CRC;
@@ -138,6 +143,47 @@ TEST_F(CrcAwareness, TransitLspsGetSessionsWhileErrorsLastAndEgressLspsTellTemTh
     Settle();
     EXPECT_EQ(Ctx().tunnels.crcInterfaces.Find(kCrcLink), nullptr);
     EXPECT_EQ(CrcSubscriptions(), 0u);
+}
+
+// Once the link has no threshold, or is gone, the interface manager's reports of it are no longer heard; the
+// sessions that its errors gave go there and then.
+TEST_F(CrcAwareness, ALinkThatLosesItsThresholdOrGoesTakesItsCrcSessionsAway) {
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"threshold 0 and 0", [&] { config.ChangeTeLink(kCrcLink, QOB_OP_SET, 0, 0); }},
+        {"deleted", [&] { config.ChangeTeLink(kCrcLink, QOB_OP_DELETE); }},
+    };
+    for (const auto& [name, change] : cases) {
+        SCOPED_TRACE(name);
+        config.ChangeTeLink(kCrcLink, QOB_OP_SET, 1, 7);
+        const Lsp transit = rsvp.Connect(OnCrcLink(Transit(1)));
+        ReportErrors(1, 5, 8);
+        ASSERT_EQ(CrcSessions(), 1u);
+        change();
+        Settle();
+        EXPECT_EQ(CrcSessions(), 0u);
+        rsvp.Release(transit);
+        ReportErrors(0, 0, 0);
+    }
+}
+
+// The agent's restart has every egress LSP subscribed again, but one whose label is still on its way has no label
+// to be known by yet: it is subscribed once it comes up with its label, and under that label alone.
+TEST_F(CrcAwareness, AnEgressLspWaitingForItsLabelIsSubscribedOnlyUnderTheLabelItGets) {
+    rsvp.Connect(OnCrcLink(Transit(1)));  // the link's record is there
+    bus.Hold(labelAgent);
+    const Lsp egress = OnCrcLink(Egress(2));
+    rsvp.AskToConnect(egress);
+    Settle();
+    bfdAgent.Restart();
+    bfdAgent.SendInfoComplete();
+    Settle();
+    EXPECT_EQ(CrcSubscriptions(), 0u);
+    bus.Resume(labelAgent);
+    Advance(10s);
+    const Payload label = PayloadOf(be32{rsvp.Current(egress).inLabel});
+    EXPECT_THAT(bfdAgent.subscriptions,
+                testing::ElementsAre(testing::Key(FaultAgent::SubscriptionKey{
+                    gfdi::TLV_GFDI_TYPE_CRC, std::vector<uint8_t>(label.begin(), label.end())})));
 }
 
 TEST_F(CrcAwareness, ATransitLspOnALinkWithoutTriggerNeverGetsASession) {
@@ -349,11 +395,6 @@ protected:
         // More than one slice of the job.
         for (uint32_t n = 1; n <= 600; ++n) rsvp.Connect(OnCrcLink(Transit(n)));
         ReportErrors(1, 5, 8);
-    }
-
-    size_t CrcSessions() const {
-        return std::ranges::count_if(
-            bfdAgent.sessions, [](const auto& session) { return session.first.first == bfdi::TLV_BFDI_TYPE_ADD_CRC; });
     }
 
     size_t DeletesSince(size_t first) const {
