@@ -85,6 +85,20 @@ std::ostream& operator<<(std::ostream& out, const ArpAgent::NextHop& nextHop) {
     return out << Address{nextHop.second} << " over " << nextHop.first;
 }
 
+// A label stack as the engines hold it: a stick label's, with its in-label, or an SR-TE LSP's, with 0.
+struct StackRow {
+    uint32_t inLabel;
+    std::vector<uint32_t> labels;
+
+    auto operator<=>(const StackRow&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const StackRow& row) {
+    out << (row.inLabel == 0 ? "of an LSP" : "of stick label " + std::to_string(row.inLabel)) << ':';
+    for (const uint32_t label : row.labels) out << ' ' << label;
+    return out;
+}
+
 // An ingress LSP, by its tunnel's key and its own id.
 using IngressKey = std::tuple<uint16_t, Ipv4Addr, Ipv4Addr, uint16_t>;
 
@@ -99,13 +113,52 @@ struct Wanted {
     std::vector<CrossConnect> crossConnects;
     std::vector<uint32_t> labels;
     std::vector<Reservation> reservations;
+    // Of segment routing: each binding SID with the FtIds of the tunnels that claim it, the label stacks, and
+    // the number of SIDs in each SID stack. The component keeps an SR-TE LSP that is down until TEM deletes it
+    // or its tunnel, or adds another to an IPv4 tunnel, and TEM does not smooth it: so one whose down was lost
+    // is aged as one not smoothed.
+    std::map<uint32_t, std::vector<uint32_t>> bindingSids;
+    std::vector<StackRow> stacks;
+    std::vector<StackRow> downStacks;  // may be held or not
+    std::vector<uint32_t> sidStacks;
 };
+
+// Binding SIDs are taken from the label agent as they stand, and stick labels that TEM left to the component
+// from its dynamic pool; TEM's own stick labels are not the agent's.
+void WantSegmentRouting(const TemClient& tem, Wanted& wanted) {
+    for (const auto& [key, tunnel] : tem.Tunnels()) {
+        if (tunnel.code != AnswerCode::Success) continue;
+        TlvReader tlvs(tunnel.moreTlvs);
+        while (auto tlv = tlvs.Next()) {
+            if (tlv->type != TLV_TNQI_TNL_BINDINGSID_INFO) continue;
+            const uint32_t sid = tlv->As<tnqi::BindingSidInfo>().bindingSid;
+            if (sid != 0) wanted.bindingSids[sid].push_back(tunnel.ftId);
+        }
+    }
+    for (const auto& [sid, ftIds] : wanted.bindingSids) wanted.labels.push_back(sid);
+    for (const auto& [key, lsp] : tem.SrLsps()) {
+        if (lsp.code != AnswerCode::Success) continue;
+        if (lsp.IsSrv6()) {
+            wanted.sidStacks.push_back(static_cast<uint32_t>(lsp.sids));
+        } else {
+            (lsp.down ? wanted.downStacks : wanted.stacks).push_back({0, lsp.labels});
+        }
+    }
+    for (const auto& [plspId, stick] : tem.StickLabels()) {
+        if (stick.code != AnswerCode::Success || stick.label == 0) continue;
+        wanted.stacks.push_back({stick.label, stick.labels});
+        if (stick.learned) wanted.labels.push_back(stick.label);
+    }
+    std::ranges::sort(wanted.stacks);
+    std::ranges::sort(wanted.sidStacks);
+}
 
 // A tunnel that inherits the IGP metric is announced once RM4 has given the cost of its egress.
 void WantTunnels(const TemClient& tem, const RouteManager& rm4, Wanted& wanted) {
     for (const auto& [key, tunnel] : tem.Tunnels()) {
         if (tunnel.code != AnswerCode::Success) continue;
-        wanted.tunnels.push_back({tunnel.ftId, key.tunnelId, key.Ipv4().egress});
+        // The engines learn an IPv6 tunnel's session from a record of its own.
+        wanted.tunnels.push_back({tunnel.ftId, key.IsIpv6() ? uint16_t{0} : key.tunnelId, key.Ipv4().egress});
         const bool waitsForItsMetric =
             tunnel.inheritsIgpMetric && tunnel.absoluteMetric == 0 && !rm4.Serves(key.Ipv4().egress);
         if (!waitsForItsMetric) wanted.announcedFtIds.push_back(tunnel.ftId);
@@ -171,6 +224,7 @@ public:
     explicit Judge(Router& router) {
         WantTunnels(router.tem, router.rm4, wanted_);
         for (const RsvpClient* rsvp : router.RsvpInstances()) WantLsps(*rsvp, router.tem, wanted_);
+        WantSegmentRouting(router.tem, wanted_);
         Sort();
     }
 
@@ -243,6 +297,49 @@ public:
             astray.push_back(line.str());
         }
         List(engine.name + " leads the tunnel with FtId ", astray);
+    }
+
+    // Each binding SID is at the engines with one of the tunnels that claim it.
+    void ExamineSegmentRouting(const ForwardingEngine& engine) {
+        const ForwardingTables& tables = engine.tables;
+        std::vector<uint32_t> sids;
+        std::vector<std::string> astray;
+        for (const fesi::BindingSid& held : tables.bindingSids.All()) {
+            sids.push_back(held.uiBindingSid);
+            const auto claims = wanted_.bindingSids.find(held.uiBindingSid);
+            if (claims == wanted_.bindingSids.end() ||
+                std::ranges::count(claims->second, uint32_t{held.uiTunnelId}) != 0) {
+                continue;
+            }
+            astray.push_back(std::to_string(held.uiBindingSid) + " to FtId " + std::to_string(held.uiTunnelId));
+        }
+        std::vector<uint32_t> wantedSids;
+        for (const auto& [sid, ftIds] : wanted_.bindingSids) wantedSids.push_back(sid);
+        ExpectSame(engine.name, "binding SID", wantedSids, std::move(sids));
+        List(engine.name + " leads the binding SID ", astray);
+
+        std::map<uint32_t, uint32_t> inLabels;  // by XC index
+        for (const fesi::SrTeIlm& ilm : tables.srTeIlms.All()) inLabels[ilm.uiLspXcIndex] = ilm.uiInLabel;
+        std::vector<StackRow> stacks;
+        for (const fesi::SrTeLabelStack& stack : tables.labelStacks.All()) {
+            StackRow row{0, {}};
+            if (const auto ilm = inLabels.find(stack.uiLspXcIndex); ilm != inLabels.end()) {
+                row.inLabel = ilm->second;
+                inLabels.erase(ilm);
+            }
+            const size_t count = std::min<size_t>(stack.ucLabelNum, stack.labels.size());
+            for (size_t i = 0; i < count; ++i) row.labels.push_back(stack.labels[i]);
+            stacks.push_back(std::move(row));
+        }
+        for (const auto& [xcIndex, inLabel] : inLabels) stacks.push_back({inLabel, {}});
+        for (const StackRow& down : wanted_.downStacks) {
+            if (const auto held = std::ranges::find(stacks, down); held != stacks.end()) stacks.erase(held);
+        }
+        ExpectSame(engine.name, "label stack ", wanted_.stacks, std::move(stacks));
+
+        std::vector<uint32_t> sidStacks;
+        for (const fesi::SrhSidStack& stack : tables.sidStacks.All()) sidStacks.push_back(stack.ucLabelNum);
+        ExpectSame(engine.name, "SID stack of SIDs: ", wanted_.sidStacks, std::move(sidStacks));
     }
 
     void Examine(const LabelAgent& agent) { ExpectSame(agent.name, "label", wanted_.labels, agent.Labels()); }
@@ -548,6 +645,7 @@ std::vector<std::string> Disagreements(Router& router) {
     for (const ForwardingEngine* engine : {&router.engine, &router.secondEngine}) {
         if (!engine->IsInService()) continue;
         judge.Examine(*engine);
+        judge.ExamineSegmentRouting(*engine);
         ExamineGroups(*engine, router.tem, judge.findings);
     }
     judge.Examine(router.labelAgent);

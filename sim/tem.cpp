@@ -180,6 +180,7 @@ void TemClient::Delete(std::span<const Tunnel> tunnels) {
             if (pair.first == ftId || pair.second == ftId) memberships.push_back(pair);
         }
     }
+    for (const Tunnel& tunnel : tunnels) DeleteSrLspsOf(tunnel.key);
     {
         Batch batch(*this, MSG_TNQI_DELETE);
         for (const Tunnel& tunnel : tunnels) {
@@ -254,6 +255,7 @@ void TemClient::Forget(const Tunnel& tunnel) {
     }
     open_.erase(key);
     tunnels_.erase(key);
+    ForgetSrLspsOf(key);
 }
 
 // What is not re-sent is aged, even if the answer to its add is on its way. So an open add is made anew.

@@ -76,6 +76,8 @@ struct Tunnel {
     [[nodiscard]] Tunnel Down() const;
 };
 
+inline bool IsSegmentRouted(const Tunnel& tunnel) { return tunnel.type & (TNQ_TNNL_TYPE_SRTE | TNQ_TNNL_TYPE_SRH); }
+
 // The n-th tunnel that starts at this router. It is the tunnel of Ingress(n).
 Tunnel P2pTunnel(uint32_t n = 1);
 
@@ -126,6 +128,8 @@ struct SrLsp {
     SlotRole role = IF_TNQI_LSP_ROLE_PRIMARY;
     bool down = false;
     AnswerCode code = AnswerCode::None;  // of the last answer to its add
+    // Of an IPv4 SR-TE LSP: those of its tunnel that were down when it was added, which it takes away.
+    std::vector<TNQ_LSP_KEY_S> displaced;
 
     bool IsSrv6() const { return key.type == LspKeyType::Srh; }
 };
@@ -137,7 +141,11 @@ struct StickLabel {
     std::vector<uint32_t> labels;
     AnswerCode code = AnswerCode::None;
     bool refused = false;  // the component could not get a label for it
+    bool learned = false;  // its label is the one it was told of, which the label agent gave
 };
+
+// Whether the SR-TE or SRv6 LSP is one of the tunnel's.
+bool IsOfTunnel(const TNQ_LSP_KEY_S& lsp, const TNQ_TUNNEL_KEY_S& tunnel);
 
 class TemClient : public Client {
 public:
@@ -181,10 +189,14 @@ public:
     void AddStickLabel(const StickLabel& stick);
     // By the label that TEM knows of, or by the PLSP id alone.
     void DeleteStickLabel(uint32_t plspId, bool byIdAlone = false);
+    // These change the lists without a word to the component.
+    void ForgetSrLsp(const TNQ_LSP_KEY_S& key) { srLsps_.erase(key); }
+    void ForgetStickLabel(uint32_t plspId) { stickLabels_.erase(plspId); }
     struct ByLspKey {
         bool operator()(const TNQ_LSP_KEY_S& a, const TNQ_LSP_KEY_S& b) const { return TNQ_CompareLspKey(a, b) < 0; }
     };
-    const std::map<TNQ_LSP_KEY_S, SrLsp, ByLspKey>& SrLsps() const { return srLsps_; }
+    using SrLspMap = std::map<TNQ_LSP_KEY_S, SrLsp, ByLspKey>;
+    const SrLspMap& SrLsps() const { return srLsps_; }
     const std::map<uint32_t, StickLabel>& StickLabels() const { return stickLabels_; }  // by PLSP id
     std::vector<AnswerCode> srAnswers;     // of SR-TE and SRv6 LSPs, in order
     std::vector<AnswerCode> stickAnswers;  // of stick labels, in order
@@ -215,12 +227,15 @@ private:
     void OnError(const Tlv& tlv);
     void ResendSr(Batch& batch);
     bool UnderstandSr(const Tlv& tlv);
+    // TEM deletes an SRv6 tunnel's LSPs before it, while the component takes an SR-TE tunnel's LSPs with it.
+    void DeleteSrLspsOf(const TNQ_TUNNEL_KEY_S& tunnel);
+    void ForgetSrLspsOf(const TNQ_TUNNEL_KEY_S& tunnel);
 
     TunnelMap tunnels_;
     std::map<TNQ_TUNNEL_KEY_S, OpenAdd, ByKey> open_;
     std::map<uint32_t, TunnelGroupRecord> groups_;
     std::map<std::pair<uint32_t, uint32_t>, Membership> members_;
-    std::map<TNQ_LSP_KEY_S, SrLsp, ByLspKey> srLsps_;
+    SrLspMap srLsps_;
     std::map<uint32_t, StickLabel> stickLabels_;
 };
 

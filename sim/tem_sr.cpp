@@ -54,8 +54,46 @@ void WriteStickLabel(TlvWriter& out, const StickLabel& stick, uint8_t keepLocal)
 
 }  // namespace
 
+bool IsOfTunnel(const TNQ_LSP_KEY_S& lsp, const TNQ_TUNNEL_KEY_S& tunnel) {
+    if (lsp.tunnelId != tunnel.tunnelId) return false;
+    switch (tunnel.type) {
+        case TunnelKeyType::P2p:
+            return !lsp.IsIpv6() && lsp.ipv4.egress == tunnel.ipv4.egress &&
+                   lsp.ipv4.extTunnelId == tunnel.ipv4.extTunnelId;
+        case TunnelKeyType::Ipv6: return lsp.type == LspKeyType::Ipv6 && CompareIpv6Ends(lsp.ipv6, tunnel.ipv6) == 0;
+        case TunnelKeyType::Srh: return lsp.type == LspKeyType::Srh && CompareIpv6Ends(lsp.ipv6, tunnel.ipv6) == 0;
+        default: return false;
+    }
+}
+
+void TemClient::DeleteSrLspsOf(const TNQ_TUNNEL_KEY_S& tunnel) {
+    if (tunnel.type != TunnelKeyType::Srh) return;
+    std::vector<TNQ_LSP_KEY_S> keys;
+    for (const auto& [key, lsp] : srLsps_) {
+        if (IsOfTunnel(key, tunnel)) keys.push_back(key);
+    }
+    for (const TNQ_LSP_KEY_S& key : keys) DeleteSrLsp(key);
+}
+
+void TemClient::ForgetSrLspsOf(const TNQ_TUNNEL_KEY_S& tunnel) {
+    std::erase_if(srLsps_, [&](const auto& listed) { return IsOfTunnel(listed.first, tunnel); });
+}
+
 void TemClient::AddSrLsp(const SrLsp& lsp) {
-    srLsps_[lsp.key] = lsp;
+    SrLsp& listed = srLsps_[lsp.key] = lsp;
+    if (!lsp.key.IsIpv6()) {
+        // The LSPs of a tunnel lie next to each other, from LSP id 0 on.
+        const TNQ_LSP_KEY_S first =
+            MakeLspKey(lsp.key.type, lsp.key.tunnelId, 0, {lsp.key.ipv4.egress, lsp.key.ipv4.extTunnelId, 0, 0});
+        for (auto other = srLsps_.lower_bound(first); other != srLsps_.end(); ++other) {
+            const TNQ_LSP_KEY_S& key = other->first;
+            if (key.type != lsp.key.type || key.tunnelId != lsp.key.tunnelId ||
+                key.ipv4.egress != lsp.key.ipv4.egress || key.ipv4.extTunnelId != lsp.key.ipv4.extTunnelId) {
+                break;
+            }
+            if (other->second.down) listed.displaced.push_back(key);
+        }
+    }
     if (lsp.IsSrv6()) {
         return Request(MSG_TNQI_ADD, Compose([&](TlvWriter& out) {
                            auto tlv = out.Open(TLV_TNQI_ADD_IPV6_SID_LSP);
@@ -108,7 +146,7 @@ void TemClient::DeleteStickLabel(uint32_t plspId, bool byIdAlone) {
             }));
 }
 
-// A down LSP is not re-sent: the component ages it out.
+// A down LSP is not re-sent, and the component keeps it: it ages no SR-TE LSP that it knows to be down.
 void TemClient::ResendSr(Batch& batch) {
     for (const auto& [key, lsp] : srLsps_) {
         if (lsp.code != AnswerCode::Success || lsp.down) continue;
@@ -126,6 +164,18 @@ void TemClient::ResendSr(Batch& batch) {
             WriteStickLabel(out, stick, 1);
         });
     }
+    // An add that was not answered may have come or not, and one that came would only be aged in a later
+    // smoothing: so TEM gives it up.
+    std::vector<TNQ_LSP_KEY_S> lsps;
+    for (const auto& [key, lsp] : srLsps_) {
+        if (lsp.code == AnswerCode::None) lsps.push_back(key);
+    }
+    for (const TNQ_LSP_KEY_S& key : lsps) DeleteSrLsp(key);
+    std::vector<uint32_t> sticks;
+    for (const auto& [plspId, stick] : stickLabels_) {
+        if (stick.code == AnswerCode::None) sticks.push_back(plspId);
+    }
+    for (const uint32_t plspId : sticks) DeleteStickLabel(plspId);
 }
 
 bool TemClient::UnderstandSr(const Tlv& tlv) {
@@ -137,7 +187,13 @@ bool TemClient::UnderstandSr(const Tlv& tlv) {
             TNQ_LSP_KEY_S key{};
             TlvReader subTlvs = tlv.SubTlvs(sizeof(head));
             while (auto sub = subTlvs.Next()) ReadLspKey(*sub, key);
-            if (auto lsp = srLsps_.find(key); lsp != srLsps_.end()) lsp->second.code = AnswerCode{head.result};
+            const auto lsp = srLsps_.find(key);
+            if (lsp == srLsps_.end()) return true;
+            // A new SR-TE LSP of an IPv4 tunnel takes away those of the tunnel that were down before it came.
+            const bool created = lsp->second.code == AnswerCode::None && head.result == Raw(AnswerCode::Success);
+            lsp->second.code = AnswerCode{head.result};
+            if (!created) return true;
+            for (const TNQ_LSP_KEY_S& gone : std::exchange(lsp->second.displaced, {})) srLsps_.erase(gone);
             return true;
         }
         case TLV_TNQI_ADD_SRTE_STICKLABEL_RSP: {
@@ -161,6 +217,7 @@ bool TemClient::UnderstandSr(const Tlv& tlv) {
                 if (stick == stickLabels_.end()) continue;
                 stick->second.refused = info.returnCode != 0;
                 stick->second.label = stick->second.refused ? 0 : uint32_t{info.stickLabel};
+                stick->second.learned = !stick->second.refused;
             }
             return true;
         }
