@@ -155,6 +155,12 @@ Result TNQ_ProcUpdateMplsTelink(const TNQ_CFG_TELINK_S& teLink, TNQ_LOCAL_S& ctx
             ifCb->Power = teLink.ucCrcPower;
             ifCb->CrcCfgFlag = stops ? kCrcTriggerNone : kCrcTriggerLsp;
         }
+        // So does the link's CRC record, which a board that was master keeps: promoted again with the errors it
+        // knew of then, it would give the BFD agent back the sessions that the threshold's end took away.
+        if (TNQ_CRC_IF_CB_S* crcIf = TNQ_GetCrcIfCb(ifIndex, ctx)) {
+            crcIf->ucTriggerType = stops ? kCrcTriggerNone : kCrcTriggerLsp;
+            if (stops) crcIf->ucCrcErrFlag = kCrcErrStop;
+        }
         return TNQ_OK;
     }
     TNQ_INFO(ctx, "[Set Te Link]Update TNQ If CB event.[uiIfIndex = 0x%x]", ifIndex);

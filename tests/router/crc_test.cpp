@@ -166,6 +166,25 @@ TEST_F(CrcAwareness, ALinkThatLosesItsThresholdOrGoesTakesItsCrcSessionsAway) {
     }
 }
 
+// The standby takes the operator's threshold from the configuration, and its CRC record follows it: a board that
+// was master while the link had errors and is promoted again once the threshold is gone does not give the BFD
+// agent back the sessions that the threshold took away.
+TEST_F(CrcAwareness, APromotedStandbyDoesNotBringBackTheCrcSessionsThatTheThresholdTookAway) {
+    StartStandby();
+    config.ChangeTeLink(kCrcLink, QOB_OP_SET, 1, 7);
+    rsvp.Connect(OnCrcLink(Transit(1)));
+    ReportErrors(1, 5, 8);
+    ASSERT_EQ(CrcSessions(), 1u);
+    Switchover();
+    config.ChangeTeLink(kCrcLink, QOB_OP_SET, 0, 0);
+    Settle();
+    ASSERT_EQ(CrcSessions(), 0u);
+    Switchover();
+    bfdAgent.RequestSmoothing();
+    Advance(30s);
+    EXPECT_EQ(CrcSessions(), 0u);
+}
+
 // The agent's restart has every egress LSP subscribed again, but one whose label is still on its way has no label
 // to be known by yet: it is subscribed once it comes up with its label, and under that label alone.
 TEST_F(CrcAwareness, AnEgressLspWaitingForItsLabelIsSubscribedOnlyUnderTheLabelItGets) {
