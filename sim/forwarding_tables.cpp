@@ -61,6 +61,10 @@ struct GmplsUniKey {
     uint32_t operator()(const be32& ifIndex) const { return ifIndex; }
     uint32_t operator()(const fesi::GmplsUni& uni) const { return uni.uiGmplsUniIf; }
 };
+struct StaticLspKey {
+    uint32_t operator()(const be32& nameId) const { return nameId; }
+    uint32_t operator()(const fesi::StaticLsp& slsp) const { return slsp.uiLspNameId; }
+};
 
 template <class KeyFields, class Key, class Fields>
 bool Operate(EngineTable<Key, Fields>& table, const Tlv& operation, auto keyOf, uint64_t stamp) {
@@ -119,6 +123,7 @@ bool ForwardingTables::ApplyOperation(uint16_t objectType, const Tlv& operation)
         case TLV_FESI_P2MP_ILM: return Operate<fesi::IlmKey>(p2mpIlms, operation, kIlmKey, stamp_);
         case TLV_FESI_P2MP_NHLFE: return Operate<fesi::NhlfeKey>(p2mpNhlfes, operation, kNhlfeKey, stamp_);
         case TLV_FESI_GMPLS_UNI: return Operate<be32>(gmplsUnis, operation, GmplsUniKey{}, stamp_);
+        case TLV_FESI_STATIC_LSP: return Operate<be32>(staticLsps, operation, StaticLspKey{}, stamp_);
         default: ++otherObjects[objectType]; return true;
     }
 }
@@ -135,6 +140,7 @@ void ForwardingTables::Sweep(uint16_t tableId, uint64_t stamp) {
         return;
     }
     gmplsUnis.Sweep(stamp, all);
+    staticLsps.Sweep(stamp, all);
 
     tunnels.Sweep(stamp, all);
     ilms.Sweep(stamp, all);
@@ -167,6 +173,7 @@ void ForwardingTables::Clear() {
     p2mpIlms.Clear();
     p2mpNhlfes.Clear();
     gmplsUnis.Clear();
+    staticLsps.Clear();
     bindingSids.Clear();
 }
 
@@ -224,7 +231,7 @@ std::ostream& operator<<(std::ostream& out, const ForwardingTables& tables) {
                << tables.iids.size() << " IIDs, " << tables.remoteLabels.size() << " remote labels, "
                << tables.bindingSids.size() << " binding SIDs, " << tables.p2mpTunnels.size() << " P2MP tunnels, "
                << tables.p2mpIlms.size() << " P2MP ILMs, " << tables.p2mpNhlfes.size() << " P2MP NHLFEs, "
-               << tables.gmplsUnis.size() << " GMPLS UNIs";
+               << tables.gmplsUnis.size() << " GMPLS UNIs, " << tables.staticLsps.size() << " static LSPs";
 }
 
 }  // namespace sim

@@ -127,7 +127,7 @@ public:
         return tunnels.deletes + ilms.deletes + nhlfes.deletes + xcAttrs.deletes + tunnelGroups.deletes +
                associatedMembers.deletes + reverseLsps.deletes + labelStacks.deletes + srTeIlms.deletes +
                sidStacks.deletes + iids.deletes + remoteLabels.deletes + bindingSids.deletes + p2mpTunnels.deletes +
-               p2mpIlms.deletes + p2mpNhlfes.deletes + gmplsUnis.deletes;
+               p2mpIlms.deletes + p2mpNhlfes.deletes + gmplsUnis.deletes + staticLsps.deletes;
     }
 
     std::vector<fesi::Ilm> IlmsOfLabel(uint32_t label) const { return ilms.Between({label, 0}, {label, UINT32_MAX}); }
@@ -142,7 +142,7 @@ public:
                reverseLsps == other.reverseLsps && labelStacks == other.labelStacks && srTeIlms == other.srTeIlms &&
                sidStacks == other.sidStacks && iids == other.iids && remoteLabels == other.remoteLabels &&
                bindingSids == other.bindingSids && p2mpTunnels == other.p2mpTunnels && p2mpIlms == other.p2mpIlms &&
-               p2mpNhlfes == other.p2mpNhlfes && gmplsUnis == other.gmplsUnis;
+               p2mpNhlfes == other.p2mpNhlfes && gmplsUnis == other.gmplsUnis && staticLsps == other.staticLsps;
     }
 
     EngineTable<uint32_t, fesi::Tunnel> tunnels;                  // by forwarding tunnel id
@@ -162,6 +162,7 @@ public:
     EngineTable<Pair, fesi::P2mpIlm> p2mpIlms;                    // by in-label and XC index
     EngineTable<Pair, fesi::P2mpNhlfe> p2mpNhlfes;                // by XC index and NHLFE id
     EngineTable<uint32_t, fesi::GmplsUni> gmplsUnis;              // by UNI interface
+    EngineTable<uint32_t, fesi::StaticLsp> staticLsps;            // by LSP name id
     std::map<uint16_t, uint64_t> otherObjects;                    // how many came, by TLV type
     std::vector<std::pair<uint16_t, Pair>> memberOperations;      // of associated members, in order: operation, key
 

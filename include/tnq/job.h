@@ -182,6 +182,7 @@ struct JobCursor {
     TNQ_SUBS_LSP_KEY_S subsLsp;
     TNQ_SUBS_TNNL_KEY_S subsTunnel;
     StaticLspId uniSlsp;
+    uint8_t crLspSide;  // of the static CR-LSPs of an interface: 0 those that leave by it, 1 those that arrive
     SlspmSmoothCursor slspmSmooth;
     SelfPingSessionId selfPingSession;
     SelfPingWhiteListKey selfPingWhiteList;

@@ -202,6 +202,7 @@ struct TNQ_SLSPM_IF_CB_S {
     uint32_t uiIfIndex;
     uint8_t pendingJobs;      // SlspmIfJobBit
     bool batchDeletePending;  // of all the directions that leave by it
+    bool mtuEndOwed;          // the master has yet to tell the standby that an MTU job ended
     CrLspInIfTree crLspsIn;
 
     bool Unused() const { return directions.Empty() && crLspsOut.Empty() && crLspsIn.Empty(); }

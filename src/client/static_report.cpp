@@ -74,11 +74,14 @@ bool ReportHasObjects(const TnqiSlspReportEntry& report, TNQ_LOCAL_S& ctx) {
 
 Result TNQ_SLSPM_SendSlspReqNodeRspMsg(const TNQ_SLSPM_REQ_NODE_IMAGE_S& request, TNQ_LOCAL_S& ctx) {
     const TnqiSend send{MakeAnswerOper(MSG_TNQI_ADD, TLV_TNQI_ADD_SLSP_REQ_NODE_RSP), TnqiGroup::Answer, kAnswerTexts};
-    TNQ_QueueTnqiEntry<TnqiSlspReqAnswerEntry>(ctx.peers.tem.channel, send, [&](TnqiSlspReqAnswerEntry& answer) {
-        answer.uiTransNum = request.requestNumber;
-        answer.tnlNameId = request.tnlNameId;
-        answer.lspNameId = request.lspNameId;
-    }, ctx);
+    TNQ_QueueTnqiEntry<TnqiSlspReqAnswerEntry>(
+        ctx.peers.tem.channel, send,
+        [&](TnqiSlspReqAnswerEntry& answer) {
+            answer.uiTransNum = request.requestNumber;
+            answer.tnlNameId = request.tnlNameId;
+            answer.lspNameId = request.lspNameId;
+        },
+        ctx);
     return TNQ_OK;
 }
 
@@ -97,14 +100,17 @@ Result TNQ_SLSPM_SendTemSlspReportMsg(uint32_t lspNameId, LspKeyType keyType, No
         return TNQ_OK;
     }
     const TnqiSend send{MakeOper(MSG_TNQI_SLSP_REPORT, TLV_TNQI_SLSP_REPORT), TnqiGroup::SlspReport, kReportTexts};
-    TNQ_QueueTnqiEntry<TnqiSlspReportEntry>(ctx.peers.tem.channel, send, [&](TnqiSlspReportEntry& report) {
-        report.lspNameId = lspNameId;
-        report.keyType = keyType;
-        const TNQ_SLSPM_UNISTATICLSP_S* leaving = entry ? LeavingSide(*entry) : nullptr;
-        if (!leaving) return;
-        report.status = entry->ucLspState;
-        report.mtu = leaving->Mtu;
-    }, ctx);
+    TNQ_QueueTnqiEntry<TnqiSlspReportEntry>(
+        ctx.peers.tem.channel, send,
+        [&](TnqiSlspReportEntry& report) {
+            report.lspNameId = lspNameId;
+            report.keyType = keyType;
+            const TNQ_SLSPM_UNISTATICLSP_S* leaving = entry ? LeavingSide(*entry) : nullptr;
+            if (!leaving) return;
+            report.status = entry->ucLspState;
+            report.mtu = leaving->Mtu;
+        },
+        ctx);
     return TNQ_OK;
 }
 
@@ -172,8 +178,7 @@ Result TNQ_PackTlvAddSlspReqNodeAck(TnqiEntry& entry, const TNQ_PACK_MSG_PARA_S&
         "The buffer is not enough to pack the add slsp req rsp tlv [usMsgLen = 0x%zx], [usBufferLen = 0x%zx]");
 }
 
-Result TNQ_SLSPM_PackTlvTnqiSlspReport(TnqiEntry& entry, const TNQ_PACK_MSG_PARA_S&, TlvWriter& out,
-                                       TNQ_LOCAL_S& ctx) {
+Result TNQ_SLSPM_PackTlvTnqiSlspReport(TnqiEntry& entry, const TNQ_PACK_MSG_PARA_S&, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     const auto& report = entry.As<TnqiSlspReportEntry>();
     if (!ReportHasObjects(report, ctx)) return TNQ_ERR_CANNOT_PACK;
     const size_t start = out.Length();

@@ -5,7 +5,10 @@
 #include "fes/resync.h"
 
 void TNQ_DownloadToAllFESForSlsp(TNQ_LSP_CB_S& lsp, FESI_OPER_E operation, TNQ_LOCAL_S& ctx);
-// The update of the tunnel that carries a bidirectional static LSP whose both directions are now in.
+// One engine's static-LSP entry, under the whole operation word. A failure is kept as a last error.
+void TNQ_SendFesSlspMsg(Channel channel, const TNQ_LSP_CB_S& lsp, uint32_t oper, TNQ_LOCAL_S& ctx);
+// A direction of a bidirectional static LSP is installed: its bound tunnel is given a primary cross-connect if it
+// has none, and is downloaded again.
 void TNQ_SendFesiTnnlMsgForBiSlspXc(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 void TNQ_SendFesIlmMsgForBackupLabel(uint32_t oper, uint32_t label, uint32_t xcIndex, TNQ_LOCAL_S& ctx);
 void TNQ_DownloadToAllFESForSrhSidStack(TNQ_SRH_SID_STACK_S& stack, FESI_OPER_E operation, TNQ_LOCAL_S& ctx);

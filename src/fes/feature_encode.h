@@ -21,9 +21,15 @@ void TNQ_EncodePmoIdForIngress(be32& pmoId, const TNQ_LSP_KEY_S& key, TNQ_LOCAL_
 void TNQ_EncTlvFesiSmoothP2mpIlmL(const TNQ_IN_SEGMENT_CB_S& inSeg, TlvWriter& out, TNQ_LOCAL_S& ctx);
 void TNQ_EncodeTlvFesiUpdGmplsUni(const TNQ_TUNNEL_CB_S& tunnel, uint16_t oper, TlvWriter& out, TNQ_LOCAL_S& ctx);
 void TNQ_EncodeTlvFesiDelGmplsUni(uint32_t uniIfIndex, uint16_t oper, TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeTlvFesiUpdStaticLsp(const TNQ_LSP_CB_S& lsp, uint16_t oper, TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeTlvFesiDelStaticLsp(uint32_t lspNameId, uint16_t oper, TlvWriter& out, TNQ_LOCAL_S& ctx);
 
 // Whole messages of the same objects, in table 10.
 void TNQ_EncodeMsgFesiUpdGmplsUni(const TNQ_FESI_PACK_INFO_S& pack, const TNQ_TUNNEL_CB_S& tunnel, TlvWriter& out,
                                   TNQ_LOCAL_S& ctx);
 void TNQ_EncodeMsgFesiDelGmplsUni(const TNQ_FESI_PACK_INFO_S& pack, uint32_t uniIfIndex, TlvWriter& out,
                                   TNQ_LOCAL_S& ctx);
+void TNQ_EncodeMsgFesiUpdStaticLsp(const TNQ_FESI_PACK_INFO_S& pack, const TNQ_LSP_CB_S& lsp, TlvWriter& out,
+                                   TNQ_LOCAL_S& ctx);
+void TNQ_EncodeMsgFesiDelStaticLsp(const TNQ_FESI_PACK_INFO_S& pack, uint32_t lspNameId, TlvWriter& out,
+                                   TNQ_LOCAL_S& ctx);

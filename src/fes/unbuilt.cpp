@@ -11,16 +11,10 @@ Result TNQ_ProcFEIIMsg(const YAX_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 // feature_download.h: the stages, each of which hands over to the next
 void TNQ_PackProcFesiSmoothMsgRingInfo(FesiPass& pass, TlvWriter&, TNQ_LOCAL_S&) { pass.stage = FESI_STAGE_ILM; }
-void TNQ_PackProcFesiSmoothMsgSLsp(FesiPass& pass, TlvWriter&, TNQ_LOCAL_S&) {
-    pass.lspKey = {};
-    pass.stage = FESI_STAGE_REVERSE_LSP;
-}
 
 // feature_download.h: the packers
 #define NO_PACKER(name, Entry) \
     Result name(const TNQ_FESI_PACK_INFO_S&, const Entry&, TlvWriter&, TNQ_LOCAL_S&) { return TNQ_ERR_CANNOT_PACK; }
-NO_PACKER(TNQ_PackFesiMsgStaticLsp, FesiStaticLspEntry)
-NO_PACKER(TNQ_PackFesiTlvStaticLsp, FesiStaticLspEntry)
 NO_PACKER(TNQ_PackFesiMsgRing, FesiRingEntry)
 NO_PACKER(TNQ_PackFesiTlvRing, FesiRingEntry)
 NO_PACKER(TNQ_PackFesiMsgRingLSP, FesiRingLspEntry)
@@ -31,6 +25,4 @@ NO_PACKER(TNQ_PackFesiMsgRingNextNode, FesiRingNextNodeEntry)
 NO_PACKER(TNQ_PackFesiTlvRingNextNode, FesiRingNextNodeEntry)
 
 // feature_download.h
-void TNQ_DownloadToAllFESForSlsp(TNQ_LSP_CB_S&, FESI_OPER_E, TNQ_LOCAL_S&) {}
-void TNQ_SendFesiTnnlMsgForBiSlspXc(const TNQ_LSP_CB_S&, TNQ_LOCAL_S&) {}
 void TNQ_SendFesIlmMsgForBackupLabel(uint32_t, uint32_t, uint32_t, TNQ_LOCAL_S&) {}

@@ -96,6 +96,20 @@ HaiPacker TNQ_PackMsgRbUpdBiSLsp, TNQ_PackMsgRbUpdStaticCrLsp;
 HaiStagePacker TNQ_PackTnqHaiMsgBBUpdBiSlspReqNode;
 HaiStagePacker TNQ_PackTnqHaiMsgBBUpdBiSlsp;
 HaiStagePacker TNQ_PackTnqHaiMsgBBUpdStaticCrLsp;
+// TEM's binding of a static LSP to a tunnel, as TLVs 35 and 36 carry it.
+struct SlspReqBinding {
+    uint32_t lspNameId;
+    uint32_t tnlNameId;
+};
+// The images are the caller's, zeroed; each decoder fills in what its sub-TLVs carry.
+Result TNQ_SlaveDecTlvBackupUpdBiSLspReq(const Tlv& tlv, SlspReqBinding& binding, TNQ_LOCAL_S& ctx);
+Result TNQ_SlaveDecTlvBackupUpdBiSLspInfo(const Tlv& tlv, TNQ_SLSPM_BISTATICLSP_S& slsp, TNQ_LOCAL_S& ctx);
+Result TNQ_SlaveDecTlvBackupUpdStaticCrLspInfo(const Tlv& tlv, TNQ_SLSPM_STATIC_CRLSP_S& slsp, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeHaiStaticCrLspInfoTlvForBB(const TNQ_SLSPM_STATIC_CRLSP_S& slsp, TlvWriter& out, TNQ_LOCAL_S& ctx);
+// The sizes of the TLVs, headers included.
+size_t TNQ_CalcHaiBiSLspReqNodeTlvSizeForRB(TNQ_LOCAL_S& ctx);
+size_t TNQ_CalcHaiBiSLspInfoTlvSize(TNQ_LOCAL_S& ctx);
+size_t TNQ_CalcHaiStaticCrLspInfoTlvSize(TNQ_LOCAL_S& ctx);
 
 // ---- Rings ----
 

@@ -6,39 +6,6 @@
 
 // OAM
 
-// Static LSPs
-void TNQ_EncodeBiSlspUniLspKeyTlv(const TNQ_LSP_KEY_S&, TlvWriter&, TNQ_LOCAL_S&) {}
-void TNQ_EncodeCrStaticLspKeyTlv(const TNQ_LSP_KEY_S&, TlvWriter&, TNQ_LOCAL_S&) {}
-void TNQ_EncodeTlvReverseSlspLspInfo(const TNQ_TUNNEL_CB_S&, TlvWriter&, TNQ_LOCAL_S&) {}
-void TNQ_EncodeHaiBiSLspReqNodeTlvForBB(const TNQ_SLSPM_REQ_NODE_S&, TlvWriter&, TNQ_LOCAL_S&) {}
-void TNQ_EncodeHaiBiSLspInfoTlvForBB(const TNQ_SLSPM_BISTATICLSP_S&, TlvWriter&, TNQ_LOCAL_S&) {}
-void TNQ_EncodeHaiBiSLspInfoTlvForRB(const TNQ_SLSPM_BISTATICLSP_S&, TlvWriter&, TNQ_LOCAL_S&) {}
-void TNQ_EncodeHaiStaticCrLspInfoTlvForRB(const TNQ_SLSPM_STATIC_CRLSP_S&, TlvWriter&, TNQ_LOCAL_S&) {}
-Result TNQ_HAI_DecTlvBiSlspUniLspKey(const Tlv&, TNQ_LSP_KEY_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
-Result TNQ_HAI_DecTlvStaticCrLspLspKey(const Tlv&, TNQ_LSP_KEY_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
-Result TNQ_SlaveDecSubTlvReverseSlspInfo(const Tlv&, TNQ_HAI_TNL_INFO_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_PackMsgRbUpdBiSLspReqNode(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
-    return TNQ_ERR_CANNOT_PACK;
-}
-Result TNQ_PackTnqHaiTlvRBBiSLspReqNode(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
-    return TNQ_ERR_CANNOT_PACK;
-}
-Result TNQ_PackMsgRbUpdBiSLsp(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
-    return TNQ_ERR_CANNOT_PACK;
-}
-Result TNQ_PackMsgRbUpdStaticCrLsp(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
-    return TNQ_ERR_CANNOT_PACK;
-}
-void TNQ_PackTnqHaiMsgBBUpdBiSlspReqNode(HaiBatchEntry& batch, TlvWriter&, TNQ_LOCAL_S&) {
-    batch.stage = BatchStage::BiSlsps;
-}
-void TNQ_PackTnqHaiMsgBBUpdBiSlsp(HaiBatchEntry& batch, TlvWriter&, TNQ_LOCAL_S&) {
-    batch.stage = BatchStage::StaticCrLsps;
-}
-void TNQ_PackTnqHaiMsgBBUpdStaticCrLsp(HaiBatchEntry& batch, TlvWriter&, TNQ_LOCAL_S&) {
-    batch.stage = BatchStage::Rings;
-}
-
 // Rings
 void TNQ_EncodeRingLspKeyTlv(const TNQ_LSP_KEY_S&, TlvWriter&, TNQ_LOCAL_S&) {}
 void TNQ_EncodeTnqHaiRingProtectionInfoTlv(const TNQ_LSP_CB_S&, TlvWriter&, TNQ_LOCAL_S&) {}

@@ -12,3 +12,40 @@ Result TNQ_SLSPM_ProcLoopbackAlarmTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_L
 
 // The key of the first alarm, from which the recovery job starts.
 std::optional<uint32_t> TNQ_SLSPM_FirstAlarm(const TNQ_LOCAL_S& ctx);
+
+// ---- The alarms of static LSPs and the loopback alarm ----
+
+enum SlspmAlarmId : uint32_t {
+    TNQ_SLSPM_ALARM_TP_LOOPBACK = 33,
+    TNQ_SLSPM_ALARM_STATICCRLSP_DOWN = 38,
+};
+
+enum SlspmAlarmKeyType : uint8_t {
+    TNQ_SLSPM_ALARM_KEY_RING = 0,  // and the loopback alarm, keyed by the LSP's name id as its RingId
+    TNQ_SLSPM_ALARM_KEY_STATIC_CRLSP = 1,
+    TNQ_SLSPM_ALARM_KEY_BI_SLSP = 2,
+};
+
+struct TNQ_SLSPM_ALARM_KEY_S {
+    uint32_t RingId;
+    uint32_t AlarmId;  // SlspmAlarmId
+    uint8_t KeyType;   // SlspmAlarmKeyType
+    uint32_t StaticlspId;
+};
+
+inline TNQ_SLSPM_ALARM_KEY_S TNQ_SLSPM_LoopbackAlarmKey(uint32_t lspNameId) {
+    return {lspNameId, TNQ_SLSPM_ALARM_TP_LOOPBACK, TNQ_SLSPM_ALARM_KEY_RING, 0};
+}
+inline TNQ_SLSPM_ALARM_KEY_S TNQ_SLSPM_CrLspDownAlarmKey(uint32_t lspNameId) {
+    return {0, TNQ_SLSPM_ALARM_STATICCRLSP_DOWN, TNQ_SLSPM_ALARM_KEY_STATIC_CRLSP, lspNameId};
+}
+
+void TNQ_SLSPM_AddAlarm(const TNQ_SLSPM_ALARM_KEY_S& key, uint8_t ringDirect, uint32_t feNodeId, uint8_t detectType,
+                        TNQ_LOCAL_S& ctx);
+void TNQ_SLSPM_AddStaticLspAlarm(const TNQ_SLSPM_ALARM_KEY_S& key, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_RecoverDelAlarm(const TNQ_SLSPM_ALARM_KEY_S& key, TNQ_LOCAL_S& ctx);
+// Sends the clear of the loopback alarm whether or not this board holds it, as a new master must.
+void TNQ_SLSPM_ClearLoopbackAlarmForSmooth(const TNQ_SLSPM_ALARM_KEY_S& key, TNQ_LOCAL_S& ctx);
+void TNQ_SLSPM_CreateLoopbackAlarmClearTimer(uint32_t lspNameId, uint32_t autoClearMinutes, TNQ_LOCAL_S& ctx);
+// The label and bandwidth alarms of a static LSP that is up again.
+void TNQ_SLSPM_RecoverySlspResAlarm(const TNQ_LSP_KEY_S& key, uint8_t& resAlarmFlag, TNQ_LOCAL_S& ctx);

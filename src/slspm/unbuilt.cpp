@@ -5,6 +5,7 @@
 #include "slspm/alarm.h"
 #include "slspm/bi_lsp.h"
 #include "slspm/bi_xc.h"
+#include "slspm/crlsp.h"
 #include "slspm/ring.h"
 #include "slspm/static_lsp.h"
 #include "slspm/walk.h"
@@ -28,10 +29,6 @@ Result TNQ_SLSPM_ProcStaticCrLspTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { r
 Result TNQ_SLSPM_ProcDelBatchUniSlspJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
 Result TNQ_SLSPM_ProcDelBatchBiSlspJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
 Result TNQ_SLSPM_ProcBatchDelStaticCrLspJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
-Result TNQ_SLSPM_BkgdProcIfDown(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
-Result TNQ_SLSPM_BkgdProcIfUndoTeLink(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
-Result TNQ_SLSPM_BkgdProcIfUp(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
-Result TNQ_SLSPM_BkgdProcIfMtuChg(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
 Result TNQ_SLSPM_ProcMtuIndepdentChgJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
 Result TNQ_SLSPM_ProcSlspCfgRecovery(TNQ_JOB_CB_S& job, const ZOK_JOB_SLICE_S&, TNQ_LOCAL_S& ctx) {
     const bool directions = job.stJobKey.uiJobType == TNQ_JOB_TYPE_CFG_RECOVER_UNISLSP;
@@ -67,6 +64,12 @@ bool TNQ_SLSPM_HasAlarms(const TNQ_LOCAL_S&) { return false; }
 void TNQ_SLSPM_CreateAlarmTimer(TNQ_LOCAL_S&) {}
 Result TNQ_SLSPM_ProcSendAlarmTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SLSPM_ProcLoopbackAlarmTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+void TNQ_SLSPM_AddAlarm(const TNQ_SLSPM_ALARM_KEY_S&, uint8_t, uint32_t, uint8_t, TNQ_LOCAL_S&) {}
+void TNQ_SLSPM_AddStaticLspAlarm(const TNQ_SLSPM_ALARM_KEY_S&, TNQ_LOCAL_S&) {}
+Result TNQ_SLSPM_RecoverDelAlarm(const TNQ_SLSPM_ALARM_KEY_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+void TNQ_SLSPM_ClearLoopbackAlarmForSmooth(const TNQ_SLSPM_ALARM_KEY_S&, TNQ_LOCAL_S&) {}
+void TNQ_SLSPM_CreateLoopbackAlarmClearTimer(uint32_t, uint32_t, TNQ_LOCAL_S&) {}
+void TNQ_SLSPM_RecoverySlspResAlarm(const TNQ_LSP_KEY_S&, uint8_t&, TNQ_LOCAL_S&) {}
 
 Result TNQ_ProcAddNextHop(uint32_t, Ipv4Addr, TNQ_LOCAL_S&) { return TNQ_OK; }
 
@@ -124,10 +127,6 @@ Result TNQ_SlaveProcRingApsInfo(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SlaveProcRingOAMInfo(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SlaveProcRingBwInfo(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SlaveProcUpdRingProtInfo(const TNQ_COMMON_LSP_MSG_S&, TNQ_LSP_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_ProcIfState(uint32_t, IfmNotice, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_ProcMtuChange(uint32_t, IfmNotice, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_ProcIPChange(uint32_t, IfmNotice, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_ProcIfTelinkDelete(uint32_t, IfmNotice, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SLSPM_CreateMtuIndepdentChgJob(TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcIpv4RingGfdNotify(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcSlspGfdNotify(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
@@ -236,3 +235,13 @@ Result TNQ_SLSPM_UnilspReleaseXc(TNQ_SLSPM_BISTATICLSP_S&, SlspDirection, TNQ_LO
 // walk.h
 Result TNQ_SLSPM_TimerRefreshBiSlsp(TNQ_SLSPM_BISTATICLSP_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SLSPM_TimerRefreshStaticCrLsp(TNQ_SLSPM_STATIC_CRLSP_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+
+// crlsp.h
+Result TNQ_SLSPM_StaticCrLspGetSlspXcInfo(const TNQ_SLSPM_STATIC_CRLSP_S&, SlspXcInfo& info, TNQ_LOCAL_S&) {
+    info = {};
+    return TNQ_OK;
+}
+void TNQ_SLSPM_ProcStaticCrLspState(TNQ_SLSPM_STATIC_CRLSP_S&, uint8_t, TNQ_LOCAL_S&) {}
+Result TNQ_SLSPM_StaticCrLspUpdateXc(const TNQ_SLSPM_STATIC_CRLSP_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SLSPM_StaticCrLspReleaseXc(TNQ_SLSPM_STATIC_CRLSP_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+void TNQ_SLSPM_ProcStaticCrLspMtu(TNQ_SLSPM_STATIC_CRLSP_S&, TNQ_LOCAL_S&) {}

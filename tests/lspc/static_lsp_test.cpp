@@ -1,11 +1,12 @@
 // LSP control's side of static LSPs: the state queries, the smoothing confirmations, the preemption job and
 // the outcomes that reach the static LSP manager's callback.
+#include "lspc/static_lsp.h"
+
 #include <algorithm>
 #include <vector>
 
 #include "client/feature_codec.h"
 #include "lspc/lsp_control.h"
-#include "lspc/static_lsp.h"
 #include "slspm/lspci.h"
 #include "tests/store/lsp_store_test.h"
 #include "tnq/memory.h"
@@ -58,7 +59,6 @@ protected:
         node.key = key;
         ctx.tunnels.preemptedSlsps.Insert(node);
     }
-
 };
 
 TEST_F(StaticLspControlTest, TheStateQueryAsksOfEachRoleTheSidesItNeeds) {
@@ -168,7 +168,8 @@ TEST_F(StaticLspControlTest, AnOutcomeNamesTheSidesItHasAndTheManagersRefusalIsK
     EXPECT_EQ(g_heard[0].inSeg.InLabel, TNQ_INVALID_LABEL);
     EXPECT_EQ(g_heard[0].inSeg.InIfIndex, TNQ_INVALID_IFINDEX);
     EXPECT_EQ(g_heard[0].inSeg.PrevHopAddr, 0U);
-    const auto kept = std::ranges::count_if(ctx.diag.lastErrors, [](const LastError& error) { return error.line != 0; });
+    const auto kept =
+        std::ranges::count_if(ctx.diag.lastErrors, [](const LastError& error) { return error.line != 0; });
     EXPECT_EQ(kept, 1);
     EXPECT_EQ(ctx.diag.lastErrors[0].type, ErrorType::Send);
 

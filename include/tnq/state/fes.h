@@ -24,7 +24,9 @@ struct FesState {
     // Resynchronisation.
     uint32_t uiFesSmoothTnnlBufFullNum;  // messages that were closed because they were full
     uint32_t uiFesSmoothLspBufFullNum;
-    uint32_t unfinishedTunnelTurns;  // turns of the tunnel stage that ended before the last tunnel
+    uint32_t uiFesSmoothSlspBackwardNum;  // bidirectional static LSPs passed over as the backward direction
+    uint32_t uiFesSmoothSlspNoRvsNum;     // forward directions passed over for want of the backward one
+    uint32_t unfinishedTunnelTurns;       // turns of the tunnel stage that ended before the last tunnel
     uint32_t passesWithoutAgent;
     uint32_t unmatchedBeginAnswers;
     uint32_t unmatchedDataStopAnswers;

@@ -118,6 +118,12 @@ enum TNQHAI_TLV_TYPE_E : uint16_t {
     TLV_TNQHAI_SRTE_LABELSTACK_S = 88,
     TLV_TNQHAI_SRH_SIDSTACK_S = 102,
 
+    // Within a static LSP's backup
+    TLV_TNQHAI_BISLSP_REQNODE_KEY = 37,
+    TLV_TNQHAI_BISLSP_STATE = 39,
+    TLV_TNQHAI_BISLSP_KEY = 40,
+    TLV_TNQHAI_STATICCRLSP_DATA = 55,
+
     // Within a stack
     TLV_TNQHAI_SRTE_LABEL = 87,
     TLV_TNQHAI_SRH_SID = 101,
@@ -376,6 +382,66 @@ struct UniSlsp {
     be32 Mtu;
 };
 static_assert(sizeof(UniSlsp) == 16);
+
+// ---- Static LSPs ----
+
+// A time of day as the platform's clock gives it.
+struct GmtTime {
+    be16 year;
+    uint8_t month;
+    uint8_t day;
+    uint8_t hour;
+    uint8_t minute;
+    uint8_t second;
+    uint8_t weekday;
+    be32 millisecond;
+};
+static_assert(sizeof(GmtTime) == 12);
+
+struct BiSlspReqKey {
+    be32 LspNameId;
+    be32 TnlNameId;  // of the tunnel that TEM binds the LSP to
+};
+static_assert(sizeof(BiSlspReqKey) == 8);
+
+struct BiSlspState {
+    GmtTime upTime;
+    uint8_t LspState;
+    uint8_t LoopbackFlag;
+    uint8_t ResAlarmFlag;
+    uint8_t reserved[5];
+    be32 TnlShutdownState;
+};
+static_assert(sizeof(BiSlspState) == 24);
+
+// The key of one direction: 1 forward, anything else backward.
+struct BiSlspUniKey {
+    be32 LspNameId;
+    PaddedByte direction;
+};
+static_assert(sizeof(BiSlspUniKey) == 8);
+
+struct StaticCrLspInfo {
+    be32 reserved1;
+    be32 uiOutIfIndex;
+    be32 uiIP4Addr;
+    be32 uiMtu;
+    uint8_t ucLspState;
+    uint8_t ResAlarmFlag;
+    uint8_t downReason;
+    uint8_t reserved2;
+    GmtTime upTime;
+    be32 bShutdownState;
+};
+static_assert(sizeof(StaticCrLspInfo) == 36);
+
+struct ReverseSlsp {
+    be32 SlspNameId;
+    be32 ReverseSlspNameId;
+    be16 TnnlType;
+    be16 reserved;
+};
+static_assert(sizeof(ReverseSlsp) == 12);
 
 // This and its answer are followed by the LSP's key.
 struct RelLspHead {

@@ -1,0 +1,180 @@
+// The static-LSP entries of the forwarding engines: queued when a static LSP is installed, changed, bound,
+// looped back or released, and packed from the LSP as it is when the channel sends. The send entry holds only
+// the LSP's key; a delete needs nothing else and so always goes out.
+//
+// A resynchronisation sends a bidirectional static LSP once, from its forward direction, and only while both
+// directions are installed: a lone direction is not yet a static LSP to the engines.
+#include "fes/download.h"
+#include "fes/feature_download.h"
+#include "fes/feature_encode.h"
+#include "fes/pack_steps.h"
+#include "fes/queue.h"
+#include "slspm/static_lsp.h"
+#include "store/lsp_lookup.h"
+#include "store/tunnel.h"
+
+namespace {
+
+constexpr size_t kUpdateTlvSize = fesi::kObjectTlvSize<fesi::StaticLsp>;
+constexpr size_t kDeleteTlvSize = fesi::kObjectTlvSize<be32>;
+constexpr size_t kUpdateMsgSize = fesi::kObjectsOffset + kUpdateTlvSize;
+constexpr size_t kDeleteMsgSize = fesi::kObjectsOffset + kDeleteTlvSize;
+static_assert(kUpdateMsgSize == 60 && kDeleteMsgSize == 40 && kUpdateTlvSize == 32 && kDeleteTlvSize == 12);
+
+constexpr const char* kNoRoom =
+    "The buffer is not enough to pack update static lsp msg[usMsgLen = 0x%x], [usBufferLen = 0x%x]";
+
+TNQ_LSP_KEY_S KeyOf(const FesiStaticLspEntry& entry) {
+    switch (entry.keyType) {
+        case LspKeyType::BiStatic: return MakeBiStaticLspKey(entry.id.LspNameId, entry.id.direction);
+        case LspKeyType::StaticCr: return MakeStaticCrLspKey(entry.id.LspNameId);
+        default: {
+            TNQ_LSP_KEY_S key{};
+            key.type = entry.keyType;
+            return key;
+        }
+    }
+}
+
+const TNQ_LSP_CB_S* QueuedLsp(const FesiStaticLspEntry& entry, TNQ_LOCAL_S& ctx) {
+    TNQ_EXPECT(entry.keyType == LspKeyType::BiStatic || entry.keyType == LspKeyType::StaticCr);
+    const TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByKey(KeyOf(entry), ctx);
+    if (!lsp) {
+        TNQ_FESI_ERROR(ctx, ErrorType::NotFound, "Do not find the lsp cb by [uiLspNameId = 0x%x]", entry.id.LspNameId);
+    }
+    return lsp;
+}
+
+Result TNQ_PackFesiMsgUpdStaticLsp(const TNQ_FESI_PACK_INFO_S& pack, const FesiStaticLspEntry& entry, TlvWriter& out,
+                                   TNQ_LOCAL_S& ctx) {
+    const TNQ_LSP_CB_S* lsp = QueuedLsp(entry, ctx);
+    if (!lsp) return TNQ_ERR_CANNOT_PACK;
+    if (!TNQ_FESI_FITS(pack, kUpdateMsgSize, kNoRoom, ctx)) return TNQ_ERR_NO_ROOM;
+    TNQ_EncodeMsgFesiUpdStaticLsp(pack, *lsp, out, ctx);
+    return TNQ_OK;
+}
+
+Result TNQ_PackFesiMsgDelStaticLsp(const TNQ_FESI_PACK_INFO_S& pack, const FesiStaticLspEntry& entry, TlvWriter& out,
+                                   TNQ_LOCAL_S& ctx) {
+    if (!TNQ_FESI_FITS(pack, kDeleteMsgSize, kNoRoom, ctx)) return TNQ_ERR_NO_ROOM;
+    TNQ_EncodeMsgFesiDelStaticLsp(pack, entry.id.LspNameId, out, ctx);
+    return TNQ_OK;
+}
+
+Result TNQ_PackFesiTlvUpdStaticLsp(const TNQ_FESI_PACK_INFO_S& pack, const FesiStaticLspEntry& entry, TlvWriter& out,
+                                   TNQ_LOCAL_S& ctx) {
+    const TNQ_LSP_CB_S* lsp = QueuedLsp(entry, ctx);
+    if (!lsp) return TNQ_ERR_CANNOT_PACK;
+    if (!TNQ_FESI_FITS(pack, kUpdateTlvSize, kNoRoom, ctx)) return TNQ_ERR_NO_ROOM;
+    TNQ_EncodeTlvFesiUpdStaticLsp(*lsp, pack.usOper, out, ctx);
+    return TNQ_OK;
+}
+
+Result TNQ_PackFesiTlvDelStaticLsp(const TNQ_FESI_PACK_INFO_S& pack, const FesiStaticLspEntry& entry, TlvWriter& out,
+                                   TNQ_LOCAL_S& ctx) {
+    if (!TNQ_FESI_FITS(pack, kDeleteTlvSize, kNoRoom, ctx)) return TNQ_ERR_NO_ROOM;
+    TNQ_EncodeTlvFesiDelStaticLsp(entry.id.LspNameId, pack.usOper, out, ctx);
+    return TNQ_OK;
+}
+
+// Whether a resynchronisation sends this LSP's entry; it counts what it passes over for a reason.
+bool IsResent(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    if (lsp.key.type == LspKeyType::StaticCr) return true;
+    if (lsp.key.type != LspKeyType::BiStatic) return false;
+    if (lsp.key.slsp.direction != SlspDirection::Forward) {
+        ++ctx.fes.uiFesSmoothSlspBackwardNum;
+        return false;
+    }
+    if (!TNQ_GetBiSlspRvsLspCb(lsp.key, ctx)) {
+        ++ctx.fes.uiFesSmoothSlspNoRvsNum;
+        return false;
+    }
+    return true;
+}
+
+// The static keys lie together in the LSP tree, from the first bidirectional one to the last CR one, so the
+// walk begins at the first and ends behind the last.
+bool TNQ_PackFesiSmoothMsgSLsp(FesiPass& pass, TlvWriter& out, TNQ_LOCAL_S& ctx) {
+    if (pass.lspKey.type < LspKeyType::BiStatic) pass.lspKey = MakeBiStaticLspKey(0, SlspDirection::None);
+    FesiStageWalk walk(pass, out, ctx.fes.uiFesSmoothTnnlBufFullNum);
+    bool pastStatic = false;
+    const bool atEnd = walk.Over(ctx.lsps.byKey, pass.lspKey, [&](const TNQ_LSP_CB_S& lsp) {
+        if (lsp.key.type > LspKeyType::StaticCr) {
+            pastStatic = true;
+            return false;
+        }
+        if (!IsResent(lsp, ctx)) return true;
+        if (!walk.Admit(kUpdateTlvSize)) return false;
+        TNQ_EncodeTlvFesiUpdStaticLsp(lsp, FESI_OPER_UPDATE, out, ctx);
+        return true;
+    });
+    return atEnd || pastStatic;
+}
+
+}  // namespace
+
+void TNQ_SendFesSlspMsg(Channel channel, const TNQ_LSP_CB_S& lsp, uint32_t oper, TNQ_LOCAL_S& ctx) {
+    auto* entry = TNQ_AllocFesiEntry<FesiStaticLspEntry>(channel, FESI_TABLE_P2P, ctx);
+    if (!entry) return;
+    entry->keyType = lsp.key.type;
+    entry->id.LspNameId = lsp.key.slsp.LspNameId;
+    if (lsp.key.type == LspKeyType::BiStatic) entry->id.direction = lsp.key.slsp.direction;
+    TNQ_QueueFesiEntry(channel, oper, *entry, QWIXT_NORMAL, ctx);
+}
+
+void TNQ_DownloadToAllFESForSlsp(TNQ_LSP_CB_S& lsp, FESI_OPER_E operation, TNQ_LOCAL_S& ctx) {
+    TNQ_DEBUG(ctx, DebugLevel::Lsp, "Download static lsp to fes.");
+    for (const TNQ_FES_INFO_S& fes : ctx.peers.fes) {
+        if (!TNQ_FesHasSubscribed(fes, FESI_TABLE_P2P)) {
+            TNQ_DEBUG(ctx, DebugLevel::Lsp, "Sub Table State with FES is not ready!");
+            continue;
+        }
+        if (!TNQ_FesIsInService(fes, ctx)) continue;
+        if (operation == FESI_OPER_DELETE) {
+            TNQ_DEBUG(ctx, DebugLevel::Lsp, "Delete the Slsp to mmgr, [BiSlspNameId = 0x%x]", lsp.key.slsp.LspNameId);
+        } else if (operation == FESI_OPER_UPDATE) {
+            TNQ_DEBUG(ctx, DebugLevel::Lsp, "Update the Slsp to mmgr, [BiSlspNameId = 0x%x]", lsp.key.slsp.LspNameId);
+        }
+        TNQ_SendFesSlspMsg(fes.channel, lsp, MakeOper(FESI_OBJ_STATIC_LSP, operation), ctx);
+    }
+}
+
+void TNQ_SendFesiTnnlMsgForBiSlspXc(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    const uint32_t nameId = lsp.key.slsp.LspNameId;
+    const TNQ_SLSPM_REQ_NODE_S* binding = TNQ_SLSPM_GetSlspReqNode(nameId, ctx);
+    if (!binding) {
+        TNQ_DEBUG(ctx, DebugLevel::Lsp, "Not find the slsp request node, LspNameId:%u.", nameId);
+        return;
+    }
+    TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTunnelCBByStid(binding->TnlNameId, ctx);
+    if (!tunnel) {
+        TNQ_ERROR(ctx, "Not find the tunnel cb, TnlNameId:%u.", binding->TnlNameId);
+        return;
+    }
+    uint32_t& primary = tunnel->PriLspXcIndex;
+    if (primary == 0) {
+        if (lsp.LsrRole == NodeRole::Ingress) primary = lsp.LspXcIndex;
+        if (lsp.LsrRole == NodeRole::Egress) primary = lsp.RvsXcIndex;
+    }
+    TNQ_DownloadToAllFESForTnnl(*tunnel, MakeOper(FESI_OBJ_TUNNEL, FESI_OPER_UPDATE), ctx);
+}
+
+Result TNQ_PackFesiMsgStaticLsp(const TNQ_FESI_PACK_INFO_S& pack, const FesiStaticLspEntry& entry, TlvWriter& out,
+                                TNQ_LOCAL_S& ctx) {
+    return TNQ_PackFesiObjectMsg<TNQ_PackFesiMsgUpdStaticLsp, TNQ_PackFesiMsgDelStaticLsp>(pack, entry, out, ctx);
+}
+
+Result TNQ_PackFesiTlvStaticLsp(const TNQ_FESI_PACK_INFO_S& pack, const FesiStaticLspEntry& entry, TlvWriter& out,
+                                TNQ_LOCAL_S& ctx) {
+    return TNQ_PackFesiObjectMsg<TNQ_PackFesiTlvUpdStaticLsp, TNQ_PackFesiTlvDelStaticLsp>(pack, entry, out, ctx);
+}
+
+void TNQ_PackProcFesiSmoothMsgSLsp(FesiPass& pass, TlvWriter& out, TNQ_LOCAL_S& ctx) {
+    if (pass.usTableId == FESI_TABLE_P2P && !TNQ_PackFesiSmoothMsgSLsp(pass, out, ctx)) return;
+
+    TNQ_INFO(ctx, "Finish smooth fes Static lsp data[ClassID=0x%x]!", pass.usTableId);
+    pass.stage = FESI_STAGE_REVERSE_LSP;
+    if (TNQ_SeedResumeKey(pass.lspKey, ctx.lsps.reverseAssocs)) {
+        TNQ_INFO(ctx, "Find reverse asso node data, go on  smooth fes reverse data[ClassId=0x%x]!", pass.usTableId);
+    }
+}
