@@ -548,15 +548,25 @@ std::vector<AgentKey> KeysOf(const Map& table) {
 // LSP, but a mode that drops the state unsubscribes it, and a renewal after the agent's restart passes it over.
 // The replay of what a full agent failed asks the primary slot's mode for the requests of every slot, so the
 // secondary slot's session may be missing while the primary slot asks for none, until the next smoothing.
+// A member of an associated group whose group has its mode gives up its own BFD in a load-balance group and
+// its LSPs' BFD in an active/backup one.
 // GTPOAM holds the session of each tunnel whose OAM asks for one, and the subscription of each whose OAM asks for
 // its state; one that asks for the session alone may be subscribed or not, as GTPOAM's ack of the session
 // subscribes it but a renewal passes it over.
 void ExamineFaultAgents(Router& router, Judge& judge) {
     std::vector<AgentKey> sessions, bfdSubscriptions, oamSubscriptions, mayBeSubscribed, mayBeHeld, oamSessions;
+    std::map<uint32_t, uint8_t> groupModes;  // of the members whose group has its mode, by member
+    for (const auto& [pair, member] : router.tem.Members()) {
+        const auto own = router.tem.Members().find({member.originalFtId, member.originalFtId});
+        if (own != router.tem.Members().end()) groupModes[member.splitFtId] = own->second.backupType;
+    }
     for (const auto& [key, tunnel] : router.tem.Tunnels()) {
         if (tunnel.code != AnswerCode::Success) continue;
+        const auto group = groupModes.find(tunnel.ftId);
+        const bool keepsLspBfd = group == groupModes.end() || group->second != 1;
+        const bool keepsTunnelBfd = group == groupModes.end() || group->second == 1;
         for (const SlotIndex slot : {TNQ_SLOT_PRIMARY, TNQ_SLOT_SECONDARY}) {
-            const uint8_t mode = tunnel.bfdModes[slot];
+            const uint8_t mode = keepsLspBfd ? tunnel.bfdModes[slot] : 0;
             if (!tunnel.up || tunnel.lspIds[slot] == 0 || tunnel.namedNoLsp[slot]) continue;
             const auto primaryFlag = static_cast<uint8_t>(slot);
             const bool mayBeLost = slot == TNQ_SLOT_SECONDARY && !(tunnel.bfdModes[TNQ_SLOT_PRIMARY] & kBfdSession);
@@ -570,7 +580,7 @@ void ExamineFaultAgents(Router& router, Judge& judge) {
                 mayBeSubscribed.push_back(subscription);
             }
         }
-        const uint8_t forTunnel = tunnel.bfdForTunnel.value_or(0);
+        const uint8_t forTunnel = keepsTunnelBfd ? tunnel.bfdForTunnel.value_or(0) : 0;
         if (forTunnel & kBfdSession) sessions.push_back({BfdAgent::TunnelSession(tunnel.ftId)});
         if (forTunnel & kBfdSubscription) bfdSubscriptions.push_back({FaultAgent::TunnelSubscription(tunnel.ftId)});
         if (tunnel.oam && tunnel.stId != 0) {

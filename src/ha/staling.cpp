@@ -21,6 +21,7 @@
 #include "store/static_lsp.h"
 #include "store/tunnel.h"
 #include "store/tunnel_group.h"
+#include "tnlc/associated_group.h"
 #include "tnlc/group.h"
 #include "tnlc/oam.h"
 #include "tnlc/tunnel_control.h"
@@ -100,13 +101,16 @@ void TNQ_ProcStalingEgressOam(TNQ_EGRESS_OAM_NODE_S& node, TNQ_LOCAL_S& ctx) {
 
 void TNQ_ProcStalingAssociTnlGrpCb(AssociTunnelGroupCb& member, TNQ_LOCAL_S& ctx) {
     const TNQ_ASSOCI_TNL_GRP_KEY_S& key = member.key;
+    const bool own = key.OriginalFtid == key.SplitFtid;
+    if (own) TNQ_ProcBfdForAssoTnlGrpMode(key.OriginalFtid, false, ctx);
     TNQ_UpdateTnlCbOriginalFtid(TNQ_INVALID_INDEX, key.SplitFtid, ctx);
+    if (TNQ_IsMaster(ctx)) TNQ_ProcBfdForDelAssoTnlGrp(member, ctx);
     TNQ_DownloadToAllFesForAssociTnlGrp(member, MakeOper(FESI_OBJ_ASSOCI_TNL_GRP, FESI_OPER_DELETE), ctx);
     if (ctx.ha.BacksUpChanges()) {
         TNQ_INFO(ctx, "Send real update associate tunnel group message to standby.");
         TNQ_SendRBAssociTnlGrp(member, TNQ_RB_DEL_ASSOCI_TNLGRP, ctx);
     }
-    if (key.OriginalFtid == key.SplitFtid) TNQ_DeleteOriginalTnlCb(key.OriginalFtid, ctx);
+    if (own) TNQ_DeleteOriginalTnlCb(key.OriginalFtid, ctx);
     AssociTunnelGroupCb* gone = &member;
     TNQ_DeleteAssociateTunnelGroupCb(gone, ctx);
 }

@@ -25,6 +25,9 @@ void TNQ_SlaveRefreshBfdInfo(const TNQ_HAI_TNL_INFO_S& image, TNQ_TUNNEL_CB_S& t
 inline constexpr uint32_t TNQ_BFD_ADD_TUNNEL_SESSION = 0x00020010;
 inline constexpr uint32_t TNQ_BFD_DEL_TUNNEL_SESSION = 0x00030017;
 Result TNQ_SendBfdForTunnelSessionMsg(TNQ_TUNNEL_CB_S& tunnel, uint32_t oper, uint8_t bfdMode, TNQ_LOCAL_S& ctx);
+// Whether the tunnel's own session belongs at the agent now: its mode asks for one and it has not given the
+// session up to a load-balance group.
+bool TNQ_WantsTunnelBfdSession(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 Result TNQ_StartTunnelWaitBfdStateTimer(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 Result TNQ_StartWaitBfdStateTimer(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 // The CRC threshold that the LSP's session is created with: TNQ_OK, or 1 when none is found.

@@ -14,6 +14,7 @@
 #include "store/crc.h"
 #include "store/in_segment.h"
 #include "store/tunnel.h"
+#include "tnlc/group.h"
 
 using namespace bfdi;
 
@@ -234,7 +235,7 @@ Result TNQ_ProcBfdAddTunnelAck(const TNQ_BFD_ACK_S& ack, uint32_t transNum, TNQ_
         return result;
     }
     const TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTunnelCBByFtid(key.FTID, ctx);
-    if (tunnel && (tunnel->Bfd4TunnelReqMode & TNQ_BFD_MODE_SESSION) != 0) return TNQ_OK;
+    if (tunnel && TNQ_WantsTunnelBfdSession(*tunnel, ctx)) return TNQ_OK;
 
     ++ctx.liveness.bfdAnswers.goneObjects;
     TNQ_BFDI_ERROR(ctx, ErrorType::NotFound, MSG_BFDI_TYPE_ADD,

@@ -29,13 +29,13 @@ constexpr uint16_t kTunnelTlvSize = sizeof(TlvHeader) + sizeof(AddTunnel);
 bool HasSession(uint8_t mode) { return (mode & TNQ_BFD_MODE_SESSION) != 0; }
 bool HasCrc(uint8_t mode) { return (mode & TNQ_BFD_MODE_CRC) != 0; }
 bool WantsP2mpTe(const TNQ_TUNNEL_CB_S& tunnel) { return (tunnel.P2mpBfdInfo.flags & TNQ_P2MP_BFD_ENABLED) != 0; }
-// A member of a load-balance group gave its tunnel session up on joining; one of an active/backup group kept it.
-bool WantsTunnelSession(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
-    if (!HasSession(tunnel.Bfd4TunnelReqMode)) return false;
-    return tunnel.OriginalFtid == TNQ_INVALID_INDEX || TNQ_IsTunnelInBackupModeAssoTnlGrp(tunnel, ctx);
-}
 
 }  // namespace
+
+// A member of a load-balance group has given its tunnel session up; one of an active/backup group keeps it.
+bool TNQ_WantsTunnelBfdSession(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
+    return HasSession(tunnel.Bfd4TunnelReqMode) && !TNQ_IsTunnelInLoadBalanceAssoTnlGrp(tunnel, ctx);
+}
 
 uint16_t TNQ_CalBfdiSmoothMsgLength(const TNQ_TUNNEL_CB_S& tunnel, uint16_t teLspSize, TNQ_LOCAL_S& ctx) {
     uint16_t size = 0;
@@ -49,7 +49,7 @@ uint16_t TNQ_CalBfdiSmoothMsgLength(const TNQ_TUNNEL_CB_S& tunnel, uint16_t teLs
         if (HasCrc(mode)) size += kCrcTlvSize;
     }
     if (WantsP2mpTe(tunnel)) size += kP2mpTeTlvSize;
-    if (WantsTunnelSession(tunnel, ctx)) size += kTunnelTlvSize;
+    if (TNQ_WantsTunnelBfdSession(tunnel, ctx)) size += kTunnelTlvSize;
     return size;
 }
 
@@ -102,7 +102,7 @@ void PackSlot(TlvWriter& out, const TNQ_TUNNEL_CB_S& tunnel, uint32_t xcIndex, u
 
 void PackTunnel(TlvWriter& out, TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
     if (tunnel.IsUp() && WantsP2mpTe(tunnel)) TNQ_EncodeTlvBfdiAddP2mpTeDetect(out, tunnel, ctx);
-    if (WantsTunnelSession(tunnel, ctx)) {
+    if (TNQ_WantsTunnelBfdSession(tunnel, ctx)) {
         if (TNQ_LOG_BFD_INFO_S* record = TNQ_Log_CreateBfdInfo(tunnel.TnlBfdLogList, ctx)) {
             record->msgType = MSG_BFDI_TYPE_BATCH_UPDATE;
         }

@@ -5,6 +5,7 @@
 #include "liveness/bfdi_codec.h"
 #include "store/tools.h"
 #include "store/tunnel.h"
+#include "tnlc/group.h"
 #include "tnq/memory.h"
 
 using namespace bfdi;
@@ -213,7 +214,9 @@ void TNQ_SendHaltedBfdReq(BlockedBfdList& blocked, TNQ_LOCAL_S& ctx) {
         switch (request.kind) {
             case TLV_BFDI_TYPE_ADD_TE_LSP: {
                 const TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTunnelCBByFtid(request.session.FTID, ctx);
-                if (tunnel && (tunnel->PriLspBfdMode & TNQ_BFD_MODE_SESSION) != 0) {
+                // Nor once the tunnel has given its LSPs' BFD up to an active/backup group.
+                if (tunnel && (tunnel->PriLspBfdMode & TNQ_BFD_MODE_SESSION) != 0 &&
+                    !TNQ_IsTunnelInBackupModeAssoTnlGrp(*tunnel, ctx)) {
                     TNQ_INFO(ctx, "Send session create message to bfd.");
                     TNQ_SendBfdSessionMsg(request.session, kOperAddTeLsp, 0,
                                           TNQ_GetLspTypeByXcIndex(request.session.SendXCID, ctx), ctx);

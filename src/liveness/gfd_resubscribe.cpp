@@ -11,6 +11,7 @@
 #include "liveness/gfd.h"
 #include "slspm/ring.h"
 #include "store/tunnel.h"
+#include "tnlc/group.h"
 #include "tnq/walk.h"
 
 namespace {
@@ -42,11 +43,14 @@ void SubscribeTunnel(const TNQ_JOB_CB_S& job, TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL
         const uint32_t oper = tunnel.TunnelKey.IsIpv6() ? TNQ_GFD_SUBSCRIBE_IPV6_TUNNEL : TNQ_GFD_SUBSCRIBE_TUNNEL;
         TNQ_SendGfdiTnlSubsMsg(tunnel.StId, oper, ctx);
     }
-    if ((tunnel.Bfd4TunnelReqMode & TNQ_BFD_MODE_SUBSCRIBE) != 0) {
+    // What a member gave up to its group is not renewed.
+    if ((tunnel.Bfd4TunnelReqMode & TNQ_BFD_MODE_SUBSCRIBE) != 0 && !TNQ_IsTunnelInLoadBalanceAssoTnlGrp(tunnel, ctx)) {
         TNQ_SendGfdiForTnlSubsMsg(tunnel.FTunnelId, TNQ_GFD_SUBSCRIBE_TUNNEL, ctx);
         TNQ_INFO(ctx, "The bfd for tunnel send subscribe.");
     }
-    if (HasSlotBfd(tunnel) && IsBfdPeer(job, ctx)) TNQ_ProcTeBfdBatchSubsForBfd(tunnel, ctx);
+    if (HasSlotBfd(tunnel) && IsBfdPeer(job, ctx) && !TNQ_IsTunnelInBackupModeAssoTnlGrp(tunnel, ctx)) {
+        TNQ_ProcTeBfdBatchSubsForBfd(tunnel, ctx);
+    }
 }
 
 uint32_t EgressOamOper(const TNQ_LSP_KEY_S& key) {

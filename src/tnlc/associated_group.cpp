@@ -38,6 +38,7 @@ void LeaveGroup(uint32_t splitFtId, TNQ_LOCAL_S& ctx) {
 }
 
 void DeleteOriginalsMembers(const TNQ_TUNNEL_CB_S& original, TNQ_LOCAL_S& ctx) {
+    TNQ_ProcBfdForAssoTnlGrpMode(original.FTunnelId, false, ctx);
     TNQ_ForEachAssociMember(
         original.FTunnelId,
         [&](AssociTunnelGroupCb& member) {
@@ -201,6 +202,12 @@ bool TNQ_IsTunnelInBackupModeAssoTnlGrp(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL
     return group && group->BackupType == AssociBackupType::ActiveBackup;
 }
 
+bool TNQ_IsTunnelInLoadBalanceAssoTnlGrp(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
+    if (tunnel.OriginalFtid == TNQ_INVALID_INDEX) return false;
+    const OriginalTnlCb* group = TNQ_FindOriginalTnlCb(tunnel.OriginalFtid, ctx);
+    return group && group->BackupType == AssociBackupType::LoadBalance;
+}
+
 Result TNQ_ProcessCreateAssoTnlGrp(const TNQ_ASSO_TNLGRP_MSG_S& request, const TNQ_ASSOCI_TNL_GRP_KEY_S& key,
                                    bool smoothing, TNQ_LOCAL_S& ctx) {
     TNQ_ASSO_TNLGRP_MSG_S pair = request;
@@ -211,8 +218,11 @@ Result TNQ_ProcessCreateAssoTnlGrp(const TNQ_ASSO_TNLGRP_MSG_S& request, const T
         TNQ_ERROR(ctx, "creat associate tunnel group cb failed");
         return TNQ_ERR;
     }
-    if (key.OriginalFtid == key.SplitFtid) TNQ_ProcAssocTnlGrpOriginalTnlUpdate(pair, ctx);
+    const bool own = key.OriginalFtid == key.SplitFtid;
+    const bool modeArrives = own && !TNQ_FindOriginalTnlCb(key.OriginalFtid, ctx);
+    if (own) TNQ_ProcAssocTnlGrpOriginalTnlUpdate(pair, ctx);
     TNQ_UpdateTnlCbOriginalFtid(key.OriginalFtid, key.SplitFtid, ctx);
+    if (modeArrives) TNQ_ProcBfdForAssoTnlGrpMode(key.OriginalFtid, true, ctx);
     TNQ_ProDownloadForwardingTblUpdAssoTnlGrp(*member, ctx);
     // The joining tunnel's selection may have moved or freed nothing of the membership, but look again.
     if (AssociTunnelGroupCb* joined = TNQ_FindAssociTnlGrpCb(key.OriginalFtid, key.SplitFtid, ctx)) {
@@ -254,7 +264,10 @@ Result TNQ_ProcessDelAssociTnlGrp(const TNQ_ASSOCI_TNL_GRP_KEY_S& pair, TNQ_LOCA
     }
     LeaveGroup(pair.SplitFtid, ctx);
     TNQ_ProcBfdForDelAssoTnlGrp(*member, ctx);
-    if (pair.OriginalFtid == pair.SplitFtid) TNQ_DeleteOriginalTnlCb(pair.OriginalFtid, ctx);
+    if (pair.OriginalFtid == pair.SplitFtid) {
+        TNQ_ProcBfdForAssoTnlGrpMode(pair.OriginalFtid, false, ctx);
+        TNQ_DeleteOriginalTnlCb(pair.OriginalFtid, ctx);
+    }
     TNQ_DeleteAssociateTunnelGroupCb(member, ctx);
     return TNQ_OK;
 }

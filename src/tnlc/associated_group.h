@@ -65,3 +65,6 @@ void TNQ_ProcessUpdAssociTnlGrpModeChg(AssociTunnelGroupCb& member, TNQ_LOCAL_S&
 void TNQ_ProcessUpdAssociTnlGrpWtrChg(AssociTunnelGroupCb& member, TNQ_LOCAL_S& ctx);
 void TNQ_ProcBfdForUpdAssoTnlGrp(const AssociTunnelGroupCb& member, TNQ_LOCAL_S& ctx);
 void TNQ_ProcBfdForDelAssoTnlGrp(const AssociTunnelGroupCb& member, TNQ_LOCAL_S& ctx);
+// The BFD of the other members when the group's mode arrives after them or goes before them: each gets what
+// its join or its leave in that mode gives.
+void TNQ_ProcBfdForAssoTnlGrpMode(uint32_t originalFtId, bool arrived, TNQ_LOCAL_S& ctx);

@@ -240,7 +240,8 @@ Result TNQ_UpdateBfdForTnlBfdModeChange(TNQ_TUNNEL_CB_S& tunnel, uint8_t oldMode
 Result TNQ_UpdateBfdForTnlUpdtMode(TNQ_TUNNEL_CB_S& tunnel, uint8_t mode, bool changed, TNQ_LOCAL_S& ctx) {
     const uint8_t oldMode = std::exchange(tunnel.Bfd4TunnelReqMode, mode);
     TNQ_INFO(ctx, "OldBfdReqMode[%u], NewBfdReqMode[%u], OriginalFTID[%u]", oldMode, mode, tunnel.OriginalFtid);
-    if (tunnel.OriginalFtid != TNQ_INVALID_INDEX) return TNQ_OK;
+    // A member of a load-balance group gets its own BFD back, as the mode now says, when it leaves.
+    if (TNQ_IsTunnelInLoadBalanceAssoTnlGrp(tunnel, ctx)) return TNQ_OK;
     if (oldMode != mode) {
         TNQ_UpdateBfdForTnlBfdModeChange(tunnel, oldMode, mode, ctx);
         TNQ_INFO(ctx, "The bfd for tunnel mode changed");

@@ -10,6 +10,8 @@ Result TNQ_ProcAssociGrpTnlSwitchTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LO
 struct OriginalTunnelInfo;
 
 bool TNQ_IsTunnelInBackupModeAssoTnlGrp(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
+// A member of a load-balance group, which has given its own BFD up to the group.
+bool TNQ_IsTunnelInLoadBalanceAssoTnlGrp(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 OriginalTnlCb* TNQ_FindOriginalTnlCb(uint32_t originalFtId, TNQ_LOCAL_S& ctx);
 // The group as its active tunnel shows it. Says whether that has a working LSP.
 bool TNQ_GetOriginalTunnelFinalInfoForBackup(const OriginalTnlCb& group, OriginalTunnelInfo& info, TNQ_LOCAL_S& ctx);

@@ -2,7 +2,8 @@
 // watched by BFD for the tunnel; in active/backup only the active member is downloaded and the members'
 // LSPs keep their own BFD. A member that leaves gets back what a join in the group's mode took away.
 //
-// A mode change rebinds only the members' LSP BFD: what a join in the other mode removed stays removed.
+// A mode change rebinds both: what a join in the old mode took away comes back, and what a join in the new
+// one takes away goes, so that a member holds the same whichever way it came into the group's present mode.
 #include "fes/download.h"
 #include "frame/timers.h"
 #include "ha/backup_entry.h"
@@ -97,8 +98,10 @@ void TNQ_DealBfdForLspWhenTraffModeChg(uint32_t ftId, AssociBackupType type, TNQ
     if (!tunnel) return;
     if (type == AssociBackupType::ActiveBackup) {
         TNQ_DelBfdForLspWhenTnlJoinGrp(*tunnel, ctx);
+        TNQ_CreateBfdForTnlWhenTnlExitGrp(*tunnel, ctx);
     } else if (type == AssociBackupType::LoadBalance) {
         TNQ_CreateBfdForLspWhenTnlExitGrp(*tunnel, ctx);
+        TNQ_DelBfdForTnlWhenTnlJoinGrp(*tunnel, ctx);
     }
 }
 
@@ -159,7 +162,12 @@ void TNQ_ProDownloadForwardingTblUpdAssoTnlGrp(AssociTunnelGroupCb& member, TNQ_
              "preference[%d].",
              key.OriginalFtid, key.SplitFtid, key.Preference);
     const OriginalTnlCb* group = TNQ_FindOriginalTnlCb(key.OriginalFtid, ctx);
-    if (!group) return;
+    if (!group) {
+        // Nothing to download before the group has its mode, but the standby must know the member: its tunnel
+        // is backed up as one, and after a switchover the tunnel manager deletes the membership by name.
+        BackUpMember(member, ctx);
+        return;
+    }
     if (group->BackupType == AssociBackupType::LoadBalance) {
         if (!IsOwn(key) || (key.OriginalFtid != 0 && key.OriginalFtid != TNQ_INVALID_INDEX)) {
             TNQ_ProDownloadForwardingTblForLodBal(member, TNQ_FES_UPDATE_ASSOCI_TNLGRP, ctx);
@@ -250,6 +258,23 @@ void TNQ_ProcBfdForUpdAssoTnlGrp(const AssociTunnelGroupCb& member, TNQ_LOCAL_S&
     } else if (group->BackupType == AssociBackupType::LoadBalance) {
         TNQ_DelBfdForTnlWhenTnlJoinGrp(*split, ctx);
     }
+}
+
+void TNQ_ProcBfdForAssoTnlGrpMode(uint32_t originalFtId, bool arrived, TNQ_LOCAL_S& ctx) {
+    if (!TNQ_IsMaster(ctx)) return;
+    TNQ_ForEachAssociMember(
+        originalFtId,
+        [&](const AssociTunnelGroupCb& member) {
+            if (IsOwn(member.key)) return;
+            const TNQ_TUNNEL_CB_S* split = TNQ_GetTunnelCBByFtid(member.key.SplitFtid, ctx);
+            if (!split || split->OriginalFtid != originalFtId) return;
+            if (arrived) {
+                TNQ_ProcBfdForUpdAssoTnlGrp(member, ctx);
+            } else {
+                TNQ_ProcBfdForDelAssoTnlGrp(member, ctx);
+            }
+        },
+        ctx);
 }
 
 void TNQ_ProcBfdForDelAssoTnlGrp(const AssociTunnelGroupCb& member, TNQ_LOCAL_S& ctx) {

@@ -450,3 +450,141 @@ TEST_F(Groups, ATunnelSessionFollowsTheGroupsModeThroughASmoothing) {
         EXPECT_THAT(bfdAgent.sessions, IsEmpty());
     }
 }
+
+// B, whose LSP and tunnel each ask for a session and their state, up over its LSP.
+Tunnel WatchedSplit() {
+    Tunnel tunnel = P2pTunnel(3);
+    tunnel.flags = TNQ_TUNNEL_FLAG_SPLIT;
+    tunnel.bfdModes[TNQ_SLOT_PRIMARY] = kBfdSession | kBfdSubscription;
+    tunnel.lspBfd = BfdTimers{};
+    tunnel.tunnelBfd = BfdTimers{};
+    tunnel.bfdForTunnel = kBfdSession | kBfdSubscription;
+    return tunnel;
+}
+
+// What of its BFD a member holds at the agent depends only on the group's present mode, however it came to
+// that: it gives its own BFD up to a load-balance group and its LSP's BFD to an active/backup one, keeps both
+// while its group has no mode, and a restarted agent gets back just that.
+TEST_F(Groups, AMembersBfdFollowsTheGroupsPresentMode) {
+    StartFaultAgent(bfdAgent);
+    original = UpTunnel(1, TNQ_TUNNEL_FLAG_ORIGINAL);
+    Tunnel asked = WatchedSplit();
+    b = tem.Add(asked);
+    lsps[3] = rsvp.Connect(Ingress(3));
+    b = b.Up(lsps[3].key.lspId);
+    tem.Update(b);
+    Settle();
+
+    const auto expectHeld = [&](bool tunnelSession, bool tunnelSubscription, bool lspBfd, const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(bfdAgent.sessions.contains(BfdAgent::TunnelSession(b.ftId)), tunnelSession);
+        EXPECT_EQ(bfdAgent.subscriptions.contains(FaultAgent::TunnelSubscription(b.ftId)), tunnelSubscription);
+        EXPECT_EQ(bfdAgent.sessions.contains(BfdAgent::TeLspSession(b.ftId, TNQ_SLOT_PRIMARY)), lspBfd);
+        EXPECT_EQ(bfdAgent.subscriptions.contains(FaultAgent::TeLspSubscription(b.ftId, TNQ_SLOT_PRIMARY)), lspBfd);
+    };
+    const auto restartAgent = [&] {
+        const size_t smoothings = bfdAgent.smoothings;
+        RestartFaultAgent(bfdAgent);
+        Advance(10s);
+        ASSERT_EQ(bfdAgent.smoothings, smoothings + 1);
+    };
+    expectHeld(true, true, true, "alone");
+
+    tem.UpdateMember(Member(b));
+    Settle();
+    expectHeld(true, true, true, "in a group without its mode");
+    tem.UpdateMember(Own(kLoadBalance, kWtrMs));
+    Settle();
+    expectHeld(false, false, true, "once the group is load balance");
+    tem.UpdateMember(Own(kActiveBackup, kWtrMs));
+    Settle();
+    expectHeld(true, true, false, "changed to active/backup");
+
+    asked = b;
+    asked.bfdForTunnel = kBfdSession;
+    tem.Update(asked);
+    Settle();
+    expectHeld(true, false, false, "the tunnel's state no longer asked for");
+    tem.Update(b);
+    Settle();
+    expectHeld(true, true, false, "asked for again");
+    restartAgent();
+    expectHeld(true, true, false, "active/backup, after the agent's restart");
+
+    tem.UpdateMember(Own(kLoadBalance, kWtrMs));
+    Settle();
+    expectHeld(false, false, true, "changed to load balance");
+    restartAgent();
+    expectHeld(false, false, true, "load balance, after the agent's restart");
+
+    tem.DeleteMember(original.ftId, original.ftId);
+    Settle();
+    expectHeld(true, true, true, "the group's mode gone");
+    tem.UpdateMember(Own(kLoadBalance, kWtrMs));
+    Settle();
+    expectHeld(false, false, true, "load balance again");
+    tem.Delete(original);
+    Settle();
+    expectHeld(true, true, true, "the original tunnel gone");
+}
+
+// Sessions that a full agent failed in a batch wait for its room; one that the tunnel has given up to its group
+// meanwhile does not go with them, while the one that it keeps does.
+TEST_F(Groups, AFailedSessionThatAMemberGaveUpIsNotSentAgain) {
+    StartFaultAgent(bfdAgent);
+    for (const uint8_t backupType : {kActiveBackup, kLoadBalance}) {
+        SCOPED_TRACE(backupType == kActiveBackup ? "active/backup" : "load balance");
+        original = UpTunnel(1, TNQ_TUNNEL_FLAG_ORIGINAL);
+        b = tem.Add(WatchedSplit());
+        lsps[3] = rsvp.Connect(Ingress(3));
+        b = b.Up(lsps[3].key.lspId);
+        tem.Update(b);
+        Settle();
+        const auto lspSession = BfdAgent::TeLspSession(b.ftId, TNQ_SLOT_PRIMARY);
+        const auto tunnelSession = BfdAgent::TunnelSession(b.ftId);
+        ASSERT_TRUE(bfdAgent.sessions.contains(lspSession) && bfdAgent.sessions.contains(tunnelSession));
+
+        haAgent.SetUnavailable(bfdAgent.id);
+        haAgent.SetAvailable(bfdAgent.id);
+        bfdAgent.Restart();
+        bfdAgent.FillUp();
+        Advance(10s);
+        ASSERT_GE(bfdAgent.batchFailures, 2u);
+        ASSERT_FALSE(bfdAgent.sessions.contains(lspSession) || bfdAgent.sessions.contains(tunnelSession));
+
+        const Membership members[] = {Own(backupType, kWtrMs), Member(b)};
+        tem.UpdateMembers(members);
+        Settle();
+        bfdAgent.MakeRoom();
+        Advance(10s);
+        const bool activeBackup = backupType == kActiveBackup;
+        EXPECT_EQ(bfdAgent.sessions.contains(lspSession), !activeBackup);
+        EXPECT_EQ(bfdAgent.sessions.contains(tunnelSession), activeBackup);
+
+        tem.Delete(original);
+        tem.Delete(b);
+        Settle();
+    }
+}
+
+// A tunnel that joins before its group has its mode is backed up as a member, and so is its membership: the
+// new master takes the tunnel manager's delete of that membership, and the tunnel is then in no group.
+TEST_F(Groups, AMembershipMadeBeforeTheGroupsModeReachesTheStandby) {
+    StartFaultAgent(bfdAgent);
+    StartStandby();
+    original = UpTunnel(1, TNQ_TUNNEL_FLAG_ORIGINAL);
+    b = tem.Add(WatchedSplit());
+    lsps[3] = rsvp.Connect(Ingress(3));
+    tem.Update(b.Up(lsps[3].key.lspId));
+    tem.UpdateMember(Member(b));
+    Settle();
+
+    Failover();
+    tem.DeleteMember(original.ftId, b.ftId);
+    Advance(60s);
+    tem.UpdateMember(Own(kLoadBalance, kWtrMs));
+    RestartFaultAgent(bfdAgent);
+    Advance(10s);
+    EXPECT_TRUE(bfdAgent.sessions.contains(BfdAgent::TunnelSession(b.ftId)));
+    EXPECT_TRUE(bfdAgent.subscriptions.contains(FaultAgent::TunnelSubscription(b.ftId)));
+}
