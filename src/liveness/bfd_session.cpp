@@ -201,7 +201,8 @@ Result TNQ_ProcBfdDelTeLspAck(const TNQ_BFD_ACK_S& ack, uint32_t transNum, TNQ_L
         } else if (key.PrimaryFlag == kSecondarySlot && tunnel->SecLspXcIndex != 0) {
             mode = tunnel->SecLspBfdMode;
         }
-        if ((mode & TNQ_BFD_MODE_SUBSCRIBE) != 0) {
+        // A member of an active/backup group has given its LSPs' BFD up, their states too.
+        if ((mode & TNQ_BFD_MODE_SUBSCRIBE) != 0 && !TNQ_IsTunnelInBackupModeAssoTnlGrp(*tunnel, ctx)) {
             TNQ_INFO(ctx, "The lsp has subscribed bfd session, can not unsubscribe it.");
             return TNQ_OK;
         }
@@ -360,5 +361,10 @@ Result TNQ_ProcBfdNotifyBatchUpdFail(Bytes message, const Tlv& failed, TNQ_LOCAL
     }
     TNQ_INFO(ctx, "Send batch update fail notify ack to bfd.");
     TNQ_SendBfdiMsgWithMsgBody(message, NotifyAnswerOper(TLV_BFDI_TYPE_NOTIFY_BATCH_UPDATE_FAIL), ctx);
+    // An agent that has room again since it failed them says so no more: what waits for its room goes now.
+    GfdPeer& bfd = ctx.peers.gfd;
+    for (BlockedBfdList* blocked : {&bfd.blockedLspSessions, &bfd.blockedCrcSessions}) {
+        if (blocked->fullFlag != kTableFull) TNQ_SendHaltedBfdReq(*blocked, ctx);
+    }
     return TNQ_OK;
 }

@@ -115,6 +115,30 @@ TEST_F(BfdAgentTest, WhatAFullAgentFailedGoesAgainNewestFirstOnceItHasRoom) {
     EXPECT_THAT(AddedSince(before), testing::ElementsAre(ftIds[2], ftIds[1], ftIds[0]));
 }
 
+// The agent may have room again before the end of a batch whose sessions it failed, and says no more of it:
+// what it failed goes at once.
+TEST_F(BfdAgentTest, WhatAnAgentFailedGoesAtOnceWhenItHasHadRoomSince) {
+    AddTunnels(3, false);
+    haAgent.SetUnavailable(bfdAgent.id);
+    haAgent.SetAvailable(bfdAgent.id);
+    const size_t before = bfdAgent.bfdiReceived.size();
+    bfdAgent.Restart();
+    bfdAgent.FillUp();
+    const auto batchSeen = [&] {
+        for (size_t i = before; i < bfdAgent.bfdiReceived.size(); ++i) {
+            if (Load<bfdi::BFDI_MSG_HEADER_S>(bfdAgent.bfdiReceived[i]).ucMsgType == bfdi::MSG_BFDI_TYPE_BATCH_UPDATE)
+                return true;
+        }
+        return false;
+    };
+    while (!batchSeen() && bus.Step()) continue;
+    ASSERT_TRUE(batchSeen());
+    bfdAgent.MakeRoom();
+    Advance(10s);
+    EXPECT_EQ(bfdAgent.batchFailures, 3u);
+    EXPECT_EQ(Held(), Wanted(false));
+}
+
 // The sessions of IPv6 and SRH tunnels, whose keys are in a tree of their own, are smoothed with the others, and
 // without them.
 TEST_F(BfdAgentTest, TheSessionsOfIpv6AndSrhTunnelsAreSmoothedBack) {

@@ -588,3 +588,29 @@ TEST_F(Groups, AMembershipMadeBeforeTheGroupsModeReachesTheStandby) {
     EXPECT_TRUE(bfdAgent.sessions.contains(BfdAgent::TunnelSession(b.ftId)));
     EXPECT_TRUE(bfdAgent.subscriptions.contains(FaultAgent::TunnelSubscription(b.ftId)));
 }
+
+// An LSP whose session alone was asked for is subscribed once the session is added. When its tunnel gives its
+// LSPs' BFD up to an active/backup group, the answer to the session's delete takes the subscription with it,
+// even though TEM meanwhile asks for the state, which the group holds back.
+TEST_F(Groups, JoiningAnActiveBackupGroupLeavesNoLspSubscription) {
+    StartFaultAgent(bfdAgent);
+    Tunnel asked = P2pTunnel(1);
+    asked.flags = TNQ_TUNNEL_FLAG_ORIGINAL;
+    asked.bfdModes[TNQ_SLOT_PRIMARY] = kBfdSession;
+    asked.lspBfd = BfdTimers{};
+    original = tem.Add(asked);
+    lsps[1] = rsvp.Connect(Ingress(1));
+    original = original.Up(lsps[1].key.lspId);
+    tem.Update(original);
+    Settle();
+    const auto subscription = FaultAgent::TeLspSubscription(original.ftId, TNQ_SLOT_PRIMARY);
+    ASSERT_TRUE(bfdAgent.subscriptions.contains(subscription));
+
+    tem.UpdateMember(Own(kActiveBackup, kWtrMs));
+    Tunnel watched = original;
+    watched.bfdModes[TNQ_SLOT_PRIMARY] = kBfdSession | kBfdSubscription;
+    tem.Update(watched);
+    Settle();
+    EXPECT_FALSE(bfdAgent.sessions.contains(BfdAgent::TeLspSession(original.ftId, TNQ_SLOT_PRIMARY)));
+    EXPECT_FALSE(bfdAgent.subscriptions.contains(subscription));
+}
