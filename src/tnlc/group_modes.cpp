@@ -261,7 +261,9 @@ void TNQ_ProcBfdForUpdAssoTnlGrp(const AssociTunnelGroupCb& member, TNQ_LOCAL_S&
 }
 
 void TNQ_ProcBfdForAssoTnlGrpMode(uint32_t originalFtId, bool arrived, TNQ_LOCAL_S& ctx) {
-    if (!TNQ_IsMaster(ctx)) return;
+    // A master that empties its store on the way out leaves the agents to its successor.
+    const bool leaving = ctx.work.DoingMaster2Slave || ctx.work.StopWorkState != StopWork::Working;
+    if (!TNQ_IsMaster(ctx) || leaving) return;
     TNQ_ForEachAssociMember(
         originalFtId,
         [&](const AssociTunnelGroupCb& member) {
