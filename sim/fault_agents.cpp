@@ -309,9 +309,12 @@ void BfdAgent::MakeRoom() {
     NotifyBfdi(TLV_BFDI_TYPE_NOTIFY_FULL, PayloadOf(be32{0}));
 }
 
-// A BEGIN that comes again while its batch runs is a copy.
+// A BEGIN that comes again while its batch runs is a copy, unless the client has registered since: a new master
+// numbers its batch afresh, and what the old one sent in its batch is not in the new one.
 void BfdAgent::OnBatchBegin(const BFDI_MSG_HEADER_S& header) {
-    if (!batch_ || batch_->begin != header.uiSeqNum) batch_ = Batch{header.uiSeqNum, header.uiSeqNum};
+    if (!batch_ || batch_->begin != header.uiSeqNum || batch_->term != registrations) {
+        batch_ = Batch{header.uiSeqNum, registrations, header.uiSeqNum};
+    }
     Answer(header);
 }
 

@@ -117,6 +117,7 @@ protected:
 private:
     struct Batch {
         uint32_t begin;     // the number that its BEGIN carried
+        size_t term;        // the registrations before it: a client that registers anew begins anew
         uint32_t expected;  // the number of the next batch message
         std::set<SessionKey> named;
         std::vector<std::pair<uint16_t, Payload>> failed;  // key TLVs
