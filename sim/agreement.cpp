@@ -555,6 +555,8 @@ std::vector<AgentKey> KeysOf(const Map& table) {
 // subscribes it but a renewal passes it over.
 void ExamineFaultAgents(Router& router, Judge& judge) {
     std::vector<AgentKey> sessions, bfdSubscriptions, oamSubscriptions, mayBeSubscribed, mayBeHeld, oamSessions;
+    // Apart from the BFD agent's: GTPOAM keys a tunnel by its StId, which may be another tunnel's FtId.
+    std::vector<AgentKey> oamMayBeSubscribed;
     std::map<uint32_t, uint8_t> groupModes;  // of the members whose group has its mode, by member
     for (const auto& [pair, member] : router.tem.Members()) {
         const auto own = router.tem.Members().find({member.originalFtId, member.originalFtId});
@@ -588,7 +590,7 @@ void ExamineFaultAgents(Router& router, Judge& judge) {
             if (tunnel.oam->reqMode & kBfdSubscription) {
                 oamSubscriptions.push_back(subscription);
             } else if (tunnel.oam->reqMode & kBfdSession) {
-                mayBeSubscribed.push_back(subscription);
+                oamMayBeSubscribed.push_back(subscription);
             }
             if (tunnel.oam->reqMode & kBfdSession) oamSessions.push_back({TpOamAgent::TunnelSession(tunnel.stId)});
         }
@@ -606,7 +608,8 @@ void ExamineFaultAgents(Router& router, Judge& judge) {
         judge.ExpectSame(bfd.name, "subscription", bfdSubscriptions, heldBut(bfd.subscriptions, mayBeSubscribed));
     }
     if (router.IsStarted(tpOam)) {
-        judge.ExpectSame(tpOam.name, "subscription", oamSubscriptions, heldBut(tpOam.subscriptions, mayBeSubscribed));
+        judge.ExpectSame(tpOam.name, "subscription", oamSubscriptions,
+                         heldBut(tpOam.subscriptions, oamMayBeSubscribed));
         judge.ExpectSame(tpOam.name, "session", oamSessions, KeysOf(tpOam.sessions));
     }
     for (const FaultAgent* agent : std::initializer_list<const FaultAgent*>{&bfd, &tpOam}) {
