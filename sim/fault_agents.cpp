@@ -243,6 +243,8 @@ void BfdAgent::OnAnswer(Bytes message) {
     const bool isFlag = tlv->type == TLV_BFDI_TYPE_NOTIFY_FULL || tlv->type == TLV_BFDI_TYPE_NOTIFY_CRC_FULL;
     if (isFlag && !std::ranges::equal(tlv->value, Slice(pending->second, sizeof(BFDI_MSG_HEADER_S) + 4, 4))) return;
     pendingNotifies_.erase(pending);
+    // TNQ has heard of the gap: a batch begun meanwhile is void, for TNQ begins again or, verifying, stops.
+    if (tlv->type == TLV_BFDI_TYPE_NOTIFY_SEQ) batch_.reset();
 }
 
 // A failure notice is echoed whole, so each is known by its number; of the others only the newest of a kind counts.
