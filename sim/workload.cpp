@@ -49,6 +49,18 @@ std::optional<T> Pick(const std::vector<T>& items, Random& random) {
 
 uint32_t DrawMtu(Random& random) { return 1400 + 50 * random.Below(4); }
 
+// What TEM asks of the liveness of a tunnel: for each main slot a session of its LSP, a subscription of its
+// state, both or neither, and the same of the tunnel's own BFD. Half the tunnels ask for none.
+void DrawLiveness(Tunnel& tunnel, Random& random) {
+    constexpr uint8_t kModes[] = {kBfdSession, kBfdSubscription, kBfdSession | kBfdSubscription};
+    const auto draw = [&]() -> uint8_t { return random.Percent(50) ? 0 : kModes[random.Below(std::size(kModes))]; };
+    for (const SlotIndex slot : {TNQ_SLOT_PRIMARY, TNQ_SLOT_SECONDARY}) tunnel.bfdModes[slot] = draw();
+    tunnel.lspBfd = BfdTimers{};
+    const uint8_t forTunnel = draw();
+    tunnel.tunnelBfd = BfdTimers{};
+    tunnel.bfdForTunnel = forTunnel;
+}
+
 }  // namespace
 
 Workload::Workload(Router& router, Random& random, uint32_t mostLsps)
@@ -133,6 +145,7 @@ void Workload::AddTunnel() {
         const auto reqMode = static_cast<uint8_t>(1 + n % 3);
         tunnel.oam = OamSettings{.reqMode = reqMode, .serviceType = static_cast<uint8_t>(n % 2)};
     }
+    DrawLiveness(tunnel, random_);
     if (!tem_.Tunnels().contains(tunnel.key)) tem_.AskToAdd(tunnel);
 }
 
@@ -148,6 +161,7 @@ void Workload::UpdateTunnel() {
     random_.Shuffle(lspIds);
     lspIds.resize(kLspsPerTunnel);
     tunnel->mtu = DrawMtu(random_);
+    if (random_.Percent(25)) DrawLiveness(*tunnel, random_);
     tunnel->working = lspIds[1] != 0 && random_.Percent(30) ? TNQ_SLOT_SECONDARY : TNQ_SLOT_PRIMARY;
     tem_.Update(lspIds[0] == 0 ? tunnel->Down() : tunnel->Up(lspIds[0], lspIds[1]));
 }
