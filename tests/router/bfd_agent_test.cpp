@@ -8,6 +8,27 @@ using namespace sim;
 
 namespace {
 
+std::set<BfdAgent::SessionKey> HeldBy(const BfdAgent& agent) {
+    std::set<BfdAgent::SessionKey> keys;
+    for (const auto& [key, add] : agent.sessions) keys.insert(key);
+    return keys;
+}
+
+// The FtIds of the TE LSP sessions that TNQ asked the agent to add since its `from`-th message, in their order.
+std::vector<uint32_t> AddedTo(const BfdAgent& agent, size_t from) {
+    std::vector<uint32_t> ftIds;
+    for (size_t i = from; i < agent.bfdiReceived.size(); ++i) {
+        const Payload& message = agent.bfdiReceived[i];
+        const auto header = Load<bfdi::BFDI_MSG_HEADER_S>(message);
+        if ((header.ucFlags & TNQ_MSG_FLAG_ANSWER) || header.ucMsgType != bfdi::MSG_BFDI_TYPE_ADD) continue;
+        TlvReader tlvs(message, sizeof(header));
+        while (auto tlv = tlvs.Next()) {
+            if (tlv->type == bfdi::TLV_BFDI_TYPE_ADD_TE_LSP) ftIds.push_back(tlv->As<bfdi::AddTeLsp>().key.FTID);
+        }
+    }
+    return ftIds;
+}
+
 class BfdAgentTest : public WorkingComponentTest {
 protected:
     BfdAgentTest() { StartFaultAgent(bfdAgent); }
@@ -46,26 +67,8 @@ protected:
         return keys;
     }
 
-    std::set<BfdAgent::SessionKey> Held() const {
-        std::set<BfdAgent::SessionKey> keys;
-        for (const auto& [key, add] : bfdAgent.sessions) keys.insert(key);
-        return keys;
-    }
-
-    // The FtIds of the TE LSP sessions that TNQ asked to add since the `from`-th message, in their order.
-    std::vector<uint32_t> AddedSince(size_t from) const {
-        std::vector<uint32_t> ftIds;
-        for (size_t i = from; i < bfdAgent.bfdiReceived.size(); ++i) {
-            const Payload& message = bfdAgent.bfdiReceived[i];
-            const auto header = Load<bfdi::BFDI_MSG_HEADER_S>(message);
-            if ((header.ucFlags & TNQ_MSG_FLAG_ANSWER) || header.ucMsgType != bfdi::MSG_BFDI_TYPE_ADD) continue;
-            TlvReader tlvs(message, sizeof(header));
-            while (auto tlv = tlvs.Next()) {
-                if (tlv->type == bfdi::TLV_BFDI_TYPE_ADD_TE_LSP) ftIds.push_back(tlv->As<bfdi::AddTeLsp>().key.FTID);
-            }
-        }
-        return ftIds;
-    }
+    std::set<BfdAgent::SessionKey> Held() const { return HeldBy(bfdAgent); }
+    std::vector<uint32_t> AddedSince(size_t from) const { return AddedTo(bfdAgent, from); }
 
     std::vector<uint32_t> ftIds;
 };
@@ -279,6 +282,100 @@ TEST_F(BfdModesFromTem, ASwitchoverAfterEachStepLeavesTheAgentWithWhatTemAskedFo
     switchOver("deleted");
     EXPECT_THAT(bfdAgent.sessions, testing::IsEmpty());
     EXPECT_THAT(Subscribed(), testing::IsEmpty());
+}
+
+// With the modes as TEM sets them, a full agent fails the three sessions that a smoothing batch names, and
+// once it has room they go again, newest first, with nothing lost of the sessions or their subscriptions.
+TEST_F(BfdModesFromTem, WhatAFullAgentFailedGoesAgainNewestFirstOnceItHasRoom) {
+    std::vector<uint32_t> ftIds;
+    std::set<BfdAgent::SessionKey> wanted;
+    std::set<FaultAgent::SubscriptionKey> subscribed;
+    for (uint16_t n = 1; n <= 3; ++n) {
+        Tunnel tunnel = P2pTunnel(n);
+        tunnel.lspBfd = BfdTimers{};
+        tunnel.bfdModes[TNQ_SLOT_PRIMARY] = kBfdSession | kBfdSubscription;
+        tunnel = tem.Add(tunnel);
+        rsvp.Connect(Ingress(n, 1));
+        tem.Update(tunnel.Up(1));
+        ftIds.push_back(tunnel.ftId);
+        wanted.insert(BfdAgent::TeLspSession(tunnel.ftId, 0));
+        subscribed.insert(FaultAgent::TeLspSubscription(tunnel.ftId, 0));
+    }
+    Settle();
+    ASSERT_EQ(HeldBy(bfdAgent), wanted);
+    ASSERT_EQ(Subscribed(), subscribed);
+
+    haAgent.SetUnavailable(bfdAgent.id);
+    haAgent.SetAvailable(bfdAgent.id);
+    bfdAgent.Restart();
+    bfdAgent.FillUp();
+    Advance(10s);
+    EXPECT_EQ(bfdAgent.batchFailures, 3u);
+    EXPECT_THAT(bfdAgent.sessions, testing::IsEmpty());
+    EXPECT_EQ(bfdAgent.Unanswered(), 0u) << "the full notice and the failure notice are echoed";
+
+    const size_t before = bfdAgent.bfdiReceived.size();
+    bfdAgent.MakeRoom();
+    Advance(60s);
+    EXPECT_EQ(HeldBy(bfdAgent), wanted);
+    EXPECT_THAT(AddedTo(bfdAgent, before), testing::ElementsAre(ftIds[2], ftIds[1], ftIds[0]));
+    EXPECT_EQ(Subscribed(), subscribed);
+    EXPECT_EQ(bfdAgent.Unanswered(), 0u);
+    EXPECT_FALSE(bfdAgent.IsSmoothing());
+}
+// An agent that takes an SR-TE LSP's subscription and never answers it: TEM sees the LSP down once the wait is
+// over, and not before; the wait is longer by the slot's wait-to-restore. A state that comes in time stops it.
+TEST_F(BfdModesFromTem, AnSrTeLspThatASilentAgentNeverReportsGoesDownAtTemAfterItsWait) {
+    struct Case {
+        uint8_t wtrMinutes;
+        std::optional<std::chrono::seconds> answeredAt;  // when the agent speaks again
+        std::chrono::seconds wait;
+    };
+    const Case cases[] = {{0, std::nullopt, 125s}, {3, std::nullopt, 185s}, {0, 60s, 125s}, {3, 150s, 185s}};
+    const Link fromAgent{.from = bfdAgent.id, .interface = Interface::Gfdi};
+    uint16_t n = 0;
+    for (const Case& each : cases) {
+        SCOPED_TRACE(testing::Message() << int{each.wtrMinutes} << " answered "
+                                        << (each.answeredAt ? each.answeredAt->count() : -1));
+        Tunnel tunnel = P2pTunnel(++n);
+        tunnel.type = TNQ_TNNL_TYPE_P2P | TNQ_TNNL_TYPE_SRTE;
+        tunnel.lspBfd = BfdTimers{};
+        tunnel.bfdModes[TNQ_SLOT_PRIMARY] = kBfdSession | kBfdSubscription;
+        tunnel.bfdWtr[TNQ_SLOT_PRIMARY] = each.wtrMinutes;
+        tunnel = tem.Add(tunnel);
+        const TNQ_LSP_KEY_S key =
+            MakeLspKey(LspKeyType::P2p, tunnel.key.tunnelId, 1,
+                       {tunnel.key.ipv4.egress, tunnel.key.ipv4.extTunnelId, tunnel.key.ipv4.extTunnelId, 0});
+        tem.AddSrLsp({.key = key, .labels = {16001, 16002}});
+        Settle();
+        bus.Hold(fromAgent);
+        tem.Update(tunnel.Up(1));
+        Settle();
+        ASSERT_TRUE(bfdAgent.subscriptions.contains(FaultAgent::TeLspSubscription(tunnel.ftId, 0)));
+        const auto statesAtTem = [&] {
+            std::vector<uint8_t> states;
+            for (const ReceivedTlv& received : tem.notifications) {
+                if (received.type != TLV_TNQI_NOTIFY_LSP_STATE) continue;
+                const auto state = received.View().As<tnqi::LspState>();
+                if (state.key.tunnelId == key.tunnelId) states.push_back(state.state);
+            }
+            return states;
+        };
+
+        if (each.answeredAt) {
+            Advance(*each.answeredAt);
+            bus.Resume(fromAgent);
+            Advance(each.wait + 60s - *each.answeredAt);
+            EXPECT_THAT(statesAtTem(), testing::ElementsAre(Raw(FaultState::Up)));
+            continue;
+        }
+        Advance(each.wait - 1s);
+        EXPECT_THAT(statesAtTem(), testing::IsEmpty()) << "not before the wait is over";
+        Advance(2s);
+        EXPECT_THAT(statesAtTem(), testing::ElementsAre(Raw(FaultState::Down)));
+        bus.Resume(fromAgent);
+        Settle();
+    }
 }
 
 }  // namespace
