@@ -29,6 +29,15 @@ std::vector<uint32_t> AddedTo(const BfdAgent& agent, size_t from) {
     return ftIds;
 }
 
+// The agent comes back empty, as the HA framework tells, with its table full.
+void RestartFull(Router& router) {
+    router.haAgent.SetUnavailable(router.bfdAgent.id);
+    router.haAgent.SetAvailable(router.bfdAgent.id);
+    router.bfdAgent.Restart();
+    router.bfdAgent.FillUp();
+    router.Advance(10s);
+}
+
 class BfdAgentTest : public WorkingComponentTest {
 protected:
     BfdAgentTest() { StartFaultAgent(bfdAgent); }
@@ -102,11 +111,7 @@ TEST_F(BfdAgentTest, ABatchWithAGapIsToldOfAndSentAgain) {
 // While full, the agent fails what a batch names anew and says which; with room again they all go, newest first.
 TEST_F(BfdAgentTest, WhatAFullAgentFailedGoesAgainNewestFirstOnceItHasRoom) {
     AddTunnels(3, false);
-    haAgent.SetUnavailable(bfdAgent.id);
-    haAgent.SetAvailable(bfdAgent.id);
-    bfdAgent.Restart();
-    bfdAgent.FillUp();
-    Advance(10s);
+    RestartFull(*this);
     EXPECT_EQ(bfdAgent.batchFailures, 3u);
     EXPECT_THAT(Held(), testing::IsEmpty());
     EXPECT_EQ(bfdAgent.Unanswered(), 0u) << "the failure notice is echoed";
@@ -305,11 +310,7 @@ TEST_F(BfdModesFromTem, WhatAFullAgentFailedGoesAgainNewestFirstOnceItHasRoom) {
     ASSERT_EQ(HeldBy(bfdAgent), wanted);
     ASSERT_EQ(Subscribed(), subscribed);
 
-    haAgent.SetUnavailable(bfdAgent.id);
-    haAgent.SetAvailable(bfdAgent.id);
-    bfdAgent.Restart();
-    bfdAgent.FillUp();
-    Advance(10s);
+    RestartFull(*this);
     EXPECT_EQ(bfdAgent.batchFailures, 3u);
     EXPECT_THAT(bfdAgent.sessions, testing::IsEmpty());
     EXPECT_EQ(bfdAgent.Unanswered(), 0u) << "the full notice and the failure notice are echoed";
