@@ -95,6 +95,32 @@ void Ifm::Change(uint32_t ifIndex, const Port& now) {
     Repeat(IFM_ComposeRealUpdate(number, entries), number);
 }
 
+std::vector<uint8_t> Ifm::TeLinkValue(uint32_t ifIndex) const {
+    const auto found = teLinks_.find(ifIndex);
+    if (found == teLinks_.end()) return {};
+    std::vector<uint8_t> value(12);
+    Store(Buffer(value), 0, be32(found->second.dataLinkIfIndex));
+    Store(Buffer(value), 4, be32(found->second.localId));
+    Store(Buffer(value), 8, be32(found->second.remoteId));
+    return value;
+}
+
+void Ifm::TellTeLink(uint32_t ifIndex) {
+    if (!teLinksSubscribed_) return;
+    const uint32_t number = NextNumber();
+    openUpdates_.insert(number);
+    Repeat(IFM_ComposeRealUpdate(number, {{IFM_KEY_PHYTYPE, ifIndex, {kTeLink, TeLinkValue(ifIndex)}}}), number);
+}
+
+void Ifm::ReportTeLink(uint32_t ifIndex, const TeLink& teLink) {
+    teLinks_[ifIndex] = teLink;
+    TellTeLink(ifIndex);
+}
+
+void Ifm::WithdrawTeLink(uint32_t ifIndex) {
+    if (teLinks_.erase(ifIndex) != 0) TellTeLink(ifIndex);
+}
+
 void Ifm::Repeat(std::vector<uint8_t> message, uint32_t transNum) {
     if (!openUpdates_.contains(transNum)) return;
     Send(message);
@@ -188,9 +214,14 @@ void Ifm::OnSubscription(Bytes message, bool subscribes) {
     for (const Key& key : Elements(parsed->keys, parsed->keyCount)) {
         if (key.type == IFM_KEY_PHYTYPE) {
             teLinksSubscribed_ = subscribes;
-            // It has no GMPLS TE link, and says so with the withdrawal of one that is not there.
+            // Without a GMPLS TE link it says so with the withdrawal of one that is not there.
             if (subscribes) {
-                Send(IFM_ComposeBatchUpdate(NextNumber(), IFM_KEY_PHYTYPE, IFM_PROGRESS_ONLY, {{0, {{kTeLink, {}}}}}));
+                std::vector<IFM_RECORD_S> records;
+                for (const auto& [ifIndex, teLink] : teLinks_) {
+                    records.push_back({ifIndex, {{kTeLink, TeLinkValue(ifIndex)}}});
+                }
+                if (records.empty()) records.push_back({0, {{kTeLink, {}}}});
+                Send(IFM_ComposeBatchUpdate(NextNumber(), IFM_KEY_PHYTYPE, IFM_PROGRESS_ONLY, records));
             }
             continue;
         }

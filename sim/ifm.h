@@ -48,6 +48,16 @@ public:
     Port& At(uint32_t ifIndex) { return interfaces_[ifIndex]; }
     // Tells the component of what changed of a subscribed kind, in one real update.
     void Change(uint32_t ifIndex, const Port& now);
+    // A GMPLS TE link and the data link behind it, told at once if the component has subscribed TE links.
+    // The withdrawal tells it with an empty value.
+    struct TeLink {
+        uint32_t dataLinkIfIndex = 0;
+        uint32_t localId = 0;
+        uint32_t remoteId = 0;
+    };
+    void ReportTeLink(uint32_t ifIndex, const TeLink& teLink);
+    void WithdrawTeLink(uint32_t ifIndex);
+    const std::map<uint32_t, TeLink>& TeLinks() const { return teLinks_; }
     // Sends the component any message, as the manager would.
     void SendRaw(std::vector<uint8_t> message) { Send(std::move(message)); }
 
@@ -89,7 +99,11 @@ private:
     IFM_INFO_S InfoOf(uint32_t ifIndex, uint16_t tlvType);
     uint32_t NextNumber() { return ++lastTransNum_; }
 
+    void TellTeLink(uint32_t ifIndex);
+    std::vector<uint8_t> TeLinkValue(uint32_t ifIndex) const;
+
     std::map<uint32_t, Port> interfaces_;
+    std::map<uint32_t, TeLink> teLinks_;
     std::map<uint32_t, std::set<uint16_t>> subscriptions_;
     bool teLinksSubscribed_ = false;
     bool registered_ = false;

@@ -296,6 +296,7 @@ void RsvpClient::Close(const XcId& id) {
 }
 
 void RsvpClient::Resend(Batch& batch) {
+    ResendGmpls(batch);
     for (const auto& [id, lsp] : lsps_) {
         if (lsp.code != AnswerCode::Success) continue;
         batch.Add([&](TlvWriter& out) {
@@ -339,6 +340,7 @@ void RsvpClient::OnAnswer(uint8_t msgType, const Tlv& tlv) {
         if (sub->type == TLV_TNQI_SUGGEST_LABEL) answer.suggestedLabel = sub->As<be32>();
     }
     answers.push_back(answer);
+    if (OnGmplsAnswer(answer)) return;
 
     const auto connect = open_.find(answer.number);
     if (connect == open_.end()) return;
@@ -355,7 +357,12 @@ void RsvpClient::OnAnswer(uint8_t msgType, const Tlv& tlv) {
 void RsvpClient::OnPreemption(const Tlv& tlv) {
     if (tlv.type == TLV_TNQI_PREEMPT_LSP_XC) {
         TlvReader keys = tlv.SubTlvs(sizeof(tnqi::PreemptHead));
-        while (auto key = keys.Take<tnqi::P2pLspKey>()) preemptions.push_back({key->Key(LspKeyType::P2p), 0});
+        // GMPLS LSPs are preempted with keys of the same form.
+        while (auto key = keys.Take<tnqi::P2pLspKey>()) {
+            TNQ_LSP_KEY_S gmpls = key->Key(LspKeyType::Gmpls);
+            const bool isGmpls = gmplsLsps_.contains(gmpls);
+            preemptions.push_back({isGmpls ? gmpls : key->Key(LspKeyType::P2p), 0});
+        }
     } else {
         const auto head = tlv.As<tnqi::PreemptP2mpHead>();
         TlvReader keys = tlv.SubTlvs(sizeof(head));

@@ -62,6 +62,37 @@ Lsp Egress(uint32_t n = 1, uint16_t lspId = 1);
 // `Many(Transit, 1000)`.
 std::vector<Lsp> Many(Lsp (*build)(uint32_t, uint16_t), uint32_t count, uint32_t first = 1);
 
+// A bidirectional GMPLS LSP over TE links. Its forward direction comes in from upstream over `upIf` and
+// goes on downstream over `downIf`; its reverse direction runs the other way. The reservation sets up the
+// reverse direction, the connection the forward one. Labels are VLAN ids of the data links behind the TE
+// links.
+struct GmplsLsp {
+    TNQ_LSP_KEY_S key{};
+    NodeRole role = NodeRole::Transit;
+    uint32_t upIf = 0;
+    Ipv4Addr upstream = 0;
+    uint32_t downIf = 0;
+    Ipv4Addr downstream = 0;
+    uint32_t inLabel = TNQ_INVALID_LABEL;  // forward; asks for a label, and is then the one that was given
+    uint32_t rvsInLabel = TNQ_INVALID_LABEL;
+    uint32_t outLabel = 0;  // forward, from downstream
+    uint32_t rvsOutLabel = 0;
+    uint8_t switching = 30;       // EVPL
+    uint32_t suggestedLabel = 0;  // sent with its requests when not 0
+
+    // Kept by the client.
+    AnswerCode reserveCode = AnswerCode::None;
+    AnswerCode connectCode = AnswerCode::None;
+
+    bool HasUpstream() const { return role != NodeRole::Ingress; }   // forward in, reverse out
+    bool HasDownstream() const { return role != NodeRole::Egress; }  // forward out, reverse in
+};
+
+// The n-th GMPLS LSP that passes, starts or ends here; its tunnel is GmplsTunnel(n).
+GmplsLsp GmplsTransit(uint32_t n = 1);
+GmplsLsp GmplsIngress(uint32_t n = 1);
+GmplsLsp GmplsEgress(uint32_t n = 1);
+
 struct LspAnswer {
     uint8_t msgType;
     uint32_t number;
@@ -133,6 +164,23 @@ public:
     void Forget(const Lsp& lsp);
     void Remember(const Lsp& lsp) { lsps_.insert_or_assign(lsp, lsp); }
 
+    // GMPLS LSPs. Each lets the router settle and gives the answer, if one came. A release names the
+    // segments by TNQ_REL_FLAG_*; what it names goes from the list, and the LSP with its last segment.
+    std::optional<LspAnswer> ReserveGmpls(const GmplsLsp& lsp);
+    std::optional<LspAnswer> ConnectGmpls(const GmplsLsp& lsp);
+    void AskToReserveGmpls(const GmplsLsp& lsp);
+    void AskToConnectGmpls(const GmplsLsp& lsp);
+    void ReleaseGmpls(const GmplsLsp& lsp, uint8_t segments = kAllGmplsSegments);
+    static constexpr uint8_t kAllGmplsSegments =
+        TNQ_REL_FLAG_IN_SEG | TNQ_REL_FLAG_OUT_SEG | TNQ_REL_FLAG_RVS_IN_SEG | TNQ_REL_FLAG_RVS_OUT_SEG;
+    // The listed GMPLS LSPs by key, with the labels that they were given. A smoothing re-sends the
+    // directions that were answered with success.
+    struct ByLspKey {
+        bool operator()(const TNQ_LSP_KEY_S& a, const TNQ_LSP_KEY_S& b) const { return TNQ_CompareLspKey(a, b) < 0; }
+    };
+    const std::map<TNQ_LSP_KEY_S, GmplsLsp, ByLspKey>& GmplsLsps() const { return gmplsLsps_; }
+    GmplsLsp CurrentGmpls(const GmplsLsp& lsp) const;
+
     std::vector<LspAnswer> answers;
     std::vector<TNQ_LSP_KEY_S> errors;
     std::vector<Preemption> preemptions;  // releasing them is left to whoever drives the client
@@ -153,6 +201,9 @@ private:
     void SetBypass(const Lsp& lsp, std::optional<Bypass> bypass);
     void OnAnswer(uint8_t msgType, const Tlv& tlv);
     void OnPreemption(const Tlv& tlv);
+    void SendGmpls(TNQI_MSG_TYPE_E type, const GmplsLsp& lsp);
+    void ResendGmpls(Batch& batch);
+    bool OnGmplsAnswer(const LspAnswer& answer);
 
     std::map<XcId, Lsp> lsps_;
     std::map<uint32_t, OpenConnect> open_;  // by number
@@ -160,6 +211,8 @@ private:
     // Of connections whose main path is to give its bandwidth back once it is answered as up.
     std::set<uint32_t> yieldingNumbers_;
     std::vector<XcId> comeUp_;
+    std::map<TNQ_LSP_KEY_S, GmplsLsp, ByLspKey> gmplsLsps_;
+    std::map<uint32_t, std::pair<TNQ_LSP_KEY_S, bool>> gmplsOpen_;  // by number: {key, is a reservation}
 };
 
 }  // namespace sim

@@ -8,6 +8,7 @@ namespace {
 constexpr Ipv4Addr kFirstEgress = 0x03030303;
 constexpr uint32_t kTunnelIfIndexBase = 0x10000000;
 constexpr size_t kLongestAdd = 512;
+constexpr uint32_t kFirstBindIf = 40;
 
 tnqi::OamRequest OamRequestOf(const OamSettings& oam) {
     return {oam.type, oam.reqMode, oam.aisEnable, oam.serviceType, oam.backwardStId};
@@ -127,6 +128,17 @@ Tunnel P2pTunnel(uint32_t n) {
     tunnel.key = MakeTunnelKey(TunnelKeyType::P2p, kFirstEgress + (n >> 16), static_cast<uint16_t>(n), kLocalLsrId);
     tunnel.stId = n;
     tunnel.ifIndex = kTunnelIfIndexBase + n;
+    return tunnel;
+}
+
+Tunnel GmplsTunnel(uint32_t n, uint32_t bindIf, uint8_t phyType) {
+    Tunnel tunnel = P2pTunnel(n);
+    tunnel.key.type = TunnelKeyType::Gmpls;
+    tunnel.type = TNQ_TNNL_TYPE_GMPLS;
+    if (bindIf == 0) bindIf = kFirstBindIf + n - 1;
+    tunnel.moreTlvs = Compose([&](TlvWriter& out) {
+        out.AddTlv(TLV_TNQI_GMPLS_BINDING_INFO, tnqi::GmplsBindingInfo{bindIf, phyType, {}});
+    });
     return tunnel;
 }
 

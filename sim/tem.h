@@ -81,6 +81,12 @@ inline bool IsSegmentRouted(const Tunnel& tunnel) { return tunnel.type & (TNQ_TN
 // The n-th tunnel that starts at this router. It is the tunnel of Ingress(n).
 Tunnel P2pTunnel(uint32_t n = 1);
 
+// The n-th GMPLS tunnel, which GmplsTransit(n) and its kin signal. It is bound to `bindIf`, by default
+// interface 39 + n, and with the physical type 0x3F its LSPs may run over any TE link; otherwise their last
+// TE link must be `bindIf`. No two tunnels are bound to one interface.
+inline constexpr uint8_t kAnyTeLinkPhyType = 0x3F;
+Tunnel GmplsTunnel(uint32_t n = 1, uint32_t bindIf = 0, uint8_t phyType = kAnyTeLinkPhyType);
+
 // An LSP that ends here and is watched by egress OAM, named by the session of its tunnel.
 struct EgressOam {
     TNQ_TUNNEL_KEY_S session{};
