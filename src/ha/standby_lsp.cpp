@@ -36,7 +36,7 @@ TNQ_IN_SEGMENT_CB_S* CreateInSeg(const InSegBackup& backup, TNQ_LSP_CB_S& lsp, R
     const bool gmpls = lsp.key.type == LspKeyType::Gmpls;
     TNQ_GMPLS_DATALINK_RES_S* dataLink = nullptr;
     if (gmpls && lsp.GmplsLspInfo) {
-        dataLink = TNQ_GMPLS_GetDataLinkRes(lsp.GmplsLspInfo->DataLinkInIfIndex, ctx);
+        dataLink = TNQ_GMPLS_InSegDataLink(*lsp.GmplsLspInfo, request.uiInIfIndex, ctx);
         if (!dataLink) {
             TNQ_ERROR(ctx, "Gmpls slave find DataLinkRes %u failed.", lsp.GmplsLspInfo->DataLinkInIfIndex);
             return nullptr;

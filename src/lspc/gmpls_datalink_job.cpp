@@ -4,6 +4,7 @@
 #include "client/preempt.h"
 #include "client/send.h"
 #include "lspc/gmpls.h"
+#include "store/gmpls.h"
 #include "tnq/job.h"
 #include "tnq/log.h"
 #include "tnq/walk.h"
@@ -32,9 +33,14 @@ bool AddKey(const TNQ_LSP_CB_S& lsp, PreemptList& messages, TNQ_LOCAL_S& ctx) {
     return TNQ_EncodeP2pTnqiLspKey(*send, lsp.key, ctx) == TNQ_OK;
 }
 
-bool UsesDataLink(const TNQ_LSP_CB_S& lsp, uint32_t dataLinkIfIndex) {
-    return lsp.key.type == LspKeyType::Gmpls && !lsp.inSegs.Empty() && lsp.GmplsLspInfo &&
-           lsp.GmplsLspInfo->DataLinkInIfIndex == dataLinkIfIndex;
+// An LSP that passes through has a label of each of its two incoming data links.
+bool UsesDataLink(const TNQ_LSP_CB_S& lsp, uint32_t dataLinkIfIndex, TNQ_LOCAL_S& ctx) {
+    if (lsp.key.type != LspKeyType::Gmpls || !lsp.GmplsLspInfo) return false;
+    for (const TNQ_IN_SEGMENT_CB_S& inSeg : lsp.inSegs) {
+        const TNQ_GMPLS_DATALINK_RES_S* dataLink = TNQ_GMPLS_InSegDataLink(*lsp.GmplsLspInfo, inSeg.key.InIfIndex, ctx);
+        if (dataLink && dataLink->IfIndex == dataLinkIfIndex) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -46,7 +52,7 @@ Result TNQ_ProcGmplsDelDataLinkResJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
     bool stopped = false;
     const bool done = TNQ_WalkWhile(ctx.lsps.byKey, job.cursor.lsp, [&](TNQ_LSP_CB_S& lsp) {
         if (quota == 0) return false;
-        if (!UsesDataLink(lsp, dataLinkIfIndex)) {
+        if (!UsesDataLink(lsp, dataLinkIfIndex, ctx)) {
             --quota;
             return true;
         }

@@ -107,7 +107,7 @@ Result CreateInSeg(TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& lsp, const Direc
     made = TNQ_CreateInSegCb(in, lsp, IndexMode::Fresh, ctx);
     if (!made) {
         TNQ_ERROR(ctx, "%s", side.inFailedText);
-        if (TNQ_GMPLS_DATALINK_RES_S* dataLink = TNQ_GMPLS_GetDataLinkRes(info.DataLinkInIfIndex, ctx)) {
+        if (TNQ_GMPLS_DATALINK_RES_S* dataLink = TNQ_GMPLS_InSegDataLink(info, in.uiInIfIndex, ctx)) {
             TNQ_GMPLS_FreeDataLinkLabel(*dataLink, info, in.uiInLabel, ctx);
         }
         return TNQ_ERR_FAILED;

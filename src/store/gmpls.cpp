@@ -70,6 +70,30 @@ void TNQ_GMPLS_DeleteDataLinkRes(TNQ_GMPLS_DATALINK_RES_S& dataLink, TNQ_LOCAL_S
     TNQ_Delete(&dataLink);
 }
 
+namespace {
+
+bool Serves(const TNQ_GMPLS_DATALINK_RES_S& dataLink, uint32_t inIfIndex) {
+    return dataLink.uiTeLinkIfIndex == inIfIndex || dataLink.IfIndex == inIfIndex;
+}
+
+}  // namespace
+
+TNQ_GMPLS_DATALINK_RES_S* TNQ_GMPLS_InSegDataLink(const TNQ_GMPLS_LSP_INFO_S& info, uint32_t inIfIndex,
+                                                  TNQ_LOCAL_S& ctx) {
+    GmplsDataLinks& dataLinks = ctx.tunnels.dataLinks;
+    TNQ_GMPLS_DATALINK_RES_S* dataLink = dataLinks.Find(info.DataLinkInIfIndex);
+    if (dataLink && Serves(*dataLink, inIfIndex)) return dataLink;
+    if (const TNQ_GMPLS_TE_LINK_S* teLink = ctx.tunnels.teLinks.Find(inIfIndex)) {
+        TNQ_GMPLS_DATALINK_RES_S* bound = dataLinks.Find(teLink->DataLinkIfIndex);
+        if (bound && Serves(*bound, inIfIndex)) return bound;
+    }
+    // The TE link has gone, or is not known here, as on a standby; its data link still says whose it was.
+    for (TNQ_GMPLS_DATALINK_RES_S& other : dataLinks) {
+        if (Serves(other, inIfIndex)) return &other;
+    }
+    return dataLink;
+}
+
 Result TNQ_GMPLS_CreateDataLinkResPool(TNQ_GMPLS_DATALINK_RES_S& dataLink, TNQ_LOCAL_S& ctx) {
     const ZOBAN_POOL_RESULT result = ZOBAN_CreatePool(TNQ_MemHandle(MemClass::IndexPool, ctx),
                                                       {1, TNQ_DATALINK_LABEL_COUNT}, dataLink.uiIfResPoolId);

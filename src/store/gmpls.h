@@ -15,6 +15,12 @@ void TNQ_GMPLS_DeleteDataLinkRes(TNQ_GMPLS_DATALINK_RES_S& dataLink, TNQ_LOCAL_S
 Result TNQ_GMPLS_CreateDataLinkResPool(TNQ_GMPLS_DATALINK_RES_S& dataLink, TNQ_LOCAL_S& ctx);
 void TNQ_GMPLS_DestroyDatalinkResPool(TNQ_GMPLS_DATALINK_RES_S& dataLink, TNQ_LOCAL_S& ctx);
 
+// The data link that gives the labels of an LSP's in-segments over `inIfIndex`. The LSP keeps the
+// incoming data link of its last request only, which for an LSP that passes through is that of one
+// direction; the other's is found through the TE link of its interface, or the data link last bound to it.
+TNQ_GMPLS_DATALINK_RES_S* TNQ_GMPLS_InSegDataLink(const TNQ_GMPLS_LSP_INFO_S& info, uint32_t inIfIndex,
+                                                  TNQ_LOCAL_S& ctx);
+
 // ---- An LSP's information ----
 
 Result TNQ_GMPLS_CreateGmplsLspInfo(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);

@@ -103,9 +103,10 @@ uint32_t ChooseInLabel(uint32_t given, TNQ_GMPLS_DATALINK_RES_S& dataLink, TNQ_G
 }
 
 // A tunnel's new LSP may use the link that its working LSP has taken whole.
-bool SharesWholeLink(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+// The choice of a label may have deleted the data link, so it is looked up again.
+bool SharesWholeLink(const TNQ_LSP_CB_S& lsp, uint32_t inIfIndex, TNQ_LOCAL_S& ctx) {
     const TNQ_GMPLS_LSP_INFO_S& info = *lsp.GmplsLspInfo;
-    const TNQ_GMPLS_DATALINK_RES_S* dataLink = ctx.tunnels.dataLinks.Find(info.DataLinkInIfIndex);
+    const TNQ_GMPLS_DATALINK_RES_S* dataLink = TNQ_GMPLS_InSegDataLink(info, inIfIndex, ctx);
     if (info.SwitchingType != GmplsSwitching::Dcsc || !dataLink || !IsTakenWhole(*dataLink)) return false;
     const TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTunnelCBByTnlKey(
         MakeTunnelKey(TunnelKeyType::Gmpls, lsp.key.ipv4.egress, lsp.key.tunnelId, lsp.key.ipv4.extTunnelId), ctx);
@@ -163,7 +164,7 @@ Result TNQ_AllocGmplsLspLabel(TNQ_GMPLS_DATALINK_RES_S& dataLink, const TNQ_GMPL
 Result TNQ_ProcAllocGmplsLspLabel(InSegRequest& inSeg, TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     if (!TNQ_EXPECT(lsp.GmplsLspInfo)) return TNQ_ERR_FAILED;
     TNQ_GMPLS_LSP_INFO_S& info = *lsp.GmplsLspInfo;
-    TNQ_GMPLS_DATALINK_RES_S* dataLink = TNQ_GMPLS_GetDataLinkRes(info.DataLinkInIfIndex, ctx);
+    TNQ_GMPLS_DATALINK_RES_S* dataLink = TNQ_GMPLS_InSegDataLink(info, inSeg.uiInIfIndex, ctx);
     if (!dataLink) return TNQ_ERR_FAILED;
 
     const TNQ_LSP_KEY_S& key = lsp.key;
@@ -176,7 +177,7 @@ Result TNQ_ProcAllocGmplsLspLabel(InSegRequest& inSeg, TNQ_LSP_CB_S& lsp, TNQ_LO
         return TNQ_OK;
     }
 
-    if (!SharesWholeLink(lsp, ctx)) return TNQ_ERR;
+    if (!SharesWholeLink(lsp, inSeg.uiInIfIndex, ctx)) return TNQ_ERR;
     inSeg.uiInLabel = kWholeLinkLabel;
     TNQ_INFO(ctx, " Label share. [Ingress = %d, TnnID = %d, Egress = %d]", key.ipv4.extTunnelId, key.tunnelId,
              key.ipv4.egress);

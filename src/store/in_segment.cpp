@@ -56,7 +56,7 @@ void ReleaseGmplsPart(const TNQ_IN_SEGMENT_CB_S& inSeg, TNQ_LOCAL_S& ctx) {
 
     TNQ_GMPLS_LSP_INFO_S* info = inSeg.lsp->GmplsLspInfo;
     if (!TNQ_EXPECT(info) || inSeg.key.InLabel == TNQ_INVALID_LABEL) return;
-    TNQ_GMPLS_DATALINK_RES_S* link = TNQ_GMPLS_GetDataLinkRes(info->DataLinkInIfIndex, ctx);
+    TNQ_GMPLS_DATALINK_RES_S* link = TNQ_GMPLS_InSegDataLink(*info, inSeg.key.InIfIndex, ctx);
     if (link && (link->uiTeLinkIfIndex == inSeg.key.InIfIndex || link->IfIndex == inSeg.key.InIfIndex)) {
         TNQ_GMPLS_FreeDataLinkLabel(*link, *info, inSeg.key.InLabel, ctx);
     }
