@@ -65,8 +65,14 @@ void Stamp(Piece& piece, const TNQ_COMP_INFO_S& client) {
 
 // ---- The LSP itself ----
 
+// A GMPLS LSP is up only once it is connected, so one that the client re-sends with its reverse direction
+// alone is a reservation whose connection is still to come, and is kept.
+bool IsReservationAlone(const TNQ_LSP_CB_S& lsp, const Request& request) {
+    return lsp.key.type == LspKeyType::Gmpls && !request.Has(TNQ_TLV_FLAG_IN_SEG) && !request.Has(TNQ_TLV_FLAG_OUT_SEG);
+}
+
 bool TNQ_ProcSmoothLspInfo(TNQ_LSP_CB_S& lsp, const Request& request, const TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx) {
-    if (lsp.LspState != TNQ_LSP_UP) {
+    if (lsp.LspState != TNQ_LSP_UP && !IsReservationAlone(lsp, request)) {
         ++ctx.aging.lspsNotUp;
         TNQ_LAST_ERROR(ctx, ErrorType::Smooth, "Lsp is not up when rsvp smooth!");
         Count(client, kLsp, &VerifyCounts::refused);
