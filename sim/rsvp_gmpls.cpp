@@ -36,16 +36,16 @@ GmplsLsp BuildGmpls(NodeRole role, uint32_t n) {
 }
 
 void WriteIn(TlvWriter& out, SegDirection direction, uint32_t ifIndex, Ipv4Addr prevHop, uint32_t label) {
-    out.AddTlv(TLV_TNQI_MPLS_IN_LSP_INFO,
-               tnqi::InLspInfo{.direction = Raw(direction), .prevHop = prevHop, .inIfIndex = ifIndex, .inLabel = label});
+    out.AddTlv(
+        TLV_TNQI_MPLS_IN_LSP_INFO,
+        tnqi::InLspInfo{.direction = Raw(direction), .prevHop = prevHop, .inIfIndex = ifIndex, .inLabel = label});
 }
 
 void WriteOut(TlvWriter& out, SegDirection direction, uint32_t ifIndex, Ipv4Addr nextHop, uint32_t label) {
-    out.AddTlv(TLV_TNQI_MPLS_OUT_LSP_INFO, tnqi::OutLspInfo{.direction = Raw(direction),
-                                                            .mtu = 1500,
-                                                            .outIfIndex = ifIndex,
-                                                            .nextHop = nextHop,
-                                                            .outLabel = label});
+    out.AddTlv(
+        TLV_TNQI_MPLS_OUT_LSP_INFO,
+        tnqi::OutLspInfo{
+            .direction = Raw(direction), .mtu = 1500, .outIfIndex = ifIndex, .nextHop = nextHop, .outLabel = label});
 }
 
 // The segments of the directions that are asked: the reverse one for a reservation, the forward one for a
@@ -165,7 +165,8 @@ bool RsvpClient::OnGmplsAnswer(const LspAnswer& answer) {
     if (listed == gmplsLsps_.end()) return true;
     GmplsLsp& lsp = listed->second;
     (reserve ? lsp.reserveCode : lsp.connectCode) = answer.code;
-    if (answer.inLabel && answer.code == AnswerCode::Success) (reserve ? lsp.rvsInLabel : lsp.inLabel) = *answer.inLabel;
+    if (answer.inLabel && answer.code == AnswerCode::Success)
+        (reserve ? lsp.rvsInLabel : lsp.inLabel) = *answer.inLabel;
     return true;
 }
 

@@ -83,6 +83,11 @@ void WriteUpdate(TlvWriter& out, const Tunnel& tunnel) {
         lsp.workingFlag = slot == tunnel.working;
         lsp.role = TNQ_SLOT_ROLES[slot];
         lsp.lspId = tunnel.lspIds[slot];
+        // A GMPLS tunnel names its LSP by key.
+        if (const TNQ_TUNNEL_KEY_S& key = tunnel.key; key.type == TunnelKeyType::Gmpls) {
+            WriteKey(out, MakeLspKey(LspKeyType::Gmpls, key.tunnelId, tunnel.lspIds[slot],
+                                     {key.ipv4.egress, key.ipv4.extTunnelId, key.ipv4.extTunnelId, 0}));
+        }
         if (tunnel.bfdWtr[slot] != 0) out.AddTlv(TLV_TNQI_BFD_WTR, tnqi::OneByte{tunnel.bfdWtr[slot], {}});
         if (const std::vector<uint32_t>& srlgs = tunnel.srlgs[slot]; !srlgs.empty()) {
             auto srlg = out.Open(TLV_TNQI_LSP_SRLG);

@@ -2,6 +2,8 @@
 // TEM adds the tunnel, and RSVP reserves the reverse direction and connects the forward one. Labels are
 // VLAN ids of the data link behind the TE link that a direction comes in over.
 #include "store/gmpls.h"
+
+#include "channels/ifm_codec.h"
 #include "tests/support/component_test.h"
 #include "zok/resource_pool.h"
 
@@ -79,8 +81,8 @@ TEST_F(GmplsRoad, AStandbyThatJoinsLaterTakesEachLabelFromItsOwnDataLink) {
 }
 
 TEST_F(GmplsRoad, AnLspThatPassesIsPreemptedWhenEitherOfItsDataLinksGoes) {
-    for (const auto& [teLink, dataLink] : {std::pair{GmplsTransit(1).downIf, kDownLink},
-                                          std::pair{GmplsTransit(1).upIf, kUpLink}}) {
+    for (const auto& [teLink, dataLink] :
+         {std::pair{GmplsTransit(1).downIf, kDownLink}, std::pair{GmplsTransit(1).upIf, kUpLink}}) {
         SCOPED_TRACE(dataLink);
         ASSERT_EQ(rsvp.ReserveGmpls(GmplsTransit(1))->code, AnswerCode::Success);
         ASSERT_EQ(rsvp.ConnectGmpls(GmplsTransit(1))->code, AnswerCode::Success);
@@ -98,6 +100,184 @@ TEST_F(GmplsRoad, AnLspThatPassesIsPreemptedWhenEitherOfItsDataLinksGoes) {
         ifm.ReportTeLink(teLink, {dataLink, 5, 6});
         Settle();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// What the master's LSP holds: {reverse?, in-label} of its in-segments and reverse? of its out-segments.
+struct Segments {
+    std::vector<std::pair<bool, uint32_t>> in;
+    std::vector<bool> out;
+    bool operator==(const Segments&) const = default;
+};
+
+class GmplsRequests : public GmplsRoad {
+protected:
+    std::optional<Segments> SegmentsOf(ControlBoard& board, const GmplsLsp& lsp) {
+        const zok::Board::Scope scope{board.Platform()};
+        const TNQ_LSP_CB_S* cb = ContextOf(board).lsps.byKey.Find(lsp.key);
+        if (!cb) return std::nullopt;
+        Segments segments;
+        for (const TNQ_IN_SEGMENT_CB_S& inSeg : cb->inSegs) segments.in.emplace_back(inSeg.RvsFlag, inSeg.key.InLabel);
+        for (const TNQ_OUT_SEGMENT_CB_S& outSeg : cb->outSegs) segments.out.push_back(outSeg.RvsFlag);
+        std::ranges::sort(segments.in);
+        std::sort(segments.out.begin(), segments.out.end());
+        return segments;
+    }
+};
+
+TEST_F(GmplsRequests, ARepeatedReservationOrConnectionKeepsItsLabel) {
+    const GmplsLsp lsp = GmplsTransit(1);
+    const auto reserved = rsvp.ReserveGmpls(lsp);
+    const auto connected = rsvp.ConnectGmpls(lsp);
+    ASSERT_TRUE(reserved && connected);
+    for (int again = 0; again < 2; ++again) {
+        const auto reservedAgain = rsvp.ReserveGmpls(lsp);
+        const auto connectedAgain = rsvp.ConnectGmpls(lsp);
+        ASSERT_TRUE(reservedAgain && connectedAgain);
+        EXPECT_EQ(reservedAgain->code, AnswerCode::Success);
+        EXPECT_EQ(connectedAgain->code, AnswerCode::Success);
+        EXPECT_EQ(reservedAgain->inLabel, reserved->inLabel);
+        EXPECT_EQ(connectedAgain->inLabel, connected->inLabel);
+    }
+    EXPECT_EQ(Taken(), (Counts{1, 1, 1, 1}));
+    const Segments held{{{false, *connected->inLabel}, {true, *reserved->inLabel}}, {false, true}};
+    EXPECT_EQ(SegmentsOf(Master(), lsp), held);
+    EXPECT_EQ(SegmentsOf(Standby(), lsp), held);
+}
+
+TEST_F(GmplsRequests, ALabelThatTheDataLinkCannotGiveIsAnsweredWithAnother) {
+    const auto first = rsvp.ReserveGmpls(GmplsTransit(1));
+    ASSERT_TRUE(first && first->inLabel);
+
+    // The label that is asked for by name is taken; another is suggested, and not held.
+    GmplsLsp named = GmplsTransit(2);
+    named.rvsInLabel = *first->inLabel;
+    const auto refused = rsvp.ReserveGmpls(named);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->code, AnswerCode::NoLabel);
+    ASSERT_TRUE(refused->suggestedLabel);
+    EXPECT_NE(*refused->suggestedLabel, *first->inLabel);
+    EXPECT_EQ(Taken(Master(), kDownLink), 1U);
+    EXPECT_EQ(SegmentsOf(Master(), named), std::nullopt);
+
+    // The suggestion can be had.
+    named.rvsInLabel = *refused->suggestedLabel;
+    EXPECT_EQ(rsvp.ReserveGmpls(named)->code, AnswerCode::Success);
+
+    // A link that has given labels cannot be taken whole.
+    GmplsLsp whole = GmplsTransit(3);
+    whole.switching = Raw(GmplsSwitching::Dcsc);
+    EXPECT_EQ(rsvp.ReserveGmpls(whole)->code, AnswerCode::NoLabel);
+    EXPECT_EQ(Taken(), (Counts{0, 2, 0, 2}));
+}
+
+TEST_F(GmplsRequests, AReleaseTakesOnlyTheSegmentsThatItNames) {
+    const GmplsLsp lsp = GmplsTransit(1);
+    const auto reserved = rsvp.ReserveGmpls(lsp);
+    const auto connected = rsvp.ConnectGmpls(lsp);
+    ASSERT_TRUE(reserved && connected);
+
+    rsvp.ReleaseGmpls(lsp, TNQ_REL_FLAG_OUT_SEG);
+    Settle();
+    const Segments left{{{false, *connected->inLabel}, {true, *reserved->inLabel}}, {true}};
+    EXPECT_EQ(SegmentsOf(Master(), lsp), left);
+    EXPECT_EQ(SegmentsOf(Standby(), lsp), left);
+
+    rsvp.ReleaseGmpls(lsp, TNQ_REL_FLAG_IN_SEG | TNQ_REL_FLAG_RVS_IN_SEG);
+    Settle();
+    EXPECT_EQ(SegmentsOf(Master(), lsp), (Segments{{}, {true}}));
+    EXPECT_EQ(Taken(), (Counts{0, 0, 0, 0}));
+
+    rsvp.ReleaseGmpls(lsp, TNQ_REL_FLAG_RVS_OUT_SEG);
+    Settle();
+    EXPECT_EQ(SegmentsOf(Master(), lsp), std::nullopt);
+    EXPECT_EQ(SegmentsOf(Standby(), lsp), std::nullopt);
+}
+
+TEST_F(GmplsRequests, AConnectionAfterASwitchoverFindsTheReservationAsItWas) {
+    const GmplsLsp lsp = GmplsTransit(1);
+    const auto reserved = rsvp.ReserveGmpls(lsp);
+    ASSERT_TRUE(reserved && reserved->inLabel);
+    const std::vector<ForwardingTables> tables{engine.tables, secondEngine.tables};
+    EXPECT_EQ(SegmentsOf(Standby(), lsp), (Segments{{{true, *reserved->inLabel}}, {true}}));
+    EXPECT_EQ(rsvp.CurrentGmpls(lsp).reserveCode, AnswerCode::Success);
+
+    Switchover();
+    Advance(60s);
+    EXPECT_TRUE(rsvp.errors.empty()) << "the smoothing kept the reservation";
+    EXPECT_EQ(Taken(), (Counts{0, 1, 0, 1}));
+    EXPECT_EQ(SegmentsOf(Master(), lsp), (Segments{{{true, *reserved->inLabel}}, {true}}));
+    EXPECT_EQ(engine.tables, tables[0]);
+    EXPECT_EQ(secondEngine.tables, tables[1]);
+
+    const auto connected = rsvp.ConnectGmpls(lsp);
+    ASSERT_TRUE(connected && connected->inLabel);
+    EXPECT_EQ(connected->code, AnswerCode::Success);
+    EXPECT_EQ(Taken(), (Counts{1, 1, 1, 1}));
+    const Segments held{{{false, *connected->inLabel}, {true, *reserved->inLabel}}, {false, true}};
+    EXPECT_EQ(SegmentsOf(Master(), lsp), held);
+    EXPECT_EQ(SegmentsOf(Standby(), lsp), held);
+}
+
+TEST_F(GmplsRequests, TheUniEntryFollowsTheTunnelOverItsLspAndNothingIsLeftOnceAllHaveGone) {
+    const GmplsLsp lsp = GmplsIngress(1);
+    const uint32_t uni = 40;
+    ASSERT_EQ(rsvp.ReserveGmpls(lsp)->code, AnswerCode::Success);
+    ASSERT_EQ(rsvp.ConnectGmpls(lsp)->code, AnswerCode::Success);
+    Tunnel tunnel = tem.Tunnels().at(GmplsTunnel(1).key);
+    tunnel.srlgs[TNQ_SLOT_PRIMARY] = {7, 8};
+    ifm.services.clear();
+    tem.Update(tunnel.Up(1));
+    Settle();
+    for (const ForwardingEngine* each : {&engine, &secondEngine}) {
+        const fesi::GmplsUni* entry = each->tables.gmplsUnis.Find(uni);
+        ASSERT_TRUE(entry) << each->name;
+        EXPECT_EQ(entry->uiPhyIfIndex, kDownLink);
+        EXPECT_EQ(entry->uiSwtichType, Raw(GmplsSwitching::Evpl));
+        EXPECT_EQ(entry->uiLabel, lsp.outLabel);
+    }
+    {
+        const zok::Board::Scope scope{Master().Platform()};
+        const TNQ_LSP_CB_S* held = ContextOf(Master()).lsps.byKey.Find(lsp.key);
+        ASSERT_TRUE(held && held->GmplsLspInfo);
+        EXPECT_THAT(held->GmplsLspInfo->LspSrlgID, testing::ElementsAre(7, 8));
+    }
+    std::set<uint16_t> updated;
+    for (const Ifm::Service& service : ifm.services) {
+        if (service.realUpdate && service.ifIndex == uni) updated.insert(service.type);
+    }
+    EXPECT_EQ(updated, (std::set<uint16_t>{TLV_IFM_PHY_STATE, TLV_IFM_SRLG, TLV_IFM_PHY_IF, TLV_IFM_BANDWIDTH}));
+
+    // The data link goes while its labels are out: RSVP is asked to preempt, and its release gives them back.
+    ifm.WithdrawTeLink(lsp.downIf);
+    Settle();
+    ASSERT_EQ(rsvp.preemptions.size(), 1U);
+    EXPECT_EQ(rsvp.preemptions[0].key, lsp.key);
+    rsvp.ReleaseGmpls(lsp);
+    Settle();
+    EXPECT_EQ(Taken(), (Counts{0, std::nullopt, 0, std::nullopt}));
+    tem.Update(tunnel.Down());
+    Settle();
+    EXPECT_TRUE(engine.tables.gmplsUnis.empty());
+    EXPECT_TRUE(secondEngine.tables.gmplsUnis.empty());
+
+    ifm.services.clear();
+    for (uint32_t n = 1; n <= 3; ++n) tem.Delete(tem.Tunnels().at(GmplsTunnel(n).key));
+    Settle();
+    EXPECT_TRUE(
+        std::ranges::all_of(ifm.services, [](const Ifm::Service& s) { return !s.realUpdate && s.action == 0; }));
+    EXPECT_EQ(ifm.services.size(), 12U) << "four services of each of the three tunnels";
+    for (ControlBoard* board : {&Master(), &Standby()}) {
+        const zok::Board::Scope scope{board->Platform()};
+        const TNQ_LOCAL_S& c = ContextOf(*board);
+        EXPECT_TRUE(c.lsps.byKey.Empty());
+        EXPECT_EQ(c.tunnels.dataLinks.Find(kDownLink), nullptr);
+    }
+    EXPECT_TRUE(engine.tables.P2mpAndGmplsEmpty());
+    EXPECT_TRUE(secondEngine.tables.P2mpAndGmplsEmpty());
 }
 
 }  // namespace
