@@ -305,6 +305,29 @@ void RsvpClient::Resend(Batch& batch) {
             if (lsp.bypass) WriteFrrInfo(out, lsp.bypass->inUse ? FrrAction::Switch : FrrAction::Bind, *lsp.bypass);
         });
     }
+    ResendLeaves(batch);
+}
+
+void RsvpClient::ResendLeaves(Batch& batch) {
+    for (const auto& [key, leaves] : leaves_) {
+        Lsp first;
+        first.key = key;
+        const auto branch = lsps_.lower_bound(first);
+        if (branch == lsps_.end() || !(branch->second.key == key) || branch->second.code != AnswerCode::Success) {
+            continue;
+        }
+        Lsp lsp = branch->second;
+        for (const tnqi::Leaf& leaf : leaves) {
+            lsp.moreTlvs = Compose([&](TlvWriter& out) {
+                out.AddTlv(TLV_TNQI_P2MP_SUB_LSPKEY,
+                           tnqi::SubLspKey{leaf.role, 0, 0, lsp.key.ipv4.sender, leaf.address});
+            });
+            batch.Add([&](TlvWriter& out) {
+                auto tlv = out.Open(TLV_TNQI_BATCH_UPDATE_LSP);
+                WriteReservation(out, lsp, 0);
+            });
+        }
+    }
 }
 
 void RsvpClient::Retry() {

@@ -93,6 +93,13 @@ GmplsLsp GmplsTransit(uint32_t n = 1);
 GmplsLsp GmplsIngress(uint32_t n = 1);
 GmplsLsp GmplsEgress(uint32_t n = 1);
 
+// Branch b (from 1) of the n-th P2MP LSP that passes here, towards a leaf behind another router. Its
+// connection carries the sub-LSP key of that leaf. The P2MP id is the key's egress.
+Lsp P2mpBranch(uint32_t n, uint32_t branch);
+// The leaf of branch b, and one on this router, which makes it a bud.
+tnqi::Leaf P2mpLeaf(uint32_t n, uint32_t branch);
+tnqi::Leaf P2mpLocalLeaf(uint32_t n);
+
 struct LspAnswer {
     uint8_t msgType;
     uint32_t number;
@@ -164,6 +171,11 @@ public:
     void Forget(const Lsp& lsp);
     void Remember(const Lsp& lsp) { lsps_.insert_or_assign(lsp, lsp); }
 
+    // The leaves of a P2MP LSP: an update tells them all, a deletion the ones that go. A smoothing re-sends
+    // each leaf with the LSP's first branch.
+    void UpdateLeaves(const Lsp& branch, std::vector<tnqi::Leaf> leaves);
+    void DeleteLeaves(const TNQ_LSP_KEY_S& key, std::span<const tnqi::Leaf> leaves);
+
     // GMPLS LSPs. Each lets the router settle and gives the answer, if one came. A release names the
     // segments by TNQ_REL_FLAG_*; what it names goes from the list, and the LSP with its last segment.
     std::optional<LspAnswer> ReserveGmpls(const GmplsLsp& lsp);
@@ -201,6 +213,7 @@ private:
     void SetBypass(const Lsp& lsp, std::optional<Bypass> bypass);
     void OnAnswer(uint8_t msgType, const Tlv& tlv);
     void OnPreemption(const Tlv& tlv);
+    void ResendLeaves(Batch& batch);
     void SendGmpls(TNQI_MSG_TYPE_E type, const GmplsLsp& lsp);
     void ResendGmpls(Batch& batch);
     bool OnGmplsAnswer(const LspAnswer& answer);
@@ -212,6 +225,7 @@ private:
     std::set<uint32_t> yieldingNumbers_;
     std::vector<XcId> comeUp_;
     std::map<TNQ_LSP_KEY_S, GmplsLsp, ByLspKey> gmplsLsps_;
+    std::map<TNQ_LSP_KEY_S, std::vector<tnqi::Leaf>, ByLspKey> leaves_;
     std::map<uint32_t, std::pair<TNQ_LSP_KEY_S, bool>> gmplsOpen_;  // by number: {key, is a reservation}
 };
 
