@@ -88,6 +88,9 @@ struct LspResumePoint {
 bool TNQ_EncodeHaiLspInfoTlvForBB(const TNQ_LSP_CB_S& lsp, LspResumePoint& resume, TlvWriter& out, TNQ_LOCAL_S& ctx);
 
 void TNQ_EncodeHaiDelLspTlvForRB(const TNQ_LEAF_KEY_S& leaf, const TNQ_LSP_CB_S& lsp, TlvWriter& out, TNQ_LOCAL_S& ctx);
+// The same for an LSP that has gone: the leaf has no up time.
+void TNQ_EncodeHaiDelLspTlvForRB(const TNQ_LEAF_KEY_S& leaf, const TNQ_LSP_KEY_S& key, TlvWriter& out,
+                                 TNQ_LOCAL_S& ctx);
 
 // `sessionFtId` is written only if the TLV has one. TNQ_FreeCommonLspMsg frees what these put into the record.
 Result TNQ_SlaveDecTlvBackupUpdLsp(const Tlv& tlv, TNQ_COMMON_LSP_MSG_S& request, uint32_t& sessionFtId,

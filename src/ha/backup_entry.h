@@ -137,6 +137,8 @@ struct HaiLspEntry : HaiEntry {
     uint32_t inSegIndex;
     TNQ_LEAF_KEY_S leaf;
     Ipv4Addr crcRouter;  // 0 for none
+    // Of a leaf: its LSP, which the deletion of its last leaf releases before the deletion is packed.
+    std::optional<TNQ_LSP_KEY_S> leafOwner;
 };
 
 // An SR-TE LSP that ages out is gone before its release is packed, so this entry keeps what that needs.

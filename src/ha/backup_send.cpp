@@ -200,9 +200,10 @@ Result TNQ_SendRBLsp(TNQ_LSP_CB_S* lsp, TNQ_IN_SEGMENT_CB_S* inSeg, TNQ_OUT_SEGM
     if (!TNQ_EXPECT(owner)) return TNQ_ERR;
     if (owner->SrteLabeStack) return TNQ_SendRBSrTeLsp(*owner, oper, ctx);
 
-    HaiEntry* entry = TNQ_CreateRbLspUserData(
+    HaiLspEntry* entry = TNQ_CreateRbLspUserData(
         HaChannel(ctx), owner->LspXcIndex, inSeg ? inSeg->InSegIndex : TNQ_INVALID_INDEX,
         outSeg ? outSeg->OutSegIndex : TNQ_INVALID_INDEX, leaf ? &leaf->key : nullptr, nullptr, owner->key.type, ctx);
+    if (entry && leaf) entry->leafOwner = owner->key;
     if (entry && IsRelease(oper) && owner->Ipv6SIDLsp) owner->Ipv6SIDLsp->IsWaitintSlaveDelRsp = true;
     return Queue(entry, oper, "real backup lsp", ctx);
 }

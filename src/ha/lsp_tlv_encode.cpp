@@ -247,6 +247,13 @@ void TNQ_EncodeHaiDelLspTlvForRB(const TNQ_LEAF_KEY_S& leaf, const TNQ_LSP_CB_S&
     TNQ_EncodeTnqHaiLeafInfTlv(lsp, leaf, out, ctx);
 }
 
+void TNQ_EncodeHaiDelLspTlvForRB(const TNQ_LEAF_KEY_S& leaf, const TNQ_LSP_KEY_S& key, TlvWriter& out,
+                                 TNQ_LOCAL_S& ctx) {
+    const auto tlv = out.Open(TLV_TNQHAI_DEL_LEAF_INFO);
+    TNQ_EncodeTlvLspKey(key, out, ctx);
+    out.AddTlv<tnqhai::Leaf>(TLV_TNQHAI_LEAF_INFO) = {.LsrRole = Raw(leaf.role), .address = leaf.address};
+}
+
 void TNQ_EncodeTnqHaiUniSLspInfTlv(const TNQ_SLSPM_BISTATICLSP_S& slsp, SlspDirection direction, TlvWriter& out,
                                    TNQ_LOCAL_S& ctx) {
     const bool forward = direction == SlspDirection::Forward;

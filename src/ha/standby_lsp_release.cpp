@@ -96,6 +96,11 @@ void TNQ_SlaveProcDelLeaf(const TNQ_COMMON_LSP_MSG_S& backup, TNQ_LSP_CB_S& lsp,
         }
     }
     if (lsp.leaves.Size() == before) return;
+    // The master releases an LSP that its last leaf leaves empty, and says no more of it.
+    if (TNQ_SegmentTreeIsEmptyInLspTree(lsp)) {
+        TNQ_INFO(ctx, "Slave : No cb remaining, release LSP CB.");
+        return ReleaseEmptyLsp(lsp, ctx);
+    }
     // Without any leaf the LSP would pass for an ingress.
     if (const NodeRole role = TNQ_GetLspLsrRole(lsp); role != NodeRole::Ingress) TNQ_SlaveSetLsrRole(lsp, role, ctx);
 }

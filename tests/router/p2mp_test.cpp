@@ -1,0 +1,94 @@
+// P2MP LSPs of another ingress from outside: RSVP connects their branches and tells their leaves, and a
+// leaf that goes may change what the router is to the LSP.
+#include "tests/support/component_test.h"
+
+using namespace sim;
+
+namespace {
+
+struct Held {
+    NodeRole role;
+    std::vector<uint32_t> leaves;  // addresses, in key order
+    bool operator==(const Held&) const = default;
+};
+
+class P2mpRoad : public WorkingRouterTest {
+protected:
+    P2mpRoad() {
+        StartStandby();
+        for (ForwardingEngine* each : {&engine, &secondEngine}) {
+            each->subscriptions.push_back(FESI_TABLE_P2MP);
+            each->Restart();
+        }
+        Settle();
+    }
+
+    std::optional<Held> HeldBy(ControlBoard& board, const TNQ_LSP_KEY_S& key) {
+        const zok::Board::Scope scope{board.Platform()};
+        const TNQ_LSP_CB_S* lsp = ContextOf(board).lsps.byKey.Find(key);
+        if (!lsp) return std::nullopt;
+        Held held{lsp->LsrRole, {}};
+        for (const TNQ_LEAF_CB_S& leaf : lsp->leaves) held.leaves.push_back(leaf.key.address);
+        return held;
+    }
+
+    // {ILM roles and bud flags, NHLFE count} at an engine.
+    static std::pair<std::vector<std::pair<int, int>>, size_t> AtEngine(const ForwardingEngine& each) {
+        std::vector<std::pair<int, int>> ilms;
+        for (const fesi::P2mpIlm& ilm : each.tables.p2mpIlms.All()) ilms.emplace_back(ilm.role, ilm.budFlag);
+        return {ilms, each.tables.p2mpNhlfes.size()};
+    }
+};
+
+TEST_F(P2mpRoad, ABudThatLosesItsLocalLeafPassesTheTreeOnAndKeepsItAcrossASwitchover) {
+    const std::vector<Lsp> branches{P2mpBranch(1, 1), P2mpBranch(1, 2)};
+    const TNQ_LSP_KEY_S key = branches[0].key;
+    rsvp.AskToConnect(branches);
+    Settle();
+    for (const Lsp& branch : branches) ASSERT_EQ(rsvp.Current(branch).code, AnswerCode::Success);
+    rsvp.UpdateLeaves(branches[0], {P2mpLeaf(1, 1), P2mpLeaf(1, 2), P2mpLocalLeaf(1)});
+    Settle();
+    const std::vector<uint32_t> all{P2mpLeaf(1, 1).address, P2mpLeaf(1, 2).address, P2mpLocalLeaf(1).address};
+    for (ControlBoard* board : {&Master(), &Standby()}) {
+        const std::optional<Held> held = HeldBy(*board, key);
+        ASSERT_TRUE(held);
+        EXPECT_THAT(held->leaves, testing::UnorderedElementsAreArray(all));
+    }
+    for (const ForwardingEngine* each : {&engine, &secondEngine}) {
+        EXPECT_EQ(AtEngine(*each), (std::pair{std::vector<std::pair<int, int>>{{6, 1}}, size_t{2}})) << each->name;
+    }
+
+    rsvp.DeleteLeaves(key, std::vector{P2mpLocalLeaf(1)});
+    Settle();
+    for (ControlBoard* board : {&Master(), &Standby()}) {
+        const std::optional<Held> held = HeldBy(*board, key);
+        ASSERT_TRUE(held);
+        EXPECT_THAT(held->leaves, testing::UnorderedElementsAre(P2mpLeaf(1, 1).address, P2mpLeaf(1, 2).address));
+    }
+    EXPECT_EQ(HeldBy(Master(), key)->role, NodeRole::Transit);
+    for (const ForwardingEngine* each : {&engine, &secondEngine}) {
+        EXPECT_EQ(AtEngine(*each), (std::pair{std::vector<std::pair<int, int>>{{2, 0}}, size_t{2}})) << each->name;
+    }
+
+    const std::optional<Held> before = HeldBy(Master(), key);
+    const std::vector<ForwardingTables> tables{engine.tables, secondEngine.tables};
+    Switchover();
+    Advance(60s);
+    EXPECT_TRUE(rsvp.errors.empty());
+    EXPECT_EQ(HeldBy(Master(), key), before);
+    EXPECT_EQ(engine.tables, tables[0]);
+    EXPECT_EQ(secondEngine.tables, tables[1]);
+
+    // The LSP goes with its segments and its leaves.
+    rsvp.Release(branches);
+    Settle();
+    EXPECT_EQ(HeldBy(Master(), key), (Held{NodeRole::Transit, before->leaves}));
+    rsvp.DeleteLeaves(key, std::vector{P2mpLeaf(1, 1), P2mpLeaf(1, 2)});
+    Settle();
+    EXPECT_EQ(HeldBy(Master(), key), std::nullopt);
+    EXPECT_EQ(HeldBy(Standby(), key), std::nullopt);
+    EXPECT_TRUE(engine.tables.P2mpAndGmplsEmpty());
+    EXPECT_TRUE(secondEngine.tables.P2mpAndGmplsEmpty());
+}
+
+}  // namespace
