@@ -674,6 +674,22 @@ void BindGmplsAndDeleteLeaves(Arena& a) {
     a.rsvp.Release(a.rsvp.Connect(gmpls));
 }
 
+// GMPLS requests that reach the labels of data links: the TE links are reported, and a transit LSP is reserved,
+// connected, asked for again, released in part, preempted by the loss of a data link and released.
+void TakeDataLinkLabels(Arena& a) {
+    const sim::GmplsLsp lsp = sim::GmplsTransit(1);
+    a.ifm.ReportTeLink(lsp.upIf, {0x31, 1, 2});
+    a.ifm.ReportTeLink(lsp.downIf, {0x32, 3, 4});
+    a.tem.Add(sim::GmplsTunnel(1));
+    a.rsvp.ReserveGmpls(lsp);
+    a.rsvp.ConnectGmpls(lsp);
+    a.rsvp.ConnectGmpls(lsp);
+    a.rsvp.ReleaseGmpls(lsp, TNQ_REL_FLAG_OUT_SEG);
+    a.ifm.WithdrawTeLink(lsp.downIf);
+    a.Settle();
+    a.rsvp.ReleaseGmpls(lsp);
+}
+
 constexpr Story kStories[] = {
     {"subscriptions", Subscribe},
     {"tunnel", SetUpTunnel},
@@ -728,6 +744,7 @@ constexpr Story kStories[] = {
     {"gmpls-p2mp-backup", BackUpGmplsAndP2mp},
     {"groups", TalkGroups},
     {"gmpls-and-leaves", BindGmplsAndDeleteLeaves},
+    {"gmpls-labels", TakeDataLinkLabels},
     {"pids", ChangePids},
     {"configure", Configure},
     {"command", Command},
