@@ -52,9 +52,8 @@ void RsvpClient::DeleteLeaves(const TNQ_LSP_KEY_S& key, std::span<const tnqi::Le
     const auto held = leaves_.find(key);
     if (held == leaves_.end()) return;
     std::erase_if(held->second, [&](const tnqi::Leaf& leaf) {
-        return std::ranges::any_of(leaves, [&](const tnqi::Leaf& gone) {
-            return gone.role == leaf.role && gone.address == leaf.address;
-        });
+        return std::ranges::any_of(
+            leaves, [&](const tnqi::Leaf& gone) { return gone.role == leaf.role && gone.address == leaf.address; });
     });
 }
 
