@@ -1,0 +1,155 @@
+// GMPLS LSPs at scale: N transit LSPs over 100 data links, each with a tunnel of its own, reserved and
+// connected by RSVP in windows; then backed up to a standby that joins, and preempted when all their data
+// links go. Only the time inside the component's entry points counts. A run after which a label, an LSP
+// or a data link is where it should not be is an error, not a figure.
+#include <benchmark/benchmark.h>
+
+#include "sim/router.h"
+#include "store/gmpls.h"
+#include "zok/resource_pool.h"
+
+namespace {
+
+using namespace sim;
+
+constexpr uint32_t kDataLinks = 100;  // the first half upstream, the second downstream
+constexpr uint32_t kFirstTeLink = 1000;
+constexpr uint32_t kFirstDataLink = 2000;
+constexpr size_t kWindow = 1000;
+
+TNQ_LOCAL_S& ContextOf(ControlBoard& board) { return *static_cast<TNQ_LOCAL_S*>(board.Platform().ComponentContext()); }
+
+GmplsLsp NthLsp(uint32_t n) {
+    GmplsLsp lsp = GmplsTransit(n);
+    const uint32_t pair = n % (kDataLinks / 2);
+    lsp.upIf = kFirstTeLink + pair;
+    lsp.downIf = kFirstTeLink + kDataLinks / 2 + pair;
+    return lsp;
+}
+
+class GmplsRouter : public Router {
+public:
+    explicit GmplsRouter(uint32_t count) : count_(count) {
+        StartAll();
+        StartIfm();
+        for (uint32_t i = 0; i < kDataLinks; ++i) ifm.ReportTeLink(kFirstTeLink + i, {kFirstDataLink + i, i, i});
+        Settle();
+        for (uint32_t first = 1; first <= count; first += kWindow) {
+            for (uint32_t n = first; n < first + kWindow && n <= count; ++n) tem.AskToAdd(GmplsTunnel(n));
+            Settle();
+        }
+        Expect(tem.Unanswered() == 0, "a tunnel was not answered");
+    }
+
+    void SetUp() {
+        for (bool reserve : {true, false}) {
+            for (uint32_t first = 1; first <= count_; first += kWindow) {
+                for (uint32_t n = first; n < first + kWindow && n <= count_; ++n) {
+                    reserve ? rsvp.AskToReserveGmpls(NthLsp(n)) : rsvp.AskToConnectGmpls(NthLsp(n));
+                }
+                Settle();
+            }
+        }
+        Expect(TakenLabels(Master()) == 2 * count_, "the data links gave another number of labels");
+    }
+
+    void JoinStandby() {
+        StartStandby();
+        Settle();
+        Expect(TakenLabels(Standby()) == 2 * count_, "the standby took another number of labels");
+    }
+
+    // Every data link goes while its labels are out, and RSVP releases what it is asked to preempt.
+    void WithdrawDataLinks() {
+        for (uint32_t i = 0; i < kDataLinks; ++i) ifm.WithdrawTeLink(kFirstTeLink + i);
+        Settle();
+        // An LSP that passes is asked for by the job of each of its two data links.
+        std::set<TNQ_LSP_KEY_S, RsvpClient::ByLspKey> preempted;
+        for (const Preemption& each : rsvp.preemptions) preempted.insert(each.key);
+        Expect(preempted.size() == count_ && rsvp.preemptions.size() == 2 * count_,
+               "another number of LSPs was preempted");
+    }
+
+    void ReleasePreempted() {
+        // The client knows the rest of an LSP by its key, and releases it once.
+        std::set<TNQ_LSP_KEY_S, RsvpClient::ByLspKey> released;
+        for (const Preemption& preempted : rsvp.preemptions) {
+            if (!released.insert(preempted.key).second) continue;
+            GmplsLsp named;
+            named.key = preempted.key;
+            rsvp.ReleaseGmpls(named);
+        }
+        Settle();
+        const zok::Board::Scope scope{Master().Platform()};
+        Expect(ContextOf(Master()).tunnels.dataLinks.Empty(), "a data link is left");
+        Expect(ContextOf(Master()).lsps.byKey.Empty(), "an LSP is left");
+    }
+
+    template <class Action>
+    void Measure(benchmark::State& state, Action action) {
+        for (auto _ : state) {
+            firstBoard.usage = secondBoard.usage = {};
+            action();
+            using Seconds = std::chrono::duration<double>;
+            const double total = Seconds(firstBoard.usage.total + secondBoard.usage.total).count();
+            const double longest =
+                Seconds(std::max(firstBoard.usage.longestCall, secondBoard.usage.longestCall)).count();
+            state.SetIterationTime(total);
+            state.counters["us_per_lsp"] = total * 1e6 / count_;
+            state.counters["longest_call_ms"] = longest * 1e3;
+        }
+    }
+
+    void Finish(benchmark::State& state) {
+        std::ranges::move(ShutDown(), std::back_inserter(faults_));
+        if (!faults_.empty()) state.SkipWithError(faults_.front().c_str());
+    }
+
+private:
+    uint32_t TakenLabels(ControlBoard& board) {
+        const zok::Board::Scope scope{board.Platform()};
+        uint32_t taken = 0;
+        for (const TNQ_GMPLS_DATALINK_RES_S& link : ContextOf(board).tunnels.dataLinks) {
+            taken += TNQ_DATALINK_LABEL_COUNT - ZOBAN_GetFreeResNum(link.uiIfResPoolId);
+        }
+        return taken;
+    }
+
+    void Expect(bool holds, const char* otherwise) {
+        if (!holds) faults_.push_back(otherwise);
+    }
+
+    uint32_t count_;
+    std::vector<std::string> faults_;
+};
+
+void SetUp(benchmark::State& state) {
+    GmplsRouter router(static_cast<uint32_t>(state.range()));
+    router.Measure(state, [&] { router.SetUp(); });
+    router.Finish(state);
+}
+
+void Backup(benchmark::State& state) {
+    GmplsRouter router(static_cast<uint32_t>(state.range()));
+    router.SetUp();
+    router.Measure(state, [&] { router.JoinStandby(); });
+    router.Finish(state);
+}
+
+void Preempt(benchmark::State& state) {
+    GmplsRouter router(static_cast<uint32_t>(state.range()));
+    router.SetUp();
+    router.Measure(state, [&] { router.WithdrawDataLinks(); });
+    router.ReleasePreempted();
+    router.Finish(state);
+}
+
+void AtScale(benchmark::internal::Benchmark* run) {
+    run->Arg(10'000)->Arg(100'000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(SetUp)->Name("gmpls/reserve_connect")->Apply(AtScale);
+BENCHMARK(Backup)->Name("gmpls/backup")->Apply(AtScale);
+BENCHMARK(Preempt)->Name("gmpls/preempt_job")->Apply(AtScale);
+
+}  // namespace
