@@ -1,9 +1,8 @@
 // GMPLS LSPs at scale: N transit LSPs over 100 data links, each with a tunnel of its own, reserved and
-// connected by RSVP in windows; then backed up to a standby that joins, and preempted when all their data
-// links go. Only the time inside the component's entry points counts. A run after which a label, an LSP
+// connected by RSVP in windows; then backed up to a standby that joins, or preempted when all their data
+// links go and released. Only the time inside the component's entry points counts. A run after which a label, an LSP
 // or a data link is where it should not be is an error, not a figure.
-#include <benchmark/benchmark.h>
-
+#include "bench/measure.h"
 #include "sim/router.h"
 #include "store/gmpls.h"
 #include "zok/resource_pool.h"
@@ -85,23 +84,13 @@ public:
         Expect(ContextOf(Master()).lsps.byKey.Empty(), "an LSP is left");
     }
 
+    // Also checks what it expected, once the boards are shut down.
     template <class Action>
     void Measure(benchmark::State& state, Action action) {
-        for (auto _ : state) {
-            firstBoard.usage = secondBoard.usage = {};
+        bench::MeasureObjects(*this, state, "us_per_lsp", [&] {
             action();
-            using Seconds = std::chrono::duration<double>;
-            const double total = Seconds(firstBoard.usage.total + secondBoard.usage.total).count();
-            const double longest =
-                Seconds(std::max(firstBoard.usage.longestCall, secondBoard.usage.longestCall)).count();
-            state.SetIterationTime(total);
-            state.counters["us_per_lsp"] = total * 1e6 / count_;
-            state.counters["longest_call_ms"] = longest * 1e3;
-        }
-    }
-
-    void Finish(benchmark::State& state) {
-        std::ranges::move(ShutDown(), std::back_inserter(faults_));
+            return count_;
+        });
         if (!faults_.empty()) state.SkipWithError(faults_.front().c_str());
     }
 
@@ -126,22 +115,21 @@ private:
 void SetUp(benchmark::State& state) {
     GmplsRouter router(static_cast<uint32_t>(state.range()));
     router.Measure(state, [&] { router.SetUp(); });
-    router.Finish(state);
 }
 
 void Backup(benchmark::State& state) {
     GmplsRouter router(static_cast<uint32_t>(state.range()));
     router.SetUp();
     router.Measure(state, [&] { router.JoinStandby(); });
-    router.Finish(state);
 }
 
 void Preempt(benchmark::State& state) {
     GmplsRouter router(static_cast<uint32_t>(state.range()));
     router.SetUp();
-    router.Measure(state, [&] { router.WithdrawDataLinks(); });
-    router.ReleasePreempted();
-    router.Finish(state);
+    router.Measure(state, [&] {
+        router.WithdrawDataLinks();
+        router.ReleasePreempted();
+    });
 }
 
 void AtScale(benchmark::internal::Benchmark* run) {
@@ -150,6 +138,6 @@ void AtScale(benchmark::internal::Benchmark* run) {
 
 BENCHMARK(SetUp)->Name("gmpls/reserve_connect")->Apply(AtScale);
 BENCHMARK(Backup)->Name("gmpls/backup")->Apply(AtScale);
-BENCHMARK(Preempt)->Name("gmpls/preempt_job")->Apply(AtScale);
+BENCHMARK(Preempt)->Name("gmpls/preempt_and_release")->Apply(AtScale);
 
 }  // namespace

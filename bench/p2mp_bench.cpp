@@ -2,8 +2,7 @@
 // this router, connected and told by RSVP in windows; then each loses its local leaf. Only the time inside
 // the component's entry points counts. A run after which the engines hold another number of entries is an
 // error, not a figure.
-#include <benchmark/benchmark.h>
-
+#include "bench/measure.h"
 #include "sim/router.h"
 
 namespace {
@@ -43,20 +42,13 @@ public:
         ExpectAtEngines(kBranches * count_);
     }
 
+    // Also checks what it expected, once the boards are shut down.
     template <class Action>
     void Measure(benchmark::State& state, Action action) {
-        for (auto _ : state) {
-            firstBoard.usage = secondBoard.usage = {};
+        bench::MeasureObjects(*this, state, "us_per_lsp", [&] {
             action();
-            using Seconds = std::chrono::duration<double>;
-            const double total = Seconds(firstBoard.usage.total + secondBoard.usage.total).count();
-            const double longest =
-                Seconds(std::max(firstBoard.usage.longestCall, secondBoard.usage.longestCall)).count();
-            state.SetIterationTime(total);
-            state.counters["us_per_lsp"] = total * 1e6 / count_;
-            state.counters["longest_call_ms"] = longest * 1e3;
-        }
-        std::ranges::move(ShutDown(), std::back_inserter(faults_));
+            return count_;
+        });
         if (!faults_.empty()) state.SkipWithError(faults_.front().c_str());
     }
 
