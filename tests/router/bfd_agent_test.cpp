@@ -324,20 +324,25 @@ TEST_F(BfdModesFromTem, WhatAFullAgentFailedGoesAgainNewestFirstOnceItHasRoom) {
     EXPECT_EQ(bfdAgent.Unanswered(), 0u);
     EXPECT_FALSE(bfdAgent.IsSmoothing());
 }
-// An agent that takes an SR-TE LSP's subscription and never answers it: TEM sees the LSP down once the wait is
-// over, and not before; the wait is longer by the slot's wait-to-restore. A state that comes in time stops it.
+
+// An agent that takes an SR-TE LSP's subscription and never answers it, or answers that it does not know the
+// state: TEM sees the LSP down once the wait is over, and not before; the wait is longer by the slot's
+// wait-to-restore. A state that comes in time stops it.
 TEST_F(BfdModesFromTem, AnSrTeLspThatASilentAgentNeverReportsGoesDownAtTemAfterItsWait) {
     struct Case {
         uint8_t wtrMinutes;
-        std::optional<std::chrono::seconds> answeredAt;  // when the agent speaks again
+        std::optional<std::chrono::seconds> answeredAt;  // when the silent agent speaks again
         std::chrono::seconds wait;
+        bool answersUnknown = false;  // at once, and is not silent
     };
-    const Case cases[] = {{0, std::nullopt, 125s}, {3, std::nullopt, 185s}, {0, 60s, 125s}, {3, 150s, 185s}};
+    const Case cases[] = {{0, std::nullopt, 125s}, {3, std::nullopt, 185s},       {0, 60s, 125s},
+                          {3, 150s, 185s},         {0, std::nullopt, 125s, true}, {3, std::nullopt, 185s, true}};
     const Link fromAgent{.from = bfdAgent.id, .interface = Interface::Gfdi};
     uint16_t n = 0;
     for (const Case& each : cases) {
         SCOPED_TRACE(testing::Message() << int{each.wtrMinutes} << " answered "
-                                        << (each.answeredAt ? each.answeredAt->count() : -1));
+                                        << (each.answeredAt ? each.answeredAt->count() : -1) << " unknown "
+                                        << each.answersUnknown);
         Tunnel tunnel = P2pTunnel(++n);
         tunnel.type = TNQ_TNNL_TYPE_P2P | TNQ_TNNL_TYPE_SRTE;
         tunnel.lspBfd = BfdTimers{};
@@ -349,7 +354,11 @@ TEST_F(BfdModesFromTem, AnSrTeLspThatASilentAgentNeverReportsGoesDownAtTemAfterI
                        {tunnel.key.ipv4.egress, tunnel.key.ipv4.extTunnelId, tunnel.key.ipv4.extTunnelId, 0});
         tem.AddSrLsp({.key = key, .labels = {16001, 16002}});
         Settle();
-        bus.Hold(fromAgent);
+        if (each.answersUnknown) {
+            bfdAgent.answerState = gfdi::WireState::Unknown;
+        } else {
+            bus.Hold(fromAgent);
+        }
         tem.Update(tunnel.Up(1));
         Settle();
         ASSERT_TRUE(bfdAgent.subscriptions.contains(FaultAgent::TeLspSubscription(tunnel.ftId, 0)));
@@ -370,10 +379,15 @@ TEST_F(BfdModesFromTem, AnSrTeLspThatASilentAgentNeverReportsGoesDownAtTemAfterI
             EXPECT_THAT(statesAtTem(), testing::ElementsAre(Raw(FaultState::Up)));
             continue;
         }
+        const std::vector<uint8_t> answered = statesAtTem();
+        EXPECT_EQ(answered, std::vector<uint8_t>(each.answersUnknown ? 1 : 0, Raw(FaultState::Unknown)));
         Advance(each.wait - 1s);
-        EXPECT_THAT(statesAtTem(), testing::IsEmpty()) << "not before the wait is over";
+        EXPECT_EQ(statesAtTem(), answered) << "not before the wait is over";
         Advance(2s);
-        EXPECT_THAT(statesAtTem(), testing::ElementsAre(Raw(FaultState::Down)));
+        std::vector<uint8_t> downed = answered;
+        downed.push_back(Raw(FaultState::Down));
+        EXPECT_EQ(statesAtTem(), downed);
+        bfdAgent.answerState = gfdi::WireState::Up;
         bus.Resume(fromAgent);
         Settle();
     }
