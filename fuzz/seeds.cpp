@@ -366,6 +366,25 @@ void FollowTeLinks(Arena& a) {
     a.config.ChangeTeLink(kSecond, QOB_OP_DELETE);
 }
 
+// An egress LSP that checks CRC errors on a TE link that has them: the client that subscribed to LSPs' CRC
+// information is told its path rates and acknowledges each notice.
+void TellCrcRates(Arena& a) {
+    constexpr uint32_t kLink = 21;
+    a.config.ChangeTeLink(kLink, QOB_OP_ADD, 5, 8);
+    a.StartClient(a.sla);
+    a.sla.Request(MSG_TNQI_SUBSRIBE, sim::Compose([](TlvWriter& out) {
+                      out.Add(TlvHeader{TLV_TNQI_SUBS_LSP_CRC_INFO, 0});
+                  }));
+    a.Settle();
+    sim::Lsp egress = sim::Egress(9);
+    egress.inIfIndex = kLink;
+    egress.moreTlvs = sim::SupportsCrc();
+    a.rsvp.Connect(egress);
+    sim::Ifm::Port port = a.ifm.At(kLink);
+    port.crc = {1, 5, 8};
+    a.ifm.Change(kLink, port);
+}
+
 // What the component tells the manager of a service on an interface, added and taken away; acknowledged.
 void ChangeIfmService(Arena& a) {
     InMaster(a, [](TNQ_LOCAL_S& ctx) {
@@ -733,6 +752,7 @@ constexpr Story kStories[] = {
      [](Arena& a) { a.rm6.refusals = 1, a.RestartRouteManager(a.rm6), a.Advance(std::chrono::seconds(4)); }},
     {"rm6-sid", FollowSid},
     {"ifm-te-links", FollowTeLinks},
+    {"crc-rates", TellCrcRates},
     {"ifm-restart", RestartIfmWithLinks},
     {"ifm-service", ChangeIfmService},
     {"new-backup", [](Arena& a) { a.haAgent.BackupGone(a.Master()), a.StartStandby(); }},

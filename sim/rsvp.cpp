@@ -96,6 +96,18 @@ Lsp Ingress(uint32_t n, uint16_t lspId) { return Build(NodeRole::Ingress, n, lsp
 Lsp Transit(uint32_t n, uint16_t lspId) { return Build(NodeRole::Transit, n, lspId); }
 Lsp Egress(uint32_t n, uint16_t lspId) { return Build(NodeRole::Egress, n, lspId); }
 
+Payload SupportsCrc() {
+    return Compose([](TlvWriter& out) { out.AddTlv(TLV_TNQI_LSP_CRC_SUPPORT, be32{0x01000000}); });
+}
+
+bool ChecksCrc(const Lsp& lsp) {
+    TlvReader tlvs(lsp.moreTlvs);
+    while (const auto tlv = tlvs.Next()) {
+        if (tlv->type == TLV_TNQI_LSP_CRC_SUPPORT && !tlv->value.empty() && tlv->value[0] == 1) return true;
+    }
+    return false;
+}
+
 std::vector<Lsp> Many(Lsp (*build)(uint32_t, uint16_t), uint32_t count, uint32_t first) {
     std::vector<Lsp> lsps;
     lsps.reserve(count);

@@ -59,6 +59,10 @@ Lsp Ingress(uint32_t n = 1, uint16_t lspId = 1);
 Lsp Transit(uint32_t n = 1, uint16_t lspId = 1);
 Lsp Egress(uint32_t n = 1, uint16_t lspId = 1);
 
+// The sub-TLV of a reservation that says the LSP checks CRC errors, and whether an LSP's reservation holds it.
+Payload SupportsCrc();
+bool ChecksCrc(const Lsp& lsp);
+
 // `Many(Transit, 1000)`.
 std::vector<Lsp> Many(Lsp (*build)(uint32_t, uint16_t), uint32_t count, uint32_t first = 1);
 

@@ -137,6 +137,26 @@ TEST(HostileInput, SeedsHoldEveryMessageAndTlvOfTheFaultAgents) {
     EXPECT_THAT(missing, IsEmpty());
 }
 
+// A client's acknowledgement of an LSP's CRC rates is in a seed, as the client sends it.
+TEST(HostileInput, SeedsHoldTheAcknowledgementOfAnLspsCrcRates) {
+    const auto seeds = fuzz::Seeds();
+    bool held = false;
+    for (const fuzz::Step& step : seeds.at("crc-rates-whole").steps) {
+        if (step.kind != Kind::Sla) continue;
+        for (size_t at = 0; Holds<TNQI_MSG_HEADER_S>(step.data, at);) {
+            const auto header = Load<TNQI_MSG_HEADER_S>(step.data, at);
+            if (header.usMsgLen < sizeof(header) || at + header.usMsgLen > step.data.size()) break;
+            TlvReader tlvs(Bytes(step.data).subspan(at, header.usMsgLen), sizeof(header));
+            while (auto tlv = tlvs.Next()) {
+                held |= header.ucMsgType == MSG_TNQI_NOTIFY_EVENT && header.IsAnswer() &&
+                        tlv->type == TLV_TNQI_NOTIFY_LSP_CRC_ERROR;
+            }
+            at += header.usMsgLen;
+        }
+    }
+    EXPECT_TRUE(held);
+}
+
 // TEM's segment-routed objects are in a seed with every level-1 TLV that carries them, the SR-TE tunnel too.
 TEST(HostileInput, SeedsHoldTemsSegmentRoutingRequests) {
     const auto seeds = fuzz::Seeds();
