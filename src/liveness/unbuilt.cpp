@@ -6,5 +6,3 @@
 // gfd.h
 Result TNQ_ProcRingGfdSubsAck(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcRingGfdUnSubsAck(Bytes, const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_ProcSLspGfdSubsAck(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_ProcSLspGfdUnSubsAck(Bytes, const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }

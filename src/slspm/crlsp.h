@@ -12,3 +12,5 @@ Result TNQ_SLSPM_StaticCrLspUpdateXc(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_
 Result TNQ_SLSPM_StaticCrLspReleaseXc(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx);
 // Recomputes the effective MTU from the configured one and the out-interface's.
 void TNQ_SLSPM_ProcStaticCrLspMtu(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx);
+// Deletes every static CR-LSP that was configured before it was asked for.
+Result TNQ_SLSPM_CreateBatchDelStaticCrLspJob(TNQ_LOCAL_S& ctx);

@@ -21,8 +21,6 @@ void TNQ_SLSPM_StartAllStaticWalkTimer(TNQ_LOCAL_S&) {}
 void TNQ_SLSPM_StartBiSlspWalkTimer(TNQ_LOCAL_S&) {}
 void TNQ_SLSPM_StartStaticCrLspWalkTimer(TNQ_LOCAL_S&) {}
 void TNQ_SLSPM_StartRingWalkTimer(TNQ_LOCAL_S&) {}
-void TNQ_SLSPM_HA_StartTnqInternalSmoothJob(TNQ_LOCAL_S&) {}
-void TNQ_SLSPM_HA_StartSmoothWithTnq(TNQ_LOCAL_S&) {}
 void TNQ_SLPPM_HA_StartRecoverAlarmJob(TNQ_LOCAL_S&) {}
 Result TNQ_SLSPM_ProcBiSlspTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SLSPM_ProcStaticCrLspTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
@@ -43,7 +41,6 @@ Result TNQ_SLSPM_ProcStaticCrLspCfgRecovery(TNQ_JOB_CB_S&, const ZOK_JOB_SLICE_S
     TNQ_ProcOneTblCfgRecoverComplete(CLASSID_DAMVIEW_TNQVSTATICCRLSP, ctx);
     return TNQ_JOB_DONE;
 }
-Result TNQ_SLSPM_HA_ProcTnqSmoothJob(TNQ_JOB_CB_S&, const ZOK_JOB_SLICE_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
 Result TNQ_SLSPM_ProcAlarmRecoverJob(TNQ_JOB_CB_S&, const ZOK_JOB_SLICE_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
 Result TNQ_SLSPM_GetSelHdlForRecoverBiSlspCfg(uint32_t&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SLSPM_GetSelHdlForRecoverUniSlspCfg(uint32_t&, TNQ_LOCAL_S&) { return TNQ_OK; }
@@ -86,9 +83,6 @@ Result TNQ_ProcRestoreRingOam(Bytes, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 Result TNQ_SLSPM_ProcCfgInfo(const TNQ_CFG_INFO_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 void TNQ_SLSPM_DeleteAllRealNodeEntry(TNQ_CFG_INFO_NODE_S&, TNQ_LOCAL_S&) {}
-Result TNQ_ProcBiLspLoopback(const cfgi::LoopbackAction&, TNQ_LOCAL_S& ctx) {
-    return TNQ_RefuseActionClass(CLASSID_ACTION_BILSP_LOOPBACK, ctx);
-}
 Result TNQ_SLSPM_RetoreStaticCrLspView(TNQ_LOCAL_S& ctx) {
     return TNQ_StartJob(TNQ_OwnJobKey(TNQ_JOB_TYPE_CFG_RECOVER_STATICCRLSP, ctx), ctx);
 }
@@ -115,12 +109,8 @@ Result TNQ_ProcGfdRingBatchSubs(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DO
 
 Result TNQ_SLSPM_RecvMsgAddSlspReqNode(const Tlv&, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SLSPM_RecvMsgDelSlspReqNode(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_ProcTemSmootSlspReqNode(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 // static_lsp.h
-Result TNQ_SLSPM_SlaveProcRBUpdBiSLspReq(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_SlaveProcRBUpdBiSLspInfo(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_SlaveProcRBUpdStaticCrLspInfo(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 // ring.h
 Result TNQ_SlaveProcRingApsInfo(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
@@ -129,7 +119,6 @@ Result TNQ_SlaveProcRingBwInfo(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SlaveProcUpdRingProtInfo(const TNQ_COMMON_LSP_MSG_S&, TNQ_LSP_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SLSPM_CreateMtuIndepdentChgJob(TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcIpv4RingGfdNotify(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_ProcSlspGfdNotify(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 // slsp_data.h
 Result TNQ_SLSPM_CreateBiSlspEntry(const TNQ_SLSPM_BISTATICLSP_S&, TNQ_SLSPM_BISTATICLSP_S*& created, TNQ_LOCAL_S&) {
@@ -245,3 +234,9 @@ void TNQ_SLSPM_ProcStaticCrLspState(TNQ_SLSPM_STATIC_CRLSP_S&, uint8_t, TNQ_LOCA
 Result TNQ_SLSPM_StaticCrLspUpdateXc(const TNQ_SLSPM_STATIC_CRLSP_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SLSPM_StaticCrLspReleaseXc(TNQ_SLSPM_STATIC_CRLSP_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 void TNQ_SLSPM_ProcStaticCrLspMtu(TNQ_SLSPM_STATIC_CRLSP_S&, TNQ_LOCAL_S&) {}
+Result TNQ_SLSPM_CreateBatchDelStaticCrLspJob(TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SLSPM_ProcSlspState4SlspReqMsg(uint32_t, uint32_t, uint32_t, uint16_t, TNQ_LOCAL_S&) { return TNQ_OK; }
+
+// ring.h
+std::optional<uint32_t> TNQ_SLSPM_RingFrom(uint32_t, const TNQ_LOCAL_S&) { return std::nullopt; }
+Result TNQ_SLSPM_SmoothRingLsp(uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }

@@ -90,6 +90,9 @@ struct ConfigState {
 
     // The kinds of static LSP whose deletion as a whole the master has not finished (SlspBatchDeleteBit).
     uint8_t slspBatchDeletes;
+    // The configuration sequence when each was asked for, so that a master that takes it over spares the same.
+    CfgSequence biSlspDeleteAllSequence;
+    CfgSequence crLspDeleteAllSequence;
 
     // The TE site.
     uint32_t uiLoopbackClTime;      // LoopbackAutoClTime, in minutes

@@ -1,0 +1,261 @@
+// The static LSP manager on both boards: the standby applies the master's backups of TEM's bindings and of
+// the run-time state of static LSPs (configuration reaches it directly), and a board that becomes master
+// restarts the jobs it owes and smooths every static cross-connect with LSP control, which then ages those
+// that were not smoothed. TEM's own smoothing re-sends its bindings.
+//
+// Smoothing ends any loopback: the new master knows nothing of the loopback's timer, so it clears the flag,
+// tells the alarm service and sends the engines the LSP's entry again, which carries the flag.
+#include "client/decode.h"
+#include "frame/jobs.h"
+#include "ha/backup_send.h"
+#include "ha/feature_backup.h"
+#include "kot/kot.h"
+#include "slspm/alarm.h"
+#include "slspm/bi_lsp.h"
+#include "slspm/crlsp.h"
+#include "slspm/if_jobs.h"
+#include "slspm/loopback.h"
+#include "slspm/lspci.h"
+#include "slspm/ring.h"
+#include "tnq/walk.h"
+
+namespace {
+
+constexpr uint32_t kReqNodeUpdateOper = 0x10023;
+constexpr uint8_t kLspUp = 1;
+
+uint32_t TemSmoothNum(const TNQ_LOCAL_S& ctx) { return ctx.peers.tem.uiSmoothNum; }
+
+// A delete-all that was asked for before the promotion spares what was configured after it, as it would have
+// on the old master.
+void KeepRequestSequence(TNQ_JOB_TYPE_E type, const CfgSequence& asked, TNQ_LOCAL_S& ctx) {
+    if (asked.high == 0 && asked.low == 0) return;
+    if (TNQ_JOB_CB_S* job = TNQ_FindJobCb(TNQ_OwnJobKey(type, ctx), ctx)) {
+        job->uiCfgSeqHigh = asked.high;
+        job->uiCfgSeqLow = asked.low;
+    }
+}
+
+// ---- Smoothing with LSP control ----
+
+void TNQ_SLSPM_SmoothBiSlsp(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
+    const uint32_t nameId = entry.LspNameId;
+    for (SlspDirection direction : {SlspDirection::Forward, SlspDirection::Backward}) {
+        const TNQ_SLSPM_BISTATICLSP_S* still = TNQ_SLSPM_GetBiSlspCb(nameId, ctx);
+        if (!still) break;
+        TNQ_COMMON_LSP_MSG_S request;
+        TNQ_SLSPM_FillCommonBisLspXc(request, *still, direction, ctx);
+        TNQ_LSPCI_SmoothUpdateLspXc(request, ctx);
+    }
+    TNQ_SLSPM_BISTATICLSP_S* still = TNQ_SLSPM_GetBiSlspCb(nameId, ctx);
+    if (!still) {
+        TNQ_ERROR(ctx, "Can not find bi lsp entry.");
+        return;
+    }
+    TNQ_SLSPM_ProcessBiLoopbackForSmooth(*still, ctx);
+}
+
+void TNQ_SLSPM_SmoothStaticCrLsp(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
+    const uint32_t nameId = crLsp.uiLspNameId;
+    TNQ_COMMON_LSP_MSG_S request;
+    TNQ_SLSPM_FillCommonStaticCrLspXc(request, crLsp, ctx);
+    TNQ_LSPCI_SmoothUpdateLspXc(request, ctx);
+    TNQ_SLSPM_STATIC_CRLSP_S* still = TNQ_SLSPM_GetCrSlspCb(nameId, ctx);
+    if (still && still->ucLspState == kLspUp) {
+        TNQ_SLSPM_RecoverySlspResAlarm(MakeStaticCrLspKey(nameId), still->ResAlarmFlag, ctx);
+    }
+}
+
+// One slice over the kind in hand: true when that kind is done.
+bool SmoothSlice(SlspmSmoothCursor& at, TNQ_LOCAL_S& ctx) {
+    uint32_t quota = TNQ_JobQuota(JobQuota::General, ctx);
+    switch (at.kind) {
+        case SlspmSmoothCursor::kBiStatic:
+            if (TNQ_WalkSlice(ctx.slspm.biSlsps, at.position[0], quota,
+                              [&](const TNQ_SLSPM_BISTATICLSP_S& entry) { TNQ_SLSPM_SmoothBiSlsp(entry, ctx); })) {
+                TNQ_INFO(ctx, "Job smooth bi-slsp complete.");
+                return true;
+            }
+            TNQ_INFO(ctx, "Job smooth bi-slsp continue.");
+            return false;
+        case SlspmSmoothCursor::kStaticCr:
+            if (TNQ_WalkSlice(ctx.slspm.crLsps, at.position[0], quota,
+                              [&](const TNQ_SLSPM_STATIC_CRLSP_S& crLsp) { TNQ_SLSPM_SmoothStaticCrLsp(crLsp, ctx); })) {
+                TNQ_INFO(ctx, "Job smooth static cr-lsp complete.");
+                return true;
+            }
+            TNQ_INFO(ctx, "Job smooth static cr-lsp continue.");
+            return false;
+        case SlspmSmoothCursor::kRing: {
+            const std::optional<uint32_t> ringId = TNQ_SLSPM_RingFrom(at.position[1], ctx);
+            if (!ringId) {
+                TNQ_INFO(ctx, "Job smooth ring-lsp complete.");
+                return true;
+            }
+            TNQ_SLSPM_SmoothRingLsp(*ringId, ctx);
+            at.position[1] = *ringId + 1;
+            if (at.position[1] == 0 || !TNQ_SLSPM_RingFrom(at.position[1], ctx)) {
+                TNQ_INFO(ctx, "Job smooth ring-lsp complete.");
+                return true;
+            }
+            TNQ_INFO(ctx, "Job smooth ring-lsp continue.");
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---- Standby ----
+
+// The binding's old tunnel is let go first, then the new one taken.
+Result ApplyBindingBackup(uint16_t tlvType, const SlspReqBinding& binding, TNQ_LOCAL_S& ctx) {
+    const bool update = tlvType == TLV_TNQHAI_BISLSP_REQ_NODE;
+    TNQ_SLSPM_REQ_NODE_S* node = TNQ_SLSPM_GetSlspReqNode(binding.lspNameId, ctx);
+    if (node && node->TnlNameId == binding.tnlNameId) {
+        if (!update) return TNQ_SLSPM_DelSlspReqNodeByLspNameId(binding.tnlNameId, binding.lspNameId, ctx);
+        node->smoothNum = TemSmoothNum(ctx);
+        return TNQ_OK;
+    }
+    if (node) TNQ_SLSPM_DelSlspReqNodeByLspNameId(node->TnlNameId, binding.lspNameId, ctx);
+    if (update) TNQ_SLSPM_AddSlspReqNodeByKey(binding.tnlNameId, binding.lspNameId, ctx);
+    return TNQ_OK;
+}
+
+}  // namespace
+
+// ---- Backups ----
+
+Result TNQ_SLSPM_SlaveProcRBUpdBiSLspReq(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
+    SlspReqBinding binding{};
+    if (TNQ_SlaveDecTlvBackupUpdBiSLspReq(tlv, binding, ctx) != TNQ_OK) {
+        TNQ_ERROR(ctx, "Failed to decode the backup update bistatic lsp requery msg");
+        return TNQ_ERR_MSG_LENGTH;
+    }
+    return ApplyBindingBackup(tlv.type, binding, ctx);
+}
+
+// The resource-alarm flags are the master's, and are taken as they come.
+Result TNQ_SLSPM_SlaveProcRBUpdBiSLspInfo(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
+    TNQ_SLSPM_BISTATICLSP_S image{};
+    if (TNQ_SlaveDecTlvBackupUpdBiSLspInfo(tlv, image, ctx) != TNQ_OK) {
+        TNQ_ERROR(ctx, "Failed to decode the backup update bistatic lsp requery msg");
+        return TNQ_ERR_MSG_LENGTH;
+    }
+    if (TNQ_SLSPM_BISTATICLSP_S* stored = TNQ_SLSPM_GetBiSlspCb(image.LspNameId, ctx)) {
+        TNQ_SLSPM_HaRefreshBiSLspState(image, *stored, ctx);
+        stored->ResAlarmFlag = image.ResAlarmFlag;
+    }
+    return TNQ_OK;
+}
+
+// So is a CR-LSP's down reason, which its displays show.
+Result TNQ_SLSPM_SlaveProcRBUpdStaticCrLspInfo(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
+    TNQ_SLSPM_STATIC_CRLSP_S image{};
+    if (TNQ_SlaveDecTlvBackupUpdStaticCrLspInfo(tlv, image, ctx) != TNQ_OK) {
+        TNQ_ERROR(ctx, "Failed to decode the backup update static Cr-lsp msg");
+        return TNQ_ERR_MSG_LENGTH;
+    }
+    if (TNQ_SLSPM_STATIC_CRLSP_S* stored = TNQ_SLSPM_GetCrSlspCb(image.uiLspNameId, ctx)) {
+        TNQ_SLSPM_RefreshStaticCrLspInfo(image, *stored, ctx);
+        stored->downReason = image.downReason;
+    }
+    return TNQ_OK;
+}
+
+Result TNQ_SLSPM_BackupSlspReqNode(uint32_t tnlNameId, uint32_t lspNameId, TNQ_LOCAL_S& ctx) {
+    (void)tnlNameId;
+    const TNQ_SLSPM_REQ_NODE_S* node = TNQ_SLSPM_GetSlspReqNode(lspNameId, ctx);
+    if (!node) return TNQ_OK;
+    if (ctx.ha.BacksUpChanges()) TNQ_SLSPM_SendRbBiSlspReqNode(*node, kReqNodeUpdateOper, ctx);
+    TNQ_COR_KOT_BackupSlspReq(*node, ctx);
+    return TNQ_OK;
+}
+
+// A binding that TEM moves to another tunnel is backed up like a new one; the standby would keep the old.
+Result TNQ_SLSPM_ProcTemSmootSlspReqNode(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
+    TNQ_SLSPM_BATCH_REQ_NODE_IMAGE_S image{};
+    if (TNQ_SLSPM_DecBatchUpdSlspReqNodeTlv(tlv, image, ctx) != TNQ_OK) {
+        TNQ_ERROR(ctx, "Decode the batch update slsp request node tlv failed.");
+        return TNQ_ERR_MSG_LENGTH;
+    }
+    if (TNQ_SLSPM_REQ_NODE_S* node = TNQ_SLSPM_GetSlspReqNode(image.lspNameId, ctx)) {
+        node->smoothNum = TemSmoothNum(ctx);
+        const bool moved = node->TnlNameId != image.tnlNameId;
+        node->TnlNameId = image.tnlNameId;
+        if (moved) TNQ_SLSPM_BackupSlspReqNode(image.tnlNameId, image.lspNameId, ctx);
+    } else {
+        TNQ_SLSPM_AddSlspReqNodeByKey(image.tnlNameId, image.lspNameId, ctx);
+        TNQ_SLSPM_BackupSlspReqNode(image.tnlNameId, image.lspNameId, ctx);
+    }
+    const TNQ_SLSPM_STATIC_CRLSP_S* crLsp = TNQ_SLSPM_GetCrSlspCb(image.lspNameId, ctx);
+    if (crLsp) {
+        TNQ_INFO(ctx, "slsp cb is valid, lspNameId=%u, enLsrRole=%u.", image.lspNameId, Raw(crLsp->LsrRole));
+    }
+    const TNQ_SLSPM_BISTATICLSP_S* entry = TNQ_SLSPM_GetBiSlspCb(image.lspNameId, ctx);
+    if (entry) {
+        TNQ_INFO(ctx, "bi slsp cb is valid, lspNameId=%u, enLsrRole=%u.", image.lspNameId, Raw(entry->LsrRole));
+    }
+    if (crLsp || entry) {
+        TNQ_SLSPM_ProcSlspState4SlspReqMsg(image.tnlNameId, image.lspNameId, image.shutdownState,
+                                           TLV_TNQI_ADD_SLSP_REQ_NODE, ctx);
+    } else {
+        TNQ_ERROR(ctx, "Send tem slsp report failed, lspNameId=%u, tnlNameId=%u.", image.lspNameId, image.tnlNameId);
+    }
+    return TNQ_OK;
+}
+
+// ---- Promotion ----
+
+void TNQ_SLSPM_HA_StartTnqInternalSmoothJob(TNQ_LOCAL_S& ctx) {
+    constexpr std::pair<SlspmIfJobBit, TNQ_JOB_TYPE_E> kOwed[] = {
+        {TNQ_SLSPM_IF_JOB_UNDO_TE, TNQ_JOB_TYPE_SLSPM_IF_UNDOTE},
+        {TNQ_SLSPM_IF_JOB_DOWN, TNQ_JOB_TYPE_SLSPM_IF_DOWN},
+        {TNQ_SLSPM_IF_JOB_UP, TNQ_JOB_TYPE_SLSPM_IF_UP},
+        {TNQ_SLSPM_IF_JOB_MTU, TNQ_JOB_TYPE_SLSPM_IF_MTU_CHANGE},
+    };
+    uint32_t ifIndex = 0;
+    TNQ_WalkWhile(ctx.slspm.interfaces, ifIndex, [&](const TNQ_SLSPM_IF_CB_S& ifCb) {
+        const uint32_t index = ifCb.uiIfIndex;
+        const uint8_t owed = ifCb.pendingJobs;
+        for (const auto& [flag, type] : kOwed) {
+            if (owed & flag) TNQ_SLSPM_CreateIfChgJob(index, type, ctx);
+        }
+        return true;
+    });
+
+    ConfigState& config = ctx.config;
+    if (config.slspBatchDeletes & TNQ_BATCH_DELETE_BISLSP) {
+        TNQ_SLSPM_CreateDelAllBiSlspJob(ctx);
+        KeepRequestSequence(TNQ_JOB_TYPE_BATCH_DELETE_BISLSP, config.biSlspDeleteAllSequence, ctx);
+    }
+    if (config.slspBatchDeletes & TNQ_BATCH_DELETE_STATICCRLSP) {
+        TNQ_SLSPM_CreateBatchDelStaticCrLspJob(ctx);
+        KeepRequestSequence(TNQ_JOB_TYPE_BATCH_DELETE_STATICCRLSP, config.crLspDeleteAllSequence, ctx);
+    }
+    if (config.ucMtuIndependentChgFlag == MtuFlagChange::Pending) TNQ_SLSPM_CreateMtuIndepdentChgJob(ctx);
+}
+
+void TNQ_SLSPM_HA_StartSmoothWithTnq(TNQ_LOCAL_S& ctx) {
+    TNQ_LSPCI_SmoothBegin(ctx);
+    TNQ_INFO(ctx, "SLSPM start smooth job with tnq.");
+    TNQ_StartJob(TNQ_OwnJobKey(TNQ_JOB_TYPE_SLSPM_SMOOTH_WITH_TNQ, ctx), ctx);
+}
+
+Result TNQ_SLSPM_HA_ProcTnqSmoothJob(TNQ_JOB_CB_S& job, const ZOK_JOB_SLICE_S&, TNQ_LOCAL_S& ctx) {
+    SlspmSmoothCursor& at = job.cursor.slspmSmooth;
+    const bool known = at.kind == SlspmSmoothCursor::kBiStatic || at.kind == SlspmSmoothCursor::kStaticCr ||
+                       at.kind == SlspmSmoothCursor::kRing;
+    if (known) {
+        if (!SmoothSlice(at, ctx)) return TNQ_JOB_CONTINUE;
+        at.kindsLeft &= ~at.kind;
+        at.kind = static_cast<SlspmSmoothCursor::Kind>(at.kind << 1);
+        if (at.kindsLeft & at.kind) {
+            at.position[0] = 0;
+            TNQ_INFO(ctx, "Job smooth slsp continue.");
+            return TNQ_JOB_CONTINUE;
+        }
+    }
+    TNQ_INFO(ctx, "Job smooth slsp finished.");
+    TNQ_LSPCI_SmoothEnd(ctx);
+    return TNQ_JOB_DONE;
+}
