@@ -161,43 +161,83 @@ public:
         void operator++() {
             if (erasures_ != tree_.erasures_) return Enter(tree_.FindNext(key_));
             if (size_ != tree_.size_) return Enter(tree_.Next(*at_));
-            at_ = ahead_;
+            if (count_ == 0) Seek(true);
+            at_ = Pop();
             if (!at_) return;
             key_ = KeyOf(*at_);
-            ahead_ = further_;
-            further_ = Ahead(ahead_);
-            if (ahead_) PrefetchBesideIfAny(*ahead_);
+            if (count_ != 0) PrefetchBesideIfAny(*found_[first_]);
+            Seek(false);
         }
 
     private:
-        // The next two elements are found, and their blocks asked for, before the body works on this one, so
-        // that in a tree larger than the caches the waits for memory overlap. Each step finds the one after
-        // next from a block that was asked for a step before, so the walk seldom waits for a link. An element
+        static constexpr uint32_t kAhead = 4;
+
+        // The next few elements are found, and their blocks asked for, before the body works on this one, so
+        // that in a tree larger than the caches the waits for memory overlap. Going down to the next element
+        // is a chain of links, each a wait when the tree is large, so each step goes down at most one link
+        // that was not asked for a step before; going up reaches links read a short while ago. An element
         // linked meanwhile may come next, so then the next are found again.
         void Enter(Element* element) {
             at_ = element;
             erasures_ = tree_.erasures_;
             size_ = tree_.size_;
+            last_ = element;
+            down_ = nullptr;
+            first_ = count_ = 0;
             if (!element) return;
             key_ = KeyOf(*element);
-            ahead_ = Ahead(element);
-            further_ = Ahead(ahead_);
+            Seek(false);
         }
 
-        // Finding an element reads its link, so its right child, where the step after it most often goes
-        // down first, can be asked for at once.
-        Element* Ahead(const Element* element) const {
-            Element* next = element ? tree_.Next(*element) : nullptr;
-            if (!next) return nullptr;
-            Prefetch(*next);
-            if (const TreeLink* right = (next->*Link).right) __builtin_prefetch(right);
-            return next;
+        // Finds elements after the last one found until there are enough, or, unless `wait`, until a link
+        // has to be asked for; with `wait`, until it has found one.
+        void Seek(bool wait) {
+            while (last_ && count_ < kAhead) {
+                TreeLink* found;
+                if (down_) {
+                    // The walk comes back to this link's right child after its left ones; it is asked for now.
+                    if (down_->right) __builtin_prefetch(down_->right);
+                    if (TreeLink* left = down_->left) {
+                        Ask(left);
+                        if (!wait) return;
+                        continue;
+                    }
+                    found = std::exchange(down_, nullptr);
+                } else if (TreeLink* right = (last_->*Link).right) {
+                    Ask(right);
+                    if (!wait) return;
+                    continue;
+                } else {
+                    found = KEW_AVL3_Next(last_->*Link);
+                }
+                last_ = tree_.ElementOrNull(found);
+                if (!last_) return;
+                Prefetch(*last_);
+                found_[(first_ + count_++) % kAhead] = last_;
+                if (wait) return;
+            }
+        }
+
+        void Ask(TreeLink* link) {
+            __builtin_prefetch(link);
+            down_ = link;
+        }
+
+        Element* Pop() {
+            if (count_ == 0) return nullptr;
+            Element* element = found_[first_];
+            first_ = (first_ + 1) % kAhead;
+            --count_;
+            return element;
         }
 
         const Tree& tree_;
         Element* at_;
-        Element* ahead_ = nullptr;
-        Element* further_ = nullptr;
+        Element* last_ = nullptr;   // found last; the next are sought after it
+        TreeLink* down_ = nullptr;  // on the way down to the element after `last_`, asked for
+        std::array<Element*, kAhead> found_{};
+        uint32_t first_ = 0;
+        uint32_t count_ = 0;
         uint32_t erasures_;
         uint32_t size_;
         Key key_{};

@@ -41,6 +41,9 @@ TEST(Tree, AgreesWithAStandardSet) {
         ASSERT_EQ(tree.FindOrNext(key), itemAt(model.lower_bound(key)));
         ASSERT_EQ(tree.FindNext(key), itemAt(model.upper_bound(key)));
         ASSERT_EQ(tree.Size(), model.size());
+        if (step % 50 == 0) {
+            ASSERT_THAT(KeysOf(tree), testing::ElementsAreArray(model));
+        }
     }
     EXPECT_THAT(KeysOf(tree), testing::ElementsAreArray(model));
 
@@ -135,6 +138,31 @@ TEST(Tree, SlicedWalkSurvivesTheLossOfItsElementItsSuccessorAndItsCursor) {
     quota = 4;
     EXPECT_TRUE(TNQ_WalkSlice(tree, cursor, quota, visit));
     EXPECT_THAT(visited, ElementsAre(1, 3, 5, 6, 7, 8));
+}
+
+// A walk finds a few elements ahead of the one it is at; those linked or unlinked meanwhile are seen as they now are.
+TEST(Tree, WalkSeesWhatItsBodyLinksAndUnlinksAhead) {
+    std::vector<Item> items(400);
+    Items tree;
+    for (uint32_t key = 0; key < items.size(); ++key) {
+        items[key].key = key;
+        if (key % 4 == 0) tree.Insert(items[key]);
+    }
+    std::vector<uint32_t> visited;
+    for (Item& item : tree) {
+        visited.push_back(item.key);
+        if (item.key % 8 == 0) {
+            tree.Insert(items[item.key + 1]);  // comes next
+            tree.Insert(items[item.key + 2]);
+        } else if (item.key % 16 == 4) {
+            tree.Erase(items[item.key + 4]);  // was ahead
+        }
+    }
+    std::vector<uint32_t> expected;
+    for (uint32_t key = 0; key < items.size(); key += 16) {
+        for (uint32_t next : {key, key + 1, key + 2, key + 4, key + 12}) expected.push_back(next);
+    }
+    EXPECT_EQ(visited, expected);
 }
 
 TEST(List, KeepsItsOrderWhileAWalkErases) {
