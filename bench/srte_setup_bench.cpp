@@ -54,8 +54,9 @@ public:
                                      srTeTunnels_.begin() + std::min<size_t>(others_, srTeTunnels_.size()));
         for (uint32_t n = 0; n < claiming.size(); ++n) {
             const uint32_t sid = kFirstBindingSid + n;
-            claiming[n].moreTlvs = Compose(
-                [&](TlvWriter& out) { out.AddTlv(TLV_TNQI_TNL_BINDINGSID_INFO, tnqi::BindingSidInfo{sid, 0}); });
+            claiming[n].moreTlvs = Compose([&](TlvWriter& out) {
+                out.AddTlv(TLV_TNQI_TNL_BINDINGSID_INFO, tnqi::BindingSidInfo{sid, 0});
+            });
         }
         AddTunnels(claiming);
         size_t asked = 0;
@@ -69,7 +70,8 @@ public:
             }
         }
         for (const Tunnel& tunnel : srhTunnels_) {
-            for (uint16_t lspId = 1; lspId <= kLspsPerTunnel; ++lspId) ask({.key = LspOf(tunnel.key, lspId), .sids = 3});
+            for (uint16_t lspId = 1; lspId <= kLspsPerTunnel; ++lspId)
+                ask({.key = LspOf(tunnel.key, lspId), .sids = 3});
         }
         for (uint32_t plspId = 1; plspId <= others_; ++plspId) {
             tem.AddStickLabel({.plspId = plspId, .labels = kStack});

@@ -79,8 +79,9 @@ bool SmoothSlice(SlspmSmoothCursor& at, TNQ_LOCAL_S& ctx) {
             TNQ_INFO(ctx, "Job smooth bi-slsp continue.");
             return false;
         case SlspmSmoothCursor::kStaticCr:
-            if (TNQ_WalkSlice(ctx.slspm.crLsps, at.position[0], quota,
-                              [&](const TNQ_SLSPM_STATIC_CRLSP_S& crLsp) { TNQ_SLSPM_SmoothStaticCrLsp(crLsp, ctx); })) {
+            if (TNQ_WalkSlice(ctx.slspm.crLsps, at.position[0], quota, [&](const TNQ_SLSPM_STATIC_CRLSP_S& crLsp) {
+                    TNQ_SLSPM_SmoothStaticCrLsp(crLsp, ctx);
+                })) {
                 TNQ_INFO(ctx, "Job smooth static cr-lsp complete.");
                 return true;
             }

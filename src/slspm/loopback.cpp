@@ -4,6 +4,9 @@
 //
 // Also the fault-detection agent's messages about the egress OAM of static LSPs: acknowledgements are checked
 // against the outstanding subscription, and the state goes to the egress OAM of the LSP's key.
+#include "slspm/loopback.h"
+
+#include "display/black_box.h"
 #include "fes/feature_download.h"
 #include "frame/timers.h"
 #include "ha/backup_send.h"
@@ -11,9 +14,7 @@
 #include "liveness/gfd.h"
 #include "liveness/gfdi_codec.h"
 #include "liveness/gfdi_entry.h"
-#include "display/black_box.h"
 #include "slspm/alarm.h"
-#include "slspm/loopback.h"
 #include "store/lsp_lookup.h"
 #include "store/oam.h"
 
@@ -23,13 +24,9 @@ constexpr uint32_t kBiSlspInfoOper = 0x10026;
 constexpr uint8_t kLoopbackOn = 1;
 constexpr uint32_t kSecondsPerMinute = 60;
 
-TNQ_LSP_KEY_S EgressOamKey(const GfdiSlspRecord& record) {
-    return MakeStaticCrLspKey(record.value.SLspNameIndex);
-}
+TNQ_LSP_KEY_S EgressOamKey(const GfdiSlspRecord& record) { return MakeStaticCrLspKey(record.value.SLspNameIndex); }
 
-EgressOamSubject SubjectOf(const GfdiSlspRecord& record) {
-    return {false, 0, 0, record.value.SLspNameIndex};
-}
+EgressOamSubject SubjectOf(const GfdiSlspRecord& record) { return {false, 0, 0, record.value.SLspNameIndex}; }
 
 void BackUp(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
     if (ctx.ha.BacksUpChanges()) TNQ_SLSPM_SendRbBiSlspInfo(entry.LspNameId, kBiSlspInfoOper, ctx);
@@ -48,8 +45,7 @@ void TNQ_SLSPM_DownloadBiSlspToAllFes(uint32_t lspNameId, TNQ_LOCAL_S& ctx) {
 
 Result TNQ_ProcBiLspLoopback(const cfgi::LoopbackAction& action, TNQ_LOCAL_S& ctx) {
     const uint32_t nameId = action.LspNameIndex;
-    TNQ_INFO(ctx, "Receive Bi lsp loopback command by Dom.loopback is %u, lspNameindex is %u", action.loopback,
-             nameId);
+    TNQ_INFO(ctx, "Receive Bi lsp loopback command by Dom.loopback is %u, lspNameindex is %u", action.loopback, nameId);
     TNQ_SLSPM_BISTATICLSP_S* entry = TNQ_SLSPM_GetBiSlspCb(nameId, ctx);
     if (!entry) {
         TNQ_ERROR(ctx, "Can not find bi lsp entry.");
@@ -113,8 +109,7 @@ Result TNQ_ProcGFDEgressOamSlspSubsAck(const GfdiSlspRecord& record, const GfdiL
 Result TNQ_ProcGFDEgressOamSlspUnSubsAck(const Tlv& tlv, const GfdiSlspRecord& record, TNQ_LOCAL_S& ctx) {
     if (TNQ_CheckMsgGfdiEgressOamSlspUnSubsAck(tlv, ctx) != TNQ_OK) return TNQ_ERR;
     if (TNQ_VerifyGfdiEgressOamSubsMsg(EgressOamKey(record), TNQ_GFD_UNSUBSCRIBE_STATIC_CR_LSP, ctx) == TNQ_OK) {
-        TNQ_INFO(ctx, "Process gfd egress oam subs ack msg OK.[LspNameIndex=0x%x]",
-                 record.value.SLspNameIndex.value());
+        TNQ_INFO(ctx, "Process gfd egress oam subs ack msg OK.[LspNameIndex=0x%x]", record.value.SLspNameIndex.value());
     }
     return TNQ_OK;
 }

@@ -8,9 +8,9 @@
 
 namespace {
 
-using testing::ElementsAre;
 using testing::AllOf;
 using testing::Each;
+using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::Not;
 
@@ -39,8 +39,9 @@ TEST_F(StaticLspStandby, TheStandbyTakesTheResourceAlarmsAndTheDownReasonAsTheMa
     EXPECT_EQ(TNQ_SLSPM_SlaveProcRBUpdBiSLspInfo(TlvAt(biTlv), ctx), TNQ_OK);
     EXPECT_EQ(bi.ResAlarmFlag, 3);
 
-    const auto crTlv = Hex("002c 0030 0038 0004 00000022 0037 0024 00000000 00000008 00000000 00000000 00 00 07 00 "
-                           "00*12 00000000");
+    const auto crTlv =
+        Hex("002c 0030 0038 0004 00000022 0037 0024 00000000 00000008 00000000 00000000 00 00 07 00 "
+            "00*12 00000000");
     EXPECT_EQ(TNQ_SLSPM_SlaveProcRBUpdStaticCrLspInfo(TlvAt(crTlv), ctx), TNQ_OK);
     EXPECT_EQ(cr.downReason, CrLspDownReason::InIfDown);
 
