@@ -709,6 +709,14 @@ void TakeDataLinkLabels(Arena& a) {
     a.rsvp.ReleaseGmpls(lsp);
 }
 
+// TEM binds static LSPs to a tunnel, one of them shut down, re-sends its bindings as it smooths, and lifts one.
+void BindStaticLsps(Arena& a) {
+    a.tem.BindStaticLsp(6, 5);
+    a.tem.BindStaticLsp(6, 7, true);
+    a.RestartClient(a.tem);
+    a.tem.UnbindStaticLsp(6, 5);
+}
+
 constexpr Story kStories[] = {
     {"subscriptions", Subscribe},
     {"tunnel", SetUpTunnel},
@@ -765,6 +773,7 @@ constexpr Story kStories[] = {
     {"groups", TalkGroups},
     {"gmpls-and-leaves", BindGmplsAndDeleteLeaves},
     {"gmpls-labels", TakeDataLinkLabels},
+    {"static-bindings", BindStaticLsps},
     {"pids", ChangePids},
     {"configure", Configure},
     {"command", Command},

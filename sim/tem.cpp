@@ -289,6 +289,7 @@ void TemClient::Resend(Batch& batch) {
     for (const auto& [index, group] : groups_) batch.Add([&](TlvWriter& out) { WriteGroup(out, group); });
     for (const auto& [pair, member] : members_) batch.Add([&](TlvWriter& out) { WriteMember(out, member); });
     ResendSr(batch);
+    ResendSlsp(batch);
 }
 
 // An add says nothing of the state that later updates gave, and they may have found no tunnel.
@@ -305,7 +306,7 @@ bool TemClient::Understand(const TNQI_MSG_HEADER_S&, const Tlv& tlv) {
     switch (tlv.type) {
         case TLV_TNQI_ADD_LSP_TUNNEL_RSP: OnAddAnswer(tlv); return true;
         case TLV_TNQI_NOTIFY_TUNNEL_ERROR: OnError(tlv); return true;
-        default: return UnderstandSr(tlv);
+        default: return UnderstandSr(tlv) || UnderstandSlsp(tlv);
     }
 }
 

@@ -152,6 +152,22 @@ struct StickLabel {
 
 // Whether the SR-TE or SRv6 LSP is one of the tunnel's.
 bool IsOfTunnel(const TNQ_LSP_KEY_S& lsp, const TNQ_TUNNEL_KEY_S& tunnel);
+// TEM's binding of a static LSP to one of its tunnels.
+struct SlspBinding {
+    uint32_t tnlNameId = 0;
+    uint32_t lspNameId = 0;
+    bool shutdown = false;
+    bool answered = false;
+};
+
+// What the component last reported of a bound static LSP.
+struct SlspReport {
+    uint32_t tnlNameId = 0;
+    uint32_t mtu = 0;
+    uint32_t outIfIndex = 0;
+    uint8_t status = 0;  // 1 up, 2 down
+    Ipv4Addr downIfAddress = 0;
+};
 
 class TemClient : public Client {
 public:
@@ -207,6 +223,13 @@ public:
     std::vector<AnswerCode> srAnswers;     // of SR-TE and SRv6 LSPs, in order
     std::vector<AnswerCode> stickAnswers;  // of stick labels, in order
 
+    // Static LSPs bound to tunnels: a smoothing re-sends every binding with its shutdown state.
+    void BindStaticLsp(uint32_t tnlNameId, uint32_t lspNameId, bool shutdown = false);
+    void UnbindStaticLsp(uint32_t tnlNameId, uint32_t lspNameId, bool shutdown = false);
+    const std::map<uint32_t, SlspBinding>& SlspBindings() const { return slspBindings_; }  // by LSP name id
+    std::map<uint32_t, SlspReport> slspReports;                                            // by LSP name id
+    uint32_t slspReportCount = 0;
+
     // The list of what was added and not deleted. A smoothing re-sends those that were answered with success.
     const TunnelMap& Tunnels() const { return tunnels_; }
     size_t Unanswered() const { return open_.size(); }
@@ -236,6 +259,8 @@ private:
     // TEM deletes an SRv6 tunnel's LSPs before it, while the component takes an SR-TE tunnel's LSPs with it.
     void DeleteSrLspsOf(const TNQ_TUNNEL_KEY_S& tunnel);
     void ForgetSrLspsOf(const TNQ_TUNNEL_KEY_S& tunnel);
+    void ResendSlsp(Batch& batch);
+    bool UnderstandSlsp(const Tlv& tlv);
 
     TunnelMap tunnels_;
     std::map<TNQ_TUNNEL_KEY_S, OpenAdd, ByKey> open_;
@@ -243,6 +268,7 @@ private:
     std::map<std::pair<uint32_t, uint32_t>, Membership> members_;
     SrLspMap srLsps_;
     std::map<uint32_t, StickLabel> stickLabels_;
+    std::map<uint32_t, SlspBinding> slspBindings_;
 };
 
 }  // namespace sim

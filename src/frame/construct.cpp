@@ -16,6 +16,7 @@
 #include "kot/kot.h"
 #include "liveness/crc.h"
 #include "selfping/socket.h"
+#include "slspm/lspci.h"
 #include "slspm/static_lsp.h"
 #include "tnq/memory.h"
 #include "zok/cpu_load.h"
@@ -144,6 +145,7 @@ Result Build(TNQ_LOCAL_S& ctx) {
         return result;
     }
     TNQ_SLSPM_Init(ctx);
+    TNQ_LSPCI_RegNotifyLsp(TNQ_SLSPM_RecvTnqNotifySlspInfo, ctx);
     if (Result result = InitPipeReception(ctx); result != TNQ_OK) return result;
     ctx.work.tracksDropSources = true;
     return TNQ_OK;

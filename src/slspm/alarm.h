@@ -3,7 +3,15 @@
 
 #include <optional>
 
+#include "client/feature_codec.h"
 #include "tnq/context.h"
+
+// The resource alarms of a static LSP, raised and cleared by what LSP control reports of its label (resource
+// 1) or bandwidth (2).
+enum class SlspAlarmMode : uint8_t { Raise = 0, Clear = 1 };
+void TNQ_SLSPM_ProcResourceAlarm(const TNQ_LSP_KEY_S& key, SlspResource resource, SlspAlarmMode mode, TNQ_LOCAL_S& ctx);
+// The bandwidth alarm of an LSP that is up again.
+void TNQ_SLSPM_RecoveryResAlarmForLspUp(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
 
 bool TNQ_SLSPM_HasAlarms(const TNQ_LOCAL_S& ctx);
 void TNQ_SLSPM_CreateAlarmTimer(TNQ_LOCAL_S& ctx);

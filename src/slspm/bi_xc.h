@@ -17,6 +17,19 @@ Result TNQ_SLSPM_UniSlspGetSlspXcInfo(const TNQ_SLSPM_BISTATICLSP_S& entry, Slsp
 Result TNQ_SLSPM_UniSlspUpdateXc(const TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_LOCAL_S& ctx);
 Result TNQ_SLSPM_UniSlspReleaseXc(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_LOCAL_S& ctx);
 Result TNQ_SLSPM_UniSlspRelXcForUpd(const TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_UniSlspGetXcBackupLabelInfo(const TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction,
+                                             RingBackupLabelState& state, uint32_t& backupLabel, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_SendAllocSpecifyRingBackupLabelMsg(const TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction,
+                                                    uint32_t backupLabel, TNQ_LOCAL_S& ctx);
 // Release both directions, or one, set the entry down and back it up.
 Result TNQ_SLSPM_BiSlspReleaseXc(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx);
 Result TNQ_SLSPM_UnilspReleaseXc(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_LOCAL_S& ctx);
+
+// To the standby while it takes real-time backups, and to the backup database.
+void TNQ_SLSPM_BackUpBiSlsp(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx);
+
+// LSP control's outcome for one direction, with the cross-connect state it means.
+struct TNQ_NOTIFY_SLSP_INFO_S;
+Result TNQ_SLSPM_ProcTnqNotifyBiSlspInfo(const TNQ_NOTIFY_SLSP_INFO_S& notify, uint8_t xcState, TNQ_LOCAL_S& ctx);
+// A ring LSP preempted or without bandwidth.
+Result TNQ_SLSPM_ProcTnqNotifyRingDown(const TNQ_NOTIFY_SLSP_INFO_S& notify, uint8_t xcState, TNQ_LOCAL_S& ctx);

@@ -27,7 +27,7 @@ struct TNQ_NOTIFY_SLSP_INFO_S {
     TNQ_IN_SEG_KEY_S inSeg;
 };
 
-// Passes an outcome to the manager: its result, or 1 while nothing is registered.
+// Passes an outcome to the manager, and gives its result.
 Result TNQ_LSPCI_Notify(const TNQ_NOTIFY_SLSP_INFO_S& notify, TNQ_LOCAL_S& ctx);
 
 void TNQ_LSPCI_RegNotifyLsp(SlspNotifyCallback callback, TNQ_LOCAL_S& ctx);
@@ -59,3 +59,19 @@ Result TNQ_LSPCI_ProcUpdateRingCb(uint32_t ringId, uint32_t ringAttribute, TNQ_L
 Result TNQ_LSPCI_ProcDeleteRingCb(uint32_t ringId, TNQ_LOCAL_S& ctx);
 void TNQ_LSPCI_TriggerSubIfmInto(uint32_t ifIndex, TNQ_LOCAL_S& ctx);
 Result TNQ_LSPCI_ProcOneTblCfgRecoverComplete(uint32_t table, TNQ_LOCAL_S& ctx);
+
+// ---- The manager's side ----
+
+// The callback it registers. Only the master acts.
+Result TNQ_SLSPM_RecvTnqNotifySlspInfo(const TNQ_NOTIFY_SLSP_INFO_S& notify, TNQ_LOCAL_S& ctx);
+// A preemption or bandwidth release: `up` says whether the LSP is to be reported up.
+Result TNQ_SLSPM_ProcTnqNotifyPreemptLsp(AnswerCode code, const TNQ_NOTIFY_SLSP_INFO_S& notify, bool& up,
+                                         TNQ_LOCAL_S& ctx);
+// A refused or failed request: the LSP goes down until the walk sets it up again.
+void TNQ_ProcTnqiNotifySlspFailure(const TNQ_NOTIFY_SLSP_INFO_S& notify, TNQ_LOCAL_S& ctx);
+
+// The download-XC type with which a complete LSP is connected at once rather than by the walk.
+inline constexpr uint32_t TNQ_DOWNLOAD_XC_DIRECT = 1;
+inline bool TNQ_SLSPM_IsDirectMode(const TNQ_LOCAL_S& ctx) {
+    return ctx.config.uiDownloadXcType == TNQ_DOWNLOAD_XC_DIRECT;
+}

@@ -12,6 +12,18 @@ Result TNQ_SLSPM_ProcDelayDelRingTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LO
 
 bool TNQ_SLSPM_HasRingAps(const TNQ_LOCAL_S& ctx);
 
+// A ring LSP that LSP control has reset is set up again; one that lost its bandwidth is the ring's failure.
+struct TNQ_NOTIFY_SLSP_INFO_S;
+void TNQ_SLSPM_ReSetupRing(const TNQ_NOTIFY_SLSP_INFO_S& notify, TNQ_LOCAL_S& ctx);
+enum RingBwInput : uint8_t { TNQ_RING_BW_INPUT_FAIL = 6 };
+void TNQ_SLSPM_RingBwFsm(uint32_t ringId, RingBwInput input, TNQ_LOCAL_S& ctx);
+
+CfgInfoHandler TNQ_SLSPM_ProcCfgRingBasic;
+CfgInfoHandler TNQ_SLSPM_ProcCfgRingSinkNode;
+CfgInfoHandler TNQ_SLSPM_ProcCfgRingVirtualNode;
+CfgInfoHandler TNQ_SLSPM_ProcCfgRingMap;
+CfgInfoHandler TNQ_SLSPM_ProcCfgRingOam;
+
 ViewDecoder TNQ_DecodeCfgRingBasic;
 ViewDecoder TNQ_DecodeCfgRingSinkNode;
 ViewDecoder TNQ_DecodeCfgRingVirtualNode;
@@ -70,3 +82,15 @@ Result TNQ_SlaveProcUpdRingProtInfo(const TNQ_COMMON_LSP_MSG_S& backup, TNQ_LSP_
 std::optional<uint32_t> TNQ_SLSPM_RingFrom(uint32_t ringId, const TNQ_LOCAL_S& ctx);
 // Smooths the four ring LSPs of each sink node of the ring with LSP control.
 Result TNQ_SLSPM_SmoothRingLsp(uint32_t ringId, TNQ_LOCAL_S& ctx);
+
+// ---- Static LSPs that enter or leave a ring ----
+
+struct TNQ_SLSPM_BISTATICLSP_S;
+struct TNQ_SLSPM_STATIC_CRLSP_S;
+// Whether the LSP's ring configuration lets it be installed though its own is not complete.
+bool TNQ_SLSPM_CheckIsAllCfgForBiSlspEntryRing(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx);
+bool TNQ_SLSPM_CheckIsUniSlspEntryRing(const TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_LOCAL_S& ctx);
+bool TNQ_SLSPM_CheckIsStaticCrLspEntryRing(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx);
+// The static LSPs that enter a ring at a sink node hold a reference to it.
+void TNQ_SLSPM_RingNodeRefCountAdd(uint32_t ringId, uint8_t sinkNodeId, TNQ_LOCAL_S& ctx);
+void TNQ_SLSPM_RingNodeRefCountSub(uint32_t ringId, uint8_t sinkNodeId, TNQ_LOCAL_S& ctx);

@@ -6,6 +6,7 @@
 #include "slspm/bi_lsp.h"
 #include "slspm/bi_xc.h"
 #include "slspm/crlsp.h"
+#include "slspm/lspci.h"
 #include "slspm/ring.h"
 #include "slspm/static_lsp.h"
 #include "slspm/walk.h"
@@ -22,11 +23,8 @@ void TNQ_SLSPM_StartBiSlspWalkTimer(TNQ_LOCAL_S&) {}
 void TNQ_SLSPM_StartStaticCrLspWalkTimer(TNQ_LOCAL_S&) {}
 void TNQ_SLSPM_StartRingWalkTimer(TNQ_LOCAL_S&) {}
 void TNQ_SLPPM_HA_StartRecoverAlarmJob(TNQ_LOCAL_S&) {}
-Result TNQ_SLSPM_ProcBiSlspTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_ProcStaticCrLspTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SLSPM_ProcDelBatchUniSlspJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
 Result TNQ_SLSPM_ProcDelBatchBiSlspJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
-Result TNQ_SLSPM_ProcBatchDelStaticCrLspJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
 Result TNQ_SLSPM_ProcMtuIndepdentChgJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
 Result TNQ_SLSPM_ProcSlspCfgRecovery(TNQ_JOB_CB_S& job, const ZOK_JOB_SLICE_S&, TNQ_LOCAL_S& ctx) {
     const bool directions = job.stJobKey.uiJobType == TNQ_JOB_TYPE_CFG_RECOVER_UNISLSP;
@@ -106,9 +104,6 @@ tebwi::Entry* TNQ_GetUserDataByRingKey(const BandwidthAnswer&, TNQ_LOCAL_S&) { r
 void TNQ_SLSPM_ProcReserveRingBwRspMsg(const BandwidthAnswer&, TNQ_LOCAL_S&) {}
 std::optional<uint32_t> TNQ_SLSPM_FirstRing(const TNQ_LOCAL_S&) { return std::nullopt; }
 Result TNQ_ProcGfdRingBatchSubs(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
-
-Result TNQ_SLSPM_RecvMsgAddSlspReqNode(const Tlv&, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_RecvMsgDelSlspReqNode(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 // static_lsp.h
 
@@ -209,34 +204,22 @@ Result TNQ_SLSPM_ProcUpdateUniSlsp(const TNQ_CFG_UNI_SLSP_S&, TNQ_SLSPM_UNISTATI
     return TNQ_OK;
 }
 
-// bi_xc.h
-Result TNQ_SLSPM_UniSlspConnectXc(const TNQ_SLSPM_BISTATICLSP_S&, SlspDirection, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_UniSlspGetSlspXcInfo(const TNQ_SLSPM_BISTATICLSP_S&, SlspDirection, SlspXcInfo& info, TNQ_LOCAL_S&) {
-    info = {};
-    return TNQ_OK;
-}
-Result TNQ_SLSPM_UniSlspUpdateXc(const TNQ_SLSPM_BISTATICLSP_S&, SlspDirection, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_UniSlspReleaseXc(TNQ_SLSPM_BISTATICLSP_S&, SlspDirection, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_UniSlspRelXcForUpd(const TNQ_SLSPM_BISTATICLSP_S&, SlspDirection, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_BiSlspReleaseXc(TNQ_SLSPM_BISTATICLSP_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_UnilspReleaseXc(TNQ_SLSPM_BISTATICLSP_S&, SlspDirection, TNQ_LOCAL_S&) { return TNQ_OK; }
+// ring.h
+bool TNQ_SLSPM_CheckIsAllCfgForBiSlspEntryRing(const TNQ_SLSPM_BISTATICLSP_S&, TNQ_LOCAL_S&) { return false; }
+bool TNQ_SLSPM_CheckIsStaticCrLspEntryRing(const TNQ_SLSPM_STATIC_CRLSP_S&, TNQ_LOCAL_S&) { return false; }
+void TNQ_SLSPM_RingNodeRefCountAdd(uint32_t, uint8_t, TNQ_LOCAL_S&) {}
+void TNQ_SLSPM_RingNodeRefCountSub(uint32_t, uint8_t, TNQ_LOCAL_S&) {}
+void TNQ_SLSPM_ReSetupRing(const TNQ_NOTIFY_SLSP_INFO_S&, TNQ_LOCAL_S&) {}
+void TNQ_SLSPM_RingBwFsm(uint32_t, RingBwInput, TNQ_LOCAL_S&) {}
 
 // walk.h
-Result TNQ_SLSPM_TimerRefreshBiSlsp(TNQ_SLSPM_BISTATICLSP_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_TimerRefreshStaticCrLsp(TNQ_SLSPM_STATIC_CRLSP_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 // crlsp.h
-Result TNQ_SLSPM_StaticCrLspGetSlspXcInfo(const TNQ_SLSPM_STATIC_CRLSP_S&, SlspXcInfo& info, TNQ_LOCAL_S&) {
-    info = {};
-    return TNQ_OK;
-}
-void TNQ_SLSPM_ProcStaticCrLspState(TNQ_SLSPM_STATIC_CRLSP_S&, uint8_t, TNQ_LOCAL_S&) {}
-Result TNQ_SLSPM_StaticCrLspUpdateXc(const TNQ_SLSPM_STATIC_CRLSP_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_StaticCrLspReleaseXc(TNQ_SLSPM_STATIC_CRLSP_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-void TNQ_SLSPM_ProcStaticCrLspMtu(TNQ_SLSPM_STATIC_CRLSP_S&, TNQ_LOCAL_S&) {}
-Result TNQ_SLSPM_CreateBatchDelStaticCrLspJob(TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SLSPM_ProcSlspState4SlspReqMsg(uint32_t, uint32_t, uint32_t, uint16_t, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 // ring.h
 std::optional<uint32_t> TNQ_SLSPM_RingFrom(uint32_t, const TNQ_LOCAL_S&) { return std::nullopt; }
 Result TNQ_SLSPM_SmoothRingLsp(uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
+// alarm.h
+void TNQ_SLSPM_ProcResourceAlarm(const TNQ_LSP_KEY_S&, SlspResource, SlspAlarmMode, TNQ_LOCAL_S&) {}
+void TNQ_SLSPM_RecoveryResAlarmForLspUp(const TNQ_LSP_KEY_S&, TNQ_LOCAL_S&) {}

@@ -12,4 +12,8 @@ struct SlspmState {
     SectionAisTree sectionAis;
     CrLspTree crLsps;
     CrLspTunnelTree crLspsByTunnel;
+
+    // Where the next run of each walk begins.
+    uint32_t biWalkCursor;
+    uint32_t crLspWalkCursor;
 };

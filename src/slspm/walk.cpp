@@ -1,0 +1,612 @@
+// The walks that retry static LSPs once a second. Nothing else retries them, for they are not signalled. A
+// complete LSP in direct mode, or one that enters a ring, is compared with LSP control's cross-connect and
+// asked for again where they differ; any other is driven towards its installed state here: checked, connected
+// when down, taken down or updated when its route or its interface's MTU moved.
+//
+// A run is bounded: it stops after 200 LSPs that it acted on or 1001 it visited, and the next second goes on
+// from where it stopped. The timers are never stopped, and a promoted board may run them before it is master,
+// so each run reads the role itself.
+#include "slspm/walk.h"
+
+#include "channels/gtpoam.h"
+#include "channels/route.h"
+#include "client/send.h"
+#include "frame/debug.h"
+#include "ha/backup_send.h"
+#include "kot/kot.h"
+#include "slspm/bi_lsp.h"
+#include "slspm/bi_xc.h"
+#include "slspm/crlsp.h"
+#include "slspm/lspci.h"
+#include "slspm/ring.h"
+#include "store/interface.h"
+#include "store/tunnel.h"
+#include "tnq/log.h"
+
+namespace {
+
+constexpr uint32_t kActedPerRun = 200;
+constexpr uint32_t kVisitsPerRun = 1001;
+
+constexpr SlspDirection kDirections[] = {SlspDirection::Forward, SlspDirection::Backward};
+
+const char* DirectionName(SlspDirection direction) {
+    return direction == SlspDirection::Forward ? "Forward" : "Backward";
+}
+
+const char* StateName(uint8_t state) { return state == 1 ? "Up" : "Down"; }
+
+const char* RoleName(NodeRole role) {
+    switch (role) {
+        case NodeRole::Ingress: return "Ingress";
+        case NodeRole::Transit: return "Transit";
+        case NodeRole::Egress: return "Egress";
+        default: return "Unkown";
+    }
+}
+
+void SetDownReason(TNQ_SLSPM_BISTATICLSP_S& entry, const char* reason) {
+    entry.downReason.Clear();
+    entry.downReason.Append("%s", reason);
+}
+
+bool IsConfigured(uint32_t label) { return label != TNQ_SLSP_UNSET; }
+
+// Which labels a direction, or a static CR-LSP, needs for its role. The backward direction runs the other way.
+bool HasNeededLabels(NodeRole role, bool forward, uint32_t inLabel, uint32_t outLabel) {
+    switch (role) {
+        case NodeRole::Ingress: return forward ? IsConfigured(outLabel) : IsConfigured(inLabel);
+        case NodeRole::Transit: return IsConfigured(inLabel) && IsConfigured(outLabel);
+        case NodeRole::Egress: return forward ? IsConfigured(inLabel) : IsConfigured(outLabel);
+        default: return false;
+    }
+}
+
+bool HasOutSide(const TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction) {
+    return direction == SlspDirection::Forward ? entry.LsrRole != NodeRole::Egress : entry.LsrRole != NodeRole::Ingress;
+}
+
+bool HasInSide(const TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction) {
+    return direction == SlspDirection::Forward ? entry.LsrRole != NodeRole::Ingress : entry.LsrRole != NodeRole::Egress;
+}
+
+bool IsComplete(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
+    return TNQ_SLSPM_CheckIsAllCfgForBiSlsp(entry, SlspDirection::Forward, ctx) &&
+           TNQ_SLSPM_CheckIsAllCfgForBiSlsp(entry, SlspDirection::Backward, ctx);
+}
+
+bool TeLinksPass(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
+    return TNQ_SLSPM_checkOutIfTeLinkForUniSlsp(entry, SlspDirection::Forward, ctx) == TNQ_OK &&
+           TNQ_SLSPM_checkOutIfTeLinkForUniSlsp(entry, SlspDirection::Backward, ctx) == TNQ_OK;
+}
+
+// A refusal for want of a server is counted in the server's record.
+bool ServersAvailable(TNQ_LOCAL_S& ctx) {
+    TNQ_COMP_INFO_S& resm = ctx.peers.resm;
+    if (resm.partnerState == HA_PARTNER_STATE_UNAVAILABLE) {
+        ++resm.counters.refusedRequests;
+        TNQ_DEBUG(ctx, DebugLevel::Error, "At non-egress RESM is unavailable! ");
+        return false;
+    }
+    TNQ_COMP_INFO_S& zoban = ctx.peers.zoban;
+    if (zoban.partnerState == HA_PARTNER_STATE_UNAVAILABLE) {
+        ++zoban.counters.refusedRequests;
+        TNQ_DEBUG(ctx, DebugLevel::Error, "At non-ingress ZOBAN is unavailable! ");
+        return false;
+    }
+    return true;
+}
+
+// A direction that follows its next hop has changed for down when the route now leaves by another interface.
+bool ChangedForDown(bool nextHopOnly, uint32_t outIfIndex, Ipv4Addr nextHop, TNQ_LOCAL_S& ctx) {
+    if (!nextHopOnly) return false;
+    const TNQ_IF_CB_S* ifCb = TNQ_GetIfCbByIfIndex(outIfIndex, ctx);
+    if (ifCb && ifCb->IfState != TNQ_IF_STATE_UP && TNQ_SLSPM_HasSectionAis(outIfIndex, ctx)) {
+        TNQ_INFO(ctx, "Section ais is enabled with ifindex:0x%x, no need set down.", outIfIndex);
+        return false;
+    }
+    uint32_t routed = TNQ_SLSP_UNSET;
+    if (TNQ_SLSPM_GetOutIfIndexByNHAddr(routed, nextHop, ctx) != TNQ_OK || routed == TNQ_SLSP_UNSET ||
+        routed == outIfIndex) {
+        return false;
+    }
+    TNQ_INFO(ctx, "Out-if changed for next-hop(0x%x), new out-if: 0x%x, old out-if: 0x%x.", nextHop, routed,
+             outIfIndex);
+    return true;
+}
+
+// ---- Bidirectional static LSPs ----
+
+Result ProcUniSlspUp(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_LOCAL_S& ctx) {
+    TNQ_INFO(ctx, "Try to process uni-slsp(LspNameId: 0x%x, Direct: %s).", entry.LspNameId, DirectionName(direction));
+    if (TNQ_SLSPM_CheckUniSlspConfig(entry, direction, ctx) != TNQ_OK) {
+        TNQ_ERROR(ctx, "Checking uni-slsp config failure(LspNameId: 0x%x, Direct: %s).", entry.LspNameId,
+                  DirectionName(direction));
+        return TNQ_ERR_FAILED;
+    }
+    return TNQ_SLSPM_ProcUniSlspOutIf(entry, direction, ctx);
+}
+
+Result RefreshBiSlspUp(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
+    if (TNQ_SLSPM_CheckRequestNode(entry, ctx) != TNQ_OK) {
+        TNQ_ERROR(ctx, "Checking bi-slsp request node failure(LspNameId: 0x%x, CurrentLspState: %s).", entry.LspNameId,
+                  StateName(entry.ucLspState));
+        return TNQ_ERR_FAILED;
+    }
+    if (entry.bShutdownState == 1) {
+        TNQ_INFO(ctx, "Tnl is shutdown !(LspNameId: 0x%x, CurrentLspState: %s).", entry.LspNameId,
+                 StateName(entry.ucLspState));
+        return TNQ_OK;
+    }
+    const Result forward = ProcUniSlspUp(entry, SlspDirection::Forward, ctx);
+    const Result backward = ProcUniSlspUp(entry, SlspDirection::Backward, ctx);
+    if (forward != TNQ_OK || backward != TNQ_OK) {
+        SetDownReason(entry, "Loss of configuration");
+        return forward + backward;
+    }
+    SetDownReason(entry, "--");
+    const uint32_t lspNameId = entry.LspNameId;
+    for (SlspDirection direction : kDirections) {
+        // LSP control may answer inside the call.
+        if (TNQ_SLSPM_BISTATICLSP_S* still = TNQ_SLSPM_GetBiSlspCb(lspNameId, ctx)) {
+            TNQ_SLSPM_UniSlspConnectXc(*still, direction, ctx);
+        }
+    }
+    TNQ_SLSPM_BISTATICLSP_S* still = TNQ_SLSPM_GetBiSlspCb(lspNameId, ctx);
+    if (!still || still->forward.ucLspState != 1 || still->backward.ucLspState != 1 || still->ucLspState == 1) {
+        return TNQ_OK;
+    }
+    still->ucLspState = 1;
+    TNQ_SLSPM_ProcBiSLspStateChange(0, *still, ctx);
+    TNQ_SLSPM_BackUpBiSlsp(*still, ctx);
+    return TNQ_OK;
+}
+
+bool UniSlspChangedForDown(const TNQ_SLSPM_UNISTATICLSP_S& side, TNQ_LOCAL_S& ctx) {
+    return ChangedForDown(side.NHopCfgFlg == 1 && side.OutIfCfgFlg == 0, side.OutIfIndex, side.NextHopIpAddr, ctx);
+}
+
+void ProcBiSlspDown(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
+    const bool forward = UniSlspChangedForDown(entry.forward, ctx);
+    const bool backward = UniSlspChangedForDown(entry.backward, ctx);
+    if (!forward && !backward) return;
+    entry.upTime = {};
+    TNQ_SLSPM_BiSlspReleaseXc(entry, ctx);
+    TNQ_SLSPM_SendTemSlspReportMsg(entry.LspNameId, LspKeyType::BiStatic, entry.LsrRole, ctx);
+    TNQ_SLSPM_BackUpBiSlsp(entry, ctx);
+}
+
+// The walk takes the interface's MTU even where the entry has one configured.
+bool UpdateUniSlsp(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_LOCAL_S& ctx) {
+    TNQ_SLSPM_UNISTATICLSP_S& side = entry.Side(direction);
+    const TNQ_IF_CB_S* ifCb = TNQ_GetIfCbByIfIndex(side.OutIfIndex, ctx);
+    if (!ifCb || !TNQ_SLSPM_FindIfCb(side.OutIfIndex, ctx)) return false;
+    const uint32_t mtu = TNQ_SLSPM_CalcMtuForSlsp(*ifCb, ctx);
+    if (mtu == side.Mtu) return false;
+    side.Mtu = mtu;
+    TNQ_SLSPM_UniSlspUpdateXc(entry, direction, ctx);
+    return true;
+}
+
+void ProcBiSlspUpdate(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
+    const bool forward = UpdateUniSlsp(entry, SlspDirection::Forward, ctx);
+    const bool backward = UpdateUniSlsp(entry, SlspDirection::Backward, ctx);
+    if (!forward && !backward) return;
+    if (entry.LsrRole == NodeRole::Ingress || entry.LsrRole == NodeRole::Egress) {
+        TNQ_SLSPM_SendTemSlspReportMsg(entry.LspNameId, LspKeyType::BiStatic, entry.LsrRole, ctx);
+    }
+    TNQ_SLSPM_BackUpBiSlsp(entry, ctx);
+}
+
+uint32_t ReSetupUniSlsp(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_LOCAL_S& ctx) {
+    if (entry.LsrRole != NodeRole::Transit) {
+        const bool bound = TNQ_SLSPM_GetSlspReqNode(entry.LspNameId, ctx) != nullptr;
+        if (bound && entry.bShutdownState == 1) {
+            TNQ_INFO(ctx, "Tnl is shutdown ,Bislsp not need to ReSetup Slsp XC.[uiLspNameId:%u,Direct:%u]",
+                     entry.LspNameId, Raw(direction));
+            return 0;
+        }
+        if (!bound) {
+            TNQ_INFO(ctx, "Can not find pstReqNode,[LspNameId:%d]", entry.LspNameId);
+            entry.bShutdownState = 0;
+        }
+    }
+    if (!ServersAvailable(ctx)) return 0;
+
+    const TNQ_SLSPM_UNISTATICLSP_S& side = entry.Side(direction);
+    SlspXcInfo info{.ready = 1, .bandwidth = 0};
+    TNQ_SLSPM_UniSlspGetSlspXcInfo(entry, direction, info, ctx);
+    uint32_t actions = 0;
+    if (!info.ready) {
+        TNQ_DEBUG(ctx, DebugLevel::Timer, "Bislsp need Timer to ReSetup Slsp XC.[uiLspNameId:%u,Direct:%u]",
+                  entry.LspNameId, Raw(direction));
+        TNQ_SLSPM_UniSlspConnectXc(entry, direction, ctx);
+        ++actions;
+    } else if (info.bandwidth != side.Bandwidth[0]) {
+        if (HasOutSide(entry, direction)) {
+            TNQ_SLSPM_UniSlspUpdateXc(entry, direction, ctx);
+            ++actions;
+        }
+    } else if (info.inLabel != TNQ_SLSP_UNSET && info.inLabel != side.InLabel && HasInSide(entry, direction)) {
+        TNQ_SLSPM_UniSlspConnectXc(entry, direction, ctx);
+        ++actions;
+    }
+    if (side.BackupLabel != TNQ_SLSP_UNSET && info.ready) {
+        RingBackupLabelState state = RingBackupLabelState::None;
+        uint32_t label = TNQ_SLSP_UNSET;
+        TNQ_SLSPM_UniSlspGetXcBackupLabelInfo(entry, direction, state, label, ctx);
+        if (state == RingBackupLabelState::None || label != side.BackupLabel) {
+            TNQ_SLSPM_SendAllocSpecifyRingBackupLabelMsg(entry, direction, side.BackupLabel, ctx);
+            ++actions;
+        }
+    }
+    return actions;
+}
+
+uint32_t RefreshTtsi(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
+    if (entry.LsrRole == NodeRole::Transit) return 0;
+    for (SlspDirection direction : kDirections) {
+        if (TNQ_SLSPM_CheckUniSlspConfig(entry, direction, ctx) != TNQ_OK) return 0;
+    }
+    const TNQ_SLSPM_REQ_NODE_S* binding = TNQ_SLSPM_GetSlspReqNode(entry.LspNameId, ctx);
+    if (!binding) {
+        TNQ_DEBUG(ctx, DebugLevel::Timer, "Can not find pstReqNode,[LspNameId:%d]", entry.LspNameId);
+        return 0;
+    }
+    const TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTunnelCBByStid(binding->TnlNameId, ctx);
+    if (!tunnel) {
+        TNQ_INFO(ctx, "Can not find TnnlCb, no need process.[uiTnlNameId:%u]", binding->TnlNameId);
+        return 0;
+    }
+    if ((tunnel->OamInfo.OamReqMode & 1) == 0) {
+        TNQ_INFO(ctx, "Can not find oam cfg, no need process.[ucOamReqMode:%u]", tunnel->OamInfo.OamReqMode);
+        return 0;
+    }
+    const TNQ_TPOAM_TTSI_EVENT_S* event = ctx.lsps.ttsiEvents.Find(binding->TnlNameId);
+    if (!event || (event->SlspNameId != 0 && event->SlspNameId == entry.LspNameId)) return 0;
+    TNQ_INFO(ctx, "Timer refresh ttsi.[ucOamReqMode:%u, uiLspNameId:%u,uiTnlNameId:%u]", tunnel->OamInfo.OamReqMode,
+             entry.LspNameId, binding->TnlNameId);
+    TNQ_SendGtpoamSessionMsg(binding->TnlNameId, entry.LspNameId,
+                             gtpoami::kOperAddSession + gtpoami::TLV_GTPOAMI_TYPE_TUNNEL, ctx);
+    return 1;
+}
+
+// ---- Static CR-LSPs ----
+
+Result ProcStaticCrLspUp(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
+    TNQ_INFO(ctx, "Try to process static cr-lsp(LspNameId: 0x%x).", crLsp.uiLspNameId);
+    if (TNQ_SLSPM_CheckStaticCrLspConfig(crLsp, ctx) != TNQ_OK) {
+        TNQ_ERROR(ctx, "Checking static cr-lsp config failure(LspNameId: 0x%x).", crLsp.uiLspNameId);
+        return TNQ_ERR_FAILED;
+    }
+    if (TNQ_SLSPM_CheckIsStaticCrLspEntryRing(crLsp, ctx)) return TNQ_OK;
+    if (TNQ_SLSPM_ProcStaticCrLspOutIf(crLsp, ctx) != TNQ_OK) {
+        TNQ_ERROR(ctx, "Proc static cr-lsp outif failure(LspNameId: 0x%x).", crLsp.uiLspNameId);
+        return TNQ_ERR_FAILED;
+    }
+    if (Result result = TNQ_SLSPM_ProcStaticCrLspInIf(crLsp, ctx); result != TNQ_OK) {
+        TNQ_ERROR(ctx, "Proc static cr-lsp intif failure(LspNameId: 0x%x).", crLsp.uiLspNameId);
+        return result;
+    }
+    return TNQ_OK;
+}
+
+Result RefreshStaticCrLspUp(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
+    if (TNQ_SLSPM_CheckRequestNode4StaticCrLsp(crLsp, ctx) != TNQ_OK) {
+        TNQ_ERROR(ctx, "Checking static cr-lsp request node failure(LspNameId: 0x%x, CurrentLspState: %s).",
+                  crLsp.uiLspNameId, StateName(crLsp.ucLspState));
+        return TNQ_OK;
+    }
+    if (crLsp.bShutdownState == 1) {
+        TNQ_INFO(ctx, "Tnl is shutdown !(LspNameId: 0x%x, CurrentLspState: %s).", crLsp.uiLspNameId,
+                 StateName(crLsp.ucLspState));
+        return TNQ_OK;
+    }
+    if (Result result = ProcStaticCrLspUp(crLsp, ctx); result != TNQ_OK) {
+        TNQ_ERROR(ctx, "Proc static cr-lsp up failure(LspNameId: 0x%x, CurrentLspState: %s).", crLsp.uiLspNameId,
+                  StateName(crLsp.ucLspState));
+        return result;
+    }
+    const uint32_t lspNameId = crLsp.uiLspNameId;
+    TNQ_SLSPM_StaticCrLspConnectXc(crLsp, ctx);
+    TNQ_SLSPM_STATIC_CRLSP_S* still = TNQ_SLSPM_GetCrSlspCb(lspNameId, ctx);
+    if (!still || still->ucLspState != 1) return TNQ_OK;
+    ZOK_GMT_SystimeGet(still->upTime);
+    TNQ_SLSPM_SendTemSlspReportMsg(lspNameId, LspKeyType::StaticCr, still->LsrRole, ctx);
+    if (ctx.ha.BacksUpChanges()) TNQ_SLSPM_SendRbStaticCrLspInfo(lspNameId, TNQ_RB_UPDATE_STATIC_CRLSP, ctx);
+    TNQ_COR_KOT_BackupStaticCrLspInfo(*still, ctx);
+    return TNQ_OK;
+}
+
+void BackUpCrLsp(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
+    if (ctx.ha.BacksUpChanges()) TNQ_SLSPM_SendRbStaticCrLspInfo(crLsp.uiLspNameId, TNQ_RB_UPDATE_STATIC_CRLSP, ctx);
+    TNQ_COR_KOT_BackupStaticCrLspInfo(crLsp, ctx);
+}
+
+void RefreshStaticCrLspDownOrUpdate(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
+    const bool nextHopOnly = crLsp.ucNHopCfgFlg == 1 && crLsp.ucOutIfCfgFlg == 0;
+    if (ChangedForDown(nextHopOnly, crLsp.uiOutIfIndex, crLsp.uiIPv4Addr, ctx)) {
+        crLsp.upTime = {};
+        TNQ_SLSPM_StaticCrLspReleaseXc(crLsp, ctx);
+        TNQ_SLSPM_SendTemSlspReportMsg(crLsp.uiLspNameId, LspKeyType::StaticCr, crLsp.LsrRole, ctx);
+        BackUpCrLsp(crLsp, ctx);
+    }
+    if (crLsp.ucLspState != 1) return;
+    const TNQ_IF_CB_S* ifCb = TNQ_GetIfCbByIfIndex(crLsp.uiOutIfIndex, ctx);
+    if (!ifCb || !TNQ_SLSPM_FindIfCb(crLsp.uiOutIfIndex, ctx)) return;
+    const uint32_t mtu = TNQ_SLSPM_CalcMtuForSlsp(*ifCb, ctx);
+    if (mtu == crLsp.uiMtu) return;
+    crLsp.uiMtu = mtu;
+    TNQ_SLSPM_StaticCrLspUpdateXc(crLsp, ctx);
+    if (crLsp.LsrRole != NodeRole::Transit) {
+        TNQ_SLSPM_SendTemSlspReportMsg(crLsp.uiLspNameId, LspKeyType::StaticCr, crLsp.LsrRole, ctx);
+    }
+    BackUpCrLsp(crLsp, ctx);
+}
+
+// One lap of a tree, from the cursor on and round to it. `process` gives whether it acted, and may say that
+// the entry was skipped, after which the visit limit is not looked at.
+template <class Tree, class Process>
+void Walk(Tree& tree, uint32_t& cursor, Process process) {
+    auto* entry = tree.FindOrNext(cursor);
+    if (!entry) entry = tree.First();
+    if (!entry) return;
+    const uint32_t start = Tree::KeyOf(*entry);
+    uint32_t acted = 0;
+    for (uint32_t visited = 1;; ++visited) {
+        auto* successor = tree.Next(*entry);
+        if (!successor) successor = tree.First();
+        const uint32_t next = Tree::KeyOf(*successor);
+        bool skipped = false;
+        if (process(*entry, skipped)) ++acted;
+        // What the entry's processing did may have freed its successor: go on by key.
+        if (next == start) return;
+        if (acted >= kActedPerRun || (!skipped && visited >= kVisitsPerRun)) {
+            cursor = next;
+            return;
+        }
+        entry = tree.FindOrNext(next);
+        if (!entry) entry = tree.First();
+        if (!entry || Tree::KeyOf(*entry) == start) return;
+    }
+}
+
+}  // namespace
+
+// ---- Checks ----
+
+Result TNQ_SLSPM_CheckUniSlspConfig(const TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_LOCAL_S& ctx) {
+    const TNQ_SLSPM_UNISTATICLSP_S& side = entry.Side(direction);
+    const bool forward = direction == SlspDirection::Forward;
+    if (HasNeededLabels(entry.LsrRole, forward, side.InLabel, side.OutLabel)) return TNQ_OK;
+    TNQ_ERROR(ctx,
+              "Checking uni-slsp config failure(LspNameId: 0x%x, Direct: %s, LsrRole: %s, InLabel: %u, OutLabel: %u).",
+              entry.LspNameId, DirectionName(direction), RoleName(entry.LsrRole), side.InLabel, side.OutLabel);
+    return TNQ_ERR_FAILED;
+}
+
+Result TNQ_SLSPM_CheckStaticCrLspConfig(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
+    if (HasNeededLabels(crLsp.LsrRole, true, crLsp.uiInLabel, crLsp.uiOutLabel)) return TNQ_OK;
+    TNQ_ERROR(ctx, "Checking static cr-lsp config failure(LspNameId: 0x%x,LsrRole: %s, InLabel: %u, OutLabel: %u).",
+              crLsp.uiLspNameId, RoleName(crLsp.LsrRole), crLsp.uiInLabel, crLsp.uiOutLabel);
+    return TNQ_ERR_FAILED;
+}
+
+Result TNQ_SLSPM_CheckRequestNode(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
+    if (entry.LsrRole != NodeRole::Ingress && entry.LsrRole != NodeRole::Egress) return TNQ_OK;
+    const TNQ_SLSPM_REQ_NODE_S* binding = TNQ_SLSPM_GetSlspReqNode(entry.LspNameId, ctx);
+    if (!binding) return TNQ_ERR_FAILED;
+    const TNQ_TUNNEL_CB_S* tunnel = TNQ_FindTnnlByStId(binding->TnlNameId, ctx);
+    if (!tunnel) {
+        TNQ_ERROR(ctx, "Tunnel cb not found(StId: 0x%x).", binding->TnlNameId);
+        return TNQ_ERR_FAILED;
+    }
+    const Ipv4Addr destination = tunnel->TunnelKey.ipv4.egress;
+    if (entry.LsrRole == NodeRole::Egress) {
+        const TNQ_SLSPM_UNISTATICLSP_S& forward = entry.forward;
+        if (forward.TnlIngressLsrId == 0 || forward.TnlIngressLsrId == destination) return TNQ_OK;
+        TNQ_ERROR(
+            ctx, "LSR-ID(0x%x) TnnID: %d is inconsistent with tunnel destination(StId: 0x%x, Dest: 0x%x,TnnID: %d).",
+            forward.TnlIngressLsrId, forward.TunnelId, binding->TnlNameId, destination, tunnel->TunnelKey.tunnelId);
+        SetDownReason(entry, "Forward lsrid is not same with tunnel destination");
+        return TNQ_ERR_FAILED;
+    }
+    if (!TNQ_SLSPM_IsDirectMode(ctx) || !TNQ_SLSPM_IsBiSlspComplete(entry, ctx)) return TNQ_OK;
+    const TNQ_SLSPM_UNISTATICLSP_S& backward = entry.backward;
+    if (backward.TnlEgressLsrId == 0 || backward.TnlEgressLsrId == destination) return TNQ_OK;
+    TNQ_ERROR(ctx,
+              "PTN Ingress:LSR-ID(0x%x) TnnID: %d is inconsistent with tunnel destination(StId: 0x%x, Dest: 0x%x,"
+              "TnnID: %d).",
+              backward.TnlEgressLsrId, backward.TunnelId, binding->TnlNameId, destination, tunnel->TunnelKey.tunnelId);
+    SetDownReason(entry, "Backward lsrid is not same with tunnel destinaion");
+    return TNQ_ERR_FAILED;
+}
+
+Result TNQ_SLSPM_CheckRequestNode4StaticCrLsp(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
+    if (crLsp.LsrRole != NodeRole::Ingress) return TNQ_OK;
+    const TNQ_SLSPM_REQ_NODE_S* binding = TNQ_SLSPM_GetSlspReqNode(crLsp.uiLspNameId, ctx);
+    if (!binding) return TNQ_ERR_FAILED;
+    const TNQ_TUNNEL_CB_S* tunnel = TNQ_FindTnnlByStId(binding->TnlNameId, ctx);
+    if (!tunnel) {
+        TNQ_ERROR(ctx, "Tunnel cb not found(StId: 0x%x).", binding->TnlNameId);
+        return TNQ_ERR_FAILED;
+    }
+    const Ipv4Addr destination = tunnel->TunnelKey.ipv4.egress;
+    const Ipv4Addr egress = crLsp.tunnelKey.ipv4.egress;
+    if (egress != 0 && egress != destination) {
+        TNQ_ERROR(ctx,
+                  "static-cr-lsp ingress(Dest :0x%x, TnnID: %d is inconsistent with tunnel destination(StId: 0x%x, "
+                  "Dest: 0x%x, TnnID: %d).",
+                  egress, crLsp.tunnelKey.tunnelId, binding->TnlNameId, destination, tunnel->TunnelKey.tunnelId);
+        return TNQ_ERR_FAILED;
+    }
+    if (tunnel->TnnlType & TNQ_TNNL_TYPE_BIDIRECTIONAL) {
+        TNQ_ERROR(ctx, "Tunnel(StId: 0x%x, Dest: 0x%x, TnnID: %d) is bidirect.", binding->TnlNameId, destination,
+                  tunnel->TunnelKey.tunnelId);
+        return TNQ_ERR_FAILED;
+    }
+    return TNQ_OK;
+}
+
+// ---- Refresh and re-setup ----
+
+Result TNQ_SLSPM_TimerRefreshBiSlsp(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
+    TNQ_SetDebugObject(MakeBiStaticLspKey(entry.LspNameId, SlspDirection::Forward), ctx);
+    if (entry.ucLspState == 0) return RefreshBiSlspUp(entry, ctx);
+    if (entry.ucLspState != 1) return TNQ_OK;
+    ProcBiSlspDown(entry, ctx);
+    if (entry.ucLspState == 1) ProcBiSlspUpdate(entry, ctx);
+    return TNQ_OK;
+}
+
+uint32_t TNQ_SLSPM_TimerReSetupBiSlsp(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
+    const uint32_t lspNameId = entry.LspNameId;
+    uint32_t actions = ReSetupUniSlsp(entry, SlspDirection::Forward, ctx);
+    // LSP control may answer inside the calls.
+    TNQ_SLSPM_BISTATICLSP_S* still = TNQ_SLSPM_GetBiSlspCb(lspNameId, ctx);
+    if (!still) return actions;
+    actions += ReSetupUniSlsp(*still, SlspDirection::Backward, ctx);
+    if ((still = TNQ_SLSPM_GetBiSlspCb(lspNameId, ctx))) actions += RefreshTtsi(*still, ctx);
+    return actions;
+}
+
+Result TNQ_SLSPM_TimerRefreshStaticCrLsp(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
+    TNQ_SetDebugObject(MakeStaticCrLspKey(crLsp.uiLspNameId), ctx);
+    TNQ_DEBUG(ctx, DebugLevel::Timer, "Refresh static cr-lsp(LspNameId: 0x%x, CurrentLspState: %s).", crLsp.uiLspNameId,
+              StateName(crLsp.ucLspState));
+    if (crLsp.ucLspState == 0) return RefreshStaticCrLspUp(crLsp, ctx);
+    if (crLsp.ucLspState == 1) RefreshStaticCrLspDownOrUpdate(crLsp, ctx);
+    return TNQ_OK;
+}
+
+void TNQ_SLSPM_TimerReSetupStaticCrLsp(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
+    const bool bound = TNQ_SLSPM_GetSlspReqNode(crLsp.uiLspNameId, ctx) != nullptr;
+    if (bound && crLsp.bShutdownState == 1) {
+        TNQ_INFO(ctx, "Tnl is shutdown ,Bislsp not need to ReSetup Slsp XC.[uiLspNameId:%u]", crLsp.uiLspNameId);
+        return;
+    }
+    if (!bound) {
+        TNQ_INFO(ctx, "Can not find pstReqNode,[LspNameId:%d]", crLsp.uiLspNameId);
+        crLsp.bShutdownState = 0;
+    }
+    if (!ServersAvailable(ctx)) return;
+    if (!TNQ_SLSPM_CheckIsStaticCrLspEntryRing(crLsp, ctx)) {
+        if (crLsp.LsrRole != NodeRole::Egress && !TNQ_SLSPM_FindIfCb(crLsp.uiOutIfIndex, ctx)) {
+            TNQ_ERROR(ctx, "Failed to get TELINK(IfIndex: 0x%x), (LspNameId:%u).", crLsp.uiOutIfIndex,
+                      crLsp.uiLspNameId);
+            return;
+        }
+        if (crLsp.LsrRole != NodeRole::Ingress && !TNQ_SLSPM_FindIfCb(crLsp.uiInIfIndex, ctx)) {
+            TNQ_ERROR(ctx, "Failed to get in-interface TELINK(IfIndex: 0x%x), (LspNameId:%u).", crLsp.uiInIfIndex,
+                      crLsp.uiLspNameId);
+            return;
+        }
+    }
+    SlspXcInfo info{.ready = 1, .bandwidth = 0};
+    TNQ_SLSPM_StaticCrLspGetSlspXcInfo(crLsp, info, ctx);
+    if (!info.ready) {
+        TNQ_INFO(ctx, "StaticCrLsp need Timer to ReSetup Slsp XC.[uiLspNameId:%u]", crLsp.uiLspNameId);
+        TNQ_SLSPM_StaticCrLspConnectXc(crLsp, ctx);
+    } else if (info.bandwidth != crLsp.Bandwidth[0]) {
+        if (crLsp.LsrRole != NodeRole::Egress) TNQ_SLSPM_StaticCrLspUpdateXc(crLsp, ctx);
+    } else if (info.inLabel != TNQ_SLSP_UNSET && crLsp.uiInLabel != TNQ_SLSP_UNSET && info.inLabel != crLsp.uiInLabel) {
+        if (crLsp.LsrRole != NodeRole::Ingress) TNQ_SLSPM_StaticCrLspConnectXc(crLsp, ctx);
+    }
+    if (crLsp.BackupLabel == TNQ_SLSP_UNSET || !info.ready) return;
+    RingBackupLabelState state = RingBackupLabelState::None;
+    uint32_t label = TNQ_SLSP_UNSET;
+    TNQ_SLSPM_StaticCrLSPGetXcBackupLabelInfo(crLsp, state, label, ctx);
+    TNQ_INFO(ctx, "[PATCH]:StaticCrLsp get backup Label:[%u], Label stat:[%u] !!!!!!!!!!.", label, Raw(state));
+    if (state == RingBackupLabelState::None || label != crLsp.BackupLabel) {
+        TNQ_SLSPM_SendAllocSpecifyStaticCrLspRingBackupLabelMsg(crLsp, crLsp.BackupLabel, ctx);
+    }
+}
+
+void TNQ_SLSPM_ReSetupBiSlsp(const TNQ_NOTIFY_SLSP_INFO_S& notify, TNQ_LOCAL_S& ctx) {
+    TNQ_INFO(ctx, "[PTN-RING]reset up bi static lsp.");
+    const uint64_t now = KEW_GetCpuTick();
+    TNQ_DEBUG(ctx, DebugLevel::Info, "[PTN-RING]time is %u, %u", static_cast<uint32_t>(now >> 32),
+              static_cast<uint32_t>(now));
+    if (notify.stLspKey.type != LspKeyType::BiStatic) return TNQ_INFO(ctx, "It is not bi lsp type.");
+    TNQ_SLSPM_BISTATICLSP_S* entry = TNQ_SLSPM_GetBiSlspCb(notify.stLspKey.slsp.LspNameId, ctx);
+    if (!entry) return TNQ_INFO(ctx, "Can not find bi lsp entry.");
+    if (TNQ_SLSPM_IsDirectMode(ctx) && IsComplete(*entry, ctx)) {
+        TNQ_INFO(ctx, "Config is ALL bi lsp, LspNameId:%u.", entry->LspNameId);
+        if (!TeLinksPass(*entry, ctx)) return;
+        TNQ_INFO(ctx, "Reset bi lsp");
+        TNQ_SLSPM_TimerReSetupBiSlsp(*entry, ctx);
+    } else if (TNQ_SLSPM_CheckIsAllCfgForBiSlspEntryRing(*entry, ctx)) {
+        TNQ_INFO(ctx, "Config is ALL for ring bi lsp, LspNameId:%u.", entry->LspNameId);
+        TNQ_SLSPM_TimerReSetupBiSlsp(*entry, ctx);
+    } else {
+        TNQ_INFO(ctx, "Config is not ALL, refresh bi lsp.");
+        TNQ_SLSPM_TimerRefreshBiSlsp(*entry, ctx);
+    }
+}
+
+void TNQ_SLSPM_ReSetupStaticCrLsp(const TNQ_NOTIFY_SLSP_INFO_S& notify, TNQ_LOCAL_S& ctx) {
+    TNQ_INFO(ctx, "[PTN-RING]reset up static lsp.");
+    const uint64_t now = KEW_GetCpuTick();
+    TNQ_DEBUG(ctx, DebugLevel::Info, "[PTN-RING]time is %u, %u", static_cast<uint32_t>(now >> 32),
+              static_cast<uint32_t>(now));
+    if (notify.stLspKey.type != LspKeyType::StaticCr)
+        return TNQ_INFO(ctx, "[PTN-RING]it is not static lsp type,return.");
+    TNQ_SLSPM_STATIC_CRLSP_S* crLsp = TNQ_SLSPM_GetCrSlspCb(notify.stLspKey.slsp.LspNameId, ctx);
+    if (!crLsp) return TNQ_INFO(ctx, "[PTN-RING]slsp cfg is NULL,return.");
+    if (TNQ_SLSPM_IsDirectMode(ctx) && TNQ_SLSPM_CheckIsAllCfgForStaticCrLsp(*crLsp, ctx)) {
+        TNQ_INFO(ctx, "Config is ALL static lsp.");
+        TNQ_SLSPM_TimerReSetupStaticCrLsp(*crLsp, ctx);
+    } else if (TNQ_SLSPM_CheckIsStaticCrLspEntryRing(*crLsp, ctx)) {
+        TNQ_INFO(ctx, "Config is ALL for static ring lsp.");
+        TNQ_SLSPM_TimerReSetupStaticCrLsp(*crLsp, ctx);
+    } else {
+        TNQ_INFO(ctx, "Config is not ALL, refrsh static lsp.");
+        TNQ_SLSPM_TimerRefreshStaticCrLsp(*crLsp, ctx);
+    }
+}
+
+// ---- The walks ----
+
+Result TNQ_SLSPM_ProcBiSlspTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S& ctx) {
+    if (!TNQ_IsMaster(ctx)) return TNQ_OK;
+    Walk(ctx.slspm.biSlsps, ctx.slspm.biWalkCursor, [&](TNQ_SLSPM_BISTATICLSP_S& entry, bool& skipped) {
+        const bool complete = IsComplete(entry, ctx);
+        if (complete && TNQ_SLSPM_IsDirectMode(ctx) && !TeLinksPass(entry, ctx)) {
+            skipped = true;
+            return false;
+        }
+        if ((complete && TNQ_SLSPM_IsDirectMode(ctx)) || TNQ_SLSPM_CheckIsAllCfgForBiSlspEntryRing(entry, ctx)) {
+            TNQ_DEBUG(ctx, DebugLevel::Timer, "Processing bi-slsp walk timer, LspNameId:%u,WalkCnt:%u.",
+                      entry.LspNameId, 0U);
+            return TNQ_SLSPM_TimerReSetupBiSlsp(entry, ctx) > 0;
+        }
+        const uint32_t lspNameId = entry.LspNameId;
+        const uint8_t before = entry.ucLspState;
+        TNQ_SLSPM_TimerRefreshBiSlsp(entry, ctx);
+        const TNQ_SLSPM_BISTATICLSP_S* still = TNQ_SLSPM_GetBiSlspCb(lspNameId, ctx);
+        return still && still->ucLspState != before;
+    });
+    return TNQ_OK;
+}
+
+Result TNQ_SLSPM_ProcStaticCrLspTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S& ctx) {
+    if (!TNQ_IsMaster(ctx)) return TNQ_OK;
+    Walk(ctx.slspm.crLsps, ctx.slspm.crLspWalkCursor, [&](TNQ_SLSPM_STATIC_CRLSP_S& crLsp, bool&) {
+        if (TNQ_SLSPM_IsDirectMode(ctx) && TNQ_SLSPM_CheckIsAllCfgForStaticCrLsp(crLsp, ctx)) {
+            TNQ_SLSPM_TimerReSetupStaticCrLsp(crLsp, ctx);
+            return true;
+        }
+        if (TNQ_SLSPM_CheckIsStaticCrLspEntryRing(crLsp, ctx)) {
+            TNQ_DEBUG(ctx, DebugLevel::Timer, "Processing static for ring walk timer, LspNameId:%u,WalkCnt:%u.",
+                      crLsp.uiLspNameId, 0U);
+            TNQ_SLSPM_TimerReSetupStaticCrLsp(crLsp, ctx);
+            return true;
+        }
+        const uint32_t lspNameId = crLsp.uiLspNameId;
+        const uint8_t before = crLsp.ucLspState;
+        TNQ_SLSPM_TimerRefreshStaticCrLsp(crLsp, ctx);
+        const TNQ_SLSPM_STATIC_CRLSP_S* still = TNQ_SLSPM_GetCrSlspCb(lspNameId, ctx);
+        return still && still->ucLspState != before;
+    });
+    return TNQ_OK;
+}
