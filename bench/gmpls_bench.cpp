@@ -26,7 +26,7 @@ GmplsLsp NthLsp(uint32_t n) {
     return lsp;
 }
 
-class GmplsRouter : public Router {
+class GmplsRouter : public bench::CheckedRouter {
 public:
     explicit GmplsRouter(uint32_t count) : count_(count) {
         StartAll();
@@ -84,14 +84,8 @@ public:
         Expect(ContextOf(Master()).lsps.byKey.Empty(), "an LSP is left");
     }
 
-    // Also checks what it expected, once the boards are shut down.
-    template <class Action>
-    void Measure(benchmark::State& state, Action action) {
-        bench::MeasureObjects(*this, state, "us_per_lsp", [&] {
-            action();
-            return count_;
-        });
-        if (!faults_.empty()) state.SkipWithError(faults_.front().c_str());
+    void Measure(benchmark::State& state, const std::function<void()>& action) {
+        CheckedRouter::Measure(state, count_, action);
     }
 
 private:
@@ -104,12 +98,7 @@ private:
         return taken;
     }
 
-    void Expect(bool holds, const char* otherwise) {
-        if (!holds) faults_.push_back(otherwise);
-    }
-
     uint32_t count_;
-    std::vector<std::string> faults_;
 };
 
 void SetUp(benchmark::State& state) {

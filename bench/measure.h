@@ -30,4 +30,26 @@ void MeasureObjects(sim::Router& router, benchmark::State& state, const char* pe
     if (!faults.empty()) state.SkipWithError(faults.front().c_str());
 }
 
+// A router whose run also checks what it expected: a run that finds a fault is an error, not a figure.
+class CheckedRouter : public sim::Router {
+public:
+    // Times `action`, which handles `objects` objects; the checks are reported once the boards are shut down.
+    template <class Action>
+    void Measure(benchmark::State& state, size_t objects, Action action) {
+        MeasureObjects(*this, state, "us_per_lsp", [&] {
+            action();
+            return objects;
+        });
+        if (!faults_.empty()) state.SkipWithError(faults_.front().c_str());
+    }
+
+protected:
+    void Expect(bool holds, std::string otherwise) {
+        if (!holds) faults_.push_back(std::move(otherwise));
+    }
+
+private:
+    std::vector<std::string> faults_;
+};
+
 }  // namespace bench

@@ -12,7 +12,7 @@ using namespace sim;
 constexpr uint32_t kBranches = 16;
 constexpr uint32_t kLspsInWindow = 60;
 
-class P2mpRouter : public Router {
+class P2mpRouter : public bench::CheckedRouter {
 public:
     explicit P2mpRouter(uint32_t count) : count_(count) {
         StartAll();
@@ -42,14 +42,8 @@ public:
         ExpectAtEngines(kBranches * count_);
     }
 
-    // Also checks what it expected, once the boards are shut down.
-    template <class Action>
-    void Measure(benchmark::State& state, Action action) {
-        bench::MeasureObjects(*this, state, "us_per_lsp", [&] {
-            action();
-            return count_;
-        });
-        if (!faults_.empty()) state.SkipWithError(faults_.front().c_str());
+    void Measure(benchmark::State& state, const std::function<void()>& action) {
+        CheckedRouter::Measure(state, count_, action);
     }
 
 private:
@@ -62,14 +56,12 @@ private:
 
     void ExpectAtEngines(size_t nhlfes) {
         for (const ForwardingEngine* each : {&engine, &secondEngine}) {
-            if (each->tables.p2mpIlms.size() != count_ || each->tables.p2mpNhlfes.size() != nhlfes) {
-                faults_.push_back(each->name + " holds another number of P2MP entries");
-            }
+            Expect(each->tables.p2mpIlms.size() == count_ && each->tables.p2mpNhlfes.size() == nhlfes,
+                   each->name + " holds another number of P2MP entries");
         }
     }
 
     uint32_t count_;
-    std::vector<std::string> faults_;
 };
 
 void SetUp(benchmark::State& state) {

@@ -111,6 +111,12 @@ struct Wanted {
     std::map<IngressKey, CrossConnect> ingressPaths;
     std::vector<uint32_t> announcedFtIds;
     std::vector<CrossConnect> crossConnects;
+    // Of P2MP LSPs, at the engines that take table 69: an ILM without its interface, and an NHLFE a branch.
+    std::vector<CrossConnect> p2mpCrossConnects;
+    // The P2MP ids of the LSPs with a leaf on this router, whose egress tunnels the tunnel agent holds.
+    std::vector<uint32_t> p2mpEgressIds;
+    // The interfaces of the UNI bindings of GMPLS tunnels that are up: the engines may hold their entries.
+    std::vector<uint32_t> uniInterfaces;
     std::vector<uint32_t> labels;
     std::vector<Reservation> reservations;
     // Of segment routing: each binding SID with the FtIds of the tunnels that claim it, the label stacks, and
@@ -153,10 +159,27 @@ void WantSegmentRouting(const TemClient& tem, Wanted& wanted) {
     std::ranges::sort(wanted.sidStacks);
 }
 
-// A tunnel that inherits the IGP metric is announced once RM4 has given the cost of its egress.
+std::optional<tnqi::GmplsBindingInfo> BindingOf(const Tunnel& tunnel) {
+    TlvReader tlvs(tunnel.moreTlvs);
+    while (auto tlv = tlvs.Next()) {
+        if (tlv->type == TLV_TNQI_GMPLS_BINDING_INFO) return tlv->As<tnqi::GmplsBindingInfo>();
+    }
+    return std::nullopt;
+}
+
+// A tunnel that inherits the IGP metric is announced once RM4 has given the cost of its egress. A GMPLS
+// tunnel is neither downloaded nor announced: the engines hold the UNI entry of its binding instead, which
+// follows TEM's updates rather than the LSP.
 void WantTunnels(const TemClient& tem, const RouteManager& rm4, Wanted& wanted) {
     for (const auto& [key, tunnel] : tem.Tunnels()) {
         if (tunnel.code != AnswerCode::Success) continue;
+        if (key.type == TunnelKeyType::Gmpls) {
+            const auto binding = BindingOf(tunnel);
+            if (tunnel.up && binding && binding->phyType == kAnyTeLinkPhyType) {
+                wanted.uniInterfaces.push_back(binding->ifIndex);
+            }
+            continue;
+        }
         // The engines learn an IPv6 tunnel's session from a record of its own.
         wanted.tunnels.push_back({tunnel.ftId, key.IsIpv6() ? uint16_t{0} : key.tunnelId, key.Ipv4().egress});
         const bool waitsForItsMetric =
@@ -185,15 +208,32 @@ bool AddOnce(CrossConnect& entries, const Entry& entry) {
     return true;
 }
 
+// The branches of a P2MP LSP share its in-segment.
+void WantBranch(const Lsp& lsp, CrossConnect& entries, Wanted& wanted) {
+    if (lsp.HasIn() && AddOnce(entries, {Entry::Ilm, lsp.inLabel, 0}) && !IsSpecialLabel(lsp.inLabel)) {
+        wanted.labels.push_back(lsp.inLabel);
+    }
+    if (lsp.HasOut()) AddOnce(entries, {Entry::Nhlfe, lsp.outLabel, lsp.outIfIndex, lsp.nextHop});
+}
+
 void WantLsps(const RsvpClient& rsvp, const TemClient& tem, Wanted& wanted,
               const std::function<bool(const Lsp&)>& judged = nullptr) {
     const TNQ_LSP_KEY_S* inHand = nullptr;
     for (const auto& [id, lsp] : rsvp.Lsps()) {
         if (lsp.code != AnswerCode::Success || (judged && !judged(lsp))) continue;
-        if (!inHand || !(*inHand == lsp.key)) wanted.crossConnects.emplace_back();
+        const bool p2mp = lsp.key.type == LspKeyType::P2mp;
+        std::vector<CrossConnect>& all = p2mp ? wanted.p2mpCrossConnects : wanted.crossConnects;
+        if (!inHand || !(*inHand == lsp.key)) {
+            all.emplace_back();
+            if (p2mp && rsvp.HasLocalLeaf(lsp.key)) wanted.p2mpEgressIds.push_back(lsp.key.ipv4.egress);
+        }
         inHand = &lsp.key;
 
-        CrossConnect& entries = wanted.crossConnects.back();
+        CrossConnect& entries = all.back();
+        if (p2mp) {
+            WantBranch(lsp, entries, wanted);
+            continue;
+        }
         const Ipv4Addr egress = lsp.key.Ipv4().egress;
         if (lsp.role == NodeRole::Ingress && lsp.key.type == LspKeyType::P2p) {
             const IngressKey ingressKey{lsp.key.tunnelId, egress, lsp.key.ipv4.extTunnelId, lsp.key.lspId};
@@ -240,6 +280,9 @@ public:
         std::ranges::sort(wanted_.tunnels);
         std::ranges::sort(wanted_.announcedFtIds);
         std::ranges::sort(wanted_.crossConnects);
+        std::ranges::sort(wanted_.p2mpCrossConnects);
+        std::ranges::sort(wanted_.p2mpEgressIds);
+        std::ranges::sort(wanted_.uniInterfaces);
         std::sort(wanted_.reservations.begin(), wanted_.reservations.end());
         ExpectDistinct("the clients", "in-label", wanted_.labels);
         std::vector<uint32_t> ftIds;
@@ -263,14 +306,29 @@ public:
             byXcIndex[nhlfe.lspXcIndex].push_back(EntryOf(nhlfe));
             nhlfeIds.push_back(nhlfe.nhlfeId);
         }
+        const std::map<uint32_t, CrossConnect> p2mpByXcIndex = P2mpCrossConnects(engine);
         if (!onlyLacking_) {
             ExpectDistinct(engine.name, "NHLFE id", nhlfeIds);
             std::vector<uint32_t> strayAttributes;
             for (const fesi::XcAttr& attribute : engine.tables.xcAttrs.All()) {
-                if (!byXcIndex.contains(attribute.uiLspXcIndex)) strayAttributes.push_back(attribute.uiLspXcIndex);
+                const uint32_t xcIndex = attribute.uiLspXcIndex;
+                if (!byXcIndex.contains(xcIndex) && !p2mpByXcIndex.contains(xcIndex))
+                    strayAttributes.push_back(xcIndex);
             }
             List(engine.name + " holds the attribute of the unused XC index ", strayAttributes);
+            std::vector<uint32_t> strayUnis;
+            for (const fesi::GmplsUni& uni : engine.tables.gmplsUnis.All()) {
+                if (!std::ranges::binary_search(wanted_.uniInterfaces, uint32_t{uni.uiGmplsUniIf})) {
+                    strayUnis.push_back(uni.uiGmplsUniIf);
+                }
+            }
+            List(engine.name + " holds the GMPLS UNI entry of the interface without a tunnel that is up ", strayUnis);
         }
+        std::vector<CrossConnect> p2mpCrossConnects;
+        for (const auto& [xcIndex, entries] : p2mpByXcIndex) p2mpCrossConnects.push_back(entries);
+        const bool takesP2mp = std::ranges::count(engine.subscriptions, uint16_t{FESI_TABLE_P2MP}) != 0;
+        ExpectSame(engine.name, "P2MP cross-connect",
+                   takesP2mp ? wanted_.p2mpCrossConnects : std::vector<CrossConnect>{}, std::move(p2mpCrossConnects));
 
         std::vector<CrossConnect> crossConnects;
         for (auto& [xcIndex, entries] : byXcIndex) {
@@ -353,9 +411,12 @@ public:
     }
 
     void Examine(const TunnelAgent& agent) {
-        std::vector<uint32_t> ftIds;
-        for (const auto& [ftId, tunnel] : agent.Tunnels()) ftIds.push_back(ftId);
+        std::vector<uint32_t> ftIds, p2mpIds;
+        for (const auto& [ftId, tunnel] : agent.Tunnels()) {
+            tunnel.classId == TNLMI_CLASS_P2MP ? p2mpIds.push_back(tunnel.egress) : ftIds.push_back(ftId);
+        }
         ExpectSame(agent.name, "FtId", wanted_.announcedFtIds, std::move(ftIds));
+        ExpectSame(agent.name, "P2MP egress tunnel of P2MP id", wanted_.p2mpEgressIds, std::move(p2mpIds));
     }
 
     // Each TE link that is configured has its data subscribed, and its CRC-error data where it has a
@@ -436,6 +497,20 @@ public:
     }
 
 private:
+    // Each sorted.
+    static std::map<uint32_t, CrossConnect> P2mpCrossConnects(const ForwardingEngine& engine) {
+        std::map<uint32_t, CrossConnect> byXcIndex;
+        for (const fesi::P2mpIlm& ilm : engine.tables.p2mpIlms.All()) {
+            byXcIndex[ilm.lspXcIndex].push_back({Entry::Ilm, ilm.inLabel, 0});
+        }
+        for (const fesi::P2mpNhlfe& nhlfe : engine.tables.p2mpNhlfes.All()) {
+            const Entry::Kind kind = nhlfe.mainNhlfeId == 0 ? Entry::Nhlfe : Entry::BypassNhlfe;
+            byXcIndex[nhlfe.lspXcIndex].push_back({kind, nhlfe.outLabel, nhlfe.outIfIndex, nhlfe.uiNextHop});
+        }
+        for (auto& [xcIndex, entries] : byXcIndex) std::ranges::sort(entries);
+        return byXcIndex;
+    }
+
     static Entry EntryOf(const fesi::Nhlfe& nhlfe) {
         if (nhlfe.mainNhlfeId == 0) {
             return {Entry::Nhlfe, nhlfe.outLabel, nhlfe.outIfIndex, nhlfe.uiNextHop, nhlfe.uiEgressAddress};

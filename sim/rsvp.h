@@ -179,6 +179,7 @@ public:
     // each leaf with the LSP's first branch.
     void UpdateLeaves(const Lsp& branch, std::vector<tnqi::Leaf> leaves);
     void DeleteLeaves(const TNQ_LSP_KEY_S& key, std::span<const tnqi::Leaf> leaves);
+    bool HasLocalLeaf(const TNQ_LSP_KEY_S& key) const;
 
     // GMPLS LSPs. Each lets the router settle and gives the answer, if one came. A release names the
     // segments by TNQ_REL_FLAG_*; what it names goes from the list, and the LSP with its last segment.

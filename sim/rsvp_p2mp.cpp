@@ -57,4 +57,10 @@ void RsvpClient::DeleteLeaves(const TNQ_LSP_KEY_S& key, std::span<const tnqi::Le
     });
 }
 
+bool RsvpClient::HasLocalLeaf(const TNQ_LSP_KEY_S& key) const {
+    const auto held = leaves_.find(key);
+    return held != leaves_.end() &&
+           std::ranges::any_of(held->second, [](const tnqi::Leaf& leaf) { return leaf.role == NodeRole::Egress; });
+}
+
 }  // namespace sim

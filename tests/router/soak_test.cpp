@@ -278,6 +278,58 @@ TEST(AgreementCheck, NamesEachWayInWhichAPeerDiffers) {
     }
 }
 
+// A router that is a bud of a P2MP LSP of two branches, and the ingress of a GMPLS LSP whose tunnel is up
+// over a UNI binding. The engines take the P2MP table.
+struct P2mpAndGmplsBreaks : Router {
+    P2mpAndGmplsBreaks() {
+        for (ForwardingEngine* each : {&engine, &secondEngine}) each->subscriptions.push_back(FESI_TABLE_P2MP);
+        StartAll();
+        StartIfm();
+        rsvp.AskToConnect(std::vector{P2mpBranch(1, 1), P2mpBranch(1, 2)});
+        Settle();
+        rsvp.UpdateLeaves(P2mpBranch(1, 1), {P2mpLocalLeaf(1), P2mpLeaf(1, 1), P2mpLeaf(1, 2)});
+        const GmplsLsp lsp = GmplsIngress(1);
+        ifm.ReportTeLink(lsp.downIf, {32, 3, 4});
+        Settle();
+        gmplsTunnel = tem.Add(GmplsTunnel(1)).Up(1);
+        rsvp.ReserveGmpls(lsp);
+        rsvp.ConnectGmpls(lsp);
+        tem.Update(gmplsTunnel);
+        Settle();
+    }
+
+    Tunnel gmplsTunnel;
+};
+
+TEST(AgreementCheck, NamesWhatAPeerHoldsOtherwiseOfP2mpAndGmplsLsps) {
+    const struct {
+        const char* what;
+        std::function<void(P2mpAndGmplsBreaks&)> breakIt;
+        const char* finding;
+    } kCases[] = {
+        {"an engine drops a branch",
+         [](P2mpAndGmplsBreaks& t) {
+             const fesi::P2mpNhlfe branch = t.engine.tables.p2mpNhlfes.All().front();
+             t.engine.tables.p2mpNhlfes.Delete({branch.lspXcIndex, branch.nhlfeId});
+         },
+         "engine-1 lacks the P2MP cross-connect [ILM"},
+        {"the tunnel agent loses the egress tunnel of the bud", [](P2mpAndGmplsBreaks& t) { t.tunnelAgent.Crash(); },
+         "tnlm lacks the P2MP egress tunnel of P2MP id"},
+        {"TEM took the GMPLS tunnel down without a word",
+         [](P2mpAndGmplsBreaks& t) { t.tem.Remember(t.gmplsTunnel.Down()); },
+         "engine-2 holds the GMPLS UNI entry of the interface without a tunnel that is up 40"},
+    };
+    for (const auto& each : kCases) {
+        P2mpAndGmplsBreaks fresh;
+        ASSERT_EQ(fresh.engine.tables.p2mpNhlfes.size(), 2U);
+        ASSERT_EQ(fresh.secondEngine.tables.gmplsUnis.size(), 1U);
+        ASSERT_THAT(Disagreements(fresh), IsEmpty());
+        each.breakIt(fresh);
+        EXPECT_THAT(Disagreements(fresh), testing::Contains(HasSubstr(each.finding))) << each.what;
+        fresh.ShutDown();
+    }
+}
+
 TEST_F(Agreement, BandwidthThatASwitchGaveBackStaysGivenBack) {
     const Lsp lsp = rsvp.Connect(Transit());
     rsvp.Bind(lsp, tem.Add(P2pTunnel()), 777);
