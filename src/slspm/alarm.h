@@ -57,3 +57,12 @@ void TNQ_SLSPM_ClearLoopbackAlarmForSmooth(const TNQ_SLSPM_ALARM_KEY_S& key, TNQ
 void TNQ_SLSPM_CreateLoopbackAlarmClearTimer(uint32_t lspNameId, uint32_t autoClearMinutes, TNQ_LOCAL_S& ctx);
 // The label and bandwidth alarms of a static LSP that is up again.
 void TNQ_SLSPM_RecoverySlspResAlarm(const TNQ_LSP_KEY_S& key, uint8_t& resAlarmFlag, TNQ_LOCAL_S& ctx);
+
+struct TNQ_SLSPM_BISTATICLSP_S;
+struct TNQ_SLSPM_STATIC_CRLSP_S;
+
+// Clears the label and bandwidth resource alarms of a bidirectional static LSP.
+void TNQ_SLSPM_RecoveryBiResAlarm(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx);
+// The standby follows the master's resource-alarm flags.
+void TNQ_SlaveProBiSlspResAlarm(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx);
+void TNQ_SlaveProStaticlspResAlarm(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx);

@@ -51,7 +51,7 @@ bool TNQ_SLSPM_IsBiSlspComplete(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_
 bool TNQ_SLSPM_IsNeedSendTemReport(uint32_t tnlNameId, uint32_t lspNameId, uint8_t oldState, TNQ_LOCAL_S& ctx);
 bool TNQ_SLSPM_IsNeedSendTtsiToTpoam(uint32_t tnlNameId, uint32_t lspNameId, TNQ_LOCAL_S& ctx);
 
-// The records for LSP control of one direction; `request` and `release` are zeroed first.
+// The records for LSP control of one direction. `request` comes value-initialised; `release` is zeroed here.
 void TNQ_SLSPM_FillCommonBisLspXc(TNQ_COMMON_LSP_MSG_S& request, const TNQ_SLSPM_BISTATICLSP_S& entry,
                                   SlspDirection direction, TNQ_LOCAL_S& ctx);
 void TNQ_SLSPM_FillCommonBisLspXcBwInfo(TNQ_COMMON_LSP_MSG_S& request, const TNQ_SLSPM_UNISTATICLSP_S& direction,
@@ -98,7 +98,7 @@ bool TNQ_SLSPM_CheckIsAllCfgForStaticCrLsp(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp
 // The CR-LSP's own configuration or its ring variant.
 bool TNQ_SLSPM_IsStaticCrLspComplete(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx);
 
-// The records for LSP control; both are zeroed first.
+// The records for LSP control. `request` comes value-initialised; `release` is zeroed here.
 void TNQ_SLSPM_FillCommonStaticCrLspXc(TNQ_COMMON_LSP_MSG_S& request, const TNQ_SLSPM_STATIC_CRLSP_S& crLsp,
                                        TNQ_LOCAL_S& ctx);
 // `resourceType` picks the side of a transit CR-LSP: 1 the in-segment, 2 the out-segment, other both.
@@ -126,7 +126,7 @@ Result TNQ_SLSPM_AddStaticCrLspNode2InIfTree(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, ui
 Result TNQ_SLSPM_DelStaticCrLspNodeFromInIfTree(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, uint32_t ifIndex, TNQ_LOCAL_S& ctx);
 
 // The MTU that static LSPs take from their out-interface.
-uint32_t TNQ_SLSPM_CalcMtuForSlsp(const TNQ_IF_CB_S& ifCb, const TNQ_LOCAL_S& ctx);
+uint32_t TNQ_SLSPM_CalcMtuForSlsp(const TNQ_IF_CB_S& ifCb, TNQ_LOCAL_S& ctx);
 
 // The section AIS set: interfaces whose down state static LSPs do not follow.
 Result TNQ_SLSPM_AddSectionAisNode(uint32_t ifIndex, TNQ_LOCAL_S& ctx);

@@ -35,10 +35,11 @@ Result TNQ_ProcSlspGfdNotify(const Tlv& tlv, TNQ_LOCAL_S& ctx);
 
 void TNQ_SLSPM_Init(TNQ_LOCAL_S& ctx);
 void TNQ_SLSPM_DeInit(TNQ_LOCAL_S& ctx);
+// On the master once soft-reset recovery is over; each walk timer is started once.
 void TNQ_SLSPM_StartAllStaticWalkTimer(TNQ_LOCAL_S& ctx);
-void TNQ_SLSPM_StartBiSlspWalkTimer(TNQ_LOCAL_S& ctx);
-void TNQ_SLSPM_StartStaticCrLspWalkTimer(TNQ_LOCAL_S& ctx);
-void TNQ_SLSPM_StartRingWalkTimer(TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_StartBiSlspWalkTimer(TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_StartStaticCrLspWalkTimer(TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_StartRingWalkTimer(TNQ_LOCAL_S& ctx);
 void TNQ_SLSPM_HA_StartTnqInternalSmoothJob(TNQ_LOCAL_S& ctx);
 void TNQ_SLSPM_HA_StartSmoothWithTnq(TNQ_LOCAL_S& ctx);
 void TNQ_SLPPM_HA_StartRecoverAlarmJob(TNQ_LOCAL_S& ctx);

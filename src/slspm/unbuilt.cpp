@@ -16,12 +16,6 @@ std::optional<StaticLspSummary> TNQ_SLSPM_DescribeLspOfTunnel(const TNQ_TUNNEL_K
     return {};
 }
 std::optional<StaticLspSummary> TNQ_SLSPM_DescribeLsp(const TNQ_LSP_KEY_S&, const TNQ_LOCAL_S&) { return {}; }
-void TNQ_SLSPM_Init(TNQ_LOCAL_S&) {}
-void TNQ_SLSPM_DeInit(TNQ_LOCAL_S&) {}
-void TNQ_SLSPM_StartAllStaticWalkTimer(TNQ_LOCAL_S&) {}
-void TNQ_SLSPM_StartBiSlspWalkTimer(TNQ_LOCAL_S&) {}
-void TNQ_SLSPM_StartStaticCrLspWalkTimer(TNQ_LOCAL_S&) {}
-void TNQ_SLSPM_StartRingWalkTimer(TNQ_LOCAL_S&) {}
 void TNQ_SLPPM_HA_StartRecoverAlarmJob(TNQ_LOCAL_S&) {}
 Result TNQ_SLSPM_ProcDelBatchUniSlspJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
 Result TNQ_SLSPM_ProcDelBatchBiSlspJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
@@ -79,7 +73,6 @@ Result TNQ_ProcRestoreRingVirtualNode(Bytes, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcRestoreRingMap(Bytes, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcRestoreRingOam(Bytes, TNQ_LOCAL_S&) { return TNQ_OK; }
 
-Result TNQ_SLSPM_ProcCfgInfo(const TNQ_CFG_INFO_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 void TNQ_SLSPM_DeleteAllRealNodeEntry(TNQ_CFG_INFO_NODE_S&, TNQ_LOCAL_S&) {}
 Result TNQ_SLSPM_RetoreStaticCrLspView(TNQ_LOCAL_S& ctx) {
     return TNQ_StartJob(TNQ_OwnJobKey(TNQ_JOB_TYPE_CFG_RECOVER_STATICCRLSP, ctx), ctx);
@@ -116,64 +109,6 @@ Result TNQ_SLSPM_CreateMtuIndepdentChgJob(TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcIpv4RingGfdNotify(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 // slsp_data.h
-Result TNQ_SLSPM_CreateBiSlspEntry(const TNQ_SLSPM_BISTATICLSP_S&, TNQ_SLSPM_BISTATICLSP_S*& created, TNQ_LOCAL_S&) {
-    created = nullptr;
-    return TNQ_ERR_FAILED;
-}
-void TNQ_SLSPM_DeleteBiSlspEntry(TNQ_SLSPM_BISTATICLSP_S&, TNQ_LOCAL_S&) {}
-void TNQ_SLSPM_ResetUniSlsp(TNQ_SLSPM_UNISTATICLSP_S&) {}
-void TNQ_SLSPM_ConvertUniSlspCfg2Data(const TNQ_CFG_UNI_SLSP_S&, TNQ_SLSPM_UNISTATICLSP_S&, TNQ_LOCAL_S&) {}
-void TNQ_SLSPM_UpdateUniSlspCfg(TNQ_SLSPM_UNISTATICLSP_S&, const TNQ_SLSPM_UNISTATICLSP_S&, TNQ_LOCAL_S&) {}
-bool TNQ_SLSPM_CheckIsAllCfgForBiSlsp(const TNQ_SLSPM_BISTATICLSP_S&, SlspDirection, TNQ_LOCAL_S&) { return false; }
-bool TNQ_SLSPM_IsBiSlspComplete(const TNQ_SLSPM_BISTATICLSP_S&, TNQ_LOCAL_S&) { return false; }
-bool TNQ_SLSPM_IsNeedSendTemReport(uint32_t, uint32_t, uint8_t, TNQ_LOCAL_S&) { return false; }
-bool TNQ_SLSPM_IsNeedSendTtsiToTpoam(uint32_t, uint32_t, TNQ_LOCAL_S&) { return false; }
-void TNQ_SLSPM_FillCommonBisLspXc(TNQ_COMMON_LSP_MSG_S&, const TNQ_SLSPM_BISTATICLSP_S&, SlspDirection, TNQ_LOCAL_S&) {}
-void TNQ_SLSPM_FillCommonBisLspXcBwInfo(TNQ_COMMON_LSP_MSG_S&, const TNQ_SLSPM_UNISTATICLSP_S&, TNQ_LOCAL_S&) {}
-void TNQ_SLSPM_FillReleaseBiSlspXc(TNQ_REL_LSP_MSG_S&, const TNQ_SLSPM_BISTATICLSP_S&, SlspDirection, TNQ_LOCAL_S&) {}
-uint32_t TNQ_SLSPM_RefreshUniSLspState(const TNQ_SLSPM_BISTATICLSP_S&, SlspDirection, TNQ_SLSPM_UNISTATICLSP_S&,
-                                       TNQ_LOCAL_S&) {
-    return 0;
-}
-uint32_t TNQ_SLSPM_HaRefreshBiSLspState(const TNQ_SLSPM_BISTATICLSP_S&, TNQ_SLSPM_BISTATICLSP_S&, TNQ_LOCAL_S&) {
-    return 0;
-}
-Result TNQ_SLSPM_CreateUniSlspNode(const TNQ_SLSPM_UNISTATICLSP_S&, const StaticLspId&, TNQ_LOCAL_S&) {
-    return TNQ_ERR_FAILED;
-}
-Result TNQ_SLSPM_DeleteUniSlspNode(TNQ_SLSPM_UNI_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_AddSlspReqNodeByKey(uint32_t, uint32_t, TNQ_LOCAL_S&) { return TNQ_ERR_FAILED; }
-Result TNQ_SLSPM_DelSlspReqNodeByLspNameId(uint32_t, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_CreateStaticCrLsp(TNQ_CFG_STATIC_CRLSP_S&, TNQ_SLSPM_STATIC_CRLSP_S*& created, TNQ_LOCAL_S&) {
-    created = nullptr;
-    return TNQ_ERR_FAILED;
-}
-Result TNQ_SLSPM_UpdateStaticCrLsp(const TNQ_CFG_STATIC_CRLSP_S&, TNQ_SLSPM_STATIC_CRLSP_S&, TNQ_LOCAL_S&) {
-    return TNQ_OK;
-}
-void TNQ_SLSPM_DeleteStaticCrLspFromTree(TNQ_SLSPM_STATIC_CRLSP_S&, TNQ_LOCAL_S&) {}
-void TNQ_SLSPM_FreeStaticCrLsp(TNQ_SLSPM_STATIC_CRLSP_S*) {}
-void TNQ_SLSPM_RefreshStaticCrLspInfo(const TNQ_SLSPM_STATIC_CRLSP_S&, TNQ_SLSPM_STATIC_CRLSP_S&, TNQ_LOCAL_S&) {}
-bool TNQ_SLSPM_CheckIsAllCfgForStaticCrLsp(const TNQ_SLSPM_STATIC_CRLSP_S&, TNQ_LOCAL_S&) { return false; }
-bool TNQ_SLSPM_IsStaticCrLspComplete(const TNQ_SLSPM_STATIC_CRLSP_S&, TNQ_LOCAL_S&) { return false; }
-void TNQ_SLSPM_FillCommonStaticCrLspXc(TNQ_COMMON_LSP_MSG_S&, const TNQ_SLSPM_STATIC_CRLSP_S&, TNQ_LOCAL_S&) {}
-void TNQ_SLSPM_FillReleaseStaticCrLspXc(TNQ_REL_LSP_MSG_S&, const TNQ_SLSPM_STATIC_CRLSP_S&, uint8_t, TNQ_LOCAL_S&) {}
-void TNQ_SLSPM_FillReleaseSLspXcWhenRoleIsTransit(TNQ_REL_LSP_MSG_S&, const TNQ_SLSPM_STATIC_CRLSP_S&, uint8_t) {}
-Result TNQ_GetLspName(uint32_t, std::array<char, TNQ_SLSP_NAME_SIZE>&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_CreateStaticLsp(const TNQ_CFG_STATIC_LSP_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-TNQ_SLSPM_IF_CB_S* TNQ_SLSPM_CreateIfCb(uint32_t, TNQ_LOCAL_S&) { return nullptr; }
-void TNQ_SLSPM_FreeIfCbIfUnused(TNQ_SLSPM_IF_CB_S&, TNQ_LOCAL_S&) {}
-Result TNQ_SLSPM_AddUniSlspNode2IfTree(const StaticLspId&, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_DelUniSlspNodeFromIfTree(const StaticLspId&, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_AddStaticCrLspNode2IfTree(TNQ_SLSPM_STATIC_CRLSP_S&, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_DelStaticCrLspNodeFromIfTree(TNQ_SLSPM_STATIC_CRLSP_S&, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_AddStaticCrLspNode2InIfTree(TNQ_SLSPM_STATIC_CRLSP_S&, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_DelStaticCrLspNodeFromInIfTree(TNQ_SLSPM_STATIC_CRLSP_S&, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
-uint32_t TNQ_SLSPM_CalcMtuForSlsp(const TNQ_IF_CB_S&, const TNQ_LOCAL_S&) { return 1500; }
-Result TNQ_SLSPM_AddSectionAisNode(uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_DelSectionAisNode(uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_AddUniSlspNodeToRtTree(Ipv4Addr, const StaticLspId&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_RemoveUniSlspNodeFromRtTree(Ipv4Addr, const StaticLspId&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 // bi_lsp.h
 Result TNQ_SLSPM_ProcCreateBiSlsp(const TNQ_CFG_BI_SLSP_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
@@ -206,6 +141,7 @@ Result TNQ_SLSPM_ProcUpdateUniSlsp(const TNQ_CFG_UNI_SLSP_S&, TNQ_SLSPM_UNISTATI
 
 // ring.h
 bool TNQ_SLSPM_CheckIsAllCfgForBiSlspEntryRing(const TNQ_SLSPM_BISTATICLSP_S&, TNQ_LOCAL_S&) { return false; }
+bool TNQ_SLSPM_CheckIsUniSlspEntryRing(const TNQ_SLSPM_BISTATICLSP_S&, SlspDirection, TNQ_LOCAL_S&) { return false; }
 bool TNQ_SLSPM_CheckIsStaticCrLspEntryRing(const TNQ_SLSPM_STATIC_CRLSP_S&, TNQ_LOCAL_S&) { return false; }
 void TNQ_SLSPM_RingNodeRefCountAdd(uint32_t, uint8_t, TNQ_LOCAL_S&) {}
 void TNQ_SLSPM_RingNodeRefCountSub(uint32_t, uint8_t, TNQ_LOCAL_S&) {}
@@ -223,3 +159,6 @@ Result TNQ_SLSPM_SmoothRingLsp(uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
 // alarm.h
 void TNQ_SLSPM_ProcResourceAlarm(const TNQ_LSP_KEY_S&, SlspResource, SlspAlarmMode, TNQ_LOCAL_S&) {}
 void TNQ_SLSPM_RecoveryResAlarmForLspUp(const TNQ_LSP_KEY_S&, TNQ_LOCAL_S&) {}
+void TNQ_SLSPM_RecoveryBiResAlarm(const TNQ_SLSPM_BISTATICLSP_S&, TNQ_LOCAL_S&) {}
+void TNQ_SlaveProBiSlspResAlarm(const TNQ_SLSPM_BISTATICLSP_S&, TNQ_LOCAL_S&) {}
+void TNQ_SlaveProStaticlspResAlarm(const TNQ_SLSPM_STATIC_CRLSP_S&, TNQ_LOCAL_S&) {}
