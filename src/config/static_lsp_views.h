@@ -93,3 +93,8 @@ struct TNQ_CFG_STATIC_LSP_S {
     uint32_t value1;
     uint32_t value2;
 };
+
+// A record of a view into its block, for the decoders and for the restore from the database.
+void TNQ_DecodeBiSlspRecord(const cfgi::BiSlspRecord& fields, TNQ_CFG_BI_SLSP_S& data);
+void TNQ_DecodeUniSlspRecord(const cfgi::UniSlspRecord& fields, TNQ_CFG_UNI_SLSP_S& data);
+void TNQ_DecodeStaticCrLspRecord(const cfgi::StaticCrLspRecord& fields, TNQ_CFG_STATIC_CRLSP_S& data);

@@ -10,10 +10,5 @@ Result TNQ_RefuseUnbuiltDisplay(const QOB_ATOM_S& atom, TNQ_LOCAL_S& ctx) {
     return TNQ_RefuseDisplayClass(classId, ctx);
 }
 
-Result TNQ_DecodeCfgVBiScrLsp(const QOB_ATOM_S&, QOB_OP_E, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_DecodeCfgVUniSLsp(const QOB_ATOM_S&, QOB_OP_E, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_DecodeCfgVIfPrtcl(const QOB_ATOM_S&, QOB_OP_E, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_DecodeCfgVStaticCrSLsp(const QOB_ATOM_S&, QOB_OP_E, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_DecodeCfgStaticLsp(const QOB_ATOM_S&, QOB_OP_E, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 TNQ_UNBUILT_DISPLAY(TNQ_ShowInspectQueryReq)

@@ -301,6 +301,104 @@ struct PatchAction {
     be32 action;  // 1 activates, 2 deactivates
 };
 
+// ---- Static LSPs ----
+
+// LSR roles of the static-LSP views; the component's are 1, 2 and 4.
+enum class CfgLsrRole : uint32_t { Ingress = 1, Transit = 2, Egress = 3 };
+
+struct BiSlspRecord {
+    static constexpr uint32_t kClassId = CLASSID_DAMVIEW_TNQVBISCRLSP;
+    be32 lspNameIndex;
+    be32 lsrRole;  // CfgLsrRole
+    be16 tunnelId;
+    be32 ingressLsrId;
+    be32 egressLsrId;
+    be32 mtu;
+    uint8_t reserved[129];
+    uint8_t firmDuctEnable;
+};
+static_assert(sizeof(BiSlspRecord) == 152);
+
+// One direction of a bidirectional static LSP. Unset labels and out-interface are all ones.
+struct UniSlspRecord {
+    static constexpr uint32_t kClassId = CLASSID_DAMVIEW_TNQVUNIBISCRLSP;
+    be32 lspNameIndex;
+    be32 direction;  // 1 forward, 2 backward
+    be32 outIfIndex;
+    be32 nextHop;
+    be32 bandwidth;
+    be32 inLabel;
+    be32 outLabel;
+    be32 cbs;
+    be32 pir;
+    be32 pbs;
+    be32 enterRingId;
+    be32 enterRingDirect;
+    uint8_t enterSinkNodeId;
+    be32 ringBwCt0;
+    be32 backupLabel;
+    be16 tunnelId;
+    be32 tnlIngressLsrId;
+    be32 tnlEgressLsrId;
+    be32 cfgOutSegId;
+    be32 tnlNameId;
+    be32 tnlIfIndex;
+    uint8_t outIfIsTunnel;
+    be32 tnlBwCt0;
+    uint8_t bypassFlag;
+    uint8_t outIfType;
+};
+static_assert(sizeof(UniSlspRecord) == 86);
+
+struct IfProtocolRecord {
+    static constexpr uint32_t kClassId = CLASSID_DAMVIEW_TNQVIFPRTCL;
+    be32 ifIndex;
+    uint8_t mainProtocolType;
+    uint8_t protocolId;
+};
+static_assert(sizeof(IfProtocolRecord) == 6);
+
+struct StaticCrLspRecord {
+    static constexpr uint32_t kClassId = CLASSID_DAMVIEW_TNQVSTATICCRLSP;
+    be32 lspNameIndex;
+    be32 lsrRole;  // CfgLsrRole
+    uint8_t reserved1[4];
+    be32 ingressLsrId;
+    be32 egressLsrId;
+    be32 inIfIndex;
+    be32 outIfIndex;
+    be32 nextHop;
+    be32 bandwidth;
+    be32 cbs;
+    be32 pir;
+    be32 pbs;
+    be32 inLabel;
+    be32 outLabel;
+    be32 quitRingId;
+    be32 enterRingId;
+    be32 quitRingDirect;
+    be32 enterRingDirect;
+    uint8_t quitSrcNodeId;
+    uint8_t enterSinkNodeId;
+    be16 tunnelId;
+    uint8_t reserved2[129];
+    be32 mtu;
+    be32 ringBwCt0;
+    be32 backupLabel;
+    uint8_t bypassFlag;
+};
+static_assert(sizeof(StaticCrLspRecord) == 218);
+
+// The name of a static LSP, of up to 35 characters.
+struct StaticLspNameRecord {
+    static constexpr uint32_t kClassId = CLASSID_DAMVIEW_COMVSTATICLSP;
+    be32 lspNameId;
+    std::array<char, 36> name;
+    be32 value1;
+    be32 value2;
+};
+static_assert(sizeof(StaticLspNameRecord) == 48);
+
 struct LoopbackAction {
     static constexpr uint32_t kClassId = CLASSID_ACTION_BILSP_LOOPBACK;
     be32 LspNameIndex;
