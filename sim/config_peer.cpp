@@ -155,6 +155,57 @@ std::map<uint32_t, cfgi::TeLinkRecord> ConfigPeer::TeLinks() const {
     return links;
 }
 
+template <WireLayout T, class SameKey>
+std::optional<ConfigAnswer> ConfigPeer::ChangeKeyed(const T& record, QOB_OP_E opCode, SameKey sameKey) {
+    ChangeTable(QOB_TableOfClass(T::kClassId), [&](auto& records) {
+        std::erase_if(records, [&](const Payload& kept) { return sameKey(Load<T>(kept), record); });
+        if (opCode != QOB_OP_DELETE) records.push_back(PayloadOf(record));
+    });
+    return Update({Atom::Of(record, opCode)});
+}
+
+std::optional<ConfigAnswer> ConfigPeer::ChangeBiSlsp(const cfgi::BiSlspRecord& record, QOB_OP_E opCode) {
+    return ChangeKeyed(record, opCode, [](const auto& a, const auto& b) { return a.lspNameIndex == b.lspNameIndex; });
+}
+
+std::optional<ConfigAnswer> ConfigPeer::ChangeUniSlsp(const cfgi::UniSlspRecord& record, QOB_OP_E opCode) {
+    return ChangeKeyed(record, opCode, [](const auto& a, const auto& b) {
+        return a.lspNameIndex == b.lspNameIndex && a.direction == b.direction;
+    });
+}
+
+std::optional<ConfigAnswer> ConfigPeer::ChangeIfProtocol(const cfgi::IfProtocolRecord& record, QOB_OP_E opCode) {
+    return ChangeKeyed(record, opCode, [](const auto& a, const auto& b) { return a.ifIndex == b.ifIndex; });
+}
+
+std::optional<ConfigAnswer> ConfigPeer::ChangeStaticCrLsp(const cfgi::StaticCrLspRecord& record, QOB_OP_E opCode) {
+    return ChangeKeyed(record, opCode, [](const auto& a, const auto& b) { return a.lspNameIndex == b.lspNameIndex; });
+}
+
+std::optional<ConfigAnswer> ConfigPeer::ChangeStaticLspName(const cfgi::StaticLspNameRecord& record, QOB_OP_E opCode) {
+    return ChangeKeyed(record, opCode, [](const auto& a, const auto& b) { return a.lspNameId == b.lspNameId; });
+}
+
+std::optional<ConfigAnswer> ConfigPeer::DeleteAllBiSlsps() {
+    for (uint32_t classId : {cfgi::BiSlspRecord::kClassId, cfgi::UniSlspRecord::kClassId}) {
+        ChangeTable(QOB_TableOfClass(classId), [](auto& records) { records.clear(); });
+    }
+    return Update({Atom::Of(cfgi::BiSlspRecord{}, QOB_OP_BATCH_DELETE)});
+}
+
+std::optional<ConfigAnswer> ConfigPeer::DeleteAllUniSlspsOn(uint32_t ifIndex) {
+    ChangeTable(QOB_TableOfClass(cfgi::UniSlspRecord::kClassId), [&](auto& records) {
+        std::erase_if(records,
+                      [&](const Payload& kept) { return Load<cfgi::UniSlspRecord>(kept).outIfIndex == ifIndex; });
+    });
+    return Update({Atom::Of(cfgi::UniSlspRecord{.outIfIndex = ifIndex}, QOB_OP_BATCH_DELETE)});
+}
+
+std::optional<ConfigAnswer> ConfigPeer::DeleteAllStaticCrLsps() {
+    ChangeTable(QOB_TableOfClass(cfgi::StaticCrLspRecord::kClassId), [](auto& records) { records.clear(); });
+    return Update({Atom::Of(cfgi::StaticCrLspRecord{}, QOB_OP_BATCH_DELETE)});
+}
+
 std::optional<ConfigAnswer> ConfigPeer::Update(std::vector<Atom> atoms) {
     const ConfigRequest request{ENUM_MSG_APPCFGI_CFG_UPDATE_REQ, std::move(atoms)};
     if (router_.Standby().IsConstructed()) bus.Post(Encode(request, router_.Standby().id));

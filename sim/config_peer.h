@@ -100,6 +100,27 @@ public:
     // The TE links as they are stored, by interface.
     std::map<uint32_t, cfgi::TeLinkRecord> TeLinks() const;
 
+    // Static LSPs and their names: each stores the record as it now is, in place of the one of the same key,
+    // or removes it, and tells the running boards. A batch delete of directions names their interface.
+    std::optional<ConfigAnswer> ChangeBiSlsp(const cfgi::BiSlspRecord& record, QOB_OP_E opCode = QOB_OP_ADD);
+    std::optional<ConfigAnswer> ChangeUniSlsp(const cfgi::UniSlspRecord& record, QOB_OP_E opCode = QOB_OP_ADD);
+    std::optional<ConfigAnswer> ChangeIfProtocol(const cfgi::IfProtocolRecord& record, QOB_OP_E opCode = QOB_OP_ADD);
+    std::optional<ConfigAnswer> ChangeStaticCrLsp(const cfgi::StaticCrLspRecord& record, QOB_OP_E opCode = QOB_OP_ADD);
+    std::optional<ConfigAnswer> ChangeStaticLspName(const cfgi::StaticLspNameRecord& record,
+                                                    QOB_OP_E opCode = QOB_OP_ADD);
+    std::optional<ConfigAnswer> DeleteAllBiSlsps();
+    std::optional<ConfigAnswer> DeleteAllUniSlspsOn(uint32_t ifIndex);
+    std::optional<ConfigAnswer> DeleteAllStaticCrLsps();
+    // The stored records of a view.
+    template <WireLayout T>
+    std::vector<T> StoredOf() const {
+        std::vector<T> records;
+        const auto table = stored_.find(QOB_TableOfClass(T::kClassId));
+        if (table == stored_.end()) return records;
+        for (const Payload& record : table->second.records) records.push_back(Load<T>(record));
+        return records;
+    }
+
     // To every constructed board; the answer is the master's. Nothing is stored.
     std::optional<ConfigAnswer> Update(std::vector<Atom> atoms);
 
@@ -143,6 +164,9 @@ public:
 private:
     template <class Change>
     void ChangeTable(uint16_t table, Change change);
+    // Stores, replaces or removes the record whose key is `SameKey`'s, and sends the change.
+    template <WireLayout T, class SameKey>
+    std::optional<ConfigAnswer> ChangeKeyed(const T& record, QOB_OP_E opCode, SameKey sameKey);
 
     Router& router_;
     std::map<uint16_t, zok::ConfigTable> stored_;

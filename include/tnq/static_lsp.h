@@ -59,6 +59,10 @@ struct TNQ_SLSPM_UNISTATICLSP_S {
     // The far end's trail trace held with this direction.
     Ipv4Addr RemoteLsrId;
     uint32_t RemoteTunnelId;
+    // Where the direction is in the store's next-hop tree. A resolution may rewrite the out-interface and
+    // the next hop since, so the direction leaves the tree by this key.
+    bool inNhpTree;
+    TNQ_NHP_KEY_S nhpKey;
 
     bool IsConfigured() const { return InLabel != TNQ_SLSP_UNSET || OutLabel != TNQ_SLSP_UNSET; }
 };

@@ -125,8 +125,8 @@ Result TNQ_DecodeCfgVBiScrLsp(const QOB_ATOM_S& block, QOB_OP_E opCode, TNQ_LOCA
     TNQ_INFO(ctx,
              "uiLspNameIndex:%u ,enLspLsrRole:%u,usTunnelId:%ustIngressLsrId:0x%x,stEgressLsrId:0x%x,uiMtu:%u,"
              "ucFirmDuctEnable:%u.",
-             data->uiLspNameIndex, Raw(data->enLspLsrRole), data->usTunnelId, data->stIngressLsrId,
-             data->stEgressLsrId, data->uiMtu, data->ucFirmDuctEnable);
+             data->uiLspNameIndex, Raw(data->enLspLsrRole), data->usTunnelId, data->stIngressLsrId, data->stEgressLsrId,
+             data->uiMtu, data->ucFirmDuctEnable);
     Queue(*node, TNQ_CFG_INFO_BI_SCRLSP, opCode, ctx);
     return TNQ_OK;
 }

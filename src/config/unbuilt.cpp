@@ -10,5 +10,4 @@ Result TNQ_RefuseUnbuiltDisplay(const QOB_ATOM_S& atom, TNQ_LOCAL_S& ctx) {
     return TNQ_RefuseDisplayClass(classId, ctx);
 }
 
-
 TNQ_UNBUILT_DISPLAY(TNQ_ShowInspectQueryReq)

@@ -12,9 +12,21 @@ Result TNQ_SLSPM_ProcUpdateBiSlsp(const TNQ_CFG_BI_SLSP_S& data, TNQ_LOCAL_S& ct
 Result TNQ_SLSPM_ProcDeleteBiSlsp(uint32_t lspNameId, TNQ_LOCAL_S& ctx);
 Result TNQ_SLSPM_ProcCreateOrSetUniSlsp(const TNQ_CFG_UNI_SLSP_S& data, TNQ_LOCAL_S& ctx);
 Result TNQ_SLSPM_ProcDeleteUniSLsp(const StaticLspId& key, TNQ_LOCAL_S& ctx);
+// The creation of an unconfigured direction, and its common start: values, uni node and indexes.
+Result TNQ_SLSPM_ProcCreateUniSlsp(const TNQ_CFG_UNI_SLSP_S& data, TNQ_SLSPM_UNISTATICLSP_S& side, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_CreateUniSlsp(const TNQ_CFG_UNI_SLSP_S& data, TNQ_SLSPM_UNISTATICLSP_S& side, TNQ_LOCAL_S& ctx);
+// An in-label change deletes one direction's cross-connect and creates it again.
+Result TNQ_SLSPM_ProcDeleteUniSLspXC(const StaticLspId& key, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_ProcCreateUniSlspXC(const TNQ_CFG_UNI_SLSP_S& data, TNQ_SLSPM_UNISTATICLSP_S& side, TNQ_LOCAL_S& ctx);
+// Raises the loopback alarm of an entry in loopback.
+void TNQ_ProcLspLoopBackAlm(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx);
 // The delete-alls: of every bidirectional static LSP, and of the directions that leave by an interface.
 Result TNQ_SLSPM_CreateDelAllBiSlspJob(TNQ_LOCAL_S& ctx);
 Result TNQ_SLSPM_CreateDelAllUniSlspJob(uint32_t ifIndex, TNQ_LOCAL_S& ctx);
+// After a switchover, the delete-all that the master had not finished, with the sequence it was asked at.
+Result TNQ_SLSPM_RestartDelAllBiSlspJob(TNQ_LOCAL_S& ctx);
+// A slice of the delete-all of an interface's directions.
+Result TNQ_SLSPM_ProcDelUniStaticLsp(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
 Result TNQ_SLSPM_ProcCfgIfPrtcl(const TNQ_CFG_INFO_NODE_S& node, TNQ_LOCAL_S& ctx);
 
 // ---- State ----
@@ -28,11 +40,23 @@ uint32_t TNQ_SLSPM_ProcBiSLspStateChange(uint8_t oldState, TNQ_SLSPM_BISTATICLSP
 // Hands the TTSI of the direction's LSP to the TP OAM agent, or withdraws it, as the binding says.
 void TNQ_SLSPM_ProcUpdateTtsiToTpoam(uint32_t lspNameId, SlspDirection direction, TNQ_LOCAL_S& ctx);
 // The shutdown state of the tunnel that TEM bound the LSP to.
-uint32_t TNQ_GetBiTnlShutdownState(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx);
+uint32_t TNQ_GetBiTnlShutdownState(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx);
 
 // ---- Out-interfaces, next hops and MTU ----
 
 Result TNQ_ProcDelNextHop(uint32_t outIfIndex, Ipv4Addr nextHop, TNQ_LOCAL_S& ctx);
+// The key under which a direction of this configuration is in the next-hop tree; none for a direction
+// that leaves by a tunnel or names no next hop.
+std::optional<TNQ_NHP_KEY_S> TNQ_SLSPM_NhpKeyOfCfg(const TNQ_CFG_UNI_SLSP_S& data);
+// Each says whether it made or deleted the tree's node of the next hop, which ARP is then told of.
+bool TNQ_SLSPM_EnterNhpTree(TNQ_SLSPM_UNISTATICLSP_S& side, const StaticLspId& key, const TNQ_NHP_KEY_S& nhp,
+                            TNQ_LOCAL_S& ctx);
+bool TNQ_SLSPM_LeaveNhpTree(TNQ_SLSPM_UNISTATICLSP_S& side, const StaticLspId& key, TNQ_LOCAL_S& ctx);
+// Moves a direction to the next-hop node of its configuration, saying whether a node was deleted or made.
+void TNQ_UpdateNhpTree(const TNQ_CFG_UNI_SLSP_S& data, TNQ_SLSPM_UNISTATICLSP_S& stored, bool& deleted, bool& created,
+                       TNQ_LOCAL_S& ctx);
+// Moves a changed direction in the next-hop tree, and on the master tells ARP.
+void TNQ_ProcTrytoUpdateNhpTree(const TNQ_CFG_UNI_SLSP_S& data, TNQ_SLSPM_UNISTATICLSP_S& stored, TNQ_LOCAL_S& ctx);
 void TNQ_SLSPM_ProcBiSlspMtu(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_LOCAL_S& ctx);
 Result TNQ_SLSPM_checkOutIfTeLinkForUniSlsp(const TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction,
                                             TNQ_LOCAL_S& ctx);

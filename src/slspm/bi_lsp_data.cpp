@@ -196,8 +196,7 @@ void TNQ_SLSPM_UpdateUniSlspCfg(TNQ_SLSPM_UNISTATICLSP_S& stored, const TNQ_SLSP
     TNQ_INFO(ctx, "Update bypass flag is %u", stored.bypassFlag);
 }
 
-bool TNQ_SLSPM_CheckIsAllCfgForBiSlsp(const TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction,
-                                      TNQ_LOCAL_S&) {
+bool TNQ_SLSPM_CheckIsAllCfgForBiSlsp(const TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_LOCAL_S&) {
     if (direction != SlspDirection::Forward && direction != SlspDirection::Backward) return false;
     const TNQ_SLSPM_UNISTATICLSP_S& side = entry.Side(direction);
     const bool forward = direction == SlspDirection::Forward;
@@ -268,7 +267,11 @@ Result TNQ_SLSPM_DeleteUniSlspNode(TNQ_SLSPM_UNI_NODE_S& node, TNQ_LOCAL_S& ctx)
             break;
         }
     }
-    TNQ_SLSPM_RemoveUniSlspNodeFromRtTree(side.NextHopIpAddr, key, ctx);
+    if (ctx.lsps.slspRouteSubscriptions.Find({side.NextHopIpAddr, 32})) {
+        TNQ_INFO(ctx, "Delete UniSlspNode from Slsp tree in SlspmRtSubsNode:uiLspNameID[%d],enDirect[%d].",
+                 key.LspNameId, Raw(key.direction));
+        TNQ_SLSPM_RemoveUniSlspNodeFromRtTree(side.NextHopIpAddr, key, ctx);
+    }
     if (node.link.IsLinked()) {
         TNQ_INFO(ctx, "Delete UniSlspNode from UniSlsptree in Slspm:uiLspNameID[%d],enDirect[%d].", key.LspNameId,
                  Raw(key.direction));
@@ -302,8 +305,8 @@ Result TNQ_SLSPM_AddUniSlspNodeToRtTree(Ipv4Addr nextHop, const StaticLspId& key
         TNQ_INFO(ctx, "Slsp already in route subs slsp tree, no need process.\r\n");
         return TNQ_OK;
     }
-    Owned<SlspRouteUser> user(
-        TNQ_SLSPM_GetUniSlspNode(key, ctx) ? TNQ_New<SlspRouteUser>(MemClass::Subscription, ctx) : nullptr);
+    Owned<SlspRouteUser> user(TNQ_SLSPM_GetUniSlspNode(key, ctx) ? TNQ_New<SlspRouteUser>(MemClass::Subscription, ctx)
+                                                                 : nullptr);
     if (!user) {
         FreeRouteNodeIfUnused(*node, ctx);
         return TNQ_ERR_FAILED;
@@ -428,6 +431,19 @@ void TNQ_SLSPM_FillCommonBisLspXcBwInfo(TNQ_COMMON_LSP_MSG_S& request, const TNQ
     request.uiPresentFlags |= TNQ_TLV_FLAG_BW_INFO;
 }
 
+void TNQ_SLSPM_FillRingInfoForBisLspXc(TNQ_COMMON_LSP_MSG_S& request, const TNQ_SLSPM_UNISTATICLSP_S& direction,
+                                       TNQ_LOCAL_S& ctx) {
+    request.ring.BackupLabel = TNQ_SLSP_UNSET;
+    if (TNQ_SLSPM_HasRing(direction.EnterRingId, ctx)) {
+        request.ring.EnterRingId = direction.EnterRingId;
+        request.ring.EnterSinkNodeId = direction.EnterSinkNodeId;
+        request.ring.EnterRingDirect = direction.EnterRingDirect;
+        request.ring.BackupLabel = direction.BackupLabel;
+        request.ring.RingBwCt0 = direction.RingBwCt0;
+    }
+    request.uiPresentFlags |= TNQ_TLV_FLAG_RING_INFO;
+}
+
 void TNQ_SLSPM_FillCommonBisLspXc(TNQ_COMMON_LSP_MSG_S& request, const TNQ_SLSPM_BISTATICLSP_S& entry,
                                   SlspDirection direction, TNQ_LOCAL_S& ctx) {
     const TNQ_SLSPM_UNISTATICLSP_S& side = entry.Side(direction);
@@ -437,15 +453,7 @@ void TNQ_SLSPM_FillCommonBisLspXc(TNQ_COMMON_LSP_MSG_S& request, const TNQ_SLSPM
     request.stLspKey = MakeBiStaticLspKey(entry.LspNameId, direction);
     TNQ_SLSPM_FillCommonBisLspXcBwInfo(request, side, ctx);
 
-    request.ring.BackupLabel = TNQ_SLSP_UNSET;
-    if (TNQ_SLSPM_HasRing(side.EnterRingId, ctx)) {
-        request.ring.EnterRingId = side.EnterRingId;
-        request.ring.EnterSinkNodeId = side.EnterSinkNodeId;
-        request.ring.EnterRingDirect = side.EnterRingDirect;
-        request.ring.BackupLabel = side.BackupLabel;
-        request.ring.RingBwCt0 = side.RingBwCt0;
-    }
-    request.uiPresentFlags |= TNQ_TLV_FLAG_RING_INFO;
+    TNQ_SLSPM_FillRingInfoForBisLspXc(request, side, ctx);
     if (side.OutIfIsTunnel == 1) request.TnlBwCt0 = side.TnlBwCt0;
     request.bypassFlag = side.bypassFlag;
     TNQ_INFO(ctx, "Fill bi-slsp common xc info, bypassFlag = %u.", request.bypassFlag);

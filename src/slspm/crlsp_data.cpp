@@ -74,8 +74,7 @@ std::string_view NameIn(const std::array<char, TNQ_SLSP_NAME_SIZE>& buffer) {
 
 }  // namespace
 
-Result TNQ_SLSPM_CreateStaticCrLsp(TNQ_CFG_STATIC_CRLSP_S& data, TNQ_SLSPM_STATIC_CRLSP_S*& created,
-                                   TNQ_LOCAL_S& ctx) {
+Result TNQ_SLSPM_CreateStaticCrLsp(TNQ_CFG_STATIC_CRLSP_S& data, TNQ_SLSPM_STATIC_CRLSP_S*& created, TNQ_LOCAL_S& ctx) {
     created = nullptr;
     TNQ_INFO(ctx, "create Static Cr-Lsp: [uiLspNameId:%d], bypassFlag:%u.", data.uiLspNameIndex, data.bypassFlag);
     Owned<TNQ_SLSPM_STATIC_CRLSP_S> crLsp(TNQ_New<TNQ_SLSPM_STATIC_CRLSP_S>(MemClass::StaticCrLsp, ctx));
@@ -314,9 +313,7 @@ Result TNQ_GetLspName(uint32_t nameIndex, std::array<char, TNQ_SLSP_NAME_SIZE>& 
     const DbReader::Match byIndex{0, nameIndex};
     DbReader reader(QOB_TableOfClass(CLASSID_DAMVIEW_COMVSTATICLSP), kNameRecordSize, {&byIndex, 1}, ctx);
     switch (reader.Stage()) {
-        case DbReader::State::NoConditions:
-            TNQ_ERROR(ctx, "Malloc memory for pstCond failed.");
-            return TNQ_ERR_FAILED;
+        case DbReader::State::NoConditions: TNQ_ERROR(ctx, "Malloc memory for pstCond failed."); return TNQ_ERR_FAILED;
         case DbReader::State::NotSelected:
             TNQ_ERROR(ctx, "Fail to get the query handle, return code = 0x%x.", reader.SelectResult());
             return reader.SelectResult() == QOB_ERR_NO_TABLE ? TNQ_OK : reader.SelectResult();

@@ -87,7 +87,7 @@ constexpr std::array<CfgInfoRow, 10> g_TnqSlspm_ProcCfgInfoTable{{
 // clang-format on
 
 struct WalkTimer {
-    HOZUN_TIMER TimerState::* slot;
+    HOZUN_TIMER TimerState::*slot;
     TimerType type;
     uint32_t periodMs;
 };

@@ -74,8 +74,8 @@ Result TNQ_SLSPM_DelUniSlspNodeFromIfTree(const StaticLspId& key, uint32_t ifInd
 namespace {
 
 template <class SubTree>
-Result LinkCrLsp(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, uint32_t ifIndex, SubTree TNQ_SLSPM_IF_CB_S::* subTree,
-                 TreeLink TNQ_SLSPM_STATIC_CRLSP_S::* link, bool out, TNQ_LOCAL_S& ctx) {
+Result LinkCrLsp(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, uint32_t ifIndex, SubTree TNQ_SLSPM_IF_CB_S::*subTree,
+                 TreeLink TNQ_SLSPM_STATIC_CRLSP_S::*link, bool out, TNQ_LOCAL_S& ctx) {
     if (!IsValidIfIndex(ifIndex)) {
         TNQ_INFO(ctx, out ? "uiOutIfIndex:%u is invalid.\r\n" : "uiInIfIndex:%u is invalid.\r\n", ifIndex);
         return TNQ_OK;
@@ -95,7 +95,7 @@ Result LinkCrLsp(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, uint32_t ifIndex, SubTree TNQ_
 }
 
 template <class SubTree>
-Result UnlinkCrLsp(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, uint32_t ifIndex, SubTree TNQ_SLSPM_IF_CB_S::* subTree, bool out,
+Result UnlinkCrLsp(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, uint32_t ifIndex, SubTree TNQ_SLSPM_IF_CB_S::*subTree, bool out,
                    TNQ_LOCAL_S& ctx) {
     if (ifIndex == TNQ_SLSP_UNSET) {
         TNQ_INFO(ctx, out ? "Delete Static Cr-Lsp From IfTree,but OutIfIndex is invalid!"
@@ -126,8 +126,7 @@ Result TNQ_SLSPM_AddStaticCrLspNode2InIfTree(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, ui
     return LinkCrLsp(crLsp, ifIndex, &TNQ_SLSPM_IF_CB_S::crLspsIn, &TNQ_SLSPM_STATIC_CRLSP_S::inIfLink, false, ctx);
 }
 
-Result TNQ_SLSPM_DelStaticCrLspNodeFromInIfTree(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, uint32_t ifIndex,
-                                                TNQ_LOCAL_S& ctx) {
+Result TNQ_SLSPM_DelStaticCrLspNodeFromInIfTree(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, uint32_t ifIndex, TNQ_LOCAL_S& ctx) {
     return UnlinkCrLsp(crLsp, ifIndex, &TNQ_SLSPM_IF_CB_S::crLspsIn, false, ctx);
 }
 

@@ -54,6 +54,8 @@ bool TNQ_SLSPM_IsNeedSendTtsiToTpoam(uint32_t tnlNameId, uint32_t lspNameId, TNQ
 // The records for LSP control of one direction. `request` comes value-initialised; `release` is zeroed here.
 void TNQ_SLSPM_FillCommonBisLspXc(TNQ_COMMON_LSP_MSG_S& request, const TNQ_SLSPM_BISTATICLSP_S& entry,
                                   SlspDirection direction, TNQ_LOCAL_S& ctx);
+void TNQ_SLSPM_FillRingInfoForBisLspXc(TNQ_COMMON_LSP_MSG_S& request, const TNQ_SLSPM_UNISTATICLSP_S& direction,
+                                       TNQ_LOCAL_S& ctx);
 void TNQ_SLSPM_FillCommonBisLspXcBwInfo(TNQ_COMMON_LSP_MSG_S& request, const TNQ_SLSPM_UNISTATICLSP_S& direction,
                                         TNQ_LOCAL_S& ctx);
 void TNQ_SLSPM_FillReleaseBiSlspXc(TNQ_REL_LSP_MSG_S& release, const TNQ_SLSPM_BISTATICLSP_S& entry,

@@ -17,8 +17,6 @@ std::optional<StaticLspSummary> TNQ_SLSPM_DescribeLspOfTunnel(const TNQ_TUNNEL_K
 }
 std::optional<StaticLspSummary> TNQ_SLSPM_DescribeLsp(const TNQ_LSP_KEY_S&, const TNQ_LOCAL_S&) { return {}; }
 void TNQ_SLPPM_HA_StartRecoverAlarmJob(TNQ_LOCAL_S&) {}
-Result TNQ_SLSPM_ProcDelBatchUniSlspJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
-Result TNQ_SLSPM_ProcDelBatchBiSlspJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
 Result TNQ_SLSPM_ProcMtuIndepdentChgJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
 Result TNQ_SLSPM_ProcSlspCfgRecovery(TNQ_JOB_CB_S& job, const ZOK_JOB_SLICE_S&, TNQ_LOCAL_S& ctx) {
     const bool directions = job.stJobKey.uiJobType == TNQ_JOB_TYPE_CFG_RECOVER_UNISLSP;
@@ -59,8 +57,6 @@ Result TNQ_SLSPM_RecoverDelAlarm(const TNQ_SLSPM_ALARM_KEY_S&, TNQ_LOCAL_S&) { r
 void TNQ_SLSPM_ClearLoopbackAlarmForSmooth(const TNQ_SLSPM_ALARM_KEY_S&, TNQ_LOCAL_S&) {}
 void TNQ_SLSPM_CreateLoopbackAlarmClearTimer(uint32_t, uint32_t, TNQ_LOCAL_S&) {}
 void TNQ_SLSPM_RecoverySlspResAlarm(const TNQ_LSP_KEY_S&, uint8_t&, TNQ_LOCAL_S&) {}
-
-Result TNQ_ProcAddNextHop(uint32_t, Ipv4Addr, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 Result TNQ_DecodeCfgRingBasic(const QOB_ATOM_S&, QOB_OP_E, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_DecodeCfgRingSinkNode(const QOB_ATOM_S&, QOB_OP_E, TNQ_LOCAL_S&) { return TNQ_OK; }
@@ -111,33 +107,6 @@ Result TNQ_ProcIpv4RingGfdNotify(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 // slsp_data.h
 
 // bi_lsp.h
-Result TNQ_SLSPM_ProcCreateBiSlsp(const TNQ_CFG_BI_SLSP_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_ProcUpdateBiSlsp(const TNQ_CFG_BI_SLSP_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_ProcDeleteBiSlsp(uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_ProcCreateOrSetUniSlsp(const TNQ_CFG_UNI_SLSP_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_ProcDeleteUniSLsp(const StaticLspId&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_CreateDelAllBiSlspJob(TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_CreateDelAllUniSlspJob(uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_ProcCfgIfPrtcl(const TNQ_CFG_INFO_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-void TNQ_SLSPM_ProcBiSlspState(TNQ_SLSPM_BISTATICLSP_S&, SlspDirection, uint8_t, TNQ_LOCAL_S&) {}
-uint32_t TNQ_SLSPM_ProcBiSLspStateChange(uint8_t, TNQ_SLSPM_BISTATICLSP_S&, TNQ_LOCAL_S&) { return 0; }
-void TNQ_SLSPM_ProcUpdateTtsiToTpoam(uint32_t, SlspDirection, TNQ_LOCAL_S&) {}
-uint32_t TNQ_GetBiTnlShutdownState(const TNQ_SLSPM_BISTATICLSP_S&, TNQ_LOCAL_S&) { return 0; }
-Result TNQ_ProcDelNextHop(uint32_t, Ipv4Addr, TNQ_LOCAL_S&) { return TNQ_OK; }
-void TNQ_SLSPM_ProcBiSlspMtu(TNQ_SLSPM_BISTATICLSP_S&, SlspDirection, TNQ_LOCAL_S&) {}
-Result TNQ_SLSPM_checkOutIfTeLinkForUniSlsp(const TNQ_SLSPM_BISTATICLSP_S&, SlspDirection, TNQ_LOCAL_S&) {
-    return TNQ_OK;
-}
-Result TNQ_SLSPM_GetOutIfIndexByNHAddr(uint32_t&, Ipv4Addr, TNQ_LOCAL_S&) { return 1; }
-Result TNQ_SLSPM_CheckUniSlspOutIf(const TNQ_SLSPM_BISTATICLSP_S&, SlspDirection, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_ProcUniSlspOutIf(TNQ_SLSPM_BISTATICLSP_S&, SlspDirection, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_ProcStaticCrLspOutIf(TNQ_SLSPM_STATIC_CRLSP_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_ProcStaticCrLspInIf(const TNQ_SLSPM_STATIC_CRLSP_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_ProcCreateIfPrtcl(const TNQ_CFG_IF_PRTCL_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_ProcDeleteIfPrtcl(const TNQ_CFG_IF_PRTCL_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_ProcUpdateUniSlsp(const TNQ_CFG_UNI_SLSP_S&, TNQ_SLSPM_UNISTATICLSP_S&, TNQ_LOCAL_S&) {
-    return TNQ_OK;
-}
 
 // ring.h
 bool TNQ_SLSPM_CheckIsAllCfgForBiSlspEntryRing(const TNQ_SLSPM_BISTATICLSP_S&, TNQ_LOCAL_S&) { return false; }
@@ -162,3 +131,11 @@ void TNQ_SLSPM_RecoveryResAlarmForLspUp(const TNQ_LSP_KEY_S&, TNQ_LOCAL_S&) {}
 void TNQ_SLSPM_RecoveryBiResAlarm(const TNQ_SLSPM_BISTATICLSP_S&, TNQ_LOCAL_S&) {}
 void TNQ_SlaveProBiSlspResAlarm(const TNQ_SLSPM_BISTATICLSP_S&, TNQ_LOCAL_S&) {}
 void TNQ_SlaveProStaticlspResAlarm(const TNQ_SLSPM_STATIC_CRLSP_S&, TNQ_LOCAL_S&) {}
+
+Result TNQ_SLSPM_ProcCfgRingBasic(const TNQ_CFG_INFO_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SLSPM_ProcCfgRingSinkNode(const TNQ_CFG_INFO_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SLSPM_ProcCfgRingVirtualNode(const TNQ_CFG_INFO_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SLSPM_ProcCfgRingMap(const TNQ_CFG_INFO_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SLSPM_ProcCfgRingOam(const TNQ_CFG_INFO_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+
+Result TNQ_SLSPM_ProcCfgUniSlspWithBiSlsp(uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }

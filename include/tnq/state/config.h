@@ -90,7 +90,8 @@ struct ConfigState {
 
     // The kinds of static LSP whose deletion as a whole the master has not finished (SlspBatchDeleteBit).
     uint8_t slspBatchDeletes;
-    // The configuration sequence when each was asked for, so that a master that takes it over spares the same.
+    // The configuration sequence at which each was asked for: a delete-all taken over from the master spares
+    // what was configured after it just as the master's did.
     CfgSequence biSlspDeleteAllSequence;
     CfgSequence crLspDeleteAllSequence;
 
