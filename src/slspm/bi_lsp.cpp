@@ -4,18 +4,19 @@
 // is connected at once; otherwise the walk timer connects it. LSP control answers later, or before the
 // request returns, through the notifications, which set a direction's cross-connect state; the entry is up
 // only while both directions are. The delete-alls spare what was configured after they were asked for.
+#include "slspm/bi_lsp.h"
+
+#include "channels/route.h"
+#include "client/send.h"
 #include "fes/feature_download.h"
 #include "frame/jobs.h"
 #include "frame/timers.h"
-#include "channels/route.h"
-#include "client/send.h"
 #include "ha/backup_send.h"
 #include "kot/kot.h"
 #include "lspc/lsp_control.h"
-#include "lspc/oam.h"
 #include "slspm/alarm.h"
-#include "slspm/bi_lsp.h"
 #include "slspm/bi_xc.h"
+#include "slspm/lspci.h"
 #include "slspm/ring.h"
 #include "slspm/walk.h"
 #include "store/lsp_lookup.h"
@@ -98,7 +99,7 @@ bool InstallCreated(TNQ_SLSPM_BISTATICLSP_S& entry, std::span<const SlspDirectio
 void TNQ_ProcLspLoopBackAlm(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
     if (entry.ucLoopbackFlag != 1) return;
     TNQ_INFO(ctx, "LoopbackFlag is TRUE,trigger alarm. [uiLspNameId:%d]", entry.LspNameId);
-    TNQ_SLSPM_AddAlarm(SlspAlarm::TpLoopback, entry.LspNameId, ctx);
+    TNQ_SLSPM_AddStaticLspAlarm(TNQ_SLSPM_LoopbackAlarmKey(entry.LspNameId), ctx);
 }
 
 // The common start of every creation of a direction: its configured values and its indexes.
@@ -229,7 +230,8 @@ Result TNQ_SLSPM_ProcCreateUniSlsp(const TNQ_CFG_UNI_SLSP_S& data, TNQ_SLSPM_UNI
     const StaticLspId key{data.uiLspNameIndex, data.enDirectFlag};
     TNQ_INFO(ctx, "Create UniSlsp [uiLspNameid:%d,enDirect:%d].", key.LspNameId, Raw(key.direction));
     if (Result result = TNQ_SLSPM_CreateUniSlsp(data, side, ctx); result != TNQ_OK) return result;
-    TNQ_INFO(ctx, "pstUniSlspCfg->ucOutIfIsTunnel [OutIfIsTunnel:%u], OutifIndex [%u], nexthopaddr [0x%x], outIfType [%u].",
+    TNQ_INFO(ctx,
+             "pstUniSlspCfg->ucOutIfIsTunnel [OutIfIsTunnel:%u], OutifIndex [%u], nexthopaddr [0x%x], outIfType [%u].",
              data.OutIfIsTunnel, data.OutIfIndex, data.NHopCfg, data.OutIfType);
     bool newNextHop = false;
     if (const auto nhp = TNQ_SLSPM_NhpKeyOfCfg(data)) newNextHop = TNQ_SLSPM_EnterNhpTree(side, key, *nhp, ctx);
@@ -285,7 +287,7 @@ TNQ_SLSPM_BISTATICLSP_S* UnlinkDirection(const StaticLspId& key, TNQ_LOCAL_S& ct
     TNQ_SLSPM_RecoveryBiResAlarm(*entry, ctx);
     TNQ_SLSPM_ProcUpdateTtsiToTpoam(key.LspNameId, key.direction, ctx);
     TNQ_INFO(ctx, "clear loopback alarm when delete bi configure[%d].\r\n", key.LspNameId);
-    TNQ_SLSPM_RecoverDelAlarm(SlspAlarm::TpLoopback, key.LspNameId, ctx);
+    TNQ_SLSPM_RecoverDelAlarm(TNQ_SLSPM_LoopbackAlarmKey(key.LspNameId), ctx);
     entry = TNQ_SLSPM_GetBiSlspCb(key.LspNameId, ctx);
     if (!entry) return nullptr;
     const TNQ_SLSPM_UNISTATICLSP_S& side = entry->Side(key.direction);
@@ -404,7 +406,7 @@ void TNQ_SLSPM_ProcUpdateTtsiToTpoam(uint32_t lspNameId, SlspDirection direction
         TNQ_INFO(ctx, "Can not find pstReqNode, no need process.[LspNameId:%d]", lspNameId);
         return;
     }
-    TNQ_ProcUpdateTtsiToTpoam(node->TnlNameId, lspNameId, ctx);
+    TNQ_LSPCI_ProcUpdateTtsiToTpoam(node->TnlNameId, lspNameId, ctx);
 }
 
 // ---- Delete-alls ----
@@ -418,7 +420,9 @@ void StampJobWith(const TNQ_JOB_KEY_S& key, const CfgSequence& sequence, TNQ_LOC
     }
 }
 
-TNQ_JOB_KEY_S BiSlspDeleteAllKey(const TNQ_LOCAL_S& ctx) { return {TNQ_JOB_TYPE_BATCH_DELETE_BISLSP, 0, ctx.self.TnqCid}; }
+TNQ_JOB_KEY_S BiSlspDeleteAllKey(const TNQ_LOCAL_S& ctx) {
+    return {TNQ_JOB_TYPE_BATCH_DELETE_BISLSP, 0, ctx.self.TnqCid};
+}
 
 }  // namespace
 

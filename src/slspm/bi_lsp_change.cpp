@@ -86,7 +86,7 @@ void TNQ_SLSPM_RingOnStaticLspRefCount(const TNQ_SLSPM_UNISTATICLSP_S& stored, c
 }
 
 Result TNQ_SLSPM_ProcDownloadBiSlspXcForUpdate(const TNQ_SLSPM_BISTATICLSP_S& old, TNQ_SLSPM_BISTATICLSP_S& entry,
-                                              SlspDirection direction, TNQ_LOCAL_S& ctx) {
+                                               SlspDirection direction, TNQ_LOCAL_S& ctx) {
     if (TNQ_IsStandby(ctx)) return TNQ_OK;
     const TNQ_SLSPM_UNISTATICLSP_S& before = old.Side(direction);
     const TNQ_SLSPM_UNISTATICLSP_S& after = entry.Side(direction);
@@ -129,8 +129,7 @@ Result TNQ_SLSPM_ProcDownloadBiSlspXcForUpdate(const TNQ_SLSPM_BISTATICLSP_S& ol
     return TNQ_OK;
 }
 
-Result TNQ_SLSPM_ProcUpdateUniSlsp(const TNQ_CFG_UNI_SLSP_S& data, TNQ_SLSPM_UNISTATICLSP_S& stored,
-                                   TNQ_LOCAL_S& ctx) {
+Result TNQ_SLSPM_ProcUpdateUniSlsp(const TNQ_CFG_UNI_SLSP_S& data, TNQ_SLSPM_UNISTATICLSP_S& stored, TNQ_LOCAL_S& ctx) {
     const StaticLspId key{data.uiLspNameIndex, data.enDirectFlag};
     TNQ_SLSPM_BISTATICLSP_S* entry = TNQ_SLSPM_GetBiSlspCb(key.LspNameId, ctx);
     if (!entry) return TNQ_OK;
@@ -159,11 +158,11 @@ Result TNQ_SLSPM_ProcUpdateUniSlsp(const TNQ_CFG_UNI_SLSP_S& data, TNQ_SLSPM_UNI
     if (!SameTunnel(scratch, stored) && entry->LsrRole == NodeRole::Transit &&
         key.direction == SlspDirection::Forward && entry->ucLoopbackFlag == 1 && TNQ_IsMaster(ctx)) {
         TNQ_INFO(ctx, "inglsriId or EgresLsrId or tunnelId change,reset loopback alarm.\r\n");
-        TNQ_SLSPM_RecoverDelAlarm(SlspAlarm::TpLoopback, key.LspNameId, ctx);
+        TNQ_SLSPM_RecoverDelAlarm(TNQ_SLSPM_LoopbackAlarmKey(key.LspNameId), ctx);
         stored.TnlIngressLsrId = scratch.TnlIngressLsrId;
         stored.TnlEgressLsrId = scratch.TnlEgressLsrId;
         stored.TunnelId = scratch.TunnelId;
-        TNQ_SLSPM_AddAlarm(SlspAlarm::TpLoopback, key.LspNameId, ctx);
+        TNQ_SLSPM_AddStaticLspAlarm(TNQ_SLSPM_LoopbackAlarmKey(key.LspNameId), ctx);
     }
     TNQ_SLSPM_UpdateUniSlspCfg(stored, scratch, ctx);
     if (TNQ_SLSPM_UNI_NODE_S* node = TNQ_SLSPM_GetUniSlspNode(key, ctx)) node->stamp = TNQ_SLSPM_CurrentCfgStamp(ctx);

@@ -5,10 +5,11 @@
 // interface from the route manager, which rewrites the direction's out-interface; the next-hop tree keeps
 // the key under which the direction entered it, so that it leaves by the same one.
 #include "channels/arp.h"
-#include "channels/ifm.h"
 #include "channels/ifm_codec.h"
 #include "channels/route.h"
 #include "slspm/bi_lsp.h"
+#include "slspm/if_jobs.h"
+#include "slspm/lspci.h"
 #include "store/interface.h"
 #include "tnq/log.h"
 #include "tnq/wire/arpi.h"
@@ -75,8 +76,7 @@ bool TNQ_SLSPM_LeaveNhpTree(TNQ_SLSPM_UNISTATICLSP_S& side, const StaticLspId& k
         TNQ_INFO(ctx, "Find LspCfgCBNode: uiLspNameId[%d] enDirect[%d].\r\n", key.LspNameId, Raw(key.direction));
         TNQ_DeleteLspCfgCBNode(*user, node->users);
     } else {
-        TNQ_INFO(ctx, "Do not find LspCfgCBNode: uiLspNameId[%d] enDirect[%d].\r\n", key.LspNameId,
-                 Raw(key.direction));
+        TNQ_INFO(ctx, "Do not find LspCfgCBNode: uiLspNameId[%d] enDirect[%d].\r\n", key.LspNameId, Raw(key.direction));
     }
     if (!node->users.Empty()) return false;
     TNQ_DeleteLspNHPNode(*node, ctx);
@@ -88,8 +88,8 @@ std::optional<TNQ_NHP_KEY_S> TNQ_SLSPM_NhpKeyOfCfg(const TNQ_CFG_UNI_SLSP_S& dat
     return TNQ_NHP_KEY_S{data.OutIfIndex, data.NHopCfg};
 }
 
-void TNQ_UpdateNhpTree(const TNQ_CFG_UNI_SLSP_S& data, TNQ_SLSPM_UNISTATICLSP_S& stored, bool& deleted,
-                       bool& created, TNQ_LOCAL_S& ctx) {
+void TNQ_UpdateNhpTree(const TNQ_CFG_UNI_SLSP_S& data, TNQ_SLSPM_UNISTATICLSP_S& stored, bool& deleted, bool& created,
+                       TNQ_LOCAL_S& ctx) {
     const StaticLspId key{data.uiLspNameIndex, data.enDirectFlag};
     TNQ_INFO(ctx, "The Old OutIfIndex [%u], NextHop Update [0x%x].\r\n", stored.nhpKey.OutIfIndex,
              stored.nhpKey.NextHopAddr);
@@ -101,12 +101,11 @@ void TNQ_UpdateNhpTree(const TNQ_CFG_UNI_SLSP_S& data, TNQ_SLSPM_UNISTATICLSP_S&
     TNQ_INFO(ctx, "TNQ Get Send ArpAlarm Flag : Create[%u] Dele[%u].\r\n", created, deleted);
 }
 
-void TNQ_ProcTrytoUpdateNhpTree(const TNQ_CFG_UNI_SLSP_S& data, TNQ_SLSPM_UNISTATICLSP_S& stored,
-                                TNQ_LOCAL_S& ctx) {
+void TNQ_ProcTrytoUpdateNhpTree(const TNQ_CFG_UNI_SLSP_S& data, TNQ_SLSPM_UNISTATICLSP_S& stored, TNQ_LOCAL_S& ctx) {
     const std::optional<TNQ_NHP_KEY_S> wanted = TNQ_SLSPM_NhpKeyOfCfg(data);
     // A direction that had no next hop and gets one has moved as much as one whose next hop changed.
-    const bool moved = stored.inNhpTree != wanted.has_value() ||
-                       (wanted && TNQ_CompareNHPKey(stored.nhpKey, *wanted) != 0);
+    const bool moved =
+        stored.inNhpTree != wanted.has_value() || (wanted && TNQ_CompareNHPKey(stored.nhpKey, *wanted) != 0);
     TNQ_INFO(ctx, "Proc UniSlsp Is OutIfIndex or NextHop Update [%u].\r\n", moved);
     if (!moved) return;
 
@@ -138,8 +137,7 @@ void TNQ_SLSPM_ProcBiSlspMtu(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direc
     } else if (const TNQ_IF_CB_S* ifCb = TNQ_GetIfCbByIfIndex(side.OutIfIndex, ctx)) {
         side.Mtu = TNQ_SLSPM_CalcMtuForSlsp(*ifCb, ctx);
     }
-    TNQ_INFO(ctx, "Proc UniBiSlsp Mtu, uiLspNameId:%d,enDirect:%d,uiMtu:%d", entry.LspNameId, Raw(direction),
-             side.Mtu);
+    TNQ_INFO(ctx, "Proc UniBiSlsp Mtu, uiLspNameId:%d,enDirect:%d,uiMtu:%d", entry.LspNameId, Raw(direction), side.Mtu);
 }
 
 Result TNQ_SLSPM_checkOutIfTeLinkForUniSlsp(const TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction,
@@ -190,9 +188,8 @@ Result TNQ_SLSPM_CheckUniSlspOutIf(const TNQ_SLSPM_BISTATICLSP_S& entry, SlspDir
              side.OutIfIndex, ifCb->StateFsm, entry.LspNameId, DirectionText(direction));
     if (ifCb->StateFsm != TNQ_IFM_SUBS_STATUS_SUBSCRIBING && ifCb->StateFsm != TNQ_IFM_SUBS_STATUS_SUBSCRIBED) {
         TNQ_LAST_ERROR(ctx, ErrorType::Check, "Trigger to sub ifm info, [IfIndex = %u], [FsmState = %u]",
-                              side.OutIfIndex, ifCb->StateFsm);
-        TNQ_INFO(ctx, "Slspm trigger TNQ sub ifm interface info, IfIndex:%u.", side.OutIfIndex);
-        TNQ_IfmCheckCfgUpdateFsmState(side.OutIfIndex, ctx);
+                       side.OutIfIndex, ifCb->StateFsm);
+        TNQ_LSPCI_TriggerSubIfmInto(side.OutIfIndex, ctx);
     }
     return TNQ_ERR_FAILED;
 }
@@ -208,8 +205,8 @@ Result ResolveByRoute(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, T
     if (routed == TNQ_SLSP_UNSET) {
         TNQ_INFO(ctx, "No route found for next-hop(nhop-addr: 0x%x), (LspNameId: 0x%x, Direct: %s).",
                  side.NextHopIpAddr, entry.LspNameId, DirectionText(direction));
-        TNQ_ProcRm4SubscribeRoute({RouteUserType::BiSlspDirection, entry.LspNameId, Raw(direction)},
-                                  side.NextHopIpAddr, ctx);
+        TNQ_ProcRm4SubscribeRoute({RouteUserType::BiSlspDirection, entry.LspNameId, Raw(direction)}, side.NextHopIpAddr,
+                                  ctx);
         if (side.OutIfIndex != TNQ_SLSP_UNSET) {
             TNQ_SLSPM_DelUniSlspNodeFromIfTree(key, side.OutIfIndex, ctx);
             side.OutIfIndex = TNQ_SLSP_UNSET;

@@ -112,9 +112,6 @@ Result TNQ_SLSPM_ProcIfState(uint32_t ifIndex, IfmNotice notice, TNQ_LOCAL_S& ct
 Result TNQ_SLSPM_ProcMtuChange(uint32_t ifIndex, IfmNotice notice, TNQ_LOCAL_S& ctx);
 Result TNQ_SLSPM_ProcIPChange(uint32_t ifIndex, IfmNotice notice, TNQ_LOCAL_S& ctx);
 Result TNQ_SLSPM_ProcIfTelinkDelete(uint32_t ifIndex, IfmNotice notice, TNQ_LOCAL_S& ctx);
-// What an interface's going down does to its static LSPs, also when the section AIS protocol that kept them
-// up is deleted.
-Result TNQ_SLSPM_ProcIfDown(uint32_t ifIndex, TNQ_LOCAL_S& ctx);
 // Applies the directions stored for a bidirectional static LSP that was just created.
 Result TNQ_SLSPM_ProcCfgUniSlspWithBiSlsp(uint32_t lspNameId, TNQ_LOCAL_S& ctx);
 // Re-evaluates the static LSPs' MTUs after the MTU-independent flag changed.

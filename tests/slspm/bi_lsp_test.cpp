@@ -1,7 +1,8 @@
 // Bidirectional static LSPs as the configuration makes, changes and deletes them: their indexes by
 // interface and next hop, what ARP is told, the delete-alls and the frame around them.
-#include "frame/jobs.h"
 #include "slspm/bi_lsp.h"
+
+#include "frame/jobs.h"
 #include "store/interface.h"
 #include "tests/support/component_test.h"
 
@@ -16,7 +17,10 @@ constexpr uint32_t kOtherLink = 13;
 constexpr Ipv4Addr kNextHop = 0x0A000C02;
 
 cfgi::BiSlspRecord Lsp(uint32_t name, cfgi::CfgLsrRole role = cfgi::CfgLsrRole::Ingress) {
-    return {.lspNameIndex = name, .lsrRole = Raw(role), .tunnelId = 1, .ingressLsrId = 0x01010101,
+    return {.lspNameIndex = name,
+            .lsrRole = Raw(role),
+            .tunnelId = 1,
+            .ingressLsrId = 0x01010101,
             .egressLsrId = 0x02020202};
 }
 
