@@ -3,6 +3,7 @@
 #include "frame/jobs.h"
 #include "ha/backup_pack.h"
 #include "slspm/if_jobs.h"
+#include "slspm/slsp_data.h"
 #include "slspm/static_lsp.h"
 #include "tests/ha/backup_test.h"
 
@@ -47,6 +48,8 @@ TEST_F(StaticLspStandby, TheStandbyTakesTheResourceAlarmsAndTheDownReasonAsTheMa
 
     EXPECT_EQ(TNQ_SLSPM_SlaveProcRBUpdStaticCrLspInfo(TlvAt(Hex("002c 0008 0000 0004 00000022")), ctx),
               TNQ_ERR_MSG_LENGTH);
+    // The refresh linked the CR-LSP under the out-interface the master backed up.
+    TNQ_SLSPM_DelStaticCrLspNodeFromIfTree(cr, cr.uiOutIfIndex, ctx);
     ctx.slspm.biSlsps.Erase(bi);
     ctx.slspm.crLsps.Erase(cr);
 }
