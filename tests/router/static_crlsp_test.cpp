@@ -1,0 +1,90 @@
+// Static CR-LSPs from outside: the configuration peer configures them, TEM binds them to its tunnels, the
+// label agent, the resource manager and the engines hold what they need, and a deletion leaves nothing.
+#include <gmock/gmock.h>
+
+#include "tests/support/router_test.h"
+#include "tnq/wire/config.h"
+
+namespace {
+
+using sim::Atom;
+using testing::IsEmpty;
+
+constexpr uint32_t kInIf = 11;
+constexpr uint32_t kOutIf = 12;
+constexpr uint32_t kInLabel = 1003;
+constexpr uint32_t kOutLabel = 1002;
+constexpr Ipv4Addr kNextHop = 0x0A000C02;
+constexpr uint32_t kDownloadXcType = 2;  // the MPLS default attribute
+
+class StaticCrLsps : public WorkingRouterTest {
+protected:
+    StaticCrLsps() {
+        StartIfm();
+        config.ChangeTeLink(kInIf, QOB_OP_ADD);
+        config.ChangeTeLink(kOutIf, QOB_OP_ADD);
+        Settle();
+    }
+
+    void SetDirectMode(bool direct) {
+        config.Update({Atom::Of(cfgi::MplsDefaultRecord{kDownloadXcType, direct ? 1U : 0U}, QOB_OP_ADD)});
+        Settle();
+    }
+
+    static cfgi::StaticCrLspRecord Transit(uint32_t lspNameId) {
+        cfgi::StaticCrLspRecord record{};
+        record.lspNameIndex = lspNameId;
+        record.lsrRole = 2;
+        record.inIfIndex = kInIf;
+        record.outIfIndex = kOutIf;
+        record.nextHop = kNextHop;
+        record.bandwidth = 100;
+        record.inLabel = kInLabel;
+        record.outLabel = kOutLabel;
+        return record;
+    }
+
+    void Configure(const cfgi::StaticCrLspRecord& record, QOB_OP_E op = QOB_OP_ADD) {
+        config.ChangeStaticCrLsp(record, op);
+        Settle();
+    }
+
+    bool EngineHasIlm(uint32_t label) const { return !engine.tables.IlmsOfLabel(label).empty(); }
+};
+
+TEST_F(StaticCrLsps, ATransitLspInDirectModeIsInstalledAtOnceAndLeavesNothingWhenDeleted) {
+    SetDirectMode(true);
+    Configure(Transit(7));
+    EXPECT_TRUE(labelAgent.Holds(kInLabel));
+    EXPECT_TRUE(EngineHasIlm(kInLabel));
+    EXPECT_GT(resm.ReservedOn(kOutIf), 0U);
+
+    Configure(Transit(7), QOB_OP_DELETE);
+    EXPECT_FALSE(labelAgent.Holds(kInLabel));
+    EXPECT_FALSE(EngineHasIlm(kInLabel));
+    EXPECT_EQ(resm.ReservedOn(kOutIf), 0U);
+}
+
+TEST_F(StaticCrLsps, OutsideDirectModeTheWalkInstallsWhatIsComplete) {
+    SetDirectMode(false);
+    Configure(Transit(7));
+    EXPECT_FALSE(labelAgent.Holds(kInLabel));
+    Advance(std::chrono::seconds(2));
+    EXPECT_TRUE(labelAgent.Holds(kInLabel));
+    EXPECT_TRUE(EngineHasIlm(kInLabel));
+}
+
+TEST_F(StaticCrLsps, ADeleteAllSparesWhatIsConfiguredAfterIt) {
+    SetDirectMode(true);
+    Configure(Transit(7));
+    config.DeleteAllStaticCrLsps();
+    cfgi::StaticCrLspRecord later = Transit(8);
+    later.inLabel = kInLabel + 10;
+    later.outLabel = kOutLabel + 10;
+    Configure(later);
+    Advance(std::chrono::seconds(2));
+    EXPECT_FALSE(labelAgent.Holds(kInLabel));
+    EXPECT_TRUE(labelAgent.Holds(kInLabel + 10));
+}
+
+}  // namespace
