@@ -87,4 +87,32 @@ TEST_F(StaticCrLsps, ADeleteAllSparesWhatIsConfiguredAfterIt) {
     EXPECT_TRUE(labelAgent.Holds(kInLabel + 10));
 }
 
+TEST_F(StaticCrLsps, TemHearsOfAnIngressLspOnlyWhileItIsBoundAndItsTunnelIsNotShutDown) {
+    SetDirectMode(true);
+    const sim::Tunnel tunnel = tem.Add(sim::P2pTunnel(4));
+    cfgi::StaticCrLspRecord ingress = Transit(9);
+    ingress.lsrRole = 1;
+    ingress.inIfIndex = TNQ_INVALID_IFINDEX;
+    ingress.inLabel = TNQ_INVALID_LABEL;
+    Configure(ingress);
+    EXPECT_THAT(tem.slspReports, IsEmpty()) << "TEM has not bound it";
+
+    tem.BindStaticLsp(tunnel.stId, 9);
+    Settle();
+    EXPECT_TRUE(tem.SlspBindings().at(9).answered);
+    ASSERT_TRUE(tem.slspReports.contains(9));
+    EXPECT_EQ(tem.slspReports.at(9).status, 1);
+    EXPECT_EQ(tem.slspReports.at(9).outIfIndex, kOutIf);
+
+    // TEM shut the tunnel down itself, so it is not told; the LSP is released, and the walk leaves it.
+    tem.BindStaticLsp(tunnel.stId, 9, true);
+    Advance(std::chrono::seconds(2));
+    EXPECT_EQ(resm.ReservedOn(kOutIf), 0U);
+
+    tem.BindStaticLsp(tunnel.stId, 9);
+    Advance(std::chrono::seconds(2));
+    EXPECT_GT(resm.ReservedOn(kOutIf), 0U);
+    EXPECT_EQ(tem.slspReports.at(9).status, 1);
+}
+
 }  // namespace
