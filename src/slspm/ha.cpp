@@ -26,16 +26,6 @@ constexpr uint8_t kLspUp = 1;
 
 uint32_t TemSmoothNum(const TNQ_LOCAL_S& ctx) { return ctx.peers.tem.uiSmoothNum; }
 
-// A delete-all that was asked for before the promotion spares what was configured after it, as it would have
-// on the old master.
-void KeepRequestSequence(TNQ_JOB_TYPE_E type, const CfgSequence& asked, TNQ_LOCAL_S& ctx) {
-    if (asked.high == 0 && asked.low == 0) return;
-    if (TNQ_JOB_CB_S* job = TNQ_FindJobCb(TNQ_OwnJobKey(type, ctx), ctx)) {
-        job->uiCfgSeqHigh = asked.high;
-        job->uiCfgSeqLow = asked.low;
-    }
-}
-
 // ---- Smoothing with LSP control ----
 
 void TNQ_SLSPM_SmoothBiSlsp(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
@@ -225,14 +215,9 @@ void TNQ_SLSPM_HA_StartTnqInternalSmoothJob(TNQ_LOCAL_S& ctx) {
     });
 
     ConfigState& config = ctx.config;
-    if (config.slspBatchDeletes & TNQ_BATCH_DELETE_BISLSP) {
-        TNQ_SLSPM_CreateDelAllBiSlspJob(ctx);
-        KeepRequestSequence(TNQ_JOB_TYPE_BATCH_DELETE_BISLSP, config.biSlspDeleteAllSequence, ctx);
-    }
-    if (config.slspBatchDeletes & TNQ_BATCH_DELETE_STATICCRLSP) {
-        TNQ_SLSPM_CreateBatchDelStaticCrLspJob(ctx);
-        KeepRequestSequence(TNQ_JOB_TYPE_BATCH_DELETE_STATICCRLSP, config.crLspDeleteAllSequence, ctx);
-    }
+    // A delete-all asked for before the promotion spares what was configured after it, as on the old master.
+    if (config.slspBatchDeletes & TNQ_BATCH_DELETE_BISLSP) TNQ_SLSPM_RestartDelAllBiSlspJob(ctx);
+    if (config.slspBatchDeletes & TNQ_BATCH_DELETE_STATICCRLSP) TNQ_SLSPM_RestartBatchDelStaticCrLspJob(ctx);
     if (config.ucMtuIndependentChgFlag == MtuFlagChange::Pending) TNQ_SLSPM_CreateMtuIndepdentChgJob(ctx);
 }
 

@@ -77,14 +77,20 @@ TEST_F(StaticCrLsps, OutsideDirectModeTheWalkInstallsWhatIsComplete) {
 TEST_F(StaticCrLsps, ADeleteAllSparesWhatIsConfiguredAfterIt) {
     SetDirectMode(true);
     Configure(Transit(7));
-    config.DeleteAllStaticCrLsps();
+    cfgi::StaticCrLspRecord again = Transit(6);
+    again.inLabel = kInLabel + 20;
+    again.outLabel = kOutLabel + 20;
+    Configure(again);
     cfgi::StaticCrLspRecord later = Transit(8);
     later.inLabel = kInLabel + 10;
     later.outLabel = kOutLabel + 10;
-    Configure(later);
+    again.bandwidth = 200;
+    config.Update(
+        {Atom::Of(cfgi::StaticCrLspRecord{}, QOB_OP_BATCH_DELETE), Atom::Of(later), Atom::Of(again, QOB_OP_SET)});
     Advance(std::chrono::seconds(2));
     EXPECT_FALSE(labelAgent.Holds(kInLabel));
-    EXPECT_TRUE(labelAgent.Holds(kInLabel + 10));
+    EXPECT_TRUE(labelAgent.Holds(kInLabel + 10)) << "added after";
+    EXPECT_TRUE(labelAgent.Holds(kInLabel + 20)) << "set after";
 }
 
 TEST_F(StaticCrLsps, TemHearsOfAnIngressLspOnlyWhileItIsBoundAndItsTunnelIsNotShutDown) {

@@ -3,6 +3,7 @@
 #include "slspm/bi_lsp.h"
 
 #include "frame/jobs.h"
+#include "slspm/static_lsp.h"
 #include "store/interface.h"
 #include "tests/support/component_test.h"
 
@@ -158,6 +159,21 @@ TEST_F(BiSlsp, ADeleteAllSparesWhatWasConfiguredAfterIt) {
     EXPECT_EQ(TNQ_SLSPM_GetBiSlspCb(7, ctx), nullptr);
     EXPECT_NE(TNQ_SLSPM_GetBiSlspCb(8, ctx), nullptr) << "set after";
     EXPECT_NE(TNQ_SLSPM_GetBiSlspCb(9, ctx), nullptr) << "added after";
+    EXPECT_FALSE(PendingDeleteAll());
+}
+
+// A promoted board finishes a delete-all the old master had begun, sparing what was configured after it
+// was asked for rather than after the promotion.
+TEST_F(BiSlsp, ADeleteAllTakenOverOnPromotionSparesWhatCameAfterItsRequest) {
+    AddIngress(7);
+    const SlspCfgStamp asked = TNQ_SLSPM_GetBiSlspCb(7, ctx)->stamp;
+    AddIngress(8);
+    ctx.config.slspBatchDeletes |= TNQ_BATCH_DELETE_BISLSP;
+    ctx.config.biSlspDeleteAllSequence = {asked.high, asked.low};
+    TNQ_SLSPM_HA_StartTnqInternalSmoothJob(ctx);
+    Settle();
+    EXPECT_EQ(TNQ_SLSPM_GetBiSlspCb(7, ctx), nullptr);
+    EXPECT_NE(TNQ_SLSPM_GetBiSlspCb(8, ctx), nullptr) << "configured after the delete-all was asked for";
     EXPECT_FALSE(PendingDeleteAll());
 }
 
