@@ -3,7 +3,9 @@
 // while they are there and nothing once they are deleted.
 #include <gmock/gmock.h>
 
-#include "tests/support/router_test.h"
+#include "frame/jobs.h"
+#include "slspm/slsp_data.h"
+#include "tests/support/component_test.h"
 #include "tnq/wire/config.h"
 
 namespace {
@@ -174,6 +176,112 @@ TEST_F(StaticBiLsps, OutsideDirectModeTheWalkInstallsADirectionByTheRouteToItsNe
     Settle();
     ExpectNothingLeft();
     EXPECT_EQ(resm.ReservedOn(kOtherIf), 0U);
+}
+
+// Transit LSPs on a master with a standby, and a switchover half-way through what the master does for them.
+class StaticBiLspSwitchover : public StaticBiLsps {
+protected:
+    static constexpr Ipv4Addr kOtherNextHop = 0x0A000D02;
+
+    StaticBiLspSwitchover() {
+        SetDirectMode(true);
+        StartStandby();
+    }
+
+    static uint32_t InLabel(uint32_t name, SlspDirection direction) {
+        return 1100 + 10 * name + Raw(direction);
+    }
+
+    static std::vector<Atom> Transit(uint32_t name, QOB_OP_E op = QOB_OP_ADD) {
+        cfgi::BiSlspRecord entry{.lspNameIndex = name, .lsrRole = 2, .tunnelId = 1};
+        cfgi::UniSlspRecord forward{.lspNameIndex = name,
+                                    .direction = 1,
+                                    .outIfIndex = kOutIf,
+                                    .nextHop = kNextHop,
+                                    .bandwidth = kBandwidth,
+                                    .inLabel = InLabel(name, SlspDirection::Forward),
+                                    .outLabel = 2000 + name,
+                                    .tnlIfIndex = kUnset};
+        cfgi::UniSlspRecord backward = forward;
+        backward.direction = 2;
+        backward.outIfIndex = kOtherIf;
+        backward.nextHop = kOtherNextHop;
+        backward.inLabel = InLabel(name, SlspDirection::Backward);
+        backward.outLabel = 3000 + name;
+        return {Atom::Of(entry, op), Atom::Of(forward, op), Atom::Of(backward, op)};
+    }
+
+    bool Holds(uint32_t name) const {
+        for (SlspDirection direction : {SlspDirection::Forward, SlspDirection::Backward}) {
+            const uint32_t label = InLabel(name, direction);
+            if (!labelAgent.Holds(label) || engine.tables.IlmsOfLabel(label).empty()) return false;
+        }
+        return true;
+    }
+
+    // The cross-connects under which the engines hold the in-labels of the LSP's two directions.
+    std::vector<uint32_t> IlmsOf(uint32_t name) const {
+        std::vector<uint32_t> xcs;
+        for (SlspDirection direction : {SlspDirection::Forward, SlspDirection::Backward}) {
+            for (const fesi::Ilm& ilm : engine.tables.IlmsOfLabel(InLabel(name, direction))) {
+                xcs.push_back(ilm.lspXcIndex);
+            }
+        }
+        return xcs;
+    }
+
+    // Each slice of a job on the master handles two; the standby's are done by the switchover.
+    void SmallSlices() { ContextOf(Master()).jobs.ausJobSchCount[Raw(JobQuota::General)] = 2; }
+
+    // Sends the change to both boards and lets nothing happen yet.
+    void Post(std::vector<Atom> atoms) {
+        const sim::ConfigRequest request{ENUM_MSG_APPCFGI_CFG_UPDATE_REQ, std::move(atoms)};
+        bus.Post(config.Encode(request, Standby().id));
+        bus.Post(config.Encode(request, Master().id));
+    }
+
+    // Delivers until the master's job is half-way.
+    void StepInto(TNQ_JOB_TYPE_E type, uint32_t key, const std::function<bool(const TNQ_JOB_CB_S&)>& midway) {
+        for (;;) {
+            TNQ_LOCAL_S& master = ContextOf(Master());
+            if (const TNQ_JOB_CB_S* job = TNQ_FindJobCb({type, key, master.self.TnqCid}, master); job && midway(*job)) {
+                return;
+            }
+            ASSERT_TRUE(bus.Step()) << "the job ended before it was half-way";
+        }
+    }
+};
+
+// The standby ran the delete-all as the master did but cannot know that the master finished it, so the
+// promoted board runs it again: sparing what came after it was asked for, and LSP control ages the
+// cross-connects of what the configuration no longer has.
+TEST_F(StaticBiLspSwitchover, HalfWayThroughADeleteAllLosesNothingConfiguredAfterIt) {
+    for (uint32_t name = 1; name <= 6; ++name) config.Update(Transit(name));
+    Settle();
+    for (uint32_t name = 1; name <= 6; ++name) ASSERT_TRUE(Holds(name)) << name;
+    const std::vector<uint32_t> before = IlmsOf(6);
+
+    SmallSlices();
+    std::vector<Atom> request{Atom::Of(cfgi::BiSlspRecord{}, QOB_OP_BATCH_DELETE)};
+    std::ranges::move(Transit(9), std::back_inserter(request));
+    std::ranges::move(Transit(6, QOB_OP_SET), std::back_inserter(request));
+    Post(request);
+    StepInto(TNQ_JOB_TYPE_BATCH_DELETE_BISLSP, 0, [](const TNQ_JOB_CB_S& job) { return job.cursor.uiSlspCursor > 1; });
+    Failover();
+    Advance(60s);
+
+    TNQ_LOCAL_S& promoted = ContextOf(Master());
+    for (uint32_t name = 1; name <= 5; ++name) {
+        EXPECT_EQ(TNQ_SLSPM_GetBiSlspCb(name, promoted), nullptr) << name;
+        EXPECT_FALSE(labelAgent.Holds(InLabel(name, SlspDirection::Forward))) << name;
+        EXPECT_FALSE(labelAgent.Holds(InLabel(name, SlspDirection::Backward))) << name;
+    }
+    EXPECT_TRUE(Holds(6)) << "set after the delete-all";
+    EXPECT_EQ(IlmsOf(6), before) << "and left as it was";
+    EXPECT_TRUE(Holds(9)) << "added after the delete-all";
+    EXPECT_EQ(promoted.config.slspBatchDeletes & TNQ_BATCH_DELETE_BISLSP, 0);
+    EXPECT_EQ(labelAgent.strayFrees, 0U);
+    EXPECT_EQ(engine.tables.ilms.size(), 4U);
 }
 
 }  // namespace
