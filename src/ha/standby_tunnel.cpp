@@ -6,6 +6,7 @@
 #include "ha/feature_backup.h"
 #include "ha/standby.h"
 #include "liveness/crc.h"
+#include "slspm/static_lsp.h"
 #include "store/gmpls.h"
 #include "store/interface.h"
 #include "store/oam.h"
@@ -241,6 +242,8 @@ Result TNQ_SlaveProcRBUpdIfCb(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     if (!ifCb) ifCb = TNQ_CreateIfCb(image.IfIndex, ctx);
     if (!ifCb) return TNQ_OK;
 
+    const uint8_t stateBefore = ifCb->IfState;
+    const std::pair mtuBefore{ifCb->Mtu, ifCb->MplsMtu};
     ifCb->MainIfIndex = image.MainIfIndex;
     ifCb->Mtu = image.Mtu;
     ifCb->MplsMtu = image.MplsMtu;
@@ -268,6 +271,12 @@ Result TNQ_SlaveProcRBUpdIfCb(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
              "IfMtu=%u,IfMainIp=0x%x,IfState=%u,",
              ifCb->IfIndex, ifCb->MainIfIndex, ifCb->CrcErrFlag, ifCb->Coefficient, ifCb->Power, ifCb->Mtu,
              ifCb->IP4Addr, ifCb->IfState);
+    // This board hears of the interface's events only through its backups. The static LSP manager marks what
+    // the interface now owes the static LSPs that use it, as the master does, so that a promotion before the
+    // master's job ended runs that job again.
+    const uint32_t ifIndex = ifCb->IfIndex;
+    if (ifCb->IfState != stateBefore) TNQ_SLSPM_ProcIfState(ifIndex, IfmNotice::State, ctx);
+    if (std::pair{image.Mtu, image.MplsMtu} != mtuBefore) TNQ_SLSPM_ProcMtuChange(ifIndex, IfmNotice::Mtu, ctx);
     return TNQ_OK;
 }
 

@@ -184,13 +184,11 @@ protected:
     static constexpr Ipv4Addr kOtherNextHop = 0x0A000D02;
 
     StaticBiLspSwitchover() {
-        SetDirectMode(true);
         StartStandby();
+        SetDirectMode(true);
     }
 
-    static uint32_t InLabel(uint32_t name, SlspDirection direction) {
-        return 1100 + 10 * name + Raw(direction);
-    }
+    static uint32_t InLabel(uint32_t name, SlspDirection direction) { return 1100 + 10 * name + Raw(direction); }
 
     static std::vector<Atom> Transit(uint32_t name, QOB_OP_E op = QOB_OP_ADD) {
         cfgi::BiSlspRecord entry{.lspNameIndex = name, .lsrRole = 2, .tunnelId = 1};
@@ -282,6 +280,45 @@ TEST_F(StaticBiLspSwitchover, HalfWayThroughADeleteAllLosesNothingConfiguredAfte
     EXPECT_EQ(promoted.config.slspBatchDeletes & TNQ_BATCH_DELETE_BISLSP, 0);
     EXPECT_EQ(labelAgent.strayFrees, 0U);
     EXPECT_EQ(engine.tables.ilms.size(), 4U);
+}
+
+// The standby only marks what an interface owes; the promoted board walks the interface again from its
+// start, setting every LSP down while the engines, labels and reservations stay as they were.
+TEST_F(StaticBiLspSwitchover, HalfWayThroughAnInterfaceJobLosesNothing) {
+    for (uint32_t name = 1; name <= 6; ++name) config.Update(Transit(name));
+    Settle();
+    std::map<uint32_t, std::vector<uint32_t>> before;
+    for (uint32_t name = 1; name <= 6; ++name) {
+        ASSERT_EQ(TNQ_SLSPM_GetBiSlspCb(name, ContextOf(Master()))->ucLspState, 1) << name;
+        before[name] = IlmsOf(name);
+    }
+    const uint64_t reserved = resm.ReservedOn(kOutIf);
+
+    SmallSlices();
+    sim::Ifm::Port down = ifm.At(kOutIf);
+    down.state = kIfDown;
+    ifm.Change(kOutIf, down);
+    StepInto(TNQ_JOB_TYPE_SLSPM_IF_DOWN, kOutIf,
+             [](const TNQ_JOB_CB_S& job) { return job.cursor.uniSlsp.LspNameId > 1; });
+    Failover();
+    Settle();
+
+    TNQ_LOCAL_S& promoted = ContextOf(Master());
+    for (uint32_t name = 1; name <= 6; ++name) {
+        EXPECT_EQ(TNQ_SLSPM_GetBiSlspCb(name, promoted)->ucLspState, 0) << name;
+        EXPECT_EQ(IlmsOf(name), before[name]) << name;
+    }
+    EXPECT_EQ(TNQ_SLSPM_FindIfCb(kOutIf, promoted)->pendingJobs, 0);
+    EXPECT_EQ(resm.ReservedOn(kOutIf), reserved);
+
+    SetIfState(kOutIf, 1);
+    Advance(2s);
+    for (uint32_t name = 1; name <= 6; ++name) {
+        EXPECT_EQ(TNQ_SLSPM_GetBiSlspCb(name, promoted)->ucLspState, 1) << name;
+        EXPECT_EQ(IlmsOf(name), before[name]) << name;
+    }
+    EXPECT_EQ(labelAgent.strayFrees, 0U);
+    EXPECT_EQ(resm.ReservedOn(kOutIf), reserved);
 }
 
 }  // namespace
