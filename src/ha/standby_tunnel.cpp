@@ -239,6 +239,7 @@ Result TNQ_SlaveProcRBUpdIfCb(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
         TNQ_INFO(ctx, "Slave proc rb upd ifcb, no te link is configured on the interface(%u).", image.IfIndex);
         return TNQ_OK;
     }
+    const bool known = ifCb != nullptr;
     if (!ifCb) ifCb = TNQ_CreateIfCb(image.IfIndex, ctx);
     if (!ifCb) return TNQ_OK;
 
@@ -272,8 +273,9 @@ Result TNQ_SlaveProcRBUpdIfCb(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
              ifCb->IfIndex, ifCb->MainIfIndex, ifCb->CrcErrFlag, ifCb->Coefficient, ifCb->Power, ifCb->Mtu,
              ifCb->IP4Addr, ifCb->IfState);
     // This board hears of the interface's events only through its backups. The static LSP manager marks what
-    // the interface now owes the static LSPs that use it, as the master does, so that a promotion before the
-    // master's job ended runs that job again.
+    // a change of an interface it knew owes the static LSPs that use it, as the master does, so that a
+    // promotion before the master's job ended runs that job again.
+    if (!known) return TNQ_OK;
     const uint32_t ifIndex = ifCb->IfIndex;
     if (ifCb->IfState != stateBefore) TNQ_SLSPM_ProcIfState(ifIndex, IfmNotice::State, ctx);
     if (std::pair{image.Mtu, image.MplsMtu} != mtuBefore) TNQ_SLSPM_ProcMtuChange(ifIndex, IfmNotice::Mtu, ctx);
