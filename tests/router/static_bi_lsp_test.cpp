@@ -321,4 +321,32 @@ TEST_F(StaticBiLspSwitchover, HalfWayThroughAnInterfaceJobLosesNothing) {
     EXPECT_EQ(resm.ReservedOn(kOutIf), reserved);
 }
 
+// Outside direct mode the walk sets up a bounded number of LSPs a second. The promoted board walks on from its
+// own start: what the old master set up stays as it is, and the rest is set up by the new one.
+TEST_F(StaticBiLspSwitchover, HalfWayThroughAWalkLapLosesNothing) {
+    constexpr uint32_t kLsps = 1100;
+    SetDirectMode(false);
+    for (uint32_t name = 1; name <= kLsps; ++name) config.Update(Transit(name));
+    Settle();
+    ASSERT_TRUE(engine.tables.ilms.empty());
+    Advance(1s);
+    std::map<uint32_t, std::vector<uint32_t>> before;
+    for (uint32_t name = 1; name <= kLsps; ++name) {
+        if (Holds(name)) before[name] = IlmsOf(name);
+    }
+    ASSERT_FALSE(before.empty());
+    ASSERT_LT(before.size(), kLsps) << "the lap is not over";
+
+    Failover();
+    Advance(10s);
+    for (uint32_t name = 1; name <= kLsps; ++name) {
+        ASSERT_TRUE(Holds(name)) << name;
+        EXPECT_EQ(TNQ_SLSPM_GetBiSlspCb(name, ContextOf(Master()))->ucLspState, 1) << name;
+    }
+    for (const auto& [name, xcs] : before) EXPECT_EQ(IlmsOf(name), xcs) << name;
+    EXPECT_EQ(engine.tables.ilms.size(), 2 * kLsps);
+    EXPECT_EQ(labelAgent.strayFrees, 0U);
+    EXPECT_EQ(resm.ReservedOn(kOutIf), kLsps * kBandwidth);
+}
+
 }  // namespace
