@@ -108,26 +108,31 @@ protected:
 };
 
 TEST_F(StaticBiLsps, InDirectModeAnLspIsInstalledAtOnceGoesUpWhenBoundAndLeavesNothingWhenDeleted) {
-    SetDirectMode(true);
     StartStandby();
+    StartFaultAgent(tpOamAgent);
+    SetDirectMode(true);
     Configure();
     EXPECT_TRUE(Installed());
+    EXPECT_NE(TNQ_SLSPM_GetBiSlspCb(kLspNameId, ContextOf(Standby())), nullptr);
     EXPECT_TRUE(arpAgent.Holds(kOutIf, kNextHop));
-    EXPECT_TRUE(engine.tables.staticLsps.empty()) << "unbound, it stays down";
+    EXPECT_EQ(engine.tables.staticLsps.Find(kLspNameId), nullptr) << "unbound, it stays down";
     EXPECT_THAT(tem.slspReports, IsEmpty());
 
     const sim::Tunnel tunnel = AddTunnel(true);
+    const size_t toTpOam = tpOamAgent.gtpoamiReceived.size();
     tem.BindStaticLsp(tunnel.stId, kLspNameId);
     Settle();
     EXPECT_TRUE(tem.SlspBindings().at(kLspNameId).answered);
+    EXPECT_GT(tpOamAgent.gtpoamiReceived.size(), toTpOam) << "the TTSI of the tunnel with OAM";
     ASSERT_TRUE(tem.slspReports.contains(kLspNameId));
     EXPECT_EQ(tem.slspReports.at(kLspNameId).status, 1);
     EXPECT_EQ(tem.slspReports.at(kLspNameId).outIfIndex, kOutIf);
-    EXPECT_TRUE(engine.tables.staticLsps.Find(kLspNameId) != nullptr);
+    EXPECT_NE(engine.tables.staticLsps.Find(kLspNameId), nullptr);
+    EXPECT_NE(secondEngine.tables.staticLsps.Find(kLspNameId), nullptr);
+    EXPECT_EQ(TNQ_SLSPM_GetBiSlspCb(kLspNameId, ContextOf(Standby()))->ucLspState, 1);
 
-    // The tunnel's own interface goes down: the LSP goes down but keeps what it holds.
+    // The interface goes down: the LSP goes down but keeps what it holds.
     SetIfState(kOutIf, kIfDown);
-    Settle();
     EXPECT_EQ(tem.slspReports.at(kLspNameId).status, 2);
     EXPECT_EQ(tem.slspReports.at(kLspNameId).downIfAddress, kOutIfAddress);
     EXPECT_TRUE(Installed());
@@ -135,11 +140,19 @@ TEST_F(StaticBiLsps, InDirectModeAnLspIsInstalledAtOnceGoesUpWhenBoundAndLeavesN
     Advance(2s);
     EXPECT_EQ(tem.slspReports.at(kLspNameId).status, 1);
 
+    // Without its forward direction the LSP holds nothing.
     const uint32_t reports = tem.slspReportCount;
     config.ChangeUniSlsp(Forward(), QOB_OP_DELETE);
     Settle();
     EXPECT_GT(tem.slspReportCount, reports);
     EXPECT_EQ(tem.slspReports.at(kLspNameId).status, 2);
+    EXPECT_FALSE(labelAgent.Holds(kInLabel));
+    EXPECT_TRUE(engine.tables.IlmsOfLabel(kInLabel).empty());
+    EXPECT_TRUE(engine.tables.nhlfes.empty());
+    EXPECT_EQ(engine.tables.staticLsps.Find(kLspNameId), nullptr);
+    EXPECT_EQ(resm.ReservedOn(kOutIf), 0U);
+    EXPECT_FALSE(arpAgent.Holds(kOutIf, kNextHop));
+
     config.ChangeUniSlsp(Backward(), QOB_OP_DELETE);
     config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
     tem.UnbindStaticLsp(tunnel.stId, kLspNameId);
