@@ -191,6 +191,47 @@ TEST_F(StaticBiLsps, OutsideDirectModeTheWalkInstallsADirectionByTheRouteToItsNe
     EXPECT_EQ(resm.ReservedOn(kOtherIf), 0U);
 }
 
+// A shut-down tunnel's LSP is released and not set up again until the tunnel is up; TEM's smoothing after a
+// restart re-binds what it still has, which keeps its cross-connects; an unbound LSP is released and no
+// longer reported.
+TEST_F(StaticBiLsps, TemBindsShutsDownUnbindsAndSmoothsAndHearsOnlyOfBoundLsps) {
+    SetDirectMode(true);
+    Configure();
+    const sim::Tunnel tunnel = AddTunnel();
+    tem.BindStaticLsp(tunnel.stId, kLspNameId, true);
+    Advance(2s);
+    EXPECT_FALSE(Installed()) << "its tunnel is shut down";
+    EXPECT_EQ(engine.tables.staticLsps.Find(kLspNameId), nullptr);
+
+    tem.BindStaticLsp(tunnel.stId, kLspNameId);
+    Advance(2s);
+    EXPECT_TRUE(Installed());
+    ASSERT_TRUE(tem.slspReports.contains(kLspNameId));
+    EXPECT_EQ(tem.slspReports.at(kLspNameId).status, 1);
+
+    const uint64_t deletes = engine.tables.Deletes();
+    RestartClient(tem);
+    Advance(2s);
+    EXPECT_TRUE(tem.SlspBindings().at(kLspNameId).answered);
+    EXPECT_EQ(tem.slspReports.at(kLspNameId).status, 1);
+    EXPECT_TRUE(Installed());
+    EXPECT_EQ(engine.tables.Deletes(), deletes) << "smoothing re-sent the binding; nothing was taken down";
+
+    tem.UnbindStaticLsp(tunnel.stId, kLspNameId);
+    Settle();
+    EXPECT_FALSE(Installed()) << "released with its binding";
+    const uint32_t reports = tem.slspReportCount;
+    SetIfState(kOutIf, kIfDown);
+    SetIfState(kOutIf, 1);
+    Advance(2s);
+    EXPECT_EQ(tem.slspReportCount, reports) << "TEM hears only of bound LSPs";
+
+    config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+    tem.Delete(tunnel);
+    Settle();
+    ExpectNothingLeft();
+}
+
 // Transit LSPs on a master with a standby, and a switchover half-way through what the master does for them.
 class StaticBiLspSwitchover : public StaticBiLsps {
 protected:
