@@ -2,7 +2,8 @@
 // label agent, the resource manager and the engines hold what they need, and a deletion leaves nothing.
 #include <gmock/gmock.h>
 
-#include "tests/support/router_test.h"
+#include "slspm/slsp_data.h"
+#include "tests/support/component_test.h"
 #include "tnq/wire/config.h"
 
 namespace {
@@ -119,6 +120,32 @@ TEST_F(StaticCrLsps, TemHearsOfAnIngressLspOnlyWhileItIsBoundAndItsTunnelIsNotSh
     Advance(std::chrono::seconds(2));
     EXPECT_GT(resm.ReservedOn(kOutIf), 0U);
     EXPECT_EQ(tem.slspReports.at(9).status, 1);
+}
+
+// The road's egress: a static CR-LSP that the name view names, left to the walk outside direct mode.
+TEST_F(StaticCrLsps, ANamedEgressLspWaitsForTheWalkOutsideDirectMode) {
+    SetDirectMode(false);
+    cfgi::StaticLspNameRecord name{.lspNameId = 7};
+    std::ranges::copy(std::string_view("to-pe1"), name.name.begin());
+    config.ChangeStaticLspName(name);
+    cfgi::StaticCrLspRecord egress = Transit((1U << 16) | 7);
+    egress.lsrRole = Raw(cfgi::CfgLsrRole::Egress);
+    egress.outIfIndex = TNQ_INVALID_IFINDEX;
+    egress.nextHop = 0;
+    egress.outLabel = TNQ_INVALID_LABEL;
+    Configure(egress);
+    const TNQ_SLSPM_STATIC_CRLSP_S* crLsp = TNQ_SLSPM_GetCrSlspCb(egress.lspNameIndex, ContextOf(Master()));
+    ASSERT_NE(crLsp, nullptr);
+    EXPECT_STREQ(crLsp->name, "to-pe1");
+    EXPECT_FALSE(labelAgent.Holds(kInLabel)) << "left to the walk";
+
+    Advance(std::chrono::seconds(2));
+    EXPECT_TRUE(labelAgent.Holds(kInLabel));
+    EXPECT_TRUE(EngineHasIlm(kInLabel));
+    Configure(egress, QOB_OP_DELETE);
+    EXPECT_FALSE(labelAgent.Holds(kInLabel));
+    EXPECT_TRUE(engine.tables.Empty()) << engine.tables;
+    EXPECT_EQ(labelAgent.strayFrees, 0U);
 }
 
 }  // namespace
