@@ -191,6 +191,34 @@ TEST_F(StaticBiLsps, OutsideDirectModeTheWalkInstallsADirectionByTheRouteToItsNe
     EXPECT_EQ(resm.ReservedOn(kOtherIf), 0U);
 }
 
+// A direction may leave by a TE tunnel of an outer layer: it needs no next hop, and ARP hears of none.
+TEST_F(StaticBiLsps, ADirectionLeavesByAnOuterTunnelWithoutANextHop) {
+    constexpr uint32_t kTunnelIf = 500;
+    sim::Tunnel outer = sim::P2pTunnel(5);
+    outer.outLayer = true;
+    outer.ifIndex = kTunnelIf;
+    outer = tem.Add(outer);
+    ASSERT_EQ(outer.code, AnswerCode::Success);
+    SetDirectMode(true);
+    cfgi::UniSlspRecord forward = Forward(kTunnelIf, 0);
+    forward.outIfIsTunnel = 1;
+    forward.tnlNameId = outer.stId;
+    forward.tnlIfIndex = kTunnelIf;
+    Configure(forward);
+    EXPECT_TRUE(labelAgent.Holds(kInLabel));
+    EXPECT_FALSE(engine.tables.nhlfes.empty());
+    for (const fesi::Nhlfe& nhlfe : engine.tables.nhlfes.All()) EXPECT_EQ(uint32_t{nhlfe.outIfIndex}, kTunnelIf);
+    EXPECT_TRUE(arpAgent.Table().empty());
+
+    config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+    Settle();
+    EXPECT_TRUE(engine.tables.nhlfes.empty());
+    EXPECT_FALSE(labelAgent.Holds(kInLabel));
+    tem.Delete(outer);
+    Settle();
+    ExpectNothingLeft();
+}
+
 // A shut-down tunnel's LSP is released and not set up again until the tunnel is up; TEM's smoothing after a
 // restart re-binds what it still has, which keeps its cross-connects; an unbound LSP is released and no
 // longer reported.
