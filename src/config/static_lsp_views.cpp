@@ -24,18 +24,23 @@ NodeRole RoleOf(uint32_t recordRole) {
 // 1 and 2 are taken, anything else is 0.
 uint32_t OneOrTwo(uint32_t value) { return value == 1 || value == 2 ? value : 0; }
 
-void Queue(TNQ_CFG_INFO_NODE_S& node, TNQ_CFG_INFO_TYPE_E type, QOB_OP_E opCode, TNQ_LOCAL_S& ctx) {
-    node.CfgInfoType = type;
-    node.usOpCode = opCode;
-    ctx.config.cfgInfoList.PushBack(node);
-}
-
-template <class Block>
-Result Prepare(const QOB_ATOM_S& block, Bytes& record, TNQ_CFG_INFO_NODE_S*& node, Block*& data, TNQ_LOCAL_S& ctx) {
-    if (Result result = TNQ_PrepareRecAndDecDataBlock(block, record, sizeof(Block), node, ctx); result != TNQ_OK) {
+// Takes the record into a new block of the transaction's list, filled by `fill` (record, block) → result;
+// a block that fills with a failure is let go.
+template <class Block, class Record, class Fill>
+Result DecodeView(const QOB_ATOM_S& atom, QOB_OP_E opCode, TNQ_CFG_INFO_TYPE_E type, TNQ_LOCAL_S& ctx, Fill fill) {
+    Bytes bytes;
+    TNQ_CFG_INFO_NODE_S* node = nullptr;
+    if (Result result = TNQ_PrepareRecAndDecDataBlock(atom, bytes, sizeof(Block), node, ctx); result != TNQ_OK) {
         return result;
     }
-    data = new (node->data) Block{};
+    Block& data = *new (node->data) Block{};
+    if (Result result = fill(Load<Record>(bytes), data); result != TNQ_OK) {
+        TNQ_FreeCfgListNode(*node, ctx);
+        return result;
+    }
+    node->CfgInfoType = type;
+    node->usOpCode = opCode;
+    ctx.config.cfgInfoList.PushBack(*node);
     return TNQ_OK;
 }
 
@@ -116,80 +121,69 @@ void TNQ_DecodeStaticCrLspRecord(const cfgi::StaticCrLspRecord& fields, TNQ_CFG_
 }
 
 Result TNQ_DecodeCfgVBiScrLsp(const QOB_ATOM_S& block, QOB_OP_E opCode, TNQ_LOCAL_S& ctx) {
-    Bytes record;
-    TNQ_CFG_INFO_NODE_S* node = nullptr;
-    TNQ_CFG_BI_SLSP_S* data = nullptr;
-    if (Result result = Prepare(block, record, node, data, ctx); result != TNQ_OK) return result;
-    TNQ_DecodeBiSlspRecord(Load<cfgi::BiSlspRecord>(record), *data);
-    TNQ_INFO(ctx, "Decode CLASSID_DAMVIEW_TNQVBISCRLSP:\n");
-    TNQ_INFO(ctx,
-             "uiLspNameIndex:%u ,enLspLsrRole:%u,usTunnelId:%ustIngressLsrId:0x%x,stEgressLsrId:0x%x,uiMtu:%u,"
-             "ucFirmDuctEnable:%u.",
-             data->uiLspNameIndex, Raw(data->enLspLsrRole), data->usTunnelId, data->stIngressLsrId, data->stEgressLsrId,
-             data->uiMtu, data->ucFirmDuctEnable);
-    Queue(*node, TNQ_CFG_INFO_BI_SCRLSP, opCode, ctx);
-    return TNQ_OK;
+    return DecodeView<TNQ_CFG_BI_SLSP_S, cfgi::BiSlspRecord>(
+        block, opCode, TNQ_CFG_INFO_BI_SCRLSP, ctx, [&](const cfgi::BiSlspRecord& fields, TNQ_CFG_BI_SLSP_S& data) {
+            TNQ_DecodeBiSlspRecord(fields, data);
+            TNQ_INFO(ctx, "Decode CLASSID_DAMVIEW_TNQVBISCRLSP:\n");
+            TNQ_INFO(ctx,
+                     "uiLspNameIndex:%u ,enLspLsrRole:%u,usTunnelId:%ustIngressLsrId:0x%x,stEgressLsrId:0x%x,uiMtu:%u,"
+                     "ucFirmDuctEnable:%u.",
+                     data.uiLspNameIndex, Raw(data.enLspLsrRole), data.usTunnelId, data.stIngressLsrId,
+                     data.stEgressLsrId, data.uiMtu, data.ucFirmDuctEnable);
+            return TNQ_OK;
+        });
 }
 
 Result TNQ_DecodeCfgVUniSLsp(const QOB_ATOM_S& block, QOB_OP_E opCode, TNQ_LOCAL_S& ctx) {
-    Bytes record;
-    TNQ_CFG_INFO_NODE_S* node = nullptr;
-    TNQ_CFG_UNI_SLSP_S* data = nullptr;
-    if (Result result = Prepare(block, record, node, data, ctx); result != TNQ_OK) return result;
-    const auto fields = Load<cfgi::UniSlspRecord>(record);
-    TNQ_DecodeUniSlspRecord(fields, *data);
-    TNQ_INFO(ctx,
-             "Decode CLASSID_DAMVIEW_TNQVUNIBISCRLSP:\nuiLspNameIndex:0x%u,enDirectFlag:0x%u uiCfgOutSegId:%u,"
-             "ingress:0x%x,Egress:0x%x,TnlId:%u,TnlNameId:%u,TnlIfIndex:%u,TnlBwCt0:%u,OutIfIsTunnel:%u,"
-             "bypassFlag:%u,OutIfType:%u.",
-             uint32_t{fields.lspNameIndex}, uint32_t{fields.direction}, uint32_t{fields.cfgOutSegId},
-             uint32_t{fields.tnlIngressLsrId}, uint32_t{fields.tnlEgressLsrId}, uint32_t{fields.tunnelId},
-             uint32_t{fields.tnlNameId}, uint32_t{fields.tnlIfIndex}, uint32_t{fields.tnlBwCt0}, fields.outIfIsTunnel,
-             fields.bypassFlag, fields.outIfType);
-    Queue(*node, TNQ_CFG_INFO_UNI_SLSP, opCode, ctx);
-    return TNQ_OK;
+    return DecodeView<TNQ_CFG_UNI_SLSP_S, cfgi::UniSlspRecord>(
+        block, opCode, TNQ_CFG_INFO_UNI_SLSP, ctx, [&](const cfgi::UniSlspRecord& fields, TNQ_CFG_UNI_SLSP_S& data) {
+            TNQ_DecodeUniSlspRecord(fields, data);
+            TNQ_INFO(ctx,
+                     "Decode CLASSID_DAMVIEW_TNQVUNIBISCRLSP:\nuiLspNameIndex:0x%u,enDirectFlag:0x%u uiCfgOutSegId:%u,"
+                     "ingress:0x%x,Egress:0x%x,TnlId:%u,TnlNameId:%u,TnlIfIndex:%u,TnlBwCt0:%u,OutIfIsTunnel:%u,"
+                     "bypassFlag:%u,OutIfType:%u.",
+                     uint32_t{fields.lspNameIndex}, uint32_t{fields.direction}, uint32_t{fields.cfgOutSegId},
+                     uint32_t{fields.tnlIngressLsrId}, uint32_t{fields.tnlEgressLsrId}, uint32_t{fields.tunnelId},
+                     uint32_t{fields.tnlNameId}, uint32_t{fields.tnlIfIndex}, uint32_t{fields.tnlBwCt0},
+                     fields.outIfIsTunnel, fields.bypassFlag, fields.outIfType);
+            return TNQ_OK;
+        });
 }
 
 Result TNQ_DecodeCfgVIfPrtcl(const QOB_ATOM_S& block, QOB_OP_E opCode, TNQ_LOCAL_S& ctx) {
-    Bytes record;
-    TNQ_CFG_INFO_NODE_S* node = nullptr;
-    TNQ_CFG_IF_PRTCL_S* data = nullptr;
-    if (Result result = Prepare(block, record, node, data, ctx); result != TNQ_OK) return result;
-    const auto fields = Load<cfgi::IfProtocolRecord>(record);
-    *data = {fields.ifIndex, fields.mainProtocolType, fields.protocolId};
-    TNQ_INFO(ctx, "Decode CLASSID_DAMVIEW_TNQVIFPRTCL:\n");
-    TNQ_INFO(ctx, "uiIfIndex:0x%u ucIfMainPrtclType:%u ucIfProtocolId:%u \n", data->uiIfIndex, data->ucIfMainPrtclType,
-             data->ucIfProtocolId);
-    Queue(*node, TNQ_CFG_INFO_IF_PROTOCOL, opCode, ctx);
-    return TNQ_OK;
+    return DecodeView<TNQ_CFG_IF_PRTCL_S, cfgi::IfProtocolRecord>(
+        block, opCode, TNQ_CFG_INFO_IF_PROTOCOL, ctx,
+        [&](const cfgi::IfProtocolRecord& fields, TNQ_CFG_IF_PRTCL_S& data) {
+            data = {fields.ifIndex, fields.mainProtocolType, fields.protocolId};
+            TNQ_INFO(ctx, "Decode CLASSID_DAMVIEW_TNQVIFPRTCL:\n");
+            TNQ_INFO(ctx, "uiIfIndex:0x%u ucIfMainPrtclType:%u ucIfProtocolId:%u \n", data.uiIfIndex,
+                     data.ucIfMainPrtclType, data.ucIfProtocolId);
+            return TNQ_OK;
+        });
 }
 
 Result TNQ_DecodeCfgVStaticCrSLsp(const QOB_ATOM_S& block, QOB_OP_E opCode, TNQ_LOCAL_S& ctx) {
-    Bytes record;
-    TNQ_CFG_INFO_NODE_S* node = nullptr;
-    TNQ_CFG_STATIC_CRLSP_S* data = nullptr;
-    if (Result result = Prepare(block, record, node, data, ctx); result != TNQ_OK) return result;
-    TNQ_DecodeStaticCrLspRecord(Load<cfgi::StaticCrLspRecord>(record), *data);
-    if (Result result = TNQ_GetLspName(data->uiLspNameIndex & 0xFFFF, data->name, ctx); result != TNQ_OK) {
-        TNQ_FreeCfgListNode(*node, ctx);
-        return result;
-    }
-    TNQ_INFO(ctx, "Decode CLASSID_DAMVIEW_TNQVSTATICCRLSP:uiLspNameIndex:0x%u.", data->uiLspNameIndex);
-    Queue(*node, TNQ_CFG_INFO_STATIC_CRLSP, opCode, ctx);
-    return TNQ_OK;
+    return DecodeView<TNQ_CFG_STATIC_CRLSP_S, cfgi::StaticCrLspRecord>(
+        block, opCode, TNQ_CFG_INFO_STATIC_CRLSP, ctx,
+        [&](const cfgi::StaticCrLspRecord& fields, TNQ_CFG_STATIC_CRLSP_S& data) {
+            TNQ_DecodeStaticCrLspRecord(fields, data);
+            if (Result result = TNQ_GetLspName(data.uiLspNameIndex & 0xFFFF, data.name, ctx); result != TNQ_OK) {
+                return result;
+            }
+            TNQ_INFO(ctx, "Decode CLASSID_DAMVIEW_TNQVSTATICCRLSP:uiLspNameIndex:0x%u.", data.uiLspNameIndex);
+            return TNQ_OK;
+        });
 }
 
 Result TNQ_DecodeCfgStaticLsp(const QOB_ATOM_S& block, QOB_OP_E opCode, TNQ_LOCAL_S& ctx) {
-    Bytes record;
-    TNQ_CFG_INFO_NODE_S* node = nullptr;
-    TNQ_CFG_STATIC_LSP_S* data = nullptr;
-    if (Result result = Prepare(block, record, node, data, ctx); result != TNQ_OK) return result;
-    const auto fields = Load<cfgi::StaticLspNameRecord>(record);
-    data->LspNameId = fields.lspNameId;
-    data->name = fields.name;
-    data->name.back() = '\0';
-    data->value1 = fields.value1;
-    data->value2 = fields.value2;
-    Queue(*node, TNQ_CFG_INFO_STATIC_LSP_NAME, opCode, ctx);
-    return TNQ_OK;
+    return DecodeView<TNQ_CFG_STATIC_LSP_S, cfgi::StaticLspNameRecord>(
+        block, opCode, TNQ_CFG_INFO_STATIC_LSP_NAME, ctx,
+        [](const cfgi::StaticLspNameRecord& fields, TNQ_CFG_STATIC_LSP_S& data) {
+            data.LspNameId = fields.lspNameId;
+            data.name = fields.name;
+            data.name.back() = '\0';
+            data.value1 = fields.value1;
+            data.value2 = fields.value2;
+            return TNQ_OK;
+        });
 }

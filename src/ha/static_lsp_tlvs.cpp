@@ -429,26 +429,33 @@ Result TNQ_PackMsgRbUpdStaticCrLsp(const HaiEntry& entry, const Pack& pack, TlvW
 
 // ---- Batch stages ----
 
+namespace {
+
+// Once a stage has packed its last record, the batch goes on with the next stage from its first.
+void EndStage(bool packedAll, const char* finished, HaiBatchEntry& batch, BatchStage next,
+              uint32_t HaiBatchEntry::*cursor, TNQ_LOCAL_S& ctx) {
+    if (!packedAll) return;
+    TNQ_INFO(ctx, "%s", finished);
+    batch.stage = next;
+    batch.*cursor = 0;
+}
+
+}  // namespace
+
 void TNQ_PackTnqHaiMsgBBUpdBiSlspReqNode(HaiBatchEntry& batch, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Batch backup bistatic lsp req data![usBufferLen:%zu]", out.Capacity());
-    if (!TNQ_PackTnqHaiBBMsgBisLspReq(batch, out, ctx)) return;
-    TNQ_INFO(ctx, "Finish batch backup bistatic lsp requery data!");
-    batch.stage = BatchStage::BiSlsps;
-    batch.biSlspNameId = 0;
+    EndStage(TNQ_PackTnqHaiBBMsgBisLspReq(batch, out, ctx), "Finish batch backup bistatic lsp requery data!", batch,
+             BatchStage::BiSlsps, &HaiBatchEntry::biSlspNameId, ctx);
 }
 
 void TNQ_PackTnqHaiMsgBBUpdBiSlsp(HaiBatchEntry& batch, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Batch backup bistatic lsp info data!");
-    if (!TNQ_PackTnqHaiBBMsgBisLspInfo(batch, out, ctx)) return;
-    TNQ_INFO(ctx, "Finish batch backup bistatic lsp info data!");
-    batch.stage = BatchStage::StaticCrLsps;
-    batch.crLspNameId = 0;
+    EndStage(TNQ_PackTnqHaiBBMsgBisLspInfo(batch, out, ctx), "Finish batch backup bistatic lsp info data!", batch,
+             BatchStage::StaticCrLsps, &HaiBatchEntry::crLspNameId, ctx);
 }
 
 void TNQ_PackTnqHaiMsgBBUpdStaticCrLsp(HaiBatchEntry& batch, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Batch backup static cr-lsp info data!");
-    if (!TNQ_PackTnqHaiBBMsgStaticCrLspInfo(batch, out, ctx)) return;
-    TNQ_INFO(ctx, "Finish batch backup static cr-lsp info data!");
-    batch.stage = BatchStage::Rings;
-    batch.crLspNameId = 0;
+    EndStage(TNQ_PackTnqHaiBBMsgStaticCrLspInfo(batch, out, ctx), "Finish batch backup static cr-lsp info data!", batch,
+             BatchStage::Rings, &HaiBatchEntry::crLspNameId, ctx);
 }

@@ -226,6 +226,24 @@ Result TNQ_SLSPM_ProcCreateOrSetUniSlsp(const TNQ_CFG_UNI_SLSP_S& data, TNQ_LOCA
     return TNQ_SLSPM_ProcUpdateUniSlsp(data, side, ctx);
 }
 
+namespace {
+
+// The entry of a direction just configured, with both MTUs set again, on the master only; its loopback
+// alarm follows it.
+TNQ_SLSPM_BISTATICLSP_S* EntryOfNewDirection(uint32_t lspNameId, TNQ_LOCAL_S& ctx) {
+    TNQ_SLSPM_BISTATICLSP_S* entry = TNQ_SLSPM_GetBiSlspCb(lspNameId, ctx);
+    if (!entry) {
+        TNQ_INFO(ctx, "Can not find BiSlspEntry, no need process. [uiLspNameId:%d]", lspNameId);
+        return nullptr;
+    }
+    for (SlspDirection direction : kBothDirections) TNQ_SLSPM_ProcBiSlspMtu(*entry, direction, ctx);
+    if (!TNQ_IsMaster(ctx)) return nullptr;
+    TNQ_ProcLspLoopBackAlm(*entry, ctx);
+    return entry;
+}
+
+}  // namespace
+
 Result TNQ_SLSPM_ProcCreateUniSlsp(const TNQ_CFG_UNI_SLSP_S& data, TNQ_SLSPM_UNISTATICLSP_S& side, TNQ_LOCAL_S& ctx) {
     const StaticLspId key{data.uiLspNameIndex, data.enDirectFlag};
     TNQ_INFO(ctx, "Create UniSlsp [uiLspNameid:%d,enDirect:%d].", key.LspNameId, Raw(key.direction));
@@ -236,14 +254,8 @@ Result TNQ_SLSPM_ProcCreateUniSlsp(const TNQ_CFG_UNI_SLSP_S& data, TNQ_SLSPM_UNI
     bool newNextHop = false;
     if (const auto nhp = TNQ_SLSPM_NhpKeyOfCfg(data)) newNextHop = TNQ_SLSPM_EnterNhpTree(side, key, *nhp, ctx);
 
-    TNQ_SLSPM_BISTATICLSP_S* entry = TNQ_SLSPM_GetBiSlspCb(key.LspNameId, ctx);
-    if (!entry) {
-        TNQ_INFO(ctx, "Can not find BiSlspEntry, no need process. [uiLspNameId:%d]", key.LspNameId);
-        return TNQ_OK;
-    }
-    for (SlspDirection direction : kBothDirections) TNQ_SLSPM_ProcBiSlspMtu(*entry, direction, ctx);
-    if (!TNQ_IsMaster(ctx)) return TNQ_OK;
-    TNQ_ProcLspLoopBackAlm(*entry, ctx);
+    TNQ_SLSPM_BISTATICLSP_S* entry = EntryOfNewDirection(key.LspNameId, ctx);
+    if (!entry) return TNQ_OK;
     const bool installed = InstallCreated(*entry, kBothDirections, ctx);
     TNQ_SLSPM_ProcUpdateTtsiToTpoam(key.LspNameId, key.direction, ctx);
     if (installed && newNextHop) TNQ_ProcAddNextHop(data.OutIfIndex, data.NHopCfg, ctx);
@@ -254,14 +266,8 @@ Result TNQ_SLSPM_ProcCreateUniSlspXC(const TNQ_CFG_UNI_SLSP_S& data, TNQ_SLSPM_U
     const StaticLspId key{data.uiLspNameIndex, data.enDirectFlag};
     TNQ_INFO(ctx, "Create UniSlsp only one cx [uiLspNameid:%d,enDirect:%d].", key.LspNameId, Raw(key.direction));
     if (Result result = TNQ_SLSPM_CreateUniSlsp(data, side, ctx); result != TNQ_OK) return result;
-    TNQ_SLSPM_BISTATICLSP_S* entry = TNQ_SLSPM_GetBiSlspCb(key.LspNameId, ctx);
-    if (!entry) {
-        TNQ_INFO(ctx, "Can not find BiSlspEntry, no need process. [uiLspNameId:%d]", key.LspNameId);
-        return TNQ_OK;
-    }
-    for (SlspDirection direction : kBothDirections) TNQ_SLSPM_ProcBiSlspMtu(*entry, direction, ctx);
-    if (!TNQ_IsMaster(ctx)) return TNQ_OK;
-    TNQ_ProcLspLoopBackAlm(*entry, ctx);
+    TNQ_SLSPM_BISTATICLSP_S* entry = EntryOfNewDirection(key.LspNameId, ctx);
+    if (!entry) return TNQ_OK;
     const SlspDirection only[] = {key.direction};
     const Install install = Decide(*entry, TNQ_GetBiTnlShutdownState(*entry, ctx), ctx);
     if (install == Install::ByTimer) {

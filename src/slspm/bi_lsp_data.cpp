@@ -373,17 +373,29 @@ Result TNQ_SLSPM_DelSlspReqNodeByLspNameId(uint32_t tnlNameId, uint32_t lspNameI
 
 // ---- Reports ----
 
-bool TNQ_SLSPM_IsNeedSendTemReport(uint32_t tnlNameId, uint32_t lspNameId, uint8_t oldState, TNQ_LOCAL_S& ctx) {
+namespace {
+
+// The entry and the tunnel that a decision is about, or none when either is missing.
+std::pair<const TNQ_SLSPM_BISTATICLSP_S*, const TNQ_TUNNEL_CB_S*> EntryAndTunnel(uint32_t tnlNameId, uint32_t lspNameId,
+                                                                                 TNQ_LOCAL_S& ctx) {
     const TNQ_SLSPM_BISTATICLSP_S* entry = TNQ_SLSPM_GetBiSlspCb(lspNameId, ctx);
     if (!entry) {
         TNQ_INFO(ctx, "Can not find BiSlspEntry, no need process.[LspNameId:%u]", lspNameId);
-        return false;
+        return {};
     }
     const TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTunnelCBByStid(tnlNameId, ctx);
     if (!tunnel) {
         TNQ_INFO(ctx, "Can not find TnnlCb, no need process.[uiTnlNameId:%u]", tnlNameId);
-        return false;
+        return {};
     }
+    return {entry, tunnel};
+}
+
+}  // namespace
+
+bool TNQ_SLSPM_IsNeedSendTemReport(uint32_t tnlNameId, uint32_t lspNameId, uint8_t oldState, TNQ_LOCAL_S& ctx) {
+    const auto [entry, tunnel] = EntryAndTunnel(tnlNameId, lspNameId, ctx);
+    if (!tunnel) return false;
     if (tunnel->PriSLspNameId == lspNameId && entry->ucLspState == oldState) return false;
     TNQ_INFO(ctx, "Slsp need send report to TEM.[uiPriSLspNameId:%u,uiLspNameId:%u,ucLspState:%u,ucBisLspOldState:%u]",
              tunnel->PriSLspNameId, lspNameId, entry->ucLspState, oldState);
@@ -391,15 +403,8 @@ bool TNQ_SLSPM_IsNeedSendTemReport(uint32_t tnlNameId, uint32_t lspNameId, uint8
 }
 
 bool TNQ_SLSPM_IsNeedSendTtsiToTpoam(uint32_t tnlNameId, uint32_t lspNameId, TNQ_LOCAL_S& ctx) {
-    if (!TNQ_SLSPM_GetBiSlspCb(lspNameId, ctx)) {
-        TNQ_INFO(ctx, "Can not find BiSlspEntry, no need process.[LspNameId:%u]", lspNameId);
-        return false;
-    }
-    const TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTunnelCBByStid(tnlNameId, ctx);
-    if (!tunnel) {
-        TNQ_INFO(ctx, "Can not find TnnlCb, no need process.[uiTnlNameId:%u]", tnlNameId);
-        return false;
-    }
+    const TNQ_TUNNEL_CB_S* tunnel = EntryAndTunnel(tnlNameId, lspNameId, ctx).second;
+    if (!tunnel) return false;
     if ((tunnel->OamInfo.OamReqMode & TNQ_OAM_REQ_SESSION) == 0) {
         TNQ_INFO(ctx, "Can not find oam cfg, no need process.[ucOamReqMode:%u]", tunnel->OamInfo.OamReqMode);
         return false;

@@ -61,43 +61,35 @@ IfCheck CheckInterface(uint32_t ifIndex, TNQ_LOCAL_S& ctx) {
     return ifCb->IfState == TNQ_IF_STATE_UP ? IfCheck::Up : IfCheck::Down;
 }
 
-bool OutInterfaceUp(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
-    switch (CheckInterface(crLsp.uiOutIfIndex, ctx)) {
+// The out- or in-interface of the CR-LSP, logged when it is not there or not up.
+bool InterfaceUp(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, bool in, TNQ_LOCAL_S& ctx) {
+    const uint32_t ifIndex = in ? crLsp.uiInIfIndex : crLsp.uiOutIfIndex;
+    switch (CheckInterface(ifIndex, ctx)) {
         case IfCheck::Up: return true;
         case IfCheck::Missing:
             TNQ_ERROR(ctx,
-                      "Checking out-if failure for StaticCrLsp, no telink enabled on the interface(IfIndex: 0x%x), "
-                      "(LspNameId: 0x%x).",
-                      crLsp.uiOutIfIndex, crLsp.uiLspNameId);
+                      in ? "Checking in-if failure for StaticCrLsp, no telink enabled on the interface(IfIndex: 0x%x), "
+                           "(LspNameId: 0x%x)."
+                         : "Checking out-if failure for StaticCrLsp, no telink enabled on the interface(IfIndex: "
+                           "0x%x), (LspNameId: 0x%x).",
+                      ifIndex, crLsp.uiLspNameId);
             return false;
         case IfCheck::Down:
             TNQ_ERROR(ctx,
-                      "Checking StaticCrLsp out-if failure for StaticCrLsp, the interface state is down(IfIndex: "
-                      "0x%x),(LspNameId: 0x%x).",
-                      crLsp.uiOutIfIndex, crLsp.uiLspNameId);
+                      in ? "Checking StaticCrLsp in-if failure for StaticCrLsp, the interface state is down(IfIndex: "
+                           "0x%x),(LspNameId: 0x%x)."
+                         : "Checking StaticCrLsp out-if failure for StaticCrLsp, the interface state is down(IfIndex: "
+                           "0x%x),(LspNameId: 0x%x).",
+                      ifIndex, crLsp.uiLspNameId);
             return false;
     }
     return false;
 }
 
+bool OutInterfaceUp(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) { return InterfaceUp(crLsp, false, ctx); }
+
 bool InInterfaceUp(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
-    if (!IsSet(crLsp.uiInIfIndex)) return true;
-    switch (CheckInterface(crLsp.uiInIfIndex, ctx)) {
-        case IfCheck::Up: return true;
-        case IfCheck::Missing:
-            TNQ_ERROR(ctx,
-                      "Checking in-if failure for StaticCrLsp, no telink enabled on the interface(IfIndex: 0x%x), "
-                      "(LspNameId: 0x%x).",
-                      crLsp.uiInIfIndex, crLsp.uiLspNameId);
-            return false;
-        case IfCheck::Down:
-            TNQ_ERROR(ctx,
-                      "Checking StaticCrLsp in-if failure for StaticCrLsp, the interface state is down(IfIndex: "
-                      "0x%x),(LspNameId: 0x%x).",
-                      crLsp.uiInIfIndex, crLsp.uiLspNameId);
-            return false;
-    }
-    return false;
+    return !IsSet(crLsp.uiInIfIndex) || InterfaceUp(crLsp, true, ctx);
 }
 
 bool InterfacesUp(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {

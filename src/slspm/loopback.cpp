@@ -114,7 +114,12 @@ Result TNQ_ProcGFDEgressOamSlspUnSubsAck(const Tlv& tlv, const GfdiSlspRecord& r
     return TNQ_OK;
 }
 
-Result TNQ_ProcSLspGfdSubsAck(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
+namespace {
+
+// Decodes the record of a static CR-LSP that GFD sends with its alarm, mismatches and interface, notes it in
+// the black box as a subscription's, and hands it on.
+template <class Then>
+Result WithSubscribedRecord(const Tlv& tlv, TNQ_LOCAL_S& ctx, Then then) {
     GfdiSlspRecord record{};
     GfdiLinkAlarm alarm{};
     GfdiIfInfo ifInfo{};
@@ -125,7 +130,16 @@ Result TNQ_ProcSLspGfdSubsAck(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     TNQ_RecordNotifyGfdEgressOamInfoBlackBox(SubjectOf(record),
                                              OamAlarm{alarm.AlarmType, alarm.DetectType, alarm.uiFeNodeId},
                                              BlackBoxDirection::Receive, BlackBoxEvent::Subscribe, ctx);
-    return TNQ_ProcGFDEgressOamSlspSubsAck(record, alarm, mismatch.records, ifInfo, ctx);
+    return then(record, alarm, mismatch.records, ifInfo);
+}
+
+}  // namespace
+
+Result TNQ_ProcSLspGfdSubsAck(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
+    return WithSubscribedRecord(tlv, ctx,
+                                [&](const auto& record, const auto& alarm, auto& mismatch, const auto& ifInfo) {
+                                    return TNQ_ProcGFDEgressOamSlspSubsAck(record, alarm, mismatch, ifInfo, ctx);
+                                });
 }
 
 Result TNQ_ProcSLspGfdUnSubsAck(Bytes, const Tlv& tlv, TNQ_LOCAL_S& ctx) {
@@ -140,16 +154,9 @@ Result TNQ_ProcSLspGfdUnSubsAck(Bytes, const Tlv& tlv, TNQ_LOCAL_S& ctx) {
 }
 
 Result TNQ_ProcSlspGfdNotify(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
-    GfdiSlspRecord record{};
-    GfdiLinkAlarm alarm{};
-    GfdiIfInfo ifInfo{};
-    MismatchCopies mismatch;
-    if (Result result = TNQ_DecTlvGfdSlsp(tlv, record, alarm, &mismatch.records, &ifInfo, ctx); result != TNQ_OK) {
-        return result;
-    }
-    TNQ_RecordNotifyGfdEgressOamInfoBlackBox(SubjectOf(record),
-                                             OamAlarm{alarm.AlarmType, alarm.DetectType, alarm.uiFeNodeId},
-                                             BlackBoxDirection::Receive, BlackBoxEvent::Subscribe, ctx);
-    TNQ_ProcEgressOamGfdNotify(EgressOamKey(record), record.value.State, alarm, mismatch.records, ifInfo, ctx);
-    return TNQ_OK;
+    return WithSubscribedRecord(
+        tlv, ctx, [&](const auto& record, const auto& alarm, auto& mismatch, const auto& ifInfo) {
+            TNQ_ProcEgressOamGfdNotify(EgressOamKey(record), record.value.State, alarm, mismatch, ifInfo, ctx);
+            return TNQ_OK;
+        });
 }

@@ -392,15 +392,26 @@ Result TNQ_SLSPM_CheckStaticCrLspConfig(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, T
     return TNQ_ERR_FAILED;
 }
 
-Result TNQ_SLSPM_CheckRequestNode(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
-    if (entry.LsrRole != NodeRole::Ingress && entry.LsrRole != NodeRole::Egress) return TNQ_OK;
-    const TNQ_SLSPM_REQ_NODE_S* binding = TNQ_SLSPM_GetSlspReqNode(entry.LspNameId, ctx);
-    if (!binding) return TNQ_ERR_FAILED;
+namespace {
+
+// The request node that binds the LSP and the tunnel it names, or none of them.
+std::pair<const TNQ_SLSPM_REQ_NODE_S*, const TNQ_TUNNEL_CB_S*> BoundTunnel(uint32_t lspNameId, TNQ_LOCAL_S& ctx) {
+    const TNQ_SLSPM_REQ_NODE_S* binding = TNQ_SLSPM_GetSlspReqNode(lspNameId, ctx);
+    if (!binding) return {};
     const TNQ_TUNNEL_CB_S* tunnel = TNQ_FindTnnlByStId(binding->TnlNameId, ctx);
     if (!tunnel) {
         TNQ_ERROR(ctx, "Tunnel cb not found(StId: 0x%x).", binding->TnlNameId);
-        return TNQ_ERR_FAILED;
+        return {};
     }
+    return {binding, tunnel};
+}
+
+}  // namespace
+
+Result TNQ_SLSPM_CheckRequestNode(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
+    if (entry.LsrRole != NodeRole::Ingress && entry.LsrRole != NodeRole::Egress) return TNQ_OK;
+    const auto [binding, tunnel] = BoundTunnel(entry.LspNameId, ctx);
+    if (!tunnel) return TNQ_ERR_FAILED;
     const Ipv4Addr destination = tunnel->TunnelKey.ipv4.egress;
     if (entry.LsrRole == NodeRole::Egress) {
         const TNQ_SLSPM_UNISTATICLSP_S& forward = entry.forward;
@@ -424,13 +435,8 @@ Result TNQ_SLSPM_CheckRequestNode(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& c
 
 Result TNQ_SLSPM_CheckRequestNode4StaticCrLsp(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
     if (crLsp.LsrRole != NodeRole::Ingress) return TNQ_OK;
-    const TNQ_SLSPM_REQ_NODE_S* binding = TNQ_SLSPM_GetSlspReqNode(crLsp.uiLspNameId, ctx);
-    if (!binding) return TNQ_ERR_FAILED;
-    const TNQ_TUNNEL_CB_S* tunnel = TNQ_FindTnnlByStId(binding->TnlNameId, ctx);
-    if (!tunnel) {
-        TNQ_ERROR(ctx, "Tunnel cb not found(StId: 0x%x).", binding->TnlNameId);
-        return TNQ_ERR_FAILED;
-    }
+    const auto [binding, tunnel] = BoundTunnel(crLsp.uiLspNameId, ctx);
+    if (!tunnel) return TNQ_ERR_FAILED;
     const Ipv4Addr destination = tunnel->TunnelKey.ipv4.egress;
     const Ipv4Addr egress = crLsp.tunnelKey.ipv4.egress;
     if (egress != 0 && egress != destination) {
