@@ -10,18 +10,11 @@ void TNQ_InitFlowStat(TNQ_LOCAL_S& ctx);
 Result TNQ_SmpAdpDamStatInfoQuery(const YAX_MSG_S& request, const QOB_ATOM_S& atom, uint32_t& component,
                                   uint32_t& cursor);
 
-// The static LSPs that are up, by their role here. TNQ_GetMplsLspStatis adds to what it is given.
-struct StaticLspStatistics {
-    struct Counts {
-        uint32_t total;
-        uint32_t ingress;
-        uint32_t transit;
-        uint32_t egress;
-    };
-    Counts bidirectional;
-    Counts constrained;
-};
+// The static LSPs that are up, by their role here. TNQ_GetMplsLspStatis adds to what it is given and
+// walks them all; TNQ_TallyMplsLspStatis goes on with the performance figures' lap by a bounded slice and
+// gives those of the last whole lap.
 Result TNQ_GetMplsLspStatis(StaticLspStatistics& statistics, TNQ_LOCAL_S& ctx);
+const StaticLspStatistics& TNQ_TallyMplsLspStatis(TNQ_LOCAL_S& ctx);
 
 Result TNQ_ProcSetPerfFlag(const cfgi::PerfFlagAction& action, TNQ_LOCAL_S& ctx);
 Result TNQ_ClearTeStatistics(TNQ_LOCAL_S& ctx);

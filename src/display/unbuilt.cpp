@@ -7,7 +7,6 @@
 #include "display/verification.h"
 
 // display.h
-Result TNQ_GetMplsLspStatis(StaticLspStatistics&, TNQ_LOCAL_S&) { return TNQ_OK; }
 TNQ_LSP_CB_S* TNQ_FindEgressLspCBbyTunnelKey(const TNQ_LSP_KEY_S&, const TNQ_LOCAL_S&) { return nullptr; }
 
 // track_source.h
@@ -44,11 +43,6 @@ TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryBasicLspInfo)
 TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryTnqInterfaceInfo)
 TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryTnqBlackBox)
 TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryAllReverseLspInIfIndex)
-TNQ_UNBUILT_DISPLAY(TNQ_SLSPM_ProcQuerySLspStatis)
-TNQ_UNBUILT_DISPLAY(TNQ_SLSPM_ProcQueryBiSCrLspStu)
-TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryStaticTnl)
-TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryMplsStaticLsp)
-TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryMplsSLspStatis)
 TNQ_UNBUILT_DISPLAY(TNQ_SLSPM_ProcQueryRingStatisticInfo)
 TNQ_UNBUILT_DISPLAY(TNQ_SLSPM_ProcQueryRingBasicInfo)
 TNQ_UNBUILT_DISPLAY(TNQ_SLSPM_ProcQueryRingMapInfo)
@@ -56,16 +50,12 @@ TNQ_UNBUILT_DISPLAY(TNQ_SLSPM_ProcQueryRingVirtualInfo)
 TNQ_UNBUILT_DISPLAY(TNQ_SLSPM_ProcQueryRingSinkInfo)
 TNQ_UNBUILT_DISPLAY(TNQ_SLSPM_ProcQueryRingProtInfo)
 TNQ_UNBUILT_DISPLAY(TNQ_SLSPM_ProcQueryRingBwInfo)
-TNQ_UNBUILT_DISPLAY(TNQ_SLSPM_ProcQueryCrSLspStu)
 TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryP2mpTnqFtid)
-TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryBiCrLspLoopback)
 TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryEgressLspInfo)
 TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryGmplsDataLink)
 TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryOutIfInfo)
-TNQ_UNBUILT_DISPLAY(TNQ_ProcQuerySLspInfo)
 TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryTeLinkSrlgDyn)
 TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryRelayInfo)
-TNQ_UNBUILT_DISPLAY(TNQ_ProcQuerySlspXcInfo)
 TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryTeClassMappingVerbose)
 TNQ_UNBUILT_DISPLAY(TNQ_ProcWorkingLspLabelInfo)
 Result TNQ_GetFirstInSegmentTbl(QOB_RESPONSE_S&, TNQ_LOCAL_S& ctx) {
@@ -83,8 +73,6 @@ TNQ_UNBUILT_DISPLAY(TNQ_GetNextXcTbl)
 void TNQ_GetSpecifyFtnTable(const QOB_ATOM_S& atom, QOB_RESPONSE_S&, QOB_OP_E, TNQ_LOCAL_S& ctx) {
     TNQ_RefuseUnbuiltDisplay(atom, ctx);
 }
-
-TNQ_UNBUILT_DISPLAY(TNQ_GetTeVfyInfo)
 
 Result TNQ_TrackDropSourceInfo(const cfgi::TrackDropSourceAction&, TNQ_LOCAL_S& ctx) {
     return TNQ_RefuseActionClass(CLASSID_ACTION_TRACK_DROP_SOURCE, ctx);

@@ -1,12 +1,16 @@
 // Starting a verification with the standby and with the clients, by the period-verification timer, the
 // verification switch or a started verification's job message. A client takes part here only in the state
 // that asks for whole verifications; a client that takes part in the one-at-a-time continued verification
-// is asked by that ring instead (frame/verification.cpp).
+// is asked by that ring instead (frame/verification.cpp). The display lists the finished verifications with
+// TEM and each RSVP instance, newest first.
 #include "display/verification.h"
 
 #include "client/send.h"
+#include "config/request.h"
 #include "ha/backup_send.h"
 #include "tnq/log.h"
+#include "tnq/wire/diagnostics.h"
+#include "tnq/wire/display_classes.h"
 
 void TNQ_StartVerification(TNQ_LOCAL_S& ctx) {
     if (TNQ_IsStandby(ctx)) {
@@ -30,5 +34,116 @@ void TNQ_StartVerification(TNQ_LOCAL_S& ctx) {
 Result TNQ_ProcTeVerifySwitch(TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Receive Verify req triger by Dom.");
     if (ctx.work.CPUOverload < TNQ_CPU_OVERLOAD_NO_VERIFY) TNQ_StartVerification(ctx);
+    return TNQ_OK;
+}
+
+// ---- The display of finished verifications ----
+
+namespace {
+
+constexpr size_t kRoleNameSize = 50;
+constexpr uint32_t kVerifyRecordMark = 2;
+constexpr uint32_t kVerifyQuery = 2;  // the one condition value that asks for the records
+
+enum VerifyPeerKind : uint32_t { kTem = 0, kRsvp = 1 };
+
+struct VerifyCountBlock {
+    be32 verified;
+    be32 added;
+    be32 modified;
+    be32 deleted;
+};
+
+struct VerifyRecord {
+    be32 mark;
+    be32 peerKind;
+    char ownRole[kRoleNameSize];
+    be32 ownPid;
+    char peerRole[kRoleNameSize];
+    be32 peerPid;
+    diag::Time begin;
+    diag::Time end;
+    VerifyCountBlock tunnels;
+    VerifyCountBlock tunnelGroups;
+    VerifyCountBlock egressOam;
+    VerifyCountBlock associatedGroups;
+    VerifyCountBlock inSegments;
+    VerifyCountBlock outSegments;
+    VerifyCountBlock leaves;
+    VerifyCountBlock lsps;
+};
+static_assert(sizeof(VerifyRecord) == 258);
+
+VerifyCountBlock BlockOf(const VerifyCounts& counts) {
+    return {counts.verified, counts.added, counts.modified, counts.deleted};
+}
+
+void CopyRoleName(char (&to)[kRoleNameSize], std::string_view name) {
+    std::copy_n(name.data(), std::min(name.size(), kRoleNameSize - 1), to);
+}
+
+Result AddVerifyRecord(QOB_RESPONSE_S& response, const TNQ_COMP_INFO_S& peer, VerifyPeerKind kind,
+                       const TNQ_PEER_SMOOTH_RECORD_S& slot, TNQ_LOCAL_S& ctx) {
+    VerifyRecord record{};
+    record.mark = kVerifyRecordMark;
+    record.peerKind = kind;
+    CopyRoleName(record.ownRole, "LSP Manager");
+    record.ownPid = ctx.self.TnqPid;
+    CopyRoleName(record.peerRole, kind == kTem ? "Tunnel Manager" : "RSVP-TE");
+    record.peerPid = peer.pid;
+    record.begin = diag::TimeOf(slot.begin);
+    record.end = diag::TimeOf(slot.end);
+    if (kind == kTem) {
+        record.tunnels = BlockOf(slot.tunnels);
+        record.tunnelGroups = BlockOf(slot.tunnelGroups);
+        record.egressOam = BlockOf(slot.egressOam);
+        record.associatedGroups = BlockOf(slot.associatedGroups);
+    } else {
+        record.inSegments = BlockOf(slot.inSegments);
+        record.outSegments = BlockOf(slot.outSegments);
+        record.leaves = BlockOf(slot.leaves);
+        record.lsps = BlockOf(slot.lsps);
+    }
+    if (const ZOK_RESULT result = QOB_AddRec(response, record, CLASSID_DIMDYN_TNQVEFINFO); result != ZOK_OK) {
+        TNQ_ERROR(ctx, "Failed to add rec, return code is: 0x%x", result);
+        return static_cast<Result>(result);
+    }
+    return TNQ_OK;
+}
+
+// Newest first: the slots before the current one downwards, then from the top down to the one after it.
+// The current slot is the cycle in progress, or the next one, and is never shown.
+void FillPeerVfyInfo(QOB_RESPONSE_S& response, const TNQ_COMP_INFO_S& peer, VerifyPeerKind kind, TNQ_LOCAL_S& ctx) {
+    if (!peer.verifyLog) {
+        TNQ_ERROR(ctx, kind == kTem ? "Failed to get tem vfyObj!" : "Failed to get rsvp vfyObj!");
+        return;
+    }
+    const auto& slots = peer.verifyLog->slots;
+    const size_t current = peer.verifyLogSlot % slots.size();
+    for (size_t back = 1; back < slots.size(); ++back) {
+        const TNQ_PEER_SMOOTH_RECORD_S& slot = slots[(current + slots.size() - back) % slots.size()];
+        if (slot.end.month != 0) AddVerifyRecord(response, peer, kind, slot, ctx);
+    }
+}
+
+}  // namespace
+
+Result TNQ_GetTeVfyInfo(const YAX_MSG_S&, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
+    TNQ_INFO(ctx, "Proc query command: display mpls te verification-information.\r\n");
+    if (const ZOK_RESULT result = QOB_AddQueryRec(response, 0); result != ZOK_OK) {
+        TNQ_ERROR(ctx, "Failed to add query return code, return code is: 0x%x\n", result);
+        return TNQ_OK;
+    }
+    uint8_t count = 0;
+    if (const ZOK_RESULT result = QOB_GetCondNum(atom, count); result != ZOK_OK || count != 1) {
+        TNQ_QOB_ERROR(ctx, "QOB_GetCondNum return %d", result);
+        return TNQ_OK;
+    }
+    // The value is read by its width; the field is not looked at.
+    QOB_FIELD_COND_S condition;
+    if (QOB_GetTblFldCond(atom, 0, condition) != ZOK_OK || condition.Number() != kVerifyQuery) return TNQ_OK;
+    if (TNQ_IsStandby(ctx)) return TNQ_OK;
+    FillPeerVfyInfo(response, ctx.peers.tem, kTem, ctx);
+    for (const TNQ_RSVP_INFO_S& rsvp : ctx.peers.rsvp) FillPeerVfyInfo(response, rsvp, kRsvp, ctx);
     return TNQ_OK;
 }

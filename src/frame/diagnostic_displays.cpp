@@ -16,10 +16,6 @@ namespace {
 constexpr uint32_t kFirstRecordKind = 1;
 constexpr uint32_t kLastRecordKind = 3;
 
-diag::Time TimeOf(const ZOK_SYSTIME_S& time) {
-    return {time.year, time.month, time.day, time.hour, time.minute, time.second};
-}
-
 // ---- Health exceptions ----
 
 Result TNQ_GetTavuInfoQueryCond(const QOB_ATOM_S& atom, uint32_t& component, TNQ_LOCAL_S& ctx) {
@@ -48,7 +44,7 @@ Result TNQ_FillOneTavuHealthInfo(QOB_RESPONSE_S& response, HealthCode code, cons
                                  TNQ_LOCAL_S& ctx) {
     diag::HealthRecord record{.component = diag::kHealthComponent,
                               .code = Raw(code),
-                              .time = TimeOf(stored.time),
+                              .time = diag::TimeOf(stored.time),
                               .weekday = stored.time.weekday,
                               .millisecond = stored.time.millisecond};
     strcpy_s(record.text, sizeof(record.text), TNQ_HealthRecordText(code, stored).c_str());
@@ -109,7 +105,7 @@ Result ReadRecordKind(const QOB_ATOM_S& atom, uint32_t& kind, TNQ_LOCAL_S& ctx) 
 }
 
 diag::LastErrorRecord RecordOf(const LastError& error, uint32_t position) {
-    diag::LastErrorRecord record{.time = TimeOf(error.time),
+    diag::LastErrorRecord record{.time = diag::TimeOf(error.time),
                                  .type = Raw(error.type),
                                  .line = static_cast<uint16_t>(error.line),
                                  .position = position};

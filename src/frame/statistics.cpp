@@ -168,8 +168,7 @@ PM_COLLECT_RESULT_E TNQ_CollectKpiData(uint32_t, uint32_t classId, const char* o
         return PM_BAD_ARGUMENT;
     }
 
-    StaticLspStatistics lsps{};
-    TNQ_GetMplsLspStatis(lsps, ctx);
+    const StaticLspStatistics& lsps = TNQ_TallyMplsLspStatis(ctx);
     using Counts = StaticLspStatistics::Counts;
     constexpr std::array kFigures{&Counts::total, &Counts::ingress, &Counts::transit, &Counts::egress};
     for (size_t i = 0; i < std::min<size_t>(attributeCount, kFigures.size()); ++i) {

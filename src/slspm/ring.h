@@ -1,10 +1,15 @@
 // Static protection rings.
 #pragma once
 
+#include <optional>
+#include <string_view>
+
 #include "config/update.h"
 #include "tnq/context.h"
 
 bool TNQ_SLSPM_HasRing(uint32_t ringId, const TNQ_LOCAL_S& ctx);
+// The configured ring's name, at most 64 characters; none for a ring that is not configured.
+std::optional<std::string_view> TNQ_SLSPM_GetRingName(uint32_t ringId, const TNQ_LOCAL_S& ctx);
 void TNQ_StartCheckRingReadyJob(TNQ_LOCAL_S& ctx);
 Result TNQ_ProcCheckRingReadyJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
 Result TNQ_SLSPM_ProcRingTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);

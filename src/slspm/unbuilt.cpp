@@ -40,6 +40,7 @@ Result TNQ_SLSPM_GetSelHdlForRecoverStaticCrLspCfg(uint32_t&, TNQ_LOCAL_S&) { re
 // ring.h
 bool TNQ_SLSPM_HasRingAps(const TNQ_LOCAL_S&) { return false; }
 bool TNQ_SLSPM_HasRing(uint32_t, const TNQ_LOCAL_S&) { return false; }
+std::optional<std::string_view> TNQ_SLSPM_GetRingName(uint32_t, const TNQ_LOCAL_S&) { return std::nullopt; }
 void TNQ_StartCheckRingReadyJob(TNQ_LOCAL_S&) {}
 Result TNQ_ProcCheckRingReadyJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
 Result TNQ_SLSPM_ProcRingTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }

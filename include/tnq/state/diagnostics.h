@@ -198,6 +198,27 @@ struct GmplsListMark {
     TNQ_LSP_KEY_S key;
 };
 
+// The static LSPs that are up, by their role here.
+struct StaticLspStatistics {
+    struct Counts {
+        uint32_t total;
+        uint32_t ingress;
+        uint32_t transit;
+        uint32_t egress;
+    };
+    Counts bidirectional;
+    Counts constrained;
+};
+
+// Performance management counts the static LSPs a slice at each collection and shows the figures of the last
+// whole lap, so that a collection costs the same however many there are.
+struct StaticLspTally {
+    bool lapBegun;
+    TNQ_LSP_KEY_S cursor;  // where the lap goes on
+    StaticLspStatistics counting;
+    StaticLspStatistics counted;
+};
+
 struct DiagnosticsState {
     LastErrorRing lastErrors;
     std::array<uint32_t, TNQ_ERROR_TYPE_COUNT> errorCounts;
@@ -207,4 +228,5 @@ struct DiagnosticsState {
     AlarmState alarms;
     TNQ_BLACKBOX_RING_S blackBox;
     GmplsListMark gmplsListMark;
+    StaticLspTally staticLspTally;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "zok/bytes.h"
+#include "zok/zok.h"
 
 namespace diag {
 
@@ -19,6 +20,11 @@ struct Time {
     uint8_t minute;
     uint8_t second;
 };
+static_assert(sizeof(Time) == 7);
+
+inline Time TimeOf(const ZOK_SYSTIME_S& time) {
+    return {time.year, time.month, time.day, time.hour, time.minute, time.second};
+}
 
 struct TunnelConditionRecord {
     be32 ingress;

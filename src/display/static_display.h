@@ -1,0 +1,88 @@
+// What the displays of static tunnels and static LSPs share: the reading of their conditions and cursors,
+// the end of a full page, and the roles as they show them.
+#pragma once
+
+#include "config/query.h"
+#include "config/request.h"
+#include "tnq/context.h"
+
+// Where a page of a walk over LSPs resumes: the key of its first LSP.
+struct LspKeyCursor {
+    be16 type;
+    be16 tunnelId;
+    be16 lspId;
+    be16 zero;
+    be32 words[4];  // the key's identity of its type
+};
+static_assert(sizeof(LspKeyCursor) == 24);
+
+// Where a page of a walk over tunnels resumes. A page may end between the two directions of a bidirectional
+// static LSP, and then the next one begins with the tunnel's reverse LSP.
+struct TunnelKeyCursor {
+    be16 type;
+    be16 tunnelId;
+    be32 egress;
+    be32 extTunnelId;
+    uint8_t reverseNext;
+    uint8_t zero[3];
+};
+static_assert(sizeof(TunnelKeyCursor) == 16);
+
+LspKeyCursor TNQ_LspKeyCursorOf(const TNQ_LSP_KEY_S& key);
+TNQ_LSP_KEY_S TNQ_LspKeyOfCursor(const LspKeyCursor& cursor);
+TunnelKeyCursor TNQ_TunnelKeyCursorOf(const TNQ_TUNNEL_KEY_S& key, bool reverseNext = false);
+
+// TNQ_OK with `first` set when the request carries no cursor; else the failure, already logged.
+Result TNQ_ReadPageCursor(const YAX_MSG_S& request, Bytes& cursor, bool& first, TNQ_LOCAL_S& ctx);
+
+template <WireLayout T>
+Result TNQ_ReadPageCursor(const YAX_MSG_S& request, T& cursor, bool& first, TNQ_LOCAL_S& ctx) {
+    Bytes data;
+    if (Result result = TNQ_ReadPageCursor(request, data, first, ctx); result != TNQ_OK || first) return result;
+    if (!Holds<T>(data)) {
+        TNQ_ERROR(ctx, "QOB_GetOptionData failed, ErrCode: %u.", QOB_ERR_MALFORMED);
+        return static_cast<Result>(QOB_ERR_MALFORMED);
+    }
+    cursor = Load<T>(data);
+    return TNQ_OK;
+}
+
+// The tunnel of the tunnel-key tree at which a page begins, or none when the cursor cannot be read.
+// `reverseNext` tells whether the page begins with that tunnel's reverse LSP.
+TNQ_TUNNEL_CB_S* TNQ_GetTnnlCbForDisplay(const YAX_MSG_S& request, TNQ_LOCAL_S& ctx, bool* reverseNext = nullptr);
+
+// Leaves the cursor of the next page and marks the response as having more.
+Result TNQ_EndStaticDisplayPage(QOB_RESPONSE_S& response, Bytes cursor, uint32_t count, TNQ_LOCAL_S& ctx);
+
+template <WireLayout T>
+Result TNQ_EndStaticDisplayPage(QOB_RESPONSE_S& response, const T& cursor, uint32_t count, TNQ_LOCAL_S& ctx) {
+    return TNQ_EndStaticDisplayPage(response, BytesOf(cursor), count, ctx);
+}
+
+// Reads the conditions in their order, each value by its width, and hands each to apply(fieldId, value).
+// A failure is kept as a last error and ends the reading; what was read before it stands.
+template <class Apply>
+Result TNQ_ReadStaticDisplayConds(const QOB_ATOM_S& atom, Apply apply, TNQ_LOCAL_S& ctx) {
+    uint8_t count = 0;
+    if (const ZOK_RESULT result = QOB_GetCondNum(atom, count); result != ZOK_OK) {
+        TNQ_QOB_ERROR(ctx, "QOB_GetCondNum return %d", result);
+        return TNQ_ERR_FAILED;
+    }
+    for (uint8_t i = 0; i < count; ++i) {
+        QOB_FIELD_COND_S condition;
+        if (const ZOK_RESULT result = QOB_GetTblFldCond(atom, i, condition); result != ZOK_OK) {
+            TNQ_QOB_ERROR(ctx, "QOB_GetTblFldCond return %d", result);
+            return TNQ_ERR_FAILED;
+        }
+        apply(condition.fieldId, condition.Number());
+    }
+    return TNQ_OK;
+}
+
+// 1 ingress, 2 transit, 3 egress; 0 for any other role.
+uint32_t TNQ_ConvertLsrRoleFromTNQI(NodeRole role);
+
+// The static LSPs lie together in the LSP-key tree: the first at or after the key, and the one after an LSP,
+// both null past the last static LSP.
+TNQ_LSP_CB_S* TNQ_FindOrNextStaticLsp(const TNQ_LSP_KEY_S& key, const TNQ_LOCAL_S& ctx);
+TNQ_LSP_CB_S* TNQ_NextStaticLsp(const TNQ_LSP_CB_S& lsp, const TNQ_LOCAL_S& ctx);
