@@ -133,10 +133,10 @@ protected:
         entry->ucLspState = state;
         entry->IngressLsrId = 0x01010101;
         entry->TunnelId = 9;
-        entry->forward = {.InLabel = 100 + lspNameId, .OutIfIndex = 12, .NextHopIpAddr = 0x0A000C02,
-                          .OutLabel = 200 + lspNameId};
-        entry->backward = {.InLabel = 300 + lspNameId, .OutIfIndex = 11, .NextHopIpAddr = 0x0A000B02,
-                           .OutLabel = 400 + lspNameId};
+        entry->forward = {
+            .InLabel = 100 + lspNameId, .OutIfIndex = 12, .NextHopIpAddr = 0x0A000C02, .OutLabel = 200 + lspNameId};
+        entry->backward = {
+            .InLabel = 300 + lspNameId, .OutIfIndex = 11, .NextHopIpAddr = 0x0A000B02, .OutLabel = 400 + lspNameId};
         entry->downReason.Append("--");
         EXPECT_TRUE(ctx.slspm.biSlsps.Insert(*entry));
         return *entry;
@@ -229,7 +229,8 @@ TEST_F(StaticStatusDisplay, BidirectionalLspShowsTheInterfacesAndRingsOfItsRole)
         {NodeRole::Transit, 0, 7, {kNotShown, 12, 12, kNotShown}, {0, 7}, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "role " << Raw(c.role) << " rings " << c.forwardRing << "/" << c.backwardRing);
+        SCOPED_TRACE(testing::Message() << "role " << Raw(c.role) << " rings " << c.forwardRing << "/"
+                                        << c.backwardRing);
         TNQ_SLSPM_BISTATICLSP_S& entry = AddBi(40, c.role);
         entry.forward.EnterRingId = c.forwardRing;
         entry.backward.EnterRingId = c.backwardRing;
@@ -379,7 +380,7 @@ TEST_F(StaticStatusDisplay, InformationGivesOneRecordPerConditionInTheirOrder) {
     BindToTunnel(7, 33).PriSLspNameId = 7;
 
     std::vector<std::array<uint32_t, 4>> fields;
-    const std::vector<Condition> conditions{{1, be32{5}}, {1, be32{6}}, {1, be32{9}}, {2, be32{31}},
+    const std::vector<Condition> conditions{{1, be32{5}},  {1, be32{6}},  {1, be32{9}},  {2, be32{31}},
                                             {2, be32{32}}, {2, be16{33}}, {2, be32{34}}, {3, be32{5}}};
     for (const InfoRecord& record : Shown<InfoRecord>(conditions)) fields.push_back(record.Fields());
     EXPECT_THAT(fields, ElementsAre(ElementsAre(5, 0, 1, kNotShown), ElementsAre(6, 0, 2, kNotShown),
