@@ -19,6 +19,7 @@
 #include "tnq/memory.h"
 #include "tnq/wire/arpi.h"
 #include "tnq/wire/diagnostics.h"
+#include "tnq/wire/display_classes.h"
 #include "zok/cpu_load.h"
 #include "zok/hozun.h"
 #include "zok/ifm.h"
@@ -717,6 +718,33 @@ void BindStaticLsps(Arena& a) {
     a.tem.UnbindStaticLsp(6, 5);
 }
 
+// The displays of static tunnels and LSPs, with each of their conditions in the widths that they read, and
+// a page that goes on from a cursor.
+void QueryStaticLsps(Arena& a) {
+    a.tem.BindStaticLsp(6, 5);
+    const auto ask = [&](uint32_t classId, std::vector<sim::Condition> conditions, sim::Payload cursor = {}) {
+        a.config.Ask({ENUM_MSG_APPCFGI_QUERY_REQ, {Atom::Query(classId, std::move(conditions), 2)}, std::move(cursor)});
+    };
+    ask(CLASSID_DIMDYN_SHWSTATICTNL, {{2, be32{5}}, {4, uint8_t{4}}, {8, be32{12}}, {9, be32{11}}});
+    ask(CLASSID_DIMDYN_SHWSTATICTNL, {{3, be16{1}}, {5, be32{sim::kLocalLsrId}}, {6, be32{2}}, {32, be16{0}}},
+        sim::Payload(16));
+    ask(CLASSID_DIMDYN_SHWSTATICTNL, {{7, be32{1}}, {33, uint8_t{1}}}, sim::Payload(24));
+    ask(CLASSID_DIMDYN_OMSLSPSTU, {{3, be32{2}}, {19, be32{32}}, {20, be32{1}}, {12, uint8_t{2}}}, sim::Payload(16));
+    ask(CLASSID_DIMDYN_OMSLSPSTU, {{4, be32{1}}, {5, be32{16}}, {6, be32{17}}, {7, be32{11}}, {8, be32{12}}},
+        sim::Payload(24));
+    ask(CLASSID_DIMDYN_OMSLSPSTU, {{16, be32{1}}, {17, be16{1}}, {18, be16{0}}});
+    ask(CLASSID_DIMDYN_OMSLSPSTATIS, {});
+    ask(CLASSID_DIMDYN_TNQSLSPINFO, {{1, be32{5}}, {2, be16{6}}, {3, uint8_t{1}}});
+    ask(CLASSID_DIMDYN_SLSPXCINFO, {{1, be32{5}}, {2, be32{1}}});
+    ask(CLASSID_DIMDYN_SLSPXCINFO, {{1, be32{5}}});
+    ask(CLASSID_DIMDYN_TNQVEFINFO, {{1, uint8_t{2}}});
+    ask(CLASSID_DIMDYN_BISCRLSPSTU, {}, PayloadOf(be32{5}));
+    ask(CLASSID_DIMDYN_BISCRLSPSTU, {{1, be32{5}}});
+    ask(CLASSID_DIMDYN_CRSLSPSTU, {{4, be32{2}}, {14, uint8_t{1}}, {13, be16{0}}}, PayloadOf(be32{5}));
+    ask(CLASSID_DIMDYN_SLSPSTATIS, {{10, be32{5}}, {11, be32{2}}, {12, be16{0}}, {13, uint8_t{0}}});
+    ask(CLASSID_DIMDYN_BICRLSPLOOPBACK, {{1, be16{5}}});
+}
+
 constexpr Story kStories[] = {
     {"subscriptions", Subscribe},
     {"tunnel", SetUpTunnel},
@@ -778,6 +806,7 @@ constexpr Story kStories[] = {
     {"configure", Configure},
     {"command", Command},
     {"query", Query},
+    {"static-displays", QueryStaticLsps},
 };
 
 std::vector<Step> Record(const Story& story, uint8_t scene) {

@@ -103,9 +103,7 @@ Result TNQ_GetMplsCrSLspStatis(const TNQ_LSP_CB_S& lsp, StaticLspStatistics& sta
             ++counts.egress;
             TNQ_INFO(ctx, "GetMplsCrSLspStatis add Egress count, EressLspCount is %u", counts.egress);
             break;
-        default:
-            TNQ_INFO(ctx, "GetMplsCrSLspStatis unknwon lsrRole, lspNameId is %u", lsp.key.slsp.LspNameId);
-            break;
+        default: TNQ_INFO(ctx, "GetMplsCrSLspStatis unknwon lsrRole, lspNameId is %u", lsp.key.slsp.LspNameId); break;
     }
     Recount(counts);
     TNQ_INFO(ctx, "GetMplsCrSLspStatis IngressCount is %u, TransitCount is %u, EgressCount is %u", counts.ingress,
@@ -279,7 +277,7 @@ Result TNQ_ProcQuerySlspXcInfo(const YAX_MSG_S&, const QOB_ATOM_S& atom, QOB_RES
         TNQ_ERROR(ctx, "Failed to add Slsp xc info, return code is: 0x%x", result);
         return TNQ_OK;
     }
-    TNQ_INFO(ctx, "Add Slsp xc info success, LspNameIndex=0x%x, LspDirection=0x%x, LspXcIndex=0x%x",
-             key.slsp.LspNameId, direction, lsp->LspXcIndex);
+    TNQ_INFO(ctx, "Add Slsp xc info success, LspNameIndex=0x%x, LspDirection=0x%x, LspXcIndex=0x%x", key.slsp.LspNameId,
+             direction, lsp->LspXcIndex);
     return TNQ_OK;
 }

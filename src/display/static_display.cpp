@@ -34,7 +34,8 @@ TNQ_LSP_KEY_S TNQ_LspKeyOfCursor(const LspKeyCursor& cursor) {
     switch (type) {
         case LspKeyType::BiStatic:
         case LspKeyType::StaticCr: {
-            TNQ_LSP_KEY_S key = MakeBiStaticLspKey(cursor.words[0], static_cast<SlspDirection>(cursor.words[1].value()));
+            TNQ_LSP_KEY_S key =
+                MakeBiStaticLspKey(cursor.words[0], static_cast<SlspDirection>(cursor.words[1].value()));
             key.type = type;
             return key;
         }

@@ -81,8 +81,8 @@ uint8_t TNQ_TransferMplsSLspLsrRoleByCFG(uint8_t configured) {
 }
 
 bool IsUnread(uint8_t fieldId) {
-    return fieldId < kDestinationField || fieldId > kQueryModeField || (fieldId > kOutIfField && fieldId < kRoleField) ||
-           (fieldId > kRoleField && fieldId < kIngressField);
+    return fieldId < kDestinationField || fieldId > kQueryModeField ||
+           (fieldId > kOutIfField && fieldId < kRoleField) || (fieldId > kRoleField && fieldId < kIngressField);
 }
 
 Result TNQ_GetMplsSLspDisplayCond(const QOB_ATOM_S& atom, TNQ_MPLS_SLSP_COND_S& cond, TNQ_LOCAL_S& ctx) {
@@ -247,8 +247,8 @@ Result TNQ_FillMplsSLspInfo(QOB_RESPONSE_S& response, const TNQ_TUNNEL_KEY_S& tu
 
 // ---- The walk over the LSPs ----
 
-Result TNQ_TraverseFillMplsSLspInfo(QOB_RESPONSE_S& response, const TNQ_LSP_CB_S* lsp,
-                                    const TNQ_MPLS_SLSP_COND_S& cond, uint32_t queryNum, TNQ_LOCAL_S& ctx) {
+Result TNQ_TraverseFillMplsSLspInfo(QOB_RESPONSE_S& response, const TNQ_LSP_CB_S* lsp, const TNQ_MPLS_SLSP_COND_S& cond,
+                                    uint32_t queryNum, TNQ_LOCAL_S& ctx) {
     uint32_t count = 0;
     while (lsp) {
         const TNQ_LSP_CB_S* next = TNQ_NextStaticLsp(*lsp, ctx);

@@ -275,12 +275,10 @@ std::optional<TNQ_TUNNEL_KEY_S> TunnelKeyOf(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S
 
 // At most the bidirectional LSP and the CR-LSP of the name, and no paging. Each has a tunnel copy of its own:
 // a CR-LSP without a tunnel is shown with none, not with the bidirectional LSP's.
-Result TNQ_DisplayStaticTnlByLspNameId(QOB_RESPONSE_S& response, const TNQ_STATIC_TNL_COND_S& cond,
-                                       TNQ_LOCAL_S& ctx) {
+Result TNQ_DisplayStaticTnlByLspNameId(QOB_RESPONSE_S& response, const TNQ_STATIC_TNL_COND_S& cond, TNQ_LOCAL_S& ctx) {
     const uint32_t lspNameId = cond.lspNameId;
     TNQ_TUNNEL_KEY_S tunnel{};
-    if (const TNQ_LSP_CB_S* forward =
-            TNQ_GetLspCbByKey(MakeBiStaticLspKey(lspNameId, SlspDirection::Forward), ctx)) {
+    if (const TNQ_LSP_CB_S* forward = TNQ_GetLspCbByKey(MakeBiStaticLspKey(lspNameId, SlspDirection::Forward), ctx)) {
         const TNQ_LSP_CB_S* reverse = TNQ_GetBiSlspRvsLspCb(forward->key, ctx);
         if (!reverse) {
             TNQ_INFO(ctx, "DisplaySTnlByNameId not find rsvlspCb, lspNameId is %u", lspNameId);
