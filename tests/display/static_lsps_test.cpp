@@ -3,13 +3,13 @@
 // control as the manager asks for them.
 #include <gmock/gmock.h>
 
+#include "frame/statistics.h"
 #include "slspm/lspci.h"
 #include "slspm/static_lsp.h"
 #include "store/lsp_lookup.h"
 #include "store/static_lsp.h"
 #include "store/tunnel.h"
 #include "tests/support/component_test.h"
-#include "frame/statistics.h"
 #include "tnq/memory.h"
 #include "tnq/wire/display_classes.h"
 
@@ -74,8 +74,7 @@ protected:
                                   : role == NodeRole::Egress ? NodeRole::Ingress
                                                              : NodeRole::Transit;
         Connect(MakeBiStaticLspKey(lspNameId, SlspDirection::Forward), role, 1000 + lspNameId, 2000 + lspNameId);
-        Connect(MakeBiStaticLspKey(lspNameId, SlspDirection::Backward), backward, 3000 + lspNameId,
-                4000 + lspNameId);
+        Connect(MakeBiStaticLspKey(lspNameId, SlspDirection::Backward), backward, 3000 + lspNameId, 4000 + lspNameId);
         auto* entry = TNQ_New<TNQ_SLSPM_BISTATICLSP_S>(MemClass::StaticLsp, ctx);
         entry->LspNameId = lspNameId;
         entry->LsrRole = role;
@@ -314,8 +313,8 @@ TEST_F(StaticLspDisplay, LspsByTunnelEndAPageAfterAnyRecordAndResumeBetweenTheDi
         std::vector<uint32_t> shown;
         for (const std::vector<LspRecord>& records : PagesOf<LspRecord>(byIngress, page)) {
             EXPECT_LE(records.size(), page);
-            for (const LspRecord& record : records) shown.push_back(record.inLabel == 0xFFFFFFFF ? record.outLabel
-                                                                                                 : record.inLabel);
+            for (const LspRecord& record : records)
+                shown.push_back(record.inLabel == 0xFFFFFFFF ? record.outLabel : record.inLabel);
         }
         EXPECT_THAT(shown, ElementsAre(2002, 3002, 6004, 2005, 3005)) << "each record once, in tunnel order";
     }
