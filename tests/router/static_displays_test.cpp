@@ -1,0 +1,158 @@
+// The displays of static tunnels and static LSPs, paged through the configuration peer over static LSPs that
+// it configured: whatever the page size, no page holds more than asked for, and the pages together show each
+// record once.
+#include <gmock/gmock.h>
+
+#include "slspm/slsp_data.h"
+#include "store/lsp_lookup.h"
+#include "store/tunnel.h"
+#include "tests/support/component_test.h"
+#include "tnq/wire/config.h"
+#include "tnq/wire/display_classes.h"
+
+namespace {
+
+using sim::Atom;
+using sim::Condition;
+using sim::ConfigAnswer;
+using sim::Payload;
+using testing::Each;
+using testing::SizeIs;
+
+constexpr uint32_t kUnset = 0xFFFFFFFF;
+constexpr uint32_t kInIf = 11;
+constexpr uint32_t kOutIf = 12;
+constexpr Ipv4Addr kNextHop = 0x0A000C02;
+constexpr Ipv4Addr kIngress = 0x01010101;
+constexpr uint32_t kDownloadXcType = 2;  // the MPLS default attribute
+constexpr uint32_t kBidirectional = 4;
+constexpr uint32_t kConstrained = 3;
+
+class StaticDisplays : public WorkingRouterTest {
+protected:
+    StaticDisplays() {
+        StartIfm();
+        for (uint32_t ifIndex : {kInIf, kOutIf}) config.ChangeTeLink(ifIndex, QOB_OP_ADD);
+        config.Update({Atom::Of(cfgi::MplsDefaultRecord{kDownloadXcType, 1}, QOB_OP_ADD)});
+        Settle();
+        for (uint32_t n = 1; n <= kBidirectional; ++n) ConfigureIngress(n);
+        for (uint32_t n = 1; n <= kConstrained; ++n) ConfigureTransit(20 + n);
+        Settle();
+    }
+
+    // A bidirectional ingress, bound to a tunnel of its own.
+    void ConfigureIngress(uint32_t lspNameId) {
+        config.ChangeBiSlsp({.lspNameIndex = lspNameId,
+                             .lsrRole = 1,
+                             .tunnelId = be16{static_cast<uint16_t>(lspNameId)},
+                             .ingressLsrId = kIngress,
+                             .egressLsrId = 0x02020202});
+        config.ChangeUniSlsp({.lspNameIndex = lspNameId,
+                              .direction = 1,
+                              .outIfIndex = kOutIf,
+                              .nextHop = kNextHop,
+                              .bandwidth = 10,
+                              .inLabel = kUnset,
+                              .outLabel = 1000 + lspNameId,
+                              .tnlIfIndex = kUnset});
+        config.ChangeUniSlsp({.lspNameIndex = lspNameId,
+                              .direction = 2,
+                              .outIfIndex = kUnset,
+                              .bandwidth = 10,
+                              .inLabel = 2000 + lspNameId,
+                              .outLabel = kUnset,
+                              .tnlIfIndex = kUnset});
+        const sim::Tunnel tunnel = tem.Add(sim::P2pTunnel(lspNameId));
+        tem.BindStaticLsp(tunnel.stId, lspNameId);
+    }
+
+    void ConfigureTransit(uint32_t lspNameId) {
+        cfgi::StaticCrLspRecord record{};
+        record.lspNameIndex = lspNameId;
+        record.lsrRole = 2;
+        record.inIfIndex = kInIf;
+        record.outIfIndex = kOutIf;
+        record.nextHop = kNextHop;
+        record.inLabel = 3000 + lspNameId;
+        record.outLabel = 4000 + lspNameId;
+        config.ChangeStaticCrLsp(record);
+    }
+
+    // What tells the records apart: a static LSP record's number within its page and its age are left out.
+    static Payload Identity(uint32_t classId, const Payload& record) {
+        if (classId != CLASSID_DIMDYN_OMSLSPSTU) return record;
+        return {record.begin() + 4, record.begin() + 172};
+    }
+
+    // Every page holds at most the page size, and they show what one large page shows.
+    std::vector<Payload> ExpectPagedWhole(uint32_t classId, std::vector<Condition> conditions = {}) {
+        std::vector<Payload> whole;
+        for (const ConfigAnswer& page : config.Pages(Atom::Query(classId, conditions, 1000))) {
+            for (const Payload& record : page.records) whole.push_back(Identity(classId, record));
+        }
+        for (uint32_t size : {1U, 2U, 3U}) {
+            SCOPED_TRACE(testing::Message() << std::hex << "class 0x" << classId << std::dec << ", page of " << size);
+            std::vector<Payload> paged;
+            const std::vector<ConfigAnswer> pages = config.Pages(Atom::Query(classId, conditions, size));
+            for (const ConfigAnswer& page : pages) {
+                EXPECT_LE(page.records.size(), size);
+                for (const Payload& record : page.records) paged.push_back(Identity(classId, record));
+            }
+            EXPECT_EQ(paged, whole);
+        }
+        return whole;
+    }
+};
+
+TEST_F(StaticDisplays, EachDisplayIsPagedWithinItsQueryNumberAndShowsEveryRecordOnce) {
+    TNQ_LOCAL_S& ctx = ContextOf(Master());
+    for (uint32_t n = 1; n <= kBidirectional; ++n) ASSERT_EQ(TNQ_SLSPM_GetBiSlspCb(n, ctx)->ucLspState, 1) << n;
+
+    // Over the LSPs a static tunnel has one record for both directions, a static LSP one for each.
+    EXPECT_THAT(ExpectPagedWhole(CLASSID_DIMDYN_SHWSTATICTNL), SizeIs(kBidirectional + kConstrained));
+    EXPECT_THAT(ExpectPagedWhole(CLASSID_DIMDYN_OMSLSPSTU), SizeIs(2 * kBidirectional + kConstrained));
+    // Over the tunnels, which show their primary LSPs. The simulated TEM names no static LSP in a slot, so the
+    // tunnels are given theirs here, and lose them again before the end.
+    for (uint32_t n = 1; n <= kBidirectional; ++n) {
+        const TNQ_LSP_CB_S* forward = TNQ_GetLspCbByKey(MakeBiStaticLspKey(n, SlspDirection::Forward), ctx);
+        ASSERT_NE(forward, nullptr);
+        TNQ_GetTunnelCBByStid(n, ctx)->PriLspXcIndex = forward->LspXcIndex;
+    }
+    const Ipv4Addr tunnelIngress = TNQ_GetTunnelCBByStid(1, ctx)->TunnelKey.ipv4.extTunnelId;
+    EXPECT_THAT(ExpectPagedWhole(CLASSID_DIMDYN_SHWSTATICTNL, {{5, be32{tunnelIngress}}}), SizeIs(kBidirectional));
+    EXPECT_THAT(ExpectPagedWhole(CLASSID_DIMDYN_OMSLSPSTU, {{16, be32{tunnelIngress}}}), SizeIs(2 * kBidirectional));
+    for (uint32_t n = 1; n <= kBidirectional; ++n) TNQ_GetTunnelCBByStid(n, ctx)->PriLspXcIndex = 0;
+    // The manager's entries.
+    EXPECT_THAT(ExpectPagedWhole(CLASSID_DIMDYN_BISCRLSPSTU), SizeIs(kBidirectional));
+    EXPECT_THAT(ExpectPagedWhole(CLASSID_DIMDYN_CRSLSPSTU), SizeIs(kConstrained));
+}
+
+TEST_F(StaticDisplays, TheUnpagedDisplaysCountAndNameWhatIsConfigured) {
+    const auto words = [&](uint32_t classId, std::vector<Condition> conditions, size_t count) {
+        const std::vector<ConfigAnswer> pages = config.Pages(Atom::Query(classId, std::move(conditions)));
+        std::vector<std::vector<uint32_t>> records;
+        for (const Payload& record : pages.at(0).records) {
+            std::vector<uint32_t>& values = records.emplace_back();
+            for (size_t i = 0; i < count; ++i) values.push_back(Load<be32>(record, 4 * i));
+        }
+        return records;
+    };
+    using testing::ElementsAre;
+    // Each direction by its own role: the backward one of an ingress is an egress.
+    EXPECT_THAT(words(CLASSID_DIMDYN_OMSLSPSTATIS, {}, 8), ElementsAre(ElementsAre(8, 4, 0, 4, 3, 0, 3, 0)));
+    EXPECT_THAT(words(CLASSID_DIMDYN_SLSPSTATIS, {}, 6), ElementsAre(ElementsAre(4, 4, 0, 3, 3, 0)));
+    // The simulated TEM names no static LSP in a slot, so the tunnel is given its own here.
+    TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTunnelCBByStid(3, ContextOf(Master()));
+    ASSERT_NE(tunnel, nullptr);
+    tunnel->PriSLspNameId = 3;
+    EXPECT_THAT(words(CLASSID_DIMDYN_TNQSLSPINFO, {{1, be32{2}}, {2, be32{3}}}, 4),
+                ElementsAre(ElementsAre(2, 0, 1, kUnset), ElementsAre(0, 3, 2, 2003)));
+    tunnel->PriSLspNameId = 0;
+    const TNQ_LSP_CB_S* backward = TNQ_GetLspCbByKey(MakeBiStaticLspKey(2, SlspDirection::Backward), ContextOf(Master()));
+    ASSERT_NE(backward, nullptr);
+    EXPECT_THAT(words(CLASSID_DIMDYN_SLSPXCINFO, {{1, be32{2}}, {2, be32{2}}}, 3),
+                ElementsAre(ElementsAre(2, 2, backward->LspXcIndex)));
+    EXPECT_THAT(words(CLASSID_DIMDYN_BICRLSPLOOPBACK, {{1, be32{2}}}, 1), ElementsAre(ElementsAre(2)));
+}
+
+}  // namespace
