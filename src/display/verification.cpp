@@ -111,18 +111,58 @@ Result AddVerifyRecord(QOB_RESPONSE_S& response, const TNQ_COMP_INFO_S& peer, Ve
     return TNQ_OK;
 }
 
+Result TNQ_FillTemVfyInfo(QOB_RESPONSE_S& response, const TNQ_PEER_SMOOTH_RECORD_S& slot, TNQ_LOCAL_S& ctx) {
+    return AddVerifyRecord(response, ctx.peers.tem, kTem, slot, ctx);
+}
+
+Result TNQ_FillRsvpVfyInfo(QOB_RESPONSE_S& response, const TNQ_RSVP_INFO_S& rsvp, const TNQ_PEER_SMOOTH_RECORD_S& slot,
+                           TNQ_LOCAL_S& ctx) {
+    return AddVerifyRecord(response, rsvp, kRsvp, slot, ctx);
+}
+
+// Only a finished cycle has a record.
+const TNQ_PEER_SMOOTH_RECORD_S* FinishedCycle(const TNQ_COMP_INFO_S& peer, size_t slotNumber) {
+    if (!peer.verifyLog) return nullptr;
+    const TNQ_PEER_SMOOTH_RECORD_S& slot = peer.verifyLog->slots.at(slotNumber);
+    return slot.end.month != 0 ? &slot : nullptr;
+}
+
+void TNQ_FillOneTemVfyInfo(QOB_RESPONSE_S& response, const TNQ_COMP_INFO_S& tem, size_t slotNumber, TNQ_LOCAL_S& ctx) {
+    if (const TNQ_PEER_SMOOTH_RECORD_S* slot = FinishedCycle(tem, slotNumber)) TNQ_FillTemVfyInfo(response, *slot, ctx);
+}
+
+void TNQ_FillOneRsvpVfyInfo(QOB_RESPONSE_S& response, const TNQ_RSVP_INFO_S& rsvp, size_t slotNumber,
+                            TNQ_LOCAL_S& ctx) {
+    if (const TNQ_PEER_SMOOTH_RECORD_S* slot = FinishedCycle(rsvp, slotNumber)) {
+        TNQ_FillRsvpVfyInfo(response, rsvp, *slot, ctx);
+    }
+}
+
 // Newest first: the slots before the current one downwards, then from the top down to the one after it.
 // The current slot is the cycle in progress, or the next one, and is never shown.
-void FillPeerVfyInfo(QOB_RESPONSE_S& response, const TNQ_COMP_INFO_S& peer, VerifyPeerKind kind, TNQ_LOCAL_S& ctx) {
-    if (!peer.verifyLog) {
-        TNQ_ERROR(ctx, kind == kTem ? "Failed to get tem vfyObj!" : "Failed to get rsvp vfyObj!");
+template <class Visit>
+void VisitSlotsNewestFirst(const TNQ_COMP_INFO_S& peer, Visit visit) {
+    const size_t size = peer.verifyLog->slots.size();
+    const size_t current = peer.verifyLogSlot % size;
+    for (size_t back = 1; back < size; ++back) visit((current + size - back) % size);
+}
+
+void TNQ_FillAllTemVfyInfo(QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
+    const TNQ_COMP_INFO_S& tem = ctx.peers.tem;
+    if (!tem.verifyLog) {
+        TNQ_ERROR(ctx, "Failed to get tem vfyObj!");
         return;
     }
-    const auto& slots = peer.verifyLog->slots;
-    const size_t current = peer.verifyLogSlot % slots.size();
-    for (size_t back = 1; back < slots.size(); ++back) {
-        const TNQ_PEER_SMOOTH_RECORD_S& slot = slots[(current + slots.size() - back) % slots.size()];
-        if (slot.end.month != 0) AddVerifyRecord(response, peer, kind, slot, ctx);
+    VisitSlotsNewestFirst(tem, [&](size_t slot) { TNQ_FillOneTemVfyInfo(response, tem, slot, ctx); });
+}
+
+void TNQ_FillAllRsvpVfyInfo(QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
+    for (const TNQ_RSVP_INFO_S& rsvp : ctx.peers.rsvp) {
+        if (!rsvp.verifyLog) {
+            TNQ_ERROR(ctx, "Failed to get rsvp vfyObj!");
+            continue;
+        }
+        VisitSlotsNewestFirst(rsvp, [&](size_t slot) { TNQ_FillOneRsvpVfyInfo(response, rsvp, slot, ctx); });
     }
 }
 
@@ -143,7 +183,7 @@ Result TNQ_GetTeVfyInfo(const YAX_MSG_S&, const QOB_ATOM_S& atom, QOB_RESPONSE_S
     QOB_FIELD_COND_S condition;
     if (QOB_GetTblFldCond(atom, 0, condition) != ZOK_OK || condition.Number() != kVerifyQuery) return TNQ_OK;
     if (TNQ_IsStandby(ctx)) return TNQ_OK;
-    FillPeerVfyInfo(response, ctx.peers.tem, kTem, ctx);
-    for (const TNQ_RSVP_INFO_S& rsvp : ctx.peers.rsvp) FillPeerVfyInfo(response, rsvp, kRsvp, ctx);
+    TNQ_FillAllTemVfyInfo(response, ctx);
+    TNQ_FillAllRsvpVfyInfo(response, ctx);
     return TNQ_OK;
 }

@@ -3,6 +3,7 @@
 // control as the manager asks for them.
 #include <gmock/gmock.h>
 
+#include "display/display.h"
 #include "frame/statistics.h"
 #include "slspm/lspci.h"
 #include "slspm/static_lsp.h"
@@ -355,6 +356,39 @@ TEST_F(StaticLspDisplay, StatisticsCountEachDirectionByItsOwnRoleOnlyWhileBothAr
     EXPECT_EQ(values[0].value, 5U);
     EXPECT_EQ(values[2].value, 3U);
     EXPECT_EQ(values[3].value, 1U);
+}
+
+TEST_F(StaticLspDisplay, PerformanceFiguresAreThoseOfTheLastWholeLapCountedABoundedSliceAtATime) {
+    const auto collect = [&] {
+        PM_VALUE_S values[1]{};
+        EXPECT_EQ(TNQ_CollectKpiData(0, 8012, "", values, 1, &ctx), PM_COLLECTED);
+        return values[0].value;
+    };
+    AddCr(1, NodeRole::Ingress);
+    EXPECT_EQ(collect(), 1U) << "a small lap ends within one collection";
+
+    // More than one collection counts: until the lap is over, the last one's figure stands.
+    constexpr uint32_t kMany = 15000;
+    for (uint32_t lspNameId = 2; lspNameId <= kMany; ++lspNameId) {
+        TNQ_COMMON_LSP_MSG_S request{};
+        request.ucMsgType = MSG_TNQI_CONNECT_LSP_XC;
+        request.usLspKind = TNQ_LSP_TYPE_STATIC | TNQ_LSP_TYPE_P2P;
+        request.stLspKey = MakeStaticCrLspKey(lspNameId);
+        request.uiPresentFlags = TNQ_TLV_FLAG_LSP_KEY | TNQ_TLV_FLAG_OUT_SEG;
+        request.ucLsrRole = NodeRole::Ingress;
+        request.out = {.uiOutIfIndex = kOutIf, .stNextHop = kNextHop, .uiOutLabel = 16 + lspNameId, .uiMtu = 1500};
+        ASSERT_EQ(TNQ_LSPCI_ProcCommonLspXcResv(request, ctx), TNQ_OK);
+    }
+    Settle();
+    StaticLspStatistics all{};
+    TNQ_GetMplsLspStatis(all, ctx);
+    ASSERT_EQ(all.constrained.ingress, kMany);
+    EXPECT_EQ(collect(), 1U);
+    EXPECT_EQ(collect(), kMany);
+    // A lap that begins after a deletion counts without it.
+    TNQ_GetLspCbByKey(MakeStaticCrLspKey(kMany), ctx)->LspState = TNQ_LSP_DOWN;
+    EXPECT_EQ(collect(), kMany);
+    EXPECT_EQ(collect(), kMany - 1);
 }
 
 TEST_F(StaticLspDisplay, CrossConnectIsNamedByOneConditionForACrLspAndTwoForADirection) {

@@ -148,7 +148,8 @@ TEST_F(StaticDisplays, TheUnpagedDisplaysCountAndNameWhatIsConfigured) {
     EXPECT_THAT(words(CLASSID_DIMDYN_TNQSLSPINFO, {{1, be32{2}}, {2, be32{3}}}, 4),
                 ElementsAre(ElementsAre(2, 0, 1, kUnset), ElementsAre(0, 3, 2, 2003)));
     tunnel->PriSLspNameId = 0;
-    const TNQ_LSP_CB_S* backward = TNQ_GetLspCbByKey(MakeBiStaticLspKey(2, SlspDirection::Backward), ContextOf(Master()));
+    const TNQ_LSP_CB_S* backward =
+        TNQ_GetLspCbByKey(MakeBiStaticLspKey(2, SlspDirection::Backward), ContextOf(Master()));
     ASSERT_NE(backward, nullptr);
     EXPECT_THAT(words(CLASSID_DIMDYN_SLSPXCINFO, {{1, be32{2}}, {2, be32{2}}}, 3),
                 ElementsAre(ElementsAre(2, 2, backward->LspXcIndex)));
