@@ -721,6 +721,30 @@ void BindStaticLsps(Arena& a) {
 // The displays of static tunnels and LSPs, with each of their conditions in the widths that they read, and
 // a page that goes on from a cursor.
 void QueryStaticLsps(Arena& a) {
+    constexpr uint32_t kUnset = 0xFFFFFFFF;
+    a.config.Update({Atom::Of(cfgi::MplsDefaultRecord{2, 1})});
+    a.config.ChangeBiSlsp({.lspNameIndex = 5, .lsrRole = 1, .tunnelId = 1, .ingressLsrId = sim::kLocalLsrId});
+    a.config.ChangeUniSlsp({.lspNameIndex = 5,
+                            .direction = 1,
+                            .outIfIndex = a.transit.outIfIndex,
+                            .nextHop = 0x0A000C02,
+                            .inLabel = kUnset,
+                            .outLabel = 1002,
+                            .tnlIfIndex = kUnset});
+    a.config.ChangeUniSlsp({.lspNameIndex = 5,
+                            .direction = 2,
+                            .outIfIndex = kUnset,
+                            .inLabel = 1003,
+                            .outLabel = kUnset,
+                            .tnlIfIndex = kUnset});
+    cfgi::StaticCrLspRecord crLsp{};
+    crLsp.lspNameIndex = 6;
+    crLsp.lsrRole = 1;
+    crLsp.outIfIndex = a.transit.outIfIndex;
+    crLsp.nextHop = 0x0A000C02;
+    crLsp.inLabel = kUnset;
+    crLsp.outLabel = 1004;
+    a.config.ChangeStaticCrLsp(crLsp);
     a.tem.BindStaticLsp(6, 5);
     const auto ask = [&](uint32_t classId, std::vector<sim::Condition> conditions, sim::Payload cursor = {}) {
         a.config.Ask({ENUM_MSG_APPCFGI_QUERY_REQ, {Atom::Query(classId, std::move(conditions), 2)}, std::move(cursor)});
