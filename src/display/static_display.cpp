@@ -90,8 +90,24 @@ TNQ_TUNNEL_CB_S* TNQ_GetTnnlCbForDisplay(const YAX_MSG_S& request, TNQ_LOCAL_S& 
     return tunnel;
 }
 
-Result TNQ_EndStaticDisplayPage(QOB_RESPONSE_S& response, Bytes cursor, uint32_t count, TNQ_LOCAL_S& ctx) {
-    TNQ_INFO(ctx, "Added record reached max query number, RecCnt: %u.", count);
+Result TNQ_ReadQueryNum(const QOB_ATOM_S& atom, uint32_t& queryNum, TNQ_LOCAL_S& ctx) {
+    if (const ZOK_RESULT result = QOB_GetQueryNum(atom, queryNum); result != ZOK_OK) {
+        TNQ_ERROR(ctx, "QOB_GetQueryNum Failed, ErrCode: %u.", result);
+        return static_cast<Result>(result);
+    }
+    return TNQ_OK;
+}
+
+Result TNQ_ReadLspPageStart(const QOB_ATOM_S& atom, const YAX_MSG_S& request, LspPageStart& start, TNQ_LOCAL_S& ctx) {
+    if (Result result = TNQ_ReadQueryNum(atom, start.queryNum, ctx); result != TNQ_OK) return result;
+    LspKeyCursor cursor{};
+    bool first = false;
+    if (Result result = TNQ_ReadPageCursor(request, cursor, first, ctx); result != TNQ_OK) return result;
+    start.from = first ? std::nullopt : std::optional(TNQ_LspKeyOfCursor(cursor));
+    return TNQ_OK;
+}
+
+Result TNQ_LeaveDisplayCursor(QOB_RESPONSE_S& response, Bytes cursor, TNQ_LOCAL_S& ctx) {
     if (const ZOK_RESULT result = QOB_AddOptionData(response, cursor); result != ZOK_OK) {
         TNQ_ERROR(ctx, "QOB_AddOptionData failed, ErrCode: %u.", result);
         return static_cast<Result>(result);
@@ -101,6 +117,11 @@ Result TNQ_EndStaticDisplayPage(QOB_RESPONSE_S& response, Bytes cursor, uint32_t
         return static_cast<Result>(result);
     }
     return TNQ_OK;
+}
+
+Result TNQ_EndStaticDisplayPage(QOB_RESPONSE_S& response, Bytes cursor, uint32_t count, TNQ_LOCAL_S& ctx) {
+    TNQ_INFO(ctx, "Added record reached max query number, RecCnt: %u.", count);
+    return TNQ_LeaveDisplayCursor(response, cursor, ctx);
 }
 
 uint32_t TNQ_ConvertLsrRoleFromTNQI(NodeRole role) {

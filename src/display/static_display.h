@@ -2,8 +2,11 @@
 // the end of a full page, and the roles as they show them.
 #pragma once
 
+#include <optional>
+
 #include "config/query.h"
 #include "config/request.h"
+#include "store/tunnel.h"
 #include "tnq/context.h"
 
 // Where a page of a walk over LSPs resumes: the key of its first LSP.
@@ -51,7 +54,16 @@ Result TNQ_ReadPageCursor(const YAX_MSG_S& request, T& cursor, bool& first, TNQ_
 // `reverseNext` tells whether the page begins with that tunnel's reverse LSP.
 TNQ_TUNNEL_CB_S* TNQ_GetTnnlCbForDisplay(const YAX_MSG_S& request, TNQ_LOCAL_S& ctx, bool* reverseNext = nullptr);
 
-// Leaves the cursor of the next page and marks the response as having more.
+// The query number and where a walk over LSPs begins: at the cursor's key, or none on a first page.
+struct LspPageStart {
+    uint32_t queryNum;
+    std::optional<TNQ_LSP_KEY_S> from;
+};
+Result TNQ_ReadLspPageStart(const QOB_ATOM_S& atom, const YAX_MSG_S& request, LspPageStart& start, TNQ_LOCAL_S& ctx);
+Result TNQ_ReadQueryNum(const QOB_ATOM_S& atom, uint32_t& queryNum, TNQ_LOCAL_S& ctx);
+
+// Leaves the cursor of the next page and marks the response as having more; the second logs the page's count.
+Result TNQ_LeaveDisplayCursor(QOB_RESPONSE_S& response, Bytes cursor, TNQ_LOCAL_S& ctx);
 Result TNQ_EndStaticDisplayPage(QOB_RESPONSE_S& response, Bytes cursor, uint32_t count, TNQ_LOCAL_S& ctx);
 
 template <WireLayout T>
@@ -77,6 +89,14 @@ Result TNQ_ReadStaticDisplayConds(const QOB_ATOM_S& atom, Apply apply, TNQ_LOCAL
         apply(condition.fieldId, condition.Number());
     }
     return TNQ_OK;
+}
+
+// The key of the tunnel that carries a static LSP; zeros, after `missing` has been told, when there is none.
+template <class Missing>
+TNQ_TUNNEL_KEY_S TNQ_TunnelKeyOfLsp(const TNQ_LSP_CB_S& lsp, Missing missing, TNQ_LOCAL_S& ctx) {
+    if (const TNQ_TUNNEL_CB_S* tunnel = TNQ_FindTnnlCbByLspKey(lsp.key, ctx)) return tunnel->TunnelKey;
+    missing();
+    return {};
 }
 
 // 1 ingress, 2 transit, 3 egress; 0 for any other role.

@@ -259,11 +259,9 @@ Result TNQ_TraverseFillMplsSLspInfo(QOB_RESPONSE_S& response, const TNQ_LSP_CB_S
             continue;
         }
         if (lsp->LsrRole != NodeRole::Transit) {
-            if (const TNQ_TUNNEL_CB_S* found = TNQ_FindTnnlCbByLspKey(lsp->key, ctx)) {
-                tunnel = found->TunnelKey;
-            } else {
-                TNQ_INFO(ctx, "TraverseFillMplsSLspInfo not find tnlCb, lspNameId is %u", lspNameId);
-            }
+            tunnel = TNQ_TunnelKeyOfLsp(
+                *lsp, [&] { TNQ_INFO(ctx, "TraverseFillMplsSLspInfo not find tnlCb, lspNameId is %u", lspNameId); },
+                ctx);
         }
         if (TNQ_CheckMplsSLspCond(tunnel, *lsp, cond, ctx) == TNQ_OK) {
             if (TNQ_FillMplsSLspInfo(response, tunnel, *lsp, ++count, ctx) == TNQ_ERR_FAILED) {
@@ -280,20 +278,11 @@ Result TNQ_TraverseFillMplsSLspInfo(QOB_RESPONSE_S& response, const TNQ_LSP_CB_S
 
 Result TNQ_TraverseDisplayMplsSLsp(QOB_RESPONSE_S& response, const QOB_ATOM_S& atom, const YAX_MSG_S& request,
                                    const TNQ_MPLS_SLSP_COND_S& cond, TNQ_LOCAL_S& ctx) {
-    uint32_t queryNum = 0;
-    if (const ZOK_RESULT result = QOB_GetQueryNum(atom, queryNum); result != ZOK_OK) {
-        TNQ_ERROR(ctx, "QOB_GetQueryNum Failed, ErrCode: %u.", result);
-        return static_cast<Result>(result);
-    }
-    LspKeyCursor cursor{};
-    bool first = false;
-    if (Result result = TNQ_ReadPageCursor(request, cursor, first, ctx); result != TNQ_OK) {
-        return result == TNQ_ERR ? TNQ_ERR : TNQ_OK;
-    }
-    const TNQ_LSP_KEY_S from = first ? TNQ_LSP_KEY_S{} : TNQ_LspKeyOfCursor(cursor);
-    const TNQ_LSP_CB_S* start = TNQ_FindOrNextStaticLsp(from, ctx);
-    if (!start) return TNQ_OK;
-    return TNQ_TraverseFillMplsSLspInfo(response, start, cond, queryNum, ctx);
+    LspPageStart start{};
+    if (Result result = TNQ_ReadLspPageStart(atom, request, start, ctx); result != TNQ_OK) return result;
+    const TNQ_LSP_CB_S* first = TNQ_FindOrNextStaticLsp(start.from.value_or(TNQ_LSP_KEY_S{}), ctx);
+    if (!first) return TNQ_OK;
+    return TNQ_TraverseFillMplsSLspInfo(response, first, cond, start.queryNum, ctx);
 }
 
 // ---- The walk over the tunnels ----
@@ -345,10 +334,7 @@ PageState TNQ_FillMplsSLspInfoForDisplay(TunnelPage& page, const TNQ_TUNNEL_CB_S
 Result TNQ_DisplayMplsSLspByTnlKey(QOB_RESPONSE_S& response, const QOB_ATOM_S& atom, const YAX_MSG_S& request,
                                    const TNQ_MPLS_SLSP_COND_S& cond, TNQ_LOCAL_S& ctx) {
     uint32_t queryNum = 0;
-    if (const ZOK_RESULT result = QOB_GetQueryNum(atom, queryNum); result != ZOK_OK) {
-        TNQ_ERROR(ctx, "QOB_GetQueryNum Failed, ErrCode: %u.", result);
-        return static_cast<Result>(result);
-    }
+    if (Result result = TNQ_ReadQueryNum(atom, queryNum, ctx); result != TNQ_OK) return result;
     bool reverseOnly = false;
     const TunnelsByKey& tunnels = ctx.tunnels.byKey;
     TunnelPage page{response, cond, queryNum};

@@ -262,15 +262,7 @@ Result TNQ_SLSPM_ProcQueryNumExceeds(QOB_RESPONSE_S& response, const TNQ_SLSPM_B
                                      TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "TNQ_SLSPM_ProcQueryNumExceeds added record reached max query number, RecCnt: %u.", count);
     TNQ_INFO(ctx, "TNQ_SLSPM_CheckQueryBiSlspNum add option data, uiLspNameId: %u.", next.LspNameId);
-    if (const ZOK_RESULT result = QOB_AddOptionData(response, be32{next.LspNameId}); result != ZOK_OK) {
-        TNQ_ERROR(ctx, "QOB_AddOptionData failed, ErrCode: %u.", result);
-        return static_cast<Result>(result);
-    }
-    if (const ZOK_RESULT result = QOB_SetRetCode(response, 0, QOB_RET_MORE); result != ZOK_OK) {
-        TNQ_ERROR(ctx, "QOB_SetRetCode failed, ErrCode: %u", result);
-        return static_cast<Result>(result);
-    }
-    return TNQ_OK;
+    return TNQ_LeaveDisplayCursor(response, BytesOf(be32{next.LspNameId}), ctx);
 }
 
 Result TNQ_SLSPM_TraverseBiSlspInfo(QOB_RESPONSE_S& response, const YAX_MSG_S& request, const QOB_ATOM_S& atom,
@@ -357,10 +349,7 @@ Result TNQ_SLSPM_FillCrSLspMsg(QOB_RESPONSE_S& response, const TNQ_SLSPM_STATIC_
 Result TNQ_SLSPM_TraverseCrSlspInfo(QOB_RESPONSE_S& response, const CrSlspCond& cond, const YAX_MSG_S& request,
                                     const QOB_ATOM_S& atom, TNQ_LOCAL_S& ctx) {
     uint32_t queryNum = 0;
-    if (const ZOK_RESULT result = QOB_GetQueryNum(atom, queryNum); result != ZOK_OK) {
-        TNQ_ERROR(ctx, "QOB_GetQueryNum Failed, ErrCode: %u.", result);
-        return static_cast<Result>(result);
-    }
+    if (Result result = TNQ_ReadQueryNum(atom, queryNum, ctx); result != TNQ_OK) return result;
     const CrLspTree& crLsps = ctx.slspm.crLsps;
     uint32_t count = 0;
     for (const TNQ_SLSPM_STATIC_CRLSP_S* crLsp = PageStart(crLsps, request, ctx); crLsp;) {

@@ -266,13 +266,6 @@ Result TNQ_FillCrStaticTnlInfo(QOB_RESPONSE_S& response, const TNQ_TUNNEL_KEY_S&
     return AddRecord(response, record, ctx);
 }
 
-// The key of the tunnel that carries the LSP, or zeros.
-std::optional<TNQ_TUNNEL_KEY_S> TunnelKeyOf(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
-    const TNQ_TUNNEL_CB_S* tunnel = TNQ_FindTnnlCbByLspKey(lsp.key, ctx);
-    if (!tunnel) return std::nullopt;
-    return tunnel->TunnelKey;
-}
-
 // At most the bidirectional LSP and the CR-LSP of the name, and no paging. Each has a tunnel copy of its own:
 // a CR-LSP without a tunnel is shown with none, not with the bidirectional LSP's.
 Result TNQ_DisplayStaticTnlByLspNameId(QOB_RESPONSE_S& response, const TNQ_STATIC_TNL_COND_S& cond, TNQ_LOCAL_S& ctx) {
@@ -285,11 +278,9 @@ Result TNQ_DisplayStaticTnlByLspNameId(QOB_RESPONSE_S& response, const TNQ_STATI
             return TNQ_OK;
         }
         if (forward->LsrRole != NodeRole::Transit) {
-            if (std::optional<TNQ_TUNNEL_KEY_S> key = TunnelKeyOf(*forward, ctx)) {
-                tunnel = *key;
-            } else {
-                TNQ_INFO(ctx, "DisplaySTnlByNameId not find TnlCb, lspNameId is %u", lspNameId);
-            }
+            tunnel = TNQ_TunnelKeyOfLsp(
+                *forward, [&] { TNQ_INFO(ctx, "DisplaySTnlByNameId not find TnlCb, lspNameId is %u", lspNameId); },
+                ctx);
         }
         if (TNQ_CheckStaticTnlCond(tunnel, *forward, cond, ctx) != TNQ_OK) return TNQ_OK;
         TNQ_FillStaticTnlInfo(response, tunnel, *forward, *reverse, ctx);
@@ -298,11 +289,8 @@ Result TNQ_DisplayStaticTnlByLspNameId(QOB_RESPONSE_S& response, const TNQ_STATI
     if (!crLsp) return TNQ_OK;
     tunnel = {};
     if (crLsp->LsrRole != NodeRole::Transit) {
-        if (std::optional<TNQ_TUNNEL_KEY_S> key = TunnelKeyOf(*crLsp, ctx)) {
-            tunnel = *key;
-        } else {
-            TNQ_INFO(ctx, "DisplayCrSTnlByNameId not find TnlCb, lspNameId is %u", lspNameId);
-        }
+        tunnel = TNQ_TunnelKeyOfLsp(
+            *crLsp, [&] { TNQ_INFO(ctx, "DisplayCrSTnlByNameId not find TnlCb, lspNameId is %u", lspNameId); }, ctx);
     }
     if (TNQ_CheckStaticTnlCond(tunnel, *crLsp, cond, ctx) != TNQ_OK) return TNQ_OK;
     return TNQ_FillCrStaticTnlInfo(response, tunnel, *crLsp, ctx);
@@ -344,10 +332,7 @@ Result TNQ_FillInfoForDisplayStaticTnl(QOB_RESPONSE_S& response, const TNQ_TUNNE
 Result TNQ_DisplayStaticTnlByTnlKey(QOB_RESPONSE_S& response, const QOB_ATOM_S& atom, const YAX_MSG_S& request,
                                     const TNQ_STATIC_TNL_COND_S& cond, TNQ_LOCAL_S& ctx) {
     uint32_t queryNum = 0;
-    if (const ZOK_RESULT result = QOB_GetQueryNum(atom, queryNum); result != ZOK_OK) {
-        TNQ_ERROR(ctx, "QOB_GetQueryNum Failed, ErrCode: %u.", result);
-        return static_cast<Result>(result);
-    }
+    if (Result result = TNQ_ReadQueryNum(atom, queryNum, ctx); result != TNQ_OK) return result;
     const TunnelsByKey& tunnels = ctx.tunnels.byKey;
     uint32_t count = 0;
     for (const TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTnnlCbForDisplay(request, ctx); tunnel;) {
@@ -366,9 +351,9 @@ std::optional<TNQ_TUNNEL_KEY_S> CrLspTunnelKey(const TNQ_LSP_CB_S& lsp, TNQ_LOCA
     const uint32_t lspNameId = lsp.key.slsp.LspNameId;
     if (lsp.LsrRole == NodeRole::Ingress) {
         TNQ_INFO(ctx, "FillCrStaticTnlInfo FindTnlCb, NameId is %u", lspNameId);
-        if (std::optional<TNQ_TUNNEL_KEY_S> key = TunnelKeyOf(lsp, ctx)) return key;
-        TNQ_INFO(ctx, "FillCrStaticTnlInfoWithNoCond not find tnlCb, lspNameId is %u", lspNameId);
-        return TNQ_TUNNEL_KEY_S{};
+        return TNQ_TunnelKeyOfLsp(
+            lsp, [&] { TNQ_INFO(ctx, "FillCrStaticTnlInfoWithNoCond not find tnlCb, lspNameId is %u", lspNameId); },
+            ctx);
     }
     if (lsp.LsrRole != NodeRole::Egress) return TNQ_TUNNEL_KEY_S{};
     // An egress has no tunnel here; the manager knows the one that ends at this node.
@@ -391,11 +376,10 @@ bool FillOneLsp(QOB_RESPONSE_S& response, const TNQ_LSP_CB_S& lsp, const TNQ_STA
             if (lsp.key.slsp.direction == SlspDirection::Backward) return false;
             if (lsp.LsrRole != NodeRole::Transit) {
                 TNQ_INFO(ctx, "FillStaticTnlInfo FindTnlCb, NameId is %u", lspNameId);
-                if (std::optional<TNQ_TUNNEL_KEY_S> key = TunnelKeyOf(lsp, ctx)) {
-                    tunnel = *key;
-                } else {
-                    TNQ_INFO(ctx, "FillStaticTnlInfoWithNoCond not find tnlCb, lspNameId is %u", lspNameId);
-                }
+                tunnel = TNQ_TunnelKeyOfLsp(
+                    lsp,
+                    [&] { TNQ_INFO(ctx, "FillStaticTnlInfoWithNoCond not find tnlCb, lspNameId is %u", lspNameId); },
+                    ctx);
             }
             const TNQ_LSP_CB_S* reverse = TNQ_GetBiSlspRvsLspCb(lsp.key, ctx);
             if (!reverse) {
@@ -442,18 +426,12 @@ Result TNQ_TraverseFillStaticTnlInfo(QOB_RESPONSE_S& response, const TNQ_LSP_CB_
 
 Result TNQ_TraverseDisplayStaticTnl(QOB_RESPONSE_S& response, const QOB_ATOM_S& atom, const YAX_MSG_S& request,
                                     const TNQ_STATIC_TNL_COND_S& cond, TNQ_LOCAL_S& ctx) {
-    uint32_t queryNum = 0;
-    if (const ZOK_RESULT result = QOB_GetQueryNum(atom, queryNum); result != ZOK_OK) {
-        TNQ_ERROR(ctx, "QOB_GetQueryNum Failed, ErrCode: %u.", result);
-        return static_cast<Result>(result);
-    }
-    LspKeyCursor cursor{};
-    bool first = false;
-    if (Result result = TNQ_ReadPageCursor(request, cursor, first, ctx); result != TNQ_OK) return result;
+    LspPageStart start{};
+    if (Result result = TNQ_ReadLspPageStart(atom, request, start, ctx); result != TNQ_OK) return result;
     const LspsByKey& lsps = ctx.lsps.byKey;
-    const TNQ_LSP_CB_S* start = first ? lsps.First() : lsps.FindOrNext(TNQ_LspKeyOfCursor(cursor));
-    if (!start) return TNQ_OK;
-    return TNQ_TraverseFillStaticTnlInfo(response, start, cond, queryNum, ctx);
+    const TNQ_LSP_CB_S* first = start.from ? lsps.FindOrNext(*start.from) : lsps.First();
+    if (!first) return TNQ_OK;
+    return TNQ_TraverseFillStaticTnlInfo(response, first, cond, start.queryNum, ctx);
 }
 
 }  // namespace
