@@ -22,6 +22,10 @@ void MeasureObjects(sim::Router& router, benchmark::State& state, const char* pe
         state.counters[perObject] = objects == 0 ? 0 : total * 1e6 / static_cast<double>(objects);
         state.counters["objects"] = static_cast<double>(objects);
         state.counters["longest_call_ms"] = longest * 1e3;
+        const double longestOnCpu =
+            Seconds(std::max(router.firstBoard.usage.longestCallOnCpu, router.secondBoard.usage.longestCallOnCpu))
+                .count();
+        state.counters["longest_call_cpu_ms"] = longestOnCpu * 1e3;
     }
     const std::vector<std::string> disagreements = sim::Disagreements(router);
     state.counters["disagreements"] = static_cast<double>(disagreements.size());

@@ -56,6 +56,8 @@ public:
             state.SetIterationTime(total);
             state.counters["us_per_object"] = total * 1e6 / (3.0 * count_);
             state.counters["longest_call_ms"] = longest * 1e3;
+            state.counters["longest_call_cpu_ms"] =
+                Seconds(std::max(firstBoard.usage.longestCallOnCpu, secondBoard.usage.longestCallOnCpu)).count() * 1e3;
         }
         std::ranges::move(ShutDown(), std::back_inserter(faults_));
         if (!faults_.empty()) state.SkipWithError(faults_.front().c_str());

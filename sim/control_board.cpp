@@ -1,5 +1,6 @@
 #include "sim/control_board.h"
 
+#include <ctime>
 #include <sstream>
 #include <utility>
 
@@ -26,11 +27,18 @@ void ControlBoard::PowerOn() {
 template <class Entry>
 int32_t ControlBoard::Enter(Entry entry) {
     const zok::Board::Scope scope(*platform_);
+    const auto onCpu = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+    };
     const auto start = std::chrono::steady_clock::now();
+    const auto startOnCpu = onCpu();
     const int32_t result = entry(platform_->ComponentContext());
     const std::chrono::nanoseconds spent = std::chrono::steady_clock::now() - start;
     usage.total += spent;
     usage.longestCall = std::max(usage.longestCall, spent);
+    usage.longestCallOnCpu = std::max(usage.longestCallOnCpu, onCpu() - startOnCpu);
     return result;
 }
 

@@ -10,9 +10,12 @@ namespace sim {
 class ControlBoard : public Endpoint, private zok::Transport {
 public:
     // Real time spent inside the component's entry points.
+    // In wall time, and the longest call also in the time that its thread was on a processor: on a loaded
+    // machine the two part.
     struct Usage {
         std::chrono::nanoseconds total{};
         std::chrono::nanoseconds longestCall{};
+        std::chrono::nanoseconds longestCallOnCpu{};
     };
 
     ControlBoard(Bus& bus, Id componentId, std::string name);
