@@ -13,6 +13,7 @@
 #include "frame/pipe.h"
 #include "ha/client_smoothing.h"
 #include "liveness/gfd.h"
+#include "lspc/srte.h"
 #include "slspm/ring.h"
 #include "store/rsvp.h"
 #include "tnlc/oam.h"
@@ -77,6 +78,8 @@ void TNQ_ProcZobanCompStatus(TNQ_COMP_INFO_S& zoban, TNQ_LOCAL_S& ctx) {
     if (TNQ_IsAvailable(zoban)) {
         TNQ_INFO(ctx, "ZOBAN's status is changed to HA_PARTNER_STATE_AVAILABLE!");
         Reopen(zoban.channel);
+        TNQ_AskAgainForWaitingSrLabels(LabelPool::Static, ctx);
+        TNQ_AskAgainForWaitingSrLabels(LabelPool::Dynamic, ctx);
     } else {
         TNQ_INFO(ctx, "ZOBAN's status is changed to HA_PARTNER_STATE_UNAVAILABLE!");
         TNQ_ClearZobanInfo(zoban, ctx);

@@ -5,6 +5,7 @@
 
 #include "ha/active_smoothing.h"
 #include "liveness/bfd.h"
+#include "lspc/srte.h"
 #include "resource/label_entry.h"
 
 using namespace zobani;
@@ -170,5 +171,6 @@ Result TNQ_ProcZobanBatchUpdEndAck(LabelPool pool, TNQ_LOCAL_S& ctx) {
     side.reason = SmoothReason::None;
     TNQ_SetVeriEndTime(ctx.peers.zoban, ctx);
     TNQ_INFO(ctx, "Zoban smooth staticlabel status change to %d ResPooID:%u.", side.state, Raw(pool));
+    if (pool == LabelPool::Static) TNQ_AskAgainForWaitingSrLabels(pool, ctx);
     return TNQ_OK;
 }

@@ -48,6 +48,12 @@ void TNQ_ProcDeleteBindingSidCb(uint32_t bindingSid, TNQ_LOCAL_S& ctx);
 void TNQ_ProcHaiRealDelBindingSidRspMsg(const LabelReleaseRecord& answer, TNQ_LOCAL_S& ctx);
 void TNQ_ProcHaiRealDelStickLabelRspMsg(const LabelReleaseRecord& answer, TNQ_LOCAL_S& ctx);
 
+// Asks again for each label of the pool that a binding SID or a stick label still waits for. The label
+// agent forgets the requests that it has not answered when it goes away, and so does the channel to it;
+// and a binding SID that it refused while a lost release kept the value may have given up retrying,
+// though the agent's smoothing has since aged the value away.
+void TNQ_AskAgainForWaitingSrLabels(LabelPool pool, TNQ_LOCAL_S& ctx);
+
 // ---- The label machine's parts ----
 
 // Each gives the action's report: 1 when a tunnel's claim on the value may be taken up.

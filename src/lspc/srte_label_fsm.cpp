@@ -343,6 +343,26 @@ uint32_t TNQ_ProcBindingSidRejectService(uint32_t bindingSid, uint32_t tunnelNam
     return TNQ_LABEL_REPORT_DONE;
 }
 
+// A binding SID whose retry timer runs asks again when it fires; a stick label with TEM's own label asked
+// for nothing. A request that is still on its way is harmless: the agent refuses the second ask of a
+// specified label, and a second dynamic grant finds its block holding a label and is given back.
+void TNQ_AskAgainForWaitingSrLabels(LabelPool pool, TNQ_LOCAL_S& ctx) {
+    if (pool == LabelPool::Static) {
+        for (TNQ_BINDING_SID_CB_S* sid = ctx.lsps.bindingSids.First(); sid; sid = ctx.lsps.bindingSids.Next(*sid)) {
+            if (sid->LabelState != Apply || sid->retryTimer != 0) continue;
+            TNQ_INFO(ctx, "Ask again for binding-sid %u of tunnel %u.", sid->BindingSid, sid->TunnelNameIndex);
+            TNQ_ProcBindingSidSendLabelApply(sid->BindingSid, sid->TunnelNameIndex, ctx);
+        }
+        return;
+    }
+    for (TNQ_STICK_LABEL_CB_S* stick = ctx.lsps.stickLabelsByPlspId.First(); stick;
+         stick = ctx.lsps.stickLabelsByPlspId.Next(*stick)) {
+        if (stick->StickLabelStatus == Apply && stick->StickLabel == 0) {
+            TNQ_ProcSrTeStickLspSendLabelApply(0, stick->PLspId, ctx);
+        }
+    }
+}
+
 LabelInput TNQ_LabelInputOfAnswer(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx) {
     if (!answer.Granted()) {
         if (TNQ_IsOutputLog(SuppressedLog::LabelAllocFail)) {

@@ -162,6 +162,51 @@ TEST_F(SegmentRouting, ARefusedBindingSidIsAskedForAgainEachSecond) {
     EXPECT_EQ(labelAgent.refused, 2U);
 }
 
+// The request goes with the channel's reset when the agent goes away; the block would wait in APPLY for ever.
+TEST_F(SegmentRouting, LabelsAskedForWhenTheLabelAgentWentAwayAreAskedForAgainOnceItIsBack) {
+    const Link requests{.to = labelAgent.id, .type = ENUM_MSG_ZOBANI_APPLY_RESOURCE};
+    bus.Drop(requests, 2);
+    const Tunnel tunnel = tem.Add(SrTeTunnel(1, kBindingSid));
+    AddStickLabel(0, kPlspId, {100});
+    EXPECT_EQ(labelAgent.Count(), 0U);
+
+    RestartLabelAgent();
+    Advance(1s);
+    EXPECT_TRUE(labelAgent.Holds(kBindingSid));
+    ASSERT_TRUE(engine.tables.bindingSids.Find(kBindingSid));
+    EXPECT_EQ(engine.tables.bindingSids.Find(kBindingSid)->uiTunnelId, tunnel.ftId);
+    ASSERT_EQ(labelAgent.Count(), 2U);
+    const TNQ_STICK_LABEL_CB_S* stick = StickLabelOf(kPlspId);
+    ASSERT_TRUE(stick);
+    EXPECT_EQ(stick->StickLabelStatus, TNQ_LABEL_STATUS_READY);
+    EXPECT_TRUE(labelAgent.Holds(stick->StickLabel));
+    EXPECT_THAT(Notices(), ElementsAre(Notice{stick->StickLabel, kPlspId, 0}));
+}
+
+// A release is never repeated, so a lost one leaves the value with the agent until its smoothing ages it,
+// and the claim that it refused meanwhile may have given up retrying.
+TEST_F(SegmentRouting, ABindingSidThatGaveUpRetryingIsAskedForAgainAfterTheLabelAgentsSmoothing) {
+    const Tunnel first = tem.Add(SrTeTunnel(1, kBindingSid));
+    bus.Drop({.to = labelAgent.id, .type = ENUM_MSG_ZOBANI_RELEASE_RESOURCE});
+    tem.Delete(first);
+    Settle();
+    const Tunnel second = tem.Add(SrTeTunnel(2, kBindingSid));
+    Advance(200s);
+    const TNQ_BINDING_SID_CB_S* sid = Ctx().lsps.bindingSids.Find(kBindingSid);
+    ASSERT_TRUE(sid);
+    ASSERT_EQ(sid->LabelState, TNQ_LABEL_STATUS_APPLY);
+    ASSERT_TRUE(sid->retryTimer == 0) << "the retries are over";
+    const uint32_t refusals = labelAgent.refused;
+
+    labelAgent.RequestSmoothing();
+    Settle();
+    EXPECT_EQ(labelAgent.refused, refusals);
+    EXPECT_TRUE(labelAgent.Holds(kBindingSid));
+    EXPECT_EQ(sid->LabelState, TNQ_LABEL_STATUS_READY);
+    ASSERT_TRUE(engine.tables.bindingSids.Find(kBindingSid));
+    EXPECT_EQ(engine.tables.bindingSids.Find(kBindingSid)->uiTunnelId, second.ftId);
+}
+
 TEST_F(SegmentRoutingWithStandby, ABindingSidIsFreedOnlyOnceTheStandbyHasAnswered) {
     const Tunnel tunnel = tem.Add(SrTeTunnel(1, kBindingSid));
     bus.Hold(standbyAnswers);
