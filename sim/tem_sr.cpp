@@ -161,7 +161,7 @@ void TemClient::ResendSr(Batch& batch) {
         if (stick.code != AnswerCode::Success || stick.label == 0) continue;
         batch.Add([&](TlvWriter& out) {
             auto tlv = out.Open(TLV_TNQI_BATCH_UPDATE_STICK_LABEL);
-            WriteStickLabel(out, stick, 1);
+            WriteStickLabel(out, stick, stick.learned ? 1 : 0);
         });
     }
     // An add that was not answered may have come or not, and one that came would only be aged in a later

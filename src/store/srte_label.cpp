@@ -82,6 +82,10 @@ TNQ_STICK_LABEL_CB_S* TNQ_CreateSrTeStickLabelCb(const TNQ_COMMON_LSP_MSG_S& req
     stick->PLspId = request.uiPlspId;
     if (TNQ_EXPECT(ctx.lsps.stickLabelsByXcIndex.Insert(*stick)) &&
         TNQ_AddStickLabelToTreeAndFillStickLabel(*stick, ctx)) {
+        // TEM gives back a label that it learnt from us, as its smoothing does for a block that a
+        // switchover lost: the label stays ours, so that the label agent's smoothing keeps it and its
+        // release gives it back.
+        if (TNQ_IsMaster(ctx) && stick->StickLabel != 0 && request.ucLocalAllocFlag == 1) stick->LocalAllocFlag = true;
         return stick;
     }
     TNQ_DeleteLocalResSrTeStickLabel(*stick, ctx);

@@ -2,6 +2,7 @@
 // are written here by hand, as TEM would send them.
 #include "sim/client_keys.h"
 #include "tests/support/component_test.h"
+#include "tnq/wire/tnqhai.h"
 
 using namespace sim;
 using testing::ElementsAre;
@@ -363,6 +364,31 @@ TEST_F(SegmentRoutingWithStandby, AfterASwitchoverAndTemsSmoothingEveryObjectKee
 }
 
 // ---- SR-TE LSPs ----
+
+// The standby never heard of the grant, so the new master learns the label from TEM's smoothing; it is
+// still the label agent's, which must neither age it nor keep it after the delete.
+TEST_F(SegmentRoutingWithStandby, AStickLabelThatASwitchoverLostStaysTheLabelAgentsOnceTemBringsItBack) {
+    bus.Drop({.from = Master().id, .interface = Interface::Tnqhai, .type = uint8_t{MSG_TNQHAI_REAL_UPDATE}}, 10);
+    AddStickLabel(0, kPlspId, {100, 200});
+    const uint32_t label = tem.StickLabels().at(kPlspId).label;
+    ASSERT_NE(label, 0U);
+    EXPECT_FALSE(ContextOf(Standby()).lsps.stickLabelsByPlspId.Find(kPlspId));
+
+    Failover();
+    Advance(60s);
+    const TNQ_STICK_LABEL_CB_S* stick = StickLabelOf(kPlspId);
+    ASSERT_TRUE(stick);
+    EXPECT_EQ(stick->StickLabel, label);
+    labelAgent.RequestSmoothing();
+    Settle();
+    EXPECT_TRUE(labelAgent.Holds(label));
+
+    DeleteStickLabel(kPlspId);
+    Advance(10s);
+    EXPECT_FALSE(StickLabelOf(kPlspId));
+    EXPECT_FALSE(labelAgent.Holds(label));
+    EXPECT_TRUE(engine.tables.srTeIlms.empty());
+}
 
 TEST_F(SegmentRouting, AnSrTeLspKeepsTemsStackUntilTemDeletesIt) {
     const Tunnel tunnel = tem.Add(SrTeTunnel(1));
