@@ -177,6 +177,34 @@ TEST_F(BiSlsp, ADeleteAllTakenOverOnPromotionSparesWhatCameAfterItsRequest) {
     EXPECT_FALSE(PendingDeleteAll());
 }
 
+// The same for static CR-LSPs.
+TEST_F(BiSlsp, ACrLspDeleteAllTakenOverOnPromotionSparesWhatCameAfterItsRequest) {
+    const auto egress = [](uint32_t name) {
+        cfgi::StaticCrLspRecord record{};
+        record.lspNameIndex = name;
+        record.lsrRole = Raw(cfgi::CfgLsrRole::Egress);
+        record.inIfIndex = kLink;
+        record.outIfIndex = kUnset;
+        record.inLabel = 3000 + name;
+        record.outLabel = kUnset;
+        return record;
+    };
+    config.ChangeStaticCrLsp(egress(7));
+    Settle();
+    const SlspCfgStamp asked = TNQ_SLSPM_GetCrSlspCb(7, ctx)->stamp;
+    config.ChangeStaticCrLsp(egress(8));
+    Settle();
+    ctx.config.slspBatchDeletes |= TNQ_BATCH_DELETE_STATICCRLSP;
+    ctx.config.crLspDeleteAllSequence = {asked.high, asked.low};
+    TNQ_SLSPM_HA_StartTnqInternalSmoothJob(ctx);
+    Settle();
+    EXPECT_EQ(TNQ_SLSPM_GetCrSlspCb(7, ctx), nullptr);
+    EXPECT_NE(TNQ_SLSPM_GetCrSlspCb(8, ctx), nullptr) << "configured after the delete-all was asked for";
+    EXPECT_EQ(ctx.config.slspBatchDeletes & TNQ_BATCH_DELETE_STATICCRLSP, 0);
+    config.ChangeStaticCrLsp(egress(8), QOB_OP_DELETE);
+    Settle();
+}
+
 // A slice that spends its budget on directions it spares, up to the interface's last, ends the job.
 TEST_F(BiSlsp, ADeleteAllOfAnInterfaceEndsWhenEveryDirectionIsSpared) {
     AddIngress(7);
