@@ -16,12 +16,12 @@
 #include "slspm/if_jobs.h"
 #include "slspm/loopback.h"
 #include "slspm/lspci.h"
+#include "slspm/req_node.h"
 #include "slspm/ring.h"
 #include "tnq/walk.h"
 
 namespace {
 
-constexpr uint32_t kReqNodeUpdateOper = 0x10023;
 constexpr uint8_t kLspUp = 1;
 
 uint32_t TemSmoothNum(const TNQ_LOCAL_S& ctx) { return ctx.peers.tem.uiSmoothNum; }
@@ -153,15 +153,6 @@ Result TNQ_SLSPM_SlaveProcRBUpdStaticCrLspInfo(const Tlv& tlv, TNQ_LOCAL_S& ctx)
     return TNQ_OK;
 }
 
-Result TNQ_SLSPM_BackupSlspReqNode(uint32_t tnlNameId, uint32_t lspNameId, TNQ_LOCAL_S& ctx) {
-    (void)tnlNameId;
-    const TNQ_SLSPM_REQ_NODE_S* node = TNQ_SLSPM_GetSlspReqNode(lspNameId, ctx);
-    if (!node) return TNQ_OK;
-    if (ctx.ha.BacksUpChanges()) TNQ_SLSPM_SendRbBiSlspReqNode(*node, kReqNodeUpdateOper, ctx);
-    TNQ_COR_KOT_BackupSlspReq(*node, ctx);
-    return TNQ_OK;
-}
-
 // A binding that TEM moves to another tunnel is backed up like a new one; the standby would keep the old.
 Result TNQ_SLSPM_ProcTemSmootSlspReqNode(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     TNQ_SLSPM_BATCH_REQ_NODE_IMAGE_S image{};
@@ -173,10 +164,10 @@ Result TNQ_SLSPM_ProcTemSmootSlspReqNode(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
         node->smoothNum = TemSmoothNum(ctx);
         const bool moved = node->TnlNameId != image.tnlNameId;
         node->TnlNameId = image.tnlNameId;
-        if (moved) TNQ_SLSPM_BackupSlspReqNode(image.tnlNameId, image.lspNameId, ctx);
+        if (moved) TNQ_SLSPM_BackupSlspReqNode(image.lspNameId, ctx);
     } else {
         TNQ_SLSPM_AddSlspReqNodeByKey(image.tnlNameId, image.lspNameId, ctx);
-        TNQ_SLSPM_BackupSlspReqNode(image.tnlNameId, image.lspNameId, ctx);
+        TNQ_SLSPM_BackupSlspReqNode(image.lspNameId, ctx);
     }
     const TNQ_SLSPM_STATIC_CRLSP_S* crLsp = TNQ_SLSPM_GetCrSlspCb(image.lspNameId, ctx);
     if (crLsp) {
@@ -187,7 +178,7 @@ Result TNQ_SLSPM_ProcTemSmootSlspReqNode(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
         TNQ_INFO(ctx, "bi slsp cb is valid, lspNameId=%u, enLsrRole=%u.", image.lspNameId, Raw(entry->LsrRole));
     }
     if (crLsp || entry) {
-        TNQ_SLSPM_ProcSlspState4SlspReqMsg(image.tnlNameId, image.lspNameId, image.shutdownState,
+        TNQ_SLSPM_ProcSlspState4SlspReqMsg({image.tnlNameId, image.lspNameId}, image.shutdownState,
                                            TLV_TNQI_ADD_SLSP_REQ_NODE, ctx);
     } else {
         TNQ_ERROR(ctx, "Send tem slsp report failed, lspNameId=%u, tnlNameId=%u.", image.lspNameId, image.tnlNameId);

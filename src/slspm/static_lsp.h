@@ -64,11 +64,6 @@ Result TNQ_SLSPM_GetSelHdlForRecoverIfProtCfg(uint32_t& selectHandle, TNQ_LOCAL_
 Result TNQ_SLSPM_GetSelHdlForRecoverStaticCrLspCfg(uint32_t& selectHandle, TNQ_LOCAL_S& ctx);
 
 TNQ_SLSPM_REQ_NODE_S* TNQ_SLSPM_GetSlspReqNode(uint32_t lspNameId, TNQ_LOCAL_S& ctx);
-// Backs the binding of that LSP up to the standby and the backup database, if there is one.
-Result TNQ_SLSPM_BackupSlspReqNode(uint32_t tnlNameId, uint32_t lspNameId, TNQ_LOCAL_S& ctx);
-// Applies a binding's shutdown state to the LSP and tells TEM its state, as for the TLV of that type.
-Result TNQ_SLSPM_ProcSlspState4SlspReqMsg(uint32_t tnlNameId, uint32_t lspNameId, uint32_t shutdownState,
-                                          uint16_t tlvType, TNQ_LOCAL_S& ctx);
 
 Result TNQ_ProcAddNextHop(uint32_t outIfIndex, Ipv4Addr nextHop, TNQ_LOCAL_S& ctx);
 

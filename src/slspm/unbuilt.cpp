@@ -120,9 +120,6 @@ void TNQ_SLSPM_RingBwFsm(uint32_t, RingBwInput, TNQ_LOCAL_S&) {}
 
 // walk.h
 
-// crlsp.h
-Result TNQ_SLSPM_ProcSlspState4SlspReqMsg(uint32_t, uint32_t, uint32_t, uint16_t, TNQ_LOCAL_S&) { return TNQ_OK; }
-
 // ring.h
 std::optional<uint32_t> TNQ_SLSPM_RingFrom(uint32_t, const TNQ_LOCAL_S&) { return std::nullopt; }
 Result TNQ_SLSPM_SmoothRingLsp(uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }

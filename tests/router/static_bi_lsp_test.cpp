@@ -238,9 +238,11 @@ TEST_F(StaticBiLsps, TemBindsShutsDownUnbindsAndSmoothsAndHearsOnlyOfBoundLsps) 
     EXPECT_EQ(tem.slspReports.at(kLspNameId).status, 1);
 
     const uint64_t deletes = engine.tables.Deletes();
+    uint32_t reports = tem.slspReportCount;
     RestartClient(tem);
     Advance(2s);
     EXPECT_TRUE(tem.SlspBindings().at(kLspNameId).answered);
+    EXPECT_GT(tem.slspReportCount, reports) << "its smoothing tells TEM the state of each binding";
     EXPECT_EQ(tem.slspReports.at(kLspNameId).status, 1);
     EXPECT_TRUE(Installed());
     EXPECT_EQ(engine.tables.Deletes(), deletes) << "smoothing re-sent the binding; nothing was taken down";
@@ -248,7 +250,7 @@ TEST_F(StaticBiLsps, TemBindsShutsDownUnbindsAndSmoothsAndHearsOnlyOfBoundLsps) 
     tem.UnbindStaticLsp(tunnel.stId, kLspNameId);
     Settle();
     EXPECT_FALSE(Installed()) << "released with its binding";
-    const uint32_t reports = tem.slspReportCount;
+    reports = tem.slspReportCount;
     SetIfState(kOutIf, kIfDown);
     SetIfState(kOutIf, 1);
     Advance(2s);
