@@ -117,7 +117,7 @@ bool ChangedForDown(bool nextHopOnly, uint32_t outIfIndex, Ipv4Addr nextHop, TNQ
 
 // ---- Bidirectional static LSPs ----
 
-Result ProcUniSlspUp(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_LOCAL_S& ctx) {
+Result TNQ_SLSPM_ProcUniSlspUp(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Try to process uni-slsp(LspNameId: 0x%x, Direct: %s).", entry.LspNameId, DirectionName(direction));
     if (TNQ_SLSPM_CheckUniSlspConfig(entry, direction, ctx) != TNQ_OK) {
         TNQ_ERROR(ctx, "Checking uni-slsp config failure(LspNameId: 0x%x, Direct: %s).", entry.LspNameId,
@@ -127,7 +127,7 @@ Result ProcUniSlspUp(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TN
     return TNQ_SLSPM_ProcUniSlspOutIf(entry, direction, ctx);
 }
 
-Result RefreshBiSlspUp(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
+Result TNQ_SLSPM_RefreshBiSlspUp(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
     if (TNQ_SLSPM_CheckRequestNode(entry, ctx) != TNQ_OK) {
         TNQ_ERROR(ctx, "Checking bi-slsp request node failure(LspNameId: 0x%x, CurrentLspState: %s).", entry.LspNameId,
                   StateName(entry.ucLspState));
@@ -138,8 +138,8 @@ Result RefreshBiSlspUp(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
                  StateName(entry.ucLspState));
         return TNQ_OK;
     }
-    const Result forward = ProcUniSlspUp(entry, SlspDirection::Forward, ctx);
-    const Result backward = ProcUniSlspUp(entry, SlspDirection::Backward, ctx);
+    const Result forward = TNQ_SLSPM_ProcUniSlspUp(entry, SlspDirection::Forward, ctx);
+    const Result backward = TNQ_SLSPM_ProcUniSlspUp(entry, SlspDirection::Backward, ctx);
     if (forward != TNQ_OK || backward != TNQ_OK) {
         SetDownReason(entry, "Loss of configuration");
         return forward + backward;
@@ -162,13 +162,13 @@ Result RefreshBiSlspUp(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
     return TNQ_OK;
 }
 
-bool UniSlspChangedForDown(const TNQ_SLSPM_UNISTATICLSP_S& side, TNQ_LOCAL_S& ctx) {
+bool TNQ_SLSPM_CheckUniSlspChangedForDown(const TNQ_SLSPM_UNISTATICLSP_S& side, TNQ_LOCAL_S& ctx) {
     return ChangedForDown(side.NHopCfgFlg == 1 && side.OutIfCfgFlg == 0, side.OutIfIndex, side.NextHopIpAddr, ctx);
 }
 
-void ProcBiSlspDown(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
-    const bool forward = UniSlspChangedForDown(entry.forward, ctx);
-    const bool backward = UniSlspChangedForDown(entry.backward, ctx);
+void TNQ_SLSPM_ProcBiSlspDown(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
+    const bool forward = TNQ_SLSPM_CheckUniSlspChangedForDown(entry.forward, ctx);
+    const bool backward = TNQ_SLSPM_CheckUniSlspChangedForDown(entry.backward, ctx);
     if (!forward && !backward) return;
     entry.upTime = {};
     TNQ_SLSPM_BiSlspReleaseXc(entry, ctx);
@@ -177,7 +177,7 @@ void ProcBiSlspDown(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
 }
 
 // The walk takes the interface's MTU even where the entry has one configured.
-bool UpdateUniSlsp(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_LOCAL_S& ctx) {
+bool TNQ_SLSPM_UpdateUniSlsp(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_LOCAL_S& ctx) {
     TNQ_SLSPM_UNISTATICLSP_S& side = entry.Side(direction);
     const TNQ_IF_CB_S* ifCb = TNQ_GetIfCbByIfIndex(side.OutIfIndex, ctx);
     if (!ifCb || !TNQ_SLSPM_FindIfCb(side.OutIfIndex, ctx)) return false;
@@ -188,9 +188,9 @@ bool UpdateUniSlsp(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_
     return true;
 }
 
-void ProcBiSlspUpdate(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
-    const bool forward = UpdateUniSlsp(entry, SlspDirection::Forward, ctx);
-    const bool backward = UpdateUniSlsp(entry, SlspDirection::Backward, ctx);
+void TNQ_SLSPM_ProcBiSlspUpdate(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
+    const bool forward = TNQ_SLSPM_UpdateUniSlsp(entry, SlspDirection::Forward, ctx);
+    const bool backward = TNQ_SLSPM_UpdateUniSlsp(entry, SlspDirection::Backward, ctx);
     if (!forward && !backward) return;
     if (entry.LsrRole == NodeRole::Ingress || entry.LsrRole == NodeRole::Egress) {
         TNQ_SLSPM_SendTemSlspReportMsg(entry.LspNameId, LspKeyType::BiStatic, entry.LsrRole, ctx);
@@ -198,7 +198,7 @@ void ProcBiSlspUpdate(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
     TNQ_SLSPM_BackUpBiSlsp(entry, ctx);
 }
 
-uint32_t ReSetupUniSlsp(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_LOCAL_S& ctx) {
+uint32_t TNQ_SLSPM_ReSetupUniSlsp(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_LOCAL_S& ctx) {
     if (entry.LsrRole != NodeRole::Transit) {
         const bool bound = TNQ_SLSPM_GetSlspReqNode(entry.LspNameId, ctx) != nullptr;
         if (bound && entry.bShutdownState == 1) {
@@ -243,7 +243,7 @@ uint32_t ReSetupUniSlsp(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction,
     return actions;
 }
 
-uint32_t RefreshTtsi(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
+uint32_t TNQ_SLSPM_RefreshTtsi(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
     if (entry.LsrRole == NodeRole::Transit) return 0;
     for (SlspDirection direction : kDirections) {
         if (TNQ_SLSPM_CheckUniSlspConfig(entry, direction, ctx) != TNQ_OK) return 0;
@@ -273,7 +273,7 @@ uint32_t RefreshTtsi(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
 
 // ---- Static CR-LSPs ----
 
-Result ProcStaticCrLspUp(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
+Result TNQ_SLSPM_ProcStaticCrLspUp(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Try to process static cr-lsp(LspNameId: 0x%x).", crLsp.uiLspNameId);
     if (TNQ_SLSPM_CheckStaticCrLspConfig(crLsp, ctx) != TNQ_OK) {
         TNQ_ERROR(ctx, "Checking static cr-lsp config failure(LspNameId: 0x%x).", crLsp.uiLspNameId);
@@ -291,7 +291,7 @@ Result ProcStaticCrLspUp(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
     return TNQ_OK;
 }
 
-Result RefreshStaticCrLspUp(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
+Result TNQ_SLSPM_RefreshStaticCrLspUp(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
     if (TNQ_SLSPM_CheckRequestNode4StaticCrLsp(crLsp, ctx) != TNQ_OK) {
         TNQ_ERROR(ctx, "Checking static cr-lsp request node failure(LspNameId: 0x%x, CurrentLspState: %s).",
                   crLsp.uiLspNameId, StateName(crLsp.ucLspState));
@@ -302,7 +302,7 @@ Result RefreshStaticCrLspUp(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
                  StateName(crLsp.ucLspState));
         return TNQ_OK;
     }
-    if (Result result = ProcStaticCrLspUp(crLsp, ctx); result != TNQ_OK) {
+    if (Result result = TNQ_SLSPM_ProcStaticCrLspUp(crLsp, ctx); result != TNQ_OK) {
         TNQ_ERROR(ctx, "Proc static cr-lsp up failure(LspNameId: 0x%x, CurrentLspState: %s).", crLsp.uiLspNameId,
                   StateName(crLsp.ucLspState));
         return result;
@@ -323,7 +323,7 @@ void BackUpCrLsp(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
     TNQ_COR_KOT_BackupStaticCrLspInfo(crLsp, ctx);
 }
 
-void RefreshStaticCrLspDownOrUpdate(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
+void TNQ_SLSPM_RefreshStaticCrLspDownOrUpdate(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
     const bool nextHopOnly = crLsp.ucNHopCfgFlg == 1 && crLsp.ucOutIfCfgFlg == 0;
     if (ChangedForDown(nextHopOnly, crLsp.uiOutIfIndex, crLsp.uiIPv4Addr, ctx)) {
         crLsp.upTime = {};
@@ -458,21 +458,21 @@ Result TNQ_SLSPM_CheckRequestNode4StaticCrLsp(const TNQ_SLSPM_STATIC_CRLSP_S& cr
 
 Result TNQ_SLSPM_TimerRefreshBiSlsp(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
     TNQ_SetDebugObject(MakeBiStaticLspKey(entry.LspNameId, SlspDirection::Forward), ctx);
-    if (entry.ucLspState == 0) return RefreshBiSlspUp(entry, ctx);
+    if (entry.ucLspState == 0) return TNQ_SLSPM_RefreshBiSlspUp(entry, ctx);
     if (entry.ucLspState != 1) return TNQ_OK;
-    ProcBiSlspDown(entry, ctx);
-    if (entry.ucLspState == 1) ProcBiSlspUpdate(entry, ctx);
+    TNQ_SLSPM_ProcBiSlspDown(entry, ctx);
+    if (entry.ucLspState == 1) TNQ_SLSPM_ProcBiSlspUpdate(entry, ctx);
     return TNQ_OK;
 }
 
 uint32_t TNQ_SLSPM_TimerReSetupBiSlsp(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
     const uint32_t lspNameId = entry.LspNameId;
-    uint32_t actions = ReSetupUniSlsp(entry, SlspDirection::Forward, ctx);
+    uint32_t actions = TNQ_SLSPM_ReSetupUniSlsp(entry, SlspDirection::Forward, ctx);
     // LSP control may answer inside the calls.
     TNQ_SLSPM_BISTATICLSP_S* still = TNQ_SLSPM_GetBiSlspCb(lspNameId, ctx);
     if (!still) return actions;
-    actions += ReSetupUniSlsp(*still, SlspDirection::Backward, ctx);
-    if ((still = TNQ_SLSPM_GetBiSlspCb(lspNameId, ctx))) actions += RefreshTtsi(*still, ctx);
+    actions += TNQ_SLSPM_ReSetupUniSlsp(*still, SlspDirection::Backward, ctx);
+    if ((still = TNQ_SLSPM_GetBiSlspCb(lspNameId, ctx))) actions += TNQ_SLSPM_RefreshTtsi(*still, ctx);
     return actions;
 }
 
@@ -480,8 +480,8 @@ Result TNQ_SLSPM_TimerRefreshStaticCrLsp(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LO
     TNQ_SetDebugObject(MakeStaticCrLspKey(crLsp.uiLspNameId), ctx);
     TNQ_DEBUG(ctx, DebugLevel::Timer, "Refresh static cr-lsp(LspNameId: 0x%x, CurrentLspState: %s).", crLsp.uiLspNameId,
               StateName(crLsp.ucLspState));
-    if (crLsp.ucLspState == 0) return RefreshStaticCrLspUp(crLsp, ctx);
-    if (crLsp.ucLspState == 1) RefreshStaticCrLspDownOrUpdate(crLsp, ctx);
+    if (crLsp.ucLspState == 0) return TNQ_SLSPM_RefreshStaticCrLspUp(crLsp, ctx);
+    if (crLsp.ucLspState == 1) TNQ_SLSPM_RefreshStaticCrLspDownOrUpdate(crLsp, ctx);
     return TNQ_OK;
 }
 
