@@ -188,9 +188,11 @@ Result TNQ_GetSlspKeyByCond(const QOB_ATOM_S& atom, TNQ_LSP_KEY_S& key, TNQ_LOCA
 
 }  // namespace
 
+// The range-for asks for the LSPs ahead before it needs them, which a walk over many wants.
 Result TNQ_GetMplsLspStatis(StaticLspStatistics& statistics, TNQ_LOCAL_S& ctx) {
-    for (const TNQ_LSP_CB_S* lsp = TNQ_FindOrNextStaticLsp({}, ctx); lsp; lsp = TNQ_NextStaticLsp(*lsp, ctx)) {
-        CountOne(*lsp, statistics, ctx);
+    for (const TNQ_LSP_CB_S& lsp : ctx.lsps.byKey.From(TNQ_StaticLspKeyFrom({}))) {
+        if (TNQ_IsPastStaticLsps(lsp)) break;
+        CountOne(lsp, statistics, ctx);
     }
     return TNQ_OK;
 }
@@ -202,16 +204,17 @@ const StaticLspStatistics& TNQ_TallyMplsLspStatis(TNQ_LOCAL_S& ctx) {
         tally.cursor = {};
         tally.counting = {};
     }
-    const TNQ_LSP_CB_S* lsp = TNQ_FindOrNextStaticLsp(tally.cursor, ctx);
-    for (uint32_t visits = 0; lsp && visits < kTallyVisits; ++visits, lsp = TNQ_NextStaticLsp(*lsp, ctx)) {
-        CountOne(*lsp, tally.counting, ctx);
+    uint32_t visits = 0;
+    for (const TNQ_LSP_CB_S& lsp : ctx.lsps.byKey.From(TNQ_StaticLspKeyFrom(tally.cursor))) {
+        if (TNQ_IsPastStaticLsps(lsp)) break;
+        if (visits++ == kTallyVisits) {
+            tally.cursor = lsp.key;
+            return tally.counted;
+        }
+        CountOne(lsp, tally.counting, ctx);
     }
-    if (lsp) {
-        tally.cursor = lsp->key;
-    } else {
-        tally.counted = tally.counting;
-        tally.lapBegun = false;
-    }
+    tally.counted = tally.counting;
+    tally.lapBegun = false;
     return tally.counted;
 }
 

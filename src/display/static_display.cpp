@@ -133,19 +133,17 @@ uint32_t TNQ_ConvertLsrRoleFromTNQI(NodeRole role) {
     }
 }
 
-namespace {
-
-bool PastStaticLsps(const TNQ_LSP_CB_S& lsp) { return lsp.key.type > LspKeyType::StaticCr; }
-
-}  // namespace
+TNQ_LSP_KEY_S TNQ_StaticLspKeyFrom(const TNQ_LSP_KEY_S& key) {
+    const TNQ_LSP_KEY_S lowest = MakeBiStaticLspKey(0, SlspDirection::None);
+    return TNQ_CompareLspKey(key, lowest) < 0 ? lowest : key;
+}
 
 TNQ_LSP_CB_S* TNQ_FindOrNextStaticLsp(const TNQ_LSP_KEY_S& key, const TNQ_LOCAL_S& ctx) {
-    const TNQ_LSP_KEY_S lowest = MakeBiStaticLspKey(0, SlspDirection::None);
-    TNQ_LSP_CB_S* lsp = ctx.lsps.byKey.FindOrNext(TNQ_CompareLspKey(key, lowest) < 0 ? lowest : key);
-    return lsp && !PastStaticLsps(*lsp) ? lsp : nullptr;
+    TNQ_LSP_CB_S* lsp = ctx.lsps.byKey.FindOrNext(TNQ_StaticLspKeyFrom(key));
+    return lsp && !TNQ_IsPastStaticLsps(*lsp) ? lsp : nullptr;
 }
 
 TNQ_LSP_CB_S* TNQ_NextStaticLsp(const TNQ_LSP_CB_S& lsp, const TNQ_LOCAL_S& ctx) {
     TNQ_LSP_CB_S* next = ctx.lsps.byKey.Next(lsp);
-    return next && !PastStaticLsps(*next) ? next : nullptr;
+    return next && !TNQ_IsPastStaticLsps(*next) ? next : nullptr;
 }

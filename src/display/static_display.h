@@ -106,3 +106,6 @@ uint32_t TNQ_ConvertLsrRoleFromTNQI(NodeRole role);
 // both null past the last static LSP.
 TNQ_LSP_CB_S* TNQ_FindOrNextStaticLsp(const TNQ_LSP_KEY_S& key, const TNQ_LOCAL_S& ctx);
 TNQ_LSP_CB_S* TNQ_NextStaticLsp(const TNQ_LSP_CB_S& lsp, const TNQ_LOCAL_S& ctx);
+// For walks over them: the key at which they begin at or after a key, and whether an LSP lies past them.
+TNQ_LSP_KEY_S TNQ_StaticLspKeyFrom(const TNQ_LSP_KEY_S& key);
+inline bool TNQ_IsPastStaticLsps(const TNQ_LSP_CB_S& lsp) { return lsp.key.type > LspKeyType::StaticCr; }
