@@ -108,7 +108,8 @@ void ConfigPeer::Announce(cfgi::CompType type, Id pid) {
 
 void ConfigPeer::Withdraw(cfgi::CompType type, Id pid) {
     const Atom atom = PidAtom(type, pid, QOB_OP_DELETE);
-    ChangeTable(QOB_TableOfClass(atom.classId), [&](auto& records) { std::erase(records, *atom.record); });
+    ChangeTable(QOB_TableOfClass(atom.classId),
+                [&](auto& records) { records.EraseIf([&](const Payload& kept) { return kept == *atom.record; }); });
     Update({atom});
 }
 
@@ -120,14 +121,13 @@ std::optional<ConfigAnswer> ConfigPeer::ChangeTeLink(uint32_t ifIndex, QOB_OP_E 
                                     .crcPower = power,
                                     .mplsTeEnable = 1};
     ChangeTable(QOB_TableOfClass(cfgi::TeLinkRecord::kClassId), [&](auto& records) {
-        std::erase_if(records, [&](const Payload& kept) { return Load<cfgi::TeLinkRecord>(kept).ifIndex == ifIndex; });
+        records.EraseIf([&](const Payload& kept) { return Load<cfgi::TeLinkRecord>(kept).ifIndex == ifIndex; });
         if (opCode != QOB_OP_DELETE) records.push_back(PayloadOf(record));
     });
     // A threshold makes CRC errors act on the LSPs: the trigger type is a record of its own.
     const cfgi::CrcTriggerRecord trigger{.ifIndex = ifIndex, .triggerType = coefficient != 0 || power != 0 ? 1u : 0u};
     ChangeTable(QOB_TableOfClass(cfgi::CrcTriggerRecord::kClassId), [&](auto& records) {
-        std::erase_if(records,
-                      [&](const Payload& kept) { return Load<cfgi::CrcTriggerRecord>(kept).ifIndex == ifIndex; });
+        records.EraseIf([&](const Payload& kept) { return Load<cfgi::CrcTriggerRecord>(kept).ifIndex == ifIndex; });
         if (opCode != QOB_OP_DELETE) records.push_back(PayloadOf(trigger));
     });
     // The threshold is the interface's: the interface manager reports it with the CRC-error data.
@@ -157,9 +157,12 @@ std::map<uint32_t, cfgi::TeLinkRecord> ConfigPeer::TeLinks() const {
 
 template <WireLayout T, class SameKey>
 std::optional<ConfigAnswer> ConfigPeer::ChangeKeyed(const T& record, QOB_OP_E opCode, SameKey sameKey) {
+    // Every key begins with the record's first field.
+    const Payload stored = PayloadOf(record);
+    const Bytes firstField = Slice(stored, 0, sizeof(be32));
     ChangeTable(QOB_TableOfClass(T::kClassId), [&](auto& records) {
-        std::erase_if(records, [&](const Payload& kept) { return sameKey(Load<T>(kept), record); });
-        if (opCode != QOB_OP_DELETE) records.push_back(PayloadOf(record));
+        records.EraseIfWithFirstField(firstField, [&](const Payload& kept) { return sameKey(Load<T>(kept), record); });
+        if (opCode != QOB_OP_DELETE) records.push_back(stored);
     });
     return Update({Atom::Of(record, opCode)});
 }
@@ -195,8 +198,7 @@ std::optional<ConfigAnswer> ConfigPeer::DeleteAllBiSlsps() {
 
 std::optional<ConfigAnswer> ConfigPeer::DeleteAllUniSlspsOn(uint32_t ifIndex) {
     ChangeTable(QOB_TableOfClass(cfgi::UniSlspRecord::kClassId), [&](auto& records) {
-        std::erase_if(records,
-                      [&](const Payload& kept) { return Load<cfgi::UniSlspRecord>(kept).outIfIndex == ifIndex; });
+        records.EraseIf([&](const Payload& kept) { return Load<cfgi::UniSlspRecord>(kept).outIfIndex == ifIndex; });
     });
     return Update({Atom::Of(cfgi::UniSlspRecord{.outIfIndex = ifIndex}, QOB_OP_BATCH_DELETE)});
 }

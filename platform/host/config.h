@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <list>
 #include <map>
 #include <vector>
 
@@ -11,12 +12,81 @@
 
 namespace zok {
 
-struct ConfigTable {
+// A table's records in the order they were stored, indexed by their first field, as a database indexes its
+// key: a select that names that field finds its records without reading the others.
+class ConfigRecords {
+public:
     using Record = std::vector<uint8_t>;
+
+    ConfigRecords() = default;
+    ConfigRecords(const ConfigRecords& other) : records_(other.records_) {}
+    ConfigRecords& operator=(const ConfigRecords& other);
+    ConfigRecords& operator=(std::initializer_list<Record> records);
+
+    auto begin() const { return records_.begin(); }
+    auto end() const { return records_.end(); }
+    size_t size() const { return records_.size(); }
+    bool empty() const { return records_.empty(); }
+
+    void push_back(Record record);
+    void clear();
+
+    template <class Pred>
+    size_t EraseIf(Pred pred) {
+        size_t erased = 0;
+        for (auto at = records_.begin(); at != records_.end();) {
+            if (!pred(*at)) {
+                ++at;
+                continue;
+            }
+            Unindex(at);
+            at = records_.erase(at);
+            ++erased;
+        }
+        return erased;
+    }
+
+    // The same among those whose first field, `key.size()` bytes wide, is `key`, found by the index.
+    template <class Pred>
+    size_t EraseIfWithFirstField(std::span<const uint8_t> key, Pred pred) {
+        IndexBy(key.size());
+        size_t erased = 0;
+        auto [first, last] = byFirstField_.equal_range(Record(key.begin(), key.end()));
+        while (first != last) {
+            if (!pred(*first->second)) {
+                ++first;
+                continue;
+            }
+            records_.erase(first->second);
+            first = byFirstField_.erase(first);
+            ++erased;
+        }
+        return erased;
+    }
+
+    // Those whose first field, `key.size()` bytes wide, is `key`, in the order stored.
+    std::vector<const Record*> WithFirstField(std::span<const uint8_t> key) const;
+
+private:
+    using Position = std::list<Record>::const_iterator;
+
+    Record KeyOf(const Record& record) const;
+    void IndexBy(size_t width) const;
+    void Index(Position at) const;
+    void Unindex(Position at);
+
+    std::list<Record> records_;
+    // Built at the first select that names the first field, then kept up to date.
+    mutable std::multimap<Record, Position> byFirstField_;
+    mutable size_t keyWidth_ = 0;  // 0 while there is no index
+};
+
+struct ConfigTable {
+    using Record = ConfigRecords::Record;
 
     enum class Fault { None, RefuseSelect, FailFetch, EmptyFetch };
 
-    std::deque<Record> records;
+    ConfigRecords records;
 
     // The widths of the leading fields, for a select's conditions. Those that follow are 32-bit words.
     std::vector<size_t> fieldWidths;

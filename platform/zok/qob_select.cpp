@@ -9,12 +9,15 @@ using zok::ConfigTable;
 
 namespace {
 
+size_t WidthOf(const ConfigTable& table, size_t field) {
+    return field < table.fieldWidths.size() ? table.fieldWidths[field] : sizeof(be32);
+}
+
 Bytes FieldOf(const ConfigTable& table, Bytes record, size_t field) {
-    const auto widthOf = [&](size_t i) { return i < table.fieldWidths.size() ? table.fieldWidths[i] : sizeof(be32); };
     size_t offset = 0;
-    for (size_t i = 0; i < field; ++i) offset += widthOf(i);
-    const Bytes value = Slice(record, offset, widthOf(field));
-    return value.size() == widthOf(field) ? value : Bytes{};
+    for (size_t i = 0; i < field; ++i) offset += WidthOf(table, i);
+    const Bytes value = Slice(record, offset, WidthOf(table, field));
+    return value.size() == WidthOf(table, field) ? value : Bytes{};
 }
 
 bool Matches(const ConfigTable& table, Bytes record, const QOB_DB_COND_S::Item& condition) {
@@ -42,9 +45,19 @@ ZOK_RESULT QOB_DBBeginSelect(uint32_t database, uint16_t tableId, const QOB_DB_C
     select = ++framework.lastSelect;
     ConfigFramework::Select& opened = framework.selects[select];
     opened.fault = table.fault;
-    for (const ConfigTable::Record& record : table.records) {
+    const auto take = [&](const ConfigTable::Record& record) {
         const auto matches = [&](const auto& item) { return Matches(table, record, item); };
         if (std::ranges::all_of(items, matches)) opened.remaining.push_back(record);
+    };
+    // A condition on the first field is answered from the table's index.
+    const auto byFirst = std::ranges::find(items, 0, &QOB_DB_COND_S::Item::field);
+    if (byFirst == items.end()) {
+        std::ranges::for_each(table.records, take);
+    } else {
+        for (const ConfigTable::Record* record :
+             table.records.WithFirstField(Slice(byFirst->value, 0, WidthOf(table, 0)))) {
+            take(*record);
+        }
     }
     return ZOK_OK;
 }

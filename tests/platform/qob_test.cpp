@@ -115,6 +115,35 @@ TEST_F(Qob, AFullResponseStillTakesItsCursor) {
     EXPECT_LE(Send(response).size(), 1000u);
 }
 
+// The first field is indexed: what a select on it finds follows every change, in the order stored.
+TEST_F(Qob, ASelectOnTheFirstFieldFollowsTheTableAsItChanges) {
+    zok::ConfigTable& table = framework.tables[5];
+    table.records = {Hex("00000001 01"), Hex("00000002 02"), Hex("00000001 03")};
+    const auto selected = [&](uint32_t first) {
+        QOB_DB_COND_S conditions{};
+        conditions.Add(0, be32{first});
+        QOB_DB_SELECT select = QOB_DB_NO_SELECT;
+        EXPECT_EQ(QOB_DBBeginSelect(1, 5, conditions, QOB_DB_ALL_FIELDS, select), ZOK_OK);
+        std::vector<uint8_t> room(5 * 4);
+        QOB_DB_BUF_S records{5, 4, 20, 20, room.data()};
+        QOB_DBFetchSelectRec(select, records);
+        QOB_DBEndSelect(select);
+        return HexText(std::span(room).first(records.dataLength));
+    };
+    EXPECT_EQ(selected(1), HexText("00000001 01  00000001 03"));
+
+    table.records.push_back(Hex("00000001 04"));
+    table.records.EraseIf([](const auto& record) { return record.back() == 0x01; });
+    table.records.EraseIfWithFirstField(Hex("00000002"), [](const auto&) { return true; });
+    EXPECT_EQ(selected(1), HexText("00000001 03  00000001 04"));
+    EXPECT_EQ(selected(2), "");
+    EXPECT_EQ(table.records.size(), 2u);
+
+    zok::ConfigTable copy = table;
+    copy.records.push_back(Hex("00000001 05"));
+    EXPECT_EQ(selected(1), HexText("00000001 03  00000001 04")) << "a copy has its own index";
+}
+
 TEST_F(Qob, SelectsByFieldsAndNeverDeliversAShortRecord) {
     zok::ConfigTable& table = framework.tables[5];
     table.fieldWidths = {2, 1};
