@@ -45,15 +45,14 @@ void TNQ_ProcCreateBindingSidCb(uint32_t bindingSid, uint32_t tunnelNameIndex, T
 void TNQ_DeleteTunnelBindingSidInfo(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Proc del binding-sid %u", tunnel.BindingSid);
     if (tunnel.BindingSid == 0) return;
+    // A claim of the tunnel's own that waits, as one left from before a switchover may, goes first: the
+    // release below takes up a waiting claim, and would give the value back to this tunnel.
+    DropParkedClaim(tunnel.BindingSid, tunnel.StId, ctx);
     const TNQ_BINDING_SID_CB_S* sid = TNQ_FindBindingSidCbByKey(tunnel.BindingSid, ctx);
-    if (!sid) return;
-    if (sid->TunnelNameIndex == tunnel.StId) {
+    if (sid && sid->TunnelNameIndex == tunnel.StId) {
         TNQ_ProcDeleteBindingSidCb(tunnel.BindingSid, ctx);
         tunnel.BindingSid = 0;
-        return;
     }
-    // Another tunnel owns the value; only this tunnel's claim on it goes.
-    DropParkedClaim(tunnel.BindingSid, tunnel.StId, ctx);
 }
 
 void TNQ_UpdateTunnelBindingSidInfo(const TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_TUNNEL_CB_S& tunnel,
@@ -67,8 +66,12 @@ void TNQ_UpdateTunnelBindingSidInfo(const TNQ_COMMON_LSP_TUNNEL_MSG_S& request, 
         if (tunnel.BindingSid != 0) TNQ_ProcCreateBindingSidCb(tunnel.BindingSid, tunnel.StId, ctx);
         return;
     }
-    if (tunnel.BindingSid != 0 && !TNQ_FindBindingSidCbByKey(tunnel.BindingSid, ctx)) {
-        TNQ_AddTunnelBindingSidInfo(tunnel, request.uiBindingSid, request.uiReverseBindingSid, ctx);
+    if (tunnel.BindingSid == 0) return;
+    const TNQ_BINDING_SID_CB_S* sid = TNQ_FindBindingSidCbByKey(tunnel.BindingSid, ctx);
+    if (!sid) return TNQ_AddTunnelBindingSidInfo(tunnel, request.uiBindingSid, request.uiReverseBindingSid, ctx);
+    // A new master knows nothing of the claims that waited on the old one: TEM's smoothing brings them back.
+    if (sid->TunnelNameIndex != tunnel.StId && TNQ_IsMaster(ctx)) {
+        TNQ_ProcBindingSidRejectService(tunnel.BindingSid, tunnel.StId, ctx);
     }
 }
 

@@ -221,6 +221,43 @@ TEST_F(SegmentRoutingWithStandby, ABindingSidIsFreedOnlyOnceTheStandbyHasAnswere
     EXPECT_TRUE(Ctx().lsps.bindingSids.Empty());
 }
 
+// The claim that waited on the old master is known to the new one only once TEM's smoothing names the tunnel.
+TEST_F(SegmentRoutingWithStandby, AClaimThatWaitedBeforeASwitchoverGetsTheBindingSidOnceTheFirstTunnelLetsItGo) {
+    const Tunnel first = tem.Add(SrTeTunnel(1, kBindingSid));
+    const Tunnel second = tem.Add(SrTeTunnel(2, kBindingSid));
+    Switchover();
+    Advance(60s);
+    tem.Delete(first);
+    Settle();
+    Advance(10s);
+    EXPECT_TRUE(labelAgent.Holds(kBindingSid));
+    ASSERT_TRUE(engine.tables.bindingSids.Find(kBindingSid));
+    EXPECT_EQ(engine.tables.bindingSids.Find(kBindingSid)->uiTunnelId, second.ftId);
+}
+
+// The board that is master again still holds the second tunnel's old claim; deleting that tunnel, with no
+// standby to wait for, must not hand the value back to it.
+TEST_F(SegmentRoutingWithStandby, ADeletedTunnelTakesUpNoClaimOfItsOwnLeftFromBeforeASwitchover) {
+    const Tunnel first = tem.Add(SrTeTunnel(1, kBindingSid));
+    const Tunnel second = tem.Add(SrTeTunnel(2, kBindingSid));
+    Switchover();
+    Advance(60s);
+    tem.Delete(first);
+    Settle();
+    Advance(10s);
+    Switchover();
+    Advance(60s);
+    LoseStandby();
+    ASSERT_TRUE(engine.tables.bindingSids.Find(kBindingSid));
+
+    tem.Delete(second);
+    Settle();
+    Advance(10s);
+    EXPECT_FALSE(labelAgent.Holds(kBindingSid));
+    EXPECT_TRUE(Ctx().lsps.bindingSids.Empty());
+    EXPECT_TRUE(engine.tables.bindingSids.empty());
+}
+
 // ---- Stick labels ----
 
 TEST_F(SegmentRouting, AStickLabelLeftToUsIsAskedForAndTemIsToldWhatItGot) {
