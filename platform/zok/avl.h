@@ -105,6 +105,35 @@ public:
     // Whether the key was free and the element is now linked.
     bool Insert(Element& element) { return InsertOrFind(element) == nullptr; }
 
+    // Where an element of a key that the tree lacks would be linked, as long as the tree is not changed.
+    struct Place {
+        TreeLink* parent = nullptr;
+        bool asLeft = true;
+        uint32_t size = 0;
+        uint32_t erasures = 0;
+    };
+
+    // Finds the element of `key`, or else tells where it would go.
+    Element* FindOrPlace(const Key& key, Place& place) const {
+        place = {const_cast<TreeLink*>(&header_), true, size_, erasures_};
+        for (TreeLink* at = KEW_AVL3_Root(header_); at;) {
+            const int order = Order(key, at);
+            if (order == 0) return ElementOf(at);
+            place.parent = at;
+            place.asLeft = order < 0;
+            at = order < 0 ? at->left : at->right;
+        }
+        return nullptr;
+    }
+
+    // Links an element of the key that `place` was found for, if the tree is still as it was then.
+    bool LinkAt(Element& element, const Place& place) {
+        if (place.size != size_ || place.erasures != erasures_) return false;
+        KEW_AVL3_Link(header_, *place.parent, place.asLeft, element.*Link);
+        ++size_;
+        return true;
+    }
+
     // Does nothing to an element that is not linked.
     void Erase(Element& element) {
         if (!(element.*Link).IsLinked()) return;
@@ -312,6 +341,11 @@ public:
     using typename Base::Key;
 
     [[nodiscard]] Element* InsertOrFind(Element& element) {
+        if (missed_ && Base::Holds(element, missedKey_) && Base::LinkAt(element, missedPlace_)) {
+            missed_ = false;
+            Remember(element);
+            return nullptr;
+        }
         Element* holder = Base::InsertOrFind(element);
         Remember(holder ? *holder : element);
         return holder;
@@ -337,11 +371,19 @@ public:
         std::swap(slots_, other.slots_);
     }
 
+    // A key sought in vain is usually inserted next; where it goes is kept for that.
     Element* Find(const Key& key) const {
         Element*& slot = SlotOf(key);
         if (slot && Base::Holds(*slot, key)) return slot;
-        Element* found = Base::Find(key);
-        if (found) slot = found;
+        typename Base::Place place;
+        Element* found = Base::FindOrPlace(key, place);
+        if (found) {
+            slot = found;
+        } else {
+            missed_ = true;
+            missedKey_ = key;
+            missedPlace_ = place;
+        }
         return found;
     }
 
@@ -350,4 +392,7 @@ private:
     Element*& SlotOf(const Key& key) const { return slots_[Hash(key) % Slots]; }
 
     mutable std::array<Element*, Slots> slots_{};
+    mutable bool missed_ = false;
+    mutable Key missedKey_{};
+    mutable typename Base::Place missedPlace_;
 };

@@ -17,14 +17,16 @@ TNQ_BLACKBOX_RECORD_S* Grow(TNQ_BLACKBOX_RING_S& ring, TNQ_LOCAL_S& ctx) {
     Owned<TNQ_BLACKBOX_RECORD_S> record(TNQ_New<TNQ_BLACKBOX_RECORD_S>(MemClass::Diagnostics, ctx));
     if (!record) return nullptr;
     record->slot = ++ring.cursor;
-    return TNQ_EXPECT(ring.records.Insert(*record)) ? record.release() : nullptr;
+    if (!TNQ_EXPECT(ring.records.Insert(*record))) return nullptr;
+    return ring.newest = record.release();
 }
 
 TNQ_BLACKBOX_RECORD_S* ReuseOldest(TNQ_BLACKBOX_RING_S& ring) {
-    TNQ_BLACKBOX_RECORD_S* oldest = ring.records.FindNext(ring.cursor);
+    const bool known = ring.newest && ring.newest->slot == ring.cursor;
+    TNQ_BLACKBOX_RECORD_S* oldest = known ? ring.records.Next(*ring.newest) : ring.records.FindNext(ring.cursor);
     if (!oldest) oldest = ring.records.First();
     ring.cursor = oldest->slot;
-    return oldest;
+    return ring.newest = oldest;
 }
 
 }  // namespace
@@ -37,6 +39,7 @@ void TNQ_InitBlackBoxInfo(TNQ_LOCAL_S& ctx) {
 void TNQ_DeInitBlackBoxInfo(TNQ_LOCAL_S& ctx) {
     while (auto* record = ctx.diag.blackBox.records.PopFirst()) TNQ_Delete(record);
     ctx.diag.blackBox.cursor = kCursorWhenEmpty;
+    ctx.diag.blackBox.newest = nullptr;
 }
 
 const char* BlackBoxEventName(BlackBoxEvent event) {

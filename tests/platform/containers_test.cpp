@@ -88,24 +88,39 @@ TEST(RememberingTree, FindsOnlyWhatItHolds) {
     for (uint32_t at = 0; at < items.size(); ++at) items[at].key = at % 40;
     RememberingItems tree;
     std::map<uint32_t, Item*> model;
+    const auto insert = [&](Item& item) {
+        Item* holder = tree.InsertOrFind(item);
+        ASSERT_EQ(holder, model.contains(item.key) ? model[item.key] : nullptr);
+        model.try_emplace(item.key, &item);
+    };
+    const auto popFirst = [&] {
+        if (model.empty()) return;
+        ASSERT_EQ(tree.PopFirst(), model.begin()->second);
+        model.erase(model.begin());
+    };
 
+    // A key sought in vain is often inserted next, also once the tree has changed in between.
+    uint32_t sought = 0;
     for (int step = 0; step < 5000; ++step) {
         Item& item = items[random.Below(items.size())];
-        const int action = random.Below(4);
+        const int action = random.Below(5);
         if (action == 0) {
-            Item* holder = tree.InsertOrFind(item);
-            ASSERT_EQ(holder, model.contains(item.key) ? model[item.key] : nullptr);
-            model.try_emplace(item.key, &item);
+            insert(item);
         } else if (action == 1 && model.contains(item.key) && model[item.key] == &item) {
             tree.Erase(item);
             model.erase(item.key);
-        } else if (action == 2 && !model.empty()) {
-            ASSERT_EQ(tree.PopFirst(), model.begin()->second);
-            model.erase(model.begin());
+        } else if (action == 2) {
+            popFirst();
+        } else if (action >= 3) {
+            if (action == 4) random.Percent(50) ? insert(item) : popFirst();
+            insert(items[sought + (items[sought].inTree.IsLinked() ? 40 : 0)]);
         }
-        const uint32_t key = random.Below(40);
-        ASSERT_EQ(tree.Find(key), model.contains(key) ? model[key] : nullptr);
+        sought = random.Below(40);
+        ASSERT_EQ(tree.Find(sought), model.contains(sought) ? model[sought] : nullptr);
         ASSERT_EQ(tree.Size(), model.size());
+        std::vector<uint32_t> keys;
+        for (const auto& [key, holder] : model) keys.push_back(key);
+        ASSERT_EQ(KeysOf(tree), keys);
     }
 
     RememberingItems other;

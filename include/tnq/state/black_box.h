@@ -71,6 +71,7 @@ struct TNQ_BLACKBOX_RING_S {
     Tree<&TNQ_BLACKBOX_RECORD_S::link, &TNQ_BLACKBOX_RECORD_S::slot, TNQ_CompareBlackBoxKey> records;
     uint32_t cursor;  // the slot written last
     bool RecordMaxCntFlag;
+    TNQ_BLACKBOX_RECORD_S* newest = nullptr;  // the record of that slot, if it was written; spares a search
 
     uint32_t Capacity() const { return RecordMaxCntFlag ? 20000 : 256; }
 };
