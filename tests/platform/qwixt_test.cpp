@@ -143,6 +143,7 @@ protected:
     std::string busyReports;
     bool packerSends = false;
     bool asksJoin = false;
+    bool keepsBoth = false;  // two requests of one object and operation may be under way
     std::function<std::optional<QWIXT_RESULT>(uint32_t oper, Item&)> onPack;
     std::function<void()> onFree;
 
@@ -185,8 +186,11 @@ private:
                 [](QWIXT_INSTANCE, const void* a, const void* b) {
                     return Of(a).key == kMatchesNothing ? 1 : static_cast<int>(Of(a).key - Of(b).key);
                 },
-            .merge = [](QWIXT_INSTANCE, uint32_t newOper, void*, uint32_t oldOper, void*,
-                        void*) { return newOper == oldOper || newOper == kDel ? QWIXT_MERGE : QWIXT_KEEP_BOTH; },
+            .merge =
+                [](QWIXT_INSTANCE, uint32_t newOper, void*, uint32_t oldOper, void*, void* context) {
+                    const bool merges = (newOper == oldOper && !Self(context).keepsBoth) || newOper == kDel;
+                    return merges ? QWIXT_MERGE : QWIXT_KEEP_BOTH;
+                },
             .free =
                 [](QWIXT_INSTANCE, uint32_t, void* entry, void* context) {
                     ++Self(context).timesFreed.at(Of(entry).serial);
@@ -294,6 +298,20 @@ TEST_F(Manager, ALostRequestIsResentUnderItsNumberUntilVerified) {
     Item* probe = Probe(1);
     EXPECT_NE(QWIXT_GetUserData(channel, kAsk, probe), nullptr);
     EXPECT_EQ(QWIXT_VerifyTransMsg(channel, kAsk, 1, probe), QWIXT_OK);
+    EXPECT_THAT(ReceivedAfter(1h), IsEmpty());
+}
+
+TEST_F(Manager, AnAnswerCompletesTheOldestEqualRequestAlsoOnceThatOneWasResent) {
+    keepsBoth = true;
+    Send(kAsk, 1);
+    EXPECT_THAT(Received(), ElementsAre("1:ask1"));
+    EXPECT_THAT(ReceivedAfter(5s), ElementsAre("1:ask1"));
+    Send(kAsk, 1, 7);
+    EXPECT_THAT(Received(), ElementsAre("2:ask1=7"));
+
+    EXPECT_EQ(QWIXT_VerifyMsg(channel, kAsk, Probe(1)), QWIXT_OK);
+    EXPECT_EQ(QWIXT_VerifyTransMsg(channel, kAsk, 1, Probe(1)), QWIXT_WRONG_NUMBER);
+    EXPECT_EQ(QWIXT_VerifyTransMsg(channel, kAsk, 2, Probe(1)), QWIXT_OK);
     EXPECT_THAT(ReceivedAfter(1h), IsEmpty());
 }
 

@@ -91,10 +91,22 @@ struct Match {
     bool numberDiffered;
 };
 
+// Peers mostly answer in the order of their requests, so the entry that has awaited its answer longest is
+// tried first: if it is equal to the probe and the first of its equals in the index, no descent is needed.
+Entry* OldestEqualSent(Instance& instance, const void* probe) {
+    Entry* longest = instance.awaiting[0].First();
+    if (longest && longest->indexed.IsLinked() && Compare(instance, probe, longest->Data()) == 0) {
+        const TreeLink& link = longest->indexed;
+        if (&link == instance.index.left) return longest;
+        if (Compare(instance, probe, EntryOf(KEW_AVL3_Prev(link)).Data()) != 0) return longest;
+    }
+    return OldestEqual(instance, probe);
+}
+
 // An unsent entry never matches, or a late answer would swallow a newer message.
 Match FindSent(Instance& instance, uint32_t oper, const void* probe, std::optional<uint32_t> number) {
     bool numberDiffered = false;
-    for (Entry* entry = OldestEqual(instance, probe); entry; entry = NextEqual(instance, *entry, probe)) {
+    for (Entry* entry = OldestEqualSent(instance, probe); entry; entry = NextEqual(instance, *entry, probe)) {
         if (entry->oper != oper || !entry->CountsAsSent()) continue;
         if (!number || *number == entry->number || (*number == 0 && entry->joined)) return {entry};
         numberDiffered = true;
