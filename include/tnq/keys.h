@@ -247,8 +247,9 @@ inline int TNQ_CompareIPV6LspKey(const TNQ_LSP_KEY_S& a, const TNQ_LSP_KEY_S& b)
     return CompareInOrder(a.lspId, b.lspId);
 }
 
-inline int TNQ_CompareLspKey(const TNQ_LSP_KEY_S& a, const TNQ_LSP_KEY_S& b) {
-    if (a.type != b.type) return a.type < b.type ? -1 : 1;
+// Two keys of one type, whatever it is. Kept out of line, so that the comparison of P2P keys, by far the
+// most frequent, is short enough to be inlined where trees descend.
+[[gnu::noinline]] inline int TNQ_CompareLspKeyOfType(const TNQ_LSP_KEY_S& a, const TNQ_LSP_KEY_S& b) {
     switch (a.type) {
         case LspKeyType::P2p:
         case LspKeyType::Gmpls:
@@ -261,6 +262,11 @@ inline int TNQ_CompareLspKey(const TNQ_LSP_KEY_S& a, const TNQ_LSP_KEY_S& b) {
         case LspKeyType::Ipv6: return TNQ_CompareIPV6LspKey(a, b);
         default: return 0;
     }
+}
+
+inline int TNQ_CompareLspKey(const TNQ_LSP_KEY_S& a, const TNQ_LSP_KEY_S& b) {
+    if (a.type != b.type) return a.type < b.type ? -1 : 1;
+    return a.type == LspKeyType::P2p ? TNQ_CompareP2pLspKey(a, b) : TNQ_CompareLspKeyOfType(a, b);
 }
 
 inline bool operator==(const TNQ_LSP_KEY_S& a, const TNQ_LSP_KEY_S& b) { return TNQ_CompareLspKey(a, b) == 0; }
