@@ -1,5 +1,6 @@
 // TEM's segment-routed objects: binding SIDs of tunnels, stick labels, SR-TE and SRv6 LSPs. TEM's requests
 // are written here by hand, as TEM would send them.
+#include "sim/agreement.h"
 #include "sim/client_keys.h"
 #include "tests/support/component_test.h"
 #include "tnq/wire/tnqhai.h"
@@ -106,8 +107,59 @@ protected:
         Advance(10s);
     }
 
+    // Two tunnels claim the binding SID; after a switchover the first lets it go. Gives the second.
+    Tunnel PassBindingSidAcrossASwitchover() {
+        const Tunnel first = tem.Add(SrTeTunnel(1, kBindingSid));
+        const Tunnel second = tem.Add(SrTeTunnel(2, kBindingSid));
+        Switchover();
+        Advance(60s);
+        tem.Delete(first);
+        Settle();
+        Advance(10s);
+        return second;
+    }
+
     const Link standbyAnswers{.from = Standby().id, .interface = Interface::Tnqhai};
 };
+
+// The whole road, judged by the agreement after each step: the engines hold exactly TEM's objects and the
+// label agent exactly the granted stick label and binding SID, across a switchover and TEM's smoothing.
+TEST_F(SegmentRoutingWithStandby, TheRoadOfEveryKindEndsWithEveryPeerEmptyAndEachLabelFreedOnce) {
+    const Tunnel srTe = tem.Add(SrTeTunnel(1, kBindingSid));
+    Tunnel srh = P2pTunnel(2);
+    srh.key = MakeIpv6TunnelKey(TunnelKeyType::Srh, 2,
+                                {Ipv6Addr{0x20, 0x01, 0x0d, 0xb8, 1}, Ipv6Addr{0x20, 0x01, 0x0d, 0xb8, 2}});
+    srh.type = TNQ_TNNL_TYPE_SRH;
+    srh = tem.Add(srh);
+    const TNQ_LSP_KEY_S srTeLsp = LspOf(srTe, 1);
+    const TNQ_LSP_KEY_S srhLsp = LspOf(srh, 1);
+    AddSrTeLsp(srTeLsp, {16001, 16002, 16003});
+    AddSrhLsp(srhLsp, 3);
+    AddStickLabel(0, kPlspId, {100, 200});
+    Advance(10s);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+    EXPECT_EQ(labelAgent.Count(), 2U);
+    EXPECT_EQ(engine.tables.labelStacks.size(), 2U);
+    EXPECT_EQ(engine.tables.sidStacks.size(), 1U);
+
+    Failover();
+    Advance(60s);
+    EXPECT_THAT(Disagreements(*this), IsEmpty()) << "after the switchover and TEM's smoothing";
+    StartStandby();
+    Advance(10s);
+
+    DeleteSrLsp(srTeLsp);
+    DeleteSrLsp(srhLsp);
+    DeleteStickLabel(kPlspId);
+    tem.Delete(std::vector{srTe, srh});
+    Settle();
+    Advance(10s);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+    EXPECT_TRUE(engine.tables.Empty());
+    EXPECT_EQ(labelAgent.Count(), 0U);
+    EXPECT_EQ(labelAgent.frees, labelAgent.grants);
+    EXPECT_EQ(labelAgent.strayFrees, 0U);
+}
 
 // ---- Binding SIDs ----
 
@@ -223,13 +275,7 @@ TEST_F(SegmentRoutingWithStandby, ABindingSidIsFreedOnlyOnceTheStandbyHasAnswere
 
 // The claim that waited on the old master is known to the new one only once TEM's smoothing names the tunnel.
 TEST_F(SegmentRoutingWithStandby, AClaimThatWaitedBeforeASwitchoverGetsTheBindingSidOnceTheFirstTunnelLetsItGo) {
-    const Tunnel first = tem.Add(SrTeTunnel(1, kBindingSid));
-    const Tunnel second = tem.Add(SrTeTunnel(2, kBindingSid));
-    Switchover();
-    Advance(60s);
-    tem.Delete(first);
-    Settle();
-    Advance(10s);
+    const Tunnel second = PassBindingSidAcrossASwitchover();
     EXPECT_TRUE(labelAgent.Holds(kBindingSid));
     ASSERT_TRUE(engine.tables.bindingSids.Find(kBindingSid));
     EXPECT_EQ(engine.tables.bindingSids.Find(kBindingSid)->uiTunnelId, second.ftId);
@@ -238,13 +284,7 @@ TEST_F(SegmentRoutingWithStandby, AClaimThatWaitedBeforeASwitchoverGetsTheBindin
 // The board that is master again still holds the second tunnel's old claim; deleting that tunnel, with no
 // standby to wait for, must not hand the value back to it.
 TEST_F(SegmentRoutingWithStandby, ADeletedTunnelTakesUpNoClaimOfItsOwnLeftFromBeforeASwitchover) {
-    const Tunnel first = tem.Add(SrTeTunnel(1, kBindingSid));
-    const Tunnel second = tem.Add(SrTeTunnel(2, kBindingSid));
-    Switchover();
-    Advance(60s);
-    tem.Delete(first);
-    Settle();
-    Advance(10s);
+    const Tunnel second = PassBindingSidAcrossASwitchover();
     Switchover();
     Advance(60s);
     LoseStandby();
