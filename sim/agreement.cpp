@@ -50,6 +50,10 @@ std::ostream& operator<<(std::ostream& out, const CrossConnect& entries) {
     return out;
 }
 
+std::ostream& operator<<(std::ostream& out, const std::pair<uint32_t, uint64_t>& reservation) {
+    return out << reservation.first << " of " << reservation.second;
+}
+
 std::ostream& operator<<(std::ostream& out, const TunnelRow& tunnel) {
     return out << tunnel.tunnelId << " with FtId " << tunnel.ftId;
 }
@@ -127,6 +131,10 @@ struct Wanted {
     std::vector<StackRow> stacks;
     std::vector<StackRow> downStacks;  // may be held or not
     std::vector<uint32_t> sidStacks;
+    // Of the transit static LSPs the configuration holds whole: the next hops each out-segment resolves, and
+    // by out-label the bandwidth it reserves.
+    std::vector<ArpAgent::NextHop> nextHops;
+    std::vector<std::pair<uint32_t, uint64_t>> staticReservations;
 };
 
 // Binding SIDs are taken from the label agent as they stand, and stick labels that TEM left to the component
@@ -216,6 +224,46 @@ void WantBranch(const Lsp& lsp, CrossConnect& entries, Wanted& wanted) {
     if (lsp.HasOut()) AddOnce(entries, {Entry::Nhlfe, lsp.outLabel, lsp.outIfIndex, lsp.nextHop});
 }
 
+// A transit static LSP that the configuration holds whole is installed once the manager has taken it: each
+// direction of a bidirectional one comes in by the interface the other leaves by. Transit LSPs name no egress.
+void WantStaticOutSegment(uint32_t inLabel, uint32_t inIf, uint32_t outLabel, uint32_t outIf, Ipv4Addr nextHop,
+                          uint32_t bandwidth, Wanted& wanted) {
+    constexpr Ipv4Addr kNoEgress = 0xFFFFFFFF;
+    CrossConnect entries{{Entry::Ilm, inLabel, inIf, 0, kNoEgress},
+                         {Entry::Nhlfe, outLabel, outIf, nextHop, kNoEgress}};
+    std::ranges::sort(entries);
+    wanted.crossConnects.push_back(std::move(entries));
+    wanted.labels.push_back(inLabel);
+    wanted.nextHops.push_back({outIf, nextHop});
+    if (bandwidth != 0) wanted.staticReservations.push_back({outLabel, bandwidth});
+}
+
+void WantStaticLsps(const ConfigPeer& config, Wanted& wanted) {
+    constexpr uint32_t kTransit = 2;
+    std::map<std::pair<uint32_t, uint32_t>, cfgi::UniSlspRecord> directions;
+    for (const cfgi::UniSlspRecord& direction : config.StoredOf<cfgi::UniSlspRecord>()) {
+        directions[{direction.lspNameIndex, direction.direction}] = direction;
+    }
+    for (const cfgi::BiSlspRecord& lsp : config.StoredOf<cfgi::BiSlspRecord>()) {
+        const auto forward = directions.find({lsp.lspNameIndex, 1});
+        const auto backward = directions.find({lsp.lspNameIndex, 2});
+        if (lsp.lsrRole != kTransit || forward == directions.end() || backward == directions.end()) continue;
+        for (const auto& [one, other] : {std::pair{forward, backward}, std::pair{backward, forward}}) {
+            const cfgi::UniSlspRecord& out = one->second;
+            WantStaticOutSegment(out.inLabel, other->second.outIfIndex, out.outLabel, out.outIfIndex, out.nextHop,
+                                 out.bandwidth, wanted);
+        }
+    }
+    for (const cfgi::StaticCrLspRecord& lsp : config.StoredOf<cfgi::StaticCrLspRecord>()) {
+        if (lsp.lsrRole != kTransit) continue;
+        WantStaticOutSegment(lsp.inLabel, lsp.inIfIndex, lsp.outLabel, lsp.outIfIndex, lsp.nextHop, lsp.bandwidth,
+                             wanted);
+    }
+    std::ranges::sort(wanted.nextHops);
+    wanted.nextHops.erase(std::ranges::unique(wanted.nextHops).begin(), wanted.nextHops.end());
+    std::ranges::sort(wanted.staticReservations);
+}
+
 void WantLsps(const RsvpClient& rsvp, const TemClient& tem, Wanted& wanted,
               const std::function<bool(const Lsp&)>& judged = nullptr) {
     const TNQ_LSP_KEY_S* inHand = nullptr;
@@ -265,6 +313,7 @@ public:
         WantTunnels(router.tem, router.rm4, wanted_);
         for (const RsvpClient* rsvp : router.RsvpInstances()) WantLsps(*rsvp, router.tem, wanted_);
         WantSegmentRouting(router.tem, wanted_);
+        WantStaticLsps(router.config, wanted_);
         Sort();
     }
 
@@ -404,10 +453,19 @@ public:
 
     void Examine(const ResourceManager& resm) {
         std::vector<Reservation> held;
+        std::vector<std::pair<uint32_t, uint64_t>> heldStatic;
         for (const auto& [holder, reservation] : resm.Reservations()) {
-            if (reservation.bandwidth != 0) held.push_back({holder, reservation.bandwidth});
+            if (reservation.bandwidth == 0) continue;
+            const uint16_t keyType = Raw(holder.keyType);
+            if (keyType == TLV_TEBWI_STATIC_CRLSP_KEY || keyType == TLV_TEBWI_BI_SLSP_KEY) {
+                heldStatic.push_back({Raw(holder.outSegment.outLabel), reservation.bandwidth});
+            } else {
+                held.push_back({holder, reservation.bandwidth});
+            }
         }
         ExpectSame(resm.name, "reservation", wanted_.reservations, std::move(held));
+        ExpectSame(resm.name, "static reservation for out-label and bandwidth", wanted_.staticReservations,
+                   std::move(heldStatic));
     }
 
     void Examine(const TunnelAgent& agent) {
@@ -473,13 +531,12 @@ public:
         List(agent.name + ": the cost of the tunnel with FtId ", wrongCosts);
     }
 
-    // The next hops come with static LSPs, of which the clients here ask for none.
+    // The next hops come with static LSPs.
     void Examine(const ArpAgent& agent) {
         if (!agent.IsRegistered()) findings.push_back(agent.name + ": the component is not registered");
         if (agent.IsPushing()) findings.push_back(agent.name + ": the full push has not ended");
         if (agent.duplicates != 0) findings.push_back(agent.name + ": a full push named a next hop twice");
-        const std::vector<ArpAgent::NextHop> wanted;
-        ExpectSame(agent.name, "next hop", wanted, {agent.Table().begin(), agent.Table().end()});
+        ExpectSame(agent.name, "next hop", wanted_.nextHops, {agent.Table().begin(), agent.Table().end()});
     }
 
     std::vector<std::string> findings;
