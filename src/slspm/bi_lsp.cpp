@@ -27,6 +27,8 @@ namespace {
 
 constexpr uint32_t kBackupUpdateBiSlsp = 0x10026;
 constexpr SlspDirection kBothDirections[] = {SlspDirection::Forward, SlspDirection::Backward};
+// A slice that passes over what it leaves visits at most this many times its quota.
+constexpr uint32_t kVisitsPerQuota = 10;
 
 bool IsDirectMode(const TNQ_LOCAL_S& ctx) { return ctx.config.uiDownloadXcType == 1; }
 
@@ -452,9 +454,11 @@ Result TNQ_SLSPM_RestartDelAllBiSlspJob(TNQ_LOCAL_S& ctx) {
 Result TNQ_SLSPM_ProcDelBatchBiSlspJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
     const SlspCfgStamp asked{job.uiCfgSeqHigh, job.uiCfgSeqLow};
     uint32_t budget = TNQ_JobQuota(JobQuota::General, ctx);
+    // What was configured after the delete-all is passed over without using the budget, but not without end.
+    uint32_t visits = kVisitsPerQuota * budget;
     std::optional<uint32_t> at = TNQ_SLSPM_BiSlspFrom(job.cursor.uiSlspCursor, ctx);
     while (at) {
-        if (budget == 0) {
+        if (budget == 0 || visits-- == 0) {
             job.cursor.uiSlspCursor = *at;
             TNQ_INFO(ctx, "Job delete BiSLSPEntry continue!");
             return TNQ_JOB_CONTINUE;

@@ -514,8 +514,14 @@ Result TNQ_SLSPM_RestartBatchDelStaticCrLspJob(TNQ_LOCAL_S& ctx) {
 Result TNQ_SLSPM_ProcBatchDelStaticCrLspJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
     const SlspCfgStamp asked{job.uiCfgSeqHigh, job.uiCfgSeqLow};
     uint32_t deleted = 0;
+    // What was configured after the delete-all is passed over, but not without end.
+    uint32_t visits = 10 * kDeletionsPerSlice;
     for (TNQ_SLSPM_STATIC_CRLSP_S* crLsp = ctx.slspm.crLsps.FindOrNext(job.cursor.uiSlspCursor); crLsp;) {
         TNQ_SLSPM_STATIC_CRLSP_S* next = ctx.slspm.crLsps.Next(*crLsp);
+        if (visits-- == 0) {
+            job.cursor.uiSlspCursor = crLsp->uiLspNameId;
+            return TNQ_JOB_CONTINUE;
+        }
         if (TNQ_SLSPM_IsCfgSeqNewer(crLsp->stamp, asked)) {
             crLsp = next;
             continue;

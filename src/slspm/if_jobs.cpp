@@ -28,6 +28,8 @@ constexpr uint8_t kIfDown = 0;  // the interface manager's state; any but this a
 constexpr uint8_t kLspDown = 0;
 constexpr uint8_t kLspUp = 1;
 constexpr uint32_t kDirectDownload = 1;  // the download-XC type that installs a complete LSP at once
+// A slice that passes over what it leaves visits at most this many times its quota.
+constexpr uint32_t kVisitsPerQuota = 10;
 
 constexpr uint32_t kBiSlspInfoOper = 0x10026;
 constexpr uint32_t kStaticCrLspInfoOper = 0x1002c;
@@ -102,8 +104,10 @@ Result TNQ_SLSPM_BkgdProcSlspByOutIfChg(TNQ_SLSPM_IF_CB_S& ifCb, TNQ_JOB_CB_S& j
     const uint32_t type = job.stJobKey.uiJobType;
     const uint32_t budget = TNQ_JobQuota(JobQuota::General, ctx);
     uint32_t handled = 0;
+    // An LSP the job has nothing to do for uses no budget, but a slice passes over only so many.
+    uint32_t visits = kVisitsPerQuota * budget;
     const bool atEnd = TNQ_WalkWhile(ifCb.crLspsOut, at.uiSlspCursor, [&](TNQ_SLSPM_STATIC_CRLSP_S& crLsp) {
-        if (handled >= budget) return false;
+        if (handled >= budget || visits-- == 0) return false;
         TNQ_DEBUG(ctx, DebugLevel::Lsp, "uiLspNameId is %u", crLsp.uiLspNameId);
         if (TNQ_SLSPM_IsStaticCrLspComplete(crLsp, ctx) && IsDirectDownload(ctx)) {
             TNQ_SLSPM_ProcStaticCrLspByIfChgForPtn(crLsp, type, ctx);
@@ -199,8 +203,9 @@ Result TNQ_SLSPM_BkgdProcBiSLspByIfChg(TNQ_SLSPM_IF_CB_S& ifCb, TNQ_JOB_CB_S& jo
     const uint32_t type = job.stJobKey.uiJobType;
     const uint32_t budget = TNQ_JobQuota(JobQuota::General, ctx);
     uint32_t handled = 0;
+    uint32_t visits = kVisitsPerQuota * budget;
     const bool atEnd = TNQ_WalkWhile(ifCb.directions, job.cursor.uniSlsp, [&](const TNQ_SLSPM_UNI_NODE_S& node) {
-        if (handled >= budget) return false;
+        if (handled >= budget || visits-- == 0) return false;
         const StaticLspId key = node.key;
         TNQ_DEBUG(ctx, DebugLevel::Lsp, "Bkgd Proc If Chg event:! [uiLspNameId:%u],[enDirect:%u][event:%u]",
                   key.LspNameId, Raw(key.direction), type);

@@ -4,8 +4,9 @@
 // when down, taken down or updated when its route or its interface's MTU moved.
 //
 // A run is bounded: it stops after 200 LSPs that it acted on or 1001 it visited, and the next second goes on
-// from where it stopped. The timers are never stopped, and a promoted board may run them before it is master,
-// so each run reads the role itself.
+// from where it stopped. An LSP it skips does not count against the 1001, but no run visits more than ten
+// times as many, however many it skips. The timers are never stopped, and a promoted board may run them before it is
+// master, so each run reads the role itself.
 #include "slspm/walk.h"
 
 #include "channels/gtpoam.h"
@@ -27,6 +28,7 @@ namespace {
 
 constexpr uint32_t kActedPerRun = 200;
 constexpr uint32_t kVisitsPerRun = 1001;
+constexpr uint32_t kMostVisitsPerRun = 10 * kVisitsPerRun;
 
 constexpr SlspDirection kDirections[] = {SlspDirection::Forward, SlspDirection::Backward};
 
@@ -345,7 +347,7 @@ void TNQ_SLSPM_RefreshStaticCrLspDownOrUpdate(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, T
 }
 
 // One lap of a tree, from the cursor on and round to it. `process` gives whether it acted, and may say that
-// the entry was skipped, after which the visit limit is not looked at.
+// the entry was skipped, after which the visit limit is not looked at; only the ceiling on all visits is.
 template <class Tree, class Process>
 void Walk(Tree& tree, uint32_t& cursor, Process process) {
     auto* entry = tree.FindOrNext(cursor);
@@ -361,7 +363,7 @@ void Walk(Tree& tree, uint32_t& cursor, Process process) {
         if (process(*entry, skipped)) ++acted;
         // What the entry's processing did may have freed its successor: go on by key.
         if (next == start) return;
-        if (acted >= kActedPerRun || (!skipped && visited >= kVisitsPerRun)) {
+        if (acted >= kActedPerRun || (!skipped && visited >= kVisitsPerRun) || visited >= kMostVisitsPerRun) {
             cursor = next;
             return;
         }

@@ -150,4 +150,42 @@ TEST_F(StaticLspManager, AWalkWithNothingToDoVisitsAThousandAndOneOrOneLap) {
     EXPECT_EQ(std::string_view(ctx.slspm.biSlsps.First()->downReason), "Loss of configuration");
 }
 
+// In direct mode a complete LSP whose out-interface is no TE link is skipped, and skips do not count against
+// the visits; a run still stops at ten times as many, and the next goes on from there.
+TEST_F(StaticLspManager, AWalkOverSkippedLspsStopsAtItsCeilingAndGoesOnFromThere) {
+    ctx.config.uiDownloadXcType = TNQ_DOWNLOAD_XC_DIRECT;
+    constexpr uint32_t kLsps = 15'000;
+    for (uint32_t lspNameId = 1; lspNameId <= kLsps; ++lspNameId) {
+        TNQ_SLSPM_BISTATICLSP_S& entry = AddEntry(lspNameId, NodeRole::Transit);
+        for (TNQ_SLSPM_UNISTATICLSP_S* side : {&entry.forward, &entry.backward}) {
+            side->InLabel = 1000 + lspNameId;
+            side->OutLabel = 2000 + lspNameId;
+            side->OutIfIndex = 0x7FFF;  // not a TE link
+            side->OutIfCfgFlg = side->NHopCfgFlg = 1;
+        }
+    }
+    TNQ_SLSPM_ProcBiSlspTimer({}, ctx);
+    EXPECT_EQ(ctx.slspm.biWalkCursor, 10'011U) << "10,010 visited";
+    TNQ_SLSPM_ProcBiSlspTimer({}, ctx);
+    EXPECT_EQ(ctx.slspm.biWalkCursor, 10'011U + 10'010U - kLsps) << "the rest and round from 1";
+}
+
+// Entries configured after the delete-all was asked for use no budget; a slice still passes over only ten
+// times its quota, and the next goes on from there until the end, deleting none of them.
+TEST_F(StaticLspManager, ADeleteAllPassesOverWhatCameAfterItABoundedSliceAtATime) {
+    constexpr uint32_t kLsps = 50;
+    for (uint32_t lspNameId = 1; lspNameId <= kLsps; ++lspNameId) {
+        AddEntry(lspNameId, NodeRole::Transit).stamp = {0, 5};
+    }
+    ctx.jobs.ausJobSchCount[Raw(JobQuota::General)] = 2;
+    TNQ_JOB_CB_S job{};
+    job.uiCfgSeqLow = 1;
+    EXPECT_EQ(TNQ_SLSPM_ProcDelBatchBiSlspJob(job, ctx), TNQ_JOB_CONTINUE);
+    EXPECT_EQ(job.cursor.uiSlspCursor, 21U) << "20 passed over";
+    EXPECT_EQ(TNQ_SLSPM_ProcDelBatchBiSlspJob(job, ctx), TNQ_JOB_CONTINUE);
+    EXPECT_EQ(job.cursor.uiSlspCursor, 41U);
+    EXPECT_EQ(TNQ_SLSPM_ProcDelBatchBiSlspJob(job, ctx), TNQ_JOB_DONE);
+    EXPECT_EQ(ctx.slspm.biSlsps.Size(), kLsps);
+}
+
 }  // namespace
