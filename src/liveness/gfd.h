@@ -6,7 +6,8 @@
 #include "tnq/context.h"
 
 Result TNQ_RecvGfdMsg(const YAX_MSG_S& message, TNQ_LOCAL_S& ctx);
-// Whether a tunnel's reports from fault detection are its BFD state, not TP OAM's: it subscribes BFD for tunnel.
+// Whether a tunnel's reports from fault detection are its BFD state, not TP OAM's: it subscribes BFD for tunnel,
+// or it has gone and the report comes from the BFD agent.
 bool TNQ_TunnelAsksForBfdState(uint32_t ftId, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcGfdBatchSubsJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
 

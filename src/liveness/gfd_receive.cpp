@@ -342,7 +342,10 @@ Result TNQ_RecvGfdMsg(const YAX_MSG_S& message, TNQ_LOCAL_S& ctx) {
     return result;
 }
 
+// The BFD agent knows a tunnel only through BFD for tunnel: what it says of a tunnel that has gone is answered as
+// BFD for tunnel, so that the subscription is taken back from it by the FtId, and GTPOAM hears nothing of it.
 bool TNQ_TunnelAsksForBfdState(uint32_t ftId, TNQ_LOCAL_S& ctx) {
     const TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTunnelCBByFtid(ftId, ctx);
-    return tunnel && (tunnel->Bfd4TunnelReqMode & TNQ_BFD_MODE_SUBSCRIBE) != 0;
+    if (!tunnel) return FromBfdAgent(ctx);
+    return (tunnel->Bfd4TunnelReqMode & TNQ_BFD_MODE_SUBSCRIBE) != 0;
 }

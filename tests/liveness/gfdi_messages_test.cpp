@@ -179,10 +179,11 @@ TEST_F(GfdiMessages, QueuedSubscriptionsMergeByObjectAndShareMessages) {
         messages.push_back(types);
     }
     using testing::ElementsAre;
-    // The last is the unsubscription that the slot's answer brings, for tunnel 5 is not here.
+    // The last holds the unsubscriptions that the answers of the slot and of tunnel 8 bring, for neither tunnel 5 nor
+    // tunnel 8 is here.
     EXPECT_THAT(messages,
-                testing::UnorderedElementsAre(ElementsAre(8, 9), ElementsAre(9), ElementsAre(15), ElementsAre(8)));
-    EXPECT_EQ(bfdAgent.subscriptions.size(), 2u) << "tunnel 8 and the CRC";
+                testing::UnorderedElementsAre(ElementsAre(8, 9), ElementsAre(9), ElementsAre(15), ElementsAre(8, 9)));
+    EXPECT_EQ(bfdAgent.subscriptions.size(), 1u) << "the CRC";
     const auto merged = std::ranges::find(messages, std::vector<uint16_t>{8, 9});
     ASSERT_NE(merged, messages.end());
     const Payload& message = bfdAgent.gfdiReceived[1 + (merged - messages.begin())];

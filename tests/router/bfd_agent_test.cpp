@@ -393,4 +393,140 @@ TEST_F(BfdModesFromTem, AnSrTeLspThatASilentAgentNeverReportsGoesDownAtTemAfterI
     }
 }
 
+// BFD for tunnel: the agent reports the tunnel's own state, keyed by its FtId, in TLV 9 or, for an IPv6 tunnel, in
+// TLV 10. TEM hears of each change once and of nothing that changes nothing; an unknown report with sub-state 7
+// (the session timed out) takes an up tunnel down, and one with sub-state 0 never lifts a tunnel that is down.
+class TunnelBfdFromTheAgent : public BfdModesFromTem {
+protected:
+    static Tunnel WithBfdForTunnel(Tunnel tunnel) {
+        tunnel.tunnelBfd = BfdTimers{};
+        tunnel.bfdForTunnel = kBfdSubscription;
+        return tunnel;
+    }
+
+    // The tunnel's BFD states that TEM was told of, in order, since its `from`-th notification.
+    std::vector<uint8_t> StatesAtTem(size_t from) const {
+        std::vector<uint8_t> states;
+        for (size_t i = from; i < tem.notifications.size(); ++i) {
+            const ReceivedTlv& received = tem.notifications[i];
+            if (received.type != TLV_TNQI_NOTIFY_TUNNEL_BFD) continue;
+            TlvReader inner(received.value);
+            while (auto tlv = inner.Next()) {
+                if (tlv->type == TLV_TNQI_NOTIFY_TUNNEL_BFD_STATUS) states.push_back(tlv->As<tnqi::OneByte>().value);
+            }
+        }
+        return states;
+    }
+
+    // The agent reports the tunnel in the TLV of its key's kind.
+    void Report(const Tunnel& tunnel, gfdi::WireState state, uint16_t subState) {
+        const bool ipv6 = tunnel.key.type != TunnelKeyType::P2p;
+        bfdAgent.Notify(Compose([&](TlvWriter& out) {
+            if (ipv6) {
+                auto& value = out.AddTlv<gfdi::TunnelIpv6Value>(gfdi::TLV_GFDI_TYPE_TUNNEL_IPV6);
+                value.FTID = tunnel.ftId;
+                value.ProtocolType = gfdi::kProtocolTe;
+                value.State = Raw(state);
+                value.SubState = subState;
+            } else {
+                auto& value = out.AddTlv<gfdi::TunnelValue>(gfdi::TLV_GFDI_TYPE_TUNNEL);
+                value.FTID = tunnel.ftId;
+                value.ProtocolType = gfdi::kProtocolTe;
+                value.State = Raw(state);
+                value.SubState = subState;
+            }
+        }));
+        Settle();
+    }
+};
+
+TEST_F(TunnelBfdFromTheAgent, EachChangeOfATunnelsStateReachesTemOnce) {
+    using gfdi::WireState;
+    struct Step {
+        WireState state;
+        uint16_t subState;
+        std::optional<FaultState> told;  // what TEM hears, if anything
+    };
+    const Step steps[] = {
+        {WireState::Down, 0, FaultState::Down},    {WireState::Down, 1, std::nullopt},
+        {WireState::Up, 0, FaultState::Up},        {WireState::Up, 2, std::nullopt},
+        {WireState::Unknown, 7, FaultState::Down}, {WireState::Unknown, 0, std::nullopt},
+        {WireState::Up, 0, FaultState::Up},        {WireState::Unknown, 0, FaultState::Unknown},
+    };
+    uint16_t n = 0;
+    for (bool ipv6 : {false, true}) {
+        SCOPED_TRACE(ipv6 ? "IPv6" : "IPv4");
+        Tunnel tunnel = WithBfdForTunnel(P2pTunnel(++n));
+        if (ipv6) {
+            tunnel.key = MakeIpv6TunnelKey(TunnelKeyType::Ipv6, n, {{0x20, 1}, {0x20, 2}});
+            tunnel.type = TNQ_TNNL_TYPE_IPV6;
+        }
+        const size_t before = tem.notifications.size();
+        tunnel = tem.Add(tunnel);
+        Settle();
+        ASSERT_EQ(Subscribed().size(), 1u);
+        std::vector<uint8_t> told{Raw(FaultState::Up)};
+        ASSERT_EQ(StatesAtTem(before), told) << "the subscribe answer says up";
+        for (const Step& step : steps) {
+            Report(tunnel, step.state, step.subState);
+            if (step.told) told.push_back(Raw(*step.told));
+            EXPECT_EQ(StatesAtTem(before), told) << Raw(step.state) << " " << step.subState;
+        }
+        EXPECT_EQ(bfdAgent.Unanswered(), 0u) << "every report is echoed";
+        tem.Delete(tem.Tunnels().at(tunnel.key));
+        Settle();
+        EXPECT_THAT(Subscribed(), testing::IsEmpty());
+    }
+}
+
+// What the agent says of a tunnel once TEM has deleted it, the answer to its subscription or a report that crossed
+// the unsubscription: the subscription is taken back from the agent by the FtId, the answer to that settles it,
+// and nothing of the tunnel goes to GTPOAM. The answer to a subscription that the tunnel's delete has taken back
+// is that of nothing outstanding; a report of a tunnel that TNQ does not know brings an unsubscription of its own.
+TEST_F(TunnelBfdFromTheAgent, WhatTheAgentSaysOfATunnelThatHasGoneIsTakenBackFromItAlone) {
+    StartFaultAgent(tpOamAgent);
+    const Link fromAgent{.from = bfdAgent.id, .interface = Interface::Gfdi};
+    uint16_t n = 0;
+    for (bool ipv6 : {false, true}) {
+        for (bool report : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (ipv6 ? "IPv6" : "IPv4") << (report ? " report" : " answer"));
+            Tunnel tunnel = WithBfdForTunnel(P2pTunnel(++n));
+            if (ipv6) {
+                tunnel.key = MakeIpv6TunnelKey(TunnelKeyType::Ipv6, n, {{0x20, 1}, {0x20, 2}});
+                tunnel.type = TNQ_TNNL_TYPE_IPV6;
+            }
+            const size_t before = bfdAgent.gfdiReceived.size();
+            if (!report) bus.Hold(fromAgent);
+            tunnel = tem.Add(tunnel);
+            Settle();
+            if (report) {
+                bus.Hold(fromAgent);
+                Report(tunnel, gfdi::WireState::Down, 0);
+            }
+            tem.Delete(tunnel);
+            Settle();
+            const size_t toGtpoam = tpOamAgent.gfdiReceived.size();
+            bus.Resume(fromAgent);
+            Advance(1min);
+            const auto unsubscriptions = [&] {
+                std::vector<uint32_t> ftIds;
+                for (size_t i = before; i < bfdAgent.gfdiReceived.size(); ++i) {
+                    const Payload& message = bfdAgent.gfdiReceived[i];
+                    if (message[3] != gfdi::MSG_GFDI_TYPE_UNSUBSCRIBE) continue;
+                    const auto tlv = TlvReader(message, sizeof(gfdi::GFDI_MSG_HEADER_S)).Next();
+                    if (tlv) ftIds.push_back(tlv->As<gfdi::TunnelValue>().FTID);
+                }
+                return ftIds;
+            };
+            EXPECT_EQ(unsubscriptions(), std::vector<uint32_t>(report ? 2 : 1, tunnel.ftId));
+            EXPECT_THAT(Subscribed(), testing::IsEmpty());
+            const size_t sent = bfdAgent.gfdiReceived.size();
+            Advance(5min);
+            EXPECT_EQ(bfdAgent.gfdiReceived.size(), sent) << "nothing is left unanswered";
+            EXPECT_EQ(tpOamAgent.gfdiReceived.size(), toGtpoam);
+            EXPECT_EQ(bfdAgent.Unanswered(), 0u);
+        }
+    }
+}
+
 }  // namespace
