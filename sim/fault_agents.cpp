@@ -11,6 +11,8 @@ using namespace bfdi;
 constexpr Duration kRepeatAfter = 5s;
 // Of the longest key, so that a notice fits a message.
 constexpr size_t kFailuresPerNotify = 70;
+// The code of a CRC add that the agent has no room for now.
+constexpr uint32_t kCrcNoRoom = 1;
 
 std::vector<uint8_t> Part(Bytes value, size_t offset, size_t count) {
     const Bytes part = Slice(value, offset, count);
@@ -296,6 +298,7 @@ void BfdAgent::Restart() {
     sessions.clear();
     batch_.reset();
     full_ = false;
+    crcFull_ = false;
     pendingNotifies_.clear();
     awaitedSmoothing_.reset();
     RequestSmoothing();
@@ -309,6 +312,16 @@ void BfdAgent::FillUp() {
 void BfdAgent::MakeRoom() {
     full_ = false;
     NotifyBfdi(TLV_BFDI_TYPE_NOTIFY_FULL, PayloadOf(be32{0}));
+}
+
+void BfdAgent::FillUpCrc(bool told) {
+    crcFull_ = true;
+    if (told) NotifyBfdi(TLV_BFDI_TYPE_NOTIFY_CRC_FULL, PayloadOf(be32{1}));
+}
+
+void BfdAgent::MakeRoomCrc() {
+    crcFull_ = false;
+    NotifyBfdi(TLV_BFDI_TYPE_NOTIFY_CRC_FULL, PayloadOf(be32{0}));
 }
 
 // A BEGIN that comes again while its batch runs is a copy, unless the client has registered since: a new master
@@ -389,7 +402,7 @@ void BfdAgent::OnBatchUpdate(Bytes message) {
         const auto keyed = KeyOfAdd(*tlv);
         if (!keyed) continue;
         const SessionKey key{tlv->type, keyed->name};
-        if (full_ && !sessions.contains(key)) {
+        if (Full(tlv->type) && !sessions.contains(key)) {
             batch_->failed.emplace_back(keyed->keyType, Payload(keyed->key.begin(), keyed->key.end()));
             continue;
         }
@@ -430,9 +443,15 @@ void BfdAgent::OnSessions(Bytes message, bool add) {
             const auto keyed = KeyOfAdd(*tlv);
             if (!keyed) continue;
             const SessionKey key{tlv->type, keyed->name};
+            Payload answer(keyed->key.begin(), keyed->key.end());
+            if (tlv->type == TLV_BFDI_TYPE_ADD_CRC && crcFull_ && !sessions.contains(key)) {
+                Store(answer, offsetof(CrcSessionKey, ReturnCode), be32{kCrcNoRoom});
+                keys.emplace_back(keyed->keyType, std::move(answer));
+                continue;
+            }
             sessions[key] = Payload(tlv->value.begin(), tlv->value.end());
             if (batch_) batch_->named.insert(key);
-            keys.emplace_back(keyed->keyType, Payload(keyed->key.begin(), keyed->key.end()));
+            keys.emplace_back(keyed->keyType, std::move(answer));
             continue;
         }
         // A bare CRC key, or a container whose first TLV is the key.

@@ -101,6 +101,10 @@ public:
     void FillUp();
     void MakeRoom();
     bool IsFull() const { return full_; }
+    // Its table of CRC sessions likewise, told of with TLV 37, or not told of. While full it also answers the add of
+    // a CRC session that it does not hold with code 1, and keeps nothing of it.
+    void FillUpCrc(bool told = true);
+    void MakeRoomCrc();
     bool IsSmoothing() const { return batch_.has_value() || awaitedSmoothing_.has_value(); }
 
     std::map<SessionKey, Payload> sessions;  // the add TLV as TNQ last sent it
@@ -134,7 +138,10 @@ private:
     static uint32_t PendingKey(uint16_t tlvType, uint32_t number);
     void RepeatNotify(uint32_t key);
 
+    bool Full(uint16_t addType) const { return addType == bfdi::TLV_BFDI_TYPE_ADD_CRC ? crcFull_ : full_; }
+
     bool full_ = false;
+    bool crcFull_ = false;
     std::optional<Batch> batch_;
     std::optional<uint8_t> awaitedSmoothing_;
     // Notices not yet answered, by PendingKey().

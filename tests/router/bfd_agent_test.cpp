@@ -529,4 +529,107 @@ TEST_F(TunnelBfdFromTheAgent, WhatTheAgentSaysOfATunnelThatHasGoneIsTakenBackFro
     }
 }
 
+// CRC sessions at an agent whose table of them is full: the transit LSPs that enter over a TE link with CRC errors
+// and a trigger of 1 want one each. What the agent cannot take waits, and goes once it says it has room, newest
+// first, with nothing lost.
+class CrcSessionsAtAFullAgent : public BfdModesFromTem {
+protected:
+    static constexpr uint32_t kLink = 21;
+
+    CrcSessionsAtAFullAgent() {
+        StartIfm();
+        config.Update({Atom::Of(cfgi::GlobalBfdRecord{.GlobalBfdEnable = 1}, QOB_OP_ADD)});
+        config.ChangeTeLink(kLink, QOB_OP_ADD, 1, 7);
+        Settle();
+        Ifm::Port port = ifm.At(kLink);
+        port.crc = {1, 5, 8};
+        ifm.Change(kLink, port);
+        Settle();
+    }
+
+    // Transit LSPs 1 to 3 over the link, each supporting CRC checks (sub-TLV 82).
+    void ConnectTransits() {
+        for (uint32_t n = 1; n <= 3; ++n) {
+            Lsp lsp = Transit(n);
+            lsp.inIfIndex = kLink;
+            lsp.moreTlvs = Hex("0052 0004 01 000000");
+            rsvp.Connect(lsp);
+        }
+        Settle();
+    }
+
+    // The tunnel ids of the transit LSPs whose CRC sessions were asked for since the `from`-th message, in order.
+    std::vector<uint32_t> CrcAddsSince(size_t from) const {
+        std::vector<uint32_t> tunnelIds;
+        for (size_t i = from; i < bfdAgent.bfdiReceived.size(); ++i) {
+            const Payload& message = bfdAgent.bfdiReceived[i];
+            const auto header = Load<bfdi::BFDI_MSG_HEADER_S>(message);
+            if ((header.ucFlags & TNQ_MSG_FLAG_ANSWER) || header.ucMsgType != bfdi::MSG_BFDI_TYPE_ADD) continue;
+            TlvReader tlvs(message, sizeof(header));
+            while (auto tlv = tlvs.Next()) {
+                if (tlv->type == bfdi::TLV_BFDI_TYPE_ADD_CRC) tunnelIds.push_back(tlv->As<bfdi::AddCrc>().key.TunnelId);
+            }
+        }
+        return tunnelIds;
+    }
+
+    size_t CrcSessions() const {
+        return std::ranges::count_if(
+            bfdAgent.sessions, [](const auto& session) { return session.first.first == bfdi::TLV_BFDI_TYPE_ADD_CRC; });
+    }
+
+    const std::vector<uint32_t> newestFirst{3, 2, 1};
+};
+
+// The agent answers the first add with code 1, having said nothing of being full: that add waits, and so do the
+// next ones, which are not sent. Told of it first (TLV 37), TNQ sends none at all. Told of room, TNQ sends them all.
+TEST_F(CrcSessionsAtAFullAgent, AddsThatTheAgentHasNoRoomForWaitUntilItSaysItHasRoom) {
+    for (bool told : {false, true}) {
+        SCOPED_TRACE(told ? "told" : "answered with code 1");
+        bfdAgent.FillUpCrc(told);
+        Settle();
+        const size_t before = bfdAgent.bfdiReceived.size();
+        ConnectTransits();
+        EXPECT_EQ(CrcAddsSince(before), told ? std::vector<uint32_t>{} : std::vector<uint32_t>{1});
+        EXPECT_EQ(CrcSessions(), 0u);
+
+        const size_t parked = bfdAgent.bfdiReceived.size();
+        bfdAgent.MakeRoomCrc();
+        Settle();
+        EXPECT_EQ(CrcAddsSince(parked), newestFirst);
+        EXPECT_EQ(CrcSessions(), 3u);
+        EXPECT_EQ(bfdAgent.Unanswered(), 0u) << "the notices of room are answered with the flag TNQ holds";
+        for (uint32_t n = 1; n <= 3; ++n) {
+            Lsp lsp = Transit(n);
+            lsp.inIfIndex = kLink;
+            rsvp.Release(rsvp.Current(lsp));
+        }
+        Settle();
+        ASSERT_EQ(CrcSessions(), 0u);
+    }
+}
+
+// The agent comes back empty with its CRC table full: the smoothing names the three sessions, the agent fails
+// them, and once it says it has room they go again, newest first.
+TEST_F(CrcSessionsAtAFullAgent, WhatTheAgentFailedInASmoothingGoesAgainNewestFirstOnceItHasRoom) {
+    ConnectTransits();
+    ASSERT_EQ(CrcSessions(), 3u);
+    haAgent.SetUnavailable(bfdAgent.id);
+    haAgent.SetAvailable(bfdAgent.id);
+    bfdAgent.Restart();
+    bfdAgent.FillUpCrc();
+    Advance(10s);
+    EXPECT_EQ(bfdAgent.batchFailures, 3u);
+    EXPECT_EQ(CrcSessions(), 0u);
+    EXPECT_EQ(bfdAgent.Unanswered(), 0u) << "the full notice and the failure notice are answered";
+
+    const size_t before = bfdAgent.bfdiReceived.size();
+    bfdAgent.MakeRoomCrc();
+    Advance(60s);
+    EXPECT_EQ(CrcAddsSince(before), newestFirst);
+    EXPECT_EQ(CrcSessions(), 3u);
+    EXPECT_EQ(bfdAgent.Unanswered(), 0u);
+    EXPECT_FALSE(bfdAgent.IsSmoothing());
+}
+
 }  // namespace
