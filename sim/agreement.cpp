@@ -684,7 +684,8 @@ std::vector<AgentKey> KeysOf(const Map& table) {
 // its LSPs' BFD in an active/backup one.
 // GTPOAM holds the session of each tunnel whose OAM asks for one, and the subscription of each whose OAM asks for
 // its state; one that asks for the session alone may be subscribed or not, as GTPOAM's ack of the session
-// subscribes it but a renewal passes it over.
+// subscribes it but a renewal passes it over. Egress OAMs likewise, keyed by their trail trace: the renewal
+// subscribes each, whatever it asks for.
 void ExamineFaultAgents(Router& router, Judge& judge) {
     std::vector<AgentKey> sessions, bfdSubscriptions, oamSubscriptions, mayBeSubscribed, mayBeHeld, oamSessions;
     // Apart from the BFD agent's: GTPOAM keys a tunnel by its StId, which may be another tunnel's FtId.
@@ -726,6 +727,27 @@ void ExamineFaultAgents(Router& router, Judge& judge) {
             }
             if (tunnel.oam->reqMode & kBfdSession) oamSessions.push_back({TpOamAgent::TunnelSession(tunnel.stId)});
         }
+    }
+    for (const auto& [session, egress] : router.tem.EgressOams()) {
+        TNQ_LSP_KEY_S key{};
+        key.tunnelId = session.tunnelId;
+        std::vector<uint8_t> trailTrace;
+        if (session.IsIpv6()) {
+            key.type = LspKeyType::Ipv6;
+            key.ipv6.ingress = session.ipv6.ingress;
+            trailTrace.assign(session.ipv6.ingress.begin(), session.ipv6.ingress.end());
+        } else {
+            key.type = LspKeyType::P2p;
+            key.ipv4.extTunnelId = session.ipv4.extTunnelId;
+            const Payload ingress = PayloadOf(be32{session.ipv4.extTunnelId});
+            trailTrace.assign(ingress.begin(), ingress.end());
+        }
+        const Payload tunnelId = PayloadOf(be32{session.tunnelId});
+        trailTrace.insert(trailTrace.end(), tunnelId.begin(), tunnelId.end());
+        const AgentKey subscription{
+            {session.IsIpv6() ? gfdi::TLV_GFDI_TYPE_TELSP_EGRESS_IPV6 : gfdi::TLV_GFDI_TYPE_TELSP_EGRESS, trailTrace}};
+        ((egress.oam.reqMode & kBfdSubscription) ? oamSubscriptions : oamMayBeSubscribed).push_back(subscription);
+        if (egress.oam.reqMode & kBfdSession) oamSessions.push_back({TpOamAgent::EgressOamSession(key)});
     }
     for (auto* wanted : {&sessions, &bfdSubscriptions, &oamSubscriptions, &oamSessions}) std::ranges::sort(*wanted);
     const BfdAgent& bfd = router.bfdAgent;

@@ -211,22 +211,26 @@ void TemClient::Delete(std::span<const Tunnel> tunnels) {
     for (const auto& [original, split] : memberships) DeleteMember(original, split);
 }
 
+namespace {
+
+void WriteEgressOam(TlvWriter& out, uint16_t type, const EgressOam& egress) {
+    auto tlv = out.Open(type);
+    WriteKey(out, egress.session);
+    out.AddTlv(TLV_TNQI_OAM_INFO, OamRequestOf(egress.oam));
+}
+
+}  // namespace
+
 void TemClient::Update(const EgressOam& egress) {
     Batch batch(*this, MSG_TNQI_UPDATE);
-    batch.Add([&](TlvWriter& out) {
-        auto tlv = out.Open(TLV_TNQI_EGRESS_OAM);
-        WriteKey(out, egress.session);
-        out.AddTlv(TLV_TNQI_OAM_INFO, OamRequestOf(egress.oam));
-    });
+    batch.Add([&](TlvWriter& out) { WriteEgressOam(out, TLV_TNQI_EGRESS_OAM, egress); });
+    egressOams_[egress.session] = egress;
 }
 
 void TemClient::Delete(const EgressOam& egress) {
     Batch batch(*this, MSG_TNQI_DELETE);
-    batch.Add([&](TlvWriter& out) {
-        auto tlv = out.Open(TLV_TNQI_EGRESS_OAM);
-        WriteKey(out, egress.session);
-        out.AddTlv(TLV_TNQI_OAM_INFO, OamRequestOf(egress.oam));
-    });
+    batch.Add([&](TlvWriter& out) { WriteEgressOam(out, TLV_TNQI_EGRESS_OAM, egress); });
+    egressOams_.erase(egress.session);
 }
 
 void TemClient::UpdateGroups(std::span<const TunnelGroupRecord> groups) {
@@ -288,6 +292,9 @@ void TemClient::Resend(Batch& batch) {
     }
     for (const auto& [index, group] : groups_) batch.Add([&](TlvWriter& out) { WriteGroup(out, group); });
     for (const auto& [pair, member] : members_) batch.Add([&](TlvWriter& out) { WriteMember(out, member); });
+    for (const auto& [key, egress] : egressOams_) {
+        batch.Add([&](TlvWriter& out) { WriteEgressOam(out, TLV_TNQI_BATCH_UPDATE_EGRESS_OAM, egress); });
+    }
     ResendSr(batch);
     ResendSlsp(batch);
 }

@@ -189,9 +189,10 @@ public:
     void Update(std::span<const Tunnel> tunnels);
     void Delete(const Tunnel& tunnel) { Delete({&tunnel, 1}); }
     void Delete(std::span<const Tunnel> tunnels);
-    // Egress-OAM objects are neither answered nor smoothed here.
+    // Egress-OAM objects are not answered; a smoothing re-sends them all.
     void Update(const EgressOam& egress);
     void Delete(const EgressOam& egress);
+    const std::map<TNQ_TUNNEL_KEY_S, EgressOam, ByKey>& EgressOams() const { return egressOams_; }
 
     // Groups and memberships; a smoothing re-sends them all.
     void UpdateGroups(std::span<const TunnelGroupRecord> groups);
@@ -263,6 +264,7 @@ private:
     bool UnderstandSlsp(const Tlv& tlv);
 
     TunnelMap tunnels_;
+    std::map<TNQ_TUNNEL_KEY_S, EgressOam, ByKey> egressOams_;
     std::map<TNQ_TUNNEL_KEY_S, OpenAdd, ByKey> open_;
     std::map<uint32_t, TunnelGroupRecord> groups_;
     std::map<std::pair<uint32_t, uint32_t>, Membership> members_;
