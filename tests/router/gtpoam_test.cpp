@@ -1,5 +1,7 @@
 // GTPOAM across switchovers and its own restarts: the new master alone speaks to it, and GTPOAM ends with every
 // tunnel session and egress OAM that TEM asked for, once.
+#include "sim/agreement.h"
+#include "tests/support/component_test.h"
 #include "tests/support/router_test.h"
 
 using namespace sim;
@@ -22,8 +24,65 @@ protected:
         return tunnel;
     }
 
+    // Tunnels 1 to `count` with sessions, every seventh of a further `count` / 6 with a subscription alone, and
+    // `egressOams` egress OAMs over the first tunnels. What GTPOAM is to hold of them.
+    std::set<TpOamAgent::SessionKey> Register(uint32_t count, uint32_t egressOams) {
+        std::set<TpOamAgent::SessionKey> wanted;
+        const uint32_t all = count + count / 6;
+        for (uint32_t n = 1, registered = 0; n <= all; ++n) {
+            Tunnel tunnel = WithSession(P2pTunnel(n));
+            if (n % 7 == 0 || registered == count) {
+                tunnel.oam->reqMode = kBfdSubscription;
+            } else {
+                ++registered;
+                wanted.insert(TpOamAgent::TunnelSession(n));
+            }
+            tem.AskToAdd(tunnel);
+            if (n % 500 == 0) Settle();
+        }
+        for (uint32_t n = 1; n <= egressOams; ++n) {
+            const EgressOam egress{
+                .session = MakeTunnelKey(TunnelKeyType::P2p, kLocalLsrId, static_cast<uint16_t>(n), 0x0b000000 + n),
+                .oam = {.reqMode = kBfdSession, .backwardStId = n}};
+            tem.Update(egress);
+            TNQ_LSP_KEY_S key{};
+            key.type = LspKeyType::P2p;
+            key.tunnelId = static_cast<uint16_t>(n);
+            key.ipv4.extTunnelId = 0x0b000000 + n;
+            wanted.insert(TpOamAgent::EgressOamSession(key));
+        }
+        Settle();
+        return wanted;
+    }
+
+    std::set<TpOamAgent::SessionKey> Held() const {
+        std::set<TpOamAgent::SessionKey> keys;
+        for (const auto& [key, tlv] : tpOamAgent.sessions) keys.insert(key);
+        return keys;
+    }
+
     size_t fromStandby = 0;
 };
+
+// What TNQ sent GTPOAM of a batch: each message's sequence number and its tunnel and egress-OAM TLVs.
+struct BatchMessage {
+    uint32_t seqNum;
+    std::vector<uint32_t> stIds;
+    size_t egressOams = 0;
+};
+
+BatchMessage BatchMessageOf(const Payload& message) {
+    BatchMessage batch{Load<GTPOAMI_MSG_HEADER_S>(message).uiSeqNum};
+    TlvReader tlvs(message, sizeof(GTPOAMI_MSG_HEADER_S));
+    while (auto tlv = tlvs.Next()) {
+        if (tlv->type == TLV_GTPOAMI_TYPE_TUNNEL || tlv->type == TLV_GTPOAMI_TYPE_OAM_TUNNEL) {
+            batch.stIds.push_back(tlv->As<TunnelBody>().TunnelNameIndex);
+        } else {
+            ++batch.egressOams;
+        }
+    }
+    return batch;
+}
 
 // The delete that the old master was still waiting to have answered must not come again from the standby, where
 // it would take away the session that the new master registers for the tunnel TEM adds anew.
@@ -41,6 +100,80 @@ TEST_F(GtpoamOverHa, ADemotedMasterSendsNothingMoreToGtpoam) {
     EXPECT_EQ(fromStandby, 0u);
     EXPECT_THAT(tpOamAgent.sessions, testing::ElementsAre(testing::Key(TpOamAgent::TunnelSession(tunnel.stId))));
     EXPECT_EQ(tpOamAgent.Unanswered(), 0u);
+}
+
+// GTPOAM restarts again while a batch runs: it has had the first messages of the batch, and TNQ holds the rest,
+// for its sends to GTPOAM fail meanwhile. TNQ drops what it still had of that batch and numbers the new batch from
+// the start of its sequence. The new batch names every tunnel that asks for a session once, the egress OAMs after
+// the last of them, and none of the tunnels that ask for no session, though they lie between the others. GTPOAM
+// ends with every session once.
+TEST_F(GtpoamOverHa, ARestartDuringABatchDropsTheRestOfItAndBeginsAgain) {
+    const std::set<TpOamAgent::SessionKey> wanted = Register(1200, 10);
+    ASSERT_EQ(Held(), wanted);
+    const auto& received = tpOamAgent.gtpoamiReceived;
+    const auto typeAt = [&](size_t i) { return received[i][offsetof(GTPOAMI_MSG_HEADER_S, ucMsgType)]; };
+
+    const size_t first = received.size();
+    bus.CongestAfter(tpOamAgent, 5);
+    tpOamAgent.Restart();
+    Advance(30s);
+    ASSERT_TRUE(tpOamAgent.IsSmoothing()) << "the batch is under way";
+    const size_t again = received.size();
+    tpOamAgent.Restart();
+    Advance(30s);
+    bus.Decongest(tpOamAgent);
+    Settle();
+
+    size_t begin = received.size();
+    while (begin > again && typeAt(begin - 1) != MSG_GTPOAMI_TYPE_BATCH_UPDATE_BEGIN) --begin;
+    ASSERT_GT(begin, again) << "a new batch began";
+    std::vector<BatchMessage> dropped, batch;
+    size_t ends = 0;
+    for (size_t i = first; i < received.size(); ++i) {
+        if (typeAt(i) == MSG_GTPOAMI_TYPE_BATCH_UPDATE) {
+            (i < begin ? dropped : batch).push_back(BatchMessageOf(received[i]));
+        } else if (typeAt(i) == MSG_GTPOAMI_TYPE_BATCH_UPDATE_END) {
+            EXPECT_GT(i, begin) << "only the new batch ends";
+            ++ends;
+        }
+    }
+    ASSERT_FALSE(dropped.empty());
+    ASSERT_FALSE(batch.empty());
+    EXPECT_LT(dropped.size(), batch.size()) << "the rest of the first batch was dropped";
+    EXPECT_EQ(ends, 1u);
+    for (size_t i = 0; i < batch.size(); ++i) EXPECT_EQ(batch[i].seqNum, dropped[0].seqNum + i) << "numbered anew";
+    std::vector<uint32_t> named;
+    for (const BatchMessage& message : batch) named.insert(named.end(), message.stIds.begin(), message.stIds.end());
+    std::vector<uint32_t> registered;
+    for (uint32_t stId = 1; registered.size() < 1200; ++stId) {
+        if (stId % 7 != 0) registered.push_back(stId);
+    }
+    EXPECT_EQ(named, registered) << "each tunnel with a session once, in order of name index";
+    for (size_t i = 0; i + 1 < batch.size(); ++i) EXPECT_EQ(batch[i].egressOams, 0u) << i;
+    EXPECT_EQ(batch.back().egressOams, 10u);
+
+    EXPECT_EQ(Held(), wanted);
+    EXPECT_EQ(tpOamAgent.smoothings, 1u) << "the first batch never ended";
+    EXPECT_EQ(tpOamAgent.Unanswered(), 0u);
+    EXPECT_FALSE(tpOamAgent.IsSmoothing());
+}
+
+// A switchover keeps GTPOAM's sessions: the promoted master registers, GTPOAM asks it for all it has, and ends with
+// every tunnel session and egress OAM once; the demoted board sends it nothing.
+TEST_F(GtpoamOverHa, ASwitchoverKeepsEverySession) {
+    const std::set<TpOamAgent::SessionKey> wanted = Register(600, 5);
+    ASSERT_EQ(Held(), wanted);
+    const size_t smoothings = tpOamAgent.smoothings;
+    Switchover();
+    fromStandby = 0;
+    Advance(2min);
+    EXPECT_EQ(Held().size(), wanted.size());
+    EXPECT_EQ(Held(), wanted);
+    EXPECT_EQ(tpOamAgent.smoothings, smoothings + 1);
+    EXPECT_EQ(fromStandby, 0u);
+    EXPECT_EQ(tpOamAgent.Unanswered(), 0u);
+    EXPECT_FALSE(tpOamAgent.IsSmoothing());
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
 }
 
 }  // namespace
