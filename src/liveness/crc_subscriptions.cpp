@@ -20,6 +20,7 @@ constexpr uint32_t kSmallestLabel = 15;  // labels up to this one are special
 constexpr uint32_t kNoIfIndex = 0xFFFFFFFF;
 constexpr uint32_t kOperCrcNotify = MakeOper(MSG_TNQI_NOTIFY_EVENT, TLV_TNQI_NOTIFY_LSP_CRC_ERROR);
 constexpr Result TNQ_CRC_LSP_NOT_READY = 1;
+constexpr uint32_t kLspsLookedAtPerRun = 2000;
 
 // The list that a decoder allocated, freed on every path.
 struct CrcList {
@@ -119,14 +120,16 @@ Result TNQ_ProcUnsubGfdCrcLsp(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) { retur
 
 // ---- The resubscription after the agent restarted ----
 
-// Only the LSPs that are subscribed count against the budget.
+// Only the LSPs that are subscribed count against the budget. Most LSPs need no subscription, and the tree may hold
+// a great many, so a run also looks at no more than kLspsLookedAtPerRun of them.
 Result TNQ_ProcCrcBfdBatchSubs(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
     if (job.stJobKey.uiKey2 == ctx.peers.gtpoam.pid) {
         TNQ_INFO(ctx, "No need sub crc for oam");
         return TNQ_JOB_DONE;
     }
     uint32_t quota = kCrcSliceLsps;
-    const bool ended = TNQ_WalkCounted(ctx.lsps.byKey, job.cursor.lsp, quota, [&](TNQ_LSP_CB_S& lsp) {
+    uint32_t looks = kLspsLookedAtPerRun;
+    const auto subscribes = [&](const TNQ_LSP_CB_S& lsp) {
         const TNQ_IN_SEGMENT_CB_S* inSeg = TNQ_GetInsegCbByLspCb(lsp, ctx);
         if (!inSeg) {
             TNQ_INFO(ctx, "Slave pro update lsp insegment is null lspXc=0x%x,lspStat=%u", lsp.LspXcIndex,
@@ -137,6 +140,12 @@ Result TNQ_ProcCrcBfdBatchSubs(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
             return false;
         }
         TNQ_ProcSubGfdCrcLsp(lsp, ctx);
+        return true;
+    };
+    const bool ended = TNQ_WalkWhile(ctx.lsps.byKey, job.cursor.lsp, [&](TNQ_LSP_CB_S& lsp) {
+        if (quota == 0 || looks == 0) return false;
+        --looks;
+        if (subscribes(lsp)) --quota;
         return true;
     });
     return ended ? TNQ_JOB_DONE : TNQ_JOB_CONTINUE;

@@ -1,6 +1,7 @@
 // The renewal of subscriptions once a fault-detection peer says it is ready for them.
 #include "frame/jobs.h"
 #include "frame/peers.h"
+#include "liveness/crc.h"
 #include "liveness/gfd.h"
 #include "store/tunnel.h"
 #include "tests/support/component_test.h"
@@ -84,6 +85,30 @@ TEST_F(GfdResubscription, EachRunTakesASliceOfTheTunnelsForEitherPeer) {
         EXPECT_EQ(runs, (std::vector<Result>{TNQ_JOB_CONTINUE, TNQ_JOB_CONTINUE, TNQ_JOB_DONE}));
         EXPECT_EQ(Raw(job.cursor.tunnel.type), 0u) << "the cursor is cleared at the end";
     }
+}
+
+// The CRC step counts only the LSPs it subscribes, but looks at no more than a bounded number of LSPs in a run: a
+// tree of LSPs that need no subscription is walked over several runs, each going on where the last stopped.
+TEST_F(GfdResubscription, TheCrcStepLooksAtABoundedNumberOfLspsInARun) {
+    const std::vector<Lsp> transit = Many(Transit, 4500);
+    for (size_t first = 0; first < transit.size(); first += 500) {
+        rsvp.AskToConnect(std::span(transit).subspan(first, 500));
+        Settle();
+    }
+    ASSERT_EQ(ctx.lsps.byKey.Size(), transit.size());
+    TNQ_JOB_CB_S job{};
+    job.stJobKey = TNQ_PeerJobKey(TNQ_JOB_TYPE_BATCH_SUBS_WITH_GFD, ctx.peers.gfd.pid);
+    job.ucPhase = TNQ_JOB_OPER_LSP;
+    std::vector<Result> runs;
+    std::vector<uint16_t> resumedAt;
+    for (Result result = TNQ_JOB_CONTINUE; result == TNQ_JOB_CONTINUE && runs.size() < 5;) {
+        result = TNQ_ProcCrcBfdBatchSubs(job, ctx);
+        runs.push_back(result);
+        resumedAt.push_back(job.cursor.lsp.tunnelId);
+    }
+    EXPECT_EQ(runs, (std::vector<Result>{TNQ_JOB_CONTINUE, TNQ_JOB_CONTINUE, TNQ_JOB_DONE}));
+    EXPECT_LT(resumedAt[0], resumedAt[1]) << "each run goes on from where the last stopped";
+    EXPECT_THAT(bfdAgent.subscriptions, testing::IsEmpty());
 }
 
 // After a sequence misorder a client is told again of what it subscribed to, and no other client is.
