@@ -4,7 +4,8 @@
 // of any one entry point: a smoothing round of the BFD agent, the renewal of every subscription that an
 // INFO_COMPLETE starts at each agent, the replay of the 25,000 requests that the agent failed while it was full,
 // and every tunnel's LSPs changing slots; and GTPOAM's batch of 10,000 tunnel sessions and 10,000 egress OAMs
-// after it restarts. What the peers then disagree on is counted and the first is named.
+// after it restarts, beside 10,000 tunnels that ask it for no session. What the peers then disagree on is counted and
+// the first is named.
 #include <benchmark/benchmark.h>
 
 #include "bench/measure.h"
@@ -125,7 +126,8 @@ void BlockedReplay(benchmark::State& state) {
     router.Measure(state, "us_per_request", [&] {
         const size_t before = router.bfdAgent.bfdiReceived.size();
         router.bfdAgent.MakeRoom();
-        router.Settle();
+        // The replay goes a slice at a time, with a pause of the component's own between slices.
+        router.Advance(2min);
         return router.SessionsAskedSince(before);
     });
 }
@@ -143,7 +145,8 @@ void SlotMove(benchmark::State& state) {
     });
 }
 
-// GTPOAM alone, with a session for every tunnel and every egress OAM, each of which answers over a tunnel.
+// GTPOAM alone, with a session for every tunnel and every egress OAM, each of which answers over a tunnel. As
+// many tunnels again ask only for their OAM state, and lie between the others: the batch passes them over.
 class TpOamRouter : public LiveRouter {
 public:
     TpOamRouter() : LiveRouter(Bare{}) {
@@ -153,6 +156,9 @@ public:
             Tunnel tunnel = P2pTunnel(n);
             tunnel.oam = OamSettings{.reqMode = kBfdSession, .serviceType = 0};
             tem.AskToAdd(tunnel);
+            Tunnel watched = P2pTunnel(kTunnels + n);
+            watched.oam = OamSettings{.reqMode = kBfdSubscription, .serviceType = 0};
+            tem.AskToAdd(watched);
             tem.Update(EgressOam{
                 .session = MakeTunnelKey(TunnelKeyType::P2p, kLocalLsrId, static_cast<uint16_t>(n), 0x0b000000 + n),
                 .oam = {.reqMode = kBfdSession, .backwardStId = n}});
