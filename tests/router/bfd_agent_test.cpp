@@ -14,27 +14,40 @@ std::set<BfdAgent::SessionKey> HeldBy(const BfdAgent& agent) {
     return keys;
 }
 
-// The FtIds of the TE LSP sessions that TNQ asked the agent to add since its `from`-th message, in their order.
-std::vector<uint32_t> AddedTo(const BfdAgent& agent, size_t from) {
-    std::vector<uint32_t> ftIds;
+// The sessions of the add TLVs of `type` that TNQ asked the agent to add since its `from`-th message, in their order,
+// each as `name` names it.
+template <class Add, class Name>
+std::vector<uint32_t> AddedTo(const BfdAgent& agent, size_t from, uint16_t type, Name name) {
+    std::vector<uint32_t> names;
     for (size_t i = from; i < agent.bfdiReceived.size(); ++i) {
         const Payload& message = agent.bfdiReceived[i];
         const auto header = Load<bfdi::BFDI_MSG_HEADER_S>(message);
         if ((header.ucFlags & TNQ_MSG_FLAG_ANSWER) || header.ucMsgType != bfdi::MSG_BFDI_TYPE_ADD) continue;
         TlvReader tlvs(message, sizeof(header));
         while (auto tlv = tlvs.Next()) {
-            if (tlv->type == bfdi::TLV_BFDI_TYPE_ADD_TE_LSP) ftIds.push_back(tlv->As<bfdi::AddTeLsp>().key.FTID);
+            if (tlv->type == type) names.push_back(name(tlv->As<Add>()));
         }
     }
-    return ftIds;
+    return names;
 }
 
-// The agent comes back empty, as the HA framework tells, with its table full.
-void RestartFull(Router& router) {
+// The FtIds of the TE LSP sessions.
+std::vector<uint32_t> AddedTo(const BfdAgent& agent, size_t from) {
+    return AddedTo<bfdi::AddTeLsp>(agent, from, bfdi::TLV_BFDI_TYPE_ADD_TE_LSP,
+                                   [](const bfdi::AddTeLsp& add) { return uint32_t{add.key.FTID}; });
+}
+
+// The agent comes back empty, as the HA framework tells, with its table full: that of TE LSP, tunnel and P2MP
+// sessions, or that of CRC sessions.
+void RestartFull(Router& router, bool crcTable = false) {
     router.haAgent.SetUnavailable(router.bfdAgent.id);
     router.haAgent.SetAvailable(router.bfdAgent.id);
     router.bfdAgent.Restart();
-    router.bfdAgent.FillUp();
+    if (crcTable) {
+        router.bfdAgent.FillUpCrc();
+    } else {
+        router.bfdAgent.FillUp();
+    }
     router.Advance(10s);
 }
 
@@ -560,17 +573,8 @@ protected:
 
     // The tunnel ids of the transit LSPs whose CRC sessions were asked for since the `from`-th message, in order.
     std::vector<uint32_t> CrcAddsSince(size_t from) const {
-        std::vector<uint32_t> tunnelIds;
-        for (size_t i = from; i < bfdAgent.bfdiReceived.size(); ++i) {
-            const Payload& message = bfdAgent.bfdiReceived[i];
-            const auto header = Load<bfdi::BFDI_MSG_HEADER_S>(message);
-            if ((header.ucFlags & TNQ_MSG_FLAG_ANSWER) || header.ucMsgType != bfdi::MSG_BFDI_TYPE_ADD) continue;
-            TlvReader tlvs(message, sizeof(header));
-            while (auto tlv = tlvs.Next()) {
-                if (tlv->type == bfdi::TLV_BFDI_TYPE_ADD_CRC) tunnelIds.push_back(tlv->As<bfdi::AddCrc>().key.TunnelId);
-            }
-        }
-        return tunnelIds;
+        return AddedTo<bfdi::AddCrc>(bfdAgent, from, bfdi::TLV_BFDI_TYPE_ADD_CRC,
+                                     [](const bfdi::AddCrc& add) { return uint32_t{add.key.TunnelId}; });
     }
 
     size_t CrcSessions() const {
@@ -614,11 +618,7 @@ TEST_F(CrcSessionsAtAFullAgent, AddsThatTheAgentHasNoRoomForWaitUntilItSaysItHas
 TEST_F(CrcSessionsAtAFullAgent, WhatTheAgentFailedInASmoothingGoesAgainNewestFirstOnceItHasRoom) {
     ConnectTransits();
     ASSERT_EQ(CrcSessions(), 3u);
-    haAgent.SetUnavailable(bfdAgent.id);
-    haAgent.SetAvailable(bfdAgent.id);
-    bfdAgent.Restart();
-    bfdAgent.FillUpCrc();
-    Advance(10s);
+    RestartFull(*this, true);
     EXPECT_EQ(bfdAgent.batchFailures, 3u);
     EXPECT_EQ(CrcSessions(), 0u);
     EXPECT_EQ(bfdAgent.Unanswered(), 0u) << "the full notice and the failure notice are answered";
