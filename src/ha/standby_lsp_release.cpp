@@ -69,7 +69,10 @@ void ApplyRelease(const TNQ_REL_LSP_MSG_S& release, TNQ_LOCAL_S& ctx) {
     if (!lsp) return;
     TNQ_INFO(ctx, "TNQ_SlaveProcRBDelLsp delete lsp. (lsp-info=%s, uiLspXcIndex=%u)", LspKeyText(lsp->key).c_str(),
              lsp->LspXcIndex);
-    StopCrc(*lsp, ctx);
+    // The CRC record holds the LSPs by the interface they come in by. An LSP that loses only an out-side, as a
+    // transit LSP does whose detour goes, still comes in there and keeps its session on the master: were it
+    // taken out here, a promoted standby would leave that session at the BFD agent once the errors end.
+    if ((release.ucReleaseFlag & kInSegFlags) != 0) StopCrc(*lsp, ctx);
     ReleaseStacks(release, *lsp, ctx);
 
     if (TNQ_SegmentTreeIsEmptyInLspTree(*lsp)) {

@@ -185,6 +185,29 @@ TEST_F(CrcAwareness, APromotedStandbyDoesNotBringBackTheCrcSessionsThatTheThresh
     EXPECT_EQ(CrcSessions(), 0u);
 }
 
+// A detour shares its main path's in-segment, so the release of its out-side leaves the LSP coming in by the link
+// and keeping its session: on the standby too, whose record the promoted board's job 13 walks.
+TEST_F(CrcAwareness, AReleasedDetourLeavesItsLspInTheStandbysCrcRecord) {
+    StartStandby();
+    config.ChangeTeLink(kCrcLink, QOB_OP_SET, 1, 7);
+    const Lsp transit = rsvp.Connect(OnCrcLink(Transit(1)));
+    Lsp detour = transit;
+    detour.inLabel = TNQ_INVALID_LABEL;
+    detour.outIfIndex = 13;
+    detour.outLabel = 300;
+    detour.detourFlag = TNQ_DETOUR_FLAG_DETOUR;
+    rsvp.Connect(detour);
+    ReportErrors(1, 5, 8);
+    ASSERT_EQ(CrcSessions(), 1u);
+    rsvp.Release(detour, RsvpClient::Part::OutSegment);
+    Settle();
+    ASSERT_EQ(CrcSessions(), 1u);
+    Switchover();
+    config.ChangeTeLink(kCrcLink, QOB_OP_SET, 0, 0);
+    Settle();
+    EXPECT_EQ(CrcSessions(), 0u);
+}
+
 // The agent's restart has every egress LSP subscribed again, but one whose label is still on its way has no label
 // to be known by yet: it is subscribed once it comes up with its label, and under that label alone.
 TEST_F(CrcAwareness, AnEgressLspWaitingForItsLabelIsSubscribedOnlyUnderTheLabelItGets) {
