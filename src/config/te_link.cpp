@@ -178,7 +178,11 @@ Result TNQ_ProcUpdateMplsTelink(const TNQ_CFG_TELINK_S& teLink, TNQ_LOCAL_S& ctx
         TNQ_ERROR(ctx, "[Set Te Link]Create CRC IF CB is failed. [uiIfIndex = 0x%x]", ifIndex);
         return TNQ_ERR;
     }
-    if (teLink.ucCrcCoefficient == ifCb->Coefficient && teLink.ucCrcPower == ifCb->Power) {
+    // The interface manager's reported rate is kept in the same two bytes, so equal bytes may still hide a
+    // threshold that is taken away or given: the trigger that the threshold sets decides that.
+    const uint8_t trigger = stops ? kCrcTriggerNone : kCrcTriggerLsp;
+    if (teLink.ucCrcCoefficient == ifCb->Coefficient && teLink.ucCrcPower == ifCb->Power &&
+        ifCb->CrcCfgFlag == trigger) {
         TNQ_ERROR(ctx, "[Set Te Link]The crc info don't change");
         return TNQ_OK;
     }
@@ -187,7 +191,7 @@ Result TNQ_ProcUpdateMplsTelink(const TNQ_CFG_TELINK_S& teLink, TNQ_LOCAL_S& ctx
     const bool hadSessions = crcIf->ucCrcErrFlag == kCrcErrStart && crcIf->ucTriggerType == kCrcTriggerLsp;
     ifCb->Coefficient = teLink.ucCrcCoefficient;
     ifCb->Power = teLink.ucCrcPower;
-    ifCb->CrcCfgFlag = stops ? kCrcTriggerNone : kCrcTriggerLsp;
+    ifCb->CrcCfgFlag = trigger;
     ifCb->CrcErrFlag = stops ? kCrcErrStop : kCrcErrStart;
     crcIf->ucTriggerType = ifCb->CrcCfgFlag;
     if (stops && hadSessions) TNQ_StartJob({TNQ_JOB_TYPE_DELETE_CRC_BFD, ifIndex, ctx.self.TnqCid}, ctx);

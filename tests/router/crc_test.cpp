@@ -166,6 +166,18 @@ TEST_F(CrcAwareness, ALinkThatLosesItsThresholdOrGoesTakesItsCrcSessionsAway) {
     }
 }
 
+// The interface manager's rate lands where the operator's threshold is kept: a threshold taken away after the
+// errors cleared to a rate of 0 and 0 still ends the detection, and with it the CRC data from the manager.
+TEST_F(CrcAwareness, AThresholdTakenAwayAfterTheErrorsClearedEndsTheDetection) {
+    ReportErrors(1, 5, 8);
+    ReportErrors(0, 0, 0);
+    ASSERT_TRUE(ifm.Subscribed(kCrcLink).contains(Ifm::kCrc));
+    config.ChangeTeLink(kCrcLink, QOB_OP_SET, 0, 0);
+    Settle();
+    EXPECT_FALSE(ifm.Subscribed(kCrcLink).contains(Ifm::kCrc));
+    EXPECT_EQ(Ctx().tunnels.crcInterfaces.Find(kCrcLink)->ucTriggerType, 0);
+}
+
 // The standby takes the operator's threshold from the configuration, and its CRC record follows it: a board that
 // was master while the link had errors and is promoted again once the threshold is gone does not give the BFD
 // agent back the sessions that the threshold took away.
