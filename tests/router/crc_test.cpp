@@ -3,6 +3,7 @@
 // TEM is told of. The table of aggregates and the slicing of the jobs are checked on the component itself.
 #include "liveness/crc.h"
 
+#include "frame/jobs.h"
 #include "store/crc.h"
 #include "tests/support/component_test.h"
 #include "tests/support/router_test.h"
@@ -38,7 +39,10 @@ protected:
         Join(cfgi::kGfd, bfdAgent);
         Settle();
         bfdAgent.SendInfoComplete();
-        config.Update({Atom::Of(cfgi::GlobalBfdRecord{.GlobalBfdEnable = 1}, QOB_OP_ADD)});
+        // Stored too, so that a standby that starts later restores it.
+        const cfgi::GlobalBfdRecord bfdOn{.GlobalBfdEnable = 1};
+        config.Store(bfdOn);
+        config.Update({Atom::Of(bfdOn, QOB_OP_ADD)});
         config.ChangeTeLink(kCrcLink, QOB_OP_ADD, 1, 7);
         Settle();
         SubscribeTem();
@@ -485,3 +489,152 @@ TEST_F(GlobalBfdDeleteOverPromotion, ADeleteCutOffOnTheMasterIsFinishedByTheProm
     EXPECT_EQ(CrcSessions(), 0u);
     EXPECT_FALSE(ContextOf(Master()).config.uiGlobalBfdDelPending);
 }
+
+namespace {
+
+// Jobs 12 and 13 caught half-way over many LSPs of one link: by the global switch turned off and on again, and by a
+// switchover. What the BFD agent was sent is read back from its messages, keyed by the LSP's XC index.
+class CrcJobsCaughtHalfWay : public CrcAwareness {
+protected:
+    static constexpr uint32_t kLsps = 1200;
+
+    std::vector<Lsp> OnTheLink(Lsp (*build)(uint32_t, uint16_t), uint32_t count, uint32_t first) {
+        std::vector<Lsp> lsps = Many(build, count, first);
+        for (Lsp& lsp : lsps) lsp = OnCrcLink(lsp);
+        rsvp.AskToConnect(lsps);
+        Settle();
+        return lsps;
+    }
+
+    // How often each XC index was named by a CRC TLV of a message of the type, from the message `first` on.
+    std::map<uint32_t, int> Named(uint8_t msgType, size_t first) const {
+        std::map<uint32_t, int> named;
+        for (size_t i = first; i < bfdAgent.bfdiReceived.size(); ++i) {
+            const Payload& message = bfdAgent.bfdiReceived[i];
+            if (Load<bfdi::BFDI_MSG_HEADER_S>(message).ucMsgType != msgType) continue;
+            TlvReader tlvs(message, sizeof(bfdi::BFDI_MSG_HEADER_S));
+            while (auto tlv = tlvs.Next()) {
+                if (tlv->type == bfdi::TLV_BFDI_TYPE_ADD_CRC) ++named[tlv->As<bfdi::AddCrc>().key.SendXCID];
+                if (tlv->type == bfdi::TLV_BFDI_TYPE_CRC_KEY) ++named[tlv->As<bfdi::CrcSessionKey>().SendXCID];
+            }
+        }
+        return named;
+    }
+
+    // The index of the last message of the type from `first` on, or none.
+    std::optional<size_t> Last(uint8_t msgType, size_t first) const {
+        std::optional<size_t> last;
+        for (size_t i = first; i < bfdAgent.bfdiReceived.size(); ++i) {
+            if (Load<bfdi::BFDI_MSG_HEADER_S>(bfdAgent.bfdiReceived[i]).ucMsgType == msgType) last = i;
+        }
+        return last;
+    }
+
+    std::set<uint32_t> XcIndexes(const std::vector<Lsp>& lsps) {
+        std::set<uint32_t> xcIndexes;
+        for (const Lsp& lsp : lsps) xcIndexes.insert(Ctx().lsps.byKey.Find(lsp.key)->LspXcIndex);
+        return xcIndexes;
+    }
+
+    std::set<uint32_t> SessionXcIndexes() const {
+        std::set<uint32_t> xcIndexes;
+        for (const auto& [key, value] : bfdAgent.sessions) {
+            if (key.first == bfdi::TLV_BFDI_TYPE_ADD_CRC) xcIndexes.insert(Load<bfdi::AddCrc>(value).key.SendXCID);
+        }
+        return xcIndexes;
+    }
+
+    void PostGlobalBfd(QOB_OP_E op) {
+        bus.Post(config.Encode(
+            {ENUM_MSG_APPCFGI_CFG_UPDATE_REQ, {Atom::Of(cfgi::GlobalBfdRecord{.GlobalBfdEnable = 1}, op)}}));
+    }
+
+    using Rates = std::map<Ipv4Addr, Rate>;
+    // The path-reported rates of an egress LSP on a board, by router.
+    static Rates PathRates(TNQ_LOCAL_S& ctx, const Lsp& lsp) {
+        Rates rates;
+        const TNQ_LSP_CB_S* cb = ctx.lsps.byKey.Find(lsp.key);
+        if (!cb || !cb->CrcRateRecord) return rates;
+        for (const auto& node : cb->CrcRateRecord->PathReportCrcRate) {
+            rates[node.LsrId] = {node.Coefficient, node.Power};
+        }
+        return rates;
+    }
+};
+
+TEST_F(CrcJobsCaughtHalfWay, BfdTurnedOnAgainDuringTheDeleteIsCreatedAfterItEachSessionOnce) {
+    const std::vector<Lsp> transits = OnTheLink(Transit, kLsps, 1);
+    ReportErrors(1, 5, 8);
+    const std::set<uint32_t> wanted = XcIndexes(transits);
+    ASSERT_EQ(SessionXcIndexes(), wanted);
+
+    const size_t before = bfdAgent.bfdiReceived.size();
+    PostGlobalBfd(QOB_OP_DELETE);
+    const TNQ_JOB_KEY_S deleteJob{TNQ_JOB_TYPE_DELETE_CRC_BFD, TNQ_JOB_KEY_ANY, Ctx().self.TnqCid};
+    // On as soon as the delete's first slice is done.
+    for (;;) {
+        const TNQ_JOB_CB_S* job = TNQ_FindJobCb(deleteJob, Ctx());
+        if (job && job->cursor.xcIndex != 0) break;
+        ASSERT_TRUE(bus.Step()) << "the delete never began";
+    }
+    PostGlobalBfd(QOB_OP_ADD);
+    while (Named(bfdi::MSG_BFDI_TYPE_ADD, before).empty()) ASSERT_TRUE(bus.Step());
+    ASSERT_EQ(TNQ_FindJobCb(deleteJob, Ctx()), nullptr) << "the create began before the delete ended";
+    Settle();
+
+    const std::map<uint32_t, int> deleted = Named(bfdi::MSG_BFDI_TYPE_DELETE, before);
+    const std::map<uint32_t, int> added = Named(bfdi::MSG_BFDI_TYPE_ADD, before);
+    EXPECT_EQ(deleted.size(), wanted.size()) << "the delete went through to its end";
+    EXPECT_EQ(added.size(), wanted.size());
+    EXPECT_TRUE(std::ranges::all_of(added, [](const auto& xc) { return xc.second == 1; })) << "each added once";
+    ASSERT_TRUE(Last(bfdi::MSG_BFDI_TYPE_DELETE, before).has_value());
+    EXPECT_LT(*Last(bfdi::MSG_BFDI_TYPE_DELETE, before), bfdAgent.bfdiReceived.size() - added.size())
+        << "no add came before the last delete";
+    EXPECT_EQ(SessionXcIndexes(), wanted);
+    EXPECT_FALSE(Ctx().peers.crcBfdCreateDeferred);
+}
+
+TEST_F(CrcJobsCaughtHalfWay, ASwitchoverInJobTwelveEndsWithEachSessionOnceAndTheOldMastersRates) {
+    StartStandby();
+    config.ChangeTeLink(kCrcLink, QOB_OP_SET, 1, 7);
+    const std::vector<Lsp> transits = OnTheLink(Transit, kLsps - 100, 1);
+    const std::vector<Lsp> egresses = OnTheLink(Egress, 100, 1);
+    for (size_t i = 0; i < egresses.size(); i += 10) AgentReports(egresses[i], kRemoteRouter, 5, 9);
+    std::map<size_t, Rates> reported;
+    for (size_t i = 0; i < egresses.size(); i += 10) reported[i] = PathRates(Ctx(), egresses[i]);
+
+    Ifm::Port port = ifm.At(kCrcLink);
+    port.crc = {1, 5, 8};
+    ifm.Change(kCrcLink, port);
+    const TNQ_JOB_KEY_S createJob{TNQ_JOB_TYPE_CREATE_CRC_BFD, kCrcLink, Ctx().self.TnqCid};
+    for (;;) {
+        const TNQ_JOB_CB_S* job = TNQ_FindJobCb(createJob, Ctx());
+        if (job && job->cursor.xcIndex != 0) break;
+        ASSERT_TRUE(bus.Step()) << "job 12 never began";
+    }
+    ASSERT_LT(CrcSessions(), transits.size());
+    Switchover();
+    // The new master has no list of CRC subscribers yet: TEM subscribes again, and is told every egress LSP's rates.
+    tem.Request(MSG_TNQI_SUBSRIBE, Hex("0057 0000"));
+    Settle();
+    bfdAgent.RequestSmoothing();
+    Advance(30s);
+
+    EXPECT_EQ(std::ranges::count(tem.otherTlvs, TLV_TNQI_SUBS_LSP_CRC_INFO_RSP, &ReceivedTlv::type), 1);
+    EXPECT_EQ(SessionXcIndexes(), XcIndexes(transits));
+    EXPECT_EQ(CrcSessions(), transits.size()) << "each once";
+    const Ipv4Addr self = Ctx().self.LsrID;
+    for (size_t i = 0; i < egresses.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Rates rates = PathRates(Ctx(), egresses[i]);
+        EXPECT_EQ(rates.at(self), (Rate{5, 8})) << "the local link's rate";
+        if (reported.contains(i)) {
+            EXPECT_EQ(rates.at(kRemoteRouter), reported[i].at(kRemoteRouter)) << "the old master's";
+            EXPECT_EQ(LastPathRate(egresses[i]), (Rate{6, 8}));
+        } else {
+            EXPECT_EQ(LastPathRate(egresses[i]), (Rate{5, 8}));
+        }
+    }
+}
+
+}  // namespace
