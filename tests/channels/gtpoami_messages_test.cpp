@@ -92,6 +92,23 @@ TEST_F(GtpoamiMessages, ATunnelSessionIsAddedAndDeletedInBytesAndItsAcksDriveThe
     EXPECT_THAT(tpOamAgent.subscriptions, testing::IsEmpty());
 }
 
+// An IPv6 tunnel's add is 92 bytes: type 53 in the session TLV, and the IPv6 trail trace of its ingress, with no
+// far end to name without an SR-TE record.
+TEST_F(GtpoamiMessages, AnIpv6TunnelsSessionIsAddedInNinetyTwoBytesWithItsIpv6TrailTrace) {
+    Tunnel tunnel = P2pTunnel(1);
+    tunnel.key = MakeIpv6TunnelKey(TunnelKeyType::Ipv6, 1, {{0x20, 1}, {0x20, 2}});
+    tunnel.type = TNQ_TNNL_TYPE_IPV6;
+    tunnel = tem.Add(WithSession(tunnel));
+    Settle();
+    ASSERT_EQ(Requests().size(), 1u);
+    EXPECT_EQ(Requests()[0], Text("005c 00 02 00000000 00000000 0001 0000 00000000"
+                                  "  0004 0044 00000001 %08x 00000000 00000000 35 000000 %08x"
+                                  "  000c 0028 20010000 00000000 00000000 00000000 00000001"
+                                  "  00000000 00000000 00000000 00000000 00000000",
+                                  unsigned{ctx.self.VrIndex}, tunnel.ftId));
+    EXPECT_THAT(tpOamAgent.sessions, testing::ElementsAre(testing::Key(TpOamAgent::TunnelSession(1))));
+}
+
 // A tunnel that also subscribes keeps its subscription when the session alone goes, and the ack is counted.
 TEST_F(GtpoamiMessages, ADeleteAckLeavesATunnelThatStillSubscribesSubscribed) {
     Tunnel tunnel = tem.Add(WithSession(P2pTunnel(1), kBfdSession | kBfdSubscription, 1));
