@@ -8,6 +8,7 @@
 #include "store/in_segment.h"
 #include "store/lsp_lookup.h"
 #include "store/tunnel.h"
+#include "tnlc/association.h"
 #include "tnq/crc.h"
 #include "tnq/log.h"
 #include "tnq/wire/display_classes.h"
@@ -48,6 +49,9 @@ struct FaultRecord {
 static_assert(sizeof(FaultRecord) == 16);
 
 // Where a router list stands: the LSP, its next router, and whether the query named that one LSP.
+// The LSPs that one page of the router list over all LSPs looks at, at most.
+constexpr uint32_t kRouterListVisits = 2000;
+
 struct RouterWalk {
     TNQ_LSP_KEY_S key;
     uint32_t routerId;
@@ -244,6 +248,7 @@ Result IngressLspFaultInfo(const TNQ_TUNNEL_CB_S& tunnel, const TNQ_LSP_CB_S& fo
                   key.Ipv4().extTunnelId, key.Ipv4().egress, key.tunnelId, reverse ? reverse->usReverseLspCount : 0);
         return TNQ_ERR;
     }
+    const TNQ_TUNNEL_KEY_S reverseKey = TNQ_GetReverseLspInfoTnnlKey(tunnel);
     uint32_t interfaceFault = 0, transitFault = 0, remoteFault = 0;
     const uint8_t count =
         static_cast<uint8_t>(std::min<size_t>(reverse->usReverseLspCount, tunnel.ReverseLspKeyTbl.size()));
@@ -259,7 +264,8 @@ Result IngressLspFaultInfo(const TNQ_TUNNEL_CB_S& tunnel, const TNQ_LSP_CB_S& fo
             continue;
         }
         TNQ_INFO(ctx, "The reverse lsp-id: [LspId = 0x%x]", entry.LspId);
-        const TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByLspIdOrLspKey(reverse->stReverseTunnelKey, entry.LspId, nullptr, ctx);
+        // The tunnel keeps the reverse key without its kind, which the accessor gives it.
+        const TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByLspIdOrLspKey(reverseKey, entry.LspId, nullptr, ctx);
         if (!lsp || !lsp->CrcRateRecord) {
             TNQ_INFO(ctx, "The reverse lsp cb is null or CrcRateRecord is null");
             continue;
@@ -329,7 +335,7 @@ Result TNQ_ProcQueryCrcErrLspInfo(const YAX_MSG_S& request, const QOB_ATOM_S& at
     const TNQ_LSP_CB_S* lsp = nullptr;
     if (Result result = StartOfList(request, atom, walk, lsp, ctx); result != TNQ_OK) return result;
     uint32_t count = 0;
-    while (lsp) {
+    for (uint32_t visits = 1; lsp; ++visits) {
         walk.key = lsp->key;
         walk.key.type = LspKeyType::P2p;
         if (Result result = RouterCrcErrQuery(*lsp, walk, count, pageSize, response, ctx); result != TNQ_OK) {
@@ -339,8 +345,9 @@ Result TNQ_ProcQueryCrcErrLspInfo(const YAX_MSG_S& request, const QOB_ATOM_S& at
         if (walk.oneLsp) return TNQ_OK;
         lsp = ctx.lsps.byKey.FindNext(lsp->key);
         walk.routerId = 0;
-        // A full page leaves a cursor at the next LSP, if there is one.
-        if (lsp && count >= pageSize) {
+        // A full page leaves a cursor at the next LSP, if there is one; so does a page that has looked at as many
+        // LSPs as one call may, for most LSPs may have no router to show.
+        if (lsp && (count >= pageSize || visits >= kRouterListVisits)) {
             walk.key = lsp->key;
             walk.key.type = LspKeyType::P2p;
             return LeaveCursor(response, walk, ctx);

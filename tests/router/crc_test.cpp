@@ -102,11 +102,31 @@ protected:
         return rate;
     }
 
-    // What the BFD agent says of the routers on an egress LSP's path, in the value of one TLV 15.
-    void AgentReports(const Lsp& egress, Ipv4Addr router, uint8_t coefficient, uint8_t power) {
+    // The same, as the agent's notification.
+    void AgentNotifies(const Lsp& egress, Ipv4Addr router, uint8_t coefficient, uint8_t power) {
         char text[200];
-        snprintf(text, sizeof(text), "00000000 %08x %08x  %08x 01 %02x %02x 01", kCrcLink, rsvp.Current(egress).inLabel,
-                 router, coefficient, power);
+        snprintf(text, sizeof(text), "000f 0014 00000000 %08x %08x  %08x 01 %02x %02x 01", kCrcLink,
+                 rsvp.Current(egress).inLabel, router, coefficient, power);
+        bfdAgent.Notify(Hex(text));
+        Settle();
+    }
+
+    // The path-reported rates that the standby keeps for an egress LSP, by router.
+    std::map<Ipv4Addr, Rate> StandbyPathRates(const Lsp& lsp) {
+        std::map<Ipv4Addr, Rate> rates;
+        const TNQ_LSP_CB_S* cb = ContextOf(Standby()).lsps.byKey.Find(lsp.key);
+        if (!cb || !cb->CrcRateRecord) return rates;
+        for (const auto& node : cb->CrcRateRecord->PathReportCrcRate)
+            rates[node.LsrId] = {node.Coefficient, node.Power};
+        return rates;
+    }
+
+    // What the BFD agent says of the routers on an egress LSP's path, in the value of one TLV 15.
+    void AgentReports(const Lsp& egress, Ipv4Addr router, uint8_t coefficient, uint8_t power,
+                      CrcErrorSource source = CrcErrorSource::PathReported) {
+        char text[200];
+        snprintf(text, sizeof(text), "00000000 %08x %08x  %08x 01 %02x %02x %02x", kCrcLink,
+                 rsvp.Current(egress).inLabel, router, coefficient, power, Raw(source));
         const Payload value = Hex(text);
         const zok::Board::Scope scope{Master().Platform()};
         EXPECT_EQ(TNQ_ProcCrcGfdNotify({gfdi::TLV_GFDI_TYPE_CRC, value}, Ctx()), TNQ_OK);
@@ -114,26 +134,55 @@ protected:
     }
 };
 
+// The road from outside, with a standby: TEM subscribes, a transit and an egress LSP come in by the link, the
+// interface manager reports errors and clears them, the BFD agent reports a router along the egress LSP's path.
 TEST_F(CrcAwareness, TransitLspsGetSessionsWhileErrorsLastAndEgressLspsTellTemTheirPathRates) {
+    StartStandby();
+    config.ChangeTeLink(kCrcLink, QOB_OP_SET, 1, 7);
+    tem.Request(MSG_TNQI_SUBSRIBE, Hex("0057 0000"));
+    Settle();
+    const auto answers = std::ranges::count(tem.otherTlvs, TLV_TNQI_SUBS_LSP_CRC_INFO_RSP, &ReceivedTlv::type);
+    EXPECT_EQ(answers, 1) << "TLV 88";
+
     const Lsp transit = rsvp.Connect(OnCrcLink(Transit(1)));
     const Lsp egress = rsvp.Connect(OnCrcLink(Egress(2)));
     const TNQ_CRC_IF_CB_S* record = Ctx().tunnels.crcInterfaces.Find(kCrcLink);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->ucTriggerType, 1);
     EXPECT_EQ(record->lsps.Size(), 2u);
-    EXPECT_EQ(CrcSubscriptions(), 1u) << "the egress LSP alone subscribes";
-    EXPECT_FALSE(WantsSession(transit)) << "no errors yet";
+    const Payload label = PayloadOf(be32{rsvp.Current(egress).inLabel});
+    EXPECT_THAT(bfdAgent.subscriptions,
+                testing::ElementsAre(testing::Key(FaultAgent::SubscriptionKey{
+                    gfdi::TLV_GFDI_TYPE_CRC, std::vector<uint8_t>(label.begin(), label.end())})))
+        << "the egress LSP alone subscribes, by its in-label";
+    EXPECT_EQ(CrcSessions(), 0u) << "no errors yet";
     EXPECT_EQ(LastPathRate(egress), (Rate{0, 0}));
+    for (const ReceivedTlv& tlv : tem.notifications) {
+        if (tlv.type == TLV_TNQI_NOTIFY_LSP_CRC_ERROR) {
+            EXPECT_EQ(tlv.value.size(), 48u) << "key, rate, label, rate";
+        }
+    }
 
     ReportErrors(1, 5, 8);
-    EXPECT_TRUE(WantsSession(transit));
+    ASSERT_EQ(CrcSessions(), 1u);
+    const uint32_t transitXc = Ctx().lsps.byKey.Find(transit.key)->LspXcIndex;
+    EXPECT_EQ(Load<bfdi::AddCrc>(std::ranges::find_if(bfdAgent.sessions,
+                                                      [](const auto& session) {
+                                                          return session.first.first == bfdi::TLV_BFDI_TYPE_ADD_CRC;
+                                                      })
+                                     ->second)
+                  .key.SendXCID,
+              transitXc);
     EXPECT_EQ(LastPathRate(egress), (Rate{5, 8}));
+    const Ipv4Addr self = Ctx().self.LsrID;
+    EXPECT_EQ(StandbyPathRates(egress), (std::map<Ipv4Addr, Rate>{{self, {5, 8}}})) << "backed up";
 
-    AgentReports(egress, kRemoteRouter, 5, 9);
+    AgentNotifies(egress, kRemoteRouter, 5, 9);
     EXPECT_EQ(LastPathRate(egress), (Rate{6, 8})) << "5e-8 + 5e-9, rounded up";
+    EXPECT_EQ(StandbyPathRates(egress), (std::map<Ipv4Addr, Rate>{{self, {5, 8}}, {kRemoteRouter, {5, 9}}}));
 
     ReportErrors(0, 0, 0);
-    EXPECT_FALSE(WantsSession(transit));
+    EXPECT_EQ(CrcSessions(), 0u);
     EXPECT_EQ(LastPathRate(egress), (Rate{5, 9})) << "only the router along the path is left";
 
     config.ChangeTeLink(kCrcLink, QOB_OP_DELETE);
@@ -146,7 +195,9 @@ TEST_F(CrcAwareness, TransitLspsGetSessionsWhileErrorsLastAndEgressLspsTellTemTh
     rsvp.Release(egress);
     Settle();
     EXPECT_EQ(Ctx().tunnels.crcInterfaces.Find(kCrcLink), nullptr);
+    EXPECT_EQ(ContextOf(Standby()).tunnels.crcInterfaces.Find(kCrcLink), nullptr);
     EXPECT_EQ(CrcSubscriptions(), 0u);
+    EXPECT_EQ(CrcSessions(), 0u);
 }
 
 // Once the link has no threshold, or is gone, the interface manager's reports of it are no longer heard; the
@@ -261,6 +312,25 @@ struct RouterRecord {
 
 class CrcDisplays : public CrcAwareness {
 protected:
+    struct Fault {
+        uint32_t interfaceFault, transitFault, remoteFault;
+        bool operator==(const Fault&) const = default;
+    };
+
+    // The fault display of an LSP, by its XC index.
+    std::vector<Fault> Faults(const Lsp& lsp) {
+        struct FaultRecord {
+            be32 zero, interfaceFault, transitFault, remoteFault;
+        };
+        const uint32_t xcIndex = Ctx().lsps.byKey.Find(lsp.key)->LspXcIndex;
+        std::vector<Fault> faults;
+        for (const FaultRecord& record :
+             config.Display<FaultRecord>(Atom::Query(CLASSID_DIMDYN_TNQCRCLSPFAULT, {{1, be32{xcIndex}}}))) {
+            faults.push_back({record.interfaceFault, record.transitFault, record.remoteFault});
+        }
+        return faults;
+    }
+
     // The pages of the routers of the LSP that the conditions name, `perPage` at a time.
     std::vector<ConfigAnswer> RouterPages(const Lsp& lsp, uint32_t perPage) {
         const Ipv4LspId& ids = lsp.key.ipv4;
@@ -290,22 +360,53 @@ TEST_F(CrcDisplays, TheRouterListPagesToTheEndAndAnExactlyFullLastPageHasNoCurso
     EXPECT_EQ(Load<RouterRecord>(pages[2].records[0]).coefficient, 5);
 }
 
+// Over all LSPs, a page looks at so many LSPs at most and leaves a cursor at the next: most have no router to show.
+TEST_F(CrcDisplays, TheRouterListOverAllLspsMovesOnByPagesOfBoundedLength) {
+    std::vector<Lsp> transits = Many(Transit, 2100);
+    for (Lsp& lsp : transits) lsp = OnCrcLink(lsp);
+    rsvp.AskToConnect(transits);
+    const Lsp egress = rsvp.Connect(OnCrcLink(Egress(2)));
+    AgentReports(egress, kRemoteRouter, 5, 9);
+    const std::vector<ConfigAnswer> pages = config.Pages(Atom::Query(CLASSID_DIMDYN_TNQCRCERRLSP, {}, 100));
+    EXPECT_GE(pages.size(), 2u);
+    size_t records = 0;
+    for (const ConfigAnswer& page : pages) records += page.records.size();
+    EXPECT_EQ(records, 1u);
+    EXPECT_TRUE(pages.back().cursor.empty());
+}
+
 TEST_F(CrcDisplays, TheFaultDisplayAnswersATransitLspByItsInterfaceAndAnEgressLspWithNothing) {
     const Lsp transit = rsvp.Connect(OnCrcLink(Transit(1)));
     const Lsp egress = rsvp.Connect(OnCrcLink(Egress(2)));
     ReportErrors(1, 5, 8);
-    const auto xcOf = [&](const Lsp& lsp) { return Ctx().lsps.byKey.Find(lsp.key)->LspXcIndex; };
-    struct FaultRecord {
-        be32 zero, interfaceFault, transitFault, remoteFault;
-    };
-    const auto faults =
-        config.Display<FaultRecord>(Atom::Query(CLASSID_DIMDYN_TNQCRCLSPFAULT, {{1, be32{xcOf(transit)}}}));
-    ASSERT_EQ(faults.size(), 1u);
-    EXPECT_EQ(faults[0].interfaceFault, 1u);
-    EXPECT_EQ(faults[0].transitFault, 0u);
-    EXPECT_EQ(faults[0].remoteFault, 0u);
-    EXPECT_THAT(config.Display<FaultRecord>(Atom::Query(CLASSID_DIMDYN_TNQCRCLSPFAULT, {{1, be32{xcOf(egress)}}})),
-                testing::IsEmpty());
+    EXPECT_EQ(Faults(transit), (std::vector<Fault>{{1, 0, 0}}));
+    EXPECT_THAT(Faults(egress), testing::IsEmpty());
+}
+
+// An ingress LSP has the fault kinds of the rates of its tunnel's reverse LSP of its own role, an egress LSP here:
+// the interface while the local router's rate is the path's, transit once the path adds up to more, and remote
+// once the far ingress reports a rate too.
+TEST_F(CrcDisplays, TheFaultDisplayAnswersAnIngressLspByTheRatesOfItsReverseLsp) {
+    const Tunnel tunnel = tem.Add(P2pTunnel());
+    const Lsp forward = rsvp.Connect(Ingress());
+    const Lsp reverse = rsvp.Connect(OnCrcLink(Egress(9, 1)));
+    Tunnel named = tunnel.Up();
+    named.moreTlvs = Compose([&](TlvWriter& out) {
+        auto tlv = out.Open(TLV_TNQI_REVERSE_LSP_INFO);
+        const Ipv4LspId ends = reverse.key.ipv4;
+        out.Add(tnqi::ReverseLspHead{ends.egress, 0, reverse.key.tunnelId, ends.extTunnelId, 1, 0});
+        out.Add(tnqi::ReverseLsp{reverse.key.lspId, IF_TNQI_LSP_ROLE_PRIMARY, 0});
+    });
+    tem.Update(named);
+    Settle();
+    EXPECT_EQ(Faults(forward), (std::vector<Fault>{{0, 0, 0}})) << "no rates yet";
+
+    ReportErrors(1, 5, 8);
+    EXPECT_EQ(Faults(forward), (std::vector<Fault>{{1, 0, 0}}));
+    AgentReports(reverse, kRemoteRouter, 5, 9);
+    EXPECT_EQ(Faults(forward), (std::vector<Fault>{{1, 1, 0}}));
+    AgentReports(reverse, kRemoteRouter + 1, 2, 9, CrcErrorSource::IngressReceived);
+    EXPECT_EQ(Faults(forward), (std::vector<Fault>{{1, 1, 1}}));
 }
 
 // ---- On the component ----
