@@ -6,6 +6,7 @@
 
 #include "tnq/keys.h"
 #include "tnq/result.h"
+#include "zok/avl.h"
 #include "zok/job.h"
 #include "zok/list.h"
 
@@ -202,6 +203,7 @@ struct JobCursor {
 
 struct TNQ_JOB_CB_S {
     ListLink link;
+    TreeLink byKey;
     ZOK_JOB_ID uiJobId;
     TNQ_JOB_KEY_S stJobKey;
     TNQ_JOB_OPER_TYPE_E ucPhase;
@@ -209,6 +211,11 @@ struct TNQ_JOB_CB_S {
     uint32_t uiCfgSeqHigh;  // the configuration sequence number when the job started
     uint32_t uiCfgSeqLow;
 };
+
+// A job is known by its type and two key words; its parameters are not part of that.
+inline int TNQ_CompareJobKey(const TNQ_JOB_KEY_S& a, const TNQ_JOB_KEY_S& b) {
+    return CompareInOrder(Raw(a.uiJobType), Raw(b.uiJobType), a.uiKey1, b.uiKey1, a.uiKey2, b.uiKey2);
+}
 
 // Whose limit of objects in a slice: the slots of ausJobSchCount.
 enum class JobQuota : uint8_t {

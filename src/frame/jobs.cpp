@@ -39,6 +39,7 @@ void Uncount(uint32_t type, TNQ_LOCAL_S& ctx) {
 void EndJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
     if (job.link.IsLinked()) Uncount(job.stJobKey.uiJobType, ctx);
     ctx.jobs.list.Erase(job);
+    if (job.byKey.IsLinked()) ctx.jobs.byKey.Erase(job);
     if (&job != ctx.jobs.inSlice) TNQ_Delete(&job);
 }
 
@@ -104,15 +105,11 @@ Result TNQ_StartJob(const TNQ_JOB_KEY_S& key, TNQ_LOCAL_S& ctx) {
         return TNQ_ERR;
     }
     TNQ_InitJobCb(phase, key, cursor, *job, ctx);
+    ctx.jobs.byKey.Insert(*job);
     return TNQ_OK;
 }
 
-TNQ_JOB_CB_S* TNQ_FindJobCb(const TNQ_JOB_KEY_S& key, const TNQ_LOCAL_S& ctx) {
-    return ctx.jobs.list.FindIf([&](const TNQ_JOB_CB_S& job) {
-        const TNQ_JOB_KEY_S& own = job.stJobKey;
-        return own.uiJobType == key.uiJobType && own.uiKey1 == key.uiKey1 && own.uiKey2 == key.uiKey2;
-    });
-}
+TNQ_JOB_CB_S* TNQ_FindJobCb(const TNQ_JOB_KEY_S& key, const TNQ_LOCAL_S& ctx) { return ctx.jobs.byKey.Find(key); }
 
 void TNQ_DelJobByKey(const TNQ_JOB_KEY_S& key, TNQ_LOCAL_S& ctx) {
     if (TNQ_JOB_CB_S* job = TNQ_FindJobCb(key, ctx)) StopJob(*job, ctx);

@@ -11,7 +11,9 @@ struct JobTypeCounts {
 struct JobState {
     ZOK_JOB_LIB lib;
     List<&TNQ_JOB_CB_S::link> list;  // its size is the JobCbCount of the displays
-    TNQ_JOB_CB_S* inSlice;           // the job whose handler runs now
+    // The same jobs by key, for there may be one for each interface.
+    Tree<&TNQ_JOB_CB_S::byKey, &TNQ_JOB_CB_S::stJobKey, TNQ_CompareJobKey> byKey;
+    TNQ_JOB_CB_S* inSlice;  // the job whose handler runs now
     std::array<JobTypeCounts, TNQ_JOB_TYPE_COUNT> byType;
     std::array<uint16_t, TNQ_JOB_QUOTA_COUNT> ausJobSchCount;
 
