@@ -64,6 +64,13 @@ ConfigPeer::ConfigPeer(Router& router) : Peer(router.bus, kConfigPid, "config", 
     for (ControlBoard* board : {&router.firstBoard, &router.secondBoard}) {
         board->afterCrash = [this](zok::Board& platform) { platform.Service<zok::ConfigFramework>().tables = stored_; };
     }
+    // The interface protocols are selected by their one-byte fields.
+    const uint16_t protocols = QOB_TableOfClass(cfgi::IfProtocolRecord::kClassId);
+    stored_[protocols].fieldWidths = {sizeof(be32), 1, 1};
+    for (ControlBoard* board : {&router.firstBoard, &router.secondBoard}) {
+        board->Platform().Service<zok::ConfigFramework>().tables[protocols].fieldWidths =
+            stored_[protocols].fieldWidths;
+    }
 }
 
 template <class Change>

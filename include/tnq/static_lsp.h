@@ -26,6 +26,12 @@ struct SlspCfgStamp {
     uint32_t low;
 };
 
+// The stored name of a static LSP, by the low 16 bits of its LspNameId.
+struct SlspStoredName {
+    uint32_t nameId;
+    std::array<char, TNQ_SLSP_NAME_SIZE> name;
+};
+
 // One configured direction of a bidirectional static LSP.
 struct TNQ_SLSPM_UNISTATICLSP_S {
     uint32_t InLabel;

@@ -15,6 +15,8 @@ using ZOK_JOB_ID = uint32_t;  // never 0
 struct ZOK_JOB_SLICE_S {
     ZOK_JOB_ID jobId;
     uint32_t number;  // 1 for the job's first slice
+    // What the handler reports of the slice's weight, 1 to 100; 0 when it reports none.
+    mutable uint32_t load = 0;
 };
 
 // 0 when a trigger message was sent.

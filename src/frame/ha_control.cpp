@@ -248,11 +248,17 @@ Result RefusePromotion(TNQ_LOCAL_S& ctx) {
 // ---- Demotion and stop ----
 
 enum class Verification { Stop, Keep };
+// A demoted board still reads its configuration to the end; one that stops work does not.
+enum class ConfigRestore { Stop, Keep };
 
-void TNQ_RelAllResource(Verification verification, TNQ_LOCAL_S& ctx) {
+void TNQ_RelAllResource(Verification verification, ConfigRestore restore, TNQ_LOCAL_S& ctx) {
     if (verification == Verification::Stop) TNQ_StopTimer(ctx.timers.verify, ctx);
     TNQ_StopTimer(ctx.timers.batchBackup, ctx);
-    TNQ_DelAllJobCb(ctx);
+    if (restore == ConfigRestore::Keep) {
+        TNQ_DelAllJobCbButConfigRestore(ctx);
+    } else {
+        TNQ_DelAllJobCb(ctx);
+    }
 }
 
 Result TNQ_Master2Slave(TNQ_LOCAL_S& ctx) {
@@ -260,7 +266,7 @@ Result TNQ_Master2Slave(TNQ_LOCAL_S& ctx) {
     ForgetBackupState(ctx);
     TNQ_UnSubscribeAllComp(ctx);
     TNQ_ClearAllCompInfo(ctx);
-    TNQ_RelAllResource(Verification::Keep, ctx);
+    TNQ_RelAllResource(Verification::Keep, ConfigRestore::Keep, ctx);
     // The TE links that a batch delete has marked must still go, on this role too.
     TNQ_ResumeBatchDeleteTelink(ctx);
     const Result started = TNQ_StartJob(TNQ_OwnJobKey(TNQ_JOB_TYPE_STOP_PRIMARY, ctx), ctx);
@@ -322,7 +328,7 @@ Result TNQ_ProcStopWorkMsg(const YAX_MSG_S&, TNQ_LOCAL_S& ctx) {
 
     ctx.work.StopWorkState = StopWork::Stopping;
     TNQ_DestroyZobanResPool(ctx);
-    TNQ_RelAllResource(Verification::Stop, ctx);
+    TNQ_RelAllResource(Verification::Stop, ConfigRestore::Stop, ctx);
     // The job answers once it has released everything.
     const Result started = TNQ_StartJob(TNQ_OwnJobKey(TNQ_JOB_TYPE_STOP_WORK, ctx), ctx);
     if (started != TNQ_OK) {

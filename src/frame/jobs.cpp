@@ -43,9 +43,29 @@ void EndJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
     if (&job != ctx.jobs.inSlice) TNQ_Delete(&job);
 }
 
+bool ReadsTheDatabase(const TNQ_JOB_CB_S& job) {
+    switch (job.ucPhase) {
+        case TNQ_JOB_OPER_RECOVER_BI_SLSP:
+        case TNQ_JOB_OPER_RECOVER_UNI_SLSP:
+        case TNQ_JOB_OPER_RECOVER_IF_PROT:
+        case TNQ_JOB_OPER_RECOVER_STATIC_CR_LSP: return true;
+        default: return false;
+    }
+}
+
+// A job that reads the configuration database and is stopped before its end leaves its select to us.
 void StopJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
     ZOK_JOB_Delete(ctx.jobs.lib, job.uiJobId);
+    if (ReadsTheDatabase(job) && job.cursor.uiSelectHandle != TNQ_NO_SELECT_HANDLE) {
+        QOB_DBEndSelect(job.cursor.uiSelectHandle);
+        job.cursor.uiSelectHandle = TNQ_NO_SELECT_HANDLE;
+    }
     EndJob(job, ctx);
+}
+
+bool IsConfigRestoreJob(uint32_t type) {
+    return type == TNQ_JOB_TYPE_CFG_RECOVER_BISLSP || type == TNQ_JOB_TYPE_CFG_RECOVER_UNISLSP ||
+           type == TNQ_JOB_TYPE_CFG_SLSPM_RECOVER_IFPROT || type == TNQ_JOB_TYPE_CFG_RECOVER_STATICCRLSP;
 }
 
 TNQ_JOB_CB_S* TNQ_CreateJob(TNQ_JOB_TYPE_E type, TNQ_LOCAL_S& ctx) {
@@ -118,6 +138,15 @@ void TNQ_DelJobByKey(const TNQ_JOB_KEY_S& key, TNQ_LOCAL_S& ctx) {
 void TNQ_DelAllJobCb(TNQ_LOCAL_S& ctx) {
     for (TNQ_JOB_CB_S& job : ctx.jobs.list) StopJob(job, ctx);
     ctx.jobs.byType = {};
+}
+
+void TNQ_DelAllJobCbButConfigRestore(TNQ_LOCAL_S& ctx) {
+    for (TNQ_JOB_CB_S& job : ctx.jobs.list) {
+        if (!IsConfigRestoreJob(job.stJobKey.uiJobType)) StopJob(job, ctx);
+    }
+    for (JobTypeCounts& counts : ctx.jobs.byType) {
+        if (counts.uiJobCount == 0) counts = {};
+    }
 }
 
 int32_t TNQ_ProcJob(uint32_t type, void* jobBlock, void* context, const ZOK_JOB_SLICE_S* slice) {

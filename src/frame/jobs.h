@@ -21,6 +21,9 @@ Result TNQ_StartJob(const TNQ_JOB_KEY_S& key, TNQ_LOCAL_S& ctx);
 TNQ_JOB_CB_S* TNQ_FindJobCb(const TNQ_JOB_KEY_S& key, const TNQ_LOCAL_S& ctx);
 void TNQ_DelJobByKey(const TNQ_JOB_KEY_S& key, TNQ_LOCAL_S& ctx);
 void TNQ_DelAllJobCb(TNQ_LOCAL_S& ctx);
+// The jobs of the configuration restore go on across a change of role: until their views have been read,
+// the restore is not finished and a standby takes no batch backup.
+void TNQ_DelAllJobCbButConfigRestore(TNQ_LOCAL_S& ctx);
 
 // The phase in which the job would start, with the key of its first object in `cursor`;
 // TNQ_JOB_OPER_NONE when there is nothing to process.

@@ -9,6 +9,7 @@
 #include "kot/kot.h"
 #include "slspm/bi_lsp.h"
 #include "slspm/crlsp.h"
+#include "slspm/recovery.h"
 #include "slspm/ring.h"
 #include "tnq/log.h"
 #include "tnq/memory.h"
@@ -153,6 +154,7 @@ void TNQ_SLSPM_DeInit(TNQ_LOCAL_S& ctx) {
     while (slspm.crLspsByTunnel.PopFirst()) {
     }
     FreeTree(slspm.crLsps, TNQ_SLSPM_FreeStaticCrLsp);
+    TNQ_SLSPM_FreeRestoredNames(ctx);
 }
 
 Result TNQ_SLSPM_StartBiSlspWalkTimer(TNQ_LOCAL_S& ctx) {

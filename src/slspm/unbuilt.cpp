@@ -17,25 +17,7 @@ std::optional<StaticLspSummary> TNQ_SLSPM_DescribeLspOfTunnel(const TNQ_TUNNEL_K
 }
 std::optional<StaticLspSummary> TNQ_SLSPM_DescribeLsp(const TNQ_LSP_KEY_S&, const TNQ_LOCAL_S&) { return {}; }
 void TNQ_SLPPM_HA_StartRecoverAlarmJob(TNQ_LOCAL_S&) {}
-Result TNQ_SLSPM_ProcMtuIndepdentChgJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
-Result TNQ_SLSPM_ProcSlspCfgRecovery(TNQ_JOB_CB_S& job, const ZOK_JOB_SLICE_S&, TNQ_LOCAL_S& ctx) {
-    const bool directions = job.stJobKey.uiJobType == TNQ_JOB_TYPE_CFG_RECOVER_UNISLSP;
-    TNQ_ProcOneTblCfgRecoverComplete(directions ? CLASSID_DAMVIEW_TNQVUNIBISCRLSP : CLASSID_DAMVIEW_TNQVBISCRLSP, ctx);
-    return TNQ_JOB_DONE;
-}
-Result TNQ_SLSPM_ProcIfProtRecoveryJob(TNQ_JOB_CB_S&, const ZOK_JOB_SLICE_S&, TNQ_LOCAL_S& ctx) {
-    TNQ_ProcOneTblCfgRecoverComplete(CLASSID_DAMVIEW_TNQVIFPRTCL, ctx);
-    return TNQ_JOB_DONE;
-}
-Result TNQ_SLSPM_ProcStaticCrLspCfgRecovery(TNQ_JOB_CB_S&, const ZOK_JOB_SLICE_S&, TNQ_LOCAL_S& ctx) {
-    TNQ_ProcOneTblCfgRecoverComplete(CLASSID_DAMVIEW_TNQVSTATICCRLSP, ctx);
-    return TNQ_JOB_DONE;
-}
 Result TNQ_SLSPM_ProcAlarmRecoverJob(TNQ_JOB_CB_S&, const ZOK_JOB_SLICE_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
-Result TNQ_SLSPM_GetSelHdlForRecoverBiSlspCfg(uint32_t&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_GetSelHdlForRecoverUniSlspCfg(uint32_t&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_GetSelHdlForRecoverIfProtCfg(uint32_t&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_GetSelHdlForRecoverStaticCrLspCfg(uint32_t&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 // ring.h
 bool TNQ_SLSPM_HasRingAps(const TNQ_LOCAL_S&) { return false; }
@@ -71,18 +53,6 @@ Result TNQ_ProcRestoreRingMap(Bytes, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcRestoreRingOam(Bytes, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 void TNQ_SLSPM_DeleteAllRealNodeEntry(TNQ_CFG_INFO_NODE_S&, TNQ_LOCAL_S&) {}
-Result TNQ_SLSPM_RetoreStaticCrLspView(TNQ_LOCAL_S& ctx) {
-    return TNQ_StartJob(TNQ_OwnJobKey(TNQ_JOB_TYPE_CFG_RECOVER_STATICCRLSP, ctx), ctx);
-}
-Result TNQ_SLSPM_RetoreBiSlspView(TNQ_LOCAL_S& ctx) {
-    return TNQ_StartJob(TNQ_OwnJobKey(TNQ_JOB_TYPE_CFG_RECOVER_BISLSP, ctx), ctx);
-}
-Result TNQ_SLSPM_RetoreUniBiSlspView(TNQ_LOCAL_S& ctx) {
-    return TNQ_StartJob(TNQ_OwnJobKey(TNQ_JOB_TYPE_CFG_RECOVER_UNISLSP, ctx), ctx);
-}
-Result TNQ_SLSPM_RestoreIfProtView(TNQ_LOCAL_S& ctx) {
-    return TNQ_StartJob(TNQ_OwnJobKey(TNQ_JOB_TYPE_CFG_SLSPM_RECOVER_IFPROT, ctx), ctx);
-}
 
 // static_lsp.h
 
@@ -102,7 +72,6 @@ Result TNQ_SlaveProcRingApsInfo(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SlaveProcRingOAMInfo(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SlaveProcRingBwInfo(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SlaveProcUpdRingProtInfo(const TNQ_COMMON_LSP_MSG_S&, TNQ_LSP_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_CreateMtuIndepdentChgJob(TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcIpv4RingGfdNotify(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 // slsp_data.h
@@ -135,5 +104,3 @@ Result TNQ_SLSPM_ProcCfgRingSinkNode(const TNQ_CFG_INFO_NODE_S&, TNQ_LOCAL_S&) {
 Result TNQ_SLSPM_ProcCfgRingVirtualNode(const TNQ_CFG_INFO_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SLSPM_ProcCfgRingMap(const TNQ_CFG_INFO_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SLSPM_ProcCfgRingOam(const TNQ_CFG_INFO_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-
-Result TNQ_SLSPM_ProcCfgUniSlspWithBiSlsp(uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }

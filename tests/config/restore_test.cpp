@@ -53,6 +53,7 @@ TEST_F(ConfigRestore, TheDirectionsWaitForTheirLspsAlone) {
     EXPECT_THAT(Views(TNQ_CFG_RECOVER_NODE_WAITING), ElementsAre(kDirections));
     TNQ_ProcOneTblCfgRecoverComplete(kBidirectional, ctx);
     EXPECT_THAT(Views(TNQ_CFG_RECOVER_NODE_STARTED), ElementsAre(kDirections));
+    Settle();  // the jobs close their selects
 }
 
 TEST_F(ConfigRestore, AFetchErrorEndsTheWalkAndFailsTheStart) {

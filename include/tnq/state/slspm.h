@@ -2,6 +2,8 @@
 // type, the pending delete-alls, the configuration sequence) with the configuration's.
 #pragma once
 
+#include <span>
+
 #include "tnq/static_lsp.h"
 
 struct SlspmState {
@@ -12,6 +14,9 @@ struct SlspmState {
     SectionAisTree sectionAis;
     CrLspTree crLsps;
     CrLspTunnelTree crLspsByTunnel;
+
+    // The stored names, sorted by name id, while the static CR-LSPs are restored.
+    std::span<SlspStoredName> restoredNames;
 
     // Where the next run of each walk begins.
     uint32_t biWalkCursor;
