@@ -769,6 +769,45 @@ void QueryStaticLsps(Arena& a) {
     ask(CLASSID_DIMDYN_BICRLSPLOOPBACK, {{1, be16{5}}});
 }
 
+// The static LSPs' configuration, of each type from 3 to 12: added, set and deleted, with a delete-all.
+void ConfigureStaticLsps(Arena& a) {
+    a.config.Update({Atom::Of(cfgi::MplsDefaultRecord{2, 1})});
+    const uint32_t out = a.transit.outIfIndex;
+    const auto direction = [&](uint32_t flag, uint32_t inLabel) {
+        return cfgi::UniSlspRecord{.lspNameIndex = 9,
+                                   .direction = flag,
+                                   .outIfIndex = out,
+                                   .nextHop = 0x0A000C02,
+                                   .inLabel = inLabel,
+                                   .outLabel = inLabel + 1,
+                                   .tnlIfIndex = 0xFFFFFFFF};
+    };
+    a.config.ChangeBiSlsp({.lspNameIndex = 9, .lsrRole = Raw(cfgi::CfgLsrRole::Transit)});
+    a.config.ChangeUniSlsp(direction(1, 3001));
+    a.config.ChangeUniSlsp(direction(2, 3003));
+    a.config.ChangeUniSlsp(direction(1, 3005), QOB_OP_SET);
+    a.config.ChangeIfProtocol({.ifIndex = out, .mainProtocolType = 12, .protocolId = 1});
+    cfgi::StaticLspNameRecord name{.lspNameId = 10};
+    std::strncpy(name.name.data(), "east", name.name.size());
+    a.config.ChangeStaticLspName(name);
+    const cfgi::StaticCrLspRecord crLsp{.lspNameIndex = 10,
+                                        .lsrRole = Raw(cfgi::CfgLsrRole::Egress),
+                                        .inIfIndex = out,
+                                        .outIfIndex = 0xFFFFFFFF,
+                                        .inLabel = 3101,
+                                        .outLabel = 0xFFFFFFFF};
+    a.config.ChangeStaticCrLsp(crLsp);
+    const std::pair<uint32_t, size_t> rings[] = {{CLASSID_DAMVIEW_VRINGBASIC, 193},
+                                                 {CLASSID_DAMVIEW_VRINGSINKNODE, 35},
+                                                 {CLASSID_DAMVIEW_VRINGVITUALHOP, 7},
+                                                 {CLASSID_DAMVIEW_VRINGMAP, 7},
+                                                 {CLASSID_DAMVIEW_VTPMERINGPUB, 10}};
+    for (const auto& [classId, size] : rings) a.config.Update({Atom{classId, QOB_OP_ADD, sim::Payload(size)}});
+    a.config.ChangeIfProtocol({.ifIndex = out, .mainProtocolType = 12, .protocolId = 1}, QOB_OP_DELETE);
+    a.config.ChangeStaticCrLsp(crLsp, QOB_OP_DELETE);
+    a.config.DeleteAllBiSlsps();
+}
+
 constexpr Story kStories[] = {
     {"subscriptions", Subscribe},
     {"tunnel", SetUpTunnel},
@@ -826,6 +865,7 @@ constexpr Story kStories[] = {
     {"gmpls-and-leaves", BindGmplsAndDeleteLeaves},
     {"gmpls-labels", TakeDataLinkLabels},
     {"static-bindings", BindStaticLsps},
+    {"static-config", ConfigureStaticLsps},
     {"pids", ChangePids},
     {"configure", Configure},
     {"command", Command},
