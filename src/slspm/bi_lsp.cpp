@@ -17,6 +17,7 @@
 #include "slspm/alarm.h"
 #include "slspm/bi_xc.h"
 #include "slspm/lspci.h"
+#include "slspm/recovery.h"
 #include "slspm/ring.h"
 #include "slspm/walk.h"
 #include "store/lsp_lookup.h"
@@ -137,16 +138,8 @@ uint32_t TNQ_GetBiTnlShutdownState(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& 
 
 Result TNQ_SLSPM_ProcCreateBiSlsp(const TNQ_CFG_BI_SLSP_S& data, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Create BiSlsp [uiLspNameid:%d].", data.uiLspNameIndex);
-    TNQ_SLSPM_BISTATICLSP_S source{};
-    source.LspNameId = data.uiLspNameIndex;
-    source.LsrRole = data.enLspLsrRole;
-    source.TunnelId = data.usTunnelId;
-    source.IngressLsrId = data.stIngressLsrId;
-    source.EgressLsrId = data.stEgressLsrId;
-    source.Mtu = data.uiMtu;
-    source.ucFirmDuctEnable = data.ucFirmDuctEnable;
     TNQ_SLSPM_BISTATICLSP_S* created = nullptr;
-    const Result result = TNQ_SLSPM_CreateBiSlspEntry(source, created, ctx);
+    const Result result = TNQ_SLSPM_CreateBiSlspEntry(TNQ_SLSPM_BiSlspSourceOf(data), created, ctx);
     if (result != TNQ_OK || !created) return result;
     return TNQ_SLSPM_ProcCfgUniSlspWithBiSlsp(data.uiLspNameIndex, ctx);
 }

@@ -230,6 +230,8 @@ Result TNQ_SLSPM_RecoverIfProtRecords(const RecordBatch& batch, TNQ_LOCAL_S& ctx
 
 namespace {
 
+Result StartRestoreJob(TNQ_JOB_TYPE_E type, TNQ_LOCAL_S& ctx) { return TNQ_StartJob(TNQ_OwnJobKey(type, ctx), ctx); }
+
 constexpr RecoveredView kBiSlspView{CLASSID_DAMVIEW_TNQVBISCRLSP, sizeof(cfgi::BiSlspRecord),
                                     TNQ_SLSPM_RecoverBiSlspRecord};
 constexpr RecoveredView kUniSlspView{CLASSID_DAMVIEW_TNQVUNIBISCRLSP, sizeof(cfgi::UniSlspRecord),
@@ -245,22 +247,22 @@ constexpr RecoveredView kIfProtocolView{CLASSID_DAMVIEW_TNQVIFPRTCL, sizeof(cfgi
 
 Result TNQ_SLSPM_RetoreBiSlspView(TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Start BI-SLSP cfg recovery job.");
-    return TNQ_StartJob(TNQ_OwnJobKey(TNQ_JOB_TYPE_CFG_RECOVER_BISLSP, ctx), ctx);
+    return StartRestoreJob(TNQ_JOB_TYPE_CFG_RECOVER_BISLSP, ctx);
 }
 
 Result TNQ_SLSPM_RetoreUniBiSlspView(TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Start BI-SLSP uni-lsp cfg recovery job.");
-    return TNQ_StartJob(TNQ_OwnJobKey(TNQ_JOB_TYPE_CFG_RECOVER_UNISLSP, ctx), ctx);
+    return StartRestoreJob(TNQ_JOB_TYPE_CFG_RECOVER_UNISLSP, ctx);
 }
 
 Result TNQ_SLSPM_RetoreStaticCrLspView(TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Start Static Cr-lsp cfg recovery job.");
-    return TNQ_StartJob(TNQ_OwnJobKey(TNQ_JOB_TYPE_CFG_RECOVER_STATICCRLSP, ctx), ctx);
+    return StartRestoreJob(TNQ_JOB_TYPE_CFG_RECOVER_STATICCRLSP, ctx);
 }
 
 Result TNQ_SLSPM_RestoreIfProtView(TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Start if-proto cfg recovery job.");
-    return TNQ_StartJob(TNQ_OwnJobKey(TNQ_JOB_TYPE_CFG_SLSPM_RECOVER_IFPROT, ctx), ctx);
+    return StartRestoreJob(TNQ_JOB_TYPE_CFG_SLSPM_RECOVER_IFPROT, ctx);
 }
 
 Result TNQ_SLSPM_GetSelHdlForRecoverBiSlspCfg(uint32_t& selectHandle, TNQ_LOCAL_S& ctx) {
@@ -314,7 +316,12 @@ Result TNQ_SLSPM_SmpAdpDamBiScrLsp(Bytes record, TNQ_SLSPM_BISTATICLSP_S& source
     if (!Holds<cfgi::BiSlspRecord>(record)) return TNQ_ERR_FAILED;
     TNQ_CFG_BI_SLSP_S data{};
     TNQ_DecodeBiSlspRecord(Load<cfgi::BiSlspRecord>(record), data);
-    source = {};
+    source = TNQ_SLSPM_BiSlspSourceOf(data);
+    return TNQ_OK;
+}
+
+TNQ_SLSPM_BISTATICLSP_S TNQ_SLSPM_BiSlspSourceOf(const TNQ_CFG_BI_SLSP_S& data) {
+    TNQ_SLSPM_BISTATICLSP_S source{};
     source.LspNameId = data.uiLspNameIndex;
     source.LsrRole = data.enLspLsrRole;
     source.TunnelId = data.usTunnelId;
@@ -322,7 +329,7 @@ Result TNQ_SLSPM_SmpAdpDamBiScrLsp(Bytes record, TNQ_SLSPM_BISTATICLSP_S& source
     source.EgressLsrId = data.stEgressLsrId;
     source.Mtu = data.uiMtu;
     source.ucFirmDuctEnable = data.ucFirmDuctEnable;
-    return TNQ_OK;
+    return source;
 }
 
 Result TNQ_SLSPM_SmpAdpDamUniBiScrLsp(Bytes record, TNQ_CFG_BI_SLSP_S& block, TNQ_LOCAL_S& ctx) {

@@ -5,6 +5,9 @@
 #include "config/database.h"
 #include "config/static_lsp_views.h"
 
+// What an entry is created from, live or restored.
+TNQ_SLSPM_BISTATICLSP_S TNQ_SLSPM_BiSlspSourceOf(const TNQ_CFG_BI_SLSP_S& data);
+
 // One stored record into what live configuration would apply: 0, or TNQ_ERR_FAILED for a record too short.
 Result TNQ_SLSPM_SmpAdpDamBiScrLsp(Bytes record, TNQ_SLSPM_BISTATICLSP_S& source, TNQ_LOCAL_S& ctx);
 // Fills the block's direction that the record names; a record that names neither fills nothing.
