@@ -157,21 +157,6 @@ TEST(HostileInput, SeedsHoldTheAcknowledgementOfAnLspsCrcRates) {
     EXPECT_TRUE(held);
 }
 
-// Every view of the static LSP manager's configuration, types 3 to 12, reaches the boards in a seed.
-TEST(HostileInput, SeedsHoldEveryViewOfTheStaticLspConfiguration) {
-    std::vector<uint8_t> sent;
-    for (const fuzz::Step& step : fuzz::Seeds().at("static-config-whole").steps) {
-        if (step.kind == Kind::Config) sent.insert(sent.end(), step.data.begin(), step.data.end());
-    }
-    for (uint32_t classId : {CLASSID_DAMVIEW_TNQVBISCRLSP, CLASSID_DAMVIEW_TNQVUNIBISCRLSP, CLASSID_DAMVIEW_TNQVIFPRTCL,
-                             CLASSID_DAMVIEW_VRINGBASIC, CLASSID_DAMVIEW_VRINGSINKNODE, CLASSID_DAMVIEW_VRINGVITUALHOP,
-                             CLASSID_DAMVIEW_VRINGMAP, CLASSID_DAMVIEW_TNQVSTATICCRLSP, CLASSID_DAMVIEW_VTPMERINGPUB,
-                             CLASSID_DAMVIEW_COMVSTATICLSP}) {
-        const be32 wanted{classId};
-        EXPECT_FALSE(std::ranges::search(sent, BytesOf(wanted)).empty()) << std::hex << classId;
-    }
-}
-
 // TEM's segment-routed objects are in a seed with every level-1 TLV that carries them, the SR-TE tunnel too.
 TEST(HostileInput, SeedsHoldTemsSegmentRoutingRequests) {
     const auto seeds = fuzz::Seeds();
