@@ -118,7 +118,9 @@ void TNQ_ProcSubscribeTnnlInfo(const TNQ_SUBSCRIBE_INFO_S& request, TNQ_LOCAL_S&
         if (!subscription) return TNQ_ERROR(ctx, "Create subscirbe lsp cb failed");
         TNQ_INFO(ctx, "Insert the comp info to the subscribe tnnl cb list");
         TNQ_AddCompInfoToSubsInfoList(subscription->subscribers, request, ctx);
-        subscription->tunnel = TNQ_FindTnnlInLocalTree(request.stSubsTnnlKey, ctx);
+        // Subscribers are never told of a GMPLS tunnel's changes, so they would not hear it go either.
+        TNQ_TUNNEL_CB_S* tunnel = TNQ_FindTnnlInLocalTree(request.stSubsTnnlKey, ctx);
+        subscription->tunnel = tunnel && !tunnel->Is(TNQ_TNNL_TYPE_GMPLS) ? tunnel : nullptr;
     }
     TNQ_SendSubsTnnlInfoToSingleComp(request, *subscription, ctx);
 }

@@ -280,4 +280,17 @@ TEST_F(GmplsRequests, TheUniEntryFollowsTheTunnelOverItsLspAndNothingIsLeftOnceA
     EXPECT_TRUE(secondEngine.tables.P2mpAndGmplsEmpty());
 }
 
+// Its changes are told to no subscriber, so a subscriber that took it for there would never hear it go.
+TEST_F(GmplsRoad, ASubscriberToAGmplsTunnelIsToldOfNoTunnel) {
+    StartClient(sla);
+    const uint32_t ftId = tem.Tunnels().at(GmplsTunnel(1).key).ftId;
+    sla.SubscribeTunnel(ftId);
+    Settle();
+    ASSERT_TRUE(sla.tunnels.at(ftId));
+    EXPECT_FALSE(sla.tunnels.at(ftId)->found);
+    tem.Delete(tem.Tunnels().at(GmplsTunnel(1).key));
+    Settle();
+    EXPECT_FALSE(sla.tunnels.at(ftId)->found);
+}
+
 }  // namespace
