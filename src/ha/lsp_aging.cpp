@@ -12,6 +12,7 @@
 #include "ha/master.h"
 #include "kot/kot.h"
 #include "lspc/lsp_control.h"
+#include "lspc/p2mp.h"
 #include "store/aging_log.h"
 #include "store/lsp.h"
 #include "store/lsp_lookup.h"
@@ -156,6 +157,7 @@ TNQ_LSP_CB_S* TNQ_ProcStalingLspOutSegCb(TNQ_LSP_CB_S* owner, TNQ_RSVP_INFO_S& r
 }
 
 void TNQ_ProcStalingLspLeaf(TNQ_LSP_CB_S& lsp, TNQ_RSVP_INFO_S& rsvp, TNQ_LOCAL_S& ctx) {
+    bool aged = false;
     for (TNQ_LEAF_CB_S& leaf : lsp.leaves) {
         const AgingVerdict verdict = Judge(leaf, rsvp);
         if (verdict == AgingVerdict::Marked) {
@@ -172,7 +174,10 @@ void TNQ_ProcStalingLspLeaf(TNQ_LSP_CB_S& lsp, TNQ_RSVP_INFO_S& rsvp, TNQ_LOCAL_
         AgeLeaf(lsp, leaf, rsvp, ctx);
         CountDeleted(rsvp, &TNQ_PEER_SMOOTH_RECORD_S::leaves);
         TNQ_DSYNC_AddDataStatistics(rsvp, {SyncObject::Leaf}, SyncChange::Deleted, 1, ctx);
+        aged = true;
     }
+    // The deletion that named them was lost, so the role has not followed it yet.
+    if (aged) TNQ_FollowSmoothedLeaves(lsp, ctx);
 }
 
 void TNQ_ProcStalingLspCb(TNQ_LSP_CB_S& lsp, TNQ_RSVP_INFO_S& rsvp, TNQ_LOCAL_S& ctx) {

@@ -15,6 +15,7 @@
 #include "lspc/frr.h"
 #include "lspc/fsm.h"
 #include "lspc/lsp_control.h"
+#include "lspc/p2mp.h"
 #include "store/in_segment.h"
 #include "store/lsp.h"
 #include "store/out_segment.h"
@@ -219,7 +220,8 @@ bool TNQ_ProcSmoothLeafInfo(TNQ_LSP_CB_S& lsp, const Request& request, const TNQ
                             TNQ_LOCAL_S& ctx) {
     const TNQ_LEAF_KEY_S key = {request.stSubLspKey.role, request.stSubLspKey.s2lDestination};
     TNQ_LEAF_CB_S* leaf = lsp.leaves.Find(key);
-    if (!leaf) {
+    const bool created = !leaf;
+    if (created) {
         leaf = TNQ_New<TNQ_LEAF_CB_S>(MemClass::InSegment, ctx);
         if (!leaf) {
             TNQ_LAST_ERROR(ctx, ErrorType::AllocBlock, "Alloc memory for leaf failed! ");
@@ -235,6 +237,8 @@ bool TNQ_ProcSmoothLeafInfo(TNQ_LSP_CB_S& lsp, const Request& request, const TNQ
     TNQ_INFO(ctx, "TNQ decode subTlv for p2mp leaf. [LsrRole = %u, LeafAddress = 0x%x LeafUpTime = %d %d]",
              Raw(key.role), key.address, leaf->LeafUpTime, 0);
     Stamp(*leaf, client);
+    // The update that told the leaf was lost, so the role has not followed it yet.
+    if (created) TNQ_FollowSmoothedLeaves(lsp, ctx);
     return true;
 }
 

@@ -14,3 +14,6 @@ Result TNQ_RecvMsgDelP2MPLspInfo(const Tlv& tlv, TNQ_LOCAL_S& ctx);
 void TNQ_ProcessDelP2MPLspInfo(const TNQ_DEL_P2MP_LSP_INFO_S& record, TNQ_LOCAL_S& ctx);
 // After leaves went: tells the subscribers, and follows the new role with the counters and the forwarding entry.
 void TNQ_ProcLeafChg4DelP2MPLsp(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
+// The same after a smoothing gave a leaf that a lost update had told, or aged one that a lost deletion had
+// named: a bud that loses its local leaf withdraws its egress tunnel, and one that gains it announces it.
+void TNQ_FollowSmoothedLeaves(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);

@@ -117,6 +117,16 @@ void TNQ_ProcLeafChg4DelP2MPLsp(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     if (active) TNQ_DownloadToAllFESForLsp(nullptr, active, FESI_OPER_UPDATE, ctx);
 }
 
+void TNQ_FollowSmoothedLeaves(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    const TNQ_LSP_KEY_S key = lsp.key;
+    const NodeRole former = lsp.LsrRole;
+    TNQ_ProcLeafChg4DelP2MPLsp(lsp, ctx);
+    TNQ_LSP_CB_S* again = TNQ_GetLspCbByKey(key, ctx);
+    if (again && former == NodeRole::Transit && again->LsrRole == NodeRole::Bud) {
+        TNQ_ProcLspChangeUpForEgressSesion(*again, ctx);
+    }
+}
+
 void TNQ_ProcLspLeafChange(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     TNQ_ProcLspChangeByProtKey(lsp, ctx);
     const TNQ_TUNNEL_CB_S* tunnel = TunnelOf(lsp, ctx);

@@ -91,4 +91,52 @@ TEST_F(P2mpRoad, ABudThatLosesItsLocalLeafPassesTheTreeOnAndKeepsItAcrossASwitch
     EXPECT_TRUE(secondEngine.tables.P2mpAndGmplsEmpty());
 }
 
+// An update that told the local leaf, or a deletion that named it, is lost; the smoothing then gives the leaf
+// or ages it, and the role follows there: at the engines and at the tunnel agent, which holds a bud's egress
+// tunnel.
+TEST_F(P2mpRoad, TheRoleFollowsALeafThatASmoothingGivesOrAges) {
+    const std::vector<Lsp> branches{P2mpBranch(1, 1), P2mpBranch(1, 2)};
+    const TNQ_LSP_KEY_S key = branches[0].key;
+    rsvp.AskToConnect(branches);
+    Settle();
+    rsvp.UpdateLeaves(branches[0], {P2mpLeaf(1, 1), P2mpLeaf(1, 2)});
+    Settle();
+    const auto egressTunnels = [&] {
+        return std::ranges::count_if(tunnelAgent.Tunnels(), [&](const auto& each) {
+            return each.second.classId == TNLMI_CLASS_P2MP && each.second.egress == key.ipv4.egress;
+        });
+    };
+    const auto smooth = [&] {
+        for (int pass = 0; pass < 2; ++pass) {
+            rsvp.Register();
+            Advance(60s);
+        }
+    };
+    ASSERT_EQ(HeldBy(Master(), key)->role, NodeRole::Transit);
+
+    bus.Drop({.from = rsvp.id});
+    rsvp.UpdateLeaves(branches[0], {P2mpLeaf(1, 1), P2mpLeaf(1, 2), P2mpLocalLeaf(1)});
+    Settle();
+    ASSERT_EQ(HeldBy(Master(), key)->role, NodeRole::Transit);
+    ASSERT_EQ(egressTunnels(), 0);
+    smooth();
+    EXPECT_EQ(HeldBy(Master(), key)->role, NodeRole::Bud);
+    EXPECT_EQ(egressTunnels(), 1);
+    for (const ForwardingEngine* each : {&engine, &secondEngine}) {
+        EXPECT_EQ(AtEngine(*each), (std::pair{std::vector<std::pair<int, int>>{{6, 1}}, size_t{2}})) << each->name;
+    }
+
+    bus.Drop({.from = rsvp.id});
+    rsvp.DeleteLeaves(key, std::vector{P2mpLocalLeaf(1)});
+    Settle();
+    ASSERT_EQ(HeldBy(Master(), key)->role, NodeRole::Bud);
+    smooth();
+    EXPECT_EQ(HeldBy(Master(), key)->role, NodeRole::Transit);
+    EXPECT_EQ(egressTunnels(), 0);
+    for (const ForwardingEngine* each : {&engine, &secondEngine}) {
+        EXPECT_EQ(AtEngine(*each), (std::pair{std::vector<std::pair<int, int>>{{2, 0}}, size_t{2}})) << each->name;
+    }
+    EXPECT_TRUE(rsvp.errors.empty());
+}
+
 }  // namespace
