@@ -117,8 +117,11 @@ struct Wanted {
     std::vector<CrossConnect> crossConnects;
     // Of P2MP LSPs, at the engines that take table 69: an ILM without its interface, and an NHLFE a branch.
     std::vector<CrossConnect> p2mpCrossConnects;
-    // The P2MP ids of the LSPs with a leaf on this router, whose egress tunnels the tunnel agent holds.
+    // The P2MP ids of the LSPs that are up with a leaf on this router, whose egress tunnels the tunnel agent
+    // holds, and of all P2MP LSPs: a smoothing of the P2MP class tells the agent of every session with an LSP that is
+    // up.
     std::vector<uint32_t> p2mpEgressIds;
+    std::vector<uint32_t> p2mpSessionIds;
     // The interfaces of the UNI bindings of GMPLS tunnels that are up: the engines may hold their entries.
     std::vector<uint32_t> uniInterfaces;
     std::vector<uint32_t> labels;
@@ -273,8 +276,12 @@ void WantLsps(const RsvpClient& rsvp, const TemClient& tem, Wanted& wanted,
         std::vector<CrossConnect>& all = p2mp ? wanted.p2mpCrossConnects : wanted.crossConnects;
         if (!inHand || !(*inHand == lsp.key)) {
             all.emplace_back();
-            if (p2mp && rsvp.HasLocalLeaf(lsp.key)) wanted.p2mpEgressIds.push_back(lsp.key.ipv4.egress);
+            if (p2mp) wanted.p2mpSessionIds.push_back(lsp.key.ipv4.egress);
         }
+        // Of another ingress, an LSP is up while its branches' shared in-segment is there.
+        std::vector<uint32_t>& buds = wanted.p2mpEgressIds;
+        const bool isBud = p2mp && lsp.HasIn() && rsvp.HasLocalLeaf(lsp.key);
+        if (isBud && (buds.empty() || buds.back() != lsp.key.ipv4.egress)) buds.push_back(lsp.key.ipv4.egress);
         inHand = &lsp.key;
 
         CrossConnect& entries = all.back();
@@ -331,6 +338,7 @@ public:
         std::ranges::sort(wanted_.crossConnects);
         std::ranges::sort(wanted_.p2mpCrossConnects);
         std::ranges::sort(wanted_.p2mpEgressIds);
+        std::ranges::sort(wanted_.p2mpSessionIds);
         std::ranges::sort(wanted_.uniInterfaces);
         std::sort(wanted_.reservations.begin(), wanted_.reservations.end());
         ExpectDistinct("the clients", "in-label", wanted_.labels);
@@ -474,6 +482,10 @@ public:
             tunnel.classId == TNLMI_CLASS_P2MP ? p2mpIds.push_back(tunnel.egress) : ftIds.push_back(ftId);
         }
         ExpectSame(agent.name, "FtId", wanted_.announcedFtIds, std::move(ftIds));
+        std::erase_if(p2mpIds, [&](uint32_t id) {
+            return std::ranges::binary_search(wanted_.p2mpSessionIds, id) &&
+                   !std::ranges::binary_search(wanted_.p2mpEgressIds, id);
+        });
         ExpectSame(agent.name, "P2MP egress tunnel of P2MP id", wanted_.p2mpEgressIds, std::move(p2mpIds));
     }
 
@@ -636,10 +648,11 @@ void ExamineOamAgent(Router& router, const OamClient& sla, std::vector<std::stri
         });
         if (!labelHeld) findings.push_back(name + " has in-label " + std::to_string(view->inLabel));
     }
-    // A tunnel that goes down is no longer shown to its subscribers, so one that is down may be either.
+    // A tunnel that goes down is no longer shown to its subscribers, so one that is down may be either. They
+    // never hear of GMPLS tunnels.
     std::map<uint32_t, const Tunnel*> tunnels;
     for (const auto& [key, tunnel] : router.tem.Tunnels()) {
-        if (tunnel.code == AnswerCode::Success) tunnels[tunnel.ftId] = &tunnel;
+        if (tunnel.code == AnswerCode::Success && key.type != TunnelKeyType::Gmpls) tunnels[tunnel.ftId] = &tunnel;
     }
     for (const auto& [ftId, view] : sla.tunnels) {
         if (!view) continue;

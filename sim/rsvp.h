@@ -180,6 +180,8 @@ public:
     void UpdateLeaves(const Lsp& branch, std::vector<tnqi::Leaf> leaves);
     void DeleteLeaves(const TNQ_LSP_KEY_S& key, std::span<const tnqi::Leaf> leaves);
     bool HasLocalLeaf(const TNQ_LSP_KEY_S& key) const;
+    // Without a word to the component, as one that has not yet told them.
+    void ForgetLeaves(const TNQ_LSP_KEY_S& key) { leaves_.erase(key); }
 
     // GMPLS LSPs. Each lets the router settle and gives the answer, if one came. A release names the
     // segments by TNQ_REL_FLAG_*; what it names goes from the list, and the LSP with its last segment.
@@ -197,6 +199,8 @@ public:
     };
     const std::map<TNQ_LSP_KEY_S, GmplsLsp, ByLspKey>& GmplsLsps() const { return gmplsLsps_; }
     GmplsLsp CurrentGmpls(const GmplsLsp& lsp) const;
+    // The leaves last told of each P2MP LSP.
+    const std::map<TNQ_LSP_KEY_S, std::vector<tnqi::Leaf>, ByLspKey>& Leaves() const { return leaves_; }
 
     std::vector<LspAnswer> answers;
     std::vector<TNQ_LSP_KEY_S> errors;
