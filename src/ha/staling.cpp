@@ -22,6 +22,7 @@
 #include "store/tunnel.h"
 #include "store/tunnel_group.h"
 #include "tnlc/associated_group.h"
+#include "tnlc/gmpls.h"
 #include "tnlc/group.h"
 #include "tnlc/oam.h"
 #include "tnlc/tunnel_control.h"
@@ -65,6 +66,11 @@ void TNQ_ProcStalingTnnlCb(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
     TNQ_ProcessDelReverseAssociation(tunnel, ctx);
     TNQ_ProcessDeleteSrTpReverseAssociation(tunnel, ctx);
     TNQ_ProcTnnlChange(TunnelState::Down, tunnel, true, ctx);
+    // A GMPLS tunnel's binding goes as with a deletion: its services at IFM, and its UNI entry at the engines.
+    if (tunnel.Is(TNQ_TNNL_TYPE_GMPLS)) {
+        TNQ_ProcDelTnlGmplsBindIf(tunnel, ctx);
+        TNQ_DownloadToAllFesForGmplsUni(tunnel.GmplsBindIfIndex, FESI_OPER_DELETE, ctx);
+    }
 
     TNQ_BackupTunnelDelete(tunnel, ctx);
     TNQ_DownloadToAllFESForTnnl(tunnel, MakeOper(FESI_OBJ_TUNNEL, FESI_OPER_DELETE), ctx);

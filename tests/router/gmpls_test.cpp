@@ -293,4 +293,27 @@ TEST_F(GmplsRoad, ASubscriberToAGmplsTunnelIsToldOfNoTunnel) {
     EXPECT_FALSE(sla.tunnels.at(ftId)->found);
 }
 
+// TEM restarts without the tunnel, and the smoothing ages it: its binding goes as with a deletion.
+TEST_F(GmplsRequests, AGmplsTunnelThatTemForgotGoesWithItsUniEntryAndItsServices) {
+    const GmplsLsp lsp = GmplsIngress(1);
+    ASSERT_EQ(rsvp.ReserveGmpls(lsp)->code, AnswerCode::Success);
+    ASSERT_EQ(rsvp.ConnectGmpls(lsp)->code, AnswerCode::Success);
+    const Tunnel tunnel = tem.Tunnels().at(GmplsTunnel(1).key);
+    tem.Update(tunnel.Up(1));
+    Settle();
+    ASSERT_TRUE(engine.tables.gmplsUnis.Find(40));
+    ifm.services.clear();
+
+    tem.Forget(tunnel);
+    RestartClient(tem);
+    Advance(60s);
+    EXPECT_TRUE(engine.tables.gmplsUnis.empty());
+    EXPECT_TRUE(secondEngine.tables.gmplsUnis.empty());
+    std::vector<uint16_t> removed;
+    for (const Ifm::Service& service : ifm.services) {
+        if (!service.realUpdate && service.action == 0 && service.ifIndex == 40) removed.push_back(service.type);
+    }
+    EXPECT_EQ(removed.size(), 4U) << "the four services of a UNI binding";
+}
+
 }  // namespace
