@@ -122,7 +122,7 @@ void TNQ_FollowSmoothedLeaves(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     const NodeRole former = lsp.LsrRole;
     TNQ_ProcLeafChg4DelP2MPLsp(lsp, ctx);
     TNQ_LSP_CB_S* again = TNQ_GetLspCbByKey(key, ctx);
-    if (again && former == NodeRole::Transit && again->LsrRole == NodeRole::Bud) {
+    if (again && former == NodeRole::Transit && again->LsrRole == NodeRole::Bud && again->LspState == TNQ_LSP_UP) {
         TNQ_ProcLspChangeUpForEgressSesion(*again, ctx);
     }
 }

@@ -139,4 +139,25 @@ TEST_F(P2mpRoad, TheRoleFollowsALeafThatASmoothingGivesOrAges) {
     EXPECT_TRUE(rsvp.errors.empty());
 }
 
+// The shared in-segment goes while the standby has still to answer, and a local leaf comes meanwhile: the LSP
+// is down, so the tunnel agent is not given its egress tunnel.
+TEST_F(P2mpRoad, ALeafOnThisRouterAnnouncesNoEgressTunnelOfAnLspThatIsDown) {
+    const std::vector<Lsp> branches{P2mpBranch(1, 1), P2mpBranch(1, 2)};
+    rsvp.AskToConnect(branches);
+    Settle();
+    rsvp.UpdateLeaves(branches[0], {P2mpLeaf(1, 1), P2mpLeaf(1, 2)});
+    Settle();
+    const Link toStandby{.to = Standby().id};
+    bus.Hold(toStandby);
+    rsvp.Release(branches[0]);
+    Settle();
+    rsvp.UpdateLeaves(branches[1], {P2mpLeaf(1, 1), P2mpLeaf(1, 2), P2mpLocalLeaf(1)});
+    Settle();
+    bus.Resume(toStandby);
+    Settle();
+    EXPECT_EQ(HeldBy(Master(), branches[0].key)->role, NodeRole::Bud);
+    EXPECT_TRUE(std::ranges::none_of(tunnelAgent.Tunnels(),
+                                     [](const auto& each) { return each.second.classId == TNLMI_CLASS_P2MP; }));
+}
+
 }  // namespace
