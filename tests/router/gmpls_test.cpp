@@ -5,6 +5,7 @@
 
 #include "channels/ifm_codec.h"
 #include "tests/support/component_test.h"
+#include "tnq/wire/display_classes.h"
 #include "zok/resource_pool.h"
 
 using namespace sim;
@@ -314,6 +315,81 @@ TEST_F(GmplsRequests, AGmplsTunnelThatTemForgotGoesWithItsUniEntryAndItsServices
         if (!service.realUpdate && service.action == 0 && service.ifIndex == 40) removed.push_back(service.type);
     }
     EXPECT_EQ(removed.size(), 4U) << "the four services of a UNI binding";
+}
+
+// The job of a data link that goes visits 500 LSPs a slice, and sends each RSVP instance that owns LSPs among
+// them messages of its own keys. A message holds 249 keys, so an instance's 250 of a full slice take two, and
+// its 100 of the last one.
+TEST_F(GmplsRoad, TheJobOfAWithdrawnDataLinkAsksEachInstanceForExactlyItsOwnLspsSliceBySlice) {
+    RsvpClient& other = AddRsvp();
+    StartClient(other);
+    constexpr uint32_t kLsps = 1200;
+    for (uint32_t n = 4; n <= kLsps; ++n) tem.AskToAdd(GmplsTunnel(n));
+    Settle();
+    std::map<Id, std::set<TNQ_LSP_KEY_S, RsvpClient::ByLspKey>> owned;
+    for (uint32_t n = 1; n <= kLsps; ++n) {
+        RsvpClient& owner = n % 2 == 0 ? rsvp : other;
+        owner.AskToReserveGmpls(GmplsTransit(n));
+        owned[owner.id].insert(GmplsTransit(n).key);
+    }
+    Settle();
+    for (RsvpClient* each : {&rsvp, &other}) {
+        for (const auto& [key, lsp] : each->GmplsLsps()) ASSERT_EQ(lsp.reserveCode, AnswerCode::Success);
+    }
+    std::map<Id, size_t> messages;
+    bus.observers.push_back([&](const Envelope& message) {
+        if (message.interface == Interface::Tnqi && message.from == Master().id &&
+            Load<TNQI_MSG_HEADER_S>(message.data).ucMsgType == MSG_TNQI_PREEMPT_LSP_XC) {
+            ++messages[message.to];
+        }
+    });
+
+    // The reverse in-segments take their labels from the data link behind the downstream TE link.
+    ifm.WithdrawTeLink(GmplsTransit(1).downIf);
+    Settle();
+    for (RsvpClient* each : {&rsvp, &other}) {
+        std::set<TNQ_LSP_KEY_S, RsvpClient::ByLspKey> asked;
+        for (const Preemption& preemption : each->preemptions) EXPECT_TRUE(asked.insert(preemption.key).second);
+        EXPECT_EQ(asked, owned[each->id]) << each->name;
+        EXPECT_EQ(messages[each->id], 5U) << each->name << ": two, two and one in the three slices";
+    }
+}
+
+// The GMPLS displays over LSPs of each role that RSVP has set up.
+TEST_F(GmplsRequests, TheDisplaysShowTheLiveLspsByRoleLabelAndDataLink) {
+    std::map<NodeRole, uint32_t> inLabels;  // of the direction asked last
+    for (const GmplsLsp& lsp : {GmplsIngress(1), GmplsTransit(2), GmplsEgress(3)}) {
+        ASSERT_EQ(rsvp.ReserveGmpls(lsp)->code, AnswerCode::Success);
+        const auto connected = rsvp.ConnectGmpls(lsp);
+        ASSERT_TRUE(connected);
+        ASSERT_EQ(connected->code, AnswerCode::Success);
+        if (connected->inLabel) inLabels[lsp.role] = *connected->inLabel;
+    }
+    const auto query = [](std::vector<Condition> conditions) {
+        return Atom::Query(CLASSID_DIMDYN_GMPLSLSPINFO, std::move(conditions), 1);
+    };
+    const auto tunnelsOf = [&](const Atom& atom) {
+        std::vector<uint32_t> tunnels;
+        for (const ConfigAnswer& page : config.Pages(atom)) {
+            for (const Payload& record : page.records) tunnels.push_back(Load<be32>(record, 16));
+        }
+        return tunnels;
+    };
+    EXPECT_THAT(tunnelsOf(query({})), testing::ElementsAre(1, 2, 3)) << "one a page, to the end";
+    EXPECT_THAT(tunnelsOf(query({{10, Raw(NodeRole::Transit)}})), testing::ElementsAre(2));
+    EXPECT_THAT(tunnelsOf(query({{10, Raw(NodeRole::Egress)}})), testing::ElementsAre(3));
+    EXPECT_THAT(tunnelsOf(query({{13, be32{inLabels.at(NodeRole::Egress)}}})), testing::ElementsAre(3));
+    EXPECT_THAT(tunnelsOf(query({{14, be32{kUpLink}}})), testing::ElementsAre(2, 3));
+    EXPECT_THAT(tunnelsOf(query({{14, be32{kDownLink}}})), testing::ElementsAre(1));
+
+    const auto statistics = [&] {
+        return HexText(config.Pages(Atom::Query(CLASSID_DIMDYN_GMPLSLSPSTATIC)).at(0).records.at(0));
+    };
+    EXPECT_EQ(statistics(), HexText("00000003 00000001 00000001 00000001"));
+    rsvp.ReleaseGmpls(GmplsTransit(2), TNQ_REL_FLAG_RVS_OUT_SEG);
+    Settle();
+    EXPECT_EQ(statistics(), HexText("00000002 00000001 00000000 00000001"))
+        << "a transit LSP without its reverse out-segment is down";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // P2MP LSPs of another ingress from outside: RSVP connects their branches and tells their leaves, and a
 // leaf that goes may change what the router is to the LSP.
 #include "tests/support/component_test.h"
+#include "tnq/wire/display_classes.h"
 
 using namespace sim;
 
@@ -158,6 +159,26 @@ TEST_F(P2mpRoad, ALeafOnThisRouterAnnouncesNoEgressTunnelOfAnLspThatIsDown) {
     EXPECT_EQ(HeldBy(Master(), branches[0].key)->role, NodeRole::Bud);
     EXPECT_TRUE(std::ranges::none_of(tunnelAgent.Tunnels(),
                                      [](const auto& each) { return each.second.classId == TNLMI_CLASS_P2MP; }));
+}
+
+TEST_F(P2mpRoad, TheOutSegmentDisplayPagesTheBranchesOfALiveLspToTheEnd) {
+    std::vector<Lsp> branches;
+    for (uint32_t b = 1; b <= 5; ++b) branches.push_back(P2mpBranch(1, b));
+    rsvp.AskToConnect(branches);
+    Settle();
+    ASSERT_EQ(engine.tables.p2mpIlms.size(), 1U);
+    const uint32_t xcIndex = engine.tables.p2mpIlms.All().front().lspXcIndex;
+    const std::vector<ConfigAnswer> pages =
+        config.Pages(Atom::Query(CLASSID_DIMDYN_P2MPTNQOUTSEG, {{14, be32{xcIndex}}}, 2));
+    std::vector<size_t> perPage;
+    for (const ConfigAnswer& page : pages) {
+        perPage.push_back(page.records.size());
+        for (const Payload& record : page.records) EXPECT_EQ(Load<be32>(record, 14), branches[0].outLabel);
+    }
+    EXPECT_THAT(perPage, testing::ElementsAre(2, 2, 1));
+    ASSERT_EQ(pages.size(), 3U);
+    EXPECT_TRUE(pages[1].more);
+    EXPECT_FALSE(pages[2].more);
 }
 
 }  // namespace
