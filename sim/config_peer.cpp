@@ -196,6 +196,10 @@ std::optional<ConfigAnswer> ConfigPeer::ChangeStaticLspName(const cfgi::StaticLs
     return ChangeKeyed(record, opCode, [](const auto& a, const auto& b) { return a.lspNameId == b.lspNameId; });
 }
 
+std::optional<ConfigAnswer> ConfigPeer::ChangeMplsDefault(const cfgi::MplsDefaultRecord& record, QOB_OP_E opCode) {
+    return ChangeKeyed(record, opCode, [](const auto& a, const auto& b) { return a.enAttribute == b.enAttribute; });
+}
+
 std::optional<ConfigAnswer> ConfigPeer::DeleteAllBiSlsps() {
     for (uint32_t classId : {cfgi::BiSlspRecord::kClassId, cfgi::UniSlspRecord::kClassId}) {
         ChangeTable(QOB_TableOfClass(classId), [](auto& records) { records.clear(); });

@@ -109,6 +109,9 @@ public:
     std::optional<ConfigAnswer> ChangeStaticLspName(const cfgi::StaticLspNameRecord& record,
                                                     QOB_OP_E opCode = QOB_OP_ADD);
     std::optional<ConfigAnswer> DeleteAllBiSlsps();
+    // An MPLS default attribute (one record per attribute), stored like the others so that a board started
+    // later restores it.
+    std::optional<ConfigAnswer> ChangeMplsDefault(const cfgi::MplsDefaultRecord& record, QOB_OP_E opCode = QOB_OP_ADD);
     std::optional<ConfigAnswer> DeleteAllUniSlspsOn(uint32_t ifIndex);
     std::optional<ConfigAnswer> DeleteAllStaticCrLsps();
     // The stored records of a view.
