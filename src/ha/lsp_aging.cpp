@@ -246,12 +246,12 @@ void TNQ_ProcStalingCommLspCb(TNQ_LSP_CB_S& lsp, TNQ_COMP_INFO_S& client, TNQ_LO
 }
 
 bool TNQ_SlspmSmoothAgingLsp(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
+    // Every LSP passed over counts, as the signalled ones far outnumber the static ones on a large router.
     uint32_t quota = TNQ_JobQuota(JobQuota::ClientAging, ctx);
-    return TNQ_WalkCounted(ctx.lsps.byKey, job.cursor.lsp, quota, [&](TNQ_LSP_CB_S& lsp) {
+    return TNQ_WalkSlice(ctx.lsps.byKey, job.cursor.lsp, quota, [&](TNQ_LSP_CB_S& lsp) {
         // Static CR-LSPs are confirmed in the same smoothing, and age the same way.
-        if (lsp.key.type != LspKeyType::BiStatic && lsp.key.type != LspKeyType::StaticCr) return false;
+        if (lsp.key.type != LspKeyType::BiStatic && lsp.key.type != LspKeyType::StaticCr) return;
         TNQ_ProcStalingCommLspCb(lsp, ctx.peers.slspm, ctx);
-        return true;
     });
 }
 
