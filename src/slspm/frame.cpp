@@ -11,6 +11,7 @@
 #include "slspm/crlsp.h"
 #include "slspm/recovery.h"
 #include "slspm/ring.h"
+#include "slspm/ring_data.h"
 #include "tnq/log.h"
 #include "tnq/memory.h"
 
@@ -155,6 +156,7 @@ void TNQ_SLSPM_DeInit(TNQ_LOCAL_S& ctx) {
     }
     FreeTree(slspm.crLsps, TNQ_SLSPM_FreeStaticCrLsp);
     TNQ_SLSPM_FreeRestoredNames(ctx);
+    TNQ_SLSPM_FreeAllRings(ctx);
 }
 
 Result TNQ_SLSPM_StartBiSlspWalkTimer(TNQ_LOCAL_S& ctx) {

@@ -97,5 +97,6 @@ bool TNQ_SLSPM_CheckIsAllCfgForBiSlspEntryRing(const TNQ_SLSPM_BISTATICLSP_S& en
 bool TNQ_SLSPM_CheckIsUniSlspEntryRing(const TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_LOCAL_S& ctx);
 bool TNQ_SLSPM_CheckIsStaticCrLspEntryRing(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx);
 // The static LSPs that enter a ring at a sink node hold a reference to it.
-void TNQ_SLSPM_RingNodeRefCountAdd(uint32_t ringId, uint8_t sinkNodeId, TNQ_LOCAL_S& ctx);
-void TNQ_SLSPM_RingNodeRefCountSub(uint32_t ringId, uint8_t sinkNodeId, TNQ_LOCAL_S& ctx);
+// TNQ_ERR_FAILED for a failed allocation, or a subtraction from no count.
+Result TNQ_SLSPM_RingNodeRefCountAdd(uint32_t ringId, uint8_t sinkNodeId, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_RingNodeRefCountSub(uint32_t ringId, uint8_t sinkNodeId, TNQ_LOCAL_S& ctx);

@@ -20,9 +20,6 @@ void TNQ_SLPPM_HA_StartRecoverAlarmJob(TNQ_LOCAL_S&) {}
 Result TNQ_SLSPM_ProcAlarmRecoverJob(TNQ_JOB_CB_S&, const ZOK_JOB_SLICE_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
 
 // ring.h
-bool TNQ_SLSPM_HasRingAps(const TNQ_LOCAL_S&) { return false; }
-bool TNQ_SLSPM_HasRing(uint32_t, const TNQ_LOCAL_S&) { return false; }
-std::optional<std::string_view> TNQ_SLSPM_GetRingName(uint32_t, const TNQ_LOCAL_S&) { return std::nullopt; }
 void TNQ_StartCheckRingReadyJob(TNQ_LOCAL_S&) {}
 Result TNQ_ProcCheckRingReadyJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
 Result TNQ_SLSPM_ProcRingTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
@@ -52,8 +49,6 @@ Result TNQ_ProcRestoreRingVirtualNode(Bytes, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcRestoreRingMap(Bytes, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcRestoreRingOam(Bytes, TNQ_LOCAL_S&) { return TNQ_OK; }
 
-void TNQ_SLSPM_DeleteAllRealNodeEntry(TNQ_CFG_INFO_NODE_S&, TNQ_LOCAL_S&) {}
-
 // static_lsp.h
 
 // ring.h
@@ -62,7 +57,6 @@ std::optional<RingBandwidthInfo> TNQ_SLSPM_FindOrNextRingBandwidth(uint32_t, con
 }
 tebwi::Entry* TNQ_GetUserDataByRingKey(const BandwidthAnswer&, TNQ_LOCAL_S&) { return nullptr; }
 void TNQ_SLSPM_ProcReserveRingBwRspMsg(const BandwidthAnswer&, TNQ_LOCAL_S&) {}
-std::optional<uint32_t> TNQ_SLSPM_FirstRing(const TNQ_LOCAL_S&) { return std::nullopt; }
 Result TNQ_ProcGfdRingBatchSubs(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
 
 // static_lsp.h
@@ -79,18 +73,12 @@ Result TNQ_ProcIpv4RingGfdNotify(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 // bi_lsp.h
 
 // ring.h
-bool TNQ_SLSPM_CheckIsAllCfgForBiSlspEntryRing(const TNQ_SLSPM_BISTATICLSP_S&, TNQ_LOCAL_S&) { return false; }
-bool TNQ_SLSPM_CheckIsUniSlspEntryRing(const TNQ_SLSPM_BISTATICLSP_S&, SlspDirection, TNQ_LOCAL_S&) { return false; }
-bool TNQ_SLSPM_CheckIsStaticCrLspEntryRing(const TNQ_SLSPM_STATIC_CRLSP_S&, TNQ_LOCAL_S&) { return false; }
-void TNQ_SLSPM_RingNodeRefCountAdd(uint32_t, uint8_t, TNQ_LOCAL_S&) {}
-void TNQ_SLSPM_RingNodeRefCountSub(uint32_t, uint8_t, TNQ_LOCAL_S&) {}
 void TNQ_SLSPM_ReSetupRing(const TNQ_NOTIFY_SLSP_INFO_S&, TNQ_LOCAL_S&) {}
 void TNQ_SLSPM_RingBwFsm(uint32_t, RingBwInput, TNQ_LOCAL_S&) {}
 
 // walk.h
 
 // ring.h
-std::optional<uint32_t> TNQ_SLSPM_RingFrom(uint32_t, const TNQ_LOCAL_S&) { return std::nullopt; }
 Result TNQ_SLSPM_SmoothRingLsp(uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
 // alarm.h
 void TNQ_SLSPM_ProcResourceAlarm(const TNQ_LSP_KEY_S&, SlspResource, SlspAlarmMode, TNQ_LOCAL_S&) {}

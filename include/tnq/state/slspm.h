@@ -5,6 +5,7 @@
 #include <span>
 
 #include "tnq/static_lsp.h"
+#include "tnq/static_ring.h"
 
 struct SlspmState {
     BiSlspTree biSlsps;
@@ -14,6 +15,7 @@ struct SlspmState {
     SectionAisTree sectionAis;
     CrLspTree crLsps;
     CrLspTunnelTree crLspsByTunnel;
+    SlspmRingState ring;
 
     // The stored names, sorted by name id, while the static CR-LSPs are restored.
     std::span<SlspStoredName> restoredNames;
