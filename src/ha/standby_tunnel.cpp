@@ -6,6 +6,7 @@
 #include "ha/feature_backup.h"
 #include "ha/standby.h"
 #include "liveness/crc.h"
+#include "lspc/srte.h"
 #include "slspm/static_lsp.h"
 #include "store/gmpls.h"
 #include "store/interface.h"
@@ -98,7 +99,17 @@ void TNQ_SlaveProcAssoTnlGrpOrigTnlUpdate(const TNQ_ASSO_TNLGRP_MSG_S& backup, u
 
 // ---- Tunnels ----
 
+// The master takes a segment-routed tunnel's LSPs with it and tells this board nothing of them. An LSP
+// left here would outlive a switchover if it is down, since TEM's smoothing ages no LSP that is down.
 void TNQ_SlaveDeleteTunnel(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
+    if (tunnel.Is(TNQ_TNNL_TYPE_SRTE)) {
+        TNQ_ForEachLspOfTunnel(
+            tunnel,
+            [&](TNQ_LSP_CB_S& lsp) {
+                if (lsp.Is(TNQ_LSP_TYPE_SRTE)) TNQ_SlaveDeleteLsp(lsp, ctx);
+            },
+            ctx);
+    }
     TNQ_UnbindStaticLsp(tunnel, ctx);
     TNQ_ProcessDelReverseAssociation(tunnel, ctx);
     TNQ_ProcessDeleteSrTpReverseAssociation(tunnel, ctx);

@@ -1,6 +1,8 @@
 // SR-TE LSPs, stick labels and binding SIDs.
 #pragma once
 
+#include <functional>
+
 #include "lspc/fsm.h"
 #include "resource/label.h"
 #include "tnq/context.h"
@@ -18,6 +20,9 @@ void TNQ_DeleteTunnelBindingSidInfo(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 
 void TNQ_UpdateTnlColorInfo(const TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 void TNQ_ProcessDelSRTELspByDelTunnel(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
+// Each LSP filed under the tunnel's key, in key order; the visit may release the LSP it is given.
+void TNQ_ForEachLspOfTunnel(const TNQ_TUNNEL_CB_S& tunnel, const std::function<void(TNQ_LSP_CB_S&)>& visit,
+                            TNQ_LOCAL_S& ctx);
 
 // Reads only the request's key.
 void TNQ_ProcessDelSrTeLsp(const TNQ_COMMON_LSP_MSG_S& request, bool waitForStandby, TNQ_LOCAL_S& ctx);

@@ -74,6 +74,11 @@ void ForEachLspOfTunnel(const TNQ_TUNNEL_CB_S& tunnel, Visit visit, TNQ_LOCAL_S&
 
 }  // namespace
 
+void TNQ_ForEachLspOfTunnel(const TNQ_TUNNEL_CB_S& tunnel, const std::function<void(TNQ_LSP_CB_S&)>& visit,
+                            TNQ_LOCAL_S& ctx) {
+    ForEachLspOfTunnel(tunnel, visit, ctx);
+}
+
 bool TNQ_AllocStackIndex(uint32_t& index, const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx) {
     if (index != 0) return true;
     if (TNQ_AllocOutsegIndex(index, IndexMode::Fresh, ctx) == TNQ_INDEX_OK) return true;

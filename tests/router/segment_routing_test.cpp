@@ -515,6 +515,35 @@ TEST_F(SegmentRouting, ADeletedTunnelTakesItsLabelDownLspsWithItInBothKeyForms) 
     }
 }
 
+// The standby keeps a tunnel's LSPs in trees of their own, and a promoted standby ages no LSP that is down:
+// so the tunnel's delete takes them off the standby too, also when TEM adds the tunnel again.
+TEST_F(SegmentRoutingWithStandby, ADeletedTunnelTakesItsSrTeLspsOffTheStandbyToo) {
+    Tunnel ipv6 = SrTeTunnel(2);
+    ipv6.key = MakeIpv6TunnelKey(TunnelKeyType::Ipv6, 2, {Ipv6Addr{0x20, 0x01, 1}, Ipv6Addr{0x20, 0x01, 2}});
+    ipv6.type = TNQ_TNNL_TYPE_IPV6 | TNQ_TNNL_TYPE_SRTE;
+    for (const Tunnel& wanted : {SrTeTunnel(1), ipv6}) {
+        SCOPED_TRACE(wanted.key.IsIpv6() ? "IPv6" : "IPv4");
+        const Tunnel tunnel = tem.Add(wanted);
+        const TNQ_LSP_KEY_S up = LspOf(tunnel, 8);
+        const TNQ_LSP_KEY_S down = LspOf(tunnel, 9);
+        AddSrTeLsp(up, {16001});
+        AddSrTeLsp(down, {16001, 16002});
+        tem.DownSrTeLsp(down);
+        Settle();
+        const LspStore& standby = ContextOf(Standby()).lsps;
+        ASSERT_TRUE(standby.TreeFor(down).Find(down));
+
+        tem.Delete(tunnel);
+        Settle();
+        for (const TNQ_LSP_KEY_S& key : {up, down}) EXPECT_FALSE(standby.TreeFor(key).Find(key));
+        tem.Add(wanted);
+    }
+    Switchover();
+    Advance(60s);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+    EXPECT_TRUE(engine.tables.labelStacks.empty());
+}
+
 // ---- SRv6 LSPs ----
 
 TEST_F(SegmentRouting, AnSrv6LspSubscribesItsFirstSidAndGoesWithItsDelete) {
