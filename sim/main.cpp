@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "sim/demo.h"
+#include "sim/liveness_trace.h"
 #include "sim/soak.h"
 
 namespace {
@@ -18,7 +19,8 @@ Runs a master, a standby and their simulated peers through set-up, fast reroute,
   --lsps N   how many LSPs, 1 to 900000 (default 1000; with --faults the most at one time, default 24)
   --seed S   the seed of all that is random (default 1)
   --faults   instead, run random requests among lost messages, refusals, restarts and switchovers
-  --trace    print each message: time, sender, receiver, type and length
+  --trace    print each message: time, sender, receiver, type and length, and what a BFDI or
+             GFDI message names
   --help     print this
 
 Exits with 0 if the peers agreed at every check, 1 if not, and 2 for a bad option.
@@ -76,8 +78,9 @@ bool RunFaults(sim::Router& router, const Options& options) {
 bool Run(const Options& options) {
     sim::Router router;
     if (options.trace) {
-        router.bus.observers.push_back(
-            [&](const sim::Envelope& message) { std::cout << sim::Describe(message, router.bus) << '\n'; });
+        router.bus.observers.push_back([&](const sim::Envelope& message) {
+            std::cout << sim::Describe(message, router.bus) << sim::DescribeLiveness(message) << '\n';
+        });
     }
     if (options.faults) return RunFaults(router, options);
     return sim::RunDemo(router, options.lsps.value_or(kLspsInDemo), options.seed);
