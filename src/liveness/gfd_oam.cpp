@@ -1,6 +1,7 @@
 // What the TP OAM agent reports: the OAM state of a tunnel that starts here, keyed by its name index, and
 // that of an LSP that ends here, keyed by the trail trace of its far end. Each report is stored, backed up
-// and told to TEM; a report about an object that is gone is answered by unsubscribing it.
+// and told to TEM; a report about an object that is gone is answered by unsubscribing it, unless another
+// tunnel holds its name index now.
 //
 // An egress knows its LSP only by the ingress and the tunnel id, so the key built from a trail trace has
 // no egress and no LSP id, and egress OAM nodes are stored under such keys.
@@ -13,6 +14,7 @@
 #include "liveness/gfd.h"
 #include "store/oam.h"
 #include "store/tunnel.h"
+#include "tnlc/oam.h"
 
 using namespace gfdi;
 
@@ -67,6 +69,19 @@ void RecordAlarm(const TunnelValue& value, const GfdiLinkAlarm& alarm, TNQ_LOCAL
     TNQ_RecordGtpoamNotifyAlmInfoBlackBox(notice, BlackBoxDirection::Receive, BlackBoxEvent::Notify, ctx);
 }
 
+// GTPOAM knows a subscription by the name index alone, and a tunnel that has gone may have left its index to
+// a tunnel added since. What is said of the old one is then said of the new one's subscription, and may have
+// been taken as the answer to the new one's request: so that one is asked again, and its own answer gives its
+// state. Unsubscribing would take away what the new tunnel asked for.
+bool AskAgainForHolderOf(uint32_t stId, TNQ_LOCAL_S& ctx) {
+    const TNQ_TUNNEL_CB_S* holder = TNQ_FindTnnlByStId(stId, ctx);
+    if (!holder || (holder->OamInfo.OamReqMode & TNQ_OAM_REQ_SUBSCRIBE) == 0) return false;
+    TNQ_INFO(ctx, "The name index 0x%x belongs to another tunnel now, subscribe it again.", stId);
+    uint32_t oper = 0;
+    TNQ_SendGfdiTnlSubsMsg(stId, TNQ_SetSubscribeGfdiQwixtOperType(oper, holder->OamInfo, *holder, ctx), ctx);
+    return true;
+}
+
 // The common steps of both layouts. None when the report is for no tunnel that asks for OAM.
 template <class Value>
 TNQ_TUNNEL_CB_S* TunnelToUpdate(const Value& value, bool ipv6, TNQ_ALARM_MISMATCH_S& mismatch, TNQ_LOCAL_S& ctx) {
@@ -75,6 +90,7 @@ TNQ_TUNNEL_CB_S* TunnelToUpdate(const Value& value, bool ipv6, TNQ_ALARM_MISMATC
         ++ctx.liveness.gfdAnswers.goneTunnels;
         TNQ_PEER_ERROR(ctx, ErrorType::NotFound, Interface::Gfdi, MSG_GFDI_TYPE_NOTIFY,
                        "Cannot find lsp cb when recv gfd subscribe ack, [uiFTID = 0x%x]", value.FTID.value());
+        if (AskAgainForHolderOf(value.TunnelNameIndex, ctx)) return nullptr;
         TNQ_INFO(ctx, "Send unsubscribe lsp msg to gfd");
         if (ipv6) {
             TNQ_ProcGfdiTnlSubs(value.TunnelNameIndex, ctx);

@@ -56,6 +56,35 @@ TEST_F(TpOamAgentTest, ATunnelsOamIsSubscribedByItsNameIndexAndAnAnswerOnceItHas
     EXPECT_THAT(tpOamAgent.subscriptions, testing::IsEmpty());
 }
 
+// GTPOAM knows a subscription by the name index alone, so what it says of a tunnel that has gone, once another
+// tunnel has taken the index, is said of the newer tunnel's subscription, and matches the newer one's request.
+// That subscription stays, and the newer tunnel still learns its state, which TEM is told.
+TEST_F(TpOamAgentTest, AnAnswerForAGoneTunnelLeavesTheSubscriptionOfTheTunnelThatTookItsNameIndex) {
+    const Link answers{.from = tpOamAgent.id};
+    bus.Hold(answers);
+    const Tunnel gone = tem.Add(WithOam(P2pTunnel(1)));
+    tem.Delete(gone);
+    Settle();
+    Tunnel successor = WithOam(P2pTunnel(2));
+    successor.stId = gone.stId;
+    successor = tem.Add(successor);
+    const size_t noticesBefore = tem.notifications.size();
+    bus.Resume(answers);
+    Settle();
+    EXPECT_THAT(tpOamAgent.subscriptions,
+                testing::ElementsAre(testing::Key(FaultAgent::TunnelSubscription(gone.stId))));
+
+    std::vector<uint8_t> statesAtTem;
+    for (size_t i = noticesBefore; i < tem.notifications.size(); ++i) {
+        if (tem.notifications[i].type != TLV_TNQI_NOTIFY_TUNNEL) continue;
+        TlvReader inner(tem.notifications[i].value);
+        while (auto tlv = inner.Next()) {
+            if (tlv->type == TLV_TNQI_NOTIFY_OAM_INFO) statesAtTem.push_back(tlv->As<tnqi::OamInfo>().state);
+        }
+    }
+    EXPECT_THAT(statesAtTem, testing::ElementsAre(Raw(FaultState::Up)));
+}
+
 // The subscription under the old name index goes, and one under the new comes.
 TEST_F(TpOamAgentTest, AfterItsNameIndexChangesOnlyTheNewSubscriptionIsHeld) {
     Tunnel tunnel = tem.Add(WithOam(P2pTunnel(1)));
