@@ -43,7 +43,7 @@ public:
     }
 
     void SetDirectMode(bool direct) {
-        config.Update({Atom::Of(cfgi::MplsDefaultRecord{kDownloadXcType, direct ? 1U : 0U}, QOB_OP_ADD)});
+        config.ChangeMplsDefault({kDownloadXcType, direct ? 1U : 0U});
         Settle();
     }
 

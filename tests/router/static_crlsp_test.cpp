@@ -28,7 +28,7 @@ protected:
     }
 
     void SetDirectMode(bool direct) {
-        config.Update({Atom::Of(cfgi::MplsDefaultRecord{kDownloadXcType, direct ? 1U : 0U}, QOB_OP_ADD)});
+        config.ChangeMplsDefault({kDownloadXcType, direct ? 1U : 0U});
         Settle();
     }
 

@@ -33,7 +33,7 @@ protected:
     StaticDisplays() {
         StartIfm();
         for (uint32_t ifIndex : {kInIf, kOutIf}) config.ChangeTeLink(ifIndex, QOB_OP_ADD);
-        config.Update({Atom::Of(cfgi::MplsDefaultRecord{kDownloadXcType, 1}, QOB_OP_ADD)});
+        config.ChangeMplsDefault({kDownloadXcType, 1});
         Settle();
         for (uint32_t n = 1; n <= kBidirectional; ++n) ConfigureIngress(n);
         for (uint32_t n = 1; n <= kConstrained; ++n) ConfigureTransit(20 + n);
