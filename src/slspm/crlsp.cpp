@@ -268,8 +268,11 @@ Result TNQ_SLSPM_StaticCrLspRelXcForUpd(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, c
                                         TNQ_LOCAL_S& ctx) {
     if (!TNQ_IsMaster(ctx)) return TNQ_OK;
     TNQ_INFO(ctx, "SLSPM release StaticCrLsp xc for update: LspNameId: 0x%x.", crLsp.uiLspNameId);
+    // The notice names the side that was ready last, but an update may have changed both: the release keeps
+    // the segments of the configuration and lets every other go, on both sides.
+    (void)notify;
     TNQ_REL_LSP_MSG_S release{};
-    TNQ_SLSPM_FillReleaseStaticCrLspXc(release, crLsp, static_cast<uint8_t>(notify.ResourceType), ctx);
+    TNQ_SLSPM_FillReleaseStaticCrLspXc(release, crLsp, static_cast<uint8_t>(SlspResource::None), ctx);
     return TNQ_LSPCI_ProcCommonLspXcRelForUpd(release, ctx);
 }
 

@@ -149,3 +149,34 @@ TEST_F(StaticCrLsps, ANamedEgressLspWaitsForTheWalkOutsideDirectMode) {
 }
 
 }  // namespace
+
+// A set that moves a transit CR-LSP to other interfaces, in and out, moves its entries with it: what it held
+// before goes on both sides, whichever side was ready last.
+TEST_F(StaticCrLsps, ASetThatMovesTheInterfacesMovesTheEntries) {
+    SetDirectMode(true);
+    cfgi::StaticCrLspRecord before = Transit(7);
+    before.inIfIndex = kOutIf;
+    before.outIfIndex = kInIf;
+    Configure(before);
+    cfgi::StaticCrLspRecord moved = Transit(7);
+    moved.outLabel = kOutLabel + 10;
+    moved.nextHop = kNextHop + 1;
+    moved.bandwidth = 200;
+    Configure(moved, QOB_OP_SET);
+    // An engine that starts again is told the same.
+    for (bool restarted : {false, true}) {
+        if (restarted) {
+            engine.Restart();
+            Settle();
+        }
+        const auto ilms = engine.tables.IlmsOfLabel(kInLabel);
+        ASSERT_EQ(ilms.size(), 1U) << restarted;
+        EXPECT_EQ(ilms.front().inIfIndex, kInIf) << restarted;
+        ASSERT_EQ(engine.tables.nhlfes.All().size(), 1U) << restarted;
+        EXPECT_EQ(engine.tables.nhlfes.All().front().outIfIndex, kOutIf) << restarted;
+    }
+    EXPECT_EQ(resm.ReservedOn(kInIf), 0U);
+    EXPECT_GT(resm.ReservedOn(kOutIf), 0U);
+    EXPECT_TRUE(labelAgent.Holds(kInLabel));
+    EXPECT_EQ(labelAgent.strayFrees, 0U);
+}
