@@ -808,6 +808,42 @@ void ConfigureStaticLsps(Arena& a) {
     a.config.DeleteAllBiSlsps();
 }
 
+// An installed bidirectional static LSP bound to a tunnel is put into loopback and taken out of it again, and
+// then deleted, and so is a static CR-LSP: their entries and the binding reach the standby on the way.
+void LoopStaticLsp(Arena& a) {
+    constexpr uint32_t kUnset = 0xFFFFFFFF;
+    constexpr uint32_t kName = 8;
+    a.config.ChangeTeLink(a.transit.outIfIndex, QOB_OP_ADD);
+    a.config.ChangeMplsDefault({2, 1});
+    a.config.ChangeBiSlsp({.lspNameIndex = kName, .lsrRole = Raw(cfgi::CfgLsrRole::Transit), .tunnelId = 1});
+    for (uint32_t direction : {1U, 2U}) {
+        a.config.ChangeUniSlsp({.lspNameIndex = kName,
+                                .direction = direction,
+                                .outIfIndex = a.transit.outIfIndex,
+                                .nextHop = 0x0A000C02,
+                                .bandwidth = 10,
+                                .inLabel = 3200 + direction,
+                                .outLabel = 3210 + direction,
+                                .tnlIfIndex = kUnset});
+    }
+    a.tem.BindStaticLsp(6, kName);
+    a.config.Act(cfgi::LoopbackAction{kName, 1});
+    a.config.Act(cfgi::LoopbackAction{kName, 0});
+    a.tem.UnbindStaticLsp(6, kName);
+    a.config.ChangeBiSlsp({.lspNameIndex = kName}, QOB_OP_DELETE);
+    cfgi::StaticCrLspRecord crLsp{};
+    crLsp.lspNameIndex = kName + 1;
+    crLsp.lsrRole = Raw(cfgi::CfgLsrRole::Transit);
+    crLsp.inIfIndex = a.transit.outIfIndex;
+    crLsp.outIfIndex = a.transit.outIfIndex;
+    crLsp.nextHop = 0x0A000C02;
+    crLsp.bandwidth = 10;
+    crLsp.inLabel = 3220;
+    crLsp.outLabel = 3221;
+    a.config.ChangeStaticCrLsp(crLsp);
+    a.config.ChangeStaticCrLsp(crLsp, QOB_OP_DELETE);
+}
+
 constexpr Story kStories[] = {
     {"subscriptions", Subscribe},
     {"tunnel", SetUpTunnel},
@@ -866,6 +902,7 @@ constexpr Story kStories[] = {
     {"gmpls-labels", TakeDataLinkLabels},
     {"static-bindings", BindStaticLsps},
     {"static-config", ConfigureStaticLsps},
+    {"static-loopback", LoopStaticLsp},
     {"pids", ChangePids},
     {"configure", Configure},
     {"command", Command},

@@ -2,6 +2,7 @@
 #include "fuzz/arena.h"
 #include "fuzz/seeds.h"
 #include "tests/support/router_test.h"
+#include "tnq/wire/config.h"
 #include "tnq/wire/tnqhai.h"
 
 namespace {
@@ -253,6 +254,49 @@ TEST(HostileInput, SeedsHoldTemsGroupsAndTheirBackups) {
     }
     EXPECT_TRUE(std::ranges::includes(backups, std::set<int>{33, 34, 105, 106, 127}))
         << testing::PrintToString(backups);
+}
+
+// Static LSPs reach the component in seeds from every side: TEM's bindings (TLVs 91 and 96) and its smoothing
+// of them (99); their backups at the standby, with every TLV nested in them; and the configuration's views of
+// types 3 to 12 and its loopback action.
+TEST(HostileInput, SeedsHoldTheStaticLspsFromEverySide) {
+    const auto seeds = fuzz::Seeds();
+    std::set<int> tem, backups;
+    std::set<uint32_t> classes;
+    for (const auto& [name, seed] : seeds) {
+        if (!name.starts_with("static-")) continue;
+        for (const fuzz::Step& step : seed.steps) {
+            if (step.kind == Kind::Tem) {
+                for (size_t at = 0; Holds<TNQI_MSG_HEADER_S>(step.data, at);) {
+                    const auto header = Load<TNQI_MSG_HEADER_S>(step.data, at);
+                    if (header.usMsgLen < sizeof(header) || at + header.usMsgLen > step.data.size()) break;
+                    TlvReader tlvs(Bytes(step.data).subspan(at, header.usMsgLen), sizeof(header));
+                    while (auto tlv = tlvs.Next()) tem.insert(tlv->type);
+                    at += header.usMsgLen;
+                }
+            } else if (step.kind == Kind::Partner) {
+                TlvReader tlvs(step.data, sizeof(TNQHAI_MSG_HEADER_S));
+                while (auto tlv = tlvs.Next()) backups.insert(tlv->type);
+            } else if (step.kind == Kind::Config && Holds<qob::Header>(step.data, 0)) {
+                const auto header = Load<qob::Header>(step.data);
+                TlvReader atoms(step.data, sizeof(header) + header.optionSize);
+                while (auto atom = atoms.Next()) {
+                    if (atom->type == qob::kAtom && atom->Holds<qob::AtomHead>())
+                        classes.insert(atom->As<qob::AtomHead>().classId);
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(std::ranges::includes(tem, std::set<int>{91, 96, 99})) << testing::PrintToString(tem);
+    EXPECT_TRUE(std::ranges::includes(backups, std::set<int>{35, 36, 38, 44}))
+        << testing::PrintToString(backups);
+    const std::set<uint32_t> views{cfgi::BiSlspRecord::kClassId,        cfgi::UniSlspRecord::kClassId,
+                                   cfgi::IfProtocolRecord::kClassId,    cfgi::StaticCrLspRecord::kClassId,
+                                   cfgi::StaticLspNameRecord::kClassId, CLASSID_DAMVIEW_VRINGBASIC,
+                                   CLASSID_DAMVIEW_VRINGSINKNODE,       CLASSID_DAMVIEW_VRINGVITUALHOP,
+                                   CLASSID_DAMVIEW_VRINGMAP,            CLASSID_DAMVIEW_VTPMERINGPUB,
+                                   cfgi::LoopbackAction::kClassId};
+    EXPECT_TRUE(std::ranges::includes(classes, views)) << testing::PrintToString(classes);
 }
 
 TEST(HostileInput, GetsPastTheSequenceChecksUnlessItKeepsItsOwnNumber) {
