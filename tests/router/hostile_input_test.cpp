@@ -288,14 +288,12 @@ TEST(HostileInput, SeedsHoldTheStaticLspsFromEverySide) {
         }
     }
     EXPECT_TRUE(std::ranges::includes(tem, std::set<int>{91, 96, 99})) << testing::PrintToString(tem);
-    EXPECT_TRUE(std::ranges::includes(backups, std::set<int>{35, 36, 38, 44}))
-        << testing::PrintToString(backups);
-    const std::set<uint32_t> views{cfgi::BiSlspRecord::kClassId,        cfgi::UniSlspRecord::kClassId,
-                                   cfgi::IfProtocolRecord::kClassId,    cfgi::StaticCrLspRecord::kClassId,
-                                   cfgi::StaticLspNameRecord::kClassId, CLASSID_DAMVIEW_VRINGBASIC,
-                                   CLASSID_DAMVIEW_VRINGSINKNODE,       CLASSID_DAMVIEW_VRINGVITUALHOP,
-                                   CLASSID_DAMVIEW_VRINGMAP,            CLASSID_DAMVIEW_VTPMERINGPUB,
-                                   cfgi::LoopbackAction::kClassId};
+    EXPECT_TRUE(std::ranges::includes(backups, std::set<int>{35, 36, 38, 44})) << testing::PrintToString(backups);
+    const std::set<uint32_t> views{
+        cfgi::BiSlspRecord::kClassId,      cfgi::UniSlspRecord::kClassId,       cfgi::IfProtocolRecord::kClassId,
+        cfgi::StaticCrLspRecord::kClassId, cfgi::StaticLspNameRecord::kClassId, CLASSID_DAMVIEW_VRINGBASIC,
+        CLASSID_DAMVIEW_VRINGSINKNODE,     CLASSID_DAMVIEW_VRINGVITUALHOP,      CLASSID_DAMVIEW_VRINGMAP,
+        CLASSID_DAMVIEW_VTPMERINGPUB,      cfgi::LoopbackAction::kClassId};
     EXPECT_TRUE(std::ranges::includes(classes, views)) << testing::PrintToString(classes);
 }
 
