@@ -163,7 +163,10 @@ void TNQ_ClearTnlmInfo(TNQ_COMP_INFO_S& tnlm, TNQ_LOCAL_S& ctx) {
     ctx.tunnelAgent.deferredVerifications = {};
     Clear(tnlm, ctx);
 }
-void TNQ_ClearZobanInfo(TNQ_COMP_INFO_S& zoban, TNQ_LOCAL_S& ctx) { Clear(zoban, ctx); }
+void TNQ_ClearZobanInfo(TNQ_COMP_INFO_S& zoban, TNQ_LOCAL_S& ctx) {
+    ctx.labelAgent.otherPoolWaitsForTem = false;
+    Clear(zoban, ctx);
+}
 void TNQ_ClearRm4Info(TNQ_COMP_INFO_S& rm4, TNQ_LOCAL_S& ctx) { Clear(rm4, ctx); }
 void TNQ_ClearRm6Info(TNQ_COMP_INFO_S& rm6, TNQ_LOCAL_S& ctx) { Clear(rm6, ctx); }
 void TNQ_ClearFEIInfo(TNQ_COMP_INFO_S& fei, TNQ_LOCAL_S& ctx) { Clear(fei, ctx); }

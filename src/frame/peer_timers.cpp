@@ -5,6 +5,7 @@
 #include "frame/peers.h"
 #include "frame/timers.h"
 #include "ha/backup_send.h"
+#include "ha/label_smoothing.h"
 #include "store/smoothing.h"
 #include "tnq/log.h"
 
@@ -175,5 +176,6 @@ Result TNQ_ProcProducersCompStateTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S& ctx
     ctx.fes.FesTableState = fesi::kTableComplete;
     ctx.ha.DateSmoothState &= ~(TNQ_SMOOTH_AFTER_SWITCHOVER | TNQ_SMOOTH_WITH_TEM);
     TNQ_SendTableStateBatchUpdateBeginToFES(ctx);
+    TNQ_ResumeZobanSmoothingAfterTem(ctx);
     return TNQ_OK;
 }

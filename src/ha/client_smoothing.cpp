@@ -14,6 +14,7 @@
 #include "ha/aging.h"
 #include "ha/client_resend.h"
 #include "ha/feature_smoothing.h"
+#include "ha/label_smoothing.h"
 #include "ha/master.h"
 #include "kot/control_block.h"
 #include "kot/kot.h"
@@ -57,6 +58,7 @@ void TNQ_CreateAgingJobWhenSmthEnd(TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx) {
     TNQ_ChangePassiveSmoothState(client, PASSIVE_SMOOTH_STATE_END, ctx);
     client.ucProcState = SmoothReason::None;
     TNQ_SendTableStateBatchUpdateBeginWhenAgingJobFailed(key.uiJobType, client, ctx);
+    TNQ_ResumeZobanSmoothingAfterTem(ctx);
     TNQ_StartBatchBackupAfterAging(ctx);
     TNQ_ProcSidWhenCreateJobFail(client, key.uiJobType, ctx);
 }

@@ -3,6 +3,8 @@
 // had queued is cancelled.
 #include "ha/label_smoothing.h"
 
+#include <utility>
+
 #include "ha/active_smoothing.h"
 #include "liveness/bfd.h"
 #include "lspc/srte.h"
@@ -121,9 +123,17 @@ void TNQ_ChangeZobanSmoothState(LabelPool pool, ACTIVE_SMOOTH_STATE_E state, TNQ
     ctx.peers.zoban.lastChangeTick = KEW_GetCpuTick();
 }
 
+// A label that the old master was granted and that its standby never heard of comes back with TEM's
+// smoothing, as the label of a stick label; the agent ages what a smoothing of the pool leaves out. So on a
+// promoted master the other pool is smoothed only once TEM's smoothing has ended.
 Result TNQ_ProcZobanSmoothReq(LabelPool pool, TNQ_LOCAL_S& ctx) {
     if (pool != TNQ_ZOBAN_POOL_OTHER && pool != TNQ_ZOBAN_POOL_STATIC) {
         TNQ_ERROR(ctx, "Invalid pool ID: %u", Raw(pool));
+        return TNQ_OK;
+    }
+    if (pool == TNQ_ZOBAN_POOL_OTHER && (ctx.ha.DateSmoothState & TNQ_SMOOTH_AFTER_SWITCHOVER)) {
+        ctx.labelAgent.otherPoolWaitsForTem = true;
+        TNQ_INFO(ctx, "The zoban smooth waits for the end of the smooth with tem, ResPooID:%u.", Raw(pool));
         return TNQ_OK;
     }
     if (Result result = TNQ_ProcZobanSmoothState(pool, ctx); result != TNQ_OK) {
@@ -139,6 +149,11 @@ Result TNQ_ProcZobanSmoothReq(LabelPool pool, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Send batch begin message to zoban,ResPooID:%u.", Raw(pool));
     TNQ_SendZobaniSmoothMsg(pool, kOperBegin, ctx);
     return TNQ_OK;
+}
+
+void TNQ_ResumeZobanSmoothingAfterTem(TNQ_LOCAL_S& ctx) {
+    if (ctx.ha.DateSmoothState & TNQ_SMOOTH_AFTER_SWITCHOVER) return;
+    if (std::exchange(ctx.labelAgent.otherPoolWaitsForTem, false)) TNQ_ProcZobanSmoothReq(TNQ_ZOBAN_POOL_OTHER, ctx);
 }
 
 Result TNQ_ProcZobanBatchUpdBeginAck(LabelPool pool, uint32_t beginResult, TNQ_LOCAL_S& ctx) {

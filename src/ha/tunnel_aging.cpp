@@ -9,6 +9,7 @@
 #include "frame/verification.h"
 #include "ha/aging.h"
 #include "ha/client_smoothing.h"
+#include "ha/label_smoothing.h"
 #include "ha/master.h"
 #include "ha/staling.h"
 #include "lspc/srh.h"
@@ -210,6 +211,7 @@ void TNQ_UpdataSmthStateWhenStaleTnnlJobFinished(TNQ_LOCAL_S& ctx) {
     TNQ_RecordTemCommVfyLog(tem, ctx);
     TNQ_ProcSmthStaleSRTELspWhenStaleTnlFinished(ctx);
     TNQ_SendTableStateBatchUpdateBeginWhenAgingJobFailed(TNQ_JOB_TYPE_AGING_AFTER_SMOOTH_WITH_TEM, tem, ctx);
+    TNQ_ResumeZobanSmoothingAfterTem(ctx);
 
     TNQ_ChangePassiveSmoothState(tem, PASSIVE_SMOOTH_STATE_END, ctx);
     tem.ucProcState = SmoothReason::None;

@@ -451,11 +451,16 @@ TEST_F(SegmentRoutingWithStandby, AStickLabelThatASwitchoverLostStaysTheLabelAge
     ASSERT_NE(label, 0U);
     EXPECT_FALSE(ContextOf(Standby()).lsps.stickLabelsByPlspId.Find(kPlspId));
 
+    // The agent asks the new master to smooth at once; that waits for TEM's smoothing, which brings the
+    // label back, so that the agent does not age it meanwhile.
+    const size_t smoothings = labelAgent.smoothings;
     Failover();
     Advance(60s);
     const TNQ_STICK_LABEL_CB_S* stick = StickLabelOf(kPlspId);
     ASSERT_TRUE(stick);
     EXPECT_EQ(stick->StickLabel, label);
+    EXPECT_EQ(labelAgent.smoothings, smoothings + 2) << "both pools";
+    EXPECT_TRUE(labelAgent.Holds(label));
     labelAgent.RequestSmoothing();
     Settle();
     EXPECT_TRUE(labelAgent.Holds(label));
