@@ -111,13 +111,15 @@ bool TNQ_PackFesiSmoothMsgSrTeRemoteLabel(FesiPass& pass, TlvWriter& out, TNQ_LO
     });
 }
 
-// A binding SID whose tunnel cannot be named ends the message; the next one begins behind it.
+// A binding SID whose tunnel cannot be named ends the message; the next one begins behind it. So does one
+// that the label agent has not granted yet: the engines get it when it is, and lose it only if they had it.
 bool TNQ_PackFesiSmoothMsgBindingSid(FesiPass& pass, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     FesiStageWalk walk(pass, out, ctx.fes.uiFesSmoothTnnlBufFullNum);
     bool passedOver = false;
     const bool atEnd = walk.Over(ctx.lsps.bindingSids, pass.bindingSid, [&](const TNQ_BINDING_SID_CB_S& bindingSid) {
         if (!walk.Admit(kBindingSidSize)) return false;
-        const TNQ_TUNNEL_CB_S* tunnel = TNQ_GetValidTunnelCbByBindingSidInfo(bindingSid, ctx);
+        const bool granted = bindingSid.LabelState > TNQ_LABEL_STATUS_APPLY;
+        const TNQ_TUNNEL_CB_S* tunnel = granted ? TNQ_GetValidTunnelCbByBindingSidInfo(bindingSid, ctx) : nullptr;
         if (!tunnel) {
             passedOver = true;
             return false;

@@ -203,11 +203,13 @@ TEST_F(FesiResync, StickLabelsTakeAtMost500ObjectsAMessageAndResumeWhereTheyStop
     EXPECT_EQ(Turn(kLarge).size(), 498U);
 }
 
+// So does the last one, which the label agent has not granted yet.
 TEST_F(FesiResync, ABindingSidWithoutItsTunnelEndsTheMessageAndIsPassedOver) {
-    for (uint16_t id = 1; id <= 3; ++id) {
+    for (uint16_t id = 1; id <= 4; ++id) {
         TNQ_TUNNEL_CB_S& tunnel = AddTunnel(id);
         tunnel.BindingSid = 100 + id;
-        Made(TNQ_CreateBindingSidCb(100 + id, id, ctx));
+        Made(TNQ_CreateBindingSidCb(100 + id, id, ctx)).LabelState =
+            id == 4 ? TNQ_LABEL_STATUS_APPLY : TNQ_LABEL_STATUS_READY;
     }
     TNQ_GetTunnelCBByStid(2, ctx)->FTunnelId = TNQ_INVALID_INDEX;
     Begin(FESI_TABLE_P2P, FESI_STAGE_BINDING_SID);

@@ -53,9 +53,12 @@ protected:
         return lsp;
     }
 
+    // As the label agent granted it.
     TNQ_BINDING_SID_CB_S& AddBindingSid(uint32_t sid, TNQ_TUNNEL_CB_S& tunnel) {
         tunnel.BindingSid = sid;
-        return Made(TNQ_CreateBindingSidCb(sid, tunnel.StId, ctx));
+        TNQ_BINDING_SID_CB_S& made = Made(TNQ_CreateBindingSidCb(sid, tunnel.StId, ctx));
+        made.LabelState = TNQ_LABEL_STATUS_READY;
+        return made;
     }
 
     // One of each kind, each downloaded.

@@ -215,6 +215,25 @@ TEST_F(SegmentRouting, ARefusedBindingSidIsAskedForAgainEachSecond) {
     EXPECT_EQ(labelAgent.refused, 2U);
 }
 
+// A binding SID is the engines' only once the label agent has granted it: a resynchronised engine gets none
+// that is still asked for, and so none stays there when its tunnel goes before the grant.
+TEST_F(SegmentRouting, AnEngineResynchronisedWhileABindingSidWaitsForItsGrantGetsNoneOfIt) {
+    labelAgent.RefuseNext(100);
+    const Tunnel tunnel = tem.Add(SrTeTunnel(1, kBindingSid));
+    const TNQ_BINDING_SID_CB_S* sid = Ctx().lsps.bindingSids.Find(kBindingSid);
+    ASSERT_TRUE(sid);
+    ASSERT_EQ(sid->LabelState, TNQ_LABEL_STATUS_APPLY);
+    engine.Restart();
+    Settle();
+    ASSERT_TRUE(engine.IsInStep());
+    EXPECT_TRUE(engine.tables.bindingSids.empty());
+
+    tem.Delete(tunnel);
+    Settle();
+    EXPECT_TRUE(Ctx().lsps.bindingSids.Empty());
+    EXPECT_TRUE(engine.tables.bindingSids.empty());
+}
+
 // The request goes with the channel's reset when the agent goes away; the block would wait in APPLY for ever.
 TEST_F(SegmentRouting, LabelsAskedForWhenTheLabelAgentWentAwayAreAskedForAgainOnceItIsBack) {
     const Link requests{.to = labelAgent.id, .type = ENUM_MSG_ZOBANI_APPLY_RESOURCE};
