@@ -140,6 +140,13 @@ Result TNQ_ProcessAddIpv6SIDLsp(TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx)
         lsp->SmoothVerNum = ctx.peers.tem.uiSmoothNum;
         TNQ_INFO(ctx, "The ipv6 sid lsp cb existed (%s) in process add ipv6 sid lsp, transNum is %u.", key.c_str(),
                  request.uiTransNum);
+        // The standby's answer to its delete frees it, as it does an SR-TE LSP's.
+        if (lsp->Ipv6SIDLsp && lsp->Ipv6SIDLsp->IsWaitintSlaveDelRsp) {
+            code = AnswerCode::Failed;
+            TNQ_LAST_ERROR(ctx, ErrorType::NotFound,
+                           "TNQ find wait slave delete lspCb when process add ipv6 sid lsp. (usLspId:%u, TnnID:%u)",
+                           lspKey.lspId, lspKey.tunnelId);
+        }
     } else if (TNQ_LSP_CTRL_CB_S* ctrl = nullptr; TNQ_CreateLocalResIpv6SIDLsp(request, lsp, ctrl, ctx) != TNQ_OK) {
         TNQ_ERROR(ctx, "Create local resource for ipv6 sid lsp failed (%s), transNum is %u.", key.c_str(),
                   request.uiTransNum);

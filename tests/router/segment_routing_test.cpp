@@ -594,6 +594,30 @@ TEST_F(SegmentRouting, AnSrv6LspSubscribesItsFirstSidAndGoesWithItsDelete) {
     EXPECT_TRUE(engine.tables.sidStacks.empty());
 }
 
+// The standby's answer to the delete takes the LSP away, so an add of the same LSP meanwhile is refused,
+// rather than told of an LSP that is about to go.
+TEST_F(SegmentRoutingWithStandby, AnLspAddedAgainWhileItsDeleteWaitsForTheStandbyIsRefused) {
+    Tunnel srh = SrTeTunnel(2);
+    srh.key = MakeIpv6TunnelKey(TunnelKeyType::Srh, 2, {Ipv6Addr{0x20, 0x01, 1}, Ipv6Addr{0x20, 0x01, 2}});
+    srh.type = TNQ_TNNL_TYPE_SRH;
+    for (const Tunnel& wanted : {SrTeTunnel(1), srh}) {
+        SCOPED_TRACE(wanted.type == TNQ_TNNL_TYPE_SRH ? "SRv6" : "SR-TE");
+        const TNQ_LSP_KEY_S key = LspOf(tem.Add(wanted), 1);
+        const auto add = [&] { key.type == LspKeyType::Srh ? AddSrhLsp(key, 2) : AddSrTeLsp(key, {16001, 16002}); };
+        add();
+        bus.Hold(standbyAnswers);
+        DeleteSrLsp(key);
+        tem.srAnswers.clear();
+        add();
+        EXPECT_THAT(Codes(tem.srAnswers), ElementsAre(2));
+        bus.Resume(standbyAnswers);
+        Settle();
+        EXPECT_FALSE(Ctx().lsps.TreeFor(key).Find(key));
+        EXPECT_TRUE(engine.tables.sidStacks.empty());
+        EXPECT_TRUE(engine.tables.labelStacks.empty());
+    }
+}
+
 TEST_F(SegmentRouting, AnSrv6LspWithoutItsTunnelIsRefused) {
     Tunnel wanted = SrTeTunnel(1);
     wanted.key = MakeIpv6TunnelKey(TunnelKeyType::Srh, 3, {Ipv6Addr{0x20, 0x01, 1}, Ipv6Addr{0x20, 0x01, 2}});
