@@ -157,8 +157,9 @@ void TemClient::ResendSr(Batch& batch) {
             WriteSrLsp(out, lsp);
         });
     }
+    // One that waits for its label goes with label 0, and the component asks for one again.
     for (const auto& [plspId, stick] : stickLabels_) {
-        if (stick.code != AnswerCode::Success || stick.label == 0) continue;
+        if (stick.code != AnswerCode::Success) continue;
         batch.Add([&](TlvWriter& out) {
             auto tlv = out.Open(TLV_TNQI_BATCH_UPDATE_STICK_LABEL);
             WriteStickLabel(out, stick, stick.learned ? 1 : 0);

@@ -459,6 +459,54 @@ TEST_F(SegmentRoutingWithStandby, AfterASwitchoverAndTemsSmoothingEveryObjectKee
     EXPECT_EQ(labelAgent.Labels(), (std::vector<uint32_t>{kBindingSid, label}));
 }
 
+// The switchover comes while a stick label waits for its grant, and while the releases of a binding SID and
+// of an SR-TE LSP wait for the standby's answers: the new master has the releases, TEM's smoothing brings the
+// stick label back, and what was confirmed before keeps its label and indexes.
+TEST_F(SegmentRoutingWithStandby, ASwitchoverWhileAGrantAndTheStandbysAnswersAreAwaitedLosesNothing) {
+    const Tunnel kept = tem.Add(SrTeTunnel(1, kBindingSid));
+    const TNQ_LSP_KEY_S keptLsp = LspOf(kept, 1);
+    AddSrTeLsp(keptLsp, {16001, 16002});
+    AddStickLabel(0, kPlspId, {100, 200});
+    const Tunnel going = tem.Add(SrTeTunnel(2, kBindingSid + 1));
+    const TNQ_LSP_KEY_S goingLsp = LspOf(kept, 2);
+    AddSrTeLsp(goingLsp, {16003});
+    Advance(10s);
+    ASSERT_THAT(Disagreements(*this), IsEmpty());
+    const uint32_t stick = tem.StickLabels().at(kPlspId).label;
+    const uint32_t stackIndex = Ctx().lsps.byKey.Find(keptLsp)->SrteLabeStack->LabelStackIndex;
+    const uint32_t stickIndex = StickLabelOf(kPlspId)->SrteLabeStack->LabelStackIndex;
+
+    bus.Hold(labelAnswers);
+    bus.Hold(standbyAnswers);
+    AddStickLabel(0, kPlspId + 1, {300});
+    ASSERT_EQ(StickLabelOf(kPlspId + 1)->StickLabelStatus, TNQ_LABEL_STATUS_APPLY);
+    tem.Delete(going);
+    DeleteSrLsp(goingLsp);
+    ASSERT_EQ(Ctx().lsps.bindingSids.Find(kBindingSid + 1)->LabelState, TNQ_LABEL_STATUS_REP_SENT);
+    ASSERT_TRUE(Ctx().lsps.byKey.Find(goingLsp)->SrteLabeStack->IsWaitintSlaveDelRsp);
+
+    Switchover();
+    bus.Resume(standbyAnswers);
+    bus.Resume(labelAnswers);
+    Advance(60s);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+    const TNQ_LSP_CB_S* lsp = Ctx().lsps.byKey.Find(keptLsp);
+    ASSERT_TRUE(lsp && lsp->SrteLabeStack);
+    EXPECT_EQ(lsp->SrteLabeStack->LabelStackIndex, stackIndex);
+    EXPECT_FALSE(Ctx().lsps.byKey.Find(goingLsp));
+    const TNQ_STICK_LABEL_CB_S* first = StickLabelOf(kPlspId);
+    ASSERT_TRUE(first && first->SrteLabeStack);
+    EXPECT_EQ(std::tuple(first->StickLabel, first->SrteLabeStack->LabelStackIndex), std::tuple(stick, stickIndex));
+    const TNQ_STICK_LABEL_CB_S* late = StickLabelOf(kPlspId + 1);
+    ASSERT_TRUE(late);
+    EXPECT_EQ(late->StickLabelStatus, TNQ_LABEL_STATUS_READY);
+    EXPECT_EQ(tem.StickLabels().at(kPlspId + 1).label, late->StickLabel) << "TEM was told the label";
+    EXPECT_EQ(Ctx().lsps.bindingSids.Find(kBindingSid)->LabelState, TNQ_LABEL_STATUS_READY);
+    EXPECT_FALSE(Ctx().lsps.bindingSids.Find(kBindingSid + 1));
+    EXPECT_THAT(labelAgent.Labels(), ElementsAre(kBindingSid, stick, late->StickLabel));
+    EXPECT_EQ(engine.tables.labelStacks.size(), 3U);
+}
+
 // ---- SR-TE LSPs ----
 
 // The standby never heard of the grant, so the new master learns the label from TEM's smoothing; it is
