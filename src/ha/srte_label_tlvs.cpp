@@ -74,12 +74,15 @@ void EncodeLspDown(const TNQ_LSP_CB_S& lsp, TlvWriter& out, TNQ_LOCAL_S& ctx) {
 }
 
 // The stick-label walk of the batch; the stick label at which the next message resumes, or none.
+// A stick label whose release waits for the standby's answer is passed over: the release may have reached
+// the standby before this message, which would make the label there again, for good.
 const TNQ_STICK_LABEL_CB_S* TNQ_PackTnqHaiBBMsgStickLabel(TlvWriter& out, uint32_t resume, TNQ_LOCAL_S& ctx) {
     const TNQ_STICK_LABEL_CB_S* stickLabel = ctx.lsps.stickLabelsByLabel.FindOrNext(resume);
-    for (size_t sent = 0; stickLabel; ++sent) {
+    for (size_t sent = 0; stickLabel; stickLabel = ctx.lsps.stickLabelsByLabel.Next(*stickLabel)) {
+        if (stickLabel->StickLabelStatus == TNQ_LABEL_STATUS_REP_SENT) continue;
         if (sent == TNQ_HAI_OBJECTS_PER_BATCH_MSG || out.Room() < StickLabelTlvSize(*stickLabel)) return stickLabel;
         TNQ_EncodeHaiUpdStickLabel(*stickLabel, out, ctx);
-        stickLabel = ctx.lsps.stickLabelsByLabel.Next(*stickLabel);
+        ++sent;
     }
     return nullptr;
 }

@@ -231,8 +231,11 @@ TEST_F(SrTeBackup, TheReleaseOfAStickLabelAndItsAnswer) {
     EXPECT_THAT(LastErrorText(), HasSubstr("check msg length failed when decode rb release  stick label rsp msg"));
 }
 
+// One whose release is with the standby is passed over.
 TEST_F(SrTeBackup, TheBatchSendsFifteenStickLabelsAMessageThenMovesToSrhSids) {
     for (uint32_t n = 0; n < 16; ++n) AddStickLabel(300 + n, 10 + n, 2);
+    AddStickLabel(299, 9, 2).StickLabelStatus = TNQ_LABEL_STATUS_REP_SENT;
+    AddStickLabel(320, 30, 2).StickLabelStatus = TNQ_LABEL_STATUS_REP_SENT;
     HaiBatchEntry batch{};
     batch.stage = BatchStage::StickLabels;
     const auto messages = Stage(TNQ_PackTnqHaiMsgBBUpdStickLabel, batch);
