@@ -8,8 +8,6 @@ namespace {
 
 using namespace gtpoami;
 
-constexpr Duration kRepeatAfter = 5s;
-
 std::vector<uint8_t> Word(uint32_t value) {
     const Payload bytes = PayloadOf(be32{value});
     return {bytes.begin(), bytes.end()};
