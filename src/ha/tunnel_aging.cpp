@@ -13,6 +13,7 @@
 #include "ha/master.h"
 #include "ha/staling.h"
 #include "lspc/srh.h"
+#include "slspm/static_lsp.h"
 #include "store/aging_log.h"
 #include "store/srte.h"
 #include "tnq/log.h"
@@ -210,6 +211,7 @@ void TNQ_UpdataSmthStateWhenStaleTnnlJobFinished(TNQ_LOCAL_S& ctx) {
     TNQ_RecordAgingTnqTnlLog(ctx);
     TNQ_RecordTemCommVfyLog(tem, ctx);
     TNQ_ProcSmthStaleSRTELspWhenStaleTnlFinished(ctx);
+    TNQ_SLSPM_AgeSlspReqNodes(ctx);
     TNQ_SendTableStateBatchUpdateBeginWhenAgingJobFailed(TNQ_JOB_TYPE_AGING_AFTER_SMOOTH_WITH_TEM, tem, ctx);
     TNQ_ResumeZobanSmoothingAfterTem(ctx);
 

@@ -1,10 +1,12 @@
 // The static LSP manager on both boards: the standby applies the master's backups of TEM's bindings and of
 // the run-time state of static LSPs (configuration reaches it directly), and a board that becomes master
 // restarts the jobs it owes and smooths every static cross-connect with LSP control, which then ages those
-// that were not smoothed. TEM's own smoothing re-sends its bindings.
+// that were not smoothed. TEM's own smoothing re-sends its bindings, and those it leaves out go.
 //
 // Smoothing ends any loopback: the new master knows nothing of the loopback's timer, so it clears the flag,
 // tells the alarm service and sends the engines the LSP's entry again, which carries the flag.
+#include <vector>
+
 #include "client/decode.h"
 #include "frame/jobs.h"
 #include "ha/backup_send.h"
@@ -151,6 +153,21 @@ Result TNQ_SLSPM_SlaveProcRBUpdStaticCrLspInfo(const Tlv& tlv, TNQ_LOCAL_S& ctx)
         stored->downReason = image.downReason;
     }
     return TNQ_OK;
+}
+
+// TEM names every binding it keeps when it smooths, and does not hear whether a delete of one arrived: a binding
+// that the smoothing passed over was deleted, and its static LSP must not stay bound to the tunnel.
+void TNQ_SLSPM_AgeSlspReqNodes(TNQ_LOCAL_S& ctx) {
+    std::vector<TNQ_SLSPM_REQ_NODE_IMAGE_S> aged;
+    for (const TNQ_SLSPM_REQ_NODE_S& node : ctx.slspm.reqNodes) {
+        if (node.smoothNum != TemSmoothNum(ctx))
+            aged.push_back({.tnlNameId = node.TnlNameId, .lspNameId = node.LspNameId});
+    }
+    for (const TNQ_SLSPM_REQ_NODE_IMAGE_S& binding : aged) {
+        TNQ_INFO(ctx, "Age slsp request node(LspNameId: 0x%x, TnlNameId: 0x%x) after smoothing with tem.",
+                 binding.lspNameId, binding.tnlNameId);
+        TNQ_SLSPM_ProcDelSlspReqNode(binding, ctx);
+    }
 }
 
 // A binding that TEM moves to another tunnel is backed up like a new one; the standby would keep the old.

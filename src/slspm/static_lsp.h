@@ -92,6 +92,8 @@ std::optional<uint32_t> TNQ_SLSPM_FirstStaticCrLspByInIf(uint32_t ifIndex, const
 Result TNQ_SLSPM_RecvMsgAddSlspReqNode(const Tlv& tlv, uint32_t transNum, TNQ_LOCAL_S& ctx);
 Result TNQ_SLSPM_RecvMsgDelSlspReqNode(const Tlv& tlv, TNQ_LOCAL_S& ctx);
 Result TNQ_SLSPM_ProcTemSmootSlspReqNode(const Tlv& tlv, TNQ_LOCAL_S& ctx);
+// At the end of TEM's smoothing: each binding that TEM's smoothing did not name goes as TEM's delete would take it.
+void TNQ_SLSPM_AgeSlspReqNodes(TNQ_LOCAL_S& ctx);
 
 // The lowest name id in use that is not below the given one, at which a batch backup resumes.
 std::optional<uint32_t> TNQ_SLSPM_SlspReqNodeFrom(uint32_t lspNameId, const TNQ_LOCAL_S& ctx);

@@ -180,3 +180,33 @@ TEST_F(StaticCrLsps, ASetThatMovesTheInterfacesMovesTheEntries) {
     EXPECT_TRUE(labelAgent.Holds(kInLabel));
     EXPECT_EQ(labelAgent.strayFrees, 0U);
 }
+
+// TEM hears nothing back of a binding's delete: one that was lost goes with TEM's next smoothing, which no longer
+// names it, and outside direct mode the ingress it bound is released.
+TEST_F(StaticCrLsps, ABindingWhoseDeleteWasLostGoesWithTemsSmoothing) {
+    SetDirectMode(false);
+    cfgi::StaticCrLspRecord ingress = Transit(7);
+    ingress.lsrRole = 1;
+    ingress.inIfIndex = 0xFFFFFFFF;
+    ingress.inLabel = 0xFFFFFFFF;
+    Configure(ingress);
+    const sim::Tunnel tunnel = tem.Add(sim::P2pTunnel(4));
+    tem.BindStaticLsp(tunnel.stId, 7);
+    Settle();
+    Advance(std::chrono::seconds(2));
+    ASSERT_GT(resm.ReservedOn(kOutIf), 0U);
+
+    bus.Drop({.from = tem.id, .type = MSG_TNQI_DELETE});
+    tem.UnbindStaticLsp(tunnel.stId, 7);
+    Settle();
+    Advance(std::chrono::seconds(2));
+    ASSERT_NE(TNQ_SLSPM_GetSlspReqNode(7, ContextOf(Master())), nullptr) << "the delete was not lost";
+    EXPECT_GT(resm.ReservedOn(kOutIf), 0U);
+
+    tem.Register();
+    Settle();
+    Advance(std::chrono::seconds(5));
+    EXPECT_EQ(TNQ_SLSPM_GetSlspReqNode(7, ContextOf(Master())), nullptr);
+    EXPECT_EQ(resm.ReservedOn(kOutIf), 0U);
+    EXPECT_TRUE(engine.tables.nhlfes.empty());
+}
