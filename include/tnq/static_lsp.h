@@ -130,6 +130,8 @@ struct TNQ_SLSPM_REQ_NODE_S {
     uint32_t LspNameId;
     uint32_t TnlNameId;  // the tunnel's StId
     uint32_t smoothNum;  // TEM's smoothing version when added or last confirmed
+    // The tunnel's shutdown state as TEM last gave it, which a static LSP configured after the binding takes.
+    uint32_t tunnelShutdown;
 };
 
 using SlspReqNodeTree = Tree<&TNQ_SLSPM_REQ_NODE_S::link, &TNQ_SLSPM_REQ_NODE_S::LspNameId>;

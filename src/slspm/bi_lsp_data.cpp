@@ -101,6 +101,10 @@ Result TNQ_SLSPM_CreateBiSlspEntry(const TNQ_SLSPM_BISTATICLSP_S& source, TNQ_SL
     TNQ_SLSPM_ResetUniSlsp(entry->forward);
     TNQ_SLSPM_ResetUniSlsp(entry->backward);
     entry->stamp = TNQ_SLSPM_CurrentCfgStamp(ctx);
+    // TEM may have bound the LSP, to a tunnel that is shut down, before it was configured.
+    if (const TNQ_SLSPM_REQ_NODE_S* node = TNQ_SLSPM_GetSlspReqNode(entry->LspNameId, ctx)) {
+        entry->bShutdownState = node->tunnelShutdown;
+    }
     if (!ctx.slspm.biSlsps.Insert(*entry)) {
         TNQ_REPORT_FAULT("bidirectional static LSP %u is in the tree already", source.LspNameId);
         return TNQ_ERR_FAILED;

@@ -175,9 +175,11 @@ void UpdateTpoamSession(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx)
 }
 
 // The master's share of a creation: a complete CR-LSP is connected at once in direct mode, one that enters a
-// ring in any mode, any other by the walk.
+// ring in any mode, any other by the walk. One whose tunnel TEM has shut down waits as the walk waits.
 Result ConnectNew(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, bool& direct, TNQ_LOCAL_S& ctx) {
-    if (TNQ_SLSPM_CheckIsAllCfgForStaticCrLsp(crLsp, ctx) && TNQ_SLSPM_IsDirectMode(ctx)) {
+    if (crLsp.bShutdownState == 1) {
+        TNQ_INFO(ctx, "Tnl is shutdown ,StaticCrLsp not need to setup XC.[uiLspNameId:%u]", crLsp.uiLspNameId);
+    } else if (TNQ_SLSPM_CheckIsAllCfgForStaticCrLsp(crLsp, ctx) && TNQ_SLSPM_IsDirectMode(ctx)) {
         const Result result = TNQ_SLSPM_StaticCrLspConnectXcWithoutTimer(crLsp, ctx);
         if (result != TNQ_SLSPM_CONNECTED) return result;
         direct = true;

@@ -88,6 +88,9 @@ Result TNQ_SLSPM_CreateStaticCrLsp(TNQ_CFG_STATIC_CRLSP_S& data, TNQ_SLSPM_STATI
     crLsp->downReason = CrLspDownReason::None;
     crLsp->uiMtu = crLsp->cfgMtu = data.Mtu;
     crLsp->stamp = TNQ_SLSPM_CurrentCfgStamp(ctx);
+    if (const TNQ_SLSPM_REQ_NODE_S* node = TNQ_SLSPM_GetSlspReqNode(crLsp->uiLspNameId, ctx)) {
+        crLsp->bShutdownState = node->tunnelShutdown;
+    }
 
     // The decoder has read the name already; a record restored without one is read here.
     if (data.name[0] == '\0') TNQ_GetLspName(data.uiLspNameIndex & 0xFFFF, data.name, ctx);

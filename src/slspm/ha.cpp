@@ -186,6 +186,9 @@ Result TNQ_SLSPM_ProcTemSmootSlspReqNode(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
         TNQ_SLSPM_AddSlspReqNodeByKey(image.tnlNameId, image.lspNameId, ctx);
         TNQ_SLSPM_BackupSlspReqNode(image.lspNameId, ctx);
     }
+    if (TNQ_SLSPM_REQ_NODE_S* node = TNQ_SLSPM_GetSlspReqNode(image.lspNameId, ctx)) {
+        node->tunnelShutdown = image.shutdownState;
+    }
     const TNQ_SLSPM_STATIC_CRLSP_S* crLsp = TNQ_SLSPM_GetCrSlspCb(image.lspNameId, ctx);
     if (crLsp) {
         TNQ_INFO(ctx, "slsp cb is valid, lspNameId=%u, enLsrRole=%u.", image.lspNameId, Raw(crLsp->LsrRole));

@@ -64,6 +64,7 @@ Result TNQ_SLSPM_ProcAddSlspReqNode(const TNQ_SLSPM_REQ_NODE_IMAGE_S& request, T
     if (Result result = TNQ_SLSPM_AddSlspReqNodeByKey(request.tnlNameId, request.lspNameId, ctx); result != TNQ_OK) {
         return result;
     }
+    TNQ_SLSPM_GetSlspReqNode(request.lspNameId, ctx)->tunnelShutdown = request.shutdownState;
     TNQ_SLSPM_BackupSlspReqNode(request.lspNameId, ctx);
     const Result answered = TNQ_SLSPM_SendSlspReqNodeRspMsg(request, ctx);
     TNQ_SLSPM_ProcSlspState4SlspReqMsg({request.tnlNameId, request.lspNameId}, request.shutdownState,

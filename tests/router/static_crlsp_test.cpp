@@ -210,3 +210,26 @@ TEST_F(StaticCrLsps, ABindingWhoseDeleteWasLostGoesWithTemsSmoothing) {
     EXPECT_EQ(resm.ReservedOn(kOutIf), 0U);
     EXPECT_TRUE(engine.tables.nhlfes.empty());
 }
+
+// TEM may bind a static LSP before it is configured: one configured while its tunnel is shut down stays down, in
+// direct mode too, until TEM lifts the shutdown.
+TEST_F(StaticCrLsps, AnLspConfiguredAfterItsTunnelWasShutDownStaysDown) {
+    SetDirectMode(true);
+    const sim::Tunnel tunnel = tem.Add(sim::P2pTunnel(4));
+    cfgi::StaticCrLspRecord ingress = Transit(7);
+    ingress.lsrRole = 1;
+    ingress.inIfIndex = 0xFFFFFFFF;
+    ingress.inLabel = 0xFFFFFFFF;
+    tem.BindStaticLsp(tunnel.stId, 7, true);
+    Settle();
+    Configure(ingress);
+    Advance(std::chrono::seconds(3));
+    EXPECT_EQ(resm.ReservedOn(kOutIf), 0U);
+    EXPECT_TRUE(engine.tables.nhlfes.empty());
+
+    tem.BindStaticLsp(tunnel.stId, 7, false);
+    Settle();
+    Advance(std::chrono::seconds(3));
+    EXPECT_GT(resm.ReservedOn(kOutIf), 0U);
+    EXPECT_FALSE(engine.tables.nhlfes.empty());
+}
