@@ -88,6 +88,10 @@ void Bus::Decongest(Id receiver) {
 Bus::Fault Bus::FaultFor(const Envelope& message) {
     for (Fault& fault : faults_) {
         if (fault.count == 0 || !fault.link.Carries(message)) continue;
+        if (fault.passing != 0) {
+            --fault.passing;
+            continue;
+        }
         --fault.count;
         return fault;
     }

@@ -104,8 +104,10 @@ public:
     void Hold(const Endpoint& receiver) { Hold({.to = receiver.id}); }
     void Resume(const Endpoint& receiver) { Resume({.to = receiver.id}); }
 
-    // Each acts on the next `count` messages sent on the link.
-    void Drop(const Link& link, size_t count = 1) { faults_.push_back({link, Fault::Drop, count}); }
+    // Each acts on the next `count` messages sent on the link; a drop may first let `after` of them pass.
+    void Drop(const Link& link, size_t count = 1, size_t after = 0) {
+        faults_.push_back({link, Fault::Drop, count, {}, after});
+    }
     void Duplicate(const Link& link, size_t count = 1) { faults_.push_back({link, Fault::Duplicate, count}); }
     void Delay(const Link& link, Duration by, size_t count = 1) { faults_.push_back({link, Fault::Delay, count, by}); }
 
@@ -137,6 +139,7 @@ private:
         enum Kind { None, Drop, Duplicate, Delay } kind = None;
         size_t count = 0;
         Duration delay{};
+        size_t passing = 0;  // messages it lets pass before it strikes
     };
     struct Disturbance {
         Link link;

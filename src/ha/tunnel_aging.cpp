@@ -16,6 +16,7 @@
 #include "slspm/static_lsp.h"
 #include "store/aging_log.h"
 #include "store/srte.h"
+#include "tnlc/group.h"
 #include "tnq/log.h"
 #include "tnq/walk.h"
 
@@ -53,7 +54,7 @@ void TNQ_ProcessAgingTunnelCb(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
     const uint32_t version = tunnel.TnnlSmoothNumber;
     TNQ_INFO(ctx, "TNQ: The [pstTnnlCb->uiTnnlSmoothNumber]=0x%x,[pstTemInfo->uiSmoothNum]=0x%x", version,
              tem.uiSmoothNum);
-    if (IsConfirmed(version, ctx)) return;
+    if (IsConfirmed(version, ctx)) return TNQ_LeaveAssociGrpWithoutMembership(tunnel, ctx);
     TNQ_INFO(ctx, "the tunnel verion after smooth with tem, agingState=%u", tunnel.temAgingState);
     if (!MustGo(version, tunnel.temAgingState, ctx, tem.ucProcState == SmoothReason::Verification)) return;
 

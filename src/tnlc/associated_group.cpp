@@ -272,6 +272,18 @@ Result TNQ_ProcessDelAssociTnlGrp(const TNQ_ASSOCI_TNL_GRP_KEY_S& pair, TNQ_LOCA
     return TNQ_OK;
 }
 
+// A board promoted before its batch backup was whole can hold a tunnel that names its group without the
+// membership. TEM's smoothing names only the memberships that it holds, so none would take the name away, and
+// the tunnel would go on giving up its BFD to the group.
+void TNQ_LeaveAssociGrpWithoutMembership(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
+    const uint32_t originalFtId = tunnel.OriginalFtid;
+    if (originalFtId == TNQ_INVALID_INDEX || TNQ_FindAssociTnlGrpCb(originalFtId, tunnel.FTunnelId, ctx)) return;
+    TNQ_INFO(ctx, "Tunnel %u names the associate tunnel group %u without a membership, leave it.", tunnel.FTunnelId,
+             originalFtId);
+    LeaveGroup(tunnel.FTunnelId, ctx);
+    if (TNQ_IsMaster(ctx)) TNQ_ProcBfdForLeavingAssoTnlGrp(originalFtId, tunnel, ctx);
+}
+
 void TNQ_ProcDeleteTnlAssociGrpInfo(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
     if (tunnel.TunnelFlag & TNQ_TUNNEL_FLAG_ORIGINAL) {
         DeleteOriginalsMembers(tunnel, ctx);

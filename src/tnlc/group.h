@@ -23,6 +23,8 @@ bool TNQ_GetWorkingLspFrrInUseFlag(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& c
 
 // Takes a tunnel that is being deleted out of its associated group; an original tunnel takes the group with it.
 void TNQ_ProcDeleteTnlAssociGrpInfo(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
+// A tunnel that names a group in which it has no membership leaves it, as a member whose membership goes does.
+void TNQ_LeaveAssociGrpWithoutMembership(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 
 // The interface of an out-layer tunnel is a TE link for as long as the tunnel has that flag.
 void TNQ_CreateIfCbForOutLayerTunnel(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);

@@ -280,12 +280,17 @@ void TNQ_ProcBfdForAssoTnlGrpMode(uint32_t originalFtId, bool arrived, TNQ_LOCAL
 }
 
 void TNQ_ProcBfdForDelAssoTnlGrp(const AssociTunnelGroupCb& member, TNQ_LOCAL_S& ctx) {
-    const OriginalTnlCb* group = TNQ_FindOriginalTnlCb(member.key.OriginalFtid, ctx);
-    TNQ_TUNNEL_CB_S* split = TNQ_GetTunnelCBByFtid(member.key.SplitFtid, ctx);
-    if (!group || !split) return;
+    if (TNQ_TUNNEL_CB_S* split = TNQ_GetTunnelCBByFtid(member.key.SplitFtid, ctx)) {
+        TNQ_ProcBfdForLeavingAssoTnlGrp(member.key.OriginalFtid, *split, ctx);
+    }
+}
+
+void TNQ_ProcBfdForLeavingAssoTnlGrp(uint32_t originalFtId, TNQ_TUNNEL_CB_S& split, TNQ_LOCAL_S& ctx) {
+    const OriginalTnlCb* group = TNQ_FindOriginalTnlCb(originalFtId, ctx);
+    if (!group) return;
     if (group->BackupType == AssociBackupType::ActiveBackup) {
-        TNQ_CreateBfdForLspWhenTnlExitGrp(*split, ctx);
+        TNQ_CreateBfdForLspWhenTnlExitGrp(split, ctx);
     } else if (group->BackupType == AssociBackupType::LoadBalance) {
-        TNQ_CreateBfdForTnlWhenTnlExitGrp(*split, ctx);
+        TNQ_CreateBfdForTnlWhenTnlExitGrp(split, ctx);
     }
 }

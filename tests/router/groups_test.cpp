@@ -1,9 +1,11 @@
 // Tunnel groups and associated groups, as the forwarding engines, the tunnel agent and the standby see them.
+#include "store/tunnel.h"
 #include "tests/support/component_test.h"
 #include "tnlc/association.h"
 #include "tnq/tunnel.h"
 #include "tnq/wire/display_classes.h"
 #include "tnq/wire/group_displays.h"
+#include "tnq/wire/tnqhai.h"
 
 namespace {
 
@@ -526,6 +528,51 @@ TEST_F(Groups, AMembersBfdFollowsTheGroupsPresentMode) {
     tem.Delete(original);
     Settle();
     expectHeld(true, true, true, "the original tunnel gone");
+}
+
+// A standby whose batch backup lost its last message, which carries the memberships, and whose word of that gap
+// was lost too, is reported ready and promoted holding the split tunnel's name of its group without the
+// membership. TEM had deleted that membership meanwhile, so its smoothing names only the group's own: the tunnel
+// leaves the load-balance group and takes its own BFD back, which a restarted agent then gets again.
+TEST_F(Groups, ATunnelThatAPromotedBoardHoldsInAGroupWithoutItsMembershipLeavesIt) {
+    StartFaultAgent(bfdAgent);
+    original = UpTunnel(1, TNQ_TUNNEL_FLAG_ORIGINAL);
+    b = tem.Add(WatchedSplit());
+    lsps[3] = rsvp.Connect(Ingress(3));
+    b = b.Up(lsps[3].key.lspId);
+    tem.Update(b);
+    const Membership members[] = {Own(kLoadBalance, kWtrMs), Member(b)};
+    tem.UpdateMembers(members);
+    Settle();
+    const auto session = BfdAgent::TunnelSession(b.ftId);
+    const auto subscription = FaultAgent::TunnelSubscription(b.ftId);
+    ASSERT_FALSE(bfdAgent.sessions.contains(session)) << "given up to the group";
+
+    const Link batch{.from = Master().id,
+                     .to = Standby().id,
+                     .interface = Interface::Tnqhai,
+                     .type = uint8_t{MSG_TNQHAI_BATCH_UPDATE}};
+    size_t batchMessages = 0;
+    bus.observers.push_back([&](const Envelope& message) { batchMessages += batch.Carries(message); });
+    StartStandby();
+    LoseStandby();
+    ASSERT_GE(batchMessages, 2u);
+    bus.Drop(batch, 1, batchMessages - 1);
+    bus.Drop({.from = Standby().id, .interface = Interface::Tnqhai, .type = uint8_t{MSG_TNQHAI_NOTIFY_EVENT}});
+    StartStandby();
+    const TNQ_LOCAL_S& standby = ContextOf(Standby());
+    ASSERT_EQ(standby.tunnels.associatedMembers.First(), nullptr) << "the memberships went in the last message";
+    ASSERT_EQ(TNQ_GetTunnelCBByFtid(b.ftId, standby)->OriginalFtid, original.ftId);
+
+    bus.Drop({.from = tem.id, .type = MSG_TNQI_DELETE});
+    tem.DeleteMember(original.ftId, b.ftId);
+    Settle();
+    Switchover();
+    Advance(10s);
+    RestartFaultAgent(bfdAgent);
+    Advance(10s);
+    EXPECT_TRUE(bfdAgent.sessions.contains(session));
+    EXPECT_TRUE(bfdAgent.subscriptions.contains(subscription));
 }
 
 // Sessions that a full agent failed in a batch wait for its room; one that the tunnel has given up to its group
