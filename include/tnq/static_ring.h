@@ -112,12 +112,12 @@ struct TNQ_SLSPM_RING_ENTRY_S {
     TreeLink link;
     uint32_t RingId;  // 1 or more
     uint32_t ApsIndex;
-    uint8_t LocalNodeID;    // 0 while not configured
-    uint8_t ucBwState;      // RingBwState
-    uint8_t RConfigState;   // 1 ready
-    uint8_t ProtectMode;    // 0 no protection
-    uint8_t WorkingExp;     // TNQ_RING_EXP_UNSET while not configured
-    uint8_t ProtectionExp;  // likewise
+    uint8_t LocalNodeID;     // 0 while not configured
+    uint8_t ucBwState;       // RingBwState
+    uint8_t RConfigState;    // 1 ready
+    uint8_t ProtectMode;     // 0 no protection
+    uint8_t WorkingExp;      // TNQ_RING_EXP_UNSET while not configured
+    uint8_t ProtectionExp;   // likewise
     uint8_t ucResAlarmFlag;  // RingResAlarmBit
     uint32_t RingBandwidth;  // 0: nothing to reserve
     uint32_t EastBwAvailable;
@@ -134,7 +134,7 @@ struct TNQ_SLSPM_RING_ENTRY_S {
     RingVirtualNodeList virtualNodes;  // owned, in creation order
     std::array<char, TNQ_RING_TEXT_SIZE> acRingName;
     std::array<char, TNQ_RING_TEXT_SIZE> ringDesc;
-    HOZUN_TIMER delayDelTimer;  // 0 while no delayed delete runs
+    HOZUN_TIMER delayDelTimer;   // 0 while no delayed delete runs
     RingAlarmMismatch mismatch;  // owned: what fault detection last reported for each span
 
     RingDirectionInfo& Side(RingDirection direction) { return direction == TNQ_RING_DIRECTION_WEST ? west : east; }

@@ -267,7 +267,8 @@ int TNQ_SLSPM_CmpRingVirtualNode(uint32_t cursor, const TNQ_SLSPM_RING_VIRTUAL_N
 }
 
 const TNQ_SLSPM_RING_REAL_NODE_S* TNQ_SLSPM_DLLFindOrFindNext(const RingRealNodeList& list, uint32_t cursor) {
-    return list.FindIf([&](const TNQ_SLSPM_RING_REAL_NODE_S& node) { return TNQ_SLSPM_CmpRingRealNode(cursor, node) <= 0; });
+    return list.FindIf(
+        [&](const TNQ_SLSPM_RING_REAL_NODE_S& node) { return TNQ_SLSPM_CmpRingRealNode(cursor, node) <= 0; });
 }
 
 const TNQ_SLSPM_RING_VIRTUAL_NODE_S* TNQ_SLSPM_SLLFindOrFindNext(const RingVirtualNodeList& list, uint32_t cursor) {
@@ -487,8 +488,7 @@ bool TNQ_SLSPM_CheckIsStaticCrLspEntryRing(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp
     switch (crLsp.LsrRole) {
         case NodeRole::Ingress: return enters;
         case NodeRole::Egress: return quits;
-        case NodeRole::Transit:
-            return (enters && IsSet(crLsp.uiInLabel)) || (quits && IsSet(crLsp.uiOutLabel));
+        case NodeRole::Transit: return (enters && IsSet(crLsp.uiInLabel)) || (quits && IsSet(crLsp.uiOutLabel));
         default: return false;
     }
 }

@@ -1,11 +1,12 @@
 // The records of protection rings on their own: creation values, refused keys, what a ring owns and frees,
 // the numbering of virtual nodes, reference counts, and whether a static LSP enters a ring.
-#include "frame/timers.h"
-#include "slspm/ring.h"
 #include "slspm/ring_data.h"
+
+#include "frame/timers.h"
+#include "host/timers.h"
+#include "slspm/ring.h"
 #include "store/oam.h"
 #include "tests/support/component_test.h"
-#include "host/timers.h"
 #include "tnq/memory.h"
 
 namespace {
@@ -88,7 +89,8 @@ TEST_F(RingRecords, VirtualNodesKeepTheirOrderAndCloseUpAfterADelete) {
     TNQ_SLSPM_DeleteRingVirtualNodeEntry(ring.virtualNodes, *TNQ_SLSPM_FindRingVirtualNodeEntry(ring.virtualNodes, 130),
                                          ctx);
     std::vector<std::pair<int, uint32_t>> left;
-    for (const TNQ_SLSPM_RING_VIRTUAL_NODE_S& node : ring.virtualNodes) left.emplace_back(node.VirtualNodeId, node.VirtualNodeIndex);
+    for (const TNQ_SLSPM_RING_VIRTUAL_NODE_S& node : ring.virtualNodes)
+        left.emplace_back(node.VirtualNodeId, node.VirtualNodeIndex);
     EXPECT_EQ(left, (std::vector<std::pair<int, uint32_t>>{{131, 2}, {132, 3}}));
     EXPECT_FALSE(TNQ_SLSPM_FindRingVirtualNodeEntry(ring.virtualNodes, 130));
     EXPECT_EQ(TNQ_SLSPM_SLLFindOrFindNext(ring.virtualNodes, 3)->VirtualNodeId, 132);
