@@ -79,6 +79,8 @@ struct ChannelCallbacks {
     using Entry = E;
 
     int (*compare)(const Entry& a, const Entry& b);
+    // Alike for entries that compare equal: a busy channel finds an entry's equals by it.
+    uint32_t (*hash)(const Entry& entry);
     Merge (*merge)(uint32_t newOper, Entry& newer, uint32_t oldOper, Entry& older, TNQ_LOCAL_S& ctx);
     void (*free)(uint32_t oper, Entry& entry, TNQ_LOCAL_S& ctx);
     std::optional<uint32_t> (*getSn)(uint32_t oper, const Entry& entry, TNQ_LOCAL_S& ctx);
@@ -136,6 +138,7 @@ public:
     static QWIXT_CALLBACKS_S Slots() {
         return {
             .compare = IfGiven(kTyped.compare, Compare),
+            .hash = IfGiven(kTyped.hash, Hash),
             .merge = IfGiven(kTyped.merge, AskMerge),
             .free = IfGiven(kTyped.free, Free),
             .getSn = IfGiven(kTyped.getSn, GetSn),
@@ -182,6 +185,8 @@ private:
     static int Compare(Channel, const void* a, const void* b) {
         return TNQ_EXPECT(a && b) ? kTyped.compare(Of(a), Of(b)) : QWIXT_NO;
     }
+
+    static uint32_t Hash(Channel, const void* entry) { return TNQ_EXPECT(entry) ? kTyped.hash(Of(entry)) : 0; }
 
     static QWIXT_RESULT AskMerge(Channel, uint32_t newOper, void* newer, uint32_t oldOper, void* older, void* context) {
         if (!TNQ_EXPECT(newer && older && context)) return QWIXT_NO;

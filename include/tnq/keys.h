@@ -21,6 +21,14 @@ constexpr int CompareInOrder(Field a, Field b, Rest... rest) {
     }
 }
 
+// Mixes fields into a hash. Given only fields that a comparator looks at, entries that compare equal hash alike.
+template <class... Field>
+constexpr uint32_t HashFields(Field... fields) {
+    uint32_t hash = 2166136261u;
+    ((hash = (hash ^ static_cast<uint32_t>(fields)) * 16777619u), ...);
+    return hash ^ hash >> 15;
+}
+
 constexpr int TNQ_CompareUlong(uint32_t a, uint32_t b) { return CompareInOrder(a, b); }
 constexpr int TNQ_CompareUint32(uint32_t a, uint32_t b) { return CompareInOrder(a, b); }
 constexpr int TNQ_CompareUchar(uint8_t a, uint8_t b) { return CompareInOrder(a, b); }

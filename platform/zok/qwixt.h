@@ -45,6 +45,9 @@ inline constexpr uint32_t QWIXT_OPER_ANSWER = 0x80000000;
 struct QWIXT_CALLBACKS_S {
     // A strict weak order, of which only the sign counts. An entry that is not equal to itself matches nothing.
     int (*compare)(QWIXT_INSTANCE, const void* a, const void* b);
+    // Entries that compare equal must hash alike. With a hash the index is a hash table, whose lookups do not
+    // grow with the number of entries; without one it is a tree ordered by compare.
+    uint32_t (*hash)(QWIXT_INSTANCE, const void* entry);
     // Asked about the newest equal entry that is queued or awaits its answer.
     QWIXT_RESULT (*merge)(QWIXT_INSTANCE, uint32_t newOper, void* newer, uint32_t oldOper, void* older, void* context);
     // Once for each entry that was given to QWIXT_Send; never for a probe.

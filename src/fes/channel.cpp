@@ -166,6 +166,7 @@ void TNQ_MmgrFesiFlowCtrl(Channel channel, bool on, TNQ_LOCAL_S& ctx) {
 
 constexpr ChannelCallbacks<TNQ_FESI_USER_DATA_S> kCallbacks{
     .compare = TNQ_MmgrFesiCompare,
+    .hash = TNQ_MmgrFesiHash,
     .merge = TNQ_MmgrFesiMsgMerge,
     .free = FreeEntry,
     .getSn = TNQ_MmgrFesiGetSn,

@@ -3,6 +3,9 @@
 // delete makes a waiting update needless.
 #include "fes/merge.h"
 
+#include <array>
+#include <cstring>
+
 namespace {
 
 int TNQ_MmgrFesiMsgGrpTnnl(const FesiTunnelEntry& a, const FesiTunnelEntry& b) {
@@ -110,6 +113,17 @@ bool LeavesWorkUndone(uint32_t newOper, const TNQ_FESI_USER_DATA_S& newer, uint3
                        static_cast<const FesiNhlfeEntry&>(older));
 }
 
+template <class Entry>
+const Entry& As(const TNQ_FESI_USER_DATA_S& entry) {
+    return static_cast<const Entry&>(entry);
+}
+
+uint32_t HashSid(FesiEntryKind kind, const Ipv6Addr& sid) {
+    std::array<uint32_t, 4> words{};
+    std::memcpy(words.data(), sid.data(), sid.size());
+    return HashFields(kind, words[0], words[1], words[2], words[3]);
+}
+
 }  // namespace
 
 int TNQ_MmgrFesiCompare(const TNQ_FESI_USER_DATA_S& a, const TNQ_FESI_USER_DATA_S& b) {
@@ -117,6 +131,57 @@ int TNQ_MmgrFesiCompare(const TNQ_FESI_USER_DATA_S& a, const TNQ_FESI_USER_DATA_
     const uint32_t kind = Raw(a.uiKind);
     AnyComparator* compare = kind < g_TnqMmgrFesiCompareTable.size() ? g_TnqMmgrFesiCompareTable[kind] : nullptr;
     return compare ? compare(a, b) : 0;
+}
+
+// Of fields that each kind's order looks at, so that entries that compare equal hash alike. An answer is equal
+// to nothing and never looked up.
+uint32_t TNQ_MmgrFesiHash(const TNQ_FESI_USER_DATA_S& entry) {
+    const FesiEntryKind kind = entry.uiKind;
+    switch (kind) {
+        case FesiEntryKind::Tunnel: return HashFields(kind, As<FesiTunnelEntry>(entry).tunnelID);
+        case FesiEntryKind::Ilm: {
+            const auto& ilm = As<FesiIlmEntry>(entry);
+            return HashFields(kind, ilm.LspXcIndex, ilm.InLabel);
+        }
+        case FesiEntryKind::Nhlfe: {
+            const auto& nhlfe = As<FesiNhlfeEntry>(entry);
+            return HashFields(kind, nhlfe.uiNhlfeID, nhlfe.LspXcIndex);
+        }
+        case FesiEntryKind::Smooth:
+        case FesiEntryKind::Control: return HashFields(kind, entry.usTableId);
+        case FesiEntryKind::TunnelGroup: return HashFields(kind, As<FesiTunnelGroupEntry>(entry).groupIndex);
+        case FesiEntryKind::Ring: return HashFields(kind, As<FesiRingEntry>(entry).ringId);
+        case FesiEntryKind::RingLsp: return HashFields(kind, As<FesiRingLspEntry>(entry).ringId);
+        case FesiEntryKind::RingVirtualNode: return HashFields(kind, As<FesiRingVirtualNodeEntry>(entry).ringId);
+        case FesiEntryKind::RingNextNode: return HashFields(kind, As<FesiRingNextNodeEntry>(entry).ringId);
+        case FesiEntryKind::StaticLsp: {
+            const auto& lsp = As<FesiStaticLspEntry>(entry);
+            return HashFields(kind, lsp.keyType, lsp.id.LspNameId, lsp.id.direction);
+        }
+        case FesiEntryKind::XcAttr: return HashFields(kind, As<FesiXcAttrEntry>(entry).uiLspXcIndex);
+        case FesiEntryKind::ReverseLsp: return HashFields(kind, As<FesiReverseLspEntry>(entry).uiRvsLspXcIndex);
+        case FesiEntryKind::GmplsUni: return HashFields(kind, As<FesiGmplsUniEntry>(entry).uniIfIndex);
+        case FesiEntryKind::SrTeLabelStack: {
+            const auto& stack = As<FesiLabelStackEntry>(entry);
+            return HashFields(kind, stack.uiLabelStackIndex, stack.uiLspXcIndex);
+        }
+        case FesiEntryKind::SrTeIlm: {
+            const auto& ilm = As<FesiSrTeIlmEntry>(entry);
+            return HashFields(kind, ilm.uiStickLabel, ilm.uiLspXcIndex);
+        }
+        case FesiEntryKind::SrhIid: return HashSid(kind, As<FesiSrhIidEntry>(entry).sid);
+        case FesiEntryKind::SrhSidStack: {
+            const auto& stack = As<FesiSidStackEntry>(entry);
+            return HashFields(kind, stack.uiSidStackIndex, stack.uiLspXcIndex);
+        }
+        case FesiEntryKind::AssociTnlGrp: {
+            const TNQ_ASSOCI_TNL_GRP_KEY_S& key = As<FesiAssociTnlGrpEntry>(entry).key;
+            return HashFields(kind, key.OriginalFtid, key.SplitFtid);
+        }
+        case FesiEntryKind::SrTpRemoteLabel: return HashFields(kind, As<FesiRemoteLabelEntry>(entry).uiRemoteLabel);
+        case FesiEntryKind::BindingSid: return HashFields(kind, As<FesiBindingSidEntry>(entry).uiBindingSid);
+        default: return HashFields(kind);
+    }
 }
 
 Merge TNQ_MmgrFesiMsgMerge(uint32_t newOper, TNQ_FESI_USER_DATA_S& newer, uint32_t oldOper, TNQ_FESI_USER_DATA_S& older,

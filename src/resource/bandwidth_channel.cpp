@@ -37,6 +37,21 @@ int TNQ_ResmMmgrCompare(const Entry& a, const Entry& b) {
     return 1;
 }
 
+uint32_t TNQ_ResmMmgrHash(const Entry& entry) {
+    switch (entry.kind) {
+        case Kind::P2pLsp:
+        case Kind::P2mpLsp:
+        case Kind::BiStaticLsp:
+        case Kind::StaticCrLsp: {
+            const auto& lsp = static_cast<const LspEntry&>(entry);
+            return HashFields(entry.kind, TNQ_HashLspKey(lsp.lspKey), lsp.outSegKey.OutLabel, lsp.outSegKey.OutIfIndex,
+                              lsp.outSegKey.NextHopAddr);
+        }
+        case Kind::Ring: return HashFields(entry.kind, static_cast<const RingEntry&>(entry).outIfIndex);
+        default: return HashFields(entry.kind);
+    }
+}
+
 // Those that name a reservation. They travel several to a message.
 bool IsBandwidthOper(uint32_t oper) {
     return oper == kOperReserve || oper == kOperCheck || oper == kOperRelease || oper == kOperUpdate;
@@ -147,6 +162,7 @@ void TNQ_MmgrResmPrintTestInfo(uint32_t value, TNQ_LOCAL_S& ctx) { TNQ_LogChanne
 // Entries own nothing, and no account is kept of flow control.
 constexpr ChannelCallbacks<Entry> kCallbacks{
     .compare = TNQ_ResmMmgrCompare,
+    .hash = TNQ_ResmMmgrHash,
     .merge = TNQ_ResmMergeCallBack,
     .getSn = TNQ_ResmGetRspMsgSnCallBack,
     .packMsg = TNQ_ResmPackMsgCallBack,

@@ -26,6 +26,20 @@ int TNQ_MmgrZobaniCompare(const ZobaniEntry& a, const ZobaniEntry& b) {
     return 0;
 }
 
+uint32_t TNQ_MmgrZobaniHash(const ZobaniEntry& entry) {
+    switch (entry.kind) {
+        case ZOBANI_ENTRY_CTRL:
+        case ZOBANI_ENTRY_SMOOTH_DATA: return HashFields(entry.kind, entry.pool);
+        case ZOBANI_ENTRY_LABEL_REQ: {
+            const auto& label = static_cast<const ZobaniLabelEntry&>(entry);
+            return HashFields(entry.kind, label.use, label.segmentIndex, label.label);
+        }
+        case ZOBANI_ENTRY_LABEL_FREE:
+            return HashFields(entry.kind, static_cast<const ZobaniLabelEntry&>(entry).label, entry.pool);
+        default: return HashFields(entry.kind);
+    }
+}
+
 Merge TNQ_MmgrZobaniMsgMerge(uint32_t newOper, ZobaniEntry& newer, uint32_t oldOper, ZobaniEntry& older,
                              TNQ_LOCAL_S& ctx) {
     const bool isPerPool = newOper == kOperBegin || newOper == kOperEnd || newOper == kOperRelease;
@@ -162,6 +176,7 @@ void TNQ_MmgrZobaniPrintTestInfo(uint32_t value, TNQ_LOCAL_S& ctx) { TNQ_LogChan
 // No received message is numbered, so there is no sequence error to report.
 constexpr ChannelCallbacks<ZobaniEntry> kCallbacks{
     .compare = TNQ_MmgrZobaniCompare,
+    .hash = TNQ_MmgrZobaniHash,
     .merge = TNQ_MmgrZobaniMsgMerge,
     .getSn = TNQ_MmgrZobaniGetSn,
     .packMsg = TNQ_MmgrZobaniPackMsg,

@@ -1,5 +1,6 @@
 // The message manager, through a small channel whose messages read as text: "7:add1,add2" is the
-// message with number 7 that adds the objects 1 and 2.
+// message with number 7 that adds the objects 1 and 2. Each test runs with the index as a tree and as a
+// hash table, whose hash puts unequal objects in one bucket as well.
 #include "zok/qwixt.h"
 
 #include "host/timers.h"
@@ -71,7 +72,9 @@ public:
     int slices = 0;
 };
 
-class Manager : public PlatformTest {
+enum class Index { Tree, Hash };
+
+class Manager : public PlatformTest, public testing::WithParamInterface<Index> {
 protected:
     Manager() {
         owner.timerLib = HOZUN_CreateLib(memory, [](HOZUN_TIMER timer, uint32_t type, void* parameter, void* context) {
@@ -85,7 +88,7 @@ protected:
                                                       .resend = {kResendTimer, 0},
                                                       .keepalive = {kNullTimer, 30'000},
                                                       .bufferSize = sizeof(Head) + kRecordsPerMessage * sizeof(Record),
-                                                      .callbacks = Callbacks(),
+                                                      .callbacks = Callbacks(GetParam()),
                                                       .spaceCount = 3,
                                                       .spaces = {{{kData, QWIXT_SPACE_SENT},
                                                                   {kControl, QWIXT_SPACE_NO_KEEPALIVE},
@@ -180,12 +183,15 @@ private:
         return QWIXT_OK;
     }
 
-    static QWIXT_CALLBACKS_S Callbacks() {
+    static QWIXT_CALLBACKS_S Callbacks(Index index) {
         return {
             .compare =
                 [](QWIXT_INSTANCE, const void* a, const void* b) {
                     return Of(a).key == kMatchesNothing ? 1 : static_cast<int>(Of(a).key - Of(b).key);
                 },
+            .hash = index == Index::Tree ? nullptr : +[](QWIXT_INSTANCE, const void* entry) -> uint32_t {
+                return Of(entry).key % 3;
+            },
             .merge =
                 [](QWIXT_INSTANCE, uint32_t newOper, void*, uint32_t oldOper, void*, void* context) {
                     const bool merges = (newOper == oldOper && !Self(context).keepsBoth) || newOper == kDel;
@@ -234,7 +240,7 @@ private:
     }
 };
 
-TEST_F(Manager, MergingKeepsTheNewerEntryAndTheOrderOfDeleteThenAdd) {
+TEST_P(Manager, MergingKeepsTheNewerEntryAndTheOrderOfDeleteThenAdd) {
     Send(kAdd, 1, 1);
     Send(kAdd, 2);
     Send(kAdd, 1, 2);  // takes the first one's place
@@ -249,14 +255,14 @@ TEST_F(Manager, MergingKeepsTheNewerEntryAndTheOrderOfDeleteThenAdd) {
     EXPECT_EQ(busyReports, "+-+-");
 }
 
-TEST_F(Manager, AMergeAlsoEndsTheResendsOfWhatItReplaces) {
+TEST_P(Manager, AMergeAlsoEndsTheResendsOfWhatItReplaces) {
     Send(kAsk, 1);
     EXPECT_THAT(Received(), ElementsAre("1:ask1"));
     Send(kDel, 1);
     EXPECT_THAT(ReceivedAfter(20s), ElementsAre("1:del1"));
 }
 
-TEST_F(Manager, EntriesJoinUntilTheMessageIsFullAndUrgentOnesOvertake) {
+TEST_P(Manager, EntriesJoinUntilTheMessageIsFullAndUrgentOnesOvertake) {
     for (uint32_t key = 1; key <= 5; ++key) Send(kAdd, key);
     Send(kEnd, 6);
     Send(kAdd, 7);
@@ -266,7 +272,7 @@ TEST_F(Manager, EntriesJoinUntilTheMessageIsFullAndUrgentOnesOvertake) {
                 ElementsAre("77:ask1=77", "78:ask1=78", "1:add1,add2,add3", "2:add4,add5", "1:end6", "3:add7"));
 }
 
-TEST_F(Manager, AnEntryThatCannotBePackedCostsNeitherANumberNorItsNeighbours) {
+TEST_P(Manager, AnEntryThatCannotBePackedCostsNeitherANumberNorItsNeighbours) {
     onPack = [](uint32_t, Item& item) -> std::optional<QWIXT_RESULT> {
         if (item.key == 2) return QWIXT_NO;
         if (item.key == 3) return QWIXT_PACK_NO_ROOM;
@@ -278,7 +284,7 @@ TEST_F(Manager, AnEntryThatCannotBePackedCostsNeitherANumberNorItsNeighbours) {
     EXPECT_EQ(QWIXT_GetInstanceInfo(channel).droppedEntries, 2u);
 }
 
-TEST_F(Manager, ALostRequestIsResentUnderItsNumberUntilVerified) {
+TEST_P(Manager, ALostRequestIsResentUnderItsNumberUntilVerified) {
     Send(kAsk, 1);
     EXPECT_EQ(QWIXT_VerifyMsg(channel, kAsk, Probe(1)), QWIXT_NO) << "not yet sent";
     bus.Drop({.to = kPeerPid});
@@ -301,7 +307,7 @@ TEST_F(Manager, ALostRequestIsResentUnderItsNumberUntilVerified) {
     EXPECT_THAT(ReceivedAfter(1h), IsEmpty());
 }
 
-TEST_F(Manager, AnAnswerCompletesTheOldestEqualRequestAlsoOnceThatOneWasResent) {
+TEST_P(Manager, AnAnswerCompletesTheOldestEqualRequestAlsoOnceThatOneWasResent) {
     keepsBoth = true;
     Send(kAsk, 1);
     EXPECT_THAT(Received(), ElementsAre("1:ask1"));
@@ -315,7 +321,23 @@ TEST_F(Manager, AnAnswerCompletesTheOldestEqualRequestAlsoOnceThatOneWasResent) 
     EXPECT_THAT(ReceivedAfter(1h), IsEmpty());
 }
 
-TEST_F(Manager, JoinedRequestsAnswerToTheirMessagesNumberOrZeroAndAreResentAlone) {
+// As many requests as fill the index's first table several times over, each object asked twice.
+TEST_P(Manager, AnAnswerCompletesTheOldestEqualRequestAlsoAmongMany) {
+    keepsBoth = true;
+    constexpr uint32_t kObjects = 200;
+    for (uint32_t round = 0; round < 2; ++round) {
+        for (uint32_t key = 1; key <= kObjects; ++key) Send(kAsk, key);
+    }
+    EXPECT_EQ(Received().size(), 2 * kObjects);
+    for (uint32_t key = 1; key <= kObjects; ++key) {
+        EXPECT_EQ(QWIXT_VerifyMsg(channel, kAsk, Probe(key)), QWIXT_OK);
+        EXPECT_EQ(QWIXT_VerifyTransMsg(channel, kAsk, key, Probe(key)), QWIXT_WRONG_NUMBER) << key;
+        EXPECT_EQ(QWIXT_VerifyTransMsg(channel, kAsk, kObjects + key, Probe(key)), QWIXT_OK) << key;
+    }
+    EXPECT_THAT(ReceivedAfter(1h), IsEmpty());
+}
+
+TEST_P(Manager, JoinedRequestsAnswerToTheirMessagesNumberOrZeroAndAreResentAlone) {
     asksJoin = true;
     for (uint32_t key = 1; key <= 3; ++key) Send(kAsk, key);
     EXPECT_THAT(Received(), ElementsAre("1:ask1,ask2,ask3"));
@@ -324,7 +346,7 @@ TEST_F(Manager, JoinedRequestsAnswerToTheirMessagesNumberOrZeroAndAreResentAlone
     EXPECT_EQ(QWIXT_VerifyTransMsg(channel, kAsk, 1, Probe(3)), QWIXT_OK);
 }
 
-TEST_F(Manager, ABatchLetsOthersInAndItsEndFollowsItsLastData) {
+TEST_P(Manager, ABatchLetsOthersInAndItsEndFollowsItsLastData) {
     onPack = [](uint32_t oper, Item& item) -> std::optional<QWIXT_RESULT> {
         if (oper != kBatch || item.value != 2) return std::nullopt;
         --item.value;
@@ -338,7 +360,7 @@ TEST_F(Manager, ABatchLetsOthersInAndItsEndFollowsItsLastData) {
 
 // A batch whose every message walks over half the objects that a slice may walk: two messages a slice, and
 // the end in a slice of its own.
-TEST_F(Manager, ASliceEndsOnceItsPackersHaveWalkedFarHoweverLittleTheySent) {
+TEST_P(Manager, ASliceEndsOnceItsPackersHaveWalkedFarHoweverLittleTheySent) {
     for (const uint32_t walked : {0u, 2048u}) {
         onPack = [&](uint32_t oper, Item&) -> std::optional<QWIXT_RESULT> {
             if (oper == kBatch) QWIXT_CountWalkedObjects(channel, walked);
@@ -353,7 +375,7 @@ TEST_F(Manager, ASliceEndsOnceItsPackersHaveWalkedFarHoweverLittleTheySent) {
     }
 }
 
-TEST_F(Manager, CancellingStopsQueuedAndSentEntriesOfThatOperationOnly) {
+TEST_P(Manager, CancellingStopsQueuedAndSentEntriesOfThatOperationOnly) {
     Send(kAsk, 1);
     Send(kAsk, 2);
     Received();
@@ -366,7 +388,7 @@ TEST_F(Manager, CancellingStopsQueuedAndSentEntriesOfThatOperationOnly) {
     EXPECT_THAT(ReceivedAfter(5s), ElementsAre("3:end1", "2:ask2"));
 }
 
-TEST_F(Manager, AGapIsReportedOnceUntilTheSpaceIsSet) {
+TEST_P(Manager, AGapIsReportedOnceUntilTheSpaceIsSet) {
     auto receive = [&](uint32_t number) { return QWIXT_VerifySeqMsg(channel, kAdd, nullptr, number); };
     EXPECT_EQ(receive(1), QWIXT_OK);
     EXPECT_EQ(receive(3), QWIXT_OUT_OF_ORDER);
@@ -380,7 +402,7 @@ TEST_F(Manager, AGapIsReportedOnceUntilTheSpaceIsSet) {
     EXPECT_THAT(events, ElementsAre("gap 3", "gap 0"));
 }
 
-TEST_F(Manager, OnlyASentStreamIsKeptAliveAndOnlyAfterItsFirstMessage) {
+TEST_P(Manager, OnlyASentStreamIsKeptAliveAndOnlyAfterItsFirstMessage) {
     Send(kEnd, 1);
     EXPECT_THAT(ReceivedAfter(1h), ElementsAre("1:end1"));
     Send(kAdd, 2);
@@ -390,7 +412,7 @@ TEST_F(Manager, OnlyASentStreamIsKeptAliveAndOnlyAfterItsFirstMessage) {
     EXPECT_THAT(ReceivedAfter(31s), ElementsAre("3:null1", "4:null1"));
 }
 
-TEST_F(Manager, CongestionLosesAndReordersNothing) {
+TEST_P(Manager, CongestionLosesAndReordersNothing) {
     bus.Congest(peer);
     for (uint32_t key = 1; key <= 4; ++key) EXPECT_EQ(Send(kAdd, key), QWIXT_OK);
     EXPECT_THAT(ReceivedAfter(12s), IsEmpty());
@@ -407,7 +429,7 @@ TEST_F(Manager, CongestionLosesAndReordersNothing) {
 
 // On a link slower than the resends fall due, resends alone would hold back for ever the new message that
 // the peer may wait for before it answers them.
-TEST_F(Manager, ResendsAndNewMessagesTakeTurns) {
+TEST_P(Manager, ResendsAndNewMessagesTakeTurns) {
     for (uint32_t key = 1; key <= 3; ++key) Send(kAsk, key);
     EXPECT_THAT(Received(), ElementsAre("1:ask1", "2:ask2", "3:ask3"));
     bus.Congest(peer);
@@ -418,7 +440,7 @@ TEST_F(Manager, ResendsAndNewMessagesTakeTurns) {
     EXPECT_THAT(Received(), ElementsAre("1:ask1", "1:add7", "2:ask2", "4:batch8=2", "3:ask3", "5:batch8=1", "6:end9"));
 }
 
-TEST_F(Manager, TheResendTimerRetriesWhatNobodyReleases) {
+TEST_P(Manager, TheResendTimerRetriesWhatNobodyReleases) {
     owner.ignoresRelease = true;
     bus.Congest(peer);
     Send(kAdd, 1);
@@ -433,7 +455,7 @@ TEST_F(Manager, TheResendTimerRetriesWhatNobodyReleases) {
     EXPECT_THAT(ReceivedAfter(5s), ElementsAre("2:add2"));
 }
 
-TEST_F(Manager, ARefreshPostponesNothingAndMakesUpForALostExpiry) {
+TEST_P(Manager, ARefreshPostponesNothingAndMakesUpForALostExpiry) {
     Send(kAsk, 1);
     EXPECT_THAT(ReceivedAfter(4s), ElementsAre("1:ask1"));
     QWIXT_RefreshOneResendTimer(channel);
@@ -447,7 +469,7 @@ TEST_F(Manager, ARefreshPostponesNothingAndMakesUpForALostExpiry) {
     EXPECT_THAT(ReceivedAfter(15s), ElementsAre("1:ask1"));
 }
 
-TEST_F(Manager, AnUnavailablePeerHoldsPackingResendsAndKeepalives) {
+TEST_P(Manager, AnUnavailablePeerHoldsPackingResendsAndKeepalives) {
     Send(kAsk, 1);
     Send(kAdd, 2);
     Received();
@@ -459,7 +481,7 @@ TEST_F(Manager, AnUnavailablePeerHoldsPackingResendsAndKeepalives) {
     EXPECT_THAT(ReceivedAfter(1s), ElementsAre("2:add3,add4", "1:ask1"));
 }
 
-TEST_F(Manager, AResetSendsTheUrgentAnswersAndStartsAnew) {
+TEST_P(Manager, AResetSendsTheUrgentAnswersAndStartsAnew) {
     Send(kAsk, 1);
     Send(kAdd, 2);
     Received();
@@ -477,7 +499,7 @@ TEST_F(Manager, AResetSendsTheUrgentAnswersAndStartsAnew) {
     EXPECT_EQ(board.memory.LiveBlocks(), blocks - 1);
 }
 
-TEST_F(Manager, AnAnswerThatCongestionHoldsBackOutlastsTheReset) {
+TEST_P(Manager, AnAnswerThatCongestionHoldsBackOutlastsTheReset) {
     Send(kAdd, 1);
     Received();
     bus.Congest(peer);
@@ -492,7 +514,7 @@ TEST_F(Manager, AnAnswerThatCongestionHoldsBackOutlastsTheReset) {
     EXPECT_THAT(Received(), ElementsAre("50:ask3=50", "1:add4"));
 }
 
-TEST_F(Manager, OnlyTheLastResetKeepsItsAnswers) {
+TEST_P(Manager, OnlyTheLastResetKeepsItsAnswers) {
     bus.Congest(peer);
     Send(kAnswer, 1, 50, QWIXT_URGENT);
     Send(kAnswer, 2, 51, QWIXT_URGENT);
@@ -506,7 +528,7 @@ TEST_F(Manager, OnlyTheLastResetKeepsItsAnswers) {
     EXPECT_THAT(Received(), ElementsAre("52:ask3=52", "1:add4"));
 }
 
-TEST_F(Manager, ClearingASpaceAlsoDropsItsHeldMessageButKeepsItsNumber) {
+TEST_P(Manager, ClearingASpaceAlsoDropsItsHeldMessageButKeepsItsNumber) {
     bus.Congest(peer);
     for (uint32_t key = 1; key <= 4; ++key) Send(kAdd, key);
     Send(kEnd, 5);
@@ -517,7 +539,7 @@ TEST_F(Manager, ClearingASpaceAlsoDropsItsHeldMessageButKeepsItsNumber) {
     EXPECT_THAT(Received(), ElementsAre("1:end5", "2:add6"));
 }
 
-TEST_F(Manager, AnEntryWhosePackerSendsIsNumberedAtOnceAndKeptThroughCongestion) {
+TEST_P(Manager, AnEntryWhosePackerSendsIsNumberedAtOnceAndKeptThroughCongestion) {
     packerSends = true;
     onPack = [](uint32_t, Item&) { return QWIXT_PACK_NO_ROOM; };
     for (uint32_t key = 1; key <= 3; ++key) Send(kEnd, key);
@@ -533,7 +555,7 @@ TEST_F(Manager, AnEntryWhosePackerSendsIsNumberedAtOnceAndKeptThroughCongestion)
     EXPECT_THAT(events, ElementsAre("call 1", "on", "call 1", "off", "call 3"));
 }
 
-TEST_F(Manager, AChangeDuringPackingIsSentAfterIt) {
+TEST_P(Manager, AChangeDuringPackingIsSentAfterIt) {
     onPack = [&](uint32_t, Item& item) -> std::optional<QWIXT_RESULT> {
         if (item.value == 1) Send(kEnd, 1, 2);
         return std::nullopt;
@@ -542,7 +564,7 @@ TEST_F(Manager, AChangeDuringPackingIsSentAfterIt) {
     EXPECT_THAT(Received(), ElementsAre("1:end1=1", "2:end1=2"));
 }
 
-TEST_F(Manager, ACallbackMayDestroyTheInstance) {
+TEST_P(Manager, ACallbackMayDestroyTheInstance) {
     onPack = [&](uint32_t, Item& item) -> std::optional<QWIXT_RESULT> {
         if (item.key == 2) QWIXT_DestroyInstance(channel);
         return std::nullopt;
@@ -554,7 +576,7 @@ TEST_F(Manager, ACallbackMayDestroyTheInstance) {
 }
 
 // The fixture checks the count, and the sanitizers the rest.
-TEST_F(Manager, EveryEntryIsFreedOnceWhateverTheCallbacksDo) {
+TEST_P(Manager, EveryEntryIsFreedOnceWhateverTheCallbacksDo) {
     sim::Random random(1);
     asksJoin = true;
     std::function<void()> meddle = [&] {
@@ -587,5 +609,10 @@ TEST_F(Manager, EveryEntryIsFreedOnceWhateverTheCallbacksDo) {
         EXPECT_GT(count, 50u);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EitherIndex, Manager, testing::Values(Index::Tree, Index::Hash),
+                         [](const testing::TestParamInfo<Index>& info) {
+                             return info.param == Index::Tree ? "Tree" : "Hash";
+                         });
 
 }  // namespace

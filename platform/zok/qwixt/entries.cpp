@@ -1,7 +1,10 @@
 // Entries come in, merge, and are matched with answers.
 //
 // The index is ordered by the owner's compare callback alone, so one descent finds an object's entries,
-// and the few of them are then looked at in order of age.
+// and the few of them are then looked at in order of age. An owner that gives a hash gets a hash table
+// instead: an object's entries then share a bucket, whose chain is short and in order of age, and the
+// compare callback is asked only about entries of the same hash.
+#include <algorithm>
 #include <optional>
 
 #include "host/board.h"
@@ -30,8 +33,71 @@ bool CanMatch(Instance& instance, const void* data) {
     return instance.para.callbacks.compare && Compare(instance, data, data) == 0;
 }
 
+bool IsHashed(const Instance& instance) { return instance.para.callbacks.hash != nullptr; }
+
+uint32_t Hash(Instance& instance, const void* data) { return instance.para.callbacks.hash(&instance, data); }
+
+// Enough for a quiet channel; the table doubles whenever it holds as many entries as it has buckets.
+constexpr uint32_t kFirstBuckets = 64;
+
+Entry** BucketOf(Instance& instance, uint32_t hash) { return &instance.buckets[hash & (instance.bucketCount - 1)]; }
+
+bool IsEqual(Instance& instance, Entry& entry, uint32_t hash, const void* probe) {
+    return entry.hashed.hash == hash && Compare(instance, probe, entry.Data()) == 0;
+}
+
+Entry* FirstEqualFrom(Instance& instance, Entry* from, uint32_t hash, const void* probe) {
+    for (Entry* entry = from; entry; entry = entry->hashed.next) {
+        if (IsEqual(instance, *entry, hash, probe)) return entry;
+    }
+    return nullptr;
+}
+
+Entry** Allocate(Instance& instance, uint32_t count) {
+    void* block = ZOK_Malloc_F(instance.lib->para.stAppHandle, sizeof(Entry*) * count, __FILE_NAME__, __LINE__);
+    if (!block) return nullptr;
+    auto** buckets = static_cast<Entry**>(block);
+    std::fill_n(buckets, count, nullptr);
+    return buckets;
+}
+
+// A bucket splits into itself and the one as far above it as the old table was long; each keeps the order of
+// the chain it came from, which is all that the order of age asks. Without the memory, the chains grow longer.
+void Grow(Instance& instance) {
+    const uint32_t oldCount = instance.bucketCount;
+    Entry** grown = Allocate(instance, oldCount * 2);
+    if (!grown) return;
+    for (uint32_t at = 0; at < oldCount; ++at) {
+        std::array<Entry**, 2> tails{&grown[at], &grown[at + oldCount]};
+        for (Entry *entry = instance.buckets[at], *next; entry; entry = next) {
+            next = entry->hashed.next;
+            entry->hashed.next = nullptr;
+            Entry**& tail = tails[(entry->hashed.hash & oldCount) != 0];
+            *tail = entry;
+            tail = &entry->hashed.next;
+        }
+    }
+    ZOK_Free_F(std::exchange(instance.buckets, grown), __FILE_NAME__, __LINE__);
+    instance.bucketCount = oldCount * 2;
+}
+
+Entry* IndexHashed(Instance& instance, Entry& entry) {
+    if (instance.hashedEntries >= instance.bucketCount) Grow(instance);
+    const uint32_t hash = Hash(instance, entry.Data());
+    Entry* newestEqual = nullptr;
+    Entry** tail = BucketOf(instance, hash);
+    for (; *tail; tail = &(*tail)->hashed.next) {
+        if (IsEqual(instance, **tail, hash, entry.Data())) newestEqual = *tail;
+    }
+    entry.hashed = {.hash = hash, .linked = true};
+    *tail = &entry;
+    ++instance.hashedEntries;
+    return newestEqual;
+}
+
 // Puts the entry behind its equals, and gives the newest of those.
 Entry* Index(Instance& instance, Entry& entry) {
+    if (IsHashed(instance)) return IndexHashed(instance, entry);
     Entry* newestEqual = nullptr;
     TreeLink* parent = &instance.index;
     int order = -1;
@@ -45,6 +111,10 @@ Entry* Index(Instance& instance, Entry& entry) {
 }
 
 Entry* OldestEqual(Instance& instance, const void* probe) {
+    if (IsHashed(instance)) {
+        const uint32_t hash = Hash(instance, probe);
+        return FirstEqualFrom(instance, *BucketOf(instance, hash), hash, probe);
+    }
     Entry* oldest = nullptr;
     for (TreeLink* at = KEW_AVL3_Root(instance.index); at;) {
         const int order = CompareOnDescent(instance, probe, at);
@@ -55,6 +125,7 @@ Entry* OldestEqual(Instance& instance, const void* probe) {
 }
 
 Entry* NextEqual(Instance& instance, const Entry& entry, const void* probe) {
+    if (IsHashed(instance)) return FirstEqualFrom(instance, entry.hashed.next, entry.hashed.hash, probe);
     TreeLink* next = KEW_AVL3_Next(entry.indexed);
     return next != &instance.index && Compare(instance, probe, EntryOf(next).Data()) == 0 ? &EntryOf(next) : nullptr;
 }
@@ -94,6 +165,7 @@ struct Match {
 // Peers mostly answer in the order of their requests, so the entry that has awaited its answer longest is
 // tried first: if it is equal to the probe and the first of its equals in the index, no descent is needed.
 Entry* OldestEqualSent(Instance& instance, const void* probe) {
+    if (IsHashed(instance)) return OldestEqual(instance, probe);
     Entry* longest = instance.awaiting[0].First();
     if (longest && longest->indexed.IsLinked() && Compare(instance, probe, longest->Data()) == 0) {
         const TreeLink& link = longest->indexed;
@@ -143,6 +215,33 @@ QWIXT_RESULT Verify(QWIXT_INSTANCE instance, uint32_t oper, void* probe, std::op
 
 }  // namespace
 
+bool qwixt::CreateIndex(Instance& instance) {
+    if (!IsHashed(instance)) {
+        KEW_AVL3_Init(instance.index);
+        return true;
+    }
+    instance.buckets = Allocate(instance, kFirstBuckets);
+    instance.bucketCount = kFirstBuckets;
+    return instance.buckets != nullptr;
+}
+
+void qwixt::FreeIndex(Instance& instance) {
+    ZOK_Free_F(std::exchange(instance.buckets, nullptr), __FILE_NAME__, __LINE__);
+}
+
+void qwixt::Unindex(Instance& instance, Entry& entry) {
+    if (!IsHashed(instance)) {
+        if (entry.indexed.IsLinked()) KEW_AVL3_Unlink(instance.index, entry.indexed);
+        return;
+    }
+    if (!entry.hashed.linked) return;
+    Entry** at = BucketOf(instance, entry.hashed.hash);
+    while (*at != &entry) at = &(*at)->hashed.next;
+    *at = entry.hashed.next;
+    entry.hashed = {};
+    --instance.hashedEntries;
+}
+
 void qwixt::FreeLooseEntries(Instance& instance) {
     while (Entry* entry = instance.loose.PopFirst()) ZOK_Delete(entry);
 }
@@ -155,6 +254,7 @@ void* QWIXT_AllocSendEntry(QWIXT_INSTANCE instance, size_t size) {
         return nullptr;
     }
     Entry* entry = new (block) Entry();
+    if (IsHashed(*instance)) new (&entry->hashed) HashLink();
     instance->loose.PushBack(*entry);
     return entry->Data();
 }

@@ -69,6 +69,7 @@ void Call::Finish(Instance& instance) {
     instance.calls = 0;
     if (!instance.destroyed) return;
     FreeLooseEntries(instance);
+    FreeIndex(instance);
     ZOK_Delete(&instance);
 }
 
@@ -95,7 +96,10 @@ QWIXT_INSTANCE QWIXT_CreateInstance(QWIXT_LIB lib, const QWIXT_INSTANCE_PARA_S& 
 
     instance->lib = lib;
     instance->para = WithDefaults(parameters);
-    KEW_AVL3_Init(instance->index);
+    if (!CreateIndex(*instance)) {
+        ZOK_Delete(instance);
+        return nullptr;
+    }
     const bool hasKeepalive = parameters.keepalive.type != QWIXT_NO_TIMER && parameters.keepalive.ms != 0;
     for (size_t i = 0; i < parameters.spaceCount; ++i) {
         instance->spaces[i].type = parameters.spaces[i].type;

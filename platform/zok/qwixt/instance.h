@@ -1,7 +1,9 @@
 // The inside of the reliable message manager.
 //
 // An entry is always on exactly one list of its instance, and its state says which. One that can be
-// matched is also in the instance's index, where equal entries lie side by side, oldest first.
+// matched is also in the instance's index, where equal entries are found oldest first: side by side in a
+// tree ordered by the compare callback, or, when the owner gives a hash, in one bucket's chain in the order
+// in which they came.
 //
 // Callbacks may do anything, so nothing is freed while one can be running: an entry that ends is only
 // retired, a destroyed instance is only marked, and the outermost Call frees them when it returns.
@@ -23,18 +25,34 @@ enum class State : uint8_t {
     Retired,
 };
 
+struct Entry;
+
+// An entry's place in a bucket of a hashed index.
+struct HashLink {
+    Entry* next = nullptr;
+    uint32_t hash = 0;
+    bool linked = false;
+};
+
 // The owner's data follows directly.
 struct alignas(std::max_align_t) Entry {
+    Entry() : indexed() {}
+    Entry(const Entry&) = delete;
+
     ListLink link;
-    uint64_t deadlineMs;
-    uint32_t oper;
-    uint32_t number;
-    uint32_t resends;
-    State state;
-    uint8_t space;  // a position in the instance's spaces; kNoSpace for an answer
-    bool packerSends;
-    bool joined;
-    TreeLink indexed;  // last, so that it mostly shares a cache line with the key
+    uint64_t deadlineMs = 0;
+    uint32_t oper = 0;
+    uint32_t number = 0;
+    uint32_t resends = 0;
+    State state = State::Loose;
+    uint8_t space = 0;  // a position in the instance's spaces; kNoSpace for an answer
+    bool packerSends = false;
+    bool joined = false;
+    // Last, so that it mostly shares a cache line with the key. Which of the two, the instance's hash says.
+    union {
+        TreeLink indexed;
+        HashLink hashed;
+    };
 
     static constexpr uint8_t kNoSpace = 0xFF;
 
@@ -98,7 +116,11 @@ struct QWIXT_INSTANCE_S {
     qwixt::Entries due;
     qwixt::Entries owed;
     qwixt::Entries retired;
-    TreeLink index;
+    TreeLink index;  // without a hash
+    // With a hash: a power of two of chains, each in order of age, grown as entries come.
+    qwixt::Entry** buckets;
+    uint32_t bucketCount;
+    uint32_t hashedEntries;
 
     qwixt::Entry* packing;
     qwixt::Outgoing outgoing;
@@ -183,8 +205,11 @@ inline void Move(Instance& instance, Entry& entry, State state) {
     ListOf(instance, entry).PushBack(entry);
 }
 
+// entries.cpp
+void Unindex(Instance& instance, Entry& entry);
+
 inline void Retire(Instance& instance, Entry& entry) {
-    if (entry.indexed.IsLinked()) KEW_AVL3_Unlink(instance.index, entry.indexed);
+    Unindex(instance, entry);
     Move(instance, entry, State::Retired);
 }
 
@@ -210,7 +235,9 @@ Space* FindSpace(Instance& instance, uint16_t type);
 Space* AskSpace(Instance& instance, uint32_t oper, const void* data);
 
 // entries.cpp
+bool CreateIndex(Instance& instance);
 void FreeLooseEntries(Instance& instance);
+void FreeIndex(Instance& instance);
 
 // output.cpp
 bool HasOutput(const Instance& instance);
