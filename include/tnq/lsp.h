@@ -55,7 +55,14 @@ inline uint64_t LabelThenIndexOf(const TNQ_IN_SEGMENT_CB_S& inSeg) {
     return LabelThenIndex(inSeg.key.InLabel, inSeg.InSegIndex);
 }
 
-using InSegsByIndex = Tree<&TNQ_IN_SEGMENT_CB_S::byIndex, &TNQ_IN_SEGMENT_CB_S::InSegIndex>;
+// Indexes are handed out in turn, so the latest ones fall into distinct slots of a remembering tree.
+constexpr uint32_t TNQ_HashIndex(uint32_t index) { return index; }
+
+// The machines and answers seek a segment or an LSP by its index or its label several times while it is set up.
+inline constexpr size_t TNQ_REMEMBERED_SEGMENTS = 4096;
+
+using InSegsByIndex = RememberingTree<Tree<&TNQ_IN_SEGMENT_CB_S::byIndex, &TNQ_IN_SEGMENT_CB_S::InSegIndex>,
+                                      TNQ_HashIndex, TNQ_REMEMBERED_SEGMENTS>;
 using InSegsByKey = Tree<&TNQ_IN_SEGMENT_CB_S::inLsp, &TNQ_IN_SEGMENT_CB_S::key, TNQ_CompareInSegmentKey>;
 using InSegsByNonNullLabel =
     Tree<&TNQ_IN_SEGMENT_CB_S::byNonNullLabel, InLabelOf, TNQ_CompareNoneNullLabelInSegmentKey>;
@@ -126,7 +133,8 @@ struct TNQ_OUT_SEGMENT_CB_S {
     uint8_t AgingState;
 };
 
-using OutSegsByIndex = Tree<&TNQ_OUT_SEGMENT_CB_S::byIndex, &TNQ_OUT_SEGMENT_CB_S::OutSegIndex>;
+using OutSegsByIndex = RememberingTree<Tree<&TNQ_OUT_SEGMENT_CB_S::byIndex, &TNQ_OUT_SEGMENT_CB_S::OutSegIndex>,
+                                       TNQ_HashIndex, TNQ_REMEMBERED_SEGMENTS>;
 using OutSegsByKey = Tree<&TNQ_OUT_SEGMENT_CB_S::inLsp, &TNQ_OUT_SEGMENT_CB_S::key, TNQ_CompareOutSegmentKey>;
 
 // ---- Pending requests ----
@@ -262,7 +270,8 @@ inline void PrefetchBeside(const TNQ_LSP_CB_S& lsp) {
 inline constexpr size_t TNQ_REMEMBERED_LSPS = 4096;
 using LspsByKey = RememberingTree<Tree<&TNQ_LSP_CB_S::byKey, &TNQ_LSP_CB_S::key, TNQ_CompareLspKey>, TNQ_HashLspKey,
                                   TNQ_REMEMBERED_LSPS>;
-using LspsByXcIndex = Tree<&TNQ_LSP_CB_S::byXcIndex, &TNQ_LSP_CB_S::LspXcIndex>;
+using LspsByXcIndex =
+    RememberingTree<Tree<&TNQ_LSP_CB_S::byXcIndex, &TNQ_LSP_CB_S::LspXcIndex>, TNQ_HashIndex, TNQ_REMEMBERED_LSPS>;
 
 // ---- What leads to an LSP ----
 
