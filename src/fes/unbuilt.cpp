@@ -1,13 +1,7 @@
 // Stand-ins for what this folder does not do yet. Each gives what it would with its feature unused.
 #include "fes/feature_download.h"
 #include "fes/feature_encode.h"
-#include "fes/fei.h"
-
-// fei.h
-TNQ_FEI_COMP_NODE_S* TNQ_CreateFeiCompNode(uint32_t, TNQ_LOCAL_S&) { return nullptr; }
-Result TNQ_CreateFeiiMmgrInst(TNQ_FEI_COMP_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SendFeiSmoothRequest(uint32_t, TNQ_FEI_COMP_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_ProcFEIIMsg(const YAX_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+#include "fes/fei_codec.h"
 
 // feature_download.h: the stages, each of which hands over to the next
 void TNQ_PackProcFesiSmoothMsgRingInfo(FesiPass& pass, TlvWriter&, TNQ_LOCAL_S&) { pass.stage = FESI_STAGE_ILM; }
@@ -26,3 +20,6 @@ NO_PACKER(TNQ_PackFesiTlvRingNextNode, FesiRingNextNodeEntry)
 
 // feature_download.h
 void TNQ_SendFesIlmMsgForBackupLabel(uint32_t, uint32_t, uint32_t, TNQ_LOCAL_S&) {}
+
+// fei_codec.h: no ring has an APS entry yet.
+Result TNQ_ProcFeiApsMsg(const FeiApsReport&, TNQ_LOCAL_S&) { return TNQ_ERR_FAILED; }

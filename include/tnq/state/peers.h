@@ -67,6 +67,7 @@ struct PeerState {
     bool GfdCollectComplete;
     uint32_t bfdiDrops;  // received while the BFD agent was unavailable
     uint32_t gfdiDrops;  // likewise, from either fault-detection peer
+    uint32_t feiiDrops;  // likewise, from a forwarding-engine instance
     uint32_t gfdInfoCompletes;
     uint32_t bfdBatchStops;         // batch packs that ended because the next object did not fit
     uint32_t crcBfdAckFaults;       // malformed answers about CRC sessions
