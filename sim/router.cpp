@@ -116,6 +116,11 @@ void Router::StartEngines() {
     Settle();
 }
 
+void Router::StartFei() {
+    Join(cfgi::kFei, fei);
+    Settle();
+}
+
 void Router::StartServers() {
     StartEngines();
     StartLabelAgent();

@@ -5,6 +5,7 @@
 #include "sim/config_peer.h"
 #include "sim/control_board.h"
 #include "sim/fault_agents.h"
+#include "sim/fei_agent.h"
 #include "sim/forwarding_engine.h"
 #include "sim/ha_agent.h"
 #include "sim/ifm.h"
@@ -77,6 +78,8 @@ public:
     // The agent dies and comes back empty; with `noticed` the HA framework says so.
     void RestartFaultAgent(FaultAgent& agent, bool noticed = true);
     bool IsStarted(const FaultAgent& agent) const { return std::ranges::count(faultAgents_, &agent) != 0; }
+    // The forwarding-engine instance joins; it is asked to smooth once a ring has an APS entry.
+    void StartFei();
     // The engines and the three servers: all that a client needs to be told "ready".
     void StartServers();
 
@@ -117,6 +120,7 @@ public:
     RouteManager rm6{bus, RMI_AF_IPV6};
     ArpAgent arpAgent{bus, kArpAgentPid};
     Ifm ifm{bus};
+    FeiAgent fei{bus};  // joins only when started
     // Joined by the soak and the tests that use them.
     BfdAgent bfdAgent{bus};
     TpOamAgent tpOamAgent{bus};

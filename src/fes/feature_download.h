@@ -31,6 +31,9 @@ FesiPacker<const FesiRingLspEntry> TNQ_PackFesiMsgRingLSP, TNQ_PackFesiTlvRingLS
 FesiPacker<const FesiRingVirtualNodeEntry> TNQ_PackFesiMsgRingVirtualNode, TNQ_PackFesiTlvRingVirtualNode;
 FesiPacker<const FesiRingNextNodeEntry> TNQ_PackFesiMsgRingNextNode, TNQ_PackFesiTlvRingNextNode;
 
+// A ring's table to every engine, under the object kind and the operation: MakeOper(FESI_OBJ_RING, ...).
+void TNQ_DownloadToAllFesForRing(TNQ_SLSPM_RING_ENTRY_S& ring, uint32_t oper, TNQ_LOCAL_S& ctx);
+
 void TNQ_DownloadToAllFesForGmplsUni(uint32_t ifIndex, FESI_OPER_E operation, TNQ_LOCAL_S& ctx);
 // One engine's entry, under the whole operation word. A failure is kept as a last error.
 void TNQ_SendFesGmplsUniMsg(Channel channel, uint32_t uniIfIndex, uint32_t oper, TNQ_LOCAL_S& ctx);

@@ -2,9 +2,9 @@
 // which TNQ asks for and answers their smoothing. An instance numbers its reports and its batch in one
 // space; TNQ's own requests and answers travel in another. Only the requests are resent, and every entry
 // is of one kind, so a request already queued takes in an equal one.
-#include "fes/fei_codec.h"
 #include <cstring>
 
+#include "fes/fei_codec.h"
 #include "tnq/memory.h"
 
 using namespace feii;

@@ -20,17 +20,17 @@ inline constexpr uint32_t kNotifyErrorTag = feii::MSG_FEII_NOTIFY_ERROR;
 using TNQ_FEII_PACK_INFO_S = TNQ_PACK_MSG_PARA_S;
 
 // The operation words of what is queued, and of what a received answer or numbered message is checked as.
-inline constexpr uint32_t TNQ_FEII_OPER_SMOOTH_BEGIN_ACK = MakeAnswerOper(feii::MSG_FEII_SMOOTH_BEGIN,
-                                                                          feii::TLV_FEII_SMOOTH_INFO);
-inline constexpr uint32_t TNQ_FEII_OPER_SMOOTH_END_ACK = MakeAnswerOper(feii::MSG_FEII_SMOOTH_END,
-                                                                        feii::TLV_FEII_SMOOTH_INFO);
-inline constexpr uint32_t TNQ_FEII_OPER_NOTIFY_ERROR = MakeOper(feii::MSG_FEII_NOTIFY_ERROR,
-                                                                feii::TLV_FEII_SEQUENCE_ERROR);
-inline constexpr uint32_t TNQ_FEII_OPER_VERIFY_REQUEST = MakeOper(feii::MSG_FEII_VERIFY_REQUEST,
-                                                                  feii::TLV_FEII_SMOOTH_INFO);
+inline constexpr uint32_t TNQ_FEII_OPER_SMOOTH_BEGIN_ACK =
+    MakeAnswerOper(feii::MSG_FEII_SMOOTH_BEGIN, feii::TLV_FEII_SMOOTH_INFO);
+inline constexpr uint32_t TNQ_FEII_OPER_SMOOTH_END_ACK =
+    MakeAnswerOper(feii::MSG_FEII_SMOOTH_END, feii::TLV_FEII_SMOOTH_INFO);
+inline constexpr uint32_t TNQ_FEII_OPER_NOTIFY_ERROR =
+    MakeOper(feii::MSG_FEII_NOTIFY_ERROR, feii::TLV_FEII_SEQUENCE_ERROR);
+inline constexpr uint32_t TNQ_FEII_OPER_VERIFY_REQUEST =
+    MakeOper(feii::MSG_FEII_VERIFY_REQUEST, feii::TLV_FEII_SMOOTH_INFO);
 // The batch end is numbered among the instance's reports.
-inline constexpr uint32_t TNQ_FEII_OPER_SMOOTH_END_SEQ = MakeOper(feii::MSG_FEII_FWD_REPORT_INFO,
-                                                                  feii::TLV_FEII_SMOOTH_INFO);
+inline constexpr uint32_t TNQ_FEII_OPER_SMOOTH_END_SEQ =
+    MakeOper(feii::MSG_FEII_FWD_REPORT_INFO, feii::TLV_FEII_SMOOTH_INFO);
 static_assert(TNQ_FEII_OPER_SMOOTH_BEGIN_ACK == 0x800C0004 && TNQ_FEII_OPER_SMOOTH_END_ACK == 0x800D0004);
 static_assert(TNQ_FEII_OPER_NOTIFY_ERROR == 0x000E0003 && TNQ_FEII_OPER_SMOOTH_END_SEQ == 0x000F0004);
 
@@ -48,8 +48,8 @@ void TNQ_EncodeTlvFeiNotifyError(TlvWriter& out, const TNQ_FEII_USER_DATA_S& ent
 Result TNQ_PackMsgFeiNotifyError(const TNQ_FEII_PACK_INFO_S& pack, TlvWriter& out, const TNQ_FEII_USER_DATA_S& entry,
                                  uint32_t ackFlag, TNQ_LOCAL_S& ctx);
 // The answer to a report has no body: nothing is written.
-Result TNQ_PackMsgFeiReportInfoAck(const TNQ_FEII_PACK_INFO_S& pack, TlvWriter& out,
-                                   const TNQ_FEII_USER_DATA_S& entry, TNQ_LOCAL_S& ctx);
+Result TNQ_PackMsgFeiReportInfoAck(const TNQ_FEII_PACK_INFO_S& pack, TlvWriter& out, const TNQ_FEII_USER_DATA_S& entry,
+                                   TNQ_LOCAL_S& ctx);
 
 // ---- Reception (fei_receive.cpp, fei_report.cpp, fei_smooth.cpp) ----
 

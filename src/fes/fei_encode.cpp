@@ -19,14 +19,6 @@ void WriteHeader(const TNQ_FEII_PACK_INFO_S& pack, TlvWriter& out, uint16_t leng
     header.fixedOne = kHeaderFixedOne;
 }
 
-bool Fits(uint16_t length, const TNQ_FEII_PACK_INFO_S& pack, const char* what, TNQ_LOCAL_S& ctx) {
-    if (pack.usBufferLen >= length) return true;
-    TNQ_PEER_ERROR(ctx, ErrorType::Encode, Interface::Feii, TNQ_NO_MSG_TYPE,
-                   "The buffer is not enough to pack fei %s[usMsgLen = 0x%x], [usBufferLen = 0x%x]", what, length,
-                   pack.usBufferLen);
-    return false;
-}
-
 }  // namespace
 
 Result TNQ_CalcMsgFeiSmthCtrlMsgLen(uint16_t tlvType, uint16_t& length, TNQ_LOCAL_S& ctx) {
@@ -42,8 +34,7 @@ void TNQ_EncodeTlvFeiSmoothInfo(TlvWriter& out, TNQ_LOCAL_S& ctx) {
     auto& info = out.AddTlv<SmoothInfo>(TLV_FEII_SMOOTH_INFO);
     info.SmoothType = kSmoothType;
     info.SmoothId = kSmoothId;
-    TNQ_INFO(ctx, "Tnq encode level-1 TLV_FEII_SMOOTH_INFO to fei[SmoothType=%u, SmoothId=%u]", kSmoothType,
-             kSmoothId);
+    TNQ_INFO(ctx, "Tnq encode level-1 TLV_FEII_SMOOTH_INFO to fei[SmoothType=%u, SmoothId=%u]", kSmoothType, kSmoothId);
 }
 
 Result TNQ_PackMsgFeiSmthCtrlMsg(const TNQ_FEII_PACK_INFO_S& pack, TlvWriter& out, const TNQ_FEII_USER_DATA_S&,
@@ -53,7 +44,12 @@ Result TNQ_PackMsgFeiSmthCtrlMsg(const TNQ_FEII_PACK_INFO_S& pack, TlvWriter& ou
         TNQ_ERROR(ctx, "Calc notify smooth msg len failed. ucMsgType:%u", pack.usTlvType);
         return TNQ_ERR_CANNOT_PACK;
     }
-    if (!Fits(length, pack, "smooth msg", ctx)) return TNQ_ERR_NO_ROOM;
+    if (pack.usBufferLen < length) {
+        TNQ_PEER_ERROR(ctx, ErrorType::Encode, Interface::Feii, TNQ_NO_MSG_TYPE,
+                       "The buffer is not enough to pack fei smooth msg[usMsgLen = 0x%x], [usBufferLen = 0x%x]", length,
+                       pack.usBufferLen);
+        return TNQ_ERR_NO_ROOM;
+    }
     WriteHeader(pack, out, length, ackFlag);
     TNQ_INFO(ctx, "tnq encode control msg to fei[MsgType=%u, MsgSn=%u, MsgLength=%u, uiAckFlag=%u]", pack.usMsgType,
              pack.uiMsgSn, length, ackFlag);
@@ -85,7 +81,12 @@ Result TNQ_PackMsgFeiNotifyError(const TNQ_FEII_PACK_INFO_S& pack, TlvWriter& ou
         TNQ_ERROR(ctx, "Calc notify err msg len fail.MsgType:%u", pack.usTlvType);
         return TNQ_ERR_CANNOT_PACK;
     }
-    if (!Fits(length, pack, "error msg ", ctx)) return TNQ_ERR_NO_ROOM;
+    if (pack.usBufferLen < length) {
+        TNQ_PEER_ERROR(ctx, ErrorType::Encode, Interface::Feii, TNQ_NO_MSG_TYPE,
+                       "The buffer is not enough to pack fei error msg [usMsgLen = 0x%x], [usBufferLen = 0x%x]", length,
+                       pack.usBufferLen);
+        return TNQ_ERR_NO_ROOM;
+    }
     WriteHeader(pack, out, length, ackFlag);
     TNQ_INFO(ctx, "tnq encode control msg to fei[MsgType=%u, MsgSn=%u, MsgLength=%u, isAckFlag=%u]", pack.usMsgType,
              pack.uiMsgSn, length, ackFlag);
@@ -93,7 +94,6 @@ Result TNQ_PackMsgFeiNotifyError(const TNQ_FEII_PACK_INFO_S& pack, TlvWriter& ou
     return TNQ_OK;
 }
 
-Result TNQ_PackMsgFeiReportInfoAck(const TNQ_FEII_PACK_INFO_S&, TlvWriter&, const TNQ_FEII_USER_DATA_S&,
-                                   TNQ_LOCAL_S&) {
+Result TNQ_PackMsgFeiReportInfoAck(const TNQ_FEII_PACK_INFO_S&, TlvWriter&, const TNQ_FEII_USER_DATA_S&, TNQ_LOCAL_S&) {
     return TNQ_OK;
 }

@@ -12,23 +12,6 @@ constexpr size_t kHeaderLength = sizeof(FEII_MSG_HEADER_S);
 // An answer to a sequence-error notification is read up to the type that its TLV repeats.
 constexpr size_t kNotifyErrorAnswerLength = kHeaderLength + sizeof(TlvHeader) + offsetof(SequenceError, reserved);
 
-struct Reception {
-    uint8_t type;
-    FeiHandler* handler;
-    const char* text;
-};
-
-constexpr Reception kReceptions[] = {
-    {MSG_FEII_IGNORED, nullptr, nullptr},
-    {MSG_FEII_SMOOTH_REQUEST, TNQ_ProcFeiSmoothRequestAckMsg, "Received smooth request ack message"},
-    {MSG_FEII_SMOOTH_BEGIN, TNQ_ProcFeiSmoothBeginMsg, "Received batch begin message"},
-    {MSG_FEII_SMOOTH_END, TNQ_ProcFeiSmoothEndMsg, "Received batch end message"},
-    {MSG_FEII_NOTIFY_ERROR, TNQ_ProcFeiNotifyErrorMsg, "Received notify error ack message"},
-    {MSG_FEII_FWD_REPORT_INFO, TNQ_RecvFEIReport, "Receive MSG_FEII_FWD_REPORT_INFO message"},
-    {MSG_FEII_BATCH_UPDATE, TNQ_ProcFeiBatchUpdateMsg, "Received batch update message"},
-    {MSG_FEII_VERIFY_REQUEST, nullptr, "Received verification request ack message"},
-};
-
 size_t LeastLength(const FEII_MSG_HEADER_S& header) {
     const bool answersNotify = header.MsgType == MSG_FEII_NOTIFY_ERROR && (header.flags & FEII_FLAG_ANSWER);
     return answersNotify ? kNotifyErrorAnswerLength : kHeaderLength;
@@ -65,14 +48,34 @@ Result VerifySeqMsg(QWIXT_INSTANCE channel, uint32_t oper, uint32_t seqNum, TNQ_
 }
 
 Result Dispatch(const FeiMessage& message, TNQ_LOCAL_S& ctx) {
-    const uint8_t type = message.header.MsgType;
-    const Reception* reception = std::ranges::find(kReceptions, type, &Reception::type);
-    if (reception == std::end(kReceptions)) {
-        TNQ_ERROR(ctx, "Receive unknown FEI message. (Type=%d)", type);
-        return TNQ_ERR_MSG_LENGTH;
+    const uint32_t pid = message.sender;
+    switch (message.header.MsgType) {
+        case MSG_FEII_IGNORED: return TNQ_OK;
+        case MSG_FEII_SMOOTH_REQUEST:
+            TNQ_INFO(ctx, "Received smooth request ack message, fei pid: 0x%x", pid);
+            return TNQ_ProcFeiSmoothRequestAckMsg(message, ctx);
+        case MSG_FEII_SMOOTH_BEGIN:
+            TNQ_INFO(ctx, "Received batch begin message, fei pid: 0x%x", pid);
+            return TNQ_ProcFeiSmoothBeginMsg(message, ctx);
+        case MSG_FEII_SMOOTH_END:
+            TNQ_INFO(ctx, "Received batch end message, fei pid: 0x%x", pid);
+            return TNQ_ProcFeiSmoothEndMsg(message, ctx);
+        case MSG_FEII_NOTIFY_ERROR:
+            TNQ_INFO(ctx, "Received notify error ack message, fei pid: 0x%x", pid);
+            return TNQ_ProcFeiNotifyErrorMsg(message, ctx);
+        case MSG_FEII_FWD_REPORT_INFO:
+            TNQ_INFO(ctx, "Receive MSG_FEII_FWD_REPORT_INFO message, fei pid: 0x%x", pid);
+            return TNQ_RecvFEIReport(message, ctx);
+        case MSG_FEII_BATCH_UPDATE:
+            TNQ_INFO(ctx, "Received batch update message, fei pid: 0x%x", pid);
+            return TNQ_ProcFeiBatchUpdateMsg(message, ctx);
+        case MSG_FEII_VERIFY_REQUEST:
+            TNQ_INFO(ctx, "Received verification request ack message, fei pid: 0x%x", pid);
+            return TNQ_OK;
+        default:
+            TNQ_ERROR(ctx, "Receive unknown FEI message. (Type=%d)", message.header.MsgType);
+            return TNQ_ERR_MSG_LENGTH;
     }
-    if (reception->text) TNQ_INFO(ctx, "%s, fei pid: 0x%x", reception->text, message.sender);
-    return reception->handler ? reception->handler(message, ctx) : TNQ_OK;
 }
 
 }  // namespace
@@ -98,8 +101,8 @@ Result TNQ_VerifyTransNumForFeiMsg(const FeiMessage& message, TNQ_FEI_COMP_NODE_
                  Raw(header.MsgLength));
         return TNQ_OK;
     }
-    TNQ_INFO(ctx, "Verify trans num for fei msg, [MsgType=%u, MsgLength=%u, TransNum=%u].", type,
-             Raw(header.MsgLength), Raw(header.TransNum));
+    TNQ_INFO(ctx, "Verify trans num for fei msg, [MsgType=%u, MsgLength=%u, TransNum=%u].", type, Raw(header.MsgLength),
+             Raw(header.TransNum));
     auto* probe = TNQ_AllocSendEntry<TNQ_FEII_USER_DATA_S>(fei.channel, ctx);
     if (!probe) {
         TNQ_ERROR(ctx, "Alloc send entry failed.");

@@ -2,7 +2,14 @@
 // report TLVs back to back, and a report holds sub-TLVs for the APS entry and direction, its switch result
 // and state, and its alarm event, in any order. A sub-TLV shorter than its layout reads as zero-padded; a
 // report cut short anywhere is not applied at all, since what it lacks would be applied as zeros.
+#include "fes/feature_download.h"
 #include "fes/fei_codec.h"
+#include "ha/backup_send.h"
+#include "kot/kot.h"
+#include "lspc/static_lsp.h"
+#include "slspm/alarm.h"
+#include "slspm/ring.h"
+#include "slspm/ring_data.h"
 
 using namespace feii;
 
@@ -50,7 +57,57 @@ Result DecodeSubTlv(const Tlv& tlv, FeiApsReport& report, TNQ_LOCAL_S& ctx) {
     }
 }
 
+constexpr uint32_t kApsTrap = 1;
+constexpr uint32_t kApsAlarmParameter = 0;
+
 }  // namespace
+
+// A report of a direction that is neither east nor west is dropped before it reaches anything: it would be
+// taken for west's everywhere else.
+Result TNQ_ProcFeiApsMsg(const FeiApsReport& report, TNQ_LOCAL_S& ctx) {
+    const uint32_t apsIndex = report.key.APSIndex;
+    TNQ_SLSPM_RING_APS_S* aps = TNQ_SLSPM_FindRingAps(apsIndex, ctx);
+    if (!aps) {
+        TNQ_ERROR(ctx, "Can not get RING APS from FEI decode ApsIndex[%d].\r\n", apsIndex);
+        return TNQ_ERR_FAILED;
+    }
+    const auto direction = RingDirection{report.key.RingDirect};
+    if (direction != TNQ_RING_DIRECTION_EAST && direction != TNQ_RING_DIRECTION_WEST) {
+        TNQ_REPORT_FAULT("Wrong ring direct from FEI decode ApsIndex[%u] RingDirect[%u].", apsIndex, Raw(direction));
+        TNQ_ERROR(ctx, "Wrong ring direct from FEI decode ApsIndex[%u] RingDirect[%u].\r\n", apsIndex, Raw(direction));
+        return TNQ_ERR_FAILED;
+    }
+    const uint8_t switchResult = report.state.SwitchResult;
+    const uint8_t apsState = report.state.State;
+
+    Result result = TNQ_SLSPM_ProcRingApsAlarm(apsIndex, direction, report.alarm.AlarmEvent, kApsAlarmParameter, ctx);
+    if (result != TNQ_OK) TNQ_ERROR(ctx, "Failed to process ring aps alarm.(ApsIndex = %u).\r\n", apsIndex);
+    // The alarm's handling may have changed the tree: look the entry up again.
+    aps = TNQ_SLSPM_FindRingAps(apsIndex, ctx);
+    if (!aps) return TNQ_ERR_FAILED;
+    const bool switched = aps->SwitchResult(direction) != switchResult;
+    if (switched) {
+        result = TNQ_SLSPM_ProcRingApsTrap(apsIndex, direction, switchResult, apsState, kApsTrap, ctx);
+        if (result != TNQ_OK) TNQ_ERROR(ctx, "Failed to process aps trap event log.(ApsIndex = %d).\r\n", apsIndex);
+    }
+    aps->AlarmEvent(direction) = report.alarm.AlarmEvent;
+    aps->ApsState(direction) = apsState;
+    aps->SwitchResult(direction) = switchResult;
+    const uint32_t ringId = aps->RingId;
+
+    TNQ_ProcRingCbSwitchResultChange(ringId, direction, switchResult, ctx);
+    TNQ_SLSPM_RING_ENTRY_S* ring = TNQ_SLSPM_FindRing(ringId, ctx);
+    const bool inService = ring && ring->ucBwState == TNQ_RING_BW_STATUS_RESERVED && ring->RConfigState == 1;
+    if (inService && switched) {
+        TNQ_DownloadToAllFesForRing(*ring, MakeOper(FESI_OBJ_RING, FESI_OPER_UPDATE), ctx);
+        if (TNQ_SLSPM_RING_ENTRY_S* still = TNQ_SLSPM_FindRing(ringId, ctx)) TNQ_SLSPM_UpdateAllRingLspXc(*still, ctx);
+    }
+    if (ctx.ha.HaState > HaState::StartSent) TNQ_SendRingAPSInfo(apsIndex, direction, TNQ_RB_UPDATE_RING_APS, ctx);
+    if (const TNQ_SLSPM_RING_APS_S* backedUp = TNQ_SLSPM_FindRingAps(apsIndex, ctx)) {
+        TNQ_COR_KOT_BackupRingAps(*backedUp, direction, false, ctx);
+    }
+    return result;
+}
 
 Result TNQ_DecodeFeiTlvApsRepState(const Tlv& tlv, FeiApsReport& report, TNQ_LOCAL_S& ctx) {
     const size_t length = tlv.value.size();
@@ -69,7 +126,8 @@ Result TNQ_DecodeFeiTlvApsRepState(const Tlv& tlv, FeiApsReport& report, TNQ_LOC
     if (const Bytes rest = subTlvs.Rest(); !Holds<TlvHeader>(rest)) {
         TNQ_REPORT_FAULT("Check length failed: %zu %zu.", length, subTlvs.Offset());
     } else {
-        TNQ_REPORT_FAULT("Check length failed: %zu %zu %u.", length, subTlvs.Offset(), Raw(Load<TlvHeader>(rest).usTlvLen));
+        TNQ_REPORT_FAULT("Check length failed: %zu %zu %u.", length, subTlvs.Offset(),
+                         Raw(Load<TlvHeader>(rest).usTlvLen));
     }
     return TNQ_ERR_FAILED;
 }

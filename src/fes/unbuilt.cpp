@@ -1,7 +1,6 @@
 // Stand-ins for what this folder does not do yet. Each gives what it would with its feature unused.
 #include "fes/feature_download.h"
 #include "fes/feature_encode.h"
-#include "fes/fei_codec.h"
 
 // feature_download.h: the stages, each of which hands over to the next
 void TNQ_PackProcFesiSmoothMsgRingInfo(FesiPass& pass, TlvWriter&, TNQ_LOCAL_S&) { pass.stage = FESI_STAGE_ILM; }
@@ -21,5 +20,4 @@ NO_PACKER(TNQ_PackFesiTlvRingNextNode, FesiRingNextNodeEntry)
 // feature_download.h
 void TNQ_SendFesIlmMsgForBackupLabel(uint32_t, uint32_t, uint32_t, TNQ_LOCAL_S&) {}
 
-// fei_codec.h: no ring has an APS entry yet.
-Result TNQ_ProcFeiApsMsg(const FeiApsReport&, TNQ_LOCAL_S&) { return TNQ_ERR_FAILED; }
+void TNQ_DownloadToAllFesForRing(TNQ_SLSPM_RING_ENTRY_S&, uint32_t, TNQ_LOCAL_S&) {}

@@ -44,6 +44,10 @@ Result TNQ_COR_KOT_StartRecoverNextTable(TNQ_LOCAL_S& ctx);
 Result TNQ_BAS_KOT_CreateSoftResetRecoverMonitorTimer(TNQ_LOCAL_S& ctx);
 void TNQ_InitWarmResetStatisticInfo(TNQ_LOCAL_S& ctx);
 
+// A direction of a ring APS entry; with `rewrite` an existing record is replaced.
+Result TNQ_COR_KOT_BackupRingAps(const TNQ_SLSPM_RING_APS_S& aps, RingDirection direction, bool rewrite,
+                                 TNQ_LOCAL_S& ctx);
+
 DisplayHandler TNQ_ProcQueryKotBiStaticCrLsp;
 DisplayHandler TNQ_ProcQueryKotEgressOam;
 DisplayHandler TNQ_ProcQueryKotIfInfo;

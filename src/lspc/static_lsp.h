@@ -10,6 +10,8 @@ Result TNQ_ProcSlspPromptJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
 inline bool TNQ_IsStaticlsp(const TNQ_LSP_KEY_S& key) { return key.IsStatic() || key.type == LspKeyType::Ring; }
 inline bool TNQ_IsStaticlsp(const TNQ_LSP_CB_S& lsp) { return TNQ_IsStaticlsp(lsp.key); }
 
+// A forwarding engine's APS switch of a ring direction, told to the subscribers of the LSPs that enter there.
+void TNQ_ProcRingCbSwitchResultChange(uint32_t ringId, RingDirection direction, uint8_t switchResult, TNQ_LOCAL_S& ctx);
 void TNQ_ProcSpecifyRingBackupLabelRspMsg(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx);
 
 // ---- What the static LSP manager asks for (static_install.cpp, static_update.cpp) ----

@@ -28,6 +28,8 @@ Result TNQ_SLSPM_ProcDelayDelRingTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { 
 // alarm.h
 std::optional<uint32_t> TNQ_SLSPM_FirstAlarm(const TNQ_LOCAL_S&) { return std::nullopt; }
 bool TNQ_SLSPM_HasAlarms(const TNQ_LOCAL_S&) { return false; }
+Result TNQ_SLSPM_ProcRingApsAlarm(uint32_t, RingDirection, uint16_t, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SLSPM_ProcRingApsTrap(uint32_t, RingDirection, uint8_t, uint8_t, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
 void TNQ_SLSPM_CreateAlarmTimer(TNQ_LOCAL_S&) {}
 Result TNQ_SLSPM_ProcSendAlarmTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SLSPM_ProcLoopbackAlarmTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
@@ -80,6 +82,7 @@ void TNQ_SLSPM_RingBwFsm(uint32_t, RingBwInput, TNQ_LOCAL_S&) {}
 
 // ring.h
 Result TNQ_SLSPM_SmoothRingLsp(uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SLSPM_UpdateAllRingLspXc(TNQ_SLSPM_RING_ENTRY_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 // alarm.h
 void TNQ_SLSPM_ProcResourceAlarm(const TNQ_LSP_KEY_S&, SlspResource, SlspAlarmMode, TNQ_LOCAL_S&) {}
 void TNQ_SLSPM_RecoveryResAlarmForLspUp(const TNQ_LSP_KEY_S&, TNQ_LOCAL_S&) {}

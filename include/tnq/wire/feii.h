@@ -35,10 +35,10 @@ struct FEII_MSG_HEADER_S {
     be16 MsgLength;  // header included
     uint8_t flags;
     uint8_t MsgType;
-    be32 TransNum;   // in an answer, that of the message answered
-    be32 fixedOne;   // kHeaderFixedOne in all that TNQ sends; never read
+    be32 TransNum;  // in an answer, that of the message answered
+    be32 fixedOne;  // kHeaderFixedOne in all that TNQ sends; never read
     be32 reserved;
-    be32 SeqNum;     // of the instance's numbered messages; 0 in all that TNQ sends
+    be32 SeqNum;  // of the instance's numbered messages; 0 in all that TNQ sends
 };
 static_assert(sizeof(FEII_MSG_HEADER_S) == 20);
 inline constexpr uint32_t kHeaderFixedOne = 1;
