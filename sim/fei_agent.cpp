@@ -33,8 +33,9 @@ void FeiAgent::WriteReport(TlvWriter& out, const ApsKey& key, const Aps& aps) {
 
 void FeiAgent::Report(uint32_t apsIndex, uint8_t direction, Aps state) {
     aps[{apsIndex, direction}] = state;
-    Send(MSG_FEII_FWD_REPORT_INFO, FEII_FLAG_REQUEST, 0, nextSeq_++,
-         [&](TlvWriter& out) { WriteReport(out, {apsIndex, direction}, state); });
+    Send(MSG_FEII_FWD_REPORT_INFO, FEII_FLAG_REQUEST, 0, nextSeq_++, [&](TlvWriter& out) {
+        WriteReport(out, {apsIndex, direction}, state);
+    });
 }
 
 void FeiAgent::SendUntilAnswered(uint8_t type, uint32_t seqNum) {

@@ -40,7 +40,8 @@ public:
     std::vector<Payload> received;
 
 private:
-    void Send(uint8_t type, uint8_t flags, uint32_t transNum, uint32_t seqNum, const std::function<void(TlvWriter&)>& tlvs);
+    void Send(uint8_t type, uint8_t flags, uint32_t transNum, uint32_t seqNum,
+              const std::function<void(TlvWriter&)>& tlvs);
     void SendBatch();
     // Sent again every few seconds until TNQ answers the transaction.
     void SendUntilAnswered(uint8_t type, uint32_t seqNum);

@@ -20,8 +20,8 @@ constexpr const char* kSmoothInfo = " 0004 0008 00000003 00000005";
 
 // A report TLV of APS entry 7 with its three sub-TLVs.
 std::string Report(const char* direction, const char* result, const char* state, const char* event) {
-    return std::string(" 0056 001c") + " 0057 0008 00000007 " + direction + "000000" + " 0058 0004 " + result +
-           state + "0000" + " 0059 0004 " + event + "0000";
+    return std::string(" 0056 001c") + " 0057 0008 00000007 " + direction + "000000" + " 0058 0004 " + result + state +
+           "0000" + " 0059 0004 " + event + "0000";
 }
 
 class FeiByHand : public MasterComponentTest {
@@ -115,8 +115,8 @@ TEST_F(FeiByHand, AGapIsToldAndItsAnswerStartsAnotherSmoothing) {
     Tell(Header("0014", "01", "0d", "00000101", "00000002"));
     Heard();
     Tell(Header("0034", "01", "0f", "00000000", "00000004") + Report("01", "01", "02", "0001"));
-    EXPECT_THAT(Heard(), ElementsAre(Line(Header("0020", "01", "0e", "00000002", "00000000") +
-                                          " 0003 0008 00000002 000f0000")));
+    EXPECT_THAT(Heard(),
+                ElementsAre(Line(Header("0020", "01", "0e", "00000002", "00000000") + " 0003 0008 00000002 000f0000")));
     EXPECT_EQ(aps().EastSwitchResult, 0) << "a report out of order is dropped";
 
     Tell(Header("0020", "80", "0e", "00000002", "00000000") + " 0003 0008 00000002 000f0000");
@@ -228,7 +228,8 @@ TEST(FeiEncode, AControlMessageNeedsThirtyTwoBytesAndIsNotWrittenIntoFewer) {
             EXPECT_EQ(out.Length(), 0U);
         } else {
             EXPECT_EQ(result, TNQ_OK);
-            EXPECT_EQ(HexText(out.Written()), HexText(Header("0020", "80", "0c", "00000042", "00000000") + kSmoothInfo));
+            EXPECT_EQ(HexText(out.Written()),
+                      HexText(Header("0020", "80", "0c", "00000042", "00000000") + kSmoothInfo));
         }
     }
     EXPECT_THAT(router.ShutDown(), IsEmpty());
