@@ -41,19 +41,15 @@ void FeiAgent::Report(uint32_t apsIndex, uint8_t direction, Aps state) {
 void FeiAgent::SendUntilAnswered(uint8_t type, uint32_t seqNum) {
     const uint32_t number = ++nextTrans_;
     unanswered_[number] = type;
-    const uint32_t generation = generation_;
-    const auto send = [=, this] {
-        if (generation != generation_ || !unanswered_.contains(number)) return false;
-        Send(type, FEII_FLAG_REQUEST, number, seqNum, [](TlvWriter& out) {
-            out.AddTlv(TLV_FEII_SMOOTH_INFO, SmoothInfo{.SmoothType = kSmoothType, .SmoothId = kSmoothId});
-        });
-        return true;
-    };
-    auto repeat = std::make_shared<std::function<void()>>();
-    *repeat = [=, this] {
-        if (send()) After(kRepeatAfter, *repeat);
-    };
-    (*repeat)();
+    Repeat(type, number, seqNum, generation_);
+}
+
+void FeiAgent::Repeat(uint8_t type, uint32_t number, uint32_t seqNum, uint32_t generation) {
+    if (generation != generation_ || !unanswered_.contains(number)) return;
+    Send(type, FEII_FLAG_REQUEST, number, seqNum, [](TlvWriter& out) {
+        out.AddTlv(TLV_FEII_SMOOTH_INFO, SmoothInfo{.SmoothType = kSmoothType, .SmoothId = kSmoothId});
+    });
+    After(kRepeatAfter, [=, this] { Repeat(type, number, seqNum, generation); });
 }
 
 // The updates are numbered after the begin, and the end after them.

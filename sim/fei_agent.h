@@ -45,6 +45,7 @@ private:
     void SendBatch();
     // Sent again every few seconds until TNQ answers the transaction.
     void SendUntilAnswered(uint8_t type, uint32_t seqNum);
+    void Repeat(uint8_t type, uint32_t number, uint32_t seqNum, uint32_t generation);
     static void WriteReport(TlvWriter& out, const ApsKey& key, const Aps& aps);
 
     uint32_t nextSeq_ = 1;
