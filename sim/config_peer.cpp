@@ -67,9 +67,13 @@ ConfigPeer::ConfigPeer(Router& router) : Peer(router.bus, kConfigPid, "config", 
     // The interface protocols are selected by their one-byte fields.
     const uint16_t protocols = QOB_TableOfClass(cfgi::IfProtocolRecord::kClassId);
     stored_[protocols].fieldWidths = {sizeof(be32), 1, 1};
+    // A ring's map hops are selected by the ring's two-byte id.
+    const uint16_t hops = QOB_TableOfClass(cfgi::RingMapHopRecord::kClassId);
+    stored_[hops].fieldWidths = {sizeof(be16), sizeof(be32), 1, sizeof(be32)};
     for (ControlBoard* board : {&router.firstBoard, &router.secondBoard}) {
-        board->Platform().Service<zok::ConfigFramework>().tables[protocols].fieldWidths =
-            stored_[protocols].fieldWidths;
+        auto& tables = board->Platform().Service<zok::ConfigFramework>().tables;
+        tables[protocols].fieldWidths = stored_[protocols].fieldWidths;
+        tables[hops].fieldWidths = stored_[hops].fieldWidths;
     }
 }
 
@@ -163,10 +167,11 @@ std::map<uint32_t, cfgi::TeLinkRecord> ConfigPeer::TeLinks() const {
 }
 
 template <WireLayout T, class SameKey>
-std::optional<ConfigAnswer> ConfigPeer::ChangeKeyed(const T& record, QOB_OP_E opCode, SameKey sameKey) {
+std::optional<ConfigAnswer> ConfigPeer::ChangeKeyed(const T& record, QOB_OP_E opCode, SameKey sameKey,
+                                                    size_t firstFieldWidth) {
     // Every key begins with the record's first field.
     const Payload stored = PayloadOf(record);
-    const Bytes firstField = Slice(stored, 0, sizeof(be32));
+    const Bytes firstField = Slice(stored, 0, firstFieldWidth);
     ChangeTable(QOB_TableOfClass(T::kClassId), [&](auto& records) {
         records.EraseIfWithFirstField(firstField, [&](const Payload& kept) { return sameKey(Load<T>(kept), record); });
         if (opCode != QOB_OP_DELETE) records.push_back(stored);
@@ -217,6 +222,46 @@ std::optional<ConfigAnswer> ConfigPeer::DeleteAllUniSlspsOn(uint32_t ifIndex) {
 std::optional<ConfigAnswer> ConfigPeer::DeleteAllStaticCrLsps() {
     ChangeTable(QOB_TableOfClass(cfgi::StaticCrLspRecord::kClassId), [](auto& records) { records.clear(); });
     return Update({Atom::Of(cfgi::StaticCrLspRecord{}, QOB_OP_BATCH_DELETE)});
+}
+
+std::optional<ConfigAnswer> ConfigPeer::ChangeRingBasic(const cfgi::RingBasicRecord& record, QOB_OP_E opCode) {
+    return ChangeKeyed(
+        record, opCode, [](const auto& a, const auto& b) { return a.ringId == b.ringId; }, sizeof(be16));
+}
+
+std::optional<ConfigAnswer> ConfigPeer::ChangeRingMap(const cfgi::RingMapRecord& record,
+                                                      const std::vector<cfgi::RingMapHopRecord>& hops,
+                                                      QOB_OP_E opCode) {
+    const Bytes ringId = Slice(PayloadOf(record), 0, sizeof(be16));
+    ChangeTable(QOB_TableOfClass(cfgi::RingMapHopRecord::kClassId), [&](auto& records) {
+        records.EraseIfWithFirstField(ringId, [](const Payload&) { return true; });
+        if (opCode == QOB_OP_DELETE || record.mapSwitch == 0) return;
+        for (const cfgi::RingMapHopRecord& hop : hops) records.push_back(PayloadOf(hop));
+    });
+    return ChangeKeyed(
+        record, opCode, [](const auto& a, const auto& b) { return a.ringId == b.ringId; }, sizeof(be16));
+}
+
+std::optional<ConfigAnswer> ConfigPeer::ChangeRingSinkNode(const cfgi::RingSinkNodeRecord& record, QOB_OP_E opCode) {
+    return ChangeKeyed(
+        record, opCode,
+        [](const auto& a, const auto& b) { return a.ringId == b.ringId && a.sinkNodeId == b.sinkNodeId; },
+        sizeof(be16));
+}
+
+std::optional<ConfigAnswer> ConfigPeer::ChangeRingVirtualNode(const cfgi::RingVirtualHopRecord& record,
+                                                              QOB_OP_E opCode) {
+    return ChangeKeyed(
+        record, opCode,
+        [](const auto& a, const auto& b) { return a.ringId == b.ringId && a.virtualNodeId == b.virtualNodeId; },
+        sizeof(be16));
+}
+
+std::optional<ConfigAnswer> ConfigPeer::ChangeRingOam(const cfgi::RingOamRecord& record, QOB_OP_E opCode) {
+    // The view's first field is not the ring's: it is keyed by the whole record.
+    return ChangeKeyed(
+        record, opCode, [](const auto& a, const auto& b) { return a.ringId == b.ringId && a.direction == b.direction; },
+        sizeof(record));
 }
 
 std::optional<ConfigAnswer> ConfigPeer::Update(std::vector<Atom> atoms) {

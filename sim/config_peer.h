@@ -114,6 +114,17 @@ public:
     std::optional<ConfigAnswer> ChangeMplsDefault(const cfgi::MplsDefaultRecord& record, QOB_OP_E opCode = QOB_OP_ADD);
     std::optional<ConfigAnswer> DeleteAllUniSlspsOn(uint32_t ifIndex);
     std::optional<ConfigAnswer> DeleteAllStaticCrLsps();
+    // The views of a ring. A map's hops are stored in their own view, in place of the ring's earlier ones, and
+    // are read back by the boards; a map without hops, or a delete, removes them.
+    std::optional<ConfigAnswer> ChangeRingBasic(const cfgi::RingBasicRecord& record, QOB_OP_E opCode = QOB_OP_ADD);
+    std::optional<ConfigAnswer> ChangeRingMap(const cfgi::RingMapRecord& record,
+                                              const std::vector<cfgi::RingMapHopRecord>& hops,
+                                              QOB_OP_E opCode = QOB_OP_ADD);
+    std::optional<ConfigAnswer> ChangeRingSinkNode(const cfgi::RingSinkNodeRecord& record,
+                                                   QOB_OP_E opCode = QOB_OP_ADD);
+    std::optional<ConfigAnswer> ChangeRingVirtualNode(const cfgi::RingVirtualHopRecord& record,
+                                                      QOB_OP_E opCode = QOB_OP_ADD);
+    std::optional<ConfigAnswer> ChangeRingOam(const cfgi::RingOamRecord& record, QOB_OP_E opCode = QOB_OP_ADD);
     // The stored records of a view.
     template <WireLayout T>
     std::vector<T> StoredOf() const {
@@ -169,7 +180,8 @@ private:
     void ChangeTable(uint16_t table, Change change);
     // Stores, replaces or removes the record whose key is `SameKey`'s, and sends the change.
     template <WireLayout T, class SameKey>
-    std::optional<ConfigAnswer> ChangeKeyed(const T& record, QOB_OP_E opCode, SameKey sameKey);
+    std::optional<ConfigAnswer> ChangeKeyed(const T& record, QOB_OP_E opCode, SameKey sameKey,
+                                            size_t firstFieldWidth = sizeof(be32));
 
     Router& router_;
     std::map<uint16_t, zok::ConfigTable> stored_;

@@ -66,6 +66,20 @@ struct StaticLspKey {
     uint32_t operator()(const fesi::StaticLsp& slsp) const { return slsp.uiLspNameId; }
 };
 
+// A ring's delete names its id; those of its members name the ring and the member.
+struct RingKey {
+    uint32_t operator()(const be32& ringId) const { return ringId; }
+    uint32_t operator()(const fesi::Ring& ring) const { return ring.RingID; }
+};
+struct RingMemberKey {
+    ForwardingTables::Pair operator()(const fesi::RingMemberKey& key) const { return {key.RingID, key.member}; }
+    ForwardingTables::Pair operator()(const fesi::RingLsp& lsp) const { return {lsp.RingID, lsp.RingSinkNodeID}; }
+    ForwardingTables::Pair operator()(const fesi::RingVirtualNode& node) const {
+        return {node.RingID, node.VirtualNodeID};
+    }
+    ForwardingTables::Pair operator()(const fesi::RingNextNode& node) const { return {node.RingID, node.RingDirect}; }
+};
+
 template <class KeyFields, class Key, class Fields>
 bool Operate(EngineTable<Key, Fields>& table, const Tlv& operation, auto keyOf, uint64_t stamp) {
     switch (operation.type) {
@@ -124,6 +138,12 @@ bool ForwardingTables::ApplyOperation(uint16_t objectType, const Tlv& operation)
         case TLV_FESI_P2MP_NHLFE: return Operate<fesi::NhlfeKey>(p2mpNhlfes, operation, kNhlfeKey, stamp_);
         case TLV_FESI_GMPLS_UNI: return Operate<be32>(gmplsUnis, operation, GmplsUniKey{}, stamp_);
         case TLV_FESI_STATIC_LSP: return Operate<be32>(staticLsps, operation, StaticLspKey{}, stamp_);
+        case TLV_FESI_RING: return Operate<be32>(rings, operation, RingKey{}, stamp_);
+        case TLV_FESI_RING_LSP: return Operate<fesi::RingMemberKey>(ringLsps, operation, RingMemberKey{}, stamp_);
+        case TLV_FESI_RING_VIRTUAL_NODE:
+            return Operate<fesi::RingMemberKey>(ringVirtualNodes, operation, RingMemberKey{}, stamp_);
+        case TLV_FESI_RING_NEXT_NODE:
+            return Operate<fesi::RingMemberKey>(ringNextNodes, operation, RingMemberKey{}, stamp_);
         default: ++otherObjects[objectType]; return true;
     }
 }
@@ -141,6 +161,10 @@ void ForwardingTables::Sweep(uint16_t tableId, uint64_t stamp) {
     }
     gmplsUnis.Sweep(stamp, all);
     staticLsps.Sweep(stamp, all);
+    rings.Sweep(stamp, all);
+    ringLsps.Sweep(stamp, all);
+    ringVirtualNodes.Sweep(stamp, all);
+    ringNextNodes.Sweep(stamp, all);
 
     tunnels.Sweep(stamp, all);
     ilms.Sweep(stamp, all);
@@ -173,6 +197,10 @@ void ForwardingTables::Clear() {
     p2mpIlms.Clear();
     p2mpNhlfes.Clear();
     gmplsUnis.Clear();
+    rings.Clear();
+    ringLsps.Clear();
+    ringVirtualNodes.Clear();
+    ringNextNodes.Clear();
     staticLsps.Clear();
     bindingSids.Clear();
 }
@@ -231,7 +259,10 @@ std::ostream& operator<<(std::ostream& out, const ForwardingTables& tables) {
                << tables.iids.size() << " IIDs, " << tables.remoteLabels.size() << " remote labels, "
                << tables.bindingSids.size() << " binding SIDs, " << tables.p2mpTunnels.size() << " P2MP tunnels, "
                << tables.p2mpIlms.size() << " P2MP ILMs, " << tables.p2mpNhlfes.size() << " P2MP NHLFEs, "
-               << tables.gmplsUnis.size() << " GMPLS UNIs, " << tables.staticLsps.size() << " static LSPs";
+               << tables.gmplsUnis.size() << " GMPLS UNIs, " << tables.staticLsps.size() << " static LSPs, "
+               << tables.rings.size() << " rings, " << tables.ringLsps.size() << " ring sink nodes, "
+               << tables.ringVirtualNodes.size() << " ring virtual nodes, " << tables.ringNextNodes.size()
+               << " ring next nodes";
 }
 
 }  // namespace sim

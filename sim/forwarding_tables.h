@@ -114,7 +114,11 @@ public:
     void Clear();
     bool Empty() const {
         return tunnels.empty() && ilms.empty() && nhlfes.empty() && xcAttrs.empty() && tunnelGroups.empty() &&
-               associatedMembers.empty() && reverseLsps.empty() && SegmentRoutingEmpty() && P2mpAndGmplsEmpty();
+               associatedMembers.empty() && reverseLsps.empty() && SegmentRoutingEmpty() && P2mpAndGmplsEmpty() &&
+               RingsEmpty();
+    }
+    bool RingsEmpty() const {
+        return rings.empty() && ringLsps.empty() && ringVirtualNodes.empty() && ringNextNodes.empty();
     }
     bool P2mpAndGmplsEmpty() const {
         return p2mpTunnels.empty() && p2mpIlms.empty() && p2mpNhlfes.empty() && gmplsUnis.empty();
@@ -127,7 +131,8 @@ public:
         return tunnels.deletes + ilms.deletes + nhlfes.deletes + xcAttrs.deletes + tunnelGroups.deletes +
                associatedMembers.deletes + reverseLsps.deletes + labelStacks.deletes + srTeIlms.deletes +
                sidStacks.deletes + iids.deletes + remoteLabels.deletes + bindingSids.deletes + p2mpTunnels.deletes +
-               p2mpIlms.deletes + p2mpNhlfes.deletes + gmplsUnis.deletes + staticLsps.deletes;
+               p2mpIlms.deletes + p2mpNhlfes.deletes + gmplsUnis.deletes + staticLsps.deletes + rings.deletes +
+               ringLsps.deletes + ringVirtualNodes.deletes + ringNextNodes.deletes;
     }
 
     std::vector<fesi::Ilm> IlmsOfLabel(uint32_t label) const { return ilms.Between({label, 0}, {label, UINT32_MAX}); }
@@ -142,7 +147,9 @@ public:
                reverseLsps == other.reverseLsps && labelStacks == other.labelStacks && srTeIlms == other.srTeIlms &&
                sidStacks == other.sidStacks && iids == other.iids && remoteLabels == other.remoteLabels &&
                bindingSids == other.bindingSids && p2mpTunnels == other.p2mpTunnels && p2mpIlms == other.p2mpIlms &&
-               p2mpNhlfes == other.p2mpNhlfes && gmplsUnis == other.gmplsUnis && staticLsps == other.staticLsps;
+               p2mpNhlfes == other.p2mpNhlfes && gmplsUnis == other.gmplsUnis && staticLsps == other.staticLsps &&
+               rings == other.rings && ringLsps == other.ringLsps && ringVirtualNodes == other.ringVirtualNodes &&
+               ringNextNodes == other.ringNextNodes;
     }
 
     EngineTable<uint32_t, fesi::Tunnel> tunnels;                  // by forwarding tunnel id
@@ -163,6 +170,10 @@ public:
     EngineTable<Pair, fesi::P2mpNhlfe> p2mpNhlfes;                // by XC index and NHLFE id
     EngineTable<uint32_t, fesi::GmplsUni> gmplsUnis;              // by UNI interface
     EngineTable<uint32_t, fesi::StaticLsp> staticLsps;            // by LSP name id
+    EngineTable<uint32_t, fesi::Ring> rings;                      // by ring id
+    EngineTable<Pair, fesi::RingLsp> ringLsps;                    // by ring id and sink node
+    EngineTable<Pair, fesi::RingVirtualNode> ringVirtualNodes;    // by ring id and virtual node
+    EngineTable<Pair, fesi::RingNextNode> ringNextNodes;          // by ring id and direction
     std::map<uint16_t, uint64_t> otherObjects;                    // how many came, by TLV type
     std::vector<std::pair<uint16_t, Pair>> memberOperations;      // of associated members, in order: operation, key
 

@@ -106,6 +106,15 @@ struct RingDirectionInfo {
     bool Usable() const { return NextHop != 0 && OutIfIndex != TNQ_RING_UNSET; }
 };
 
+// The states of a ring's bandwidth machine.
+enum RingBwState : uint8_t {
+    TNQ_RING_BW_STATUS_IDLE_NO_BW = 0,
+    TNQ_RING_BW_STATUS_IDLE = 1,
+    TNQ_RING_BW_STATUS_RESERVED = 2,
+    TNQ_RING_BW_STATUS_RESERVING = 3,
+    TNQ_RING_BW_STATUS_UPDATING = 4,
+};
+
 enum RingResAlarmBit : uint8_t { TNQ_RING_RES_ALARM_LABEL = 0x1, TNQ_RING_RES_ALARM_BW = 0x2 };
 
 struct TNQ_SLSPM_RING_ENTRY_S {

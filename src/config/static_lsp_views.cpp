@@ -6,6 +6,7 @@
 // static CR-LSP's name is in another view, read here once so that the manager need not read it again.
 #include "config/static_lsp_views.h"
 
+#include "config/decode_view.h"
 #include "config/views.h"
 #include "slspm/slsp_data.h"
 #include "tnq/log.h"
@@ -23,26 +24,6 @@ NodeRole RoleOf(uint32_t recordRole) {
 
 // 1 and 2 are taken, anything else is 0.
 uint32_t OneOrTwo(uint32_t value) { return value == 1 || value == 2 ? value : 0; }
-
-// Takes the record into a new block of the transaction's list, filled by `fill` (record, block) → result;
-// a block that fills with a failure is let go.
-template <class Block, class Record, class Fill>
-Result DecodeView(const QOB_ATOM_S& atom, QOB_OP_E opCode, TNQ_CFG_INFO_TYPE_E type, TNQ_LOCAL_S& ctx, Fill fill) {
-    Bytes bytes;
-    TNQ_CFG_INFO_NODE_S* node = nullptr;
-    if (Result result = TNQ_PrepareRecAndDecDataBlock(atom, bytes, sizeof(Block), node, ctx); result != TNQ_OK) {
-        return result;
-    }
-    Block& data = *new (node->data) Block{};
-    if (Result result = fill(Load<Record>(bytes), data); result != TNQ_OK) {
-        TNQ_FreeCfgListNode(*node, ctx);
-        return result;
-    }
-    node->CfgInfoType = type;
-    node->usOpCode = opCode;
-    ctx.config.cfgInfoList.PushBack(*node);
-    return TNQ_OK;
-}
 
 }  // namespace
 

@@ -17,6 +17,28 @@ void TNQ_DownloadToAllFESForSrhIid(const SidRoute& route, FESI_OPER_E operation,
 void TNQ_DownloadToAllFESForSrTpRemoteLabel(const TNQ_SRTP_REMOTE_LABEL_CB_S& label, FESI_OPER_E operation,
                                             TNQ_LOCAL_S& ctx);
 
+// The ring objects: the ring, its next nodes (east, then west), a virtual node, and a sink node's ring LSPs, each
+// under its whole operation word. The master only.
+struct TNQ_SLSPM_RING_ENTRY_S;
+struct TNQ_SLSPM_RING_SINK_NODE_S;
+struct TNQ_SLSPM_RING_VIRTUAL_NODE_S;
+void TNQ_DownloadToAllFesForRing(const TNQ_SLSPM_RING_ENTRY_S& ring, uint32_t oper, TNQ_LOCAL_S& ctx);
+void TNQ_DownloadToAllFesForRingNextNode(const TNQ_SLSPM_RING_ENTRY_S& ring, uint32_t oper, TNQ_LOCAL_S& ctx);
+void TNQ_DownloadToAllFesForRingVirtualNode(const TNQ_SLSPM_RING_ENTRY_S& ring,
+                                            const TNQ_SLSPM_RING_VIRTUAL_NODE_S& node, uint32_t oper, TNQ_LOCAL_S& ctx);
+void TNQ_DownloadToAllFesForRingSinkNode(const TNQ_SLSPM_RING_ENTRY_S& ring, const TNQ_SLSPM_RING_SINK_NODE_S& sink,
+                                         uint32_t oper, TNQ_LOCAL_S& ctx);
+// One engine's entry: TNQ_ERR when none could be made, else TNQ_OK, even when the channel refused it.
+Result TNQ_SendFesiRingMsg(Channel channel, const TNQ_SLSPM_RING_ENTRY_S& ring, uint32_t oper, TNQ_LOCAL_S& ctx);
+Result TNQ_SendFesiRingSinkNodeMsg(Channel channel, const TNQ_SLSPM_RING_ENTRY_S& ring,
+                                   const TNQ_SLSPM_RING_SINK_NODE_S& sink, uint32_t oper, TNQ_LOCAL_S& ctx);
+Result TNQ_SendFesiRingNextNodeMsg(Channel channel, const TNQ_SLSPM_RING_ENTRY_S& ring, RingDirection direction,
+                                   uint32_t oper, TNQ_LOCAL_S& ctx);
+Result TNQ_SendFesiRingVirtualNodeMsg(Channel channel, const TNQ_SLSPM_RING_ENTRY_S& ring,
+                                      const TNQ_SLSPM_RING_VIRTUAL_NODE_S& node, uint32_t oper, TNQ_LOCAL_S& ctx);
+// The rings of one resynchronisation message: where the next one resumes, or none at the end.
+std::optional<uint32_t> TNQ_PackFesiSmoothMsgRingInfo(FesiPass& pass, TlvWriter& out, TNQ_LOCAL_S& ctx);
+
 // The packer of a message, and of joined TLVs.
 FesiPacker<const FesiGmplsUniEntry> TNQ_PackFesiMsgGmplsUni, TNQ_PackFesiTlvGmplsUni;
 FesiPacker<const FesiLabelStackEntry> TNQ_PackFesiMsgSrTeLabelStack, TNQ_PackFesiTlvSrTeLabelStack;
@@ -30,9 +52,6 @@ FesiPacker<const FesiRingEntry> TNQ_PackFesiMsgRing, TNQ_PackFesiTlvRing;
 FesiPacker<const FesiRingLspEntry> TNQ_PackFesiMsgRingLSP, TNQ_PackFesiTlvRingLSP;
 FesiPacker<const FesiRingVirtualNodeEntry> TNQ_PackFesiMsgRingVirtualNode, TNQ_PackFesiTlvRingVirtualNode;
 FesiPacker<const FesiRingNextNodeEntry> TNQ_PackFesiMsgRingNextNode, TNQ_PackFesiTlvRingNextNode;
-
-// A ring's table to every engine, under the object kind and the operation: MakeOper(FESI_OBJ_RING, ...).
-void TNQ_DownloadToAllFesForRing(TNQ_SLSPM_RING_ENTRY_S& ring, uint32_t oper, TNQ_LOCAL_S& ctx);
 
 void TNQ_DownloadToAllFesForGmplsUni(uint32_t ifIndex, FESI_OPER_E operation, TNQ_LOCAL_S& ctx);
 // One engine's entry, under the whole operation word. A failure is kept as a last error.

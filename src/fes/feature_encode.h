@@ -33,3 +33,56 @@ void TNQ_EncodeMsgFesiUpdStaticLsp(const TNQ_FESI_PACK_INFO_S& pack, const TNQ_L
                                    TNQ_LOCAL_S& ctx);
 void TNQ_EncodeMsgFesiDelStaticLsp(const TNQ_FESI_PACK_INFO_S& pack, uint32_t lspNameId, TlvWriter& out,
                                    TNQ_LOCAL_S& ctx);
+
+// ---- Protection rings, in table 10 ----
+
+struct TNQ_SLSPM_RING_ENTRY_S;
+// The XC index of a ring LSP, 0 when there is none (TNQ_ERR).
+Result TNQ_GetRingXcIndexByLSPDirect(uint32_t ringId, uint8_t sinkNodeId, RingLspType type, uint32_t& xcIndex,
+                                     TNQ_LOCAL_S& ctx);
+
+// The level-2 encoders write inside an object TLV that their level-1 encoder opens.
+void TNQ_EncodeTlvFesiUpdRingL1(const TNQ_SLSPM_RING_ENTRY_S& ring, uint16_t oper, TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeTlvFesiUpdRingL2(const TNQ_SLSPM_RING_ENTRY_S& ring, uint16_t oper, TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeTlvFesiDelRingL1(const FesiRingEntry& entry, uint16_t oper, TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeTlvFesiDelRingL2(const FesiRingEntry& entry, uint16_t oper, TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeTlvFesiUpdRingLSPL1(uint32_t ringId, uint8_t sinkNodeId, uint16_t oper, TlvWriter& out,
+                                   TNQ_LOCAL_S& ctx);
+void TNQ_EncodeTlvFesiUpdRingLSPL2(uint32_t ringId, uint8_t sinkNodeId, uint16_t oper, TlvWriter& out,
+                                   TNQ_LOCAL_S& ctx);
+void TNQ_EncodeTlvFesiDelRingLSPL1(const FesiRingLspEntry& entry, uint16_t oper, TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeTlvFesiDelRingLSPL2(const FesiRingLspEntry& entry, uint16_t oper, TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeTlvFesiUpdRingVirtualNodeL1(const FesiRingVirtualNodeEntry& node, uint16_t oper, TlvWriter& out,
+                                           TNQ_LOCAL_S& ctx);
+void TNQ_EncodeTlvFesiUpdRingVirtualNodeL2(const FesiRingVirtualNodeEntry& node, uint16_t oper, TlvWriter& out,
+                                           TNQ_LOCAL_S& ctx);
+void TNQ_EncodeTlvFesiDelRingVirtualNodeL1(const FesiRingVirtualNodeEntry& node, uint16_t oper, TlvWriter& out,
+                                           TNQ_LOCAL_S& ctx);
+void TNQ_EncodeTlvFesiDelRingVirtualNodeL2(const FesiRingVirtualNodeEntry& node, uint16_t oper, TlvWriter& out,
+                                           TNQ_LOCAL_S& ctx);
+void TNQ_EncodeTlvFesiUpdRingNextNodeL1(const TNQ_SLSPM_RING_ENTRY_S& ring, uint8_t direction, uint16_t oper,
+                                        TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeTlvFesiUpdRingNextNodeL2(const TNQ_SLSPM_RING_ENTRY_S& ring, uint8_t direction, uint16_t oper,
+                                        TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeTlvFesiDelRingNextNodeL1(const FesiRingNextNodeEntry& entry, uint16_t oper, TlvWriter& out,
+                                        TNQ_LOCAL_S& ctx);
+void TNQ_EncodeTlvFesiDelRingNextNodeL2(const FesiRingNextNodeEntry& entry, uint16_t oper, TlvWriter& out,
+                                        TNQ_LOCAL_S& ctx);
+
+// Whole messages. The updates of the ring and of a next node write nothing, and fail, when the ring is gone.
+Result TNQ_EncodeMsgFesiUpdRing(const TNQ_FESI_PACK_INFO_S& pack, const FesiRingEntry& entry, TlvWriter& out,
+                                TNQ_LOCAL_S& ctx);
+void TNQ_EncodeMsgFesiDelRing(const TNQ_FESI_PACK_INFO_S& pack, const FesiRingEntry& entry, TlvWriter& out,
+                              TNQ_LOCAL_S& ctx);
+Result TNQ_EncodeMsgFesiUpdRingNextNode(const TNQ_FESI_PACK_INFO_S& pack, const FesiRingNextNodeEntry& entry,
+                                        TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeMsgFesiDelRingNextNode(const TNQ_FESI_PACK_INFO_S& pack, const FesiRingNextNodeEntry& entry,
+                                      TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeMsgFesiUpdRingVirtualNode(const TNQ_FESI_PACK_INFO_S& pack, const FesiRingVirtualNodeEntry& entry,
+                                         TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeMsgFesiDelRingVirtualNode(const TNQ_FESI_PACK_INFO_S& pack, const FesiRingVirtualNodeEntry& entry,
+                                         TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeMsgFesiUpdRingLSP(const TNQ_FESI_PACK_INFO_S& pack, const FesiRingLspEntry& entry, TlvWriter& out,
+                                 TNQ_LOCAL_S& ctx);
+void TNQ_EncodeMsgFesiDelRingLSP(const TNQ_FESI_PACK_INFO_S& pack, const FesiRingLspEntry& entry, TlvWriter& out,
+                                 TNQ_LOCAL_S& ctx);

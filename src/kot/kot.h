@@ -39,6 +39,15 @@ Result TNQ_COR_KOT_ProcSoftResetRecoverMonitorTimer(const TNQ_TIMER_PARA_S& para
 Result TNQ_COR_KOT_BackupLspXc(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_DeleteLspXc(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
 
+// The records of rings: the ring's bandwidth state and resource alarms, each APS direction, each configured OAM
+// direction.
+struct TNQ_SLSPM_RING_ENTRY_S;
+struct RingDirectionKey;
+Result TNQ_COR_KOT_BackupRingInfo(const TNQ_SLSPM_RING_ENTRY_S& ring, uint8_t rewrite, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_DeleteRingInfo(uint32_t ringId, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_DeleteRingAps(uint32_t apsIndex, uint8_t direction, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_DeleteRingOam(const RingDirectionKey& key, TNQ_LOCAL_S& ctx);
+
 Result TNQ_COR_KOT_TableSquenceQueueInit(TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_StartRecoverNextTable(TNQ_LOCAL_S& ctx);
 Result TNQ_BAS_KOT_CreateSoftResetRecoverMonitorTimer(TNQ_LOCAL_S& ctx);

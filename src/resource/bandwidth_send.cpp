@@ -60,6 +60,8 @@ Result TNQ_ReliableSendBWUpdateMsg(const TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCAL
 Result TNQ_ReliableSendBWReleaseMsg(const TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Send bandwidth release message to resm.");
     const TNQ_LSP_CB_S& lsp = *outSeg.lsp;
+    // A ring LSP holds no bandwidth of its own: the ring reserves its spans, and the manager knows no such key.
+    if (lsp.key.type == LspKeyType::Ring) return TNQ_OK;
     return SendRequest(kOperRelease, {{KindByLspType(lsp)}, lsp.key, outSeg.key, lsp.bandwidth.ucResvStyle}, ctx);
 }
 

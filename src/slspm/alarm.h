@@ -68,6 +68,17 @@ void TNQ_SLSPM_RecoverySlspResAlarm(const TNQ_LSP_KEY_S& key, uint8_t& resAlarmF
 struct TNQ_SLSPM_BISTATICLSP_S;
 struct TNQ_SLSPM_STATIC_CRLSP_S;
 
+// The alarms of a ring direction follow the events or alarm types reported: the old ones clear, the new ones
+// raise. TNQ_ERR_FAILED when the stored ones cannot be read.
+Result TNQ_SLSPM_ProcRingApsAlarm(uint32_t apsIndex, RingDirection direction, uint16_t alarmEvent, uint32_t feNodeId,
+                                  TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_ProcRingOamAlarm(uint32_t ringId, RingDirection direction, uint32_t alarmTypes, uint32_t feNodeId,
+                                  TNQ_LOCAL_S& ctx);
+// The label (36) or bandwidth (37) resource alarm of a ring, by the event of the resource.
+struct TNQ_SLSPM_RING_ENTRY_S;
+void TNQ_ProAllocResourceFailAlarmForRing(TNQ_SLSPM_RING_ENTRY_S& ring, uint8_t resourceEvent, uint32_t alarmId,
+                                          TNQ_LOCAL_S& ctx);
+
 // Clears the label and bandwidth resource alarms of a bidirectional static LSP.
 void TNQ_SLSPM_RecoveryBiResAlarm(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx);
 // The standby follows the master's resource-alarm flags.

@@ -20,7 +20,16 @@ bool TNQ_SLSPM_HasRingAps(const TNQ_LOCAL_S& ctx);
 // A ring LSP that LSP control has reset is set up again; one that lost its bandwidth is the ring's failure.
 struct TNQ_NOTIFY_SLSP_INFO_S;
 void TNQ_SLSPM_ReSetupRing(const TNQ_NOTIFY_SLSP_INFO_S& notify, TNQ_LOCAL_S& ctx);
-enum RingBwInput : uint8_t { TNQ_RING_BW_INPUT_FAIL = 6 };
+enum RingBwInput : uint8_t {
+    TNQ_RING_BW_INPUT_CHECK = 0,
+    TNQ_RING_BW_INPUT_RSV_OK = 1,
+    TNQ_RING_BW_INPUT_BW_CHANGE = 2,
+    TNQ_RING_BW_INPUT_BW_ZERO = 3,
+    TNQ_RING_BW_INPUT_NOT_READY = 4,
+    TNQ_RING_BW_INPUT_DELETE = 5,
+    TNQ_RING_BW_INPUT_FAIL = 6,
+};
+// The ring's bandwidth machine takes one input. Its actions may free the ring.
 void TNQ_SLSPM_RingBwFsm(uint32_t ringId, RingBwInput input, TNQ_LOCAL_S& ctx);
 
 CfgInfoHandler TNQ_SLSPM_ProcCfgRingBasic;
@@ -56,14 +65,6 @@ namespace tebwi {
 struct Entry;
 }
 
-enum RingBwState : uint8_t {
-    TNQ_RING_BW_STATUS_IDLE_NO_BW = 0,
-    TNQ_RING_BW_STATUS_IDLE = 1,
-    TNQ_RING_BW_STATUS_RESERVED = 2,
-    TNQ_RING_BW_STATUS_RESERVING = 3,
-    TNQ_RING_BW_STATUS_UPDATING = 4,
-};
-
 struct RingBandwidthInfo {
     uint32_t RingId;
     RingBwState state;
@@ -90,6 +91,122 @@ Result TNQ_SLSPM_UpdateAllRingLspXc(TNQ_SLSPM_RING_ENTRY_S& ring, TNQ_LOCAL_S& c
 std::optional<uint32_t> TNQ_SLSPM_RingFrom(uint32_t ringId, const TNQ_LOCAL_S& ctx);
 // Smooths the four ring LSPs of each sink node of the ring with LSP control.
 Result TNQ_SLSPM_SmoothRingLsp(uint32_t ringId, TNQ_LOCAL_S& ctx);
+
+// ---- Configuration ----
+
+struct TNQ_CFG_RING_BASIC_S;
+struct TNQ_CFG_RING_SINK_NODE_S;
+struct TNQ_CFG_RING_MAP_S;
+struct TNQ_CFG_RING_VIRTUAL_NODE_S;
+struct TNQ_CFG_RING_OAM_S;
+Result TNQ_SLSPM_CreateRingBasic(const TNQ_CFG_RING_BASIC_S& basic, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_SetRingBasic(const TNQ_CFG_RING_BASIC_S& basic, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_DeleteRingBasic(uint32_t ringId, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_CreateRingSinkNode(const TNQ_CFG_RING_SINK_NODE_S& data, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_SetRingSinkNode(const TNQ_CFG_RING_SINK_NODE_S& data, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_DeleteRingSinkNode(uint32_t ringId, uint8_t sinkNodeId, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_BatchDeleteRingAllSinkNode(uint32_t ringId, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_CreateOrSetRingVirtualNode(const TNQ_CFG_RING_VIRTUAL_NODE_S& data, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_DeleteRingVirtualNode(uint32_t ringId, uint8_t virtualNodeId, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_BatchDeleteRingAllVirtualNode(uint32_t ringId, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_CreateOrSetRingMap(const TNQ_CFG_RING_MAP_S& map, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_DeleteRingMap(uint32_t ringId, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_CreateRingOam(const TNQ_CFG_RING_OAM_S& data, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_DeleteRingOam(const TNQ_CFG_RING_OAM_S& data, TNQ_LOCAL_S& ctx);
+
+// ---- State and readiness ----
+
+// In service: its tables and ring LSPs are in the engines. Downloaded: deletions must reach the engines too.
+inline bool TNQ_SLSPM_IsRingInService(const TNQ_SLSPM_RING_ENTRY_S& ring) {
+    return ring.RConfigState == 1 && ring.ucBwState == TNQ_RING_BW_STATUS_RESERVED;
+}
+inline bool TNQ_SLSPM_IsRingDownloaded(const TNQ_SLSPM_RING_ENTRY_S& ring) {
+    return ring.RConfigState == 1 &&
+           (ring.ucBwState == TNQ_RING_BW_STATUS_RESERVED || ring.ucBwState == TNQ_RING_BW_STATUS_UPDATING);
+}
+
+bool TNQ_SLSPM_IsOneSinkNodeReady(const RingSinkNodeTree& sinkNodes);
+bool TNQ_SLSPM_IsRingReady(const TNQ_SLSPM_RING_ENTRY_S& ring);
+bool TNQ_SLSPM_IsRingOneDirectionReady(const TNQ_SLSPM_RING_ENTRY_S& ring);
+uint8_t TNQ_SLSPM_GetRingCfgSinkNodeState(const TNQ_CFG_RING_SINK_NODE_S& data);
+// The ring holds the new values, `old` the ones before.
+bool TNQ_SLSPM_IsRingOutIfNhpChanged(const TNQ_SLSPM_RING_ENTRY_S& ring, const TNQ_CFG_RING_BASIC_S& old);
+bool TNQ_SLSPM_IsRingBandWidthChanged(const TNQ_SLSPM_RING_ENTRY_S& ring, const TNQ_CFG_RING_BASIC_S& old);
+bool TNQ_SLSPM_IsRingBasicChanged(const TNQ_SLSPM_RING_ENTRY_S& ring, const TNQ_CFG_RING_BASIC_S& old);
+
+enum RingStateChange : uint8_t {
+    TNQ_RING_STATE_READY_TO_READY = 0,
+    TNQ_RING_STATE_READY_TO_NOT_READY = 1,
+    TNQ_RING_STATE_NOT_READY_TO_READY = 2,
+    TNQ_RING_STATE_NOT_READY_TO_NOT_READY = 3,
+};
+RingStateChange TNQ_SLSPM_UpdateRingConfigState(TNQ_SLSPM_RING_ENTRY_S& ring, TNQ_LOCAL_S& ctx);
+// The state change and its transition; without an old basic record ready stays ready does nothing. The ring may
+// be gone afterwards.
+Result TNQ_SLSPM_ProcRingStateChange(const TNQ_CFG_RING_BASIC_S& old, TNQ_SLSPM_RING_ENTRY_S& ring, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_ProcRingStateChange(TNQ_SLSPM_RING_ENTRY_S& ring, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_ProcessRingStateNotReadyToReady(TNQ_SLSPM_RING_ENTRY_S& ring, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_ProcessRingStateReadyToNotReady(TNQ_SLSPM_RING_ENTRY_S& ring, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_ProcessRingStateReadyToReady(const TNQ_CFG_RING_BASIC_S& old, TNQ_SLSPM_RING_ENTRY_S& ring,
+                                              TNQ_LOCAL_S& ctx);
+
+// The map state, the TTLs of every sink node and the next nodes.
+void TNQ_SLSPM_UpdateRingRingMapState(TNQ_SLSPM_RING_ENTRY_S& ring);
+void TNQ_SLSPM_UpdateRingNextNodeId(TNQ_SLSPM_RING_ENTRY_S& ring);
+void TNQ_SLSPM_UpdateRingAllSinkNodeTtl(TNQ_SLSPM_RING_ENTRY_S& ring);
+void TNQ_SLSPM_UpdateRingSinkNodeTtl(const TNQ_SLSPM_RING_ENTRY_S& ring, TNQ_SLSPM_RING_SINK_NODE_S& sink);
+void TNQ_SLSPM_CalcRingSinkRealNodeTtl(const TNQ_SLSPM_RING_ENTRY_S& ring, TNQ_SLSPM_RING_SINK_NODE_S& sink,
+                                       const RingRealNodeList& nodes, uint32_t count);
+// Once, 30 s from now, unless one runs.
+void TNQ_StartDelayDelRingTimer(TNQ_SLSPM_RING_ENTRY_S& ring, TNQ_LOCAL_S& ctx);
+
+// ---- Bandwidth ----
+
+// On the master: BW_CHANGE, or BW_ZERO for a ring without bandwidth. TNQ_ERR_FAILED for a ring not ready.
+Result TNQ_SLSPM_ProcessRingBandwidthChanged(TNQ_SLSPM_RING_ENTRY_S& ring, TNQ_LOCAL_S& ctx);
+// Whether the span is reserved with these values; if not, the reservation is asked for.
+bool TNQ_SLSPM_ProcRingBwUpdate(TNQ_SLSPM_RING_ENTRY_S& ring, RingDirection direction, uint32_t outIfIndex,
+                                uint32_t bandwidth, TNQ_LOCAL_S& ctx);
+// Removes the ring with its APS entry, records, control block and subscriptions.
+void TNQ_SLSPM_RingBwFsmProcDelete(uint32_t ringId, TNQ_LOCAL_S& ctx);
+
+// ---- Ring LSPs and ring tables ----
+
+struct TNQ_COMMON_LSP_MSG_S;
+struct TNQ_REL_LSP_MSG_S;
+bool TNQ_SLSPM_IsRingLocalNodeId(const TNQ_SLSPM_RING_ENTRY_S& ring, uint8_t nodeId);
+// TNQ_ERR_FAILED, the role left as it is, when the ring's APS entry is missing.
+Result TNQ_SLSPM_GetRingLspLsrRole(const TNQ_SLSPM_RING_ENTRY_S& ring, const TNQ_SLSPM_RING_SINK_NODE_S& sink,
+                                   RingLspType type, NodeRole& role, TNQ_LOCAL_S& ctx);
+void TNQ_SLSPM_FillCommonRingLspXc(TNQ_COMMON_LSP_MSG_S& request, const TNQ_SLSPM_RING_ENTRY_S& ring,
+                                   const TNQ_SLSPM_RING_SINK_NODE_S& sink, RingLspType type, TNQ_LOCAL_S& ctx);
+void TNQ_SLSPM_FillReleaseRingLspXc(TNQ_REL_LSP_MSG_S& release, const TNQ_SLSPM_RING_ENTRY_S& ring,
+                                    const TNQ_SLSPM_RING_SINK_NODE_S& sink, RingLspType type, TNQ_LOCAL_S& ctx);
+// One ring LSP through LSP control; its result. LSP control may notify before it returns.
+Result TNQ_SLSPM_RingLspConnectXc(uint32_t ringId, uint8_t sinkNodeId, RingLspType type, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_UpdateRingLspXc(uint32_t ringId, uint8_t sinkNodeId, RingLspType type, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_RingLspReleaseXc(uint32_t ringId, uint8_t sinkNodeId, RingLspType type, TNQ_LOCAL_S& ctx);
+// The four ring LSPs of a sink node, on the master; 0 or the failure.
+Result TNQ_SLSPM_CreateRingSinkNodeLsp(uint32_t ringId, uint8_t sinkNodeId, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_ReCreateRingSinkNodeLsp(uint32_t ringId, uint8_t sinkNodeId, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_UpdateRingSinkNodeLsp(uint32_t ringId, uint8_t sinkNodeId, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_DeleteRingSinkNodeLsp(uint32_t ringId, uint8_t sinkNodeId, TNQ_LOCAL_S& ctx);
+// Of every ready sink node, after the ring's attributes or switch results changed.
+void TNQ_SLSPM_UpdateAllRingLspXc(uint32_t ringId, TNQ_LOCAL_S& ctx);
+// The ring, its next nodes and virtual nodes under 0x300 or 0x500, and the ring LSPs of its ready sink nodes
+// set up or released.
+Result TNQ_SLSPM_DownloadAllRingTableToFes(uint32_t ringId, uint16_t oper, TNQ_LOCAL_S& ctx);
+// One ring in the walk: the number of actions taken.
+uint32_t TNQ_SLSPM_ProcRingByState(uint32_t ringId, TNQ_LOCAL_S& ctx);
+
+// ---- OAM of the spans ----
+
+// Subscribes or unsubscribes, on the master, each configured OAM direction of the ring.
+Result TNQ_SLSPM_SendRingGfdiSubsMsg(uint32_t ringId, uint32_t oper, TNQ_LOCAL_S& ctx);
+struct TNQ_SLSPM_RING_ENTRY_S;
+// The bandwidth entries of both spans, as the standby rebuilds or removes them.
+Result TNQ_SlaveCreateRingBwNode(TNQ_SLSPM_RING_ENTRY_S& ring, TNQ_LOCAL_S& ctx);
+void TNQ_DeleteRingBwNode(TNQ_SLSPM_RING_ENTRY_S& ring, TNQ_LOCAL_S& ctx);
 
 // ---- Static LSPs that enter or leave a ring ----
 

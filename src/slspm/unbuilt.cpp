@@ -20,10 +20,6 @@ void TNQ_SLPPM_HA_StartRecoverAlarmJob(TNQ_LOCAL_S&) {}
 Result TNQ_SLSPM_ProcAlarmRecoverJob(TNQ_JOB_CB_S&, const ZOK_JOB_SLICE_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
 
 // ring.h
-void TNQ_StartCheckRingReadyJob(TNQ_LOCAL_S&) {}
-Result TNQ_ProcCheckRingReadyJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
-Result TNQ_SLSPM_ProcRingTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_ProcDelayDelRingTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 // alarm.h
 std::optional<uint32_t> TNQ_SLSPM_FirstAlarm(const TNQ_LOCAL_S&) { return std::nullopt; }
@@ -40,30 +36,17 @@ void TNQ_SLSPM_ClearLoopbackAlarmForSmooth(const TNQ_SLSPM_ALARM_KEY_S&, TNQ_LOC
 void TNQ_SLSPM_CreateLoopbackAlarmClearTimer(uint32_t, uint32_t, TNQ_LOCAL_S&) {}
 void TNQ_SLSPM_RecoverySlspResAlarm(const TNQ_LSP_KEY_S&, uint8_t&, TNQ_LOCAL_S&) {}
 
-Result TNQ_DecodeCfgRingBasic(const QOB_ATOM_S&, QOB_OP_E, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_DecodeCfgRingSinkNode(const QOB_ATOM_S&, QOB_OP_E, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_DecodeCfgRingVirtualNode(const QOB_ATOM_S&, QOB_OP_E, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_DecodeCfgRingMap(const QOB_ATOM_S&, QOB_OP_E, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_DecodeCfgRingOam(const QOB_ATOM_S&, QOB_OP_E, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_ProcRestoreRingBasic(Bytes, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_ProcRestoreRingSinkNode(Bytes, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_ProcRestoreRingVirtualNode(Bytes, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_ProcRestoreRingMap(Bytes, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_ProcRestoreRingOam(Bytes, TNQ_LOCAL_S&) { return TNQ_OK; }
-
 // static_lsp.h
 
 // ring.h
-std::optional<RingBandwidthInfo> TNQ_SLSPM_FindOrNextRingBandwidth(uint32_t, const TNQ_LOCAL_S&) {
-    return std::nullopt;
-}
-tebwi::Entry* TNQ_GetUserDataByRingKey(const BandwidthAnswer&, TNQ_LOCAL_S&) { return nullptr; }
-void TNQ_SLSPM_ProcReserveRingBwRspMsg(const BandwidthAnswer&, TNQ_LOCAL_S&) {}
 Result TNQ_ProcGfdRingBatchSubs(TNQ_JOB_CB_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
 
 // static_lsp.h
 
 // ring.h
+Result TNQ_SLSPM_SendRingGfdiSubsMsg(uint32_t, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SlaveCreateRingBwNode(TNQ_SLSPM_RING_ENTRY_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+void TNQ_DeleteRingBwNode(TNQ_SLSPM_RING_ENTRY_S&, TNQ_LOCAL_S&) {}
 Result TNQ_SlaveProcRingApsInfo(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SlaveProcRingOAMInfo(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SlaveProcRingBwInfo(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
@@ -75,8 +58,6 @@ Result TNQ_ProcIpv4RingGfdNotify(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 // bi_lsp.h
 
 // ring.h
-void TNQ_SLSPM_ReSetupRing(const TNQ_NOTIFY_SLSP_INFO_S&, TNQ_LOCAL_S&) {}
-void TNQ_SLSPM_RingBwFsm(uint32_t, RingBwInput, TNQ_LOCAL_S&) {}
 
 // walk.h
 
@@ -84,14 +65,11 @@ void TNQ_SLSPM_RingBwFsm(uint32_t, RingBwInput, TNQ_LOCAL_S&) {}
 Result TNQ_SLSPM_SmoothRingLsp(uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SLSPM_UpdateAllRingLspXc(TNQ_SLSPM_RING_ENTRY_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 // alarm.h
+Result TNQ_SLSPM_ProcRingApsAlarm(uint32_t, RingDirection, uint16_t, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_SLSPM_ProcRingOamAlarm(uint32_t, RingDirection, uint32_t, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
+void TNQ_ProAllocResourceFailAlarmForRing(TNQ_SLSPM_RING_ENTRY_S&, uint8_t, uint32_t, TNQ_LOCAL_S&) {}
 void TNQ_SLSPM_ProcResourceAlarm(const TNQ_LSP_KEY_S&, SlspResource, SlspAlarmMode, TNQ_LOCAL_S&) {}
 void TNQ_SLSPM_RecoveryResAlarmForLspUp(const TNQ_LSP_KEY_S&, TNQ_LOCAL_S&) {}
 void TNQ_SLSPM_RecoveryBiResAlarm(const TNQ_SLSPM_BISTATICLSP_S&, TNQ_LOCAL_S&) {}
 void TNQ_SlaveProBiSlspResAlarm(const TNQ_SLSPM_BISTATICLSP_S&, TNQ_LOCAL_S&) {}
 void TNQ_SlaveProStaticlspResAlarm(const TNQ_SLSPM_STATIC_CRLSP_S&, TNQ_LOCAL_S&) {}
-
-Result TNQ_SLSPM_ProcCfgRingBasic(const TNQ_CFG_INFO_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_ProcCfgRingSinkNode(const TNQ_CFG_INFO_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_ProcCfgRingVirtualNode(const TNQ_CFG_INFO_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_ProcCfgRingMap(const TNQ_CFG_INFO_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_ProcCfgRingOam(const TNQ_CFG_INFO_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }

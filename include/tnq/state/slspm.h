@@ -23,4 +23,5 @@ struct SlspmState {
     // Where the next run of each walk begins.
     uint32_t biWalkCursor;
     uint32_t crLspWalkCursor;
+    uint32_t ringWalkCursor;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 #include "tnq/wire/display_classes.h"
 #include "zok/bytes.h"
@@ -31,6 +32,7 @@ enum TNQ_VIEW_CLASS_E : uint32_t {
     CLASSID_DAMVIEW_VMPLS = 0x0973A757,
     CLASSID_DAMVIEW_VRINGBASIC = 0x0909AF4F,
     CLASSID_DAMVIEW_VRINGMAP = 0x0909AF50,
+    CLASSID_DAMVIEW_VRINGMAPHOP = 0x0909AF51,
     CLASSID_DAMVIEW_VRINGSINKNODE = 0x0909AF53,
     CLASSID_DAMVIEW_VRINGVITUALHOP = 0x0909AF52,
     CLASSID_DAMVIEW_VSRTPEGRMTLBL = 0x1906A0BB,
@@ -388,6 +390,82 @@ struct StaticCrLspRecord {
     uint8_t bypassFlag;
 };
 static_assert(sizeof(StaticCrLspRecord) == 218);
+
+// ---- Protection rings. Bytes not named are not read. ----
+
+struct RingBasicRecord {
+    static constexpr uint32_t kClassId = CLASSID_DAMVIEW_VRINGBASIC;
+    be16 ringId;
+    std::array<char, 64> ringName;
+    uint8_t reserved1;
+    be32 apsIndex;
+    uint8_t localNodeId;
+    be32 eastOutIfIndex;
+    be32 eastIp;
+    be32 westOutIfIndex;
+    be32 westIp;
+    uint8_t reserved2[3];
+    uint8_t protectMode;
+    be32 ringBandwidth;
+    be32 ringPir;
+    be32 ringCbs;
+    be32 ringPbs;
+    be32 ringMtu;
+    uint8_t reserved3[3];
+    uint8_t workingExp;
+    uint8_t reserved4[3];
+    uint8_t protectionExp;
+    be32 eastBwAvailable;
+    be32 westBwAvailable;
+    std::array<char, 64> ringDesc;
+    uint8_t reserved5;
+};
+static_assert(sizeof(RingBasicRecord) == 193 && offsetof(RingBasicRecord, protectMode) == 91 &&
+              offsetof(RingBasicRecord, workingExp) == 115 && offsetof(RingBasicRecord, ringDesc) == 128);
+
+// A map switch of 0 undoes the map; its hops are records of their own.
+struct RingMapRecord {
+    static constexpr uint32_t kClassId = CLASSID_DAMVIEW_VRINGMAP;
+    be16 ringId;
+    be32 mapSwitch;
+    uint8_t localNodeId;
+};
+static_assert(sizeof(RingMapRecord) == 7);
+
+struct RingMapHopRecord {
+    static constexpr uint32_t kClassId = CLASSID_DAMVIEW_VRINGMAPHOP;
+    be16 ringId;
+    be32 hopIndex;
+    uint8_t nodeId;
+    be32 nodeLsrId;
+};
+static_assert(sizeof(RingMapHopRecord) == 11);
+
+struct RingSinkNodeRecord {
+    static constexpr uint32_t kClassId = CLASSID_DAMVIEW_VRINGSINKNODE;
+    be16 ringId;
+    uint8_t sinkNodeId;
+    std::array<be32, 8> labels;  // east working in and out, east protection in and out, then the same west
+};
+static_assert(sizeof(RingSinkNodeRecord) == 35);
+
+struct RingVirtualHopRecord {
+    static constexpr uint32_t kClassId = CLASSID_DAMVIEW_VRINGVITUALHOP;
+    be16 ringId;
+    uint8_t virtualNodeId;
+    be16 destRingId;
+    uint8_t jointNodeId1;
+    uint8_t jointNodeId2;
+};
+static_assert(sizeof(RingVirtualHopRecord) == 7);
+
+struct RingOamRecord {
+    static constexpr uint32_t kClassId = CLASSID_DAMVIEW_VTPMERINGPUB;
+    uint8_t reserved[4];
+    be16 ringId;
+    be32 direction;  // 0 east, 1 west
+};
+static_assert(sizeof(RingOamRecord) == 10);
 
 // The name of a static LSP, of up to 35 characters.
 struct StaticLspNameRecord {

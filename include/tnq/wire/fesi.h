@@ -568,6 +568,69 @@ struct StaticLsp {
 };
 static_assert(sizeof(StaticLsp) == 24);
 
+// A protection ring, with the node ids of its map in order.
+inline constexpr size_t kRingMapSize = 32;
+struct Ring {
+    be32 RingID;  // the key
+    be32 ApsIndex;
+    be32 EastOutIfIndex;
+    be32 EastNextHop;
+    be32 WestOutIfIndex;
+    be32 WestNextHop;
+    be32 RingCir;
+    be32 RingPir;
+    be32 RingCbs;
+    be32 RingPbs;
+    uint8_t EastSwitchResult;
+    uint8_t WestSwitchResult;
+    uint8_t LocalNodeID;
+    uint8_t ProtectMode;
+    uint8_t WorkingExp;
+    uint8_t ProtectionExp;
+    uint8_t reserved[5];
+    uint8_t ucRealNodeNumber;
+    uint8_t RingMap[kRingMapSize];
+};
+static_assert(sizeof(Ring) == 84);
+
+// The cross-connects of the four ring LSPs that end at one sink node.
+struct RingLsp {
+    be32 RingID;  // with the sink node, the key
+    uint8_t RingSinkNodeID;
+    uint8_t reserved[3];
+    be32 EastWorkLspXcIndex;
+    be32 EastProtLspXcIndex;
+    be32 WestWorkLspXcIndex;
+    be32 WestProtLspXcIndex;
+};
+static_assert(sizeof(RingLsp) == 24);
+
+struct RingVirtualNode {
+    be32 RingID;  // with the virtual node, the key
+    be32 uiDestRingID;
+    uint8_t VirtualNodeID;
+    uint8_t JointNodeID1;
+    uint8_t JointNodeID2;
+    uint8_t ucLocalNodeID;
+};
+static_assert(sizeof(RingVirtualNode) == 12);
+
+struct RingNextNode {
+    be32 RingID;  // with the direction, the key
+    uint8_t RingDirect;
+    uint8_t NextNodeID;
+    be16 reserved;
+};
+static_assert(sizeof(RingNextNode) == 8);
+
+// The deletes of the sink node, virtual node and next node name the ring and one byte; that of the ring its id.
+struct RingMemberKey {
+    be32 RingID;
+    uint8_t member;  // the sink node, the virtual node or the direction
+    uint8_t reserved[3];
+};
+static_assert(sizeof(RingMemberKey) == 8);
+
 // Sizes, for the packers' checks of their room.
 
 template <class Value>

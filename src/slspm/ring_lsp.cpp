@@ -1,0 +1,325 @@
+// The ring LSPs: four for each ready sink node of a ring in service, a working and a protection LSP leaving
+// each way. LSP control builds them from the requests filled here. Besides them the engines get the ring, its
+// next nodes and virtual nodes, and per sink node the cross-connects of its ring LSPs. A walk every two seconds
+// puts back what is missing and retries what the bandwidth machine could not do.
+//
+// A protection LSP carries the other direction's TTL, and ends at its sink node only while its direction is
+// switched. LSP control may notify before a call returns, so the ring and sink node are looked up again after
+// each.
+#include "fes/feature_download.h"
+#include "frame/timers.h"
+#include "slspm/lspci.h"
+#include "slspm/ring.h"
+#include "slspm/ring_data.h"
+#include "store/lsp_lookup.h"
+#include "tnq/log.h"
+#include "zok/kew.h"
+
+namespace {
+
+constexpr uint16_t kRingLspKind = 0x111;
+constexpr uint32_t kRingWalkQuota = 64;
+constexpr uint16_t kOperUpdate = 0x0300;
+constexpr uint32_t kObjectRing = 0x006A0000;
+constexpr uint32_t kObjectSinkNode = 0x006B0000;
+constexpr uint32_t kObjectVirtualNode = 0x006C0000;
+constexpr uint32_t kObjectNextNode = 0x006D0000;
+constexpr RingLspType kTypes[] = {RingLspType::EastWorking, RingLspType::EastProtection, RingLspType::WestWorking,
+                                  RingLspType::WestProtection};
+
+struct RingLspPath {
+    uint32_t inLabel;
+    uint32_t outLabel;
+    const RingDirectionInfo& side;
+    uint32_t ttl;
+};
+
+RingLspPath PathOf(const TNQ_SLSPM_RING_ENTRY_S& ring, const TNQ_SLSPM_RING_SINK_NODE_S& sink, RingLspType type) {
+    const RingSinkLabels& labels = sink.labels;
+    switch (type) {
+        case RingLspType::EastWorking:
+            return {labels.EastWorkInLabel, labels.EastWorkOutLabel, ring.east, sink.EastTtl};
+        case RingLspType::EastProtection:
+            return {labels.EastProtInLabel, labels.EastProtOutLabel, ring.east, sink.WestTtl};
+        case RingLspType::WestWorking:
+            return {labels.WestWorkInLabel, labels.WestWorkOutLabel, ring.west, sink.WestTtl};
+        default: return {labels.WestProtInLabel, labels.WestProtOutLabel, ring.west, sink.EastTtl};
+    }
+}
+
+using RingLspCall = Result(uint32_t ringId, uint8_t sinkNodeId, RingLspType type, TNQ_LOCAL_S& ctx);
+
+// The ring and sink node of a call, or nothing when either has gone.
+struct RingAndSink {
+    TNQ_SLSPM_RING_ENTRY_S* ring;
+    TNQ_SLSPM_RING_SINK_NODE_S* sink;
+};
+
+RingAndSink Find(uint32_t ringId, uint8_t sinkNodeId, TNQ_LOCAL_S& ctx) {
+    TNQ_SLSPM_RING_ENTRY_S* ring = TNQ_SLSPM_FindRing(ringId, ctx);
+    return {ring, ring ? ring->sinkNodes.Find(sinkNodeId) : nullptr};
+}
+
+void DownloadSinkNode(uint32_t ringId, uint8_t sinkNodeId, uint16_t oper, TNQ_LOCAL_S& ctx) {
+    if (const RingAndSink found = Find(ringId, sinkNodeId, ctx); found.sink) {
+        TNQ_DownloadToAllFesForRingSinkNode(*found.ring, *found.sink, kObjectSinkNode | oper, ctx);
+    }
+}
+
+bool HasBothSegments(const TNQ_LSP_CB_S* lsp) { return lsp && !lsp->inSegs.Empty() && !lsp->outSegs.Empty(); }
+
+}  // namespace
+
+// ---- Roles and records ----
+// The request comes value-initialised.
+
+bool TNQ_SLSPM_IsRingLocalNodeId(const TNQ_SLSPM_RING_ENTRY_S& ring, uint8_t nodeId) {
+    if (nodeId == 0) {
+        TNQ_REPORT_FAULT("node id 0 on ring %u", ring.RingId);
+        return false;
+    }
+    if (nodeId <= TNQ_RING_LAST_REAL_NODE) return nodeId == ring.LocalNodeID;
+    const TNQ_SLSPM_RING_VIRTUAL_NODE_S* node = TNQ_SLSPM_FindRingVirtualNodeEntry(ring.virtualNodes, nodeId);
+    return node && (node->ucJointNodeId1 == ring.LocalNodeID || node->ucJointNodeId2 == ring.LocalNodeID);
+}
+
+Result TNQ_SLSPM_GetRingLspLsrRole(const TNQ_SLSPM_RING_ENTRY_S& ring, const TNQ_SLSPM_RING_SINK_NODE_S& sink,
+                                   RingLspType type, NodeRole& role, TNQ_LOCAL_S& ctx) {
+    const TNQ_SLSPM_RING_APS_S* aps = TNQ_SLSPM_FindRingAps(ring.ApsIndex, ctx);
+    if (!aps) {
+        TNQ_ERROR(ctx, "Can not find ring aps Entry. [uiApsIndex:%d]", ring.ApsIndex);
+        return TNQ_ERR_FAILED;
+    }
+    if (!TNQ_SLSPM_IsRingLocalNodeId(ring, sink.SinkNodeId)) {
+        role = NodeRole::Transit;
+        return TNQ_OK;
+    }
+    bool egress = true;
+    if (ring.ProtectMode != 0 && type == RingLspType::EastProtection) egress = aps->EastSwitchResult == 1;
+    if (ring.ProtectMode != 0 && type == RingLspType::WestProtection) egress = aps->WestSwitchResult == 1;
+    role = egress ? NodeRole::Egress : NodeRole::Transit;
+    return TNQ_OK;
+}
+
+void TNQ_SLSPM_FillCommonRingLspXc(TNQ_COMMON_LSP_MSG_S& request, const TNQ_SLSPM_RING_ENTRY_S& ring,
+                                   const TNQ_SLSPM_RING_SINK_NODE_S& sink, RingLspType type, TNQ_LOCAL_S& ctx) {
+    request.ucMsgType = MSG_TNQI_CONNECT_LSP_XC;
+    request.uiTransNum = 0;
+    request.uiPresentFlags = TNQ_TLV_FLAG_LSP_KEY | TNQ_TLV_FLAG_IN_SEG | TNQ_TLV_FLAG_OUT_SEG;
+    request.usLspKind = kRingLspKind;
+    request.stLspKey = MakeRingLspKey(ring.RingId, sink.SinkNodeId, type);
+    request.out.uiMtu = ring.RingMtu;
+    request.ucLsrRole = NodeRole::None;
+    TNQ_SLSPM_GetRingLspLsrRole(ring, sink, type, request.ucLsrRole, ctx);
+    const RingLspPath path = PathOf(ring, sink, type);
+    request.in.uiInLabel = path.inLabel;
+    request.out.uiOutLabel = path.outLabel;
+    request.out.uiOutIfIndex = path.side.OutIfIndex;
+    request.out.stNextHop = path.side.NextHop;
+    request.out.Ttl = static_cast<uint8_t>(path.ttl);
+}
+
+void TNQ_SLSPM_FillReleaseRingLspXc(TNQ_REL_LSP_MSG_S& release, const TNQ_SLSPM_RING_ENTRY_S& ring,
+                                    const TNQ_SLSPM_RING_SINK_NODE_S& sink, RingLspType type, TNQ_LOCAL_S& ctx) {
+    release = {};
+    release.ucReleaseFlag = TNQ_REL_FLAG_IN_SEG | TNQ_REL_FLAG_OUT_SEG;
+    release.usLspKind = kRingLspKind;
+    release.stLspKey = MakeRingLspKey(ring.RingId, sink.SinkNodeId, type);
+    release.ucLsrRole = NodeRole::None;
+    TNQ_SLSPM_GetRingLspLsrRole(ring, sink, type, release.ucLsrRole, ctx);
+    const RingLspPath path = PathOf(ring, sink, type);
+    release.stRelInSeg.uiInLabel = path.inLabel;
+    release.stRelOutSeg.uiOutIfIndex = path.side.OutIfIndex;
+    release.stRelOutSeg.uiMtu = ring.RingMtu;
+    release.stRelOutSeg.uiOutLabel = path.outLabel;
+    release.stRelOutSeg.stNextHop = path.side.NextHop;
+    release.stRelOutSeg.Ttl = static_cast<uint8_t>(path.ttl);
+}
+
+// ---- One ring LSP ----
+
+Result TNQ_SLSPM_RingLspConnectXc(uint32_t ringId, uint8_t sinkNodeId, RingLspType type, TNQ_LOCAL_S& ctx) {
+    const RingAndSink found = Find(ringId, sinkNodeId, ctx);
+    if (!found.sink) return TNQ_ERR_FAILED;
+    TNQ_COMMON_LSP_MSG_S request{};
+    TNQ_SLSPM_FillCommonRingLspXc(request, *found.ring, *found.sink, type, ctx);
+    return TNQ_LSPCI_ProcCommonLspXcResv(request, ctx);
+}
+
+Result TNQ_SLSPM_UpdateRingLspXc(uint32_t ringId, uint8_t sinkNodeId, RingLspType type, TNQ_LOCAL_S& ctx) {
+    const RingAndSink found = Find(ringId, sinkNodeId, ctx);
+    if (!found.sink) return TNQ_ERR_FAILED;
+    TNQ_COMMON_LSP_MSG_S request{};
+    TNQ_SLSPM_FillCommonRingLspXc(request, *found.ring, *found.sink, type, ctx);
+    return TNQ_LSPCI_ProcCommonLspXcUpdate(request, ctx);
+}
+
+Result TNQ_SLSPM_RingLspReleaseXc(uint32_t ringId, uint8_t sinkNodeId, RingLspType type, TNQ_LOCAL_S& ctx) {
+    const RingAndSink found = Find(ringId, sinkNodeId, ctx);
+    if (!found.sink) return TNQ_ERR_FAILED;
+    TNQ_REL_LSP_MSG_S release;
+    TNQ_SLSPM_FillReleaseRingLspXc(release, *found.ring, *found.sink, type, ctx);
+    return TNQ_LSPCI_ProcCommonLspXcRelease(release, ctx);
+}
+
+// ---- The four ring LSPs of a sink node ----
+
+Result TNQ_SLSPM_CreateRingSinkNodeLsp(uint32_t ringId, uint8_t sinkNodeId, TNQ_LOCAL_S& ctx) {
+    if (!TNQ_IsMaster(ctx)) return TNQ_OK;
+    Result sum = TNQ_OK;
+    for (RingLspType type : kTypes) sum += TNQ_SLSPM_RingLspConnectXc(ringId, sinkNodeId, type, ctx);
+    if (sum != TNQ_OK) {
+        TNQ_ERROR(ctx, "create ring lsp failed: [uiRingId:%d], [ucSinkNodeId:%u]", ringId, sinkNodeId);
+        return sum;
+    }
+    DownloadSinkNode(ringId, sinkNodeId, kOperUpdate, ctx);
+    return TNQ_OK;
+}
+
+Result TNQ_SLSPM_ReCreateRingSinkNodeLsp(uint32_t ringId, uint8_t sinkNodeId, TNQ_LOCAL_S& ctx) {
+    if (!TNQ_IsMaster(ctx)) return TNQ_OK;
+    bool connected = false;
+    for (RingLspType type : kTypes) {
+        if (HasBothSegments(TNQ_GetLspCbByKey(MakeRingLspKey(ringId, sinkNodeId, type), ctx))) continue;
+        if (Result result = TNQ_SLSPM_RingLspConnectXc(ringId, sinkNodeId, type, ctx); result != TNQ_OK) {
+            TNQ_ERROR(ctx, "create ring lsp failed: [uiRingId:%d], [ucSinkNodeId:%u]", ringId, sinkNodeId);
+            return result;
+        }
+        connected = true;
+    }
+    if (connected) DownloadSinkNode(ringId, sinkNodeId, kOperUpdate, ctx);
+    return TNQ_OK;
+}
+
+Result TNQ_SLSPM_UpdateRingSinkNodeLsp(uint32_t ringId, uint8_t sinkNodeId, TNQ_LOCAL_S& ctx) {
+    if (!TNQ_IsMaster(ctx)) return TNQ_OK;
+    Result result = TNQ_OK;
+    for (RingLspType type : kTypes) result = TNQ_SLSPM_UpdateRingLspXc(ringId, sinkNodeId, type, ctx);
+    return result;
+}
+
+Result TNQ_SLSPM_DeleteRingSinkNodeLsp(uint32_t ringId, uint8_t sinkNodeId, TNQ_LOCAL_S& ctx) {
+    if (!TNQ_IsMaster(ctx)) return TNQ_OK;
+    Result sum = TNQ_OK;
+    for (RingLspType type : kTypes) sum += TNQ_SLSPM_RingLspReleaseXc(ringId, sinkNodeId, type, ctx);
+    if (sum != TNQ_OK) {
+        TNQ_ERROR(ctx, "release ring lsp failed: [uiRingId:%d], [ucSinkNodeId:%u]", ringId, sinkNodeId);
+        return sum;
+    }
+    DownloadSinkNode(ringId, sinkNodeId, FESI_OPER_DELETE, ctx);
+    return TNQ_OK;
+}
+
+// Each ready sink node in key order; the walk resumes by key, as the call may change the tree.
+template <class Visit>
+void ForEachReadySinkNode(uint32_t ringId, Visit visit, TNQ_LOCAL_S& ctx) {
+    for (uint32_t next = 1; next <= UINT8_MAX;) {
+        const TNQ_SLSPM_RING_ENTRY_S* ring = TNQ_SLSPM_FindRing(ringId, ctx);
+        const TNQ_SLSPM_RING_SINK_NODE_S* sink = ring ? ring->sinkNodes.FindOrNext(static_cast<uint8_t>(next)) : nullptr;
+        if (!sink) return;
+        const uint8_t sinkNodeId = sink->SinkNodeId;
+        if (sink->sinkNodeState == 1) visit(sinkNodeId);
+        next = sinkNodeId + 1u;
+    }
+}
+
+void TNQ_SLSPM_UpdateAllRingLspXc(uint32_t ringId, TNQ_LOCAL_S& ctx) {
+    if (!TNQ_IsMaster(ctx)) return;
+    ForEachReadySinkNode(ringId, [&](uint8_t sink) { TNQ_SLSPM_UpdateRingSinkNodeLsp(ringId, sink, ctx); }, ctx);
+}
+
+// ---- All ring tables ----
+
+Result TNQ_SLSPM_DownloadAllRingTableToFes(uint32_t ringId, uint16_t oper, TNQ_LOCAL_S& ctx) {
+    const TNQ_SLSPM_RING_ENTRY_S* ring = TNQ_SLSPM_FindRing(ringId, ctx);
+    if (!ring) return TNQ_OK;
+    TNQ_DownloadToAllFesForRing(*ring, kObjectRing | oper, ctx);
+    TNQ_DownloadToAllFesForRingNextNode(*ring, kObjectNextNode | oper, ctx);
+    for (const TNQ_SLSPM_RING_VIRTUAL_NODE_S& node : ring->virtualNodes) {
+        TNQ_DownloadToAllFesForRingVirtualNode(*ring, node, kObjectVirtualNode | oper, ctx);
+    }
+    const bool update = oper == kOperUpdate;
+    ForEachReadySinkNode(
+        ringId,
+        [&](uint8_t sink) {
+            update ? TNQ_SLSPM_CreateRingSinkNodeLsp(ringId, sink, ctx) : TNQ_SLSPM_DeleteRingSinkNodeLsp(ringId, sink, ctx);
+        },
+        ctx);
+    return TNQ_OK;
+}
+
+// ---- The walk ----
+
+uint32_t TNQ_SLSPM_ProcRingByState(uint32_t ringId, TNQ_LOCAL_S& ctx) {
+    TNQ_SLSPM_RING_ENTRY_S* ring = TNQ_SLSPM_FindRing(ringId, ctx);
+    if (!ring || ring->RConfigState != 1) return 0;
+    switch (ring->ucBwState) {
+        case TNQ_RING_BW_STATUS_IDLE_NO_BW:
+        case TNQ_RING_BW_STATUS_IDLE:
+            ring->ucBwState = ring->RingBandwidth != 0 ? TNQ_RING_BW_STATUS_IDLE : TNQ_RING_BW_STATUS_IDLE_NO_BW;
+            TNQ_SLSPM_RingBwFsm(ringId, TNQ_RING_BW_INPUT_CHECK, ctx);
+            return 1;
+        case TNQ_RING_BW_STATUS_UPDATING: TNQ_SLSPM_RingBwFsm(ringId, TNQ_RING_BW_INPUT_BW_CHANGE, ctx); return 1;
+        case TNQ_RING_BW_STATUS_RESERVED: {
+            uint32_t count = 0;
+            ForEachReadySinkNode(
+                ringId,
+                [&](uint8_t sink) {
+                    TNQ_SLSPM_ReCreateRingSinkNodeLsp(ringId, sink, ctx);
+                    ++count;
+                },
+                ctx);
+            return count;
+        }
+        default: return 0;
+    }
+}
+
+// The cursor lives in the context: a timer's parameter is a copy.
+Result TNQ_SLSPM_ProcRingTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S& ctx) {
+    const SlspmRingTree& rings = ctx.slspm.ring.rings;
+    const TNQ_SLSPM_RING_ENTRY_S* ring = rings.FindOrNext(ctx.slspm.ringWalkCursor);
+    if (!ring) ring = rings.First();
+    if (!ring) return TNQ_OK;
+    const uint32_t start = ring->RingId;
+    uint32_t at = start;
+    uint32_t sum = 0;
+    while (true) {
+        sum += TNQ_SLSPM_ProcRingByState(at, ctx);
+        const TNQ_SLSPM_RING_ENTRY_S* next = rings.FindNext(at);
+        if (!next) next = rings.First();
+        if (!next || next->RingId == start) return TNQ_OK;
+        if (sum >= kRingWalkQuota) {
+            ctx.slspm.ringWalkCursor = next->RingId;
+            return TNQ_OK;
+        }
+        at = next->RingId;
+    }
+}
+
+// ---- LSP control's request to set a ring LSP up again ----
+
+void TNQ_SLSPM_ReSetupRing(const TNQ_NOTIFY_SLSP_INFO_S& notify, TNQ_LOCAL_S& ctx) {
+    TNQ_INFO(ctx, "[PTN-RING]reset up ring lsp.");
+    const uint64_t now = KEW_GetCpuTick() / KEW_TICKS_PER_MS;
+    TNQ_INFO(ctx, "[PTN-RING]time is %u, %u", static_cast<uint32_t>(now >> 32), static_cast<uint32_t>(now));
+    if (!TNQ_IsMaster(ctx)) return;
+    const RingLspId& key = notify.stLspKey.ring;
+    const TNQ_SLSPM_RING_ENTRY_S* ring = TNQ_SLSPM_FindRing(key.RingId, ctx);
+    if (!ring) {
+        TNQ_ERROR(ctx, "Can not find ring entry by id(%u).", key.RingId);
+        return;
+    }
+    const TNQ_SLSPM_RING_SINK_NODE_S* sink = ring->sinkNodes.Find(key.SinkNodeId);
+    if (!sink) {
+        TNQ_ERROR(ctx, "Can not find sinknode by nodeid(%u).", key.SinkNodeId);
+        return;
+    }
+    if (TNQ_SLSPM_IsRingInService(*ring) && sink->sinkNodeState == 1) {
+        TNQ_INFO(ctx, "RING is ok, connect xc.");
+        TNQ_SLSPM_RingLspConnectXc(key.RingId, key.SinkNodeId, key.lspType, ctx);
+        return;
+    }
+    TNQ_INFO(ctx, "Can not reset, RConfigState is %u, BWState is %u, sinkNodeState is %u", ring->RConfigState,
+             ring->ucBwState, sink->sinkNodeState);
+}

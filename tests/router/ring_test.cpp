@@ -1,0 +1,192 @@
+// Protection rings from outside: the configuration peer configures a ring in its five views, the resource
+// manager reserves its two spans, the engines get the ring's tables and four ring LSPs per sink node, and when
+// the ring goes no peer holds anything of it.
+#include <gmock/gmock.h>
+
+#include "tests/support/component_test.h"
+#include "tnq/wire/config.h"
+
+namespace {
+
+using testing::ElementsAre;
+
+constexpr uint32_t kGroup = 3;
+constexpr uint32_t kEastIf = 11;
+constexpr uint32_t kWestIf = 12;
+constexpr Ipv4Addr kEastHop = 0x0A000B02;  // 10.0.11.2
+constexpr Ipv4Addr kWestHop = 0x0A000C02;  // 10.0.12.2
+constexpr uint32_t kBandwidth = 1000;
+constexpr uint16_t kRing = 1;
+
+// The eight labels of a sink node: east working in and out, east protection in and out, then the same west.
+cfgi::RingSinkNodeRecord SinkNode(uint8_t id) {
+    cfgi::RingSinkNodeRecord record{.ringId = kRing, .sinkNodeId = id};
+    for (uint32_t at = 0; at < record.labels.size(); ++at) record.labels[at] = 4000 + id * 10 + at;
+    return record;
+}
+
+class Rings : public WorkingRouterTest {
+protected:
+    Rings() {
+        for (uint32_t ifIndex : {kEastIf, kWestIf}) {
+            ifm.At(ifIndex).groupId = kGroup;
+            ifm.At(ifIndex).address = 0x0A000001 + (ifIndex << 8);
+        }
+        StartIfm();
+        JoinArpAgent(arpAgent, kGroup);
+        StartRouteManagers();
+        for (uint32_t ifIndex : {kEastIf, kWestIf}) config.ChangeTeLink(ifIndex, QOB_OP_ADD);
+        Settle();
+    }
+
+    static cfgi::RingBasicRecord Basic(uint32_t bandwidth = kBandwidth, uint32_t westIf = kWestIf) {
+        return {.ringId = kRing,
+                .apsIndex = 1,
+                .localNodeId = 1,
+                .eastOutIfIndex = kEastIf,
+                .eastIp = kEastHop,
+                .westOutIfIndex = westIf,
+                .westIp = kWestHop,
+                .protectMode = 1,
+                .ringBandwidth = bandwidth,
+                .workingExp = 8,
+                .protectionExp = 8};
+    }
+
+    // Ring 1 of six nodes, this router node 1, sink nodes 3 and 1, virtual node 130 joining ring 2 at 1 and 4.
+    void Configure(uint32_t bandwidth = kBandwidth) {
+        config.ChangeRingBasic(Basic(bandwidth));
+        std::vector<cfgi::RingMapHopRecord> hops;
+        for (uint8_t node = 2; node <= 6; ++node) {
+            hops.push_back({.ringId = kRing, .hopIndex = node - 1u, .nodeId = node, .nodeLsrId = 0x0A0A0A00u + node});
+        }
+        config.ChangeRingMap({.ringId = kRing, .mapSwitch = 1, .localNodeId = 1}, hops);
+        config.ChangeRingSinkNode(SinkNode(3));
+        config.ChangeRingSinkNode(SinkNode(1));
+        config.ChangeRingVirtualNode(
+            {.ringId = kRing, .virtualNodeId = 130, .destRingId = 2, .jointNodeId1 = 1, .jointNodeId2 = 4});
+        for (uint32_t direction : {0, 1}) config.ChangeRingOam({.ringId = kRing, .direction = direction});
+        Settle();
+    }
+
+    // Everything of ring 1 that the engines hold.
+    size_t RingObjectsIn(const sim::ForwardingEngine& at) const {
+        return at.tables.rings.size() + at.tables.ringLsps.size() + at.tables.ringVirtualNodes.size() +
+               at.tables.ringNextNodes.size();
+    }
+
+    void ExpectNothingLeft() {
+        EXPECT_TRUE(engine.tables.Empty()) << engine.tables;
+        EXPECT_TRUE(secondEngine.tables.Empty()) << secondEngine.tables;
+        EXPECT_EQ(resm.ReservedOn(kEastIf), 0U);
+        EXPECT_EQ(resm.ReservedOn(kWestIf), 0U);
+        EXPECT_EQ(labelAgent.strayFrees, 0U);
+    }
+};
+
+TEST_F(Rings, AReadyRingReservesBothSpansThenInstallsItsTablesAndRingLsps) {
+    Configure();
+    EXPECT_EQ(resm.ReservedOn(kEastIf), kBandwidth);
+    EXPECT_EQ(resm.ReservedOn(kWestIf), kBandwidth);
+    for (const sim::ForwardingEngine* at : {&engine, &secondEngine}) {
+        ASSERT_EQ(at->tables.rings.size(), 1U);
+        const fesi::Ring& ring = at->tables.rings.All()[0];
+        EXPECT_EQ(ring.ucRealNodeNumber, 6);
+        EXPECT_THAT(std::vector<uint8_t>(ring.RingMap, ring.RingMap + 6), ElementsAre(1, 2, 3, 4, 5, 6));
+        ASSERT_EQ(at->tables.ringNextNodes.size(), 2U);
+        EXPECT_EQ(at->tables.ringNextNodes.All()[0].NextNodeID, 2);
+        EXPECT_EQ(at->tables.ringNextNodes.All()[1].NextNodeID, 6);
+        EXPECT_EQ(at->tables.ringVirtualNodes.size(), 1U);
+        ASSERT_EQ(at->tables.ringLsps.size(), 2U) << "sink nodes 1 and 3";
+        for (const fesi::RingLsp& sink : at->tables.ringLsps.All()) {
+            for (uint32_t xcIndex : {Raw(sink.EastWorkLspXcIndex), Raw(sink.EastProtLspXcIndex),
+                                     Raw(sink.WestWorkLspXcIndex), Raw(sink.WestProtLspXcIndex)}) {
+                EXPECT_NE(xcIndex, 0U) << "sink node " << int{sink.RingSinkNodeID};
+            }
+        }
+    }
+    // Each ring LSP takes its in-label: four a sink node.
+    for (uint8_t sink : {1, 3}) {
+        for (uint32_t at = 0; at < 8; at += 2) EXPECT_TRUE(labelAgent.Holds(4000 + sink * 10 + at)) << int{sink};
+    }
+}
+
+TEST_F(Rings, ARingWithoutBandwidthReservesNothing) {
+    const auto before = resm.counts;
+    Configure(0);
+    EXPECT_EQ(resm.counts.reservations, before.reservations) << "no TEBWI message";
+    EXPECT_EQ(resm.counts.releases, before.releases);
+    EXPECT_EQ(engine.tables.rings.size(), 1U);
+    EXPECT_EQ(engine.tables.ringLsps.size(), 2U);
+}
+
+TEST_F(Rings, ARefusedReservationReleasesBothSpansAndIsRetried) {
+    resm.RefuseReservations();
+    Configure();
+    EXPECT_EQ(RingObjectsIn(engine), 0U);
+    Advance(std::chrono::seconds{3});
+    Settle();
+    EXPECT_EQ(resm.ReservedOn(kEastIf), kBandwidth);
+    EXPECT_EQ(resm.ReservedOn(kWestIf), kBandwidth);
+    EXPECT_EQ(engine.tables.rings.size(), 1U) << "the ring walk tried again";
+}
+
+// West's interface goes from the basic view: its bandwidth goes at once, the rest 30 s later.
+TEST_F(Rings, ALostSpanKeepsTheRingThirtySecondsThenTheDeleteLeavesNothing) {
+    Configure();
+    config.ChangeRingBasic(Basic(kBandwidth, 0xFFFFFFFF), QOB_OP_SET);
+    Settle();
+    EXPECT_EQ(resm.ReservedOn(kWestIf), 0U);
+    EXPECT_EQ(engine.tables.rings.size(), 1U);
+    Advance(std::chrono::seconds{29});
+    Settle();
+    EXPECT_EQ(engine.tables.rings.size(), 1U);
+    Advance(std::chrono::seconds{2});
+    Settle();
+    EXPECT_EQ(RingObjectsIn(engine), 0U);
+    EXPECT_EQ(resm.ReservedOn(kEastIf), 0U);
+
+    config.ChangeRingBasic(Basic(), QOB_OP_DELETE);
+    Settle();
+    ExpectNothingLeft();
+}
+
+TEST_F(Rings, ASpanBackWithinThirtySecondsKeepsTheRing) {
+    Configure();
+    config.ChangeRingBasic(Basic(kBandwidth, 0xFFFFFFFF), QOB_OP_SET);
+    Settle();
+    Advance(std::chrono::seconds{10});
+    config.ChangeRingBasic(Basic(), QOB_OP_SET);
+    Settle();
+    Advance(std::chrono::seconds{40});
+    Settle();
+    EXPECT_EQ(engine.tables.rings.size(), 1U);
+    EXPECT_EQ(engine.tables.ringLsps.size(), 2U);
+    EXPECT_EQ(resm.ReservedOn(kWestIf), kBandwidth);
+}
+
+TEST_F(Rings, DeletingAReadyRingLeavesNothing) {
+    Configure();
+    config.ChangeRingBasic(Basic(), QOB_OP_DELETE);
+    Settle();
+    ExpectNothingLeft();
+}
+
+// The walk would never retry a delete or a loss of readiness, so they run while a server is away; the server's
+// smoothing settles what it missed.
+TEST_F(Rings, ADeleteOrALossOfReadinessLeavesTheEnginesWhileAServerIsAway) {
+    Configure();
+    haAgent.SetUnavailable(resm.id);
+    Settle();
+    config.ChangeRingSinkNode(SinkNode(3), QOB_OP_DELETE);
+    config.ChangeRingSinkNode(SinkNode(1), QOB_OP_DELETE);
+    Settle();
+    EXPECT_EQ(RingObjectsIn(engine), 0U) << "not ready";
+    config.ChangeRingSinkNode(SinkNode(3));
+    config.ChangeRingBasic(Basic(), QOB_OP_DELETE);
+    Settle();
+    EXPECT_EQ(RingObjectsIn(engine), 0U);
+    EXPECT_TRUE(engine.tables.Empty()) << engine.tables;
+}
+
+}  // namespace
