@@ -138,12 +138,11 @@ void TNQ_FillCfgDataRingSinkNode(const cfgi::RingSinkNodeRecord& record, TNQ_CFG
     data.RingId = record.ringId;
     data.SinkNodeId = record.sinkNodeId;
     RingSinkLabels& labels = data.labels;
-    uint32_t* fields[] = {&labels.EastWorkInLabel, &labels.EastWorkOutLabel, &labels.EastProtInLabel,
-                          &labels.EastProtOutLabel, &labels.WestWorkInLabel, &labels.WestWorkOutLabel,
-                          &labels.WestProtInLabel, &labels.WestProtOutLabel};
+    uint32_t* fields[] = {&labels.EastWorkInLabel,  &labels.EastWorkOutLabel, &labels.EastProtInLabel,
+                          &labels.EastProtOutLabel, &labels.WestWorkInLabel,  &labels.WestWorkOutLabel,
+                          &labels.WestProtInLabel,  &labels.WestProtOutLabel};
     for (size_t at = 0; at < record.labels.size(); ++at) *fields[at] = record.labels[at];
-    TNQ_INFO(ctx, "Decode CLASSID_DAMVIEW_VRINGSINKNODE. (RingId = %u, SinkNodeId = %u)", data.RingId,
-             data.SinkNodeId);
+    TNQ_INFO(ctx, "Decode CLASSID_DAMVIEW_VRINGSINKNODE. (RingId = %u, SinkNodeId = %u)", data.RingId, data.SinkNodeId);
 }
 
 void TNQ_FillCfgDataRingVirtualNode(const cfgi::RingVirtualHopRecord& record, TNQ_CFG_RING_VIRTUAL_NODE_S& data,
@@ -192,11 +191,11 @@ Result TNQ_FillCfgDataRingMap(const cfgi::RingMapRecord& record, TNQ_CFG_RING_MA
 // ---- Decoders ----
 
 Result TNQ_DecodeCfgRingBasic(const QOB_ATOM_S& block, QOB_OP_E opCode, TNQ_LOCAL_S& ctx) {
-    return DecodeView<TNQ_CFG_RING_BASIC_S, cfgi::RingBasicRecord>(
-        block, opCode, TNQ_CFG_INFO_RING_BASIC, ctx, [&](const auto& record, auto& data) {
-            TNQ_FillCfgDataRingBasic(record, data, ctx);
-            return TNQ_OK;
-        });
+    return DecodeView<TNQ_CFG_RING_BASIC_S, cfgi::RingBasicRecord>(block, opCode, TNQ_CFG_INFO_RING_BASIC, ctx,
+                                                                   [&](const auto& record, auto& data) {
+                                                                       TNQ_FillCfgDataRingBasic(record, data, ctx);
+                                                                       return TNQ_OK;
+                                                                   });
 }
 
 Result TNQ_DecodeCfgRingSinkNode(const QOB_ATOM_S& block, QOB_OP_E opCode, TNQ_LOCAL_S& ctx) {
@@ -222,11 +221,11 @@ Result TNQ_DecodeCfgRingMap(const QOB_ATOM_S& block, QOB_OP_E opCode, TNQ_LOCAL_
 }
 
 Result TNQ_DecodeCfgRingOam(const QOB_ATOM_S& block, QOB_OP_E opCode, TNQ_LOCAL_S& ctx) {
-    return DecodeView<TNQ_CFG_RING_OAM_S, cfgi::RingOamRecord>(
-        block, opCode, TNQ_CFG_INFO_RING_OAM, ctx, [&](const auto& record, auto& data) {
-            TNQ_FillCfgDataRingOam(record, data, ctx);
-            return TNQ_OK;
-        });
+    return DecodeView<TNQ_CFG_RING_OAM_S, cfgi::RingOamRecord>(block, opCode, TNQ_CFG_INFO_RING_OAM, ctx,
+                                                               [&](const auto& record, auto& data) {
+                                                                   TNQ_FillCfgDataRingOam(record, data, ctx);
+                                                                   return TNQ_OK;
+                                                               });
 }
 
 // ---- Restores ----

@@ -77,8 +77,9 @@ Result TNQ_PackFesiMsgUpdRing(const TNQ_FESI_PACK_INFO_S& pack, const FesiRingEn
         TNQ_ERROR(ctx, "Failed to find ring node, (ringid = %u)", entry.ringId);
         return TNQ_ERR_FAILED;
     }
-    if (!RING_FITS(Msg(kRingTlv), "The buffer is not enough to pack update ring msg[usMsgLen = 0x%x], "
-                                  "[usBufferLen = 0x%x]")) {
+    if (!RING_FITS(Msg(kRingTlv),
+                   "The buffer is not enough to pack update ring msg[usMsgLen = 0x%x], "
+                   "[usBufferLen = 0x%x]")) {
         return TNQ_ERR_NO_ROOM;
     }
     return TNQ_EncodeMsgFesiUpdRing(pack, entry, out, ctx);
@@ -86,8 +87,9 @@ Result TNQ_PackFesiMsgUpdRing(const TNQ_FESI_PACK_INFO_S& pack, const FesiRingEn
 
 Result TNQ_PackFesiMsgDelRing(const TNQ_FESI_PACK_INFO_S& pack, const FesiRingEntry& entry, TlvWriter& out,
                               TNQ_LOCAL_S& ctx) {
-    if (!RING_FITS(Msg(kRingDeleteTlv), "The buffer is not enough to pack delete ring msg[usMsgLen = 0x%x], "
-                                        "[usBufferLen = 0x%x]")) {
+    if (!RING_FITS(Msg(kRingDeleteTlv),
+                   "The buffer is not enough to pack delete ring msg[usMsgLen = 0x%x], "
+                   "[usBufferLen = 0x%x]")) {
         return TNQ_ERR_NO_ROOM;
     }
     TNQ_EncodeMsgFesiDelRing(pack, entry, out, ctx);
@@ -101,8 +103,9 @@ Result TNQ_PackFesiTlvUpdRing(const TNQ_FESI_PACK_INFO_S& pack, const FesiRingEn
         TNQ_ERROR(ctx, "Failed to find ring node, (ringid = %u)", entry.ringId);
         return TNQ_ERR_FAILED;
     }
-    if (!RING_FITS(kRingTlv, "The buffer is not enough to pack update ring tlv[usTlvLen = 0x%x], "
-                             "[usBufferLen = 0x%x]")) {
+    if (!RING_FITS(kRingTlv,
+                   "The buffer is not enough to pack update ring tlv[usTlvLen = 0x%x], "
+                   "[usBufferLen = 0x%x]")) {
         return TNQ_ERR_NO_ROOM;
     }
     TNQ_EncodeTlvFesiUpdRingL1(*ring, pack.usOper, out, ctx);
@@ -111,8 +114,9 @@ Result TNQ_PackFesiTlvUpdRing(const TNQ_FESI_PACK_INFO_S& pack, const FesiRingEn
 
 Result TNQ_PackFesiTlvDelRing(const TNQ_FESI_PACK_INFO_S& pack, const FesiRingEntry& entry, TlvWriter& out,
                               TNQ_LOCAL_S& ctx) {
-    if (!RING_FITS(kRingDeleteTlv, "The buffer is not enough to pack delete ring tlv[usTlvLen = 0x%x], "
-                                   "[usBufferLen = 0x%x]")) {
+    if (!RING_FITS(kRingDeleteTlv,
+                   "The buffer is not enough to pack delete ring tlv[usTlvLen = 0x%x], "
+                   "[usBufferLen = 0x%x]")) {
         return TNQ_ERR_NO_ROOM;
     }
     TNQ_EncodeTlvFesiDelRingL1(entry, pack.usOper, out, ctx);
@@ -121,8 +125,9 @@ Result TNQ_PackFesiTlvDelRing(const TNQ_FESI_PACK_INFO_S& pack, const FesiRingEn
 
 Result TNQ_PackFesiMsgUpdRingLSP(const TNQ_FESI_PACK_INFO_S& pack, const FesiRingLspEntry& entry, TlvWriter& out,
                                  TNQ_LOCAL_S& ctx) {
-    if (!RING_FITS(Msg(kRingLspTlv), "The buffer is not enough to pack update ring lsp msg[usMsgLen = 0x%x], "
-                                     "[usBufferLen = 0x%x]")) {
+    if (!RING_FITS(Msg(kRingLspTlv),
+                   "The buffer is not enough to pack update ring lsp msg[usMsgLen = 0x%x], "
+                   "[usBufferLen = 0x%x]")) {
         return TNQ_ERR_NO_ROOM;
     }
     TNQ_EncodeMsgFesiUpdRingLSP(pack, entry, out, ctx);
@@ -131,8 +136,9 @@ Result TNQ_PackFesiMsgUpdRingLSP(const TNQ_FESI_PACK_INFO_S& pack, const FesiRin
 
 Result TNQ_PackFesiMsgDelRingLSP(const TNQ_FESI_PACK_INFO_S& pack, const FesiRingLspEntry& entry, TlvWriter& out,
                                  TNQ_LOCAL_S& ctx) {
-    if (!RING_FITS(Msg(kMemberDeleteTlv), "The buffer is not enough to deleteupdate ring lsp msg[usMsgLen = 0x%x], "
-                                          "[usBufferLen = 0x%x]")) {
+    if (!RING_FITS(Msg(kMemberDeleteTlv),
+                   "The buffer is not enough to deleteupdate ring lsp msg[usMsgLen = 0x%x], "
+                   "[usBufferLen = 0x%x]")) {
         return TNQ_ERR_NO_ROOM;
     }
     TNQ_EncodeMsgFesiDelRingLSP(pack, entry, out, ctx);
@@ -141,8 +147,9 @@ Result TNQ_PackFesiMsgDelRingLSP(const TNQ_FESI_PACK_INFO_S& pack, const FesiRin
 
 Result TNQ_PackFesiTlvUpdRingLSP(const TNQ_FESI_PACK_INFO_S& pack, const FesiRingLspEntry& entry, TlvWriter& out,
                                  TNQ_LOCAL_S& ctx) {
-    if (!RING_FITS(kRingLspTlv, "The buffer is not enough to pack update ring lsp tlv[usTlvLen = 0x%x], "
-                                "[usBufferLen = 0x%x]")) {
+    if (!RING_FITS(kRingLspTlv,
+                   "The buffer is not enough to pack update ring lsp tlv[usTlvLen = 0x%x], "
+                   "[usBufferLen = 0x%x]")) {
         return TNQ_ERR_NO_ROOM;
     }
     TNQ_EncodeTlvFesiUpdRingLSPL1(entry.ringId, entry.sinkNodeId, pack.usOper, out, ctx);
@@ -151,8 +158,9 @@ Result TNQ_PackFesiTlvUpdRingLSP(const TNQ_FESI_PACK_INFO_S& pack, const FesiRin
 
 Result TNQ_PackFesiTlvDelRingLSP(const TNQ_FESI_PACK_INFO_S& pack, const FesiRingLspEntry& entry, TlvWriter& out,
                                  TNQ_LOCAL_S& ctx) {
-    if (!RING_FITS(kMemberDeleteTlv, "The buffer is not enough to pack delete ring lsp tlv[usTlvLen = 0x%x], "
-                                     "[usBufferLen = 0x%x]")) {
+    if (!RING_FITS(kMemberDeleteTlv,
+                   "The buffer is not enough to pack delete ring lsp tlv[usTlvLen = 0x%x], "
+                   "[usBufferLen = 0x%x]")) {
         return TNQ_ERR_NO_ROOM;
     }
     TNQ_EncodeTlvFesiDelRingLSPL1(entry, pack.usOper, out, ctx);
@@ -161,8 +169,9 @@ Result TNQ_PackFesiTlvDelRingLSP(const TNQ_FESI_PACK_INFO_S& pack, const FesiRin
 
 Result TNQ_PackFesiMsgUpdRingVirtualNode(const TNQ_FESI_PACK_INFO_S& pack, const FesiRingVirtualNodeEntry& entry,
                                          TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    if (!RING_FITS(Msg(kVirtualNodeTlv), "The buffer is not enough to pack update ring virtual node msg"
-                                         "[usMsgLen = 0x%x], [usBufferLen = 0x%x]")) {
+    if (!RING_FITS(Msg(kVirtualNodeTlv),
+                   "The buffer is not enough to pack update ring virtual node msg"
+                   "[usMsgLen = 0x%x], [usBufferLen = 0x%x]")) {
         return TNQ_ERR_NO_ROOM;
     }
     TNQ_EncodeMsgFesiUpdRingVirtualNode(pack, entry, out, ctx);
@@ -171,8 +180,9 @@ Result TNQ_PackFesiMsgUpdRingVirtualNode(const TNQ_FESI_PACK_INFO_S& pack, const
 
 Result TNQ_PackFesiMsgDelVirtualNode(const TNQ_FESI_PACK_INFO_S& pack, const FesiRingVirtualNodeEntry& entry,
                                      TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    if (!RING_FITS(Msg(kMemberDeleteTlv), "The buffer is not enough to pack delete ring virtual node msg "
-                                          "[usMsgLen = 0x%x], [usBufferLen = 0x%x]")) {
+    if (!RING_FITS(Msg(kMemberDeleteTlv),
+                   "The buffer is not enough to pack delete ring virtual node msg "
+                   "[usMsgLen = 0x%x], [usBufferLen = 0x%x]")) {
         return TNQ_ERR_NO_ROOM;
     }
     TNQ_EncodeMsgFesiDelRingVirtualNode(pack, entry, out, ctx);
@@ -181,8 +191,9 @@ Result TNQ_PackFesiMsgDelVirtualNode(const TNQ_FESI_PACK_INFO_S& pack, const Fes
 
 Result TNQ_PackFesiTlvUpdRingVirtualNode(const TNQ_FESI_PACK_INFO_S& pack, const FesiRingVirtualNodeEntry& entry,
                                          TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    if (!RING_FITS(kVirtualNodeTlv, "The buffer is not enough to pack update ring virtual node tlv"
-                                    "[usTlvLen = 0x%x], [usBufferLen = 0x%x]")) {
+    if (!RING_FITS(kVirtualNodeTlv,
+                   "The buffer is not enough to pack update ring virtual node tlv"
+                   "[usTlvLen = 0x%x], [usBufferLen = 0x%x]")) {
         return TNQ_ERR_NO_ROOM;
     }
     TNQ_EncodeTlvFesiUpdRingVirtualNodeL1(entry, pack.usOper, out, ctx);
@@ -191,8 +202,9 @@ Result TNQ_PackFesiTlvUpdRingVirtualNode(const TNQ_FESI_PACK_INFO_S& pack, const
 
 Result TNQ_PackFesiTlvDelRingVirtualNode(const TNQ_FESI_PACK_INFO_S& pack, const FesiRingVirtualNodeEntry& entry,
                                          TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    if (!RING_FITS(kMemberDeleteTlv, "The buffer is not enough to pack delete ring virtual node  tlv"
-                                     "[usTlvLen = 0x%x], [usBufferLen = 0x%x]")) {
+    if (!RING_FITS(kMemberDeleteTlv,
+                   "The buffer is not enough to pack delete ring virtual node  tlv"
+                   "[usTlvLen = 0x%x], [usBufferLen = 0x%x]")) {
         return TNQ_ERR_NO_ROOM;
     }
     TNQ_EncodeTlvFesiDelRingVirtualNodeL1(entry, pack.usOper, out, ctx);
@@ -205,8 +217,9 @@ Result TNQ_PackFesiMsgUpdRingNextNode(const TNQ_FESI_PACK_INFO_S& pack, const Fe
         TNQ_ERROR(ctx, "Failed to find ring node, (ringid = %u)", entry.ringId);
         return TNQ_ERR_FAILED;
     }
-    if (!RING_FITS(Msg(kNextNodeTlv), "The buffer is not enough to pack update ring next node msg"
-                                      "[usMsgLen = 0x%x], [usBufferLen = 0x%x]")) {
+    if (!RING_FITS(Msg(kNextNodeTlv),
+                   "The buffer is not enough to pack update ring next node msg"
+                   "[usMsgLen = 0x%x], [usBufferLen = 0x%x]")) {
         return TNQ_ERR_NO_ROOM;
     }
     return TNQ_EncodeMsgFesiUpdRingNextNode(pack, entry, out, ctx);
@@ -214,8 +227,9 @@ Result TNQ_PackFesiMsgUpdRingNextNode(const TNQ_FESI_PACK_INFO_S& pack, const Fe
 
 Result TNQ_PackFesiMsgDelRingNextNode(const TNQ_FESI_PACK_INFO_S& pack, const FesiRingNextNodeEntry& entry,
                                       TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    if (!RING_FITS(Msg(kMemberDeleteTlv), "The buffer is not enough to pack delete ring next node msg"
-                                          "[usMsgLen = 0x%x], [usBufferLen = 0x%x]")) {
+    if (!RING_FITS(Msg(kMemberDeleteTlv),
+                   "The buffer is not enough to pack delete ring next node msg"
+                   "[usMsgLen = 0x%x], [usBufferLen = 0x%x]")) {
         return TNQ_ERR_NO_ROOM;
     }
     TNQ_EncodeMsgFesiDelRingNextNode(pack, entry, out, ctx);
@@ -229,8 +243,9 @@ Result TNQ_PackFesiTlvUpdRingNextNode(const TNQ_FESI_PACK_INFO_S& pack, const Fe
         TNQ_ERROR(ctx, "Failed to find ring node, (ringid = %u)", entry.ringId);
         return TNQ_ERR_FAILED;
     }
-    if (!RING_FITS(kNextNodeTlv, "The buffer is not enough to pack update ring next node tlv[usTlvLen = 0x%x], "
-                                 "[usBufferLen = 0x%x]")) {
+    if (!RING_FITS(kNextNodeTlv,
+                   "The buffer is not enough to pack update ring next node tlv[usTlvLen = 0x%x], "
+                   "[usBufferLen = 0x%x]")) {
         return TNQ_ERR_NO_ROOM;
     }
     TNQ_EncodeTlvFesiUpdRingNextNodeL1(*ring, entry.direction, pack.usOper, out, ctx);
@@ -239,8 +254,9 @@ Result TNQ_PackFesiTlvUpdRingNextNode(const TNQ_FESI_PACK_INFO_S& pack, const Fe
 
 Result TNQ_PackFesiTlvDelRingNextNode(const TNQ_FESI_PACK_INFO_S& pack, const FesiRingNextNodeEntry& entry,
                                       TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    if (!RING_FITS(kMemberDeleteTlv, "The buffer is not enough to pack delete ring next node  tlv"
-                                     "[usTlvLen = 0x%x], [usBufferLen = 0x%x]")) {
+    if (!RING_FITS(kMemberDeleteTlv,
+                   "The buffer is not enough to pack delete ring next node  tlv"
+                   "[usTlvLen = 0x%x], [usBufferLen = 0x%x]")) {
         return TNQ_ERR_NO_ROOM;
     }
     TNQ_EncodeTlvFesiDelRingNextNodeL1(entry, pack.usOper, out, ctx);
@@ -266,7 +282,8 @@ void WriteRing(const TNQ_SLSPM_RING_ENTRY_S& ring, TlvWriter& out, TNQ_LOCAL_S& 
         TNQ_EncodeTlvFesiUpdRingVirtualNodeL1(VirtualNodeRecord(ring, node), FESI_OPER_UPDATE, out, ctx);
     }
     for (const TNQ_SLSPM_RING_SINK_NODE_S& sink : ring.sinkNodes) {
-        if (sink.sinkNodeState == 1) TNQ_EncodeTlvFesiUpdRingLSPL1(ring.RingId, sink.SinkNodeId, FESI_OPER_UPDATE, out, ctx);
+        if (sink.sinkNodeState == 1)
+            TNQ_EncodeTlvFesiUpdRingLSPL1(ring.RingId, sink.SinkNodeId, FESI_OPER_UPDATE, out, ctx);
     }
 }
 
@@ -410,22 +427,20 @@ Result TNQ_PackFesiTlvRingLSP(const TNQ_FESI_PACK_INFO_S& pack, const FesiRingLs
 Result TNQ_PackFesiMsgRingVirtualNode(const TNQ_FESI_PACK_INFO_S& pack, const FesiRingVirtualNodeEntry& entry,
                                       TlvWriter& out, TNQ_LOCAL_S& ctx) {
     return TNQ_PackFesiObjectMsg<TNQ_PackFesiMsgUpdRingVirtualNode, TNQ_PackFesiMsgDelVirtualNode>(pack, entry, out,
-                                                                                                  ctx);
+                                                                                                   ctx);
 }
 Result TNQ_PackFesiTlvRingVirtualNode(const TNQ_FESI_PACK_INFO_S& pack, const FesiRingVirtualNodeEntry& entry,
                                       TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    return TNQ_PackFesiObjectTlv<TNQ_PackFesiTlvUpdRingVirtualNode, TNQ_PackFesiTlvDelRingVirtualNode>(pack, entry,
-                                                                                                      out, ctx);
+    return TNQ_PackFesiObjectTlv<TNQ_PackFesiTlvUpdRingVirtualNode, TNQ_PackFesiTlvDelRingVirtualNode>(pack, entry, out,
+                                                                                                       ctx);
 }
-Result TNQ_PackFesiMsgRingNextNode(const TNQ_FESI_PACK_INFO_S& pack, const FesiRingNextNodeEntry& entry,
-                                   TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    return TNQ_PackFesiObjectMsg<TNQ_PackFesiMsgUpdRingNextNode, TNQ_PackFesiMsgDelRingNextNode>(pack, entry, out,
-                                                                                                ctx);
+Result TNQ_PackFesiMsgRingNextNode(const TNQ_FESI_PACK_INFO_S& pack, const FesiRingNextNodeEntry& entry, TlvWriter& out,
+                                   TNQ_LOCAL_S& ctx) {
+    return TNQ_PackFesiObjectMsg<TNQ_PackFesiMsgUpdRingNextNode, TNQ_PackFesiMsgDelRingNextNode>(pack, entry, out, ctx);
 }
-Result TNQ_PackFesiTlvRingNextNode(const TNQ_FESI_PACK_INFO_S& pack, const FesiRingNextNodeEntry& entry,
-                                   TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    return TNQ_PackFesiObjectTlv<TNQ_PackFesiTlvUpdRingNextNode, TNQ_PackFesiTlvDelRingNextNode>(pack, entry, out,
-                                                                                                ctx);
+Result TNQ_PackFesiTlvRingNextNode(const TNQ_FESI_PACK_INFO_S& pack, const FesiRingNextNodeEntry& entry, TlvWriter& out,
+                                   TNQ_LOCAL_S& ctx) {
+    return TNQ_PackFesiObjectTlv<TNQ_PackFesiTlvUpdRingNextNode, TNQ_PackFesiTlvDelRingNextNode>(pack, entry, out, ctx);
 }
 
 // ---- The ring stage of a resynchronisation ----

@@ -151,8 +151,7 @@ void TNQ_EncodeTlvFesiUpdRingVirtualNodeL2(const FesiRingVirtualNodeEntry& node,
     TNQ_DEBUG(ctx, DebugLevel::Lsp,
               "TNQ pack updata ring virtual node to fes.[RingID=0x%x, uiDestRingID=0x%x, ucLocalNodeID=0x%x"
               "JointNodeID1=0x%x, JointNodeID2=0x%x, VirtualNodeID=0x%x]",
-              node.ringId, node.destRingId, node.localNodeId, node.jointNodeId1, node.jointNodeId2,
-              node.virtualNodeId);
+              node.ringId, node.destRingId, node.localNodeId, node.jointNodeId1, node.jointNodeId2, node.virtualNodeId);
 }
 
 void TNQ_EncodeTlvFesiUpdRingVirtualNodeL1(const FesiRingVirtualNodeEntry& node, uint16_t oper, TlvWriter& out,

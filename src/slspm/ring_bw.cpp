@@ -164,10 +164,10 @@ void ActUpdate(uint32_t ringId, TNQ_LOCAL_S& ctx) {
         TNQ_REPORT_FAULT("ring %u has no bandwidth to update", ringId);
         return;
     }
-    const bool east = TNQ_SLSPM_ProcRingBwUpdate(*ring, TNQ_RING_DIRECTION_EAST, ring->east.OutIfIndex,
-                                                 ring->RingBandwidth, ctx);
-    const bool west = TNQ_SLSPM_ProcRingBwUpdate(*ring, TNQ_RING_DIRECTION_WEST, ring->west.OutIfIndex,
-                                                 ring->RingBandwidth, ctx);
+    const bool east =
+        TNQ_SLSPM_ProcRingBwUpdate(*ring, TNQ_RING_DIRECTION_EAST, ring->east.OutIfIndex, ring->RingBandwidth, ctx);
+    const bool west =
+        TNQ_SLSPM_ProcRingBwUpdate(*ring, TNQ_RING_DIRECTION_WEST, ring->west.OutIfIndex, ring->RingBandwidth, ctx);
     if (east && west) TNQ_SLSPM_RingBwFsm(ringId, TNQ_RING_BW_INPUT_RSV_OK, ctx);
 }
 
@@ -181,31 +181,19 @@ void RunAction(Action action, uint32_t ringId, RingBwInput input, uint8_t oldSta
                            oldState, newState);
             return;
         case Reserve: return ActReserve(ringId, ctx);
-        case ReserveSuccess:
-            ClearBwAlarm(ringId, ctx);
-            return ActReserveSuccess(ringId, ctx);
+        case ReserveSuccess: ClearBwAlarm(ringId, ctx); return ActReserveSuccess(ringId, ctx);
         case Update: return ActUpdate(ringId, ctx);
-        case UpdateSuccess:
-            ClearBwAlarm(ringId, ctx);
-            return ActUpdateSuccess(ringId, ctx);
-        case ReleaseRing:
-            ClearBwAlarm(ringId, ctx);
-            return ActReleaseRing(ringId, ctx);
-        case ReleaseAndDelete:
-            ActReleaseRing(ringId, ctx);
-            return TNQ_SLSPM_RingBwFsmProcDelete(ringId, ctx);
+        case UpdateSuccess: ClearBwAlarm(ringId, ctx); return ActUpdateSuccess(ringId, ctx);
+        case ReleaseRing: ClearBwAlarm(ringId, ctx); return ActReleaseRing(ringId, ctx);
+        case ReleaseAndDelete: ActReleaseRing(ringId, ctx); return TNQ_SLSPM_RingBwFsmProcDelete(ringId, ctx);
         case Delete: return TNQ_SLSPM_RingBwFsmProcDelete(ringId, ctx);
-        case ReleaseBwDownloadRing:
-            ActReleaseBw(ringId, ctx);
-            return DownloadRingAndNextNodes(ringId, ctx);
+        case ReleaseBwDownloadRing: ActReleaseBw(ringId, ctx); return DownloadRingAndNextNodes(ringId, ctx);
         case ReleaseBwDownloadAll:
             ActReleaseBw(ringId, ctx);
             TNQ_SLSPM_DownloadAllRingTableToFes(ringId, kOperUpdate, ctx);
             return;
         case ReleaseBw: return ActReleaseBw(ringId, ctx);
-        case ReleaseBwAndDelete:
-            ActReleaseBw(ringId, ctx);
-            return TNQ_SLSPM_RingBwFsmProcDelete(ringId, ctx);
+        case ReleaseBwAndDelete: ActReleaseBw(ringId, ctx); return TNQ_SLSPM_RingBwFsmProcDelete(ringId, ctx);
         case Fail:
             SetAlarm(ringId, kBwFailed, kAlarmRingBwFail, ctx);
             // The machine has stored the next state already: the old one says what was asked for.

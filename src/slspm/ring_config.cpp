@@ -39,7 +39,9 @@ TNQ_SLSPM_RING_ENTRY_S* FindRingOrLog(uint32_t ringId, TNQ_LOCAL_S& ctx) {
 }
 
 // Ready to not ready, and not ready to ready; ready staying ready asks for nothing here.
-Result ProcStateChange(TNQ_SLSPM_RING_ENTRY_S& ring, TNQ_LOCAL_S& ctx) { return TNQ_SLSPM_ProcRingStateChange(ring, ctx); }
+Result ProcStateChange(TNQ_SLSPM_RING_ENTRY_S& ring, TNQ_LOCAL_S& ctx) {
+    return TNQ_SLSPM_ProcRingStateChange(ring, ctx);
+}
 
 }  // namespace
 
@@ -217,7 +219,8 @@ Result TNQ_SLSPM_CreateOrSetRingVirtualNode(const TNQ_CFG_RING_VIRTUAL_NODE_S& d
         return TNQ_ERR_FAILED;
     }
     TNQ_SLSPM_ConvertRingVirtualNodeCfg2Data(*node, data);
-    if (TNQ_SLSPM_IsRingInService(*ring)) TNQ_DownloadToAllFesForRingVirtualNode(*ring, *node, kOperUpdateVirtualNode, ctx);
+    if (TNQ_SLSPM_IsRingInService(*ring))
+        TNQ_DownloadToAllFesForRingVirtualNode(*ring, *node, kOperUpdateVirtualNode, ctx);
     return TNQ_OK;
 }
 
@@ -229,7 +232,8 @@ Result TNQ_SLSPM_DeleteRingVirtualNode(uint32_t ringId, uint8_t virtualNodeId, T
         TNQ_INFO(ctx, "Can not find ring virtual node. [uiRingId:%d][ucVirtualNodeId:%d]", ringId, virtualNodeId);
         return TNQ_OK;
     }
-    if (TNQ_SLSPM_IsRingDownloaded(*ring)) TNQ_DownloadToAllFesForRingVirtualNode(*ring, *node, kOperDeleteVirtualNode, ctx);
+    if (TNQ_SLSPM_IsRingDownloaded(*ring))
+        TNQ_DownloadToAllFesForRingVirtualNode(*ring, *node, kOperDeleteVirtualNode, ctx);
     TNQ_SLSPM_DeleteRingVirtualNodeEntry(ring->virtualNodes, *node, ctx);
     return TNQ_OK;
 }
@@ -238,7 +242,8 @@ Result TNQ_SLSPM_BatchDeleteRingAllVirtualNode(uint32_t ringId, TNQ_LOCAL_S& ctx
     TNQ_SLSPM_RING_ENTRY_S* ring = FindRingOrLog(ringId, ctx);
     if (!ring) return TNQ_OK;
     while (TNQ_SLSPM_RING_VIRTUAL_NODE_S* node = ring->virtualNodes.First()) {
-        if (TNQ_SLSPM_IsRingDownloaded(*ring)) TNQ_DownloadToAllFesForRingVirtualNode(*ring, *node, kOperDeleteVirtualNode, ctx);
+        if (TNQ_SLSPM_IsRingDownloaded(*ring))
+            TNQ_DownloadToAllFesForRingVirtualNode(*ring, *node, kOperDeleteVirtualNode, ctx);
         TNQ_SLSPM_DeleteRingVirtualNodeEntry(ring->virtualNodes, *node, ctx);
     }
     return TNQ_OK;

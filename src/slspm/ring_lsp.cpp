@@ -215,7 +215,8 @@ template <class Visit>
 void ForEachReadySinkNode(uint32_t ringId, Visit visit, TNQ_LOCAL_S& ctx) {
     for (uint32_t next = 1; next <= UINT8_MAX;) {
         const TNQ_SLSPM_RING_ENTRY_S* ring = TNQ_SLSPM_FindRing(ringId, ctx);
-        const TNQ_SLSPM_RING_SINK_NODE_S* sink = ring ? ring->sinkNodes.FindOrNext(static_cast<uint8_t>(next)) : nullptr;
+        const TNQ_SLSPM_RING_SINK_NODE_S* sink =
+            ring ? ring->sinkNodes.FindOrNext(static_cast<uint8_t>(next)) : nullptr;
         if (!sink) return;
         const uint8_t sinkNodeId = sink->SinkNodeId;
         if (sink->sinkNodeState == 1) visit(sinkNodeId);
@@ -225,7 +226,8 @@ void ForEachReadySinkNode(uint32_t ringId, Visit visit, TNQ_LOCAL_S& ctx) {
 
 void TNQ_SLSPM_UpdateAllRingLspXc(uint32_t ringId, TNQ_LOCAL_S& ctx) {
     if (!TNQ_IsMaster(ctx)) return;
-    ForEachReadySinkNode(ringId, [&](uint8_t sink) { TNQ_SLSPM_UpdateRingSinkNodeLsp(ringId, sink, ctx); }, ctx);
+    ForEachReadySinkNode(
+        ringId, [&](uint8_t sink) { TNQ_SLSPM_UpdateRingSinkNodeLsp(ringId, sink, ctx); }, ctx);
 }
 
 // ---- All ring tables ----
@@ -242,7 +244,8 @@ Result TNQ_SLSPM_DownloadAllRingTableToFes(uint32_t ringId, uint16_t oper, TNQ_L
     ForEachReadySinkNode(
         ringId,
         [&](uint8_t sink) {
-            update ? TNQ_SLSPM_CreateRingSinkNodeLsp(ringId, sink, ctx) : TNQ_SLSPM_DeleteRingSinkNodeLsp(ringId, sink, ctx);
+            update ? TNQ_SLSPM_CreateRingSinkNodeLsp(ringId, sink, ctx)
+                   : TNQ_SLSPM_DeleteRingSinkNodeLsp(ringId, sink, ctx);
         },
         ctx);
     return TNQ_OK;

@@ -4,11 +4,11 @@
 //
 // The transitions hand their work to the bandwidth machine, which may free the ring: callers look it up again.
 // On the standby they do nothing; there the bandwidth state comes from the master.
+#include "fes/feature_download.h"
 #include "frame/jobs.h"
 #include "frame/timers.h"
 #include "slspm/ring.h"
 #include "slspm/ring_data.h"
-#include "fes/feature_download.h"
 #include "tnq/log.h"
 
 namespace {
@@ -71,7 +71,8 @@ bool TNQ_SLSPM_IsRingBasicChanged(const TNQ_SLSPM_RING_ENTRY_S& ring, const TNQ_
 RingStateChange TNQ_SLSPM_UpdateRingConfigState(TNQ_SLSPM_RING_ENTRY_S& ring, TNQ_LOCAL_S& ctx) {
     RingStateChange change;
     if (ring.RConfigState == 0) {
-        change = TNQ_SLSPM_IsRingReady(ring) ? TNQ_RING_STATE_NOT_READY_TO_READY : TNQ_RING_STATE_NOT_READY_TO_NOT_READY;
+        change =
+            TNQ_SLSPM_IsRingReady(ring) ? TNQ_RING_STATE_NOT_READY_TO_READY : TNQ_RING_STATE_NOT_READY_TO_NOT_READY;
     } else if (TNQ_SLSPM_IsRingReady(ring) || TNQ_SLSPM_IsRingOneDirectionReady(ring)) {
         change = TNQ_RING_STATE_READY_TO_READY;
     } else {
@@ -130,8 +131,7 @@ Result TNQ_SLSPM_ProcessRingStateReadyToReady(const TNQ_CFG_RING_BASIC_S& old, T
     return TNQ_OK;
 }
 
-Result TNQ_SLSPM_ProcRingStateChange(const TNQ_CFG_RING_BASIC_S& old, TNQ_SLSPM_RING_ENTRY_S& ring,
-                                     TNQ_LOCAL_S& ctx) {
+Result TNQ_SLSPM_ProcRingStateChange(const TNQ_CFG_RING_BASIC_S& old, TNQ_SLSPM_RING_ENTRY_S& ring, TNQ_LOCAL_S& ctx) {
     switch (TNQ_SLSPM_UpdateRingConfigState(ring, ctx)) {
         case TNQ_RING_STATE_NOT_READY_TO_READY: return TNQ_SLSPM_ProcessRingStateNotReadyToReady(ring, ctx);
         case TNQ_RING_STATE_READY_TO_NOT_READY: return TNQ_SLSPM_ProcessRingStateReadyToNotReady(ring, ctx);
@@ -167,8 +167,10 @@ void TNQ_SLSPM_CalcRingSinkRealNodeTtl(const TNQ_SLSPM_RING_ENTRY_S& ring, TNQ_S
     uint32_t distance = 0;
     for (const TNQ_SLSPM_RING_REAL_NODE_S& node : nodes) {
         if (first == First::None) {
-            if (node.NodeId == ring.LocalNodeID) first = First::Local;
-            else if (node.NodeId == sink.SinkNodeId) first = First::Sink;
+            if (node.NodeId == ring.LocalNodeID)
+                first = First::Local;
+            else if (node.NodeId == sink.SinkNodeId)
+                first = First::Sink;
             continue;
         }
         ++distance;
