@@ -30,6 +30,12 @@ void TNQ_EncodeTlvTnqiRingLspKey(TlvWriter& out, const TNQ_SUBS_RING_KEY_S& key,
 void TNQ_EncTlvFindSubsRingLsp(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pack, const TNQI_SUBS_UPDATE_ENTRY_S& entry,
                                const TNQ_SUBS_LSP_KEY_S& key, const TNQ_RING_CB_S& ring, const TNQ_LSP_CB_S& lsp,
                                TNQ_LOCAL_S& ctx);
+// The fault-detection agent's answers to the subscription of a ring's span: TNQ_ERR, with a record, for a TLV
+// whose type or length the ring does not expect.
+struct TNQ_ALARM_MISMATCH_S;
+Result TNQ_CheckMsgGfdiRingSubsAck(const Tlv& ring, const Tlv& alarm, const TNQ_ALARM_MISMATCH_S& mismatch,
+                                   TNQ_LOCAL_S& ctx);
+Result TNQ_CheckMsgGfdiRingUnSubsAck(const Tlv& ring, TNQ_LOCAL_S& ctx);
 Result TNQ_DecSubTlvSlaSrTpRemoteLabel(TNQ_SUBSCRIBE_INFO_S& request, const Tlv& tlv, TNQ_LOCAL_S& ctx);
 Result TNQ_DecSubTlvSlaBindingSid(TNQ_SUBSCRIBE_INFO_S& request, const Tlv& tlv, TNQ_LOCAL_S& ctx);
 void TNQ_EncodeSubsSrTpRemoteLabel(TlvWriter& out, const TNQ_SUBS_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);

@@ -74,7 +74,7 @@ constexpr uint32_t kAlarmRingBwFail = 37;
 
 constexpr RingDirection kDirections[] = {TNQ_RING_DIRECTION_EAST, TNQ_RING_DIRECTION_WEST};
 
-bool CommCompsAvailable(const TNQ_SLSPM_RING_ENTRY_S& ring, TNQ_LOCAL_S& ctx) {
+bool TNQ_SLSPM_CheckCommCompStatus(const TNQ_SLSPM_RING_ENTRY_S& ring, TNQ_LOCAL_S& ctx) {
     if (!TNQ_IsAvailable(ctx.peers.zoban)) return false;
     return ring.RingBandwidth == 0 || TNQ_IsAvailable(ctx.peers.resm);
 }
@@ -104,7 +104,7 @@ void SendBw(const RingDirectionKey& key, uint32_t outIfIndex, uint32_t bandwidth
     TNQ_ReliableSendRingBwMsg({key.RingId, key.ucRingDirect}, outIfIndex, bandwidth, oper, ctx);
 }
 
-void ActReserve(uint32_t ringId, TNQ_LOCAL_S& ctx) {
+void TNQ_SLSPM_RingBwFsmProcResv(uint32_t ringId, TNQ_LOCAL_S& ctx) {
     for (RingDirection direction : kDirections) {
         const TNQ_SLSPM_RING_ENTRY_S* ring = TNQ_SLSPM_FindRing(ringId, ctx);
         if (!ring) return;
@@ -120,7 +120,7 @@ void ActReserve(uint32_t ringId, TNQ_LOCAL_S& ctx) {
     }
 }
 
-void ActReleaseBw(uint32_t ringId, TNQ_LOCAL_S& ctx) {
+void TNQ_SLSPM_RingBwFsmReleaseBw(uint32_t ringId, TNQ_LOCAL_S& ctx) {
     for (RingDirection direction : kDirections) {
         const TNQ_SLSPM_RING_BW_S* bandwidth = TNQ_SLSPM_FindRingBw({ringId, direction}, ctx);
         if (!bandwidth) continue;
@@ -131,14 +131,14 @@ void ActReleaseBw(uint32_t ringId, TNQ_LOCAL_S& ctx) {
     BackupToDatabase(ringId, ctx);
 }
 
-void ActReleaseRing(uint32_t ringId, TNQ_LOCAL_S& ctx) {
+void TNQ_SLSPM_RingBwFsmProcRelease(uint32_t ringId, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Release ring, recovery alarm.");
     SetAlarm(ringId, kLabelRecovered, kAlarmRingLabelFail, ctx);
-    ActReleaseBw(ringId, ctx);
+    TNQ_SLSPM_RingBwFsmReleaseBw(ringId, ctx);
     TNQ_SLSPM_DownloadAllRingTableToFes(ringId, kOperDelete, ctx);
 }
 
-void ActReserveSuccess(uint32_t ringId, TNQ_LOCAL_S& ctx) {
+void TNQ_SLSPM_RingBwFsmResvSuccess(uint32_t ringId, TNQ_LOCAL_S& ctx) {
     BackupToStandby(ringId, ctx);
     TNQ_SLSPM_DownloadAllRingTableToFes(ringId, kOperUpdate, ctx);
     BackupToDatabase(ringId, ctx);
@@ -151,13 +151,13 @@ void DownloadRingAndNextNodes(uint32_t ringId, TNQ_LOCAL_S& ctx) {
     TNQ_DownloadToAllFesForRingNextNode(*ring, kOperUpdateNextNode, ctx);
 }
 
-void ActUpdateSuccess(uint32_t ringId, TNQ_LOCAL_S& ctx) {
+void TNQ_SLSPM_RingBwFsmUpdateSuccess(uint32_t ringId, TNQ_LOCAL_S& ctx) {
     BackupToStandby(ringId, ctx);
     DownloadRingAndNextNodes(ringId, ctx);
     BackupToDatabase(ringId, ctx);
 }
 
-void ActUpdate(uint32_t ringId, TNQ_LOCAL_S& ctx) {
+void TNQ_SLSPM_RingBwFsmProcUpdate(uint32_t ringId, TNQ_LOCAL_S& ctx) {
     TNQ_SLSPM_RING_ENTRY_S* ring = TNQ_SLSPM_FindRing(ringId, ctx);
     if (!ring) return;
     if (ring->RingBandwidth == 0) {
@@ -171,6 +171,16 @@ void ActUpdate(uint32_t ringId, TNQ_LOCAL_S& ctx) {
     if (east && west) TNQ_SLSPM_RingBwFsm(ringId, TNQ_RING_BW_INPUT_RSV_OK, ctx);
 }
 
+void TNQ_SLSPM_RingBwFsmProcReleaseBwDownloadRing(uint32_t ringId, TNQ_LOCAL_S& ctx) {
+    TNQ_SLSPM_RingBwFsmReleaseBw(ringId, ctx);
+    DownloadRingAndNextNodes(ringId, ctx);
+}
+
+void TNQ_SLSPM_RingBwFsmProcReleaseBwDownloadAll(uint32_t ringId, TNQ_LOCAL_S& ctx) {
+    TNQ_SLSPM_RingBwFsmReleaseBw(ringId, ctx);
+    TNQ_SLSPM_DownloadAllRingTableToFes(ringId, kOperUpdate, ctx);
+}
+
 void RunAction(Action action, uint32_t ringId, RingBwInput input, uint8_t oldState, uint8_t newState,
                TNQ_LOCAL_S& ctx) {
     switch (action) {
@@ -180,24 +190,26 @@ void RunAction(Action action, uint32_t ringId, RingBwInput input, uint8_t oldSta
                            "Ring bw fsm state abnormal, [Input = 0x%x],[CurrState = 0x%x], [NextState = 0x%x]", input,
                            oldState, newState);
             return;
-        case Reserve: return ActReserve(ringId, ctx);
-        case ReserveSuccess: ClearBwAlarm(ringId, ctx); return ActReserveSuccess(ringId, ctx);
-        case Update: return ActUpdate(ringId, ctx);
-        case UpdateSuccess: ClearBwAlarm(ringId, ctx); return ActUpdateSuccess(ringId, ctx);
-        case ReleaseRing: ClearBwAlarm(ringId, ctx); return ActReleaseRing(ringId, ctx);
-        case ReleaseAndDelete: ActReleaseRing(ringId, ctx); return TNQ_SLSPM_RingBwFsmProcDelete(ringId, ctx);
+        case Reserve: return TNQ_SLSPM_RingBwFsmProcResv(ringId, ctx);
+        case ReserveSuccess: ClearBwAlarm(ringId, ctx); return TNQ_SLSPM_RingBwFsmResvSuccess(ringId, ctx);
+        case Update: return TNQ_SLSPM_RingBwFsmProcUpdate(ringId, ctx);
+        case UpdateSuccess: ClearBwAlarm(ringId, ctx); return TNQ_SLSPM_RingBwFsmUpdateSuccess(ringId, ctx);
+        case ReleaseRing: ClearBwAlarm(ringId, ctx); return TNQ_SLSPM_RingBwFsmProcRelease(ringId, ctx);
+        case ReleaseAndDelete:
+            TNQ_SLSPM_RingBwFsmProcRelease(ringId, ctx);
+            return TNQ_SLSPM_RingBwFsmProcDelete(ringId, ctx);
         case Delete: return TNQ_SLSPM_RingBwFsmProcDelete(ringId, ctx);
-        case ReleaseBwDownloadRing: ActReleaseBw(ringId, ctx); return DownloadRingAndNextNodes(ringId, ctx);
-        case ReleaseBwDownloadAll:
-            ActReleaseBw(ringId, ctx);
-            TNQ_SLSPM_DownloadAllRingTableToFes(ringId, kOperUpdate, ctx);
-            return;
-        case ReleaseBw: return ActReleaseBw(ringId, ctx);
-        case ReleaseBwAndDelete: ActReleaseBw(ringId, ctx); return TNQ_SLSPM_RingBwFsmProcDelete(ringId, ctx);
+        case ReleaseBwDownloadRing: return TNQ_SLSPM_RingBwFsmProcReleaseBwDownloadRing(ringId, ctx);
+        case ReleaseBwDownloadAll: return TNQ_SLSPM_RingBwFsmProcReleaseBwDownloadAll(ringId, ctx);
+        case ReleaseBw: return TNQ_SLSPM_RingBwFsmReleaseBw(ringId, ctx);
+        case ReleaseBwAndDelete:
+            TNQ_SLSPM_RingBwFsmReleaseBw(ringId, ctx);
+            return TNQ_SLSPM_RingBwFsmProcDelete(ringId, ctx);
         case Fail:
             SetAlarm(ringId, kBwFailed, kAlarmRingBwFail, ctx);
             // The machine has stored the next state already: the old one says what was asked for.
-            return oldState == TNQ_RING_BW_STATUS_RESERVING ? ActReleaseBw(ringId, ctx) : ActReleaseRing(ringId, ctx);
+            return oldState == TNQ_RING_BW_STATUS_RESERVING ? TNQ_SLSPM_RingBwFsmReleaseBw(ringId, ctx)
+                                                            : TNQ_SLSPM_RingBwFsmProcRelease(ringId, ctx);
         case ClearAlarm: return ClearBwAlarm(ringId, ctx);
         case FailWhileUpdating:
             SetAlarm(ringId, kBwFailed, kAlarmRingBwFail, ctx);
@@ -212,7 +224,7 @@ void TNQ_SLSPM_RingBwFsm(uint32_t ringId, RingBwInput input, TNQ_LOCAL_S& ctx) {
     TNQ_SLSPM_RING_ENTRY_S* ring = TNQ_SLSPM_FindRing(ringId, ctx);
     if (!ring || ring->ucBwState >= kStates || input >= kInputs) return;
     const bool mustRun = input == TNQ_RING_BW_INPUT_DELETE || input == TNQ_RING_BW_INPUT_NOT_READY;
-    if (!CommCompsAvailable(*ring, ctx)) {
+    if (!TNQ_SLSPM_CheckCommCompStatus(*ring, ctx)) {
         TNQ_ERROR(ctx, "ZOBAN or RESM is unavailable! ");
         if (!mustRun) return;
     }

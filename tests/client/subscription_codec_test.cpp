@@ -3,6 +3,8 @@
 #include "client/feature_codec.h"
 #include "client/subs_codec.h"
 #include "tests/client/codec_test.h"
+#include "tnq/oam.h"
+#include "tnq/wire/gfdi.h"
 
 namespace {
 
@@ -216,6 +218,44 @@ TEST_F(SubscriptionCodec, ANotFoundTunnelAnswerHasTheGfdNullTlvOnlyWhileNoGfdIsK
         EXPECT_EQ(TNQ_EncMsgNofindSubsTnnlAck(out, pack, entry, entry.key, ctx), result) << room;
         EXPECT_EQ(HexText(out.Written()), HexText(hex)) << room;
     }
+}
+
+// The layout binds: a six-byte value still holds the sink node, and only what is missing reads as zero.
+TEST_F(SubscriptionCodec, ARingLspKeyByItsLayout) {
+    ASSERT_EQ(Decode("0034 000c  006b 0008 00000001 02 03 0000"), TNQ_OK);
+    EXPECT_EQ(request.stSubsLspKey.usLspKeyType, SubsLspKeyType::Ring);
+    const TNQ_SUBS_RING_KEY_S& ring = request.stSubsLspKey.unLspKey.ring;
+    EXPECT_EQ(std::tuple(ring.RingId, Raw(ring.direction), ring.SinkNodeId), std::tuple(1U, uint8_t{2}, uint8_t{3}));
+
+    TNQ_SUBS_RING_KEY_S key{};
+    EXPECT_EQ(TNQ_DecSubTlvRingLspKey(TlvOf(TLV_TNQI_RING_LSP_KEY, "00000001 0203"), key, ctx), TNQ_OK);
+    EXPECT_EQ(key.SinkNodeId, 3);
+    EXPECT_EQ(TNQ_DecSubTlvRingLspKey(TlvOf(TLV_TNQI_RING_LSP_KEY, "00000001 02"), key, ctx), TNQ_OK);
+    EXPECT_EQ(key.SinkNodeId, 0);
+
+    std::vector<uint8_t> room(64);
+    TlvWriter out(room);
+    TNQ_EncodeTlvTnqiRingLspKey(out, {5, TNQ_RING_DIRECTION_EAST, 130}, ctx);
+    EXPECT_EQ(HexText(out.Written()), HexText("006b 0008 00000005 01 82 0000"));
+}
+
+// The ring TLV of a subscription's acknowledgement grows by each mismatch it carries; its alarm sub-TLV is fixed.
+TEST_F(SubscriptionCodec, ARingSubscriptionAcknowledgementHasTheLengthsOfItsMismatches) {
+    const auto ringOf = [&](size_t length) {
+        return TlvOf(gfdi::TLV_GFDI_LINKTYPE_RING_S, "00*" + std::to_string(length));
+    };
+    const Tlv alarm = TlvOf(gfdi::TLV_GFDI_TYPE_ALARM, "00*16");
+    Y1711Mismatch bdi{}, fdi{}, cv{};
+    Y1731Mismatch cc{};
+    TNQ_ALARM_MISMATCH_S none{};
+    TNQ_ALARM_MISMATCH_S all{{&bdi, &fdi, &cv}, &cc};
+    EXPECT_EQ(TNQ_CheckMsgGfdiRingSubsAck(ringOf(48), alarm, none, ctx), TNQ_OK);
+    EXPECT_EQ(TNQ_CheckMsgGfdiRingSubsAck(ringOf(152), alarm, all, ctx), TNQ_OK);
+    EXPECT_EQ(TNQ_CheckMsgGfdiRingSubsAck(ringOf(48), alarm, all, ctx), TNQ_ERR);
+    EXPECT_EQ(TNQ_CheckMsgGfdiRingSubsAck(ringOf(48), TlvOf(gfdi::TLV_GFDI_TYPE_ALARM, "00*12"), none, ctx), TNQ_ERR);
+    EXPECT_EQ(TNQ_CheckMsgGfdiRingSubsAck(TlvOf(16, "00*48"), alarm, none, ctx), TNQ_ERR);
+    EXPECT_EQ(TNQ_CheckMsgGfdiRingUnSubsAck(ringOf(28), ctx), TNQ_OK);
+    EXPECT_EQ(TNQ_CheckMsgGfdiRingUnSubsAck(ringOf(27), ctx), TNQ_ERR);
 }
 
 }  // namespace
