@@ -100,7 +100,7 @@ Result TNQ_ProcFeiApsMsg(const FeiApsReport& report, TNQ_LOCAL_S& ctx) {
     const bool inService = ring && ring->ucBwState == TNQ_RING_BW_STATUS_RESERVED && ring->RConfigState == 1;
     if (inService && switched) {
         TNQ_DownloadToAllFesForRing(*ring, MakeOper(FESI_OBJ_RING, FESI_OPER_UPDATE), ctx);
-        if (TNQ_SLSPM_RING_ENTRY_S* still = TNQ_SLSPM_FindRing(ringId, ctx)) TNQ_SLSPM_UpdateAllRingLspXc(*still, ctx);
+        if (TNQ_SLSPM_FindRing(ringId, ctx)) TNQ_SLSPM_UpdateAllRingLspXc(ringId, ctx);
     }
     if (ctx.ha.HaState > HaState::StartSent) TNQ_SendRingAPSInfo(apsIndex, direction, TNQ_RB_UPDATE_RING_APS, ctx);
     if (const TNQ_SLSPM_RING_APS_S* backedUp = TNQ_SLSPM_FindRingAps(apsIndex, ctx)) {

@@ -15,10 +15,7 @@ void TNQ_SLSPM_RecoveryResAlarmForLspUp(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& c
 
 bool TNQ_SLSPM_HasAlarms(const TNQ_LOCAL_S& ctx);
 
-// A forwarding engine's APS report of a ring direction: the alarm of its event replaces the direction's old
-// one, and a change of its switch result is written to the event log.
-Result TNQ_SLSPM_ProcRingApsAlarm(uint32_t apsIndex, RingDirection direction, uint16_t alarmEvent, uint32_t reserved,
-                                  TNQ_LOCAL_S& ctx);
+// A forwarding engine's APS report of a ring direction: a change of its switch result is written to the event log.
 Result TNQ_SLSPM_ProcRingApsTrap(uint32_t apsIndex, RingDirection direction, uint8_t switchResult, uint8_t apsState,
                                  uint32_t trapType, TNQ_LOCAL_S& ctx);
 void TNQ_SLSPM_CreateAlarmTimer(TNQ_LOCAL_S& ctx);

@@ -84,9 +84,6 @@ Result TNQ_SlaveProcRingOAMInfo(const Tlv& tlv, TNQ_LOCAL_S& ctx);
 Result TNQ_SlaveProcRingBwInfo(const Tlv& tlv, TNQ_LOCAL_S& ctx);
 Result TNQ_SlaveProcUpdRingProtInfo(const TNQ_COMMON_LSP_MSG_S& backup, TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 
-// Updates the cross-connects of the ring LSPs of every ready sink node; nothing on the standby.
-Result TNQ_SLSPM_UpdateAllRingLspXc(TNQ_SLSPM_RING_ENTRY_S& ring, TNQ_LOCAL_S& ctx);
-
 // The lowest ring id that is not below the given one.
 std::optional<uint32_t> TNQ_SLSPM_RingFrom(uint32_t ringId, const TNQ_LOCAL_S& ctx);
 // Smooths the four ring LSPs of each sink node of the ring with LSP control.

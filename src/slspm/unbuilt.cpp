@@ -63,9 +63,7 @@ Result TNQ_ProcIpv4RingGfdNotify(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 // ring.h
 Result TNQ_SLSPM_SmoothRingLsp(uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_UpdateAllRingLspXc(TNQ_SLSPM_RING_ENTRY_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 // alarm.h
-Result TNQ_SLSPM_ProcRingApsAlarm(uint32_t, RingDirection, uint16_t, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_SLSPM_ProcRingOamAlarm(uint32_t, RingDirection, uint32_t, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
 void TNQ_ProAllocResourceFailAlarmForRing(TNQ_SLSPM_RING_ENTRY_S&, uint8_t, uint32_t, TNQ_LOCAL_S&) {}
 void TNQ_SLSPM_ProcResourceAlarm(const TNQ_LSP_KEY_S&, SlspResource, SlspAlarmMode, TNQ_LOCAL_S&) {}
