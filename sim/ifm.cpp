@@ -90,9 +90,26 @@ void Ifm::Change(uint32_t ifIndex, const Port& now) {
     add(kState, before.state != now.state);
     add(kGroupId, before.groupId != now.groupId);
     if (entries.empty()) return;
+    OpenUpdate update{IFM_KEY_IFINDEX, ifIndex, {}};
+    for (const IFM_ENTRY_S& entry : entries) update.tlvTypes.push_back(entry.info.type);
     const uint32_t number = NextNumber();
-    openUpdates_.insert(number);
-    Repeat(IFM_ComposeRealUpdate(number, entries), number);
+    openUpdates_.emplace(number, std::move(update));
+    Repeat(number);
+}
+
+std::vector<IFM_ENTRY_S> Ifm::EntriesOf(const OpenUpdate& update) {
+    std::vector<IFM_ENTRY_S> entries;
+    if (update.keyType == IFM_KEY_PHYTYPE) {
+        if (teLinksSubscribed_)
+            entries.push_back({IFM_KEY_PHYTYPE, update.ifIndex, {kTeLink, TeLinkValue(update.ifIndex)}});
+        return entries;
+    }
+    const std::set<uint16_t> subscribed = Subscribed(update.ifIndex);
+    for (uint16_t tlvType : update.tlvTypes) {
+        if (subscribed.contains(tlvType))
+            entries.push_back({IFM_KEY_IFINDEX, update.ifIndex, InfoOf(update.ifIndex, tlvType)});
+    }
+    return entries;
 }
 
 std::vector<uint8_t> Ifm::TeLinkValue(uint32_t ifIndex) const {
@@ -108,8 +125,8 @@ std::vector<uint8_t> Ifm::TeLinkValue(uint32_t ifIndex) const {
 void Ifm::TellTeLink(uint32_t ifIndex) {
     if (!teLinksSubscribed_) return;
     const uint32_t number = NextNumber();
-    openUpdates_.insert(number);
-    Repeat(IFM_ComposeRealUpdate(number, {{IFM_KEY_PHYTYPE, ifIndex, {kTeLink, TeLinkValue(ifIndex)}}}), number);
+    openUpdates_.emplace(number, OpenUpdate{IFM_KEY_PHYTYPE, ifIndex, {kTeLink}});
+    Repeat(number);
 }
 
 void Ifm::ReportTeLink(uint32_t ifIndex, const TeLink& teLink) {
@@ -121,10 +138,19 @@ void Ifm::WithdrawTeLink(uint32_t ifIndex) {
     if (teLinks_.erase(ifIndex) != 0) TellTeLink(ifIndex);
 }
 
-void Ifm::Repeat(std::vector<uint8_t> message, uint32_t transNum) {
-    if (!openUpdates_.contains(transNum)) return;
-    Send(message);
-    After(kRepeatAfter, [=, this] { Repeat(message, transNum); });
+// Each time it is sent, an update is packed again from what is subscribed and known then, as a sender that
+// packs its messages afresh for every resend does: what the component has withdrawn since is no longer told,
+// and an update left with nothing to tell is given up.
+void Ifm::Repeat(uint32_t transNum) {
+    const auto open = openUpdates_.find(transNum);
+    if (open == openUpdates_.end()) return;
+    const std::vector<IFM_ENTRY_S> entries = EntriesOf(open->second);
+    if (entries.empty()) {
+        openUpdates_.erase(open);
+        return;
+    }
+    Send(IFM_ComposeRealUpdate(transNum, entries));
+    After(kRepeatAfter, [=, this] { Repeat(transNum); });
 }
 
 void Ifm::Receive(const Envelope& envelope) {

@@ -1,8 +1,8 @@
 // The interface manager. It knows the interfaces of the router, with their MTU, state, address, group and
 // CRC-error data, and the GMPLS TE links. A client registers, which ends what it had subscribed before, subscribes
 // kinds of information of an interface and is told their values at once in a batch update, and of every change later in
-// a real update, which it must echo; until then the update is repeated. What the component publishes of its own
-// services is kept as it comes.
+// a real update, which it must echo; until then the update is repeated, packed anew each time. What the component
+// publishes of its own services is kept as it comes.
 #pragma once
 
 #include <array>
@@ -95,7 +95,14 @@ private:
     void OnSubscription(Bytes message, bool subscribes);
     void Acknowledge(Bytes message);
     void ReadServices(Bytes message, bool realUpdate);
-    void Repeat(std::vector<uint8_t> message, uint32_t transNum);
+    // A real update not yet echoed: the interface or TE link it tells of and what it tells.
+    struct OpenUpdate {
+        uint16_t keyType;
+        uint32_t ifIndex;
+        std::vector<uint16_t> tlvTypes;
+    };
+    void Repeat(uint32_t transNum);
+    std::vector<IFM_ENTRY_S> EntriesOf(const OpenUpdate& update);
     IFM_INFO_S InfoOf(uint32_t ifIndex, uint16_t tlvType);
     uint32_t NextNumber() { return ++lastTransNum_; }
 
@@ -108,7 +115,7 @@ private:
     bool teLinksSubscribed_ = false;
     bool registered_ = false;
     uint32_t lastTransNum_ = 0;
-    std::set<uint32_t> openUpdates_;  // real updates not yet echoed
+    std::map<uint32_t, OpenUpdate> openUpdates_;  // real updates not yet echoed, by number
 };
 
 }  // namespace sim

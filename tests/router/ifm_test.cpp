@@ -454,6 +454,28 @@ TEST_F(InterfaceManager, ALinkEnabledAgainBeforeItsWithdrawalWithdrawsTheCrcData
     }
 }
 
+// The manager repeats a CRC report that the component has not echoed. The component withdraws the CRC-error
+// data and asks for them again, and that ask is lost. A repeat coming before the ask is sent again must not
+// tell the data that were withdrawn, or the component takes it for the answer and never asks again.
+TEST_F(InterfaceManager, AReportRepeatedAfterTheWithdrawalLeavesTheLostAskForTheCrcDataToBeSentAgain) {
+    config.ChangeTeLink(kFirstLink, QOB_OP_ADD);
+    config.ChangeTeLink(kFirstLink, QOB_OP_SET, 5, 8);
+    ASSERT_TRUE(ifm.Subscribed(kFirstLink).contains(Ifm::kCrc));
+    bus.Drop({.from = ifm.id, .type = IFM_MSG_REAL_UPDATE});
+    Ifm::Port errors = ifm.At(kFirstLink);
+    errors.crc = {1, 8, 5};
+    ifm.Change(kFirstLink, errors);
+    Settle();
+    config.ChangeTeLink(kFirstLink, QOB_OP_SET, 0, 0);
+    ASSERT_FALSE(ifm.Subscribed(kFirstLink).contains(Ifm::kCrc));
+    Advance(3s);
+    bus.Drop({.to = ifm.id, .type = IFM_MSG_SUBSCRIBE});
+    config.ChangeTeLink(kFirstLink, QOB_OP_SET, 1, 6);
+    Advance(30s);
+    EXPECT_EQ(ifm.Subscribed(kFirstLink), kWithCrc);
+    EXPECT_EQ(IfCb(kFirstLink)->CrcFsm, TNQ_IFM_SUBS_STATUS_SUBSCRIBED);
+}
+
 class TeLinkConfiguration : public MasterComponentTest {};
 
 // A TE link that could not be made is not reported as made, neither to a restore nor to a set.
