@@ -6,6 +6,7 @@
 #include "frame/verification.h"
 #include "ha/aging.h"
 #include "ha/master.h"
+#include "lspc/p2mp.h"
 #include "lspc/srte.h"
 #include "resource/tunnel_agent.h"
 #include "store/aging_log.h"
@@ -16,12 +17,6 @@
 #include "tnq/walk.h"
 
 namespace {
-
-void TNQ_ProcFesUpdateForSession(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
-    TNQ_INFO(ctx, "Tnq update all fes for session add in smooth!");
-    for (auto& inSeg : lsp.inSegs) TNQ_DownloadToAllFESForLsp(nullptr, &inSeg, FESI_OPER_UPDATE, ctx);
-    for (auto& outSeg : lsp.outSegs) TNQ_DownloadToAllFESForLsp(&outSeg, nullptr, FESI_OPER_UPDATE, ctx);
-}
 
 void JoinSession(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     if (!lsp.Is(TNQ_LSP_TYPE_P2MP) || lsp.LsrRole == NodeRole::Ingress) return;

@@ -5,6 +5,7 @@
 #include "ha/backup_send.h"
 #include "kot/kot.h"
 #include "lspc/lsp_control.h"
+#include "lspc/p2mp.h"
 #include "lspc/static_lsp.h"
 #include "store/in_segment.h"
 #include "store/out_segment.h"
@@ -97,6 +98,7 @@ Result TNQ_CreateOrUpdateLspCb(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S
     if (lsp) {
         TNQ_DEBUG(ctx, DebugLevel::Lsp, "Into Update lspCb. Will create lsp attribute.");
         TNQ_CreateLspAttributeTlvInfo(request, *lsp, ctx);
+        TNQ_TakeP2mpRoleOfRequest(*lsp, request.ucLsrRole, ctx);
         return TNQ_OK;
     }
 

@@ -17,3 +17,10 @@ void TNQ_ProcLeafChg4DelP2MPLsp(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 // The same after a smoothing gave a leaf that a lost update had told, or aged one that a lost deletion had
 // named: a bud that loses its local leaf withdraws its egress tunnel, and one that gains it announces it.
 void TNQ_FollowSmoothedLeaves(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
+
+// A P2MP LSP that its client first gave as this router's own, by its branches alone, takes the role that a
+// later request gives it, and with it its session: the forwarding entries then carry the session's id, and an
+// egress or a bud that is up announces its egress tunnel.
+void TNQ_TakeP2mpRoleOfRequest(TNQ_LSP_CB_S& lsp, NodeRole role, TNQ_LOCAL_S& ctx);
+// Downloads every segment of a P2MP LSP again, as one that has just joined its session.
+void TNQ_ProcFesUpdateForSession(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);

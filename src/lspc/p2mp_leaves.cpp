@@ -12,6 +12,7 @@
 #include "store/counters.h"
 #include "store/in_segment.h"
 #include "store/lsp_lookup.h"
+#include "store/session.h"
 #include "store/tunnel.h"
 #include "tnq/log.h"
 #include "tnq/memory.h"
@@ -167,4 +168,22 @@ void TNQ_CheckSegmentValid(const TNQ_LSP_CB_S& lsp, const TNQ_REL_LSP_MSG_S& ans
         anyUp = true;
     }
     if (anyUp) TNQ_SendNotifyRsvpLspErrorMsg(lsp, ctx);
+}
+
+void TNQ_ProcFesUpdateForSession(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    TNQ_INFO(ctx, "Tnq update all fes for session add in smooth!");
+    for (auto& inSeg : lsp.inSegs) TNQ_DownloadToAllFESForLsp(nullptr, &inSeg, FESI_OPER_UPDATE, ctx);
+    for (auto& outSeg : lsp.outSegs) TNQ_DownloadToAllFESForLsp(&outSeg, nullptr, FESI_OPER_UPDATE, ctx);
+}
+
+void TNQ_TakeP2mpRoleOfRequest(TNQ_LSP_CB_S& lsp, NodeRole role, TNQ_LOCAL_S& ctx) {
+    if (!lsp.Is(TNQ_LSP_TYPE_P2MP) || lsp.LsrRole != NodeRole::Ingress || role == NodeRole::Ingress) return;
+    const TNQ_LSP_KEY_S key = lsp.key;
+    TNQ_INFO(ctx, "Lsr role taken from the request! Former LsrRole = %u, New LsrRole = %u, lsp(%s)", Raw(lsp.LsrRole),
+             Raw(role), LspKeyText(key).c_str());
+    TNQ_ChangeLspRoleCount(lsp, role, ctx);
+    lsp.LsrRole = role;
+    TNQ_ProcSessionCbWhenCreateLsp(lsp, ctx);
+    TNQ_ProcFesUpdateForSession(lsp, ctx);
+    if (lsp.LspState == TNQ_LSP_UP) TNQ_ProcLspChangeUpForEgressSesion(lsp, ctx);
 }

@@ -161,6 +161,49 @@ TEST_F(P2mpRoad, ALeafOnThisRouterAnnouncesNoEgressTunnelOfAnLspThatIsDown) {
                                      [](const auto& each) { return each.second.classId == TNLMI_CLASS_P2MP; }));
 }
 
+// A restarted RSVP that had lost the LSP's in-segment gives its branches alone, as this router's own; it later
+// connects them again with the in-segment, as the transit LSP they are. The LSP takes that role and its session,
+// so that its entries name the tree and, once a local leaf makes it a bud, the tunnel agent hears of it.
+TEST_F(P2mpRoad, BranchesFirstGivenAloneAsTheRoutersOwnJoinTheSessionWhenTheInSegmentComes) {
+    const std::vector<Lsp> branches{P2mpBranch(1, 1), P2mpBranch(1, 2)};
+    const TNQ_LSP_KEY_S key = branches[0].key;
+    std::vector<Lsp> alone = branches;
+    for (Lsp& branch : alone) branch.role = NodeRole::Ingress;
+    rsvp.AskToConnect(alone);
+    Settle();
+    ASSERT_EQ(HeldBy(Master(), key)->role, NodeRole::Ingress);
+    rsvp.AskToConnect(branches);
+    Settle();
+    for (const Lsp& branch : branches) ASSERT_EQ(rsvp.Current(branch).code, AnswerCode::Success);
+    EXPECT_EQ(HeldBy(Master(), key)->role, NodeRole::Transit);
+    EXPECT_EQ(HeldBy(Standby(), key)->role, NodeRole::Transit);
+
+    rsvp.UpdateLeaves(branches[0], {P2mpLeaf(1, 1), P2mpLeaf(1, 2), P2mpLocalLeaf(1)});
+    Settle();
+    EXPECT_EQ(HeldBy(Master(), key)->role, NodeRole::Bud);
+    EXPECT_EQ(std::ranges::count_if(tunnelAgent.Tunnels(),
+                                    [&](const auto& each) {
+                                        return each.second.classId == TNLMI_CLASS_P2MP &&
+                                               each.second.egress == key.ipv4.egress;
+                                    }),
+              1);
+    for (const ForwardingEngine* each : {&engine, &secondEngine}) {
+        ASSERT_EQ(each->tables.p2mpIlms.size(), 1U) << each->name;
+        const fesi::P2mpIlm ilm = each->tables.p2mpIlms.All().front();
+        EXPECT_NE(ilm.pmoIds[0], fesi::kNone) << each->name;
+        for (const fesi::P2mpNhlfe& nhlfe : each->tables.p2mpNhlfes.All()) {
+            EXPECT_EQ(nhlfe.pmoId, ilm.pmoIds[0]) << each->name;
+        }
+    }
+
+    Switchover();
+    Advance(60s);
+    EXPECT_EQ(HeldBy(Master(), key)->role, NodeRole::Bud);
+    EXPECT_EQ(std::ranges::count_if(tunnelAgent.Tunnels(),
+                                    [](const auto& each) { return each.second.classId == TNLMI_CLASS_P2MP; }),
+              1);
+}
+
 TEST_F(P2mpRoad, TheOutSegmentDisplayPagesTheBranchesOfALiveLspToTheEnd) {
     std::vector<Lsp> branches;
     for (uint32_t b = 1; b <= 5; ++b) branches.push_back(P2mpBranch(1, b));
