@@ -8,8 +8,10 @@
 #include "kot/kot.h"
 #include "liveness/crc.h"
 #include "lspc/fsm_step.h"
+#include "lspc/p2mp.h"
 #include "lspc/static_lsp.h"
 #include "store/in_segment.h"
+#include "store/lsp.h"
 
 namespace {
 
@@ -171,6 +173,8 @@ void TNQ_ActiveInSegmentUpdate(TNQ_IN_SEGMENT_CB_S& inSeg, TNQ_LOCAL_S& ctx) {
     if (!contested) {
         inSeg.ActiveFlag = true;
         lsp.activeInSeg = key;
+        // Leaves told while the LSP had no in-segment have left its role behind.
+        if (!active) TNQ_TakeP2mpRole(lsp, TNQ_GetLspLsrRole(lsp), ctx);
     }
     const bool replace = contested && inSeg.ActiveFlag;
     TNQ_DEBUG(

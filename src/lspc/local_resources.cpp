@@ -98,7 +98,7 @@ Result TNQ_CreateOrUpdateLspCb(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S
     if (lsp) {
         TNQ_DEBUG(ctx, DebugLevel::Lsp, "Into Update lspCb. Will create lsp attribute.");
         TNQ_CreateLspAttributeTlvInfo(request, *lsp, ctx);
-        TNQ_TakeP2mpRoleOfRequest(*lsp, request.ucLsrRole, ctx);
+        if (lsp->LsrRole == NodeRole::Ingress) TNQ_TakeP2mpRole(*lsp, request.ucLsrRole, ctx);
         return TNQ_OK;
     }
 

@@ -18,9 +18,10 @@ void TNQ_ProcLeafChg4DelP2MPLsp(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 // named: a bud that loses its local leaf withdraws its egress tunnel, and one that gains it announces it.
 void TNQ_FollowSmoothedLeaves(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 
-// A P2MP LSP that its client first gave as this router's own, by its branches alone, takes the role that a
-// later request gives it, and with it its session: the forwarding entries then carry the session's id, and an
-// egress or a bud that is up announces its egress tunnel.
-void TNQ_TakeP2mpRoleOfRequest(TNQ_LSP_CB_S& lsp, NodeRole role, TNQ_LOCAL_S& ctx);
+// A P2MP LSP takes another role, unless that is the ingress: the one that a later request gives an LSP that its
+// client first gave as this router's own, by its branches alone, or the one that follows from leaves told while
+// it had no in-segment, once one is active again. One that was the ingress joins its session, so that its
+// forwarding entries carry the session's id; an egress or a bud that is up announces its egress tunnel.
+void TNQ_TakeP2mpRole(TNQ_LSP_CB_S& lsp, NodeRole role, TNQ_LOCAL_S& ctx);
 // Downloads every segment of a P2MP LSP again, as one that has just joined its session.
 void TNQ_ProcFesUpdateForSession(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);

@@ -176,14 +176,15 @@ void TNQ_ProcFesUpdateForSession(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     for (auto& outSeg : lsp.outSegs) TNQ_DownloadToAllFESForLsp(&outSeg, nullptr, FESI_OPER_UPDATE, ctx);
 }
 
-void TNQ_TakeP2mpRoleOfRequest(TNQ_LSP_CB_S& lsp, NodeRole role, TNQ_LOCAL_S& ctx) {
-    if (!lsp.Is(TNQ_LSP_TYPE_P2MP) || lsp.LsrRole != NodeRole::Ingress || role == NodeRole::Ingress) return;
-    const TNQ_LSP_KEY_S key = lsp.key;
-    TNQ_INFO(ctx, "Lsr role taken from the request! Former LsrRole = %u, New LsrRole = %u, lsp(%s)", Raw(lsp.LsrRole),
-             Raw(role), LspKeyText(key).c_str());
+void TNQ_TakeP2mpRole(TNQ_LSP_CB_S& lsp, NodeRole role, TNQ_LOCAL_S& ctx) {
+    if (!lsp.Is(TNQ_LSP_TYPE_P2MP) || role == lsp.LsrRole || role == NodeRole::Ingress) return;
+    TNQ_INFO(ctx, "Lsr role taken! Former LsrRole = %u, New LsrRole = %u, lsp(%s)", Raw(lsp.LsrRole), Raw(role),
+             LspKeyText(lsp.key).c_str());
     TNQ_ChangeLspRoleCount(lsp, role, ctx);
-    lsp.LsrRole = role;
-    TNQ_ProcSessionCbWhenCreateLsp(lsp, ctx);
-    TNQ_ProcFesUpdateForSession(lsp, ctx);
+    const NodeRole former = std::exchange(lsp.LsrRole, role);
+    if (former == NodeRole::Ingress) {
+        TNQ_ProcSessionCbWhenCreateLsp(lsp, ctx);
+        TNQ_ProcFesUpdateForSession(lsp, ctx);
+    }
     if (lsp.LspState == TNQ_LSP_UP) TNQ_ProcLspChangeUpForEgressSesion(lsp, ctx);
 }

@@ -204,6 +204,35 @@ TEST_F(P2mpRoad, BranchesFirstGivenAloneAsTheRoutersOwnJoinTheSessionWhenTheInSe
               1);
 }
 
+// The shared in-segment goes, and a leaf on this router is told while there is none: once the in-segment is
+// back the role follows that leaf, and the tunnel agent hears of the bud.
+TEST_F(P2mpRoad, ALeafToldWhileTheInSegmentIsGoneMakesABudOnceItIsBack) {
+    const std::vector<Lsp> branches{P2mpBranch(1, 1), P2mpBranch(1, 2)};
+    const TNQ_LSP_KEY_S key = branches[0].key;
+    rsvp.AskToConnect(branches);
+    Settle();
+    rsvp.UpdateLeaves(branches[0], {P2mpLeaf(1, 1), P2mpLeaf(1, 2)});
+    Settle();
+    rsvp.Release(branches[0], RsvpClient::Part::InSegment);
+    Settle();
+    rsvp.UpdateLeaves(branches[0], {P2mpLeaf(1, 1), P2mpLeaf(1, 2), P2mpLocalLeaf(1)});
+    Settle();
+    ASSERT_EQ(HeldBy(Master(), key)->role, NodeRole::Transit);
+    ASSERT_EQ(HeldBy(Master(), key)->leaves.size(), 3U);
+
+    rsvp.AskToConnect(branches);
+    Settle();
+    for (const Lsp& branch : branches) ASSERT_EQ(rsvp.Current(branch).code, AnswerCode::Success);
+    EXPECT_EQ(HeldBy(Master(), key)->role, NodeRole::Bud);
+    EXPECT_EQ(HeldBy(Standby(), key)->role, NodeRole::Bud);
+    EXPECT_EQ(std::ranges::count_if(tunnelAgent.Tunnels(),
+                                    [](const auto& each) { return each.second.classId == TNLMI_CLASS_P2MP; }),
+              1);
+    for (const ForwardingEngine* each : {&engine, &secondEngine}) {
+        EXPECT_EQ(AtEngine(*each), (std::pair{std::vector<std::pair<int, int>>{{6, 1}}, size_t{2}})) << each->name;
+    }
+}
+
 TEST_F(P2mpRoad, TheOutSegmentDisplayPagesTheBranchesOfALiveLspToTheEnd) {
     std::vector<Lsp> branches;
     for (uint32_t b = 1; b <= 5; ++b) branches.push_back(P2mpBranch(1, b));
