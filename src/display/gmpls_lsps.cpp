@@ -222,27 +222,16 @@ Result TNQ_ProcQueryGmplsLspInfo(const YAX_MSG_S& request, const QOB_ATOM_S& ato
     return last;
 }
 
-// The report macros evaluate their arguments only when they write, so nothing is counted inside one.
+// The counts are kept as GMPLS LSPs come up, go down, change their role or go, so that the display does not
+// walk every LSP in one call.
 Result TNQ_GetGmplsLspStatis(GmplsStatistics& record, TNQ_LOCAL_S& ctx) {
-    uint32_t ingress = 0, transit = 0, egress = 0;
-    for (const TNQ_LSP_CB_S& lsp : ctx.lsps.byKey) {
-        if (!IsUpGmplsLsp(lsp)) continue;
-        switch (lsp.LsrRole) {
-            case NodeRole::Ingress:
-                ++ingress;
-                TNQ_INFO(ctx, "GetGmplsLspStatis add Ingress count, IngressLspCount is %u", ingress);
-                break;
-            case NodeRole::Transit:
-                ++transit;
-                TNQ_INFO(ctx, "GetGmplsLspStatis add Transit count, TransitLspCount is %u", transit);
-                break;
-            case NodeRole::Egress:
-                ++egress;
-                TNQ_INFO(ctx, "GetGmplsLspStatis add Egress Forward count, EressLspCount is %u", egress);
-                break;
-            default: TNQ_INFO(ctx, "GetGmplsLspStatis unknwon lsrRole, lspNameId is %u", lsp.key.tunnelId); break;
-        }
-    }
+    const ObjectCounters& counts = ctx.counts;
+    const uint32_t ingress = counts.UpGmplsIngressLspCount;
+    const uint32_t transit = counts.UpGmplsTransitLspCount;
+    const uint32_t egress = counts.UpGmplsEgressLspCount;
+    if (ingress != 0) TNQ_INFO(ctx, "GetGmplsLspStatis add Ingress count, IngressLspCount is %u", ingress);
+    if (transit != 0) TNQ_INFO(ctx, "GetGmplsLspStatis add Transit count, TransitLspCount is %u", transit);
+    if (egress != 0) TNQ_INFO(ctx, "GetGmplsLspStatis add Egress Forward count, EressLspCount is %u", egress);
     record = {ingress + transit + egress, ingress, transit, egress};
     return TNQ_OK;
 }

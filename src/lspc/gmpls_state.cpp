@@ -1,6 +1,7 @@
 // Whether a GMPLS LSP is up: only the presence of the segments that its role needs counts, in both
 // directions, not their labels or the state of their machines.
 #include "lspc/gmpls.h"
+#include "store/counters.h"
 #include "tnq/log.h"
 
 LspStatus TNQ_CalcGmplsLspState(const TNQ_LSP_CB_S& lsp, bool forwardIn, bool forwardOut, bool reverseIn,
@@ -23,5 +24,6 @@ void TNQ_UpdateGmplsLspState(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
 
     const LspStatus state = TNQ_CalcGmplsLspState(lsp, forwardIn, forwardOut, reverseIn, reverseOut);
     TNQ_INFO(ctx, "Gmpls lsp state change.(oldState=%u, newState=%u).", lsp.LspState, state);
-    lsp.LspState = state;
+    const LspStatus before = std::exchange(lsp.LspState, state);
+    TNQ_FollowGmplsLspState(lsp, before, ctx);
 }

@@ -21,6 +21,15 @@ uint32_t* ChangeableRoleCount(NodeRole role, ObjectCounters& counts) {
     }
 }
 
+uint32_t* UpGmplsRoleCount(NodeRole role, ObjectCounters& counts) {
+    switch (role) {
+        case NodeRole::Ingress: return &counts.UpGmplsIngressLspCount;
+        case NodeRole::Transit: return &counts.UpGmplsTransitLspCount;
+        case NodeRole::Egress: return &counts.UpGmplsEgressLspCount;
+        default: return nullptr;
+    }
+}
+
 using SegmentSide = uint32_t TNQ_IF_SEG_STAT_NODE_S::*;
 
 void CountOnInterface(uint32_t ifIndex, SegmentSide side, TNQ_LOCAL_S& ctx) {
@@ -101,6 +110,25 @@ void TNQ_DegressionLspCountByLsrRole(NodeRole role, uint16_t lspType, TNQ_LOCAL_
 
 void TNQ_ChangeLspRoleCount(const TNQ_LSP_CB_S& lsp, NodeRole newRole, TNQ_LOCAL_S& ctx) {
     TNQ_ChangeMplsTeLspRoleCount(lsp.LsrRole, newRole, ctx);
+    if (!lsp.Is(TNQ_LSP_TYPE_GMPLS) || lsp.LspState != TNQ_LSP_UP) return;
+    if (uint32_t* count = UpGmplsRoleCount(lsp.LsrRole, ctx.counts)) DecreaseToZero(*count);
+    if (uint32_t* count = UpGmplsRoleCount(newRole, ctx.counts)) ++*count;
+}
+
+void TNQ_FollowGmplsLspState(const TNQ_LSP_CB_S& lsp, LspStatus before, TNQ_LOCAL_S& ctx) {
+    if (!lsp.Is(TNQ_LSP_TYPE_GMPLS) || lsp.LspState == before) return;
+    uint32_t* count = UpGmplsRoleCount(lsp.LsrRole, ctx.counts);
+    if (!count) return;
+    if (lsp.LspState == TNQ_LSP_UP) {
+        ++*count;
+    } else if (before == TNQ_LSP_UP) {
+        DecreaseToZero(*count);
+    }
+}
+
+void TNQ_UncountUpGmplsLsp(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    if (!lsp.Is(TNQ_LSP_TYPE_GMPLS) || lsp.LspState != TNQ_LSP_UP) return;
+    if (uint32_t* count = UpGmplsRoleCount(lsp.LsrRole, ctx.counts)) DecreaseToZero(*count);
 }
 
 void TNQ_ChangeMplsTeLspRoleCount(NodeRole oldRole, NodeRole newRole, TNQ_LOCAL_S& ctx) {

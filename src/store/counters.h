@@ -79,6 +79,11 @@ void TNQ_DegressionLspCountByLsrRole(NodeRole role, uint16_t lspType, TNQ_LOCAL_
 
 // Call before the LSP takes its new role. The ingress count takes no part in a change of role.
 void TNQ_ChangeLspRoleCount(const TNQ_LSP_CB_S& lsp, NodeRole newRole, TNQ_LOCAL_S& ctx);
+// Follows a GMPLS LSP whose state was `before` into the count of those that are up by role, as it is now.
+// Any other LSP is not counted there.
+void TNQ_FollowGmplsLspState(const TNQ_LSP_CB_S& lsp, LspStatus before, TNQ_LOCAL_S& ctx);
+// Takes a GMPLS LSP that is up out of that count, as when it goes or changes its role.
+void TNQ_UncountUpGmplsLsp(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 void TNQ_ChangeMplsTeLspRoleCount(NodeRole oldRole, NodeRole newRole, TNQ_LOCAL_S& ctx);
 
 // ---- Segments ----

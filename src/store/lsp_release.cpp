@@ -51,6 +51,7 @@ void UncountLsp(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
         DecreaseToZero(ctx.counts.GmplsLspCount);
     }
     TNQ_DegressionLspCountByLsrRole(lsp.LsrRole, lsp.LspType, ctx);
+    TNQ_UncountUpGmplsLsp(lsp, ctx);
 }
 
 }  // namespace

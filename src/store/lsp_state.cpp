@@ -2,6 +2,7 @@
 //
 // Of a P2P LSP only the first segment on each side decides the state, in the order of their keys,
 // whichever of them is active.
+#include "store/counters.h"
 #include "store/lsp.h"
 #include "store/p2mp.h"
 #include "store/srh.h"
@@ -46,6 +47,7 @@ LspStateChange TNQ_RefreshLspState(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
         RefreshBySegments(lsp);
     }
 
+    TNQ_FollowGmplsLspState(lsp, before, ctx);
     if (lsp.LspState == before) return LspStateChange::None;
     if (lsp.LspState == TNQ_LSP_DOWN) {
         TNQ_DEBUG(ctx, DebugLevel::Lsp, "TNQ_DEBUG Lsp state change to down");

@@ -1,4 +1,5 @@
 // The P2MP and GMPLS displays, as the operator pages through them, over blocks in the store.
+#include "store/counters.h"
 #include "store/gmpls.h"
 #include "tests/store/lsp_store_test.h"
 #include "tnq/wire/display_classes.h"
@@ -19,9 +20,14 @@ std::string ToHex(uint32_t value) {
 
 class P2mpGmplsDisplay : public LspStoreTest {
 protected:
+    // As LSP control sets it, with the numbers of GMPLS LSPs that are up.
+    void SetState(TNQ_LSP_CB_S& lsp, LspStatus state) {
+        TNQ_FollowGmplsLspState(lsp, std::exchange(lsp.LspState, state), ctx);
+    }
+
     TNQ_LSP_CB_S& GmplsLsp(uint16_t tunnelId, NodeRole role, uint32_t inLabel, uint32_t dataLink) {
         TNQ_LSP_CB_S& lsp = AddLsp(LspKeyOf(LspKeyType::Gmpls, tunnelId), role);
-        lsp.LspState = TNQ_LSP_UP;
+        SetState(lsp, TNQ_LSP_UP);
         AddInSeg(lsp, 7, 0x0A000001, inLabel);
         AddOutSeg(lsp, 8, inLabel + 1000);
         Made(lsp.GmplsLspInfo).DataLinkInIfIndex = dataLink;
@@ -52,7 +58,7 @@ TEST_F(P2mpGmplsDisplay, GmplsListPagesOverTheLspsThatAreUp) {
     const uint32_t xcIndex = GmplsLsp(1, NodeRole::Ingress, 100, 31).LspXcIndex;
     AddLsp(P2pKeyOf(2)).LspState = TNQ_LSP_UP;  // counts as a position only
     GmplsLsp(3, NodeRole::Transit, 300, 31);
-    GmplsLsp(4, NodeRole::Transit, 400, 41).LspState = TNQ_LSP_DOWN;
+    SetState(GmplsLsp(4, NodeRole::Transit, 400, 41), TNQ_LSP_DOWN);
     GmplsLsp(5, NodeRole::Egress, 500, 41);
 
     const auto [records, pages] = Listing(Atom::Query(CLASSID_DIMDYN_GMPLSLSPINFO, {}, 2));
@@ -117,7 +123,7 @@ TEST_F(P2mpGmplsDisplay, GmplsStatisticsCountTheLspsThatAreUpByRole) {
     GmplsLsp(3, NodeRole::Transit, 300, 31);
     GmplsLsp(4, NodeRole::Transit, 400, 31);
     GmplsLsp(5, NodeRole::Egress, 500, 41);
-    GmplsLsp(7, NodeRole::Egress, 700, 41).LspState = TNQ_LSP_DOWN;
+    SetState(GmplsLsp(7, NodeRole::Egress, 700, 41), TNQ_LSP_DOWN);
     AddLsp(P2pKeyOf(2)).LspState = TNQ_LSP_UP;
     EXPECT_EQ(statistics(), HexText("00000004 00000001 00000002 00000001"));
 }

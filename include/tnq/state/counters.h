@@ -38,6 +38,10 @@ struct ObjectCounters {
     uint32_t GmplsIngressLspCount;
     uint32_t GmplsTransitLspCouint;
     uint32_t GmplsEgressLspCount;
+    // Of the GMPLS LSPs, those that are up, by role: what their statistics display shows.
+    uint32_t UpGmplsIngressLspCount;
+    uint32_t UpGmplsTransitLspCount;
+    uint32_t UpGmplsEgressLspCount;
     uint32_t GmplsInSegmentCount;
     uint32_t GmplsOutSegmentCount;
     uint32_t GmplsRvsInSegmentCount;
