@@ -1,10 +1,11 @@
 // GMPLS LSPs at scale: N transit LSPs over 100 data links, each with a tunnel of its own, reserved and
-// connected by RSVP in windows; then backed up to a standby that joins, or preempted when all their data
-// links go and released. Only the time inside the component's entry points counts. A run after which a label, an LSP
-// or a data link is where it should not be is an error, not a figure.
+// connected by RSVP in windows; then backed up to a standby that joins, displayed page by page, or preempted
+// when all their data links go and released. Only the time inside the component's entry points counts. A run after
+// which a label, an LSP or a data link is where it should not be is an error, not a figure.
 #include "bench/measure.h"
 #include "sim/router.h"
 #include "store/gmpls.h"
+#include "tnq/wire/display_classes.h"
 #include "zok/resource_pool.h"
 
 namespace {
@@ -15,6 +16,15 @@ constexpr uint32_t kDataLinks = 100;  // the first half upstream, the second dow
 constexpr uint32_t kFirstTeLink = 1000;
 constexpr uint32_t kFirstDataLink = 2000;
 constexpr size_t kWindow = 1000;
+constexpr uint8_t kDataLinkInField = 14;  // of the list of GMPLS LSPs
+
+// The statistics display's record: the GMPLS LSPs that are up, and those by role.
+struct GmplsStatistics {
+    be32 total;
+    be32 ingress;
+    be32 transit;
+    be32 egress;
+};
 
 TNQ_LOCAL_S& ContextOf(ControlBoard& board) { return *static_cast<TNQ_LOCAL_S*>(board.Platform().ComponentContext()); }
 
@@ -84,6 +94,29 @@ public:
         Expect(ContextOf(Master()).lsps.byKey.Empty(), "an LSP is left");
     }
 
+    // Every page of the list of GMPLS LSPs, all of them and those of one data link, and the statistics; gives
+    // the records shown.
+    size_t Display() {
+        size_t shown = 0;
+        const auto list = [&](std::vector<Condition> conditions, size_t expected, const char* which) {
+            size_t records = 0;
+            for (const ConfigAnswer& page : config.Pages(Atom::Query(CLASSID_DIMDYN_GMPLSLSPINFO, conditions, 100))) {
+                Expect(page.records.size() <= 100, "a page holds more than its query number");
+                records += page.records.size();
+            }
+            Expect(records == expected, std::string("the list ") + which + " shows another number of LSPs");
+            shown += records;
+        };
+        list({}, count_, "of all");
+        const uint32_t firstUpstream = kFirstDataLink;
+        list({{kDataLinkInField, be32{firstUpstream}}}, count_ / (kDataLinks / 2), "of one data link");
+        const std::vector<GmplsStatistics> statistics =
+            config.Display<GmplsStatistics>(Atom::Query(CLASSID_DIMDYN_GMPLSLSPSTATIC, {}, 1));
+        Expect(statistics.size() == 1 && statistics[0].total == count_ && statistics[0].transit == count_,
+               "the statistics count another number of LSPs");
+        return shown + statistics.size();
+    }
+
     void Measure(benchmark::State& state, const std::function<void()>& action) {
         CheckedRouter::Measure(state, count_, action);
     }
@@ -121,6 +154,12 @@ void Preempt(benchmark::State& state) {
     });
 }
 
+void DisplayPages(benchmark::State& state) {
+    GmplsRouter router(static_cast<uint32_t>(state.range()));
+    router.SetUp();
+    bench::MeasureObjects(router, state, "us_per_record", [&] { return router.Display(); });
+}
+
 void AtScale(benchmark::internal::Benchmark* run) {
     run->Arg(10'000)->Arg(100'000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
@@ -128,5 +167,6 @@ void AtScale(benchmark::internal::Benchmark* run) {
 BENCHMARK(SetUp)->Name("gmpls/reserve_connect")->Apply(AtScale);
 BENCHMARK(Backup)->Name("gmpls/backup")->Apply(AtScale);
 BENCHMARK(Preempt)->Name("gmpls/preempt_and_release")->Apply(AtScale);
+BENCHMARK(DisplayPages)->Name("gmpls/display_pages")->Apply(AtScale);
 
 }  // namespace

@@ -1,9 +1,10 @@
 // P2MP LSPs at scale: N LSPs of another ingress, each with 16 branches and a leaf behind each and one on
-// this router, connected and told by RSVP in windows; then each loses its local leaf. Only the time inside
-// the component's entry points counts. A run after which the engines hold another number of entries is an
-// error, not a figure.
+// this router, connected and told by RSVP in windows; then each loses its local leaf, or each is displayed
+// with its branches. Only the time inside the component's entry points counts. A run after which the engines
+// hold another number of entries is an error, not a figure.
 #include "bench/measure.h"
 #include "sim/router.h"
+#include "tnq/wire/display_classes.h"
 
 namespace {
 
@@ -42,6 +43,33 @@ public:
         ExpectAtEngines(kBranches * count_);
     }
 
+    // Each LSP named by its tunnel, and its branches a few a page; gives the records shown.
+    size_t Display() {
+        constexpr uint8_t kIngressField = 1, kP2mpIdField = 2, kTunnelIdField = 3, kXcIndexField = 14;
+        constexpr uint32_t kBranchesInPage = 5;
+        size_t shown = 0;
+        for (uint32_t n = 1; n <= count_; ++n) {
+            const TNQ_LSP_KEY_S key = P2mpBranch(n, 1).key;
+            const std::vector<Condition> named{{kIngressField, be32{key.ipv4.extTunnelId}},
+                                               {kP2mpIdField, be32{key.ipv4.egress}},
+                                               {kTunnelIdField, be16{key.tunnelId}}};
+            const std::vector<ConfigAnswer> lsps = config.Pages(Atom::Query(CLASSID_DIMDYN_P2MPTNQLSP, named, 1));
+            if (lsps.size() != 1 || lsps[0].records.size() != 1) {
+                Expect(false, "an LSP is not shown by its tunnel");
+                continue;
+            }
+            const uint32_t xcIndex = Load<be32>(lsps[0].records[0], 83);
+            size_t branches = 0;
+            for (const ConfigAnswer& page : config.Pages(
+                     Atom::Query(CLASSID_DIMDYN_P2MPTNQOUTSEG, {{kXcIndexField, be32{xcIndex}}}, kBranchesInPage))) {
+                branches += page.records.size();
+            }
+            Expect(branches == kBranches, "an LSP shows another number of branches");
+            shown += 1 + branches;
+        }
+        return shown;
+    }
+
     void Measure(benchmark::State& state, const std::function<void()>& action) {
         CheckedRouter::Measure(state, count_, action);
     }
@@ -75,11 +103,18 @@ void DeleteLeaves(benchmark::State& state) {
     router.Measure(state, [&] { router.DeleteLocalLeaves(); });
 }
 
+void DisplayPages(benchmark::State& state) {
+    P2mpRouter router(static_cast<uint32_t>(state.range()));
+    router.SetUp();
+    bench::MeasureObjects(router, state, "us_per_record", [&] { return router.Display(); });
+}
+
 void AtScale(benchmark::internal::Benchmark* run) {
     run->Arg(1'000)->Arg(10'000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK(SetUp)->Name("p2mp/setup")->Apply(AtScale);
 BENCHMARK(DeleteLeaves)->Name("p2mp/delete_local_leaf")->Apply(AtScale);
+BENCHMARK(DisplayPages)->Name("p2mp/display_pages")->Apply(AtScale);
 
 }  // namespace
