@@ -33,6 +33,20 @@ protected:
         return held;
     }
 
+    // Connects the branches of LSP 1 and tells the leaves behind the first two: the router is a transit.
+    void ConnectTransit(const std::vector<Lsp>& branches) {
+        rsvp.AskToConnect(branches);
+        Settle();
+        rsvp.UpdateLeaves(branches[0], {P2mpLeaf(1, 1), P2mpLeaf(1, 2)});
+        Settle();
+    }
+
+    // The P2MP egress tunnels that the tunnel agent holds.
+    size_t EgressTunnels() const {
+        return std::ranges::count_if(tunnelAgent.Tunnels(),
+                                     [](const auto& each) { return each.second.classId == TNLMI_CLASS_P2MP; });
+    }
+
     // {ILM roles and bud flags, NHLFE count} at an engine.
     static std::pair<std::vector<std::pair<int, int>>, size_t> AtEngine(const ForwardingEngine& each) {
         std::vector<std::pair<int, int>> ilms;
@@ -98,15 +112,7 @@ TEST_F(P2mpRoad, ABudThatLosesItsLocalLeafPassesTheTreeOnAndKeepsItAcrossASwitch
 TEST_F(P2mpRoad, TheRoleFollowsALeafThatASmoothingGivesOrAges) {
     const std::vector<Lsp> branches{P2mpBranch(1, 1), P2mpBranch(1, 2)};
     const TNQ_LSP_KEY_S key = branches[0].key;
-    rsvp.AskToConnect(branches);
-    Settle();
-    rsvp.UpdateLeaves(branches[0], {P2mpLeaf(1, 1), P2mpLeaf(1, 2)});
-    Settle();
-    const auto egressTunnels = [&] {
-        return std::ranges::count_if(tunnelAgent.Tunnels(), [&](const auto& each) {
-            return each.second.classId == TNLMI_CLASS_P2MP && each.second.egress == key.ipv4.egress;
-        });
-    };
+    ConnectTransit(branches);
     const auto smooth = [&] {
         for (int pass = 0; pass < 2; ++pass) {
             rsvp.Register();
@@ -119,10 +125,10 @@ TEST_F(P2mpRoad, TheRoleFollowsALeafThatASmoothingGivesOrAges) {
     rsvp.UpdateLeaves(branches[0], {P2mpLeaf(1, 1), P2mpLeaf(1, 2), P2mpLocalLeaf(1)});
     Settle();
     ASSERT_EQ(HeldBy(Master(), key)->role, NodeRole::Transit);
-    ASSERT_EQ(egressTunnels(), 0);
+    ASSERT_EQ(EgressTunnels(), 0U);
     smooth();
     EXPECT_EQ(HeldBy(Master(), key)->role, NodeRole::Bud);
-    EXPECT_EQ(egressTunnels(), 1);
+    EXPECT_EQ(EgressTunnels(), 1U);
     for (const ForwardingEngine* each : {&engine, &secondEngine}) {
         EXPECT_EQ(AtEngine(*each), (std::pair{std::vector<std::pair<int, int>>{{6, 1}}, size_t{2}})) << each->name;
     }
@@ -133,7 +139,7 @@ TEST_F(P2mpRoad, TheRoleFollowsALeafThatASmoothingGivesOrAges) {
     ASSERT_EQ(HeldBy(Master(), key)->role, NodeRole::Bud);
     smooth();
     EXPECT_EQ(HeldBy(Master(), key)->role, NodeRole::Transit);
-    EXPECT_EQ(egressTunnels(), 0);
+    EXPECT_EQ(EgressTunnels(), 0U);
     for (const ForwardingEngine* each : {&engine, &secondEngine}) {
         EXPECT_EQ(AtEngine(*each), (std::pair{std::vector<std::pair<int, int>>{{2, 0}}, size_t{2}})) << each->name;
     }
@@ -144,10 +150,7 @@ TEST_F(P2mpRoad, TheRoleFollowsALeafThatASmoothingGivesOrAges) {
 // is down, so the tunnel agent is not given its egress tunnel.
 TEST_F(P2mpRoad, ALeafOnThisRouterAnnouncesNoEgressTunnelOfAnLspThatIsDown) {
     const std::vector<Lsp> branches{P2mpBranch(1, 1), P2mpBranch(1, 2)};
-    rsvp.AskToConnect(branches);
-    Settle();
-    rsvp.UpdateLeaves(branches[0], {P2mpLeaf(1, 1), P2mpLeaf(1, 2)});
-    Settle();
+    ConnectTransit(branches);
     const Link toStandby{.to = Standby().id};
     bus.Hold(toStandby);
     rsvp.Release(branches[0]);
@@ -157,8 +160,7 @@ TEST_F(P2mpRoad, ALeafOnThisRouterAnnouncesNoEgressTunnelOfAnLspThatIsDown) {
     bus.Resume(toStandby);
     Settle();
     EXPECT_EQ(HeldBy(Master(), branches[0].key)->role, NodeRole::Bud);
-    EXPECT_TRUE(std::ranges::none_of(tunnelAgent.Tunnels(),
-                                     [](const auto& each) { return each.second.classId == TNLMI_CLASS_P2MP; }));
+    EXPECT_EQ(EgressTunnels(), 0U);
 }
 
 // A restarted RSVP that had lost the LSP's in-segment gives its branches alone, as this router's own; it later
@@ -181,12 +183,8 @@ TEST_F(P2mpRoad, BranchesFirstGivenAloneAsTheRoutersOwnJoinTheSessionWhenTheInSe
     rsvp.UpdateLeaves(branches[0], {P2mpLeaf(1, 1), P2mpLeaf(1, 2), P2mpLocalLeaf(1)});
     Settle();
     EXPECT_EQ(HeldBy(Master(), key)->role, NodeRole::Bud);
-    EXPECT_EQ(std::ranges::count_if(tunnelAgent.Tunnels(),
-                                    [&](const auto& each) {
-                                        return each.second.classId == TNLMI_CLASS_P2MP &&
-                                               each.second.egress == key.ipv4.egress;
-                                    }),
-              1);
+    ASSERT_EQ(EgressTunnels(), 1U);
+    EXPECT_EQ(tunnelAgent.Tunnels().begin()->second.egress, key.ipv4.egress);
     for (const ForwardingEngine* each : {&engine, &secondEngine}) {
         ASSERT_EQ(each->tables.p2mpIlms.size(), 1U) << each->name;
         const fesi::P2mpIlm ilm = each->tables.p2mpIlms.All().front();
@@ -199,9 +197,7 @@ TEST_F(P2mpRoad, BranchesFirstGivenAloneAsTheRoutersOwnJoinTheSessionWhenTheInSe
     Switchover();
     Advance(60s);
     EXPECT_EQ(HeldBy(Master(), key)->role, NodeRole::Bud);
-    EXPECT_EQ(std::ranges::count_if(tunnelAgent.Tunnels(),
-                                    [](const auto& each) { return each.second.classId == TNLMI_CLASS_P2MP; }),
-              1);
+    EXPECT_EQ(EgressTunnels(), 1U);
 }
 
 // The shared in-segment goes, and a leaf on this router is told while there is none: once the in-segment is
@@ -209,10 +205,7 @@ TEST_F(P2mpRoad, BranchesFirstGivenAloneAsTheRoutersOwnJoinTheSessionWhenTheInSe
 TEST_F(P2mpRoad, ALeafToldWhileTheInSegmentIsGoneMakesABudOnceItIsBack) {
     const std::vector<Lsp> branches{P2mpBranch(1, 1), P2mpBranch(1, 2)};
     const TNQ_LSP_KEY_S key = branches[0].key;
-    rsvp.AskToConnect(branches);
-    Settle();
-    rsvp.UpdateLeaves(branches[0], {P2mpLeaf(1, 1), P2mpLeaf(1, 2)});
-    Settle();
+    ConnectTransit(branches);
     rsvp.Release(branches[0], RsvpClient::Part::InSegment);
     Settle();
     rsvp.UpdateLeaves(branches[0], {P2mpLeaf(1, 1), P2mpLeaf(1, 2), P2mpLocalLeaf(1)});
@@ -225,9 +218,7 @@ TEST_F(P2mpRoad, ALeafToldWhileTheInSegmentIsGoneMakesABudOnceItIsBack) {
     for (const Lsp& branch : branches) ASSERT_EQ(rsvp.Current(branch).code, AnswerCode::Success);
     EXPECT_EQ(HeldBy(Master(), key)->role, NodeRole::Bud);
     EXPECT_EQ(HeldBy(Standby(), key)->role, NodeRole::Bud);
-    EXPECT_EQ(std::ranges::count_if(tunnelAgent.Tunnels(),
-                                    [](const auto& each) { return each.second.classId == TNLMI_CLASS_P2MP; }),
-              1);
+    EXPECT_EQ(EgressTunnels(), 1U);
     for (const ForwardingEngine* each : {&engine, &secondEngine}) {
         EXPECT_EQ(AtEngine(*each), (std::pair{std::vector<std::pair<int, int>>{{6, 1}}, size_t{2}})) << each->name;
     }
