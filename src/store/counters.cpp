@@ -118,7 +118,10 @@ void TNQ_ChangeLspRoleCount(const TNQ_LSP_CB_S& lsp, NodeRole newRole, TNQ_LOCAL
 void TNQ_FollowGmplsLspState(const TNQ_LSP_CB_S& lsp, LspStatus before, TNQ_LOCAL_S& ctx) {
     if (!lsp.Is(TNQ_LSP_TYPE_GMPLS) || lsp.LspState == before) return;
     uint32_t* count = UpGmplsRoleCount(lsp.LsrRole, ctx.counts);
-    if (!count) return;
+    if (!count) {
+        TNQ_INFO(ctx, "GetGmplsLspStatis unknwon lsrRole, lspNameId is %u", lsp.key.tunnelId);
+        return;
+    }
     if (lsp.LspState == TNQ_LSP_UP) {
         ++*count;
     } else if (before == TNQ_LSP_UP) {
