@@ -232,7 +232,8 @@ std::optional<ConfigAnswer> ConfigPeer::ChangeRingBasic(const cfgi::RingBasicRec
 std::optional<ConfigAnswer> ConfigPeer::ChangeRingMap(const cfgi::RingMapRecord& record,
                                                       const std::vector<cfgi::RingMapHopRecord>& hops,
                                                       QOB_OP_E opCode) {
-    const Bytes ringId = Slice(PayloadOf(record), 0, sizeof(be16));
+    const Payload payload = PayloadOf(record);
+    const Bytes ringId = Slice(payload, 0, sizeof(be16));
     ChangeTable(QOB_TableOfClass(cfgi::RingMapHopRecord::kClassId), [&](auto& records) {
         records.EraseIfWithFirstField(ringId, [](const Payload&) { return true; });
         if (opCode == QOB_OP_DELETE || record.mapSwitch == 0) return;

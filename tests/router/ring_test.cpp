@@ -90,7 +90,7 @@ TEST_F(Rings, AReadyRingReservesBothSpansThenInstallsItsTablesAndRingLsps) {
     EXPECT_EQ(resm.ReservedOn(kWestIf), kBandwidth);
     for (const sim::ForwardingEngine* at : {&engine, &secondEngine}) {
         ASSERT_EQ(at->tables.rings.size(), 1U);
-        const fesi::Ring& ring = at->tables.rings.All()[0];
+        const fesi::Ring ring = at->tables.rings.All()[0];
         EXPECT_EQ(ring.ucRealNodeNumber, 6);
         EXPECT_THAT(std::vector<uint8_t>(ring.RingMap, ring.RingMap + 6), ElementsAre(1, 2, 3, 4, 5, 6));
         ASSERT_EQ(at->tables.ringNextNodes.size(), 2U);
