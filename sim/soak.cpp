@@ -44,8 +44,12 @@ enum Doubt : uint8_t {
 
 // A reservation that meets a pending connection of the same cross-connect, or the reverse, is refused with an
 // assertion report. A client cannot avoid that when its release was lost or its request came twice.
+//
+// Nor can TEM know that a switchover lost an SRv6 tunnel whose add was answered: until its smoothing brings
+// the tunnel back, an LSP added to it is refused with an assertion report.
 bool IsCalledFor(const std::string& fault) {
-    return fault.find("ctrl_block.cpp") != std::string::npos && fault.find("msgType") != std::string::npos;
+    const auto has = [&](const char* text) { return fault.find(text) != std::string::npos; };
+    return (has("ctrl_block.cpp") && has("msgType")) || (has("srh_lsp.cpp") && has("without its tunnel"));
 }
 
 class Soak {
@@ -284,6 +288,13 @@ const Soak::Action Soak::kActions[] = {
     {"subscribe",                  4, Work<&Workload::Subscribe>},
     {"query",                      2, Work<&Workload::Query>},
     {"unsubscribe",                2, Work<&Workload::Unsubscribe>},
+    {"add an SR tunnel",           3, Work<&Workload::AddSrTunnel>},
+    {"delete an SR tunnel",        1, Work<&Workload::DeleteSrTunnel>},
+    {"add an SR LSP",              5, Work<&Workload::AddSrLsp>},
+    {"delete an SR LSP",           2, Work<&Workload::DeleteSrLsp>},
+    {"mark an SR-TE LSP down",     1, Work<&Workload::DownSrTeLsp>},
+    {"add a stick label",          3, Work<&Workload::AddStickLabel>},
+    {"delete a stick label",       2, Work<&Workload::DeleteStickLabel>},
 
     {"lose messages",              6, Do<&Soak::Lose>,                kEverybody},
     {"duplicate messages",         4, Do<&Soak::Duplicate>,           kNobody},
@@ -339,6 +350,8 @@ void Soak::Start() {
     router_.StartFaultAgent(router_.bfdAgent);
     router_.StartFaultAgent(router_.tpOamAgent);
     router_.StartClient(router_.gfd);
+    // TEM's IPv6 and SRv6 tunnels are told in a scope of their own.
+    router_.tunnelAgent.scopes = {{TNLMI_CLASS_P2P, tnlmi::kIpv4}, {TNLMI_CLASS_P2P, tnlmi::kIpv6}};
     router_.tem.retryAfter = kRetryTime;
     router_.sla.retryAfter = kRetryTime;
     router_.gfd.retryAfter = kRetryTime;

@@ -39,7 +39,6 @@ bool IsTransit(const Lsp& lsp) { return lsp.HasIn() && lsp.HasOut(); }
 // The bandwidth is the LSP's, so a detour is only added where it is whole.
 bool IsMainPath(const Lsp& lsp) { return lsp.HasOut() && lsp.detourFlag == 0 && !lsp.gaveBandwidthBack; }
 bool IsIdleDetour(const Lsp& lsp) { return lsp.HasOut() && lsp.detourFlag == TNQ_DETOUR_FLAG_DETOUR; }
-bool IsRefused(AnswerCode code) { return code != AnswerCode::None && code != AnswerCode::Success; }
 
 template <class T>
 std::optional<T> Pick(const std::vector<T>& items, Random& random) {
@@ -96,7 +95,7 @@ std::optional<Lsp> Workload::DrawUnusedLsp() {
 std::optional<Tunnel> Workload::PickTunnel() {
     std::vector<Tunnel> tunnels;
     for (const auto& [key, tunnel] : tem_.Tunnels()) {
-        if (tunnel.code == AnswerCode::Success) tunnels.push_back(tunnel);
+        if (tunnel.code == AnswerCode::Success && !IsSegmentRouted(tunnel)) tunnels.push_back(tunnel);
     }
     return Pick(tunnels, random_);
 }
@@ -361,6 +360,7 @@ void Workload::RepeatHandedOver() {
 void Workload::ReleaseAll() {
     for (const Lsp& lsp : Listed()) OwnerOf(lsp).Release(lsp);
     for (const auto& [key, tunnel] : TemClient::TunnelMap(tem_.Tunnels())) tem_.Delete(tunnel);
+    for (const auto& [plspId, stick] : std::map(tem_.StickLabels())) tem_.DeleteStickLabel(plspId);
 }
 
 // ---- Interfaces and routes ----
@@ -461,7 +461,7 @@ size_t Workload::ReactAsTem() {
     }
     for (const Tunnel& tunnel : bad) Unprotect(tunnel);
     if (!bad.empty()) tem_.Delete(bad);
-    return bad.size() + FollowLsps();
+    return bad.size() + FollowLsps() + ReactToSrRefusals();
 }
 
 // RSVP-TE tells TEM when an LSP of a tunnel is set up or goes. The component keeps a tunnel on the

@@ -7,6 +7,8 @@
 
 namespace sim {
 
+inline bool IsRefused(AnswerCode code) { return code != AnswerCode::None && code != AnswerCode::Success; }
+
 class Workload {
 public:
     Workload(Router& router, Random& random, uint32_t mostLsps);
@@ -55,6 +57,17 @@ public:
     void Unsubscribe();
     OamClient& PickOamAgent();
 
+    // TEM's segment-routed tunnels: SR-TE ones with IPv4 and with IPv6 keys, of which some claim one of a
+    // few binding SIDs, and SRv6 ones. Their LSPs carry the stacks that TEM computed, and SR-TE LSPs go down.
+    // Stick labels come with TEM's own label or with none, when the component asks the label agent for one.
+    void AddSrTunnel();
+    void DeleteSrTunnel();
+    void AddSrLsp();
+    void DeleteSrLsp();
+    void DownSrTeLsp();
+    void AddStickLabel();
+    void DeleteStickLabel();
+
     // What a client loses in a crash.
     void ForgetSomeTunnels();
     void ForgetSomeLsps(RsvpClient& rsvp);
@@ -92,6 +105,9 @@ private:
     std::optional<Tunnel> PickTunnel();
     void Unprotect(const Tunnel& bypass);
     size_t ReactAsTem();
+    // Gives up what the component refused.
+    size_t ReactToSrRefusals();
+    std::optional<Tunnel> PickSrTunnel();
     size_t FollowLsps();
     size_t ReactAsRsvp(RsvpClient& rsvp);
 
