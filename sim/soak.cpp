@@ -413,6 +413,11 @@ void Soak::Calm() {
         SmoothClients();
         SmoothClients();
         workload_.RepeatBandwidthReleases();
+        const size_t lostDeletes = workload_.RepeatDownSrTeDeletes();
+        if (lostDeletes != 0 && options_.report) {
+            *options_.report << "TEM deletes again what it let go of SR-TE LSPs that were down: the engines still held "
+                             << lostDeletes << '\n';
+        }
         Drain(kSmoothingTime);
     }
     if (doubts & kLabelAgent) router_.labelAgent.RequestSmoothing();

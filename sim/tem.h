@@ -212,6 +212,10 @@ public:
     void AddStickLabel(const StickLabel& stick);
     // By the label that TEM knows of, or by the PLSP id alone.
     void DeleteStickLabel(uint32_t plspId, bool byIdAlone = false);
+    // SR-TE LSPs that were down when TEM deleted them or their tunnel, or added another to their tunnel, since
+    // it last took them. TEM is not told whether they went, and the component keeps an LSP that is down
+    // through every smoothing.
+    std::vector<SrLsp> TakeDeletedWhileDown() { return std::exchange(deletedWhileDown_, {}); }
     // These change the lists without a word to the component.
     void ForgetSrLsp(const TNQ_LSP_KEY_S& key) { srLsps_.erase(key); }
     void ForgetStickLabel(uint32_t plspId) { stickLabels_.erase(plspId); }
@@ -259,6 +263,7 @@ private:
     bool UnderstandSr(const Tlv& tlv);
     // TEM deletes an SRv6 tunnel's LSPs before it, while the component takes an SR-TE tunnel's LSPs with it.
     void DeleteSrLspsOf(const TNQ_TUNNEL_KEY_S& tunnel);
+    void NoteDownSrLspsOf(const TNQ_TUNNEL_KEY_S& tunnel);
     void ForgetSrLspsOf(const TNQ_TUNNEL_KEY_S& tunnel);
     void ResendSlsp(Batch& batch);
     bool UnderstandSlsp(const Tlv& tlv);
@@ -269,6 +274,7 @@ private:
     std::map<uint32_t, TunnelGroupRecord> groups_;
     std::map<std::pair<uint32_t, uint32_t>, Membership> members_;
     SrLspMap srLsps_;
+    std::vector<SrLsp> deletedWhileDown_;
     std::map<uint32_t, StickLabel> stickLabels_;
     std::map<uint32_t, SlspBinding> slspBindings_;
 };

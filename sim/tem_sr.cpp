@@ -75,6 +75,13 @@ void TemClient::DeleteSrLspsOf(const TNQ_TUNNEL_KEY_S& tunnel) {
     for (const TNQ_LSP_KEY_S& key : keys) DeleteSrLsp(key);
 }
 
+// The component takes them with the tunnel, if the tunnel's delete takes effect.
+void TemClient::NoteDownSrLspsOf(const TNQ_TUNNEL_KEY_S& tunnel) {
+    for (const auto& [key, lsp] : srLsps_) {
+        if (IsOfTunnel(key, tunnel) && lsp.down && lsp.code == AnswerCode::Success) deletedWhileDown_.push_back(lsp);
+    }
+}
+
 void TemClient::ForgetSrLspsOf(const TNQ_TUNNEL_KEY_S& tunnel) {
     std::erase_if(srLsps_, [&](const auto& listed) { return IsOfTunnel(listed.first, tunnel); });
 }
@@ -110,7 +117,11 @@ void TemClient::AddSrLsp(const SrLsp& lsp) {
 
 void TemClient::DeleteSrLsp(const TNQ_LSP_KEY_S& key) {
     const bool srv6 = key.type == LspKeyType::Srh;
-    srLsps_.erase(key);
+    if (const auto listed = srLsps_.find(key); listed != srLsps_.end()) {
+        if (listed->second.down && listed->second.code == AnswerCode::Success)
+            deletedWhileDown_.push_back(listed->second);
+        srLsps_.erase(listed);
+    }
     Request(MSG_TNQI_DELETE, Compose([&](TlvWriter& out) {
                 auto tlv = out.Open(srv6 ? TLV_TNQI_DEL_IPV6_SID_LSP : TLV_TNQI_DEL_SRTE_LSP);
                 WriteLspKey(out, key);
@@ -194,7 +205,13 @@ bool TemClient::UnderstandSr(const Tlv& tlv) {
             const bool created = lsp->second.code == AnswerCode::None && head.result == Raw(AnswerCode::Success);
             lsp->second.code = AnswerCode{head.result};
             if (!created) return true;
-            for (const TNQ_LSP_KEY_S& gone : std::exchange(lsp->second.displaced, {})) srLsps_.erase(gone);
+            // The answer is the same when the component found the LSP already there, and then took none away.
+            for (const TNQ_LSP_KEY_S& gone : std::exchange(lsp->second.displaced, {})) {
+                if (const auto listed = srLsps_.find(gone); listed != srLsps_.end() && listed->second.down) {
+                    deletedWhileDown_.push_back(listed->second);
+                    srLsps_.erase(listed);
+                }
+            }
             return true;
         }
         case TLV_TNQI_ADD_SRTE_STICKLABEL_RSP: {

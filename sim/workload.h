@@ -91,6 +91,11 @@ public:
     void ForgetComeUp();
     void NoteHandover();
     void RepeatHandedOver();
+    // Neither does a smoothing take away an SR-TE LSP that is down, as TEM no longer sends it: so TEM names
+    // again each one that it deleted, or whose tunnel it deleted, while it was down, lest the delete was lost,
+    // refused in a misorder or never backed up before a switchover.
+    // Gives the number of those that an engine still held, whose delete had not taken effect.
+    size_t RepeatDownSrTeDeletes();
     void ReleaseAll();
 
     // One that the client was told is up, and that `fits`.

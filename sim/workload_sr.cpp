@@ -160,6 +160,22 @@ void Workload::DeleteStickLabel() {
     if (plspId) tem_.DeleteStickLabel(*plspId, random_.Percent(30));
 }
 
+size_t Workload::RepeatDownSrTeDeletes() {
+    const auto held = [&](const SrLsp& lsp) {
+        return std::ranges::any_of(router_.engine.tables.labelStacks.All(), [&](const fesi::SrTeLabelStack& stack) {
+            return std::ranges::equal(std::span(stack.labels).first(std::min<size_t>(stack.ucLabelNum, 11)), lsp.labels,
+                                      [](be32 label, uint32_t wanted) { return label == wanted; });
+        });
+    };
+    size_t stillHeld = 0;
+    for (const SrLsp& lsp : tem_.TakeDeletedWhileDown()) {
+        if (tem_.SrLsps().contains(lsp.key)) continue;
+        stillHeld += held(lsp);
+        tem_.DeleteSrLsp(lsp.key);
+    }
+    return stillHeld;
+}
+
 // What the component refused, or could find no label for, it does not hold.
 size_t Workload::ReactToSrRefusals() {
     std::vector<TNQ_LSP_KEY_S> lsps;
