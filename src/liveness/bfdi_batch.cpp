@@ -61,7 +61,14 @@ bool TNQ_PackBfdiTransitCrcCheck(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
         return false;
     }
     TNQ_CRC_IF_CB_S* crcIf = TNQ_GetCrcIfCb(in->key.InIfIndex, ctx);
-    return crcIf && TNQ_IsCrcBfdNeedCreate(*crcIf, lsp, ctx);
+    if (!crcIf) return false;
+    // The sessions go by the record's LSPs; one that has not joined it, as while its label is on its way, has
+    // none yet and would keep one that the jobs never take away.
+    if (!crcIf->lsps.Find(lsp.LspXcIndex)) {
+        TNQ_INFO(ctx, "Lsp is not in the crc if cb lspXc=0x%x,lspStat=%u", lsp.LspXcIndex, Raw(lsp.LspState));
+        return false;
+    }
+    return TNQ_IsCrcBfdNeedCreate(*crcIf, lsp, ctx);
 }
 
 namespace {

@@ -295,6 +295,32 @@ TEST_F(CrcAwareness, AnEgressLspWaitingForItsLabelIsSubscribedOnlyUnderTheLabelI
                     gfdi::TLV_GFDI_TYPE_CRC, std::vector<uint8_t>(label.begin(), label.end())})));
 }
 
+// A transit LSP still waiting for its label has not joined the link's record, which the sessions are taken away
+// by: the agent's smoothing or verification does not give it a session that the link's delete would not take.
+TEST_F(CrcAwareness, ATransitLspWaitingForItsLabelGetsNoSessionFromTheAgentsSmoothing) {
+    ReportErrors(1, 5, 8);
+    for (const uint8_t type : {bfdi::MSG_BFDI_TYPE_SMOOTH_REQUEST, bfdi::MSG_BFDI_TYPE_VERIFICATION_REQUEST}) {
+        SCOPED_TRACE(+type);
+        config.ChangeTeLink(kCrcLink, QOB_OP_SET, 1, 7);
+        Settle();
+        bus.Hold(labelAgent);
+        const Lsp transit = OnCrcLink(Transit(1));
+        rsvp.AskToConnect(transit);
+        Settle();
+        bfdAgent.RequestSmoothing(type);
+        Advance(5s);
+        EXPECT_EQ(CrcSessions(), 0u);
+        config.ChangeTeLink(kCrcLink, QOB_OP_DELETE);
+        Settle();
+        bus.Resume(labelAgent);
+        Advance(10s);
+        ASSERT_EQ(rsvp.Current(transit).code, AnswerCode::Success);
+        EXPECT_EQ(CrcSessions(), 0u);
+        rsvp.Release(rsvp.Current(transit));
+        Settle();
+    }
+}
+
 TEST_F(CrcAwareness, ATransitLspOnALinkWithoutTriggerNeverGetsASession) {
     config.ChangeTeLink(kCrcLink, QOB_OP_UPDATE);
     Settle();
