@@ -29,6 +29,11 @@ void TNQ_ProcessGetSlspXcBackupLabelInfo(const TNQ_COMMON_LSP_MSG_S& request, Ri
 // The ring LSPs' share of installation and update.
 void TNQ_ProcUpdateEnterRingInfo(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 void TNQ_ProcessUpdRingLsp(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
+// The halves of a ring LSP's update. `notify` is set when the LSP's subscribers have to hear of it.
+Result TNQ_ProcessRingOutSegmentUpdate(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& lsp, bool roleChanged,
+                                       bool& notify, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcessRingInsegmentUpdate(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& lsp, bool roleChanged,
+                                      bool& notify, TNQ_LOCAL_S& ctx);
 void TNQ_ProcessSendAllocSpecifyRingBackupLabelMsg(const TNQ_COMMON_LSP_MSG_S& request, uint32_t backupLabel,
                                                    TNQ_LOCAL_S& ctx);
 

@@ -19,9 +19,9 @@ constexpr uint32_t kBandwidth = 1000;
 constexpr uint16_t kRing = 1;
 
 // The eight labels of a sink node: east working in and out, east protection in and out, then the same west.
-cfgi::RingSinkNodeRecord SinkNode(uint8_t id) {
+cfgi::RingSinkNodeRecord SinkNode(uint8_t id, uint32_t base = 4000) {
     cfgi::RingSinkNodeRecord record{.ringId = kRing, .sinkNodeId = id};
-    for (uint32_t at = 0; at < record.labels.size(); ++at) record.labels[at] = 4000 + id * 10 + at;
+    for (uint32_t at = 0; at < record.labels.size(); ++at) record.labels[at] = base + id * 10 + at;
     return record;
 }
 
@@ -187,6 +187,77 @@ TEST_F(Rings, ADeleteOrALossOfReadinessLeavesTheEnginesWhileAServerIsAway) {
     Settle();
     EXPECT_EQ(RingObjectsIn(engine), 0U);
     EXPECT_TRUE(engine.tables.Empty()) << engine.tables;
+}
+
+// New labels for a sink node in service move its ring LSPs in place: each keeps its XC index, takes its new
+// in-segment and out-segment, and gives the old ones back without a word to the resource manager.
+TEST_F(Rings, ASinkNodeGivenNewLabelsMovesItsRingLspsWithoutTouchingTheReservation) {
+    Configure();
+    const auto xcIndexes = [&](const sim::ForwardingEngine& at) {
+        for (const fesi::RingLsp& sink : at.tables.ringLsps.All()) {
+            if (sink.RingSinkNodeID == 3) {
+                return std::vector<uint32_t>{Raw(sink.EastWorkLspXcIndex), Raw(sink.EastProtLspXcIndex),
+                                             Raw(sink.WestWorkLspXcIndex), Raw(sink.WestProtLspXcIndex)};
+            }
+        }
+        return std::vector<uint32_t>{};
+    };
+    const std::vector<uint32_t> before = xcIndexes(engine);
+    ASSERT_EQ(before.size(), 4U);
+    const auto resmBefore = resm.counts;
+
+    config.ChangeRingSinkNode(SinkNode(3, 5000), QOB_OP_SET);
+    Settle();
+    EXPECT_EQ(resm.counts.reservations, resmBefore.reservations);
+    EXPECT_EQ(resm.counts.releases, resmBefore.releases);
+    EXPECT_EQ(resm.ReservedOn(kEastIf), kBandwidth);
+    for (const sim::ForwardingEngine* at : {&engine, &secondEngine}) {
+        EXPECT_EQ(xcIndexes(*at), before);
+        for (uint32_t type = 0; type < 4; ++type) {
+            const uint32_t oldIn = 4030 + 2 * type;
+            const uint32_t newIn = 5030 + 2 * type;
+            EXPECT_THAT(at->tables.IlmsOfLabel(oldIn), testing::IsEmpty()) << oldIn;
+            const std::vector<fesi::Ilm> ilms = at->tables.IlmsOfLabel(newIn);
+            ASSERT_EQ(ilms.size(), 1U) << newIn;
+            EXPECT_EQ(Raw(ilms[0].lspXcIndex), before[type]);
+            const std::vector<fesi::Nhlfe> nhlfes = at->tables.NhlfesOfXc(before[type]);
+            ASSERT_EQ(nhlfes.size(), 1U) << "the old out-segment is gone";
+            EXPECT_EQ(Raw(nhlfes[0].outLabel), newIn + 1);
+        }
+    }
+    for (uint32_t type = 0; type < 4; ++type) {
+        EXPECT_FALSE(labelAgent.Holds(4030 + 2 * type));
+        EXPECT_TRUE(labelAgent.Holds(5030 + 2 * type));
+    }
+
+    config.ChangeRingBasic(Basic(), QOB_OP_DELETE);
+    Settle();
+    ExpectNothingLeft();
+}
+
+// An APS switch of east turns the local sink node's east protection LSP into an egress and back.
+TEST_F(Rings, AnApsSwitchTurnsTheLocalProtectionLspIntoAnEgressAndBack) {
+    Configure();
+    StartFei();
+    constexpr uint32_t kLocalEastProtIn = 4012;
+    const auto roleIn = [&](const sim::ForwardingEngine& at) {
+        const std::vector<fesi::Ilm> ilms = at.tables.IlmsOfLabel(kLocalEastProtIn);
+        return ilms.size() == 1 ? ilms[0].role : uint8_t{0};
+    };
+    for (const sim::ForwardingEngine* at : {&engine, &secondEngine}) EXPECT_EQ(roleIn(*at), Raw(NodeRole::Transit));
+
+    fei.Report(1, TNQ_RING_DIRECTION_EAST, {.switchResult = 1, .state = 1, .alarmEvent = 1});
+    Settle();
+    for (const sim::ForwardingEngine* at : {&engine, &secondEngine}) EXPECT_EQ(roleIn(*at), Raw(NodeRole::Egress));
+    EXPECT_EQ(engine.tables.IlmsOfLabel(4032)[0].role, Raw(NodeRole::Transit)) << "sink node 3 is not local";
+    const uint64_t updates = engine.tables.ilms.updates + engine.tables.nhlfes.updates;
+    fei.Report(1, TNQ_RING_DIRECTION_EAST, {.switchResult = 1, .state = 2, .alarmEvent = 1});
+    Settle();
+    EXPECT_EQ(engine.tables.ilms.updates + engine.tables.nhlfes.updates, updates) << "the switch result stayed";
+
+    fei.Report(1, TNQ_RING_DIRECTION_EAST, {.switchResult = 0, .state = 1, .alarmEvent = 0});
+    Settle();
+    for (const sim::ForwardingEngine* at : {&engine, &secondEngine}) EXPECT_EQ(roleIn(*at), Raw(NodeRole::Transit));
 }
 
 }  // namespace

@@ -64,6 +64,9 @@ struct LspControlCounters {
     LookupMisses update;
     uint32_t updatesOfUnreadyInSeg;
     uint32_t updatesOfUnreadyOutSeg;
+    // A ring LSP's update found its out-segment down, or lacked its in-segment.
+    uint32_t ringOutSegStateErrors;
+    uint32_t ringMissingInSegs;
 
     LookupMisses frr;
     uint32_t frrOnUnreadyOutSeg;
