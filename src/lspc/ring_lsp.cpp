@@ -35,8 +35,8 @@ void Backup(TNQ_OUT_SEGMENT_CB_S* outSeg, TNQ_IN_SEGMENT_CB_S* inSeg, TNQ_LOCAL_
 }
 
 // Gives the out-segment to keep, or null when none could be made.
-TNQ_OUT_SEGMENT_CB_S* ReplaceOutSeg(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& lsp,
-                                    TNQ_OUT_SEGMENT_CB_S* found, TNQ_LOCAL_S& ctx) {
+TNQ_OUT_SEGMENT_CB_S* ReplaceOutSeg(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& lsp, TNQ_OUT_SEGMENT_CB_S* found,
+                                    TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Do not find the out-segment cb so create a new one and delete all old.");
     if (!found) {
         TNQ_OUT_SEGMENT_CB_S* created = TNQ_CreateOutSegCb(request.out, request.stBwInfo, lsp, IndexMode::Fresh, ctx);
@@ -202,8 +202,8 @@ void TNQ_ProcUpdateEnterRingInfo(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB
     if (!IsGiven(ring.BackupLabel) || lsp.BackupLabelLspXcIndex != 0) return;
     uint32_t index = 0;
     if (const IndexResult result = TNQ_AllocLspXcIndex(index, IndexMode::Fresh, ctx); result != TNQ_INDEX_OK) {
-        TNQ_LAST_ERROR(ctx, ErrorType::AllocIndex, "Fail to allocate ring_backup_label_lspxcindex, [[uiAllocRet = 0x%x]",
-                       Raw(result));
+        TNQ_LAST_ERROR(ctx, ErrorType::AllocIndex,
+                       "Fail to allocate ring_backup_label_lspxcindex, [[uiAllocRet = 0x%x]", Raw(result));
         TNQ_TAVU_AllocXcindexFail(request.stLspKey, &request.stSubLspKey, ctx);
         return;
     }
@@ -223,7 +223,8 @@ void TNQ_ProcessSendAllocSpecifyRingBackupLabelMsg(const TNQ_COMMON_LSP_MSG_S& r
     TNQ_LSP_RING_INFO_S* ring = lsp->RingInfo;
     if (!ring) return TNQ_ERROR(ctx, "Donot find lsp RingInfo when update slsp(%s).", keyText.c_str());
     ring->BackupLabel = backupLabel;
-    if (ring->BackupLabelState == RingBackupLabelState::None) TNQ_SendZobaniAllocSpecifyRingBackupLabelMsg(*outSeg, ctx);
+    if (ring->BackupLabelState == RingBackupLabelState::None)
+        TNQ_SendZobaniAllocSpecifyRingBackupLabelMsg(*outSeg, ctx);
 }
 
 namespace {

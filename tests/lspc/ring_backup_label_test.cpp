@@ -19,7 +19,8 @@ protected:
         request.out = {.uiOutIfIndex = 5, .stNextHop = 0x0A000002, .uiOutLabel = 100, .uiMtu = 1500};
         request.ring = {.EnterRingId = 1, .EnterSinkNodeId = 3, .EnterRingDirect = 1, .BackupLabel = kBackupLabel};
         lsp = TNQ_CreateLspCb(request, IndexMode::Fresh, ctx);
-        if (!lsp || !TNQ_CreateOutSegCb(request.out, {}, *lsp, IndexMode::Fresh, ctx)) throw std::runtime_error("store");
+        if (!lsp || !TNQ_CreateOutSegCb(request.out, {}, *lsp, IndexMode::Fresh, ctx))
+            throw std::runtime_error("store");
         TNQ_ProcUpdateEnterRingInfo(request, *lsp, ctx);
     }
 

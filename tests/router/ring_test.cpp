@@ -5,9 +5,13 @@
 
 #include "tests/support/component_test.h"
 #include "tnq/wire/config.h"
+#include "tnq/wire/display_classes.h"
 
 namespace {
 
+using sim::Atom;
+using sim::Condition;
+using sim::Payload;
 using testing::ElementsAre;
 
 constexpr uint32_t kGroup = 3;
@@ -187,6 +191,127 @@ TEST_F(Rings, ADeleteOrALossOfReadinessLeavesTheEnginesWhileAServerIsAway) {
     Settle();
     EXPECT_EQ(RingObjectsIn(engine), 0U);
     EXPECT_TRUE(engine.tables.Empty()) << engine.tables;
+}
+
+uint32_t Be(const Payload& record, size_t at, size_t width) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < width; ++i) value = value << 8 | record.at(at + i);
+    return value;
+}
+
+// Ring 1 as configured, and rings 2 and 3 of a basic view alone: the three displays of a ring a record page
+// by ring id, the statistics count them, and the member displays show ring 1's map, virtual node and sink
+// nodes, on the standby as on the master.
+TEST_F(Rings, TheDisplaysShowEachRingAndTheMembersOfOneAlikeOnBothBoards) {
+    StartStandby();
+    Configure();
+    for (uint16_t ringId : {3, 2}) {
+        cfgi::RingBasicRecord basic = Basic();
+        basic.ringId = ringId;
+        basic.apsIndex = ringId;
+        config.ChangeRingBasic(basic);
+    }
+    Settle();
+    const auto records = [&](uint32_t classId, std::vector<Condition> conditions = {}, uint32_t queryNum = 100,
+                             sim::Id board = sim::kTnqPid) {
+        std::vector<Payload> all;
+        for (const sim::ConfigAnswer& page : config.Pages(Atom::Query(classId, conditions, queryNum), board)) {
+            EXPECT_LE(page.records.size(), std::max(queryNum, 1U));
+            all.insert(all.end(), page.records.begin(), page.records.end());
+        }
+        return all;
+    };
+    const auto ringIds = [](const std::vector<Payload>& all) {
+        std::vector<uint32_t> ids;
+        for (const Payload& record : all) ids.push_back(Be(record, 0, 2));
+        return ids;
+    };
+
+    for (uint32_t classId : {CLASSID_DIMDYN_RINGBASICSTU, CLASSID_DIMDYN_RINGPROTINFO, CLASSID_DIMDYN_RINGBWINFO}) {
+        SCOPED_TRACE(classId);
+        for (uint32_t queryNum : {0U, 1U, 2U, 100U})
+            EXPECT_THAT(ringIds(records(classId, {}, queryNum)), ElementsAre(1, 2, 3));
+        EXPECT_THAT(ringIds(records(classId, {{1, be32{2}}})), ElementsAre(2));
+        EXPECT_THAT(ringIds(records(classId, {{2, be32{2}}})), ElementsAre(1, 2, 3)) << "another field lists all";
+        EXPECT_THAT(records(classId, {{1, be32{9}}}), testing::IsEmpty());
+    }
+
+    const Payload basic = records(CLASSID_DIMDYN_RINGBASICSTU, {{1, be16{1}}}).at(0);
+    ASSERT_EQ(basic.size(), 234U);
+    EXPECT_EQ(Be(basic, 67, 1), 1U) << "local node";
+    EXPECT_EQ(Be(basic, 68, 1), 1U) << "ready";
+    EXPECT_EQ(Be(basic, 69, 4), 1U) << "protection mode";
+    EXPECT_EQ(Be(basic, 73, 1), 1U) << "map of six nodes";
+    EXPECT_EQ(Be(basic, 76, 1), 2U);
+    EXPECT_EQ(Be(basic, 77, 1), 6U);
+    EXPECT_EQ(Be(basic, 78, 4), kEastIf);
+    EXPECT_EQ(Be(basic, 146, 4), kWestIf);
+    EXPECT_EQ(Be(basic, 214, 4), kEastHop);
+    EXPECT_EQ(Be(basic, 218, 4), kWestHop);
+    EXPECT_EQ(Be(basic, 230, 4), 1U);
+    const Payload bare = records(CLASSID_DIMDYN_RINGBASICSTU, {{1, be32{2}}}).at(0);
+    EXPECT_EQ(Be(bare, 68, 1), 0U);
+    EXPECT_EQ(Be(bare, 73, 1), 0U);
+    EXPECT_EQ(Be(bare, 230, 4), 0U);
+
+    // Half the ring's bandwidth goes each way, less what is available, as an unsigned difference.
+    for (const Payload& bw : records(CLASSID_DIMDYN_RINGBWINFO)) {
+        ASSERT_EQ(bw.size(), 34U);
+        EXPECT_EQ(Be(bw, 6, 4) + Be(bw, 10, 4), kBandwidth / 2) << Be(bw, 0, 2);
+        EXPECT_EQ(Be(bw, 22, 4) + Be(bw, 26, 4), kBandwidth / 2);
+    }
+    EXPECT_THAT(records(CLASSID_DIMDYN_RINGPROTINFO), testing::Each(testing::SizeIs(20)));
+    EXPECT_THAT(records(CLASSID_DIMDYN_RINGSTATISTIC), ElementsAre(Payload{0, 0, 0, 3, 0, 0, 0, 1, 0, 0, 0, 2}));
+
+    const std::vector<Condition> ring1 = {{1, be32{1}}};
+    for (uint32_t queryNum : {0U, 2U, 100U}) {
+        const std::vector<Payload> map = records(CLASSID_DIMDYN_RINGMAPINFO, ring1, queryNum);
+        ASSERT_EQ(map.size(), 6U);
+        for (uint32_t node = 2; node <= 6; ++node) {
+            EXPECT_EQ(Be(map[node - 1], 2, 1), node);
+            EXPECT_EQ(Be(map[node - 1], 3, 4), 0x0A0A0A00U + node) << "each page's first node shows its own LSR id";
+        }
+    }
+    EXPECT_THAT(records(CLASSID_DIMDYN_RINGVITUALINFO, ring1), ElementsAre(Payload{0, 1, 0, 130, 1, 4, 0, 2}));
+    EXPECT_THAT(records(CLASSID_DIMDYN_RINGMAPINFO), testing::IsEmpty()) << "the members need a ring";
+    EXPECT_THAT(records(CLASSID_DIMDYN_RINGSINKINFO, {{2, be32{1}}}), testing::IsEmpty());
+    EXPECT_THAT(records(CLASSID_DIMDYN_RINGSINKINFO, {{1, be32{2}}}), testing::IsEmpty()) << "no sink nodes";
+
+    for (uint32_t queryNum : {0U, 1U, 100U}) {
+        const std::vector<Payload> sinks = records(CLASSID_DIMDYN_RINGSINKINFO, ring1, queryNum);
+        ASSERT_EQ(sinks.size(), 2U);
+        ASSERT_EQ(engine.tables.ringLsps.size(), 2U);
+        for (size_t at = 0; at < 2; ++at) {
+            const Payload& sink = sinks[at];
+            const fesi::RingLsp engineSink = engine.tables.ringLsps.All()[at];
+            ASSERT_EQ(sink.size(), 60U);
+            EXPECT_EQ(Be(sink, 2, 1), engineSink.RingSinkNodeID);
+            EXPECT_EQ(Be(sink, 3, 1), 1U);
+            EXPECT_EQ(Be(sink, 4, 4), 0U) << "no static LSP enters there";
+            EXPECT_EQ(Be(sink, 12, 4), 4000U + engineSink.RingSinkNodeID * 10);
+            EXPECT_EQ(Be(sink, 20, 4), Raw(engineSink.EastWorkLspXcIndex));
+            EXPECT_EQ(Be(sink, 32, 4), Raw(engineSink.EastProtLspXcIndex));
+            EXPECT_EQ(Be(sink, 44, 4), Raw(engineSink.WestWorkLspXcIndex));
+            EXPECT_EQ(Be(sink, 56, 4), Raw(engineSink.WestProtLspXcIndex));
+        }
+    }
+
+    for (uint32_t classId : {CLASSID_DIMDYN_RINGBASICSTU, CLASSID_DIMDYN_RINGPROTINFO, CLASSID_DIMDYN_RINGBWINFO,
+                             CLASSID_DIMDYN_RINGSTATISTIC}) {
+        EXPECT_EQ(records(classId, {}, 100, Standby().id), records(classId)) << classId;
+    }
+    for (uint32_t classId : {CLASSID_DIMDYN_RINGMAPINFO, CLASSID_DIMDYN_RINGVITUALINFO}) {
+        EXPECT_EQ(records(classId, ring1, 100, Standby().id), records(classId, ring1)) << classId;
+    }
+    // The XC indexes are those of LSP control's ring LSPs, which reach the standby by their own backups.
+    const auto sinkNodeData = [&](sim::Id board) {
+        std::vector<Payload> all = records(CLASSID_DIMDYN_RINGSINKINFO, ring1, 100, board);
+        for (Payload& record : all) {
+            for (size_t xc : {20, 32, 44, 56}) std::fill_n(record.begin() + xc, 4, 0);
+        }
+        return all;
+    };
+    EXPECT_EQ(sinkNodeData(Standby().id), sinkNodeData(sim::kTnqPid));
 }
 
 // New labels for a sink node in service move its ring LSPs in place: each keeps its XC index, takes its new
