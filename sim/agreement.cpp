@@ -3,10 +3,14 @@
 // as multisets. Two LSPs that share an XC index then show as one cross-connect that nobody asked for.
 #include "sim/agreement.h"
 
+#include <set>
 #include <sstream>
 
 namespace sim {
 namespace {
+
+// Sink nodes above it are virtual nodes, joining another ring.
+constexpr uint8_t kLastRealRingNode = 127;
 
 // Of one kind in one peer; a broken run can have as many as it has LSPs.
 constexpr size_t kMostListed = 5;
@@ -106,6 +110,30 @@ std::ostream& operator<<(std::ostream& out, const StackRow& row) {
 // An ingress LSP, by its tunnel's key and its own id.
 using IngressKey = std::tuple<uint16_t, Ipv4Addr, Ipv4Addr, uint16_t>;
 
+// A member of a ring in an engine: the ring id and what tells the member apart.
+using RingMember = std::vector<uint32_t>;
+
+std::ostream& operator<<(std::ostream& out, const RingMember& member) {
+    for (size_t i = 0; i < member.size(); ++i) out << (i == 0 ? "" : " ") << member[i];
+    return out;
+}
+
+// A ring's span, with the bandwidth reserved on it.
+using RingSpan = std::tuple<uint32_t, uint32_t, uint64_t>;
+
+std::ostream& operator<<(std::ostream& out, const RingSpan& span) {
+    return out << std::get<0>(span) << ' ' << std::get<1>(span) << ' ' << std::get<2>(span);
+}
+
+// A protection ring as the configuration has it: the map from the local node going east, and the sink nodes
+// whose eight labels are all set.
+struct RingConfig {
+    cfgi::RingBasicRecord basic{};
+    std::vector<uint8_t> map;
+    std::map<uint8_t, cfgi::RingSinkNodeRecord> readySinks;
+    std::vector<std::tuple<uint8_t, uint32_t, uint8_t, uint8_t>> virtualNodes;  // id, ring, joints
+};
+
 // All that the clients were told is up.
 struct Wanted {
     std::vector<TunnelRow> tunnels;
@@ -138,6 +166,10 @@ struct Wanted {
     // by out-label the bandwidth it reserves.
     std::vector<ArpAgent::NextHop> nextHops;
     std::vector<std::pair<uint32_t, uint64_t>> staticReservations;
+    // Of the rings in service: what the configuration asks of each, and the reservations of their spans.
+    std::map<uint32_t, RingConfig> rings;
+    std::set<uint32_t> ringsInService;
+    std::vector<RingSpan> ringSpans;
 };
 
 // Binding SIDs are taken from the label agent as they stand, and stick labels that TEM left to the component
@@ -314,6 +346,59 @@ void WantLsps(const RsvpClient& rsvp, const TemClient& tem, Wanted& wanted,
     }
 }
 
+std::map<uint32_t, RingConfig> RingsOf(const ConfigPeer& config) {
+    constexpr uint32_t kUnset = 0xFFFFFFFF;
+    std::map<uint32_t, RingConfig> rings;
+    for (const cfgi::RingBasicRecord& basic : config.StoredOf<cfgi::RingBasicRecord>())
+        rings[basic.ringId].basic = basic;
+    for (const cfgi::RingMapRecord& map : config.StoredOf<cfgi::RingMapRecord>()) {
+        if (const auto ring = rings.find(map.ringId); ring != rings.end()) ring->second.map = {map.localNodeId};
+    }
+    std::map<std::pair<uint32_t, uint32_t>, uint8_t> hops;
+    for (const cfgi::RingMapHopRecord& hop : config.StoredOf<cfgi::RingMapHopRecord>()) {
+        hops[{hop.ringId, hop.hopIndex}] = hop.nodeId;
+    }
+    for (const auto& [key, nodeId] : hops) {
+        if (const auto ring = rings.find(key.first); ring != rings.end() && !ring->second.map.empty()) {
+            ring->second.map.push_back(nodeId);
+        }
+    }
+    for (const cfgi::RingSinkNodeRecord& sink : config.StoredOf<cfgi::RingSinkNodeRecord>()) {
+        const auto ring = rings.find(sink.ringId);
+        if (ring == rings.end()) continue;
+        if (std::ranges::none_of(sink.labels, [](const be32& label) { return label == kUnset; })) {
+            ring->second.readySinks[sink.sinkNodeId] = sink;
+        }
+    }
+    for (const cfgi::RingVirtualHopRecord& node : config.StoredOf<cfgi::RingVirtualHopRecord>()) {
+        if (const auto ring = rings.find(node.ringId); ring != rings.end()) {
+            ring->second.virtualNodes.push_back(
+                {node.virtualNodeId, node.destRingId, node.jointNodeId1, node.jointNodeId2});
+        }
+    }
+    for (auto& [ringId, ring] : rings) std::ranges::sort(ring.virtualNodes);
+    return rings;
+}
+
+// The rings that the engines in service hold, and those whose two spans the resource manager has reserved.
+std::set<uint32_t> RingsInService(Router& router) {
+    std::set<uint32_t> rings;
+    for (const ForwardingEngine* engine : {&router.engine, &router.secondEngine}) {
+        if (!engine->IsInService()) continue;
+        for (const fesi::Ring& ring : engine->tables.rings.All()) rings.insert(ring.RingID);
+    }
+    std::map<uint32_t, int> spans;
+    for (const auto& [holder, reservation] : router.resm.Reservations()) {
+        if (Raw(holder.keyType) == TLV_TEBWI_RING_KEY && reservation.bandwidth != 0) {
+            ++spans[Load<tebwi::NamedKey>(holder.key).id];
+        }
+    }
+    for (const auto& [ringId, count] : spans) {
+        if (count == 2) rings.insert(ringId);
+    }
+    return rings;
+}
+
 class Judge {
 public:
     explicit Judge(Router& router) {
@@ -321,6 +406,7 @@ public:
         for (const RsvpClient* rsvp : router.RsvpInstances()) WantLsps(*rsvp, router.tem, wanted_);
         WantSegmentRouting(router.tem, wanted_);
         WantStaticLsps(router.config, wanted_);
+        WantRings(router);
         Sort();
     }
 
@@ -364,6 +450,7 @@ public:
             nhlfeIds.push_back(nhlfe.nhlfeId);
         }
         const std::map<uint32_t, CrossConnect> p2mpByXcIndex = P2mpCrossConnects(engine);
+        if (!onlyLacking_) ExamineRings(engine, byXcIndex);
         if (!onlyLacking_) {
             ExpectDistinct(engine.name, "NHLFE id", nhlfeIds);
             std::vector<uint32_t> strayAttributes;
@@ -394,6 +481,87 @@ public:
         }
         ExpectSame(engine.name, "cross-connect", wanted_.crossConnects, std::move(crossConnects));
         ExpectPaths(engine, byXcIndex);
+    }
+
+    // The ring LSPs' cross-connects are judged here, against the sink nodes that lead to them, and leave the rest.
+    void ExamineRings(const ForwardingEngine& engine, std::map<uint32_t, CrossConnect>& byXcIndex) {
+        const ForwardingTables& tables = engine.tables;
+        std::vector<std::string> wrong;
+        std::vector<uint32_t> rings;
+        for (const fesi::Ring& held : tables.rings.All()) {
+            rings.push_back(held.RingID);
+            const auto configured = wanted_.rings.find(held.RingID);
+            if (configured == wanted_.rings.end()) continue;
+            const RingConfig& ring = configured->second;
+            const bool sameBasic = held.ApsIndex == ring.basic.apsIndex && held.LocalNodeID == ring.basic.localNodeId &&
+                                   held.EastOutIfIndex == ring.basic.eastOutIfIndex &&
+                                   held.EastNextHop == ring.basic.eastIp &&
+                                   held.WestOutIfIndex == ring.basic.westOutIfIndex &&
+                                   held.WestNextHop == ring.basic.westIp && held.ProtectMode == ring.basic.protectMode;
+            if (!sameBasic) wrong.push_back(std::to_string(held.RingID) + " with other basic data");
+            const std::vector<uint8_t> map(held.RingMap,
+                                           held.RingMap + std::min<size_t>(held.ucRealNodeNumber, fesi::kRingMapSize));
+            if (map != ring.map) wrong.push_back(std::to_string(held.RingID) + " with another map");
+        }
+        ExpectSame(engine.name, "ring",
+                   std::vector<uint32_t>(wanted_.ringsInService.begin(), wanted_.ringsInService.end()),
+                   std::move(rings));
+        List(engine.name + " holds the ring ", wrong);
+
+        std::vector<RingMember> sinks, nextNodes, virtualNodes;
+        std::vector<RingMember> wantedSinks, wantedNextNodes, wantedVirtualNodes;
+        for (const uint32_t ringId : wanted_.ringsInService) {
+            const auto configured = wanted_.rings.find(ringId);
+            if (configured == wanted_.rings.end()) continue;
+            const RingConfig& ring = configured->second;
+            for (const auto& [sinkId, sink] : ring.readySinks) wantedSinks.push_back({ringId, sinkId});
+            if (ring.map.size() >= 2) {
+                wantedNextNodes.push_back({ringId, TNQ_RING_DIRECTION_EAST, ring.map[1]});
+                wantedNextNodes.push_back({ringId, TNQ_RING_DIRECTION_WEST, ring.map.back()});
+            }
+            for (const auto& [id, dest, joint1, joint2] : ring.virtualNodes) {
+                wantedVirtualNodes.push_back({ringId, id, dest, joint1, joint2});
+            }
+        }
+        for (const fesi::RingNextNode& node : tables.ringNextNodes.All()) {
+            nextNodes.push_back({node.RingID, node.RingDirect, node.NextNodeID});
+        }
+        for (const fesi::RingVirtualNode& node : tables.ringVirtualNodes.All()) {
+            virtualNodes.push_back(
+                {node.RingID, node.VirtualNodeID, node.uiDestRingID, node.JointNodeID1, node.JointNodeID2});
+        }
+        std::vector<std::string> astray;
+        for (const fesi::RingLsp& sink : tables.ringLsps.All()) {
+            sinks.push_back({sink.RingID, sink.RingSinkNodeID});
+            const auto configured = wanted_.rings.find(sink.RingID);
+            if (configured == wanted_.rings.end()) continue;
+            const auto labels = configured->second.readySinks.find(sink.RingSinkNodeID);
+            if (labels == configured->second.readySinks.end()) continue;
+            const uint32_t xcIndexes[] = {sink.EastWorkLspXcIndex, sink.EastProtLspXcIndex, sink.WestWorkLspXcIndex,
+                                          sink.WestProtLspXcIndex};
+            for (uint32_t type = 0; type < 4; ++type) {
+                const auto held = byXcIndex.find(xcIndexes[type]);
+                const std::string what = std::to_string(sink.RingID) + " sink node " +
+                                         std::to_string(sink.RingSinkNodeID) + " type " + std::to_string(type + 1);
+                if (held == byXcIndex.end()) {
+                    astray.push_back(what + " to XC index " + std::to_string(xcIndexes[type]) + ", which it lacks");
+                    continue;
+                }
+                if (!IsRingLsp(held->second, configured->second, labels->second, type)) {
+                    std::ostringstream line;
+                    line << what << " to " << held->second;
+                    astray.push_back(line.str());
+                }
+                byXcIndex.erase(held);
+            }
+        }
+        std::ranges::sort(wantedSinks);
+        std::ranges::sort(wantedNextNodes);
+        std::ranges::sort(wantedVirtualNodes);
+        ExpectSame(engine.name, "ring sink node", wantedSinks, std::move(sinks));
+        ExpectSame(engine.name, "ring next node", wantedNextNodes, std::move(nextNodes));
+        ExpectSame(engine.name, "ring virtual node", wantedVirtualNodes, std::move(virtualNodes));
+        List(engine.name + " leads the ring ", astray);
     }
 
     // A tunnel that is up over an LSP that is up leads into that LSP's cross-connect.
@@ -462,11 +630,15 @@ public:
     void Examine(const ResourceManager& resm) {
         std::vector<Reservation> held;
         std::vector<std::pair<uint32_t, uint64_t>> heldStatic;
+        std::vector<RingSpan> heldRing;
         for (const auto& [holder, reservation] : resm.Reservations()) {
             if (reservation.bandwidth == 0) continue;
             const uint16_t keyType = Raw(holder.keyType);
             if (keyType == TLV_TEBWI_STATIC_CRLSP_KEY || keyType == TLV_TEBWI_BI_SLSP_KEY) {
                 heldStatic.push_back({Raw(holder.outSegment.outLabel), reservation.bandwidth});
+            } else if (keyType == TLV_TEBWI_RING_KEY) {
+                const auto key = Load<tebwi::NamedKey>(holder.key);
+                heldRing.push_back({key.id, key.direction, reservation.bandwidth});
             } else {
                 held.push_back({holder, reservation.bandwidth});
             }
@@ -474,6 +646,7 @@ public:
         ExpectSame(resm.name, "reservation", wanted_.reservations, std::move(held));
         ExpectSame(resm.name, "static reservation for out-label and bandwidth", wanted_.staticReservations,
                    std::move(heldStatic));
+        ExpectSame(resm.name, "reservation of ring, direction and bandwidth", wanted_.ringSpans, std::move(heldRing));
     }
 
     void Examine(const TunnelAgent& agent) {
@@ -566,6 +739,46 @@ public:
     }
 
 private:
+    // The rings in service take the in-labels of their ready sink nodes' ring LSPs, and reserve both spans.
+    void WantRings(Router& router) {
+        wanted_.rings = RingsOf(router.config);
+        wanted_.ringsInService = RingsInService(router);
+        for (const uint32_t ringId : wanted_.ringsInService) {
+            const auto ring = wanted_.rings.find(ringId);
+            if (ring == wanted_.rings.end()) continue;
+            for (const auto& [sinkId, sink] : ring->second.readySinks) {
+                for (uint32_t type = 0; type < 4; ++type) wanted_.labels.push_back(sink.labels[2 * type]);
+            }
+            if (const uint32_t bandwidth = ring->second.basic.ringBandwidth; bandwidth != 0) {
+                wanted_.ringSpans.push_back({ringId, TNQ_RING_DIRECTION_EAST, bandwidth});
+                wanted_.ringSpans.push_back({ringId, TNQ_RING_DIRECTION_WEST, bandwidth});
+            }
+        }
+        std::ranges::sort(wanted_.ringSpans);
+    }
+
+    // Ring LSP types 1 and 2 leave east, 3 and 4 west. One that ends here has no NHLFE.
+    static bool IsRingLsp(const CrossConnect& entries, const RingConfig& ring, const cfgi::RingSinkNodeRecord& sink,
+                          uint32_t type) {
+        const bool east = type < 2;
+        const uint32_t outIf = east ? ring.basic.eastOutIfIndex : ring.basic.westOutIfIndex;
+        const Ipv4Addr nextHop = east ? ring.basic.eastIp : ring.basic.westIp;
+        size_t ilms = 0;
+        size_t nhlfes = 0;
+        for (const Entry& entry : entries) {
+            if (entry.kind == Entry::Ilm && entry.label == sink.labels[2 * type]) {
+                ++ilms;
+            } else if (entry.kind == Entry::Nhlfe && entry.label == sink.labels[2 * type + 1] && entry.way == outIf &&
+                       entry.nextHop == nextHop) {
+                ++nhlfes;
+            } else {
+                return false;
+            }
+        }
+        const bool mayEnd = sink.sinkNodeId == ring.basic.localNodeId || sink.sinkNodeId > kLastRealRingNode;
+        return ilms == 1 && (nhlfes == 1 || (nhlfes == 0 && mayEnd));
+    }
+
     // Each sorted.
     static std::map<uint32_t, CrossConnect> P2mpCrossConnects(const ForwardingEngine& engine) {
         std::map<uint32_t, CrossConnect> byXcIndex;

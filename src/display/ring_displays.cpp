@@ -327,8 +327,8 @@ Result TNQ_SLSPM_GetRingStatisticInfo(QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx
 
 // ---- The members of one ring ----
 
-using MemberWalk = Result(QOB_RESPONSE_S& response, const QOB_ATOM_S& atom, const YAX_MSG_S& request,
-                          uint32_t ringId, TNQ_LOCAL_S& ctx);
+using MemberWalk = Result(QOB_RESPONSE_S& response, const QOB_ATOM_S& atom, const YAX_MSG_S& request, uint32_t ringId,
+                          TNQ_LOCAL_S& ctx);
 
 const TNQ_SLSPM_RING_ENTRY_S* RingOfWalk(uint32_t ringId, TNQ_LOCAL_S& ctx) {
     const TNQ_SLSPM_RING_ENTRY_S* ring = TNQ_SLSPM_FindRing(ringId, ctx);
@@ -455,7 +455,8 @@ Result TNQ_SLSPM_GetRingSinkInfo(QOB_RESPONSE_S& response, const QOB_ATOM_S& ato
     return WalkMembers(
         response, start, perPage, [&](const TNQ_SLSPM_RING_SINK_NODE_S& sink) { return sinks.Next(sink); },
         [&](const TNQ_SLSPM_RING_SINK_NODE_S& sink) { return TNQ_SLSPM_GetRingSinkNode(response, *ring, sink, ctx); },
-        [](const TNQ_SLSPM_RING_SINK_NODE_S& sink) { return sink.SinkNodeId; }, [](uint32_t key, TNQ_LOCAL_S& ctx) { TNQ_INFO(ctx, "Add option data, NodeId: %u.", key); }, ctx);
+        [](const TNQ_SLSPM_RING_SINK_NODE_S& sink) { return sink.SinkNodeId; },
+        [](uint32_t key, TNQ_LOCAL_S& ctx) { TNQ_INFO(ctx, "Add option data, NodeId: %u.", key); }, ctx);
 }
 
 Result TNQ_SLSPM_GetRingMapCond(const QOB_ATOM_S& atom, uint32_t& ringId, TNQ_LOCAL_S& ctx) {
@@ -481,8 +482,8 @@ struct MemberClass {
     LogNumber* walkError;
 };
 
-Result QueryMembers(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response,
-                    const MemberClass& of, TNQ_LOCAL_S& ctx) {
+Result QueryMembers(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response, const MemberClass& of,
+                    TNQ_LOCAL_S& ctx) {
     if (OpenRecords(response, ctx) != TNQ_OK) return TNQ_ERR_FAILED;
     uint32_t ringId = 0;
     if (Result result = of.cond(atom, ringId, ctx); result != TNQ_OK) {
@@ -500,26 +501,35 @@ Result QueryMembers(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPON
 
 Result TNQ_SLSPM_ProcQueryRingBasicInfo(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response,
                                         TNQ_LOCAL_S& ctx) {
-    return QueryRings(request, atom, response,
-                      {TNQ_SLSPM_GetRingBasicCond, TNQ_SLSPM_GetRingBasicInfo,
-                       [](uint32_t code, TNQ_LOCAL_S& ctx) { TNQ_ERROR(ctx, "Get ring basic condition Error, ErrCode: %u.", code); }, [](uint32_t ringId, TNQ_LOCAL_S& ctx) { TNQ_INFO(ctx, "Proc query ring basic. (RingId = %u)", ringId); }},
-                      ctx);
+    return QueryRings(
+        request, atom, response,
+        {TNQ_SLSPM_GetRingBasicCond, TNQ_SLSPM_GetRingBasicInfo,
+         [](uint32_t code, TNQ_LOCAL_S& ctx) { TNQ_ERROR(ctx, "Get ring basic condition Error, ErrCode: %u.", code); },
+         [](uint32_t ringId, TNQ_LOCAL_S& ctx) { TNQ_INFO(ctx, "Proc query ring basic. (RingId = %u)", ringId); }},
+        ctx);
 }
 
 Result TNQ_SLSPM_ProcQueryRingProtInfo(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response,
                                        TNQ_LOCAL_S& ctx) {
     return QueryRings(request, atom, response,
                       {TNQ_SLSPM_GetRingProtCond, TNQ_SLSPM_GetRingProtInfo,
-                       [](uint32_t code, TNQ_LOCAL_S& ctx) { TNQ_ERROR(ctx, "Get ring protect condition Error, ErrCode: %u.", code); }, [](uint32_t ringId, TNQ_LOCAL_S& ctx) { TNQ_INFO(ctx, "Proc query ring protect info. (RingId = %u)", ringId); }},
+                       [](uint32_t code, TNQ_LOCAL_S& ctx) {
+                           TNQ_ERROR(ctx, "Get ring protect condition Error, ErrCode: %u.", code);
+                       },
+                       [](uint32_t ringId, TNQ_LOCAL_S& ctx) {
+                           TNQ_INFO(ctx, "Proc query ring protect info. (RingId = %u)", ringId);
+                       }},
                       ctx);
 }
 
 Result TNQ_SLSPM_ProcQueryRingBwInfo(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response,
                                      TNQ_LOCAL_S& ctx) {
-    return QueryRings(request, atom, response,
-                      {TNQ_SLSPM_GetRingBwCond, TNQ_SLSPM_GetRingBwInfo,
-                       [](uint32_t code, TNQ_LOCAL_S& ctx) { TNQ_ERROR(ctx, "Get ring bw condition Error, ErrCode: %u.", code); }, [](uint32_t ringId, TNQ_LOCAL_S& ctx) { TNQ_INFO(ctx, "Proc query ring bw info. (RingId = %u)", ringId); }},
-                      ctx);
+    return QueryRings(
+        request, atom, response,
+        {TNQ_SLSPM_GetRingBwCond, TNQ_SLSPM_GetRingBwInfo,
+         [](uint32_t code, TNQ_LOCAL_S& ctx) { TNQ_ERROR(ctx, "Get ring bw condition Error, ErrCode: %u.", code); },
+         [](uint32_t ringId, TNQ_LOCAL_S& ctx) { TNQ_INFO(ctx, "Proc query ring bw info. (RingId = %u)", ringId); }},
+        ctx);
 }
 
 Result TNQ_SLSPM_ProcQueryRingStatisticInfo(const YAX_MSG_S&, const QOB_ATOM_S&, QOB_RESPONSE_S& response,
@@ -531,27 +541,42 @@ Result TNQ_SLSPM_ProcQueryRingStatisticInfo(const YAX_MSG_S&, const QOB_ATOM_S&,
 
 Result TNQ_SLSPM_ProcQueryRingMapInfo(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response,
                                       TNQ_LOCAL_S& ctx) {
-    return QueryMembers(request, atom, response,
-                        {TNQ_SLSPM_GetRingMapCond, TNQ_SLSPM_GetRingMapInfo, [](uint32_t code, TNQ_LOCAL_S& ctx) { TNQ_ERROR(ctx, "Get ring map condition Error, ErrCode: %u.", code); },
-                         [](uint32_t ringId, TNQ_LOCAL_S& ctx) { TNQ_INFO(ctx, "Proc query ring map info. (RingId = %u)", ringId); }, [](uint32_t code, TNQ_LOCAL_S& ctx) { TNQ_ERROR(ctx, "Get ring map info Error, ErrCode: %u.", code); }},
-                        ctx);
+    return QueryMembers(
+        request, atom, response,
+        {TNQ_SLSPM_GetRingMapCond, TNQ_SLSPM_GetRingMapInfo,
+         [](uint32_t code, TNQ_LOCAL_S& ctx) { TNQ_ERROR(ctx, "Get ring map condition Error, ErrCode: %u.", code); },
+         [](uint32_t ringId, TNQ_LOCAL_S& ctx) { TNQ_INFO(ctx, "Proc query ring map info. (RingId = %u)", ringId); },
+         [](uint32_t code, TNQ_LOCAL_S& ctx) { TNQ_ERROR(ctx, "Get ring map info Error, ErrCode: %u.", code); }},
+        ctx);
 }
 
 Result TNQ_SLSPM_ProcQueryRingVirtualInfo(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response,
                                           TNQ_LOCAL_S& ctx) {
     return QueryMembers(request, atom, response,
                         {TNQ_SLSPM_GetRingVirtualCond, TNQ_SLSPM_GetRingVirtualInfo,
-                         [](uint32_t code, TNQ_LOCAL_S& ctx) { TNQ_ERROR(ctx, "Get ring virtual node condition Error, ErrCode: %u.", code); },
-                         [](uint32_t ringId, TNQ_LOCAL_S& ctx) { TNQ_INFO(ctx, "Proc query ring virtual node info. (RingId = %u)", ringId); },
-                         [](uint32_t code, TNQ_LOCAL_S& ctx) { TNQ_ERROR(ctx, "Get ring virtual node info Error, ErrCode: %u.", code); }},
+                         [](uint32_t code, TNQ_LOCAL_S& ctx) {
+                             TNQ_ERROR(ctx, "Get ring virtual node condition Error, ErrCode: %u.", code);
+                         },
+                         [](uint32_t ringId, TNQ_LOCAL_S& ctx) {
+                             TNQ_INFO(ctx, "Proc query ring virtual node info. (RingId = %u)", ringId);
+                         },
+                         [](uint32_t code, TNQ_LOCAL_S& ctx) {
+                             TNQ_ERROR(ctx, "Get ring virtual node info Error, ErrCode: %u.", code);
+                         }},
                         ctx);
 }
 
 Result TNQ_SLSPM_ProcQueryRingSinkInfo(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response,
                                        TNQ_LOCAL_S& ctx) {
-    return QueryMembers(request, atom, response,
-                        {TNQ_SLSPM_GetRingSinkCond, TNQ_SLSPM_GetRingSinkInfo,
-                         [](uint32_t code, TNQ_LOCAL_S& ctx) { TNQ_ERROR(ctx, "Get ring sink node condition Error, ErrCode: %u.", code); },
-                         [](uint32_t ringId, TNQ_LOCAL_S& ctx) { TNQ_INFO(ctx, "Proc query ring sink node info. (RingId = %u)", ringId); }, [](uint32_t code, TNQ_LOCAL_S& ctx) { TNQ_ERROR(ctx, "Get ring sink node info Error, ErrCode: %u.", code); }},
-                        ctx);
+    return QueryMembers(
+        request, atom, response,
+        {TNQ_SLSPM_GetRingSinkCond, TNQ_SLSPM_GetRingSinkInfo,
+         [](uint32_t code, TNQ_LOCAL_S& ctx) {
+             TNQ_ERROR(ctx, "Get ring sink node condition Error, ErrCode: %u.", code);
+         },
+         [](uint32_t ringId, TNQ_LOCAL_S& ctx) {
+             TNQ_INFO(ctx, "Proc query ring sink node info. (RingId = %u)", ringId);
+         },
+         [](uint32_t code, TNQ_LOCAL_S& ctx) { TNQ_ERROR(ctx, "Get ring sink node info Error, ErrCode: %u.", code); }},
+        ctx);
 }

@@ -3,6 +3,7 @@
 // the ring goes no peer holds anything of it.
 #include <gmock/gmock.h>
 
+#include "sim/agreement.h"
 #include "tests/support/component_test.h"
 #include "tnq/wire/config.h"
 #include "tnq/wire/display_classes.h"
@@ -80,6 +81,12 @@ protected:
     }
 
     void ExpectNothingLeft() {
+        EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty());
+        for (uint32_t classId : {CLASSID_DIMDYN_RINGBASICSTU, CLASSID_DIMDYN_RINGPROTINFO, CLASSID_DIMDYN_RINGBWINFO}) {
+            for (const sim::ConfigAnswer& page : config.Pages(Atom::Query(classId))) {
+                EXPECT_THAT(page.records, testing::IsEmpty()) << classId;
+            }
+        }
         EXPECT_TRUE(engine.tables.Empty()) << engine.tables;
         EXPECT_TRUE(secondEngine.tables.Empty()) << secondEngine.tables;
         EXPECT_EQ(resm.ReservedOn(kEastIf), 0U);
@@ -109,6 +116,7 @@ TEST_F(Rings, AReadyRingReservesBothSpansThenInstallsItsTablesAndRingLsps) {
             }
         }
     }
+    EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty());
     // Each ring LSP takes its in-label: four a sink node.
     for (uint8_t sink : {1, 3}) {
         for (uint32_t at = 0; at < 8; at += 2) EXPECT_TRUE(labelAgent.Holds(4000 + sink * 10 + at)) << int{sink};
@@ -179,18 +187,25 @@ TEST_F(Rings, DeletingAReadyRingLeavesNothing) {
 // The walk would never retry a delete or a loss of readiness, so they run while a server is away; the server's
 // smoothing settles what it missed.
 TEST_F(Rings, ADeleteOrALossOfReadinessLeavesTheEnginesWhileAServerIsAway) {
-    Configure();
-    haAgent.SetUnavailable(resm.id);
-    Settle();
-    config.ChangeRingSinkNode(SinkNode(3), QOB_OP_DELETE);
-    config.ChangeRingSinkNode(SinkNode(1), QOB_OP_DELETE);
-    Settle();
-    EXPECT_EQ(RingObjectsIn(engine), 0U) << "not ready";
-    config.ChangeRingSinkNode(SinkNode(3));
-    config.ChangeRingBasic(Basic(), QOB_OP_DELETE);
-    Settle();
-    EXPECT_EQ(RingObjectsIn(engine), 0U);
-    EXPECT_TRUE(engine.tables.Empty()) << engine.tables;
+    for (const sim::Id server : {resm.id, labelAgent.id}) {
+        SCOPED_TRACE(server);
+        Configure();
+        ASSERT_EQ(engine.tables.rings.size(), 1U);
+        haAgent.SetUnavailable(server);
+        Settle();
+        config.ChangeRingSinkNode(SinkNode(3), QOB_OP_DELETE);
+        config.ChangeRingSinkNode(SinkNode(1), QOB_OP_DELETE);
+        Settle();
+        EXPECT_EQ(RingObjectsIn(engine), 0U) << "not ready";
+        config.ChangeRingSinkNode(SinkNode(3));
+        config.ChangeRingBasic(Basic(), QOB_OP_DELETE);
+        Settle();
+        EXPECT_EQ(RingObjectsIn(engine), 0U);
+        EXPECT_TRUE(engine.tables.Empty()) << engine.tables;
+        haAgent.SetAvailable(server);
+        Settle();
+        ExpectNothingLeft();
+    }
 }
 
 uint32_t Be(const Payload& record, size_t at, size_t width) {
@@ -314,6 +329,29 @@ TEST_F(Rings, TheDisplaysShowEachRingAndTheMembersOfOneAlikeOnBothBoards) {
     EXPECT_EQ(sinkNodeData(Standby().id), sinkNodeData(sim::kTnqPid));
 }
 
+// The agreement judges the ring tables against the configuration: a sink node, a label or a span that goes
+// astray is found.
+TEST_F(Rings, TheAgreementFindsARingTableAstray) {
+    Configure();
+    ASSERT_THAT(sim::Disagreements(*this), testing::IsEmpty());
+    const fesi::RingLsp sink = engine.tables.ringLsps.All()[0];
+    engine.tables.ringLsps.Delete({kRing, sink.RingSinkNodeID});
+    EXPECT_THAT(sim::Disagreements(*this),
+                testing::Contains(testing::HasSubstr("engine-1 lacks the ring sink node 1 1")));
+    fesi::RingLsp swapped = sink;
+    std::swap(swapped.EastWorkLspXcIndex, swapped.WestWorkLspXcIndex);
+    engine.tables.ringLsps.Update({kRing, sink.RingSinkNodeID}, swapped, 0);
+    EXPECT_THAT(sim::Disagreements(*this),
+                testing::Contains(testing::HasSubstr("leads the ring 1 sink node 1 type 1")));
+    engine.tables.ringLsps.Update({kRing, sink.RingSinkNodeID}, sink, 0);
+    ASSERT_THAT(sim::Disagreements(*this), testing::IsEmpty());
+
+    fesi::Ring ring = engine.tables.rings.All()[0];
+    ring.RingMap[2] = 9;
+    engine.tables.rings.Update(kRing, ring, 0);
+    EXPECT_THAT(sim::Disagreements(*this), testing::Contains(testing::HasSubstr("holds the ring 1 with another map")));
+}
+
 // New labels for a sink node in service move its ring LSPs in place: each keeps its XC index, takes its new
 // in-segment and out-segment, and gives the old ones back without a word to the resource manager.
 TEST_F(Rings, ASinkNodeGivenNewLabelsMovesItsRingLspsWithoutTouchingTheReservation) {
@@ -354,6 +392,7 @@ TEST_F(Rings, ASinkNodeGivenNewLabelsMovesItsRingLspsWithoutTouchingTheReservati
         EXPECT_FALSE(labelAgent.Holds(4030 + 2 * type));
         EXPECT_TRUE(labelAgent.Holds(5030 + 2 * type));
     }
+    EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty());
 
     config.ChangeRingBasic(Basic(), QOB_OP_DELETE);
     Settle();
@@ -374,6 +413,7 @@ TEST_F(Rings, AnApsSwitchTurnsTheLocalProtectionLspIntoAnEgressAndBack) {
     fei.Report(1, TNQ_RING_DIRECTION_EAST, {.switchResult = 1, .state = 1, .alarmEvent = 1});
     Settle();
     for (const sim::ForwardingEngine* at : {&engine, &secondEngine}) EXPECT_EQ(roleIn(*at), Raw(NodeRole::Egress));
+    EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty());
     EXPECT_EQ(engine.tables.IlmsOfLabel(4032)[0].role, Raw(NodeRole::Transit)) << "sink node 3 is not local";
     const uint64_t updates = engine.tables.ilms.updates + engine.tables.nhlfes.updates;
     fei.Report(1, TNQ_RING_DIRECTION_EAST, {.switchResult = 1, .state = 2, .alarmEvent = 1});
