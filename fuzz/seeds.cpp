@@ -386,6 +386,14 @@ void TellCrcRates(Arena& a) {
     a.ifm.Change(kLink, port);
 }
 
+// A tunnel whose LSPs TEM watches for CRC errors (sub-TLV 84: state 1, on): its backup carries the tunnel's
+// CRC state and the reverse rates of both its slots.
+void WatchTunnelCrc(Arena& a) {
+    sim::Tunnel tunnel = a.tem.Add(sim::P2pTunnel(11));
+    tunnel.moreTlvs = FromHex("0054 0004 01 01 0000");
+    a.tem.Update(tunnel.Up(1, 2));
+}
+
 // What the component tells the manager of a service on an interface, added and taken away; acknowledged.
 void ChangeIfmService(Arena& a) {
     InMaster(a, [](TNQ_LOCAL_S& ctx) {
@@ -888,6 +896,7 @@ constexpr Story kStories[] = {
     {"rm6-sid", FollowSid},
     {"ifm-te-links", FollowTeLinks},
     {"crc-rates", TellCrcRates},
+    {"crc-tunnel", WatchTunnelCrc},
     {"ifm-restart", RestartIfmWithLinks},
     {"ifm-service", ChangeIfmService},
     {"new-backup", [](Arena& a) { a.haAgent.BackupGone(a.Master()), a.StartStandby(); }},

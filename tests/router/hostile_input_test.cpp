@@ -218,6 +218,78 @@ TEST(HostileInput, SeedsHoldTheGmplsAndP2mpBackups) {
         << testing::PrintToString(std::vector<int>(held.begin(), held.end()));
 }
 
+// P2MP leaves and GMPLS LSPs reach the component in seeds from every side: RSVP's deletion of leaves (TLV 66,
+// with the P2MP LSP's key and a leaf) and its GMPLS reservations, connections and releases; TEM's P2MP BFD,
+// GMPLS binding and SRLG sub-TLVs; and at the standby the CRC state and rates of a tunnel's LSPs.
+TEST(HostileInput, SeedsHoldTheP2mpLeavesAndGmplsLspsFromEverySide) {
+    using Held = std::tuple<int, int, int>;  // the message type, the parent TLV or 0, and the TLV
+    std::set<Held> client, backups;
+    const auto within = [](const Tlv& tlv, size_t head, int type, int msgType, std::set<Held>& held) {
+        for (TlvReader subTlvs = tlv.SubTlvs(head); auto sub = subTlvs.Next();) held.insert({msgType, type, sub->type});
+    };
+    for (const auto& [name, seed] : fuzz::Seeds()) {
+        for (const fuzz::Step& step : seed.steps) {
+            if (step.kind == Kind::Rsvp || step.kind == Kind::Tem) {
+                for (size_t at = 0; Holds<TNQI_MSG_HEADER_S>(step.data, at);) {
+                    const auto header = Load<TNQI_MSG_HEADER_S>(step.data, at);
+                    if (header.usMsgLen < sizeof(header) || at + header.usMsgLen > step.data.size()) break;
+                    TlvReader tlvs(Bytes(step.data).subspan(at, header.usMsgLen), sizeof(header));
+                    while (auto tlv = tlvs.Next()) {
+                        const int type = header.ucMsgType;
+                        client.insert({type, 0, tlv->type});
+                        if (tlv->type == TLV_TNQI_RESERVE_LSP_XC)
+                            within(*tlv, sizeof(tnqi::ReserveHead), tlv->type, type, client);
+                        if (tlv->type == TLV_TNQI_RELEASE_LSP_XC || tlv->type == TLV_TNQI_DEL_P2MP_LSP_INFO) {
+                            within(*tlv, 0, tlv->type, type, client);
+                        }
+                        if (tlv->type == ENUM_TLV_TNQI_P2P_ADD_LSP_TUNNEL) {
+                            within(*tlv, sizeof(tnqi::AddTunnelHead), tlv->type, type, client);
+                        }
+                        if (tlv->type != ENUM_TLV_TNQI_P2P_MODIFY_LSP_TUNNEL) continue;
+                        within(*tlv, sizeof(tnqi::UpdateTunnelHead), tlv->type, type, client);
+                        for (TlvReader subTlvs = tlv->SubTlvs(sizeof(tnqi::UpdateTunnelHead));
+                             auto sub = subTlvs.Next();) {
+                            if (sub->type == ENUM_TLV_TNQI_HSB_LSP_INFO)
+                                within(*sub, sizeof(tnqi::HsbLspHead), sub->type, type, client);
+                        }
+                    }
+                    at += header.usMsgLen;
+                }
+            } else if (step.kind == Kind::Partner) {
+                TlvReader tlvs(step.data, sizeof(TNQHAI_MSG_HEADER_S));
+                while (auto tlv = tlvs.Next()) {
+                    if (tlv->type == TLV_TNQ_HAI_TNL_INFO)
+                        within(*tlv, sizeof(TLV_TNQHAI_TNL_INFO_S), tlv->type, 0, backups);
+                }
+            }
+        }
+    }
+    const int reserve = TLV_TNQI_RESERVE_LSP_XC, release = TLV_TNQI_RELEASE_LSP_XC, leaves = TLV_TNQI_DEL_P2MP_LSP_INFO;
+    const int add = ENUM_TLV_TNQI_P2P_ADD_LSP_TUNNEL, update = ENUM_TLV_TNQI_P2P_MODIFY_LSP_TUNNEL;
+    const std::set<Held> fromClients{
+        {MSG_TNQI_DELETE, 0, leaves},
+        {MSG_TNQI_DELETE, leaves, TLV_TNQI_P2MP_IPV4_LSPKEY},
+        {MSG_TNQI_DELETE, leaves, TLV_TNQI_P2MP_LEAF},
+        {MSG_TNQI_RESERVE_LSP_XC, reserve, TLV_TNQI_GMPLS_LSPKEY},
+        {MSG_TNQI_CONNECT_LSP_XC, reserve, TLV_TNQI_GMPLS_LSPKEY},
+        {MSG_TNQI_RELEASE_LSP_XC, release, TLV_TNQI_GMPLS_LSPKEY},
+        {MSG_TNQI_ADD, add, TLV_TNQI_P2MP_TE_BFD_INFO},
+        {MSG_TNQI_ADD, add, TLV_TNQI_GMPLS_BINDING_INFO},
+        {MSG_TNQI_UPDATE, update, TLV_TNQI_P2MP_TE_BFD_INFO},
+        {MSG_TNQI_UPDATE, update, TLV_TNQI_GMPLS_BINDING_INFO},
+        {MSG_TNQI_UPDATE, ENUM_TLV_TNQI_HSB_LSP_INFO, TLV_TNQI_LSP_SRLG},
+    };
+    std::vector<Held> missing;
+    std::ranges::set_difference(fromClients, client, std::back_inserter(missing));
+    EXPECT_THAT(missing, IsEmpty());
+    // The rest of the backups are in the standby's GMPLS and P2MP seed, above.
+    const std::set<Held> atStandby{{0, TLV_TNQ_HAI_TNL_INFO, TLV_TNQHAI_TNL_CRC_INFO},
+                                   {0, TLV_TNQ_HAI_TNL_INFO, TLV_TNQHAI_INGRESS_LSP_CRC_INFO}};
+    missing.clear();
+    std::ranges::set_difference(atStandby, backups, std::back_inserter(missing));
+    EXPECT_THAT(missing, IsEmpty());
+}
+
 // TEM's groups and memberships are in a seed in each message that carries them, and so are their backups at
 // the standby. A membership's sub-TLVs are counted as well.
 TEST(HostileInput, SeedsHoldTemsGroupsAndTheirBackups) {
