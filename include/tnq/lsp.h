@@ -55,17 +55,19 @@ inline uint64_t LabelThenIndexOf(const TNQ_IN_SEGMENT_CB_S& inSeg) {
     return LabelThenIndex(inSeg.key.InLabel, inSeg.InSegIndex);
 }
 
-// Indexes are handed out in turn, so the latest ones fall into distinct slots of a remembering tree.
-constexpr uint32_t TNQ_HashIndex(uint32_t index) { return index; }
+// Indexes and labels are handed out in turn, so the latest ones fall into distinct slots of a remembering tree.
+constexpr uint32_t TNQ_HashNumber(uint32_t number) { return number; }
 
-// The machines and answers seek a segment or an LSP by its index or its label several times while it is set up.
+// The machines and answers seek a segment or an LSP by its index or its label several times while it is set up,
+// and a label is sought in vain just before it is taken.
 inline constexpr size_t TNQ_REMEMBERED_SEGMENTS = 4096;
 
 using InSegsByIndex = RememberingTree<Tree<&TNQ_IN_SEGMENT_CB_S::byIndex, &TNQ_IN_SEGMENT_CB_S::InSegIndex>,
-                                      TNQ_HashIndex, TNQ_REMEMBERED_SEGMENTS>;
+                                      TNQ_HashNumber, TNQ_REMEMBERED_SEGMENTS>;
 using InSegsByKey = Tree<&TNQ_IN_SEGMENT_CB_S::inLsp, &TNQ_IN_SEGMENT_CB_S::key, TNQ_CompareInSegmentKey>;
 using InSegsByNonNullLabel =
-    Tree<&TNQ_IN_SEGMENT_CB_S::byNonNullLabel, InLabelOf, TNQ_CompareNoneNullLabelInSegmentKey>;
+    RememberingTree<Tree<&TNQ_IN_SEGMENT_CB_S::byNonNullLabel, InLabelOf, TNQ_CompareNoneNullLabelInSegmentKey>,
+                    TNQ_HashNumber, TNQ_REMEMBERED_SEGMENTS>;
 using InSegsByLabel = Tree<&TNQ_IN_SEGMENT_CB_S::byLabel, LabelThenIndexOf>;
 
 // ---- Out-segments ----
@@ -134,7 +136,7 @@ struct TNQ_OUT_SEGMENT_CB_S {
 };
 
 using OutSegsByIndex = RememberingTree<Tree<&TNQ_OUT_SEGMENT_CB_S::byIndex, &TNQ_OUT_SEGMENT_CB_S::OutSegIndex>,
-                                       TNQ_HashIndex, TNQ_REMEMBERED_SEGMENTS>;
+                                       TNQ_HashNumber, TNQ_REMEMBERED_SEGMENTS>;
 using OutSegsByKey = Tree<&TNQ_OUT_SEGMENT_CB_S::inLsp, &TNQ_OUT_SEGMENT_CB_S::key, TNQ_CompareOutSegmentKey>;
 
 // ---- Pending requests ----
@@ -271,7 +273,7 @@ inline constexpr size_t TNQ_REMEMBERED_LSPS = 4096;
 using LspsByKey = RememberingTree<Tree<&TNQ_LSP_CB_S::byKey, &TNQ_LSP_CB_S::key, TNQ_CompareLspKey>, TNQ_HashLspKey,
                                   TNQ_REMEMBERED_LSPS>;
 using LspsByXcIndex =
-    RememberingTree<Tree<&TNQ_LSP_CB_S::byXcIndex, &TNQ_LSP_CB_S::LspXcIndex>, TNQ_HashIndex, TNQ_REMEMBERED_LSPS>;
+    RememberingTree<Tree<&TNQ_LSP_CB_S::byXcIndex, &TNQ_LSP_CB_S::LspXcIndex>, TNQ_HashNumber, TNQ_REMEMBERED_LSPS>;
 
 // ---- What leads to an LSP ----
 

@@ -271,7 +271,7 @@ QWIXT_RESULT QWIXT_Send(QWIXT_INSTANCE instance, uint32_t oper, void* data, QWIX
     Call call(*instance);
     Entry& entry = Entry::Of(data);
     entry.oper = oper;
-    const bool refused = zok::Service<zok::QwixtFaults>().TakeRefusal(instance->para.peerId);
+    const bool refused = instance->faults->TakeRefusal(instance->para.peerId);
     if (refused || !AssignSpace(*instance, entry) || instance->destroyed) {
         Retire(*instance, entry);
         ++instance->counts.refusedEntries;

@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "host/board.h"
+#include "host/qwixt_faults.h"
 #include "zok/memory.h"
 
 using namespace qwixt;
@@ -96,6 +98,7 @@ QWIXT_INSTANCE QWIXT_CreateInstance(QWIXT_LIB lib, const QWIXT_INSTANCE_PARA_S& 
 
     instance->lib = lib;
     instance->para = WithDefaults(parameters);
+    instance->faults = &zok::Service<zok::QwixtFaults>();
     if (!CreateIndex(*instance)) {
         ZOK_Delete(instance);
         return nullptr;

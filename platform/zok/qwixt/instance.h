@@ -13,6 +13,10 @@
 #include "zok/list.h"
 #include "zok/qwixt.h"
 
+namespace zok {
+struct QwixtFaults;
+}
+
 namespace qwixt {
 
 enum class State : uint8_t {
@@ -106,6 +110,7 @@ struct QWIXT_INSTANCE_S {
     ListLink inLibrary;
     ListLink inTurn;
     QWIXT_INSTANCE_PARA_S para;  // with the defaults filled in
+    zok::QwixtFaults* faults;    // of the board that made the instance
     std::array<qwixt::Space, QWIXT_MAX_SPACES> spaces;
 
     qwixt::Entries loose;
