@@ -63,6 +63,7 @@ constexpr Road kRoads[] = {
     {Kind::BfdAgentGfdi,    sim::kBfdAgentPid,        Interface::Gfdi,         Header::Numbered},
     {Kind::TpOamAgentGfdi,  sim::kTpOamAgentPid,      Interface::Gfdi,         Header::Numbered},
     {Kind::TpOamAgentGtpoami, sim::kTpOamAgentPid,    Interface::Gtpoami,      Header::Numbered},
+    {Kind::Fei,             sim::kFeiPid,             Interface::Feii,         Header::WithLength},
 };
 // clang-format on
 static_assert(std::size(kRoads) == Raw(Kind::MessagesEnd));
@@ -176,6 +177,7 @@ Arena::Arena(uint8_t scene) {
     StartIfm();
     Join(cfgi::kGfd, bfdAgent);
     Join(cfgi::kGtpoam, tpOamAgent);
+    StartFei();
     Settle();
     if (scene & kWithObjects) AddObjects();
     if (scene & kWithStandby) StartStandbyHere();

@@ -46,6 +46,7 @@ enum class Kind : uint8_t {
     BfdAgentGfdi,
     TpOamAgentGfdi,
     TpOamAgentGtpoami,
+    Fei,
     MessagesEnd,
 
     // Something that happens around the component. The first byte of the data says how much, or to whom.

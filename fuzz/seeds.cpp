@@ -496,6 +496,53 @@ void Subscribe(Arena& a) {
     a.sla.Unsubscribe(a.ingress.key);
 }
 
+// A ring in its five views comes into service; the forwarding-engine instance reports an APS switch of each
+// direction; a subscriber names one of its ring LSPs by ring key; then the ring's sink node changes and the
+// ring goes.
+void TalkRings(Arena& a) {
+    constexpr uint32_t kEastIf = 11;
+    constexpr uint32_t kWestIf = 12;
+    for (uint32_t ifIndex : {kEastIf, kWestIf}) a.config.ChangeTeLink(ifIndex, QOB_OP_ADD);
+    const cfgi::RingBasicRecord basic{.ringId = 1,
+                                      .apsIndex = 1,
+                                      .localNodeId = 1,
+                                      .eastOutIfIndex = kEastIf,
+                                      .eastIp = 0x0A000B02,
+                                      .westOutIfIndex = kWestIf,
+                                      .westIp = 0x0A000C02,
+                                      .protectMode = 1,
+                                      .ringBandwidth = 1000,
+                                      .workingExp = 8,
+                                      .protectionExp = 8};
+    a.config.ChangeRingBasic(basic);
+    std::vector<cfgi::RingMapHopRecord> hops;
+    for (uint8_t node = 2; node <= 4; ++node) {
+        hops.push_back({.ringId = 1, .hopIndex = node - 1u, .nodeId = node, .nodeLsrId = 0x0A0A0A00u + node});
+    }
+    a.config.ChangeRingMap({.ringId = 1, .mapSwitch = 1, .localNodeId = 1}, hops);
+    cfgi::RingSinkNodeRecord sink{.ringId = 1, .sinkNodeId = 3};
+    for (uint32_t at = 0; at < sink.labels.size(); ++at) sink.labels[at] = 4030 + at;
+    a.config.ChangeRingSinkNode(sink);
+    a.config.ChangeRingVirtualNode(
+        {.ringId = 1, .virtualNodeId = 130, .destRingId = 2, .jointNodeId1 = 1, .jointNodeId2 = 3});
+    for (uint32_t direction : {0, 1}) a.config.ChangeRingOam({.ringId = 1, .direction = direction});
+    a.Settle();
+    a.fei.Report(1, TNQ_RING_DIRECTION_EAST, {.switchResult = 1, .state = 1, .alarmEvent = 1});
+    a.fei.Report(1, TNQ_RING_DIRECTION_WEST, {.switchResult = 0, .state = 2, .alarmEvent = 4});
+    a.Settle();
+    a.StartClient(a.sla);
+    a.sla.Request(MSG_TNQI_SUBSRIBE, sim::Compose([](TlvWriter& out) {
+                      auto tlv = out.Open(TLV_TNQI_SUBS_LSP_INFO);
+                      out.AddTlv(TLV_TNQI_SUB_USER_DATA, be32{9});
+                      out.AddBytes(FromHex("006b 0006 00000001 01 03"));
+                  }));
+    a.Settle();
+    for (uint32_t at = 0; at < sink.labels.size(); ++at) sink.labels[at] = 5030 + at;
+    a.config.ChangeRingSinkNode(sink, QOB_OP_SET);
+    a.Settle();
+    a.config.ChangeRingBasic(basic, QOB_OP_DELETE);
+}
+
 // TEM's segment-routed objects, each with every sub-TLV that TNQ reads of it.
 void TalkSegmentRouting(Arena& a) {
     sim::Tunnel tunnel = sim::P2pTunnel(8);
@@ -917,6 +964,7 @@ constexpr Story kStories[] = {
     {"command", Command},
     {"query", Query},
     {"static-displays", QueryStaticLsps},
+    {"rings", TalkRings},
 };
 
 std::vector<Step> Record(const Story& story, uint8_t scene) {
@@ -982,12 +1030,48 @@ std::vector<Step> PeerMessages() {
     return steps;
 }
 
+// Of rings, what no simulated peer sends: an engine that speaks the ring objects TNQ downloads, the standby's
+// ring backups, and an instance's reports that lie about their length or are cut short.
+std::vector<Step> RingMessages() {
+    constexpr uint8_t kOwn = kOwnLength;
+    // FESI UPDATE_TABLE of table 10: the instance, then 0x01A3 to 0x01A6 each behind its operation header.
+    const std::string map = "06 010203040506" + std::string(52, '0');
+    const std::string objects =
+        Joined({"0010 00 06 00000001 000a 0000 00000001  0002 0008 00000000 00000000",
+                "01a3 0058 0300 0054 00000001 00000001 0000000b 0a000b02 0000000c 0a000c02 000003e8 00000000 00000000"
+                " 00000000 01 00 01 01 08 08 0000000000",
+                map, "01a4 001c 0300 0018 00000001 03 000000 00000101 00000102 00000103 00000104",
+                "01a5 0010 0300 000c 00000001 00000002 82 01 03 01", "01a6 000c 0300 0008 00000001 01 02 0000"});
+    std::vector<Step> steps{{Kind::Engine, 0, FromHex(objects)}};
+    // TNQHAI REAL_UPDATE to the standby: TLV 45 (APS), 49 (OAM), 52 (bandwidth), and 53 with 54 (a ring LSP).
+    for (const char* tlv : {"002d 001c 002e 0008 00000001 01 000000 002f 0004 01 01 0000 0030 0004 0001 0000",
+                            "0031 0018 0032 0008 00000001 02 000000 0033 0008 00000000 10 000000",
+                            "0034 0008 00000001 02 00 0000", "0034 0008 00000001 07 00 0000",
+                            "0035 001c 00000001 03 01 00 00 00000001 00001b58 000003e8 00000000 00000000"
+                            "  0036 000c 00000001 03 000000 00000002",
+                            "002d 001c 002e 0008 00000001 05 000000 002f 0004 01 01 0000 0030 0004 0001 0000"}) {
+        steps.push_back({Kind::Partner, kSecondBoard, FromHex(Joined({"0000 00 01 00000000 00000000", tlv}))});
+    }
+    // FEII: a report whose length says more than was sent, one shorter than its header, and one whose
+    // sub-TLV runs past it.
+    const std::string head = " 0f 00000000 00000001 00000000 00000009";
+    const std::string report = " 0056 001c 0057 0008 00000001 01000000 0058 0004 0101 0000 0059 0004 0001 0000";
+    steps.push_back({Kind::Fei, kOwn, FromHex("0040 01" + head + report)});
+    steps.push_back({Kind::Fei, kOwn, FromHex("0010 01" + head + report)});
+    steps.push_back(
+        {Kind::Fei, 0, FromHex("0000 01" + head + " 0056 001c 0057 0008 00000001 01000000 0058 0014 0101")});
+    steps.push_back(
+        {Kind::Fei, 0, FromHex("0000 01" + head + " 0056 0010 0057 0008 00000001 03000000 0058 0004 0101")});
+    return steps;
+}
+
 }  // namespace
 
 std::map<std::string, Input> Seeds() {
     constexpr uint8_t kPair = kWithObjects | kWithStandby;
     std::map<std::string, Input> seeds{{"platform", {kWithObjects, PlatformMessages()}},
-                                       {"peers-by-hand", {kWithObjects, PeerMessages()}}};
+                                       {"peers-by-hand", {kWithObjects, PeerMessages()}},
+                                       {"rings-by-hand", {kPair, RingMessages()}}};
     for (const Story& story : kStories) {
         const std::string name = story.name;
         const std::vector<Step> steps = Record(story, kPair);

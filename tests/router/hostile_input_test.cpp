@@ -369,6 +369,39 @@ TEST(HostileInput, SeedsHoldTheStaticLspsFromEverySide) {
     EXPECT_TRUE(std::ranges::includes(classes, views)) << testing::PrintToString(classes);
 }
 
+// Rings reach the component in seeds from every side: the forwarding-engine instance's reports (TLV 86), a
+// subscriber's ring key (TLV 107), the ring objects of an engine (0x01A3 to 0x01A6), and the standby's ring
+// backups (TLVs 45, 49, 52, 53 and 54).
+TEST(HostileInput, SeedsHoldTheRingsFromEverySide) {
+    std::set<int> fei, engine, backups, subscriptions;
+    const auto walk = [](Bytes data, size_t headerSize, std::set<int>& types, bool nested) {
+        TlvReader tlvs(data, headerSize);
+        while (auto tlv = tlvs.Next()) {
+            types.insert(tlv->type);
+            if (!nested) continue;
+            TlvReader inner = tlv->SubTlvs();
+            while (auto sub = inner.Next()) types.insert(sub->type);
+        }
+    };
+    for (const auto& [name, seed] : fuzz::Seeds()) {
+        if (!name.starts_with("rings")) continue;
+        for (const fuzz::Step& step : seed.steps) {
+            switch (step.kind) {
+                case Kind::Fei: walk(step.data, 20, fei, false); break;
+                case Kind::Engine: walk(step.data, 16, engine, false); break;
+                case Kind::Partner: walk(step.data, sizeof(TNQHAI_MSG_HEADER_S), backups, false); break;
+                case Kind::Sla: walk(step.data, sizeof(TNQI_MSG_HEADER_S), subscriptions, true); break;
+                default: break;
+            }
+        }
+    }
+    EXPECT_TRUE(fei.contains(0x56)) << testing::PrintToString(fei);
+    EXPECT_TRUE(std::ranges::includes(engine, std::set<int>{0x01A3, 0x01A4, 0x01A5, 0x01A6}))
+        << testing::PrintToString(engine);
+    EXPECT_TRUE(std::ranges::includes(backups, std::set<int>{45, 49, 52, 53, 54})) << testing::PrintToString(backups);
+    EXPECT_TRUE(subscriptions.contains(107)) << testing::PrintToString(subscriptions);
+}
+
 TEST(HostileInput, GetsPastTheSequenceChecksUnlessItKeepsItsOwnNumber) {
     fuzz::Step release = fuzz::Seeds().at("release-requests").steps.at(1);
     release.data.at(offsetof(TNQI_MSG_HEADER_S, uiTransNum)) = 0x55;
