@@ -139,7 +139,8 @@ private:
             for (uint32_t at = 0; at < record.labels.size(); ++at) record.labels[at] = LabelOf(ringId, sink, at);
             config.ChangeRingSinkNode(record);
         }
-        for (uint32_t direction : {0, 1}) config.ChangeRingOam({.ringId = static_cast<uint16_t>(ringId), .direction = direction});
+        for (uint32_t direction : {0, 1})
+            config.ChangeRingOam({.ringId = static_cast<uint16_t>(ringId), .direction = direction});
     }
 
     // Each ring LSP has an in-label and an out-label of its own. The large ring comes last, so its sink nodes
@@ -160,7 +161,8 @@ void OnInService(benchmark::State& state) {
 void SwitchLargeRing(benchmark::State& state) {
     RingRouter router;
     router.Configure();
-    router.Measure(state, [&] { router.SwitchLargeRing(); }, RingRouter::kLargeRingLsps);
+    router.Measure(
+        state, [&] { router.SwitchLargeRing(); }, RingRouter::kLargeRingLsps);
 }
 
 void TakeOver(benchmark::State& state) {
@@ -175,9 +177,7 @@ void BringUp(benchmark::State& state) {
     router.Measure(state, [&] { router.Configure(); });
 }
 
-void Once(benchmark::internal::Benchmark* run) {
-    run->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-}
+void Once(benchmark::internal::Benchmark* run) { run->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond); }
 
 BENCHMARK(BringUp)->Name("rings/bring_up")->Apply(Once);
 BENCHMARK(SwitchLargeRing)->Name("rings/aps_switch_of_large_ring")->Apply(Once);

@@ -118,14 +118,6 @@ Result AddRecord(QOB_RESPONSE_S& response, Bytes record, uint32_t classId, TNQ_L
     return TNQ_OK;
 }
 
-Result OpenRecords(QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
-    if (const ZOK_RESULT result = QOB_AddQueryRec(response, 0); result != ZOK_OK) {
-        TNQ_QOB_ERROR(ctx, "QOB_AddQueryRec return %d", result);
-        return TNQ_ERR_FAILED;
-    }
-    return TNQ_OK;
-}
-
 // The first condition's ring id; `present` tells whether there was a condition at all. Another field is
 // `wrongField`'s to tell and leaves the ring id 0.
 Result ReadRingIdCond(const QOB_ATOM_S& atom, uint32_t& ringId, bool& present, const char* wrongField,
@@ -303,7 +295,7 @@ Result TNQ_SLSPM_GetRingBwCond(const QOB_ATOM_S& atom, uint32_t& ringId, TNQ_LOC
 
 Result QueryRings(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response, const RingClass& of,
                   TNQ_LOCAL_S& ctx) {
-    if (OpenRecords(response, ctx) != TNQ_OK) return TNQ_ERR_FAILED;
+    if (TNQ_OpenStaticDisplayRecords(response, ctx) != TNQ_OK) return TNQ_ERR_FAILED;
     uint32_t ringId = 0;
     if (Result result = of.cond(atom, ringId, ctx); result != TNQ_OK) {
         of.condError(static_cast<uint32_t>(result), ctx);
@@ -484,7 +476,7 @@ struct MemberClass {
 
 Result QueryMembers(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response, const MemberClass& of,
                     TNQ_LOCAL_S& ctx) {
-    if (OpenRecords(response, ctx) != TNQ_OK) return TNQ_ERR_FAILED;
+    if (TNQ_OpenStaticDisplayRecords(response, ctx) != TNQ_OK) return TNQ_ERR_FAILED;
     uint32_t ringId = 0;
     if (Result result = of.cond(atom, ringId, ctx); result != TNQ_OK) {
         of.condError(static_cast<uint32_t>(result), ctx);
@@ -534,7 +526,7 @@ Result TNQ_SLSPM_ProcQueryRingBwInfo(const YAX_MSG_S& request, const QOB_ATOM_S&
 
 Result TNQ_SLSPM_ProcQueryRingStatisticInfo(const YAX_MSG_S&, const QOB_ATOM_S&, QOB_RESPONSE_S& response,
                                             TNQ_LOCAL_S& ctx) {
-    if (OpenRecords(response, ctx) != TNQ_OK) return TNQ_ERR_FAILED;
+    if (TNQ_OpenStaticDisplayRecords(response, ctx) != TNQ_OK) return TNQ_ERR_FAILED;
     TNQ_INFO(ctx, "Proc query ring static");
     return TNQ_SLSPM_GetRingStatisticInfo(response, ctx);
 }

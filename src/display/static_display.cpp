@@ -107,6 +107,14 @@ Result TNQ_ReadLspPageStart(const QOB_ATOM_S& atom, const YAX_MSG_S& request, Ls
     return TNQ_OK;
 }
 
+Result TNQ_OpenStaticDisplayRecords(QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
+    if (const ZOK_RESULT result = QOB_AddQueryRec(response, 0); result != ZOK_OK) {
+        TNQ_QOB_ERROR(ctx, "QOB_AddQueryRec return %d", result);
+        return TNQ_ERR_FAILED;
+    }
+    return TNQ_OK;
+}
+
 Result TNQ_LeaveDisplayCursor(QOB_RESPONSE_S& response, Bytes cursor, TNQ_LOCAL_S& ctx) {
     if (const ZOK_RESULT result = QOB_AddOptionData(response, cursor); result != ZOK_OK) {
         TNQ_ERROR(ctx, "QOB_AddOptionData failed, ErrCode: %u.", result);

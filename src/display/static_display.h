@@ -62,6 +62,9 @@ struct LspPageStart {
 Result TNQ_ReadLspPageStart(const QOB_ATOM_S& atom, const YAX_MSG_S& request, LspPageStart& start, TNQ_LOCAL_S& ctx);
 Result TNQ_ReadQueryNum(const QOB_ATOM_S& atom, uint32_t& queryNum, TNQ_LOCAL_S& ctx);
 
+// Opens the response's list of records; a failure is kept as a last error.
+Result TNQ_OpenStaticDisplayRecords(QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx);
+
 // Leaves the cursor of the next page and marks the response as having more; the second logs the page's count.
 Result TNQ_LeaveDisplayCursor(QOB_RESPONSE_S& response, Bytes cursor, TNQ_LOCAL_S& ctx);
 Result TNQ_EndStaticDisplayPage(QOB_RESPONSE_S& response, Bytes cursor, uint32_t count, TNQ_LOCAL_S& ctx);

@@ -130,14 +130,6 @@ Result AddRecordOrKeep(QOB_RESPONSE_S& response, Bytes record, uint32_t classId,
     return TNQ_OK;
 }
 
-Result OpenRecords(QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
-    if (const ZOK_RESULT result = QOB_AddQueryRec(response, 0); result != ZOK_OK) {
-        TNQ_QOB_ERROR(ctx, "QOB_AddQueryRec return %d", result);
-        return TNQ_ERR_FAILED;
-    }
-    return TNQ_OK;
-}
-
 // The first entry of a page: at the cursor's name id or after it, or the first. None when the cursor cannot
 // be read.
 template <class Tree>
@@ -415,7 +407,7 @@ void TNQ_SLSPM_FillAllSLspStatisInfo(SLspStatisRecord& record, const CrSlspCond&
 
 Result TNQ_SLSPM_ProcQueryBiSCrLspStu(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response,
                                       TNQ_LOCAL_S& ctx) {
-    if (OpenRecords(response, ctx) != TNQ_OK) return TNQ_ERR_FAILED;
+    if (TNQ_OpenStaticDisplayRecords(response, ctx) != TNQ_OK) return TNQ_ERR_FAILED;
     uint32_t lspNameId = 0;
     if (Result result = TNQ_SLSPM_GetSlspCond(atom, lspNameId, ctx); result != TNQ_OK) {
         TNQ_ERROR(ctx, "Get Slsp Condition Error, ErrCode: %u.", result);
@@ -438,7 +430,7 @@ Result TNQ_SLSPM_ProcQueryBiSCrLspStu(const YAX_MSG_S& request, const QOB_ATOM_S
 Result TNQ_SLSPM_ProcQueryCrSLspStu(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response,
                                     TNQ_LOCAL_S& ctx) {
     CrSlspCond cond{.compareMode = kNoCompare};
-    if (OpenRecords(response, ctx) != TNQ_OK) return TNQ_ERR_FAILED;
+    if (TNQ_OpenStaticDisplayRecords(response, ctx) != TNQ_OK) return TNQ_ERR_FAILED;
     if (Result result = TNQ_SLSPM_GetCrSlspStuCond(atom, cond, ctx); result != TNQ_OK) {
         TNQ_ERROR(ctx, "Get Slsp Condition Error, ErrCode: %u.", result);
         return result;
@@ -461,7 +453,7 @@ Result TNQ_SLSPM_ProcQuerySLspStatis(const YAX_MSG_S&, const QOB_ATOM_S& atom, Q
                                      TNQ_LOCAL_S& ctx) {
     CrSlspCond cond{.compareMode = kNoCompare};
     SLspStatisRecord record{};
-    if (OpenRecords(response, ctx) != TNQ_OK) return TNQ_ERR_FAILED;
+    if (TNQ_OpenStaticDisplayRecords(response, ctx) != TNQ_OK) return TNQ_ERR_FAILED;
     // What was read before a failure is counted with.
     if (Result result = TNQ_SLSPM_GetSlspStatisCond(atom, cond, ctx); result != TNQ_OK) {
         TNQ_ERROR(ctx, "Get Slsp Condition Error, ErrCode: %u.", result);
