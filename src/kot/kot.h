@@ -87,6 +87,11 @@ Result TNQ_COR_KOT_DeleteStickLabel(const TNQ_STICK_LABEL_CB_S& stickLabel, TNQ_
 // Ends the recovery as a whole if that table was the last.
 Result TNQ_KOT_NotifyOneTblRecoverEnd(TNQ_LOCAL_S& ctx);
 
+// Called for each static LSP cross-connect smoothing request before LSP control smooths the LSP: a
+// cross-connect read back after a soft reset gives the request its stored indexes.
+struct TNQ_COMMON_LSP_MSG_S;
+Result TNQ_KOT_PreProcLspXcRecoverForSoftReset(TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx);
+
 // The records of static LSPs and TEM's bindings, written when the database takes backups.
 Result TNQ_COR_KOT_BackupBiSlspInfo(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx);
 void TNQ_COR_KOT_DeleteBiSlspInfo(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx);

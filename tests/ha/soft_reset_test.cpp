@@ -1,5 +1,4 @@
-// The end of the recovery of stored cross-connects. Nothing creates the backup database's control block yet,
-// so the test brings its own.
+// The end of the recovery of stored cross-connects, on a control block of the test's own.
 #include "ha/client_smoothing.h"
 #include "kot/control_block.h"
 #include "tests/support/component_test.h"
@@ -11,10 +10,11 @@ using SoftReset = MasterComponentTest;
 
 // The fixture would notice a node that was unlinked but not freed.
 TEST_F(SoftReset, TheEndOfSmoothingEndsOnlyTheCrossConnectsTableAndDropsWhatWasNotConfirmed) {
+    TNQ_KOT_CB_S* own = std::exchange(ctx.kot, nullptr);
     EXPECT_EQ(TNQ_KOT_ProcLspXcSmoothEndForSoftResetRecover(ctx), TNQ_ERR);
 
-    TNQ_KOT_CB_S database;
-    database.tables.fill({KotRecovery::Reading});
+    TNQ_KOT_CB_S database{};
+    for (TNQ_KOT_TABLE_S& table : database.tables) table.recovery = KotRecovery::Reading;
     for (const auto& key :
          {MakeStaticCrLspKey(1), MakeStaticCrLspKey(2), MakeRingLspKey(1, 2, RingLspType::EastWorking)}) {
         auto* node = TNQ_New<TNQ_KOT_LSPXC_NODE_S>(MemClass::BackupDb, ctx);
@@ -23,7 +23,7 @@ TEST_F(SoftReset, TheEndOfSmoothingEndsOnlyTheCrossConnectsTableAndDropsWhatWasN
     }
     ctx.kot = &database;
     EXPECT_EQ(TNQ_KOT_ProcLspXcSmoothEndForSoftResetRecover(ctx), TNQ_OK);
-    ctx.kot = nullptr;
+    ctx.kot = own;
 
     EXPECT_TRUE(database.lspXcNodes.Empty());
     EXPECT_EQ(database.tables[3].recovery, KotRecovery::Ended);

@@ -1,0 +1,16 @@
+// What a board tells of itself: `board.Service<BoardCapability>()`. A platform without the soft-reset
+// question leaves the component to decide by its own configuration.
+#pragma once
+
+#include <cstdint>
+
+namespace zok {
+
+struct BoardCapability {
+    bool hasSoftResetQuery = false;
+    bool hardInfoFails = false;
+    uint32_t boardType = 0;  // the third word of the hardware information
+    bool supportsSoftReset = false;
+};
+
+}  // namespace zok

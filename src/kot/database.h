@@ -1,0 +1,124 @@
+// What the backup database's own files share: the tables and their readiness, the record writes with
+// their waiting list, the selects and the dispatch of their query messages, the jobs and timers.
+#pragma once
+
+#include "kot/control_block.h"
+#include "tnq/context.h"
+#include "tnq/timer.h"
+
+struct TNQ_JOB_CB_S;
+
+// The block that names a table in every request: the database, the table's id, the reserved word.
+KOT_REQ_S TNQ_BAS_KOT_Request(KotTable type, const TNQ_LOCAL_S& ctx);
+// One diagnostic record of the subsystem's form, with `text` as its message.
+void TNQ_BAS_KOT_DiagLog(const char* text, TNQ_LOCAL_S& ctx);
+
+// Timers.
+HOZUN_TIMER TNQ_BAS_KOT_CreateTimer(uint32_t periodMs, TimerType type, const TNQ_TIMER_PARA_S* parameter,
+                                    TNQ_LOCAL_S& ctx);
+void TNQ_BAS_KOT_DeleteTimer(HOZUN_TIMER& timer, TNQ_LOCAL_S& ctx);
+Result TNQ_BAS_KOT_CreateOpenDBTimer(TNQ_LOCAL_S& ctx);
+Result TNQ_BAS_KOT_DeleteOpenDBTimer(TNQ_LOCAL_S& ctx);
+Result TNQ_BAS_KOT_DeleteSoftResetRecoverMonitorTimer(TNQ_LOCAL_S& ctx);
+
+// The database-status actions.
+Result TNQ_COR_KOT_StatusFsmActDbUnReady(const KOT_DB_STATUS_S& record, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_StatusFsmActDbReady(const KOT_DB_STATUS_S& record, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_StatusFsmActCacheReadOnly(const KOT_DB_STATUS_S& record, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_StatusFsmActRsmFull(const KOT_DB_STATUS_S& record, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_StatusFsmActCacheFull(const KOT_DB_STATUS_S& record, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_StatusFsmActCacheReady(const KOT_DB_STATUS_S& record, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_StatusFsmActCreateTableSucc(const KOT_TABLE_OPER_S& record, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_StatusFsmActDropTableSucc(const KOT_TABLE_OPER_S& record, TNQ_LOCAL_S& ctx);
+
+TNQ_KOT_LSPXC_NODE_S* TNQ_KOT_GetKotLspXcInfoNode(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
+void TNQ_KOT_DelKotLspXcInfoNode(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
+
+// Tables.
+Result TNQ_BAS_KOT_TableInit(TNQ_LOCAL_S& ctx);
+void TNQ_BAS_KOT_TableDeInit(TNQ_LOCAL_S& ctx);
+Result TNQ_BAS_KOT_GetTableName(uint32_t type, char (&name)[KOT_NAME_LEN], const TNQ_LOCAL_S& ctx);
+void TNQ_BAS_KOT_SetSpecificTable(uint32_t type, TNQ_KOT_TABLE_S& table, TNQ_LOCAL_S& ctx);
+bool TNQ_BAS_KOT_IsTableReadReady(KotTable type, TNQ_LOCAL_S& ctx);
+bool TNQ_BAS_KOT_IsTableWriteReady(KotTable type, TNQ_LOCAL_S& ctx);
+Result TNQ_BAS_KOT_SetTableIdByTableName(const char* name, uint32_t tableId, TNQ_LOCAL_S& ctx);
+Result TNQ_BAS_KOT_SetTableStateByTableId(uint32_t tableId, uint8_t state, TNQ_LOCAL_S& ctx);
+Result TNQ_BAS_KOT_SetAllTableState(uint8_t state, TNQ_LOCAL_S& ctx);
+Result TNQ_BAS_KOT_GetTableTypeByTableId(uint32_t tableId, KotTable& type, const TNQ_LOCAL_S& ctx);
+Result TNQ_BAS_KOT_GetTableID(KotTable type, uint32_t& tableId, TNQ_LOCAL_S& ctx);
+Result TNQ_BAS_KOT_CreateTable(KotTable type, TNQ_LOCAL_S& ctx);
+Result TNQ_BAS_KOT_DropTable(KotTable type, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_CreateAllTable(TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_SetAllTable(TNQ_LOCAL_S& ctx);
+bool TNQ_BAS_KOT_IsAllTableEndSmooth(TNQ_LOCAL_S& ctx);
+enum class KotTableOper : uint16_t { Create = 1, Drop = 2 };
+Result TNQ_BAS_KOT_CreateTabelRetryTimer(uint32_t type, KotTableOper operation, TNQ_LOCAL_S& ctx);
+Result TNQ_BAS_KOT_DeleteTabelRetryTimer(uint32_t type, TNQ_LOCAL_S& ctx);
+
+// Record writes and deletes. A refused one waits in the backup-record list, and while that list holds
+// anything, new ones join its tail.
+bool TNQ_BAS_KOT_IsNeedBackup(const TNQ_LOCAL_S& ctx);
+Result TNQ_BAS_KOT_UpdateRec(KotTable type, uint16_t keyLength, uint16_t valueLength, const uint8_t* key,
+                             const uint8_t* value, TNQ_LOCAL_S& ctx);
+Result TNQ_BAS_KOT_DeleteRec(KotTable type, uint16_t keyLength, const uint8_t* key, TNQ_LOCAL_S& ctx);
+// The direct forms, which never use the list.
+Result TNQ_BAS_KOT_ReUpdateRec(KotTable type, uint16_t keyLength, uint16_t valueLength, const uint8_t* key,
+                               const uint8_t* value, TNQ_LOCAL_S& ctx);
+Result TNQ_BAS_KOT_ReDeleteRec(KotTable type, uint16_t keyLength, const uint8_t* key, TNQ_LOCAL_S& ctx);
+Result TNQ_BAS_KOT_BackupRecordAdd(KotTable type, uint8_t operation, uint16_t keyLength, uint16_t valueLength,
+                                   const uint8_t* key, const uint8_t* value, TNQ_LOCAL_S& ctx);
+void TNQ_BAS_KOT_BackupRecordDel(TNQ_KOT_BACKUP_REC_S& record, TNQ_LOCAL_S& ctx);
+void TNQ_BAS_KOT_BackupListDestroy(TNQ_LOCAL_S& ctx);
+Result TNQ_BAS_KOT_CreateBackupTimer(uint32_t periodMs, TNQ_LOCAL_S& ctx);
+Result TNQ_BAS_KOT_DeleteBackupTimer(TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_CreateReBackupJob(TNQ_LOCAL_S& ctx);
+
+// Selects. Their rows are announced by query messages.
+Result TNQ_BAS_KOT_BeginSelect(KotTable type, uint32_t& select, TNQ_LOCAL_S& ctx);
+// Takes the key buffer over.
+Result TNQ_BAS_KOT_Select(KotTable type, uint16_t keyLength, uint8_t* key, uint32_t& select, TNQ_LOCAL_S& ctx);
+Result TNQ_BAS_KOT_EndSelct(uint32_t select, TNQ_LOCAL_S& ctx);
+
+// The open selects and their callbacks.
+Result TNQ_COR_KOT_QueryProcTreeInsertNode(KotTable type, uint32_t select, KotQueryProc ready, KotQueryProc failed,
+                                           KotQueryProc finish, TNQ_LOCAL_S& ctx);
+void TNQ_COR_KOT_QueryProcTreeDeleteNode(KotTable type, uint32_t select, TNQ_LOCAL_S& ctx);
+void TNQ_COR_KOT_QueryProcTreeDestroy(TNQ_LOCAL_S& ctx);
+void TNQ_COR_KOT_SetQueryFinishFlag(KotTable type, uint32_t select, uint32_t value, TNQ_LOCAL_S& ctx);
+void TNQ_COR_KOT_SetQueryReadingFlag(KotTable type, uint32_t select, uint32_t value, TNQ_LOCAL_S& ctx);
+void TNQ_COR_KOT_GetQueryFinishFlag(KotTable type, uint32_t select, uint32_t& value, const TNQ_LOCAL_S& ctx);
+void TNQ_COR_KOT_GetQueryReadingFlag(KotTable type, uint32_t select, uint32_t& value, const TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_ProcQueryReady(const KOT_QUERY_S& query, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_ProcQueryFailed(const KOT_QUERY_S& query, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_ProcQueryFinish(const KOT_QUERY_S& query, TNQ_LOCAL_S& ctx);
+HOZUN_TIMER TNQ_BAS_KOT_CreateTableWaitingTimer(KotTable type, uint32_t select, TNQ_LOCAL_S& ctx);
+Result TNQ_BAS_KOT_DeleteTableWaitingTimer(KotTable type, uint32_t select, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_ProcRecoveryQueryReady(const KOT_QUERY_S& query, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_ProcRecoveryQueryFailed(const KOT_QUERY_S& query, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_ProcRecoveryQueryFinish(const KOT_QUERY_S& query, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_ProcDisplayQueryReady(const KOT_QUERY_S& query, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_ProcDisplayQueryFailed(const KOT_QUERY_S& query, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_ProcDisplayQueryFinish(const KOT_QUERY_S& query, TNQ_LOCAL_S& ctx);
+
+// Recovery of the tables after a soft reset.
+Result TNQ_KOT_ProcTableRecoverQueryEnd(KotTable type, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_EndRecoverTable(const KOT_QUERY_S& query, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_CreateRecoveryJob(KotTable type, uint32_t select, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_RunRecoveryFsm(const TNQ_KOT_SELECT_REC_S& record, KotTable type, TNQ_LOCAL_S& ctx);
+Result TNQ_KOT_ProcSoftResetRecoveredEnd(TNQ_LOCAL_S& ctx);
+
+// Smoothing of the stored records against the live objects.
+Result TNQ_COR_KOT_ProcSmoothQueryReady(const KOT_QUERY_S& query, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_ProcSmoothQueryFailed(const KOT_QUERY_S& query, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_ProcSmoothQueryFinish(const KOT_QUERY_S& query, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_StartSmoothNextTable(TNQ_LOCAL_S& ctx);
+
+// The display of stored records.
+Result TNQ_COR_KOT_CreateDisplayQueryJob(KotTable type, uint32_t select, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_EndDisplayQuery(const KOT_QUERY_S& query, TNQ_LOCAL_S& ctx);
+
+// Batch backup.
+Result TNQ_BAS_KOT_BatchBackupQueueInit(TNQ_LOCAL_S& ctx);
+void TNQ_BAS_KOT_BatchBackupQueueDestroy(TNQ_LOCAL_S& ctx);
+Result TNQ_BAS_KOT_DeleteBatchBackupTimer(TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_CreateBatchBackupJob(TNQ_LOCAL_S& ctx);
