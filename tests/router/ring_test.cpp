@@ -311,6 +311,17 @@ TEST_F(Rings, TheDisplaysShowEachRingAndTheMembersOfOneAlikeOnBothBoards) {
         }
     }
 
+    // A page that begins at a sink node that has gone begins at the next one.
+    const auto firstPage =
+        config.Ask({ENUM_MSG_APPCFGI_QUERY_REQ, {Atom::Query(CLASSID_DIMDYN_RINGSINKINFO, ring1, 1)}});
+    ASSERT_TRUE(firstPage && firstPage->more);
+    EXPECT_EQ(firstPage->cursor, Payload{3});
+    const auto fromGone =
+        config.Ask({ENUM_MSG_APPCFGI_QUERY_REQ, {Atom::Query(CLASSID_DIMDYN_RINGSINKINFO, ring1, 1)}, Payload{2}});
+    ASSERT_TRUE(fromGone && fromGone->records.size() == 1);
+    EXPECT_EQ(Be(fromGone->records[0], 2, 1), 3U);
+    EXPECT_FALSE(fromGone->more);
+
     for (uint32_t classId : {CLASSID_DIMDYN_RINGBASICSTU, CLASSID_DIMDYN_RINGPROTINFO, CLASSID_DIMDYN_RINGBWINFO,
                              CLASSID_DIMDYN_RINGSTATISTIC}) {
         EXPECT_EQ(records(classId, {}, 100, Standby().id), records(classId)) << classId;
@@ -350,6 +361,39 @@ TEST_F(Rings, TheAgreementFindsARingTableAstray) {
     ring.RingMap[2] = 9;
     engine.tables.rings.Update(kRing, ring, 0);
     EXPECT_THAT(sim::Disagreements(*this), testing::Contains(testing::HasSubstr("holds the ring 1 with another map")));
+}
+
+// A subscriber of a ring LSP by its ring key hears of an APS switch of its direction, once: not of a report
+// that switches nothing, nor of a switch of the other direction.
+TEST_F(Rings, AnApsSwitchIsToldOnceToTheSubscribersOfItsDirection) {
+    Configure();
+    StartFei();
+    StartClient(sla);
+    for (uint8_t direction : {TNQ_RING_DIRECTION_EAST, TNQ_RING_DIRECTION_WEST}) {
+        sla.Request(MSG_TNQI_SUBSRIBE, sim::Compose([&](TlvWriter& out) {
+                        auto tlv = out.Open(TLV_TNQI_SUBS_LSP_INFO);
+                        out.AddTlv(TLV_TNQI_SUB_USER_DATA, be32{direction});
+                        out.AddTlv(TLV_TNQI_RING_LSP_KEY, std::array<uint8_t, 6>{0, 0, 0, kRing, direction, 3});
+                    }));
+    }
+    Settle();
+    struct Step {
+        uint8_t direction;
+        uint8_t switchResult;
+        uint8_t state;
+        size_t told;
+    };
+    const Step steps[] = {{TNQ_RING_DIRECTION_EAST, 1, 1, 1},
+                          {TNQ_RING_DIRECTION_EAST, 1, 2, 0},
+                          {TNQ_RING_DIRECTION_WEST, 1, 1, 1},
+                          {TNQ_RING_DIRECTION_EAST, 0, 1, 1}};
+    for (const Step& step : steps) {
+        const size_t before = sla.updates;
+        fei.Report(1, step.direction, {.switchResult = step.switchResult, .state = step.state, .alarmEvent = 1});
+        Settle();
+        EXPECT_EQ(sla.updates - before, step.told)
+            << "direction " << int{step.direction} << " switch " << int{step.switchResult};
+    }
 }
 
 // New labels for a sink node in service move its ring LSPs in place: each keeps its XC index, takes its new
