@@ -93,8 +93,29 @@ Result TNQ_RecvTnqiSmoothOrVerifyReqAck(const TnqiMessage& message, TNQ_COMP_INF
     return TNQ_OK;
 }
 
+namespace {
+
+// A client begins only once it has TNQ's request. A begin that finds the request still waiting for its answer
+// tells that the answer was lost: the begin then completes the request as the answer would have. Were it only
+// counted, the end would age this cycle's objects against the last cycle's number and age nothing, and the
+// request, repeated, would find the cycle over.
+void TakeBeginAsLostAnswer(TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx) {
+    if (client.ucPassiveSmoothState != PASSIVE_SMOOTH_STATE_REQUEST) return;
+    TnqiEntry* probe = NewControlProbe(client, ctx);
+    if (!probe) return;
+    const auto request =
+        client.ucProcState == SmoothReason::Verification ? MSG_TNQI_VERIFICATION_REQUEST : MSG_TNQI_SMOOTH_REQUEST;
+    if (QWIXT_VerifyMsg(client.channel, MakeOper(request), probe) != QWIXT_OK) return;
+    TNQ_INFO(ctx, "The smooth begin completes the request whose ack was lost[PID=0x%x].", client.pid);
+    QWIXT_ResetSeqType(client.channel, tnqi::SPACE_CLIENT_BATCH);
+    TNQ_ChangePassiveSmoothState(client, PASSIVE_SMOOTH_STATE_START, ctx);
+}
+
+}  // namespace
+
 Result TNQ_RecvTnqiSmoothBegin(const TnqiMessage& message, TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx) {
     TNQ_ProcTnqiSmthBeginMsg(client, message.header.uiTransNum, ctx);
+    TakeBeginAsLostAnswer(client, ctx);
     if (client.ucPassiveSmoothState != PASSIVE_SMOOTH_STATE_START) {
         ++ctx.client.misplacedBegins;
         return TNQ_OK;

@@ -1,6 +1,6 @@
 // What becomes of a client's objects when it restarts or is removed, and of all objects when work stops.
 #include "host/cpu_load.h"
-#include "tests/support/router_test.h"
+#include "tests/support/component_test.h"
 
 namespace {
 
@@ -68,6 +68,23 @@ TEST_F(Aging, ATunnelThatTemDoesNotResendGoesAtOnce) {
     EXPECT_THAT(tem.errors, IsEmpty());
     EXPECT_THAT(Master().Reports().events,
                 testing::Contains(testing::Field(&zok::LogRecord::logId, 0x0906002E)).Times(1));
+}
+
+// TEM's answer to the request to smooth is lost, but TEM begins all the same: its begin stands for the
+// answer, so that what it no longer holds is aged, and the request is not repeated into a second round.
+TEST_F(Aging, ATunnelThatTemDoesNotResendGoesAlsoWhenItsAnswerToTheRequestIsLost) {
+    const std::vector<Tunnel> tunnels = AddTunnelsWithLsps(2);
+    tem.Forget(tunnels[1]);
+    bus.Drop({.from = tem.id, .type = MSG_TNQI_SMOOTH_REQUEST});
+    const uint32_t smoothings = ContextOf(Master()).peers.tem.uiSmoothNum;
+    Restart(tem);
+
+    EXPECT_FALSE(engine.tables.tunnels.Find(tunnels[1].ftId));
+    EXPECT_FALSE(tunnelAgent.Knows(tunnels[1]));
+    EXPECT_TRUE(engine.tables.tunnels.Find(tunnels[0].ftId));
+    EXPECT_EQ(ContextOf(Master()).peers.tem.uiSmoothNum, smoothings + 1);
+    EXPECT_EQ(ContextOf(Master()).peers.tem.ucPassiveSmoothState, PASSIVE_SMOOTH_STATE_END);
+    EXPECT_EQ(ContextOf(Master()).client.misplacedBegins, 0U);
 }
 
 // TEM lost the answer to its add, so it leaves the tunnel out of its smoothing and asks for it again right after.
