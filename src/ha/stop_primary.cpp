@@ -14,6 +14,7 @@
 #include "store/tunnel.h"
 #include "store/tunnel_subscription.h"
 #include "tnlc/tunnel_control.h"
+#include "tnq/memory.h"
 #include "tnq/walk.h"
 
 namespace {
@@ -51,6 +52,18 @@ void TNQ_ProcStopPriStaleSubsTnnl(TNQ_SUBSCRIBE_TNNL_CB_S& subscription, TNQ_LOC
     TNQ_DeleteSubsTnnlCb(subscription, ctx);
 }
 
+// Stick labels and binding SIDs go too. One whose release waited for the standby would wait for good: the
+// answer goes to the new master, and the batch that fills this board again passes over what is released. Were
+// it promoted once more, it would keep the stack at the engines and park every new claim of the binding SID.
+void TNQ_ProcStopPriStaleStickLabel(TNQ_STICK_LABEL_CB_S& stickLabel, TNQ_LOCAL_S& ctx) {
+    TNQ_DeleteLocalResSrTeStickLabel(stickLabel, ctx);
+}
+
+void TNQ_ProcStopPriStaleBindingSid(TNQ_BINDING_SID_CB_S& sid, TNQ_LOCAL_S& ctx) {
+    ctx.lsps.bindingSids.Erase(sid);
+    TNQ_Delete(&sid);
+}
+
 }  // namespace
 
 Result TNQ_StopPriStaleData(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
@@ -67,6 +80,9 @@ Result TNQ_StopPriStaleData(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
         case TNQ_JOB_OPER_TUNNEL: return drain(ctx.tunnels.byKey, TNQ_ProcStopPriStaleTnnl);
         case TNQ_JOB_OPER_SUBS_LSP: return drain(lsps.lspSubscriptions, TNQ_ProcStopPriStaleSubsLsp);
         case TNQ_JOB_OPER_SUBS_TNNL: return drain(lsps.tunnelSubscriptions, TNQ_ProcStopPriStaleSubsTnnl);
+        case TNQ_JOB_OPER_STICK_LABEL_PLSPID: return drain(lsps.stickLabelsByPlspId, TNQ_ProcStopPriStaleStickLabel);
+        case TNQ_JOB_OPER_STICK_LABEL: return drain(lsps.stickLabelsByLabel, TNQ_ProcStopPriStaleStickLabel);
+        case TNQ_JOB_OPER_BINDING_SID: return drain(lsps.bindingSids, TNQ_ProcStopPriStaleBindingSid);
         default: return TNQ_JOB_DONE;
     }
 }

@@ -89,6 +89,10 @@ Result TNQ_FindStopPriDataStaled(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
         {lsps.lspSubscriptions.Empty(), TNQ_JOB_OPER_SUBS_LSP, "Subscirbe lsp cb need to be staled when stop primary"},
         {lsps.tunnelSubscriptions.Empty(), TNQ_JOB_OPER_SUBS_TNNL,
          "Subscirbe tunnel cb need to be staled when stop primary"},
+        {lsps.stickLabelsByPlspId.Empty(), TNQ_JOB_OPER_STICK_LABEL_PLSPID,
+         "Stick label need to be staled when stop primary"},
+        {lsps.stickLabelsByLabel.Empty(), TNQ_JOB_OPER_STICK_LABEL, "Stick label need to be staled when stop primary"},
+        {lsps.bindingSids.Empty(), TNQ_JOB_OPER_BINDING_SID, "Binding sid need to be staled when stop primary"},
     };
     for (const Kind& kind : kinds) {
         if (kind.gone) continue;

@@ -13,6 +13,7 @@ namespace {
 
 constexpr uint32_t kBindingSid = 20'000;
 constexpr uint32_t kPlspId = 7;
+constexpr uint32_t kOwnStickLabel = 17'007;
 
 struct Notice {
     uint32_t label;
@@ -505,6 +506,42 @@ TEST_F(SegmentRoutingWithStandby, ASwitchoverWhileAGrantAndTheStandbysAnswersAre
     EXPECT_FALSE(Ctx().lsps.bindingSids.Find(kBindingSid + 1));
     EXPECT_THAT(labelAgent.Labels(), ElementsAre(kBindingSid, stick, late->StickLabel));
     EXPECT_EQ(engine.tables.labelStacks.size(), 3U);
+}
+
+// The releases of a binding SID and of a stick label wait for answers that are lost, and the master is
+// demoted: the new master took them, so its batch brings neither back. Once the first board is master again,
+// the binding SID goes to the next tunnel that claims it, and the stick label's entries are gone.
+TEST_F(SegmentRoutingWithStandby, ReleasesLeftWaitingByADemotedMasterHoldNothingOnceItIsMasterAgain) {
+    const Tunnel tunnel = tem.Add(SrTeTunnel(1, kBindingSid));
+    AddStickLabel(kOwnStickLabel, kPlspId, {100, 200});
+    Advance(10s);
+    ASSERT_THAT(Disagreements(*this), IsEmpty());
+    const ControlBoard* first = &Master();
+
+    bus.Drop({.from = Standby().id, .interface = Interface::Tnqhai, .type = uint8_t{MSG_TNQHAI_REAL_UPDATE_SYNC}}, 10);
+    tem.Delete(tunnel);
+    DeleteStickLabel(kPlspId);
+    ASSERT_EQ(Ctx().lsps.bindingSids.Find(kBindingSid)->LabelState, TNQ_LABEL_STATUS_REP_SENT);
+    ASSERT_EQ(StickLabelOf(kPlspId)->StickLabelStatus, TNQ_LABEL_STATUS_REP_SENT);
+
+    Switchover();
+    Advance(60s);
+    const LspStore& demoted = ContextOf(Standby()).lsps;
+    EXPECT_TRUE(demoted.bindingSids.Empty());
+    EXPECT_TRUE(demoted.stickLabelsByPlspId.Empty());
+    EXPECT_TRUE(demoted.stickLabelsByLabel.Empty());
+    Switchover();
+    Advance(60s);
+    ASSERT_EQ(&Master(), first);
+    EXPECT_TRUE(engine.tables.srTeIlms.empty());
+    EXPECT_TRUE(engine.tables.labelStacks.empty());
+
+    const Tunnel next = tem.Add(SrTeTunnel(2, kBindingSid));
+    Advance(10s);
+    EXPECT_TRUE(labelAgent.Holds(kBindingSid));
+    ASSERT_TRUE(engine.tables.bindingSids.Find(kBindingSid));
+    EXPECT_EQ(engine.tables.bindingSids.Find(kBindingSid)->uiTunnelId, next.ftId);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
 // ---- SR-TE LSPs ----
