@@ -232,7 +232,9 @@ bool TemClient::UnderstandSr(const Tlv& tlv) {
             while (auto sub = subTlvs.Next()) {
                 const auto info = sub->As<tnqi::StickLabelInfo>();
                 const auto stick = stickLabels_.find(info.plspId);
-                if (stick == stickLabels_.end()) continue;
+                // The component tells only of labels that it was left to find. A notice for a stick label with
+                // TEM's own label is a repeat for one that had the PLSP id before, and was deleted since.
+                if (stick == stickLabels_.end() || (stick->second.label != 0 && !stick->second.learned)) continue;
                 stick->second.refused = info.returnCode != 0;
                 stick->second.label = stick->second.refused ? 0 : uint32_t{info.stickLabel};
                 stick->second.learned = !stick->second.refused;

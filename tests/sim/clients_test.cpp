@@ -184,6 +184,22 @@ TEST_F(SimulatedClients, NotificationIsEchoedAndAMisorderStartsAnew) {
                                          std::pair(MSG_TNQI_DELETE, 1)));
 }
 
+// A notice tells TEM the label of a stick label that it left to the component. One that names the PLSP id of
+// a stick label with TEM's own label is a repeat, for one that had the id before and was deleted since.
+TEST_F(SimulatedClients, TemLearnsAStickLabelOnlyForOneThatItLeftToTheComponent) {
+    Admit(tem);
+    tem.AddStickLabel({.label = 0, .plspId = 9, .labels = {100}});
+    tem.AddStickLabel({.label = 17'009, .plspId = 10, .labels = {100}});
+    Take();
+    Tell(tem, 0, MSG_TNQI_NOTIFY_EVENT, 2,
+         "00aa 0010 00ab 000c 0000800c 00000009 00 000000  00aa 0010 00ab 000c 0000800d 0000000a 00 000000");
+    bus.Settle();
+    const StickLabel& left = tem.StickLabels().at(9);
+    EXPECT_EQ(std::tuple(left.label, left.learned), std::tuple(0x800cU, true));
+    const StickLabel& own = tem.StickLabels().at(10);
+    EXPECT_EQ(std::tuple(own.label, own.learned), std::tuple(17'009U, false));
+}
+
 TEST_F(SimulatedClients, PreemptionsAreTakenOnceAndAGapIsReported) {
     Admit(rsvp);
     const std::string preemption = "0020 0018 00000001 03030303 0001 0001 02020202 02020202 00000000";
