@@ -284,6 +284,19 @@ void TNQ_LeaveAssociGrpWithoutMembership(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& c
     if (TNQ_IsMaster(ctx)) TNQ_ProcBfdForLeavingAssoTnlGrp(originalFtId, tunnel, ctx);
 }
 
+// And the other way round: a board promoted after it lost the backup in which the split tunnel took its group's
+// name holds the membership while the tunnel names no group. Neither a renewal nor a smoothing of the agent would
+// then leave out what the tunnel gave up to the group. TEM names the membership again, as in its smoothing: the
+// tunnel joins, and gives up what a join takes.
+void TNQ_JoinAssociGrpOfMembership(const AssociTunnelGroupCb& member, TNQ_LOCAL_S& ctx) {
+    TNQ_TUNNEL_CB_S* split = TNQ_GetTunnelCBByFtid(member.key.SplitFtid, ctx);
+    if (!split || split->OriginalFtid != TNQ_INVALID_INDEX) return;
+    TNQ_INFO(ctx, "Tunnel %u has a membership of the associate tunnel group %u without naming it, join it.",
+             split->FTunnelId, member.key.OriginalFtid);
+    TNQ_UpdateTnlCbOriginalFtid(member.key.OriginalFtid, member.key.SplitFtid, ctx);
+    TNQ_ProcBfdForUpdAssoTnlGrp(member, ctx);
+}
+
 void TNQ_ProcDeleteTnlAssociGrpInfo(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
     if (tunnel.TunnelFlag & TNQ_TUNNEL_FLAG_ORIGINAL) {
         DeleteOriginalsMembers(tunnel, ctx);

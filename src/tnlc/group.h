@@ -25,6 +25,8 @@ bool TNQ_GetWorkingLspFrrInUseFlag(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& c
 void TNQ_ProcDeleteTnlAssociGrpInfo(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 // A tunnel that names a group in which it has no membership leaves it, as a member whose membership goes does.
 void TNQ_LeaveAssociGrpWithoutMembership(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
+// A split tunnel that names no group joins that of a membership that TEM names again.
+void TNQ_JoinAssociGrpOfMembership(const AssociTunnelGroupCb& member, TNQ_LOCAL_S& ctx);
 
 // The interface of an out-layer tunnel is a TE link for as long as the tunnel has that flag.
 void TNQ_CreateIfCbForOutLayerTunnel(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);

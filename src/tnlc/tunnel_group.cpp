@@ -153,6 +153,7 @@ Result TNQ_ProcessUpdOrCreateAssoTnlGrp(const TNQ_ASSO_TNLGRP_MSG_S& request, bo
     member->uiSmoothNumber = smoothNumber;
     member->AgingState = 0;
     TNQ_PlaceAssociMember(*member, ctx);
+    TNQ_JoinAssociGrpOfMembership(*member, ctx);
 
     uint32_t bits = 0;
     if (request.uiOriginalFtid == request.uiSplitFtid) {

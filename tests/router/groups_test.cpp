@@ -530,6 +530,37 @@ TEST_F(Groups, AMembersBfdFollowsTheGroupsPresentMode) {
     expectHeld(true, true, true, "the original tunnel gone");
 }
 
+// The other way round: the standby holds the membership, but missed the backup in which the split tunnel took
+// the group's name. Once it is master, TEM's smoothing names the membership again: the tunnel joins, so that
+// its own BFD, given up to the load-balance group, stays given up when a restarted agent is told what it holds.
+TEST_F(Groups, ATunnelThatAPromotedBoardHoldsOutOfTheGroupOfItsMembershipJoinsIt) {
+    StartFaultAgent(bfdAgent);
+    StartStandby();
+    original = UpTunnel(1, TNQ_TUNNEL_FLAG_ORIGINAL);
+    b = tem.Add(WatchedSplit());
+    lsps[3] = rsvp.Connect(Ingress(3));
+    b = b.Up(lsps[3].key.lspId);
+    tem.Update(b);
+    const Membership members[] = {Own(kLoadBalance, kWtrMs), Member(b)};
+    tem.UpdateMembers(members);
+    Settle();
+    const auto session = BfdAgent::TunnelSession(b.ftId);
+    ASSERT_FALSE(bfdAgent.sessions.contains(session)) << "given up to the group";
+    TNQ_TUNNEL_CB_S* held = TNQ_GetTunnelCBByFtid(b.ftId, ContextOf(Standby()));
+    ASSERT_TRUE(held);
+    ASSERT_EQ(held->OriginalFtid, original.ftId);
+    held->OriginalFtid = TNQ_INVALID_INDEX;  // as if the update that named the group had been lost
+
+    Switchover();
+    Advance(10s);
+    EXPECT_EQ(TNQ_GetTunnelCBByFtid(b.ftId, ContextOf(Master()))->OriginalFtid, original.ftId);
+    RestartFaultAgent(bfdAgent);
+    Advance(10s);
+    EXPECT_FALSE(bfdAgent.sessions.contains(session));
+    EXPECT_FALSE(bfdAgent.subscriptions.contains(FaultAgent::TunnelSubscription(b.ftId)));
+    EXPECT_TRUE(bfdAgent.sessions.contains(BfdAgent::TeLspSession(b.ftId, TNQ_SLOT_PRIMARY)));
+}
+
 // A standby whose batch backup lost its last message, which carries the memberships, and whose word of that gap
 // was lost too, is reported ready and promoted holding the split tunnel's name of its group without the
 // membership. TEM had deleted that membership meanwhile, so its smoothing names only the group's own: the tunnel
