@@ -197,10 +197,7 @@ void TemClient::Delete(std::span<const Tunnel> tunnels) {
             if (pair.first == ftId || pair.second == ftId) memberships.push_back(pair);
         }
     }
-    for (const Tunnel& tunnel : tunnels) {
-        DeleteSrLspsOf(tunnel.key);
-        NoteDownSrLspsOf(tunnel.key);
-    }
+    for (const Tunnel& tunnel : tunnels) DeleteSrLspsOf(tunnel.key);
     {
         Batch batch(*this, MSG_TNQI_DELETE);
         for (const Tunnel& tunnel : tunnels) {

@@ -212,8 +212,8 @@ public:
     void AddStickLabel(const StickLabel& stick);
     // By the label that TEM knows of, or by the PLSP id alone.
     void DeleteStickLabel(uint32_t plspId, bool byIdAlone = false);
-    // SR-TE LSPs that were down when TEM deleted them or their tunnel, or added another to their tunnel, since
-    // it last took them. TEM is not told whether they went, and the component keeps an LSP that is down
+    // SR-TE LSPs that were down when TEM deleted or forgot them or their tunnel, or added another to their
+    // tunnel, since it last took them. TEM is not told whether they went, and the component keeps an LSP that is down
     // through every smoothing.
     std::vector<SrLsp> TakeDeletedWhileDown() { return std::exchange(deletedWhileDown_, {}); }
     // These change the lists without a word to the component.
@@ -263,7 +263,6 @@ private:
     bool UnderstandSr(const Tlv& tlv);
     // TEM deletes an SRv6 tunnel's LSPs before it, while the component takes an SR-TE tunnel's LSPs with it.
     void DeleteSrLspsOf(const TNQ_TUNNEL_KEY_S& tunnel);
-    void NoteDownSrLspsOf(const TNQ_TUNNEL_KEY_S& tunnel);
     void ForgetSrLspsOf(const TNQ_TUNNEL_KEY_S& tunnel);
     void ResendSlsp(Batch& batch);
     bool UnderstandSlsp(const Tlv& tlv);

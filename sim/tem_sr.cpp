@@ -75,14 +75,13 @@ void TemClient::DeleteSrLspsOf(const TNQ_TUNNEL_KEY_S& tunnel) {
     for (const TNQ_LSP_KEY_S& key : keys) DeleteSrLsp(key);
 }
 
-// The component takes them with the tunnel, if the tunnel's delete takes effect.
-void TemClient::NoteDownSrLspsOf(const TNQ_TUNNEL_KEY_S& tunnel) {
+// The component takes them with the tunnel, if the tunnel's delete or its aging takes effect. A TEM that lost
+// the tunnel and adds it again before the aging gives the component's tunnel back its down LSPs, which that
+// TEM can no longer name.
+void TemClient::ForgetSrLspsOf(const TNQ_TUNNEL_KEY_S& tunnel) {
     for (const auto& [key, lsp] : srLsps_) {
         if (IsOfTunnel(key, tunnel) && lsp.down && lsp.code == AnswerCode::Success) deletedWhileDown_.push_back(lsp);
     }
-}
-
-void TemClient::ForgetSrLspsOf(const TNQ_TUNNEL_KEY_S& tunnel) {
     std::erase_if(srLsps_, [&](const auto& listed) { return IsOfTunnel(listed.first, tunnel); });
 }
 
