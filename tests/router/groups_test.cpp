@@ -46,6 +46,10 @@ protected:
         Settle();
     }
 
+    // B, watched by BFD as WatchedSplit asks, up and the member of O's load-balance group, which its own BFD is
+    // given up to.
+    void MakeLoadBalanceGroupOfWatchedSplit();
+
     Membership Own(uint8_t backupType, uint32_t wtrMs) const {
         return {original.ftId, original.ftId, true, backupType, wtrMs};
     }
@@ -464,6 +468,19 @@ Tunnel WatchedSplit() {
     return tunnel;
 }
 
+void Groups::MakeLoadBalanceGroupOfWatchedSplit() {
+    StartFaultAgent(bfdAgent);
+    original = UpTunnel(1, TNQ_TUNNEL_FLAG_ORIGINAL);
+    b = tem.Add(WatchedSplit());
+    lsps[3] = rsvp.Connect(Ingress(3));
+    b = b.Up(lsps[3].key.lspId);
+    tem.Update(b);
+    const Membership members[] = {Own(kLoadBalance, kWtrMs), Member(b)};
+    tem.UpdateMembers(members);
+    Settle();
+    ASSERT_FALSE(bfdAgent.sessions.contains(BfdAgent::TunnelSession(b.ftId))) << "given up to the group";
+}
+
 // What of its BFD a member holds at the agent depends only on the group's present mode, however it came to
 // that: it gives its own BFD up to a load-balance group and its LSP's BFD to an active/backup one, keeps both
 // while its group has no mode, and a restarted agent gets back just that.
@@ -534,18 +551,9 @@ TEST_F(Groups, AMembersBfdFollowsTheGroupsPresentMode) {
 // the group's name. Once it is master, TEM's smoothing names the membership again: the tunnel joins, so that
 // its own BFD, given up to the load-balance group, stays given up when a restarted agent is told what it holds.
 TEST_F(Groups, ATunnelThatAPromotedBoardHoldsOutOfTheGroupOfItsMembershipJoinsIt) {
-    StartFaultAgent(bfdAgent);
     StartStandby();
-    original = UpTunnel(1, TNQ_TUNNEL_FLAG_ORIGINAL);
-    b = tem.Add(WatchedSplit());
-    lsps[3] = rsvp.Connect(Ingress(3));
-    b = b.Up(lsps[3].key.lspId);
-    tem.Update(b);
-    const Membership members[] = {Own(kLoadBalance, kWtrMs), Member(b)};
-    tem.UpdateMembers(members);
-    Settle();
+    ASSERT_NO_FATAL_FAILURE(MakeLoadBalanceGroupOfWatchedSplit());
     const auto session = BfdAgent::TunnelSession(b.ftId);
-    ASSERT_FALSE(bfdAgent.sessions.contains(session)) << "given up to the group";
     TNQ_TUNNEL_CB_S* held = TNQ_GetTunnelCBByFtid(b.ftId, ContextOf(Standby()));
     ASSERT_TRUE(held);
     ASSERT_EQ(held->OriginalFtid, original.ftId);
@@ -566,18 +574,9 @@ TEST_F(Groups, ATunnelThatAPromotedBoardHoldsOutOfTheGroupOfItsMembershipJoinsIt
 // membership. TEM had deleted that membership meanwhile, so its smoothing names only the group's own: the tunnel
 // leaves the load-balance group and takes its own BFD back, which a restarted agent then gets again.
 TEST_F(Groups, ATunnelThatAPromotedBoardHoldsInAGroupWithoutItsMembershipLeavesIt) {
-    StartFaultAgent(bfdAgent);
-    original = UpTunnel(1, TNQ_TUNNEL_FLAG_ORIGINAL);
-    b = tem.Add(WatchedSplit());
-    lsps[3] = rsvp.Connect(Ingress(3));
-    b = b.Up(lsps[3].key.lspId);
-    tem.Update(b);
-    const Membership members[] = {Own(kLoadBalance, kWtrMs), Member(b)};
-    tem.UpdateMembers(members);
-    Settle();
+    ASSERT_NO_FATAL_FAILURE(MakeLoadBalanceGroupOfWatchedSplit());
     const auto session = BfdAgent::TunnelSession(b.ftId);
     const auto subscription = FaultAgent::TunnelSubscription(b.ftId);
-    ASSERT_FALSE(bfdAgent.sessions.contains(session)) << "given up to the group";
 
     const Link batch{.from = Master().id,
                      .to = Standby().id,
