@@ -51,7 +51,7 @@ struct BackupDatabase {
         bool refuseCreate = false;
         bool refuseDrop = false;
         bool refuseSelect = false;
-        bool loseReady = false;   // a select's ready message never comes
+        bool loseReady = false;    // a select's ready message never comes
         bool failQueries = false;  // a select is answered "failed" in place of "ready"
     };
 
@@ -74,6 +74,7 @@ struct BackupDatabase {
     std::string openName;  // empty while none is open
     std::map<uint32_t, Select> selects;
     uint32_t lastSelect = 0;
+    uint64_t createRequests = 0;
     uint64_t writes = 0;
     uint64_t deletes = 0;
 };

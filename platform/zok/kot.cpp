@@ -16,7 +16,7 @@ using zok::Board;
 
 namespace {
 
-constexpr uint16_t kInterfaceKey = 44 << 8;
+constexpr uint16_t kInterfaceKey = 44;  // the backup database interface
 
 BackupDatabase& Service() { return Board::Current().Service<BackupDatabase>(); }
 
@@ -188,6 +188,7 @@ ZOK_RESULT KOT_GetTableID(uint32_t dbId, const char (&name)[KOT_NAME_LEN], uint3
 
 ZOK_RESULT KOT_CreateTable(uint32_t dbId, uint32_t, uint32_t, const KOT_CREATE_TABLE_S& request) {
     BackupDatabase& service = Service();
+    ++service.createRequests;
     BackupDatabase::Database* db = service.Open();
     if (!db || db->id != dbId) return KOT_ERR_NO_DB;
     if (service.faults.refuseCreate || service.status != KOT_STATUS_READY) return KOT_ERR_REFUSED;
@@ -250,7 +251,9 @@ ZOK_RESULT KOT_Select(const KOT_REQ_S& request, uint32_t, const KOT_REC_S& key, 
     return BeginWith(request, &key, select);
 }
 
-ZOK_RESULT KOT_EndSelect(uint32_t select, uint32_t) { return Service().selects.erase(select) ? ZOK_OK : KOT_ERR_NO_SELECT; }
+ZOK_RESULT KOT_EndSelect(uint32_t select, uint32_t) {
+    return Service().selects.erase(select) ? ZOK_OK : KOT_ERR_NO_SELECT;
+}
 
 ZOK_RESULT KOT_FetchSelectRec(uint32_t select, uint32_t, KOT_REC_S& record, uint32_t& last) {
     auto& selects = Service().selects;

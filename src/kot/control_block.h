@@ -5,7 +5,9 @@
 #include <array>
 
 #include "tnq/keys.h"
+#include "tnq/result.h"
 #include "zok/avl.h"
+#include "zok/hozun.h"
 #include "zok/kot.h"
 #include "zok/list.h"
 

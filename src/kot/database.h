@@ -12,6 +12,7 @@ struct TNQ_JOB_CB_S;
 KOT_REQ_S TNQ_BAS_KOT_Request(KotTable type, const TNQ_LOCAL_S& ctx);
 // One diagnostic record of the subsystem's form, with `text` as its message.
 void TNQ_BAS_KOT_DiagLog(const char* text, TNQ_LOCAL_S& ctx);
+[[gnu::format(printf, 2, 3)]] void TNQ_BAS_KOT_DiagLogf(TNQ_LOCAL_S& ctx, const char* format, ...);
 
 // Timers.
 HOZUN_TIMER TNQ_BAS_KOT_CreateTimer(uint32_t periodMs, TimerType type, const TNQ_TIMER_PARA_S* parameter,

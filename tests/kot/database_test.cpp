@@ -1,0 +1,320 @@
+// The backup database on a master whose board can restart it in place: the opening of the database,
+// its statuses, its tables, the writes that wait for it and the query messages of its selects.
+#include "host/backup_db.h"
+#include "host/board_capability.h"
+#include "kot/database.h"
+#include "kot/kot.h"
+#include "tests/support/component_test.h"
+#include "tnq/job.h"
+
+namespace {
+
+using zok::BackupDatabase;
+
+class BackupDb : public ComponentTest {
+protected:
+    void Start(bool supported = true) {
+        firstBoard.Platform().Service<zok::BoardCapability>() = {.hasSoftResetQuery = true,
+                                                                 .supportsSoftReset = supported};
+        StartMaster();
+        Settle();
+    }
+
+    TNQ_KOT_CB_S& kot() { return *ctx.kot; }
+    uint32_t IdOf(KotTable type) { return kot().Table(type).uiTableID; }
+
+    const BackupDatabase::Table& Stored(KotTable type) {
+        const BackupDatabase::Database* db = service.Open();
+        if (!db) throw std::runtime_error("no database open");
+        return db->tables.at(IdOf(type));
+    }
+
+    void Announce(uint32_t status, uint32_t tableId = 0) {
+        service.Announce(firstBoard.Platform(), status, tableId);
+        Settle();
+    }
+
+    static std::vector<uint8_t> Bytes(std::initializer_list<uint8_t> bytes) { return bytes; }
+
+    Result Write(KotTable type, std::vector<uint8_t> key, std::vector<uint8_t> value) {
+        return TNQ_BAS_KOT_UpdateRec(type, key.size(), value.size(), key.data(), value.data(), ctx);
+    }
+    Result Delete(KotTable type, std::vector<uint8_t> key) {
+        return TNQ_BAS_KOT_DeleteRec(type, key.size(), key.data(), ctx);
+    }
+
+    Result Query(uint32_t dbId, uint32_t tableId, uint32_t select, uint32_t status) {
+        std::vector<uint8_t> message(sizeof(ZOK_CTRL_HEADER_S) + sizeof(KOT_QUERY_S));
+        message[3] = MSG_KOT_NOTIFY_QUERY;
+        KOT_QUERY_S query{};
+        query.dbId = dbId;
+        query.tableId = tableId;
+        query.select = select;
+        query.status = status;
+        std::memcpy(message.data() + sizeof(ZOK_CTRL_HEADER_S), &query, sizeof(query));
+        return TNQ_SCH_KOT_ProcQueryMsg({YAX_IID_NORMAL, 44, KOT_SERVICE_PID, message}, ctx);
+    }
+
+    BackupDatabase& service = firstBoard.Platform().Service<BackupDatabase>();
+};
+
+TEST_F(BackupDb, AReadyDatabaseGetsItsSixteenTablesEachCountedAsRecovered) {
+    Start();
+    ASSERT_NE(service.Open(), nullptr);
+    EXPECT_EQ(kot().dbId, service.Open()->id);
+    EXPECT_EQ(kot().dbStatus, KOT_STATUS_READY);
+    EXPECT_EQ(service.Open()->tables.size(), TNQ_KOT_TABLE_COUNT);
+    for (const TNQ_KOT_TABLE_S& table : kot().tables) {
+        EXPECT_EQ(table.ucTableState, KOT_STATUS_TABLE_CREATED) << table.name;
+        EXPECT_EQ(table.recovery, KotRecovery::Ended) << table.name;
+        EXPECT_EQ(service.Open()->tables.at(table.uiTableID).name, table.name);
+    }
+    const BackupDatabase::Table& crossConnects = Stored(KotTable::LspXc);
+    EXPECT_EQ(crossConnects.name, "TNQ_LSPXC");
+    EXPECT_EQ(crossConnects.keyMaxLength, 44);
+    EXPECT_EQ(crossConnects.valueMaxLength, 132);
+    EXPECT_EQ(crossConnects.maxRecords, 132096u);
+    EXPECT_EQ(Stored(KotTable::EgressOam6).name, "TNQ_EGRESSOAM6");
+    EXPECT_TRUE(TNQ_BAS_KOT_IsAllTableEndRecovery(ctx));
+    EXPECT_NE(kot().reBackupTimer, 0u);
+}
+
+TEST_F(BackupDb, TablesThatExistAreTakenAsTheyAreAndLeftToRecovery) {
+    BackupDatabase::Database& kept = service.databases[service.serviceName];
+    kept.id = service.lastDbId = 7;
+    kept.tables[3] = {.name = "TNQ_TUNNEL", .id = 3, .keyMaxLength = 32, .valueMaxLength = 328, .maxRecords = 9};
+    kept.tables[3].records[{1, 2}] = {3};
+    kept.lastTableId = 3;
+    Start();
+    EXPECT_EQ(kot().dbId, 7u);
+    EXPECT_EQ(IdOf(KotTable::Tunnel), 3u);
+    EXPECT_EQ(kot().Table(KotTable::Tunnel).ucTableState, KOT_STATUS_CACHE_READY);
+    EXPECT_EQ(kot().Table(KotTable::Tunnel).recovery, KotRecovery::NotBegun);
+    EXPECT_EQ(Stored(KotTable::Tunnel).records.size(), 1u);
+    EXPECT_EQ(kot().Table(KotTable::IfCb).recovery, KotRecovery::Ended);
+    EXPECT_FALSE(TNQ_BAS_KOT_IsAllTableEndRecovery(ctx));
+}
+
+TEST_F(BackupDb, SoftResetIsSupportedWhereTheBoardOrTheConfigurationSaysSo) {
+    Start();
+    const struct {
+        bool query;
+        bool infoFails;
+        bool supports;
+        uint8_t eternity;
+        bool expected;
+    } cases[] = {
+        {false, false, true, 0, false}, {false, false, false, 1, true}, {true, true, true, 0, false},
+        {true, true, false, 1, true},   {true, false, true, 0, true},   {true, false, false, 0, false},
+        {true, false, false, 1, true},
+    };
+    for (const auto& c : cases) {
+        firstBoard.Platform().Service<zok::BoardCapability>() = {
+            .hasSoftResetQuery = c.query, .hardInfoFails = c.infoFails, .supportsSoftReset = c.supports};
+        ctx.config.ucSrtpPathEternity = c.eternity;
+        TNQ_BAS_KOT_SetSupportSoftresetFlag(ctx);
+        EXPECT_EQ(TNQ_BAS_KOT_IsSupportSoftreset(ctx), c.expected)
+            << c.query << c.infoFails << c.supports << int(c.eternity);
+    }
+}
+
+TEST_F(BackupDb, AnUninitialisedServiceIsAskedAgainAndAFailedOpenGivesUpSoftReset) {
+    service.faults.notInitialised = true;
+    Start();
+    Advance(5s);
+    EXPECT_EQ(service.Open(), nullptr);
+    EXPECT_NE(kot().openDbTimer, 0u);
+    service.faults.notInitialised = false;
+    Advance(2s);
+    ASSERT_NE(service.Open(), nullptr);
+    EXPECT_EQ(kot().openDbTimer, 0u);
+    EXPECT_EQ(kot().dbId, service.Open()->id);
+    EXPECT_TRUE(TNQ_BAS_KOT_IsSupportSoftreset(ctx));
+
+    service.faults.openFails = true;
+    TNQ_BAS_KOT_OpenDB(ctx);
+    EXPECT_FALSE(TNQ_BAS_KOT_IsSupportSoftreset(ctx));
+    EXPECT_EQ(kot().openDbTimer, 0u);
+}
+
+TEST_F(BackupDb, StatusesChangeTheDatabaseOrTheOneTableTheyName) {
+    Start();
+    const uint32_t dbId = kot().dbId;
+    const uint32_t crossConnects = IdOf(KotTable::LspXc);
+
+    Announce(KOT_STATUS_CACHE_FULL, crossConnects);
+    EXPECT_EQ(kot().Table(KotTable::LspXc).ucTableState, KOT_STATUS_CACHE_FULL);
+    EXPECT_EQ(kot().Table(KotTable::Tunnel).ucTableState, KOT_STATUS_TABLE_CREATED);
+    EXPECT_EQ(kot().reBackupTimer, 0u);
+    EXPECT_FALSE(TNQ_BAS_KOT_IsTableWriteReady(KotTable::LspXc, ctx));
+    Announce(KOT_STATUS_CACHE_READY, crossConnects);
+    EXPECT_EQ(kot().Table(KotTable::LspXc).ucTableState, KOT_STATUS_CACHE_READY);
+    EXPECT_TRUE(TNQ_BAS_KOT_IsTableWriteReady(KotTable::LspXc, ctx));
+    EXPECT_NE(kot().reBackupTimer, 0u);
+
+    for (uint32_t ignored : {4u, 5u, 9u}) {
+        Announce(ignored);
+        EXPECT_EQ(kot().dbStatus, KOT_STATUS_READY);
+    }
+
+    Announce(KOT_STATUS_CACHE_READ_ONLY);
+    EXPECT_EQ(kot().dbStatus, KOT_STATUS_CACHE_READ_ONLY);
+    EXPECT_EQ(kot().dbId, dbId);
+    EXPECT_TRUE(TNQ_BAS_KOT_IsTableReadReady(KotTable::LspXc, ctx));
+    EXPECT_FALSE(TNQ_BAS_KOT_IsTableWriteReady(KotTable::LspXc, ctx));
+
+    Announce(KOT_STATUS_RSM_FULL);
+    EXPECT_EQ(kot().dbStatus, KOT_STATUS_RSM_FULL);
+    for (const TNQ_KOT_TABLE_S& table : kot().tables) EXPECT_EQ(table.ucTableState, KOT_STATUS_RSM_FULL);
+    EXPECT_FALSE(TNQ_BAS_KOT_IsTableReadReady(KotTable::LspXc, ctx));
+
+    Announce(KOT_STATUS_UNREADY_ALSO);
+    EXPECT_EQ(kot().dbStatus, KOT_STATUS_UNREADY_ALSO);
+    EXPECT_EQ(kot().dbId, dbId);
+}
+
+TEST_F(BackupDb, ARefusedCreateIsTriedAHundredAndOneTimesMoreThenLeft) {
+    service.faults.refuseCreate = true;
+    Start();
+    EXPECT_EQ(service.createRequests, TNQ_KOT_TABLE_COUNT);
+    for (int i = 0; i < 110; ++i) Advance(2s);
+    EXPECT_EQ(service.createRequests, TNQ_KOT_TABLE_COUNT * 102);
+    for (const TNQ_KOT_TABLE_S& table : kot().tables) {
+        EXPECT_EQ(table.retryTimer, 0u);
+        EXPECT_EQ(table.ucTableState, TNQ_KOT_TABLE_STATE_UNKNOWN);
+        EXPECT_EQ(table.recovery, KotRecovery::Ended);
+    }
+    EXPECT_TRUE(service.Open()->tables.empty());
+}
+
+// A refused write holds back all that follow, so that a delete never overtakes an earlier write of its key.
+TEST_F(BackupDb, WritesWaitInOrderBehindARefusalUntilTheTableIsReadyAgain) {
+    Start();
+    ASSERT_EQ(Write(KotTable::IfCb, {1}, {10}), TNQ_OK);
+    EXPECT_EQ(Stored(KotTable::IfCb).records.at({1}), Bytes({10}));
+
+    Announce(KOT_STATUS_CACHE_FULL, IdOf(KotTable::Tunnel));
+    EXPECT_NE(Write(KotTable::Tunnel, {5}, {50}), TNQ_OK);
+    EXPECT_EQ(Write(KotTable::IfCb, {2}, {20}), 1);
+    EXPECT_EQ(Delete(KotTable::IfCb, {1}), TNQ_OK);
+    EXPECT_EQ(Write(KotTable::IfCb, {3}, {30}), 1);
+    EXPECT_EQ(Delete(KotTable::IfCb, {3}), TNQ_OK);
+    EXPECT_EQ(kot().backupRecords.Size(), 5u);
+    EXPECT_EQ(Stored(KotTable::IfCb).records.size(), 1u);
+
+    // The re-backup job meets the full table again and waits longer.
+    Advance(5s);
+    EXPECT_EQ(kot().backupRecords.Size(), 5u);
+    Announce(KOT_STATUS_CACHE_READY, IdOf(KotTable::Tunnel));
+    Advance(16s);
+    EXPECT_TRUE(kot().backupRecords.Empty());
+    EXPECT_EQ(Stored(KotTable::Tunnel).records.at({5}), Bytes({50}));
+    EXPECT_EQ(Stored(KotTable::IfCb).records, (std::map<std::vector<uint8_t>, std::vector<uint8_t>>{{{2}, {20}}}));
+}
+
+TEST_F(BackupDb, AReBackupRunWritesAtMost1024AndReportsTheShareItUsed) {
+    Start();
+    const auto add = [&](KotTable type, uint8_t key) {
+        const uint8_t bytes[2] = {static_cast<uint8_t>(key >> 8), key};
+        ASSERT_EQ(TNQ_BAS_KOT_BackupRecordAdd(type, kKotWrite, 2, 2, bytes, bytes, ctx), TNQ_OK);
+    };
+    TNQ_JOB_CB_S job{};
+    for (int i = 0; i < 1030; ++i) add(KotTable::IfCb, i % 250);
+    ZOK_JOB_SLICE_S slice{};
+    EXPECT_EQ(TNQ_COR_KOT_ProcReBackupJobExec(job, slice, ctx), TNQ_JOB_CONTINUE);
+    EXPECT_EQ(slice.load, 100u);
+    EXPECT_EQ(kot().backupRecords.Size(), 6u);
+    TNQ_BAS_KOT_BackupListDestroy(ctx);
+
+    Announce(KOT_STATUS_CACHE_FULL, IdOf(KotTable::Tunnel));
+    for (int i = 0; i < 300; ++i) add(KotTable::IfCb, i % 250);
+    add(KotTable::Tunnel, 1);
+    add(KotTable::IfCb, 1);
+    EXPECT_EQ(TNQ_COR_KOT_ProcReBackupJobExec(job, slice, ctx), TNQ_JOB_DONE);
+    EXPECT_EQ(slice.load, 29u);
+    ASSERT_EQ(kot().backupRecords.Size(), 2u);
+    EXPECT_EQ(kot().backupRecords.First()->type, KotTable::Tunnel);
+    EXPECT_NE(kot().reBackupTimer, 0u);
+}
+
+TEST_F(BackupDb, WithoutSoftResetNothingIsWritten) {
+    Start(false);
+    EXPECT_FALSE(TNQ_BAS_KOT_IsNeedBackup(ctx));
+    EXPECT_EQ(Write(KotTable::IfCb, {1}, {1}), TNQ_OK);
+    EXPECT_EQ(Delete(KotTable::IfCb, {1}), TNQ_OK);
+    EXPECT_EQ(Write(KotTable::IfCb, {}, {1}), TNQ_ERR_FAILED);
+    EXPECT_EQ(service.Open(), nullptr);
+    EXPECT_EQ(service.writes + service.deletes, 0u);
+    EXPECT_TRUE(TNQ_BAS_KOT_IsAllTableEndRecovery(ctx));
+}
+
+TEST_F(BackupDb, QueryMessagesReachOnlyTheCallbacksOfTheirSelect) {
+    Start();
+    const uint32_t dbId = kot().dbId;
+    const uint32_t tunnels = IdOf(KotTable::Tunnel);
+    ASSERT_EQ(TNQ_COR_KOT_QueryProcTreeInsertNode(KotTable::Tunnel, 5, TNQ_COR_KOT_ProcDisplayQueryReady,
+                                                  TNQ_COR_KOT_ProcDisplayQueryFailed,
+                                                  TNQ_COR_KOT_ProcDisplayQueryFinish, ctx),
+              TNQ_OK);
+    EXPECT_EQ(TNQ_COR_KOT_QueryProcTreeInsertNode(KotTable::Tunnel, 5, TNQ_COR_KOT_ProcDisplayQueryReady,
+                                                  TNQ_COR_KOT_ProcDisplayQueryFailed,
+                                                  TNQ_COR_KOT_ProcDisplayQueryFinish, ctx),
+              TNQ_ERR_FAILED);
+
+    EXPECT_EQ(Query(dbId + 1, tunnels, 5, KOT_QUERY_READY), TNQ_ERR_FAILED);
+    EXPECT_EQ(Query(dbId, 999, 5, KOT_QUERY_READY), TNQ_ERR_FAILED);
+    EXPECT_EQ(Query(dbId, tunnels, 6, KOT_QUERY_READY), TNQ_ERR_FAILED);
+    uint32_t reading = 7;
+    TNQ_COR_KOT_GetQueryReadingFlag(KotTable::Tunnel, 5, reading, ctx);
+    EXPECT_EQ(reading, 0u);
+    EXPECT_EQ(Query(dbId, tunnels, 5, KOT_QUERY_READY), TNQ_OK);
+    TNQ_COR_KOT_GetQueryReadingFlag(KotTable::Tunnel, 5, reading, ctx);
+    EXPECT_EQ(reading, 1u);
+    TNQ_COR_KOT_QueryProcTreeDeleteNode(KotTable::Tunnel, 5, ctx);
+    EXPECT_TRUE(kot().queryProcs.Empty());
+}
+
+// Only a recovery's own select may give its table up; a display's slow select must leave the recovery be.
+TEST_F(BackupDb, ASelectWhoseReadyNeverComesGivesUpOnlyARecovery) {
+    Start();
+    TNQ_KOT_TABLE_S& table = kot().Table(KotTable::SrLsp);
+    table.recovery = KotRecovery::Selecting;
+    ASSERT_EQ(TNQ_COR_KOT_QueryProcTreeInsertNode(KotTable::SrLsp, 5, TNQ_COR_KOT_ProcDisplayQueryReady,
+                                                  TNQ_COR_KOT_ProcDisplayQueryFailed,
+                                                  TNQ_COR_KOT_ProcDisplayQueryFinish, ctx),
+              TNQ_OK);
+    Advance(201s);
+    EXPECT_EQ(table.recovery, KotRecovery::Selecting);
+    EXPECT_EQ(kot().queryProcs.Size(), 1u);
+    TNQ_COR_KOT_QueryProcTreeDeleteNode(KotTable::SrLsp, 5, ctx);
+
+    uint32_t select = 0;
+    service.faults.loseReady = true;
+    ASSERT_EQ(TNQ_BAS_KOT_BeginSelect(KotTable::SrLsp, select, ctx), TNQ_OK);
+    ASSERT_EQ(TNQ_COR_KOT_QueryProcTreeInsertNode(KotTable::SrLsp, select, TNQ_COR_KOT_ProcRecoveryQueryReady,
+                                                  TNQ_COR_KOT_ProcRecoveryQueryFailed,
+                                                  TNQ_COR_KOT_ProcRecoveryQueryFinish, ctx),
+              TNQ_OK);
+    Advance(199s);
+    EXPECT_EQ(table.recovery, KotRecovery::Selecting);
+    Advance(2s);
+    EXPECT_EQ(table.recovery, KotRecovery::Ended);
+    EXPECT_TRUE(kot().queryProcs.Empty());
+    EXPECT_TRUE(service.selects.empty());
+}
+
+TEST_F(BackupDb, TheRecoveryMonitorGivesUpWhatIsLeftAndStops) {
+    Start();
+    kot().Table(KotTable::Ring).recovery = KotRecovery::NotBegun;
+    kot().Table(KotTable::SrLsp).recovery = KotRecovery::Reading;
+    TNQ_BAS_KOT_CreateSoftResetRecoverMonitorTimer(ctx);
+    const HOZUN_TIMER monitor = kot().recoverMonitorTimer;
+    ASSERT_NE(monitor, 0u);
+    TNQ_BAS_KOT_CreateSoftResetRecoverMonitorTimer(ctx);
+    EXPECT_EQ(kot().recoverMonitorTimer, monitor);
+    Advance(301s);
+    EXPECT_TRUE(TNQ_BAS_KOT_IsAllTableEndRecovery(ctx));
+    EXPECT_EQ(kot().recoverMonitorTimer, 0u);
+}
+
+}  // namespace
