@@ -396,6 +396,47 @@ TEST_F(Rings, AnApsSwitchIsToldOnceToTheSubscribersOfItsDirection) {
     }
 }
 
+// A static LSP that enters the ring at a sink node counts there, and holds its backup label, granted by the
+// label agent and in the engines under an index of its own, until it goes.
+TEST_F(Rings, AStaticLspThatEntersTheRingCountsAtItsSinkNodeAndHoldsItsBackupLabel) {
+    Configure();
+    constexpr uint32_t kBackupLabel = 6500;
+    cfgi::StaticCrLspRecord lsp{};
+    lsp.lspNameIndex = 7;
+    lsp.lsrRole = 2;
+    lsp.inIfIndex = kWestIf;
+    lsp.outIfIndex = kEastIf;
+    lsp.nextHop = kEastHop;
+    lsp.inLabel = 6000;
+    lsp.outLabel = 6001;
+    lsp.enterRingId = kRing;
+    lsp.enterRingDirect = 1;
+    lsp.enterSinkNodeId = 3;
+    lsp.backupLabel = kBackupLabel;
+    config.ChangeStaticCrLsp(lsp);
+    Settle();
+    const auto refCounts = [&] {
+        std::vector<uint32_t> counts;
+        for (const sim::ConfigAnswer& page :
+             config.Pages(Atom::Query(CLASSID_DIMDYN_RINGSINKINFO, {{1, be32{kRing}}}))) {
+            for (const Payload& sink : page.records) counts.push_back(Be(sink, 4, 4));
+        }
+        return counts;
+    };
+    EXPECT_THAT(refCounts(), ElementsAre(0, 1)) << "sink nodes 1 and 3";
+    EXPECT_TRUE(labelAgent.Holds(kBackupLabel));
+    for (const sim::ForwardingEngine* at : {&engine, &secondEngine}) {
+        EXPECT_EQ(at->tables.IlmsOfLabel(kBackupLabel).size(), 1U) << at->name;
+    }
+
+    config.ChangeStaticCrLsp(lsp, QOB_OP_DELETE);
+    Settle();
+    EXPECT_THAT(refCounts(), ElementsAre(0, 0));
+    EXPECT_FALSE(labelAgent.Holds(kBackupLabel));
+    EXPECT_THAT(engine.tables.IlmsOfLabel(kBackupLabel), testing::IsEmpty());
+    EXPECT_EQ(labelAgent.strayFrees, 0U);
+}
+
 // New labels for a sink node in service move its ring LSPs in place: each keeps its XC index, takes its new
 // in-segment and out-segment, and gives the old ones back without a word to the resource manager.
 TEST_F(Rings, ASinkNodeGivenNewLabelsMovesItsRingLspsWithoutTouchingTheReservation) {
