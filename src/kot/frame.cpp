@@ -8,9 +8,9 @@
 #include <cstring>
 #include <utility>
 
+#include "frame/timers.h"
 #include "kot/database.h"
 #include "kot/kot.h"
-#include "frame/timers.h"
 #include "tnq/log.h"
 #include "tnq/memory.h"
 #include "zok/dru.h"
@@ -257,8 +257,8 @@ Result TNQ_COR_KOT_StatusFsmActCacheFull(const KOT_DB_STATUS_S& record, TNQ_LOCA
 
 Result TNQ_COR_KOT_StatusFsmActCacheReady(const KOT_DB_STATUS_S& record, TNQ_LOCAL_S& ctx) {
     if (!ctx.kot) return TNQ_ERR_FAILED;
-    TNQ_INFO(ctx, "Proc receiving kot cache ready.[dbId:%u tblId:%u result:%u]", Raw(record.dbId),
-             Raw(record.tableId), Raw(record.status));
+    TNQ_INFO(ctx, "Proc receiving kot cache ready.[dbId:%u tblId:%u result:%u]", Raw(record.dbId), Raw(record.tableId),
+             Raw(record.status));
     TNQ_BAS_KOT_SetTableStateByTableId(record.tableId, KOT_STATUS_CACHE_READY, ctx);
     TNQ_COR_KOT_StartRecoverNextTable(ctx);
     StartReBackupTimer(ctx);
@@ -283,8 +283,8 @@ Result TNQ_SCH_KOT_ProcTableOperMsg(const YAX_MSG_S& message, TNQ_LOCAL_S& ctx) 
         TNQ_ERROR(ctx, "Proc table oper response failed.[dbName:%s ret:%#x]", NameText(ctx.kot->dbName).c_str(), read);
     }
     const std::string name = NameText(record.name);
-    TNQ_BAS_KOT_DiagLogf(ctx, "table(%s, id=%u) oper=%u result=%u", name.c_str(), Raw(record.tableId), Raw(record.operation),
-             Raw(record.result));
+    TNQ_BAS_KOT_DiagLogf(ctx, "table(%s, id=%u) oper=%u result=%u", name.c_str(), Raw(record.tableId),
+                         Raw(record.operation), Raw(record.result));
     switch (Raw(record.result)) {
         case KOT_STATUS_TABLE_CREATED:
             if (Result result = TNQ_COR_KOT_StatusFsmActCreateTableSucc(record, ctx); result != TNQ_OK) {
@@ -305,8 +305,8 @@ Result TNQ_SCH_KOT_ProcTableOperMsg(const YAX_MSG_S& message, TNQ_LOCAL_S& ctx) 
 Result TNQ_COR_KOT_StatusFsmActCreateTableSucc(const KOT_TABLE_OPER_S& record, TNQ_LOCAL_S& ctx) {
     if (!ctx.kot) return TNQ_ERR_FAILED;
     const std::string name = NameText(record.name);
-    TNQ_INFO(ctx, "Proc receiving kot table create success.[dbId:%u tblName:%s tblId:%u result:%u]",
-             Raw(record.dbId), name.c_str(), Raw(record.tableId), Raw(record.result));
+    TNQ_INFO(ctx, "Proc receiving kot table create success.[dbId:%u tblName:%s tblId:%u result:%u]", Raw(record.dbId),
+             name.c_str(), Raw(record.tableId), Raw(record.result));
     TNQ_BAS_KOT_SetTableIdByTableName(name.c_str(), record.tableId, ctx);
     TNQ_BAS_KOT_SetTableStateByTableId(record.tableId, static_cast<uint8_t>(Raw(record.result)), ctx);
     TNQ_COR_KOT_StartRecoverNextTable(ctx);

@@ -80,7 +80,9 @@ uint32_t ShareOfRun(uint32_t records) { return std::max<uint32_t>(records * kFul
 
 }  // namespace
 
-bool TNQ_BAS_KOT_IsNeedBackup(const TNQ_LOCAL_S& ctx) { return TNQ_IsMaster(ctx) && TNQ_BAS_KOT_IsSupportSoftreset(ctx); }
+bool TNQ_BAS_KOT_IsNeedBackup(const TNQ_LOCAL_S& ctx) {
+    return TNQ_IsMaster(ctx) && TNQ_BAS_KOT_IsSupportSoftreset(ctx);
+}
 
 Result TNQ_BAS_KOT_UpdateRec(KotTable type, uint16_t keyLength, uint16_t valueLength, const uint8_t* key,
                              const uint8_t* value, TNQ_LOCAL_S& ctx) {
@@ -107,7 +109,7 @@ Result TNQ_BAS_KOT_UpdateRec(KotTable type, uint16_t keyLength, uint16_t valueLe
     if (failed != TNQ_OK) return failed;
     if (result == ZOK_OK) return TNQ_OK;
     TNQ_BAS_KOT_DiagLogf(ctx, "Update record to kot unsuccessful[dbName:%s-uiDbID:%d-uiTableID:%d-enType:%d-ret:%#x]",
-             DbName(kot).c_str(), request.dbId, request.tableId, Raw(type), result);
+                         DbName(kot).c_str(), request.dbId, request.tableId, Raw(type), result);
     TNQ_ERROR(ctx, "Update kot rec failed.[dbId:%u tblId:%u ret:%#x enType:%u]", request.dbId, request.tableId, result,
               Raw(type));
     const Result added = TNQ_BAS_KOT_BackupRecordAdd(type, kKotWrite, keyLength, valueLength, key, value, ctx);
@@ -133,7 +135,7 @@ Result TNQ_BAS_KOT_DeleteRec(KotTable type, uint16_t keyLength, const uint8_t* k
     const ZOK_RESULT result = DeleteNow(type, keyLength, key, ctx);
     if (result == ZOK_OK) return TNQ_OK;
     TNQ_BAS_KOT_DiagLogf(ctx, "Delete Record to kot unsuccessful[dbName:%s-uiDbID:%d-uiTableID:%d-enType:%d-ret:%#x]",
-             DbName(*ctx.kot).c_str(), request.dbId, request.tableId, Raw(type), result);
+                         DbName(*ctx.kot).c_str(), request.dbId, request.tableId, Raw(type), result);
     TNQ_ERROR(ctx, "Delete kot rec failed.[dbId:%u tblId:%u ret:%#x]", request.dbId, request.tableId, result);
     const Result added = TNQ_BAS_KOT_BackupRecordAdd(type, kKotDelete, keyLength, 0, key, nullptr, ctx);
     if (added != TNQ_OK) {

@@ -212,8 +212,8 @@ Result TNQ_BAS_KOT_DropTable(KotTable type, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Drop table begin[uiTableID:%u]", request.tableId);
     const ZOK_RESULT result = KOT_DropTable(request, ctx.self.TnqPid);
     if (result != ZOK_OK) {
-        TNQ_ERROR(ctx, "Drop table failed.[dbId:%u tblId:%u type:%u ret:%#x]", request.dbId, request.tableId,
-                  Raw(type), result);
+        TNQ_ERROR(ctx, "Drop table failed.[dbId:%u tblId:%u type:%u ret:%#x]", request.dbId, request.tableId, Raw(type),
+                  result);
         TNQ_BAS_KOT_CreateTabelRetryTimer(Raw(type), KotTableOper::Drop, ctx);
     }
     return result;
@@ -226,7 +226,7 @@ Result TNQ_COR_KOT_CreateAllTable(TNQ_LOCAL_S& ctx) {
         uint32_t id = 0;
         const Result found = TNQ_BAS_KOT_GetTableID(type, id, ctx);
         TNQ_BAS_KOT_DiagLogf(ctx, "Get Table %u res %u, local state %u", Raw(type), static_cast<uint32_t>(found),
-                 Raw(ctx.kot->Table(type).recovery));
+                             Raw(ctx.kot->Table(type).recovery));
         if (found == TNQ_OK) {
             TNQ_INFO(ctx, "Get table id success.[dbId:%u tblType:%u tbID:%u]", ctx.kot->dbId, Raw(type), id);
             ctx.kot->Table(type).ucTableState = KOT_STATUS_CACHE_READY;

@@ -1,8 +1,9 @@
 // The backup database on a master whose board can restart it in place: the opening of the database,
 // its statuses, its tables, the writes that wait for it and the query messages of its selects.
+#include "kot/database.h"
+
 #include "host/backup_db.h"
 #include "host/board_capability.h"
-#include "kot/database.h"
 #include "kot/kot.h"
 #include "tests/support/component_test.h"
 #include "tnq/job.h"
