@@ -87,7 +87,7 @@ Result ReadConditions(const QOB_ATOM_S& atom, auto apply, TNQ_LOCAL_S& ctx) {
     return TNQ_OK;
 }
 
-Result FillRouterRecord(const TNQ_LSP_CRC_ROUTER_S& router, QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
+Result TNQ_FillRouterCrcErrRecord(const TNQ_LSP_CRC_ROUTER_S& router, QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
     RouterRecord record{};
     record.routerId = router.LsrId;
     record.coefficient = router.Coefficient;
@@ -100,8 +100,8 @@ Result FillRouterRecord(const TNQ_LSP_CRC_ROUTER_S& router, QOB_RESPONSE_S& resp
 }
 
 // The LSP's path routers from the walk's router id on, as many as the page still takes.
-Result RouterCrcErrQuery(const TNQ_LSP_CB_S& lsp, RouterWalk& walk, uint32_t& count, uint32_t pageSize,
-                         QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
+Result TNQ_ProcRouterCrcErrQuery(const TNQ_LSP_CB_S& lsp, RouterWalk& walk, uint32_t& count, uint32_t pageSize,
+                                 QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
     walk.routersLeft = false;
     if (ctx.config.uiGlobalBfdEnable == 0) {
         TNQ_INFO(ctx, "global bfd is not enable");
@@ -124,7 +124,7 @@ Result RouterCrcErrQuery(const TNQ_LSP_CB_S& lsp, RouterWalk& walk, uint32_t& co
             walk.routersLeft = true;
             return TNQ_OK;
         }
-        if (FillRouterRecord(*router, response, ctx) != TNQ_OK) {
+        if (TNQ_FillRouterCrcErrRecord(*router, response, ctx) != TNQ_OK) {
             walk.routerId = router->LsrId;
             return TNQ_ERR;
         }
@@ -194,8 +194,8 @@ Result LeaveCursor(QOB_RESPONSE_S& response, const RouterWalk& walk, TNQ_LOCAL_S
 
 // ---- Fault kinds ----
 
-Result FillFaultRecord(uint32_t interfaceFault, uint32_t transitFault, uint32_t remoteFault, QOB_RESPONSE_S& response,
-                       TNQ_LOCAL_S& ctx) {
+Result TNQ_FillCrcLspFaultInfo(uint32_t interfaceFault, uint32_t transitFault, uint32_t remoteFault,
+                               QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
     const FaultRecord record{0, interfaceFault, transitFault, remoteFault};
     if (const ZOK_RESULT result = QOB_AddRec(response, record, CLASSID_DIMDYN_TNQCRCLSPFAULT); result != ZOK_OK) {
         TNQ_ERROR(ctx, "TNQ_FillCrcLspFaultInfo add record failed[InterfaceFault=%u, TransitFault=%u, RemoteFault=%u]",
@@ -207,7 +207,7 @@ Result FillFaultRecord(uint32_t interfaceFault, uint32_t transitFault, uint32_t 
     return TNQ_OK;
 }
 
-Result TransitLspFaultInfo(const TNQ_LSP_CB_S& lsp, QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
+Result TNQ_GetTransitLspFaultInfo(const TNQ_LSP_CB_S& lsp, QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
     const TNQ_IN_SEGMENT_CB_S* inSeg = TNQ_GetInsegCbByLspCb(lsp, ctx);
     if (!inSeg) {
         TNQ_INFO(ctx, "[GetTransitLspFaultInfo]Lsp insegment is null lspXc=0x%x,lspStat=%u", lsp.LspXcIndex,
@@ -225,12 +225,12 @@ Result TransitLspFaultInfo(const TNQ_LSP_CB_S& lsp, QOB_RESPONSE_S& response, TN
     }
     const uint32_t interfaceFault = crcIf->ucCrcErrFlag == 1 ? 1 : 0;
     if (interfaceFault) TNQ_INFO(ctx, "[GetTransitLspFaultInfo]lsp crc type is interface");
-    FillFaultRecord(interfaceFault, 0, 0, response, ctx);
+    TNQ_FillCrcLspFaultInfo(interfaceFault, 0, 0, response, ctx);
     return TNQ_OK;
 }
 
-Result IngressLspFaultInfo(const TNQ_TUNNEL_CB_S& tunnel, const TNQ_LSP_CB_S& forward, QOB_RESPONSE_S& response,
-                           TNQ_LOCAL_S& ctx) {
+Result TNQ_GetIngressLspFaultInfo(const TNQ_TUNNEL_CB_S& tunnel, const TNQ_LSP_CB_S& forward, QOB_RESPONSE_S& response,
+                                  TNQ_LOCAL_S& ctx) {
     uint8_t forwardRole = 0;
     if (forward.LspXcIndex == tunnel.PriLspXcIndex) {
         forwardRole = 1;
@@ -288,11 +288,11 @@ Result IngressLspFaultInfo(const TNQ_TUNNEL_CB_S& tunnel, const TNQ_LSP_CB_S& fo
             local->Coefficient == rates.PathReportCrcRateCoe && local->Power == rates.PathReportCrcRatePow;
         transitFault = alone ? 0 : 1;
     }
-    FillFaultRecord(interfaceFault, transitFault, remoteFault, response, ctx);
+    TNQ_FillCrcLspFaultInfo(interfaceFault, transitFault, remoteFault, response, ctx);
     return TNQ_OK;
 }
 
-Result CrcLspFaultInfoQuery(uint32_t xcIndex, QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
+Result TNQ_ProcCrcLspFaultInfoQuery(uint32_t xcIndex, QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
     const TNQ_LSP_CB_S* lsp = ctx.lsps.byXcIndex.Find(xcIndex);
     if (!lsp) {
         TNQ_ERROR(ctx, "display cmd not get the lsp cb xcIndex:0x%x", xcIndex);
@@ -302,7 +302,7 @@ Result CrcLspFaultInfoQuery(uint32_t xcIndex, QOB_RESPONSE_S& response, TNQ_LOCA
     switch (lsp->LsrRole) {
         case NodeRole::Transit:
             TNQ_INFO(ctx, "Get transit Crc Lsp FaultInfor ");
-            return TransitLspFaultInfo(*lsp, response, ctx) == TNQ_OK ? TNQ_OK : TNQ_ERR;
+            return TNQ_GetTransitLspFaultInfo(*lsp, response, ctx) == TNQ_OK ? TNQ_OK : TNQ_ERR;
         case NodeRole::Egress: TNQ_INFO(ctx, "The egress lsp cb don't have Crc fault type "); return TNQ_OK;
         case NodeRole::Ingress: {
             TNQ_INFO(ctx, "Get ingress Crc Lsp FaultInfo");
@@ -311,7 +311,7 @@ Result CrcLspFaultInfoQuery(uint32_t xcIndex, QOB_RESPONSE_S& response, TNQ_LOCA
                 TNQ_ERROR(ctx, "The ingress lsp can't get tunnel cb");
                 return TNQ_ERR;
             }
-            if (IngressLspFaultInfo(*tunnel, *lsp, response, ctx) != TNQ_OK) {
+            if (TNQ_GetIngressLspFaultInfo(*tunnel, *lsp, response, ctx) != TNQ_OK) {
                 TNQ_ERROR(ctx, "The ingress lsp get lsp fault info failed!");
                 return TNQ_ERR;
             }
@@ -338,7 +338,7 @@ Result TNQ_ProcQueryCrcErrLspInfo(const YAX_MSG_S& request, const QOB_ATOM_S& at
     for (uint32_t visits = 1; lsp; ++visits) {
         walk.key = lsp->key;
         walk.key.type = LspKeyType::P2p;
-        if (Result result = RouterCrcErrQuery(*lsp, walk, count, pageSize, response, ctx); result != TNQ_OK) {
+        if (Result result = TNQ_ProcRouterCrcErrQuery(*lsp, walk, count, pageSize, response, ctx); result != TNQ_OK) {
             return result;
         }
         if (walk.routersLeft) return LeaveCursor(response, walk, ctx);
@@ -370,5 +370,5 @@ Result TNQ_ProcQueryCrcLspFaultInfo(const YAX_MSG_S&, const QOB_ATOM_S& atom, QO
         TNQ_ERROR(ctx, "queryCrcLspFaultInfo adp crc lsp failed [uiRet = 0x%x]", result);
         return TNQ_ERR;
     }
-    return CrcLspFaultInfoQuery(xcIndex, response, ctx);
+    return TNQ_ProcCrcLspFaultInfoQuery(xcIndex, response, ctx);
 }

@@ -76,7 +76,8 @@ void BlackBox(BlackBoxEvent event, const TNQ_BFD_ACK_S& record, TNQ_LOCAL_S& ctx
 
 // ---- The jobs ----
 
-void UpdateForLsp(TNQ_CRC_IF_CB_S& crcIf, uint32_t keyWord1, TNQ_LSP_CB_S& lsp, bool create, TNQ_LOCAL_S& ctx) {
+void TNQ_ProcCrcBfdUpdateForLsp(TNQ_CRC_IF_CB_S& crcIf, uint32_t keyWord1, TNQ_LSP_CB_S& lsp, bool create,
+                                TNQ_LOCAL_S& ctx) {
     TNQ_DEBUG(ctx, DebugLevel::Lsp,
               "TNQ_DEBUG Process crc bfd update for LSP: IngressLsrId=0x%x, TunnelId=%u, LSPID=%u, XCID=0x%x, "
               "LsrRole=%u, BfdEnableFlag=%u.",
@@ -94,7 +95,7 @@ void UpdateForLsp(TNQ_CRC_IF_CB_S& crcIf, uint32_t keyWord1, TNQ_LSP_CB_S& lsp, 
     }
 }
 
-void GlobalJobSuccess(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
+void TNQ_ProcCrcBfdGlobalJobSuccess(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
     job.ucPhase = TNQ_JOB_OPER_NONE;
     if (job.stJobKey.uiJobType != TNQ_JOB_TYPE_DELETE_CRC_BFD) return;
     // The create that waited starts now, past the start that would defer it again; its slices see the flag clear.
@@ -105,25 +106,25 @@ void GlobalJobSuccess(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
     TNQ_HA_SendBatchTaskEndMsgTommgr({BATCHTASK_CFG_BFD, job.stJobKey.uiKey1}, false, 0, ctx);
 }
 
-Result GlobalJob(TNQ_JOB_CB_S& job, bool create, TNQ_LOCAL_S& ctx) {
+Result TNQ_ProcCrcBfdGlobalJob(TNQ_JOB_CB_S& job, bool create, TNQ_LOCAL_S& ctx) {
     const auto enter = [&](uint32_t ifIndex) {
         TNQ_DEBUG(ctx, DebugLevel::Lsp, "TNQ_DEBUG BFD global crc bfd job: Process if:0x%x. ", ifIndex);
     };
     const auto visit = [&](TNQ_CRC_IF_CB_S& crcIf, TNQ_LSP_CB_S& lsp) {
-        UpdateForLsp(crcIf, TNQ_JOB_KEY_ANY, lsp, create, ctx);
+        TNQ_ProcCrcBfdUpdateForLsp(crcIf, TNQ_JOB_KEY_ANY, lsp, create, ctx);
     };
     if (TNQ_CrcInterfacesSlice(job, enter, visit, ctx) == TNQ_JOB_CONTINUE) return TNQ_JOB_CONTINUE;
-    GlobalJobSuccess(job, ctx);
+    TNQ_ProcCrcBfdGlobalJobSuccess(job, ctx);
     return TNQ_JOB_DONE;
 }
 
-Result InterfaceJob(TNQ_JOB_CB_S& job, bool create, TNQ_LOCAL_S& ctx) {
+Result TNQ_ProcCrcBfdIfJob(TNQ_JOB_CB_S& job, bool create, TNQ_LOCAL_S& ctx) {
     const uint32_t ifIndex = job.stJobKey.uiKey1;
     if (!ctx.tunnels.crcInterfaces.Find(ifIndex)) return TNQ_JOB_DONE;
     TNQ_DEBUG(ctx, DebugLevel::Lsp, "TNQ_DEBUG BFD if crc bfd job: Process if:0x%x. ", ifIndex);
     uint32_t count = 0;
     const auto visit = [&](TNQ_CRC_IF_CB_S& crcIf, TNQ_LSP_CB_S& lsp) {
-        UpdateForLsp(crcIf, ifIndex, lsp, create, ctx);
+        TNQ_ProcCrcBfdUpdateForLsp(crcIf, ifIndex, lsp, create, ctx);
     };
     return TNQ_CrcMembersSlice(ifIndex, job.cursor, count, visit, ctx);
 }
@@ -181,7 +182,8 @@ bool TNQ_IsCrcBfdNeedDelete(TNQ_CRC_IF_CB_S& crcIf, const TNQ_LSP_CB_S& lsp, TNQ
 
 Result TNQ_ProcCrcBfdJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
     const bool create = job.stJobKey.uiJobType == TNQ_JOB_TYPE_CREATE_CRC_BFD;
-    return job.stJobKey.uiKey1 == TNQ_JOB_KEY_ANY ? GlobalJob(job, create, ctx) : InterfaceJob(job, create, ctx);
+    return job.stJobKey.uiKey1 == TNQ_JOB_KEY_ANY ? TNQ_ProcCrcBfdGlobalJob(job, create, ctx)
+                                                  : TNQ_ProcCrcBfdIfJob(job, create, ctx);
 }
 
 // ---- The agent's answers ----
