@@ -248,6 +248,9 @@ struct GfdPeer : TNQ_COMP_INFO_S {
     Channel gfdi;
     BlockedBfdList blockedLspSessions;
     BlockedBfdList blockedCrcSessions;
+    // The sequence numbers that the last BATCH_UPDATE_BEGIN and BATCH_UPDATE_END went out with.
+    uint32_t smoothBeginNumber;
+    uint32_t smoothEndNumber;
 };
 
 struct GtpoamPeer : TNQ_COMP_INFO_S {

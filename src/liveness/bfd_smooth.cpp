@@ -30,6 +30,18 @@ void BeginRound(GfdPeer& bfd, SmoothReason reason, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "BFD smooth status change to %d", Raw(bfd.ucSmoothState));
 }
 
+// A round that a new request ended may still be answered. Its answers carry the sequence number that its
+// BEGIN or END went out with, and must not complete those of the round under way: an END completed so would
+// never be sent again, and the agent would wait for it. An answer without a number is taken as it comes.
+bool IsStale(Bytes message, uint32_t sent, uint8_t msgType, TNQ_LOCAL_S& ctx) {
+    const uint32_t number = Load<BFDI_MSG_HEADER_S>(message).uiSeqNum;
+    if (number == 0 || number == sent) return false;
+    ++ctx.liveness.bfdSmooth.staleAnswers;
+    TNQ_BFDI_ERROR(ctx, ErrorType::WrongHaState, msgType,
+                   "The answer [uiSeqNum = %u] is not that of the smooth msg sent [uiSeqNum = %u].", number, sent);
+    return true;
+}
+
 }  // namespace
 
 void TNQ_ClearBfdSmthMsgAndTimer(GfdPeer& bfd, TNQ_LOCAL_S& ctx) {
@@ -108,6 +120,7 @@ Result TNQ_ProcBfdSmoothBeginAck(Bytes message, TNQ_LOCAL_S& ctx) {
                        "Smth state(%d) is err while proc bfd Smth begin ack.", Raw(bfd.ucSmoothState));
         return TNQ_ERR;
     }
+    if (IsStale(message, bfd.smoothBeginNumber, MSG_BFDI_TYPE_BATCH_UPDATE_BEGIN, ctx)) return TNQ_ERR;
     if (TNQ_VerifyBfdiSmoothMsg(kOperBatchBegin, ctx) != TNQ_OK) return TNQ_ERR;
     if (Result result = TNQ_CheckBfdSmoothReturnCode(message, ctx); result != TNQ_OK) {
         TNQ_ERROR(ctx, "Can not start smooth with bfd");
@@ -157,6 +170,7 @@ Result TNQ_ProcBfdSmoothEndAck(Bytes message, TNQ_LOCAL_S& ctx) {
         TNQ_ERROR(ctx, "decode bfdi smooth end ack msg failed");
         return TNQ_ERR_MSG_LENGTH;
     }
+    if (IsStale(message, bfd.smoothEndNumber, MSG_BFDI_TYPE_BATCH_UPDATE_END, ctx)) return TNQ_ERR;
     if (TNQ_VerifyBfdiSmoothMsg(kOperBatchEnd, ctx) != TNQ_OK) return TNQ_ERR;
     TNQ_SetVeriEndTime(bfd, ctx);
     Change(bfd, ACTIVE_SMOOTH_STATE_FINISHED, ctx);

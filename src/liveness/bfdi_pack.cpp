@@ -394,5 +394,7 @@ Result TNQ_PackBfdiMsgSmooth(Channel channel, const TNQ_PACK_MSG_PARA_S& pack, T
     uint32_t number = 1;
     if (QWIXT_GetCurrSN(channel, kBatchSpace, number) != QWIXT_OK) number = 1;
     TNQ_EncodeBfdiHeader(out, static_cast<uint8_t>(pack.usMsgType), 0, number);
+    GfdPeer& bfd = ctx.peers.gfd;
+    (pack.usMsgType == MSG_BFDI_TYPE_BATCH_UPDATE_BEGIN ? bfd.smoothBeginNumber : bfd.smoothEndNumber) = number;
     return TNQ_OK;
 }

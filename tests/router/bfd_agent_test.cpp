@@ -121,6 +121,26 @@ TEST_F(BfdAgentTest, ABatchWithAGapIsToldOfAndSentAgain) {
     EXPECT_FALSE(bfdAgent.IsSmoothing());
 }
 
+// The agent asks again before the answer to the first round's end has come, and the second round's end is lost:
+// that late answer does not stand in for the one the second end is waiting for, so the end is sent again and
+// the agent's smoothing ends.
+TEST_F(BfdAgentTest, ALateAnswerToAnEarlierRoundsEndLeavesTheEndUnderWayToBeSentAgain) {
+    AddTunnels(3);
+    const Link endAnswers{
+        .from = bfdAgent.id, .interface = Interface::Bfdi, .type = bfdi::MSG_BFDI_TYPE_BATCH_UPDATE_END};
+    bus.Hold(endAnswers);
+    bfdAgent.RequestSmoothing();
+    Settle();
+    bus.Drop({.to = bfdAgent.id, .interface = Interface::Bfdi, .type = bfdi::MSG_BFDI_TYPE_BATCH_UPDATE_END});
+    bfdAgent.RequestSmoothing();
+    Settle();
+    bus.Resume(endAnswers);
+    Advance(30s);
+    EXPECT_EQ(ctx.liveness.bfdSmooth.staleAnswers, 1u);
+    EXPECT_FALSE(bfdAgent.IsSmoothing());
+    EXPECT_EQ(Held(), Wanted());
+}
+
 // While full, the agent fails what a batch names anew and says which; with room again they all go, newest first.
 TEST_F(BfdAgentTest, WhatAFullAgentFailedGoesAgainNewestFirstOnceItHasRoom) {
     AddTunnels(3, false);

@@ -21,6 +21,7 @@ struct BfdSmoothCounters {
     uint32_t refusedVerifications;  // asked for while a smoothing ran
     uint32_t untimelyAnswers;       // BEGIN or END answers in the wrong state
     uint32_t busyAgent;             // BEGIN answered with code 5
+    uint32_t staleAnswers;          // BEGIN or END answers that carry the number of an earlier round's
     uint32_t idleCancels;           // verify cancels without a verification
     uint32_t failedBeginCancels;
     uint32_t failedDataCancels;
