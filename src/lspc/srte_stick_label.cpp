@@ -214,8 +214,14 @@ void TNQ_ProcUpdateStickLabelInfo(const TNQ_COMMON_LSP_MSG_S& request, TNQ_STICK
              request.uiPlspId, request.uiStickLabel, stick.StickLabel, stick.LocalAllocFlag);
     const uint32_t wanted = request.uiStickLabel;
     if (wanted != stick.StickLabel) {
+        // TEM names a label of its own for a PLSP id whose block still waits for one from the label agent: TEM
+        // gave that block up and its delete was lost. The block goes as a delete by PLSP id takes it, and its
+        // grant, when it comes, is given back; the request then makes a block of TEM's label.
         if (stick.StickLabel == 0) {
-            TNQ_REPORT_FAULT("stick label %u given while one is asked for PLSP id %u", wanted, stick.PLspId);
+            TNQ_INFO(ctx, "[STICK-LABEL] Stick label %u given while one is asked for PLSP id %u, ask no longer.",
+                     wanted, stick.PLspId);
+            TNQ_DeleteLocalResSrTeStickLabel(stick, ctx);
+            TNQ_ProcessUpdSrTeStickLabel(request, ctx);
             return;
         }
         const bool keepOurs = stick.LocalAllocFlag && (wanted == 0 || request.ucLocalAllocFlag == 1);

@@ -383,6 +383,29 @@ TEST_F(SegmentRouting, AGrantOfALabelThatAnotherBlockHoldsIsGivenBackAndRefusedT
     EXPECT_EQ(engine.tables.labelStacks.All().front().labels[0], 100U);
 }
 
+// TEM gave up a stick label that waited for its label, but the delete was lost; it adds the PLSP id again with
+// a label of its own. That one is installed, and the grant that comes for the old block is given back.
+TEST_F(SegmentRouting, AnOwnLabelForAPlspIdThatStillWaitsForOneReplacesTheWaitingBlock) {
+    bus.Hold(labelAnswers);
+    AddStickLabel(0, kPlspId, {100});
+    ASSERT_EQ(StickLabelOf(kPlspId)->StickLabelStatus, TNQ_LABEL_STATUS_APPLY);
+    bus.Drop({.from = tem.id, .type = MSG_TNQI_DELETE});
+    DeleteStickLabel(kPlspId, true);
+    AddStickLabel(kOwnStickLabel, kPlspId, {200});
+
+    const TNQ_STICK_LABEL_CB_S* stick = StickLabelOf(kPlspId);
+    ASSERT_TRUE(stick);
+    EXPECT_EQ(std::tuple(stick->StickLabel, stick->StickLabelStatus),
+              std::tuple(kOwnStickLabel, TNQ_LABEL_STATUS_READY));
+    ASSERT_EQ(engine.tables.srTeIlms.size(), 1U);
+    EXPECT_EQ(engine.tables.srTeIlms.All().front().uiInLabel, kOwnStickLabel);
+    bus.Resume(labelAnswers);
+    Settle();
+    EXPECT_EQ(labelAgent.Count(), 0U) << "the grant for the waiting block is given back";
+    EXPECT_EQ(StickLabelOf(kPlspId)->StickLabel, kOwnStickLabel);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 TEST_F(SegmentRouting, AStickLabelWithNeitherLabelNorIdIsRefused) {
     AddStickLabel(0, 0, {});
     EXPECT_THAT(Codes(tem.stickAnswers), ElementsAre(2));
