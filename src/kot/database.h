@@ -56,6 +56,10 @@ enum class KotTableOper : uint16_t { Create = 1, Drop = 2 };
 Result TNQ_BAS_KOT_CreateTabelRetryTimer(uint32_t type, KotTableOper operation, TNQ_LOCAL_S& ctx);
 Result TNQ_BAS_KOT_DeleteTabelRetryTimer(uint32_t type, TNQ_LOCAL_S& ctx);
 
+// What a writer answers for an object whose record it will not write, such as one too long for its table:
+// retrying cannot help, so a walk passes over it.
+inline constexpr Result TNQ_KOT_DECLINED = 4401;
+
 // Record writes and deletes. A refused one waits in the backup-record list, and while that list holds
 // anything, new ones join its tail.
 bool TNQ_BAS_KOT_IsNeedBackup(const TNQ_LOCAL_S& ctx);

@@ -37,6 +37,8 @@ Result TNQ_COR_KOT_ProcSoftResetRecoverMonitorTimer(const TNQ_TIMER_PARA_S& para
 
 // Only static and ring LSPs are stored.
 Result TNQ_COR_KOT_BackupLspXc(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
+// `rewrite` writes past the records that wait for the database, as the walk that writes every record again does.
+Result TNQ_COR_KOT_BackupLspXc(const TNQ_LSP_CB_S& lsp, bool rewrite, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_DeleteLspXc(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
 
 // The records of rings: the ring's bandwidth state and resource alarms, each APS direction, each configured OAM
@@ -72,6 +74,7 @@ DisplayHandler TNQ_ProcQueryKotSrLsp;
 DisplayHandler TNQ_ProcQueryKotStickLabel;
 
 Result TNQ_COR_KOT_BackupTunnelCb(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_BackupTunnelCb(const TNQ_TUNNEL_CB_S& tunnel, bool rewrite, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_BackupTnlGrp(const TNQ_TUNNEL_GROUP_CB_S& group, uint32_t tableOper, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_DeleteTnlGrp(const TNQ_TUNNEL_GROUP_CB_S& group, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_DeleteTunnelCb(const TNQ_TUNNEL_KEY_S& key, TNQ_LOCAL_S& ctx);
@@ -79,6 +82,7 @@ Result TNQ_COR_KOT_DeleteTunnelCb(const TNQ_TUNNEL_KEY_S& key, TNQ_LOCAL_S& ctx)
 Result TNQ_COR_KOT_BackupSrLsp(const TNQ_LSP_CB_S& lsp, bool rewrite, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_DeleteSrLsp(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_BackupEgressOam(const TNQ_EGRESS_OAM_NODE_S& node, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_BackupEgressOam(const TNQ_EGRESS_OAM_NODE_S& node, bool rewrite, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_DeleteEgressOam(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
 // `rewrite` for the walk that writes every record again.
 Result TNQ_COR_KOT_BackupStickLabel(const TNQ_STICK_LABEL_CB_S& stickLabel, bool rewrite, TNQ_LOCAL_S& ctx);
@@ -96,6 +100,7 @@ Result TNQ_KOT_PreProcLspXcRecoverForSoftReset(TNQ_COMMON_LSP_MSG_S& request, TN
 Result TNQ_COR_KOT_BackupBiSlspInfo(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx);
 void TNQ_COR_KOT_DeleteBiSlspInfo(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_BackupStaticCrLspInfo(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_BackupStaticCrLspInfo(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, bool rewrite, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_DeleteStaticCrLspInfo(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_BackupSlspReq(const TNQ_SLSPM_REQ_NODE_S& node, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_DeleteSlspReq(const TNQ_SLSPM_REQ_NODE_S& node, TNQ_LOCAL_S& ctx);

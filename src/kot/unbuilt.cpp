@@ -14,9 +14,6 @@ Result TNQ_COR_KOT_ProcSmoothJobExec(TNQ_JOB_CB_S&, const ZOK_JOB_SLICE_S&, TNQ_
 Result TNQ_COR_KOT_ProcDisplayTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_COR_KOT_ProcBatchBackUpTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
-Result TNQ_COR_KOT_BackupLspXc(const TNQ_LSP_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_COR_KOT_DeleteLspXc(const TNQ_LSP_KEY_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-
 Result TNQ_COR_KOT_TableSquenceQueueInit(TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_COR_KOT_StartRecoverNextTable(TNQ_LOCAL_S&) { return TNQ_OK; }
 void TNQ_InitWarmResetStatisticInfo(TNQ_LOCAL_S&) {}
@@ -34,24 +31,14 @@ TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryKotTnlInfo)
 TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryKotSrLsp)
 TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryKotStickLabel)
 
-Result TNQ_COR_KOT_BackupTunnelCb(const TNQ_TUNNEL_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_COR_KOT_BackupTnlGrp(const TNQ_TUNNEL_GROUP_CB_S&, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_COR_KOT_DeleteTnlGrp(const TNQ_TUNNEL_GROUP_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_COR_KOT_DeleteTunnelCb(const TNQ_TUNNEL_KEY_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_COR_KOT_BackupSrLsp(const TNQ_LSP_CB_S&, bool, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_COR_KOT_DeleteSrLsp(const TNQ_LSP_KEY_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_COR_KOT_BackupEgressOam(const TNQ_EGRESS_OAM_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_COR_KOT_DeleteEgressOam(const TNQ_LSP_KEY_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_COR_KOT_BackupStickLabel(const TNQ_STICK_LABEL_CB_S&, bool, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_COR_KOT_DeleteStickLabel(const TNQ_STICK_LABEL_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 Result TNQ_KOT_NotifyOneTblRecoverEnd(TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_COR_KOT_BackupIfcb(const TNQ_IF_CB_S&, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_COR_KOT_DeleteIfcb(const TNQ_IF_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_COR_KOT_BackupBiSlspInfo(const TNQ_SLSPM_BISTATICLSP_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 void TNQ_COR_KOT_DeleteBiSlspInfo(const TNQ_SLSPM_BISTATICLSP_S&, TNQ_LOCAL_S&) {}
-Result TNQ_COR_KOT_BackupStaticCrLspInfo(const TNQ_SLSPM_STATIC_CRLSP_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_COR_KOT_DeleteStaticCrLspInfo(const TNQ_SLSPM_STATIC_CRLSP_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_COR_KOT_BackupSlspReq(const TNQ_SLSPM_REQ_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_COR_KOT_DeleteSlspReq(const TNQ_SLSPM_REQ_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_COR_KOT_BackupRingAps(const TNQ_SLSPM_RING_APS_S&, RingDirection, bool, TNQ_LOCAL_S&) { return TNQ_OK; }
