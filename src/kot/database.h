@@ -5,6 +5,7 @@
 #include "kot/control_block.h"
 #include "tnq/context.h"
 #include "tnq/timer.h"
+#include "zok/job.h"
 
 struct TNQ_JOB_CB_S;
 
@@ -122,8 +123,20 @@ Result TNQ_COR_KOT_StartSmoothNextTable(TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_CreateDisplayQueryJob(KotTable type, uint32_t select, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_EndDisplayQuery(const KOT_QUERY_S& query, TNQ_LOCAL_S& ctx);
 
-// Batch backup.
+// Batch backup. An overflow of the waiting records drops them all, since the batch rewrites everything.
+Result TNQ_BAS_KOT_RestartBatchBackupForOverflow(TNQ_LOCAL_S& ctx);
 Result TNQ_BAS_KOT_BatchBackupQueueInit(TNQ_LOCAL_S& ctx);
+void TNQ_BAS_KOT_RefreshBatchBackupTimer(uint32_t periodMs, TNQ_LOCAL_S& ctx);
+bool TNQ_COR_KOT_IsAllTableWriteReady(TNQ_LOCAL_S& ctx);
+// The walks of rings, SR LSPs and stick labels; `written` counts the records of the run over all walks.
+Result TNQ_COR_KOT_ProcBatchBackupRingCb(TNQ_KOT_BATCH_NODE_S& node, uint32_t& written, const ZOK_JOB_SLICE_S& slice,
+                                         TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_ProcBatchBackupSrLsp(TNQ_KOT_BATCH_NODE_S& node, uint32_t& written, const ZOK_JOB_SLICE_S& slice,
+                                        TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_ProcBatchBackupStickLabel(TNQ_KOT_BATCH_NODE_S& node, uint32_t& written,
+                                             const ZOK_JOB_SLICE_S& slice, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_ProcOneNode(TNQ_KOT_BATCH_NODE_S& node, uint32_t& written, const ZOK_JOB_SLICE_S& slice,
+                               TNQ_LOCAL_S& ctx);
 void TNQ_BAS_KOT_BatchBackupQueueDestroy(TNQ_LOCAL_S& ctx);
 Result TNQ_BAS_KOT_DeleteBatchBackupTimer(TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_CreateBatchBackupJob(TNQ_LOCAL_S& ctx);

@@ -182,7 +182,7 @@ Result TNQ_BAS_KOT_BackupRecordAdd(KotTable type, uint8_t operation, uint16_t ke
                                    const uint8_t* key, const uint8_t* value, TNQ_LOCAL_S& ctx) {
     if (!Usable(type, key, keyLength, ctx)) return TNQ_ERR_FAILED;
     TNQ_KOT_CB_S& kot = *ctx.kot;
-    if (kot.backupRecords.Size() > kMaxBackupRecords) return TNQ_BAS_KOT_CreateBatchBackupTimer(ctx);
+    if (kot.backupRecords.Size() > kMaxBackupRecords) return TNQ_BAS_KOT_RestartBatchBackupForOverflow(ctx);
     if (operation == kKotWrite && !value) return 1;
 
     std::span<uint8_t> valueCopy;

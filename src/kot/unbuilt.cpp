@@ -6,13 +6,10 @@
 
 // kot.h
 bool TNQ_COR_KOT_HasRecoveredAnything(const TNQ_LOCAL_S&) { return false; }
-Result TNQ_BAS_KOT_CreateBatchBackupTimer(TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_COR_KOT_ProcRecoveryJobExec(TNQ_JOB_CB_S&, const ZOK_JOB_SLICE_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
 Result TNQ_COR_KOT_ProcDisplayQueryJobExec(TNQ_JOB_CB_S&, const ZOK_JOB_SLICE_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
-Result TNQ_COR_KOT_ProcBatchBackupJobExec(TNQ_JOB_CB_S&, const ZOK_JOB_SLICE_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
 Result TNQ_COR_KOT_ProcSmoothJobExec(TNQ_JOB_CB_S&, const ZOK_JOB_SLICE_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
 Result TNQ_COR_KOT_ProcDisplayTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_COR_KOT_ProcBatchBackUpTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 Result TNQ_COR_KOT_TableSquenceQueueInit(TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_COR_KOT_StartRecoverNextTable(TNQ_LOCAL_S&) { return TNQ_OK; }
@@ -60,7 +57,12 @@ Result TNQ_COR_KOT_ProcSmoothQueryFinish(const KOT_QUERY_S&, TNQ_LOCAL_S&) { ret
 Result TNQ_COR_KOT_StartSmoothNextTable(TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_COR_KOT_CreateDisplayQueryJob(KotTable, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_COR_KOT_EndDisplayQuery(const KOT_QUERY_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_BAS_KOT_BatchBackupQueueInit(TNQ_LOCAL_S&) { return TNQ_OK; }
-void TNQ_BAS_KOT_BatchBackupQueueDestroy(TNQ_LOCAL_S&) {}
-Result TNQ_BAS_KOT_DeleteBatchBackupTimer(TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_COR_KOT_CreateBatchBackupJob(TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_COR_KOT_ProcBatchBackupRingCb(TNQ_KOT_BATCH_NODE_S&, uint32_t&, const ZOK_JOB_SLICE_S&, TNQ_LOCAL_S&) {
+    return TNQ_OK;
+}
+Result TNQ_COR_KOT_ProcBatchBackupSrLsp(TNQ_KOT_BATCH_NODE_S&, uint32_t&, const ZOK_JOB_SLICE_S&, TNQ_LOCAL_S&) {
+    return TNQ_OK;
+}
+Result TNQ_COR_KOT_ProcBatchBackupStickLabel(TNQ_KOT_BATCH_NODE_S&, uint32_t&, const ZOK_JOB_SLICE_S&, TNQ_LOCAL_S&) {
+    return TNQ_OK;
+}

@@ -1,7 +1,8 @@
 // The records of the core tables as the database stores them, and their writers.
+#include "kot/core_records.h"
+
 #include "host/backup_db.h"
 #include "host/board_capability.h"
-#include "kot/core_records.h"
 #include "kot/kot.h"
 #include "tests/support/component_test.h"
 #include "tests/support/hex.h"

@@ -5,7 +5,9 @@
 #include "host/backup_db.h"
 #include "host/board_capability.h"
 #include "kot/kot.h"
+#include "store/interface.h"
 #include "tests/support/component_test.h"
+#include "tests/support/hex.h"
 #include "tnq/job.h"
 
 namespace {
@@ -316,6 +318,79 @@ TEST_F(BackupDb, TheRecoveryMonitorGivesUpWhatIsLeftAndStops) {
     Advance(301s);
     EXPECT_TRUE(TNQ_BAS_KOT_IsAllTableEndRecovery(ctx));
     EXPECT_EQ(kot().recoverMonitorTimer, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+class BatchBackup : public BackupDb {
+protected:
+    BatchBackup() { Start(); }
+
+    Result Run() {
+        slice = {};
+        return TNQ_COR_KOT_ProcBatchBackupJobExec(job, slice, ctx);
+    }
+
+    TNQ_JOB_CB_S job{};
+    ZOK_JOB_SLICE_S slice{};
+};
+
+TEST_F(BatchBackup, EmptyTablesAreAllDoneInTheFirstRun) {
+    ASSERT_EQ(TNQ_BAS_KOT_CreateBatchBackupTimer(ctx), TNQ_OK);
+    EXPECT_EQ(kot().batchQueue.Size(), TNQ_KOT_TABLE_COUNT);
+    EXPECT_NE(kot().batchBackupTimer, 0u);
+    EXPECT_EQ(Run(), TNQ_JOB_DONE);
+    EXPECT_EQ(slice.load, 1u);
+    EXPECT_TRUE(kot().batchQueue.Empty());
+    EXPECT_EQ(kot().batchBackupTimer, 0u);
+}
+
+TEST_F(BatchBackup, ARunWritesAtMost1024AndTheNextGoesOnFromThere) {
+    for (uint32_t ifIndex = 1; ifIndex <= 1500; ++ifIndex) ASSERT_NE(TNQ_CreateIfCb(ifIndex, ctx), nullptr);
+    TNQ_BAS_KOT_CreateBatchBackupTimer(ctx);
+    EXPECT_EQ(Run(), TNQ_JOB_CONTINUE);
+    EXPECT_EQ(slice.load, 100u);
+    EXPECT_EQ(Stored(KotTable::IfCb).records.size(), 1024u);
+    EXPECT_EQ(Run(), TNQ_JOB_DONE);
+    EXPECT_EQ(slice.load, 476u * 100 / 1024);
+    EXPECT_EQ(Stored(KotTable::IfCb).records.size(), 1500u);
+}
+
+TEST_F(BatchBackup, ARefusedRecordHoldsTheBatchWhereItStood) {
+    for (uint32_t ifIndex = 1; ifIndex <= 3; ++ifIndex) ASSERT_NE(TNQ_CreateIfCb(ifIndex, ctx), nullptr);
+    TNQ_BAS_KOT_CreateBatchBackupTimer(ctx);
+    service.faults.refuseWrites = true;
+    EXPECT_EQ(Run(), TNQ_JOB_DONE);
+    EXPECT_EQ(kot().batchQueue.Size(), TNQ_KOT_TABLE_COUNT);
+    EXPECT_TRUE(kot().batchQueue.First()->resumes);
+    EXPECT_NE(kot().batchBackupTimer, 0u);
+    service.faults.refuseWrites = false;
+    Advance(16s);
+    EXPECT_EQ(Stored(KotTable::IfCb).records.size(), 3u);
+    EXPECT_TRUE(kot().batchQueue.Empty());
+    EXPECT_EQ(kot().batchBackupTimer, 0u);
+}
+
+// The walk of tunnels writes only bidirectional ones, so a waiting record of any other must outlive the start.
+TEST_F(BatchBackup, AStartKeepsTheWaitingRecordsThatNoWalkWillWriteAndAnOverflowDropsAll) {
+    const auto add = [&](KotTable type, std::vector<uint8_t> key) {
+        ASSERT_EQ(TNQ_BAS_KOT_BackupRecordAdd(type, kKotDelete, key.size(), 0, key.data(), nullptr, ctx), TNQ_OK);
+    };
+    add(KotTable::IfCb, Hex("00540004 00000001"));
+    add(KotTable::Tunnel, Hex("0009000c 0a000001 00070000 0a000002"));
+    add(KotTable::IfCb, Hex("00540004 00000002"));
+    TNQ_BAS_KOT_CreateBatchBackupTimer(ctx);
+    ASSERT_EQ(kot().backupRecords.Size(), 1u);
+    EXPECT_EQ(kot().backupRecords.First()->type, KotTable::Tunnel);
+
+    for (uint32_t i = kot().backupRecords.Size(); i <= 100000; ++i) add(KotTable::IfCb, Hex("00540004 00000003"));
+    EXPECT_EQ(kot().backupRecords.Size(), 100001u);
+    const uint8_t key[] = {0, 0x54, 0, 4, 0, 0, 0, 4};
+    EXPECT_EQ(TNQ_BAS_KOT_BackupRecordAdd(KotTable::IfCb, kKotDelete, sizeof(key), 0, key, nullptr, ctx), TNQ_OK);
+    EXPECT_TRUE(kot().backupRecords.Empty());
+    EXPECT_EQ(kot().batchQueue.Size(), TNQ_KOT_TABLE_COUNT);
 }
 
 }  // namespace

@@ -1,0 +1,291 @@
+// The batch backup: every table rewritten from the live objects, table by table, in job runs of at
+// most 1024 records, after which smoothing deletes the stored records that no live object confirms.
+// It starts when the database service asks for it, when the aging of stale objects has ended, and
+// when the list of waiting records overflows. Each table's walk keeps the key at which it resumes;
+// a record that the database refuses ends the run, and a later run resumes at that object.
+//
+// The walks pass over objects that their tables do not store, and a run bounds those too, so that a
+// tree of RSVP LSPs is not walked whole in one run. A batch that starts for any reason but an overflow
+// keeps the waiting records of objects that no walk will write.
+#include <cstring>
+
+#include "frame/jobs.h"
+#include "frame/timers.h"
+#include "ha/backup_codec.h"
+#include "kot/database.h"
+#include "kot/kot.h"
+#include "tnq/interface.h"
+#include "tnq/log.h"
+#include "tnq/lsp.h"
+#include "tnq/memory.h"
+#include "tnq/oam.h"
+#include "tnq/static_lsp.h"
+#include "tnq/tunnel.h"
+#include "tnq/tunnel_group.h"
+
+namespace {
+
+constexpr uint32_t kBatchPeriodMs = 5000;
+constexpr uint32_t kBatchRetryPeriodMs = 15000;
+constexpr uint32_t kRecordsPerRun = 1024;
+constexpr uint32_t kPassesPerRun = 8 * kRecordsPerRun;
+constexpr uint32_t kFullRun = 100;
+
+uint32_t ShareOfRun(uint32_t records) { return std::max<uint32_t>(records * kFullRun / kRecordsPerRun, 1); }
+
+// What a run has done so far, over all its walks.
+struct RunCount {
+    uint32_t written = 0;
+    uint32_t passed = 0;
+    bool Full() const { return written >= kRecordsPerRun || passed >= kPassesPerRun; }
+};
+
+template <class Key>
+void SaveResume(TNQ_KOT_BATCH_NODE_S& node, const Key& key) {
+    static_assert(sizeof(Key) <= sizeof(node.resume) && std::is_trivially_copyable_v<Key>);
+    std::memcpy(node.resume, &key, sizeof(key));
+    node.resumes = true;
+}
+
+template <class Key>
+Key LoadResume(const TNQ_KOT_BATCH_NODE_S& node) {
+    Key key{};
+    std::memcpy(&key, node.resume, sizeof(key));
+    return key;
+}
+
+// Walks a tree from the node's resume key. `stores` tells an object that the table keeps from one passed
+// over; `write` writes it again.
+template <class TreeType, class KeyOf, class Stores, class Write>
+Result WalkTree(const TreeType& tree, TNQ_KOT_BATCH_NODE_S& node, RunCount& count, KeyOf keyOf, Stores stores,
+                Write write) {
+    using Key = std::remove_cvref_t<decltype(keyOf(*tree.First()))>;
+    auto* at = node.resumes ? tree.FindOrNext(LoadResume<Key>(node)) : tree.First();
+    for (; at; at = tree.Next(*at)) {
+        if (count.Full()) {
+            SaveResume(node, keyOf(*at));
+            return TNQ_JOB_CONTINUE;
+        }
+        if (!stores(*at)) {
+            ++count.passed;
+            continue;
+        }
+        const Result result = write(*at);
+        if (result == TNQ_KOT_DECLINED) {
+            ++count.passed;
+            continue;
+        }
+        if (result != TNQ_OK) {
+            SaveResume(node, keyOf(*at));
+            return result;
+        }
+        ++count.written;
+    }
+    node.resumes = false;
+    return TNQ_OK;
+}
+
+bool IsStaticKey(LspKeyType type) {
+    return type == LspKeyType::BiStatic || type == LspKeyType::StaticCr || type == LspKeyType::Ring;
+}
+
+bool IsBidirectional(const TNQ_TUNNEL_CB_S& tunnel) { return (tunnel.TnnlType & TNQ_TNNL_TYPE_BIDIRECTIONAL) != 0; }
+
+constexpr auto kAll = [](const auto&) { return true; };
+
+Result WalkTunnels(const TunnelsByKey& tree, TNQ_KOT_BATCH_NODE_S& node, RunCount& count, TNQ_LOCAL_S& ctx) {
+    return WalkTree(
+        tree, node, count, [](const TNQ_TUNNEL_CB_S& tunnel) { return tunnel.TunnelKey; }, IsBidirectional,
+        [&](const TNQ_TUNNEL_CB_S& tunnel) { return TNQ_COR_KOT_BackupTunnelCb(tunnel, true, ctx); });
+}
+
+Result WalkEgressOam(TNQ_KOT_BATCH_NODE_S& node, RunCount& count, TNQ_LOCAL_S& ctx) {
+    return WalkTree(
+        ctx.lsps.egressOam, node, count, [](const TNQ_EGRESS_OAM_NODE_S& oam) { return oam.key; },
+        [](const TNQ_EGRESS_OAM_NODE_S& oam) { return IsStaticKey(oam.key.type); },
+        [&](const TNQ_EGRESS_OAM_NODE_S& oam) { return TNQ_COR_KOT_BackupEgressOam(oam, true, ctx); });
+}
+
+Result WalkTable(TNQ_KOT_BATCH_NODE_S& node, RunCount& count, const ZOK_JOB_SLICE_S& slice, TNQ_LOCAL_S& ctx) {
+    switch (node.type) {
+        case KotTable::IfCb:
+            return WalkTree(
+                ctx.lsps.interfaces, node, count, [](const TNQ_IF_CB_S& ifCb) { return ifCb.IfIndex; }, kAll,
+                [&](const TNQ_IF_CB_S& ifCb) { return TNQ_COR_KOT_BackupIfcb(ifCb, 1, ctx); });
+        case KotTable::Tunnel: return WalkTunnels(ctx.tunnels.byKey, node, count, ctx);
+        case KotTable::Tunnel6: return WalkTunnels(ctx.tunnels.byIpv6Key, node, count, ctx);
+        case KotTable::TnlGrp:
+            return WalkTree(
+                ctx.tunnels.groups, node, count,
+                [](const TNQ_TUNNEL_GROUP_CB_S& group) { return group.uiTunnelGroupIndex; }, kAll,
+                [&](const TNQ_TUNNEL_GROUP_CB_S& group) { return TNQ_COR_KOT_BackupTnlGrp(group, 1, ctx); });
+        case KotTable::LspXc:
+            return WalkTree(
+                ctx.lsps.byKey, node, count, [](const TNQ_LSP_CB_S& lsp) { return lsp.key; },
+                [](const TNQ_LSP_CB_S& lsp) { return IsStaticKey(lsp.key.type); },
+                [&](const TNQ_LSP_CB_S& lsp) { return TNQ_COR_KOT_BackupLspXc(lsp, true, ctx); });
+        case KotTable::SlspReq:
+            return WalkTree(
+                ctx.slspm.reqNodes, node, count, [](const TNQ_SLSPM_REQ_NODE_S& req) { return req.LspNameId; }, kAll,
+                [&](const TNQ_SLSPM_REQ_NODE_S& req) { return TNQ_COR_KOT_BackupSlspReq(req, ctx); });
+        case KotTable::BiSlsp:
+            return WalkTree(
+                ctx.slspm.biSlsps, node, count, [](const TNQ_SLSPM_BISTATICLSP_S& slsp) { return slsp.LspNameId; },
+                kAll, [&](const TNQ_SLSPM_BISTATICLSP_S& slsp) { return TNQ_COR_KOT_BackupBiSlspInfo(slsp, ctx); });
+        case KotTable::StaticCrLsp:
+            return WalkTree(
+                ctx.slspm.crLsps, node, count, [](const TNQ_SLSPM_STATIC_CRLSP_S& crLsp) { return crLsp.uiLspNameId; },
+                kAll,
+                [&](const TNQ_SLSPM_STATIC_CRLSP_S& crLsp) {
+                    return TNQ_COR_KOT_BackupStaticCrLspInfo(crLsp, true, ctx);
+                });
+        case KotTable::EgressOam:
+        case KotTable::EgressOam6: return WalkEgressOam(node, count, ctx);
+        case KotTable::Ring: return TNQ_COR_KOT_ProcBatchBackupRingCb(node, count.written, slice, ctx);
+        case KotTable::RingAps:
+        case KotTable::RingOam: return TNQ_OK;
+        default: return TNQ_COR_KOT_ProcOneNode(node, count.written, slice, ctx);
+    }
+}
+
+// Whether a walk of the batch will write the record's object again, so that a waiting record of it is
+// covered. Only the walks of tunnels and egress OAM pass over objects that their writers store.
+bool IsCovered(const TNQ_KOT_BACKUP_REC_S& record, TNQ_LOCAL_S& ctx) {
+    const std::optional<Tlv> key = TlvReader(Bytes(record.key, record.keyLength)).Next();
+    switch (record.type) {
+        case KotTable::Tunnel:
+        case KotTable::Tunnel6: {
+            TNQ_TUNNEL_KEY_S tunnelKey{};
+            if (!key || !TNQ_SlaveDecTlvSession(*key, tunnelKey, ctx)) return false;
+            const TNQ_TUNNEL_CB_S* tunnel = ctx.tunnels.TreeOf(tunnelKey).Find(tunnelKey);
+            return tunnel && IsBidirectional(*tunnel);
+        }
+        case KotTable::EgressOam:
+        case KotTable::EgressOam6: {
+            TNQ_LSP_KEY_S lspKey{};
+            if (!key || !TNQ_SlaveDecTlvLspKey(*key, lspKey, ctx)) return false;
+            return IsStaticKey(lspKey.type) && ctx.lsps.egressOam.Find(lspKey);
+        }
+        default: return true;
+    }
+}
+
+void DropCoveredRecords(TNQ_LOCAL_S& ctx) {
+    auto& records = ctx.kot->backupRecords;
+    for (TNQ_KOT_BACKUP_REC_S* record = records.First(); record;) {
+        TNQ_KOT_BACKUP_REC_S* next = records.Next(*record);
+        if (IsCovered(*record, ctx)) TNQ_BAS_KOT_BackupRecordDel(*record, ctx);
+        record = next;
+    }
+}
+
+Result StartBatch(bool overflow, TNQ_LOCAL_S& ctx) {
+    if (!ctx.kot) return TNQ_ERR_FAILED;
+    if (ctx.kot->batchBackupTimer == 0) {
+        ctx.kot->batchBackupTimer = TNQ_BAS_KOT_CreateTimer(kBatchPeriodMs, TimerType::KotBatchBackup, nullptr, ctx);
+    }
+    if (overflow) {
+        TNQ_BAS_KOT_BackupListDestroy(ctx);
+    } else {
+        DropCoveredRecords(ctx);
+    }
+    return TNQ_BAS_KOT_BatchBackupQueueInit(ctx);
+}
+
+}  // namespace
+
+Result TNQ_BAS_KOT_CreateBatchBackupTimer(TNQ_LOCAL_S& ctx) { return StartBatch(false, ctx); }
+
+Result TNQ_BAS_KOT_RestartBatchBackupForOverflow(TNQ_LOCAL_S& ctx) { return StartBatch(true, ctx); }
+
+Result TNQ_BAS_KOT_BatchBackupQueueInit(TNQ_LOCAL_S& ctx) {
+    if (!ctx.kot) return TNQ_ERR_FAILED;
+    TNQ_BAS_KOT_BatchBackupQueueDestroy(ctx);
+    Result result = TNQ_OK;
+    for (uint32_t type = 0; type < TNQ_KOT_TABLE_COUNT; ++type) {
+        auto* node = TNQ_New<TNQ_KOT_BATCH_NODE_S>(MemClass::BackupDb, ctx);
+        if (!node) {
+            TNQ_REPORT_FAULT();
+            result = TNQ_ERR_FAILED;
+            continue;
+        }
+        node->type = static_cast<KotTable>(type);
+        ctx.kot->batchQueue.PushBack(*node);
+    }
+    return result;
+}
+
+void TNQ_BAS_KOT_BatchBackupQueueDestroy(TNQ_LOCAL_S& ctx) {
+    if (!ctx.kot) return;
+    while (TNQ_KOT_BATCH_NODE_S* node = ctx.kot->batchQueue.PopFirst()) TNQ_Delete(node);
+}
+
+Result TNQ_BAS_KOT_DeleteBatchBackupTimer(TNQ_LOCAL_S& ctx) {
+    if (!ctx.kot) return TNQ_ERR_FAILED;
+    TNQ_BAS_KOT_DeleteTimer(ctx.kot->batchBackupTimer, ctx);
+    return TNQ_OK;
+}
+
+void TNQ_BAS_KOT_RefreshBatchBackupTimer(uint32_t periodMs, TNQ_LOCAL_S& ctx) {
+    if (!ctx.kot || ctx.kot->batchBackupTimer == 0) return;
+    TNQ_INFO(ctx, "Refresh kot batch backup Timer(%u)", periodMs);
+    if (TNQ_RefreshTimer(ctx.kot->batchBackupTimer, periodMs, ctx) != ZOK_OK) {
+        TNQ_ERROR(ctx, "HOZUN RefreshTimer failed.");
+    }
+}
+
+bool TNQ_COR_KOT_IsAllTableWriteReady(TNQ_LOCAL_S& ctx) {
+    if (!ctx.kot || ctx.kot->dbStatus != KOT_STATUS_READY) return false;
+    return std::ranges::all_of(ctx.kot->tables, [](const TNQ_KOT_TABLE_S& table) {
+        return table.ucTableState == KOT_STATUS_TABLE_CREATED || table.ucTableState == KOT_STATUS_CACHE_READY;
+    });
+}
+
+Result TNQ_COR_KOT_ProcBatchBackUpTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S& ctx) {
+    if (TNQ_COR_KOT_IsAllTableWriteReady(ctx)) TNQ_COR_KOT_CreateBatchBackupJob(ctx);
+    return TNQ_OK;
+}
+
+Result TNQ_COR_KOT_CreateBatchBackupJob(TNQ_LOCAL_S& ctx) {
+    const Result result = TNQ_StartJob({TNQ_JOBTYPE_KOT_BATCHBACKUP, TNQ_JOB_KEY_ANY, ctx.self.TnqCid, 0, 0}, ctx);
+    if (result == TNQ_OK) TNQ_INFO(ctx, "Create Softreset batch backup JOB Success.");
+    return TNQ_OK;
+}
+
+Result TNQ_COR_KOT_ProcBatchBackupJobExec(TNQ_JOB_CB_S&, const ZOK_JOB_SLICE_S& slice, TNQ_LOCAL_S& ctx) {
+    // After a demotion nothing may be written.
+    if (!TNQ_BAS_KOT_IsNeedBackup(ctx) || !TNQ_COR_KOT_IsAllTableWriteReady(ctx)) return TNQ_JOB_DONE;
+    TNQ_INFO(ctx, "Proc soft-reset batch backup job.");
+    RunCount count;
+    auto& queue = ctx.kot->batchQueue;
+    while (!count.Full()) {
+        TNQ_KOT_BATCH_NODE_S* node = queue.First();
+        if (!node) {
+            slice.load = ShareOfRun(count.written);
+            TNQ_COR_KOT_StartSmoothNextTable(ctx);
+            TNQ_BAS_KOT_DeleteBatchBackupTimer(ctx);
+            return TNQ_JOB_DONE;
+        }
+        const Result result = WalkTable(*node, count, slice, ctx);
+        if (result == TNQ_OK) {
+            queue.Erase(*node);
+            TNQ_Delete(node);
+        } else if (result != TNQ_JOB_CONTINUE) {
+            slice.load = ShareOfRun(count.written);
+            TNQ_BAS_KOT_RefreshBatchBackupTimer(kBatchRetryPeriodMs, ctx);
+            return TNQ_JOB_DONE;
+        }
+    }
+    slice.load = kFullRun;
+    return TNQ_JOB_CONTINUE;
+}
+
+Result TNQ_COR_KOT_ProcOneNode(TNQ_KOT_BATCH_NODE_S& node, uint32_t& written, const ZOK_JOB_SLICE_S& slice,
+                               TNQ_LOCAL_S& ctx) {
+    switch (node.type) {
+        case KotTable::StickLabel: return TNQ_COR_KOT_ProcBatchBackupStickLabel(node, written, slice, ctx);
+        case KotTable::SrLsp:
+        case KotTable::SrLsp6: return TNQ_COR_KOT_ProcBatchBackupSrLsp(node, written, slice, ctx);
+        default: return TNQ_OK;
+    }
+}
