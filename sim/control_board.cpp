@@ -4,6 +4,8 @@
 #include <sstream>
 #include <utility>
 
+#include "host/backup_db.h"
+#include "host/board_capability.h"
 #include "host/timers.h"
 #include "sim/ids.h"
 #include "tnq/entry.h"
@@ -57,14 +59,22 @@ void ControlBoard::Destruct() {
 }
 
 // A real board would lose its memory with its power. Here the component is destructed unheard, which
-// also shows that it can be torn down in any state.
+// also shows that it can be torn down in any state. What the board keeps on its disk, its backup
+// databases, and what it is, survive.
 void ControlBoard::Crash() {
     mute_ = true;
     const Usage alive = usage;
     Destruct();
     usage = alive;
     faults_ = TakeFaults();
+    auto& database = platform_->Service<zok::BackupDatabase>();
+    auto disk = std::exchange(database.databases, {});
+    const uint32_t lastDbId = database.lastDbId;
+    const zok::BoardCapability capability = platform_->Service<zok::BoardCapability>();
     PowerOn();
+    platform_->Service<zok::BackupDatabase>().databases = std::move(disk);
+    platform_->Service<zok::BackupDatabase>().lastDbId = lastDbId;
+    platform_->Service<zok::BoardCapability>() = capability;
     if (afterCrash) afterCrash(*platform_);
 }
 
