@@ -163,7 +163,7 @@ struct Wanted {
     std::vector<StackRow> downStacks;  // may be held or not
     std::vector<uint32_t> sidStacks;
     // Of the transit static LSPs the configuration holds whole: the next hops each out-segment resolves, and
-    // by out-label the bandwidth it reserves.
+    // by out-interface the bandwidth it reserves.
     std::vector<ArpAgent::NextHop> nextHops;
     std::vector<std::pair<uint32_t, uint64_t>> staticReservations;
     // Of the rings in service: what the configuration asks of each, and the reservations of their spans.
@@ -270,7 +270,7 @@ void WantStaticOutSegment(uint32_t inLabel, uint32_t inIf, uint32_t outLabel, ui
     wanted.crossConnects.push_back(std::move(entries));
     wanted.labels.push_back(inLabel);
     wanted.nextHops.push_back({outIf, nextHop});
-    if (bandwidth != 0) wanted.staticReservations.push_back({outLabel, bandwidth});
+    if (bandwidth != 0) wanted.staticReservations.push_back({outIf, bandwidth});
 }
 
 void WantStaticLsps(const ConfigPeer& config, Wanted& wanted) {
@@ -635,7 +635,7 @@ public:
             if (reservation.bandwidth == 0) continue;
             const uint16_t keyType = Raw(holder.keyType);
             if (keyType == TLV_TEBWI_STATIC_CRLSP_KEY || keyType == TLV_TEBWI_BI_SLSP_KEY) {
-                heldStatic.push_back({Raw(holder.outSegment.outLabel), reservation.bandwidth});
+                heldStatic.push_back({Raw(holder.outSegment.outIfIndex), reservation.bandwidth});
             } else if (keyType == TLV_TEBWI_RING_KEY) {
                 const auto key = Load<tebwi::NamedKey>(holder.key);
                 heldRing.push_back({key.id, key.direction, reservation.bandwidth});
@@ -644,7 +644,7 @@ public:
             }
         }
         ExpectSame(resm.name, "reservation", wanted_.reservations, std::move(held));
-        ExpectSame(resm.name, "static reservation for out-label and bandwidth", wanted_.staticReservations,
+        ExpectSame(resm.name, "static reservation for out-interface and bandwidth", wanted_.staticReservations,
                    std::move(heldStatic));
         ExpectSame(resm.name, "reservation of ring, direction and bandwidth", wanted_.ringSpans, std::move(heldRing));
     }

@@ -28,12 +28,15 @@ size_t KeySize(uint16_t type) {
     }
 }
 
+// A static LSP holds one reservation on an interface, whatever its next hop and out-label there: one that moves
+// to another of either keeps it, and a release names the interface.
 std::optional<ResourceManager::Holder> ReadHolder(const tebwi::OutSegment& outSegment, const std::optional<Tlv>& key) {
     if (!key || key->value.empty() || key->value.size() != KeySize(key->type)) return std::nullopt;
     ResourceManager::Holder holder;
     holder.keyType = key->type;
     holder.key = key->As<decltype(holder.key)>();
     holder.outSegment = outSegment;
+    if (ResourceManager::IsStatic(holder)) holder.outSegment = {.outIfIndex = outSegment.outIfIndex};
     return holder;
 }
 

@@ -24,6 +24,11 @@ public:
 
         bool operator<(const Holder& other) const { return std::memcmp(this, &other, sizeof(Holder)) < 0; }
     };
+    // Of a static LSP: its out-segment names only the interface.
+    static bool IsStatic(const Holder& holder) {
+        const uint16_t type = holder.keyType;
+        return type == TLV_TEBWI_STATIC_CRLSP_KEY || type == TLV_TEBWI_BI_SLSP_KEY || type == TLV_TEBWI_RING_KEY;
+    }
 
     struct Reservation {
         uint8_t style;
