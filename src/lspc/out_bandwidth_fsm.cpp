@@ -89,12 +89,14 @@ void TNQ_OutBwFsmSendResv(const TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCAL_S& ctx) 
 void TNQ_OutBwFsmSendRelease(const TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCAL_S& ctx) {
     TNQ_WriteOutEvent(TNQ_OUT_SEG_EVENT_BW_DOWN_REPORT, outSeg, ctx);
     if (IsGmpls(outSeg)) return TNQ_DEBUG(ctx, DebugLevel::Fsm, "Gmpls Lsp no need sent release.");
+    if (TNQ_SlspOutSegBwTakenOver(outSeg)) return TNQ_DEBUG(ctx, DebugLevel::Fsm, "Slsp bw kept by new outseg.");
     TNQ_ReliableSendBWReleaseMsg(outSeg, ctx);
 }
 
 void TNQ_OutBwFsmRelease(const TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCAL_S& ctx) {
     TNQ_WriteOutEvent(TNQ_OUT_SEG_EVENT_BW_DOWN_REPORT, outSeg, ctx);
     if (IsGmpls(outSeg)) return TNQ_DEBUG(ctx, DebugLevel::Fsm, "Gmpls Lsp no need relase bw.");
+    if (TNQ_SlspOutSegBwTakenOver(outSeg)) return TNQ_DEBUG(ctx, DebugLevel::Fsm, "Slsp bw kept by new outseg.");
     TNQ_ReliableSendBWReleaseMsg(outSeg, ctx);
 }
 
@@ -180,4 +182,17 @@ void TNQ_OutBwFsm(OutBwInput input, TNQ_OUT_SEGMENT_CB_S* outSeg, TNQ_LOCAL_S& c
     const auto tracked = ctx.lsps.outSegsByIndex.Track(*outSeg);
     Run(action, *outSeg, ctx);
     if (TNQ_OUT_SEGMENT_CB_S* survivor = tracked.Get()) survivor->BwState = next;
+}
+
+// The resource manager holds one reservation of a static LSP on an interface. Another out-segment of the LSP
+// there that is not going, while the LSP asks for bandwidth, has asked for that reservation after this one:
+// a release of this one would take it from that segment.
+bool TNQ_SlspOutSegBwTakenOver(const TNQ_OUT_SEGMENT_CB_S& leaving) {
+    const TNQ_LSP_CB_S& lsp = *leaving.lsp;
+    if (!lsp.key.IsStatic() || !TNQ_NeedApplyBw(lsp.bandwidth)) return false;
+    for (const TNQ_OUT_SEGMENT_CB_S& other : lsp.outSegs) {
+        if (&other == &leaving || (other.RelFlag & TNQ_OUT_SEG_REL_FREE) != 0) continue;
+        if (other.key.OutIfIndex == leaving.key.OutIfIndex) return true;
+    }
+    return false;
 }

@@ -47,6 +47,9 @@ Result TNQ_ProcRelRvsSlspMsg(const TNQ_REL_LSP_MSG_S& request, TNQ_LOCAL_S& ctx)
 Result TNQ_ProcRelSlspMsgForUpdate(const TNQ_REL_LSP_MSG_S& request, TNQ_LOCAL_S& ctx);
 void TNQ_ProcRelSlspMsgForUpdateOutSeg(TNQ_LSP_CB_S& lsp, const TNQ_REL_LSP_MSG_S& request, TNQ_LOCAL_S& ctx);
 void TNQ_ProcRelSlspMsgForUpdateInSeg(TNQ_LSP_CB_S& lsp, const TNQ_REL_LSP_MSG_S& request, TNQ_LOCAL_S& ctx);
+// Whether another out-segment of the static LSP on the same interface holds the reservation that this one
+// would release.
+bool TNQ_SlspOutSegBwTakenOver(const TNQ_OUT_SEGMENT_CB_S& leaving);
 
 // ---- Smoothing and preemption (static_smoothing.cpp) ----
 

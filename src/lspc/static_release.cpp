@@ -1,7 +1,8 @@
 // The static LSP manager's releases. Unlike a client's, a full release asks no owner and takes every
 // segment that is not going already, whatever the record names. The release for an update keeps the
 // segments the record names and takes the others: an old out-segment on the same interface leaves
-// its bandwidth to the new one, an old in-segment with the same label leaves the label.
+// its bandwidth to the new one when that asks for bandwidth, an old in-segment with the same label leaves
+// the label.
 #include "frame/key_text.h"
 #include "lspc/lsp_control.h"
 #include "lspc/static_lsp.h"
@@ -85,11 +86,12 @@ void TNQ_ProcRelSlspMsgForUpdateOutSeg(TNQ_LSP_CB_S& lsp, const TNQ_REL_LSP_MSG_
                  "[NextHopAddr = 0x%x][OutLabel = %d]",
                  outSeg.OutSegIndex, lsp.LspXcIndex, lsp.bandwidth.auiBwStart[0], outSeg.key.OutIfIndex,
                  outSeg.key.NextHopAddr, outSeg.key.OutLabel);
-        if (outSeg.key.OutIfIndex != keptKey.OutIfIndex) {
+        // The reservation on the same interface is the new out-segment's now, unless it asks for no bandwidth:
+        // then the old one's must go with it.
+        if (outSeg.key.OutIfIndex != keptKey.OutIfIndex || !TNQ_NeedApplyBw(lsp.bandwidth)) {
             TNQ_ProcRelOutseg(outSeg, ctx);
             continue;
         }
-        // The reservation on this interface is the new out-segment's now: only the segment goes.
         outSeg.SegmentState = TNQ_OUT_SEG_STATUS_WAIT_BW;
         TNQ_OutSegmentFsm(TNQ_OUT_SEG_INPUT_BW_DOWN, &outSeg, ctx);
         TNQ_RunOutFsm(ctx);

@@ -233,3 +233,32 @@ TEST_F(StaticCrLsps, AnLspConfiguredAfterItsTunnelWasShutDownStaysDown) {
     EXPECT_GT(resm.ReservedOn(kOutIf), 0U);
     EXPECT_FALSE(engine.tables.nhlfes.empty());
 }
+
+// The resource manager holds one reservation of a static LSP on an interface. A set that keeps the interface
+// leaves it with the new out-segment when that asks for bandwidth, and takes it away when it asks for none,
+// whether the set moves the out-segment alone or, with a new in-label, builds the LSP anew. A standby makes the
+// old out-segment's release wait for its acknowledgement.
+TEST_F(StaticCrLsps, ASetOnTheSameInterfaceLeavesTheReservationItAsksFor) {
+    StartStandby();
+    struct Case {
+        const char* what;
+        bool newInLabel;
+        uint32_t bandwidth;
+    };
+    for (const Case& c : {Case{"moved out-segment", false, 200}, Case{"moved out-segment, no bandwidth", false, 0},
+                          Case{"new in-label", true, 200}, Case{"new in-label, no bandwidth", true, 0}}) {
+        SetDirectMode(true);
+        Configure(Transit(7));
+        ASSERT_EQ(resm.ReservedOn(kOutIf), 100U) << c.what;
+        cfgi::StaticCrLspRecord moved = Transit(7);
+        moved.outLabel = kOutLabel + 10;
+        moved.nextHop = kNextHop + 1;
+        moved.bandwidth = c.bandwidth;
+        if (c.newInLabel) moved.inLabel = kInLabel + 10;
+        Configure(moved, QOB_OP_SET);
+        EXPECT_EQ(resm.ReservedOn(kOutIf), c.bandwidth) << c.what;
+        EXPECT_EQ(engine.tables.nhlfes.All().size(), 1U) << c.what;
+        Configure(moved, QOB_OP_DELETE);
+        EXPECT_EQ(resm.ReservedOn(kOutIf), 0U) << c.what;
+    }
+}
