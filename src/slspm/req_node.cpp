@@ -154,7 +154,8 @@ Result TNQ_SLSPM_StaticCrLspProcReqMsg(const SlspReqKey& key, uint32_t shutdown,
             TNQ_SLSPM_SendTemSlspReportMsg(crLsp->uiLspNameId, LspKeyType::StaticCr, crLsp->LsrRole, ctx);
         }
     } else {
-        crLsp->bShutdownState = shutdown;
+        // Unbound, it is bound to no tunnel that is shut down: left at 1, it would never be set up again.
+        crLsp->bShutdownState = deleted ? 0 : shutdown;
         if (shutdown == 1 || deleted) {
             crLsp->downReason = deleted ? CrLspDownReason::ReqNodeDeleted : CrLspDownReason::TunnelShutdown;
             ReleaseCrLsp(*crLsp, ctx);

@@ -262,3 +262,24 @@ TEST_F(StaticCrLsps, ASetOnTheSameInterfaceLeavesTheReservationItAsksFor) {
         EXPECT_EQ(resm.ReservedOn(kOutIf), 0U) << c.what;
     }
 }
+
+// TEM's delete of a binding carries the tunnel's shutdown state; once unbound, a static CR-LSP is bound to no
+// tunnel that is shut down, and an egress, which needs no binding, is set up again by the walk.
+TEST_F(StaticCrLsps, AnEgressUnboundFromAShutDownTunnelComesUpWithTheWalk) {
+    SetDirectMode(false);
+    const sim::Tunnel tunnel = tem.Add(sim::P2pTunnel(4));
+    cfgi::StaticCrLspRecord egress = Transit(7);
+    egress.lsrRole = Raw(cfgi::CfgLsrRole::Egress);
+    egress.outIfIndex = TNQ_INVALID_IFINDEX;
+    egress.nextHop = 0;
+    egress.outLabel = TNQ_INVALID_LABEL;
+    Configure(egress);
+    tem.BindStaticLsp(tunnel.stId, 7, true);
+    Advance(std::chrono::seconds(2));
+    EXPECT_FALSE(labelAgent.Holds(kInLabel)) << "its tunnel is shut down";
+
+    tem.UnbindStaticLsp(tunnel.stId, 7, true);
+    Advance(std::chrono::seconds(2));
+    EXPECT_TRUE(labelAgent.Holds(kInLabel));
+    EXPECT_TRUE(EngineHasIlm(kInLabel));
+}
