@@ -26,6 +26,20 @@ std::optional<ArpAgent::NextHop> ArpAgent::Read(const Tlv& tlv) {
     return NextHop{value.uiOutIfIndex, value.uiIP4Addr};
 }
 
+// The component ends the push on the notice; the agent, whose table would stay short, asks for another by
+// registering again, as it does after a restart.
+void ArpAgent::ReportGap() {
+    ++gaps;
+    pushing_ = false;
+    Payload error(sizeof(ARPI_MSG_HEADER_S));
+    ARPI_MSG_HEADER_S notice{};
+    notice.usMsgLen = sizeof(notice);
+    notice.ucMsgType = MSG_ARPPI_PUSH_DATA_ERROR;
+    Store(Buffer(error), 0, notice);
+    Send(std::move(error));
+    if (askToRegister) After(kRegisterAgainAfter, askToRegister);
+}
+
 void ArpAgent::Receive(const Envelope& message) {
     const auto header = Load<ARPI_MSG_HEADER_S>(message.data);
     if (message.data.size() < sizeof(header) || header.usMsgLen != message.data.size()) {
@@ -48,16 +62,7 @@ void ArpAgent::Receive(const Envelope& message) {
         case MSG_ARPPI_PUSH_DATA:
             if (!pushing_) return;
             ++pushMessages;
-            if (header.uiBatchSn != expectedBatch_) {
-                ++gaps;
-                pushing_ = false;
-                Payload error(sizeof(ARPI_MSG_HEADER_S));
-                ARPI_MSG_HEADER_S notice{};
-                notice.usMsgLen = sizeof(notice);
-                notice.ucMsgType = MSG_ARPPI_PUSH_DATA_ERROR;
-                Store(Buffer(error), 0, notice);
-                return Send(std::move(error));
-            }
+            if (header.uiBatchSn != expectedBatch_) return ReportGap();
             ++expectedBatch_;
             while (auto tlv = tlvs.Next()) {
                 if (tlv->type != TLV_ARPPI_ADD_NHP) ++malformed;
@@ -67,6 +72,8 @@ void ArpAgent::Receive(const Envelope& message) {
             return;
         case MSG_ARPPI_PUSH_DATA_END:
             if (!pushing_) return Acknowledge(message);
+            // The end names the batch that would follow the last: one lost at the end is a gap as well.
+            if (header.uiBatchSn != expectedBatch_) return ReportGap();
             pushing_ = false;
             ++pushes;
             table_ = std::exchange(pushed_, {});

@@ -1,7 +1,7 @@
 // An ARP agent. It acknowledges the component's register, takes the full push that follows as its whole
 // table, and then follows the single next hops added and deleted. After a restart its table is empty until
-// the component has registered and pushed again. It checks the push's batch numbers, and tells the
-// component of a gap, as a real one does.
+// the component has registered and pushed again. It checks the push's batch numbers, the end's too, tells the
+// component of a gap, as a real one does, and then has itself registered again for a push that is whole.
 #pragma once
 
 #include <set>
@@ -27,6 +27,8 @@ public:
 
     // Forgets its table and its registration.
     void Restart();
+    // How it has the component register it again, after a gap in a push.
+    std::function<void()> askToRegister;
 
     void Receive(const Envelope& message) override;
 
@@ -40,7 +42,10 @@ public:
     size_t malformed = 0;
 
 private:
+    static constexpr Duration kRegisterAgainAfter = std::chrono::milliseconds(100);
+
     void Acknowledge(const Envelope& message);
+    void ReportGap();
     std::optional<NextHop> Read(const Tlv& tlv);
 
     bool registered_ = false;

@@ -236,6 +236,10 @@ void Router::JoinArpAgent(ArpAgent& agent, uint32_t ifGroupId) {
     config.Announce(cfgi::kArp, agent.id);
     const cfgi::PidByIfGroupRecord record{.compType = Raw(cfgi::kArp), .pid = agent.id, .ifGroupId = ifGroupId};
     config.Update({Atom::Of(record)});
+    agent.askToRegister = [this, &agent] {
+        haAgent.SetUnavailable(agent.id);
+        haAgent.SetAvailable(agent.id);
+    };
     haAgent.SetAvailable(agent.id);
     if (std::ranges::count(arpAgents_, &agent) == 0) arpAgents_.push_back(&agent);
     Settle();

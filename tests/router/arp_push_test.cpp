@@ -102,6 +102,20 @@ TEST_F(ArpPush, EachGroupHasItsAgent) {
     EXPECT_FALSE(arpAgent.Holds(200, 0x0B000002));
 }
 
+// The push data is not sent again. The end names the batch that should have come next, so an agent that lost
+// the last batch knows it, tells the component and has itself registered again, for a push that is whole.
+TEST_F(ArpPush, AnAgentThatLostTheLastBatchIsPushedEverythingAgain) {
+    const auto nextHops = AddNextHops(7);
+    bus.Drop({.to = arpAgent.id, .type = MSG_ARPPI_PUSH_DATA});
+    JoinArpAgent(arpAgent, kGroup);
+    Advance(1s);
+    EXPECT_EQ(arpAgent.gaps, 1U);
+    EXPECT_EQ(arpAgent.registers, 2U);
+    EXPECT_EQ(arpAgent.pushes, 1U);
+    EXPECT_THAT(arpAgent.Table(), ElementsAreArray(nextHops));
+    EXPECT_EQ(NodeOf(arpAgent).ucSmoothState, ACTIVE_SMOOTH_STATE_FINISHED);
+}
+
 TEST_F(ArpPush, ARestartedAgentIsPushedEverythingAgain) {
     const auto nextHops = AddNextHops(600);
     JoinArpAgent(arpAgent, kGroup);
