@@ -233,7 +233,8 @@ uint32_t TNQ_SLSPM_ReSetupUniSlsp(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection 
         TNQ_SLSPM_UniSlspConnectXc(entry, direction, ctx);
         ++actions;
     }
-    if (side.BackupLabel != TNQ_SLSP_UNSET && info.ready) {
+    // A backup label of 0 is none, as is an unset one: the label agent is not asked for it.
+    if (IsGiven(side.BackupLabel) && info.ready) {
         RingBackupLabelState state = RingBackupLabelState::None;
         uint32_t label = TNQ_SLSP_UNSET;
         TNQ_SLSPM_UniSlspGetXcBackupLabelInfo(entry, direction, state, label, ctx);
@@ -520,7 +521,7 @@ void TNQ_SLSPM_TimerReSetupStaticCrLsp(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCA
     } else if (info.inLabel != TNQ_SLSP_UNSET && crLsp.uiInLabel != TNQ_SLSP_UNSET && info.inLabel != crLsp.uiInLabel) {
         if (crLsp.LsrRole != NodeRole::Ingress) TNQ_SLSPM_StaticCrLspConnectXc(crLsp, ctx);
     }
-    if (crLsp.BackupLabel == TNQ_SLSP_UNSET || !info.ready) return;
+    if (!IsGiven(crLsp.BackupLabel) || !info.ready) return;
     RingBackupLabelState state = RingBackupLabelState::None;
     uint32_t label = TNQ_SLSP_UNSET;
     TNQ_SLSPM_StaticCrLSPGetXcBackupLabelInfo(crLsp, state, label, ctx);

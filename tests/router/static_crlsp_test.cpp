@@ -283,3 +283,17 @@ TEST_F(StaticCrLsps, AnEgressUnboundFromAShutDownTunnelComesUpWithTheWalk) {
     EXPECT_TRUE(labelAgent.Holds(kInLabel));
     EXPECT_TRUE(EngineHasIlm(kInLabel));
 }
+
+// A static CR-LSP outside any ring is configured with backup label 0, which is none: the walk that re-sets it
+// up asks the label agent for no backup label, and the engines get no entry of it.
+TEST_F(StaticCrLsps, TheWalkAsksForNoBackupLabelOutsideARing) {
+    SetDirectMode(true);
+    Configure(Transit(7));
+    cfgi::StaticCrLspRecord moved = Transit(7);
+    moved.outLabel = kOutLabel + 10;
+    Configure(moved, QOB_OP_SET);
+    Advance(std::chrono::seconds(3));
+    EXPECT_TRUE(EngineHasIlm(kInLabel));
+    EXPECT_FALSE(EngineHasIlm(0));
+    EXPECT_FALSE(labelAgent.Holds(0));
+}
