@@ -46,9 +46,7 @@ protected:
         Settle();
     }
 
-    const zok::BackupDatabase::Table& Interfaces() {
-        return *service().Open()->Find("TNQ_IFCB");
-    }
+    const zok::BackupDatabase::Table& Interfaces() { return *service().Open()->Find("TNQ_IFCB"); }
     zok::BackupDatabase& service() { return Master().Platform().Service<zok::BackupDatabase>(); }
 
     static constexpr uint32_t kLink = 21;
