@@ -139,6 +139,7 @@ using SlspReqNodeTree = Tree<&TNQ_SLSPM_REQ_NODE_S::link, &TNQ_SLSPM_REQ_NODE_S:
 // Why a static CR-LSP last went down.
 enum class CrLspDownReason : uint8_t {
     None = 0,
+    Up = 1,  // told with the clear of its down alarm
     TeLinkDeleted = 3,
     ReqNodeDeleted = 5,
     Deleted = 6,

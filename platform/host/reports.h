@@ -66,5 +66,8 @@ inline std::ostream& operator<<(std::ostream& out, const DebugPrint& print) {
 }
 
 [[gnu::format(printf, 1, 0)]] std::string FormatText(const char* format, va_list arguments);
+// The alarm service's and the event log's own parameter lists: "%u" and "%d" a 32-bit value, "%x" one in hex,
+// "%s" a string, and "%_T_4" the address of a 4-byte value, which is shown as the value.
+std::string FormatTypedText(const char* format, va_list arguments);
 
 }  // namespace zok

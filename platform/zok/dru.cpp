@@ -18,6 +18,14 @@ ZOK_RESULT DRU_DiagLog(uint32_t, uint32_t logId, const char* format, ...) {
     return ZOK_OK;
 }
 
+ZOK_RESULT DRU_TypedEventLog(uint32_t, uint32_t logId, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    Reports::Keep(zok::Service<Reports>().events, {ZOK_SystimeMs(), logId, zok::FormatTypedText(format, arguments)});
+    va_end(arguments);
+    return ZOK_OK;
+}
+
 ZOK_RESULT DRU_EventLog(uint32_t, uint32_t logId, const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);

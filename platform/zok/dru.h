@@ -10,3 +10,5 @@ ZOK_RESULT DRU_Debug(uint32_t componentId, uint32_t infoId, const char* conditio
 // The format lists the fields of the record that `logId` names.
 [[gnu::format(printf, 3, 4)]] ZOK_RESULT DRU_DiagLog(uint32_t componentId, uint32_t logId, const char* format, ...);
 [[gnu::format(printf, 3, 4)]] ZOK_RESULT DRU_EventLog(uint32_t componentId, uint32_t logId, const char* format, ...);
+// The same with the alarm service's parameter list, whose "%_T_4" passes the address of a 4-byte value.
+ZOK_RESULT DRU_TypedEventLog(uint32_t componentId, uint32_t logId, const char* format, ...);

@@ -7,6 +7,7 @@
 #include "channels/ifm.h"
 #include "frame/timers.h"
 #include "kot/kot.h"
+#include "slspm/alarm.h"
 #include "slspm/bi_lsp.h"
 #include "slspm/crlsp.h"
 #include "slspm/recovery.h"
@@ -157,6 +158,7 @@ void TNQ_SLSPM_DeInit(TNQ_LOCAL_S& ctx) {
     FreeTree(slspm.crLsps, TNQ_SLSPM_FreeStaticCrLsp);
     TNQ_SLSPM_FreeRestoredNames(ctx);
     TNQ_SLSPM_FreeAllRings(ctx);
+    TNQ_SLSPM_FreeAllAlarms(ctx);
 }
 
 Result TNQ_SLSPM_StartBiSlspWalkTimer(TNQ_LOCAL_S& ctx) {

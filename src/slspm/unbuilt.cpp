@@ -23,18 +23,7 @@ Result TNQ_SLSPM_ProcAlarmRecoverJob(TNQ_JOB_CB_S&, const ZOK_JOB_SLICE_S&, TNQ_
 
 // alarm.h
 std::optional<uint32_t> TNQ_SLSPM_FirstAlarm(const TNQ_LOCAL_S&) { return std::nullopt; }
-bool TNQ_SLSPM_HasAlarms(const TNQ_LOCAL_S&) { return false; }
-Result TNQ_SLSPM_ProcRingApsAlarm(uint32_t, RingDirection, uint16_t, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_ProcRingApsTrap(uint32_t, RingDirection, uint8_t, uint8_t, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
-void TNQ_SLSPM_CreateAlarmTimer(TNQ_LOCAL_S&) {}
-Result TNQ_SLSPM_ProcSendAlarmTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_SLSPM_ProcLoopbackAlarmTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-void TNQ_SLSPM_AddAlarm(const TNQ_SLSPM_ALARM_KEY_S&, uint8_t, uint32_t, uint8_t, TNQ_LOCAL_S&) {}
-void TNQ_SLSPM_AddStaticLspAlarm(const TNQ_SLSPM_ALARM_KEY_S&, TNQ_LOCAL_S&) {}
-Result TNQ_SLSPM_RecoverDelAlarm(const TNQ_SLSPM_ALARM_KEY_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 void TNQ_SLSPM_ClearLoopbackAlarmForSmooth(const TNQ_SLSPM_ALARM_KEY_S&, TNQ_LOCAL_S&) {}
-void TNQ_SLSPM_CreateLoopbackAlarmClearTimer(uint32_t, uint32_t, TNQ_LOCAL_S&) {}
-void TNQ_SLSPM_RecoverySlspResAlarm(const TNQ_LSP_KEY_S&, uint8_t&, TNQ_LOCAL_S&) {}
 
 // static_lsp.h
 
@@ -64,10 +53,3 @@ Result TNQ_ProcIpv4RingGfdNotify(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 // ring.h
 Result TNQ_SLSPM_SmoothRingLsp(uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
 // alarm.h
-Result TNQ_SLSPM_ProcRingOamAlarm(uint32_t, RingDirection, uint32_t, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
-void TNQ_ProAllocResourceFailAlarmForRing(TNQ_SLSPM_RING_ENTRY_S&, uint8_t, uint32_t, TNQ_LOCAL_S&) {}
-void TNQ_SLSPM_ProcResourceAlarm(const TNQ_LSP_KEY_S&, SlspResource, SlspAlarmMode, TNQ_LOCAL_S&) {}
-void TNQ_SLSPM_RecoveryResAlarmForLspUp(const TNQ_LSP_KEY_S&, TNQ_LOCAL_S&) {}
-void TNQ_SLSPM_RecoveryBiResAlarm(const TNQ_SLSPM_BISTATICLSP_S&, TNQ_LOCAL_S&) {}
-void TNQ_SlaveProBiSlspResAlarm(const TNQ_SLSPM_BISTATICLSP_S&, TNQ_LOCAL_S&) {}
-void TNQ_SlaveProStaticlspResAlarm(const TNQ_SLSPM_STATIC_CRLSP_S&, TNQ_LOCAL_S&) {}

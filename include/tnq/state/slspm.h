@@ -4,6 +4,7 @@
 
 #include <span>
 
+#include "tnq/slspm_alarm.h"
 #include "tnq/static_lsp.h"
 #include "tnq/static_ring.h"
 
@@ -16,6 +17,7 @@ struct SlspmState {
     CrLspTree crLsps;
     CrLspTunnelTree crLspsByTunnel;
     SlspmRingState ring;
+    SlspmAlarmState alarm;
 
     // The stored names, sorted by name id, while the static CR-LSPs are restored.
     std::span<SlspStoredName> restoredNames;
