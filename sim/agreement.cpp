@@ -911,7 +911,7 @@ std::vector<AgentKey> KeysOf(const Map& table) {
 // GTPOAM holds the session of each tunnel whose OAM asks for one, and the subscription of each whose OAM asks for
 // its state; one that asks for the session alone may be subscribed or not, as GTPOAM's ack of the session
 // subscribes it but a renewal passes it over. Egress OAMs likewise, keyed by their trail trace: the renewal
-// subscribes each, whatever it asks for.
+// subscribes each, whatever it asks for. The configured OAM of each span of a configured ring is subscribed.
 void ExamineFaultAgents(Router& router, Judge& judge) {
     std::vector<AgentKey> sessions, bfdSubscriptions, oamSubscriptions, mayBeSubscribed, mayBeHeld, oamSessions;
     // Apart from the BFD agent's: GTPOAM keys a tunnel by its StId, which may be another tunnel's FtId.
@@ -974,6 +974,12 @@ void ExamineFaultAgents(Router& router, Judge& judge) {
             {session.IsIpv6() ? gfdi::TLV_GFDI_TYPE_TELSP_EGRESS_IPV6 : gfdi::TLV_GFDI_TYPE_TELSP_EGRESS, trailTrace}};
         ((egress.oam.reqMode & kBfdSubscription) ? oamSubscriptions : oamMayBeSubscribed).push_back(subscription);
         if (egress.oam.reqMode & kBfdSession) oamSessions.push_back({TpOamAgent::EgressOamSession(key)});
+    }
+    // Each configured OAM direction of a configured ring.
+    const auto basics = router.config.StoredOf<cfgi::RingBasicRecord>();
+    for (const cfgi::RingOamRecord& oam : router.config.StoredOf<cfgi::RingOamRecord>()) {
+        if (std::ranges::none_of(basics, [&](const auto& basic) { return basic.ringId == oam.ringId; })) continue;
+        oamSubscriptions.push_back({FaultAgent::RingSubscription(oam.ringId, oam.direction == 0 ? 1 : 2)});
     }
     for (auto* wanted : {&sessions, &bfdSubscriptions, &oamSubscriptions, &oamSessions}) std::ranges::sort(*wanted);
     const BfdAgent& bfd = router.bfdAgent;

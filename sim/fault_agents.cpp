@@ -48,6 +48,10 @@ FaultAgent::SubscriptionKey FaultAgent::TeLspSubscription(uint32_t ftId, uint8_t
 
 FaultAgent::SubscriptionKey FaultAgent::TunnelSubscription(uint32_t id) { return {TLV_GFDI_TYPE_TUNNEL, Word(id)}; }
 
+FaultAgent::SubscriptionKey FaultAgent::RingSubscription(uint32_t ringId, uint8_t direction) {
+    return {TLV_GFDI_LINKTYPE_RING_S, Joined(Word(ringId), {static_cast<uint8_t>(direction == 1 ? 0 : 1)})};
+}
+
 BfdAgent::SessionKey BfdAgent::TeLspSession(uint32_t ftId, uint8_t primaryFlag) {
     return {TLV_BFDI_TYPE_ADD_TE_LSP, Joined(Word(ftId), {primaryFlag})};
 }
@@ -137,6 +141,12 @@ void FaultAgent::OnSubscription(Bytes message, bool subscribe) {
                 if (auto state = StateOffset(tlv->type); subscribe && state && *state + 4 <= tlv->value.size()) {
                     Store(out.Written(), start + *state, be32{Raw(StateOf(key))});
                 }
+                if (tlv->type != TLV_GFDI_LINKTYPE_RING_S) continue;
+                if (subscribe) {
+                    out.AddTlv(TLV_GFDI_TYPE_ALARM, LinkAlarmValue{.AlarmType = ringAlarms[key]});
+                } else {
+                    ringAlarms.erase(key);
+                }
             }
             reply.usMsgLen = static_cast<uint16_t>(out.Length());
         },
@@ -181,6 +191,24 @@ bool FaultAgent::NotifyState(const SubscriptionKey& key, WireState state) {
     Notify(Compose([&](TlvWriter& out) {
         auto tlv = out.Open(key.first);
         out.AddBytes(value);
+        if (key.first == TLV_GFDI_LINKTYPE_RING_S) {
+            out.AddTlv(TLV_GFDI_TYPE_ALARM, LinkAlarmValue{.AlarmType = ringAlarms[key]});
+        }
+    }));
+    return true;
+}
+
+bool FaultAgent::NotifyRingAlarm(uint32_t ringId, uint8_t direction, uint32_t alarmType, uint32_t feNodeId) {
+    const SubscriptionKey key = RingSubscription(ringId, direction);
+    const auto subscription = subscriptions.find(key);
+    if (subscription == subscriptions.end()) return false;
+    ringAlarms[key] = alarmType;
+    Payload value = subscription->second;
+    Store(value, offsetof(RingValue, State), be32{Raw(StateOf(key))});
+    Notify(Compose([&](TlvWriter& out) {
+        auto tlv = out.Open(TLV_GFDI_LINKTYPE_RING_S);
+        out.AddBytes(value);
+        out.AddTlv(TLV_GFDI_TYPE_ALARM, LinkAlarmValue{.AlarmType = alarmType, .uiFeNodeId = feNodeId});
     }));
     return true;
 }
@@ -189,6 +217,7 @@ void FaultAgent::Restart() {
     CancelTimers();
     subscriptions.clear();
     states.clear();
+    ringAlarms.clear();
     unanswered_.clear();
     if (completesRegistration) SendInfoComplete();
 }

@@ -33,6 +33,8 @@ public:
     // The keys under which subscriptions are held: the BFD agent knows a tunnel by its FtId, GTPOAM by its StId.
     static SubscriptionKey TeLspSubscription(uint32_t ftId, uint8_t primaryFlag);
     static SubscriptionKey TunnelSubscription(uint32_t id);
+    // A ring's span, east (1) or west (2), as TNQ names its directions.
+    static SubscriptionKey RingSubscription(uint32_t ringId, uint8_t direction);
 
     void Receive(const Envelope& message) override;
 
@@ -44,6 +46,9 @@ public:
     // A subscribed object's state changes, and TNQ is told. False when nothing of that key is subscribed.
     bool NotifyState(const SubscriptionKey& key, gfdi::WireState state);
     gfdi::WireState StateOf(const SubscriptionKey& key) const;
+    // A subscribed span's OAM alarm bits change, and TNQ is told them with the span's state. False when the
+    // span is not subscribed. A span's subscribe answer carries its alarm bits too.
+    bool NotifyRingAlarm(uint32_t ringId, uint8_t direction, uint32_t alarmType, uint32_t feNodeId = 0);
     // It dies and comes back knowing nothing. The HA framework's part is the router's.
     virtual void Restart();
 
@@ -56,6 +61,7 @@ public:
     size_t registrations = 0;
     std::map<SubscriptionKey, Payload> subscriptions;   // the key TLV as TNQ last sent it
     std::map<SubscriptionKey, gfdi::WireState> states;  // what it last told, of what is subscribed
+    std::map<SubscriptionKey, uint32_t> ringAlarms;     // the alarm bits it last told of a span
     std::vector<Payload> gfdiReceived;
     std::vector<Payload> notifyEchoes;
     std::vector<Payload> infoCompleteEchoes;

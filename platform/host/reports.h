@@ -49,6 +49,8 @@ struct Reports {
     std::deque<LogRecord> events;
     std::deque<LogRecord> syslog;
     std::deque<AlarmReport> alarms;
+    // The alarm service refuses this many alarms, keeping none of them, before it takes one again.
+    size_t alarmRefusals = 0;
 
     template <class Record>
     static void Keep(std::deque<Record>& log, Record record) {

@@ -120,6 +120,55 @@ Result TNQ_SlaveTlvDecodeBatchRingProtectionInfo(const Tlv& tlv, TNQ_LSP_RING_IN
 HaiPacker TNQ_PackMsgRbUpdRingApsInfo, TNQ_PackTlvRbUpdRingApsInfo;
 HaiPacker TNQ_PackMsgRbUpdRingOAMInfo, TNQ_PackTlvRbUpdRingOAMInfo, TNQ_PackMsgRbUpdRingBw;
 HaiStagePacker TNQ_PackTnqHaiMsgBBUpdRingInfo;
+Result TNQ_EncodeRBUpdRingBwMsg(const TNQ_SLSPM_RING_ENTRY_S& ring, const TNQHAI_PACK_PARA_S& pack, TlvWriter& out,
+                                TNQ_LOCAL_S& ctx);
+// One message's worth of rings from `resume` on: the ring at which the next message resumes, or null at the end.
+const TNQ_SLSPM_RING_ENTRY_S* TNQ_PackTnqHaiBBMsgRingInfo(TlvWriter& out, uint32_t resume, TNQ_LOCAL_S& ctx);
+
+// A direction is east (1) or west (2); the encoders write a TLV of another direction without its values.
+void TNQ_EncodeRingAPSKey(const TNQ_SLSPM_RING_APS_S& aps, uint8_t direction, TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeRingAPSState(const TNQ_SLSPM_RING_APS_S& aps, uint8_t direction, TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeRingAPSAlarm(const TNQ_SLSPM_RING_APS_S& aps, uint8_t direction, TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeHaiUpdRingApsInfo(const TNQ_SLSPM_RING_APS_S& aps, uint8_t direction, TlvWriter& out, TNQ_LOCAL_S& ctx);
+// The batch forms give the size written.
+size_t TNQ_EncodeHaiUpdRingApsInfoForBB(const TNQ_SLSPM_RING_APS_S& aps, uint8_t direction, TlvWriter& out,
+                                        TNQ_LOCAL_S& ctx);
+void TNQ_EncodeRingKey(uint32_t ringId, uint8_t direction, TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeRingOAMState(const TNQ_SLSPM_RING_ENTRY_S& ring, uint8_t direction, TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeHaiUpdRingOAMInfo(const TNQ_SLSPM_RING_ENTRY_S& ring, uint8_t direction, TlvWriter& out,
+                                 TNQ_LOCAL_S& ctx);
+size_t TNQ_EncodeHaiUpdRingOAMInfoForBB(const TNQ_SLSPM_RING_ENTRY_S& ring, uint8_t direction, TlvWriter& out,
+                                        TNQ_LOCAL_S& ctx);
+void TNQ_EncodeHaiUpdRingBwInfo(const TNQ_SLSPM_RING_ENTRY_S& ring, TlvWriter& out, TNQ_LOCAL_S& ctx);
+size_t TNQ_CalcHaiRingApsInfoTlvSize(TNQ_LOCAL_S& ctx);
+size_t TNQ_CalcHaiRingOAMInfoTlvSize(const TNQ_SLSPM_RING_ENTRY_S& ring, uint8_t direction, TNQ_LOCAL_S& ctx);
+
+// What TLVs 45 and 49 carry of a direction. The holder frees the mismatch records.
+struct RingApsStatePair {
+    uint8_t switchResult;
+    uint8_t apsState;
+};
+struct RingOamImage {
+    uint8_t OamState;
+    uint32_t OamAlarmType;
+    TNQ_ALARM_MISMATCH_S mismatch;
+};
+// Outputs that a TLV does not carry keep what the caller put into them. -1 for a sub-TLV of no type or no length.
+Result TNQ_SlaveDecTlvRingAPSInfo(const Tlv& tlv, uint32_t& apsIndex, uint8_t& direction, RingApsStatePair& state,
+                                  uint16_t& alarmEvent, TNQ_LOCAL_S& ctx);
+Result TNQ_SlaveDecSubTlvRingAPSInfo(const Tlv& tlv, uint32_t& apsIndex, uint8_t& direction, RingApsStatePair& state,
+                                     uint16_t& alarmEvent, uint16_t subTlvType, TNQ_LOCAL_S& ctx);
+Result TNQ_SlaveDecTlvRingAPSKey(const Tlv& tlv, uint32_t& apsIndex, uint8_t& direction, TNQ_LOCAL_S& ctx);
+Result TNQ_SlaveDecTlvRingAPSState(const Tlv& tlv, RingApsStatePair& state, TNQ_LOCAL_S& ctx);
+Result TNQ_SlaveDecTlvRingAPSAlarm(const Tlv& tlv, uint16_t& alarmEvent, TNQ_LOCAL_S& ctx);
+Result TNQ_SlaveDecTlvRingOAMInfo(const Tlv& tlv, uint32_t& ringId, uint8_t& direction, RingOamImage& image,
+                                  TNQ_LOCAL_S& ctx);
+Result TNQ_SlaveDecSubTlvRingOAMInfo(const Tlv& tlv, uint32_t& ringId, uint8_t& direction, RingOamImage& image,
+                                     uint16_t subTlvType, TNQ_LOCAL_S& ctx);
+Result TNQ_SlaveDecTlvRingKey(const Tlv& tlv, uint32_t& ringId, uint8_t& direction, TNQ_LOCAL_S& ctx);
+Result TNQ_SlaveDecTlvRingOAMState(const Tlv& tlv, RingOamImage& image, TNQ_LOCAL_S& ctx);
+Result TNQ_SlaveDecTlvRingBwInfo(const Tlv& tlv, uint32_t& ringId, uint8_t& bwState, uint8_t& alarmFlag,
+                                 TNQ_LOCAL_S& ctx);
 
 // ---- SR-TE, stick labels and binding SIDs ----
 

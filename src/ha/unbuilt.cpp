@@ -6,31 +6,6 @@
 
 // OAM
 
-// Rings
-void TNQ_EncodeRingLspKeyTlv(const TNQ_LSP_KEY_S&, TlvWriter&, TNQ_LOCAL_S&) {}
-void TNQ_EncodeTnqHaiRingProtectionInfoTlv(const TNQ_LSP_CB_S&, TlvWriter&, TNQ_LOCAL_S&) {}
-Result TNQ_SlaveDecTlvRingLspKey(const Tlv&, TNQ_LSP_KEY_S&, TNQ_LOCAL_S&) { return TNQ_ERR; }
-Result TNQ_SlaveTlvDecodeBatchRingProtectionInfo(const Tlv&, TNQ_LSP_RING_INFO_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_PackMsgRbUpdRingApsInfo(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
-    return TNQ_ERR_CANNOT_PACK;
-}
-Result TNQ_PackTlvRbUpdRingApsInfo(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
-    return TNQ_ERR_CANNOT_PACK;
-}
-Result TNQ_PackMsgRbUpdRingOAMInfo(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
-    return TNQ_ERR_CANNOT_PACK;
-}
-Result TNQ_PackTlvRbUpdRingOAMInfo(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
-    return TNQ_ERR_CANNOT_PACK;
-}
-Result TNQ_PackMsgRbUpdRingBw(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {
-    return TNQ_ERR_CANNOT_PACK;
-}
-void TNQ_PackTnqHaiMsgBBUpdRingInfo(HaiBatchEntry& batch, TlvWriter&, TNQ_LOCAL_S&) {
-    batch.lsp = {};
-    batch.stage = BatchStage::EgressOam;
-}
-
 // Sockets
 void TNQ_EncodeMsgRBSocketDetachAck(const SocketDetachRecord&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {}
 Result TNQ_PackMsgRBSocketAttach(const HaiEntry&, const TNQHAI_PACK_PARA_S&, TlvWriter&, TNQ_LOCAL_S&) {

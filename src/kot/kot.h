@@ -46,6 +46,8 @@ Result TNQ_COR_KOT_DeleteLspXc(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
 struct TNQ_SLSPM_RING_ENTRY_S;
 struct RingDirectionKey;
 Result TNQ_COR_KOT_BackupRingInfo(const TNQ_SLSPM_RING_ENTRY_S& ring, uint8_t rewrite, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_BackupRingOam(const TNQ_SLSPM_RING_ENTRY_S& ring, RingDirection direction, uint8_t rewrite,
+                                 TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_DeleteRingInfo(uint32_t ringId, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_DeleteRingAps(uint32_t apsIndex, uint8_t direction, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_DeleteRingOam(const RingDirectionKey& key, TNQ_LOCAL_S& ctx);

@@ -4,5 +4,3 @@
 #include "liveness/gfd.h"
 
 // gfd.h
-Result TNQ_ProcRingGfdSubsAck(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_ProcRingGfdUnSubsAck(Bytes, const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }

@@ -6,6 +6,7 @@
 
 #include "fes/feature_download.h"
 #include "frame/alarm.h"
+#include "frame/jobs.h"
 #include "frame/timers.h"
 #include "ha/backup_send.h"
 #include "kot/kot.h"
@@ -417,6 +418,74 @@ Result TNQ_SLSPM_ProcLoopbackAlarmTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_L
         TNQ_COR_KOT_BackupBiSlspInfo(*still, ctx);
     }
     return TNQ_OK;
+}
+
+// ---- A new master ----
+
+std::optional<uint32_t> TNQ_SLSPM_FirstAlarm(const TNQ_LOCAL_S& ctx) {
+    const TNQ_SLSPM_RING_APS_S* first = ctx.slspm.ring.aps.First();
+    if (!first) return std::nullopt;
+    return first->ApsIndex;
+}
+
+void TNQ_SLPPM_HA_StartRecoverAlarmJob(TNQ_LOCAL_S& ctx) {
+    TNQ_StartJob(TNQ_OwnJobKey(TNQ_JOBTYPE_SLSPM_ALARM_RECOVER, ctx), ctx);
+}
+
+// Each direction's alarms follow its stored events: every bit that has an alarm is raised or cleared.
+Result TNQ_SLSPM_ProcAlarmRecoverJob(TNQ_JOB_CB_S& job, const ZOK_JOB_SLICE_S&, TNQ_LOCAL_S& ctx) {
+    constexpr uint32_t kChangesPerSlice = 1024;
+    uint32_t& cursor = job.cursor.uiAlarmCursor;
+    uint32_t changes = 0;
+    const TNQ_SLSPM_RING_APS_S* aps = ctx.slspm.ring.aps.FindOrNext(cursor);
+    while (aps) {
+        if (changes >= kChangesPerSlice) {
+            cursor = aps->ApsIndex;
+            return TNQ_JOB_CONTINUE;
+        }
+        const uint32_t apsIndex = aps->ApsIndex;
+        for (RingDirection direction : {TNQ_RING_DIRECTION_EAST, TNQ_RING_DIRECTION_WEST}) {
+            const TNQ_SLSPM_RING_APS_S* same = TNQ_SLSPM_FindRingAps(apsIndex, ctx);
+            if (!same) break;
+            const uint16_t events = direction == TNQ_RING_DIRECTION_EAST ? same->EastAlarmEvent : same->WestAlarmEvent;
+            changes +=
+                TNQ_SLSPM_RecoverRingApsAlarm(apsIndex, direction, static_cast<uint16_t>(~events), events, 0, ctx);
+        }
+        const TNQ_SLSPM_RING_APS_S* same = TNQ_SLSPM_FindRingAps(apsIndex, ctx);
+        aps = same ? ctx.slspm.ring.aps.Next(*same) : ctx.slspm.ring.aps.FindOrNext(apsIndex);
+    }
+    return TNQ_JOB_DONE;
+}
+
+void TNQ_SLSPM_FillAlarmNode(TNQ_SLSPM_ALARM_NODE_S& node, const TNQ_SLSPM_ALARM_KEY_S& key) {
+    node.severity = 3;
+    node.key = key;
+    ZOK_GMT_SystimeGet(node.time);
+}
+
+// The clear goes out whether or not this board holds the alarm: the old master may have raised it.
+void TNQ_SLSPM_ClearLoopbackAlarmForSmooth(const TNQ_SLSPM_ALARM_KEY_S& key, TNQ_LOCAL_S& ctx) {
+    TNQ_SLSPM_ALARM_NODE_S* node = Find(key, ctx);
+    if (node) {
+        Alarms(ctx).alarms.Erase(*node);
+    } else {
+        node = TNQ_New<TNQ_SLSPM_ALARM_NODE_S>(MemClass::RingEntry, ctx);
+        if (!node) return TNQ_ERROR(ctx, "Malloc alarm node fail, ringid %u, alarmid %u", key.RingId, key.AlarmId);
+        TNQ_SLSPM_FillAlarmNode(*node, key);
+    }
+    node->clearType = FM_CLEAR_TYPE_NORMAL;
+    node->alarmState = FM_ALARM_CLEAR;
+    if (TNQ_SLSPM_SendAlarm(FM_ALARM_CLEAR, *node, ctx) == TNQ_OK) {
+        TNQ_ProcHistoryAlarmCount(key.AlarmId, node->historyCounted, AlarmHistoryEvent::Cleared, ctx);
+        TNQ_Delete(node);
+        return;
+    }
+    TNQ_ERROR(ctx, "Send alarm fail.(AlarmId = %d)", key.AlarmId);
+    if (!Alarms(ctx).alarms.Insert(*node)) {
+        TNQ_Delete(node);
+        return TNQ_ERROR(ctx, "Node insert fail.(RingId = %d, AlarmId = %d)", key.RingId, key.AlarmId);
+    }
+    TNQ_SLSPM_CreateAlarmTimer(ctx);
 }
 
 void TNQ_SLSPM_FreeAllAlarms(TNQ_LOCAL_S& ctx) {

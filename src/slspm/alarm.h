@@ -46,6 +46,7 @@ void TNQ_SLSPM_AddAlarm(const TNQ_SLSPM_ALARM_KEY_S& key, uint8_t ringDirect, ui
 void TNQ_SLSPM_AddStaticLspAlarm(const TNQ_SLSPM_ALARM_KEY_S& key, TNQ_LOCAL_S& ctx);
 // TNQ_OK also when the alarm is not raised; a refused clear stays until the next pass sends it.
 Result TNQ_SLSPM_RecoverDelAlarm(const TNQ_SLSPM_ALARM_KEY_S& key, TNQ_LOCAL_S& ctx);
+void TNQ_SLSPM_FillAlarmNode(TNQ_SLSPM_ALARM_NODE_S& node, const TNQ_SLSPM_ALARM_KEY_S& key);
 // Sends the clear of the loopback alarm whether or not this board holds it, as a new master must.
 void TNQ_SLSPM_ClearLoopbackAlarmForSmooth(const TNQ_SLSPM_ALARM_KEY_S& key, TNQ_LOCAL_S& ctx);
 void TNQ_SLSPM_CreateLoopbackAlarmClearTimer(uint32_t lspNameId, uint32_t autoClearMinutes, TNQ_LOCAL_S& ctx);

@@ -118,6 +118,13 @@ enum TNQHAI_TLV_TYPE_E : uint16_t {
     TLV_TNQHAI_SRTE_LABELSTACK_S = 88,
     TLV_TNQHAI_SRH_SIDSTACK_S = 102,
 
+    // Within a ring's backup
+    TLV_TNQHAI_RING_APS_KEY = 46,
+    TLV_TNQHAI_RING_APS_STATE = 47,
+    TLV_TNQHAI_RING_APS_ALARM = 48,
+    TLV_TNQHAI_RING_KEY = 50,
+    TLV_TNQHAI_RING_OAM_STATE = 51,
+
     // Within a static LSP's backup
     TLV_TNQHAI_BISLSP_REQNODE_KEY = 37,
     TLV_TNQHAI_BISLSP_STATE = 39,
@@ -754,5 +761,71 @@ struct IfCb {
     be32 IfGroupId;
 };
 static_assert(sizeof(IfCb) == 28);
+
+// ---- Rings ----
+
+struct RingApsKey {
+    be32 ApsIndex;
+    uint8_t Direction;
+    uint8_t reserved[3];
+};
+static_assert(sizeof(RingApsKey) == 8);
+
+struct RingApsState {
+    uint8_t SwitchResult;
+    uint8_t ApsState;
+    uint8_t reserved[2];
+};
+static_assert(sizeof(RingApsState) == 4);
+
+struct RingApsAlarm {
+    be16 AlarmEvent;
+    be16 zero;
+};
+static_assert(sizeof(RingApsAlarm) == 4);
+
+struct RingKey {
+    be32 RingId;
+    uint8_t Direction;
+    uint8_t reserved[3];
+};
+static_assert(sizeof(RingKey) == 8);
+
+struct RingOamState {
+    be32 AlarmType;
+    uint8_t OamState;
+    uint8_t reserved[3];
+};
+static_assert(sizeof(RingOamState) == 8);
+
+struct RingBw {
+    be32 RingId;
+    uint8_t BwState;
+    uint8_t ResAlarmFlag;
+    uint8_t reserved[2];
+};
+static_assert(sizeof(RingBw) == 8);
+
+struct RingProtection {
+    be32 EnterRingId;
+    uint8_t EnterSinkNodeId;
+    uint8_t BackupLabelState;
+    uint8_t QuitSrcNodeId;
+    uint8_t reserved;
+    be32 EnterRingDirect;
+    be32 BackupLabel;
+    be32 RingBwCt0;
+    be32 QuitRingId;
+    be32 QuitRingDirect;
+};
+static_assert(sizeof(RingProtection) == 28);
+
+struct RingLspKey {
+    be32 RingId;
+    uint8_t SinkNodeId;
+    uint8_t reserved[3];
+    be32 LspType;
+};
+static_assert(sizeof(RingLspKey) == 12);
 
 }  // namespace tnqhai

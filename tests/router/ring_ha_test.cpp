@@ -1,0 +1,170 @@
+// The OAM of a ring's spans and the ring's alarms from outside: fault detection's alarm bits raise and clear
+// the alarms at the alarm service, the master alone tells it, and a refused one goes again at the next pass.
+// A failover, while the spans are being reserved or after an APS switch, leaves the engines, the labels and
+// the reservations as they were, and the alarm service with exactly the alarms still raised.
+#include "tests/router/ring_fixture.h"
+
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::Pair;
+
+constexpr uint32_t kApsSwitchEast = 0x09062037;
+constexpr uint32_t kLocvEast = 0x0906203B;
+constexpr uint32_t kRingBwFail = 0x09062078;
+constexpr uint32_t kLocv = 0x10;
+constexpr uint32_t kLocvOther = 0x1000000;
+
+using Told = std::vector<std::pair<uint32_t, FM_STATE_E>>;
+
+class RingAlarms : public RingRouterTest {
+protected:
+    RingAlarms() {
+        StartFaultAgent(tpOamAgent);
+        Settle();
+    }
+
+    // What a board told the alarm service since it started, in order.
+    static Told TellsOf(sim::ControlBoard& board) {
+        Told told;
+        for (const zok::AlarmReport& report : board.Reports().alarms) told.emplace_back(report.alarmId, report.state);
+        return told;
+    }
+
+    // What the alarm service holds raised after these, told in this order.
+    static std::set<uint32_t> Raised(const Told& told) {
+        std::set<uint32_t> raised;
+        for (const auto& [id, state] : told) {
+            if (state == FM_ALARM_RAISE) {
+                raised.insert(id);
+            } else {
+                raised.erase(id);
+            }
+        }
+        return raised;
+    }
+
+    void Locv(uint8_t direction, uint32_t bits) {
+        ASSERT_TRUE(tpOamAgent.NotifyRingAlarm(kRing, direction, bits));
+        Settle();
+    }
+};
+
+TEST_F(RingAlarms, BothSpansAreSubscribedAndLocvSetByBothItsBitsStaysUntilBothClear) {
+    Configure();
+    for (uint8_t direction : {1, 2}) {
+        EXPECT_TRUE(tpOamAgent.subscriptions.contains(sim::FaultAgent::RingSubscription(kRing, direction)));
+    }
+    struct Step {
+        uint32_t bits;
+        bool raised;
+    };
+    for (const Step& step : {Step{kLocv, true}, Step{kLocv | kLocvOther, true}, Step{kLocvOther, true},
+                             Step{0, false}, Step{kLocvOther, true}, Step{kLocv, true}, Step{0, false}}) {
+        Locv(1, step.bits);
+        EXPECT_EQ(Raised(TellsOf(Master())).contains(kLocvEast), step.raised) << std::hex << step.bits;
+    }
+    Told clears;
+    for (const auto& told : TellsOf(Master())) {
+        if (told.second == FM_ALARM_CLEAR) clears.push_back(told);
+    }
+    EXPECT_THAT(clears, ElementsAre(Pair(kLocvEast, FM_ALARM_CLEAR), Pair(kLocvEast, FM_ALARM_CLEAR)))
+        << "cleared only once both bits were";
+
+    config.ChangeRingBasic(Basic(), QOB_OP_DELETE);
+    Settle();
+    EXPECT_TRUE(tpOamAgent.subscriptions.empty()) << "the delete unsubscribes both spans";
+    ExpectNothingLeft();
+}
+
+TEST_F(RingAlarms, OnlyTheMasterTellsTheAlarmServiceAndARefusedAlarmGoesAgainAtTheNextPass) {
+    StartStandby();
+    Configure();
+    Master().Reports().alarmRefusals = 1;
+    Locv(1, kLocv);
+    EXPECT_THAT(TellsOf(Master()), IsEmpty()) << "refused";
+    Advance(std::chrono::seconds{601});
+    Settle();
+    EXPECT_THAT(TellsOf(Master()), ElementsAre(Pair(kLocvEast, FM_ALARM_RAISE)));
+
+    Master().Reports().alarmRefusals = 1;
+    Locv(1, 0);
+    EXPECT_EQ(TellsOf(Master()).size(), 1U);
+    Advance(std::chrono::seconds{601});
+    Settle();
+    EXPECT_THAT(TellsOf(Master()), ElementsAre(Pair(kLocvEast, FM_ALARM_RAISE), Pair(kLocvEast, FM_ALARM_CLEAR)));
+    EXPECT_THAT(TellsOf(Standby()), IsEmpty());
+}
+
+TEST_F(RingAlarms, ARefusedReservationRaisesTheBandwidthAlarmAndReleasesBothSpansUntilTheRetryHolds) {
+    resm.RefuseReservations();
+    Configure();
+    EXPECT_EQ(resm.ReservedOn(kEastIf), 0U);
+    EXPECT_EQ(resm.ReservedOn(kWestIf), 0U);
+    EXPECT_EQ(Raised(TellsOf(Master())), std::set<uint32_t>{kRingBwFail});
+    Advance(std::chrono::seconds{3});
+    Settle();
+    EXPECT_EQ(resm.ReservedOn(kEastIf), kBandwidth);
+    EXPECT_EQ(resm.ReservedOn(kWestIf), kBandwidth);
+    EXPECT_THAT(Raised(TellsOf(Master())), IsEmpty()) << "the reservation cleared it";
+}
+
+// The first master's answers from the resource manager are lost with it: the new one reserves in the
+// manager's smoothing what the manager already holds, once.
+TEST_F(RingAlarms, AFailoverWhileTheSpansAreReservedInstallsTheRingOnce) {
+    StartStandby();
+    bus.Drop({.from = resm.id}, 2);
+    Configure();
+    ASSERT_EQ(RingObjectsIn(engine), 0U) << "the ring is still being reserved";
+    ASSERT_EQ(resm.ReservedOn(kEastIf), kBandwidth);
+    Failover();
+    Settle();
+    Advance(std::chrono::seconds{5});
+    Settle();
+    EXPECT_EQ(resm.ReservedOn(kEastIf), kBandwidth);
+    EXPECT_EQ(resm.ReservedOn(kWestIf), kBandwidth);
+    for (const sim::ForwardingEngine* at : {&engine, &secondEngine}) {
+        EXPECT_EQ(at->tables.rings.size(), 1U);
+        EXPECT_EQ(at->tables.ringLsps.size(), 2U);
+    }
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+    EXPECT_THAT(Raised(TellsOf(Master())), IsEmpty());
+}
+
+TEST_F(RingAlarms, AFailoverAfterAnApsSwitchKeepsTheEnginesAndExactlyTheAlarmsStillRaised) {
+    StartStandby();
+    Configure();
+    StartFei();
+    fei.Report(1, TNQ_RING_DIRECTION_EAST, {.switchResult = 1, .state = 1, .alarmEvent = 1});
+    Locv(1, kLocv);
+    Locv(2, kLocv);
+    Locv(2, 0);
+    Settle();
+    Told told = TellsOf(Master());
+    ASSERT_EQ(Raised(told), (std::set<uint32_t>{kApsSwitchEast, kLocvEast}));
+    const sim::ForwardingTables before = engine.tables;
+    const sim::ForwardingTables secondBefore = secondEngine.tables;
+
+    Failover();
+    Settle();
+    Advance(std::chrono::seconds{5});
+    Settle();
+    EXPECT_TRUE(engine.tables == before) << engine.tables;
+    EXPECT_TRUE(secondEngine.tables == secondBefore);
+    EXPECT_EQ(resm.ReservedOn(kEastIf), kBandwidth) << "nothing reserved twice";
+    EXPECT_EQ(resm.ReservedOn(kWestIf), kBandwidth);
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+    const Told again = TellsOf(Master());
+    told.insert(told.end(), again.begin(), again.end());
+    EXPECT_EQ(Raised(told), (std::set<uint32_t>{kApsSwitchEast, kLocvEast}));
+    EXPECT_EQ(Raised(again), (std::set<uint32_t>{kApsSwitchEast, kLocvEast})) << "the new master raises them anew";
+
+    fei.Report(1, TNQ_RING_DIRECTION_EAST, {.switchResult = 0, .state = 1, .alarmEvent = 0});
+    Locv(1, 0);
+    const Told last = TellsOf(Master());
+    told.insert(told.end(), last.begin() + static_cast<std::ptrdiff_t>(again.size()), last.end());
+    EXPECT_THAT(Raised(told), IsEmpty());
+}
+
+}  // namespace
