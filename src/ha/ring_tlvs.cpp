@@ -15,8 +15,8 @@ namespace {
 
 using Pack = TNQHAI_PACK_PARA_S;
 
-constexpr size_t kApsInfoTlvSize = sizeof(TlvHeader) * 4 + sizeof(tnqhai::RingApsKey) + sizeof(tnqhai::RingApsState) +
-                                   sizeof(tnqhai::RingApsAlarm);
+constexpr size_t kApsInfoTlvSize =
+    sizeof(TlvHeader) * 4 + sizeof(tnqhai::RingApsKey) + sizeof(tnqhai::RingApsState) + sizeof(tnqhai::RingApsAlarm);
 constexpr size_t kOamInfoBaseSize = sizeof(TlvHeader) * 3 + sizeof(tnqhai::RingKey) + sizeof(tnqhai::RingOamState);
 constexpr size_t kY1711TlvSize = sizeof(TlvHeader) + sizeof(tnqhai::Y1711Mismatch);
 constexpr size_t kY1731TlvSize = sizeof(TlvHeader) + sizeof(tnqhai::Y1731Mismatch);
@@ -25,8 +25,8 @@ constexpr size_t kApsMsgSize = sizeof(TNQHAI_MSG_HEADER_S) + kApsInfoTlvSize;
 constexpr size_t kBwMsgSize = sizeof(TNQHAI_MSG_HEADER_S) + kBwTlvSize;
 // The most that one ring takes in a batch message: both APS directions, both OAM directions with every
 // mismatch record, and the bandwidth.
-constexpr size_t kRingBatchReserve = 2 * kApsInfoTlvSize + 2 * (kOamInfoBaseSize + 3 * kY1711TlvSize + kY1731TlvSize) +
-                                     kBwTlvSize;
+constexpr size_t kRingBatchReserve =
+    2 * kApsInfoTlvSize + 2 * (kOamInfoBaseSize + 3 * kY1711TlvSize + kY1731TlvSize) + kBwTlvSize;
 static_assert(kApsInfoTlvSize == 32 && kOamInfoBaseSize == 28 && kBwTlvSize == 12 && kApsMsgSize == 44 &&
               kBwMsgSize == 24 && kRingBatchReserve == 372);
 
@@ -75,7 +75,8 @@ Result WalkLeniently(const Tlv& tlv, Composite which, TNQ_LOCAL_S& ctx, Read rea
         if (which == Composite::Aps) {
             TNQ_ERROR(ctx, "Slave board: decode ring info failed, type is %u", sub->type);
         } else {
-            TNQ_PEER_ERROR(ctx, ErrorType::Decode, Interface::Tnqhai, kRealUpdateMsgType, "Decode ring oam subtlv failed.");
+            TNQ_PEER_ERROR(ctx, ErrorType::Decode, Interface::Tnqhai, kRealUpdateMsgType,
+                           "Decode ring oam subtlv failed.");
         }
     }
     return last;
@@ -108,8 +109,7 @@ void TNQ_EncodeRingAPSAlarm(const TNQ_SLSPM_RING_APS_S& aps, uint8_t direction, 
     }
 }
 
-void TNQ_EncodeHaiUpdRingApsInfo(const TNQ_SLSPM_RING_APS_S& aps, uint8_t direction, TlvWriter& out,
-                                 TNQ_LOCAL_S& ctx) {
+void TNQ_EncodeHaiUpdRingApsInfo(const TNQ_SLSPM_RING_APS_S& aps, uint8_t direction, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     const auto tlv = out.Open(ENUM_TLV_T_TNQ_HAI_RING_APS_INFO);
     TNQ_EncodeRingAPSKey(aps, direction, out, ctx);
     TNQ_EncodeRingAPSState(aps, direction, out, ctx);
@@ -282,9 +282,9 @@ void TNQ_EncodeTnqHaiRingProtectionInfoTlv(const TNQ_LSP_CB_S& lsp, TlvWriter& o
 
 Result TNQ_SlaveTlvDecodeBatchRingProtectionInfo(const Tlv& tlv, TNQ_LSP_RING_INFO_S& info, TNQ_LOCAL_S& ctx) {
     const auto value = tlv.As<tnqhai::RingProtection>();
-    info = {value.EnterRingId,     value.EnterSinkNodeId, RingBackupLabelState{value.BackupLabelState},
-            value.QuitSrcNodeId,   value.EnterRingDirect, value.BackupLabel,
-            value.RingBwCt0,       value.QuitRingId,      value.QuitRingDirect};
+    info = {value.EnterRingId,   value.EnterSinkNodeId, RingBackupLabelState{value.BackupLabelState},
+            value.QuitSrcNodeId, value.EnterRingDirect, value.BackupLabel,
+            value.RingBwCt0,     value.QuitRingId,      value.QuitRingDirect};
     TNQ_INFO(ctx,
              "Slave Dec Tlv update Ring protection info :BackupLabel: %d,BackupLabelState:%u,EnterRingId: "
              "%u,RingBwCt0: %d,EnterSinkNodeId: %u,EnterRingDirect: %u,QuitRingId: %u,QuitSrcNodeId: "
@@ -360,7 +360,8 @@ Result TNQ_PackMsgRbUpdRingOAMInfo(const HaiEntry& entry, const Pack& pack, TlvW
     const TNQ_ALARM_MISMATCH_S* mismatch = MismatchOf(*ring, direction);
     const size_t size = sizeof(TNQHAI_MSG_HEADER_S) + kOamInfoBaseSize + (mismatch ? MismatchSize(*mismatch) : 0);
     if (out.Room() < size) {
-        TNQ_ERROR(ctx, "The buffer is not enough to pack the rb upd ring OAM info msg[usMsgLen = 0x%zx], "
+        TNQ_ERROR(ctx,
+                  "The buffer is not enough to pack the rb upd ring OAM info msg[usMsgLen = 0x%zx], "
                   "[usBufferLen = 0x%zx]",
                   size, out.Room());
         return TNQ_ERR_NO_ROOM;

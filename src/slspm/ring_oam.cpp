@@ -287,7 +287,8 @@ Result TNQ_SlaveProcRingBwInfo(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
         ring = TNQ_SLSPM_FindRing(ringId, ctx);
         if (!ring) return TNQ_OK;
     }
-    if (bwState == TNQ_RING_BW_STATUS_RESERVED && ring->RingBandwidth != 0) return TNQ_SlaveCreateRingBwNode(*ring, ctx);
+    if (bwState == TNQ_RING_BW_STATUS_RESERVED && ring->RingBandwidth != 0)
+        return TNQ_SlaveCreateRingBwNode(*ring, ctx);
     TNQ_DeleteRingBwNode(*ring, ctx);
     return TNQ_OK;
 }
@@ -330,8 +331,8 @@ Result TNQ_SlaveProcUpdRingProtInfo(const TNQ_COMMON_LSP_MSG_S& backup, TNQ_LSP_
     if (!isLabel || backup.BackupLabelLspXcIndex == 0 || lsp.BackupLabelLspXcIndex != 0) return TNQ_OK;
     uint32_t xcIndex = backup.BackupLabelLspXcIndex;
     if (IndexResult result = TNQ_AllocLspXcIndex(xcIndex, IndexMode::Given, ctx); result != TNQ_INDEX_OK) {
-        TNQ_LAST_ERROR(ctx, ErrorType::AllocIndex, "Fail to allocate ring_backup_label_lspxcindex, [[uiAllocRet = 0x%x]",
-                       result);
+        TNQ_LAST_ERROR(ctx, ErrorType::AllocIndex,
+                       "Fail to allocate ring_backup_label_lspxcindex, [[uiAllocRet = 0x%x]", result);
         TNQ_TAVU_AllocXcindexFail(backup.stLspKey, &backup.stSubLspKey, ctx);
         return TNQ_OK;
     }

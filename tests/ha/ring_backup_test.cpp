@@ -6,8 +6,8 @@
 #include "slspm/ring.h"
 #include "slspm/ring_data.h"
 #include "store/oam.h"
-#include "tnq/memory.h"
 #include "tests/ha/backup_test.h"
+#include "tnq/memory.h"
 
 namespace {
 
@@ -142,7 +142,8 @@ TEST_F(RingBackup, OamInfoCarriesTheMismatchRecordsOfItsDirectionAndNoAlarmType)
     TlvReader subs = tlv.SubTlvs();
     while (auto sub = subs.Next()) subTypes.push_back(sub->type);
     EXPECT_THAT(subTypes, ElementsAre(50, 51, 93, 96));
-    EXPECT_EQ(HexText(Slice(east, 12, 28)), HexText("0031 0068 0032 0008 00000007 01 000000 0033 0008 00000000 01 000000"))
+    EXPECT_EQ(HexText(Slice(east, 12, 28)),
+              HexText("0031 0068 0032 0008 00000007 01 000000 0033 0008 00000000 01 000000"))
         << "the alarm type is written as 0";
     EXPECT_EQ(pack(1, 119).first, TNQ_ERR_NO_ROOM);
 
@@ -169,8 +170,9 @@ TEST_F(RingBackup, OamInfoCarriesTheMismatchRecordsOfItsDirectionAndNoAlarmType)
 
 TEST_F(RingBackup, AFailingOamSubTlvDoesNotStopTheWalkNorRefuseTheTlv) {
     // A Y.1711 record that cannot be kept, for want of memory, then a good Y.1731 one.
-    const auto bytes = Hex("0031 0068 0032 0008 00000007 02 000000 0033 0008 00000010 01 000000 "
-                           "005f 0010 00000001 00000002 0a000001 00000009 0060 0038 00000002 00000005 41 00*47");
+    const auto bytes =
+        Hex("0031 0068 0032 0008 00000007 02 000000 0033 0008 00000010 01 000000 "
+            "005f 0010 00000001 00000002 0a000001 00000009 0060 0038 00000002 00000005 41 00*47");
     uint32_t ringId = 0;
     uint8_t direction = 0;
     RingOamImage image{};

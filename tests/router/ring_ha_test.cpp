@@ -60,8 +60,8 @@ TEST_F(RingAlarms, BothSpansAreSubscribedAndLocvSetByBothItsBitsStaysUntilBothCl
         uint32_t bits;
         bool raised;
     };
-    for (const Step& step : {Step{kLocv, true}, Step{kLocv | kLocvOther, true}, Step{kLocvOther, true},
-                             Step{0, false}, Step{kLocvOther, true}, Step{kLocv, true}, Step{0, false}}) {
+    for (const Step& step : {Step{kLocv, true}, Step{kLocv | kLocvOther, true}, Step{kLocvOther, true}, Step{0, false},
+                             Step{kLocvOther, true}, Step{kLocv, true}, Step{0, false}}) {
         Locv(1, step.bits);
         EXPECT_EQ(Raised(TellsOf(Master())).contains(kLocvEast), step.raised) << std::hex << step.bits;
     }
