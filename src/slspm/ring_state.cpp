@@ -232,6 +232,8 @@ Result TNQ_SLSPM_ProcDelayDelRingTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LO
     TNQ_SLSPM_RING_ENTRY_S* ring = TNQ_SLSPM_FindRing(parameter.id, ctx);
     if (!ring) return TNQ_OK;
     ring->delayDelTimer = 0;
+    // A demoted board's delays still expire: there they leave the ring to the master's backups.
+    if (!TNQ_IsMaster(ctx)) return TNQ_OK;
     const uint32_t ringId = ring->RingId;
     if (OnOneDirectionOnly(*ring)) {
         ring->RConfigState = 0;

@@ -84,4 +84,28 @@ TEST_F(RingState, ARingBecomesReadyWholeAndStaysReadyOnOneSpan) {
     ctx.work.CompWorkMode = TNQ_HA_ROLE_MASTER;
 }
 
+// A board that was master keeps its delayed deletes running; once demoted they change nothing, neither a ring
+// on one span nor one whose reservation was being changed.
+TEST_F(RingState, OffTheMasterADelayedDeleteChangesNothing) {
+    Sink(3).sinkNodeState = 1;
+    ring.RingBandwidth = 1000;
+    ring.RConfigState = 1;
+    TNQ_SLSPM_RING_BW_S* bandwidth = nullptr;
+    ASSERT_EQ(TNQ_SLSPM_CreateRingBwEntry({1, TNQ_RING_DIRECTION_EAST}, bandwidth, ctx), TNQ_OK);
+    ctx.work.CompWorkMode = TNQ_HA_ROLE_STANDBY;
+    TNQ_TIMER_PARA_S parameter{};
+    parameter.id = 1;
+
+    ring.ucBwState = TNQ_RING_BW_STATUS_UPDATING;
+    EXPECT_EQ(TNQ_SLSPM_ProcDelayDelRingTimer(parameter, ctx), TNQ_OK);
+    EXPECT_EQ(ring.ucBwState, TNQ_RING_BW_STATUS_UPDATING) << "both spans usable";
+    EXPECT_TRUE(TNQ_SLSPM_FindRingBw({1, TNQ_RING_DIRECTION_EAST}, ctx));
+
+    ring.west.OutIfIndex = TNQ_RING_UNSET;
+    EXPECT_EQ(TNQ_SLSPM_ProcDelayDelRingTimer(parameter, ctx), TNQ_OK);
+    EXPECT_EQ(ring.RConfigState, 1) << "one span usable";
+    EXPECT_EQ(ring.ucBwState, TNQ_RING_BW_STATUS_UPDATING);
+    ctx.work.CompWorkMode = TNQ_HA_ROLE_MASTER;
+}
+
 }  // namespace
