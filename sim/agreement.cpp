@@ -900,6 +900,46 @@ std::vector<AgentKey> KeysOf(const Map& table) {
     return keys;
 }
 
+// A CRC session is known to the judge by the LSP it is for: its ingress LSR id, tunnel id and LSP id.
+AgentKey CrcSessionOf(Ipv4Addr ingress, uint32_t tunnelId, uint32_t lspId) {
+    std::vector<uint8_t> bytes;
+    for (const uint32_t word : {ingress, tunnelId, lspId}) {
+        const Payload part = PayloadOf(be32{word});
+        bytes.insert(bytes.end(), part.begin(), part.end());
+    }
+    return {{bfdi::TLV_BFDI_TYPE_CRC_KEY, std::move(bytes)}};
+}
+
+// The CRC sessions and subscriptions that the BFD agent may hold, since the component does not always have them:
+// an LSP that goes down forgets that it checks CRC errors until its client says so again, and a transit LSP whose
+// out-segment goes is no longer one. None may be held for an LSP that is gone or does not check CRC errors, nor
+// a session for an LSP whose TE link has no threshold or is gone: its sessions go with the threshold.
+struct CrcAllowed {
+    std::vector<AgentKey> sessions, subscriptions;
+};
+
+// A transit LSP may have a CRC session while its TE link has a threshold, the operator's setting of which starts
+// the detection whatever the interface manager said last; an egress LSP with a label of its own may subscribe
+// to what the agent learns of its path, keyed by its in-label.
+CrcAllowed AllowedCrc(Router& router) {
+    CrcAllowed allowed;
+    const auto links = router.config.TeLinks();
+    for (RsvpClient* rsvp : router.RsvpInstances()) {
+        for (const auto& [id, lsp] : rsvp->Lsps()) {
+            if (lsp.code != AnswerCode::Success || !ChecksCrc(lsp) || !lsp.HasIn()) continue;
+            if (!IsSpecialLabel(lsp.inLabel) && lsp.inLabel != TNQ_INVALID_LABEL) {
+                const Payload label = PayloadOf(be32{lsp.inLabel});
+                allowed.subscriptions.push_back({{gfdi::TLV_GFDI_TYPE_CRC, {label.begin(), label.end()}}});
+            }
+            const auto link = links.find(lsp.inIfIndex);
+            if (link != links.end() && (link->second.crcCoefficient != 0 || link->second.crcPower != 0)) {
+                allowed.sessions.push_back(CrcSessionOf(lsp.key.ipv4.extTunnelId, lsp.key.tunnelId, lsp.key.lspId));
+            }
+        }
+    }
+    return allowed;
+}
+
 // What TEM asked of the liveness of its tunnels. An LSP slot that is filled has a session at the BFD agent when
 // its mode asks for one, and its state is subscribed there when the mode asks for the state; the tunnel's own BFD
 // likewise. A slot whose mode asks for the session alone may be subscribed or not: an accepted add subscribes its
@@ -981,6 +1021,8 @@ void ExamineFaultAgents(Router& router, Judge& judge) {
         if (std::ranges::none_of(basics, [&](const auto& basic) { return basic.ringId == oam.ringId; })) continue;
         oamSubscriptions.push_back({FaultAgent::RingSubscription(oam.ringId, oam.direction == 0 ? 1 : 2)});
     }
+    const CrcAllowed crc = AllowedCrc(router);
+    std::ranges::copy(crc.subscriptions, std::back_inserter(mayBeSubscribed));
     for (auto* wanted : {&sessions, &bfdSubscriptions, &oamSubscriptions, &oamSessions}) std::ranges::sort(*wanted);
     const BfdAgent& bfd = router.bfdAgent;
     const TpOamAgent& tpOam = router.tpOamAgent;
@@ -990,7 +1032,17 @@ void ExamineFaultAgents(Router& router, Judge& judge) {
         return held;
     };
     if (router.IsStarted(bfd)) {
-        judge.ExpectSame(bfd.name, "session", sessions, heldBut(bfd.sessions, mayBeHeld));
+        std::vector<AgentKey> held = heldBut(bfd.sessions, mayBeHeld), crcHeld;
+        for (const auto& [key, value] : bfd.sessions) {
+            if (key.first != bfdi::TLV_BFDI_TYPE_ADD_CRC || value.size() < sizeof(bfdi::AddCrc)) continue;
+            const auto add = Load<bfdi::AddCrc>(value);
+            const AgentKey session = CrcSessionOf(add.key.IngressLsrId, add.key.TunnelId, add.key.LSPID);
+            if (std::ranges::count(crc.sessions, session) == 0) crcHeld.push_back(session);
+        }
+        std::erase_if(held, [](const AgentKey& key) { return key.key.first == bfdi::TLV_BFDI_TYPE_ADD_CRC; });
+        std::ranges::sort(crcHeld);
+        judge.ExpectSame(bfd.name, "session", sessions, std::move(held));
+        judge.ExpectSame(bfd.name, "CRC session", {}, std::move(crcHeld));
         judge.ExpectSame(bfd.name, "subscription", bfdSubscriptions, heldBut(bfd.subscriptions, mayBeSubscribed));
     }
     if (router.IsStarted(tpOam)) {

@@ -284,6 +284,7 @@ const Soak::Action Soak::kActions[] = {
     {"update a TE link",           2, Work<&Workload::UpdateTeLink>},
     {"delete a TE link",           1, Work<&Workload::DeleteTeLink>},
     {"change an interface",        2, Work<&Workload::ChangeInterface>},
+    {"report CRC errors",          2, Work<&Workload::ReportCrcErrors>},
     {"change a route's cost",      2, Work<&Workload::ChangeRouteCost>},
     {"subscribe",                  4, Work<&Workload::Subscribe>},
     {"query",                      2, Work<&Workload::Query>},
@@ -347,6 +348,10 @@ void Soak::Start() {
     router_.StartRouteManagers();
     router_.JoinArpAgent(router_.arpAgent, kArpGroup);
     router_.StartClient(router_.sla);
+    // BFD is on, so that transit LSPs get CRC sessions while their link has errors.
+    const cfgi::GlobalBfdRecord bfdOn{.GlobalBfdEnable = 1};
+    router_.config.Store(bfdOn);
+    router_.config.Update({Atom::Of(bfdOn, QOB_OP_ADD)});
     router_.StartFaultAgent(router_.bfdAgent);
     router_.StartFaultAgent(router_.tpOamAgent);
     router_.StartClient(router_.gfd);

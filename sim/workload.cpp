@@ -21,14 +21,16 @@ constexpr uint32_t kInheritingEvery = 3;
 constexpr uint32_t kGroupEvery = 4;  // an original and its three split tunnels
 constexpr uint32_t kTunnelGroups = 8;
 constexpr uint32_t kOamEvery = 4;
+constexpr uint32_t kCrcEvery = 2;
 // Those of the LSPs among them.
 constexpr uint32_t kTeLinks[] = {11, 12, 13, 21, 22, 23};
 
-// The same key always asks for the same.
+// The same key always asks for the same. Transit and egress LSPs of every other tunnel check CRC errors.
 Lsp NthLsp(uint32_t n) {
     Lsp lsp = kRoles[n % std::size(kRoles)](1 + n / kKeysPerTunnel, 1 + n / std::size(kRoles) % kLspsPerTunnel);
     lsp.bandwidth = n % 5 == 4 ? 0 : 1000 + n;
     if (lsp.role == NodeRole::Egress && lsp.key.lspId == kLspsPerTunnel) lsp.inLabel = kImplicitNull;
+    if (lsp.HasIn() && lsp.key.tunnelId % kCrcEvery == 0) lsp.moreTlvs = SupportsCrc();
     return lsp;
 }
 
@@ -396,6 +398,13 @@ void Workload::ChangeInterface() {
     Ifm::Port port = router_.ifm.At(ifIndex);
     port.mtu = DrawMtu(random_);
     port.state = random_.Percent(30) ? 2 : 1;
+    router_.ifm.Change(ifIndex, port);
+}
+
+void Workload::ReportCrcErrors() {
+    const uint32_t ifIndex = kTeLinks[random_.Below(std::size(kTeLinks))];
+    Ifm::Port port = router_.ifm.At(ifIndex);
+    port.crc[0] = port.crc[0] == 0 ? 1 : 0;
     router_.ifm.Change(ifIndex, port);
 }
 

@@ -49,6 +49,8 @@ public:
     void DeleteTeLink();
     // The interface manager tells of another MTU or state of a TE link.
     void ChangeInterface();
+    // It tells that a TE link's frames have CRC errors, or no longer have.
+    void ReportCrcErrors();
     // RM4 tells of another cost of the route to the tunnels' egress.
     void ChangeRouteCost();
     // The OAM agent's subscriptions, to LSPs that exist or may come and to TEM's tunnels, and its queries.
