@@ -296,6 +296,14 @@ const Soak::Action Soak::kActions[] = {
     {"mark an SR-TE LSP down",     1, Work<&Workload::DownSrTeLsp>},
     {"add a stick label",          3, Work<&Workload::AddStickLabel>},
     {"delete a stick label",       2, Work<&Workload::DeleteStickLabel>},
+    {"add a GMPLS tunnel",         2, Work<&Workload::AddGmplsTunnel>},
+    {"update a GMPLS tunnel",      3, Work<&Workload::UpdateGmplsTunnel>},
+    {"reserve a GMPLS LSP",        5, Work<&Workload::ReserveGmpls>},
+    {"release a GMPLS LSP",        2, Work<&Workload::ReleaseGmpls>},
+    {"withdraw or report a data link", 1, Work<&Workload::ChangeDataLink>},
+    {"connect a P2MP LSP",         3, Work<&Workload::ConnectP2mp>},
+    {"tell P2MP leaves",           3, Work<&Workload::UpdateLeaves>},
+    {"delete a P2MP leaf",         2, Work<&Workload::DeleteLeaf>},
 
     {"lose messages",              6, Do<&Soak::Lose>,                kEverybody},
     {"duplicate messages",         4, Do<&Soak::Duplicate>,           kNobody},
@@ -341,9 +349,14 @@ std::vector<std::string> Soak::Run() {
 }
 
 void Soak::Start() {
+    for (ForwardingEngine* engine : {&router_.engine, &router_.secondEngine}) {
+        engine->subscriptions.push_back(FESI_TABLE_P2MP);
+    }
+    router_.tunnelAgent.scopes.push_back({TNLMI_CLASS_P2MP, tnlmi::kIpv4});
     router_.StartAll();
     router_.StartClient(router_.AddRsvp());
     router_.StartIfm();
+    workload_.ReportDataLinks();
     router_.rm4.SetRoute(P2pTunnel().key.ipv4.egress, {.cost = kFirstRouteCost});
     router_.StartRouteManagers();
     router_.JoinArpAgent(router_.arpAgent, kArpGroup);
@@ -355,8 +368,8 @@ void Soak::Start() {
     router_.StartFaultAgent(router_.bfdAgent);
     router_.StartFaultAgent(router_.tpOamAgent);
     router_.StartClient(router_.gfd);
-    // TEM's IPv6 and SRv6 tunnels are told in a scope of their own.
-    router_.tunnelAgent.scopes = {{TNLMI_CLASS_P2P, tnlmi::kIpv4}, {TNLMI_CLASS_P2P, tnlmi::kIpv6}};
+    // TEM's IPv6 and SRv6 tunnels are told in a scope of their own, beside those the agent asks for already.
+    router_.tunnelAgent.scopes.push_back({TNLMI_CLASS_P2P, tnlmi::kIpv6});
     router_.tem.retryAfter = kRetryTime;
     router_.sla.retryAfter = kRetryTime;
     router_.gfd.retryAfter = kRetryTime;

@@ -24,6 +24,14 @@ constexpr uint32_t kOamEvery = 4;
 constexpr uint32_t kCrcEvery = 2;
 // Those of the LSPs among them.
 constexpr uint32_t kTeLinks[] = {11, 12, 13, 21, 22, 23};
+// The GMPLS LSPs' TE links, upstream and downstream, with the data links behind them.
+constexpr std::pair<uint32_t, uint32_t> kGmplsTeLinks[] = {{51, 61}, {52, 62}};
+constexpr decltype(&GmplsTransit) kGmplsRoles[] = {GmplsTransit, GmplsIngress, GmplsEgress};
+// GMPLS tunnels have numbers, StIds and interfaces of their own, apart from those of the other tunnels.
+constexpr uint32_t kFirstGmpls = 1000;
+static_assert(kFirstGmpls % std::size(kGmplsRoles) == 1, "the first is an ingress LSP");
+constexpr uint32_t kFirstUniIf = 3000;
+constexpr uint32_t kMostBranches = 3;
 
 // The same key always asks for the same. Transit and egress LSPs of every other tunnel check CRC errors.
 Lsp NthLsp(uint32_t n) {
@@ -34,12 +42,23 @@ Lsp NthLsp(uint32_t n) {
     return lsp;
 }
 
-bool Any(const Lsp&) { return true; }
-bool HasOut(const Lsp& lsp) { return lsp.HasOut(); }
+// The branches of P2MP LSPs hold no bandwidth, are not protected and share their in-segment, so the
+// point-to-point LSPs' work leaves them alone.
+bool IsP2p(const Lsp& lsp) { return lsp.key.type == LspKeyType::P2p; }
+bool IsP2mp(const Lsp& lsp) { return lsp.key.type == LspKeyType::P2mp; }
+bool HasOut(const Lsp& lsp) { return IsP2p(lsp) && lsp.HasOut(); }
 bool HasBypass(const Lsp& lsp) { return lsp.bypass.has_value(); }
-bool IsTransit(const Lsp& lsp) { return lsp.HasIn() && lsp.HasOut(); }
+bool IsTransit(const Lsp& lsp) { return IsP2p(lsp) && lsp.HasIn() && lsp.HasOut(); }
 // The bandwidth is the LSP's, so a detour is only added where it is whole.
-bool IsMainPath(const Lsp& lsp) { return lsp.HasOut() && lsp.detourFlag == 0 && !lsp.gaveBandwidthBack; }
+bool IsMainPath(const Lsp& lsp) { return HasOut(lsp) && lsp.detourFlag == 0 && !lsp.gaveBandwidthBack; }
+
+// The same number always asks for the same. `n` is its tunnel's, from kFirstGmpls.
+GmplsLsp NthGmpls(uint32_t n) {
+    GmplsLsp lsp = kGmplsRoles[n % std::size(kGmplsRoles)](n);
+    if (lsp.HasUpstream()) lsp.upIf = kGmplsTeLinks[0].first;
+    if (lsp.HasDownstream()) lsp.downIf = kGmplsTeLinks[1].first;
+    return lsp;
+}
 bool IsIdleDetour(const Lsp& lsp) { return lsp.HasOut() && lsp.detourFlag == TNQ_DETOUR_FLAG_DETOUR; }
 
 template <class T>
@@ -97,7 +116,16 @@ std::optional<Lsp> Workload::DrawUnusedLsp() {
 std::optional<Tunnel> Workload::PickTunnel() {
     std::vector<Tunnel> tunnels;
     for (const auto& [key, tunnel] : tem_.Tunnels()) {
-        if (tunnel.code == AnswerCode::Success && !IsSegmentRouted(tunnel)) tunnels.push_back(tunnel);
+        if (tunnel.code == AnswerCode::Success && key.type != TunnelKeyType::Gmpls && !IsSegmentRouted(tunnel))
+            tunnels.push_back(tunnel);
+    }
+    return Pick(tunnels, random_);
+}
+
+std::optional<Tunnel> Workload::PickGmplsTunnel() {
+    std::vector<Tunnel> tunnels;
+    for (const auto& [key, tunnel] : tem_.Tunnels()) {
+        if (tunnel.code == AnswerCode::Success && key.type == TunnelKeyType::Gmpls) tunnels.push_back(tunnel);
     }
     return Pick(tunnels, random_);
 }
@@ -269,7 +297,7 @@ void Workload::Reserve() {
 }
 
 void Workload::UpdateLsp() {
-    std::optional<Lsp> lsp = PickLsp(Any);
+    std::optional<Lsp> lsp = PickLsp(IsP2p);
     if (!lsp) return;
     lsp->mtu = DrawMtu(random_);
     lsp->pir = random_.Below(3);
@@ -361,8 +389,108 @@ void Workload::RepeatHandedOver() {
 
 void Workload::ReleaseAll() {
     for (const Lsp& lsp : Listed()) OwnerOf(lsp).Release(lsp);
+    for (RsvpClient* rsvp : router_.RsvpInstances()) {
+        for (const auto& [key, lsp] : std::map(rsvp->GmplsLsps())) rsvp->ReleaseGmpls(lsp);
+    }
     for (const auto& [key, tunnel] : TemClient::TunnelMap(tem_.Tunnels())) tem_.Delete(tunnel);
     for (const auto& [plspId, stick] : std::map(tem_.StickLabels())) tem_.DeleteStickLabel(plspId);
+}
+
+// ---- GMPLS LSPs ----
+
+void Workload::ReportDataLinks() {
+    for (const auto& [teLink, dataLink] : kGmplsTeLinks) router_.ifm.ReportTeLink(teLink, {dataLink, teLink, dataLink});
+}
+
+void Workload::ChangeDataLink() {
+    const auto& [teLink, dataLink] = kGmplsTeLinks[random_.Below(std::size(kGmplsTeLinks))];
+    router_.ifm.TeLinks().contains(teLink) ? router_.ifm.WithdrawTeLink(teLink)
+                                           : router_.ifm.ReportTeLink(teLink, {dataLink, teLink, dataLink});
+}
+
+// Only the ingress LSPs have tunnels.
+void Workload::AddGmplsTunnel() {
+    const uint32_t n = kFirstGmpls + std::size(kGmplsRoles) * random_.Below(1 + mostLsps_ / 30);
+    const Tunnel tunnel = GmplsTunnel(n, kFirstUniIf + n);
+    if (!tem_.Tunnels().contains(tunnel.key)) tem_.AskToAdd(tunnel);
+}
+
+void Workload::UpdateGmplsTunnel() {
+    const std::optional<Tunnel> tunnel = PickGmplsTunnel();
+    if (!tunnel) return;
+    const GmplsLsp lsp = NthGmpls(tunnel->key.tunnelId);
+    const GmplsLsp current = OwnerOf(Ingress(lsp.key.tunnelId)).CurrentGmpls(lsp);
+    const bool up = current.reserveCode == AnswerCode::Success && current.connectCode == AnswerCode::Success;
+    tem_.Update(up && random_.Percent(80) ? tunnel->Up(lsp.key.lspId) : tunnel->Down());
+}
+
+// Also again, for one whose reservation was not answered.
+void Workload::ReserveGmpls() {
+    const GmplsLsp lsp = NthGmpls(kFirstGmpls + random_.Below(1 + mostLsps_ / 10));
+    RsvpClient& rsvp = OwnerOf(Ingress(lsp.key.tunnelId));
+    const auto listed = rsvp.GmplsLsps().find(lsp.key);
+    if (listed == rsvp.GmplsLsps().end() || listed->second.reserveCode == AnswerCode::None) {
+        rsvp.AskToReserveGmpls(lsp);
+    }
+}
+
+// Now and then a direction alone.
+void Workload::ReleaseGmpls() {
+    for (RsvpClient* rsvp : router_.RsvpInstances()) {
+        std::vector<GmplsLsp> lsps;
+        for (const auto& [key, lsp] : rsvp->GmplsLsps()) lsps.push_back(lsp);
+        const auto lsp = Pick(lsps, random_);
+        if (!lsp) continue;
+        constexpr uint8_t kForward = TNQ_REL_FLAG_IN_SEG | TNQ_REL_FLAG_OUT_SEG;
+        constexpr uint8_t kReverse = TNQ_REL_FLAG_RVS_IN_SEG | TNQ_REL_FLAG_RVS_OUT_SEG;
+        const uint32_t draw = random_.Below(10);
+        rsvp->ReleaseGmpls(*lsp, draw == 0 ? kForward : draw == 1 ? kReverse : RsvpClient::kAllGmplsSegments);
+        return;
+    }
+}
+
+// ---- P2MP LSPs ----
+
+void Workload::ConnectP2mp() {
+    const uint32_t n = 1 + random_.Below(1 + mostLsps_ / 30);
+    RsvpClient& rsvp = OwnerOf(P2mpBranch(n, 1));
+    const TNQ_LSP_KEY_S key = P2mpBranch(n, 1).key;
+    if (std::ranges::any_of(rsvp.Lsps(), [&](const auto& each) { return each.second.key == key; })) return;
+    rsvp.ForgetLeaves(key);
+    std::vector<Lsp> branches;
+    for (uint32_t b = 1 + random_.Below(kMostBranches); b != 0; --b) branches.push_back(P2mpBranch(n, b));
+    rsvp.AskToConnect(branches);
+}
+
+void Workload::UpdateLeaves() {
+    const std::optional<Lsp> branch = PickLsp(IsP2mp);
+    if (!branch) return;
+    RsvpClient& rsvp = OwnerOf(*branch);
+    const uint32_t n = branch->key.tunnelId;
+    // An update tells leaves, and only a deletion takes them away.
+    const auto told = rsvp.Leaves().find(branch->key);
+    std::vector<tnqi::Leaf> leaves = told == rsvp.Leaves().end() ? std::vector<tnqi::Leaf>{} : told->second;
+    const auto add = [&](const tnqi::Leaf& leaf) {
+        const bool known = std::ranges::any_of(
+            leaves, [&](const tnqi::Leaf& each) { return each.role == leaf.role && each.address == leaf.address; });
+        if (!known) leaves.push_back(leaf);
+    };
+    if (random_.Percent(60)) add(P2mpLocalLeaf(n));
+    for (uint32_t b = 1; b <= kMostBranches; ++b) {
+        const auto listed = rsvp.Lsps().find(P2mpBranch(n, b));
+        if (listed != rsvp.Lsps().end() && listed->second.code == AnswerCode::Success) add(P2mpLeaf(n, b));
+    }
+    rsvp.UpdateLeaves(*branch, std::move(leaves));
+}
+
+void Workload::DeleteLeaf() {
+    for (RsvpClient* rsvp : router_.RsvpInstances()) {
+        std::vector<std::pair<TNQ_LSP_KEY_S, tnqi::Leaf>> leaves;
+        for (const auto& [key, each] : rsvp->Leaves()) {
+            for (const tnqi::Leaf& leaf : each) leaves.emplace_back(key, leaf);
+        }
+        if (const auto leaf = Pick(leaves, random_)) return rsvp->DeleteLeaves(leaf->first, std::vector{leaf->second});
+    }
 }
 
 // ---- Interfaces and routes ----
@@ -486,7 +614,7 @@ size_t Workload::FollowLsps() {
     }
     std::vector<Tunnel> followed;
     for (const auto& [key, tunnel] : tem_.Tunnels()) {
-        if (tunnel.code != AnswerCode::Success || !tunnel.up) continue;
+        if (tunnel.code != AnswerCode::Success || !tunnel.up || key.type == TunnelKeyType::Gmpls) continue;
         bool changed = false;
         std::array<uint16_t, kLspsPerTunnel> kept{};
         size_t keptCount = 0;
@@ -519,19 +647,38 @@ size_t Workload::ReactAsRsvp(RsvpClient& rsvp) {
     for (const auto& [id, lsp] : rsvp.Lsps()) {
         if (IsRefused(lsp.code) || std::ranges::count(reported, lsp.key) != 0) bad.push_back(lsp);
     }
+    std::vector<GmplsLsp> badGmpls;
+    for (const auto& [key, lsp] : rsvp.GmplsLsps()) {
+        if (IsRefused(lsp.reserveCode) || IsRefused(lsp.connectCode) || std::ranges::count(reported, key) != 0) {
+            badGmpls.push_back(lsp);
+        }
+    }
     for (const LspAnswer& answer : std::exchange(rsvp.answers, {})) {
         if (answer.msgType != MSG_TNQI_RESERVE_LSP_XC) continue;
+        if (answer.key.type == LspKeyType::Gmpls) {
+            const GmplsLsp lsp = rsvp.CurrentGmpls(NthGmpls(answer.key.tunnelId));
+            const bool connects = answer.code == AnswerCode::Success && lsp.reserveCode == AnswerCode::Success &&
+                                  lsp.connectCode == AnswerCode::None && rsvp.GmplsLsps().contains(lsp.key);
+            if (connects) rsvp.AskToConnectGmpls(lsp);
+            continue;
+        }
         const auto asked = std::ranges::find_if(reserving_, [&](auto& each) { return each.first.key == answer.key; });
         if (asked == reserving_.end()) continue;
         answer.code == AnswerCode::Success ? rsvp.AskToConnect(asked->second) : bad.push_back(asked->second);
         reserving_.erase(asked);
     }
     if (!bad.empty()) rsvp.Release(bad);
-    return bad.size();
+    for (const GmplsLsp& lsp : badGmpls) rsvp.ReleaseGmpls(lsp);
+    return bad.size() + badGmpls.size();
 }
 
 void Workload::StopWaiting() {
     for (const auto& [id, lsp] : std::exchange(reserving_, {})) OwnerOf(lsp).Release(lsp);
+    for (RsvpClient* rsvp : router_.RsvpInstances()) {
+        for (const auto& [key, lsp] : std::map(rsvp->GmplsLsps())) {
+            if (lsp.reserveCode == AnswerCode::None) rsvp->ReleaseGmpls(lsp);
+        }
+    }
 }
 
 }  // namespace sim

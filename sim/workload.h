@@ -42,6 +42,22 @@ public:
     void AddDetour();
     void UseDetour();
 
+    // GMPLS LSPs over two TE links that IFM reports with their data links: each is reserved and, once that
+    // is answered, connected. The ingress LSPs have GMPLS tunnels bound to UNI interfaces, which TEM takes up
+    // over their LSP or down.
+    void ReportDataLinks();
+    void AddGmplsTunnel();
+    void UpdateGmplsTunnel();
+    void ReserveGmpls();
+    void ReleaseGmpls();
+    // IFM withdraws one of the TE links with its data link while labels are out, or reports it again.
+    void ChangeDataLink();
+    // P2MP LSPs of another ingress pass here with a few branches. RSVP tells the leaves of the branches
+    // that are up, with one on this router or not, and deletes one leaf or another.
+    void ConnectP2mp();
+    void UpdateLeaves();
+    void DeleteLeaf();
+
     // The operator's TE links, on a few interfaces: enabled without a CRC-error threshold, then given one or
     // another, and deleted.
     void EnableTeLink();
@@ -109,7 +125,9 @@ private:
     RsvpClient& OwnerOf(const Lsp& lsp) const;
     std::vector<Lsp> Listed() const;
     std::optional<Lsp> DrawUnusedLsp();
+    // Of the point-to-point tunnels, which TEM takes up over RSVP's LSPs.
     std::optional<Tunnel> PickTunnel();
+    std::optional<Tunnel> PickGmplsTunnel();
     void Unprotect(const Tunnel& bypass);
     size_t ReactAsTem();
     // Gives up what the component refused.
