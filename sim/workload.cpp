@@ -29,7 +29,6 @@ constexpr std::pair<uint32_t, uint32_t> kGmplsTeLinks[] = {{51, 61}, {52, 62}};
 constexpr decltype(&GmplsTransit) kGmplsRoles[] = {GmplsTransit, GmplsIngress, GmplsEgress};
 // GMPLS tunnels have numbers, StIds and interfaces of their own, apart from those of the other tunnels.
 constexpr uint32_t kFirstGmpls = 1000;
-static_assert(kFirstGmpls % std::size(kGmplsRoles) == 1, "the first is an ingress LSP");
 constexpr uint32_t kFirstUniIf = 3000;
 constexpr uint32_t kMostBranches = 3;
 
@@ -408,9 +407,9 @@ void Workload::ChangeDataLink() {
                                            : router_.ifm.ReportTeLink(teLink, {dataLink, teLink, dataLink});
 }
 
-// Only the ingress LSPs have tunnels.
+// An LSP of any role is refused without its tunnel.
 void Workload::AddGmplsTunnel() {
-    const uint32_t n = kFirstGmpls + std::size(kGmplsRoles) * random_.Below(1 + mostLsps_ / 30);
+    const uint32_t n = kFirstGmpls + random_.Below(1 + mostLsps_ / 10);
     const Tunnel tunnel = GmplsTunnel(n, kFirstUniIf + n);
     if (!tem_.Tunnels().contains(tunnel.key)) tem_.AskToAdd(tunnel);
 }

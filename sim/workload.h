@@ -43,8 +43,8 @@ public:
     void UseDetour();
 
     // GMPLS LSPs over two TE links that IFM reports with their data links: each is reserved and, once that
-    // is answered, connected. The ingress LSPs have GMPLS tunnels bound to UNI interfaces, which TEM takes up
-    // over their LSP or down.
+    // is answered, connected. Each needs its GMPLS tunnel, bound to a UNI interface, which TEM takes up over
+    // the LSP or down.
     void ReportDataLinks();
     void AddGmplsTunnel();
     void UpdateGmplsTunnel();
