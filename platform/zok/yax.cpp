@@ -1,6 +1,55 @@
 #include "zok/yax.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "host/board.h"
+
+namespace {
+
+// A board's message service hands out buffers from a pool: the same few serve message after message, and a
+// message costs no trip through the heap, which the simulated peers share and may have left in pieces.
+// Under the address sanitizer every message has a buffer of its own, so that it sees each one.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kKeptBuffers = 0;
+#else
+constexpr size_t kKeptBuffers = 16;
+#endif
+
+using KeptBuffers = std::vector<std::pair<size_t, uint8_t*>>;  // size, bytes
+
+// Kept for the life of the thread, so that a message given back at any time finds the pool.
+KeptBuffers& Kept() {
+    thread_local auto* kept = new KeptBuffers();
+    return *kept;
+}
+
+uint8_t* TakeBuffer(size_t size) {
+    if constexpr (kKeptBuffers == 0) return new uint8_t[size]();
+    KeptBuffers& kept = Kept();
+    const auto found = std::ranges::find(kept, size, &KeptBuffers::value_type::first);
+    if (found == kept.end()) return new uint8_t[size]();
+    uint8_t* bytes = found->second;
+    *found = kept.back();
+    kept.pop_back();
+    std::fill_n(bytes, size, uint8_t{0});
+    return bytes;
+}
+
+}  // namespace
+
+void zok::GiveMessageBuffer::operator()(uint8_t* bytes) const {
+    if (kKeptBuffers == 0) return delete[] bytes;
+    KeptBuffers& kept = Kept();
+    if (kept.size() < kKeptBuffers) {
+        kept.emplace_back(size, bytes);
+    } else {
+        delete[] bytes;
+    }
+}
+
+YaxMessage::YaxMessage(size_t size) : bytes_(TakeBuffer(size), zok::GiveMessageBuffer{size}) {}
 
 YaxMessage ZOK_MsgAlloc_F(size_t size) {
     return zok::Board::Current().messagesExhausted ? YaxMessage() : YaxMessage(size);

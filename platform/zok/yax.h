@@ -41,18 +41,25 @@ struct YAX_DECONGEST_MSG_S {
 static_assert(sizeof(YAX_DECONGEST_MSG_S) == 12);
 inline constexpr uint8_t YAX_MSG_FLOW_RELEASE = 1;
 
+namespace zok {
+// Gives a message's buffer back to the message service, which keeps a few for the next messages.
+struct GiveMessageBuffer {
+    size_t size = 0;
+    void operator()(uint8_t* bytes) const;
+};
+}  // namespace zok
+
 // A zeroed message to fill. It stays the sender's, sent or not; it is false when none could be had.
 class YaxMessage {
 public:
     YaxMessage() = default;
-    explicit YaxMessage(size_t size) : bytes_(new uint8_t[size]()), size_(size) {}
+    explicit YaxMessage(size_t size);
 
     explicit operator bool() const { return bytes_ != nullptr; }
-    Buffer Data() const { return {bytes_.get(), bytes_ ? size_ : 0}; }
+    Buffer Data() const { return {bytes_.get(), bytes_ ? bytes_.get_deleter().size : 0}; }
 
 private:
-    std::unique_ptr<uint8_t[]> bytes_;
-    size_t size_ = 0;
+    std::unique_ptr<uint8_t[], zok::GiveMessageBuffer> bytes_;
 };
 
 YaxMessage ZOK_MsgAlloc_F(size_t size);
