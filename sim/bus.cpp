@@ -5,6 +5,11 @@
 #include "zok/safe_string.h"
 
 namespace sim {
+namespace {
+
+constexpr size_t kSpareBuffers = 64;
+
+}  // namespace
 
 Endpoint::Endpoint(Bus& bus, Id id, std::string name, std::optional<Interface> only)
     : bus(bus), id(id), name(std::move(name)), only_(only) {
@@ -27,8 +32,16 @@ bool Link::Carries(const Envelope& message) const {
            (!interface || *interface == message.interface) && (!type || *type == message.Type());
 }
 
+// A board's message service copies a message into a buffer of its own pool; the heap, which the peers here
+// share with the boards, would make the boards' calls pay for what the peers have freed.
 bool Bus::Send(Id from, Id to, uint16_t key, Bytes data) {
-    Envelope message{from, Resolve(to), Interface{key}, Payload(data.begin(), data.end())};
+    Payload copy;
+    if (!spare_.empty()) {
+        copy = std::move(spare_.back());
+        spare_.pop_back();
+    }
+    copy.assign(data.begin(), data.end());
+    Envelope message{from, Resolve(to), Interface{key}, std::move(copy)};
     if (Refuses(message)) return false;
     Post(std::move(message));
     return true;
@@ -164,6 +177,7 @@ void Bus::Deliver(Envelope message) {
     if (receiver == nullptr) return;
     for (const auto& observer : observers) observer(message);
     receiver->Receive(message);
+    if (spare_.size() < kSpareBuffers) spare_.push_back(std::move(message.data));
 }
 
 bool Bus::Step() {

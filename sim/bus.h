@@ -175,6 +175,7 @@ private:
     std::vector<Link> holds_;
     std::vector<Fault> faults_;
     std::vector<Disturbance> disturbances_;
+    std::vector<Payload> spare_;  // the buffers of delivered messages, for the next ones
 };
 
 // A line of a trace: time, sender, receiver, interface, type and length.
