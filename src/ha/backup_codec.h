@@ -153,3 +153,12 @@ struct SocketDetachRecord {
     uint32_t handle;
     int32_t socketId;
 };
+
+// The standby's answer to a detach, as the master reads it.
+struct SocketDetachAnswer {
+    uint32_t msgType;
+    uint32_t transNum;
+    uint32_t retCode;  // 1 once the standby has let go
+    uint32_t handle;
+    int32_t socketId;
+};

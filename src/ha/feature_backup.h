@@ -236,6 +236,10 @@ HaiStagePacker TNQ_PackTnqHaiMsgBBUpdSocket;
 Result TNQ_HA_DecTlv_SocketAttach(const Tlv& tlv, SocketAttachPair& pair, TNQ_LOCAL_S& ctx);
 // Fills in the handle and the socket id; the transaction number is the caller's.
 Result TNQ_HA_DecTlv_SocketDetach(const Tlv& tlv, SocketDetachRecord& detach, TNQ_LOCAL_S& ctx);
+// TNQ_ERR for a value that is not 16 bytes.
+Result TNQ_HA_DecTlv_SocketDetachAck(const Tlv& tlv, SocketDetachAnswer& answer, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeHaiSocketAttachInfo(const HaiEntry& entry, TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeHaiSocketDetachInfo(const HaiEntry& entry, TlvWriter& out, TNQ_LOCAL_S& ctx);
 
 Result TNQ_SlaveDecTlvBackupUpdTnlGrp(const Tlv& tlv, TunnelGroupInfo& group, TNQ_LOCAL_S& ctx);
 Result TNQ_SlaveDecTlvBackupDelTnlGrp(const Tlv& tlv, uint32_t& groupIndex, TNQ_LOCAL_S& ctx);

@@ -10,6 +10,11 @@ enum class MasterSocketInput : uint32_t { PipeOpened = 2, PipeOpenFailed = 3 };
 enum class StandbySocketInput : uint32_t { Attach = 0, Detach = 2, DetachDone = 3, PipeOpened = 4 };
 
 void TNQ_InitSocket(TNQ_LOCAL_S& ctx);
+// Each writes the whole block anew.
+void TNQ_InitSendSockCb(TNQ_SOCKET_CB_S& socket, TNQ_LOCAL_S& ctx);
+void TNQ_InitRecvSockCb(TNQ_SOCKET_CB_S& socket, TNQ_LOCAL_S& ctx);
+void TNQ_InitSockCbCommInfo(TNQ_SOCKET_CB_S& socket, TNQ_LOCAL_S& ctx);
+void TNQ_AddSockTraceInfo(TNQ_SOCK_TRACE_INFO_S& ring, uint32_t code, uint32_t value, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcSocketMsg(const YAX_MSG_S& message, TNQ_LOCAL_S& ctx);
 Result TNQ_RunSockCmptFsm(SockCompInput input, TNQ_LOCAL_S& ctx);
 Result TNQ_RunMasterSocketFsm(TNQ_SOCKET_CB_S& socket, MasterSocketInput input, TNQ_LOCAL_S& ctx);

@@ -27,16 +27,10 @@ Result TNQ_ProcSelfPingSendPktTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { ret
 Result TNQ_ProcSelfPingDelayReleaseTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 // socket.h
-void TNQ_InitSocket(TNQ_LOCAL_S&) {}
 Result TNQ_ProcSocketMsg(const YAX_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_RunSockCmptFsm(SockCompInput, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_RunMasterSocketFsm(TNQ_SOCKET_CB_S&, MasterSocketInput, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_RunSlaverSocketFsm(TNQ_SOCKET_CB_S&, StandbySocketInput, TNQ_LOCAL_S&) { return TNQ_OK; }
-TNQ_SOCKET_CB_S* TNQ_GetSockCbBySockFd(uint32_t, TNQ_LOCAL_S&) { return nullptr; }
-TNQ_SOCKET_CB_S* TNQ_GetSockCbBySockId(uint32_t, uint32_t, TNQ_LOCAL_S&) { return nullptr; }
-Result TNQ_AddPassivePipe(const ZOK_PIPE_REQUEST_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-void TNQ_DelPassivePipe(uint32_t, TNQ_LOCAL_S&) {}
-void TNQ_CloseAllSocketPipeLocal(TNQ_LOCAL_S&) {}
 Result TNQ_ProcSocketRegisterTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcSocketCreateTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_ProcDelayStopSocketTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
@@ -93,4 +87,3 @@ Result TNQ_SlaveProcRBSelfPingDelWl(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 // socket.h
 Result TNQ_RecvTlvRbSocketDetachAckMsg(const Tlv&, TNQ_LOCAL_S&) { return TNQ_OK; }
 void TNQ_ProcBackupGoneForSocket(TNQ_LOCAL_S&) {}
-TNQ_SOCKET_CB_S* TNQ_GetSockCbByHandle(uint32_t, TNQ_LOCAL_S&) { return nullptr; }

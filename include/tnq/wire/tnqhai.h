@@ -682,6 +682,21 @@ struct LabelReleaseAck {
 };
 static_assert(sizeof(LabelReleaseAck) == 12);
 
+// A socket of the master's, by its handle and the socket service's descriptor.
+struct SocketInfo {
+    be32 handle;
+    be32 socketId;
+};
+static_assert(sizeof(SocketInfo) == 8);
+
+struct SocketDetachAck {
+    be32 transNum;
+    be32 retCode;
+    be32 handle;
+    be32 socketId;
+};
+static_assert(sizeof(SocketDetachAck) == 16);
+
 struct BindingSidCb {
     be32 BindingSid;
     be32 TunnelNameIndex;
