@@ -24,6 +24,7 @@
 #include "tnq/state/patch.h"
 #include "tnq/state/peers.h"
 #include "tnq/state/pipe.h"
+#include "tnq/state/self_ping.h"
 #include "tnq/state/slspm.h"
 #include "tnq/state/timers.h"
 #include "tnq/state/tunnel_agent.h"
@@ -64,6 +65,7 @@ struct TNQ_LOCAL_S {
     OverloadState overload;
     IfmEventState ifmEvents;
     LivenessState liveness;
+    SelfPingState selfPing;
     TNQ_KOT_CB_S* kot;  // null without a backup database
 };
 

@@ -12,6 +12,7 @@
 struct MBUF_S {
     std::vector<uint8_t> data;
     std::optional<MBUF_IP_INFO_S> addresses;
+    std::optional<SOCK_CTL_INFO_S> control;  // of a packet that the component sends
 };
 
 namespace zok {
@@ -24,6 +25,7 @@ struct Pipe {
     State state;
     ZOK_PIPE_TOKEN_S token;
     std::deque<MBUF_S> packets;
+    std::deque<MBUF_S> sent;  // by the component, for the host's end
 };
 
 struct Pipes {
@@ -33,6 +35,8 @@ struct Pipes {
 
     // False when the pipe is not open, or full.
     bool Write(uint32_t pipeId, MBUF_S packet);
+    // What the component has sent on the pipe since this was last asked.
+    std::deque<MBUF_S> TakeSent(uint32_t pipeId);
 
     WUN_PIPE_FUNC receive = nullptr;
     KEW_PIPE_PARA_S limits{};

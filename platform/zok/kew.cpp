@@ -32,3 +32,11 @@ void KEW_IpAddrToStr(uint32_t address, char* text, size_t size) {
 void KEW_Inet_ntoa_b_ipv6(const uint8_t address[16], char* text, size_t size) {
     if (!inet_ntop(AF_INET6, address, text, size) && size != 0) text[0] = '\0';
 }
+
+uint16_t KEW_INET_Cksum(const uint8_t* data, size_t length) {
+    uint32_t sum = 0;
+    for (size_t i = 0; i + 1 < length; i += 2) sum += uint32_t{data[i]} << 8 | data[i + 1];
+    if (length % 2 != 0) sum += uint32_t{data[length - 1]} << 8;
+    while (sum >> 16) sum = (sum & 0xFFFF) + (sum >> 16);
+    return static_cast<uint16_t>(~sum);
+}

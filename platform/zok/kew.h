@@ -17,3 +17,6 @@ inline uint32_t KEW_SecondNow() { return static_cast<uint32_t>(KEW_GetCpuTick() 
 inline constexpr size_t KEW_ADDR_TEXT_SIZE = 48;
 void KEW_IpAddrToStr(uint32_t address, char* text, size_t size);
 void KEW_Inet_ntoa_b_ipv6(const uint8_t address[16], char* text, size_t size);
+
+// The Internet checksum of the bytes, ready to be stored as it comes.
+uint16_t KEW_INET_Cksum(const uint8_t* data, size_t length);

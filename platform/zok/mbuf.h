@@ -1,6 +1,8 @@
 // Message buffers: the packets that a socket's pipe delivers.
 #pragma once
 
+#include <array>
+
 #include "zok/bytes.h"
 #include "zok/zok.h"
 
@@ -38,3 +40,28 @@ Bytes MBUF_MakeMemoryContinuous_fl(MBUF_S& packet, size_t offset, size_t length,
 
 // Accepts null.
 void MBUF_Destroy_fl(MBUF_S* packet);
+
+// ---- Sending on a socket's pipe ----
+
+// A socket as the socket service names it.
+struct SOCK_ID_PAIR_S {
+    uint32_t socketId;
+    uint32_t pipeId;
+};
+
+inline constexpr int32_t SOCK_NO_MBUF = -3834;
+inline constexpr int32_t MBUF_PIPE_CONGESTED = 0x224C1082;
+
+// What the socket service needs to send a packet: for a raw-IP socket, the LSP that it goes into.
+inline constexpr size_t SOCK_CTL_INFO_LEN = 72;
+using SOCK_CTL_INFO_S = std::array<uint8_t, SOCK_CTL_INFO_LEN>;
+
+// An empty buffer of `length` bytes for the socket; SOCK_NO_MBUF when none is left.
+int32_t SOCK_MBufAlloc_fl(const SOCK_ID_PAIR_S& socket, uint32_t length, MBUF_S*& packet, ZOK_MEM_HANDLE memory);
+ZOK_RESULT MBUF_CopyDataFromBufferToMBuf(MBUF_S& packet, uint32_t offset, uint32_t length, const uint8_t* data,
+                                         ZOK_MEM_HANDLE memory);
+// 0, or MBUF_PIPE_CONGESTED while the pipe has no room.
+int32_t MBUF_TokenAlloc_fl(uint32_t pipeId, MBUF_S& packet, ZOK_MEM_HANDLE memory);
+ZOK_RESULT SOCK_SetMbufCtlInfo_fl(MBUF_S& packet, const SOCK_CTL_INFO_S& control);
+// The packet is the platform's once this succeeds.
+ZOK_RESULT MBUF_Send_fl(uint32_t pipeId, MBUF_S* packet, SOCK_SEND_AREA area);

@@ -1,4 +1,7 @@
 // Pipes and the packets in them.
+#include <algorithm>
+#include <utility>
+
 #include "host/board.h"
 #include "host/pipes.h"
 
@@ -29,6 +32,11 @@ bool Pipes::Write(uint32_t pipeId, MBUF_S packet) {
     if (!pipe || pipe->state != Pipe::Open || pipe->packets.size() >= limits.queueLimit) return false;
     pipe->packets.push_back(std::move(packet));
     return true;
+}
+
+std::deque<MBUF_S> Pipes::TakeSent(uint32_t pipeId) {
+    Pipe* pipe = Find(pipeId);
+    return pipe ? std::exchange(pipe->sent, {}) : std::deque<MBUF_S>{};
 }
 
 ZOK_RESULT WUN_PipeMsgProcessFuncRegister(uint32_t, WUN_PIPE_FUNC receive) {
@@ -93,3 +101,39 @@ Bytes MBUF_MakeMemoryContinuous_fl(MBUF_S& packet, size_t offset, size_t length,
 }
 
 void MBUF_Destroy_fl(MBUF_S* packet) { delete packet; }
+
+// ---- Sending ----
+
+int32_t SOCK_MBufAlloc_fl(const SOCK_ID_PAIR_S&, uint32_t length, MBUF_S*& packet, ZOK_MEM_HANDLE memory) {
+    packet = nullptr;
+    if (!memory || length == 0) return SOCK_NO_MBUF;
+    packet = new MBUF_S{std::vector<uint8_t>(length), std::nullopt, std::nullopt};
+    return 0;
+}
+
+ZOK_RESULT MBUF_CopyDataFromBufferToMBuf(MBUF_S& packet, uint32_t offset, uint32_t length, const uint8_t* data,
+                                         ZOK_MEM_HANDLE) {
+    if (!data || size_t{offset} + length > packet.data.size()) return ZOK_ERR;
+    std::copy_n(data, length, packet.data.begin() + offset);
+    return ZOK_OK;
+}
+
+int32_t MBUF_TokenAlloc_fl(uint32_t pipeId, MBUF_S&, ZOK_MEM_HANDLE) {
+    Pipes& pipes = BoardPipes();
+    Pipe* pipe = pipes.Find(pipeId);
+    if (!pipe || pipe->state != Pipe::Open) return ZOK_ERR;
+    return pipe->sent.size() >= pipes.limits.queueLimit ? MBUF_PIPE_CONGESTED : 0;
+}
+
+ZOK_RESULT SOCK_SetMbufCtlInfo_fl(MBUF_S& packet, const SOCK_CTL_INFO_S& control) {
+    packet.control = control;
+    return ZOK_OK;
+}
+
+ZOK_RESULT MBUF_Send_fl(uint32_t pipeId, MBUF_S* packet, SOCK_SEND_AREA area) {
+    Pipe* pipe = BoardPipes().Find(pipeId);
+    if (!packet || !pipe || pipe->state != Pipe::Open || area.empty()) return ZOK_ERR;
+    pipe->sent.push_back(std::move(*packet));
+    delete packet;
+    return ZOK_OK;
+}

@@ -116,6 +116,11 @@ struct TNQI_LSP_NOTIFY_ENTRY_S : TnqiLspEntry {
     TNQ_P2MP_SUB_LSP_KEY_S subLspKey;
 };
 
+// The status is read from the LSP when the message is packed; a result code other than 0 reports a failure.
+struct TnqiSelfPingEntry : TnqiLspEntry {
+    uint8_t resultCode;
+};
+
 struct TnqiLspStateEntry : TnqiLspEntry {
     uint8_t state;
     uint8_t subState;

@@ -17,6 +17,7 @@
 #include "ha/config_restore.h"
 #include "ha/overload.h"
 #include "kot/kot.h"
+#include "selfping/self_ping.h"
 #include "slspm/static_lsp.h"
 #include "store/crc.h"
 #include "store/gmpls.h"
@@ -127,6 +128,7 @@ void ReleaseStore(TNQ_LOCAL_S& ctx) {
     FreeAll(ctx.tunnels.slspNodes);
     FreeAll(ctx.tunnels.preemptedSlsps);
     TNQ_DestroyEgressOamTree(ctx);
+    TNQ_ReleaseSelfPingRes(ctx);
     FreeAll(ctx.lsps.ttsiEvents);
     FreeAll(ctx.lsps.ipv6TtsiEvents);
     TNQ_DestroyZobanResPool(ctx);

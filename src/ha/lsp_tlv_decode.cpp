@@ -177,6 +177,7 @@ Result TNQ_SlaveDecSubTlvBackupUpdLsp(const Tlv& tlv, Request& request, uint32_t
         case TLV_TNQHAI_BW_INFO:
             request.uiPresentFlags |= TNQ_TLV_FLAG_BW_INFO;
             return TNQ_SlaveTlvDecodeBatchBwInfo(tlv, request.stBwInfo, ctx);
+        case TLV_TNQHAI_SELFPING: return TNQ_SlaveProcBBUpdSelfPing(tlv, request, ctx);
         case TLV_TNQHAI_RING_PROTECTION_INFO:
             request.uiPresentFlags |= TNQ_TLV_FLAG_RING_INFO;
             return TNQ_SlaveTlvDecodeBatchRingProtectionInfo(tlv, request.ring, ctx);

@@ -159,6 +159,7 @@ void EncodeOwnState(const Lsp& lsp, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     TNQ_EncHaiUpdExtendLspInfo(lsp, out, ctx);
     TNQ_EncodeTnqHaiBwInfTlv(lsp.bandwidth, out);
     if (lsp.RingInfo) TNQ_EncodeTnqHaiRingProtectionInfoTlv(lsp, out, ctx);
+    if (lsp.key.type == LspKeyType::P2p) TNQ_EncodeTnqHaiSelfPingTlv(lsp, out, ctx);
     if (lsp.CrcRateRecord) TNQ_EncodeHaiLspCrcRateInfoTlvForBB(lsp, out, ctx);
     TNQ_EncodeSessionDataTlv(lsp, out, ctx);
     EncodeGmplsInfo(lsp, out, ctx);

@@ -10,6 +10,10 @@ enum class MasterSocketInput : uint32_t { PipeOpened = 2, PipeOpenFailed = 3 };
 enum class StandbySocketInput : uint32_t { Attach = 0, Detach = 2, DetachDone = 3, PipeOpened = 4 };
 
 void TNQ_InitSocket(TNQ_LOCAL_S& ctx);
+// Starts the sockets that are idle while sessions exist, on the master.
+void TNQ_CheckIsNeedCreateSocket(TNQ_LOCAL_S& ctx);
+// The sockets stop some time after the last session, unless another comes first.
+Result TNQ_StartDelayStopSocketTimer(TNQ_LOCAL_S& ctx);
 // Each writes the whole block anew.
 void TNQ_InitSendSockCb(TNQ_SOCKET_CB_S& socket, TNQ_LOCAL_S& ctx);
 void TNQ_InitRecvSockCb(TNQ_SOCKET_CB_S& socket, TNQ_LOCAL_S& ctx);

@@ -105,8 +105,7 @@ Result TNQ_AddPassivePipe(const ZOK_PIPE_REQUEST_S& request, TNQ_LOCAL_S& ctx) {
 }
 
 void TNQ_DelPassivePipe(uint32_t pipeId, TNQ_LOCAL_S& ctx) {
-    auto* pipe =
-        ctx.pipe.passivePipes.FindIf([&](const TNQ_PASSIVE_PIPE_CB_S& pipe) { return pipe.pipeId == pipeId; });
+    auto* pipe = ctx.pipe.passivePipes.FindIf([&](const TNQ_PASSIVE_PIPE_CB_S& pipe) { return pipe.pipeId == pipeId; });
     if (!pipe) return;
     ctx.pipe.passivePipes.Erase(*pipe);
     TNQ_Delete(pipe);

@@ -20,6 +20,8 @@ const std::string kBandwidth =
     "000d0030 07 06 12 00 00000001 00000002 00000003 003d000c 00000004 00000005 00000006"
     "0013000c 81000000 000003e8 000007d0";
 const std::string kLspExt = "003b0010 00000000 00400000 01 00 03 00 00000009";
+// A P2P LSP's self-ping in a batch, with self-ping off: the capability alone.
+const std::string kSelfPingOff = "007c0014 00810010 00000000 00000000 00000000 00000000";
 const std::string kLsp = "000300ec" + kLspHead + kP2pKey + kInSeg + kOutSeg + kBandwidth + kLspExt;
 
 const std::string kTunnelHead =
@@ -89,7 +91,7 @@ TEST_F(BackupCodec, WritesAnLsp) {
 
     LspResumePoint resume{};
     EXPECT_EQ(Written([&](TlvWriter& out) { TNQ_EncodeHaiLspInfoTlvForBB(lsp, resume, out, ctx); }),
-              HexText("000300ec" + kLspHead + kP2pKey + kLspExt + kBandwidth + kInSeg + kOutSeg));
+              HexText("00030104" + kLspHead + kP2pKey + kLspExt + kBandwidth + kSelfPingOff + kInSeg + kOutSeg));
     outSeg.frr = nullptr;
 }
 

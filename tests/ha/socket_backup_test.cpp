@@ -90,8 +90,9 @@ TEST_F(SocketBackup, TheStandbyReadsAttachAndDetachAndTheMasterItsAnswer) {
     detach.retCode = 1;
     const TNQHAI_PACK_PARA_S answerPack{.usMsgType = 3, .ucRspFlag = true, .uiMsgSn = 5};
     const std::string answer = "0020 80 03 00000005 00000000 007b 0010 00000005 00000001 a0a0a0a0 00000009";
-    EXPECT_EQ(HexText(sim::Compose([&](TlvWriter& out) { TNQ_EncodeMsgRBSocketDetachAck(detach, answerPack, out, ctx); })),
-              HexText(answer));
+    EXPECT_EQ(
+        HexText(sim::Compose([&](TlvWriter& out) { TNQ_EncodeMsgRBSocketDetachAck(detach, answerPack, out, ctx); })),
+        HexText(answer));
 
     SocketDetachAnswer read{};
     ASSERT_EQ(TNQ_HA_DecTlv_SocketDetachAck(TlvAt(Hex(answer), 12), read, ctx), TNQ_OK);

@@ -202,7 +202,9 @@ enum TNQI_TLV_TYPE_E : uint16_t {
     TLV_TNQI_SELFPING = 181,
     TLV_TNQI_SELFPING_INFO = 182,
     TLV_TNQI_NOTIFY_SELFPING = 183,
+    TLV_TNQI_SELFPING_STATUS = 184,
     TLV_TNQI_SELFPING_SMOOTH = 185,
+    TLV_TNQI_SELFPING_SMOOTH_INFO = 186,
     TLV_TNQI_ASSOCIATETUNNELGROUP_EXT_INFO = 187,
     TLV_TNQI_TRACK_SOURCE = 188,
     TLV_TNQI_TNL_REVERSELABEL = 189,
@@ -858,5 +860,28 @@ struct SlspReqKey {
     be32 lspNameId;
 };
 static_assert(sizeof(SlspReqKey) == 8);
+
+// Self-ping of an LSP, or of a tunnel's LSPs.
+struct SelfPingInfo {
+    uint8_t selfPingCap;  // 1 start, 0 stop
+    uint8_t reserved[3];
+    be32 duration;  // seconds; 0xFFFF for no limit
+};
+static_assert(sizeof(SelfPingInfo) == 8);
+
+struct SelfPingStatus {
+    uint8_t status;
+    uint8_t reserved[3];
+};
+static_assert(sizeof(SelfPingStatus) == 4);
+
+// TEM's view in its smoothing.
+struct SelfPingSmoothInfo {
+    uint8_t selfPingCap;
+    uint8_t selfPingStatus;
+    uint8_t reserved[2];
+    be32 duration;
+};
+static_assert(sizeof(SelfPingSmoothInfo) == 8);
 
 }  // namespace tnqi
