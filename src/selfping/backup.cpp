@@ -62,8 +62,8 @@ Result Queue(HaiKind kind, const Key& key, uint32_t oper, TNQ_LOCAL_S& ctx) {
     }
     entry->key = key;
     if (QWIXT_RESULT result = QWIXT_Send(HaChannel(ctx), oper, entry, QWIXT_NORMAL); result != QWIXT_OK) {
-        TNQ_HAI_ERROR(ctx, ErrorType::Send, "Qwixt send failed for self-ping backup msg, [uiRet = 0x%x], [uiOper = 0x%x]",
-                      result, oper);
+        TNQ_HAI_ERROR(ctx, ErrorType::Send,
+                      "Qwixt send failed for self-ping backup msg, [uiRet = 0x%x], [uiOper = 0x%x]", result, oper);
     }
     return TNQ_OK;
 }
@@ -86,9 +86,9 @@ Result TNQ_SendRbSelfPingDelWl(const TNQ_SELFPING_WL_KEY_S& key, TNQ_LOCAL_S& ct
 
 void TNQ_EncodeHaSelfPingLspKeySubTlv(const TNQ_LSP_CB_S& lsp, TlvWriter& out, TNQ_LOCAL_S&) {
     const TNQ_LSP_KEY_S& key = lsp.key;
-    out.AddTlv(TLV_TNQHAI_P2P_LSP_KEY, tnqhai::SelfPingLspKey{key.ipv4.egress, key.lspId, key.tunnelId,
-                                                              key.ipv4.extTunnelId, key.ipv4.sender,
-                                                              key.ipv4.rsvpXcIndex});
+    out.AddTlv(TLV_TNQHAI_P2P_LSP_KEY,
+               tnqhai::SelfPingLspKey{key.ipv4.egress, key.lspId, key.tunnelId, key.ipv4.extTunnelId, key.ipv4.sender,
+                                      key.ipv4.rsvpXcIndex});
 }
 
 void TNQ_EncodeHaSelfPingCapSubTlv(const TNQ_LSP_CB_S& lsp, TlvWriter& out, TNQ_LOCAL_S&) {
@@ -109,8 +109,8 @@ void TNQ_EncodeHaSelfPingResultSubTlv(const TNQ_LSP_CB_S& lsp, TlvWriter& out, T
         value.status = TNQ_SELFPING_STATUS_FAILED;
         return;
     }
-    value = {info->status, {}, info->duration, WireTime(info->startTime), WireTime(info->endTime),
-             info->receiveCount, info->sendCount};
+    value = {info->status,   {}, info->duration, WireTime(info->startTime), WireTime(info->endTime), info->receiveCount,
+             info->sendCount};
 }
 
 Result TNQ_EncodeSelfPingCapTlv(const TNQ_LSP_CB_S& lsp, TlvWriter& out, TNQ_LOCAL_S& ctx) {
@@ -128,8 +128,8 @@ Result TNQ_EncodeSelfPingResultTlv(const TNQ_LSP_CB_S& lsp, TlvWriter& out, TNQ_
 }
 
 Result TNQ_EncodeSelfPingDelWlTlv(const SelfPingWhiteListKey& key, TlvWriter& out, TNQ_LOCAL_S&) {
-    out.AddTlv(TLV_TNQHAI_SELFPING_DEL_WL,
-               tnqhai::SelfPingWlKey{key[0], key[1], static_cast<uint16_t>(key[2] >> 16), static_cast<uint16_t>(key[2])});
+    out.AddTlv(TLV_TNQHAI_SELFPING_DEL_WL, tnqhai::SelfPingWlKey{key[0], key[1], static_cast<uint16_t>(key[2] >> 16),
+                                                                 static_cast<uint16_t>(key[2])});
     return TNQ_OK;
 }
 
@@ -169,14 +169,12 @@ struct LspPacking {
     const char* failed;
 };
 
-constexpr LspPacking kCap{kCapTlv, TNQ_EncodeSelfPingCapTlv,
-                          "Failed to find lsp when sending hai update self-ping capacity msg: ",
-                          "Failed to find lsp when sending hai update self-ping capacity Tlv: ",
-                          "Encode self-ping capacity main tlv fail."};
-constexpr LspPacking kResult{kResultTlv, TNQ_EncodeSelfPingResultTlv,
-                             "Failed to find lsp when sending hai update self-ping result msg: ",
-                             "Failed to find lsp when sending hai update self-ping info tlv.",
-                             "Encode self-ping result main tlv fail."};
+constexpr LspPacking kCap{
+    kCapTlv, TNQ_EncodeSelfPingCapTlv, "Failed to find lsp when sending hai update self-ping capacity msg: ",
+    "Failed to find lsp when sending hai update self-ping capacity Tlv: ", "Encode self-ping capacity main tlv fail."};
+constexpr LspPacking kResult{
+    kResultTlv, TNQ_EncodeSelfPingResultTlv, "Failed to find lsp when sending hai update self-ping result msg: ",
+    "Failed to find lsp when sending hai update self-ping info tlv.", "Encode self-ping result main tlv fail."};
 
 Result PackLsp(const LspPacking& packing, Form form, const HaiEntry& entry, const Pack& pack, TlvWriter& out,
                TNQ_LOCAL_S& ctx) {
@@ -256,8 +254,12 @@ SelfPingCapRecord CapRecordOf(const tnqhai::SelfPingCapInfo& value) {
 }
 
 TNQ_SELFPING_INFO_S InfoOf(const tnqhai::SelfPingResultInfo& value) {
-    return {static_cast<TNQ_SELFPING_STATUS_E>(value.status), value.duration, TimeOf(value.startTime),
-            TimeOf(value.endTime), value.receiveCount, value.sendCount};
+    return {static_cast<TNQ_SELFPING_STATUS_E>(value.status),
+            value.duration,
+            TimeOf(value.startTime),
+            TimeOf(value.endTime),
+            value.receiveCount,
+            value.sendCount};
 }
 
 // The walk of TLVs 124, 125 and 130: up to 4 bytes after the last sub-TLV are left alone.
@@ -275,7 +277,8 @@ bool WalkSubTlvs(const Tlv& tlv, Read read, Walk walk) {
             const unsigned type = header.usTlvType, length = header.usTlvLen;
             const auto total = static_cast<unsigned>(tlv.value.size());
             if (walk == Walk::Batch) {
-                TNQ_REPORT_FAULT("tlvtype:%u, tlvLen:%u, totalLen:%u, decodeLen:%u.", type, length, total, static_cast<unsigned>(at));
+                TNQ_REPORT_FAULT("tlvtype:%u, tlvLen:%u, totalLen:%u, decodeLen:%u.", type, length, total,
+                                 static_cast<unsigned>(at));
             } else {
                 TNQ_REPORT_FAULT("type %u, total length:%u, decode Length:%u, tlvLength:%u.", type, total,
                                  static_cast<unsigned>(at), length);
@@ -364,8 +367,7 @@ Result TNQ_SlaveDecTlvBackupSelfPingResult(const Tlv& tlv, TNQ_SELFPING_INFO_S& 
     return whole ? TNQ_OK : TNQ_ERR;
 }
 
-Result TNQ_DecodeHaSelfpingTlv(const Tlv& tlv, SelfPingCapRecord& record, TNQ_SELFPING_INFO_S& info,
-                               TNQ_LOCAL_S& ctx) {
+Result TNQ_DecodeHaSelfpingTlv(const Tlv& tlv, SelfPingCapRecord& record, TNQ_SELFPING_INFO_S& info, TNQ_LOCAL_S& ctx) {
     if (tlv.value.size() > kMaxBatchValue) {
         TNQ_ERROR(ctx, "[HA SELFPING] selfPingTlvLen is invalid.");
         return TNQ_ERR;

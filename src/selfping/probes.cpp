@@ -4,6 +4,7 @@
 // label and routes it back; it arrives on the UDP socket's pipe, is checked, queued, and taken by job 68.
 #include "selfping/probes.h"
 
+#include "display/black_box.h"
 #include "frame/jobs.h"
 #include "selfping/backup.h"
 #include "selfping/self_ping.h"
@@ -11,7 +12,6 @@
 #include "store/lsp_lookup.h"
 #include "tnq/log.h"
 #include "tnq/memory.h"
-#include "display/black_box.h"
 #include "zok/kew.h"
 
 namespace {
@@ -98,8 +98,8 @@ ZOK_MEM_HANDLE SocketMemory(const TNQ_LOCAL_S& ctx) { return TNQ_MemHandle(MemCl
 
 // ---- Building ----
 
-Result TNQ_InitSocketPktInfo(TNQ_SOCKET_PKT_INFO_S& info, const ProbeSource& source, uint8_t* packet,
-                             uint16_t length, TNQ_LOCAL_S&) {
+Result TNQ_InitSocketPktInfo(TNQ_SOCKET_PKT_INFO_S& info, const ProbeSource& source, uint8_t* packet, uint16_t length,
+                             TNQ_LOCAL_S&) {
     if (!TNQ_EXPECT(packet)) return TNQ_ERR_FAILED;
     info = {source.lspXcIndex, source.fTunnelId, source.localAddr, source.remoteAddr, length, packet};
     return TNQ_OK;
@@ -124,8 +124,16 @@ void TNQ_EncapUDPHdr(TNQ_SELFPING_PKT_S& packet, uint16_t payloadLength, const P
 
 void TNQ_EncapCommonIpHdr(TNQ_SELFPING_PKT_S& packet, uint16_t udpLength, const ProbeSource& source, TNQ_LOCAL_S&) {
     constexpr uint8_t kVersion4Words5 = 0x45, kTos = 0xC0, kTtl = 255;
-    packet.ip = {kVersion4Words5, kTos, static_cast<uint16_t>(sizeof(Ipv4Header) + udpLength), 0, 0, kTtl, kUdp, 0,
-                 source.remoteAddr, source.localAddr};
+    packet.ip = {kVersion4Words5,
+                 kTos,
+                 static_cast<uint16_t>(sizeof(Ipv4Header) + udpLength),
+                 0,
+                 0,
+                 kTtl,
+                 kUdp,
+                 0,
+                 source.remoteAddr,
+                 source.localAddr};
     packet.ip.checksum = KEW_INET_Cksum(reinterpret_cast<const uint8_t*>(&packet.ip), sizeof(Ipv4Header));
 }
 
@@ -177,8 +185,8 @@ Result TNQ_MBufSend(MBUF_S* packet, uint32_t pipeId, const SOCK_CTL_INFO_S& cont
     return TNQ_OK;
 }
 
-Result TNQ_SendSockMsgWithMBuf(const SOCK_ID_PAIR_S& pair, const TNQ_SOCKET_PKT_INFO_S& info,
-                               TNQ_SOCKET_CB_S* socket, const SOCK_CTL_INFO_S& control, TNQ_LOCAL_S& ctx) {
+Result TNQ_SendSockMsgWithMBuf(const SOCK_ID_PAIR_S& pair, const TNQ_SOCKET_PKT_INFO_S& info, TNQ_SOCKET_CB_S* socket,
+                               const SOCK_CTL_INFO_S& control, TNQ_LOCAL_S& ctx) {
     if (!info.packet || !socket) return TNQ_ERR_FAILED;
     MBUF_S* packet = nullptr;
     if (SOCK_MBufAlloc_fl(pair, info.length, packet, SocketMemory(ctx)) == SOCK_NO_MBUF || !packet) {
@@ -283,14 +291,16 @@ void TNQ_SockRecordBlackBox(const DatagramRecord& record, TNQ_LOCAL_S& ctx) {
     const TNQ_BLACKBOX_KEY_S key{.msgType = BlackBoxMsgType::Sock, .direction = BlackBoxDirection::Receive};
     BlackBoxText text;
     if (record.prechecked) {
-        text.Append("Invalid Selfping Message: precheck success, SrcIp:0x%08x, DstIp:0x%08x, SrcPort:%u, DstPort:%u, "
-                    "DateLen:%u, SessionID:0x%08x%08x\n",
-                    record.source, record.destination, record.sourcePort, record.destinationPort, record.length,
-                    record.sessionId.random, TNQ_SelfPingSessionWord(record.sessionId));
+        text.Append(
+            "Invalid Selfping Message: precheck success, SrcIp:0x%08x, DstIp:0x%08x, SrcPort:%u, DstPort:%u, "
+            "DateLen:%u, SessionID:0x%08x%08x\n",
+            record.source, record.destination, record.sourcePort, record.destinationPort, record.length,
+            record.sessionId.random, TNQ_SelfPingSessionWord(record.sessionId));
     } else {
-        text.Append("Invalid Selfping Message: precheck failure, SrcIp:0x%08x, DstIp:0x%08x, SrcPort:%u, DstPort:%u, "
-                    "DateLen:%u\n",
-                    record.source, record.destination, record.sourcePort, record.destinationPort, record.length);
+        text.Append(
+            "Invalid Selfping Message: precheck failure, SrcIp:0x%08x, DstIp:0x%08x, SrcPort:%u, DstPort:%u, "
+            "DateLen:%u\n",
+            record.source, record.destination, record.sourcePort, record.destinationPort, record.length);
     }
     TNQ_RecoredBlackBox(key, kRefused, text, ctx);
 }
@@ -308,8 +318,13 @@ Result TNQ_ProcSocketDataPreCheck(const MBUF_IP_INFO_S& addresses, uint32_t leng
               "socketCb data is [destAddr:0x%x, destPort:%u, srcPort:%u, len:%u], not matched.",
               addresses.destinationAddress, addresses.destinationPort, addresses.sourceAddress, addresses.sourcePort,
               length, ctx.self.LsrID, socket.localPort, socket.remotePort, kPayload);
-    TNQ_SockRecordBlackBox({addresses.sourceAddress, addresses.destinationAddress, addresses.sourcePort,
-                            addresses.destinationPort, static_cast<uint16_t>(length), false, {}},
+    TNQ_SockRecordBlackBox({addresses.sourceAddress,
+                            addresses.destinationAddress,
+                            addresses.sourcePort,
+                            addresses.destinationPort,
+                            static_cast<uint16_t>(length),
+                            false,
+                            {}},
                            ctx);
     return TNQ_ERR_FAILED;
 }

@@ -335,10 +335,10 @@ std::optional<SelfPingSessionId> TNQ_FirstSelfPingSession(const TNQ_LOCAL_S& ctx
 }
 
 SelfPingSessionId TNQ_SelfPingSessionCursor(const TNQ_SELFPING_SESSION_ID_S& id) {
-    return {static_cast<uint8_t>(id.lspId >> 8),     static_cast<uint8_t>(id.lspId),
-            static_cast<uint8_t>(id.tunnelId >> 8),  static_cast<uint8_t>(id.tunnelId),
-            static_cast<uint8_t>(id.random >> 24),   static_cast<uint8_t>(id.random >> 16),
-            static_cast<uint8_t>(id.random >> 8),    static_cast<uint8_t>(id.random)};
+    return {static_cast<uint8_t>(id.lspId >> 8),    static_cast<uint8_t>(id.lspId),
+            static_cast<uint8_t>(id.tunnelId >> 8), static_cast<uint8_t>(id.tunnelId),
+            static_cast<uint8_t>(id.random >> 24),  static_cast<uint8_t>(id.random >> 16),
+            static_cast<uint8_t>(id.random >> 8),   static_cast<uint8_t>(id.random)};
 }
 
 TNQ_SELFPING_SESSION_ID_S TNQ_SelfPingSessionOfCursor(const SelfPingSessionId& cursor) {
@@ -361,9 +361,10 @@ void RestartSession(TNQ_SELFPING_NODE_S& node, TNQ_LOCAL_S& ctx) {
     TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByKey(key, ctx);
     // A node that its LSP does not hold belongs to nobody.
     if (!lsp || lsp->selfPingNode != &node) {
-        TNQ_REPORT_FAULT("Can not find lspCb, lspKey[IngressLsrID:0x%x, EgressLsrId:0x%x, SessionTunnelId:%u, "
-                         "usLocalLspId:%u]",
-                         node.ingress, node.egress, node.sessionId.tunnelId, node.sessionId.lspId);
+        TNQ_REPORT_FAULT(
+            "Can not find lspCb, lspKey[IngressLsrID:0x%x, EgressLsrId:0x%x, SessionTunnelId:%u, "
+            "usLocalLspId:%u]",
+            node.ingress, node.egress, node.sessionId.tunnelId, node.sessionId.lspId);
         TNQ_ReleaseSelfPingNodeWithoutLsp(node, ctx);
         return;
     }
@@ -387,8 +388,7 @@ Result TNQ_ProcSelfPingPktSendJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
         }
         // The node may be released here, and with it its place: resume by the key of the next.
         TNQ_SELFPING_NODE_S* next = sessions.Next(*node);
-        const std::optional<TNQ_SELFPING_SESSION_ID_S> nextId =
-            next ? std::optional(next->sessionId) : std::nullopt;
+        const std::optional<TNQ_SELFPING_SESSION_ID_S> nextId = next ? std::optional(next->sessionId) : std::nullopt;
         RestartSession(*node, ctx);
         node = nextId ? sessions.FindOrNext(*nextId) : nullptr;
     }

@@ -20,8 +20,8 @@ Result TNQ_DecSubTlvLspSelfPingInfo(const Tlv& tlv, TNQ_COMMON_LSP_MSG_S& reques
     request.smoothSelfPing.ucSelfPingCap = value.selfPingCap;
     request.smoothSelfPing.uiSelfPingDuration = value.duration;
     request.selfPingInfo.status = static_cast<TNQ_SELFPING_STATUS_E>(value.selfPingStatus);
-    TNQ_INFO(ctx, "Dec SubTlv Lsp SelfPing Info: [selfPingCap=%u],[selfPingStatus=%u],[duration=%u]",
-             value.selfPingCap, value.selfPingStatus, static_cast<uint32_t>(value.duration));
+    TNQ_INFO(ctx, "Dec SubTlv Lsp SelfPing Info: [selfPingCap=%u],[selfPingStatus=%u],[duration=%u]", value.selfPingCap,
+             value.selfPingStatus, static_cast<uint32_t>(value.duration));
     return TNQ_OK;
 }
 
@@ -123,8 +123,8 @@ void TNQ_SmoothLspSelfPingStatus(const TNQ_COMMON_LSP_MSG_S& record, TNQ_LSP_CB_
         return;
     }
     const TNQ_SELFPING_INFO_S& info = *lsp.selfPingInfo;
-    TNQ_INFO(ctx, "Smooth self ping status, lspCb self-ping info.[capacit:%u, status:%u, duration:%u]",
-             lsp.selfPingCap, info.status, info.duration);
+    TNQ_INFO(ctx, "Smooth self ping status, lspCb self-ping info.[capacit:%u, status:%u, duration:%u]", lsp.selfPingCap,
+             info.status, info.duration);
     if (info.status == temStatus) {
         TNQ_INFO(ctx, "Smooth self ping status, skip same status.");
     } else if (info.status == TNQ_SELFPING_STATUS_SUCCESS || info.status == TNQ_SELFPING_STATUS_TIMEOUT) {
@@ -137,8 +137,7 @@ void TNQ_SmoothLspSelfPingStatus(const TNQ_COMMON_LSP_MSG_S& record, TNQ_LSP_CB_
 
 void TNQ_SmoothLspSelfPing(const TNQ_COMMON_LSP_MSG_S& record, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "ProcSmooth:tem batch msg self-ping info.[capacit:%u, status:%u, duration:%u]",
-             record.smoothSelfPing.ucSelfPingCap, record.selfPingInfo.status,
-             record.smoothSelfPing.uiSelfPingDuration);
+             record.smoothSelfPing.ucSelfPingCap, record.selfPingInfo.status, record.smoothSelfPing.uiSelfPingDuration);
     TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByKey(record.stLspKey, ctx);
     if (!lsp) {
         TNQ_LogSelfPingLspInfo(record.stLspKey, ctx);

@@ -164,8 +164,8 @@ Result TNQ_CreateSelfPingSndPktTimer(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
         TNQ_INFO(ctx, "Self-ping send packet timer is running, delete it.");
         TNQ_DeleteTimer(node.sendPacketTimer, ctx);
     }
-    switch (TNQ_StartPeriodTimer(node.sendPacketTimer, TimerType::SelfPingSendPkt, kFirstPeriod, ParameterOf(lsp),
-                                 ctx)) {
+    switch (
+        TNQ_StartPeriodTimer(node.sendPacketTimer, TimerType::SelfPingSendPkt, kFirstPeriod, ParameterOf(lsp), ctx)) {
         case TimerStart::Started:
         case TimerStart::AlreadyRunning: return TNQ_OK;
         case TimerStart::NoMemory:

@@ -145,8 +145,7 @@ void TNQ_DeleteSelfPingWlNode(const Key& key, TNQ_LOCAL_S& ctx) {
     const Key removed = key;
     ctx.selfPing.whiteList.Erase(*node);
     TNQ_Delete(node);
-    TNQ_INFO(ctx,
-             "delete inetsession wlNode ok:localAddr = 0x%x, remoteAddr = 0x%x, localPort = %u, remotePort = %u.",
+    TNQ_INFO(ctx, "delete inetsession wlNode ok:localAddr = 0x%x, remoteAddr = 0x%x, localPort = %u, remotePort = %u.",
              removed.localAddr, removed.remoteAddr, removed.localPort, removed.remotePort);
     if (TNQ_IsMaster(ctx)) TNQ_SendRbSelfPingDelWl(removed, ctx);
 }
@@ -167,8 +166,8 @@ Result TNQ_ProcInetSessionMsgUpdateAndMerge(const Entry& entry, TNQ_LOCAL_S& ctx
     return TNQ_OK;
 }
 
-Result TNQ_SendInetSessOptMsg(const TNQ_SOCKET_CB_S& socket, const Key& key, InetSessionAction action,
-                              uint32_t flags, TNQ_LOCAL_S& ctx) {
+Result TNQ_SendInetSessOptMsg(const TNQ_SOCKET_CB_S& socket, const Key& key, InetSessionAction action, uint32_t flags,
+                              TNQ_LOCAL_S& ctx) {
     auto* entry = TNQ_AllocSendEntry<Entry>(SocketChannel(ctx), ctx);
     if (!entry) {
         TNQ_ERROR(ctx, "Alloc inet session opt msg send entry failed.");
@@ -340,7 +339,8 @@ Result TNQ_ProcSelfPingWlDelayDelTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LO
              key.localAddr, key.localPort, key.remoteAddr, key.remotePort);
     Node* node = ctx.selfPing.whiteList.Find(key);
     if (!node) {
-        TNQ_ERROR(ctx, "Not found selfping WL Node: localAddr = 0x%x, remoteAddr = 0x%x, localPort = %u, remotePort = %u.",
+        TNQ_ERROR(ctx,
+                  "Not found selfping WL Node: localAddr = 0x%x, remoteAddr = 0x%x, localPort = %u, remotePort = %u.",
                   key.localAddr, key.remoteAddr, key.localPort, key.remotePort);
         return TNQ_OK;
     }
@@ -383,7 +383,8 @@ void TNQ_StartSelfPingDelWlJob(TNQ_LOCAL_S& ctx) {
 namespace {
 
 void LogFailure(const char* what, const Key& key, TNQ_LOCAL_S& ctx) {
-    TNQ_ERROR(ctx, "send InetSession%s fail, selfping WL Info: localAddr = 0x%x, remoteAddr = 0x%x, localPort = %u, "
+    TNQ_ERROR(ctx,
+              "send InetSession%s fail, selfping WL Info: localAddr = 0x%x, remoteAddr = 0x%x, localPort = %u, "
               "remotePort = %u.",
               what, key.localAddr, key.remoteAddr, key.localPort, key.remotePort);
 }

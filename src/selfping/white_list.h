@@ -11,8 +11,8 @@ TNQ_SELFPING_WL_NODE_S* TNQ_CreateSelfpingWlNode(const TNQ_SELFPING_WL_KEY_S& ke
 // The gate of every option request: nothing off the master, and an add or delete only where it changes something.
 Result TNQ_SendInetSessOptMsgToSock(const TNQ_SELFPING_WL_KEY_S& key, bool force, InetSessionAction action,
                                     TNQ_LOCAL_S& ctx);
-Result TNQ_SendInetSessOptMsg(const TNQ_SOCKET_CB_S& socket, const TNQ_SELFPING_WL_KEY_S& key,
-                              InetSessionAction action, uint32_t flags, TNQ_LOCAL_S& ctx);
+Result TNQ_SendInetSessOptMsg(const TNQ_SOCKET_CB_S& socket, const TNQ_SELFPING_WL_KEY_S& key, InetSessionAction action,
+                              uint32_t flags, TNQ_LOCAL_S& ctx);
 void TNQ_SetSelfpingSessionCarFlag(uint32_t& flags, const TNQ_LOCAL_S& ctx);
 // Sees every answer of the socket service before the channel verifies it; acts on a confirmed delete.
 void TNQ_ProcVerifyInetSessionMsg(const TNQ_SEND_SOCK_ENTRY_S& answer, uint32_t returnCode, TNQ_LOCAL_S& ctx);

@@ -1,10 +1,12 @@
 // Self-ping runs on a working master whose sockets are ready: what TEM asks, the probes that leave on the
 // send socket's pipe, the probes that come back, and what TEM hears.
-#include "host/pipes.h"
 #include "selfping/self_ping.h"
+
+#include "host/pipes.h"
 #include "selfping/timers.h"
 #include "store/lsp_lookup.h"
 #include "tests/support/component_test.h"
+#include "tnq/memory.h"
 
 namespace {
 
@@ -236,7 +238,9 @@ TEST_F(SelfPing, DatagramsThatAreNoProbeOfThisRouterAreRefused) {
         uint32_t destination;
         uint16_t sourcePort;
         size_t length;
-    } cases[] = {{sim::kLocalLsrId, 49158, 7}, {sim::kLocalLsrId, 49158, 9}, {sim::kLocalLsrId, 49159, 8},
+    } cases[] = {{sim::kLocalLsrId, 49158, 7},
+                 {sim::kLocalLsrId, 49158, 9},
+                 {sim::kLocalLsrId, 49159, 8},
                  {0x02020202, 49158, 8}};
     const std::vector<uint8_t> payload(9, 1);
     uint32_t refused = 0;
@@ -245,6 +249,61 @@ TEST_F(SelfPing, DatagramsThatAreNoProbeOfThisRouterAreRefused) {
         EXPECT_EQ(ctx.pipe.statistics.recvInvalidPipeCount, ++refused);
         EXPECT_FALSE(TNQ_SelfPingPacketsWait(ctx));
     }
+}
+
+// TEM's view in its smoothing: TLV 185 with the key and {capability, status, duration}.
+std::string Smoothing(uint8_t capability, uint8_t status) {
+    char info[40];
+    std::snprintf(info, sizeof(info), "00ba 0008 %02x %02x 0000 0000001e", capability, status);
+    return "00b9 0024 0004 0014 03030303 0001 0001 01010101 01010101 00000000 " + std::string(info);
+}
+
+class SelfPingSmoothing : public SelfPing {
+protected:
+    Result Smooth(uint8_t capability, uint8_t status) {
+        const auto bytes = Hex(Smoothing(capability, status));
+        const Result result = TNQ_ProcTemSmoothLspSelfPing(TlvReader(bytes).Next().value(), ctx);
+        Settle();
+        return result;
+    }
+};
+
+TEST_F(SelfPingSmoothing, TnqTakesTemsViewOfEachLsp) {
+    ReadySockets();
+    // TEM has self-ping on where TNQ has it off: a run starts.
+    ASSERT_EQ(Smooth(1, 1), TNQ_OK);
+    ASSERT_NE(Lsp().selfPingNode, nullptr);
+    EXPECT_EQ(Lsp().selfPingInfo->duration, 30U);
+    // TEM has a timeout while TNQ still probes: probing stops and TNQ takes the status, quietly.
+    ASSERT_EQ(Smooth(1, TNQ_SELFPING_STATUS_TIMEOUT), TNQ_OK);
+    EXPECT_EQ(Lsp().selfPingNode, nullptr);
+    EXPECT_EQ(Lsp().selfPingInfo->status, TNQ_SELFPING_STATUS_TIMEOUT);
+    EXPECT_EQ(Lsp().selfPingInfo->receiveCount, 1U);
+    EXPECT_THAT(Told(), IsEmpty());
+    // TEM still waits while TNQ has a result: TEM is told again.
+    Lsp().selfPingInfo->status = TNQ_SELFPING_STATUS_SUCCESS;
+    ASSERT_EQ(Smooth(1, 1), TNQ_OK);
+    EXPECT_THAT(Told(), ElementsAre(TNQ_SELFPING_STATUS_SUCCESS));
+    // TEM waits and TNQ lost the run: a new one starts.
+    TNQ_Delete(std::exchange(Lsp().selfPingInfo, nullptr));
+    ASSERT_EQ(Smooth(1, 1), TNQ_OK);
+    ASSERT_NE(Lsp().selfPingNode, nullptr);
+    EXPECT_EQ(Lsp().selfPingInfo->status, TNQ_SELFPING_STATUS_CHECKING);
+    // TEM has self-ping off: it stops.
+    ASSERT_EQ(Smooth(0, 0), TNQ_OK);
+    EXPECT_EQ(Lsp().selfPingCap, 0);
+    EXPECT_EQ(Lsp().selfPingInfo, nullptr);
+}
+
+TEST_F(SelfPingSmoothing, ATlvThatDoesNotAddUpIsRefused) {
+    for (const std::string& hex :
+         std::vector<std::string>{Smoothing(1, 1).replace(5, 4, "0025") + " 00", "00b9 0003 000000",
+                                  "00b9 001a 0004 0014 03030303 0001 0001 01010101 01010101 "
+                                  "00000000 0000"}) {
+        const auto bytes = Hex(hex);
+        EXPECT_EQ(TNQ_ProcTemSmoothLspSelfPing(TlvReader(bytes).Next().value(), ctx), TNQ_ERR_MSG_LENGTH) << hex;
+    }
+    EXPECT_EQ(Lsp().selfPingCap, 0);
 }
 
 }  // namespace

@@ -46,8 +46,8 @@ struct TNQ_SELFPING_WL_KEY_S {
 };
 
 inline int TNQ_CompareSelfPingWl(const TNQ_SELFPING_WL_KEY_S& a, const TNQ_SELFPING_WL_KEY_S& b) {
-    return CompareInOrder(a.localAddr, b.localAddr, a.remoteAddr, b.remoteAddr, a.localPort, b.localPort,
-                          a.remotePort, b.remotePort);
+    return CompareInOrder(a.localAddr, b.localAddr, a.remoteAddr, b.remoteAddr, a.localPort, b.localPort, a.remotePort,
+                          b.remotePort);
 }
 
 using WhiteListSessions =
