@@ -16,18 +16,13 @@ const std::string kWlKey = "01010101 09090909 2137 c006";
 
 class SelfPingBackup : public BackupTest {
 protected:
-    ~SelfPingBackup() override {
-        TNQ_ReleaseSelfPing(lsp, ctx);
-        TNQ_ReleaseSelfPingRes(ctx);
-    }
-
     // An LSP whose run has had three probes out and one back.
     void Probed() {
         lsp.selfPingCap = 1;
         lsp.selfPingNode = TNQ_CreateSelfPingNode({1, 5, 0x11223344}, ctx);
         lsp.selfPingInfo = TNQ_CreateSelfPingInfo(ctx);
-        *lsp.selfPingInfo = {TNQ_SELFPING_STATUS_SUCCESS, 30, {2026, 12, 29, 16, 17, 18, 2, 500},
-                             {2026, 12, 29, 16, 17, 19, 2, 100}, 1, 3};
+        *lsp.selfPingInfo = {TNQ_SELFPING_STATUS_SUCCESS,        30, {2026, 12, 29, 16, 17, 18, 2, 500},
+                             {2026, 12, 29, 16, 17, 19, 2, 100}, 1,  3};
     }
 
     std::pair<Result, std::string> Pack(HaiPacker* packer, HaiKind kind, size_t room) {
@@ -115,8 +110,9 @@ TEST_F(SelfPingBackup, TheStandbyFollowsCapabilityResultAndWhiteList) {
 TEST_F(SelfPingBackup, TheBatchRecordCarriesTheRunAndTheStandbyTakesItOver) {
     ctx.work.CompWorkMode = TNQ_HA_ROLE_STANDBY;
     TNQ_COMMON_LSP_MSG_S record{};
-    const auto batch = Hex("007c 0040 0081 0010 01 000000 0000001e 0001 0005 11223344 "
-                           "0083 0028 01 000000 0000001e 00*32");
+    const auto batch =
+        Hex("007c 0040 0081 0010 01 000000 0000001e 0001 0005 11223344 "
+            "0083 0028 01 000000 0000001e 00*32");
     ASSERT_EQ(TNQ_SlaveProcBBUpdSelfPing(TlvAt(batch), record, ctx), TNQ_OK);
     EXPECT_NE(record.uiPresentFlags & TNQ_TLV_FLAG_SELFPING, 0U);
     ASSERT_EQ(TNQ_SlaveProcUpdateLspSelfping(record, lsp, ctx), TNQ_OK);
