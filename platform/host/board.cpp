@@ -18,7 +18,7 @@ Board::Board(uint32_t componentId, const Clock& clock, Transport& transport)
       clock(clock),
       transport(transport),
       bootTimeMs(clock.NowMs()),
-      environment{{ZOK_ENV_CONFIG_DB, 1}, {ZOK_ENV_LR_ID, 0}, {ZOK_ENV_VR_ID, 0}} {}
+      environment{{ZOK_ENV_LOCATION, 0}, {ZOK_ENV_CONFIG_DB, 1}, {ZOK_ENV_LR_ID, 0}, {ZOK_ENV_VR_ID, 0}} {}
 
 Board::Scope::Scope(Board& board) : outer_(std::exchange(g_current, &board)) {}
 Board::Scope::~Scope() { g_current = outer_; }

@@ -14,6 +14,12 @@ Pipes& BoardPipes() { return zok::Service<Pipes>(); }
 
 ZOK_RESULT Remove(uint32_t pipeId) { return BoardPipes().all.erase(pipeId) != 0 ? ZOK_OK : ZOK_ERR; }
 
+void Tell(const Pipe& pipe, ZOK_PIPE_NOTICE_E type, uint32_t pipeId) {
+    zok::Board& board = zok::Board::Current();
+    const ZOK_PIPE_NOTICE_S notice{type, {}, pipe.serviceId, pipeId};
+    board.transport.Send(board.componentId, pipe.peerId, ZOK_PIPE_NOTICE_KEY, BytesOf(notice));
+}
+
 }  // namespace
 
 uint32_t Pipes::Add(uint32_t peerId, uint32_t serviceId, Pipe::State state) {
@@ -57,10 +63,15 @@ ZOK_RESULT ZOK_PipeLowPrioSchAreaSchNumUpdate(uint32_t, uint32_t area, uint32_t 
 }
 
 uint32_t ZOK_PipeOpen(uint32_t, uint32_t peerId, uint32_t serviceId) {
-    return BoardPipes().Add(peerId, serviceId, Pipe::Opening);
+    const uint32_t pipeId = BoardPipes().Add(peerId, serviceId, Pipe::Opening);
+    if (const Pipe* pipe = BoardPipes().Find(pipeId)) Tell(*pipe, ZOK_PIPE_NOTICE_OPEN, pipeId);
+    return pipeId;
 }
 
-ZOK_RESULT ZOK_PipeClose(uint32_t pipeId) { return Remove(pipeId); }
+ZOK_RESULT ZOK_PipeClose(uint32_t pipeId) {
+    if (const Pipe* pipe = BoardPipes().Find(pipeId)) Tell(*pipe, ZOK_PIPE_NOTICE_CLOSE, pipeId);
+    return Remove(pipeId);
+}
 ZOK_RESULT ZOK_PipeCloseLocal(uint32_t pipeId) { return Remove(pipeId); }
 ZOK_RESULT ZOK_PipeCloseRsp(uint32_t pipeId) { return Remove(pipeId); }
 
@@ -135,5 +146,6 @@ ZOK_RESULT MBUF_Send_fl(uint32_t pipeId, MBUF_S* packet, SOCK_SEND_AREA area) {
     if (!packet || !pipe || pipe->state != Pipe::Open || area.empty()) return ZOK_ERR;
     pipe->sent.push_back(std::move(*packet));
     delete packet;
+    Tell(*pipe, ZOK_PIPE_NOTICE_DATA, pipeId);
     return ZOK_OK;
 }

@@ -49,6 +49,18 @@ ZOK_RESULT KEW_PipePTInit(ZOK_MEM_HANDLE memory, const KEW_PIPE_PARA_S& paramete
 // How often in a round of the host's loop the pipes of a low-priority area are served; not 0.
 ZOK_RESULT ZOK_PipeLowPrioSchAreaSchNumUpdate(uint32_t componentId, uint32_t area, uint32_t turns);
 
+// What the platform tells the peer of a pipe that the component opens, closes or sends on; the peer accepts
+// an open with a ZOK_PIPE_OPEN_RESPONSE on the component's pipe queue.
+inline constexpr uint16_t ZOK_PIPE_NOTICE_KEY = 0x0008;
+enum ZOK_PIPE_NOTICE_E : uint8_t { ZOK_PIPE_NOTICE_OPEN = 1, ZOK_PIPE_NOTICE_CLOSE = 2, ZOK_PIPE_NOTICE_DATA = 3 };
+struct ZOK_PIPE_NOTICE_S {
+    uint8_t type;
+    uint8_t reserved[3];
+    be32 serviceId;
+    be32 pipeId;
+};
+static_assert(sizeof(ZOK_PIPE_NOTICE_S) == 12);
+
 // The new pipe's id, or ZOK_NO_PIPE. It carries data once the peer has accepted.
 uint32_t ZOK_PipeOpen(uint32_t componentId, uint32_t peerId, uint32_t serviceId);
 ZOK_RESULT ZOK_PipeClose(uint32_t pipeId);

@@ -214,3 +214,8 @@ ZOK_RESULT QOB_SetRetCode(QOB_RESPONSE_S& response, uint32_t, QOB_RET_CODE_E cod
     response.header.retCode = Raw(code);
     return ZOK_OK;
 }
+
+ZOK_RESULT QOB_GetCIDInLoc(uint32_t, uint32_t pid, uint32_t& componentId) {
+    componentId = pid;
+    return pid != 0 ? ZOK_OK : QOB_ERR_ARGUMENT;
+}

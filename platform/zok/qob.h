@@ -172,3 +172,6 @@ ZOK_RESULT QOB_DBBeginSelect(uint32_t database, uint16_t table, const QOB_DB_CON
 // As many of the next records as fit. A stored record shorter than `recordSize` is an error.
 ZOK_RESULT QOB_DBFetchSelectRec(QOB_DB_SELECT select, QOB_DB_BUF_S& records);
 ZOK_RESULT QOB_DBEndSelect(QOB_DB_SELECT select);
+
+// The component id of the PID at a location. Here a component is named by its PID wherever it is.
+ZOK_RESULT QOB_GetCIDInLoc(uint32_t locationIndex, uint32_t pid, uint32_t& componentId);

@@ -13,7 +13,7 @@ inline constexpr ZOK_RESULT ZOK_ERR = 1;
 // Zeroed storage for the component's context. It belongs to the board, which hands it to every entry point.
 void* ZOK_CompLocalCreate(uint32_t componentId, size_t size);
 
-enum ZOK_ENV_ITEM_E : uint32_t { ZOK_ENV_CONFIG_DB = 2, ZOK_ENV_LR_ID = 5, ZOK_ENV_VR_ID = 6 };
+enum ZOK_ENV_ITEM_E : uint32_t { ZOK_ENV_LOCATION = 0, ZOK_ENV_CONFIG_DB = 2, ZOK_ENV_LR_ID = 5, ZOK_ENV_VR_ID = 6 };
 ZOK_RESULT ZOK_GetEnvValue(ZOK_ENV_ITEM_E item, uint32_t& value);
 
 ZOK_RESULT ZOK_GetCommonRootPath(char* path, size_t size);

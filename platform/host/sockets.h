@@ -1,0 +1,12 @@
+// What a board's host knows of the socket service: `board.Service<SocketHost>()`.
+#pragma once
+
+#include <cstdint>
+
+namespace zok {
+
+struct SocketHost {
+    uint32_t servicePid = 0;  // 0: there is none on this board
+};
+
+}  // namespace zok
