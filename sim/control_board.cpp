@@ -6,6 +6,7 @@
 
 #include "host/backup_db.h"
 #include "host/board_capability.h"
+#include "host/pipes.h"
 #include "host/timers.h"
 #include "sim/ids.h"
 #include "tnq/entry.h"
@@ -81,6 +82,15 @@ void ControlBoard::Crash() {
 int32_t ControlBoard::Deliver(const Envelope& message) {
     const YAX_MSG_S received{message.queue, Raw(message.interface), message.from, message.data};
     return Enter([&](void* context) { return TNQ_ReceiveMsg(&received, context); });
+}
+
+void ControlBoard::PipeData(uint32_t pipeId) {
+    if (!constructed_) return;
+    Enter([&](void* context) {
+        const WUN_PIPE_FUNC receive = platform_->Service<zok::Pipes>().receive;
+        if (receive) receive(pipeId, 0, ZOK_PIPE_DATA, context);
+        return 0;
+    });
 }
 
 std::vector<std::string> ControlBoard::TakeFaults() {

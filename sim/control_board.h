@@ -31,6 +31,8 @@ public:
 
     // Hands the component a message at once, past the bus, and gives its result.
     int32_t Deliver(const Envelope& message);
+    // Has the component read the pipe, as the host does once a packet waits in it.
+    void PipeData(uint32_t pipeId);
 
     // Every assertion report, and all memory left behind by a destruction, since this was last asked.
     std::vector<std::string> TakeFaults();

@@ -1,5 +1,7 @@
 #include "sim/router.h"
 
+#include "host/sockets.h"
+
 namespace sim {
 namespace {
 
@@ -17,6 +19,7 @@ void Router::SetMaster(ControlBoard& board) {
 }
 
 void Router::Start(ControlBoard& board, Role role) {
+    if (socketServiceStarted_) board.Platform().Service<zok::SocketHost>().servicePid = socketService.id;
     if (!board.IsConstructed()) Require(board.Construct(), board, "construction");
     Require(haAgent.StartWork(board, role), board, "the start of work");
 }
@@ -263,6 +266,28 @@ std::vector<std::string> Router::ShutDown() {
     std::ranges::move(resm.TakeFaults(), std::back_inserter(faults));
     std::ranges::move(tunnelAgent.TakeFaults(), std::back_inserter(faults));
     return faults;
+}
+
+void Router::StartSocketService() {
+    socketServiceStarted_ = true;
+    for (ControlBoard* board : {&firstBoard, &secondBoard}) {
+        board->Platform().Service<zok::SocketHost>().servicePid = socketService.id;
+    }
+    Join(cfgi::kSocket, socketService);
+    Settle();
+}
+
+void Router::RestartSocketService() {
+    socketService.Restart();
+    haAgent.SetUnavailable(socketService.id);
+    haAgent.SetAvailable(socketService.id);
+    Settle();
+}
+
+ControlBoard* Router::BoardOf(Id componentId) {
+    if (componentId == firstBoard.id) return &firstBoard;
+    if (componentId == secondBoard.id) return &secondBoard;
+    return nullptr;
 }
 
 }  // namespace sim

@@ -15,6 +15,7 @@
 #include "sim/resource_manager.h"
 #include "sim/route_manager.h"
 #include "sim/rsvp.h"
+#include "sim/socket_service.h"
 #include "sim/tem.h"
 #include "sim/tunnel_agent.h"
 
@@ -82,6 +83,15 @@ public:
     void StartFei();
     // The engines and the three servers: all that a client needs to be told "ready".
     void StartServers();
+    // The socket service's location is configured and it is reported available. Every board started from now
+    // on finds it.
+    void StartSocketService();
+    // It dies, the HA framework says so, and it comes back knowing nothing.
+    void RestartSocketService();
+
+    // The board of a component id, or null.
+    ControlBoard* BoardOf(Id componentId);
+    const std::vector<ForwardingEngine*>& Engines() const { return startedEngines_; }
 
     bool IfmStarted() const { return ifmStarted_; }
     bool RouteManagersStarted() const { return routeManagersStarted_; }
@@ -126,6 +136,7 @@ public:
     TpOamAgent tpOamAgent{bus};
     // The fault-detection process's OAM part: it speaks TNQI under the BFD agent's PID.
     OamClient gfd{bus, kBfdAgentPid, "gfd", true};
+    SocketService socketService{*this};  // joins only when started
 
 private:
     // From now on what the peers send goes to this board.
@@ -143,6 +154,7 @@ private:
     bool tunnelAgentStarted_ = false;
     bool ifmStarted_ = false;
     bool routeManagersStarted_ = false;
+    bool socketServiceStarted_ = false;
     std::vector<FaultAgent*> faultAgents_;
     std::vector<ArpAgent*> arpAgents_;
 };

@@ -297,6 +297,7 @@ void TemClient::Resend(Batch& batch) {
     }
     ResendSr(batch);
     ResendSlsp(batch);
+    ResendSelfPing(batch);
 }
 
 // An add says nothing of the state that later updates gave, and they may have found no tunnel.
@@ -313,7 +314,7 @@ bool TemClient::Understand(const TNQI_MSG_HEADER_S&, const Tlv& tlv) {
     switch (tlv.type) {
         case TLV_TNQI_ADD_LSP_TUNNEL_RSP: OnAddAnswer(tlv); return true;
         case TLV_TNQI_NOTIFY_TUNNEL_ERROR: OnError(tlv); return true;
-        default: return UnderstandSr(tlv) || UnderstandSlsp(tlv);
+        default: return UnderstandSr(tlv) || UnderstandSlsp(tlv) || UnderstandSelfPing(tlv);
     }
 }
 

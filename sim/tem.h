@@ -235,6 +235,16 @@ public:
     std::map<uint32_t, SlspReport> slspReports;                                            // by LSP name id
     uint32_t slspReportCount = 0;
 
+    // Self-ping of point-to-point LSPs: TEM asks with TLV 181 (capability 0 stops), takes each result that a
+    // notification tells, and gives its view of each LSP with self-ping on in every smoothing.
+    struct SelfPingView {
+        uint8_t capability;
+        uint8_t status;
+        uint32_t duration;
+    };
+    void SelfPing(const TNQ_LSP_KEY_S& key, uint8_t capability, uint32_t duration = 30);
+    const std::map<TNQ_LSP_KEY_S, SelfPingView, ByLspKey>& SelfPings() const { return selfPings_; }
+
     // The list of what was added and not deleted. A smoothing re-sends those that were answered with success.
     const TunnelMap& Tunnels() const { return tunnels_; }
     size_t Unanswered() const { return open_.size(); }
@@ -266,6 +276,8 @@ private:
     void ForgetSrLspsOf(const TNQ_TUNNEL_KEY_S& tunnel);
     void ResendSlsp(Batch& batch);
     bool UnderstandSlsp(const Tlv& tlv);
+    void ResendSelfPing(Batch& batch);
+    bool UnderstandSelfPing(const Tlv& tlv);
 
     TunnelMap tunnels_;
     std::map<TNQ_TUNNEL_KEY_S, EgressOam, ByKey> egressOams_;
@@ -276,6 +288,7 @@ private:
     std::vector<SrLsp> deletedWhileDown_;
     std::map<uint32_t, StickLabel> stickLabels_;
     std::map<uint32_t, SlspBinding> slspBindings_;
+    std::map<TNQ_LSP_KEY_S, SelfPingView, ByLspKey> selfPings_;
 };
 
 }  // namespace sim

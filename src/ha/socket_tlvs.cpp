@@ -29,7 +29,7 @@ Result NoRoom(const char* what, size_t needed, const TlvWriter& out, TNQ_LOCAL_S
 
 bool IsReady(const TNQ_SOCKET_CB_S& socket, const TNQ_LOCAL_S& ctx) {
     if (TNQ_IsMaster(ctx)) return socket.state == kSocketMasterReady;
-    return socket.standbyState == kSocketStandbyReady;
+    return socket.state == kSocketStandbyReady;
 }
 
 // The handle at which the next message resumes, or 0 when both sockets are done.

@@ -141,7 +141,7 @@ void TNQ_AgingBindingSidCb(TNQ_BINDING_SID_CB_S& sid, TNQ_LOCAL_S& ctx) {
 }
 
 void TNQ_SlaveAgingSocket(TNQ_SOCKET_CB_S& socket, TNQ_LOCAL_S& ctx) {
-    if (socket.standbyState == TNQ_STANDBY_SOCKET_INITIAL) return;
+    if (socket.state == 0) return;
     if (WasInBatch(socket, ctx)) return;
     TNQ_INFO(ctx, "socket verion after smooth with main, agingState=%u", socket.AgingState);
     if (!HasAgedOut(socket, ctx)) return;

@@ -34,7 +34,7 @@ Result TNQ_SlaveProcRBSocketDetachMsg(const Tlv& tlv, uint32_t transNum, TNQ_LOC
     }
     detach.retCode = Raw(AnswerCode::Success);
     TNQ_SOCKET_CB_S* socket = TNQ_GetSockCbByHandle(detach.handle, ctx);
-    if (!socket || socket->standbyState == TNQ_STANDBY_SOCKET_INITIAL) {
+    if (!socket || socket->state == 0) {
         TNQ_INFO(ctx, "can't find the socketCb by handle(%u) or state is init, send ack msg to master.", detach.handle);
         TNQ_SendSocketDetachAckMsgToMaster(detach, ctx);
         return TNQ_OK;

@@ -5,9 +5,37 @@
 #include "tnq/context.h"
 #include "zok/pipe.h"
 
-enum class SockCompInput : uint32_t { Available = 0, Unavailable = 1, NewBackup = 3, Promoted = 7 };
-enum class MasterSocketInput : uint32_t { PipeOpened = 2, PipeOpenFailed = 3 };
-enum class StandbySocketInput : uint32_t { Attach = 0, Detach = 2, DetachDone = 3, PipeOpened = 4 };
+// The inputs of the three machines, by what raises them.
+enum class SockCompInput : uint32_t {
+    Available = 0,
+    Unavailable = 1,
+    Registered = 2,
+    NewBackup = 3,
+    StandbyGone = 4,
+    BatchStartAnswered = 5,
+    BatchEndAnswered = 6,
+    Promoted = 7,
+    SwitchEndAnswered = 9,
+};
+enum class MasterSocketInput : uint32_t {
+    Start = 0,
+    Created = 1,
+    PipeOpened = 2,
+    Stop = 3,
+    Closed = 4,
+    StopWithStandby = 5,
+    StandbyLetGo = 6,
+    CloseAll = 7,
+    PipeOpenFailed = Stop,
+};
+enum class StandbySocketInput : uint32_t {
+    Attach = 0,
+    Attached = 1,
+    Detach = 2,
+    DetachDone = 3,
+    PipeOpened = 4,
+    CloseAll = 5,
+};
 
 void TNQ_InitSocket(TNQ_LOCAL_S& ctx);
 // Starts the sockets that are idle while sessions exist, on the master.
@@ -23,6 +51,8 @@ Result TNQ_ProcSocketMsg(const YAX_MSG_S& message, TNQ_LOCAL_S& ctx);
 Result TNQ_RunSockCmptFsm(SockCompInput input, TNQ_LOCAL_S& ctx);
 Result TNQ_RunMasterSocketFsm(TNQ_SOCKET_CB_S& socket, MasterSocketInput input, TNQ_LOCAL_S& ctx);
 Result TNQ_RunSlaverSocketFsm(TNQ_SOCKET_CB_S& socket, StandbySocketInput input, TNQ_LOCAL_S& ctx);
+// A stop goes through the standby while one is backed up.
+MasterSocketInput TNQ_SocketStopInput(const TNQ_LOCAL_S& ctx);
 TNQ_SOCKET_CB_S* TNQ_GetSockCbBySockFd(uint32_t socketId, TNQ_LOCAL_S& ctx);
 TNQ_SOCKET_CB_S* TNQ_GetSockCbBySockId(uint32_t socketId, uint32_t pipeId, TNQ_LOCAL_S& ctx);
 Result TNQ_AddPassivePipe(const ZOK_PIPE_REQUEST_S& request, TNQ_LOCAL_S& ctx);
@@ -31,6 +61,20 @@ void TNQ_CloseAllSocketPipeLocal(TNQ_LOCAL_S& ctx);
 Result TNQ_ProcSocketRegisterTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcSocketCreateTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcDelayStopSocketTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);
+
+// Whether any self-ping session needs the sockets.
+bool TNQ_IsSocketActive(TNQ_LOCAL_S& ctx);
+void TNQ_StartCreateSocket(TNQ_SOCKET_CB_S& socket, TNQ_LOCAL_S& ctx);
+// A new master's block, still in the standby's state, in the master's.
+void TNQ_SwitchSocketState(TNQ_SOCKET_CB_S& socket, TNQ_LOCAL_S& ctx);
+void TNQ_CloseAllSocket(TNQ_LOCAL_S& ctx);
+void TNQ_StartDestroySocket(TNQ_SOCKET_CB_S& socket, TNQ_LOCAL_S& ctx);
+// Stops the block's create-retry timer.
+void TNQ_DeleteSocketCb(TNQ_SOCKET_CB_S& socket, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcSocketRegister(TNQ_LOCAL_S& ctx);
+Result TNQ_StartSocketRegisterTimer(TNQ_LOCAL_S& ctx);
+Result TNQ_StartSocketCreateTimer(TNQ_SOCKET_CB_S& socket, TNQ_LOCAL_S& ctx);
+void TNQ_StopSocketCreateTimer(TNQ_SOCKET_CB_S& socket, TNQ_LOCAL_S& ctx);
 
 Result TNQ_ProcSockPidByLoc(const cfgi::PidByLocRecord& record, QOB_OP_E opCode, TNQ_LOCAL_S& ctx);
 DisplayHandler TNQ_ShowTnqSockInfo;

@@ -2,6 +2,8 @@
 // only; the platform call is made from it when the channel sends it.
 #pragma once
 
+#include <cstddef>
+
 #include "tnq/channel.h"
 #include "tnq/context.h"
 
@@ -33,6 +35,7 @@ enum class InetSessionAction : uint32_t { Add = 0, Delete = 1 };
 inline constexpr uint32_t TNQ_SOCK_OPT_INET_SESSION = 1;
 inline constexpr uint32_t TNQ_SOCK_OPT_SESSION_CAR = 2;
 
+// The channel reads an option entry as the request entry that it begins like.
 struct TNQ_INET_SESSION_OPT_ENTRY_S {
     SockMsgKind kind;  // SetOption
     uint32_t reserved;
@@ -43,3 +46,6 @@ struct TNQ_INET_SESSION_OPT_ENTRY_S {
     TNQ_SELFPING_WL_KEY_S key;
     InetSessionAction action;
 };
+static_assert(offsetof(TNQ_INET_SESSION_OPT_ENTRY_S, socketId) == offsetof(TNQ_SEND_SOCK_ENTRY_S, socketId));
+static_assert(offsetof(TNQ_INET_SESSION_OPT_ENTRY_S, pipeId) == offsetof(TNQ_SEND_SOCK_ENTRY_S, pipeId));
+static_assert(offsetof(TNQ_INET_SESSION_OPT_ENTRY_S, sequence) == offsetof(TNQ_SEND_SOCK_ENTRY_S, verifyCode));

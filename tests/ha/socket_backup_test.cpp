@@ -43,7 +43,6 @@ protected:
     void MakeReady(TNQ_SOCKET_CB_S& socket, uint32_t socketId) {
         socket.socketId = socketId;
         socket.state = 5;
-        socket.standbyState = 4;
     }
 
     // The newest of the last errors.
@@ -115,9 +114,10 @@ TEST_F(SocketBackup, TheLastStageOfTheBatchAttachesTheReadySocketsAndEndsTheBatc
     // A socket that is not ready is left out, and the other still visited.
     ctx.pipe.sendSocket.state = 2;
     EXPECT_EQ(Stage(400), std::vector{HexText("0079 0008 a0a0a0a0 00000009")});
-    // On a standby the standby machine's state tells.
+    // On a standby the standby machine's ready state tells.
     ctx.work.CompWorkMode = TNQ_HA_ROLE_STANDBY;
-    ctx.pipe.recvSocket.standbyState = 3;
+    ctx.pipe.sendSocket.state = 4;
+    ctx.pipe.recvSocket.state = 3;
     EXPECT_EQ(Stage(400), std::vector{HexText("0079 0008 10101010 00000007")});
 }
 

@@ -15,7 +15,8 @@ using testing::IsEmpty;
 
 constexpr uint32_t kSendSocketId = 7;
 constexpr uint32_t kRecvSocketId = 9;
-constexpr uint32_t kSocketService = 0x716;
+// The far end of the sockets' pipes, which here is nobody on the bus: the test takes what is sent itself.
+constexpr uint32_t kSocketService = 0x1716;
 
 // The request of TLV 181 for the first ingress LSP: its key, then capability and duration.
 std::string Request(uint8_t capability, uint32_t duration) {

@@ -11,7 +11,6 @@
 enum TNQ_SOCKET_HANDLE_E : uint32_t { TNQ_SEND_SOCKET = 0x10101010, TNQ_RECV_SOCKET = 0xA0A0A0A0 };
 
 inline constexpr uint32_t TNQ_SOCKET_STATE_PIPE_FAILED = 5;
-inline constexpr uint8_t TNQ_STANDBY_SOCKET_INITIAL = 0;
 
 // The last events of a state machine, each (code << 16) + value.
 struct TNQ_SOCK_TRACE_INFO_S {
@@ -27,7 +26,6 @@ struct TNQ_SOCKET_CB_S {
     uint32_t pipeId;
     uint32_t state;
     bool congested;
-    uint8_t standbyState;
     uint8_t AgingState;
     uint32_t BackupVerNum;
     uint32_t detachTransNum;  // on the standby, of the master's detach that waits for its answer

@@ -1,0 +1,50 @@
+// TEM's side of self-ping: it asks for a check of an LSP, keeps the result that the component tells it, and
+// gives its view of every such LSP again in each smoothing.
+#include "sim/tem.h"
+
+namespace sim {
+
+void TemClient::SelfPing(const TNQ_LSP_KEY_S& key, uint8_t capability, uint32_t duration) {
+    if (capability == 1) {
+        selfPings_.insert_or_assign(key, SelfPingView{1, TNQ_SELFPING_STATUS_CHECKING, duration});
+    } else {
+        selfPings_.erase(key);
+    }
+    Request(MSG_TNQI_UPDATE, Compose([&](TlvWriter& out) {
+                auto tlv = out.Open(TLV_TNQI_SELFPING);
+                out.AddTlv(TLV_TNQI_P2P_IPV4_LSPKEY, tnqi::P2pLspKey::Of(key));
+                out.AddTlv(TLV_TNQI_SELFPING_INFO, tnqi::SelfPingInfo{capability, {}, duration});
+            }));
+}
+
+void TemClient::ResendSelfPing(Batch& batch) {
+    for (const auto& [key, view] : selfPings_) {
+        batch.Add([&](TlvWriter& out) {
+            auto tlv = out.Open(TLV_TNQI_SELFPING_SMOOTH);
+            out.AddTlv(TLV_TNQI_P2P_IPV4_LSPKEY, tnqi::P2pLspKey::Of(key));
+            out.AddTlv(TLV_TNQI_SELFPING_SMOOTH_INFO,
+                       tnqi::SelfPingSmoothInfo{view.capability, view.status, {}, view.duration});
+        });
+    }
+}
+
+bool TemClient::UnderstandSelfPing(const Tlv& tlv) {
+    if (tlv.type != TLV_TNQI_NOTIFY_SELFPING) return false;
+    TNQ_LSP_KEY_S key{};
+    std::optional<uint8_t> status;
+    TlvReader subTlvs = tlv.SubTlvs();
+    while (auto sub = subTlvs.Next()) {
+        if (sub->type == TLV_TNQI_P2P_IPV4_LSPKEY) {
+            const auto wire = sub->As<tnqi::P2pLspKey>();
+            key = MakeLspKey(LspKeyType::P2p, wire.tunnelId, wire.lspId,
+                             {wire.egress, wire.extTunnelId, wire.sender, wire.rsvpXcIndex});
+        }
+        if (sub->type == TLV_TNQI_SELFPING_STATUS) status = sub->As<tnqi::SelfPingStatus>().status;
+    }
+    const auto found = selfPings_.find(key);
+    if (found != selfPings_.end() && status) found->second.status = *status;
+    // Kept with the other notifications as well.
+    return false;
+}
+
+}  // namespace sim

@@ -1,0 +1,236 @@
+// Self-ping from outside: TEM asks, the component registers with the socket service, makes its two sockets and
+// white-lists the pair of LSR ids, the probe goes into the LSP at the engines and comes back on the UDP socket,
+// and TEM hears the result. Then everything is taken down again in its own time.
+#include "selfping/self_ping.h"
+#include "store/lsp_lookup.h"
+#include "tests/support/component_test.h"
+#include "tnq/wire/tnqi.h"
+
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+constexpr uint32_t kSendHandle = 0x10101010;
+constexpr uint32_t kRecvHandle = 0xA0A0A0A0;
+
+class SelfPingRouter : public RouterTest {
+protected:
+    SelfPingRouter() {
+        StartAll();
+        // Stored too, so that a standby started later reads it.
+        const cfgi::MplsSiteRecord site{.lsrId = sim::kLocalLsrId};
+        config.Store(site);
+        config.Update({sim::Atom::Of(site)});
+        tunnel = tem.Add(sim::P2pTunnel());
+        lsp = rsvp.Connect(sim::Ingress());
+        tem.Update(tunnel.Up(lsp.key.lspId));
+        Settle();
+    }
+
+    void Ask(uint8_t capability, uint32_t duration = 30) {
+        tem.SelfPing(lsp.key, capability, duration);
+        Settle();
+    }
+
+    TNQ_LOCAL_S& Ctx(sim::ControlBoard& board) { return ContextOf(board); }
+    TNQ_LSP_CB_S* LspOn(sim::ControlBoard& board) {
+        const zok::Board::Scope scope(board.Platform());
+        return TNQ_GetLspCbByKey(lsp.key, ContextOf(board));
+    }
+
+    // The statuses that TEM was told, in order.
+    std::vector<uint8_t> Told() const {
+        std::vector<uint8_t> statuses;
+        for (const sim::ReceivedTlv& tlv : tem.notifications) {
+            if (tlv.type == TLV_TNQI_NOTIFY_SELFPING) statuses.push_back(tlv.value[28]);
+        }
+        return statuses;
+    }
+
+    sim::SocketService::Session Pair() const {
+        return {sim::kLocalLsrId, lsp.key.ipv4.egress, 8503, 49158};
+    }
+
+    sim::Tunnel tunnel;
+    sim::Lsp lsp;
+};
+
+TEST_F(SelfPingRouter, TheProbeComesBackAndEverythingIsTakenDownInItsTime) {
+    StartStandby();
+    StartSocketService();
+    EXPECT_TRUE(socketService.registered.contains(Master().id));
+    EXPECT_EQ(Ctx(Master()).pipe.sockCompState, 2U);
+    EXPECT_TRUE(socketService.sockets.empty());
+
+    Ask(1);
+    // Both sockets, with the addresses of self-ping, and the pair of LSR ids white-listed at once.
+    const auto* send = socketService.OfHandle(kSendHandle);
+    const auto* recv = socketService.OfHandle(kRecvHandle);
+    ASSERT_TRUE(send && recv);
+    EXPECT_EQ(send->type, 3U);
+    EXPECT_EQ(send->protocol, 255U);
+    EXPECT_EQ(std::tie(send->localAddr, send->localPort, send->remotePort),
+              std::tuple(sim::kLocalLsrId, uint16_t{49158}, uint16_t{8503}));
+    EXPECT_EQ(recv->type, 2U);
+    EXPECT_EQ(recv->protocol, 17U);
+    EXPECT_EQ(std::tie(recv->localPort, recv->remotePort), std::tuple(uint16_t{8503}, uint16_t{49158}));
+    // Send buffer, receive buffer, then include-header for the raw socket, priority for the UDP one, and the
+    // application's protocol id.
+    EXPECT_EQ(HexText(send->options), HexText("0000ffff 00001001 00000004 00010000  0000ffff 00001002 00000004 00010000 "
+                                              "00000000 00000002 00000004 00000001  0000ffff 00009910 00000004 00320000"));
+    EXPECT_EQ(HexText(recv->options), HexText("0000ffff 00001001 00000004 00010000  0000ffff 00001002 00000004 00010000 "
+                                              "00000000 00000003 00000004 000000c0  0000ffff 00009910 00000004 00320000"));
+    EXPECT_TRUE(socketService.HoldsSession(Pair()));
+    const TNQ_SOCKET_CB_S& masterRecv = Ctx(Master()).pipe.recvSocket;
+    EXPECT_EQ(masterRecv.state, 5U);
+    EXPECT_EQ(Ctx(Standby()).pipe.recvSocket.state, 4U) << "the standby has attached";
+    EXPECT_TRUE(socketService.Find(masterRecv.socketId)->attached.contains(Standby().id));
+
+    Advance(1500ms);
+    EXPECT_EQ(socketService.probesSent, 1U);
+    EXPECT_EQ(socketService.probesReturned, 1U);
+    EXPECT_THAT(Told(), ElementsAre(TNQ_SELFPING_STATUS_SUCCESS));
+    EXPECT_EQ(LspOn(Standby())->selfPingInfo->status, TNQ_SELFPING_STATUS_SUCCESS);
+
+    // The node goes after 5 s, the session 5 s later, and the sockets 10 s after the last session.
+    Advance(5s);
+    EXPECT_EQ(LspOn(Master())->selfPingNode, nullptr);
+    EXPECT_TRUE(socketService.HoldsSession(Pair()));
+    Advance(5s);
+    EXPECT_FALSE(socketService.HoldsSession(Pair()));
+    EXPECT_TRUE(Ctx(Standby()).selfPing.whiteList.Empty());
+    Advance(4s);
+    EXPECT_EQ(socketService.sockets.size(), 2U);
+    // The standby lets go of each socket before the master closes it.
+    Advance(1s);
+    EXPECT_TRUE(socketService.sockets.empty());
+    EXPECT_EQ(Ctx(Master()).pipe.sendSocket.state, 0U);
+    EXPECT_EQ(Ctx(Standby()).pipe.sendSocket.state, 0U);
+    EXPECT_EQ(LspOn(Master())->selfPingInfo->status, TNQ_SELFPING_STATUS_SUCCESS);
+}
+
+TEST_F(SelfPingRouter, ProbesThatAreLostEndInATimeout) {
+    StartSocketService();
+    socketService.dropsProbes = true;
+    Ask(1, 30);
+    Advance(32s);
+    EXPECT_EQ(socketService.probesSent, 6U);
+    EXPECT_THAT(Told(), ElementsAre(TNQ_SELFPING_STATUS_TIMEOUT));
+    EXPECT_EQ(LspOn(Master())->selfPingNode, nullptr);
+}
+
+TEST_F(SelfPingRouter, AProbeForAnLspThatTheEnginesDoNotHoldGoesNowhere) {
+    StartSocketService();
+    const sim::ForwardingTables wholeTables = engine.tables;
+    engine.tables.tunnels.Delete(tunnel.ftId);
+    Ask(1, 5);
+    Advance(7s);
+    EXPECT_EQ(socketService.probesSent, 0U);
+    EXPECT_GT(socketService.probesUnrouted, 0U);
+    EXPECT_THAT(Told(), ElementsAre(TNQ_SELFPING_STATUS_TIMEOUT));
+    engine.tables = wholeTables;
+}
+
+TEST_F(SelfPingRouter, AStartBeforeTheSocketServiceIsThereFailsAndTheStandbyHoldsTheCapability) {
+    StartStandby();
+    Ask(1);
+    EXPECT_THAT(Master().TakeFaults(), testing::SizeIs(1));
+    EXPECT_THAT(Told(), ElementsAre(TNQ_SELFPING_STATUS_FAILED));
+    const TNQ_LSP_CB_S* standby = LspOn(Standby());
+    EXPECT_EQ(standby->selfPingCap, 1);
+    EXPECT_EQ(standby->selfPingNode, nullptr);
+    EXPECT_EQ(standby->selfPingInfo, nullptr);
+}
+
+TEST_F(SelfPingRouter, AChannelThatCouldNotBeMadeIsTriedAgain) {
+    Master().Platform().memory.FailAllocation(1, TNQ_MemHandleId(MemClass::MessageManager));
+    StartSocketService();
+    EXPECT_FALSE(socketService.registered.contains(Master().id));
+    Advance(5s);
+    EXPECT_TRUE(socketService.registered.contains(Master().id));
+    Ask(1);
+    Advance(1500ms);
+    EXPECT_THAT(Told(), ElementsAre(TNQ_SELFPING_STATUS_SUCCESS));
+}
+
+TEST_F(SelfPingRouter, RefusedRegistrationsAndCreatesAreAskedAgain) {
+    socketService.refusals[SOCK_REQ_REGISTER] = 2;
+    StartSocketService();
+    EXPECT_TRUE(socketService.registered.contains(Master().id));
+    socketService.refusals[SOCK_REQ_CREATE] = 1;
+    Ask(1);
+    EXPECT_EQ(socketService.sockets.size(), 2U);
+    Advance(1500ms);
+    EXPECT_THAT(Told(), ElementsAre(TNQ_SELFPING_STATUS_SUCCESS));
+}
+
+TEST_F(SelfPingRouter, TheSocketServiceLostAndBackGetsItsSocketsAndWhiteListAgain) {
+    StartSocketService();
+    socketService.dropsProbes = true;
+    Ask(1, 60);
+    Advance(2s);
+    const uint32_t oldRecv = Ctx(Master()).pipe.recvSocket.socketId;
+    RestartSocketService();
+    EXPECT_EQ(socketService.sockets.size(), 2U);
+    EXPECT_NE(Ctx(Master()).pipe.recvSocket.socketId, oldRecv);
+    EXPECT_TRUE(socketService.HoldsSession(Pair())) << "the white list goes to the new receive socket";
+    socketService.dropsProbes = false;
+    Advance(20s);
+    EXPECT_THAT(Told(), ElementsAre(TNQ_SELFPING_STATUS_SUCCESS));
+}
+
+TEST_F(SelfPingRouter, ASwitchoverMidRunKeepsTheSocketsAndTheSession) {
+    StartStandby();
+    StartSocketService();
+    socketService.dropsProbes = true;
+    Ask(1, 60);
+    Advance(2s);
+    const auto creates = [&] { return socketService.Requests(SOCK_REQ_CREATE); };
+    const auto made = creates();
+    const TNQ_SELFPING_SESSION_ID_S session = LspOn(Master())->selfPingNode->sessionId;
+    Switchover();
+    EXPECT_EQ(creates(), made);
+    EXPECT_EQ(Ctx(Master()).pipe.sendSocket.state, 5U);
+    EXPECT_EQ(Ctx(Master()).pipe.recvSocket.state, 5U);
+    ASSERT_NE(LspOn(Master())->selfPingNode, nullptr);
+    EXPECT_EQ(std::memcmp(&LspOn(Master())->selfPingNode->sessionId, &session, sizeof(session)), 0);
+    socketService.dropsProbes = false;
+    Advance(20s);
+    EXPECT_THAT(Told(), ElementsAre(TNQ_SELFPING_STATUS_SUCCESS));
+    EXPECT_EQ(tem.SelfPings().at(lsp.key).status, TNQ_SELFPING_STATUS_SUCCESS);
+    EXPECT_EQ(creates(), made);
+}
+
+// The socket service reports a socket made for a create that was answered already: the block keeps its own
+// socket, on which its pipe lies, and the other is closed on its own.
+TEST_F(SelfPingRouter, ASecondCreatedSocketIsClosedAndTheBlockKeepsItsOwn) {
+    StartSocketService();
+    Ask(1);
+    const TNQ_SOCKET_CB_S& recv = Ctx(Master()).pipe.recvSocket;
+    const uint32_t own = recv.socketId;
+    const uint32_t pipe = recv.pipeId;
+    SOCK_WIRE_HEAD_S report{};
+    report.type = SOCK_MSG_SOCKET_CREATED;
+    report.handle = kRecvHandle;
+    report.socketId = 999;
+    socketService.Send(SOCK_BuildMsg(report), Master().id);
+    Settle();
+    EXPECT_EQ(recv.socketId, own);
+    EXPECT_EQ(recv.pipeId, pipe);
+    EXPECT_EQ(recv.state, 5U);
+    ASSERT_FALSE(socketService.requests.empty());
+    EXPECT_EQ(socketService.requests.back().type, SOCK_REQ_CLOSE);
+    EXPECT_EQ(socketService.requests.back().socketId, 999U);
+    // A refusal reported for the block changes nothing either.
+    report.socketId = own;
+    report.value = 1;
+    socketService.Send(SOCK_BuildMsg(report), Master().id);
+    Settle();
+    EXPECT_EQ(recv.socketId, own);
+    EXPECT_EQ(recv.state, 5U);
+    Advance(1500ms);
+    EXPECT_THAT(Told(), ElementsAre(TNQ_SELFPING_STATUS_SUCCESS));
+}
+
+}  // namespace
