@@ -91,8 +91,8 @@ bool SocketService::TakeRefusal(uint8_t kind) {
     return true;
 }
 
-void SocketService::Answer(const Envelope& request, const SOCK_WIRE_HEAD_S& head, uint8_t type,
-                           uint32_t returnCode, uint32_t socketId) {
+void SocketService::Answer(const Envelope& request, const SOCK_WIRE_HEAD_S& head, uint8_t type, uint32_t returnCode,
+                           uint32_t socketId) {
     SOCK_WIRE_HEAD_S answer{};
     answer.type = type;
     answer.handle = head.handle;
@@ -205,8 +205,8 @@ void SocketService::OnPipeNotice(const Envelope& notice) {
             } else {
                 pipes.all.erase(parsed.pipeId);
             }
-            const ZOK_PIPE_RESPONSE_S response{ZOK_PIPE_OPEN_RESPONSE, {}, parsed.serviceId, parsed.pipeId,
-                                               known ? 0U : kRefused};
+            const ZOK_PIPE_RESPONSE_S response{
+                ZOK_PIPE_OPEN_RESPONSE, {}, parsed.serviceId, parsed.pipeId, known ? 0U : kRefused};
             const Bytes bytes = BytesOf(response);
             return bus.Post({id, notice.from, Interface{}, Payload(bytes.begin(), bytes.end()), YAX_IID_PIPE});
         }

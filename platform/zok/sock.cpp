@@ -17,13 +17,10 @@ ZOK_RESULT Request(SOCK_REQUEST_E type, const SOCK_APP_USER_DATA_S& user, SOCK_W
     joined.insert(joined.end(), more.begin(), more.end());
     const std::vector<uint8_t> message = SOCK_BuildMsg(head, joined);
     zok::Board& board = zok::Board::Current();
-    return board.transport.Send(board.componentId, user.sockComponentId, SOCK_KEY_CONTROL, message) ? ZOK_OK
-                                                                                                     : ZOK_ERR;
+    return board.transport.Send(board.componentId, user.sockComponentId, SOCK_KEY_CONTROL, message) ? ZOK_OK : ZOK_ERR;
 }
 
-Bytes Of(const SOCK_OPT_VECTOR_S& options) {
-    return options.data ? Bytes(options.data, options.length) : Bytes{};
-}
+Bytes Of(const SOCK_OPT_VECTOR_S& options) { return options.data ? Bytes(options.data, options.length) : Bytes{}; }
 
 }  // namespace
 

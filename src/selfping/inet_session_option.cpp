@@ -5,7 +5,6 @@
 #include "tnq/log.h"
 #include "tnq/memory.h"
 
-
 namespace {
 
 using Key = TNQ_SELFPING_WL_KEY_S;
@@ -75,9 +74,20 @@ template <class Option>
 constexpr uint32_t kOptLen = sizeof(Option) - 12;
 
 void TNQ_PackInetSessionTlv(TlvWriter& out, const Key& key, InetSessionAction action, TNQ_LOCAL_S& ctx) {
-    out.Add(InetSessionOption{kOptionLevel, kOptionName, kOptLen<InetSessionOption>, kInetSessionType,
-                              kOptLen<InetSessionOption> - 4, Raw(action), ctx.self.VrIndex, 0, key.localAddr,
-                              key.remoteAddr, key.localPort, key.remotePort, kUdp, {}});
+    out.Add(InetSessionOption{kOptionLevel,
+                              kOptionName,
+                              kOptLen<InetSessionOption>,
+                              kInetSessionType,
+                              kOptLen<InetSessionOption> - 4,
+                              Raw(action),
+                              ctx.self.VrIndex,
+                              0,
+                              key.localAddr,
+                              key.remoteAddr,
+                              key.localPort,
+                              key.remotePort,
+                              kUdp,
+                              {}});
 }
 
 void TNQ_PackSessionCarTlv(TlvWriter& out, const Key& key, InetSessionAction action, TNQ_LOCAL_S& ctx) {
@@ -130,7 +140,8 @@ void TNQ_SetSockInetSessionOpt(const SOCK_ID_PAIR_S& socket, const Key& key, Ine
         TNQ_INFO(ctx,
                  "Set(Action: %u, VerifyCode: %u) sock inet session option. (SockId = %u, localAddr = 0x%x, remoteAddr "
                  "= 0x%x, localPort = %u, remotePort = %u).",
-                 Raw(action), verifyCode, socket.socketId, key.localAddr, key.remoteAddr, key.localPort, key.remotePort);
+                 Raw(action), verifyCode, socket.socketId, key.localAddr, key.remoteAddr, key.localPort,
+                 key.remotePort);
     } else {
         TNQ_ERROR(ctx,
                   "Failed to set inet sess opt(SockId = %u, localAddr = 0x%x, localPort = %u, remoteAddr = 0x%x, "

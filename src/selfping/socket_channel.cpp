@@ -18,7 +18,9 @@ using Entry = TNQ_SEND_SOCK_ENTRY_S;
 constexpr uint16_t kSpace = 1;
 constexpr uint32_t kNone = 0xFFFFFFFF;
 
-bool NamesSocket(SockMsgKind kind) { return Raw(kind) >= Raw(SockMsgKind::Create) && Raw(kind) <= Raw(SockMsgKind::Detach); }
+bool NamesSocket(SockMsgKind kind) {
+    return Raw(kind) >= Raw(SockMsgKind::Create) && Raw(kind) <= Raw(SockMsgKind::Detach);
+}
 
 // Requests for one socket are equal whatever their kind, so the newer takes the older's place.
 int TNQ_ProcSockMsgCompare(const Entry& a, const Entry& b) {
@@ -116,31 +118,42 @@ void TNQ_SetSockOptForUdpSocket(TlvWriter& out) {
     TNQ_SetSockOptAppProtoId(out);
 }
 
-void CreateOne(const TNQ_SOCKET_CB_S& socket, uint32_t verifyCode, TNQ_LOCAL_S& ctx) {
-    const bool raw = socket.type == TNQ_SOCKET_TYPE_RAW_IP;
+CreateParameters ParametersOf(const TNQ_SOCKET_CB_S& socket, uint32_t protocol, const TNQ_LOCAL_S& ctx) {
     CreateParameters parameters{};
     parameters.vrId = ctx.self.VrIndex;
     parameters.local = {kAddressLength, kFamilyIpv4, socket.localPort, socket.localAddr, {}};
     parameters.remote = {kAddressLength, kFamilyIpv4, socket.remotePort, 0, {}};
-    parameters.protocol = raw ? kProtocolRaw : kProtocolUdp;
+    parameters.protocol = protocol;
+    return parameters;
+}
 
+// The request of one socket with its options; nothing goes without room for them.
+void Create(const TNQ_SOCKET_CB_S& socket, uint32_t protocol, void (*addOptions)(TlvWriter&), const char* noMemory,
+            uint32_t verifyCode, TNQ_LOCAL_S& ctx) {
     const std::span<uint8_t> buffer = TNQ_NewArray<uint8_t>(kOptionBuffer, MemClass::Socket, ctx);
     if (buffer.empty()) {
-        TNQ_REPORT_FAULT(raw ? "Alloc opt memory failed for RawIP socket." : "Alloc opt memory failed for UDP socket.");
+        TNQ_REPORT_FAULT("%s", noMemory);
         return;
     }
     TlvWriter options(buffer);
-    if (raw) {
-        TNQ_SetSockOptForRawIpSocket(options);
-        TNQ_INFO(ctx, "TNQ Send create RawIP socket request! Handle = 0x%x", Raw(socket.handle));
-    } else {
-        TNQ_SetSockOptForUdpSocket(options);
-        TNQ_INFO(ctx, "TNQ Send create UDP socket request! Handle = 0x%x\r\n", Raw(socket.handle));
-    }
+    addOptions(options);
+    const CreateParameters parameters = ParametersOf(socket, protocol, ctx);
     SOCK_CreateSocketEx2(Raw(socket.handle), Raw(socket.type), BytesOf(parameters),
                          {buffer.data(), static_cast<uint32_t>(options.Length())}, UserData(ctx), verifyCode);
     ++ctx.pipe.statistics.sendMsgCount;
     TNQ_Delete(buffer.data());
+}
+
+void TNQ_CreateRawIpSocket(const TNQ_SOCKET_CB_S& socket, uint32_t verifyCode, TNQ_LOCAL_S& ctx) {
+    TNQ_INFO(ctx, "TNQ Send create RawIP socket request! Handle = 0x%x", Raw(socket.handle));
+    Create(socket, kProtocolRaw, TNQ_SetSockOptForRawIpSocket, "Alloc opt memory failed for RawIP socket.", verifyCode,
+           ctx);
+}
+
+void TNQ_CreateUdpSocket(const TNQ_SOCKET_CB_S& socket, uint32_t verifyCode, TNQ_LOCAL_S& ctx) {
+    TNQ_INFO(ctx, "TNQ Send create UDP socket request! Handle = 0x%x\r\n", Raw(socket.handle));
+    Create(socket, kProtocolUdp, TNQ_SetSockOptForUdpSocket, "Alloc opt memory failed for UDP socket.", verifyCode,
+           ctx);
 }
 
 void TNQ_CreateSocket(uint32_t handle, uint32_t verifyCode, TNQ_LOCAL_S& ctx) {
@@ -150,7 +163,11 @@ void TNQ_CreateSocket(uint32_t handle, uint32_t verifyCode, TNQ_LOCAL_S& ctx) {
         TNQ_ERROR(ctx, "Can't find the socketCb by handle = 0x%x.", handle);
         return;
     }
-    CreateOne(*socket, verifyCode, ctx);
+    if (socket->type == TNQ_SOCKET_TYPE_RAW_IP) {
+        TNQ_CreateRawIpSocket(*socket, verifyCode, ctx);
+    } else {
+        TNQ_CreateUdpSocket(*socket, verifyCode, ctx);
+    }
 }
 
 // ---- The other requests ----
@@ -193,17 +210,15 @@ constexpr uint32_t kRegisterSockets = 64;
 constexpr uint32_t kRegisterPaths = 16000;
 constexpr uint32_t kRegisterPathRate = 256;
 constexpr uint32_t kRegisterSessions = 16000;
-const std::array<be32, 11> kRegisterTlvs{0x00000014, 0,          4,
-                                             5000,       0,          3,
-                                             0x00010010, kRegisterSockets, kRegisterPaths,
-                                             kRegisterPathRate,     kRegisterSessions};
+const std::array<be32, 11> kRegisterTlvs{
+    0x00000014, 0, 4, 5000, 0, 3, 0x00010010, kRegisterSockets, kRegisterPaths, kRegisterPathRate, kRegisterSessions};
 
 void TNQ_SockRegisterWithTlv(const SOCK_APP_USER_DATA_S& user, uint32_t verifyCode, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Proc Sock RegisterWithTlv verifyCode:%u, sock:%u, path:%u, pathrate:%u, session:%u", verifyCode,
              kRegisterSockets, kRegisterPaths, kRegisterPathRate, kRegisterSessions);
     const Bytes tlvs(reinterpret_cast<const uint8_t*>(kRegisterTlvs.data()), sizeof(kRegisterTlvs));
-    if (ZOK_RESULT result = SOCK_AppRegisterWithTlv(user, verifyCode, tlvs, sizeof(kRegisterTlvs), 4, 5000,
-                                                    kRegisterSockets, 3);
+    if (ZOK_RESULT result =
+            SOCK_AppRegisterWithTlv(user, verifyCode, tlvs, sizeof(kRegisterTlvs), 4, 5000, kRegisterSockets, 3);
         result != ZOK_OK) {
         TNQ_REPORT_FAULT("SockAppRegisterWithTlv fail:ret:%u, AppCid:%u, SockCid:%u", result, user.componentId,
                          user.sockComponentId);

@@ -19,7 +19,7 @@ SockMsgKind TNQ_GetOperBySockInfo(const SOCK_PARSED_MSG_S& message);
 
 // The inet-session options of the receive socket, built when the channel sends their entry.
 size_t TNQ_CalOptSize(uint32_t flags);
-void TNQ_SetSockInetSessionOpt(const SOCK_ID_PAIR_S& socket, const TNQ_SELFPING_WL_KEY_S& key,
-                               InetSessionAction action, uint32_t verifyCode, uint32_t flags, TNQ_LOCAL_S& ctx);
+void TNQ_SetSockInetSessionOpt(const SOCK_ID_PAIR_S& socket, const TNQ_SELFPING_WL_KEY_S& key, InetSessionAction action,
+                               uint32_t verifyCode, uint32_t flags, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcSockInetSession(const SOCK_ID_PAIR_S& socket, const TNQ_INET_SESSION_OPT_ENTRY_S& entry,
                                TNQ_LOCAL_S& ctx);

@@ -48,16 +48,15 @@ using enum CompAction;
 
 // input:  0 available, 1 unavailable, 2 registered, 3 standby present, 4 standby gone, 5 batch start answered,
 //         6 batch end answered, 7 promoted, 9 switch-over end answered
-constexpr std::array<CompRow, 6> kCompFsm{
+constexpr std::array<CompRow, 6> g_astTNQSocketCmptFsmTable{
     /* down           */ CompRowOf(Down, {{0, {Registering, Register}}, {1, {Down, CloseAll}}}),
     /* registering    */ CompRowOf(Registering, {{1, {Down, CloseAll}}, {2, {Registered, CreateAll}}}),
     /* registered     */
     CompRowOf(Registered, {{1, {Down, CloseAll}}, {3, {BatchStartSent, BatchStart}}, {7, {SwitchEndSent, SwitchEnd}}}),
     /* BB start sent  */
-    CompRowOf(BatchStartSent, {{1, {Down, CloseAll}},
-                               {4, Stay(Registered)},
-                               {5, {BatchEndSent, BatchEnd}},
-                               {7, {SwitchEndSent, SwitchEnd}}}),
+    CompRowOf(
+        BatchStartSent,
+        {{1, {Down, CloseAll}}, {4, Stay(Registered)}, {5, {BatchEndSent, BatchEnd}}, {7, {SwitchEndSent, SwitchEnd}}}),
     /* BB end sent    */
     CompRowOf(BatchEndSent, {{1, {Down, CloseAll}},
                              {3, {BatchStartSent, BatchStart}},
@@ -147,21 +146,24 @@ constexpr MasterCell M(uint32_t state, MasterAction action = MasterAction::None)
 
 // input:            0 start              1 created              2 pipe open         3 stop
 //                   4 closed             5 stop with standby    6 standby let go    7 close all
-constexpr std::array<std::array<MasterCell, 8>, 6> kMasterFsm{{
-    /* idle      */ {M(Creating, MasterAction::Create), M(Idle, MasterAction::Close), M(Idle), M(Idle), M(Idle), M(Idle),
-                     M(Idle), M(Idle)},
-    /* creating  */ {M(Creating), M(Created, MasterAction::OpenPipe), M(Creating), M(Closing, MasterAction::Close),
-                     M(Creating), M(WaitingForStandby, MasterAction::AskStandby), M(Creating),
-                     M(Idle, MasterAction::LetGo)},
-    /* created   */ {M(Created), M(Created), M(Ready, MasterAction::IsReady), M(Closing, MasterAction::Close),
-                     M(Created), M(WaitingForStandby, MasterAction::AskStandby), M(Created), M(Idle, MasterAction::LetGo)},
-    /* closing   */ {M(Closing), M(Closing, MasterAction::Close), M(Closing), M(Closing), M(Idle, MasterAction::Gone),
-                     M(Closing), M(Closing), M(Idle, MasterAction::LetGo)},
-    /* waiting   */ {M(WaitingForStandby), M(WaitingForStandby, MasterAction::Close), M(WaitingForStandby),
-                     M(WaitingForStandby), M(WaitingForStandby), M(WaitingForStandby),
-                     M(Closing, MasterAction::Close), M(Idle, MasterAction::LetGo)},
-    /* ready     */ {M(Ready), M(Ready), M(Ready), M(Closing, MasterAction::Close), M(Ready),
-                     M(WaitingForStandby, MasterAction::AskStandby), M(Ready), M(Idle, MasterAction::LetGo)},
+constexpr std::array<std::array<MasterCell, 8>, 6> g_astTNQMasterSocketFsmTable{{
+    /* idle      */ {M(Creating, MasterAction::Create), M(Idle, MasterAction::Close), M(Idle), M(Idle), M(Idle),
+                     M(Idle), M(Idle), M(Idle)},
+    /* creating  */
+    {M(Creating), M(Created, MasterAction::OpenPipe), M(Creating), M(Closing, MasterAction::Close), M(Creating),
+     M(WaitingForStandby, MasterAction::AskStandby), M(Creating), M(Idle, MasterAction::LetGo)},
+    /* created   */
+    {M(Created), M(Created), M(Ready, MasterAction::IsReady), M(Closing, MasterAction::Close), M(Created),
+     M(WaitingForStandby, MasterAction::AskStandby), M(Created), M(Idle, MasterAction::LetGo)},
+    /* closing   */
+    {M(Closing), M(Closing, MasterAction::Close), M(Closing), M(Closing), M(Idle, MasterAction::Gone), M(Closing),
+     M(Closing), M(Idle, MasterAction::LetGo)},
+    /* waiting   */
+    {M(WaitingForStandby), M(WaitingForStandby, MasterAction::Close), M(WaitingForStandby), M(WaitingForStandby),
+     M(WaitingForStandby), M(WaitingForStandby), M(Closing, MasterAction::Close), M(Idle, MasterAction::LetGo)},
+    /* ready     */
+    {M(Ready), M(Ready), M(Ready), M(Closing, MasterAction::Close), M(Ready),
+     M(WaitingForStandby, MasterAction::AskStandby), M(Ready), M(Idle, MasterAction::LetGo)},
 }};
 
 void ClosePipe(TNQ_SOCKET_CB_S& socket, ZOK_RESULT (*close)(uint32_t)) {
@@ -211,17 +213,21 @@ constexpr StandbyCell S(uint32_t state, StandbyAction action = StandbyAction::No
 
 // input:              0 backed up               1 attached            2 let go
 //                     3 detached                4 pipe open           5 close all
-constexpr std::array<std::array<StandbyCell, 6>, 5> kStandbyFsm{{
+constexpr std::array<std::array<StandbyCell, 6>, 5> g_astTNQSlaverSocketFsmTable{{
     /* idle      */ {S(Attaching, StandbyAction::Attach), S(StandbyIdle), S(StandbyIdle), S(StandbyIdle),
                      S(StandbyIdle), S(StandbyIdle)},
-    /* attaching */ {S(Attaching), S(Attached, StandbyAction::OpenPipe), S(Detaching, StandbyAction::Detach),
-                     S(Attaching), S(Attaching), S(StandbyIdle, StandbyAction::LetGo)},
-    /* detaching */ {S(Detaching), S(Detaching), S(Detaching, StandbyAction::Detach),
-                     S(StandbyIdle, StandbyAction::AnswerMaster), S(Detaching), S(StandbyIdle, StandbyAction::LetGo)},
-    /* attached  */ {S(Attached), S(Attached), S(Detaching, StandbyAction::Detach), S(Attached), S(StandbyReady),
-                     S(StandbyIdle, StandbyAction::LetGo)},
-    /* ready     */ {S(StandbyReady), S(StandbyReady), S(Detaching, StandbyAction::Detach), S(StandbyReady),
-                     S(StandbyReady), S(StandbyIdle, StandbyAction::LetGo)},
+    /* attaching */
+    {S(Attaching), S(Attached, StandbyAction::OpenPipe), S(Detaching, StandbyAction::Detach), S(Attaching),
+     S(Attaching), S(StandbyIdle, StandbyAction::LetGo)},
+    /* detaching */
+    {S(Detaching), S(Detaching), S(Detaching, StandbyAction::Detach), S(StandbyIdle, StandbyAction::AnswerMaster),
+     S(Detaching), S(StandbyIdle, StandbyAction::LetGo)},
+    /* attached  */
+    {S(Attached), S(Attached), S(Detaching, StandbyAction::Detach), S(Attached), S(StandbyReady),
+     S(StandbyIdle, StandbyAction::LetGo)},
+    /* ready     */
+    {S(StandbyReady), S(StandbyReady), S(Detaching, StandbyAction::Detach), S(StandbyReady), S(StandbyReady),
+     S(StandbyIdle, StandbyAction::LetGo)},
 }};
 
 // The standby has let go: the master's detach is answered with the transaction it came in.
@@ -254,8 +260,8 @@ void RunStandbyAction(TNQ_SOCKET_CB_S& socket, StandbyAction action, TNQ_LOCAL_S
 Result TNQ_RunSockCmptFsm(SockCompInput input, TNQ_LOCAL_S& ctx) {
     const uint32_t state = ctx.pipe.sockCompState;
     const auto column = Raw(input);
-    if (state >= kCompFsm.size() || column >= kCompInputs) return TNQ_ERR_FAILED;
-    const CompCell cell = kCompFsm[state][column];
+    if (state >= g_astTNQSocketCmptFsmTable.size() || column >= kCompInputs) return TNQ_ERR_FAILED;
+    const CompCell cell = g_astTNQSocketCmptFsmTable[state][column];
     TNQ_AddSockTraceInfo(ctx.pipe.compTrace, column + kCompTraceBase, state, ctx);
     TNQ_DEBUG(ctx, DebugLevel::Socket,
               "TNQ socket componet is process! OldState:%d, Input:%d --> NewState:%d, Action:%d.", state, column,
@@ -268,8 +274,9 @@ Result TNQ_RunSockCmptFsm(SockCompInput input, TNQ_LOCAL_S& ctx) {
 Result TNQ_RunMasterSocketFsm(TNQ_SOCKET_CB_S& socket, MasterSocketInput input, TNQ_LOCAL_S& ctx) {
     const uint32_t state = socket.state;
     const auto column = Raw(input);
-    if (state >= kMasterFsm.size() || column >= kMasterFsm[0].size()) return TNQ_ERR_FAILED;
-    const MasterCell cell = kMasterFsm[state][column];
+    if (state >= g_astTNQMasterSocketFsmTable.size() || column >= g_astTNQMasterSocketFsmTable[0].size())
+        return TNQ_ERR_FAILED;
+    const MasterCell cell = g_astTNQMasterSocketFsmTable[state][column];
     TNQ_INFO(ctx, "master socket is process,(sockType:%u)OldState:%d, Input:%d --> NewState:%d, Action:%d].",
              Raw(socket.type), state, column, cell.next, Raw(cell.action));
     TNQ_AddSockTraceInfo(socket.trace, column + kMasterTraceBase, state, ctx);
@@ -281,8 +288,9 @@ Result TNQ_RunMasterSocketFsm(TNQ_SOCKET_CB_S& socket, MasterSocketInput input, 
 Result TNQ_RunSlaverSocketFsm(TNQ_SOCKET_CB_S& socket, StandbySocketInput input, TNQ_LOCAL_S& ctx) {
     const uint32_t state = socket.state;
     const auto column = Raw(input);
-    if (state >= kStandbyFsm.size() || column >= kStandbyFsm[0].size()) return TNQ_ERR_FAILED;
-    const StandbyCell cell = kStandbyFsm[state][column];
+    if (state >= g_astTNQSlaverSocketFsmTable.size() || column >= g_astTNQSlaverSocketFsmTable[0].size())
+        return TNQ_ERR_FAILED;
+    const StandbyCell cell = g_astTNQSlaverSocketFsmTable[state][column];
     TNQ_INFO(ctx, "slave socket is process, (sockType:%u)OldState:%u, Input:%u --> NewState:%u, Action:%u].",
              Raw(socket.type), state, column, cell.next, Raw(cell.action));
     TNQ_AddSockTraceInfo(socket.trace, column + kStandbyTraceBase, state, ctx);

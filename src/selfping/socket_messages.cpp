@@ -214,8 +214,8 @@ Result TNQ_VerifyTnqHaiSocketDetachAckMsg(const SocketDetachAnswer& answer, TNQ_
         TNQ_ERROR(ctx, "Alloc use data failed");
         return TNQ_ERR;
     }
-    const bool matched = QWIXT_VerifyTransMsg(ctx.peers.partner.channel, kDetachOper, answer.transNum, probe) ==
-                         QWIXT_OK;
+    const bool matched =
+        QWIXT_VerifyTransMsg(ctx.peers.partner.channel, kDetachOper, answer.transNum, probe) == QWIXT_OK;
     TNQ_INFO(ctx, "This ack msg check is %s,[trans_num = 0x%x], [uiRet = %d], [uiOper = 0x%x]",
              matched ? "ok" : "error", answer.transNum, matched ? 0 : -1, kDetachOper);
     if (matched) return TNQ_OK;

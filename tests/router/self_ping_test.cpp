@@ -2,8 +2,10 @@
 // white-lists the pair of LSR ids, the probe goes into the LSP at the engines and comes back on the UDP socket,
 // and TEM hears the result. Then everything is taken down again in its own time.
 #include "selfping/self_ping.h"
+
 #include "store/lsp_lookup.h"
 #include "tests/support/component_test.h"
+#include "tnq/wire/display_classes.h"
 #include "tnq/wire/tnqi.h"
 
 namespace {
@@ -48,9 +50,7 @@ protected:
         return statuses;
     }
 
-    sim::SocketService::Session Pair() const {
-        return {sim::kLocalLsrId, lsp.key.ipv4.egress, 8503, 49158};
-    }
+    sim::SocketService::Session Pair() const { return {sim::kLocalLsrId, lsp.key.ipv4.egress, 8503, 49158}; }
 
     sim::Tunnel tunnel;
     sim::Lsp lsp;
@@ -77,10 +77,12 @@ TEST_F(SelfPingRouter, TheProbeComesBackAndEverythingIsTakenDownInItsTime) {
     EXPECT_EQ(std::tie(recv->localPort, recv->remotePort), std::tuple(uint16_t{8503}, uint16_t{49158}));
     // Send buffer, receive buffer, then include-header for the raw socket, priority for the UDP one, and the
     // application's protocol id.
-    EXPECT_EQ(HexText(send->options), HexText("0000ffff 00001001 00000004 00010000  0000ffff 00001002 00000004 00010000 "
-                                              "00000000 00000002 00000004 00000001  0000ffff 00009910 00000004 00320000"));
-    EXPECT_EQ(HexText(recv->options), HexText("0000ffff 00001001 00000004 00010000  0000ffff 00001002 00000004 00010000 "
-                                              "00000000 00000003 00000004 000000c0  0000ffff 00009910 00000004 00320000"));
+    EXPECT_EQ(HexText(send->options),
+              HexText("0000ffff 00001001 00000004 00010000  0000ffff 00001002 00000004 00010000 "
+                      "00000000 00000002 00000004 00000001  0000ffff 00009910 00000004 00320000"));
+    EXPECT_EQ(HexText(recv->options),
+              HexText("0000ffff 00001001 00000004 00010000  0000ffff 00001002 00000004 00010000 "
+                      "00000000 00000003 00000004 000000c0  0000ffff 00009910 00000004 00320000"));
     EXPECT_TRUE(socketService.HoldsSession(Pair()));
     const TNQ_SOCKET_CB_S& masterRecv = Ctx(Master()).pipe.recvSocket;
     EXPECT_EQ(masterRecv.state, 5U);
@@ -231,6 +233,61 @@ TEST_F(SelfPingRouter, ASecondCreatedSocketIsClosedAndTheBlockKeepsItsOwn) {
     EXPECT_EQ(recv.state, 5U);
     Advance(1500ms);
     EXPECT_THAT(Told(), ElementsAre(TNQ_SELFPING_STATUS_SUCCESS));
+}
+
+// Every LSP with a result, by its ends or page by page; a page counts the LSPs without one too.
+TEST_F(SelfPingRouter, TheDisplaysShowTheResultAndTheSockets) {
+    StartSocketService();
+    const sim::Lsp other = rsvp.Connect(sim::Ingress(2));
+    Settle();
+    Ask(1);
+    Advance(1500ms);
+    using sim::Atom;
+    const auto records = [&](std::vector<sim::Condition> conditions, uint32_t queryNum = 100) {
+        std::vector<sim::Payload> all;
+        for (const sim::ConfigAnswer& page :
+             config.Pages(Atom::Query(CLASSID_DIMDYN_SELFPINGINFO, std::move(conditions), queryNum))) {
+            EXPECT_LE(page.records.size(), queryNum);
+            all.insert(all.end(), page.records.begin(), page.records.end());
+        }
+        return all;
+    };
+    const auto all = records({});
+    ASSERT_EQ(all.size(), 1U);
+    const sim::Payload& record = all[0];
+    ASSERT_EQ(record.size(), 52U);
+    char ends[80];
+    std::snprintf(ends, sizeof(ends), "%08x %08x %08x %08x 01 001e", lsp.key.ipv4.extTunnelId, lsp.key.ipv4.egress,
+                  lsp.key.tunnelId, lsp.key.lspId);
+    EXPECT_EQ(HexText(Bytes(record).first(19)), HexText(ends));
+    EXPECT_EQ(HexText(Bytes(record).subspan(43)), HexText("00000001 00000001 02"));
+    EXPECT_EQ(records({}, 1).size(), 1U) << "one page of one LSP, then the other";
+    EXPECT_EQ(records({{3, be16{lsp.key.tunnelId}}}).size(), 1U);
+    EXPECT_EQ(records({{3, be16{other.key.tunnelId}}}), std::vector<sim::Payload>{});
+    EXPECT_EQ(records({{2, be32{lsp.key.ipv4.egress}},
+                       {4, be32{lsp.key.lspId}},
+                       {3, be16{lsp.key.tunnelId}},
+                       {1, be32{lsp.key.ipv4.extTunnelId}}})
+                  .size(),
+              1U);
+    EXPECT_EQ(records({{4, be32{99}}, {3, be16{lsp.key.tunnelId}}}), std::vector<sim::Payload>{});
+
+    const auto sockets = config.Pages(Atom::Query(CLASSID_DIMDYN_TNQSOCKINFO, {}, 2)).at(0).records;
+    ASSERT_EQ(sockets.size(), 2U);
+    const TNQ_SOCKET_CB_S& send = Ctx(Master()).pipe.sendSocket;
+    char first[80];
+    std::snprintf(first, sizeof(first), "10101010 00000003 00000005 %08x %08x", send.socketId, send.pipeId);
+    EXPECT_EQ(HexText(Bytes(sockets[0]).first(20)), HexText(first));
+    EXPECT_EQ(HexText(Bytes(sockets[1]).first(4)), HexText("a0a0a0a0"));
+    EXPECT_TRUE(config.Pages(Atom::Query(CLASSID_DIMDYN_TNQSOCKINFO, {}, 1)).at(0).records.empty());
+
+    const auto counters = config.Pages(Atom::Query(CLASSID_DIMDYN_TNQSOCKSTAT, {}, 1)).at(0).records;
+    ASSERT_EQ(counters.size(), 1U);
+    const SocketStatistics& statistics = Ctx(Master()).pipe.statistics;
+    EXPECT_EQ(Load<be32>(counters[0], 0), statistics.sendMsgCount);
+    EXPECT_EQ(Load<be32>(counters[0], 8), statistics.recvMsgCount);
+    EXPECT_EQ(Load<be32>(counters[0], 20), 1U) << "the probe that came back";
+    EXPECT_GT(statistics.sendMsgCount, 3U);
 }
 
 }  // namespace
