@@ -18,25 +18,7 @@ constexpr size_t kLocalAddress = 12;
 constexpr size_t kRemotePort = 138;
 constexpr size_t kProtocol = 264;
 
-constexpr size_t kOptionHeader = 12;
-constexpr size_t kInetSessionOption = 44;
-struct InetSession {
-    be32 level;
-    be32 name;
-    be32 length;
-    be16 tlvType;
-    be16 tlvLength;
-    be32 action;
-    be32 vrId;
-    be32 reserved;
-    be32 localAddr;
-    be32 remoteAddr;
-    be16 localPort;
-    be16 remotePort;
-    uint8_t protocol;
-    uint8_t reserved2[3];
-};
-static_assert(sizeof(InetSession) == kInetSessionOption);
+constexpr size_t kOptionHeader = sizeof(SOCK_OPT_HEADER_S);
 
 // What a probe is, as far as the socket service looks at it.
 constexpr size_t kIpHeader = 20;
@@ -171,12 +153,13 @@ void SocketService::OnCreate(const Envelope& request, const SOCK_WIRE_HEAD_S& he
 
 void SocketService::OnSetOption(const Envelope& request, const SOCK_WIRE_HEAD_S& head, Bytes body) {
     const auto found = sockets.find(head.socketId);
-    if (found == sockets.end() || found->second.type != kUdp || body.size() < kOptionHeader + kInetSessionOption) {
+    if (found == sockets.end() || found->second.type != kUdp ||
+        body.size() < kOptionHeader + sizeof(SOCK_INET_SESSION_OPT_S)) {
         return Answer(request, head, SOCK_MSG_SET_OPTION_ACK, kRefused, head.socketId);
     }
     Socket& socket = found->second;
     socket.lastOptions.assign(body.begin(), body.end());
-    const auto option = Load<InetSession>(body, kOptionHeader);
+    const auto option = Load<SOCK_INET_SESSION_OPT_S>(body, kOptionHeader).head;
     const Session session{option.localAddr, option.remoteAddr, option.localPort, option.remotePort};
     if (option.action == 0) {
         socket.sessions.insert(session);

@@ -109,5 +109,53 @@ ZOK_RESULT SOCK_SetOption2(const SOCK_ID_PAIR_S& socket, const SOCK_OPT_VECTOR_S
 ZOK_RESULT SOCK_SyncEventNotify2(const SOCK_ID_PAIR_S& socket, uint32_t event, const SOCK_APP_USER_DATA_S& user,
                                  uint32_t verifyCode);
 
+// The option vector of SOCK_SetOption2: a header, then options. Each begins with its level, its name and the
+// length of what follows; the two session options go on alike with the session and what to do with it.
+struct SOCK_OPT_HEADER_S {
+    be32 level;
+    be32 name;
+    be32 reserved;
+};
+static_assert(sizeof(SOCK_OPT_HEADER_S) == 12);
+
+struct SOCK_SESSION_OPT_HEAD_S {
+    be32 uiLevel;
+    be32 name;
+    be32 uiOptLen;
+    be16 usTLVType;
+    be16 usTLVLen;
+    be32 action;  // 0 add, 1 delete
+    be32 uiVrId;
+    be32 reserved;
+    be32 localAddr;
+    be32 remoteAddr;
+    be16 localPort;
+    be16 remotePort;
+};
+static_assert(sizeof(SOCK_SESSION_OPT_HEAD_S) == 40);
+
+struct SOCK_INET_SESSION_OPT_S {
+    SOCK_SESSION_OPT_HEAD_S head;
+    uint8_t protocol;
+    uint8_t reserved[3];
+};
+static_assert(sizeof(SOCK_INET_SESSION_OPT_S) == 44);
+
+struct SOCK_SESSION_CAR_OPT_S {
+    SOCK_SESSION_OPT_HEAD_S head;
+    be16 usAppProtoId;
+    uint8_t ucProtocol;
+    uint8_t reserved[17];
+    uint8_t ones[6];
+    uint8_t reserved2[4];
+    be16 carPktLen;
+    be32 cir;
+    be32 cbs;
+    be32 pir;
+    be32 pbs;
+    uint8_t reserved3[24];
+};
+static_assert(sizeof(SOCK_SESSION_CAR_OPT_S) == 112);
+
 // The host's side: what the socket service's messages are made of, for a host that plays it.
 std::vector<uint8_t> SOCK_BuildMsg(const SOCK_WIRE_HEAD_S& head, Bytes body = {});

@@ -17,93 +17,28 @@ constexpr uint16_t kSessionCarType = 14;
 constexpr uint16_t kSelfPingAppProtocol = 50;
 constexpr uint8_t kUdp = 17;
 
-struct OptionHeader {
-    be32 level;
-    be32 name;
-    be32 reserved;
-};
-static_assert(sizeof(OptionHeader) == 12);
-
-struct InetSessionOption {
-    be32 uiLevel;
-    be32 name;
-    be32 uiOptLen;
-    be16 usTLVType;
-    be16 usTLVLen;
-    be32 action;
-    be32 uiVrId;
-    be32 reserved;
-    be32 localAddr;
-    be32 remoteAddr;
-    be16 localPort;
-    be16 remotePort;
-    uint8_t protocol;
-    uint8_t reserved2[3];
-};
-static_assert(sizeof(InetSessionOption) == 44);
-
-struct SessionCarOption {
-    be32 uiLevel;
-    be32 name;
-    be32 uiOptLen;
-    be16 usTLVType;
-    be16 usTLVLen;
-    be32 action;
-    be32 uiVrId;
-    be32 reserved;
-    be32 localAddr;
-    be32 remoteAddr;
-    be16 localPort;
-    be16 remotePort;
-    be16 usAppProtoId;
-    uint8_t ucProtocol;
-    uint8_t reserved2[17];
-    uint8_t ones[6];
-    uint8_t reserved3[4];
-    be16 carPktLen;
-    be32 cir;
-    be32 cbs;
-    be32 pir;
-    be32 pbs;
-    uint8_t reserved4[24];
-};
-static_assert(sizeof(SessionCarOption) == 112);
+using OptionHeader = SOCK_OPT_HEADER_S;
+using InetSessionOption = SOCK_INET_SESSION_OPT_S;
+using SessionCarOption = SOCK_SESSION_CAR_OPT_S;
 
 // The length of an option as the option itself counts it: what follows its first three words.
 template <class Option>
 constexpr uint32_t kOptLen = sizeof(Option) - 12;
 
+template <class Option>
+SOCK_SESSION_OPT_HEAD_S HeadOf(uint16_t type, const Key& key, InetSessionAction action, const TNQ_LOCAL_S& ctx) {
+    return {kOptionLevel,     kOptionName, kOptLen<Option>, type,           kOptLen<Option> - 4, Raw(action),
+            ctx.self.VrIndex, 0,           key.localAddr,   key.remoteAddr, key.localPort,       key.remotePort};
+}
+
 void TNQ_PackInetSessionTlv(TlvWriter& out, const Key& key, InetSessionAction action, TNQ_LOCAL_S& ctx) {
-    out.Add(InetSessionOption{kOptionLevel,
-                              kOptionName,
-                              kOptLen<InetSessionOption>,
-                              kInetSessionType,
-                              kOptLen<InetSessionOption> - 4,
-                              Raw(action),
-                              ctx.self.VrIndex,
-                              0,
-                              key.localAddr,
-                              key.remoteAddr,
-                              key.localPort,
-                              key.remotePort,
-                              kUdp,
-                              {}});
+    out.Add(InetSessionOption{HeadOf<InetSessionOption>(kInetSessionType, key, action, ctx), kUdp, {}});
 }
 
 void TNQ_PackSessionCarTlv(TlvWriter& out, const Key& key, InetSessionAction action, TNQ_LOCAL_S& ctx) {
     const ConfigState& car = ctx.config;
     auto& option = out.Add<SessionCarOption>();
-    option.uiLevel = kOptionLevel;
-    option.name = kOptionName;
-    option.uiOptLen = kOptLen<SessionCarOption>;
-    option.usTLVType = kSessionCarType;
-    option.usTLVLen = kOptLen<SessionCarOption> - 4;
-    option.action = Raw(action);
-    option.uiVrId = ctx.self.VrIndex;
-    option.localAddr = key.localAddr;
-    option.remoteAddr = key.remoteAddr;
-    option.localPort = key.localPort;
-    option.remotePort = key.remotePort;
+    option.head = HeadOf<SessionCarOption>(kSessionCarType, key, action, ctx);
     option.usAppProtoId = kSelfPingAppProtocol;
     option.ucProtocol = kUdp;
     std::fill(std::begin(option.ones), std::end(option.ones), 1);

@@ -257,45 +257,52 @@ void RunStandbyAction(TNQ_SOCKET_CB_S& socket, StandbyAction action, TNQ_LOCAL_S
 
 }  // namespace
 
+namespace {
+
+// The cell of a state and an input, or none for a state or input beyond the table.
+template <class Table>
+auto CellOf(const Table& table, uint32_t state, uint32_t input)
+    -> std::optional<typename Table::value_type::value_type> {
+    if (state >= table.size() || input >= table[state].size()) return std::nullopt;
+    return table[state][input];
+}
+
+}  // namespace
+
 Result TNQ_RunSockCmptFsm(SockCompInput input, TNQ_LOCAL_S& ctx) {
     const uint32_t state = ctx.pipe.sockCompState;
-    const auto column = Raw(input);
-    if (state >= g_astTNQSocketCmptFsmTable.size() || column >= kCompInputs) return TNQ_ERR_FAILED;
-    const CompCell cell = g_astTNQSocketCmptFsmTable[state][column];
-    TNQ_AddSockTraceInfo(ctx.pipe.compTrace, column + kCompTraceBase, state, ctx);
+    const auto cell = CellOf(g_astTNQSocketCmptFsmTable, state, Raw(input));
+    if (!cell) return TNQ_ERR_FAILED;
+    TNQ_AddSockTraceInfo(ctx.pipe.compTrace, Raw(input) + kCompTraceBase, state, ctx);
     TNQ_DEBUG(ctx, DebugLevel::Socket,
-              "TNQ socket componet is process! OldState:%d, Input:%d --> NewState:%d, Action:%d.", state, column,
-              cell.next, Raw(cell.action));
-    ctx.pipe.sockCompState = cell.next;
-    RunCompAction(cell.action, ctx);
+              "TNQ socket componet is process! OldState:%d, Input:%d --> NewState:%d, Action:%d.", state, Raw(input),
+              cell->next, Raw(cell->action));
+    ctx.pipe.sockCompState = cell->next;
+    RunCompAction(cell->action, ctx);
     return TNQ_OK;
 }
 
 Result TNQ_RunMasterSocketFsm(TNQ_SOCKET_CB_S& socket, MasterSocketInput input, TNQ_LOCAL_S& ctx) {
     const uint32_t state = socket.state;
-    const auto column = Raw(input);
-    if (state >= g_astTNQMasterSocketFsmTable.size() || column >= g_astTNQMasterSocketFsmTable[0].size())
-        return TNQ_ERR_FAILED;
-    const MasterCell cell = g_astTNQMasterSocketFsmTable[state][column];
+    const auto cell = CellOf(g_astTNQMasterSocketFsmTable, state, Raw(input));
+    if (!cell) return TNQ_ERR_FAILED;
     TNQ_INFO(ctx, "master socket is process,(sockType:%u)OldState:%d, Input:%d --> NewState:%d, Action:%d].",
-             Raw(socket.type), state, column, cell.next, Raw(cell.action));
-    TNQ_AddSockTraceInfo(socket.trace, column + kMasterTraceBase, state, ctx);
-    socket.state = cell.next;
-    RunMasterAction(socket, cell.action, ctx);
+             Raw(socket.type), state, Raw(input), cell->next, Raw(cell->action));
+    TNQ_AddSockTraceInfo(socket.trace, Raw(input) + kMasterTraceBase, state, ctx);
+    socket.state = cell->next;
+    RunMasterAction(socket, cell->action, ctx);
     return TNQ_OK;
 }
 
 Result TNQ_RunSlaverSocketFsm(TNQ_SOCKET_CB_S& socket, StandbySocketInput input, TNQ_LOCAL_S& ctx) {
     const uint32_t state = socket.state;
-    const auto column = Raw(input);
-    if (state >= g_astTNQSlaverSocketFsmTable.size() || column >= g_astTNQSlaverSocketFsmTable[0].size())
-        return TNQ_ERR_FAILED;
-    const StandbyCell cell = g_astTNQSlaverSocketFsmTable[state][column];
+    const auto cell = CellOf(g_astTNQSlaverSocketFsmTable, state, Raw(input));
+    if (!cell) return TNQ_ERR_FAILED;
     TNQ_INFO(ctx, "slave socket is process, (sockType:%u)OldState:%u, Input:%u --> NewState:%u, Action:%u].",
-             Raw(socket.type), state, column, cell.next, Raw(cell.action));
-    TNQ_AddSockTraceInfo(socket.trace, column + kStandbyTraceBase, state, ctx);
-    socket.state = cell.next;
-    RunStandbyAction(socket, cell.action, ctx);
+             Raw(socket.type), state, Raw(input), cell->next, Raw(cell->action));
+    TNQ_AddSockTraceInfo(socket.trace, Raw(input) + kStandbyTraceBase, state, ctx);
+    socket.state = cell->next;
+    RunStandbyAction(socket, cell->action, ctx);
     return TNQ_OK;
 }
 
