@@ -110,8 +110,9 @@ std::ostream& operator<<(std::ostream& out, const StackRow& row) {
 // An ingress LSP, by its tunnel's key and its own id.
 using IngressKey = std::tuple<uint16_t, Ipv4Addr, Ipv4Addr, uint16_t>;
 
-// A member of a ring in an engine: the ring id and what tells the member apart.
-using RingMember = std::vector<uint32_t>;
+// A member of a ring in an engine: the ring id and what tells the member apart. Signed, since the standard
+// library of a big-endian toolchain orders vectors of unsigned numbers by too few of their bytes.
+using RingMember = std::vector<int64_t>;
 
 std::ostream& operator<<(std::ostream& out, const RingMember& member) {
     for (size_t i = 0; i < member.size(); ++i) out << (i == 0 ? "" : " ") << member[i];

@@ -1,7 +1,6 @@
 // Protection rings from outside: the configuration peer configures a ring in its five views, the resource
 // manager reserves its two spans, the engines get the ring's tables and four ring LSPs per sink node, and when
 // the ring goes no peer holds anything of it.
-#include <bit>
 
 #include <gmock/gmock.h>
 
@@ -263,9 +262,6 @@ TEST_F(Rings, TheDisplaysShowEachRingAndTheMembersOfOneAlikeOnBothBoards) {
 // The agreement judges the ring tables against the configuration: a sink node, a label or a span that goes
 // astray is found.
 TEST_F(Rings, TheAgreementFindsARingTableAstray) {
-    // On a big-endian host the agreement then finds sink node 3 lacking and the cross-connects of sink node 1
-    // left over: a fault not yet found, so not judged there.
-    if constexpr (std::endian::native == std::endian::big) GTEST_SKIP() << "sink nodes of a ring on a big-endian host";
     Configure();
     ASSERT_THAT(sim::Disagreements(*this), testing::IsEmpty());
     const fesi::RingLsp sink = engine.tables.ringLsps.All()[0];
