@@ -111,7 +111,7 @@ std::ostream& operator<<(std::ostream& out, const StackRow& row) {
 using IngressKey = std::tuple<uint16_t, Ipv4Addr, Ipv4Addr, uint16_t>;
 
 // A member of a ring in an engine: the ring id and what tells the member apart. Signed, since the standard
-// library of a big-endian toolchain orders vectors of unsigned numbers by too few of their bytes.
+// library of a big-endian cross toolchain compares vectors of unsigned numbers wrongly: {1, 1} < {1, 3} is false.
 using RingMember = std::vector<int64_t>;
 
 std::ostream& operator<<(std::ostream& out, const RingMember& member) {
