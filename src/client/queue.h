@@ -3,10 +3,14 @@
 
 #include "client/send_entry.h"
 
-// What a sender records when it has no entry, and when the channel refuses it.
+// What a sender records when it has no entry, and when the channel refuses it. Most refusals carry the channel's
+// result as "[uiRet = 0x..]"; a few senders record it as "[errcode=..]." instead.
+enum class RefusalForm : uint8_t { Ret, Errcode };
+
 struct TnqiSendTexts {
     const char* noEntry;
     const char* refused;
+    RefusalForm form = RefusalForm::Ret;
 };
 
 struct TnqiSend {
@@ -33,7 +37,11 @@ Result TNQ_QueueTnqiEntry(Channel channel, const TnqiSend& send, Fill fill, TNQ_
         QWIXT_SetSendEntryFlags(channel, entry, QWIXT_ENTRY_UNSIZED);
     }
     if (QWIXT_RESULT result = QWIXT_Send(channel, send.oper, entry, send.urgency); result != QWIXT_OK) {
-        TNQI_ERROR(ctx, ErrorType::Send, "%s, [uiRet = 0x%x]", send.texts.refused, result);
+        if (send.texts.form == RefusalForm::Errcode) {
+            TNQI_ERROR(ctx, ErrorType::Send, "%s[errcode=%u].", send.texts.refused, result);
+        } else {
+            TNQI_ERROR(ctx, ErrorType::Send, "%s, [uiRet = 0x%x]", send.texts.refused, result);
+        }
     }
     return TNQ_OK;
 }

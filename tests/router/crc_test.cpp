@@ -4,10 +4,13 @@
 #include "liveness/crc.h"
 
 #include "frame/jobs.h"
+#include "host/qwixt_faults.h"
 #include "store/crc.h"
 #include "tests/support/component_test.h"
 #include "tests/support/router_test.h"
 #include "tnq/memory.h"
+#include "tnq/wire/diagnostics.h"
+#include "tnq/wire/display_classes.h"
 
 using namespace sim;
 
@@ -198,6 +201,20 @@ TEST_F(CrcAwareness, TransitLspsGetSessionsWhileErrorsLastAndEgressLspsTellTemTh
     EXPECT_EQ(ContextOf(Standby()).tunnels.crcInterfaces.Find(kCrcLink), nullptr);
     EXPECT_EQ(CrcSubscriptions(), 0u);
     EXPECT_EQ(CrcSessions(), 0u);
+}
+
+// The notification that TEM's channel refuses is recorded with the channel's result; the LSP goes on.
+TEST_F(CrcAwareness, ARateNotificationThatTheChannelRefusesIsRecordedWithItsResult) {
+    const Lsp egress = rsvp.Connect(OnCrcLink(Egress(2)));
+    Master().Platform().Service<zok::QwixtFaults>().refusals[tem.id] = 1;
+    ReportErrors(1, 5, 8);
+    std::vector<std::string> texts;
+    for (const auto& error : config.Display<diag::LastErrorRecord>(Atom::Query(CLASSID_DIMDYN_TETNQLASTERR))) {
+        texts.emplace_back(error.text);
+    }
+    EXPECT_THAT(texts, testing::Contains(testing::HasSubstr("Qwixt send failed for tnqi lsp rate msg[errcode=")));
+    ReportErrors(1, 6, 8);
+    EXPECT_EQ(LastPathRate(egress), (Rate{6, 8})) << "the next notification goes";
 }
 
 // Once the link has no threshold, or is gone, the interface manager's reports of it are no longer heard; the
