@@ -110,7 +110,19 @@ struct TNQ_KOT_TBL_SEQ_NODE_S {
 // A static LSP's cross-connect as it was read back. It stays until the static LSP manager confirms the LSP.
 struct TNQ_KOT_LSPXC_NODE_S {
     TreeLink link;
+    uint32_t reserved;
     TNQ_LSP_KEY_S key;
+    uint32_t uiLspXcIndex;
+    uint32_t uiRvsLspXcIndex;
+    uint32_t uiInSegIndex;   // of the record's last in-segment
+    uint32_t uiOutSegIndex;  // of its last out-segment, as the bandwidth state
+    uint8_t ucBwState;
+    uint8_t ucBkpLabelState;  // 0 without ring protection
+    uint32_t BackupLabelLspXcIndex;
+    uint32_t AttributeFlag;
+    uint8_t FinalEntropyLabelCap;
+    uint8_t bypassFlag;
+    uint32_t TnlBwCt0;
 };
 
 // A display of stored records in progress.

@@ -112,6 +112,12 @@ Result TNQ_COR_KOT_EndRecoverTable(const KOT_QUERY_S& query, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_CreateRecoveryJob(KotTable type, uint32_t select, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_RunRecoveryFsm(const TNQ_KOT_SELECT_REC_S& record, KotTable type, TNQ_LOCAL_S& ctx);
 Result TNQ_KOT_ProcSoftResetRecoveredEnd(TNQ_LOCAL_S& ctx);
+// The warm-reset statistics: a recover handler counts each record it reads, then whether it recovered it.
+void TNQ_KOT_CountRecoverRead(KotTable type, TNQ_LOCAL_S& ctx);
+void TNQ_KOT_CountRecoverResult(KotTable type, Result result, TNQ_LOCAL_S& ctx);
+// What a table's query-end handler does: the table has ended, a diagnostic entry of `format` gives its read
+// and recovered counts, and the recovery as a whole may end.
+Result TNQ_KOT_EndTableRecovery(KotTable type, const char* format, TNQ_LOCAL_S& ctx);
 
 // Smoothing of the stored records against the live objects.
 Result TNQ_COR_KOT_ProcSmoothQueryReady(const KOT_QUERY_S& query, TNQ_LOCAL_S& ctx);

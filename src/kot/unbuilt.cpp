@@ -3,6 +3,9 @@
 
 #include "kot/database.h"
 #include "kot/kot.h"
+#include "kot/ring_records.h"
+#include "kot/sr_records.h"
+#include "kot/stick_records.h"
 
 // kot.h
 bool TNQ_COR_KOT_HasRecoveredAnything(const TNQ_LOCAL_S&) { return false; }
@@ -65,5 +68,63 @@ Result TNQ_COR_KOT_ProcBatchBackupSrLsp(TNQ_KOT_BATCH_NODE_S&, uint32_t&, const 
     return TNQ_OK;
 }
 Result TNQ_COR_KOT_ProcBatchBackupStickLabel(TNQ_KOT_BATCH_NODE_S&, uint32_t&, const ZOK_JOB_SLICE_S&, TNQ_LOCAL_S&) {
+    return TNQ_OK;
+}
+void TNQ_KOT_CountRecoverRead(KotTable, TNQ_LOCAL_S&) {}
+void TNQ_KOT_CountRecoverResult(KotTable, Result, TNQ_LOCAL_S&) {}
+Result TNQ_KOT_EndTableRecovery(KotTable type, const char*, TNQ_LOCAL_S& ctx) {
+    if (ctx.kot) ctx.kot->Table(type).recovery = KotRecovery::Ended;
+    return TNQ_KOT_NotifyOneTblRecoverEnd(ctx);
+}
+
+// sr_records.h
+Result TNQ_COR_KOT_DecodeSrLspInfo(const Tlv&, KotXcIndexes& info, TNQ_LOCAL_S&) {
+    info = {};
+    return TNQ_OK;
+}
+Result TNQ_COR_KOT_DecodeSrlspLabelStack(const Tlv&, TNQ_SRTE_LABEL_STACK_S& stack, TNQ_LSP_BW_INFO_S& bandwidth,
+                                         TNQ_LOCAL_S&) {
+    stack = {};
+    bandwidth = {};
+    return TNQ_OK;
+}
+void TNQ_COR_KOT_EncodeSrlspLabelStack(const TNQ_LSP_CB_S&, TlvWriter&, TNQ_LOCAL_S&) {}
+Result TNQ_COR_KOT_RecoverSrLsp(const TNQ_KOT_SELECT_REC_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_COR_KOT_SmoothSrLsp(const TNQ_KOT_SELECT_REC_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+
+// stick_records.h
+void TNQ_COR_KOT_EncodeStickLabelKey(const TNQ_STICK_LABEL_CB_S&, TlvWriter&, TNQ_LOCAL_S&) {}
+Result TNQ_COR_KOT_EncodeStickLabelInfo(const TNQ_STICK_LABEL_CB_S&, TlvWriter&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_COR_KOT_DecodeStickLabelKey(const Tlv&, KotStickLabelKey& key, TNQ_LOCAL_S&) {
+    key = {};
+    return TNQ_OK;
+}
+Result TNQ_COR_KOT_DecodeStickLabelInfo(const Tlv&, uint16_t, KotStickLabelInfo& info, TNQ_LOCAL_S&) {
+    info = {};
+    return TNQ_OK;
+}
+Result TNQ_COR_KOT_RecoverStickLabel(const TNQ_KOT_SELECT_REC_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_COR_KOT_SmoothStickLabel(const TNQ_KOT_SELECT_REC_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+
+// ring_records.h
+Result TNQ_COR_KOT_RecoverRingInfo(const TNQ_KOT_SELECT_REC_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_COR_KOT_RecoverRingAps(const TNQ_KOT_SELECT_REC_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_COR_KOT_RecoverRingOam(const TNQ_KOT_SELECT_REC_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_KOT_ProcRingRecoverQueryEnd(TNQ_LOCAL_S& ctx) { return TNQ_KOT_EndTableRecovery(KotTable::Ring, "", ctx); }
+Result TNQ_KOT_ProcRingApsRecoverQueryEnd(TNQ_LOCAL_S& ctx) {
+    return TNQ_KOT_EndTableRecovery(KotTable::RingAps, "", ctx);
+}
+Result TNQ_KOT_ProcRingOamRecoverQueryEnd(TNQ_LOCAL_S& ctx) {
+    return TNQ_KOT_EndTableRecovery(KotTable::RingOam, "", ctx);
+}
+Result TNQ_COR_KOT_SmoothRingInfo(const TNQ_KOT_SELECT_REC_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_COR_KOT_SmoothRingAps(const TNQ_KOT_SELECT_REC_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_COR_KOT_SmoothRingOam(const TNQ_KOT_SELECT_REC_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+void TNQ_COR_KOT_EncodeRingProtectionInfo(const TNQ_LSP_RING_INFO_S&, TlvWriter&, TNQ_LOCAL_S&) {}
+Result TNQ_COR_KOT_DecodeRingProtectionInfo(const Tlv&, uint8_t& bkpLabelState, TNQ_LOCAL_S&) {
+    bkpLabelState = 0;
+    return TNQ_OK;
+}
+Result TNQ_COR_KotSmoothRingAndExtendInfo(const TNQ_KOT_LSPXC_NODE_S&, const TNQ_LSP_CB_S&, TNQ_LOCAL_S&) {
     return TNQ_OK;
 }
