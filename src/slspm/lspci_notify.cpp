@@ -51,7 +51,7 @@ void SetUpAgain(const TNQ_NOTIFY_SLSP_INFO_S& notify, TNQ_LOCAL_S& ctx) {
     switch (notify.stLspKey.type) {
         case LspKeyType::StaticCr: return TNQ_SLSPM_ReSetupStaticCrLsp(notify, ctx);
         case LspKeyType::BiStatic: return TNQ_SLSPM_ReSetupBiSlsp(notify, ctx);
-        case LspKeyType::Ring: return TNQ_SLSPM_ReSetupRing(notify, ctx);
+        case LspKeyType::Ring: TNQ_SLSPM_ReSetupRing(notify, ctx); return;
         default: return;
     }
 }

@@ -17,9 +17,10 @@ Result TNQ_SLSPM_ProcDelayDelRingTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LO
 
 bool TNQ_SLSPM_HasRingAps(const TNQ_LOCAL_S& ctx);
 
-// A ring LSP that LSP control has reset is set up again; one that lost its bandwidth is the ring's failure.
+// A ring LSP that LSP control has reset is set up again: the connect's result, TNQ_OK when there is nothing to
+// set up. One that lost its bandwidth is the ring's failure.
 struct TNQ_NOTIFY_SLSP_INFO_S;
-void TNQ_SLSPM_ReSetupRing(const TNQ_NOTIFY_SLSP_INFO_S& notify, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_ReSetupRing(const TNQ_NOTIFY_SLSP_INFO_S& notify, TNQ_LOCAL_S& ctx);
 enum RingBwInput : uint8_t {
     TNQ_RING_BW_INPUT_CHECK = 0,
     TNQ_RING_BW_INPUT_RSV_OK = 1,

@@ -38,6 +38,32 @@ TNQ_SLSPM_RING_ENTRY_S* FindRingOrLog(uint32_t ringId, TNQ_LOCAL_S& ctx) {
     return ring;
 }
 
+// The ring's APS entry of this index, made when it is missing; null when it cannot be made.
+TNQ_SLSPM_RING_APS_S* FindOrCreateRingAps(uint32_t ringId, uint32_t apsIndex, Result& result, TNQ_LOCAL_S& ctx) {
+    TNQ_SLSPM_RING_APS_S* aps = TNQ_SLSPM_FindRingAps(apsIndex, ctx);
+    if (!aps) {
+        TNQ_INFO(ctx, "Can not find ring aps Entry, create a new one. [uiApsIndex:%d]", apsIndex);
+        result = TNQ_SLSPM_CreateRingApsEntry(apsIndex, aps, ctx);
+        if (result != TNQ_OK) return nullptr;
+    }
+    aps->RingId = ringId;
+    return aps;
+}
+
+// A ring given another APS index gives up the entry of the old one, with its alarms and stored switches, and
+// takes the entry of the new one: the engines report the ring's switches under the new index from now on.
+void MoveRingAps(uint32_t ringId, uint32_t oldIndex, uint32_t newIndex, TNQ_LOCAL_S& ctx) {
+    if (const TNQ_SLSPM_RING_APS_S* old = TNQ_SLSPM_FindRingAps(oldIndex, ctx); old && old->RingId == ringId) {
+        if (TNQ_IsMaster(ctx)) {
+            for (RingDirection direction : kDirections) TNQ_SLSPM_ProcRingApsAlarm(oldIndex, direction, 0, 0, ctx);
+        }
+        for (RingDirection direction : kDirections) TNQ_COR_KOT_DeleteRingAps(oldIndex, direction, ctx);
+        TNQ_SLSPM_DeleteRingApsEntry(oldIndex, ctx);
+    }
+    Result result = TNQ_OK;
+    FindOrCreateRingAps(ringId, newIndex, result, ctx);
+}
+
 // Ready to not ready, and not ready to ready; ready staying ready asks for nothing here.
 Result ProcStateChange(TNQ_SLSPM_RING_ENTRY_S& ring, TNQ_LOCAL_S& ctx) {
     return TNQ_SLSPM_ProcRingStateChange(ring, ctx);
@@ -52,14 +78,9 @@ Result TNQ_SLSPM_CreateRingBasic(const TNQ_CFG_RING_BASIC_S& basic, TNQ_LOCAL_S&
     if (!ring) return TNQ_ERR_FAILED;
     TNQ_SLSPM_ConvertRingBasicCfg2Data(*ring, basic);
 
-    TNQ_SLSPM_RING_APS_S* aps = TNQ_SLSPM_FindRingAps(basic.ApsIndex, ctx);
-    if (!aps) {
-        TNQ_INFO(ctx, "Can not find ring aps Entry, create a new one. [uiApsIndex:%d]", basic.ApsIndex);
-        if (Result result = TNQ_SLSPM_CreateRingApsEntry(basic.ApsIndex, aps, ctx); result != TNQ_OK) return result;
-    }
-    aps->RingId = basic.RingId;
-
     Result result = TNQ_OK;
+    if (!FindOrCreateRingAps(basic.RingId, basic.ApsIndex, result, ctx)) return result;
+
     if (TNQ_SLSPM_UpdateRingConfigState(*ring, ctx) == TNQ_RING_STATE_NOT_READY_TO_READY) {
         result = TNQ_SLSPM_ProcessRingStateNotReadyToReady(*ring, ctx);
     }
@@ -78,10 +99,19 @@ Result TNQ_SLSPM_SetRingBasic(const TNQ_CFG_RING_BASIC_S& basic, TNQ_LOCAL_S& ct
     TNQ_SLSPM_ConvertRingBasicData2Cfg(old, *ring);
     TNQ_SLSPM_ConvertRingBasicCfg2Data(*ring, basic);
     if (ring->ProtectMode != old.ProtectMode) TNQ_SLSPM_UpdateRingAllSinkNodeTtl(*ring);
+    const bool apsMoved = ring->ApsIndex != old.ApsIndex;
+    if (apsMoved) MoveRingAps(basic.RingId, old.ApsIndex, ring->ApsIndex, ctx);
     const Result result = TNQ_SLSPM_ProcRingStateChange(old, *ring, ctx);
-    if (const TNQ_SLSPM_RING_ENTRY_S* now = TNQ_SLSPM_FindRing(basic.RingId, ctx)) {
-        TNQ_LSPCI_ProcUpdateRingCb(basic.RingId, now->LocalNodeID, ctx);
+    TNQ_SLSPM_RING_ENTRY_S* now = TNQ_SLSPM_FindRing(basic.RingId, ctx);
+    if (!now) return result;
+    // The engines hold the index with the ring, and the protection LSPs end here by the new entry's switches.
+    if (apsMoved && TNQ_IsMaster(ctx) && TNQ_SLSPM_IsRingInService(*now)) {
+        TNQ_DownloadToAllFesForRing(*now, kOperUpdateRing, ctx);
+        TNQ_SLSPM_UpdateAllRingLspXc(basic.RingId, ctx);
+        now = TNQ_SLSPM_FindRing(basic.RingId, ctx);
+        if (!now) return result;
     }
+    TNQ_LSPCI_ProcUpdateRingCb(basic.RingId, now->LocalNodeID, ctx);
     return result;
 }
 
@@ -281,6 +311,8 @@ Result TNQ_SLSPM_CreateOrSetRingMap(const TNQ_CFG_RING_MAP_S& map, TNQ_LOCAL_S& 
             if (ring->east.NextNodeId != eastBefore || ring->west.NextNodeId != westBefore) {
                 TNQ_DownloadToAllFesForRingNextNode(*ring, kOperUpdateNextNode, ctx);
             }
+            // Another map counts other hops to the sink nodes: the ring LSPs leave with the new TTLs.
+            TNQ_SLSPM_UpdateAllRingLspXc(map.RingId, ctx);
             break;
         default: break;
     }

@@ -278,8 +278,9 @@ uint32_t TNQ_SLSPM_ProcRingByState(uint32_t ringId, TNQ_LOCAL_S& ctx) {
     }
 }
 
-// The cursor lives in the context: a timer's parameter is a copy.
+// The cursor lives in the context: a timer's parameter is a copy. A demoted board's timer runs on, doing nothing.
 Result TNQ_SLSPM_ProcRingTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S& ctx) {
+    if (!TNQ_IsMaster(ctx)) return TNQ_OK;
     const SlspmRingTree& rings = ctx.slspm.ring.rings;
     const TNQ_SLSPM_RING_ENTRY_S* ring = rings.FindOrNext(ctx.slspm.ringWalkCursor);
     if (!ring) ring = rings.First();
@@ -302,27 +303,27 @@ Result TNQ_SLSPM_ProcRingTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S& ctx) {
 
 // ---- LSP control's request to set a ring LSP up again ----
 
-void TNQ_SLSPM_ReSetupRing(const TNQ_NOTIFY_SLSP_INFO_S& notify, TNQ_LOCAL_S& ctx) {
+Result TNQ_SLSPM_ReSetupRing(const TNQ_NOTIFY_SLSP_INFO_S& notify, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "[PTN-RING]reset up ring lsp.");
     const uint64_t now = KEW_GetCpuTick() / KEW_TICKS_PER_MS;
     TNQ_INFO(ctx, "[PTN-RING]time is %u, %u", static_cast<uint32_t>(now >> 32), static_cast<uint32_t>(now));
-    if (!TNQ_IsMaster(ctx)) return;
+    if (!TNQ_IsMaster(ctx)) return TNQ_OK;
     const RingLspId& key = notify.stLspKey.ring;
     const TNQ_SLSPM_RING_ENTRY_S* ring = TNQ_SLSPM_FindRing(key.RingId, ctx);
     if (!ring) {
         TNQ_ERROR(ctx, "Can not find ring entry by id(%u).", key.RingId);
-        return;
+        return TNQ_OK;
     }
     const TNQ_SLSPM_RING_SINK_NODE_S* sink = ring->sinkNodes.Find(key.SinkNodeId);
     if (!sink) {
         TNQ_ERROR(ctx, "Can not find sinknode by nodeid(%u).", key.SinkNodeId);
-        return;
+        return TNQ_OK;
     }
     if (TNQ_SLSPM_IsRingInService(*ring) && sink->sinkNodeState == 1) {
         TNQ_INFO(ctx, "RING is ok, connect xc.");
-        TNQ_SLSPM_RingLspConnectXc(key.RingId, key.SinkNodeId, key.lspType, ctx);
-        return;
+        return TNQ_SLSPM_RingLspConnectXc(key.RingId, key.SinkNodeId, key.lspType, ctx);
     }
     TNQ_INFO(ctx, "Can not reset, RConfigState is %u, BWState is %u, sinkNodeState is %u", ring->RConfigState,
              ring->ucBwState, sink->sinkNodeState);
+    return TNQ_OK;
 }

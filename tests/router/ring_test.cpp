@@ -429,4 +429,87 @@ TEST_F(Rings, AnApsSwitchTurnsTheLocalProtectionLspIntoAnEgressAndBack) {
     for (const sim::ForwardingEngine* at : {&engine, &secondEngine}) EXPECT_EQ(roleIn(*at), Raw(NodeRole::Transit));
 }
 
+// Another map in service counts other hops to the sink nodes: the ring LSPs leave with the new TTLs.
+TEST_F(Rings, AMapSetInServiceGivesTheRingLspsTheirNewTtls) {
+    Configure();
+    const auto ttlsOfSink3 = [&] {
+        std::vector<uint32_t> ttls;
+        for (uint32_t type = 0; type < 4; ++type) {
+            const uint32_t outLabel = SinkNode(3).labels[2 * type + 1];
+            for (const fesi::Nhlfe& nhlfe : engine.tables.nhlfes.All()) {
+                if (Raw(nhlfe.outLabel) == outLabel) ttls.push_back(nhlfe.ttl);
+            }
+        }
+        return ttls;
+    };
+    EXPECT_THAT(ttlsOfSink3(), ElementsAre(8, 10, 10, 8)) << "two hops east of six nodes";
+    std::vector<cfgi::RingMapHopRecord> hops;
+    for (uint8_t node = 2; node <= 7; ++node) {
+        hops.push_back({.ringId = kRing, .hopIndex = node - 1u, .nodeId = node, .nodeLsrId = 0x0A0A0A00u + node});
+    }
+    config.ChangeRingMap({.ringId = kRing, .mapSwitch = 1, .localNodeId = 1}, hops, QOB_OP_SET);
+    Settle();
+    EXPECT_THAT(ttlsOfSink3(), ElementsAre(9, 12, 12, 9)) << "two hops east of seven nodes";
+    EXPECT_EQ(engine.tables.rings.All()[0].ucRealNodeNumber, 7);
+    EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty());
+}
+
+// A ring given another APS index switches by the engines' reports under the new one, and leaves no APS entry
+// behind when it goes: with no ring left, an engine instance that comes back is asked for nothing.
+TEST_F(Rings, ARingGivenAnotherApsIndexSwitchesByItAndLeavesNoApsEntryBehind) {
+    Configure();
+    StartFei();
+    constexpr uint32_t kLocalEastProtIn = 4012;
+    const auto role = [&] {
+        const std::vector<fesi::Ilm> ilms = engine.tables.IlmsOfLabel(kLocalEastProtIn);
+        return ilms.size() == 1 ? ilms[0].role : uint8_t{0};
+    };
+    fei.Report(1, TNQ_RING_DIRECTION_EAST, {.switchResult = 1, .state = 1, .alarmEvent = 1});
+    Settle();
+    ASSERT_EQ(role(), Raw(NodeRole::Egress));
+
+    cfgi::RingBasicRecord moved = Basic();
+    moved.apsIndex = 2;
+    config.ChangeRingBasic(moved, QOB_OP_SET);
+    Settle();
+    for (const sim::ForwardingEngine* at : {&engine, &secondEngine}) EXPECT_EQ(at->tables.rings.All()[0].ApsIndex, 2U);
+    EXPECT_EQ(role(), Raw(NodeRole::Transit)) << "index 2 has switched nothing";
+    EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty());
+    fei.Report(1, TNQ_RING_DIRECTION_WEST, {.switchResult = 1, .state = 1, .alarmEvent = 1});
+    fei.Report(2, TNQ_RING_DIRECTION_EAST, {.switchResult = 1, .state = 1, .alarmEvent = 1});
+    Settle();
+    EXPECT_EQ(role(), Raw(NodeRole::Egress));
+
+    config.ChangeRingBasic(moved, QOB_OP_DELETE);
+    Settle();
+    ExpectNothingLeft();
+    const size_t asked = fei.smoothRequests;
+    haAgent.SetUnavailable(fei.id);
+    haAgent.SetAvailable(fei.id);
+    Settle();
+    EXPECT_EQ(fei.smoothRequests, asked);
+}
+
+// A demoted master's ring walk does nothing: it asks the resource manager for no span of a ring that it
+// could not reserve while it was master.
+TEST_F(Rings, ADemotedMastersRingWalkAsksForNothing) {
+    resm.RefuseReservations(sim::ResourceManager::kNoBandwidth, 1000);
+    Configure();
+    Advance(std::chrono::seconds{5});
+    Settle();
+    ASSERT_EQ(RingObjectsIn(engine), 0U);
+    const uint64_t tried = resm.counts.reservations;
+    ASSERT_GT(tried, 2U) << "the walk retries while master";
+    constexpr uint32_t kErrorSwitch = 16;
+    ASSERT_EQ(config.Act(cfgi::DebugSwitchAction{.switchValue = kErrorSwitch}), 0);
+    ASSERT_EQ(haAgent.Demote(firstBoard), 0);
+    firstBoard.Reports().debug.clear();
+    Advance(std::chrono::seconds{10});
+    Settle();
+    EXPECT_EQ(resm.counts.reservations, tried);
+    EXPECT_THAT(firstBoard.Reports().debug,
+                testing::Not(testing::Contains(
+                    testing::Field(&zok::DebugPrint::text, testing::HasSubstr("ZOBAN or RESM is unavailable")))));
+}
+
 }  // namespace
