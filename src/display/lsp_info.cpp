@@ -1,0 +1,397 @@
+// The LSP display: one record per LSP with its segments in both directions, its FRR bypass, its bandwidth
+// and the next hops of its forward out-segments as text.
+//
+// Its cursor is a position: the number of LSPs visited since the first of the tree. A page that fills is
+// marked as having more even when no LSP follows, and the next one then comes back empty. Without
+// conditions only the IPv4 tree is listed.
+#include "display/display.h"
+#include "display/paging.h"
+#include "store/lsp_lookup.h"
+#include "store/tunnel.h"
+#include "tnq/wire/display_classes.h"
+
+namespace {
+
+enum LspField : uint8_t {
+    kIngress = 1,
+    kEgress = 2,
+    kTunnelId = 3,
+    kInSegIndex = 16,
+    kOutSegIndex = 25,
+    kXcIndex = 43,
+    kKeyType = 66,
+    kIpv6Ingress = 68,
+    kIpv6Egress = 69,
+};
+
+// Bits of the key-type filter.
+constexpr uint16_t kIpv6FilterBits = 0x0200 | 0x8000;
+constexpr uint16_t kIpv6TreeFilterBits = 0x1000 | 0x2000;
+constexpr uint16_t kIpv6AddressTestBits = 0x0200 | 0x8000 | 0x2000;
+
+constexpr size_t kNextHopTextSize = 300;
+// A line is begun only while more than this is free.
+constexpr size_t kNextHopLineRoom = 59;
+
+struct InSegColumns {
+    be32 index;
+    be32 label;
+    be32 ifIndex;
+    be32 prevHop;
+};
+
+struct LspRecord {
+    be32 ingress;
+    be32 egress;
+    be16 tunnelId;
+    be16 lspId;
+    be32 zero1;
+    be32 rsvpInstance;
+    be32 mtu;
+    be32 up;
+    uint8_t resvStyle;
+    uint8_t setupPriority;
+    uint8_t holdingPriority;
+    be32 excludeAny;
+    be32 includeAny;
+    be32 includeAll;
+    be32 zero2;
+    InSegColumns in;
+    be32 inBackupVersion;
+    be32 inSmoothVersion;
+    be32 inRelFlag;
+    uint8_t inLabelState;
+    be32 zero3;
+    be32 outSegIndex;
+    be32 outLabel;
+    be32 outNextHop;
+    be32 outRelFlag;
+    uint8_t outBwState;
+    be32 frrOutSegIndex;
+    be32 frrMainOutSegIndex;
+    be32 frrBypassFtId;
+    be32 frrMpLabel;
+    be32 frrSwitched;
+    std::array<be32, TNQ_CLASS_TYPE_COUNT> bandwidth;
+    be32 lspXcIndex;
+    be32 outIfIndex;
+    be32 zero4[3];
+    InSegColumns rvsIn;
+    be32 rvsInRelFlag;
+    uint8_t rvsInLabelState;
+    be32 rvsOutSegIndex;
+    be32 rvsOutLabel;
+    be32 rvsOutIfIndex;
+    be32 rvsOutNextHop;
+    be32 rvsOutRelFlag;
+    uint8_t rvsOutBwState;
+    be16 lspType;
+    uint8_t role;
+    be32 bypassIngress;
+    be32 bypassEgress;
+    be16 bypassTunnelId;
+    be32 bypassWorkingXcIndex;
+    be16 keyType;
+    be32 zero5;
+    Ipv6Addr ipv6Ingress;
+    Ipv6Addr ipv6Egress;
+    std::array<char, kNextHopTextSize> nextHops;
+};
+static_assert(sizeof(LspRecord) == 566);
+
+struct LspFilter {
+    Ipv4Addr ingress;
+    Ipv4Addr egress;
+    uint16_t tunnelId;
+    bool hasTunnelId;
+    uint32_t inSegIndex;
+    bool hasInSeg;
+    uint32_t outSegIndex;
+    bool hasOutSeg;
+    uint32_t xcIndex;
+    uint16_t keyType;
+    Ipv6Addr ipv6Ingress;
+    Ipv6Addr ipv6Egress;
+};
+
+bool IsZero(const Ipv6Addr& address) { return address == Ipv6Addr{}; }
+
+// The last segment of one direction in the tree's order, or the first.
+template <class Segments>
+auto* SegmentOf(const Segments& segments, bool reverse, bool last) {
+    decltype(segments.First()) found = nullptr;
+    for (auto& segment : segments) {
+        if (segment.RvsFlag != reverse) continue;
+        found = &segment;
+        if (!last) break;
+    }
+    return found;
+}
+
+void FillInSeg(InSegColumns& columns, const TNQ_IN_SEGMENT_CB_S& inSeg) {
+    columns.index = inSeg.InSegIndex;
+    columns.label = inSeg.key.InLabel;
+    columns.ifIndex = inSeg.key.InIfIndex;
+    columns.prevHop = inSeg.key.PrevHopAddr;
+}
+
+}  // namespace
+
+void TNQ_FillShwLspInfoBandwidth(LspRecord& record, const TNQ_LSP_CB_S& lsp) {
+    const TNQ_LSP_BW_INFO_S& bw = lsp.bandwidth;
+    record.resvStyle = Raw(bw.ucResvStyle);
+    record.setupPriority = bw.ucLspSetupPriority;
+    record.holdingPriority = bw.ucLspHoldingPriority;
+    record.excludeAny = bw.uiExcludeAny;
+    record.includeAny = bw.uiIncludeAny;
+    record.includeAll = bw.uiIncludeAll;
+    std::ranges::copy(bw.auiBwStart, record.bandwidth.begin());
+}
+
+void TNQ_FillInsegment(LspRecord& record, const TNQ_LSP_CB_S& lsp) {
+    record.in.label = TNQ_INVALID_INDEX;
+    if (const TNQ_IN_SEGMENT_CB_S* inSeg = SegmentOf(lsp.inSegs, false, true)) {
+        FillInSeg(record.in, *inSeg);
+        record.inBackupVersion = inSeg->BackupVerNum;
+        record.inSmoothVersion = inSeg->SmoothVerNum;
+        record.inRelFlag = inSeg->RelFlag ? 1 : 0;
+        record.inLabelState = inSeg->LabelState;
+    }
+    if (const TNQ_IN_SEGMENT_CB_S* inSeg = SegmentOf(lsp.inSegs, true, true)) {
+        FillInSeg(record.rvsIn, *inSeg);
+        record.rvsInRelFlag = inSeg->RelFlag ? 1 : 0;
+        record.rvsInLabelState = inSeg->LabelState;
+    }
+}
+
+void TNQ_FillLspInfoByOutSegment(LspRecord& record, const TNQ_FRR_OUT_SEG_S& frr, TNQ_LOCAL_S& ctx) {
+    record.frrOutSegIndex = frr.FRROutSegIndex;
+    record.frrMainOutSegIndex = frr.MainOutSegIndex;
+    record.frrBypassFtId = frr.ByPassTnnlFtId;
+    record.frrMpLabel = frr.MpLabel;
+    record.frrSwitched = frr.FrrSwitched ? 1 : 0;
+    // A standby may not have the bypass yet.
+    const TNQ_TUNNEL_CB_S* bypass = TNQ_GetTunnelCBByFtid(frr.ByPassTnnlFtId, ctx);
+    if (!bypass) return;
+    const Ipv4Session ends = bypass->TunnelKey.Ipv4();
+    record.bypassIngress = ends.extTunnelId;
+    record.bypassEgress = ends.egress;
+    record.bypassTunnelId = bypass->TunnelKey.tunnelId;
+    record.bypassWorkingXcIndex = bypass->WorkingLspXcIndex;
+}
+
+void TNQ_FillOutsegment(LspRecord& record, const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    record.outLabel = TNQ_INVALID_INDEX;
+    if (const TNQ_OUT_SEGMENT_CB_S* outSeg = SegmentOf(lsp.outSegs, false, true)) {
+        record.outSegIndex = outSeg->OutSegIndex;
+        record.outLabel = outSeg->key.OutLabel;
+        record.outNextHop = outSeg->key.NextHopAddr;
+        record.outRelFlag = outSeg->RelFlag;
+        record.outBwState = Raw(outSeg->BwState);
+        record.outIfIndex = outSeg->key.OutIfIndex;
+        if (outSeg->frr) TNQ_FillLspInfoByOutSegment(record, *outSeg->frr, ctx);
+    }
+    if (const TNQ_OUT_SEGMENT_CB_S* outSeg = SegmentOf(lsp.outSegs, true, true)) {
+        record.rvsOutSegIndex = outSeg->OutSegIndex;
+        record.rvsOutLabel = outSeg->key.OutLabel;
+        record.rvsOutIfIndex = outSeg->key.OutIfIndex;
+        record.rvsOutNextHop = outSeg->key.NextHopAddr;
+        record.rvsOutRelFlag = outSeg->RelFlag;
+        record.rvsOutBwState = Raw(outSeg->BwState);
+    }
+}
+
+void TNQ_FillOutsegInfo(LspRecord& record, const TNQ_LSP_CB_S& lsp) {
+    std::array<char, kNextHopTextSize>& text = record.nextHops;
+    size_t used = 0;
+    for (const TNQ_OUT_SEGMENT_CB_S& outSeg : lsp.outSegs) {
+        if (outSeg.RvsFlag) continue;
+        if (text.size() - used <= kNextHopLineRoom) break;
+        const int written = std::snprintf(text.data() + used, text.size() - used,
+                                          "    NHop: 0x%x  Label: %d  IfIndex: %d\r\n", outSeg.key.NextHopAddr,
+                                          static_cast<int>(outSeg.key.OutLabel), static_cast<int>(outSeg.key.OutIfIndex));
+        if (written < 0 || static_cast<size_t>(written) >= text.size() - used) {
+            text[used] = '\0';
+            break;
+        }
+        used += static_cast<size_t>(written);
+    }
+}
+
+Result TNQ_ProcFillLspInfo(const TNQ_LSP_CB_S& lsp, QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
+    LspRecord record{};
+    const Ipv4LspId ids = lsp.key.Ipv4();
+    record.ingress = ids.extTunnelId;
+    record.egress = ids.egress;
+    record.tunnelId = lsp.key.tunnelId;
+    record.lspId = lsp.key.lspId;
+    record.rsvpInstance = lsp.RsvpInstanceID;
+    record.mtu = lsp.Mtu;
+    record.up = lsp.LspState == TNQ_LSP_UP ? 1 : 0;
+    TNQ_FillShwLspInfoBandwidth(record, lsp);
+    TNQ_FillInsegment(record, lsp);
+    TNQ_FillOutsegment(record, lsp, ctx);
+    record.lspXcIndex = lsp.LspXcIndex;
+    record.lspType = lsp.LspType;
+    record.role = Raw(lsp.LsrRole);
+    record.keyType = Raw(lsp.key.type);
+    if (lsp.key.IsIpv6()) {
+        record.ipv6Ingress = lsp.key.ipv6.ingress;
+        record.ipv6Egress = lsp.key.ipv6.egress;
+    }
+    TNQ_FillOutsegInfo(record, lsp);
+    return TNQ_AddDisplayRecord(response, record, CLASSID_DIMDYN_TNQLSPINFO, ctx);
+}
+
+bool TNQ_CheckLspTypeIsMatchQuery(const TNQ_LSP_CB_S& lsp, const LspFilter& filter, TNQ_LOCAL_S&) {
+    const bool gmpls = lsp.key.type == LspKeyType::Gmpls;
+    const bool gmplsFilter = filter.keyType == Raw(LspKeyType::Gmpls);
+    if (gmpls || gmplsFilter) return gmpls && gmplsFilter;
+    const bool ipv6Filter = (filter.keyType & kIpv6FilterBits) != 0;
+    if ((Raw(lsp.key.type) & kIpv6TreeFilterBits) != 0) {
+        return ipv6Filter && filter.ingress == 0 && filter.egress == 0;
+    }
+    return !ipv6Filter && IsZero(filter.ipv6Ingress) && IsZero(filter.ipv6Egress);
+}
+
+bool TNQ_CheckLspIPV4IsMatchQuery(const TNQ_LSP_CB_S& lsp, const LspFilter& filter, TNQ_LOCAL_S&) {
+    const Ipv4LspId ids = lsp.key.Ipv4();
+    if (filter.ingress != 0 && ids.extTunnelId != filter.ingress) return false;
+    if (filter.egress != 0 && ids.egress != filter.egress) return false;
+    return !filter.hasTunnelId || lsp.key.tunnelId == filter.tunnelId;
+}
+
+// The type test has let through only IPv6 LSPs, or filters without addresses.
+bool TNQ_CheckLspIPV6IsMatchQuery(const TNQ_LSP_CB_S& lsp, const LspFilter& filter, TNQ_LOCAL_S&) {
+    const Ipv6Ends ends = lsp.key.IsIpv6() ? lsp.key.ipv6 : Ipv6Ends{};
+    if (!IsZero(filter.ipv6Ingress) && ends.ingress != filter.ipv6Ingress) return false;
+    if (!IsZero(filter.ipv6Egress) && ends.egress != filter.ipv6Egress) return false;
+    return !filter.hasTunnelId || lsp.key.tunnelId == filter.tunnelId;
+}
+
+Result TNQ_CheckLspInfoByParam(const TNQ_LSP_CB_S* lsp, const LspFilter& filter, QOB_RESPONSE_S& response,
+                               TNQ_LOCAL_S& ctx) {
+    if (!lsp || !TNQ_CheckLspTypeIsMatchQuery(*lsp, filter, ctx)) return TNQ_ERR_FAILED;
+    if (lsp->key.type == LspKeyType::P2mp && filter.egress == 0) return TNQ_ERR_FAILED;
+    const bool addressed = (filter.keyType & kIpv6AddressTestBits) == 0 ? TNQ_CheckLspIPV4IsMatchQuery(*lsp, filter, ctx)
+                                                                          : TNQ_CheckLspIPV6IsMatchQuery(*lsp, filter, ctx);
+    if (!addressed) return TNQ_ERR_FAILED;
+    if (filter.hasInSeg) {
+        const TNQ_IN_SEGMENT_CB_S* inSeg = SegmentOf(lsp->inSegs, false, false);
+        if ((inSeg ? inSeg->InSegIndex : TNQ_INVALID_INDEX) != filter.inSegIndex) return TNQ_ERR_FAILED;
+    }
+    if (filter.hasOutSeg) {
+        const TNQ_OUT_SEGMENT_CB_S* outSeg = SegmentOf(lsp->outSegs, false, false);
+        if ((outSeg ? outSeg->OutSegIndex : TNQ_INVALID_INDEX) != filter.outSegIndex) return TNQ_ERR_FAILED;
+    }
+    return TNQ_ProcFillLspInfo(*lsp, response, ctx);
+}
+
+namespace {
+
+Result LeaveLspCursor(QOB_RESPONSE_S& response, uint32_t position, TNQ_LOCAL_S& ctx) {
+    if (const ZOK_RESULT result = QOB_AddOptionData(response, be32{position}); result != ZOK_OK) {
+        TNQ_ERROR(ctx, "QOB_AddOptionData failed, return code is: 0x%x\n", result);
+        return static_cast<Result>(result);
+    }
+    if (const ZOK_RESULT result = QOB_SetRetCode(response, 0, QOB_RET_MORE); result != ZOK_OK) {
+        TNQ_ERROR(ctx, "QOB_SetRetCode failed, return code is: 0x%x\n", result);
+        return static_cast<Result>(result);
+    }
+    return TNQ_OK;
+}
+
+// Visits the LSPs of a tree past the cursor's position; `add` gives the result of one, TNQ_OK when it
+// added a record. The page ends with the LSP that fills it.
+template <class Add>
+Result WalkLsps(const LspsByKey& tree, uint32_t cursor, uint32_t queryNum, QOB_RESPONSE_S& response, Add add,
+                TNQ_LOCAL_S& ctx) {
+    Result last = TNQ_OK;
+    uint32_t position = 0;
+    uint32_t count = 0;
+    for (const TNQ_LSP_CB_S& lsp : tree) {
+        if (++position <= cursor) continue;
+        last = add(lsp);
+        if (last == TNQ_OK) ++count;
+        if (count >= queryNum) return LeaveLspCursor(response, position, ctx);
+    }
+    return last;
+}
+
+}  // namespace
+
+Result TNQ_ProcQueryAllLspInfo(const YAX_MSG_S&, QOB_RESPONSE_S& response, uint32_t cursor, uint32_t queryNum,
+                               TNQ_LOCAL_S& ctx) {
+    const auto add = [&](const TNQ_LSP_CB_S& lsp) { return TNQ_ProcFillLspInfo(lsp, response, ctx); };
+    return WalkLsps(ctx.lsps.byKey, cursor, queryNum, response, add, ctx);
+}
+
+Result TNQ_ProcQueryLspInfo(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response,
+                            TNQ_LOCAL_S& ctx) {
+    if (TNQ_OpenDisplayRecords(response, ctx) != TNQ_OK) return TNQ_ERR;
+    uint8_t condNum = 0;
+    uint32_t queryNum = 0;
+    if (TNQ_ReadDisplayQuery(atom, condNum, queryNum, ctx) != TNQ_OK) return TNQ_ERR;
+
+    be32 cursor{0};
+    Result result = TNQ_OK;
+    switch (TNQ_ReadDisplayCursor(request, cursor, result, ctx)) {
+        case PageStart::Unreadable:
+            return TNQ_OK;
+        case PageStart::Failed:
+            return result;
+        case PageStart::First:
+        case PageStart::Cursor:
+            break;
+    }
+    if (condNum == 0) return TNQ_ProcQueryAllLspInfo(request, response, cursor, queryNum, ctx);
+
+    LspFilter filter{};
+    bool nothing = false;
+    const auto apply = [&](const QOB_FIELD_COND_S& condition) {
+        const uint32_t value = condition.Number();
+        switch (condition.fieldId) {
+            case kIngress:
+                filter.ingress = value;
+                return TNQ_OK;
+            case kEgress:
+                filter.egress = value;
+                return TNQ_OK;
+            case kTunnelId:
+                filter.tunnelId = static_cast<uint16_t>(value);
+                filter.hasTunnelId = true;
+                return TNQ_OK;
+            case kInSegIndex:
+                filter.inSegIndex = value;
+                filter.hasInSeg = true;
+                return TNQ_OK;
+            case kOutSegIndex:
+                filter.outSegIndex = value;
+                filter.hasOutSeg = true;
+                return TNQ_OK;
+            case kXcIndex:
+                filter.xcIndex = value;
+                nothing = value == 0;
+                return nothing ? TNQ_ERR_FAILED : TNQ_OK;
+            case kKeyType:
+                filter.keyType = static_cast<uint16_t>(value);
+                return TNQ_OK;
+            case kIpv6Ingress:
+                return TNQ_CondIpv6Addr(condition, filter.ipv6Ingress) ? TNQ_OK : TNQ_ERR;
+            case kIpv6Egress:
+                return TNQ_CondIpv6Addr(condition, filter.ipv6Egress) ? TNQ_OK : TNQ_ERR;
+            default:
+                return TNQ_ERR;
+        }
+    };
+    if (const Result read = TNQ_ReadDisplayConds(atom, condNum, apply, ctx); read != TNQ_OK) {
+        return nothing ? TNQ_OK : TNQ_ERR;
+    }
+    if (filter.xcIndex != 0) {
+        TNQ_CheckLspInfoByParam(TNQ_GetLspCbByXcIndex(filter.xcIndex, ctx), filter, response, ctx);
+        return TNQ_OK;
+    }
+    const LspsByKey& tree = (filter.keyType & kIpv6TreeFilterBits) != 0 ? ctx.lsps.ipv6ByKey : ctx.lsps.byKey;
+    const auto add = [&](const TNQ_LSP_CB_S& lsp) { return TNQ_CheckLspInfoByParam(&lsp, filter, response, ctx); };
+    return WalkLsps(tree, cursor, queryNum, response, add, ctx);
+}

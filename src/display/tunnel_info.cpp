@@ -1,0 +1,255 @@
+// The tunnel display: one record per tunnel control block, of the tunnel that the conditions name or of
+// every tunnel a page at a time.
+//
+// The key that the conditions build and the cursor are one 52-byte image holding both key forms. A listing
+// never leaves the tree it began in, so a first page and all that follow it show only the tunnels of the
+// IPv4 tree. The same conditions, with both LSR ids 127.127.127.127, also choose the black box's capacity.
+#include "display/display.h"
+#include "display/paging.h"
+#include "store/tunnel.h"
+#include "tnq/wire/display_classes.h"
+
+namespace {
+
+enum TunnelField : uint8_t {
+    kIngress = 1,
+    kEgress = 2,
+    kTunnelId = 3,
+    kTunnelType = 22,
+    kIpv6Ingress = 28,
+    kIpv6Egress = 29,
+};
+
+// Both LSR ids at this address set the black box's capacity by the tunnel id: 1 the large one.
+constexpr Ipv4Addr kBlackBoxCapacityAddr = 0x7F7F7F7F;
+constexpr uint16_t kLargeBlackBoxTunnelId = 1;
+
+struct TunnelDisplayKey {
+    be16 type;
+    be16 zero1;
+    be32 egress;
+    be16 tunnelId;
+    be16 zero2;
+    be32 ingress;
+    be16 ipv6Type;
+    be16 ipv6TunnelId;
+    Ipv6Addr ipv6Ingress;
+    Ipv6Addr ipv6Egress;
+
+    bool IsIpv6() const { return IsIpv6TunnelType(type); }
+    TNQ_TUNNEL_KEY_S Key() const {
+        if (IsIpv6()) {
+            return MakeIpv6TunnelKey(static_cast<TunnelKeyType>(ipv6Type.value()), ipv6TunnelId,
+                                     {ipv6Ingress, ipv6Egress});
+        }
+        return MakeTunnelKey(static_cast<TunnelKeyType>(type.value()), egress, tunnelId, ingress);
+    }
+};
+static_assert(sizeof(TunnelDisplayKey) == 52);
+
+TunnelDisplayKey CursorOf(const TNQ_TUNNEL_KEY_S& key) {
+    TunnelDisplayKey cursor{};
+    cursor.type = Raw(key.type);
+    if (key.IsIpv6()) {
+        cursor.ipv6Type = Raw(key.type);
+        cursor.ipv6TunnelId = key.tunnelId;
+        cursor.ipv6Ingress = key.ipv6.ingress;
+        cursor.ipv6Egress = key.ipv6.egress;
+    } else {
+        cursor.egress = key.ipv4.egress;
+        cursor.tunnelId = key.tunnelId;
+        cursor.ingress = key.ipv4.extTunnelId;
+    }
+    return cursor;
+}
+
+struct TunnelRecord {
+    be32 ingress;
+    be32 egress;
+    be16 tunnelId;
+    be32 zero1;
+    uint8_t role;
+    be32 up;
+    be32 stId;
+    be32 ftId;
+    be32 priLspXcIndex;
+    be32 secLspXcIndex;
+    be32 workingLspXcIndex;
+    be32 trafficLocked;
+    be32 mtu;
+    be32 backupVersion;
+    be32 smoothNumber;
+    uint8_t priLspBfdMode;
+    uint8_t secLspBfdMode;
+    std::array<be32, 4> bfdParameters;
+    be16 keyType;
+    be32 trafficPeriod;
+    uint8_t tunnelFlag;
+    uint8_t lspProtectType;
+    be32 wtrTime;
+    be32 zero2;
+    Ipv6Addr ipv6Ingress;
+    Ipv6Addr ipv6Egress;
+};
+static_assert(sizeof(TunnelRecord) == 121);
+
+struct Marks {
+    bool valid;
+    bool tunnelId;
+};
+
+Result TNQ_CompareIpv4Addr(Ipv4Addr a, Ipv4Addr b) { return CompareInOrder(a, b); }
+
+}  // namespace
+
+Result TNQ_FillTunnelKeyCondFieldID(const QOB_FIELD_COND_S& condition, TunnelDisplayKey& key, Marks& marks,
+                                    TNQ_LOCAL_S& ctx) {
+    const uint32_t value = condition.Number();
+    switch (condition.fieldId) {
+        case kIngress:
+            key.ingress = value;
+            break;
+        case kEgress:
+            key.egress = value;
+            break;
+        case kTunnelId:
+            key.tunnelId = key.ipv6TunnelId = static_cast<uint16_t>(value);
+            marks.tunnelId = true;
+            break;
+        case kTunnelType:
+            key.type = static_cast<uint16_t>(value);
+            if (key.IsIpv6()) key.ipv6Type = key.type;
+            break;
+        case kIpv6Ingress:
+        case kIpv6Egress: {
+            Ipv6Addr& address = condition.fieldId == kIpv6Ingress ? key.ipv6Ingress : key.ipv6Egress;
+            if (!TNQ_CondIpv6Addr(condition, address)) {
+                TNQ_ERROR(ctx, "QOB_GetTblFldCond return %d", QOB_ERR_MALFORMED);
+                return TNQ_ERR_FAILED;
+            }
+            break;
+        }
+        default:
+            marks.valid = false;
+            TNQ_INFO(ctx, "ucFieldID = 0x%x", condition.fieldId);
+            return TNQ_ERR;
+    }
+    marks.valid = true;
+    return TNQ_OK;
+}
+
+// A short address stops the reading as a failed read does; the marks stand as they were.
+Result TNQ_GetTunnelKeyByQueryCondition(const QOB_ATOM_S& atom, Marks& marks, TunnelDisplayKey& key,
+                                        TNQ_LOCAL_S& ctx) {
+    uint8_t count = 0;
+    if (const ZOK_RESULT result = QOB_GetCondNum(atom, count); result != ZOK_OK) {
+        TNQ_QOB_ERROR(ctx, "QOB_GetCondNum return %d", result);
+        return TNQ_ERR;
+    }
+    key.type = Raw(TunnelKeyType::P2p);
+    Result last = TNQ_OK;
+    const auto apply = [&](const QOB_FIELD_COND_S& condition) {
+        last = TNQ_FillTunnelKeyCondFieldID(condition, key, marks, ctx);
+        return last == TNQ_ERR_FAILED ? last : TNQ_OK;
+    };
+    if (const Result result = TNQ_ReadDisplayConds(atom, count, apply, ctx); result != TNQ_OK) return TNQ_ERR;
+
+    if (TNQ_CompareIpv4Addr(key.ingress, kBlackBoxCapacityAddr) == 0 &&
+        TNQ_CompareIpv4Addr(key.egress, kBlackBoxCapacityAddr) == 0) {
+        ctx.diag.blackBox.RecordMaxCntFlag = key.tunnelId == kLargeBlackBoxTunnelId;
+    }
+    return last;
+}
+
+Result TNQ_FillMatchedTunnelRec(QOB_RESPONSE_S& response, TunnelRecord& record, const TNQ_TUNNEL_CB_S& tunnel,
+                                bool named, TNQ_LOCAL_S& ctx) {
+    const TNQ_TUNNEL_KEY_S& key = tunnel.TunnelKey;
+    const Ipv4Session ends = key.Ipv4();
+    record.ingress = ends.extTunnelId;
+    record.egress = ends.egress;
+    record.tunnelId = key.tunnelId;
+    record.role = Raw(tunnel.LsrRole);
+    record.up = tunnel.IsUp() ? 1 : 0;
+    record.stId = tunnel.StId;
+    record.ftId = tunnel.FTunnelId;
+    record.priLspXcIndex = tunnel.PriLspXcIndex;
+    record.secLspXcIndex = tunnel.SecLspXcIndex;
+    record.workingLspXcIndex = tunnel.WorkingLspXcIndex;
+    record.trafficLocked = tunnel.TrafficLockFlag == 1 ? 1 : 0;
+    record.mtu = tunnel.TnnlMtu;
+    record.backupVersion = tunnel.BackupVerNum;
+    record.smoothNumber = tunnel.TnnlSmoothNumber;
+    record.priLspBfdMode = tunnel.PriLspBfdMode;
+    record.secLspBfdMode = tunnel.SecLspBfdMode;
+    const BfdParameters& bfd = tunnel.TnlBfdPara;
+    record.bfdParameters = {be32{bfd.uiTx}, be32{bfd.uiRx}, be32{bfd.uiDetectMulti}, be32{bfd.uiDetectMode}};
+    record.keyType = Raw(key.type);
+    record.trafficPeriod = tunnel.TrafficPeriod;
+    record.tunnelFlag = tunnel.TunnelFlag;
+    record.lspProtectType = tunnel.LspProtectType;
+    record.wtrTime = tunnel.WtrTimeValue;
+    if (key.IsIpv6()) {
+        record.ipv6Ingress = key.ipv6.ingress;
+        record.ipv6Egress = key.ipv6.egress;
+    }
+    return named ? TNQ_AddDisplayRecord(response, record, CLASSID_DIMDYN_TNQTUNNELINFO, ctx)
+                 : TNQ_AddPageRecord(response, record, CLASSID_DIMDYN_TNQTUNNELINFO, ctx);
+}
+
+namespace {
+
+Result ListTunnels(const YAX_MSG_S& request, QOB_RESPONSE_S& response, uint32_t queryNum, TNQ_LOCAL_S& ctx) {
+    TunnelDisplayKey cursor{};
+    Result result = TNQ_OK;
+    const TNQ_TUNNEL_CB_S* tunnel = nullptr;
+    switch (TNQ_ReadDisplayCursor(request, cursor, result, ctx)) {
+        case PageStart::Unreadable:
+            return TNQ_OK;
+        case PageStart::Failed:
+            return result;
+        case PageStart::First:
+            tunnel = ctx.tunnels.byKey.First();
+            break;
+        case PageStart::Cursor: {
+            const TNQ_TUNNEL_KEY_S key = cursor.Key();
+            tunnel = ctx.tunnels.TreeOf(key).FindOrNext(key);
+            break;
+        }
+    }
+    TunnelRecord record{};
+    uint32_t count = 0;
+    for (; tunnel; ++count) {
+        if (count >= queryNum) return TNQ_LeavePageCursor(response, CursorOf(tunnel->TunnelKey), ctx);
+        TNQ_INFO(ctx, "uiRecordCnt is: %d", count);
+        result = TNQ_FillMatchedTunnelRec(response, record, *tunnel, false, ctx);
+        tunnel = ctx.tunnels.TreeOf(tunnel->TunnelKey).Next(*tunnel);
+    }
+    return result;
+}
+
+}  // namespace
+
+// A query number of 0 is refused as the common check refuses it: a page of nothing would come back with
+// the same cursor for ever.
+Result TNQ_ProcQueryTunnelInfo(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response,
+                               TNQ_LOCAL_S& ctx) {
+    if (TNQ_OpenDisplayRecords(response, ctx) != TNQ_OK) return TNQ_ERR;
+    uint32_t queryNum = 0;
+    if (const ZOK_RESULT result = QOB_GetQueryNum(atom, queryNum); result != ZOK_OK) {
+        TNQ_ERROR(ctx, "QOB_GetQueryNum failed, uiRet = %u, uiQueryNum = %u", result, queryNum);
+        return TNQ_ERR;
+    }
+    if (queryNum == 0) {
+        TNQ_ERROR(ctx, "query num 0");
+        return TNQ_ERR_FAILED;
+    }
+    TunnelDisplayKey key{};
+    Marks marks{};
+    TNQ_GetTunnelKeyByQueryCondition(atom, marks, key, ctx);
+    if (!marks.valid) return ListTunnels(request, response, queryNum, ctx);
+    if (!marks.tunnelId) return TNQ_OK;
+    const TNQ_TUNNEL_CB_S* tunnel = TNQ_FindTunnelCb(key.Key(), ctx);
+    if (!tunnel) return TNQ_ERR;
+    TunnelRecord record{};
+    return TNQ_FillMatchedTunnelRec(response, record, *tunnel, true, ctx) == TNQ_OK ? TNQ_OK : TNQ_ERR;
+}

@@ -1,0 +1,242 @@
+// The tunnel and LSP displays, as the operator pages through them, over blocks in the store.
+#include "tests/store/lsp_store_test.h"
+#include "tnq/wire/display_classes.h"
+
+namespace {
+
+using sim::Atom;
+using sim::ConfigAnswer;
+using sim::Payload;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+uint32_t Word(const Payload& record, size_t offset) { return Load<be32>(record, offset); }
+uint16_t Half(const Payload& record, size_t offset) { return Load<be16>(record, offset); }
+
+class TunnelLspDisplay : public LspStoreTest {
+protected:
+    // How many records each page had, and the values at `offset` of all of them, as 16-bit numbers.
+    std::pair<std::vector<size_t>, std::vector<uint16_t>> Paged(const Atom& query, size_t offset) {
+        std::pair<std::vector<size_t>, std::vector<uint16_t>> paged;
+        for (const ConfigAnswer& page : config.Pages(query)) {
+            paged.first.push_back(page.records.size());
+            for (const Payload& record : page.records) paged.second.push_back(Half(record, offset));
+        }
+        return paged;
+    }
+
+    std::vector<Payload> Records(const Atom& query) {
+        std::vector<Payload> records;
+        for (const ConfigAnswer& page : config.Pages(query)) {
+            records.insert(records.end(), page.records.begin(), page.records.end());
+        }
+        return records;
+    }
+
+    ConfigAnswer AskWith(const Atom& query, Payload cursor) {
+        sim::ConfigRequest request{ENUM_MSG_APPCFGI_QUERY_REQ, {query}};
+        request.cursor = std::move(cursor);
+        std::optional<ConfigAnswer> answer = config.Ask(request);
+        if (!answer) throw std::runtime_error("a query was not answered");
+        return *answer;
+    }
+};
+
+// ---- Tunnels ----
+
+Atom TunnelQuery(std::vector<sim::Condition> conditions = {}, uint32_t queryNum = 100) {
+    return Atom::Query(CLASSID_DIMDYN_TNQTUNNELINFO, std::move(conditions), queryNum);
+}
+
+TEST_F(TunnelLspDisplay, TunnelsPageByKeyAndStayInTheIpv4Tree) {
+    for (uint16_t id : {3, 1, 2}) AddTunnel(id);
+    AddTunnel(4, TNQ_TNNL_TYPE_IPV6);
+    EXPECT_EQ(Paged(TunnelQuery({}, 2), 8), std::pair(std::vector<size_t>{2, 1}, std::vector<uint16_t>{1, 2, 3}));
+    EXPECT_EQ(Paged(TunnelQuery({}, 1), 8).first, (std::vector<size_t>{1, 1, 1}));
+
+    // A page filled by the last tunnel has no cursor.
+    const std::vector<ConfigAnswer> pages = config.Pages(TunnelQuery({}, 3));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(pages[0].cursor.empty());
+
+    // The cursor is the next tunnel's key; a page resumes at the first tunnel at or after it.
+    const std::vector<ConfigAnswer> two = config.Pages(TunnelQuery({}, 2));
+    EXPECT_EQ(HexText(two[0].cursor), HexText("0001 0000 09090909 0003 0000 01010101 00*36"));
+    TNQ_TUNNEL_CB_S* third = TNQ_GetTunnelCBByTnlKey(MakeTunnelKey(TunnelKeyType::P2p, kEgressId, 3, kIngressId), ctx);
+    TNQ_DeleteTunnelCb(third, ctx);
+    EXPECT_THAT(AskWith(TunnelQuery({}, 2), two[0].cursor).records, IsEmpty());
+}
+
+TEST_F(TunnelLspDisplay, TunnelRecordShowsTheControlBlock) {
+    TNQ_TUNNEL_CB_S& tunnel = AddTunnel(6);
+    tunnel.FTunnelId = 0x41;
+    tunnel.PriLspXcIndex = tunnel.WorkingLspXcIndex = 0x21;
+    tunnel.TnnlMtu = 1500;
+    tunnel.PriLspBfdMode = 3;
+    tunnel.TnlBfdPara = {.uiTx = 10, .uiRx = 20, .uiDetectMulti = 3, .uiDetectMode = 1};
+    tunnel.WtrTimeValue = 9;
+    const auto records = Records(TunnelQuery({{1, be32{kIngressId}}, {2, be32{kEgressId}}, {3, be16{6}}}));
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_EQ(records[0].size(), 121u);
+    EXPECT_EQ(HexText(records[0]),
+              HexText("01010101 09090909 0006 00000000 01 00000000 00000006 00000041 00000021 00000000 00000021"
+                      " 00000000 000005dc 00000000 00000000 03 00 0000000a 00000014 00000003 00000001 0001"
+                      " 00000000 00 00 00000009 00000000 00*32"));
+}
+
+TEST_F(TunnelLspDisplay, TunnelNamedByItsConditions) {
+    AddTunnel(6);
+    AddTunnel(4, TNQ_TNNL_TYPE_IPV6);
+    const auto ids = [&](std::vector<sim::Condition> conditions) {
+        return Paged(TunnelQuery(std::move(conditions)), 8).second;
+    };
+    EXPECT_THAT(ids({{1, be32{kIngressId}}, {2, be32{kEgressId}}, {22, be16{1}}}), IsEmpty())
+        << "no tunnel id, no tunnel";
+    EXPECT_THAT(ids({{1, be32{kIngressId}}, {2, be32{kEgressId}}, {3, be32{7}}}), IsEmpty());
+    EXPECT_THAT(ids({{1, be32{kIngressId}}, {2, be32{kEgressId}}, {3, be32{6}}}), ElementsAre(6));
+    EXPECT_THAT(ids({{3, be16{6}}, {9, be32{1}}}), ElementsAre(6)) << "an unknown last field lists them all";
+
+    const auto ipv6 = Records(TunnelQuery({{3, be16{4}}, {22, be16{0x200}}, {28, kIpv6Ends.ingress},
+                                           {29, kIpv6Ends.egress}}));
+    ASSERT_EQ(ipv6.size(), 1u);
+    EXPECT_EQ(Half(ipv6[0], 8), 4);
+    EXPECT_EQ(Half(ipv6[0], 73), 0x200);
+    EXPECT_EQ(HexText(Bytes(ipv6[0]).subspan(89)), HexText(Bytes(kIpv6Ends.ingress)) + " " +
+                                                       HexText(Bytes(kIpv6Ends.egress)));
+    const std::array<uint8_t, 8> shortAddress{};
+    EXPECT_THAT(ids({{3, be16{4}}, {22, be16{0x200}}, {28, shortAddress}, {29, kIpv6Ends.egress}}), IsEmpty())
+        << "a short address is a failed read: the reading stops, and no tunnel has the key built so far";
+}
+
+TEST_F(TunnelLspDisplay, LoopbackLsrIdsChooseTheBlackBoxCapacity) {
+    constexpr uint32_t kLoopback = 0x7F7F7F7F;
+    EXPECT_THAT(Records(TunnelQuery({{1, be32{kLoopback}}, {2, be32{kLoopback}}, {3, be16{1}}})), IsEmpty());
+    EXPECT_TRUE(ctx.diag.blackBox.RecordMaxCntFlag);
+    EXPECT_EQ(ctx.diag.blackBox.Capacity(), 20000u);
+    Records(TunnelQuery({{1, be32{kLoopback}}, {2, be32{kEgressId}}, {3, be16{2}}}));
+    EXPECT_TRUE(ctx.diag.blackBox.RecordMaxCntFlag) << "both ids must be the loopback";
+    Records(TunnelQuery({{1, be32{kLoopback}}, {2, be32{kLoopback}}, {3, be16{2}}}));
+    EXPECT_FALSE(ctx.diag.blackBox.RecordMaxCntFlag);
+}
+
+TEST_F(TunnelLspDisplay, TunnelPagesRefuseNothingAndShortCursors) {
+    AddTunnel(1);
+    const ConfigAnswer none = AskWith(TunnelQuery({}, 0), {});
+    EXPECT_THAT(none.records, IsEmpty());
+    EXPECT_FALSE(none.more) << "a page of nothing would come back for ever";
+    const ConfigAnswer cut = AskWith(TunnelQuery({}, 5), Payload(20, 0));
+    EXPECT_THAT(cut.records, IsEmpty());
+    EXPECT_FALSE(cut.more);
+}
+
+// ---- LSPs ----
+
+Atom LspQuery(std::vector<sim::Condition> conditions = {}, uint32_t queryNum = 100) {
+    return Atom::Query(CLASSID_DIMDYN_TNQLSPINFO, std::move(conditions), queryNum);
+}
+
+TEST_F(TunnelLspDisplay, LspsPageByPositionAndAFullPageHasMore) {
+    AddLsp(P2pKeyOf(2));
+    AddLsp(P2pKeyOf(1));
+    AddLsp(LspKeyOf(LspKeyType::Ipv6, 3));
+    const std::vector<ConfigAnswer> pages = config.Pages(LspQuery({}, 2));
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].records.size(), 2u);
+    EXPECT_EQ(HexText(pages[0].cursor), HexText("00000002"));
+    EXPECT_THAT(pages[1].records, IsEmpty()) << "the IPv6 tree is not listed";
+    EXPECT_FALSE(pages[1].more);
+    EXPECT_EQ(Paged(LspQuery({}, 1), 8), std::pair(std::vector<size_t>{1, 1, 0}, std::vector<uint16_t>{1, 2}));
+    EXPECT_EQ(Paged(LspQuery({}, 5), 8).first, (std::vector<size_t>{2}));
+}
+
+TEST_F(TunnelLspDisplay, LspRecordShowsSegmentsBypassAndNextHops) {
+    TNQ_LSP_CB_S& lsp = AddLsp(P2pKeyOf(6));
+    lsp.Mtu = 1500;
+    lsp.LspState = TNQ_LSP_UP;
+    lsp.bandwidth.auiBwStart[0] = 0x100;
+    TNQ_IN_SEGMENT_CB_S& inSeg = AddInSeg(lsp, 7, 0x0A000001, 300);
+    AddOutSeg(lsp, 8, 100);
+    TNQ_OUT_SEGMENT_CB_S& later = AddOutSeg(lsp, 8, 200);
+    TNQ_TUNNEL_CB_S& bypass = AddTunnel(9);
+    bypass.FTunnelId = 0x77;
+    bypass.WorkingLspXcIndex = 0x55;
+    ctx.tunnels.byFtId.Insert(bypass);
+    TNQ_FRR_OUT_SEG_S frr{.FRROutSegIndex = 0x32, .MainOutSegIndex = 0x33, .ByPassTnnlFtId = 0x77, .MpLabel = 9};
+    later.frr = &frr;
+
+    const auto records = Records(LspQuery({{43, be32{lsp.LspXcIndex}}}));
+    later.frr = nullptr;
+    ctx.tunnels.byFtId.Erase(bypass);
+    ASSERT_EQ(records.size(), 1u);
+    const Payload& record = records[0];
+    ASSERT_EQ(record.size(), 566u);
+    EXPECT_EQ(HexText(Bytes(record).first(31)),
+              HexText("01010101 09090909 0006 0001 00000000 00000000 000005dc 00000001 00 00 00"));
+    EXPECT_EQ(Word(record, 47), inSeg.InSegIndex);
+    EXPECT_EQ(HexText(Bytes(record).subspan(51, 12)), HexText("0000012c 00000007 0a000001"));
+    EXPECT_EQ(Word(record, 80), later.OutSegIndex) << "the later forward out-segment is shown";
+    EXPECT_EQ(HexText(Bytes(record).subspan(84, 8)), HexText("000000c8 0a000002"));
+    EXPECT_EQ(HexText(Bytes(record).subspan(97, 20)), HexText("00000032 00000033 00000077 00000009 00000000"));
+    EXPECT_EQ(Word(record, 117), 0x100u);
+    EXPECT_EQ(Word(record, 149), lsp.LspXcIndex);
+    EXPECT_EQ(Word(record, 153), 8u);
+    EXPECT_EQ(HexText(Bytes(record).subspan(214, 16)), HexText("01010101 09090909 0009 00000055 0001"));
+    const std::string text(reinterpret_cast<const char*>(record.data() + 266));
+    EXPECT_EQ(text,
+              "    NHop: 0xa000002  Label: 100  IfIndex: 8\r\n"
+              "    NHop: 0xa000002  Label: 200  IfIndex: 8\r\n");
+
+    // Without segments the labels read as none.
+    const auto bare = Records(LspQuery({{43, be32{AddLsp(P2pKeyOf(7)).LspXcIndex}}}));
+    ASSERT_EQ(bare.size(), 1u);
+    EXPECT_EQ(Word(bare[0], 51), 0xFFFFFFFFu);
+    EXPECT_EQ(Word(bare[0], 84), 0xFFFFFFFFu);
+    EXPECT_EQ(Word(bare[0], 97), 0u);
+    EXPECT_EQ(bare[0][266], 0);
+}
+
+TEST_F(TunnelLspDisplay, NextHopTextStopsWhileTheLineCouldNotFit) {
+    TNQ_LSP_CB_S& lsp = AddLsp(P2pKeyOf(6));
+    for (uint32_t label = 1000000; label < 1000010; ++label) AddOutSeg(lsp, 1000000, label);
+    const auto records = Records(LspQuery({{43, be32{lsp.LspXcIndex}}}));
+    ASSERT_EQ(records.size(), 1u);
+    const std::string text(reinterpret_cast<const char*>(records[0].data() + 266));
+    const size_t lines = static_cast<size_t>(std::ranges::count(text, '\n'));
+    EXPECT_EQ(lines, 5u) << text;
+    EXPECT_EQ(records[0].back(), 0);
+}
+
+TEST_F(TunnelLspDisplay, LspFiltersByTypeAddressAndSegments) {
+    TNQ_LSP_CB_S& p2p = AddLsp(P2pKeyOf(1));
+    AddLsp(LspKeyOf(LspKeyType::P2mp, 2));
+    AddLsp(LspKeyOf(LspKeyType::Gmpls, 3));
+    AddLsp(LspKeyOf(LspKeyType::Ipv6, 4));
+    AddLsp(MakeLspKey(LspKeyType::P2p, 5, 1, {0x08080808, kIngressId, kIngressId, 0}));
+    const uint32_t inIndex = AddInSeg(p2p, 7, 0x0A000001, 300).InSegIndex;
+    const uint32_t outIndex = AddOutSeg(p2p, 8).OutSegIndex;
+    const auto ids = [&](std::vector<sim::Condition> conditions) {
+        return Paged(LspQuery(std::move(conditions), 2), 8).second;
+    };
+    const struct {
+        std::vector<sim::Condition> conditions;
+        std::vector<uint16_t> shown;
+    } cases[] = {
+        {{{2, be32{kEgressId}}}, {1, 2}},
+        {{{1, be32{kIngressId}}}, {1, 5}},
+        {{{3, be16{5}}}, {5}},
+        {{{66, be16{8}}}, {3}},
+        {{{16, be32{inIndex}}}, {1}},
+        {{{25, be32{outIndex}}}, {1}},
+        {{{25, be32{0xFFFFFFFF}}}, {5}},
+        {{{66, be16{0x2200}}, {68, kIpv6Ends.ingress}, {69, kIpv6Ends.egress}}, {4}},
+        {{{66, be16{0x2200}}, {1, be32{kIngressId}}}, {}},
+        {{{43, be32{p2p.LspXcIndex}}, {3, be16{5}}}, {}},
+        {{{43, be32{0}}, {3, be16{1}}}, {}},
+        {{{3, be16{1}}, {4, be32{1}}}, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ids(c.conditions), c.shown) << "field " << int{c.conditions[0].fieldId};
+    }
+}
+
+}  // namespace
