@@ -207,9 +207,9 @@ void TNQ_FillOutsegInfo(LspRecord& record, const TNQ_LSP_CB_S& lsp) {
     for (const TNQ_OUT_SEGMENT_CB_S& outSeg : lsp.outSegs) {
         if (outSeg.RvsFlag) continue;
         if (text.size() - used <= kNextHopLineRoom) break;
-        const int written = std::snprintf(text.data() + used, text.size() - used,
-                                          "    NHop: 0x%x  Label: %d  IfIndex: %d\r\n", outSeg.key.NextHopAddr,
-                                          static_cast<int>(outSeg.key.OutLabel), static_cast<int>(outSeg.key.OutIfIndex));
+        const int written = std::snprintf(
+            text.data() + used, text.size() - used, "    NHop: 0x%x  Label: %d  IfIndex: %d\r\n",
+            outSeg.key.NextHopAddr, static_cast<int>(outSeg.key.OutLabel), static_cast<int>(outSeg.key.OutIfIndex));
         if (written < 0 || static_cast<size_t>(written) >= text.size() - used) {
             text[used] = '\0';
             break;
@@ -273,8 +273,9 @@ Result TNQ_CheckLspInfoByParam(const TNQ_LSP_CB_S* lsp, const LspFilter& filter,
                                TNQ_LOCAL_S& ctx) {
     if (!lsp || !TNQ_CheckLspTypeIsMatchQuery(*lsp, filter, ctx)) return TNQ_ERR_FAILED;
     if (lsp->key.type == LspKeyType::P2mp && filter.egress == 0) return TNQ_ERR_FAILED;
-    const bool addressed = (filter.keyType & kIpv6AddressTestBits) == 0 ? TNQ_CheckLspIPV4IsMatchQuery(*lsp, filter, ctx)
-                                                                          : TNQ_CheckLspIPV6IsMatchQuery(*lsp, filter, ctx);
+    const bool addressed = (filter.keyType & kIpv6AddressTestBits) == 0
+                               ? TNQ_CheckLspIPV4IsMatchQuery(*lsp, filter, ctx)
+                               : TNQ_CheckLspIPV6IsMatchQuery(*lsp, filter, ctx);
     if (!addressed) return TNQ_ERR_FAILED;
     if (filter.hasInSeg) {
         const TNQ_IN_SEGMENT_CB_S* inSeg = SegmentOf(lsp->inSegs, false, false);
@@ -336,13 +337,10 @@ Result TNQ_ProcQueryLspInfo(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QO
     be32 cursor{0};
     Result result = TNQ_OK;
     switch (TNQ_ReadDisplayCursor(request, cursor, result, ctx)) {
-        case PageStart::Unreadable:
-            return TNQ_OK;
-        case PageStart::Failed:
-            return result;
+        case PageStart::Unreadable: return TNQ_OK;
+        case PageStart::Failed: return result;
         case PageStart::First:
-        case PageStart::Cursor:
-            break;
+        case PageStart::Cursor: break;
     }
     if (condNum == 0) return TNQ_ProcQueryAllLspInfo(request, response, cursor, queryNum, ctx);
 
@@ -351,12 +349,8 @@ Result TNQ_ProcQueryLspInfo(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QO
     const auto apply = [&](const QOB_FIELD_COND_S& condition) {
         const uint32_t value = condition.Number();
         switch (condition.fieldId) {
-            case kIngress:
-                filter.ingress = value;
-                return TNQ_OK;
-            case kEgress:
-                filter.egress = value;
-                return TNQ_OK;
+            case kIngress: filter.ingress = value; return TNQ_OK;
+            case kEgress: filter.egress = value; return TNQ_OK;
             case kTunnelId:
                 filter.tunnelId = static_cast<uint16_t>(value);
                 filter.hasTunnelId = true;
@@ -373,15 +367,10 @@ Result TNQ_ProcQueryLspInfo(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QO
                 filter.xcIndex = value;
                 nothing = value == 0;
                 return nothing ? TNQ_ERR_FAILED : TNQ_OK;
-            case kKeyType:
-                filter.keyType = static_cast<uint16_t>(value);
-                return TNQ_OK;
-            case kIpv6Ingress:
-                return TNQ_CondIpv6Addr(condition, filter.ipv6Ingress) ? TNQ_OK : TNQ_ERR;
-            case kIpv6Egress:
-                return TNQ_CondIpv6Addr(condition, filter.ipv6Egress) ? TNQ_OK : TNQ_ERR;
-            default:
-                return TNQ_ERR;
+            case kKeyType: filter.keyType = static_cast<uint16_t>(value); return TNQ_OK;
+            case kIpv6Ingress: return TNQ_CondIpv6Addr(condition, filter.ipv6Ingress) ? TNQ_OK : TNQ_ERR;
+            case kIpv6Egress: return TNQ_CondIpv6Addr(condition, filter.ipv6Egress) ? TNQ_OK : TNQ_ERR;
+            default: return TNQ_ERR;
         }
     };
     if (const Result read = TNQ_ReadDisplayConds(atom, condNum, apply, ctx); read != TNQ_OK) {

@@ -106,12 +106,8 @@ Result TNQ_FillTunnelKeyCondFieldID(const QOB_FIELD_COND_S& condition, TunnelDis
                                     TNQ_LOCAL_S& ctx) {
     const uint32_t value = condition.Number();
     switch (condition.fieldId) {
-        case kIngress:
-            key.ingress = value;
-            break;
-        case kEgress:
-            key.egress = value;
-            break;
+        case kIngress: key.ingress = value; break;
+        case kEgress: key.egress = value; break;
         case kTunnelId:
             key.tunnelId = key.ipv6TunnelId = static_cast<uint16_t>(value);
             marks.tunnelId = true;
@@ -139,8 +135,7 @@ Result TNQ_FillTunnelKeyCondFieldID(const QOB_FIELD_COND_S& condition, TunnelDis
 }
 
 // A short address stops the reading as a failed read does; the marks stand as they were.
-Result TNQ_GetTunnelKeyByQueryCondition(const QOB_ATOM_S& atom, Marks& marks, TunnelDisplayKey& key,
-                                        TNQ_LOCAL_S& ctx) {
+Result TNQ_GetTunnelKeyByQueryCondition(const QOB_ATOM_S& atom, Marks& marks, TunnelDisplayKey& key, TNQ_LOCAL_S& ctx) {
     uint8_t count = 0;
     if (const ZOK_RESULT result = QOB_GetCondNum(atom, count); result != ZOK_OK) {
         TNQ_QOB_ERROR(ctx, "QOB_GetCondNum return %d", result);
@@ -203,13 +198,9 @@ Result ListTunnels(const YAX_MSG_S& request, QOB_RESPONSE_S& response, uint32_t 
     Result result = TNQ_OK;
     const TNQ_TUNNEL_CB_S* tunnel = nullptr;
     switch (TNQ_ReadDisplayCursor(request, cursor, result, ctx)) {
-        case PageStart::Unreadable:
-            return TNQ_OK;
-        case PageStart::Failed:
-            return result;
-        case PageStart::First:
-            tunnel = ctx.tunnels.byKey.First();
-            break;
+        case PageStart::Unreadable: return TNQ_OK;
+        case PageStart::Failed: return result;
+        case PageStart::First: tunnel = ctx.tunnels.byKey.First(); break;
         case PageStart::Cursor: {
             const TNQ_TUNNEL_KEY_S key = cursor.Key();
             tunnel = ctx.tunnels.TreeOf(key).FindOrNext(key);

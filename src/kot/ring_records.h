@@ -23,5 +23,4 @@ void TNQ_COR_KOT_EncodeRingProtectionInfo(const TNQ_LSP_RING_INFO_S& ringInfo, T
 // A short value reads as zero-padded.
 Result TNQ_COR_KOT_DecodeRingProtectionInfo(const Tlv& tlv, uint8_t& bkpLabelState, TNQ_LOCAL_S& ctx);
 // TNQ_OK when the node's ring and extended fields are the LSP's, else TNQ_ERR_FAILED.
-Result TNQ_COR_KotSmoothRingAndExtendInfo(const TNQ_KOT_LSPXC_NODE_S& node, const TNQ_LSP_CB_S& lsp,
-                                          TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KotSmoothRingAndExtendInfo(const TNQ_KOT_LSPXC_NODE_S& node, const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);

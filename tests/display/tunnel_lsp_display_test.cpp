@@ -96,13 +96,13 @@ TEST_F(TunnelLspDisplay, TunnelNamedByItsConditions) {
     EXPECT_THAT(ids({{1, be32{kIngressId}}, {2, be32{kEgressId}}, {3, be32{6}}}), ElementsAre(6));
     EXPECT_THAT(ids({{3, be16{6}}, {9, be32{1}}}), ElementsAre(6)) << "an unknown last field lists them all";
 
-    const auto ipv6 = Records(TunnelQuery({{3, be16{4}}, {22, be16{0x200}}, {28, kIpv6Ends.ingress},
-                                           {29, kIpv6Ends.egress}}));
+    const auto ipv6 =
+        Records(TunnelQuery({{3, be16{4}}, {22, be16{0x200}}, {28, kIpv6Ends.ingress}, {29, kIpv6Ends.egress}}));
     ASSERT_EQ(ipv6.size(), 1u);
     EXPECT_EQ(Half(ipv6[0], 8), 4);
     EXPECT_EQ(Half(ipv6[0], 73), 0x200);
-    EXPECT_EQ(HexText(Bytes(ipv6[0]).subspan(89)), HexText(Bytes(kIpv6Ends.ingress)) + " " +
-                                                       HexText(Bytes(kIpv6Ends.egress)));
+    EXPECT_EQ(HexText(Bytes(ipv6[0]).subspan(89)),
+              HexText(Bytes(kIpv6Ends.ingress)) + " " + HexText(Bytes(kIpv6Ends.egress)));
     const std::array<uint8_t, 8> shortAddress{};
     EXPECT_THAT(ids({{3, be16{4}}, {22, be16{0x200}}, {28, shortAddress}, {29, kIpv6Ends.egress}}), IsEmpty())
         << "a short address is a failed read: the reading stops, and no tunnel has the key built so far";
