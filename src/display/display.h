@@ -89,5 +89,9 @@ DisplayHandler TNQ_GetNextOutSegmentTbl;
 DisplayHandler TNQ_GetNextXcTbl;
 void TNQ_GetSpecifyFtnTable(const QOB_ATOM_S& atom, QOB_RESPONSE_S& response, QOB_OP_E opCode, TNQ_LOCAL_S& ctx);
 
+// The LSR type that the P2MP displays show: 1 ingress, 2 transit, 3 egress, 5 bud. Another role is
+// reported as a fault and leaves the type as it was.
+void TNQ_SmpAdpP2mpLsrType(NodeRole role, uint32_t& lsrType, TNQ_LOCAL_S& ctx);
+
 // The first LSP at or after the key that belongs to the key's tunnel.
 TNQ_LSP_CB_S* TNQ_FindEgressLspCBbyTunnelKey(const TNQ_LSP_KEY_S& key, const TNQ_LOCAL_S& ctx);

@@ -7,6 +7,7 @@ namespace {
 using sim::Atom;
 using sim::ConfigAnswer;
 using sim::Payload;
+using sim::PayloadOf;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
@@ -240,3 +241,117 @@ TEST_F(TunnelLspDisplay, LspFiltersByTypeAddressAndSegments) {
 }
 
 }  // namespace
+
+// ---- Cross-connects ----
+
+class XcDisplay : public TunnelLspDisplay {
+protected:
+    // A P2MP LSP named by the test's ingress and P2MP id.
+    TNQ_LSP_CB_S& P2mpLsp(uint16_t tunnelId, uint16_t lspId = 1) {
+        TNQ_LSP_CB_S& lsp = AddLsp(LspKeyOf(LspKeyType::P2mp, tunnelId, lspId));
+        lsp.LsrRole = NodeRole::Bud;
+        return lsp;
+    }
+
+    // The naming conditions of the in-segment, out-segment and leaf classes.
+    static std::vector<sim::Condition> Naming(uint16_t tunnelId, uint16_t lspId = 1) {
+        return {{1, be16{tunnelId}}, {2, be32{kIngressId}}, {3, be16{lspId}}, {4, be32{kEgressId}}};
+    }
+};
+
+TEST_F(XcDisplay, XcBaseListsOnlyP2mpLspsAndMarksAFullPage) {
+    AddLsp(P2pKeyOf(1));
+    for (uint16_t id : {7, 5, 6}) P2mpLsp(id);
+    AddLsp(LspKeyOf(LspKeyType::Gmpls, 1));
+    const auto listed = [&](std::vector<sim::Condition> conditions, uint32_t queryNum) {
+        return Paged(Atom::Query(CLASSID_DIMDYN_TNQXCBASEINFO, std::move(conditions), queryNum), 0);
+    };
+    EXPECT_EQ(listed({}, 2), std::pair(std::vector<size_t>{2, 1}, std::vector<uint16_t>{5, 6, 7}));
+    EXPECT_EQ(listed({}, 3).first, (std::vector<size_t>{3, 0})) << "an LSP follows the full page";
+    EXPECT_EQ(listed({}, 4).first, (std::vector<size_t>{3}));
+
+    const std::vector<ConfigAnswer> pages = config.Pages(Atom::Query(CLASSID_DIMDYN_TNQXCBASEINFO, {}, 1));
+    ASSERT_EQ(pages.size(), 4u);
+    EXPECT_THAT(pages[3].records, IsEmpty());
+    EXPECT_EQ(HexText(pages[0].cursor), HexText("0004 0006 0001 0000 09090909 01010101 01010101 00000000"));
+}
+
+TEST_F(XcDisplay, XcBaseFiltersByInterfaceAndNamesOneLspByFourConditions) {
+    TNQ_LSP_CB_S& five = P2mpLsp(5);
+    AddInSeg(five, 31, 0x0A000001, 500);
+    AddOutSeg(five, 41);
+    TNQ_LSP_CB_S& six = P2mpLsp(6);
+    AddOutSeg(six, 31);
+    six.bandwidth.auiBwStart[7] = 0x700;
+    six.P2mpOutSegCbCount = 1;
+    const auto listed = [&](std::vector<sim::Condition> conditions, uint32_t queryNum = 100) {
+        return Paged(Atom::Query(CLASSID_DIMDYN_TNQXCBASEINFO, std::move(conditions), queryNum), 0).second;
+    };
+    EXPECT_THAT(listed({{14, be32{31}}}), ElementsAre(5));
+    EXPECT_THAT(listed({{15, be32{31}}}), ElementsAre(6));
+    EXPECT_THAT(listed({{15, be32{31}}, {14, be32{31}}}), ElementsAre(5)) << "only the in-interface is tested";
+    EXPECT_THAT(listed({{15, be16{31}}}), ElementsAre(5, 6)) << "only 4-byte values are filters";
+
+    const std::vector<sim::Condition> naming{{1, be16{6}}, {2, be32{kIngressId}}, {3, be16{1}}, {5, be32{kEgressId}}};
+    const std::vector<ConfigAnswer> pages = config.Pages(Atom::Query(CLASSID_DIMDYN_TNQXCBASEINFO, naming, 1));
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_EQ(pages[0].records.size(), 1u);
+    const Payload& record = pages[0].records[0];
+    ASSERT_EQ(record.size(), 350u);
+    EXPECT_EQ(HexText(Bytes(record).first(8)), HexText("0006 01010101 0001"));
+    EXPECT_EQ(Word(record, 264), kEgressId);
+    EXPECT_EQ(Word(record, 268), six.LspXcIndex);
+    EXPECT_EQ(HexText(Bytes(record).subspan(288, 20)), HexText("00000000 00000000 00000005 00000000 00000001"));
+    EXPECT_EQ(Word(record, 346), 0x700u);
+    EXPECT_THAT(listed({{1, be16{6}}, {2, be32{kIngressId}}, {3, be16{1}}, {4, be32{kEgressId}}}), IsEmpty())
+        << "field 4 names no part of this class's key";
+}
+
+TEST_F(XcDisplay, SegmentsOfOneLspComeInOneAnswer) {
+    TNQ_LSP_CB_S& lsp = P2mpLsp(6);
+    TNQ_IN_SEGMENT_CB_S& inSeg = AddInSeg(lsp, 7, 0x0A000001, 300);
+    for (uint32_t label : {200, 100}) AddOutSeg(lsp, 8, label);
+    const auto records = [&](uint32_t classId, std::vector<sim::Condition> conditions) {
+        return Records(Atom::Query(classId, std::move(conditions), 1));
+    };
+    const auto in = records(CLASSID_DIMDYN_TNQINSEGMENT, Naming(6));
+    ASSERT_EQ(in.size(), 1u);
+    EXPECT_EQ(HexText(in[0]), HexText("0006 01010101 0001 09090909 00000007 0000012c 00000001 " +
+                                      HexText(Bytes(PayloadOf(be32{inSeg.InSegIndex}))) + " 0a000001 00000000"));
+    const auto out = records(CLASSID_DIMDYN_TNQOUTSEGMENT, Naming(6));
+    ASSERT_EQ(out.size(), 2u) << "all of them, whatever the query number";
+    EXPECT_EQ(Word(out[0], 16), 100u);
+    EXPECT_EQ(HexText(Bytes(out[1]).subspan(12)),
+              HexText("00000008 000000c8 0a000002 " + HexText(Bytes(PayloadOf(be32{lsp.outSegs.Last()->OutSegIndex}))) +
+                      " 000005dc"));
+
+    std::vector<sim::Condition> three = Naming(6);
+    three.pop_back();
+    EXPECT_THAT(records(CLASSID_DIMDYN_TNQINSEGMENT, three), IsEmpty());
+    std::vector<sim::Condition> five = Naming(6);
+    five.push_back({5, be32{0}});
+    EXPECT_THAT(records(CLASSID_DIMDYN_TNQOUTSEGMENT, five), IsEmpty());
+    EXPECT_THAT(records(CLASSID_DIMDYN_TNQINSEGMENT, Naming(7)), IsEmpty());
+}
+
+TEST_F(XcDisplay, LeavesShowTheirAge) {
+    TNQ_LSP_CB_S& lsp = P2mpLsp(6);
+    const auto now = static_cast<uint32_t>(ZOK_SystimeMs() / 1000);
+    AddLeaf(lsp, NodeRole::Egress, 0x0B000001).LeafUpTime = now - 90061;
+    AddLeaf(lsp, NodeRole::Egress, 0x0B000002).LeafUpTime = now;
+    const auto leaves = [&](std::vector<sim::Condition> conditions) {
+        return Records(Atom::Query(CLASSID_DIMDYN_TNQXCLEAF, std::move(conditions)));
+    };
+    const auto all = leaves(Naming(6));
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(HexText(Bytes(all[0]).first(16)), HexText("0006 01010101 0001 09090909 0b000001"));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(all[0].data() + 16)), "0001d01h01m01s");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(all[1].data() + 16)), "0000d00h00m00s");
+
+    std::vector<sim::Condition> one = Naming(6);
+    one.push_back({5, be32{0x0B000002}});
+    ASSERT_EQ(leaves(one).size(), 1u);
+    EXPECT_EQ(Word(leaves(one)[0], 12), 0x0B000002u);
+    one.back() = {5, be32{0}};
+    EXPECT_EQ(leaves(one).size(), 2u) << "a leaf address of 0 is all of them";
+}
