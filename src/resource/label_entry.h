@@ -66,7 +66,9 @@ ZobaniEntry* TNQ_CreateZobaniSmoothUserData(LabelPool pool, TNQ_LOCAL_S& ctx);
 
 // `oper` is zobani::kOperBegin or zobani::kOperEnd.
 Result TNQ_SendZobaniSmoothMsg(LabelPool pool, uint32_t oper, TNQ_LOCAL_S& ctx);
-Result TNQ_VerifyZobaniSmoothMsg(LabelPool pool, uint32_t oper, TNQ_LOCAL_S& ctx);
+// The answer must carry the transaction number of the begin or end in flight: an answer to one that a new
+// request of the agent cancelled would otherwise start the pass, numbered from a begin the agent never saw.
+Result TNQ_VerifyZobaniSmoothMsg(LabelPool pool, uint32_t oper, uint32_t transNum, TNQ_LOCAL_S& ctx);
 
 Result TNQ_SendWithdrawRspMsg(uint32_t transNum, LabelPool pool, TNQ_LOCAL_S& ctx);
 // Echoes the notification, as an answer.

@@ -107,12 +107,14 @@ Result TNQ_RecvZobanSmoothReq(const ZobaniControl& request, TNQ_LOCAL_S& ctx) {
 }
 
 Result TNQ_RecvZobanBatchUpdBeginAck(const ZobaniControl& answer, TNQ_LOCAL_S& ctx) {
-    if (Result result = TNQ_VerifyZobaniSmoothMsg(answer.ResPooID, kOperBegin, ctx); result != TNQ_OK) return result;
+    if (Result result = TNQ_VerifyZobaniSmoothMsg(answer.ResPooID, kOperBegin, answer.TransNum, ctx); result != TNQ_OK)
+        return result;
     return TNQ_ProcZobanBatchUpdBeginAck(answer.ResPooID, answer.result, ctx);
 }
 
 Result TNQ_RecvZobanBatchUpdEndAck(const ZobaniControl& answer, TNQ_LOCAL_S& ctx) {
-    if (Result result = TNQ_VerifyZobaniSmoothMsg(answer.ResPooID, kOperEnd, ctx); result != TNQ_OK) return result;
+    if (Result result = TNQ_VerifyZobaniSmoothMsg(answer.ResPooID, kOperEnd, answer.TransNum, ctx); result != TNQ_OK)
+        return result;
     return TNQ_ProcZobanBatchUpdEndAck(answer.ResPooID, ctx);
 }
 

@@ -118,10 +118,10 @@ Result TNQ_SendZobaniSmoothMsg(LabelPool pool, uint32_t oper, TNQ_LOCAL_S& ctx) 
     return entry ? Queue(oper, *entry, QWIXT_URGENT, ctx) : TNQ_ERR;
 }
 
-Result TNQ_VerifyZobaniSmoothMsg(LabelPool pool, uint32_t oper, TNQ_LOCAL_S& ctx) {
+Result TNQ_VerifyZobaniSmoothMsg(LabelPool pool, uint32_t oper, uint32_t transNum, TNQ_LOCAL_S& ctx) {
     ZobaniEntry* probe = TNQ_CreateZobaniSmoothUserData(pool, ctx);
     if (!probe) return TNQ_ERR;
-    if (QWIXT_VerifyMsg(ctx.peers.zoban.channel, oper, probe) != QWIXT_OK) {
+    if (QWIXT_VerifyTransMsg(ctx.peers.zoban.channel, oper, transNum, probe) != QWIXT_OK) {
         TNQ_PEER_ERROR(ctx, ErrorType::Verify, Interface::Zobani, OperMsgType(oper),
                        "This zobani ack msg check is %s,[uiRet = %d], [uiOper = 0x%x]", "error", TNQ_ERR, oper);
         return TNQ_ERR;

@@ -321,7 +321,7 @@ TEST_F(LabelChannel, ANewRequestCancelsOnlyItsOwnPoolsPass) {
     Reply(kSmoothRequest);
     Reply(kStaticSmoothRequest);
     Deliver(kBeginAnswer);
-    Deliver(kStaticBeginAnswer);
+    Deliver("0014 80 04 00000002 0004 0000  000f 0004 00000000");
     EXPECT_EQ(Reply(kSmoothRequest), Messages({
                                          "001c 00 04 00000003 0000 0002  0000 0004 00000000  0009 0004 00000001",
                                          "001c 00 05 0000000a 0004 0002  0000 0004 00000001  0009 0004 00000001",
@@ -371,10 +371,11 @@ TEST_F(LabelChannel, ACutMessageChangesNothing) {
     TNQ_SendZobaniAllocLabelMsg(7, LabelUse::InSegment, ctx);
     Sent();
     const auto state = [&] { return std::tuple(zoban.ucSmoothState, zoban.ucProcState, Awaited()); };
-    for (const char* hex : {kGrant, kNotification,
-                            "0024 00 07 00000052 0000 0001  0001 000c 00000008 00000000 13000000  0011 0004 00000001",
-                            "0014 00 03 00000021 0000 0001  0009 0004 00000001", kBeginAnswer,
-                            "0014 80 06 00000002 0000 0000  000f 0004 00000000"}) {
+    for (const char* hex :
+         {kGrant, kNotification,
+          "0024 00 07 00000052 0000 0001  0001 000c 00000008 00000000 13000000  0011 0004 00000001",
+          "0014 00 03 00000021 0000 0001  0009 0004 00000001", "0014 80 04 00000002 0000 0000  000f 0004 00000000",
+          "0014 80 06 00000003 0000 0000  000f 0004 00000000"}) {
         const auto before = state();
         for (const auto& cut : Truncations(Hex(hex))) {
             EXPECT_NE(Deliver(cut), TNQ_OK) << HexText(cut);

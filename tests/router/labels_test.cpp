@@ -295,6 +295,35 @@ TEST_F(Labels, ASmoothingSurvivesTheLossOfEachKindOfMessage) {
     ExpectInStep(1200);
 }
 
+// A begin that waits for its answer is sent again with the pass's next number. When the agent asks anew, that
+// begin is cancelled, and the new one is lost: the agent's answers to the old begin and its copy must not start
+// the pass, or its data would be numbered from a begin that the agent never saw, and the agent, counting from
+// the copy's number, would pass over the first message and age its labels.
+TEST_F(Labels, AnAnswerToABeginThatANewRequestCancelledStartsNoPass) {
+    Connect(1200);
+    const Link begins{.to = labelAgent.id, .type = ENUM_MSG_ZOBANI_BATCH_UPDATE_BEGIN};
+    const Link beginAnswers{.from = labelAgent.id, .type = ENUM_MSG_ZOBANI_BATCH_UPDATE_BEGIN};
+    const Link requests{.from = labelAgent.id, .type = ENUM_MSG_ZOBANI_SMOOTH_REQUEST};
+    size_t beginsSeen = 0;
+    bus.observers.push_back([&](const Envelope& message) { beginsSeen += begins.Carries(message); });
+    bus.Hold(begins);
+    bus.Hold(beginAnswers);
+    labelAgent.RequestSmoothing(LabelPool::Dynamic);
+    Settle();
+    bus.Hold(requests);
+    Advance(6s);
+    bus.Resume(begins);
+    Settle();
+    ASSERT_EQ(beginsSeen, 2U) << "the begin and its copy sent again";
+
+    bus.Drop(begins);
+    bus.Resume(requests);
+    Settle();
+    bus.Resume(beginAnswers);
+    Advance(60s);
+    EXPECT_EQ(labelAgent.aged, 0U);
+    ExpectInStep(1200);
+}
 TEST_F(Labels, APassThatTheAgentTurnsDownListsNothingUntilItAsksAgain) {
     Connect(3);
     labelAgent.beginResult = ZOBAN_BEGIN_BUSY;
