@@ -86,9 +86,7 @@ struct InterfaceFilter {
     uint32_t outIfIndex;
 };
 
-XcPartHead HeadOf(const TNQ_LSP_KEY_S& key) {
-    return {key.tunnelId, key.ipv4.sender, key.lspId, key.ipv4.egress};
-}
+XcPartHead HeadOf(const TNQ_LSP_KEY_S& key) { return {key.tunnelId, key.ipv4.sender, key.lspId, key.ipv4.egress}; }
 
 // The first key of the P2MP LSPs.
 TNQ_LSP_KEY_S FirstP2mpKey() { return MakeLspKey(LspKeyType::P2mp, 0, 0, {}); }
@@ -228,14 +226,9 @@ Result TNQ_ProcQueryGetNextLspCb(const YAX_MSG_S& request, const TNQ_LSP_CB_S*& 
     Result result = TNQ_OK;
     switch (TNQ_ReadDisplayCursor(request, cursor, result, ctx)) {
         case PageStart::Unreadable:
-        case PageStart::Failed:
-            return TNQ_ERR;
-        case PageStart::First:
-            lsp = ctx.lsps.byKey.First();
-            return TNQ_OK;
-        case PageStart::Cursor:
-            lsp = ctx.lsps.byKey.FindOrNext(TNQ_LspKeyOfCursor(cursor));
-            return TNQ_OK;
+        case PageStart::Failed: return TNQ_ERR;
+        case PageStart::First: lsp = ctx.lsps.byKey.First(); return TNQ_OK;
+        case PageStart::Cursor: lsp = ctx.lsps.byKey.FindOrNext(TNQ_LspKeyOfCursor(cursor)); return TNQ_OK;
     }
     return TNQ_ERR;
 }
@@ -365,8 +358,8 @@ Result NamedLsp(const QOB_ATOM_S& atom, FieldMap map, uint8_t most, const TNQ_LS
 }
 
 template <class Respond>
-Result AnswerForNamedLsp(const QOB_ATOM_S& atom, QOB_RESPONSE_S& response, FieldMap map, uint8_t most,
-                         Respond respond, TNQ_LOCAL_S& ctx) {
+Result AnswerForNamedLsp(const QOB_ATOM_S& atom, QOB_RESPONSE_S& response, FieldMap map, uint8_t most, Respond respond,
+                         TNQ_LOCAL_S& ctx) {
     if (TNQ_OpenDisplayRecords(response, ctx) != TNQ_OK) return TNQ_ERR;
     const TNQ_LSP_CB_S* lsp = nullptr;
     Ipv4Addr leaf = 0;

@@ -1,5 +1,7 @@
 // The tunnel and LSP displays, as the operator pages through them, over blocks in the store.
+#include "store/interface.h"
 #include "tests/store/lsp_store_test.h"
+#include "tnq/gmpls.h"
 #include "tnq/wire/display_classes.h"
 
 namespace {
@@ -354,4 +356,121 @@ TEST_F(XcDisplay, LeavesShowTheirAge) {
     EXPECT_EQ(Word(leaves(one)[0], 12), 0x0B000002u);
     one.back() = {5, be32{0}};
     EXPECT_EQ(leaves(one).size(), 2u) << "a leaf address of 0 is all of them";
+}
+
+// ---- Basic LSP, interfaces and bound tunnels ----
+
+TEST_F(TunnelLspDisplay, BasicLspShowsItsInLabelAndItsTunnelsReverseBindingSid) {
+    TNQ_LSP_CB_S& lsp = AddLsp(MakeLspKey(LspKeyType::P2p, 6, 2, {kEgressId, kIngressId, kIngressId, 0}));
+    AddInSeg(lsp, 7, 0x0A000001, 300);
+    AddTunnel(6).ReverseBindingSid = 0x4321;
+    const auto basic = [&](std::vector<sim::Condition> conditions) {
+        return Records(Atom::Query(CLASSID_DIMDYN_TNQBASICLSPINFO, std::move(conditions)));
+    };
+    const std::vector<sim::Condition> naming{
+        {1, be32{kIngressId}}, {2, be32{kEgressId}}, {3, be16{6}}, {4, be16{2}}, {9, be32{1}}};
+    const auto records = basic(naming);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(HexText(records[0]), HexText("00*48 0000012c 00000007 00*8 00004321 00000000"));
+
+    EXPECT_THAT(basic({{1, be32{kIngressId}}, {2, be32{kEgressId}}, {3, be16{6}}, {4, be16{3}}}), IsEmpty());
+    EXPECT_THAT(basic({{1, be16{1}}, {2, be32{kEgressId}}, {3, be16{6}}, {4, be16{2}}}), IsEmpty())
+        << "an address shorter than one is not read";
+    EXPECT_THAT(basic({{1, be32{kIngressId}}, {2, be32{kEgressId}}, {3, be16{7}}, {4, be16{1}}}), IsEmpty());
+    TNQ_LSP_CB_S& bare = AddLsp(MakeLspKey(LspKeyType::P2p, 8, 1, {kEgressId, kIngressId, kIngressId, 0}));
+    (void)bare;
+    EXPECT_THAT(basic({{1, be32{kIngressId}}, {2, be32{kEgressId}}, {3, be16{8}}, {4, be16{1}}}), IsEmpty())
+        << "an LSP without in-segment";
+}
+
+TEST_F(TunnelLspDisplay, BasicSrTpLspShowsTheRemoteLabel) {
+    TNQ_SRTP_REMOTE_LABEL_CB_S ipv6Label{};
+    ipv6Label.RemoteLabel = 0x7001;
+    ipv6Label.remote.isIpv6 = true;
+    ipv6Label.remote.ipv6Ingress = kIpv6Ends.ingress;
+    ipv6Label.remote.tunnelId = 0x10006;
+    ipv6Label.remote.tunnelType = 1;
+    TNQ_SRTP_REMOTE_LABEL_CB_S zeroIngress{};
+    zeroIngress.RemoteLabel = 0x7002;
+    zeroIngress.remote.tunnelId = 6;
+    ctx.lsps.remoteLabelsByTunnel.Insert(ipv6Label);
+    ctx.lsps.remoteLabelsByTunnel.Insert(zeroIngress);
+    AddTunnel(9).ReverseBindingSid = 0x99;
+
+    struct {
+        be32 ipv4;
+        Ipv6Addr ipv6;
+        uint8_t isIpv6;
+    } ingress{kIngressId, kIpv6Ends.ingress, 1};
+    const auto basic = [&](std::vector<sim::Condition> conditions) {
+        return Records(Atom::Query(CLASSID_DIMDYN_TNQBASICLSPINFO, std::move(conditions)));
+    };
+    auto records = basic({{1, ingress}, {3, be32{0x10006}}, {8, be32{6}}});
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(HexText(records[0]), HexText("00*48 00007001 00*20")) << "no tunnel of that name index";
+    records = basic({{1, be32{kIngressId}}, {3, be32{6}}, {8, be32{6}}, {10, be32{9}}});
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(HexText(records[0]), HexText("00*48 00007002 00*12 00000099 00000000"))
+        << "a 4-byte ingress leaves the remote ingress zero";
+    EXPECT_THAT(basic({{1, ingress}, {3, be32{7}}, {8, be32{6}}}), IsEmpty());
+    ctx.lsps.remoteLabelsByTunnel.Erase(ipv6Label);
+    ctx.lsps.remoteLabelsByTunnel.Erase(zeroIngress);
+}
+
+TEST_F(TunnelLspDisplay, InterfacesPageByIndexOrShowTheOneNamed) {
+    for (uint32_t ifIndex : {30, 10, 20}) {
+        TNQ_IF_CB_S& interface = Made(TNQ_CreateIfCb(ifIndex, ctx));
+        interface.IP4Addr = 0x0A000000 + ifIndex;
+        interface.IfState = 1;
+        interface.CrcCfgFlag = 1;
+        interface.Power = 5;
+        interface.Coefficient = 2;
+    }
+    const auto query = [](std::vector<sim::Condition> conditions, uint32_t queryNum) {
+        return Atom::Query(CLASSID_DIMDYN_TETNQINTERFACE, std::move(conditions), queryNum);
+    };
+    const std::vector<ConfigAnswer> pages = config.Pages(query({}, 2));
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(HexText(pages[0].cursor), HexText("0000001e"));
+    ASSERT_EQ(pages[1].records.size(), 1u);
+    EXPECT_EQ(HexText(pages[1].records[0]), HexText("00*64 0000001e 01 05 02 00 00000000 00000001 0a00001e"));
+    EXPECT_EQ(config.Pages(query({}, 3)).size(), 1u);
+
+    EXPECT_EQ(Records(query({{7, be32{20}}}, 1)).size(), 1u) << "one condition is the index, whatever its field";
+    EXPECT_THAT(Records(query({{7, be32{21}}}, 1)), IsEmpty());
+    EXPECT_THAT(Records(query({{1, be32{20}}, {1, be32{10}}}, 1)), IsEmpty());
+}
+
+TEST_F(TunnelLspDisplay, BoundInterfaceShowsItsWorkingLsp) {
+    TNQ_TUNNEL_CB_S& tunnel = AddTunnel(6);
+    TNQ_LSP_CB_S& lsp = AddLsp(LspKeyOf(LspKeyType::Gmpls, 6));
+    tunnel.WorkingLspXcIndex = lsp.LspXcIndex;
+    tunnel.GmplsBindIfIndex = 0x60;
+    ctx.tunnels.byBindIf.Insert(tunnel);
+    const auto query = [](uint32_t classId, std::vector<sim::Condition> conditions) {
+        return Atom::Query(classId, std::move(conditions));
+    };
+
+    TNQ_GMPLS_LSP_INFO_S& gmpls = Made(lsp.GmplsLspInfo);
+    gmpls.DataLinkOutIfIndex = 0x61;
+    std::array<uint32_t, 2> srlgs{0x501, 0x502};
+    gmpls.LspSrlgID = srlgs;
+    AddOutSeg(lsp, 8, 300);
+    auto records = Records(query(CLASSID_DIMDYN_TETNQOUTIFINFO, {{1, be32{0x60}}}));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(HexText(Bytes(records[0]).first(12)), HexText("00000060 00000061 0000012c"));
+    records = Records(query(CLASSID_DIMDYN_TELINKSRLGDYN, {{1, be32{0x60}}}));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(HexText(records[1]), HexText("00000060 00000502"));
+    EXPECT_THAT(Records(query(CLASSID_DIMDYN_TELINKSRLGDYN, {{2, be32{0x60}}})), IsEmpty());
+    gmpls.LspSrlgID = {};
+
+    TNQ_LSP_CB_S& plain = AddLsp(P2pKeyOf(6));
+    tunnel.WorkingLspXcIndex = plain.LspXcIndex;
+    records = Records(query(CLASSID_DIMDYN_TETNQOUTIFINFO, {{1, be32{0x60}}}));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(HexText(records[0]), HexText("00000060 ffffffff ffffffff 00"));
+    EXPECT_THAT(Records(query(CLASSID_DIMDYN_TELINKSRLGDYN, {{1, be32{0x60}}})), IsEmpty());
+    EXPECT_THAT(Records(query(CLASSID_DIMDYN_TETNQOUTIFINFO, {{1, be32{0x61}}})), IsEmpty());
+    ctx.tunnels.byBindIf.Erase(tunnel);
 }
