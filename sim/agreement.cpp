@@ -11,6 +11,8 @@ namespace {
 
 // Sink nodes above it are virtual nodes, joining another ring.
 constexpr uint8_t kLastRealRingNode = 127;
+// A ring's span without its out-interface.
+constexpr uint32_t kUnsetIfIndex = 0xFFFFFFFF;
 
 // Of one kind in one peer; a broken run can have as many as it has LSPs.
 constexpr size_t kMostListed = 5;
@@ -740,7 +742,8 @@ public:
     }
 
 private:
-    // The rings in service take the in-labels of their ready sink nodes' ring LSPs, and reserve both spans.
+    // The rings in service take the in-labels of their ready sink nodes' ring LSPs, and reserve each span that
+    // has its out-interface: one that has lost it has given its bandwidth back.
     void WantRings(Router& router) {
         wanted_.rings = RingsOf(router.config);
         wanted_.ringsInService = RingsInService(router);
@@ -750,9 +753,13 @@ private:
             for (const auto& [sinkId, sink] : ring->second.readySinks) {
                 for (uint32_t type = 0; type < 4; ++type) wanted_.labels.push_back(sink.labels[2 * type]);
             }
-            if (const uint32_t bandwidth = ring->second.basic.ringBandwidth; bandwidth != 0) {
-                wanted_.ringSpans.push_back({ringId, TNQ_RING_DIRECTION_EAST, bandwidth});
-                wanted_.ringSpans.push_back({ringId, TNQ_RING_DIRECTION_WEST, bandwidth});
+            const cfgi::RingBasicRecord& basic = ring->second.basic;
+            if (basic.ringBandwidth == 0) continue;
+            if (basic.eastOutIfIndex != kUnsetIfIndex) {
+                wanted_.ringSpans.push_back({ringId, TNQ_RING_DIRECTION_EAST, basic.ringBandwidth});
+            }
+            if (basic.westOutIfIndex != kUnsetIfIndex) {
+                wanted_.ringSpans.push_back({ringId, TNQ_RING_DIRECTION_WEST, basic.ringBandwidth});
             }
         }
         std::ranges::sort(wanted_.ringSpans);

@@ -25,21 +25,25 @@ bool AddOutSegment(const TNQ_OUT_SEGMENT_CB_S& outSeg, TlvWriter& out, TNQ_LOCAL
     return true;
 }
 
-// The same for a ring, whose two directions stay together.
+// The same for a ring, whose two directions stay together. A span that has lost its out-interface has given
+// its bandwidth back, and holds none.
 bool AddRing(const RingBandwidthInfo& ring, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     const RingEntry directions[] = {
         {{Kind::Ring}, {ring.RingId, TNQ_RING_DIRECTION_EAST}, ring.eastIfIndex, ring.RingBandwidth},
         {{Kind::Ring}, {ring.RingId, TNQ_RING_DIRECTION_WEST}, ring.westIfIndex, ring.RingBandwidth},
     };
+    const auto holds = [](const RingEntry& side) { return side.outIfIndex != TNQ_RING_UNSET; };
     if (ring.state == TNQ_RING_BW_STATUS_RESERVING || ring.state == TNQ_RING_BW_STATUS_UPDATING) {
         for (const RingEntry& side : directions) {
-            TNQ_ReliableSendRingBwMsg(side.key, side.outIfIndex, side.bandwidth, kOperReserve, ctx);
+            if (holds(side)) TNQ_ReliableSendRingBwMsg(side.key, side.outIfIndex, side.bandwidth, kOperReserve, ctx);
         }
     }
     if (ring.state != TNQ_RING_BW_STATUS_RESERVED || ring.RingBandwidth == 0) return true;
 
     const size_t before = out.Length();
-    for (const RingEntry& side : directions) TNQ_EncodeSmoothRingBwTlv(out, side, ctx);
+    for (const RingEntry& side : directions) {
+        if (holds(side)) TNQ_EncodeSmoothRingBwTlv(out, side, ctx);
+    }
     if (!out.Overflowed()) return true;
     out.Rewind(before);
     ++ctx.bandwidth.fullSmoothMessages;

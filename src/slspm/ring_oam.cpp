@@ -262,6 +262,20 @@ Result TNQ_SlaveProcRingOAMInfo(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     return TNQ_OK;
 }
 
+// The master's machine runs only while the ring is ready, and leaves it idle once it is not: so a ring that has
+// come down to one span, which the standby's own views never found ready, is ready while the master reserves or
+// holds it, and one left idle on one span has had its delayed delete. A promoted standby thus keeps the ring,
+// and gives it what is left of its 30 seconds.
+namespace {
+void KeepMastersReadiness(TNQ_SLSPM_RING_ENTRY_S& ring) {
+    if (ring.ucBwState == TNQ_RING_BW_STATUS_IDLE || ring.ucBwState == TNQ_RING_BW_STATUS_IDLE_NO_BW) {
+        if (!TNQ_SLSPM_IsRingReady(ring)) ring.RConfigState = 0;
+    } else if (TNQ_SLSPM_IsRingOneDirectionReady(ring)) {
+        ring.RConfigState = 1;
+    }
+}
+}  // namespace
+
 // A state that the bandwidth machine does not have is refused: it would index the machine's table.
 Result TNQ_SlaveProcRingBwInfo(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     uint32_t ringId = 0;
@@ -281,6 +295,7 @@ Result TNQ_SlaveProcRingBwInfo(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
         return TNQ_ERR_FAILED;
     }
     ring->ucBwState = bwState;
+    KeepMastersReadiness(*ring);
     if (alarmFlag != ring->ucResAlarmFlag) {
         ring->ucResAlarmFlag = alarmFlag;
         TNQ_SlaveProRingResAlarm(*ring, ctx);

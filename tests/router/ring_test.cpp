@@ -512,4 +512,39 @@ TEST_F(Rings, ADemotedMastersRingWalkAsksForNothing) {
                     testing::Field(&zok::DebugPrint::text, testing::HasSubstr("ZOBAN or RESM is unavailable")))));
 }
 
+// A span that has lost its out-interface has given its bandwidth back: a smoothing with the resource manager
+// does not ask for it again.
+TEST_F(Rings, ASmoothingLeavesTheLostSpanOfARingUnreserved) {
+    Configure();
+    config.ChangeRingBasic(Basic(kBandwidth, TNQ_RING_UNSET), QOB_OP_SET);
+    Settle();
+    ASSERT_EQ(resm.ReservedOn(kWestIf), 0U);
+    resm.AskToBeSmoothed();
+    Settle();
+    EXPECT_EQ(resm.ReservedOn(kEastIf), kBandwidth);
+    EXPECT_EQ(resm.ReservedOn(TNQ_RING_UNSET), 0U);
+    EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty());
+}
+
+// A standby that learns of a ring already down to one span never finds it ready by its own views; it follows
+// the master. Promoted, it keeps the ring in the engines until the delayed delete takes the ring down with its
+// ring LSPs.
+TEST_F(Rings, APromotedStandbyKeepsARingOnOneSpanUntilItsDelayedDelete) {
+    Configure();
+    config.ChangeRingBasic(Basic(kBandwidth, TNQ_RING_UNSET), QOB_OP_SET);
+    Settle();
+    StartStandby();
+    Settle();
+    Failover();
+    Settle();
+    EXPECT_EQ(engine.tables.rings.size(), 1U);
+    EXPECT_EQ(engine.tables.ringLsps.size(), 2U);
+    EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty());
+    Advance(std::chrono::seconds{31});
+    Settle();
+    EXPECT_TRUE(engine.tables.Empty()) << engine.tables;
+    EXPECT_EQ(resm.ReservedOn(kEastIf), 0U);
+    EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty());
+}
+
 }  // namespace
