@@ -25,9 +25,6 @@ TNQ_UNBUILT_DISPLAY(TNQ_GetTeLspInfo)
 TNQ_UNBUILT_DISPLAY(TNQ_GetTeLspSingleInfo)
 TNQ_UNBUILT_DISPLAY(TNQ_GetTeLspForRsvp)
 TNQ_UNBUILT_DISPLAY(TNQ_GetTunnelStatistics)
-TNQ_UNBUILT_DISPLAY(TNQ_GetInSegmentTbl)
-TNQ_UNBUILT_DISPLAY(TNQ_GetOutSegmentTbl)
-TNQ_UNBUILT_DISPLAY(TNQ_GetXcTbl)
 TNQ_UNBUILT_DISPLAY(TNQ_GetTeCommInfo)
 TNQ_UNBUILT_DISPLAY(TNQ_GetLspInfo)
 TNQ_UNBUILT_DISPLAY(TNQ_GetTunnelInfo)
@@ -41,21 +38,6 @@ TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryGmplsDataLink)
 TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryRelayInfo)
 TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryTeClassMappingVerbose)
 TNQ_UNBUILT_DISPLAY(TNQ_ProcWorkingLspLabelInfo)
-Result TNQ_GetFirstInSegmentTbl(QOB_RESPONSE_S&, TNQ_LOCAL_S& ctx) {
-    return TNQ_RefuseDisplayClass(CLASSID_DIMDYN_LDPMIBINSEG, ctx);
-}
-Result TNQ_GetFirstOutSegmentTbl(QOB_RESPONSE_S&, TNQ_LOCAL_S& ctx) {
-    return TNQ_RefuseDisplayClass(CLASSID_DIMDYN_LDPMIBOUTSEG, ctx);
-}
-Result TNQ_GetFirstXcTbl(QOB_RESPONSE_S&, TNQ_LOCAL_S& ctx) {
-    return TNQ_RefuseDisplayClass(CLASSID_DIMDYN_LDPMIBXC, ctx);
-}
-TNQ_UNBUILT_DISPLAY(TNQ_GetNextInSegmentTbl)
-TNQ_UNBUILT_DISPLAY(TNQ_GetNextOutSegmentTbl)
-TNQ_UNBUILT_DISPLAY(TNQ_GetNextXcTbl)
-void TNQ_GetSpecifyFtnTable(const QOB_ATOM_S& atom, QOB_RESPONSE_S&, QOB_OP_E, TNQ_LOCAL_S& ctx) {
-    TNQ_RefuseUnbuiltDisplay(atom, ctx);
-}
 
 Result TNQ_TrackDropSourceInfo(const cfgi::TrackDropSourceAction&, TNQ_LOCAL_S& ctx) {
     return TNQ_RefuseActionClass(CLASSID_ACTION_TRACK_DROP_SOURCE, ctx);
