@@ -6,12 +6,12 @@
 // tunnel, whose remote label the operator configured, and by the name index of the tunnel here.
 #include "display/display.h"
 #include "display/paging.h"
+#include "frame/key_text.h"
 #include "store/in_segment.h"
 #include "store/interface.h"
 #include "store/lsp_lookup.h"
 #include "store/tunnel.h"
 #include "tnq/gmpls.h"
-#include "frame/key_text.h"
 #include "tnq/wire/display_classes.h"
 
 namespace {
@@ -161,8 +161,7 @@ Result TNQ_FillBasicLspQueryRecord(const TNQ_LSP_CB_S& lsp, QOB_RESPONSE_S& resp
     return TNQ_AddDisplayRecord(response, record, CLASSID_DIMDYN_TNQBASICLSPINFO, ctx);
 }
 
-Result TNQ_ProcQueryBasicLspInfo(const YAX_MSG_S&, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response,
-                                 TNQ_LOCAL_S& ctx) {
+Result TNQ_ProcQueryBasicLspInfo(const YAX_MSG_S&, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
     if (TNQ_OpenDisplayRecords(response, ctx) != TNQ_OK) return TNQ_ERR;
     TNQ_LSP_KEY_S key = MakeLspKey(LspKeyType::P2p, 0, 0, {});
     TNQ_SRTP_REMOTE_TUNNEL_KEY_S remote{};
@@ -185,8 +184,8 @@ Result TNQ_FillInterfaceInfo(InterfaceRecord& record, const TNQ_IF_CB_S& interfa
     TNQ_INFO(ctx,
              "Fill Interface Info:IfIndex:%u,IfState:%u,CrcFsm:%u,MtuFsm:%u,IpFsm:%u,StateFsm:%u,GrpIdFsm:%u,"
              "CompStatus%u.",
-             interface.IfIndex, interface.IfState, Raw(interface.CrcFsm), Raw(interface.MtuFsm),
-             Raw(interface.IpFsm), Raw(interface.StateFsm), Raw(interface.GrpIdFsm), ctx.work.CompWorkMode);
+             interface.IfIndex, interface.IfState, Raw(interface.CrcFsm), Raw(interface.MtuFsm), Raw(interface.IpFsm),
+             Raw(interface.StateFsm), Raw(interface.GrpIdFsm), ctx.work.CompWorkMode);
     record.ifIndex = interface.IfIndex;
     record.crcConfigured = interface.CrcCfgFlag;
     record.crcPower = interface.Power;
@@ -265,8 +264,8 @@ namespace {
 
 // The working LSP of the tunnel bound to the interface that the conditions name, or none; TNQ_ERR for a
 // query that is not of such an interface.
-Result BoundWorkingLsp(const QOB_ATOM_S& atom, QOB_RESPONSE_S& response, uint32_t& ifIndex,
-                       const TNQ_LSP_CB_S*& lsp, TNQ_LOCAL_S& ctx) {
+Result BoundWorkingLsp(const QOB_ATOM_S& atom, QOB_RESPONSE_S& response, uint32_t& ifIndex, const TNQ_LSP_CB_S*& lsp,
+                       TNQ_LOCAL_S& ctx) {
     lsp = nullptr;
     ifIndex = 0;
     if (TNQ_OpenDisplayRecords(response, ctx) != TNQ_OK) return TNQ_ERR;

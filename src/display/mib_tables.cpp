@@ -157,8 +157,8 @@ void PointerText(const char* text, char (&field)[N]) {
 }
 
 // The row of an LSP. The record of the first row leaves an in-segment index of 0 unwritten; the others write "0".
-void AddXcRow(const TNQ_LSP_CB_S& lsp, uint32_t inIndex, uint32_t outIndex, bool writeInZero,
-              QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
+void AddXcRow(const TNQ_LSP_CB_S& lsp, uint32_t inIndex, uint32_t outIndex, bool writeInZero, QOB_RESPONSE_S& response,
+              TNQ_LOCAL_S& ctx) {
     mibd::XcRecord record{};
     IndexText(lsp.LspXcIndex, record.xcIndex, ctx);
     if (inIndex != 0) {
@@ -310,8 +310,7 @@ Result GetFirstSegmentRow(QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
 }
 
 template <class Segment>
-void GetNextSegmentRows(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response,
-                        TNQ_LOCAL_S& ctx) {
+void GetNextSegmentRows(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
     if (TNQ_OpenDisplayRecords(response, ctx) != TNQ_OK) return;
     const uint32_t queryNum = WalkQueryNum(atom);
     uint32_t index = 0;
@@ -470,8 +469,7 @@ Result TNQ_GetFirstXcTbl(QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
 
 // The rows after the asked (XC, in, out) index. The in- and out-segment indexes weigh only with the LSP of
 // exactly the asked XC index; a page goes on strictly after the last row of the one before.
-Result TNQ_GetNextXcTbl(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response,
-                        TNQ_LOCAL_S& ctx) {
+Result TNQ_GetNextXcTbl(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
     if (TNQ_OpenDisplayRecords(response, ctx) != TNQ_OK) return TNQ_OK;
     QOB_FIELD_COND_S probe;
     if (const ZOK_RESULT result = QOB_GetTblFldCond(atom, 0, probe); result != ZOK_OK) {
@@ -585,7 +583,7 @@ void TNQ_GetSpecifyFtnTable(const QOB_ATOM_S& atom, QOB_RESPONSE_S& response, QO
     }
 
     const auto& tree = ctx.lsps.byXcIndex;
-    const TNQ_LSP_CB_S* lsp = opCode == QOB_OP_QUERY ? tree.Find(index)
+    const TNQ_LSP_CB_S* lsp = opCode == QOB_OP_QUERY  ? tree.Find(index)
                               : opCode == QOB_OP_NEXT ? tree.FindNext(index)
                                                       : nullptr;
     if (lsp) TNQ_AddFtnTableRecord(*lsp, response, ctx);

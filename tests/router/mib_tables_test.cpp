@@ -12,8 +12,8 @@ namespace {
 
 using namespace testing;
 using sim::Atom;
-using sim::ConfigAnswer;
 using sim::Condition;
+using sim::ConfigAnswer;
 using sim::Payload;
 
 constexpr auto kQuery = ENUM_MSG_APPCFGI_QUERY_REQ;
@@ -104,9 +104,18 @@ TEST_F(MibTables, TheIndexTextsOfAWalkTurnIntoTheNumberItGoesOnFrom) {
         const char* rewritten;
         uint32_t number;
     } kCases[] = {
-        {"25", "25", 25},      {"12a", "130", 129},  {"12.5", "1200", 1199}, {"19z", "200", 199},
-        {"9z", ":0", 100},     {"a", "a", 10},       {"007", "007", 99},     {"0", "0", 0},
-        {"99z", ":00", 1000},  {"-5", "-5", 9},      {"", "", 77},           {"1234567890123", "1234567890123", 77},
+        {"25", "25", 25},
+        {"12a", "130", 129},
+        {"12.5", "1200", 1199},
+        {"19z", "200", 199},
+        {"9z", ":0", 100},
+        {"a", "a", 10},
+        {"007", "007", 99},
+        {"0", "0", 0},
+        {"99z", ":00", 1000},
+        {"-5", "-5", 9},
+        {"", "", 77},
+        {"1234567890123", "1234567890123", 77},
         {"99999999999", "99999999999", 77},
     };
     for (const auto& [text, rewritten, number] : kCases) {
@@ -139,9 +148,9 @@ TEST_F(MibTables, ACrossConnectRowNamesTheLspsFirstSegments) {
     const uint32_t out = lsp.outSegs.First()->OutSegIndex;
     const std::string xc = std::to_string(lsp.LspXcIndex);
 
-    const auto rows = Rows<mibd::XcRecord>(Ask(CLASSID_DIMDYN_LDPMIBXC, QOB_OP_QUERY,
-                                               {Text(1, xc), Text(2, std::to_string(in)),
-                                                Octets(std::to_string(out).size(), Chars(std::to_string(out)))}));
+    const auto rows = Rows<mibd::XcRecord>(Ask(
+        CLASSID_DIMDYN_LDPMIBXC, QOB_OP_QUERY,
+        {Text(1, xc), Text(2, std::to_string(in)), Octets(std::to_string(out).size(), Chars(std::to_string(out)))}));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(TextOf(rows[0].xcIndex), xc);
     EXPECT_EQ(TextOf(rows[0].inSegmentIndex), std::to_string(in));
@@ -151,13 +160,12 @@ TEST_F(MibTables, ACrossConnectRowNamesTheLspsFirstSegments) {
     EXPECT_EQ(rows[0].operStatus, mibd::kStatusUp);
 
     // Another in-segment index, or an out-segment index of none, names no row.
-    EXPECT_THAT(Rows<mibd::XcRecord>(Ask(CLASSID_DIMDYN_LDPMIBXC, QOB_OP_QUERY,
-                                         {Text(1, xc), Text(2, std::to_string(in + 1))})),
+    EXPECT_THAT(Rows<mibd::XcRecord>(
+                    Ask(CLASSID_DIMDYN_LDPMIBXC, QOB_OP_QUERY, {Text(1, xc), Text(2, std::to_string(in + 1))})),
                 IsEmpty());
-    EXPECT_THAT(
-        Rows<mibd::XcRecord>(Ask(CLASSID_DIMDYN_LDPMIBXC, QOB_OP_QUERY,
-                                 {Text(1, xc), Text(2, std::to_string(in)), Octets(1, Payload{0, 0})})),
-        IsEmpty());
+    EXPECT_THAT(Rows<mibd::XcRecord>(Ask(CLASSID_DIMDYN_LDPMIBXC, QOB_OP_QUERY,
+                                         {Text(1, xc), Text(2, std::to_string(in)), Octets(1, Payload{0, 0})})),
+                IsEmpty());
 
     // An ingress LSP has no in-segment: its row is asked by in-segment index 0 and shows "0".
     const TNQ_LSP_CB_S& ingress = *Ctx().lsps.byKey.Find(rsvp.Current(lsps[2]).key);
@@ -211,15 +219,15 @@ TEST_F(MibTables, TheSegmentTablesAreWalkedToTheirEndsEachSegmentOnce) {
     // A row by index holds what RSVP was given and names its LSP's cross-connect.
     const sim::Lsp transit = rsvp.Current(lsps[0]);
     const TNQ_LSP_CB_S& lsp = *Ctx().lsps.byKey.Find(transit.key);
-    const auto in = Rows<mibd::InSegmentRecord>(Ask(
-        CLASSID_DIMDYN_LDPMIBINSEG, QOB_OP_QUERY, {Text(1, std::to_string(lsp.inSegs.First()->InSegIndex))}));
+    const auto in = Rows<mibd::InSegmentRecord>(
+        Ask(CLASSID_DIMDYN_LDPMIBINSEG, QOB_OP_QUERY, {Text(1, std::to_string(lsp.inSegs.First()->InSegIndex))}));
     ASSERT_EQ(in.size(), 1u);
     EXPECT_EQ(in[0].label, transit.inLabel);
     EXPECT_EQ(in[0].ifIndex, transit.inIfIndex);
     EXPECT_EQ(TextOf(in[0].xcIndex), std::to_string(lsp.LspXcIndex));
     EXPECT_EQ(TextOf(in[0].labelPointer), "0.0");
-    const auto out = Rows<mibd::OutSegmentRecord>(Ask(
-        CLASSID_DIMDYN_LDPMIBOUTSEG, QOB_OP_QUERY, {Text(1, std::to_string(lsp.outSegs.First()->OutSegIndex))}));
+    const auto out = Rows<mibd::OutSegmentRecord>(
+        Ask(CLASSID_DIMDYN_LDPMIBOUTSEG, QOB_OP_QUERY, {Text(1, std::to_string(lsp.outSegs.First()->OutSegIndex))}));
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].topLabel, transit.outLabel);
     EXPECT_EQ(out[0].nextHop, transit.nextHop);
@@ -239,13 +247,12 @@ TEST_F(MibTables, TheFtnTableGivesARowAfterAnIndexWhoseActionNamesItsCrossConnec
     EXPECT_EQ(first[0].destinationMin, lsp.key.ipv4.egress);
 
     EXPECT_THAT(ftn(QOB_OP_NEXT, Condition(1, be32{indexes.back()})), IsEmpty());
-    EXPECT_THAT(ftn(QOB_OP_QUERY, Condition(1, be32{indexes[1]})), ElementsAre(Field(&mibd::FtnRecord::index,
-                                                                                      indexes[1])));
+    EXPECT_THAT(ftn(QOB_OP_QUERY, Condition(1, be32{indexes[1]})),
+                ElementsAre(Field(&mibd::FtnRecord::index, indexes[1])));
     EXPECT_THAT(ftn(QOB_OP_QUERY, Condition(1, be16{static_cast<uint16_t>(indexes[1])})), SizeIs(1))
         << "a 16-bit index";
     const uint8_t threeBytes[3] = {0, 0, static_cast<uint8_t>(indexes[1])};
-    EXPECT_THAT(ftn(QOB_OP_NEXT, Condition(1, threeBytes)),
-                ElementsAre(Field(&mibd::FtnRecord::index, indexes[0])))
+    EXPECT_THAT(ftn(QOB_OP_NEXT, Condition(1, threeBytes)), ElementsAre(Field(&mibd::FtnRecord::index, indexes[0])))
         << "of any other width, index 0";
 }
 
