@@ -158,9 +158,9 @@ uint32_t TNQ_BfdEventFilter(const TNQ_BLACKBOX_FILTER_S& filter, const TNQ_BLACK
 
 uint32_t TNQ_GfdEventFilter(const TNQ_BLACKBOX_FILTER_S& filter, const TNQ_BLACKBOX_RECORD_S& record) {
     const TNQ_BLACKBOX_KEY_S& key = record.key;
-    const bool kept = OfType(record, BlackBoxMsgType::Gfd) &&
-                      (filter.inLabel == kAnyInLabel ||
-                       (key.inLabel == filter.inLabel && key.inIfIndex == filter.inIfIndex));
+    const bool kept =
+        OfType(record, BlackBoxMsgType::Gfd) &&
+        (filter.inLabel == kAnyInLabel || (key.inLabel == filter.inLabel && key.inIfIndex == filter.inIfIndex));
     return Verdict(filter, record, kept);
 }
 
@@ -284,11 +284,13 @@ Result WalkRing(const YAX_MSG_S& request, uint32_t queryNum, const TNQ_BLACKBOX_
 
 // ---- The logs of BFD and GFD ----
 
-void TNQ_FillBfdBoxInfo(PageText& text, const TNQ_LOG_BFD_INFO_S& record, LogListKind kind,
-                        const TunnelLogInfo& tunnel, TNQ_LOCAL_S&) {
+void TNQ_FillBfdBoxInfo(PageText& text, const TNQ_LOG_BFD_INFO_S& record, LogListKind kind, const TunnelLogInfo& tunnel,
+                        TNQ_LOCAL_S&) {
     AppendTime(text, record.timeMs);
-    const char* type = record.msgType == 2 ? "add" : record.msgType == 3 ? "delete" : record.msgType == 8 ? "batch_update"
-                                                                                                          : "other";
+    const char* type = record.msgType == 2   ? "add"
+                       : record.msgType == 3 ? "delete"
+                       : record.msgType == 8 ? "batch_update"
+                                             : "other";
     text.Append("msgType:%s, ", type);
     text.Append("msgDirect:%s, ", DirectionName(record.direction));
     text.Append("tx:%u,rx:%u,mult:%u,mode:%u,timer:%u,wtrIntvl:%u,exp:%u,pst:%u,sessType:0x%x, ", record.tx, record.rx,
@@ -311,11 +313,13 @@ void TNQ_FillBfdBoxInfo(PageText& text, const TNQ_LOG_BFD_INFO_S& record, LogLis
         record.rcvPrimaryFlag, record.xcType, record.nextHop, record.outIndex);
 }
 
-void TNQ_FillGfdBoxInfo(PageText& text, const TNQ_LOG_GFD_INFO_S& record, LogListKind kind,
-                        const TunnelLogInfo& tunnel, TNQ_LOCAL_S&) {
+void TNQ_FillGfdBoxInfo(PageText& text, const TNQ_LOG_GFD_INFO_S& record, LogListKind kind, const TunnelLogInfo& tunnel,
+                        TNQ_LOCAL_S&) {
     AppendTime(text, record.timeMs);
-    const char* type = record.msgType == 2 ? "sub" : record.msgType == 3 ? "unsub" : record.msgType == 4 ? "notify"
-                                                                                                         : "other";
+    const char* type = record.msgType == 2   ? "sub"
+                       : record.msgType == 3 ? "unsub"
+                       : record.msgType == 4 ? "notify"
+                                             : "other";
     text.Append("msgType:%s, ", type);
     text.Append("msgDirect:%s, ", DirectionName(record.direction));
     const uint32_t xcIndex = kind == LogListKind::Tunnel ? 0 : record.xcId;

@@ -83,3 +83,7 @@ DisplayHandler TNQ_ShowTnqSockStat;
 Result TNQ_RecvTlvRbSocketDetachAckMsg(const Tlv& tlv, TNQ_LOCAL_S& ctx);
 void TNQ_ProcBackupGoneForSocket(TNQ_LOCAL_S& ctx);
 TNQ_SOCKET_CB_S* TNQ_GetSockCbByHandle(uint32_t handle, TNQ_LOCAL_S& ctx);
+
+// The socket service's record of the communication display, in its layout (display/comm_info.h), role
+// "Socket Agent"; with no socket channel it only logs. TNQ_OK, or the failure of the add.
+Result TNQ_FillSocketCommInfo(QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx);

@@ -21,10 +21,10 @@ std::string TextOf(const Payload& page) { return reinterpret_cast<const char*>(p
 class BlackBoxDisplay : public LspStoreTest {
 protected:
     void WriteFes(uint32_t xcIndex, BlackBoxDirection direction = BlackBoxDirection::Notify, uint32_t inLabel = 0) {
-        const TNQ_BLACKBOX_KEY_S key{.msgType = BlackBoxMsgType::Fes, .direction = direction, .inLabel = inLabel,
-                                     .xcIndex = xcIndex};
-        TNQ_RecoredBlackBox(key, BlackBoxEvent::Update, [=](BlackBoxText& text) { text.Append("xc %u", xcIndex); },
-                            ctx);
+        const TNQ_BLACKBOX_KEY_S key{
+            .msgType = BlackBoxMsgType::Fes, .direction = direction, .inLabel = inLabel, .xcIndex = xcIndex};
+        TNQ_RecoredBlackBox(
+            key, BlackBoxEvent::Update, [=](BlackBoxText& text) { text.Append("xc %u", xcIndex); }, ctx);
     }
 
     static Atom Query(std::vector<sim::Condition> conditions, uint32_t queryNum = 100) {
@@ -66,7 +66,8 @@ TEST_F(BlackBoxDisplay, RingFiltersByKeyAndDirection) {
     WriteFes(2, BlackBoxDirection::Receive, 30);
     WriteFes(3, BlackBoxDirection::Notify, 30);
     const TNQ_BLACKBOX_KEY_S sock{.msgType = BlackBoxMsgType::Sock, .direction = BlackBoxDirection::Receive};
-    TNQ_RecoredBlackBox(sock, BlackBoxEvent::Notify, [](BlackBoxText& text) { text.Append("sock"); }, ctx);
+    TNQ_RecoredBlackBox(
+        sock, BlackBoxEvent::Notify, [](BlackBoxText& text) { text.Append("sock"); }, ctx);
 
     const struct {
         std::vector<sim::Condition> conditions;
@@ -90,8 +91,7 @@ TEST_F(BlackBoxDisplay, RingFiltersByKeyAndDirection) {
 
 TEST_F(BlackBoxDisplay, AQueryOfNoRecordsIsRefused) {
     WriteFes(1);
-    const std::optional<ConfigAnswer> answer =
-        config.Ask({ENUM_MSG_APPCFGI_QUERY_REQ, {Query({{1, uint8_t{4}}}, 0)}});
+    const std::optional<ConfigAnswer> answer = config.Ask({ENUM_MSG_APPCFGI_QUERY_REQ, {Query({{1, uint8_t{4}}}, 0)}});
     ASSERT_TRUE(answer);
     EXPECT_THAT(answer->records, IsEmpty());
     EXPECT_FALSE(answer->more);
