@@ -41,8 +41,7 @@ VerifyTime TimeOf(const ZOK_SYSTIME_S& time) {
     return {time.year, time.month, time.day, time.hour, time.minute, time.second};
 }
 
-Result AddCommRecord(const TNQ_TECOMMINFO_REC_S& record, CompType type, QOB_RESPONSE_S& response,
-                     TNQ_LOCAL_S& ctx) {
+Result AddCommRecord(const TNQ_TECOMMINFO_REC_S& record, CompType type, QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
     const ZOK_RESULT result = QOB_AddRec(response, record, CLASSID_DIMDYN_TECOMMINFO);
     if (result != ZOK_OK) {
         TNQ_ERROR(ctx, "Fill msg statistics fail:uiRet = %d, comp_type = %d.", result, static_cast<int>(Raw(type)));
