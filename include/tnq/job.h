@@ -56,6 +56,7 @@ enum TNQ_JOB_TYPE_E : uint32_t {
     TNQ_JOBTYPE_KOT_BATCHBACKUP = 41,
     TNQ_JOBTYPE_KOT_SMOOTHIFCB = 42,
     TNQ_JOBTYPE_KOT_SMOOTHTUNNELCB = 43,
+    TNQ_JOBTYPE_KOT_SMOOTHTUNNEL6CB = 44,
     TNQ_JOBTYPE_KOT_SMOOTHTNLGRP = 45,
     TNQ_JOBTYPE_KOT_SMOOTHBISLSP = 46,
     TNQ_JOBTYPE_KOT_SMOOTHSLSP = 47,
@@ -63,9 +64,11 @@ enum TNQ_JOB_TYPE_E : uint32_t {
     TNQ_JOBTYPE_KOT_SMOOTHRINGOAM = 49,
     TNQ_JOBTYPE_KOT_SMOOTHRINGAPS = 50,
     TNQ_JOBTYPE_KOT_SMOOTHEGRESSOAM = 51,
+    TNQ_JOBTYPE_KOT_SMOOTHEGRESSOAM6 = 52,
     TNQ_JOBTYPE_KOT_SMOOTHSLSPREQ = 53,
     TNQ_JOBTYPE_KOT_SMOOTHLSPXC = 54,
     TNQ_JOBTYPE_KOT_SMOOTHSRLSP = 55,
+    TNQ_JOBTYPE_KOT_SMOOTHSRLSP6 = 56,
     TNQ_JOBTYPE_KOT_SMOOTHSTICKLABEL = 57,
     TNQ_JOBTYPE_LOG_BUFFER_WRITE_FILE = 58,
     TNQ_JOBTYPE_SLSPM_ALARM_RECOVER = 59,
@@ -157,8 +160,8 @@ struct TNQ_JOB_KEY_S {
     TNQ_JOB_TYPE_E uiJobType;
     uint32_t uiKey1;
     uint32_t uiKey2;   // a peer's PID, or the own component id
-    uint32_t uiPara1;  // for the backup database's jobs; not part of the identity
-    uint32_t uiPara2;
+    uint32_t uiPara1;  // for the backup database's jobs: the table type
+    uint32_t uiPara2;  // and the select handle
 };
 
 // The kinds of static LSP that are still to be smoothed with LSP control, and where that walk stands.
@@ -212,9 +215,20 @@ struct TNQ_JOB_CB_S {
     uint32_t uiCfgSeqLow;
 };
 
-// A job is known by its type and two key words; its parameters are not part of that.
+// The jobs that read the rows of one select of the backup database: recovery, display and smoothing.
+inline bool TNQ_IsKotReadingJob(TNQ_JOB_TYPE_E type) {
+    return type == TNQ_JOBTYPE_KOT_RECOVERY || type == TNQ_JOBTYPE_KOT_DISPLAY_QUERY ||
+           (type >= TNQ_JOBTYPE_KOT_SMOOTHIFCB && type <= TNQ_JOBTYPE_KOT_SMOOTHSTICKLABEL);
+}
+
+// A job is known by its type and two key words. A job that reads a select is known by its table and select
+// too, so that two selects are read side by side.
 inline int TNQ_CompareJobKey(const TNQ_JOB_KEY_S& a, const TNQ_JOB_KEY_S& b) {
-    return CompareInOrder(Raw(a.uiJobType), Raw(b.uiJobType), a.uiKey1, b.uiKey1, a.uiKey2, b.uiKey2);
+    if (int order = CompareInOrder(Raw(a.uiJobType), Raw(b.uiJobType), a.uiKey1, b.uiKey1, a.uiKey2, b.uiKey2);
+        order != 0 || !TNQ_IsKotReadingJob(a.uiJobType)) {
+        return order;
+    }
+    return CompareInOrder(a.uiPara1, b.uiPara1, a.uiPara2, b.uiPara2);
 }
 
 // Whose limit of objects in a slice: the slots of ausJobSchCount.

@@ -48,7 +48,7 @@ Result TNQ_MemHandleInit(TNQ_LOCAL_S& ctx) {
     return TNQ_OK;
 }
 
-void TNQ_InitLocalValues(TNQ_LOCAL_S& ctx) {
+Result TNQ_InitLocalValues(TNQ_LOCAL_S& ctx) {
     IdentityState& self = ctx.self;
     self.LsrID = self.LocationID = self.ComponentType = kNotSet;
     self.TnqRowStatus = self.TnqAdminStatus = self.TnqOperStatus = kNotSet;
@@ -65,9 +65,13 @@ void TNQ_InitLocalValues(TNQ_LOCAL_S& ctx) {
     }
     TNQ_INFO(ctx, "Get LRID %u, VRID %u.", self.LrIndex, self.VrIndex);
 
-    TNQ_SCH_KOT_Init(ctx);
+    if (Result result = TNQ_SCH_KOT_Init(ctx); result != TNQ_OK) {
+        TNQ_ERROR(ctx, "Init kot failed, the code = %u.", result);
+        return result;
+    }
     TNQ_InitSocket(ctx);
     ctx.fes.FesTableState = fesi::kTableComplete;
+    return TNQ_OK;
 }
 
 void TNQ_InitCfgData(TNQ_LOCAL_S& ctx) { TNQ_INFO(ctx, "TNQ init cfg data."); }
@@ -124,7 +128,7 @@ Result Build(TNQ_LOCAL_S& ctx) {
         TNQ_ERROR(ctx, "Init the timer failed");
         return TNQ_ERR;
     }
-    TNQ_InitLocalValues(ctx);
+    if (Result result = TNQ_InitLocalValues(ctx); result != TNQ_OK) return result;
     TNQ_InitCfgData(ctx);
     if (Result result = TNQ_JobInit(ctx); result != TNQ_OK) return result;
     TNQ_CreateMmgrLib(ctx);

@@ -127,11 +127,12 @@ Result WalkTable(TNQ_KOT_BATCH_NODE_S& node, RunCount& count, const ZOK_JOB_SLIC
         case KotTable::SlspReq:
             return WalkTree(
                 ctx.slspm.reqNodes, node, count, [](const TNQ_SLSPM_REQ_NODE_S& req) { return req.LspNameId; }, kAll,
-                [&](const TNQ_SLSPM_REQ_NODE_S& req) { return TNQ_COR_KOT_BackupSlspReq(req, ctx); });
+                [&](const TNQ_SLSPM_REQ_NODE_S& req) { return TNQ_COR_KOT_BackupSlspReq(req, true, ctx); });
         case KotTable::BiSlsp:
             return WalkTree(
                 ctx.slspm.biSlsps, node, count, [](const TNQ_SLSPM_BISTATICLSP_S& slsp) { return slsp.LspNameId; },
-                kAll, [&](const TNQ_SLSPM_BISTATICLSP_S& slsp) { return TNQ_COR_KOT_BackupBiSlspInfo(slsp, ctx); });
+                kAll,
+                [&](const TNQ_SLSPM_BISTATICLSP_S& slsp) { return TNQ_COR_KOT_BackupBiSlspInfo(slsp, true, ctx); });
         case KotTable::StaticCrLsp:
             return WalkTree(
                 ctx.slspm.crLsps, node, count, [](const TNQ_SLSPM_STATIC_CRLSP_S& crLsp) { return crLsp.uiLspNameId; },

@@ -125,6 +125,13 @@ struct TNQ_KOT_LSPXC_NODE_S {
     uint32_t TnlBwCt0;
 };
 
+// What became of the records of one table read back after a soft reset.
+struct TNQ_KOT_WARM_RESET_STAT_S {
+    uint32_t read;
+    uint32_t recovered;
+    uint32_t failed;
+};
+
 // A display of stored records in progress.
 struct TNQ_KOT_DISPLAY_NODE_S {
     TreeLink link;
@@ -151,6 +158,8 @@ struct TNQ_KOT_CB_S {
     HOZUN_TIMER batchBackupTimer;
     HOZUN_TIMER recoverMonitorTimer;
     Tree<&TNQ_KOT_LSPXC_NODE_S::link, &TNQ_KOT_LSPXC_NODE_S::key, TNQ_CompareLspKey> lspXcNodes;
+    std::array<TNQ_KOT_WARM_RESET_STAT_S, TNQ_KOT_TABLE_COUNT> warmReset;
+    bool recoveryEnded;  // the end actions of this recovery have run
     // Set at initialisation and never cleared: the writers then store no object of an IPv6 or SRH key.
     uint8_t bKotSkipIpv6Obj;
 };

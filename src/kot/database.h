@@ -2,8 +2,12 @@
 // their waiting list, the selects and the dispatch of their query messages, the jobs and timers.
 #pragma once
 
+#include <functional>
+#include <span>
+
 #include "kot/control_block.h"
 #include "tnq/context.h"
+#include "tnq/job.h"
 #include "tnq/timer.h"
 #include "zok/job.h"
 
@@ -112,18 +116,76 @@ Result TNQ_COR_KOT_EndRecoverTable(const KOT_QUERY_S& query, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_CreateRecoveryJob(KotTable type, uint32_t select, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_RunRecoveryFsm(const TNQ_KOT_SELECT_REC_S& record, KotTable type, TNQ_LOCAL_S& ctx);
 Result TNQ_KOT_ProcSoftResetRecoveredEnd(TNQ_LOCAL_S& ctx);
-// The warm-reset statistics: a recover handler counts each record it reads, then whether it recovered it.
+// The handler of one record read back: 0 when it is applied.
+using KotRecordProc = Result (*)(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx);
+// A record handed to a table's recover handler, then what became of it; the second gives back `result`.
 void TNQ_KOT_CountRecoverRead(KotTable type, TNQ_LOCAL_S& ctx);
-void TNQ_KOT_CountRecoverResult(KotTable type, Result result, TNQ_LOCAL_S& ctx);
-// What a table's query-end handler does: the table has ended, a diagnostic entry of `format` gives its read
-// and recovered counts, and the recovery as a whole may end.
+Result TNQ_KOT_CountRecoverResult(KotTable type, Result result, TNQ_LOCAL_S& ctx);
+// The end of a table's recovery once its query has ended: the table is recovered, the diagnostic log gets
+// `format` filled with the table's read and recovered counts, and the recovery ends if it was the last.
 Result TNQ_KOT_EndTableRecovery(KotTable type, const char* format, TNQ_LOCAL_S& ctx);
+// The recover handlers and query ends of the core tables.
+Result TNQ_COR_KOT_RecoverIfCb(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_RecoverTunnelCb(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_RecoverTunnel6(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_RecoverTnlGrp(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_RecoverEgressOam(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_RecoverEgressOam6(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx);
+Result TNQ_KOT_ProcIfcbRecoverQueryEnd(TNQ_LOCAL_S& ctx);
+Result TNQ_KOT_ProcTunnelCbRecoverQueryEnd(TNQ_LOCAL_S& ctx);
+Result TNQ_KOT_ProcTunnel6CbRecoverQueryEnd(TNQ_LOCAL_S& ctx);
+Result TNQ_KOT_ProcTnlGrpRecoverQueryEnd(TNQ_LOCAL_S& ctx);
+Result TNQ_KOT_ProcEgressOamRecoverQueryEnd(TNQ_LOCAL_S& ctx);
+Result TNQ_KOT_ProcEgressOam6RecoverQueryEnd(TNQ_LOCAL_S& ctx);
+Result TNQ_KOT_ProcStaticCrLspRecoverQueryEnd(TNQ_LOCAL_S& ctx);
+Result TNQ_KOT_ProcSrlspRecoverQueryEnd(TNQ_LOCAL_S& ctx);
+Result TNQ_KOT_ProcSrlsp6RecoverQueryEnd(TNQ_LOCAL_S& ctx);
+Result TNQ_KOT_ProcStickLabelRecoverQueryEnd(TNQ_LOCAL_S& ctx);
+// The recover handlers and query ends of the ring, SR LSP and stick-label tables.
+Result TNQ_COR_KOT_RecoverRingInfo(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_RecoverRingAps(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_RecoverRingOam(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_RecoverSrLsp(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_RecoverStickLabel(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx);
+Result TNQ_KOT_ProcRingRecoverQueryEnd(TNQ_LOCAL_S& ctx);
+Result TNQ_KOT_ProcRingApsRecoverQueryEnd(TNQ_LOCAL_S& ctx);
+Result TNQ_KOT_ProcRingOamRecoverQueryEnd(TNQ_LOCAL_S& ctx);
 
 // Smoothing of the stored records against the live objects.
 Result TNQ_COR_KOT_ProcSmoothQueryReady(const KOT_QUERY_S& query, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_ProcSmoothQueryFailed(const KOT_QUERY_S& query, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_ProcSmoothQueryFinish(const KOT_QUERY_S& query, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_StartSmoothNextTable(TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_CreateSmoothJob(KotTable type, uint32_t select, TNQ_LOCAL_S& ctx);
+TNQ_JOB_TYPE_E TNQ_COR_KOT_FillJobType_default(KotTable type);
+// Points the record at the area's key and value parts, at the table's maxima, and zeroes the area.
+void TNQ_COR_KOT_SetRecForSmoothJob(std::span<uint8_t> area, const TNQ_KOT_TABLE_S& table,
+                                    TNQ_KOT_SELECT_REC_S& record);
+void TNQ_COR_KOT_ProEndSmoothJob(const ZOK_JOB_SLICE_S& slice, uint32_t count, KotTable type, uint32_t select,
+                                 bool fetchFailed, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_RunSmoothFsm(const TNQ_KOT_SELECT_REC_S& record, KotTable type, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_EndSmoothTable(const KOT_QUERY_S& query, TNQ_LOCAL_S& ctx);
+Result TNQ_KOT_ProcTableSmoothQueryEnd(KotTable type, TNQ_LOCAL_S& ctx);
+// What smoothing does once a record's live object has been looked for: a record without one is deleted by
+// its own key, one that is not `same` is written again by `rewrite`. 0 in every case.
+Result TNQ_KOT_SmoothVerdict(KotTable type, const TNQ_KOT_SELECT_REC_S& record, bool found, bool same,
+                             const char* missingText, const std::function<Result()>& rewrite, TNQ_LOCAL_S& ctx);
+// The smooth handlers of the core tables.
+Result TNQ_COR_KOT_SmoothIfcb(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_SmoothTunnelcb(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_SmoothTnlgroup(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_SmoothLspXc(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_SmoothEgressOam(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx);
+// The smooth handlers of the ring, SR LSP and stick-label tables: 0 whether the record stays, is rewritten or
+// deleted.
+Result TNQ_COR_KOT_SmoothRingInfo(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_SmoothRingAps(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_SmoothRingOam(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_SmoothSrLsp(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_SmoothStickLabel(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx);
+// 0 when a stored cross-connect's ring and extended fields are the LSP's, else 4396.
+struct TNQ_LSP_CB_S;
+Result TNQ_COR_KotSmoothRingAndExtendInfo(const TNQ_KOT_LSPXC_NODE_S& node, const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 
 // The display of stored records.
 Result TNQ_COR_KOT_CreateDisplayQueryJob(KotTable type, uint32_t select, TNQ_LOCAL_S& ctx);

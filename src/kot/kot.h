@@ -96,13 +96,16 @@ Result TNQ_KOT_NotifyOneTblRecoverEnd(TNQ_LOCAL_S& ctx);
 // Called for each static LSP cross-connect smoothing request before LSP control smooths the LSP: a
 // cross-connect read back after a soft reset gives the request its stored indexes.
 struct TNQ_COMMON_LSP_MSG_S;
-Result TNQ_KOT_PreProcLspXcRecoverForSoftReset(TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx);
+Result TNQ_KOT_PreProcLspXcRecoverForSoftReset(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx);
 
 // The records of static LSPs and TEM's bindings, written when the database takes backups.
+// `rewrite` for the walk that writes every record again.
 Result TNQ_COR_KOT_BackupBiSlspInfo(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx);
-void TNQ_COR_KOT_DeleteBiSlspInfo(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_BackupBiSlspInfo(const TNQ_SLSPM_BISTATICLSP_S& entry, bool rewrite, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_DeleteBiSlspInfo(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_BackupStaticCrLspInfo(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_BackupStaticCrLspInfo(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, bool rewrite, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_DeleteStaticCrLspInfo(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_BackupSlspReq(const TNQ_SLSPM_REQ_NODE_S& node, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_BackupSlspReq(const TNQ_SLSPM_REQ_NODE_S& node, bool rewrite, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_DeleteSlspReq(const TNQ_SLSPM_REQ_NODE_S& node, TNQ_LOCAL_S& ctx);

@@ -3,20 +3,16 @@
 
 #include "kot/database.h"
 #include "kot/kot.h"
+#include "kot/lsp_xc.h"
 #include "kot/ring_records.h"
 #include "kot/sr_records.h"
+#include "kot/static_records.h"
 #include "kot/stick_records.h"
 
 // kot.h
-bool TNQ_COR_KOT_HasRecoveredAnything(const TNQ_LOCAL_S&) { return false; }
-Result TNQ_COR_KOT_ProcRecoveryJobExec(TNQ_JOB_CB_S&, const ZOK_JOB_SLICE_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
 Result TNQ_COR_KOT_ProcDisplayQueryJobExec(TNQ_JOB_CB_S&, const ZOK_JOB_SLICE_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
-Result TNQ_COR_KOT_ProcSmoothJobExec(TNQ_JOB_CB_S&, const ZOK_JOB_SLICE_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
 Result TNQ_COR_KOT_ProcDisplayTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
-Result TNQ_COR_KOT_TableSquenceQueueInit(TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_COR_KOT_StartRecoverNextTable(TNQ_LOCAL_S&) { return TNQ_OK; }
-void TNQ_InitWarmResetStatisticInfo(TNQ_LOCAL_S&) {}
 TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryKotBiStaticCrLsp)
 TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryKotEgressOam)
 TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryKotIfInfo)
@@ -36,10 +32,11 @@ Result TNQ_COR_KOT_DeleteSrLsp(const TNQ_LSP_KEY_S&, TNQ_LOCAL_S&) { return TNQ_
 Result TNQ_COR_KOT_BackupStickLabel(const TNQ_STICK_LABEL_CB_S&, bool, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_COR_KOT_DeleteStickLabel(const TNQ_STICK_LABEL_CB_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
-Result TNQ_KOT_NotifyOneTblRecoverEnd(TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_COR_KOT_BackupBiSlspInfo(const TNQ_SLSPM_BISTATICLSP_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-void TNQ_COR_KOT_DeleteBiSlspInfo(const TNQ_SLSPM_BISTATICLSP_S&, TNQ_LOCAL_S&) {}
+Result TNQ_COR_KOT_BackupBiSlspInfo(const TNQ_SLSPM_BISTATICLSP_S&, bool, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_COR_KOT_DeleteBiSlspInfo(const TNQ_SLSPM_BISTATICLSP_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_COR_KOT_BackupSlspReq(const TNQ_SLSPM_REQ_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_COR_KOT_BackupSlspReq(const TNQ_SLSPM_REQ_NODE_S&, bool, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_COR_KOT_DeleteSlspReq(const TNQ_SLSPM_REQ_NODE_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_COR_KOT_BackupRingAps(const TNQ_SLSPM_RING_APS_S&, RingDirection, bool, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_COR_KOT_BackupRingInfo(const TNQ_SLSPM_RING_ENTRY_S&, uint8_t, TNQ_LOCAL_S&) { return TNQ_OK; }
@@ -47,20 +44,30 @@ Result TNQ_COR_KOT_BackupRingOam(const TNQ_SLSPM_RING_ENTRY_S&, RingDirection, u
 Result TNQ_COR_KOT_DeleteRingInfo(uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_COR_KOT_DeleteRingAps(uint32_t, uint8_t, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_COR_KOT_DeleteRingOam(const RingDirectionKey&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_KOT_PreProcLspXcRecoverForSoftReset(TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_KOT_PreProcLspXcRecoverForSoftReset(const TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 // database.h
-Result TNQ_KOT_ProcTableRecoverQueryEnd(KotTable, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_COR_KOT_EndRecoverTable(const KOT_QUERY_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_COR_KOT_CreateRecoveryJob(KotTable, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_COR_KOT_RunRecoveryFsm(const TNQ_KOT_SELECT_REC_S&, KotTable, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_KOT_ProcSoftResetRecoveredEnd(TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_COR_KOT_ProcSmoothQueryReady(const KOT_QUERY_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_COR_KOT_ProcSmoothQueryFailed(const KOT_QUERY_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_COR_KOT_ProcSmoothQueryFinish(const KOT_QUERY_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_COR_KOT_StartSmoothNextTable(TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_COR_KOT_CreateDisplayQueryJob(KotTable, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_COR_KOT_EndDisplayQuery(const KOT_QUERY_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+// The cross-connects of static LSPs, TEM's bindings and bidirectional static LSPs: nothing recovered or
+// smoothed, and a table's end ends it.
+Result TNQ_COR_KOT_RecoverLspXc(const TNQ_KOT_SELECT_REC_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_KOT_ProcLspXcRecoverQueryEnd(TNQ_LOCAL_S& ctx) {
+    return TNQ_KOT_EndTableRecovery(KotTable::LspXc, "Recovering LSP XC[recordNum %u, RecoverNum %u]", ctx);
+}
+Result TNQ_COR_KOT_RecoverSlspReq(const TNQ_KOT_SELECT_REC_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_COR_KOT_RecoverBiSlspInfo(const TNQ_KOT_SELECT_REC_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_KOT_ProcSlspReqRecoverQueryEnd(TNQ_LOCAL_S& ctx) {
+    return TNQ_KOT_EndTableRecovery(KotTable::SlspReq, "Recover SLSP request finished[recordNum %u, RecoverNum %u]",
+                                    ctx);
+}
+Result TNQ_KOT_ProcBiSlspRecoverQueryEnd(TNQ_LOCAL_S& ctx) {
+    return TNQ_KOT_EndTableRecovery(KotTable::BiSlsp, "Recover BISLSP finished[recordNum %u, RecoverNum %u]", ctx);
+}
+Result TNQ_COR_KOT_SmoothSlspReq(const TNQ_KOT_SELECT_REC_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_COR_KOT_SmoothBiSlsp(const TNQ_KOT_SELECT_REC_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+Result TNQ_COR_KOT_SmoothSlsp(const TNQ_KOT_SELECT_REC_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
+
 Result TNQ_COR_KOT_ProcBatchBackupRingCb(TNQ_KOT_BATCH_NODE_S&, uint32_t&, const ZOK_JOB_SLICE_S&, TNQ_LOCAL_S&) {
     return TNQ_OK;
 }
@@ -69,12 +76,6 @@ Result TNQ_COR_KOT_ProcBatchBackupSrLsp(TNQ_KOT_BATCH_NODE_S&, uint32_t&, const 
 }
 Result TNQ_COR_KOT_ProcBatchBackupStickLabel(TNQ_KOT_BATCH_NODE_S&, uint32_t&, const ZOK_JOB_SLICE_S&, TNQ_LOCAL_S&) {
     return TNQ_OK;
-}
-void TNQ_KOT_CountRecoverRead(KotTable, TNQ_LOCAL_S&) {}
-void TNQ_KOT_CountRecoverResult(KotTable, Result, TNQ_LOCAL_S&) {}
-Result TNQ_KOT_EndTableRecovery(KotTable type, const char*, TNQ_LOCAL_S& ctx) {
-    if (ctx.kot) ctx.kot->Table(type).recovery = KotRecovery::Ended;
-    return TNQ_KOT_NotifyOneTblRecoverEnd(ctx);
 }
 
 // sr_records.h

@@ -60,8 +60,8 @@ TEST_F(Jobs, OnAnEmptyStoreOnlyJobsWithoutObjectsStart) {
         if (result == TNQ_OK) started.push_back(type);
         EXPECT_THAT(result, testing::AnyOf(TNQ_OK, TNQ_JOB_NO_DATA)) << type;
     }
-    EXPECT_THAT(started, testing::ElementsAre(1, 6, 7, 21, 22, 23, 25, 30, 38, 39, 40, 41, 42, 43, 45, 46, 47, 48, 49,
-                                              50, 51, 53, 54, 55, 57, 58));
+    EXPECT_THAT(started, testing::ElementsAre(1, 6, 7, 21, 22, 23, 25, 30, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48,
+                                              49, 50, 51, 52, 53, 54, 55, 56, 57, 58));
 }
 
 TEST_F(Jobs, OnlyTheDatabaseJobsKeepTheirParameters) {

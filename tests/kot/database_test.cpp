@@ -82,7 +82,7 @@ TEST_F(BackupDb, AReadyDatabaseGetsItsSixteenTablesEachCountedAsRecovered) {
     EXPECT_NE(kot().reBackupTimer, 0u);
 }
 
-TEST_F(BackupDb, TablesThatExistAreTakenAsTheyAreAndLeftToRecovery) {
+TEST_F(BackupDb, TablesThatExistAreTakenAsTheyAreAndReadBack) {
     BackupDatabase::Database& kept = service.databases[service.serviceName];
     kept.id = service.lastDbId = 7;
     kept.tables[3] = {.name = "TNQ_TUNNEL", .id = 3, .keyMaxLength = 32, .valueMaxLength = 328, .maxRecords = 9};
@@ -92,10 +92,12 @@ TEST_F(BackupDb, TablesThatExistAreTakenAsTheyAreAndLeftToRecovery) {
     EXPECT_EQ(kot().dbId, 7u);
     EXPECT_EQ(IdOf(KotTable::Tunnel), 3u);
     EXPECT_EQ(kot().Table(KotTable::Tunnel).ucTableState, KOT_STATUS_CACHE_READY);
-    EXPECT_EQ(kot().Table(KotTable::Tunnel).recovery, KotRecovery::NotBegun);
+    // The record, which holds no tunnel, is read back and fails; it stays for smoothing to judge.
+    const TNQ_KOT_WARM_RESET_STAT_S& tunnels = kot().warmReset[Raw(KotTable::Tunnel)];
+    EXPECT_EQ(tunnels.read, 1u);
+    EXPECT_EQ(tunnels.failed, 1u);
     EXPECT_EQ(Stored(KotTable::Tunnel).records.size(), 1u);
-    EXPECT_EQ(kot().Table(KotTable::IfCb).recovery, KotRecovery::Ended);
-    EXPECT_FALSE(TNQ_BAS_KOT_IsAllTableEndRecovery(ctx));
+    EXPECT_TRUE(TNQ_BAS_KOT_IsAllTableEndRecovery(ctx));
 }
 
 TEST_F(BackupDb, SoftResetIsSupportedWhereTheBoardOrTheConfigurationSaysSo) {
