@@ -474,3 +474,49 @@ TEST_F(TunnelLspDisplay, BoundInterfaceShowsItsWorkingLsp) {
     EXPECT_THAT(Records(query(CLASSID_DIMDYN_TETNQOUTIFINFO, {{1, be32{0x61}}})), IsEmpty());
     ctx.tunnels.byBindIf.Erase(tunnel);
 }
+
+// ---- Local information and LSP statistics ----
+
+TEST_F(TunnelLspDisplay, LocalInformationShowsTheComponentsOwnState) {
+    ctx.self.LsrID = 0x0A0A0A0A;
+    ctx.config.uiVerifyPeriod = 600;
+    ctx.work.OverLoadState = 1;
+    const auto records = Records(Atom::Query(CLASSID_DIMDYN_TETNQLOCALINFO));
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_EQ(records[0].size(), 40u);
+    EXPECT_EQ(Word(records[0], 0), ctx.self.TnqPid);
+    EXPECT_EQ(Word(records[0], 4), ctx.self.TnqCid);
+    EXPECT_EQ(HexText(Bytes(records[0]).subspan(12)),
+              HexText("00000000 0a0a0a0a 00000000 00000001 00000000 00000000 00000258"));
+}
+
+TEST_F(TunnelLspDisplay, StatisticsCountTheLspsThatAreUpPastTheIngress) {
+    const auto up = [&](const TNQ_LSP_KEY_S& key, NodeRole role) -> TNQ_LSP_CB_S& {
+        TNQ_LSP_CB_S& lsp = AddLsp(key, role);
+        lsp.LspState = TNQ_LSP_UP;
+        return lsp;
+    };
+    up(P2pKeyOf(1), NodeRole::Transit);
+    up(P2pKeyOf(2), NodeRole::Transit);
+    up(P2pKeyOf(3), NodeRole::Egress);
+    up(P2pKeyOf(4), NodeRole::Ingress);
+    AddLsp(P2pKeyOf(5), NodeRole::Transit);
+    up(LspKeyOf(LspKeyType::Gmpls, 6), NodeRole::Egress);
+    up(LspKeyOf(LspKeyType::P2mp, 7), NodeRole::Transit);
+    up(LspKeyOf(LspKeyType::Ipv6, 8), NodeRole::Egress);
+    up(MakeBiStaticLspKey(9, SlspDirection::Forward), NodeRole::Transit);
+    AddLsp(MakeBiStaticLspKey(9, SlspDirection::Backward), NodeRole::Transit);
+
+    const auto statistics = [&](std::vector<sim::Condition> conditions, uint32_t queryNum = 1) {
+        const auto records = Records(Atom::Query(CLASSID_DIMDYN_TUNNELSTATISTIC, std::move(conditions), queryNum));
+        return records.empty() ? std::string() : HexText(records.at(0));
+    };
+    EXPECT_EQ(statistics({}), HexText("00*24 00000002 00000001 00*101"))
+        << "no ingress, GMPLS, P2MP, down LSP or bidirectional LSP whose reverse is down";
+    EXPECT_EQ(statistics({{24, be32{1}}}), HexText("00*80 00000000 00000001 00000000 00000001 00*37"));
+    EXPECT_EQ(statistics({{26, uint8_t{1}}}), HexText("00*100 01 00*28 00000001"));
+    EXPECT_EQ(statistics({}, 0), "");
+
+    ctx.lsps.byKey.Find(MakeBiStaticLspKey(9, SlspDirection::Backward))->LspState = TNQ_LSP_UP;
+    EXPECT_EQ(statistics({}), HexText("00*24 00000004 00000001 00*101")) << "both directions now count";
+}

@@ -1,0 +1,128 @@
+// The component's own information, and the count of the LSPs that this router carries but does not
+// begin, by their role and kind.
+#include "display/display.h"
+#include "display/paging.h"
+#include "store/lsp_lookup.h"
+#include "tnq/wire/display_classes.h"
+
+namespace {
+
+enum StatisticsField : uint8_t { kGmplsSelector = 24, kIpv6Selector = 26 };
+
+struct TNQ_LOCALINFO_REC_S {
+    be32 pid;
+    be32 cid;
+    be32 location;
+    be32 standby;
+    be32 lsrId;
+    be32 zero;
+    be32 overloaded;
+    be32 demoting;
+    be32 verifyRunning;
+    be32 verifyPeriod;
+};
+static_assert(sizeof(TNQ_LOCALINFO_REC_S) == 40);
+
+}  // namespace
+
+struct TNQ_TUNNELSTAT_REC_S {
+    uint8_t zero1[24];
+    be32 transit;
+    be32 egress;
+    uint8_t zero2[48];
+    be32 gmplsTransit;
+    be32 gmplsEgress;
+    uint8_t zero3[4];
+    be32 gmplsSelector;
+    uint8_t zero4[4];
+    uint8_t ipv6Selector;
+    uint8_t zero5[24];
+    be32 ipv6Transit;
+    be32 ipv6Egress;
+};
+static_assert(sizeof(TNQ_TUNNELSTAT_REC_S) == 133);
+
+Result TNQ_GetTnqLocalInfo(const YAX_MSG_S&, const QOB_ATOM_S&, QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
+    if (const ZOK_RESULT result = QOB_AddQueryRec(response, 0); result != ZOK_OK) {
+        TNQ_ERROR(ctx, "QOB_AddQueryRec return %d", result);
+        return TNQ_OK;
+    }
+    uint32_t location = 0;
+    ZOK_GetEnvValue(ZOK_ENV_LOCATION, location);
+    const TNQ_LOCALINFO_REC_S record{
+        .pid = ctx.self.TnqPid,
+        .cid = ctx.self.TnqCid,
+        .location = location,
+        .standby = ctx.work.CompWorkMode == TNQ_HA_ROLE_STANDBY ? 1u : 0u,
+        .lsrId = ctx.self.LsrID,
+        .zero = 0,
+        .overloaded = ctx.work.OverLoadState == 1 ? 1u : 0u,
+        .demoting = ctx.work.DoingMaster2Slave ? 1u : 0u,
+        .verifyRunning = ctx.timers.verify != 0 ? 1u : 0u,
+        .verifyPeriod = ctx.config.uiVerifyPeriod,
+    };
+    if (const ZOK_RESULT result = QOB_AddRec(response, record, CLASSID_DIMDYN_TETNQLOCALINFO); result != ZOK_OK) {
+        TNQ_ERROR(ctx, "QOB_AddRec return %d", result);
+    }
+    return TNQ_OK;
+}
+
+namespace {
+
+bool IsUpForCount(const TNQ_LSP_CB_S& lsp, const TNQ_LOCAL_S& ctx) {
+    if (lsp.LspState != TNQ_LSP_UP) return false;
+    if (lsp.key.type != LspKeyType::BiStatic) return true;
+    const TNQ_LSP_CB_S* reverse = TNQ_GetBiSlspRvsLspCb(lsp.key, ctx);
+    return reverse && reverse->LspState == TNQ_LSP_UP;
+}
+
+bool IsCountedKind(LspKeyType type) {
+    return type == LspKeyType::BiStatic || type == LspKeyType::P2p || type == LspKeyType::StaticCr ||
+           type == LspKeyType::Ipv6;
+}
+
+}  // namespace
+
+// The LSPs that are up at a transit or an egress. One selector keeps only the GMPLS counts, the other
+// counts the IPv6 tree instead of the IPv4 one.
+void TNQ_CountAllNonIngressTunnel(TNQ_TUNNELSTAT_REC_S& record, TNQ_LOCAL_S& ctx) {
+    const bool ipv6 = record.ipv6Selector != 0;
+    uint32_t transit = 0, egress = 0, gmplsTransit = 0, gmplsEgress = 0;
+    for (const TNQ_LSP_CB_S& lsp : ipv6 ? ctx.lsps.ipv6ByKey : ctx.lsps.byKey) {
+        if (!IsUpForCount(lsp, ctx)) continue;
+        const bool gmpls = lsp.key.type == LspKeyType::Gmpls;
+        if (!gmpls && !IsCountedKind(lsp.key.type)) continue;
+        if (lsp.LsrRole == NodeRole::Transit) ++(gmpls ? gmplsTransit : transit);
+        if (lsp.LsrRole == NodeRole::Egress) ++(gmpls ? gmplsEgress : egress);
+    }
+    if (record.gmplsSelector != 0) {
+        record.gmplsTransit = gmplsTransit;
+        record.gmplsEgress = gmplsEgress;
+    } else if (ipv6) {
+        record.ipv6Transit = transit;
+        record.ipv6Egress = egress;
+    } else {
+        record.transit = transit;
+        record.egress = egress;
+    }
+}
+
+Result TNQ_GetTunnelStatistics(const YAX_MSG_S&, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
+    uint32_t queryNum = 0;
+    if (QOB_GetQueryNum(atom, queryNum) != ZOK_OK || queryNum == 0) return TNQ_ERR;
+    uint8_t count = 0;
+    if (QOB_GetCondNum(atom, count) != ZOK_OK) return TNQ_ERR;
+    TNQ_TUNNELSTAT_REC_S record{};
+    for (uint8_t i = 0; i < count; ++i) {
+        QOB_FIELD_COND_S condition;
+        if (QOB_GetTblFldCond(atom, i, condition) != ZOK_OK || condition.value.empty()) return TNQ_ERR;
+        if (condition.fieldId == kGmplsSelector) record.gmplsSelector = condition.Number();
+        if (condition.fieldId == kIpv6Selector) record.ipv6Selector = static_cast<uint8_t>(condition.Number());
+    }
+    if (QOB_AddQueryRec(response, 0) != ZOK_OK) return TNQ_ERR;
+    TNQ_CountAllNonIngressTunnel(record, ctx);
+    if (const ZOK_RESULT result = QOB_AddRec(response, record, CLASSID_DIMDYN_TUNNELSTATISTIC); result != ZOK_OK) {
+        TNQ_ERROR(ctx, "QOB_AddRec return %d", result);
+    }
+    return TNQ_OK;
+}
