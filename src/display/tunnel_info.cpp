@@ -6,6 +6,7 @@
 // IPv4 tree. The same conditions, with both LSR ids 127.127.127.127, also choose the black box's capacity.
 #include "display/display.h"
 #include "display/paging.h"
+#include "display/tunnel_cursor.h"
 #include "store/tunnel.h"
 #include "tnq/wire/display_classes.h"
 
@@ -23,45 +24,6 @@ enum TunnelField : uint8_t {
 // Both LSR ids at this address set the black box's capacity by the tunnel id: 1 the large one.
 constexpr Ipv4Addr kBlackBoxCapacityAddr = 0x7F7F7F7F;
 constexpr uint16_t kLargeBlackBoxTunnelId = 1;
-
-struct TunnelDisplayKey {
-    be16 type;
-    be16 zero1;
-    be32 egress;
-    be16 tunnelId;
-    be16 zero2;
-    be32 ingress;
-    be16 ipv6Type;
-    be16 ipv6TunnelId;
-    Ipv6Addr ipv6Ingress;
-    Ipv6Addr ipv6Egress;
-
-    bool IsIpv6() const { return IsIpv6TunnelType(type); }
-    TNQ_TUNNEL_KEY_S Key() const {
-        if (IsIpv6()) {
-            return MakeIpv6TunnelKey(static_cast<TunnelKeyType>(ipv6Type.value()), ipv6TunnelId,
-                                     {ipv6Ingress, ipv6Egress});
-        }
-        return MakeTunnelKey(static_cast<TunnelKeyType>(type.value()), egress, tunnelId, ingress);
-    }
-};
-static_assert(sizeof(TunnelDisplayKey) == 52);
-
-TunnelDisplayKey CursorOf(const TNQ_TUNNEL_KEY_S& key) {
-    TunnelDisplayKey cursor{};
-    cursor.type = Raw(key.type);
-    if (key.IsIpv6()) {
-        cursor.ipv6Type = Raw(key.type);
-        cursor.ipv6TunnelId = key.tunnelId;
-        cursor.ipv6Ingress = key.ipv6.ingress;
-        cursor.ipv6Egress = key.ipv6.egress;
-    } else {
-        cursor.egress = key.ipv4.egress;
-        cursor.tunnelId = key.tunnelId;
-        cursor.ingress = key.ipv4.extTunnelId;
-    }
-    return cursor;
-}
 
 struct TunnelRecord {
     be32 ingress;
@@ -210,7 +172,7 @@ Result ListTunnels(const YAX_MSG_S& request, QOB_RESPONSE_S& response, uint32_t 
     TunnelRecord record{};
     uint32_t count = 0;
     for (; tunnel; ++count) {
-        if (count >= queryNum) return TNQ_LeavePageCursor(response, CursorOf(tunnel->TunnelKey), ctx);
+        if (count >= queryNum) return TNQ_LeavePageCursor(response, TNQ_TunnelDisplayKeyOf(tunnel->TunnelKey), ctx);
         TNQ_INFO(ctx, "uiRecordCnt is: %d", count);
         result = TNQ_FillMatchedTunnelRec(response, record, *tunnel, false, ctx);
         tunnel = ctx.tunnels.TreeOf(tunnel->TunnelKey).Next(*tunnel);

@@ -24,8 +24,6 @@ Result TNQ_ProcSmpAdpPatch(const cfgi::PatchAction&, TNQ_LOCAL_S& ctx) {
 TNQ_UNBUILT_DISPLAY(TNQ_GetTeLspInfo)
 TNQ_UNBUILT_DISPLAY(TNQ_GetTeLspSingleInfo)
 TNQ_UNBUILT_DISPLAY(TNQ_GetTeLspForRsvp)
-TNQ_UNBUILT_DISPLAY(TNQ_GetLspInfo)
-TNQ_UNBUILT_DISPLAY(TNQ_GetTunnelInfo)
 TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryStatisticInfo)
 TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryAllReverseLspInIfIndex)
 TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryP2mpTnqFtid)

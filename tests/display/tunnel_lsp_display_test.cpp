@@ -520,3 +520,83 @@ TEST_F(TunnelLspDisplay, StatisticsCountTheLspsThatAreUpPastTheIngress) {
     ctx.lsps.byKey.Find(MakeBiStaticLspKey(9, SlspDirection::Backward))->LspState = TNQ_LSP_UP;
     EXPECT_EQ(statistics({}), HexText("00*24 00000004 00000001 00*101")) << "both directions now count";
 }
+
+// ---- TE tunnel and LSP information ----
+
+TEST_F(TunnelLspDisplay, TeTunnelPagesCountTheTunnelsTheyVisit) {
+    AddTunnel(1);
+    AddTunnel(2, TNQ_TNNL_TYPE_P2MP);
+    AddTunnel(3);
+    AddTunnel(4);
+    AddTunnel(5, TNQ_TNNL_TYPE_IPV6);
+    const auto query = [](std::vector<sim::Condition> conditions, uint32_t queryNum = 100) {
+        return Atom::Query(CLASSID_DIMDYN_TETUNNELINFO, std::move(conditions), queryNum);
+    };
+    // The P2MP tunnel's key type orders it after the point-to-point ones.
+    const std::vector<ConfigAnswer> pages = config.Pages(query({}, 3));
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].records.size(), 3u);
+    EXPECT_EQ(HexText(pages[0].cursor), HexText("0004 0000 09090909 0002 0000 01010101 00*36"));
+    EXPECT_THAT(pages[1].records, IsEmpty()) << "the P2MP tunnel counts but is not listed";
+
+    EXPECT_EQ(Paged(query({{9, be32{1}}}), 8).second, (std::vector<uint16_t>{2}));
+    EXPECT_EQ(Paged(query({{9, be32{2}}}), 8).second, (std::vector<uint16_t>{}));
+    EXPECT_EQ(Paged(query({{16, uint8_t{1}}}), 8).second, (std::vector<uint16_t>{5}));
+    EXPECT_EQ(Paged(query({{15, uint8_t{2}}}), 8).second, (std::vector<uint16_t>{})) << "the IPv6 tree, no SRH";
+    EXPECT_THAT(Records(query({{5, be32{1}}})), IsEmpty());
+    EXPECT_EQ(Records(query({{5, be32{2}}})).size(), 3u);
+
+    const auto p2mp = Records(query({{9, be32{1}}}));
+    ASSERT_EQ(p2mp.size(), 1u);
+    ASSERT_EQ(p2mp[0].size(), 78u);
+    EXPECT_EQ(HexText(Bytes(p2mp[0]).first(36)),
+              HexText("01010101 00000000 0002 0000 00000002 00000000 00000000 00000000 00000001 09090909"));
+    const auto ipv6 = Records(query({{16, uint8_t{1}}}));
+    ASSERT_EQ(ipv6.size(), 1u);
+    EXPECT_EQ(HexText(Bytes(ipv6[0]).subspan(44, 16)), HexText(Bytes(kIpv6Ends.ingress)));
+    EXPECT_EQ(HexText(Bytes(ipv6[0]).subspan(60, 16)), HexText(Bytes(kIpv6Ends.egress)));
+    EXPECT_EQ(HexText(Bytes(ipv6[0]).subspan(76)), HexText("0001"));
+}
+
+TEST_F(TunnelLspDisplay, TeLspPagesListOneKindAndNameTheNextLsp) {
+    AddLsp(P2pKeyOf(1)).LspState = TNQ_LSP_UP;
+    AddLsp(P2pKeyOf(2));
+    AddLsp(LspKeyOf(LspKeyType::P2mp, 3));
+    AddLsp(LspKeyOf(LspKeyType::Gmpls, 4));
+    AddLsp(MakeBiStaticLspKey(9, SlspDirection::Backward));
+    AddLsp(MakeRingLspKey(1, 2, RingLspType::EastWorking));
+    AddLsp(LspKeyOf(LspKeyType::Ipv6, 5));
+    const auto query = [](std::vector<sim::Condition> conditions, uint32_t queryNum = 100) {
+        return Atom::Query(CLASSID_DIMDYN_TELSPINFO, std::move(conditions), queryNum);
+    };
+    const auto listed = [&](std::vector<sim::Condition> conditions, uint32_t queryNum = 100) {
+        std::vector<std::string> rows;
+        for (const Payload& record : Records(query(std::move(conditions), queryNum))) {
+            rows.push_back(HexText(Bytes(record).subspan(8, 4)) + "/" + std::to_string(record[82]));
+        }
+        return rows;
+    };
+    EXPECT_THAT(listed({}, 1),
+                ElementsAre(HexText("0001 0001") + "/0", HexText("0002 0001") + "/0", HexText("0000 0000") + "/2"))
+        << "point-to-point and static LSPs, a page an LSP, without the ring";
+    EXPECT_THAT(listed({{8, be32{1}}}), ElementsAre(HexText("0004 0001") + "/0", HexText("0000 0000") + "/2"));
+    EXPECT_THAT(listed({{9, be32{1}}}), ElementsAre(HexText("0003 0001") + "/0"));
+    EXPECT_THAT(listed({{9, be32{1}}, {1, be32{kIngressId}}}), IsEmpty());
+    EXPECT_THAT(listed({{16, uint8_t{1}}}), ElementsAre(HexText("0005 0001") + "/0"));
+    EXPECT_THAT(listed({{5, be32{3}}}), IsEmpty());
+
+    const auto named = [&](bool gmpls) {
+        std::vector<sim::Condition> conditions{{1, be32{kIngressId}}, {2, be32{kEgressId}}, {3, be16{4}}, {4, be16{1}}};
+        if (gmpls) conditions.push_back({8, be32{1}});
+        return listed(conditions);
+    };
+    EXPECT_THAT(named(true), ElementsAre(HexText("0004 0001") + "/0"));
+    EXPECT_THAT(named(false), IsEmpty());
+
+    const std::vector<ConfigAnswer> pages = config.Pages(query({}, 1));
+    ASSERT_EQ(pages.size(), 4u);
+    EXPECT_EQ(HexText(pages[0].cursor), HexText("0001 0000 09090909 00010002 01010101 01010101 00000000 00*40"));
+    const auto first = pages[0].records.at(0);
+    ASSERT_EQ(first.size(), 83u);
+    EXPECT_EQ(HexText(Bytes(first).first(20)), HexText("01010101 09090909 0001 0001 00000000 00000001"));
+}

@@ -1,0 +1,419 @@
+// The TE tunnel and TE LSP information displays: the tunnels or LSPs of one kind, a page at a time.
+//
+// A tunnel page counts the tunnels it visits, listed or not, so a page may be short or empty and still
+// have a cursor. An LSP page counts the LSPs it lists. Neither walk leaves the tree it began in.
+#include "display/display.h"
+#include "display/paging.h"
+#include "display/tunnel_cursor.h"
+#include "store/tunnel.h"
+#include "tnq/wire/display_classes.h"
+
+namespace {
+
+// The value that field 5 must have, shown in every tunnel record.
+constexpr uint32_t kTeInfoQueryValue = 2;
+
+// ---- Tunnels ----
+
+enum TunnelField : uint8_t {
+    kTunnelQuery = 5,
+    kGmplsTunnels = 8,
+    kP2mpTunnels = 9,
+    kSrhTunnels = 15,
+    kIpv6Tunnels = 16
+};
+
+struct TunnelKinds {
+    uint32_t gmpls;
+    uint32_t p2mp;
+    uint8_t srh;
+    uint8_t ipv6;
+};
+
+struct TeTunnelRecord {
+    be32 ingress;
+    be32 egress;
+    be16 tunnelId;
+    be16 zero1;
+    be32 queryValue;
+    be32 up;
+    be32 zero2[2];
+    be32 p2mp;
+    be32 p2mpId;
+    uint8_t zero3[8];
+    Ipv6Addr ipv6Ingress;
+    Ipv6Addr ipv6Egress;
+    uint8_t srh;
+    uint8_t ipv6;
+};
+static_assert(sizeof(TeTunnelRecord) == 78);
+
+// Whether the tunnel is of a kind asked for, with its record.
+bool FillTeTunnel(const TNQ_TUNNEL_CB_S& tunnel, const TunnelKinds& kinds, TeTunnelRecord& record) {
+    const TNQ_TUNNEL_KEY_S& key = tunnel.TunnelKey;
+    const auto type = Raw(key.type);
+    record = {};
+    record.tunnelId = key.tunnelId;
+    record.queryValue = kTeInfoQueryValue;
+    record.up = tunnel.IsUp() ? 1 : 0;
+    const bool p2p = key.type == TunnelKeyType::P2p && kinds.gmpls == 0 && kinds.p2mp == 0;
+    if (p2p || (key.type == TunnelKeyType::Gmpls && kinds.gmpls == 1)) {
+        record.ingress = key.ipv4.extTunnelId;
+        record.egress = key.ipv4.egress;
+        return true;
+    }
+    if (kinds.p2mp == 1 && key.type == TunnelKeyType::P2mp) {
+        record.ingress = key.ipv4.extTunnelId;
+        record.p2mp = kinds.p2mp;
+        record.p2mpId = key.ipv4.egress;
+        return true;
+    }
+    if ((kinds.srh == 1 && (type & TNQ_TNNL_TYPE_SRH) != 0) || (kinds.ipv6 == 1 && (type & TNQ_TNNL_TYPE_IPV6) != 0)) {
+        record.ipv6Ingress = key.ipv6.ingress;
+        record.ipv6Egress = key.ipv6.egress;
+        record.srh = kinds.srh;
+        record.ipv6 = kinds.ipv6;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+Result TNQ_GetTunnelInfo(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
+    TNQ_INFO(ctx, "Proc query command: display mpls te tunnel-information,DownLoadXcType:%u.\r\n",
+             ctx.config.uiDownloadXcType);
+    if (const ZOK_RESULT result = QOB_AddQueryRec(response, 0); result != ZOK_OK) {
+        TNQ_ERROR(ctx, "Failed to add query return code, return code is: 0x%x\n", result);
+        return TNQ_OK;
+    }
+    uint8_t condNum = 0;
+    uint32_t queryNum = 0;
+    if (TNQ_ReadDisplayQuery(atom, condNum, queryNum, ctx) != TNQ_OK) return TNQ_ERR;
+
+    TunnelKinds kinds{};
+    const auto apply = [&](const QOB_FIELD_COND_S& condition) {
+        const uint32_t value = condition.Number();
+        switch (condition.fieldId) {
+            case kTunnelQuery: return value == kTeInfoQueryValue ? TNQ_OK : TNQ_ERR;
+            case kGmplsTunnels: kinds.gmpls = value; break;
+            case kP2mpTunnels: kinds.p2mp = value; break;
+            case kSrhTunnels: kinds.srh = static_cast<uint8_t>(value); break;
+            case kIpv6Tunnels: kinds.ipv6 = static_cast<uint8_t>(value); break;
+            default: TNQ_INFO(ctx, "ucFieldID = 0x%x", condition.fieldId); break;
+        }
+        return TNQ_OK;
+    };
+    if (TNQ_ReadDisplayConds(atom, condNum, apply, ctx) != TNQ_OK) return TNQ_OK;
+
+    TunnelDisplayKey cursor{};
+    Result result = TNQ_OK;
+    const TNQ_TUNNEL_CB_S* tunnel = nullptr;
+    switch (TNQ_ReadDisplayCursor(request, cursor, result, ctx)) {
+        case PageStart::Unreadable:
+        case PageStart::Failed: return TNQ_OK;
+        case PageStart::First:
+            tunnel = kinds.srh != 0 || kinds.ipv6 != 0 ? ctx.tunnels.byIpv6Key.First() : ctx.tunnels.byKey.First();
+            break;
+        case PageStart::Cursor: {
+            const TNQ_TUNNEL_KEY_S key = cursor.Key();
+            tunnel = ctx.tunnels.TreeOf(key).FindOrNext(key);
+            break;
+        }
+    }
+    TeTunnelRecord record{};
+    for (uint32_t visited = 0; tunnel; ++visited) {
+        if (visited >= queryNum) {
+            TNQ_LeavePageCursor(response, TNQ_TunnelDisplayKeyOf(tunnel->TunnelKey), ctx);
+            return TNQ_OK;
+        }
+        if (FillTeTunnel(*tunnel, kinds, record)) {
+            TNQ_AddPageRecord(response, record, CLASSID_DIMDYN_TETUNNELINFO, ctx);
+        }
+        tunnel = ctx.tunnels.TreeOf(tunnel->TunnelKey).Next(*tunnel);
+    }
+    return TNQ_OK;
+}
+
+// ---- LSPs ----
+
+namespace {
+
+enum LspField : uint8_t {
+    kLspIngress = 1,
+    kLspEgress = 2,
+    kLspTunnelId = 3,
+    kLspLspId = 4,
+    kLspQuery = 5,
+    kGmplsLsps = 8,
+    kP2mpLsps = 9,
+    kSrhLsps = 15,
+    kIpv6Lsps = 16,
+};
+
+enum LspKindFlag : uint8_t { kGmplsFlag = 1, kP2mpFlag = 2, kSrhFlag = 4, kIpv6Flag = 8 };
+
+// What the conditions ask: the key of one GMPLS LSP when `specific`, and the kinds.
+struct LspQuery {
+    uint32_t specific;
+    uint8_t flags;
+    Ipv4Addr extTunnelId;
+    Ipv4Addr egress;
+    uint16_t tunnelId;
+    uint16_t lspId;
+};
+
+struct TeLspRecord {
+    be32 ingress;
+    be32 egress;
+    be16 tunnelId;
+    be16 lspId;
+    be32 zero1;
+    be32 up;
+    be32 zero2;
+    be32 zero3;
+    be32 p2mp;
+    be32 p2mpId;
+    uint8_t zero4[8];
+    Ipv6Addr ipv6Ingress;
+    Ipv6Addr ipv6Egress;
+    be16 zero5;
+    be32 nameId;
+    uint8_t direction;
+};
+static_assert(sizeof(TeLspRecord) == 83);
+
+// The key of the next LSP: the IPv4 form in the first 24 bytes, the IPv6 form in the rest.
+struct TeLspCursor {
+    be16 type;
+    be16 zero1;
+    be32 word4;  // egress, P2MP id, name id or ring id
+    be32 word8;  // LSP id then tunnel id; a static LSP's direction; a ring LSP's sink node
+    be32 extTunnelId;
+    be32 sender;
+    be32 word20;  // the RSVP XC index; a ring LSP's type
+    be16 ipv6Type;
+    be16 ipv6TunnelId;
+    be16 ipv6LspId;
+    be16 zero2;
+    Ipv6Addr ipv6Ingress;
+    Ipv6Addr ipv6Egress;
+};
+static_assert(sizeof(TeLspCursor) == 64);
+
+uint32_t LspAndTunnelWord(uint16_t lspId, uint16_t tunnelId) { return uint32_t{lspId} << 16 | tunnelId; }
+
+TeLspCursor TeLspCursorOf(const TNQ_LSP_KEY_S& key) {
+    TeLspCursor cursor{};
+    cursor.type = Raw(key.type);
+    if (key.IsIpv6()) {
+        cursor.ipv6Type = Raw(key.type);
+        cursor.ipv6TunnelId = key.tunnelId;
+        cursor.ipv6LspId = key.lspId;
+        cursor.ipv6Ingress = key.ipv6.ingress;
+        cursor.ipv6Egress = key.ipv6.egress;
+        return cursor;
+    }
+    switch (key.type) {
+        case LspKeyType::BiStatic:
+        case LspKeyType::StaticCr:
+            cursor.word4 = key.slsp.LspNameId;
+            cursor.word8 = Raw(key.slsp.direction);
+            break;
+        case LspKeyType::Ring:
+            cursor.word4 = key.ring.RingId;
+            cursor.word8 = key.ring.SinkNodeId;
+            cursor.word20 = Raw(key.ring.lspType);
+            break;
+        default:
+            cursor.word4 = key.ipv4.egress;
+            cursor.word8 = LspAndTunnelWord(key.lspId, key.tunnelId);
+            cursor.extTunnelId = key.ipv4.extTunnelId;
+            cursor.sender = key.ipv4.sender;
+            cursor.word20 = key.ipv4.rsvpXcIndex;
+            break;
+    }
+    return cursor;
+}
+
+TNQ_LSP_KEY_S KeyOfTeLspCursor(const TeLspCursor& cursor) {
+    const auto type = static_cast<LspKeyType>(cursor.type.value());
+    if (IsIpv6(type)) {
+        return MakeIpv6LspKey(type, cursor.ipv6TunnelId, cursor.ipv6LspId, {cursor.ipv6Ingress, cursor.ipv6Egress});
+    }
+    switch (type) {
+        case LspKeyType::BiStatic:
+        case LspKeyType::StaticCr: {
+            TNQ_LSP_KEY_S key = MakeBiStaticLspKey(cursor.word4, static_cast<SlspDirection>(cursor.word8.value()));
+            key.type = type;
+            return key;
+        }
+        case LspKeyType::Ring:
+            return MakeRingLspKey(cursor.word4, static_cast<uint8_t>(cursor.word8.value()),
+                                  static_cast<RingLspType>(cursor.word20.value()));
+        default:
+            return MakeLspKey(type, static_cast<uint16_t>(cursor.word8.value()),
+                              static_cast<uint16_t>(cursor.word8.value() >> 16),
+                              {cursor.word4, cursor.extTunnelId, cursor.sender, cursor.word20});
+    }
+}
+
+// Reads a value at the width that the field has, whatever the condition says; a shorter one reads as 0.
+uint32_t FixedWidthValue(const QOB_FIELD_COND_S& condition, size_t width) {
+    if (condition.value.size() < width) return 0;
+    uint32_t value = 0;
+    for (size_t i = 0; i < width; ++i) value = value << 8 | condition.value[i];
+    return value;
+}
+
+}  // namespace
+
+Result TNQ_SetLspInfoInputPara(uint32_t& specific, uint8_t& flags, LspQuery& query, const QOB_FIELD_COND_S& condition) {
+    const auto word = [&] { return FixedWidthValue(condition, sizeof(uint32_t)); };
+    const auto half = [&] { return static_cast<uint16_t>(FixedWidthValue(condition, sizeof(uint16_t))); };
+    const auto byte = [&] { return FixedWidthValue(condition, sizeof(uint8_t)); };
+    switch (condition.fieldId) {
+        case kLspIngress:
+            query.extTunnelId = word();
+            specific = 1;
+            break;
+        case kLspEgress: query.egress = word(); break;
+        case kLspTunnelId: query.tunnelId = half(); break;
+        case kLspLspId: query.lspId = half(); break;
+        case kLspQuery:
+            if (word() != kTeInfoQueryValue) return TNQ_ERR_FAILED;
+            break;
+        case kGmplsLsps:
+            if (word() != 0) flags |= kGmplsFlag;
+            break;
+        case kP2mpLsps:
+            if (word() != 0) flags |= kP2mpFlag;
+            break;
+        case kSrhLsps:
+            if (byte() != 0) flags |= kSrhFlag;
+            break;
+        case kIpv6Lsps:
+            if (byte() != 0) flags |= kIpv6Flag;
+            break;
+        default: break;
+    }
+    return TNQ_OK;
+}
+
+Result TNQ_GetLspInfoInputPara(const QOB_ATOM_S& atom, uint32_t& specific, uint8_t& flags, uint8_t condNum,
+                               LspQuery& query, TNQ_LOCAL_S& ctx) {
+    const auto apply = [&](const QOB_FIELD_COND_S& condition) {
+        return TNQ_SetLspInfoInputPara(specific, flags, query, condition) == TNQ_OK ? TNQ_OK : TNQ_ERR;
+    };
+    return TNQ_ReadDisplayConds(atom, condNum, apply, ctx) == TNQ_OK ? TNQ_OK : TNQ_ERR;
+}
+
+void TNQ_FillStaticLspInfo(const TNQ_LSP_CB_S& lsp, TeLspRecord& record, TNQ_LOCAL_S& ctx) {
+    if (const TNQ_TUNNEL_CB_S* tunnel = TNQ_FindTnnlCbByLspKey(lsp.key, ctx)) {
+        const Ipv4Session ends = tunnel->TunnelKey.Ipv4();
+        record.ingress = ends.extTunnelId;
+        record.egress = ends.egress;
+        record.tunnelId = tunnel->TunnelKey.tunnelId;
+        record.lspId = 0;
+    }
+    record.nameId = lsp.key.slsp.LspNameId;
+    if (lsp.key.type == LspKeyType::BiStatic) record.direction = static_cast<uint8_t>(Raw(lsp.key.slsp.direction));
+}
+
+Result TNQ_FillShowLspInfo(const TNQ_LSP_CB_S& lsp, TeLspRecord& record, const LspQuery& query, TNQ_LOCAL_S& ctx) {
+    const TNQ_LSP_KEY_S& key = lsp.key;
+    const bool p2mp = key.type == LspKeyType::P2mp;
+    if ((query.flags & kP2mpFlag) != 0) {
+        if (!p2mp) {
+            TNQ_INFO(ctx, "Fill lsp info record, the query type is P2MP, but the lsp type is not P2Pmp");
+            return TNQ_ERR_FAILED;
+        }
+        if (query.specific == 1) return TNQ_ERR_FAILED;
+        record.ingress = key.ipv4.sender;
+        record.p2mpId = key.ipv4.egress;
+        record.tunnelId = key.tunnelId;
+        record.lspId = key.lspId;
+        record.p2mp = 1;
+    } else {
+        if (p2mp) {
+            TNQ_INFO(ctx, "Fill lsp info record, the query type is not P2MP, but the lsp type is P2Pmp");
+            return TNQ_ERR_FAILED;
+        }
+        const bool gmpls = key.type == LspKeyType::Gmpls;
+        const bool gmplsWanted = (query.flags & kGmplsFlag) != 0;
+        if (query.specific == 1) {
+            const bool named = gmpls && key.ipv4.extTunnelId == query.extTunnelId && key.ipv4.egress == query.egress &&
+                               key.lspId == query.lspId && key.tunnelId == query.tunnelId;
+            if (!named || !gmplsWanted) return TNQ_ERR_FAILED;
+        } else if ((gmpls && !gmplsWanted) || (key.type == LspKeyType::P2p && gmplsWanted)) {
+            return TNQ_ERR_FAILED;
+        }
+        if (gmpls || key.type == LspKeyType::P2p) {
+            record.ingress = key.ipv4.extTunnelId;
+            record.egress = key.ipv4.egress;
+            record.tunnelId = key.tunnelId;
+            record.lspId = key.lspId;
+        }
+        if (key.IsStatic()) TNQ_FillStaticLspInfo(lsp, record, ctx);
+    }
+    const bool srh = (query.flags & kSrhFlag) != 0 && key.type == LspKeyType::Srh;
+    if (srh || ((query.flags & kIpv6Flag) != 0 && key.type == LspKeyType::Ipv6)) {
+        record.tunnelId = key.tunnelId;
+        record.lspId = key.lspId;
+        record.ipv6Ingress = key.ipv6.ingress;
+        record.ipv6Egress = key.ipv6.egress;
+    }
+    record.up = lsp.LspState == TNQ_LSP_UP ? 1 : 0;
+    return TNQ_OK;
+}
+
+Result TNQ_GetLspInfo(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
+    TNQ_INFO(ctx, "Proc query command: display mpls te lsp-information.\r\n");
+    if (const ZOK_RESULT result = QOB_AddQueryRec(response, 0); result != ZOK_OK) {
+        TNQ_ERROR(ctx, "Failed to add query return code, return code is: 0x%x\n", result);
+        return TNQ_OK;
+    }
+    uint8_t condNum = 0;
+    uint32_t queryNum = 0;
+    if (TNQ_ReadDisplayQuery(atom, condNum, queryNum, ctx) != TNQ_OK) return TNQ_ERR;
+    LspQuery query{};
+    if (TNQ_GetLspInfoInputPara(atom, query.specific, query.flags, condNum, query, ctx) != TNQ_OK) return TNQ_OK;
+
+    TeLspCursor cursor{};
+    Result result = TNQ_OK;
+    const TNQ_LSP_CB_S* lsp = nullptr;
+    switch (TNQ_ReadDisplayCursor(request, cursor, result, ctx)) {
+        case PageStart::Unreadable:
+        case PageStart::Failed: return TNQ_OK;
+        case PageStart::First:
+            lsp = (query.flags & (kSrhFlag | kIpv6Flag)) != 0 ? ctx.lsps.ipv6ByKey.First() : ctx.lsps.byKey.First();
+            break;
+        case PageStart::Cursor: {
+            const TNQ_LSP_KEY_S key = KeyOfTeLspCursor(cursor);
+            lsp = ctx.lsps.TreeFor(key).FindOrNext(key);
+            break;
+        }
+    }
+    TeLspRecord record{};
+    uint32_t count = 0;
+    for (; lsp; lsp = ctx.lsps.TreeFor(lsp->key).Next(*lsp)) {
+        if (count >= queryNum) {
+            const TeLspCursor next = TeLspCursorOf(lsp->key);
+            if (const ZOK_RESULT added = QOB_AddOptionData(response, next); added != ZOK_OK) {
+                TNQ_ERROR(ctx, "QOB_AddOptionData failed, return code is: 0x%x\n", added);
+            } else if (const ZOK_RESULT set = QOB_SetRetCode(response, 0, QOB_RET_MORE); set != ZOK_OK) {
+                TNQ_ERROR(ctx, "QOB_SetRetCode failed, return code is: 0x%x\n", set);
+            }
+            return TNQ_OK;
+        }
+        if (lsp->key.type == LspKeyType::Ring) continue;
+        record = {};
+        if (TNQ_FillShowLspInfo(*lsp, record, query, ctx) != TNQ_OK) continue;
+        if (const ZOK_RESULT added = QOB_AddRec(response, record, CLASSID_DIMDYN_TELSPINFO); added != ZOK_OK) {
+            TNQ_ERROR(ctx, "QOB_AddRec return %d", added);
+            return TNQ_OK;
+        }
+        ++count;
+    }
+    return TNQ_OK;
+}
