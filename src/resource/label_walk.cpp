@@ -60,18 +60,22 @@ LabelPool PoolOf(const TNQ_IN_SEGMENT_CB_S& inSeg) {
     return HasStaticLabels(inSeg.lspKeyType) ? LabelPool::Static : LabelPool::Dynamic;
 }
 
-// An agent that has restarted took the channel's open requests with it, and nothing else would repeat them.
-void AskAgainIfWaiting(const TNQ_IN_SEGMENT_CB_S& inSeg, TNQ_LOCAL_S& ctx) {
-    if (inSeg.LabelState != TNQ_INSEG_STATUS_APPLY || PoolOf(inSeg) != LabelPool::Dynamic) return;
-    TNQ_SendZobaniAllocLabelMsg(inSeg.InSegIndex, LabelUse::InSegment, ctx);
+// An agent that has restarted took the channel's open requests with it, and nothing else would repeat them: an
+// in-segment still waiting asks its pool again, for any label or for its own.
+void AskAgainIfWaiting(const TNQ_IN_SEGMENT_CB_S& inSeg, LabelPool pool, TNQ_LOCAL_S& ctx) {
+    if (inSeg.LabelState != TNQ_INSEG_STATUS_APPLY || PoolOf(inSeg) != pool) return;
+    if (pool == LabelPool::Dynamic) {
+        TNQ_SendZobaniAllocLabelMsg(inSeg.InSegIndex, LabelUse::InSegment, ctx);
+    } else {
+        TNQ_SendZobaniAllocSpecifyLabelMsg(inSeg.key.InLabel, inSeg.InSegIndex, LabelUse::InSegment, ctx);
+    }
 }
 
 bool TNQ_PackZobaniBulkLabel(Listing& listing, TNQ_LOCAL_S& ctx) {
-    const bool asksAgain =
-        listing.pack.usMsgType == ENUM_MSG_ZOBANI_BATCH_UPDATE && listing.walk.pool == LabelPool::Dynamic;
+    const bool asksAgain = listing.pack.usMsgType == ENUM_MSG_ZOBANI_BATCH_UPDATE;
     if (listing.walk.pool == LabelPool::Static && ctx.lsps.staticLabelLsps == 0 && PassesOverAll(listing)) return true;
     return Walk(ctx.lsps.inSegsByIndex, listing, [&](const TNQ_IN_SEGMENT_CB_S& inSeg) {
-        if (asksAgain) AskAgainIfWaiting(inSeg, ctx);
+        if (asksAgain) AskAgainIfWaiting(inSeg, listing.walk.pool, ctx);
         const uint32_t label = InLabelOf(inSeg);
         const bool isHeld =
             inSeg.LabelState == TNQ_INSEG_STATUS_READY && !IsSpecialLabel(label) && label != TNQ_INVALID_LABEL;

@@ -272,6 +272,7 @@ TEST_F(LabelChannel, TheDynamicPoolIsSmoothedWithItsInLabelsAndStickLabels) {
     EXPECT_THAT(firstBoard.Reports().diagnostics.back().text, HasSubstr("P2P smooth OtherLabel"));
 }
 
+// The in-segment that still waits for label 0x30 asks for it again, as the agent may have lost the request.
 TEST_F(LabelChannel, TheStaticPoolGoesOnWithRingLabelsAndBindingSidsInASecondMessage) {
     AddHolder(P2pKeyOf(1), 0x3F);
     AddStaticLabels();
@@ -281,12 +282,14 @@ TEST_F(LabelChannel, TheStaticPoolGoesOnWithRingLabelsAndBindingSidsInASecondMes
               Messages({
                   "002c 00 05 0000000a 0004 0002  0000 0004 00000001  0009 0004 00000001"
                   "  0009 000c 00000000 0001 0000 00000020",
+                  "0028 00 00 00000002 0004 0000  0001 0018 00000000 0001 000c 00000030 00000000"
+                  "  00000003 00000030",
                   "003c 00 05 0000000a 0004 0002  0000 0004 00000002  0009 0004 00000001"
                   "  0009 000c 00000000 0001 0000 00000021  0009 000c 00000000 0001 0000 00000022",
-                  "001c 00 06 00000002 0004 0002  0000 0004 00000003  0009 0004 00000001",
+                  "001c 00 06 00000003 0004 0002  0000 0004 00000003  0009 0004 00000001",
               }));
     EXPECT_EQ(Deliver(kEndAnswer), TNQ_ERR);
-    Reply(kStaticEndAnswer);
+    Reply("000c 80 06 00000003 0004 0000");
     EXPECT_EQ(zoban.ucStaticLabelSmoothState, ACTIVE_SMOOTH_STATE_FINISHED);
     EXPECT_EQ(zoban.ucSmoothState, ACTIVE_SMOOTH_STATE_INIT);
 }
