@@ -249,8 +249,12 @@ bool TNQ_SlspmSmoothAgingLsp(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
     // Every LSP passed over counts, as the signalled ones far outnumber the static ones on a large router.
     uint32_t quota = TNQ_JobQuota(JobQuota::ClientAging, ctx);
     return TNQ_WalkSlice(ctx.lsps.byKey, job.cursor.lsp, quota, [&](TNQ_LSP_CB_S& lsp) {
-        // Static CR-LSPs are confirmed in the same smoothing, and age the same way.
-        if (lsp.key.type != LspKeyType::BiStatic && lsp.key.type != LspKeyType::StaticCr) return;
+        // Static CR-LSPs and ring LSPs are confirmed in the same smoothing, and age the same way: a promoted
+        // standby that never heard of their release would hold them for ever.
+        if (lsp.key.type != LspKeyType::BiStatic && lsp.key.type != LspKeyType::StaticCr &&
+            lsp.key.type != LspKeyType::Ring) {
+            return;
+        }
         TNQ_ProcStalingCommLspCb(lsp, ctx.peers.slspm, ctx);
     });
 }

@@ -35,7 +35,7 @@ void TNQ_SLSPM_SmoothBiSlsp(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& c
     for (SlspDirection direction : {SlspDirection::Forward, SlspDirection::Backward}) {
         const TNQ_SLSPM_BISTATICLSP_S* still = TNQ_SLSPM_GetBiSlspCb(nameId, ctx);
         if (!still) break;
-        TNQ_COMMON_LSP_MSG_S request;
+        TNQ_COMMON_LSP_MSG_S request{};
         TNQ_SLSPM_FillCommonBisLspXc(request, *still, direction, ctx);
         TNQ_LSPCI_SmoothUpdateLspXc(request, ctx);
     }
@@ -49,7 +49,7 @@ void TNQ_SLSPM_SmoothBiSlsp(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& c
 
 void TNQ_SLSPM_SmoothStaticCrLsp(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
     const uint32_t nameId = crLsp.uiLspNameId;
-    TNQ_COMMON_LSP_MSG_S request;
+    TNQ_COMMON_LSP_MSG_S request{};
     TNQ_SLSPM_FillCommonStaticCrLspXc(request, crLsp, ctx);
     TNQ_LSPCI_SmoothUpdateLspXc(request, ctx);
     TNQ_SLSPM_STATIC_CRLSP_S* still = TNQ_SLSPM_GetCrSlspCb(nameId, ctx);

@@ -176,6 +176,7 @@ bool TNQ_SLSPM_IsRingLocalNodeId(const TNQ_SLSPM_RING_ENTRY_S& ring, uint8_t nod
 // TNQ_ERR_FAILED, the role left as it is, when the ring's APS entry is missing.
 Result TNQ_SLSPM_GetRingLspLsrRole(const TNQ_SLSPM_RING_ENTRY_S& ring, const TNQ_SLSPM_RING_SINK_NODE_S& sink,
                                    RingLspType type, NodeRole& role, TNQ_LOCAL_S& ctx);
+// Into a zeroed record: what it does not fill stays 0.
 void TNQ_SLSPM_FillCommonRingLspXc(TNQ_COMMON_LSP_MSG_S& request, const TNQ_SLSPM_RING_ENTRY_S& ring,
                                    const TNQ_SLSPM_RING_SINK_NODE_S& sink, RingLspType type, TNQ_LOCAL_S& ctx);
 void TNQ_SLSPM_FillReleaseRingLspXc(TNQ_REL_LSP_MSG_S& release, const TNQ_SLSPM_RING_ENTRY_S& ring,

@@ -301,6 +301,30 @@ Result TNQ_SLSPM_ProcRingTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S& ctx) {
     }
 }
 
+// ---- Smoothing with LSP control ----
+
+// The ring LSPs that the ring would ask for now: those of its ready sink nodes, while its tables are in the
+// engines. LSP control ages the others, such as those whose release a promoted standby never heard of.
+Result TNQ_SLSPM_SmoothRingLsp(uint32_t ringId, TNQ_LOCAL_S& ctx) {
+    const TNQ_SLSPM_RING_ENTRY_S* ring = TNQ_SLSPM_FindRing(ringId, ctx);
+    if (!ring) return TNQ_ERR_FAILED;
+    if (!TNQ_SLSPM_IsRingDownloaded(*ring)) return TNQ_OK;
+    ForEachReadySinkNode(
+        ringId,
+        [&](uint8_t sinkNodeId) {
+            for (RingLspType type : kTypes) {
+                const TNQ_SLSPM_RING_ENTRY_S* now = TNQ_SLSPM_FindRing(ringId, ctx);
+                const TNQ_SLSPM_RING_SINK_NODE_S* sink = now ? now->sinkNodes.Find(sinkNodeId) : nullptr;
+                if (!sink) return;
+                TNQ_COMMON_LSP_MSG_S request{};
+                TNQ_SLSPM_FillCommonRingLspXc(request, *now, *sink, type, ctx);
+                TNQ_LSPCI_SmoothUpdateLspXc(request, ctx);
+            }
+        },
+        ctx);
+    return TNQ_OK;
+}
+
 // ---- LSP control's request to set a ring LSP up again ----
 
 Result TNQ_SLSPM_ReSetupRing(const TNQ_NOTIFY_SLSP_INFO_S& notify, TNQ_LOCAL_S& ctx) {

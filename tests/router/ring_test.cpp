@@ -547,4 +547,46 @@ TEST_F(Rings, APromotedStandbyKeepsARingOnOneSpanUntilItsDelayedDelete) {
     EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty());
 }
 
+// A label agent that restarts takes with it the request for a ring LSP's in-label whose answer was lost: the
+// smoothing that follows asks for the label again.
+TEST_F(Rings, ARingLspWaitingForItsLabelAsksARestartedLabelAgentAgain) {
+    Configure();
+    bus.Drop({.from = labelAgent.id, .interface = Interface::Zobani});
+    config.ChangeRingSinkNode(SinkNode(4));
+    labelAgent.Restart();
+    Settle();
+    for (uint32_t at = 0; at < 8; at += 2) EXPECT_TRUE(labelAgent.Holds(SinkNode(4).labels[at])) << at;
+    EXPECT_EQ(engine.tables.ringLsps.size(), 3U);
+    EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty());
+}
+
+// A master that deletes a ring and fails before its standby has heard of the ring LSPs' releases: the new
+// master's smoothing with the static LSP manager confirms only the ring LSPs of rings in service, and the rest
+// age.
+TEST_F(Rings, ARingDeletedUnheardByTheStandbyLeavesNoRingLspAfterAFailover) {
+    StartStandby();
+    Settle();
+    Configure();
+    bus.Drop({.from = Master().id, .interface = Interface::Tnqhai}, 1000);
+    config.ChangeRingSinkNode(SinkNode(3), QOB_OP_DELETE);
+    config.ChangeRingSinkNode(SinkNode(1), QOB_OP_DELETE);
+    config.ChangeRingBasic(Basic(), QOB_OP_DELETE);
+    Failover();
+    bus.Calm();
+    Settle();
+    ExpectNothingLeft();
+}
+
+// A standby that learns of a ring in service from its batch backup confirms the ring LSPs in its smoothing with
+// the static LSP manager once promoted: none of them ages.
+TEST_F(Rings, ARingLearntInTheBatchBackupKeepsItsRingLspsAfterAFailover) {
+    Configure();
+    StartStandby();
+    Settle();
+    Failover();
+    Settle();
+    EXPECT_EQ(engine.tables.ringLsps.size(), 2U);
+    EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty());
+}
+
 }  // namespace
