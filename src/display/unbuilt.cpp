@@ -14,17 +14,9 @@ void TNQ_RecordFesFlowCtrl(bool, uint32_t, uint32_t, uint32_t, TNQ_LOCAL_S&) {}
 void TNQ_EncodeTlvTnqiTrackSource(const TnqiEntry&, TlvWriter&, TNQ_LOCAL_S&) {}
 Result TNQ_ProcDelayTrackSourceTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
-Result TNQ_ProcSetPerfFlag(const cfgi::PerfFlagAction&, TNQ_LOCAL_S& ctx) {
-    return TNQ_RefuseActionClass(CLASSID_ACTION_PERF_FLAG, ctx);
-}
-Result TNQ_ClearTeStatistics(TNQ_LOCAL_S& ctx) { return TNQ_RefuseActionClass(CLASSID_ACTION_CLEAR_STATISTICS, ctx); }
-Result TNQ_ProcSmpAdpPatch(const cfgi::PatchAction&, TNQ_LOCAL_S& ctx) {
-    return TNQ_RefuseActionClass(CLASSID_ACTION_PATCH, ctx);
-}
 TNQ_UNBUILT_DISPLAY(TNQ_GetTeLspInfo)
 TNQ_UNBUILT_DISPLAY(TNQ_GetTeLspSingleInfo)
 TNQ_UNBUILT_DISPLAY(TNQ_GetTeLspForRsvp)
-TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryStatisticInfo)
 TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryAllReverseLspInIfIndex)
 TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryP2mpTnqFtid)
 TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryEgressLspInfo)
