@@ -3,6 +3,7 @@
 // A tunnel page counts the tunnels it visits, listed or not, so a page may be short or empty and still
 // have a cursor. An LSP page counts the LSPs it lists. Neither walk leaves the tree it began in.
 #include "display/display.h"
+#include "display/lsp_cursor.h"
 #include "display/paging.h"
 #include "display/tunnel_cursor.h"
 #include "store/tunnel.h"
@@ -183,81 +184,6 @@ struct TeLspRecord {
 };
 static_assert(sizeof(TeLspRecord) == 83);
 
-// The key of the next LSP: the IPv4 form in the first 24 bytes, the IPv6 form in the rest.
-struct TeLspCursor {
-    be16 type;
-    be16 zero1;
-    be32 word4;  // egress, P2MP id, name id or ring id
-    be32 word8;  // LSP id then tunnel id; a static LSP's direction; a ring LSP's sink node
-    be32 extTunnelId;
-    be32 sender;
-    be32 word20;  // the RSVP XC index; a ring LSP's type
-    be16 ipv6Type;
-    be16 ipv6TunnelId;
-    be16 ipv6LspId;
-    be16 zero2;
-    Ipv6Addr ipv6Ingress;
-    Ipv6Addr ipv6Egress;
-};
-static_assert(sizeof(TeLspCursor) == 64);
-
-uint32_t LspAndTunnelWord(uint16_t lspId, uint16_t tunnelId) { return uint32_t{lspId} << 16 | tunnelId; }
-
-TeLspCursor TeLspCursorOf(const TNQ_LSP_KEY_S& key) {
-    TeLspCursor cursor{};
-    cursor.type = Raw(key.type);
-    if (key.IsIpv6()) {
-        cursor.ipv6Type = Raw(key.type);
-        cursor.ipv6TunnelId = key.tunnelId;
-        cursor.ipv6LspId = key.lspId;
-        cursor.ipv6Ingress = key.ipv6.ingress;
-        cursor.ipv6Egress = key.ipv6.egress;
-        return cursor;
-    }
-    switch (key.type) {
-        case LspKeyType::BiStatic:
-        case LspKeyType::StaticCr:
-            cursor.word4 = key.slsp.LspNameId;
-            cursor.word8 = Raw(key.slsp.direction);
-            break;
-        case LspKeyType::Ring:
-            cursor.word4 = key.ring.RingId;
-            cursor.word8 = key.ring.SinkNodeId;
-            cursor.word20 = Raw(key.ring.lspType);
-            break;
-        default:
-            cursor.word4 = key.ipv4.egress;
-            cursor.word8 = LspAndTunnelWord(key.lspId, key.tunnelId);
-            cursor.extTunnelId = key.ipv4.extTunnelId;
-            cursor.sender = key.ipv4.sender;
-            cursor.word20 = key.ipv4.rsvpXcIndex;
-            break;
-    }
-    return cursor;
-}
-
-TNQ_LSP_KEY_S KeyOfTeLspCursor(const TeLspCursor& cursor) {
-    const auto type = static_cast<LspKeyType>(cursor.type.value());
-    if (IsIpv6(type)) {
-        return MakeIpv6LspKey(type, cursor.ipv6TunnelId, cursor.ipv6LspId, {cursor.ipv6Ingress, cursor.ipv6Egress});
-    }
-    switch (type) {
-        case LspKeyType::BiStatic:
-        case LspKeyType::StaticCr: {
-            TNQ_LSP_KEY_S key = MakeBiStaticLspKey(cursor.word4, static_cast<SlspDirection>(cursor.word8.value()));
-            key.type = type;
-            return key;
-        }
-        case LspKeyType::Ring:
-            return MakeRingLspKey(cursor.word4, static_cast<uint8_t>(cursor.word8.value()),
-                                  static_cast<RingLspType>(cursor.word20.value()));
-        default:
-            return MakeLspKey(type, static_cast<uint16_t>(cursor.word8.value()),
-                              static_cast<uint16_t>(cursor.word8.value() >> 16),
-                              {cursor.word4, cursor.extTunnelId, cursor.sender, cursor.word20});
-    }
-}
-
 // Reads a value at the width that the field has, whatever the condition says; a shorter one reads as 0.
 uint32_t FixedWidthValue(const QOB_FIELD_COND_S& condition, size_t width) {
     if (condition.value.size() < width) return 0;
@@ -379,7 +305,7 @@ Result TNQ_GetLspInfo(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESP
     LspQuery query{};
     if (TNQ_GetLspInfoInputPara(atom, query.specific, query.flags, condNum, query, ctx) != TNQ_OK) return TNQ_OK;
 
-    TeLspCursor cursor{};
+    LspKeyImage cursor{};
     Result result = TNQ_OK;
     const TNQ_LSP_CB_S* lsp = nullptr;
     switch (TNQ_ReadDisplayCursor(request, cursor, result, ctx)) {
@@ -389,7 +315,7 @@ Result TNQ_GetLspInfo(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESP
             lsp = (query.flags & (kSrhFlag | kIpv6Flag)) != 0 ? ctx.lsps.ipv6ByKey.First() : ctx.lsps.byKey.First();
             break;
         case PageStart::Cursor: {
-            const TNQ_LSP_KEY_S key = KeyOfTeLspCursor(cursor);
+            const TNQ_LSP_KEY_S key = TNQ_LspKeyOfImage(cursor);
             lsp = ctx.lsps.TreeFor(key).FindOrNext(key);
             break;
         }
@@ -398,7 +324,7 @@ Result TNQ_GetLspInfo(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESP
     uint32_t count = 0;
     for (; lsp; lsp = ctx.lsps.TreeFor(lsp->key).Next(*lsp)) {
         if (count >= queryNum) {
-            const TeLspCursor next = TeLspCursorOf(lsp->key);
+            const LspKeyImage next = TNQ_LspKeyImageOf(lsp->key);
             if (const ZOK_RESULT added = QOB_AddOptionData(response, next); added != ZOK_OK) {
                 TNQ_ERROR(ctx, "QOB_AddOptionData failed, return code is: 0x%x\n", added);
             } else if (const ZOK_RESULT set = QOB_SetRetCode(response, 0, QOB_RET_MORE); set != ZOK_OK) {

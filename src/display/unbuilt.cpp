@@ -14,9 +14,6 @@ void TNQ_RecordFesFlowCtrl(bool, uint32_t, uint32_t, uint32_t, TNQ_LOCAL_S&) {}
 void TNQ_EncodeTlvTnqiTrackSource(const TnqiEntry&, TlvWriter&, TNQ_LOCAL_S&) {}
 Result TNQ_ProcDelayTrackSourceTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
-TNQ_UNBUILT_DISPLAY(TNQ_GetTeLspInfo)
-TNQ_UNBUILT_DISPLAY(TNQ_GetTeLspSingleInfo)
-TNQ_UNBUILT_DISPLAY(TNQ_GetTeLspForRsvp)
 TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryAllReverseLspInIfIndex)
 TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryP2mpTnqFtid)
 TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryEgressLspInfo)

@@ -600,3 +600,89 @@ TEST_F(TunnelLspDisplay, TeLspPagesListOneKindAndNameTheNextLsp) {
     ASSERT_EQ(first.size(), 83u);
     EXPECT_EQ(HexText(Bytes(first).first(20)), HexText("01010101 09090909 0001 0001 00000000 00000001"));
 }
+
+// ---- TE LSPs ----
+
+TEST_F(TunnelLspDisplay, LabelSummaryAlwaysShowsTheFirstLsps) {
+    for (uint16_t id : {1, 2, 3}) {
+        TNQ_LSP_CB_S& lsp = AddLsp(P2pKeyOf(id));
+        AddInSeg(lsp, 7, 0x0A000001, 100 + id);
+        AddOutSeg(lsp, 8, 200 + id);
+    }
+    const auto summary = [&](uint32_t queryNum) {
+        const std::vector<ConfigAnswer> pages = config.Pages(Atom::Query(CLASSID_DIMDYN_TESHWTELSPINF, {}, queryNum));
+        EXPECT_EQ(pages.size(), 1u) << "never more";
+        std::vector<uint32_t> inLabels;
+        for (const Payload& record : pages.at(0).records) inLabels.push_back(Word(record, 4));
+        return inLabels;
+    };
+    EXPECT_THAT(summary(2), ElementsAre(101, 102));
+    EXPECT_THAT(summary(0), ElementsAre(101));
+    const auto records = Records(Atom::Query(CLASSID_DIMDYN_TESHWTELSPINF, {}, 1));
+    EXPECT_EQ(HexText(records.at(0)), HexText("09090909 00000065 000000c9 00000007 00000008"));
+
+    AddLsp(MakeLspKey(LspKeyType::P2p, 2, 9, {kEgressId, kIngressId, kIngressId, 0}));
+    EXPECT_THAT(summary(5), ElementsAre(101, 102)) << "an LSP without segments ends the summary";
+}
+
+TEST_F(TunnelLspDisplay, SingleLspListingResumesAfterTheLastShown) {
+    for (uint16_t id : {1, 2, 3}) AddLsp(P2pKeyOf(id)).Mtu = 1000 + id;
+    AddLsp(LspKeyOf(LspKeyType::Ipv6, 4));
+    const std::vector<ConfigAnswer> pages = config.Pages(Atom::Query(CLASSID_DIMDYN_TESHWLSPSINGL, {}, 3));
+    ASSERT_EQ(pages.size(), 2u);
+    ASSERT_EQ(pages[0].records.size(), 3u);
+    EXPECT_EQ(HexText(pages[0].cursor), HexText("0001 0000 09090909 00010003 01010101 01010101 00000000"));
+    EXPECT_THAT(pages[1].records, IsEmpty()) << "the IPv6 tree is not listed";
+    EXPECT_EQ(Paged(Atom::Query(CLASSID_DIMDYN_TESHWLSPSINGL, {}, 2), 0).second, (std::vector<uint16_t>{1, 2, 3}));
+    ASSERT_EQ(pages[0].records[2].size(), 137u);
+    EXPECT_EQ(Word(pages[0].records[2], 38), 1003u);
+}
+
+TEST_F(TunnelLspDisplay, SingleLspIsFoundByKeyOrThroughItsTunnel) {
+    TNQ_LSP_CB_S& gmpls = AddLsp(LspKeyOf(LspKeyType::Gmpls, 5, 2));
+    AddOutSeg(gmpls, 8, 300);
+    const auto single = [&](std::vector<sim::Condition> conditions) {
+        return Records(Atom::Query(CLASSID_DIMDYN_TESHWLSPSINGL, std::move(conditions), 1));
+    };
+    const std::vector<sim::Condition> naming{{1, be16{5}}, {2, be16{2}}, {3, be32{kIngressId}}, {4, be32{kEgressId}}};
+    auto records = single(naming);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(Word(records[0], 21), gmpls.LspXcIndex) << "found as a GMPLS LSP at the second try";
+    EXPECT_EQ(HexText(Bytes(records[0]).subspan(92, 8)), HexText("0a000002 00000008"));
+
+    TNQ_TUNNEL_CB_S& tunnel = AddTunnel(7);
+    TNQ_LSP_CB_S& crLsp = AddLsp(MakeStaticCrLspKey(70), NodeRole::Ingress);
+    tunnel.PriLspXcIndex = crLsp.LspXcIndex;
+    records = single({{1, be16{7}}, {3, be32{kIngressId}}, {4, be32{kEgressId}}});
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(Word(records[0], 21), crLsp.LspXcIndex);
+    EXPECT_EQ(HexText(Bytes(records[0]).subspan(92, 8)), HexText("00000000 00000000")) << "no out-segment";
+
+    tunnel.PriLspXcIndex = AddLsp(P2pKeyOf(8)).LspXcIndex;
+    EXPECT_THAT(single({{1, be16{7}}, {3, be32{kIngressId}}, {4, be32{kEgressId}}}), IsEmpty())
+        << "an RSVP primary LSP is not shown through its tunnel";
+}
+
+TEST_F(TunnelLspDisplay, RsvpFindsItsLspByKey) {
+    TNQ_LSP_CB_S& p2p = AddLsp(P2pKeyOf(5, 2));
+    p2p.Mtu = 1500;
+    TNQ_LSP_CB_S& srh = AddLsp(LspKeyOf(LspKeyType::Srh, 6, 3));
+    const auto rsvp = [&](std::vector<sim::Condition> conditions) {
+        return Records(Atom::Query(CLASSID_DIMDYN_TESHWTELSP, std::move(conditions), 1));
+    };
+    EXPECT_THAT(rsvp({}), IsEmpty());
+    auto records = rsvp({{2, be16{5}}, {3, be16{2}}, {4, be32{kEgressId}}, {1, be32{kIngressId}}, {40, be32{1}}});
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_EQ(records[0].size(), 82u);
+    EXPECT_EQ(HexText(Bytes(records[0]).first(32)),
+              HexText("01010101 0005 0002 09090909 " + HexText(Bytes(PayloadOf(be32{p2p.LspXcIndex}))) +
+                      " 09090909 00000020 000005dc 00000000"));
+
+    records = rsvp({{11, kIpv6Ends.ingress}, {12, kIpv6Ends.egress}, {2, be16{6}}, {3, be16{3}}});
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(Word(records[0], 12), srh.LspXcIndex);
+    EXPECT_EQ(Word(records[0], 20), 128u);
+    EXPECT_EQ(Word(records[0], 0), 0u);
+    EXPECT_EQ(HexText(Bytes(records[0]).subspan(48, 16)), HexText(Bytes(kIpv6Ends.ingress)));
+    EXPECT_EQ(HexText(Bytes(records[0]).subspan(64, 16)), HexText(Bytes(kIpv6Ends.egress)));
+}
