@@ -31,7 +31,12 @@ bool TNQ_ProcCheckIsNeedApplyLabel(const TNQ_LSP_CB_S& lsp, uint32_t inLabel, La
                  inSeg.InSegIndex, lsp.LspXcIndex, inSeg.NoNeedRelLabel, inSeg.key.InIfIndex, inSeg.key.PrevHopAddr,
                  inSeg.key.InLabel);
         if (inSeg.key.InLabel != inLabel) continue;
-        if (inSeg.LabelState == TNQ_INSEG_STATUS_READY) {
+        // One that waits for the standby to confirm its release is on its way out. When it hands its label on,
+        // the label stays applied as for a ready one; otherwise it claims the label no more, and the new one
+        // asks for it once that release is through.
+        const bool leaving = inSeg.LabelState == TNQ_INSEG_STATUS_REP_SENT;
+        if (leaving && !inSeg.NoNeedRelLabel) continue;
+        if (inSeg.LabelState == TNQ_INSEG_STATUS_READY || leaving) {
             TNQ_INFO(ctx, "Not need apply label!");
             return false;
         }

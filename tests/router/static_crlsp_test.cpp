@@ -297,3 +297,64 @@ TEST_F(StaticCrLsps, TheWalkAsksForNoBackupLabelOutsideARing) {
     EXPECT_FALSE(EngineHasIlm(0));
     EXPECT_FALSE(labelAgent.Holds(0));
 }
+
+// A set that moves a CR-LSP's interfaces outside direct mode releases it, and the old in-segment waits for the
+// standby to confirm its release while the walk sets the CR-LSP up on its new in-interface with the same label.
+// That one waits its turn and is installed once the standby has answered; it claims the label no more than once.
+TEST_F(StaticCrLsps, AnInSegmentOnItsWayOutLeavesItsLabelToTheNewOneOnceTheStandbyConfirms) {
+    StartStandby();
+    SetDirectMode(false);
+    Configure(Transit(7));
+    Advance(std::chrono::seconds(2));
+    ASSERT_TRUE(EngineHasIlm(kInLabel));
+    cfgi::StaticCrLspRecord moved = Transit(7);
+    moved.inIfIndex = kOutIf;
+    moved.outIfIndex = kInIf;
+    moved.nextHop = kNextHop + 0x100;
+    const sim::Link fromStandby{.from = Standby().id, .to = Master().id};
+    bus.Hold(fromStandby);
+    Configure(moved, QOB_OP_SET);
+    Advance(std::chrono::seconds(2));
+    bus.Resume(fromStandby);
+    Advance(std::chrono::seconds(3));
+    const std::vector<fesi::Ilm> ilms = engine.tables.IlmsOfLabel(kInLabel);
+    ASSERT_EQ(ilms.size(), 1U);
+    EXPECT_EQ(uint32_t(ilms.front().inIfIndex), kOutIf);
+    EXPECT_TRUE(labelAgent.Holds(kInLabel));
+    EXPECT_EQ(engine.tables.nhlfes.All().size(), 1U);
+
+    Configure(moved, QOB_OP_DELETE);
+    Advance(std::chrono::seconds(1));
+    EXPECT_FALSE(labelAgent.Holds(kInLabel));
+    EXPECT_EQ(labelAgent.strayFrees, 0U);
+    EXPECT_TRUE(engine.tables.Empty()) << engine.tables;
+}
+
+// A set in direct mode that swaps the interfaces of a CR-LSP without bandwidth: its new out-segment is up at once,
+// so the old segments go before the new in-segment asks for the label, and the old in-segment hands the label on
+// as it waits for the standby. The new one takes it over: the engines hold its ILM on the new in-interface only,
+// and the label is freed once, with the CR-LSP's delete.
+TEST_F(StaticCrLsps, AnInSegmentOnItsWayOutHandsItsLabelToTheNewOne) {
+    StartStandby();
+    SetDirectMode(true);
+    cfgi::StaticCrLspRecord first = Transit(7);
+    first.bandwidth = 0;
+    Configure(first);
+    ASSERT_TRUE(EngineHasIlm(kInLabel));
+    cfgi::StaticCrLspRecord swapped = first;
+    swapped.inIfIndex = kOutIf;
+    swapped.outIfIndex = kInIf;
+    swapped.nextHop = kNextHop + 0x100;
+    Configure(swapped, QOB_OP_SET);
+    Advance(std::chrono::seconds(3));
+    const std::vector<fesi::Ilm> ilms = engine.tables.IlmsOfLabel(kInLabel);
+    ASSERT_EQ(ilms.size(), 1U);
+    EXPECT_EQ(uint32_t(ilms.front().inIfIndex), kOutIf);
+    EXPECT_TRUE(labelAgent.Holds(kInLabel));
+
+    Configure(swapped, QOB_OP_DELETE);
+    Advance(std::chrono::seconds(1));
+    EXPECT_FALSE(labelAgent.Holds(kInLabel));
+    EXPECT_EQ(labelAgent.strayFrees, 0U);
+    EXPECT_TRUE(engine.tables.Empty()) << engine.tables;
+}
