@@ -531,6 +531,39 @@ void TNQ_SLSPM_TimerReSetupStaticCrLsp(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCA
     }
 }
 
+namespace {
+
+// LSP control sets an LSP up again after it dropped a segment that had to wait for another's release, and it
+// may have reported the LSP up without that segment. The refresh of an LSP that is up looks only at its route
+// and MTU, so one whose cross-connect is not ready is first taken down: the refresh then connects it again.
+TNQ_SLSPM_BISTATICLSP_S* TakeDownIfDropped(TNQ_SLSPM_BISTATICLSP_S& entry, const TNQ_NOTIFY_SLSP_INFO_S& notify,
+                                           TNQ_LOCAL_S& ctx) {
+    const SlspDirection direction = notify.stLspKey.slsp.direction;
+    if (direction != SlspDirection::Forward && direction != SlspDirection::Backward) return &entry;
+    if (entry.Side(direction).ucLspState != 1) return &entry;
+    SlspXcInfo info{.ready = 1, .bandwidth = 0};
+    TNQ_SLSPM_UniSlspGetSlspXcInfo(entry, direction, info, ctx);
+    if (info.ready) return &entry;
+    const uint32_t lspNameId = entry.LspNameId;
+    TNQ_INFO(ctx, "Bislsp xc is not ready after reset, set down.[uiLspNameId:%u,Direct:%u]", lspNameId, Raw(direction));
+    TNQ_SLSPM_ProcTnqNotifyBiSlspInfo(notify, 0, ctx);
+    return TNQ_SLSPM_GetBiSlspCb(lspNameId, ctx);
+}
+
+TNQ_SLSPM_STATIC_CRLSP_S* TakeDownIfDropped(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, const TNQ_NOTIFY_SLSP_INFO_S& notify,
+                                            TNQ_LOCAL_S& ctx) {
+    if (crLsp.ucLspState != 1) return &crLsp;
+    SlspXcInfo info{.ready = 1, .bandwidth = 0};
+    TNQ_SLSPM_StaticCrLspGetSlspXcInfo(crLsp, info, ctx);
+    if (info.ready) return &crLsp;
+    const uint32_t lspNameId = crLsp.uiLspNameId;
+    TNQ_INFO(ctx, "StaticCrLsp xc is not ready after reset, set down.[uiLspNameId:%u]", lspNameId);
+    TNQ_SLSPM_ProcTnqNotifyStaticCrLspInfo(notify, 0, ctx);
+    return TNQ_SLSPM_GetCrSlspCb(lspNameId, ctx);
+}
+
+}  // namespace
+
 void TNQ_SLSPM_ReSetupBiSlsp(const TNQ_NOTIFY_SLSP_INFO_S& notify, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "[PTN-RING]reset up bi static lsp.");
     const uint64_t now = KEW_GetCpuTick();
@@ -549,6 +582,7 @@ void TNQ_SLSPM_ReSetupBiSlsp(const TNQ_NOTIFY_SLSP_INFO_S& notify, TNQ_LOCAL_S& 
         TNQ_SLSPM_TimerReSetupBiSlsp(*entry, ctx);
     } else {
         TNQ_INFO(ctx, "Config is not ALL, refresh bi lsp.");
+        if (!(entry = TakeDownIfDropped(*entry, notify, ctx))) return;
         TNQ_SLSPM_TimerRefreshBiSlsp(*entry, ctx);
     }
 }
@@ -570,6 +604,7 @@ void TNQ_SLSPM_ReSetupStaticCrLsp(const TNQ_NOTIFY_SLSP_INFO_S& notify, TNQ_LOCA
         TNQ_SLSPM_TimerReSetupStaticCrLsp(*crLsp, ctx);
     } else {
         TNQ_INFO(ctx, "Config is not ALL, refrsh static lsp.");
+        if (!(crLsp = TakeDownIfDropped(*crLsp, notify, ctx))) return;
         TNQ_SLSPM_TimerRefreshStaticCrLsp(*crLsp, ctx);
     }
 }

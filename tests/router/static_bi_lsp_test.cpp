@@ -191,6 +191,45 @@ TEST_F(StaticBiLsps, OutsideDirectModeTheWalkInstallsADirectionByTheRouteToItsNe
     EXPECT_EQ(resm.ReservedOn(kOtherIf), 0U);
 }
 
+// A transit LSP whose backward direction moves to another in-label, out-label and next hop while a standby runs:
+// its new in-segment has to wait until the standby confirms the old one's release, and LSP control sets the LSP
+// up again then. Outside direct mode the walk takes an LSP that is up for installed, so the direction must be
+// connected again whole, its label and ILM too.
+TEST_F(StaticBiLsps, ATransitDirectionMovedWhileItsOldInSegmentIsReleasedIsInstalledWhole) {
+    StartStandby();
+    for (bool direct : {true, false}) {
+        SetDirectMode(direct);
+        config.ChangeBiSlsp({.lspNameIndex = kLspNameId, .lsrRole = 2, .tunnelId = 1});
+        cfgi::UniSlspRecord forward = Forward();
+        forward.inLabel = kInLabel + 20;
+        cfgi::UniSlspRecord backward = Forward(kOtherIf, kNextHop + 0x100);
+        backward.direction = 2;
+        backward.inLabel = kInLabel;
+        config.ChangeUniSlsp(forward);
+        config.ChangeUniSlsp(backward);
+        Advance(2s);
+        ASSERT_TRUE(labelAgent.Holds(kInLabel)) << direct;
+
+        cfgi::UniSlspRecord moved = backward;
+        moved.inLabel = kInLabel + 1;
+        moved.outLabel = kOutLabel + 1;
+        moved.nextHop = backward.nextHop + 1;
+        config.ChangeUniSlsp(moved, QOB_OP_SET);
+        Advance(3s);
+        EXPECT_TRUE(labelAgent.Holds(kInLabel + 1)) << direct;
+        EXPECT_FALSE(labelAgent.Holds(kInLabel)) << direct;
+        EXPECT_EQ(engine.tables.IlmsOfLabel(kInLabel + 1).size(), 1U) << direct;
+        EXPECT_THAT(engine.tables.IlmsOfLabel(kInLabel), IsEmpty()) << direct;
+        EXPECT_EQ(engine.tables.nhlfes.All().size(), 2U) << direct;
+
+        config.ChangeUniSlsp(forward, QOB_OP_DELETE);
+        config.ChangeUniSlsp(moved, QOB_OP_DELETE);
+        config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+        Advance(1s);
+        ExpectNothingLeft();
+    }
+}
+
 // A direction may leave by a TE tunnel of an outer layer: it needs no next hop, and ARP hears of none.
 TEST_F(StaticBiLsps, ADirectionLeavesByAnOuterTunnelWithoutANextHop) {
     constexpr uint32_t kTunnelIf = 500;
