@@ -19,8 +19,6 @@ TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryP2mpTnqFtid)
 TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryEgressLspInfo)
 TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryGmplsDataLink)
 TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryRelayInfo)
-TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryTeClassMappingVerbose)
-TNQ_UNBUILT_DISPLAY(TNQ_ProcWorkingLspLabelInfo)
 
 Result TNQ_TrackDropSourceInfo(const cfgi::TrackDropSourceAction&, TNQ_LOCAL_S& ctx) {
     return TNQ_RefuseActionClass(CLASSID_ACTION_TRACK_DROP_SOURCE, ctx);

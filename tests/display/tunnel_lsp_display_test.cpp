@@ -1,7 +1,9 @@
 // The tunnel and LSP displays, as the operator pages through them, over blocks in the store.
+#include "store/index_pool.h"
 #include "store/interface.h"
 #include "tests/store/lsp_store_test.h"
 #include "tnq/gmpls.h"
+#include "tnq/segment_routing.h"
 #include "tnq/wire/display_classes.h"
 
 namespace {
@@ -685,4 +687,78 @@ TEST_F(TunnelLspDisplay, RsvpFindsItsLspByKey) {
     EXPECT_EQ(Word(records[0], 0), 0u);
     EXPECT_EQ(HexText(Bytes(records[0]).subspan(48, 16)), HexText(Bytes(kIpv6Ends.ingress)));
     EXPECT_EQ(HexText(Bytes(records[0]).subspan(64, 16)), HexText(Bytes(kIpv6Ends.egress)));
+}
+
+// ---- Class-type map and working labels ----
+
+TEST_F(TunnelLspDisplay, ClassTypeMapCountsTheLspsThatAreUpByCell) {
+    const auto up = [&](const TNQ_LSP_KEY_S& key, NodeRole role, uint8_t bitmap, uint8_t priority) -> TNQ_LSP_CB_S& {
+        TNQ_LSP_CB_S& lsp = AddLsp(key, role);
+        lsp.LspState = TNQ_LSP_UP;
+        lsp.bandwidth.ucBwBitmap = bitmap;
+        lsp.bandwidth.ucLspHoldingPriority = priority;
+        return lsp;
+    };
+    up(P2pKeyOf(1), NodeRole::Ingress, 0x09, 7);
+    up(P2pKeyOf(2), NodeRole::Transit, 0x01, 7);
+    up(P2pKeyOf(3), NodeRole::Egress, 0x00, 7);
+    up(P2pKeyOf(4), NodeRole::Egress, 0x01, 8);
+    AddLsp(P2pKeyOf(5), NodeRole::Egress).bandwidth.ucBwBitmap = 0x01;
+    up(LspKeyOf(LspKeyType::Gmpls, 6), NodeRole::Transit, 0x01, 7);
+    up(MakeStaticCrLspKey(70), NodeRole::Egress, 0x01, 0);
+    up(MakeBiStaticLspKey(80, SlspDirection::Forward), NodeRole::Ingress, 0x01, 0);
+    AddLsp(MakeBiStaticLspKey(80, SlspDirection::Backward), NodeRole::Egress);
+
+    const auto records = Records(Atom::Query(CLASSID_DIMDYN_TECLASSMAPDYN));
+    std::vector<std::string> cells;
+    for (const Payload& record : records) {
+        EXPECT_EQ(record.size(), 34u);
+        cells.push_back(HexText(record));
+    }
+    EXPECT_THAT(cells,
+                ElementsAre(HexText("00 00 00000001 00000000 00000000 00000001 00000000 00000000 00000000 00000000"),
+                            HexText("00 07 00000000 00000000 00000000 00000000 00000002 00000001 00000001 00000000"),
+                            HexText("03 07 00000000 00000000 00000000 00000000 00000001 00000001 00000000 00000000")))
+        << "no priority past 7, LSP without class type, LSP down, GMPLS LSP or bidirectional LSP with its reverse down";
+}
+
+TEST_F(TunnelLspDisplay, WorkingLabelsOfATunnelNamedByItsForwardingId) {
+    TNQ_TUNNEL_CB_S& tunnel = AddTunnel(6);
+    tunnel.FTunnelId = 0x66;
+    ctx.tunnels.byFtId.Insert(tunnel);
+    TNQ_LSP_CB_S& lsp = AddLsp(P2pKeyOf(6));
+    AddOutSeg(lsp, 8, 300);
+    AddOutSeg(lsp, 8, 200);
+    tunnel.WorkingLspXcIndex = lsp.LspXcIndex;
+    const auto labels = [&](std::vector<sim::Condition> conditions) {
+        return Records(Atom::Query(CLASSID_DIMDYN_LSPOUTLABEL, std::move(conditions)));
+    };
+    auto records = labels({{1, be32{0x66}}, {5, be32{3}}});
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_EQ(records[0].size(), 82u);
+    EXPECT_EQ(HexText(Bytes(records[0]).first(27)),
+              HexText("00000000 " + HexText(Bytes(PayloadOf(be32{lsp.LspXcIndex}))) +
+                      " 01010101 09090909 00000001 0006 00 000000c8"))
+        << "not SR-TE: the first out-segment's label";
+    EXPECT_THAT(labels({{1, be32{6}}}), IsEmpty()) << "not by its name index";
+    EXPECT_THAT(labels({}), IsEmpty());
+
+    lsp.LspType |= TNQ_LSP_TYPE_SRTE;
+    EXPECT_EQ(HexText(Bytes(labels({{1, be32{0x66}}, {5, be32{3}}}).at(0)).subspan(22)), HexText("00*60"))
+        << "without a stack";
+    TNQ_SRTE_STACK_CB_S& stack = NewStack();
+    stack.LabelNum = 13;
+    for (uint32_t i = 0; i < stack.labels.size(); ++i) stack.labels[i] = {1000 + i, static_cast<uint8_t>(i)};
+    lsp.SrteLabeStack = &stack;
+    records = labels({{1, be32{0x66}}, {5, be32{3}}});
+    lsp.SrteLabeStack = nullptr;
+    ASSERT_EQ(records.size(), 1u);
+    const Payload& record = records[0];
+    EXPECT_EQ(record[22], 13) << "all of them are counted";
+    EXPECT_EQ(Word(record, 23), 0u);
+    EXPECT_EQ(HexText(Bytes(record).subspan(27, 10)), HexText("000003e8 00 000003e9 01"));
+    EXPECT_EQ(HexText(Bytes(record).subspan(72)), HexText("000003f1 09 0a 000003f2"));
+    TNQ_FreeIndex(stack.LabelStackIndex, IndexType::OutSeg, ctx);
+    TNQ_Delete(&stack);
+    ctx.tunnels.byFtId.Erase(tunnel);
 }
