@@ -155,10 +155,26 @@ void TNQ_ProcLabelRspMsg(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx) {
     }
 }
 
+namespace {
+
+// A grant that answers no open request is a copy of one already answered, perhaps by a refusal: unless an
+// in-segment holds the label, the agent would keep it for an asker that has given up on it, and refuse it to
+// the next one.
+void ReturnUnlessHeld(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx) {
+    if (answer.LabelType != LabelUse::InSegment) return;
+    for (const TNQ_IN_SEGMENT_CB_S& inSeg : ctx.lsps.inSegsByLabel.From(LabelThenIndex(answer.label, 0))) {
+        if (inSeg.key.InLabel != answer.label) break;
+        if (inSeg.LabelState == TNQ_INSEG_STATUS_READY) return;
+    }
+    ReturnIfGranted(answer, ctx);
+}
+
+}  // namespace
+
 void TNQ_ProcSpecifyLabelRspMsg(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx) {
     if (TNQ_VerifyZobaniSpecifyLabelReqMsg(answer.SegmentIndex, answer.label, answer.LabelType, answer.transNum, ctx) !=
         TNQ_OK) {
-        return;
+        return ReturnUnlessHeld(answer, ctx);
     }
     TNQ_IN_SEGMENT_CB_S* asker = FindAskerOrReturnLabel(answer, ctx);
     if (!asker) return;

@@ -589,4 +589,18 @@ TEST_F(Rings, ARingLearntInTheBatchBackupKeepsItsRingLspsAfterAFailover) {
     EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty());
 }
 
+// Each request for a ring LSP's in-label goes twice, and the agent refuses the first: the grant of the copy
+// answers a request that the refusal closed, and goes back to the agent, which then grants the label to the
+// ring LSP that the walk sets up again.
+TEST_F(Rings, AGrantThatAnswersARefusedRequestGoesBackToTheLabelAgent) {
+    labelAgent.RefuseNext(1);
+    bus.Disturb({.from = Master().id, .interface = Interface::Zobani}, {.duplicate = 100}, 1);
+    Configure(0);
+    bus.Calm();
+    Advance(std::chrono::seconds{10});
+    Settle();
+    EXPECT_EQ(engine.tables.ringLsps.size(), 2U);
+    EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty());
+}
+
 }  // namespace
