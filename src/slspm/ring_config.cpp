@@ -306,13 +306,15 @@ Result TNQ_SLSPM_CreateOrSetRingMap(const TNQ_CFG_RING_MAP_S& map, TNQ_LOCAL_S& 
         case TNQ_RING_STATE_NOT_READY_TO_READY: TNQ_SLSPM_ProcessRingStateNotReadyToReady(*ring, ctx); break;
         case TNQ_RING_STATE_READY_TO_NOT_READY: TNQ_SLSPM_ProcessRingStateReadyToNotReady(*ring, ctx); break;
         case TNQ_RING_STATE_READY_TO_READY:
-            if (!TNQ_SLSPM_IsRingInService(*ring)) break;
-            TNQ_DownloadToAllFesForRing(*ring, kOperUpdateRing, ctx);
-            if (ring->east.NextNodeId != eastBefore || ring->west.NextNodeId != westBefore) {
-                TNQ_DownloadToAllFesForRingNextNode(*ring, kOperUpdateNextNode, ctx);
+            if (TNQ_SLSPM_IsRingInService(*ring)) {
+                TNQ_DownloadToAllFesForRing(*ring, kOperUpdateRing, ctx);
+                if (ring->east.NextNodeId != eastBefore || ring->west.NextNodeId != westBefore) {
+                    TNQ_DownloadToAllFesForRingNextNode(*ring, kOperUpdateNextNode, ctx);
+                }
             }
-            // Another map counts other hops to the sink nodes: the ring LSPs leave with the new TTLs.
-            TNQ_SLSPM_UpdateAllRingLspXc(map.RingId, ctx);
+            // Another map counts other hops to the sink nodes: the ring LSPs, in the engines also while a
+            // reservation change is under way, leave with the new TTLs.
+            if (TNQ_SLSPM_IsRingDownloaded(*ring)) TNQ_SLSPM_UpdateAllRingLspXc(map.RingId, ctx);
             break;
         default: break;
     }

@@ -111,7 +111,9 @@ Result TNQ_SLSPM_ProcessRingStateReadyToReady(const TNQ_CFG_RING_BASIC_S& old, T
                                               TNQ_LOCAL_S& ctx) {
     const uint32_t ringId = ring.RingId;
     const bool pathsChanged = TNQ_SLSPM_IsRingOutIfNhpChanged(ring, old);
-    if (AttributesChanged(old, ring) && TNQ_SLSPM_IsRingInService(ring)) TNQ_SLSPM_UpdateAllRingLspXc(ringId, ctx);
+    // While a reservation change is under way the ring LSPs are in the engines too, and its success re-sends
+    // only the ring and its next nodes.
+    if (AttributesChanged(old, ring) && TNQ_SLSPM_IsRingDownloaded(ring)) TNQ_SLSPM_UpdateAllRingLspXc(ringId, ctx);
 
     TNQ_SLSPM_RING_ENTRY_S* now = TNQ_SLSPM_FindRing(ringId, ctx);
     if (!now) return TNQ_OK;

@@ -603,4 +603,17 @@ TEST_F(Rings, AGrantThatAnswersARefusedRequestGoesBackToTheLabelAgent) {
     EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty());
 }
 
+// While the ring's reservation is being changed its ring LSPs stay in the engines: a span that comes back then
+// takes the LSPs leaving on it back to its interface, though the change's success re-sends only the ring.
+TEST_F(Rings, ASpanBackWhileTheReservationChangesTakesItsRingLspsBack) {
+    Configure();
+    bus.Drop({.from = resm.id, .interface = Interface::Tebwi}, 2);
+    config.ChangeRingBasic(Basic(2 * kBandwidth, TNQ_RING_UNSET), QOB_OP_SET);
+    config.ChangeRingBasic(Basic(2 * kBandwidth), QOB_OP_SET);
+    Settle();
+    EXPECT_EQ(resm.ReservedOn(kWestIf), 2 * kBandwidth);
+    for (const fesi::Nhlfe& nhlfe : engine.tables.nhlfes.All()) EXPECT_NE(Raw(nhlfe.outIfIndex), TNQ_RING_UNSET);
+    EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty());
+}
+
 }  // namespace
