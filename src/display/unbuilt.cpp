@@ -6,18 +6,11 @@
 #include "display/track_source.h"
 #include "display/verification.h"
 
-// display.h
-TNQ_LSP_CB_S* TNQ_FindEgressLspCBbyTunnelKey(const TNQ_LSP_KEY_S&, const TNQ_LOCAL_S&) { return nullptr; }
-
 // track_source.h
 void TNQ_RecordFesFlowCtrl(bool, uint32_t, uint32_t, uint32_t, TNQ_LOCAL_S&) {}
 void TNQ_EncodeTlvTnqiTrackSource(const TnqiEntry&, TlvWriter&, TNQ_LOCAL_S&) {}
 Result TNQ_ProcDelayTrackSourceTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
-TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryAllReverseLspInIfIndex)
-TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryP2mpTnqFtid)
-TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryEgressLspInfo)
-TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryGmplsDataLink)
 TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryRelayInfo)
 
 Result TNQ_TrackDropSourceInfo(const cfgi::TrackDropSourceAction&, TNQ_LOCAL_S& ctx) {

@@ -762,3 +762,87 @@ TEST_F(TunnelLspDisplay, WorkingLabelsOfATunnelNamedByItsForwardingId) {
     TNQ_Delete(&stack);
     ctx.tunnels.byFtId.Erase(tunnel);
 }
+
+// ---- Egress, reverse, P2MP forwarding and data-link displays ----
+
+TEST_F(TunnelLspDisplay, EgressViewOfRsvpLspsByTheirTunnel) {
+    TNQ_LSP_CB_S& lsp =
+        AddLsp(MakeLspKey(LspKeyType::P2p, 6, 3, {kEgressId, kIngressId, 0x02020202, 0}), NodeRole::Egress);
+    lsp.LspState = TNQ_LSP_UP;
+    AddInSeg(lsp, 7, 0x0A000001, 300);
+    const auto egress = [&](std::vector<sim::Condition> conditions) {
+        std::vector<std::string> rows;
+        for (const Payload& record : Records(Atom::Query(CLASSID_DIMDYN_TNQEGRLSPINFO, std::move(conditions)))) {
+            rows.push_back(HexText(record));
+        }
+        return rows;
+    };
+    EXPECT_THAT(egress({{2, be32{kIngressId}}, {3, be16{6}}}),
+                ElementsAre(HexText("00000000 02020202 0006 00000001 00000000 0000012c 00000007 0003")));
+    EXPECT_THAT(egress({{2, be32{kIngressId}}, {3, be16{9}}}),
+                ElementsAre(HexText("00000000 00000000 0000 00000002 00000000 ffffffff ffffffff 0000")))
+        << "a tunnel that is not here still has its record";
+    EXPECT_THAT(egress({{2, be32{kIngressId}}, {2, be32{kIngressId}}, {3, be16{6}}}), IsEmpty())
+        << "ingresses and tunnel ids that do not pair up";
+    EXPECT_THAT(egress({}), IsEmpty());
+
+    std::vector<sim::Condition> many;
+    for (int i = 0; i < 100; ++i) many.push_back({1, be32{static_cast<uint32_t>(1000 + i)}});
+    EXPECT_EQ(egress(many).size(), 80u) << "no value past the 80th is kept";
+}
+
+TEST_F(TunnelLspDisplay, ReverseLspsOfAnIngressLspInItsSlot) {
+    TNQ_TUNNEL_CB_S& tunnel = AddTunnel(6);
+    TNQ_LSP_CB_S& forward = AddLsp(P2pKeyOf(6), NodeRole::Ingress);
+    tunnel.PriLspXcIndex = forward.LspXcIndex;
+    const auto reverse = [&](uint32_t xcIndex) {
+        std::vector<uint32_t> inIfs;
+        for (const Payload& record : Records(Atom::Query(CLASSID_DIMDYN_TNQRVSLSPINIF, {{1, be32{xcIndex}}}))) {
+            inIfs.push_back(Word(record, 4));
+        }
+        return inIfs;
+    };
+    EXPECT_THAT(reverse(forward.LspXcIndex), IsEmpty()) << "no reverse LSPs";
+
+    const TNQ_LSP_KEY_S reverseKey = MakeLspKey(LspKeyType::P2p, 16, 1, {kIngressId, kEgressId, kEgressId, 0});
+    AddInSeg(AddLsp(reverseKey, NodeRole::Egress), 41, 0x0A000009, 500);
+    TNQ_LSP_KEY_S standbyKey = reverseKey;
+    standbyKey.lspId = 2;
+    AddInSeg(AddLsp(standbyKey, NodeRole::Egress), 42, 0x0A000009, 501);
+    ReverseLspParameters parameters{MakeTunnelKey(TunnelKeyType::P2p, kIngressId, 16, kEgressId), 2, 1};
+    std::array<ReverseLspEntry, 2> entries{{{1, IF_TNQI_LSP_ROLE_PRIMARY}, {2, IF_TNQI_LSP_ROLE_SECONDARY}}};
+    tunnel.ReverseLspInfo = &parameters;
+    tunnel.ReverseLspKeyTbl = entries;
+    EXPECT_THAT(reverse(forward.LspXcIndex), ElementsAre(41)) << "only the reverse LSP of the primary slot";
+    tunnel.SecLspXcIndex = forward.LspXcIndex;
+    tunnel.PriLspXcIndex = 0;
+    EXPECT_THAT(reverse(forward.LspXcIndex), ElementsAre(42));
+    parameters.usReverseLspCount = 9;
+    EXPECT_THAT(reverse(forward.LspXcIndex), ElementsAre(42)) << "a count past the table";
+    tunnel.ReverseLspInfo = nullptr;
+    tunnel.ReverseLspKeyTbl = {};
+
+    EXPECT_THAT(reverse(AddLsp(P2pKeyOf(7), NodeRole::Transit).LspXcIndex), IsEmpty());
+}
+
+TEST_F(TunnelLspDisplay, P2mpForwardingIdAndGmplsDataLink) {
+    TNQ_TUNNEL_CB_S& tunnel = AddTunnel(6, TNQ_TNNL_TYPE_P2MP);
+    tunnel.FTunnelId = 0x61;
+    AddLsp(LspKeyOf(LspKeyType::P2mp, 6), NodeRole::Ingress);
+    const auto ftIds =
+        Records(Atom::Query(CLASSID_DIMDYN_P2MPTNQFTID, {{1, be32{kIngressId}}, {2, be16{6}}, {3, be32{kEgressId}}}));
+    ASSERT_EQ(ftIds.size(), 1u);
+    EXPECT_EQ(HexText(ftIds[0]), HexText("01010101 0006 09090909 00000061 00000001"));
+    EXPECT_THAT(Records(Atom::Query(CLASSID_DIMDYN_P2MPTNQFTID, {{1, be32{kIngressId}}, {2, be16{7}}})), IsEmpty());
+
+    TNQ_LSP_CB_S& gmpls = AddLsp(LspKeyOf(LspKeyType::Gmpls, 8, 2));
+    const std::vector<sim::Condition> naming{{1, be32{kIngressId}}, {2, be32{kEgressId}}, {3, be16{8}}, {4, be16{2}}};
+    Made(gmpls.GmplsLspInfo).DataLinkInIfIndex = TNQ_INVALID_IFINDEX;
+    gmpls.GmplsLspInfo->DataLinkOutIfIndex = 0x82;
+    auto links = Records(Atom::Query(CLASSID_DIMDYN_TNQDATALINK, naming));
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(HexText(links[0]), HexText("01010101 09090909 0008 0002 00000082"));
+    links = Records(Atom::Query(CLASSID_DIMDYN_TNQDATALINK, {{3, be16{9}}}));
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(Word(links[0], 12), 0xFFFFFFFFu);
+}
