@@ -11,8 +11,6 @@ void TNQ_RecordFesFlowCtrl(bool, uint32_t, uint32_t, uint32_t, TNQ_LOCAL_S&) {}
 void TNQ_EncodeTlvTnqiTrackSource(const TnqiEntry&, TlvWriter&, TNQ_LOCAL_S&) {}
 Result TNQ_ProcDelayTrackSourceTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
-TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryRelayInfo)
-
 Result TNQ_TrackDropSourceInfo(const cfgi::TrackDropSourceAction&, TNQ_LOCAL_S& ctx) {
     return TNQ_RefuseActionClass(CLASSID_ACTION_TRACK_DROP_SOURCE, ctx);
 }

@@ -846,3 +846,123 @@ TEST_F(TunnelLspDisplay, P2mpForwardingIdAndGmplsDataLink) {
     ASSERT_EQ(links.size(), 1u);
     EXPECT_EQ(Word(links[0], 12), 0xFFFFFFFFu);
 }
+
+// ---- Relay information ----
+
+class RelayDisplay : public TunnelLspDisplay {
+protected:
+    static sim::Condition Text(uint8_t fieldId, std::string_view text) {
+        sim::Condition condition{fieldId, uint8_t{0}};
+        condition.value.assign(text.begin(), text.end());
+        return condition;
+    }
+
+    // The conditions of one LSP group.
+    static std::vector<sim::Condition> LspGroup(uint16_t tunnelId, uint16_t lspId, std::string_view oid,
+                                                uint8_t useInputOid = 0) {
+        return {{2, be32{kIngressId}}, {3, be32{kEgressId}}, {4, be16{tunnelId}},        {5, be16{lspId}},
+                Text(12, oid),         {13, be32{3}},        {14, uint8_t{useInputOid}}, {7, uint8_t{1}}};
+    }
+
+    static std::vector<sim::Condition> Joined(std::vector<sim::Condition> a, const std::vector<sim::Condition>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    }
+
+    // A tunnel with an LSP of the given out-labels.
+    TNQ_LSP_CB_S& TunnelWithLsp(uint16_t id, std::initializer_list<uint32_t> labels, uint8_t priLspFlag = 4) {
+        TNQ_TUNNEL_CB_S& tunnel = AddTunnel(id);
+        tunnel.PriLspFlag = priLspFlag;
+        TNQ_LSP_CB_S& lsp = AddLsp(P2pKeyOf(id), NodeRole::Ingress);
+        for (uint32_t label : labels) AddOutSeg(lsp, 8, label);
+        return lsp;
+    }
+
+    std::vector<std::string> Oids(std::vector<sim::Condition> conditions, uint32_t queryNum = 100) {
+        std::vector<std::string> oids;
+        for (const Payload& record :
+             Records(Atom::Query(CLASSID_DIMDYN_TUNNELRELAYINFO, std::move(conditions), queryNum))) {
+            EXPECT_EQ(record.size(), 142u);
+            oids.push_back(std::string(reinterpret_cast<const char*>(record.data() + 37), 32).c_str());
+        }
+        return oids;
+    }
+};
+
+TEST_F(RelayDisplay, LspRowsAreNumberedFromTheGivenOid) {
+    TunnelWithLsp(6, {100, 200});
+    TunnelWithLsp(7, {300});
+    EXPECT_THAT(Oids(LspGroup(6, 1, "1.3.6.1.2")), ElementsAre("1.3.6.1.3", "1.3.6.1.3"));
+    EXPECT_THAT(Oids(Joined(LspGroup(6, 1, "1.3.6.1.2"), LspGroup(7, 1, "1.3.6.1.5"))),
+                ElementsAre("1.3.6.1.3", "1.3.6.1.3", "1.3.6.1.6"))
+        << "two groups, in condition order";
+    EXPECT_THAT(Oids(Joined(LspGroup(6, 1, "1.3.6.1.2"), LspGroup(7, 1, "1.3.6.1.5")), 1),
+                ElementsAre("1.3.6.1.3", "1.3.6.1.3"))
+        << "the first group served is the last";
+    EXPECT_THAT(Oids(LspGroup(6, 1, "12")), IsEmpty()) << "too short to number";
+    EXPECT_THAT(Oids(LspGroup(6, 1, "1", 1)), ElementsAre("2", "3")) << "nothing before the last part, and no dot";
+    EXPECT_THAT(Oids(LspGroup(6, 1, "1.3.x")), ElementsAre("1.3.2", "1.3.3")) << "no number: the rows count on";
+    EXPECT_THAT(Oids(LspGroup(6, 1, "1234")), ElementsAre("12.2", "12.3")) << "no dot: the rows count on";
+    const std::string longOid(40, '7');
+    const auto records = Oids(LspGroup(6, 1, longOid, 1));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].size(), 32u) << "no OID past 32 characters";
+
+    std::vector<sim::Condition> typed = LspGroup(6, 1, "1.3.6.1.2");
+    typed[5] = {13, be32{7}};
+    EXPECT_THAT(Oids(typed), IsEmpty());
+}
+
+TEST_F(RelayDisplay, ProtectedLspAddsItsBypassMergePointAndBypassLsp) {
+    TNQ_LSP_CB_S& lsp = TunnelWithLsp(6, {100});
+    TNQ_TUNNEL_CB_S& bypassTunnel = AddTunnel(9);
+    bypassTunnel.StId = 0x99;
+    TNQ_LSP_CB_S& bypassLsp = AddLsp(P2pKeyOf(9), NodeRole::Ingress);
+    TNQ_OUT_SEGMENT_CB_S& bypassOut = AddOutSeg(bypassLsp, 11, 900);
+    bypassTunnel.FTunnelId = 0x77;
+    ctx.tunnels.byFtId.Insert(bypassTunnel);
+    bypassTunnel.PriLspXcIndex = bypassLsp.LspXcIndex;
+    TNQ_FRR_OUT_SEG_S frr{.ByPassTnnlFtId = 0x77, .MpLabel = 0x2328};
+    lsp.outSegs.First()->frr = &frr;
+    const bool found = TNQ_GetBypassTnlOutSegCbByFtid(0x77, ctx) == &bypassOut;
+    const auto oids = Oids(LspGroup(6, 1, "1.3.6.1.1"));
+    const auto records = Records(Atom::Query(CLASSID_DIMDYN_TUNNELRELAYINFO, LspGroup(6, 1, "1.3.6.1.1")));
+    lsp.outSegs.First()->frr = nullptr;
+    ctx.tunnels.byFtId.Erase(bypassTunnel);
+    ASSERT_TRUE(found) << "the store finds a bypass by its tunnel's primary LSP";
+    EXPECT_THAT(oids, ElementsAre("1.3.6.1.2", "1.3.6.1.2", "1.3.6.1.2.1", "1.3.6.1.2.1.1"));
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(Word(records[1], 16), 0x99u) << "the bypass tunnel's name index";
+    EXPECT_EQ(Word(records[1], 69), 2u);
+    EXPECT_EQ(Word(records[2], 25), 0x2328u) << "the merge point's label";
+    EXPECT_EQ(Word(records[3], 25), 900u);
+    EXPECT_EQ(Word(records[3], 29), 11u);
+}
+
+TEST_F(RelayDisplay, TunnelAndInLabelGroups) {
+    TNQ_TUNNEL_CB_S& tunnel = AddTunnel(6);
+    tunnel.FTunnelId = 0x61;
+    const std::vector<sim::Condition> tunnelGroup{{2, be32{kIngressId}}, {3, be32{kEgressId}}, {4, be16{6}},
+                                                  Text(12, "1.3.6"),     {13, be32{2}},        {6, be32{0}},
+                                                  {7, uint8_t{0}}};
+    const auto records = Records(Atom::Query(CLASSID_DIMDYN_TUNNELRELAYINFO, tunnelGroup));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(Word(records[0], 69), 13u) << "not active";
+    EXPECT_EQ(Word(records[0], 138), 0x61u);
+    EXPECT_EQ(Word(records[0], 25), 0xFFFFFFFFu);
+
+    TNQ_LSP_CB_S& transit = AddLsp(P2pKeyOf(7), NodeRole::Transit);
+    AddInSeg(transit, 7, 0x0A000001, 500);
+    AddOutSeg(transit, 8, 600);
+    TNQ_LSP_CB_S& egress = AddLsp(P2pKeyOf(8), NodeRole::Egress);
+    AddInSeg(egress, 7, 0x0A000001, 501);
+    const auto inLabel = [&](uint32_t label, uint8_t useInputOid = 0) {
+        return Oids({{8, be32{label}}, Text(12, "1.3"), {14, uint8_t{useInputOid}}});
+    };
+    EXPECT_THAT(inLabel(500), ElementsAre("1.3.1"));
+    EXPECT_THAT(inLabel(500, 1), ElementsAre("1.3"));
+    EXPECT_THAT(inLabel(501), IsEmpty());
+    EXPECT_THAT(inLabel(3), IsEmpty());
+    EXPECT_THAT(Oids({{8, be32{500}}, {8, be32{501}}, Text(12, "1.3"), {14, uint8_t{0}}}), IsEmpty())
+        << "the OID of the second group is not given: no group is served from what is missing";
+}
