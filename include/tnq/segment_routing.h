@@ -99,7 +99,15 @@ struct BindingSidRequest {
     uint32_t TunnelNameIndex;
 };
 
-using BindingSidRequestTree = Tree<&BindingSidRequest::link, &BindingSidRequest::BindingSid>;
+// The claims of several tunnels on one binding SID wait side by side, in the order of their tunnel name indexes.
+inline uint64_t TNQ_BindingSidClaimKey(uint32_t bindingSid, uint32_t tunnelNameIndex) {
+    return uint64_t{bindingSid} << 32 | tunnelNameIndex;
+}
+inline uint64_t TNQ_BindingSidClaimKeyOf(const BindingSidRequest& request) {
+    return TNQ_BindingSidClaimKey(request.BindingSid, request.TunnelNameIndex);
+}
+
+using BindingSidRequestTree = Tree<&BindingSidRequest::link, TNQ_BindingSidClaimKeyOf>;
 
 // ---- SR-TP ----
 

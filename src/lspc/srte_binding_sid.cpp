@@ -15,8 +15,8 @@
 namespace {
 
 void DropParkedClaim(uint32_t bindingSid, uint32_t tunnelNameIndex, TNQ_LOCAL_S& ctx) {
-    BindingSidRequest* parked = ctx.lsps.bindingSidRequests.Find(bindingSid);
-    if (!parked || parked->TunnelNameIndex != tunnelNameIndex) return;
+    BindingSidRequest* parked = ctx.lsps.bindingSidRequests.Find(TNQ_BindingSidClaimKey(bindingSid, tunnelNameIndex));
+    if (!parked) return;
     ctx.lsps.bindingSidRequests.Erase(*parked);
     TNQ_Delete(parked);
 }

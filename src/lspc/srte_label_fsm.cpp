@@ -321,9 +321,10 @@ struct StickLabelOfStepRef {
 
 }  // namespace
 
+// Each tunnel's claim waits for itself: were a later claim to take the place of an earlier one, the tunnel of
+// the earlier would never have the value, though it came free.
 uint32_t TNQ_ProcBindingSidRejectService(uint32_t bindingSid, uint32_t tunnelNameIndex, TNQ_LOCAL_S& ctx) {
-    if (BindingSidRequest* parked = ctx.lsps.bindingSidRequests.Find(bindingSid)) {
-        parked->TunnelNameIndex = tunnelNameIndex;
+    if (ctx.lsps.bindingSidRequests.Find(TNQ_BindingSidClaimKey(bindingSid, tunnelNameIndex))) {
         return TNQ_LABEL_REPORT_DONE;
     }
     auto* request = TNQ_New<BindingSidRequest>(MemClass::Scratch, ctx);
@@ -435,18 +436,24 @@ void TNQ_FsmUpdateLabelState(uint32_t label, uint32_t index, LabelStatus state, 
     }
 }
 
+// The first claim whose tunnel still names the binding SID takes it; those before it are dropped, and those
+// after it wait for this tunnel to let the value go.
 bool TNQ_ProcCreateBindingCbFromRequest(uint32_t bindingSid, TNQ_BINDING_SID_CB_S*& created, TNQ_LOCAL_S& ctx) {
     created = nullptr;
-    BindingSidRequest* parked = ctx.lsps.bindingSidRequests.Find(bindingSid);
-    if (!parked) return false;
-    const uint32_t tunnelNameIndex = parked->TunnelNameIndex;
-    ctx.lsps.bindingSidRequests.Erase(*parked);
-    TNQ_Delete(parked);
+    BindingSidRequestTree& claims = ctx.lsps.bindingSidRequests;
+    for (BindingSidRequest* parked = claims.FindOrNext(TNQ_BindingSidClaimKey(bindingSid, 0));
+         parked && parked->BindingSid == bindingSid;
+         parked = claims.FindOrNext(TNQ_BindingSidClaimKey(bindingSid, 0))) {
+        const uint32_t tunnelNameIndex = parked->TunnelNameIndex;
+        claims.Erase(*parked);
+        TNQ_Delete(parked);
 
-    const TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTunnelCBByStid(tunnelNameIndex, ctx);
-    if (!tunnel || tunnel->BindingSid != bindingSid) return false;
-    created = TNQ_CreateBindingSidCb(bindingSid, tunnelNameIndex, ctx);
-    return created != nullptr;
+        const TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTunnelCBByStid(tunnelNameIndex, ctx);
+        if (!tunnel || tunnel->BindingSid != bindingSid) continue;
+        created = TNQ_CreateBindingSidCb(bindingSid, tunnelNameIndex, ctx);
+        return created != nullptr;
+    }
+    return false;
 }
 
 void TNQ_ProcAddBindingCbAndGetPara(uint32_t label, SrLabelType type, LabelInput& next, uint32_t& index,

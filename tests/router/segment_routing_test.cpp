@@ -189,6 +189,33 @@ TEST_F(SegmentRouting, ABindingSidIsReservedAsItStandsAndPassesToTheNextTunnelTh
     EXPECT_EQ(labelAgent.Count(), 0U);
 }
 
+// Whichever waiting claim takes the binding SID first, the other still waits for it.
+TEST_F(SegmentRouting, TwoClaimsThatWaitForABindingSidEachHaveItInTurn) {
+    const Tunnel holder = tem.Add(SrTeTunnel(1, kBindingSid));
+    std::map<uint32_t, Tunnel> waiting;
+    for (uint32_t n : {2, 3}) {
+        const Tunnel tunnel = tem.Add(SrTeTunnel(n, kBindingSid));
+        waiting[tunnel.ftId] = tunnel;
+    }
+    EXPECT_EQ(labelAgent.grants, 1U);
+
+    tem.Delete(holder);
+    Settle();
+    for (int turn = 0; turn < 2; ++turn) {
+        const fesi::BindingSid* held = engine.tables.bindingSids.Find(kBindingSid);
+        ASSERT_TRUE(held) << "turn " << turn;
+        ASSERT_TRUE(waiting.contains(held->uiTunnelId)) << "turn " << turn;
+        EXPECT_TRUE(labelAgent.Holds(kBindingSid)) << "turn " << turn;
+        const Tunnel next = waiting.at(held->uiTunnelId);
+        waiting.erase(next.ftId);
+        tem.Delete(next);
+        Settle();
+    }
+    EXPECT_TRUE(engine.tables.bindingSids.empty());
+    EXPECT_EQ(labelAgent.Count(), 0U);
+    EXPECT_TRUE(Ctx().lsps.bindingSidRequests.Empty());
+}
+
 TEST_F(SegmentRouting, AClaimParkedBehindABindingSidDroppedBeforeItsGrantIsTakenUp) {
     bus.Hold(labelAnswers);
     const Tunnel first = tem.Add(SrTeTunnel(1, kBindingSid));
