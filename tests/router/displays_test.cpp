@@ -1,0 +1,80 @@
+// The displays of tunnels and LSPs as an operator pages through them on a working router: every object
+// once, in the order of its tree, with what TEM and RSVP set up.
+#include <set>
+
+#include "tests/support/router_test.h"
+#include "tnq/wire/display_classes.h"
+
+namespace {
+
+using namespace sim;
+using testing::IsEmpty;
+
+class Displays : public WorkingRouterTest {
+protected:
+    Displays() {
+        for (uint32_t n = 1; n <= 5; ++n) {
+            const Tunnel tunnel = tem.Add(P2pTunnel(n));
+            ftIds.insert(tunnel.ftId);
+            rsvp.Connect(Ingress(n));
+            tem.Update(tunnel.Up());
+        }
+        for (uint32_t n = 1; n <= 6; ++n) rsvp.Connect(Transit(n));
+        for (uint32_t n = 1; n <= 4; ++n) rsvp.Connect(Egress(n));
+        Settle();
+    }
+
+    // The words at `offset` of every record of every page, and whether no page but the last fell short.
+    std::vector<uint32_t> Column(uint32_t classId, uint32_t queryNum, size_t offset, size_t size) {
+        std::vector<uint32_t> column;
+        const std::vector<ConfigAnswer> pages = config.Pages(Atom::Query(classId, {}, queryNum));
+        for (size_t i = 0; i < pages.size(); ++i) {
+            if (i + 1 < pages.size()) {
+                EXPECT_EQ(pages[i].records.size(), queryNum) << "page " << i;
+            }
+            for (const Payload& record : pages[i].records) {
+                EXPECT_EQ(record.size(), size);
+                column.push_back(Load<be32>(record, offset));
+            }
+        }
+        return column;
+    }
+
+    std::set<uint32_t> ftIds;
+};
+
+TEST_F(Displays, TunnelListingsShowEveryTunnelOnce) {
+    for (uint32_t queryNum : {1, 7, 100}) {
+        const std::vector<uint32_t> shown = Column(CLASSID_DIMDYN_TNQTUNNELINFO, queryNum, 23, 121);
+        EXPECT_EQ(std::set(shown.begin(), shown.end()), ftIds) << queryNum;
+        EXPECT_EQ(shown.size(), ftIds.size());
+        const std::vector<uint32_t> up = Column(CLASSID_DIMDYN_TETUNNELINFO, queryNum, 16, 78);
+        EXPECT_EQ(up, std::vector<uint32_t>(ftIds.size(), 1)) << "all up";
+    }
+}
+
+TEST_F(Displays, LspListingsShowEveryLspWithItsLabels) {
+    std::multiset<uint32_t> inLabels;
+    for (const auto& [id, lsp] : rsvp.Lsps()) inLabels.insert(lsp.HasIn() ? rsvp.Current(lsp).inLabel : 0xFFFFFFFF);
+    for (uint32_t queryNum : {1, 7, 100}) {
+        const std::vector<uint32_t> shown = Column(CLASSID_DIMDYN_TNQLSPINFO, queryNum, 51, 566);
+        EXPECT_EQ(std::multiset(shown.begin(), shown.end()), inLabels) << queryNum;
+        EXPECT_EQ(Column(CLASSID_DIMDYN_TELSPINFO, queryNum, 16, 83).size(), inLabels.size()) << queryNum;
+        EXPECT_EQ(Column(CLASSID_DIMDYN_TESHWLSPSINGL, queryNum, 21, 137).size(), inLabels.size()) << queryNum;
+    }
+}
+
+TEST_F(Displays, BlackBoxShowsTheEngineDownloadsOfEveryLabel) {
+    std::string texts;
+    for (const ConfigAnswer& page : config.Pages(Atom::Query(CLASSID_DIMDYN_TETNQBLACKBOX, {{1, uint8_t{4}}}, 7))) {
+        for (const Payload& record : page.records) texts += reinterpret_cast<const char*>(record.data() + 25);
+    }
+    for (const auto& [id, lsp] : rsvp.Lsps()) {
+        if (!lsp.HasIn()) continue;
+        char label[32];
+        std::snprintf(label, sizeof(label), "InLabel: %x,", rsvp.Current(lsp).inLabel);
+        EXPECT_NE(texts.find(label), std::string::npos) << label;
+    }
+}
+
+}  // namespace
