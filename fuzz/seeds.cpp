@@ -325,6 +325,68 @@ void Query(Arena& a) {
     ask(QORDA_CLASS_COMM_STATE, {});
 }
 
+// The displays of tunnels, LSPs, cross-connects and peers, named by conditions and paged by cursors of
+// every length, and the actions on counters and patches.
+void QueryTeDisplays(Arena& a) {
+    SetUpTunnel(a);
+    a.rsvp.Connect(sim::Transit(6));
+    a.rsvp.Connect(sim::Egress(6));
+    const auto ask = [&](uint32_t classId, std::vector<sim::Condition> conditions, sim::Payload cursor = {}) {
+        a.config.Ask({ENUM_MSG_APPCFGI_QUERY_REQ, {Atom::Query(classId, std::move(conditions), 2)}, std::move(cursor)});
+    };
+    const auto bytes = [](uint8_t fieldId, sim::Payload value) {
+        sim::Condition condition{fieldId, uint8_t{0}};
+        condition.value = std::move(value);
+        return condition;
+    };
+    std::array<uint8_t, 16> ipv6{};
+    ipv6.fill(0x20);
+    for (size_t length : {0, 3, 24, 52, 64}) {
+        const sim::Payload cursor(length, 1);
+        ask(CLASSID_DIMDYN_TNQTUNNELINFO, {}, cursor);
+        ask(CLASSID_DIMDYN_TETUNNELINFO, {{5, be32{2}}, {16, uint8_t{1}}}, cursor);
+        ask(CLASSID_DIMDYN_TNQLSPINFO, {{66, be16{0x2200}}, {68, ipv6}}, cursor);
+        ask(CLASSID_DIMDYN_TELSPINFO, {{9, be32{1}}}, cursor);
+        ask(CLASSID_DIMDYN_TESHWLSPSINGL, {}, cursor);
+        ask(CLASSID_DIMDYN_TNQXCBASEINFO, {{14, be32{1}}}, cursor);
+        ask(CLASSID_DIMDYN_TETNQINTERFACE, {}, cursor);
+        ask(CLASSID_DIMDYN_TETNQBLACKBOX, {{1, uint8_t{4}}, {7, be32{100}}}, cursor);
+        ask(CLASSID_DIMDYN_TETNQBLACKBOX, {{1, uint8_t{1}}}, cursor);
+    }
+    ask(CLASSID_DIMDYN_TNQTUNNELINFO,
+        {{1, be32{sim::kLocalLsrId}}, {3, be16{6}}, {22, be16{0x200}}, {28, ipv6}, {29, uint8_t{1}}});
+    ask(CLASSID_DIMDYN_TNQLSPINFO, {{43, be32{1}}, {16, be32{1}}, {25, be32{1}}});
+    ask(CLASSID_DIMDYN_TNQBASICLSPINFO, {bytes(1, sim::Payload(21, 1)), {3, be32{6}}, {8, be32{6}}, {10, be32{6}}});
+    ask(CLASSID_DIMDYN_TNQINSEGMENT, {{1, be16{6}}, {2, be32{sim::kLocalLsrId}}, {3, be16{1}}, {4, be32{1}}});
+    ask(CLASSID_DIMDYN_TNQXCLEAF, {{1, be16{6}}, {2, be32{1}}, {3, be16{1}}, {4, be32{1}}, {5, be32{0}}});
+    ask(CLASSID_DIMDYN_TETNQOUTIFINFO, {{1, be32{40}}});
+    ask(CLASSID_DIMDYN_TELINKSRLGDYN, {{1, be32{40}}});
+    ask(CLASSID_DIMDYN_TECOMMINFO, {{1, be32{2}}});
+    ask(CLASSID_DIMDYN_TETNQLOCALINFO, {});
+    ask(CLASSID_DIMDYN_TUNNELSTATISTIC, {{24, be32{1}}, {26, uint8_t{1}}});
+    ask(CLASSID_DIMDYN_TETNQSTATISTIC, {});
+    ask(CLASSID_DIMDYN_TECLASSMAPDYN, {});
+    ask(CLASSID_DIMDYN_TESHWTELSPINF, {});
+    ask(CLASSID_DIMDYN_TESHWTELSP, {{11, ipv6}, {12, uint8_t{1}}, {2, be16{6}}});
+    ask(CLASSID_DIMDYN_LSPOUTLABEL, {{1, be32{1}}, {5, be32{3}}});
+    ask(CLASSID_DIMDYN_TNQEGRLSPINFO, {{1, be32{6}}, {2, be32{sim::kLocalLsrId}}, {3, be16{6}}});
+    ask(CLASSID_DIMDYN_TNQRVSLSPINIF, {{1, be32{1}}});
+    ask(CLASSID_DIMDYN_P2MPTNQFTID, {{1, be32{1}}, {2, be16{6}}, {3, be32{1}}});
+    ask(CLASSID_DIMDYN_TNQDATALINK, {{1, be32{1}}, {3, be16{6}}});
+    ask(CLASSID_DIMDYN_TUNNELRELAYINFO, {{2, be32{sim::kLocalLsrId}},
+                                         {3, be32{1}},
+                                         {4, be16{6}},
+                                         {5, be16{1}},
+                                         bytes(12, sim::Payload(40, '7')),
+                                         {13, be32{3}},
+                                         {14, uint8_t{1}},
+                                         {7, uint8_t{1}},
+                                         {8, be32{100}},
+                                         bytes(12, sim::Payload(1, '1'))});
+    a.config.Act(cfgi::PatchAction{3});
+    a.config.Act(cfgi::PerfFlagAction{0});
+}
+
 struct Story {
     const char* name;
     void (*play)(Arena&);
@@ -964,6 +1026,7 @@ constexpr Story kStories[] = {
     {"command", Command},
     {"query", Query},
     {"static-displays", QueryStaticLsps},
+    {"te-displays", QueryTeDisplays},
     {"rings", TalkRings},
 };
 
