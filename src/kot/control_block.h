@@ -132,10 +132,24 @@ struct TNQ_KOT_WARM_RESET_STAT_S {
     uint32_t failed;
 };
 
-// A display of stored records in progress.
+// A stored row waiting to be shown. The key and value bytes follow the entry in its block.
+struct TNQ_KOT_DISPLAY_REC_S {
+    ListLink link;
+    KotTable type;
+    uint16_t keyLength;
+    uint8_t* key;
+    uint16_t valueLength;
+    uint8_t* value;
+};
+
+// A display of stored records in progress: the rows its select delivered that no page has shown yet.
 struct TNQ_KOT_DISPLAY_NODE_S {
     TreeLink link;
     TNQ_KOT_QUERY_KEY_S key;
+    List<&TNQ_KOT_DISPLAY_REC_S::link> queue;
+    uint32_t queued;
+    uint32_t endSelect;  // the select has ended, and no more rows will come
+    HOZUN_TIMER timer;
 };
 
 struct TNQ_KOT_CB_S {

@@ -190,6 +190,7 @@ Result TNQ_COR_KotSmoothRingAndExtendInfo(const TNQ_KOT_LSPXC_NODE_S& node, cons
 // The display of stored records.
 Result TNQ_COR_KOT_CreateDisplayQueryJob(KotTable type, uint32_t select, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_EndDisplayQuery(const KOT_QUERY_S& query, TNQ_LOCAL_S& ctx);
+void TNQ_COR_KOT_DisplayTreeDestroy(TNQ_LOCAL_S& ctx);
 
 // Batch backup. An overflow of the waiting records drops them all, since the batch rewrites everything.
 Result TNQ_BAS_KOT_RestartBatchBackupForOverflow(TNQ_LOCAL_S& ctx);

@@ -74,7 +74,7 @@ void TNQ_SCH_KOT_DeInit(TNQ_LOCAL_S& ctx) {
     TNQ_BAS_KOT_BackupListDestroy(ctx);
     TNQ_COR_KOT_QueryProcTreeDestroy(ctx);
     // What the tear-down would release with its memory handles goes one by one, so nothing is left behind.
-    while (TNQ_KOT_DISPLAY_NODE_S* node = kot->displays.PopFirst()) TNQ_Delete(node);
+    TNQ_COR_KOT_DisplayTreeDestroy(ctx);
     while (TNQ_KOT_TBL_SEQ_NODE_S* node = kot->tableSequence.PopFirst()) TNQ_Delete(node);
     TNQ_BAS_KOT_BatchBackupQueueDestroy(ctx);
     while (TNQ_KOT_LSPXC_NODE_S* node = kot->lspXcNodes.PopFirst()) TNQ_Delete(node);

@@ -2,6 +2,7 @@
 #include "config/unbuilt.h"
 
 #include "kot/database.h"
+#include "kot/display.h"
 #include "kot/kot.h"
 #include "kot/lsp_xc.h"
 #include "kot/ring_records.h"
@@ -10,23 +11,6 @@
 #include "kot/stick_records.h"
 
 // kot.h
-Result TNQ_COR_KOT_ProcDisplayQueryJobExec(TNQ_JOB_CB_S&, const ZOK_JOB_SLICE_S&, TNQ_LOCAL_S&) { return TNQ_JOB_DONE; }
-Result TNQ_COR_KOT_ProcDisplayTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-
-TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryKotBiStaticCrLsp)
-TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryKotEgressOam)
-TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryKotIfInfo)
-TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryKotXcInfo)
-TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryKotRingAps)
-TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryKotRingInfo)
-TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryKotRingOam)
-TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryKotStaticCrLsp)
-TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryKotSLspReq)
-TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryKotTnlGroup)
-TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryKotTnlInfo)
-TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryKotSrLsp)
-TNQ_UNBUILT_DISPLAY(TNQ_ProcQueryKotStickLabel)
-
 Result TNQ_COR_KOT_BackupSrLsp(const TNQ_LSP_CB_S&, bool, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_COR_KOT_DeleteSrLsp(const TNQ_LSP_KEY_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_COR_KOT_BackupStickLabel(const TNQ_STICK_LABEL_CB_S&, bool, TNQ_LOCAL_S&) { return TNQ_OK; }
@@ -47,8 +31,6 @@ Result TNQ_COR_KOT_DeleteRingOam(const RingDirectionKey&, TNQ_LOCAL_S&) { return
 Result TNQ_KOT_PreProcLspXcRecoverForSoftReset(const TNQ_COMMON_LSP_MSG_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 
 // database.h
-Result TNQ_COR_KOT_CreateDisplayQueryJob(KotTable, uint32_t, TNQ_LOCAL_S&) { return TNQ_OK; }
-Result TNQ_COR_KOT_EndDisplayQuery(const KOT_QUERY_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 // The cross-connects of static LSPs, TEM's bindings and bidirectional static LSPs: nothing recovered or
 // smoothed, and a table's end ends it.
 Result TNQ_COR_KOT_RecoverLspXc(const TNQ_KOT_SELECT_REC_S&, TNQ_LOCAL_S&) { return TNQ_OK; }

@@ -67,6 +67,10 @@ TEST_F(Jobs, OnAnEmptyStoreOnlyJobsWithoutObjectsStart) {
 TEST_F(Jobs, OnlyTheDatabaseJobsKeepTheirParameters) {
     EXPECT_EQ(Start({TNQ_JOBTYPE_KOT_RECOVERY, 1, 2, 3, 4}).stJobKey.uiPara2, 4u);
     EXPECT_EQ(Start({kShortJob, 1, 2, 3, 4}).stJobKey.uiPara2, 0u);
+    // A database job reads one select, so the parameters tell its jobs apart.
+    EXPECT_NE(&Start({TNQ_JOBTYPE_KOT_DISPLAY_QUERY, 1, 2, 3, 4}), &Start({TNQ_JOBTYPE_KOT_DISPLAY_QUERY, 1, 2, 3, 5}));
+    EXPECT_EQ(&Start({TNQ_JOBTYPE_KOT_DISPLAY_QUERY, 1, 2, 3, 4}),
+              TNQ_FindJobCb({TNQ_JOBTYPE_KOT_DISPLAY_QUERY, 1, 2, 3, 4}, ctx));
 }
 
 TEST_F(Jobs, FailedStartLeavesNothing) {
