@@ -4,6 +4,8 @@
 #include "frame/debug.h"
 #include "frame/peers.h"
 #include "ha/backup_channel.h"
+#include "host/backup_db.h"
+#include "host/board_capability.h"
 #include "sim/agreement.h"
 #include "zok/qwixt.h"
 
@@ -64,6 +66,7 @@ constexpr Road kRoads[] = {
     {Kind::TpOamAgentGfdi,  sim::kTpOamAgentPid,      Interface::Gfdi,         Header::Numbered},
     {Kind::TpOamAgentGtpoami, sim::kTpOamAgentPid,    Interface::Gtpoami,      Header::Numbered},
     {Kind::Fei,             sim::kFeiPid,             Interface::Feii,         Header::WithLength},
+    {Kind::BackupDb,        KOT_SERVICE_PID,          Interface::BackupDb,     Header::WithLength},
 };
 // clang-format on
 static_assert(std::size(kRoads) == Raw(Kind::MessagesEnd));
@@ -168,6 +171,9 @@ Arena::Arena(uint8_t scene) {
     if (scene & kWithOptions) {
         for (cfgi::QebId id : {cfgi::kQebFesFastDelete, cfgi::kQebCpuOverload}) config.StoreSpecification(id, 1);
         config.StoreSpecification(cfgi::kQebEgressLspLimit, 2);
+        for (sim::ControlBoard* board : {&firstBoard, &secondBoard}) {
+            board->Platform().Service<zok::BoardCapability>() = {.hasSoftResetQuery = true, .supportsSoftReset = true};
+        }
     }
     StartAll();
     // The OAM agent is known but silent: what it says is the input's.
@@ -264,6 +270,8 @@ void Arena::Play(const Step& step) {
     sim::ControlBoard& board = step.options & kSecondBoard ? secondBoard : firstBoard;
     if (step.IsMessage()) {
         Deliver(step, board);
+    } else if (step.kind == Kind::StoreRow) {
+        StoreRow(step.data, board);
     } else {
         IgnoringComplaints([&] { Happen(step.kind, Load<uint8_t>(step.data), board); });
     }
@@ -309,6 +317,18 @@ std::optional<Step> Arena::StepOf(const sim::Envelope& message) const {
         return Step{road.kind, static_cast<uint8_t>(message.to == secondBoard.id ? kSecondBoard : 0), message.data};
     }
     return std::nullopt;
+}
+
+// Whatever the bytes, as a row of the table they name; the database keeps rows as the component wrote them,
+// so a damaged one is what a board's disk could give back.
+void Arena::StoreRow(const sim::Payload& data, sim::ControlBoard& board) {
+    zok::BackupDatabase::Database* db = board.Platform().Service<zok::BackupDatabase>().Open();
+    if (!db || data.size() < 2 || db->tables.empty()) return;
+    const size_t keyLength = std::min<size_t>(data[1], data.size() - 2);
+    auto table = db->tables.begin();
+    std::advance(table, data[0] % db->tables.size());
+    const auto key = data.begin() + 2;
+    table->second.records[{key, key + keyLength}] = {key + keyLength, data.end()};
 }
 
 void Arena::Happen(Kind kind, uint8_t amount, sim::ControlBoard& board) {

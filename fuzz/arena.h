@@ -40,6 +40,7 @@ private:
     void Deliver(const Step& step, sim::ControlBoard& board);
     void Renumber(sim::Envelope& message, sim::ControlBoard& board);
     void Happen(Kind kind, uint8_t amount, sim::ControlBoard& board);
+    void StoreRow(const sim::Payload& data, sim::ControlBoard& board);
     void Mute(uint8_t peers);
     void Congest(uint8_t peers);
     void Wait(sim::Duration time);

@@ -16,7 +16,8 @@ enum Scene : uint8_t {
     kWithObjects = 1,
     kWithStandby = 2,
     kWithOutput = 4,   // all debug switches are on, so that every text is formatted
-    kWithOptions = 8,  // the product has quick deletes, a watch on the CPU and a limit on egress LSPs
+    kWithOptions = 8,  // the product has quick deletes, a watch on the CPU and a limit on egress LSPs, and its
+                       // boards restart in place and so keep a backup database
     kSceneBits = 15,
 };
 
@@ -47,6 +48,7 @@ enum class Kind : uint8_t {
     TpOamAgentGfdi,
     TpOamAgentGtpoami,
     Fei,
+    BackupDb,
     MessagesEnd,
 
     // Something that happens around the component. The first byte of the data says how much, or to whom.
@@ -58,6 +60,7 @@ enum class Kind : uint8_t {
     LoseStandby,
     Failover,
     Switchover,
+    StoreRow,  // u8 table type, u8 key length, the key, the value: a row written into the board's open database
     EventsEnd,
 };
 

@@ -24,6 +24,7 @@
 #include "zok/hozun.h"
 #include "zok/ifm.h"
 #include "zok/job.h"
+#include "zok/kot.h"
 #include "zok/memory_status.h"
 #include "zok/pipe.h"
 #include "zok/qorda.h"
@@ -1128,13 +1129,133 @@ std::vector<Step> RingMessages() {
     return steps;
 }
 
+// Rows of every backup table as a board's disk could give them back: a well-formed one where the table's form
+// is short, and one whose TLV runs past its row.
+struct StoredRow {
+    uint8_t table;
+    const char* key;
+    const char* value;
+};
+constexpr StoredRow kStoredRows[] = {
+    {0, "0054 0004 00000021", "001f 0018 00000021 00000021 00 00 00 01 000005dc 000005dc 0a000001"},
+    {1, "0001 0010 02020202 0001 0000 01010101 00000000", "0002 0010 0001 01 00 00 01 00 00 00000001 00000002"},
+    {2, "0054 0004 00000003", "0021 0011 00000003 00000001 00000001 00000002 01"},
+    {3, "0036 000c 00000003 04000000 00000001", "004d 0008 00000100 00000101 004f 0008 00000301 02000000"},
+    {4, "0023 000c 0025 0008 00000005 00000006", "0023 000c 0025 0008 00000005 00000006"},
+    {5, "0028 0004 00000007", "0051 0004 01020300 0052 0008 01000000 000005dc"},
+    {6, "0032 0008 00000005 01000000", "0034 0008 00000005 02 01 0000"},
+    {7, "0032 0008 00000005 01000000", "002d 001c 002e 0008 00000001 01 000000 002f 0004 01 01 0000 0030 0004 0001"},
+    {8, "0032 0008 00000005 01000000", "0033 0008 00000000 02000000"},
+    {9, "0038 0004 00000009", "0053 0008 00000640 01 00 0000"},
+    {10, "0038 0004 00000009", "002b 0010 0001 0002 00000000 00000000"},
+    {11, "000a 0014 02020202 0001 0006 01010101 01010101", "004d 0008 00000001 00000000 0073 0068 02 00 0000 00000009"},
+    {12, "0074 0008 00000010 00000020", "0075 0014 01 01 0000 00000009 00000011 00004e20 01000000"},
+    {13,
+     "0064 0024 0001 0006 "
+     "20010000000000000000000000000001 20020000000000000000000000000002",
+     "0002 0004 0200 01 00"},
+    {14,
+     "0064 0024 0001 0006 "
+     "20010000000000000000000000000001 20020000000000000000000000000002",
+     "004d 0008 00000001"},
+    {15, "0038 0004 00000009", "002b 0004 0001"},
+};
+
+std::vector<Step> StoreRows() {
+    std::vector<Step> steps;
+    for (const StoredRow& row : kStoredRows) {
+        const sim::Payload key = FromHex(row.key);
+        const sim::Payload value = FromHex(row.value);
+        for (const sim::Payload& stored : {value, sim::Payload(value.begin(), value.end() - value.size() / 2)}) {
+            sim::Payload data{row.table, static_cast<uint8_t>(key.size())};
+            data.insert(data.end(), key.begin(), key.end());
+            data.insert(data.end(), stored.begin(), stored.end());
+            steps.push_back({Kind::StoreRow, 0, data});
+            // The damaged copy goes under a key of its own.
+            if (stored.size() != value.size()) steps.back().data[2 + key.size() - 1] ^= 0x80;
+        }
+    }
+    return steps;
+}
+
+// The displays of the backup tables, each with its conditions, paged to the end after the rows are there.
+void QueryBackupTables(Arena& a) {
+    for (const Step& step : StoreRows()) a.Play(step);
+    const auto page = [&](uint32_t classId, std::vector<sim::Condition> conditions, uint32_t size) {
+        sim::ConfigRequest request{ENUM_MSG_APPCFGI_QUERY_REQ, {Atom::Query(classId, std::move(conditions), size)}};
+        for (int asked = 0; asked < 8; ++asked) {
+            const auto answer = a.config.Ask(request);
+            if (!answer || !answer->more) return;
+            request.cursor = answer->cursor;
+        }
+    };
+    const uint32_t kAll = 0xFFFFFFFF;
+    page(CLASSID_DIMDYN_KOTIFINFO, {}, 1);
+    page(CLASSID_DIMDYN_KOTIFINFO, {{1, be32{0x21}}}, 2);
+    page(CLASSID_DIMDYN_KOTIFINFO, {{1, be32{kAll}}}, 2);
+    page(CLASSID_DIMDYN_KOTTUNNELCB, {{1, be32{0x01010101}}, {2, be32{0x02020202}}}, 1);
+    page(CLASSID_DIMDYN_KOTTUNNELCB, {{3, be16{1}}, {5, be16{1}}}, 1);
+    page(CLASSID_DIMDYN_KOTTUNNELCB, {{5, be16{0x200}}, {46, Ipv6Addr{0x20, 1}}, {47, Ipv6Addr{0x20, 2}}}, 1);
+    page(CLASSID_DIMDYN_KOTTNLGRPINFO, {{6, be32{0}}}, 1);
+    page(CLASSID_DIMDYN_KOTLSPXCINFO, {{2, be32{0}}, {4, be32{0}}}, 1);
+    page(CLASSID_DIMDYN_KOTEGRESSOAM, {}, 1);
+    page(CLASSID_DIMDYN_KOTEGRESSOAM, {{1, be32{9}}}, 1);
+    page(CLASSID_DIMDYN_KOTSLSPREQ, {{1, be32{5}}}, 1);
+    page(CLASSID_DIMDYN_KOTSLSPREQ, {}, 1);
+    page(CLASSID_DIMDYN_KOTBISLSPINFO, {{1, be32{7}}}, 1);
+    page(CLASSID_DIMDYN_KOTBISLSPINFO, {}, 1);
+    page(CLASSID_DIMDYN_KOTSLSPINFO, {{1, be32{9}}}, 1);
+    page(CLASSID_DIMDYN_KOTSLSPINFO, {}, 2);
+    page(CLASSID_DIMDYN_KOTRINGINFO, {{1, be32{5}}}, 1);
+    page(CLASSID_DIMDYN_KOTRINGINFO, {}, 1);
+    page(CLASSID_DIMDYN_KOTRINGAPS, {{6, be32{5}}}, 1);
+    page(CLASSID_DIMDYN_KOTRINGOAM, {{1, be32{5}}}, 1);
+    page(CLASSID_DIMDYN_TNQKOTSRLSPINFO, {{1, be32{0x01010101}}, {2, be16{6}}, {3, be32{0x02020202}}}, 1);
+    page(CLASSID_DIMDYN_TNQKOTSRLSPINFO, {{36, be32{0}}}, 1);
+    page(CLASSID_DIMDYN_TNQKOTSRLSPINFO, {}, 1);
+    page(CLASSID_DIMDYN_TNQKOTSTILABEL, {{1, be32{0x10}}}, 1);
+    page(CLASSID_DIMDYN_TNQKOTSTILABEL, {}, 1);
+}
+
+// The backup database service's messages that no story brings about: statuses of the database and of one
+// table, the end of table operations, the progress of a select nobody began, and the smooth notify.
+std::vector<Step> BackupDbMessages() {
+    const auto message = [](uint8_t type, const std::string& record) {
+        sim::Payload data = FromHex("0000 00 00 " + record);
+        data[offsetof(ZOK_CTRL_HEADER_S, ucMsgType)] = type;
+        return Step{Kind::BackupDb, 0, data};
+    };
+    const std::string db = " 00000001";
+    std::vector<Step> steps = StoreRows();
+    for (const char* status : {"00000003", "00000006", "00000007", "00000008", "00000000", "00000002", "000000ff"}) {
+        steps.push_back(
+            message(MSG_KOT_NOTIFY_DBSTATUS, std::string(32, '0') + db + " 00000001 " + status + " 00000000"));
+    }
+    for (const char* oper : {"00000001 00000004", "00000002 00000005", "00000001 00000009", "00000007 00000004"}) {
+        steps.push_back(message(MSG_KOT_NOTIFY_TABLE_OPER,
+                                "54 4e 51 5f 49 46 43 42" + std::string(16, '0') + db + " 00000001 " + oper));
+    }
+    for (const char* query : {"00000001 00000063 00000000 00000000", "00000001 00000001 00000000 00000002",
+                              "00000002 00000001 00000000 00000001", "00000001 000000ff 00000000 00000000"}) {
+        steps.push_back(message(MSG_KOT_NOTIFY_QUERY, db + " " + query + " 00000000"));
+    }
+    steps.push_back(message(MSG_KOT_NOTIFY_SMOOTH, ""));
+    steps.push_back({Kind::Wait, 0, {20}});
+    steps.push_back(message(MSG_KOT_NOTIFY_QUERY, db + " 00000001 00000001 00000000 00000001 00000000"));
+    return steps;
+}
+
 }  // namespace
 
 std::map<std::string, Input> Seeds() {
     constexpr uint8_t kPair = kWithObjects | kWithStandby;
     std::map<std::string, Input> seeds{{"platform", {kWithObjects, PlatformMessages()}},
                                        {"peers-by-hand", {kWithObjects, PeerMessages()}},
-                                       {"rings-by-hand", {kPair, RingMessages()}}};
+                                       {"rings-by-hand", {kPair, RingMessages()}},
+                                       {"backup-db-by-hand", {kWithObjects | kWithOptions, BackupDbMessages()}}};
+    const std::vector<Step> displays = Record({"backup-displays", QueryBackupTables}, kWithObjects | kWithOptions);
+    Input& backupDisplays = seeds["backup-displays"] = {kWithObjects | kWithOptions, StoreRows()};
+    std::ranges::copy(displays, std::back_inserter(backupDisplays.steps));
     for (const Story& story : kStories) {
         const std::string name = story.name;
         const std::vector<Step> steps = Record(story, kPair);

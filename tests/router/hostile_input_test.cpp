@@ -92,6 +92,20 @@ TEST(HostileInput, SeedsHoldEveryTypeOfTheInterfaceRouteAndArpChannels) {
         << testing::PrintToString(std::vector<int>(types[Kind::Ifm].begin(), types[Kind::Ifm].end()));
 }
 
+// The backup database service's four messages are in a seed, as are rows of every table, whole and cut short.
+TEST(HostileInput, SeedsHoldTheBackupDatabaseMessagesAndRowsOfEveryTable) {
+    std::set<uint8_t> types;
+    std::set<uint8_t> tables;
+    for (const auto& [name, seed] : fuzz::Seeds()) {
+        for (const fuzz::Step& step : seed.steps) {
+            if (step.kind == Kind::BackupDb && step.data.size() >= 4) types.insert(step.data[3]);
+            if (step.kind == Kind::StoreRow && !step.data.empty()) tables.insert(step.data[0]);
+        }
+    }
+    EXPECT_THAT(types, testing::ElementsAre(2, 3, 4, 6));
+    EXPECT_EQ(tables.size(), 16u);
+}
+
 // Every message that the BFD agent and GTPOAM send is in a seed, with every level-1 TLV that TNQ reads in it.
 TEST(HostileInput, SeedsHoldEveryMessageAndTlvOfTheFaultAgents) {
     using Sent = std::tuple<int, int, int>;  // the kind, the message type, and a TLV type or 0 for the message
