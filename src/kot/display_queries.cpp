@@ -323,29 +323,19 @@ Result ReadPerPage(const QOB_ATOM_S& atom, uint32_t& perPage) {
     return QOB_GetQueryNum(atom, perPage) == ZOK_OK && perPage != 0 ? TNQ_OK : TNQ_ERR;
 }
 
-constexpr KotClass kIfInfo{CLASSID_DIMDYN_KOTIFINFO, 24, TNQ_FillKotIfCbInfo,
-                           "TNQ Proc Query Kot ifinfo Output failed ret"};
-constexpr KotClass kTunnels{CLASSID_DIMDYN_KOTTUNNELCB, 183, TNQ_FillKotTunnelCbInfo,
-                            "TNQ Proc Query tunnelcb Output failed ret"};
-constexpr KotClass kTnlGroups{CLASSID_DIMDYN_KOTTNLGRPINFO, 149, TNQ_FillKotTnlGroup,
-                              "TNQ Proc Query Kot tnlGroup Output failed ret"};
-constexpr KotClass kXcInfo{CLASSID_DIMDYN_KOTLSPXCINFO, 41, TNQ_FillKotXcInfo,
-                           "TNQ Proc Query xc info Output failed ret"};
-constexpr KotClass kEgressOam{CLASSID_DIMDYN_KOTEGRESSOAM, 70, TNQ_FillKotEgressOam,
-                              "TNQ Proc Query Kot egress oam Output failed ret"};
-constexpr KotClass kSlspReq{CLASSID_DIMDYN_KOTSLSPREQ, 44, TNQ_FillKotSLspReq,
-                            "TNQ Proc Query Kot slsp req Output failed ret"};
-constexpr KotClass kBiSlsp{CLASSID_DIMDYN_KOTBISLSPINFO, 51, TNQ_FillKotBiStaticCrLsp,
-                           "TNQ Proc Query BiStaticCrLsp Output failed ret"};
-constexpr KotClass kStaticCrLsp{CLASSID_DIMDYN_KOTSLSPINFO, 46, TNQ_FillKotStaticCrLsp,
-                                "TNQ Proc Query StaticCrLsp Output failed ret"};
-constexpr KotClass kRingInfo{CLASSID_DIMDYN_KOTRINGINFO, 5, TNQ_FillKotRingInfo,
-                             "TNQ Proc Query ring info Output failed ret"};
-constexpr KotClass kRingAps{CLASSID_DIMDYN_KOTRINGAPS, 11, TNQ_FillKotRingApsInfo, ""};
-constexpr KotClass kRingOam{CLASSID_DIMDYN_KOTRINGOAM, 7, TNQ_FillKotRingOam, ""};
-constexpr KotClass kSrLsps{CLASSID_DIMDYN_TNQKOTSRLSPINFO, 149, TNQ_ProQueryKotSrLspFill,
-                           "TNQ Proc Query Kot SrLsp Output failed ret"};
-constexpr KotClass kStickLabels{CLASSID_DIMDYN_TNQKOTSTILABEL, 73, TNQ_ProQueryKotStickLabelFill, nullptr};
+constexpr KotClass kIfInfo{CLASSID_DIMDYN_KOTIFINFO, 24, TNQ_FillKotIfCbInfo};
+constexpr KotClass kTunnels{CLASSID_DIMDYN_KOTTUNNELCB, 183, TNQ_FillKotTunnelCbInfo};
+constexpr KotClass kTnlGroups{CLASSID_DIMDYN_KOTTNLGRPINFO, 149, TNQ_FillKotTnlGroup};
+constexpr KotClass kXcInfo{CLASSID_DIMDYN_KOTLSPXCINFO, 41, TNQ_FillKotXcInfo};
+constexpr KotClass kEgressOam{CLASSID_DIMDYN_KOTEGRESSOAM, 70, TNQ_FillKotEgressOam};
+constexpr KotClass kSlspReq{CLASSID_DIMDYN_KOTSLSPREQ, 44, TNQ_FillKotSLspReq};
+constexpr KotClass kBiSlsp{CLASSID_DIMDYN_KOTBISLSPINFO, 51, TNQ_FillKotBiStaticCrLsp};
+constexpr KotClass kStaticCrLsp{CLASSID_DIMDYN_KOTSLSPINFO, 46, TNQ_FillKotStaticCrLsp};
+constexpr KotClass kRingInfo{CLASSID_DIMDYN_KOTRINGINFO, 5, TNQ_FillKotRingInfo};
+constexpr KotClass kRingAps{CLASSID_DIMDYN_KOTRINGAPS, 11, TNQ_FillKotRingApsInfo};
+constexpr KotClass kRingOam{CLASSID_DIMDYN_KOTRINGOAM, 7, TNQ_FillKotRingOam};
+constexpr KotClass kSrLsps{CLASSID_DIMDYN_TNQKOTSRLSPINFO, 149, TNQ_ProQueryKotSrLspFill};
+constexpr KotClass kStickLabels{CLASSID_DIMDYN_TNQKOTSTILABEL, 73, TNQ_ProQueryKotStickLabelFill};
 
 }  // namespace
 

@@ -6,6 +6,8 @@
 #include "host/backup_db.h"
 #include "host/board_capability.h"
 #include "kot/control_block.h"
+#include "kot/kot.h"
+#include "store/tunnel.h"
 #include "tests/support/component_test.h"
 #include "tnq/wire/config.h"
 #include "tnq/wire/display_classes.h"
@@ -227,6 +229,37 @@ TEST_F(KotDisplays, CrossConnectRecordsOfMixedKeysAndADamagedRow) {
     ASSERT_GE(pages.size(), 3u);
     EXPECT_EQ(pages[1].records.size(), 1u);
     EXPECT_TRUE(pages[1].more);
+    ExpectNothingLeft();
+}
+
+// A tunnel that TEM added, as the tunnel writer stores it.
+TEST_F(KotDisplays, ATunnelRecordShowsItsKeyAndIndexesAndLeavesTheIpv6PartZero) {
+    const sim::Tunnel tunnel = tem.Add(sim::P2pTunnel(1)).Up();
+    Settle();
+    TNQ_LOCAL_S& ctx = ContextOf(Master());
+    const TNQ_TUNNEL_CB_S* live = TNQ_FindTunnelCb(tunnel.key, ctx);
+    ASSERT_NE(live, nullptr);
+    {
+        const zok::Board::Scope scope{firstBoard.Platform()};
+        ASSERT_EQ(TNQ_COR_KOT_BackupTunnelCb(*live, ctx), TNQ_OK);
+    }
+    ASSERT_EQ(Stored(KotTable::Tunnel).records.size(), 1u);
+    const std::vector<Payload> records = Records(Display(Atom::Query(
+        CLASSID_DIMDYN_KOTTUNNELCB,
+        {{1, be32{tunnel.key.ipv4.extTunnelId}}, {2, be32{tunnel.key.ipv4.egress}}, {3, be16{tunnel.key.tunnelId}}},
+        5)));
+    ASSERT_EQ(records.size(), 1u);
+    const Payload& record = records[0];
+    ASSERT_EQ(record.size(), 183u);
+    EXPECT_EQ(Load<be32>(record, 0), tunnel.key.ipv4.extTunnelId);
+    EXPECT_EQ(Load<be32>(record, 4), tunnel.key.ipv4.egress);
+    EXPECT_EQ(Load<be16>(record, 8), tunnel.key.tunnelId);
+    EXPECT_EQ(Load<be16>(record, 11), live->TnnlType);
+    EXPECT_EQ(Load<be32>(record, 18), live->FTunnelId);
+    EXPECT_EQ(Load<be32>(record, 22), live->StId);
+    EXPECT_EQ(Load<be32>(record, 114), live->StId);
+    EXPECT_EQ(Payload(record.begin() + 118, record.begin() + 182), Payload(64, 0));
+    EXPECT_EQ(record[182], live->IfitFlag);
     ExpectNothingLeft();
 }
 
