@@ -194,6 +194,28 @@ TEST_F(KotDisplays, ADisplayNobodyPagesOnIsGivenUpWithItsRows) {
     EXPECT_FALSE(late.more);
 }
 
+// A board that restarts in place reads its tables back. Here the ready message of the first table's recovery
+// select is lost, so recovery waits; a display begun meanwhile shows the stored records, and its end leaves the
+// waiting table to recovery, which gives it up in its own time and goes on with the rest.
+TEST_F(KotDisplays, ADisplayDuringRecoveryEndsAndLeavesTheTableToRecovery) {
+    Service().faults.refuseDrop = true;  // as a restarting service would, so the tables stay
+    firstBoard.Crash();
+    bus.LoseDelayed(firstBoard);
+    haAgent.Forget(firstBoard);
+    Service().faults.loseReady = true;
+    StartMaster();
+    Service().faults.loseReady = false;
+    ASSERT_NE(Kot().Table(KotTable::IfCb).recovery, KotRecovery::Ended);
+
+    EXPECT_THAT(Words(Records(Display(Atom::Query(CLASSID_DIMDYN_KOTIFINFO, {}, 2))), 0), ElementsAreArray(kLinks));
+    EXPECT_TRUE(Kot().displays.Empty());
+    EXPECT_NE(Kot().Table(KotTable::IfCb).recovery, KotRecovery::Ended);
+
+    Advance(200s);
+    for (const TNQ_KOT_TABLE_S& table : Kot().tables) EXPECT_EQ(table.recovery, KotRecovery::Ended) << table.name;
+    ExpectNothingLeft();
+}
+
 // Rows written by hand, each filler's fields at their offsets; what a row does not hold is 0.
 TEST_F(KotDisplays, TheStaticLspRecordsShowTheirFieldsAtTheirOffsets) {
     // A bidirectional static LSP: key TLV 40, the state TLV and the MTUs of both directions.
