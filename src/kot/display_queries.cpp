@@ -106,6 +106,16 @@ Result ExactSelect(KotTable type, uint32_t keyWord, const TNQ_LSP_KEY_S* keyReco
     return TNQ_OK;
 }
 
+// The cursor of the display this request continues, or that of a new paged select of the table.
+Result TakePagedCursor(const YAX_MSG_S& request, KotTable table, TNQ_KOT_DISPLAY_CURSOR_S& cursor, TNQ_LOCAL_S& ctx) {
+    return TakeCursor(request, cursor, [&](TNQ_KOT_DISPLAY_CURSOR_S& started) {
+        TNQ_INFO(ctx, "try to get table handle.");
+        const Result begun = PagedSelect(table, started, ctx);
+        if (begun != TNQ_OK) TNQ_ERROR(ctx, "query kot %u table failed.", Raw(table));
+        return begun;
+    });
+}
+
 // The key record of the static LSP or ring of that id.
 TNQ_LSP_KEY_S KeyRecordOf(LspKeyType type, uint32_t id) {
     TNQ_LSP_KEY_S key{};
@@ -185,13 +195,7 @@ Result QueryWhole(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE
     if (!ReadPage(atom, page, ctx)) return TNQ_ERR;
     if (CheckFields(atom, page.conditions, accepted, ctx) != TNQ_OK) return TNQ_ERR;
     TNQ_KOT_DISPLAY_CURSOR_S cursor{};
-    const Result taken = TakeCursor(request, cursor, [&](TNQ_KOT_DISPLAY_CURSOR_S& started) {
-        TNQ_INFO(ctx, "try to get table handle.");
-        const Result begun = PagedSelect(table, started, ctx);
-        if (begun != TNQ_OK) TNQ_ERROR(ctx, "query kot %u table failed.", Raw(table));
-        return begun;
-    });
-    if (taken != TNQ_OK) return TNQ_ERR;
+    if (TakePagedCursor(request, table, cursor, ctx) != TNQ_OK) return TNQ_ERR;
     return Answer(response, cursor, page.perPage, display, ctx);
 }
 
@@ -206,13 +210,7 @@ Result QueryRingFiltered(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_R
     uint32_t ringId = 0;
     if (ReadNumber(atom, page.conditions, fieldId, ringId, ctx) != TNQ_OK) return TNQ_ERR;
     TNQ_KOT_DISPLAY_CURSOR_S cursor{};
-    const Result taken = TakeCursor(request, cursor, [&](TNQ_KOT_DISPLAY_CURSOR_S& started) {
-        TNQ_INFO(ctx, "try to get table handle.");
-        const Result begun = PagedSelect(table, started, ctx);
-        if (begun != TNQ_OK) TNQ_ERROR(ctx, "query kot %u table failed.", Raw(table));
-        return begun;
-    });
-    if (taken != TNQ_OK) return TNQ_ERR;
+    if (TakePagedCursor(request, table, cursor, ctx) != TNQ_OK) return TNQ_ERR;
     return TNQ_ProcQueryKotFilteredOutput(response, ctx, cursor, page.perPage, display.recordSize, display.filler,
                                           display.classId, filter, ringId);
 }
