@@ -114,9 +114,13 @@ Result RegisterDisplay(KotTable type, uint32_t select, KotQueryProc ready, KotQu
         TNQ_BAS_KOT_EndSelct(select, ctx);
         return TNQ_ERR_FAILED;
     }
+    // Without its timer nothing would ever give the display up, so it is not begun.
     if (Result result = TNQ_COR_KOT_StartDisplaySpecifyTreeNode(type, select, ctx); result != TNQ_OK) {
         TNQ_ERROR(ctx, "Start Display Timer failed.[dbId:%u tblId:%u enType:%u Select:%u]", request.dbId,
                   request.tableId, Raw(type), select);
+        TNQ_COR_KOT_QueryProcTreeDeleteNode(type, select, ctx);
+        TNQ_COR_KOT_DisplayTreeDeleteNode(type, select, ctx);
+        TNQ_BAS_KOT_EndSelct(select, ctx);
         return result;
     }
     return TNQ_OK;
