@@ -104,6 +104,11 @@ Result TNQ_SLSPM_SetRingBasic(const TNQ_CFG_RING_BASIC_S& basic, TNQ_LOCAL_S& ct
     const Result result = TNQ_SLSPM_ProcRingStateChange(old, *ring, ctx);
     TNQ_SLSPM_RING_ENTRY_S* now = TNQ_SLSPM_FindRing(basic.RingId, ctx);
     if (!now) return result;
+    // The master reserves each span where the views put it, and smooths the manager so once promoted; the
+    // standby, which may not hear of the reservation's success, keeps its spans where the views have them.
+    if (!TNQ_IsMaster(ctx) && now->ucBwState == TNQ_RING_BW_STATUS_RESERVED && now->RingBandwidth != 0) {
+        TNQ_SlaveCreateRingBwNode(*now, ctx);
+    }
     // The engines hold the index with the ring, and the protection LSPs end here by the new entry's switches.
     if (apsMoved && TNQ_IsMaster(ctx) && TNQ_SLSPM_IsRingInService(*now)) {
         TNQ_DownloadToAllFesForRing(*now, kOperUpdateRing, ctx);
@@ -249,7 +254,9 @@ Result TNQ_SLSPM_CreateOrSetRingVirtualNode(const TNQ_CFG_RING_VIRTUAL_NODE_S& d
         return TNQ_ERR_FAILED;
     }
     TNQ_SLSPM_ConvertRingVirtualNodeCfg2Data(*node, data);
-    if (TNQ_SLSPM_IsRingInService(*ring))
+    // The engines hold the ring's tables also while its reservation changes, whose success re-sends only the
+    // ring and its next nodes.
+    if (TNQ_SLSPM_IsRingDownloaded(*ring))
         TNQ_DownloadToAllFesForRingVirtualNode(*ring, *node, kOperUpdateVirtualNode, ctx);
     return TNQ_OK;
 }

@@ -97,7 +97,13 @@ Result TNQ_SLSPM_ProcessRingStateNotReadyToReady(TNQ_SLSPM_RING_ENTRY_S& ring, T
 }
 
 Result TNQ_SLSPM_ProcessRingStateReadyToNotReady(TNQ_SLSPM_RING_ENTRY_S& ring, TNQ_LOCAL_S& ctx) {
-    if (!TNQ_IsMaster(ctx)) return TNQ_OK;
+    // The master's machine leaves a ring that is not ready idle, with nothing reserved. The standby does the same
+    // at once, lest a switchover that loses the master's backup leave it holding, and smoothing, the spans.
+    if (!TNQ_IsMaster(ctx)) {
+        ring.ucBwState = ring.RingBandwidth != 0 ? TNQ_RING_BW_STATUS_IDLE : TNQ_RING_BW_STATUS_IDLE_NO_BW;
+        TNQ_DeleteRingBwNode(ring, ctx);
+        return TNQ_OK;
+    }
     if (ring.RConfigState == 1) {
         TNQ_REPORT_FAULT("ring %u is ready", ring.RingId);
         return TNQ_ERR_FAILED;

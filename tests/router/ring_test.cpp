@@ -616,4 +616,59 @@ TEST_F(Rings, ASpanBackWhileTheReservationChangesTakesItsRingLspsBack) {
     EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty());
 }
 
+// A virtual node set while the ring's reservation is being changed reaches the engines, which hold the ring's
+// tables meanwhile: the change's success re-sends only the ring and its next nodes.
+TEST_F(Rings, AVirtualNodeSetWhileTheReservationChangesReachesTheEngines) {
+    Configure();
+    bus.Drop({.from = resm.id, .interface = Interface::Tebwi}, 2);
+    config.ChangeRingBasic(Basic(2 * kBandwidth), QOB_OP_SET);
+    config.ChangeRingVirtualNode(
+        {.ringId = kRing, .virtualNodeId = 130, .destRingId = 2, .jointNodeId1 = 1, .jointNodeId2 = 5}, QOB_OP_SET);
+    Settle();
+    EXPECT_EQ(resm.ReservedOn(kEastIf), 2 * kBandwidth);
+    ASSERT_EQ(engine.tables.ringVirtualNodes.size(), 1U);
+    EXPECT_EQ(engine.tables.ringVirtualNodes.All()[0].JointNodeID2, 5);
+    EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty());
+}
+
+// A span that comes back is reserved by the master; the standby, which may not hear of the reservation's
+// success, follows the views to know where the span's bandwidth lies. Promoted, it releases it there.
+TEST_F(Rings, APromotedStandbyReleasesTheSpanThatCameBackWhereItIsReserved) {
+    StartStandby();
+    Settle();
+    Configure();
+    config.ChangeRingBasic(Basic(kBandwidth, TNQ_RING_UNSET), QOB_OP_SET);
+    Settle();
+    bus.Drop({.from = Master().id, .interface = Interface::Tnqhai}, 1000);
+    config.ChangeRingBasic(Basic(), QOB_OP_SET);
+    Failover();
+    bus.Calm();
+    Settle();
+    ASSERT_EQ(resm.ReservedOn(kWestIf), kBandwidth);
+    config.ChangeRingSinkNode(SinkNode(3), QOB_OP_DELETE);
+    config.ChangeRingSinkNode(SinkNode(1), QOB_OP_DELETE);
+    config.ChangeRingBasic(Basic(), QOB_OP_DELETE);
+    Settle();
+    ExpectNothingLeft();
+}
+
+// A ring that is no longer ready is idle on the standby too, though the master's backup and releases were
+// lost with it: promoted, the standby smooths no span of it, and the manager gives the spans up.
+TEST_F(Rings, ARingThatIsNotReadyHoldsNoSpanAfterAFailoverThatLostItsRelease) {
+    StartStandby();
+    Settle();
+    Configure();
+    for (const Interface lost : {Interface::Tnqhai, Interface::Tebwi})
+        bus.Drop({.from = Master().id, .interface = lost}, 1000);
+    config.ChangeRingSinkNode(SinkNode(3), QOB_OP_DELETE);
+    config.ChangeRingSinkNode(SinkNode(1), QOB_OP_DELETE);
+    Failover();
+    bus.Calm();
+    Settle();
+    EXPECT_EQ(resm.ReservedOn(kEastIf), 0U);
+    EXPECT_EQ(resm.ReservedOn(kWestIf), 0U);
+    EXPECT_EQ(RingObjectsIn(engine), 0U);
+    EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty());
+}
+
 }  // namespace
