@@ -304,6 +304,18 @@ Result TNQ_SlaveProcRingBwInfo(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     }
     if (bwState == TNQ_RING_BW_STATUS_RESERVED && ring->RingBandwidth != 0)
         return TNQ_SlaveCreateRingBwNode(*ring, ctx);
+    // Spans still being reserved are asked for again in the manager's smoothing once this board is promoted,
+    // and their answers need the spans to land in.
+    const bool reserving = bwState == TNQ_RING_BW_STATUS_RESERVING || bwState == TNQ_RING_BW_STATUS_UPDATING;
+    if (reserving && ring->RingBandwidth != 0) {
+        if (const Result result = TNQ_SlaveCreateRingBwNode(*ring, ctx); result != TNQ_OK) return result;
+        for (RingDirection direction : kDirections) {
+            if (TNQ_SLSPM_RING_BW_S* span = TNQ_SLSPM_FindRingBw({ringId, direction}, ctx)) {
+                span->ResvFlag = span->OutIfIndex == TNQ_RING_UNSET ? 1 : 0;
+            }
+        }
+        return TNQ_OK;
+    }
     TNQ_DeleteRingBwNode(*ring, ctx);
     return TNQ_OK;
 }

@@ -671,4 +671,21 @@ TEST_F(Rings, ARingThatIsNotReadyHoldsNoSpanAfterAFailoverThatLostItsRelease) {
     EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty());
 }
 
+// A standby that learns of a ring still being reserved from its batch backup keeps its spans as asked for:
+// promoted, it asks for them again in the manager's smoothing, takes the answers and installs the ring.
+TEST_F(Rings, ARingLearntWhileItsSpansAreReservedIsInstalledByAPromotedStandby) {
+    bus.Drop({.from = resm.id, .interface = Interface::Tebwi}, 2);
+    Configure();
+    ASSERT_EQ(RingObjectsIn(engine), 0U) << "the spans are still being reserved";
+    StartStandby();
+    Settle();
+    Failover();
+    Settle();
+    Advance(std::chrono::seconds{5});
+    Settle();
+    EXPECT_EQ(engine.tables.rings.size(), 1U);
+    EXPECT_EQ(engine.tables.ringLsps.size(), 2U);
+    EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty());
+}
+
 }  // namespace
