@@ -7,6 +7,7 @@
 #include "sim/soak.h"
 
 #include "sim/agreement.h"
+#include "sim/ring_workload.h"
 #include "sim/workload.h"
 
 namespace sim {
@@ -71,6 +72,10 @@ private:
     template <void (Workload::*act)()>
     static void Work(Soak& soak) {
         (soak.workload_.*act)();
+    }
+    template <void (RingWorkload::*act)()>
+    static void Ring(Soak& soak) {
+        (soak.rings_.*act)();
     }
     template <void (Soak::*act)()>
     static void Do(Soak& soak) {
@@ -177,6 +182,14 @@ private:
     void RestartArpAgent() { router_.RestartArpAgent(router_.arpAgent); }
 
     void RestartBfdAgent() { router_.RestartFaultAgent(router_.bfdAgent, random_.Percent(50)); }
+    // The engine instance dies and comes back counting from 1, with or without the HA framework noticing.
+    void RestartFei() {
+        if (random_.Percent(50)) {
+            router_.haAgent.SetUnavailable(router_.fei.id);
+            router_.haAgent.SetAvailable(router_.fei.id);
+        }
+        router_.fei.Restart();
+    }
     void RestartTpOamAgent() { router_.RestartFaultAgent(router_.tpOamAgent, random_.Percent(50)); }
     void SmoothTpOam() {
         if (!router_.tpOamAgent.IsSmoothing()) router_.tpOamAgent.RequestSmoothing();
@@ -249,6 +262,7 @@ private:
     const SoakOptions options_;
     Random random_;
     Workload workload_{router_, random_, options_.lsps};
+    RingWorkload rings_{router_, random_, options_.trace};
 
     bool ifmLost_ = false;
     uint8_t doubts_ = kNobody;
@@ -304,6 +318,9 @@ const Soak::Action Soak::kActions[] = {
     {"connect a P2MP LSP",         3, Work<&Workload::ConnectP2mp>},
     {"tell P2MP leaves",           3, Work<&Workload::UpdateLeaves>},
     {"delete a P2MP leaf",         2, Work<&Workload::DeleteLeaf>},
+    {"configure a ring",           8, Ring<&RingWorkload::Configure>},
+    {"switch a ring's APS",        2, Ring<&RingWorkload::SwitchAps>},
+    {"change a span's OAM alarm",  2, Ring<&RingWorkload::ChangeSpanAlarm>},
 
     {"lose messages",              6, Do<&Soak::Lose>,                kEverybody},
     {"duplicate messages",         4, Do<&Soak::Duplicate>,           kNobody},
@@ -327,6 +344,7 @@ const Soak::Action Soak::kActions[] = {
     {"verify the BFD sessions",    1, Do<&Soak::VerifyBfd>,           kNobody},
     {"restart GTPOAM",             2, Do<&Soak::RestartTpOamAgent>,   kNobody},
     {"smooth GTPOAM",              1, Do<&Soak::SmoothTpOam>,         kNobody},
+    {"restart the FEI",            1, Do<&Soak::RestartFei>,          kNobody},
     {"restart TEM",                2, Do<&Soak::RestartTem>,          kClients},
     {"restart an RSVP instance",   2, Do<&Soak::RestartRsvp>,         kRsvpAndResm},
     {"lose or regain the standby", 3, Do<&Soak::LoseOrRegainStandby>, kNobody},
@@ -340,6 +358,7 @@ std::vector<std::string> Soak::Run() {
     for (uint32_t round = 1; round <= kRounds && findings_.empty(); ++round) RunRound(round);
     if (findings_.empty()) {
         workload_.ReleaseAll();
+        rings_.DeleteAll();
         Drain(kSmoothingTime);
         Check("all released");
     }
@@ -367,6 +386,7 @@ void Soak::Start() {
     router_.config.Update({Atom::Of(bfdOn, QOB_OP_ADD)});
     router_.StartFaultAgent(router_.bfdAgent);
     router_.StartFaultAgent(router_.tpOamAgent);
+    router_.StartFei();
     router_.StartClient(router_.gfd);
     // TEM's IPv6 and SRv6 tunnels are told in a scope of their own, beside those the agent asks for already.
     router_.tunnelAgent.scopes.push_back({TNLMI_CLASS_P2P, tnlmi::kIpv6});
