@@ -28,6 +28,10 @@ void TNQ_ProcStopPriStaleInseg(TNQ_IN_SEGMENT_CB_S& inSeg, TNQ_LOCAL_S& ctx) {
 
 void TNQ_ProcStopPriStaleOutseg(TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCAL_S& ctx) { TNQ_ReleaseOutSeg(outSeg, ctx); }
 
+// The LSPs of IPv6 keys go as those of IPv4 keys do. An SR-TE LSP whose release waited for the standby would
+// keep its stack marked so, and the new master's backup of the LSP added again would leave it at that: once
+// promoted again, the board would hold the stack that the engines were told to delete, and give it them no more.
+//
 // An LSP is freed only once it is empty, and one that stayed would keep the job going for ever.
 void TNQ_ProcStopPriStaleLsp(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     while (TNQ_LSP_CTRL_CB_S* ctrl = lsp.ctrlCbs.First()) TNQ_ReleaseCtrlCb(*ctrl, ctx);
@@ -77,6 +81,7 @@ Result TNQ_StopPriStaleData(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
         case TNQ_JOB_OPER_INSEG: return drain(lsps.inSegsByIndex, TNQ_ProcStopPriStaleInseg);
         case TNQ_JOB_OPER_OUTSEG: return drain(lsps.outSegsByIndex, TNQ_ProcStopPriStaleOutseg);
         case TNQ_JOB_OPER_LSP: return drain(lsps.byKey, TNQ_ProcStopPriStaleLsp);
+        case TNQ_JOB_OPER_IPV6_LSP: return drain(lsps.ipv6ByKey, TNQ_ProcStopPriStaleLsp);
         case TNQ_JOB_OPER_TUNNEL: return drain(ctx.tunnels.byKey, TNQ_ProcStopPriStaleTnnl);
         case TNQ_JOB_OPER_SUBS_LSP: return drain(lsps.lspSubscriptions, TNQ_ProcStopPriStaleSubsLsp);
         case TNQ_JOB_OPER_SUBS_TNNL: return drain(lsps.tunnelSubscriptions, TNQ_ProcStopPriStaleSubsTnnl);

@@ -85,6 +85,7 @@ Result TNQ_FindStopPriDataStaled(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
         {lsps.inSegsByIndex.Empty(), TNQ_JOB_OPER_INSEG, "Insegment need to be staled when stop primary"},
         {lsps.outSegsByIndex.Empty(), TNQ_JOB_OPER_OUTSEG, "Outsegment need to be staled when stop primary"},
         {lsps.byKey.Empty(), TNQ_JOB_OPER_LSP, "Lsp cb need to be staled when stop primary"},
+        {lsps.ipv6ByKey.Empty(), TNQ_JOB_OPER_IPV6_LSP, "Ipv6 lsp cb need to be staled when stop primary"},
         {ctx.tunnels.byKey.Empty(), TNQ_JOB_OPER_TUNNEL, "Tunnel cb need to be staled when stop primary"},
         {lsps.lspSubscriptions.Empty(), TNQ_JOB_OPER_SUBS_LSP, "Subscirbe lsp cb need to be staled when stop primary"},
         {lsps.tunnelSubscriptions.Empty(), TNQ_JOB_OPER_SUBS_TNNL,

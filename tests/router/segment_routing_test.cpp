@@ -594,6 +594,34 @@ TEST_F(SegmentRoutingWithStandby, ReleasesLeftWaitingByADemotedMasterHoldNothing
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// The release of an IPv6-keyed SR-TE LSP waits for an answer that is lost, and the master is demoted. The new
+// master is given the LSP again; once the first board is master again, the engines hold its stack.
+TEST_F(SegmentRoutingWithStandby, AnIpv6SrTeLspLeftWaitingByADemotedMasterIsHeldAgainWhenTemAddsItAnew) {
+    Tunnel ipv6 = SrTeTunnel(2);
+    ipv6.key = MakeIpv6TunnelKey(TunnelKeyType::Ipv6, 2, {Ipv6Addr{0x20, 0x01, 1}, Ipv6Addr{0x20, 0x01, 2}});
+    ipv6.type = TNQ_TNNL_TYPE_IPV6 | TNQ_TNNL_TYPE_SRTE;
+    const Tunnel tunnel = tem.Add(ipv6);
+    const TNQ_LSP_KEY_S key = LspOf(tunnel, 1);
+    AddSrTeLsp(key, {16001, 16002});
+    Advance(10s);
+    ASSERT_THAT(Disagreements(*this), IsEmpty());
+    const ControlBoard* first = &Master();
+
+    bus.Drop(standbyAnswers, 10);
+    DeleteSrLsp(key);
+    ASSERT_TRUE(engine.tables.labelStacks.empty());
+    Switchover();
+    Advance(60s);
+    EXPECT_FALSE(ContextOf(Standby()).lsps.ipv6ByKey.Find(key));
+    AddSrTeLsp(key, {16001, 16002});
+    Advance(10s);
+    Switchover();
+    Advance(60s);
+    ASSERT_EQ(&Master(), first);
+    EXPECT_EQ(engine.tables.labelStacks.size(), 1U);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 // ---- SR-TE LSPs ----
 
 // The standby never heard of the grant, so the new master learns the label from TEM's smoothing; it is
