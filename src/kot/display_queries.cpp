@@ -132,14 +132,43 @@ struct KotClass {
     uint32_t classId;
     uint32_t recordSize;
     KotDisplayFiller filler;
-    const char* failure;  // the text of a failed page
 };
+
+void LogOutputFailure(uint32_t classId, Result result, TNQ_LOCAL_S& ctx) {
+    switch (classId) {
+        case CLASSID_DIMDYN_KOTIFINFO: TNQ_ERROR(ctx, "TNQ Proc Query Kot ifinfo Output failed ret %d.", result); break;
+        case CLASSID_DIMDYN_KOTTUNNELCB: TNQ_ERROR(ctx, "TNQ Proc Query tunnelcb Output failed ret %d.", result); break;
+        case CLASSID_DIMDYN_KOTLSPXCINFO: TNQ_ERROR(ctx, "TNQ Proc Query xc info Output failed ret %d.", result); break;
+        case CLASSID_DIMDYN_KOTRINGINFO:
+            TNQ_ERROR(ctx, "TNQ Proc Query ring info Output failed ret %d.", result);
+            break;
+        case CLASSID_DIMDYN_KOTSLSPINFO:
+            TNQ_ERROR(ctx, "TNQ Proc Query StaticCrLsp Output failed ret %d.", result);
+            break;
+        case CLASSID_DIMDYN_KOTBISLSPINFO:
+            TNQ_ERROR(ctx, "TNQ Proc Query BiStaticCrLsp Output failed ret %d.", result);
+            break;
+        case CLASSID_DIMDYN_KOTSLSPREQ:
+            TNQ_ERROR(ctx, "TNQ Proc Query Kot slsp req Output failed ret %d.", result);
+            break;
+        case CLASSID_DIMDYN_KOTEGRESSOAM:
+            TNQ_ERROR(ctx, "TNQ Proc Query Kot egress oam Output failed ret %d.", result);
+            break;
+        case CLASSID_DIMDYN_KOTTNLGRPINFO:
+            TNQ_ERROR(ctx, "TNQ Proc Query Kot tnlGroup Output failed ret %d.", result);
+            break;
+        case CLASSID_DIMDYN_TNQKOTSRLSPINFO:
+            TNQ_ERROR(ctx, "TNQ Proc Query Kot SrLsp Output failed ret %d.", result);
+            break;
+        default: break;
+    }
+}
 
 Result Answer(QOB_RESPONSE_S& response, const TNQ_KOT_DISPLAY_CURSOR_S& cursor, uint32_t perPage,
               const KotClass& display, TNQ_LOCAL_S& ctx) {
     const Result result =
         TNQ_ProcQueryKotDataOutput(response, ctx, cursor, perPage, display.recordSize, display.filler, display.classId);
-    if (result != TNQ_OK) TNQ_ERROR(ctx, "%s %d.", display.failure, result);
+    if (result != TNQ_OK) LogOutputFailure(display.classId, result, ctx);
     return result;
 }
 
