@@ -264,17 +264,7 @@ Result WalkRing(const YAX_MSG_S& request, uint32_t queryNum, const TNQ_BLACKBOX_
         if (record->slot == ring.cursor || visited >= ring.records.Size()) return TNQ_OK;
         const TNQ_BLACKBOX_RECORD_S* next = ring.records.Next(*record);
         if (!next) next = ring.records.First();
-        if (count >= queryNum) {
-            if (const ZOK_RESULT added = QOB_AddOptionData(response, be32{next->slot}); added != ZOK_OK) {
-                TNQ_ERROR(ctx, "QOB_AddOptionData failed, return code is: 0x%x\n", added);
-                return static_cast<Result>(added);
-            }
-            if (const ZOK_RESULT set = QOB_SetRetCode(response, 0, QOB_RET_MORE); set != ZOK_OK) {
-                TNQ_ERROR(ctx, "QOB_SetRetCode failed, return code is: 0x%x\n", set);
-                return static_cast<Result>(set);
-            }
-            return TNQ_OK;
-        }
+        if (count >= queryNum) return TNQ_LeaveNextPage(response, be32{next->slot}, ctx);
         record = next;
     }
     return TNQ_OK;
@@ -526,20 +516,8 @@ void TNQ_SmpSetValue(TNQ_BLACKBOX_FILTER_S& filter, const QOB_FIELD_COND_S& cond
 }
 
 Result TNQ_SmpAdpDamBlackBoxQuery(TNQ_BLACKBOX_FILTER_S& filter, const QOB_ATOM_S& atom, TNQ_LOCAL_S& ctx) {
-    uint8_t count = 0;
-    if (QOB_GetCondNum(atom, count) != ZOK_OK) {
-        TNQ_ERROR(ctx, "get cond num failed");
-        return TNQ_ERR;
-    }
-    for (uint8_t i = 0; i < count; ++i) {
-        QOB_FIELD_COND_S condition;
-        if (QOB_GetTblFldCond(atom, i, condition) != ZOK_OK || condition.value.empty()) {
-            TNQ_ERROR(ctx, "get table fld cond failed");
-            return TNQ_ERR;
-        }
-        TNQ_SmpSetValue(filter, condition);
-    }
-    return TNQ_OK;
+    return TNQ_ReadPlainDisplayConds(
+        atom, [&](const QOB_FIELD_COND_S& condition) { TNQ_SmpSetValue(filter, condition); }, ctx);
 }
 
 // A query number of 0 is refused as the common check refuses it: it would show nothing and ask again at

@@ -79,24 +79,6 @@ struct EgressValues {
     std::span<const uint32_t> All() const { return {values.data(), count}; }
 };
 
-template <class Apply>
-Result ReadSimpleConds(const QOB_ATOM_S& atom, Apply apply, TNQ_LOCAL_S& ctx) {
-    uint8_t count = 0;
-    if (QOB_GetCondNum(atom, count) != ZOK_OK) {
-        TNQ_ERROR(ctx, "get cond num failed");
-        return TNQ_ERR;
-    }
-    for (uint8_t i = 0; i < count; ++i) {
-        QOB_FIELD_COND_S condition;
-        if (QOB_GetTblFldCond(atom, i, condition) != ZOK_OK || condition.value.empty()) {
-            TNQ_ERROR(ctx, "get table fld cond failed");
-            return TNQ_ERR;
-        }
-        apply(condition.fieldId, condition.Number());
-    }
-    return TNQ_OK;
-}
-
 }  // namespace
 
 // ---- The egress view ----
@@ -196,12 +178,10 @@ Result TNQ_ProcQueryEgressLspInfo(const YAX_MSG_S&, const QOB_ATOM_S& atom, QOB_
 
 Result TNQ_SmpAdpDamAllReverseLspInIfIndex(uint32_t& xcIndex, const QOB_ATOM_S& atom, TNQ_LOCAL_S& ctx) {
     xcIndex = 0;
-    return ReadSimpleConds(
-        atom,
-        [&](uint8_t field, uint32_t value) {
-            if (field == 1) xcIndex = value;
-        },
-        ctx);
+    const auto apply = [&](const QOB_FIELD_COND_S& condition) {
+        if (condition.fieldId == 1) xcIndex = condition.Number();
+    };
+    return TNQ_ReadPlainDisplayConds(atom, apply, ctx);
 }
 
 // Only the reverse LSPs in the forward LSP's slot, primary or hot standby, are listed.
@@ -296,14 +276,13 @@ Result TNQ_ProcQueryAllReverseLspInIfIndex(const YAX_MSG_S&, const QOB_ATOM_S& a
 // ---- The forwarding tunnel id of a P2MP tunnel ----
 
 Result TNQ_SmpAdpDamFtidQuery(P2mpTunnelCond& cond, const QOB_ATOM_S& atom, TNQ_LOCAL_S& ctx) {
-    return ReadSimpleConds(
-        atom,
-        [&](uint8_t field, uint32_t value) {
-            if (field == 1) cond.ingress = value;
-            if (field == 2) cond.tunnelId = static_cast<uint16_t>(value);
-            if (field == 3) cond.p2mpId = value;
-        },
-        ctx);
+    const auto apply = [&](const QOB_FIELD_COND_S& condition) {
+        const uint32_t value = condition.Number();
+        if (condition.fieldId == 1) cond.ingress = value;
+        if (condition.fieldId == 2) cond.tunnelId = static_cast<uint16_t>(value);
+        if (condition.fieldId == 3) cond.p2mpId = value;
+    };
+    return TNQ_ReadPlainDisplayConds(atom, apply, ctx);
 }
 
 Result TNQ_GetP2mpFtidByTnlKey(NodeRole role, const TNQ_TUNNEL_KEY_S& key, uint32_t& ftId, TNQ_LOCAL_S& ctx) {
@@ -362,15 +341,14 @@ Result TNQ_ProcQueryP2mpTnqFtid(const YAX_MSG_S& request, const QOB_ATOM_S& atom
 
 Result TNQ_SmpAdpDamDataLinkQuery(TNQ_LSP_KEY_S& key, const QOB_ATOM_S& atom, TNQ_LOCAL_S& ctx) {
     key = MakeLspKey(LspKeyType::Gmpls, 0, 0, {});
-    return ReadSimpleConds(
-        atom,
-        [&](uint8_t field, uint32_t value) {
-            if (field == 1) key.ipv4.extTunnelId = key.ipv4.sender = value;
-            if (field == 2) key.ipv4.egress = value;
-            if (field == 3) key.tunnelId = static_cast<uint16_t>(value);
-            if (field == 4) key.lspId = static_cast<uint16_t>(value);
-        },
-        ctx);
+    const auto apply = [&](const QOB_FIELD_COND_S& condition) {
+        const uint32_t value = condition.Number();
+        if (condition.fieldId == 1) key.ipv4.extTunnelId = key.ipv4.sender = value;
+        if (condition.fieldId == 2) key.ipv4.egress = value;
+        if (condition.fieldId == 3) key.tunnelId = static_cast<uint16_t>(value);
+        if (condition.fieldId == 4) key.lspId = static_cast<uint16_t>(value);
+    };
+    return TNQ_ReadPlainDisplayConds(atom, apply, ctx);
 }
 
 Result TNQ_QueryDataLinkRecord(QOB_RESPONSE_S& response, const YAX_MSG_S&, const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx) {

@@ -290,18 +290,6 @@ Result TNQ_CheckLspInfoByParam(const TNQ_LSP_CB_S* lsp, const LspFilter& filter,
 
 namespace {
 
-Result LeaveLspCursor(QOB_RESPONSE_S& response, uint32_t position, TNQ_LOCAL_S& ctx) {
-    if (const ZOK_RESULT result = QOB_AddOptionData(response, be32{position}); result != ZOK_OK) {
-        TNQ_ERROR(ctx, "QOB_AddOptionData failed, return code is: 0x%x\n", result);
-        return static_cast<Result>(result);
-    }
-    if (const ZOK_RESULT result = QOB_SetRetCode(response, 0, QOB_RET_MORE); result != ZOK_OK) {
-        TNQ_ERROR(ctx, "QOB_SetRetCode failed, return code is: 0x%x\n", result);
-        return static_cast<Result>(result);
-    }
-    return TNQ_OK;
-}
-
 // Visits the LSPs of a tree past the cursor's position; `add` gives the result of one, TNQ_OK when it
 // added a record. The page ends with the LSP that fills it.
 template <class Add>
@@ -314,7 +302,7 @@ Result WalkLsps(const LspsByKey& tree, uint32_t cursor, uint32_t queryNum, QOB_R
         if (++position <= cursor) continue;
         last = add(lsp);
         if (last == TNQ_OK) ++count;
-        if (count >= queryNum) return LeaveLspCursor(response, position, ctx);
+        if (count >= queryNum) return TNQ_LeaveNextPage(response, be32{position}, ctx);
     }
     return last;
 }

@@ -227,17 +227,7 @@ Result TNQ_DisplayInterfaceAll(QOB_RESPONSE_S& response, const YAX_MSG_S& reques
     InterfaceRecord record{};
     uint32_t count = 0;
     for (const TNQ_IF_CB_S& interface : ctx.lsps.interfaces.From(cursor)) {
-        if (count >= queryNum) {
-            if (const ZOK_RESULT added = QOB_AddOptionData(response, be32{interface.IfIndex}); added != ZOK_OK) {
-                TNQ_ERROR(ctx, "QOB_AddOptionData failed, return code is: 0x%x\n", added);
-                return static_cast<Result>(added);
-            }
-            if (const ZOK_RESULT set = QOB_SetRetCode(response, 0, QOB_RET_MORE); set != ZOK_OK) {
-                TNQ_ERROR(ctx, "QOB_SetRetCode failed, return code is: 0x%x\n", set);
-                return static_cast<Result>(set);
-            }
-            return TNQ_OK;
-        }
+        if (count >= queryNum) return TNQ_LeaveNextPage(response, be32{interface.IfIndex}, ctx);
         if (const Result added = TNQ_FillInterfaceInfo(record, interface, response, ctx); added != TNQ_OK) {
             return added;
         }

@@ -55,6 +55,18 @@ Result TNQ_LeavePageCursor(QOB_RESPONSE_S& response, Bytes cursor, TNQ_LOCAL_S& 
     return TNQ_OK;
 }
 
+Result TNQ_LeaveNextPage(QOB_RESPONSE_S& response, Bytes cursor, TNQ_LOCAL_S& ctx) {
+    if (const ZOK_RESULT result = QOB_AddOptionData(response, cursor); result != ZOK_OK) {
+        TNQ_ERROR(ctx, "QOB_AddOptionData failed, return code is: 0x%x\n", result);
+        return static_cast<Result>(result);
+    }
+    if (const ZOK_RESULT result = QOB_SetRetCode(response, 0, QOB_RET_MORE); result != ZOK_OK) {
+        TNQ_ERROR(ctx, "QOB_SetRetCode failed, return code is: 0x%x\n", result);
+        return static_cast<Result>(result);
+    }
+    return TNQ_OK;
+}
+
 Result TNQ_ReadDisplayQuery(const QOB_ATOM_S& atom, uint8_t& condNum, uint32_t& queryNum, TNQ_LOCAL_S& ctx) {
     if (TNQ_CheckSmpAdpQueryAndCondNum(atom, condNum, queryNum, ctx) != TNQ_OK) {
         TNQ_ERROR(ctx, "get condnum failed, uiQueryNum = %u, ucCondNum = %u", queryNum, condNum);

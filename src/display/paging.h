@@ -58,6 +58,13 @@ Result TNQ_LeavePageCursor(QOB_RESPONSE_S& response, const T& cursor, TNQ_LOCAL_
     return TNQ_LeavePageCursor(response, BytesOf(cursor), ctx);
 }
 
+// The same, for the displays that log these failures under the framework's own names.
+Result TNQ_LeaveNextPage(QOB_RESPONSE_S& response, Bytes cursor, TNQ_LOCAL_S& ctx);
+template <WireLayout T>
+Result TNQ_LeaveNextPage(QOB_RESPONSE_S& response, const T& cursor, TNQ_LOCAL_S& ctx) {
+    return TNQ_LeaveNextPage(response, BytesOf(cursor), ctx);
+}
+
 // The query number and the count of conditions, a query number of 0 refused; logged on failure.
 Result TNQ_ReadDisplayQuery(const QOB_ATOM_S& atom, uint8_t& condNum, uint32_t& queryNum, TNQ_LOCAL_S& ctx);
 
@@ -72,6 +79,26 @@ Result TNQ_ReadDisplayConds(const QOB_ATOM_S& atom, uint8_t count, Apply apply, 
             return TNQ_ERR;
         }
         if (const Result result = apply(condition); result != TNQ_OK) return result;
+    }
+    return TNQ_OK;
+}
+
+// The same for the displays that count their conditions themselves and give every one with a value to
+// apply(condition); a failure is only logged, and gives TNQ_ERR.
+template <class Apply>
+Result TNQ_ReadPlainDisplayConds(const QOB_ATOM_S& atom, Apply apply, TNQ_LOCAL_S& ctx) {
+    uint8_t count = 0;
+    if (QOB_GetCondNum(atom, count) != ZOK_OK) {
+        TNQ_ERROR(ctx, "get cond num failed");
+        return TNQ_ERR;
+    }
+    for (uint8_t i = 0; i < count; ++i) {
+        QOB_FIELD_COND_S condition;
+        if (QOB_GetTblFldCond(atom, i, condition) != ZOK_OK || condition.value.empty()) {
+            TNQ_ERROR(ctx, "get table fld cond failed");
+            return TNQ_ERR;
+        }
+        apply(condition);
     }
     return TNQ_OK;
 }

@@ -324,12 +324,7 @@ Result TNQ_GetLspInfo(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESP
     uint32_t count = 0;
     for (; lsp; lsp = ctx.lsps.TreeFor(lsp->key).Next(*lsp)) {
         if (count >= queryNum) {
-            const LspKeyImage next = TNQ_LspKeyImageOf(lsp->key);
-            if (const ZOK_RESULT added = QOB_AddOptionData(response, next); added != ZOK_OK) {
-                TNQ_ERROR(ctx, "QOB_AddOptionData failed, return code is: 0x%x\n", added);
-            } else if (const ZOK_RESULT set = QOB_SetRetCode(response, 0, QOB_RET_MORE); set != ZOK_OK) {
-                TNQ_ERROR(ctx, "QOB_SetRetCode failed, return code is: 0x%x\n", set);
-            }
+            TNQ_LeaveNextPage(response, TNQ_LspKeyImageOf(lsp->key), ctx);
             return TNQ_OK;
         }
         if (lsp->key.type == LspKeyType::Ring) continue;

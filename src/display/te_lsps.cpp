@@ -218,15 +218,7 @@ Result TNQ_GetTeLspAllInfo(const YAX_MSG_S& request, QOB_RESPONSE_S& response, u
         }
         if (++count < queryNum) continue;
         TNQ_INFO(ctx, "Records reach the max number!");
-        if (const ZOK_RESULT added = QOB_AddOptionData(response, TNQ_LspKeyImageOf(lsp->key).ipv4); added != ZOK_OK) {
-            TNQ_ERROR(ctx, "QOB_AddOptionData failed, return code is: 0x%x\n", added);
-            return static_cast<Result>(added);
-        }
-        if (const ZOK_RESULT set = QOB_SetRetCode(response, 0, QOB_RET_MORE); set != ZOK_OK) {
-            TNQ_ERROR(ctx, "QOB_SetRetCode failed, return code is: 0x%x\n", set);
-            return static_cast<Result>(set);
-        }
-        return TNQ_OK;
+        return TNQ_LeaveNextPage(response, TNQ_LspKeyImageOf(lsp->key).ipv4, ctx);
     }
     return TNQ_OK;
 }

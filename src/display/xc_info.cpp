@@ -235,17 +235,6 @@ Result TNQ_ProcQueryGetNextLspCb(const YAX_MSG_S& request, const TNQ_LSP_CB_S*& 
 
 namespace {
 
-Result LeaveXcCursor(QOB_RESPONSE_S& response, const TNQ_LSP_KEY_S& next, TNQ_LOCAL_S& ctx) {
-    if (const ZOK_RESULT result = QOB_AddOptionData(response, TNQ_LspKeyCursorOf(next)); result != ZOK_OK) {
-        TNQ_ERROR(ctx, "QOB_AddOptionData failed, return code is: 0x%x\n", result);
-        return TNQ_OK;
-    }
-    if (const ZOK_RESULT result = QOB_SetRetCode(response, 0, QOB_RET_MORE); result != ZOK_OK) {
-        TNQ_ERROR(ctx, "QOB_SetRetCode failed, return code is: 0x%x\n", result);
-    }
-    return TNQ_OK;
-}
-
 void ListXcBases(const YAX_MSG_S& request, const InterfaceFilter& filter, uint32_t queryNum, QOB_RESPONSE_S& response,
                  TNQ_LOCAL_S& ctx) {
     const TNQ_LSP_CB_S* lsp = nullptr;
@@ -256,7 +245,7 @@ void ListXcBases(const YAX_MSG_S& request, const InterfaceFilter& filter, uint32
     uint32_t count = 0;
     for (; lsp; lsp = ctx.lsps.byKey.Next(*lsp)) {
         if (count >= queryNum) {
-            LeaveXcCursor(response, lsp->key, ctx);
+            TNQ_LeaveNextPage(response, TNQ_LspKeyCursorOf(lsp->key), ctx);
             return;
         }
         if (lsp->key.type != LspKeyType::P2mp) return;
