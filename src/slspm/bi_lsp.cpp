@@ -30,6 +30,9 @@ constexpr uint32_t kBackupUpdateBiSlsp = 0x10026;
 constexpr SlspDirection kBothDirections[] = {SlspDirection::Forward, SlspDirection::Backward};
 // A slice that passes over what it leaves visits at most this many times its quota.
 constexpr uint32_t kVisitsPerQuota = 10;
+// Each deleted entry releases two cross-connects: a slice of the delete-all deletes no more than this many, so
+// that it stays within a few milliseconds however many there are.
+constexpr uint32_t kBiDeletionsPerSlice = 64;
 
 bool IsDirectMode(const TNQ_LOCAL_S& ctx) { return ctx.config.uiDownloadXcType == 1; }
 
@@ -446,7 +449,7 @@ Result TNQ_SLSPM_RestartDelAllBiSlspJob(TNQ_LOCAL_S& ctx) {
 
 Result TNQ_SLSPM_ProcDelBatchBiSlspJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
     const SlspCfgStamp asked{job.uiCfgSeqHigh, job.uiCfgSeqLow};
-    uint32_t budget = TNQ_JobQuota(JobQuota::General, ctx);
+    uint32_t budget = std::min<uint32_t>(TNQ_JobQuota(JobQuota::General, ctx), kBiDeletionsPerSlice);
     // What was configured after the delete-all is passed over without using the budget, but not without end.
     uint32_t visits = kVisitsPerQuota * budget;
     std::optional<uint32_t> at = TNQ_SLSPM_BiSlspFrom(job.cursor.uiSlspCursor, ctx);

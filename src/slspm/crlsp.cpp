@@ -26,7 +26,9 @@
 
 namespace {
 
-constexpr uint32_t kDeletionsPerSlice = 500;
+// A slice of the delete-all releases no more than this many cross-connects, so that it stays within a few
+// milliseconds however many there are.
+constexpr uint32_t kDeletionsPerSlice = 128;
 
 TNQ_JOB_KEY_S DeleteAllKey(const TNQ_LOCAL_S& ctx) {
     return {TNQ_JOB_TYPE_BATCH_DELETE_STATICCRLSP, 0, ctx.self.TnqCid};
