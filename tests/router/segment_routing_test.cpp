@@ -42,6 +42,14 @@ protected:
         return tunnel;
     }
 
+    static Tunnel Ipv6SrTeTunnel(uint32_t n) {
+        Tunnel tunnel = SrTeTunnel(n);
+        tunnel.key = MakeIpv6TunnelKey(TunnelKeyType::Ipv6, static_cast<uint16_t>(n),
+                                       {Ipv6Addr{0x20, 0x01, 1}, Ipv6Addr{0x20, 0x01, 2}});
+        tunnel.type = TNQ_TNNL_TYPE_IPV6 | TNQ_TNNL_TYPE_SRTE;
+        return tunnel;
+    }
+
     static TNQ_LSP_KEY_S LspOf(const Tunnel& tunnel, uint16_t lspId) {
         const TNQ_TUNNEL_KEY_S& key = tunnel.key;
         if (key.IsIpv6()) {
@@ -597,10 +605,7 @@ TEST_F(SegmentRoutingWithStandby, ReleasesLeftWaitingByADemotedMasterHoldNothing
 // The release of an IPv6-keyed SR-TE LSP waits for an answer that is lost, and the master is demoted. The new
 // master is given the LSP again; once the first board is master again, the engines hold its stack.
 TEST_F(SegmentRoutingWithStandby, AnIpv6SrTeLspLeftWaitingByADemotedMasterIsHeldAgainWhenTemAddsItAnew) {
-    Tunnel ipv6 = SrTeTunnel(2);
-    ipv6.key = MakeIpv6TunnelKey(TunnelKeyType::Ipv6, 2, {Ipv6Addr{0x20, 0x01, 1}, Ipv6Addr{0x20, 0x01, 2}});
-    ipv6.type = TNQ_TNNL_TYPE_IPV6 | TNQ_TNNL_TYPE_SRTE;
-    const Tunnel tunnel = tem.Add(ipv6);
+    const Tunnel tunnel = tem.Add(Ipv6SrTeTunnel(2));
     const TNQ_LSP_KEY_S key = LspOf(tunnel, 1);
     AddSrTeLsp(key, {16001, 16002});
     Advance(10s);
@@ -680,9 +685,7 @@ TEST_F(SegmentRouting, AnSrTeLspWithoutItsTunnelIsNotAnswered) {
 }
 
 TEST_F(SegmentRouting, ADeletedTunnelTakesItsLabelDownLspsWithItInBothKeyForms) {
-    Tunnel ipv6 = SrTeTunnel(2);
-    ipv6.key = MakeIpv6TunnelKey(TunnelKeyType::Ipv6, 2, {Ipv6Addr{0x20, 0x01, 1}, Ipv6Addr{0x20, 0x01, 2}});
-    ipv6.type = TNQ_TNNL_TYPE_IPV6 | TNQ_TNNL_TYPE_SRTE;
+    const Tunnel ipv6 = Ipv6SrTeTunnel(2);
     for (const Tunnel& wanted : {SrTeTunnel(1), ipv6}) {
         SCOPED_TRACE(wanted.key.IsIpv6() ? "IPv6" : "IPv4");
         const Tunnel tunnel = tem.Add(wanted);
@@ -705,9 +708,7 @@ TEST_F(SegmentRouting, ADeletedTunnelTakesItsLabelDownLspsWithItInBothKeyForms) 
 // The standby keeps a tunnel's LSPs in trees of their own, and a promoted standby ages no LSP that is down:
 // so the tunnel's delete takes them off the standby too, also when TEM adds the tunnel again.
 TEST_F(SegmentRoutingWithStandby, ADeletedTunnelTakesItsSrTeLspsOffTheStandbyToo) {
-    Tunnel ipv6 = SrTeTunnel(2);
-    ipv6.key = MakeIpv6TunnelKey(TunnelKeyType::Ipv6, 2, {Ipv6Addr{0x20, 0x01, 1}, Ipv6Addr{0x20, 0x01, 2}});
-    ipv6.type = TNQ_TNNL_TYPE_IPV6 | TNQ_TNNL_TYPE_SRTE;
+    const Tunnel ipv6 = Ipv6SrTeTunnel(2);
     for (const Tunnel& wanted : {SrTeTunnel(1), ipv6}) {
         SCOPED_TRACE(wanted.key.IsIpv6() ? "IPv6" : "IPv4");
         const Tunnel tunnel = tem.Add(wanted);

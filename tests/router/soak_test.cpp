@@ -104,7 +104,7 @@ constexpr uint64_t kOnceFailedAmong1000[] = {5,          118019424,  457323474, 
                                              1988894104, 3093278185, 3103427681, 3169623848, 3310113222, 3447604859,
                                              3572339640, 118864087,  3232961436, 3430520032, 3660621463, 1542379396,
                                              3792715061, 2340580085, 673147547,  1205116422, 605520141,  2026412963,
-                                             3307477498, 3685897346, 3658385964, 2883680401, 3207461430};
+                                             3307477498, 3685897346, 3658385964, 2883680401, 3207461430, 1626402423};
 INSTANTIATE_TEST_SUITE_P(OnceFailed1000, Soak, testing::ValuesIn(Among(1000, kOnceFailedAmong1000)), NameOf);
 
 // Fresh seeds on every run, so that each run looks where no run has looked before; a failure names its seed.
