@@ -107,7 +107,14 @@ void SocketService::Receive(const Envelope& message) {
             }
             return OnCreate(message, head, body);
         case SOCK_REQ_CLOSE: {
-            const bool known = !refused && sockets.erase(head.socketId) != 0;
+            const auto socket = sockets.find(head.socketId);
+            const bool known = !refused && socket != sockets.end();
+            if (known) {
+                for (const auto& [board, pipeId] : socket->second.receivePipes) {
+                    CloseReceivePipe(board, head.socketId, pipeId);
+                }
+                sockets.erase(socket);
+            }
             return Answer(message, head, SOCK_MSG_SOCKET_CLOSED, known ? 0 : kRefused, head.socketId);
         }
         case SOCK_REQ_ATTACH: {
@@ -115,9 +122,18 @@ void SocketService::Receive(const Envelope& message) {
             const bool known = !refused && socket != sockets.end();
             if (head.value != 0) {
                 if (known) socket->second.attached.insert(message.from);
-                return Answer(message, head, SOCK_MSG_ATTACHED, known ? 0 : kRefused, head.socketId);
+                Answer(message, head, SOCK_MSG_ATTACHED, known ? 0 : kRefused, head.socketId);
+                if (known) OpenReceivePipe(message.from, head.socketId, socket->second);
+                return;
             }
-            if (known) socket->second.attached.erase(message.from);
+            if (known) {
+                socket->second.attached.erase(message.from);
+                const auto pipe = socket->second.receivePipes.find(message.from);
+                if (pipe != socket->second.receivePipes.end()) {
+                    CloseReceivePipe(message.from, head.socketId, pipe->second);
+                    socket->second.receivePipes.erase(pipe);
+                }
+            }
             return Answer(message, head, SOCK_MSG_DETACHED, 0, head.socketId);
         }
         case SOCK_REQ_SET_OPTION:
@@ -145,10 +161,11 @@ void SocketService::OnCreate(const Envelope& request, const SOCK_WIRE_HEAD_S& he
     socket.protocol = Load<be32>(body, kProtocol);
     socket.options.assign(body.begin() + kCreateParameters, body.end());
     const uint32_t socketId = nextSocketId_++;
-    sockets.emplace(socketId, std::move(socket));
-    // The answer to the request, then the report of the socket.
+    Socket& made = sockets.emplace(socketId, std::move(socket)).first->second;
+    // The answer to the request, then the report of the socket, then its receive pipe.
     Answer(request, head, SOCK_MSG_CREATE_ACK, 0, socketId);
     Answer(request, head, SOCK_MSG_SOCKET_CREATED, 0, socketId);
+    OpenReceivePipe(request.from, socketId, made);
 }
 
 void SocketService::OnSetOption(const Envelope& request, const SOCK_WIRE_HEAD_S& head, Bytes body) {
@@ -198,6 +215,34 @@ void SocketService::OnPipeNotice(const Envelope& notice) {
     }
 }
 
+void SocketService::OpenReceivePipe(Id boardId, uint32_t socketId, Socket& socket) {
+    ControlBoard* board = router_.BoardOf(boardId);
+    if (!board || socket.type != kUdp) return;
+    const auto held = socket.receivePipes.find(boardId);
+    if (held != socket.receivePipes.end() && ReceivePipe(boardId, socketId, held->second)) return;
+    const uint32_t pipeId = board->Platform().Service<zok::Pipes>().Add(id, socketId, zok::Pipe::Offered);
+    if (pipeId == ZOK_NO_PIPE) return;
+    socket.receivePipes[boardId] = pipeId;
+    const ZOK_PIPE_REQUEST_S request{ZOK_PIPE_OPEN_REQUEST, {}, id, socketId, pipeId};
+    const Bytes bytes = BytesOf(request);
+    bus.Post({id, boardId, Interface{}, Payload(bytes.begin(), bytes.end()), YAX_IID_PIPE});
+}
+
+void SocketService::CloseReceivePipe(Id boardId, uint32_t socketId, uint32_t pipeId) {
+    if (!ReceivePipe(boardId, socketId, pipeId)) return;
+    const ZOK_PIPE_REQUEST_S request{ZOK_PIPE_CLOSE_REQUEST, {}, id, socketId, pipeId};
+    const Bytes bytes = BytesOf(request);
+    bus.Post({id, boardId, Interface{}, Payload(bytes.begin(), bytes.end()), YAX_IID_PIPE});
+}
+
+zok::Pipe* SocketService::ReceivePipe(Id boardId, uint32_t socketId, uint32_t pipeId) {
+    ControlBoard* board = router_.BoardOf(boardId);
+    zok::Pipe* pipe = board ? board->Platform().Service<zok::Pipes>().Find(pipeId) : nullptr;
+    // A board that started again has new pipes under the old numbers.
+    if (!pipe || pipe->peerId != id || pipe->serviceId != socketId || pipe->state == zok::Pipe::Opening) return nullptr;
+    return pipe;
+}
+
 void SocketService::OnPipeData(Id boardId, uint32_t pipeId) {
     ControlBoard* board = router_.BoardOf(boardId);
     if (!board) return;
@@ -231,15 +276,13 @@ void SocketService::Route(Id, const MBUF_S& packet) {
     bool delivered = false;
     for (const auto& [socketId, socket] : sockets) {
         if (socket.type != kUdp || !socket.sessions.contains(session)) continue;
-        for (ControlBoard* board : {&router_.firstBoard, &router_.secondBoard}) {
-            for (auto& [pipeId, pipe] : board->Platform().Service<zok::Pipes>().all) {
-                if (pipe.peerId != id || pipe.serviceId != socketId || pipe.state != zok::Pipe::Open) continue;
-                MBUF_S datagram{{bytes.begin() + kIpHeader + kUdpHeader, bytes.end()}, addresses, std::nullopt};
-                if (!board->Platform().Service<zok::Pipes>().Write(pipeId, std::move(datagram))) continue;
-                board->PipeData(pipeId);
-                delivered = true;
-                break;
-            }
+        for (const auto& [boardId, pipeId] : socket.receivePipes) {
+            if (!ReceivePipe(boardId, socketId, pipeId)) continue;
+            ControlBoard& board = *router_.BoardOf(boardId);
+            MBUF_S datagram{{bytes.begin() + kIpHeader + kUdpHeader, bytes.end()}, addresses, std::nullopt};
+            if (!board.Platform().Service<zok::Pipes>().Write(pipeId, std::move(datagram))) continue;
+            board.PipeData(pipeId);
+            delivered = true;
         }
     }
     ++(delivered ? probesReturned : probesRefused);

@@ -4,14 +4,20 @@
 // library names, echoing its verify code.
 //
 // It plays the far end of the sockets' pipes too. A packet that the component sends on a raw-IP socket goes
-// into the LSP that its control information names, which only works while the engines hold that LSP; a probe
-// addressed back to this router then arrives on each open pipe of a UDP socket that holds its session.
+// into the LSP that its control information names, which only works while the engines hold that LSP. For each
+// board that holds a UDP socket, the board that made it and each one attached, it opens a receive pipe towards
+// the board; a probe addressed back to this router arrives on the receive pipes of a UDP socket that holds its
+// session. The socket's close and a board's detach close them again.
 #pragma once
 
 #include <set>
 
 #include "sim/peer.h"
 #include "zok/sock.h"
+
+namespace zok {
+struct Pipe;
+}
 
 namespace sim {
 
@@ -41,8 +47,9 @@ public:
         uint16_t localPort = 0;
         uint16_t remotePort = 0;
         uint32_t protocol = 0;
-        std::vector<uint8_t> options;      // as given at creation
-        std::vector<uint8_t> lastOptions;  // the last option vector set
+        std::vector<uint8_t> options;         // as given at creation
+        std::vector<uint8_t> lastOptions;     // the last option vector set
+        std::map<Id, uint32_t> receivePipes;  // by board: the pipe this service opened towards it
     };
 
     explicit SocketService(Router& router);
@@ -83,6 +90,10 @@ private:
     void OnSetOption(const Envelope& request, const SOCK_WIRE_HEAD_S& head, Bytes body);
     void OnPipeNotice(const Envelope& notice);
     void OnPipeData(Id board, uint32_t pipeId);
+    void OpenReceivePipe(Id boardId, uint32_t socketId, Socket& socket);
+    void CloseReceivePipe(Id boardId, uint32_t socketId, uint32_t pipeId);
+    // The board's pipe of this id, while it is still the receive pipe that this service opened for the socket.
+    zok::Pipe* ReceivePipe(Id boardId, uint32_t socketId, uint32_t pipeId);
     void Route(Id board, const MBUF_S& packet);
     bool EnginesHold(uint32_t tunnelId, uint32_t xcIndex) const;
 

@@ -3,6 +3,7 @@
 // and TEM hears the result. Then everything is taken down again in its own time.
 #include "selfping/self_ping.h"
 
+#include "host/pipes.h"
 #include "store/lsp_lookup.h"
 #include "tests/support/component_test.h"
 #include "tnq/wire/display_classes.h"
@@ -52,6 +53,16 @@ protected:
 
     sim::SocketService::Session Pair() const { return {sim::kLocalLsrId, lsp.key.ipv4.egress, 8503, 49158}; }
 
+    // The pipes that the socket service opened towards the board, by the socket each serves.
+    std::vector<uint32_t> PassivePipes(sim::ControlBoard& board) {
+        std::vector<uint32_t> served;
+        for (const TNQ_PASSIVE_PIPE_CB_S& pipe : Ctx(board).pipe.passivePipes) {
+            EXPECT_NE(board.Platform().Service<zok::Pipes>().Find(pipe.pipeId), nullptr) << "the pipe is open";
+            served.push_back(pipe.serviceId);
+        }
+        return served;
+    }
+
     sim::Tunnel tunnel;
     sim::Lsp lsp;
 };
@@ -88,6 +99,9 @@ TEST_F(SelfPingRouter, TheProbeComesBackAndEverythingIsTakenDownInItsTime) {
     EXPECT_EQ(masterRecv.state, 5U);
     EXPECT_EQ(Ctx(Standby()).pipe.recvSocket.state, 4U) << "the standby has attached";
     EXPECT_TRUE(socketService.Find(masterRecv.socketId)->attached.contains(Standby().id));
+    // The receive socket's own pipes towards each board, on which its probes come back.
+    EXPECT_THAT(PassivePipes(Master()), ElementsAre(masterRecv.socketId));
+    EXPECT_THAT(PassivePipes(Standby()), ElementsAre(masterRecv.socketId));
 
     Advance(1500ms);
     EXPECT_EQ(socketService.probesSent, 1U);
@@ -109,6 +123,9 @@ TEST_F(SelfPingRouter, TheProbeComesBackAndEverythingIsTakenDownInItsTime) {
     EXPECT_TRUE(socketService.sockets.empty());
     EXPECT_EQ(Ctx(Master()).pipe.sendSocket.state, 0U);
     EXPECT_EQ(Ctx(Standby()).pipe.sendSocket.state, 0U);
+    EXPECT_THAT(PassivePipes(Master()), IsEmpty());
+    EXPECT_THAT(PassivePipes(Standby()), IsEmpty());
+    EXPECT_TRUE(Master().Platform().Service<zok::Pipes>().all.empty());
     EXPECT_EQ(LspOn(Master())->selfPingInfo->status, TNQ_SELFPING_STATUS_SUCCESS);
 }
 
@@ -177,6 +194,7 @@ TEST_F(SelfPingRouter, TheSocketServiceLostAndBackGetsItsSocketsAndWhiteListAgai
     EXPECT_EQ(socketService.sockets.size(), 2U);
     EXPECT_NE(Ctx(Master()).pipe.recvSocket.socketId, oldRecv);
     EXPECT_TRUE(socketService.HoldsSession(Pair())) << "the white list goes to the new receive socket";
+    EXPECT_THAT(PassivePipes(Master()), ElementsAre(Ctx(Master()).pipe.recvSocket.socketId));
     socketService.dropsProbes = false;
     Advance(20s);
     EXPECT_THAT(Told(), ElementsAre(TNQ_SELFPING_STATUS_SUCCESS));
@@ -278,7 +296,12 @@ TEST_F(SelfPingRouter, TheDisplaysShowTheResultAndTheSockets) {
     char first[80];
     std::snprintf(first, sizeof(first), "10101010 00000003 00000005 %08x %08x", send.socketId, send.pipeId);
     EXPECT_EQ(HexText(Bytes(sockets[0]).first(20)), HexText(first));
+    EXPECT_EQ(Load<be32>(sockets[0], 20), 0U) << "the send socket has no receive pipe";
     EXPECT_EQ(HexText(Bytes(sockets[1]).first(4)), HexText("a0a0a0a0"));
+    const TNQ_PASSIVE_PIPE_CB_S* receivePipe = Ctx(Master()).pipe.passivePipes.First();
+    ASSERT_NE(receivePipe, nullptr);
+    EXPECT_EQ(Load<be32>(sockets[1], 20), receivePipe->pipeId);
+    EXPECT_NE(receivePipe->pipeId, Ctx(Master()).pipe.recvSocket.pipeId);
     EXPECT_TRUE(config.Pages(Atom::Query(CLASSID_DIMDYN_TNQSOCKINFO, {}, 1)).at(0).records.empty());
 
     const auto counters = config.Pages(Atom::Query(CLASSID_DIMDYN_TNQSOCKSTAT, {}, 1)).at(0).records;
