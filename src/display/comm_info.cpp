@@ -28,6 +28,12 @@ void FillChannel(TNQ_TECOMMINFO_REC_S& record, const ChannelWords& words) {
     for (size_t i = 0; i < std::size(kChannel2Words); ++i) record.channel2[i] = words[kChannel2Words[i]];
 }
 
+}  // namespace
+
+void TNQ_FillCommChannelInfo(TNQ_TECOMMINFO_REC_S& record, Channel channel) { FillChannel(record, WordsOf(channel)); }
+
+namespace {
+
 void FillCounters(TNQ_TECOMMINFO_REC_S& record, const PeerCounters& counters) {
     record.decodeErrors = counters.decodeErrors;
     record.sequenceErrors = counters.sequenceErrors;

@@ -36,3 +36,6 @@ struct TNQ_TECOMMINFO_REC_S {
 static_assert(sizeof(TNQ_TECOMMINFO_REC_S) == 180);
 
 inline constexpr uint32_t kTeCommRecordKind = 2;
+
+// The channel's counters, into the positions that every peer's record has them in.
+void TNQ_FillCommChannelInfo(TNQ_TECOMMINFO_REC_S& record, Channel channel);

@@ -4,6 +4,7 @@
 // A page of the self-ping display counts every LSP that it passes, with a result or not, so it may hold fewer
 // records than asked for, or none, and still leave a cursor. A query by conditions gets all its LSPs at once.
 #include "config/query.h"
+#include "display/comm_info.h"
 #include "display/static_display.h"
 #include "selfping/self_ping.h"
 #include "selfping/socket.h"
@@ -288,5 +289,37 @@ Result TNQ_ShowTnqSockStat(const YAX_MSG_S&, const QOB_ATOM_S& atom, QOB_RESPONS
         return TNQ_ERR;
     }
     TNQ_INFO(ctx, "ShowTnqSockStat end return 0x%x", TNQ_OK);
+    return TNQ_OK;
+}
+
+// ---- The socket service's row of the communication display ----
+
+namespace {
+
+// The communication state shown for each state of the component machine; any other shows as 1.
+constexpr uint32_t g_sockCompStatusToCommState[] = {1, 2, 3, 4, 5, 6};
+
+}  // namespace
+
+void TNQ_GetSocketCommInfo(TNQ_TECOMMINFO_REC_S& record, TNQ_LOCAL_S& ctx) {
+    record = {};
+    record.kind = kTeCommRecordKind;
+    std::snprintf(record.role.data(), record.role.size(), "%s", "Socket Agent");
+    const uint32_t state = ctx.pipe.sockCompState;
+    record.commState = state < std::size(g_sockCompStatusToCommState) ? g_sockCompStatusToCommState[state] : 1;
+    TNQ_FillCommChannelInfo(record, ctx.peers.socket.channel);
+}
+
+Result TNQ_FillSocketCommInfo(QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
+    if (!ctx.peers.socket.channel) {
+        TNQ_INFO(ctx, "SOCK mmgrInstance has not create.");
+        return TNQ_OK;
+    }
+    TNQ_TECOMMINFO_REC_S record;
+    TNQ_GetSocketCommInfo(record, ctx);
+    if (const ZOK_RESULT result = QOB_AddRec(response, record, CLASSID_DIMDYN_TECOMMINFO); result != ZOK_OK) {
+        TNQ_ERROR(ctx, "Failed to add socket commInfo rec, return code is: 0x%x", result);
+        return result;
+    }
     return TNQ_OK;
 }

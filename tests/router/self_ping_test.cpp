@@ -313,4 +313,34 @@ TEST_F(SelfPingRouter, TheDisplaysShowTheResultAndTheSockets) {
     EXPECT_GT(statistics.sendMsgCount, 3U);
 }
 
+// The socket service's row of the communication display: there once its channel is made, with the state of
+// the registration and the channel's counters.
+TEST_F(SelfPingRouter, TheCommunicationDisplayShowsTheSocketService) {
+    const auto socketRow = [&]() -> std::optional<sim::Payload> {
+        for (const auto& page : config.Pages(sim::Atom::Query(CLASSID_DIMDYN_TECOMMINFO, {{1, be32{2}}}))) {
+            for (const sim::Payload& record : page.records) {
+                if (std::string_view(reinterpret_cast<const char*>(record.data() + 4)) == "Socket Agent") return record;
+            }
+        }
+        return std::nullopt;
+    };
+    const auto channelWords = [](const sim::Payload& row) {
+        return std::pair(HexText(Bytes(row).subspan(64, 28)), HexText(Bytes(row).subspan(108, 36)));
+    };
+    EXPECT_EQ(socketRow(), std::nullopt) << "no channel to the socket service yet";
+    StartSocketService();
+    const std::optional<sim::Payload> registered = socketRow();
+    ASSERT_TRUE(registered);
+    ASSERT_EQ(registered->size(), 180U);
+    EXPECT_EQ(Load<be32>(*registered, 0), 2U);
+    EXPECT_EQ(Load<be32>(*registered, 40), 3U) << "registered";
+    EXPECT_EQ(HexText(Bytes(*registered).subspan(44, 20)), HexText("00000000 00000000 00000000 00000000 00000000"));
+    const sim::Payload zeros(180, 0);
+    EXPECT_NE(channelWords(*registered), channelWords(zeros)) << "the registration went over the channel";
+    Ask(1);
+    const std::optional<sim::Payload> busy = socketRow();
+    ASSERT_TRUE(busy);
+    EXPECT_NE(channelWords(*busy), channelWords(*registered)) << "the sockets' requests went over it too";
+}
+
 }  // namespace
