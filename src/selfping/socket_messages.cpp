@@ -115,7 +115,9 @@ void TNQ_ProcSocketAttachMsg(const SOCK_PARSED_MSG_S& message, TNQ_LOCAL_S& ctx)
         TNQ_INFO(ctx, "slave process attch msg (SocketHandle = 0x%x).", message.handle);
         TNQ_RunSlaverSocketFsm(*socket, StandbySocketInput::Attached, ctx);
     } else if (socket->state == kAttaching) {
-        TNQ_SendMsgToSock(SockMsgKind::Attach, socket, ctx);
+        // Asked again at once, a socket that the service does not have would be asked for without end: the
+        // block's retry timer asks again.
+        TNQ_StartSocketCreateTimer(*socket, ctx);
         CountErrorAnswer(ctx);
     }
 }

@@ -17,6 +17,10 @@ namespace {
 constexpr uint32_t kRetryRegister = 5000;
 constexpr uint32_t kRetryCreate = 5000;
 constexpr uint32_t kDelayStop = 10000;
+// The socket block's states in which its retry timer asks again: creating on the master, attaching on the
+// standby.
+constexpr uint32_t kCreating = 1;
+constexpr uint32_t kAttaching = 1;
 
 // What the platform resolves to the socket service that serves self-ping.
 constexpr uint32_t kAppServiceType = 200;
@@ -149,7 +153,12 @@ Result TNQ_ProcSocketCreateTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S&
         return TNQ_OK;
     }
     socket->createTimer = 0;
-    TNQ_SendMsgToSock(SockMsgKind::Create, socket, ctx);
+    // On the standby the timer retries a refused attach; on the master a refused create.
+    if (!TNQ_IsMaster(ctx)) {
+        if (socket->state == kAttaching) TNQ_SendMsgToSock(SockMsgKind::Attach, socket, ctx);
+        return TNQ_OK;
+    }
+    if (socket->state == kCreating) TNQ_SendMsgToSock(SockMsgKind::Create, socket, ctx);
     return TNQ_OK;
 }
 

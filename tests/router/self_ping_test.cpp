@@ -343,4 +343,19 @@ TEST_F(SelfPingRouter, TheCommunicationDisplayShowsTheSocketService) {
     EXPECT_NE(channelWords(*busy), channelWords(*registered)) << "the sockets' requests went over it too";
 }
 
+// A standby's attach that the socket service refuses, as for a socket it no longer has, is asked again in the
+// block's retry time, not at once and without end.
+TEST_F(SelfPingRouter, ARefusedAttachIsAskedAgainInItsTime) {
+    StartSocketService();
+    Ask(1, 60);
+    socketService.refusals[SOCK_REQ_ATTACH] = 50;
+    StartStandby();
+    EXPECT_LE(socketService.Requests(SOCK_REQ_ATTACH), 2U) << "one for each socket";
+    socketService.refusals.clear();
+    Advance(5s);
+    EXPECT_EQ(socketService.Requests(SOCK_REQ_ATTACH), 4U);
+    EXPECT_EQ(Ctx(Standby()).pipe.recvSocket.state, 4U);
+    EXPECT_EQ(Ctx(Standby()).pipe.sendSocket.state, 4U);
+}
+
 }  // namespace
