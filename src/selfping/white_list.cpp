@@ -382,11 +382,18 @@ void TNQ_StartSelfPingDelWlJob(TNQ_LOCAL_S& ctx) {
 
 namespace {
 
-void LogFailure(const char* what, const Key& key, TNQ_LOCAL_S& ctx) {
-    TNQ_ERROR(ctx,
-              "send InetSession%s fail, selfping WL Info: localAddr = 0x%x, remoteAddr = 0x%x, localPort = %u, "
-              "remotePort = %u.",
-              what, key.localAddr, key.remoteAddr, key.localPort, key.remotePort);
+void LogFailure(InetSessionAction action, const Key& key, TNQ_LOCAL_S& ctx) {
+    if (action == InetSessionAction::Add) {
+        TNQ_ERROR(ctx,
+                  "send InetSession fail, selfping WL Info: localAddr = 0x%x, remoteAddr = 0x%x, localPort = %u, "
+                  "remotePort = %u.",
+                  key.localAddr, key.remoteAddr, key.localPort, key.remotePort);
+    } else {
+        TNQ_ERROR(ctx,
+                  "send InetSession del fail, selfping WL Info: localAddr = 0x%x, remoteAddr = 0x%x, localPort = %u, "
+                  "remotePort = %u.",
+                  key.localAddr, key.remoteAddr, key.localPort, key.remotePort);
+    }
 }
 
 // An add that went to another socket than the receive socket of now is as good as none.
@@ -395,7 +402,7 @@ void AddIfMissing(Node& node, TNQ_LOCAL_S& ctx) {
     if (installed || node.WLSelfPingTree.Empty()) return;
     const Key key = node.key;
     if (TNQ_SendInetSessOptMsgToSock(key, true, InetSessionAction::Add, ctx) != TNQ_OK) {
-        LogFailure("", key, ctx);
+        LogFailure(InetSessionAction::Add, key, ctx);
         return;
     }
     if (Node* kept = ctx.selfPing.whiteList.Find(key)) NoteAdd(*kept, ctx);
@@ -405,7 +412,7 @@ void DeleteIfUnused(Node& node, TNQ_LOCAL_S& ctx) {
     if (!node.WLSelfPingTree.Empty()) return;
     const Key key = node.key;
     if (TNQ_SendInetSessOptMsgToSock(key, false, InetSessionAction::Delete, ctx) != TNQ_OK) {
-        LogFailure(" del", key, ctx);
+        LogFailure(InetSessionAction::Delete, key, ctx);
     }
 }
 
