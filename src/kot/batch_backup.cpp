@@ -12,6 +12,7 @@
 #include "frame/jobs.h"
 #include "frame/timers.h"
 #include "ha/backup_codec.h"
+#include "kot/batch_walk.h"
 #include "kot/database.h"
 #include "kot/kot.h"
 #include "tnq/interface.h"
@@ -27,63 +28,10 @@ namespace {
 
 constexpr uint32_t kBatchPeriodMs = 5000;
 constexpr uint32_t kBatchRetryPeriodMs = 15000;
-constexpr uint32_t kRecordsPerRun = 1024;
-constexpr uint32_t kPassesPerRun = 8 * kRecordsPerRun;
+constexpr uint32_t kRecordsPerRun = KotRunCount::kRecordsPerRun;
 constexpr uint32_t kFullRun = 100;
 
 uint32_t ShareOfRun(uint32_t records) { return std::max<uint32_t>(records * kFullRun / kRecordsPerRun, 1); }
-
-// What a run has done so far, over all its walks.
-struct RunCount {
-    uint32_t written = 0;
-    uint32_t passed = 0;
-    bool Full() const { return written >= kRecordsPerRun || passed >= kPassesPerRun; }
-};
-
-template <class Key>
-void SaveResume(TNQ_KOT_BATCH_NODE_S& node, const Key& key) {
-    static_assert(sizeof(Key) <= sizeof(node.resume) && std::is_trivially_copyable_v<Key>);
-    std::memcpy(node.resume, &key, sizeof(key));
-    node.resumes = true;
-}
-
-template <class Key>
-Key LoadResume(const TNQ_KOT_BATCH_NODE_S& node) {
-    Key key{};
-    std::memcpy(&key, node.resume, sizeof(key));
-    return key;
-}
-
-// Walks a tree from the node's resume key. `stores` tells an object that the table keeps from one passed
-// over; `write` writes it again.
-template <class TreeType, class KeyOf, class Stores, class Write>
-Result WalkTree(const TreeType& tree, TNQ_KOT_BATCH_NODE_S& node, RunCount& count, KeyOf keyOf, Stores stores,
-                Write write) {
-    using Key = std::remove_cvref_t<decltype(keyOf(*tree.First()))>;
-    auto* at = node.resumes ? tree.FindOrNext(LoadResume<Key>(node)) : tree.First();
-    for (; at; at = tree.Next(*at)) {
-        if (count.Full()) {
-            SaveResume(node, keyOf(*at));
-            return TNQ_JOB_CONTINUE;
-        }
-        if (!stores(*at)) {
-            ++count.passed;
-            continue;
-        }
-        const Result result = write(*at);
-        if (result == TNQ_KOT_DECLINED) {
-            ++count.passed;
-            continue;
-        }
-        if (result != TNQ_OK) {
-            SaveResume(node, keyOf(*at));
-            return result;
-        }
-        ++count.written;
-    }
-    node.resumes = false;
-    return TNQ_OK;
-}
 
 bool IsStaticKey(LspKeyType type) {
     return type == LspKeyType::BiStatic || type == LspKeyType::StaticCr || type == LspKeyType::Ring;
@@ -93,48 +41,48 @@ bool IsBidirectional(const TNQ_TUNNEL_CB_S& tunnel) { return (tunnel.TnnlType & 
 
 constexpr auto kAll = [](const auto&) { return true; };
 
-Result WalkTunnels(const TunnelsByKey& tree, TNQ_KOT_BATCH_NODE_S& node, RunCount& count, TNQ_LOCAL_S& ctx) {
-    return WalkTree(
+Result WalkTunnels(const TunnelsByKey& tree, TNQ_KOT_BATCH_NODE_S& node, KotRunCount& count, TNQ_LOCAL_S& ctx) {
+    return TNQ_COR_KOT_WalkTree(
         tree, node, count, [](const TNQ_TUNNEL_CB_S& tunnel) { return tunnel.TunnelKey; }, IsBidirectional,
         [&](const TNQ_TUNNEL_CB_S& tunnel) { return TNQ_COR_KOT_BackupTunnelCb(tunnel, true, ctx); });
 }
 
-Result WalkEgressOam(TNQ_KOT_BATCH_NODE_S& node, RunCount& count, TNQ_LOCAL_S& ctx) {
-    return WalkTree(
+Result WalkEgressOam(TNQ_KOT_BATCH_NODE_S& node, KotRunCount& count, TNQ_LOCAL_S& ctx) {
+    return TNQ_COR_KOT_WalkTree(
         ctx.lsps.egressOam, node, count, [](const TNQ_EGRESS_OAM_NODE_S& oam) { return oam.key; },
         [](const TNQ_EGRESS_OAM_NODE_S& oam) { return IsStaticKey(oam.key.type); },
         [&](const TNQ_EGRESS_OAM_NODE_S& oam) { return TNQ_COR_KOT_BackupEgressOam(oam, true, ctx); });
 }
 
-Result WalkTable(TNQ_KOT_BATCH_NODE_S& node, RunCount& count, const ZOK_JOB_SLICE_S& slice, TNQ_LOCAL_S& ctx) {
+Result WalkTable(TNQ_KOT_BATCH_NODE_S& node, KotRunCount& count, const ZOK_JOB_SLICE_S& slice, TNQ_LOCAL_S& ctx) {
     switch (node.type) {
         case KotTable::IfCb:
-            return WalkTree(
+            return TNQ_COR_KOT_WalkTree(
                 ctx.lsps.interfaces, node, count, [](const TNQ_IF_CB_S& ifCb) { return ifCb.IfIndex; }, kAll,
                 [&](const TNQ_IF_CB_S& ifCb) { return TNQ_COR_KOT_BackupIfcb(ifCb, 1, ctx); });
         case KotTable::Tunnel: return WalkTunnels(ctx.tunnels.byKey, node, count, ctx);
         case KotTable::Tunnel6: return WalkTunnels(ctx.tunnels.byIpv6Key, node, count, ctx);
         case KotTable::TnlGrp:
-            return WalkTree(
+            return TNQ_COR_KOT_WalkTree(
                 ctx.tunnels.groups, node, count,
                 [](const TNQ_TUNNEL_GROUP_CB_S& group) { return group.uiTunnelGroupIndex; }, kAll,
                 [&](const TNQ_TUNNEL_GROUP_CB_S& group) { return TNQ_COR_KOT_BackupTnlGrp(group, 1, ctx); });
         case KotTable::LspXc:
-            return WalkTree(
+            return TNQ_COR_KOT_WalkTree(
                 ctx.lsps.byKey, node, count, [](const TNQ_LSP_CB_S& lsp) { return lsp.key; },
                 [](const TNQ_LSP_CB_S& lsp) { return IsStaticKey(lsp.key.type); },
                 [&](const TNQ_LSP_CB_S& lsp) { return TNQ_COR_KOT_BackupLspXc(lsp, true, ctx); });
         case KotTable::SlspReq:
-            return WalkTree(
+            return TNQ_COR_KOT_WalkTree(
                 ctx.slspm.reqNodes, node, count, [](const TNQ_SLSPM_REQ_NODE_S& req) { return req.LspNameId; }, kAll,
                 [&](const TNQ_SLSPM_REQ_NODE_S& req) { return TNQ_COR_KOT_BackupSlspReq(req, true, ctx); });
         case KotTable::BiSlsp:
-            return WalkTree(
+            return TNQ_COR_KOT_WalkTree(
                 ctx.slspm.biSlsps, node, count, [](const TNQ_SLSPM_BISTATICLSP_S& slsp) { return slsp.LspNameId; },
                 kAll,
                 [&](const TNQ_SLSPM_BISTATICLSP_S& slsp) { return TNQ_COR_KOT_BackupBiSlspInfo(slsp, true, ctx); });
         case KotTable::StaticCrLsp:
-            return WalkTree(
+            return TNQ_COR_KOT_WalkTree(
                 ctx.slspm.crLsps, node, count, [](const TNQ_SLSPM_STATIC_CRLSP_S& crLsp) { return crLsp.uiLspNameId; },
                 kAll,
                 [&](const TNQ_SLSPM_STATIC_CRLSP_S& crLsp) {
@@ -142,10 +90,10 @@ Result WalkTable(TNQ_KOT_BATCH_NODE_S& node, RunCount& count, const ZOK_JOB_SLIC
                 });
         case KotTable::EgressOam:
         case KotTable::EgressOam6: return WalkEgressOam(node, count, ctx);
-        case KotTable::Ring: return TNQ_COR_KOT_ProcBatchBackupRingCb(node, count.written, slice, ctx);
+        case KotTable::Ring: return TNQ_COR_KOT_ProcBatchBackupRingCb(node, count, slice, ctx);
         case KotTable::RingAps:
         case KotTable::RingOam: return TNQ_OK;
-        default: return TNQ_COR_KOT_ProcOneNode(node, count.written, slice, ctx);
+        default: return TNQ_COR_KOT_ProcOneNode(node, count, slice, ctx);
     }
 }
 
@@ -257,7 +205,7 @@ Result TNQ_COR_KOT_ProcBatchBackupJobExec(TNQ_JOB_CB_S&, const ZOK_JOB_SLICE_S& 
     // After a demotion nothing may be written.
     if (!TNQ_BAS_KOT_IsNeedBackup(ctx) || !TNQ_COR_KOT_IsAllTableWriteReady(ctx)) return TNQ_JOB_DONE;
     TNQ_INFO(ctx, "Proc soft-reset batch backup job.");
-    RunCount count;
+    KotRunCount count;
     auto& queue = ctx.kot->batchQueue;
     while (!count.Full()) {
         TNQ_KOT_BATCH_NODE_S* node = queue.First();
@@ -281,12 +229,12 @@ Result TNQ_COR_KOT_ProcBatchBackupJobExec(TNQ_JOB_CB_S&, const ZOK_JOB_SLICE_S& 
     return TNQ_JOB_CONTINUE;
 }
 
-Result TNQ_COR_KOT_ProcOneNode(TNQ_KOT_BATCH_NODE_S& node, uint32_t& written, const ZOK_JOB_SLICE_S& slice,
+Result TNQ_COR_KOT_ProcOneNode(TNQ_KOT_BATCH_NODE_S& node, KotRunCount& count, const ZOK_JOB_SLICE_S& slice,
                                TNQ_LOCAL_S& ctx) {
     switch (node.type) {
-        case KotTable::StickLabel: return TNQ_COR_KOT_ProcBatchBackupStickLabel(node, written, slice, ctx);
+        case KotTable::StickLabel: return TNQ_COR_KOT_ProcBatchBackupStickLabel(node, count, slice, ctx);
         case KotTable::SrLsp:
-        case KotTable::SrLsp6: return TNQ_COR_KOT_ProcBatchBackupSrLsp(node, written, slice, ctx);
+        case KotTable::SrLsp6: return TNQ_COR_KOT_ProcBatchBackupSrLsp(node, count, slice, ctx);
         default: return TNQ_OK;
     }
 }

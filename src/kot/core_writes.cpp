@@ -11,6 +11,7 @@
 #include "kot/core_records.h"
 #include "kot/kot.h"
 #include "kot/record_buffers.h"
+#include "kot/ring_records.h"
 #include "store/tunnel.h"
 #include "tnq/interface.h"
 #include "tnq/log.h"
@@ -163,10 +164,7 @@ Result TNQ_COR_KOT_BackupLspXc(const TNQ_LSP_CB_S& lsp, bool rewrite, TNQ_LOCAL_
     TNQ_COR_KOT_EncodeLspInfo(lsp, value);
     for (const TNQ_IN_SEGMENT_CB_S& inSeg : lsp.inSegs) TNQ_COR_KOT_EncodeInSegInfo(inSeg, value);
     for (const TNQ_OUT_SEGMENT_CB_S& outSeg : lsp.outSegs) TNQ_COR_KOT_EncodeOutSegInfo(outSeg, value);
-    if (lsp.RingInfo) {
-        value.AddTlv<KotRingProtectInfo>(TLV_TNQ_KOT_RING_PROTECT_INFO).ucBkpLabelState =
-            Raw(lsp.RingInfo->BackupLabelState);
-    }
+    if (lsp.RingInfo) TNQ_COR_KOT_EncodeRingProtectionInfo(*lsp.RingInfo, value, ctx);
     TNQ_EncHaiUpdExtendLspInfo(lsp, value, ctx);
     if (!record.Fits()) {
         TNQ_REPORT_FAULT("Info: usKeyType=%u,lspkey(%s).", Raw(lsp.key.type), LspKeyText(lsp.key).c_str());

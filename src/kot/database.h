@@ -197,14 +197,15 @@ Result TNQ_BAS_KOT_RestartBatchBackupForOverflow(TNQ_LOCAL_S& ctx);
 Result TNQ_BAS_KOT_BatchBackupQueueInit(TNQ_LOCAL_S& ctx);
 void TNQ_BAS_KOT_RefreshBatchBackupTimer(uint32_t periodMs, TNQ_LOCAL_S& ctx);
 bool TNQ_COR_KOT_IsAllTableWriteReady(TNQ_LOCAL_S& ctx);
-// The walks of rings, SR LSPs and stick labels; `written` counts the records of the run over all walks.
-Result TNQ_COR_KOT_ProcBatchBackupRingCb(TNQ_KOT_BATCH_NODE_S& node, uint32_t& written, const ZOK_JOB_SLICE_S& slice,
+// The walks of rings, SR LSPs and stick labels; `count` is what the run has done over all walks.
+struct KotRunCount;
+Result TNQ_COR_KOT_ProcBatchBackupRingCb(TNQ_KOT_BATCH_NODE_S& node, KotRunCount& count, const ZOK_JOB_SLICE_S& slice,
                                          TNQ_LOCAL_S& ctx);
-Result TNQ_COR_KOT_ProcBatchBackupSrLsp(TNQ_KOT_BATCH_NODE_S& node, uint32_t& written, const ZOK_JOB_SLICE_S& slice,
+Result TNQ_COR_KOT_ProcBatchBackupSrLsp(TNQ_KOT_BATCH_NODE_S& node, KotRunCount& count, const ZOK_JOB_SLICE_S& slice,
                                         TNQ_LOCAL_S& ctx);
-Result TNQ_COR_KOT_ProcBatchBackupStickLabel(TNQ_KOT_BATCH_NODE_S& node, uint32_t& written,
+Result TNQ_COR_KOT_ProcBatchBackupStickLabel(TNQ_KOT_BATCH_NODE_S& node, KotRunCount& count,
                                              const ZOK_JOB_SLICE_S& slice, TNQ_LOCAL_S& ctx);
-Result TNQ_COR_KOT_ProcOneNode(TNQ_KOT_BATCH_NODE_S& node, uint32_t& written, const ZOK_JOB_SLICE_S& slice,
+Result TNQ_COR_KOT_ProcOneNode(TNQ_KOT_BATCH_NODE_S& node, KotRunCount& count, const ZOK_JOB_SLICE_S& slice,
                                TNQ_LOCAL_S& ctx);
 void TNQ_BAS_KOT_BatchBackupQueueDestroy(TNQ_LOCAL_S& ctx);
 Result TNQ_BAS_KOT_DeleteBatchBackupTimer(TNQ_LOCAL_S& ctx);

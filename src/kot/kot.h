@@ -87,8 +87,8 @@ Result TNQ_COR_KOT_BackupEgressOam(const TNQ_EGRESS_OAM_NODE_S& node, TNQ_LOCAL_
 Result TNQ_COR_KOT_BackupEgressOam(const TNQ_EGRESS_OAM_NODE_S& node, bool rewrite, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_DeleteEgressOam(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
 // `rewrite` for the walk that writes every record again.
-Result TNQ_COR_KOT_BackupStickLabel(const TNQ_STICK_LABEL_CB_S& stickLabel, bool rewrite, TNQ_LOCAL_S& ctx);
-Result TNQ_COR_KOT_DeleteStickLabel(const TNQ_STICK_LABEL_CB_S& stickLabel, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_BackupStickLabel(TNQ_STICK_LABEL_CB_S& stickLabel, bool rewrite, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_DeleteStickLabel(TNQ_STICK_LABEL_CB_S& stickLabel, TNQ_LOCAL_S& ctx);
 
 // Ends the recovery as a whole if that table was the last.
 Result TNQ_KOT_NotifyOneTblRecoverEnd(TNQ_LOCAL_S& ctx);

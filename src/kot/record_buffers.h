@@ -52,3 +52,6 @@ private:
     TlvWriter keyWriter_{key_};
     TlvWriter valueWriter_{value_};
 };
+
+// Set at initialisation: the writers then store no object of an IPv6 or SRH key.
+inline bool TNQ_COR_KOT_SkipsIpv6Obj(const TNQ_LOCAL_S& ctx) { return ctx.kot && ctx.kot->bKotSkipIpv6Obj != 0; }

@@ -34,5 +34,10 @@ Result TNQ_COR_KOT_DecodeStickLabelKey(const Tlv& tlv, KotStickLabelKey& key, TN
 Result TNQ_COR_KOT_DecodeStickLabelInfo(const Tlv& tlv, uint16_t valueLength, KotStickLabelInfo& info,
                                         TNQ_LOCAL_S& ctx);
 
+// The standby's image of the stick label and the request that carries its label stack.
+struct TNQ_COMMON_LSP_MSG_S;
+Result TNQ_COR_KOT_StickLabelKotToSlave(const KotStickLabelKey& key, const KotStickLabelInfo& info,
+                                        TNQ_STICK_LABEL_CB_S& image, TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx);
+
 Result TNQ_COR_KOT_RecoverStickLabel(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_SmoothStickLabel(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx);
