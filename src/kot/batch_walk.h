@@ -35,8 +35,8 @@ Key TNQ_COR_KOT_LoadResume(const TNQ_KOT_BATCH_NODE_S& node) {
 // Walks a tree from the node's resume key. `stores` tells an object that the table keeps from one passed
 // over; `write` writes it again.
 template <class TreeType, class KeyOf, class Stores, class Write>
-Result TNQ_COR_KOT_WalkTree(const TreeType& tree, TNQ_KOT_BATCH_NODE_S& node, KotRunCount& count, KeyOf keyOf, Stores stores,
-                Write write) {
+Result TNQ_COR_KOT_WalkTree(const TreeType& tree, TNQ_KOT_BATCH_NODE_S& node, KotRunCount& count, KeyOf keyOf,
+                            Stores stores, Write write) {
     using Key = std::remove_cvref_t<decltype(keyOf(*tree.First()))>;
     auto* at = node.resumes ? tree.FindOrNext(TNQ_COR_KOT_LoadResume<Key>(node)) : tree.First();
     for (; at; at = tree.Next(*at)) {
@@ -62,4 +62,3 @@ Result TNQ_COR_KOT_WalkTree(const TreeType& tree, TNQ_KOT_BATCH_NODE_S& node, Ko
     node.resumes = false;
     return TNQ_OK;
 }
-

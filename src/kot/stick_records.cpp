@@ -109,8 +109,7 @@ Result TNQ_COR_KOT_DecodeStickLabelKey(const Tlv& tlv, KotStickLabelKey& key, TN
     return TNQ_OK;
 }
 
-Result TNQ_COR_KOT_DecodeStickLabelInfo(const Tlv& tlv, uint16_t valueLength, KotStickLabelInfo& info,
-                                        TNQ_LOCAL_S&) {
+Result TNQ_COR_KOT_DecodeStickLabelInfo(const Tlv& tlv, uint16_t valueLength, KotStickLabelInfo& info, TNQ_LOCAL_S&) {
     info = {};
     if (valueLength <= kInfoTlvHead) {
         TNQ_REPORT_FAULT("stick label value of %u bytes", valueLength);
@@ -164,7 +163,8 @@ Result TNQ_COR_KOT_BackupStickLabel(TNQ_STICK_LABEL_CB_S& stick, bool rewrite, T
     stick.IsBackup = true;
     const Result result = record.Write(rewrite);
     if (result != TNQ_OK) {
-        TNQ_ERROR(ctx, "Backup stick label info to kot fail,[StickLabel=%u,LabelNum=%u,XcRole=%u,XcIndex=%u,pLspId=%u.].",
+        TNQ_ERROR(ctx,
+                  "Backup stick label info to kot fail,[StickLabel=%u,LabelNum=%u,XcRole=%u,XcIndex=%u,pLspId=%u.].",
                   stick.StickLabel, stick.LabelNum, RoleOf(stick), stick.LspXcIndex, stick.PLspId);
     }
     return result;
@@ -187,7 +187,8 @@ Result TNQ_COR_KOT_DeleteStickLabel(TNQ_STICK_LABEL_CB_S& stick, TNQ_LOCAL_S& ct
     if (result == TNQ_OK) {
         stick.IsBackup = false;
     } else {
-        TNQ_ERROR(ctx, "Delete stick label info from kot fail,[StickLabel=%u,LabelNum=%u,XcRole=%u,XcIndex=%u,pLspId=%u.]",
+        TNQ_ERROR(ctx,
+                  "Delete stick label info from kot fail,[StickLabel=%u,LabelNum=%u,XcRole=%u,XcIndex=%u,pLspId=%u.]",
                   stick.StickLabel, stick.LabelNum, RoleOf(stick), stick.LspXcIndex, stick.PLspId);
     }
     return result;
@@ -212,8 +213,8 @@ Result TNQ_COR_KOT_StickLabelKotToSlave(const KotStickLabelKey& key, const KotSt
     image.StickLabelStatus = TNQ_LABEL_STATUS_READY;
     image.ReturnCode = 0;
     image.LspXcIndex = info.lspXcIndex;
-    TNQ_INFO(ctx, "[STICK-LABEL]KOT TO SLAVE label %u, XcIndex %u, PLspId%u, LocalFlag%u, RetCode%u.",
-             image.StickLabel, image.LspXcIndex, image.PLspId, image.LocalAllocFlag, image.ReturnCode);
+    TNQ_INFO(ctx, "[STICK-LABEL]KOT TO SLAVE label %u, XcIndex %u, PLspId%u, LocalFlag%u, RetCode%u.", image.StickLabel,
+             image.LspXcIndex, image.PLspId, image.LocalAllocFlag, image.ReturnCode);
     TNQ_SRTE_LABEL_STACK_S& stack = request.stSrTeLabelStack;
     stack.ucLabelNum = info.labelNum;
     stack.stackIndex = info.labelStackIndex;
