@@ -134,7 +134,9 @@ Result TNQ_ProcRingGfdNotify(const GfdiRingRecord& record, const GfdiLinkAlarm& 
     span.OamState = static_cast<uint8_t>(record.State);
     span.OamAlarmType = alarm.AlarmType;
     if (ctx.ha.BacksUpChanges()) TNQ_SendRingOAMInfo(ringId, direction, TNQ_RB_UPDATE_RING_OAM, ctx);
-    TNQ_COR_KOT_BackupRingOam(*ring, direction, 0, ctx);
+    // Only a span whose OAM is configured has a record: a report that follows its removal writes none.
+    if (ctx.slspm.ring.oam.Find(RingDirectionKey{ringId, direction}))
+        TNQ_COR_KOT_BackupRingOam(*ring, direction, 0, ctx);
     return result;
 }
 

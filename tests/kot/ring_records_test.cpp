@@ -67,12 +67,14 @@ TEST_F(KotRingRecords, TheBatchWritesEveryRecordOfARingAndCountsItOnce) {
     const ZOK_JOB_SLICE_S slice{};
     ASSERT_EQ(TNQ_COR_KOT_ProcBatchBackupRingCb(node, count, slice, ctx), TNQ_OK);
     EXPECT_EQ(count.written, 1u);
-    EXPECT_EQ(HexText(Stored(KotTable::Ring).at(Hex("00320008 00000005 01000000"))), HexText("00340008 00000005 01000000"));
+    EXPECT_EQ(HexText(Stored(KotTable::Ring).at(Hex("00320008 00000005 01000000"))),
+              HexText("00340008 00000005 01000000"));
     EXPECT_EQ(HexText(Stored(KotTable::RingAps).at(Hex("002e0008 00000009 01000000"))),
               HexText("002d001c 002e0008 00000009 01000000 002f0004 00010000 00300004 00000000"));
     EXPECT_EQ(Stored(KotTable::RingAps).count(Hex("002e0008 00000009 02000000")), 1u);
     EXPECT_EQ(Stored(KotTable::RingOam).size(), 2u);
-    EXPECT_EQ(HexText(Stored(KotTable::RingOam).at(Hex("00320008 00000005 02000000"))), HexText("00330008 00000000 00000000"));
+    EXPECT_EQ(HexText(Stored(KotTable::RingOam).at(Hex("00320008 00000005 02000000"))),
+              HexText("00330008 00000000 00000000"));
 }
 
 TEST_F(KotRingRecords, AWriterWithoutBuffersSaysSo) {
@@ -127,7 +129,8 @@ TEST_F(KotRingRecords, SmoothingHoldsEachRecordAgainstItsRing) {
     SmoothAll(KotTable::RingOam, TNQ_COR_KOT_SmoothRingOam);
     // The ring, its west APS direction and its east OAM direction.
     EXPECT_EQ(service.writes, writes + 3);
-    EXPECT_EQ(HexText(Stored(KotTable::Ring).at(Hex("00320008 00000005 01000000"))), HexText("00340008 00000005 01020000"));
+    EXPECT_EQ(HexText(Stored(KotTable::Ring).at(Hex("00320008 00000005 01000000"))),
+              HexText("00340008 00000005 01020000"));
     EXPECT_EQ(Stored(KotTable::Ring).size(), 1u);
     EXPECT_EQ(Stored(KotTable::RingAps).size(), 3u);
     EXPECT_EQ(Stored(KotTable::RingOam).size(), 2u);

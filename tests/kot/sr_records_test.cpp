@@ -83,8 +83,7 @@ TEST_F(KotSrRecords, AnLspIsStoredWithItsStackAndBandwidth) {
     EXPECT_EQ(HexText(Bytes(key).first(4)), "000a0014");
     ASSERT_EQ(value.size(), 120u);
     const uint32_t nhlfe = lsp.SrteLabeStack->LabelStackIndex;
-    EXPECT_EQ(HexText(Bytes(value).subspan(12, 16)),
-              HexText(Hex("00730068 03000000") + Be32(nhlfe) + Hex("00003e81")));
+    EXPECT_EQ(HexText(Bytes(value).subspan(12, 16)), HexText(Hex("00730068 03000000") + Be32(nhlfe) + Hex("00003e81")));
     EXPECT_EQ(HexText(Bytes(value).subspan(28, 16)), HexText("01000000 00003e82 01000000 00003e83"));
     EXPECT_EQ(HexText(Bytes(value).subspan(44, 4)), "01000000");
     EXPECT_EQ(HexText(Bytes(value).subspan(48, 64)), HexText(Record(64, 0)));
@@ -237,7 +236,8 @@ TEST_F(KotSrRecords, SmoothingRewritesWhatDiffersAndAgesWhatHasGone) {
     TNQ_ReleaseAllLspCb(gone, ctx);
     const uint64_t writes = service.writes;
 
-    std::vector<std::pair<const Record, Record>> records(Stored(KotTable::SrLsp).begin(), Stored(KotTable::SrLsp).end());
+    std::vector<std::pair<const Record, Record>> records(Stored(KotTable::SrLsp).begin(),
+                                                         Stored(KotTable::SrLsp).end());
     for (auto& stored : records) EXPECT_EQ(TNQ_COR_KOT_SmoothSrLsp(RecordOf(stored), ctx), TNQ_OK);
     EXPECT_EQ(service.writes, writes + 1);
     ASSERT_EQ(Stored(KotTable::SrLsp).size(), 2u);

@@ -85,8 +85,7 @@ TEST_F(KotStickRecords, AStickLabelIsStoredUnderItsLabelAndPlspId) {
     const Record key = Hex("00740008 00004e21 0000004d");
     ASSERT_EQ(Stored().count(key), 1u);
     EXPECT_EQ(HexText(Stored().at(key)), HexText(Hex("0075001c 02010000") + Be32(stick.SrteLabeStack->LabelStackIndex) +
-                                                  Be32(stick.LspXcIndex) +
-                                                  Hex("00003e81 02000000 00003e82 02000000")));
+                                                 Be32(stick.LspXcIndex) + Hex("00003e81 02000000 00003e82 02000000")));
 
     ASSERT_EQ(TNQ_COR_KOT_DeleteStickLabel(stick, ctx), TNQ_OK);
     EXPECT_FALSE(stick.IsBackup);

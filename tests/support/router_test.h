@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "host/board_capability.h"
 #include "sim/router.h"
 #include "tests/support/hex.h"
 
@@ -15,7 +16,16 @@ using namespace std::chrono_literals;
 class RouterTest : public testing::Test, public sim::Router {
 protected:
     void TearDown() override { EXPECT_THAT(ShutDown(), testing::IsEmpty()); }
+
+    // Both boards can restart the component in place, so a master keeps a backup database. Ask before starting.
+    void SupportSoftReset() {
+        for (sim::ControlBoard* board : {&firstBoard, &secondBoard}) {
+            board->Platform().Service<zok::BoardCapability>() = {.hasSoftResetQuery = true, .supportsSoftReset = true};
+        }
+    }
 };
+
+enum class SoftReset : bool { Unsupported = false, Supported = true };
 
 // The first board works as the master. It knows no peer yet.
 class MasterTest : public RouterTest {
@@ -26,5 +36,8 @@ protected:
 // Every peer is there and in step, and the clients may ask. There is no standby until StartStandby().
 class WorkingRouterTest : public RouterTest {
 protected:
-    WorkingRouterTest() { StartAll(); }
+    explicit WorkingRouterTest(SoftReset softReset = SoftReset::Unsupported) {
+        if (softReset == SoftReset::Supported) SupportSoftReset();
+        StartAll();
+    }
 };

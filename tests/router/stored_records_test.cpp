@@ -1,0 +1,188 @@
+// On a board that can restart the component in place, every owner of a stored kind keeps its objects'
+// records in the backup database as they come and go, and the database's faults hold writes back
+// without losing or reordering them.
+#include "host/backup_db.h"
+#include "ring_fixture.h"
+#include "sim/agreement.h"
+#include "sim/client_keys.h"
+#include "tnq/segment_routing.h"
+#include "tnq/wire/tnqhai.h"
+
+using namespace sim;
+using testing::IsEmpty;
+using testing::SizeIs;
+
+namespace {
+
+using Record = std::vector<uint8_t>;
+
+Record operator+(Record a, const Record& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The records of the master's table of that name, by key.
+const std::map<Record, Record>& Records(Router& router, std::string_view name) {
+    static const std::map<Record, Record> none;
+    zok::BackupDatabase::Database* db = router.Master().Platform().Service<zok::BackupDatabase>().Open();
+    const zok::BackupDatabase::Table* table = db ? db->Find(name) : nullptr;
+    return table ? table->records : none;
+}
+
+class StoredRecords : public WorkingRouterTest {
+protected:
+    StoredRecords() : WorkingRouterTest(SoftReset::Supported) {}
+
+    zok::BackupDatabase& Service() { return Master().Platform().Service<zok::BackupDatabase>(); }
+    const std::map<Record, Record>& Records(std::string_view name) { return ::Records(*this, name); }
+    uint32_t TableId(std::string_view name) { return Service().Open()->Find(name)->id; }
+
+    void Announce(uint32_t status, std::string_view table) {
+        Service().Announce(Master().Platform(), status, TableId(table));
+        Settle();
+    }
+
+    static Tunnel SrTeTunnel(uint32_t n) {
+        Tunnel tunnel = P2pTunnel(n);
+        tunnel.type = TNQ_TNNL_TYPE_P2P | TNQ_TNNL_TYPE_SRTE;
+        return tunnel;
+    }
+
+    static TNQ_LSP_KEY_S LspOf(const Tunnel& tunnel, uint16_t lspId) {
+        const TNQ_TUNNEL_KEY_S& key = tunnel.key;
+        return MakeLspKey(LspKeyType::P2p, key.tunnelId, lspId,
+                          {key.ipv4.egress, key.ipv4.extTunnelId, key.ipv4.extTunnelId, 0});
+    }
+
+    // The tunnel ids of the stored tunnels, read from their session keys.
+    std::vector<uint16_t> StoredTunnelIds() {
+        std::vector<uint16_t> ids;
+        for (const auto& [key, value] : Records("TNQ_TUNNEL")) {
+            const std::optional<Tlv> session = TlvReader(key).Next();
+            if (session) ids.push_back(session->As<tnqhai::Session>().tunnelId);
+        }
+        return ids;
+    }
+};
+
+TEST_F(StoredRecords, TunnelsAndTheirSrTeLspsAreStoredWhileTheyLive) {
+    const Tunnel plain = tem.Add(P2pTunnel(1));
+    const Tunnel srTe = tem.Add(SrTeTunnel(2));
+    tem.AddSrLsp({.key = LspOf(srTe, 1), .labels = {16001, 16002}});
+    Settle();
+    EXPECT_THAT(Records("TNQ_TUNNEL"), SizeIs(2));
+    ASSERT_THAT(Records("TNQ_SRLSP"), SizeIs(1));
+    EXPECT_EQ(Records("TNQ_SRLSP").begin()->second.size(), 120u);
+
+    tem.DeleteSrLsp(LspOf(srTe, 1));
+    Settle();
+    EXPECT_THAT(Records("TNQ_SRLSP"), IsEmpty());
+    tem.Delete(std::vector{plain, srTe});
+    Settle();
+    EXPECT_THAT(Records("TNQ_TUNNEL"), IsEmpty());
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
+TEST_F(StoredRecords, AStickLabelIsStoredOnceItHasItsLabelUntilItIsDeleted) {
+    tem.AddStickLabel({.label = 0, .plspId = 7, .labels = {100, 200}});
+    Settle();
+    ASSERT_THAT(Records("TNQ_STICKLABEL"), SizeIs(1));
+    const Record& key = Records("TNQ_STICKLABEL").begin()->first;
+    const TNQ_STICK_LABEL_CB_S* stick = ContextOf(Master()).lsps.stickLabelsByPlspId.Find(7);
+    ASSERT_NE(stick, nullptr);
+    EXPECT_EQ(TlvReader(key).Next()->As<be32>().value(), stick->StickLabel);
+
+    tem.DeleteStickLabel(7);
+    Settle();
+    Advance(10s);
+    EXPECT_THAT(Records("TNQ_STICKLABEL"), IsEmpty());
+}
+
+TEST_F(StoredRecords, AnEgressOamIsStoredUntilTemDeletesIt) {
+    const EgressOam egress{.session = MakeTunnelKey(TunnelKeyType::P2p, kLocalLsrId, 7, 0x0a000001),
+                           .oam = {.reqMode = 1}};
+    tem.Update(egress);
+    Settle();
+    EXPECT_THAT(Records("TNQ_EGRESSOAM"), SizeIs(1));
+    tem.Delete(egress);
+    Settle();
+    EXPECT_THAT(Records("TNQ_EGRESSOAM"), IsEmpty());
+}
+
+// While the tunnel table is full its writes wait; once it is ready again they are written in the order
+// they were made, so the delete of the first tunnel comes after its add.
+TEST_F(StoredRecords, WritesWaitForAFullTableAndAreWrittenInOrder) {
+    Announce(KOT_STATUS_CACHE_FULL, "TNQ_TUNNEL");
+    const Tunnel first = tem.Add(P2pTunnel(1));
+    const Tunnel second = tem.Add(P2pTunnel(2));
+    tem.Delete(first);
+    Settle();
+    EXPECT_THAT(Records("TNQ_TUNNEL"), IsEmpty());
+    Advance(30s);
+    EXPECT_THAT(Records("TNQ_TUNNEL"), IsEmpty());
+
+    Announce(KOT_STATUS_CACHE_READY, "TNQ_TUNNEL");
+    Advance(20s);
+    EXPECT_THAT(StoredTunnelIds(), testing::ElementsAre(second.key.tunnelId));
+}
+
+// Refused writes and a read-only cache hold the records back the same way.
+TEST_F(StoredRecords, RefusedWritesAndAReadOnlyCacheLoseNothing) {
+    Service().faults.refuseWrites = true;
+    const Tunnel first = tem.Add(P2pTunnel(1));
+    Settle();
+    EXPECT_THAT(Records("TNQ_TUNNEL"), IsEmpty());
+    Service().faults.refuseWrites = false;
+    Advance(20s);
+    EXPECT_THAT(StoredTunnelIds(), testing::ElementsAre(first.key.tunnelId));
+
+    Service().Announce(Master().Platform(), KOT_STATUS_CACHE_READ_ONLY);
+    Settle();
+    const Tunnel second = tem.Add(P2pTunnel(2));
+    tem.Delete(first);
+    Settle();
+    EXPECT_THAT(StoredTunnelIds(), testing::ElementsAre(first.key.tunnelId));
+    Service().Announce(Master().Platform(), KOT_STATUS_READY);
+    Settle();
+    Advance(20s);
+    EXPECT_THAT(StoredTunnelIds(), testing::ElementsAre(second.key.tunnelId));
+}
+
+class StoredRingRecords : public RingRouterTest {
+protected:
+    StoredRingRecords() : RingRouterTest(SoftReset::Supported) {
+        StartFaultAgent(tpOamAgent);
+        Settle();
+    }
+    const std::map<Record, Record>& Records(std::string_view name) { return ::Records(*this, name); }
+};
+
+// A ring's bandwidth record follows its reservation, an OAM direction is stored once fault detection
+// reports on it and goes with its configuration, an APS report of the engines stores its direction, and
+// the ring's delete takes its own records with it.
+TEST_F(StoredRingRecords, ARingsRecordsFollowItsStateAndGoWithIt) {
+    Configure();
+    StartFei();
+    ASSERT_THAT(Records("TNQ_RING"), SizeIs(1));
+    const Record& bandwidth = Records("TNQ_RING").begin()->second;
+    EXPECT_EQ(HexText(bandwidth), HexText(Hex("00340008 00000001") + Record{TNQ_RING_BW_STATUS_RESERVED, 0, 0, 0}));
+    // Fault detection reported both spans when they were subscribed.
+    ASSERT_THAT(Records("TNQ_RINGOAM"), SizeIs(2));
+    EXPECT_EQ(HexText(Records("TNQ_RINGOAM").begin()->first), HexText("00320008 00000001 01000000"));
+    EXPECT_EQ(HexText(Records("TNQ_RINGOAM").begin()->second), HexText("00330008 00000000 02000000"));
+    config.ChangeRingOam({.ringId = kRing, .direction = 1}, QOB_OP_DELETE);
+    Settle();
+    EXPECT_THAT(Records("TNQ_RINGOAM"), SizeIs(1));
+
+    fei.Report(1, TNQ_RING_DIRECTION_EAST, {.switchResult = 1, .state = 1, .alarmEvent = 0});
+    Settle();
+    ASSERT_THAT(Records("TNQ_RINGAPS"), SizeIs(1));
+    EXPECT_EQ(HexText(Records("TNQ_RINGAPS").begin()->first), HexText("002e0008 00000001 01000000"));
+
+    config.ChangeRingBasic(Basic(), QOB_OP_DELETE);
+    Settle();
+    EXPECT_THAT(Records("TNQ_RING"), IsEmpty());
+    EXPECT_THAT(Records("TNQ_RINGAPS"), IsEmpty());
+}
+
+}  // namespace
