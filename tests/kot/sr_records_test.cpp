@@ -10,6 +10,7 @@
 #include "store/srte.h"
 #include "tests/support/component_test.h"
 #include "tests/support/hex.h"
+#include "tests/support/hex_word.h"
 #include "tnq/lsp.h"
 #include "tnq/memory.h"
 #include "tnq/segment_routing.h"
@@ -18,16 +19,6 @@ namespace {
 
 using zok::BackupDatabase;
 using Record = std::vector<uint8_t>;
-
-Record Be32(uint32_t value) {
-    return {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8),
-            static_cast<uint8_t>(value)};
-}
-
-Record operator+(Record a, const Record& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 class KotSrRecords : public ComponentTest {
 protected:
@@ -83,7 +74,7 @@ TEST_F(KotSrRecords, AnLspIsStoredWithItsStackAndBandwidth) {
     EXPECT_EQ(HexText(Bytes(key).first(4)), "000a0014");
     ASSERT_EQ(value.size(), 120u);
     const uint32_t nhlfe = lsp.SrteLabeStack->LabelStackIndex;
-    EXPECT_EQ(HexText(Bytes(value).subspan(12, 16)), HexText(Hex("00730068 03000000") + Be32(nhlfe) + Hex("00003e81")));
+    EXPECT_EQ(HexText(Bytes(value).subspan(12, 16)), HexText("00730068 03000000" + HexWord(nhlfe) + "00003e81"));
     EXPECT_EQ(HexText(Bytes(value).subspan(28, 16)), HexText("01000000 00003e82 01000000 00003e83"));
     EXPECT_EQ(HexText(Bytes(value).subspan(44, 4)), "01000000");
     EXPECT_EQ(HexText(Bytes(value).subspan(48, 64)), HexText(Record(64, 0)));
@@ -162,7 +153,7 @@ TEST_F(KotSrRecords, AnNhlfeIdOfTheOtherHalfIsTakenOverUnreserved) {
     TNQ_ReleaseAllLspCb(lsp, ctx);
     auto& stored = *Stored(KotTable::SrLsp).begin();
     const uint32_t otherHalf = ctx.lsps.pools.ucSelfIndexRange == IndexHalf::Lower ? 1'500'000 : 500'000;
-    const Record nhlfe = Be32(otherHalf);
+    const Record nhlfe = Hex(HexWord(otherHalf));
     std::copy(nhlfe.begin(), nhlfe.end(), stored.second.begin() + 20);
 
     ASSERT_EQ(TNQ_COR_KOT_RecoverSrLsp(RecordOf(stored), ctx), TNQ_OK);
@@ -179,19 +170,19 @@ TEST_F(KotSrRecords, ARecordIsReadOnlyAsFarAsItGoes) {
     uint32_t nhlfe = 0;
     ASSERT_EQ(TNQ_AllocOutsegIndex(nhlfe, IndexMode::Fresh, ctx), TNQ_INDEX_OK);
     TNQ_FreeIndex(nhlfe, IndexType::OutSeg, ctx);
-    const Record info = Hex("004d0008") + Be32(xcIndex) + Hex("00000000");
-    const Record labels = Hex("00003e81 01000000");
+    const std::string info = "004d0008" + HexWord(xcIndex) + "00000000";
+    const std::string labels = "00003e81 01000000";
     struct Case {
         const char* name;
-        Record stack;
+        std::string stack;
         bool rebuilt;
     } cases[] = {
-        {"runs past the record", Hex("00730068 01000000") + Be32(nhlfe) + labels, false},
-        {"no label stack", Hex("00000000"), false},
-        {"cut within its TLV", Hex("00730010 01000000") + Be32(nhlfe) + labels, true},
+        {"runs past the record", "00730068 01000000" + HexWord(nhlfe) + labels, false},
+        {"no label stack", "00000000", false},
+        {"cut within its TLV", "00730010 01000000" + HexWord(nhlfe) + labels, true},
     };
     for (Case& c : cases) {
-        Record value = info + c.stack;
+        Record value = Hex(info + c.stack);
         Record keyCopy = key;
         const TNQ_KOT_SELECT_REC_S record{static_cast<uint16_t>(keyCopy.size()), static_cast<uint16_t>(value.size()),
                                           keyCopy.data(), value.data()};
@@ -206,7 +197,7 @@ TEST_F(KotSrRecords, ARecordIsReadOnlyAsFarAsItGoes) {
         TNQ_ReleaseAllLspCb(*lsp, ctx);
     }
     const Record other = Hex("00370004 00000001");
-    Record value = info;
+    Record value = Hex(info);
     const TNQ_KOT_SELECT_REC_S record{static_cast<uint16_t>(other.size()), static_cast<uint16_t>(value.size()),
                                       const_cast<uint8_t*>(other.data()), value.data()};
     EXPECT_EQ(TNQ_COR_KOT_RecoverSrLsp(record, ctx), TNQ_ERR_FAILED);

@@ -11,6 +11,7 @@
 #include "store/srte.h"
 #include "tests/support/component_test.h"
 #include "tests/support/hex.h"
+#include "tests/support/hex_word.h"
 #include "tnq/memory.h"
 #include "tnq/requests.h"
 #include "tnq/segment_routing.h"
@@ -19,16 +20,6 @@ namespace {
 
 using zok::BackupDatabase;
 using Record = std::vector<uint8_t>;
-
-Record Be32(uint32_t value) {
-    return {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8),
-            static_cast<uint8_t>(value)};
-}
-
-Record operator+(Record a, const Record& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 class KotStickRecords : public ComponentTest {
 protected:
@@ -84,8 +75,8 @@ TEST_F(KotStickRecords, AStickLabelIsStoredUnderItsLabelAndPlspId) {
     EXPECT_TRUE(stick.IsBackup);
     const Record key = Hex("00740008 00004e21 0000004d");
     ASSERT_EQ(Stored().count(key), 1u);
-    EXPECT_EQ(HexText(Stored().at(key)), HexText(Hex("0075001c 02010000") + Be32(stick.SrteLabeStack->LabelStackIndex) +
-                                                 Be32(stick.LspXcIndex) + Hex("00003e81 02000000 00003e82 02000000")));
+    EXPECT_EQ(HexText(Stored().at(key)), HexText("0075001c 02010000" + HexWord(stick.SrteLabeStack->LabelStackIndex) +
+                                                 HexWord(stick.LspXcIndex) + "00003e81 02000000 00003e82 02000000"));
 
     ASSERT_EQ(TNQ_COR_KOT_DeleteStickLabel(stick, ctx), TNQ_OK);
     EXPECT_FALSE(stick.IsBackup);
@@ -149,7 +140,7 @@ TEST_F(KotStickRecords, ARecordReplacesTheLiveStickLabelOfItsLabel) {
 TEST_F(KotStickRecords, ARecordThatDoesNotDecodeTouchesNothing) {
     TNQ_STICK_LABEL_CB_S& live = Live(20001, 77, {16001});
     const Record key = Hex("00740008 00004e21 0000004d");
-    const Record twelve = Hex("0075006c 0c000000 00000001 00000002") + Record(96, 0);
+    const Record twelve = Hex("0075006c 0c000000 00000001 00000002 00*96");
     struct Case {
         const char* name;
         Record value;

@@ -5,6 +5,7 @@
 #include "ring_fixture.h"
 #include "sim/agreement.h"
 #include "sim/client_keys.h"
+#include "tests/support/hex_word.h"
 #include "tnq/segment_routing.h"
 #include "tnq/wire/tnqhai.h"
 
@@ -15,11 +16,6 @@ using testing::SizeIs;
 namespace {
 
 using Record = std::vector<uint8_t>;
-
-Record operator+(Record a, const Record& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 // The records of the master's table of that name, by key.
 const std::map<Record, Record>& Records(Router& router, std::string_view name) {
@@ -165,7 +161,7 @@ TEST_F(StoredRingRecords, ARingsRecordsFollowItsStateAndGoWithIt) {
     StartFei();
     ASSERT_THAT(Records("TNQ_RING"), SizeIs(1));
     const Record& bandwidth = Records("TNQ_RING").begin()->second;
-    EXPECT_EQ(HexText(bandwidth), HexText(Hex("00340008 00000001") + Record{TNQ_RING_BW_STATUS_RESERVED, 0, 0, 0}));
+    EXPECT_EQ(HexText(bandwidth), HexText("00340008 00000001" + HexWord(TNQ_RING_BW_STATUS_RESERVED << 24)));
     // Fault detection reported both spans when they were subscribed.
     ASSERT_THAT(Records("TNQ_RINGOAM"), SizeIs(2));
     EXPECT_EQ(HexText(Records("TNQ_RINGOAM").begin()->first), HexText("00320008 00000001 01000000"));
