@@ -36,5 +36,3 @@ Result TNQ_KOT_ProcBiSlspRecoverQueryEnd(TNQ_LOCAL_S& ctx) {
 Result TNQ_COR_KOT_SmoothSlspReq(const TNQ_KOT_SELECT_REC_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_COR_KOT_SmoothBiSlsp(const TNQ_KOT_SELECT_REC_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
 Result TNQ_COR_KOT_SmoothSlsp(const TNQ_KOT_SELECT_REC_S&, TNQ_LOCAL_S&) { return TNQ_OK; }
-
-
