@@ -4,8 +4,8 @@
 #include "client/send_entry.h"
 
 // What a sender records when it has no entry, and when the channel refuses it. Most refusals carry the channel's
-// result as "[uiRet = 0x..]"; a few senders record it as "[errcode=..]." instead.
-enum class RefusalForm : uint8_t { Ret, Errcode };
+// result as "[uiRet = 0x..]"; a few senders record it as "[ret = 0x..]" or "[errcode=..]." instead.
+enum class RefusalForm : uint8_t { Ret, ShortRet, Errcode };
 
 struct TnqiSendTexts {
     const char* noEntry;
@@ -39,6 +39,8 @@ Result TNQ_QueueTnqiEntry(Channel channel, const TnqiSend& send, Fill fill, TNQ_
     if (QWIXT_RESULT result = QWIXT_Send(channel, send.oper, entry, send.urgency); result != QWIXT_OK) {
         if (send.texts.form == RefusalForm::Errcode) {
             TNQI_ERROR(ctx, ErrorType::Send, "%s[errcode=%u].", send.texts.refused, result);
+        } else if (send.texts.form == RefusalForm::ShortRet) {
+            TNQI_ERROR(ctx, ErrorType::Send, "%s, [ret = 0x%x]", send.texts.refused, result);
         } else {
             TNQI_ERROR(ctx, ErrorType::Send, "%s, [uiRet = 0x%x]", send.texts.refused, result);
         }

@@ -20,6 +20,8 @@ constexpr TnqiSendTexts kSidLsp{"Alloc use data failed for ipv6 sid lsp response
                                 "Qwixt send failed for ipv6 sid lsp response msg"};
 constexpr TnqiSendTexts kMisorder{"Alloc use data failed for misorder response msg.",
                                   "Qwixt send failed for misorder response msg"};
+constexpr TnqiSendTexts kTrackSourceAnswer{"Alloc use data failed for misorder response msg.",
+                                           "Qwixt send failed for misorder response msg", RefusalForm::ShortRet};
 constexpr TnqiSendTexts kPreempt{"Alloc use data failed for preempt lsp msg.", "Qwixt send failed for preempt lsp msg"};
 
 // The message is the send's tail.
@@ -88,6 +90,12 @@ Result TNQ_RspTemIpv6SIDLspMsg(const TNQ_LSP_CB_S* lsp, const TNQ_COMMON_LSP_MSG
 Result TNQ_RspTnqiMisorderMsg(Bytes message, TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx) {
     const uint32_t oper = MakeAnswerOper(MSG_TNQI_NOTIFY_EVENT, TLV_TNQI_NOTIFY_MISORDER);
     return QueueWholeMessage(client.channel, {oper, TnqiGroup::Answer, kMisorder, QWIXT_URGENT, message},
+                             Load<TNQI_MSG_HEADER_S>(message).uiTransNum, ctx);
+}
+
+Result TNQ_RspTnqiTrackSourceMsg(Bytes message, TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx) {
+    const uint32_t oper = MakeAnswerOper(MSG_TNQI_NOTIFY_EVENT, TLV_TNQI_TRACK_SOURCE);
+    return QueueWholeMessage(client.channel, {oper, TnqiGroup::Answer, kTrackSourceAnswer, QWIXT_URGENT, message},
                              Load<TNQI_MSG_HEADER_S>(message).uiTransNum, ctx);
 }
 

@@ -23,6 +23,8 @@ Result TNQ_RspTemIpv6SIDLspMsg(const TNQ_LSP_CB_S* lsp, const TNQ_COMMON_LSP_MSG
 
 // Echoes `message`, the client's whole misorder event.
 Result TNQ_RspTnqiMisorderMsg(Bytes message, TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx);
+// Echoes RSVP's drop-source notify as its answer.
+Result TNQ_RspTnqiTrackSourceMsg(Bytes message, TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx);
 
 struct TNQ_PREEMPT_SEND_CB_S;
 void TNQ_SendTnqiPreemptlspMsg(const TNQ_PREEMPT_SEND_CB_S& send, TNQ_LOCAL_S& ctx);

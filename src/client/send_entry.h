@@ -223,7 +223,11 @@ struct TNQI_SMOOTH_DATA_ENTRY_S : TnqiEntry {
     TNQ_LSP_KEY_S egressOamCursor;
 };
 
-// What the entries of the group TrackSource begin with.
+// A drop-source tracking's key to RSVP, known by its in-label.
 struct TnqiTrackSourceEntry : TnqiEntry {
-    uint32_t id;
+    uint32_t id;  // the in-label
+    TNQ_LSP_KEY_S key;
+    TrackSourceKey track;
+    Ipv4Addr nextHop;
+    Ipv4Addr prevHop;
 };

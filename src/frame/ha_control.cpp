@@ -4,6 +4,7 @@
 
 #include "config/database.h"
 #include "config/views.h"
+#include "display/track_source.h"
 #include "frame/alarm.h"
 #include "frame/dispatch.h"
 #include "frame/flow_release.h"
@@ -264,6 +265,7 @@ void TNQ_RelAllResource(Verification verification, ConfigRestore restore, TNQ_LO
 Result TNQ_Master2Slave(TNQ_LOCAL_S& ctx) {
     ctx.work.DoingMaster2Slave = true;
     ForgetBackupState(ctx);
+    TNQ_EndTrackSource(ctx);
     TNQ_UnSubscribeAllComp(ctx);
     TNQ_ClearAllCompInfo(ctx);
     TNQ_RelAllResource(Verification::Keep, ConfigRestore::Keep, ctx);
@@ -327,6 +329,7 @@ Result TNQ_ProcStopWorkMsg(const YAX_MSG_S&, TNQ_LOCAL_S& ctx) {
     }
 
     ctx.work.StopWorkState = StopWork::Stopping;
+    TNQ_EndTrackSource(ctx);
     TNQ_DestroyZobanResPool(ctx);
     TNQ_RelAllResource(Verification::Stop, ConfigRestore::Stop, ctx);
     // The job answers once it has released everything.

@@ -4,6 +4,7 @@
 #include "channels/route.h"
 #include "config/update.h"
 #include "display/black_box.h"
+#include "display/track_source.h"
 #include "frame/alarm.h"
 #include "frame/debug.h"
 #include "frame/event_log.h"
@@ -136,6 +137,7 @@ void ReleaseStore(TNQ_LOCAL_S& ctx) {
 }
 
 void ReleaseDiagnostics(TNQ_LOCAL_S& ctx) {
+    TNQ_EndTrackSource(ctx);
     TNQ_DeInitPmLib(ctx);
     TNQ_DSYNC_DeInitLib(ctx);
     TNQ_DeinitGenDebugLib(ctx);

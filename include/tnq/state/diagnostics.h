@@ -1,6 +1,7 @@
 // What is kept for the operator: last errors, health records, suppressed logs, alarms and the black box.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 
@@ -219,6 +220,51 @@ struct StaticLspTally {
     StaticLspStatistics counted;
 };
 
+// ---- Drop-source tracking ----
+
+// One half of the record of an engine's flow control while a tracking runs: when it began, and when it ended.
+struct TrackFlowCtrl {
+    uint32_t pid;
+    uint32_t totalSeconds;
+    uint32_t beginSeconds;  // 0 in the half of its end
+    ZOK_SYSTIME_S time;
+};
+
+// What a tracking pass starts from: the dropped packets' label, interface and addresses, and who asks.
+struct TrackSourceKey {
+    uint32_t InIfindex;
+    uint32_t Inlabel;
+    std::array<uint8_t, 6> srcMac;
+    std::array<uint8_t, 6> dstMac;
+    uint32_t feiPid;
+    uint32_t sequence;
+    uint32_t lsrId;  // downstream, this node's; upstream, the downstream node's
+};
+
+// What a pass of drop-source tracking knows and has learnt of the LSP that carries the label.
+struct TNQ_TRACK_SOURCE_INFO_S {
+    TNQ_LSP_KEY_S key;  // upstream, the one RSVP sent; then that of each LSP printed
+    TrackSourceKey track;
+    Ipv4Addr nextHop;  // upstream only
+    Ipv4Addr prevHop;
+    TrackFlowCtrl flowCtrlOn;
+    TrackFlowCtrl flowCtrlOff;
+    uint32_t FTunnelId;  // of the printed LSP's tunnel
+    uint32_t LspXcIndex;
+    uint32_t OutIfIndex;  // of the last out-segment printed
+    uint32_t VrId;
+    uint32_t RsvpInstanceID;  // of the printed LSP; 0: the key goes to every RSVP instance
+};
+
+// A downstream tracking runs from the operator's action until its second pass 30 seconds later; an upstream
+// one only while RSVP's notify is handled.
+struct TrackSourceState {
+    TNQ_TRACK_SOURCE_INFO_S* downTrackSrcPtr;
+    TNQ_TRACK_SOURCE_INFO_S* upTrackSrcPtr;
+    HOZUN_TIMER delayTimer;
+    TrackSourceKey delayKey;  // what the second pass starts from again
+};
+
 struct DiagnosticsState {
     LastErrorRing lastErrors;
     std::array<uint32_t, TNQ_ERROR_TYPE_COUNT> errorCounts;
@@ -229,4 +275,5 @@ struct DiagnosticsState {
     TNQ_BLACKBOX_RING_S blackBox;
     GmplsListMark gmplsListMark;
     StaticLspTally staticLspTally;
+    TrackSourceState trackSource;
 };

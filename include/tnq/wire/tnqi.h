@@ -305,6 +305,23 @@ struct P2pLspKey {
 };
 static_assert(sizeof(P2pLspKey) == 20);
 
+// TLV 188: a drop-source tracking's key, carried by RSVP from the node that drops to the node upstream.
+struct TrackSource {
+    be16 keyType;  // LspKeyType
+    be16 reserved;
+    P2pLspKey key;  // egress or P2MP id first; the RSVP XC index is 0 for a P2MP key
+    be32 inLabel;
+    be32 inIfIndex;
+    std::array<uint8_t, 6> srcMac;
+    std::array<uint8_t, 6> dstMac;
+    be32 feiPid;
+    be32 sequence;
+    be32 lsrId;
+    be32 nextHop;
+    be32 prevHop;
+};
+static_assert(sizeof(TrackSource) == 64);
+
 struct P2mpLspKey {
     be32 p2mpId;
     be16 lspId;

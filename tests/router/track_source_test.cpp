@@ -1,0 +1,192 @@
+// Drop-source tracking from outside: the operator's action on the node that drops, its two passes 30 seconds
+// apart, the key sent to RSVP and acknowledged, and RSVP's notify on the node upstream.
+#include "display/track_source.h"
+
+#include "client/encode.h"
+#include "tests/support/component_test.h"
+#include "tnq/wire/diagnostics.h"
+#include "tnq/wire/display_classes.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace testing;
+
+constexpr uint32_t kDiagLogId = 0x9731012;
+constexpr uint32_t kEventLogId = 0x9731011;
+
+class TrackSource : public WorkingRouterTest {
+protected:
+    TrackSource() {
+        Ctx().config.ucTavuAppSwitch = HealthSwitch::On;
+        transit = rsvp.Connect(sim::Transit(1));
+        ingress = rsvp.Connect(sim::Ingress(2));
+    }
+
+    TNQ_LOCAL_S& Ctx() { return ContextOf(Master()); }
+
+    std::optional<int32_t> Track(uint32_t inLabel) {
+        cfgi::TrackDropSourceAction action{};
+        action.inIfIndex = transit.inIfIndex;
+        action.inLabel = inLabel;
+        action.sourceMac = {1, 2, 3, 4, 5, 6};
+        action.feiPid = 0x55;
+        action.sequence = 9;
+        return config.Act(action);
+    }
+
+    std::vector<tnqi::TrackSource> Sent() const {
+        std::vector<tnqi::TrackSource> sent;
+        for (const sim::ReceivedTlv& tlv : rsvp.notifications) {
+            if (tlv.type == TLV_TNQI_TRACK_SOURCE) sent.push_back(Load<tnqi::TrackSource>(tlv.value));
+        }
+        return sent;
+    }
+
+    std::vector<std::string> DiagTexts() {
+        std::vector<std::string> texts;
+        for (const zok::LogRecord& record : Master().Reports().diagnostics) {
+            if (record.logId == kDiagLogId) texts.push_back(record.text);
+        }
+        return texts;
+    }
+
+    size_t Events() { return std::ranges::count(Master().Reports().events, kEventLogId, &zok::LogRecord::logId); }
+
+    std::vector<std::string> LastErrors() {
+        std::vector<std::string> texts;
+        for (const auto& error : config.Display<diag::LastErrorRecord>(sim::Atom::Query(CLASSID_DIMDYN_TETNQLASTERR)))
+            texts.emplace_back(error.text);
+        return texts;
+    }
+
+    // RSVP's notify, as the node downstream of `lsp` would have it sent.
+    void NotifyFromDownstream(const sim::Lsp& lsp, size_t valueLength = sizeof(tnqi::TrackSource)) {
+        tnqi::TrackSource value{};
+        value.keyType = Raw(LspKeyType::P2p);
+        value.key = tnqi::P2pLspKey::Of(lsp.key);
+        value.inLabel = lsp.outLabel;
+        value.inIfIndex = 7;
+        value.lsrId = 0x0A0A0A0A;
+        value.nextHop = lsp.nextHop;
+        const Bytes bytes = BytesOf(value).first(valueLength);
+        sim::Payload tlv = sim::PayloadOf(TlvHeader{TLV_TNQI_TRACK_SOURCE, static_cast<uint16_t>(valueLength)});
+        tlv.insert(tlv.end(), bytes.begin(), bytes.end());
+        rsvp.Request(MSG_TNQI_NOTIFY_EVENT, tlv);
+        Settle();
+    }
+
+    size_t Answers() const {
+        return std::ranges::count(rsvp.otherTlvs, TLV_TNQI_TRACK_SOURCE, &sim::ReceivedTlv::type);
+    }
+
+    sim::Lsp transit, ingress;
+};
+
+TEST_F(TrackSource, ATrackingPrintsTheLspOfTheLabelTellsRsvpAndPassesOnceMoreThirtySecondsOn) {
+    EXPECT_EQ(Track(transit.inLabel), 0);
+    Settle();
+    ASSERT_THAT(Sent(), SizeIs(1));
+    EXPECT_EQ(Sent()[0].key.lspId, transit.key.lspId) << "the key of the LSP that was printed";
+    EXPECT_EQ(Sent()[0].inLabel, transit.inLabel);
+    EXPECT_EQ(Sent()[0].lsrId, Ctx().self.LsrID);
+    EXPECT_THAT(DiagTexts(), Contains(HasSubstr("DownStream receive track source key and DownStream Tnq find lsp.")));
+    EXPECT_THAT(DiagTexts(), Contains(HasSubstr("Record Insegmet info [Label=" + std::to_string(transit.inLabel))));
+    EXPECT_THAT(LastErrors(), Not(Contains(HasSubstr("track source ack msg check is error"))))
+        << "RSVP's acknowledgement matches what was sent";
+
+    // A second action meanwhile changes nothing.
+    EXPECT_EQ(Track(ingress.outLabel), 0);
+    Settle();
+    EXPECT_THAT(Sent(), SizeIs(1));
+
+    // The engines' flow control in between is shown by the second pass.
+    {
+        const zok::Board::Scope scope{Master().Platform()};
+        TNQ_RecordFesFlowCtrl(true, 40, 3, 0x77, Ctx());
+    }
+    Advance(30s);
+    Settle();
+    ASSERT_THAT(Sent(), SizeIs(2));
+    EXPECT_THAT(DiagTexts(), Contains(HasSubstr("[FlowCtrlFesPid=119][FlowCtrlBeginTime=40][FlowCtrlTotalTimes=3]")));
+    EXPECT_EQ(Ctx().diag.trackSource.downTrackSrcPtr, nullptr) << "the tracking has ended";
+
+    EXPECT_EQ(Track(transit.inLabel), 0);
+    Settle();
+    EXPECT_THAT(Sent(), SizeIs(3)) << "a new action is taken";
+}
+
+TEST_F(TrackSource, WithoutATrackKeyOrTheHealthSwitchNothingIsPrinted) {
+    EXPECT_EQ(Track(3), 0);
+    Settle();
+    EXPECT_THAT(Sent(), IsEmpty()) << "label 3 is no key";
+    Advance(31s);
+    Settle();
+    EXPECT_EQ(Ctx().diag.trackSource.downTrackSrcPtr, nullptr) << "the second pass ends it all the same";
+
+    Ctx().config.ucTavuAppSwitch = HealthSwitch::Off;
+    EXPECT_EQ(Track(transit.inLabel), 0);
+    Settle();
+    EXPECT_THAT(DiagTexts(), IsEmpty());
+    ASSERT_THAT(Sent(), SizeIs(1)) << "the key still goes to RSVP";
+    EXPECT_EQ(Sent()[0].key.lspId, 0) << "no LSP was printed";
+}
+
+TEST_F(TrackSource, UpstreamRsvpsNotifyIsAnsweredAndFindsTheLspThatSendsTheLabel) {
+    NotifyFromDownstream(rsvp.Current(ingress));
+    EXPECT_EQ(Answers(), 1u);
+    EXPECT_THAT(DiagTexts(), Contains(HasSubstr("UpStream Rsvp and UpStream Tnq both find lsp.")));
+    EXPECT_EQ(Events(), 1u) << "Packet loss";
+    EXPECT_EQ(Ctx().diag.trackSource.upTrackSrcPtr, nullptr);
+
+    // A key of no LSP of this node: the walk over all finds the one that sends the label.
+    sim::Lsp stranger = rsvp.Current(ingress);
+    stranger.key.lspId = 77;
+    NotifyFromDownstream(stranger);
+    EXPECT_THAT(DiagTexts(), Contains(HasSubstr("UpStream Rsvp find lsp but UpStream Tnq can not find lsp.")).Times(0));
+    EXPECT_THAT(DiagTexts(), Contains(HasSubstr("UpStream Rsvp and UpStream Tnq both find lsp.")).Times(2));
+}
+
+TEST_F(TrackSource, AShortKeyIsAnsweredButStartsNothing) {
+    NotifyFromDownstream(rsvp.Current(ingress), sizeof(tnqi::TrackSource) - 1);
+    EXPECT_EQ(Answers(), 1u);
+    EXPECT_EQ(Events(), 0u);
+    EXPECT_THAT(DiagTexts(), IsEmpty());
+}
+
+// Without its second pass a tracking ends with the first, and the next action is taken.
+TEST_F(TrackSource, ATrackingWhoseSecondPassCannotBeTimedEndsWithTheFirst) {
+    Master().Platform().memory.FailAllocation(1, TNQ_MemHandleId(MemClass::TimerPara));
+    EXPECT_EQ(Track(transit.inLabel), 0);
+    Settle();
+    ASSERT_THAT(Sent(), SizeIs(1));
+    EXPECT_EQ(Ctx().diag.trackSource.downTrackSrcPtr, nullptr);
+    EXPECT_EQ(Ctx().diag.trackSource.delayTimer, 0u);
+    EXPECT_EQ(Track(transit.inLabel), 0);
+    Settle();
+    EXPECT_THAT(Sent(), SizeIs(2));
+}
+
+TEST_F(TrackSource, ANotifyIsPackedOnlyWhereItFits) {
+    const zok::Board::Scope scope{Master().Platform()};
+    TnqiTrackSourceEntry entry{};
+    entry.uiMsgGroup = TnqiGroup::TrackSource;
+    for (size_t room : {79u, 80u}) {
+        std::vector<uint8_t> buffer(room);
+        TlvWriter out(buffer);
+        const TNQ_PACK_MSG_PARA_S pack{.usMsgType = MSG_TNQI_NOTIFY_EVENT, .usTlvType = TLV_TNQI_TRACK_SOURCE};
+        EXPECT_EQ(TNQ_PackTnqiTrackSourceMsg(entry, pack, out, Ctx()), room == 80 ? TNQ_OK : TNQ_ERR_NO_ROOM);
+    }
+}
+
+TEST_F(TrackSource, ADemotionEndsATrackingUnderWay) {
+    StartStandby();
+    EXPECT_EQ(Track(transit.inLabel), 0);
+    Settle();
+    ASSERT_NE(Ctx().diag.trackSource.downTrackSrcPtr, nullptr);
+    Switchover();
+    EXPECT_EQ(ContextOf(Standby()).diag.trackSource.downTrackSrcPtr, nullptr);
+    EXPECT_EQ(ContextOf(Standby()).diag.trackSource.delayTimer, 0u);
+}
+
+}  // namespace
