@@ -25,7 +25,6 @@ constexpr size_t kCapTlv = sizeof(TlvHeader) + kKeyTlv + sizeof(TlvHeader) + siz
 constexpr size_t kResultTlv = sizeof(TlvHeader) + kKeyTlv + sizeof(TlvHeader) + sizeof(tnqhai::SelfPingResultInfo);
 constexpr size_t kDelWlTlv = sizeof(TlvHeader) + sizeof(tnqhai::SelfPingWlKey);
 constexpr size_t kMaxBatchValue = 64;
-constexpr uint32_t kHaInterface = 819;
 
 constexpr uint32_t kCapOper = MakeOper(MSG_TNQHAI_REAL_UPDATE, TLV_TNQHAI_SELFPING_CAP);
 constexpr uint32_t kResultOper = MakeOper(MSG_TNQHAI_REAL_UPDATE, TLV_TNQHAI_SELFPING_RESULT);
