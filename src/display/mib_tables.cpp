@@ -157,8 +157,8 @@ void PointerText(const char* text, char (&field)[N]) {
 }
 
 // The row of an LSP. The record of the first row leaves an in-segment index of 0 unwritten; the others write "0".
-void AddXcRow(const TNQ_LSP_CB_S& lsp, uint32_t inIndex, uint32_t outIndex, bool writeInZero, QOB_RESPONSE_S& response,
-              TNQ_LOCAL_S& ctx) {
+Result AddXcRow(const TNQ_LSP_CB_S& lsp, uint32_t inIndex, uint32_t outIndex, bool writeInZero,
+                QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
     mibd::XcRecord record{};
     IndexText(lsp.LspXcIndex, record.xcIndex, ctx);
     if (inIndex != 0) {
@@ -182,7 +182,14 @@ void AddXcRow(const TNQ_LSP_CB_S& lsp, uint32_t inIndex, uint32_t outIndex, bool
     record.rowStatus = mibd::kStatusUp;
     record.adminStatus = mibd::kStatusUp;
     record.operStatus = lsp.LspState == TNQ_LSP_UP ? mibd::kStatusUp : mibd::kStatusDown;
-    TNQ_AddDisplayRecord(response, record, CLASSID_DIMDYN_LDPMIBXC, ctx);
+    return TNQ_AddDisplayRecord(response, record, CLASSID_DIMDYN_LDPMIBXC, ctx);
+}
+
+// The row of a query by index or of a walk, whose in-segment index 0 shows as "0".
+Result AddWalkXcRow(const TNQ_LSP_CB_S& lsp, uint32_t inIndex, uint32_t outIndex, QOB_RESPONSE_S& response,
+                    TNQ_LOCAL_S& ctx) {
+    TNQ_INFO(ctx, "TNQ_AddXcRecord, InIndex = %d, OutIndex = %u", inIndex, outIndex);
+    return AddXcRow(lsp, inIndex, outIndex, true, response, ctx);
 }
 
 // The query number of a walk: 1 when it is not given, since a walk without a page length would take the
@@ -390,8 +397,7 @@ void TNQ_QOB_Digit2Str(uint32_t number, std::span<char> field, TNQ_LOCAL_S&) {
 
 void TNQ_AddXcRecord(const TNQ_LSP_CB_S& lsp, uint32_t inIndex, uint32_t outIndex, QOB_RESPONSE_S& response,
                      TNQ_LOCAL_S& ctx) {
-    TNQ_INFO(ctx, "TNQ_AddXcRecord, InIndex = %d, OutIndex = %u", inIndex, outIndex);
-    AddXcRow(lsp, inIndex, outIndex, true, response, ctx);
+    AddWalkXcRow(lsp, inIndex, outIndex, response, ctx);
 }
 
 void TNQ_AddFirstXcRecord(const TNQ_LSP_CB_S& lsp, QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
@@ -498,7 +504,8 @@ Result TNQ_GetNextXcTbl(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RE
         const std::optional<uint32_t> foundIn = NextInSegInLsp(*lsp, in, ctx);
         const std::optional<uint32_t> foundOut = foundIn ? NextOutSegInLsp(*lsp, out, ctx) : std::nullopt;
         if (!foundOut || (*foundIn == in && *foundOut == out)) continue;
-        TNQ_AddXcRecord(*lsp, *foundIn, *foundOut, response, ctx);
+        // A row that did not fit ends the page with what it holds: a cursor past it would lose it.
+        if (AddWalkXcRow(*lsp, *foundIn, *foundOut, response, ctx) != TNQ_OK) break;
         if (++added < queryNum) continue;
         if (tree.Next(*lsp)) LeaveWalkCursor(response, lsp->LspXcIndex, ctx);
         break;

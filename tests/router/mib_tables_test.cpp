@@ -196,6 +196,26 @@ TEST_F(MibTables, TheSegmentIndexesOfANextWeighOnlyWithTheLspAtItsIndex) {
     EXPECT_THAT(next({Text(1, "0a")}), ElementsAre(*atOrAfterNine));
 }
 
+// A page that runs out of room ends with the rows it holds; its cursor never passes a row it could not send.
+TEST_F(MibTables, ACrossConnectPageOutOfRoomLosesNoRow) {
+    const std::vector<uint32_t> indexes = XcIndexes();
+    auto& framework = Master().Platform().Service<zok::ConfigFramework>();
+    const size_t room = framework.responseRoom;
+    framework.responseRoom = 400;
+    std::vector<uint32_t> listed;
+    auto page = Ask(CLASSID_DIMDYN_LDPMIBXC, QOB_OP_NEXT, {Text(mibd::kXcIndexField, "0")}, 6);
+    for (size_t pages = 0; pages < 20; ++pages) {
+        const auto rows = Rows<mibd::XcRecord>(page);
+        ASSERT_LT(rows.size(), 6u) << "the room holds fewer rows than a page asks";
+        for (const auto& row : rows) listed.push_back(std::stoul(TextOf(row.xcIndex)));
+        if (!page->more) break;
+        page = Ask(CLASSID_DIMDYN_LDPMIBXC, QOB_OP_NEXT, {Text(mibd::kXcIndexField, "0")}, 6, page->cursor);
+    }
+    framework.responseRoom = room;
+    ASSERT_FALSE(listed.empty());
+    EXPECT_THAT(listed, ElementsAreArray(indexes.begin(), indexes.begin() + listed.size()));
+}
+
 TEST_F(MibTables, TheSegmentTablesAreWalkedToTheirEndsEachSegmentOnce) {
     std::vector<uint32_t> inIndexes, outIndexes;
     for (const TNQ_IN_SEGMENT_CB_S& inSeg : Ctx().lsps.inSegsByIndex) inIndexes.push_back(inSeg.InSegIndex);
