@@ -582,13 +582,13 @@ Result TNQ_DecTrackSourceKey(const tnqi::TrackSource& value, size_t length, Tnqi
 }
 
 Result TNQ_DecTnqiMsgNotifyTrackSourceAck(TNQ_COMP_INFO_S& client, const Tlv& tlv, TNQ_LOCAL_S& ctx) {
+    const std::optional<tnqi::TrackSource> value = ReadTrackSource(tlv, ctx);
+    if (!value) return TNQ_ERR;
     auto* probe = TNQ_AllocSendEntry<TnqiTrackSourceEntry>(client.channel, ctx);
     if (!probe) {
         TNQI_ERROR(ctx, ErrorType::AllocEntry, "Alloc user data failed for lsp service lsp msg.");
         return TNQ_ERR;
     }
-    const std::optional<tnqi::TrackSource> value = ReadTrackSource(tlv, ctx);
-    if (!value) return TNQ_ERR;
     TNQ_DecTrackSourceKey(*value, tlv.value.size(), *probe, ctx);
     probe->uiMsgGroup = TnqiGroup::TrackSource;
 
