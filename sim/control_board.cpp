@@ -68,6 +68,18 @@ void ControlBoard::Crash() {
     Destruct();
     usage = alive;
     faults_ = TakeFaults();
+    PowerOnKeepingDisk();
+}
+
+// The component's memory goes with the component: nothing of it is released one by one.
+void ControlBoard::SoftReset() {
+    mute_ = true;
+    constructed_ = false;
+    faults_ = TakeFaults();
+    PowerOnKeepingDisk();
+}
+
+void ControlBoard::PowerOnKeepingDisk() {
     auto& database = platform_->Service<zok::BackupDatabase>();
     auto disk = std::exchange(database.databases, {});
     const uint32_t lastDbId = database.lastDbId;

@@ -28,6 +28,8 @@ public:
 
     // The board dies without a last word and comes back empty, to be constructed again.
     void Crash();
+    // The component alone restarts, without a tear-down, to be constructed again.
+    void SoftReset();
 
     // Hands the component a message at once, past the bus, and gives its result.
     int32_t Deliver(const Envelope& message);
@@ -53,6 +55,8 @@ private:
     template <class Entry>
     int32_t Enter(Entry entry);
     void PowerOn();
+    // Powers on again with what the board keeps: its disk and what it is.
+    void PowerOnKeepingDisk();
 
     std::unique_ptr<zok::Board> platform_;
     std::vector<std::string> faults_;

@@ -34,6 +34,21 @@ void Router::PromoteStandby() {
     SetMaster(Standby());
     tunnelAgent.LoseContact();
     Require(haAgent.Promote(Master()), Master(), "its promotion");
+    GreetNewMaster();
+}
+
+void Router::SoftReset() {
+    ControlBoard& board = Master();
+    bus.LoseDelayed(board);
+    haAgent.Forget(board);
+    board.SoftReset();
+    tunnelAgent.LoseContact();
+    Start(board, Role::Master);
+    if (Standby().IsConstructed()) haAgent.NewBackup(Master(), Standby());
+    GreetNewMaster();
+}
+
+void Router::GreetNewMaster() {
     for (ForwardingEngine* each : startedEngines_) each->Start();
     if (labelAgentStarted_) labelAgent.RequestSmoothing();
     if (tunnelAgentStarted_) tunnelAgent.Start();

@@ -43,6 +43,9 @@ public:
     void Failover();
     // The two exchange their roles.
     void Switchover();
+    // The master's component restarts on its own board, unheard and without a tear-down: it finds its backup
+    // database as it left it, and every peer greets it as a new master.
+    void SoftReset();
 
     // A whole working router: the master, the servers, the engines, and TEM and RSVP registered and smoothed.
     void StartAll();
@@ -145,6 +148,8 @@ private:
     void Start(ControlBoard& board, Role role);
     void Kill(ControlBoard& board);
     void PromoteStandby();
+    // What the peers do for a new master.
+    void GreetNewMaster();
 
     ControlBoard* master_ = nullptr;
     std::deque<RsvpClient> moreRsvp_;

@@ -173,7 +173,8 @@ struct TNQ_KOT_CB_S {
     HOZUN_TIMER recoverMonitorTimer;
     Tree<&TNQ_KOT_LSPXC_NODE_S::link, &TNQ_KOT_LSPXC_NODE_S::key, TNQ_CompareLspKey> lspXcNodes;
     std::array<TNQ_KOT_WARM_RESET_STAT_S, TNQ_KOT_TABLE_COUNT> warmReset;
-    bool recoveryEnded;  // the end actions of this recovery have run
+    bool recoveryEnded;        // the end actions of this recovery have run
+    uint32_t rebuildFailures;  // smoothing requests of static LSPs that no stored cross-connect completed
     // Set at initialisation and never cleared: the writers then store no object of an IPv6 or SRH key.
     uint8_t bKotSkipIpv6Obj;
 };

@@ -62,3 +62,166 @@ Result TNQ_KOT_DecodeTlvLspInfoValue(Bytes value, TNQ_KOT_LSPXC_NODE_S& node, TN
     }
     return reader.AtEnd() ? TNQ_OK : TNQ_ERR_MSG_LENGTH;
 }
+
+Result TNQ_COR_KOT_RecoverLspXc(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx) {
+    constexpr KotTable kType = KotTable::LspXc;
+    TNQ_KOT_CountRecoverRead(kType, ctx);
+    TNQ_KOT_LSPXC_NODE_S image{};
+    const std::optional<Tlv> key = TlvReader(Bytes(record.key, record.keyLength)).Next();
+    Result result = key ? TNQ_COR_KOT_DecodeTlvLspKey(*key, image.key, ctx) : TNQ_ERR_MSG_LENGTH;
+    if (result == TNQ_OK) result = TNQ_KOT_DecodeTlvLspInfoValue(Bytes(record.value, record.valueLength), image, ctx);
+    if (result != TNQ_OK) return TNQ_KOT_CountRecoverResult(kType, result, ctx);
+
+    TNQ_KOT_DelKotLspXcInfoNode(image.key, ctx);
+    auto* node = TNQ_New<TNQ_KOT_LSPXC_NODE_S>(MemClass::BackupDb, ctx);
+    if (!node) {
+        TNQ_ERROR(ctx, "Failed alloc mem for kot lsp xc node.");
+        return TNQ_OK;
+    }
+    *node = image;
+    node->link = {};
+    node->reserved = 0xFFFFFFFF;
+    if (!ctx.kot->lspXcNodes.Insert(*node)) {
+        TNQ_Delete(node);
+        TNQ_REPORT_FAULT();
+        return TNQ_OK;
+    }
+    return TNQ_KOT_CountRecoverResult(kType, TNQ_OK, ctx);
+}
+
+// A table that the monitor has given up keeps no nodes: no smoothing request will claim them now.
+Result TNQ_KOT_ProcLspXcRecoverQueryEnd(TNQ_LOCAL_S& ctx) {
+    if (!ctx.kot) return TNQ_ERR_FAILED;
+    TNQ_INFO(ctx, "KOT table LSP XC query end, start to smooth for fully recovering LSP XC Info.");
+    if (ctx.kot->Table(KotTable::LspXc).recovery != KotRecovery::Ended) {
+        TNQ_SLSPM_HA_StartSmoothWithTnq(ctx);
+    } else {
+        while (TNQ_KOT_LSPXC_NODE_S* left = ctx.kot->lspXcNodes.PopFirst()) TNQ_Delete(left);
+    }
+    TNQ_BAS_KOT_DiagLogf(ctx, "Recovering LSP XC[recordNum %u]", ctx.kot->warmReset[Raw(KotTable::LspXc)].read);
+    return TNQ_OK;
+}
+
+Result TNQ_KOT_PreProcLspXcRecoverForSoftReset(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx) {
+    const KeyText text = LspKeyText(request.stLspKey);
+    if (!TNQ_BAS_KOT_IsSupportSoftreset(ctx)) {
+        TNQ_INFO(ctx, "Not support soft-reset(%s)", text.c_str());
+        return TNQ_OK;
+    }
+    if (ctx.kot->Table(KotTable::LspXc).recovery == KotRecovery::Ended) {
+        TNQ_INFO(ctx, "No need pre-process it after finishing soft-reset recover the LSP(%s)", text.c_str());
+        return TNQ_OK;
+    }
+    TNQ_INFO(ctx, "KOT recover smooth pre-process LSP(%s)", text.c_str());
+    const Result result = TNQ_ProcSmoothSlspLspXcSoftReset(request, ctx);
+    if (result != TNQ_OK) {
+        ++ctx.kot->rebuildFailures;
+        TNQ_PEER_ERROR(ctx, ErrorType::NotFound, Interface::Tnqi, MSG_TNQI_BATCH_UPDATE, "soft-reset smooth fail(%s).",
+                       text.c_str());
+    }
+    return result;
+}
+
+namespace {
+
+// What a rebuild needs of a request: all but its trees and the blocks they own, which the copy has for itself.
+void CopyForRebuild(const TNQ_COMMON_LSP_MSG_S& from, TNQ_COMMON_LSP_MSG_S& to) {
+    to.ucMsgType = from.ucMsgType;
+    to.uiClientPid = from.uiClientPid;
+    to.rsvpInstancePid = from.rsvpInstancePid;
+    to.uiTransNum = from.uiTransNum;
+    to.uiPresentFlags = from.uiPresentFlags;
+    to.usLspKind = from.usLspKind;
+    to.ucLsrRole = from.ucLsrRole;
+    to.ucLspSupportCrc = from.ucLspSupportCrc;
+    to.stLspKey = from.stLspKey;
+    to.stSubLspKey = from.stSubLspKey;
+    to.in = from.in;
+    to.out = from.out;
+    to.rvsIn = from.rvsIn;
+    to.rvsOut = from.rvsOut;
+    to.stBwInfo = from.stBwInfo;
+    to.uiAttributeFlag = from.uiAttributeFlag;
+    to.gmpls = from.gmpls;
+    to.gmpls.srlg = {};
+    to.ucSrTeLspRole = from.ucSrTeLspRole;
+    to.ucSrTeBfdMode = from.ucSrTeBfdMode;
+    to.ucWorkingFlag = from.ucWorkingFlag;
+    to.ucLocalAllocFlag = from.ucLocalAllocFlag;
+    to.usLspId = from.usLspId;
+    to.uiStickLabel = from.uiStickLabel;
+    to.uiPlspId = from.uiPlspId;
+    to.stSrTeLabelStack = from.stSrTeLabelStack;
+    to.stSidStack = from.stSidStack;
+    to.ring = from.ring;
+    to.TnlBwCt0 = from.TnlBwCt0;
+    to.bypassFlag = from.bypassFlag;
+    to.selfPing = from.selfPing;
+    to.smoothSelfPing = from.smoothSelfPing;
+    to.selfPingSession = from.selfPingSession;
+    to.selfPingInfo = from.selfPingInfo;
+    to.LspXcIndex = from.LspXcIndex;
+    to.BackupLabelLspXcIndex = from.BackupLabelLspXcIndex;
+    to.GfdLspState = from.GfdLspState;
+    to.FinalEntropyLabelCap = from.FinalEntropyLabelCap;
+    to.initDownFlag = from.initDownFlag;
+}
+
+}  // namespace
+
+Result TNQ_ProcSmoothSlspLspXcSoftReset(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx) {
+    TNQ_COMMON_LSP_MSG_S copy{};
+    CopyForRebuild(request, copy);
+    Result result = TNQ_BuildNewCommLspForSoftReset(copy, ctx);
+    if (result == TNQ_OK) result = TNQ_SlaveProcRBUpdLsp(copy, ctx);
+    TNQ_SlaveReleaseTempLsp(copy);
+    TNQ_KOT_DelKotLspXcInfoNode(request.stLspKey, ctx);
+    return result;
+}
+
+Result TNQ_BuildNewCommLspForSoftReset(TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx) {
+    const TNQ_KOT_LSPXC_NODE_S* node = TNQ_KOT_GetKotLspXcInfoNode(request.stLspKey, ctx);
+    if (!node) return TNQ_ERR_FAILED;
+    request.LspXcIndex = node->uiLspXcIndex;
+    if (request.Has(TNQ_TLV_FLAG_IN_SEG)) {
+        request.in.InSegIndex = node->uiInSegIndex;
+        auto* entry = TNQ_New<InSegBackup>(MemClass::InSegment, ctx);
+        if (!entry) TNQ_LAST_ERROR(ctx, ErrorType::AllocBlock, "Alloc memory for in segment tlv failed");
+        if (entry) {
+            entry->seg = request.in;
+            entry->ActiveFlag = 1;
+        }
+        if (!entry || !request.inSegments.Insert(*entry)) {
+            TNQ_Delete(entry);
+            TNQ_SlaveReleaseTempLsp(request);
+            return TNQ_ERR_FAILED;
+        }
+    }
+    if (request.Has(TNQ_TLV_FLAG_OUT_SEG)) {
+        request.out.OutSegIndex = node->uiOutSegIndex;
+        auto* entry = TNQ_New<OutSegBackup>(MemClass::InSegment, ctx);
+        if (!entry) TNQ_LAST_ERROR(ctx, ErrorType::AllocBlock, "Alloc memory for out segment tlv failed");
+        if (entry) {
+            entry->seg = request.out;
+            entry->BwState = node->ucBwState;
+            entry->FRROutSegIndex = TNQ_INVALID_INDEX;
+        }
+        if (!entry || !request.outSegments.Insert(*entry)) {
+            TNQ_Delete(entry);
+            TNQ_SlaveReleaseTempLsp(request);
+            return TNQ_ERR_FAILED;
+        }
+    }
+    TNQ_BuildNewCommLspExtendInfoForSoftReset(request, *node, ctx);
+    return TNQ_OK;
+}
+
+void TNQ_BuildNewCommLspExtendInfoForSoftReset(TNQ_COMMON_LSP_MSG_S& request, const TNQ_KOT_LSPXC_NODE_S& node,
+                                               TNQ_LOCAL_S&) {
+    request.ring.BackupLabelState = RingBackupLabelState{node.ucBkpLabelState};
+    request.BackupLabelLspXcIndex = node.BackupLabelLspXcIndex;
+    request.uiAttributeFlag = node.AttributeFlag;
+    request.FinalEntropyLabelCap = node.FinalEntropyLabelCap;
+    request.TnlBwCt0 = node.TnlBwCt0;
+    request.bypassFlag = node.bypassFlag;
+}

@@ -32,6 +32,16 @@ Result TNQ_KOT_ProcSlspmBiSlspRecover(const KotBiSlspImage& image, TNQ_LOCAL_S& 
 Result TNQ_KOT_DecSlspmStaticCrLspKey(const Tlv& tlv, uint32_t& nameId, TNQ_LOCAL_S& ctx);
 Result TNQ_KOT_DecSlspmStaticCrLspInfoValue(Bytes value, KotStaticCrLspImage& image, TNQ_LOCAL_S& ctx);
 
+struct TNQ_SLSPM_BISTATICLSP_S;
+size_t TNQ_COR_KOT_BackupBiSlspInfoEncodeKey(const TNQ_SLSPM_BISTATICLSP_S& entry, TlvWriter& out, TNQ_LOCAL_S& ctx);
+size_t TNQ_COR_KOT_BackupBiSlspInfoEncodeVal(const TNQ_SLSPM_BISTATICLSP_S& entry, TlvWriter& out, TNQ_LOCAL_S& ctx);
+bool TNQ_COR_KOT_BackupBiSlspInfoCheckLen(const TNQ_SLSPM_BISTATICLSP_S& entry, const TNQ_KOT_CB_S& kot,
+                                          size_t keyLength, size_t valueLength);
+// Writes the request-node TLV of the name id `(*key)[1]` into the buffer; 1 without a key or a node, and the
+// buffer is then freed.
+Result TNQ_PrepEncodeHaiBiSLspReqNodeTlv(const std::array<uint32_t, 2>* key, std::span<uint8_t>& buffer,
+                                         TNQ_LOCAL_S& ctx);
+
 Result TNQ_COR_KOT_RecoverSlspReq(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_RecoverBiSlspInfo(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_RecoverStaticCrLspInfo(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx);

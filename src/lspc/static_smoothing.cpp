@@ -76,6 +76,8 @@ Result TNQ_ProcSmoothSlspInSegInfo(TNQ_LSP_CB_S& lsp, const TNQ_COMMON_LSP_MSG_S
 }
 
 void TNQ_ProcSmoothSlspLspXc(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx) {
+    // After a soft reset the stored cross-connect rebuilds the LSP under its old indexes first.
+    TNQ_KOT_PreProcLspXcRecoverForSoftReset(request, ctx);
     const KeyText keyText = LspKeyText(request.stLspKey);
     Result result = TNQ_ERR_FAILED;
     if (TNQ_LSP_CB_S* lsp = TNQ_FindLspCbForFrr(request.stLspKey, ctx); !lsp) {

@@ -64,6 +64,15 @@ TEST_F(Jobs, OnAnEmptyStoreOnlyJobsWithoutObjectsStart) {
                                               49, 50, 51, 52, 53, 54, 55, 56, 57, 58));
 }
 
+// Two selects of the backup database are read side by side, each by a job of its own.
+TEST_F(Jobs, AJobThatReadsASelectIsKnownByItsTableAndSelect) {
+    TNQ_JOB_CB_S& first = Start({TNQ_JOBTYPE_KOT_DISPLAY_QUERY, TNQ_JOB_KEY_ANY, 2, 3, 4});
+    EXPECT_NE(&Start({TNQ_JOBTYPE_KOT_DISPLAY_QUERY, TNQ_JOB_KEY_ANY, 2, 3, 5}), &first);
+    EXPECT_NE(&Start({TNQ_JOBTYPE_KOT_SMOOTHTUNNEL6CB, TNQ_JOB_KEY_ANY, 2, 3, 4}), &first);
+    EXPECT_EQ(&Start({TNQ_JOBTYPE_KOT_DISPLAY_QUERY, TNQ_JOB_KEY_ANY, 2, 3, 4}), &first);
+    EXPECT_EQ(ctx.jobs.byType[TNQ_JOBTYPE_KOT_DISPLAY_QUERY].uiJobCount, 2u);
+}
+
 TEST_F(Jobs, OnlyTheDatabaseJobsKeepTheirParameters) {
     EXPECT_EQ(Start({TNQ_JOBTYPE_KOT_RECOVERY, 1, 2, 3, 4}).stJobKey.uiPara2, 4u);
     EXPECT_EQ(Start({kShortJob, 1, 2, 3, 4}).stJobKey.uiPara2, 0u);

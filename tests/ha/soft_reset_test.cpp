@@ -6,10 +6,10 @@
 
 namespace {
 
-using SoftReset = MasterComponentTest;
+using CrossConnectRecovery = MasterComponentTest;
 
 // The fixture would notice a node that was unlinked but not freed.
-TEST_F(SoftReset, TheEndOfSmoothingEndsOnlyTheCrossConnectsTableAndDropsWhatWasNotConfirmed) {
+TEST_F(CrossConnectRecovery, TheEndOfSmoothingEndsOnlyTheCrossConnectsTableAndDropsWhatWasNotConfirmed) {
     TNQ_KOT_CB_S* own = std::exchange(ctx.kot, nullptr);
     EXPECT_EQ(TNQ_KOT_ProcLspXcSmoothEndForSoftResetRecover(ctx), TNQ_ERR);
 
