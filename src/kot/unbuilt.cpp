@@ -8,4 +8,3 @@
 #include "kot/static_records.h"
 
 // kot.h
-

@@ -26,7 +26,7 @@ inline cfgi::RingSinkNodeRecord SinkNode(uint8_t id, uint32_t base = 4000) {
 
 class RingRouterTest : public WorkingRouterTest {
 protected:
-    explicit RingRouterTest(SoftReset softReset = SoftReset::Unsupported) : WorkingRouterTest(softReset) {
+    explicit RingRouterTest(::SoftReset softReset = ::SoftReset::Unsupported) : WorkingRouterTest(softReset) {
         for (uint32_t ifIndex : {kEastIf, kWestIf}) {
             ifm.At(ifIndex).groupId = kGroup;
             ifm.At(ifIndex).address = 0x0A000001 + (ifIndex << 8);

@@ -27,7 +27,7 @@ const std::map<Record, Record>& Records(Router& router, std::string_view name) {
 
 class StoredRecords : public WorkingRouterTest {
 protected:
-    StoredRecords() : WorkingRouterTest(SoftReset::Supported) {}
+    StoredRecords() : WorkingRouterTest(::SoftReset::Supported) {}
 
     zok::BackupDatabase& Service() { return Master().Platform().Service<zok::BackupDatabase>(); }
     const std::map<Record, Record>& Records(std::string_view name) { return ::Records(*this, name); }
@@ -146,7 +146,7 @@ TEST_F(StoredRecords, RefusedWritesAndAReadOnlyCacheLoseNothing) {
 
 class StoredRingRecords : public RingRouterTest {
 protected:
-    StoredRingRecords() : RingRouterTest(SoftReset::Supported) {
+    StoredRingRecords() : RingRouterTest(::SoftReset::Supported) {
         StartFaultAgent(tpOamAgent);
         Settle();
     }

@@ -36,8 +36,8 @@ protected:
 // Every peer is there and in step, and the clients may ask. There is no standby until StartStandby().
 class WorkingRouterTest : public RouterTest {
 protected:
-    explicit WorkingRouterTest(SoftReset softReset = SoftReset::Unsupported) {
-        if (softReset == SoftReset::Supported) SupportSoftReset();
+    explicit WorkingRouterTest(::SoftReset softReset = ::SoftReset::Unsupported) {
+        if (softReset == ::SoftReset::Supported) SupportSoftReset();
         StartAll();
     }
 };
