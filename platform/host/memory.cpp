@@ -71,6 +71,7 @@ constexpr bool kKeepsRoom = true;
 #endif
 
 Memory::~Memory() {
+    for (void* room : taken_) std::free(room);
     for (void* room : kept_) {
         while (room) std::free(std::exchange(room, *static_cast<void**>(room)));
     }
@@ -78,7 +79,12 @@ Memory::~Memory() {
 
 void* Memory::Take(size_t bytes) {
     const size_t steps = (bytes + kKeptStep - 1) / kKeptStep;
-    if (!kKeepsRoom || steps == 0 || steps > kKeptSizes) return std::malloc(bytes);
+    if (!kKeepsRoom) {
+        void* room = std::malloc(bytes);
+        if (room) taken_.insert(room);
+        return room;
+    }
+    if (steps == 0 || steps > kKeptSizes) return std::malloc(bytes);
     void*& kept = kept_[steps - 1];
     if (!kept) return std::malloc(steps * kKeptStep);
     keptBytes_ -= steps * kKeptStep;
@@ -87,6 +93,7 @@ void* Memory::Take(size_t bytes) {
 
 void Memory::Give(void* room, size_t bytes) {
     const size_t steps = (bytes + kKeptStep - 1) / kKeptStep;
+    if (!kKeepsRoom) taken_.erase(room);
     if (!kKeepsRoom || steps == 0 || steps > kKeptSizes || keptBytes_ + steps * kKeptStep > kMostKeptBytes) {
         return std::free(room);
     }

@@ -7,6 +7,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 namespace zok {
 class Memory;
@@ -65,6 +66,10 @@ private:
     static constexpr size_t kMostKeptBytes = size_t{8} << 20;
     std::array<void*, kKeptSizes> kept_{};
     size_t keptBytes_ = 0;
+
+    // Under the address sanitizer, what is taken and not given back: a board that goes while its component still
+    // holds memory, as at a restart in place, takes that memory with it.
+    std::unordered_set<void*> taken_;
 
     std::deque<ZOK_MEM_HANDLE_S> handles_;
     uint64_t untilFailure_ = 0;
