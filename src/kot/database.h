@@ -98,6 +98,10 @@ void TNQ_COR_KOT_SetQueryFinishFlag(KotTable type, uint32_t select, uint32_t val
 void TNQ_COR_KOT_SetQueryReadingFlag(KotTable type, uint32_t select, uint32_t value, TNQ_LOCAL_S& ctx);
 void TNQ_COR_KOT_GetQueryFinishFlag(KotTable type, uint32_t select, uint32_t& value, const TNQ_LOCAL_S& ctx);
 void TNQ_COR_KOT_GetQueryReadingFlag(KotTable type, uint32_t select, uint32_t& value, const TNQ_LOCAL_S& ctx);
+// The end of a table's query: while its job still fetches, the job ends the select after its last fetch; else
+// `endSelect` ends it now. TNQ_ERR_FAILED for a table of no type.
+using KotEndSelect = void (*)(KotTable type, uint32_t select, TNQ_LOCAL_S& ctx);
+Result TNQ_COR_KOT_EndTableQuery(const KOT_QUERY_S& query, KotEndSelect endSelect, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_ProcQueryReady(const KOT_QUERY_S& query, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_ProcQueryFailed(const KOT_QUERY_S& query, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_ProcQueryFinish(const KOT_QUERY_S& query, TNQ_LOCAL_S& ctx);

@@ -351,24 +351,11 @@ Result TNQ_COR_KOT_AddRecToDisplayQueue(const TNQ_KOT_SELECT_REC_S& fetched, Kot
 
 // While the job still fetches, it ends the select after its last fetch.
 Result TNQ_COR_KOT_EndDisplayQuery(const KOT_QUERY_S& query, TNQ_LOCAL_S& ctx) {
-    const uint32_t select = query.select;
-    TNQ_INFO(ctx, "Proc query table end.[dbId:%u tblId:%u pSelect:%u result:%u]", Raw(query.dbId), Raw(query.tableId),
-             select, Raw(query.result));
-    KotTable type = KotTable::None;
-    TNQ_BAS_KOT_GetTableTypeByTableId(query.tableId, type, ctx);
-    if (type == KotTable::None) {
-        TNQ_ERROR(ctx, "Invalid table type(enType: %u).", Raw(type));
-        return TNQ_ERR_FAILED;
-    }
-    uint32_t reading = 0;
-    TNQ_COR_KOT_GetQueryReadingFlag(type, select, reading, ctx);
-    if (reading == 1) {
-        TNQ_COR_KOT_SetQueryFinishFlag(type, select, 1, ctx);
-        return TNQ_OK;
-    }
-    TNQ_INFO(ctx, "finish table type(enType: %u).", Raw(type));
-    EndSelect(type, select, ctx);
-    return TNQ_OK;
+    const auto end = [](KotTable type, uint32_t select, TNQ_LOCAL_S& ctx) {
+        TNQ_INFO(ctx, "finish table type(enType: %u).", Raw(type));
+        EndSelect(type, select, ctx);
+    };
+    return TNQ_COR_KOT_EndTableQuery(query, end, ctx);
 }
 
 // A fetch that finds no row queues nothing: a row of no key cannot be shown.

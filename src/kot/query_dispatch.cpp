@@ -133,6 +133,26 @@ void TNQ_COR_KOT_GetQueryReadingFlag(KotTable type, uint32_t select, uint32_t& v
     if (const TNQ_KOT_QUERY_PROC_NODE_S* node = FindNode(type, select, ctx)) value = node->readingFlag;
 }
 
+Result TNQ_COR_KOT_EndTableQuery(const KOT_QUERY_S& query, KotEndSelect endSelect, TNQ_LOCAL_S& ctx) {
+    const uint32_t select = query.select;
+    TNQ_INFO(ctx, "Proc query table end.[dbId:%u tblId:%u pSelect:%u result:%u]", Raw(query.dbId), Raw(query.tableId),
+             select, Raw(query.result));
+    KotTable type = KotTable::None;
+    TNQ_BAS_KOT_GetTableTypeByTableId(query.tableId, type, ctx);
+    if (type == KotTable::None) {
+        TNQ_ERROR(ctx, "Invalid table type(enType: %u).", Raw(type));
+        return TNQ_ERR_FAILED;
+    }
+    uint32_t reading = 0;
+    TNQ_COR_KOT_GetQueryReadingFlag(type, select, reading, ctx);
+    if (reading != 0) {
+        TNQ_COR_KOT_SetQueryFinishFlag(type, select, 1, ctx);
+        return TNQ_OK;
+    }
+    endSelect(type, select, ctx);
+    return TNQ_OK;
+}
+
 Result TNQ_COR_KOT_ProcQueryReady(const KOT_QUERY_S& query, TNQ_LOCAL_S& ctx) {
     return Dispatch(Message::Ready, query, ctx);
 }

@@ -290,23 +290,7 @@ Result TNQ_COR_KOT_RunRecoveryFsm(const TNQ_KOT_SELECT_REC_S& record, KotTable t
 
 Result TNQ_COR_KOT_EndRecoverTable(const KOT_QUERY_S& query, TNQ_LOCAL_S& ctx) {
     if (!ctx.kot) return TNQ_ERR_FAILED;
-    const uint32_t select = query.select;
-    TNQ_INFO(ctx, "Proc query table end.[dbId:%u tblId:%u pSelect:%u result:%u]", Raw(query.dbId), Raw(query.tableId),
-             select, Raw(query.result));
-    KotTable type = KotTable::None;
-    TNQ_BAS_KOT_GetTableTypeByTableId(query.tableId, type, ctx);
-    if (type == KotTable::None) {
-        TNQ_ERROR(ctx, "Invalid table type(enType: %u).", Raw(type));
-        return TNQ_ERR_FAILED;
-    }
-    uint32_t reading = 0;
-    TNQ_COR_KOT_GetQueryReadingFlag(type, select, reading, ctx);
-    if (reading != 0) {
-        TNQ_COR_KOT_SetQueryFinishFlag(type, select, 1, ctx);
-        return TNQ_OK;
-    }
-    EndSelect(type, select, ctx);
-    return TNQ_OK;
+    return TNQ_COR_KOT_EndTableQuery(query, EndSelect, ctx);
 }
 
 QueryEndProc TNQ_KOT_GetRecoverQueryEndProcFun(KotTable type, TNQ_LOCAL_S&) {
