@@ -1,6 +1,8 @@
 // Static LSPs have a configured name id where a signalled LSP has its RSVP session. A client that wants a
 // P2P LSP key gets one made from the tunnel that carries the LSP; one that takes static keys gets the
 // name id. Preempted static LSPs wait in a tree of their keys until LSP control's job releases them.
+#include <cstring>
+
 #include "client/feature_codec.h"
 #include "frame/key_text.h"
 #include "slspm/ring.h"
@@ -104,8 +106,9 @@ void TNQ_EncodeTlvTnqiStaticLspInfo(const StaticLspSummary& lsp, TlvWriter& out,
 
 void TNQ_EncodeTlvTnqiStaticLspName(const StaticLspSummary& lsp, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     LspName name{};
-    const size_t length = std::min(lsp.name.size(), kStaticLspNameChars);
-    std::copy_n(lsp.name.data(), length, name.text.data());
+    const std::string_view text(lsp.name.data(), strnlen(lsp.name.data(), lsp.name.size()));
+    const size_t length = std::min(text.size(), kStaticLspNameChars);
+    std::copy_n(text.data(), length, name.text.data());
     // The value holds the copied text with its NUL, not the whole field.
     auto tlv = out.Open(TLV_TNQI_STATIC_LSP_NAME);
     out.AddBytes(BytesOf(name).first(length + 1));

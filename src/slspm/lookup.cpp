@@ -23,6 +23,59 @@ TNQ_SLSPM_STATIC_CRLSP_S* TNQ_SLSPM_GetCrSlspCbByTunnel(const TNQ_TUNNEL_KEY_S& 
     return ctx.slspm.crLspsByTunnel.Find(key);
 }
 
+namespace {
+
+StaticLspSummary SummaryOf(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp) {
+    StaticLspSummary summary{.role = crLsp.LsrRole,
+                             .inIfIndex = crLsp.uiInIfIndex,
+                             .ingress = crLsp.tunnelKey.ipv4.extTunnelId,
+                             .tunnelId = crLsp.tunnelKey.tunnelId,
+                             .name = {}};
+    if (crLsp.name) {
+        const std::string_view name(crLsp.name);
+        std::copy_n(name.data(), std::min(name.size(), summary.name.size() - 1), summary.name.data());
+    }
+    return summary;
+}
+
+// A direction arrives by the interface that the other one leaves by; the name is only in the name view.
+StaticLspSummary SummaryOf(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
+    StaticLspSummary summary{.role = entry.LsrRole,
+                             .inIfIndex = entry.backward.OutIfIndex,
+                             .ingress = entry.IngressLsrId,
+                             .tunnelId = entry.TunnelId,
+                             .name = {}};
+    TNQ_GetLspName(entry.LspNameId & 0xFFFF, summary.name, ctx);
+    return summary;
+}
+
+}  // namespace
+
+std::optional<StaticLspSummary> TNQ_SLSPM_DescribeLspOfTunnel(const TNQ_TUNNEL_KEY_S& key, TNQ_LOCAL_S& ctx) {
+    if (key.type != TunnelKeyType::P2p) return std::nullopt;
+    TNQ_TUNNEL_KEY_S first = key;
+    first.ipv4.egress = 0;
+    const TNQ_SLSPM_STATIC_CRLSP_S* crLsp = ctx.slspm.crLspsByTunnel.FindOrNext(first);
+    if (!crLsp || crLsp->tunnelKey.tunnelId != key.tunnelId ||
+        crLsp->tunnelKey.ipv4.extTunnelId != key.ipv4.extTunnelId) {
+        return std::nullopt;
+    }
+    return SummaryOf(*crLsp);
+}
+
+std::optional<StaticLspSummary> TNQ_SLSPM_DescribeLsp(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx) {
+    if (key.type == LspKeyType::StaticCr) {
+        if (const TNQ_SLSPM_STATIC_CRLSP_S* crLsp = TNQ_SLSPM_GetCrSlspCb(key.slsp.LspNameId, ctx)) {
+            return SummaryOf(*crLsp);
+        }
+    } else if (key.type == LspKeyType::BiStatic) {
+        if (const TNQ_SLSPM_BISTATICLSP_S* entry = TNQ_SLSPM_GetBiSlspCb(key.slsp.LspNameId, ctx)) {
+            return SummaryOf(*entry, ctx);
+        }
+    }
+    return std::nullopt;
+}
+
 TNQ_SLSPM_REQ_NODE_S* TNQ_SLSPM_GetSlspReqNode(uint32_t lspNameId, TNQ_LOCAL_S& ctx) {
     return ctx.slspm.reqNodes.Find(lspNameId);
 }

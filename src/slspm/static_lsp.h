@@ -1,6 +1,7 @@
 // The static LSP manager.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string_view>
 
@@ -24,11 +25,14 @@ struct StaticLspSummary {
     uint32_t inIfIndex;
     Ipv4Addr ingress;
     uint16_t tunnelId;
-    std::string_view name;
+    std::array<char, TNQ_SLSP_NAME_SIZE> name;  // NUL-terminated; empty without a name
 };
 
-std::optional<StaticLspSummary> TNQ_SLSPM_DescribeLspOfTunnel(const TNQ_TUNNEL_KEY_S& key, const TNQ_LOCAL_S& ctx);
-std::optional<StaticLspSummary> TNQ_SLSPM_DescribeLsp(const TNQ_LSP_KEY_S& key, const TNQ_LOCAL_S& ctx);
+// The static CR-LSP that ends here on a TE tunnel, by the tunnel's id and ingress. The far end of an egress
+// OAM object is named without this router's own LSR id, which the CR-LSP's tunnel holds: any egress matches.
+std::optional<StaticLspSummary> TNQ_SLSPM_DescribeLspOfTunnel(const TNQ_TUNNEL_KEY_S& key, TNQ_LOCAL_S& ctx);
+// A bidirectional static LSP or a static CR-LSP by the name id of its key; none for other keys.
+std::optional<StaticLspSummary> TNQ_SLSPM_DescribeLsp(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
 
 // The TP OAM agent's notice of a static LSP's OAM state.
 Result TNQ_ProcSlspGfdNotify(const Tlv& tlv, TNQ_LOCAL_S& ctx);

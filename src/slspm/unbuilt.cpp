@@ -10,9 +10,3 @@
 #include "slspm/ring.h"
 #include "slspm/static_lsp.h"
 #include "slspm/walk.h"
-
-// static_lsp.h
-std::optional<StaticLspSummary> TNQ_SLSPM_DescribeLspOfTunnel(const TNQ_TUNNEL_KEY_S&, const TNQ_LOCAL_S&) {
-    return {};
-}
-std::optional<StaticLspSummary> TNQ_SLSPM_DescribeLsp(const TNQ_LSP_KEY_S&, const TNQ_LOCAL_S&) { return {}; }

@@ -333,6 +333,47 @@ TEST_F(ClientEncode, EgressOamNamesATunnelWithoutItsEgress) {
               HexText("0075 0054 00af" + kIpv6Session + "0076 0010 01 00*15  0065 0014 00*20"));
 }
 
+// The static CR-LSP that carries a tunnel to this router is found by the tunnel's id and ingress, though its own
+// tunnel key holds this router's LSR id and the OAM object's does not; a static key names its LSP by name id,
+// and a bidirectional LSP arrives by the interface its backward direction leaves by. Without either, the RSVP form.
+TEST_F(ClientEncode, EgressOamDescribesTheStaticLspThatItNames) {
+    char crName[] = "cr1";
+    TNQ_SLSPM_STATIC_CRLSP_S crLsp{};
+    crLsp.uiLspNameId = 0x50001;
+    crLsp.tunnelKey = TunnelKey();
+    crLsp.LsrRole = NodeRole::Egress;
+    crLsp.uiInIfIndex = 0x11;
+    crLsp.name = crName;
+    const Linked byTunnel(ctx.slspm.crLspsByTunnel, crLsp);
+    const Linked byName(ctx.slspm.crLsps, crLsp);
+    const std::string crInfo = "0076 0010 02 04 0000 00000011 01010101 0007 0000  0077 0004 637231 00 ";
+    const std::string noOam = " 0065 0014 00*20";
+    EXPECT_EQ(Notification(117, TNQI_EGRESS_OAM_ENTRY_S{{}, LspKey()}),
+              HexText("0075 0044 0002 000c 00000000 0000 0007 01010101 " + crInfo + noOam));
+    EXPECT_EQ(Notification(117, TNQI_EGRESS_OAM_ENTRY_S{{}, MakeStaticCrLspKey(0x50001)}),
+              HexText("0075 003c 0066 0004 00050001 " + crInfo + noOam));
+
+    cfgi::StaticLspNameRecord stored{.lspNameId = 0x0002};
+    std::ranges::copy(std::string_view("bi-2"), stored.name.begin());
+    config.Store(stored);
+    TNQ_SLSPM_BISTATICLSP_S bi{};
+    bi.LspNameId = 0x60002;
+    bi.LsrRole = NodeRole::Egress;
+    bi.IngressLsrId = 0x01010101;
+    bi.TunnelId = 9;
+    bi.forward.OutIfIndex = 0x21;
+    bi.backward.OutIfIndex = 0x12;
+    const Linked biByName(ctx.slspm.biSlsps, bi);
+    EXPECT_EQ(Notification(117, TNQI_EGRESS_OAM_ENTRY_S{{}, MakeBiStaticLspKey(0x60002, SlspDirection::Forward)}),
+              HexText("0075 003d 0066 0004 00060002  0076 0010 02 04 0000 00000012 01010101 0009 0000"
+                      "  0077 0005 62692d32 00 " +
+                      noOam));
+
+    const TNQ_LSP_KEY_S otherTunnel = MakeLspKey(LspKeyType::P2p, 8, 5, {0x03030303, 0x01010101, 0x02020202, 9});
+    EXPECT_EQ(Notification(117, TNQI_EGRESS_OAM_ENTRY_S{{}, otherTunnel}),
+              HexText("0075 003c 0002 000c 00000000 0000 0008 01010101  0076 0010 01 00*15" + noOam));
+}
+
 TEST_F(ClientEncode, PatchLoadStateIsReadWhenItIsWritten) {
     ctx.config.fesPatchLoading = true;
     EXPECT_EQ(Notification(173, {TnqiGroup::PatchLoad, 0}), HexText("00ad 0004 01 000000"));
