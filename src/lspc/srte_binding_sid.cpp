@@ -21,6 +21,21 @@ void DropParkedClaim(uint32_t bindingSid, uint32_t tunnelNameIndex, TNQ_LOCAL_S&
     TNQ_Delete(parked);
 }
 
+// A grant that answers no open request is a copy of one already answered, perhaps by a refusal. Unless the
+// binding SID's block holds the value or still waits for an answer, the agent would keep it for nobody, and
+// refuse it to the tunnel's next request.
+void ReturnUnmatchedGrant(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx) {
+    if (!answer.Granted()) return;
+    if (const TNQ_BINDING_SID_CB_S* sid = TNQ_FindBindingSidCbByKey(answer.label, ctx)) {
+        if (sid->LabelState == TNQ_LABEL_STATUS_READY || sid->LabelState == TNQ_LABEL_STATUS_REP_SENT) return;
+        if (sid->LabelState == TNQ_LABEL_STATUS_APPLY &&
+            TNQ_HoldsZobaniSpecifyLabelReqMsg(sid->TunnelNameIndex, answer.label, LabelUse::BindingSid, ctx)) {
+            return;
+        }
+    }
+    TNQ_SendZobaniFreeLabelMsg(answer.label, answer.pool, ctx);
+}
+
 }  // namespace
 
 void TNQ_AddTunnelBindingSidInfo(TNQ_TUNNEL_CB_S& tunnel, uint32_t bindingSid, uint32_t reverseBindingSid,
@@ -97,7 +112,7 @@ void TNQ_ProcDeleteBindingSidCb(uint32_t bindingSid, TNQ_LOCAL_S& ctx) {
 void TNQ_ProcSpecifyBindingSidRspMsg(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx) {
     if (TNQ_VerifyZobaniSpecifyLabelReqMsg(answer.SegmentIndex, answer.label, LabelUse::BindingSid, answer.transNum,
                                            ctx) != TNQ_OK) {
-        return;
+        return ReturnUnmatchedGrant(answer, ctx);
     }
     TNQ_BINDING_SID_CB_S* sid = TNQ_FindBindingSidCbByKey(answer.label, ctx);
     if (!sid) {

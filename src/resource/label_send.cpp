@@ -107,6 +107,11 @@ Result TNQ_VerifyZobaniSpecifyLabelReqMsg(uint32_t index, uint32_t label, LabelU
     return VerifyRequest(kOperSpecifiedLabel, SpecifiedLabel(label, index, use), transNum, ctx);
 }
 
+bool TNQ_HoldsZobaniSpecifyLabelReqMsg(uint32_t index, uint32_t label, LabelUse use, TNQ_LOCAL_S& ctx) {
+    ZobaniLabelEntry* probe = NewEntry(SpecifiedLabel(label, index, use), ctx);
+    return probe && QWIXT_HoldsMsg(ctx.peers.zoban.channel, kOperSpecifiedLabel, probe) == QWIXT_OK;
+}
+
 ZobaniEntry* TNQ_CreateZobaniSmoothUserData(LabelPool pool, TNQ_LOCAL_S& ctx) {
     ZobaniEntry* entry = NewEntry(ZobaniEntry{ZOBANI_ENTRY_CTRL, pool}, ctx);
     if (!entry) TNQ_ZOBANI_ERROR(ctx, ErrorType::AllocEntry, "Alloc use data failed for zoban msg.");

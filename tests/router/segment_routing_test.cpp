@@ -251,6 +251,38 @@ TEST_F(SegmentRouting, ARefusedBindingSidIsAskedForAgainEachSecond) {
     EXPECT_EQ(labelAgent.refused, 2U);
 }
 
+// The link doubles the request, and the agent refuses the first copy and grants the second: the grant
+// answers a request already answered, and goes back, so the agent keeps nothing for a tunnel that goes
+// before its next request.
+TEST_F(SegmentRouting, ABindingSidGrantedToACopyOfARefusedRequestIsGivenBack) {
+    bus.Duplicate({.to = labelAgent.id});
+    labelAgent.RefuseNext();
+    const Tunnel tunnel = tem.Add(SrTeTunnel(1, kBindingSid));
+    Settle();
+    EXPECT_EQ(std::tuple(labelAgent.refused, labelAgent.grants, labelAgent.frees), std::tuple(1U, 1U, 1U));
+    EXPECT_FALSE(labelAgent.Holds(kBindingSid));
+    const TNQ_BINDING_SID_CB_S* sid = Ctx().lsps.bindingSids.Find(kBindingSid);
+    ASSERT_TRUE(sid);
+    EXPECT_EQ(sid->LabelState, TNQ_LABEL_STATUS_APPLY);
+
+    tem.Delete(tunnel);
+    Settle();
+    Advance(2s);
+    EXPECT_EQ(labelAgent.Count(), 0U);
+}
+
+// A copy of the grant that a binding SID holds leaves it held.
+TEST_F(SegmentRouting, ACopyOfTheGrantOfAHeldBindingSidLeavesItHeld) {
+    bus.Duplicate(labelAnswers);
+    tem.Add(SrTeTunnel(1, kBindingSid));
+    Settle();
+    EXPECT_TRUE(labelAgent.Holds(kBindingSid));
+    EXPECT_EQ(labelAgent.frees, 0U);
+    const TNQ_BINDING_SID_CB_S* sid = Ctx().lsps.bindingSids.Find(kBindingSid);
+    ASSERT_TRUE(sid);
+    EXPECT_EQ(sid->LabelState, TNQ_LABEL_STATUS_READY);
+}
+
 // A binding SID is the engines' only once the label agent has granted it: a resynchronised engine gets none
 // that is still asked for, and so none stays there when its tunnel goes before the grant.
 TEST_F(SegmentRouting, AnEngineResynchronisedWhileABindingSidWaitsForItsGrantGetsNoneOfIt) {
