@@ -176,7 +176,7 @@ Result TNQ_SLSPM_SetRingSinkNode(const TNQ_CFG_RING_SINK_NODE_S& data, TNQ_LOCAL
     }
     const uint8_t state = TNQ_SLSPM_GetRingCfgSinkNodeState(data);
     const bool wasReady = sink->sinkNodeState == 1;
-    if (!TNQ_SLSPM_IsRingInService(*ring)) {
+    if (!TNQ_SLSPM_IsRingDownloaded(*ring)) {
         TNQ_SLSPM_ConvertRingSinkNodeCfg2Data(*sink, data);
     } else if (state == 1) {
         TNQ_SLSPM_ConvertRingSinkNodeCfg2Data(*sink, data);
