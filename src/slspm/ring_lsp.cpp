@@ -66,7 +66,16 @@ void DownloadSinkNode(uint32_t ringId, uint8_t sinkNodeId, uint16_t oper, TNQ_LO
     }
 }
 
-bool HasBothSegments(const TNQ_LSP_CB_S* lsp) { return lsp && !lsp->inSegs.Empty() && !lsp->outSegs.Empty(); }
+// An in-segment still in its first state has never asked for its label: one made while an out-segment of its
+// LSP waited for the standby to confirm a release is left so, and only another connection drives it.
+bool HasLiveInSeg(const TNQ_LSP_CB_S& lsp) {
+    for (const TNQ_IN_SEGMENT_CB_S& inSeg : lsp.inSegs) {
+        if (inSeg.LabelState != TNQ_INSEG_STATUS_INIT) return true;
+    }
+    return false;
+}
+
+bool HasBothSegments(const TNQ_LSP_CB_S* lsp) { return lsp && HasLiveInSeg(*lsp) && !lsp->outSegs.Empty(); }
 
 }  // namespace
 
