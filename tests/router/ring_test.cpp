@@ -688,4 +688,69 @@ TEST_F(Rings, ARingLearntWhileItsSpansAreReservedIsInstalledByAPromotedStandby) 
     EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty());
 }
 
+// Sink node 3 is given new labels while the ring's reservation is being changed: the engines hold the ring's
+// tables meanwhile, so its ring LSPs move to the new labels then, and the change's success leaves them there.
+TEST_F(Rings, ASinkNodeGivenNewLabelsWhileTheReservationChangesMovesItsRingLsps) {
+    Configure();
+    bus.Drop({.from = resm.id, .interface = Interface::Tebwi}, 2);
+    config.ChangeRingBasic(Basic(2 * kBandwidth), QOB_OP_SET);
+    config.ChangeRingSinkNode(SinkNode(3, 5000), QOB_OP_SET);
+    Settle();
+    ASSERT_EQ(resm.ReservedOn(kEastIf), 2 * kBandwidth);
+    for (uint32_t type = 0; type < 4; ++type) {
+        EXPECT_FALSE(labelAgent.Holds(4030 + 2 * type));
+        EXPECT_TRUE(labelAgent.Holds(5030 + 2 * type));
+        EXPECT_THAT(engine.tables.IlmsOfLabel(4030 + 2 * type), testing::IsEmpty());
+        EXPECT_EQ(engine.tables.IlmsOfLabel(5030 + 2 * type).size(), 1U);
+    }
+    EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty());
+}
+
+// The label agent restarts as sink node 4 comes: its ring LSPs' requests wait at the agent until the component
+// has smoothed the static pool, and the smoothing asks for the labels again. Both requests of each label are
+// granted, and the grant that answers the earlier one is not given back: the agent holds each label once.
+TEST_F(Rings, ALabelAskedAgainWhileTheAgentRestartsIsHeldAfterBothGrants) {
+    Configure();
+    labelAgent.Restart();
+    config.ChangeRingSinkNode(SinkNode(4));
+    Settle();
+    for (uint32_t at = 0; at < 8; at += 2) EXPECT_TRUE(labelAgent.Holds(SinkNode(4).labels[at])) << at;
+    EXPECT_EQ(engine.tables.ringLsps.size(), 3U);
+    EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty());
+}
+
+// The agent refuses an in-label of sink node 4 while the standby is slow: the refused ring LSP's out-segment
+// goes, its release waiting for the standby's acknowledgement, and the walk that sets the LSP up again
+// meanwhile leaves it an in-segment that has not asked for its label. A map set then takes that out-segment
+// back into service. The walk sets the ring LSP up again until its in-segment has asked.
+TEST_F(Rings, ARingLspWhoseInSegmentNeverAskedForItsLabelIsSetUpAgainByTheWalk) {
+    StartStandby();
+    Settle();
+    Configure();
+    // The standby acknowledges the first release at once, and the out-segment's only later.
+    const sim::Link fromStandby{.from = Standby().id, .interface = Interface::Tnqhai};
+    bool acknowledged = false;
+    bus.observers.push_back([&](const sim::Envelope& message) {
+        if (acknowledged || !fromStandby.Carries(message)) return;
+        acknowledged = true;
+        bus.Hold(fromStandby);
+    });
+    labelAgent.RefuseNext(1);
+    config.ChangeRingSinkNode(SinkNode(4));
+    bus.observers.pop_back();
+    ASSERT_TRUE(acknowledged);
+    Advance(std::chrono::seconds{5});
+    std::vector<cfgi::RingMapHopRecord> hops;
+    for (uint8_t node = 2; node <= 7; ++node) {
+        hops.push_back({.ringId = kRing, .hopIndex = node - 1u, .nodeId = node, .nodeLsrId = 0x0A0A0A00u + node});
+    }
+    config.ChangeRingMap({.ringId = kRing, .mapSwitch = 1, .localNodeId = 1}, hops, QOB_OP_SET);
+    bus.Resume(fromStandby);
+    Settle();
+    Advance(std::chrono::seconds{5});
+    Settle();
+    for (uint32_t at = 0; at < 8; at += 2) EXPECT_TRUE(labelAgent.Holds(SinkNode(4).labels[at])) << at;
+    EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty());
+}
+
 }  // namespace
