@@ -288,6 +288,11 @@ bool SameTunnel(const TNQ_HAI_TNL_INFO_S& image, const TNQ_TUNNEL_CB_S& live) {
            image.uiAttributeFlag == live.uiAttributeFlag && sameReverse;
 }
 
+bool IsSameSession(const TNQ_TUNNEL_KEY_S& own, const TNQ_TUNNEL_KEY_S& session) {
+    return !own.IsIpv6() && !session.IsIpv6() && own.tunnelId == session.tunnelId &&
+           own.ipv4.egress == session.ipv4.egress && own.ipv4.extTunnelId == session.ipv4.extTunnelId;
+}
+
 }  // namespace
 
 Result TNQ_COR_KOT_SmoothTunnelcb(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx) {
@@ -300,15 +305,17 @@ Result TNQ_COR_KOT_SmoothTunnelcb(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_
     TNQ_TUNNEL_KEY_S tunnelKey{};
     TNQ_SlaveDecTlvSession(*key, tunnelKey, ctx);
     const KotTable type = key->type == TLV_TNQHAI_P2P_SESSION ? KotTable::Tunnel : KotTable::Tunnel6;
-    const TNQ_TUNNEL_CB_S* live = ctx.tunnels.TreeOf(tunnelKey).Find(tunnelKey);
-    bool same = false;
-    if (live) {
-        TNQ_HAI_TNL_INFO_S image{};
-        const std::optional<Tlv> value = FirstTlv(record.value, record.valueLength);
-        if (value && TNQ_SlaveDecTlvBackupUpdTnnl(*value, image, ctx) == TNQ_OK) same = SameTunnel(image, *live);
-        TNQ_Delete(image.ReverseLspKeyTbl.data());
-        TNQ_FreeAlarmMismatchMem(image.AlarmMismatch);
-    }
+    TNQ_HAI_TNL_INFO_S image{};
+    const std::optional<Tlv> value = FirstTlv(record.value, record.valueLength);
+    const bool decoded = value && TNQ_SlaveDecTlvBackupUpdTnnl(*value, image, ctx) == TNQ_OK;
+    // Every IPv4 tunnel is keyed by the point-to-point session TLV, which does not tell a GMPLS or P2MP tunnel
+    // from a point-to-point one: the tunnel's own key in the value does.
+    const bool ownKey = decoded && IsSameSession(image.TunnelKey, tunnelKey);
+    const TNQ_TUNNEL_KEY_S& lookup = ownKey ? image.TunnelKey : tunnelKey;
+    const TNQ_TUNNEL_CB_S* live = ctx.tunnels.TreeOf(lookup).Find(lookup);
+    const bool same = live && decoded && SameTunnel(image, *live);
+    TNQ_Delete(image.ReverseLspKeyTbl.data());
+    TNQ_FreeAlarmMismatchMem(image.AlarmMismatch);
     return TNQ_KOT_SmoothVerdict(
         type, record, live != nullptr, same, "Can not find tunnelcb, aging kot data",
         [&] { return TNQ_COR_KOT_BackupTunnelCb(*live, false, ctx); }, ctx);

@@ -182,3 +182,20 @@ TEST_F(StoredRingRecords, ARingsRecordsFollowItsStateAndGoWithIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every IPv4 tunnel is stored under the point-to-point session TLV; the smoothing after TEM's finds a GMPLS
+// tunnel by the key its record holds, and keeps its record.
+TEST_F(StoredRecords, AGmplsTunnelKeepsItsRecordThroughTemsSmoothing) {
+    const Tunnel gmpls = tem.Add(GmplsTunnel(3));
+    const Tunnel plain = tem.Add(P2pTunnel(5));
+    Settle();
+    ASSERT_THAT(StoredTunnelIds(), testing::UnorderedElementsAre(gmpls.key.tunnelId, plain.key.tunnelId));
+    tem.Register();
+    Advance(30s);
+    EXPECT_THAT(StoredTunnelIds(), testing::UnorderedElementsAre(gmpls.key.tunnelId, plain.key.tunnelId));
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
+}  // namespace
