@@ -6,6 +6,8 @@
 #include <set>
 #include <sstream>
 
+#include "sim/stored_tables.h"
+
 namespace sim {
 namespace {
 
@@ -1114,6 +1116,7 @@ std::vector<std::string> Disagreements(Router& router) {
     if (router.RouteManagersStarted()) judge.Examine(router.rm4, router.tem, router.tunnelAgent);
     for (const ArpAgent* agent : router.ArpAgents()) judge.Examine(*agent);
     ExamineFaultAgents(router, judge);
+    std::ranges::move(StoredDisagreements(router), std::back_inserter(judge.findings));
     return std::move(judge.findings);
 }
 

@@ -1,0 +1,152 @@
+#include "sim/stored_tables.h"
+
+#include <set>
+#include <sstream>
+
+#include "host/backup_db.h"
+#include "tnq/wire/tnqhai.h"
+
+namespace sim {
+namespace {
+
+// Of one table; a broken run can have as many as it has objects.
+constexpr size_t kMostListed = 5;
+
+using Record = std::vector<uint8_t>;
+using Names = std::set<std::string>;
+
+const std::map<Record, Record>* RecordsOf(const zok::BackupDatabase::Database& db, std::string_view name) {
+    const auto found = std::ranges::find_if(db.tables, [&](const auto& each) { return each.second.name == name; });
+    return found == db.tables.end() ? nullptr : &found->second.records;
+}
+
+// A record's key is one TLV.
+std::optional<Tlv> KeyOf(const Record& key) { return TlvReader(key).Next(); }
+
+std::string SessionName(uint32_t egress, uint16_t tunnelId, uint32_t extTunnelId) {
+    return (std::ostringstream() << "tunnel " << tunnelId << " to " << std::hex << egress << " of " << extTunnelId)
+        .str();
+}
+
+std::string LspName(uint32_t egress, uint16_t tunnelId, uint16_t lspId) {
+    return (std::ostringstream() << "LSP " << lspId << " of tunnel " << tunnelId << " to " << std::hex << egress).str();
+}
+
+class Judge {
+public:
+    Judge(const zok::BackupDatabase::Database& db, std::vector<std::string>& findings) : db_(db), findings_(findings) {}
+
+    // Each record's name, or the key's bytes when `name` cannot read it.
+    template <class Name>
+    Names Stored(std::string_view table, Name name) const {
+        Names names;
+        const auto* records = RecordsOf(db_, table);
+        if (!records) return names;
+        for (const auto& [key, value] : *records) {
+            const std::optional<Tlv> tlv = KeyOf(key);
+            std::optional<std::string> named = tlv ? name(*tlv) : std::nullopt;
+            names.insert(named ? *named : "an unreadable key of " + std::to_string(key.size()) + " bytes");
+        }
+        return names;
+    }
+
+    // `maybe` may be stored or not.
+    void Compare(std::string_view table, const Names& stored, const Names& wanted, const Names& maybe = {}) {
+        size_t listed = 0;
+        for (const std::string& name : stored) {
+            if (!wanted.contains(name) && !maybe.contains(name) && listed++ < kMostListed)
+                findings_.push_back(std::string(table) + " holds a record of " + name + " that nobody has");
+        }
+        for (const std::string& name : wanted) {
+            if (!stored.contains(name) && listed++ < kMostListed)
+                findings_.push_back(std::string(table) + " lacks the record of " + name + " among " +
+                                    std::to_string(stored.size()) + (stored.empty() ? "" : " " + *stored.begin()));
+        }
+    }
+
+    void Empty(std::string_view table) {
+        const auto* records = RecordsOf(db_, table);
+        if (records && !records->empty())
+            findings_.push_back(std::string(table) + " holds " + std::to_string(records->size()) + " records");
+    }
+
+private:
+    const zok::BackupDatabase::Database& db_;
+    std::vector<std::string>& findings_;
+};
+
+void JudgeTunnels(const TemClient& tem, Judge& judge) {
+    Names wanted;
+    for (const auto& [key, tunnel] : tem.Tunnels()) {
+        if (tunnel.code != AnswerCode::Success || key.IsIpv6()) continue;
+        wanted.insert(SessionName(key.ipv4.egress, key.tunnelId, key.ipv4.extTunnelId));
+    }
+    const Names stored = judge.Stored("TNQ_TUNNEL", [](const Tlv& tlv) -> std::optional<std::string> {
+        const bool isSession = tlv.type == TLV_TNQHAI_P2P_SESSION || tlv.type == TLV_TNQHAI_P2MP_SESSION ||
+                               tlv.type == TLV_TNQHAI_GMPLS_SESSION;
+        if (!isSession || tlv.value.size() < sizeof(tnqhai::Session)) return std::nullopt;
+        const auto session = tlv.As<tnqhai::Session>();
+        return SessionName(session.egress, session.tunnelId, session.extTunnelId);
+    });
+    judge.Compare("TNQ_TUNNEL", stored, wanted);
+}
+
+// An SR-TE LSP that is down stays until TEM deletes it, and one whose down was lost is aged: either way
+// its record may still be there.
+void JudgeSrLsps(const TemClient& tem, Judge& judge) {
+    Names wanted;
+    Names maybe;
+    for (const auto& [key, lsp] : tem.SrLsps()) {
+        if (lsp.code != AnswerCode::Success || key.IsIpv6()) continue;
+        const std::string name = LspName(key.ipv4.egress, key.tunnelId, key.lspId);
+        (lsp.down ? maybe : wanted).insert(name);
+    }
+    const Names stored = judge.Stored("TNQ_SRLSP", [](const Tlv& tlv) -> std::optional<std::string> {
+        if (tlv.type != TLV_TNQHAI_P2P_LSP_KEY || tlv.value.size() < sizeof(tnqhai::P2pLspKey)) return std::nullopt;
+        const auto key = tlv.As<tnqhai::P2pLspKey>().lsp;
+        return LspName(key.egress, key.tunnelId, key.lspId);
+    });
+    judge.Compare("TNQ_SRLSP", stored, wanted, maybe);
+}
+
+// Stored once they have their label.
+void JudgeStickLabels(const TemClient& tem, Judge& judge) {
+    Names wanted;
+    for (const auto& [plspId, stick] : tem.StickLabels()) {
+        if (stick.code == AnswerCode::Success && stick.label != 0)
+            wanted.insert("stick label " + std::to_string(stick.label));
+    }
+    const Names stored = judge.Stored("TNQ_STICKLABEL", [](const Tlv& tlv) -> std::optional<std::string> {
+        if (tlv.value.size() < sizeof(be32)) return std::nullopt;
+        return "stick label " + std::to_string(tlv.As<be32>().value());
+    });
+    judge.Compare("TNQ_STICKLABEL", stored, wanted);
+}
+
+void JudgeTunnelGroups(const TemClient& tem, Judge& judge) {
+    Names wanted;
+    for (const auto& [index, group] : tem.Groups()) wanted.insert("tunnel group " + std::to_string(index));
+    const Names stored = judge.Stored("TNQ_TNLGRP", [](const Tlv& tlv) -> std::optional<std::string> {
+        if (tlv.value.size() < sizeof(be32)) return std::nullopt;
+        return "tunnel group " + std::to_string(tlv.As<be32>().value());
+    });
+    judge.Compare("TNQ_TNLGRP", stored, wanted);
+}
+
+}  // namespace
+
+std::vector<std::string> StoredDisagreements(Router& router) {
+    std::vector<std::string> findings;
+    const zok::BackupDatabase::Database* db = router.Master().Platform().Service<zok::BackupDatabase>().Open();
+    if (!db) return findings;
+    Judge judge(*db, findings);
+    JudgeTunnels(router.tem, judge);
+    JudgeSrLsps(router.tem, judge);
+    JudgeStickLabels(router.tem, judge);
+    JudgeTunnelGroups(router.tem, judge);
+    // The component keeps no IPv6 object in its database.
+    for (const char* table : {"TNQ_TUNNEL6", "TNQ_SRLSP6", "TNQ_EGRESSOAM6"}) judge.Empty(table);
+    return findings;
+}
+
+}  // namespace sim
