@@ -1,0 +1,145 @@
+// A master with a standby restarts in place, or hands over while its database is half rewritten: whoever is
+// master afterwards holds a record of exactly what lives, and a soft reset takes nothing from any peer.
+#include "host/backup_db.h"
+#include "kot/kot.h"
+#include "sim/agreement.h"
+#include "sim/stored_tables.h"
+#include "tests/support/component_test.h"
+#include "tnq/segment_routing.h"
+
+using namespace sim;
+using testing::IsEmpty;
+
+namespace {
+
+using Record = std::vector<uint8_t>;
+
+class SoftResetsWithStandby : public WorkingRouterTest {
+protected:
+    SoftResetsWithStandby() : WorkingRouterTest(::SoftReset::Supported) {
+        StartStandby();
+        Settle();
+    }
+
+    static zok::BackupDatabase& Service(ControlBoard& board) { return board.Platform().Service<zok::BackupDatabase>(); }
+    std::map<Record, Record>& Records(ControlBoard& board, std::string_view name) {
+        return Service(board).Open()->Find(name)->records;
+    }
+
+    // Tunnels with a group over them, an SR-TE LSP and a stick label.
+    void AddObjects() {
+        tunnels = {tem.Add(P2pTunnel(1)), tem.Add(SrTeTunnel(2))};
+        const TNQ_TUNNEL_KEY_S& key = tunnels[1].key;
+        srLsp = MakeLspKey(LspKeyType::P2p, key.tunnelId, 1,
+                           {key.ipv4.egress, key.ipv4.extTunnelId, key.ipv4.extTunnelId, 0});
+        tem.AddSrLsp({.key = srLsp, .labels = {16001, 16002}});
+        tem.AddStickLabel({.label = 0, .plspId = 7, .labels = {100, 200}});
+        tem.UpdateGroup({1, 1, tunnels[0].ftId, tunnels[1].ftId, 0});
+        Settle();
+        ASSERT_THAT(StoredDisagreements(*this), IsEmpty());
+    }
+
+    static Tunnel SrTeTunnel(uint32_t n) {
+        Tunnel tunnel = P2pTunnel(n);
+        tunnel.type = TNQ_TNNL_TYPE_P2P | TNQ_TNNL_TYPE_SRTE;
+        return tunnel;
+    }
+
+    // What every peer has seen of the master, which a soft reset must leave as it is.
+    struct Seen {
+        ForwardingTables tables;
+        uint64_t deletes;
+        size_t labelFrees;
+        uint64_t reservations;
+        uint64_t releases;
+        std::map<TNQ_TUNNEL_KEY_S, uint32_t, TemClient::ByKey> ftIds;
+    };
+    Seen Look() {
+        Seen seen{engine.tables,        engine.tables.Deletes(),
+                  labelAgent.frees,     resm.counts.reservations,
+                  resm.counts.releases, {}};
+        for (const auto& [key, tunnel] : tem.Tunnels()) seen.ftIds[key] = tunnel.ftId;
+        return seen;
+    }
+    void ExpectUnchanged(const Seen& before) {
+        EXPECT_EQ(engine.tables.Deletes(), before.deletes);
+        // The stored record of an SR-TE LSP holds no MTU, so its label stack may come back with another.
+        ForwardingTables now = engine.tables;
+        now.labelStacks = before.tables.labelStacks;
+        EXPECT_TRUE(now == before.tables);
+        EXPECT_EQ(engine.tables.labelStacks.size(), before.tables.labelStacks.size());
+        EXPECT_EQ(labelAgent.frees, before.labelFrees);
+        EXPECT_EQ(resm.counts.reservations, before.reservations);
+        EXPECT_EQ(resm.counts.releases, before.releases);
+        for (const auto& [key, tunnel] : tem.Tunnels()) EXPECT_EQ(tunnel.ftId, before.ftIds.at(key));
+        EXPECT_THAT(Disagreements(*this), IsEmpty());
+    }
+
+    std::vector<Tunnel> tunnels;
+    TNQ_LSP_KEY_S srLsp{};
+};
+
+// The master restarts in place while its standby stays: the standby is not disturbed, and the master
+// comes back with all it had under the same indexes.
+TEST_F(SoftResetsWithStandby, TheMasterComesBackWithAllItHadAndItsStandbyStaysInStep) {
+    AddObjects();
+    const Seen before = Look();
+    const size_t ready = haAgent.Results(MSG_HA_BACKUP_READY).size();
+
+    SoftReset();
+    Advance(200s);
+    ExpectUnchanged(before);
+    EXPECT_GT(haAgent.Results(MSG_HA_BACKUP_READY).size(), ready) << "the standby is backed up again";
+
+    // The standby holds all of it too.
+    Failover();
+    Advance(60s);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
+// A switchover while the master's batch is held half done by a refusing database: the promoted standby's
+// own database lacks most of it, and holds an orphan and a damaged record besides; its batch and smoothing
+// set both right, and its soft reset then loses nothing.
+TEST_F(SoftResetsWithStandby, AStandbyPromotedInTheMiddleOfABatchStoresWhatLivesAndLosesNothingInASoftReset) {
+    AddObjects();
+    Service(Master()).faults.refuseWrites = true;
+    tem.Register();
+    Advance(20s);
+    const Record staleTunnel = Records(Master(), "TNQ_TUNNEL").begin()->first;
+    Record orphan = Records(Master(), "TNQ_SRLSP").begin()->first;
+    orphan.back() ^= 0x55;
+    const Record orphanValue = Records(Master(), "TNQ_SRLSP").begin()->second;
+
+    Switchover();
+    ASSERT_NE(Service(Master()).Open(), nullptr);
+    Records(Master(), "TNQ_TUNNEL")[staleTunnel] = {1, 2, 3};
+    Records(Master(), "TNQ_SRLSP")[orphan] = orphanValue;
+    Advance(200s);
+    EXPECT_THAT(StoredDisagreements(*this), IsEmpty());
+    EXPECT_EQ(Records(Master(), "TNQ_SRLSP").count(orphan), 0u);
+    EXPECT_GT(Records(Master(), "TNQ_TUNNEL").at(staleTunnel).size(), 3u) << "the damaged record is written anew";
+
+    const Seen before = Look();
+    SoftReset();
+    Advance(200s);
+    ExpectUnchanged(before);
+}
+
+// A second soft reset while the first one's reading of the tables is held up by a lost ready message
+// recovers all the same.
+TEST_F(SoftResetsWithStandby, ASoftResetDuringRecoveryRecoversAll) {
+    AddObjects();
+    const Seen before = Look();
+    Master().afterCrash = [](zok::Board& board) { board.Service<zok::BackupDatabase>().faults.loseReady = true; };
+    SoftReset();
+    Advance(5s);
+    ASSERT_FALSE(TNQ_BAS_KOT_IsAllTableEndRecovery(ContextOf(Master())));
+
+    Master().afterCrash = nullptr;
+    SoftReset();
+    Advance(200s);
+    ExpectUnchanged(before);
+    EXPECT_TRUE(TNQ_BAS_KOT_IsAllTableEndRecovery(ContextOf(Master())));
+}
+
+}  // namespace
