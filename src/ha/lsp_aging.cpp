@@ -8,6 +8,8 @@
 #include "frame/statistics.h"
 #include "frame/verification.h"
 #include "ha/aging.h"
+#include "ha/backup_entry.h"
+#include "ha/backup_send.h"
 #include "ha/client_smoothing.h"
 #include "ha/master.h"
 #include "kot/kot.h"
@@ -65,6 +67,9 @@ void AgeLeaf(TNQ_LSP_CB_S& lsp, TNQ_LEAF_CB_S& leaf, TNQ_COMP_INFO_S& client, TN
     text.Append("LeafNode: leafaddr:0x%x, lsrRole:%u;", leaf.key.address, Raw(leaf.key.role));
     RecordAged(AgedKind::Leaf, leaf, text, client, ctx.counts.LeafAgingCount, ctx);
     lsp.leaves.Erase(leaf);
+    // As for a leaf that its client deletes: the standby lets it go too, and with the last leaf of an LSP
+    // that has no segment left the LSP and its P2MP session, whose FtId the master may give again.
+    if (ctx.ha.BacksUpChanges()) TNQ_SendRBLsp(&lsp, nullptr, nullptr, &leaf, TNQ_RB_DEL_LEAF, ctx);
     TNQ_Delete(&leaf);
 }
 

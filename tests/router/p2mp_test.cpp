@@ -146,6 +146,43 @@ TEST_F(P2mpRoad, TheRoleFollowsALeafThatASmoothingGivesOrAges) {
     EXPECT_TRUE(rsvp.errors.empty());
 }
 
+// Deletions of leaves are lost, and RSVP's smoothing ages the leaves: the standby lets each go as the master
+// does, and with the last leaf of an LSP that has no segment left the LSP and its session, whose FtId the
+// master is free to give again.
+TEST_F(P2mpRoad, LeavesThatASmoothingAgesGoFromTheStandbyTooAndTheLastTakesTheLspAndSession) {
+    const std::vector<Lsp> branches{P2mpBranch(1, 1), P2mpBranch(1, 2)};
+    const TNQ_LSP_KEY_S key = branches[0].key;
+    ConnectTransit(branches);
+    rsvp.UpdateLeaves(branches[0], {P2mpLeaf(1, 1), P2mpLeaf(1, 2), P2mpLocalLeaf(1)});
+    Settle();
+    const auto age = [&](const std::vector<tnqi::Leaf>& leaves) {
+        bus.Drop({.from = rsvp.id});
+        rsvp.DeleteLeaves(key, leaves);
+        Settle();
+        for (int pass = 0; pass < 2; ++pass) {
+            rsvp.Register();
+            Advance(60s);
+        }
+    };
+
+    age({P2mpLocalLeaf(1)});
+    ASSERT_TRUE(HeldBy(Master(), key));
+    EXPECT_THAT(HeldBy(Master(), key)->leaves,
+                testing::UnorderedElementsAre(P2mpLeaf(1, 1).address, P2mpLeaf(1, 2).address));
+    EXPECT_EQ(HeldBy(Standby(), key), HeldBy(Master(), key));
+
+    rsvp.Release(branches);
+    Settle();
+    ASSERT_TRUE(HeldBy(Standby(), key));
+    ASSERT_FALSE(ContextOf(Standby()).lsps.sessions.Empty());
+    age({P2mpLeaf(1, 1), P2mpLeaf(1, 2)});
+    EXPECT_EQ(HeldBy(Master(), key), std::nullopt);
+    EXPECT_EQ(HeldBy(Standby(), key), std::nullopt);
+    EXPECT_TRUE(ContextOf(Master()).lsps.sessions.Empty());
+    EXPECT_TRUE(ContextOf(Standby()).lsps.sessions.Empty());
+    EXPECT_TRUE(rsvp.errors.empty());
+}
+
 // The shared in-segment goes while the standby has still to answer, and a local leaf comes meanwhile: the LSP
 // is down, so the tunnel agent is not given its egress tunnel.
 TEST_F(P2mpRoad, ALeafOnThisRouterAnnouncesNoEgressTunnelOfAnLspThatIsDown) {
