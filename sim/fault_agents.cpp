@@ -116,10 +116,15 @@ FaultAgent::SubscriptionKey FaultAgent::KeyOf(const Tlv& tlv) const {
     }
 }
 
-// An answer is as long as its request, which TNQ may make longer than the messages of the simulated peers.
+// An answer is as long as its request, which TNQ may make longer than the messages of the simulated peers, and
+// a ring subscribed comes back with its span's alarm besides.
 void FaultAgent::OnSubscription(Bytes message, bool subscribe) {
     auto header = Load<GFDI_MSG_HEADER_S>(message);
     header.ucFlags |= TNQ_MSG_FLAG_ANSWER;
+    size_t alarms = 0;
+    for (TlvReader tlvs(message, sizeof(GFDI_MSG_HEADER_S)); const auto tlv = tlvs.Next();) {
+        alarms += subscribe && tlv->type == TLV_GFDI_LINKTYPE_RING_S;
+    }
     Send(Compose(
         [&](TlvWriter& out) {
             auto& reply = out.Add<GFDI_MSG_HEADER_S>();
@@ -150,7 +155,7 @@ void FaultAgent::OnSubscription(Bytes message, bool subscribe) {
             }
             reply.usMsgLen = static_cast<uint16_t>(out.Length());
         },
-        std::max(TNQ_MAX_MSG_LEN, message.size())));
+        std::max(TNQ_MAX_MSG_LEN, message.size()) + alarms * (sizeof(TlvHeader) + sizeof(LinkAlarmValue))));
 }
 
 void FaultAgent::Repeat(Interface interface, Payload message, std::function<bool()> open) {
