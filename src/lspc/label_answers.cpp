@@ -159,14 +159,15 @@ namespace {
 
 // A grant that answers no open request is a copy of one already answered, perhaps by a refusal: unless an
 // in-segment holds the label, the agent would keep it for an asker that has given up on it, and refuse it to
-// the next one. One that asks for that very label again holds it too: the agent keeps a label once, whoever
-// asked, and giving back the earlier grant would free the one on its way.
+// the next one. The in-segment that asked asks again after the agent's restart: the agent keeps the label once
+// for it, and giving back the earlier grant would free the one on its way.
 void ReturnUnlessHeld(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx) {
     if (answer.LabelType != LabelUse::InSegment) return;
     for (const TNQ_IN_SEGMENT_CB_S& inSeg : ctx.lsps.inSegsByLabel.From(LabelThenIndex(answer.label, 0))) {
         if (inSeg.key.InLabel != answer.label) break;
         if (inSeg.LabelState == TNQ_INSEG_STATUS_READY) return;
-        if (inSeg.LabelState == TNQ_INSEG_STATUS_APPLY && !inSeg.RelFlag) return;
+        const bool asksAgain = inSeg.InSegIndex == answer.SegmentIndex && !inSeg.RelFlag;
+        if (asksAgain && inSeg.LabelState == TNQ_INSEG_STATUS_APPLY) return;
     }
     ReturnIfGranted(answer, ctx);
 }
