@@ -18,6 +18,7 @@
 #include "store/lsp.h"
 #include "store/lsp_lookup.h"
 #include "store/out_segment.h"
+#include "store/slot_indexes.h"
 #include "store/srte.h"
 #include "tnq/log.h"
 #include "tnq/lsp.h"
@@ -274,7 +275,8 @@ TNQ_LSP_CB_S* TNQ_COR_KOT_SrLspCreate(const TNQ_LSP_KEY_S& key, uint32_t xcIndex
         return nullptr;
     }
     const bool reserves = !TNQ_IsRestoredPartnerIndex(xcIndex, IndexMode::Given, ctx);
-    if (reserves) {
+    // A tunnel read back before the LSP holds the index of its slot for it, and the LSP takes it over.
+    if (reserves && !TNQ_TakeOverHeldXcIndex(xcIndex, ctx)) {
         uint32_t index = xcIndex;
         const IndexResult reserved = TNQ_AllocLspXcIndex(index, IndexMode::Given, ctx);
         if (reserved != TNQ_INDEX_OK) {

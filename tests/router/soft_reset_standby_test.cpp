@@ -26,13 +26,16 @@ protected:
         return Service(board).Open()->Find(name)->records;
     }
 
-    // Tunnels with a group over them, an SR-TE LSP and a stick label.
+    // Tunnels with a group over them, an SR-TE LSP that one of them is up over, and a stick label.
     void AddObjects() {
         tunnels = {tem.Add(P2pTunnel(1)), tem.Add(SrTeTunnel(2))};
         const TNQ_TUNNEL_KEY_S& key = tunnels[1].key;
         srLsp = MakeLspKey(LspKeyType::P2p, key.tunnelId, 1,
                            {key.ipv4.egress, key.ipv4.extTunnelId, key.ipv4.extTunnelId, 0});
         tem.AddSrLsp({.key = srLsp, .labels = {16001, 16002}});
+        Settle();
+        // Its tunnel names it, and so holds its XC index once the tunnel is read back.
+        tem.Update(tunnels[1].Up(1));
         tem.AddStickLabel({.label = 0, .plspId = 7, .labels = {100, 200}});
         tem.UpdateGroup({1, 1, tunnels[0].ftId, tunnels[1].ftId, 0});
         Settle();
