@@ -125,6 +125,13 @@ void ControlBoard::FireTimer() {
     Receive({id, id, Interface{}, Payload(bytes.begin(), bytes.end()), YAX_IID_TIMER});
 }
 
-bool ControlBoard::Send(Id from, Id to, uint16_t key, Bytes data) { return mute_ || bus.Send(from, to, key, data); }
+// A service of the board's own platform hands its messages to the component on the board, never over a way of
+// the bus that could be congested.
+bool ControlBoard::Send(Id from, Id to, uint16_t key, Bytes data) {
+    if (mute_) return true;
+    if (to != id) return bus.Send(from, to, key, data);
+    bus.Post({from, to, Interface{key}, Payload(data.begin(), data.end())});
+    return true;
+}
 
 }  // namespace sim

@@ -145,4 +145,16 @@ TEST_F(SoftResetsWithStandby, ASoftResetDuringRecoveryRecoversAll) {
     EXPECT_TRUE(TNQ_BAS_KOT_IsAllTableEndRecovery(ContextOf(Master())));
 }
 
+// The database service is the board's own: a board whose incoming ways are congested as it is promoted still
+// hears that its database is ready, and so makes its tables and stores what lives.
+TEST_F(SoftResetsWithStandby, AStandbyPromotedWhileItsBoardIsCongestedStoresWhatLives) {
+    AddObjects();
+    bus.Congest(Standby());
+    Failover();
+    Advance(1s);
+    bus.Decongest(Master());
+    Advance(60s);
+    EXPECT_THAT(StoredDisagreements(*this), IsEmpty());
+}
+
 }  // namespace
