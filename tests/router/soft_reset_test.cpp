@@ -144,3 +144,29 @@ TEST_F(SoftResets, TheCrossConnectOfAStaticLspThatIsNoLongerConfiguredLosesItsRe
 }
 
 }  // namespace
+
+namespace {
+
+// Until every table is read back no engine is subscribed, so RSVP cannot register and its reservation waits;
+// once they are read, RSVP registers and its reservation is taken.
+TEST_F(SoftResets, AReservationWaitsUntilTheTablesAreReadBack) {
+    const sim::Link database{.interface = Interface::BackupDb};
+    bus.Hold(database);
+    SoftReset();
+    Advance(1s);
+    ASSERT_FALSE(TNQ_BAS_KOT_IsAllTableEndRecovery(ctx()));
+    EXPECT_EQ(ctx().peers.fes.FindIf([](const TNQ_FES_INFO_S& fes) { return fes.ucP2pSubState != 0; }), nullptr);
+    EXPECT_FALSE(rsvp.IsRegistered());
+    rsvp.AskToConnect(sim::Transit());
+    Settle();
+    EXPECT_THAT(rsvp.answers, testing::IsEmpty());
+
+    bus.Resume(database);
+    Advance(10s);
+    ASSERT_TRUE(TNQ_BAS_KOT_IsAllTableEndRecovery(ctx()));
+    EXPECT_TRUE(rsvp.IsRegistered());
+    ASSERT_THAT(rsvp.answers, testing::SizeIs(1));
+    EXPECT_EQ(rsvp.answers.back().code, AnswerCode::Success);
+}
+
+}  // namespace
