@@ -6,6 +6,8 @@
 // tunnel agent, which notice everything, never do. A new action is a row of kActions.
 #include "sim/soak.h"
 
+#include "host/backup_db.h"
+#include "host/board_capability.h"
 #include "sim/agreement.h"
 #include "sim/ring_workload.h"
 #include "sim/workload.h"
@@ -27,6 +29,9 @@ constexpr Duration kSmoothingTime = 12s;
 constexpr Interface kFaultyInterfaces[] = {Interface::Tnqi,  Interface::Fesi,   Interface::Zobani, Interface::Tebwi,
                                            Interface::Tnlmi, Interface::Tnqhai, Interface::Ifm,    Interface::Rmi,
                                            Interface::Arpi,  Interface::Bfdi,   Interface::Gfdi};
+
+// Of the runs, those on boards that can restart the component in place and so keep a backup database.
+constexpr uint32_t kPercentWithSoftReset = 75;
 
 constexpr uint32_t kArpGroup = 3;
 constexpr uint32_t kFirstRouteCost = 20;
@@ -257,6 +262,46 @@ private:
         router_.Switchover();
     }
 
+    // ---- The backup database ----
+
+    // The master's database service fills a table or makes room in it, refuses writes, turns read-only or
+    // restarts; a service that is not ready comes back.
+    void DisturbDatabase() {
+        zok::Board& board = router_.Master().Platform();
+        zok::BackupDatabase& service = board.Service<zok::BackupDatabase>();
+        const zok::BackupDatabase::Database* db = service.Open();
+        if (!db || db->tables.empty()) return;
+        switch (random_.Below(4)) {
+            case 0: {
+                const auto& [id, table] = *std::next(db->tables.begin(), random_.Below(db->tables.size()));
+                return service.Announce(board, table.full ? KOT_STATUS_CACHE_READY : KOT_STATUS_CACHE_FULL, id);
+            }
+            case 1: service.faults.refuseWrites = !service.faults.refuseWrites; return;
+            case 2:
+                return service.Announce(
+                    board, service.status == KOT_STATUS_READY ? KOT_STATUS_CACHE_READ_ONLY : KOT_STATUS_READY);
+            default:
+                return service.Announce(board,
+                                        service.status == KOT_STATUS_READY ? KOT_STATUS_UNREADY : KOT_STATUS_READY);
+        }
+    }
+
+    // The faults of either board's service end, as those of the links do.
+    static void HealDatabase(ControlBoard& board) {
+        zok::BackupDatabase& service = board.Platform().Service<zok::BackupDatabase>();
+        service.faults.refuseWrites = false;
+        zok::BackupDatabase::Database* db = service.Open();
+        if (!db || !board.IsConstructed()) {
+            service.status = KOT_STATUS_READY;
+            if (db) std::ranges::for_each(db->tables, [](auto& entry) { entry.second.full = false; });
+            return;
+        }
+        for (const auto& [id, table] : db->tables) {
+            if (table.full) service.Announce(board.Platform(), KOT_STATUS_CACHE_READY, id);
+        }
+        if (service.status != KOT_STATUS_READY) service.Announce(board.Platform(), KOT_STATUS_READY);
+    }
+
     Router& router_;
     Bus& bus_;
     const SoakOptions options_;
@@ -265,6 +310,7 @@ private:
     RingWorkload rings_{router_, random_, options_.trace};
 
     bool ifmLost_ = false;
+    bool softResets_ = false;
     uint8_t doubts_ = kNobody;
     size_t misordersBefore_ = 0;
     size_t readyReportsBefore_ = 0;
@@ -350,6 +396,7 @@ const Soak::Action Soak::kActions[] = {
     {"lose or regain the standby", 3, Do<&Soak::LoseOrRegainStandby>, kNobody},
     {"fail over",                  3, Do<&Soak::FailOver>,            kRsvpAndResm},
     {"switch over",                2, Do<&Soak::SwitchOver>,          kRsvpAndResm},
+    {"disturb the database",       3, Do<&Soak::DisturbDatabase>,     kNobody},
 };
 // clang-format on
 
@@ -368,6 +415,12 @@ std::vector<std::string> Soak::Run() {
 }
 
 void Soak::Start() {
+    softResets_ = random_.Percent(kPercentWithSoftReset);
+    if (softResets_) {
+        for (ControlBoard* board : {&router_.firstBoard, &router_.secondBoard}) {
+            board->Platform().Service<zok::BoardCapability>() = {.hasSoftResetQuery = true, .supportsSoftReset = true};
+        }
+    }
     for (ForwardingEngine* engine : {&router_.engine, &router_.secondEngine}) {
         engine->subscriptions.push_back(FESI_TABLE_P2MP);
     }
@@ -436,6 +489,8 @@ void Soak::Calm() {
     router_.labelAgent.RefuseNext(0);
     if (ifmLost_) BringBackIfm();
     if (router_.bfdAgent.IsFull()) router_.bfdAgent.MakeRoom();
+    HealDatabase(router_.firstBoard);
+    HealDatabase(router_.secondBoard);
     Drain(kCatchUpTime);
     workload_.StopWaiting();
     Drain(kSmoothingTime);
@@ -506,7 +561,13 @@ void Soak::Check(const std::string& when) {
 
     if (!options_.report) return;
     *options_.report << when << ": the peers " << (findings_.empty() ? "agree" : "DISAGREE") << " on "
-                     << router_.engine.tables << '\n';
+                     << router_.engine.tables;
+    if (const auto* db = router_.Master().Platform().Service<zok::BackupDatabase>().Open()) {
+        size_t records = 0;
+        for (const auto& [id, table] : db->tables) records += table.records.size();
+        *options_.report << ", " << records << " stored records";
+    }
+    *options_.report << '\n';
 }
 
 void Soak::Trace(const char* what) const {
