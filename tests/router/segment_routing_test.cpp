@@ -150,10 +150,13 @@ TEST_F(SegmentRoutingWithStandby, TheRoadOfEveryKindEndsWithEveryPeerEmptyAndEac
     EXPECT_EQ(labelAgent.Count(), 2U);
     EXPECT_EQ(engine.tables.labelStacks.size(), 2U);
     EXPECT_EQ(engine.tables.sidStacks.size(), 1U);
+    const ForwardingTables before = engine.tables;
 
     Failover();
     Advance(60s);
     EXPECT_THAT(Disagreements(*this), IsEmpty()) << "after the switchover and TEM's smoothing";
+    EXPECT_TRUE(engine.tables.labelStacks == before.labelStacks) << "each stack keeps its MTU";
+    EXPECT_TRUE(engine.tables.sidStacks == before.sidStacks);
     StartStandby();
     Advance(10s);
 
