@@ -2,6 +2,7 @@
 // That list is the whole state: the restore is finished when a view's end leaves it empty.
 #include "ha/config_restore.h"
 
+#include "frame/peers.h"
 #include "ha/active_smoothing.h"
 #include "ha/restore_views.h"
 #include "kot/kot.h"
@@ -166,6 +167,11 @@ void TNQ_CheckAndProcCfgRecoverComplete(TNQ_LOCAL_S& ctx) {
     if (!TNQ_BAS_KOT_IsSupportSoftreset(ctx)) return;
     if (!TNQ_IsMaster(ctx) || TNQ_BAS_KOT_IsAllTableEndRecovery(ctx)) {
         TNQ_BAS_KOT_ResetTableRecoveryState(ctx);
+        // A standby reads no table back, so no end of a recovery subscribes for it: the one subscription that
+        // it makes, to the socket service's status, was held back while the restore ran, and is made now.
+        if (!TNQ_IsMaster(ctx) && ctx.pipe.sockCid != 0) {
+            TNQ_SubscribeCompStatusByPid(ctx.pipe.sockCid, CompType::Sock, ctx);
+        }
         return;
     }
     TNQ_COR_KOT_TableSquenceQueueInit(ctx);

@@ -3,6 +3,7 @@
 // and TEM hears the result. Then everything is taken down again in its own time.
 #include "selfping/self_ping.h"
 
+#include "host/board_capability.h"
 #include "host/pipes.h"
 #include "store/lsp_lookup.h"
 #include "tests/support/component_test.h"
@@ -250,6 +251,34 @@ TEST_F(SelfPingRouter, ASecondCreatedSocketIsClosedAndTheBlockKeepsItsOwn) {
     EXPECT_EQ(recv.socketId, own);
     EXPECT_EQ(recv.state, 5U);
     Advance(1500ms);
+    EXPECT_THAT(Told(), ElementsAre(TNQ_SELFPING_STATUS_SUCCESS));
+}
+
+// A standby on a board that keeps a backup database learns of the socket service while its configuration is
+// restored, when no peer is subscribed to; it still follows the service, so the check survives a failover on
+// the same sockets.
+TEST_F(SelfPingRouter, AStandbyWithABackupDatabaseFollowsTheSocketServiceAndAFailoverKeepsItsSockets) {
+    for (sim::ControlBoard* board : {&firstBoard, &secondBoard}) {
+        board->Platform().Service<zok::BoardCapability>() = {.hasSoftResetQuery = true, .supportsSoftReset = true};
+    }
+    StartSocketService();
+    StartStandby();
+    EXPECT_EQ(Ctx(Standby()).pipe.sockCompState, 2U);
+    socketService.dropsProbes = true;
+    Ask(1, 600);
+    Advance(5s);
+    std::vector<uint32_t> before;
+    for (const auto& [socketId, socket] : socketService.sockets) before.push_back(socketId);
+    ASSERT_EQ(before.size(), 2U);
+    const size_t creates = socketService.Requests(SOCK_REQ_CREATE);
+
+    Failover();
+    socketService.dropsProbes = false;
+    Advance(10s);
+    std::vector<uint32_t> after;
+    for (const auto& [socketId, socket] : socketService.sockets) after.push_back(socketId);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(socketService.Requests(SOCK_REQ_CREATE), creates);
     EXPECT_THAT(Told(), ElementsAre(TNQ_SELFPING_STATUS_SUCCESS));
 }
 
