@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "sim/agreement.h"
+#include "sim/demo_features.h"
 
 namespace sim {
 namespace {
@@ -16,7 +17,7 @@ std::ostream& Phase(const char* name) { return std::cout << std::left << std::se
 
 class Demo {
 public:
-    Demo(Router& router, uint32_t lspCount, uint64_t seed) : router_(router) {
+    Demo(Router& router, uint32_t lspCount, uint64_t seed) : router_(router), features_(router) {
         // Half pass through; a quarter start here, each in a tunnel of its own, and a quarter end here.
         constexpr decltype(&Transit) kBuilders[] = {Transit, Ingress, Egress, Transit};
         for (uint32_t n = 1; n <= lspCount; ++n) {
@@ -30,11 +31,14 @@ public:
     bool Run() {
         Start();
         SetUp();
+        AddFeatures();
         Reroute();
         ShowForwarding();
+        ShowDisplays();
         Check("before the failover");
         FailOver();
         ShowForwarding();
+        ShowDisplays();
         Check("after the failover");
         ReleaseAll();
         Check("at the end");
@@ -44,10 +48,21 @@ public:
 
 private:
     void Start() {
+        features_.BeforeStart();
         router_.StartAll();
+        features_.StartPeers();
         router_.StartStandby();
         Phase("start") << "master " << router_.Master().name << ", standby " << router_.Standby().name
-                       << ", 2 engines, 3 servers, 2 clients\n";
+                       << ", 2 engines, 3 servers, 2 clients, IFM, route managers, ARP, BFD agent, GTPOAM, FEI\n";
+    }
+
+    void AddFeatures() {
+        for (const std::string& line : features_.SetUp()) Phase("feature") << line << '\n';
+        Phase("") << "| " << ServerHoldings() << '\n';
+    }
+
+    void ShowDisplays() {
+        for (const std::string& line : features_.Displays()) Phase("") << "| " << line << '\n';
     }
 
     void SetUp() {
@@ -90,22 +105,30 @@ private:
     void FailOver() {
         const ForwardingTables before = router_.engine.tables;
         const size_t grants = router_.labelAgent.grants;
+        const DemoFeatures::Holdings held = features_.Held();
         const std::string& dead = router_.Master().name;
         router_.Failover();
         router_.Advance(1min);
 
         const ForwardingTables& after = router_.engine.tables;
         Phase("failover") << dead << " killed, " << router_.Master().name << " took over; "
-                          << after.Deletes() - before.Deletes() << " entries deleted, "
+                          << after.Removals() - before.Removals() << " entries deleted, "
                           << router_.labelAgent.grants - grants << " new labels, tables "
-                          << (after == before ? "unchanged" : "changed") << '\n';
+                          << (after == before ? "unchanged" : "changed") << "; sessions, subscriptions and sockets "
+                          << (features_.Held() == held ? "unchanged" : "changed") << '\n';
+        if (after != before) Fail({"the engines' tables changed"});
+        if (features_.Held() != held) Fail({"the agents' sessions, subscriptions or sockets changed"});
+        Phase("") << "| " << features_.AfterFailover() << '\n';
     }
 
     void ReleaseAll() {
+        features_.Release();
         router_.rsvp.Release(lsps_);
         router_.tem.Delete(tunnels_);
         router_.Settle();
-        Phase("release") << lsps_.size() << " LSPs and " << tunnels_.size() << " tunnels; " << ServerHoldings() << '\n';
+        Phase("release") << lsps_.size() << " LSPs, " << tunnels_.size() << " tunnels and every feature; "
+                         << ServerHoldings() << '\n';
+        Fail(features_.Remains());
     }
 
     void Stop() {
@@ -149,6 +172,7 @@ private:
     }
 
     Router& router_;
+    DemoFeatures features_;
     std::vector<Lsp> lsps_;
     std::vector<Lsp> shown_;
     std::vector<Tunnel> tunnels_;

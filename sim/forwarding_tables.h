@@ -127,12 +127,25 @@ public:
         return labelStacks.empty() && srTeIlms.empty() && sidStacks.empty() && iids.empty() && remoteLabels.empty() &&
                bindingSids.empty();
     }
+    // Calls `visit` with each table.
+    template <class Visitor>
+    void ForEachTable(Visitor visit) const {
+        visit(tunnels), visit(ilms), visit(nhlfes), visit(xcAttrs), visit(tunnelGroups), visit(associatedMembers);
+        visit(reverseLsps), visit(labelStacks), visit(srTeIlms), visit(sidStacks), visit(iids), visit(remoteLabels);
+        visit(bindingSids), visit(p2mpTunnels), visit(p2mpIlms), visit(p2mpNhlfes), visit(gmplsUnis);
+        visit(staticLsps), visit(rings), visit(ringLsps), visit(ringVirtualNodes), visit(ringNextNodes);
+    }
+    // Deletes asked for, whether or not the entry was there.
     uint64_t Deletes() const {
-        return tunnels.deletes + ilms.deletes + nhlfes.deletes + xcAttrs.deletes + tunnelGroups.deletes +
-               associatedMembers.deletes + reverseLsps.deletes + labelStacks.deletes + srTeIlms.deletes +
-               sidStacks.deletes + iids.deletes + remoteLabels.deletes + bindingSids.deletes + p2mpTunnels.deletes +
-               p2mpIlms.deletes + p2mpNhlfes.deletes + gmplsUnis.deletes + staticLsps.deletes + rings.deletes +
-               ringLsps.deletes + ringVirtualNodes.deletes + ringNextNodes.deletes;
+        uint64_t deletes = 0;
+        ForEachTable([&](const auto& table) { deletes += table.deletes; });
+        return deletes;
+    }
+    // Entries that went: deleted while there, or swept by a smoothing.
+    uint64_t Removals() const {
+        uint64_t removals = 0;
+        ForEachTable([&](const auto& table) { removals += table.deletes - table.deletesOfNothing + table.swept; });
+        return removals;
     }
 
     std::vector<fesi::Ilm> IlmsOfLabel(uint32_t label) const { return ilms.Between({label, 0}, {label, UINT32_MAX}); }

@@ -1,0 +1,56 @@
+// The features of the demonstration beside its RSVP-TE LSPs: one object or two of each, set up through the
+// peers that ask for them, each shown by its display, and released again.
+#pragma once
+
+#include "sim/router.h"
+
+namespace sim {
+
+class DemoFeatures {
+public:
+    explicit DemoFeatures(Router& router) : router_(router) {}
+
+    // What the boards must have before the component starts on them.
+    void BeforeStart();
+    // The peers that only the features need, before the board is asked for anything.
+    void StartPeers();
+    // Each says what it set up, or why it could not.
+    std::vector<std::string> SetUp();
+    // A line a display: its class and the records that paging it to its end gave.
+    std::vector<std::string> Displays();
+    // What the features show once a failover is over.
+    std::string AfterFailover();
+    void Release();
+
+    // What the servers and agents of the features hold, for a failover to leave as it was.
+    struct Holdings {
+        std::map<BfdAgent::SessionKey, Payload> bfdSessions;
+        std::map<FaultAgent::SubscriptionKey, Payload> subscriptions;
+        size_t oamSessions = 0;
+        size_t sockets = 0;
+        size_t reservations = 0;
+
+        bool operator==(const Holdings&) const = default;
+    };
+    Holdings Held() const;
+    // What is left of the features at the peers once they are released: none of it, when all is well.
+    std::vector<std::string> Remains() const;
+
+private:
+    std::string SetUpStaticLsps();
+    std::string SetUpRing();
+    std::string SetUpSegmentRouting();
+    std::string SetUpP2mp();
+    std::string SetUpGmpls();
+    std::string SetUpGroup();
+    std::string SetUpSelfPing();
+    std::string SelfPingStatus() const;
+
+    Router& router_;
+    std::vector<Tunnel> tunnels_;
+    std::vector<Lsp> lsps_;
+    std::vector<GmplsLsp> gmplsLsps_;
+    std::vector<TNQ_LSP_KEY_S> srLsps_;
+};
+
+}  // namespace sim
