@@ -11,6 +11,7 @@
 #include "slspm/alarm.h"
 #include "slspm/bi_lsp.h"
 #include "slspm/bi_xc.h"
+#include "slspm/lspci.h"
 #include "slspm/ring.h"
 #include "tnq/log.h"
 
@@ -63,6 +64,16 @@ uint32_t ShutdownStateOf(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Can not find pstReqNode,[LspNameId:%d]", entry.LspNameId);
     entry.bShutdownState = 0;
     return 0;
+}
+
+// The reverse direction comes in by the interface this one leaves by. When a new in-label moves the direction
+// to another interface too, the reverse's cross-connect still names the old one; outside direct mode it goes,
+// and the walk connects both directions anew once the new interface lets it.
+void ReleaseReverseOfMovedDirection(const StaticLspId& key, uint32_t oldOutIfIndex, TNQ_LOCAL_S& ctx) {
+    if (!TNQ_IsMaster(ctx) || TNQ_SLSPM_IsDirectMode(ctx)) return;
+    TNQ_SLSPM_BISTATICLSP_S* entry = TNQ_SLSPM_GetBiSlspCb(key.LspNameId, ctx);
+    if (!entry || entry->Side(key.direction).OutIfIndex == oldOutIfIndex) return;
+    TNQ_SLSPM_UnilspReleaseXc(*entry, Other(key.direction), ctx);
 }
 
 }  // namespace
@@ -139,7 +150,9 @@ Result TNQ_SLSPM_ProcUpdateUniSlsp(const TNQ_CFG_UNI_SLSP_S& data, TNQ_SLSPM_UNI
 
     if ((key.direction == SlspDirection::Forward || key.direction == SlspDirection::Backward) &&
         data.InLabel != stored.InLabel) {
+        const uint32_t oldOutIfIndex = stored.OutIfIndex;
         TNQ_SLSPM_ResetUniSLspForInlabelChange(key, data, ctx);
+        ReleaseReverseOfMovedDirection(key, oldOutIfIndex, ctx);
         return TNQ_OK;
     }
 

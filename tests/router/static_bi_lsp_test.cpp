@@ -230,6 +230,49 @@ TEST_F(StaticBiLsps, ATransitDirectionMovedWhileItsOldInSegmentIsReleasedIsInsta
     }
 }
 
+// A transit direction that moves to another in-label and another interface at once changes the reverse
+// direction too, which comes in by the interface this one leaves by. Where the new interface is down, the walk
+// holds nothing of the LSP.
+TEST_F(StaticBiLsps, ADirectionMovedToAnotherInLabelAndInterfaceTakesItsReverseWithIt) {
+    for (bool direct : {true, false}) {
+        SetDirectMode(direct);
+        SetIfState(kOtherIf, direct ? 1 : kIfDown);
+        config.ChangeBiSlsp({.lspNameIndex = kLspNameId, .lsrRole = 2, .tunnelId = 1});
+        cfgi::UniSlspRecord forward = Forward();
+        forward.inLabel = kInLabel + 20;
+        cfgi::UniSlspRecord backward = Forward(kOutIf, kNextHop + 1);
+        backward.direction = 2;
+        backward.inLabel = kInLabel;
+        config.ChangeUniSlsp(forward);
+        config.ChangeUniSlsp(backward);
+        Advance(2s);
+        ASSERT_EQ(engine.tables.IlmsOfLabel(kInLabel).size(), 1U) << direct;
+        EXPECT_EQ(engine.tables.IlmsOfLabel(kInLabel)[0].inIfIndex, kOutIf) << direct;
+
+        cfgi::UniSlspRecord moved = Forward(kOtherIf, kNextHop + 0x100);
+        moved.inLabel = kInLabel + 21;
+        config.ChangeUniSlsp(moved, QOB_OP_SET);
+        Advance(3s);
+        if (direct) {
+            ASSERT_EQ(engine.tables.IlmsOfLabel(kInLabel).size(), 1U);
+            EXPECT_EQ(engine.tables.IlmsOfLabel(kInLabel)[0].inIfIndex, kOtherIf) << "by where the other leaves";
+            EXPECT_EQ(engine.tables.IlmsOfLabel(kInLabel + 21).size(), 1U);
+        } else {
+            EXPECT_TRUE(engine.tables.Empty()) << engine.tables;
+            EXPECT_FALSE(labelAgent.Holds(kInLabel));
+            EXPECT_EQ(resm.ReservedOn(kOutIf), 0U);
+        }
+
+        config.ChangeUniSlsp(moved, QOB_OP_DELETE);
+        config.ChangeUniSlsp(backward, QOB_OP_DELETE);
+        config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+        SetIfState(kOtherIf, 1);
+        Advance(1s);
+        ExpectNothingLeft();
+        EXPECT_EQ(resm.ReservedOn(kOtherIf), 0U) << direct;
+    }
+}
+
 // A direction may leave by a TE tunnel of an outer layer: it needs no next hop, and ARP hears of none.
 TEST_F(StaticBiLsps, ADirectionLeavesByAnOuterTunnelWithoutANextHop) {
     constexpr uint32_t kTunnelIf = 500;
