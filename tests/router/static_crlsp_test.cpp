@@ -2,6 +2,7 @@
 // label agent, the resource manager and the engines hold what they need, and a deletion leaves nothing.
 #include <gmock/gmock.h>
 
+#include "sim/agreement.h"
 #include "slspm/slsp_data.h"
 #include "tests/support/component_test.h"
 #include "tnq/wire/config.h"
@@ -357,4 +358,24 @@ TEST_F(StaticCrLsps, AnInSegmentOnItsWayOutHandsItsLabelToTheNewOne) {
     EXPECT_FALSE(labelAgent.Holds(kInLabel));
     EXPECT_EQ(labelAgent.strayFrees, 0U);
     EXPECT_TRUE(engine.tables.Empty()) << engine.tables;
+}
+
+// The label agent restarts while an in-segment asks for its label: the request waits until the agent's pools are
+// rebuilt, and the in-segment asks the restarted agent again. Both are answered with the one grant of the label,
+// and the answer to the first, which no longer matches the open request, must not give it back.
+TEST_F(StaticCrLsps, AnInSegmentThatAsksARestartedLabelAgentAgainKeepsItsLabel) {
+    SetDirectMode(true);
+    labelAgent.Restart();
+    config.ChangeStaticCrLsp(Transit(7), QOB_OP_ADD);
+    haAgent.SetUnavailable(labelAgent.id);
+    haAgent.SetAvailable(labelAgent.id);
+    Settle();
+    Advance(std::chrono::seconds(3));
+    EXPECT_TRUE(EngineHasIlm(kInLabel));
+    EXPECT_TRUE(labelAgent.Holds(kInLabel));
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+
+    Configure(Transit(7), QOB_OP_DELETE);
+    EXPECT_FALSE(labelAgent.Holds(kInLabel));
+    EXPECT_EQ(labelAgent.strayFrees, 0U);
 }
