@@ -30,9 +30,19 @@ uint32_t TemSmoothNum(const TNQ_LOCAL_S& ctx) { return ctx.peers.tem.uiSmoothNum
 
 // ---- Smoothing with LSP control ----
 
+// Outside direct mode the walk drives an LSP that is down towards its installed state from nothing, and what
+// took it down may have released its cross-connects without the standby hearing the end of it: an interface
+// that went down, say, just before the switchover. Such an LSP is left out, so that LSP control ages what it
+// still holds of it, and the walk connects it again once it may. One that is compared with LSP control's
+// cross-connect, complete in direct mode or entering a ring, keeps what it holds while it is down.
+bool WalkRebuilds(uint8_t state, bool compared) { return state != kLspUp && !compared; }
+
 void TNQ_SLSPM_SmoothBiSlsp(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
     const uint32_t nameId = entry.LspNameId;
+    const bool compared = (TNQ_SLSPM_IsDirectMode(ctx) && TNQ_SLSPM_IsBiSlspComplete(entry, ctx)) ||
+                          TNQ_SLSPM_CheckIsAllCfgForBiSlspEntryRing(entry, ctx);
     for (SlspDirection direction : {SlspDirection::Forward, SlspDirection::Backward}) {
+        if (WalkRebuilds(entry.ucLspState, compared)) break;
         const TNQ_SLSPM_BISTATICLSP_S* still = TNQ_SLSPM_GetBiSlspCb(nameId, ctx);
         if (!still) break;
         TNQ_COMMON_LSP_MSG_S request{};
@@ -49,6 +59,9 @@ void TNQ_SLSPM_SmoothBiSlsp(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& c
 
 void TNQ_SLSPM_SmoothStaticCrLsp(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
     const uint32_t nameId = crLsp.uiLspNameId;
+    const bool compared = (TNQ_SLSPM_IsDirectMode(ctx) && TNQ_SLSPM_CheckIsAllCfgForStaticCrLsp(crLsp, ctx)) ||
+                          TNQ_SLSPM_CheckIsStaticCrLspEntryRing(crLsp, ctx);
+    if (WalkRebuilds(crLsp.ucLspState, compared)) return;
     TNQ_COMMON_LSP_MSG_S request{};
     TNQ_SLSPM_FillCommonStaticCrLspXc(request, crLsp, ctx);
     TNQ_LSPCI_SmoothUpdateLspXc(request, ctx);

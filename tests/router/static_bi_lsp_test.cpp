@@ -448,6 +448,33 @@ TEST_F(StaticBiLspSwitchover, HalfWayThroughADeleteAllLosesNothingConfiguredAfte
     EXPECT_EQ(engine.tables.ilms.size(), 4U);
 }
 
+// Outside direct mode an interface that goes down releases the LSPs that leave by it. The release of the forward
+// direction of an ingress, which has only its out-side, waits for the standby's answer; the master fails first,
+// and the standby still holds that cross-connect. The promoted board smooths no LSP that the walk would not install
+// as it stands, so it ages, and the walk leaves the LSP be while its interface is down.
+TEST_F(StaticBiLspSwitchover, AReleaseOfTheWalkUnfinishedAtAFailoverAges) {
+    SetDirectMode(false);
+    Configure();
+    const sim::Tunnel tunnel = AddTunnel();
+    tem.BindStaticLsp(tunnel.stId, kLspNameId);
+    Advance(3s);
+    ASSERT_TRUE(Installed());
+
+    const sim::Link standbysAnswers{.from = Standby().id, .interface = Interface::Tnqhai};
+    bus.Hold(standbysAnswers);
+    SetIfState(kOutIf, kIfDown);
+    Failover();
+    bus.Resume(standbysAnswers);
+    Advance(60s);
+
+    EXPECT_EQ(TNQ_SLSPM_GetBiSlspCb(kLspNameId, ContextOf(Master()))->ucLspState, 0);
+    EXPECT_TRUE(engine.tables.nhlfes.empty());
+    EXPECT_TRUE(engine.tables.ilms.empty());
+    EXPECT_FALSE(labelAgent.Holds(kInLabel));
+    EXPECT_EQ(resm.ReservedOn(kOutIf), 0U);
+    EXPECT_EQ(labelAgent.strayFrees, 0U);
+}
+
 // The standby only marks what an interface owes; the promoted board walks the interface again from its
 // start, setting every LSP down while the engines, labels and reservations stay as they were.
 TEST_F(StaticBiLspSwitchover, HalfWayThroughAnInterfaceJobLosesNothing) {
