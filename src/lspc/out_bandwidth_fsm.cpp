@@ -185,14 +185,17 @@ void TNQ_OutBwFsm(OutBwInput input, TNQ_OUT_SEGMENT_CB_S* outSeg, TNQ_LOCAL_S& c
 }
 
 // The resource manager holds one reservation of a static LSP on an interface. Another out-segment of the LSP
-// there that is not going, while the LSP asks for bandwidth, has asked for that reservation after this one:
-// a release of this one would take it from that segment.
+// there that is not going has asked for that reservation after this one, and holds it once granted while the
+// LSP asks for bandwidth: a release of this one would take it from that segment. The LSP's bandwidth is that
+// of the last grant, so a request still on its way counts by the segment's state alone.
 bool TNQ_SlspOutSegBwTakenOver(const TNQ_OUT_SEGMENT_CB_S& leaving) {
     const TNQ_LSP_CB_S& lsp = *leaving.lsp;
-    if (!lsp.key.IsStatic() || !TNQ_NeedApplyBw(lsp.bandwidth)) return false;
+    if (!lsp.key.IsStatic()) return false;
     for (const TNQ_OUT_SEGMENT_CB_S& other : lsp.outSegs) {
         if (&other == &leaving || (other.RelFlag & TNQ_OUT_SEG_REL_FREE) != 0) continue;
-        if (other.key.OutIfIndex == leaving.key.OutIfIndex) return true;
+        if (other.key.OutIfIndex != leaving.key.OutIfIndex) continue;
+        if (other.BwState == TNQ_OUT_BW_STATUS_RESERVING) return true;
+        if (other.BwState == TNQ_OUT_BW_STATUS_RESERVED && TNQ_NeedApplyBw(lsp.bandwidth)) return true;
     }
     return false;
 }

@@ -238,25 +238,37 @@ TEST_F(StaticCrLsps, AnLspConfiguredAfterItsTunnelWasShutDownStaysDown) {
 // The resource manager holds one reservation of a static LSP on an interface. A set that keeps the interface
 // leaves it with the new out-segment when that asks for bandwidth, and takes it away when it asks for none,
 // whether the set moves the out-segment alone or, with a new in-label, builds the LSP anew. A standby makes the
-// old out-segment's release wait for its acknowledgement.
+// old out-segment's release wait for its acknowledgement, which may come before the new one's grant.
 TEST_F(StaticCrLsps, ASetOnTheSameInterfaceLeavesTheReservationItAsksFor) {
     StartStandby();
     struct Case {
         const char* what;
         bool newInLabel;
         uint32_t bandwidth;
+        uint32_t before = 100;
+        bool grantedLate = false;  // after the standby has let the old out-segment go
     };
     for (const Case& c : {Case{"moved out-segment", false, 200}, Case{"moved out-segment, no bandwidth", false, 0},
-                          Case{"new in-label", true, 200}, Case{"new in-label, no bandwidth", true, 0}}) {
+                          Case{"new in-label", true, 200}, Case{"new in-label, no bandwidth", true, 0},
+                          Case{"new in-label, bandwidth where there was none", true, 200, 0},
+                          Case{"new in-label, granted late", true, 200, 0, true}}) {
         SetDirectMode(true);
-        Configure(Transit(7));
-        ASSERT_EQ(resm.ReservedOn(kOutIf), 100U) << c.what;
+        cfgi::StaticCrLspRecord first = Transit(7);
+        first.bandwidth = c.before;
+        Configure(first);
+        ASSERT_EQ(resm.ReservedOn(kOutIf), c.before) << c.what;
         cfgi::StaticCrLspRecord moved = Transit(7);
         moved.outLabel = kOutLabel + 10;
         moved.nextHop = kNextHop + 1;
         moved.bandwidth = c.bandwidth;
         if (c.newInLabel) moved.inLabel = kInLabel + 10;
+        const sim::Link fromResm{.from = resm.id};
+        if (c.grantedLate) bus.Hold(fromResm);
         Configure(moved, QOB_OP_SET);
+        if (c.grantedLate) {
+            bus.Resume(fromResm);
+            Settle();
+        }
         EXPECT_EQ(resm.ReservedOn(kOutIf), c.bandwidth) << c.what;
         EXPECT_EQ(engine.tables.nhlfes.All().size(), 1U) << c.what;
         Configure(moved, QOB_OP_DELETE);
