@@ -131,6 +131,9 @@ void TNQ_ProcCommonSlspMsg(TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx) {
         const TNQ_CTRL_CB_KEY_S key = ctrl->key;
         const auto tracked = ctx.lsps.byXcIndex.Track(*lsp);
         const Judgement judgement = TNQ_JudgeProcCommon(*ctrl, ctx);
+        // A label that came when no request waited for it is installed by the first request that finds it held.
+        const bool labelIsHeld = judgement.code == AnswerCode::Success && ctrl->inSeg && !judgement.runIn;
+        if (labelIsHeld && ctrl->inSeg->awaitsDownload) TNQ_ActiveInSegmentUpdate(*ctrl->inSeg, ctx);
         if (!judgement.runOut && !judgement.runIn) {
             AnswerUnchanged(*ctrl, quitRingChanged, judgement.code, ctx);
         } else {

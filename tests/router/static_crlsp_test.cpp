@@ -6,6 +6,7 @@
 #include "slspm/slsp_data.h"
 #include "tests/support/component_test.h"
 #include "tnq/wire/config.h"
+#include "tnq/wire/tnqhai.h"
 
 namespace {
 
@@ -387,6 +388,38 @@ TEST_F(StaticCrLsps, AnInSegmentThatAsksARestartedLabelAgentAgainKeepsItsLabel) 
     EXPECT_TRUE(labelAgent.Holds(kInLabel));
     EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
 
+    Configure(Transit(7), QOB_OP_DELETE);
+    EXPECT_FALSE(labelAgent.Holds(kInLabel));
+    EXPECT_EQ(labelAgent.strayFrees, 0U);
+}
+
+// The resource manager refuses a CR-LSP's bandwidth while its label is on its way. The walk after finds the
+// out-segment's release waiting for the standby and gives the request up, so the label comes when no request
+// waits for it any more. The walk after that finds the label held, and installs the in-segment in the engines
+// and at the standby with the rest of the CR-LSP: once the standby takes over, it keeps the CR-LSP and gives the
+// label back with it.
+TEST_F(StaticCrLsps, ALabelThatComesWhileNoRequestWaitsIsInstalledByTheNextOne) {
+    StartStandby();
+    SetDirectMode(false);
+    const sim::Link fromLabelAgent{.from = labelAgent.id};
+    bus.Hold(fromLabelAgent);
+    // The standby confirms the release of the bandwidth and then of the out-segment, each in 700 ms.
+    bus.Delay({.from = Standby().id, .interface = Interface::Tnqhai, .type = uint8_t{MSG_TNQHAI_REAL_UPDATE_SYNC}},
+              700ms, 2);
+    resm.RefuseReservations();
+    Configure(Transit(7));
+    for (const uint64_t asked = resm.counts.reservations; resm.counts.reservations == asked;) Advance(100ms);
+    Advance(1200ms);
+    bus.Resume(fromLabelAgent);
+    Settle();
+    Advance(3s);
+    ASSERT_GT(resm.ReservedOn(kOutIf), 0U);
+    ASSERT_TRUE(EngineHasIlm(kInLabel));
+
+    Switchover();
+    Advance(5s);
+    EXPECT_TRUE(EngineHasIlm(kInLabel));
+    EXPECT_GT(resm.ReservedOn(kOutIf), 0U);
     Configure(Transit(7), QOB_OP_DELETE);
     EXPECT_FALSE(labelAgent.Holds(kInLabel));
     EXPECT_EQ(labelAgent.strayFrees, 0U);
