@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "ha/active_smoothing.h"
+#include "kot/kot.h"
 #include "liveness/bfd.h"
 #include "lspc/srte.h"
 #include "resource/label_entry.h"
@@ -16,6 +17,14 @@ namespace {
 
 constexpr uint16_t kMaxLabelsInMessage = 500;
 constexpr size_t kReasonTextSize = 32;
+
+// TEM's smoothing gives back the labels that it learnt from this board, and with them the blocks that a
+// switchover, or a soft reset that found no record of them, lost: the pool they come from is smoothed after it.
+bool WaitsForTem(const TNQ_LOCAL_S& ctx) {
+    const uint8_t awaited = ctx.ha.DateSmoothState;
+    return (awaited & TNQ_SMOOTH_AFTER_SWITCHOVER) ||
+           ((awaited & TNQ_SMOOTH_WITH_TEM) && TNQ_BAS_KOT_IsSupportSoftreset(ctx));
+}
 
 struct PoolTexts {
     const char* reasonSuffix;
@@ -131,7 +140,7 @@ Result TNQ_ProcZobanSmoothReq(LabelPool pool, TNQ_LOCAL_S& ctx) {
         TNQ_ERROR(ctx, "Invalid pool ID: %u", Raw(pool));
         return TNQ_OK;
     }
-    if (pool == TNQ_ZOBAN_POOL_OTHER && (ctx.ha.DateSmoothState & TNQ_SMOOTH_AFTER_SWITCHOVER)) {
+    if (pool == TNQ_ZOBAN_POOL_OTHER && WaitsForTem(ctx)) {
         ctx.labelAgent.otherPoolWaitsForTem = true;
         TNQ_INFO(ctx, "The zoban smooth waits for the end of the smooth with tem, ResPooID:%u.", Raw(pool));
         return TNQ_OK;
@@ -152,7 +161,7 @@ Result TNQ_ProcZobanSmoothReq(LabelPool pool, TNQ_LOCAL_S& ctx) {
 }
 
 void TNQ_ResumeZobanSmoothingAfterTem(TNQ_LOCAL_S& ctx) {
-    if (ctx.ha.DateSmoothState & TNQ_SMOOTH_AFTER_SWITCHOVER) return;
+    if (WaitsForTem(ctx)) return;
     if (std::exchange(ctx.labelAgent.otherPoolWaitsForTem, false)) TNQ_ProcZobanSmoothReq(TNQ_ZOBAN_POOL_OTHER, ctx);
 }
 

@@ -157,4 +157,20 @@ TEST_F(SoftResetsWithStandby, AStandbyPromotedWhileItsBoardIsCongestedStoresWhat
     EXPECT_THAT(StoredDisagreements(*this), IsEmpty());
 }
 
+// A stick label whose record never reached the disk is lost to a soft reset. TEM's smoothing gives back the
+// label that it learnt, and the label agent, whose smoothing of that pool waits for TEM's, keeps it.
+TEST_F(SoftResetsWithStandby, ALearntStickLabelThatASoftResetLostStaysWithTheLabelAgent) {
+    Service(Master()).faults.refuseWrites = true;
+    tem.AddStickLabel({.label = 0, .plspId = 7, .labels = {100, 200}});
+    Settle();
+    const uint32_t label = tem.StickLabels().at(7).label;
+    ASSERT_NE(label, 0u);
+    ASSERT_TRUE(Records(Master(), "TNQ_STICKLABEL").empty());
+
+    SoftReset();
+    Advance(200s);
+    EXPECT_TRUE(labelAgent.Holds(label));
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 }  // namespace
