@@ -38,7 +38,7 @@ public:
         Check("before the failover");
         FailOver();
         ShowForwarding();
-        ShowDisplays();
+        CompareDisplays();
         Check("after the failover");
         ReleaseAll();
         Check("at the end");
@@ -62,7 +62,19 @@ private:
     }
 
     void ShowDisplays() {
-        for (const std::string& line : features_.Displays()) Phase("") << "| " << line << '\n';
+        displays_ = features_.Displays();
+        for (const std::string& line : displays_) Phase("") << "| " << line << '\n';
+    }
+
+    // Only what a display shows differently is printed again.
+    void CompareDisplays() {
+        const std::vector<std::string> now = features_.Displays();
+        std::vector<std::string> changed;
+        for (size_t at = 0; at < now.size(); ++at) {
+            if (at >= displays_.size() || now[at] != displays_[at]) changed.push_back("changed: " + now[at]);
+        }
+        if (changed.empty()) Phase("") << "| the " << now.size() << " displays show what they showed\n";
+        Fail(changed);
     }
 
     void SetUp() {
@@ -173,6 +185,7 @@ private:
 
     Router& router_;
     DemoFeatures features_;
+    std::vector<std::string> displays_;  // as shown before the failover
     std::vector<Lsp> lsps_;
     std::vector<Lsp> shown_;
     std::vector<Tunnel> tunnels_;

@@ -98,20 +98,27 @@ Lsp CrcTransit() {
 struct Display {
     const char* name;
     uint32_t classId;
+    std::vector<Condition> conditions;
 };
-constexpr Display kDisplays[] = {
-    {"tunnels", CLASSID_DIMDYN_TNQTUNNELINFO},
-    {"LSPs", CLASSID_DIMDYN_TELSPINFO},
-    {"bidirectional static LSPs", CLASSID_DIMDYN_BISCRLSPSTU},
-    {"static CR-LSPs", CLASSID_DIMDYN_CRSLSPSTU},
-    {"rings", CLASSID_DIMDYN_RINGBASICSTU},
-    {"binding SIDs", CLASSID_DIMDYN_DBINDINGSIDINFO},
-    {"P2MP LSPs", CLASSID_DIMDYN_P2MPTNQLSP},
-    {"GMPLS LSPs", CLASSID_DIMDYN_GMPLSLSPINFO},
-    {"CRC-error LSPs", CLASSID_DIMDYN_TNQCRCERRLSP},
-    {"self-ping", CLASSID_DIMDYN_SELFPINGINFO},
-    {"stored cross-connects", CLASSID_DIMDYN_KOTLSPXCINFO},
-};
+
+std::vector<Display> DisplaysAsked() {
+    const TNQ_LSP_KEY_S tree = P2mpBranch(kP2mpTree, 1).key;
+    return {
+        {"tunnels", CLASSID_DIMDYN_TNQTUNNELINFO, {}},
+        {"LSPs", CLASSID_DIMDYN_TELSPINFO, {}},
+        {"bidirectional static LSPs", CLASSID_DIMDYN_BISCRLSPSTU, {}},
+        {"static CR-LSPs", CLASSID_DIMDYN_CRSLSPSTU, {}},
+        {"rings", CLASSID_DIMDYN_RINGBASICSTU, {}},
+        {"binding SIDs", CLASSID_DIMDYN_DBINDINGSIDINFO, {}},
+        {"the P2MP tree's LSPs",
+         CLASSID_DIMDYN_P2MPTNQLSP,
+         {{1, be32{tree.ipv4.extTunnelId}}, {2, be32{tree.ipv4.egress}}, {3, be16{tree.tunnelId}}}},
+        {"GMPLS LSPs", CLASSID_DIMDYN_GMPLSLSPINFO, {}},
+        {"CRC-error LSPs", CLASSID_DIMDYN_TNQCRCERRLSP, {}},
+        {"self-ping", CLASSID_DIMDYN_SELFPINGINFO, {}},
+        {"stored cross-connects", CLASSID_DIMDYN_KOTLSPXCINFO, {}},
+    };
+}
 
 }  // namespace
 
@@ -301,14 +308,16 @@ std::string DemoFeatures::SelfPingStatus() const {
 
 std::vector<std::string> DemoFeatures::Displays() {
     std::vector<std::string> lines;
-    for (const Display& display : kDisplays) {
+    for (const Display& display : DisplaysAsked()) {
         std::ostringstream line;
         line << display.name << " (0x" << std::hex << display.classId << std::dec << "): ";
         try {
             size_t records = 0;
-            const std::vector<ConfigAnswer> pages = router_.config.Pages(Atom::Query(display.classId));
+            const std::vector<ConfigAnswer> pages =
+                router_.config.Pages(Atom::Query(display.classId, display.conditions));
             for (const ConfigAnswer& page : pages) records += page.records.size();
-            line << records << " records in " << pages.size() << (pages.size() == 1 ? " page" : " pages");
+            line << records << (records == 1 ? " record in " : " records in ") << pages.size()
+                 << (pages.size() == 1 ? " page" : " pages");
         } catch (const std::runtime_error& error) {
             line << "not shown: " << error.what();
         }

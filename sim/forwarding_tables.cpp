@@ -250,19 +250,39 @@ std::ostream& operator<<(std::ostream& out, const Forwarding& forwarding) {
     return out;
 }
 
+// Names only the tables that hold something.
 std::ostream& operator<<(std::ostream& out, const ForwardingTables& tables) {
-    return out << tables.tunnels.size() << " tunnels, " << tables.ilms.size() << " ILMs, " << tables.nhlfes.size()
-               << " NHLFEs, " << tables.xcAttrs.size() << " XC attributes, " << tables.tunnelGroups.size()
-               << " tunnel groups, " << tables.associatedMembers.size() << " associated members, "
-               << tables.reverseLsps.size() << " reverse LSPs, " << tables.labelStacks.size() << " label stacks, "
-               << tables.srTeIlms.size() << " SR-TE ILMs, " << tables.sidStacks.size() << " SID stacks, "
-               << tables.iids.size() << " IIDs, " << tables.remoteLabels.size() << " remote labels, "
-               << tables.bindingSids.size() << " binding SIDs, " << tables.p2mpTunnels.size() << " P2MP tunnels, "
-               << tables.p2mpIlms.size() << " P2MP ILMs, " << tables.p2mpNhlfes.size() << " P2MP NHLFEs, "
-               << tables.gmplsUnis.size() << " GMPLS UNIs, " << tables.staticLsps.size() << " static LSPs, "
-               << tables.rings.size() << " rings, " << tables.ringLsps.size() << " ring sink nodes, "
-               << tables.ringVirtualNodes.size() << " ring virtual nodes, " << tables.ringNextNodes.size()
-               << " ring next nodes";
+    const std::pair<size_t, const char*> counts[] = {
+        {tables.tunnels.size(), "tunnels"},
+        {tables.ilms.size(), "ILMs"},
+        {tables.nhlfes.size(), "NHLFEs"},
+        {tables.xcAttrs.size(), "XC attributes"},
+        {tables.tunnelGroups.size(), "tunnel groups"},
+        {tables.associatedMembers.size(), "associated members"},
+        {tables.reverseLsps.size(), "reverse LSPs"},
+        {tables.labelStacks.size(), "label stacks"},
+        {tables.srTeIlms.size(), "SR-TE ILMs"},
+        {tables.sidStacks.size(), "SID stacks"},
+        {tables.iids.size(), "IIDs"},
+        {tables.remoteLabels.size(), "remote labels"},
+        {tables.bindingSids.size(), "binding SIDs"},
+        {tables.p2mpTunnels.size(), "P2MP tunnels"},
+        {tables.p2mpIlms.size(), "P2MP ILMs"},
+        {tables.p2mpNhlfes.size(), "P2MP NHLFEs"},
+        {tables.gmplsUnis.size(), "GMPLS UNIs"},
+        {tables.staticLsps.size(), "static LSPs"},
+        {tables.rings.size(), "rings"},
+        {tables.ringLsps.size(), "ring sink nodes"},
+        {tables.ringVirtualNodes.size(), "ring virtual nodes"},
+        {tables.ringNextNodes.size(), "ring next nodes"},
+    };
+    const char* separator = "";
+    for (const auto& [count, name] : counts) {
+        if (count == 0) continue;
+        out << separator << count << ' ' << name;
+        separator = ", ";
+    }
+    return *separator ? out : out << "no entries";
 }
 
 }  // namespace sim
