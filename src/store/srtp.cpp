@@ -5,6 +5,7 @@
 #include "fes/feature_download.h"
 #include "frame/key_text.h"
 #include "store/lsp_lookup.h"
+#include "store/srte.h"
 #include "store/tunnel.h"
 #include "tnq/log.h"
 #include "tnq/memory.h"
@@ -341,4 +342,18 @@ void TNQ_ProcessDeleteSrTpReverseAssociation(const TNQ_TUNNEL_CB_S& tunnel, TNQ_
     } else {
         TNQ_ERROR(ctx, "Tnq delete srtp Reverse associate, can not get node.");
     }
+}
+
+// The far end of an SR-TE tunnel is the ingress of the reverse tunnel that its SR-TP association names.
+std::optional<SrTeTunnelRemote> TNQ_GetSrTeTunnelRemote(const TNQ_TUNNEL_CB_S& tunnel, const TNQ_LOCAL_S&) {
+    const ReverseLspParameters* reverse = tunnel.ReverseLspInfo;
+    if (!tunnel.Is(TNQ_TNNL_TYPE_SRTE) || !reverse) return std::nullopt;
+    const TNQ_TUNNEL_KEY_S& far = reverse->stReverseTunnelKey;
+    SrTeTunnelRemote remote{};
+    if (far.IsIpv6()) {
+        remote.ipv6Address = far.ipv6.ingress;
+    } else {
+        remote.lsrId = far.ipv4.extTunnelId;
+    }
+    return remote;
 }

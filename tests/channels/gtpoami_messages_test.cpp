@@ -92,6 +92,27 @@ TEST_F(GtpoamiMessages, ATunnelSessionIsAddedAndDeletedInBytesAndItsAcksDriveThe
     EXPECT_THAT(tpOamAgent.subscriptions, testing::IsEmpty());
 }
 
+// An SR-TE tunnel's trail trace names its far end: the ingress of the reverse tunnel of its SR-TP association.
+TEST_F(GtpoamiMessages, AnSrTeTunnelsTrailTraceNamesTheIngressOfItsReverseTunnel) {
+    constexpr Ipv4Addr kFarEnd = 0x0A0B0C0D;
+    Tunnel tunnel = P2pTunnel(1);
+    tunnel.type = TNQ_TNNL_TYPE_P2P | TNQ_TNNL_TYPE_SRTE;
+    tunnel.moreTlvs = Compose([&](TlvWriter& out) {
+        auto tlv = out.Open(TLV_TNQI_REVERSE_LSP_INFO);
+        out.Add(tnqi::ReverseLspHead{tunnel.key.ipv4.extTunnelId, 0, 9, kFarEnd, 1, 0});
+        out.Add(tnqi::ReverseLsp{1, IF_TNQI_LSP_ROLE_PRIMARY, 0});
+    });
+    tunnel = tem.Add(tunnel);
+    tem.Update(WithSession(tunnel));
+    Settle();
+    ASSERT_EQ(Requests().size(), 1u);
+    EXPECT_EQ(Requests()[0],
+              Text("0044 00 02 00000000 00000000 0001 0000 00000000"
+                   "  0004 002c 00000001 %08x 00000000 00000000 2f 000000 %08x"
+                   "  000a 0010 %08x 00000001 %08x 00000000",
+                   unsigned{ctx.self.VrIndex}, tunnel.ftId, Block(tunnel).TunnelKey.ipv4.extTunnelId, kFarEnd));
+}
+
 // An IPv6 tunnel's add is 92 bytes: type 53 in the session TLV, and the IPv6 trail trace of its ingress, with no
 // far end to name without an SR-TE record.
 TEST_F(GtpoamiMessages, AnIpv6TunnelsSessionIsAddedInNinetyTwoBytesWithItsIpv6TrailTrace) {

@@ -1,2 +1,0 @@
-// Stand-ins for what this folder does not do yet. Each gives what it would with its feature unused.
-#include "lspc/oam.h"
