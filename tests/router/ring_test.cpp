@@ -753,4 +753,34 @@ TEST_F(Rings, ARingLspWhoseInSegmentNeverAskedForItsLabelIsSetUpAgainByTheWalk) 
     EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty());
 }
 
+// The first request for an in-label of sink node 4 goes twice and the agent refuses the first: the grant of the
+// copy comes late, after the walk has set the refused ring LSP up again and its new in-segment has asked for the
+// same label in turn and been refused it. That grant answers nobody, and goes back, so that the walk's next try
+// gets the label.
+TEST_F(Rings, ALateGrantOfARefusedRequestGoesBackThoughANewerInSegmentAsksForTheLabel) {
+    Configure();
+    const sim::Link answers{.from = labelAgent.id, .to = Master().id};
+    bool refused = false;
+    bus.observers.push_back([&](const sim::Envelope& message) {
+        if (refused || !answers.Carries(message)) return;
+        refused = true;
+        bus.Hold(answers);
+    });
+    labelAgent.RefuseNext(1);
+    bus.Duplicate({.from = Master().id, .to = labelAgent.id});
+    config.ChangeRingSinkNode(SinkNode(4));
+    bus.observers.pop_back();
+    ASSERT_TRUE(refused);
+    Advance(std::chrono::seconds{5});
+    bus.Resume(answers);
+    Settle();
+    Advance(std::chrono::seconds{5});
+    Settle();
+    for (uint32_t at = 0; at < 8; at += 2) {
+        EXPECT_TRUE(labelAgent.Holds(SinkNode(4).labels[at])) << at;
+        EXPECT_EQ(engine.tables.IlmsOfLabel(SinkNode(4).labels[at]).size(), 1U) << at;
+    }
+    EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty());
+}
+
 }  // namespace
