@@ -4,8 +4,8 @@
 // failing one would.
 #pragma once
 
-#include <deque>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,10 +36,15 @@ struct BackupDatabase {
         Table* Find(std::string_view name);
     };
 
+    // A select of one key holds its row. One of a whole table reads the table as it stands at each fetch, in
+    // the order of the keys and from beyond the last key that it gave, as a cursor over the disk would: so
+    // beginning it costs nothing however large the table is.
     struct Select {
         uint32_t dbId = 0;
         uint32_t tableId = 0;
-        std::deque<std::pair<Record, Record>> rows;
+        std::optional<std::pair<Record, Record>> row;  // of a select of one key, until it is fetched
+        bool wholeTable = false;
+        std::optional<Record> after;  // the key of the whole table's row fetched last
         bool finished = false;
     };
 

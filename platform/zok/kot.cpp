@@ -91,11 +91,9 @@ ZOK_RESULT BeginWith(const KOT_REQ_S& request, const KOT_REC_S* key, uint32_t& s
     opened.dbId = request.dbId;
     opened.tableId = request.tableId;
     if (key) {
-        if (const auto found = table->records.find(KeyOf(*key)); found != table->records.end()) {
-            opened.rows.emplace_back(*found);
-        }
+        if (const auto found = table->records.find(KeyOf(*key)); found != table->records.end()) opened.row = *found;
     } else {
-        opened.rows.assign(table->records.begin(), table->records.end());
+        opened.wholeTable = true;
     }
     if (service.faults.failQueries) {
         PostQuery(opened, select, KOT_QUERY_FAILED);
@@ -260,22 +258,41 @@ ZOK_RESULT KOT_FetchSelectRec(uint32_t select, uint32_t, KOT_REC_S& record, uint
     const auto found = selects.find(select);
     if (found == selects.end()) return KOT_ERR_NO_SELECT;
     BackupDatabase::Select& opened = found->second;
+    const BackupDatabase::Table* table = TableOf({opened.dbId, opened.tableId, 0});
+    using Records = std::map<BackupDatabase::Record, BackupDatabase::Record>;
+    const auto from = [&](const Records& records) {
+        return opened.after ? records.upper_bound(*opened.after) : records.begin();
+    };
+    const BackupDatabase::Record* key = nullptr;
+    const BackupDatabase::Record* value = nullptr;
+    if (opened.row) {
+        key = &opened.row->first;
+        value = &opened.row->second;
+    } else if (opened.wholeTable && table) {
+        if (const auto next = from(table->records); next != table->records.end()) {
+            key = &next->first;
+            value = &next->second;
+        }
+    }
     last = 1;
-    if (opened.rows.empty()) {
+    if (!key) {
         record.keyLength = 0;
         record.valueLength = 0;
     } else {
-        const auto& [key, value] = opened.rows.front();
-        if (!record.key || key.size() > record.keyLength || (!value.empty() && !record.value) ||
-            value.size() > record.valueLength) {
+        if (!record.key || key->size() > record.keyLength || (!value->empty() && !record.value) ||
+            value->size() > record.valueLength) {
             return KOT_ERR_ARGUMENT;
         }
-        std::ranges::copy(key, record.key);
-        std::ranges::copy(value, record.value);
-        record.keyLength = static_cast<uint16_t>(key.size());
-        record.valueLength = static_cast<uint16_t>(value.size());
-        opened.rows.pop_front();
-        last = opened.rows.empty() ? 1 : 0;
+        std::ranges::copy(*key, record.key);
+        std::ranges::copy(*value, record.value);
+        record.keyLength = static_cast<uint16_t>(key->size());
+        record.valueLength = static_cast<uint16_t>(value->size());
+        if (opened.row) {
+            opened.row.reset();
+        } else {
+            opened.after = *key;
+            last = from(table->records) == table->records.end() ? 1 : 0;
+        }
     }
     if (last && !std::exchange(opened.finished, true)) PostQuery(opened, select, KOT_QUERY_FINISHED);
     return ZOK_OK;
