@@ -257,6 +257,9 @@ Result WalkRing(const YAX_MSG_S& request, uint32_t queryNum, const TNQ_BLACKBOX_
         if (row.filter(filter, *record) == kKeep) {
             if (const Result filled = row.fill(*record, response, ctx); filled != TNQ_OK) {
                 TNQ_ERROR(ctx, "add record failed");
+                // A response holds fewer pages than a large query number asks for: the next one begins with the
+                // page that did not fit, which would otherwise never be shown.
+                if (count != 0) return TNQ_LeaveNextPage(response, be32{record->slot}, ctx);
                 return filled;
             }
             ++count;

@@ -40,6 +40,18 @@ protected:
         return column;
     }
 
+    // The records of all pages, and whether any page but the last fell short.
+    std::pair<std::vector<Payload>, bool> Listing(const Atom& query) {
+        std::vector<Payload> records;
+        bool shortPage = false;
+        const std::vector<ConfigAnswer> pages = config.Pages(query);
+        for (size_t i = 0; i < pages.size(); ++i) {
+            if (i + 1 < pages.size() && pages[i].records.size() < query.queryNum) shortPage = true;
+            records.insert(records.end(), pages[i].records.begin(), pages[i].records.end());
+        }
+        return {records, shortPage};
+    }
+
     std::set<uint32_t> ftIds;
 };
 
@@ -75,6 +87,23 @@ TEST_F(Displays, BlackBoxShowsTheEngineDownloadsOfEveryLabel) {
         std::snprintf(label, sizeof(label), "InLabel: %x,", rsvp.Current(lsp).inLabel);
         EXPECT_NE(texts.find(label), std::string::npos) << label;
     }
+}
+
+// A response holds only so many of the black box's large pages: the next response goes on with the page that
+// did not fit, and none is lost.
+TEST_F(Displays, ABlackBoxListingLargerThanAResponseLosesNoRecord) {
+    const Atom engineRecords = Atom::Query(CLASSID_DIMDYN_TETNQBLACKBOX, {{1, uint8_t{4}}}, 7);
+    const std::vector<Payload> whole = Listing(engineRecords).first;
+    ASSERT_GT(whole.size(), 10u);
+    auto& framework = Master().Platform().Service<zok::ConfigFramework>();
+    const size_t room = framework.responseRoom;
+    framework.responseRoom = 5 * whole.front().size();
+    const auto [paged, shortPage] =
+        Listing({engineRecords.classId, QOB_OP_QUERY, std::nullopt, engineRecords.conditions, 1000});
+    framework.responseRoom = room;
+    EXPECT_TRUE(shortPage) << "the room held fewer pages than were asked for";
+    EXPECT_EQ(paged.size(), whole.size());
+    EXPECT_TRUE(paged == whole);
 }
 
 }  // namespace
