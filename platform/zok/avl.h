@@ -86,6 +86,9 @@ public:
 
     bool Empty() const { return size_ == 0; }
     uint32_t Size() const { return size_; }
+    // How many elements have left the tree. With the size it tells whether the tree changed at all since both
+    // were read: an insertion changes the size, an erasure this count.
+    uint32_t Erasures() const { return erasures_; }
 
     // Links the element and gives null, or leaves it out and gives the element that holds its key.
     [[nodiscard]] Element* InsertOrFind(Element& element) {

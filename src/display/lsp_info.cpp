@@ -290,6 +290,20 @@ Result TNQ_CheckLspInfoByParam(const TNQ_LSP_CB_S* lsp, const LspFilter& filter,
 
 namespace {
 
+// Where the walk of a page whose cursor is `cursor` begins: right after the LSP at which the last page ended,
+// when that page was of this tree, ended there, and the tree has not changed since; else at the first LSP, so
+// that the positions are counted as ever. Gives the position of the LSP before the start.
+TNQ_LSP_CB_S* WalkStart(const LspsByKey& tree, uint32_t cursor, uint32_t& position, TNQ_LOCAL_S& ctx) {
+    const LspPageEnd& end = ctx.diag.lspPageEnd;
+    if (cursor != 0 && end.tree == &tree && end.position == cursor && end.size == tree.Size() &&
+        end.erasures == tree.Erasures()) {
+        position = cursor;
+        return tree.FindNext(end.key);
+    }
+    position = 0;
+    return tree.First();
+}
+
 // Visits the LSPs of a tree past the cursor's position; `add` gives the result of one, TNQ_OK when it
 // added a record. The page ends with the LSP that fills it.
 template <class Add>
@@ -298,11 +312,13 @@ Result WalkLsps(const LspsByKey& tree, uint32_t cursor, uint32_t queryNum, QOB_R
     Result last = TNQ_OK;
     uint32_t position = 0;
     uint32_t count = 0;
-    for (const TNQ_LSP_CB_S& lsp : tree) {
+    for (const TNQ_LSP_CB_S& lsp : LspsByKey::Walk(tree, WalkStart(tree, cursor, position, ctx))) {
         if (++position <= cursor) continue;
         last = add(lsp);
         if (last == TNQ_OK) ++count;
-        if (count >= queryNum) return TNQ_LeaveNextPage(response, be32{position}, ctx);
+        if (count < queryNum) continue;
+        ctx.diag.lspPageEnd = {&tree, position, lsp.key, tree.Size(), tree.Erasures()};
+        return TNQ_LeaveNextPage(response, be32{position}, ctx);
     }
     return last;
 }

@@ -2,7 +2,7 @@
 // once, in the order of its tree, with what TEM and RSVP set up.
 #include <set>
 
-#include "tests/support/router_test.h"
+#include "tests/support/component_test.h"
 #include "tnq/wire/display_classes.h"
 
 namespace {
@@ -52,6 +52,10 @@ protected:
         return {records, shortPage};
     }
 
+    std::optional<ConfigAnswer> Page(uint32_t classId, uint32_t queryNum, Payload cursor) {
+        return config.Ask({ENUM_MSG_APPCFGI_QUERY_REQ, {Atom::Query(classId, {}, queryNum)}, std::move(cursor)});
+    }
+
     std::set<uint32_t> ftIds;
 };
 
@@ -74,6 +78,44 @@ TEST_F(Displays, LspListingsShowEveryLspWithItsLabels) {
         EXPECT_EQ(Column(CLASSID_DIMDYN_TELSPINFO, queryNum, 16, 83).size(), inLabels.size()) << queryNum;
         EXPECT_EQ(Column(CLASSID_DIMDYN_TESHWLSPSINGL, queryNum, 21, 137).size(), inLabels.size()) << queryNum;
     }
+}
+
+// The LSP display's cursor counts LSPs from the first. A page that follows the last one shown resumes where it
+// ended; once LSPs come or go the next page starts where counting puts it.
+TEST_F(Displays, AnLspPageAfterAChangeStartsWhereItsPositionNowLies) {
+    constexpr size_t kXcIndexAt = 149;
+    const auto xcIndexes = [&](const std::vector<Payload>& records) {
+        std::vector<uint32_t> indexes;
+        for (const Payload& record : records) indexes.push_back(Load<be32>(record, kXcIndexAt));
+        return indexes;
+    };
+    const auto all = [&] { return xcIndexes(Listing(Atom::Query(CLASSID_DIMDYN_TNQLSPINFO, {}, 100)).first); };
+    const auto page = [&](const Payload& cursor) {
+        auto answer = Page(CLASSID_DIMDYN_TNQLSPINFO, 3, cursor);
+        EXPECT_TRUE(answer && answer->more);
+        return answer.value_or(ConfigAnswer{});
+    };
+    const std::vector<uint32_t> before = all();
+    const ConfigAnswer first = page({});
+    const ConfigAnswer second = page(first.cursor);
+    EXPECT_EQ(xcIndexes(second.records), std::vector(before.begin() + 3, before.begin() + 6));
+
+    // The first LSP of the tree goes: what the cursor counted moves up by one.
+    const TNQ_LSP_KEY_S firstKey = ContextOf(Master()).lsps.byKey.First()->key;
+    const auto found = std::ranges::find_if(
+        rsvp.Lsps(), [&](const auto& entry) { return TNQ_CompareLspKey(entry.second.key, firstKey) == 0; });
+    ASSERT_NE(found, rsvp.Lsps().end());
+    const Lsp gone = found->second;
+    rsvp.Release(gone);
+    Settle();
+    const std::vector<uint32_t> after = all();
+    ASSERT_EQ(after.size(), before.size() - 1);
+    EXPECT_EQ(xcIndexes(page(second.cursor).records), std::vector(after.begin() + 6, after.begin() + 9));
+
+    // And one comes back in its place.
+    rsvp.Connect(gone);
+    const std::vector<uint32_t> back = all();
+    EXPECT_EQ(xcIndexes(page(second.cursor).records), std::vector(back.begin() + 6, back.begin() + 9));
 }
 
 TEST_F(Displays, BlackBoxShowsTheEngineDownloadsOfEveryLabel) {
