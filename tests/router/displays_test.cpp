@@ -59,6 +59,37 @@ protected:
     std::set<uint32_t> ftIds;
 };
 
+// Every class that lists pages through the same records whatever the size of its pages: each object once, in
+// order, and no page short before the last unless the class ends its pages early.
+TEST_F(Displays, EveryListingShowsTheSameRecordsInPagesOfAnySize) {
+    const struct {
+        const char* name;
+        uint32_t classId;
+        std::vector<Condition> conditions;
+        bool shortPages;  // the class ends a page early by design
+    } kClasses[] = {
+        {"tnq tunnels", CLASSID_DIMDYN_TNQTUNNELINFO, {}, false},
+        {"te tunnels", CLASSID_DIMDYN_TETUNNELINFO, {}, true},
+        {"tnq lsps", CLASSID_DIMDYN_TNQLSPINFO, {}, false},
+        {"tnq lsps of a tunnel id", CLASSID_DIMDYN_TNQLSPINFO, {{3, be32{2}}}, false},
+        {"te lsps", CLASSID_DIMDYN_TELSPINFO, {}, false},
+        {"te lsps single", CLASSID_DIMDYN_TESHWLSPSINGL, {}, false},
+        {"black box engine records", CLASSID_DIMDYN_TETNQBLACKBOX, {{1, uint8_t{4}}}, false},
+        {"tunnel agent logs", CLASSID_DIMDYN_TETNQBLACKBOX, {{1, uint8_t{3}}}, true},
+    };
+    for (const auto& [name, classId, conditions, shortPages] : kClasses) {
+        const auto [whole, wholeShort] = Listing(Atom::Query(classId, conditions, 100));
+        EXPECT_GT(whole.size(), 2u) << name << " has pages to turn";
+        for (uint32_t queryNum : {1u, 7u}) {
+            const auto [paged, pagedShort] = Listing(Atom::Query(classId, conditions, queryNum));
+            EXPECT_EQ(paged, whole) << name << " by " << queryNum;
+            if (!shortPages) {
+                EXPECT_FALSE(pagedShort) << name << " by " << queryNum;
+            }
+        }
+    }
+}
+
 TEST_F(Displays, TunnelListingsShowEveryTunnelOnce) {
     for (uint32_t queryNum : {1, 7, 100}) {
         const std::vector<uint32_t> shown = Column(CLASSID_DIMDYN_TNQTUNNELINFO, queryNum, 23, 121);
