@@ -10,6 +10,15 @@ namespace {
 using namespace sim;
 using testing::IsEmpty;
 
+// A cross-connect index as a MIB walk names it: decimal text.
+Condition XcIndexText(uint32_t index) {
+    Condition condition(1, uint8_t{0});
+    const std::string text = std::to_string(index);
+    condition.value.assign(text.begin(), text.end());
+    condition.value.push_back(0);
+    return condition;
+}
+
 class Displays : public WorkingRouterTest {
 protected:
     Displays() {
@@ -147,6 +156,48 @@ TEST_F(Displays, AnLspPageAfterAChangeStartsWhereItsPositionNowLies) {
     rsvp.Connect(gone);
     const std::vector<uint32_t> back = all();
     EXPECT_EQ(xcIndexes(page(second.cursor).records), std::vector(back.begin() + 6, back.begin() + 9));
+}
+
+// An operator half way through a listing, and a management agent half way through a walk, when the boards
+// change roles: the new master goes on from the cursors that the old one gave, and each object is shown once.
+TEST_F(Displays, ListingsAndWalksBegunOnTheOldMasterEndOnTheNewOne) {
+    StartStandby();
+    Settle();
+    const struct {
+        const char* name;
+        Atom query;
+        size_t offset;  // of a column that names the object
+    } kListings[] = {
+        {"tunnels", Atom::Query(CLASSID_DIMDYN_TNQTUNNELINFO, {}, 2), 23},
+        {"lsps", Atom::Query(CLASSID_DIMDYN_TNQLSPINFO, {}, 4), 149},
+        {"mib cross-connects", {CLASSID_DIMDYN_LDPMIBXC, QOB_OP_NEXT, std::nullopt, {XcIndexText(0)}, 4}, 0},
+    };
+    const auto column = [](const std::vector<Payload>& records, size_t offset) {
+        std::vector<std::string> names;
+        for (const Payload& record : records) {
+            names.emplace_back(reinterpret_cast<const char*>(record.data() + offset), offset == 0 ? 24 : 4);
+        }
+        return names;
+    };
+    std::vector<std::vector<Payload>> wholes;
+    std::vector<ConfigAnswer> firsts;
+    for (const auto& [name, query, offset] : kListings) {
+        wholes.push_back(Listing({query.classId, query.opCode, query.record, query.conditions, 100}).first);
+        firsts.push_back(config.Ask({ENUM_MSG_APPCFGI_QUERY_REQ, {query}}).value());
+        ASSERT_TRUE(firsts.back().more) << name;
+    }
+    Switchover();
+    Settle();
+    for (size_t i = 0; i < std::size(kListings); ++i) {
+        const auto& [name, query, offset] = kListings[i];
+        std::vector<Payload> shown = firsts[i].records;
+        for (ConfigAnswer page = firsts[i]; page.more;) {
+            page = config.Ask({ENUM_MSG_APPCFGI_QUERY_REQ, {query}, page.cursor}).value();
+            shown.insert(shown.end(), page.records.begin(), page.records.end());
+            ASSERT_LE(shown.size(), wholes[i].size()) << name;
+        }
+        EXPECT_EQ(column(shown, offset), column(wholes[i], offset)) << name;
+    }
 }
 
 TEST_F(Displays, BlackBoxShowsTheEngineDownloadsOfEveryLabel) {

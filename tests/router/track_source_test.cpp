@@ -179,7 +179,7 @@ TEST_F(TrackSource, ANotifyIsPackedOnlyWhereItFits) {
     }
 }
 
-TEST_F(TrackSource, ADemotionEndsATrackingUnderWay) {
+TEST_F(TrackSource, ADemotionEndsATrackingUnderWayAndTheNewMasterTakesANewAction) {
     StartStandby();
     EXPECT_EQ(Track(transit.inLabel), 0);
     Settle();
@@ -187,6 +187,19 @@ TEST_F(TrackSource, ADemotionEndsATrackingUnderWay) {
     Switchover();
     EXPECT_EQ(ContextOf(Standby()).diag.trackSource.downTrackSrcPtr, nullptr);
     EXPECT_EQ(ContextOf(Standby()).diag.trackSource.delayTimer, 0u);
+
+    // The new master takes a new action, and passes once more 30 seconds on; the old one does not.
+    Advance(1min);
+    const size_t sent = Sent().size();
+    Ctx().config.ucTavuAppSwitch = HealthSwitch::On;
+    EXPECT_EQ(Track(transit.inLabel), 0);
+    Settle();
+    EXPECT_EQ(Sent().size(), sent + 1);
+    EXPECT_NE(Ctx().diag.trackSource.downTrackSrcPtr, nullptr);
+    Advance(30s);
+    Settle();
+    EXPECT_EQ(Sent().size(), sent + 2);
+    EXPECT_EQ(Ctx().diag.trackSource.downTrackSrcPtr, nullptr);
 }
 
 }  // namespace
