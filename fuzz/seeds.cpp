@@ -359,6 +359,7 @@ void QueryTeDisplays(Arena& a) {
     ask(CLASSID_DIMDYN_TNQLSPINFO, {{43, be32{1}}, {16, be32{1}}, {25, be32{1}}});
     ask(CLASSID_DIMDYN_TNQBASICLSPINFO, {bytes(1, sim::Payload(21, 1)), {3, be32{6}}, {8, be32{6}}, {10, be32{6}}});
     ask(CLASSID_DIMDYN_TNQINSEGMENT, {{1, be16{6}}, {2, be32{sim::kLocalLsrId}}, {3, be16{1}}, {4, be32{1}}});
+    ask(CLASSID_DIMDYN_TNQOUTSEGMENT, {{1, be16{6}}, {2, be32{sim::kLocalLsrId}}, {3, be16{1}}, {4, be32{1}}});
     ask(CLASSID_DIMDYN_TNQXCLEAF, {{1, be16{6}}, {2, be32{1}}, {3, be16{1}}, {4, be32{1}}, {5, be32{0}}});
     ask(CLASSID_DIMDYN_TETNQOUTIFINFO, {{1, be32{40}}});
     ask(CLASSID_DIMDYN_TELINKSRLGDYN, {{1, be32{40}}});
@@ -386,6 +387,65 @@ void QueryTeDisplays(Arena& a) {
                                          bytes(12, sim::Payload(1, '1'))});
     a.config.Act(cfgi::PatchAction{3});
     a.config.Act(cfgi::PerfFlagAction{0});
+}
+
+// A management agent walks the MIB tables with first and next from index texts and cursors of every length;
+// the operator's four actions come with record data of every length; RSVP's track-source notify comes with
+// values of every length, the whole one naming an LSP here.
+void WalkMibsActAndTrack(Arena& a) {
+    SetUpTunnel(a);
+    const sim::Lsp transit = a.rsvp.Connect(sim::Transit(6));
+    a.rsvp.Connect(sim::Egress(6));
+    const auto bytes = [](uint8_t fieldId, sim::Payload value) {
+        sim::Condition condition{fieldId, uint8_t{0}};
+        condition.value = std::move(value);
+        return condition;
+    };
+    const auto walk = [&](uint32_t classId, QOB_OP_E op, std::vector<sim::Condition> conditions, sim::Payload cursor) {
+        a.config.Ask({ENUM_MSG_APPCFGI_QUERY_REQ,
+                      {Atom{classId, op, std::nullopt, std::move(conditions), 2}},
+                      std::move(cursor)});
+    };
+    for (const uint32_t classId : {CLASSID_DIMDYN_LDPMIBXC, CLASSID_DIMDYN_LDPMIBINSEG, CLASSID_DIMDYN_LDPMIBOUTSEG}) {
+        walk(classId, QOB_OP_FIRST, {}, {});
+        for (size_t length : {0, 1, 2, 5, 11, 12, 13, 40}) {
+            const sim::Payload text(length, '1');
+            walk(classId, QOB_OP_NEXT, {bytes(1, text), bytes(2, text), bytes(3, sim::Payload(length, 0))},
+                 sim::Payload(length, 1));
+        }
+    }
+    for (size_t length : {0, 1, 2, 3, 4, 8}) {
+        walk(CLASSID_DIMDYN_LDPMIBFTN, QOB_OP_NEXT, {bytes(1, sim::Payload(length, 0))}, {});
+        walk(CLASSID_DIMDYN_LDPMIBFTN, QOB_OP_QUERY, {bytes(1, sim::Payload(length, 1))}, {});
+    }
+
+    cfgi::TrackDropSourceAction track{};
+    track.inIfIndex = transit.inIfIndex;
+    track.inLabel = transit.inLabel;
+    const sim::Payload whole = sim::PayloadOf(track);
+    for (size_t length : {0, 1, 4, 8, 59, 60, 64}) {
+        for (const uint32_t classId : {CLASSID_ACTION_PERF_FLAG, CLASSID_ACTION_CLEAR_STATISTICS, CLASSID_ACTION_PATCH,
+                                       CLASSID_ACTION_TRACK_DROP_SOURCE}) {
+            sim::Payload record(whole.begin(), whole.begin() + std::min(length, whole.size()));
+            record.resize(length, 1);
+            a.config.Act(Atom{classId, QOB_OP_ADD, record});
+        }
+    }
+
+    tnqi::TrackSource value{};
+    value.keyType = Raw(LspKeyType::P2p);
+    value.key = tnqi::P2pLspKey::Of(transit.key);
+    value.inLabel = transit.outLabel;
+    value.nextHop = transit.nextHop;
+    for (const size_t length : {size_t{0}, size_t{1}, size_t{8}, sizeof(value) - 1, sizeof(value), sizeof(value) + 4}) {
+        sim::Payload tlv = sim::PayloadOf(TlvHeader{TLV_TNQI_TRACK_SOURCE, static_cast<uint16_t>(length)});
+        const Bytes valueBytes = BytesOf(value);
+        tlv.resize(sizeof(TlvHeader) + length, 2);
+        std::copy_n(valueBytes.begin(), std::min(length, valueBytes.size()), tlv.begin() + sizeof(TlvHeader));
+        a.rsvp.Request(MSG_TNQI_NOTIFY_EVENT, tlv);
+        a.Settle();
+    }
+    a.Advance(std::chrono::seconds(31));
 }
 
 struct Story {
@@ -1028,6 +1088,7 @@ constexpr Story kStories[] = {
     {"query", Query},
     {"static-displays", QueryStaticLsps},
     {"te-displays", QueryTeDisplays},
+    {"mib-actions-and-tracking", WalkMibsActAndTrack},
     {"rings", TalkRings},
 };
 

@@ -3,6 +3,7 @@
 #include "fuzz/seeds.h"
 #include "tests/support/router_test.h"
 #include "tnq/wire/config.h"
+#include "tnq/wire/display_classes.h"
 #include "tnq/wire/tnqhai.h"
 
 namespace {
@@ -170,6 +171,45 @@ TEST(HostileInput, SeedsHoldTheAcknowledgementOfAnLspsCrcRates) {
         }
     }
     EXPECT_TRUE(held);
+}
+
+// A seed walks the MIB tables with first and next, takes the four actions and brings RSVP's track-source notify
+// with values of every length.
+TEST(HostileInput, SeedsHoldTheMibWalksTheActionsAndTrackSourceNotifies) {
+    const auto seeds = fuzz::Seeds();
+    const auto holds = [](const fuzz::Step& step, uint32_t word) {
+        const be32 pattern{word};
+        return std::ranges::search(step.data, BytesOf(pattern)).size() != 0;
+    };
+    std::set<uint32_t> classes;
+    std::set<size_t> lengths;
+    for (const fuzz::Step& step : seeds.at("mib-actions-and-tracking-whole").steps) {
+        if (step.kind == Kind::Config) {
+            for (const uint32_t classId : std::initializer_list<uint32_t>{
+                     CLASSID_DIMDYN_LDPMIBXC, CLASSID_DIMDYN_LDPMIBINSEG, CLASSID_DIMDYN_LDPMIBOUTSEG,
+                     CLASSID_DIMDYN_LDPMIBFTN, CLASSID_ACTION_PERF_FLAG, CLASSID_ACTION_CLEAR_STATISTICS,
+                     CLASSID_ACTION_PATCH, CLASSID_ACTION_TRACK_DROP_SOURCE}) {
+                if (holds(step, classId)) classes.insert(classId);
+            }
+        }
+        if (step.kind != Kind::Rsvp) continue;
+        for (size_t at = 0; Holds<TNQI_MSG_HEADER_S>(step.data, at);) {
+            const auto header = Load<TNQI_MSG_HEADER_S>(step.data, at);
+            if (header.usMsgLen < sizeof(header) || at + header.usMsgLen > step.data.size()) break;
+            TlvReader tlvs(Bytes(step.data).subspan(at, header.usMsgLen), sizeof(header));
+            while (auto tlv = tlvs.Next()) {
+                if (header.ucMsgType == MSG_TNQI_NOTIFY_EVENT && !header.IsAnswer() &&
+                    tlv->type == TLV_TNQI_TRACK_SOURCE) {
+                    lengths.insert(tlv->value.size());
+                }
+            }
+            at += header.usMsgLen;
+        }
+    }
+    EXPECT_EQ(classes.size(), 8u);
+    const size_t whole = sizeof(tnqi::TrackSource);
+    EXPECT_TRUE(std::ranges::includes(lengths, std::set<size_t>{0, 1, whole - 1, whole, whole + 4}))
+        << testing::PrintToString(std::vector<size_t>(lengths.begin(), lengths.end()));
 }
 
 // TEM's segment-routed objects are in a seed with every level-1 TLV that carries them, the SR-TE tunnel too.
