@@ -9,6 +9,7 @@
 #include "host/backup_db.h"
 #include "host/board_capability.h"
 #include "sim/agreement.h"
+#include "sim/display_check.h"
 #include "sim/ring_workload.h"
 #include "sim/workload.h"
 
@@ -540,6 +541,8 @@ void Soak::Drain(Duration time) {
 
 void Soak::Check(const std::string& when) {
     findings_ = Disagreements(router_);
+    // An operator pages through the displays whenever all is at rest; they must show what the peers agree on.
+    if (findings_.empty()) findings_ = DisplayDisagreements(router_);
     const auto expect = [&](bool holds, const Endpoint& peer, const char* complaint) {
         if (!holds) findings_.push_back(peer.name + complaint);
     };
