@@ -1,0 +1,206 @@
+// The cost of the displays at scale: a router of 10,000 tunnels, each with two LSPs up, beside 60,000 transit
+// and 20,000 egress LSPs, every hundredth transit LSP protected by a bypass. An operator pages each display
+// class to its end, 50 records a page, a management agent walks the MIB tables 50 rows a request and the FTN
+// table a row a request. Each figure is the time inside the component per record shown and its longest call.
+// One router serves every class, for building it takes far longer than paging it; the last run checks that the
+// peers agree and shuts it down.
+#include <benchmark/benchmark.h>
+
+#include "bench/measure.h"
+#include "tnq/wire/display_classes.h"
+#include "tnq/wire/mib_displays.h"
+
+namespace {
+
+using namespace sim;
+
+constexpr uint32_t kTunnels = 10'000;
+constexpr uint32_t kTransitLsps = 60'000;
+constexpr uint32_t kEgressLsps = 20'000;
+constexpr uint32_t kBypassEvery = 100;
+constexpr uint32_t kMergeLabel = 5000;
+constexpr size_t kWindow = 1000;
+constexpr uint32_t kQueryNum = 50;
+
+class DisplayRouter : public Router {
+public:
+    DisplayRouter() {
+        StartAll();
+        for (uint32_t n = 1; n <= kTunnels; ++n) {
+            tem.AskToAdd(P2pTunnel(n));
+            rsvp.AskToConnect(std::vector{Ingress(n, 1), Ingress(n, 2)});
+            if (n % kWindow == 0) Settle();
+        }
+        Settle();
+        for (uint32_t n = 1; n <= kTunnels; ++n) {
+            tem.Update(tem.Tunnels().at(P2pTunnel(n).key).Up(1, 2));
+            if (n % kWindow == 0) Settle();
+        }
+        Connect(Many(Transit, kTransitLsps));
+        Connect(Many(Egress, kEgressLsps));
+        const Tunnel bypass = tem.Tunnels().at(P2pTunnel(1).key);
+        for (uint32_t n = 1; n <= kTransitLsps; n += kBypassEvery)
+            rsvp.Bind(rsvp.Current(Transit(n)), bypass, kMergeLabel);
+        Settle();
+    }
+
+    // The records of every page, and how many pages fell short before the last.
+    struct Listing {
+        size_t records = 0;
+        size_t shortPages = 0;
+    };
+
+    Listing Page(const Atom& query) {
+        Listing listing;
+        const std::vector<ConfigAnswer> pages = config.Pages(query);
+        for (size_t i = 0; i < pages.size(); ++i) {
+            listing.records += pages[i].records.size();
+            if (i + 1 < pages.size() && pages[i].records.size() < query.queryNum) ++listing.shortPages;
+        }
+        return listing;
+    }
+
+    // First, then next from index 0 with each page's cursor, to the end.
+    Listing Walk(uint32_t classId, std::vector<Condition> start) {
+        Listing listing;
+        const auto ask = [&](QOB_OP_E op, const Payload& cursor) {
+            auto answer =
+                config.Ask({ENUM_MSG_APPCFGI_QUERY_REQ, {Atom{classId, op, std::nullopt, start, kQueryNum}}, cursor});
+            if (!answer) throw std::runtime_error("a walk was not answered");
+            listing.records += answer->records.size();
+            return *answer;
+        };
+        ask(QOB_OP_FIRST, {});
+        for (ConfigAnswer page = ask(QOB_OP_NEXT, {}); page.more; page = ask(QOB_OP_NEXT, page.cursor)) {
+            if (page.records.size() < kQueryNum) ++listing.shortPages;
+        }
+        return listing;
+    }
+
+    // Row after row, each request naming the index of the row before.
+    Listing WalkFtn() {
+        Listing listing;
+        uint32_t index = 0;
+        for (;;) {
+            auto answer = config.Ask({ENUM_MSG_APPCFGI_QUERY_REQ,
+                                      {Atom{CLASSID_DIMDYN_LDPMIBFTN,
+                                            QOB_OP_NEXT,
+                                            std::nullopt,
+                                            {Condition(mibd::kFtnIndexField, be32{index})},
+                                            1}}});
+            if (!answer) throw std::runtime_error("an FTN row was not answered");
+            if (answer->records.empty()) return listing;
+            ++listing.records;
+            index = Load<mibd::FtnRecord>(answer->records.front()).index;
+        }
+    }
+
+private:
+    void Connect(const std::vector<Lsp>& lsps) {
+        for (size_t first = 0; first < lsps.size(); first += kWindow) {
+            rsvp.AskToConnect(std::span(lsps).subspan(first, std::min(kWindow, lsps.size() - first)));
+            Settle();
+        }
+    }
+};
+
+DisplayRouter& Shared() {
+    static DisplayRouter router;
+    return router;
+}
+
+template <class List>
+void MeasureListing(benchmark::State& state, List list) {
+    DisplayRouter& router = Shared();
+    for (auto _ : state) {
+        router.firstBoard.usage = router.secondBoard.usage = {};
+        const DisplayRouter::Listing listing = list(router);
+        using Seconds = std::chrono::duration<double>;
+        const double total = Seconds(router.firstBoard.usage.total).count();
+        state.SetIterationTime(total);
+        state.counters["records"] = static_cast<double>(listing.records);
+        state.counters["us_per_record"] = listing.records == 0 ? 0 : total * 1e6 / static_cast<double>(listing.records);
+        state.counters["longest_call_ms"] = Seconds(router.firstBoard.usage.longestCall).count() * 1e3;
+        state.counters["longest_call_cpu_ms"] = Seconds(router.firstBoard.usage.longestCallOnCpu).count() * 1e3;
+        state.counters["short_pages"] = static_cast<double>(listing.shortPages);
+    }
+}
+
+struct Listed {
+    const char* name;
+    uint32_t classId;
+    std::vector<Condition> conditions = {};
+};
+
+std::vector<Listed> AllListed() {
+    return {
+        {"tnq_tunnel_info", CLASSID_DIMDYN_TNQTUNNELINFO},
+        {"te_tunnel_info", CLASSID_DIMDYN_TETUNNELINFO},
+        {"tnq_lsp_info", CLASSID_DIMDYN_TNQLSPINFO},
+        // The LSPs of one tunnel id, among all the others.
+        {"tnq_lsp_info_of_a_tunnel", CLASSID_DIMDYN_TNQLSPINFO, {Condition(3, be32{77})}},
+        {"te_lsp_info", CLASSID_DIMDYN_TELSPINFO},
+        {"te_lsp_verbose", CLASSID_DIMDYN_TESHWTELSPINF},
+        {"te_lsp_single", CLASSID_DIMDYN_TESHWLSPSINGL},
+        {"te_lsp_for_rsvp", CLASSID_DIMDYN_TESHWTELSP},
+        {"xc_base", CLASSID_DIMDYN_TNQXCBASEINFO},
+        {"interfaces", CLASSID_DIMDYN_TETNQINTERFACE},
+        {"tunnel_statistics", CLASSID_DIMDYN_TUNNELSTATISTIC},
+        {"local_info", CLASSID_DIMDYN_TETNQLOCALINFO},
+        {"te_statistics", CLASSID_DIMDYN_TETNQSTATISTIC},
+        {"communication", CLASSID_DIMDYN_TECOMMINFO},
+        {"relay_info", CLASSID_DIMDYN_TUNNELRELAYINFO},
+        {"egress_lsps", CLASSID_DIMDYN_TNQEGRLSPINFO},
+        {"reverse_lsps", CLASSID_DIMDYN_TNQRVSLSPINIF},
+        {"p2mp_ftids", CLASSID_DIMDYN_P2MPTNQFTID},
+        {"data_links", CLASSID_DIMDYN_TNQDATALINK},
+        {"class_mapping", CLASSID_DIMDYN_TECLASSMAPDYN},
+        {"working_out_labels", CLASSID_DIMDYN_LSPOUTLABEL},
+        // The engine's records in the ring, and the tunnel agent's log of each tunnel, a tunnel a request.
+        {"black_box_engine", CLASSID_DIMDYN_TETNQBLACKBOX, {Condition(1, uint8_t{4})}},
+        {"black_box_tunnel_agent_logs", CLASSID_DIMDYN_TETNQBLACKBOX, {Condition(1, uint8_t{3})}},
+    };
+}
+
+void Register() {
+    const auto timed = [](benchmark::internal::Benchmark* run) {
+        run->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    };
+    for (const Listed& listed : AllListed()) {
+        const Atom query = Atom::Query(listed.classId, listed.conditions, kQueryNum);
+        timed(benchmark::RegisterBenchmark(
+            (std::string("display_") + listed.name).c_str(), [query](benchmark::State& state) {
+                MeasureListing(state, [&](DisplayRouter& router) { return router.Page(query); });
+            }));
+    }
+    // The cross-connect walk names the index it goes on from, as decimal text.
+    Condition fromZero(mibd::kXcIndexField, uint8_t{'0'});
+    fromZero.value.push_back(0);
+    const std::tuple<const char*, uint32_t, std::vector<Condition>> walked[] = {
+        {"mib_xc", CLASSID_DIMDYN_LDPMIBXC, {fromZero}},
+        {"mib_in_segments", CLASSID_DIMDYN_LDPMIBINSEG, {}},
+        {"mib_out_segments", CLASSID_DIMDYN_LDPMIBOUTSEG, {}}};
+    for (const auto& [name, classId, start] : walked) {
+        timed(benchmark::RegisterBenchmark(
+            (std::string("display_") + name).c_str(), [classId, start](benchmark::State& state) {
+                MeasureListing(state, [&](DisplayRouter& router) { return router.Walk(classId, start); });
+            }));
+    }
+    timed(benchmark::RegisterBenchmark("display_mib_ftn", [](benchmark::State& state) {
+        MeasureListing(state, [](DisplayRouter& router) { return router.WalkFtn(); });
+    }));
+    // Last: nothing that the displays did may have changed what the peers hold.
+    timed(benchmark::RegisterBenchmark("display_agreement", [](benchmark::State& state) {
+        DisplayRouter& router = Shared();
+        for (auto _ : state) state.SetIterationTime(0);
+        const std::vector<std::string> disagreements = Disagreements(router);
+        state.counters["disagreements"] = static_cast<double>(disagreements.size());
+        if (!disagreements.empty()) state.SetLabel(disagreements.front());
+        const std::vector<std::string> faults = router.ShutDown();
+        if (!faults.empty()) state.SkipWithError(faults.front().c_str());
+    }));
+}
+
+const bool kRegistered = (Register(), true);
+
+}  // namespace
