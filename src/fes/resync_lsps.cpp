@@ -10,6 +10,13 @@ namespace {
 constexpr size_t kIlmSize = fesi::kObjectTlvSize<fesi::Ilm>;
 constexpr size_t kXcAttrSize = fesi::kObjectTlvSize<fesi::XcAttr>;
 
+// A static LSP that moves to another in-interface keeps its old in-segment until the new out-segment is up, under
+// the same configured label. The engines hold one ILM of the label and XC index: the active in-segment's.
+bool HandsItsIlmToTheActiveOne(const TNQ_IN_SEGMENT_CB_S& inSeg) {
+    const TNQ_LSP_CB_S& lsp = *inSeg.lsp;
+    return lsp.key.IsStatic() && inSeg.key.InLabel == lsp.activeInSeg.InLabel && inSeg.key != lsp.activeInSeg;
+}
+
 // ---- The steps of one LSP. Each says false when the message has no room for it. ----
 
 bool PackIlms(const TNQ_LSP_CB_S& lsp, FesiPass& pass, TlvWriter& out, TNQ_LOCAL_S& ctx) {
@@ -18,6 +25,7 @@ bool PackIlms(const TNQ_LSP_CB_S& lsp, FesiPass& pass, TlvWriter& out, TNQ_LOCAL
             TNQ_INFO(ctx, "Inseg`s state is not up!");
             return true;
         }
+        if (HandsItsIlmToTheActiveOne(inSeg)) return true;
         if (out.Room() < kIlmSize) return false;
         (lsp.Is(TNQ_LSP_TYPE_P2MP) ? TNQ_EncTlvFesiSmoothP2mpIlmL : TNQ_EncTlvFesiSmoothIlmL)(inSeg, out, ctx);
         return true;

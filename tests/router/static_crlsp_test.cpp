@@ -424,3 +424,28 @@ TEST_F(StaticCrLsps, ALabelThatComesWhileNoRequestWaitsIsInstalledByTheNextOne) 
     EXPECT_FALSE(labelAgent.Holds(kInLabel));
     EXPECT_EQ(labelAgent.strayFrees, 0U);
 }
+
+// A set in direct mode that moves a CR-LSP to another in-interface keeps its old segments until the new out-segment
+// is up, and the engines hold the label's one ILM on the new in-interface at once. An engine that starts again
+// meanwhile is given that ILM, not the old in-segment's, which hands the label on to the new one.
+TEST_F(StaticCrLsps, AnEngineThatStartsAgainWhileTheInSegmentMovesIsGivenTheNewOne) {
+    SetDirectMode(true);
+    cfgi::StaticCrLspRecord before = Transit(7);
+    before.inIfIndex = kOutIf;
+    Configure(before);
+    cfgi::StaticCrLspRecord moved = Transit(7);
+    moved.outLabel = kOutLabel + 10;
+    const sim::Link fromResm{.from = resm.id};
+    bus.Hold(fromResm);
+    Configure(moved, QOB_OP_SET);
+    engine.Restart();
+    Settle();
+    for (const bool granted : {false, true}) {
+        const std::vector<fesi::Ilm> ilms = engine.tables.IlmsOfLabel(kInLabel);
+        ASSERT_EQ(ilms.size(), 1U) << granted;
+        EXPECT_EQ(uint32_t(ilms.front().inIfIndex), kInIf) << granted;
+        bus.Resume(fromResm);
+        Settle();
+    }
+    EXPECT_EQ(engine.tables.nhlfes.All().size(), 1U);
+}
