@@ -173,10 +173,32 @@ Result TNQ_COR_KOT_ProcBatchBackupRingCb(TNQ_KOT_BATCH_NODE_S& node, KotRunCount
         [&](const TNQ_SLSPM_RING_ENTRY_S& ring) { return BackupWholeRing(ring, ctx); });
 }
 
+namespace {
+
+// The record of a ring deleted while the database refused writes outlives it, and is read back into the ring
+// configured again in its place. A bandwidth that neither direction of that ring is ready to hold is not taken:
+// the ring would hold both spans at the resource manager, and never reach the engines. The smoothing then
+// rewrites the record.
+bool HoldsForAnUnreadyRing(const Tlv& value, TNQ_LOCAL_S& ctx) {
+    uint32_t ringId = 0;
+    uint8_t state = 0;
+    uint8_t alarm = 0;
+    if (TNQ_SlaveDecTlvRingBwInfo(value, ringId, state, alarm, ctx) != TNQ_OK) return false;
+    const TNQ_SLSPM_RING_ENTRY_S* ring = TNQ_SLSPM_FindRing(ringId, ctx);
+    const bool holds = state != TNQ_RING_BW_STATUS_IDLE && state != TNQ_RING_BW_STATUS_IDLE_NO_BW;
+    return ring && holds && !TNQ_SLSPM_IsRingOneDirectionReady(*ring);
+}
+
+}  // namespace
+
 Result TNQ_COR_KOT_RecoverRingInfo(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Recovery kot ring bandwidth info!");
     TNQ_KOT_CountRecoverRead(KotTable::Ring, ctx);
     const std::optional<Tlv> value = FirstTlv(record.value, record.valueLength);
+    if (value && HoldsForAnUnreadyRing(*value, ctx)) {
+        TNQ_ERROR(ctx, "The stored ring bandwidth is held for a ring that is not ready, not taken.");
+        return CountResult(KotTable::Ring, TNQ_ERR_FAILED, ctx);
+    }
     return CountResult(KotTable::Ring, value ? TNQ_SlaveProcRingBwInfo(*value, ctx) : TNQ_ERR_FAILED, ctx);
 }
 

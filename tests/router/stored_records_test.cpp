@@ -199,3 +199,32 @@ TEST_F(StoredRecords, AGmplsTunnelKeepsItsRecordThroughTemsSmoothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A ring deleted while the database refuses writes keeps its bandwidth record, which a soft reset reads back
+// into the ring configured again in its place with its basic view alone: the resource manager would hold both
+// spans of a ring that the engines never get, were the record taken.
+TEST_F(StoredRingRecords, AStaleBandwidthRecordOfADeletedRingReservesNothingForTheRingThatReplacesIt) {
+    Configure();
+    StartFei();
+    Master().Platform().Service<zok::BackupDatabase>().faults.refuseWrites = true;
+    config.ChangeRingVirtualNode(
+        {.ringId = kRing, .virtualNodeId = 130, .destRingId = 2, .jointNodeId1 = 1, .jointNodeId2 = 4}, QOB_OP_DELETE);
+    config.ChangeRingSinkNode(SinkNode(3), QOB_OP_DELETE);
+    config.ChangeRingSinkNode(SinkNode(1), QOB_OP_DELETE);
+    for (uint32_t direction : {0, 1}) config.ChangeRingOam({.ringId = kRing, .direction = direction}, QOB_OP_DELETE);
+    config.ChangeRingMap({.ringId = kRing, .mapSwitch = 1, .localNodeId = 1}, {}, QOB_OP_DELETE);
+    config.ChangeRingBasic(Basic(), QOB_OP_DELETE);
+    Settle();
+    config.ChangeRingBasic(Basic(2 * kBandwidth));
+    Settle();
+    ASSERT_THAT(Records("TNQ_RING"), SizeIs(1)) << "the deleted ring's record is still there";
+
+    SoftReset();
+    Advance(100s);
+    EXPECT_EQ(resm.ReservedOn(kEastIf), 0U);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
+}  // namespace
