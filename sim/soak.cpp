@@ -265,6 +265,13 @@ private:
 
     // ---- The backup database ----
 
+    // The master's component restarts on its own board and reads back what it stored.
+    void SoftReset() {
+        if (!softResets_) return;
+        workload_.NoteHandover();
+        router_.SoftReset();
+    }
+
     // The master's database service fills a table or makes room in it, refuses writes, turns read-only or
     // restarts; a service that is not ready comes back.
     void DisturbDatabase() {
@@ -397,6 +404,7 @@ const Soak::Action Soak::kActions[] = {
     {"lose or regain the standby", 3, Do<&Soak::LoseOrRegainStandby>, kNobody},
     {"fail over",                  3, Do<&Soak::FailOver>,            kRsvpAndResm},
     {"switch over",                2, Do<&Soak::SwitchOver>,          kRsvpAndResm},
+    {"soft reset",                 2, Do<&Soak::SoftReset>,           kRsvpAndResm},
     {"disturb the database",       3, Do<&Soak::DisturbDatabase>,     kNobody},
 };
 // clang-format on
