@@ -20,22 +20,7 @@ Result ReportDecode(const char* text, TNQ_LOCAL_S& ctx) {
 }
 
 BfdLogSession AnsweredSession(const TNQ_BFD_ACK_S& ack) {
-    if (ack.tlvType == TLV_BFDI_TYPE_TUNNEL_KEY) {
-        const TunnelSessionKey& key = ack.tunnel;
-        return {BfdLogSubject::Tunnel, key.ReturnCode, key.StId, key.FTID, key.ProtocolType,
-                key.VrfIndex,          key.VrId,       0,        0,        key.DstAddr};
-    }
-    const TeLspSessionKey& key = ack.teLsp;
-    return {BfdLogSubject::Lsp,
-            key.ReturnCode,
-            key.StId,
-            key.FTID,
-            key.ProtocolType,
-            key.VrfIndex,
-            key.VrId,
-            key.SendXCID,
-            static_cast<uint8_t>(key.PrimaryFlag),
-            0};
+    return ack.tlvType == TLV_BFDI_TYPE_TUNNEL_KEY ? TNQ_BfdLogSessionOf(ack.tunnel) : TNQ_BfdLogSessionOf(ack.teLsp);
 }
 
 using AckHandler = Result (*)(const TNQ_BFD_ACK_S& ack, uint32_t transNum, TNQ_LOCAL_S& ctx);

@@ -50,16 +50,6 @@ Merge TNQ_IsBfdModeEnable(const TNQ_BFD_SESSION_ENTRY_S& current, const TNQ_BFD_
 
 namespace {
 
-BfdSessionEvent EventOf(const TNQ_BFD_SESSION_ENTRY_S& entry) {
-    return {entry.uiXcIndex,
-            entry.uiStId,
-            entry.uiFtId,
-            entry.uiIngressLsrId,
-            entry.usTunnelId,
-            entry.usLspType,
-            static_cast<uint8_t>(entry.ucPrimaryFlag)};
-}
-
 Merge MergeAddAndDelete(uint32_t newOper, BfdiEntry& newer, uint32_t oldOper, BfdiEntry& older, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "The tnqhai msg type is [uiOper = %d], merge the prev msg [uiOper = %d]", newOper, oldOper);
     const bool newIsAdd = OperMsgType(newOper) == MSG_BFDI_TYPE_ADD;
@@ -67,7 +57,7 @@ Merge MergeAddAndDelete(uint32_t newOper, BfdiEntry& newer, uint32_t oldOper, Bf
     if (add.uiOldXcIndex != 0) return Merge::KeepBoth;
     const Merge merge = TNQ_IsBfdModeEnable(Session(newer), Session(older));
     if (merge != Merge::KeepBoth) {
-        TNQ_BfdiMsgOperRecordBlackbox(EventOf(Session(older)),
+        TNQ_BfdiMsgOperRecordBlackbox(TNQ_BfdSessionEventOf(Session(older)),
                                       newIsAdd ? BfdiMsgOper::DelMerged : BfdiMsgOper::AddMerged, ctx);
     }
     return merge;

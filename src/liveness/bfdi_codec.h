@@ -1,6 +1,8 @@
 // Between BFDI's messages and the entries and records on TNQ's side of them.
 #pragma once
 
+#include "display/black_box.h"
+#include "display/tunnel_log.h"
 #include "liveness/bfdi_entry.h"
 #include "tnq/context.h"
 
@@ -42,6 +44,13 @@ struct TNQ_BFD_ACK_S {
         bfdi::P2mpTeSessionKey p2mpTe;
     };
 };
+
+// A session entry as the black box notes it (bfdi_encode.cpp).
+BfdSessionEvent TNQ_BfdSessionEventOf(const TNQ_BFD_SESSION_ENTRY_S& entry);
+
+// The session that an answer's key names, for the BFD log (bfdi_decode.cpp).
+BfdLogSession TNQ_BfdLogSessionOf(const bfdi::TeLspSessionKey& key);
+BfdLogSession TNQ_BfdLogSessionOf(const bfdi::TunnelSessionKey& key);
 
 // ---- Encoders (bfdi_encode.cpp). Their packers ask for the room first. ----
 

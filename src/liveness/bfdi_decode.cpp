@@ -13,31 +13,13 @@ void CopyHeader(const Tlv& tlv, TNQ_BFD_ACK_S& ack) {
     ack.tlvLength = static_cast<uint16_t>(tlv.value.size());
 }
 
-BfdLogSession LogSessionOf(const TeLspSessionKey& key) {
-    return {BfdLogSubject::Lsp,
-            key.ReturnCode,
-            key.StId,
-            key.FTID,
-            key.ProtocolType,
-            key.VrfIndex,
-            key.VrId,
-            key.SendXCID,
-            static_cast<uint8_t>(key.PrimaryFlag),
-            0};
-}
-
-BfdLogSession LogSessionOf(const TunnelSessionKey& key) {
-    return {BfdLogSubject::Tunnel, key.ReturnCode, key.StId, key.FTID, key.ProtocolType,
-            key.VrfIndex,          key.VrId,       0,        0,        key.DstAddr};
-}
-
 Result TNQ_DecTlvBfdDetectTeLsp(const Tlv& tlv, TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx) {
     ack.keyKind = TLV_BFDI_TYPE_TE_LSP_KEY;
     CopyHeader(tlv, ack);
     ack.teLsp = tlv.As<TeLspSessionKey>();
     ack.teLsp.ReverseBsid = 0;
     std::ranges::fill(ack.teLsp.reserved, 0);
-    TNQ_Log_FillAddBfdInfoAck(LogSessionOf(ack.teLsp), ctx);
+    TNQ_Log_FillAddBfdInfoAck(TNQ_BfdLogSessionOf(ack.teLsp), ctx);
     return TNQ_OK;
 }
 
@@ -52,7 +34,7 @@ Result TNQ_DecTlvBfdDetectTunnel(const Tlv& tlv, TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S
     ack.tunnel.ProtocolType = key.ProtocolType;
     ack.tunnel.VrfIndex = key.VrfIndex;
     ack.tunnel.VrId = key.VrId;
-    TNQ_Log_FillAddBfdTnlInfoAck(LogSessionOf(ack.tunnel), ctx);
+    TNQ_Log_FillAddBfdTnlInfoAck(TNQ_BfdLogSessionOf(ack.tunnel), ctx);
     return TNQ_OK;
 }
 
@@ -182,4 +164,22 @@ Result TNQ_DecTlvBfdNotifyBatchUpdFail(const Tlv& tlv, TNQ_BFD_ACK_S& ack, TNQ_L
                            "TLV_BFDI_TYPE_NOTIFY_BATCH_UPDATE_FAIL: UNKOWN [usTlvType = 0x%x]", tlv.type);
             return TNQ_OK;
     }
+}
+
+BfdLogSession TNQ_BfdLogSessionOf(const TeLspSessionKey& key) {
+    return {BfdLogSubject::Lsp,
+            key.ReturnCode,
+            key.StId,
+            key.FTID,
+            key.ProtocolType,
+            key.VrfIndex,
+            key.VrId,
+            key.SendXCID,
+            static_cast<uint8_t>(key.PrimaryFlag),
+            0};
+}
+
+BfdLogSession TNQ_BfdLogSessionOf(const TunnelSessionKey& key) {
+    return {BfdLogSubject::Tunnel, key.ReturnCode, key.StId, key.FTID, key.ProtocolType,
+            key.VrfIndex,          key.VrId,       0,        0,        key.DstAddr};
 }

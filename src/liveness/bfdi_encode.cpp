@@ -38,16 +38,6 @@ BfdLogSession LogSessionOf(const TNQ_BFD_SESSION_ENTRY_S& entry, BfdLogSubject s
             entry.uiEgressLsrId};
 }
 
-BfdSessionEvent EventOf(const TNQ_BFD_SESSION_ENTRY_S& entry) {
-    return {entry.uiXcIndex,
-            entry.uiStId,
-            entry.uiFtId,
-            entry.uiIngressLsrId,
-            entry.usTunnelId,
-            entry.usLspType,
-            static_cast<uint8_t>(entry.ucPrimaryFlag)};
-}
-
 // The next hop and out-interface of a P2P LSP's first out-segment.
 const TNQ_OUT_SEGMENT_CB_S* FirstOutSegment(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     const TNQ_OUT_SEGMENT_CB_S* out = lsp.outSegs.First();
@@ -152,7 +142,7 @@ void TNQ_EncodeTlvBfdiDelDetect(TlvWriter& out, const TNQ_BFD_SESSION_ENTRY_S& e
     key.PrimaryFlag = entry.ucPrimaryFlag;
     TNQ_INFO(ctx, "Pack bfdi del session tlv, uiSendXCID = 0x%x, PrimaryFlag = %u", entry.uiXcIndex,
              static_cast<uint8_t>(entry.ucPrimaryFlag));
-    TNQ_BfdiMsgOperRecordBlackbox(EventOf(entry), BfdiMsgOper::DelEncoded, ctx);
+    TNQ_BfdiMsgOperRecordBlackbox(TNQ_BfdSessionEventOf(entry), BfdiMsgOper::DelEncoded, ctx);
     TNQ_Log_FillDelBfdInfo(LogSessionOf(entry, BfdLogSubject::Lsp, ctx), ctx);
 }
 
@@ -168,7 +158,7 @@ Result TNQ_EncodeMsgBfdiAddDetect(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pac
     const Result result = TNQ_EncodeTlvBfdiAddDetect(out, lsp, primaryFlag, ctx);
     Close(header, out);
     if (result != TNQ_OK) return result;
-    TNQ_BfdiMsgOperRecordBlackbox(EventOf(entry), BfdiMsgOper::AddEncoded, ctx);
+    TNQ_BfdiMsgOperRecordBlackbox(TNQ_BfdSessionEventOf(entry), BfdiMsgOper::AddEncoded, ctx);
     if (primaryFlag != entry.ucPrimaryFlag) {
         TNQ_ERROR(ctx, "The TLV PrimaryFlag is %u, UserData PrimaryFlag is %u.", static_cast<uint8_t>(primaryFlag),
                   static_cast<uint8_t>(entry.ucPrimaryFlag));
@@ -433,4 +423,14 @@ void TNQ_EncocdeMsgBfdiVerifyCancelAck(TlvWriter& out, const TNQ_PACK_MSG_PARA_S
     auto& header = TNQ_EncodeBfdiHeader(out, MSG_BFDI_TYPE_NOTIFY, pack.uiMsgSn, 0, true);
     { auto cancel = out.Open(TLV_BFDI_TYPE_NOTIFY_VERIFY_CANCEL); }
     Close(header, out);
+}
+
+BfdSessionEvent TNQ_BfdSessionEventOf(const TNQ_BFD_SESSION_ENTRY_S& entry) {
+    return {entry.uiXcIndex,
+            entry.uiStId,
+            entry.uiFtId,
+            entry.uiIngressLsrId,
+            entry.usTunnelId,
+            entry.usLspType,
+            static_cast<uint8_t>(entry.ucPrimaryFlag)};
 }

@@ -256,10 +256,7 @@ Result TNQ_ProcIpv4EgressGfdNotify(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
         result != TNQ_OK) {
         return result;
     }
-    TNQ_RecordNotifyGfdEgressOamInfoBlackBox(
-        {true, record.value.RemoteLsrId, static_cast<uint16_t>(record.value.RemoteTunnelId), 0},
-        OamAlarm{alarm.AlarmType, alarm.DetectType, alarm.uiFeNodeId}, BlackBoxDirection::Receive,
-        BlackBoxEvent::Notify, ctx);
+    TNQ_RecordReceivedGfdEgressOam(record, &alarm, BlackBoxEvent::Notify, ctx);
     ApplyEgressNotify(record.value, alarm, mismatch.records, ifInfo, ctx);
     return TNQ_OK;
 }

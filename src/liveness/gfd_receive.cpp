@@ -77,10 +77,7 @@ Result TNQ_ProcTeLspEgressOamGfdSubsAck(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
         result != TNQ_OK) {
         return result;
     }
-    TNQ_RecordNotifyGfdEgressOamInfoBlackBox(
-        {true, record.value.RemoteLsrId, static_cast<uint16_t>(record.value.RemoteTunnelId), 0},
-        OamAlarm{alarm.AlarmType, alarm.DetectType, alarm.uiFeNodeId}, BlackBoxDirection::Receive,
-        BlackBoxEvent::Subscribe, ctx);
+    TNQ_RecordReceivedGfdEgressOam(record, &alarm, BlackBoxEvent::Subscribe, ctx);
     TNQ_ProcGFDEgressOamTtsiSubsAck(record, alarm, mismatch.records, ifInfo, ctx);
     return TNQ_OK;
 }
@@ -146,9 +143,7 @@ Result TNQ_ProcTeLspEgressOamGfdUnSubsAck(Bytes, const Tlv& tlv, TNQ_LOCAL_S& ct
     if (Result result = TNQ_DecTlvGfdTelspEgress(tlv, record, alarm, nullptr, nullptr, ctx); result != TNQ_OK) {
         return result;
     }
-    TNQ_RecordNotifyGfdEgressOamInfoBlackBox(
-        {true, record.value.RemoteLsrId, static_cast<uint16_t>(record.value.RemoteTunnelId), 0}, std::nullopt,
-        BlackBoxDirection::Receive, BlackBoxEvent::Unsubscribe, ctx);
+    TNQ_RecordReceivedGfdEgressOam(record, nullptr, BlackBoxEvent::Unsubscribe, ctx);
     TNQ_ProcGFDEgressOamTtsiUnSubsAck(tlv, alarm, ctx);
     return TNQ_OK;
 }

@@ -1,6 +1,7 @@
 // Between GFDI's messages and the entries and records on TNQ's side of them.
 #pragma once
 
+#include "display/black_box.h"
 #include "liveness/gfdi_entry.h"
 #include "tnq/oam.h"
 
@@ -102,6 +103,9 @@ Result TNQ_DecTlvGfdTunnelV6(const Tlv& tlv, GfdiTunnelIpv6Record& record, GfdiL
                              TNQ_ALARM_MISMATCH_S* mismatch, GfdiIfInfo* ifInfo, TNQ_LOCAL_S& ctx);
 Result TNQ_DecTlvGfdTelspEgress(const Tlv& tlv, GfdiEgressRecord& record, GfdiLinkAlarm& alarm,
                                 TNQ_ALARM_MISMATCH_S* mismatch, GfdiIfInfo* ifInfo, TNQ_LOCAL_S& ctx);
+// Notes in the black box an IPv4 egress OAM record that GFDI brought: an answer, or a notice with its alarm.
+void TNQ_RecordReceivedGfdEgressOam(const GfdiEgressRecord& record, const GfdiLinkAlarm* alarm, BlackBoxEvent event,
+                                    TNQ_LOCAL_S& ctx);
 Result TNQ_DecTlvGfdTelspEgressIpv6(const Tlv& tlv, GfdiEgressIpv6Record& record, GfdiLinkAlarm& alarm,
                                     TNQ_ALARM_MISMATCH_S* mismatch, GfdiIfInfo* ifInfo, TNQ_LOCAL_S& ctx);
 Result TNQ_DecTlvGfdSlsp(const Tlv& tlv, GfdiSlspRecord& record, GfdiLinkAlarm& alarm, TNQ_ALARM_MISMATCH_S* mismatch,

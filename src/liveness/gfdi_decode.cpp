@@ -484,3 +484,12 @@ Result TNQ_CheckMsgGfdiEgressOamSlspUnSubsAck(const Tlv& tlv, TNQ_LOCAL_S& ctx) 
                  "The tlv type is error when proc gfd unsubs ack", "The tlv length is error when proc gfd unsubs ack",
                  ctx);
 }
+
+void TNQ_RecordReceivedGfdEgressOam(const GfdiEgressRecord& record, const GfdiLinkAlarm* alarm, BlackBoxEvent event,
+                                    TNQ_LOCAL_S& ctx) {
+    const EgressOamSubject subject{true, record.value.RemoteLsrId, static_cast<uint16_t>(record.value.RemoteTunnelId),
+                                   0};
+    std::optional<OamAlarm> noted;
+    if (alarm) noted = OamAlarm{alarm->AlarmType, alarm->DetectType, alarm->uiFeNodeId};
+    TNQ_RecordNotifyGfdEgressOamInfoBlackBox(subject, noted, BlackBoxDirection::Receive, event, ctx);
+}
