@@ -1,4 +1,5 @@
 // Tunnel groups and associated groups, as the forwarding engines, the tunnel agent and the standby see them.
+#include "sim/agreement.h"
 #include "store/tunnel.h"
 #include "tests/support/component_test.h"
 #include "tnlc/association.h"
@@ -328,6 +329,24 @@ TEST_F(Groups, ASplitTunnelNamedAsAnOriginalIsAnnouncedOnlyForItself) {
     Settle();
     EXPECT_FALSE(tunnelAgent.SeesUp(split));
     EXPECT_FALSE(tunnelAgent.SeesUp(other));
+}
+
+// A membership that names a GMPLS tunnel's FtId as its original, as one that TEM's smoothing gives back after a
+// soft reset lost its tunnel and the FtId went to a GMPLS tunnel, tells the tunnel agent nothing of that tunnel,
+// neither as the group's own load-balance membership comes and goes nor as a member changes.
+TEST_F(Groups, AMembershipNamingAGmplsTunnelAsItsOriginalTellsTheTunnelAgentNothingOfIt) {
+    const Tunnel gmpls = tem.Add(GmplsTunnel(9));
+    ASSERT_EQ(gmpls.code, AnswerCode::Success);
+    const Tunnel split = UpTunnel(3, TNQ_TUNNEL_FLAG_SPLIT);
+    const Membership members[] = {{gmpls.ftId, gmpls.ftId, true, kLoadBalance, 0}, {gmpls.ftId, split.ftId}};
+    tem.UpdateMembers(members);
+    Settle();
+    tem.Update(split.Down());
+    Settle();
+    tem.DeleteMember(gmpls.ftId, split.ftId);
+    tem.DeleteMember(gmpls.ftId, gmpls.ftId);
+    Settle();
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
 TEST_F(Groups, ATunnelGroupMarksItsWorkingTunnelOnly) {
