@@ -90,8 +90,9 @@ enum TNQ_JOB_TYPE_E : uint32_t {
     TNQ_JOB_TYPE_PATCH_RESV_JOB50 = 123,
     TNQ_JOB_TYPE_FREE_DROPPED_ROUTE_SUBS = 124,
     TNQ_JOB_TYPE_BATCH_DELETE_TELINK = 125,
+    TNQ_JOB_TYPE_RING_RELEASE = 126,
 };
-inline constexpr uint32_t TNQ_JOB_TYPE_COUNT = TNQ_JOB_TYPE_BATCH_DELETE_TELINK + 1;
+inline constexpr uint32_t TNQ_JOB_TYPE_COUNT = TNQ_JOB_TYPE_RING_RELEASE + 1;
 // The state check shows the counts of these, as its readers know them; the types after them are the
 // component's own.
 inline constexpr uint32_t TNQ_JOB_TYPE_SHOWN = TNQ_JOB_TYPE_PATCH_RESV_JOB50 + 1;

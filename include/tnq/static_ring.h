@@ -145,6 +145,10 @@ struct TNQ_SLSPM_RING_ENTRY_S {
     std::array<char, TNQ_RING_TEXT_SIZE> ringDesc;
     HOZUN_TIMER delayDelTimer;   // 0 while no delayed delete runs
     RingAlarmMismatch mismatch;  // owned: what fault detection last reported for each span
+    // A release of the ring LSPs in slices: the next sink node that it still owes (0 when none), and whether the
+    // ring goes once it is done.
+    uint8_t releaseFrom;
+    bool deleteAfterRelease;
 
     RingDirectionInfo& Side(RingDirection direction) { return direction == TNQ_RING_DIRECTION_WEST ? west : east; }
     const RingDirectionInfo& Side(RingDirection direction) const {
@@ -216,4 +220,5 @@ struct SlspmRingState {
     SlspmRingOamTree oam;
     SlspmRingBwTree bandwidth;
     SlspmRingRefTree refCounts;
+    uint32_t sinkNodesPerReleaseSlice;  // 0: the usual number
 };

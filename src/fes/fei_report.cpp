@@ -66,6 +66,9 @@ constexpr uint32_t kApsAlarmParameter = 0;
 // taken for west's everywhere else.
 Result TNQ_ProcFeiApsMsg(const FeiApsReport& report, TNQ_LOCAL_S& ctx) {
     const uint32_t apsIndex = report.key.APSIndex;
+    if (const TNQ_SLSPM_RING_APS_S* owner = TNQ_SLSPM_FindRingAps(apsIndex, ctx)) {
+        TNQ_SLSPM_FinishRingRelease(owner->RingId, ctx);
+    }
     TNQ_SLSPM_RING_APS_S* aps = TNQ_SLSPM_FindRingAps(apsIndex, ctx);
     if (!aps) {
         TNQ_ERROR(ctx, "Can not get RING APS from FEI decode ApsIndex[%d].\r\n", apsIndex);

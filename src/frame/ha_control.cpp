@@ -263,6 +263,8 @@ void TNQ_RelAllResource(Verification verification, ConfigRestore restore, TNQ_LO
 }
 
 Result TNQ_Master2Slave(TNQ_LOCAL_S& ctx) {
+    // While still the master: a release in slices ends with its board's role.
+    TNQ_SLSPM_FinishAllRingReleases(ctx);
     ctx.work.DoingMaster2Slave = true;
     ForgetBackupState(ctx);
     TNQ_EndTrackSource(ctx);

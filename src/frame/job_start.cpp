@@ -197,6 +197,8 @@ TNQ_JOB_OPER_TYPE_E TNQ_GetJobData(const TNQ_JOB_KEY_S& key, JobCursor& at, TNQ_
         case TNQ_JOB_TYPE_PROC_SLSP_PROMPT: return TNQ_GetSlspPomptJobData(at, ctx);
         case TNQ_JOBTYPE_SLSPM_ALARM_RECOVER: return TNQ_GetSlspAlarmJobData(at, ctx);
         case TNQ_JOB_TYPE_CHECK_RING_READY: return TNQ_GetJobDataForCheckRingReadyJob(at, ctx);
+        case TNQ_JOB_TYPE_RING_RELEASE:
+            return TNQ_SLSPM_IsRingReleasing(key.uiKey1, ctx) ? TNQ_JOB_OPER_RING : TNQ_JOB_OPER_NONE;
 
         case TNQ_JOBTYPE_KOT_RECOVERY: return TNQ_JOB_OPER_KOT_RECOVERY;
         case TNQ_JOBTYPE_KOT_REBACKUP: return TNQ_JOB_OPER_KOT_REBACKUP;

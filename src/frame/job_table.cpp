@@ -118,6 +118,7 @@ constexpr JobInitRow g_TNQ_JobInitTable[] = {
     NORMAL(TNQ_JOB_TYPE_DEL_SUBSCRIBLE_DATA),
     NORMAL(TNQ_JOB_TYPE_FREE_DROPPED_ROUTE_SUBS),
     NORMAL(TNQ_JOB_TYPE_BATCH_DELETE_TELINK),
+    NORMAL(TNQ_JOB_TYPE_RING_RELEASE),
 };
 
 // The types that are kept for hot patches follow, in groups of ten.
@@ -197,6 +198,7 @@ constexpr std::pair<TNQ_JOB_TYPE_E, JobHandler> kHandlers[] = {
     {TNQ_JOB_TYPE_SELF_PING_ADD_WL, {TNQ_ProcSelfPingAddWlJob}},
     {TNQ_JOB_TYPE_SELF_PING_DEL_WL, {TNQ_ProcSelfPingDelWlJob}},
     {TNQ_JOB_TYPE_CHECK_RING_READY, {TNQ_ProcCheckRingReadyJob}},
+    {TNQ_JOB_TYPE_RING_RELEASE, {TNQ_SLSPM_ProcRingReleaseJob}},
     {TNQ_JOB_TYPE_DEL_SUBSCRIBLE_DATA, {TNQ_ProcDeleteSubscribeDataJob}},
     {TNQ_JOB_TYPE_FREE_DROPPED_ROUTE_SUBS, {TNQ_ProcFreeDroppedRouteSubsJob}},
     {TNQ_JOB_TYPE_BATCH_DELETE_TELINK, {TNQ_ProcBatchDeleteTelinkJob}},

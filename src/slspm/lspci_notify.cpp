@@ -29,7 +29,8 @@ bool HasEntry(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx) {
             TNQ_ERROR(ctx, "Donot find the static-cr-lsp cb");
             return false;
         case LspKeyType::Ring:
-            if (TNQ_SLSPM_HasRing(key.ring.RingId, ctx)) return true;
+            // A ring that goes once its release in slices ends is gone already for what its LSPs tell.
+            if (TNQ_SLSPM_HasRing(key.ring.RingId, ctx) && !TNQ_SLSPM_IsRingGoing(key.ring.RingId, ctx)) return true;
             TNQ_ERROR(ctx, "Cannot find ring node.(RingId = %u)", key.ring.RingId);
             return false;
         default: return true;

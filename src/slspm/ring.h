@@ -12,6 +12,17 @@ bool TNQ_SLSPM_HasRing(uint32_t ringId, const TNQ_LOCAL_S& ctx);
 std::optional<std::string_view> TNQ_SLSPM_GetRingName(uint32_t ringId, const TNQ_LOCAL_S& ctx);
 void TNQ_StartCheckRingReadyJob(TNQ_LOCAL_S& ctx);
 Result TNQ_ProcCheckRingReadyJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
+
+// A release of a large ring's LSPs goes on in slices of whole sink nodes, and what was to follow it waits for its
+// end. Anything else that comes for the ring first finishes it, so that the messages keep their order.
+bool TNQ_SLSPM_IsRingReleasing(uint32_t ringId, const TNQ_LOCAL_S& ctx);
+// Whether the ring goes once the release under way ends.
+bool TNQ_SLSPM_IsRingGoing(uint32_t ringId, const TNQ_LOCAL_S& ctx);
+void TNQ_SLSPM_FinishRingRelease(uint32_t ringId, TNQ_LOCAL_S& ctx);
+void TNQ_SLSPM_FinishAllRingReleases(TNQ_LOCAL_S& ctx);
+// The ring goes at once, or after the release under way.
+void TNQ_SLSPM_DeleteRingAfterRelease(uint32_t ringId, TNQ_LOCAL_S& ctx);
+Result TNQ_SLSPM_ProcRingReleaseJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
 Result TNQ_SLSPM_ProcRingTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);
 Result TNQ_SLSPM_ProcDelayDelRingTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);
 

@@ -197,7 +197,7 @@ void RunAction(Action action, uint32_t ringId, RingBwInput input, uint8_t oldSta
         case ReleaseRing: ClearBwAlarm(ringId, ctx); return TNQ_SLSPM_RingBwFsmProcRelease(ringId, ctx);
         case ReleaseAndDelete:
             TNQ_SLSPM_RingBwFsmProcRelease(ringId, ctx);
-            return TNQ_SLSPM_RingBwFsmProcDelete(ringId, ctx);
+            return TNQ_SLSPM_DeleteRingAfterRelease(ringId, ctx);
         case Delete: return TNQ_SLSPM_RingBwFsmProcDelete(ringId, ctx);
         case ReleaseBwDownloadRing: return TNQ_SLSPM_RingBwFsmProcReleaseBwDownloadRing(ringId, ctx);
         case ReleaseBwDownloadAll: return TNQ_SLSPM_RingBwFsmProcReleaseBwDownloadAll(ringId, ctx);
@@ -221,6 +221,7 @@ void RunAction(Action action, uint32_t ringId, RingBwInput input, uint8_t oldSta
 }  // namespace
 
 void TNQ_SLSPM_RingBwFsm(uint32_t ringId, RingBwInput input, TNQ_LOCAL_S& ctx) {
+    TNQ_SLSPM_FinishRingRelease(ringId, ctx);
     TNQ_SLSPM_RING_ENTRY_S* ring = TNQ_SLSPM_FindRing(ringId, ctx);
     if (!ring || ring->ucBwState >= kStates || input >= kInputs) return;
     const bool mustRun = input == TNQ_RING_BW_INPUT_DELETE || input == TNQ_RING_BW_INPUT_NOT_READY;

@@ -375,6 +375,7 @@ Result TNQ_SLSPM_DeleteRingOam(const TNQ_CFG_RING_OAM_S& data, TNQ_LOCAL_S& ctx)
 
 Result TNQ_SLSPM_ProcCfgRingBasic(const TNQ_CFG_INFO_NODE_S& node, TNQ_LOCAL_S& ctx) {
     const auto& basic = node.Data<TNQ_CFG_RING_BASIC_S>();
+    TNQ_SLSPM_FinishRingRelease(basic.RingId, ctx);
     switch (node.usOpCode) {
         case QOB_OP_ADD: return TNQ_SLSPM_CreateRingBasic(basic, ctx);
         case QOB_OP_SET: return TNQ_SLSPM_SetRingBasic(basic, ctx);
@@ -385,6 +386,7 @@ Result TNQ_SLSPM_ProcCfgRingBasic(const TNQ_CFG_INFO_NODE_S& node, TNQ_LOCAL_S& 
 
 Result TNQ_SLSPM_ProcCfgRingSinkNode(const TNQ_CFG_INFO_NODE_S& node, TNQ_LOCAL_S& ctx) {
     const auto& data = node.Data<TNQ_CFG_RING_SINK_NODE_S>();
+    TNQ_SLSPM_FinishRingRelease(data.RingId, ctx);
     switch (node.usOpCode) {
         case QOB_OP_ADD: return TNQ_SLSPM_CreateRingSinkNode(data, ctx);
         case QOB_OP_SET: return TNQ_SLSPM_SetRingSinkNode(data, ctx);
@@ -396,6 +398,7 @@ Result TNQ_SLSPM_ProcCfgRingSinkNode(const TNQ_CFG_INFO_NODE_S& node, TNQ_LOCAL_
 
 Result TNQ_SLSPM_ProcCfgRingVirtualNode(const TNQ_CFG_INFO_NODE_S& node, TNQ_LOCAL_S& ctx) {
     const auto& data = node.Data<TNQ_CFG_RING_VIRTUAL_NODE_S>();
+    TNQ_SLSPM_FinishRingRelease(data.RingId, ctx);
     switch (node.usOpCode) {
         case QOB_OP_ADD:
         case QOB_OP_SET: return TNQ_SLSPM_CreateOrSetRingVirtualNode(data, ctx);
@@ -407,6 +410,7 @@ Result TNQ_SLSPM_ProcCfgRingVirtualNode(const TNQ_CFG_INFO_NODE_S& node, TNQ_LOC
 
 Result TNQ_SLSPM_ProcCfgRingMap(const TNQ_CFG_INFO_NODE_S& node, TNQ_LOCAL_S& ctx) {
     const auto& map = node.Data<TNQ_CFG_RING_MAP_S>();
+    TNQ_SLSPM_FinishRingRelease(map.RingId, ctx);
     switch (node.usOpCode) {
         case QOB_OP_ADD:
         case QOB_OP_SET:
@@ -419,6 +423,7 @@ Result TNQ_SLSPM_ProcCfgRingMap(const TNQ_CFG_INFO_NODE_S& node, TNQ_LOCAL_S& ct
 
 Result TNQ_SLSPM_ProcCfgRingOam(const TNQ_CFG_INFO_NODE_S& node, TNQ_LOCAL_S& ctx) {
     const auto& data = node.Data<TNQ_CFG_RING_OAM_S>();
+    TNQ_SLSPM_FinishRingRelease(data.RingId, ctx);
     switch (node.usOpCode) {
         case QOB_OP_ADD: return TNQ_SLSPM_CreateRingOam(data, ctx);
         case QOB_OP_SET: return TNQ_OK;

@@ -1,12 +1,14 @@
 // The ring LSPs: four for each ready sink node of a ring in service, a working and a protection LSP leaving
 // each way. LSP control builds them from the requests filled here. Besides them the engines get the ring, its
 // next nodes and virtual nodes, and per sink node the cross-connects of its ring LSPs. A walk every two seconds
-// puts back what is missing and retries what the bandwidth machine could not do.
+// puts back what is missing and retries what the bandwidth machine could not do. A release of a ring's LSPs
+// goes on in slices of whole sink nodes; whatever else comes for the ring first finishes it.
 //
 // A protection LSP carries the other direction's TTL, and ends at its sink node only while its direction is
 // switched. LSP control may notify before a call returns, so the ring and sink node are looked up again after
 // each.
 #include "fes/feature_download.h"
+#include "frame/jobs.h"
 #include "frame/timers.h"
 #include "slspm/lspci.h"
 #include "slspm/ring.h"
@@ -219,24 +221,146 @@ Result TNQ_SLSPM_DeleteRingSinkNodeLsp(uint32_t ringId, uint8_t sinkNodeId, TNQ_
     return TNQ_OK;
 }
 
-// Each ready sink node in key order; the walk resumes by key, as the call may change the tree.
+// The ready sink nodes from `from` in key order, for as long as `visit` says true; the walk resumes by key, as
+// the call may change the tree. Gives the sink node that was refused, or 0 once none is left.
 template <class Visit>
-void ForEachReadySinkNode(uint32_t ringId, Visit visit, TNQ_LOCAL_S& ctx) {
-    for (uint32_t next = 1; next <= UINT8_MAX;) {
+uint8_t WalkReadySinkNodes(uint32_t ringId, uint32_t from, Visit visit, TNQ_LOCAL_S& ctx) {
+    for (uint32_t next = from; next <= UINT8_MAX;) {
         const TNQ_SLSPM_RING_ENTRY_S* ring = TNQ_SLSPM_FindRing(ringId, ctx);
         const TNQ_SLSPM_RING_SINK_NODE_S* sink =
             ring ? ring->sinkNodes.FindOrNext(static_cast<uint8_t>(next)) : nullptr;
-        if (!sink) return;
+        if (!sink) return 0;
         const uint8_t sinkNodeId = sink->SinkNodeId;
-        if (sink->sinkNodeState == 1) visit(sinkNodeId);
+        if (sink->sinkNodeState == 1 && !visit(sinkNodeId)) return sinkNodeId;
         next = sinkNodeId + 1u;
     }
+    return 0;
+}
+
+template <class Visit>
+void ForEachReadySinkNode(uint32_t ringId, Visit visit, TNQ_LOCAL_S& ctx) {
+    WalkReadySinkNodes(
+        ringId, 1,
+        [&](uint8_t sinkNodeId) {
+            visit(sinkNodeId);
+            return true;
+        },
+        ctx);
 }
 
 void TNQ_SLSPM_UpdateAllRingLspXc(uint32_t ringId, TNQ_LOCAL_S& ctx) {
     if (!TNQ_IsMaster(ctx)) return;
     ForEachReadySinkNode(
         ringId, [&](uint8_t sink) { TNQ_SLSPM_UpdateRingSinkNodeLsp(ringId, sink, ctx); }, ctx);
+}
+
+// ---- A release in slices ----
+
+namespace {
+
+// Four ring LSPs each: a slice of 32 sink nodes stays well within a few milliseconds.
+constexpr uint32_t kSinkNodesPerReleaseSlice = 32;
+
+uint32_t SinkNodesPerReleaseSlice(const TNQ_LOCAL_S& ctx) {
+    if (!TNQ_IsMaster(ctx)) return 0;  // off the master a release does nothing, and is not sliced
+    const uint32_t configured = ctx.slspm.ring.sinkNodesPerReleaseSlice;
+    return configured != 0 ? configured : kSinkNodesPerReleaseSlice;
+}
+
+// Releases the ready sink nodes from `from` in key order, at most `quota` of them (0: all). Gives the sink node
+// where the next slice begins, or 0 when none is left.
+uint8_t ReleaseSinkNodesFrom(uint32_t ringId, uint32_t from, uint32_t quota, TNQ_LOCAL_S& ctx) {
+    uint32_t released = 0;
+    return WalkReadySinkNodes(
+        ringId, from,
+        [&](uint8_t sinkNodeId) {
+            if (quota != 0 && released == quota) return false;
+            TNQ_SLSPM_DeleteRingSinkNodeLsp(ringId, sinkNodeId, ctx);
+            ++released;
+            return true;
+        },
+        ctx);
+}
+
+TNQ_JOB_KEY_S RingReleaseJobKey(uint32_t ringId, const TNQ_LOCAL_S& ctx) {
+    return {TNQ_JOB_TYPE_RING_RELEASE, ringId, ctx.self.TnqCid};
+}
+
+void EndRingRelease(uint32_t ringId, TNQ_LOCAL_S& ctx) {
+    TNQ_SLSPM_RING_ENTRY_S* ring = TNQ_SLSPM_FindRing(ringId, ctx);
+    if (!ring) return;
+    ring->releaseFrom = 0;
+    if (std::exchange(ring->deleteAfterRelease, false)) TNQ_SLSPM_RingBwFsmProcDelete(ringId, ctx);
+}
+
+// While a slice runs nothing is owed, so that what it sets off cannot release the same sink nodes again.
+uint8_t RunReleaseSlice(TNQ_SLSPM_RING_ENTRY_S& ring, uint32_t quota, TNQ_LOCAL_S& ctx) {
+    const uint32_t ringId = ring.RingId;
+    const uint8_t from = std::exchange(ring.releaseFrom, 0);
+    const uint8_t owed = ReleaseSinkNodesFrom(ringId, from, quota, ctx);
+    if (owed == 0) {
+        EndRingRelease(ringId, ctx);
+    } else if (TNQ_SLSPM_RING_ENTRY_S* still = TNQ_SLSPM_FindRing(ringId, ctx)) {
+        still->releaseFrom = owed;
+    }
+    return owed;
+}
+
+// The ring LSPs of the ready sink nodes, the first slice of them now.
+void ReleaseAllSinkNodes(uint32_t ringId, TNQ_LOCAL_S& ctx) {
+    TNQ_SLSPM_RING_ENTRY_S* ring = TNQ_SLSPM_FindRing(ringId, ctx);
+    if (!ring) return;
+    ring->releaseFrom = 1;
+    if (RunReleaseSlice(*ring, SinkNodesPerReleaseSlice(ctx), ctx) == 0) return;
+    if (TNQ_StartJob(RingReleaseJobKey(ringId, ctx), ctx) == TNQ_OK) return;
+    TNQ_ERROR(ctx, "Failed to start the release job of ring %u; the release ends now.", ringId);
+    TNQ_SLSPM_FinishRingRelease(ringId, ctx);
+}
+
+}  // namespace
+
+bool TNQ_SLSPM_IsRingReleasing(uint32_t ringId, const TNQ_LOCAL_S& ctx) {
+    const TNQ_SLSPM_RING_ENTRY_S* ring = TNQ_SLSPM_FindRing(ringId, ctx);
+    return ring && ring->releaseFrom != 0;
+}
+
+bool TNQ_SLSPM_IsRingGoing(uint32_t ringId, const TNQ_LOCAL_S& ctx) {
+    const TNQ_SLSPM_RING_ENTRY_S* ring = TNQ_SLSPM_FindRing(ringId, ctx);
+    return ring && ring->releaseFrom != 0 && ring->deleteAfterRelease;
+}
+
+void TNQ_SLSPM_FinishRingRelease(uint32_t ringId, TNQ_LOCAL_S& ctx) {
+    TNQ_SLSPM_RING_ENTRY_S* ring = TNQ_SLSPM_FindRing(ringId, ctx);
+    if (!ring || ring->releaseFrom == 0) return;
+    RunReleaseSlice(*ring, 0, ctx);
+    TNQ_DelJobByKey(RingReleaseJobKey(ringId, ctx), ctx);
+}
+
+void TNQ_SLSPM_FinishAllRingReleases(TNQ_LOCAL_S& ctx) {
+    for (uint32_t next = 0;;) {
+        const TNQ_SLSPM_RING_ENTRY_S* ring = ctx.slspm.ring.rings.FindOrNext(next);
+        if (!ring) return;
+        const uint32_t ringId = ring->RingId;
+        TNQ_SLSPM_FinishRingRelease(ringId, ctx);
+        if (ringId == UINT32_MAX) return;
+        next = ringId + 1;
+    }
+}
+
+void TNQ_SLSPM_DeleteRingAfterRelease(uint32_t ringId, TNQ_LOCAL_S& ctx) {
+    TNQ_SLSPM_RING_ENTRY_S* ring = TNQ_SLSPM_FindRing(ringId, ctx);
+    if (!ring) return;
+    if (ring->releaseFrom != 0) {
+        ring->deleteAfterRelease = true;
+        return;
+    }
+    TNQ_SLSPM_RingBwFsmProcDelete(ringId, ctx);
+}
+
+Result TNQ_SLSPM_ProcRingReleaseJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
+    TNQ_SLSPM_RING_ENTRY_S* ring = TNQ_SLSPM_FindRing(job.stJobKey.uiKey1, ctx);
+    if (!ring || ring->releaseFrom == 0) return TNQ_JOB_DONE;
+    return RunReleaseSlice(*ring, SinkNodesPerReleaseSlice(ctx), ctx) == 0 ? TNQ_JOB_DONE : TNQ_JOB_CONTINUE;
 }
 
 // ---- All ring tables ----
@@ -249,14 +373,12 @@ Result TNQ_SLSPM_DownloadAllRingTableToFes(uint32_t ringId, uint16_t oper, TNQ_L
     for (const TNQ_SLSPM_RING_VIRTUAL_NODE_S& node : ring->virtualNodes) {
         TNQ_DownloadToAllFesForRingVirtualNode(*ring, node, kObjectVirtualNode | oper, ctx);
     }
-    const bool update = oper == kOperUpdate;
+    if (oper != kOperUpdate) {
+        ReleaseAllSinkNodes(ringId, ctx);
+        return TNQ_OK;
+    }
     ForEachReadySinkNode(
-        ringId,
-        [&](uint8_t sink) {
-            update ? TNQ_SLSPM_CreateRingSinkNodeLsp(ringId, sink, ctx)
-                   : TNQ_SLSPM_DeleteRingSinkNodeLsp(ringId, sink, ctx);
-        },
-        ctx);
+        ringId, [&](uint8_t sink) { TNQ_SLSPM_CreateRingSinkNodeLsp(ringId, sink, ctx); }, ctx);
     return TNQ_OK;
 }
 

@@ -146,6 +146,7 @@ Result TNQ_ProcIpv4RingGfdNotify(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
         result != TNQ_OK) {
         return result;
     }
+    TNQ_SLSPM_FinishRingRelease(report.ring.RingID, ctx);
     return TNQ_ProcRingGfdNotify(report.ring, report.alarm, report.mismatch.records, ctx);
 }
 
@@ -180,6 +181,7 @@ Result TNQ_ProcRingGfdSubsAck(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
         result != TNQ_OK) {
         return result;
     }
+    TNQ_SLSPM_FinishRingRelease(report.ring.RingID, ctx);
     return TNQ_ProcGFDRingSubsAck(tlv, report.ring, report.alarm, report.mismatch.records, ctx);
 }
 
@@ -189,6 +191,7 @@ Result TNQ_ProcRingGfdUnSubsAck(Bytes, const Tlv& tlv, TNQ_LOCAL_S& ctx) {
         result != TNQ_OK) {
         return result;
     }
+    TNQ_SLSPM_FinishRingRelease(report.ring.RingID, ctx);
     return TNQ_ProcGfdRingUnsubsAck(tlv, report.ring, report.alarm, report.mismatch.records, ctx);
 }
 
