@@ -158,6 +158,10 @@ Result TNQ_SLSPM_RecoverDelAlarm(const TNQ_SLSPM_ALARM_KEY_S& key, TNQ_LOCAL_S& 
 
 bool TNQ_SLSPM_HasAlarms(const TNQ_LOCAL_S& ctx) { return !ctx.slspm.alarm.alarms.Empty(); }
 
+bool TNQ_SLSPM_HasAlarm(const TNQ_SLSPM_ALARM_KEY_S& key, const TNQ_LOCAL_S& ctx) {
+    return ctx.slspm.alarm.alarms.Find(key) != nullptr;
+}
+
 void TNQ_SLSPM_CreateAlarmTimer(TNQ_LOCAL_S& ctx) {
     if (!TNQ_IsMaster(ctx)) return TNQ_INFO(ctx, "It's Backup board,return.");
     SlspmAlarmState& alarms = Alarms(ctx);

@@ -15,6 +15,7 @@ void TNQ_SLSPM_ProcResourceAlarm(const TNQ_LSP_KEY_S& key, SlspResource resource
 void TNQ_SLSPM_RecoveryResAlarmForLspUp(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
 
 bool TNQ_SLSPM_HasAlarms(const TNQ_LOCAL_S& ctx);
+bool TNQ_SLSPM_HasAlarm(const TNQ_SLSPM_ALARM_KEY_S& key, const TNQ_LOCAL_S& ctx);
 // On the master only, and not again while it runs.
 void TNQ_SLSPM_CreateAlarmTimer(TNQ_LOCAL_S& ctx);
 void TNQ_SLSPM_DelAlarmTimerWhenNoAlarm(TNQ_LOCAL_S& ctx);

@@ -139,6 +139,12 @@ bool TNQ_CheckLabelFailAlarmRecoveryForRing(const TNQ_SLSPM_RING_ENTRY_S& ring, 
     return clears;
 }
 
+// Whether the ring's label alarm is flagged or kept, so that a clear would change anything.
+bool HasLabelFailToClear(const TNQ_SLSPM_RING_ENTRY_S& ring, const TNQ_LOCAL_S& ctx) {
+    const TNQ_SLSPM_ALARM_KEY_S alarm{ring.RingId, TNQ_SLSPM_ALARM_RING_LABEL_FAIL, TNQ_SLSPM_ALARM_KEY_RING, 0};
+    return (ring.ucResAlarmFlag & TNQ_RING_RES_ALARM_LABEL) != 0 || TNQ_SLSPM_HasAlarm(alarm, ctx);
+}
+
 void TNQ_SLSPM_RecoveryResourceFailAlarm(const TNQ_LSP_KEY_S& key, SlspResource resource, TNQ_LOCAL_S& ctx) {
     if (!TNQ_IsMaster(ctx)) return TNQ_INFO(ctx, "It's not Priamry board, can not process alarm.");
     const bool label = resource == SlspResource::InSegment;
@@ -154,7 +160,10 @@ void TNQ_SLSPM_RecoveryResourceFailAlarm(const TNQ_LSP_KEY_S& key, SlspResource 
         case LspKeyType::StaticCr: return TNQ_ProAllocResourceFailAlarmForStaticLsp(key, event, alarmId, ctx);
         case LspKeyType::Ring: {
             TNQ_SLSPM_RING_ENTRY_S* ring = TNQ_SLSPM_FindRing(key.ring.RingId, ctx);
-            if (label && ring && TNQ_CheckLabelFailAlarmRecoveryForRing(*ring, key, ctx)) {
+            // The check reads every ring LSP of the ring, for each label granted: only a clear that has something
+            // to clear is worth it.
+            if (label && ring && HasLabelFailToClear(*ring, ctx) &&
+                TNQ_CheckLabelFailAlarmRecoveryForRing(*ring, key, ctx)) {
                 TNQ_ProAllocResourceFailAlarmForRing(*ring, TNQ_RES_EVENT_LABEL_OK, TNQ_SLSPM_ALARM_RING_LABEL_FAIL,
                                                      ctx);
             }
