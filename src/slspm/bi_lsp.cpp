@@ -433,7 +433,14 @@ TNQ_JOB_KEY_S BiSlspDeleteAllKey(const TNQ_LOCAL_S& ctx) {
 Result TNQ_SLSPM_CreateDelAllBiSlspJob(TNQ_LOCAL_S& ctx) {
     ctx.config.slspBatchDeletes |= TNQ_BATCH_DELETE_BISLSP;
     ctx.config.biSlspDeleteAllSequence = ctx.config.localSequence;
-    const Result result = TNQ_StartJob(BiSlspDeleteAllKey(ctx), ctx);
+    const TNQ_JOB_KEY_S key = BiSlspDeleteAllKey(ctx);
+    // A delete-all asked for while one runs takes what was configured since as well, behind the walk too.
+    if (TNQ_JOB_CB_S* running = TNQ_FindJobCb(key, ctx)) {
+        StampJobWith(key, ctx.config.biSlspDeleteAllSequence, ctx);
+        running->cursor.uiSlspCursor = 0;
+        return TNQ_OK;
+    }
+    const Result result = TNQ_StartJob(key, ctx);
     // With nothing to delete no job runs, and none must be left pending to run after a switchover.
     if (result == TNQ_JOB_NO_DATA) ctx.config.slspBatchDeletes &= ~TNQ_BATCH_DELETE_BISLSP;
     return result;

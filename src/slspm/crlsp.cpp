@@ -503,6 +503,8 @@ Result TNQ_SLSPM_ProcDeleteStaticCrLsp(uint32_t lspNameId, TNQ_LOCAL_S& ctx) {
 Result TNQ_SLSPM_CreateBatchDelStaticCrLspJob(TNQ_LOCAL_S& ctx) {
     ctx.config.slspBatchDeletes |= TNQ_BATCH_DELETE_STATICCRLSP;
     ctx.config.crLspDeleteAllSequence = ctx.config.localSequence;
+    // A delete-all asked for while one runs takes what was configured since as well, behind the walk too.
+    if (TNQ_JOB_CB_S* running = TNQ_FindJobCb(DeleteAllKey(ctx), ctx)) running->cursor.uiSlspCursor = 0;
     return TNQ_SLSPM_RestartBatchDelStaticCrLspJob(ctx);
 }
 

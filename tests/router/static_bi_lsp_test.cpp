@@ -416,6 +416,30 @@ protected:
     }
 };
 
+// A second delete-all while the first one's job is half-way deletes what was configured in between: an LSP
+// added after the first, and one added again behind the walk.
+TEST_F(StaticBiLspSwitchover, ASecondDeleteAllTakesWhatWasConfiguredSinceTheFirst) {
+    for (uint32_t name = 1; name <= 20; ++name) config.Update(Transit(name));
+    Settle();
+    SmallSlices();
+    Post({Atom::Of(cfgi::BiSlspRecord{}, QOB_OP_BATCH_DELETE)});
+    StepInto(TNQ_JOB_TYPE_BATCH_DELETE_BISLSP, 0, [](const TNQ_JOB_CB_S& job) { return job.cursor.uiSlspCursor > 3; });
+    std::vector<Atom> request = Transit(2);
+    std::ranges::move(Transit(30), std::back_inserter(request));
+    request.push_back(Atom::Of(cfgi::BiSlspRecord{}, QOB_OP_BATCH_DELETE));
+    Post(request);
+    Settle();
+    Advance(10s);
+
+    const auto gone = [&](uint32_t name) {
+        return !TNQ_SLSPM_GetBiSlspCb(name, ContextOf(Master())) &&
+               !labelAgent.Holds(InLabel(name, SlspDirection::Forward));
+    };
+    for (uint32_t name = 1; name <= 20; ++name) EXPECT_TRUE(gone(name)) << name;
+    EXPECT_TRUE(gone(30)) << "added after the first delete-all";
+    EXPECT_TRUE(engine.tables.ilms.empty());
+}
+
 // The standby ran the delete-all as the master did but cannot know that the master finished it, so the
 // promoted board runs it again: sparing what came after it was asked for, and LSP control ages the
 // cross-connects of what the configuration no longer has.
