@@ -1117,6 +1117,7 @@ std::vector<std::string> Disagreements(Router& router) {
     for (const ArpAgent* agent : router.ArpAgents()) judge.Examine(*agent);
     ExamineFaultAgents(router, judge);
     std::ranges::move(StoredDisagreements(router), std::back_inserter(judge.findings));
+    ExamineSelfPing(router, judge.findings);
     return std::move(judge.findings);
 }
 

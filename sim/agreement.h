@@ -11,6 +11,10 @@ namespace sim {
 // The clients must first have released what was refused, preempted or reported in error.
 std::vector<std::string> Disagreements(Router& router);
 
+// What TEM was told of self-ping, the probes that came back and the socket service's sockets and inet
+// sessions, against what the component displays.
+void ExamineSelfPing(Router& router, std::vector<std::string>& findings);
+
 // A line for each way in which an engine in service or a server lacks an LSP that the client was told is
 // up and still wants, of those that `judged` picks. What else the peers hold is not looked at.
 std::vector<std::string> Lacking(Router& router, const RsvpClient& client,

@@ -28,6 +28,7 @@ void Router::Kill(ControlBoard& board) {
     board.Crash();
     bus.LoseDelayed(board);
     haAgent.Forget(board);
+    socketService.Forget(board.id);
 }
 
 void Router::PromoteStandby() {

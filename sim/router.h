@@ -98,6 +98,7 @@ public:
 
     bool IfmStarted() const { return ifmStarted_; }
     bool RouteManagersStarted() const { return routeManagersStarted_; }
+    bool SocketServiceStarted() const { return socketServiceStarted_; }
     // The ARP agents that have joined, each once.
     const std::vector<ArpAgent*>& ArpAgents() const { return arpAgents_; }
 

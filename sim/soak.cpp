@@ -56,7 +56,9 @@ enum Doubt : uint8_t {
 // the tunnel back, an LSP added to it is refused with an assertion report.
 bool IsCalledFor(const std::string& fault) {
     const auto has = [&](const char* text) { return fault.find(text) != std::string::npos; };
-    return (has("ctrl_block.cpp") && has("msgType")) || (has("srh_lsp.cpp") && has("without its tunnel"));
+    return (has("ctrl_block.cpp") && has("msgType")) || (has("srh_lsp.cpp") && has("without its tunnel")) ||
+           // A self-ping start while the socket service is not yet registered with, as after its restart.
+           (has("sessions.cpp") && has("can't start selfping"));
 }
 
 class Soak {
@@ -197,6 +199,17 @@ private:
         router_.fei.Restart();
     }
     void RestartTpOamAgent() { router_.RestartFaultAgent(router_.tpOamAgent, random_.Percent(50)); }
+    // Self-ping's probes are lost on their way for a while, the socket service restarts, is slow to answer
+    // or refuses a few requests.
+    void DropProbes() { router_.socketService.dropsProbes = random_.Percent(70); }
+    void RestartSocketService() { router_.RestartSocketService(); }
+    void DelaySocketAnswers() { router_.socketService.answerDelay = Duration(random_.Below(3000)); }
+    void RefuseSocketRequests() {
+        constexpr uint8_t kKinds[] = {SOCK_REQ_REGISTER, SOCK_REQ_CREATE, SOCK_REQ_SET_OPTION};
+        const uint8_t kind = kKinds[random_.Below(std::size(kKinds))];
+        router_.socketService.refusals[kind] = 1 + random_.Below(2);
+    }
+
     void SmoothTpOam() {
         if (!router_.tpOamAgent.IsSmoothing()) router_.tpOamAgent.RequestSmoothing();
     }
@@ -375,6 +388,8 @@ const Soak::Action Soak::kActions[] = {
     {"configure a ring",           8, Ring<&RingWorkload::Configure>},
     {"switch a ring's APS",        2, Ring<&RingWorkload::SwitchAps>},
     {"change a span's OAM alarm",  2, Ring<&RingWorkload::ChangeSpanAlarm>},
+    {"start self-ping",            3, Work<&Workload::StartSelfPing>},
+    {"stop self-ping",             1, Work<&Workload::StopSelfPing>},
 
     {"lose messages",              6, Do<&Soak::Lose>,                kEverybody},
     {"duplicate messages",         4, Do<&Soak::Duplicate>,           kNobody},
@@ -399,6 +414,10 @@ const Soak::Action Soak::kActions[] = {
     {"restart GTPOAM",             2, Do<&Soak::RestartTpOamAgent>,   kNobody},
     {"smooth GTPOAM",              1, Do<&Soak::SmoothTpOam>,         kNobody},
     {"restart the FEI",            1, Do<&Soak::RestartFei>,          kNobody},
+    {"drop self-ping probes",      2, Do<&Soak::DropProbes>,          kNobody},
+    {"restart the socket service", 1, Do<&Soak::RestartSocketService>, kNobody},
+    {"delay the socket service",   1, Do<&Soak::DelaySocketAnswers>,  kNobody},
+    {"refuse socket requests",     1, Do<&Soak::RefuseSocketRequests>, kNobody},
     {"restart TEM",                2, Do<&Soak::RestartTem>,          kClients},
     {"restart an RSVP instance",   2, Do<&Soak::RestartRsvp>,         kRsvpAndResm},
     {"lose or regain the standby", 3, Do<&Soak::LoseOrRegainStandby>, kNobody},
@@ -450,6 +469,11 @@ void Soak::Start() {
     router_.StartFaultAgent(router_.tpOamAgent);
     router_.StartFei();
     router_.StartClient(router_.gfd);
+    // Self-ping probes from this router's LSR id, through the socket service.
+    const cfgi::MplsSiteRecord site{.lsrId = kLocalLsrId};
+    router_.config.Store(site);
+    router_.config.Update({Atom::Of(site)});
+    router_.StartSocketService();
     // TEM's IPv6 and SRv6 tunnels are told in a scope of their own, beside those the agent asks for already.
     router_.tunnelAgent.scopes.push_back({TNLMI_CLASS_P2P, tnlmi::kIpv6});
     router_.tem.retryAfter = kRetryTime;
@@ -500,6 +524,9 @@ void Soak::Calm() {
     if (router_.bfdAgent.IsFull()) router_.bfdAgent.MakeRoom();
     HealDatabase(router_.firstBoard);
     HealDatabase(router_.secondBoard);
+    router_.socketService.dropsProbes = false;
+    router_.socketService.answerDelay = {};
+    router_.socketService.refusals.clear();
     Drain(kCatchUpTime);
     workload_.StopWaiting();
     Drain(kSmoothingTime);

@@ -66,6 +66,24 @@ void SocketService::Restart() {
     registered.clear();
 }
 
+void SocketService::Forget(Id board) {
+    registered.erase(board);
+    for (auto each = sockets.begin(); each != sockets.end();) {
+        Socket& socket = each->second;
+        socket.attached.erase(board);
+        socket.receivePipes.erase(board);
+        if (socket.owner == board && socket.attached.empty()) {
+            each = sockets.erase(each);
+            continue;
+        }
+        if (socket.owner == board) {
+            socket.owner = *socket.attached.begin();
+            socket.attached.erase(socket.owner);
+        }
+        ++each;
+    }
+}
+
 bool SocketService::TakeRefusal(uint8_t kind) {
     const auto found = refusals.find(kind);
     if (found == refusals.end() || found->second == 0) return false;
@@ -98,7 +116,10 @@ void SocketService::Receive(const Envelope& message) {
     const bool refused = TakeRefusal(head.type);
     switch (head.type) {
         case SOCK_REQ_REGISTER:
-            if (!refused) registered.insert(message.from);
+            if (!refused) {
+                registered.insert(message.from);
+                registrations[message.from] = ++registrationCount_;
+            }
             return Answer(message, head, SOCK_MSG_REGISTER_ACK, refused ? kRefused : 0, head.socketId);
         case SOCK_REQ_CREATE:
             if (refused) {
@@ -155,12 +176,14 @@ void SocketService::OnCreate(const Envelope& request, const SOCK_WIRE_HEAD_S& he
         throw std::runtime_error("the socket service was asked to create a socket it cannot make");
     }
     Socket socket{head.handle, head.value, request.from};
+    socket.registration = registrations[request.from];
     socket.localPort = Load<be16>(body, kLocalPort);
     socket.localAddr = Load<be32>(body, kLocalAddress);
     socket.remotePort = Load<be16>(body, kRemotePort);
     socket.protocol = Load<be32>(body, kProtocol);
     socket.options.assign(body.begin() + kCreateParameters, body.end());
     const uint32_t socketId = nextSocketId_++;
+
     Socket& made = sockets.emplace(socketId, std::move(socket)).first->second;
     // The answer to the request, then the report of the socket, then its receive pipe.
     Answer(request, head, SOCK_MSG_CREATE_ACK, 0, socketId);
@@ -286,6 +309,10 @@ void SocketService::Route(Id, const MBUF_S& packet) {
         }
     }
     ++(delivered ? probesReturned : probesRefused);
+    if (delivered && bytes.size() >= kIpHeader + kUdpHeader + 2 * sizeof(be16)) {
+        probesReturnedFor.insert({addresses.sourceAddress, Load<be16>(bytes, kIpHeader + kUdpHeader + sizeof(be16)),
+                                  Load<be16>(bytes, kIpHeader + kUdpHeader)});
+    }
 }
 
 }  // namespace sim

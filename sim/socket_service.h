@@ -50,6 +50,7 @@ public:
         std::vector<uint8_t> options;         // as given at creation
         std::vector<uint8_t> lastOptions;     // the last option vector set
         std::map<Id, uint32_t> receivePipes;  // by board: the pipe this service opened towards it
+        uint64_t registration = 0;            // the owner's, when it made the socket
     };
 
     explicit SocketService(Router& router);
@@ -58,6 +59,9 @@ public:
 
     // Forgets every application, socket and session. Its pipes are gone with them.
     void Restart();
+    // The board is gone: its sockets go with it, but for those that another board has attached to, which
+    // that board holds on.
+    void Forget(Id board);
 
     const Socket* Find(uint32_t socketId) const;
     // The socket of this handle, or none.
@@ -74,6 +78,8 @@ public:
 
     std::map<uint32_t, Socket> sockets;
     std::set<Id> registered;
+    // Each board's last registration, numbered in the order of all.
+    std::map<Id, uint64_t> registrations;
     std::vector<SOCK_WIRE_HEAD_S> requests;  // in order
     // How many requests of the kind it has had.
     size_t Requests(SOCK_REQUEST_E kind) const;
@@ -81,6 +87,8 @@ public:
     size_t probesUnrouted = 0;  // their LSP was not at the engines
     size_t probesReturned = 0;  // handed to a pipe
     size_t probesRefused = 0;   // no UDP socket held their session
+    // The LSPs, by egress, tunnel id and LSP id, of which a probe was handed back.
+    std::set<std::tuple<uint32_t, uint16_t, uint16_t>> probesReturnedFor;
 
 private:
     void Answer(const Envelope& request, const SOCK_WIRE_HEAD_S& head, uint8_t type, uint32_t returnCode,
@@ -99,6 +107,7 @@ private:
 
     Router& router_;
     uint32_t nextSocketId_ = 100;
+    uint64_t registrationCount_ = 0;
 };
 
 }  // namespace sim

@@ -5,11 +5,9 @@
 namespace sim {
 
 void TemClient::SelfPing(const TNQ_LSP_KEY_S& key, uint8_t capability, uint32_t duration) {
-    if (capability == 1) {
-        selfPings_.insert_or_assign(key, SelfPingView{1, TNQ_SELFPING_STATUS_CHECKING, duration});
-    } else {
-        selfPings_.erase(key);
-    }
+    // A stopped check stays in TEM's view, with capability 0, and goes with the others into each smoothing.
+    const uint8_t status = capability == 1 ? TNQ_SELFPING_STATUS_CHECKING : TNQ_SELFPING_STATUS_NONE;
+    selfPings_.insert_or_assign(key, SelfPingView{capability, status, duration});
     Request(MSG_TNQI_UPDATE, Compose([&](TlvWriter& out) {
                 auto tlv = out.Open(TLV_TNQI_SELFPING);
                 out.AddTlv(TLV_TNQI_P2P_IPV4_LSPKEY, tnqi::P2pLspKey::Of(key));

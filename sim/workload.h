@@ -86,6 +86,10 @@ public:
     void AddStickLabel();
     void DeleteStickLabel();
 
+    // TEM checks that an ingress LSP forwards, mostly for a few seconds, and stops a check.
+    void StartSelfPing();
+    void StopSelfPing();
+
     // What a client loses in a crash.
     void ForgetSomeTunnels();
     void ForgetSomeLsps(RsvpClient& rsvp);

@@ -1,0 +1,140 @@
+// Self-ping as the peers see it: what TEM was told of each LSP against what the component displays, a
+// success against the probes that the socket service handed back, and the socket service's sockets and
+// inet sessions against the sockets and runs that the component displays.
+#include <set>
+#include <sstream>
+
+#include "sim/agreement.h"
+#include "tnq/wire/display_classes.h"
+
+namespace sim {
+namespace {
+
+constexpr uint32_t kNoSocket = 0xFFFFFFFF;
+constexpr uint32_t kReadySocket = 5;
+constexpr uint32_t kUdpSocket = 2;
+constexpr uint16_t kReceivePort = 8503;
+constexpr uint16_t kSendPort = 49158;
+
+// One LSP's record of the self-ping display.
+struct SelfPingRow {
+    be32 ingress;
+    be32 egress;
+    be32 tunnelId;
+    be32 lspId;
+    uint8_t capability;
+    be16 duration;
+    uint8_t times[24];
+    be32 sent;
+    be32 received;
+    uint8_t status;
+};
+static_assert(sizeof(SelfPingRow) == 52);
+
+// One socket's record of the socket display.
+struct SocketRow {
+    be32 handle;
+    be32 type;
+    be32 state;
+    be32 socketId;
+    be32 pipeId;
+    be32 receivePipeId;
+    be32 congested;
+    be32 congestions;
+    be32 backupVersion;
+};
+static_assert(sizeof(SocketRow) == 36);
+
+using LspEnds = std::tuple<Ipv4Addr, uint16_t, uint16_t>;  // egress, tunnel id, LSP id
+
+std::string Named(const LspEnds& ends) {
+    std::ostringstream text;
+    text << "the LSP " << std::get<1>(ends) << '/' << std::get<2>(ends) << " to 0x" << std::hex << std::get<0>(ends);
+    return text.str();
+}
+
+void ExamineResults(const TemClient& tem, const SocketService& service, const std::vector<SelfPingRow>& rows,
+                    std::vector<std::string>& findings) {
+    std::map<LspEnds, const TemClient::SelfPingView*> told;
+    for (const auto& [key, view] : tem.SelfPings()) {
+        const LspEnds ends{key.ipv4.egress, key.tunnelId, key.lspId};
+        told[ends] = &view;
+        if (view.status == TNQ_SELFPING_STATUS_SUCCESS && !service.probesReturnedFor.contains(ends)) {
+            findings.push_back("TEM was told that " + Named(ends) + " forwards, but no probe of it came back");
+        }
+    }
+    for (const SelfPingRow& row : rows) {
+        const LspEnds ends{row.egress, static_cast<uint16_t>(row.tunnelId), static_cast<uint16_t>(row.lspId)};
+        const auto found = told.find(ends);
+        const TemClient::SelfPingView* view = found == told.end() ? nullptr : found->second;
+        if ((view && view->capability == 1) != (row.capability == 1)) {
+            findings.push_back("the component checks " + Named(ends) + (row.capability == 1 ? "" : " not") +
+                               " (status " + std::to_string(row.status) + "), TEM asked otherwise" +
+                               (view ? "" : " or has forgotten it"));
+        } else if (view && view->capability == 1 && view->status != row.status) {
+            findings.push_back("TEM has " + Named(ends) + " in self-ping status " + std::to_string(view->status) +
+                               ", the component in " + std::to_string(row.status));
+        }
+    }
+}
+
+// A demoted master lets go of its sockets without closing them, and a promoted standby registers anew; so of
+// the socket service's sockets only those are judged that the master made since it last registered.
+void ExamineSockets(const SocketService& service, Id master, const std::vector<SocketRow>& sockets,
+                    const std::vector<SelfPingRow>& rows, std::vector<std::string>& findings) {
+    std::set<uint32_t> shown;
+    const SocketRow* receiver = nullptr;
+    for (const SocketRow& socket : sockets) {
+        if (socket.socketId == kNoSocket) continue;
+        shown.insert(socket.socketId);
+        if (!service.Find(socket.socketId)) {
+            findings.push_back("the component shows socket " + std::to_string(socket.socketId) +
+                               ", which the socket service does not have");
+        }
+        if (socket.type == kUdpSocket && socket.state == kReadySocket) {
+            receiver = &socket;
+            if (socket.receivePipeId == 0) findings.push_back("the component's receive socket has no receive pipe");
+        }
+    }
+    for (const auto& [socketId, socket] : service.sockets) {
+        const auto registration = service.registrations.find(master);
+        if (socket.owner != master || registration == service.registrations.end() ||
+            socket.registration != registration->second) {
+            continue;
+        }
+        if (!shown.contains(socketId)) {
+            std::ostringstream text;
+            text << "the socket service has socket " << socketId << " of board 0x" << std::hex << socket.owner
+                 << ", which the component does not show (it shows";
+            for (const SocketRow& row : sockets) text << " 0x" << row.socketId << " in state " << row.state;
+            text << ')';
+            findings.push_back(text.str());
+        }
+        if (!socket.sessions.empty() && (!receiver || receiver->socketId != socketId)) {
+            findings.push_back("socket " + std::to_string(socketId) +
+                               " holds inet sessions but is no ready receive socket");
+        }
+    }
+    // A run that goes on needs its pair white-listed on the receive socket.
+    for (const SelfPingRow& row : rows) {
+        if (row.capability != 1 || row.status != TNQ_SELFPING_STATUS_CHECKING) continue;
+        const SocketService::Session pair{kLocalLsrId, row.egress, kReceivePort, kSendPort};
+        if (!receiver || !service.Find(receiver->socketId) ||
+            !service.Find(receiver->socketId)->sessions.contains(pair)) {
+            const LspEnds ends{row.egress, static_cast<uint16_t>(row.tunnelId), static_cast<uint16_t>(row.lspId)};
+            findings.push_back("the component checks " + Named(ends) + ", whose pair the receive socket does not hold");
+        }
+    }
+}
+
+}  // namespace
+
+void ExamineSelfPing(Router& router, std::vector<std::string>& findings) {
+    if (!router.SocketServiceStarted()) return;
+    const auto rows = router.config.Display<SelfPingRow>(Atom::Query(CLASSID_DIMDYN_SELFPINGINFO));
+    const auto sockets = router.config.Display<SocketRow>(Atom::Query(CLASSID_DIMDYN_TNQSOCKINFO));
+    ExamineResults(router.tem, router.socketService, rows, findings);
+    ExamineSockets(router.socketService, router.Master().id, sockets, rows, findings);
+}
+
+}  // namespace sim
