@@ -45,11 +45,12 @@ struct SocketRow {
 };
 static_assert(sizeof(SocketRow) == 36);
 
-using LspEnds = std::tuple<Ipv4Addr, uint16_t, uint16_t>;  // egress, tunnel id, LSP id
+using LspEnds = std::tuple<Ipv4Addr, Ipv4Addr, uint16_t, uint16_t>;  // ingress, egress, tunnel id, LSP id
 
 std::string Named(const LspEnds& ends) {
     std::ostringstream text;
-    text << "the LSP " << std::get<1>(ends) << '/' << std::get<2>(ends) << " to 0x" << std::hex << std::get<0>(ends);
+    text << "the LSP " << std::get<2>(ends) << '/' << std::get<3>(ends) << " from 0x" << std::hex << std::get<0>(ends)
+         << " to 0x" << std::get<1>(ends);
     return text.str();
 }
 
@@ -57,14 +58,15 @@ void ExamineResults(const TemClient& tem, const SocketService& service, const st
                     std::vector<std::string>& findings) {
     std::map<LspEnds, const TemClient::SelfPingView*> told;
     for (const auto& [key, view] : tem.SelfPings()) {
-        const LspEnds ends{key.ipv4.egress, key.tunnelId, key.lspId};
+        const LspEnds ends{key.ipv4.extTunnelId, key.ipv4.egress, key.tunnelId, key.lspId};
         told[ends] = &view;
         if (view.status == TNQ_SELFPING_STATUS_SUCCESS && !service.probesReturnedFor.contains(ends)) {
             findings.push_back("TEM was told that " + Named(ends) + " forwards, but no probe of it came back");
         }
     }
     for (const SelfPingRow& row : rows) {
-        const LspEnds ends{row.egress, static_cast<uint16_t>(row.tunnelId), static_cast<uint16_t>(row.lspId)};
+        const LspEnds ends{row.ingress, row.egress, static_cast<uint16_t>(row.tunnelId),
+                           static_cast<uint16_t>(row.lspId)};
         const auto found = told.find(ends);
         const TemClient::SelfPingView* view = found == told.end() ? nullptr : found->second;
         if ((view && view->capability == 1) != (row.capability == 1)) {
@@ -121,7 +123,8 @@ void ExamineSockets(const SocketService& service, Id master, const std::vector<S
         const SocketService::Session pair{kLocalLsrId, row.egress, kReceivePort, kSendPort};
         if (!receiver || !service.Find(receiver->socketId) ||
             !service.Find(receiver->socketId)->sessions.contains(pair)) {
-            const LspEnds ends{row.egress, static_cast<uint16_t>(row.tunnelId), static_cast<uint16_t>(row.lspId)};
+            const LspEnds ends{row.ingress, row.egress, static_cast<uint16_t>(row.tunnelId),
+                               static_cast<uint16_t>(row.lspId)};
             findings.push_back("the component checks " + Named(ends) + ", whose pair the receive socket does not hold");
         }
     }

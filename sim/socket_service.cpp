@@ -310,7 +310,8 @@ void SocketService::Route(Id, const MBUF_S& packet) {
     }
     ++(delivered ? probesReturned : probesRefused);
     if (delivered && bytes.size() >= kIpHeader + kUdpHeader + 2 * sizeof(be16)) {
-        probesReturnedFor.insert({addresses.sourceAddress, Load<be16>(bytes, kIpHeader + kUdpHeader + sizeof(be16)),
+        probesReturnedFor.insert({addresses.destinationAddress, addresses.sourceAddress,
+                                  Load<be16>(bytes, kIpHeader + kUdpHeader + sizeof(be16)),
                                   Load<be16>(bytes, kIpHeader + kUdpHeader)});
     }
 }

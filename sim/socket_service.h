@@ -87,8 +87,8 @@ public:
     size_t probesUnrouted = 0;  // their LSP was not at the engines
     size_t probesReturned = 0;  // handed to a pipe
     size_t probesRefused = 0;   // no UDP socket held their session
-    // The LSPs, by egress, tunnel id and LSP id, of which a probe was handed back.
-    std::set<std::tuple<uint32_t, uint16_t, uint16_t>> probesReturnedFor;
+    // The LSPs, by ingress, egress, tunnel id and LSP id, of which a probe was handed back.
+    std::set<std::tuple<uint32_t, uint32_t, uint16_t, uint16_t>> probesReturnedFor;
 
 private:
     void Answer(const Envelope& request, const SOCK_WIRE_HEAD_S& head, uint8_t type, uint32_t returnCode,
