@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr uint32_t kNone = 0xFFFFFFFF;
 constexpr uint32_t kCreating = 1;
 constexpr uint32_t kAttaching = 1;
 constexpr uint32_t kIdle = 0;
@@ -50,9 +49,9 @@ void TNQ_ProcSocketCreateMsg(const SOCK_PARSED_MSG_S& message, TNQ_LOCAL_S& ctx)
         if (socket->state == kCreating) TNQ_SendMsgToSock(SockMsgKind::Create, socket, ctx);
         return;
     }
-    if (socket->state > kCreating && socket->socketId != kNone && socket->socketId != message.socketId) {
-        // The block already has its socket, on which its pipe lies: the reported one is another, made for a
-        // request that was answered already, and is closed on its own.
+    if (socket->state > kCreating && socket->socketId != message.socketId) {
+        // The block already has its socket, on which its pipe lies, or is closing without one: the reported
+        // one is another, made for a request that was answered already or given up, and is closed on its own.
         TNQ_SendCloseSockMsgUsingSockInfo(message, ctx);
         return;
     }

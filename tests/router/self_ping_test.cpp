@@ -282,6 +282,27 @@ TEST_F(SelfPingRouter, AStandbyWithABackupDatabaseFollowsTheSocketServiceAndAFai
     EXPECT_THAT(Told(), ElementsAre(TNQ_SELFPING_STATUS_SUCCESS));
 }
 
+// A new master starts a check before the socket service has answered its switch-over: the recovery closes the
+// sockets it is still creating, and the sockets reported after that are closed too, then made anew.
+TEST_F(SelfPingRouter, SocketsCreatedBeforeTheSwitchoverIsAnsweredAreClosedAndMadeAnew) {
+    StartStandby();
+    StartSocketService();
+    socketService.answerDelay = 2s;
+    Switchover();
+    Advance(1s);
+    tem.SelfPing(lsp.key, 1, 60);
+    Advance(10s);
+    socketService.answerDelay = {};
+    Advance(10s);
+    const PipeState& sockets = Ctx(Master()).pipe;
+    EXPECT_EQ(sockets.sendSocket.state, 5U);
+    EXPECT_EQ(sockets.recvSocket.state, 5U);
+    std::vector<uint32_t> held;
+    for (const auto& [socketId, socket] : socketService.sockets) held.push_back(socketId);
+    EXPECT_THAT(held, testing::UnorderedElementsAre(sockets.sendSocket.socketId, sockets.recvSocket.socketId));
+    EXPECT_THAT(Told(), ElementsAre(TNQ_SELFPING_STATUS_SUCCESS));
+}
+
 // Every LSP with a result, by its ends or page by page; a page counts the LSPs without one too.
 TEST_F(SelfPingRouter, TheDisplaysShowTheResultAndTheSockets) {
     StartSocketService();
