@@ -92,7 +92,8 @@ void TNQ_ProcSocketCloseMsg(const SOCK_PARSED_MSG_S& message, TNQ_LOCAL_S& ctx) 
     }
     TNQ_RunMasterSocketFsm(*socket, MasterSocketInput::Closed, ctx);
     if (socket->state != kIdle) return;
-    if (TNQ_IsSocketActive(ctx)) {
+    // Only the master makes sockets; a standby's sessions are the master's, whose sockets it attaches to.
+    if (TNQ_IsMaster(ctx) && TNQ_IsSocketActive(ctx)) {
         TNQ_StartCreateSocket(*socket, ctx);
     } else {
         TNQ_DeleteSocketCb(*socket, ctx);

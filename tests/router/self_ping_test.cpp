@@ -303,6 +303,34 @@ TEST_F(SelfPingRouter, SocketsCreatedBeforeTheSwitchoverIsAnsweredAreClosedAndMa
     EXPECT_THAT(Told(), ElementsAre(TNQ_SELFPING_STATUS_SUCCESS));
 }
 
+// Reports meant for the component that the board ran before reach a standby that holds sessions but no socket
+// yet: the socket reported made is closed, and the standby makes none of its own.
+TEST_F(SelfPingRouter, AStandbyMakesNoSocketWhenAStrayOneIsClosed) {
+    StartSocketService();
+    StartStandby();
+    // The master's sockets are made later.
+    socketService.answerDelay = 2s;
+    Ask(1, 60);
+    socketService.answerDelay = {};
+    ASSERT_NE(LspOn(Standby())->selfPingNode, nullptr);
+    const size_t creates = socketService.Requests(SOCK_REQ_CREATE);
+    SOCK_WIRE_HEAD_S report{};
+    report.type = SOCK_MSG_SOCKET_CREATED;
+    report.handle = kRecvHandle;
+    report.socketId = 999;
+    socketService.Send(SOCK_BuildMsg(report), Standby().id);
+    Settle();
+    EXPECT_EQ(socketService.requests.back().type, SOCK_REQ_CLOSE);
+    EXPECT_EQ(socketService.requests.back().socketId, 999U);
+    EXPECT_EQ(socketService.Requests(SOCK_REQ_CREATE), creates);
+    Advance(10s);
+    ASSERT_EQ(socketService.sockets.size(), 2U);
+    for (const auto& [socketId, socket] : socketService.sockets) EXPECT_EQ(socket.owner, Master().id);
+    EXPECT_EQ(Ctx(Standby()).pipe.recvSocket.state, 4U);
+    EXPECT_EQ(Ctx(Standby()).pipe.sendSocket.state, 4U);
+    EXPECT_THAT(Told(), ElementsAre(TNQ_SELFPING_STATUS_SUCCESS));
+}
+
 // Every LSP with a result, by its ends or page by page; a page counts the LSPs without one too.
 TEST_F(SelfPingRouter, TheDisplaysShowTheResultAndTheSockets) {
     StartSocketService();
