@@ -89,6 +89,16 @@ MasterSocketInput TNQ_SocketStopInput(const TNQ_LOCAL_S& ctx) {
 
 namespace {
 
+enum MasterState : uint32_t { Idle, Creating, Created, Closing, WaitingForStandby, Ready };
+
+// A socket that a new master holds in a standby's state, other than idle or ready, is closed, and made anew
+// once closed if sessions need it.
+void CloseLeftFromStandby(TNQ_SOCKET_CB_S& socket, TNQ_LOCAL_S& ctx) {
+    socket.state = Ready;
+    TNQ_AddSockTraceInfo(socket.trace, kTraceRecoverCloses, 0, ctx);
+    TNQ_RunMasterSocketFsm(socket, MasterSocketInput::Stop, ctx);
+}
+
 void RunCompAction(CompAction action, TNQ_LOCAL_S& ctx) {
     switch (action) {
         case Register:
@@ -105,9 +115,18 @@ void RunCompAction(CompAction action, TNQ_LOCAL_S& ctx) {
             return;
         case CreateAll:
             NoteTime(ctx);
-            if (!TNQ_IsMaster(ctx) || TNQ_IsSelfPingTreeEmpty(ctx)) return;
-            TNQ_StartCreateSocket(ctx.pipe.sendSocket, ctx);
-            TNQ_StartCreateSocket(ctx.pipe.recvSocket, ctx);
+            if (!TNQ_IsMaster(ctx)) return;
+            // A master registers from the down state, in which closing everything has left its blocks idle,
+            // unless it was promoted while down: then no switch-over end was sent, and its blocks still hold
+            // what they held on the standby, sockets that the socket service may have lost unheard, since a
+            // standby does not follow its status. Such sockets are closed.
+            for (TNQ_SOCKET_CB_S* socket : {&ctx.pipe.sendSocket, &ctx.pipe.recvSocket}) {
+                if (socket->state != Idle) CloseLeftFromStandby(*socket, ctx);
+            }
+            if (TNQ_IsSelfPingTreeEmpty(ctx)) return;
+            for (TNQ_SOCKET_CB_S* socket : {&ctx.pipe.sendSocket, &ctx.pipe.recvSocket}) {
+                if (socket->state == Idle) TNQ_StartCreateSocket(*socket, ctx);
+            }
             TNQ_TRACE(ctx, "TNQ SOCK Create All");
             return;
         case BatchStart:
@@ -134,7 +153,6 @@ void RunCompAction(CompAction action, TNQ_LOCAL_S& ctx) {
 
 // ---- The master's socket machine ----
 
-enum MasterState : uint32_t { Idle, Creating, Created, Closing, WaitingForStandby, Ready };
 enum class MasterAction : uint8_t { Create, OpenPipe, IsReady, Close, Gone, AskStandby, LetGo, None };
 
 struct MasterCell {
@@ -360,10 +378,8 @@ void TNQ_SwitchSocketState(TNQ_SOCKET_CB_S& socket, TNQ_LOCAL_S& ctx) {
             }
             return;
         default:
-            // Half attached or detached: the socket is closed, and made anew if sessions need it.
-            socket.state = Ready;
-            TNQ_AddSockTraceInfo(socket.trace, kTraceRecoverCloses, 0, ctx);
-            TNQ_RunMasterSocketFsm(socket, MasterSocketInput::Stop, ctx);
+            // Half attached or detached.
+            CloseLeftFromStandby(socket, ctx);
             return;
     }
 }

@@ -331,6 +331,29 @@ TEST_F(SelfPingRouter, AStandbyMakesNoSocketWhenAStrayOneIsClosed) {
     EXPECT_THAT(Told(), ElementsAre(TNQ_SELFPING_STATUS_SUCCESS));
 }
 
+// A standby that was master once follows the socket service's status no more, and misses its restart: promoted,
+// it registers anew and closes the sockets that it held as standby, then makes new ones for the next check.
+TEST_F(SelfPingRouter, AMasterPromotedUnregisteredLetsGoOfTheSocketsItHadAsStandby) {
+    StartStandby();
+    StartSocketService();
+    Switchover();
+    Ask(1);
+    Advance(3s);
+    ASSERT_NE(Ctx(Standby()).pipe.recvSocket.socketId, 0xFFFFFFFF);
+    RestartSocketService();
+    Switchover();
+    Advance(5s);
+    for (const TNQ_SOCKET_CB_S* socket : {&Ctx(Master()).pipe.sendSocket, &Ctx(Master()).pipe.recvSocket}) {
+        EXPECT_EQ(socket->state, 0U);
+        EXPECT_EQ(socket->socketId, 0xFFFFFFFF);
+    }
+    Ask(0);
+    Ask(1);
+    Advance(2s);
+    EXPECT_THAT(Told(), ElementsAre(TNQ_SELFPING_STATUS_SUCCESS, TNQ_SELFPING_STATUS_SUCCESS));
+    EXPECT_EQ(socketService.sockets.size(), 2U);
+}
+
 // Every LSP with a result, by its ends or page by page; a page counts the LSPs without one too.
 TEST_F(SelfPingRouter, TheDisplaysShowTheResultAndTheSockets) {
     StartSocketService();
