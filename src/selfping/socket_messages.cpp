@@ -1,7 +1,7 @@
 // What the socket service says: the answers to the component's requests and the reports of its sockets. Each
 // is checked against the channel by the verify code that it echoes and then moves a state machine. A report
 // that a socket was created is taken even when it matches nothing, since the socket exists whatever became of
-// the request; a block past creating keeps its own socket, and another reported to it is closed.
+// the request; only a creating block takes the socket reported to it, and any other such socket is closed.
 //
 // The master's side of the standby's answer to a detach comes here too, from the backup channel.
 #include "frame/event_log.h"
@@ -49,13 +49,14 @@ void TNQ_ProcSocketCreateMsg(const SOCK_PARSED_MSG_S& message, TNQ_LOCAL_S& ctx)
         if (socket->state == kCreating) TNQ_SendMsgToSock(SockMsgKind::Create, socket, ctx);
         return;
     }
-    if (socket->state > kCreating && socket->socketId != message.socketId) {
-        // The block already has its socket, on which its pipe lies, or is closing without one: the reported
-        // one is another, made for a request that was answered already or given up, and is closed on its own.
+    if (socket->state == kIdle || (socket->state > kCreating && socket->socketId != message.socketId)) {
+        // An idle block asked for no socket, and names none once the reported one is closed. A block past
+        // creating already has its socket, on which its pipe lies, or is closing without one. Either way the
+        // reported socket was made for a request that was answered already or given up, and is closed on its own.
         TNQ_SendCloseSockMsgUsingSockInfo(message, ctx);
         return;
     }
-    if (socket->state == kIdle || socket->state == kCreating) socket->socketId = message.socketId;
+    if (socket->state == kCreating) socket->socketId = message.socketId;
     TNQ_RunMasterSocketFsm(*socket, MasterSocketInput::Created, ctx);
     TNQ_INFO(ctx, "TNQ create socket successfully!PipeId = %d, SocketId = %d, Handle = 0x%x.",
              static_cast<int32_t>(socket->pipeId), static_cast<int32_t>(socket->socketId), message.handle);

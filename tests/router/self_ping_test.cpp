@@ -354,6 +354,49 @@ TEST_F(SelfPingRouter, AMasterPromotedUnregisteredLetsGoOfTheSocketsItHadAsStand
     EXPECT_EQ(socketService.sockets.size(), 2U);
 }
 
+// The socket service makes a master's sockets only after it was demoted and its check was stopped: the standby
+// closes the sockets it is reported, and names none of them once they are closed, nor once it is master again.
+TEST_F(SelfPingRouter, ADemotedMasterNamesNoSocketThatItClosed) {
+    StartStandby();
+    StartSocketService();
+    socketService.answerDelay = 2s;
+    tem.SelfPing(lsp.key, 1, 60);
+    Settle();
+    Switchover();
+    socketService.answerDelay = {};
+    Ask(0);
+    Advance(3s);
+    const auto named = [&](sim::ControlBoard& board) {
+        std::vector<uint32_t> socketIds;
+        for (const TNQ_SOCKET_CB_S* socket : {&Ctx(board).pipe.sendSocket, &Ctx(board).pipe.recvSocket}) {
+            if (socket->socketId != 0xFFFFFFFF) socketIds.push_back(socket->socketId);
+        }
+        return socketIds;
+    };
+    EXPECT_EQ(socketService.Requests(SOCK_REQ_CLOSE), 2U);
+    EXPECT_TRUE(socketService.sockets.empty());
+    EXPECT_THAT(named(Standby()), IsEmpty());
+    Failover();
+    EXPECT_THAT(named(Master()), IsEmpty());
+}
+
+// A socket reported to a master's idle block, as for a create given up when the socket service went away, is
+// closed, and the block names no socket.
+TEST_F(SelfPingRouter, AnIdleMasterClosesASocketReportedToItAndNamesNone) {
+    StartSocketService();
+    SOCK_WIRE_HEAD_S report{};
+    report.type = SOCK_MSG_SOCKET_CREATED;
+    report.handle = kRecvHandle;
+    report.socketId = 999;
+    socketService.Send(SOCK_BuildMsg(report), Master().id);
+    Settle();
+    ASSERT_FALSE(socketService.requests.empty());
+    EXPECT_EQ(socketService.requests.back().type, SOCK_REQ_CLOSE);
+    EXPECT_EQ(socketService.requests.back().socketId, 999U);
+    EXPECT_EQ(Ctx(Master()).pipe.recvSocket.state, 0U);
+    EXPECT_EQ(Ctx(Master()).pipe.recvSocket.socketId, 0xFFFFFFFF);
+}
+
 // Every LSP with a result, by its ends or page by page; a page counts the LSPs without one too.
 TEST_F(SelfPingRouter, TheDisplaysShowTheResultAndTheSockets) {
     StartSocketService();
