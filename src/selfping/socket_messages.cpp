@@ -17,6 +17,7 @@ namespace {
 
 constexpr uint32_t kCreating = 1;
 constexpr uint32_t kAttaching = 1;
+constexpr uint32_t kDetaching = 2;
 constexpr uint32_t kIdle = 0;
 
 void CountErrorAnswer(TNQ_LOCAL_S& ctx) { ++ctx.pipe.errorAnswers; }
@@ -40,6 +41,15 @@ void TNQ_ProcSocketCreateMsg(const SOCK_PARSED_MSG_S& message, TNQ_LOCAL_S& ctx)
                   message.handle);
         CountUnknownHandle(ctx);
         TNQ_SendCloseSockMsgUsingSockInfo(message, ctx);
+        return;
+    }
+    if (!TNQ_IsMaster(ctx)) {
+        // A standby makes no socket: this one was asked for while the instance was master. It is closed on its
+        // own, unless the block's attach or detach is under way, whose place the close would take on the channel.
+        const bool underWay = socket->state == kAttaching || socket->state == kDetaching;
+        TNQ_INFO(ctx, "Slave recv create socket msg(handle=0x%x, sockId=%u), close it: %u.", message.handle,
+                 message.socketId, !underWay);
+        if (message.returnCode == 0 && !underWay) TNQ_SendCloseSockMsgUsingSockInfo(message, ctx);
         return;
     }
     TNQ_StopSocketCreateTimer(*socket, ctx);

@@ -397,6 +397,31 @@ TEST_F(SelfPingRouter, AnIdleMasterClosesASocketReportedToItAndNamesNone) {
     EXPECT_EQ(Ctx(Master()).pipe.recvSocket.socketId, 0xFFFFFFFF);
 }
 
+// The socket service makes a master's sockets only after it was demoted and had begun to attach to the new
+// master's: the standby keeps attaching to those and opens no pipe to the sockets made late.
+TEST_F(SelfPingRouter, AStandbyTakesNoSocketThatItMadeAsMaster) {
+    StartStandby();
+    StartSocketService();
+    socketService.answerDelay = 2s;
+    tem.SelfPing(lsp.key, 1, 60);
+    Settle();
+    socketService.answerDelay = {};
+    Switchover();
+    const TNQ_SOCKET_CB_S& send = Ctx(Standby()).pipe.sendSocket;
+    const TNQ_SOCKET_CB_S& recv = Ctx(Standby()).pipe.recvSocket;
+    const auto attaching = std::tuple(send.state, send.socketId, recv.state, recv.socketId);
+    ASSERT_EQ(attaching,
+              std::tuple(1U, Ctx(Master()).pipe.sendSocket.socketId, 1U, Ctx(Master()).pipe.recvSocket.socketId));
+    Advance(3s);
+    EXPECT_EQ(std::tuple(send.state, send.socketId, recv.state, recv.socketId), attaching);
+    EXPECT_EQ(std::tuple(send.pipeId, recv.pipeId), std::tuple(0xFFFFFFFF, 0xFFFFFFFF));
+    for (const TNQ_SOCKET_CB_S* socket : {&Ctx(Master()).pipe.sendSocket, &Ctx(Master()).pipe.recvSocket}) {
+        EXPECT_EQ(socket->state, 5U);
+        ASSERT_NE(socketService.Find(socket->socketId), nullptr);
+        EXPECT_EQ(socketService.Find(socket->socketId)->owner, Master().id);
+    }
+}
+
 // Every LSP with a result, by its ends or page by page; a page counts the LSPs without one too.
 TEST_F(SelfPingRouter, TheDisplaysShowTheResultAndTheSockets) {
     StartSocketService();
