@@ -27,6 +27,7 @@
 #include "zok/kot.h"
 #include "zok/memory_status.h"
 #include "zok/pipe.h"
+#include "zok/qob_wire.h"
 #include "zok/qorda.h"
 
 namespace fuzz {
@@ -446,6 +447,47 @@ void WalkMibsActAndTrack(Arena& a) {
         a.Settle();
     }
     a.Advance(std::chrono::seconds(31));
+}
+
+// Every row of the inspection table, without a key and with keys whose values and resume data are of every
+// length, so that the dumps of the store's blocks are reached and no read goes past what was sent.
+void QueryInspection(Arena& a) {
+    SetUpTunnel(a);
+    a.rsvp.Connect(sim::Transit(6));
+    a.rsvp.Connect(sim::Egress(6));
+    const auto ask = [&](std::vector<sim::Condition> conditions, uint32_t lines, sim::Payload resume = {}) {
+        a.config.Ask({ENUM_MSG_APPCFGI_QUERY_REQ,
+                      {Atom::Query(CLASSID_DIMDYN_MPLSINSPECT, std::move(conditions), lines)},
+                      std::move(resume)});
+    };
+    const auto parameter = [](uint8_t kind, sim::Payload value) {
+        sim::Condition condition{kind, uint8_t{0}};
+        condition.value = std::move(value);
+        return condition;
+    };
+    const sim::Condition ingress{qob::kInspectAddress, be32{sim::kLocalLsrId}};
+    for (uint32_t row = 0; row < 47; ++row) {
+        const sim::Condition number{qob::kInspectRow, be32{row}};
+        ask({number}, 30);
+        ask({number,
+             ingress,
+             parameter(qob::kInspectAddress, sim::Payload(16, 0x20)),
+             {qob::kInspectInteger, be32{6}},
+             {qob::kInspectInteger, be32{1}}},
+            100);
+    }
+    for (size_t length : {0, 1, 2, 3, 4, 5, 8, 12, 16, 17}) {
+        const sim::Payload value(length, 1);
+        ask({{qob::kInspectRow, be32{35}},
+             parameter(qob::kInspectAddress, value),
+             parameter(qob::kInspectInteger, value)},
+            50);
+        ask({parameter(qob::kInspectRow, value)}, 50);
+    }
+    for (size_t length : {0, 3, 4, 7, 8, 11, 12, 16, 19, 20, 28, 39, 40, 44, 128}) {
+        const sim::Payload resume(length, 1);
+        for (uint32_t row : {0, 2, 8, 10, 13, 23, 30, 31, 35, 36, 39}) ask({{qob::kInspectRow, be32{row}}}, 40, resume);
+    }
 }
 
 struct Story {
@@ -1089,6 +1131,7 @@ constexpr Story kStories[] = {
     {"static-displays", QueryStaticLsps},
     {"te-displays", QueryTeDisplays},
     {"mib-actions-and-tracking", WalkMibsActAndTrack},
+    {"inspection", QueryInspection},
     {"rings", TalkRings},
 };
 

@@ -1,7 +1,6 @@
 // Stand-ins for what this folder does not do yet. Each gives what it would with its feature unused.
 #include "config/unbuilt.h"
 
-#include "config/inspect.h"
 #include "config/views.h"
 
 Result TNQ_RefuseUnbuiltDisplay(const QOB_ATOM_S& atom, TNQ_LOCAL_S& ctx) {
@@ -9,5 +8,3 @@ Result TNQ_RefuseUnbuiltDisplay(const QOB_ATOM_S& atom, TNQ_LOCAL_S& ctx) {
     QOB_GetClassId(atom, classId);
     return TNQ_RefuseDisplayClass(classId, ctx);
 }
-
-TNQ_UNBUILT_DISPLAY(TNQ_ShowInspectQueryReq)

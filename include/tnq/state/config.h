@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "tnq/keys.h"
 #include "zok/hozun.h"
 #include "zok/list.h"
 #include "zok/qob.h"
@@ -124,4 +125,8 @@ struct ConfigState {
     uint8_t srtpFastSwitch;  // 1: SR-TE entries are marked for a fast switch
     bool fesPatchLoading;    // the blackout period: the forwarding engines take no requests
     HOZUN_TIMER patchLoadTimer;
+
+    // Where the last inspection of segments stopped inside an LSP's segments; zeros when it did not.
+    TNQ_IN_SEG_KEY_S inspectInSegCursor;
+    TNQ_OUT_SEG_KEY_S inspectOutSegCursor;
 };

@@ -1,0 +1,123 @@
+// Inspection on a working router: the operator asks for the help, pages through the tunnels that TEM
+// added and looks at one LSP and its in-segment as RSVP set them up.
+#include <set>
+#include <string>
+
+#include "tests/support/router_test.h"
+#include "tnq/wire/display_classes.h"
+#include "zok/qob_wire.h"
+
+namespace {
+
+using namespace sim;
+using testing::ElementsAreArray;
+using testing::SizeIs;
+
+using Lines = std::vector<std::string>;
+
+Condition Address(Ipv4Addr address) { return {qob::kInspectAddress, be32{address}}; }
+Condition Integer(uint32_t value) { return {qob::kInspectInteger, be32{value}}; }
+
+Atom Inspect(uint32_t row, std::vector<Condition> parameters = {}, uint32_t pageLines = 100) {
+    parameters.insert(parameters.begin(), Condition{qob::kInspectRow, be32{row}});
+    return Atom::Query(CLASSID_DIMDYN_MPLSINSPECT, std::move(parameters), pageLines);
+}
+
+// The value of the first field of the line that begins with the label; the second of that line after `::`.
+uint32_t Field(const Lines& lines, const std::string& label, bool second = false) {
+    for (const std::string& line : lines) {
+        if (!line.starts_with(label + " ")) continue;
+        const size_t at = second ? line.find("0x", line.find("0x") + 2) : line.find("0x");
+        return std::stoul(line.substr(at + 2), nullptr, 16);
+    }
+    throw std::runtime_error("no field " + label);
+}
+
+// The lines of every page, and the dumps among them, each a list of lines from its separator on.
+struct Shown {
+    size_t pages = 0;
+    Lines lines;
+    std::vector<Lines> dumps;
+};
+
+class Inspection : public WorkingRouterTest {
+protected:
+    Inspection() {
+        for (uint32_t n = 1; n <= kTunnels; ++n) {
+            const Tunnel tunnel = tem.Add(P2pTunnel(n));
+            ftIds.push_back(tunnel.ftId);
+            rsvp.Connect(Ingress(n));
+            tem.Update(tunnel.Up());
+        }
+        for (uint32_t n = 1; n <= 3; ++n) transits.push_back(rsvp.Connect(Transit(n)));
+        Settle();
+    }
+
+    Shown Show(const Atom& query) {
+        Shown shown;
+        for (const ConfigAnswer& page : config.Pages(query)) {
+            ++shown.pages;
+            for (const Payload& record : page.records) {
+                std::string line(record.begin(), record.end());
+                if (line.starts_with("-----")) shown.dumps.emplace_back();
+                if (!shown.dumps.empty()) shown.dumps.back().push_back(line);
+                shown.lines.push_back(std::move(line));
+            }
+        }
+        return shown;
+    }
+
+    static constexpr uint32_t kTunnels = 12;
+    std::vector<uint32_t> ftIds;
+    std::vector<Lsp> transits;
+};
+
+TEST_F(Inspection, HelpResumesAtTheNextRow) {
+    const Shown shown = Show(Inspect(0, {}, 7));
+    EXPECT_EQ(shown.pages, 7u);
+    ASSERT_THAT(shown.lines, SizeIs(46));
+    for (uint32_t row = 1; row < 46; ++row) {
+        EXPECT_EQ(std::stoul(shown.lines[row]), row) << shown.lines[row];
+    }
+}
+
+TEST_F(Inspection, TheP2pTunnelRowPagesThroughEveryTunnelOfTem) {
+    for (uint32_t pageLines : {1u, 47u, 100u}) {
+        const Shown shown = Show(Inspect(2, {}, pageLines));
+        std::vector<uint32_t> shownFtIds;
+        for (const Lines& dump : shown.dumps) {
+            EXPECT_EQ(Field(dump, "TnnlType"), 1u);
+            EXPECT_EQ(Field(dump, "TunnelStatusChg", true), Raw(TunnelState::Up)) << "as TEM made it";
+            shownFtIds.push_back(Field(dump, "StId", true));
+        }
+        EXPECT_EQ(std::set(shownFtIds.begin(), shownFtIds.end()), std::set(ftIds.begin(), ftIds.end())) << pageLines;
+        EXPECT_THAT(shownFtIds, SizeIs(kTunnels)) << "each once";
+        // A dump has 47 lines, and a page ends after the tunnel whose line filled it.
+        EXPECT_EQ(shown.pages, pageLines == 100 ? kTunnels / 3 : kTunnels) << pageLines;
+    }
+}
+
+TEST_F(Inspection, AnLspAndItsInSegmentAsRsvpSetThemUp) {
+    const Lsp transit = rsvp.Current(transits[1]);
+    const TNQ_LSP_KEY_S& key = transit.key;
+    const std::vector<Condition> lspKey{Address(key.ipv4.extTunnelId), Address(key.ipv4.egress),
+                                        Integer(key.tunnelId),         Integer(key.lspId),
+                                        Integer(key.ipv4.sender),      Integer(key.ipv4.rsvpXcIndex)};
+    const Shown lsp = Show(Inspect(13, lspKey));
+    ASSERT_THAT(lsp.dumps, SizeIs(1));
+    EXPECT_EQ(Field(lsp.lines, "InLabel"), transit.inLabel);
+    EXPECT_EQ(Field(lsp.lines, "InLabel", true), transit.inIfIndex);
+    EXPECT_EQ(Field(lsp.lines, "LsrRole"), Raw(NodeRole::Transit));
+
+    const Shown inSegment = Show(Inspect(35, lspKey));
+    ASSERT_THAT(inSegment.dumps, SizeIs(1));
+    EXPECT_EQ(Field(inSegment.lines, "InLabel"), transit.inLabel);
+    EXPECT_EQ(Field(inSegment.lines, "PrevHopAddr"), transit.prevHop);
+    const Shown outSegment = Show(Inspect(36, lspKey));
+    EXPECT_EQ(Field(outSegment.lines, "OutLabel"), transit.outLabel);
+
+    const Shown all = Show(Inspect(35));
+    EXPECT_THAT(all.dumps, SizeIs(transits.size())) << "the in-segments of every P2P LSP; ingress LSPs have none";
+}
+
+}  // namespace
