@@ -132,49 +132,50 @@ Result TNQ_InspectAddRetData(QOB_RESPONSE_S& response, const QOB_INSPECT_LINES_S
 
 // ---- Key images ----
 
+namespace {
+
+// The display images of tunnel and LSP keys hold the IPv4 form first and the IPv6 form after it; a resume
+// image is one of the two. `Ipv4Length` is also where the IPv6 form begins.
+template <size_t Ipv4Length, class Both>
+void CopyForm(const Both& both, uint32_t length, InspectKeyImage& image) {
+    const Bytes whole = BytesOf(both);
+    std::ranges::copy(length == Ipv4Length ? whole.first(Ipv4Length) : whole.subspan(Ipv4Length), image.begin());
+}
+
+template <size_t Ipv4Length, size_t Ipv6Length, class Both>
+bool PlaceForm(Bytes image, Both& both) {
+    if (image.size() != Ipv4Length && image.size() != Ipv6Length) return false;
+    Buffer whole(reinterpret_cast<uint8_t*>(&both), sizeof(both));
+    std::ranges::copy(image, whole.begin() + (image.size() == Ipv4Length ? 0 : Ipv4Length));
+    return true;
+}
+
+}  // namespace
+
 void TNQ_InspectImageOf(const TNQ_TUNNEL_KEY_S& key, uint32_t length, InspectKeyImage& image) {
-    const TunnelDisplayKey both = TNQ_TunnelDisplayKeyOf(key);
-    const Bytes form = length == kInspectIpv6TunnelKeyLength ? BytesOf(both).subspan(kInspectIpv4TunnelKeyLength)
-                                                             : BytesOf(both).first(kInspectIpv4TunnelKeyLength);
-    std::ranges::copy(form, image.begin());
+    CopyForm<kInspectIpv4TunnelKeyLength>(TNQ_TunnelDisplayKeyOf(key), length, image);
 }
 
 bool TNQ_InspectKeyOfImage(Bytes image, TNQ_TUNNEL_KEY_S& key) {
     TunnelDisplayKey both{};
-    Buffer whole(reinterpret_cast<uint8_t*>(&both), sizeof(both));
-    if (image.size() == kInspectIpv6TunnelKeyLength) {
-        std::ranges::copy(image, whole.begin() + kInspectIpv4TunnelKeyLength);
-        both.type = both.ipv6Type;
-    } else if (image.size() == kInspectIpv4TunnelKeyLength) {
-        std::ranges::copy(image, whole.begin());
-    } else {
-        return false;
-    }
-    if (both.IsIpv6() != (image.size() == kInspectIpv6TunnelKeyLength)) return false;
+    if (!PlaceForm<kInspectIpv4TunnelKeyLength, kInspectIpv6TunnelKeyLength>(image, both)) return false;
+    const bool ipv6 = image.size() == kInspectIpv6TunnelKeyLength;
+    if (ipv6) both.type = both.ipv6Type;
+    if (both.IsIpv6() != ipv6) return false;
     key = both.Key();
     return true;
 }
 
 void TNQ_InspectImageOf(const TNQ_LSP_KEY_S& key, uint32_t length, InspectKeyImage& image) {
-    const LspKeyImage both = TNQ_LspKeyImageOf(key);
-    const Bytes form = length == kInspectIpv6LspKeyLength ? BytesOf(both).subspan(kInspectIpv4LspKeyLength)
-                                                          : BytesOf(both).first(kInspectIpv4LspKeyLength);
-    std::ranges::copy(form, image.begin());
+    CopyForm<kInspectIpv4LspKeyLength>(TNQ_LspKeyImageOf(key), length, image);
 }
 
 bool TNQ_InspectKeyOfImage(Bytes image, TNQ_LSP_KEY_S& key) {
     LspKeyImage both{};
-    Buffer whole(reinterpret_cast<uint8_t*>(&both), sizeof(both));
-    if (image.size() == kInspectIpv6LspKeyLength) {
-        std::ranges::copy(image, whole.begin() + kInspectIpv4LspKeyLength);
-        both.ipv4.type = both.ipv6Type;
-    } else if (image.size() == kInspectIpv4LspKeyLength) {
-        std::ranges::copy(image, whole.begin());
-    } else {
-        return false;
-    }
-    const bool ipv6 = IsIpv6(static_cast<LspKeyType>(both.ipv4.type.value()));
-    if (ipv6 != (image.size() == kInspectIpv6LspKeyLength)) return false;
+    if (!PlaceForm<kInspectIpv4LspKeyLength, kInspectIpv6LspKeyLength>(image, both)) return false;
+    const bool ipv6 = image.size() == kInspectIpv6LspKeyLength;
+    if (ipv6) both.ipv4.type = both.ipv6Type;
+    if (IsIpv6(static_cast<LspKeyType>(both.ipv4.type.value())) != ipv6) return false;
     key = TNQ_LspKeyOfImage(both);
     return true;
 }

@@ -79,12 +79,17 @@ void FillLabels(InspectLines& out, std::span<const SrTeLabel> labels) {
     for (const SrTeLabel& label : labels) out.Two("Label", label.uiLabel, "LabelType", label.ucLabelType);
 }
 
+// What a stick label and a stick SID show alike, and their bandwidth.
+void FillStickHead(InspectLines& out, const TNQ_STICK_LABEL_CB_S& stick) {
+    out.Two("StickLabel", stick.StickLabel, "LabelNum", stick.LabelNum);
+    out.Two("LspXcType", stick.LspXcType, "LspXcRole", stick.LspXcRole);
+    out.Two("LspXcIndex", stick.LspXcIndex, "Mtu", stick.Mtu);
+}
+
 void FillStickLabelOfStack(InspectLines& out, const TNQ_STICK_LABEL_CB_S* stick) {
     if (!stick) return out.Null("StickLabel");
     out.Below("StickLabel");
-    out.Two("StickLabel", stick->StickLabel, "LabelNum", stick->LabelNum);
-    out.Two("LspXcType", stick->LspXcType, "LspXcRole", stick->LspXcRole);
-    out.Two("LspXcIndex", stick->LspXcIndex, "Mtu", stick->Mtu);
+    FillStickHead(out, *stick);
     out.Two("PLspId", stick->PLspId, "LocalAllocFlag", stick->LocalAllocFlag);
     out.Two("StickLabelStatus", stick->StickLabelStatus, "ReturnCode", stick->ReturnCode);
     out.Below("StickLabel-Bandwidth");
@@ -94,9 +99,7 @@ void FillStickLabelOfStack(InspectLines& out, const TNQ_STICK_LABEL_CB_S* stick)
 void FillStickSid(InspectLines& out, const TNQ_STICK_LABEL_CB_S* stick) {
     if (!stick) return out.Null("ipv6StickSID");
     out.Below("ipv6StickSID");
-    out.Two("StickLabel", stick->StickLabel, "LabelNum", stick->LabelNum);
-    out.Two("LspXcType", stick->LspXcType, "LspXcRole", stick->LspXcRole);
-    out.Two("LspXcIndex", stick->LspXcIndex, "Mtu", stick->Mtu);
+    FillStickHead(out, *stick);
     out.Below("ipv6StickSID-Bandwidth");
     FillBandwidth(out, stick->bandwidth);
 }

@@ -28,14 +28,6 @@ int32_t Walk(QOB_RESPONSE_S& response, const Parameters& parameters, Bytes resum
     return TNQ_ShowAvlNode(response, parameters, resume, walk, ctx);
 }
 
-// The index trees have no key type: their walks start at 0 and see every object.
-template <class Tree>
-int32_t WalkByIndex(QOB_RESPONSE_S& response, const Parameters& parameters, Bytes resume, const Tree& tree,
-                    InspectFill<typename Tree::Element> fill, TNQ_LOCAL_S& ctx) {
-    const uint32_t index = APP_QOB_IsExistQueryParam(parameters) ? Integer(parameters, 1) : 0;
-    return Walk(response, parameters, resume, tree, index, kInspectIndexLength, fill, nullptr, ctx);
-}
-
 // ---- Tunnel keys ----
 
 uint16_t TunnelTypeOfRow(uint32_t row) {
@@ -145,97 +137,111 @@ TNQ_LSP_KEY_S LspKeyOfRow(const Parameters& parameters) {
 
 TNQ_LOCAL_S* ContextOf(void* context) { return static_cast<TNQ_LOCAL_S*>(context); }
 
+// A row walks a tree of the context with a key made from the command's parameters.
+template <class TreeOf, class KeyOf, class Fill, class Check>
+int32_t WalkRow(QOB_RESPONSE_S& response, const Parameters& parameters, Bytes resume, void* context, TreeOf treeOf,
+                KeyOf keyOf, uint32_t length, Fill fill, Check check) {
+    TNQ_LOCAL_S* ctx = ContextOf(context);
+    if (!ctx) return TNQ_ERR;
+    const auto key = keyOf(parameters);
+    return Walk(response, parameters, resume, treeOf(*ctx), key, length, fill, check, *ctx);
+}
+
+// The index trees have no key type: their walks start at 0 and see every object.
+uint32_t IndexKey(const Parameters& parameters) {
+    return APP_QOB_IsExistQueryParam(parameters) ? Integer(parameters, 1) : 0;
+}
+
+template <class TreeOf, class Fill>
+int32_t WalkIndexRow(QOB_RESPONSE_S& response, const Parameters& parameters, Bytes resume, void* context, TreeOf treeOf,
+                     Fill fill) {
+    return WalkRow(response, parameters, resume, context, treeOf, IndexKey, kInspectIndexLength, fill, nullptr);
+}
+
+// The first parameter is the first word of the session id as a probe carries it, the second the second.
+TNQ_SELFPING_SESSION_ID_S SessionIdKey(const Parameters& parameters) {
+    if (!APP_QOB_IsExistQueryParam(parameters)) return {};
+    const uint32_t low = Integer(parameters, 1);
+    return {static_cast<uint16_t>(low >> 16), static_cast<uint16_t>(low), Integer(parameters, 2)};
+}
+
+constexpr auto kTunnelsByKey = [](TNQ_LOCAL_S & ctx) -> auto& { return ctx.tunnels.byKey; };
+constexpr auto kTunnelsByIpv6Key = [](TNQ_LOCAL_S & ctx) -> auto& { return ctx.tunnels.byIpv6Key; };
+constexpr auto kTunnelsByFtId = [](TNQ_LOCAL_S & ctx) -> auto& { return ctx.tunnels.byFtId; };
+constexpr auto kTunnelsByStId = [](TNQ_LOCAL_S & ctx) -> auto& { return ctx.tunnels.byStId; };
+constexpr auto kTunnelsByBindIf = [](TNQ_LOCAL_S & ctx) -> auto& { return ctx.tunnels.byBindIf; };
+constexpr auto kLspsByKey = [](TNQ_LOCAL_S & ctx) -> auto& { return ctx.lsps.byKey; };
+constexpr auto kLspsByIpv6Key = [](TNQ_LOCAL_S & ctx) -> auto& { return ctx.lsps.ipv6ByKey; };
+constexpr auto kLspsByXcIndex = [](TNQ_LOCAL_S & ctx) -> auto& { return ctx.lsps.byXcIndex; };
+constexpr auto kEgressOamNodes = [](TNQ_LOCAL_S & ctx) -> auto& { return ctx.lsps.egressOam; };
+constexpr auto kStickLabelsByXcIndex = [](TNQ_LOCAL_S & ctx) -> auto& { return ctx.lsps.stickLabelsByXcIndex; };
+constexpr auto kStickLabelsByLabel = [](TNQ_LOCAL_S & ctx) -> auto& { return ctx.lsps.stickLabelsByLabel; };
+constexpr auto kStickLabelsByPlspId = [](TNQ_LOCAL_S & ctx) -> auto& { return ctx.lsps.stickLabelsByPlspId; };
+constexpr auto kSelfPingSessions = [](TNQ_LOCAL_S & ctx) -> auto& { return ctx.selfPing.sessions; };
+
 }  // namespace
 
 // ---- Tunnels ----
 
 int32_t TNQ_InspectGetTunnelCbByIpv4(QOB_RESPONSE_S& response, const Parameters& parameters, Bytes resume,
                                      void* context) {
-    TNQ_LOCAL_S* ctx = ContextOf(context);
-    if (!ctx) return TNQ_ERR;
-    const TNQ_TUNNEL_KEY_S key = Ipv4TunnelKey(parameters);
-    return Walk(response, parameters, resume, ctx->tunnels.byKey, key, kInspectIpv4TunnelKeyLength, TNQ_FillOneTunnelCb,
-                TNQ_InspectCheckTnnlTypeIpv4, *ctx);
+    return WalkRow(response, parameters, resume, context, kTunnelsByKey, Ipv4TunnelKey, kInspectIpv4TunnelKeyLength,
+                   TNQ_FillOneTunnelCb, TNQ_InspectCheckTnnlTypeIpv4);
 }
 
 int32_t TNQ_InspectGetTunnelCbByIpv6(QOB_RESPONSE_S& response, const Parameters& parameters, Bytes resume,
                                      void* context) {
-    TNQ_LOCAL_S* ctx = ContextOf(context);
-    if (!ctx) return TNQ_ERR;
-    const TNQ_TUNNEL_KEY_S key = Ipv6TunnelKey(parameters);
-    return Walk(response, parameters, resume, ctx->tunnels.byIpv6Key, key, kInspectIpv6TunnelKeyLength,
-                TNQ_FillOneTunnelCb, TNQ_InspectCheckTnnlTypeIpv6, *ctx);
+    return WalkRow(response, parameters, resume, context, kTunnelsByIpv6Key, Ipv6TunnelKey, kInspectIpv6TunnelKeyLength,
+                   TNQ_FillOneTunnelCb, TNQ_InspectCheckTnnlTypeIpv6);
 }
 
 int32_t TNQ_InspectGetTunnelCbByFtId(QOB_RESPONSE_S& response, const Parameters& parameters, Bytes resume,
                                      void* context) {
-    TNQ_LOCAL_S* ctx = ContextOf(context);
-    if (!ctx) return TNQ_ERR;
-    return WalkByIndex(response, parameters, resume, ctx->tunnels.byFtId, TNQ_FillOneTunnelCb, *ctx);
+    return WalkIndexRow(response, parameters, resume, context, kTunnelsByFtId, TNQ_FillOneTunnelCb);
 }
 
 int32_t TNQ_InspectGetTunnelCbByStId(QOB_RESPONSE_S& response, const Parameters& parameters, Bytes resume,
                                      void* context) {
-    TNQ_LOCAL_S* ctx = ContextOf(context);
-    if (!ctx) return TNQ_ERR;
-    return WalkByIndex(response, parameters, resume, ctx->tunnels.byStId, TNQ_FillOneTunnelCb, *ctx);
+    return WalkIndexRow(response, parameters, resume, context, kTunnelsByStId, TNQ_FillOneTunnelCb);
 }
 
 int32_t TNQ_InspectGetTunnelCbByBindIf(QOB_RESPONSE_S& response, const Parameters& parameters, Bytes resume,
                                        void* context) {
-    TNQ_LOCAL_S* ctx = ContextOf(context);
-    if (!ctx) return TNQ_ERR;
-    return WalkByIndex(response, parameters, resume, ctx->tunnels.byBindIf, TNQ_FillOneTunnelCb, *ctx);
+    return WalkIndexRow(response, parameters, resume, context, kTunnelsByBindIf, TNQ_FillOneTunnelCb);
 }
 
 // ---- LSPs and their label stacks ----
 
 int32_t TNQ_InspectGetLspCbByIpv4(QOB_RESPONSE_S& response, const Parameters& parameters, Bytes resume, void* context) {
-    TNQ_LOCAL_S* ctx = ContextOf(context);
-    if (!ctx) return TNQ_ERR;
-    const TNQ_LSP_KEY_S key = LspKeyOfRow(parameters);
-    return Walk(response, parameters, resume, ctx->lsps.byKey, key, kInspectIpv4LspKeyLength, TNQ_FillOneLspCb,
-                TNQ_InspectCheckLspTypeIpv4, *ctx);
+    return WalkRow(response, parameters, resume, context, kLspsByKey, LspKeyOfRow, kInspectIpv4LspKeyLength,
+                   TNQ_FillOneLspCb, TNQ_InspectCheckLspTypeIpv4);
 }
 
 int32_t TNQ_InspectGetLspCbByIpv6(QOB_RESPONSE_S& response, const Parameters& parameters, Bytes resume, void* context) {
-    TNQ_LOCAL_S* ctx = ContextOf(context);
-    if (!ctx) return TNQ_ERR;
-    const TNQ_LSP_KEY_S key = LspKeyOfRow(parameters);
-    return Walk(response, parameters, resume, ctx->lsps.ipv6ByKey, key, kInspectIpv6LspKeyLength, TNQ_FillOneLspCb,
-                TNQ_InspectCheckLspTypeIpv6, *ctx);
+    return WalkRow(response, parameters, resume, context, kLspsByIpv6Key, LspKeyOfRow, kInspectIpv6LspKeyLength,
+                   TNQ_FillOneLspCb, TNQ_InspectCheckLspTypeIpv6);
 }
 
 int32_t TNQ_InspectGetLspCbByXcIndex(QOB_RESPONSE_S& response, const Parameters& parameters, Bytes resume,
                                      void* context) {
-    TNQ_LOCAL_S* ctx = ContextOf(context);
-    if (!ctx) return TNQ_ERR;
-    return WalkByIndex(response, parameters, resume, ctx->lsps.byXcIndex, TNQ_FillOneLspCb, *ctx);
+    return WalkIndexRow(response, parameters, resume, context, kLspsByXcIndex, TNQ_FillOneLspCb);
 }
 
 int32_t TNQ_InspectGetLabelStackByIpv4(QOB_RESPONSE_S& response, const Parameters& parameters, Bytes resume,
                                        void* context) {
-    TNQ_LOCAL_S* ctx = ContextOf(context);
-    if (!ctx) return TNQ_ERR;
-    const TNQ_LSP_KEY_S key = LspKeyOfRow(parameters);
-    return Walk(response, parameters, resume, ctx->lsps.byKey, key, kInspectIpv4LspKeyLength, TNQ_FillOneLabelStack,
-                TNQ_InspectCheckLspTypeIpv4, *ctx);
+    return WalkRow(response, parameters, resume, context, kLspsByKey, LspKeyOfRow, kInspectIpv4LspKeyLength,
+                   TNQ_FillOneLabelStack, TNQ_InspectCheckLspTypeIpv4);
 }
 
 int32_t TNQ_InspectGetLabelStackByIpv6(QOB_RESPONSE_S& response, const Parameters& parameters, Bytes resume,
                                        void* context) {
-    TNQ_LOCAL_S* ctx = ContextOf(context);
-    if (!ctx) return TNQ_ERR;
-    const TNQ_LSP_KEY_S key = LspKeyOfRow(parameters);
-    return Walk(response, parameters, resume, ctx->lsps.ipv6ByKey, key, kInspectIpv6LspKeyLength, TNQ_FillOneLabelStack,
-                TNQ_InspectCheckLspTypeIpv6, *ctx);
+    return WalkRow(response, parameters, resume, context, kLspsByIpv6Key, LspKeyOfRow, kInspectIpv6LspKeyLength,
+                   TNQ_FillOneLabelStack, TNQ_InspectCheckLspTypeIpv6);
 }
 
 int32_t TNQ_InspectGetLabelStackByXcIndex(QOB_RESPONSE_S& response, const Parameters& parameters, Bytes resume,
                                           void* context) {
-    TNQ_LOCAL_S* ctx = ContextOf(context);
-    if (!ctx) return TNQ_ERR;
-    return WalkByIndex(response, parameters, resume, ctx->lsps.byXcIndex, TNQ_FillOneLabelStack, *ctx);
+    return WalkIndexRow(response, parameters, resume, context, kLspsByXcIndex, TNQ_FillOneLabelStack);
 }
 
 // ---- Self-ping ----
@@ -243,15 +249,8 @@ int32_t TNQ_InspectGetLabelStackByXcIndex(QOB_RESPONSE_S& response, const Parame
 // The first parameter is the first word of the session id as a probe carries it, the second the second.
 int32_t TNQ_InspectGetSelfPingBySessId(QOB_RESPONSE_S& response, const Parameters& parameters, Bytes resume,
                                        void* context) {
-    TNQ_LOCAL_S* ctx = ContextOf(context);
-    if (!ctx) return TNQ_ERR;
-    TNQ_SELFPING_SESSION_ID_S key{};
-    if (APP_QOB_IsExistQueryParam(parameters)) {
-        const uint32_t low = Integer(parameters, 1);
-        key = {static_cast<uint16_t>(low >> 16), static_cast<uint16_t>(low), Integer(parameters, 2)};
-    }
-    return Walk(response, parameters, resume, ctx->selfPing.sessions, key, kInspectSessionIdLength,
-                TNQ_FillOneSelfPingNode, nullptr, *ctx);
+    return WalkRow(response, parameters, resume, context, kSelfPingSessions, SessionIdKey, kInspectSessionIdLength,
+                   TNQ_FillOneSelfPingNode, nullptr);
 }
 
 // Every white-list key has the same two ports. A named session that is not there closes an empty page, as
@@ -278,31 +277,22 @@ int32_t TNQ_InspectGetInetSession(QOB_RESPONSE_S& response, const Parameters& pa
 
 int32_t TNQ_InspectGetEgressOamByIpv4(QOB_RESPONSE_S& response, const Parameters& parameters, Bytes resume,
                                       void* context) {
-    TNQ_LOCAL_S* ctx = ContextOf(context);
-    if (!ctx) return TNQ_ERR;
-    const TNQ_LSP_KEY_S key = LspKeyOfRow(parameters);
-    return Walk(response, parameters, resume, ctx->lsps.egressOam, key, kInspectIpv4LspKeyLength, TNQ_FillOneEgressOam,
-                TNQ_InspectCheckLspTypeIpv4, *ctx);
+    return WalkRow(response, parameters, resume, context, kEgressOamNodes, LspKeyOfRow, kInspectIpv4LspKeyLength,
+                   TNQ_FillOneEgressOam, TNQ_InspectCheckLspTypeIpv4);
 }
 
 int32_t TNQ_InspectGetStickLabelByIndex(QOB_RESPONSE_S& response, const Parameters& parameters, Bytes resume,
                                         void* context) {
-    TNQ_LOCAL_S* ctx = ContextOf(context);
-    if (!ctx) return TNQ_ERR;
-    return WalkByIndex(response, parameters, resume, ctx->lsps.stickLabelsByXcIndex, TNQ_FillStickLabel, *ctx);
+    return WalkIndexRow(response, parameters, resume, context, kStickLabelsByXcIndex, TNQ_FillStickLabel);
 }
 
 int32_t TNQ_InspectGetStickLabel(QOB_RESPONSE_S& response, const Parameters& parameters, Bytes resume, void* context) {
-    TNQ_LOCAL_S* ctx = ContextOf(context);
-    if (!ctx) return TNQ_ERR;
-    return WalkByIndex(response, parameters, resume, ctx->lsps.stickLabelsByLabel, TNQ_FillStickLabel, *ctx);
+    return WalkIndexRow(response, parameters, resume, context, kStickLabelsByLabel, TNQ_FillStickLabel);
 }
 
 int32_t TNQ_InspectGetStickLabelByLspId(QOB_RESPONSE_S& response, const Parameters& parameters, Bytes resume,
                                         void* context) {
-    TNQ_LOCAL_S* ctx = ContextOf(context);
-    if (!ctx) return TNQ_ERR;
-    return WalkByIndex(response, parameters, resume, ctx->lsps.stickLabelsByPlspId, TNQ_FillStickLabel, *ctx);
+    return WalkIndexRow(response, parameters, resume, context, kStickLabelsByPlspId, TNQ_FillStickLabel);
 }
 
 // ---- Segments ----

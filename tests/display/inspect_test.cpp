@@ -277,6 +277,32 @@ TEST_F(Inspection, LabelStacksShowTheLabelsTheyHoldAndTheirStickLabel) {
     EXPECT_EQ(none.back(), "SrteLabeStack            : NULL\n");
 }
 
+TEST_F(Inspection, Ipv6LspsResumeByTheirOwnKeysAndShowTheirSids) {
+    for (uint16_t id : {2, 1, 3}) AddLsp(LspKeyOf(LspKeyType::Ipv6, 1, id));
+    AddLsp(LspKeyOf(LspKeyType::Srh, 1));
+    const std::vector<ConfigAnswer> pages = config.Pages(Inspect(24, {}, 10));
+    std::vector<uint32_t> ids;
+    for (const Lines& dump : WholeDumps(pages, "Struct")) {
+        EXPECT_EQ(Field(dump, "LspType"), 0x2000u);
+        ids.push_back(Field(dump, "LspID"));
+    }
+    EXPECT_THAT(ids, ElementsAre(1, 2, 3)) << "and not the SRH LSP, whose type sorts before theirs";
+    EXPECT_EQ(pages.size(), 3u);
+    EXPECT_EQ(pages[0].cursor.size(), 44u) << "the line counter and the 40-byte key";
+
+    TNQ_LSP_CB_S& srh = *ctx.lsps.ipv6ByKey.Find(LspKeyOf(LspKeyType::Srh, 1));
+    EXPECT_EQ(All(Inspect(27)).back(), "Ipv6SIDLsp               : NULL\n");
+    TNQ_SRH_SID_STACK_S stack{.SIDStackIndex = 0x61, .SIDNum = 12};
+    stack.sids[0] = {{0x20, 0x01, 0x0d, 0xb8}, 5};
+    srh.Ipv6SIDLsp = &stack;
+    const Lines dump = All(Inspect(27));
+    srh.Ipv6SIDLsp = nullptr;
+    EXPECT_THAT(dump, testing::Contains("SrteLabeStack            : NULL\n"));
+    EXPECT_THAT(dump, testing::Contains("Ipv6SID                  : 20010db8-0-0-0\n"));
+    EXPECT_EQ(Count(dump, "Ipv6SID"), stack.sids.size()) << "no SID beyond the stack";
+    EXPECT_EQ(dump.back(), "ipv6StickSID             : NULL\n");
+}
+
 // ---- Segments ----
 
 class SegmentInspection : public Inspection {
