@@ -1,5 +1,6 @@
 // Inspection on a working router: the operator asks for the help, pages through the tunnels that TEM
-// added and looks at one LSP and its in-segment as RSVP set them up.
+// added, looks at one LSP and its in-segment as RSVP set them up, and pages through the branches of a
+// P2MP LSP when a response holds little more than one of them.
 #include <set>
 #include <string>
 
@@ -10,7 +11,7 @@
 namespace {
 
 using namespace sim;
-using testing::ElementsAreArray;
+using testing::ElementsAre;
 using testing::SizeIs;
 
 using Lines = std::vector<std::string>;
@@ -40,6 +41,21 @@ struct Shown {
     std::vector<Lines> dumps;
 };
 
+// The pages that the configuration peer was given, as lines and dumps.
+Shown ShownBy(const std::vector<ConfigAnswer>& pages) {
+    Shown shown;
+    for (const ConfigAnswer& page : pages) {
+        ++shown.pages;
+        for (const Payload& record : page.records) {
+            std::string line(record.begin(), record.end());
+            if (line.starts_with("-----")) shown.dumps.emplace_back();
+            if (!shown.dumps.empty()) shown.dumps.back().push_back(line);
+            shown.lines.push_back(std::move(line));
+        }
+    }
+    return shown;
+}
+
 class Inspection : public WorkingRouterTest {
 protected:
     Inspection() {
@@ -53,19 +69,7 @@ protected:
         Settle();
     }
 
-    Shown Show(const Atom& query) {
-        Shown shown;
-        for (const ConfigAnswer& page : config.Pages(query)) {
-            ++shown.pages;
-            for (const Payload& record : page.records) {
-                std::string line(record.begin(), record.end());
-                if (line.starts_with("-----")) shown.dumps.emplace_back();
-                if (!shown.dumps.empty()) shown.dumps.back().push_back(line);
-                shown.lines.push_back(std::move(line));
-            }
-        }
-        return shown;
-    }
+    Shown Show(const Atom& query) { return ShownBy(config.Pages(query)); }
 
     static constexpr uint32_t kTunnels = 12;
     std::vector<uint32_t> ftIds;
@@ -118,6 +122,80 @@ TEST_F(Inspection, AnLspAndItsInSegmentAsRsvpSetThemUp) {
 
     const Shown all = Show(Inspect(35));
     EXPECT_THAT(all.dumps, SizeIs(transits.size())) << "the in-segments of every P2P LSP; ingress LSPs have none";
+}
+
+// ---- The segments of a P2MP LSP ----
+
+// A P2MP LSP that passes here with branches out of five interfaces, and a response that holds one
+// out-segment dump and part of another, so that every page stops inside the LSP's out-segments.
+class P2mpSegmentInspection : public WorkingRouterTest {
+protected:
+    P2mpSegmentInspection() {
+        for (uint32_t b = 1; b <= 5; ++b) branches.push_back(P2mpBranch(1, b));
+        rsvp.AskToConnect(branches);
+        Settle();
+    }
+
+    // The out-interfaces of the whole out-segment dumps, in the order shown.
+    static std::vector<uint32_t> OutIfIndexes(const std::vector<ConfigAnswer>& pages) {
+        std::vector<uint32_t> shown;
+        for (const Lines& dump : ShownBy(pages).dumps) {
+            if (dump.back().starts_with("softPreemptFlag ")) shown.push_back(Field(dump, "OutLabel", true));
+        }
+        return shown;
+    }
+
+    // A dump has 15 lines of at most 81 characters and a record head.
+    void RoomForADumpAndAHalf() {
+        firstBoard.Platform().Service<zok::ConfigFramework>().responseRoom = 256 + 40 + 22 * 90;
+    }
+
+    ConfigAnswer Ask(const Atom& query, Payload resume = {}) {
+        std::optional<ConfigAnswer> answer = config.Ask({ENUM_MSG_APPCFGI_QUERY_REQ, {query}, std::move(resume)});
+        if (!answer) throw std::runtime_error("a query was not answered");
+        return *answer;
+    }
+
+    // The pages of the query, or as many as would show every branch twice: a walk that does not keep its
+    // place inside the LSP starts it over on every page, with a new line counter each time.
+    std::vector<ConfigAnswer> Pages(const Atom& query) {
+        std::vector<ConfigAnswer> pages{Ask(query)};
+        while (pages.back().more && pages.size() < 2 * branches.size()) {
+            pages.push_back(Ask(query, pages.back().cursor));
+        }
+        return pages;
+    }
+
+    std::vector<Lsp> branches;
+};
+
+TEST_F(P2mpSegmentInspection, AnOutSegmentWalkResumesAtTheSegmentItStoppedAt) {
+    std::vector<uint32_t> connected;
+    for (const Lsp& branch : branches) {
+        ASSERT_EQ(rsvp.Current(branch).code, AnswerCode::Success);
+        connected.push_back(branch.outIfIndex);
+    }
+    const std::vector<ConfigAnswer> whole = config.Pages(Inspect(38));
+    ASSERT_EQ(whole.size(), 1u);
+    EXPECT_EQ(OutIfIndexes(whole), connected) << "every branch, in key order";
+
+    RoomForADumpAndAHalf();
+    const std::vector<ConfigAnswer> paged = Pages(Inspect(38));
+    EXPECT_EQ(paged.size(), branches.size()) << "a branch a page";
+    EXPECT_EQ(OutIfIndexes(paged), connected) << "each once: a page begins at the branch the last one cut";
+}
+
+TEST_F(P2mpSegmentInspection, AQueryAfterAnAbandonedOneStartsAtTheFirstSegment) {
+    RoomForADumpAndAHalf();
+    const ConfigAnswer first = Ask(Inspect(38));
+    ASSERT_TRUE(first.more);
+    const ConfigAnswer second = Ask(Inspect(38), first.cursor);
+    ASSERT_TRUE(second.more);
+    EXPECT_THAT(OutIfIndexes({second}), ElementsAre(branches[1].outIfIndex));
+
+    const ConfigAnswer fresh = Ask(Inspect(38));
+    EXPECT_THAT(OutIfIndexes({fresh}), ElementsAre(branches[0].outIfIndex)) << "not the third, where the last stopped";
+    EXPECT_THAT(OutIfIndexes({Ask(Inspect(38), fresh.cursor)}), ElementsAre(branches[1].outIfIndex));
 }
 
 }  // namespace
