@@ -198,4 +198,31 @@ TEST_F(P2mpSegmentInspection, AQueryAfterAnAbandonedOneStartsAtTheFirstSegment) 
     EXPECT_THAT(OutIfIndexes({Ask(Inspect(38), fresh.cursor)}), ElementsAre(branches[1].outIfIndex));
 }
 
+// ---- Ten thousand tunnels ----
+
+class TenThousandTunnels : public WorkingRouterTest {
+protected:
+    static constexpr uint32_t kTunnels = 10'000;
+
+    TenThousandTunnels() {
+        for (uint32_t n = 1; n <= kTunnels; ++n) tem.AskToAdd(P2pTunnel(n));
+        Settle();
+    }
+};
+
+TEST_F(TenThousandTunnels, TheP2pTunnelRowPagesThroughEveryOneInKeyOrder) {
+    std::vector<uint32_t> added;
+    for (const auto& [key, tunnel] : tem.Tunnels()) {
+        ASSERT_EQ(tunnel.code, AnswerCode::Success);
+        added.push_back(tunnel.ftId);
+    }
+    ASSERT_THAT(added, SizeIs(kTunnels));
+    const Shown shown = ShownBy(config.Pages(Inspect(2, {}, 1000)));
+    std::vector<uint32_t> ftIds;
+    for (const Lines& dump : shown.dumps) ftIds.push_back(Field(dump, "StId", true));
+    EXPECT_EQ(ftIds, added) << "each once, in the order of TEM's keys";
+    // A page ends after the tunnel whose line fills it: the 22nd, of 47 lines each.
+    EXPECT_EQ(shown.pages, (kTunnels + 21) / 22);
+}
+
 }  // namespace
