@@ -449,45 +449,75 @@ void WalkMibsActAndTrack(Arena& a) {
     a.Advance(std::chrono::seconds(31));
 }
 
-// Every row of the inspection table, without a key and with keys whose values and resume data are of every
-// length, so that the dumps of the store's blocks are reached and no read goes past what was sent.
-void QueryInspection(Arena& a) {
-    SetUpTunnel(a);
-    a.rsvp.Connect(sim::Transit(6));
-    a.rsvp.Connect(sim::Egress(6));
-    const auto ask = [&](std::vector<sim::Condition> conditions, uint32_t lines, sim::Payload resume = {}) {
-        a.config.Ask({ENUM_MSG_APPCFGI_QUERY_REQ,
-                      {Atom::Query(CLASSID_DIMDYN_MPLSINSPECT, std::move(conditions), lines)},
-                      std::move(resume)});
-    };
-    const auto parameter = [](uint8_t kind, sim::Payload value) {
-        sim::Condition condition{kind, uint8_t{0}};
-        condition.value = std::move(value);
-        return condition;
-    };
-    const sim::Condition ingress{qob::kInspectAddress, be32{sim::kLocalLsrId}};
-    for (uint32_t row = 0; row < 47; ++row) {
-        const sim::Condition number{qob::kInspectRow, be32{row}};
-        ask({number}, 30);
-        ask({number,
-             ingress,
-             parameter(qob::kInspectAddress, sim::Payload(16, 0x20)),
-             {qob::kInspectInteger, be32{6}},
-             {qob::kInspectInteger, be32{1}}},
-            100);
+// ---- Inspection ----
+//
+// Each story stays within the steps that an input holds, and relies on the scene for the blocks that its
+// rows dump. Between them they ask every row without and with a key, with values of every length, and
+// with resume data of every length around the images that each kind of walk reads.
+
+void AskToInspect(Arena& a, std::vector<sim::Condition> conditions, uint32_t lines, sim::Payload resume = {}) {
+    a.config.Ask({ENUM_MSG_APPCFGI_QUERY_REQ,
+                  {Atom::Query(CLASSID_DIMDYN_MPLSINSPECT, std::move(conditions), lines)},
+                  std::move(resume)});
+}
+
+sim::Condition InspectRow(uint32_t row) { return {qob::kInspectRow, be32{row}}; }
+
+sim::Condition InspectParameter(uint8_t kind, sim::Payload value) {
+    sim::Condition condition{kind, uint8_t{0}};
+    condition.value = std::move(value);
+    return condition;
+}
+
+constexpr uint32_t kInspectRows = 46;
+
+void InspectEveryRow(Arena& a) {
+    for (uint32_t row = 0; row < kInspectRows; ++row) AskToInspect(a, {InspectRow(row)}, 30);
+}
+
+// The ingress of the scene's LSPs, an IPv6 address and three integers: a key of every form, partly made up.
+void InspectEveryRowByKey(Arena& a) {
+    for (uint32_t row = 0; row < kInspectRows; ++row) {
+        AskToInspect(a,
+                     {InspectRow(row),
+                      {qob::kInspectAddress, be32{sim::kLocalLsrId}},
+                      InspectParameter(qob::kInspectAddress, sim::Payload(16, 0x20)),
+                      {qob::kInspectInteger, be32{2}},
+                      {qob::kInspectInteger, be32{1}},
+                      {qob::kInspectInteger, be32{sim::kLocalLsrId}}},
+                     100);
     }
-    for (size_t length : {0, 1, 2, 3, 4, 5, 8, 12, 16, 17}) {
+}
+
+// Row numbers and parameters of every length, and a row past the end of the table.
+void InspectValuesOfEveryLength(Arena& a) {
+    AskToInspect(a, {InspectRow(kInspectRows)}, 50);
+    for (size_t length = 0; length <= 20; ++length) {
         const sim::Payload value(length, 1);
-        ask({{qob::kInspectRow, be32{35}},
-             parameter(qob::kInspectAddress, value),
-             parameter(qob::kInspectInteger, value)},
-            50);
-        ask({parameter(qob::kInspectRow, value)}, 50);
+        AskToInspect(a,
+                     {InspectRow(35), InspectParameter(qob::kInspectAddress, value),
+                      InspectParameter(qob::kInspectInteger, value)},
+                     50);
+        AskToInspect(a, {InspectParameter(qob::kInspectRow, value)}, 50);
     }
-    for (size_t length : {0, 3, 4, 7, 8, 11, 12, 16, 19, 20, 28, 39, 40, 44, 128}) {
-        const sim::Payload resume(length, 1);
-        for (uint32_t row : {0, 2, 8, 10, 13, 23, 30, 31, 35, 36, 39}) ask({{qob::kInspectRow, be32{row}}}, 40, resume);
+}
+
+// The help's {row, line}, then {line, key} of the index, session, white-list, tunnel and LSP walks; and the
+// resume data of real walks of tunnels, LSPs and in-segments, a page at a time.
+void InspectCursorsAroundEveryImage(Arena& a) {
+    constexpr std::pair<uint32_t, size_t> kImages[] = {{0, 8},  {10, 8},  {30, 12}, {31, 16}, {2, 20},
+                                                       {8, 40}, {13, 28}, {23, 44}, {35, 28}};
+    for (const auto& [row, length] : kImages) {
+        for (size_t each : {length - 1, length, length + 1})
+            AskToInspect(a, {InspectRow(row)}, 40, sim::Payload(each, 1));
     }
+    for (uint32_t row : {0, 2, 13, 36}) AskToInspect(a, {InspectRow(row)}, 40, sim::Payload(128, 0));
+    for (uint32_t row : {2, 13, 35}) a.config.Pages(Atom::Query(CLASSID_DIMDYN_MPLSINSPECT, {InspectRow(row)}, 20));
+}
+
+// The longest image, that of an IPv6 LSP, and every length short of it and one past.
+void InspectCursorsOfEveryLength(Arena& a) {
+    for (size_t length = 0; length <= 45; ++length) AskToInspect(a, {InspectRow(23)}, 40, sim::Payload(length, 0));
 }
 
 struct Story {
@@ -1131,7 +1161,11 @@ constexpr Story kStories[] = {
     {"static-displays", QueryStaticLsps},
     {"te-displays", QueryTeDisplays},
     {"mib-actions-and-tracking", WalkMibsActAndTrack},
-    {"inspection", QueryInspection},
+    {"inspection-rows", InspectEveryRow},
+    {"inspection-keys", InspectEveryRowByKey},
+    {"inspection-values", InspectValuesOfEveryLength},
+    {"inspection-cursors", InspectCursorsAroundEveryImage},
+    {"inspection-cursor-lengths", InspectCursorsOfEveryLength},
     {"rings", TalkRings},
 };
 

@@ -76,6 +76,18 @@ TEST(HostileInput, SeedsCoverEveryKindOfMessageAndPlayCleanly) {
     EXPECT_EQ(kinds.size(), Raw(Kind::MessagesEnd));
 }
 
+// An input holds only so many steps, and a seed that is longer is played cut short: the inspection seeds
+// would lose the rows and the resume data at their end.
+TEST(HostileInput, TheInspectionSeedsArePlayedWhole) {
+    size_t seeds = 0;
+    for (const auto& [name, seed] : fuzz::Seeds()) {
+        if (!name.starts_with("inspection")) continue;
+        ++seeds;
+        EXPECT_EQ(fuzz::Input::Decode(seed.Encode()).steps.size(), seed.steps.size()) << name;
+    }
+    EXPECT_GT(seeds, 0u);
+}
+
 // Every message type that the interface manager, a route manager or an ARP agent may send is in a seed, whole.
 TEST(HostileInput, SeedsHoldEveryTypeOfTheInterfaceRouteAndArpChannels) {
     std::map<Kind, std::set<uint8_t>> types;
