@@ -76,12 +76,22 @@ protected:
     std::vector<Lsp> transits;
 };
 
+// A page ends once it has its lines, and the next begins at the row after; or when the response has no room
+// for a row, which then begins the next page.
 TEST_F(Inspection, HelpResumesAtTheNextRow) {
-    const Shown shown = Show(Inspect(0, {}, 7));
-    EXPECT_EQ(shown.pages, 7u);
-    ASSERT_THAT(shown.lines, SizeIs(46));
-    for (uint32_t row = 1; row < 46; ++row) {
-        EXPECT_EQ(std::stoul(shown.lines[row]), row) << shown.lines[row];
+    struct Case {
+        uint32_t pageLines;
+        size_t responseRoom;
+        size_t pages;
+    };
+    for (const Case& each : {Case{7, qob::kMaxMsgLen, 7}, Case{100, 1000, 6}}) {
+        firstBoard.Platform().Service<zok::ConfigFramework>().responseRoom = each.responseRoom;
+        const Shown shown = Show(Inspect(0, {}, each.pageLines));
+        EXPECT_EQ(shown.pages, each.pages) << each.responseRoom;
+        ASSERT_THAT(shown.lines, SizeIs(46)) << each.responseRoom;
+        for (uint32_t row = 1; row < 46; ++row) {
+            EXPECT_EQ(std::stoul(shown.lines[row]), row) << shown.lines[row];
+        }
     }
 }
 
