@@ -6,6 +6,7 @@
 #include "ha/backup_channel.h"
 #include "host/backup_db.h"
 #include "host/board_capability.h"
+#include "host/pipes.h"
 #include "sim/agreement.h"
 #include "zok/qwixt.h"
 
@@ -67,6 +68,7 @@ constexpr Road kRoads[] = {
     {Kind::TpOamAgentGtpoami, sim::kTpOamAgentPid,    Interface::Gtpoami,      Header::Numbered},
     {Kind::Fei,             sim::kFeiPid,             Interface::Feii,         Header::WithLength},
     {Kind::BackupDb,        KOT_SERVICE_PID,          Interface::BackupDb,     Header::WithLength},
+    {Kind::SocketService,   sim::kSocketServicePid,   Interface::Socket,       Header::Other},
 };
 // clang-format on
 static_assert(std::size(kRoads) == Raw(Kind::MessagesEnd));
@@ -272,6 +274,8 @@ void Arena::Play(const Step& step) {
         Deliver(step, board);
     } else if (step.kind == Kind::StoreRow) {
         StoreRow(step.data, board);
+    } else if (step.kind == Kind::PipeDatagram) {
+        HandBack(step.data, board);
     } else {
         IgnoringComplaints([&] { Happen(step.kind, Load<uint8_t>(step.data), board); });
     }
@@ -317,6 +321,23 @@ std::optional<Step> Arena::StepOf(const sim::Envelope& message) const {
         return Step{road.kind, static_cast<uint8_t>(message.to == secondBoard.id ? kSecondBoard : 0), message.data};
     }
     return std::nullopt;
+}
+
+// Whatever the bytes, as a datagram that the socket service hands the board on each pipe that it offered there.
+void Arena::HandBack(const sim::Payload& data, sim::ControlBoard& board) {
+    if (!board.IsConstructed() || !Holds<DatagramEnds>(data)) return;
+    const auto ends = Load<DatagramEnds>(data);
+    const MBUF_S datagram{{data.begin() + sizeof(ends), data.end()},
+                          MBUF_IP_INFO_S{ends.source, ends.destination, ends.sourcePort, ends.destinationPort},
+                          std::nullopt};
+    zok::Pipes& pipes = board.Platform().Service<zok::Pipes>();
+    std::vector<uint32_t> offered;
+    for (const auto& [pipeId, pipe] : pipes.all) {
+        if (pipe.peerId == socketService.id) offered.push_back(pipeId);
+    }
+    for (uint32_t pipeId : offered) {
+        if (pipes.Write(pipeId, datagram)) board.PipeData(pipeId);
+    }
 }
 
 // Whatever the bytes, as a row of the table they name; the database keeps rows as the component wrote them,

@@ -18,6 +18,14 @@
 
 namespace fuzz {
 
+// How a datagram's step begins.
+struct DatagramEnds {
+    be32 source;
+    be32 destination;
+    be16 sourcePort;
+    be16 destinationPort;
+};
+
 class Arena : public sim::Router {
 public:
     explicit Arena(uint8_t scene);
@@ -41,6 +49,7 @@ private:
     void Renumber(sim::Envelope& message, sim::ControlBoard& board);
     void Happen(Kind kind, uint8_t amount, sim::ControlBoard& board);
     void StoreRow(const sim::Payload& data, sim::ControlBoard& board);
+    void HandBack(const sim::Payload& data, sim::ControlBoard& board);
     void Mute(uint8_t peers);
     void Congest(uint8_t peers);
     void Wait(sim::Duration time);

@@ -49,6 +49,7 @@ enum class Kind : uint8_t {
     TpOamAgentGtpoami,
     Fei,
     BackupDb,
+    SocketService,
     MessagesEnd,
 
     // Something that happens around the component. The first byte of the data says how much, or to whom.
@@ -61,6 +62,9 @@ enum class Kind : uint8_t {
     Failover,
     Switchover,
     StoreRow,  // u8 table type, u8 key length, the key, the value: a row written into the board's open database
+    // A datagram on each pipe that the socket service offered the board: the addresses and ports of its sender
+    // and its receiver (be32, be32, be16, be16), then its bytes.
+    PipeDatagram,
     EventsEnd,
 };
 

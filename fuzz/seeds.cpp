@@ -8,6 +8,7 @@
 #include "channels/route.h"
 #include "fuzz/arena.h"
 #include "ha/backup_send.h"
+#include "host/pipes.h"
 #include "liveness/crc.h"
 #include "sim/client_keys.h"
 #include "store/gmpls.h"
@@ -524,6 +525,29 @@ struct Story {
     const char* name;
     void (*play)(Arena&);
 };
+
+// TEM checks an ingress LSP: the component registers with the socket service, makes its two sockets,
+// white-lists the pair of LSR ids and probes, the probe comes back and the standby follows. A switchover hands
+// the sockets over and TEM smooths; then a check whose probes are lost ends in a timeout, and the sockets close.
+void CheckSelfPing(Arena& a) {
+    const cfgi::MplsSiteRecord site{.lsrId = sim::kLocalLsrId};
+    a.config.Store(site);
+    a.config.Update({Atom::Of(site)});
+    a.StartSocketService();
+    const sim::Tunnel tunnel = a.tem.Add(sim::P2pTunnel(7));
+    const sim::Lsp lsp = a.rsvp.Connect(sim::Ingress(7));
+    a.tem.Update(tunnel.Up(lsp.key.lspId));
+    a.Settle();
+    a.tem.SelfPing(lsp.key, 1, 30);
+    a.Settle();
+    a.Advance(std::chrono::seconds(2));
+    a.Switchover();
+    a.socketService.dropsProbes = true;
+    a.tem.SelfPing(lsp.key, 0);
+    a.tem.SelfPing(lsp.key, 1, 3);
+    a.Advance(std::chrono::seconds(30));
+    a.socketService.dropsProbes = false;
+}
 
 // A tunnel that inherits the IGP metric, the cost that RM4 gives it and a change of that cost.
 void FollowRouteCost(Arena& a) {
@@ -1167,6 +1191,7 @@ constexpr Story kStories[] = {
     {"inspection-cursors", InspectCursorsAroundEveryImage},
     {"inspection-cursor-lengths", InspectCursorsOfEveryLength},
     {"rings", TalkRings},
+    {"self-ping", CheckSelfPing},
 };
 
 std::vector<Step> Record(const Story& story, uint8_t scene) {
@@ -1175,6 +1200,14 @@ std::vector<Step> Record(const Story& story, uint8_t scene) {
     arena.bus.observers.push_back([&](const sim::Envelope& message) {
         if (auto step = arena.StepOf(message)) steps.push_back(std::move(*step));
     });
+    arena.socketService.handedBack = [&](sim::Id board, const MBUF_S& datagram) {
+        const MBUF_IP_INFO_S ends = datagram.addresses.value_or(MBUF_IP_INFO_S{});
+        sim::Payload data =
+            PayloadOf(DatagramEnds{ends.sourceAddress, ends.destinationAddress, ends.sourcePort, ends.destinationPort});
+        data.insert(data.end(), datagram.data.begin(), datagram.data.end());
+        steps.push_back({Kind::PipeDatagram, static_cast<uint8_t>(board == arena.secondBoard.id ? kSecondBoard : 0),
+                         std::move(data)});
+    };
     story.play(arena);
     arena.Settle();
     return steps;

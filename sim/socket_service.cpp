@@ -303,6 +303,7 @@ void SocketService::Route(Id, const MBUF_S& packet) {
             if (!ReceivePipe(boardId, socketId, pipeId)) continue;
             ControlBoard& board = *router_.BoardOf(boardId);
             MBUF_S datagram{{bytes.begin() + kIpHeader + kUdpHeader, bytes.end()}, addresses, std::nullopt};
+            if (handedBack) handedBack(boardId, datagram);
             if (!board.Platform().Service<zok::Pipes>().Write(pipeId, std::move(datagram))) continue;
             board.PipeData(pipeId);
             delivered = true;

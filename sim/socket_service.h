@@ -10,6 +10,7 @@
 // session. The socket's close and a board's detach close them again.
 #pragma once
 
+#include <functional>
 #include <set>
 
 #include "sim/peer.h"
@@ -89,6 +90,8 @@ public:
     size_t probesRefused = 0;   // no UDP socket held their session
     // The LSPs, by ingress, egress, tunnel id and LSP id, of which a probe was handed back.
     std::set<std::tuple<uint32_t, uint32_t, uint16_t, uint16_t>> probesReturnedFor;
+    // Told of each datagram handed to a board's pipe.
+    std::function<void(Id board, const MBUF_S& datagram)> handedBack;
 
 private:
     void Answer(const Envelope& request, const SOCK_WIRE_HEAD_S& head, uint8_t type, uint32_t returnCode,

@@ -185,6 +185,38 @@ TEST(HostileInput, SeedsHoldTheAcknowledgementOfAnLspsCrcRates) {
     EXPECT_TRUE(held);
 }
 
+// The socket service's answers and reports of every type that TNQ takes, the probes handed back on the pipe,
+// TEM's self-ping TLVs and the standby's are in seeds.
+TEST(HostileInput, SeedsHoldTheSocketServiceTheProbesAndTheSelfPingTlvs) {
+    const auto seeds = fuzz::Seeds();
+    std::set<int> types, tem, backups;
+    size_t datagrams = 0;
+    for (const fuzz::Step& step : seeds.at("self-ping-whole").steps) {
+        if (step.kind == Kind::SocketService) types.insert(Load<SOCK_WIRE_HEAD_S>(step.data).type);
+        if (step.kind == Kind::PipeDatagram) ++datagrams;
+        if (step.kind != Kind::Tem) continue;
+        for (size_t at = 0; Holds<TNQI_MSG_HEADER_S>(step.data, at);) {
+            const auto header = Load<TNQI_MSG_HEADER_S>(step.data, at);
+            if (header.usMsgLen < sizeof(header)) break;
+            TlvReader tlvs(Slice(step.data, at, header.usMsgLen), sizeof(header));
+            while (auto tlv = tlvs.Next()) tem.insert(tlv->type);
+            at += header.usMsgLen;
+        }
+    }
+    for (const fuzz::Step& step : seeds.at("self-ping-backup").steps) {
+        if (step.kind != Kind::Partner) continue;
+        TlvReader tlvs(step.data, sizeof(TNQHAI_MSG_HEADER_S));
+        while (auto tlv = tlvs.Next()) backups.insert(tlv->type);
+    }
+    EXPECT_TRUE(std::ranges::includes(types, std::set<int>{0, 1, 2, 7, 15, 17, 18, 20, 21, 24}))
+        << testing::PrintToString(std::vector<int>(types.begin(), types.end()));
+    EXPECT_GT(datagrams, 0U);
+    EXPECT_TRUE(std::ranges::includes(tem, std::set<int>{TLV_TNQI_SELFPING, TLV_TNQI_SELFPING_SMOOTH}))
+        << testing::PrintToString(std::vector<int>(tem.begin(), tem.end()));
+    EXPECT_TRUE(std::ranges::includes(backups, std::set<int>{121, 122, 123, 125, 130, 133}))
+        << testing::PrintToString(std::vector<int>(backups.begin(), backups.end()));
+}
+
 // A seed walks the MIB tables with first and next, takes the four actions and brings RSVP's track-source notify
 // with values of every length.
 TEST(HostileInput, SeedsHoldTheMibWalksTheActionsAndTrackSourceNotifies) {
