@@ -145,6 +145,7 @@ enum TNQ_JOB_OPER_TYPE_E : uint8_t {
     TNQ_JOB_OPER_DEL_SUBS_TNNL = 48,       // subsTunnel
     TNQ_JOB_OPER_NONE = 49,                // nothing to process
     TNQ_JOB_OPER_DROPPED_ROUTE_SUBS = 50,  // the first that is left
+    TNQ_JOB_OPER_SRTE_LSP_NO_TUNNEL = 51,  // lsp; its type says which tree
 };
 
 // What a handler answers at the end of a slice.

@@ -128,13 +128,19 @@ void OpenSelect(Result (*open)(uint32_t&, TNQ_LOCAL_S&), JobCursor& cursor, TNQ_
     open(cursor.uiSelectHandle, ctx);
 }
 
-// The last two phases of the tunnel manager's aging, those of the stick labels.
+// The last phases of the tunnel manager's aging: those of the stick labels, and the walk over the IPv4 and then the
+// IPv6 LSPs that removes the SR-TE LSPs left without a tunnel.
 Result TNQ_UpdateTemSmoothAgingJobDataExt(TNQ_JOB_CB_S& job, bool treeHasMore, TNQ_LOCAL_S& ctx) {
     switch (job.ucPhase) {
         case TNQ_JOB_OPER_STICK_LABEL_PLSPID:
             if (treeHasMore) return TNQ_JOB_CONTINUE;
             return MoveTo(TNQ_JOB_OPER_STICK_LABEL, job.cursor.uiStickLabelCursor, ctx.lsps.stickLabelsByLabel, job);
-        case TNQ_JOB_OPER_STICK_LABEL: return treeHasMore ? TNQ_JOB_CONTINUE : TNQ_JOB_DONE;
+        case TNQ_JOB_OPER_STICK_LABEL:
+            if (treeHasMore) return TNQ_JOB_CONTINUE;
+            job.ucPhase = TNQ_JOB_OPER_SRTE_LSP_NO_TUNNEL;
+            job.cursor.lsp = {};
+            return TNQ_JOB_CONTINUE;
+        case TNQ_JOB_OPER_SRTE_LSP_NO_TUNNEL: return treeHasMore ? TNQ_JOB_CONTINUE : TNQ_JOB_DONE;
         default:
             TNQ_ERROR(ctx, "TNQ update tem smooth aging job data, but oper type is invalid.");
             TNQ_REPORT_FAULT("TNQ update tem smooth aging job data, but oper type %u is invalid.", job.ucPhase);

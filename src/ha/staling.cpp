@@ -27,6 +27,7 @@
 #include "tnlc/oam.h"
 #include "tnlc/tunnel_control.h"
 #include "tnq/log.h"
+#include "tnq/walk.h"
 
 namespace {
 
@@ -41,11 +42,11 @@ EgressOamDeletes DeletesFor(const TNQ_LSP_KEY_S& key) {
     return {TNQ_GTPOAM_DEL_EGRESS_OAM, TNQ_GFD_UNSUBSCRIBE_EGRESS_OAM};
 }
 
-// In one run over the whole tree. Without a stack to find it would only write its lines, so while those
-// are not written it is left out.
-void TNQ_WalkTreeDelStaleLsp(const LspsByKey& lsps, TNQ_LOCAL_S& ctx) {
-    if (ctx.lsps.labelStacks == 0 && !TNQ_OutputIsOn(DebugLevel::Info, ctx)) return;
-    for (TNQ_LSP_CB_S& lsp : lsps) {
+// A slice of the walk over one tree. Without a stack to find it would only write its lines, so while those are not
+// written it is left out.
+bool TNQ_WalkTreeDelStaleLsp(const LspsByKey& lsps, TNQ_LSP_KEY_S& cursor, uint32_t& quota, TNQ_LOCAL_S& ctx) {
+    if (ctx.lsps.labelStacks == 0 && !TNQ_OutputIsOn(DebugLevel::Info, ctx)) return true;
+    return TNQ_WalkSlice(lsps, cursor, quota, [&](TNQ_LSP_CB_S& lsp) {
         TNQ_ReportSrLsp(lsp.key, "if the lsp is srte, need aging when tunnel aging finish.", ctx);
         if (!lsp.SrteLabeStack) {
             TNQ_INFO(ctx, "is not srte lsp.");
@@ -53,7 +54,7 @@ void TNQ_WalkTreeDelStaleLsp(const LspsByKey& lsps, TNQ_LOCAL_S& ctx) {
             TNQ_INFO(ctx, "can not get tunnel CB, so need aging the srte lsp.");
             TNQ_DelSrLsp(lsp, ctx);
         }
-    }
+    });
 }
 
 }  // namespace
@@ -152,8 +153,12 @@ void TNQ_ProcStalingStickLabel(TNQ_STICK_LABEL_CB_S& stickLabel, TNQ_LOCAL_S& ct
                          SrLabelType::StickLabel, ctx);
 }
 
-void TNQ_ProcSmthStaleSRTELspWhenStaleTnlFinished(TNQ_LOCAL_S& ctx) {
-    TNQ_WalkTreeDelStaleLsp(ctx.lsps.byKey, ctx);
-    TNQ_WalkTreeDelStaleLsp(ctx.lsps.ipv6ByKey, ctx);
+bool TNQ_ProcSmthStaleSRTELspWhenStaleTnlFinished(TNQ_LSP_KEY_S& cursor, uint32_t& quota, TNQ_LOCAL_S& ctx) {
+    if (!cursor.IsIpv6()) {
+        if (!TNQ_WalkTreeDelStaleLsp(ctx.lsps.byKey, cursor, quota, ctx)) return false;
+        cursor = {};
+    }
+    if (!TNQ_WalkTreeDelStaleLsp(ctx.lsps.ipv6ByKey, cursor, quota, ctx)) return false;
     TNQ_BAS_KOT_CreateBatchBackupTimer(ctx);
+    return true;
 }

@@ -183,6 +183,7 @@ bool WalkPhase(TNQ_JOB_CB_S& job, uint32_t& quota, TNQ_LOCAL_S& ctx) {
         case TNQ_JOB_OPER_STICK_LABEL_PLSPID:
             return eachWithStack(lsps.stickLabelsByPlspId, at.uiPlspIdCursor, stickLabel);
         case TNQ_JOB_OPER_STICK_LABEL: return eachWithStack(lsps.stickLabelsByLabel, at.uiStickLabelCursor, stickLabel);
+        case TNQ_JOB_OPER_SRTE_LSP_NO_TUNNEL: return TNQ_ProcSmthStaleSRTELspWhenStaleTnlFinished(at.lsp, quota, ctx);
         default: return true;
     }
 }
@@ -207,11 +208,15 @@ void TNQ_RecordAgingTnqTnlLog(const TNQ_LOCAL_S& ctx) {
     log("EGRESS OAM", ctx.counts.EgressOamAgingCount);
 }
 
+// Once TEM's objects are judged, before the walk that removes the SR-TE LSPs left without a tunnel.
+void TNQ_RecordStaleTnnlJobLogs(TNQ_LOCAL_S& ctx) {
+    TNQ_RecordAgingTnqTnlLog(ctx);
+    TNQ_RecordTemCommVfyLog(ctx.peers.tem, ctx);
+}
+
+// After that walk.
 void TNQ_UpdataSmthStateWhenStaleTnnlJobFinished(TNQ_LOCAL_S& ctx) {
     TNQ_COMP_INFO_S& tem = ctx.peers.tem;
-    TNQ_RecordAgingTnqTnlLog(ctx);
-    TNQ_RecordTemCommVfyLog(tem, ctx);
-    TNQ_ProcSmthStaleSRTELspWhenStaleTnlFinished(ctx);
     TNQ_SLSPM_AgeSlspReqNodes(ctx);
     TNQ_SendTableStateBatchUpdateBeginWhenAgingJobFailed(TNQ_JOB_TYPE_AGING_AFTER_SMOOTH_WITH_TEM, tem, ctx);
     TNQ_ResumeZobanSmoothingAfterTem(ctx);
@@ -250,11 +255,13 @@ Result TNQ_ProcSmoothStaleTnnlJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Proc Smooth Stale Tnnl Job");
     uint32_t quota = TNQ_JobQuota(JobQuota::TemAging, ctx);
     while (WalkPhase(job, quota, ctx)) {
-        ReportEndOfPhase(job.ucPhase, ctx);
+        const TNQ_JOB_OPER_TYPE_E ended = job.ucPhase;
+        ReportEndOfPhase(ended, ctx);
         if (TNQ_UpdateTemSmoothAgingJobData(job, false, ctx) == TNQ_JOB_DONE) {
             TNQ_UpdataSmthStateWhenStaleTnnlJobFinished(ctx);
             return TNQ_JOB_DONE;
         }
+        if (ended == TNQ_JOB_OPER_STICK_LABEL) TNQ_RecordStaleTnnlJobLogs(ctx);
     }
     return TNQ_UpdateTemSmoothAgingJobData(job, true, ctx);
 }

@@ -161,7 +161,7 @@ TEST_F(Jobs, TemAgingPassesThroughEveryPhase) {
 
     std::vector<int> phases;
     while (TNQ_UpdateTemSmoothAgingJobData(job, false, ctx) == TNQ_JOB_CONTINUE) phases.push_back(job.ucPhase);
-    EXPECT_THAT(phases, testing::ElementsAre(4, 18, 23, 32, 33, 34, 37, 38));
+    EXPECT_THAT(phases, testing::ElementsAre(4, 18, 23, 32, 33, 34, 37, 38, 51));
     EXPECT_TRUE(job.cursor.tunnel == ipv6);
     EXPECT_EQ(job.cursor.uiTnlGrpCursor, 33u);
 }

@@ -1,5 +1,6 @@
 // TEM's segment-routed objects: binding SIDs of tunnels, stick labels, SR-TE and SRv6 LSPs. TEM's requests
 // are written here by hand, as TEM would send them.
+#include "frame/jobs.h"
 #include "sim/agreement.h"
 #include "sim/client_keys.h"
 #include "tests/support/component_test.h"
@@ -823,6 +824,69 @@ TEST_F(SegmentRouting, AnSrv6LspWithoutItsTunnelIsRefused) {
     AddSrhLsp(LspOf(wanted, 1), 2);
     EXPECT_THAT(Codes(tem.srAnswers), ElementsAre(2));
     EXPECT_EQ(Master().TakeFaults().size(), 1U);
+    EXPECT_TRUE(Ctx().lsps.ipv6ByKey.Empty());
+}
+
+// SR-TE LSPs of plain tunnels that TEM no longer holds. The tunnels go in the aging after TEM's smoothing, the
+// LSPs, only marked there, in the walk at its end, which takes two LSPs a slice.
+class SrTeLspsWithoutTunnel : public SegmentRoutingWithStandby {
+protected:
+    static constexpr uint32_t kLsps = 12;
+
+    SrTeLspsWithoutTunnel() {
+        Ctx().jobs.ausJobSchCount[Raw(JobQuota::TemAging)] = 2;
+        for (uint32_t n = 1; n <= kLsps; ++n) {
+            const Tunnel tunnel = tem.Add(P2pTunnel(n));
+            AddSrTeLsp(LspOf(tunnel, 1), {16000 + n});
+            tem.Forget(tunnel);
+        }
+        Advance(10s);
+    }
+
+    TNQ_JOB_CB_S* AgingJob() {
+        return TNQ_FindJobCb(TNQ_PeerJobKey(TNQ_JOB_TYPE_AGING_AFTER_SMOOTH_WITH_TEM, kTemPid), Ctx());
+    }
+
+    // TEM smooths again; the aging after it runs until the walk has removed some LSPs, but not all.
+    void AgeUntilTheWalkIsHalfWay() {
+        tem.Stop();
+        haAgent.SetUnavailable(tem.id);
+        haAgent.SetAvailable(tem.id);
+        Settle();
+        tem.Restart();
+        while (bus.Step()) {
+            const TNQ_JOB_CB_S* job = AgingJob();
+            const size_t left = engine.tables.labelStacks.size();
+            if (job && job->ucPhase == TNQ_JOB_OPER_SRTE_LSP_NO_TUNNEL && left > 0 && left < kLsps) return;
+        }
+        FAIL() << "the walk ended in one slice";
+    }
+
+    void ExpectNoSrTeLspLeft() {
+        EXPECT_TRUE(engine.tables.labelStacks.empty());
+        EXPECT_TRUE(secondEngine.tables.labelStacks.empty());
+        EXPECT_EQ(Ctx().lsps.labelStacks, 0u);
+        EXPECT_TRUE(Ctx().lsps.byKey.Empty());
+    }
+};
+
+TEST_F(SrTeLspsWithoutTunnel, GoInSlicesAndAreTakenUpByASmoothingThatBeginsWhileTheWalkIsUnderWay) {
+    ASSERT_EQ(engine.tables.labelStacks.size(), kLsps);
+    AgeUntilTheWalkIsHalfWay();
+    EXPECT_TRUE(Ctx().tunnels.byKey.Empty());
+
+    RestartClient(tem);
+    Advance(10s);
+    ExpectNoSrTeLspLeft();
+    EXPECT_FALSE(AgingJob());
+    EXPECT_EQ(Ctx().peers.tem.ucProcState, SmoothReason::None);
+}
+
+TEST_F(SrTeLspsWithoutTunnel, LeftHalfWayByASwitchoverGoOnceTemHasSmoothedWithTheNewMaster) {
+    AgeUntilTheWalkIsHalfWay();
+    Switchover();
+    Advance(60s);
+    ExpectNoSrTeLspLeft();
     EXPECT_TRUE(Ctx().lsps.ipv6ByKey.Empty());
 }
 
