@@ -956,6 +956,8 @@ CrcAllowed AllowedCrc(Router& router) {
 // LSP, but a mode that drops the state unsubscribes it, and a renewal after the agent's restart passes it over.
 // The replay of what a full agent failed asks the primary slot's mode for the requests of every slot, so the
 // secondary slot's session may be missing while the primary slot asks for none, until the next smoothing.
+// A slot that an error said named no LSP may hold its session or not: the error may answer an update that a
+// smoothing has since overtaken, and come again when its acknowledgement was lost.
 // A member of an associated group whose group has its mode gives up its own BFD in a load-balance group and
 // its LSPs' BFD in an active/backup one.
 // GTPOAM holds the session of each tunnel whose OAM asks for one, and the subscription of each whose OAM asks for
@@ -978,15 +980,17 @@ void ExamineFaultAgents(Router& router, Judge& judge) {
         const bool keepsTunnelBfd = group == groupModes.end() || group->second == 1;
         for (const SlotIndex slot : {TNQ_SLOT_PRIMARY, TNQ_SLOT_SECONDARY}) {
             const uint8_t mode = keepsLspBfd ? tunnel.bfdModes[slot] : 0;
-            if (!tunnel.up || tunnel.lspIds[slot] == 0 || tunnel.namedNoLsp[slot]) continue;
+            if (!tunnel.up || tunnel.lspIds[slot] == 0) continue;
             const auto primaryFlag = static_cast<uint8_t>(slot);
-            const bool mayBeLost = slot == TNQ_SLOT_SECONDARY && !(tunnel.bfdModes[TNQ_SLOT_PRIMARY] & kBfdSession);
+            const bool unsure = tunnel.namedNoLsp[slot];
+            const bool mayBeLost =
+                unsure || (slot == TNQ_SLOT_SECONDARY && !(tunnel.bfdModes[TNQ_SLOT_PRIMARY] & kBfdSession));
             if (mode & kBfdSession) {
                 (mayBeLost ? mayBeHeld : sessions).push_back({BfdAgent::TeLspSession(tunnel.ftId, primaryFlag)});
             }
             const AgentKey subscription{FaultAgent::TeLspSubscription(tunnel.ftId, primaryFlag)};
             if (mode & kBfdSubscription) {
-                bfdSubscriptions.push_back(subscription);
+                (unsure ? mayBeSubscribed : bfdSubscriptions).push_back(subscription);
             } else if (mode & kBfdSession) {
                 mayBeSubscribed.push_back(subscription);
             }

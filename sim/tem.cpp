@@ -282,8 +282,9 @@ void TemClient::Forget(const Tunnel& tunnel) {
 // What is not re-sent is aged, even if the answer to its add is on its way. So an open add is made anew.
 void TemClient::Resend(Batch& batch) {
     for (auto& [key, add] : open_) add = {NewTransaction(), kLongAgo};
-    for (const auto& [key, tunnel] : tunnels_) {
+    for (auto& [key, tunnel] : tunnels_) {
         if (tunnel.code != AnswerCode::Success) continue;
+        tunnel.namedNoLsp = {};
         batch.Add([&](TlvWriter& out) {
             auto tlv = out.Open(TLV_TNQI_BATCH_UPDATE_TUNNEL);
             out.Add(tnqi::SmoothTunnelHead{tunnel.stId, {}, tunnel.type, tunnel.ftId});

@@ -68,7 +68,7 @@ struct Tunnel {
     // From the answer to its add.
     AnswerCode code = AnswerCode::None;
     uint32_t ftId = 0;
-    // The slots that an error said named no LSP, since the tunnel was last added or updated.
+    // The slots that an error said named no LSP, since the tunnel was last added, updated or sent in a smoothing.
     std::array<bool, TNQ_SLOT_COUNT> namedNoLsp{};
 
     // Copies: up over these LSPs, and down with empty slots.

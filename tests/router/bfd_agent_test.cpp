@@ -653,3 +653,51 @@ TEST_F(CrcSessionsAtAFullAgent, WhatTheAgentFailedInASmoothingGoesAgainNewestFir
 }
 
 }  // namespace
+
+// An update that names no LSP for a slot empties it, and takes its session and subscription away with it.
+TEST_F(BfdModesFromTem, AnUpdateThatNamesNoLspForASlotTakesItsSessionAway) {
+    Tunnel tunnel = P2pTunnel(1);
+    tunnel.lspBfd = BfdTimers{};
+    tunnel.bfdModes[TNQ_SLOT_PRIMARY] = kBfdSession | kBfdSubscription;
+    tunnel = tem.Add(tunnel);
+    rsvp.Connect(Ingress(1, 1));
+    rsvp.Connect(Ingress(1, 3));
+    tem.Update(tunnel.Up(1, 3));
+    Settle();
+    ASSERT_EQ(HeldBy(bfdAgent), (std::set{BfdAgent::TeLspSession(tunnel.ftId, 0)}));
+
+    tem.Update(tem.Tunnels().at(tunnel.key).Up(2, 3));
+    Settle();
+    ASSERT_TRUE(tem.Tunnels().at(tunnel.key).namedNoLsp[TNQ_SLOT_PRIMARY]);
+    EXPECT_THAT(bfdAgent.sessions, testing::IsEmpty());
+    EXPECT_THAT(Subscribed(), testing::IsEmpty());
+}
+
+// The error that an update naming no LSP brings loses its acknowledgement, and a smoothing then finds the LSP
+// and gives the slot its session. The error comes again, telling of the update that the smoothing overtook: the
+// session stays, and the peers still agree.
+TEST_F(BfdModesFromTem, AnErrorThatASmoothingOvertookAndThatComesAgainLeavesTheSlotsSession) {
+    Tunnel tunnel = P2pTunnel(1);
+    tunnel.lspBfd = BfdTimers{};
+    tunnel.bfdModes[TNQ_SLOT_PRIMARY] = kBfdSession;
+    tunnel = tem.Add(tunnel);
+    const Tunnel other = tem.Add(P2pTunnel(2));
+    rsvp.Connect(Ingress(1, 1));
+    bus.Drop({.from = tem.id, .interface = Interface::Tnqi, .type = MSG_TNQI_NOTIFY_EVENT});
+    tem.Update(tunnel.Up(2, 1));
+    Settle();
+    ASSERT_EQ(tem.Notified(TLV_TNQI_NOTIFY_TUNNEL_ERROR), 1u);
+
+    rsvp.Connect(Ingress(1, 2));
+    tem.SkipNumber();
+    tem.Update(other);
+    Settle();
+    const std::set wanted{BfdAgent::TeLspSession(tunnel.ftId, 0)};
+    ASSERT_EQ(HeldBy(bfdAgent), wanted) << "the smoothing found the LSP";
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+
+    Advance(30s);
+    EXPECT_EQ(tem.Notified(TLV_TNQI_NOTIFY_TUNNEL_ERROR), 2u);
+    EXPECT_EQ(HeldBy(bfdAgent), wanted);
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+}
