@@ -310,6 +310,7 @@ struct TNQ_SESSION_CB_S {
     uint32_t BackupVerNum;
     uint32_t egressFtId;                   // TNQ_INVALID_INDEX while none is held
     std::array<uint32_t, 4> lspXcIndexes;  // 0 is a free slot; further LSPs are found by their keys
+    bool ownsFtId;                         // egressFtId was taken from the pool, not lent by another block
 };
 
 using SessionTree = Tree<&TNQ_SESSION_CB_S::link, &TNQ_SESSION_CB_S::key, TNQ_CompareTunnelKey>;

@@ -4,6 +4,7 @@
 #include "store/session.h"
 
 #include "frame/key_text.h"
+#include "store/ftid.h"
 #include "store/index_pool.h"
 #include "store/tunnel.h"
 #include "tnq/log.h"
@@ -33,9 +34,21 @@ bool HasSlotWith(const TNQ_SESSION_CB_S& session, uint32_t xcIndex) {
     return std::ranges::count(session.lspXcIndexes, xcIndex) != 0;
 }
 
+// For a session that has left its tree, or that takes another FtId.
+void GiveUpFtId(TNQ_SESSION_CB_S& session, TNQ_LOCAL_S& ctx) {
+    const uint32_t ftId = std::exchange(session.egressFtId, TNQ_INVALID_INDEX);
+    if (ftId == TNQ_INVALID_INDEX) return;
+    if (session.ownsFtId) {
+        TNQ_ReturnFtId(ftId, ctx);
+    } else {
+        --ctx.lsps.sessionsSharingFtId;
+    }
+    session.ownsFtId = false;
+}
+
 void DeleteSession(TNQ_SESSION_CB_S& session, TNQ_LOCAL_S& ctx) {
     ctx.lsps.sessions.Erase(session);
-    if (session.egressFtId != TNQ_INVALID_INDEX) TNQ_FreeIndex(session.egressFtId, IndexType::FtId, ctx);
+    GiveUpFtId(session, ctx);
     TNQ_INFO(ctx, "TNQ_DEBUG delete session[ingress=0x%x, tunnelid=%u, p2mpid=0x%x]", session.key.ipv4.extTunnelId,
              session.key.tunnelId, session.key.ipv4.egress);
     TNQ_Delete(&session);
@@ -117,9 +130,11 @@ TNQ_SESSION_CB_S* TNQ_CreateSessionCbByLspKey(const TNQ_LSP_KEY_S& lspKey, TNQ_L
     if (TNQ_AllocFtId(session->egressFtId, IndexMode::Fresh, ctx) != TNQ_INDEX_OK) {
         TNQ_ERROR(ctx, "alloc ftid for egress session cb(%s) failed", TunnelKeyText(key).c_str());
         TNQ_StoreFtIdHealthError(key, ctx);
+        session->egressFtId = TNQ_INVALID_INDEX;
         DeleteSession(*session, ctx);
         return nullptr;
     }
+    session->ownsFtId = true;
     TNQ_INFO(ctx, "TNQ_DEBUG Add session [extId=0x%x, p2mpid=0x%x, tulId=%u], ftid=0x%x", key.ipv4.extTunnelId,
              key.ipv4.egress, key.tunnelId, session->egressFtId);
     return session;
@@ -180,13 +195,14 @@ Result TNQ_SlaveSetSessionCbId(TNQ_SESSION_CB_S& session, uint32_t ftId, TNQ_LOC
         TNQ_INFO(ctx, "slave set the same ftid %u in session(%s)", ftId, TunnelKeyText(session.key).c_str());
         return TNQ_OK;
     }
-    if (const uint32_t old = std::exchange(session.egressFtId, TNQ_INVALID_INDEX); old != TNQ_INVALID_INDEX) {
-        TNQ_INFO(ctx, "slave alloc new ftid(%u) while old ftid(%u) exists in session %s", ftId, old,
+    if (session.egressFtId != TNQ_INVALID_INDEX) {
+        TNQ_INFO(ctx, "slave alloc new ftid(%u) while old ftid(%u) exists in session %s", ftId, session.egressFtId,
                  TunnelKeyText(session.key).c_str());
-        TNQ_FreeIndex(old, IndexType::FtId, ctx);
+        GiveUpFtId(session, ctx);
     }
 
-    // The master's word holds even if something stale on this board still has the FtId.
+    // The master's word holds even if something stale on this board still has the FtId. Then the FtId is
+    // only lent to the session, and goes back to the pool with whichever of the two goes last.
     const IndexResult result = TNQ_AllocFtId(ftId, IndexMode::Given, ctx);
     if (result != TNQ_INDEX_OK && result != ZOBAN_RES_TAKEN) {
         TNQ_PEER_ERROR(ctx, ErrorType::AllocIndex, Interface::Tnqhai, TNQ_NO_MSG_TYPE,
@@ -195,6 +211,8 @@ Result TNQ_SlaveSetSessionCbId(TNQ_SESSION_CB_S& session, uint32_t ftId, TNQ_LOC
         return TNQ_ERR;
     }
     session.egressFtId = ftId;
+    session.ownsFtId = result == TNQ_INDEX_OK;
+    if (!session.ownsFtId) ++ctx.lsps.sessionsSharingFtId;
     return TNQ_OK;
 }
 

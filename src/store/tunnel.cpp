@@ -12,6 +12,7 @@
 #include "lspc/srte.h"
 #include "selfping/self_ping.h"
 #include "store/counters.h"
+#include "store/ftid.h"
 #include "store/index_pool.h"
 #include "store/oam.h"
 #include "store/slot_indexes.h"
@@ -70,14 +71,7 @@ void LinkByFtId(TNQ_TUNNEL_CB_S& tunnel, uint32_t requestedFtId, TNQ_LOCAL_S& ct
 
 // For a tunnel that has left its trees.
 void ReturnFtId(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
-    if (!tunnel.ownsFtId) return;
-    TNQ_TUNNEL_CB_S* heir = ctx.tunnels.byFtId.Find(tunnel.FTunnelId);
-    if (!heir) heir = ctx.tunnels.displaced.FindOrNext({tunnel.FTunnelId, 0});
-    if (heir && heir->FTunnelId == tunnel.FTunnelId) {
-        heir->ownsFtId = true;
-    } else {
-        TNQ_FreeIndex(tunnel.FTunnelId, IndexType::FtId, ctx);
-    }
+    if (tunnel.ownsFtId) TNQ_ReturnFtId(tunnel.FTunnelId, ctx);
 }
 
 void TNQ_InitBfdInfoWhenCreateTnlCb(const TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_TUNNEL_CB_S& tunnel) {

@@ -1,5 +1,8 @@
 // P2MP LSPs of another ingress from outside: RSVP connects their branches and tells their leaves, and a
 // leaf that goes may change what the router is to the LSP.
+#include "store/index_pool.h"
+#include "store/session.h"
+#include "store/tunnel.h"
 #include "tests/support/component_test.h"
 #include "tnq/wire/display_classes.h"
 
@@ -181,6 +184,75 @@ TEST_F(P2mpRoad, LeavesThatASmoothingAgesGoFromTheStandbyTooAndTheLastTakesTheLs
     EXPECT_TRUE(ContextOf(Master()).lsps.sessions.Empty());
     EXPECT_TRUE(ContextOf(Standby()).lsps.sessions.Empty());
     EXPECT_TRUE(rsvp.errors.empty());
+}
+
+// The master gives a P2MP session an FtId that a stale block on the standby, a session or a tunnel, still holds.
+// The standby lends the FtId to both; whichever goes first leaves it held for the other, and the last gives it
+// back, so that a promoted standby cannot give it to a third.
+TEST_F(P2mpRoad, AnFtIdThatAStaleBlockOnTheStandbyHoldsGoesBackOnlyWithTheLastOfItsHolders) {
+    const std::vector<Lsp> branches{P2mpBranch(1, 1), P2mpBranch(1, 2)};
+    for (const bool staleIsTunnel : {false, true}) {
+        for (const bool staleGoesFirst : {true, false}) {
+            const auto story = testing::Message() << (staleIsTunnel ? "a tunnel" : "a session") << " going "
+                                                  << (staleGoesFirst ? "first" : "last");
+            ControlBoard& standby = Standby();
+            TNQ_LOCAL_S& at = ContextOf(standby);
+            bus.Hold(standby);
+            ConnectTransit(branches);
+            const uint32_t ftId = [&] {
+                const zok::Board::Scope scope{Master().Platform()};
+                return TNQ_GetFtIdForEgressTunnelByLspKey(branches[0].key, ContextOf(Master()));
+            }();
+            ASSERT_NE(ftId, TNQ_INVALID_INDEX) << story;
+
+            TNQ_TUNNEL_KEY_S staleKey{};
+            TNQ_TUNNEL_CB_S* staleTunnel = nullptr;
+            const auto makeStale = [&] {
+                const zok::Board::Scope scope{standby.Platform()};
+                if (!staleIsTunnel) {
+                    staleKey = MakeTunnelKey(TunnelKeyType::P2mp, 9, 9, 9);
+                    return TNQ_SlaveCreateSessionCb(staleKey, ftId, at) == TNQ_OK;
+                }
+                TNQ_HAI_TNL_INFO_S image{};
+                image.TunnelKey = P2pTunnel(9).key;
+                image.FTunnelId = ftId;
+                image.TnnlType = TNQ_TNNL_TYPE_P2P;
+                staleTunnel = TNQ_SlaveCreateTunnelCb(image, at);
+                return staleTunnel != nullptr;
+            };
+            const auto dropStale = [&] {
+                const zok::Board::Scope scope{standby.Platform()};
+                if (staleIsTunnel) return TNQ_DeleteTunnelCb(staleTunnel, at);
+                TNQ_DeleteSessionCbByTnlKey(staleKey, at);
+            };
+            // Whether the standby's pool still lends the FtId.
+            const auto lent = [&] {
+                const zok::Board::Scope scope{standby.Platform()};
+                uint32_t probe = ftId;
+                const IndexResult result = TNQ_AllocFtId(probe, IndexMode::Given, at);
+                if (result == TNQ_INDEX_OK) TNQ_FreeIndex(probe, IndexType::FtId, at);
+                return result != TNQ_INDEX_OK;
+            };
+            ASSERT_TRUE(makeStale()) << story;
+            bus.Resume(standby);
+            Settle();
+            ASSERT_EQ(TNQ_GetFtIdForEgressTunnelByLspKey(branches[0].key, at), ftId) << story;
+
+            if (staleGoesFirst) {
+                dropStale();
+                EXPECT_TRUE(lent()) << story << ": the session still has it";
+            }
+            rsvp.Release(branches);
+            rsvp.DeleteLeaves(branches[0].key, std::vector{P2mpLeaf(1, 1), P2mpLeaf(1, 2)});
+            Settle();
+            ASSERT_EQ(TNQ_GetSessionCbByLspKey(branches[0].key, at), nullptr) << story;
+            if (!staleGoesFirst) {
+                EXPECT_TRUE(lent()) << story << ": the stale block still has it";
+                dropStale();
+            }
+            EXPECT_FALSE(lent()) << story;
+        }
+    }
 }
 
 // The shared in-segment goes while the standby has still to answer, and a local leaf comes meanwhile: the LSP

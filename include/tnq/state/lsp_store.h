@@ -65,7 +65,8 @@ struct LspStore {
     HeldXcIndexTree heldXcIndexes;  // see store/slot_indexes.h
     ReverseAssocTree reverseAssocs;
     SessionTree sessions;
-    uint32_t p2pEgressLspCount;  // what the egress limit is tested against; raised by LSP control
+    uint32_t sessionsSharingFtId;  // that hold an FtId which they do not own
+    uint32_t p2pEgressLspCount;    // what the egress limit is tested against; raised by LSP control
     // Of the LSPs of both key trees. Walks that look only for such LSPs need not visit the others when
     // there is none, which spares them a pass over a large tree.
     uint32_t staticLabelLsps;  // whose keys have static labels
