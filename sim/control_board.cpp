@@ -76,6 +76,7 @@ void ControlBoard::SoftReset() {
     mute_ = true;
     constructed_ = false;
     faults_ = TakeFaults();
+    zok::GiveBackMessageBuffersOf(*platform_);
     PowerOnKeepingDisk();
 }
 

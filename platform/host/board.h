@@ -84,4 +84,8 @@ State& Service() {
     return Board::Current().Service<State>();
 }
 
+// A component restarted in place is lost without a tear-down: under the address sanitizer the buffers of the
+// messages that it still held are given back with it, as its memory is. Elsewhere it does nothing.
+void GiveBackMessageBuffersOf(const Board& board);
+
 }  // namespace zok

@@ -1,6 +1,7 @@
 #include "zok/yax.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,14 @@ constexpr size_t kKeptBuffers = 16;
 
 using KeptBuffers = std::vector<std::pair<size_t, uint8_t*>>;  // size, bytes
 
+// Under the address sanitizer each buffer is known by the board that took it, so that a board whose component
+// restarts in place, unheard, gives back the buffers that the lost component still held.
+using Owners = std::unordered_map<uint8_t*, const zok::Board*>;
+Owners& OwnersOfBuffers() {
+    thread_local auto* owners = new Owners();
+    return *owners;
+}
+
 // Kept for the life of the thread, so that a message given back at any time finds the pool.
 KeptBuffers& Kept() {
     thread_local auto* kept = new KeptBuffers();
@@ -26,7 +35,11 @@ KeptBuffers& Kept() {
 }
 
 uint8_t* TakeBuffer(size_t size) {
-    if constexpr (kKeptBuffers == 0) return new uint8_t[size]();
+    if constexpr (kKeptBuffers == 0) {
+        uint8_t* bytes = new uint8_t[size]();
+        OwnersOfBuffers()[bytes] = &zok::Board::Current();
+        return bytes;
+    }
     KeptBuffers& kept = Kept();
     const auto found = std::ranges::find(kept, size, &KeptBuffers::value_type::first);
     if (found == kept.end()) return new uint8_t[size]();
@@ -40,13 +53,25 @@ uint8_t* TakeBuffer(size_t size) {
 }  // namespace
 
 void zok::GiveMessageBuffer::operator()(uint8_t* bytes) const {
-    if (kKeptBuffers == 0) return delete[] bytes;
+    if (kKeptBuffers == 0) {
+        // One that is not known went with its board.
+        if (OwnersOfBuffers().erase(bytes) != 0) delete[] bytes;
+        return;
+    }
     KeptBuffers& kept = Kept();
     if (kept.size() < kKeptBuffers) {
         kept.emplace_back(size, bytes);
     } else {
         delete[] bytes;
     }
+}
+
+void zok::GiveBackMessageBuffersOf(const Board& board) {
+    std::erase_if(OwnersOfBuffers(), [&](const auto& owned) {
+        if (owned.second != &board) return false;
+        delete[] owned.first;
+        return true;
+    });
 }
 
 YaxMessage::YaxMessage(size_t size) : bytes_(TakeBuffer(size), zok::GiveMessageBuffer{size}) {}
