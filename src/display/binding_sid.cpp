@@ -3,6 +3,7 @@
 // or not, so a page may hold fewer records than asked for, or none.
 #include "config/query.h"
 #include "display/display.h"
+#include "display/paging.h"
 #include "store/srte.h"
 #include "store/tunnel.h"
 #include "tnq/log.h"
@@ -40,20 +41,11 @@ void SetRetCode(QOB_RESPONSE_S& response, QOB_RET_CODE_E code, TNQ_LOCAL_S& ctx)
 }
 
 Result TNQ_DecodeBindingSidInfoQryFilter(BindingSidFilter& filter, const QOB_ATOM_S& atom, TNQ_LOCAL_S& ctx) {
-    uint8_t count = 0;
-    if (QOB_GetCondNum(atom, count) != ZOK_OK) {
-        TNQ_ERROR(ctx, "get cond num failed");
-        return TNQ_ERR;
-    }
-    for (uint8_t i = 0; i < count; ++i) {
-        QOB_FIELD_COND_S condition;
-        if (QOB_GetTblFldCond(atom, i, condition) != ZOK_OK || condition.value.empty()) {
-            TNQ_ERROR(ctx, "get table fld cond failed");
-            return TNQ_ERR;
-        }
+    const auto apply = [&](const QOB_FIELD_COND_S& condition) {
         if (condition.fieldId == kNameIndexField) filter.nameIndex = condition.Number();
         if (condition.fieldId == kBindingSidField) filter.bindingSid = condition.Number();
-    }
+    };
+    if (TNQ_ReadPlainDisplayConds(atom, apply, ctx) != TNQ_OK) return TNQ_ERR;
     TNQ_INFO(ctx, "Binding-sid filter: tnlNameIndex = %u, bsId = %u", filter.nameIndex, filter.bindingSid);
     return TNQ_OK;
 }

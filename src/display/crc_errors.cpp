@@ -5,6 +5,7 @@
 // A page that ends exactly with the last router leaves no cursor, or the next page would begin again where
 // this one began. The walk over all LSPs stops as soon as the page is full and then leaves a cursor too.
 #include "display/display.h"
+#include "display/paging.h"
 #include "store/in_segment.h"
 #include "store/lsp_lookup.h"
 #include "store/tunnel.h"
@@ -71,20 +72,8 @@ TNQ_LSP_KEY_S KeyOf(const RouterCursor& cursor) {
 }
 
 Result ReadConditions(const QOB_ATOM_S& atom, auto apply, TNQ_LOCAL_S& ctx) {
-    uint8_t count = 0;
-    if (QOB_GetCondNum(atom, count) != ZOK_OK) {
-        TNQ_ERROR(ctx, "get cond num failed");
-        return TNQ_ERR;
-    }
-    for (uint8_t i = 0; i < count; ++i) {
-        QOB_FIELD_COND_S condition;
-        if (QOB_GetTblFldCond(atom, i, condition) != ZOK_OK || condition.value.empty()) {
-            TNQ_ERROR(ctx, "get table fld cond failed");
-            return TNQ_ERR;
-        }
-        apply(condition.fieldId, condition.Number());
-    }
-    return TNQ_OK;
+    const auto each = [&](const QOB_FIELD_COND_S& condition) { apply(condition.fieldId, condition.Number()); };
+    return TNQ_ReadPlainDisplayConds(atom, each, ctx);
 }
 
 Result TNQ_FillRouterCrcErrRecord(const TNQ_LSP_CRC_ROUTER_S& router, QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {

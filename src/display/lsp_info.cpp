@@ -6,6 +6,7 @@
 // conditions only the IPv4 tree is listed.
 #include "display/display.h"
 #include "display/paging.h"
+#include "display/record_columns.h"
 #include "store/lsp_lookup.h"
 #include "store/tunnel.h"
 #include "tnq/wire/display_classes.h"
@@ -43,18 +44,7 @@ struct InSegColumns {
 struct LspRecord {
     be32 ingress;
     be32 egress;
-    be16 tunnelId;
-    be16 lspId;
-    be32 zero1;
-    be32 rsvpInstance;
-    be32 mtu;
-    be32 up;
-    uint8_t resvStyle;
-    uint8_t setupPriority;
-    uint8_t holdingPriority;
-    be32 excludeAny;
-    be32 includeAny;
-    be32 includeAll;
+    LspColumns lsp;
     be32 zero2;
     InSegColumns in;
     be32 inBackupVersion;
@@ -139,12 +129,7 @@ void FillInSeg(InSegColumns& columns, const TNQ_IN_SEGMENT_CB_S& inSeg) {
 
 void TNQ_FillShwLspInfoBandwidth(LspRecord& record, const TNQ_LSP_CB_S& lsp) {
     const TNQ_LSP_BW_INFO_S& bw = lsp.bandwidth;
-    record.resvStyle = Raw(bw.ucResvStyle);
-    record.setupPriority = bw.ucLspSetupPriority;
-    record.holdingPriority = bw.ucLspHoldingPriority;
-    record.excludeAny = bw.uiExcludeAny;
-    record.includeAny = bw.uiIncludeAny;
-    record.includeAll = bw.uiIncludeAll;
+    TNQ_FillLspBandwidthColumns(record.lsp, bw);
     std::ranges::copy(bw.auiBwStart, record.bandwidth.begin());
 }
 
@@ -223,11 +208,7 @@ Result TNQ_ProcFillLspInfo(const TNQ_LSP_CB_S& lsp, QOB_RESPONSE_S& response, TN
     const Ipv4LspId ids = lsp.key.Ipv4();
     record.ingress = ids.extTunnelId;
     record.egress = ids.egress;
-    record.tunnelId = lsp.key.tunnelId;
-    record.lspId = lsp.key.lspId;
-    record.rsvpInstance = lsp.RsvpInstanceID;
-    record.mtu = lsp.Mtu;
-    record.up = lsp.LspState == TNQ_LSP_UP ? 1 : 0;
+    TNQ_FillLspIdColumns(record.lsp, lsp);
     TNQ_FillShwLspInfoBandwidth(record, lsp);
     TNQ_FillInsegment(record, lsp);
     TNQ_FillOutsegment(record, lsp, ctx);

@@ -5,6 +5,7 @@
 // by LSP id. The branches' cursor is the key of the next branch, so a page begins where the last ended
 // even when branches come and go in between.
 #include "display/display.h"
+#include "display/record_columns.h"
 #include "store/lsp_lookup.h"
 #include "store/tunnel.h"
 #include "tnq/log.h"
@@ -26,17 +27,7 @@ struct TunnelRecord {
     be32 ingress;
     be16 tunnelId;
     be32 zero;
-    uint8_t role;
-    be32 up;
-    be32 stId;
-    be32 ftId;
-    be32 priLspXcIndex;
-    be32 secLspXcIndex;
-    be32 workingLspXcIndex;
-    be32 trafficLocked;
-    be32 mtu;
-    be32 backupVersion;
-    be32 smoothNumber;
+    TunnelColumns tunnel;
     be16 tunnelType;
     be32 trafficPeriod;
     be32 p2mpId;
@@ -46,18 +37,7 @@ static_assert(sizeof(TunnelRecord) == 61);
 struct LspRecord {
     be32 ingress;
     be32 p2mpId;
-    be16 tunnelId;
-    be16 lspId;
-    be32 zero1;
-    be32 rsvpInstance;
-    be32 mtu;
-    be32 up;
-    uint8_t resvStyle;
-    uint8_t setupPriority;
-    uint8_t holdingPriority;
-    be32 excludeAny;
-    be32 includeAny;
-    be32 includeAll;
+    LspColumns lsp;
     uint8_t zero2[8];
     std::array<be32, TNQ_CLASS_TYPE_COUNT> bandwidth;
     be32 lspXcIndex;
@@ -169,17 +149,7 @@ TunnelRecord RecordOf(const TNQ_TUNNEL_CB_S& tunnel) {
     TunnelRecord record{};
     record.ingress = key.ipv4.extTunnelId;
     record.tunnelId = key.tunnelId;
-    record.role = Raw(tunnel.LsrRole);
-    record.up = tunnel.IsUp() ? 1 : 0;
-    record.stId = tunnel.StId;
-    record.ftId = tunnel.FTunnelId;
-    record.priLspXcIndex = tunnel.PriLspXcIndex;
-    record.secLspXcIndex = tunnel.SecLspXcIndex;
-    record.workingLspXcIndex = tunnel.WorkingLspXcIndex;
-    record.trafficLocked = tunnel.TrafficLockFlag == 1 ? 1 : 0;
-    record.mtu = tunnel.TnnlMtu;
-    record.backupVersion = tunnel.BackupVerNum;
-    record.smoothNumber = tunnel.TnnlSmoothNumber;
+    TNQ_FillTunnelColumns(record.tunnel, tunnel);
     record.tunnelType = static_cast<uint16_t>(tunnel.TnnlType & ~kHiddenTunnelTypeBits);
     record.trafficPeriod = tunnel.TrafficPeriod;
     record.p2mpId = key.ipv4.egress;
@@ -229,17 +199,8 @@ Result TNQ_FillP2mpTnlTnqLspInfo(const TNQ_LSP_CB_S& lsp, QOB_RESPONSE_S& respon
     LspRecord record{};
     record.ingress = lsp.key.ipv4.extTunnelId;
     record.p2mpId = lsp.key.ipv4.egress;
-    record.tunnelId = lsp.key.tunnelId;
-    record.lspId = lsp.key.lspId;
-    record.rsvpInstance = lsp.RsvpInstanceID;
-    record.mtu = lsp.Mtu;
-    record.up = lsp.LspState == TNQ_LSP_UP ? 1 : 0;
-    record.resvStyle = Raw(bw.ucResvStyle);
-    record.setupPriority = bw.ucLspSetupPriority;
-    record.holdingPriority = bw.ucLspHoldingPriority;
-    record.excludeAny = bw.uiExcludeAny;
-    record.includeAny = bw.uiIncludeAny;
-    record.includeAll = bw.uiIncludeAll;
+    TNQ_FillLspIdColumns(record.lsp, lsp);
+    TNQ_FillLspBandwidthColumns(record.lsp, bw);
     std::ranges::copy(bw.auiBwStart, record.bandwidth.begin());
     record.lspXcIndex = lsp.LspXcIndex;
     return AddRecord(record, CLASSID_DIMDYN_P2MPTNQLSP, response, ctx);

@@ -6,6 +6,7 @@
 // IPv4 tree. The same conditions, with both LSR ids 127.127.127.127, also choose the black box's capacity.
 #include "display/display.h"
 #include "display/paging.h"
+#include "display/record_columns.h"
 #include "display/tunnel_cursor.h"
 #include "store/tunnel.h"
 #include "tnq/wire/display_classes.h"
@@ -30,17 +31,7 @@ struct TunnelRecord {
     be32 egress;
     be16 tunnelId;
     be32 zero1;
-    uint8_t role;
-    be32 up;
-    be32 stId;
-    be32 ftId;
-    be32 priLspXcIndex;
-    be32 secLspXcIndex;
-    be32 workingLspXcIndex;
-    be32 trafficLocked;
-    be32 mtu;
-    be32 backupVersion;
-    be32 smoothNumber;
+    TunnelColumns tunnel;
     uint8_t priLspBfdMode;
     uint8_t secLspBfdMode;
     std::array<be32, 4> bfdParameters;
@@ -125,17 +116,7 @@ Result TNQ_FillMatchedTunnelRec(QOB_RESPONSE_S& response, TunnelRecord& record, 
     record.ingress = ends.extTunnelId;
     record.egress = ends.egress;
     record.tunnelId = key.tunnelId;
-    record.role = Raw(tunnel.LsrRole);
-    record.up = tunnel.IsUp() ? 1 : 0;
-    record.stId = tunnel.StId;
-    record.ftId = tunnel.FTunnelId;
-    record.priLspXcIndex = tunnel.PriLspXcIndex;
-    record.secLspXcIndex = tunnel.SecLspXcIndex;
-    record.workingLspXcIndex = tunnel.WorkingLspXcIndex;
-    record.trafficLocked = tunnel.TrafficLockFlag == 1 ? 1 : 0;
-    record.mtu = tunnel.TnnlMtu;
-    record.backupVersion = tunnel.BackupVerNum;
-    record.smoothNumber = tunnel.TnnlSmoothNumber;
+    TNQ_FillTunnelColumns(record.tunnel, tunnel);
     record.priLspBfdMode = tunnel.PriLspBfdMode;
     record.secLspBfdMode = tunnel.SecLspBfdMode;
     const BfdParameters& bfd = tunnel.TnlBfdPara;

@@ -102,6 +102,9 @@ void TNQ_COR_KOT_GetQueryReadingFlag(KotTable type, uint32_t select, uint32_t& v
 // `endSelect` ends it now. TNQ_ERR_FAILED for a table of no type.
 using KotEndSelect = void (*)(KotTable type, uint32_t select, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_EndTableQuery(const KOT_QUERY_S& query, KotEndSelect endSelect, TNQ_LOCAL_S& ctx);
+// The checks that every ready callback makes before its purpose's work starts: the query is of this database and of
+// a table of a type. TNQ_ERR_FAILED, logged, if not.
+Result TNQ_KOT_TypeOfReadyQuery(const KOT_QUERY_S& query, KotTable& type, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_ProcQueryReady(const KOT_QUERY_S& query, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_ProcQueryFailed(const KOT_QUERY_S& query, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_ProcQueryFinish(const KOT_QUERY_S& query, TNQ_LOCAL_S& ctx);

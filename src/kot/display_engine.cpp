@@ -361,22 +361,9 @@ Result TNQ_COR_KOT_EndDisplayQuery(const KOT_QUERY_S& query, TNQ_LOCAL_S& ctx) {
 // A fetch that finds no row queues nothing: a row of no key cannot be shown.
 Result TNQ_COR_KOT_ProcDisplayOneReady(const KOT_QUERY_S& query, TNQ_LOCAL_S& ctx) {
     if (!ctx.kot) return 1;
-    const uint32_t dbId = query.dbId;
-    const uint32_t tableId = query.tableId;
-    const uint32_t select = query.select;
-    const uint32_t result = query.result;
-    TNQ_INFO(ctx, "Proc query ready.[uiTableID:%u pSelect:%u uiResult:%u]", tableId, select, result);
-    if (dbId != ctx.kot->dbId) {
-        TNQ_ERROR(ctx, "Db id is not match.[dbId:(%u,%u) tblId:%u pSelect:%u result:%u]", dbId, ctx.kot->dbId, tableId,
-                  select, result);
-        return 1;
-    }
     KotTable type = KotTable::None;
-    TNQ_BAS_KOT_GetTableTypeByTableId(tableId, type, ctx);
-    if (type == KotTable::None) {
-        TNQ_ERROR(ctx, "Invalid table type.[dbId:%u tblId:%u pSelect:%u result:%u]", dbId, tableId, select, result);
-        return 1;
-    }
+    if (TNQ_KOT_TypeOfReadyQuery(query, type, ctx) != TNQ_OK) return 1;
+    const uint32_t select = query.select;
     FetchBuffer buffer(type, ctx);
     if (!buffer.Usable()) {
         TNQ_ERROR(ctx, "Malloc memory for soft-reset Recover job param fail.");
@@ -391,7 +378,8 @@ Result TNQ_COR_KOT_ProcDisplayOneReady(const KOT_QUERY_S& query, TNQ_LOCAL_S& ct
     TNQ_KOT_SELECT_REC_S& record = buffer.Prepare();
     uint32_t last = 0;
     if (ZOK_RESULT fetched = KOT_FetchSelectRec(select, ctx.self.TnqPid, record, last); fetched != ZOK_OK) {
-        TNQ_ERROR(ctx, "Query data queue failed.[dbId:%u tblId:%u ret:%#x]", dbId, tableId, fetched);
+        TNQ_ERROR(ctx, "Query data queue failed.[dbId:%u tblId:%u ret:%#x]", Raw(query.dbId), Raw(query.tableId),
+                  fetched);
         TNQ_COR_KOT_SetQueryReadingFlag(type, select, 0, ctx);
         EndSelect(type, select, ctx);
         return 1;

@@ -64,8 +64,9 @@ Result Dispatch(Message message, const KOT_QUERY_S& query, TNQ_LOCAL_S& ctx) {
     return proc(query, ctx);
 }
 
-// The checks that both ready callbacks make before their purpose's job starts.
-Result TypeOfReadyQuery(const KOT_QUERY_S& query, KotTable& type, TNQ_LOCAL_S& ctx) {
+}  // namespace
+
+Result TNQ_KOT_TypeOfReadyQuery(const KOT_QUERY_S& query, KotTable& type, TNQ_LOCAL_S& ctx) {
     const uint32_t dbId = query.dbId;
     const uint32_t tableId = query.tableId;
     const uint32_t select = query.select;
@@ -83,8 +84,6 @@ Result TypeOfReadyQuery(const KOT_QUERY_S& query, KotTable& type, TNQ_LOCAL_S& c
     }
     return TNQ_OK;
 }
-
-}  // namespace
 
 Result TNQ_COR_KOT_QueryProcTreeInsertNode(KotTable type, uint32_t select, KotQueryProc ready, KotQueryProc failed,
                                            KotQueryProc finish, TNQ_LOCAL_S& ctx) {
@@ -206,7 +205,7 @@ Result TNQ_COR_KOT_ProcTabelWaitingTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_
 Result TNQ_COR_KOT_ProcRecoveryQueryReady(const KOT_QUERY_S& query, TNQ_LOCAL_S& ctx) {
     if (!ctx.kot) return TNQ_ERR_FAILED;
     KotTable type = KotTable::None;
-    if (Result result = TypeOfReadyQuery(query, type, ctx); result != TNQ_OK) return result;
+    if (Result result = TNQ_KOT_TypeOfReadyQuery(query, type, ctx); result != TNQ_OK) return result;
     TNQ_BAS_KOT_DeleteTableWaitingTimer(type, query.select, ctx);
     ctx.kot->Table(type).recovery = KotRecovery::Reading;
     return TNQ_COR_KOT_CreateRecoveryJob(type, query.select, ctx);
@@ -228,7 +227,7 @@ Result TNQ_COR_KOT_ProcRecoveryQueryFinish(const KOT_QUERY_S& query, TNQ_LOCAL_S
 Result TNQ_COR_KOT_ProcDisplayQueryReady(const KOT_QUERY_S& query, TNQ_LOCAL_S& ctx) {
     if (!ctx.kot) return TNQ_ERR_FAILED;
     KotTable type = KotTable::None;
-    if (Result result = TypeOfReadyQuery(query, type, ctx); result != TNQ_OK) return result;
+    if (Result result = TNQ_KOT_TypeOfReadyQuery(query, type, ctx); result != TNQ_OK) return result;
     return TNQ_COR_KOT_CreateDisplayQueryJob(type, query.select, ctx);
 }
 

@@ -111,23 +111,9 @@ Result TNQ_COR_KOT_StartSmoothNextTable(TNQ_LOCAL_S& ctx) {
 
 Result TNQ_COR_KOT_ProcSmoothQueryReady(const KOT_QUERY_S& query, TNQ_LOCAL_S& ctx) {
     if (!ctx.kot) return TNQ_ERR_FAILED;
-    const uint32_t dbId = query.dbId;
-    const uint32_t tableId = query.tableId;
-    const uint32_t select = query.select;
-    const uint32_t result = query.result;
-    TNQ_INFO(ctx, "Proc query ready.[uiTableID:%u pSelect:%u uiResult:%u]", tableId, select, result);
-    if (dbId != ctx.kot->dbId) {
-        TNQ_ERROR(ctx, "Db id is not match.[dbId:(%u,%u) tblId:%u pSelect:%u result:%u]", dbId, ctx.kot->dbId, tableId,
-                  select, result);
-        return TNQ_ERR_FAILED;
-    }
     KotTable type = KotTable::None;
-    TNQ_BAS_KOT_GetTableTypeByTableId(tableId, type, ctx);
-    if (type == KotTable::None) {
-        TNQ_ERROR(ctx, "Invalid table type.[dbId:%u tblId:%u pSelect:%u result:%u]", dbId, tableId, select, result);
-        return TNQ_ERR_FAILED;
-    }
-    return TNQ_COR_KOT_CreateSmoothJob(type, select, ctx);
+    if (TNQ_KOT_TypeOfReadyQuery(query, type, ctx) != TNQ_OK) return TNQ_ERR_FAILED;
+    return TNQ_COR_KOT_CreateSmoothJob(type, query.select, ctx);
 }
 
 Result TNQ_COR_KOT_ProcSmoothQueryFailed(const KOT_QUERY_S& query, TNQ_LOCAL_S& ctx) {
