@@ -36,6 +36,26 @@ void StepAsideForNewBlock(uint32_t plspId, TNQ_LOCAL_S& ctx) {
     if (old && IsReleasing(*old)) ctx.lsps.stickLabelsByPlspId.Erase(*old);
 }
 
+// TEM binds its label to the PLSP id that it names. A block of that label under another id is left from
+// TEM's view before: a delete that was lost, or a record that a soft reset read back after the label went
+// to another id. The block takes the named id, or TEM could never name it again; its record is keyed by
+// both, so the old one goes first.
+void TakeNamedPlspId(const TNQ_COMMON_LSP_MSG_S& request, TNQ_STICK_LABEL_CB_S& stick, TNQ_LOCAL_S& ctx) {
+    if (request.uiPlspId == 0 || request.uiPlspId == stick.PLspId) return;
+    TNQ_INFO(ctx, "[STICK-LABEL] Stick label %u passes from PLspId %u to PLspId %u.", stick.StickLabel, stick.PLspId,
+             request.uiPlspId);
+    TNQ_COR_KOT_DeleteStickLabel(stick, ctx);
+    ctx.lsps.stickLabelsByPlspId.Erase(stick);
+    stick.PLspId = request.uiPlspId;
+    StepAsideForNewBlock(stick.PLspId, ctx);
+    if (!ctx.lsps.stickLabelsByPlspId.Insert(stick)) {
+        TNQ_ERROR(
+            ctx,
+            "[STICK-LABEL] Failed to add sr te stick label to SrTeStickLabelByPLspIdTree.[uiPLspId=%u,uiStickLabel=%u].",
+            stick.PLspId, stick.StickLabel);
+    }
+}
+
 void InstallAndBackUp(TNQ_STICK_LABEL_CB_S& stick, TNQ_LOCAL_S& ctx) {
     TNQ_DownloadToAllFESForSrTeStickLabel(stick, FESI_OPER_UPDATE, ctx);
     TNQ_COR_KOT_BackupStickLabel(stick, false, ctx);
@@ -169,6 +189,7 @@ Result TNQ_ProcessUpdSrTeStickLabel(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LOC
     if (stick && IsReleasing(*stick)) {
         return TNQ_RspTemSrTeStickLabelMsg(nullptr, request, AnswerCode::Failed, request.uiTransNum, ctx);
     }
+    if (stick) TakeNamedPlspId(request, *stick, ctx);
     const Result made = TNQ_CreateLocalResSrTeStickLabel(request, stick, ctx);
     if (made == TNQ_OK) InstallAndBackUp(*stick, ctx);
     return TNQ_RspTemSrTeStickLabelMsg(made == TNQ_OK ? stick : nullptr, request,

@@ -173,4 +173,33 @@ TEST_F(SoftResetsWithStandby, ALearntStickLabelThatASoftResetLostStaysWithTheLab
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// The record of a stick label that TEM deleted while the database refused writes is read back by a soft
+// reset, and the label has since gone to another PLSP id. TEM's smoothing names the label with the new id:
+// that id then finds the stick label, so that TEM's delete of it gives everything back.
+TEST_F(SoftResetsWithStandby, AStickLabelReadBackUnderAnOldPlspIdTakesTheIdThatTemGivesIt) {
+    tem.AddStickLabel({.label = 0, .plspId = 3, .labels = {100}});
+    Settle();
+    const uint32_t label = tem.StickLabels().at(3).label;
+    ASSERT_EQ(Records(Master(), "TNQ_STICKLABEL").size(), 1u);
+
+    Service(Master()).faults.refuseWrites = true;
+    tem.DeleteStickLabel(3);
+    Settle();
+    labelAgent.GrantNext(label);
+    tem.AddStickLabel({.label = 0, .plspId = 7, .labels = {200, 300}});
+    Settle();
+    ASSERT_EQ(tem.StickLabels().at(7).label, label);
+    Service(Master()).faults.refuseWrites = false;
+
+    SoftReset();
+    Advance(200s);
+    ASSERT_THAT(Disagreements(*this), IsEmpty());
+    tem.DeleteStickLabel(7);
+    Advance(60s);
+    EXPECT_FALSE(labelAgent.Holds(label));
+    EXPECT_THAT(engine.tables.labelStacks, IsEmpty());
+    EXPECT_THAT(Records(Master(), "TNQ_STICKLABEL"), IsEmpty());
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 }  // namespace
