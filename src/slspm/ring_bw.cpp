@@ -74,9 +74,23 @@ constexpr uint32_t kAlarmRingBwFail = 37;
 
 constexpr RingDirection kDirections[] = {TNQ_RING_DIRECTION_EAST, TNQ_RING_DIRECTION_WEST};
 
+// The label agent for the ring's labels, and the resource manager when the ring reserves bandwidth. A refusal
+// is counted in the record of the peer that was missing. The resource manager need only be there, not have
+// finished registering: a new master hears the answers to what the old one reserved before the registration
+// ends, and nothing would give the machine such an answer again.
 bool TNQ_SLSPM_CheckCommCompStatus(const TNQ_SLSPM_RING_ENTRY_S& ring, TNQ_LOCAL_S& ctx) {
-    if (!TNQ_IsAvailable(ctx.peers.zoban)) return false;
-    return ring.RingBandwidth == 0 || TNQ_IsAvailable(ctx.peers.resm);
+    TNQ_COMP_INFO_S& zoban = ctx.peers.zoban;
+    if (!TNQ_IsAvailable(zoban)) {
+        ++zoban.counters.refusedRequests;
+        TNQ_PEER_ERROR(ctx, ErrorType::PeerUnavailable, Interface::Tnqi, TNQ_NO_MSG_TYPE, "ZOBAN is unavailable");
+        return false;
+    }
+    if (ring.RingBandwidth == 0) return true;
+    TNQ_COMP_INFO_S& resm = ctx.peers.resm;
+    if (TNQ_IsAvailable(resm)) return true;
+    ++resm.counters.refusedRequests;
+    TNQ_PEER_ERROR(ctx, ErrorType::PeerUnavailable, Interface::Tnqi, TNQ_NO_MSG_TYPE, "RESM is unavailable! ");
+    return false;
 }
 
 void BackupToStandby(uint32_t ringId, TNQ_LOCAL_S& ctx) {

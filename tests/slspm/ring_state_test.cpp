@@ -108,4 +108,33 @@ TEST_F(RingState, OffTheMasterADelayedDeleteChangesNothing) {
     ctx.work.CompWorkMode = TNQ_HA_ROLE_MASTER;
 }
 
+// The bandwidth machine waits while the label agent is away, and while a ring that reserves bandwidth has no
+// resource manager; each refusal is counted in the missing peer's record and kept as a last error.
+TEST_F(RingState, TheBandwidthMachineWaitsForItsPeersAndCountsWhoWasMissing) {
+    const auto lastError = [&] {
+        std::string newest;
+        for (const LastError& error : ctx.diag.lastErrors) {
+            if (error.line != 0) newest = error.text.c_str();
+        }
+        return newest;
+    };
+    ring.ucBwState = TNQ_RING_BW_STATUS_RESERVED;
+    ring.RingBandwidth = 1000;
+    ctx.peers.zoban.partnerState = HA_PARTNER_STATE_AVAILABLE;
+    ctx.peers.resm.partnerState = HA_PARTNER_STATE_UNAVAILABLE;
+    TNQ_SLSPM_RingBwFsm(1, TNQ_RING_BW_INPUT_BW_CHANGE, ctx);
+    EXPECT_EQ(ring.ucBwState, TNQ_RING_BW_STATUS_RESERVED);
+    EXPECT_EQ(ctx.peers.resm.counters.refusedRequests, 1U);
+    EXPECT_THAT(lastError(), testing::StartsWith("<INTF:771, MSG:"));
+    EXPECT_THAT(lastError(), testing::EndsWith(">RESM is unavailable! "));
+
+    ctx.peers.zoban.partnerState = HA_PARTNER_STATE_UNAVAILABLE;
+    ring.RingBandwidth = 0;
+    TNQ_SLSPM_RingBwFsm(1, TNQ_RING_BW_INPUT_BW_CHANGE, ctx);
+    EXPECT_EQ(ring.ucBwState, TNQ_RING_BW_STATUS_RESERVED);
+    EXPECT_EQ(ctx.peers.zoban.counters.refusedRequests, 1U);
+    EXPECT_EQ(ctx.peers.resm.counters.refusedRequests, 1U) << "the label agent is asked for first";
+    EXPECT_THAT(lastError(), testing::EndsWith(">ZOBAN is unavailable"));
+}
+
 }  // namespace
