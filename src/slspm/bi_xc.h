@@ -8,8 +8,8 @@ Result TNQ_SLSPM_UniSlspConnectXc(const TNQ_SLSPM_BISTATICLSP_S& entry, SlspDire
 // Whether the segments that the direction's role needs are ready, with the cross-connect's CT0 bandwidth and
 // in-label; for a missing cross-connect 0, 0 and all ones.
 struct SlspXcInfo {
-    uint8_t ready;
-    uint32_t bandwidth;
+    uint8_t ready = 0;  // what a board that may not ask LSP control reads
+    uint32_t bandwidth = 0;
     uint32_t inLabel = TNQ_SLSP_UNSET;
 };
 Result TNQ_SLSPM_UniSlspGetSlspXcInfo(const TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, SlspXcInfo& info,

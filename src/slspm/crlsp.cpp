@@ -131,7 +131,7 @@ bool TunnelKeyDiffers(const TNQ_SLSPM_STATIC_CRLSP_S& a, const TNQ_CFG_STATIC_CR
 
 void MoveRingReference(const TNQ_SLSPM_STATIC_CRLSP_S& old, const TNQ_CFG_STATIC_CRLSP_S& data, TNQ_LOCAL_S& ctx) {
     if (old.EnterRingId == data.EnterRingId) {
-        if (old.EnterSinkNodeId == data.EnterSinkNodeId) return;
+        if (old.EnterRingId == 0 || old.EnterSinkNodeId == data.EnterSinkNodeId) return;
         if (old.EnterSinkNodeId != 0) TNQ_SLSPM_RingNodeRefCountSub(old.EnterRingId, old.EnterSinkNodeId, ctx);
         if (data.EnterSinkNodeId != 0) TNQ_SLSPM_RingNodeRefCountAdd(data.EnterRingId, data.EnterSinkNodeId, ctx);
         return;
@@ -219,8 +219,8 @@ Result UpdateRing(const TNQ_SLSPM_STATIC_CRLSP_S& old, TNQ_SLSPM_STATIC_CRLSP_S&
     return TNQ_SLSPM_ProcUpdateStaticCrLspEntryRing(old, crLsp, ctx) == TNQ_OK ? TNQ_OK : TNQ_ERR_FAILED;
 }
 
+// The release sets the CR-LSP down itself, so that one that was up raises its down alarm as any release does.
 Result ReleaseAfterUpdate(const TNQ_SLSPM_STATIC_CRLSP_S& old, TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
-    crLsp.ucLspState = 0;
     crLsp.downReason = CrLspDownReason::Changed;
     crLsp.upTime = {};
     ReleaseAs(crLsp, old, true, ctx);

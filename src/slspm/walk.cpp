@@ -178,14 +178,25 @@ void TNQ_SLSPM_ProcBiSlspDown(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) 
     TNQ_SLSPM_BackUpBiSlsp(entry, ctx);
 }
 
-// The walk takes the interface's MTU even where the entry has one configured.
+// The MTU that the out-interface now gives, when it differs from the one the LSP has. The walk takes the
+// interface's MTU even where the entry has one configured.
+std::optional<uint32_t> ChangedMtu(uint32_t outIfIndex, uint32_t mtu, TNQ_LOCAL_S& ctx) {
+    const TNQ_IF_CB_S* ifCb = TNQ_GetIfCbByIfIndex(outIfIndex, ctx);
+    if (!ifCb || !TNQ_SLSPM_FindIfCb(outIfIndex, ctx)) return std::nullopt;
+    const uint32_t now = TNQ_SLSPM_CalcMtuForSlsp(*ifCb, ctx);
+    if (now == mtu) return std::nullopt;
+    return now;
+}
+
+std::optional<uint32_t> TNQ_SLSPM_CheckUniSlspChangedForUpdate(const TNQ_SLSPM_UNISTATICLSP_S& side, TNQ_LOCAL_S& ctx) {
+    return ChangedMtu(side.OutIfIndex, side.Mtu, ctx);
+}
+
 bool TNQ_SLSPM_UpdateUniSlsp(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_LOCAL_S& ctx) {
     TNQ_SLSPM_UNISTATICLSP_S& side = entry.Side(direction);
-    const TNQ_IF_CB_S* ifCb = TNQ_GetIfCbByIfIndex(side.OutIfIndex, ctx);
-    if (!ifCb || !TNQ_SLSPM_FindIfCb(side.OutIfIndex, ctx)) return false;
-    const uint32_t mtu = TNQ_SLSPM_CalcMtuForSlsp(*ifCb, ctx);
-    if (mtu == side.Mtu) return false;
-    side.Mtu = mtu;
+    const std::optional<uint32_t> mtu = TNQ_SLSPM_CheckUniSlspChangedForUpdate(side, ctx);
+    if (!mtu) return false;
+    side.Mtu = *mtu;
     TNQ_SLSPM_UniSlspUpdateXc(entry, direction, ctx);
     return true;
 }
@@ -198,6 +209,11 @@ void TNQ_SLSPM_ProcBiSlspUpdate(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx
         TNQ_SLSPM_SendTemSlspReportMsg(entry.LspNameId, LspKeyType::BiStatic, entry.LsrRole, ctx);
     }
     TNQ_SLSPM_BackUpBiSlsp(entry, ctx);
+}
+
+void TNQ_SLSPM_RefreshBiSlspDownOrUpdate(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
+    TNQ_SLSPM_ProcBiSlspDown(entry, ctx);
+    if (entry.ucLspState == 1) TNQ_SLSPM_ProcBiSlspUpdate(entry, ctx);
 }
 
 uint32_t TNQ_SLSPM_ReSetupUniSlsp(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_LOCAL_S& ctx) {
@@ -326,29 +342,48 @@ void BackUpCrLsp(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
     TNQ_COR_KOT_BackupStaticCrLspInfo(crLsp, ctx);
 }
 
-void TNQ_SLSPM_RefreshStaticCrLspDownOrUpdate(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
+bool TNQ_SLSPM_CheckStaticCrLspChangedForDown(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
     const bool nextHopOnly = crLsp.ucNHopCfgFlg == 1 && crLsp.ucOutIfCfgFlg == 0;
-    if (ChangedForDown(nextHopOnly, crLsp.uiOutIfIndex, crLsp.uiIPv4Addr, ctx)) {
-        crLsp.upTime = {};
-        TNQ_SLSPM_StaticCrLspReleaseXc(crLsp, ctx);
-        TNQ_SLSPM_SendTemSlspReportMsg(crLsp.uiLspNameId, LspKeyType::StaticCr, crLsp.LsrRole, ctx);
-        BackUpCrLsp(crLsp, ctx);
-    }
-    if (crLsp.ucLspState != 1) return;
-    const TNQ_IF_CB_S* ifCb = TNQ_GetIfCbByIfIndex(crLsp.uiOutIfIndex, ctx);
-    if (!ifCb || !TNQ_SLSPM_FindIfCb(crLsp.uiOutIfIndex, ctx)) return;
-    const uint32_t mtu = TNQ_SLSPM_CalcMtuForSlsp(*ifCb, ctx);
-    if (mtu == crLsp.uiMtu) return;
-    crLsp.uiMtu = mtu;
+    return ChangedForDown(nextHopOnly, crLsp.uiOutIfIndex, crLsp.uiIPv4Addr, ctx);
+}
+
+void TNQ_SLSPM_ProcStaticCrLspDown(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
+    if (!TNQ_SLSPM_CheckStaticCrLspChangedForDown(crLsp, ctx)) return;
+    crLsp.upTime = {};
+    TNQ_SLSPM_StaticCrLspReleaseXc(crLsp, ctx);
+    TNQ_SLSPM_SendTemSlspReportMsg(crLsp.uiLspNameId, LspKeyType::StaticCr, crLsp.LsrRole, ctx);
+    BackUpCrLsp(crLsp, ctx);
+}
+
+std::optional<uint32_t> TNQ_SLSPM_CheckStaticCrLspChangedForUpdate(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp,
+                                                                   TNQ_LOCAL_S& ctx) {
+    return ChangedMtu(crLsp.uiOutIfIndex, crLsp.uiMtu, ctx);
+}
+
+bool TNQ_SLSPM_TimerProcUpdateStaticCrlsp(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
+    const std::optional<uint32_t> mtu = TNQ_SLSPM_CheckStaticCrLspChangedForUpdate(crLsp, ctx);
+    if (!mtu) return false;
+    crLsp.uiMtu = *mtu;
     TNQ_SLSPM_StaticCrLspUpdateXc(crLsp, ctx);
+    return true;
+}
+
+void TNQ_SLSPM_RefreshProcStaticCrLspUpdate(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
+    if (!TNQ_SLSPM_TimerProcUpdateStaticCrlsp(crLsp, ctx)) return;
     if (crLsp.LsrRole != NodeRole::Transit) {
         TNQ_SLSPM_SendTemSlspReportMsg(crLsp.uiLspNameId, LspKeyType::StaticCr, crLsp.LsrRole, ctx);
     }
     BackUpCrLsp(crLsp, ctx);
 }
 
-// One lap of a tree, from the cursor on and round to it. `process` gives whether it acted, and may say that
-// the entry was skipped, after which the visit limit is not looked at; only the ceiling on all visits is.
+void TNQ_SLSPM_RefreshStaticCrLspDownOrUpdate(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
+    TNQ_SLSPM_ProcStaticCrLspDown(crLsp, ctx);
+    if (crLsp.ucLspState == 1) TNQ_SLSPM_RefreshProcStaticCrLspUpdate(crLsp, ctx);
+}
+
+// One lap of a tree, from the cursor on and round to it. `process` is told how many entries the run has acted on
+// so far, gives whether it acted on this one, and may say that the entry was skipped, after which the visit
+// limit is not looked at; only the ceiling on all visits is.
 template <class Tree, class Process>
 void Walk(Tree& tree, uint32_t& cursor, Process process) {
     auto* entry = tree.FindOrNext(cursor);
@@ -361,7 +396,7 @@ void Walk(Tree& tree, uint32_t& cursor, Process process) {
         if (!successor) successor = tree.First();
         const uint32_t next = Tree::KeyOf(*successor);
         bool skipped = false;
-        if (process(*entry, skipped)) ++acted;
+        if (process(*entry, skipped, acted)) ++acted;
         // What the entry's processing did may have freed its successor: go on by key.
         if (next == start) return;
         if (acted >= kActedPerRun || (!skipped && visited >= kVisitsPerRun) || visited >= kMostVisitsPerRun) {
@@ -462,9 +497,7 @@ Result TNQ_SLSPM_CheckRequestNode4StaticCrLsp(const TNQ_SLSPM_STATIC_CRLSP_S& cr
 Result TNQ_SLSPM_TimerRefreshBiSlsp(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
     TNQ_SetDebugObject(MakeBiStaticLspKey(entry.LspNameId, SlspDirection::Forward), ctx);
     if (entry.ucLspState == 0) return TNQ_SLSPM_RefreshBiSlspUp(entry, ctx);
-    if (entry.ucLspState != 1) return TNQ_OK;
-    TNQ_SLSPM_ProcBiSlspDown(entry, ctx);
-    if (entry.ucLspState == 1) TNQ_SLSPM_ProcBiSlspUpdate(entry, ctx);
+    if (entry.ucLspState == 1) TNQ_SLSPM_RefreshBiSlspDownOrUpdate(entry, ctx);
     return TNQ_OK;
 }
 
@@ -500,12 +533,12 @@ void TNQ_SLSPM_TimerReSetupStaticCrLsp(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCA
     }
     if (!ServersAvailable(ctx)) return;
     if (!TNQ_SLSPM_CheckIsStaticCrLspEntryRing(crLsp, ctx)) {
-        if (crLsp.LsrRole != NodeRole::Egress && !TNQ_SLSPM_FindIfCb(crLsp.uiOutIfIndex, ctx)) {
+        if (crLsp.LsrRole != NodeRole::Egress && !TNQ_GetIfCbByIfIndex(crLsp.uiOutIfIndex, ctx)) {
             TNQ_ERROR(ctx, "Failed to get TELINK(IfIndex: 0x%x), (LspNameId:%u).", crLsp.uiOutIfIndex,
                       crLsp.uiLspNameId);
             return;
         }
-        if (crLsp.LsrRole != NodeRole::Ingress && !TNQ_SLSPM_FindIfCb(crLsp.uiInIfIndex, ctx)) {
+        if (crLsp.LsrRole != NodeRole::Ingress && !TNQ_GetIfCbByIfIndex(crLsp.uiInIfIndex, ctx)) {
             TNQ_ERROR(ctx, "Failed to get in-interface TELINK(IfIndex: 0x%x), (LspNameId:%u).", crLsp.uiInIfIndex,
                       crLsp.uiLspNameId);
             return;
@@ -613,7 +646,7 @@ void TNQ_SLSPM_ReSetupStaticCrLsp(const TNQ_NOTIFY_SLSP_INFO_S& notify, TNQ_LOCA
 
 Result TNQ_SLSPM_ProcBiSlspTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S& ctx) {
     if (!TNQ_IsMaster(ctx)) return TNQ_OK;
-    Walk(ctx.slspm.biSlsps, ctx.slspm.biWalkCursor, [&](TNQ_SLSPM_BISTATICLSP_S& entry, bool& skipped) {
+    Walk(ctx.slspm.biSlsps, ctx.slspm.biWalkCursor, [&](TNQ_SLSPM_BISTATICLSP_S& entry, bool& skipped, uint32_t acted) {
         const bool complete = IsComplete(entry, ctx);
         if (complete && TNQ_SLSPM_IsDirectMode(ctx) && !TeLinksPass(entry, ctx)) {
             skipped = true;
@@ -621,7 +654,7 @@ Result TNQ_SLSPM_ProcBiSlspTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S& ctx) {
         }
         if ((complete && TNQ_SLSPM_IsDirectMode(ctx)) || TNQ_SLSPM_CheckIsAllCfgForBiSlspEntryRing(entry, ctx)) {
             TNQ_DEBUG(ctx, DebugLevel::Timer, "Processing bi-slsp walk timer, LspNameId:%u,WalkCnt:%u.",
-                      entry.LspNameId, 0U);
+                      entry.LspNameId, acted);
             return TNQ_SLSPM_TimerReSetupBiSlsp(entry, ctx) > 0;
         }
         const uint32_t lspNameId = entry.LspNameId;
@@ -635,14 +668,14 @@ Result TNQ_SLSPM_ProcBiSlspTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S& ctx) {
 
 Result TNQ_SLSPM_ProcStaticCrLspTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S& ctx) {
     if (!TNQ_IsMaster(ctx)) return TNQ_OK;
-    Walk(ctx.slspm.crLsps, ctx.slspm.crLspWalkCursor, [&](TNQ_SLSPM_STATIC_CRLSP_S& crLsp, bool&) {
+    Walk(ctx.slspm.crLsps, ctx.slspm.crLspWalkCursor, [&](TNQ_SLSPM_STATIC_CRLSP_S& crLsp, bool&, uint32_t acted) {
         if (TNQ_SLSPM_IsDirectMode(ctx) && TNQ_SLSPM_CheckIsAllCfgForStaticCrLsp(crLsp, ctx)) {
             TNQ_SLSPM_TimerReSetupStaticCrLsp(crLsp, ctx);
             return true;
         }
         if (TNQ_SLSPM_CheckIsStaticCrLspEntryRing(crLsp, ctx)) {
             TNQ_DEBUG(ctx, DebugLevel::Timer, "Processing static for ring walk timer, LspNameId:%u,WalkCnt:%u.",
-                      crLsp.uiLspNameId, 0U);
+                      crLsp.uiLspNameId, acted);
             TNQ_SLSPM_TimerReSetupStaticCrLsp(crLsp, ctx);
             return true;
         }

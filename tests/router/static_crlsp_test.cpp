@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "sim/agreement.h"
+#include "slspm/alarm.h"
 #include "slspm/slsp_data.h"
 #include "tests/support/component_test.h"
 #include "tnq/wire/config.h"
@@ -448,4 +449,49 @@ TEST_F(StaticCrLsps, AnEngineThatStartsAgainWhileTheInSegmentMovesIsGivenTheNewO
         Settle();
     }
     EXPECT_EQ(engine.tables.nhlfes.All().size(), 1U);
+}
+
+// The walk asks LSP control again for a CR-LSP only while its interfaces are TE links: one whose out-interface lost
+// its TE link stays released, and comes back once the interface is a TE link again.
+TEST_F(StaticCrLsps, TheWalkLeavesACrLspWhoseInterfaceIsNoTeLink) {
+    SetDirectMode(true);
+    Configure(Transit(7));
+    ASSERT_TRUE(labelAgent.Holds(kInLabel));
+    config.ChangeTeLink(kOutIf, QOB_OP_DELETE);
+    Advance(std::chrono::seconds(3));
+    EXPECT_FALSE(labelAgent.Holds(kInLabel));
+    EXPECT_EQ(resm.ReservedOn(kOutIf), 0U);
+    EXPECT_FALSE(EngineHasIlm(kInLabel));
+
+    config.ChangeTeLink(kOutIf, QOB_OP_ADD);
+    Advance(std::chrono::seconds(3));
+    EXPECT_TRUE(labelAgent.Holds(kInLabel));
+    EXPECT_GT(resm.ReservedOn(kOutIf), 0U);
+}
+
+// Outside direct mode a set releases an up CR-LSP for the walk to set up again: it is down meanwhile, and its down
+// alarm says so until the walk has it up.
+TEST_F(StaticCrLsps, AnUpLspThatASetReleasesRaisesItsDownAlarmUntilTheWalkHasItUp) {
+    SetDirectMode(false);
+    Configure(Transit(7));
+    Advance(std::chrono::seconds(2));
+    const auto downAlarmRaised = [&] {
+        const TNQ_SLSPM_ALARM_KEY_S down = TNQ_SLSPM_CrLspDownAlarmKey(7);
+        for (const TNQ_SLSPM_ALARM_NODE_S& node : ContextOf(Master()).slspm.alarm.alarms) {
+            if (node.key.AlarmId == down.AlarmId && node.key.StaticlspId == down.StaticlspId) return true;
+        }
+        return false;
+    };
+    ASSERT_EQ(TNQ_SLSPM_GetCrSlspCb(7, ContextOf(Master()))->ucLspState, 1);
+    EXPECT_FALSE(downAlarmRaised());
+
+    cfgi::StaticCrLspRecord wider = Transit(7);
+    wider.bandwidth = 200;
+    Configure(wider, QOB_OP_SET);
+    EXPECT_EQ(TNQ_SLSPM_GetCrSlspCb(7, ContextOf(Master()))->ucLspState, 0);
+    EXPECT_TRUE(downAlarmRaised());
+
+    Advance(std::chrono::seconds(2));
+    EXPECT_EQ(TNQ_SLSPM_GetCrSlspCb(7, ContextOf(Master()))->ucLspState, 1);
+    EXPECT_FALSE(downAlarmRaised());
 }
