@@ -71,42 +71,51 @@ void TNQ_SLSPM_SmoothStaticCrLsp(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCA
     }
 }
 
-// One slice over the kind in hand: true when that kind is done.
-bool SmoothSlice(SlspmSmoothCursor& at, TNQ_LOCAL_S& ctx) {
+// Each smooths one slice of its kind: true when that kind is done.
+bool TNQ_SLSPM_JobSmoothBiSlsp(SlspmSmoothCursor& at, TNQ_LOCAL_S& ctx) {
     uint32_t quota = TNQ_JobQuota(JobQuota::General, ctx);
+    if (TNQ_WalkSlice(ctx.slspm.biSlsps, at.position[0], quota,
+                      [&](const TNQ_SLSPM_BISTATICLSP_S& entry) { TNQ_SLSPM_SmoothBiSlsp(entry, ctx); })) {
+        TNQ_INFO(ctx, "Job smooth bi-slsp complete.");
+        return true;
+    }
+    TNQ_INFO(ctx, "Job smooth bi-slsp continue.");
+    return false;
+}
+
+bool TNQ_SLSPM_JobSmoothStaticCrLsp(SlspmSmoothCursor& at, TNQ_LOCAL_S& ctx) {
+    uint32_t quota = TNQ_JobQuota(JobQuota::General, ctx);
+    if (TNQ_WalkSlice(ctx.slspm.crLsps, at.position[0], quota,
+                      [&](const TNQ_SLSPM_STATIC_CRLSP_S& crLsp) { TNQ_SLSPM_SmoothStaticCrLsp(crLsp, ctx); })) {
+        TNQ_INFO(ctx, "Job smooth static cr-lsp complete.");
+        return true;
+    }
+    TNQ_INFO(ctx, "Job smooth static cr-lsp continue.");
+    return false;
+}
+
+// One ring a slice, with all its ring LSPs.
+bool TNQ_SLSPM_JobSmoothRingLsp(SlspmSmoothCursor& at, TNQ_LOCAL_S& ctx) {
+    const std::optional<uint32_t> ringId = TNQ_SLSPM_RingFrom(at.position[1], ctx);
+    if (!ringId) {
+        TNQ_INFO(ctx, "Job smooth ring-lsp complete.");
+        return true;
+    }
+    TNQ_SLSPM_SmoothRingLsp(*ringId, ctx);
+    at.position[1] = *ringId + 1;
+    if (at.position[1] == 0 || !TNQ_SLSPM_RingFrom(at.position[1], ctx)) {
+        TNQ_INFO(ctx, "Job smooth ring-lsp complete.");
+        return true;
+    }
+    TNQ_INFO(ctx, "Job smooth ring-lsp continue.");
+    return false;
+}
+
+bool SmoothSlice(SlspmSmoothCursor& at, TNQ_LOCAL_S& ctx) {
     switch (at.kind) {
-        case SlspmSmoothCursor::kBiStatic:
-            if (TNQ_WalkSlice(ctx.slspm.biSlsps, at.position[0], quota,
-                              [&](const TNQ_SLSPM_BISTATICLSP_S& entry) { TNQ_SLSPM_SmoothBiSlsp(entry, ctx); })) {
-                TNQ_INFO(ctx, "Job smooth bi-slsp complete.");
-                return true;
-            }
-            TNQ_INFO(ctx, "Job smooth bi-slsp continue.");
-            return false;
-        case SlspmSmoothCursor::kStaticCr:
-            if (TNQ_WalkSlice(ctx.slspm.crLsps, at.position[0], quota, [&](const TNQ_SLSPM_STATIC_CRLSP_S& crLsp) {
-                    TNQ_SLSPM_SmoothStaticCrLsp(crLsp, ctx);
-                })) {
-                TNQ_INFO(ctx, "Job smooth static cr-lsp complete.");
-                return true;
-            }
-            TNQ_INFO(ctx, "Job smooth static cr-lsp continue.");
-            return false;
-        case SlspmSmoothCursor::kRing: {
-            const std::optional<uint32_t> ringId = TNQ_SLSPM_RingFrom(at.position[1], ctx);
-            if (!ringId) {
-                TNQ_INFO(ctx, "Job smooth ring-lsp complete.");
-                return true;
-            }
-            TNQ_SLSPM_SmoothRingLsp(*ringId, ctx);
-            at.position[1] = *ringId + 1;
-            if (at.position[1] == 0 || !TNQ_SLSPM_RingFrom(at.position[1], ctx)) {
-                TNQ_INFO(ctx, "Job smooth ring-lsp complete.");
-                return true;
-            }
-            TNQ_INFO(ctx, "Job smooth ring-lsp continue.");
-            return false;
-        }
+        case SlspmSmoothCursor::kBiStatic: return TNQ_SLSPM_JobSmoothBiSlsp(at, ctx);
+        case SlspmSmoothCursor::kStaticCr: return TNQ_SLSPM_JobSmoothStaticCrLsp(at, ctx);
+        case SlspmSmoothCursor::kRing: return TNQ_SLSPM_JobSmoothRingLsp(at, ctx);
     }
     return true;
 }
@@ -245,10 +254,18 @@ void TNQ_SLSPM_HA_StartTnqInternalSmoothJob(TNQ_LOCAL_S& ctx) {
     if (config.ucMtuIndependentChgFlag == MtuFlagChange::Pending) TNQ_SLSPM_CreateMtuIndepdentChgJob(ctx);
 }
 
-void TNQ_SLSPM_HA_StartSmoothWithTnq(TNQ_LOCAL_S& ctx) {
-    TNQ_LSPCI_SmoothBegin(ctx);
+namespace {
+
+void TNQ_SLSPM_HA_StartTnqSmoothJob(TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "SLSPM start smooth job with tnq.");
     TNQ_StartJob(TNQ_OwnJobKey(TNQ_JOB_TYPE_SLSPM_SMOOTH_WITH_TNQ, ctx), ctx);
+}
+
+}  // namespace
+
+void TNQ_SLSPM_HA_StartSmoothWithTnq(TNQ_LOCAL_S& ctx) {
+    TNQ_LSPCI_SmoothBegin(ctx);
+    TNQ_SLSPM_HA_StartTnqSmoothJob(ctx);
 }
 
 Result TNQ_SLSPM_HA_ProcTnqSmoothJob(TNQ_JOB_CB_S& job, const ZOK_JOB_SLICE_S&, TNQ_LOCAL_S& ctx) {

@@ -141,7 +141,10 @@ Result TNQ_SLSPM_AddSectionAisNode(uint32_t ifIndex, TNQ_LOCAL_S& ctx) {
         return kNotAdded;
     }
     node->ifIndex = ifIndex;
-    if (!ctx.slspm.sectionAis.Insert(*node)) return kNotAdded;
+    if (!ctx.slspm.sectionAis.Insert(*node)) {
+        TNQ_REPORT_FAULT("interface 0x%x has section AIS already", ifIndex);
+        return kNotAdded;
+    }
     node.release();
     return TNQ_OK;
 }

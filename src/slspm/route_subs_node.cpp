@@ -13,7 +13,10 @@ Result TNQ_SLSPM_CreateRouteSubsNode(const std::pair<Ipv4Addr, uint8_t>& key, TN
     }
     node->key = key;
     node->outIfIndex = 0xFFFFFFFF;
-    if (!ctx.lsps.slspRouteSubscriptions.Insert(*node)) return kNotMade;
+    if (!ctx.lsps.slspRouteSubscriptions.Insert(*node)) {
+        TNQ_REPORT_FAULT("the route of 0x%x is subscribed already", key.first);
+        return kNotMade;
+    }
     node.release();
     return TNQ_OK;
 }
