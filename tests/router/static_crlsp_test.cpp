@@ -495,3 +495,55 @@ TEST_F(StaticCrLsps, AnUpLspThatASetReleasesRaisesItsDownAlarmUntilTheWalkHasItU
     EXPECT_EQ(TNQ_SLSPM_GetCrSlspCb(7, ContextOf(Master()))->ucLspState, 1);
     EXPECT_FALSE(downAlarmRaised());
 }
+
+// In direct mode an interface that goes down sets the CR-LSP down and keeps its cross-connect, with the reason of
+// the side it went down on and its down alarm; up again, the CR-LSP is up again and the alarm cleared.
+TEST_F(StaticCrLsps, AnInterfaceDownSetsTheLspDownWithTheReasonOfItsSide) {
+    SetDirectMode(true);
+    Configure(Transit(7));
+    const TNQ_SLSPM_STATIC_CRLSP_S& crLsp = *TNQ_SLSPM_GetCrSlspCb(7, ContextOf(Master()));
+    ASSERT_EQ(crLsp.ucLspState, 1);
+    const auto setState = [&](uint32_t ifIndex, uint8_t state) {
+        sim::Ifm::Port port = ifm.At(ifIndex);
+        port.state = state;
+        ifm.Change(ifIndex, port);
+        Settle();
+    };
+    const auto downAlarmRaised = [&] {
+        for (const TNQ_SLSPM_ALARM_NODE_S& node : ContextOf(Master()).slspm.alarm.alarms) {
+            if (node.key.AlarmId == TNQ_SLSPM_ALARM_STATICCRLSP_DOWN && node.key.StaticlspId == 7) return true;
+        }
+        return false;
+    };
+    for (const auto& [ifIndex, reason] :
+         {std::pair(kInIf, CrLspDownReason::InIfDown), std::pair(kOutIf, CrLspDownReason::OutIfDown)}) {
+        setState(ifIndex, 0);
+        EXPECT_EQ(crLsp.ucLspState, 0) << ifIndex;
+        EXPECT_EQ(crLsp.downReason, reason) << ifIndex;
+        EXPECT_TRUE(downAlarmRaised()) << ifIndex;
+        EXPECT_TRUE(labelAgent.Holds(kInLabel)) << "the cross-connect stays";
+        setState(ifIndex, 1);
+        EXPECT_EQ(crLsp.ucLspState, 1) << ifIndex;
+        EXPECT_FALSE(downAlarmRaised()) << ifIndex;
+    }
+}
+
+// Section AIS on an interface keeps its static LSPs up while it is down; once the protocol goes, the interface's
+// down state is taken as if it had just gone down.
+TEST_F(StaticCrLsps, SectionAisKeepsAnLspUpOnADownInterfaceUntilTheProtocolGoes) {
+    SetDirectMode(true);
+    config.ChangeIfProtocol({.ifIndex = kOutIf, .mainProtocolType = 12, .protocolId = 1});
+    Configure(Transit(7));
+    const TNQ_SLSPM_STATIC_CRLSP_S& crLsp = *TNQ_SLSPM_GetCrSlspCb(7, ContextOf(Master()));
+    ASSERT_EQ(crLsp.ucLspState, 1);
+    sim::Ifm::Port port = ifm.At(kOutIf);
+    port.state = 0;
+    ifm.Change(kOutIf, port);
+    Advance(std::chrono::seconds(2));
+    EXPECT_EQ(crLsp.ucLspState, 1);
+
+    config.ChangeIfProtocol({.ifIndex = kOutIf, .mainProtocolType = 12, .protocolId = 1}, QOB_OP_DELETE);
+    Settle();
+    EXPECT_EQ(crLsp.ucLspState, 0);
+    EXPECT_EQ(crLsp.downReason, CrLspDownReason::OutIfDown);
+}
