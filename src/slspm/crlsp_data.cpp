@@ -1,8 +1,9 @@
 // Static CR-LSPs as records: creation from the configuration, its changes, unlinking, the standby's refresh,
 // completeness and the records handed to LSP control; and the names of static LSPs.
 //
-// A CR-LSP is in the tunnel tree only when it was created as the egress of a tunnel; a later change of role
-// or tunnel moves it in or out of that tree, so that the tree's key always matches the record's.
+// A CR-LSP is in the tunnel tree only when it was created as the egress of a tunnel. A later change never adds
+// it there, but takes it out when it is no longer an egress of a tunnel, and re-keys it when the tunnel changes,
+// so that the tree's key always matches the record's.
 #include "config/database.h"
 #include "slspm/alarm.h"
 #include "slspm/ring.h"
