@@ -21,7 +21,6 @@
 namespace {
 
 constexpr uint32_t kTrackSourceOper = NotifyOper(TLV_TNQI_TRACK_SOURCE);
-constexpr uint32_t kTrackSourceAnswerOper = MakeAnswerOper(MSG_TNQI_NOTIFY_EVENT, TLV_TNQI_TRACK_SOURCE);
 constexpr uint32_t kSecondPassMs = 30'000;
 constexpr uint32_t kDiagLogId = 0x9731012;
 constexpr uint32_t kEventLogId = 0x9731011;
