@@ -89,6 +89,8 @@ struct Step {
 
 struct Input {
     static constexpr size_t kMaxSteps = 48;
+    // The longest input that scripts/fuzz lets libFuzzer make or load: a longer seed would lose its end.
+    static constexpr size_t kMaxBytes = 6000;
 
     static Input Decode(Bytes bytes);
     sim::Payload Encode() const;

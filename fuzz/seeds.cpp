@@ -2,6 +2,8 @@
 // Only the messages that no simulated peer sends are made by hand.
 #include "fuzz/seeds.h"
 
+#include <numeric>
+
 #include "channels/arp.h"
 #include "channels/ifm.h"
 #include "channels/ifm_codec.h"
@@ -328,12 +330,16 @@ void Query(Arena& a) {
     ask(QORDA_CLASS_COMM_STATE, {});
 }
 
-// The displays of tunnels, LSPs, cross-connects and peers, named by conditions and paged by cursors of
-// every length, and the actions on counters and patches.
-void QueryTeDisplays(Arena& a) {
+// A tunnel over two LSPs, and a transit and an egress LSP, for the displays and the MIB tables to show.
+void SetUpForDisplays(Arena& a) {
     SetUpTunnel(a);
     a.rsvp.Connect(sim::Transit(6));
     a.rsvp.Connect(sim::Egress(6));
+}
+
+// The displays of tunnels, LSPs, cross-connects and peers, named by conditions and paged by cursors of
+// every length, and the actions on counters and patches.
+void QueryTeDisplays(Arena& a) {
     const auto ask = [&](uint32_t classId, std::vector<sim::Condition> conditions, sim::Payload cursor = {}) {
         a.config.Ask({ENUM_MSG_APPCFGI_QUERY_REQ, {Atom::Query(classId, std::move(conditions), 2)}, std::move(cursor)});
     };
@@ -395,9 +401,8 @@ void QueryTeDisplays(Arena& a) {
 // the operator's four actions come with record data of every length; RSVP's track-source notify comes with
 // values of every length, the whole one naming an LSP here.
 void WalkMibsActAndTrack(Arena& a) {
-    SetUpTunnel(a);
-    const sim::Lsp transit = a.rsvp.Connect(sim::Transit(6));
-    a.rsvp.Connect(sim::Egress(6));
+    const auto held = a.rsvp.Lsps().find(sim::Transit(6));
+    const sim::Lsp transit = held != a.rsvp.Lsps().end() ? held->second : sim::Transit(6);
     const auto bytes = [](uint8_t fieldId, sim::Payload value) {
         sim::Condition condition{fieldId, uint8_t{0}};
         condition.value = std::move(value);
@@ -524,12 +529,14 @@ void InspectCursorsOfEveryLength(Arena& a) {
 struct Story {
     const char* name;
     void (*play)(Arena&);
+    // What the story stands on: where its steps would not fit in one input, each input plays these first.
+    void (*setUp)(Arena&) = nullptr;
 };
 
 // TEM checks an ingress LSP: the component registers with the socket service, makes its two sockets,
 // white-lists the pair of LSR ids and probes, the probe comes back and the standby follows. A switchover hands
 // the sockets over and TEM smooths; then a check whose probes are lost ends in a timeout, and the sockets close.
-void CheckSelfPing(Arena& a) {
+void SetUpSelfPing(Arena& a) {
     const cfgi::MplsSiteRecord site{.lsrId = sim::kLocalLsrId};
     a.config.Store(site);
     a.config.Update({Atom::Of(site)});
@@ -537,7 +544,10 @@ void CheckSelfPing(Arena& a) {
     const sim::Tunnel tunnel = a.tem.Add(sim::P2pTunnel(7));
     const sim::Lsp lsp = a.rsvp.Connect(sim::Ingress(7));
     a.tem.Update(tunnel.Up(lsp.key.lspId));
-    a.Settle();
+}
+
+void CheckSelfPing(Arena& a) {
+    const sim::Lsp lsp = sim::Ingress(7);
     a.tem.SelfPing(lsp.key, 1, 30);
     a.Settle();
     a.Advance(std::chrono::seconds(2));
@@ -715,37 +725,45 @@ void Subscribe(Arena& a) {
     a.sla.Unsubscribe(a.ingress.key);
 }
 
-// A ring in its five views comes into service; the forwarding-engine instance reports an APS switch of each
-// direction; a subscriber names one of its ring LSPs by ring key; then the ring's sink node changes and the
-// ring goes.
-void TalkRings(Arena& a) {
-    constexpr uint32_t kEastIf = 11;
-    constexpr uint32_t kWestIf = 12;
-    for (uint32_t ifIndex : {kEastIf, kWestIf}) a.config.ChangeTeLink(ifIndex, QOB_OP_ADD);
-    const cfgi::RingBasicRecord basic{.ringId = 1,
-                                      .apsIndex = 1,
-                                      .localNodeId = 1,
-                                      .eastOutIfIndex = kEastIf,
-                                      .eastIp = 0x0A000B02,
-                                      .westOutIfIndex = kWestIf,
-                                      .westIp = 0x0A000C02,
-                                      .protectMode = 1,
-                                      .ringBandwidth = 1000,
-                                      .workingExp = 8,
-                                      .protectionExp = 8};
-    a.config.ChangeRingBasic(basic);
+constexpr uint32_t kRingEastIf = 11;
+constexpr uint32_t kRingWestIf = 12;
+const cfgi::RingBasicRecord kRingBasic{.ringId = 1,
+                                       .apsIndex = 1,
+                                       .localNodeId = 1,
+                                       .eastOutIfIndex = kRingEastIf,
+                                       .eastIp = 0x0A000B02,
+                                       .westOutIfIndex = kRingWestIf,
+                                       .westIp = 0x0A000C02,
+                                       .protectMode = 1,
+                                       .ringBandwidth = 1000,
+                                       .workingExp = 8,
+                                       .protectionExp = 8};
+
+// The sink node 3 of ring 1, its eight labels from `firstLabel` on.
+cfgi::RingSinkNodeRecord RingSink(uint32_t firstLabel) {
+    cfgi::RingSinkNodeRecord sink{.ringId = 1, .sinkNodeId = 3};
+    for (uint32_t at = 0; at < sink.labels.size(); ++at) sink.labels[at] = firstLabel + at;
+    return sink;
+}
+
+// A ring in its five views comes into service.
+void SetUpRing(Arena& a) {
+    for (uint32_t ifIndex : {kRingEastIf, kRingWestIf}) a.config.ChangeTeLink(ifIndex, QOB_OP_ADD);
+    a.config.ChangeRingBasic(kRingBasic);
     std::vector<cfgi::RingMapHopRecord> hops;
     for (uint8_t node = 2; node <= 4; ++node) {
         hops.push_back({.ringId = 1, .hopIndex = node - 1u, .nodeId = node, .nodeLsrId = 0x0A0A0A00u + node});
     }
     a.config.ChangeRingMap({.ringId = 1, .mapSwitch = 1, .localNodeId = 1}, hops);
-    cfgi::RingSinkNodeRecord sink{.ringId = 1, .sinkNodeId = 3};
-    for (uint32_t at = 0; at < sink.labels.size(); ++at) sink.labels[at] = 4030 + at;
-    a.config.ChangeRingSinkNode(sink);
+    a.config.ChangeRingSinkNode(RingSink(4030));
     a.config.ChangeRingVirtualNode(
         {.ringId = 1, .virtualNodeId = 130, .destRingId = 2, .jointNodeId1 = 1, .jointNodeId2 = 3});
     for (uint32_t direction : {0, 1}) a.config.ChangeRingOam({.ringId = 1, .direction = direction});
-    a.Settle();
+}
+
+// The forwarding-engine instance reports an APS switch of each direction of the ring; a subscriber names one
+// of its ring LSPs by ring key; then the ring's sink node changes and the ring goes.
+void TalkRings(Arena& a) {
     a.fei.Report(1, TNQ_RING_DIRECTION_EAST, {.switchResult = 1, .state = 1, .alarmEvent = 1});
     a.fei.Report(1, TNQ_RING_DIRECTION_WEST, {.switchResult = 0, .state = 2, .alarmEvent = 4});
     a.Settle();
@@ -756,10 +774,9 @@ void TalkRings(Arena& a) {
                       out.AddBytes(FromHex("006b 0006 00000001 01 03"));
                   }));
     a.Settle();
-    for (uint32_t at = 0; at < sink.labels.size(); ++at) sink.labels[at] = 5030 + at;
-    a.config.ChangeRingSinkNode(sink, QOB_OP_SET);
+    a.config.ChangeRingSinkNode(RingSink(5030), QOB_OP_SET);
     a.Settle();
-    a.config.ChangeRingBasic(basic, QOB_OP_DELETE);
+    a.config.ChangeRingBasic(kRingBasic, QOB_OP_DELETE);
 }
 
 // TEM's segment-routed objects, each with every sub-TLV that TNQ reads of it.
@@ -1183,41 +1200,96 @@ constexpr Story kStories[] = {
     {"command", Command},
     {"query", Query},
     {"static-displays", QueryStaticLsps},
-    {"te-displays", QueryTeDisplays},
-    {"mib-actions-and-tracking", WalkMibsActAndTrack},
+    {"te-displays", QueryTeDisplays, SetUpForDisplays},
+    {"mib-actions-and-tracking", WalkMibsActAndTrack, SetUpForDisplays},
     {"inspection-rows", InspectEveryRow},
     {"inspection-keys", InspectEveryRowByKey},
     {"inspection-values", InspectValuesOfEveryLength},
     {"inspection-cursors", InspectCursorsAroundEveryImage},
     {"inspection-cursor-lengths", InspectCursorsOfEveryLength},
-    {"rings", TalkRings},
-    {"self-ping", CheckSelfPing},
+    {"rings", TalkRings, SetUpRing},
+    {"self-ping", CheckSelfPing, SetUpSelfPing},
 };
 
-std::vector<Step> Record(const Story& story, uint8_t scene) {
-    std::vector<Step> steps;
+// What reaches the boards while the story sets up, and then while it plays.
+struct Recording {
+    std::vector<Step> setUp, steps;
+};
+
+Recording Record(const Story& story, uint8_t scene) {
+    Recording recording;
+    std::vector<Step>* steps = &recording.setUp;
     Arena arena(scene);
     arena.bus.observers.push_back([&](const sim::Envelope& message) {
-        if (auto step = arena.StepOf(message)) steps.push_back(std::move(*step));
+        if (auto step = arena.StepOf(message)) steps->push_back(std::move(*step));
     });
     arena.socketService.handedBack = [&](sim::Id board, const MBUF_S& datagram) {
         const MBUF_IP_INFO_S ends = datagram.addresses.value_or(MBUF_IP_INFO_S{});
         sim::Payload data =
             PayloadOf(DatagramEnds{ends.sourceAddress, ends.destinationAddress, ends.sourcePort, ends.destinationPort});
         data.insert(data.end(), datagram.data.begin(), datagram.data.end());
-        steps.push_back({Kind::PipeDatagram, static_cast<uint8_t>(board == arena.secondBoard.id ? kSecondBoard : 0),
-                         std::move(data)});
+        steps->push_back({Kind::PipeDatagram, static_cast<uint8_t>(board == arena.secondBoard.id ? kSecondBoard : 0),
+                          std::move(data)});
     };
+    if (story.setUp) {
+        story.setUp(arena);
+        arena.Settle();
+    }
+    steps = &recording.steps;
     story.play(arena);
     arena.Settle();
-    return steps;
+    return recording;
+}
+
+size_t EncodedSize(const Step& step) { return sizeof(uint32_t) + step.data.size(); }
+
+// What the HA agent said decides which board is master, and so is said again in each input that follows.
+bool IsPlatforms(const Step& step) { return step.kind == Kind::HaControl || step.kind == Kind::Support; }
+
+// An input holds only so many steps and bytes, and the fuzzer plays no more. So `steps` are played in as many
+// inputs as it takes, each of them beginning with `prefix` and what the platform said in those before it (its
+// first words, that decide which board is master, where not all of them leave a quarter of an input to the
+// steps), and ending with `last`.
+std::vector<Input> Split(uint8_t scene, const std::vector<Step>& prefix, const std::vector<Step>& steps,
+                         const std::vector<Step>& last = {}) {
+    const auto size = [](const std::vector<Step>& some) {
+        return std::accumulate(some.begin(), some.end(), size_t{0},
+                               [](size_t sum, const Step& step) { return sum + EncodedSize(step); });
+    };
+    const size_t room = Input::kMaxSteps - last.size();
+    const size_t byteRoom = Input::kMaxBytes - sizeof(Input::scene) - size(last);
+    std::vector<Step> head = prefix;
+    std::vector<Input> inputs{{scene, head}};
+    size_t bytes = size(head);
+    for (const Step& step : steps) {
+        Input* input = &inputs.back();
+        const bool fits = input->steps.size() < room && bytes + EncodedSize(step) <= byteRoom;
+        if (!fits && input->steps.size() > head.size()) {
+            input = &inputs.emplace_back(Input{scene, head});
+            bytes = size(head);
+        }
+        input->steps.push_back(step);
+        bytes += EncodedSize(step);
+        if (IsPlatforms(step) && head.size() < room - room / 4) head.push_back(step);
+    }
+    for (Input& input : inputs) std::ranges::copy(last, std::back_inserter(input.steps));
+    return inputs;
 }
 
 // The steps that `spoken` picks, with the peers that would say the same muted.
-Input Retell(uint8_t scene, uint8_t muted, const std::vector<Step>& steps, bool (*spoken)(const Step&)) {
-    Input input{scene, {{Kind::Mute, 0, {muted}}}};
-    std::ranges::copy_if(steps, std::back_inserter(input.steps), spoken);
-    return input;
+std::vector<Input> Retell(uint8_t scene, uint8_t muted, const Recording& recording, bool (*spoken)(const Step&),
+                          const std::vector<Step>& last = {}) {
+    std::vector<Step> prefix{{Kind::Mute, 0, {muted}}}, steps;
+    std::ranges::copy_if(recording.setUp, std::back_inserter(prefix), spoken);
+    std::ranges::copy_if(recording.steps, std::back_inserter(steps), spoken);
+    return Split(scene, prefix, steps, last);
+}
+
+// The first under the name, the others after it with their number.
+void Name(std::map<std::string, Input>& seeds, const std::string& name, std::vector<Input> inputs) {
+    for (size_t n = 0; n < inputs.size(); ++n) {
+        seeds[n == 0 ? name : name + "-" + std::to_string(n + 1)] = std::move(inputs[n]);
+    }
 }
 
 bool IsAny(const Step&) { return true; }
@@ -1397,7 +1469,7 @@ std::vector<Step> BackupDbMessages() {
         return Step{Kind::BackupDb, 0, data};
     };
     const std::string db = " 00000001";
-    std::vector<Step> steps = StoreRows();
+    std::vector<Step> steps;
     for (const char* status : {"00000003", "00000006", "00000007", "00000008", "00000000", "00000002", "000000ff"}) {
         steps.push_back(
             message(MSG_KOT_NOTIFY_DBSTATUS, std::string(32, '0') + db + " 00000001 " + status + " 00000000"));
@@ -1420,22 +1492,21 @@ std::vector<Step> BackupDbMessages() {
 
 std::map<std::string, Input> Seeds() {
     constexpr uint8_t kPair = kWithObjects | kWithStandby;
+    constexpr uint8_t kStored = kWithObjects | kWithOptions;
     std::map<std::string, Input> seeds{{"platform", {kWithObjects, PlatformMessages()}},
                                        {"peers-by-hand", {kWithObjects, PeerMessages()}},
-                                       {"rings-by-hand", {kPair, RingMessages()}},
-                                       {"backup-db-by-hand", {kWithObjects | kWithOptions, BackupDbMessages()}}};
-    const std::vector<Step> displays = Record({"backup-displays", QueryBackupTables}, kWithObjects | kWithOptions);
-    Input& backupDisplays = seeds["backup-displays"] = {kWithObjects | kWithOptions, StoreRows()};
-    std::ranges::copy(displays, std::back_inserter(backupDisplays.steps));
+                                       {"rings-by-hand", {kPair, RingMessages()}}};
+    Name(seeds, "backup-db-by-hand", Split(kStored, StoreRows(), BackupDbMessages()));
+    Name(seeds, "backup-displays",
+         Split(kStored, StoreRows(), Record({"backup-displays", QueryBackupTables}, kStored).steps));
     for (const Story& story : kStories) {
         const std::string name = story.name;
-        const std::vector<Step> steps = Record(story, kPair);
-        seeds[name + "-whole"] = Retell(kPair, kEveryPeer, steps, IsAny);
-        seeds[name + "-requests"] = Retell(kWithObjects, 0, steps, IsPeersRequest);
-        Input& failover = seeds[name + "-failover"] = Retell(kPair | kWithOptions, 0, steps, IsPeersRequest);
-        failover.steps.push_back({Kind::Failover});
-        if (std::ranges::any_of(steps, IsPartners))
-            seeds[name + "-backup"] = Retell(kPair, kPartnerOnly, steps, IsPartners);
+        const Recording recording = Record(story, kPair);
+        Name(seeds, name + "-whole", Retell(kPair, kEveryPeer, recording, IsAny));
+        Name(seeds, name + "-requests", Retell(kWithObjects, 0, recording, IsPeersRequest));
+        Name(seeds, name + "-failover", Retell(kPair | kWithOptions, 0, recording, IsPeersRequest, {{Kind::Failover}}));
+        if (std::ranges::any_of(recording.setUp, IsPartners) || std::ranges::any_of(recording.steps, IsPartners))
+            Name(seeds, name + "-backup", Retell(kPair, kPartnerOnly, recording, IsPartners));
     }
     return seeds;
 }

@@ -61,6 +61,17 @@ constexpr Finding kFindings[] = {
      "               01010101 00000001 00000000 00150026 01010101 e0"},
 };
 
+// A seed's steps, with those of the seeds after it that it was split into.
+std::vector<fuzz::Step> StepsOf(const std::map<std::string, fuzz::Input>& seeds, const std::string& name) {
+    std::vector<fuzz::Step> steps;
+    for (const auto& [each, seed] : seeds) {
+        const bool isPart =
+            each.starts_with(name + "-") && std::isdigit(static_cast<unsigned char>(each[name.size() + 1]));
+        if (each == name || isPart) std::ranges::copy(seed.steps, std::back_inserter(steps));
+    }
+    return steps;
+}
+
 TEST(HostileInput, WhatOnceFailedStaysMended) {
     for (const Finding& finding : kFindings) EXPECT_THAT(fuzz::Play(Hex(finding.input)), IsEmpty()) << finding.fault;
 }
@@ -76,16 +87,14 @@ TEST(HostileInput, SeedsCoverEveryKindOfMessageAndPlayCleanly) {
     EXPECT_EQ(kinds.size(), Raw(Kind::MessagesEnd));
 }
 
-// An input holds only so many steps, and a seed that is longer is played cut short: the inspection seeds
-// would lose the rows and the resume data at their end.
-TEST(HostileInput, TheInspectionSeedsArePlayedWhole) {
-    size_t seeds = 0;
+// An input holds only so many steps, and a seed that is longer would be played cut short: its end would
+// never reach the decoders.
+TEST(HostileInput, EverySeedIsPlayedWhole) {
     for (const auto& [name, seed] : fuzz::Seeds()) {
-        if (!name.starts_with("inspection")) continue;
-        ++seeds;
+        EXPECT_LE(seed.steps.size(), fuzz::Input::kMaxSteps) << name;
         EXPECT_EQ(fuzz::Input::Decode(seed.Encode()).steps.size(), seed.steps.size()) << name;
+        EXPECT_LE(seed.Encode().size(), fuzz::Input::kMaxBytes) << name;
     }
-    EXPECT_GT(seeds, 0u);
 }
 
 // Every message type that the interface manager, a route manager or an ARP agent may send is in a seed, whole.
@@ -169,7 +178,7 @@ TEST(HostileInput, SeedsHoldEveryMessageAndTlvOfTheFaultAgents) {
 TEST(HostileInput, SeedsHoldTheAcknowledgementOfAnLspsCrcRates) {
     const auto seeds = fuzz::Seeds();
     bool held = false;
-    for (const fuzz::Step& step : seeds.at("crc-rates-whole").steps) {
+    for (const fuzz::Step& step : StepsOf(seeds, "crc-rates-whole")) {
         if (step.kind != Kind::Sla) continue;
         for (size_t at = 0; Holds<TNQI_MSG_HEADER_S>(step.data, at);) {
             const auto header = Load<TNQI_MSG_HEADER_S>(step.data, at);
@@ -191,7 +200,7 @@ TEST(HostileInput, SeedsHoldTheSocketServiceTheProbesAndTheSelfPingTlvs) {
     const auto seeds = fuzz::Seeds();
     std::set<int> types, tem, backups;
     size_t datagrams = 0;
-    for (const fuzz::Step& step : seeds.at("self-ping-whole").steps) {
+    for (const fuzz::Step& step : StepsOf(seeds, "self-ping-whole")) {
         if (step.kind == Kind::SocketService) types.insert(Load<SOCK_WIRE_HEAD_S>(step.data).type);
         if (step.kind == Kind::PipeDatagram) ++datagrams;
         if (step.kind != Kind::Tem) continue;
@@ -203,7 +212,7 @@ TEST(HostileInput, SeedsHoldTheSocketServiceTheProbesAndTheSelfPingTlvs) {
             at += header.usMsgLen;
         }
     }
-    for (const fuzz::Step& step : seeds.at("self-ping-backup").steps) {
+    for (const fuzz::Step& step : StepsOf(seeds, "self-ping-backup")) {
         if (step.kind != Kind::Partner) continue;
         TlvReader tlvs(step.data, sizeof(TNQHAI_MSG_HEADER_S));
         while (auto tlv = tlvs.Next()) backups.insert(tlv->type);
@@ -227,7 +236,7 @@ TEST(HostileInput, SeedsHoldTheMibWalksTheActionsAndTrackSourceNotifies) {
     };
     std::set<uint32_t> classes;
     std::set<size_t> lengths;
-    for (const fuzz::Step& step : seeds.at("mib-actions-and-tracking-whole").steps) {
+    for (const fuzz::Step& step : StepsOf(seeds, "mib-actions-and-tracking-whole")) {
         if (step.kind == Kind::Config) {
             for (const uint32_t classId : std::initializer_list<uint32_t>{
                      CLASSID_DIMDYN_LDPMIBXC, CLASSID_DIMDYN_LDPMIBINSEG, CLASSID_DIMDYN_LDPMIBOUTSEG,
@@ -260,7 +269,7 @@ TEST(HostileInput, SeedsHoldTheMibWalksTheActionsAndTrackSourceNotifies) {
 TEST(HostileInput, SeedsHoldTemsSegmentRoutingRequests) {
     const auto seeds = fuzz::Seeds();
     std::set<int> held;
-    for (const fuzz::Step& step : seeds.at("segment-routing-requests").steps) {
+    for (const fuzz::Step& step : StepsOf(seeds, "segment-routing-requests")) {
         if (step.kind != Kind::Tem) continue;
         for (size_t at = 0; Holds<TNQI_MSG_HEADER_S>(step.data, at);) {
             const auto header = Load<TNQI_MSG_HEADER_S>(step.data, at);
@@ -279,7 +288,7 @@ TEST(HostileInput, SeedsHoldTemsSegmentRoutingRequests) {
 TEST(HostileInput, SeedsHoldTheSegmentRoutingBackups) {
     const auto seeds = fuzz::Seeds();
     std::set<int> held;
-    for (const fuzz::Step& step : seeds.at("segment-routing-backup-backup").steps) {
+    for (const fuzz::Step& step : StepsOf(seeds, "segment-routing-backup-backup")) {
         if (step.kind != Kind::Partner) continue;
         TlvReader tlvs(step.data, sizeof(TNQHAI_MSG_HEADER_S));
         while (auto tlv = tlvs.Next()) {
@@ -297,7 +306,7 @@ TEST(HostileInput, SeedsHoldTheSegmentRoutingBackups) {
 TEST(HostileInput, SeedsHoldTheGmplsAndP2mpBackups) {
     const auto seeds = fuzz::Seeds();
     std::set<int> held;
-    for (const fuzz::Step& step : seeds.at("gmpls-p2mp-backup-backup").steps) {
+    for (const fuzz::Step& step : StepsOf(seeds, "gmpls-p2mp-backup-backup")) {
         if (step.kind != Kind::Partner) continue;
         TlvReader tlvs(step.data, sizeof(TNQHAI_MSG_HEADER_S));
         while (auto tlv = tlvs.Next()) {
