@@ -5,6 +5,9 @@
 #include "fes/resync.h"
 
 void TNQ_DownloadToAllFESForSlsp(TNQ_LSP_CB_S& lsp, FESI_OPER_E operation, TNQ_LOCAL_S& ctx);
+// A direction of a bidirectional static LSP configured as an ingress that no tunnel carries yet: the engines get
+// its object once TEM binds it, not when it is installed nor when they are resynchronised.
+bool TNQ_IsUncarriedStaticIngress(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 // One engine's static-LSP entry, under the whole operation word. A failure is kept as a last error.
 void TNQ_SendFesSlspMsg(Channel channel, const TNQ_LSP_CB_S& lsp, uint32_t oper, TNQ_LOCAL_S& ctx);
 // A direction of a bidirectional static LSP is installed: its bound tunnel is given a primary cross-connect if it

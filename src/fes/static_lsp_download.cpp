@@ -89,7 +89,7 @@ bool IsResent(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
         ++ctx.fes.uiFesSmoothSlspNoRvsNum;
         return false;
     }
-    return true;
+    return !TNQ_IsUncarriedStaticIngress(lsp, ctx);
 }
 
 // The static keys lie together in the LSP tree, from the first bidirectional one to the last CR one, so the
@@ -120,6 +120,13 @@ void TNQ_SendFesSlspMsg(Channel channel, const TNQ_LSP_CB_S& lsp, uint32_t oper,
     entry->id.LspNameId = lsp.key.slsp.LspNameId;
     if (lsp.key.type == LspKeyType::BiStatic) entry->id.direction = lsp.key.slsp.direction;
     TNQ_QueueFesiEntry(channel, oper, *entry, QWIXT_NORMAL, ctx);
+}
+
+bool TNQ_IsUncarriedStaticIngress(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    if (lsp.key.type != LspKeyType::BiStatic) return false;
+    const uint32_t lspNameId = lsp.key.slsp.LspNameId;
+    const TNQ_SLSPM_BISTATICLSP_S* entry = TNQ_SLSPM_GetBiSlspCb(lspNameId, ctx);
+    return entry && entry->LsrRole == NodeRole::Ingress && !TNQ_FindStaticTnnlCbByLspNameId(lspNameId, ctx);
 }
 
 void TNQ_DownloadToAllFESForSlsp(TNQ_LSP_CB_S& lsp, FESI_OPER_E operation, TNQ_LOCAL_S& ctx) {

@@ -105,12 +105,7 @@ void RequestRingBackupLabel(const TNQ_COMMON_LSP_MSG_S& request, const TNQ_LSP_C
 void DownloadNewLsp(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     if (lsp.key.type == LspKeyType::StaticCr) return TNQ_DownloadToAllFESForSlsp(lsp, FESI_OPER_UPDATE, ctx);
     if (lsp.key.type != LspKeyType::BiStatic || !TNQ_GetBiSlspRvsLspCb(lsp.key, ctx)) return;
-
-    const uint32_t lspNameId = lsp.key.slsp.LspNameId;
-    const TNQ_SLSPM_BISTATICLSP_S* entry = TNQ_SLSPM_GetBiSlspCb(lspNameId, ctx);
-    const bool uncarriedIngress =
-        entry && entry->LsrRole == NodeRole::Ingress && !TNQ_FindStaticTnnlCbByLspNameId(lspNameId, ctx);
-    if (!uncarriedIngress) TNQ_DownloadToAllFESForSlsp(lsp, FESI_OPER_UPDATE, ctx);
+    if (!TNQ_IsUncarriedStaticIngress(lsp, ctx)) TNQ_DownloadToAllFESForSlsp(lsp, FESI_OPER_UPDATE, ctx);
     TNQ_SendFesiTnnlMsgForBiSlspXc(lsp, ctx);
 }
 

@@ -344,6 +344,30 @@ TEST_F(StaticBiLsps, TemBindsShutsDownUnbindsAndSmoothsAndHearsOnlyOfBoundLsps) 
     ExpectNothingLeft();
 }
 
+// A resynchronised engine is sent the object of each static LSP as the live downloads left it: an ingress LSP
+// that no tunnel carries has none until TEM binds it.
+TEST_F(StaticBiLsps, AResynchronisedEngineHoldsTheObjectOfAnIngressLspOnlyOnceItIsBound) {
+    SetDirectMode(true);
+    Configure();
+    ASSERT_TRUE(Installed());
+    ASSERT_EQ(engine.tables.staticLsps.Find(kLspNameId), nullptr);
+    engine.Restart();
+    Advance(2s);
+    ASSERT_TRUE(engine.IsInStep());
+    EXPECT_TRUE(Installed());
+    EXPECT_EQ(engine.tables.staticLsps.Find(kLspNameId), nullptr) << "no tunnel carries it";
+
+    const sim::Tunnel tunnel = AddTunnel();
+    tem.BindStaticLsp(tunnel.stId, kLspNameId);
+    Settle();
+    ASSERT_NE(engine.tables.staticLsps.Find(kLspNameId), nullptr);
+    engine.Restart();
+    Advance(2s);
+    ASSERT_TRUE(engine.IsInStep());
+    EXPECT_NE(engine.tables.staticLsps.Find(kLspNameId), nullptr);
+    EXPECT_EQ(engine.tables.staticLsps.Find(kLspNameId)->sessionId, tunnel.key.tunnelId);
+}
+
 // Transit LSPs on a master with a standby, and a switchover half-way through what the master does for them.
 class StaticBiLspSwitchover : public StaticBiLsps {
 protected:
