@@ -133,6 +133,44 @@ void JudgeTunnelGroups(const TemClient& tem, Judge& judge) {
     judge.Compare("TNQ_TNLGRP", stored, wanted);
 }
 
+// A static LSP's run-time state is stored under its name id while it is configured, and need not be; TEM's
+// bindings are stored as TEM made them, whether their LSP is configured or not.
+void JudgeStaticLsps(const ConfigPeer& config, const TemClient& tem, Judge& judge) {
+    const auto byNameId = [](const char* kind) {
+        return [kind](const Tlv& tlv) -> std::optional<std::string> {
+            if (tlv.value.size() < sizeof(be32)) return std::nullopt;
+            return std::string(kind) + " " + std::to_string(tlv.As<be32>().value());
+        };
+    };
+    Names biLsps, crLsps;
+    for (const cfgi::BiSlspRecord& lsp : config.StoredOf<cfgi::BiSlspRecord>()) {
+        biLsps.insert("bidirectional LSP " + std::to_string(lsp.lspNameIndex.value()));
+    }
+    for (const cfgi::StaticCrLspRecord& lsp : config.StoredOf<cfgi::StaticCrLspRecord>()) {
+        crLsps.insert("CR-LSP " + std::to_string(lsp.lspNameIndex.value()));
+    }
+    judge.Compare("TNQ_BISLSP", judge.Stored("TNQ_BISLSP", byNameId("bidirectional LSP")), {}, biLsps);
+    judge.Compare("TNQ_STATICCRLSP", judge.Stored("TNQ_STATICCRLSP", byNameId("CR-LSP")), {}, crLsps);
+
+    Names bindings;
+    for (const auto& [lspNameId, binding] : tem.SlspBindings()) {
+        bindings.insert("LSP " + std::to_string(lspNameId) + " bound to " + std::to_string(binding.tnlNameId));
+    }
+    const Names stored = judge.Stored("TNQ_SLSP_REQ", [](const Tlv& tlv) -> std::optional<std::string> {
+        TlvReader subTlvs(tlv.value);
+        while (const auto sub = subTlvs.Next()) {
+            if (sub->type != TLV_TNQHAI_BISLSP_REQNODE_KEY || sub->value.size() < sizeof(tnqhai::BiSlspReqKey)) {
+                continue;
+            }
+            const auto key = sub->As<tnqhai::BiSlspReqKey>();
+            return "LSP " + std::to_string(key.LspNameId.value()) + " bound to " +
+                   std::to_string(key.TnlNameId.value());
+        }
+        return std::nullopt;
+    });
+    judge.Compare("TNQ_SLSP_REQ", stored, bindings);
+}
+
 }  // namespace
 
 std::vector<std::string> StoredDisagreements(Router& router) {
@@ -144,6 +182,7 @@ std::vector<std::string> StoredDisagreements(Router& router) {
     JudgeSrLsps(router.tem, judge);
     JudgeStickLabels(router.tem, judge);
     JudgeTunnelGroups(router.tem, judge);
+    JudgeStaticLsps(router.config, router.tem, judge);
     // The component keeps no IPv6 object in its database.
     for (const char* table : {"TNQ_TUNNEL6", "TNQ_SRLSP6", "TNQ_EGRESSOAM6"}) judge.Empty(table);
     return findings;

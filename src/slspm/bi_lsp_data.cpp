@@ -341,6 +341,8 @@ Result TNQ_SLSPM_RemoveUniSlspNodeFromRtTree(Ipv4Addr nextHop, const StaticLspId
 
 Result TNQ_SLSPM_AddSlspReqNodeByKey(uint32_t tnlNameId, uint32_t lspNameId, TNQ_LOCAL_S& ctx) {
     if (TNQ_SLSPM_REQ_NODE_S* node = TNQ_SLSPM_GetSlspReqNode(lspNameId, ctx)) {
+        // The stored record is keyed by the tunnel too, so a binding that moves takes its old record away.
+        if (node->TnlNameId != tnlNameId) TNQ_COR_KOT_DeleteSlspReq(*node, ctx);
         node->TnlNameId = tnlNameId;
         return TNQ_OK;
     }

@@ -4,7 +4,9 @@
 #include <gmock/gmock.h>
 
 #include "frame/jobs.h"
+#include "sim/stored_tables.h"
 #include "slspm/slsp_data.h"
+#include "slspm/static_lsp.h"
 #include "tests/support/component_test.h"
 #include "tnq/wire/config.h"
 
@@ -28,7 +30,7 @@ constexpr uint8_t kIfDown = 0;           // the state the static LSPs take for d
 
 class StaticBiLsps : public WorkingRouterTest {
 protected:
-    StaticBiLsps() {
+    explicit StaticBiLsps(::SoftReset softReset = ::SoftReset::Unsupported) : WorkingRouterTest(softReset) {
         for (uint32_t ifIndex : {kOutIf, kOtherIf}) {
             ifm.At(ifIndex).groupId = kGroup;
             ifm.At(ifIndex).address = kOutIfAddress + (ifIndex - kOutIf) * 0x100;
@@ -366,6 +368,32 @@ TEST_F(StaticBiLsps, AResynchronisedEngineHoldsTheObjectOfAnIngressLspOnlyOnceIt
     ASSERT_TRUE(engine.IsInStep());
     EXPECT_NE(engine.tables.staticLsps.Find(kLspNameId), nullptr);
     EXPECT_EQ(engine.tables.staticLsps.Find(kLspNameId)->sessionId, tunnel.key.tunnelId);
+}
+
+// With a backup database.
+class StoredStaticBiLsps : public StaticBiLsps {
+protected:
+    StoredStaticBiLsps() : StaticBiLsps(::SoftReset::Supported) {}
+};
+
+// TEM binds an LSP to one tunnel and then to another: the database keeps the second binding alone, and a soft
+// reset restores that one.
+TEST_F(StoredStaticBiLsps, ARebindReplacesTheStoredBinding) {
+    SetDirectMode(true);
+    Configure();
+    const sim::Tunnel first = AddTunnel();
+    const sim::Tunnel second = tem.Add(sim::P2pTunnel(5));
+    tem.BindStaticLsp(first.stId, kLspNameId);
+    Settle();
+    tem.BindStaticLsp(second.stId, kLspNameId);
+    Settle();
+    EXPECT_THAT(sim::StoredDisagreements(*this), IsEmpty());
+
+    SoftReset();
+    Settle();
+    const TNQ_SLSPM_REQ_NODE_S* node = TNQ_SLSPM_GetSlspReqNode(kLspNameId, ContextOf(Master()));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->TnlNameId, second.stId);
 }
 
 // Transit LSPs on a master with a standby, and a switchover half-way through what the master does for them.
