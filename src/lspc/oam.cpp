@@ -78,10 +78,13 @@ Result TNQ_ProcUpdateTtsiToTpoam(uint32_t stId, uint32_t slspNameId, TNQ_LOCAL_S
     return TNQ_SendGtpoamSessionMsg(stId, slspNameId, TtsiOper(add, *tunnel), ctx);
 }
 
+// The trail trace travels in the tunnel's own session, which the tunnel's OAM may still ask for: then the
+// session stays, sent again without the trace.
 Result TNQ_ProcDeleteTtsiToTpoam(uint32_t stId, uint32_t slspNameId, TNQ_LOCAL_S& ctx) {
     const TNQ_TUNNEL_CB_S* tunnel = TtsiTunnel(stId, ctx);
     if (!tunnel) return TNQ_OK;
-    return TNQ_SendGtpoamSessionMsg(stId, slspNameId, TtsiOper(false, *tunnel), ctx);
+    const bool kept = (tunnel->OamInfo.OamReqMode & TNQ_OAM_REQ_SESSION) != 0;
+    return TNQ_SendGtpoamSessionMsg(stId, kept ? 0 : slspNameId, TtsiOper(kept, *tunnel), ctx);
 }
 
 Result TNQ_ProcSubscribeLspCrcInfo(const TNQ_SUBSCRIBE_INFO_S& request, TNQ_LOCAL_S& ctx) {

@@ -370,6 +370,25 @@ TEST_F(StaticBiLsps, AResynchronisedEngineHoldsTheObjectOfAnIngressLspOnlyOnceIt
     EXPECT_EQ(engine.tables.staticLsps.Find(kLspNameId)->sessionId, tunnel.key.tunnelId);
 }
 
+// TEM unbinds the LSP from a tunnel whose OAM asks for a session: the TP-OAM agent keeps the tunnel's session,
+// now without the LSP's trail trace.
+TEST_F(StaticBiLsps, AnUnbindLeavesTheSessionOfATunnelWithOam) {
+    StartFaultAgent(tpOamAgent);
+    SetDirectMode(true);
+    Configure();
+    const sim::Tunnel tunnel = AddTunnel(true);
+    Settle();
+    const auto session = sim::TpOamAgent::TunnelSession(tunnel.stId);
+    ASSERT_TRUE(tpOamAgent.sessions.contains(session));
+    tem.BindStaticLsp(tunnel.stId, kLspNameId);
+    Settle();
+    ASSERT_TRUE(tpOamAgent.sessions.contains(session));
+
+    tem.UnbindStaticLsp(tunnel.stId, kLspNameId);
+    Settle();
+    EXPECT_TRUE(tpOamAgent.sessions.contains(session));
+}
+
 // With a backup database.
 class StoredStaticBiLsps : public StaticBiLsps {
 protected:
