@@ -102,6 +102,10 @@ Result TNQ_KOT_ProcLspXcRecoverQueryEnd(TNQ_LOCAL_S& ctx) {
     return TNQ_OK;
 }
 
+bool TNQ_KOT_IsRecoveringLspXc(const TNQ_LOCAL_S& ctx) {
+    return TNQ_BAS_KOT_IsSupportSoftreset(ctx) && ctx.kot->Table(KotTable::LspXc).recovery != KotRecovery::Ended;
+}
+
 Result TNQ_KOT_PreProcLspXcRecoverForSoftReset(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx) {
     const KeyText text = LspKeyText(request.stLspKey);
     if (!TNQ_BAS_KOT_IsSupportSoftreset(ctx)) {

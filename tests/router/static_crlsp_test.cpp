@@ -23,7 +23,7 @@ constexpr uint32_t kDownloadXcType = 2;  // the MPLS default attribute
 
 class StaticCrLsps : public WorkingRouterTest {
 protected:
-    StaticCrLsps() {
+    explicit StaticCrLsps(::SoftReset softReset = ::SoftReset::Unsupported) : WorkingRouterTest(softReset) {
         StartIfm();
         config.ChangeTeLink(kInIf, QOB_OP_ADD);
         config.ChangeTeLink(kOutIf, QOB_OP_ADD);
@@ -546,4 +546,28 @@ TEST_F(StaticCrLsps, SectionAisKeepsAnLspUpOnADownInterfaceUntilTheProtocolGoes)
     Settle();
     EXPECT_EQ(crLsp.ucLspState, 0);
     EXPECT_EQ(crLsp.downReason, CrLspDownReason::OutIfDown);
+}
+
+// With a backup database.
+class StoredStaticCrLsps : public StaticCrLsps {
+protected:
+    StoredStaticCrLsps() : StaticCrLsps(::SoftReset::Supported) {}
+};
+
+// Outside direct mode a soft reset keeps what the walk installed: the stored cross-connect is taken back under
+// its old indexes and nothing is taken off the engines, and the LSP is up over it.
+TEST_F(StoredStaticCrLsps, OutsideDirectModeASoftResetKeepsTheEntries) {
+    SetDirectMode(false);
+    Configure(Transit(7));
+    Advance(std::chrono::seconds(2));
+    ASSERT_TRUE(EngineHasIlm(kInLabel));
+    const uint64_t deletes = engine.tables.Deletes();
+
+    SoftReset();
+    Advance(std::chrono::seconds(5));
+    EXPECT_TRUE(EngineHasIlm(kInLabel));
+    EXPECT_TRUE(labelAgent.Holds(kInLabel));
+    EXPECT_GT(resm.ReservedOn(kOutIf), 0U);
+    EXPECT_EQ(engine.tables.Deletes(), deletes);
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
 }
