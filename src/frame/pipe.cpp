@@ -24,6 +24,9 @@ constexpr KEW_PIPE_PARA_S kPipeLimits{
     .maxPipes = 512, .queueLimit = 4096, .schedulingArea = kSchedulingArea, .tokenLimit = 512};
 constexpr ZOK_PIPE_TOKEN_S kPipeToken{.tokens = 20, .lowWater = 0, .priority = 3};
 
+// The standby's socket state in which it waits for its pipe to the socket it attached to.
+constexpr uint32_t kStandbyAttached = 3;
+
 template <class T>
 void FreeArray(std::span<T>& array) {
     TNQ_Delete(std::exchange(array, {}).data());
@@ -62,10 +65,21 @@ void OnOpenFailure(TNQ_SOCKET_CB_S& socket, TNQ_LOCAL_S& ctx) {
         socket.state = TNQ_SOCKET_STATE_PIPE_FAILED;
         TNQ_RunMasterSocketFsm(socket, MasterSocketInput::PipeOpenFailed, ctx);
         ++ctx.pipe.failedOpens;
-    } else {
-        socket.pipeId = ZOK_PipeOpen(ctx.self.TnqCid, ctx.peers.socket.pid, socket.socketId);
-        ++ctx.pipe.reopens;
+        return;
     }
+    // The refused pipe is gone. A standby opens it again only while the attached socket waits for it, and
+    // once for each attach: a socket that the master closed while the standby attached to it is refused for
+    // good, and opened again at once without end it would keep both sides busy. Refused again, the block lets
+    // the socket go, and attaches afresh to the socket of the master's next backup.
+    socket.pipeId = ZOK_NO_PIPE;
+    if (socket.state != kStandbyAttached) return;
+    if (socket.pipeReopened) {
+        TNQ_RunSlaverSocketFsm(socket, StandbySocketInput::CloseAll, ctx);
+        return;
+    }
+    socket.pipeReopened = true;
+    socket.pipeId = ZOK_PipeOpen(ctx.self.TnqCid, ctx.peers.socket.pid, socket.socketId);
+    ++ctx.pipe.reopens;
 }
 
 void OnOpenResponse(const ZOK_PIPE_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {

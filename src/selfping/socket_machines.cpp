@@ -253,7 +253,10 @@ constexpr uint32_t kDetachDone = 1;
 
 void RunStandbyAction(TNQ_SOCKET_CB_S& socket, StandbyAction action, TNQ_LOCAL_S& ctx) {
     switch (action) {
-        case StandbyAction::Attach: TNQ_SendMsgToSock(SockMsgKind::Attach, &socket, ctx); return;
+        case StandbyAction::Attach:
+            socket.pipeReopened = false;
+            TNQ_SendMsgToSock(SockMsgKind::Attach, &socket, ctx);
+            return;
         case StandbyAction::OpenPipe: OpenPipe(socket, ctx); return;
         case StandbyAction::Detach: TNQ_SendMsgToSock(SockMsgKind::Detach, &socket, ctx); return;
         case StandbyAction::AnswerMaster: {

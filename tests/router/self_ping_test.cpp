@@ -303,6 +303,38 @@ TEST_F(SelfPingRouter, SocketsCreatedBeforeTheSwitchoverIsAnsweredAreClosedAndMa
     EXPECT_THAT(Told(), ElementsAre(TNQ_SELFPING_STATUS_SUCCESS));
 }
 
+// A new master's sockets are ready before the socket service answers its switch-over, and its standby attaches
+// to them; the recovery closes them before the late answers to the attaches come. The standby's pipes to the
+// closed sockets are refused: it tries once more, lets the sockets go and attaches to the ones made anew.
+TEST_F(SelfPingRouter, AStandbyLetsGoOfASocketClosedWhileItAttached) {
+    StartStandby();
+    StartSocketService();
+    socketService.answerDelay = 3s;
+    Failover();
+    Advance(1s);
+    socketService.answerDelay = 1500ms;
+    StartStandby();
+    tem.SelfPing(lsp.key, 1, 60);
+    Advance(1600ms);
+    const PipeState& standby = Ctx(Standby()).pipe;
+    const uint32_t closed = standby.recvSocket.socketId;
+    ASSERT_EQ(standby.recvSocket.state, 1U) << "attaching";
+    Advance(1500ms);
+    EXPECT_EQ(socketService.Find(closed), nullptr) << "the recovery closed it";
+    socketService.answerDelay = {};
+    Advance(10s);
+    const PipeState& master = Ctx(Master()).pipe;
+    for (const auto& [own, attached] :
+         {std::pair(&master.sendSocket, &standby.sendSocket), std::pair(&master.recvSocket, &standby.recvSocket)}) {
+        EXPECT_EQ(attached->state, 4U);
+        EXPECT_EQ(attached->socketId, own->socketId);
+        ASSERT_NE(socketService.Find(own->socketId), nullptr);
+        EXPECT_THAT(socketService.Find(own->socketId)->attached, ElementsAre(Standby().id));
+    }
+    EXPECT_EQ(standby.reopens, 2U) << "once for each socket";
+    EXPECT_THAT(Told(), ElementsAre(TNQ_SELFPING_STATUS_SUCCESS));
+}
+
 // Reports meant for the component that the board ran before reach a standby that holds sessions but no socket
 // yet: the socket reported made is closed, and the standby makes none of its own.
 TEST_F(SelfPingRouter, AStandbyMakesNoSocketWhenAStrayOneIsClosed) {

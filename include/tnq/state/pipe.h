@@ -35,6 +35,7 @@ struct TNQ_SOCKET_CB_S {
     uint16_t remotePort;
     uint32_t congestionCount;
     HOZUN_TIMER createTimer;
+    bool pipeReopened;  // on the standby, since its last attach: a refused pipe was opened again
     TNQ_SOCK_TRACE_INFO_S trace;
 };
 
