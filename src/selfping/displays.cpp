@@ -130,16 +130,30 @@ Result TNQ_GetLspSelfPingInfoInputPara(const QOB_FIELD_COND_S& condition, SelfPi
     return TNQ_OK;
 }
 
-// Point-to-point keys are ordered by tunnel id, then by ingress: the walk starts at the first that the
-// conditions allow and ends past the last.
+// How many of the leading fields of a point-to-point key, its tunnel id, ingress and egress in this order, the
+// conditions fix.
+int FixedLead(const SelfPingConditions& conditions) {
+    if (conditions.tunnelId == 0) return 0;
+    if (conditions.ingress == 0) return 1;
+    return conditions.egress == 0 ? 2 : 3;
+}
+
+// The keys that share the fixed lead lie next to each other: the walk starts at the first that the conditions
+// allow and ends past the last.
 void WalkConditioned(const SelfPingConditions& conditions, QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
+    const int lead = FixedLead(conditions);
     TNQ_LSP_KEY_S first{};
     first.type = LspKeyType::P2p;
-    first.tunnelId = static_cast<uint16_t>(conditions.tunnelId);
-    if (conditions.tunnelId != 0) first.ipv4.extTunnelId = conditions.ingress;
+    if (lead >= 1) first.tunnelId = static_cast<uint16_t>(conditions.tunnelId);
+    if (lead >= 2) first.ipv4.extTunnelId = conditions.ingress;
+    if (lead >= 3) first.ipv4.egress = conditions.egress;
+    const auto pastTheLast = [&](const TNQ_LSP_KEY_S& key) {
+        return key.type != LspKeyType::P2p || (lead >= 1 && key.tunnelId != first.tunnelId) ||
+               (lead >= 2 && key.ipv4.extTunnelId != first.ipv4.extTunnelId) ||
+               (lead >= 3 && key.ipv4.egress != first.ipv4.egress);
+    };
     for (const TNQ_LSP_CB_S& lsp : ctx.lsps.byKey.From(first)) {
-        if (lsp.key.type != LspKeyType::P2p) break;
-        if (conditions.tunnelId != 0 && lsp.key.tunnelId != conditions.tunnelId) break;
+        if (pastTheLast(lsp.key)) break;
         TNQ_CheckLspInfoForSelfPing(lsp, conditions, response, ctx);
     }
 }

@@ -516,6 +516,38 @@ TEST_F(SelfPingRouter, TheDisplaysShowTheResultAndTheSockets) {
 
 // The socket service's row of the communication display: there once its channel is made, with the state of
 // the registration and the channel's counters.
+// Two checked LSPs of one tunnel id and ingress, to two egresses, beside a transit LSP of that tunnel id: a
+// query by conditions shows the LSPs of the keys that it names, wherever they lie among the others.
+TEST_F(SelfPingRouter, AQueryByConditionsShowsTheLspsOfTheKeysItNames) {
+    StartSocketService();
+    const sim::Tunnel farTunnel = tem.Add(sim::P2pTunnel(65537));
+    const sim::Lsp far = rsvp.Connect(sim::Ingress(65537));
+    rsvp.Connect(sim::Transit(1));
+    tem.Update(farTunnel.Up(far.key.lspId));
+    Settle();
+    ASSERT_EQ(far.key.tunnelId, lsp.key.tunnelId);
+    ASSERT_NE(far.key.ipv4.egress, lsp.key.ipv4.egress);
+    Ask(1);
+    tem.SelfPing(far.key, 1, 30);
+    Advance(1500ms);
+    const auto egressesShown = [&](std::vector<sim::Condition> conditions) {
+        std::vector<uint32_t> egresses;
+        for (const sim::ConfigAnswer& page :
+             config.Pages(sim::Atom::Query(CLASSID_DIMDYN_SELFPINGINFO, std::move(conditions)))) {
+            for (const sim::Payload& record : page.records) egresses.push_back(Load<be32>(record, 4));
+        }
+        return egresses;
+    };
+    const sim::Condition tunnelId{3, be16{lsp.key.tunnelId}}, ingress{1, be32{sim::kLocalLsrId}};
+    const uint32_t near = lsp.key.ipv4.egress, farEgress = far.key.ipv4.egress;
+    EXPECT_THAT(egressesShown({tunnelId}), ElementsAre(near, farEgress));
+    EXPECT_THAT(egressesShown({tunnelId, ingress}), ElementsAre(near, farEgress));
+    EXPECT_THAT(egressesShown({tunnelId, ingress, {2, be32{near}}}), ElementsAre(near));
+    EXPECT_THAT(egressesShown({tunnelId, ingress, {2, be32{farEgress}}}), ElementsAre(farEgress));
+    EXPECT_THAT(egressesShown({{2, be32{farEgress}}}), ElementsAre(farEgress));
+    EXPECT_THAT(egressesShown({tunnelId, {1, be32{0x02020202}}}), IsEmpty()) << "the transit LSP has no result";
+}
+
 TEST_F(SelfPingRouter, TheCommunicationDisplayShowsTheSocketService) {
     const auto socketRow = [&]() -> std::optional<sim::Payload> {
         for (const auto& page : config.Pages(sim::Atom::Query(CLASSID_DIMDYN_TECOMMINFO, {{1, be32{2}}}))) {
