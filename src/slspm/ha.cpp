@@ -36,17 +36,18 @@ uint32_t TemSmoothNum(const TNQ_LOCAL_S& ctx) { return ctx.peers.tem.uiSmoothNum
 // still holds of it, and the walk connects it again once it may. One that is compared with LSP control's
 // cross-connect, complete in direct mode or entering a ring, keeps what it holds while it is down. After a soft
 // reset every LSP is still down when its stored cross-connect is to be taken back, which is what the board
-// itself last held: so none is left out then.
-bool WalkRebuilds(uint8_t state, bool compared, const TNQ_LOCAL_S& ctx) {
-    return state != kLspUp && !compared && !TNQ_KOT_IsRecoveringLspXc(ctx);
+// itself last held: so none whose configuration is whole is left out then.
+bool WalkRebuilds(uint8_t state, bool compared, bool whole, const TNQ_LOCAL_S& ctx) {
+    return state != kLspUp && !compared && !(whole && TNQ_KOT_IsRecoveringLspXc(ctx));
 }
 
 void TNQ_SLSPM_SmoothBiSlsp(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
     const uint32_t nameId = entry.LspNameId;
-    const bool compared = (TNQ_SLSPM_IsDirectMode(ctx) && TNQ_SLSPM_IsBiSlspComplete(entry, ctx)) ||
-                          TNQ_SLSPM_CheckIsAllCfgForBiSlspEntryRing(entry, ctx);
+    const bool whole = TNQ_SLSPM_IsBiSlspComplete(entry, ctx);
+    const bool compared =
+        (TNQ_SLSPM_IsDirectMode(ctx) && whole) || TNQ_SLSPM_CheckIsAllCfgForBiSlspEntryRing(entry, ctx);
     for (SlspDirection direction : {SlspDirection::Forward, SlspDirection::Backward}) {
-        if (WalkRebuilds(entry.ucLspState, compared, ctx)) break;
+        if (WalkRebuilds(entry.ucLspState, compared, whole, ctx)) break;
         const TNQ_SLSPM_BISTATICLSP_S* still = TNQ_SLSPM_GetBiSlspCb(nameId, ctx);
         if (!still) break;
         TNQ_COMMON_LSP_MSG_S request{};
@@ -63,9 +64,9 @@ void TNQ_SLSPM_SmoothBiSlsp(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& c
 
 void TNQ_SLSPM_SmoothStaticCrLsp(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
     const uint32_t nameId = crLsp.uiLspNameId;
-    const bool compared = (TNQ_SLSPM_IsDirectMode(ctx) && TNQ_SLSPM_CheckIsAllCfgForStaticCrLsp(crLsp, ctx)) ||
-                          TNQ_SLSPM_CheckIsStaticCrLspEntryRing(crLsp, ctx);
-    if (WalkRebuilds(crLsp.ucLspState, compared, ctx)) return;
+    const bool whole = TNQ_SLSPM_CheckIsAllCfgForStaticCrLsp(crLsp, ctx);
+    const bool compared = (TNQ_SLSPM_IsDirectMode(ctx) && whole) || TNQ_SLSPM_CheckIsStaticCrLspEntryRing(crLsp, ctx);
+    if (WalkRebuilds(crLsp.ucLspState, compared, whole, ctx)) return;
     TNQ_COMMON_LSP_MSG_S request{};
     TNQ_SLSPM_FillCommonStaticCrLspXc(request, crLsp, ctx);
     TNQ_LSPCI_SmoothUpdateLspXc(request, ctx);

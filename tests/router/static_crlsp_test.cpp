@@ -2,6 +2,7 @@
 // label agent, the resource manager and the engines hold what they need, and a deletion leaves nothing.
 #include <gmock/gmock.h>
 
+#include "host/backup_db.h"
 #include "sim/agreement.h"
 #include "slspm/alarm.h"
 #include "slspm/slsp_data.h"
@@ -570,4 +571,25 @@ TEST_F(StoredStaticCrLsps, OutsideDirectModeASoftResetKeepsTheEntries) {
     EXPECT_GT(resm.ReservedOn(kOutIf), 0U);
     EXPECT_EQ(engine.tables.Deletes(), deletes);
     EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+}
+
+// An LSP whose configuration is no longer whole has no cross-connect to take back, though the database still holds
+// the one it had, since the database refused to delete it: the soft reset installs nothing for it.
+TEST_F(StoredStaticCrLsps, ASoftResetTakesNothingBackForAnLspThatIsNotWhole) {
+    SetDirectMode(false);
+    Configure(Transit(7));
+    Advance(std::chrono::seconds(2));
+    ASSERT_TRUE(EngineHasIlm(kInLabel));
+    Master().Platform().Service<zok::BackupDatabase>().faults.refuseWrites = true;
+    cfgi::StaticCrLspRecord lacking = Transit(7);
+    lacking.outLabel = TNQ_INVALID_LABEL;
+    Configure(lacking, QOB_OP_SET);
+    Advance(std::chrono::seconds(2));
+    ASSERT_FALSE(EngineHasIlm(kInLabel));
+
+    SoftReset();
+    Advance(std::chrono::seconds(5));
+    EXPECT_FALSE(EngineHasIlm(kInLabel));
+    EXPECT_TRUE(engine.tables.nhlfes.empty()) << engine.tables;
+    EXPECT_FALSE(labelAgent.Holds(kInLabel));
 }
