@@ -559,7 +559,8 @@ void CheckSelfPing(Arena& a) {
     a.socketService.dropsProbes = false;
 }
 
-// A tunnel that inherits the IGP metric, the cost that RM4 gives it and a change of that cost.
+// A tunnel that inherits the IGP metric, the cost that RM4 gives it and a change of that cost, and then of
+// the route's interface.
 void FollowRouteCost(Arena& a) {
     sim::Tunnel tunnel = sim::P2pTunnel(9);
     tunnel.inheritsIgpMetric = true;
@@ -567,6 +568,43 @@ void FollowRouteCost(Arena& a) {
     a.tem.Update(a.tem.Add(tunnel).Down());
     a.Settle();
     a.rm4.SetRoute(tunnel.key.ipv4.egress, {.cost = 30});
+    a.Settle();
+    a.rm4.SetRoute(tunnel.key.ipv4.egress, {.cost = 30, .outIfIndex = 21});
+}
+
+// A tunnel over two LSPs that asks for all that TEM may ask of its liveness: a BFD session and the state of
+// each slot's LSP with their wait-to-restore, the timers of those sessions and of the tunnel's own BFD, and
+// TP OAM; then it asks for less, goes down and is deleted. An egress LSP is watched by egress OAM, which
+// goes again.
+void WatchTunnelLiveness(Arena& a) {
+    sim::Tunnel tunnel = sim::P2pTunnel(10);
+    tunnel.stId = 10;
+    tunnel.bfdModes = {sim::kBfdSession | sim::kBfdSubscription, sim::kBfdSession};
+    tunnel.bfdWtr = {5, 6};
+    tunnel.lspBfd = sim::BfdTimers{};
+    tunnel.tunnelBfd = sim::BfdTimers{.minTx = 20, .minRx = 20};
+    tunnel.bfdForTunnel = sim::kBfdSession | sim::kBfdSubscription;
+    tunnel.oam = sim::OamSettings{.reqMode = 3, .aisEnable = 1, .backwardStId = 11};
+    // The reverse LSPs of a tunnel whose way back is its own, and none named.
+    tunnel.moreTlvs = sim::Compose([](TlvWriter& out) {
+        out.AddTlv(TLV_TNQI_REVERSE_LSP_INFO, tnqi::ReverseLspHead{.egress = sim::kLocalLsrId, .tunnelId = 10});
+    });
+    tunnel = a.tem.Add(tunnel);
+    a.rsvp.Connect(sim::Ingress(10, 1));
+    a.rsvp.Connect(sim::Ingress(10, 2));
+    a.tem.Update(tunnel.Up(1, 2));
+    const sim::EgressOam egress{.session = MakeTunnelKey(TunnelKeyType::P2p, sim::kLocalLsrId, 11, 0x0a000001),
+                                .oam = {.reqMode = 3}};
+    a.tem.Update(egress);
+    a.Settle();
+    tunnel.bfdModes = {sim::kBfdSubscription, 0};
+    tunnel.bfdForTunnel = sim::kBfdSubscription;
+    tunnel.oam->reqMode = 1;
+    a.tem.Update(tunnel.Up(2, 1));
+    a.Settle();
+    a.tem.Update(tunnel.Down());
+    a.tem.Delete(egress);
+    a.tem.Delete(std::array{tunnel});
 }
 
 // What the stories below do inside the master, where no simulated peer yet reaches.
@@ -1169,6 +1207,7 @@ constexpr Story kStories[] = {
     {"tunnel-agent-restart", [](Arena& a) { a.RestartTunnelAgent(); }},
     {"tunnel-agent-verify", [](Arena& a) { a.tunnelAgent.AskToVerify(); }},
     {"route-cost", FollowRouteCost},
+    {"tunnel-liveness", WatchTunnelLiveness},
     {"route-manager-restart",
      [](Arena& a) { a.rm4.refusals = 1, a.RestartRouteManager(a.rm4), a.Advance(std::chrono::seconds(4)); }},
     {"arp-restart", [](Arena& a) { a.RestartArpAgent(a.arpAgent); }},
@@ -1369,6 +1408,11 @@ std::vector<Step> RingMessages() {
         {Kind::Fei, 0, FromHex("0000 01" + head + " 0056 001c 0057 0008 00000001 01000000 0058 0014 0101")});
     steps.push_back(
         {Kind::Fei, 0, FromHex("0000 01" + head + " 0056 0010 0057 0008 00000001 03000000 0058 0004 0101")});
+    // FEII types that the instance's smoothing and verification bring: one ignored, a batch update with a
+    // report, and the answer to a verification request.
+    for (const char* type : {" 09", " 10", " 13"}) {
+        steps.push_back({Kind::Fei, 0, FromHex(std::string("0000 01") + type + head.substr(3) + report)});
+    }
     return steps;
 }
 

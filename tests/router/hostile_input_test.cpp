@@ -397,6 +397,44 @@ TEST(HostileInput, SeedsHoldTheP2mpLeavesAndGmplsLspsFromEverySide) {
     EXPECT_THAT(missing, IsEmpty());
 }
 
+// What TEM asks of a tunnel's liveness reaches the component in seeds, in its adds and updates, with its
+// egress OAM; and the standby hears of it in the tunnel's backup.
+TEST(HostileInput, SeedsHoldTheLivenessOfTunnelsFromTemAndAtTheStandby) {
+    const auto seeds = fuzz::Seeds();
+    std::set<int> tem, backups;
+    for (const fuzz::Step& step : StepsOf(seeds, "tunnel-liveness-requests")) {
+        if (step.kind != Kind::Tem) continue;
+        for (size_t at = 0; Holds<TNQI_MSG_HEADER_S>(step.data, at);) {
+            const auto header = Load<TNQI_MSG_HEADER_S>(step.data, at);
+            if (header.usMsgLen < sizeof(header) || at + header.usMsgLen > step.data.size()) break;
+            TlvReader tlvs(Bytes(step.data).subspan(at, header.usMsgLen), sizeof(header));
+            while (auto tlv = tlvs.Next()) {
+                tem.insert(tlv->type);
+                if (tlv->type != ENUM_TLV_TNQI_P2P_MODIFY_LSP_TUNNEL) continue;
+                for (TlvReader subTlvs = tlv->SubTlvs(sizeof(tnqi::UpdateTunnelHead)); auto sub = subTlvs.Next();)
+                    tem.insert(sub->type);
+            }
+            at += header.usMsgLen;
+        }
+    }
+    for (const fuzz::Step& step : StepsOf(seeds, "tunnel-liveness-backup")) {
+        if (step.kind != Kind::Partner) continue;
+        TlvReader tlvs(step.data, sizeof(TNQHAI_MSG_HEADER_S));
+        while (auto tlv = tlvs.Next()) {
+            if (tlv->type != TLV_TNQ_HAI_TNL_INFO) continue;
+            for (TlvReader subTlvs = tlv->SubTlvs(sizeof(TLV_TNQHAI_TNL_INFO_S)); auto sub = subTlvs.Next();)
+                backups.insert(sub->type);
+        }
+    }
+    EXPECT_TRUE(std::ranges::includes(
+        tem, std::set<int>{TLV_TNQI_EGRESS_OAM, TLV_TNQI_BFD_INFO, TLV_TNQI_TUNNEL_BFD_INFO,
+                           TLV_TNQI_TUNNEL_BFD_REQ_INFO, TLV_TNQI_OAM_INFO, TLV_TNQI_REVERSE_LSP_INFO}))
+        << testing::PrintToString(tem);
+    EXPECT_TRUE(std::ranges::includes(backups, std::set<int>{TLV_TNQHAI_BFD_INFO, TLV_TNQHAI_TNL_BFD_STATE,
+                                                             TLV_TNQHAI_BFD_FOR_TNL_REQ, TLV_TNQHAI_OAM_INFO}))
+        << testing::PrintToString(backups);
+}
+
 // TEM's groups and memberships are in a seed in each message that carries them, and so are their backups at
 // the standby. A membership's sub-TLVs are counted as well.
 TEST(HostileInput, SeedsHoldTemsGroupsAndTheirBackups) {
