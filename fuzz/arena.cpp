@@ -78,6 +78,7 @@ const Road& RoadOf(Kind kind) { return *std::ranges::find(kRoads, kind, &Road::k
 // The bystander's LSPs have numbers of their own. Its tunnel has an ingress that no other LSP has, and this is
 // the one word by which a client can name them.
 constexpr uint32_t kBystanderTunnel = 0x1005A;
+constexpr uint32_t kBystanderGroup = 0x5A5A;
 
 sim::Lsp BystanderLsp(sim::Lsp lsp, uint32_t n) {
     lsp.inIfIndex = 0x5A0 + n;
@@ -170,6 +171,8 @@ Arena::Arena(uint8_t scene) {
         lastNumbers_[{message.from, message.to, message.Type()}] = Load<NumberedHeader>(message.data).number;
     });
 
+    // The engines take the P2MP tables, so that they hold the bystander's P2MP LSP.
+    for (sim::ForwardingEngine* each : {&engine, &secondEngine}) each->subscriptions.push_back(FESI_TABLE_P2MP);
     if (scene & kWithOptions) {
         for (cfgi::QebId id : {cfgi::kQebFesFastDelete, cfgi::kQebCpuOverload}) config.StoreSpecification(id, 1);
         config.StoreSpecification(cfgi::kQebEgressLspLimit, 2);
@@ -220,11 +223,25 @@ void Arena::WatchBystander() {
     bystander = &AddRsvp();
     StartClient(*bystander);
     const sim::Lsp lsps[] = {bystander->Connect(BystanderLsp(sim::Transit(kBystanderTunnel), 1)),
-                             bystander->Connect(BystanderLsp(sim::Egress(kBystanderTunnel), 2))};
+                             bystander->Connect(BystanderLsp(sim::Egress(kBystanderTunnel), 2)),
+                             bystander->Connect(BystanderLsp(sim::P2mpBranch(kBystanderTunnel, 1), 3))};
+    // TEM's: two tunnels that are down, the first with a BFD session of its own, and a protection pair of them.
+    sim::Tunnel withBfd = sim::P2pTunnel(kBystanderTunnel);
+    withBfd.bfdForTunnel = sim::kBfdSession;
+    withBfd.tunnelBfd = sim::BfdTimers{};
+    bystanderTunnel = tem.Add(withBfd);
+    bystanderTunnels_ = {bystanderTunnel, tem.Add(sim::P2pTunnel(kBystanderTunnel + 1))};
+    bystanderGroup_ = {.index = kBystanderGroup,
+                       .apsInstance = kBystanderGroup,
+                       .workingFtId = bystanderTunnels_[0].ftId,
+                       .protectionFtId = bystanderTunnels_[1].ftId};
+    tem.UpdateGroup(bystanderGroup_);
     Settle();
     for (const sim::Lsp& lsp : lsps) {
         std::vector<uint32_t>& names = bystanderNames_[lsp];
-        names = {lsp.key.Ipv4().sender, lsp.inIfIndex, lsp.prevHop};
+        // A P2MP LSP's sender is that of every P2MP LSP; its P2MP id is its own.
+        const bool p2mp = lsp.key.type == LspKeyType::P2mp;
+        names = {p2mp ? lsp.key.ipv4.egress : lsp.key.Ipv4().sender, lsp.inIfIndex, lsp.prevHop};
         if (lsp.HasIn()) names.push_back(lsp.inLabel);
         if (lsp.HasOut()) names.insert(names.end(), {lsp.outLabel, lsp.outIfIndex, lsp.nextHop});
         // The engines know it by its XC index and its NHLFE.
@@ -237,8 +254,81 @@ void Arena::WatchBystander() {
                     names.insert(names.end(), {nhlfe.lspXcIndex, nhlfe.nhlfeId});
                 }
             }
+            for (const fesi::P2mpIlm& ilm : each->tables.p2mpIlms.All()) {
+                if (p2mp && ilm.inLabel == lsp.inLabel) names.push_back(ilm.lspXcIndex);
+            }
+            for (const fesi::P2mpNhlfe& nhlfe : each->tables.p2mpNhlfes.All()) {
+                if (p2mp && nhlfe.outLabel == lsp.outLabel && nhlfe.outIfIndex == lsp.outIfIndex) {
+                    names.insert(names.end(), {nhlfe.lspXcIndex, nhlfe.nhlfeId});
+                }
+            }
         }
     }
+    temNames_ = {kBystanderGroup};
+    for (const sim::Tunnel& tunnel : bystanderTunnels_) {
+        temNames_.insert(temNames_.end(), {tunnel.key.ipv4.egress, tunnel.ftId, tunnel.stId, tunnel.ifIndex});
+    }
+    bystanderHasBfd_ = bfdAgent.sessions.contains(sim::BfdAgent::TunnelSession(bystanderTunnel.ftId));
+}
+
+// TEM's messages that speak of all its tunnels at once: a restart, a smoothing and a verification.
+bool SpeaksOfAllTunnels(const Step& step) {
+    for (size_t at = 0; Holds<TNQI_MSG_HEADER_S>(step.data, at);) {
+        const auto header = Load<TNQI_MSG_HEADER_S>(step.data, at);
+        switch (header.ucMsgType) {
+            case MSG_TNQI_REGISTER:
+            case MSG_TNQI_SMOOTH_REQUEST:
+            case MSG_TNQI_VERIFICATION_REQUEST:
+            case MSG_TNQI_BATCH_UPDATE_BEGIN:
+            case MSG_TNQI_BATCH_UPDATE_END:
+            case MSG_TNQI_BATCH_UPDATE: return true;
+            default: break;
+        }
+        if (header.usMsgLen < sizeof(header)) return true;  // what the component makes of the rest is unsure
+        at += header.usMsgLen;
+    }
+    return false;
+}
+
+// The kind of peer whose word a message step passes for.
+Kind SenderKind(const Step& step) {
+    const uint8_t impostor = step.options >> kSenderShift;
+    return impostor == 0 ? step.kind : kRoads[std::min<size_t>(impostor, std::size(kRoads)) - 1].kind;
+}
+
+bool Arena::AffectsTemsObjects(const Step& step) const {
+    if (SpeaksForThePlatform(step)) return true;
+    if (!step.IsMessage()) return false;
+    if (SenderKind(step) == Kind::Tem && SpeaksOfAllTunnels(step)) return true;
+    return std::ranges::any_of(temNames_, [&](uint32_t name) { return Mentions(step.data, name); });
+}
+
+// Of TEM's objects that the input did not name, what the engines, the tunnel agent and the BFD agent lack.
+std::vector<std::string> Arena::JudgeTemsObjects() {
+    if (std::ranges::any_of(played_, [&](const Step& step) { return AffectsTemsObjects(step); })) return {};
+    std::vector<std::string> findings;
+    const std::string prefix = "of the bystander's tunnels, ";
+    for (const sim::Tunnel& tunnel : bystanderTunnels_) {
+        if (tunnel.code != AnswerCode::Success) continue;
+        const std::string name = prefix + "the one with FtId " + std::to_string(tunnel.ftId) + " is not at ";
+        for (const sim::ForwardingEngine* each : {&engine, &secondEngine}) {
+            if (each->IsInService() && !each->tables.tunnels.Find(tunnel.ftId)) findings.push_back(name + each->name);
+        }
+        if (!tunnelAgent.Tunnels().contains(tunnel.ftId)) findings.push_back(name + tunnelAgent.name);
+    }
+    for (const sim::ForwardingEngine* each : {&engine, &secondEngine}) {
+        if (each->IsInService() && !each->tables.tunnelGroups.Find(kBystanderGroup))
+            findings.push_back(prefix + "their protection pair is not at " + each->name);
+    }
+    // The BFD agent may rightly be told anew of every session it holds.
+    const bool bfdSpoken = std::ranges::any_of(played_, [](const Step& step) {
+        const Kind sender = SenderKind(step);
+        return step.IsMessage() && (sender == Kind::BfdAgent || sender == Kind::BfdAgentGfdi);
+    });
+    const bool bfdHeld = bfdAgent.sessions.contains(sim::BfdAgent::TunnelSession(bystanderTunnel.ftId));
+    if (bystanderHasBfd_ && !bfdSpoken && !bfdHeld)
+        findings.push_back(prefix + "the BFD session of the first is not at " + bfdAgent.name);
+    return findings;
 }
 
 bool Arena::Affects(const Step& step, const sim::Lsp& lsp) const {
@@ -263,6 +353,7 @@ std::vector<std::string> Arena::JudgeBystander() {
                std::ranges::none_of(played_, [&](const Step& step) { return Affects(step, lsp); });
     });
     for (std::string& finding : findings) finding = "of the bystander's LSPs, " + finding;
+    std::ranges::move(JudgeTemsObjects(), std::back_inserter(findings));
     return findings;
 }
 

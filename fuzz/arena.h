@@ -4,11 +4,16 @@
 // The peers live on and react to what the input sets off. They are often misled by it, and so neither their
 // complaints nor the component's assertion reports count. A crash does, and so do a leak and a hang.
 //
-// A scene with objects also has a bystander: an RSVP instance that the input cannot speak for, with LSPs of
-// its own. Where the input neither names them nor speaks for the platform, each of them that the bystander
-// still holds up must in the end be in every engine in service with its entries, and the label agent and
-// the resource manager must hold its label and its bandwidth. Nothing is judged once the platform has been
-// misled: when a board that the input brought to life takes part, or a standby that was not ready takes over.
+// A scene with objects also has bystanders. One is an RSVP instance that the input cannot speak for, with
+// LSPs of its own, a P2MP one among them. Where the input neither names them nor speaks for the platform,
+// each of them that the bystander still holds up must in the end be in every engine in service with its
+// entries, and the label agent and the resource manager must hold its label and its bandwidth. Others are
+// TEM's: two tunnels that are down, the first with a BFD session of its own, and a protection pair of them.
+// Where the input names none of them and speaks neither for the platform nor for all of TEM's tunnels at
+// once, the tunnels must be at every engine in service and at the tunnel agent, the pair at the engines, and
+// the session, unless the input spoke for the BFD agent, at the BFD agent. Nothing is judged once the
+// platform has been misled: when a board that the input brought to life takes part, or a standby that was not
+// ready takes over.
 #pragma once
 
 #include <ostream>
@@ -42,6 +47,7 @@ public:
     sim::Tunnel tunnel, bypass;
     sim::Lsp ingress, transit, guarded, egress;
     sim::RsvpClient* bystander = nullptr;
+    sim::Tunnel bystanderTunnel;  // the first of TEM's
 
 private:
     void AddObjects();
@@ -60,6 +66,8 @@ private:
     bool StandbyIsReady();
     // Whether a step may rightly change the bystander's LSP; all of them, if it speaks for the platform.
     bool Affects(const Step& step, const sim::Lsp& lsp) const;
+    bool AffectsTemsObjects(const Step& step) const;
+    std::vector<std::string> JudgeTemsObjects();
     std::vector<std::string> JudgeBystander();
 
     // In the order of their bits in a step. The last bit stands for both boards.
@@ -70,6 +78,12 @@ private:
     bool restless_ = false;
     // For each of the bystander's LSPs, the numbers by which a peer may name it.
     std::map<sim::RsvpClient::XcId, std::vector<uint32_t>> bystanderNames_;
+    // TEM's: its tunnels, the protection pair of them, whether the first has its BFD session at the agent, and
+    // the numbers by which a peer may name any of them.
+    std::array<sim::Tunnel, 2> bystanderTunnels_;
+    sim::TunnelGroupRecord bystanderGroup_;
+    bool bystanderHasBfd_ = false;
+    std::vector<uint32_t> temNames_;
     std::vector<Step> played_;
     std::optional<size_t> standbySince_;  // the number of the HA agent's answers when the standby was announced
     bool platformMisled_ = false;

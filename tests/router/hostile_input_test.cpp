@@ -597,6 +597,76 @@ TEST(HostileInput, WhatTheBystanderLosesIsAFindingUnlessTheInputNamesItOrMislead
     }
 }
 
+// The engine forgets the bystander's P2MP LSP, or one of TEM's bystanders, or the BFD agent its session, behind
+// the component's back.
+TEST(HostileInput, WhatThePeersForgetOfEveryKindOfBystanderIsAFindingUnlessTheInputNamesIt) {
+    enum Forgotten { P2mpLsp, Tunnel, Group, BfdSession };
+    const auto tnqi = [](uint8_t type, uint32_t word) {
+        sim::Payload data = sim::PayloadOf(TNQI_MSG_HEADER_S{.ucMsgType = type});
+        std::ranges::copy(BytesOf(be32{word}), std::back_inserter(data));
+        return data;
+    };
+    const struct {
+        const char* input;
+        Forgotten forgotten;
+        Kind kind;
+        uint8_t type;
+        bool namesTheTunnel;
+        const char* finding;  // none if the loss is not judged
+    } kCases[] = {
+        {"the P2MP LSP, naming nothing", P2mpLsp, Kind::LabelAgent, 0, false,
+         "of the bystander's LSPs, engine-1 lacks"},
+        {"the tunnel, naming nothing", Tunnel, Kind::LabelAgent, 0, false, "is not at engine-1"},
+        {"the tunnel, with TEM naming it", Tunnel, Kind::Tem, MSG_TNQI_UPDATE, true, nullptr},
+        {"the tunnel, with TEM registering again", Tunnel, Kind::Tem, MSG_TNQI_REGISTER, false, nullptr},
+        {"the protection pair, naming nothing", Group, Kind::LabelAgent, 0, false,
+         "protection pair is not at engine-1"},
+        {"the protection pair, with the engine naming a tunnel", Group, Kind::Engine, 0, true, nullptr},
+        {"the BFD session, naming nothing", BfdSession, Kind::LabelAgent, 0, false, "BFD session of the first"},
+        {"the BFD session, with the agent speaking", BfdSession, Kind::BfdAgent, 0, false, nullptr},
+    };
+    for (const auto& [input, forgotten, kind, type, namesTheTunnel, finding] : kCases) {
+        fuzz::Arena arena(fuzz::kWithObjects);
+        ASSERT_NE(arena.bystander, nullptr);
+        ASSERT_EQ(arena.bystanderTunnel.code, AnswerCode::Success);
+        const uint32_t ftId = arena.bystanderTunnel.ftId;
+        ASSERT_NE(arena.engine.tables.tunnels.Find(ftId), nullptr);
+        const auto session = sim::BfdAgent::TunnelSession(ftId);
+        ASSERT_TRUE(arena.bfdAgent.sessions.contains(session));
+        const std::vector<fesi::TunnelGroup> groups = arena.engine.tables.tunnelGroups.All();
+        const auto group =
+            std::ranges::find(groups, ftId, [](const auto& each) { return uint32_t{each.workingFTunnelId}; });
+        ASSERT_NE(group, groups.end());
+        const uint32_t groupIndex = group->uiTunnelGroupIndex;
+        const auto p2mp = std::ranges::find(arena.bystander->Lsps(), LspKeyType::P2mp,
+                                            [](const auto& listed) { return listed.second.key.type; });
+        ASSERT_NE(p2mp, arena.bystander->Lsps().end());
+        ASSERT_EQ(p2mp->second.code, AnswerCode::Success);
+        const uint32_t label = p2mp->second.inLabel;
+        ASSERT_TRUE(std::ranges::any_of(arena.engine.tables.p2mpIlms.All(),
+                                        [&](const fesi::P2mpIlm& ilm) { return ilm.inLabel == label; }));
+        arena.bus.observers.push_back([&](const sim::Envelope&) {
+            switch (forgotten) {
+                case P2mpLsp:
+                    for (const fesi::P2mpIlm& ilm : arena.engine.tables.p2mpIlms.All()) {
+                        if (ilm.inLabel == label) arena.engine.tables.p2mpIlms.Delete({ilm.inLabel, ilm.lspXcIndex});
+                    }
+                    return;
+                case Tunnel: return arena.engine.tables.tunnels.Delete(ftId);
+                case Group: return arena.engine.tables.tunnelGroups.Delete(groupIndex);
+                case BfdSession: arena.bfdAgent.sessions.erase(session); return;
+            }
+        });
+        arena.Play({kind, 0, tnqi(type, namesTheTunnel ? ftId : 1)});
+        const std::vector<std::string> findings = arena.Finish();
+        if (finding) {
+            EXPECT_THAT(findings, testing::Contains(testing::HasSubstr(finding))) << input;
+        } else {
+            EXPECT_THAT(findings, IsEmpty()) << input;
+        }
+    }
+}
+
 TEST(HostileInput, ALeakIsAFinding) {
     fuzz::Arena arena(fuzz::kEmpty);
     ++arena.Master().Platform().memory.NewHandle(1)->liveBlocks;
