@@ -66,6 +66,24 @@ uint32_t ShutdownStateOf(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
     return 0;
 }
 
+// A new in-label re-creates its direction alone; when the direction is no longer whole then, neither is the
+// LSP, and the reverse's cross-connect goes too, as any other change that leaves the LSP incomplete takes it
+// down. Gives whether it went.
+bool ReleaseReverseOfIncompleteLsp(const StaticLspId& key, TNQ_LOCAL_S& ctx) {
+    if (!TNQ_IsMaster(ctx)) return false;
+    TNQ_SLSPM_BISTATICLSP_S* entry = TNQ_SLSPM_GetBiSlspCb(key.LspNameId, ctx);
+    if (!entry || TNQ_SLSPM_IsBiSlspComplete(*entry, ctx)) return false;
+    const NodeRole role = entry->LsrRole;
+    TNQ_SLSPM_UnilspReleaseXc(*entry, Other(key.direction), ctx);
+    if ((entry = TNQ_SLSPM_GetBiSlspCb(key.LspNameId, ctx))) {
+        entry->forward.ucLspState = entry->backward.ucLspState = entry->ucLspState = 0;
+        entry->upTime = {};
+        BackUp(*entry, ctx);
+    }
+    TNQ_SLSPM_SendTemSlspReportMsg(key.LspNameId, LspKeyType::BiStatic, role, ctx);
+    return true;
+}
+
 // The reverse direction comes in by the interface this one leaves by. When a new in-label moves the direction
 // to another interface too, the reverse's cross-connect still names the old one; outside direct mode it goes,
 // and the walk connects both directions anew once the new interface lets it.
@@ -152,7 +170,7 @@ Result TNQ_SLSPM_ProcUpdateUniSlsp(const TNQ_CFG_UNI_SLSP_S& data, TNQ_SLSPM_UNI
         data.InLabel != stored.InLabel) {
         const uint32_t oldOutIfIndex = stored.OutIfIndex;
         TNQ_SLSPM_ResetUniSLspForInlabelChange(key, data, ctx);
-        ReleaseReverseOfMovedDirection(key, oldOutIfIndex, ctx);
+        if (!ReleaseReverseOfIncompleteLsp(key, ctx)) ReleaseReverseOfMovedDirection(key, oldOutIfIndex, ctx);
         return TNQ_OK;
     }
 

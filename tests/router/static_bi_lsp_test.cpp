@@ -487,6 +487,27 @@ protected:
     }
 };
 
+// A new in-label of the backward direction that leaves it without its out-label leaves the LSP incomplete: the
+// forward direction's cross-connect goes with the backward one's, in either mode.
+TEST_F(StaticBiLspSwitchover, ANewInLabelThatLeavesTheLspIncompleteReleasesBothDirections) {
+    for (const bool direct : {true, false}) {
+        SetDirectMode(direct);
+        config.Update(Transit(1));
+        Advance(2s);
+        ASSERT_TRUE(Holds(1)) << direct;
+        cfgi::UniSlspRecord backward = Load<cfgi::UniSlspRecord>(*Transit(1)[2].record);
+        backward.inLabel = InLabel(1, SlspDirection::Backward) + 5;
+        backward.outLabel = kUnset;
+        config.Update({Atom::Of(backward, QOB_OP_SET)});
+        Advance(2s);
+        EXPECT_TRUE(engine.tables.Empty()) << direct << engine.tables;
+        EXPECT_FALSE(labelAgent.Holds(InLabel(1, SlspDirection::Forward))) << direct;
+        EXPECT_EQ(resm.ReservedOn(kOutIf), 0U) << direct;
+        config.Update(Transit(1, QOB_OP_DELETE));
+        Settle();
+    }
+}
+
 // A second delete-all while the first one's job is half-way deletes what was configured in between: an LSP
 // added after the first, and one added again behind the walk.
 TEST_F(StaticBiLspSwitchover, ASecondDeleteAllTakesWhatWasConfiguredSinceTheFirst) {
