@@ -75,10 +75,21 @@ static_assert(std::size(kRoads) == Raw(Kind::MessagesEnd));
 
 const Road& RoadOf(Kind kind) { return *std::ranges::find(kRoads, kind, &Road::kind); }
 
+// The kind of peer whose word a message step passes for.
+Kind SenderKind(const Step& step) {
+    const uint8_t impostor = step.options >> kSenderShift;
+    return impostor == 0 ? step.kind : kRoads[std::min<size_t>(impostor, std::size(kRoads)) - 1].kind;
+}
+
 // The bystander's LSPs have numbers of their own. Its tunnel has an ingress that no other LSP has, and this is
 // the one word by which a client can name them.
 constexpr uint32_t kBystanderTunnel = 0x1005A;
 constexpr uint32_t kBystanderGroup = 0x5A5A;
+constexpr uint32_t kStaticName = 0x5A;
+constexpr uint32_t kStaticInIf = 0x5C1, kStaticOutIf = 0x5C2;
+constexpr Ipv4Addr kStaticPrevHop = 0x0A005C01, kStaticNextHop = 0x0A005C02;
+constexpr uint32_t kStaticLabel = Arena::kStaticLabel;
+constexpr uint32_t kStaticLsps = 3;  // the bidirectional LSP's two directions and the CR-LSP
 
 sim::Lsp BystanderLsp(sim::Lsp lsp, uint32_t n) {
     lsp.inIfIndex = 0x5A0 + n;
@@ -236,6 +247,7 @@ void Arena::WatchBystander() {
                        .workingFtId = bystanderTunnels_[0].ftId,
                        .protectionFtId = bystanderTunnels_[1].ftId};
     tem.UpdateGroup(bystanderGroup_);
+    AddStaticBystanders();
     Settle();
     for (const sim::Lsp& lsp : lsps) {
         std::vector<uint32_t>& names = bystanderNames_[lsp];
@@ -269,6 +281,84 @@ void Arena::WatchBystander() {
         temNames_.insert(temNames_.end(), {tunnel.key.ipv4.egress, tunnel.ftId, tunnel.stId, tunnel.ifIndex});
     }
     bystanderHasBfd_ = bfdAgent.sessions.contains(sim::BfdAgent::TunnelSession(bystanderTunnel.ftId));
+    staticNames_ = {kStaticName, kStaticName + 1, kStaticInIf, kStaticOutIf, kStaticPrevHop, kStaticNextHop};
+    for (uint32_t n = 1; n <= kStaticLsps; ++n)
+        staticNames_.insert(staticNames_.end(), {kStaticLabel + n, kStaticLabel + 10 + n});
+    for (const sim::ForwardingEngine* each : {&engine, &secondEngine}) {
+        for (const fesi::Ilm& ilm : each->tables.ilms.All()) {
+            if (ilm.inLabel > kStaticLabel && ilm.inLabel <= kStaticLabel + kStaticLsps)
+                staticNames_.push_back(ilm.lspXcIndex);
+        }
+        for (const fesi::Nhlfe& nhlfe : each->tables.nhlfes.All()) {
+            if (nhlfe.outLabel > kStaticLabel + 10 && nhlfe.outLabel <= kStaticLabel + 10 + kStaticLsps)
+                staticNames_.insert(staticNames_.end(), {nhlfe.lspXcIndex, nhlfe.nhlfeId});
+        }
+    }
+}
+
+// The configuration's: a transit bidirectional static LSP and a transit static CR-LSP, over interfaces and
+// with labels of their own.
+void Arena::AddStaticBystanders() {
+    constexpr uint32_t kUnset = 0xFFFFFFFF;
+    for (uint32_t ifIndex : {kStaticInIf, kStaticOutIf}) config.ChangeTeLink(ifIndex, QOB_OP_ADD);
+    config.ChangeMplsDefault({2, 1});
+    config.ChangeBiSlsp({.lspNameIndex = kStaticName, .lsrRole = Raw(cfgi::CfgLsrRole::Transit), .tunnelId = 1});
+    const std::pair<uint32_t, uint32_t> sides[] = {{kStaticOutIf, kStaticNextHop}, {kStaticInIf, kStaticPrevHop}};
+    for (uint32_t direction : {1U, 2U}) {
+        const auto [outIf, nextHop] = sides[direction - 1];
+        config.ChangeUniSlsp({.lspNameIndex = kStaticName,
+                              .direction = direction,
+                              .outIfIndex = outIf,
+                              .nextHop = nextHop,
+                              .inLabel = kStaticLabel + direction,
+                              .outLabel = kStaticLabel + 10 + direction,
+                              .tnlIfIndex = kUnset});
+    }
+    cfgi::StaticCrLspRecord crLsp{};
+    crLsp.lspNameIndex = kStaticName + 1;
+    crLsp.lsrRole = Raw(cfgi::CfgLsrRole::Transit);
+    crLsp.inIfIndex = kStaticInIf;
+    crLsp.outIfIndex = kStaticOutIf;
+    crLsp.nextHop = kStaticNextHop;
+    crLsp.inLabel = kStaticLabel + 3;
+    crLsp.outLabel = kStaticLabel + 13;
+    config.ChangeStaticCrLsp(crLsp);
+}
+
+// The interface manager and the ARP agent speak of what the static LSPs stand on.
+bool Arena::AffectsStaticLsps(const Step& step) const {
+    if (SpeaksForThePlatform(step)) return true;
+    if (!step.IsMessage()) return false;
+    const Kind sender = SenderKind(step);
+    if (sender == Kind::Ifm || sender == Kind::Arp) return true;
+    if (sender == Kind::LabelAgent) {
+        for (uint32_t n = 1; n <= kStaticLsps; ++n) {
+            if (MentionsExtended(step.data, kStaticLabel + n)) return true;
+        }
+    }
+    return std::ranges::any_of(staticNames_, [&](uint32_t name) { return Mentions(step.data, name); });
+}
+
+// Of the static LSPs that the input did not name, what the engines and the label agent lack.
+std::vector<std::string> Arena::JudgeStaticLsps() {
+    if (std::ranges::any_of(played_, [&](const Step& step) { return AffectsStaticLsps(step); })) return {};
+    std::vector<std::string> findings;
+    const std::vector<uint32_t> labels = labelAgent.Labels();
+    for (uint32_t n = 1; n <= kStaticLsps; ++n) {
+        const uint32_t inLabel = kStaticLabel + n, outLabel = kStaticLabel + 10 + n;
+        const std::string name = "of the bystander's static LSPs, the one with in-label " + std::to_string(inLabel);
+        for (const sim::ForwardingEngine* each : {&engine, &secondEngine}) {
+            if (!each->IsInService()) continue;
+            const auto ilms = each->tables.ilms.All();
+            const auto nhlfes = each->tables.nhlfes.All();
+            if (std::ranges::none_of(ilms, [&](const fesi::Ilm& ilm) { return ilm.inLabel == inLabel; }))
+                findings.push_back(name + " lacks its ILM at " + each->name);
+            if (std::ranges::none_of(nhlfes, [&](const fesi::Nhlfe& nhlfe) { return nhlfe.outLabel == outLabel; }))
+                findings.push_back(name + " lacks its NHLFE at " + each->name);
+        }
+        if (std::ranges::count(labels, inLabel) == 0) findings.push_back(name + " lacks it at " + labelAgent.name);
+    }
+    return findings;
 }
 
 // TEM's messages that speak of all its tunnels at once: a restart, a smoothing and a verification.
@@ -288,12 +378,6 @@ bool SpeaksOfAllTunnels(const Step& step) {
         at += header.usMsgLen;
     }
     return false;
-}
-
-// The kind of peer whose word a message step passes for.
-Kind SenderKind(const Step& step) {
-    const uint8_t impostor = step.options >> kSenderShift;
-    return impostor == 0 ? step.kind : kRoads[std::min<size_t>(impostor, std::size(kRoads)) - 1].kind;
 }
 
 bool Arena::AffectsTemsObjects(const Step& step) const {
@@ -354,6 +438,7 @@ std::vector<std::string> Arena::JudgeBystander() {
     });
     for (std::string& finding : findings) finding = "of the bystander's LSPs, " + finding;
     std::ranges::move(JudgeTemsObjects(), std::back_inserter(findings));
+    std::ranges::move(JudgeStaticLsps(), std::back_inserter(findings));
     return findings;
 }
 

@@ -14,6 +14,10 @@
 // the session, unless the input spoke for the BFD agent, at the BFD agent. Nothing is judged once the
 // platform has been misled: when a board that the input brought to life takes part, or a standby that was not
 // ready takes over.
+//
+// The configuration's bystanders are a bidirectional static LSP and a static CR-LSP: where the input speaks
+// neither for the platform nor for the interface manager or the ARP agent, and names none of their labels,
+// interfaces, hops or indexes, each direction must be at every engine in service and its label at the agent.
 #pragma once
 
 #include <ostream>
@@ -48,6 +52,8 @@ public:
     sim::Lsp ingress, transit, guarded, egress;
     sim::RsvpClient* bystander = nullptr;
     sim::Tunnel bystanderTunnel;  // the first of TEM's
+    // The in-labels of the configuration's bystanders follow it, their out-labels 10 further.
+    static constexpr uint32_t kStaticLabel = 0x5A50;
 
 private:
     void AddObjects();
@@ -61,6 +67,7 @@ private:
     void Wait(sim::Duration time);
     void ComeToRest();
     void WatchBystander();
+    void AddStaticBystanders();
     void StartStandbyHere();
     // Whether the master has told the platform that its standby is ready.
     bool StandbyIsReady();
@@ -68,6 +75,8 @@ private:
     bool Affects(const Step& step, const sim::Lsp& lsp) const;
     bool AffectsTemsObjects(const Step& step) const;
     std::vector<std::string> JudgeTemsObjects();
+    bool AffectsStaticLsps(const Step& step) const;
+    std::vector<std::string> JudgeStaticLsps();
     std::vector<std::string> JudgeBystander();
 
     // In the order of their bits in a step. The last bit stands for both boards.
@@ -84,6 +93,7 @@ private:
     sim::TunnelGroupRecord bystanderGroup_;
     bool bystanderHasBfd_ = false;
     std::vector<uint32_t> temNames_;
+    std::vector<uint32_t> staticNames_;  // of the configuration's static LSPs
     std::vector<Step> played_;
     std::optional<size_t> standbySince_;  // the number of the HA agent's answers when the standby was announced
     bool platformMisled_ = false;

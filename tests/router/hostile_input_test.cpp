@@ -597,10 +597,10 @@ TEST(HostileInput, WhatTheBystanderLosesIsAFindingUnlessTheInputNamesItOrMislead
     }
 }
 
-// The engine forgets the bystander's P2MP LSP, or one of TEM's bystanders, or the BFD agent its session, behind
-// the component's back.
+// The engine forgets the bystander's P2MP LSP, one of TEM's bystanders or a static LSP, or the BFD agent its
+// session, behind the component's back.
 TEST(HostileInput, WhatThePeersForgetOfEveryKindOfBystanderIsAFindingUnlessTheInputNamesIt) {
-    enum Forgotten { P2mpLsp, Tunnel, Group, BfdSession };
+    enum Forgotten { P2mpLsp, Tunnel, Group, BfdSession, StaticLsp };
     const auto tnqi = [](uint8_t type, uint32_t word) {
         sim::Payload data = sim::PayloadOf(TNQI_MSG_HEADER_S{.ucMsgType = type});
         std::ranges::copy(BytesOf(be32{word}), std::back_inserter(data));
@@ -624,6 +624,8 @@ TEST(HostileInput, WhatThePeersForgetOfEveryKindOfBystanderIsAFindingUnlessTheIn
         {"the protection pair, with the engine naming a tunnel", Group, Kind::Engine, 0, true, nullptr},
         {"the BFD session, naming nothing", BfdSession, Kind::LabelAgent, 0, false, "BFD session of the first"},
         {"the BFD session, with the agent speaking", BfdSession, Kind::BfdAgent, 0, false, nullptr},
+        {"a static LSP, naming nothing", StaticLsp, Kind::LabelAgent, 0, false, "static LSPs, the one with in-label"},
+        {"a static LSP, with the interface manager speaking", StaticLsp, Kind::Ifm, 0, false, nullptr},
     };
     for (const auto& [input, forgotten, kind, type, namesTheTunnel, finding] : kCases) {
         fuzz::Arena arena(fuzz::kWithObjects);
@@ -645,6 +647,9 @@ TEST(HostileInput, WhatThePeersForgetOfEveryKindOfBystanderIsAFindingUnlessTheIn
         const uint32_t label = p2mp->second.inLabel;
         ASSERT_TRUE(std::ranges::any_of(arena.engine.tables.p2mpIlms.All(),
                                         [&](const fesi::P2mpIlm& ilm) { return ilm.inLabel == label; }));
+        ASSERT_TRUE(std::ranges::any_of(arena.engine.tables.ilms.All(), [](const fesi::Ilm& ilm) {
+            return ilm.inLabel == fuzz::Arena::kStaticLabel + 1;
+        }));
         arena.bus.observers.push_back([&](const sim::Envelope&) {
             switch (forgotten) {
                 case P2mpLsp:
@@ -655,6 +660,12 @@ TEST(HostileInput, WhatThePeersForgetOfEveryKindOfBystanderIsAFindingUnlessTheIn
                 case Tunnel: return arena.engine.tables.tunnels.Delete(ftId);
                 case Group: return arena.engine.tables.tunnelGroups.Delete(groupIndex);
                 case BfdSession: arena.bfdAgent.sessions.erase(session); return;
+                case StaticLsp:
+                    for (const fesi::Ilm& ilm : arena.engine.tables.ilms.All()) {
+                        if (ilm.inLabel == fuzz::Arena::kStaticLabel + 1)
+                            arena.engine.tables.ilms.Delete({ilm.inLabel, ilm.lspXcIndex});
+                    }
+                    return;
             }
         });
         arena.Play({kind, 0, tnqi(type, namesTheTunnel ? ftId : 1)});
