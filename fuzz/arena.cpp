@@ -88,7 +88,6 @@ constexpr uint32_t kBystanderGroup = 0x5A5A;
 constexpr uint32_t kStaticName = 0x5A;
 constexpr uint32_t kStaticInIf = 0x5C1, kStaticOutIf = 0x5C2;
 constexpr Ipv4Addr kStaticPrevHop = 0x0A005C01, kStaticNextHop = 0x0A005C02;
-constexpr uint32_t kStaticLabel = Arena::kStaticLabel;
 constexpr uint32_t kStaticLsps = 3;  // the bidirectional LSP's two directions and the CR-LSP
 
 sim::Lsp BystanderLsp(sim::Lsp lsp, uint32_t n) {
