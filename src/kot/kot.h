@@ -99,9 +99,6 @@ struct TNQ_COMMON_LSP_MSG_S;
 Result TNQ_KOT_PreProcLspXcRecoverForSoftReset(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx);
 // After a soft reset, until the smoothing that takes the stored cross-connects back has ended.
 bool TNQ_KOT_IsRecoveringLspXc(const TNQ_LOCAL_S& ctx);
-// Whether a soft reset read back the cross-connect of the LSP of that key, and no smoothing request has
-// claimed it yet.
-bool TNQ_KOT_HoldsReadBackLspXc(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
 
 // The records of static LSPs and TEM's bindings, written when the database takes backups.
 // `rewrite` for the walk that writes every record again.

@@ -106,10 +106,6 @@ bool TNQ_KOT_IsRecoveringLspXc(const TNQ_LOCAL_S& ctx) {
     return TNQ_BAS_KOT_IsSupportSoftreset(ctx) && ctx.kot->Table(KotTable::LspXc).recovery != KotRecovery::Ended;
 }
 
-bool TNQ_KOT_HoldsReadBackLspXc(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx) {
-    return TNQ_KOT_GetKotLspXcInfoNode(key, ctx) != nullptr;
-}
-
 Result TNQ_KOT_PreProcLspXcRecoverForSoftReset(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx) {
     const KeyText text = LspKeyText(request.stLspKey);
     if (!TNQ_BAS_KOT_IsSupportSoftreset(ctx)) {

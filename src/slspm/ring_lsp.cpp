@@ -10,7 +10,6 @@
 #include "fes/feature_download.h"
 #include "frame/jobs.h"
 #include "frame/timers.h"
-#include "kot/kot.h"
 #include "slspm/lspci.h"
 #include "slspm/ring.h"
 #include "slspm/ring_data.h"
@@ -440,12 +439,7 @@ Result TNQ_SLSPM_ProcRingTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S& ctx) {
 Result TNQ_SLSPM_SmoothRingLsp(uint32_t ringId, TNQ_LOCAL_S& ctx) {
     const TNQ_SLSPM_RING_ENTRY_S* ring = TNQ_SLSPM_FindRing(ringId, ctx);
     if (!ring) return TNQ_ERR_FAILED;
-    // A soft reset's recovery reads the cross-connects before the rings' bandwidth states, so a ring that was
-    // in service is not yet downloaded when this smoothing comes. The LSPs of a ring whose configuration is
-    // ready and whose cross-connects were read back are smoothed all the same, so that they keep their indexes;
-    // the rest wait for the ring's bandwidth.
-    const bool downloaded = TNQ_SLSPM_IsRingDownloaded(*ring);
-    if (!downloaded && !(ring->RConfigState == 1 && TNQ_KOT_IsRecoveringLspXc(ctx))) return TNQ_OK;
+    if (!TNQ_SLSPM_IsRingDownloaded(*ring)) return TNQ_OK;
     ForEachReadySinkNode(
         ringId,
         [&](uint8_t sinkNodeId) {
@@ -455,7 +449,6 @@ Result TNQ_SLSPM_SmoothRingLsp(uint32_t ringId, TNQ_LOCAL_S& ctx) {
                 if (!sink) return;
                 TNQ_COMMON_LSP_MSG_S request{};
                 TNQ_SLSPM_FillCommonRingLspXc(request, *now, *sink, type, ctx);
-                if (!downloaded && !TNQ_KOT_HoldsReadBackLspXc(request.stLspKey, ctx)) continue;
                 TNQ_LSPCI_SmoothUpdateLspXc(request, ctx);
             }
         },

@@ -228,29 +228,3 @@ TEST_F(StoredRingRecords, AStaleBandwidthRecordOfADeletedRingReservesNothingForT
 }
 
 }  // namespace
-
-namespace {
-
-// A soft reset reads the rings' cross-connects back before their bandwidth states, so a ring in service is not
-// downloaded yet when the static LSP manager smooths. Its LSPs come back all the same under the indexes they had:
-// the engines see no entry go or change, and the label agent grants and frees nothing.
-TEST_F(StoredRingRecords, TheLspsOfARingInServiceKeepTheirIndexesThroughASoftReset) {
-    Configure();
-    StartFei();
-    ASSERT_THAT(engine.tables.ringLsps.All(), SizeIs(2));
-    const ForwardingTables before = engine.tables;
-    const uint64_t deletes = engine.tables.Deletes();
-    const size_t grants = labelAgent.grants;
-    const size_t frees = labelAgent.frees;
-
-    SoftReset();
-    Advance(100s);
-    EXPECT_TRUE(engine.tables.ringLsps == before.ringLsps);
-    EXPECT_TRUE(engine.tables == before);
-    EXPECT_EQ(engine.tables.Deletes(), deletes);
-    EXPECT_EQ(labelAgent.grants, grants);
-    EXPECT_EQ(labelAgent.frees, frees);
-    EXPECT_THAT(Disagreements(*this), IsEmpty());
-}
-
-}  // namespace
