@@ -39,9 +39,11 @@ int32_t ControlBoard::Enter(Entry entry) {
     const auto startOnCpu = onCpu();
     const int32_t result = entry(platform_->ComponentContext());
     const std::chrono::nanoseconds spent = std::chrono::steady_clock::now() - start;
+    const std::chrono::nanoseconds spentOnCpu = onCpu() - startOnCpu;
     usage.total += spent;
+    usage.totalOnCpu += spentOnCpu;
     usage.longestCall = std::max(usage.longestCall, spent);
-    usage.longestCallOnCpu = std::max(usage.longestCallOnCpu, onCpu() - startOnCpu);
+    usage.longestCallOnCpu = std::max(usage.longestCallOnCpu, spentOnCpu);
     return result;
 }
 

@@ -14,6 +14,7 @@ public:
     // machine the two part.
     struct Usage {
         std::chrono::nanoseconds total{};
+        std::chrono::nanoseconds totalOnCpu{};
         std::chrono::nanoseconds longestCall{};
         std::chrono::nanoseconds longestCallOnCpu{};
     };
