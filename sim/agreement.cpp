@@ -167,10 +167,11 @@ struct Wanted {
     std::vector<StackRow> stacks;
     std::vector<StackRow> downStacks;  // may be held or not
     std::vector<uint32_t> sidStacks;
-    // Of the transit static LSPs the configuration holds whole: the next hops each out-segment resolves, and
-    // by out-interface the bandwidth it reserves.
+    // Of the static LSPs: the next hops of their configured directions, by out-interface the bandwidth that
+    // each installed out-segment reserves, and by name id those whose object the engines hold.
     std::vector<ArpAgent::NextHop> nextHops;
     std::vector<std::pair<uint32_t, uint64_t>> staticReservations;
+    std::vector<uint32_t> staticLsps;
     // Of the rings in service: what the configuration asks of each, and the reservations of their spans.
     std::map<uint32_t, RingConfig> rings;
     std::set<uint32_t> ringsInService;
@@ -264,44 +265,160 @@ void WantBranch(const Lsp& lsp, CrossConnect& entries, Wanted& wanted) {
     if (lsp.HasOut()) AddOnce(entries, {Entry::Nhlfe, lsp.outLabel, lsp.outIfIndex, lsp.nextHop});
 }
 
-// A transit static LSP that the configuration holds whole is installed once the manager has taken it: each
-// direction of a bidirectional one comes in by the interface the other leaves by. Transit LSPs name no egress.
-void WantStaticOutSegment(uint32_t inLabel, uint32_t inIf, uint32_t outLabel, uint32_t outIf, Ipv4Addr nextHop,
-                          uint32_t bandwidth, Wanted& wanted) {
-    constexpr Ipv4Addr kNoEgress = 0xFFFFFFFF;
-    CrossConnect entries{{Entry::Ilm, inLabel, inIf, 0, kNoEgress},
-                         {Entry::Nhlfe, outLabel, outIf, nextHop, kNoEgress}};
+// A static LSP's segments, as the engines hold them: they name no egress.
+constexpr Ipv4Addr kNoEgress = 0xFFFFFFFF;
+constexpr uint32_t kUnsetStatic = 0xFFFFFFFF;
+bool IsSetStatic(uint32_t value) { return value != kUnsetStatic; }
+
+// What the peers may hold of static LSPs or not.
+struct MayHold {
+    std::vector<CrossConnect> crossConnects;
+    std::vector<uint32_t> labels;
+    std::vector<std::pair<uint32_t, uint64_t>> reservations;
+    std::vector<uint32_t> staticLsps;
+};
+
+// One direction of a static LSP: the in-segment where it has its in-label, the out-segment where it leaves by an
+// interface. The in-segment takes its label, the out-segment reserves its bandwidth on its interface.
+void WantStaticXc(std::optional<std::pair<uint32_t, uint32_t>> in, std::optional<cfgi::UniSlspRecord> out,
+                  std::vector<CrossConnect>& crossConnects, std::vector<uint32_t>& labels,
+                  std::vector<std::pair<uint32_t, uint64_t>>& reservations) {
+    CrossConnect entries;
+    if (in) {
+        entries.push_back({Entry::Ilm, in->first, in->second, 0, kNoEgress});
+        labels.push_back(in->first);
+    }
+    if (out) {
+        entries.push_back({Entry::Nhlfe, out->outLabel, out->outIfIndex, out->nextHop, kNoEgress});
+        if (out->bandwidth != 0) reservations.push_back({out->outIfIndex, out->bandwidth});
+    }
     std::ranges::sort(entries);
-    wanted.crossConnects.push_back(std::move(entries));
-    wanted.labels.push_back(inLabel);
-    wanted.nextHops.push_back({outIf, nextHop});
-    if (bandwidth != 0) wanted.staticReservations.push_back({outIf, bandwidth});
+    crossConnects.push_back(std::move(entries));
 }
 
-void WantStaticLsps(const ConfigPeer& config, Wanted& wanted) {
-    constexpr uint32_t kTransit = 2;
+// The interfaces of static LSPs are TE links and up once the faults stop. An LSP whose configuration is whole is
+// installed, but not while TEM has bound it to a tunnel that is shut down. When the component connects at once,
+// that is all. When the walks connect, an ingress LSP, and a bidirectional egress one, is connected only while TEM
+// has bound it to a tunnel that TEM has; but nothing takes one down that was up before the walks took over, or
+// whose tunnel went since, so the peers may hold it or not. Each direction of a bidirectional LSP comes in by
+// the interface the other leaves by. The engines hold a static CR-LSP's object once it is installed, a
+// bidirectional one's once it is up, which an ingress one is only when bound. ARP has the next hop of every
+// configured direction with a label, whole or not; CR-LSPs tell it nothing.
+void WantStaticLsps(const ConfigPeer& config, const TemClient& tem, Wanted& wanted, MayHold& mayHold) {
+    constexpr uint32_t kDownloadXcType = 2;
+    const auto defaults = config.StoredOf<cfgi::MplsDefaultRecord>();
+    const bool direct = std::ranges::any_of(defaults, [](const cfgi::MplsDefaultRecord& each) {
+        return each.enAttribute == kDownloadXcType && each.uiDefaultValue == 1;
+    });
+    std::set<uint32_t> stIds;
+    for (const auto& [key, tunnel] : tem.Tunnels()) {
+        if (tunnel.code == AnswerCode::Success) stIds.insert(tunnel.stId);
+    }
+    const auto binding = [&](uint32_t lspNameId) -> const SlspBinding* {
+        const auto bound = tem.SlspBindings().find(lspNameId);
+        return bound == tem.SlspBindings().end() ? nullptr : &bound->second;
+    };
+    const auto carried = [&](uint32_t lspNameId) {
+        const SlspBinding* each = binding(lspNameId);
+        return each && !each->shutdown && stIds.contains(each->tnlNameId);
+    };
+    enum class Installed { No, Yes, Maybe };
+    // Of an LSP whose configuration is whole.
+    const auto installed = [&](uint32_t lspNameId, bool needsBinding) {
+        const SlspBinding* each = binding(lspNameId);
+        if (each && each->shutdown) return Installed::No;
+        if (direct || !needsBinding || carried(lspNameId)) return Installed::Yes;
+        return Installed::Maybe;
+    };
+    const auto want = [&](Installed state, std::optional<std::pair<uint32_t, uint32_t>> in,
+                          std::optional<cfgi::UniSlspRecord> out) {
+        if (state == Installed::Yes) {
+            WantStaticXc(in, out, wanted.crossConnects, wanted.labels, wanted.staticReservations);
+        } else if (state == Installed::Maybe) {
+            WantStaticXc(in, out, mayHold.crossConnects, mayHold.labels, mayHold.reservations);
+        }
+    };
+    const auto leaves = [](const cfgi::UniSlspRecord& side) {
+        return IsSetStatic(side.outIfIndex) && IsSetStatic(side.outLabel) && side.nextHop != 0;
+    };
+    const auto enters = [](const cfgi::UniSlspRecord& side) { return IsSetStatic(side.inLabel); };
+
     std::map<std::pair<uint32_t, uint32_t>, cfgi::UniSlspRecord> directions;
     for (const cfgi::UniSlspRecord& direction : config.StoredOf<cfgi::UniSlspRecord>()) {
         directions[{direction.lspNameIndex, direction.direction}] = direction;
     }
+    std::set<uint32_t> biLsps;
+    for (const cfgi::BiSlspRecord& lsp : config.StoredOf<cfgi::BiSlspRecord>()) biLsps.insert(lsp.lspNameIndex);
+    for (const auto& [key, direction] : directions) {
+        // A direction without labels is no direction.
+        const bool labelled = IsSetStatic(direction.inLabel) || IsSetStatic(direction.outLabel);
+        if (biLsps.contains(key.first) && labelled && IsSetStatic(direction.outIfIndex) && direction.nextHop != 0) {
+            wanted.nextHops.push_back({direction.outIfIndex, direction.nextHop});
+        }
+    }
     for (const cfgi::BiSlspRecord& lsp : config.StoredOf<cfgi::BiSlspRecord>()) {
         const auto forward = directions.find({lsp.lspNameIndex, 1});
         const auto backward = directions.find({lsp.lspNameIndex, 2});
-        if (lsp.lsrRole != kTransit || forward == directions.end() || backward == directions.end()) continue;
-        for (const auto& [one, other] : {std::pair{forward, backward}, std::pair{backward, forward}}) {
-            const cfgi::UniSlspRecord& out = one->second;
-            WantStaticOutSegment(out.inLabel, other->second.outIfIndex, out.outLabel, out.outIfIndex, out.nextHop,
-                                 out.bandwidth, wanted);
+        if (forward == directions.end() || backward == directions.end()) continue;
+        const cfgi::UniSlspRecord& f = forward->second;
+        const cfgi::UniSlspRecord& b = backward->second;
+        const uint32_t role = lsp.lsrRole;
+        const bool transit = role == Raw(cfgi::CfgLsrRole::Transit);
+        const bool ingress = role == Raw(cfgi::CfgLsrRole::Ingress);
+        const bool whole = transit   ? enters(f) && leaves(f) && enters(b) && leaves(b)
+                           : ingress ? leaves(f) && enters(b)
+                                     : enters(f) && leaves(b);
+        if (!whole) continue;
+        const Installed state = installed(lsp.lspNameIndex, !transit);
+        if (transit) {
+            want(state, std::pair{f.inLabel.value(), b.outIfIndex.value()}, f);
+            want(state, std::pair{b.inLabel.value(), f.outIfIndex.value()}, b);
+        } else if (ingress) {
+            want(state, std::nullopt, f);
+            want(state, std::pair{b.inLabel.value(), f.outIfIndex.value()}, std::nullopt);
+        } else {
+            want(state, std::pair{f.inLabel.value(), b.outIfIndex.value()}, std::nullopt);
+            want(state, std::nullopt, b);
+        }
+        // TEM's binding downloads an ingress LSP's object, and an LSP installed again after it downloads one only
+        // while its tunnel is there: so of one whose tunnel TEM has deleted since it bound it, the engines may
+        // hold the object or not.
+        const SlspBinding* each = binding(lsp.lspNameIndex);
+        const bool boundUp = each && !each->shutdown;
+        if (state == Installed::Yes && (!ingress || carried(lsp.lspNameIndex))) {
+            wanted.staticLsps.push_back(lsp.lspNameIndex);
+        } else if (state == Installed::Maybe || (state == Installed::Yes && boundUp)) {
+            mayHold.staticLsps.push_back(lsp.lspNameIndex);
         }
     }
     for (const cfgi::StaticCrLspRecord& lsp : config.StoredOf<cfgi::StaticCrLspRecord>()) {
-        if (lsp.lsrRole != kTransit) continue;
-        WantStaticOutSegment(lsp.inLabel, lsp.inIfIndex, lsp.outLabel, lsp.outIfIndex, lsp.nextHop, lsp.bandwidth,
-                             wanted);
+        const uint32_t role = lsp.lsrRole;
+        const bool hasIn = role != Raw(cfgi::CfgLsrRole::Ingress);
+        const bool hasOut = role != Raw(cfgi::CfgLsrRole::Egress);
+        const bool in = IsSetStatic(lsp.inLabel) && IsSetStatic(lsp.inIfIndex);
+        const bool out = IsSetStatic(lsp.outIfIndex) && IsSetStatic(lsp.outLabel) && lsp.nextHop != 0;
+        if ((hasIn && !in) || (hasOut && !out)) continue;
+        const cfgi::UniSlspRecord side{
+            .outIfIndex = lsp.outIfIndex, .nextHop = lsp.nextHop, .bandwidth = lsp.bandwidth, .outLabel = lsp.outLabel};
+        const Installed state = installed(lsp.lspNameIndex, !hasIn);
+        want(state, hasIn ? std::optional(std::pair{lsp.inLabel.value(), lsp.inIfIndex.value()}) : std::nullopt,
+             hasOut ? std::optional(side) : std::nullopt);
+        if (state == Installed::Yes) wanted.staticLsps.push_back(lsp.lspNameIndex);
+        if (state == Installed::Maybe) mayHold.staticLsps.push_back(lsp.lspNameIndex);
     }
     std::ranges::sort(wanted.nextHops);
     wanted.nextHops.erase(std::ranges::unique(wanted.nextHops).begin(), wanted.nextHops.end());
     std::ranges::sort(wanted.staticReservations);
+    std::ranges::sort(wanted.staticLsps);
+}
+
+// Takes out of `held` one of each that may be held, when it is there beyond what is wanted.
+template <class T>
+void TakeOutMayHold(std::vector<T>& held, const std::vector<T>& wanted, const std::vector<T>& mayHold) {
+    for (const T& each : mayHold) {
+        if (std::ranges::count(held, each) <= std::ranges::count(wanted, each)) continue;
+        held.erase(std::ranges::find(held, each));
+    }
 }
 
 void WantLsps(const RsvpClient& rsvp, const TemClient& tem, Wanted& wanted,
@@ -410,7 +527,7 @@ public:
         WantTunnels(router.tem, router.rm4, wanted_);
         for (const RsvpClient* rsvp : router.RsvpInstances()) WantLsps(*rsvp, router.tem, wanted_);
         WantSegmentRouting(router.tem, wanted_);
-        WantStaticLsps(router.config, wanted_);
+        WantStaticLsps(router.config, router.tem, wanted_, mayHold_);
         WantRings(router);
         Sort();
     }
@@ -484,8 +601,10 @@ public:
             std::ranges::sort(entries);
             crossConnects.push_back(entries);
         }
+        TakeOutMayHold(crossConnects, wanted_.crossConnects, mayHold_.crossConnects);
         ExpectSame(engine.name, "cross-connect", wanted_.crossConnects, std::move(crossConnects));
         ExpectPaths(engine, byXcIndex);
+        if (!onlyLacking_) ExamineStaticLsps(engine, byXcIndex);
     }
 
     // The ring LSPs' cross-connects are judged here, against the sink nodes that lead to them, and leave the rest.
@@ -569,6 +688,23 @@ public:
         List(engine.name + " leads the ring ", astray);
     }
 
+    // A static LSP's object leads to cross-connects that the engine holds.
+    void ExamineStaticLsps(const ForwardingEngine& engine, const std::map<uint32_t, CrossConnect>& byXcIndex) {
+        std::vector<uint32_t> held;
+        std::vector<std::string> astray;
+        for (const fesi::StaticLsp& lsp : engine.tables.staticLsps.All()) {
+            held.push_back(lsp.uiLspNameId);
+            for (const uint32_t xcIndex : {uint32_t{lsp.uiXcIndex}, uint32_t{lsp.uiRvsXcindex}}) {
+                if (xcIndex != 0 && !byXcIndex.contains(xcIndex)) {
+                    astray.push_back(std::to_string(lsp.uiLspNameId) + " to XC index " + std::to_string(xcIndex));
+                }
+            }
+        }
+        TakeOutMayHold(held, wanted_.staticLsps, mayHold_.staticLsps);
+        ExpectSame(engine.name, "object of static LSP", wanted_.staticLsps, std::move(held));
+        List(engine.name + " leads the static LSP ", astray);
+    }
+
     // A tunnel that is up over an LSP that is up leads into that LSP's cross-connect.
     void ExpectPaths(const ForwardingEngine& engine, const std::map<uint32_t, CrossConnect>& byXcIndex) {
         std::vector<std::string> astray;
@@ -630,7 +766,11 @@ public:
         ExpectSame(engine.name, "SID stack of SIDs: ", wanted_.sidStacks, std::move(sidStacks));
     }
 
-    void Examine(const LabelAgent& agent) { ExpectSame(agent.name, "label", wanted_.labels, agent.Labels()); }
+    void Examine(const LabelAgent& agent) {
+        std::vector<uint32_t> held = agent.Labels();
+        TakeOutMayHold(held, wanted_.labels, mayHold_.labels);
+        ExpectSame(agent.name, "label", wanted_.labels, std::move(held));
+    }
 
     void Examine(const ResourceManager& resm) {
         std::vector<Reservation> held;
@@ -649,6 +789,7 @@ public:
             }
         }
         ExpectSame(resm.name, "reservation", wanted_.reservations, std::move(held));
+        TakeOutMayHold(heldStatic, wanted_.staticReservations, mayHold_.reservations);
         ExpectSame(resm.name, "static reservation for out-interface and bandwidth", wanted_.staticReservations,
                    std::move(heldStatic));
         ExpectSame(resm.name, "reservation of ring, direction and bandwidth", wanted_.ringSpans, std::move(heldRing));
@@ -833,6 +974,7 @@ private:
     }
 
     Wanted wanted_;
+    MayHold mayHold_;
     bool onlyLacking_ = false;
 };
 
