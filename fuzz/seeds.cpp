@@ -32,6 +32,7 @@
 #include "zok/pipe.h"
 #include "zok/qob_wire.h"
 #include "zok/qorda.h"
+#include "zok/sock.h"
 
 namespace fuzz {
 namespace {
@@ -1359,7 +1360,17 @@ std::vector<Step> PlatformMessages() {
         {Kind::Pipe, 0, PayloadOf(ZOK_PIPE_RESPONSE_S{.ucMsgType = ZOK_PIPE_OPEN_REQUEST})},
         {Kind::Decongestion, 0, PayloadOf(YAX_DECONGEST_MSG_S{YAX_MSG_FLOW_RELEASE, {}, sim::kEnginePid})},
         {Kind::Job, 0, Words(ZOK_JOB_MSG_MMGR, {})},
+        {Kind::Config, 0, PayloadOf(qob::Header{.msgType = ENUM_MSG_APPCFGI_INNERCFG_RSP})},
     };
+}
+
+// A TNQI message of one TLV, whose value is so many zeros.
+sim::Payload TnqiMessage(uint8_t type, uint8_t flags, uint16_t tlvType, uint16_t valueLength) {
+    return sim::Compose([&](TlvWriter& out) {
+        out.Add(TNQI_MSG_HEADER_S{.ucFlags = flags, .ucMsgType = type});
+        out.Add(TlvHeader{tlvType, valueLength});
+        out.AddZeros(valueLength);
+    });
 }
 
 // What no simulated interface manager or ARP agent sends.
@@ -1372,6 +1383,29 @@ std::vector<Step> PeerMessages() {
     for (uint8_t type : {MSG_ARPPI_UNNAMED, MSG_ARPPI_PUSH_DATA, MSG_ARPPI_PUSH_DATA_ERROR}) {
         steps.push_back(
             {Kind::Arp, 0, PayloadOf(ARPI_MSG_HEADER_S{.usMsgLen = sizeof(ARPI_MSG_HEADER_S), .ucMsgType = type})});
+    }
+    // The label agent's notice of its resource state.
+    steps.push_back({Kind::LabelAgent, 0, FromHex("0000 00 08 00000000 00000000 0012 0004 00000001")});
+    // The socket service's types that TNQ takes without a word, and its query.
+    for (uint8_t type : {9, 12, 13, int{SOCK_MSG_QUERY}}) {
+        steps.push_back(
+            {Kind::SocketService, 0, PayloadOf(SOCK_WIRE_HEAD_S{.length = sizeof(SOCK_WIRE_HEAD_S), .type = type})});
+    }
+    // What clients send that no simulated one does: a verification request, the end of an LSP's use, the
+    // acknowledgements of the notices of a tunnel, its BFD and an egress OAM, and the stop and start of a service.
+    constexpr uint8_t kAnswer = TNQ_MSG_FLAG_ANSWER;
+    for (Kind client : {Kind::Tem, Kind::Rsvp}) {
+        steps.push_back({client, 0, TnqiMessage(MSG_TNQI_VERIFICATION_REQUEST, 0, TLV_TNQI_SUB_USER_DATA, 4)});
+        steps.push_back({client, 0, TnqiMessage(MSG_TNQI_OVER_LSP_XC, 0, TLV_TNQI_SUB_USER_DATA, 4)});
+        for (uint16_t tlv : {TLV_TNQI_NOTIFY_STOP_SERVICE, TLV_TNQI_NOTIFY_START_SERVICE}) {
+            steps.push_back({client, 0, TnqiMessage(MSG_TNQI_NOTIFY_EVENT, 0, tlv, 4)});
+        }
+    }
+    for (uint16_t tlv : {TLV_TNQI_NOTIFY_TUNNEL, TLV_TNQI_NOTIFY_EGRESS_OAM, TLV_TNQI_NOTIFY_TUNNEL_BFD}) {
+        steps.push_back({Kind::Tem, 0, TnqiMessage(MSG_TNQI_NOTIFY_EVENT, kAnswer, tlv, 32)});
+    }
+    for (uint16_t tlv : {TLV_TNQI_NOTIFY_LSP_STATE, TLV_TNQI_NOTIFY_P2MP_LSP_STATE}) {
+        steps.push_back({Kind::Rsvp, 0, TnqiMessage(MSG_TNQI_NOTIFY_EVENT, kAnswer, tlv, 32)});
     }
     return steps;
 }

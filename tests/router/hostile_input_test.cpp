@@ -4,7 +4,11 @@
 #include "tests/support/router_test.h"
 #include "tnq/wire/config.h"
 #include "tnq/wire/display_classes.h"
+#include "tnq/wire/feii.h"
 #include "tnq/wire/tnqhai.h"
+#include "zok/qob.h"
+#include "zok/sock.h"
+#include "zok/zoban.h"
 
 namespace {
 
@@ -112,6 +116,42 @@ TEST(HostileInput, SeedsHoldEveryTypeOfTheInterfaceRouteAndArpChannels) {
     EXPECT_TRUE(std::ranges::includes(types[Kind::Arp], std::set<uint8_t>{9, 10, 11, 12, 13, 14, 15}));
     EXPECT_TRUE(std::ranges::includes(types[Kind::Ifm], std::set<uint8_t>{1, 3, 4, 7, 8, 9, 10, 11, 13}))
         << testing::PrintToString(std::vector<int>(types[Kind::Ifm].begin(), types[Kind::Ifm].end()));
+}
+
+// The message types that no simulated peer sends are in seeds, made by hand: of the clients, the
+// configuration, the label agent, the socket service and the forwarding-engine instance.
+TEST(HostileInput, SeedsHoldTheTypesThatNoSimulatedPeerSends) {
+    std::map<Kind, std::set<int>> types;
+    for (const auto& [name, seed] : fuzz::Seeds()) {
+        for (const fuzz::Step& step : seed.steps) {
+            if (step.IsMessage() && step.data.size() >= 4) types[step.kind].insert(step.data[3]);
+        }
+    }
+    const std::map<Kind, std::set<int>> wanted{
+        {Kind::Tem, {MSG_TNQI_VERIFICATION_REQUEST, MSG_TNQI_OVER_LSP_XC, MSG_TNQI_NOTIFY_EVENT}},
+        {Kind::Rsvp, {MSG_TNQI_VERIFICATION_REQUEST, MSG_TNQI_OVER_LSP_XC}},
+        {Kind::Config, {ENUM_MSG_APPCFGI_INNERCFG_RSP}},
+        {Kind::LabelAgent, {ENUM_MSG_ZOBANI_NOTIFY_STATE}},
+        {Kind::SocketService, {9, 12, 13, SOCK_MSG_QUERY}},
+        {Kind::Fei, {feii::MSG_FEII_IGNORED, feii::MSG_FEII_BATCH_UPDATE, feii::MSG_FEII_VERIFY_REQUEST}},
+    };
+    for (const auto& [kind, each] : wanted) {
+        EXPECT_TRUE(std::ranges::includes(types[kind], each))
+            << Raw(kind) << ": " << testing::PrintToString(types[kind]);
+    }
+    // The clients' notices that only a client in trouble sends, and the acknowledgements of those that no
+    // simulated client acknowledges.
+    std::set<int> notices;
+    for (const fuzz::Step& step : StepsOf(fuzz::Seeds(), "peers-by-hand")) {
+        if (step.kind != Kind::Tem && step.kind != Kind::Rsvp) continue;
+        if (step.data.size() >= sizeof(TNQI_MSG_HEADER_S) + sizeof(TlvHeader) && step.data[3] == MSG_TNQI_NOTIFY_EVENT)
+            notices.insert(Load<TlvHeader>(step.data, sizeof(TNQI_MSG_HEADER_S)).usTlvType);
+    }
+    EXPECT_TRUE(std::ranges::includes(
+        notices, std::set<int>{TLV_TNQI_NOTIFY_LSP_STATE, TLV_TNQI_NOTIFY_P2MP_LSP_STATE, TLV_TNQI_NOTIFY_STOP_SERVICE,
+                               TLV_TNQI_NOTIFY_START_SERVICE, TLV_TNQI_NOTIFY_TUNNEL, TLV_TNQI_NOTIFY_EGRESS_OAM,
+                               TLV_TNQI_NOTIFY_TUNNEL_BFD}))
+        << testing::PrintToString(notices);
 }
 
 // The backup database service's four messages are in a seed, as are rows of every table, whole and cut short.
