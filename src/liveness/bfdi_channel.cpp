@@ -137,8 +137,21 @@ Result TNQ_MmgrBfdiPackMsg(Channel channel, uint32_t oper, BfdiEntry& entry, uin
 Result TNQ_MmgrBfdiPackTlv(Channel, uint32_t oper, BfdiEntry& entry, Buffer, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     const TNQ_PACK_MSG_PARA_S pack = PackParameters(oper, 0, out);
     Result result = TNQ_ERR_CANNOT_PACK;
-    if (pack.usMsgType == MSG_BFDI_TYPE_ADD || pack.usMsgType == MSG_BFDI_TYPE_DELETE) {
-        result = TNQ_PackBfdiTlvSession(pack, static_cast<TNQ_BFD_SESSION_ENTRY_S&>(entry), out, ctx);
+    const auto& session = static_cast<const TNQ_BFD_SESSION_ENTRY_S&>(entry);
+    if (pack.usMsgType == MSG_BFDI_TYPE_ADD) {
+        switch (pack.usTlvType) {
+            case TLV_BFDI_TYPE_ADD_CRC: result = TNQ_PackBfdiTlvAddCrcSession(pack, session, out, ctx); break;
+            case TLV_BFDI_TYPE_ADD_P2MP_TE: result = TNQ_PackBfdiTlvAddP2mpTeSession(pack, session, out, ctx); break;
+            case TLV_BFDI_TYPE_ADD_TUNNEL: result = TNQ_PackBfdiTlvAddTunnelSession(pack, session, out, ctx); break;
+            default: result = TNQ_PackBfdiTlvAddSession(pack, session, out, ctx); break;
+        }
+    } else if (pack.usMsgType == MSG_BFDI_TYPE_DELETE) {
+        switch (pack.usTlvType) {
+            case TLV_BFDI_TYPE_CRC_KEY: result = TNQ_PackBfdiTlvDelCrcSession(pack, session, out, ctx); break;
+            case TLV_BFDI_TYPE_P2MP_TE_KEY: result = TNQ_PackBfdiTlvDelP2mpTeSession(pack, session, out, ctx); break;
+            case TLV_BFDI_TYPE_TUNNEL_KEY: result = TNQ_PackBfdiTlvDelTunnelSession(pack, session, out, ctx); break;
+            default: result = TNQ_PackBfdiTlvDelSession(pack, session, out, ctx); break;
+        }
     } else {
         TNQ_BFDI_ERROR(ctx, ErrorType::Encode, pack.usMsgType, "TNQ unknow tlv type, [usTlvType = 0x%x]",
                        pack.usMsgType);

@@ -95,8 +95,44 @@ void TNQ_EncodeTlvNotifySlowDelete(TlvWriter& out, TNQ_LOCAL_S& ctx);
 
 Result TNQ_PackBfdiMsgSession(const TNQ_PACK_MSG_PARA_S& pack, TNQ_BFD_SESSION_ENTRY_S& entry, TlvWriter& out,
                               TNQ_LOCAL_S& ctx);
-Result TNQ_PackBfdiTlvSession(const TNQ_PACK_MSG_PARA_S& pack, TNQ_BFD_SESSION_ENTRY_S& entry, TlvWriter& out,
-                              TNQ_LOCAL_S& ctx);
+Result TNQ_PackBfdiMsgSessionWhenTypeIsAddOrBtchUpd(const TNQ_PACK_MSG_PARA_S& pack,
+                                                    const TNQ_BFD_SESSION_ENTRY_S& entry, TlvWriter& out,
+                                                    TNQ_LOCAL_S& ctx);
+Result TNQ_PackBfdiMsgSessionWhenTypeIsDel(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry,
+                                           TlvWriter& out, TNQ_LOCAL_S& ctx);
+Result TNQ_PackBfdiMsgAddSession(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry, TlvWriter& out,
+                                 TNQ_LOCAL_S& ctx);
+Result TNQ_PackBfdiMsgDelSession(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry, TlvWriter& out,
+                                 TNQ_LOCAL_S& ctx);
+Result TNQ_PackBfdiMsgAddCrcSession(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry,
+                                    TlvWriter& out, TNQ_LOCAL_S& ctx);
+Result TNQ_PackBfdiMsgDelCrcSession(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry,
+                                    TlvWriter& out, TNQ_LOCAL_S& ctx);
+Result TNQ_PackBfdiMsgAddP2mpTeSession(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry,
+                                       TlvWriter& out, TNQ_LOCAL_S& ctx);
+Result TNQ_PackBfdiMsgDelP2mpTeSession(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry,
+                                       TlvWriter& out, TNQ_LOCAL_S& ctx);
+Result TNQ_PackBfdiMsgAddTunnelSession(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry,
+                                       TlvWriter& out, TNQ_LOCAL_S& ctx);
+Result TNQ_PackBfdiMsgDelTunnelSession(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry,
+                                       TlvWriter& out, TNQ_LOCAL_S& ctx);
+// The sessions' TLVs that the channel appends to a message of their kind.
+Result TNQ_PackBfdiTlvAddSession(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry, TlvWriter& out,
+                                 TNQ_LOCAL_S& ctx);
+Result TNQ_PackBfdiTlvDelSession(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry, TlvWriter& out,
+                                 TNQ_LOCAL_S& ctx);
+Result TNQ_PackBfdiTlvAddCrcSession(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry,
+                                    TlvWriter& out, TNQ_LOCAL_S& ctx);
+Result TNQ_PackBfdiTlvDelCrcSession(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry,
+                                    TlvWriter& out, TNQ_LOCAL_S& ctx);
+Result TNQ_PackBfdiTlvAddP2mpTeSession(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry,
+                                       TlvWriter& out, TNQ_LOCAL_S& ctx);
+Result TNQ_PackBfdiTlvDelP2mpTeSession(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry,
+                                       TlvWriter& out, TNQ_LOCAL_S& ctx);
+Result TNQ_PackBfdiTlvAddTunnelSession(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry,
+                                       TlvWriter& out, TNQ_LOCAL_S& ctx);
+Result TNQ_PackBfdiTlvDelTunnelSession(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry,
+                                       TlvWriter& out, TNQ_LOCAL_S& ctx);
 Result TNQ_PackBfdiMsgCollectAck(const TNQ_PACK_MSG_PARA_S& pack, TlvWriter& out, TNQ_LOCAL_S& ctx);
 Result TNQ_PackBfdiMsgSmoothReqAck(const TNQ_PACK_MSG_PARA_S& pack, TlvWriter& out, TNQ_LOCAL_S& ctx);
 Result TNQ_PackBfdiMsgNotifyFullAck(const TNQ_PACK_MSG_PARA_S& pack, TlvWriter& out, TNQ_LOCAL_S& ctx);

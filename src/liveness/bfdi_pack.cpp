@@ -47,10 +47,20 @@ Result DeleteOldCrcSession(const TNQ_BFD_SESSION_ENTRY_S& entry, TlvWriter& out,
     return TNQ_ERR_CANNOT_PACK;
 }
 
+// A delete TLV holding the key and the slow delete, for all sessions but CRC ones.
+template <class EncodeKey>
+void PackTlvDelete(TlvWriter& out, EncodeKey encodeKey, TNQ_LOCAL_S& ctx) {
+    auto container = out.Open(TLV_BFDI_TYPE_DELETE);
+    encodeKey();
+    TNQ_EncodeTlvNotifySlowDelete(out, ctx);
+}
+
+}  // namespace
+
 // ---- Whole messages ----
 
-Result PackAddTeLsp(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry, TlvWriter& out,
-                    TNQ_LOCAL_S& ctx) {
+Result TNQ_PackBfdiMsgAddSession(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry, TlvWriter& out,
+                                 TNQ_LOCAL_S& ctx) {
     if (TNQ_BFDI_SHORT_OF_TLV(
             ctx, out, kHeader + kAddTeLspTlv, pack.usMsgType, pack.usTlvType,
             "The buffer is not enough to pack bfdi add session msg[usMsgLen = 0x%x], [usBufferLen = 0x%x], "
@@ -66,8 +76,8 @@ Result PackAddTeLsp(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY
     return TNQ_EncodeMsgBfdiAddDetect(out, pack, *lsp, entry, ctx);
 }
 
-Result PackAddTunnel(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry, TlvWriter& out,
-                     TNQ_LOCAL_S& ctx) {
+Result TNQ_PackBfdiMsgAddTunnelSession(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry,
+                                       TlvWriter& out, TNQ_LOCAL_S& ctx) {
     if (TNQ_BFDI_SHORT_OF_TLV(ctx, out, kHeader + kAddTunnelTlv, pack.usMsgType, pack.usTlvType,
                               "The buffer is not enough to pack bfdi add tunnel one arm session msg[usMsgLen = 0x%x], "
                               "[BufferLen = 0x%x],[usTlvType = 0x%x]")) {
@@ -84,8 +94,8 @@ Result PackAddTunnel(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTR
     return TNQ_OK;
 }
 
-Result PackAddP2mpTe(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry, TlvWriter& out,
-                     TNQ_LOCAL_S& ctx) {
+Result TNQ_PackBfdiMsgAddP2mpTeSession(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry,
+                                       TlvWriter& out, TNQ_LOCAL_S& ctx) {
     if (TNQ_BFDI_SHORT_OF_TLV(ctx, out, kHeader + kAddP2mpTeTlv, pack.usMsgType, pack.usTlvType,
                               "The buffer is not enough to pack bfdi add p2mp te session msg[usMsgLen = 0x%x], "
                               "[usBufferLen = 0x%x], [usTlvType = 0x%x]")) {
@@ -102,8 +112,8 @@ Result PackAddP2mpTe(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTR
     return TNQ_OK;
 }
 
-Result PackAddCrc(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry, TlvWriter& out,
-                  TNQ_LOCAL_S& ctx) {
+Result TNQ_PackBfdiMsgAddCrcSession(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry,
+                                    TlvWriter& out, TNQ_LOCAL_S& ctx) {
     if (TNQ_BFDI_SHORT_OF(
             ctx, out, kHeader + kAddCrcTlv, pack.usMsgType,
             "The buffer is not enough to pack bfdi add session msg[usMsgLen = 0x%x], [usBufferLen = 0x%x]")) {
@@ -121,48 +131,75 @@ Result PackAddCrc(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S
     return TNQ_OK;
 }
 
-Result PackDelete(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry, TlvWriter& out,
-                  TNQ_LOCAL_S& ctx) {
+Result TNQ_PackBfdiMsgDelCrcSession(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry,
+                                    TlvWriter& out, TNQ_LOCAL_S& ctx) {
+    if (TNQ_BFDI_SHORT_OF(ctx, out, kHeader + kDelCrcTlv, pack.usMsgType,
+                          "The buffer is not enough to pack bfdi del session msg[usMsgLen = 0x%x], "
+                          "[usBufferLen = 0x%x]")) {
+        return TNQ_ERR_NO_ROOM;
+    }
+    TNQ_EncodeMsgBfdiDelCrc(out, pack, entry, ctx);
+    return TNQ_OK;
+}
+
+Result TNQ_PackBfdiMsgDelP2mpTeSession(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry,
+                                       TlvWriter& out, TNQ_LOCAL_S& ctx) {
+    if (TNQ_BFDI_SHORT_OF(ctx, out, kHeader + kDelP2mpTeTlv, pack.usMsgType,
+                          "The buffer is not enough to pack bfdi del p2mp te session msg[usMsgLen = 0x%x], "
+                          "[usBufferLen = 0x%x]")) {
+        return TNQ_ERR_NO_ROOM;
+    }
+    TNQ_EncodeMsgBfdiDelP2mpTeDetect(out, pack, entry, ctx);
+    return TNQ_OK;
+}
+
+Result TNQ_PackBfdiMsgDelTunnelSession(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry,
+                                       TlvWriter& out, TNQ_LOCAL_S& ctx) {
+    if (TNQ_BFDI_SHORT_OF(ctx, out, kHeader + kDelTunnelTlv, pack.usMsgType,
+                          "The buffer is not enough to pack bfdi del tunnel one arm session msg[usMsgLen = "
+                          "0x%x], [BufferLen = 0x%x]")) {
+        return TNQ_ERR_NO_ROOM;
+    }
+    TNQ_EncodeMsgBfdiDelTunnelDetect(out, pack, entry, ctx);
+    return TNQ_OK;
+}
+
+Result TNQ_PackBfdiMsgDelSession(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry, TlvWriter& out,
+                                 TNQ_LOCAL_S& ctx) {
+    if (TNQ_BFDI_SHORT_OF(ctx, out, kHeader + kDelTeLspTlv, pack.usMsgType,
+                          "The buffer is not enough to pack bfdi del session msg[usMsgLen = 0x%x], "
+                          "[usBufferLen = 0x%x]")) {
+        return TNQ_ERR_NO_ROOM;
+    }
+    TNQ_EncodeMsgBfdiDelDetect(out, pack, entry, ctx);
+    return TNQ_OK;
+}
+
+Result TNQ_PackBfdiMsgSessionWhenTypeIsAddOrBtchUpd(const TNQ_PACK_MSG_PARA_S& pack,
+                                                    const TNQ_BFD_SESSION_ENTRY_S& entry, TlvWriter& out,
+                                                    TNQ_LOCAL_S& ctx) {
     switch (pack.usTlvType) {
-        case TLV_BFDI_TYPE_CRC_KEY:
-            if (TNQ_BFDI_SHORT_OF(ctx, out, kHeader + kDelCrcTlv, pack.usMsgType,
-                                  "The buffer is not enough to pack bfdi del session msg[usMsgLen = 0x%x], "
-                                  "[usBufferLen = 0x%x]")) {
-                return TNQ_ERR_NO_ROOM;
-            }
-            TNQ_EncodeMsgBfdiDelCrc(out, pack, entry, ctx);
-            return TNQ_OK;
-        case TLV_BFDI_TYPE_P2MP_TE_KEY:
-            if (TNQ_BFDI_SHORT_OF(ctx, out, kHeader + kDelP2mpTeTlv, pack.usMsgType,
-                                  "The buffer is not enough to pack bfdi del p2mp te session msg[usMsgLen = 0x%x], "
-                                  "[usBufferLen = 0x%x]")) {
-                return TNQ_ERR_NO_ROOM;
-            }
-            TNQ_EncodeMsgBfdiDelP2mpTeDetect(out, pack, entry, ctx);
-            return TNQ_OK;
-        case TLV_BFDI_TYPE_TUNNEL_KEY:
-            if (TNQ_BFDI_SHORT_OF(ctx, out, kHeader + kDelTunnelTlv, pack.usMsgType,
-                                  "The buffer is not enough to pack bfdi del tunnel one arm session msg[usMsgLen = "
-                                  "0x%x], [BufferLen = 0x%x]")) {
-                return TNQ_ERR_NO_ROOM;
-            }
-            TNQ_EncodeMsgBfdiDelTunnelDetect(out, pack, entry, ctx);
-            return TNQ_OK;
-        default:
-            if (TNQ_BFDI_SHORT_OF(ctx, out, kHeader + kDelTeLspTlv, pack.usMsgType,
-                                  "The buffer is not enough to pack bfdi del session msg[usMsgLen = 0x%x], "
-                                  "[usBufferLen = 0x%x]")) {
-                return TNQ_ERR_NO_ROOM;
-            }
-            TNQ_EncodeMsgBfdiDelDetect(out, pack, entry, ctx);
-            return TNQ_OK;
+        case TLV_BFDI_TYPE_ADD_CRC: return TNQ_PackBfdiMsgAddCrcSession(pack, entry, out, ctx);
+        case TLV_BFDI_TYPE_ADD_P2MP_TE: return TNQ_PackBfdiMsgAddP2mpTeSession(pack, entry, out, ctx);
+        case TLV_BFDI_TYPE_ADD_TUNNEL: return TNQ_PackBfdiMsgAddTunnelSession(pack, entry, out, ctx);
+        default: return TNQ_PackBfdiMsgAddSession(pack, entry, out, ctx);
+    }
+}
+
+Result TNQ_PackBfdiMsgSessionWhenTypeIsDel(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry,
+                                           TlvWriter& out, TNQ_LOCAL_S& ctx) {
+    switch (pack.usTlvType) {
+        case TLV_BFDI_TYPE_CRC_KEY: return TNQ_PackBfdiMsgDelCrcSession(pack, entry, out, ctx);
+        case TLV_BFDI_TYPE_P2MP_TE_KEY: return TNQ_PackBfdiMsgDelP2mpTeSession(pack, entry, out, ctx);
+        case TLV_BFDI_TYPE_TUNNEL_KEY: return TNQ_PackBfdiMsgDelTunnelSession(pack, entry, out, ctx);
+        default: return TNQ_PackBfdiMsgDelSession(pack, entry, out, ctx);
     }
 }
 
 // ---- TLVs appended to a message ----
 
-Result PackTlvAddTeLsp(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry, TlvWriter& out,
-                       TNQ_LOCAL_S& ctx) {
+Result TNQ_PackBfdiTlvAddSession(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry, TlvWriter& out,
+                                 TNQ_LOCAL_S& ctx) {
     if (TNQ_BFDI_SHORT_OF_TLV(ctx, out, kAddTeLspTlv, pack.usMsgType, pack.usTlvType,
                               "The buffer is not enough to pack bfdi add session tlv[usTlvLen = 0x%x], [usBufferLen = "
                               "0x%x][usTlvType = 0x%x]")) {
@@ -194,133 +231,126 @@ Result PackTlvAddTeLsp(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_EN
     return TNQ_OK;
 }
 
-Result PackTlvAdd(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry, TlvWriter& out,
-                  TNQ_LOCAL_S& ctx) {
-    switch (pack.usTlvType) {
-        case TLV_BFDI_TYPE_ADD_CRC: {
-            if (TNQ_BFDI_SHORT_OF(ctx, out, kAddCrcTlv, pack.usMsgType,
-                                  "The buffer is not enough to pack bfdi add crc session tlv[usTlvLen = 0x%x], "
-                                  "[usBufferLen = 0x%x]")) {
-                return TNQ_ERR_NO_ROOM;
-            }
-            const TNQ_LSP_CB_S* lsp = LspOf(entry, ctx);
-            if (!lsp) {
-                TNQ_BFDI_ERROR(ctx, ErrorType::NotFound, pack.usMsgType,
-                               "Tnq do not find tnq cb when send bfd add session tlv[uiLspIndex = 0x%x]",
-                               entry.uiXcIndex);
-                return DeleteOldCrcSession(entry, out, ctx);
-            }
-            if (lsp->LsrRole == NodeRole::Ingress && !TNQ_FindTnnlCbByLspKey(lsp->key, ctx)) {
-                TNQ_BFDI_ERROR(ctx, ErrorType::NotFound, pack.usMsgType,
-                               "Tnq do not find tunnel cb when send bfd add session tlv");
-                return DeleteOldCrcSession(entry, out, ctx);
-            }
-            if (TNQ_EncodeTlvBfdiAddCrc(out, entry.uiOldXcIndex, *lsp, ctx) != TNQ_OK) {
-                return DeleteOldCrcSession(entry, out, ctx);
-            }
-            return TNQ_OK;
-        }
-        case TLV_BFDI_TYPE_ADD_P2MP_TE: {
-            if (TNQ_BFDI_SHORT_OF_TLV(ctx, out, kAddP2mpTeTlv, pack.usMsgType, pack.usTlvType,
-                                      "The buffer is not enough to pack bfdi add p2mp te session msg[usTlvLen = 0x%x], "
-                                      "[usBufferLen = 0x%x], [usTlvType = 0x%x]")) {
-                return TNQ_ERR_NO_ROOM;
-            }
-            const TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTunnelCBByFtid(entry.uiFtId, ctx);
-            if (!tunnel) {
-                TNQ_BFDI_ERROR(ctx, ErrorType::NotFound, pack.usMsgType,
-                               "Tnq do not find tnq tunnel cb when send bfd add p2mp te session msg [uiFtid = 0x%x]",
-                               entry.uiFtId);
-                return TNQ_ERR_CANNOT_PACK;
-            }
-            TNQ_EncodeTlvBfdiAddP2mpTeDetect(out, *tunnel, ctx);
-            return TNQ_OK;
-        }
-        case TLV_BFDI_TYPE_ADD_TUNNEL: {
-            if (TNQ_BFDI_SHORT_OF_TLV(ctx, out, kAddTunnelTlv, pack.usMsgType, pack.usTlvType,
-                                      "The buffer is not enough to pack bfdi add tunnel one arm session msg[usTlvLen = "
-                                      "0x%x], [BufferLen = 0x%x],[usTlvType = 0x%x]")) {
-                return TNQ_ERR_NO_ROOM;
-            }
-            TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTunnelCBByFtid(entry.uiFtId, ctx);
-            if (!tunnel) {
-                TNQ_BFDI_ERROR(ctx, ErrorType::NotFound, pack.usMsgType,
-                               "Tnq do not find tnq tunnel cb when send bfd add tunnel session msg [uiFtid = 0x%x]",
-                               entry.uiFtId);
-                return TNQ_ERR_CANNOT_PACK;
-            }
-            if (TNQ_LOG_BFD_INFO_S* record = TNQ_Log_CreateBfdInfo(tunnel->TnlBfdLogList, ctx)) {
-                record->msgType = pack.usMsgType;
-            }
-            TNQ_EncodeTlvBfdiAddTunnelDetect(out, *tunnel, ctx);
-            return TNQ_OK;
-        }
-        default: return PackTlvAddTeLsp(pack, entry, out, ctx);
+Result TNQ_PackBfdiTlvAddCrcSession(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry,
+                                    TlvWriter& out, TNQ_LOCAL_S& ctx) {
+    if (TNQ_BFDI_SHORT_OF(ctx, out, kAddCrcTlv, pack.usMsgType,
+                          "The buffer is not enough to pack bfdi add crc session tlv[usTlvLen = 0x%x], "
+                          "[usBufferLen = 0x%x]")) {
+        return TNQ_ERR_NO_ROOM;
     }
-}
-
-Result PackTlvDelete(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry, TlvWriter& out,
-                     TNQ_LOCAL_S& ctx) {
-    if (pack.usTlvType == TLV_BFDI_TYPE_CRC_KEY) {
-        if (TNQ_BFDI_SHORT_OF(ctx, out, kDelCrcTlv, pack.usMsgType,
-                              "The buffer is not enough to pack bfdi del session tlv[usTlvLen = 0x%x], [usBufferLen = "
-                              "0x%x]")) {
-            return TNQ_ERR_NO_ROOM;
-        }
-        TNQ_EncodeTlvBfdiDelCrc(out, entry, ctx);
-        return TNQ_OK;
+    const TNQ_LSP_CB_S* lsp = LspOf(entry, ctx);
+    if (!lsp) {
+        TNQ_BFDI_ERROR(ctx, ErrorType::NotFound, pack.usMsgType,
+                       "Tnq do not find tnq cb when send bfd add session tlv[uiLspIndex = 0x%x]", entry.uiXcIndex);
+        return DeleteOldCrcSession(entry, out, ctx);
     }
-    bool tooShort = false;
-    if (pack.usTlvType == TLV_BFDI_TYPE_P2MP_TE_KEY) {
-        tooShort = TNQ_BFDI_SHORT_OF(
-            ctx, out, kDelP2mpTeTlv, pack.usMsgType,
-            "The buffer is not enough to pack bfdi del p2mp te session msg[usTlvLen = 0x%x], [usBufferLen = 0x%x]");
-    } else if (pack.usTlvType == TLV_BFDI_TYPE_TUNNEL_KEY) {
-        tooShort = TNQ_BFDI_SHORT_OF(
-            ctx, out, kDelTunnelTlv, pack.usMsgType,
-            "The buffer is not enough to pack bfdi del tunnel one arm session msg[usTlvLen = 0x%x], [BufferLen = 0x%x]");
-    } else {
-        tooShort = TNQ_BFDI_SHORT_OF(
-            ctx, out, kDelTeLspTlv, pack.usMsgType,
-            "The buffer is not enough to pack bfdi del session tlv[usTlvLen = 0x%x], [usBufferLen = 0x%x]");
+    if (lsp->LsrRole == NodeRole::Ingress && !TNQ_FindTnnlCbByLspKey(lsp->key, ctx)) {
+        TNQ_BFDI_ERROR(ctx, ErrorType::NotFound, pack.usMsgType,
+                       "Tnq do not find tunnel cb when send bfd add session tlv");
+        return DeleteOldCrcSession(entry, out, ctx);
     }
-    if (tooShort) return TNQ_ERR_NO_ROOM;
-    auto container = out.Open(TLV_BFDI_TYPE_DELETE);
-    if (pack.usTlvType == TLV_BFDI_TYPE_P2MP_TE_KEY) {
-        TNQ_EncodeTlvBfdiDelP2mpTeDetect(out, entry, ctx);
-    } else if (pack.usTlvType == TLV_BFDI_TYPE_TUNNEL_KEY) {
-        TNQ_EncodeTlvBfdiDelTunnelDetect(out, entry, ctx);
-    } else {
-        TNQ_EncodeTlvBfdiDelDetect(out, entry, ctx);
+    if (TNQ_EncodeTlvBfdiAddCrc(out, entry.uiOldXcIndex, *lsp, ctx) != TNQ_OK) {
+        return DeleteOldCrcSession(entry, out, ctx);
     }
-    TNQ_EncodeTlvNotifySlowDelete(out, ctx);
     return TNQ_OK;
 }
 
-}  // namespace
+Result TNQ_PackBfdiTlvAddP2mpTeSession(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry,
+                                       TlvWriter& out, TNQ_LOCAL_S& ctx) {
+    if (TNQ_BFDI_SHORT_OF_TLV(ctx, out, kAddP2mpTeTlv, pack.usMsgType, pack.usTlvType,
+                              "The buffer is not enough to pack bfdi add p2mp te session msg[usTlvLen = 0x%x], "
+                              "[usBufferLen = 0x%x], [usTlvType = 0x%x]")) {
+        return TNQ_ERR_NO_ROOM;
+    }
+    const TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTunnelCBByFtid(entry.uiFtId, ctx);
+    if (!tunnel) {
+        TNQ_BFDI_ERROR(ctx, ErrorType::NotFound, pack.usMsgType,
+                       "Tnq do not find tnq tunnel cb when send bfd add p2mp te session msg [uiFtid = 0x%x]",
+                       entry.uiFtId);
+        return TNQ_ERR_CANNOT_PACK;
+    }
+    TNQ_EncodeTlvBfdiAddP2mpTeDetect(out, *tunnel, ctx);
+    return TNQ_OK;
+}
+
+Result TNQ_PackBfdiTlvAddTunnelSession(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry,
+                                       TlvWriter& out, TNQ_LOCAL_S& ctx) {
+    if (TNQ_BFDI_SHORT_OF_TLV(ctx, out, kAddTunnelTlv, pack.usMsgType, pack.usTlvType,
+                              "The buffer is not enough to pack bfdi add tunnel one arm session msg[usTlvLen = "
+                              "0x%x], [BufferLen = 0x%x],[usTlvType = 0x%x]")) {
+        return TNQ_ERR_NO_ROOM;
+    }
+    TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTunnelCBByFtid(entry.uiFtId, ctx);
+    if (!tunnel) {
+        TNQ_BFDI_ERROR(ctx, ErrorType::NotFound, pack.usMsgType,
+                       "Tnq do not find tnq tunnel cb when send bfd add tunnel session msg [uiFtid = 0x%x]",
+                       entry.uiFtId);
+        return TNQ_ERR_CANNOT_PACK;
+    }
+    if (TNQ_LOG_BFD_INFO_S* record = TNQ_Log_CreateBfdInfo(tunnel->TnlBfdLogList, ctx)) {
+        record->msgType = pack.usMsgType;
+    }
+    TNQ_EncodeTlvBfdiAddTunnelDetect(out, *tunnel, ctx);
+    return TNQ_OK;
+}
+
+Result TNQ_PackBfdiTlvDelCrcSession(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry,
+                                    TlvWriter& out, TNQ_LOCAL_S& ctx) {
+    if (TNQ_BFDI_SHORT_OF(
+            ctx, out, kDelCrcTlv, pack.usMsgType,
+            "The buffer is not enough to pack bfdi del session tlv[usTlvLen = 0x%x], [usBufferLen = 0x%x]")) {
+        return TNQ_ERR_NO_ROOM;
+    }
+    TNQ_EncodeTlvBfdiDelCrc(out, entry, ctx);
+    return TNQ_OK;
+}
+
+Result TNQ_PackBfdiTlvDelP2mpTeSession(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry,
+                                       TlvWriter& out, TNQ_LOCAL_S& ctx) {
+    if (TNQ_BFDI_SHORT_OF(
+            ctx, out, kDelP2mpTeTlv, pack.usMsgType,
+            "The buffer is not enough to pack bfdi del p2mp te session msg[usTlvLen = 0x%x], [usBufferLen = 0x%x]")) {
+        return TNQ_ERR_NO_ROOM;
+    }
+    PackTlvDelete(
+        out, [&] { TNQ_EncodeTlvBfdiDelP2mpTeDetect(out, entry, ctx); }, ctx);
+    return TNQ_OK;
+}
+
+Result TNQ_PackBfdiTlvDelTunnelSession(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry,
+                                       TlvWriter& out, TNQ_LOCAL_S& ctx) {
+    if (TNQ_BFDI_SHORT_OF(
+            ctx, out, kDelTunnelTlv, pack.usMsgType,
+            "The buffer is not enough to pack bfdi del tunnel one arm session msg[usTlvLen = 0x%x], [BufferLen = 0x%x]")) {
+        return TNQ_ERR_NO_ROOM;
+    }
+    PackTlvDelete(
+        out, [&] { TNQ_EncodeTlvBfdiDelTunnelDetect(out, entry, ctx); }, ctx);
+    return TNQ_OK;
+}
+
+Result TNQ_PackBfdiTlvDelSession(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry, TlvWriter& out,
+                                 TNQ_LOCAL_S& ctx) {
+    if (TNQ_BFDI_SHORT_OF(
+            ctx, out, kDelTeLspTlv, pack.usMsgType,
+            "The buffer is not enough to pack bfdi del session tlv[usTlvLen = 0x%x], [usBufferLen = 0x%x]")) {
+        return TNQ_ERR_NO_ROOM;
+    }
+    PackTlvDelete(
+        out, [&] { TNQ_EncodeTlvBfdiDelDetect(out, entry, ctx); }, ctx);
+    return TNQ_OK;
+}
 
 Result TNQ_PackBfdiMsgSession(const TNQ_PACK_MSG_PARA_S& pack, TNQ_BFD_SESSION_ENTRY_S& entry, TlvWriter& out,
                               TNQ_LOCAL_S& ctx) {
     switch (pack.usMsgType) {
-        case MSG_BFDI_TYPE_DELETE: return PackDelete(pack, entry, out, ctx);
+        case MSG_BFDI_TYPE_DELETE: return TNQ_PackBfdiMsgSessionWhenTypeIsDel(pack, entry, out, ctx);
         case MSG_BFDI_TYPE_ADD:
-        case MSG_BFDI_TYPE_BATCH_UPDATE:
-            switch (pack.usTlvType) {
-                case TLV_BFDI_TYPE_ADD_CRC: return PackAddCrc(pack, entry, out, ctx);
-                case TLV_BFDI_TYPE_ADD_P2MP_TE: return PackAddP2mpTe(pack, entry, out, ctx);
-                case TLV_BFDI_TYPE_ADD_TUNNEL: return PackAddTunnel(pack, entry, out, ctx);
-                default: return PackAddTeLsp(pack, entry, out, ctx);
-            }
+        case MSG_BFDI_TYPE_BATCH_UPDATE: return TNQ_PackBfdiMsgSessionWhenTypeIsAddOrBtchUpd(pack, entry, out, ctx);
         default:
             TNQ_BFDI_ERROR(ctx, ErrorType::Encode, pack.usMsgType, "TNQ unknow [usTlvType = 0x%x]", pack.usMsgType);
             return TNQ_ERR_CANNOT_PACK;
     }
-}
-
-Result TNQ_PackBfdiTlvSession(const TNQ_PACK_MSG_PARA_S& pack, TNQ_BFD_SESSION_ENTRY_S& entry, TlvWriter& out,
-                              TNQ_LOCAL_S& ctx) {
-    return pack.usMsgType == MSG_BFDI_TYPE_DELETE ? PackTlvDelete(pack, entry, out, ctx)
-                                                  : PackTlvAdd(pack, entry, out, ctx);
 }
 
 // ---- Answers and the heads of a batch ----
