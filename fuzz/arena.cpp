@@ -110,7 +110,8 @@ bool SpeaksForThePlatform(const Step& step) {
         case Kind::TimerLibrary:
         case Kind::Pipe:
         case Kind::Partner:  // the master's word is the standby's truth
-        case Kind::FailAllocation: return true;
+        case Kind::FailAllocation:
+        case Kind::SoftReset: return true;  // what it recovers is what the input may have stored
         case Kind::Mute:
         case Kind::Congest: return !step.data.empty() && (step.data[0] & 1) != 0;  // the HA agent
         default: return false;
@@ -543,6 +544,10 @@ void Arena::Happen(Kind kind, uint8_t amount, sim::ControlBoard& board) {
             platformMisled_ |= !StandbyIsReady();
             standbySince_ = haAgent.answers.size();
             return Switchover();
+        case Kind::SoftReset:
+            if (!Master().IsConstructed()) return;
+            standbySince_ = haAgent.answers.size();
+            return SoftReset();
         default: return;
     }
 }

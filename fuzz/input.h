@@ -65,6 +65,7 @@ enum class Kind : uint8_t {
     // A datagram on each pipe that the socket service offered the board: the addresses and ports of its sender
     // and its receiver (be32, be32, be16, be16), then its bytes.
     PipeDatagram,
+    SoftReset,  // of the master, which keeps its backup database and so recovers from it
     EventsEnd,
 };
 

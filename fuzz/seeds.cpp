@@ -1563,6 +1563,8 @@ std::vector<Step> BackupDbMessages() {
     steps.push_back(message(MSG_KOT_NOTIFY_SMOOTH, ""));
     steps.push_back({Kind::Wait, 0, {20}});
     steps.push_back(message(MSG_KOT_NOTIFY_QUERY, db + " 00000001 00000001 00000000 00000001 00000000"));
+    // A soft reset recovers from the rows, the damaged ones too.
+    steps.push_back({Kind::SoftReset, 0, {}});
     return steps;
 }
 

@@ -154,7 +154,8 @@ TEST(HostileInput, SeedsHoldTheTypesThatNoSimulatedPeerSends) {
         << testing::PrintToString(notices);
 }
 
-// The backup database service's four messages are in a seed, as are rows of every table, whole and cut short.
+// The backup database service's four messages are in a seed, as are rows of every table, whole and cut short,
+// and a soft reset that recovers from them.
 TEST(HostileInput, SeedsHoldTheBackupDatabaseMessagesAndRowsOfEveryTable) {
     std::set<uint8_t> types;
     std::set<uint8_t> tables;
@@ -166,6 +167,17 @@ TEST(HostileInput, SeedsHoldTheBackupDatabaseMessagesAndRowsOfEveryTable) {
     }
     EXPECT_THAT(types, testing::ElementsAre(2, 3, 4, 6));
     EXPECT_EQ(tables.size(), 16u);
+    // A soft reset recovers from rows of every table, the damaged ones among them.
+    const auto recovers = [](const auto& named) {
+        const std::vector<fuzz::Step>& steps = named.second.steps;
+        const auto reset = std::ranges::find(steps, Kind::SoftReset, &fuzz::Step::kind);
+        std::set<uint8_t> stored;
+        for (auto step = steps.begin(); step != reset; ++step) {
+            if (step->kind == Kind::StoreRow && !step->data.empty()) stored.insert(step->data[0]);
+        }
+        return reset != steps.end() && stored.size() == 16;
+    };
+    EXPECT_TRUE(std::ranges::any_of(fuzz::Seeds(), recovers));
 }
 
 // Every message that the BFD agent and GTPOAM send is in a seed, with every level-1 TLV that TNQ reads in it.
