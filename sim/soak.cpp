@@ -61,6 +61,23 @@ bool IsCalledFor(const std::string& fault) {
            (has("sessions.cpp") && has("can't start selfping"));
 }
 
+// A database that refuses a write, as into a full table, leaves the component's later writes and deletes queued
+// behind it, and a soft reset loses that queue with the rest of the component's memory. The records whose
+// deletes it held are read back: an SR-TE LSP's record may then name a cross-connect index that another LSP
+// took after the delete, and its recovery is refused with an assertion report.
+bool IsCalledForByStaleRecords(const std::string& fault) {
+    return fault.find("sr_records.cpp") != std::string::npos && fault.find("old lsp id") != std::string::npos;
+}
+
+// Whether the database may refuse the board's writes: a table is full, writes are refused or it is not ready.
+bool RefusesWrites(ControlBoard& board) {
+    zok::BackupDatabase& service = board.Platform().Service<zok::BackupDatabase>();
+    const zok::BackupDatabase::Database* db = service.Open();
+    if (!db) return false;
+    return service.faults.refuseWrites || service.status != KOT_STATUS_READY ||
+           std::ranges::any_of(db->tables, [](const auto& entry) { return entry.second.full; });
+}
+
 class Soak {
 public:
     Soak(Router& router, const SoakOptions& options)
@@ -281,6 +298,7 @@ private:
     // The master's component restarts on its own board and reads back what it stored.
     void SoftReset() {
         if (!softResets_) return;
+        staleRecords_ |= RefusesWrites(router_.Master());
         workload_.NoteHandover();
         router_.SoftReset();
     }
@@ -332,6 +350,7 @@ private:
 
     bool ifmLost_ = false;
     bool softResets_ = false;
+    bool staleRecords_ = false;  // a soft reset came while the database refused writes
     uint8_t doubts_ = kNobody;
     size_t misordersBefore_ = 0;
     size_t readyReportsBefore_ = 0;
@@ -438,7 +457,9 @@ std::vector<std::string> Soak::Run() {
         Check("all released");
     }
     if (router_.haAgent.StopWork(router_.Master()) != 0) findings_.push_back("the master did not stop");
-    std::ranges::remove_copy_if(router_.ShutDown(), std::back_inserter(findings_), IsCalledFor);
+    std::ranges::remove_copy_if(router_.ShutDown(), std::back_inserter(findings_), [&](const std::string& fault) {
+        return IsCalledFor(fault) || (staleRecords_ && IsCalledForByStaleRecords(fault));
+    });
     return std::move(findings_);
 }
 
