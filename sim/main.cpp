@@ -12,13 +12,16 @@ namespace {
 constexpr uint64_t kMostLsps = 900'000;
 constexpr uint32_t kLspsInDemo = 1000;
 
-constexpr std::string_view kUsage = R"(usage: tnq-sim [--lsps N] [--seed S] [--faults] [--trace]
+constexpr std::string_view kUsage = R"(usage: tnq-sim [--lsps N] [--seed S] [--faults [--static-lsps]] [--trace]
 
 Runs a master, a standby and their simulated peers through set-up, fast reroute, a failover and release.
 
   --lsps N   how many LSPs, 1 to 900000 (default 1000; with --faults the most at one time, default 24)
   --seed S   the seed of all that is random (default 1)
   --faults   instead, run random requests among lost messages, refusals, restarts and switchovers
+  --static-lsps
+             with --faults, also configure, bind and delete static LSPs and static CR-LSPs and take
+             their interfaces down and up (a seed draws otherwise without them)
   --trace    print each message: time, sender, receiver, type and length, and what a BFDI or
              GFDI message names
   --help     print this
@@ -30,6 +33,7 @@ struct Options {
     std::optional<uint32_t> lsps;
     uint64_t seed = 1;
     bool faults = false;
+    bool staticLsps = false;
     bool trace = false;
     bool help = false;
 };
@@ -54,6 +58,8 @@ Options ParseOptions(std::span<char*> arguments) {
             options.seed = ParseNumber(option, value(), 0, UINT64_MAX);
         } else if (option == "--faults") {
             options.faults = true;
+        } else if (option == "--static-lsps") {
+            options.staticLsps = true;
         } else if (option == "--trace") {
             options.trace = true;
         } else if (option == "--help") {
@@ -68,6 +74,7 @@ Options ParseOptions(std::span<char*> arguments) {
 bool RunFaults(sim::Router& router, const Options& options) {
     sim::SoakOptions soak{.seed = options.seed, .report = &std::cout, .trace = options.trace ? &std::cout : nullptr};
     soak.lsps = options.lsps.value_or(soak.lsps);
+    soak.staticLsps = options.staticLsps;
     // Flushed, so that a run that crashes has also named its seed.
     std::cout << "faults from seed " << soak.seed << ", among at most " << soak.lsps << " LSPs" << std::endl;
     const std::vector<std::string> findings = sim::RunSoak(router, soak);

@@ -11,6 +11,7 @@
 #include "sim/agreement.h"
 #include "sim/display_check.h"
 #include "sim/ring_workload.h"
+#include "sim/static_workload.h"
 #include "sim/workload.h"
 
 namespace sim {
@@ -91,6 +92,7 @@ private:
         uint32_t weight;
         void (*run)(Soak&);
         std::optional<Doubt> fault;  // none for the clients' ordinary work
+        bool staticLsps = false;     // drawn only when the run asks for static LSPs
     };
     static const Action kActions[];
 
@@ -101,6 +103,10 @@ private:
     template <void (RingWorkload::*act)()>
     static void Ring(Soak& soak) {
         (soak.rings_.*act)();
+    }
+    template <void (StaticWorkload::*act)()>
+    static void Static(Soak& soak) {
+        (soak.statics_.*act)();
     }
     template <void (Soak::*act)()>
     static void Do(Soak& soak) {
@@ -347,6 +353,7 @@ private:
     Random random_;
     Workload workload_{router_, random_, options_.lsps};
     RingWorkload rings_{router_, random_, options_.trace};
+    StaticWorkload statics_{router_, random_, options_.trace};
 
     bool ifmLost_ = false;
     bool softResets_ = false;
@@ -407,6 +414,12 @@ const Soak::Action Soak::kActions[] = {
     {"configure a ring",           8, Ring<&RingWorkload::Configure>},
     {"switch a ring's APS",        2, Ring<&RingWorkload::SwitchAps>},
     {"change a span's OAM alarm",  2, Ring<&RingWorkload::ChangeSpanAlarm>},
+    {"configure a bidirectional static LSP", 6, Static<&StaticWorkload::ConfigureBiLsp>, {}, true},
+    {"configure a static CR-LSP",  5, Static<&StaticWorkload::ConfigureCrLsp>, {}, true},
+    {"delete static LSPs at once", 1, Static<&StaticWorkload::DeleteMany>, {}, true},
+    {"bind a static LSP",          3, Static<&StaticWorkload::Bind>, {}, true},
+    {"take a static LSP's interface down or up", 2, Static<&StaticWorkload::ChangeInterface>, {}, true},
+    {"change how static LSPs are connected", 1, Static<&StaticWorkload::ChangeDownloadType>, {}, true},
     {"start self-ping",            3, Work<&Workload::StartSelfPing>},
     {"stop self-ping",             1, Work<&Workload::StopSelfPing>},
 
@@ -453,6 +466,7 @@ std::vector<std::string> Soak::Run() {
     if (findings_.empty()) {
         workload_.ReleaseAll();
         rings_.DeleteAll();
+        if (options_.staticLsps) statics_.DeleteAll();
         Drain(kSmoothingTime);
         Check("all released");
     }
@@ -481,6 +495,7 @@ void Soak::Start() {
     router_.rm4.SetRoute(P2pTunnel().key.ipv4.egress, {.cost = kFirstRouteCost});
     router_.StartRouteManagers();
     router_.JoinArpAgent(router_.arpAgent, kArpGroup);
+    if (options_.staticLsps) statics_.Start(kArpGroup);
     router_.StartClient(router_.sla);
     // BFD is on, so that transit LSPs get CRC sessions while their link has errors.
     const cfgi::GlobalBfdRecord bfdOn{.GlobalBfdEnable = 1};
@@ -507,6 +522,7 @@ void Soak::Start() {
 void Soak::RunRound(uint32_t round) {
     std::vector<const Action*> lots;
     for (const Action& action : kActions) {
+        if (action.staticLsps && !options_.staticLsps) continue;
         if (!action.fault || random_.Percent(kPercentOfFaultsAllowed)) lots.insert(lots.end(), action.weight, &action);
     }
     const uint32_t actions = std::max(kLeastActionsInRound, options_.lsps);
@@ -542,6 +558,7 @@ void Soak::Calm() {
     bus_.Calm();
     router_.labelAgent.RefuseNext(0);
     if (ifmLost_) BringBackIfm();
+    const bool teLinksBack = options_.staticLsps && statics_.Heal();
     if (router_.bfdAgent.IsFull()) router_.bfdAgent.MakeRoom();
     HealDatabase(router_.firstBoard);
     HealDatabase(router_.secondBoard);
@@ -549,6 +566,9 @@ void Soak::Calm() {
     router_.socketService.answerDelay = {};
     router_.socketService.refusals.clear();
     Drain(kCatchUpTime);
+    // The component tells ARP of a next hop only by its interface's TE link: one that a static LSP gave up while
+    // its interface was none stays at ARP until the next full push.
+    if (teLinksBack) router_.arpAgent.askToRegister();
     workload_.StopWaiting();
     Drain(kSmoothingTime);
 

@@ -198,6 +198,14 @@ void TemClient::Delete(std::span<const Tunnel> tunnels) {
         }
     }
     for (const Tunnel& tunnel : tunnels) DeleteSrLspsOf(tunnel.key);
+    // The static LSPs bound to a tunnel are unbound before it goes.
+    for (const Tunnel& tunnel : tunnels) {
+        const auto listed = tunnels_.find(tunnel.key);
+        if (listed == tunnels_.end()) continue;
+        for (const auto& [lspNameId, binding] : std::map(slspBindings_)) {
+            if (binding.tnlNameId == listed->second.stId) UnbindStaticLsp(binding.tnlNameId, lspNameId);
+        }
+    }
     {
         Batch batch(*this, MSG_TNQI_DELETE);
         for (const Tunnel& tunnel : tunnels) {
@@ -273,6 +281,10 @@ void TemClient::Forget(const Tunnel& tunnel) {
         std::erase_if(groups_, [&](const auto& group) {
             return group.second.workingFtId == ftId || group.second.protectionFtId == ftId;
         });
+    }
+    if (const auto listed = tunnels_.find(key); listed != tunnels_.end()) {
+        const uint32_t stId = listed->second.stId;
+        std::erase_if(slspBindings_, [&](const auto& binding) { return binding.second.tnlNameId == stId; });
     }
     open_.erase(key);
     tunnels_.erase(key);

@@ -4,6 +4,7 @@
 
 #include <random>
 #include <span>
+#include <sstream>
 
 #include "sim/agreement.h"
 #include "sim/demo.h"
@@ -132,6 +133,18 @@ TEST(SoakRun, ASeedReplaysMessageForMessage) {
     };
     EXPECT_TRUE(messagesOf(1) == messagesOf(1));
     EXPECT_FALSE(messagesOf(1) == messagesOf(2));
+}
+
+// Static LSPs are drawn only when asked for, so that the seeds kept above go on drawing what they drew.
+TEST(SoakRun, DrawsStaticLspsOnlyWhenAsked) {
+    const auto reportOf = [](bool staticLsps) {
+        std::ostringstream report;
+        Router router;
+        EXPECT_THAT(RunSoak(router, {.seed = 1, .report = &report, .staticLsps = staticLsps}), IsEmpty());
+        return report.str();
+    };
+    EXPECT_THAT(reportOf(true), HasSubstr(" static LSPs"));
+    EXPECT_THAT(reportOf(false), testing::Not(HasSubstr(" static LSPs")));
 }
 
 TEST(SoakRun, FailsWhenAnEngineSilentlyDropsAnEntry) {

@@ -1,0 +1,278 @@
+#include "sim/static_workload.h"
+
+#include <algorithm>
+
+namespace sim {
+namespace {
+
+constexpr uint32_t kUnset = 0xFFFFFFFF;
+// Each LSP's role follows from its name id: ingress, transit, egress, ingress, and so on. The CR-LSPs' ids are
+// apart from the bidirectional ones', since TEM binds both kinds by the one id.
+constexpr uint32_t kBiLsps = 6;
+constexpr uint32_t kFirstCrLsp = 11;
+constexpr uint32_t kCrLsps = 6;
+constexpr uint32_t kInterfaces[] = {81, 82, 83};
+constexpr uint32_t kBandwidths[] = {0, 100, 200};
+constexpr uint32_t kDownloadXcType = 2;  // the MPLS default attribute
+constexpr uint8_t kDown = 0;             // the state that takes static LSPs down
+constexpr uint8_t kUp = 1;
+// Static labels, below the label agent's dynamic pool and apart from the rings' own.
+constexpr uint32_t kFirstBiLabel = 16'100;
+constexpr uint32_t kFirstCrLabel = 16'600;
+constexpr uint32_t kFirstOutLabel = 2'000;
+
+cfgi::CfgLsrRole RoleOf(uint32_t lspNameId) {
+    constexpr cfgi::CfgLsrRole kRoles[] = {cfgi::CfgLsrRole::Ingress, cfgi::CfgLsrRole::Transit,
+                                           cfgi::CfgLsrRole::Egress};
+    return kRoles[lspNameId % 3];
+}
+
+Ipv4Addr AddressOf(uint32_t ifIndex) { return 0x0A000001 + (ifIndex << 8); }
+// Mostly the neighbour's address, now and then another behind the same interface.
+Ipv4Addr NextHopOf(uint32_t ifIndex, bool other) { return AddressOf(ifIndex) + (other ? 2 : 1); }
+
+// Two sets of in-labels, so that a set may move an LSP to the other.
+uint32_t BiInLabel(uint32_t lspNameId, uint32_t direction, bool other) {
+    return kFirstBiLabel + lspNameId * 10 + direction * 2 + (other ? 1 : 0);
+}
+uint32_t CrInLabel(uint32_t lspNameId, bool other) { return kFirstCrLabel + lspNameId * 10 + (other ? 1 : 0); }
+
+template <class Record, class Key>
+std::optional<Record> Find(const std::vector<Record>& records, Key key) {
+    const auto found = std::ranges::find_if(records, key);
+    return found == records.end() ? std::nullopt : std::optional<Record>(*found);
+}
+
+}  // namespace
+
+void StaticWorkload::Note(const std::string& what) const {
+    if (trace_) *trace_ << "   static: " << what << '\n';
+}
+
+void StaticWorkload::Start(uint32_t arpGroup) {
+    for (const uint32_t ifIndex : kInterfaces) {
+        Ifm::Port& port = router_.ifm.At(ifIndex);
+        port.groupId = arpGroup;
+        port.address = AddressOf(ifIndex);
+        router_.config.ChangeTeLink(ifIndex, QOB_OP_ADD);
+    }
+    ChangeDownloadType();
+}
+
+// ---- Bidirectional static LSPs ----
+
+void StaticWorkload::ConfigureBiLsp() {
+    const uint32_t lspNameId = 1 + random_.Below(kBiLsps);
+    const auto stored = router_.config.StoredOf<cfgi::BiSlspRecord>();
+    const bool exists = std::ranges::any_of(stored, [&](const auto& lsp) { return lsp.lspNameIndex == lspNameId; });
+    if (!exists) return AddBiLsp(lspNameId);
+    const uint32_t draw = random_.Below(10);
+    if (draw < 6) return SetDirection(lspNameId, 1 + draw % 2);
+    if (draw < 8) {
+        const uint32_t direction = 1 + random_.Below(2);
+        Note("LSP " + std::to_string(lspNameId) + " loses direction " + std::to_string(direction));
+        router_.config.ChangeUniSlsp({.lspNameIndex = lspNameId, .direction = direction}, QOB_OP_DELETE);
+        return;
+    }
+    if (draw == 8) {
+        Note("LSP " + std::to_string(lspNameId) + " set");
+        cfgi::BiSlspRecord record = *Find(stored, [&](const auto& lsp) { return lsp.lspNameIndex == lspNameId; });
+        router_.config.ChangeBiSlsp(record, QOB_OP_SET);
+        return;
+    }
+    DeleteBiLsp(lspNameId);
+}
+
+// The LSP comes first, then its directions, mostly in one go and now and then with one missing.
+void StaticWorkload::AddBiLsp(uint32_t lspNameId) {
+    const cfgi::CfgLsrRole role = RoleOf(lspNameId);
+    Note("LSP " + std::to_string(lspNameId) + " added as role " + std::to_string(Raw(role)));
+    router_.config.ChangeBiSlsp({.lspNameIndex = lspNameId,
+                                 .lsrRole = Raw(role),
+                                 .tunnelId = static_cast<uint16_t>(lspNameId),
+                                 .ingressLsrId = role == cfgi::CfgLsrRole::Ingress ? kLocalLsrId : 0x02020202,
+                                 .egressLsrId = role == cfgi::CfgLsrRole::Egress ? kLocalLsrId : 0x03030303});
+    for (uint32_t direction = 1; direction <= 2; ++direction) {
+        if (!random_.Percent(10)) SetDirection(lspNameId, direction);
+    }
+}
+
+// A direction leaves by one interface or another; one that leaves nowhere has only its in-label. Now and then a
+// transit direction lacks its out-label, and the LSP is not complete.
+void StaticWorkload::SetDirection(uint32_t lspNameId, uint32_t direction) {
+    const cfgi::CfgLsrRole role = RoleOf(lspNameId);
+    const bool forward = direction == 1;
+    const bool hasIn = role == cfgi::CfgLsrRole::Transit || (role == cfgi::CfgLsrRole::Ingress) != forward;
+    const bool hasOut = role == cfgi::CfgLsrRole::Transit || (role == cfgi::CfgLsrRole::Ingress) == forward;
+    const uint32_t ifIndex = kInterfaces[random_.Below(std::size(kInterfaces))];
+    const bool otherHop = random_.Percent(20);
+    const bool otherLabel = random_.Percent(50);
+    // Only a direction with both labels lacks its out-label: one without any label would be no direction at all.
+    const bool incomplete = hasIn && hasOut && random_.Percent(10);
+    cfgi::UniSlspRecord record{.lspNameIndex = lspNameId,
+                               .direction = direction,
+                               .outIfIndex = hasOut ? ifIndex : kUnset,
+                               .nextHop = hasOut ? NextHopOf(ifIndex, otherHop) : 0,
+                               .bandwidth = kBandwidths[random_.Below(std::size(kBandwidths))],
+                               .inLabel = hasIn ? BiInLabel(lspNameId, direction, otherLabel) : kUnset,
+                               .outLabel = hasOut && !incomplete ? kFirstOutLabel + lspNameId * 10 + direction : kUnset,
+                               .tnlIfIndex = kUnset};
+    const auto stored = router_.config.StoredOf<cfgi::UniSlspRecord>();
+    const bool exists = std::ranges::any_of(
+        stored, [&](const auto& each) { return each.lspNameIndex == lspNameId && each.direction == direction; });
+    Note("LSP " + std::to_string(lspNameId) + " direction " + std::to_string(direction) + (exists ? " set" : " added") +
+         (hasOut ? " out of " + std::to_string(ifIndex) + (otherHop ? " by the other hop" : "") : "") +
+         (hasIn ? " in-label " + std::to_string(record.inLabel.value()) : "") + (incomplete ? ", incomplete" : ""));
+    router_.config.ChangeUniSlsp(record, exists ? QOB_OP_SET : QOB_OP_ADD);
+}
+
+// The directions go first, as the operator's framework takes them with their LSP.
+void StaticWorkload::DeleteBiLsp(uint32_t lspNameId) {
+    Note("LSP " + std::to_string(lspNameId) + " deleted");
+    for (const cfgi::UniSlspRecord& direction : router_.config.StoredOf<cfgi::UniSlspRecord>()) {
+        if (direction.lspNameIndex == lspNameId) router_.config.ChangeUniSlsp(direction, QOB_OP_DELETE);
+    }
+    router_.config.ChangeBiSlsp({.lspNameIndex = lspNameId}, QOB_OP_DELETE);
+}
+
+// ---- Static CR-LSPs ----
+
+void StaticWorkload::ConfigureCrLsp() {
+    const uint32_t lspNameId = kFirstCrLsp + random_.Below(kCrLsps);
+    const auto stored = router_.config.StoredOf<cfgi::StaticCrLspRecord>();
+    const bool exists = std::ranges::any_of(stored, [&](const auto& lsp) { return lsp.lspNameIndex == lspNameId; });
+    if (exists && random_.Percent(25)) {
+        Note("CR-LSP " + std::to_string(lspNameId) + " deleted");
+        router_.config.ChangeStaticCrLsp({.lspNameIndex = lspNameId}, QOB_OP_DELETE);
+        return;
+    }
+    if (exists && random_.Percent(15)) {
+        cfgi::StaticLspNameRecord name{.lspNameId = lspNameId};
+        const std::string text = "static-" + std::to_string(lspNameId) + (random_.Percent(50) ? "-b" : "");
+        std::ranges::copy(text, name.name.begin());
+        Note("CR-LSP " + std::to_string(lspNameId) + " named " + text);
+        router_.config.ChangeStaticLspName(name, QOB_OP_SET);
+        return;
+    }
+    const cfgi::CfgLsrRole role = RoleOf(lspNameId);
+    const bool hasIn = role != cfgi::CfgLsrRole::Ingress;
+    const bool hasOut = role != cfgi::CfgLsrRole::Egress;
+    const uint32_t outIf = kInterfaces[random_.Below(std::size(kInterfaces))];
+    const uint32_t inIf = kInterfaces[random_.Below(std::size(kInterfaces))];
+    const bool otherHop = random_.Percent(20);
+    const bool otherLabel = random_.Percent(50);
+    cfgi::StaticCrLspRecord record{};
+    record.lspNameIndex = lspNameId;
+    record.lsrRole = Raw(role);
+    record.ingressLsrId = role == cfgi::CfgLsrRole::Ingress ? kLocalLsrId : 0x02020202;
+    // An ingress one names no egress, which would have to be its tunnel's.
+    record.egressLsrId = role == cfgi::CfgLsrRole::Egress    ? kLocalLsrId
+                         : role == cfgi::CfgLsrRole::Ingress ? 0
+                                                             : 0x03030303;
+    record.tunnelId = static_cast<uint16_t>(lspNameId);
+    record.inIfIndex = hasIn ? inIf : kUnset;
+    record.inLabel = hasIn ? CrInLabel(lspNameId, otherLabel) : kUnset;
+    record.outIfIndex = hasOut ? outIf : kUnset;
+    record.nextHop = hasOut ? NextHopOf(outIf, otherHop) : 0;
+    record.outLabel = hasOut ? kFirstOutLabel + lspNameId * 10 : kUnset;
+    record.bandwidth = kBandwidths[random_.Below(std::size(kBandwidths))];
+    Note("CR-LSP " + std::to_string(lspNameId) + (exists ? " set" : " added") + " as role " +
+         std::to_string(Raw(role)) + (hasIn ? " in-label " + std::to_string(record.inLabel.value()) : "") +
+         (hasOut ? " out of " + std::to_string(outIf) : ""));
+    router_.config.ChangeStaticCrLsp(record, exists ? QOB_OP_SET : QOB_OP_ADD);
+}
+
+// ---- Many at once ----
+
+void StaticWorkload::DeleteMany() {
+    const uint32_t draw = random_.Below(5);
+    if (draw < 2) {
+        Note("every bidirectional LSP deleted");
+        router_.config.DeleteAllBiSlsps();
+    } else if (draw < 4) {
+        Note("every CR-LSP deleted");
+        router_.config.DeleteAllStaticCrLsps();
+    } else {
+        const uint32_t ifIndex = kInterfaces[random_.Below(std::size(kInterfaces))];
+        Note("every direction out of " + std::to_string(ifIndex) + " deleted");
+        router_.config.DeleteAllUniSlspsOn(ifIndex);
+    }
+}
+
+void StaticWorkload::DeleteAll() {
+    for (const cfgi::BiSlspRecord& lsp : router_.config.StoredOf<cfgi::BiSlspRecord>()) DeleteBiLsp(lsp.lspNameIndex);
+    for (const cfgi::StaticCrLspRecord& lsp : router_.config.StoredOf<cfgi::StaticCrLspRecord>()) {
+        router_.config.ChangeStaticCrLsp(lsp, QOB_OP_DELETE);
+    }
+    const auto bindings = router_.tem.SlspBindings();
+    for (const auto& [lspNameId, binding] : bindings) router_.tem.UnbindStaticLsp(binding.tnlNameId, lspNameId);
+}
+
+// ---- TEM and the interfaces ----
+
+// Ingress LSPs and bidirectional egress ones are bound, whether they are configured or not, to TE tunnels that
+// are not segment-routed.
+void StaticWorkload::Bind() {
+    std::vector<uint32_t> bindable;
+    for (uint32_t lspNameId = 1; lspNameId <= kBiLsps; ++lspNameId) bindable.push_back(lspNameId);
+    for (uint32_t lspNameId = kFirstCrLsp; lspNameId < kFirstCrLsp + kCrLsps; ++lspNameId) {
+        bindable.push_back(lspNameId);
+    }
+    std::erase_if(bindable, [](uint32_t lspNameId) {
+        const cfgi::CfgLsrRole role = RoleOf(lspNameId);
+        return role == cfgi::CfgLsrRole::Transit || (role == cfgi::CfgLsrRole::Egress && lspNameId >= kFirstCrLsp);
+    });
+    const uint32_t lspNameId = bindable[random_.Below(bindable.size())];
+    TemClient& tem = router_.tem;
+    const auto bound = tem.SlspBindings().find(lspNameId);
+    if (bound != tem.SlspBindings().end() && random_.Percent(30)) {
+        Note("TEM unbinds " + std::to_string(lspNameId));
+        tem.UnbindStaticLsp(bound->second.tnlNameId, lspNameId);
+        return;
+    }
+    std::vector<uint32_t> stIds;
+    for (const auto& [key, tunnel] : tem.Tunnels()) {
+        if (tunnel.code == AnswerCode::Success && key.type == TunnelKeyType::P2p && !IsSegmentRouted(tunnel)) {
+            stIds.push_back(tunnel.stId);
+        }
+    }
+    if (stIds.empty()) return;
+    const uint32_t stId = stIds[random_.Below(stIds.size())];
+    const bool shutdown = random_.Percent(20);
+    Note("TEM binds " + std::to_string(lspNameId) + " to " + std::to_string(stId) + (shutdown ? ", shut down" : ""));
+    tem.BindStaticLsp(stId, lspNameId, shutdown);
+}
+
+void StaticWorkload::ChangeInterface() {
+    const uint32_t ifIndex = kInterfaces[random_.Below(std::size(kInterfaces))];
+    Ifm::Port port = router_.ifm.At(ifIndex);
+    port.state = port.state == kDown ? kUp : kDown;
+    Note("interface " + std::to_string(ifIndex) + (port.state == kDown ? " down" : " up"));
+    router_.ifm.Change(ifIndex, port);
+}
+
+void StaticWorkload::ChangeDownloadType() {
+    const uint32_t type = random_.Percent(70) ? 1 : 0;
+    Note(type == 1 ? "connected at once" : "connected by the walks");
+    const bool exists = std::ranges::any_of(router_.config.StoredOf<cfgi::MplsDefaultRecord>(),
+                                            [](const auto& each) { return each.enAttribute == kDownloadXcType; });
+    router_.config.ChangeMplsDefault({kDownloadXcType, type}, exists ? QOB_OP_SET : QOB_OP_ADD);
+}
+
+bool StaticWorkload::Heal() {
+    const auto links = router_.config.TeLinks();
+    bool teLinksBack = false;
+    for (const uint32_t ifIndex : kInterfaces) {
+        if (!links.contains(ifIndex)) {
+            router_.config.ChangeTeLink(ifIndex, QOB_OP_ADD);
+            teLinksBack = true;
+        }
+        Ifm::Port port = router_.ifm.At(ifIndex);
+        if (port.state == kUp) continue;
+        port.state = kUp;
+        router_.ifm.Change(ifIndex, port);
+    }
+    return teLinksBack;
+}
+
+}  // namespace sim

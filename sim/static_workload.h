@@ -1,0 +1,50 @@
+// The operator's static LSPs, played at random: a few bidirectional static LSPs and static CR-LSPs of every
+// role on interfaces of their own, configured, changed and deleted one by one or all at once; TEM binding
+// the ingress ones to its tunnels, now and then shut down; the interfaces going down and up; and the mode
+// in which the component connects them. Like the clients' workload it only sends, and does nothing when it
+// finds no fit object.
+#pragma once
+
+#include <ostream>
+
+#include "sim/random.h"
+#include "sim/router.h"
+
+namespace sim {
+
+class StaticWorkload {
+public:
+    StaticWorkload(Router& router, Random& random, std::ostream* trace)
+        : router_(router), random_(random), trace_(trace) {}
+
+    // The interfaces are TE links with an address, in the ARP agent's group.
+    void Start(uint32_t arpGroup);
+    // A bidirectional LSP is added or set, one of its directions is set or deleted, or it goes whole.
+    void ConfigureBiLsp();
+    // A static CR-LSP is added, set, named or deleted.
+    void ConfigureCrLsp();
+    // Every bidirectional LSP, every static CR-LSP, or the directions that leave by one interface.
+    void DeleteMany();
+    // TEM binds an ingress LSP to one of its tunnels, shut down or not, or unbinds it.
+    void Bind();
+    // An interface goes down or comes up again.
+    void ChangeInterface();
+    // The LSPs are connected at once, or by the walks.
+    void ChangeDownloadType();
+    // The interfaces are TE links again and up, as an operator repairs them once the faults stop. Gives whether
+    // one was made a TE link again.
+    bool Heal();
+    void DeleteAll();
+
+private:
+    void AddBiLsp(uint32_t lspNameId);
+    void SetDirection(uint32_t lspNameId, uint32_t direction);
+    void DeleteBiLsp(uint32_t lspNameId);
+    void Note(const std::string& what) const;
+
+    Router& router_;
+    Random& random_;
+    std::ostream* trace_;
+};
+
+}  // namespace sim
