@@ -89,6 +89,24 @@ public:
                 }
             }
         }
+        if (!large_.empty()) ExamineLspsOfATunnel(large_, Load<be16>(large_[large_.size() / 2], kLspTunnelIdAt));
+    }
+
+    // The LSPs of one tunnel id are those of the whole listing, but for the GMPLS and P2MP LSPs, which a filter
+    // without a key type or an egress leaves out.
+    void ExamineLspsOfATunnel(std::vector<Payload> all, uint16_t tunnelId) {
+        std::vector<Payload> expected;
+        for (const Payload& record : all) {
+            const uint16_t type = Load<be16>(record, kLspKeyTypeAt);
+            if (Load<be16>(record, kLspTunnelIdAt) != tunnelId || type == Raw(LspKeyType::Gmpls) ||
+                type == Raw(LspKeyType::P2mp)) {
+                continue;
+            }
+            expected.push_back(record);
+        }
+        const std::string what = "the LSP display of tunnel id " + std::to_string(tunnelId);
+        const auto shown = Column<be32>(what, Atom::Query(CLASSID_DIMDYN_TNQLSPINFO, {{3, be16{tunnelId}}}), 0);
+        if (shown && large_ != expected) Find(what + " is not the whole listing's LSPs of that id");
     }
 
     // From index 0 on, row after row in index order; every LSP of the LSP display that has a segment has its row.

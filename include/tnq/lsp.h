@@ -193,6 +193,48 @@ enum LspTraceBit : uint32_t {
     TNQ_LSP_TRACE_SRH_DELETED = 0x20000,
 };
 
+inline constexpr size_t TNQ_HOLDING_PRIORITY_COUNT = 8;
+
+// The slots of the LSPs that are up past the ingress, as the tunnel statistics show them.
+enum class NonIngressSlot : uint8_t {
+    None,
+    Transit,
+    Egress,
+    GmplsTransit,
+    GmplsEgress,
+    Ipv6Transit,
+    Ipv6Egress,
+    Count
+};
+
+// One cell of the DS-TE class-type map: static LSPs (bidirectional and CR-LSPs), then RSVP LSPs, each a total
+// and its ingress, transit and egress LSPs.
+enum ClassTypeCounter : uint8_t {
+    kStaticTotal,
+    kStaticIngress,
+    kStaticTransit,
+    kStaticEgress,
+    kRsvpTotal,
+    kRsvpIngress,
+    kRsvpTransit,
+    kRsvpEgress,
+    kClassTypeCounters,
+};
+using ClassTypeCell = std::array<uint32_t, kClassTypeCounters>;
+using ClassTypeCells = std::array<std::array<ClassTypeCell, TNQ_HOLDING_PRIORITY_COUNT>, TNQ_CLASS_TYPE_COUNT>;
+
+// What an LSP adds to the counts of its key type (LspTypeCounts) and to those of the tunnel statistics and the
+// class-type map (ObjectCounters), so that exactly that is taken out again when it changes or goes.
+struct TNQ_LSP_COUNTED_S {
+    bool inTree;  // in LspTypeCounts
+    NonIngressSlot nonIngress;
+    uint8_t classTypes;  // bit k: counted in class type k
+    uint8_t priority;
+    ClassTypeCounter counter;
+
+    bool operator==(const TNQ_LSP_COUNTED_S&) const = default;
+};
+
 struct TNQ_CRC_RATE_RECORD_S;
 struct TNQ_GMPLS_LSP_INFO_S;
 struct TNQ_SELFPING_NODE_S;
@@ -210,6 +252,7 @@ struct TNQ_LSP_CB_S {
     uint16_t LspType;         // LspTypeBit
     NodeRole LsrRole;
     LspStatus LspState;  // kept by TNQ_RefreshLspState
+    TNQ_LSP_COUNTED_S counted;
 
     InSegsByKey inSegs;
     OutSegsByKey outSegs;
@@ -274,6 +317,35 @@ using LspsByKey = RememberingTree<Tree<&TNQ_LSP_CB_S::byKey, &TNQ_LSP_CB_S::key,
                                   TNQ_REMEMBERED_LSPS>;
 using LspsByXcIndex =
     RememberingTree<Tree<&TNQ_LSP_CB_S::byXcIndex, &TNQ_LSP_CB_S::LspXcIndex>, TNQ_HashNumber, TNQ_REMEMBERED_LSPS>;
+
+// The key types of LSPs, in the order of their trees; an LSP of a type unknown here is Other.
+enum class LspTypeSlot : uint8_t { P2p, P2mp, Gmpls, BiStatic, StaticCr, Ring, SrTe, Srh, Ipv6, Other };
+inline constexpr size_t TNQ_LSP_TYPE_SLOTS = static_cast<size_t>(LspTypeSlot::Other) + 1;
+inline constexpr std::array<LspKeyType, TNQ_LSP_TYPE_SLOTS - 1> TNQ_LSP_KEY_TYPES_IN_ORDER = {
+    LspKeyType::P2p,  LspKeyType::P2mp, LspKeyType::Gmpls, LspKeyType::BiStatic, LspKeyType::StaticCr,
+    LspKeyType::Ring, LspKeyType::SrTe, LspKeyType::Srh,   LspKeyType::Ipv6,
+};
+
+constexpr LspTypeSlot TNQ_LspTypeSlotOf(LspKeyType type) {
+    for (size_t slot = 0; slot < TNQ_LSP_KEY_TYPES_IN_ORDER.size(); ++slot) {
+        if (TNQ_LSP_KEY_TYPES_IN_ORDER[slot] == type) return static_cast<LspTypeSlot>(slot);
+    }
+    return LspTypeSlot::Other;
+}
+
+// Whether the keys of a type order by the tunnel id right after the type.
+constexpr bool TNQ_LspKeysBeginWithTunnelId(LspKeyType type) {
+    return type == LspKeyType::P2p || type == LspKeyType::Gmpls || type == LspKeyType::SrTe ||
+           type == LspKeyType::Srh || type == LspKeyType::Ipv6;
+}
+
+// How many LSPs each key type has, and, of the types whose keys begin with the tunnel id, how many of them each
+// run of tunnel ids has: where the LSPs of a type, or of one tunnel id, begin in the order of their tree.
+inline constexpr uint32_t TNQ_TUNNEL_ID_RUN = 256;
+struct LspTypeCounts {
+    std::array<uint32_t, TNQ_LSP_TYPE_SLOTS> lsps;
+    std::array<std::array<uint32_t, 0x10000 / TNQ_TUNNEL_ID_RUN>, TNQ_LSP_TYPE_SLOTS> byTunnelIdRun;
+};
 
 // ---- What leads to an LSP ----
 

@@ -3,6 +3,9 @@
 //
 // A holding priority past the table's eight is left out: the LSP would count in a cell of another class
 // type, or past the table's end.
+//
+// The cells follow the LSPs as they change (TNQ_RecountLspForDisplays), so that a query need not walk them
+// all; it does while the log is on, which tells of every LSP that it counts or leaves out.
 #include "display/display.h"
 #include "display/paging.h"
 #include "store/lsp_lookup.h"
@@ -11,33 +14,21 @@
 
 namespace {
 
-constexpr size_t kClassTypes = 8;
-constexpr size_t kPriorities = 8;
+constexpr size_t kClassTypes = TNQ_CLASS_TYPE_COUNT;
+constexpr size_t kPriorities = TNQ_HOLDING_PRIORITY_COUNT;
 
-enum CellCounter : size_t {
-    kStaticTotal,
-    kStaticIngress,
-    kStaticTransit,
-    kStaticEgress,
-    kRsvpTotal,
-    kRsvpIngress,
-    kRsvpTransit,
-    kRsvpEgress,
-    kCellCounters,
-};
-
-using Cell = std::array<uint32_t, kCellCounters>;
-using CountTable = std::array<std::array<Cell, kPriorities>, kClassTypes>;
+using Cell = ClassTypeCell;
+using CountTable = ClassTypeCells;
 
 struct ClassMappingRecord {
     uint8_t classType;
     uint8_t priority;
-    std::array<be32, kCellCounters> counters;
+    std::array<be32, kClassTypeCounters> counters;
 };
 static_assert(sizeof(ClassMappingRecord) == 34);
 
 // Adds the LSP to the cell's counter of its role; the total follows. False for another role.
-bool CountRole(Cell& cell, NodeRole role, CellCounter total) {
+bool CountRole(Cell& cell, NodeRole role, ClassTypeCounter total) {
     const size_t offset = role == NodeRole::Ingress   ? 1
                           : role == NodeRole::Transit ? 2
                           : role == NodeRole::Egress  ? 3
@@ -146,6 +137,28 @@ Result TNQ_FillTeClassMappingLspStatInfo(ClassMappingRecord& record, const Cell&
     return TNQ_OK;
 }
 
+namespace {
+
+// What the cells hold, counted over every LSP as the log tells of each.
+void CountByWalk(CountTable& table, TNQ_LOCAL_S& ctx) {
+    for (const TNQ_LSP_CB_S& lsp : ctx.lsps.byKey) {
+        const uint8_t bitmap = lsp.bandwidth.ucBwBitmap;
+        TNQ_INFO(ctx, "[DS-TE]<INFO>:The lsp bandwidth bitmap is %u", bitmap);
+        if (lsp.bandwidth.ucLspHoldingPriority >= kPriorities) continue;
+        for (size_t classType = 0; classType < kClassTypes; ++classType) {
+            if (!lsp.bandwidth.HasClassType(classType)) continue;
+            switch (lsp.key.type) {
+                case LspKeyType::BiStatic: TNQ_GetTeClassMappingBiSLspStatis(lsp, table, classType, ctx); break;
+                case LspKeyType::StaticCr: TNQ_GetTeClassMappingCrSLspStatis(lsp, table, classType, ctx); break;
+                case LspKeyType::P2p: TNQ_GetTeClassMappingRsvpLspStatis(lsp, table, classType, ctx); break;
+                default: break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
 Result TNQ_ProcQueryTeClassMappingVerbose(const YAX_MSG_S&, const QOB_ATOM_S&, QOB_RESPONSE_S& response,
                                           TNQ_LOCAL_S& ctx) {
     if (TNQ_OpenDisplayRecords(response, ctx) != TNQ_OK) return TNQ_ERR;
@@ -154,19 +167,10 @@ Result TNQ_ProcQueryTeClassMappingVerbose(const YAX_MSG_S&, const QOB_ATOM_S&, Q
         TNQ_ERROR(ctx, "[DS-TE]<ERROR>:malloc te-class-mapping lsp statistics memory fail.");
         return TNQ_ERR;
     }
-    for (const TNQ_LSP_CB_S& lsp : ctx.lsps.byKey) {
-        const uint8_t bitmap = lsp.bandwidth.ucBwBitmap;
-        TNQ_INFO(ctx, "[DS-TE]<INFO>:The lsp bandwidth bitmap is %u", bitmap);
-        if (lsp.bandwidth.ucLspHoldingPriority >= kPriorities) continue;
-        for (size_t classType = 0; classType < kClassTypes; ++classType) {
-            if (!lsp.bandwidth.HasClassType(classType)) continue;
-            switch (lsp.key.type) {
-                case LspKeyType::BiStatic: TNQ_GetTeClassMappingBiSLspStatis(lsp, *table, classType, ctx); break;
-                case LspKeyType::StaticCr: TNQ_GetTeClassMappingCrSLspStatis(lsp, *table, classType, ctx); break;
-                case LspKeyType::P2p: TNQ_GetTeClassMappingRsvpLspStatis(lsp, *table, classType, ctx); break;
-                default: break;
-            }
-        }
+    if (TNQ_OutputIsOn(DebugLevel::Info, ctx) || TNQ_OutputIsOn(DebugLevel::Error, ctx)) {
+        CountByWalk(*table, ctx);
+    } else {
+        *table = ctx.counts.classTypeCells;
     }
     for (uint8_t classType = 0; classType < kClassTypes; ++classType) {
         for (uint8_t priority = 0; priority < kPriorities; ++priority) {

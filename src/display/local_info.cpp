@@ -67,43 +67,21 @@ Result TNQ_GetTnqLocalInfo(const YAX_MSG_S&, const QOB_ATOM_S&, QOB_RESPONSE_S& 
     return TNQ_OK;
 }
 
-namespace {
-
-bool IsUpForCount(const TNQ_LSP_CB_S& lsp, const TNQ_LOCAL_S& ctx) {
-    if (lsp.LspState != TNQ_LSP_UP) return false;
-    if (lsp.key.type != LspKeyType::BiStatic) return true;
-    const TNQ_LSP_CB_S* reverse = TNQ_GetBiSlspRvsLspCb(lsp.key, ctx);
-    return reverse && reverse->LspState == TNQ_LSP_UP;
-}
-
-bool IsCountedKind(LspKeyType type) {
-    return type == LspKeyType::BiStatic || type == LspKeyType::P2p || type == LspKeyType::StaticCr ||
-           type == LspKeyType::Ipv6;
-}
-
-}  // namespace
-
 // The LSPs that are up at a transit or an egress. One selector keeps only the GMPLS counts, the other
-// counts the IPv6 tree instead of the IPv4 one.
+// counts the IPv6 tree instead of the IPv4 one, where no GMPLS LSP lies. The counts follow the LSPs as they
+// change (TNQ_RecountLspForDisplays), so that no query walks them all.
 void TNQ_CountAllNonIngressTunnel(TNQ_TUNNELSTAT_REC_S& record, TNQ_LOCAL_S& ctx) {
+    const auto count = [&](NonIngressSlot slot) { return ctx.counts.upNonIngressLsps[static_cast<size_t>(slot)]; };
     const bool ipv6 = record.ipv6Selector != 0;
-    uint32_t transit = 0, egress = 0, gmplsTransit = 0, gmplsEgress = 0;
-    for (const TNQ_LSP_CB_S& lsp : ipv6 ? ctx.lsps.ipv6ByKey : ctx.lsps.byKey) {
-        if (!IsUpForCount(lsp, ctx)) continue;
-        const bool gmpls = lsp.key.type == LspKeyType::Gmpls;
-        if (!gmpls && !IsCountedKind(lsp.key.type)) continue;
-        if (lsp.LsrRole == NodeRole::Transit) ++(gmpls ? gmplsTransit : transit);
-        if (lsp.LsrRole == NodeRole::Egress) ++(gmpls ? gmplsEgress : egress);
-    }
     if (record.gmplsSelector != 0) {
-        record.gmplsTransit = gmplsTransit;
-        record.gmplsEgress = gmplsEgress;
+        record.gmplsTransit = ipv6 ? 0 : count(NonIngressSlot::GmplsTransit);
+        record.gmplsEgress = ipv6 ? 0 : count(NonIngressSlot::GmplsEgress);
     } else if (ipv6) {
-        record.ipv6Transit = transit;
-        record.ipv6Egress = egress;
+        record.ipv6Transit = count(NonIngressSlot::Ipv6Transit);
+        record.ipv6Egress = count(NonIngressSlot::Ipv6Egress);
     } else {
-        record.transit = transit;
-        record.egress = egress;
+        record.transit = count(NonIngressSlot::Transit);
+        record.egress = count(NonIngressSlot::Egress);
     }
 }
 

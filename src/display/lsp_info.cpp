@@ -224,15 +224,26 @@ Result TNQ_ProcFillLspInfo(const TNQ_LSP_CB_S& lsp, QOB_RESPONSE_S& response, TN
     return TNQ_AddDisplayRecord(response, record, CLASSID_DIMDYN_TNQLSPINFO, ctx);
 }
 
-bool TNQ_CheckLspTypeIsMatchQuery(const TNQ_LSP_CB_S& lsp, const LspFilter& filter, TNQ_LOCAL_S&) {
-    const bool gmpls = lsp.key.type == LspKeyType::Gmpls;
+namespace {
+
+bool KeyTypeMatches(LspKeyType type, const LspFilter& filter) {
+    const bool gmpls = type == LspKeyType::Gmpls;
     const bool gmplsFilter = filter.keyType == Raw(LspKeyType::Gmpls);
     if (gmpls || gmplsFilter) return gmpls && gmplsFilter;
     const bool ipv6Filter = (filter.keyType & kIpv6FilterBits) != 0;
-    if ((Raw(lsp.key.type) & kIpv6TreeFilterBits) != 0) {
-        return ipv6Filter && filter.ingress == 0 && filter.egress == 0;
-    }
+    if ((Raw(type) & kIpv6TreeFilterBits) != 0) return ipv6Filter && filter.ingress == 0 && filter.egress == 0;
     return !ipv6Filter && IsZero(filter.ipv6Ingress) && IsZero(filter.ipv6Egress);
+}
+
+// Whether an LSP of the key type may pass the filter, as far as its type tells.
+bool KeyTypeMayPass(LspKeyType type, const LspFilter& filter) {
+    return KeyTypeMatches(type, filter) && !(type == LspKeyType::P2mp && filter.egress == 0);
+}
+
+}  // namespace
+
+bool TNQ_CheckLspTypeIsMatchQuery(const TNQ_LSP_CB_S& lsp, const LspFilter& filter, TNQ_LOCAL_S&) {
+    return KeyTypeMatches(lsp.key.type, filter);
 }
 
 bool TNQ_CheckLspIPV4IsMatchQuery(const TNQ_LSP_CB_S& lsp, const LspFilter& filter, TNQ_LOCAL_S&) {
@@ -304,6 +315,84 @@ Result WalkLsps(const LspsByKey& tree, uint32_t cursor, uint32_t queryNum, QOB_R
     return last;
 }
 
+// The LSPs of the tree that lie before the first of the type with the tunnel id, among those of the type, whose
+// keys begin with the tunnel id.
+uint32_t LspsBeforeTunnelId(const LspsByKey& tree, LspKeyType type, uint16_t tunnelId, const TNQ_LOCAL_S& ctx) {
+    const auto& runs = ctx.lsps.typeCounts.byTunnelIdRun[static_cast<size_t>(TNQ_LspTypeSlotOf(type))];
+    const uint32_t run = tunnelId / TNQ_TUNNEL_ID_RUN;
+    uint32_t before = 0;
+    for (uint32_t earlier = 0; earlier < run; ++earlier) before += runs[earlier];
+    TNQ_LSP_KEY_S start{};
+    start.type = type;
+    start.tunnelId = static_cast<uint16_t>(run * TNQ_TUNNEL_ID_RUN);
+    for (const TNQ_LSP_CB_S& lsp : tree.From(start)) {
+        if (lsp.key.type != type || lsp.key.tunnelId >= tunnelId) break;
+        ++before;
+    }
+    return before;
+}
+
+// A filtered walk visits only the runs of the tree in which an LSP may pass: the key types that the filter lets
+// through and, of those whose keys begin with the tunnel id, only the LSPs of the filter's tunnel id. Each run
+// begins at the position that the counts of the types before it, and of the tunnel ids before it, give
+// (LspTypeCounts). The LSPs passed over would all fail the filter, so the page, its cursor and its result are
+// those of the walk over every LSP. A page whose cursor does not continue the last page walks over every LSP.
+template <class Add>
+Result WalkFilteredLsps(const LspsByKey& tree, uint32_t cursor, uint32_t queryNum, const LspFilter& filter,
+                        QOB_RESPONSE_S& response, Add add, TNQ_LOCAL_S& ctx) {
+    const LspTypeCounts& counts = ctx.lsps.typeCounts;
+    const bool ipv6 = &tree == &ctx.lsps.ipv6ByKey;
+    uint32_t inTree = 0;
+    for (const LspKeyType type : TNQ_LSP_KEY_TYPES_IN_ORDER) {
+        if (IsIpv6(type) == ipv6) inTree += counts.lsps[static_cast<size_t>(TNQ_LspTypeSlotOf(type))];
+    }
+    const LspPageEnd& end = ctx.diag.lspPageEnd;
+    const bool resumes = cursor != 0 && end.tree == &tree && end.position == cursor && end.size == tree.Size() &&
+                         end.erasures == tree.Erasures();
+    if ((cursor != 0 && !resumes) || counts.lsps[static_cast<size_t>(LspTypeSlot::Other)] != 0 ||
+        !TNQ_EXPECT(inTree == tree.Size())) {
+        return WalkLsps(tree, cursor, queryNum, response, add, ctx);
+    }
+
+    Result last = TNQ_OK;
+    const TNQ_LSP_CB_S* visited = nullptr;
+    uint32_t count = 0;
+    uint32_t before = 0;
+    for (const LspKeyType type : TNQ_LSP_KEY_TYPES_IN_ORDER) {
+        if (IsIpv6(type) != ipv6) continue;
+        const uint32_t ofType = counts.lsps[static_cast<size_t>(TNQ_LspTypeSlotOf(type))];
+        uint32_t position = before;
+        before += ofType;
+        if (ofType == 0 || !KeyTypeMayPass(type, filter)) continue;
+
+        const bool oneTunnel = filter.hasTunnelId && TNQ_LspKeysBeginWithTunnelId(type);
+        TNQ_LSP_KEY_S start{};
+        start.type = type;
+        if (oneTunnel) {
+            start.tunnelId = filter.tunnelId;
+            position += LspsBeforeTunnelId(tree, type, filter.tunnelId, ctx);
+        }
+        TNQ_LSP_CB_S* from = tree.FindOrNext(start);
+        if (resumes && TNQ_CompareLspKey(end.key, start) >= 0) {
+            from = tree.FindNext(end.key);
+            position = cursor;
+        }
+        for (const TNQ_LSP_CB_S& lsp : LspsByKey::Walk(tree, from)) {
+            if (lsp.key.type != type || (oneTunnel && lsp.key.tunnelId != filter.tunnelId)) break;
+            ++position;
+            visited = &lsp;
+            last = add(lsp);
+            if (last == TNQ_OK) ++count;
+            if (count < queryNum) continue;
+            ctx.diag.lspPageEnd = {&tree, position, lsp.key, tree.Size(), tree.Erasures()};
+            return TNQ_LeaveNextPage(response, be32{position}, ctx);
+        }
+    }
+    // The walk over every LSP would end with the tree's last, which fails the filter unless it was visited.
+    if (cursor >= tree.Size()) return TNQ_OK;
+    return visited == tree.Last() ? last : TNQ_ERR_FAILED;
+}
+
 }  // namespace
 
 Result TNQ_ProcQueryAllLspInfo(const YAX_MSG_S&, QOB_RESPONSE_S& response, uint32_t cursor, uint32_t queryNum,
@@ -367,5 +456,5 @@ Result TNQ_ProcQueryLspInfo(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QO
     }
     const LspsByKey& tree = (filter.keyType & kIpv6TreeFilterBits) != 0 ? ctx.lsps.ipv6ByKey : ctx.lsps.byKey;
     const auto add = [&](const TNQ_LSP_CB_S& lsp) { return TNQ_CheckLspInfoByParam(&lsp, filter, response, ctx); };
-    return WalkLsps(tree, cursor, queryNum, response, add, ctx);
+    return WalkFilteredLsps(tree, cursor, queryNum, filter, response, add, ctx);
 }

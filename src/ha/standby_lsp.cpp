@@ -123,8 +123,10 @@ void TNQ_SlaveProcUpdLeaf(TNQ_COMMON_LSP_MSG_S& backup, TNQ_LSP_CB_S& lsp, TNQ_L
 
 // ---- The rest of an LSP ----
 
-void TNQ_SlaveProcUpdateLspBwInfo(const TNQ_COMMON_LSP_MSG_S& backup, TNQ_LSP_CB_S& lsp) {
-    if (lsp.key.type == LspKeyType::P2p || lsp.key.IsStatic()) lsp.bandwidth = backup.stBwInfo;
+void TNQ_SlaveProcUpdateLspBwInfo(const TNQ_COMMON_LSP_MSG_S& backup, TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    if (lsp.key.type != LspKeyType::P2p && !lsp.key.IsStatic()) return;
+    lsp.bandwidth = backup.stBwInfo;
+    TNQ_RecountLspForDisplays(lsp, ctx);
 }
 
 void ReleaseLabelStack(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
@@ -196,7 +198,7 @@ Result ApplyParts(TNQ_COMMON_LSP_MSG_S& backup, TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& 
         TNQ_ProCrcLspChange(lsp, lsp.LspSupportCrc == 1 ? CrcLspChange::Starts : CrcLspChange::Stops, ctx);
     }
     if (backup.Has(TNQ_TLV_FLAG_CRC_ROUTER)) TNQ_SlaveProcUpdateLspCrcRate(backup, lsp, ctx);
-    if (backup.Has(TNQ_TLV_FLAG_BW_INFO)) TNQ_SlaveProcUpdateLspBwInfo(backup, lsp);
+    if (backup.Has(TNQ_TLV_FLAG_BW_INFO)) TNQ_SlaveProcUpdateLspBwInfo(backup, lsp, ctx);
     if (Result result = UpdateStacks(backup, lsp, ctx); result != TNQ_OK) return result;
     if (backup.Has(TNQ_TLV_FLAG_SELFPING)) {
         if (Result result = TNQ_SlaveProcUpdateLspSelfping(backup, lsp, ctx); result != TNQ_OK) return result;
@@ -256,6 +258,7 @@ void TNQ_SlaveSetLsrRole(TNQ_LSP_CB_S& lsp, NodeRole role, TNQ_LOCAL_S& ctx) {
     if (role == lsp.LsrRole) return;
     TNQ_ChangeLspRoleCount(lsp, role, ctx);
     lsp.LsrRole = role;
+    TNQ_RecountLspForDisplays(lsp, ctx);
 }
 
 Result TNQ_SlaveAllocSpecialOutsegIndex(const TNQ_COMMON_LSP_MSG_S& backup, uint32_t index, TNQ_LOCAL_S& ctx) {

@@ -306,6 +306,7 @@ TNQ_LSP_CB_S* TNQ_COR_KOT_SrLspCreate(const TNQ_LSP_KEY_S& key, uint32_t xcIndex
     }
     TNQ_IncreaseP2pLspCountAndLspCount(ctx);
     TNQ_IncreaseIngressLspCount(lsp->LspType, ctx);
+    TNQ_RecountLspForDisplays(*lsp, ctx);
     lsp->LspCbCreateTime = KEW_SecondNow();
     return lsp;
 }
@@ -314,6 +315,7 @@ void TNQ_COR_KOT_SrLspCreateAfter(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     LspsByKey& byKey = ctx.lsps.TreeFor(lsp.key);
     if (byKey.Find(lsp.key) == &lsp) byKey.Erase(lsp);
     if (ctx.lsps.byXcIndex.Find(lsp.LspXcIndex) == &lsp) ctx.lsps.byXcIndex.Erase(lsp);
+    TNQ_RecountLspForDisplays(lsp, ctx);
     TNQ_Delete(&lsp);
 }
 

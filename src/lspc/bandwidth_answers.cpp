@@ -8,6 +8,7 @@
 #include "frame/key_text.h"
 #include "lspc/lsp_control.h"
 #include "lspc/static_lsp.h"
+#include "store/counters.h"
 #include "store/out_segment.h"
 #include "tnq/log.h"
 
@@ -80,6 +81,7 @@ OutEvent TakeReservation(const BandwidthAnswer& answer, TNQ_OUT_SEGMENT_CB_S& ou
         // A static LSP's bandwidth is what was granted, and can change while the LSP is up.
         lsp.bandwidth.ucBwBitmap = answer.bandwidth.ucBwBitmap;
         lsp.bandwidth.auiBwStart[0] = answer.bandwidth.auiBwStart[0];
+        TNQ_RecountLspForDisplays(lsp, ctx);
         if (outSeg.BwState == TNQ_OUT_BW_STATUS_RESERVED) event = TNQ_OUT_SEG_EVENT_BW_UP_REPORT;
     }
     TNQ_RspSlspmLspMsgWithLspCb(lsp, AnswerCode::ResourceGranted, SlspResource::OutSegment, ctx);

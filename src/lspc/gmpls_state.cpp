@@ -26,4 +26,5 @@ void TNQ_UpdateGmplsLspState(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Gmpls lsp state change.(oldState=%u, newState=%u).", lsp.LspState, state);
     const LspStatus before = std::exchange(lsp.LspState, state);
     TNQ_FollowGmplsLspState(lsp, before, ctx);
+    TNQ_RecountLspForDisplays(lsp, ctx);
 }

@@ -7,6 +7,7 @@
 #include "lspc/lsp_control.h"
 #include "lspc/p2mp.h"
 #include "lspc/static_lsp.h"
+#include "store/counters.h"
 #include "store/in_segment.h"
 #include "store/out_segment.h"
 #include "store/rsvp.h"
@@ -35,6 +36,7 @@ void RestoreBandwidth(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& lsp, TN
         if (outSeg.BwState == TNQ_OUT_BW_STATUS_RESERVING) return;
     }
     lsp.bandwidth = request.stBwInfo;
+    TNQ_RecountLspForDisplays(lsp, ctx);
     for (TNQ_OUT_SEGMENT_CB_S& outSeg : lsp.outSegs) {
         if (outSeg.BwState != TNQ_OUT_BW_STATUS_RESERVED) continue;
         outSeg.BwState = TNQ_OUT_BW_STATUS_INIT;

@@ -14,6 +14,7 @@
 #include "lspc/ctrl_block.h"
 #include "lspc/lsp_control.h"
 #include "lspc/srte.h"
+#include "store/counters.h"
 #include "store/index_pool.h"
 #include "store/lsp.h"
 #include "store/lsp_lookup.h"
@@ -264,6 +265,7 @@ void TNQ_ProcessSrTeLspDown(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ct
         TNQ_INFO(ctx, "have set srte label down.");
     }
     lsp->LspState = TNQ_LSP_DOWN;
+    TNQ_RecountLspForDisplays(*lsp, ctx);
     TNQ_INFO(ctx, "have set srte lsp down.");
 }
 

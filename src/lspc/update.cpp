@@ -79,6 +79,7 @@ void FollowLeavesWithRole(TNQ_LSP_CB_S& lsp, uint32_t smoothVersion, Changes& ch
              Raw(lsp.LsrRole), Raw(role), key.tunnelId, key.lspId, id.sender, id.egress, id.extTunnelId);
 
     const NodeRole former = std::exchange(lsp.LsrRole, role);
+    TNQ_RecountLspForDisplays(lsp, ctx);
     // One that is down announces its egress tunnel once it comes up as a bud.
     const bool up = lsp.LspState == TNQ_LSP_UP;
     if (former == NodeRole::Transit && role == NodeRole::Bud && up) TNQ_ProcLspChangeUpForEgressSesion(lsp, ctx);

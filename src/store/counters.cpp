@@ -2,6 +2,7 @@
 // the segments of each interface.
 #include "store/counters.h"
 
+#include "store/lsp_lookup.h"
 #include "tnq/log.h"
 #include "tnq/memory.h"
 
@@ -58,7 +59,98 @@ void UncountOnInterface(uint32_t ifIndex, SegmentSide side, TNQ_LOCAL_S& ctx) {
     TNQ_Delete(node);
 }
 
+bool IsUpForCount(const TNQ_LSP_CB_S& lsp, const TNQ_LOCAL_S& ctx) {
+    if (!lsp.byKey.IsLinked() || lsp.LspState != TNQ_LSP_UP) return false;
+    if (lsp.key.type != LspKeyType::BiStatic) return true;
+    const TNQ_LSP_CB_S* reverse = TNQ_GetBiSlspRvsLspCb(lsp.key, ctx);
+    return reverse && reverse->LspState == TNQ_LSP_UP;
+}
+
+NonIngressSlot NonIngressSlotOf(const TNQ_LSP_CB_S& lsp) {
+    const bool transit = lsp.LsrRole == NodeRole::Transit;
+    if (!transit && lsp.LsrRole != NodeRole::Egress) return NonIngressSlot::None;
+    switch (lsp.key.type) {
+        case LspKeyType::Gmpls: return transit ? NonIngressSlot::GmplsTransit : NonIngressSlot::GmplsEgress;
+        case LspKeyType::Ipv6: return transit ? NonIngressSlot::Ipv6Transit : NonIngressSlot::Ipv6Egress;
+        case LspKeyType::P2p:
+        case LspKeyType::BiStatic:
+        case LspKeyType::StaticCr: return transit ? NonIngressSlot::Transit : NonIngressSlot::Egress;
+        default: return NonIngressSlot::None;
+    }
+}
+
+// The counter of the LSP's kind and role within a cell, or the total of its kind when neither counts.
+ClassTypeCounter ClassTypeCounterOf(const TNQ_LSP_CB_S& lsp) {
+    ClassTypeCounter total;
+    switch (lsp.key.type) {
+        case LspKeyType::BiStatic:
+        case LspKeyType::StaticCr: total = kStaticTotal; break;
+        case LspKeyType::P2p: total = kRsvpTotal; break;
+        default: return kStaticTotal;
+    }
+    switch (lsp.LsrRole) {
+        case NodeRole::Ingress: return static_cast<ClassTypeCounter>(total + 1);
+        case NodeRole::Transit: return static_cast<ClassTypeCounter>(total + 2);
+        case NodeRole::Egress: return static_cast<ClassTypeCounter>(total + 3);
+        default: return total;
+    }
+}
+
+void AddCounted(const TNQ_LSP_KEY_S& key, const TNQ_LSP_COUNTED_S& counted, int step, TNQ_LOCAL_S& ctx) {
+    if (counted.inTree) {
+        LspTypeCounts& types = ctx.lsps.typeCounts;
+        const auto slot = static_cast<size_t>(TNQ_LspTypeSlotOf(key.type));
+        types.lsps[slot] += static_cast<uint32_t>(step);
+        types.byTunnelIdRun[slot][key.tunnelId / TNQ_TUNNEL_ID_RUN] += static_cast<uint32_t>(step);
+    }
+    ObjectCounters& counts = ctx.counts;
+    if (counted.nonIngress != NonIngressSlot::None) {
+        counts.upNonIngressLsps[static_cast<size_t>(counted.nonIngress)] += static_cast<uint32_t>(step);
+    }
+    const ClassTypeCounter total = counted.counter < kRsvpTotal ? kStaticTotal : kRsvpTotal;
+    for (size_t classType = 0; classType < TNQ_CLASS_TYPE_COUNT; ++classType) {
+        if ((counted.classTypes >> classType & 1) == 0) continue;
+        ClassTypeCell& cell = counts.classTypeCells[classType][counted.priority];
+        cell[counted.counter] += static_cast<uint32_t>(step);
+        cell[total] += static_cast<uint32_t>(step);
+    }
+}
+
+TNQ_LSP_COUNTED_S CountedAs(const TNQ_LSP_CB_S& lsp, const TNQ_LOCAL_S& ctx) {
+    TNQ_LSP_COUNTED_S counted{};
+    counted.inTree = lsp.byKey.IsLinked();
+    if (!IsUpForCount(lsp, ctx)) return counted;
+    counted.nonIngress = NonIngressSlotOf(lsp);
+    const ClassTypeCounter counter = ClassTypeCounterOf(lsp);
+    const uint8_t priority = lsp.bandwidth.ucLspHoldingPriority;
+    // A holding priority past the map's is left out, as the display leaves it out.
+    if (counter != kStaticTotal && counter != kRsvpTotal && priority < TNQ_HOLDING_PRIORITY_COUNT) {
+        counted.classTypes = lsp.bandwidth.ucBwBitmap;
+        counted.priority = priority;
+        counted.counter = counter;
+    }
+    return counted;
+}
+
+void Recount(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    const TNQ_LSP_COUNTED_S now = CountedAs(lsp, ctx);
+    if (now == lsp.counted) return;
+    AddCounted(lsp.key, lsp.counted, -1, ctx);
+    AddCounted(lsp.key, now, 1, ctx);
+    lsp.counted = now;
+}
+
 }  // namespace
+
+void TNQ_RecountLspForDisplays(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    Recount(lsp, ctx);
+    if (lsp.key.type != LspKeyType::BiStatic) return;
+    const uint32_t nameId = lsp.key.slsp.LspNameId;
+    for (TNQ_LSP_CB_S& other : ctx.lsps.byKey.From(MakeBiStaticLspKey(nameId, SlspDirection::None))) {
+        if (other.key.type != LspKeyType::BiStatic || other.key.slsp.LspNameId != nameId) break;
+        if (&other != &lsp) Recount(other, ctx);
+    }
+}
 
 void TNQ_IncreseTunnelCount(const TnnlEntry& tunnel, TNQ_LOCAL_S& ctx) {
     if (tunnel.IsUp()) {

@@ -86,6 +86,14 @@ void TNQ_FollowGmplsLspState(const TNQ_LSP_CB_S& lsp, LspStatus before, TNQ_LOCA
 void TNQ_UncountUpGmplsLsp(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 void TNQ_ChangeMplsTeLspRoleCount(NodeRole oldRole, NodeRole newRole, TNQ_LOCAL_S& ctx);
 
+// Follows the LSP into the counts of its key type, and into those that the tunnel statistics and the class-type
+// map show, as it now is: one that is up (a bidirectional static LSP with its other direction up too) past the
+// ingress, by its tree, kind and role, and one of a static or RSVP kind in the cell of each of its class types at
+// its holding priority. Call it once its state, role, class types or holding priority may have changed, once it
+// is in its tree, and once it has left it. A bidirectional static LSP takes the LSPs of its name that look to it
+// as their other direction along.
+void TNQ_RecountLspForDisplays(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
+
 // ---- Segments ----
 
 inline uint32_t SegmentCountStep(uint16_t lspType) { return (lspType & TNQ_LSP_TYPE_GMPLS) != 0 ? 0 : 1; }

@@ -147,6 +147,7 @@ TNQ_LSP_CB_S* TNQ_CreateLspCb(const TNQ_COMMON_LSP_MSG_S& request, IndexMode mod
     if (request.Has(TNQ_TLV_FLAG_RING_INFO)) TNQ_CreateLspRingInfo(request, *lsp, mode, ctx);
     PairWithReverse(*lsp, ctx);
     CountLsp(*lsp, ctx);
+    TNQ_RecountLspForDisplays(*lsp, ctx);
     StampCreation(*lsp, ctx);
 
     if (CollectsCrcRates(*lsp) && TNQ_CreateLspCrcRateRecord(*lsp, ctx) != TNQ_OK) {

@@ -42,7 +42,8 @@ void DeleteCrcBfdSession(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     }
 }
 
-void UncountLsp(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+// After the LSP has left its tree.
+void UncountLsp(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     if (lsp.Is(TNQ_LSP_TYPE_P2P)) {
         TNQ_DegressionP2pLspCountAndLspCount(ctx);
     } else if (lsp.Is(TNQ_LSP_TYPE_P2MP)) {
@@ -52,6 +53,7 @@ void UncountLsp(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     }
     TNQ_DegressionLspCountByLsrRole(lsp.LsrRole, lsp.LspType, ctx);
     TNQ_UncountUpGmplsLsp(lsp, ctx);
+    TNQ_RecountLspForDisplays(lsp, ctx);
 }
 
 }  // namespace

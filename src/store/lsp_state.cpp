@@ -48,6 +48,8 @@ LspStateChange TNQ_RefreshLspState(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     }
 
     TNQ_FollowGmplsLspState(lsp, before, ctx);
+    // Its role may have changed since too.
+    TNQ_RecountLspForDisplays(lsp, ctx);
     if (lsp.LspState == before) return LspStateChange::None;
     if (lsp.LspState == TNQ_LSP_DOWN) {
         TNQ_DEBUG(ctx, DebugLevel::Lsp, "TNQ_DEBUG Lsp state change to down");

@@ -1,4 +1,7 @@
 // The tunnel and LSP displays, as the operator pages through them, over blocks in the store.
+#include <random>
+
+#include "store/counters.h"
 #include "store/index_pool.h"
 #include "store/interface.h"
 #include "tests/store/lsp_store_test.h"
@@ -241,6 +244,73 @@ TEST_F(TunnelLspDisplay, LspFiltersByTypeAddressAndSegments) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ids(c.conditions), c.shown) << "field " << int{c.conditions[0].fieldId};
+    }
+}
+
+// A filtered page visits only the key types that may pass, and of the P2P, GMPLS, SR-TE and IPv6 keys only the LSPs
+// of the tunnel id asked for; its records, cursor, result and mark are those of a walk over every LSP, which an LSP
+// of a type that the counts of types do not know forces on it.
+TEST_F(TunnelLspDisplay, FilteredLspPagesAreThoseOfAWalkOverEveryLsp) {
+    std::mt19937 random(27);
+    const uint16_t tunnelIds[] = {0, 1, 77, 255, 256, 257, 511, 4096, 65535};
+    const LspKeyType types[] = {LspKeyType::P2p,      LspKeyType::P2p,     LspKeyType::P2p,  LspKeyType::P2mp,
+                                LspKeyType::Gmpls,    LspKeyType::SrTe,    LspKeyType::Ipv6, LspKeyType::Srh,
+                                LspKeyType::BiStatic, LspKeyType::StaticCr};
+    const Ipv4Addr egresses[] = {kEgressId, 0x08080808};
+    std::vector<TNQ_LSP_KEY_S> keys;
+    for (uint32_t n = 0; n < 600; ++n) {
+        const LspKeyType type = types[random() % std::size(types)];
+        const uint16_t tunnelId = tunnelIds[random() % std::size(tunnelIds)];
+        const auto lspId = static_cast<uint16_t>(1 + random() % 40);
+        TNQ_LSP_KEY_S key = LspKeyOf(type, tunnelId, lspId);
+        if (type == LspKeyType::BiStatic || type == LspKeyType::StaticCr) {
+            key = MakeBiStaticLspKey(n, static_cast<SlspDirection>(1 + random() % 2));
+            key.type = type;
+        } else if (!IsIpv6(type)) {
+            key.ipv4.egress = egresses[random() % std::size(egresses)];
+        }
+        if (TNQ_GetLspCbByKey(key, ctx)) continue;
+        AddLsp(key);
+        keys.push_back(key);
+    }
+    const auto pages = [&](const Atom& query, bool everyLsp) {
+        uint32_t& unknown = ctx.lsps.typeCounts.lsps[static_cast<size_t>(LspTypeSlot::Other)];
+        unknown = everyLsp ? 1 : 0;
+        std::vector<std::string> shown;
+        for (const ConfigAnswer& page : config.Pages(query)) {
+            std::string text = HexText(page.cursor) + (page.more ? " more" : "") + " results";
+            for (const auto& outcome : page.outcomes) text += " " + std::to_string(outcome.result);
+            for (const Payload& record : page.records) text += " " + HexText(record);
+            shown.push_back(std::move(text));
+        }
+        unknown = 0;
+        return shown;
+    };
+    const std::vector<std::vector<sim::Condition>> filters = {
+        {{3, be16{77}}},
+        {{3, be16{256}}},
+        {{3, be16{0}}},
+        {{3, be16{65535}}},
+        {{3, be16{255}}, {2, be32{kEgressId}}},
+        {{2, be32{0x08080808}}},
+        {{66, be16{8}}},
+        {{66, be16{8}}, {3, be16{511}}},
+        {{66, be16{0x2200}}, {3, be16{257}}},
+        {{66, be16{0x8000}}},
+        {{1, be32{kIngressId}}, {3, be16{1}}},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& conditions : filters) {
+            for (const uint32_t queryNum : {1u, 3u, 7u, 50u}) {
+                const Atom query = LspQuery(conditions, queryNum);
+                EXPECT_EQ(pages(query, false), pages(query, true))
+                    << "round " << round << ", field " << int{conditions[0].fieldId} << ", " << queryNum << " a page";
+            }
+        }
+        // A third go, and the runs of tunnel ids after theirs begin earlier.
+        for (size_t i = 0; i < keys.size(); i += 3) {
+            if (TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByKey(keys[i], ctx)) TNQ_ReleaseAllLspCb(*lsp, ctx);
+        }
     }
 }
 
@@ -496,6 +566,7 @@ TEST_F(TunnelLspDisplay, StatisticsCountTheLspsThatAreUpPastTheIngress) {
     const auto up = [&](const TNQ_LSP_KEY_S& key, NodeRole role) -> TNQ_LSP_CB_S& {
         TNQ_LSP_CB_S& lsp = AddLsp(key, role);
         lsp.LspState = TNQ_LSP_UP;
+        TNQ_RecountLspForDisplays(lsp, ctx);
         return lsp;
     };
     up(P2pKeyOf(1), NodeRole::Transit);
@@ -519,8 +590,12 @@ TEST_F(TunnelLspDisplay, StatisticsCountTheLspsThatAreUpPastTheIngress) {
     EXPECT_EQ(statistics({{26, uint8_t{1}}}), HexText("00*100 01 00*28 00000001"));
     EXPECT_EQ(statistics({}, 0), "");
 
-    ctx.lsps.byKey.Find(MakeBiStaticLspKey(9, SlspDirection::Backward))->LspState = TNQ_LSP_UP;
+    TNQ_LSP_CB_S& backward = *ctx.lsps.byKey.Find(MakeBiStaticLspKey(9, SlspDirection::Backward));
+    backward.LspState = TNQ_LSP_UP;
+    TNQ_RecountLspForDisplays(backward, ctx);
     EXPECT_EQ(statistics({}), HexText("00*24 00000004 00000001 00*101")) << "both directions now count";
+    TNQ_ReleaseAllLspCb(backward, ctx);
+    EXPECT_EQ(statistics({}), HexText("00*24 00000002 00000001 00*101")) << "nor the one whose reverse went";
 }
 
 // ---- TE tunnel and LSP information ----
@@ -697,13 +772,16 @@ TEST_F(TunnelLspDisplay, ClassTypeMapCountsTheLspsThatAreUpByCell) {
         lsp.LspState = TNQ_LSP_UP;
         lsp.bandwidth.ucBwBitmap = bitmap;
         lsp.bandwidth.ucLspHoldingPriority = priority;
+        TNQ_RecountLspForDisplays(lsp, ctx);
         return lsp;
     };
     up(P2pKeyOf(1), NodeRole::Ingress, 0x09, 7);
     up(P2pKeyOf(2), NodeRole::Transit, 0x01, 7);
     up(P2pKeyOf(3), NodeRole::Egress, 0x00, 7);
     up(P2pKeyOf(4), NodeRole::Egress, 0x01, 8);
-    AddLsp(P2pKeyOf(5), NodeRole::Egress).bandwidth.ucBwBitmap = 0x01;
+    TNQ_LSP_CB_S& down = AddLsp(P2pKeyOf(5), NodeRole::Egress);
+    down.bandwidth.ucBwBitmap = 0x01;
+    TNQ_RecountLspForDisplays(down, ctx);
     up(LspKeyOf(LspKeyType::Gmpls, 6), NodeRole::Transit, 0x01, 7);
     up(MakeStaticCrLspKey(70), NodeRole::Egress, 0x01, 0);
     up(MakeBiStaticLspKey(80, SlspDirection::Forward), NodeRole::Ingress, 0x01, 0);

@@ -1,8 +1,11 @@
 // The displays of tunnels and LSPs as an operator pages through them on a working router: every object
 // once, in the order of its tree, with what TEM and RSVP set up.
+#include <random>
 #include <set>
 
+#include "store/lsp_lookup.h"
 #include "tests/support/component_test.h"
+#include "tnq/log.h"
 #include "tnq/wire/display_classes.h"
 
 namespace {
@@ -228,6 +231,157 @@ TEST_F(Displays, ABlackBoxListingLargerThanAResponseLosesNoRecord) {
     EXPECT_TRUE(shortPage) << "the room held fewer pages than were asked for";
     EXPECT_EQ(paged.size(), whole.size());
     EXPECT_TRUE(paged == whole);
+}
+
+// ---- Counts kept for the displays ----
+
+// What the tunnel statistics, the class-type map and the filtered LSP pages take from counts kept as LSPs come,
+// change and go, counted again over every LSP of a board as the displays would count them.
+struct EveryLspCounts {
+    std::array<uint32_t, static_cast<size_t>(NonIngressSlot::Count)> upNonIngress{};
+    ClassTypeCells cells{};
+    std::array<uint32_t, TNQ_LSP_TYPE_SLOTS> types{};
+    decltype(LspTypeCounts::byTunnelIdRun) typeRuns{};
+
+    bool operator==(const EveryLspCounts&) const = default;
+};
+
+EveryLspCounts CountEveryLsp(const TNQ_LOCAL_S& ctx) {
+    EveryLspCounts counts;
+    for (const LspsByKey* tree : {&ctx.lsps.byKey, &ctx.lsps.ipv6ByKey}) {
+        for (const TNQ_LSP_CB_S& lsp : *tree) {
+            const auto slot = static_cast<size_t>(TNQ_LspTypeSlotOf(lsp.key.type));
+            ++counts.types[slot];
+            ++counts.typeRuns[slot][lsp.key.tunnelId / TNQ_TUNNEL_ID_RUN];
+            const TNQ_LSP_CB_S* reverse = TNQ_GetBiSlspRvsLspCb(lsp.key, ctx);
+            if (lsp.LspState != TNQ_LSP_UP ||
+                (lsp.key.type == LspKeyType::BiStatic && (!reverse || reverse->LspState != TNQ_LSP_UP))) {
+                continue;
+            }
+            const bool statics = lsp.key.type == LspKeyType::BiStatic || lsp.key.type == LspKeyType::StaticCr;
+            const bool counted = statics || lsp.key.type == LspKeyType::P2p || lsp.key.type == LspKeyType::Ipv6;
+            const bool gmpls = lsp.key.type == LspKeyType::Gmpls;
+            const bool ipv6 = lsp.key.type == LspKeyType::Ipv6;
+            const auto slotOf = [&](NodeRole role) {
+                const bool transit = role == NodeRole::Transit;
+                if (gmpls) return transit ? NonIngressSlot::GmplsTransit : NonIngressSlot::GmplsEgress;
+                if (ipv6) return transit ? NonIngressSlot::Ipv6Transit : NonIngressSlot::Ipv6Egress;
+                return transit ? NonIngressSlot::Transit : NonIngressSlot::Egress;
+            };
+            if ((counted || gmpls) && (lsp.LsrRole == NodeRole::Transit || lsp.LsrRole == NodeRole::Egress)) {
+                ++counts.upNonIngress[static_cast<size_t>(slotOf(lsp.LsrRole))];
+            }
+            const uint8_t priority = lsp.bandwidth.ucLspHoldingPriority;
+            if (!(statics || lsp.key.type == LspKeyType::P2p) || priority >= TNQ_HOLDING_PRIORITY_COUNT) continue;
+            const size_t total = statics ? kStaticTotal : kRsvpTotal;
+            const size_t role = lsp.LsrRole == NodeRole::Ingress   ? 1
+                                : lsp.LsrRole == NodeRole::Transit ? 2
+                                : lsp.LsrRole == NodeRole::Egress  ? 3
+                                                                   : 0;
+            if (role == 0) continue;
+            for (size_t classType = 0; classType < TNQ_CLASS_TYPE_COUNT; ++classType) {
+                if (!lsp.bandwidth.HasClassType(classType)) continue;
+                ++counts.cells[classType][priority][total];
+                ++counts.cells[classType][priority][total + role];
+            }
+        }
+    }
+    return counts;
+}
+
+EveryLspCounts KeptCounts(const TNQ_LOCAL_S& ctx) {
+    return {ctx.counts.upNonIngressLsps, ctx.counts.classTypeCells, ctx.lsps.typeCounts.lsps,
+            ctx.lsps.typeCounts.byTunnelIdRun};
+}
+
+// LSPs come, come up, lose a segment or their out-segment (and become egresses), are given other class types
+// and priorities, and go, at random, while a standby starts, the boards switch over and the master restarts in
+// place: on each board the kept counts are those that a count over every LSP gives.
+class DisplayCounts : public WorkingRouterTest {
+protected:
+    DisplayCounts() : WorkingRouterTest(SoftReset::Supported) {
+        for (uint32_t n = 1; n <= 20; ++n) tem.Update(tem.Add(P2pTunnel(n)).Up());
+        Settle();
+    }
+
+    Lsp Drawn() {
+        const uint32_t n = 1 + random() % 60;
+        Lsp lsp = random() % 3 == 0   ? Ingress(1 + n % 20, static_cast<uint16_t>(1 + n / 20))
+                  : random() % 2 == 0 ? Transit(n)
+                                      : Egress(n);
+        lsp.classType = static_cast<uint8_t>(random() % TNQ_CLASS_TYPE_COUNT);
+        lsp.holdingPriority = static_cast<uint8_t>(random() % (TNQ_HOLDING_PRIORITY_COUNT + 2));
+        return lsp;
+    }
+
+    void Change(uint32_t steps) {
+        for (uint32_t step = 0; step < steps; ++step) {
+            const Lsp lsp = Drawn();
+            const bool known = rsvp.Lsps().contains(lsp);
+            switch (known ? random() % 5 : 0) {
+                case 0: rsvp.AskToConnect(lsp); break;
+                case 1: rsvp.Release(lsp); break;
+                case 2: rsvp.Release(lsp, RsvpClient::Part::InSegment); break;
+                case 3: rsvp.Release(lsp, RsvpClient::Part::OutSegment); break;
+                default: rsvp.Update(lsp); break;
+            }
+            if (step % 7 == 0) Settle();
+        }
+        Settle();
+    }
+
+    void ExpectCountsOfEveryLsp(const char* when) {
+        for (ControlBoard* board : {&Master(), &Standby()}) {
+            if (!board->IsConstructed()) continue;
+            const TNQ_LOCAL_S& ctx = ContextOf(*board);
+            EXPECT_TRUE(KeptCounts(ctx) == CountEveryLsp(ctx))
+                << when << ", " << (board == &Master() ? "master" : "standby");
+        }
+    }
+
+    std::mt19937 random{28};
+};
+
+TEST_F(DisplayCounts, FollowTheLspsOnBothBoards) {
+    Change(150);
+    ExpectCountsOfEveryLsp("on the master alone");
+    SoftReset();
+    Advance(10s);
+    ExpectCountsOfEveryLsp("after a restart in place");
+    Change(100);
+    ExpectCountsOfEveryLsp("after a restart in place and changes");
+    StartStandby();
+    Advance(130s);
+    ExpectCountsOfEveryLsp("once the standby has its backup");
+    Change(150);
+    ExpectCountsOfEveryLsp("with a standby");
+    Switchover();
+    Advance(130s);
+    ExpectCountsOfEveryLsp("after a switchover");
+    StartStandby();
+    Advance(130s);
+    Change(150);
+    ExpectCountsOfEveryLsp("after the old master came back");
+
+    // The displays show the kept counts, and the class-type map counts every LSP again while the log is on.
+    const auto shown = [&](uint32_t classId) {
+        std::vector<Payload> records;
+        for (const ConfigAnswer& page : config.Pages(Atom::Query(classId))) {
+            records.insert(records.end(), page.records.begin(), page.records.end());
+        }
+        return records;
+    };
+    const std::vector<Payload> mapped = shown(CLASSID_DIMDYN_TECLASSMAPDYN);
+    EXPECT_FALSE(mapped.empty());
+    const ObjectCounters& counts = ContextOf(Master()).counts;
+    const std::vector<Payload> statistics = shown(CLASSID_DIMDYN_TUNNELSTATISTIC);
+    ASSERT_EQ(statistics.size(), 1u);
+    EXPECT_GT(Load<be32>(statistics[0], 24), 0u);
+    EXPECT_EQ(Load<be32>(statistics[0], 24), counts.upNonIngressLsps[static_cast<size_t>(NonIngressSlot::Transit)]);
+    EXPECT_EQ(Load<be32>(statistics[0], 28), counts.upNonIngressLsps[static_cast<size_t>(NonIngressSlot::Egress)]);
+    ContextOf(Master()).debug.TnqDbgSwitch = Raw(DebugLevel::Info);
+    EXPECT_TRUE(shown(CLASSID_DIMDYN_TECLASSMAPDYN) == mapped);
+    ContextOf(Master()).debug.TnqDbgSwitch = 0;
 }
 
 }  // namespace

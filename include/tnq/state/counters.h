@@ -2,6 +2,7 @@
 // log and the displays; no decision rests on them.
 #pragma once
 
+#include "tnq/lsp.h"
 #include "zok/list.h"
 
 // Exists while one of its counts is above zero.
@@ -59,6 +60,11 @@ struct ObjectCounters {
     uint32_t NsrLspAgingCount;
     uint32_t NsrInSegmentAgingCount;
     uint32_t NsrOutSegmentAgingCount;
+
+    // What the LSPs that are up add to the tunnel statistics and to the class-type map, followed as they change,
+    // so that neither display walks every LSP; each LSP remembers what it added (TNQ_LSP_CB_S::counted).
+    std::array<uint32_t, static_cast<size_t>(NonIngressSlot::Count)> upNonIngressLsps;
+    ClassTypeCells classTypeCells;
 
     // The same nodes twice: to be found, and to be shown with the newest first.
     Tree<&TNQ_IF_SEG_STAT_NODE_S::treeLink, &TNQ_IF_SEG_STAT_NODE_S::ifIndex> interfaces;

@@ -101,6 +101,9 @@ struct LspStore {
     uint32_t freeIndexFailures;
     std::array<AgingLog, TNQ_AGED_KIND_COUNT> agingLogs;
 
+    // Of both trees, whose key types differ.
+    LspTypeCounts typeCounts;
+
     LspsByKey& TreeFor(const TNQ_LSP_KEY_S& key) { return key.IsIpv6() ? ipv6ByKey : byKey; }
     const LspsByKey& TreeFor(const TNQ_LSP_KEY_S& key) const { return key.IsIpv6() ? ipv6ByKey : byKey; }
 };
