@@ -1,7 +1,8 @@
 // The cost of the displays at scale: a router of 10,000 tunnels, each with two LSPs up, beside 60,000 transit
 // and 20,000 egress LSPs, every hundredth transit LSP protected by a bypass. An operator pages each display
-// class to its end, 50 records a page, a management agent walks the MIB tables 50 rows a request and the FTN
-// table a row a request. Each figure is the time inside the component per record shown and its longest call.
+// class to its end, 50 records a page, asks the displays of one object about each of its objects, a management
+// agent walks the MIB tables 50 rows a request and the FTN table a row a request. Each figure is the time inside
+// the component per record shown and its longest call.
 // One router serves every class, for building it takes far longer than paging it; the last run checks that the
 // peers agree and shuts it down.
 #include <benchmark/benchmark.h>
@@ -95,6 +96,52 @@ public:
         }
     }
 
+    // One request for each set of conditions, each naming some of the router's objects.
+    Listing AskEach(uint32_t classId, const std::vector<std::vector<Condition>>& named) {
+        Listing listing;
+        for (const std::vector<Condition>& conditions : named) {
+            const Listing one = Page(Atom::Query(classId, conditions, kQueryNum));
+            listing.records += one.records;
+            listing.shortPages += one.shortPages;
+        }
+        return listing;
+    }
+
+    // Each LSP that starts here by its key, as RSVP names it.
+    std::vector<std::vector<Condition>> IngressLspKeys() const {
+        std::vector<std::vector<Condition>> named;
+        for (const auto& [id, lsp] : rsvp.Lsps()) {
+            if (lsp.role != NodeRole::Ingress) continue;
+            const TNQ_LSP_KEY_S& key = lsp.key;
+            named.push_back({Condition(1, be32{key.ipv4.sender}), Condition(2, be16{key.tunnelId}),
+                             Condition(3, be16{key.lspId}), Condition(4, be32{key.ipv4.egress}),
+                             Condition(9, be32{key.ipv4.rsvpXcIndex})});
+        }
+        return named;
+    }
+
+    // The tunnels of the LSPs that end here, by their ingress and tunnel id, as many to a request as it takes.
+    std::vector<std::vector<Condition>> EgressTunnels() const {
+        constexpr size_t kMostValues = 80;
+        std::vector<std::vector<Condition>> named;
+        for (const auto& [id, lsp] : rsvp.Lsps()) {
+            if (lsp.role != NodeRole::Egress) continue;
+            if (named.empty() || named.back().size() == 2 * kMostValues) named.emplace_back();
+            named.back().push_back(Condition(2, be32{lsp.key.ipv4.extTunnelId}));
+            named.back().push_back(Condition(3, be16{lsp.key.tunnelId}));
+        }
+        return named;
+    }
+
+    // Each tunnel by its forwarding id.
+    std::vector<std::vector<Condition>> TunnelFtIds() const {
+        std::vector<std::vector<Condition>> named;
+        for (const auto& [key, tunnel] : tem.Tunnels()) {
+            named.push_back({Condition(1, be32{tunnel.ftId}), Condition(5, be32{3})});
+        }
+        return named;
+    }
+
 private:
     void Connect(const std::vector<Lsp>& lsps) {
         for (size_t first = 0; first < lsps.size(); first += kWindow) {
@@ -142,20 +189,16 @@ std::vector<Listed> AllListed() {
         {"te_lsp_info", CLASSID_DIMDYN_TELSPINFO},
         {"te_lsp_verbose", CLASSID_DIMDYN_TESHWTELSPINF},
         {"te_lsp_single", CLASSID_DIMDYN_TESHWLSPSINGL},
-        {"te_lsp_for_rsvp", CLASSID_DIMDYN_TESHWTELSP},
         {"xc_base", CLASSID_DIMDYN_TNQXCBASEINFO},
         {"interfaces", CLASSID_DIMDYN_TETNQINTERFACE},
         {"tunnel_statistics", CLASSID_DIMDYN_TUNNELSTATISTIC},
         {"local_info", CLASSID_DIMDYN_TETNQLOCALINFO},
         {"te_statistics", CLASSID_DIMDYN_TETNQSTATISTIC},
-        {"communication", CLASSID_DIMDYN_TECOMMINFO},
         {"relay_info", CLASSID_DIMDYN_TUNNELRELAYINFO},
-        {"egress_lsps", CLASSID_DIMDYN_TNQEGRLSPINFO},
         {"reverse_lsps", CLASSID_DIMDYN_TNQRVSLSPINIF},
         {"p2mp_ftids", CLASSID_DIMDYN_P2MPTNQFTID},
         {"data_links", CLASSID_DIMDYN_TNQDATALINK},
         {"class_mapping", CLASSID_DIMDYN_TECLASSMAPDYN},
-        {"working_out_labels", CLASSID_DIMDYN_LSPOUTLABEL},
         // The engine's records in the ring, and the tunnel agent's log of each tunnel, a tunnel a request.
         {"black_box_engine", CLASSID_DIMDYN_TETNQBLACKBOX, {Condition(1, uint8_t{4})}},
         {"black_box_tunnel_agent_logs", CLASSID_DIMDYN_TETNQBLACKBOX, {Condition(1, uint8_t{3})}},
@@ -173,6 +216,25 @@ void Register() {
                 MeasureListing(state, [&](DisplayRouter& router) { return router.Page(query); });
             }));
     }
+    // The displays of one object each, asked once for each of the objects, or for as many as a request names.
+    using Naming = std::vector<std::vector<Condition>> (DisplayRouter::*)() const;
+    const std::tuple<const char*, uint32_t, Naming> asked[] = {
+        {"te_lsp_for_rsvp", CLASSID_DIMDYN_TESHWTELSP, &DisplayRouter::IngressLspKeys},
+        {"egress_lsps", CLASSID_DIMDYN_TNQEGRLSPINFO, &DisplayRouter::EgressTunnels},
+        {"working_out_labels", CLASSID_DIMDYN_LSPOUTLABEL, &DisplayRouter::TunnelFtIds},
+    };
+    for (const auto& [name, classId, naming] : asked) {
+        timed(benchmark::RegisterBenchmark((std::string("display_") + name).c_str(), [classId,
+                                                                                      naming](benchmark::State& state) {
+            MeasureListing(state, [&](DisplayRouter& router) { return router.AskEach(classId, (router.*naming)()); });
+        }));
+    }
+    // The communication display lists every peer when asked with its one condition.
+    timed(benchmark::RegisterBenchmark("display_communication", [](benchmark::State& state) {
+        MeasureListing(state, [](DisplayRouter& router) {
+            return router.AskEach(CLASSID_DIMDYN_TECOMMINFO, {{Condition(1, be32{2})}});
+        });
+    }));
     // The cross-connect walk names the index it goes on from, as decimal text.
     Condition fromZero(mibd::kXcIndexField, uint8_t{'0'});
     fromZero.value.push_back(0);
