@@ -133,6 +133,22 @@ public:
         return named;
     }
 
+    // Each LSP that starts here as the one group of a relay request, its rows numbered from one OID.
+    std::vector<std::vector<Condition>> IngressLspGroups() const {
+        constexpr std::string_view kOid = "1.3.6.1.2";
+        std::vector<std::vector<Condition>> named;
+        for (const auto& [id, lsp] : rsvp.Lsps()) {
+            if (lsp.role != NodeRole::Ingress) continue;
+            Condition oid(12, uint8_t{0});
+            oid.value.assign(kOid.begin(), kOid.end());
+            const TNQ_LSP_KEY_S& key = lsp.key;
+            named.push_back({Condition(2, be32{key.ipv4.extTunnelId}), Condition(3, be32{key.ipv4.egress}),
+                             Condition(4, be16{key.tunnelId}), Condition(5, be16{key.lspId}), oid,
+                             Condition(13, be32{3}), Condition(14, uint8_t{0}), Condition(7, uint8_t{1})});
+        }
+        return named;
+    }
+
     // Each tunnel by its forwarding id.
     std::vector<std::vector<Condition>> TunnelFtIds() const {
         std::vector<std::vector<Condition>> named;
@@ -194,7 +210,6 @@ std::vector<Listed> AllListed() {
         {"tunnel_statistics", CLASSID_DIMDYN_TUNNELSTATISTIC},
         {"local_info", CLASSID_DIMDYN_TETNQLOCALINFO},
         {"te_statistics", CLASSID_DIMDYN_TETNQSTATISTIC},
-        {"relay_info", CLASSID_DIMDYN_TUNNELRELAYINFO},
         {"reverse_lsps", CLASSID_DIMDYN_TNQRVSLSPINIF},
         {"p2mp_ftids", CLASSID_DIMDYN_P2MPTNQFTID},
         {"data_links", CLASSID_DIMDYN_TNQDATALINK},
@@ -222,6 +237,7 @@ void Register() {
         {"te_lsp_for_rsvp", CLASSID_DIMDYN_TESHWTELSP, &DisplayRouter::IngressLspKeys},
         {"egress_lsps", CLASSID_DIMDYN_TNQEGRLSPINFO, &DisplayRouter::EgressTunnels},
         {"working_out_labels", CLASSID_DIMDYN_LSPOUTLABEL, &DisplayRouter::TunnelFtIds},
+        {"relay_info", CLASSID_DIMDYN_TUNNELRELAYINFO, &DisplayRouter::IngressLspGroups},
     };
     for (const auto& [name, classId, naming] : asked) {
         timed(benchmark::RegisterBenchmark((std::string("display_") + name).c_str(), [classId,
