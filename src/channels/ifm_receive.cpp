@@ -181,6 +181,14 @@ Result VerifyOneAck(uint32_t oper, uint32_t transNum, uint32_t ifIndex, uint16_t
     return TNQ_ERR_FAILED;
 }
 
+Result TNQ_VerifyIfmOneChangeAck(uint32_t transNum, uint32_t ifIndex, uint16_t tlvType, TNQ_LOCAL_S& ctx) {
+    return VerifyOneAck(TNQ_IFM_OPER_CHANGE_SERVICE, transNum, ifIndex, tlvType, ctx);
+}
+
+Result TNQ_VerifyIfmOneRealUpdateAck(uint32_t transNum, uint32_t ifIndex, uint16_t tlvType, TNQ_LOCAL_S& ctx) {
+    return VerifyOneAck(TNQ_IFM_OPER_REAL_UPDATE, transNum, ifIndex, tlvType, ctx);
+}
+
 Result TNQ_ProcessIfmChangeServiceAck(const IfmMessage& message, TNQ_LOCAL_S& ctx) {
     constexpr size_t kRecordsAt = 24;
     const Bytes bytes = message.bytes;
@@ -198,7 +206,7 @@ Result TNQ_ProcessIfmChangeServiceAck(const IfmMessage& message, TNQ_LOCAL_S& ct
                 break;
             }
             if (i == 0 && ifIndex != previous) {
-                VerifyOneAck(TNQ_IFM_OPER_CHANGE_SERVICE, message.TransNum(), ifIndex, tlv->type, ctx);
+                TNQ_VerifyIfmOneChangeAck(message.TransNum(), ifIndex, tlv->type, ctx);
             }
             offset = tlv->end;
         }
@@ -233,7 +241,7 @@ Result TNQ_ProcessIfmRealUpdateAck(const IfmMessage& message, TNQ_LOCAL_S& ctx) 
     WalkRealUpdate(message.bytes, [&](const RealUpdateEntry& entry) {
         if (entry.ifIndex == previous) return;
         previous = entry.ifIndex;
-        VerifyOneAck(TNQ_IFM_OPER_REAL_UPDATE, message.TransNum(), entry.ifIndex, entry.tlv.type, ctx);
+        TNQ_VerifyIfmOneRealUpdateAck(message.TransNum(), entry.ifIndex, entry.tlv.type, ctx);
     });
     return TNQ_OK;
 }

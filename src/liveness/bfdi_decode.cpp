@@ -78,6 +78,8 @@ void ReportUnknownKey(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
 
 enum class BatchAnswer { Begin, End };
 
+void TNQ_DecTlvBfdSmoothCode(const Tlv& tlv, uint32_t& code) { code = tlv.As<be32>(); }
+
 Result DecodeBatchAnswer(Bytes message, uint32_t& code, BatchAnswer which, TNQ_LOCAL_S& ctx) {
     const auto header = Load<BFDI_MSG_HEADER_S>(message);
     const size_t length = std::min<size_t>(header.usMsgLen, message.size());
@@ -94,7 +96,7 @@ Result DecodeBatchAnswer(Bytes message, uint32_t& code, BatchAnswer which, TNQ_L
     TlvReader tlvs(message.first(length), sizeof(BFDI_MSG_HEADER_S));
     const auto tlv = tlvs.Next();
     if (tlv && tlv->type == TLV_BFDI_TYPE_SMOOTH_CODE) {
-        code = tlv->As<be32>();
+        TNQ_DecTlvBfdSmoothCode(*tlv, code);
     } else if (tlv) {
         TNQ_BFDI_ERROR(ctx, ErrorType::Decode, TNQ_NO_MSG_TYPE, "UNKOWN [usTlvType = 0x%x]", tlv->type);
     }
@@ -139,17 +141,25 @@ Result TNQ_DecTlvP2mpTeBfdAddAck(const Tlv& tlv, TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S
     return TNQ_OK;
 }
 
+namespace {
+
+void TNQ_DebugBfdCrcAckInfo(const TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx) {
+    const CrcSessionKey& crc = ack.crc;
+    TNQ_INFO(ctx, "TNQ receive BFD crc ack msg :\r\n Key: FtId=0x%x, OldXcId=0x%x, NewXcId=0x%x, ReturnCode=%u",
+             crc.FTID.value(), crc.OldSendXCID.value(), crc.SendXCID.value(), crc.ReturnCode.value());
+    TNQ_INFO(ctx, "\r\n NextHop=0x%x, InIfIndex=0x%x, OutIfIndex=0x%x.", crc.NextHop.value(), crc.InIfIndex.value(),
+             crc.OutIfIndex.value());
+}
+
+}  // namespace
+
 Result TNQ_DecTlvCrcBfdAddAck(const Tlv& tlv, TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx) {
     if (tlv.type == TLV_BFDI_TYPE_CRC_KEY) {
         TNQ_DecTlvBfdCrc(tlv, ack, ctx);
     } else {
         ReportUnknownKey(tlv, ctx);
     }
-    const CrcSessionKey& crc = ack.crc;
-    TNQ_INFO(ctx, "TNQ receive BFD crc ack msg :\r\n Key: FtId=0x%x, OldXcId=0x%x, NewXcId=0x%x, ReturnCode=%u",
-             crc.FTID.value(), crc.OldSendXCID.value(), crc.SendXCID.value(), crc.ReturnCode.value());
-    TNQ_INFO(ctx, "\r\n NextHop=0x%x, InIfIndex=0x%x, OutIfIndex=0x%x.", crc.NextHop.value(), crc.InIfIndex.value(),
-             crc.OutIfIndex.value());
+    TNQ_DebugBfdCrcAckInfo(ack, ctx);
     return TNQ_OK;
 }
 

@@ -88,13 +88,17 @@ Result TNQ_Adp1731CCMisMatchInfo(const GfdiLinkAlarm& alarm, TNQ_ALARM_MISMATCH_
     return TNQ_OK;
 }
 
+Y1731MismatchValue TNQ_DecTlvGfd1731Mismatch(const Tlv& subTlv, TNQ_LOCAL_S& ctx) {
+    const auto value = subTlv.As<Y1731MismatchValue>();
+    TNQ_INFO(ctx, "TNQ Decode level-2 tlv for gfd 1731 mismatch info:[TlvType=%u, TlvLen=%u][MepId=%u, MegId=%.48s]",
+             subTlv.type, static_cast<unsigned>(subTlv.value.size()), value.MepId.value(), value.MegId);
+    return value;
+}
+
 Result TNQ_DecGfdAlarmMismatch(const Tlv& subTlv, const GfdiLinkAlarm& alarm, TNQ_ALARM_MISMATCH_S* mismatch,
                                TNQ_LOCAL_S& ctx) {
     if (subTlv.type == TLV_GFDI_TYPE_1731_CC_MISMATCH) {
-        const auto value = subTlv.As<Y1731MismatchValue>();
-        TNQ_INFO(ctx,
-                 "TNQ Decode level-2 tlv for gfd 1731 mismatch info:[TlvType=%u, TlvLen=%u][MepId=%u, MegId=%.48s]",
-                 subTlv.type, static_cast<unsigned>(subTlv.value.size()), value.MepId.value(), value.MegId);
+        const auto value = TNQ_DecTlvGfd1731Mismatch(subTlv, ctx);
         if (!mismatch) return TNQ_OK;
         return TNQ_Adp1731CCMisMatchInfo(alarm, *mismatch, value, ctx) == TNQ_OK ? TNQ_OK : TNQ_ERR;
     }
@@ -113,20 +117,22 @@ Result TNQ_DecGfdAlarmMismatch(const Tlv& subTlv, const GfdiLinkAlarm& alarm, TN
     return TNQ_OK;
 }
 
+void TNQ_DecTlvGfdIfInfo(const Tlv& subTlv, GfdiIfInfo* ifInfo, TNQ_LOCAL_S& ctx) {
+    if (!ifInfo) return;
+    ifInfo->ifIndex = subTlv.As<IfInfoValue>().uiIfIndex;
+    TNQ_INFO(ctx, "TNQ Decode level-2 tlv for Interface info:[uiIfIndex=%u]", ifInfo->ifIndex);
+}
+
+void TNQ_DecTlvTpOamXcInfo(const Tlv& subTlv, GfdiIfInfo* ifInfo, TNQ_LOCAL_S& ctx) {
+    if (!ifInfo) return;
+    ifInfo->tpOamXcIndex = subTlv.As<TpOamXcInfoValue>().xcIndex;
+    TNQ_INFO(ctx, "[OAM_OPT] TNQ Decode level-2 tlv for TpOamXcInfo:[xcIndex=%u]", ifInfo->tpOamXcIndex);
+}
+
 Result TNQ_DecGfdAlarmInfo_Ext(const Tlv& subTlv, GfdiIfInfo* ifInfo, TNQ_LOCAL_S& ctx) {
     switch (subTlv.type) {
-        case TLV_GFDI_TYPE_IF_INFO:
-            if (ifInfo) {
-                ifInfo->ifIndex = subTlv.As<IfInfoValue>().uiIfIndex;
-                TNQ_INFO(ctx, "TNQ Decode level-2 tlv for Interface info:[uiIfIndex=%u]", ifInfo->ifIndex);
-            }
-            return TNQ_OK;
-        case TLV_GFDI_TYPE_TPOAM_XC_INFO:
-            if (ifInfo) {
-                ifInfo->tpOamXcIndex = subTlv.As<TpOamXcInfoValue>().xcIndex;
-                TNQ_INFO(ctx, "[OAM_OPT] TNQ Decode level-2 tlv for TpOamXcInfo:[xcIndex=%u]", ifInfo->tpOamXcIndex);
-            }
-            return TNQ_OK;
+        case TLV_GFDI_TYPE_IF_INFO: TNQ_DecTlvGfdIfInfo(subTlv, ifInfo, ctx); return TNQ_OK;
+        case TLV_GFDI_TYPE_TPOAM_XC_INFO: TNQ_DecTlvTpOamXcInfo(subTlv, ifInfo, ctx); return TNQ_OK;
         default:
             TNQ_PEER_ERROR(ctx, ErrorType::Decode, Interface::Gfdi, TNQ_NO_MSG_TYPE,
                            "TNQ receive unknown [usSubTlvType = 0x%x]", subTlv.type);
@@ -227,9 +233,9 @@ Result TNQ_DecTlvGfdTunnel(const Tlv& tlv, GfdiTunnelRecord& record, GfdiLinkAla
     return DecodeSubTlvs(tlv, sizeof(TunnelValue), Walk::Lenient, alarm, mismatch, ifInfo, kTunnelLength, ctx);
 }
 
-Result TNQ_DecTlvGfdTunnelV6(const Tlv& tlv, GfdiTunnelIpv6Record& record, GfdiLinkAlarm& alarm,
-                             TNQ_ALARM_MISMATCH_S* mismatch, GfdiIfInfo* ifInfo, TNQ_LOCAL_S& ctx) {
-    if (tlv.value.size() < sizeof(TunnelIpv6Value)) return ReportDecode(kTunnelLength, ctx);
+namespace {
+
+void TNQ_DecTlvGfdLinkTunnelIpv6(const Tlv& tlv, GfdiTunnelIpv6Record& record, TNQ_LOCAL_S& ctx) {
     CopyHeader(tlv, record);
     record.value = tlv.As<TunnelIpv6Value>();
     record.value.OamServiceType = 0;
@@ -240,6 +246,46 @@ Result TNQ_DecTlvGfdTunnelV6(const Tlv& tlv, GfdiTunnelIpv6Record& record, GfdiL
              "[TunnelNameIndex=%u, FTID=%u, ProtocolType=%u, DstAddr=%s],[State=%u, SubState=%u].",
              record.type, record.length, value.TunnelNameIndex.value(), value.FTID.value(), value.ProtocolType.value(),
              Ipv6Text(value.DstAddr).c_str(), value.State.value(), value.SubState.value());
+}
+
+void TNQ_SetTlvGfdTelspEgressIpv6(const Tlv& tlv, GfdiEgressIpv6Record& record, TNQ_LOCAL_S& ctx) {
+    CopyHeader(tlv, record);
+    record.value = tlv.As<TeLspEgressIpv6Value>();
+    record.value.reserved = 0;
+    const TeLspEgressIpv6Value& value = record.value;
+    TNQ_INFO(ctx,
+             "TNQ Decode level-1 tlv for notify subscribe IPV6 egress oam from gfd:[Tlvtype=%u, TlvLen=%u, RtnCode=%u, "
+             "State=%u, RemoteLsrId=%s, RemoteTnlId=%u, VrIndex=%u, Handle=%u.]",
+             record.type, record.length, value.RtnCode.value(), value.State.value(),
+             Ipv6Text(value.RemoteLsrId).c_str(), value.RemoteTnlId.value(), value.VrIndex.value(),
+             value.Handle.value());
+}
+
+void TNQ_DecTlvGfdRing(const Tlv& tlv, GfdiRingRecord& record, TNQ_LOCAL_S& ctx) {
+    const auto value = tlv.As<RingValue>();
+    record = {tlv.type,
+              static_cast<uint16_t>(tlv.value.size()),
+              value.RtnCode,
+              value.RingID,
+              static_cast<uint8_t>(value.Direction == 0 ? 1 : 2),
+              value.VrIndex,
+              value.State,
+              value.SubState,
+              value.Handle};
+    TNQ_INFO(ctx,
+             "TNQ Decode level-1 tlv for notify subscribe ring from gfd:[Tlvtype=%u, TlvLen=%u][RingID=%u, "
+             "Direction=%u, RtnCode=%u, VrIndex=0x%x],[State=%u, SubState=%u, handle = %u].",
+             record.type, record.length, record.RingID, record.Direction, record.RtnCode, record.VrIndex, record.State,
+             record.SubState, record.Handle);
+}
+
+}  // namespace
+
+Result TNQ_DecTlvGfdTunnelV6(const Tlv& tlv, GfdiTunnelIpv6Record& record, GfdiLinkAlarm& alarm,
+                             TNQ_ALARM_MISMATCH_S* mismatch, GfdiIfInfo* ifInfo, TNQ_LOCAL_S& ctx) {
+    if (tlv.value.size() < sizeof(TunnelIpv6Value)) return ReportDecode(kTunnelLength, ctx);
+    TNQ_DecTlvGfdLinkTunnelIpv6(tlv, record, ctx);
+    const TunnelIpv6Value& value = record.value;
     TNQ_Log_FillGfdSubTnlIpv6InfoAck(LogAnswer(value.RtnCode, value.State, value.SubState, value.FTID, 0), ctx);
     const Result result =
         DecodeSubTlvs(tlv, sizeof(TunnelIpv6Value), Walk::Exact, alarm, mismatch, ifInfo, kTunnelLength, ctx);
@@ -266,16 +312,7 @@ Result TNQ_DecTlvGfdTelspEgressIpv6(const Tlv& tlv, GfdiEgressIpv6Record& record
                                     TNQ_ALARM_MISMATCH_S* mismatch, GfdiIfInfo* ifInfo, TNQ_LOCAL_S& ctx) {
     constexpr const char* kLength = "check tlv length failed when decode TLV_GFDI_TELSP_EGRESS_S_IPV6";
     if (tlv.value.size() < sizeof(TeLspEgressIpv6Value)) return ReportDecode(kLength, ctx);
-    CopyHeader(tlv, record);
-    record.value = tlv.As<TeLspEgressIpv6Value>();
-    record.value.reserved = 0;
-    const TeLspEgressIpv6Value& value = record.value;
-    TNQ_INFO(ctx,
-             "TNQ Decode level-1 tlv for notify subscribe IPV6 egress oam from gfd:[Tlvtype=%u, TlvLen=%u, RtnCode=%u, "
-             "State=%u, RemoteLsrId=%s, RemoteTnlId=%u, VrIndex=%u, Handle=%u.]",
-             record.type, record.length, value.RtnCode.value(), value.State.value(),
-             Ipv6Text(value.RemoteLsrId).c_str(), value.RemoteTnlId.value(), value.VrIndex.value(),
-             value.Handle.value());
+    TNQ_SetTlvGfdTelspEgressIpv6(tlv, record, ctx);
     return DecodeSubTlvs(tlv, sizeof(TeLspEgressIpv6Value), Walk::Exact, alarm, mismatch, ifInfo, kLength, ctx);
 }
 
@@ -302,21 +339,7 @@ Result TNQ_DecTlvGfdRingNotify(const Tlv& tlv, GfdiRingRecord& record, GfdiLinkA
         TNQ_INFO(ctx, "TNQ receive GFD notify ring msg.");
         return TNQ_OK;
     }
-    const auto value = tlv.As<RingValue>();
-    record = {tlv.type,
-              static_cast<uint16_t>(tlv.value.size()),
-              value.RtnCode,
-              value.RingID,
-              static_cast<uint8_t>(value.Direction == 0 ? 1 : 2),
-              value.VrIndex,
-              value.State,
-              value.SubState,
-              value.Handle};
-    TNQ_INFO(ctx,
-             "TNQ Decode level-1 tlv for notify subscribe ring from gfd:[Tlvtype=%u, TlvLen=%u][RingID=%u, "
-             "Direction=%u, RtnCode=%u, VrIndex=0x%x],[State=%u, SubState=%u, handle = %u].",
-             record.type, record.length, record.RingID, record.Direction, record.RtnCode, record.VrIndex, record.State,
-             record.SubState, record.Handle);
+    TNQ_DecTlvGfdRing(tlv, record, ctx);
     const Result result = DecodeSubTlvs(tlv, sizeof(RingValue), Walk::Lenient, alarm, mismatch, nullptr,
                                         "check tlv length failed when decode TLV_GFDI_LINKTYPE_RING_S", ctx);
     TNQ_INFO(ctx, "TNQ receive GFD notify ring msg.");

@@ -34,7 +34,7 @@ uint32_t TunnelProtocol(const TNQ_TUNNEL_CB_S& tunnel, bool ipv6Layout) {
     return tunnel.Is(TNQ_TNNL_TYPE_SRTE) ? kProtocolSrTe : kProtocolTe;
 }
 
-void AddRequestAlarm(TlvWriter& out, TNQ_LOCAL_S& ctx) {
+void TNQ_EncodeSubTlvGfdiAlarm(TlvWriter& out, TNQ_LOCAL_S& ctx) {
     auto& alarm = out.AddTlv<LinkAlarmValue>(TLV_GFDI_TYPE_ALARM);
     alarm.DetectType = kDetectTypeRequest;
     TNQ_INFO(ctx, "tnq encode level-2 TLV_GFDI_TYPE_ALARM to gfd[AlarmType=%u, DetectType=%u, uiFeNodeId=%u]", 0u,
@@ -53,8 +53,8 @@ void FillTpOamTunnel(Value& value, uint32_t stId, const TNQ_TUNNEL_CB_S* tunnel,
     value.OamServiceType = ipv6Layout && oam.OamType == 0 ? 1 : oam.OamServiceType;
 }
 
-Result PackTpOamTunnel(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD_SUBS_ENTRY_S& entry, bool ipv6Layout,
-                       TlvWriter& out, TNQ_LOCAL_S& ctx) {
+Result EncodeTpOamTunnel(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD_SUBS_ENTRY_S& entry, bool ipv6Layout,
+                         TlvWriter& out, TNQ_LOCAL_S& ctx) {
     const uint32_t stId = entry.TunnelNameIndex;
     const TNQ_TUNNEL_CB_S* tunnel = TNQ_FindTnnlByStId(stId, ctx);
     if (!tunnel) {
@@ -97,12 +97,12 @@ Result PackTpOamTunnel(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD_SUBS_ENTRY
                  "State=%u]",
                  stId, ftId, protocol, 0u, 0u);
     }
-    AddRequestAlarm(out, ctx);
+    TNQ_EncodeSubTlvGfdiAlarm(out, ctx);
     return TNQ_OK;
 }
 
-Result PackBfdForTunnel(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD_SUBS_ENTRY_S& entry, bool ipv6Layout,
-                        TlvWriter& out, TNQ_LOCAL_S& ctx) {
+Result EncodeBfdForTunnel(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD_SUBS_ENTRY_S& entry, bool ipv6Layout,
+                          TlvWriter& out, TNQ_LOCAL_S& ctx) {
     if (ipv6Layout) {
         auto& value = out.AddTlv<TunnelIpv6Value>(TLV_GFDI_TYPE_TUNNEL_IPV6);
         value.FTID = entry.FTID;
@@ -123,23 +123,54 @@ Result PackBfdForTunnel(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD_SUBS_ENTR
     return TNQ_OK;
 }
 
-Result TNQ_PackGfdiTlvTnnl(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD_SUBS_ENTRY_S& entry, bool ipv6Layout,
-                           TlvWriter& out, TNQ_LOCAL_S& ctx) {
+Result TNQ_ProcEncodeGfdiTlvTunnel(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD_SUBS_ENTRY_S& entry, TlvWriter& out,
+                                   TNQ_LOCAL_S& ctx) {
+    return EncodeTpOamTunnel(pack, entry, false, out, ctx);
+}
+
+Result TNQ_ProcEncodeGfdiTlvTunnelIpv6(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD_SUBS_ENTRY_S& entry,
+                                       TlvWriter& out, TNQ_LOCAL_S& ctx) {
+    return EncodeTpOamTunnel(pack, entry, true, out, ctx);
+}
+
+Result TNQ_ProcEncodeGfdiTlvBfdForTunnel(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD_SUBS_ENTRY_S& entry,
+                                         TlvWriter& out, TNQ_LOCAL_S& ctx) {
+    return EncodeBfdForTunnel(pack, entry, false, out, ctx);
+}
+
+Result TNQ_ProcEncodeGfdiTlvBfdForTunnelIpv6(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD_SUBS_ENTRY_S& entry,
+                                             TlvWriter& out, TNQ_LOCAL_S& ctx) {
+    return EncodeBfdForTunnel(pack, entry, true, out, ctx);
+}
+
+// The tunnel TLV of either layout: a TP-OAM tunnel with its alarm, or a tunnel's own BFD.
+Result PackTunnelTlv(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD_SUBS_ENTRY_S& entry, bool ipv6Layout,
+                     TlvWriter& out, TNQ_LOCAL_S& ctx) {
     const bool tpOam = entry.Kind == GfdiKind::TpOamTunnel;
     const size_t value = ipv6Layout ? sizeof(TunnelIpv6Value) : sizeof(TunnelValue);
     const size_t needed = TlvSize(value) + (tpOam ? TlvSize(sizeof(LinkAlarmValue)) : 0);
     if (TNQ_GFDI_SHORT_OF(ctx, out, needed, pack.usMsgType,
                           "The buffer is not enough to pack subs lsp tlv[usTlvLen = 0x%x], [usBufferLen = 0x%x]"))
         return TNQ_ERR_NO_ROOM;
-    return tpOam ? PackTpOamTunnel(pack, entry, ipv6Layout, out, ctx)
-                 : PackBfdForTunnel(pack, entry, ipv6Layout, out, ctx);
+    if (ipv6Layout) {
+        return tpOam ? TNQ_ProcEncodeGfdiTlvTunnelIpv6(pack, entry, out, ctx)
+                     : TNQ_ProcEncodeGfdiTlvBfdForTunnelIpv6(pack, entry, out, ctx);
+    }
+    return tpOam ? TNQ_ProcEncodeGfdiTlvTunnel(pack, entry, out, ctx)
+                 : TNQ_ProcEncodeGfdiTlvBfdForTunnel(pack, entry, out, ctx);
 }
 
-Result TNQ_PackGfdiTlvTelsp(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD_SUBS_ENTRY_S& entry, TlvWriter& out,
-                            TNQ_LOCAL_S& ctx) {
-    if (TNQ_GFDI_SHORT_OF(ctx, out, TlvSize(sizeof(TeLspValue)), pack.usMsgType,
-                          "The buffer is not enough to pack subs lsp tlv[usTlvLen = 0x%x], [usBufferLen = 0x%x]"))
-        return TNQ_ERR_NO_ROOM;
+Result TNQ_PackGfdiTlvTnnl(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD_SUBS_ENTRY_S& entry, TlvWriter& out,
+                           TNQ_LOCAL_S& ctx) {
+    return PackTunnelTlv(pack, entry, false, out, ctx);
+}
+
+Result TNQ_PackGfdiTlvTnnlIpv6(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD_SUBS_ENTRY_S& entry, TlvWriter& out,
+                               TNQ_LOCAL_S& ctx) {
+    return PackTunnelTlv(pack, entry, true, out, ctx);
+}
+
+void TNQ_EncodeTlvGfdiTelsp(const TNQ_GFD_SUBS_ENTRY_S& entry, TlvWriter& out, const TNQ_LOCAL_S& ctx) {
     auto& value = out.AddTlv<TeLspValue>(TLV_GFDI_TYPE_TELSP);
     value.TunnelNameIndex = entry.TunnelNameIndex;
     value.FTID = entry.FTID;
@@ -147,6 +178,14 @@ Result TNQ_PackGfdiTlvTelsp(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD_SUBS_
     value.VrId = ctx.self.VrIndex;
     value.XcIndex = entry.XcIndex;
     value.PrimaryFlag = entry.PrimaryFlag;
+}
+
+Result TNQ_PackGfdiTlvTelsp(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD_SUBS_ENTRY_S& entry, TlvWriter& out,
+                            TNQ_LOCAL_S& ctx) {
+    if (TNQ_GFDI_SHORT_OF(ctx, out, TlvSize(sizeof(TeLspValue)), pack.usMsgType,
+                          "The buffer is not enough to pack subs lsp tlv[usTlvLen = 0x%x], [usBufferLen = 0x%x]"))
+        return TNQ_ERR_NO_ROOM;
+    TNQ_EncodeTlvGfdiTelsp(entry, out, ctx);
     TNQ_Log_FillGfdSubLspInfoByXCID(entry.XcIndex, ctx);
     TNQ_LOG_FillGfdLspMsgType(entry.TunnelNameIndex, entry.XcIndex, static_cast<uint8_t>(pack.usMsgType), ctx);
     return TNQ_OK;
@@ -163,6 +202,13 @@ Result TNQ_PackGfdiTlvCrcBfdSubs(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD_
     return TNQ_OK;
 }
 
+void TNQ_EncodeTlvGfdiTelspEgress(const TNQ_GFD_SUBS_ENTRY_S& entry, TlvWriter& out, const TNQ_LOCAL_S& ctx) {
+    auto& value = out.AddTlv<TeLspEgressValue>(TLV_GFDI_TYPE_TELSP_EGRESS);
+    value.RemoteLsrId = entry.LspKey.Ipv4().extTunnelId;
+    value.RemoteTunnelId = entry.LspKey.tunnelId;
+    value.VrIndex = ctx.self.VrIndex;
+}
+
 Result TNQ_PackGfdiTlvTelspEgress(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD_SUBS_ENTRY_S& entry, TlvWriter& out,
                                   TNQ_LOCAL_S& ctx) {
     if (TNQ_GFDI_SHORT_OF(
@@ -171,13 +217,17 @@ Result TNQ_PackGfdiTlvTelspEgress(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD
         return TNQ_ERR_NO_ROOM;
     }
     const Ipv4LspId ends = entry.LspKey.Ipv4();
-    auto& value = out.AddTlv<TeLspEgressValue>(TLV_GFDI_TYPE_TELSP_EGRESS);
-    value.RemoteLsrId = ends.extTunnelId;
-    value.RemoteTunnelId = entry.LspKey.tunnelId;
-    value.VrIndex = ctx.self.VrIndex;
+    TNQ_EncodeTlvGfdiTelspEgress(entry, out, ctx);
     TNQ_RecordNotifyGfdEgressOamInfoBlackBox({true, ends.extTunnelId, entry.LspKey.tunnelId, 0}, std::nullopt,
                                              BlackBoxDirection::Notify, EventOf(pack.usMsgType), ctx);
     return TNQ_OK;
+}
+
+void TNQ_EncodeTlvGfdiTelspEgressIpv6(const TNQ_GFD_SUBS_ENTRY_S& entry, TlvWriter& out, const TNQ_LOCAL_S& ctx) {
+    auto& value = out.AddTlv<TeLspEgressIpv6Value>(TLV_GFDI_TYPE_TELSP_EGRESS_IPV6);
+    value.RemoteLsrId = entry.LspKey.ipv6.ingress;
+    value.RemoteTnlId = entry.LspKey.tunnelId;
+    value.VrIndex = ctx.self.VrIndex;
 }
 
 Result TNQ_PackGfdiTlvTelspEgressIpv6(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD_SUBS_ENTRY_S& entry,
@@ -187,11 +237,14 @@ Result TNQ_PackGfdiTlvTelspEgressIpv6(const TNQ_PACK_MSG_PARA_S& pack, const TNQ
             "The buffer is not enough to pack subs lsp egress ipv6 tlv[usTlvLen = 0x%x], [usBufferLen = 0x%x]")) {
         return TNQ_ERR_NO_ROOM;
     }
-    auto& value = out.AddTlv<TeLspEgressIpv6Value>(TLV_GFDI_TYPE_TELSP_EGRESS_IPV6);
-    value.RemoteLsrId = entry.LspKey.ipv6.ingress;
-    value.RemoteTnlId = entry.LspKey.tunnelId;
-    value.VrIndex = ctx.self.VrIndex;
+    TNQ_EncodeTlvGfdiTelspEgressIpv6(entry, out, ctx);
     return TNQ_OK;
+}
+
+void TNQ_EncodeTlvGfdiSlsp(uint32_t nameIndex, TlvWriter& out, const TNQ_LOCAL_S& ctx) {
+    auto& value = out.AddTlv<SlspValue>(TLV_GFDI_TYPE_SLSP);
+    value.SLspNameIndex = nameIndex;
+    value.VrIndex = ctx.self.VrIndex;
 }
 
 Result TNQ_PackGfdiTlvSlsp(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD_SUBS_ENTRY_S& entry, TlvWriter& out,
@@ -201,9 +254,7 @@ Result TNQ_PackGfdiTlvSlsp(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD_SUBS_E
         return TNQ_ERR_NO_ROOM;
     }
     const uint32_t nameIndex = entry.LspKey.slsp.LspNameId;
-    auto& value = out.AddTlv<SlspValue>(TLV_GFDI_TYPE_SLSP);
-    value.SLspNameIndex = nameIndex;
-    value.VrIndex = ctx.self.VrIndex;
+    TNQ_EncodeTlvGfdiSlsp(nameIndex, out, ctx);
     TNQ_RecordNotifyGfdEgressOamInfoBlackBox({false, 0, 0, nameIndex}, std::nullopt, BlackBoxDirection::Notify,
                                              EventOf(pack.usMsgType), ctx);
     return TNQ_OK;
@@ -216,8 +267,8 @@ Result TNQ_PackGfdiTlvSubs(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD_SUBS_E
     switch (pack.usTlvType) {
         case TLV_GFDI_TYPE_SLSP: return TNQ_PackGfdiTlvSlsp(pack, entry, out, ctx);
         case TLV_GFDI_TYPE_TELSP: return TNQ_PackGfdiTlvTelsp(pack, entry, out, ctx);
-        case TLV_GFDI_TYPE_TUNNEL: return TNQ_PackGfdiTlvTnnl(pack, entry, false, out, ctx);
-        case TLV_GFDI_TYPE_TUNNEL_IPV6: return TNQ_PackGfdiTlvTnnl(pack, entry, true, out, ctx);
+        case TLV_GFDI_TYPE_TUNNEL: return TNQ_PackGfdiTlvTnnl(pack, entry, out, ctx);
+        case TLV_GFDI_TYPE_TUNNEL_IPV6: return TNQ_PackGfdiTlvTnnlIpv6(pack, entry, out, ctx);
         case TLV_GFDI_TYPE_CRC: return TNQ_PackGfdiTlvCrcBfdSubs(pack, entry, out, ctx);
         case TLV_GFDI_TYPE_TELSP_EGRESS: return TNQ_PackGfdiTlvTelspEgress(pack, entry, out, ctx);
         case TLV_GFDI_TYPE_TELSP_EGRESS_IPV6: return TNQ_PackGfdiTlvTelspEgressIpv6(pack, entry, out, ctx);
@@ -225,17 +276,44 @@ Result TNQ_PackGfdiTlvSubs(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD_SUBS_E
     }
 }
 
+namespace {
+
+void TNQ_EncodeTlvGfdiSubsRing(const GfdiRingEntry& entry, TlvWriter& out, TNQ_LOCAL_S& ctx) {
+    auto& value = out.AddTlv<RingValue>(TLV_GFDI_LINKTYPE_RING_S);
+    value.RingID = entry.RingId;
+    value.Direction = entry.Direction == 1 ? 0 : 1;
+    value.VrIndex = ctx.self.VrIndex;
+    TNQ_INFO(ctx, "encode ring direction is %u", value.Direction);
+}
+
+void TNQ_EncodeMsgGfdiSubsRing(const TNQ_PACK_MSG_PARA_S& pack, const GfdiRingEntry& entry, uint16_t length,
+                               TlvWriter& out, TNQ_LOCAL_S& ctx) {
+    AddHeader(pack, length, out);
+    TNQ_EncodeTlvGfdiSubsRing(entry, out, ctx);
+}
+
+void TNQ_EncodeMsgGfdiSubsCrc(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD_SUBS_ENTRY_S& entry, uint16_t length,
+                              TlvWriter& out) {
+    AddHeader(pack, length, out);
+    auto& value = out.AddTlv<CrcValue>(TLV_GFDI_TYPE_CRC);
+    value.InIfIndex = entry.InIfIndex;
+    value.InLabel = entry.InLabel;
+}
+
+void TNQ_EncodeMsgGfdiRegister(const TNQ_PACK_MSG_PARA_S& pack, TlvWriter& out) {
+    AddHeader(pack, kRegisterLength, out);
+    for (uint16_t first : kRegisterFirsts) out.AddTlv(TLV_GFDI_TYPE_REGISTER, RegisterValue{first, kRegisterSecond, 0});
+}
+
+}  // namespace
+
 Result TNQ_PackGfdiTlvRingSubs(const TNQ_PACK_MSG_PARA_S& pack, const GfdiRingEntry& entry, TlvWriter& out,
                                TNQ_LOCAL_S& ctx) {
     if (TNQ_GFDI_SHORT_OF(ctx, out, TlvSize(sizeof(RingValue)), pack.usMsgType,
                           "The buffer is not enough to pack subs Ring tlv[usTlvLen = 0x%x], [usBufferLen = 0x%x]")) {
         return TNQ_ERR_NO_ROOM;
     }
-    auto& value = out.AddTlv<RingValue>(TLV_GFDI_LINKTYPE_RING_S);
-    value.RingID = entry.RingId;
-    value.Direction = entry.Direction == 1 ? 0 : 1;
-    value.VrIndex = ctx.self.VrIndex;
-    TNQ_INFO(ctx, "encode ring direction is %u", value.Direction);
+    TNQ_EncodeTlvGfdiSubsRing(entry, out, ctx);
     return TNQ_OK;
 }
 
@@ -245,8 +323,7 @@ Result TNQ_PackGfdiMsgRegister(const TNQ_PACK_MSG_PARA_S& pack, TlvWriter& out, 
             "The buffer is not enough to pack gfdi register msg [usMsgLen = 0x%x], [usBufferLen = 0x%x]")) {
         return TNQ_ERR_NO_ROOM;
     }
-    AddHeader(pack, kRegisterLength, out);
-    for (uint16_t first : kRegisterFirsts) out.AddTlv(TLV_GFDI_TYPE_REGISTER, RegisterValue{first, kRegisterSecond, 0});
+    TNQ_EncodeMsgGfdiRegister(pack, out);
     TNQ_INFO(ctx, "TNQ send register msg to GFD:[MsgType=%u, TransNum=%u, MsgLen=%u],", pack.usMsgType, pack.uiMsgSn,
              static_cast<unsigned>(kRegisterLength));
     return TNQ_OK;
@@ -282,10 +359,7 @@ Result TNQ_PackGfdiMsgCrcSubs(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD_SUB
                           "The buffer is not enough to pack subs lsp msg[usMsgLen = 0x%x], [usBufferLen = 0x%x]")) {
         return TNQ_ERR_NO_ROOM;
     }
-    AddHeader(pack, kLength, out);
-    auto& value = out.AddTlv<CrcValue>(TLV_GFDI_TYPE_CRC);
-    value.InIfIndex = entry.InIfIndex;
-    value.InLabel = entry.InLabel;
+    TNQ_EncodeMsgGfdiSubsCrc(pack, entry, kLength, out);
     TNQ_RecordNotifyGfdCrcInfoBlackBox({{entry.InIfIndex, entry.InLabel}, 0, std::nullopt}, BlackBoxDirection::Notify,
                                        EventOf(pack.usMsgType), ctx);
     return TNQ_OK;
@@ -298,8 +372,8 @@ Result TNQ_PackGfdiMsgRingSubs(const TNQ_PACK_MSG_PARA_S& pack, const GfdiRingEn
                           "The buffer is not enough to pack subs ring msg[usMsgLen = 0x%x], [usBufferLen = 0x%x]")) {
         return TNQ_ERR_NO_ROOM;
     }
-    AddHeader(pack, kLength, out);
-    return TNQ_PackGfdiTlvRingSubs(pack, entry, out, ctx);
+    TNQ_EncodeMsgGfdiSubsRing(pack, entry, kLength, out, ctx);
+    return TNQ_OK;
 }
 
 namespace {

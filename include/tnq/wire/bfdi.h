@@ -20,7 +20,7 @@ enum MsgType : uint8_t {
     MSG_BFDI_TYPE_BATCH_UPDATE_END = 9,
 };
 
-enum TlvType : uint16_t {
+enum TLV_BFDI_TYPE_E : uint16_t {
     TLV_BFDI_TYPE_CAPABILITY = 1,
     TLV_BFDI_TYPE_CAPABILITY_END = 2,
     TLV_BFDI_TYPE_NOTIFY_FULL = 3,
