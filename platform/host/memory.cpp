@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "host/board.h"
+#include "host/sanitizers.h"
 #include "zok/safe_string.h"
 #include "zok/zok.h"
 
@@ -64,7 +65,7 @@ void ZOK_Free_F(void* block, const char* file, uint32_t line) {
 
 namespace zok {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ZOK_ADDRESS_SANITIZER)
 constexpr bool kKeepsRoom = false;
 #else
 constexpr bool kKeepsRoom = true;

@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "host/board.h"
+#include "host/sanitizers.h"
 
 namespace {
 
 // A board's message service hands out buffers from a pool: the same few serve message after message, and a
 // message costs no trip through the heap, which the simulated peers share and may have left in pieces.
 // Under the address sanitizer every message has a buffer of its own, so that it sees each one.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ZOK_ADDRESS_SANITIZER)
 constexpr size_t kKeptBuffers = 0;
 #else
 constexpr size_t kKeptBuffers = 16;

@@ -59,6 +59,8 @@ constexpr Finding kFindings[] = {
      "               0002000c 03430303 00000006 01010101 009d0004 00000000 00a40008 00000000 00000000 00740008"
      "               01010100 10000006 0028001c 00000000 01000001 00120010 00*12 00450000 00280008 00000000"
      "               00010002"},
+    {"under Clang's address sanitizer, a soft reset lost the blocks that the component held, not known to be one",
+     "08  8a 00 0000"},
     {"a period verification of no seconds re-armed its timer to fall due at once, and verified without end",
      "0e  85 00 0001 09  85 00 0001 09"
      "    02 89 0048 00000000 00000040 00130000 00560000 00000000 0001001c 0d34b181 00000001 00000000 0002000c"
