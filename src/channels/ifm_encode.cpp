@@ -177,18 +177,29 @@ Result EncodeByPhyType(uint32_t sequence, Buffer buffer, uint16_t& length, const
     return Report(buffer, length);
 }
 
-Result EncodeSubscription(uint32_t sequence, Buffer buffer, uint16_t& length, const TNQ_IFM_USER_DATA_S& entry,
-                          TNQ_LOCAL_S& ctx) {
-    switch (entry.uiKeyType) {
-        case TLV_IFM_KEY_IFINDEX: return EncodeByIfIndex(sequence, buffer, length, entry, ctx);
-        case TLV_IFM_KEY_PHYTYPE: return EncodeByPhyType(sequence, buffer, length, entry, ctx);
-        default: TNQ_INFO(ctx, "TNQ ifm mmgr packet msg fail(%d)", entry.uiKeyType); return TNQ_ERR_CANNOT_PACK;
-    }
+Result TNQ_IfmEncSubscribeMsgByIfIndex(uint32_t sequence, Buffer buffer, uint16_t& length,
+                                       const TNQ_IFM_USER_DATA_S& entry, TNQ_LOCAL_S& ctx) {
+    return EncodeByIfIndex(sequence, buffer, length, entry, ctx);
 }
 
-Result AppendKey(Buffer message, size_t room, uint16_t& added, const TNQ_IFM_USER_DATA_S& entry, TNQ_LOCAL_S& ctx) {
-    const bool byIfIndex = entry.uiKeyType == TLV_IFM_KEY_IFINDEX;
-    if (!byIfIndex && entry.uiKeyType != TLV_IFM_KEY_PHYTYPE) return TNQ_ERR_CANNOT_PACK;
+Result TNQ_IfmEncUnSubscribeMsgByIfIndex(uint32_t sequence, Buffer buffer, uint16_t& length,
+                                         const TNQ_IFM_USER_DATA_S& entry, TNQ_LOCAL_S& ctx) {
+    return EncodeByIfIndex(sequence, buffer, length, entry, ctx);
+}
+
+Result TNQ_IfmEncSubscribeMsgByPhyType(uint32_t sequence, Buffer buffer, uint16_t& length,
+                                       const TNQ_IFM_USER_DATA_S& entry, TNQ_LOCAL_S& ctx) {
+    return EncodeByPhyType(sequence, buffer, length, entry, ctx);
+}
+
+Result TNQ_IfmEncUnSubscribeMsgByPhyType(uint32_t sequence, Buffer buffer, uint16_t& length,
+                                         const TNQ_IFM_USER_DATA_S& entry, TNQ_LOCAL_S& ctx) {
+    return EncodeByPhyType(sequence, buffer, length, entry, ctx);
+}
+
+// The appended key of one interface or of one physical type.
+Result AppendKey(Buffer message, size_t room, uint16_t& added, const TNQ_IFM_USER_DATA_S& entry, bool byIfIndex,
+                 TNQ_LOCAL_S& ctx) {
     if (room < (byIfIndex ? kIfIndexKeyLength : kPhyTypeKeyLength)) return TNQ_IFM_ENC_NO_ROOM;
     const IFM_KEY_S key =
         byIfIndex ? IFM_IfIndexKey(entry.uiIfIndex) : IFM_PhyTypeKey(ctx.self.VrIndex, entry.uiPhyType);
@@ -203,26 +214,62 @@ Result AppendKey(Buffer message, size_t room, uint16_t& added, const TNQ_IFM_USE
     return TNQ_OK;
 }
 
+Result TNQ_IfmEncSubscribeMsgTlvByIfIndex(Buffer message, size_t room, uint16_t& added,
+                                          const TNQ_IFM_USER_DATA_S& entry, TNQ_LOCAL_S& ctx) {
+    return AppendKey(message, room, added, entry, true, ctx);
+}
+
+Result TNQ_IfmEncUnSubscribeMsgTlvByIfIndex(Buffer message, size_t room, uint16_t& added,
+                                            const TNQ_IFM_USER_DATA_S& entry, TNQ_LOCAL_S& ctx) {
+    return AppendKey(message, room, added, entry, true, ctx);
+}
+
+Result TNQ_IfmEncSubscribeMsgTlvByPhyType(Buffer message, size_t room, uint16_t& added,
+                                          const TNQ_IFM_USER_DATA_S& entry, TNQ_LOCAL_S& ctx) {
+    return AppendKey(message, room, added, entry, false, ctx);
+}
+
+Result TNQ_IfmEncUnSubscribeMsgTlvByPhyType(Buffer message, size_t room, uint16_t& added,
+                                            const TNQ_IFM_USER_DATA_S& entry, TNQ_LOCAL_S& ctx) {
+    return AppendKey(message, room, added, entry, false, ctx);
+}
+
 }  // namespace
 
 Result TNQ_IfmEncSubscribeMsg(uint32_t sequence, Buffer buffer, uint16_t& length, TNQ_IFM_USER_DATA_S& entry,
                               TNQ_LOCAL_S& ctx) {
-    return EncodeSubscription(sequence, buffer, length, entry, ctx);
+    switch (entry.uiKeyType) {
+        case TLV_IFM_KEY_IFINDEX: return TNQ_IfmEncSubscribeMsgByIfIndex(sequence, buffer, length, entry, ctx);
+        case TLV_IFM_KEY_PHYTYPE: return TNQ_IfmEncSubscribeMsgByPhyType(sequence, buffer, length, entry, ctx);
+        default: TNQ_INFO(ctx, "TNQ ifm mmgr packet msg fail(%d)", entry.uiKeyType); return TNQ_ERR_CANNOT_PACK;
+    }
 }
 
 Result TNQ_IfmEncUnSubscribeMsg(uint32_t sequence, Buffer buffer, uint16_t& length, TNQ_IFM_USER_DATA_S& entry,
                                 TNQ_LOCAL_S& ctx) {
-    return EncodeSubscription(sequence, buffer, length, entry, ctx);
+    switch (entry.uiKeyType) {
+        case TLV_IFM_KEY_IFINDEX: return TNQ_IfmEncUnSubscribeMsgByIfIndex(sequence, buffer, length, entry, ctx);
+        case TLV_IFM_KEY_PHYTYPE: return TNQ_IfmEncUnSubscribeMsgByPhyType(sequence, buffer, length, entry, ctx);
+        default: TNQ_INFO(ctx, "TNQ ifm mmgr packet msg fail(%d)", entry.uiKeyType); return TNQ_ERR_CANNOT_PACK;
+    }
 }
 
 Result TNQ_IfmEncSubscribeMsgTlv(Buffer message, size_t room, uint16_t& added, const TNQ_IFM_USER_DATA_S& entry,
                                  TNQ_LOCAL_S& ctx) {
-    return AppendKey(message, room, added, entry, ctx);
+    switch (entry.uiKeyType) {
+        case TLV_IFM_KEY_IFINDEX: return TNQ_IfmEncSubscribeMsgTlvByIfIndex(message, room, added, entry, ctx);
+        case TLV_IFM_KEY_PHYTYPE: return TNQ_IfmEncSubscribeMsgTlvByPhyType(message, room, added, entry, ctx);
+        default: return TNQ_ERR_CANNOT_PACK;
+    }
 }
 
 Result TNQ_IfmEncUnSubscribeMsgTlv(Buffer message, size_t room, uint16_t& added, const TNQ_IFM_USER_DATA_S& entry,
                                    TNQ_LOCAL_S& ctx) {
-    return AppendKey(message, room, added, entry, ctx);
+    switch (entry.uiKeyType) {
+        case TLV_IFM_KEY_IFINDEX: return TNQ_IfmEncUnSubscribeMsgTlvByIfIndex(message, room, added, entry, ctx);
+        case TLV_IFM_KEY_PHYTYPE: return TNQ_IfmEncUnSubscribeMsgTlvByPhyType(message, room, added, entry, ctx);
+        default: return TNQ_ERR_CANNOT_PACK;
+    }
 }
 
 namespace {
@@ -231,6 +278,24 @@ namespace {
 Result MapBody(Result body) {
     if (body == IFM_OK) return TNQ_OK;
     return body == IFM_NO_ROOM ? TNQ_IFM_ENC_NO_ROOM : TNQ_IFM_ENC_NOT_BUILT;
+}
+
+Result TNQ_BuildChangeServiceMsgHead(uint32_t sequence, Buffer buffer, const TNQ_IFM_USER_DATA_S& entry,
+                                     TNQ_LOCAL_S& ctx) {
+    if (IFM_RESULT head = IFM_BuildChangeServiceMsgHead(HeadOf(sequence), entry.ucActionType, buffer); head != IFM_OK) {
+        TNQ_INFO(ctx, "Failed to build IFM change service message header(ErrCode = %u).\r\n", head);
+        return TNQ_IFM_ENC_NOT_BUILT;
+    }
+    Store(buffer, IFM_TRANS_NUM_OFFSET, be32(sequence));
+    return TNQ_OK;
+}
+
+Result TNQ_BuildRealUpdateMsgHead(uint32_t sequence, Buffer buffer) {
+    return IFM_BuildRealUpdateMsgHead(HeadOf(sequence), buffer) == IFM_OK ? TNQ_OK : TNQ_IFM_ENC_NOT_BUILT;
+}
+
+Result TNQ_BuildQueryRspMsgHead(uint32_t sequence, Buffer buffer) {
+    return IFM_BuildQueryResponseMsgHead(HeadOf(sequence), buffer) == IFM_OK ? TNQ_OK : TNQ_IFM_ENC_NOT_BUILT;
 }
 
 }  // namespace
@@ -242,11 +307,7 @@ Result TNQ_IfmEncChangeServiceMsg(uint32_t sequence, Buffer buffer, uint16_t& le
                  buffer.size());
         return TNQ_IFM_ENC_NO_ROOM;
     }
-    if (IFM_RESULT head = IFM_BuildChangeServiceMsgHead(HeadOf(sequence), entry.ucActionType, buffer); head != IFM_OK) {
-        TNQ_INFO(ctx, "Failed to build IFM change service message header(ErrCode = %u).\r\n", head);
-        return TNQ_IFM_ENC_NOT_BUILT;
-    }
-    Store(buffer, IFM_TRANS_NUM_OFFSET, be32(sequence));
+    if (Result head = TNQ_BuildChangeServiceMsgHead(sequence, buffer, entry, ctx); head != TNQ_OK) return head;
     if (entry.ucUpdateType >= TNQ_IFM_UPDATE_IFSTATE && entry.ucUpdateType <= TNQ_IFM_UPDATE_BANDWIDTH) {
         if (Result body = MapBody(TNQ_IfmEncChangeServiceBody(buffer, entry, ctx)); body != TNQ_OK) return body;
     }
@@ -258,7 +319,7 @@ Result TNQ_IfmEncChangeServiceMsg(uint32_t sequence, Buffer buffer, uint16_t& le
 Result TNQ_IfmEncRealUpdateMsg(uint32_t sequence, Buffer buffer, uint16_t& length, TNQ_IFM_USER_DATA_S& entry,
                                TNQ_LOCAL_S& ctx) {
     if (buffer.size() < kRealUpdateMinimum) return TNQ_IFM_ENC_NO_ROOM;
-    if (IFM_BuildRealUpdateMsgHead(HeadOf(sequence), buffer) != IFM_OK) return TNQ_IFM_ENC_NOT_BUILT;
+    if (Result head = TNQ_BuildRealUpdateMsgHead(sequence, buffer); head != TNQ_OK) return head;
     if (Result body = MapBody(TNQ_IfmEncRealUpdateMsgBody(buffer, entry, ctx)); body != TNQ_OK) return body;
     Report(buffer, length);
     TNQ_INFO(ctx, "Send real update if msg. if = %d.", entry.uiIfIndex);
@@ -268,7 +329,7 @@ Result TNQ_IfmEncRealUpdateMsg(uint32_t sequence, Buffer buffer, uint16_t& lengt
 Result TNQ_IfmEncQueryRspMsg(uint32_t sequence, Buffer buffer, uint16_t& length, TNQ_IFM_USER_DATA_S& entry,
                              TNQ_LOCAL_S& ctx) {
     if (buffer.size() < kQueryRspMinimum) return TNQ_IFM_ENC_NO_ROOM;
-    if (IFM_BuildQueryResponseMsgHead(HeadOf(sequence), buffer) != IFM_OK) return TNQ_IFM_ENC_NOT_BUILT;
+    if (Result head = TNQ_BuildQueryRspMsgHead(sequence, buffer); head != TNQ_OK) return head;
     buffer[IFM_FLAGS_OFFSET] |= IFM_ANSWER_FLAG;
     if (entry.ucUpdateType == TNQ_IFM_UPDATE_SRLG || entry.ucUpdateType == TNQ_IFM_UPDATE_PHY_IF) {
         if (Result body = MapBody(TNQ_IfmEncQueryRspBody(buffer, entry, ctx)); body != TNQ_OK) return body;
