@@ -131,6 +131,10 @@ void TNQ_OutSegmentFsm(OutSegInput input, TNQ_OUT_SEGMENT_CB_S* outSeg, TNQ_LOCA
     if ((outSeg->RelFlag & TNQ_OUT_SEG_REL_FREE) != 0) {
         TNQ_DEBUG(ctx, DebugLevel::Fsm, "The out-segment rel flag is set in out-segment fsm.");
         TNQ_ReleaseOutSeg(*outSeg, ctx);
+        // The stored cross-connect of an LSP that lives on, a static one whose out-segment was replaced, is
+        // written again without the freed segment: a soft reset would otherwise restore the LSP with the old
+        // segment's index and bandwidth state.
+        if (!owner.outSegs.Empty() || !owner.inSegs.Empty()) TNQ_COR_KOT_BackupLspXc(owner, ctx);
     }
 
     const auto lsp = ctx.lsps.byXcIndex.Track(owner);

@@ -4,6 +4,7 @@
 
 #include "host/backup_db.h"
 #include "sim/agreement.h"
+#include "sim/stored_tables.h"
 #include "slspm/alarm.h"
 #include "slspm/slsp_data.h"
 #include "tests/support/component_test.h"
@@ -571,6 +572,39 @@ TEST_F(StoredStaticCrLsps, OutsideDirectModeASoftResetKeepsTheEntries) {
     EXPECT_GT(resm.ReservedOn(kOutIf), 0U);
     EXPECT_EQ(engine.tables.Deletes(), deletes);
     EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+}
+
+// A set that moves an LSP to another out-interface leaves the database the new out-segment alone once the old one
+// has gone: in either mode a soft reset then takes the LSP back as reserved, and the resource manager, which the
+// restarted component smooths before it has read anything back, is asked for the bandwidth again.
+TEST_F(StoredStaticCrLsps, ASoftResetAfterAMoveToAnotherOutInterfaceKeepsTheReservation) {
+    // The old out-segment goes only once the standby has confirmed its release.
+    StartStandby();
+    for (const bool direct : {true, false}) {
+        SCOPED_TRACE(direct ? "direct" : "by the walk");
+        SetDirectMode(direct);
+        // To an interface of a lower index, which the LSP's out-segments list before the one it leaves.
+        Configure(Transit(7));
+        Advance(std::chrono::seconds(2));
+        cfgi::StaticCrLspRecord moved = Transit(7);
+        moved.inIfIndex = kOutIf;
+        moved.outIfIndex = kInIf;
+        Configure(moved, QOB_OP_SET);
+        Advance(std::chrono::seconds(2));
+        ASSERT_EQ(resm.ReservedOn(kInIf), moved.bandwidth);
+        ASSERT_EQ(resm.ReservedOn(kOutIf), 0U);
+
+        SoftReset();
+        Advance(std::chrono::seconds(5));
+        EXPECT_EQ(resm.ReservedOn(kInIf), moved.bandwidth);
+        EXPECT_EQ(resm.ReservedOn(kOutIf), 0U);
+        EXPECT_TRUE(EngineHasIlm(kInLabel));
+        EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+        EXPECT_THAT(sim::StoredDisagreements(*this), IsEmpty());
+        Configure({.lspNameIndex = 7}, QOB_OP_DELETE);
+        Advance(std::chrono::seconds(2));
+        ASSERT_EQ(resm.ReservedOn(kInIf), 0U);
+    }
 }
 
 // An LSP whose configuration is no longer whole has no cross-connect to take back, though the database still holds
