@@ -159,11 +159,16 @@ void TNQ_TebwiMsgExceedResendCountProc(Channel channel, uint32_t oper, const Ent
 
 void TNQ_MmgrResmPrintTestInfo(uint32_t value, TNQ_LOCAL_S& ctx) { TNQ_LogChannelTestInfo("RESM", value, ctx); }
 
-// Entries own nothing, and no account is kept of flow control.
+// Entries own nothing, print nothing, and no account is kept of flow control.
+void TNQ_ResmMmgrMsgFreeProc(uint32_t, Entry&, TNQ_LOCAL_S&) {}
+void TNQ_ResmUserDataInfoProc(uint32_t, const Entry&, TNQ_LOCAL_S&) {}
+void TNQ_ProcResmMsgFlowCtrl(Channel, bool, TNQ_LOCAL_S&) {}
+
 constexpr ChannelCallbacks<Entry> kCallbacks{
     .compare = TNQ_ResmMmgrCompare,
     .hash = TNQ_ResmMmgrHash,
     .merge = TNQ_ResmMergeCallBack,
+    .free = TNQ_ResmMmgrMsgFreeProc,
     .getSn = TNQ_ResmGetRspMsgSnCallBack,
     .packMsg = TNQ_ResmPackMsgCallBack,
     .packTlv = TNQ_ResmPackTlvCallBack,
@@ -173,7 +178,9 @@ constexpr ChannelCallbacks<Entry> kCallbacks{
     .keepalive = TNQ_MmgrSendResmKeepaliveNullMsg,
     .snError = TNQ_MmgrSendResmNotifyEventMsg,
     .isResponse = TNQ_ResmIsRspMsg,
+    .printEntry = TNQ_ResmUserDataInfoProc,
     .exceedResend = TNQ_TebwiMsgExceedResendCountProc,
+    .flowCtrl = TNQ_ProcResmMsgFlowCtrl,
     .printTestInfo = TNQ_MmgrResmPrintTestInfo,
 };
 

@@ -97,7 +97,7 @@ constexpr Kind KindOf(LspKeyType type) {
 template <std::derived_from<tebwi::Entry> E>
 Result TNQ_ReliableSendResmMsg(uint32_t oper, const E& entry, QWIXT_URGENCY_E urgency, TNQ_LOCAL_S& ctx) {
     const TNQ_COMP_INFO_S& resm = ctx.peers.resm;
-    if (resm.commState != CommState::Registered && OperMsgType(oper) != MSG_TEBWI_REGISTER) {
+    if (resm.commState != CommState::TNQ_COMP_STATE_NORMAL && OperMsgType(oper) != MSG_TEBWI_REGISTER) {
         ++ctx.bandwidth.sendsBeforeRegistration;
         return TNQ_ERR;
     }

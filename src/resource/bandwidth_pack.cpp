@@ -94,6 +94,21 @@ std::optional<Result> PackBody(Channel channel, uint32_t oper, Entry& entry, uin
     }
 }
 
+// A message that did not fit is reported in the words of its kind.
+Result IfItFitted(uint32_t oper, Result packed, const TlvWriter& out, TNQ_LOCAL_S& ctx) {
+    if (packed != TNQ_OK || !out.Overflowed()) return TNQ_IfItFitted(packed, out, ctx);
+    switch (oper) {
+        case kOperRegister:
+        case kOperBatchBegin: TNQ_ERROR(ctx, "The buffer is no enough."); break;
+        case kOperBatchEnd: TNQ_ERROR(ctx, "The buffer is not enough."); break;
+        case kOperKeepalive:
+        case kOperNotify:
+        case kOperNotifyAnswer: TNQ_TEBWI_ERROR(ctx, ErrorType::Encode, "Buffer length not enough"); break;
+        default: return TNQ_IfItFitted(packed, out, ctx);
+    }
+    return TNQ_ERR_NO_ROOM;
+}
+
 }  // namespace
 
 Result TNQ_ResmPackMsgCallBack(Channel channel, uint32_t oper, Entry& entry, uint32_t number, TlvWriter& out,
@@ -111,7 +126,7 @@ Result TNQ_ResmPackMsgCallBack(Channel channel, uint32_t oper, Entry& entry, uin
               .ucMsgType = static_cast<uint8_t>(pack.usMsgType),
               .uiTransNum = pack.uiMsgSn};
 
-    const Result result = TNQ_IfItFitted(*packed, out, ctx);
+    const Result result = IfItFitted(oper, *packed, out, ctx);
     if (result != TNQ_OK) TNQ_ERROR(ctx, "TNQ pack tebwi msg failed, [uiRet = %d].", result);
     return result;
 }

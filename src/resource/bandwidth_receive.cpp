@@ -264,13 +264,13 @@ Result TNQ_RecvTebwiMsg(const TebwiMessage& message, TNQ_LOCAL_S& ctx) {
 // The first message decides for all that came with it.
 bool IsAdmitted(uint8_t firstType, TNQ_LOCAL_S& ctx) {
     const CommState state = ctx.peers.resm.commState;
-    if (state == CommState::Unavailable) {
+    if (state == CommState::TNQ_COMP_STATE_UNAVAILABLE) {
         ++ctx.bandwidth.droppedWhileUnavailable;
         TNQ_PEER_ERROR(ctx, ErrorType::PeerUnavailable, Interface::Tebwi, firstType,
                        "Receive tebwi msg but tebwi comp status unavailable[CompState=%d] ", Raw(state));
         return false;
     }
-    if (state == CommState::Registered || firstType == MSG_TEBWI_REGISTER) return true;
+    if (state == CommState::TNQ_COMP_STATE_NORMAL || firstType == MSG_TEBWI_REGISTER) return true;
     ++ctx.bandwidth.droppedBeforeRegistration;
     return false;
 }

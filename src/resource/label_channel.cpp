@@ -173,7 +173,10 @@ void TNQ_ZobaniMsgExceedResendCountProc(Channel channel, uint32_t oper, const Zo
 
 void TNQ_MmgrZobaniPrintTestInfo(uint32_t value, TNQ_LOCAL_S& ctx) { TNQ_LogChannelTestInfo("ZOBAN", value, ctx); }
 
-// No received message is numbered, so there is no sequence error to report.
+// No received message is numbered, so there is no sequence error to report; an entry prints nothing.
+void TNQ_MmgrZobaniSendSnErr(Channel, uint16_t, uint32_t, TNQ_LOCAL_S&) {}
+void TNQ_MmgrZobaniPrintUserData(uint32_t, const ZobaniEntry&, TNQ_LOCAL_S&) {}
+
 constexpr ChannelCallbacks<ZobaniEntry> kCallbacks{
     .compare = TNQ_MmgrZobaniCompare,
     .hash = TNQ_MmgrZobaniHash,
@@ -185,7 +188,9 @@ constexpr ChannelCallbacks<ZobaniEntry> kCallbacks{
     .needResend = TNQ_MmgrZobaniIsNeedResend,
     .seqType = TNQ_MmgrZobaniGetSeqType,
     .keepalive = TNQ_MmgrZobaniSendKeepalive,
+    .snError = TNQ_MmgrZobaniSendSnErr,
     .isResponse = TNQ_MmgrZobaniIsRsp,
+    .printEntry = TNQ_MmgrZobaniPrintUserData,
     .exceedResend = TNQ_ZobaniMsgExceedResendCountProc,
     .printTestInfo = TNQ_MmgrZobaniPrintTestInfo,
 };

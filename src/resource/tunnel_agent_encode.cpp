@@ -19,7 +19,10 @@ constexpr uint8_t kClassType0 = 0x01;
 Status UpIf(bool up) { return up ? kUp : kDown; }
 
 bool IsOriginal(const TNQ_TUNNEL_CB_S& tunnel) { return (tunnel.TunnelFlag & TNQ_TUNNEL_FLAG_ORIGINAL) != 0; }
-bool IsDegraded(const TNQ_TUNNEL_CB_S& tunnel) { return tunnel.Is(TNQ_TNNL_TYPE_P2P) && tunnel.isDegradedDown != 0; }
+// A degraded member of a group is down to the agent, whatever its own state.
+void TNQ_SetTunnelDegradeStatusToTnlm(Status& status, const TNQ_TUNNEL_CB_S& tunnel) {
+    if (tunnel.Is(TNQ_TNNL_TYPE_P2P) && tunnel.isDegradedDown != 0) status = kDown;
+}
 
 bool IsDownWithBfd(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
     const uint8_t modes = tunnel.Bfd4TunnelReqMode | tunnel.PriLspBfdMode | tunnel.SecLspBfdMode;
@@ -114,7 +117,7 @@ Status TNQ_EncodeTlvTunnelIfState(TlvWriter& out, const TNQ_TUNNEL_CB_S& tunnel,
                  TunnelKeyText(tunnel.TunnelKey).c_str());
     }
     if (IsOriginal(tunnel)) state = liveness;
-    if (IsDegraded(tunnel)) state = kDown;
+    TNQ_SetTunnelDegradeStatusToTnlm(state, tunnel);
     out.AddTlv<OneByte>(TLV_TNLMI_TUNNEL_IF_STATE, {state});
     return state;
 }
@@ -180,7 +183,8 @@ void TNQ_EncodeTlvTnlmiUpdP2pTnl(TlvWriter& out, TNQ_TUNNEL_CB_S& tunnel, TNQ_LO
     if (IsOriginal(tunnel)) return TNQ_EncodeTlvTnlmiUpdP2pOriginalTnl(out, tunnel, ctx);
 
     const Status liveness = UpIf(!IsDownWithBfd(tunnel, ctx));
-    const Status status = UpIf(tunnel.IsUp() && liveness == kUp && !IsDegraded(tunnel));
+    Status status = UpIf(tunnel.IsUp() && liveness == kUp);
+    TNQ_SetTunnelDegradeStatusToTnlm(status, tunnel);
     // Services must not be put on a group's member by itself, any more than on a bypass.
     const bool isSplit = (tunnel.TunnelFlag & TNQ_TUNNEL_FLAG_SPLIT) != 0;
 
