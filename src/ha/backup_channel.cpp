@@ -171,7 +171,12 @@ void TNQ_MmgrTnqHaiSlavePrintTestInfo(uint32_t value, TNQ_LOCAL_S& ctx) {
                  "Mmgr Test info", 0, "NULL");
 }
 
+// An entry prints nothing.
+void TNQ_MmgrTnqHaiPrintUserData(uint32_t, const HaiEntry&, TNQ_LOCAL_S&) {}
+
 // Resends have no limit and raise no alarm: a release waits until the standby answers or is gone.
+void TNQ_HaiMsgExceedResendCountProc(Channel, uint32_t, const HaiEntry&, TNQ_LOCAL_S&) {}
+
 constexpr ChannelCallbacks<HaiEntry> CallbacksWith(void (*printTestInfo)(uint32_t, TNQ_LOCAL_S&)) {
     return {
         .compare = TNQ_MmgrTnqHaiCompare,
@@ -185,6 +190,8 @@ constexpr ChannelCallbacks<HaiEntry> CallbacksWith(void (*printTestInfo)(uint32_
         .keepalive = TNQ_MmgrTnqHaiSendKeepalive,
         .snError = TNQ_MmgrTnqHaiSendSnErr,
         .isResponse = TNQ_MmgrTnqHaiIsRsp,
+        .printEntry = TNQ_MmgrTnqHaiPrintUserData,
+        .exceedResend = TNQ_HaiMsgExceedResendCountProc,
         .printTestInfo = printTestInfo,
     };
 }

@@ -77,6 +77,21 @@ int ByKey(int (*compare)(const Key&, const Key&), const HaiEntry& a, const HaiEn
     return compare(a.As<HaiKeyEntry<Key>>().key, b.As<HaiKeyEntry<Key>>().key);
 }
 
+// The kinds from binding SIDs on, and any kind that is not known.
+int TNQ_MmgrTnqHaiCompareExt(const HaiEntry& a, const HaiEntry& b) {
+    switch (a.kind) {
+        using enum TNQHAI_SEND_ENTRY_KIND_E;
+        case BindingSid: return ByKey(CompareValues<uint32_t>, a, b);
+        case RelLspAck: return ByEntry(TNQ_CompareRelLspAckKey, a, b);
+        case SyncLspAck: return ByEntry(TNQ_CompareSyncLspAckKey, a, b);
+        case Socket: return ByEntry(CompareSocket, a, b);
+        case SelfPingCap:
+        case SelfPingResult: return ByKey(TNQ_CompareLspKey, a, b);
+        case SelfPingWhiteList: return ByKey(CompareValues<SelfPingWhiteListKey>, a, b);
+        default: return kNeverEqual;
+    }
+}
+
 }  // namespace
 
 int TNQ_MmgrTnqHaiCompare(const HaiEntry& a, const HaiEntry& b) {
@@ -98,21 +113,14 @@ int TNQ_MmgrTnqHaiCompare(const HaiEntry& a, const HaiEntry& b) {
         case StaticCrLsp:
         case RingBw:
         case DataLink:
-        case StickLabel:
-        case BindingSid: return ByKey(CompareValues<uint32_t>, a, b);
+        case StickLabel: return ByKey(CompareValues<uint32_t>, a, b);
         case BatchTaskEnd: return ByEntry(TNQ_CompareBatchTask, a, b);
         case RingAps:
         case RingOam: return ByEntry(ComparePair, a, b);
-        case EgressOam:
-        case SelfPingCap:
-        case SelfPingResult: return ByKey(TNQ_CompareLspKey, a, b);
+        case EgressOam: return ByKey(TNQ_CompareLspKey, a, b);
         case SrhIid: return ByKey(TNQ_SRH_CompareSidKey, a, b);
         case AssociatedGroup: return ByKey(TNQ_CompareAssociateTunnelKey, a, b);
-        case RelLspAck: return ByEntry(TNQ_CompareRelLspAckKey, a, b);
-        case SyncLspAck: return ByEntry(TNQ_CompareSyncLspAckKey, a, b);
-        case Socket: return ByEntry(CompareSocket, a, b);
-        case SelfPingWhiteList: return ByKey(CompareValues<SelfPingWhiteListKey>, a, b);
-        default: return kNeverEqual;
+        default: return TNQ_MmgrTnqHaiCompareExt(a, b);
     }
 }
 

@@ -71,6 +71,16 @@ Result TNQ_PackTnqHaiNoneAckTlv(const HaiEntry& entry, const Pack& pack, TlvWrit
 
 // ---- The batch ----
 
+// The only two stages that share a message: the sockets follow the binding SIDs at once.
+void TNQ_PackTnqHaiMsgBBUpd_Ext(HaiBatchEntry& batch, TlvWriter& out, TNQ_LOCAL_S& ctx) {
+    if (batch.stage == BatchStage::BindingSids) {
+        TNQ_PackTnqHaiMsgBBUpdBindingSid(batch, out, ctx);
+        if (batch.stage != BatchStage::Sockets) return;
+        ctx.ha.batchStage = Raw(batch.stage);
+    }
+    if (batch.stage == BatchStage::Sockets) TNQ_PackTnqHaiMsgBBUpdSocket(batch, out, ctx);
+}
+
 void PackStage(HaiBatchEntry& batch, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     ctx.ha.batchStage = Raw(batch.stage);
     switch (batch.stage) {
@@ -88,11 +98,7 @@ void PackStage(HaiBatchEntry& batch, TlvWriter& out, TNQ_LOCAL_S& ctx) {
         case BatchStage::SrhIids: return TNQ_PackTnqHaiMsgBBUpdSrhIidInfo(batch, out, ctx);
         case BatchStage::AssociatedGroups: return TNQ_PackTnqHaiMsgBBUpdAssociTnlGrp(batch, out, ctx);
         case BatchStage::BindingSids:
-            // The only two stages that share a message.
-            TNQ_PackTnqHaiMsgBBUpdBindingSid(batch, out, ctx);
-            if (batch.stage == BatchStage::Sockets) PackStage(batch, out, ctx);
-            return;
-        case BatchStage::Sockets: return TNQ_PackTnqHaiMsgBBUpdSocket(batch, out, ctx);
+        case BatchStage::Sockets: return TNQ_PackTnqHaiMsgBBUpd_Ext(batch, out, ctx);
         case BatchStage::Done: return;
     }
 }

@@ -70,6 +70,23 @@ Pack DeleteMessage(const Pack& pack) {
     return deletion;
 }
 
+Result TNQ_EncodeRBDelTnlGrpMsg(const HaiEntry& entry, const Pack& pack, TlvWriter& out, TNQ_LOCAL_S& ctx) {
+    const HaiMessage message(DeleteMessage(pack), out);
+    TNQ_EncodeHaiDelTnlGrpInfo(entry, out, ctx);
+    return TNQ_HAI_CHECK_ROOM(ctx, out,
+                              "The buffer is not enough to pack the rb del tunnel group msg[usMsgLen = 0x%zx], "
+                              "[usBufferLen = 0x%zx]");
+}
+
+Result TNQ_EncodeRBDelAssociTnlGrpMsg(const HaiEntry& entry, const Pack& pack, TlvWriter& out, TNQ_LOCAL_S& ctx) {
+    TNQ_INFO(ctx, "Encode rb del associate tunnel group msg.");
+    const HaiMessage message(DeleteMessage(pack), out);
+    TNQ_EncodeHaiDelAssociTnlGrpInfo(entry, out, ctx);
+    return TNQ_HAI_CHECK_ROOM(ctx, out,
+                              "The buffer is not enough to pack the rb del associate tunnel group msg[usMsgLen = "
+                              "0x%zx], [usBufferLen = 0x%zx]");
+}
+
 bool TNQ_PackTnqHaiBBMsgTnlGrp(HaiBatchEntry& batch, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     uint32_t left = TNQ_HAI_OBJECTS_PER_BATCH_MSG;
     return TNQ_WalkWhile(ctx.tunnels.groups, batch.tnlGrpIndex, [&](const TNQ_TUNNEL_GROUP_CB_S& group) {
@@ -186,11 +203,7 @@ Result TNQ_PackTlvRbUpdTnlGrp(const HaiEntry& entry, const Pack&, TlvWriter& out
 }
 
 Result TNQ_PackMsgRbDelTnlGrp(const HaiEntry& entry, const Pack& pack, TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    const HaiMessage message(DeleteMessage(pack), out);
-    TNQ_EncodeHaiDelTnlGrpInfo(entry, out, ctx);
-    return TNQ_HAI_CHECK_ROOM(ctx, out,
-                              "The buffer is not enough to pack the rb del tunnel group msg[usMsgLen = 0x%zx], "
-                              "[usBufferLen = 0x%zx]");
+    return TNQ_EncodeRBDelTnlGrpMsg(entry, pack, out, ctx);
 }
 
 Result TNQ_PackMsgRbUpdAssociTnlGrp(const HaiEntry& entry, const Pack& pack, TlvWriter& out, TNQ_LOCAL_S& ctx) {
@@ -208,12 +221,7 @@ Result TNQ_PackTlvRbUpdAssociTnlGrp(const HaiEntry& entry, const Pack&, TlvWrite
 }
 
 Result TNQ_PackMsgRbDelAssociTnlGrp(const HaiEntry& entry, const Pack& pack, TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    TNQ_INFO(ctx, "Encode rb del associate tunnel group msg.");
-    const HaiMessage message(DeleteMessage(pack), out);
-    TNQ_EncodeHaiDelAssociTnlGrpInfo(entry, out, ctx);
-    return TNQ_HAI_CHECK_ROOM(ctx, out,
-                              "The buffer is not enough to pack the rb del associate tunnel group msg[usMsgLen = "
-                              "0x%zx], [usBufferLen = 0x%zx]");
+    return TNQ_EncodeRBDelAssociTnlGrpMsg(entry, pack, out, ctx);
 }
 
 // ---- Batch stages ----

@@ -101,10 +101,13 @@ void TNQ_EncodeReverseLsp6Info(const TNQ_TUNNEL_KEY_S& key, uint16_t count, TlvW
         .ingress = key.ipv6.ingress, .egress = key.ipv6.egress, .tunnelId = key.tunnelId, .count = count});
 }
 
+// The entries are those of an IPv4 tunnel's reverse LSPs.
+void TNQ_EncodeReverseLsp6Key(ReverseLsps lsps, TlvWriter& out) { EncodeReverseLsps(lsps, out); }
+
 void TNQ_EncodeReverseLsp6Tlv(const TNQ_TUNNEL_KEY_S& key, ReverseLsps lsps, TlvWriter& out) {
     const auto tlv = out.Open(TLV_TNQHAI_REVERSE_LSP6_INFO);
     TNQ_EncodeReverseLsp6Info(key, CountOf(lsps), out);
-    EncodeReverseLsps(lsps, out);
+    TNQ_EncodeReverseLsp6Key(lsps, out);
 }
 
 template <class Head>

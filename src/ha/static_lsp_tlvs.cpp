@@ -15,7 +15,7 @@ namespace {
 
 using Pack = TNQHAI_PACK_PARA_S;
 
-constexpr size_t kReqNodeTlvSize = sizeof(TlvHeader) * 2 + sizeof(tnqhai::BiSlspReqKey);
+constexpr size_t kReqNodeTlvSize = sizeof(tnqhai::TLV_TNQHAI_BI_SLSP_REQNODE_KEY_S);
 constexpr size_t kBiSlspTlvSize =
     sizeof(TlvHeader) * 5 + sizeof(tnqhai::BiSlspState) + sizeof(be32) + 2 * sizeof(tnqhai::UniSlsp);
 constexpr size_t kStaticCrLspTlvSize = sizeof(TlvHeader) * 3 + sizeof(be32) + sizeof(tnqhai::StaticCrLspInfo);

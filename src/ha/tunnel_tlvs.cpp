@@ -288,6 +288,19 @@ void TNQ_SlaveDecTlvTnlIfit(const Tlv& tlv, Image& image) { image.IfitFlag = Byt
 
 void TNQ_SetTnlKeyTypeUseBackupTnlType(Image& image) { image.TunnelKey.type = Ipv6KeyTypeOf(image.TnnlType); }
 
+// The sub-TLVs from the FRR in use on, and those that are not known.
+Result TNQ_SlaveDecSubTlvBackupUpdTnnlExt(const Tlv& tlv, Image& image, TNQ_LOCAL_S& ctx) {
+    switch (tlv.type) {
+        case TLV_TNQHAI_FRR_IN_USE: TNQ_SlaveDecTlvTnlFrrInUseInfo(tlv, image); break;
+        case TLV_TNQHAI_TNL_REVERSE_LABEL: TNQ_SlaveDecTlvTnlReverseLabel(tlv, image); break;
+        case TLV_TNQHAI_TNL_COLOR_INFO: TNQ_SlaveDecTlvTnlColorInfo(tlv, image); break;
+        case TLV_TNQHAI_TNL_IFIT: TNQ_SlaveDecTlvTnlIfit(tlv, image); break;
+        case TLV_TNQHAI_TNL_SELFPING_INFO: return TNQ_SlaveDecTlvTnlSelfPingInfo(tlv, image, ctx);
+        default: TNQ_HAI_ERROR(ctx, ErrorType::Decode, "TNQ receive unknown [usSubTlvType = 0x%x]", tlv.type);
+    }
+    return TNQ_OK;
+}
+
 Result TNQ_SlaveDecSubTlvBackupUpdTnnl(const Tlv& tlv, Image& image, TNQ_LOCAL_S& ctx) {
     if (TNQ_SlaveDecTlvSession(tlv, image.TunnelKey, ctx)) {
         if (image.TunnelKey.IsIpv6()) TNQ_SetTnlKeyTypeUseBackupTnlType(image);
@@ -296,7 +309,6 @@ Result TNQ_SlaveDecSubTlvBackupUpdTnnl(const Tlv& tlv, Image& image, TNQ_LOCAL_S
     switch (tlv.type) {
         case TLV_TNQHAI_TNL_EXT_INFO: TNQ_SlaveDecTlvTnlExtendInfo(tlv, image); break;
         case TLV_TNQHAI_TNL_IFINDEX: TNQ_SlaveDecTlvTnlIfIndexInfo(tlv, image); break;
-        case TLV_TNQHAI_FRR_IN_USE: TNQ_SlaveDecTlvTnlFrrInUseInfo(tlv, image); break;
         case TLV_TNQHAI_BFD_INFO: TNQ_SlaveDecTlvBfdInfo(tlv, image); break;
         case TLV_TNQHAI_TNL_BFD_INFO: TNQ_SlaveDecTlvTunnelBfdInfo(tlv, image); break;
         case TLV_TNQHAI_TNL_BFD_STATE: TNQ_SlaveDecTlvTunnelBfdState(tlv, image); break;
@@ -306,9 +318,6 @@ Result TNQ_SlaveDecSubTlvBackupUpdTnnl(const Tlv& tlv, Image& image, TNQ_LOCAL_S
         case TLV_TNQHAI_GMPLS_TNL_BIND_INFO: TNQ_SlaveDecTlvGmplsTunnelBindInfo(tlv, image); break;
         case TLV_TNQHAI_TNL_LABEL_DOWN_INFO: TNQ_SlaveDecTlvLabelDownInfo(tlv, image, ctx); break;
         case TLV_TNQHAI_TNL_BINDINGSID_INFO: TNQ_SlaveDecTlvTnlBindingSidInfo(tlv, image, ctx); break;
-        case TLV_TNQHAI_TNL_REVERSE_LABEL: TNQ_SlaveDecTlvTnlReverseLabel(tlv, image); break;
-        case TLV_TNQHAI_TNL_COLOR_INFO: TNQ_SlaveDecTlvTnlColorInfo(tlv, image); break;
-        case TLV_TNQHAI_TNL_IFIT: TNQ_SlaveDecTlvTnlIfit(tlv, image); break;
 
         case TLV_TNQHAI_REVERSE_LSP_INFO: return TNQ_SlaveDecSubTlvReverseLspInfo(tlv, image, ctx);
         case TLV_TNQHAI_REVERSE_LSP6_INFO: return TNQ_SlaveDecReverseLsp6InfoTlv(tlv, image, ctx);
@@ -319,9 +328,8 @@ Result TNQ_SlaveDecSubTlvBackupUpdTnnl(const Tlv& tlv, Image& image, TNQ_LOCAL_S
         case TLV_TNQHAI_FDI_MISMATCH:
         case TLV_TNQHAI_1711CV_MISMATCH: return TNQ_SlaveDec1711MismatchInfo(tlv, image.AlarmMismatch, ctx);
         case TLV_TNQHAI_1731CC_MISMATCH: return TNQ_SlaveDec1731MismatchInfo(tlv, image.AlarmMismatch, ctx);
-        case TLV_TNQHAI_TNL_SELFPING_INFO: return TNQ_SlaveDecTlvTnlSelfPingInfo(tlv, image, ctx);
 
-        default: TNQ_HAI_ERROR(ctx, ErrorType::Decode, "TNQ receive unknown [usSubTlvType = 0x%x]", tlv.type);
+        default: return TNQ_SlaveDecSubTlvBackupUpdTnnlExt(tlv, image, ctx);
     }
     return TNQ_OK;
 }

@@ -411,6 +411,14 @@ struct BiSlspReqKey {
 };
 static_assert(sizeof(BiSlspReqKey) == 8);
 
+// TLVs 35 and 36 whole: the update or delete of a request node, with its key in sub-TLV 37.
+struct TLV_TNQHAI_BI_SLSP_REQNODE_KEY_S {
+    TlvHeader head;
+    TlvHeader keyHead;
+    BiSlspReqKey key;
+};
+static_assert(sizeof(TLV_TNQHAI_BI_SLSP_REQNODE_KEY_S) == 16);
+
 struct BiSlspState {
     GmtTime upTime;
     uint8_t LspState;
