@@ -41,7 +41,12 @@ enum class CompType : uint32_t {
     Sock = 0x716,
 };
 
-enum class CommState : uint32_t { None = 0, Unavailable = 1, Registering = 2, Registered = 3 };
+enum class CommState : uint32_t {
+    None = 0,
+    TNQ_COMP_STATE_UNAVAILABLE = 1,
+    TNQ_COMP_STATE_REGISTERING = 2,
+    TNQ_COMP_STATE_NORMAL = 3,  // registered
+};
 
 // TNQ re-sends its objects to a server.
 enum ACTIVE_SMOOTH_STATE_E : uint8_t {

@@ -41,7 +41,7 @@ Result TNQ_ProcessArpRegisterAck(const ARPI_MSG_HEADER_S& header, TNQ_ARP_COMP_N
     }
     if (!TNQ_EXPECT(arp.channel)) return TNQ_OK;
     if (TNQ_VerifyArpiControlAckMsg(arp.channel, ARPI_OPER_REGISTER, ctx) != TNQ_OK) return TNQ_ERR;
-    arp.commState = CommState::Registered;
+    arp.commState = CommState::TNQ_COMP_STATE_NORMAL;
     TNQ_INFO(ctx, "Proc arp register ack msg succ(status:0x%x).", Raw(arp.commState));
     // Every registration starts a full push afresh.
     const Result result = TNQ_SendArpSmoothMsg(ARPI_OPER_PUSH_BEGIN, arp, ctx);

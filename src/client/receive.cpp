@@ -25,8 +25,8 @@ namespace {
 bool IsReadyFor(const TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx) {
     const PeerState& peers = ctx.peers;
     const bool subscribed = peers.fes.FindIf([](const TNQ_FES_INFO_S& fes) { return fes.ucP2pSubState; }) != nullptr;
-    if (peers.resm.commState == CommState::Registered && TNQ_IsAvailable(peers.tnlm) && TNQ_IsAvailable(peers.zoban) &&
-        subscribed) {
+    if (peers.resm.commState == CommState::TNQ_COMP_STATE_NORMAL && TNQ_IsAvailable(peers.tnlm) &&
+        TNQ_IsAvailable(peers.zoban) && subscribed) {
         return true;
     }
     TNQ_INFO(ctx,
@@ -169,14 +169,15 @@ TNQ_COMP_INFO_S* TNQ_GetAndCheckCommInfo(const YAX_MSG_S& message, TNQ_LOCAL_S& 
         TNQI_ERROR(ctx, ErrorType::UnknownPeer, "Receive tnqi msg from a comp that is no client(Pid:0x%x)", pid);
         return nullptr;
     }
-    if (client->commState == CommState::Unavailable) {
+    if (client->commState == CommState::TNQ_COMP_STATE_UNAVAILABLE) {
         ++ctx.client.msgsOfUnavailable;
         TNQ_PEER_ERROR(ctx, ErrorType::PeerUnavailable, Interface::Tnqi, firstType,
                        "Receive msg from tnqi but target comp status unavailable[CompPid=%d, CompState=%d]", pid,
                        Raw(client->commState));
         return nullptr;
     }
-    if (TNQ_IsTemOrRsvp(*client) && client->commState != CommState::Registered && firstType != MSG_TNQI_REGISTER) {
+    if (TNQ_IsTemOrRsvp(*client) && client->commState != CommState::TNQ_COMP_STATE_NORMAL &&
+        firstType != MSG_TNQI_REGISTER) {
         ++ctx.client.msgsOfUnregistered;
         return nullptr;
     }

@@ -12,11 +12,14 @@ ShownSmoothState ByReason(SmoothReason reason, ShownSmoothState verification, Sh
     return reason == SmoothReason::Verification ? verification : smoothing;
 }
 
-CommState NormalIf(bool normal) { return normal ? CommState::Registered : CommState::Unavailable; }
+CommState NormalIf(bool normal) {
+    return normal ? CommState::TNQ_COMP_STATE_NORMAL : CommState::TNQ_COMP_STATE_UNAVAILABLE;
+}
 
 CommState Registration(const TNQ_COMP_INFO_S& peer) {
-    return peer.commState == CommState::Registering ? peer.commState
-                                                    : NormalIf(peer.commState == CommState::Registered);
+    return peer.commState == CommState::TNQ_COMP_STATE_REGISTERING
+               ? peer.commState
+               : NormalIf(peer.commState == CommState::TNQ_COMP_STATE_NORMAL);
 }
 
 // The tunnel agent's second table follows its first.
@@ -99,7 +102,7 @@ ShownPeerState TNQ_FillCommAndSmthState(const TNQ_COMP_INFO_S& peer, TNQ_LOCAL_S
             return {"Slave", NormalIf(ctx.ha.HaState > HaState::NewBackup),
                     TNQ_GetOmSlaveSmoothState(ctx.ha.HaState, peer.ucProcState)};
         case CompType::MasterTnq:
-            return {"Master", CommState::Registered, None, MasterState(peer.ucProcState), peer.uiSmoothNum};
+            return {"Master", CommState::TNQ_COMP_STATE_NORMAL, None, MasterState(peer.ucProcState), peer.uiSmoothNum};
         case CompType::Sla: return {"OAM Agent", available};
         case CompType::Bfd:
         case CompType::Gfd: return {"BFD Agent", available, active};

@@ -146,7 +146,7 @@ void TNQ_SetCommCompInfo(TNQ_COMP_INFO_S& peer, CompType type, TNQ_LOCAL_S&) {
 void TNQ_InitCompInfo(TNQ_COMP_INFO_S& peer, TNQ_LOCAL_S& ctx) {
     TNQ_DEBUG(ctx, AnyLevelOn(ctx), "TNQ Init CompInfo");
     peer.partnerState = HA_PARTNER_STATE_UNAVAILABLE;
-    peer.commState = CommState::Unavailable;
+    peer.commState = CommState::TNQ_COMP_STATE_UNAVAILABLE;
     StopSmoothing(peer);
 }
 
@@ -262,7 +262,7 @@ void TNQ_InitCommCompInfo(TNQ_LOCAL_S& ctx, bool create) {
     InitRecord(peers.gtpoam, CompType::Gtpoam, 0, ctx);
     InitRecord(peers.slspm, CompType::Slspm, 0, ctx);
     for (TNQ_COMP_INFO_S* peer : {&peers.tem, &peers.resm, &peers.rm4, &peers.rm6, &peers.slspm}) {
-        peer->commState = CommState::Unavailable;
+        peer->commState = CommState::TNQ_COMP_STATE_UNAVAILABLE;
     }
 
     if (create) {

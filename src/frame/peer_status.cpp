@@ -111,7 +111,7 @@ void TNQ_ProcSlaCompStatus(TNQ_COMP_INFO_S& sla, TNQ_LOCAL_S& ctx) {
     if (TNQ_IsAvailable(sla)) {
         TNQ_INFO(ctx, "SLA's status is changed to HA_PARTNER_STATE_AVAILABLE!");
         Open(sla.channel);
-        sla.commState = CommState::Registered;
+        sla.commState = CommState::TNQ_COMP_STATE_NORMAL;
     } else {
         TNQ_INFO(ctx, "SLA's status is changed to HA_PARTNER_STATE_UNAVAILABLE!");
         TNQ_ClearSlaInfo(sla, ctx);
@@ -130,7 +130,7 @@ void TNQ_ProcGfdCompStatus(GfdPeer& gfd, TNQ_LOCAL_S& ctx) {
     for (Channel channel : {gfd.channel, gfd.bfdi, gfd.gfdi}) {
         if (!OpenOrReport(channel, "Mmgr inst is NULL.\r\n", ctx)) return;
     }
-    gfd.commState = CommState::Registered;
+    gfd.commState = CommState::TNQ_COMP_STATE_NORMAL;
     TNQ_INFO(ctx, "Send register message to gfd.");
     TNQ_SendGfdiRegisterMsg(gfd.gfdi, ctx);
 }
@@ -147,7 +147,7 @@ void TNQ_ProcGtpoamCompStatus(GtpoamPeer& gtpoam, TNQ_LOCAL_S& ctx) {
         !OpenOrReport(gtpoam.gtpoami, "GTPOAMI mmgr inst is NULL.\r\n", ctx)) {
         return;
     }
-    gtpoam.commState = CommState::Registered;
+    gtpoam.commState = CommState::TNQ_COMP_STATE_NORMAL;
     TNQ_INFO(ctx, "Send register message to gfdi(GTPOAM).");
     TNQ_SendGfdiRegisterMsg(gtpoam.gfdi, ctx);
 }
@@ -184,7 +184,7 @@ void TNQ_ProcFEICompStatus(TNQ_FEI_COMP_NODE_S& fei, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "FEI's status is changed to HA_PARTNER_STATE_AVAILABLE!");
     Open(fei.channel);
     fei.uiExpReportSn = kFirstSequenceNumber;
-    fei.commState = CommState::Registered;
+    fei.commState = CommState::TNQ_COMP_STATE_NORMAL;
 
     // All that an engine instance has to tell is the state of rings' protection.
     if (!TNQ_SLSPM_HasRingAps(ctx)) {
@@ -200,7 +200,7 @@ void TNQ_ProcARPCompStatus(TNQ_ARP_COMP_NODE_S& arp, TNQ_LOCAL_S& ctx) {
         return TNQ_ClearARPInfo(arp, ctx);
     }
     TNQ_INFO(ctx, "ARP's status is changed to available, pid = %u", arp.pid);
-    arp.commState = CommState::Registering;
+    arp.commState = CommState::TNQ_COMP_STATE_REGISTERING;
     Reopen(arp.channel);
     TNQ_SendRegisterArpMsg(arp, ctx);
 }

@@ -27,9 +27,9 @@ Owned<LogText> NewLogText(TNQ_LOCAL_S& ctx) {
 
 const char* CommStateText(CommState state) {
     switch (state) {
-        case CommState::Unavailable: return "UNAVAILABLE";
-        case CommState::Registering: return "REGISTERING";
-        case CommState::Registered: return "NORMAL";
+        case CommState::TNQ_COMP_STATE_UNAVAILABLE: return "UNAVAILABLE";
+        case CommState::TNQ_COMP_STATE_REGISTERING: return "REGISTERING";
+        case CommState::TNQ_COMP_STATE_NORMAL: return "NORMAL";
         default: return "-";
     }
 }

@@ -18,16 +18,17 @@ struct Cell {
     TNQ_COMP_ACTION_E action;
 };
 
-using enum CommState;
+constexpr auto kUnavailable = CommState::TNQ_COMP_STATE_UNAVAILABLE,
+               kRegistering = CommState::TNQ_COMP_STATE_REGISTERING, kNormal = CommState::TNQ_COMP_STATE_NORMAL;
 constexpr auto kPeerUp = TNQ_COMP_ACTION_PEER_UP, kSmooth = TNQ_COMP_ACTION_SMOOTH_REQUEST,
                kReset = TNQ_COMP_ACTION_RESET_CHANNEL, kNone = TNQ_COMP_ACTION_NONE;
 
 // clang-format off
 constexpr Cell g_astTnqComponentFsmTable[3][3] = {
-    //                  available               register                unavailable
-    /* unavailable */ {{Registering, kPeerUp}, {Unavailable, kNone},   {Unavailable, kNone}},
-    /* registering */ {{Registering, kNone},   {Registered,  kSmooth}, {Unavailable, kReset}},
-    /* registered  */ {{Registered,  kNone},   {Registered,  kSmooth}, {Unavailable, kReset}},
+    //                  available                register              unavailable
+    /* unavailable */ {{kRegistering, kPeerUp}, {kUnavailable, kNone}, {kUnavailable, kNone}},
+    /* registering */ {{kRegistering, kNone},   {kNormal, kSmooth},    {kUnavailable, kReset}},
+    /* registered  */ {{kNormal, kNone},        {kNormal, kSmooth},    {kUnavailable, kReset}},
 };
 // clang-format on
 

@@ -68,10 +68,10 @@ TEST_F(Peers, EachKindIsSubscribedFollowedAndForgotten) {
 
 TEST_F(Peers, ARepeatedStatusIsOnlyAcknowledged) {
     TNQ_COMP_INFO_S& sla = Join(TNQ_ProcWobexPidbyLr);
-    EXPECT_EQ(sla.commState, CommState::Registered);
-    sla.commState = CommState::Registering;
+    EXPECT_EQ(sla.commState, CommState::TNQ_COMP_STATE_NORMAL);
+    sla.commState = CommState::TNQ_COMP_STATE_REGISTERING;
     haAgent.SetAvailable(kPid);
-    EXPECT_EQ(sla.commState, CommState::Registering);
+    EXPECT_EQ(sla.commState, CommState::TNQ_COMP_STATE_REGISTERING);
     EXPECT_EQ(haAgent.statusAcks.size(), 2u);
 }
 

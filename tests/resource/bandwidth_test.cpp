@@ -61,7 +61,7 @@ TEST_F(TebwiUnregistered, OnlyTheRightAnswerOfTwelveBytesRegisters) {
     for (const auto& cut : Truncations(Hex("000c 80 01 00000001 00000000"))) Tell(cut);
     EXPECT_THAT(Heard(), IsEmpty());
     EXPECT_EQ(ctx.bandwidth.sendsBeforeRegistration, 1U);
-    EXPECT_EQ(peer.commState, CommState::Registering);
+    EXPECT_EQ(peer.commState, CommState::TNQ_COMP_STATE_REGISTERING);
 
     Advance(5s);
     EXPECT_EQ(Heard(), Messages({"000c 00 01 00000001 00000000"}));
@@ -72,7 +72,7 @@ TEST_F(TebwiUnregistered, OnlyTheRightAnswerOfTwelveBytesRegisters) {
 
 TEST_F(TebwiUnregistered, ALongerAnswerDoesNotRegister) {
     Tell("0010 80 01 00000001 00000000 00000000");
-    EXPECT_EQ(peer.commState, CommState::Registering);
+    EXPECT_EQ(peer.commState, CommState::TNQ_COMP_STATE_REGISTERING);
     EXPECT_EQ(peer.counters.decodeErrors, 1U);
 }
 

@@ -42,7 +42,7 @@ TEST_F(ArpPush, ARegisteredAgentGetsEveryNextHopOnce) {
     EXPECT_THAT(arpAgent.Table(), ElementsAreArray(nextHops));
     EXPECT_EQ(arpAgent.duplicates, 0U);
     EXPECT_EQ(NodeOf(arpAgent).ucSmoothState, ACTIVE_SMOOTH_STATE_FINISHED);
-    EXPECT_EQ(NodeOf(arpAgent).commState, CommState::Registered);
+    EXPECT_EQ(NodeOf(arpAgent).commState, CommState::TNQ_COMP_STATE_NORMAL);
     Advance(60s);
     EXPECT_EQ(arpAgent.registers, 1U) << "nothing is resent once acknowledged";
 }
