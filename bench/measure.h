@@ -26,6 +26,16 @@ void MeasureObjects(sim::Router& router, benchmark::State& state, const char* pe
             Seconds(std::max(router.firstBoard.usage.longestCallOnCpu, router.secondBoard.usage.longestCallOnCpu))
                 .count();
         state.counters["longest_call_cpu_ms"] = longestOnCpu * 1e3;
+        // A standby's start and a promotion, each one call.
+        for (const auto& [order, name] : {std::pair{MSG_HA_START_WORK, "start_work_cpu_ms"},
+                                          std::pair{MSG_HA_PROMPT_PRIMARY, "prompt_primary_cpu_ms"}}) {
+            std::chrono::nanoseconds longestOrder{};
+            for (const sim::ControlBoard* board : {&router.firstBoard, &router.secondBoard}) {
+                const auto found = board->usage.longestOrderOnCpu.find(order);
+                if (found != board->usage.longestOrderOnCpu.end()) longestOrder = std::max(longestOrder, found->second);
+            }
+            if (longestOrder.count() != 0) state.counters[name] = Seconds(longestOrder).count() * 1e3;
+        }
     }
     const std::vector<std::string> disagreements = sim::Disagreements(router);
     state.counters["disagreements"] = static_cast<double>(disagreements.size());

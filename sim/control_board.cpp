@@ -43,6 +43,7 @@ int32_t ControlBoard::Enter(Entry entry) {
     usage.total += spent;
     usage.totalOnCpu += spentOnCpu;
     usage.longestCall = std::max(usage.longestCall, spent);
+    lastCallOnCpu_ = spentOnCpu;
     usage.longestCallOnCpu = std::max(usage.longestCallOnCpu, spentOnCpu);
     return result;
 }
@@ -96,7 +97,12 @@ void ControlBoard::PowerOnKeepingDisk() {
 
 int32_t ControlBoard::Deliver(const Envelope& message) {
     const YAX_MSG_S received{message.queue, Raw(message.interface), message.from, message.data};
-    return Enter([&](void* context) { return TNQ_ReceiveMsg(&received, context); });
+    const int32_t result = Enter([&](void* context) { return TNQ_ReceiveMsg(&received, context); });
+    if (message.interface == Interface::HaControl && message.data.size() >= sizeof(ZOK_CTRL_HEADER_S)) {
+        auto& longest = usage.longestOrderOnCpu[Load<ZOK_CTRL_HEADER_S>(message.data).ucMsgType];
+        longest = std::max(longest, lastCallOnCpu_);
+    }
+    return result;
 }
 
 void ControlBoard::PipeData(uint32_t pipeId) {

@@ -2,6 +2,8 @@
 // through the entry points.
 #pragma once
 
+#include <map>
+
 #include "host/reports.h"
 #include "sim/bus.h"
 
@@ -17,6 +19,8 @@ public:
         std::chrono::nanoseconds totalOnCpu{};
         std::chrono::nanoseconds longestCall{};
         std::chrono::nanoseconds longestCallOnCpu{};
+        // Of the calls that handle an order of the HA agent, the longest on a processor, by the order's type.
+        std::map<uint8_t, std::chrono::nanoseconds> longestOrderOnCpu;
     };
 
     ControlBoard(Bus& bus, Id componentId, std::string name);
@@ -60,6 +64,7 @@ private:
     void PowerOnKeepingDisk();
 
     std::unique_ptr<zok::Board> platform_;
+    std::chrono::nanoseconds lastCallOnCpu_{};
     std::vector<std::string> faults_;
     bool constructed_ = false;
     bool mute_ = false;

@@ -91,8 +91,9 @@ enum TNQ_JOB_TYPE_E : uint32_t {
     TNQ_JOB_TYPE_FREE_DROPPED_ROUTE_SUBS = 124,
     TNQ_JOB_TYPE_BATCH_DELETE_TELINK = 125,
     TNQ_JOB_TYPE_RING_RELEASE = 126,
+    TNQ_JOB_TYPE_CFG_RECOVER_RING = 127,
 };
-inline constexpr uint32_t TNQ_JOB_TYPE_COUNT = TNQ_JOB_TYPE_RING_RELEASE + 1;
+inline constexpr uint32_t TNQ_JOB_TYPE_COUNT = TNQ_JOB_TYPE_CFG_RECOVER_RING + 1;
 // The state check shows the counts of these, as its readers know them; the types after them are the
 // component's own.
 inline constexpr uint32_t TNQ_JOB_TYPE_SHOWN = TNQ_JOB_TYPE_PATCH_RESV_JOB50 + 1;
@@ -146,6 +147,7 @@ enum TNQ_JOB_OPER_TYPE_E : uint8_t {
     TNQ_JOB_OPER_NONE = 49,                // nothing to process
     TNQ_JOB_OPER_DROPPED_ROUTE_SUBS = 50,  // the first that is left
     TNQ_JOB_OPER_SRTE_LSP_NO_TUNNEL = 51,  // lsp; its type says which tree
+    TNQ_JOB_OPER_RECOVER_RING = 52,        // ringView, and uiSelectHandle within it
 };
 
 // What a handler answers at the end of a slice.
@@ -204,6 +206,7 @@ struct JobCursor {
     uint32_t uiSockCursor;
     uint32_t uiAlarmCursor;
     uint32_t uiSelectHandle;
+    uint32_t ringView;  // of the ring views that are restored in turn, the one that is read
 };
 
 struct TNQ_JOB_CB_S {

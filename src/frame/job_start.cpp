@@ -1,5 +1,6 @@
 // Where each type of job begins: in the first phase that has an object, with that object's key as its cursor.
 #include "frame/jobs.h"
+#include "ha/config_restore.h"
 #include "selfping/self_ping.h"
 #include "slspm/ring.h"
 #include "slspm/static_lsp.h"
@@ -198,6 +199,7 @@ TNQ_JOB_OPER_TYPE_E TNQ_GetJobData(const TNQ_JOB_KEY_S& key, JobCursor& at, TNQ_
         case TNQ_JOB_TYPE_CFG_RECOVER_UNISLSP: return TNQ_JOB_OPER_RECOVER_UNI_SLSP;
         case TNQ_JOB_TYPE_CFG_SLSPM_RECOVER_IFPROT: return TNQ_JOB_OPER_RECOVER_IF_PROT;
         case TNQ_JOB_TYPE_CFG_RECOVER_STATICCRLSP: return TNQ_JOB_OPER_RECOVER_STATIC_CR_LSP;
+        case TNQ_JOB_TYPE_CFG_RECOVER_RING: return TNQ_JOB_OPER_RECOVER_RING;
         case TNQ_JOB_TYPE_SLSPM_SMOOTH_WITH_TNQ: return TNQ_JOB_OPER_SLSPM_SMOOTH;
         case TNQ_JOB_TYPE_AGING_AFTER_SMOOTH_WITH_SLSPM: return TNQ_GetAgingSlspJobData(at, ctx);
         case TNQ_JOB_TYPE_PROC_SLSP_PROMPT: return TNQ_GetSlspPomptJobData(at, ctx);
@@ -260,6 +262,7 @@ void TNQ_InitJobCb(TNQ_JOB_OPER_TYPE_E phase, const TNQ_JOB_KEY_S& key, const Jo
         case TNQ_JOB_OPER_RECOVER_STATIC_CR_LSP:
             OpenSelect(TNQ_SLSPM_GetSelHdlForRecoverStaticCrLspCfg, job.cursor, ctx);
             break;
+        case TNQ_JOB_OPER_RECOVER_RING: TNQ_InitRingRestoreCursor(job.cursor); break;
         default: break;
     }
 }

@@ -7,6 +7,7 @@
 #include "frame/debug.h"
 #include "frame/patch.h"
 #include "ha/aging.h"
+#include "ha/config_restore.h"
 #include "ha/master.h"
 #include "ha/standby.h"
 #include "kot/kot.h"
@@ -119,6 +120,7 @@ constexpr JobInitRow g_TNQ_JobInitTable[] = {
     NORMAL(TNQ_JOB_TYPE_FREE_DROPPED_ROUTE_SUBS),
     NORMAL(TNQ_JOB_TYPE_BATCH_DELETE_TELINK),
     NORMAL(TNQ_JOB_TYPE_RING_RELEASE),
+    NORMAL(TNQ_JOB_TYPE_CFG_RECOVER_RING),
 };
 
 // The types that are kept for hot patches follow, in groups of ten.
@@ -199,6 +201,7 @@ constexpr std::pair<TNQ_JOB_TYPE_E, JobHandler> kHandlers[] = {
     {TNQ_JOB_TYPE_SELF_PING_DEL_WL, {TNQ_ProcSelfPingDelWlJob}},
     {TNQ_JOB_TYPE_CHECK_RING_READY, {TNQ_ProcCheckRingReadyJob}},
     {TNQ_JOB_TYPE_RING_RELEASE, {TNQ_SLSPM_ProcRingReleaseJob}},
+    {TNQ_JOB_TYPE_CFG_RECOVER_RING, {TNQ_ProcRingViewRestoreJob}},
     {TNQ_JOB_TYPE_DEL_SUBSCRIBLE_DATA, {TNQ_ProcDeleteSubscribeDataJob}},
     {TNQ_JOB_TYPE_FREE_DROPPED_ROUTE_SUBS, {TNQ_ProcFreeDroppedRouteSubsJob}},
     {TNQ_JOB_TYPE_BATCH_DELETE_TELINK, {TNQ_ProcBatchDeleteTelinkJob}},

@@ -48,7 +48,8 @@ bool ReadsTheDatabase(const TNQ_JOB_CB_S& job) {
         case TNQ_JOB_OPER_RECOVER_BI_SLSP:
         case TNQ_JOB_OPER_RECOVER_UNI_SLSP:
         case TNQ_JOB_OPER_RECOVER_IF_PROT:
-        case TNQ_JOB_OPER_RECOVER_STATIC_CR_LSP: return true;
+        case TNQ_JOB_OPER_RECOVER_STATIC_CR_LSP:
+        case TNQ_JOB_OPER_RECOVER_RING: return true;
         default: return false;
     }
 }
@@ -65,7 +66,8 @@ void StopJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
 
 bool IsConfigRestoreJob(uint32_t type) {
     return type == TNQ_JOB_TYPE_CFG_RECOVER_BISLSP || type == TNQ_JOB_TYPE_CFG_RECOVER_UNISLSP ||
-           type == TNQ_JOB_TYPE_CFG_SLSPM_RECOVER_IFPROT || type == TNQ_JOB_TYPE_CFG_RECOVER_STATICCRLSP;
+           type == TNQ_JOB_TYPE_CFG_SLSPM_RECOVER_IFPROT || type == TNQ_JOB_TYPE_CFG_RECOVER_STATICCRLSP ||
+           type == TNQ_JOB_TYPE_CFG_RECOVER_RING;
 }
 
 TNQ_JOB_CB_S* TNQ_CreateJob(TNQ_JOB_TYPE_E type, TNQ_LOCAL_S& ctx) {

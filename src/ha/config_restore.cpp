@@ -18,6 +18,7 @@ enum class Mode : uint8_t {
     AtOnce,
     ByJob,
     ByJobAfterPrevious,  // its records refer to those of the row before
+    InJobAbove,          // the job of an earlier row reads it in turn
 };
 
 struct TNQ_CFG_RECOVER_ITEM_S {
@@ -61,11 +62,11 @@ constexpr TNQ_CFG_RECOVER_ITEM_S g_astTnqCfgRecoverTbl[] = {
     {CLASSID_DAMVIEW_TNQVBISCRLSP,    Mode::ByJob,              TNQ_CfgRecover_TNQVBISCRLSP},
     {CLASSID_DAMVIEW_TNQVUNIBISCRLSP, Mode::ByJobAfterPrevious, TNQ_SLSPM_RetoreUniBiSlspView},
     {CLASSID_DAMVIEW_TNQVIFPRTCL,     Mode::ByJob,              TNQ_CfgRecover_TNQVIFPRTCL},
-    {CLASSID_DAMVIEW_VRINGBASIC,      Mode::AtOnce,             TNQ_CfgRecover_VRINGBASIC},
-    {CLASSID_DAMVIEW_VRINGMAP,        Mode::AtOnce,             TNQ_CfgRecover_VRINGMAP},
-    {CLASSID_DAMVIEW_VRINGSINKNODE,   Mode::AtOnce,             TNQ_CfgRecover_VRINGSINKNODE},
-    {CLASSID_DAMVIEW_VRINGVITUALHOP,  Mode::AtOnce,             TNQ_CfgRecover_VRINGVITUALHOP},
-    {CLASSID_DAMVIEW_VTPMERINGPUB,    Mode::AtOnce,             TNQ_CfgRecover_VTPMERINGPUB},
+    {CLASSID_DAMVIEW_VRINGBASIC,      Mode::ByJob,              TNQ_CfgRecover_RingViews},
+    {CLASSID_DAMVIEW_VRINGMAP,        Mode::InJobAbove,         nullptr},
+    {CLASSID_DAMVIEW_VRINGSINKNODE,   Mode::InJobAbove,         nullptr},
+    {CLASSID_DAMVIEW_VRINGVITUALHOP,  Mode::InJobAbove,         nullptr},
+    {CLASSID_DAMVIEW_VTPMERINGPUB,    Mode::InJobAbove,         nullptr},
     {VSYSVRFC,                        Mode::AtOnce,             TNQ_CfgRecover_VSYSVRFC},
     {VTAVUSWITCH,                     Mode::AtOnce,             TNQ_CfgRecover_VTAVUSWITCH},
     {VTAVUAPPSWITCH,                  Mode::AtOnce,             TNQ_CfgRecover_VTAVUAPPSWITCH},
@@ -125,6 +126,7 @@ Result TNQ_ProcCfgRecoverListNode(const TNQ_CFG_RECOVER_ITEM_S& row, TNQ_LOCAL_S
 
 // A job's first slice runs after this message, so it cannot report before its node exists.
 Result TNQ_ProcCfgAppdbRecoverItem(const TNQ_CFG_RECOVER_ITEM_S& row, TNQ_LOCAL_S& ctx) {
+    if (row.mode == Mode::InJobAbove) return TNQ_OK;
     if (Result result = row.mode == Mode::ByJobAfterPrevious ? TNQ_OK : row.restore(ctx); result != TNQ_OK) {
         TNQ_ERROR(ctx, "Failed to recover table(ClassId:0x%x), ret:0x%x.", row.uiClassId, result);
         TNQ_REPORT_FAULT("Proc Cfg AppDb error: classId:0x%x", row.uiClassId);

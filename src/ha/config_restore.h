@@ -12,5 +12,13 @@ Result TNQ_ProcOneTblCfgRecoverComplete(uint32_t classId, TNQ_LOCAL_S& ctx);
 
 inline bool TNQ_IsCfgRecovering(const TNQ_LOCAL_S& ctx) { return !ctx.config.stCfgRecoverList.Empty(); }
 
+// The ring views are read by a job of their own, a slice at a time. A live change of a ring first has it read
+// the rest at once.
+struct JobCursor;
+struct TNQ_JOB_CB_S;
+void TNQ_InitRingRestoreCursor(JobCursor& at);
+Result TNQ_ProcRingViewRestoreJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
+void TNQ_FinishRingViewRestore(TNQ_LOCAL_S& ctx);
+
 // For the tear-down.
 void TNQ_FreeCfgRecoverList(TNQ_LOCAL_S& ctx);

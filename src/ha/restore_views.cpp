@@ -261,34 +261,6 @@ Result TNQ_CfgRecover_VTNQTESITE(TNQ_LOCAL_S& ctx) {
         {"Failed to restore loopback auto clear time configutation.", "Finish cfg recover of VTNQTESITE."}, ctx);
 }
 
-Result TNQ_CfgRecover_VRINGBASIC(TNQ_LOCAL_S& ctx) {
-    return RestoreAndReport(CLASSID_DAMVIEW_VRINGBASIC,
-                            {"Failed to restore ring basic configuration.", "Finish cfg recover of VRINGBASIC."}, ctx);
-}
-
-Result TNQ_CfgRecover_VRINGMAP(TNQ_LOCAL_S& ctx) {
-    return RestoreAndReport(CLASSID_DAMVIEW_VRINGMAP,
-                            {"Failed to restore ring map configuration.", "Finish cfg recover of VRINGMAP."}, ctx);
-}
-
-Result TNQ_CfgRecover_VRINGSINKNODE(TNQ_LOCAL_S& ctx) {
-    return RestoreAndReport(CLASSID_DAMVIEW_VRINGSINKNODE,
-                            {"Failed to restore ring sink node configuration.", "Finish cfg recover of VRINGSINKNODE."},
-                            ctx);
-}
-
-Result TNQ_CfgRecover_VRINGVITUALHOP(TNQ_LOCAL_S& ctx) {
-    return RestoreAndReport(
-        CLASSID_DAMVIEW_VRINGVITUALHOP,
-        {"Failed to restore ring virtual node configuration.", "Finish cfg recover of VRINGVITUALHOP."}, ctx);
-}
-
-Result TNQ_CfgRecover_VTPMERINGPUB(TNQ_LOCAL_S& ctx) {
-    return RestoreAndReport(CLASSID_DAMVIEW_VTPMERINGPUB,
-                            {"Failed to restore ring tpoam configuration.", "Finish cfg recover of VTPMERINGPUB."},
-                            ctx);
-}
-
 Result TNQ_CfgRecover_VSYSVRFC(TNQ_LOCAL_S& ctx) {
     return RestoreAndReport(VSYSVRFC,
                             {"Failed to restore system sub verification.", "Finish cfg recover of COMVSYSVRFC."}, ctx);

@@ -14,11 +14,8 @@ ViewRestore TNQ_CfgRecover_VTELINK;
 ViewRestore TNQ_CfgRecover_QDVVERIFICATION;
 ViewRestore TNQ_CfgRecover_COMVMPLSCOMMDEF;
 ViewRestore TNQ_CfgRecover_VTNQTESITE;
-ViewRestore TNQ_CfgRecover_VRINGBASIC;
-ViewRestore TNQ_CfgRecover_VRINGMAP;
-ViewRestore TNQ_CfgRecover_VRINGSINKNODE;
-ViewRestore TNQ_CfgRecover_VRINGVITUALHOP;
-ViewRestore TNQ_CfgRecover_VTPMERINGPUB;
+// Starts the job that reads the five ring views in turn.
+ViewRestore TNQ_CfgRecover_RingViews;
 ViewRestore TNQ_CfgRecover_VSYSVRFC;
 ViewRestore TNQ_CfgRecover_VSRTPEGRMTLBL;
 ViewRestore TNQ_CfgRecover_VTAVUSWITCH;

@@ -3,9 +3,11 @@
 // LSPs and its OAM subscriptions. A view that names a ring not yet configured makes the ring, which then waits
 // for its basic view to become ready.
 //
+// A change that comes while the ring views are still being restored at start first has the rest of them read.
 // A handler never undoes what it did before a failure. Whatever acts towards a peer does so on the master only;
 // the standby keeps the same records.
 #include "fes/feature_download.h"
+#include "ha/config_restore.h"
 #include "kot/kot.h"
 #include "liveness/gfd.h"
 #include "slspm/alarm.h"
@@ -375,6 +377,7 @@ Result TNQ_SLSPM_DeleteRingOam(const TNQ_CFG_RING_OAM_S& data, TNQ_LOCAL_S& ctx)
 
 Result TNQ_SLSPM_ProcCfgRingBasic(const TNQ_CFG_INFO_NODE_S& node, TNQ_LOCAL_S& ctx) {
     const auto& basic = node.Data<TNQ_CFG_RING_BASIC_S>();
+    TNQ_FinishRingViewRestore(ctx);
     TNQ_SLSPM_FinishRingRelease(basic.RingId, ctx);
     switch (node.usOpCode) {
         case QOB_OP_ADD: return TNQ_SLSPM_CreateRingBasic(basic, ctx);
@@ -386,6 +389,7 @@ Result TNQ_SLSPM_ProcCfgRingBasic(const TNQ_CFG_INFO_NODE_S& node, TNQ_LOCAL_S& 
 
 Result TNQ_SLSPM_ProcCfgRingSinkNode(const TNQ_CFG_INFO_NODE_S& node, TNQ_LOCAL_S& ctx) {
     const auto& data = node.Data<TNQ_CFG_RING_SINK_NODE_S>();
+    TNQ_FinishRingViewRestore(ctx);
     TNQ_SLSPM_FinishRingRelease(data.RingId, ctx);
     switch (node.usOpCode) {
         case QOB_OP_ADD: return TNQ_SLSPM_CreateRingSinkNode(data, ctx);
@@ -398,6 +402,7 @@ Result TNQ_SLSPM_ProcCfgRingSinkNode(const TNQ_CFG_INFO_NODE_S& node, TNQ_LOCAL_
 
 Result TNQ_SLSPM_ProcCfgRingVirtualNode(const TNQ_CFG_INFO_NODE_S& node, TNQ_LOCAL_S& ctx) {
     const auto& data = node.Data<TNQ_CFG_RING_VIRTUAL_NODE_S>();
+    TNQ_FinishRingViewRestore(ctx);
     TNQ_SLSPM_FinishRingRelease(data.RingId, ctx);
     switch (node.usOpCode) {
         case QOB_OP_ADD:
@@ -410,6 +415,7 @@ Result TNQ_SLSPM_ProcCfgRingVirtualNode(const TNQ_CFG_INFO_NODE_S& node, TNQ_LOC
 
 Result TNQ_SLSPM_ProcCfgRingMap(const TNQ_CFG_INFO_NODE_S& node, TNQ_LOCAL_S& ctx) {
     const auto& map = node.Data<TNQ_CFG_RING_MAP_S>();
+    TNQ_FinishRingViewRestore(ctx);
     TNQ_SLSPM_FinishRingRelease(map.RingId, ctx);
     switch (node.usOpCode) {
         case QOB_OP_ADD:
@@ -423,6 +429,7 @@ Result TNQ_SLSPM_ProcCfgRingMap(const TNQ_CFG_INFO_NODE_S& node, TNQ_LOCAL_S& ct
 
 Result TNQ_SLSPM_ProcCfgRingOam(const TNQ_CFG_INFO_NODE_S& node, TNQ_LOCAL_S& ctx) {
     const auto& data = node.Data<TNQ_CFG_RING_OAM_S>();
+    TNQ_FinishRingViewRestore(ctx);
     TNQ_SLSPM_FinishRingRelease(data.RingId, ctx);
     switch (node.usOpCode) {
         case QOB_OP_ADD: return TNQ_SLSPM_CreateRingOam(data, ctx);

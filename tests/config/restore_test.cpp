@@ -4,7 +4,9 @@
 #include "ha/config_restore.h"
 #include "tests/config/fixture.h"
 
+using testing::AnyOf;
 using testing::Contains;
+using testing::Each;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
@@ -16,6 +18,7 @@ constexpr uint32_t kStaticCr = CLASSID_DAMVIEW_TNQVSTATICCRLSP;
 constexpr uint32_t kBidirectional = CLASSID_DAMVIEW_TNQVBISCRLSP;
 constexpr uint32_t kDirections = CLASSID_DAMVIEW_TNQVUNIBISCRLSP;
 constexpr uint32_t kIfProtocol = CLASSID_DAMVIEW_TNQVIFPRTCL;
+constexpr uint32_t kRings = CLASSID_DAMVIEW_VRINGBASIC;  // and the four ring views after it
 
 class ConfigRestore : public ConfigTest {
 protected:
@@ -31,17 +34,18 @@ protected:
     }
 };
 
-TEST_F(ConfigRestore, IsFinishedByTheLastOfTheFourJobs) {
+TEST_F(ConfigRestore, IsFinishedByTheLastOfTheFiveJobs) {
     SwitchDebugOn();
     BeginWork();
-    EXPECT_THAT(Views(TNQ_CFG_RECOVER_NODE_STARTED), ElementsAre(kStaticCr, kBidirectional, kIfProtocol));
+    EXPECT_THAT(Views(TNQ_CFG_RECOVER_NODE_STARTED), ElementsAre(kStaticCr, kBidirectional, kIfProtocol, kRings));
     EXPECT_THAT(Views(TNQ_CFG_RECOVER_NODE_WAITING), ElementsAre(kDirections));
-    EXPECT_EQ(Printed("Sync successfully recover table"), 22u);
+    EXPECT_EQ(Printed("Sync successfully recover table"), 17u);
     EXPECT_EQ(Diagnosed("Cfg recover finished"), 0u);
 
     Settle();
     EXPECT_FALSE(TNQ_IsCfgRecovering(ctx));
-    EXPECT_EQ(Printed("Finish cfg recovering table"), 4u);
+    EXPECT_EQ(Printed("Finish cfg recovering table"), 5u);
+    EXPECT_EQ(Printed("Finish cfg recover of VTPMERINGPUB."), 1u);
     EXPECT_EQ(Diagnosed("Cfg recover finished"), 1u);
     EXPECT_THAT(ctx.diag.errorCounts, testing::Each(0u));
 }
@@ -52,7 +56,7 @@ TEST_F(ConfigRestore, TheDirectionsWaitForTheirLspsAlone) {
     TNQ_ProcOneTblCfgRecoverComplete(kIfProtocol, ctx);
     EXPECT_THAT(Views(TNQ_CFG_RECOVER_NODE_WAITING), ElementsAre(kDirections));
     TNQ_ProcOneTblCfgRecoverComplete(kBidirectional, ctx);
-    EXPECT_THAT(Views(TNQ_CFG_RECOVER_NODE_STARTED), ElementsAre(kDirections));
+    EXPECT_THAT(Views(TNQ_CFG_RECOVER_NODE_STARTED), ElementsAre(kDirections, kRings));
     Settle();  // the jobs close their selects
 }
 
@@ -71,7 +75,7 @@ TEST_F(ConfigRestore, AStartRepeatedWhileJobsStillRunFinishesOnce) {
     firstBoard.TakeFaults();
     TableOf(VSYSVRFC).fault = Fault::None;
     BeginWork();
-    EXPECT_EQ(ctx.config.stCfgRecoverList.Size(), 4u);
+    EXPECT_EQ(ctx.config.stCfgRecoverList.Size(), 5u);
 
     Settle();
     EXPECT_THAT(haAgent.Results(MSG_HA_START_WORK), ElementsAre(-1, 0));
@@ -85,7 +89,7 @@ TEST_F(ConfigRestore, ASecondAttemptMayListTheViewsInAnotherOrder) {
     EXPECT_THAT(firstBoard.TakeFaults(), Contains(HasSubstr("Proc Cfg Recover List Node error!")));
     TNQ_ProcOneTblCfgRecoverComplete(kStaticCr, ctx);
     BeginWork();
-    EXPECT_THAT(Views(TNQ_CFG_RECOVER_NODE_STARTED), ElementsAre(kBidirectional, kStaticCr, kIfProtocol));
+    EXPECT_THAT(Views(TNQ_CFG_RECOVER_NODE_STARTED), ElementsAre(kBidirectional, kStaticCr, kIfProtocol, kRings));
 
     Settle();
     EXPECT_FALSE(TNQ_IsCfgRecovering(ctx));
@@ -103,9 +107,16 @@ TEST_F(ConfigRestore, WhicheverBufferIsRefusedARepeatedStartSucceeds) {
             EXPECT_GT(n, 80u);
             break;
         }
+        const std::vector<std::string> faults = board.TakeFaults();
         if (answer != 0) {
-            EXPECT_THAT(board.TakeFaults(), Contains(HasSubstr("tnq restore fail, ret:12"))) << n;
+            EXPECT_THAT(faults, Contains(HasSubstr("tnq restore fail, ret:12"))) << n;
             EXPECT_EQ(haAgent.StartWork(board, sim::Role::Standby), 0) << n;
+        } else {
+            // The ring views are read once the start is answered: a buffer refused there leaves the rest unread.
+            EXPECT_THAT(faults, Each(AnyOf(HasSubstr("Proc Cfg AppDb error: classId:0x909af"),
+                                           HasSubstr("Proc Cfg AppDb error: classId:0x9c9b146"),
+                                           HasSubstr("tnq restore fail, ret:12, index:1"))))
+                << n;
         }
         EXPECT_FALSE(TNQ_IsCfgRecovering(ContextOf(board))) << n;
         EXPECT_EQ(board.Platform().Service<zok::ConfigFramework>().selects.size(), 0u) << n;

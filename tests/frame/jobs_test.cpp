@@ -61,7 +61,7 @@ TEST_F(Jobs, OnAnEmptyStoreOnlyJobsWithoutObjectsStart) {
         EXPECT_THAT(result, testing::AnyOf(TNQ_OK, TNQ_JOB_NO_DATA)) << type;
     }
     EXPECT_THAT(started, testing::ElementsAre(1, 6, 7, 21, 22, 23, 25, 30, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48,
-                                              49, 50, 51, 52, 53, 54, 55, 56, 57, 58));
+                                              49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 127));
 }
 
 // Two selects of the backup database are read side by side, each by a job of its own.

@@ -1,0 +1,198 @@
+// The five ring views of the configuration restore, read back by a job a slice at a time: every ring's basic
+// view, then the maps, the sink nodes, the virtual nodes and the OAM of the spans, in the order of the restore's
+// rows. Read in the start of work, a thousand rings would take one call of many milliseconds. The job holds the
+// select of the view in hand, and applies each record as the live configuration would, on whatever role the
+// board has by then; like the static LSPs' views, the restore is finished only once it has read them all, so a
+// standby takes no batch backup and a soft-reset master reads no backup table before.
+//
+// A select holds its view as it was when it began. A live change of a ring that came before the job has read
+// the view to its end would be undone by a record read after it, so any such change first has the job read
+// the rest of the ring views at once: the change then meets what a restore in one call would have left.
+#include "config/database.h"
+#include "config/update.h"
+#include "display/select.h"
+#include "frame/jobs.h"
+#include "ha/config_restore.h"
+#include "ha/restore_views.h"
+#include "tnq/log.h"
+#include "tnq/memory.h"
+#include "tnq/wire/config.h"
+
+namespace {
+
+// A sink node of a ring already in service brings four ring LSPs with it.
+constexpr uint32_t kRecordsPerSlice = 50;
+constexpr uint32_t kNoQuota = UINT32_MAX;
+constexpr Result kNoMemory = 12;
+
+// One record at a time, as the restore of a view reads it.
+class RecordBuffer {
+public:
+    RecordBuffer(uint32_t classId, TNQ_LOCAL_S& ctx) {
+        ready_ = TNQ_AllocDbDataBuffer(records_, TNQ_ViewRecordSize(classId), 1, ctx) == TNQ_OK;
+    }
+    RecordBuffer(const RecordBuffer&) = delete;
+    ~RecordBuffer() { TNQ_Delete(records_.buffer); }
+
+    bool Ready() const { return ready_; }
+    TNQ_DB_DATA_BUF_S& Records() { return records_; }
+
+private:
+    TNQ_DB_DATA_BUF_S records_{};
+    bool ready_ = false;
+};
+
+void EndSelect(JobCursor& at) {
+    if (at.uiSelectHandle != TNQ_NO_SELECT_HANDLE) QOB_DBEndSelect(at.uiSelectHandle);
+    at.uiSelectHandle = TNQ_NO_SELECT_HANDLE;
+}
+
+// TNQ_OK with the select open, or with none when the view cannot be selected: it then counts as empty.
+Result OpenView(uint32_t classId, JobCursor& at, TNQ_LOCAL_S& ctx) {
+    Owned<QOB_DB_COND_S> conditions(TNQ_New<QOB_DB_COND_S>(MemClass::Config, ctx));
+    if (!conditions) {
+        TNQ_LAST_ERROR(ctx, ErrorType::AllocBlock, "Failed to malloc memory while restore config.");
+        return kNoMemory;
+    }
+    QOB_DB_SELECT select = QOB_DB_NO_SELECT;
+    if (Result result = TNQ_GetSelectHandleByCond(classId, select, *conditions); result != ZOK_OK) {
+        TNQ_LAST_ERROR(ctx, ErrorType::ConfigRestore, "cannot fetch records in table, uiRet 0x%x", result);
+        at.uiSelectHandle = TNQ_NO_SELECT_HANDLE;
+        return TNQ_OK;
+    }
+    at.uiSelectHandle = select;
+    return TNQ_OK;
+}
+
+// Applies the view's next records, at most `room` of them: TNQ_OK once it is read to its end,
+// TNQ_JOB_CONTINUE when the room is used up, or the failure of the select, a fetch or a record.
+Result ReadRingView(uint32_t classId, JobCursor& at, uint32_t& room, TNQ_LOCAL_S& ctx) {
+    if (at.uiSelectHandle == TNQ_NO_SELECT_HANDLE) {
+        if (Result result = OpenView(classId, at, ctx); result != TNQ_OK) return result;
+        if (at.uiSelectHandle == TNQ_NO_SELECT_HANDLE) return TNQ_OK;
+    }
+    RecordBuffer buffer(classId, ctx);
+    if (!buffer.Ready()) return kNoMemory;
+    for (; room != 0; --room) {
+        const Result fetched = QOB_DBFetchSelectRec(at.uiSelectHandle, buffer.Records());
+        if (fetched == QOB_ERR_NO_RECORD || (fetched == ZOK_OK && buffer.Records().recordCount != 1)) return TNQ_OK;
+        if (fetched != ZOK_OK) {
+            TNQ_LAST_ERROR(ctx, ErrorType::ConfigRestore, "Failed to fetch record(ErrCode = %u).", fetched);
+            return TNQ_ERR;
+        }
+        if (Result result = TNQ_RestoreRecord(classId, buffer.Records().Record(0), ctx); result != TNQ_OK) {
+            return result;
+        }
+    }
+    return TNQ_JOB_CONTINUE;
+}
+
+using RingViewRestore = Result(JobCursor& at, uint32_t& room, TNQ_LOCAL_S& ctx);
+
+Result TNQ_CfgRecover_VRINGBASIC(JobCursor& at, uint32_t& room, TNQ_LOCAL_S& ctx) {
+    return ReadRingView(CLASSID_DAMVIEW_VRINGBASIC, at, room, ctx);
+}
+
+Result TNQ_CfgRecover_VRINGMAP(JobCursor& at, uint32_t& room, TNQ_LOCAL_S& ctx) {
+    return ReadRingView(CLASSID_DAMVIEW_VRINGMAP, at, room, ctx);
+}
+
+Result TNQ_CfgRecover_VRINGSINKNODE(JobCursor& at, uint32_t& room, TNQ_LOCAL_S& ctx) {
+    return ReadRingView(CLASSID_DAMVIEW_VRINGSINKNODE, at, room, ctx);
+}
+
+Result TNQ_CfgRecover_VRINGVITUALHOP(JobCursor& at, uint32_t& room, TNQ_LOCAL_S& ctx) {
+    return ReadRingView(CLASSID_DAMVIEW_VRINGVITUALHOP, at, room, ctx);
+}
+
+Result TNQ_CfgRecover_VTPMERINGPUB(JobCursor& at, uint32_t& room, TNQ_LOCAL_S& ctx) {
+    return ReadRingView(CLASSID_DAMVIEW_VTPMERINGPUB, at, room, ctx);
+}
+
+struct RingView {
+    uint32_t classId;
+    uint32_t row;  // in the restore's table
+    RingViewRestore* restore;
+    const char* failed;
+    const char* finished;
+};
+
+constexpr RingView kRingViews[] = {
+    {CLASSID_DAMVIEW_VRINGBASIC, 15, TNQ_CfgRecover_VRINGBASIC, "Failed to restore ring basic configuration.",
+     "Finish cfg recover of VRINGBASIC."},
+    {CLASSID_DAMVIEW_VRINGMAP, 16, TNQ_CfgRecover_VRINGMAP, "Failed to restore ring map configuration.",
+     "Finish cfg recover of VRINGMAP."},
+    {CLASSID_DAMVIEW_VRINGSINKNODE, 17, TNQ_CfgRecover_VRINGSINKNODE, "Failed to restore ring sink node configuration.",
+     "Finish cfg recover of VRINGSINKNODE."},
+    {CLASSID_DAMVIEW_VRINGVITUALHOP, 18, TNQ_CfgRecover_VRINGVITUALHOP,
+     "Failed to restore ring virtual node configuration.", "Finish cfg recover of VRINGVITUALHOP."},
+    {CLASSID_DAMVIEW_VTPMERINGPUB, 19, TNQ_CfgRecover_VTPMERINGPUB, "Failed to restore ring tpoam configuration.",
+     "Finish cfg recover of VTPMERINGPUB."},
+};
+constexpr uint32_t kRingViewCount = std::size(kRingViews);
+
+TNQ_JOB_KEY_S RingRestoreJobKey(const TNQ_LOCAL_S& ctx) { return TNQ_OwnJobKey(TNQ_JOB_TYPE_CFG_RECOVER_RING, ctx); }
+
+// The views after a refused record are not read, as a restore in one call would read none of the rows after it.
+void FailView(const RingView& view, Result result, JobCursor& at, TNQ_LOCAL_S& ctx) {
+    EndSelect(at);
+    TNQ_ERROR(ctx, "%s", view.failed);
+    TNQ_ERROR(ctx, "Failed to recover table(ClassId:0x%x), ret:0x%x.", view.classId, result);
+    TNQ_REPORT_FAULT("Proc Cfg AppDb error: classId:0x%x", view.classId);
+    TNQ_ERROR(ctx, "Failed to recover appdb table(ClassId:0x%x).", view.classId);
+    TNQ_REPORT_FAULT("tnq restore fail, ret:%u, index:%u, cId: 0x%x", result, view.row, view.classId);
+    at.ringView = kRingViewCount;
+}
+
+// Reads on from the cursor, `quota` records at most, and reports the end of the views once.
+Result RunRingRestore(JobCursor& at, uint32_t quota, TNQ_LOCAL_S& ctx) {
+    for (uint32_t room = quota; at.ringView < kRingViewCount;) {
+        const RingView& view = kRingViews[at.ringView];
+        const Result result = view.restore(at, room, ctx);
+        if (result == TNQ_JOB_CONTINUE) return TNQ_JOB_CONTINUE;
+        if (result != TNQ_OK) {
+            FailView(view, result, at, ctx);
+            break;
+        }
+        EndSelect(at);
+        TNQ_INFO(ctx, "%s", view.finished);
+        ++at.ringView;
+    }
+    TNQ_ProcOneTblCfgRecoverComplete(CLASSID_DAMVIEW_VRINGBASIC, ctx);
+    return TNQ_JOB_DONE;
+}
+
+}  // namespace
+
+Result TNQ_CfgRecover_RingViews(TNQ_LOCAL_S& ctx) {
+    uint32_t database = 0;
+    if (Result result = ZOK_GetEnvValue(ZOK_ENV_CONFIG_DB, database); result != ZOK_OK) {
+        TNQ_LAST_ERROR(ctx, ErrorType::ConfigRestore, "Failed to get DB while trying to restore config(ErrCode = %u).",
+                       result);
+        TNQ_ERROR(ctx, "%s", kRingViews[0].failed);
+        return TNQ_ERR;
+    }
+    // A job of an earlier start may still be reading: it goes on, and reports once.
+    if (TNQ_StartJob(RingRestoreJobKey(ctx), ctx) != TNQ_OK) {
+        TNQ_ERROR(ctx, "Failed to start the job that restores the ring views.");
+        return TNQ_ERR;
+    }
+    return TNQ_OK;
+}
+
+void TNQ_InitRingRestoreCursor(JobCursor& at) {
+    at.ringView = 0;
+    at.uiSelectHandle = TNQ_NO_SELECT_HANDLE;
+}
+
+Result TNQ_ProcRingViewRestoreJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
+    return RunRingRestore(job.cursor, kRecordsPerSlice, ctx);
+}
+
+void TNQ_FinishRingViewRestore(TNQ_LOCAL_S& ctx) {
+    TNQ_JOB_CB_S* job = TNQ_FindJobCb(RingRestoreJobKey(ctx), ctx);
+    if (!job || job == ctx.jobs.inSlice) return;
+    TNQ_INFO(ctx, "A ring's configuration changes: the rest of the ring views are restored first.");
+    RunRingRestore(job->cursor, kNoQuota, ctx);
+    TNQ_DelJobByKey(RingRestoreJobKey(ctx), ctx);
+}
