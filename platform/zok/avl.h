@@ -357,8 +357,8 @@ public:
     bool Insert(Element& element) { return InsertOrFind(element) == nullptr; }
 
     void Erase(Element& element) {
-        Element*& slot = SlotOf(Base::KeyOf(element));
-        if (slot == &element) slot = nullptr;
+        Slot& slot = SlotOf(Hash(Base::KeyOf(element)));
+        if (slot.element == &element) slot.element = nullptr;
         Base::Erase(element);
     }
 
@@ -376,12 +376,13 @@ public:
 
     // A key sought in vain is usually inserted next; where it goes is kept for that.
     Element* Find(const Key& key) const {
-        Element*& slot = SlotOf(key);
-        if (slot && Base::Holds(*slot, key)) return slot;
+        const uint32_t hash = Hash(key);
+        Slot& slot = SlotOf(hash);
+        if (slot.element && slot.hash == hash && Base::Holds(*slot.element, key)) return slot.element;
         typename Base::Place place;
         Element* found = Base::FindOrPlace(key, place);
         if (found) {
-            slot = found;
+            slot = {found, hash};
         } else {
             missed_ = true;
             missedKey_ = key;
@@ -391,10 +392,20 @@ public:
     }
 
 private:
-    void Remember(Element& element) { SlotOf(Base::KeyOf(element)) = &element; }
-    Element*& SlotOf(const Key& key) const { return slots_[Hash(key) % Slots]; }
+    // A slot keeps its element's whole hash beside it, so that a key which only shares the slot is told apart
+    // without reading the element: in a large tree that element is seldom in the cache.
+    struct Slot {
+        Element* element = nullptr;
+        uint32_t hash = 0;
+    };
 
-    mutable std::array<Element*, Slots> slots_{};
+    void Remember(Element& element) {
+        const uint32_t hash = Hash(Base::KeyOf(element));
+        SlotOf(hash) = {&element, hash};
+    }
+    Slot& SlotOf(uint32_t hash) const { return slots_[hash % Slots]; }
+
+    mutable std::array<Slot, Slots> slots_{};
     mutable bool missed_ = false;
     mutable Key missedKey_{};
     mutable typename Base::Place missedPlace_;
