@@ -89,7 +89,11 @@ void* Memory::Take(size_t bytes) {
     void*& kept = kept_[steps - 1];
     if (!kept) return std::malloc(steps * kKeptStep);
     keptBytes_ -= steps * kKeptStep;
-    return std::exchange(kept, *static_cast<void**>(kept));
+    void* room = std::exchange(kept, *static_cast<void**>(kept));
+    // The next block of this size was given back long ago as often as not: its link is asked for now, so that
+    // the next taker need not wait for it.
+    if (kept) __builtin_prefetch(kept);
+    return room;
 }
 
 void Memory::Give(void* room, size_t bytes) {
