@@ -45,7 +45,13 @@ Result SendControl(uint32_t oper, const E& entry, TNQ_LOCAL_S& ctx) {
 
 // ---- Tunnels ----
 
+// The agent never hears of a GMPLS tunnel. A group may still name one as its original, when a soft reset lost the
+// tunnel that TEM's membership means and its FtId went to a GMPLS tunnel; each change of the group comes here.
 Result TNQ_ReliableSendTnlmUpdateTnl(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
+    if (tunnel.Is(TNQ_TNNL_TYPE_GMPLS)) {
+        TNQ_INFO(ctx, "Gmpls tunnel not notify tnlm, TnnlType is %u", tunnel.TnnlType);
+        return TNQ_OK;
+    }
     return SendUpdate(tunnel, nullptr, ctx);
 }
 

@@ -29,10 +29,8 @@ void BackUpMember(AssociTunnelGroupCb& member, TNQ_LOCAL_S& ctx) {
 void TNQ_ProDownloadForwardingTblForLodBal(const AssociTunnelGroupCb& member, uint32_t oper, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Process download forwanding table for load balance origin[%u], split[%u].", member.key.OriginalFtid,
              member.key.SplitFtid);
-    // The FtId may be a GMPLS tunnel's, as when a soft reset lost the tunnel that TEM's membership names: the
-    // tunnel agent hears of no GMPLS tunnel.
     TNQ_TUNNEL_CB_S* original = TNQ_GetTunnelCBByFtid(member.key.OriginalFtid, ctx);
-    if (original && !original->Is(TNQ_TNNL_TYPE_GMPLS)) TNQ_ReliableSendTnlmUpdateTnl(*original, ctx);
+    if (original) TNQ_ReliableSendTnlmUpdateTnl(*original, ctx);
     TNQ_DownloadToAllFesForAssociTnlGrp(member, oper, ctx);
 }
 

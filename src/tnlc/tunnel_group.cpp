@@ -182,9 +182,8 @@ Result TNQ_SendTnlmOriginalTnlChangeForSplitTnl(const TNQ_TUNNEL_CB_S& tunnel, T
         return TNQ_OK;
     }
     // The manager may name a split tunnel as an original, even as its own: announcing that one would come
-    // back here, without end. It is announced by its own changes. Nor is a GMPLS tunnel, whose FtId a
-    // membership may name when a soft reset lost the tunnel that the manager meant, ever announced.
-    if ((original->TunnelFlag & TNQ_TUNNEL_FLAG_SPLIT) || original->Is(TNQ_TNNL_TYPE_GMPLS)) return TNQ_OK;
+    // back here, without end. It is announced by its own changes.
+    if (original->TunnelFlag & TNQ_TUNNEL_FLAG_SPLIT) return TNQ_OK;
     return TNQ_ReliableSendTnlmUpdateTnl(*original, ctx);
 }
 

@@ -333,7 +333,8 @@ TEST_F(Groups, ASplitTunnelNamedAsAnOriginalIsAnnouncedOnlyForItself) {
 
 // A membership that names a GMPLS tunnel's FtId as its original, as one that TEM's smoothing gives back after a
 // soft reset lost its tunnel and the FtId went to a GMPLS tunnel, tells the tunnel agent nothing of that tunnel,
-// neither as the group's own load-balance membership comes and goes nor as a member changes.
+// neither as the group's own load-balance membership comes and goes, nor as its mode changes, nor as a member
+// changes.
 TEST_F(Groups, AMembershipNamingAGmplsTunnelAsItsOriginalTellsTheTunnelAgentNothingOfIt) {
     const Tunnel gmpls = tem.Add(GmplsTunnel(9));
     ASSERT_EQ(gmpls.code, AnswerCode::Success);
@@ -341,7 +342,11 @@ TEST_F(Groups, AMembershipNamingAGmplsTunnelAsItsOriginalTellsTheTunnelAgentNoth
     const Membership members[] = {{gmpls.ftId, gmpls.ftId, true, kLoadBalance, 0}, {gmpls.ftId, split.ftId}};
     tem.UpdateMembers(members);
     Settle();
+    tem.UpdateMember({gmpls.ftId, gmpls.ftId, true, kActiveBackup, 0});
+    Settle();
     tem.Update(split.Down());
+    Settle();
+    tem.UpdateMember({gmpls.ftId, gmpls.ftId, true, kLoadBalance, 0});
     Settle();
     tem.DeleteMember(gmpls.ftId, split.ftId);
     tem.DeleteMember(gmpls.ftId, gmpls.ftId);
