@@ -1,10 +1,14 @@
-// The cost of the displays at scale: a router of 10,000 tunnels, each with two LSPs up, beside 60,000 transit
-// and 20,000 egress LSPs, every hundredth transit LSP protected by a bypass. An operator pages each display
-// class to its end, 50 records a page, asks the displays of one object about each of its objects, a management
-// agent walks the MIB tables 50 rows a request and the FTN table a row a request. Each figure is the time inside
-// the component per record shown and its longest call.
+// The cost of the displays at scale: a router of 10,000 tunnels, each with two LSPs up and the two LSPs of the
+// tunnel back from its far end as its reverse LSPs, beside 59,000 transit and 20,000 egress LSPs that come in
+// over 1,000 TE links and 1,000 P2MP LSPs of another ingress, each with four branches and a leaf here; every
+// hundredth transit LSP is protected by a bypass. An operator pages each display class to its end, 50 records
+// a page, asks the displays of one object about each of its objects, a management agent walks the MIB tables
+// 50 rows a request and the FTN table a row a request. Each figure is the time inside the component per record
+// shown and its longest call.
 // One router serves every class, for building it takes far longer than paging it; the last run checks that the
 // peers agree and shuts it down.
+#include <set>
+
 #include <benchmark/benchmark.h>
 
 #include "bench/measure.h"
@@ -16,10 +20,14 @@ namespace {
 using namespace sim;
 
 constexpr uint32_t kTunnels = 10'000;
-constexpr uint32_t kTransitLsps = 60'000;
-constexpr uint32_t kEgressLsps = 20'000;
+constexpr uint32_t kTransitLsps = 59'000;
+constexpr uint32_t kP2mpLsps = 1'000;
+constexpr uint32_t kP2mpBranches = 4;
+constexpr uint32_t kP2mpLspsInWindow = 250;
 constexpr uint32_t kBypassEvery = 100;
 constexpr uint32_t kMergeLabel = 5000;
+constexpr uint32_t kTeLinks = 1'000;
+constexpr uint32_t kFirstTeLink = 0x100000;
 constexpr size_t kWindow = 1000;
 constexpr uint32_t kQueryNum = 50;
 
@@ -27,21 +35,34 @@ class DisplayRouter : public Router {
 public:
     DisplayRouter() {
         StartAll();
+        for (ForwardingEngine* each : {&engine, &secondEngine}) {
+            each->subscriptions.push_back(FESI_TABLE_P2MP);
+            each->Restart();
+        }
+        StartIfm();
+        for (uint32_t link = 0; link < kTeLinks; ++link) config.ChangeTeLink(kFirstTeLink + link, QOB_OP_ADD);
+        Settle();
         for (uint32_t n = 1; n <= kTunnels; ++n) {
             tem.AskToAdd(P2pTunnel(n));
             rsvp.AskToConnect(std::vector{Ingress(n, 1), Ingress(n, 2)});
             if (n % kWindow == 0) Settle();
         }
         Settle();
+        const std::vector<Lsp> transit = OverTeLinks(Many(Transit, kTransitLsps));
+        Connect(transit);
+        // Both LSPs of each tunnel that ends here: the reverse LSPs of the tunnel of the same number.
+        std::vector<Lsp> egress = Many(Egress, kTunnels);
+        for (uint32_t n = 1; n <= kTunnels; ++n) egress.push_back(Egress(n, 2));
+        Connect(OverTeLinks(std::move(egress)));
+        ConnectP2mpLsps();
         for (uint32_t n = 1; n <= kTunnels; ++n) {
-            tem.Update(tem.Tunnels().at(P2pTunnel(n).key).Up(1, 2));
+            tem.Update(WithReverseLsps(tem.Tunnels().at(P2pTunnel(n).key).Up(1, 2), Egress(n)));
             if (n % kWindow == 0) Settle();
         }
-        Connect(Many(Transit, kTransitLsps));
-        Connect(Many(Egress, kEgressLsps));
         const Tunnel bypass = tem.Tunnels().at(P2pTunnel(1).key);
-        for (uint32_t n = 1; n <= kTransitLsps; n += kBypassEvery)
-            rsvp.Bind(rsvp.Current(Transit(n)), bypass, kMergeLabel);
+        for (size_t i = 0; i < transit.size(); i += kBypassEvery) {
+            rsvp.Bind(rsvp.Current(transit[i]), bypass, kMergeLabel);
+        }
         Settle();
     }
 
@@ -124,8 +145,11 @@ public:
     std::vector<std::vector<Condition>> EgressTunnels() const {
         constexpr size_t kMostValues = 80;
         std::vector<std::vector<Condition>> named;
+        std::set<std::pair<uint32_t, uint16_t>> tunnels;
         for (const auto& [id, lsp] : rsvp.Lsps()) {
-            if (lsp.role != NodeRole::Egress) continue;
+            if (lsp.role != NodeRole::Egress || !tunnels.emplace(lsp.key.ipv4.extTunnelId, lsp.key.tunnelId).second) {
+                continue;
+            }
             if (named.empty() || named.back().size() == 2 * kMostValues) named.emplace_back();
             named.back().push_back(Condition(2, be32{lsp.key.ipv4.extTunnelId}));
             named.back().push_back(Condition(3, be16{lsp.key.tunnelId}));
@@ -158,7 +182,66 @@ public:
         return named;
     }
 
+    // Each LSP that starts here by its cross-connect index, as the engines hold it in its tunnel.
+    std::vector<std::vector<Condition>> IngressLspXcIndexes() const {
+        std::vector<std::vector<Condition>> named;
+        for (const fesi::Tunnel& tunnel : engine.tables.tunnels.All()) {
+            for (const uint32_t xcIndex : {uint32_t{tunnel.lspXcIndex}, uint32_t{tunnel.backLspXcIndex}}) {
+                if (xcIndex != 0 && xcIndex != TNQ_INVALID_INDEX) named.push_back({Condition(1, be32{xcIndex})});
+            }
+        }
+        return named;
+    }
+
+    // Each P2MP LSP that passes here by its tunnel.
+    std::vector<std::vector<Condition>> P2mpTunnels() const {
+        std::vector<std::vector<Condition>> named;
+        for (uint32_t n = 1; n <= kP2mpLsps; ++n) {
+            const TNQ_LSP_KEY_S key = P2mpBranch(n, 1).key;
+            named.push_back({Condition(1, be32{key.ipv4.extTunnelId}), Condition(2, be16{key.tunnelId}),
+                             Condition(3, be32{key.ipv4.egress})});
+        }
+        return named;
+    }
+
 private:
+    // LSPs that come in over the TE links in turn.
+    static std::vector<Lsp> OverTeLinks(std::vector<Lsp> lsps) {
+        for (size_t i = 0; i < lsps.size(); ++i) lsps[i].inIfIndex = kFirstTeLink + static_cast<uint32_t>(i % kTeLinks);
+        return lsps;
+    }
+
+    // The tunnel's update names the two LSPs of `reverse`'s tunnel, its primary and its hot standby.
+    static Tunnel WithReverseLsps(Tunnel tunnel, const Lsp& reverse) {
+        tunnel.moreTlvs = Compose([&](TlvWriter& out) {
+            auto tlv = out.Open(TLV_TNQI_REVERSE_LSP_INFO);
+            const Ipv4LspId ends = reverse.key.ipv4;
+            out.Add(tnqi::ReverseLspHead{ends.egress, 0, reverse.key.tunnelId, ends.extTunnelId, 2, 0});
+            out.Add(tnqi::ReverseLsp{1, IF_TNQI_LSP_ROLE_PRIMARY, 0});
+            out.Add(tnqi::ReverseLsp{2, IF_TNQI_LSP_ROLE_SECONDARY, 0});
+        });
+        return tunnel;
+    }
+
+    // P2MP LSPs of another ingress, each with its branches and a leaf on this router, which makes it a bud.
+    void ConnectP2mpLsps() {
+        for (uint32_t first = 1; first <= kP2mpLsps; first += kP2mpLspsInWindow) {
+            const uint32_t last = std::min(kP2mpLsps, first + kP2mpLspsInWindow - 1);
+            for (uint32_t n = first; n <= last; ++n) {
+                std::vector<Lsp> branches;
+                for (uint32_t b = 1; b <= kP2mpBranches; ++b) branches.push_back(P2mpBranch(n, b));
+                rsvp.AskToConnect(branches);
+            }
+            Settle();
+            for (uint32_t n = first; n <= last; ++n) {
+                std::vector<tnqi::Leaf> leaves{P2mpLocalLeaf(n)};
+                for (uint32_t b = 1; b <= kP2mpBranches; ++b) leaves.push_back(P2mpLeaf(n, b));
+                rsvp.UpdateLeaves(P2mpBranch(n, 1), std::move(leaves));
+            }
+            Settle();
+        }
+    }
+
     void Connect(const std::vector<Lsp>& lsps) {
         for (size_t first = 0; first < lsps.size(); first += kWindow) {
             rsvp.AskToConnect(std::span(lsps).subspan(first, std::min(kWindow, lsps.size() - first)));
@@ -210,8 +293,6 @@ std::vector<Listed> AllListed() {
         {"tunnel_statistics", CLASSID_DIMDYN_TUNNELSTATISTIC},
         {"local_info", CLASSID_DIMDYN_TETNQLOCALINFO},
         {"te_statistics", CLASSID_DIMDYN_TETNQSTATISTIC},
-        {"reverse_lsps", CLASSID_DIMDYN_TNQRVSLSPINIF},
-        {"p2mp_ftids", CLASSID_DIMDYN_P2MPTNQFTID},
         {"data_links", CLASSID_DIMDYN_TNQDATALINK},
         {"class_mapping", CLASSID_DIMDYN_TECLASSMAPDYN},
         // The engine's records in the ring, and the tunnel agent's log of each tunnel, a tunnel a request.
@@ -238,6 +319,8 @@ void Register() {
         {"egress_lsps", CLASSID_DIMDYN_TNQEGRLSPINFO, &DisplayRouter::EgressTunnels},
         {"working_out_labels", CLASSID_DIMDYN_LSPOUTLABEL, &DisplayRouter::TunnelFtIds},
         {"relay_info", CLASSID_DIMDYN_TUNNELRELAYINFO, &DisplayRouter::IngressLspGroups},
+        {"reverse_lsps", CLASSID_DIMDYN_TNQRVSLSPINIF, &DisplayRouter::IngressLspXcIndexes},
+        {"p2mp_ftids", CLASSID_DIMDYN_P2MPTNQFTID, &DisplayRouter::P2mpTunnels},
     };
     for (const auto& [name, classId, naming] : asked) {
         timed(benchmark::RegisterBenchmark((std::string("display_") + name).c_str(), [classId,
