@@ -128,6 +128,14 @@ Result TNQ_KOT_PreProcLspXcRecoverForSoftReset(const TNQ_COMMON_LSP_MSG_S& reque
 
 namespace {
 
+// A record written while the bandwidth's release waited for the standby's answer was left by a release that had
+// not yet reached the resource manager: the board that wrote it held the bandwidth still. The configuration
+// still names the out-segment, so it is taken back as reserved, where a standby's rebuild takes it as released
+// by the master; whatever no longer needs it releases it as usual.
+uint8_t TakenBackBwState(uint8_t stored) {
+    return stored == TNQ_OUT_BW_STATUS_REP_SENT ? uint8_t{TNQ_OUT_BW_STATUS_RESERVED} : stored;
+}
+
 // What a rebuild needs of a request: all but its trees and the blocks they own, which the copy has for itself.
 void CopyForRebuild(const TNQ_COMMON_LSP_MSG_S& from, TNQ_COMMON_LSP_MSG_S& to) {
     to.ucMsgType = from.ucMsgType;
@@ -207,7 +215,7 @@ Result TNQ_BuildNewCommLspForSoftReset(TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_
         if (!entry) TNQ_LAST_ERROR(ctx, ErrorType::AllocBlock, "Alloc memory for out segment tlv failed");
         if (entry) {
             entry->seg = request.out;
-            entry->BwState = node->ucBwState;
+            entry->BwState = TakenBackBwState(node->ucBwState);
             entry->FRROutSegIndex = TNQ_INVALID_INDEX;
         }
         if (!entry || !request.outSegments.Insert(*entry)) {

@@ -48,26 +48,31 @@ TEST(Demo, FailsWhenAnEngineSilentlyDropsAnEntry) {
     EXPECT_THAT(output, HasSubstr("! engine-1 lacks the cross-connect [ILM"));
 }
 
-// A seed names its run only together with the most LSPs that it holds at one time.
+// A seed names its run only together with the most LSPs that it holds at one time, and whether it draws static
+// LSPs.
 struct SoakCase {
     uint32_t lsps;
     uint64_t seed;
+    bool staticLsps = false;
 };
 
 std::string NameOf(const testing::TestParamInfo<SoakCase>& info) {
-    return "lsps" + std::to_string(info.param.lsps) + "_seed" + std::to_string(info.param.seed);
+    return "lsps" + std::to_string(info.param.lsps) + "_seed" + std::to_string(info.param.seed) +
+           (info.param.staticLsps ? "_static" : "");
 }
 
 class Soak : public testing::TestWithParam<SoakCase> {};
 
 TEST_P(Soak, ThePeersAgreeOnceTheFaultsStop) {
     Router router;
-    EXPECT_THAT(RunSoak(router, {.seed = GetParam().seed, .lsps = GetParam().lsps}), IsEmpty());
+    EXPECT_THAT(
+        RunSoak(router, {.seed = GetParam().seed, .lsps = GetParam().lsps, .staticLsps = GetParam().staticLsps}),
+        IsEmpty());
 }
 
-std::vector<SoakCase> Among(uint32_t lsps, std::span<const uint64_t> seeds) {
+std::vector<SoakCase> Among(uint32_t lsps, std::span<const uint64_t> seeds, bool staticLsps = false) {
     std::vector<SoakCase> cases;
-    for (uint64_t seed : seeds) cases.push_back({lsps, seed});
+    for (uint64_t seed : seeds) cases.push_back({lsps, seed, staticLsps});
     return cases;
 }
 
@@ -110,6 +115,11 @@ constexpr uint64_t kOnceFailedAmong1000[] = {
     2883680401, 3207461430, 1626402423, 2947096450, 496097225,  4018746960, 1384797557, 3404911375, 581905923,
     3887925102, 3940498378, 3088838007, 760101641,  2500164169, 72605180,   2900224,    157842216,  1990413052};
 INSTANTIATE_TEST_SUITE_P(OnceFailed1000, Soak, testing::ValuesIn(Among(1000, kOnceFailedAmong1000)), NameOf);
+
+// Seeds that once failed while drawing static LSPs.
+constexpr uint64_t kOnceFailedWithStaticLspsAmong300[] = {272777766, 364169506, 2803037991, 3992222633};
+INSTANTIATE_TEST_SUITE_P(OnceFailedWithStaticLsps300, Soak,
+                         testing::ValuesIn(Among(300, kOnceFailedWithStaticLspsAmong300, true)), NameOf);
 
 // Fresh seeds on every run, so that each run looks where no run has looked before; a failure names its seed.
 TEST(SoakRun, ThePeersAgreeOnFreshSeedsAmong300Lsps) {

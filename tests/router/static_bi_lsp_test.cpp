@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 
 #include "frame/jobs.h"
+#include "host/backup_db.h"
+#include "sim/agreement.h"
 #include "sim/stored_tables.h"
 #include "slspm/slsp_data.h"
 #include "slspm/static_lsp.h"
@@ -413,6 +415,45 @@ TEST_F(StoredStaticBiLsps, ARebindReplacesTheStoredBinding) {
     const TNQ_SLSPM_REQ_NODE_S* node = TNQ_SLSPM_GetSlspReqNode(kLspNameId, ContextOf(Master()));
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->TnlNameId, second.stId);
+}
+
+// A transit direction moved to another in-label is released and made again, and the database keeps the record
+// that the release wrote, in which the bandwidth waits for the standby, when it refuses the writes that come
+// after it. A soft reset takes that record back for the direction, which the configuration still names with its
+// bandwidth: the resource manager, which had not yet been told of a release, keeps the bandwidth of both.
+TEST_F(StoredStaticBiLsps, ARecordLeftWhileTheBandwidthWaitedForTheStandbyTakesItBackAsReserved) {
+    StartStandby();
+    SetDirectMode(true);
+    config.ChangeBiSlsp({.lspNameIndex = kLspNameId, .lsrRole = 2, .tunnelId = 1});
+    cfgi::UniSlspRecord forward = Forward();
+    forward.inLabel = kInLabel + 20;
+    cfgi::UniSlspRecord backward = Forward(kOutIf, kNextHop + 1);
+    backward.direction = 2;
+    backward.inLabel = kInLabel;
+    backward.outLabel = kOutLabel + 1;
+    config.ChangeUniSlsp(forward);
+    config.ChangeUniSlsp(backward);
+    Advance(2s);
+    ASSERT_EQ(resm.ReservedOn(kOutIf), 2 * kBandwidth);
+
+    const sim::Link fromStandby{.from = Standby().id, .to = Master().id};
+    bus.Hold(fromStandby);
+    cfgi::UniSlspRecord moved = forward;
+    moved.inLabel = kInLabel + 21;
+    config.ChangeUniSlsp(moved, QOB_OP_SET);
+    Settle();
+    zok::BackupDatabase& database = Master().Platform().Service<zok::BackupDatabase>();
+    database.faults.refuseWrites = true;
+    bus.Resume(fromStandby);
+    Advance(3s);
+    ASSERT_EQ(resm.ReservedOn(kOutIf), 2 * kBandwidth);
+
+    database.faults.refuseWrites = false;
+    SoftReset();
+    Advance(5s);
+    EXPECT_EQ(resm.ReservedOn(kOutIf), 2 * kBandwidth);
+    EXPECT_EQ(engine.tables.IlmsOfLabel(kInLabel + 21).size(), 1U);
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
 }
 
 // Transit LSPs on a master with a standby, and a switchover half-way through what the master does for them.
