@@ -102,6 +102,52 @@ TEST_F(Displays, EveryListingShowsTheSameRecordsInPagesOfAnySize) {
     }
 }
 
+// The cross-connect base listing shows the P2MP LSPs that RSVP connected, and the interface listing the TE
+// links that the configuration enabled, each once, in key order, and only the last page short.
+TEST_F(Displays, TheCrossConnectBaseAndInterfaceListingsShowEveryP2mpLspAndTeLinkOnce) {
+    for (ForwardingEngine* each : {&engine, &secondEngine}) {
+        each->subscriptions.push_back(FESI_TABLE_P2MP);
+        each->Restart();
+    }
+    std::vector<TNQ_LSP_KEY_S> p2mpKeys;
+    for (uint32_t n : {9, 3, 12, 5, 7, 1, 10, 4, 11}) {
+        const std::vector<Lsp> branches{P2mpBranch(n, 1), P2mpBranch(n, 2)};
+        rsvp.AskToConnect(branches);
+        Settle();
+        rsvp.UpdateLeaves(branches[0], {P2mpLeaf(n, 1), P2mpLeaf(n, 2), P2mpLocalLeaf(n)});
+        p2mpKeys.push_back(branches[0].key);
+    }
+    for (uint32_t ifIndex : {0x205, 0x201, 0x20a, 0x203, 0x208, 0x202, 0x209, 0x204}) {
+        config.ChangeTeLink(ifIndex, QOB_OP_ADD);
+    }
+    Settle();
+    std::ranges::sort(p2mpKeys, [](const auto& a, const auto& b) { return TNQ_CompareLspKey(a, b) < 0; });
+    std::vector<std::pair<uint32_t, uint32_t>> wantedLsps;  // tunnel id and P2MP id
+    for (const TNQ_LSP_KEY_S& key : p2mpKeys) wantedLsps.emplace_back(key.tunnelId, key.ipv4.egress);
+    std::vector<uint32_t> wantedLinks;
+    for (const auto& [ifIndex, link] : config.TeLinks()) wantedLinks.push_back(ifIndex);
+
+    for (uint32_t queryNum : {1, 7, 100}) {
+        const auto [bases, basesShort] = Listing(Atom::Query(CLASSID_DIMDYN_TNQXCBASEINFO, {}, queryNum));
+        std::vector<std::pair<uint32_t, uint32_t>> lsps;
+        for (const Payload& record : bases) {
+            ASSERT_EQ(record.size(), 350u);
+            lsps.emplace_back(Load<be16>(record, 0), Load<be32>(record, 264));
+        }
+        EXPECT_EQ(lsps, wantedLsps) << queryNum;
+        EXPECT_FALSE(basesShort) << queryNum;
+
+        const auto [interfaces, interfacesShort] = Listing(Atom::Query(CLASSID_DIMDYN_TETNQINTERFACE, {}, queryNum));
+        std::vector<uint32_t> links;
+        for (const Payload& record : interfaces) {
+            ASSERT_EQ(record.size(), 84u);
+            links.push_back(Load<be32>(record, 64));
+        }
+        EXPECT_EQ(links, wantedLinks) << queryNum;
+        EXPECT_FALSE(interfacesShort) << queryNum;
+    }
+}
+
 TEST_F(Displays, TunnelListingsShowEveryTunnelOnce) {
     for (uint32_t queryNum : {1, 7, 100}) {
         const std::vector<uint32_t> shown = Column(CLASSID_DIMDYN_TNQTUNNELINFO, queryNum, 23, 121);

@@ -266,6 +266,16 @@ TEST_F(MibTables, TheFtnTableGivesARowAfterAnIndexWhoseActionNamesItsCrossConnec
     const TNQ_LSP_CB_S& lsp = *Ctx().lsps.byXcIndex.Find(indexes[0]);
     EXPECT_EQ(first[0].destinationMin, lsp.key.ipv4.egress);
 
+    // Row after row, each request naming the index of the row before, to the end: each row once, its action
+    // naming its own cross-connect row.
+    std::vector<uint32_t> walked;
+    for (auto row = first; !row.empty(); row = ftn(QOB_OP_NEXT, Condition(mibd::kFtnIndexField, be32{row[0].index}))) {
+        ASSERT_EQ(row.size(), 1u);
+        EXPECT_EQ(TextOf(row[0].actionPointer), mibd::kXcRowOid + std::to_string(row[0].index));
+        walked.push_back(row[0].index);
+        ASSERT_LE(walked.size(), indexes.size()) << "the walk does not end";
+    }
+    EXPECT_EQ(walked, indexes);
     EXPECT_THAT(ftn(QOB_OP_NEXT, Condition(1, be32{indexes.back()})), IsEmpty());
     EXPECT_THAT(ftn(QOB_OP_QUERY, Condition(1, be32{indexes[1]})),
                 ElementsAre(Field(&mibd::FtnRecord::index, indexes[1])));
