@@ -8,6 +8,7 @@
 // One router serves every class, for building it takes far longer than paging it; the last run checks that the
 // peers agree and shuts it down.
 #include <set>
+#include <unordered_set>
 
 #include <benchmark/benchmark.h>
 
@@ -66,18 +67,25 @@ public:
         Settle();
     }
 
-    // The records of every page, and how many pages fell short before the last.
+    // The records of every page, how many pages fell short before the last, and how many records of a listing
+    // were the same as one before them: none of an object shown twice, though the black box's texts of the
+    // engines' downloads may tell of one in the same words more than once.
     struct Listing {
         size_t records = 0;
         size_t shortPages = 0;
+        size_t repeated = 0;
     };
 
     Listing Page(const Atom& query) {
         Listing listing;
         const std::vector<ConfigAnswer> pages = config.Pages(query);
+        std::unordered_set<std::string> seen;
         for (size_t i = 0; i < pages.size(); ++i) {
             listing.records += pages[i].records.size();
             if (i + 1 < pages.size() && pages[i].records.size() < query.queryNum) ++listing.shortPages;
+            for (const Payload& record : pages[i].records) {
+                if (!seen.emplace(record.begin(), record.end()).second) ++listing.repeated;
+            }
         }
         return listing;
     }
@@ -124,6 +132,7 @@ public:
             const Listing one = Page(Atom::Query(classId, conditions, kQueryNum));
             listing.records += one.records;
             listing.shortPages += one.shortPages;
+            listing.repeated += one.repeated;
         }
         return listing;
     }
@@ -269,6 +278,7 @@ void MeasureListing(benchmark::State& state, List list) {
         state.counters["longest_call_ms"] = Seconds(router.firstBoard.usage.longestCall).count() * 1e3;
         state.counters["longest_call_cpu_ms"] = Seconds(router.firstBoard.usage.longestCallOnCpu).count() * 1e3;
         state.counters["short_pages"] = static_cast<double>(listing.shortPages);
+        state.counters["repeated"] = static_cast<double>(listing.repeated);
     }
 }
 
