@@ -197,18 +197,20 @@ void TNQ_SLSPM_AgeSlspReqNodes(TNQ_LOCAL_S& ctx) {
     }
 }
 
-// A binding that TEM moves to another tunnel is backed up like a new one; the standby would keep the old.
+// A binding that TEM moves to another tunnel is backed up like a new one; the standby would keep the old. A new
+// or moved binding downloads the engines' entry again, which names the tunnel.
 Result TNQ_SLSPM_ProcTemSmootSlspReqNode(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     TNQ_SLSPM_BATCH_REQ_NODE_IMAGE_S image{};
     if (TNQ_SLSPM_DecBatchUpdSlspReqNodeTlv(tlv, image, ctx) != TNQ_OK) {
         TNQ_ERROR(ctx, "Decode the batch update slsp request node tlv failed.");
         return TNQ_ERR_MSG_LENGTH;
     }
+    bool bound = true;
     if (TNQ_SLSPM_REQ_NODE_S* node = TNQ_SLSPM_GetSlspReqNode(image.lspNameId, ctx)) {
         node->smoothNum = TemSmoothNum(ctx);
-        const bool moved = node->TnlNameId != image.tnlNameId;
+        bound = node->TnlNameId != image.tnlNameId;
         node->TnlNameId = image.tnlNameId;
-        if (moved) TNQ_SLSPM_BackupSlspReqNode(image.lspNameId, ctx);
+        if (bound) TNQ_SLSPM_BackupSlspReqNode(image.lspNameId, ctx);
     } else {
         TNQ_SLSPM_AddSlspReqNodeByKey(image.tnlNameId, image.lspNameId, ctx);
         TNQ_SLSPM_BackupSlspReqNode(image.lspNameId, ctx);
@@ -227,6 +229,7 @@ Result TNQ_SLSPM_ProcTemSmootSlspReqNode(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     if (crLsp || entry) {
         TNQ_SLSPM_ProcSlspState4SlspReqMsg({image.tnlNameId, image.lspNameId}, image.shutdownState,
                                            TLV_TNQI_ADD_SLSP_REQ_NODE, ctx);
+        if (bound) TNQ_SLSPM_DownloadBoundSlsp(image.lspNameId, ctx);
     } else {
         TNQ_ERROR(ctx, "Send tem slsp report failed, lspNameId=%u, tnlNameId=%u.", image.lspNameId, image.tnlNameId);
     }

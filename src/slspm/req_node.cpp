@@ -37,15 +37,14 @@ void ReleaseCrLsp(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
     TNQ_SLSPM_StaticCrLspReleaseXc(crLsp, ctx);
 }
 
-// The engines' entry of a static LSP names its tunnel, so a new binding downloads it again.
-void DownloadAgain(uint32_t lspNameId, TNQ_LOCAL_S& ctx) {
+}  // namespace
+
+void TNQ_SLSPM_DownloadBoundSlsp(uint32_t lspNameId, TNQ_LOCAL_S& ctx) {
     TNQ_LSP_CB_S* lsp = TNQ_FindLspCbForFrr(MakeBiStaticLspKey(lspNameId, SlspDirection::Forward), ctx);
     if (lsp && !TNQ_GetBiSlspRvsLspCb(lsp->key, ctx)) return;
     if (!lsp) lsp = TNQ_FindLspCbForFrr(MakeStaticCrLspKey(lspNameId), ctx);
     if (lsp) TNQ_DownloadToAllFESForSlsp(*lsp, FESI_OPER_UPDATE, ctx);
 }
-
-}  // namespace
 
 Result TNQ_SLSPM_BackupSlspReqNode(uint32_t lspNameId, TNQ_LOCAL_S& ctx) {
     const TNQ_SLSPM_REQ_NODE_S* node = TNQ_SLSPM_GetSlspReqNode(lspNameId, ctx);
@@ -69,7 +68,7 @@ Result TNQ_SLSPM_ProcAddSlspReqNode(const TNQ_SLSPM_REQ_NODE_IMAGE_S& request, T
     const Result answered = TNQ_SLSPM_SendSlspReqNodeRspMsg(request, ctx);
     TNQ_SLSPM_ProcSlspState4SlspReqMsg({request.tnlNameId, request.lspNameId}, request.shutdownState,
                                        TLV_TNQI_ADD_SLSP_REQ_NODE, ctx);
-    DownloadAgain(request.lspNameId, ctx);
+    TNQ_SLSPM_DownloadBoundSlsp(request.lspNameId, ctx);
     return answered;
 }
 

@@ -456,6 +456,35 @@ TEST_F(StoredStaticBiLsps, ARecordLeftWhileTheBandwidthWaitedForTheStandbyTakesI
     EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
 }
 
+// A switchover makes master a board whose database holds the LSP and its tunnel from an earlier turn, but not
+// the binding made since: a soft reset at once brings the LSP back unbound, and the engines' resynchronisation
+// passes over it as carried by no tunnel. TEM's smoothing binds it again, which downloads its object as a new
+// binding does.
+TEST_F(StoredStaticBiLsps, ABindingThatTemSmoothsBackAfterASoftResetDownloadsTheObjectAgain) {
+    StartStandby();
+    SetDirectMode(true);
+    Configure();
+    const sim::Tunnel tunnel = AddTunnel();
+    Switchover();
+    Advance(60s);
+    Switchover();
+    tem.BindStaticLsp(tunnel.stId, kLspNameId);
+    Settle();
+    ASSERT_NE(engine.tables.staticLsps.Find(kLspNameId), nullptr);
+
+    Switchover();
+    SoftReset();
+    Advance(2s);
+    ASSERT_NE(TNQ_SLSPM_GetSlspReqNode(kLspNameId, ContextOf(Master())), nullptr);
+    ASSERT_TRUE(engine.IsInStep());
+    EXPECT_TRUE(Installed());
+    for (const sim::ForwardingEngine* each : {&engine, &secondEngine}) {
+        const fesi::StaticLsp* object = each->tables.staticLsps.Find(kLspNameId);
+        ASSERT_NE(object, nullptr) << each->name;
+        EXPECT_EQ(object->sessionId, tunnel.key.tunnelId) << each->name;
+    }
+}
+
 // Transit LSPs on a master with a standby, and a switchover half-way through what the master does for them.
 class StaticBiLspSwitchover : public StaticBiLsps {
 protected:
