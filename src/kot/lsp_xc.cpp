@@ -26,8 +26,18 @@ void TNQ_KOT_FillExtendLspInfoAfterDecode(TNQ_KOT_LSPXC_NODE_S& node, const TNQ_
     node.TnlBwCt0 = decoded.TnlBwCt0;
 }
 
+namespace {
+
+// Of an out-segment whose bandwidth is released or on its way to be.
+bool Leaves(uint8_t bwState) { return bwState == TNQ_OUT_BW_STATUS_INIT || bwState == TNQ_OUT_BW_STATUS_REP_SENT; }
+
+}  // namespace
+
+// A record holds every out-segment of the LSP, and so both while a static LSP moves to another: the one that the
+// LSP leaves stays until the standby has confirmed its release. The node takes the one that stays.
 Result TNQ_KOT_DecodeTlvLspInfoValue(Bytes value, TNQ_KOT_LSPXC_NODE_S& node, TNQ_LOCAL_S& ctx) {
     TlvReader reader(value);
+    bool outSegSeen = false;
     while (const std::optional<Tlv> tlv = reader.Next()) {
         Result result = TNQ_OK;
         switch (tlv->type) {
@@ -48,8 +58,11 @@ Result TNQ_KOT_DecodeTlvLspInfoValue(Bytes value, TNQ_KOT_LSPXC_NODE_S& node, TN
             case TLV_TNQ_KOT_OUTSEG_INFO: {
                 KotOutSegImage outSeg{};
                 result = TNQ_COR_KOT_DecodeOutSegInfo(*tlv, outSeg);
-                node.uiOutSegIndex = outSeg.outSegIndex;
-                node.ucBwState = outSeg.bwState;
+                if (!outSegSeen || Leaves(node.ucBwState) || !Leaves(outSeg.bwState)) {
+                    node.uiOutSegIndex = outSeg.outSegIndex;
+                    node.ucBwState = outSeg.bwState;
+                }
+                outSegSeen = true;
                 break;
             }
             // The node has no ring information of its own to decode into: the stored state is kept as it is.

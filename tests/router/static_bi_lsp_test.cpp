@@ -485,6 +485,30 @@ TEST_F(StoredStaticBiLsps, ABindingThatTemSmoothsBackAfterASoftResetDownloadsThe
     }
 }
 
+// A direction moved to another out-interface keeps the out-segment it leaves until the standby confirms its
+// release, and the stored cross-connect lists both; here the standby's answer to that release is lost, after the
+// one to the release of its bandwidth. A soft reset then takes the LSP back over the out-segment it moved to, whose
+// bandwidth the resource manager keeps, and not over the one released, which would leave none reserved.
+TEST_F(StoredStaticBiLsps, ASoftResetBeforeTheStandbyConfirmsAMoveTakesTheNewOutSegment) {
+    StartStandby();
+    SetDirectMode(true);
+    // To an interface of a lower index, which the LSP's out-segments list before the one it leaves.
+    Configure(Forward(kOtherIf, kNextHop + 0x100));
+    ASSERT_EQ(resm.ReservedOn(kOtherIf), kBandwidth);
+
+    const sim::Link fromStandby{.from = Standby().id, .to = Master().id};
+    bus.Drop(fromStandby, 1, 2);  // the third answer, to the old segment's release
+    config.ChangeUniSlsp(Forward(), QOB_OP_SET);
+    Advance(1s);
+    ASSERT_EQ(resm.ReservedOn(kOutIf), kBandwidth);
+
+    SoftReset();
+    Advance(5s);
+    EXPECT_EQ(resm.ReservedOn(kOutIf), kBandwidth);
+    EXPECT_EQ(resm.ReservedOn(kOtherIf), 0U);
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+}
+
 // Transit LSPs on a master with a standby, and a switchover half-way through what the master does for them.
 class StaticBiLspSwitchover : public StaticBiLsps {
 protected:
