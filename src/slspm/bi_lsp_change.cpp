@@ -85,13 +85,20 @@ bool ReleaseReverseOfIncompleteLsp(const StaticLspId& key, TNQ_LOCAL_S& ctx) {
 }
 
 // The reverse direction comes in by the interface this one leaves by. When a new in-label moves the direction
-// to another interface too, the reverse's cross-connect still names the old one; outside direct mode it goes,
-// and the walk connects both directions anew once the new interface lets it.
-void ReleaseReverseOfMovedDirection(const StaticLspId& key, uint32_t oldOutIfIndex, TNQ_LOCAL_S& ctx) {
-    if (!TNQ_IsMaster(ctx) || TNQ_SLSPM_IsDirectMode(ctx)) return;
+// to another interface too, the reverse's cross-connect still names the old one. In direct mode a reverse that is
+// connected is connected again by the new one at once: the walk that would find it out runs only while the mode
+// lasts, and one that takes over after it looks at an up LSP's route and MTU alone. Outside direct mode the
+// reverse goes, and the walk connects both directions anew once the new interface lets it.
+void FollowMovedDirection(const StaticLspId& key, uint32_t oldOutIfIndex, TNQ_LOCAL_S& ctx) {
+    if (!TNQ_IsMaster(ctx)) return;
     TNQ_SLSPM_BISTATICLSP_S* entry = TNQ_SLSPM_GetBiSlspCb(key.LspNameId, ctx);
     if (!entry || entry->Side(key.direction).OutIfIndex == oldOutIfIndex) return;
-    TNQ_SLSPM_UnilspReleaseXc(*entry, Other(key.direction), ctx);
+    const SlspDirection reverse = Other(key.direction);
+    if (!TNQ_SLSPM_IsDirectMode(ctx)) {
+        TNQ_SLSPM_UnilspReleaseXc(*entry, reverse, ctx);
+    } else if (entry->Side(reverse).ucLspState == 1) {
+        TNQ_SLSPM_UniSlspConnectXc(*entry, reverse, ctx);
+    }
 }
 
 }  // namespace
@@ -170,7 +177,7 @@ Result TNQ_SLSPM_ProcUpdateUniSlsp(const TNQ_CFG_UNI_SLSP_S& data, TNQ_SLSPM_UNI
         data.InLabel != stored.InLabel) {
         const uint32_t oldOutIfIndex = stored.OutIfIndex;
         TNQ_SLSPM_ResetUniSLspForInlabelChange(key, data, ctx);
-        if (!ReleaseReverseOfIncompleteLsp(key, ctx)) ReleaseReverseOfMovedDirection(key, oldOutIfIndex, ctx);
+        if (!ReleaseReverseOfIncompleteLsp(key, ctx)) FollowMovedDirection(key, oldOutIfIndex, ctx);
         return TNQ_OK;
     }
 

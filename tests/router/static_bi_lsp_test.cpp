@@ -277,6 +277,44 @@ TEST_F(StaticBiLsps, ADirectionMovedToAnotherInLabelAndInterfaceTakesItsReverseW
     }
 }
 
+// The same move of the backward direction in direct mode, with the walks taking over before their next lap: the
+// forward direction comes in by the new interface from the move on, and not only once a direct-mode lap finds it
+// out, which the walks of an LSP that is up never would.
+TEST_F(StaticBiLsps, ADirectionMovedJustBeforeTheWalksTakeOverTakesItsReverseWithIt) {
+    SetDirectMode(true);
+    config.ChangeBiSlsp({.lspNameIndex = kLspNameId, .lsrRole = 2, .tunnelId = 1});
+    cfgi::UniSlspRecord forward = Forward();
+    forward.inLabel = kInLabel + 20;
+    cfgi::UniSlspRecord backward = Forward(kOutIf, kNextHop + 1);
+    backward.direction = 2;
+    backward.inLabel = kInLabel;
+    config.ChangeUniSlsp(forward);
+    config.ChangeUniSlsp(backward);
+    Advance(2s);
+    ASSERT_EQ(engine.tables.IlmsOfLabel(forward.inLabel.value()).size(), 1U);
+    ASSERT_EQ(engine.tables.IlmsOfLabel(forward.inLabel.value())[0].inIfIndex, kOutIf);
+
+    cfgi::UniSlspRecord moved = Forward(kOtherIf, kNextHop + 0x100);
+    moved.direction = 2;
+    moved.inLabel = kInLabel + 1;
+    config.ChangeUniSlsp(moved, QOB_OP_SET);
+    SetDirectMode(false);
+    Advance(3s);
+    ASSERT_EQ(engine.tables.IlmsOfLabel(forward.inLabel.value()).size(), 1U);
+    EXPECT_EQ(engine.tables.IlmsOfLabel(forward.inLabel.value())[0].inIfIndex, kOtherIf);
+    EXPECT_EQ(engine.tables.IlmsOfLabel(moved.inLabel.value()).size(), 1U);
+    EXPECT_TRUE(engine.tables.IlmsOfLabel(kInLabel).empty());
+    EXPECT_EQ(resm.ReservedOn(kOutIf), kBandwidth);
+    EXPECT_EQ(resm.ReservedOn(kOtherIf), kBandwidth);
+
+    config.ChangeUniSlsp(moved, QOB_OP_DELETE);
+    config.ChangeUniSlsp(forward, QOB_OP_DELETE);
+    config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+    Advance(1s);
+    ExpectNothingLeft();
+    EXPECT_EQ(resm.ReservedOn(kOtherIf), 0U);
+}
+
 // A direction may leave by a TE tunnel of an outer layer: it needs no next hop, and ARP hears of none.
 TEST_F(StaticBiLsps, ADirectionLeavesByAnOuterTunnelWithoutANextHop) {
     constexpr uint32_t kTunnelIf = 500;
