@@ -245,12 +245,24 @@ void Bus::Advance(Duration time) {
     clock.MoveTo(endMs);
 }
 
+namespace {
+
+// Two traces whose lines match, digests too, carried the same bytes.
+uint64_t DigestOf(const Payload& data) {
+    uint64_t hash = 14695981039346656037ull;
+    for (const auto byte : data) hash = (hash ^ static_cast<uint8_t>(byte)) * 1099511628211ull;
+    return hash;
+}
+
+}  // namespace
+
 std::string Describe(const Envelope& message, const Bus& bus) {
     char line[160];
-    snprintf_truncated_s(line, sizeof(line), "%10.3f  %-8s -> %-8s  interface %3u  type %3u%s  %zu bytes",
+    snprintf_truncated_s(line, sizeof(line), "%10.3f  %-8s -> %-8s  interface %3u  type %3u%s  %zu bytes  %016llx",
                          bus.clock.Elapsed().count() / 1000.0, bus.NameOf(message.from, message.interface).c_str(),
                          bus.NameOf(message.to, message.interface).c_str(), Raw(message.interface), message.Type(),
-                         message.IsAnswer() ? " answer" : "       ", message.data.size());
+                         message.IsAnswer() ? " answer" : "       ", message.data.size(),
+                         static_cast<unsigned long long>(DigestOf(message.data)));
     return line;
 }
 

@@ -22,8 +22,8 @@ Runs a master, a standby and their simulated peers through set-up, fast reroute,
   --static-lsps
              with --faults, also configure, bind and delete static LSPs and static CR-LSPs and take
              their interfaces down and up (a seed draws otherwise without them)
-  --trace    print each message: time, sender, receiver, type and length, and what a BFDI or
-             GFDI message names
+  --trace    print each message: time, sender, receiver, type, length and a digest of its bytes,
+             and what a BFDI or GFDI message names
   --help     print this
 
 Exits with 0 if the peers agreed at every check, 1 if not, and 2 for a bad option.
