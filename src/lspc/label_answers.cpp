@@ -120,10 +120,10 @@ void TakeLabel(TNQ_IN_SEGMENT_CB_S& inSeg, const TNQ_LABEL_RSP_S& answer, TNQ_LO
                        answer.label);
     }
     // An LSP that is up stays so with its new label, and its subscribers hear of the label all the same.
-    // The step may free the LSP, so it is looked up again.
-    const TNQ_LSP_KEY_S key = inSeg.lsp->key;
+    // The step may free the LSP, so it is sought again by its key if any LSP has gone meanwhile.
+    const auto tracked = ctx.lsps.TreeFor(inSeg.lsp->key).Track(*inSeg.lsp);
     TNQ_InFsm(TNQ_LABEL_INPUT_LABEL_OK, inSeg, ctx);
-    if (const TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByKey(key, ctx)) TNQ_TellLspSubscribers(*lsp, ctx);
+    if (const TNQ_LSP_CB_S* lsp = tracked.Get()) TNQ_TellLspSubscribers(*lsp, ctx);
 }
 
 }  // namespace
