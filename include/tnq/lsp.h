@@ -311,10 +311,13 @@ inline void PrefetchBeside(const TNQ_LSP_CB_S& lsp) {
     if (const TNQ_OUT_SEGMENT_CB_S* outSeg = lsp.outSegs.First()) PrefetchBlock(*outSeg);
 }
 
-// Answers and packers seek an LSP by its key several times while it is being set up.
+// Answers and packers seek an LSP by its key several times while it is being set up. A client keeps a thousand
+// or so set-ups in flight, whose keys hash anywhere: the table is large enough that few of them share a slot
+// with another before their answers come. Indexes are handed out in turn and share a slot far less often.
+inline constexpr size_t TNQ_REMEMBERED_LSP_KEYS = 16384;
 inline constexpr size_t TNQ_REMEMBERED_LSPS = 4096;
 using LspsByKey = RememberingTree<Tree<&TNQ_LSP_CB_S::byKey, &TNQ_LSP_CB_S::key, TNQ_CompareLspKey>, TNQ_HashLspKey,
-                                  TNQ_REMEMBERED_LSPS>;
+                                  TNQ_REMEMBERED_LSP_KEYS>;
 using LspsByXcIndex =
     RememberingTree<Tree<&TNQ_LSP_CB_S::byXcIndex, &TNQ_LSP_CB_S::LspXcIndex>, TNQ_HashNumber, TNQ_REMEMBERED_LSPS>;
 
