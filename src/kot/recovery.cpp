@@ -16,6 +16,7 @@
 #include "kot/lsp_xc.h"
 #include "kot/static_records.h"
 #include "slspm/static_lsp.h"
+#include "store/lsp_lookup.h"
 #include "store/smoothing.h"
 #include "tnq/log.h"
 #include "tnq/memory.h"
@@ -374,7 +375,8 @@ Result TNQ_COR_KOT_RecoverEgressOam6(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOC
 Result TNQ_KOT_ProcSlspmStaticCrLspRecover(const KotStaticCrLspImage& image, TNQ_LOCAL_S& ctx) {
     TNQ_SLSPM_STATIC_CRLSP_S* crLsp = ctx.slspm.crLsps.Find(image.nameId);
     if (!crLsp) return TNQ_ERR_FAILED;
-    crLsp->ucLspState = image.lspState;
+    // As a bidirectional LSP's (TNQ_KOT_ProcSlspmBiSlspRecover): up only with its cross-connect back.
+    crLsp->ucLspState = TNQ_GetLspCbByKey(MakeStaticCrLspKey(image.nameId), ctx) ? image.lspState : 0;
     crLsp->uiMtu = image.mtu;
     crLsp->bShutdownState = image.shutdownState;
     return TNQ_OK;

@@ -9,6 +9,7 @@
 #include "kot/kot.h"
 #include "kot/record_buffers.h"
 #include "slspm/static_lsp.h"
+#include "store/lsp_lookup.h"
 #include "tnq/log.h"
 #include "tnq/static_lsp.h"
 #include "tnq/wire/tnqhai.h"
@@ -184,10 +185,16 @@ Result TNQ_COR_KOT_RecoverSlspReq(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_
                                       value ? TNQ_SLSPM_SlaveProcRBUpdBiSLspReq(*value, ctx) : TNQ_ERR_MSG_LENGTH, ctx);
 }
 
+// A record read back may be older than the cross-connects read before it: a database that refused a write held
+// the later writes and deletes of the LSP behind it when the soft reset came, and the record of an LSP deleted
+// then stays until a batch backup has smoothed the table. An LSP configured again since, whose cross-connects
+// did not come back, is not up whatever that record says, so that the walks connect it.
 Result TNQ_KOT_ProcSlspmBiSlspRecover(const KotBiSlspImage& image, TNQ_LOCAL_S& ctx) {
     TNQ_SLSPM_BISTATICLSP_S* entry = ctx.slspm.biSlsps.Find(image.lspNameId);
     if (!entry) return TNQ_ERR_FAILED;
-    entry->ucLspState = image.lspState;
+    const bool connected = TNQ_GetLspCbByKey(MakeBiStaticLspKey(image.lspNameId, SlspDirection::Forward), ctx) &&
+                           TNQ_GetLspCbByKey(MakeBiStaticLspKey(image.lspNameId, SlspDirection::Backward), ctx);
+    entry->ucLspState = connected ? image.lspState : 0;
     entry->ucLoopbackFlag = image.loopbackFlag;
     entry->bShutdownState = image.shutdownState;
     entry->forward.Mtu = image.forwardMtu;

@@ -117,9 +117,9 @@ constexpr uint64_t kOnceFailedAmong1000[] = {
 INSTANTIATE_TEST_SUITE_P(OnceFailed1000, Soak, testing::ValuesIn(Among(1000, kOnceFailedAmong1000)), NameOf);
 
 // Seeds that once failed while drawing static LSPs.
-constexpr uint64_t kOnceFailedWithStaticLspsAmong300[] = {272777766,  364169506,  2803037991, 3992222633, 3408494946,
-                                                          2633321380, 668615332,  760902671,  3108730215, 653312171,
-                                                          1084751446, 1256738639, 3971271871, 1099101865};
+constexpr uint64_t kOnceFailedWithStaticLspsAmong300[] = {
+    272777766, 364169506,  2803037991, 3992222633, 3408494946, 2633321380, 668615332,  760902671,  3108730215,
+    653312171, 1084751446, 1256738639, 3971271871, 1099101865, 1118343173, 4071699496, 4088986128, 1730820124};
 INSTANTIATE_TEST_SUITE_P(OnceFailedWithStaticLsps300, Soak,
                          testing::ValuesIn(Among(300, kOnceFailedWithStaticLspsAmong300, true)), NameOf);
 

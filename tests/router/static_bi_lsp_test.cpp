@@ -547,6 +547,45 @@ TEST_F(StoredStaticBiLsps, ASoftResetBeforeTheStandbyConfirmsAMoveTakesTheNewOut
     EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
 }
 
+// As a static CR-LSP's: the record left from an up LSP whose delete the database refused does not set up the LSP
+// configured again since, which the walk installs once its out-interface is a TE link again.
+TEST_F(StoredStaticBiLsps, ARecordLeftFromAnUpLspDoesNotSetUpTheLspConfiguredSince) {
+    SetDirectMode(false);
+    config.ChangeBiSlsp({.lspNameIndex = kLspNameId, .lsrRole = 2, .tunnelId = 1});
+    cfgi::UniSlspRecord forward = Forward();
+    forward.inLabel = kInLabel + 20;
+    cfgi::UniSlspRecord backward = Forward(kOtherIf, kNextHop + 0x100);
+    backward.direction = 2;
+    backward.inLabel = kInLabel;
+    const auto configure = [&] {
+        config.ChangeBiSlsp({.lspNameIndex = kLspNameId, .lsrRole = 2, .tunnelId = 1});
+        config.ChangeUniSlsp(forward);
+        config.ChangeUniSlsp(backward);
+        Advance(2s);
+    };
+    configure();
+    ASSERT_TRUE(Installed());
+    zok::BackupDatabase& database = Master().Platform().Service<zok::BackupDatabase>();
+    database.faults.refuseWrites = true;
+    for (const cfgi::UniSlspRecord& direction : {forward, backward}) config.ChangeUniSlsp(direction, QOB_OP_DELETE);
+    config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+    database.faults.refuseWrites = false;
+    SoftReset();
+    Advance(60s);
+    config.ChangeTeLink(kOutIf, QOB_OP_DELETE);
+    configure();
+    ASSERT_FALSE(Installed());
+
+    SoftReset();
+    Advance(5s);
+    EXPECT_EQ(TNQ_SLSPM_GetBiSlspCb(kLspNameId, ContextOf(Master()))->ucLspState, 0);
+    config.ChangeTeLink(kOutIf, QOB_OP_ADD);
+    Advance(3s);
+    EXPECT_TRUE(Installed());
+    EXPECT_EQ(TNQ_SLSPM_GetBiSlspCb(kLspNameId, ContextOf(Master()))->ucLspState, 1);
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+}
+
 // Transit LSPs on a master with a standby, and a switchover half-way through what the master does for them.
 class StaticBiLspSwitchover : public StaticBiLsps {
 protected:

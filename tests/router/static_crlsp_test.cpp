@@ -627,3 +627,34 @@ TEST_F(StoredStaticCrLsps, ASoftResetTakesNothingBackForAnLspThatIsNotWhole) {
     EXPECT_TRUE(engine.tables.nhlfes.empty()) << engine.tables;
     EXPECT_FALSE(labelAgent.Holds(kInLabel));
 }
+
+// The database refused the writes of a delete, so the soft reset that followed read back the record of the LSP as
+// it was, up; nothing smoothed the table before the LSP was configured again, not to be installed while its
+// in-interface is no TE link, and a second soft reset came. The record's cross-connect is gone: the LSP is down, and
+// the walk installs it once the interface is a TE link again.
+TEST_F(StoredStaticCrLsps, ARecordLeftFromAnUpLspDoesNotSetUpTheLspConfiguredSince) {
+    SetDirectMode(false);
+    Configure(Transit(7));
+    Advance(std::chrono::seconds(2));
+    ASSERT_TRUE(EngineHasIlm(kInLabel));
+    zok::BackupDatabase& database = Master().Platform().Service<zok::BackupDatabase>();
+    database.faults.refuseWrites = true;
+    Configure({.lspNameIndex = 7}, QOB_OP_DELETE);
+    database.faults.refuseWrites = false;
+    SoftReset();
+    Advance(std::chrono::seconds(60));
+    config.ChangeTeLink(kInIf, QOB_OP_DELETE);
+    Configure(Transit(7));
+    Advance(std::chrono::seconds(2));
+    ASSERT_FALSE(EngineHasIlm(kInLabel));
+
+    SoftReset();
+    Advance(std::chrono::seconds(5));
+    EXPECT_EQ(TNQ_SLSPM_GetCrSlspCb(7, ContextOf(Master()))->ucLspState, 0);
+    config.ChangeTeLink(kInIf, QOB_OP_ADD);
+    Advance(std::chrono::seconds(3));
+    EXPECT_TRUE(EngineHasIlm(kInLabel));
+    EXPECT_TRUE(labelAgent.Holds(kInLabel));
+    EXPECT_EQ(TNQ_SLSPM_GetCrSlspCb(7, ContextOf(Master()))->ucLspState, 1);
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+}
