@@ -78,7 +78,9 @@ TEST_F(StaticLspControlTest, TheStateQueryAsksOfEachRoleTheSidesItNeeds) {
         TNQ_LSP_CB_S& lsp = AddLsp(key, c.role);
         lsp.bandwidth.auiBwStart[0] = 300;
         AddInSeg(lsp, 1, kHop, 1000).LabelState = c.inReady ? TNQ_INSEG_STATUS_READY : TNQ_INSEG_STATUS_APPLY;
-        AddOutSeg(lsp, 5).SegmentState = c.outUp ? TNQ_OUT_SEG_STATUS_UP : TNQ_OUT_SEG_STATUS_WAIT_BW;
+        TNQ_OUT_SEGMENT_CB_S& outSeg = AddOutSeg(lsp, 5);
+        outSeg.SegmentState = c.outUp ? TNQ_OUT_SEG_STATUS_UP : TNQ_OUT_SEG_STATUS_WAIT_BW;
+        outSeg.BwState = c.outUp ? TNQ_OUT_BW_STATUS_RESERVED : TNQ_OUT_BW_STATUS_RESERVING;
 
         uint8_t ready = 9;
         uint32_t bandwidth = 0;
@@ -89,7 +91,16 @@ TEST_F(StaticLspControlTest, TheStateQueryAsksOfEachRoleTheSidesItNeeds) {
         EXPECT_EQ(inLabel, 1000U);
     }
 
+    // Up, but with its bandwidth released.
+    const TNQ_LSP_KEY_S released = MakeStaticCrLspKey(nameId);
+    TNQ_OUT_SEGMENT_CB_S& outSeg = AddOutSeg(AddLsp(released, NodeRole::Ingress), 5);
+    outSeg.SegmentState = TNQ_OUT_SEG_STATUS_UP;
+    outSeg.BwState = TNQ_OUT_BW_STATUS_INIT;
     uint8_t ready = 1;
+    TNQ_ProcessGetSlspXcInfo(RequestFor(released, nullptr), &ready, nullptr, nullptr, ctx);
+    EXPECT_EQ(ready, 0);
+
+    ready = 1;
     uint32_t bandwidth = 7;
     uint32_t inLabel = 0;
     TNQ_ProcessGetSlspXcInfo(RequestFor(MakeStaticCrLspKey(99), nullptr), &ready, &bandwidth, &inLabel, ctx);

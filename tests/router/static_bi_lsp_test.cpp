@@ -586,6 +586,30 @@ TEST_F(StoredStaticBiLsps, ARecordLeftFromAnUpLspDoesNotSetUpTheLspConfiguredSin
     EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
 }
 
+// An unbind releases the cross-connects of an LSP connected at once, and the standby's answer to the release of
+// the out-segment is lost after the one to the release of its bandwidth: the stored cross-connect keeps the
+// segment with its bandwidth released. A soft reset takes it back so, and the walk connects it again, as the
+// configuration still asks, with the bandwidth reserved anew.
+TEST_F(StoredStaticBiLsps, AnOutSegmentTakenBackWithoutItsBandwidthIsConnectedAgain) {
+    StartStandby();
+    SetDirectMode(true);
+    Configure();
+    const sim::Tunnel tunnel = AddTunnel();
+    tem.BindStaticLsp(tunnel.stId, kLspNameId);
+    Settle();
+    ASSERT_EQ(resm.ReservedOn(kOutIf), kBandwidth);
+
+    bus.Drop({.from = Standby().id, .to = Master().id}, 1, 2);
+    tem.UnbindStaticLsp(tunnel.stId, kLspNameId);
+    Advance(1s);
+
+    SoftReset();
+    Advance(5s);
+    EXPECT_EQ(resm.ReservedOn(kOutIf), kBandwidth);
+    EXPECT_TRUE(Installed());
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+}
+
 // Transit LSPs on a master with a standby, and a switchover half-way through what the master does for them.
 class StaticBiLspSwitchover : public StaticBiLsps {
 protected:
