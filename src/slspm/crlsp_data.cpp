@@ -179,13 +179,15 @@ void TNQ_SLSPM_FreeStaticCrLsp(TNQ_SLSPM_STATIC_CRLSP_S* crLsp) {
 void TNQ_SLSPM_RefreshStaticCrLspInfo(const TNQ_SLSPM_STATIC_CRLSP_S& backup, TNQ_SLSPM_STATIC_CRLSP_S& stored,
                                       TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Refresh static cr-lsp info.");
-    if (stored.uiOutIfIndex != backup.uiOutIfIndex) {
+    // The configuration reaches this board on its own, and may come before a backup that the master packed from
+    // the LSP as it was: an out-interface or a next hop that the configuration gives stays the configuration's.
+    if (stored.ucOutIfCfgFlg != 1 && stored.uiOutIfIndex != backup.uiOutIfIndex) {
         TNQ_SLSPM_DelStaticCrLspNodeFromIfTree(stored, stored.uiOutIfIndex, ctx);
         stored.uiOutIfIndex = backup.uiOutIfIndex;
         TNQ_SLSPM_AddStaticCrLspNode2IfTree(stored, stored.uiOutIfIndex, ctx);
     }
     stored.ucLspState = backup.ucLspState;
-    stored.uiIPv4Addr = backup.uiIPv4Addr;
+    if (stored.ucNHopCfgFlg != 1) stored.uiIPv4Addr = backup.uiIPv4Addr;
     stored.uiMtu = backup.uiMtu;
     stored.upTime = backup.upTime;
     stored.bShutdownState = backup.bShutdownState;

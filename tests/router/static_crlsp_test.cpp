@@ -530,6 +530,36 @@ TEST_F(StaticCrLsps, AnInterfaceDownSetsTheLspDownWithTheReasonOfItsSide) {
     }
 }
 
+// The configuration moves an LSP to another out-interface, and reaches the standby before a backup that the master
+// sent of the LSP as it was, when its out-interface went down. The standby keeps the configured interface, and
+// once a failover makes it master the LSP leaves by that one.
+TEST_F(StaticCrLsps, ABackupOlderThanTheConfigurationLeavesTheStandbyTheConfiguredOutInterface) {
+    StartStandby();
+    SetDirectMode(true);
+    Configure(Transit(7));
+    ASSERT_TRUE(EngineHasIlm(kInLabel));
+    const sim::Link toStandby{.from = Master().id, .to = Standby().id};
+    bus.Hold(toStandby);
+    sim::Ifm::Port port = ifm.At(kOutIf);
+    port.state = 0;
+    ifm.Change(kOutIf, port);
+    Settle();
+    cfgi::StaticCrLspRecord moved = Transit(7);
+    moved.inIfIndex = kOutIf;
+    moved.outIfIndex = kInIf;
+    moved.nextHop = kNextHop - 0x100;
+    Configure(moved, QOB_OP_SET);
+    bus.Resume(toStandby);
+    Settle();
+    EXPECT_EQ(TNQ_SLSPM_GetCrSlspCb(7, ContextOf(Standby()))->uiOutIfIndex, kInIf);
+
+    Failover();
+    Advance(std::chrono::seconds(3));
+    ASSERT_EQ(engine.tables.nhlfes.size(), 1U) << engine.tables;
+    EXPECT_EQ(engine.tables.nhlfes.All()[0].outIfIndex, kInIf);
+    EXPECT_EQ(engine.tables.nhlfes.All()[0].uiNextHop, moved.nextHop.value());
+}
+
 // Section AIS on an interface keeps its static LSPs up while it is down; once the protocol goes, the interface's
 // down state is taken as if it had just gone down.
 TEST_F(StaticCrLsps, SectionAisKeepsAnLspUpOnADownInterfaceUntilTheProtocolGoes) {
