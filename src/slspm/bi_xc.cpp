@@ -156,8 +156,9 @@ Result TNQ_SLSPM_ProcTnqNotifyBiSlspInfo(const TNQ_NOTIFY_SLSP_INFO_S& notify, u
     }
     TNQ_COR_KOT_BackupBiSlspInfo(*entry, ctx);
 
-    if (!TNQ_SLSPM_IsDirectMode(ctx) || !TNQ_SLSPM_IsBiSlspComplete(*entry, ctx)) return TNQ_OK;
-    // The cross-connect now runs on the configured segments: those it had before a change can go.
+    if (!TNQ_SLSPM_IsBiSlspComplete(*entry, ctx)) return TNQ_OK;
+    // The cross-connect now runs on the configured segments: those it had before a change can go. Only direct
+    // mode keeps them until then, but the walks may have taken over since, so they go whatever the mode is now.
     if (RunsOnConfiguredSegments(notify, *entry, ctx) && xcState == 1) {
         TNQ_SLSPM_UniSlspRelXcForUpd(*entry, key.direction, ctx);
     }

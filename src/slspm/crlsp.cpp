@@ -334,7 +334,9 @@ Result TNQ_SLSPM_ProcTnqNotifyStaticCrLspInfo(const TNQ_NOTIFY_SLSP_INFO_S& noti
         return TNQ_OK;
     }
     TNQ_SLSPM_ProcStaticCrLspState(*crLsp, xcState, ctx);
-    if (TNQ_SLSPM_IsDirectMode(ctx) && TNQ_SLSPM_IsStaticCrLspComplete(*crLsp, ctx)) {
+    // Only direct mode moves an LSP to new segments before the old ones go, but the walks may have taken over
+    // since: the old segments go whatever the mode is now.
+    if (TNQ_SLSPM_IsStaticCrLspComplete(*crLsp, ctx)) {
         const TNQ_IN_SEG_KEY_S& in = notify.inSeg;
         const TNQ_OUT_SEG_KEY_S& out = notify.outSeg;
         const bool same = in.InLabel == crLsp->uiInLabel && in.InIfIndex == crLsp->uiInIfIndex &&

@@ -315,6 +315,44 @@ TEST_F(StaticBiLsps, ADirectionMovedJustBeforeTheWalksTakeOverTakesItsReverseWit
     EXPECT_EQ(resm.ReservedOn(kOtherIf), 0U);
 }
 
+// A direction moved to another out-interface in direct mode keeps its old out-segment until the new one is up; the
+// walks take over before the resource manager has granted the new one's bandwidth. The old one still goes then.
+TEST_F(StaticBiLsps, TheOldOutSegmentOfAMoveGoesWhenTheWalksTookOverBeforeTheNewOneWasUp) {
+    SetDirectMode(true);
+    config.ChangeBiSlsp({.lspNameIndex = kLspNameId, .lsrRole = 2, .tunnelId = 1});
+    cfgi::UniSlspRecord forward = Forward();
+    forward.inLabel = kInLabel + 20;
+    cfgi::UniSlspRecord backward = Forward(kOutIf, kNextHop + 1);
+    backward.direction = 2;
+    backward.inLabel = kInLabel;
+    backward.outLabel = kOutLabel + 1;
+    config.ChangeUniSlsp(forward);
+    config.ChangeUniSlsp(backward);
+    Advance(2s);
+    ASSERT_EQ(resm.ReservedOn(kOutIf), 2 * kBandwidth);
+
+    const sim::Link fromResm{.from = resm.id};
+    bus.Hold(fromResm);
+    const cfgi::UniSlspRecord moved = [&] {
+        cfgi::UniSlspRecord each = forward;
+        each.outIfIndex = kOtherIf;
+        each.nextHop = kNextHop + 0x100;
+        return each;
+    }();
+    config.ChangeUniSlsp(moved, QOB_OP_SET);
+    Settle();
+    SetDirectMode(false);
+    bus.Resume(fromResm);
+    Advance(3s);
+    std::vector<uint32_t> outIfs;
+    for (const fesi::Nhlfe& nhlfe : engine.tables.nhlfes.All()) {
+        if (nhlfe.outLabel == kOutLabel) outIfs.push_back(nhlfe.outIfIndex);
+    }
+    EXPECT_THAT(outIfs, testing::ElementsAre(kOtherIf));
+    EXPECT_EQ(resm.ReservedOn(kOtherIf), kBandwidth);
+    EXPECT_EQ(resm.ReservedOn(kOutIf), kBandwidth);
+}
+
 // A direction may leave by a TE tunnel of an outer layer: it needs no next hop, and ARP hears of none.
 TEST_F(StaticBiLsps, ADirectionLeavesByAnOuterTunnelWithoutANextHop) {
     constexpr uint32_t kTunnelIf = 500;

@@ -560,6 +560,30 @@ TEST_F(StaticCrLsps, ABackupOlderThanTheConfigurationLeavesTheStandbyTheConfigur
     EXPECT_EQ(engine.tables.nhlfes.All()[0].uiNextHop, moved.nextHop.value());
 }
 
+// A set moves the LSP to another out-interface in direct mode, which keeps the old out-segment until the new one is
+// up; the walks take over before the resource manager has granted the new one's bandwidth. The old out-segment still
+// goes once the new one is up, with its reservation.
+TEST_F(StaticCrLsps, TheOldOutSegmentOfAMoveGoesWhenTheWalksTookOverBeforeTheNewOneWasUp) {
+    SetDirectMode(true);
+    Configure(Transit(7));
+    ASSERT_GT(resm.ReservedOn(kOutIf), 0U);
+    const sim::Link fromResm{.from = resm.id};
+    bus.Hold(fromResm);
+    cfgi::StaticCrLspRecord moved = Transit(7);
+    moved.inIfIndex = kOutIf;
+    moved.outIfIndex = kInIf;
+    moved.nextHop = kNextHop - 0x100;
+    Configure(moved, QOB_OP_SET);
+    SetDirectMode(false);
+    bus.Resume(fromResm);
+    Advance(std::chrono::seconds(3));
+    std::vector<uint32_t> outIfs;
+    for (const fesi::Nhlfe& nhlfe : engine.tables.nhlfes.All()) outIfs.push_back(nhlfe.outIfIndex);
+    EXPECT_THAT(outIfs, testing::ElementsAre(kInIf));
+    EXPECT_EQ(resm.ReservedOn(kInIf), moved.bandwidth);
+    EXPECT_EQ(resm.ReservedOn(kOutIf), 0U);
+}
+
 // Section AIS on an interface keeps its static LSPs up while it is down; once the protocol goes, the interface's
 // down state is taken as if it had just gone down.
 TEST_F(StaticCrLsps, SectionAisKeepsAnLspUpOnADownInterfaceUntilTheProtocolGoes) {
