@@ -21,6 +21,7 @@
 #include "slspm/lspci.h"
 #include "slspm/ring.h"
 #include "store/interface.h"
+#include "store/lsp_lookup.h"
 #include "store/tunnel.h"
 #include "tnq/log.h"
 
@@ -129,10 +130,30 @@ Result TNQ_SLSPM_ProcUniSlspUp(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection dir
     return TNQ_SLSPM_ProcUniSlspOutIf(entry, direction, ctx);
 }
 
+// Outside direct mode whatever takes an LSP down releases what it held. Only one that direct mode connected before
+// the walks took over, and whose last change it had not carried out, such as a move to a segment that failed, is
+// down and still holds cross-connects; when the walks cannot set it up, those go.
+void ReleaseLeftFromDirectMode(uint32_t lspNameId, TNQ_LOCAL_S& ctx) {
+    if (!TNQ_IsMaster(ctx) || TNQ_SLSPM_IsDirectMode(ctx)) return;
+    for (SlspDirection direction : kDirections) {
+        if (!TNQ_GetLspCbByKey(MakeBiStaticLspKey(lspNameId, direction), ctx)) continue;
+        // LSP control may answer inside the call.
+        TNQ_SLSPM_BISTATICLSP_S* entry = TNQ_SLSPM_GetBiSlspCb(lspNameId, ctx);
+        if (!entry) return;
+        TNQ_SLSPM_UniSlspReleaseXc(*entry, direction, ctx);
+    }
+}
+
+void ReleaseLeftFromDirectMode(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
+    if (!TNQ_IsMaster(ctx) || TNQ_SLSPM_IsDirectMode(ctx)) return;
+    if (TNQ_GetLspCbByKey(MakeStaticCrLspKey(crLsp.uiLspNameId), ctx)) TNQ_SLSPM_StaticCrLspReleaseXc(crLsp, ctx);
+}
+
 Result TNQ_SLSPM_RefreshBiSlspUp(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
     if (TNQ_SLSPM_CheckRequestNode(entry, ctx) != TNQ_OK) {
         TNQ_ERROR(ctx, "Checking bi-slsp request node failure(LspNameId: 0x%x, CurrentLspState: %s).", entry.LspNameId,
                   StateName(entry.ucLspState));
+        ReleaseLeftFromDirectMode(entry.LspNameId, ctx);
         return TNQ_ERR_FAILED;
     }
     if (entry.bShutdownState == 1) {
@@ -314,6 +335,7 @@ Result TNQ_SLSPM_RefreshStaticCrLspUp(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL
     if (TNQ_SLSPM_CheckRequestNode4StaticCrLsp(crLsp, ctx) != TNQ_OK) {
         TNQ_ERROR(ctx, "Checking static cr-lsp request node failure(LspNameId: 0x%x, CurrentLspState: %s).",
                   crLsp.uiLspNameId, StateName(crLsp.ucLspState));
+        ReleaseLeftFromDirectMode(crLsp, ctx);
         return TNQ_OK;
     }
     if (crLsp.bShutdownState == 1) {

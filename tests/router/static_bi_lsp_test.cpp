@@ -353,6 +353,40 @@ TEST_F(StaticBiLsps, TheOldOutSegmentOfAMoveGoesWhenTheWalksTookOverBeforeTheNew
     EXPECT_EQ(resm.ReservedOn(kOutIf), kBandwidth);
 }
 
+// An egress LSP that direct mode installed unbound is moved to another out-interface, whose bandwidth the resource
+// manager refuses, and the walks take over: they cannot set up an unbound egress LSP, and what it held of the
+// configuration before the move goes.
+TEST_F(StaticBiLsps, AMoveThatFailedJustBeforeTheWalksTookOverLeavesNothingOfTheOldConfiguration) {
+    SetDirectMode(true);
+    config.ChangeBiSlsp({.lspNameIndex = kLspNameId,
+                         .lsrRole = 3,
+                         .tunnelId = 1,
+                         .ingressLsrId = 0x02020202,
+                         .egressLsrId = 0x01010101});
+    cfgi::UniSlspRecord forward = Backward();
+    forward.direction = 1;
+    cfgi::UniSlspRecord backward = Forward();
+    backward.direction = 2;
+    config.ChangeUniSlsp(forward);
+    config.ChangeUniSlsp(backward);
+    Advance(2s);
+    ASSERT_EQ(resm.ReservedOn(kOutIf), kBandwidth);
+    ASSERT_EQ(engine.tables.nhlfes.size(), 1U);
+
+    resm.RefuseReservations();
+    cfgi::UniSlspRecord moved = backward;
+    moved.outIfIndex = kOtherIf;
+    moved.nextHop = kNextHop + 0x100;
+    config.ChangeUniSlsp(moved, QOB_OP_SET);
+    Settle();
+    SetDirectMode(false);
+    Advance(3s);
+    EXPECT_EQ(resm.ReservedOn(kOutIf), 0U);
+    std::vector<uint32_t> outIfs;
+    for (const fesi::Nhlfe& nhlfe : engine.tables.nhlfes.All()) outIfs.push_back(nhlfe.outIfIndex);
+    EXPECT_THAT(outIfs, testing::Not(testing::Contains(kOutIf)));
+}
+
 // A direction may leave by a TE tunnel of an outer layer: it needs no next hop, and ARP hears of none.
 TEST_F(StaticBiLsps, ADirectionLeavesByAnOuterTunnelWithoutANextHop) {
     constexpr uint32_t kTunnelIf = 500;

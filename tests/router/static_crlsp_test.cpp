@@ -584,6 +584,29 @@ TEST_F(StaticCrLsps, TheOldOutSegmentOfAMoveGoesWhenTheWalksTookOverBeforeTheNew
     EXPECT_EQ(resm.ReservedOn(kOutIf), 0U);
 }
 
+// As a bidirectional LSP's: an unbound ingress LSP that direct mode installed is moved to another out-interface,
+// whose bandwidth the resource manager refuses, and the walks take over. They cannot set it up unbound, and what it
+// held of the configuration before the move goes.
+TEST_F(StaticCrLsps, AMoveThatFailedJustBeforeTheWalksTookOverLeavesNothingOfTheOldConfiguration) {
+    SetDirectMode(true);
+    cfgi::StaticCrLspRecord ingress = Transit(9);
+    ingress.lsrRole = 1;
+    ingress.inIfIndex = TNQ_INVALID_IFINDEX;
+    ingress.inLabel = TNQ_INVALID_LABEL;
+    Configure(ingress);
+    ASSERT_EQ(resm.ReservedOn(kOutIf), ingress.bandwidth);
+
+    resm.RefuseReservations();
+    cfgi::StaticCrLspRecord moved = ingress;
+    moved.outIfIndex = kInIf;
+    moved.nextHop = kNextHop - 0x100;
+    Configure(moved, QOB_OP_SET);
+    SetDirectMode(false);
+    Advance(std::chrono::seconds(3));
+    EXPECT_EQ(resm.ReservedOn(kOutIf), 0U);
+    EXPECT_TRUE(engine.tables.nhlfes.empty()) << engine.tables;
+}
+
 // Section AIS on an interface keeps its static LSPs up while it is down; once the protocol goes, the interface's
 // down state is taken as if it had just gone down.
 TEST_F(StaticCrLsps, SectionAisKeepsAnLspUpOnADownInterfaceUntilTheProtocolGoes) {
