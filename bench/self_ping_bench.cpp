@@ -235,7 +235,7 @@ void Register(const std::string& name, Size size) {
                                            }));
     }
     // A query by tunnel id and ingress seeks to the LSPs of that tunnel id and stops past them, so its time does
-    // not grow with the LSPs; a query by egress alone passes over every point-to-point LSP in one call.
+    // not grow with the LSPs; a query by egress alone passes over every LSP with a result in one call.
     Timed(benchmark::RegisterBenchmark(
         ("self_ping_" + name + "/display_by_tunnel").c_str(), [sized](benchmark::State& state) {
             SelfPingRouter& router = Before(*sized, Row::Display);

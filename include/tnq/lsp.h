@@ -301,6 +301,7 @@ struct TNQ_LSP_CB_S {
     TNQ_GMPLS_LSP_INFO_S* GmplsLspInfo;
     TNQ_SELFPING_NODE_S* selfPingNode;
     TNQ_SELFPING_INFO_S* selfPingInfo;
+    TreeLink withSelfPingInfo;  // linked while selfPingInfo is there
 
     bool Is(LspTypeBit bit) const { return (LspType & bit) != 0; }
 };

@@ -89,7 +89,7 @@ Result TNQ_SlaveProcUpdateLspSelfping(const TNQ_COMMON_LSP_MSG_S& backup, TNQ_LS
     if (lsp.selfPingCap != 1) {
         if (lsp.selfPingNode || lsp.selfPingInfo) {
             TNQ_ReleaseSelfPingNode(lsp, ctx);
-            TNQ_Delete(std::exchange(lsp.selfPingInfo, nullptr));
+            TNQ_DeleteSelfPingInfo(lsp, ctx);
         }
         return TNQ_OK;
     }

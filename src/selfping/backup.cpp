@@ -414,7 +414,7 @@ Result TNQ_SlaveProcRBUpdSelfPingCap(TNQ_LSP_CB_S& lsp, const SelfPingCapRecord&
     lsp.selfPingCap = record.cap;
     if (record.cap != kOn) {
         TNQ_ReleaseSelfPingNode(lsp, ctx);
-        TNQ_Delete(std::exchange(lsp.selfPingInfo, nullptr));
+        TNQ_DeleteSelfPingInfo(lsp, ctx);
         return TNQ_OK;
     }
     if (lsp.selfPingNode || lsp.selfPingInfo) {
@@ -430,8 +430,7 @@ Result TNQ_SlaveProcRBUpdSelfPingCap(TNQ_LSP_CB_S& lsp, const SelfPingCapRecord&
     lsp.selfPingNode = node;
     node->ingress = lsp.key.ipv4.extTunnelId;
     node->egress = lsp.key.ipv4.egress;
-    lsp.selfPingInfo = TNQ_CreateSelfPingInfo(ctx);
-    if (!lsp.selfPingInfo) {
+    if (!TNQ_EnsureSelfPingInfo(lsp, ctx)) {
         TNQ_ERROR(ctx, "Create self-ping Info fail when start selfping.");
         TNQ_REPORT_FAULT("slave Create self-ping Info fail when start selfping.");
         return TNQ_ERR_FAILED;
@@ -465,16 +464,13 @@ Result TNQ_UpdateSelfPingResult(TNQ_LSP_CB_S& lsp, const TNQ_SELFPING_INFO_S& re
     const bool over = record.status >= TNQ_SELFPING_STATUS_SUCCESS && record.status <= TNQ_SELFPING_STATUS_FAILED;
     if (over) TNQ_ReleaseSelfPingNode(lsp, ctx);
     if (record.status == TNQ_SELFPING_STATUS_FAILED) {
-        TNQ_Delete(std::exchange(lsp.selfPingInfo, nullptr));
+        TNQ_DeleteSelfPingInfo(lsp, ctx);
         return TNQ_OK;
     }
-    if (!lsp.selfPingInfo) {
-        lsp.selfPingInfo = TNQ_CreateSelfPingInfo(ctx);
-        if (!lsp.selfPingInfo) {
-            TNQ_ERROR(ctx, "Create selfping Info fail when update selfping result.");
-            TNQ_REPORT_FAULT("Create selfping Info fail when update selfping result.");
-            return TNQ_SELFPING_DECLINED;
-        }
+    if (!TNQ_EnsureSelfPingInfo(lsp, ctx)) {
+        TNQ_ERROR(ctx, "Create selfping Info fail when update selfping result.");
+        TNQ_REPORT_FAULT("Create selfping Info fail when update selfping result.");
+        return TNQ_SELFPING_DECLINED;
     }
     *lsp.selfPingInfo = record;
     return TNQ_OK;

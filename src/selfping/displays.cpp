@@ -2,7 +2,8 @@
 // the two socket blocks, the socket counters, and the socket service's row of the communication display.
 //
 // A page of the self-ping display counts every LSP that it passes, with a result or not, so it may hold fewer
-// records than asked for, or none, and still leave a cursor. A query by conditions gets all its LSPs at once.
+// records than asked for, or none, and still leave a cursor. A query by conditions gets all its LSPs at once,
+// from the LSPs that have a result alone.
 #include "config/query.h"
 #include "display/comm_info.h"
 #include "display/static_display.h"
@@ -139,7 +140,8 @@ int FixedLead(const SelfPingConditions& conditions) {
 }
 
 // The keys that share the fixed lead lie next to each other: the walk starts at the first that the conditions
-// allow and ends past the last.
+// allow and ends past the last. Only an LSP with a result adds a record, so the walk passes over the tree of
+// those, which holds them in the same order as the tree of every LSP.
 void WalkConditioned(const SelfPingConditions& conditions, QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
     const int lead = FixedLead(conditions);
     TNQ_LSP_KEY_S first{};
@@ -152,7 +154,7 @@ void WalkConditioned(const SelfPingConditions& conditions, QOB_RESPONSE_S& respo
                (lead >= 2 && key.ipv4.extTunnelId != first.ipv4.extTunnelId) ||
                (lead >= 3 && key.ipv4.egress != first.ipv4.egress);
     };
-    for (const TNQ_LSP_CB_S& lsp : ctx.lsps.byKey.From(first)) {
+    for (const TNQ_LSP_CB_S& lsp : ctx.selfPing.lspsWithInfo.From(first)) {
         if (pastTheLast(lsp.key)) break;
         TNQ_CheckLspInfoForSelfPing(lsp, conditions, response, ctx);
     }

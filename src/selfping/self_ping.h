@@ -15,6 +15,10 @@ inline constexpr Result TNQ_SELFPING_DECLINED = 1;
 // Null for an id whose first word is 0, or one already in the tree.
 TNQ_SELFPING_NODE_S* TNQ_CreateSelfPingNode(const TNQ_SELFPING_SESSION_ID_S& id, TNQ_LOCAL_S& ctx);
 TNQ_SELFPING_INFO_S* TNQ_CreateSelfPingInfo(TNQ_LOCAL_S& ctx);
+// The LSP's result record, made if it has none; null for want of memory. Both keep the LSPs that have a record
+// in their tree.
+TNQ_SELFPING_INFO_S* TNQ_EnsureSelfPingInfo(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
+void TNQ_DeleteSelfPingInfo(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 // Out of the white list and the session tree, its timers and its probe gone, and freed.
 void TNQ_ReleaseSelfPingNodeWithoutLsp(TNQ_SELFPING_NODE_S& node, TNQ_LOCAL_S& ctx);
 void TNQ_ReleaseSelfpingNodeResource(TNQ_SELFPING_NODE_S& node, TNQ_LOCAL_S& ctx);

@@ -161,6 +161,18 @@ TNQ_SELFPING_INFO_S* TNQ_CreateSelfPingInfo(TNQ_LOCAL_S& ctx) {
     return info;
 }
 
+TNQ_SELFPING_INFO_S* TNQ_EnsureSelfPingInfo(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    if (lsp.selfPingInfo) return lsp.selfPingInfo;
+    lsp.selfPingInfo = TNQ_CreateSelfPingInfo(ctx);
+    if (lsp.selfPingInfo) TNQ_EXPECT(ctx.selfPing.lspsWithInfo.Insert(lsp));
+    return lsp.selfPingInfo;
+}
+
+void TNQ_DeleteSelfPingInfo(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    ctx.selfPing.lspsWithInfo.Erase(lsp);
+    TNQ_Delete(std::exchange(lsp.selfPingInfo, nullptr));
+}
+
 bool TNQ_IsSelfPingTreeEmpty(const TNQ_LOCAL_S& ctx) { return ctx.selfPing.sessions.Empty(); }
 
 void TNQ_ReleaseSelfpingNodeResource(TNQ_SELFPING_NODE_S& node, TNQ_LOCAL_S& ctx) {
@@ -188,7 +200,7 @@ void TNQ_ReleaseSelfPingNode(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
 void TNQ_ReleaseSelfPing(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     lsp.selfPingCap = kOff;
     TNQ_ReleaseSelfPingNode(lsp, ctx);
-    TNQ_Delete(std::exchange(lsp.selfPingInfo, nullptr));
+    TNQ_DeleteSelfPingInfo(lsp, ctx);
 }
 
 void TNQ_StopSelfPing(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
@@ -198,7 +210,7 @@ void TNQ_StopSelfPing(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
 
 Result TNQ_procSelfPingFailStatus(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     TNQ_ReleaseSelfPingNode(lsp, ctx);
-    TNQ_Delete(std::exchange(lsp.selfPingInfo, nullptr));
+    TNQ_DeleteSelfPingInfo(lsp, ctx);
     TNQ_SendTnqiNotifySelfPingRes(lsp, 1, ctx);
     return TNQ_SendRbSelfPingResult(lsp, ctx);
 }
@@ -237,14 +249,11 @@ Result TNQ_StartSelfPing(TNQ_LSP_CB_S& lsp, uint8_t capability, uint32_t duratio
         node->egress = lsp.key.ipv4.egress;
         TNQ_AddSelfPingNodeToWlNodeTree(lsp, *node, ctx);
     }
-    if (!lsp.selfPingInfo) {
-        lsp.selfPingInfo = TNQ_CreateSelfPingInfo(ctx);
-        if (!lsp.selfPingInfo) {
-            TNQ_REPORT_FAULT("Create self-ping info fail.");
-            TNQ_ERROR(ctx, "Self-ping:Create self-ping info fail.");
-            TNQ_LogSelfPingLspInfo(lsp.key, ctx);
-            return FailStart(lsp, ctx);
-        }
+    if (!TNQ_EnsureSelfPingInfo(lsp, ctx)) {
+        TNQ_REPORT_FAULT("Create self-ping info fail.");
+        TNQ_ERROR(ctx, "Self-ping:Create self-ping info fail.");
+        TNQ_LogSelfPingLspInfo(lsp.key, ctx);
+        return FailStart(lsp, ctx);
     }
     lsp.selfPingInfo->status = TNQ_SELFPING_STATUS_CHECKING;
     lsp.selfPingInfo->duration = duration;

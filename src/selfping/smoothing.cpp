@@ -69,8 +69,7 @@ Result TNQ_DecMsgBatchUpdateLspSelfPing(const Tlv& tlv, TNQ_COMMON_LSP_MSG_S& re
 
 void TNQ_ForceSyncSelfPingStatus(const TNQ_COMMON_LSP_MSG_S& record, TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     if (!lsp.selfPingInfo) {
-        lsp.selfPingInfo = TNQ_CreateSelfPingInfo(ctx);
-        if (!lsp.selfPingInfo) {
+        if (!TNQ_EnsureSelfPingInfo(lsp, ctx)) {
             TNQ_REPORT_FAULT("ForceSyncSelfPingStatus Create self-ping info fail.");
             TNQ_ERROR(ctx, "ForceSyncSelfPingStatus :Create self-ping info fail.");
             TNQ_LogSelfPingLspInfo(lsp.key, ctx);

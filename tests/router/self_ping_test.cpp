@@ -3,6 +3,9 @@
 // and TEM hears the result. Then everything is taken down again in its own time.
 #include "selfping/self_ping.h"
 
+#include <random>
+#include <set>
+
 #include "host/board_capability.h"
 #include "host/pipes.h"
 #include "store/lsp_lookup.h"
@@ -454,6 +457,95 @@ TEST_F(SelfPingRouter, AStandbyTakesNoSocketThatItMadeAsMaster) {
     }
 }
 
+// The master fails while its standby is still attaching to the sockets: the new master makes them anew, installs
+// the white list on the new receive socket, and the check that runs succeeds.
+TEST_F(SelfPingRouter, APromotionWhileTheSocketsAttachMakesThemAnewWithTheirWhiteList) {
+    StartSocketService();
+    socketService.dropsProbes = true;
+    Ask(1, 60);
+    const uint32_t oldRecv = Ctx(Master()).pipe.recvSocket.socketId;
+    socketService.answerDelay = 3s;
+    StartStandby();
+    ASSERT_EQ(Ctx(Standby()).pipe.recvSocket.state, 1U) << "attaching";
+    Failover();
+    socketService.answerDelay = {};
+    Advance(5s);
+    const TNQ_SOCKET_CB_S& recv = Ctx(Master()).pipe.recvSocket;
+    EXPECT_EQ(recv.state, 5U);
+    EXPECT_NE(recv.socketId, oldRecv);
+    const auto* made = socketService.Find(recv.socketId);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->owner, Master().id);
+    EXPECT_THAT(made->sessions, ElementsAre(Pair())) << "the white list on the new receive socket";
+    socketService.dropsProbes = false;
+    Advance(20s);
+    EXPECT_THAT(Told(), ElementsAre(TNQ_SELFPING_STATUS_SUCCESS));
+}
+
+// Two hundred checks to as many egresses, asked in one turn while the sockets are ready: the add of every pair
+// reaches the receive socket, none merged into another's, and every check succeeds.
+TEST_F(SelfPingRouter, TwoHundredPairsAddedInOneTurnAllArrive) {
+    StartSocketService();
+    Ask(1);
+    constexpr uint32_t kPairs = 200;
+    constexpr Ipv4Addr kFarEgresses = 0x04000001;
+    std::vector<sim::Lsp> far;
+    for (uint32_t n = 2; n < 2 + kPairs; ++n) {
+        sim::Tunnel each = sim::P2pTunnel(n);
+        each.key.ipv4.egress = kFarEgresses + n;
+        sim::Lsp ingressLsp = sim::Ingress(n);
+        ingressLsp.key.ipv4.egress = each.key.ipv4.egress;
+        tem.Update(tem.Add(each).Up(1));
+        far.push_back(rsvp.Connect(ingressLsp));
+    }
+    Settle();
+    for (const sim::Lsp& each : far) tem.SelfPing(each.key, 1, 30);
+    Settle();
+    EXPECT_EQ(socketService.SessionCount(), kPairs + 1);
+    for (const sim::Lsp& each : far) {
+        EXPECT_TRUE(socketService.HoldsSession({sim::kLocalLsrId, each.key.ipv4.egress, 8503, 49158}))
+            << std::hex << each.key.ipv4.egress;
+    }
+    Advance(2s);
+    size_t succeeded = 0;
+    for (const sim::Lsp& each : far) succeeded += tem.SelfPings().at(each.key).status == TNQ_SELFPING_STATUS_SUCCESS;
+    EXPECT_EQ(succeeded, kPairs);
+}
+
+// The option vectors on the receive socket: the pair's inet session alone, with the session's CAR once rates
+// are configured, and the delete of each pair after its last run.
+TEST_F(SelfPingRouter, TheWhiteListSetsEachPairsInetSessionAndItsCarOnTheReceiveSocket) {
+    StartSocketService();
+    Ask(1);
+    const auto* recv = socketService.OfHandle(kRecvHandle);
+    ASSERT_NE(recv, nullptr);
+    const std::string header = "0000ffff 00009921 00000000  ";
+    EXPECT_EQ(HexText(recv->lastOptions),
+              HexText(header + "0000ffff 00009918 00000020 0000 001c 00000000 00000000 00000000 "
+                               "01010101 03030303 2137 c006 11 000000"));
+
+    cfgi::CarSpecRecord car{.type = 50, .packetLength = 128, .cir = 1000, .cbs = 2000, .pir = 3000, .pbs = 4000};
+    config.Update({sim::Atom::Of(car)});
+    const sim::Tunnel farTunnel = tem.Add(sim::P2pTunnel(65537));
+    const sim::Lsp far = rsvp.Connect(sim::Ingress(65537));
+    tem.Update(farTunnel.Up(far.key.lspId));
+    tem.SelfPing(far.key, 1, 30);
+    Settle();
+    EXPECT_EQ(HexText(recv->lastOptions),
+              HexText(header + "0000ffff 00009918 00000020 0000 001c 00000000 00000000 00000000 "
+                               "01010101 03030304 2137 c006 11 000000  "
+                               "0000ffff 00009918 00000064 000e 0060 00000000 00000000 00000000 "
+                               "01010101 03030304 2137 c006 0032 11 00*17 010101010101 00000000 0080 "
+                               "000003e8 000007d0 00000bb8 00000fa0 00*24"));
+    EXPECT_TRUE(socketService.HoldsSession({sim::kLocalLsrId, 0x03030304, 8503, 49158}));
+
+    Advance(12s);
+    EXPECT_EQ(socketService.SessionCount(), 0U);
+    ASSERT_EQ(recv->lastOptions.size(), 168U);
+    EXPECT_EQ(Load<be32>(recv->lastOptions, 28), 1U) << "a delete";
+    EXPECT_EQ(Load<be32>(recv->lastOptions, 12 + 44 + 16), 1U) << "of the CAR too";
+}
+
 // Every LSP with a result, by its ends or page by page; a page counts the LSPs without one too.
 TEST_F(SelfPingRouter, TheDisplaysShowTheResultAndTheSockets) {
     StartSocketService();
@@ -589,6 +681,187 @@ TEST_F(SelfPingRouter, ARefusedAttachIsAskedAgainInItsTime) {
     EXPECT_EQ(socketService.Requests(SOCK_REQ_ATTACH), 4U);
     EXPECT_EQ(Ctx(Standby()).pipe.recvSocket.state, 4U);
     EXPECT_EQ(Ctx(Standby()).pipe.sendSocket.state, 4U);
+}
+
+// ---- The LSPs with a result, which the query by conditions walks ----
+
+// Ingress LSPs of six tunnel ids to three egresses, a second LSP of one tunnel, and transit LSPs of the same
+// tunnel ids, whose records the query by conditions shows as a filter over the whole listing would.
+class SelfPingResults : public SelfPingRouter {
+protected:
+    static constexpr uint32_t kTunnels[] = {2, 3, 4, 5, 6, 65537, 65539, 65542, 131073, 131076};
+
+    SelfPingResults() {
+        StartSocketService();
+        lsps.push_back(lsp);
+        for (uint32_t n : kTunnels) {
+            const sim::Tunnel each = tem.Add(sim::P2pTunnel(n));
+            lsps.push_back(rsvp.Connect(sim::Ingress(n)));
+            tem.Update(each.Up(1));
+        }
+        lsps.push_back(rsvp.Connect(sim::Ingress(3, 2)));
+        for (uint32_t n = 1; n <= 6; ++n) rsvp.Connect(sim::Transit(n));
+        Settle();
+        connected.assign(lsps.size(), true);
+    }
+
+    std::vector<sim::Payload> Records(std::vector<sim::Condition> conditions, uint32_t queryNum = 1000) {
+        std::vector<sim::Payload> all;
+        for (const sim::ConfigAnswer& page :
+             config.Pages(sim::Atom::Query(CLASSID_DIMDYN_SELFPINGINFO, std::move(conditions), queryNum))) {
+            all.insert(all.end(), page.records.begin(), page.records.end());
+        }
+        return all;
+    }
+
+    // Conditions on the ingress, the egress, the tunnel id and the LSP id; 0 for none.
+    struct Filter {
+        uint32_t ingress, egress;
+        uint16_t tunnelId, lspId;
+    };
+
+    // The records of the whole listing, in small pages over every LSP, that a filter lets pass.
+    std::vector<sim::Payload> Listed(const Filter& filter) {
+        std::vector<sim::Payload> passed;
+        for (const sim::Payload& record : Records({}, 3)) {
+            const auto holds = [&](uint32_t wanted, size_t at) {
+                return wanted == 0 || Load<be32>(record, at) == wanted;
+            };
+            if (holds(filter.ingress, 0) && holds(filter.egress, 4) && holds(filter.tunnelId, 8) &&
+                holds(filter.lspId, 12)) {
+                passed.push_back(record);
+            }
+        }
+        return passed;
+    }
+
+    std::vector<sim::Payload> Queried(const Filter& filter) {
+        std::vector<sim::Condition> conditions;
+        if (filter.tunnelId != 0) conditions.push_back({3, be16{filter.tunnelId}});
+        if (filter.egress != 0) conditions.push_back({2, be32{filter.egress}});
+        if (filter.ingress != 0) conditions.push_back({1, be32{filter.ingress}});
+        if (filter.lspId != 0) conditions.push_back({4, be32{filter.lspId}});
+        return Records(std::move(conditions));
+    }
+
+    // Every combination of the conditions, over the values that the LSPs have and some that none has.
+    void ExpectEveryQueryToShowTheListing(const std::string& when) {
+        constexpr uint32_t kOtherIngress = 0x02020202;
+        const uint32_t first = lsp.key.ipv4.egress;
+        const uint32_t egresses[] = {0, first, first + 1, first + 2, 0x09090909};
+        const uint32_t ingresses[] = {0, sim::kLocalLsrId, kOtherIngress};
+        const uint16_t tunnelIds[] = {0, 1, 3, 6, 7};
+        size_t shown = 0;
+        for (const uint32_t egress : egresses) {
+            for (const uint32_t ingress : ingresses) {
+                for (const uint16_t tunnelId : tunnelIds) {
+                    for (const uint16_t lspId : {uint16_t{0}, uint16_t{2}}) {
+                        const Filter filter{ingress, egress, tunnelId, lspId};
+                        if (egress == 0 && ingress == 0 && tunnelId == 0 && lspId == 0) continue;
+                        // One LSP by its id is looked up by the tunnel key the conditions name in full.
+                        if (lspId != 0 && (egress == 0 || ingress == 0 || tunnelId == 0)) continue;
+                        const std::vector<sim::Payload> queried = Queried(filter);
+                        shown += queried.size();
+                        EXPECT_TRUE(queried == Listed(filter))
+                            << when << ": ingress " << std::hex << ingress << ", egress " << egress << std::dec
+                            << ", tunnel id " << tunnelId << ", LSP id " << lspId;
+                    }
+                }
+            }
+        }
+        EXPECT_GT(shown, 0U) << when;
+    }
+
+    // On each board, the tree of the LSPs with a result holds those of both LSP trees that have one, in order.
+    void ExpectTheResultsOfEveryLsp(const std::string& when) {
+        for (sim::ControlBoard* board : {&Master(), &Standby()}) {
+            if (!board->IsConstructed()) continue;
+            const TNQ_LOCAL_S& ctx = Ctx(*board);
+            std::vector<TNQ_LSP_KEY_S> walked, kept;
+            for (const LspsByKey* tree : {&ctx.lsps.byKey, &ctx.lsps.ipv6ByKey}) {
+                for (const TNQ_LSP_CB_S& each : *tree) {
+                    if (each.selfPingInfo) walked.push_back(each.key);
+                }
+            }
+            for (const TNQ_LSP_CB_S& each : ctx.selfPing.lspsWithInfo) kept.push_back(each.key);
+            EXPECT_TRUE(kept == walked) << when << ", " << (board == &Master() ? "master" : "standby") << ": "
+                                        << kept.size() << " kept, " << walked.size() << " with a result";
+        }
+    }
+
+    // TEM starts and stops checks, with short and long durations, RSVP releases LSPs and sets them up again, and
+    // the probes are lost for a while, at random.
+    void Change(uint32_t steps) {
+        for (uint32_t step = 0; step < steps; ++step) {
+            const size_t at = random() % lsps.size();
+            const sim::Lsp& drawn = lsps[at];
+            switch (random() % 8) {
+                case 0:
+                    if (connected[at])
+                        rsvp.Release(drawn);
+                    else
+                        rsvp.AskToConnect(drawn);
+                    connected[at] = !connected[at];
+                    break;
+                case 1: socketService.dropsProbes = !socketService.dropsProbes; break;
+                case 2:
+                    if (connected[at]) tem.SelfPing(drawn.key, 0, 0);
+                    break;
+                default:
+                    if (connected[at]) tem.SelfPing(drawn.key, 1, random() % 2 == 0 ? 2 : 40);
+                    break;
+            }
+            if (step % 5 == 0) Advance(std::chrono::milliseconds(random() % 3000));
+        }
+        Settle();
+    }
+
+    std::vector<sim::Lsp> lsps;
+    std::vector<bool> connected;
+    std::mt19937 random{26};
+};
+
+TEST_F(SelfPingResults, AQueryByConditionsShowsWhatTheWholeListingShowsOfItsLsps) {
+    // Results of every kind: success, a timeout, a check that runs, and LSPs without a result or whose result went.
+    for (size_t i = 0; i < lsps.size(); i += 2) tem.SelfPing(lsps[i].key, 1, 30);
+    Advance(1500ms);
+    socketService.dropsProbes = true;
+    tem.SelfPing(lsps[1].key, 1, 2);
+    tem.SelfPing(lsps[3].key, 1, 60);
+    tem.SelfPing(lsps[4].key, 0, 0);
+    Advance(3s);
+    rsvp.Release(lsps[6]);
+    Settle();
+    ASSERT_EQ(Records({}).size(), 6U);
+    ExpectEveryQueryToShowTheListing("checks of every outcome");
+    EXPECT_EQ(Queried({0, lsp.key.ipv4.egress, 0, 0}).size(), 4U) << "the first egress's LSPs with a result";
+    EXPECT_EQ(Queried({0x02020202, 0, 0, 0}).size(), 0U) << "the transit LSPs have no result";
+}
+
+TEST_F(SelfPingResults, TheLspsWithAResultFollowTheChecksOnBothBoards) {
+    Change(60);
+    ExpectTheResultsOfEveryLsp("on the master alone");
+    ExpectEveryQueryToShowTheListing("on the master alone");
+    StartStandby();
+    Advance(5s);
+    ExpectTheResultsOfEveryLsp("once the standby has its backup");
+    Change(60);
+    ExpectTheResultsOfEveryLsp("with a standby");
+    Switchover();
+    Advance(5s);
+    ExpectTheResultsOfEveryLsp("after a switchover");
+    ExpectEveryQueryToShowTheListing("after a switchover");
+    Change(60);
+    ExpectTheResultsOfEveryLsp("after a switchover and changes");
+    Failover();
+    Advance(5s);
+    ExpectTheResultsOfEveryLsp("after a failover");
+    StartStandby();
+    Advance(5s);
+    Change(60);
+    Advance(60s);
+    ExpectTheResultsOfEveryLsp("once every check is over");
+    ExpectEveryQueryToShowTheListing("once every check is over");
 }
 
 }  // namespace

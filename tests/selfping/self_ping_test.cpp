@@ -144,6 +144,12 @@ TEST_F(SelfPing, TheProbeComesBackAndTemHearsSuccess) {
 
     Return(probe);
     EXPECT_THAT(Told(), ElementsAre(TNQ_SELFPING_STATUS_SUCCESS));
+    // TLV 183 alone in a notify event: the LSP's key, then TLV 184 with the status.
+    ASSERT_EQ(tem.notifications.size(), 1U);
+    EXPECT_EQ(tem.notifications[0].msgType, MSG_TNQI_NOTIFY_EVENT);
+    EXPECT_EQ(tem.notifications[0].type, 183);
+    EXPECT_EQ(HexText(tem.notifications[0].value),
+              HexText("0004 0014 03030303 0001 0001 01010101 01010101 00000000  00b8 0004 02 000000"));
     EXPECT_EQ(Lsp().selfPingInfo->receiveCount, 1U);
     // A late probe of the run within the 5 seconds is counted and told again; probing has stopped.
     Return(probe);
@@ -286,7 +292,7 @@ TEST_F(SelfPingSmoothing, TnqTakesTemsViewOfEachLsp) {
     ASSERT_EQ(Smooth(1, 1), TNQ_OK);
     EXPECT_THAT(Told(), ElementsAre(TNQ_SELFPING_STATUS_SUCCESS));
     // TEM waits and TNQ lost the run: a new one starts.
-    TNQ_Delete(std::exchange(Lsp().selfPingInfo, nullptr));
+    TNQ_DeleteSelfPingInfo(Lsp(), ctx);
     ASSERT_EQ(Smooth(1, 1), TNQ_OK);
     ASSERT_NE(Lsp().selfPingNode, nullptr);
     EXPECT_EQ(Lsp().selfPingInfo->status, TNQ_SELFPING_STATUS_CHECKING);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tnq/keys.h"
+#include "tnq/lsp.h"
 #include "tnq/request_fields.h"
 #include "zok/avl.h"
 #include "zok/hozun.h"
@@ -76,8 +77,13 @@ struct TNQ_SELFPING_RECV_NODE_S {
 using SelfPingSessions = Tree<&TNQ_SELFPING_NODE_S::bySession, &TNQ_SELFPING_NODE_S::sessionId, TNQ_SelfPingKeyCompare>;
 using SelfPingWhiteList = Tree<&TNQ_SELFPING_WL_NODE_S::link, &TNQ_SELFPING_WL_NODE_S::key, TNQ_CompareSelfPingWl>;
 
+// The LSPs that have a result record, in the order of the LSP trees, so that a display by conditions that fix
+// no leading field of the key passes over these alone.
+using LspsWithSelfPingInfo = Tree<&TNQ_LSP_CB_S::withSelfPingInfo, &TNQ_LSP_CB_S::key, TNQ_CompareLspKey>;
+
 struct SelfPingState {
     SelfPingSessions sessions;
+    LspsWithSelfPingInfo lspsWithInfo;
     SelfPingWhiteList whiteList;
     List<&TNQ_SELFPING_RECV_NODE_S::link> received;
 
