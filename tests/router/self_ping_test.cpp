@@ -4,10 +4,10 @@
 #include "selfping/self_ping.h"
 
 #include <random>
-#include <set>
 
 #include "host/board_capability.h"
 #include "host/pipes.h"
+#include "sim/agreement.h"
 #include "store/lsp_lookup.h"
 #include "tests/support/component_test.h"
 #include "tnq/wire/display_classes.h"
@@ -131,6 +131,14 @@ TEST_F(SelfPingRouter, TheProbeComesBackAndEverythingIsTakenDownInItsTime) {
     EXPECT_THAT(PassivePipes(Standby()), IsEmpty());
     EXPECT_TRUE(Master().Platform().Service<zok::Pipes>().all.empty());
     EXPECT_EQ(LspOn(Master())->selfPingInfo->status, TNQ_SELFPING_STATUS_SUCCESS);
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+
+    // A stop tells TEM nothing and leaves the standby with capability 0 and no result.
+    Ask(0);
+    EXPECT_THAT(Told(), ElementsAre(TNQ_SELFPING_STATUS_SUCCESS));
+    EXPECT_EQ(LspOn(Standby())->selfPingCap, 0);
+    EXPECT_EQ(LspOn(Standby())->selfPingInfo, nullptr);
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
 }
 
 TEST_F(SelfPingRouter, ProbesThatAreLostEndInATimeout) {
