@@ -41,9 +41,18 @@ bool WalkRebuilds(uint8_t state, bool compared, bool whole, const TNQ_LOCAL_S& c
     return state != kLspUp && !compared && !(whole && TNQ_KOT_IsRecoveringLspXc(ctx));
 }
 
+// An LSP that leaves by an interface whose TE link is gone was released when the link went, whatever its stored
+// cross-connect still says: a soft reset does not take that back.
+bool LeavesByMissingTeLink(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
+    return std::ranges::any_of(
+        std::array{SlspDirection::Forward, SlspDirection::Backward},
+        [&](SlspDirection direction) { return TNQ_SLSPM_checkOutIfTeLinkForUniSlsp(entry, direction, ctx) != TNQ_OK; });
+}
+
 void TNQ_SLSPM_SmoothBiSlsp(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
     const uint32_t nameId = entry.LspNameId;
-    const bool whole = TNQ_SLSPM_IsBiSlspComplete(entry, ctx);
+    const bool whole = TNQ_SLSPM_IsBiSlspComplete(entry, ctx) &&
+                       !(TNQ_KOT_IsRecoveringLspXc(ctx) && LeavesByMissingTeLink(entry, ctx));
     const bool compared =
         (TNQ_SLSPM_IsDirectMode(ctx) && whole) || TNQ_SLSPM_CheckIsAllCfgForBiSlspEntryRing(entry, ctx);
     for (SlspDirection direction : {SlspDirection::Forward, SlspDirection::Backward}) {
