@@ -99,6 +99,8 @@ struct TNQ_COMMON_LSP_MSG_S;
 Result TNQ_KOT_PreProcLspXcRecoverForSoftReset(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx);
 // After a soft reset, until the smoothing that takes the stored cross-connects back has ended.
 bool TNQ_KOT_IsRecoveringLspXc(const TNQ_LOCAL_S& ctx);
+// While the cross-connects are being recovered and the rings' bandwidth, APS or OAM records are not all read yet.
+bool TNQ_KOT_IsReadingRingRecords(const TNQ_LOCAL_S& ctx);
 
 // The records of static LSPs and TEM's bindings, written when the database takes backups.
 // `rewrite` for the walk that writes every record again.

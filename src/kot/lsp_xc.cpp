@@ -119,6 +119,12 @@ bool TNQ_KOT_IsRecoveringLspXc(const TNQ_LOCAL_S& ctx) {
     return TNQ_BAS_KOT_IsSupportSoftreset(ctx) && ctx.kot->Table(KotTable::LspXc).recovery != KotRecovery::Ended;
 }
 
+bool TNQ_KOT_IsReadingRingRecords(const TNQ_LOCAL_S& ctx) {
+    if (!TNQ_KOT_IsRecoveringLspXc(ctx)) return false;
+    return std::ranges::any_of(std::array{KotTable::Ring, KotTable::RingAps, KotTable::RingOam},
+                               [&](KotTable type) { return ctx.kot->Table(type).recovery != KotRecovery::Ended; });
+}
+
 Result TNQ_KOT_PreProcLspXcRecoverForSoftReset(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx) {
     const KeyText text = LspKeyText(request.stLspKey);
     if (!TNQ_BAS_KOT_IsSupportSoftreset(ctx)) {

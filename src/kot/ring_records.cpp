@@ -14,6 +14,7 @@
 #include "kot/record_buffers.h"
 #include "slspm/ring.h"
 #include "slspm/ring_data.h"
+#include "slspm/static_lsp.h"
 #include "tnq/log.h"
 #include "tnq/lsp.h"
 #include "tnq/ring.h"
@@ -241,16 +242,27 @@ Result TNQ_COR_KOT_RecoverRingOam(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_
     return CountResult(KotTable::RingOam, TNQ_OK, ctx);
 }
 
+namespace {
+
+// The static LSP manager's smoothing of the rings waits for their three tables.
+Result EndRingTableRecovery(KotTable type, const char* format, TNQ_LOCAL_S& ctx) {
+    const Result result = TNQ_KOT_EndTableRecovery(type, format, ctx);
+    TNQ_SLSPM_HA_ResumeRingSmoothWithTnq(ctx);
+    return result;
+}
+
+}  // namespace
+
 Result TNQ_KOT_ProcRingRecoverQueryEnd(TNQ_LOCAL_S& ctx) {
-    return TNQ_KOT_EndTableRecovery(KotTable::Ring, "Recover ring finished[recordNum %u, RecoverNum %u]", ctx);
+    return EndRingTableRecovery(KotTable::Ring, "Recover ring finished[recordNum %u, RecoverNum %u]", ctx);
 }
 
 Result TNQ_KOT_ProcRingApsRecoverQueryEnd(TNQ_LOCAL_S& ctx) {
-    return TNQ_KOT_EndTableRecovery(KotTable::RingAps, "Recover ring aps finished[recordNum %u, RecoverNum %u]", ctx);
+    return EndRingTableRecovery(KotTable::RingAps, "Recover ring aps finished[recordNum %u, RecoverNum %u]", ctx);
 }
 
 Result TNQ_KOT_ProcRingOamRecoverQueryEnd(TNQ_LOCAL_S& ctx) {
-    return TNQ_KOT_EndTableRecovery(KotTable::RingOam, "Recover ring oam finished[recordNum %u, RecoverNum %u]", ctx);
+    return EndRingTableRecovery(KotTable::RingOam, "Recover ring oam finished[recordNum %u, RecoverNum %u]", ctx);
 }
 
 Result TNQ_COR_KOT_SmoothRingInfo(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx) {

@@ -281,12 +281,38 @@ void TNQ_SLSPM_HA_StartTnqSmoothJob(TNQ_LOCAL_S& ctx) {
 }  // namespace
 
 void TNQ_SLSPM_HA_StartSmoothWithTnq(TNQ_LOCAL_S& ctx) {
+    ctx.slspm.ringSmoothingWaits = false;
     TNQ_LSPCI_SmoothBegin(ctx);
     TNQ_SLSPM_HA_StartTnqSmoothJob(ctx);
 }
 
+void TNQ_SLSPM_HA_ResumeRingSmoothWithTnq(TNQ_LOCAL_S& ctx) {
+    if (!ctx.slspm.ringSmoothingWaits || TNQ_KOT_IsReadingRingRecords(ctx)) return;
+    ctx.slspm.ringSmoothingWaits = false;
+    const TNQ_JOB_KEY_S key = TNQ_OwnJobKey(TNQ_JOB_TYPE_SLSPM_SMOOTH_WITH_TNQ, ctx);
+    // A smoothing begun since comes to the rings on its own.
+    if (TNQ_FindJobCb(key, ctx)) return;
+    TNQ_INFO(ctx, "SLSPM resume smooth job with tnq for rings.");
+    if (TNQ_StartJob(key, ctx) != TNQ_OK) {
+        TNQ_ERROR(ctx, "SLSPM failed to resume smooth job with tnq for rings.");
+        TNQ_LSPCI_SmoothEnd(ctx);
+        return;
+    }
+    using enum SlspmSmoothCursor::Kind;
+    if (TNQ_JOB_CB_S* job = TNQ_FindJobCb(key, ctx)) job->cursor.slspmSmooth = {.kindsLeft = kRing, .kind = kRing};
+}
+
+// A soft reset reads the rings' bandwidth records back after the cross-connects, and a ring is in service only
+// once its record is read: so the smoothing stops before the rings while they are read, and goes on once they
+// are, so that the LSPs of a ring in service take their stored indexes, and those of a ring that was not leave
+// their records unclaimed.
 Result TNQ_SLSPM_HA_ProcTnqSmoothJob(TNQ_JOB_CB_S& job, const ZOK_JOB_SLICE_S&, TNQ_LOCAL_S& ctx) {
     SlspmSmoothCursor& at = job.cursor.slspmSmooth;
+    if (at.kind == SlspmSmoothCursor::kRing && TNQ_KOT_IsReadingRingRecords(ctx)) {
+        TNQ_INFO(ctx, "Job smooth ring-lsp waits for the stored rings.");
+        ctx.slspm.ringSmoothingWaits = true;
+        return TNQ_JOB_DONE;
+    }
     const bool known = at.kind == SlspmSmoothCursor::kBiStatic || at.kind == SlspmSmoothCursor::kStaticCr ||
                        at.kind == SlspmSmoothCursor::kRing;
     if (known) {

@@ -46,6 +46,8 @@ Result TNQ_SLSPM_StartStaticCrLspWalkTimer(TNQ_LOCAL_S& ctx);
 Result TNQ_SLSPM_StartRingWalkTimer(TNQ_LOCAL_S& ctx);
 void TNQ_SLSPM_HA_StartTnqInternalSmoothJob(TNQ_LOCAL_S& ctx);
 void TNQ_SLSPM_HA_StartSmoothWithTnq(TNQ_LOCAL_S& ctx);
+// Once a soft reset's recovery has read the rings' records, the smoothing that waited for them smooths the rings.
+void TNQ_SLSPM_HA_ResumeRingSmoothWithTnq(TNQ_LOCAL_S& ctx);
 void TNQ_SLPPM_HA_StartRecoverAlarmJob(TNQ_LOCAL_S& ctx);
 Result TNQ_SLSPM_ProcBiSlspTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);
 Result TNQ_SLSPM_ProcStaticCrLspTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx);

@@ -228,3 +228,36 @@ TEST_F(StoredRingRecords, AStaleBandwidthRecordOfADeletedRingReservesNothingForT
 }
 
 }  // namespace
+
+namespace {
+
+// The rings' bandwidth records are read back after the cross-connects, yet the LSPs of a ring in service come
+// back under the indexes they had: the engines see no entry go or change, the label agent grants and frees
+// nothing, and the resource manager is asked for no bandwidth again.
+TEST_F(StoredRingRecords, TheLspsOfARingInServiceKeepTheirIndexesThroughASoftReset) {
+    Configure();
+    StartFei();
+    ASSERT_THAT(engine.tables.ringLsps.All(), SizeIs(2));
+    const sim::ForwardingTables before = engine.tables;
+    const uint64_t deletes = engine.tables.Deletes();
+    const size_t grants = labelAgent.grants;
+    const size_t frees = labelAgent.frees;
+    const uint64_t reservations = resm.counts.reservations;
+    const uint64_t reservedEast = resm.ReservedOn(kEastIf);
+    const uint64_t reservedWest = resm.ReservedOn(kWestIf);
+    ASSERT_NE(reservedEast, 0u);
+
+    SoftReset();
+    Advance(100s);
+    EXPECT_TRUE(engine.tables.ringLsps == before.ringLsps) << engine.tables;
+    EXPECT_TRUE(engine.tables == before) << engine.tables;
+    EXPECT_EQ(engine.tables.Deletes(), deletes);
+    EXPECT_EQ(labelAgent.grants, grants);
+    EXPECT_EQ(labelAgent.frees, frees);
+    EXPECT_EQ(resm.counts.reservations, reservations);
+    EXPECT_EQ(resm.ReservedOn(kEastIf), reservedEast);
+    EXPECT_EQ(resm.ReservedOn(kWestIf), reservedWest);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
+}  // namespace

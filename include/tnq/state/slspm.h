@@ -26,4 +26,7 @@ struct SlspmState {
     uint32_t biWalkCursor;
     uint32_t crLspWalkCursor;
     uint32_t ringWalkCursor;
+
+    // The smoothing with LSP control has come to the rings while a soft reset's recovery still reads their records.
+    bool ringSmoothingWaits;
 };
