@@ -57,6 +57,7 @@ void ArpAgent::Receive(const Envelope& message) {
             if (!registered_) return;
             pushing_ = true;
             pushed_.clear();
+            namedByPush_.clear();
             expectedBatch_ = header.uiBatchSn + 1;  // the first batch follows the number that the begin names
             return Acknowledge(message);
         case MSG_ARPPI_PUSH_DATA:
@@ -66,7 +67,10 @@ void ArpAgent::Receive(const Envelope& message) {
             ++expectedBatch_;
             while (auto tlv = tlvs.Next()) {
                 if (tlv->type != TLV_ARPPI_ADD_NHP) ++malformed;
-                if (auto hop = Read(*tlv); hop && !pushed_.insert(*hop).second) ++duplicates;
+                const auto hop = Read(*tlv);
+                if (!hop) continue;
+                pushed_.insert(*hop);
+                if (!namedByPush_.insert(*hop).second) ++duplicates;
             }
             if (!tlvs.AtEnd()) ++malformed;
             return;

@@ -37,7 +37,7 @@ public:
     size_t pushes = 0;  // full pushes brought to their end
     size_t pushMessages = 0;
     size_t realPushes = 0;  // next-hop TLVs pushed as they changed
-    size_t duplicates = 0;  // next hops that one full push named twice
+    size_t duplicates = 0;  // next hops that the data of one full push named twice
     size_t gaps = 0;        // in the batch numbers of a push, which it reported
     size_t malformed = 0;
 
@@ -53,6 +53,9 @@ private:
     uint32_t expectedBatch_ = 0;
     std::set<NextHop> table_;
     std::set<NextHop> pushed_;
+    // Of those, the ones that the push data named. A single add may come while the push runs, and the push may
+    // name its next hop again when it gets there: the agent takes the add twice.
+    std::set<NextHop> namedByPush_;
 };
 
 }  // namespace sim

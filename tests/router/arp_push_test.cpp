@@ -81,6 +81,29 @@ TEST_F(ArpPush, NextHopsThatChangeArePushedAtOnce) {
         << "no agent serves an unknown interface";
 }
 
+// A next hop added while a full push runs is pushed at once, and the push names it again when it gets there:
+// the agent takes the add twice, and no batch named the next hop twice.
+TEST_F(ArpPush, ANextHopAddedWhileAFullPushRunsIsNamedOnceByThePush) {
+    auto nextHops = AddNextHops(600);
+    const ArpAgent::NextHop added{101, 0x0AFF0002};
+    ASSERT_TRUE(TNQ_CreateLspNHPNode(added.first, added.second, ctx));
+    nextHops.insert(added);
+    const Link pushData{.to = arpAgent.id, .type = MSG_ARPPI_PUSH_DATA};
+    const Link pushEnd{.to = arpAgent.id, .type = MSG_ARPPI_PUSH_DATA_END};
+    bus.Hold(pushData);
+    bus.Hold(pushEnd);
+    JoinArpAgent(arpAgent, kGroup);
+    ASSERT_TRUE(arpAgent.IsPushing());
+    ASSERT_EQ(TNQ_ReliableSendArpProcNhp({added.first, added.second}, TLV_ARPPI_ADD_NHP, ctx), TNQ_OK);
+    Settle();
+    bus.Resume(pushData);
+    bus.Resume(pushEnd);
+    Settle();
+    EXPECT_EQ(arpAgent.pushes, 1U);
+    EXPECT_EQ(arpAgent.duplicates, 0U);
+    EXPECT_THAT(arpAgent.Table(), ElementsAreArray(nextHops));
+}
+
 // The agent of the interface's group serves it; without one, an agent that has no group does.
 TEST_F(ArpPush, EachGroupHasItsAgent) {
     ArpAgent other(bus, kArpAgentPid + 1);
