@@ -7,10 +7,12 @@
 // compiled once, in the library, so a hundred tree types cost the compiler next to nothing.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <span>
 #include <type_traits>
 #include <utility>
 
@@ -302,8 +304,39 @@ public:
     // Whether the element holds this key, as the tree orders keys.
     static bool Holds(const Element& element, const Key& key) { return Order(key, &LinkOf(element)) == 0; }
 
+    // Asks for the links and keys that a search for each of `keys` passes on its way down, the searches taken a
+    // step at a time in turn: in a tree larger than the caches each step is a wait for memory, and so the waits
+    // of the searches overlap instead of following one another. Nothing is found, remembered or changed; the
+    // searches that follow find their way in the cache.
+    void PrefetchPaths(std::span<const Key> keys) const {
+        constexpr size_t kMost = 32;
+        std::array<TreeLink*, kMost> at{};
+        const size_t count = std::min(keys.size(), kMost);
+        at.fill(KEW_AVL3_Root(header_));
+        for (bool going = true; going;) {
+            going = false;
+            for (size_t i = 0; i < count; ++i) {
+                if (!at[i]) continue;
+                const int order = Order(keys[i], at[i]);
+                at[i] = order == 0 ? nullptr : order < 0 ? at[i]->left : at[i]->right;
+                if (!at[i]) continue;
+                PrefetchStep(*at[i]);
+                going = true;
+            }
+        }
+    }
+
 private:
     static void Prefetch(const Element& element) { PrefetchBlock(element); }
+
+    // What a step of a search reads: the link, and the key if it is a member that may lie on the next line.
+    static void PrefetchStep(const TreeLink& link) {
+        __builtin_prefetch(&link);
+        if constexpr (std::is_member_object_pointer_v<decltype(KeyMember)>) {
+            const Key& key = ElementOf(const_cast<TreeLink*>(&link))->*KeyMember;
+            __builtin_prefetch(reinterpret_cast<const char*>(&key) + sizeof(Key) - 1);
+        }
+    }
 
     static Element* ElementOf(TreeLink* link) { return boost::intrusive::get_parent_from_member(link, Link); }
     static TreeLink& LinkOf(const Element& element) { return const_cast<TreeLink&>(element.*Link); }

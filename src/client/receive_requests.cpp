@@ -56,6 +56,33 @@ bool IsInSequence(const TnqiMessage& message, TNQI_TLV_TYPE_E tlvType, TNQ_COMP_
     return TNQ_VerifyTnqiSeqMsg(message.header, nullptr, oper, client, ctx) == TNQ_OK;
 }
 
+// A new LSP is sought in the key tree before it is made, and in a tree larger than the caches that search waits
+// for memory at each step. Before the next few requests of a message are served, their searches are begun
+// together, so that the waits overlap. Only the plain P2P key of a reservation is looked for here, and nothing
+// is decoded, counted or reported: the request itself is decoded as ever when its turn comes. Gives how many
+// requests `ahead` passed over, none while the tree is small enough to stay in the caches.
+constexpr size_t kPrefetchedRequests = 32;
+constexpr uint32_t kLspsWorthPrefetching = 16384;
+
+size_t PrefetchLspPaths(TlvReader& ahead, const TNQ_LOCAL_S& ctx) {
+    if (ctx.lsps.byKey.Size() < kLspsWorthPrefetching) return 0;
+    std::array<TNQ_LSP_KEY_S, kPrefetchedRequests> keys;
+    size_t requests = 0, found = 0;
+    for (; requests < keys.size(); ++requests) {
+        const auto tlv = ahead.Next();
+        if (!tlv) break;
+        if (tlv->type != TLV_TNQI_RESERVE_LSP_XC) continue;
+        TlvReader subs = tlv->SubTlvs(sizeof(tnqi::ReserveHead));
+        while (auto sub = subs.Next()) {
+            if (sub->type != TLV_TNQI_P2P_IPV4_LSPKEY || !sub->Holds<tnqi::P2pLspKey>()) continue;
+            keys[found++] = sub->As<tnqi::P2pLspKey>().Key(LspKeyType::P2p);
+            break;
+        }
+    }
+    ctx.lsps.byKey.PrefetchPaths(std::span(keys).first(found));
+    return requests;
+}
+
 Result ReportBadLength(const TnqiMessage& message, const char* text, TNQ_LOCAL_S& ctx) {
     TNQI_DECODE_ERROR(ctx, message.header.ucMsgType, "%s", text);
     return TNQ_ERR_MSG_LENGTH;
@@ -278,7 +305,12 @@ Result TNQ_RecvMsgDel(const Tlv& tlv, const TNQ_COMP_INFO_S& client, TNQ_LOCAL_S
 Result TNQ_RecvCommonLspXcMsg(const TnqiMessage& message, TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "The received [uiTranNum = 0x%x], [hRsvpPid = 0x%x]", Raw(message.header.uiTransNum), client.pid);
     TlvReader tlvs = message.Tlvs();
-    while (auto tlv = tlvs.Next()) TNQ_RecvMsgCommLsp(*tlv, message.header, client.pid, ctx);
+    TlvReader ahead = tlvs;
+    size_t served = 0, sought = 0;
+    while (auto tlv = tlvs.Next()) {
+        if (served++ == sought) sought += PrefetchLspPaths(ahead, ctx);
+        TNQ_RecvMsgCommLsp(*tlv, message.header, client.pid, ctx);
+    }
     if (tlvs.AtEnd()) return TNQ_OK;
 
     if (Holds<TlvHeader>(tlvs.Rest())) {
