@@ -12,16 +12,17 @@ namespace {
 constexpr uint64_t kMostLsps = 900'000;
 constexpr uint32_t kLspsInDemo = 1000;
 
-constexpr std::string_view kUsage = R"(usage: tnq-sim [--lsps N] [--seed S] [--faults [--static-lsps]] [--trace]
+constexpr std::string_view kUsage = R"(usage: tnq-sim [--lsps N] [--seed S] [--faults [--without-static-lsps]] [--trace]
 
 Runs a master, a standby and their simulated peers through set-up, fast reroute, a failover and release.
 
   --lsps N   how many LSPs, 1 to 900000 (default 1000; with --faults the most at one time, default 24)
   --seed S   the seed of all that is random (default 1)
   --faults   instead, run random requests among lost messages, refusals, restarts and switchovers
-  --static-lsps
-             with --faults, also configure, bind and delete static LSPs and static CR-LSPs and take
-             their interfaces down and up (a seed draws otherwise without them)
+  --without-static-lsps
+             with --faults, configure no static LSPs and static CR-LSPs, which a run otherwise binds,
+             deletes and takes down and up with their interfaces, as seeds found before they were drawn
+             ask (--static-lsps, the default, is still taken)
   --trace    print each message: time, sender, receiver, type, length and a digest of its bytes,
              and what a BFDI or GFDI message names
   --help     print this
@@ -33,7 +34,7 @@ struct Options {
     std::optional<uint32_t> lsps;
     uint64_t seed = 1;
     bool faults = false;
-    bool staticLsps = false;
+    bool staticLsps = true;
     bool trace = false;
     bool help = false;
 };
@@ -58,8 +59,8 @@ Options ParseOptions(std::span<char*> arguments) {
             options.seed = ParseNumber(option, value(), 0, UINT64_MAX);
         } else if (option == "--faults") {
             options.faults = true;
-        } else if (option == "--static-lsps") {
-            options.staticLsps = true;
+        } else if (option == "--static-lsps" || option == "--without-static-lsps") {
+            options.staticLsps = option == "--static-lsps";
         } else if (option == "--trace") {
             options.trace = true;
         } else if (option == "--help") {

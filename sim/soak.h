@@ -13,9 +13,10 @@ struct SoakOptions {
     uint32_t lsps = 24;              // the most that exist at one time
     std::ostream* report = nullptr;  // gets a line for each round
     std::ostream* trace = nullptr;   // and for each action
-    // Also draws the operator's static LSPs and static CR-LSPs, their bindings to TEM's tunnels, their
-    // interfaces and how they are connected. Without it a seed draws what it always drew.
-    bool staticLsps = false;
+    // Draws the operator's static LSPs and static CR-LSPs too, their bindings to TEM's tunnels, their interfaces
+    // and how they are connected. Without it a seed draws what the seeds drew before static LSPs were drawn, as
+    // those kept from then ask.
+    bool staticLsps = true;
 };
 
 // Takes a router that is not yet started through the run, and shuts it down. Gives the disagreements of

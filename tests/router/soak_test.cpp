@@ -49,7 +49,7 @@ TEST(Demo, FailsWhenAnEngineSilentlyDropsAnEntry) {
 }
 
 // A seed names its run only together with the most LSPs that it holds at one time, and whether it draws static
-// LSPs.
+// LSPs: those found before the soak drew them by default draw none.
 struct SoakCase {
     uint32_t lsps;
     uint64_t seed;
@@ -148,16 +148,18 @@ TEST(SoakRun, ASeedReplaysMessageForMessage) {
     EXPECT_FALSE(messagesOf(1) == messagesOf(2));
 }
 
-// Static LSPs are drawn only when asked for, so that the seeds kept above go on drawing what they drew.
-TEST(SoakRun, DrawsStaticLspsOnlyWhenAsked) {
-    const auto reportOf = [](bool staticLsps) {
+// Static LSPs are drawn unless they are left out, as the seeds kept from before they were drawn ask, so that those
+// go on drawing what they drew.
+TEST(SoakRun, DrawsStaticLspsUnlessLeftOut) {
+    const auto reportOf = [](SoakOptions options) {
         std::ostringstream report;
+        options.report = &report;
         Router router;
-        EXPECT_THAT(RunSoak(router, {.seed = 1, .report = &report, .staticLsps = staticLsps}), IsEmpty());
+        EXPECT_THAT(RunSoak(router, options), IsEmpty());
         return report.str();
     };
-    EXPECT_THAT(reportOf(true), HasSubstr(" static LSPs"));
-    EXPECT_THAT(reportOf(false), testing::Not(HasSubstr(" static LSPs")));
+    EXPECT_THAT(reportOf({.seed = 1}), HasSubstr(" static LSPs"));
+    EXPECT_THAT(reportOf({.seed = 1, .staticLsps = false}), testing::Not(HasSubstr(" static LSPs")));
 }
 
 TEST(SoakRun, FailsWhenAnEngineSilentlyDropsAnEntry) {
