@@ -7,6 +7,7 @@
 #include "host/backup_db.h"
 #include "host/board_capability.h"
 #include "host/pipes.h"
+#include "host/sockets.h"
 #include "sim/agreement.h"
 #include "zok/qwixt.h"
 
@@ -200,6 +201,11 @@ Arena::Arena(uint8_t scene) {
     Join(cfgi::kGfd, bfdAgent);
     Join(cfgi::kGtpoam, tpOamAgent);
     StartFei();
+    // Each board's platform knows its socket service, as a router's does; whether the component hears that
+    // the service has come is the input's, and so are the service's answers.
+    for (sim::ControlBoard* board : {&firstBoard, &secondBoard}) {
+        board->Platform().Service<zok::SocketHost>().servicePid = socketService.id;
+    }
     Settle();
     if (scene & kWithObjects) AddObjects();
     if (scene & kWithStandby) StartStandbyHere();
@@ -453,6 +459,7 @@ void Arena::Play(const Step& step) {
     } else if (step.kind == Kind::PipeDatagram) {
         HandBack(step.data, board);
     } else {
+        if (eventPlayed) eventPlayed(step);
         IgnoringComplaints([&] { Happen(step.kind, Load<uint8_t>(step.data), board); });
     }
     if (!(step.options & kHurried)) ComeToRest();

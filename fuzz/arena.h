@@ -46,6 +46,8 @@ public:
 
     // The step that would deliver this message; none for what a board sends to itself or to a peer.
     std::optional<Step> StepOf(const sim::Envelope& message) const;
+    // Told of each step played that is not a message, which no observer of the bus sees.
+    std::function<void(const Step&)> eventPlayed;
 
     // What a scene with objects holds.
     sim::Tunnel tunnel, bypass;

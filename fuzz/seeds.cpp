@@ -552,7 +552,7 @@ void CheckSelfPing(Arena& a) {
     a.tem.SelfPing(lsp.key, 1, 30);
     a.Settle();
     a.Advance(std::chrono::seconds(2));
-    a.Switchover();
+    a.Play({Kind::Switchover, 0, {0}});  // as a step, so that the seeds take the standby's smoothing to a master
     a.socketService.dropsProbes = true;
     a.tem.SelfPing(lsp.key, 0);
     a.tem.SelfPing(lsp.key, 1, 3);
@@ -1271,6 +1271,7 @@ Recording Record(const Story& story, uint8_t scene) {
         steps->push_back({Kind::PipeDatagram, static_cast<uint8_t>(board == arena.secondBoard.id ? kSecondBoard : 0),
                           std::move(data)});
     };
+    arena.eventPlayed = [&](const Step& step) { steps->push_back(step); };
     if (story.setUp) {
         story.setUp(arena);
         arena.Settle();
@@ -1283,8 +1284,11 @@ Recording Record(const Story& story, uint8_t scene) {
 
 size_t EncodedSize(const Step& step) { return sizeof(uint32_t) + step.data.size(); }
 
-// What the HA agent said decides which board is master, and so is said again in each input that follows.
-bool IsPlatforms(const Step& step) { return step.kind == Kind::HaControl || step.kind == Kind::Support; }
+// What the HA agent said, and a switchover, decide which board is master, and so are said again in each input
+// that follows.
+bool IsPlatforms(const Step& step) {
+    return step.kind == Kind::HaControl || step.kind == Kind::Support || step.kind == Kind::Switchover;
+}
 
 // An input holds only so many steps and bytes, and the fuzzer plays no more. So `steps` are played in as many
 // inputs as it takes, each of them beginning with `prefix` and what the platform said in those before it (its

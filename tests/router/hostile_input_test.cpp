@@ -93,6 +93,17 @@ TEST(HostileInput, SeedsCoverEveryKindOfMessageAndPlayCleanly) {
     EXPECT_EQ(kinds.size(), Raw(Kind::MessagesEnd));
 }
 
+// The self-ping story's seed, replayed with every peer muted, still finds the board's socket service: the
+// component registers and makes its two sockets, so that what comes back on their pipes is read.
+TEST(HostileInput, TheSelfPingSeedReachesTheSocketService) {
+    const fuzz::Input seed = fuzz::Seeds().at("self-ping-whole");
+    fuzz::Arena arena(seed.scene);
+    for (const fuzz::Step& step : seed.steps) arena.Play(step);
+    EXPECT_FALSE(arena.socketService.registered.empty());
+    EXPECT_GE(arena.socketService.Requests(SOCK_REQ_CREATE), 2u);
+    EXPECT_THAT(arena.Finish(), IsEmpty());
+}
+
 // An input holds only so many steps, and a seed that is longer would be played cut short: its end would
 // never reach the decoders.
 TEST(HostileInput, EverySeedIsPlayedWhole) {
