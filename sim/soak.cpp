@@ -8,6 +8,7 @@
 
 #include "host/backup_db.h"
 #include "host/board_capability.h"
+#include "host/timers.h"
 #include "sim/agreement.h"
 #include "sim/display_check.h"
 #include "sim/ring_workload.h"
@@ -68,6 +69,22 @@ bool IsCalledFor(const std::string& fault) {
 // took after the delete, and its recovery is refused with an assertion report.
 bool IsCalledForByStaleRecords(const std::string& fault) {
     return fault.find("sr_records.cpp") != std::string::npos && fault.find("old lsp id") != std::string::npos;
+}
+
+// A board promoted to master opens the database it wrote in an earlier mastership and marks every table
+// recovered; only its first batch backup and the smoothing after it bring the tables in line with what it
+// holds. A soft reset before then reads back those older records: an SR-TE LSP's record may name a
+// cross-connect index that another LSP holds now, and its recovery is refused with an assertion report.
+bool IsCalledForByEarlierMastership(const std::string& fault) {
+    return fault.find("sr_records.cpp") != std::string::npos && fault.find(", old Type[") != std::string::npos;
+}
+
+// Whether the board's batch backup to its database is under way: its timer (type 40) runs until the batch ends.
+bool BatchBackupRuns(ControlBoard& board) {
+    const zok::Timers& timers = board.Platform().Service<zok::Timers>();
+    for (const zok::Timer* timer = timers.running.First(); timer; timer = timers.running.Next(*timer))
+        if (timer->type == 40) return true;
+    return false;
 }
 
 // Whether the database may refuse the board's writes: a table is full, writes are refused or it is not ready.
@@ -290,6 +307,7 @@ private:
         if (!StandbyIsReady()) return StartStandby();
         workload_.NoteHandover();
         router_.Failover();
+        NotePromotion();
     }
 
     void SwitchOver() {
@@ -297,6 +315,19 @@ private:
         readyReportsBefore_ = ReadyReports();
         workload_.NoteHandover();
         router_.Switchover();
+        NotePromotion();
+    }
+
+    // The new master's tables hold what it wrote when it was master before, until its first batch ends.
+    void NotePromotion() {
+        unbacked_ = true;
+        batchSeen_ = false;
+    }
+    void FollowBatch() {
+        if (!unbacked_) return;
+        const bool runs = BatchBackupRuns(router_.Master());
+        if (batchSeen_ && !runs) unbacked_ = false;
+        batchSeen_ |= runs;
     }
 
     // ---- The backup database ----
@@ -305,6 +336,9 @@ private:
     void SoftReset() {
         if (!softResets_) return;
         staleRecords_ |= RefusesWrites(router_.Master());
+        FollowBatch();
+        earlierMastership_ |= unbacked_;
+        batchSeen_ = false;  // the reset ends a batch under way, which then begins again
         workload_.NoteHandover();
         router_.SoftReset();
     }
@@ -357,7 +391,10 @@ private:
 
     bool ifmLost_ = false;
     bool softResets_ = false;
-    bool staleRecords_ = false;  // a soft reset came while the database refused writes
+    bool staleRecords_ = false;       // a soft reset came while the database refused writes
+    bool unbacked_ = false;           // the master was promoted and its first batch backup has not ended
+    bool batchSeen_ = false;          // since the promotion the master's batch backup was seen under way
+    bool earlierMastership_ = false;  // a soft reset came while `unbacked_`
     uint8_t doubts_ = kNobody;
     size_t misordersBefore_ = 0;
     size_t readyReportsBefore_ = 0;
@@ -472,7 +509,8 @@ std::vector<std::string> Soak::Run() {
     }
     if (router_.haAgent.StopWork(router_.Master()) != 0) findings_.push_back("the master did not stop");
     std::ranges::remove_copy_if(router_.ShutDown(), std::back_inserter(findings_), [&](const std::string& fault) {
-        return IsCalledFor(fault) || (staleRecords_ && IsCalledForByStaleRecords(fault));
+        return IsCalledFor(fault) || (staleRecords_ && IsCalledForByStaleRecords(fault)) ||
+               (earlierMastership_ && IsCalledForByEarlierMastership(fault));
     });
     return std::move(findings_);
 }
@@ -536,6 +574,7 @@ void Soak::RunRound(uint32_t round) {
         faults += action.fault.has_value();
         doubts_ |= action.fault.value_or(kNobody);
         LetTimePass();
+        FollowBatch();
         workload_.React();
     }
     Calm();
