@@ -551,6 +551,12 @@ void CheckSelfPing(Arena& a) {
     const sim::Lsp lsp = sim::Ingress(7);
     a.tem.SelfPing(lsp.key, 1, 30);
     a.Settle();
+    // The display of the running session, all of them and then by its LSP's key.
+    a.config.Pages(Atom::Query(CLASSID_DIMDYN_SELFPINGINFO, {}, 1));
+    a.config.Pages(Atom::Query(CLASSID_DIMDYN_SELFPINGINFO, {{1, be32{lsp.key.ipv4.extTunnelId}},
+                                                             {2, be32{lsp.key.ipv4.egress}},
+                                                             {3, be32{lsp.key.tunnelId}},
+                                                             {4, be32{lsp.key.lspId}}}));
     a.Advance(std::chrono::seconds(2));
     a.Play({Kind::Switchover, 0, {0}});  // as a step, so that the seeds take the standby's smoothing to a master
     a.socketService.dropsProbes = true;
