@@ -3,8 +3,9 @@
 // over 1,000 TE links and 1,000 P2MP LSPs of another ingress, each with four branches and a leaf here; every
 // hundredth transit LSP is protected by a bypass. An operator pages each display class to its end, 50 records
 // a page, asks the displays of one object about each of its objects, a management agent walks the MIB tables
-// 50 rows a request and the FTN table a row a request. Each figure is the time inside the component per record
-// shown and its longest call.
+// 50 rows a request and the FTN table a row a request, and drop-source trackings look for a label that no LSP
+// holds or sends. Each figure is the time inside the component per record shown, or per LSP that a tracking's
+// walk would visit, and its longest call.
 // One router serves every class, for building it takes far longer than paging it; the last run checks that the
 // peers agree and shuts it down.
 #include <set>
@@ -24,6 +25,8 @@ constexpr uint32_t kTunnels = 10'000;
 constexpr uint32_t kTransitLsps = 59'000;
 constexpr uint32_t kP2mpLsps = 1'000;
 constexpr uint32_t kP2mpBranches = 4;
+// Two that start and two that end here for each tunnel.
+constexpr size_t kLsps = 4 * kTunnels + kTransitLsps + kP2mpLsps;
 constexpr uint32_t kP2mpLspsInWindow = 250;
 constexpr uint32_t kBypassEvery = 100;
 constexpr uint32_t kMergeLabel = 5000;
@@ -31,6 +34,7 @@ constexpr uint32_t kTeLinks = 1'000;
 constexpr uint32_t kFirstTeLink = 0x100000;
 constexpr size_t kWindow = 1000;
 constexpr uint32_t kQueryNum = 50;
+constexpr uint32_t kTnqApplication = 21;  // of the health switches
 
 class DisplayRouter : public Router {
 public:
@@ -213,7 +217,44 @@ public:
         return named;
     }
 
+    // A drop-source tracking of an in-label that no LSP here holds: both downstream passes, 30 seconds apart,
+    // look for it over every LSP. Gives the LSPs that each pass visits.
+    Listing TrackUnknownLabel() {
+        SwitchHealthOn();
+        cfgi::TrackDropSourceAction action{};
+        action.inIfIndex = kFirstTeLink;
+        action.inLabel = kUnheldLabel;
+        config.Act(action);
+        Settle();
+        Advance(std::chrono::seconds(30));
+        Settle();
+        return {2 * kLsps};
+    }
+
+    // RSVP's notify from downstream with the key of no LSP here and a label that no LSP sends: the upstream
+    // walk looks for it among the out-segments of every LSP.
+    Listing TrackUnknownKey() {
+        SwitchHealthOn();
+        tnqi::TrackSource value{};
+        value.keyType = Raw(LspKeyType::P2p);
+        value.key = tnqi::P2pLspKey::Of(Transit(kTransitLsps + 1).key);
+        value.inLabel = kUnheldLabel;
+        value.nextHop = Transit().nextHop;
+        rsvp.Request(MSG_TNQI_NOTIFY_EVENT, Compose([&](TlvWriter& out) { out.AddTlv(TLV_TNQI_TRACK_SOURCE, value); }));
+        Settle();
+        return {kLsps};
+    }
+
 private:
+    static constexpr uint32_t kUnheldLabel = 999'999;
+
+    void SwitchHealthOn() {
+        const cfgi::TavuAppSwitchRecord on{.applicationId = kTnqApplication, .on = 1};
+        config.Store(on);
+        config.Update({Atom::Of(on, QOB_OP_ADD)});
+        Settle();
+    }
+
     // LSPs that come in over the TE links in turn.
     static std::vector<Lsp> OverTeLinks(std::vector<Lsp> lsps) {
         for (size_t i = 0; i < lsps.size(); ++i) lsps[i].inIfIndex = kFirstTeLink + static_cast<uint32_t>(i % kTeLinks);
@@ -359,6 +400,13 @@ void Register() {
     }
     timed(benchmark::RegisterBenchmark("display_mib_ftn", [](benchmark::State& state) {
         MeasureListing(state, [](DisplayRouter& router) { return router.WalkFtn(); });
+    }));
+    // The walks of a drop-source tracking that finds nothing by its index, each over every LSP in one call.
+    timed(benchmark::RegisterBenchmark("display_track_unknown_label", [](benchmark::State& state) {
+        MeasureListing(state, [](DisplayRouter& router) { return router.TrackUnknownLabel(); });
+    }));
+    timed(benchmark::RegisterBenchmark("display_track_unknown_key", [](benchmark::State& state) {
+        MeasureListing(state, [](DisplayRouter& router) { return router.TrackUnknownKey(); });
     }));
     // Last: nothing that the displays did may have changed what the peers hold.
     timed(benchmark::RegisterBenchmark("display_agreement", [](benchmark::State& state) {

@@ -112,9 +112,10 @@ struct TNQ_FRR_OUT_SEG_S {
 struct TNQ_OUT_SEGMENT_CB_S {
     TreeLink byIndex;
     TreeLink inLsp;
+    TreeLink byLabel;
     TNQ_LSP_CB_S* lsp;       // never null
     TNQ_FRR_OUT_SEG_S* frr;  // null without protection
-    TNQ_OUT_SEG_KEY_S key;   // take the segment out of its LSP's tree to change it
+    TNQ_OUT_SEG_KEY_S key;   // take the segment out of its LSP's tree and the label tree to change it
     uint32_t OutSegIndex;
     uint32_t BackupVerNum;
     uint32_t SmoothVerNum;
@@ -138,6 +139,11 @@ struct TNQ_OUT_SEGMENT_CB_S {
 using OutSegsByIndex = RememberingTree<Tree<&TNQ_OUT_SEGMENT_CB_S::byIndex, &TNQ_OUT_SEGMENT_CB_S::OutSegIndex>,
                                        TNQ_HashNumber, TNQ_REMEMBERED_SEGMENTS>;
 using OutSegsByKey = Tree<&TNQ_OUT_SEGMENT_CB_S::inLsp, &TNQ_OUT_SEGMENT_CB_S::key, TNQ_CompareOutSegmentKey>;
+// Several out-segments can send the same label; the lowest index comes first.
+inline uint64_t OutLabelThenIndexOf(const TNQ_OUT_SEGMENT_CB_S& outSeg) {
+    return LabelThenIndex(outSeg.key.OutLabel, outSeg.OutSegIndex);
+}
+using OutSegsByLabel = Tree<&TNQ_OUT_SEGMENT_CB_S::byLabel, OutLabelThenIndexOf>;
 
 // ---- Pending requests ----
 

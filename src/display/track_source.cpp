@@ -6,6 +6,7 @@
 // Nothing of a tracking is backed up: a demotion, the end of work and the tear-down drop it.
 #include "display/track_source.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "client/decode.h"
@@ -66,6 +67,20 @@ bool IsTrackKey(uint32_t label) { return label != 0 && label != 3 && label != TN
 
 bool IsPrintedType(const TNQ_LSP_CB_S& lsp) {
     return lsp.LspType == TNQ_LSP_TYPE_P2P || lsp.LspType == TNQ_LSP_TYPE_P2MP;
+}
+
+// The LSPs of the IPv4 key tree, the one that the walks of a tracking visit, that own one of the segments of
+// a label, each once and in the tree's order: those that a walk over the whole tree would come to.
+template <class SegmentsByLabel, class LabelOf>
+std::vector<const TNQ_LSP_CB_S*> LspsOfLabel(const SegmentsByLabel& segments, uint32_t label, LabelOf labelOf) {
+    std::vector<const TNQ_LSP_CB_S*> lsps;
+    for (const auto& segment : segments.From(LabelThenIndex(label, 0))) {
+        if (labelOf(segment) != label) break;
+        if (!segment.lsp->key.IsIpv6()) lsps.push_back(segment.lsp);
+    }
+    std::ranges::sort(lsps, [](const auto* a, const auto* b) { return TNQ_CompareLspKey(a->key, b->key) < 0; });
+    lsps.erase(std::unique(lsps.begin(), lsps.end()), lsps.end());
+    return lsps;
 }
 
 #define TNQ_MAC_ARGS(mac) (mac)[0], (mac)[1], (mac)[2], (mac)[3], (mac)[4], (mac)[5]
@@ -226,9 +241,11 @@ void TNQ_PrintUpStreamTNQInfoByLspKey(TNQ_TRACK_SOURCE_INFO_S& record, TNQ_LOCAL
         }
     }
     if (!byTnq) {
-        // Each LSP that sends the label is printed; printing one changes the record's key, not the walk's.
-        for (const TNQ_LSP_CB_S& lsp : ctx.lsps.byKey) {
-            if (TNQ_PrintUpStreamOutSegmentCb(lsp, record, text, ctx)) byTnq = true;
+        // Each LSP that sends the label is printed, in the order of the key tree; printing one changes the
+        // record's key, not the walk's. Only the LSPs of the label's out-segments can send it.
+        const auto labelOf = [](const TNQ_OUT_SEGMENT_CB_S& outSeg) { return outSeg.key.OutLabel; };
+        for (const TNQ_LSP_CB_S* lsp : LspsOfLabel(ctx.lsps.outSegsByLabel, track.Inlabel, labelOf)) {
+            if (TNQ_PrintUpStreamOutSegmentCb(*lsp, record, text, ctx)) byTnq = true;
         }
     }
     TNQ_PrintUpStreamTrackSourceResult(byRsvp, byTnq, text, ctx);
@@ -268,17 +285,16 @@ void TNQ_PrintDownStreamTNQInfoByLabel(TNQ_TRACK_SOURCE_INFO_S& record, TNQ_LOCA
             text.Add("Find lsp by label but lsp type is not p2p or p2mp [LspType=%u].", inSeg->lsp->LspType);
         }
     } else {
-        // The label alone names the in-segment here: the interface it came in by is not compared.
-        for (const TNQ_LSP_CB_S& lsp : ctx.lsps.byKey) {
-            bool carries = false;
-            for (const TNQ_IN_SEGMENT_CB_S& inSeg : lsp.inSegs) carries = carries || inSeg.key.InLabel == track.Inlabel;
-            if (!carries) continue;
-            if (IsPrintedType(lsp)) {
-                TNQ_PrintTrackSourceInfoByLspCb(lsp, record, ctx);
+        // The label alone names the in-segment here: the interface it came in by is not compared. The LSPs
+        // that carry it are those of its in-segments, taken in the order of the key tree.
+        const auto labelOf = [](const TNQ_IN_SEGMENT_CB_S& inSeg) { return inSeg.key.InLabel; };
+        for (const TNQ_LSP_CB_S* lsp : LspsOfLabel(ctx.lsps.inSegsByLabel, track.Inlabel, labelOf)) {
+            if (IsPrintedType(*lsp)) {
+                TNQ_PrintTrackSourceInfoByLspCb(*lsp, record, ctx);
                 byTnq = true;
                 break;
             }
-            text.Add("Find Label but lsp type is not p2p or p2mp [LspType=%u].", lsp.LspType);
+            text.Add("Find Label but lsp type is not p2p or p2mp [LspType=%u].", lsp->LspType);
         }
     }
     TNQ_PrintDownSteamTrackSourceResult(byTnq, text, ctx);

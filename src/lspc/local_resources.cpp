@@ -193,8 +193,10 @@ TNQ_OUT_SEGMENT_CB_S* TNQ_TryToUpdateOutSegLabel(TNQ_LSP_CB_S& lsp, const TNQ_OU
     if (held || releasing || reserving || checking) TNQ_ReliableSendBWReleaseMsg(*outSeg, ctx);
     TNQ_MoveCtrlCbsToOutLabel(lsp, outSeg->key, key.OutLabel, ctx);
     lsp.outSegs.Erase(*outSeg);
+    ctx.lsps.outSegsByLabel.Erase(*outSeg);
     outSeg->key = key;
     lsp.outSegs.Insert(*outSeg);
+    ctx.lsps.outSegsByLabel.Insert(*outSeg);
     if (held || reserving) TNQ_ReliableSendBWReserveMsg(*outSeg, ctx);
     if (checking) TNQ_ReliableSendBWCheckMsg(*outSeg, ctx);
     return outSeg;

@@ -57,6 +57,7 @@ void TNQ_FillOutSegCbInfo(TNQ_OUT_SEGMENT_CB_S& outSeg, const OutSegRequest& req
     outSeg.IncludeAll = bandwidth.uiIncludeAll;
 
     ctx.lsps.outSegsByIndex.Insert(outSeg);
+    ctx.lsps.outSegsByLabel.Insert(outSeg);
     lsp.outSegs.Insert(outSeg);
     TNQ_DEBUG(ctx, DebugLevel::Lsp,
               "Create out-segment success! [uiOutIfIndex = 0x%x],[stNextHopAddr = 0x%x], [uiOutLabel = 0x%x]",
@@ -84,6 +85,7 @@ void Unlink(TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCAL_S& ctx) {
             key.OutLabel, key.OutIfIndex, key.NextHopAddr, outSeg.RvsFlag);
     }
     ctx.lsps.outSegsByIndex.Erase(outSeg);
+    ctx.lsps.outSegsByLabel.Erase(outSeg);
     outSeg.lsp->outSegs.Erase(outSeg);
 }
 

@@ -340,9 +340,9 @@ EveryLspCounts KeptCounts(const TNQ_LOCAL_S& ctx) {
             ctx.lsps.typeCounts.byTunnelIdRun};
 }
 
-// LSPs come, come up, lose a segment or their out-segment (and become egresses), are given other class types
-// and priorities, and go, at random, while a standby starts, the boards switch over and the master restarts in
-// place: on each board the kept counts are those that a count over every LSP gives.
+// LSPs come, come up, lose a segment or their out-segment (and become egresses), are given other class types,
+// priorities and out-labels, and go, at random, while a standby starts, the boards switch over and the master restarts
+// in place: on each board the kept counts are those that a count over every LSP gives.
 class DisplayCounts : public WorkingRouterTest {
 protected:
     DisplayCounts() : WorkingRouterTest(SoftReset::Supported) {
@@ -357,6 +357,11 @@ protected:
                                       : Egress(n);
         lsp.classType = static_cast<uint8_t>(random() % TNQ_CLASS_TYPE_COUNT);
         lsp.holdingPriority = static_cast<uint8_t>(random() % (TNQ_HOLDING_PRIORITY_COUNT + 2));
+        // A protected LSP's update may lower its out-label, which the segment then takes.
+        if (lsp.HasOut() && n % 4 == 0) {
+            lsp.detourFlag = TNQ_DETOUR_FLAG_PROTECTED;
+            lsp.outLabel -= static_cast<uint32_t>(random() % 3);
+        }
         return lsp;
     }
 
@@ -382,6 +387,16 @@ protected:
             const TNQ_LOCAL_S& ctx = ContextOf(*board);
             EXPECT_TRUE(KeptCounts(ctx) == CountEveryLsp(ctx))
                 << when << ", " << (board == &Master() ? "master" : "standby");
+            // Every out-segment lies in the label tree by the label it sends now, and nothing else does.
+            std::vector<std::pair<uint32_t, uint32_t>> byLabel, everyOne;
+            for (const TNQ_OUT_SEGMENT_CB_S& outSeg : ctx.lsps.outSegsByLabel) {
+                byLabel.emplace_back(outSeg.key.OutLabel, outSeg.OutSegIndex);
+            }
+            for (const TNQ_OUT_SEGMENT_CB_S& outSeg : ctx.lsps.outSegsByIndex) {
+                everyOne.emplace_back(outSeg.key.OutLabel, outSeg.OutSegIndex);
+            }
+            std::ranges::sort(everyOne);
+            EXPECT_EQ(byLabel, everyOne) << when << ", " << (board == &Master() ? "master" : "standby");
         }
     }
 

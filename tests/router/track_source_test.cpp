@@ -105,11 +105,17 @@ TEST_F(TrackSource, ATrackingPrintsTheLspOfTheLabelTellsRsvpAndPassesOnceMoreThi
         const zok::Board::Scope scope{Master().Platform()};
         TNQ_RecordFesFlowCtrl(true, 40, 3, 0x77, Ctx());
     }
-    Advance(30s);
+    Advance(29s);
+    Settle();
+    EXPECT_THAT(Sent(), SizeIs(1)) << "not before 30 seconds";
+    Advance(1s);
     Settle();
     ASSERT_THAT(Sent(), SizeIs(2));
     EXPECT_THAT(DiagTexts(), Contains(HasSubstr("[FlowCtrlFesPid=119][FlowCtrlBeginTime=40][FlowCtrlTotalTimes=3]")));
     EXPECT_EQ(Ctx().diag.trackSource.downTrackSrcPtr, nullptr) << "the tracking has ended";
+    Advance(1min);
+    Settle();
+    EXPECT_THAT(Sent(), SizeIs(2)) << "one second pass";
 
     EXPECT_EQ(Track(transit.inLabel), 0);
     Settle();
@@ -145,6 +151,77 @@ TEST_F(TrackSource, UpstreamRsvpsNotifyIsAnsweredAndFindsTheLspThatSendsTheLabel
     NotifyFromDownstream(stranger);
     EXPECT_THAT(DiagTexts(), Contains(HasSubstr("UpStream Rsvp find lsp but UpStream Tnq can not find lsp.")).Times(0));
     EXPECT_THAT(DiagTexts(), Contains(HasSubstr("UpStream Rsvp and UpStream Tnq both find lsp.")).Times(2));
+}
+
+// The XC indexes of the LSPs that the walks printed, in the order printed.
+std::vector<uint32_t> PrintedXcIndexes(const std::vector<std::string>& texts) {
+    std::vector<uint32_t> indexes;
+    constexpr std::string_view kLspXcIndex = "Record Lsp info [LspType=";
+    for (const std::string& text : texts) {
+        if (text.find(kLspXcIndex) == std::string::npos) continue;
+        const size_t at = text.find("[LspXcIndex=");
+        indexes.push_back(static_cast<uint32_t>(std::stoul(text.substr(at + 12))));
+    }
+    return indexes;
+}
+
+// Without the LSP of its key, the upstream walk prints every LSP that sends the label to the next hop, in the
+// order of the key tree, and follows an out-label that RSVP changes, as it may for a protected LSP.
+TEST_F(TrackSource, TheUpstreamWalkPrintsEachLspThatSendsTheLabelNowInKeyOrder) {
+    sim::Lsp protectedTransit = sim::Transit(2);
+    protectedTransit.detourFlag = TNQ_DETOUR_FLAG_PROTECTED;
+    const sim::Lsp twin = rsvp.Connect(protectedTransit);
+    const sim::Lsp sender = rsvp.Current(ingress);
+    ASSERT_EQ(twin.outLabel, sender.outLabel);
+    ASSERT_EQ(twin.nextHop, sender.nextHop);
+    const auto xcIndexOf = [&](const sim::Lsp& lsp) { return Ctx().lsps.byKey.Find(lsp.key)->LspXcIndex; };
+    std::vector<uint32_t> inKeyOrder{xcIndexOf(sender), xcIndexOf(twin)};
+    if (TNQ_CompareLspKey(twin.key, sender.key) < 0) std::swap(inKeyOrder[0], inKeyOrder[1]);
+
+    sim::Lsp stranger = sender;
+    stranger.key.lspId = 77;
+    NotifyFromDownstream(stranger);
+    EXPECT_EQ(PrintedXcIndexes(DiagTexts()), inKeyOrder);
+
+    sim::Lsp moved = rsvp.Current(twin);
+    moved.outLabel = 900;
+    rsvp.Update(moved);
+    Settle();
+    const auto printedBy = [&](const sim::Lsp& notified) {
+        const size_t before = DiagTexts().size();
+        NotifyFromDownstream(notified);
+        const std::vector<std::string> texts = DiagTexts();
+        return PrintedXcIndexes(std::vector(texts.begin() + static_cast<ptrdiff_t>(before), texts.end()));
+    };
+    EXPECT_EQ(printedBy(stranger), std::vector{xcIndexOf(sender)}) << "the old label is no longer sent";
+    stranger.outLabel = moved.outLabel;
+    EXPECT_EQ(printedBy(stranger), std::vector{xcIndexOf(twin)});
+}
+
+// An in-label that no LSP holds alone, as a P2MP LSP's, is found among the LSPs of the key tree.
+TEST_F(TrackSource, TheDownstreamPassFindsAnInLabelThatNoLspHoldsAlone) {
+    for (sim::ForwardingEngine* each : {&engine, &secondEngine}) {
+        each->subscriptions.push_back(FESI_TABLE_P2MP);
+        each->Restart();
+    }
+    const std::vector<sim::Lsp> branches{sim::P2mpBranch(1, 1), sim::P2mpBranch(1, 2)};
+    rsvp.AskToConnect(branches);
+    Settle();
+    const sim::Lsp p2mp = rsvp.Current(branches[0]);
+    ASSERT_EQ(p2mp.code, AnswerCode::Success);
+    ASSERT_EQ(Ctx().lsps.inSegsByNonNullLabel.Find(p2mp.inLabel), nullptr);
+
+    EXPECT_EQ(Track(p2mp.inLabel), 0);
+    Settle();
+    EXPECT_EQ(PrintedXcIndexes(DiagTexts()), std::vector{Ctx().lsps.byKey.Find(p2mp.key)->LspXcIndex});
+    EXPECT_THAT(DiagTexts(), Contains(HasSubstr("DownStream receive track source key and DownStream Tnq find lsp.")));
+    Advance(30s);
+    Settle();
+
+    EXPECT_EQ(Track(p2mp.inLabel + 1000), 0);
+    Settle();
+    EXPECT_THAT(DiagTexts(),
+                Contains(HasSubstr("DownStream receive track source key but DownStream Tnq can not find lsp.")));
 }
 
 TEST_F(TrackSource, AShortKeyIsAnsweredButStartsNothing) {

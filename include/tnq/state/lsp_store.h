@@ -61,6 +61,7 @@ struct LspStore {
     InSegsByNonNullLabel inSegsByNonNullLabel;
     InSegsByLabel inSegsByLabel;  // every in-segment that has a label, special and shared ones too
     OutSegsByIndex outSegsByIndex;
+    OutSegsByLabel outSegsByLabel;  // every out-segment, by the label it sends
     BackupLabelTree backupLabels;
     HeldXcIndexTree heldXcIndexes;  // see store/slot_indexes.h
     ReverseAssocTree reverseAssocs;
