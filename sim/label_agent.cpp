@@ -243,10 +243,29 @@ bool LabelAgent::TakeNumber(const Parsed& message) {
     return false;
 }
 
+// Versions count the agent's restarts, so of two grants of one label the one of the later version is the one
+// given last; 0 is a plain label, of no version.
+bool LabelAgent::IsOlder(uint8_t version, uint8_t than) const {
+    if (version == 0 || than == 0) return false;
+    return static_cast<uint8_t>(version_ - version) > static_cast<uint8_t>(version_ - than);
+}
+
+// A label listed under a version older than the grant that the agent holds names a grant from before one of
+// its restarts, which it has since aged and given again: that changes nothing, nor keeps the grant. A plain
+// label names whatever grant is held.
 void LabelAgent::OnData(const Parsed& data) {
     if (!TakeNumber(data)) return;
     for (const ZOBAN_RES_BODY_S& body : data.bodies) {
-        Enter(TNQ_GetLabelValue(body.Label(0)), data.PoolId(), TNQ_GetLabelVer(body.Label(0)));
+        const uint32_t label = TNQ_GetLabelValue(body.Label(0));
+        uint8_t version = TNQ_GetLabelVer(body.Label(0));
+        if (const auto held = table_.find(label); held != table_.end() && held->second.pool == data.PoolId()) {
+            if (IsOlder(version, held->second.version)) {
+                ++olderListings;
+                continue;
+            }
+            if (version == 0) version = held->second.version;
+        }
+        Enter(label, data.PoolId(), version);
     }
 }
 

@@ -54,8 +54,9 @@ public:
     size_t strayFrees = 0;     // of labels that were not in the table
     size_t wrongVersions = 0;  // among the frees
     size_t aged = 0;
-    size_t smoothings = 0;  // of one pool, brought to their end
-    size_t gaps = 0;        // in a smoothing's numbers, each of which gave it up
+    size_t smoothings = 0;     // of one pool, brought to their end
+    size_t gaps = 0;           // in a smoothing's numbers, each of which gave it up
+    size_t olderListings = 0;  // in smoothings, of labels under a version older than the one held
     size_t verifications = 0;
     size_t withdrawalsAnswered = 0;
     std::vector<uint32_t> verified;
@@ -106,6 +107,7 @@ private:
 
     void OnBegin(const Parsed& begin);
     bool TakeNumber(const Parsed& message);
+    bool IsOlder(uint8_t version, uint8_t than) const;
     void OnData(const Parsed& data);
     void OnEnd(const Parsed& end);
 
