@@ -72,6 +72,8 @@ struct TNQ_STICK_LABEL_CB_S {
     LabelStatus StickLabelStatus;
     uint8_t ReturnCode;  // 1 after a failed allocation
     bool IsBackup;
+    uint8_t AgingState;                  // on a standby
+    uint32_t BackupVerNum;               // on a standby
     TNQ_SRTE_STACK_CB_S* SrteLabeStack;  // owned
 };
 

@@ -54,6 +54,7 @@ Phase TNQ_GetBatchUpdateStaleJobData(JobCursor& at, const TNQ_LOCAL_S& ctx) {
         .Or(TNQ_JOB_OPER_LSP, at.lsp, ctx.lsps.ipv6ByKey)
         .Or(TNQ_JOB_OPER_EGRESS_OAM, at.lsp, ctx.lsps.egressOam)
         .Or(TNQ_JOB_OPER_BINDING_SID, at.bindingSid, ctx.lsps.bindingSids)
+        .Or(TNQ_JOB_OPER_STICK_LABEL, at.uiStickLabelCursor, ctx.lsps.stickLabelsByLabel)
         .Or(TNQ_JOB_OPER_SOCKET, at.uiSockCursor, std::optional<uint32_t>(TNQ_SEND_SOCKET));
 }
 

@@ -131,6 +131,8 @@ void TNQ_SlaveProcUpdStickLabel(const TNQ_STICK_LABEL_CB_S& image, TNQ_COMMON_LS
         stickLabel->StickLabelStatus = image.StickLabelStatus;
         stickLabel->ReturnCode = image.ReturnCode;
     }
+    stickLabel->AgingState = 0;
+    stickLabel->BackupVerNum = ctx.ha.backupVersion;
     TNQ_INFO(
         ctx,
         "[STICK-LABEL] TNQ Slave Proc Upd Stick Label.[PLspId %u, StickLabel %u, LspXcIndex %u, LocalAllocFlag %u, "

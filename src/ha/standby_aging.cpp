@@ -140,6 +140,18 @@ void TNQ_AgingBindingSidCb(TNQ_BINDING_SID_CB_S& sid, TNQ_LOCAL_S& ctx) {
     TNQ_Delete(&sid);
 }
 
+// A stick label that the master no longer has would come back with a failover, holding a label that the agent
+// may have given to another LSP since.
+void TNQ_AgingStickLabelCb(TNQ_STICK_LABEL_CB_S& stickLabel, TNQ_LOCAL_S& ctx) {
+    if (WasInBatch(stickLabel, ctx)) return;
+    TNQ_INFO(ctx, "the stick label verion after smooth with main, agingState=%u", stickLabel.AgingState);
+    if (!HasAgedOut(stickLabel, ctx)) return;
+
+    TNQ_INFO(ctx, "[STICK-LABEL] Slave ages stick label.[PLspId %u, StickLabel %u]", stickLabel.PLspId,
+             stickLabel.StickLabel);
+    TNQ_DeleteLocalResSrTeStickLabel(stickLabel, ctx);
+}
+
 void TNQ_SlaveAgingSocket(TNQ_SOCKET_CB_S& socket, TNQ_LOCAL_S& ctx) {
     if (socket.state == 0) return;
     if (WasInBatch(socket, ctx)) return;
@@ -195,6 +207,11 @@ bool TNQ_SlaveProcStalingBindingSidData(JobCursor& at, TNQ_LOCAL_S& ctx) {
     return AgeSlice(ctx.lsps.bindingSids, at.bindingSid, TNQ_AgingBindingSidCb, ctx);
 }
 
+bool TNQ_SlaveProcStalingStickLabelData(JobCursor& at, TNQ_LOCAL_S& ctx) {
+    TNQ_INFO(ctx, "TNQ start to stale the stick label cb");
+    return AgeSlice(ctx.lsps.stickLabelsByLabel, at.uiStickLabelCursor, TNQ_AgingStickLabelCb, ctx);
+}
+
 bool TNQ_SlaveProcStalingSocket(JobCursor&, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "TNQ start to stale the socket cb");
     for (TNQ_SOCKET_HANDLE_E handle : {TNQ_SEND_SOCKET, TNQ_RECV_SOCKET}) {
@@ -219,7 +236,8 @@ constexpr Phase kPhases[] = {
     {TNQ_JOB_OPER_TUNNEL, TNQ_SlaveProcStalingTnnlData, TNQ_JOB_OPER_LSP},
     {TNQ_JOB_OPER_LSP, TNQ_SlaveProcStalingLspData, TNQ_JOB_OPER_EGRESS_OAM},
     {TNQ_JOB_OPER_EGRESS_OAM, TNQ_SlaveProcStalingEgressOamData, TNQ_JOB_OPER_BINDING_SID},
-    {TNQ_JOB_OPER_BINDING_SID, TNQ_SlaveProcStalingBindingSidData, TNQ_JOB_OPER_SOCKET},
+    {TNQ_JOB_OPER_BINDING_SID, TNQ_SlaveProcStalingBindingSidData, TNQ_JOB_OPER_STICK_LABEL},
+    {TNQ_JOB_OPER_STICK_LABEL, TNQ_SlaveProcStalingStickLabelData, TNQ_JOB_OPER_SOCKET},
     {TNQ_JOB_OPER_SOCKET, TNQ_SlaveProcStalingSocket, TNQ_JOB_OPER_NONE},
 };
 

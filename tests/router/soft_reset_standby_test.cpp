@@ -173,6 +173,38 @@ TEST_F(SoftResetsWithStandby, ALearntStickLabelThatASoftResetLostStaysWithTheLab
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// A stick label whose record never reached the disk, and whose delete the standby never heard of, is gone from
+// the master after a soft reset, while the standby keeps its copy. The batches that follow age it, as any copy
+// that two batches lack: a switchover would otherwise bring it back under the PLSP id that TEM gives a new stick
+// label, with the label that the agent has aged since and may have granted to another LSP.
+TEST_F(SoftResetsWithStandby, AStickLabelThatASoftResetLostIsAgedOnTheStandby) {
+    Service(Master()).faults.refuseWrites = true;
+    tem.AddStickLabel({.label = 0, .plspId = 7, .labels = {100, 200}});
+    Settle();
+    const uint32_t label = tem.StickLabels().at(7).label;
+    ASSERT_TRUE(ContextOf(Standby()).lsps.stickLabelsByLabel.Find(label));
+
+    bus.Drop({.from = Master().id, .to = Standby().id, .interface = Interface::Tnqhai}, SIZE_MAX);
+    tem.DeleteStickLabel(7);
+    Settle();
+    SoftReset();
+    bus.Calm();
+    Service(Master()).faults.refuseWrites = false;
+    Advance(200s);
+    ASSERT_THAT(Disagreements(*this), IsEmpty());
+    const TNQ_STICK_LABEL_CB_S* copy = ContextOf(Standby()).lsps.stickLabelsByLabel.Find(label);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->AgingState, 1u) << "marked by the batch that lacked it";
+    SoftReset();
+    Advance(200s);
+    EXPECT_FALSE(ContextOf(Standby()).lsps.stickLabelsByLabel.Find(label)) << "gone with the next";
+
+    tem.AddStickLabel({.label = 0, .plspId = 7, .labels = {300}});
+    Switchover();
+    Advance(200s);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 // The record of a stick label that TEM deleted while the database refused writes is read back by a soft
 // reset, and the label has since gone to another PLSP id. TEM's smoothing names the label with the new id:
 // that id then finds the stick label, so that TEM's delete of it gives everything back.
