@@ -1,10 +1,15 @@
 // Memory handles. A small header before each block names the handle that accounts for it. A block that is
 // given back is kept for the next one of its size, as a board's memory pools keep theirs: most of the
 // component's blocks are send entries, segments and requests of a few sizes that come and go all the time.
+// A board's blocks are carved from regions of its own, which it gives back only as it goes, as a board has its
+// own memory: what one board frees never reaches the heap that the other board and the simulated peers share,
+// whose allocator would otherwise sort those pieces inside a later call of the other board.
 // Under the address sanitizer every block is an allocation of its own, so that it sees each one.
 #include "host/memory.h"
 
+#include <bit>
 #include <cstdlib>
+#include <sys/mman.h>
 #include <utility>
 
 #include "host/board.h"
@@ -73,22 +78,49 @@ constexpr bool kKeepsRoom = true;
 
 Memory::~Memory() {
     for (void* room : taken_) std::free(room);
-    for (void* room : kept_) {
-        while (room) std::free(std::exchange(room, *static_cast<void**>(room)));
+    for (const auto& [room, bytes] : mapped_) munmap(room, bytes);
+    for (void* region : regions_) munmap(region, kRegionBytes);
+}
+
+std::optional<size_t> Memory::SizeClass(size_t bytes) {
+    if (bytes == 0 || bytes > kLargestKept) return std::nullopt;
+    if (bytes <= kSmallBytes) return (bytes + kKeptStep - 1) / kKeptStep - 1;
+    // 2 KiB is the first large class.
+    return kSmallSizes + std::bit_width(bytes - 1) - std::bit_width(kSmallBytes);
+}
+
+size_t Memory::ClassBytes(size_t sizeClass) {
+    return sizeClass < kSmallSizes ? (sizeClass + 1) * kKeptStep : kSmallBytes << (sizeClass - kSmallSizes + 1);
+}
+
+void* Memory::Carve(size_t bytes) {
+    if (freshBytes_ < bytes) {
+        void* region = mmap(nullptr, kRegionBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (region == MAP_FAILED) return nullptr;
+        regions_.push_back(region);
+        fresh_ = static_cast<uint8_t*>(region);
+        freshBytes_ = kRegionBytes;
     }
+    freshBytes_ -= bytes;
+    return std::exchange(fresh_, fresh_ + bytes);
 }
 
 void* Memory::Take(size_t bytes) {
-    const size_t steps = (bytes + kKeptStep - 1) / kKeptStep;
     if (!kKeepsRoom) {
         void* room = std::malloc(bytes);
         if (room) taken_.insert(room);
         return room;
     }
-    if (steps == 0 || steps > kKeptSizes) return std::malloc(bytes);
-    void*& kept = kept_[steps - 1];
-    if (!kept) return std::malloc(steps * kKeptStep);
-    keptBytes_ -= steps * kKeptStep;
+    const std::optional<size_t> sizeClass = SizeClass(bytes);
+    if (!sizeClass) {
+        if (bytes == 0) return nullptr;
+        void* room = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (room == MAP_FAILED) return nullptr;
+        mapped_.emplace(room, bytes);
+        return room;
+    }
+    void*& kept = kept_[*sizeClass];
+    if (!kept) return Carve(ClassBytes(*sizeClass));
     void* room = std::exchange(kept, *static_cast<void**>(kept));
     // The next block of this size was given back long ago as often as not: its link is asked for now, so that
     // the next taker need not wait for it.
@@ -97,15 +129,19 @@ void* Memory::Take(size_t bytes) {
 }
 
 void Memory::Give(void* room, size_t bytes) {
-    const size_t steps = (bytes + kKeptStep - 1) / kKeptStep;
-    if (!kKeepsRoom) taken_.erase(room);
-    if (!kKeepsRoom || steps == 0 || steps > kKeptSizes || keptBytes_ + steps * kKeptStep > kMostKeptBytes) {
+    if (!kKeepsRoom) {
+        taken_.erase(room);
         return std::free(room);
     }
-    void*& kept = kept_[steps - 1];
+    const std::optional<size_t> sizeClass = SizeClass(bytes);
+    if (!sizeClass) {
+        mapped_.erase(room);
+        munmap(room, bytes);
+        return;
+    }
+    void*& kept = kept_[*sizeClass];
     *static_cast<void**>(room) = kept;
     kept = room;
-    keptBytes_ += steps * kKeptStep;
 }
 
 size_t Memory::LiveBlocks(std::optional<uint32_t> handleId) const {

@@ -7,7 +7,9 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace zok {
 class Memory;
@@ -60,12 +62,27 @@ public:
 private:
     size_t Sum(size_t ZOK_MEM_HANDLE_S::*count, std::optional<uint32_t> handleId) const;
 
-    // Room given back, a list for each size in steps of kKeptStep bytes, the link in its first bytes.
+    // Fresh room from the board's own regions, which go only with the board.
+    void* Carve(size_t bytes);
+
+    // Room given back, a list for each size class, the link in its first bytes: steps of kKeptStep bytes up to
+    // kSmallBytes, then powers of two up to kLargestKept. A larger block is a mapping of its own.
     static constexpr size_t kKeptStep = 16;
-    static constexpr size_t kKeptSizes = 64;
-    static constexpr size_t kMostKeptBytes = size_t{8} << 20;
-    std::array<void*, kKeptSizes> kept_{};
-    size_t keptBytes_ = 0;
+    static constexpr size_t kSmallBytes = 1024;
+    static constexpr size_t kSmallSizes = kSmallBytes / kKeptStep;
+    static constexpr size_t kLargestKept = size_t{256} << 10;
+    static constexpr size_t kLargeSizes = 8;  // 2 KiB to kLargestKept
+    static constexpr size_t kRegionBytes = size_t{4} << 20;
+    static std::optional<size_t> SizeClass(size_t bytes);
+    static size_t ClassBytes(size_t sizeClass);
+    std::array<void*, kSmallSizes + kLargeSizes> kept_{};
+
+    // The regions that blocks are carved from, and the untouched end of the last one.
+    std::vector<void*> regions_;
+    uint8_t* fresh_ = nullptr;
+    size_t freshBytes_ = 0;
+    // The blocks larger than any size class, each mapped apart: where, and how many bytes.
+    std::unordered_map<void*, size_t> mapped_;
 
     // Under the address sanitizer, what is taken and not given back: a board that goes while its component still
     // holds memory, as at a restart in place, takes that memory with it.

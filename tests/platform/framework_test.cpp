@@ -1,3 +1,6 @@
+#include <malloc.h>
+
+#include "host/sanitizers.h"
 #include "tests/support/platform_test.h"
 #include "zok/memory.h"
 #include "zok/safe_string.h"
@@ -31,6 +34,53 @@ TEST_F(Framework, OnlyTheChosenAllocationFails) {
         ZOK_Delete(block);
     }
     EXPECT_EQ(outcome, "+++-+");
+}
+
+// Each size class, the first and last size of some, and a block larger than any class: the whole of each
+// block can be written, and a block given back serves the next one of its class.
+TEST_F(Framework, EveryBlockHasTheRoomItAskedForAndIsKeptForTheNextOfItsSize) {
+    for (size_t size : {size_t{1}, size_t{8}, size_t{1000}, size_t{1008}, size_t{1009}, size_t{2032}, size_t{2033},
+                        size_t{100'000}, size_t{262'128}, size_t{262'129}, size_t{3'000'000}}) {
+        std::vector<uint8_t*> blocks;
+        for (int n = 0; n < 3; ++n) {
+            auto* block = static_cast<uint8_t*>(ZOK_Malloc_F(memory, size, __FILE__, __LINE__));
+            ASSERT_NE(block, nullptr) << size;
+            std::fill_n(block, size, static_cast<uint8_t>(n + 1));
+            blocks.push_back(block);
+        }
+        for (int n = 0; n < 3; ++n) {
+            EXPECT_EQ(std::count(blocks[n], blocks[n] + size, n + 1), static_cast<ptrdiff_t>(size)) << size;
+        }
+        EXPECT_EQ(board.memory.LiveBytes(), 3 * size);
+        ZOK_Free_F(blocks[1], __FILE__, __LINE__);
+        void* again = ZOK_Malloc_F(memory, size, __FILE__, __LINE__);
+        // A block larger than any class is mapped anew; under the address sanitizer every block is its own.
+#if !defined(ZOK_ADDRESS_SANITIZER)
+        if (size <= 262'128) {
+            EXPECT_EQ(again, blocks[1]) << size;
+        }
+#endif
+        ZOK_Free_F(again, __FILE__, __LINE__);
+        ZOK_Free_F(blocks[0], __FILE__, __LINE__);
+        ZOK_Free_F(blocks[2], __FILE__, __LINE__);
+        EXPECT_EQ(board.memory.LiveBlocks(), 0u) << size;
+    }
+}
+
+// A board that frees a great many blocks, as a demoted master does, leaves the heap that the other board and
+// the simulated peers share as it was: its allocator would otherwise sort those pieces inside a later call of
+// the other board.
+TEST_F(Framework, BlocksGivenBackStayWithTheBoard) {
+#if defined(ZOK_ADDRESS_SANITIZER)
+    GTEST_SKIP() << "under the address sanitizer every block is an allocation of its own";
+#endif
+    std::vector<void*> blocks(100'000);
+    for (size_t n = 0; n < blocks.size(); ++n) blocks[n] = ZOK_Malloc_F(memory, 200 + n % 4 * 100, __FILE__, __LINE__);
+    // Every other block first, so that no two pieces given back lie side by side.
+    const size_t freePieces = mallinfo2().ordblks;
+    for (size_t n = 0; n < blocks.size(); n += 2) ZOK_Free_F(blocks[n], __FILE__, __LINE__);
+    EXPECT_LT(mallinfo2().ordblks, freePieces + 100);
+    for (size_t n = 1; n < blocks.size(); n += 2) ZOK_Free_F(blocks[n], __FILE__, __LINE__);
 }
 
 TEST_F(Framework, TellsTheCalendarTime) {
