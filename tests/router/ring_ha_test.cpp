@@ -78,6 +78,49 @@ TEST_F(RingAlarms, BothSpansAreSubscribedAndLocvSetByBothItsBitsStaysUntilBothCl
     ExpectNothingLeft();
 }
 
+// The road's end: a ring in service whose APS switch and LOCV alarms are still raised, with a standby, goes
+// with its basic view. No peer, display or alarm holds anything of it afterwards, on either board.
+TEST_F(RingAlarms, TheDeleteOfARingWithItsAlarmsRaisedLeavesNothingOfItAnywhere) {
+    StartStandby();
+    Configure();
+    StartFei();
+    fei.Report(1, TNQ_RING_DIRECTION_EAST, {.switchResult = 1, .state = 1, .alarmEvent = 1});
+    Locv(1, kLocv);
+    ASSERT_EQ(Raised(TellsOf(Master())), (std::set<uint32_t>{kApsSwitchEast, kLocvEast}));
+
+    config.ChangeRingBasic(Basic(), QOB_OP_DELETE);
+    Settle();
+    EXPECT_THAT(Raised(TellsOf(Master())), IsEmpty()) << "the delete clears the ring's alarms";
+    EXPECT_THAT(TellsOf(Standby()), IsEmpty());
+    EXPECT_TRUE(tpOamAgent.subscriptions.empty());
+    for (uint8_t sink : {1, 3}) {
+        for (uint32_t at = 0; at < 8; at += 2) EXPECT_FALSE(labelAgent.Holds(4000 + sink * 10 + at)) << int{sink};
+    }
+    const sim::Payload noRings(12, 0);
+    for (const sim::Id board : {sim::kTnqPid, Standby().id}) {
+        SCOPED_TRACE(board);
+        for (uint32_t classId : {CLASSID_DIMDYN_RINGBASICSTU, CLASSID_DIMDYN_RINGPROTINFO, CLASSID_DIMDYN_RINGBWINFO,
+                                 CLASSID_DIMDYN_RINGMAPINFO, CLASSID_DIMDYN_RINGVITUALINFO, CLASSID_DIMDYN_RINGSINKINFO,
+                                 CLASSID_DIMDYN_RINGSTATISTIC}) {
+            const std::vector<sim::Condition> conditions = classId == CLASSID_DIMDYN_RINGMAPINFO ||
+                                                                   classId == CLASSID_DIMDYN_RINGVITUALINFO ||
+                                                                   classId == CLASSID_DIMDYN_RINGSINKINFO
+                                                               ? std::vector<sim::Condition>{{1, be32{kRing}}}
+                                                               : std::vector<sim::Condition>{};
+            std::vector<sim::Payload> records;
+            for (const sim::ConfigAnswer& page : config.Pages(sim::Atom::Query(classId, conditions), board)) {
+                records.insert(records.end(), page.records.begin(), page.records.end());
+            }
+            if (classId == CLASSID_DIMDYN_RINGSTATISTIC) {
+                EXPECT_THAT(records, ElementsAre(noRings));
+            } else {
+                EXPECT_THAT(records, IsEmpty()) << classId;
+            }
+        }
+    }
+    ExpectNothingLeft();
+}
+
 TEST_F(RingAlarms, OnlyTheMasterTellsTheAlarmServiceAndARefusedAlarmGoesAgainAtTheNextPass) {
     StartStandby();
     Configure();
