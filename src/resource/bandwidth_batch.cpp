@@ -54,9 +54,11 @@ bool AddRing(const RingBandwidthInfo& ring, TlvWriter& out, TNQ_LOCAL_S& ctx) {
 
 bool TNQ_PackResmiSmoothMsgBw(uint32_t& outSegIndex, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     uint32_t visits = 0;
-    return TNQ_WalkWhile(ctx.lsps.outSegsByIndex, outSegIndex, [&](const TNQ_OUT_SEGMENT_CB_S& outSeg) {
+    const bool atEnd = TNQ_WalkWhile(ctx.lsps.outSegsByIndex, outSegIndex, [&](const TNQ_OUT_SEGMENT_CB_S& outSeg) {
         return ++visits <= kVisitsPerMessage && AddOutSegment(outSeg, out, ctx);
     });
+    QWIXT_CountWalkedObjects(ctx.peers.resm.channel, visits);
+    return atEnd;
 }
 
 bool TNQ_PackResmiSmoothMsgRingBw(uint32_t& ringId, TlvWriter& out, TNQ_LOCAL_S& ctx) {

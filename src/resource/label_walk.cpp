@@ -23,6 +23,8 @@ struct Listing {
     const TNQ_PACK_MSG_PARA_S& pack;
     ZobaniWalkEntry& walk;
     ZOBAN_MSG_S message;
+    // Every object that the walks visited, counted or not, which the channel counts towards its slice.
+    uint32_t visited = 0;
 
     bool IsFull() const { return message.Length() + kReservedRoom > pack.usBufferLen; }
 };
@@ -42,6 +44,7 @@ bool Walk(const Tree& tree, Listing& listing, Visitor visit) {
     uint32_t counted = 0;
     return TNQ_WalkWhile(tree, listing.walk.cursor, [&](const auto& object) {
         if (counted >= listing.walk.maxLabels || listing.IsFull()) return false;
+        ++listing.visited;
         const Visit outcome = visit(object);
         if (outcome == Visit::Counted) ++counted;
         return outcome != Visit::Failed;
@@ -210,7 +213,7 @@ constexpr PhaseRow kVerificationPhases[] = {
 // clang-format on
 
 // Adds what the message has room for, and moves the walk on. A table has each pool's phases in order.
-void ListLabels(std::span<const PhaseRow> phases, Listing listing, TNQ_LOCAL_S& ctx) {
+void ListPhases(std::span<const PhaseRow> phases, Listing& listing, TNQ_LOCAL_S& ctx) {
     for (const PhaseRow& row : phases) {
         if (row.phase != listing.walk.phase) continue;
         if (!row.list(listing, ctx)) return;
@@ -218,6 +221,13 @@ void ListLabels(std::span<const PhaseRow> phases, Listing listing, TNQ_LOCAL_S& 
         listing.walk.cursor = 0;
         if (row.sequel == NextMessage) return;
     }
+}
+
+// A walk may pass over a great many in-segments of the other pool for a message of few labels: the channel
+// ends its slice once it has walked so far.
+void ListLabels(std::span<const PhaseRow> phases, Listing listing, TNQ_LOCAL_S& ctx) {
+    ListPhases(phases, listing, ctx);
+    QWIXT_CountWalkedObjects(ctx.peers.zoban.channel, listing.visited);
 }
 
 bool HasRoom(const TNQ_PACK_MSG_PARA_S& pack, TNQ_LOCAL_S& ctx) {
