@@ -245,18 +245,11 @@ TEST_F(Rings, TheDisplaysShowEachRingAndTheMembersOfOneAlikeOnBothBoards) {
                              CLASSID_DIMDYN_RINGSTATISTIC}) {
         EXPECT_EQ(records(classId, {}, 100, Standby().id), records(classId)) << classId;
     }
-    for (uint32_t classId : {CLASSID_DIMDYN_RINGMAPINFO, CLASSID_DIMDYN_RINGVITUALINFO}) {
+    // The sink nodes' XC indexes are those of LSP control's ring LSPs, which reach the standby by their own
+    // backups: the standby shows the same ones.
+    for (uint32_t classId : {CLASSID_DIMDYN_RINGMAPINFO, CLASSID_DIMDYN_RINGVITUALINFO, CLASSID_DIMDYN_RINGSINKINFO}) {
         EXPECT_EQ(records(classId, ring1, 100, Standby().id), records(classId, ring1)) << classId;
     }
-    // The XC indexes are those of LSP control's ring LSPs, which reach the standby by their own backups.
-    const auto sinkNodeData = [&](sim::Id board) {
-        std::vector<Payload> all = records(CLASSID_DIMDYN_RINGSINKINFO, ring1, 100, board);
-        for (Payload& record : all) {
-            for (size_t xc : {20, 32, 44, 56}) std::fill_n(record.begin() + xc, 4, 0);
-        }
-        return all;
-    };
-    EXPECT_EQ(sinkNodeData(Standby().id), sinkNodeData(sim::kTnqPid));
 }
 
 // The agreement judges the ring tables against the configuration: a sink node, a label or a span that goes
