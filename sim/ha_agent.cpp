@@ -26,11 +26,10 @@ Envelope HaAgent::Encode(Id board, BEQ_MSG_TYPE_E type, std::initializer_list<ui
     return {id, board, interface, data};
 }
 
-std::optional<int32_t> HaAgent::Order(const Endpoint& board, BEQ_MSG_TYPE_E type, std::initializer_list<uint32_t> words,
-                                      const std::function<void()>& meanwhile) {
+std::optional<int32_t> HaAgent::Order(const Endpoint& board, BEQ_MSG_TYPE_E type,
+                                      std::initializer_list<uint32_t> words) {
     const size_t before = answers.size();
     bus.Post(Encode(board.id, type, words));
-    if (meanwhile) meanwhile();
     bus.Settle();
     for (const Answer& answer : std::span(answers).subspan(before)) {
         if (answer.board == board.id && answer.type == type) return answer.result;

@@ -31,10 +31,7 @@ public:
 
     // Each gives the board's answer; none if it has not answered by the time the router is at rest.
     std::optional<int32_t> StartWork(const Endpoint& board, Role role);
-    // `meanwhile` posts what other peers send as they learn of the promotion, before the router settles.
-    std::optional<int32_t> Promote(const Endpoint& board, const std::function<void()>& meanwhile = nullptr) {
-        return Order(board, MSG_HA_PROMPT_PRIMARY, {}, meanwhile);
-    }
+    std::optional<int32_t> Promote(const Endpoint& board) { return Order(board, MSG_HA_PROMPT_PRIMARY); }
     std::optional<int32_t> Demote(const Endpoint& board) { return Order(board, MSG_HA_STOP_PRIMARY); }
     std::optional<int32_t> StopWork(const Endpoint& board) { return Order(board, MSG_HA_STOP_WORK); }
     std::optional<int32_t> NewBackup(const Endpoint& master, const Endpoint& standby);
@@ -64,8 +61,8 @@ public:
     std::vector<Envelope> others;  // overload subscriptions and acknowledgements, reports of failure
 
 private:
-    std::optional<int32_t> Order(const Endpoint& board, BEQ_MSG_TYPE_E type, std::initializer_list<uint32_t> words = {},
-                                 const std::function<void()>& meanwhile = nullptr);
+    std::optional<int32_t> Order(const Endpoint& board, BEQ_MSG_TYPE_E type,
+                                 std::initializer_list<uint32_t> words = {});
     void SetStatus(Id pid, HA_PARTNER_STATE_E state);
     void TellStatus(const Subscription& subscription);
 

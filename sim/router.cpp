@@ -34,14 +34,8 @@ void Router::Kill(ControlBoard& board) {
 void Router::PromoteStandby() {
     SetMaster(Standby());
     tunnelAgent.LoseContact();
-    // The label agent asks to be smoothed as soon as the master changes. A ring LSP that the old master held
-    // and the new one has not is set up again and asks for its label, which the agent refuses while it holds
-    // the label for the old master: the retries never end until the smoothing has aged that grant.
-    const auto smoothLabels = [this] {
-        if (labelAgentStarted_) labelAgent.RequestSmoothing();
-    };
-    Require(haAgent.Promote(Master(), smoothLabels), Master(), "its promotion");
-    GreetNewMaster(false);
+    Require(haAgent.Promote(Master()), Master(), "its promotion");
+    GreetNewMaster();
 }
 
 void Router::SoftReset() {
@@ -55,9 +49,9 @@ void Router::SoftReset() {
     GreetNewMaster();
 }
 
-void Router::GreetNewMaster(bool smoothLabels) {
+void Router::GreetNewMaster() {
     for (ForwardingEngine* each : startedEngines_) each->Start();
-    if (smoothLabels && labelAgentStarted_) labelAgent.RequestSmoothing();
+    if (labelAgentStarted_) labelAgent.RequestSmoothing();
     if (tunnelAgentStarted_) tunnelAgent.Start();
     if (ifmStarted_) ifm.Greet();
     if (IsStarted(bfdAgent)) bfdAgent.RequestSmoothing();

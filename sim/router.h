@@ -150,7 +150,7 @@ private:
     void Kill(ControlBoard& board);
     void PromoteStandby();
     // What the peers do for a new master.
-    void GreetNewMaster(bool smoothLabels = true);
+    void GreetNewMaster();
 
     ControlBoard* master_ = nullptr;
     std::deque<RsvpClient> moreRsvp_;
