@@ -49,6 +49,21 @@ protected:
         Settle();
     }
 
+    // A transit LSP whose directions both leave by kOutIf, installed with both bandwidths reserved there.
+    std::pair<cfgi::UniSlspRecord, cfgi::UniSlspRecord> ConfigureTransitBothOverOneInterface() {
+        config.ChangeBiSlsp({.lspNameIndex = kLspNameId, .lsrRole = 2, .tunnelId = 1});
+        cfgi::UniSlspRecord forward = Forward();
+        forward.inLabel = kInLabel + 20;
+        cfgi::UniSlspRecord backward = Forward(kOutIf, kNextHop + 1);
+        backward.direction = 2;
+        backward.inLabel = kInLabel;
+        backward.outLabel = kOutLabel + 1;
+        config.ChangeUniSlsp(forward);
+        config.ChangeUniSlsp(backward);
+        Advance(2s);
+        return {forward, backward};
+    }
+
     static cfgi::UniSlspRecord Forward(uint32_t outIfIndex = kOutIf, Ipv4Addr nextHop = kNextHop) {
         return {.lspNameIndex = kLspNameId,
                 .direction = 1,
@@ -319,16 +334,7 @@ TEST_F(StaticBiLsps, ADirectionMovedJustBeforeTheWalksTakeOverTakesItsReverseWit
 // walks take over before the resource manager has granted the new one's bandwidth. The old one still goes then.
 TEST_F(StaticBiLsps, TheOldOutSegmentOfAMoveGoesWhenTheWalksTookOverBeforeTheNewOneWasUp) {
     SetDirectMode(true);
-    config.ChangeBiSlsp({.lspNameIndex = kLspNameId, .lsrRole = 2, .tunnelId = 1});
-    cfgi::UniSlspRecord forward = Forward();
-    forward.inLabel = kInLabel + 20;
-    cfgi::UniSlspRecord backward = Forward(kOutIf, kNextHop + 1);
-    backward.direction = 2;
-    backward.inLabel = kInLabel;
-    backward.outLabel = kOutLabel + 1;
-    config.ChangeUniSlsp(forward);
-    config.ChangeUniSlsp(backward);
-    Advance(2s);
+    auto [forward, backward] = ConfigureTransitBothOverOneInterface();
     ASSERT_EQ(resm.ReservedOn(kOutIf), 2 * kBandwidth);
 
     const sim::Link fromResm{.from = resm.id};
@@ -534,16 +540,7 @@ TEST_F(StoredStaticBiLsps, ARebindReplacesTheStoredBinding) {
 TEST_F(StoredStaticBiLsps, ARecordLeftWhileTheBandwidthWaitedForTheStandbyTakesItBackAsReserved) {
     StartStandby();
     SetDirectMode(true);
-    config.ChangeBiSlsp({.lspNameIndex = kLspNameId, .lsrRole = 2, .tunnelId = 1});
-    cfgi::UniSlspRecord forward = Forward();
-    forward.inLabel = kInLabel + 20;
-    cfgi::UniSlspRecord backward = Forward(kOutIf, kNextHop + 1);
-    backward.direction = 2;
-    backward.inLabel = kInLabel;
-    backward.outLabel = kOutLabel + 1;
-    config.ChangeUniSlsp(forward);
-    config.ChangeUniSlsp(backward);
-    Advance(2s);
+    auto [forward, backward] = ConfigureTransitBothOverOneInterface();
     ASSERT_EQ(resm.ReservedOn(kOutIf), 2 * kBandwidth);
 
     const sim::Link fromStandby{.from = Standby().id, .to = Master().id};
