@@ -5,9 +5,11 @@
 // a page, asks the displays of one object about each of its objects, a management agent walks the MIB tables
 // 50 rows a request and the FTN table a row a request, and drop-source trackings look for a label that no LSP
 // holds or sends. Each figure is the time inside the component per record shown, or per LSP that a tracking's
-// walk would visit, and its longest call.
+// walk would visit, and its longest call. Each listing is checked to show its objects once and in the order of
+// the tree that it walks, as far as its records name their keys; a record out of that order fails the run.
 // One router serves every class, for building it takes far longer than paging it; the last run checks that the
 // peers agree and shuts it down.
+#include <functional>
 #include <set>
 #include <unordered_set>
 
@@ -35,6 +37,32 @@ constexpr uint32_t kFirstTeLink = 0x100000;
 constexpr size_t kWindow = 1000;
 constexpr uint32_t kQueryNum = 50;
 constexpr uint32_t kTnqApplication = 21;  // of the health switches
+
+// The key of a record as far as the record shows it, its fields in the order in which the walked tree compares
+// them. A key that stops short of the tree's whole key may repeat; one that holds all of it may not.
+struct OrderKey {
+    std::array<uint64_t, 5> fields{};
+    bool whole = false;
+};
+using Ordering = std::function<OrderKey(const Payload&)>;
+
+uint64_t Word(const Payload& record, size_t at) { return Load<be32>(record, at); }
+uint64_t Half(const Payload& record, size_t at) { return Load<be16>(record, at); }
+uint64_t Decimal(const char (&text)[mibd::kIndexText]) {
+    return std::strtoull(std::string(text, strnlen(text, sizeof(text))).c_str(), nullptr, 10);
+}
+
+// The tunnel-key tree: key type, then tunnel id, ingress and egress of a point-to-point tunnel.
+OrderKey TunnelOrder(uint64_t type, const Payload& record) {
+    return {{type, Half(record, 8), Word(record, 0), Word(record, 4)}, true};
+}
+
+// The LSP-key tree: key type first; a point-to-point LSP by tunnel id, ingress, egress and LSP id, a P2MP LSP by
+// its P2MP id, tunnel id, ingress and LSP id. The sender and the RSVP index that follow are in no record.
+OrderKey LspOrder(uint64_t type, uint64_t tunnelId, uint64_t ingress, uint64_t egress, uint64_t lspId) {
+    if (type == Raw(LspKeyType::P2mp)) return {{type, egress, tunnelId, ingress, lspId}};
+    return {{type, tunnelId, ingress, egress, lspId}};
+}
 
 class DisplayRouter : public Router {
 public:
@@ -78,9 +106,22 @@ public:
         size_t records = 0;
         size_t shortPages = 0;
         size_t repeated = 0;
+        size_t outOfOrder = 0;
+        std::optional<OrderKey> last;
+        bool mayRepeat = false;
+
+        void Follow(const Ordering& order, const Payload& record) {
+            if (!order) return;
+            const OrderKey key = order(record);
+            if (last && (key.fields < last->fields || (key.whole && !mayRepeat && key.fields == last->fields))) {
+                ++outOfOrder;
+            }
+            last = key;
+            mayRepeat = false;
+        }
     };
 
-    Listing Page(const Atom& query) {
+    Listing Page(const Atom& query, const Ordering& order = {}) {
         Listing listing;
         const std::vector<ConfigAnswer> pages = config.Pages(query);
         std::unordered_set<std::string> seen;
@@ -89,22 +130,27 @@ public:
             if (i + 1 < pages.size() && pages[i].records.size() < query.queryNum) ++listing.shortPages;
             for (const Payload& record : pages[i].records) {
                 if (!seen.emplace(record.begin(), record.end()).second) ++listing.repeated;
+                listing.Follow(order, record);
             }
         }
         return listing;
     }
 
     // First, then next from index 0 with each page's cursor, to the end.
-    Listing Walk(uint32_t classId, std::vector<Condition> start) {
+    // The row of first must be the one that next from index 0 begins with.
+    Listing Walk(uint32_t classId, std::vector<Condition> start, const Ordering& order) {
         Listing listing;
         const auto ask = [&](QOB_OP_E op, const Payload& cursor) {
             auto answer =
                 config.Ask({ENUM_MSG_APPCFGI_QUERY_REQ, {Atom{classId, op, std::nullopt, start, kQueryNum}}, cursor});
             if (!answer) throw std::runtime_error("a walk was not answered");
             listing.records += answer->records.size();
+            for (const Payload& record : answer->records) listing.Follow(order, record);
             return *answer;
         };
-        ask(QOB_OP_FIRST, {});
+        const ConfigAnswer first = ask(QOB_OP_FIRST, {});
+        // Next starts again from the first row: the same key, which only here may come twice.
+        listing.mayRepeat = !first.records.empty();
         for (ConfigAnswer page = ask(QOB_OP_NEXT, {}); page.more; page = ask(QOB_OP_NEXT, page.cursor)) {
             if (page.records.size() < kQueryNum) ++listing.shortPages;
         }
@@ -125,7 +171,10 @@ public:
             if (!answer) throw std::runtime_error("an FTN row was not answered");
             if (answer->records.empty()) return listing;
             ++listing.records;
-            index = Load<mibd::FtnRecord>(answer->records.front()).index;
+            const uint32_t next = Load<mibd::FtnRecord>(answer->records.front()).index;
+            if (next <= index) ++listing.outOfOrder;
+            if (next == index) return listing;
+            index = next;
         }
     }
 
@@ -320,6 +369,8 @@ void MeasureListing(benchmark::State& state, List list) {
         state.counters["longest_call_cpu_ms"] = Seconds(router.firstBoard.usage.longestCallOnCpu).count() * 1e3;
         state.counters["short_pages"] = static_cast<double>(listing.shortPages);
         state.counters["repeated"] = static_cast<double>(listing.repeated);
+        state.counters["out_of_order"] = static_cast<double>(listing.outOfOrder);
+        if (listing.outOfOrder != 0) state.SkipWithError("records out of the order of the tree walked");
     }
 }
 
@@ -327,27 +378,77 @@ struct Listed {
     const char* name;
     uint32_t classId;
     std::vector<Condition> conditions = {};
+    // None for a class of one record, or of records that do not name the objects they show: the verbose TE
+    // LSP summary gives an egress and labels, a tunnel agent's log its text.
+    Ordering order = {};
 };
 
+OrderKey LspInfoOrder(const Payload& record) {
+    return LspOrder(Half(record, 228), Half(record, 8), Word(record, 0), Word(record, 4), Half(record, 10));
+}
+
 std::vector<Listed> AllListed() {
+    const uint64_t p2p = Raw(LspKeyType::P2p);
+    const uint64_t p2mp = Raw(LspKeyType::P2mp);
     return {
-        {"tnq_tunnel_info", CLASSID_DIMDYN_TNQTUNNELINFO},
-        {"te_tunnel_info", CLASSID_DIMDYN_TETUNNELINFO},
-        {"tnq_lsp_info", CLASSID_DIMDYN_TNQLSPINFO},
+        {"tnq_tunnel_info",
+         CLASSID_DIMDYN_TNQTUNNELINFO,
+         {},
+         [](const Payload& record) { return TunnelOrder(Half(record, 73), record); }},
+        // Without conditions only the point-to-point tunnels.
+        {"te_tunnel_info",
+         CLASSID_DIMDYN_TETUNNELINFO,
+         {},
+         [](const Payload& record) { return TunnelOrder(Raw(TunnelKeyType::P2p), record); }},
+        {"tnq_lsp_info", CLASSID_DIMDYN_TNQLSPINFO, {}, LspInfoOrder},
         // The LSPs of one tunnel id, among all the others.
-        {"tnq_lsp_info_of_a_tunnel", CLASSID_DIMDYN_TNQLSPINFO, {Condition(3, be32{77})}},
-        {"te_lsp_info", CLASSID_DIMDYN_TELSPINFO},
+        {"tnq_lsp_info_of_a_tunnel", CLASSID_DIMDYN_TNQLSPINFO, {Condition(3, be32{77})}, LspInfoOrder},
+        // A P2MP row names its sender, not its ingress.
+        {"te_lsp_info",
+         CLASSID_DIMDYN_TELSPINFO,
+         {},
+         [=](const Payload& record) {
+             if (Word(record, 28) == 1) return OrderKey{{p2mp, Word(record, 32), Half(record, 8)}};
+             return LspOrder(p2p, Half(record, 8), Word(record, 0), Word(record, 4), Half(record, 10));
+         }},
         {"te_lsp_verbose", CLASSID_DIMDYN_TESHWTELSPINF},
-        {"te_lsp_single", CLASSID_DIMDYN_TESHWLSPSINGL},
-        {"xc_base", CLASSID_DIMDYN_TNQXCBASEINFO},
-        {"interfaces", CLASSID_DIMDYN_TETNQINTERFACE},
+        // The listing leaves out the ingress, which follows the tunnel id of a point-to-point key.
+        {"te_lsp_single",
+         CLASSID_DIMDYN_TESHWLSPSINGL,
+         {},
+         [=](const Payload& record) {
+             const uint64_t type = Half(record, 19);
+             if (type == p2mp) return OrderKey{{type, Word(record, 8), Half(record, 0)}};
+             return OrderKey{{type, Half(record, 0)}};
+         }},
+        // P2MP LSPs, by their P2MP id and tunnel id; the ingress that follows is not shown.
+        {"xc_base",
+         CLASSID_DIMDYN_TNQXCBASEINFO,
+         {},
+         [=](const Payload& record) {
+             return OrderKey{{p2mp, Word(record, 264), Half(record, 0)}};
+         }},
+        {"interfaces",
+         CLASSID_DIMDYN_TETNQINTERFACE,
+         {},
+         [](const Payload& record) {
+             return OrderKey{{Word(record, 64)}, true};
+         }},
         {"tunnel_statistics", CLASSID_DIMDYN_TUNNELSTATISTIC},
         {"local_info", CLASSID_DIMDYN_TETNQLOCALINFO},
         {"te_statistics", CLASSID_DIMDYN_TETNQSTATISTIC},
         {"data_links", CLASSID_DIMDYN_TNQDATALINK},
         {"class_mapping", CLASSID_DIMDYN_TECLASSMAPDYN},
-        // The engine's records in the ring, and the tunnel agent's log of each tunnel, a tunnel a request.
-        {"black_box_engine", CLASSID_DIMDYN_TETNQBLACKBOX, {Condition(1, uint8_t{4})}},
+        // The engine's records in the ring, oldest first, and the tunnel agent's log of each tunnel, a tunnel a
+        // request.
+        {"black_box_engine",
+         CLASSID_DIMDYN_TETNQBLACKBOX,
+         {Condition(1, uint8_t{4})},
+         [](const Payload& record) {
+             return OrderKey{{Half(record, 2), Load<uint8_t>(record, 4), Load<uint8_t>(record, 5),
+                              Load<uint8_t>(record, 6),
+                              uint64_t{Load<uint8_t>(record, 7)} * 60 + Load<uint8_t>(record, 8)}};
+         }},
         {"black_box_tunnel_agent_logs", CLASSID_DIMDYN_TETNQBLACKBOX, {Condition(1, uint8_t{3})}},
     };
 }
@@ -359,8 +460,8 @@ void Register() {
     for (const Listed& listed : AllListed()) {
         const Atom query = Atom::Query(listed.classId, listed.conditions, kQueryNum);
         timed(benchmark::RegisterBenchmark(
-            (std::string("display_") + listed.name).c_str(), [query](benchmark::State& state) {
-                MeasureListing(state, [&](DisplayRouter& router) { return router.Page(query); });
+            (std::string("display_") + listed.name).c_str(), [query, order = listed.order](benchmark::State& state) {
+                MeasureListing(state, [&](DisplayRouter& router) { return router.Page(query, order); });
             }));
     }
     // The displays of one object each, asked once for each of the objects, or for as many as a request names.
@@ -388,14 +489,27 @@ void Register() {
     // The cross-connect walk names the index it goes on from, as decimal text.
     Condition fromZero(mibd::kXcIndexField, uint8_t{'0'});
     fromZero.value.push_back(0);
-    const std::tuple<const char*, uint32_t, std::vector<Condition>> walked[] = {
-        {"mib_xc", CLASSID_DIMDYN_LDPMIBXC, {fromZero}},
-        {"mib_in_segments", CLASSID_DIMDYN_LDPMIBINSEG, {}},
-        {"mib_out_segments", CLASSID_DIMDYN_LDPMIBOUTSEG, {}}};
-    for (const auto& [name, classId, start] : walked) {
+    // Each table in the order of its index.
+    const std::tuple<const char*, uint32_t, std::vector<Condition>, Ordering> walked[] = {
+        {"mib_xc",
+         CLASSID_DIMDYN_LDPMIBXC,
+         {fromZero},
+         [](const Payload& record) {
+             return OrderKey{{Decimal(Load<mibd::XcRecord>(record).xcIndex)}, true};
+         }},
+        {"mib_in_segments",
+         CLASSID_DIMDYN_LDPMIBINSEG,
+         {},
+         [](const Payload& record) {
+             return OrderKey{{Decimal(Load<mibd::InSegmentRecord>(record).index)}, true};
+         }},
+        {"mib_out_segments", CLASSID_DIMDYN_LDPMIBOUTSEG, {}, [](const Payload& record) {
+             return OrderKey{{Decimal(Load<mibd::OutSegmentRecord>(record).index)}, true};
+         }}};
+    for (const auto& [name, classId, start, order] : walked) {
         timed(benchmark::RegisterBenchmark(
-            (std::string("display_") + name).c_str(), [classId, start](benchmark::State& state) {
-                MeasureListing(state, [&](DisplayRouter& router) { return router.Walk(classId, start); });
+            (std::string("display_") + name).c_str(), [classId, start, order](benchmark::State& state) {
+                MeasureListing(state, [&](DisplayRouter& router) { return router.Walk(classId, start, order); });
             }));
     }
     timed(benchmark::RegisterBenchmark("display_mib_ftn", [](benchmark::State& state) {
