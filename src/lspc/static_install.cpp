@@ -11,6 +11,7 @@
 #include "kot/kot.h"
 #include "lspc/lsp_control.h"
 #include "lspc/static_lsp.h"
+#include "resource/bandwidth.h"
 #include "resource/tunnel_agent.h"
 #include "slspm/lspci.h"
 #include "slspm/static_lsp.h"
@@ -41,13 +42,29 @@ bool QuitRingDiffers(const TNQ_LSP_RING_INFO_S* held, const TNQ_LSP_RING_INFO_S&
                     held->QuitSrcNodeId != asked.QuitSrcNodeId);
 }
 
+// The update that follows a request which drops the bandwidth finds it as asked and releases nothing, so an
+// out-segment that the request keeps gives back its reservation here. One that the request moves keeps its
+// reservation until it is released for the update.
+void ReleaseKeptBandwidth(const TNQ_COMMON_LSP_MSG_S& request, const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    if (!request.Has(TNQ_TLV_FLAG_OUT_SEG)) return;
+    const TNQ_OUT_SEGMENT_CB_S* outSeg = TNQ_FindOutSegCbByKey(lsp, request.out.Key());
+    if (!outSeg || outSeg->SegmentState != TNQ_OUT_SEG_STATUS_UP || outSeg->BwState != TNQ_OUT_BW_STATUS_RESERVED) {
+        return;
+    }
+    TNQ_INFO(ctx, "The kept out-segment gives its bandwidth back.");
+    TNQ_ReliableSendBWReleaseMsg(*outSeg, ctx);
+}
+
 // An existing LSP takes what the request changes before anything is made for it. A new non-zero
 // bandwidth is the update's business. Gives whether the ring the LSP leaves has changed.
 bool AlignExistingLsp(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "The slsp cb existed.");
     TNQ_LSP_BW_INFO_S& held = lsp.bandwidth;
     const TNQ_LSP_BW_INFO_S& asked = request.stBwInfo;
-    if (asked.auiBwStart[0] == 0 && held.auiBwStart[0] != 0) held.auiBwStart[0] = 0;
+    if (asked.auiBwStart[0] == 0 && held.auiBwStart[0] != 0) {
+        held.auiBwStart[0] = 0;
+        ReleaseKeptBandwidth(request, lsp, ctx);
+    }
     if (held.uiCbs != asked.uiCbs || held.uiPir != asked.uiPir || held.uiPbs != asked.uiPbs) {
         held.uiCbs = asked.uiCbs;
         held.uiPir = asked.uiPir;

@@ -241,9 +241,12 @@ TEST_F(StaticCrLsps, AnLspConfiguredAfterItsTunnelWasShutDownStaysDown) {
 
 // The resource manager holds one reservation of a static LSP on an interface. A set that keeps the interface
 // leaves it with the new out-segment when that asks for bandwidth, and takes it away when it asks for none,
-// whether the set moves the out-segment alone or, with a new in-label, builds the LSP anew. A standby makes the
-// old out-segment's release wait for its acknowledgement, which may come before the new one's grant.
+// whether the set moves the out-segment alone, moves only the in-segment to another in-interface and keeps the
+// out-segment, or, with a new in-label, builds the LSP anew. A standby makes the old out-segment's release wait
+// for its acknowledgement, which may come before the new one's grant.
 TEST_F(StaticCrLsps, ASetOnTheSameInterfaceLeavesTheReservationItAsksFor) {
+    constexpr uint32_t kOtherInIf = 13;
+    config.ChangeTeLink(kOtherInIf, QOB_OP_ADD);
     StartStandby();
     struct Case {
         const char* what;
@@ -251,8 +254,11 @@ TEST_F(StaticCrLsps, ASetOnTheSameInterfaceLeavesTheReservationItAsksFor) {
         uint32_t bandwidth;
         uint32_t before = 100;
         bool grantedLate = false;  // after the standby has let the old out-segment go
+        bool keepsOut = false;     // and comes in by another interface
     };
     for (const Case& c : {Case{"moved out-segment", false, 200}, Case{"moved out-segment, no bandwidth", false, 0},
+                          Case{"moved in-segment", false, 200, 100, false, true},
+                          Case{"moved in-segment, no bandwidth", false, 0, 100, false, true},
                           Case{"new in-label", true, 200}, Case{"new in-label, no bandwidth", true, 0},
                           Case{"new in-label, bandwidth where there was none", true, 200, 0},
                           Case{"new in-label, granted late", true, 200, 0, true}}) {
@@ -262,8 +268,12 @@ TEST_F(StaticCrLsps, ASetOnTheSameInterfaceLeavesTheReservationItAsksFor) {
         Configure(first);
         ASSERT_EQ(resm.ReservedOn(kOutIf), c.before) << c.what;
         cfgi::StaticCrLspRecord moved = Transit(7);
-        moved.outLabel = kOutLabel + 10;
-        moved.nextHop = kNextHop + 1;
+        if (c.keepsOut) {
+            moved.inIfIndex = kOtherInIf;
+        } else {
+            moved.outLabel = kOutLabel + 10;
+            moved.nextHop = kNextHop + 1;
+        }
         moved.bandwidth = c.bandwidth;
         if (c.newInLabel) moved.inLabel = kInLabel + 10;
         const sim::Link fromResm{.from = resm.id};
@@ -275,6 +285,9 @@ TEST_F(StaticCrLsps, ASetOnTheSameInterfaceLeavesTheReservationItAsksFor) {
         }
         EXPECT_EQ(resm.ReservedOn(kOutIf), c.bandwidth) << c.what;
         EXPECT_EQ(engine.tables.nhlfes.All().size(), 1U) << c.what;
+        const auto ilms = engine.tables.IlmsOfLabel(moved.inLabel.value());
+        ASSERT_EQ(ilms.size(), 1U) << c.what;
+        EXPECT_EQ(ilms.front().inIfIndex, moved.inIfIndex.value()) << c.what;
         Configure(moved, QOB_OP_DELETE);
         EXPECT_EQ(resm.ReservedOn(kOutIf), 0U) << c.what;
     }
