@@ -37,6 +37,23 @@ size_t UsedLength(const MegId& megId) {
     return used;
 }
 
+void LogY1711Mismatch(size_t slot, const Y1711Mismatch& value, TNQ_LOCAL_S& ctx) {
+    switch (slot) {
+        case TNQ_ALARM_MISMATCH_S::Bdi:
+            TNQ_INFO(ctx, "Get BDI mismatch info.(AlarmType = %u,TtsiType = %u, LsrId = %u, SrvId = %u)",
+                     value.alarmType, value.ttsiType, value.lsrId, value.serviceId);
+            return;
+        case TNQ_ALARM_MISMATCH_S::Fdi:
+            TNQ_INFO(ctx, "Get FDI mismatch info.(AlarmType = %u,TtsiType = %u, LsrId = %u, SrvId = %u)",
+                     value.alarmType, value.ttsiType, value.lsrId, value.serviceId);
+            return;
+        default:
+            TNQ_INFO(ctx, "Get 1711CV mismatch info.(AlarmType = %u,TtsiType = %u, LsrId = %u, SrvId = %u)",
+                     value.alarmType, value.ttsiType, value.lsrId, value.serviceId);
+            return;
+    }
+}
+
 }  // namespace
 
 void TNQ_SLSPM_GetIccMegIdErrStr(MismatchText& text, uint32_t mepId, const MegId& megId) {
@@ -88,15 +105,13 @@ void TNQ_GetRingAlarmMismatchInfo(const TNQ_ALARM_MISMATCH_S& record, uint32_t t
                                   TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Get mismatch info for the alarm type: %u begin.", type);
     text = {};
-    static constexpr const char* kNames[] = {"BDI", "FDI", "1711CV"};
     for (size_t slot = 0; slot < record.y1711.size(); ++slot) {
         const Y1711Mismatch* value = record.y1711[slot];
         if (!value || value->alarmType != type) continue;
         Append(text, "type{%u}", value->ttsiType);
         Append(text, "LsrId{%s}", LsrIdText(value->lsrId).c_str());
         Append(text, "SrvId{%u}", value->serviceId);
-        TNQ_INFO(ctx, "Get %s mismatch info.(AlarmType = %u,TtsiType = %u, LsrId = %u, SrvId = %u)", kNames[slot],
-                 value->alarmType, value->ttsiType, value->lsrId, value->serviceId);
+        LogY1711Mismatch(slot, *value, ctx);
         return;
     }
     if (const Y1731Mismatch* value = record.y1731; value && value->alarmType == type) {
