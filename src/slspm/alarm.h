@@ -51,8 +51,6 @@ void TNQ_SLSPM_FillAlarmNode(TNQ_SLSPM_ALARM_NODE_S& node, const TNQ_SLSPM_ALARM
 // Sends the clear of the loopback alarm whether or not this board holds it, as a new master must.
 void TNQ_SLSPM_ClearLoopbackAlarmForSmooth(const TNQ_SLSPM_ALARM_KEY_S& key, TNQ_LOCAL_S& ctx);
 void TNQ_SLSPM_CreateLoopbackAlarmClearTimer(uint32_t lspNameId, uint32_t autoClearMinutes, TNQ_LOCAL_S& ctx);
-// The label and bandwidth alarms of a static LSP that is up again.
-void TNQ_SLSPM_RecoverySlspResAlarm(const TNQ_LSP_KEY_S& key, uint8_t& resAlarmFlag, TNQ_LOCAL_S& ctx);
 
 // ---- Ring APS and OAM alarms ----
 
@@ -122,8 +120,10 @@ void TNQ_SLSPM_GetCustomMegIdErrStr(std::array<char, TNQ_SLSPM_MISMATCH_TEXT_SIZ
 
 // ---- Resource alarms of static LSPs ----
 
-// Clears the label and bandwidth resource alarms of a bidirectional static LSP.
-void TNQ_SLSPM_RecoveryBiResAlarm(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx);
+// Clear the resource alarms of a static LSP that is deleted, or of a static CR-LSP that is up again; either
+// may be given none, which clears nothing.
+void TNQ_SLSPM_RecoveryBiResAlarm(TNQ_SLSPM_BISTATICLSP_S* entry, TNQ_LOCAL_S& ctx);
+void TNQ_SLSPM_RecoverySlspResAlarm(TNQ_SLSPM_STATIC_CRLSP_S* crLsp, TNQ_LOCAL_S& ctx);
 // The standby follows the master's resource-alarm flags.
 void TNQ_SlaveProBiSlspResAlarm(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx);
 void TNQ_SlaveProStaticlspResAlarm(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx);

@@ -275,23 +275,22 @@ void TNQ_SLSPM_RecoveryResAlarmForLspUp(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& c
 }
 
 // The nodes go on every board: a standby that kept them would hand a later LSP of the same name its alarms.
-void TNQ_SLSPM_RecoveryBiResAlarm(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
-    entry.ResAlarmFlag &= ~(TNQ_SLSP_RES_ALARM_LABEL | TNQ_SLSP_RES_ALARM_BW);
-    TNQ_INFO(ctx, "Clear BW, label alarm falg. %u", entry.ResAlarmFlag);
-    TNQ_INFO(ctx, "Recovery bi label, BW fail alarm: [uiLspNameId:%d].", entry.LspNameId);
-    ClearStaticLspAlarms(TNQ_SLSPM_ALARM_KEY_BI_SLSP, entry.LspNameId,
+void TNQ_SLSPM_RecoveryBiResAlarm(TNQ_SLSPM_BISTATICLSP_S* entry, TNQ_LOCAL_S& ctx) {
+    if (!entry) return TNQ_INFO(ctx, "NO need to clear bi static crlsp alarm");
+    entry->ResAlarmFlag &= ~(TNQ_SLSP_RES_ALARM_LABEL | TNQ_SLSP_RES_ALARM_BW);
+    TNQ_INFO(ctx, "Clear BW, label alarm falg. %u", entry->ResAlarmFlag);
+    TNQ_INFO(ctx, "Recovery bi label, BW fail alarm: [uiLspNameId:%d].", entry->LspNameId);
+    ClearStaticLspAlarms(TNQ_SLSPM_ALARM_KEY_BI_SLSP, entry->LspNameId,
                          {TNQ_SLSPM_ALARM_LABEL_FAIL, TNQ_SLSPM_ALARM_BW_FAIL}, ctx);
 }
 
-void TNQ_SLSPM_RecoverySlspResAlarm(const TNQ_LSP_KEY_S& key, uint8_t& resAlarmFlag, TNQ_LOCAL_S& ctx) {
-    resAlarmFlag &= ~(TNQ_SLSP_RES_ALARM_LABEL | TNQ_SLSP_RES_ALARM_BW);
-    TNQ_INFO(ctx, "Clear BW, label alarm falg. %u", resAlarmFlag);
-    TNQ_INFO(ctx, "Recovery slspm label&BW fail alarm: [uiLspNameId:%d].", key.slsp.LspNameId);
-    if (key.type == LspKeyType::BiStatic) {
-        return ClearStaticLspAlarms(TNQ_SLSPM_ALARM_KEY_BI_SLSP, key.slsp.LspNameId,
-                                    {TNQ_SLSPM_ALARM_LABEL_FAIL, TNQ_SLSPM_ALARM_BW_FAIL}, ctx);
-    }
-    ClearStaticLspAlarms(TNQ_SLSPM_ALARM_KEY_STATIC_CRLSP, key.slsp.LspNameId,
+// The down bit stays: it goes with the down alarm's own sending.
+void TNQ_SLSPM_RecoverySlspResAlarm(TNQ_SLSPM_STATIC_CRLSP_S* crLsp, TNQ_LOCAL_S& ctx) {
+    if (!crLsp) return TNQ_INFO(ctx, "NO need to clear static crlsp alarm");
+    crLsp->ResAlarmFlag &= ~(TNQ_SLSP_RES_ALARM_LABEL | TNQ_SLSP_RES_ALARM_BW);
+    TNQ_INFO(ctx, "Clear BW, label alarm falg. %u", crLsp->ResAlarmFlag);
+    TNQ_INFO(ctx, "Recovery slspm label&BW fail alarm: [uiLspNameId:%d].", crLsp->uiLspNameId);
+    ClearStaticLspAlarms(TNQ_SLSPM_ALARM_KEY_STATIC_CRLSP, crLsp->uiLspNameId,
                          {TNQ_SLSPM_ALARM_LABEL_FAIL, TNQ_SLSPM_ALARM_BW_FAIL, TNQ_SLSPM_ALARM_STATICCRLSP_DOWN}, ctx);
 }
 

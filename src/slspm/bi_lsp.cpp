@@ -288,7 +288,7 @@ TNQ_SLSPM_BISTATICLSP_S* UnlinkDirection(const StaticLspId& key, TNQ_LOCAL_S& ct
         TNQ_INFO(ctx, "Do not find BiSlspEntry: uiLspNameId[%d].\r\n", key.LspNameId);
         return nullptr;
     }
-    TNQ_SLSPM_RecoveryBiResAlarm(*entry, ctx);
+    TNQ_SLSPM_RecoveryBiResAlarm(entry, ctx);
     TNQ_SLSPM_ProcUpdateTtsiToTpoam(key.LspNameId, key.direction, ctx);
     TNQ_INFO(ctx, "clear loopback alarm when delete bi configure[%d].\r\n", key.LspNameId);
     TNQ_SLSPM_RecoverDelAlarm(TNQ_SLSPM_LoopbackAlarmKey(key.LspNameId), ctx);

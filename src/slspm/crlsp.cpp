@@ -485,7 +485,7 @@ Result TNQ_SLSPM_ProcDeleteStaticCrLsp(uint32_t lspNameId, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Proc StaticCrLsp delete: [uiLspNameId:%d].", lspNameId);
     TNQ_SLSPM_STATIC_CRLSP_S* crLsp = TNQ_SLSPM_GetCrSlspCb(lspNameId, ctx);
     if (!crLsp) return TNQ_ERR_FAILED;
-    TNQ_SLSPM_RecoverySlspResAlarm(MakeStaticCrLspKey(lspNameId), crLsp->ResAlarmFlag, ctx);
+    TNQ_SLSPM_RecoverySlspResAlarm(crLsp, ctx);
     TNQ_SLSPM_DeleteStaticCrLspFromTree(*crLsp, ctx);
     if (TNQ_IsMaster(ctx)) {
         ReleaseAs(*crLsp, *crLsp, false, ctx);

@@ -80,9 +80,7 @@ void TNQ_SLSPM_SmoothStaticCrLsp(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCA
     TNQ_SLSPM_FillCommonStaticCrLspXc(request, crLsp, ctx);
     TNQ_LSPCI_SmoothUpdateLspXc(request, ctx);
     TNQ_SLSPM_STATIC_CRLSP_S* still = TNQ_SLSPM_GetCrSlspCb(nameId, ctx);
-    if (still && still->ucLspState == kLspUp) {
-        TNQ_SLSPM_RecoverySlspResAlarm(MakeStaticCrLspKey(nameId), still->ResAlarmFlag, ctx);
-    }
+    if (still && still->ucLspState == kLspUp) TNQ_SLSPM_RecoverySlspResAlarm(still, ctx);
 }
 
 // Each smooths one slice of its kind: true when that kind is done.

@@ -86,9 +86,9 @@ Result TNQ_SLSPM_ProcDelSlspReqNode(const TNQ_SLSPM_REQ_NODE_IMAGE_S& request, T
     }
     TNQ_SLSPM_STATIC_CRLSP_S* crLsp = TNQ_SLSPM_GetCrSlspCb(lspNameId, ctx);
     if (crLsp && ctx.config.uiDownloadXcType == 0) ReleaseCrLsp(*crLsp, ctx);
-    if (entry)
-        TNQ_SLSPM_RecoverySlspResAlarm(MakeBiStaticLspKey(lspNameId, SlspDirection::Forward), entry->ResAlarmFlag, ctx);
-    if (crLsp) TNQ_SLSPM_RecoverySlspResAlarm(MakeStaticCrLspKey(lspNameId), crLsp->ResAlarmFlag, ctx);
+    // The releases went through LSP control, so look both up again.
+    TNQ_SLSPM_RecoveryBiResAlarm(TNQ_SLSPM_GetBiSlspCb(lspNameId, ctx), ctx);
+    TNQ_SLSPM_RecoverySlspResAlarm(TNQ_SLSPM_GetCrSlspCb(lspNameId, ctx), ctx);
 
     TNQ_SLSPM_DelSlspReqNodeByLspNameId(request.tnlNameId, lspNameId, ctx);
     TNQ_SLSPM_ProcSlspState4SlspReqMsg({request.tnlNameId, lspNameId}, request.shutdownState,

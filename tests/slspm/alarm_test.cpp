@@ -188,9 +188,11 @@ TEST_F(SlspmAlarms, TheResourceAlarmsOfADeletedStaticLspGoOnEveryBoard) {
     for (uint32_t alarmId : {TNQ_SLSPM_ALARM_LABEL_FAIL, TNQ_SLSPM_ALARM_STATICCRLSP_DOWN}) {
         TNQ_SLSPM_AddStaticLspAlarm({0, alarmId, TNQ_SLSPM_ALARM_KEY_STATIC_CRLSP, 9}, ctx);
     }
-    uint8_t flag = TNQ_SLSP_RES_ALARM_LABEL | 0x4;
-    TNQ_SLSPM_RecoverySlspResAlarm(MakeStaticCrLspKey(9), flag, ctx);
-    EXPECT_EQ(flag, 0x4);
+    TNQ_SLSPM_STATIC_CRLSP_S crLsp{};
+    crLsp.uiLspNameId = 9;
+    crLsp.ResAlarmFlag = TNQ_SLSP_RES_ALARM_LABEL | 0x4;
+    TNQ_SLSPM_RecoverySlspResAlarm(&crLsp, ctx);
+    EXPECT_EQ(crLsp.ResAlarmFlag, 0x4);
     EXPECT_THAT(Raised(), IsEmpty());
     ctx.work.CompWorkMode = TNQ_HA_ROLE_MASTER;
 }
