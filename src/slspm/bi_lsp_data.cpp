@@ -539,18 +539,18 @@ uint32_t TNQ_SLSPM_RefreshUniSLspState(const TNQ_SLSPM_BISTATICLSP_S& backup, Sl
         stored.Mtu = from.Mtu;
         ++changes;
     }
-    if (stored.OutIfIndex != from.OutIfIndex) {
+    // The configuration reaches this board on its own, and may come before a backup that the master packed from
+    // the LSP as it was: an out-interface or a next hop that the configuration gives stays the configuration's.
+    if (stored.OutIfCfgFlg != 1 && stored.OutIfIndex != from.OutIfIndex) {
         TNQ_SLSPM_DelUniSlspNodeFromIfTree(key, stored.OutIfIndex, ctx);
         stored.OutIfIndex = from.OutIfIndex;
         TNQ_SLSPM_AddUniSlspNode2IfTree(key, stored.OutIfIndex, ctx);
         ++changes;
     }
-    if (stored.NextHopIpAddr != from.NextHopIpAddr) {
+    // Only a configured next hop waits for its route, so one that comes from the backup joins no route's sub-tree.
+    if (stored.NHopCfgFlg != 1 && stored.NextHopIpAddr != from.NextHopIpAddr) {
         TNQ_SLSPM_RemoveUniSlspNodeFromRtTree(stored.NextHopIpAddr, key, ctx);
         stored.NextHopIpAddr = from.NextHopIpAddr;
-        if (stored.NHopCfgFlg == 1 && stored.OutIfCfgFlg == 0) {
-            TNQ_SLSPM_AddUniSlspNodeToRtTree(stored.NextHopIpAddr, key, ctx);
-        }
         ++changes;
     }
     return changes;

@@ -488,6 +488,48 @@ TEST_F(StaticBiLsps, AResynchronisedEngineHoldsTheObjectOfAnIngressLspOnlyOnceIt
     EXPECT_EQ(engine.tables.staticLsps.Find(kLspNameId)->sessionId, tunnel.key.tunnelId);
 }
 
+// The master backs up an up LSP as its out-interface's MTU changes, and the backup reaches the standby only after
+// the configuration, which has moved the direction to another out-interface and next hop since; the master fails
+// before its backups of the move go out. The standby keeps what the configuration gives, and once the failover
+// makes it master the direction leaves by that.
+TEST_F(StaticBiLsps, ABackupOlderThanTheConfigurationLeavesTheStandbyTheConfiguredOutInterfaceAndNextHop) {
+    StartStandby();
+    SetDirectMode(true);
+    Configure();
+    const sim::Tunnel tunnel = AddTunnel();
+    tem.BindStaticLsp(tunnel.stId, kLspNameId);
+    Settle();
+    ASSERT_TRUE(Installed());
+    const sim::Link toStandby{.from = Master().id, .to = Standby().id};
+    bus.Hold(toStandby);
+    sim::Ifm::Port port = ifm.At(kOutIf);
+    port.mtu = 1400;
+    ifm.Change(kOutIf, port);
+    Settle();
+    const cfgi::UniSlspRecord moved = Forward(kOtherIf, kNextHop + 0x101);
+    config.ChangeUniSlsp(moved, QOB_OP_SET);
+    Settle();
+    const TNQ_SLSPM_BISTATICLSP_S* standby = TNQ_SLSPM_GetBiSlspCb(kLspNameId, ContextOf(Standby()));
+    ASSERT_NE(standby, nullptr);
+    ASSERT_EQ(standby->forward.OutIfIndex, kOtherIf);
+    // Only the backup from before the move reaches the standby.
+    bus.Resume(toStandby);
+    for (int step = 0; step < 100 && standby->forward.Mtu != 1400; ++step) ASSERT_TRUE(bus.Step());
+    bus.Hold(toStandby);
+    Settle();
+    ASSERT_EQ(standby->forward.Mtu, 1400U) << "the backup came";
+    EXPECT_EQ(standby->forward.OutIfIndex, kOtherIf);
+    EXPECT_EQ(standby->forward.NextHopIpAddr, moved.nextHop);
+
+    Failover();
+    Advance(3s);
+    ASSERT_EQ(engine.tables.nhlfes.size(), 1U) << engine.tables;
+    EXPECT_EQ(engine.tables.nhlfes.All()[0].outIfIndex, kOtherIf);
+    EXPECT_EQ(engine.tables.nhlfes.All()[0].uiNextHop, moved.nextHop);
+    ASSERT_EQ(engine.tables.IlmsOfLabel(kInLabel).size(), 1U) << engine.tables;
+    EXPECT_EQ(engine.tables.IlmsOfLabel(kInLabel)[0].inIfIndex, kOtherIf) << "the reverse comes in by it";
+}
+
 // TEM unbinds the LSP from a tunnel whose OAM asks for a session: the TP-OAM agent keeps the tunnel's session,
 // now without the LSP's trail trace.
 TEST_F(StaticBiLsps, AnUnbindLeavesTheSessionOfATunnelWithOam) {
