@@ -23,6 +23,7 @@
 #include "tnq/wire/arpi.h"
 #include "tnq/wire/diagnostics.h"
 #include "tnq/wire/display_classes.h"
+#include "tnq/wire/mib_displays.h"
 #include "zok/cpu_load.h"
 #include "zok/hozun.h"
 #include "zok/ifm.h"
@@ -336,6 +337,7 @@ void SetUpForDisplays(Arena& a) {
     SetUpTunnel(a);
     a.rsvp.Connect(sim::Transit(6));
     a.rsvp.Connect(sim::Egress(6));
+    a.rsvp.Connect(sim::P2mpBranch(1, 1));
 }
 
 // The displays of tunnels, LSPs, cross-connects and peers, named by conditions and paged by cursors of
@@ -394,6 +396,55 @@ void QueryTeDisplays(Arena& a) {
                                          {7, uint8_t{1}},
                                          {8, be32{100}},
                                          bytes(12, sim::Payload(1, '1'))});
+    // Whole listings from their first pages, so that each record is filled and each cursor is made; the TE LSP
+    // display of one key; the engine's black-box records unfiltered, the tunnel agent's logs of all tunnels and
+    // of one, and the records of the other peers.
+    for (uint32_t classId : {CLASSID_DIMDYN_TNQLSPINFO, CLASSID_DIMDYN_TELSPINFO, CLASSID_DIMDYN_TESHWLSPSINGL}) {
+        a.config.Pages(Atom::Query(classId, {}, 2));
+    }
+    const TNQ_LSP_KEY_S key = sim::Ingress(6, 1).key;
+    ask(CLASSID_DIMDYN_TESHWLSPSINGL,
+        {{1, be16{key.tunnelId}}, {2, be16{key.lspId}}, {3, be32{key.ipv4.extTunnelId}}, {4, be32{key.ipv4.egress}}});
+    const auto held = a.tem.Tunnels().find(sim::P2pTunnel(6).key);
+    const uint32_t stId = held != a.tem.Tunnels().end() ? held->second.stId : 1;
+    ask(CLASSID_DIMDYN_TETUNNELINFO, {{5, be32{2}}});
+    ask(CLASSID_DIMDYN_TNQLSPINFO, {{3, be32{key.tunnelId}}});
+    ask(CLASSID_DIMDYN_TNQLSPINFO, {{66, be16{Raw(LspKeyType::P2p)}}, {1, be32{key.ipv4.extTunnelId}}});
+    ask(CLASSID_DIMDYN_TNQBASICLSPINFO,
+        {{1, be32{key.ipv4.extTunnelId}}, {2, be32{key.ipv4.egress}}, {3, be32{key.tunnelId}}, {4, be32{key.lspId}}});
+    const auto connected = a.rsvp.Lsps().find(sim::Transit(6));
+    const sim::Lsp transit = connected != a.rsvp.Lsps().end() ? connected->second : sim::Transit(6);
+    ask(CLASSID_DIMDYN_TETNQINTERFACE, {{1, be32{transit.inIfIndex}}});
+    // The P2MP LSP's cross-connect, its segments and leaves, and its tunnel's forwarding id.
+    const TNQ_LSP_KEY_S p2mp = sim::P2mpBranch(1, 1).key;
+    a.config.Pages(Atom::Query(CLASSID_DIMDYN_TNQXCBASEINFO, {}, 1));
+    const std::vector<sim::Condition> p2mpKey{
+        {1, be16{p2mp.tunnelId}}, {2, be32{p2mp.ipv4.sender}}, {3, be16{p2mp.lspId}}, {4, be32{p2mp.ipv4.egress}}};
+    for (uint32_t classId : {CLASSID_DIMDYN_TNQINSEGMENT, CLASSID_DIMDYN_TNQOUTSEGMENT, CLASSID_DIMDYN_TNQXCLEAF}) {
+        ask(classId, p2mpKey);
+    }
+    ask(CLASSID_DIMDYN_P2MPTNQFTID,
+        {{1, be32{p2mp.ipv4.extTunnelId}}, {2, be16{p2mp.tunnelId}}, {3, be32{p2mp.ipv4.egress}}});
+    // Relay groups of an LSP by its key, of its tunnel, and of an in-label, whose OID is taken as given: once
+    // with a number to follow and once without a dot.
+    const auto oid = [&](std::string_view text) { return bytes(12, sim::Payload(text.begin(), text.end())); };
+    const std::vector<sim::Condition> relayKey{
+        {2, be32{key.ipv4.extTunnelId}}, {3, be32{key.ipv4.egress}}, {4, be16{key.tunnelId}}, {5, be16{key.lspId}}};
+    for (const uint32_t type : {3, 2}) {
+        std::vector<sim::Condition> group = relayKey;
+        for (sim::Condition each : {oid("1.3.6.1.2"), sim::Condition(13, be32{type}), sim::Condition(14, uint8_t{0}),
+                                    sim::Condition(7, uint8_t{1}), sim::Condition(6, be32{0})}) {
+            group.push_back(std::move(each));
+        }
+        ask(CLASSID_DIMDYN_TUNNELRELAYINFO, group);
+    }
+    for (std::string_view text : {"1.3.6.1.27", "7"}) {
+        ask(CLASSID_DIMDYN_TUNNELRELAYINFO, {{8, be32{transit.inLabel}}, oid(text), sim::Condition(14, uint8_t{1})});
+    }
+    a.config.Pages(Atom::Query(CLASSID_DIMDYN_TETNQBLACKBOX, {{1, uint8_t{4}}}, 2));
+    a.config.Pages(Atom::Query(CLASSID_DIMDYN_TETNQBLACKBOX, {{1, uint8_t{3}}}, 1));
+    for (uint8_t type = 1; type <= 6; ++type) ask(CLASSID_DIMDYN_TETNQBLACKBOX, {{1, type}, {12, be32{stId}}});
+    for (uint8_t type = 1; type <= 3; ++type) ask(CLASSID_DIMDYN_TETNQBLACKBOX, {{1, type}, {13, uint8_t{1}}});
     a.config.Act(cfgi::PatchAction{3});
     a.config.Act(cfgi::PerfFlagAction{0});
 }
@@ -422,11 +473,42 @@ void WalkMibsActAndTrack(Arena& a) {
                  sim::Payload(length, 1));
         }
     }
+    // The row of the index that first gives, asked as a query.
+    for (const uint32_t classId : {CLASSID_DIMDYN_LDPMIBXC, CLASSID_DIMDYN_LDPMIBINSEG, CLASSID_DIMDYN_LDPMIBOUTSEG}) {
+        const auto first =
+            a.config.Ask({ENUM_MSG_APPCFGI_QUERY_REQ, {Atom{classId, QOB_OP_FIRST, std::nullopt, {}, 1}}});
+        if (!first || first->records.empty()) continue;
+        const sim::Payload& row = first->records.front();
+        const auto text = [&](size_t at) {
+            sim::Payload index(row.begin() + std::min(at, row.size()),
+                               row.begin() + std::min(at + mibd::kIndexText, row.size()));
+            index.resize(std::ranges::find(index, 0) - index.begin());
+            index.push_back(0);
+            return index;
+        };
+        if (classId == CLASSID_DIMDYN_LDPMIBXC) {
+            walk(classId, QOB_OP_QUERY,
+                 {bytes(1, text(offsetof(mibd::XcRecord, xcIndex))),
+                  bytes(2, text(offsetof(mibd::XcRecord, inSegmentIndex))),
+                  // Its length, then its octets, as the row gives them.
+                  bytes(3, sim::Payload(
+                               row.begin() + std::min(offsetof(mibd::XcRecord, outSegmentIndexLength), row.size()),
+                               row.begin() + std::min(offsetof(mibd::XcRecord, labelStackIndex), row.size())))},
+                 {});
+        } else {
+            walk(classId, QOB_OP_QUERY, {bytes(1, text(0))}, {});
+        }
+    }
     for (size_t length : {0, 1, 2, 3, 4, 8}) {
         walk(CLASSID_DIMDYN_LDPMIBFTN, QOB_OP_NEXT, {bytes(1, sim::Payload(length, 0))}, {});
         walk(CLASSID_DIMDYN_LDPMIBFTN, QOB_OP_QUERY, {bytes(1, sim::Payload(length, 1))}, {});
     }
 
+    // The tracking prints its walks only while the health switch is on.
+    const cfgi::TavuAppSwitchRecord health{.applicationId = 21, .on = 1};
+    a.config.Store(health);
+    a.config.Update({Atom::Of(health, QOB_OP_ADD)});
+    a.Settle();
     cfgi::TrackDropSourceAction track{};
     track.inIfIndex = transit.inIfIndex;
     track.inLabel = transit.inLabel;
