@@ -48,7 +48,7 @@ constexpr uint32_t kOperCrcAnswer = MakeAnswerOper(MSG_TNQI_SUBSRIBE, TLV_TNQI_S
 constexpr uint32_t kOperCrcNotify = NotifyOper(TLV_TNQI_NOTIFY_LSP_CRC_ERROR);
 
 constexpr TnqiSendTexts kNotifyTexts{"Alloc use data failed for tnqi lsp crc rate msg.",
-                                     "Qwixt send failed for tnqi lsp rate msg", RefusalForm::Errcode};
+                                     "Qwixt send failed for tnqi lsp rate msg[errcode=%u]."};
 
 bool IsPointToPoint(LspKeyType type) { return (Raw(type) & Raw(LspKeyType::P2p)) != 0; }
 

@@ -7,12 +7,13 @@
 
 namespace {
 
-constexpr TnqiSendTexts kEvent{"Alloc use data failed for tnqi notify msg.", "Qwixt send failed for tnqi notify msg"};
+constexpr TnqiSendTexts kEvent{"Alloc use data failed for tnqi notify msg.",
+                               "Qwixt send failed for tnqi notify msg, [uiRet = 0x%x]"};
 constexpr TnqiSendTexts kService{"Alloc use data failed for lsp service lsp msg.",
-                                 "Qwixt send failed for tnqi service msg"};
+                                 "Qwixt send failed for tnqi service msg, [uiRet = 0x%x]"};
 constexpr TnqiSendTexts kTunnelState{"Alloc user data failed for lsp service lsp msg.", kService.refused};
 constexpr TnqiSendTexts kStickLabel{"[STICK-LABEL] Alloc user data failed for tnqi stick label msg.",
-                                    "[STICK-LABEL] Qwixt send failed for lsi stick label msg"};
+                                    "[STICK-LABEL] Qwixt send failed for lsi stick label msg, [uiRet = 0x%x]"};
 
 constexpr uint32_t kOperPatchLoad = NotifyOper(TLV_TNQI_PATCH_LOAD_STATE);
 

@@ -7,9 +7,10 @@
 
 namespace {
 
-constexpr TnqiSendTexts kLsp{"Alloc use data failed for subscribe lsp msg.", "Qwixt send failed for subscribe lsp msg"};
+constexpr TnqiSendTexts kLsp{"Alloc use data failed for subscribe lsp msg.",
+                             "Qwixt send failed for subscribe lsp msg, [uiRet = 0x%x]"};
 constexpr TnqiSendTexts kOutSegment{"Alloc use data failed for subscribe outsegment msg.",
-                                    "Qwixt send failed for subscribe outsegment msg"};
+                                    "Qwixt send failed for subscribe outsegment msg, [uiRet = 0x%x]"};
 
 // All zero for a change of the LSP as a whole.
 struct BranchChange {

@@ -3,15 +3,33 @@
 
 #include "client/send_entry.h"
 
-// What a sender records when it has no entry, and when the channel refuses it. Most refusals carry the channel's
-// result as "[uiRet = 0x..]"; a few senders record it as "[ret = 0x..]" or "[errcode=..]." instead.
-enum class RefusalForm : uint8_t { Ret, ShortRet, Errcode };
+void TNQ_RefusalFormatTakesOneResult();  // not constexpr: a call to it stops the build
 
+// A refusal's text, whole as it is recorded: its one conversion, %x or %u, takes the channel's result. Most read
+// "..., [uiRet = 0x%x]"; a few "[ret = 0x%x]" or "[errcode=%u].". The build checks the format, as the compiler
+// would check it at a report point.
+struct RefusalFormat {
+    consteval RefusalFormat(const char* format) : text(format) {
+        int conversions = 0;
+        for (const char* at = format; *at != '\0'; ++at) {
+            if (*at != '%') continue;
+            if (at[1] != 'x' && at[1] != 'u') TNQ_RefusalFormatTakesOneResult();
+            ++conversions;
+            ++at;
+        }
+        if (conversions != 1) TNQ_RefusalFormatTakesOneResult();
+    }
+
+    const char* text;
+};
+
+// What a sender records when it has no entry, and when the channel refuses it.
 struct TnqiSendTexts {
     const char* noEntry;
-    const char* refused;
-    RefusalForm form = RefusalForm::Ret;
+    RefusalFormat refused;
 };
+
+void TNQ_RecordTnqiRefusal(const RefusalFormat& refused, QWIXT_RESULT result, TNQ_LOCAL_S& ctx);
 
 struct TnqiSend {
     uint32_t oper;
@@ -37,13 +55,7 @@ Result TNQ_QueueTnqiEntry(Channel channel, const TnqiSend& send, Fill fill, TNQ_
         QWIXT_SetSendEntryFlags(channel, entry, QWIXT_ENTRY_UNSIZED);
     }
     if (QWIXT_RESULT result = QWIXT_Send(channel, send.oper, entry, send.urgency); result != QWIXT_OK) {
-        if (send.texts.form == RefusalForm::Errcode) {
-            TNQI_ERROR(ctx, ErrorType::Send, "%s[errcode=%u].", send.texts.refused, result);
-        } else if (send.texts.form == RefusalForm::ShortRet) {
-            TNQI_ERROR(ctx, ErrorType::Send, "%s, [ret = 0x%x]", send.texts.refused, result);
-        } else {
-            TNQI_ERROR(ctx, ErrorType::Send, "%s, [uiRet = 0x%x]", send.texts.refused, result);
-        }
+        TNQ_RecordTnqiRefusal(send.texts.refused, result, ctx);
     }
     return TNQ_OK;
 }

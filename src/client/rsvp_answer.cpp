@@ -10,7 +10,8 @@ namespace {
 
 using Answer = TNQ_RSP_RSVP_DATA_S;
 
-constexpr TnqiSendTexts kTexts{"Alloc use data failed for rsp rsvp lsp msg.", "Qwixt send failed for rsp rsvp lsp msg"};
+constexpr TnqiSendTexts kTexts{"Alloc use data failed for rsp rsvp lsp msg.",
+                               "Qwixt send failed for rsp rsvp lsp msg, [uiRet = 0x%x]"};
 
 template <class Fill>
 Result QueueAnswer(uint32_t rsvpPid, uint16_t msgType, Fill fill, TNQ_LOCAL_S& ctx) {

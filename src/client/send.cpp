@@ -11,18 +11,19 @@
 namespace {
 
 constexpr TnqiSendTexts kControl{"Alloc use data failed for tnqi control msg.",
-                                 "Qwixt send failed for tnqi control msg"};
+                                 "Qwixt send failed for tnqi control msg, [uiRet = 0x%x]"};
 constexpr TnqiSendTexts kNsrState{"Alloc use data failed for tnqi rsp nsr state msg.",
-                                  "Qwixt send failed for tnqi rsp nsr state msg"};
+                                  "Qwixt send failed for tnqi rsp nsr state msg, [uiRet = 0x%x]"};
 constexpr TnqiSendTexts kTunnel{"Alloc use data failed for tunnel response msg.",
-                                "Qwixt send failed for tunnel response msg"};
+                                "Qwixt send failed for tunnel response msg, [uiRet = 0x%x]"};
 constexpr TnqiSendTexts kSidLsp{"Alloc use data failed for ipv6 sid lsp response msg.",
-                                "Qwixt send failed for ipv6 sid lsp response msg"};
+                                "Qwixt send failed for ipv6 sid lsp response msg, [uiRet = 0x%x]"};
 constexpr TnqiSendTexts kMisorder{"Alloc use data failed for misorder response msg.",
-                                  "Qwixt send failed for misorder response msg"};
+                                  "Qwixt send failed for misorder response msg, [uiRet = 0x%x]"};
 constexpr TnqiSendTexts kTrackSourceAnswer{"Alloc use data failed for misorder response msg.",
-                                           "Qwixt send failed for misorder response msg", RefusalForm::ShortRet};
-constexpr TnqiSendTexts kPreempt{"Alloc use data failed for preempt lsp msg.", "Qwixt send failed for preempt lsp msg"};
+                                           "Qwixt send failed for misorder response msg, [ret = 0x%x]"};
+constexpr TnqiSendTexts kPreempt{"Alloc use data failed for preempt lsp msg.",
+                                 "Qwixt send failed for preempt lsp msg, [uiRet = 0x%x]"};
 
 // The message is the send's tail.
 Result QueueWholeMessage(Channel channel, const TnqiSend& send, uint32_t transNum, TNQ_LOCAL_S& ctx) {
@@ -50,6 +51,14 @@ bool MayVerify(const TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx) {
 }
 
 }  // namespace
+
+// The format was checked where its table was built.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+void TNQ_RecordTnqiRefusal(const RefusalFormat& refused, QWIXT_RESULT result, TNQ_LOCAL_S& ctx) {
+    TNQI_ERROR(ctx, ErrorType::Send, refused.text, static_cast<unsigned>(result));
+}
+#pragma GCC diagnostic pop
 
 Result TNQ_SendTnqiHeaderMsg(Channel channel, TnqiGroup group, uint32_t transNum, uint32_t oper, TNQ_LOCAL_S& ctx) {
     const auto fill = [&](TnqiEntry& entry) { entry.uiTransNum = transNum; };

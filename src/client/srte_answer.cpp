@@ -11,7 +11,7 @@
 namespace {
 
 constexpr TnqiSendTexts kSrTeLsp{"Alloc use data failed for sr te lsp response msg.",
-                                 "Qwixt send failed for sr te lsp response msg"};
+                                 "Qwixt send failed for sr te lsp response msg, [uiRet = 0x%x]"};
 
 constexpr uint32_t kOperSrTeLsp = MakeAnswerOper(MSG_TNQI_ADD, TLV_TNQI_ADD_SRTE_LSP_RSP);
 constexpr uint32_t kOperStickLabel = MakeAnswerOper(MSG_TNQI_ADD, TLV_TNQI_ADD_SRTE_STICKLABEL_RSP);

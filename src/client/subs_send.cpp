@@ -7,11 +7,11 @@
 namespace {
 
 constexpr TnqiSendTexts kLspAnswer{"Alloc use data failed for subscribe lsp msg.",
-                                   "Qwixt send failed for subscribe lsp msg"};
+                                   "Qwixt send failed for subscribe lsp msg, [uiRet = 0x%x]"};
 constexpr TnqiSendTexts kLspUnsubscribed{"Alloc use data failed for subscribe lsp msg.",
-                                         "Qwixt send failed for unsubscribe lsp msg"};
+                                         "Qwixt send failed for unsubscribe lsp msg, [uiRet = 0x%x]"};
 constexpr TnqiSendTexts kTunnel{"Alloc use data failed for subscribe tunnel msg.",
-                                "Qwixt send failed for subscribe tunnel msg"};
+                                "Qwixt send failed for subscribe tunnel msg, [uiRet = 0x%x]"};
 
 constexpr uint32_t kOperSubscribeTunnel = MakeAnswerOper(MSG_TNQI_SUBSRIBE, TLV_TNQI_SUBS_TUNNEL_INFO_RSP);
 constexpr uint32_t kOperUnsubscribeTunnel = MakeAnswerOper(MSG_TNQI_UNSUBSCRIBE, TLV_TNQI_UNSUBS_TUNNEL_INFO_RSP);

@@ -8,7 +8,8 @@
 
 namespace {
 
-constexpr TnqiSendTexts kTemData{"Alloc use data failed for tem smooth msg.", "Qwixt send failed for tem smooth msg"};
+constexpr TnqiSendTexts kTemData{"Alloc use data failed for tem smooth msg.",
+                                 "Qwixt send failed for tem smooth msg, [uiRet = 0x%x]"};
 constexpr char kNoArpEntry[] = "Alloc send entry fail for arp msg.";
 
 struct Batch {

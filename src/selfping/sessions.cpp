@@ -30,7 +30,7 @@ constexpr uint32_t kSessionsPerSlice = 100;
 constexpr uint32_t kSockCompRegistering = 1;
 
 constexpr TnqiSendTexts kNotifyTexts{"Alloc user data failed for tnqi lsp self-ping msg.",
-                                     "Tnq notify tem self-ping result failed."};
+                                     "Tnq notify tem self-ping result failed, [uiRet = 0x%x]"};
 
 }  // namespace
 

@@ -5,12 +5,15 @@
 
 #include "frame/jobs.h"
 #include "host/backup_db.h"
+#include "host/qwixt_faults.h"
 #include "sim/agreement.h"
 #include "sim/stored_tables.h"
 #include "slspm/slsp_data.h"
 #include "slspm/static_lsp.h"
 #include "tests/support/component_test.h"
 #include "tnq/wire/config.h"
+#include "tnq/wire/diagnostics.h"
+#include "tnq/wire/display_classes.h"
 
 namespace {
 
@@ -459,6 +462,32 @@ TEST_F(StaticBiLsps, TemBindsShutsDownUnbindsAndSmoothsAndHearsOnlyOfBoundLsps) 
     EXPECT_EQ(tem.slspReportCount, reports) << "TEM hears only of bound LSPs";
 
     config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+    tem.Delete(tunnel);
+    Settle();
+    ExpectNothingLeft();
+}
+
+// The binding's answer and the report that TEM's channel refuses are recorded with the channel's result, once.
+TEST_F(StaticBiLsps, TheAnswerAndReportThatTemsChannelRefusesAreRecordedWithItsResult) {
+    SetDirectMode(true);
+    Configure();
+    const sim::Tunnel tunnel = AddTunnel();
+    Master().Platform().Service<zok::QwixtFaults>().refusals[tem.id] = 2;
+    tem.BindStaticLsp(tunnel.stId, kLspNameId);
+    Settle();
+    std::vector<std::string> texts;
+    for (const auto& error : config.Display<diag::LastErrorRecord>(Atom::Query(CLASSID_DIMDYN_TETNQLASTERR))) {
+        texts.emplace_back(error.text);
+    }
+    using testing::Contains;
+    using testing::MatchesRegex;
+    EXPECT_THAT(texts,
+                Contains(MatchesRegex(".*>Qwixt failed to send tem slsp request ack msg, \\[uiRet = 0x[0-9a-f]+\\]")));
+    EXPECT_THAT(texts,
+                Contains(MatchesRegex(".*>Qwixt failed to send tem slsp report msg, \\[uiRet = 0x[0-9a-f]+\\]")));
+
+    config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+    tem.UnbindStaticLsp(tunnel.stId, kLspNameId);
     tem.Delete(tunnel);
     Settle();
     ExpectNothingLeft();
