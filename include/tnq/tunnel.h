@@ -252,8 +252,8 @@ struct TNQ_SLSP_NODE_S {
 using SlspNodes = Tree<&TNQ_SLSP_NODE_S::link, &TNQ_SLSP_NODE_S::uiLspNameId>;
 
 // A static LSP that has lost its bandwidth, until a job has told the static LSP manager.
-struct PreemptedSlspNode {
+struct TNQ_PREEMPT_SLSP_KEY_NODE_S {
     TreeLink link;
     TNQ_LSP_KEY_S key;
 };
-using PreemptedSlsps = Tree<&PreemptedSlspNode::link, &PreemptedSlspNode::key, TNQ_CompareLspKey>;
+using PreemptedSlsps = Tree<&TNQ_PREEMPT_SLSP_KEY_NODE_S::link, &TNQ_PREEMPT_SLSP_KEY_NODE_S::key, TNQ_CompareLspKey>;

@@ -28,7 +28,7 @@ int CompareLspUpdates(const TNQI_SUBS_UPDATE_ENTRY_S& a, const TNQI_SUBS_UPDATE_
     return IsAboutBranch(a) ? TNQ_CompareOutSegmentKey(a.outSeg, b.outSeg) : 0;
 }
 
-int CompareSlspReports(const TnqiSlspReportEntry& a, const TnqiSlspReportEntry& b) {
+int CompareSlspReports(const TNQ_SLSP_REPORT_ENTRY_S& a, const TNQ_SLSP_REPORT_ENTRY_S& b) {
     return CompareInOrder(a.lspNameId, b.lspNameId, a.status, b.status);
 }
 
@@ -61,7 +61,7 @@ int TNQ_MmgrTnqiCompare(const TnqiEntry& a, const TnqiEntry& b) {
         case LspUpdate: return CompareLspUpdates(a.As<TNQI_SUBS_UPDATE_ENTRY_S>(), b.As<TNQI_SUBS_UPDATE_ENTRY_S>());
         case TunnelUpdate:
             return TNQ_CompareSubscribeTnnlKey(a.As<TnqiSubsTunnelEntry>().key, b.As<TnqiSubsTunnelEntry>().key);
-        case SlspReport: return CompareSlspReports(a.As<TnqiSlspReportEntry>(), b.As<TnqiSlspReportEntry>());
+        case SlspReport: return CompareSlspReports(a.As<TNQ_SLSP_REPORT_ENTRY_S>(), b.As<TNQ_SLSP_REPORT_ENTRY_S>());
         default: return TNQ_MmgrTnqCompareExt(a, b);
     }
 }
@@ -181,15 +181,21 @@ void TNQ_MmgrTnqiSendKeepalive(Channel channel, uint16_t, TNQ_LOCAL_S& ctx) {
 
 // ---- For a debugger ----
 
+void TNQ_PrintTnqiLspAckUser(const TnqiEntry& entry, TNQ_LOCAL_S& ctx) {
+    TNQ_INFO(ctx, "The [uiMsgGroup = 0x%x], [uiTransNum = 0x%x]", Raw(entry.uiMsgGroup), entry.uiTransNum);
+}
+
+void TNQ_MmgrPrintAddUser(const TnqiEntry& entry, TNQ_LOCAL_S& ctx) {
+    TNQ_INFO(ctx, "The [uiMsgGroup = 0x%x], [uiTransNum = 0x%x]", Raw(entry.uiMsgGroup), entry.uiTransNum);
+}
+
 void TNQ_MmgrTnqiPrintUserData(uint32_t oper, const TnqiEntry& entry, TNQ_LOCAL_S& ctx) {
     const uint16_t type = OperMsgType(oper);
     if (IsAcknowledged(type)) return;
     switch (type) {
         case MSG_TNQI_RESERVE_LSP_XC:
-        case MSG_TNQI_CONNECT_LSP_XC:
-        case MSG_TNQI_ADD:
-            return TNQ_INFO(ctx, "The [uiMsgGroup = 0x%x], [uiTransNum = 0x%x]", Raw(entry.uiMsgGroup),
-                            entry.uiTransNum);
+        case MSG_TNQI_CONNECT_LSP_XC: return TNQ_PrintTnqiLspAckUser(entry, ctx);
+        case MSG_TNQI_ADD: return TNQ_MmgrPrintAddUser(entry, ctx);
         case MSG_TNQI_REGISTER:
         case MSG_TNQI_PREEMPT_LSP_XC:
         case MSG_TNQI_UPDATE:

@@ -79,7 +79,7 @@ void TNQ_EncodeTlvTnqiStaticLspInfo(const StaticLspSummary& lsp, TlvWriter& out,
 void TNQ_EncodeTlvTnqiStaticLspName(const StaticLspSummary& lsp, TlvWriter& out, TNQ_LOCAL_S& ctx);
 Result TNQ_CheckStaticLspExist(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
 Result TNQ_AddOneStaticLspKey(const TNQ_PREEMPT_SEND_CB_S& send, const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
-void TNQ_DelOneStaticLspKey(PreemptedSlspNode& node, TNQ_LOCAL_S& ctx);
+void TNQ_DelOneStaticLspKey(TNQ_PREEMPT_SLSP_KEY_NODE_S& node, TNQ_LOCAL_S& ctx);
 
 // Segment routing.
 void TNQ_DecSubTlvSrTeExtInfo(const Tlv& tlv, TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_LOCAL_S& ctx);
@@ -137,8 +137,8 @@ TnqiPacker TNQ_SLSPM_PackTlvTnqiSlspReport;
 // TEM's answer to a binding, and the report TLV of a static LSP; the report encoder gives TNQ_ERR_FAILED for an
 // LSP that is gone.
 Result TNQ_SLSPM_EncTnqiSlspReqKeyTlv(TlvWriter& out, uint32_t tnlNameId, uint32_t lspNameId);
-Result TNQ_SLSPM_EncTnqiSlspReqAddRspTlv(TlvWriter& out, const TnqiSlspReqAnswerEntry& answer, uint32_t transNum);
-Result TNQ_SLSPM_EncTnqiSlspReportTlv(TlvWriter& out, const TnqiSlspReportEntry& report,
+Result TNQ_SLSPM_EncTnqiSlspReqAddRspTlv(TlvWriter& out, const TNQ_SLSP_REQ_ANSWER_ENTRY_S& answer, uint32_t transNum);
+Result TNQ_SLSPM_EncTnqiSlspReportTlv(TlvWriter& out, const TNQ_SLSP_REPORT_ENTRY_S& report,
                                       const TNQ_SLSPM_REQ_NODE_S& binding, TNQ_LOCAL_S& ctx);
 Result TNQ_SLSPM_EncTnqiBiSlspInfoTlv(TlvWriter& out, const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx);
 Result TNQ_SLSPM_EncTnqiStaticCrLspInfoTlv(TlvWriter& out, const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx);

@@ -200,7 +200,7 @@ struct TNQI_SUBS_TNNL_ENTRY_S : TnqiSubsTunnelEntry {
 // ---- Static LSPs and diagnostics ----
 
 // The state of a static LSP, as TEM is told of it. Its TLV is filled from the LSP when it is packed.
-struct TnqiSlspReportEntry : TnqiEntry {
+struct TNQ_SLSP_REPORT_ENTRY_S : TnqiEntry {
     uint32_t lspNameId;
     uint8_t status;
     LspKeyType keyType;  // BiStatic or StaticCr
@@ -208,7 +208,7 @@ struct TnqiSlspReportEntry : TnqiEntry {
 };
 
 // The answer to TEM's binding of a static LSP; uiTransNum is the number the request gave.
-struct TnqiSlspReqAnswerEntry : TnqiEntry {
+struct TNQ_SLSP_REQ_ANSWER_ENTRY_S : TnqiEntry {
     uint32_t tnlNameId;
     uint32_t lspNameId;
 };

@@ -132,7 +132,7 @@ Result TNQ_CheckStaticLspExist(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx) {
 Result TNQ_AddOneStaticLspKey(const TNQ_PREEMPT_SEND_CB_S&, const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx) {
     PreemptedSlsps& keys = ctx.tunnels.preemptedSlsps;
     if (keys.Find(key)) return TNQ_OK;
-    auto* node = TNQ_New<PreemptedSlspNode>(MemClass::StaticLsp, ctx);
+    auto* node = TNQ_New<TNQ_PREEMPT_SLSP_KEY_NODE_S>(MemClass::StaticLsp, ctx);
     if (!node) {
         TNQ_DEBUG(ctx, DebugLevel::Error, "Memory alloc failed for slsp prompt.\r\n");
         return TNQ_ERR;
@@ -143,7 +143,7 @@ Result TNQ_AddOneStaticLspKey(const TNQ_PREEMPT_SEND_CB_S&, const TNQ_LSP_KEY_S&
     return TNQ_OK;
 }
 
-void TNQ_DelOneStaticLspKey(PreemptedSlspNode& node, TNQ_LOCAL_S& ctx) {
+void TNQ_DelOneStaticLspKey(TNQ_PREEMPT_SLSP_KEY_NODE_S& node, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "TNQ_DEBUG PreemptLspKey Del (lsp-info=%s)", LspKeyText(node.key).c_str());
     ctx.tunnels.preemptedSlsps.Erase(node);
     TNQ_Delete(&node);

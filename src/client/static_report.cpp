@@ -54,7 +54,7 @@ void EncodeInfo(TlvWriter& out, uint32_t mtu, uint32_t outIfIndex, bool up, TNQ_
 }
 
 // Whether the objects of a report are still there; the report's writers write nothing otherwise.
-bool ReportHasObjects(const TnqiSlspReportEntry& report, TNQ_LOCAL_S& ctx) {
+bool ReportHasObjects(const TNQ_SLSP_REPORT_ENTRY_S& report, TNQ_LOCAL_S& ctx) {
     if (report.keyType == LspKeyType::StaticCr && !TNQ_SLSPM_GetCrSlspCb(report.lspNameId, ctx)) {
         TNQ_ERROR(ctx, "Not find the static cr-lsp,SlspNameId:%u.", report.lspNameId);
         return false;
@@ -74,9 +74,9 @@ bool ReportHasObjects(const TnqiSlspReportEntry& report, TNQ_LOCAL_S& ctx) {
 
 Result TNQ_SLSPM_SendSlspReqNodeRspMsg(const TNQ_SLSPM_REQ_NODE_IMAGE_S& request, TNQ_LOCAL_S& ctx) {
     const TnqiSend send{MakeAnswerOper(MSG_TNQI_ADD, TLV_TNQI_ADD_SLSP_REQ_NODE_RSP), TnqiGroup::Answer, kAnswerTexts};
-    TNQ_QueueTnqiEntry<TnqiSlspReqAnswerEntry>(
+    TNQ_QueueTnqiEntry<TNQ_SLSP_REQ_ANSWER_ENTRY_S>(
         ctx.peers.tem.channel, send,
-        [&](TnqiSlspReqAnswerEntry& answer) {
+        [&](TNQ_SLSP_REQ_ANSWER_ENTRY_S& answer) {
             answer.uiTransNum = request.requestNumber;
             answer.tnlNameId = request.tnlNameId;
             answer.lspNameId = request.lspNameId;
@@ -100,9 +100,9 @@ Result TNQ_SLSPM_SendTemSlspReportMsg(uint32_t lspNameId, LspKeyType keyType, No
         return TNQ_OK;
     }
     const TnqiSend send{MakeOper(MSG_TNQI_SLSP_REPORT, TLV_TNQI_SLSP_REPORT), TnqiGroup::SlspReport, kReportTexts};
-    TNQ_QueueTnqiEntry<TnqiSlspReportEntry>(
+    TNQ_QueueTnqiEntry<TNQ_SLSP_REPORT_ENTRY_S>(
         ctx.peers.tem.channel, send,
-        [&](TnqiSlspReportEntry& report) {
+        [&](TNQ_SLSP_REPORT_ENTRY_S& report) {
             report.lspNameId = lspNameId;
             report.keyType = keyType;
             const TNQ_SLSPM_UNISTATICLSP_S* leaving = entry ? LeavingSide(*entry) : nullptr;
@@ -121,7 +121,7 @@ Result TNQ_SLSPM_EncTnqiSlspReqKeyTlv(TlvWriter& out, uint32_t tnlNameId, uint32
     return TNQ_OK;
 }
 
-Result TNQ_SLSPM_EncTnqiSlspReqAddRspTlv(TlvWriter& out, const TnqiSlspReqAnswerEntry& answer, uint32_t transNum) {
+Result TNQ_SLSPM_EncTnqiSlspReqAddRspTlv(TlvWriter& out, const TNQ_SLSP_REQ_ANSWER_ENTRY_S& answer, uint32_t transNum) {
     auto tlv = out.Open(TLV_TNQI_ADD_SLSP_REQ_NODE_RSP);
     out.Add<be32>(transNum);
     return TNQ_SLSPM_EncTnqiSlspReqKeyTlv(out, answer.tnlNameId, answer.lspNameId);
@@ -139,7 +139,7 @@ Result TNQ_SLSPM_EncTnqiStaticCrLspInfoTlv(TlvWriter& out, const TNQ_SLSPM_STATI
     return TNQ_OK;
 }
 
-Result TNQ_SLSPM_EncTnqiSlspReportTlv(TlvWriter& out, const TnqiSlspReportEntry& report,
+Result TNQ_SLSPM_EncTnqiSlspReportTlv(TlvWriter& out, const TNQ_SLSP_REPORT_ENTRY_S& report,
                                       const TNQ_SLSPM_REQ_NODE_S& binding, TNQ_LOCAL_S& ctx) {
     auto tlv = out.Open(TLV_TNQI_SLSP_REPORT);
     TNQ_SLSPM_EncTnqiSlspReqKeyTlv(out, binding.TnlNameId, binding.LspNameId);
@@ -164,7 +164,7 @@ Result TNQ_SLSPM_EncTnqiSlspReportTlv(TlvWriter& out, const TnqiSlspReportEntry&
 Result TNQ_SLSPM_PackAddSlspReqNodeAckMsg(TnqiEntry& entry, const TNQ_PACK_MSG_PARA_S& pack, TlvWriter& out,
                                           TNQ_LOCAL_S& ctx) {
     const OpenTnqiMessage message(out, MSG_TNQI_ADD, pack.uiMsgSn, true);
-    TNQ_SLSPM_EncTnqiSlspReqAddRspTlv(out, entry.As<TnqiSlspReqAnswerEntry>(), pack.uiMsgSn);
+    TNQ_SLSPM_EncTnqiSlspReqAddRspTlv(out, entry.As<TNQ_SLSP_REQ_ANSWER_ENTRY_S>(), pack.uiMsgSn);
     return TNQI_CHECK_ROOM(
         ctx, out.Length(), out,
         "The buffer is not enough to pack the add slsp req rsp msg [usMsgLen = 0x%zx], [usBufferLen = 0x%zx]");
@@ -172,14 +172,14 @@ Result TNQ_SLSPM_PackAddSlspReqNodeAckMsg(TnqiEntry& entry, const TNQ_PACK_MSG_P
 
 Result TNQ_PackTlvAddSlspReqNodeAck(TnqiEntry& entry, const TNQ_PACK_MSG_PARA_S& pack, TlvWriter& out,
                                     TNQ_LOCAL_S& ctx) {
-    TNQ_SLSPM_EncTnqiSlspReqAddRspTlv(out, entry.As<TnqiSlspReqAnswerEntry>(), pack.uiMsgSn);
+    TNQ_SLSPM_EncTnqiSlspReqAddRspTlv(out, entry.As<TNQ_SLSP_REQ_ANSWER_ENTRY_S>(), pack.uiMsgSn);
     return TNQI_CHECK_ROOM(
         ctx, out.Length(), out,
         "The buffer is not enough to pack the add slsp req rsp tlv [usMsgLen = 0x%zx], [usBufferLen = 0x%zx]");
 }
 
 Result TNQ_SLSPM_PackTlvTnqiSlspReport(TnqiEntry& entry, const TNQ_PACK_MSG_PARA_S&, TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    const auto& report = entry.As<TnqiSlspReportEntry>();
+    const auto& report = entry.As<TNQ_SLSP_REPORT_ENTRY_S>();
     if (!ReportHasObjects(report, ctx)) return TNQ_ERR_CANNOT_PACK;
     const size_t start = out.Length();
     TNQ_SLSPM_EncTnqiSlspReportTlv(out, report, *TNQ_SLSPM_GetSlspReqNode(report.lspNameId, ctx), ctx);
@@ -190,7 +190,7 @@ Result TNQ_SLSPM_PackTlvTnqiSlspReport(TnqiEntry& entry, const TNQ_PACK_MSG_PARA
 
 Result TNQ_SLSPM_PackTnqiSlspReportMsg(TnqiEntry& entry, const TNQ_PACK_MSG_PARA_S& pack, TlvWriter& out,
                                        TNQ_LOCAL_S& ctx) {
-    const auto& report = entry.As<TnqiSlspReportEntry>();
+    const auto& report = entry.As<TNQ_SLSP_REPORT_ENTRY_S>();
     if (!ReportHasObjects(report, ctx)) return TNQ_ERR_CANNOT_PACK;
     const OpenTnqiMessage message(out, MSG_TNQI_SLSP_REPORT, pack.uiMsgSn, false);
     TNQ_SLSPM_EncTnqiSlspReportTlv(out, report, *TNQ_SLSPM_GetSlspReqNode(report.lspNameId, ctx), ctx);
@@ -213,7 +213,7 @@ size_t TNQ_EncTnqiSmoothTlvSlspInfo(TlvWriter& out, uint32_t lspNameId, LspKeyTy
         TNQ_DEBUG(ctx, DebugLevel::Lsp, "Not find the slsp request node, SlspNameId %u.", lspNameId);
         return 0;
     }
-    TnqiSlspReportEntry report{};
+    TNQ_SLSP_REPORT_ENTRY_S report{};
     report.lspNameId = lspNameId;
     report.keyType = keyType;
     const size_t start = out.Length();

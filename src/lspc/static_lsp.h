@@ -59,6 +59,6 @@ Result TNQ_ProcSmoothSlspInfo(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcSmoothSlspOutSegInfo(TNQ_LSP_CB_S& lsp, const TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcSmoothSlspInSegInfo(TNQ_LSP_CB_S& lsp, const TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx);
 
-void TNQ_ProcSlspPromptLspCB(const PreemptedSlspNode& node, TNQ_LOCAL_S& ctx);
+void TNQ_ProcSlspPromptLspCB(const TNQ_PREEMPT_SLSP_KEY_NODE_S& node, TNQ_LOCAL_S& ctx);
 // Releases the LSP and tells the manager that its bandwidth is gone.
 Result TNQ_ProcRelSlspBw(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);

@@ -104,7 +104,7 @@ Result TNQ_ProcRelSlspBw(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     return TNQ_RspSlspmLspMsgWithLspKey(key, ctx);
 }
 
-void TNQ_ProcSlspPromptLspCB(const PreemptedSlspNode& node, TNQ_LOCAL_S& ctx) {
+void TNQ_ProcSlspPromptLspCB(const TNQ_PREEMPT_SLSP_KEY_NODE_S& node, TNQ_LOCAL_S& ctx) {
     const TNQ_LSP_KEY_S& key = node.key;
     if (key.type == LspKeyType::StaticCr) {
         if (TNQ_LSP_CB_S* lsp = ctx.lsps.byKey.Find(key)) TNQ_ProcRelSlspBw(*lsp, ctx);
@@ -130,7 +130,7 @@ void TNQ_ProcSlspPromptLspCB(const PreemptedSlspNode& node, TNQ_LOCAL_S& ctx) {
 Result TNQ_ProcSlspPromptJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S& ctx) {
     PreemptedSlsps& keys = ctx.tunnels.preemptedSlsps;
     for (uint32_t handled = 0; handled < kPromptKeysPerSlice; ++handled) {
-        PreemptedSlspNode* node = keys.First();
+        TNQ_PREEMPT_SLSP_KEY_NODE_S* node = keys.First();
         if (!node) return TNQ_JOB_DONE;
         TNQ_ProcSlspPromptLspCB(*node, ctx);
         TNQ_DelOneStaticLspKey(*node, ctx);

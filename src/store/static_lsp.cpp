@@ -66,7 +66,7 @@ TNQ_JOB_OPER_TYPE_E TNQ_GetAgingSlspJobData(JobCursor& cursor, const TNQ_LOCAL_S
 }
 
 TNQ_JOB_OPER_TYPE_E TNQ_GetSlspPomptJobData(JobCursor& cursor, const TNQ_LOCAL_S& ctx) {
-    const PreemptedSlspNode* first = ctx.tunnels.preemptedSlsps.First();
+    const TNQ_PREEMPT_SLSP_KEY_NODE_S* first = ctx.tunnels.preemptedSlsps.First();
     if (!first) return TNQ_JOB_OPER_NONE;
     cursor.lsp = first->key;
     return TNQ_JOB_OPER_SLSP_REQUEST;

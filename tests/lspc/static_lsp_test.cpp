@@ -55,7 +55,7 @@ protected:
     }
 
     void Preempt(const TNQ_LSP_KEY_S& key) {
-        auto& node = Made(TNQ_New<PreemptedSlspNode>(MemClass::StaticLsp, ctx));
+        auto& node = Made(TNQ_New<TNQ_PREEMPT_SLSP_KEY_NODE_S>(MemClass::StaticLsp, ctx));
         node.key = key;
         ctx.tunnels.preemptedSlsps.Insert(node);
     }
