@@ -43,20 +43,25 @@ Result TNQ_ProcTnqiSmoothReqMsg(const TnqiMessage& message, TNQ_COMP_INFO_S& cli
 }
 
 // Whether TNQ's own begin or end waits for this answer.
-bool CompletesBatchMark(TNQI_MSG_TYPE_E type, const char* typeName, TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx) {
+bool CompletesBatchMark(TNQI_MSG_TYPE_E type, TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx) {
     TnqiEntry* probe = NewControlProbe(client, ctx);
     if (!probe) {
         TNQ_ERROR(ctx, "Alloc use data failed for tnqi service msg.");
         return false;
     }
-    static constexpr char kText[] = "This %s ack msg check is %s,[uiRet = %d], [uiOper = 0x%x]";
+    const bool begin = type == MSG_TNQI_BATCH_UPDATE_BEGIN;
     const uint32_t oper = MakeOper(type);
-    if (QWIXT_VerifyMsg(client.channel, oper, probe) != QWIXT_OK) {
-        TNQI_ERROR(ctx, ErrorType::Verify, kText, typeName, "error", TNQ_ERR, oper);
-        return false;
-    }
-    TNQ_INFO(ctx, kText, typeName, "ok", TNQ_OK, oper);
-    return true;
+    const bool verified = QWIXT_VerifyMsg(client.channel, oper, probe) == QWIXT_OK;
+    TNQ_INFO(ctx,
+             begin ? "This MSG_TNQI_BATCH_UPDATE_BEGIN ack msg check is %s,[uiRet = %d], [uiOper = 0x%x]"
+                   : "This MSG_TNQI_BATCH_UPDATE_END ack msg check is %s,[uiRet = %d], [uiOper = 0x%x]",
+             verified ? "ok" : "error", verified ? TNQ_OK : TNQ_ERR, oper);
+    if (verified) return true;
+    TNQI_ERROR(ctx, ErrorType::Verify,
+               begin ? "This MSG_TNQI_BATCH_UPDATE_BEGIN ack msg check is error,[uiRet = %d], [uiOper = 0x%x]"
+                     : "This MSG_TNQI_BATCH_UPDATE_END ack msg check is error,[uiRet = %d], [uiOper = 0x%x]",
+               TNQ_ERR, oper);
+    return false;
 }
 
 }  // namespace
@@ -176,7 +181,7 @@ Result TNQ_RecvTnqiVerifyReqMsg(const TnqiMessage& message, TNQ_COMP_INFO_S& cli
 }
 
 Result TNQ_RecvTnqiSmoothBeginAck(const TnqiMessage&, TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx) {
-    if (!CompletesBatchMark(MSG_TNQI_BATCH_UPDATE_BEGIN, "MSG_TNQI_BATCH_UPDATE_BEGIN", client, ctx)) return TNQ_ERR;
+    if (!CompletesBatchMark(MSG_TNQI_BATCH_UPDATE_BEGIN, client, ctx)) return TNQ_ERR;
     TNQ_ChangeTemActiveSmoothState(client, ACTIVE_SMOOTH_STATE_DOING, ctx);
     TNQ_SmoothWithTem(client, ctx);
     return TNQ_OK;
@@ -184,7 +189,7 @@ Result TNQ_RecvTnqiSmoothBeginAck(const TnqiMessage&, TNQ_COMP_INFO_S& client, T
 
 Result TNQ_RecvTnqiSmoothEndAck(const TnqiMessage&, TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx) {
     if (client.type != CompType::Tem) TNQ_INFO(ctx, "TNQ proc active smooth end ack, compType=%u", Raw(client.type));
-    if (!CompletesBatchMark(MSG_TNQI_BATCH_UPDATE_END, "MSG_TNQI_BATCH_UPDATE_END", client, ctx)) return TNQ_ERR;
+    if (!CompletesBatchMark(MSG_TNQI_BATCH_UPDATE_END, client, ctx)) return TNQ_ERR;
     TNQ_ChangeTemActiveSmoothState(client, ACTIVE_SMOOTH_STATE_FINISHED, ctx);
     client.ucActiveProcState = SmoothReason::None;
     return TNQ_OK;

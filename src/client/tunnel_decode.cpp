@@ -10,9 +10,8 @@ namespace {
 
 using Request = TNQ_COMMON_LSP_TUNNEL_MSG_S;
 
-void Trace(const char* tlvName, TNQ_LOCAL_S& ctx) {
-    TNQ_DEBUG(ctx, DebugLevel::Tunnel, "Decode level-2 TLV [%s].", tlvName);
-}
+// Each sub-TLV's trace names it whole, so that a line of the log leads to its decoder.
+void Trace(const char* text, TNQ_LOCAL_S& ctx) { TNQ_DEBUG(ctx, DebugLevel::Tunnel, "%s", text); }
 
 Result SkipUnknown(const Tlv& tlv, uint32_t msgType, TNQ_LOCAL_S& ctx) {
     TNQI_DECODE_ERROR(ctx, msgType, "TNQ receive unknown [usSubTlvType = 0x%x]", tlv.type);
@@ -51,7 +50,7 @@ void TNQ_DecSubTlvTnlIfit(const Tlv& tlv, Request& request, TNQ_LOCAL_S& ctx) {
 }
 
 void DecodeSelfPing(const Tlv& tlv, Request& request, TNQ_LOCAL_S& ctx) {
-    Trace("TLV_TNQI_SELFPING_INFO", ctx);
+    Trace("Decode level-2 TLV [TLV_TNQI_SELFPING_INFO].", ctx);
     TNQ_DecSubTlvSelfPingInfo(tlv, request.selfPing, ctx);
 }
 
@@ -105,27 +104,27 @@ std::optional<Result> DecodeCommon(const Tlv& tlv, Request& request, TNQ_LOCAL_S
     if (TNQ_DecAnySession(tlv, request.stTunnelKey, ctx)) return TNQ_OK;
     switch (tlv.type) {
         case TLV_TNQI_FTUNNEL_KEY:
-            Trace("TLV_TNQI_FTUNNEL_KEY", ctx);
+            Trace("Decode level-2 TLV [TLV_TNQI_FTUNNEL_KEY].", ctx);
             TNQ_DecSubTlvFTnnlKeyForVCTunnl(tlv, request, ctx);
             break;
         case TLV_TNQI_BFD_INFO:
-            Trace("TLV_TNQI_BFD_INFO", ctx);
+            Trace("Decode level-2 TLV [TLV_TNQI_BFD_INFO].", ctx);
             TNQ_DecSubTlvBfdInfo(tlv, request, ctx);
             break;
         case TLV_TNQI_TUNNEL_BFD_INFO:
-            Trace("TLV_TNQI_TUNNEL_BFD_INFO", ctx);
+            Trace("Decode level-2 TLV [TLV_TNQI_TUNNEL_BFD_INFO].", ctx);
             TNQ_DecSubTlvTunnelBfdInfo(tlv, request, ctx);
             break;
         case TLV_TNQI_TUNNEL_BFD_REQ_INFO:
-            Trace("TLV_TNQI_TUNNEL_BFD_REQ_INFO", ctx);
+            Trace("Decode level-2 TLV [TLV_TNQI_TUNNEL_BFD_REQ_INFO].", ctx);
             TNQ_DecSubTlvBfdForTnlReqInfo(tlv, request, ctx);
             break;
         case TLV_TNQI_ATTRIUBTE_FLAG:
-            Trace("TLV_TNQI_ATTRIUBTE_FLAG", ctx);
+            Trace("Decode level-2 TLV [TLV_TNQI_ATTRIUBTE_FLAG].", ctx);
             TNQ_DecSubTlvAttributeFlag(tlv, request.uiAttributeFlag, ctx);
             break;
         case TLV_TNQI_TNL_METRIC_INFO:
-            Trace("TLV_TNQI_TNL_METRIC_INFO", ctx);
+            Trace("Decode level-2 TLV [TLV_TNQI_TNL_METRIC_INFO].", ctx);
             TNQ_DecSubTlvTnlMetricInfo(tlv, request.metric, ctx);
             break;
         case TLV_TNQI_OAM_INFO:
@@ -143,16 +142,17 @@ std::optional<Result> DecodeCommon(const Tlv& tlv, Request& request, TNQ_LOCAL_S
 // These too, but the two requests report them differently.
 struct ExtensionDecoder {
     uint16_t type;
-    const char* name;
+    const char* trace;
     void (*decode)(const Tlv& tlv, Request& request, TNQ_LOCAL_S& ctx);
 };
 
 constexpr ExtensionDecoder g_astDecSubTlvUpdateTnlMapTbl[] = {
-    {TLV_TNQI_SRTE_EXT_INFO, "TLV_TNQI_SRTE_EXT_INFO", TNQ_DecSubTlvSrTeExtInfo},
-    {TLV_TNQI_TNL_BINDINGSID_INFO, "TLV_TNQI_TNL_BINDINGSID_INFO", TNQ_DecSubTlvTnlBindingSidInfo},
-    {TLV_TNQI_TNL_REVERSELABEL, "TLV_TNQI_TNL_REVERSELABEL", TNQ_DecSubTlvTnlReverseLabelInfo},
-    {TLV_TNQI_TNL_COLOR_INFO, "TLV_TNQI_TNL_COLOR_INFO", TNQ_DecSubTlvTnlColorInfo},
-    {TLV_TNQI_TNL_IFIT, "TLV_TNQI_TNL_IFIT", TNQ_DecSubTlvTnlIfit},
+    {TLV_TNQI_SRTE_EXT_INFO, "Decode level-2 TLV [TLV_TNQI_SRTE_EXT_INFO].", TNQ_DecSubTlvSrTeExtInfo},
+    {TLV_TNQI_TNL_BINDINGSID_INFO, "Decode level-2 TLV [TLV_TNQI_TNL_BINDINGSID_INFO].",
+     TNQ_DecSubTlvTnlBindingSidInfo},
+    {TLV_TNQI_TNL_REVERSELABEL, "Decode level-2 TLV [TLV_TNQI_TNL_REVERSELABEL].", TNQ_DecSubTlvTnlReverseLabelInfo},
+    {TLV_TNQI_TNL_COLOR_INFO, "Decode level-2 TLV [TLV_TNQI_TNL_COLOR_INFO].", TNQ_DecSubTlvTnlColorInfo},
+    {TLV_TNQI_TNL_IFIT, "Decode level-2 TLV [TLV_TNQI_TNL_IFIT].", TNQ_DecSubTlvTnlIfit},
 };
 
 const ExtensionDecoder* FindExtension(uint16_t type) {
@@ -165,7 +165,7 @@ const ExtensionDecoder* FindExtension(uint16_t type) {
 Result TNQ_DecSubTlvAddTnnl_Ext(const Tlv& tlv, Request& request, TNQ_LOCAL_S& ctx) {
     const ExtensionDecoder* extension = FindExtension(tlv.type);
     if (!extension) return SkipUnknown(tlv, TNQ_NO_MSG_TYPE, ctx);
-    Trace(extension->name, ctx);
+    Trace(extension->trace, ctx);
     extension->decode(tlv, request, ctx);
     return TNQ_OK;
 }
@@ -209,7 +209,7 @@ Result TNQ_DecSubTlvUpdTnnl(const Tlv& tlv, Request& request, TNQ_LOCAL_S& ctx) 
         case ENUM_TLV_TNQI_HSB_LSP_INFO: return TNQ_DecSubTlvHsbLspInfo(tlv, request, ctx);
         case TLV_TNQI_REVERSE_LSP_INFO: return TNQ_DecSubTlvReverseLspInfo(tlv, request, ctx);
         case TLV_TNQI_IPV6_REVERSE_LSP_INFO:
-            Trace("TLV_TNQI_IPV6_REVERSE_LSP_INFO", ctx);
+            Trace("Decode level-2 TLV [TLV_TNQI_IPV6_REVERSE_LSP_INFO].", ctx);
             return TNQ_DecIPv6ReverseLspInfoTlv(tlv, request, ctx);
         case TLV_TNQI_TUNNEL_CRC_INFO: TNQ_DecSubTlvTunnelCrcInfo(tlv, request, ctx); return TNQ_OK;
         case TLV_TNQI_SLSP_MAMEID_INFO: TNQ_DecSubTlvSlspNameIdInfo(tlv, request, ctx); return TNQ_OK;
