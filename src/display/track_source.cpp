@@ -124,21 +124,31 @@ void TNQ_PrintTrackSrcFlowCtrlInfo(const TNQ_TRACK_SOURCE_INFO_S& record, TrackT
         off.time.month, off.time.day, off.time.hour, off.time.minute, off.time.second, off.time.millisecond);
 }
 
+void TNQ_PrintLspInfoByLspCbP2P(const TNQ_LSP_CB_S& lsp, TrackText& text) {
+    const Ipv4LspId ids = lsp.key.Ipv4();
+    text.Add(
+        "Record Lsp info [LspType=%u][LspXcIndex=%u][EgressAddr=0x%x][LspID=%u][TunnelID=%u]"
+        "[TunnelExtId=0x%x][SenderAddr=0x%x][RsvpXcIndex=%u][lspCbCreateTime=%u].",
+        lsp.LspType, lsp.LspXcIndex, ids.egress, lsp.key.lspId, lsp.key.tunnelId, ids.extTunnelId, ids.sender,
+        ids.rsvpXcIndex, lsp.LspCbCreateTime);
+}
+
+// The P2MP id stands where a point-to-point LSP has its egress, and there is no RSVP index.
+void TNQ_PrintLspInfoByLspCbP2MP(const TNQ_LSP_CB_S& lsp, TrackText& text) {
+    const Ipv4LspId ids = lsp.key.Ipv4();
+    text.Add(
+        "Record Lsp info [LspType=%u][LspXcIndex=%u][P2mpId=%u][LspID=%u][TunnelID=%u][TunnelExtId=0x%x]"
+        "[SenderAddr=0x%x][lspCbCreateTime=%u].",
+        lsp.LspType, lsp.LspXcIndex, ids.egress, lsp.key.lspId, lsp.key.tunnelId, ids.extTunnelId, ids.sender,
+        lsp.LspCbCreateTime);
+}
+
 void TNQ_PrintLspInfoByLspCb(const TNQ_LSP_CB_S& lsp, TNQ_TRACK_SOURCE_INFO_S& record, TNQ_LOCAL_S& ctx) {
     TrackText text;
-    const Ipv4LspId ids = lsp.key.Ipv4();
     if (lsp.LspType == TNQ_LSP_TYPE_P2P) {
-        text.Add(
-            "Record Lsp info [LspType=%u][LspXcIndex=%u][EgressAddr=0x%x][LspID=%u][TunnelID=%u]"
-            "[TunnelExtId=0x%x][SenderAddr=0x%x][RsvpXcIndex=%u][lspCbCreateTime=%u].",
-            lsp.LspType, lsp.LspXcIndex, ids.egress, lsp.key.lspId, lsp.key.tunnelId, ids.extTunnelId, ids.sender,
-            ids.rsvpXcIndex, lsp.LspCbCreateTime);
+        TNQ_PrintLspInfoByLspCbP2P(lsp, text);
     } else {
-        text.Add(
-            "Record Lsp info [LspType=%u][LspXcIndex=%u][P2mpId=%u][LspID=%u][TunnelID=%u][TunnelExtId=0x%x]"
-            "[SenderAddr=0x%x][lspCbCreateTime=%u].",
-            lsp.LspType, lsp.LspXcIndex, ids.egress, lsp.key.lspId, lsp.key.tunnelId, ids.extTunnelId, ids.sender,
-            lsp.LspCbCreateTime);
+        TNQ_PrintLspInfoByLspCbP2MP(lsp, text);
     }
     record.LspXcIndex = lsp.LspXcIndex;
     record.RsvpInstanceID = lsp.RsvpInstanceID;
@@ -205,6 +215,34 @@ bool TNQ_PrintUpStreamOutSegmentCb(const TNQ_LSP_CB_S& lsp, TNQ_TRACK_SOURCE_INF
     return false;
 }
 
+// The LSP that RSVP's key names, when it sends the label towards the next hop that reported it.
+bool TNQ_PrintUpStreamSpecifyLsp(TNQ_TRACK_SOURCE_INFO_S& record, TrackText& text, TNQ_LOCAL_S& ctx) {
+    const TNQ_LSP_CB_S* lsp = ctx.lsps.byKey.Find(record.key);
+    return lsp && TNQ_PrintUpStreamOutSegmentCb(*lsp, record, text, ctx);
+}
+
+// The LSP of the in-segment that holds the label.
+bool TNQ_PrintDownStreamSpecifyLsp(const TNQ_IN_SEGMENT_CB_S& inSeg, TNQ_TRACK_SOURCE_INFO_S& record, TrackText& text,
+                                   TNQ_LOCAL_S& ctx) {
+    if (IsPrintedType(*inSeg.lsp)) {
+        TNQ_PrintTrackSourceInfoByLspCb(*inSeg.lsp, record, ctx);
+        return true;
+    }
+    text.Add("Find lsp by label but lsp type is not p2p or p2mp [LspType=%u].", inSeg.lsp->LspType);
+    return false;
+}
+
+// One LSP of the walk, which has an in-segment of the label.
+bool TNQ_PrintDownStreamOneLsp(const TNQ_LSP_CB_S& lsp, TNQ_TRACK_SOURCE_INFO_S& record, TrackText& text,
+                               TNQ_LOCAL_S& ctx) {
+    if (IsPrintedType(lsp)) {
+        TNQ_PrintTrackSourceInfoByLspCb(lsp, record, ctx);
+        return true;
+    }
+    text.Add("Find Label but lsp type is not p2p or p2mp [LspType=%u].", lsp.LspType);
+    return false;
+}
+
 void TNQ_PrintUpStreamTrackSourceResult(bool byRsvp, bool byTnq, TrackText& text, TNQ_LOCAL_S& ctx) {
     const char* result = byRsvp && byTnq ? "UpStream Rsvp and UpStream Tnq both find lsp."
                          : byRsvp        ? "UpStream Rsvp find lsp but UpStream Tnq can not find lsp."
@@ -234,12 +272,7 @@ void TNQ_PrintUpStreamTNQInfoByLspKey(TNQ_TRACK_SOURCE_INFO_S& record, TNQ_LOCAL
         track.Inlabel, track.InIfindex, TNQ_MAC_ARGS(track.srcMac), TNQ_MAC_ARGS(track.dstMac), track.feiPid,
         track.sequence, track.lsrId, record.nextHop, record.prevHop);
 
-    bool byTnq = false;
-    if (byRsvp) {
-        if (const TNQ_LSP_CB_S* lsp = ctx.lsps.byKey.Find(record.key)) {
-            byTnq = TNQ_PrintUpStreamOutSegmentCb(*lsp, record, text, ctx);
-        }
-    }
+    bool byTnq = byRsvp && TNQ_PrintUpStreamSpecifyLsp(record, text, ctx);
     if (!byTnq) {
         // Each LSP that sends the label is printed, in the order of the key tree; printing one changes the
         // record's key, not the walk's. Only the LSPs of the label's out-segments can send it.
@@ -278,23 +311,16 @@ void TNQ_PrintDownStreamTNQInfoByLabel(TNQ_TRACK_SOURCE_INFO_S& record, TNQ_LOCA
         track.sequence, track.lsrId, record.nextHop, record.prevHop);
 
     if (const TNQ_IN_SEGMENT_CB_S* inSeg = TNQ_FindInSegCbByNoneNullLabel(track.Inlabel, ctx)) {
-        if (IsPrintedType(*inSeg->lsp)) {
-            TNQ_PrintTrackSourceInfoByLspCb(*inSeg->lsp, record, ctx);
-            byTnq = true;
-        } else {
-            text.Add("Find lsp by label but lsp type is not p2p or p2mp [LspType=%u].", inSeg->lsp->LspType);
-        }
+        byTnq = TNQ_PrintDownStreamSpecifyLsp(*inSeg, record, text, ctx);
     } else {
         // The label alone names the in-segment here: the interface it came in by is not compared. The LSPs
         // that carry it are those of its in-segments, taken in the order of the key tree.
         const auto labelOf = [](const TNQ_IN_SEGMENT_CB_S& inSeg) { return inSeg.key.InLabel; };
         for (const TNQ_LSP_CB_S* lsp : LspsOfLabel(ctx.lsps.inSegsByLabel, track.Inlabel, labelOf)) {
-            if (IsPrintedType(*lsp)) {
-                TNQ_PrintTrackSourceInfoByLspCb(*lsp, record, ctx);
+            if (TNQ_PrintDownStreamOneLsp(*lsp, record, text, ctx)) {
                 byTnq = true;
                 break;
             }
-            text.Add("Find Label but lsp type is not p2p or p2mp [LspType=%u].", lsp->LspType);
         }
     }
     TNQ_PrintDownSteamTrackSourceResult(byTnq, text, ctx);
