@@ -125,9 +125,8 @@ Result TNQ_ProcRouterCrcErrQuery(const TNQ_LSP_CB_S& lsp, RouterWalk& walk, uint
 }
 
 // The start of the list: the LSP that the conditions name, or the cursor's, or the first.
-Result StartOfList(const YAX_MSG_S& request, const QOB_ATOM_S& atom, RouterWalk& walk, const TNQ_LSP_CB_S*& lsp,
-                   TNQ_LOCAL_S& ctx) {
-    TNQ_LSP_KEY_S& key = walk.key;
+// The point-to-point LSP that the conditions name; what they leave out stays 0.
+Result TNQ_SmpAdpDamCrcErrLspQuery(TNQ_LSP_KEY_S& key, const QOB_ATOM_S& atom, TNQ_LOCAL_S& ctx) {
     key = MakeLspKey(LspKeyType::P2p, 0, 0, {});
     const auto apply = [&](uint8_t field, uint32_t value) {
         switch (field) {
@@ -138,7 +137,22 @@ Result StartOfList(const YAX_MSG_S& request, const QOB_ATOM_S& atom, RouterWalk&
             default: break;
         }
     };
-    if (ReadConditions(atom, apply, ctx) != TNQ_OK) return TNQ_ERR;
+    return ReadConditions(atom, apply, ctx);
+}
+
+// The XC index of the LSP that the condition names; 0 without one.
+Result TNQ_SmpAdpDamCrcLspFaultQuery(uint32_t& xcIndex, const QOB_ATOM_S& atom, TNQ_LOCAL_S& ctx) {
+    xcIndex = 0;
+    const auto apply = [&](uint8_t field, uint32_t value) {
+        if (field == kXcIndexField) xcIndex = value;
+    };
+    return ReadConditions(atom, apply, ctx);
+}
+
+Result StartOfList(const YAX_MSG_S& request, const QOB_ATOM_S& atom, RouterWalk& walk, const TNQ_LSP_CB_S*& lsp,
+                   TNQ_LOCAL_S& ctx) {
+    TNQ_LSP_KEY_S& key = walk.key;
+    if (TNQ_SmpAdpDamCrcErrLspQuery(key, atom, ctx) != TNQ_OK) return TNQ_ERR;
     const bool named = key.ipv4.egress != 0 || key.lspId != 0 || key.tunnelId != 0 || key.ipv4.extTunnelId != 0;
     const uint16_t size = QOB_GetOptionSize(request);
     if (size == QOB_OPTION_UNREADABLE) return TNQ_ERR_FAILED;
@@ -352,10 +366,7 @@ Result TNQ_ProcQueryCrcLspFaultInfo(const YAX_MSG_S&, const QOB_ATOM_S& atom, QO
         return result;
     }
     uint32_t xcIndex = 0;
-    const auto apply = [&](uint8_t field, uint32_t value) {
-        if (field == kXcIndexField) xcIndex = value;
-    };
-    if (const Result result = ReadConditions(atom, apply, ctx); result != TNQ_OK) {
+    if (const Result result = TNQ_SmpAdpDamCrcLspFaultQuery(xcIndex, atom, ctx); result != TNQ_OK) {
         TNQ_ERROR(ctx, "queryCrcLspFaultInfo adp crc lsp failed [uiRet = 0x%x]", result);
         return TNQ_ERR;
     }
