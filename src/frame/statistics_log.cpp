@@ -50,13 +50,25 @@ const char* TNQ_FillSmoothState(ShownSmoothState state) {
     return kTexts[Raw(state) < kTexts.size() ? Raw(state) : 0];
 }
 
-// There is no version of an active smoothing, no service id, and no separate count of sequenced messages.
-void TNQ_WriteCommunInfoLog(LogText& text, const TNQ_COMP_INFO_S& peer, uint32_t pid, Channel channel,
-                            TNQ_LOCAL_S& ctx) {
-    if (pid == 0) return;
-    const ShownPeerState state = TNQ_FillCommAndSmthState(peer, ctx);
-    const QWIXT_INSTANCE_INFO_S info = QWIXT_GetInstanceInfo(channel);
-    const PeerCounters& counters = peer.counters;
+// What the log tells of one peer: its states, the counts of its channel and its own.
+struct CommInfoForLog {
+    ShownPeerState state;
+    QWIXT_INSTANCE_INFO_S channel;
+    const PeerCounters& counters;
+    uint32_t pid;
+};
+
+CommInfoForLog TNQ_GetTeCommInfoforLog(const TNQ_COMP_INFO_S& peer, uint32_t pid, Channel channel, TNQ_LOCAL_S& ctx) {
+    return {TNQ_FillCommAndSmthState(peer, ctx), QWIXT_GetInstanceInfo(channel), peer.counters, pid};
+}
+
+// There is no version of an active smoothing, no service id, and no separate count of sequenced messages. A peer
+// without PID is not logged.
+void TNQ_WriteCommunInfoLog(LogText& text, const CommInfoForLog& record, TNQ_LOCAL_S& ctx) {
+    if (record.pid == 0) return;
+    const ShownPeerState& state = record.state;
+    const QWIXT_INSTANCE_INFO_S& info = record.channel;
+    const PeerCounters& counters = record.counters;
 
     text.Clear();
     text.Append(
@@ -73,7 +85,7 @@ void TNQ_WriteCommunInfoLog(LogText& text, const TNQ_COMP_INFO_S& peer, uint32_t
         info.failedSends, 0U, info.droppedEntries, info.receivedInOrder, counters.decodeErrors, info.receivedOutOfOrder,
         counters.sequenceErrors, info.joinedEntries, counters.refusals, info.sentMessages + info.failedSends,
         counters.unknownTlvs, counters.batchMsgsSent, info.mergedEntries, counters.batchTlvsReceived);
-    DRU_DiagLog(ctx.self.TnqCid, kDiagCommunication, "%s%x%s%x%s", "TNQ", ctx.self.TnqPid, state.role, pid,
+    DRU_DiagLog(ctx.self.TnqCid, kDiagCommunication, "%s%x%s%x%s", "TNQ", ctx.self.TnqPid, state.role, record.pid,
                 text.c_str());
 }
 
@@ -83,12 +95,12 @@ void TNQ_WriteAllCompCommunInfoLog(TNQ_LOCAL_S& ctx) {
     const Owned<LogText> text = NewLogText(ctx);
     if (!text) return;
     const auto writeChannel = [&](const TNQ_COMP_INFO_S& peer, Channel channel) {
-        TNQ_WriteCommunInfoLog(*text, peer, peer.pid, channel, ctx);
+        TNQ_WriteCommunInfoLog(*text, TNQ_GetTeCommInfoforLog(peer, peer.pid, channel, ctx), ctx);
     };
     const auto write = [&](const TNQ_COMP_INFO_S& peer) { writeChannel(peer, peer.channel); };
 
     const PeerState& peers = ctx.peers;
-    TNQ_WriteCommunInfoLog(*text, peers.partner, kPartnerPid, peers.partner.channel, ctx);
+    TNQ_WriteCommunInfoLog(*text, TNQ_GetTeCommInfoforLog(peers.partner, kPartnerPid, peers.partner.channel, ctx), ctx);
     write(peers.tem);
     write(peers.resm);
     write(peers.zoban);
