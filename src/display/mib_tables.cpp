@@ -171,8 +171,9 @@ Result AddXcRow(const TNQ_LSP_CB_S& lsp, uint32_t inIndex, uint32_t outIndex, bo
         IndexText(outIndex, record.outSegmentIndex, ctx);
         const size_t length = strnlen(record.outSegmentIndex, sizeof(record.outSegmentIndex));
         record.outSegmentIndexLength = static_cast<uint32_t>(length);
-        TNQ_INFO(ctx, "Set OutIndex = %u, strOutIndex=%.*s, len = %u", outIndex, static_cast<int>(length),
-                 record.outSegmentIndex, static_cast<unsigned>(length));
+        // Ten digits at most, so the text ends inside its field.
+        TNQ_INFO(ctx, "Set OutIndex = %u, strOutIndex=%s, len = %u", outIndex, record.outSegmentIndex,
+                 static_cast<unsigned>(length));
     } else {
         record.outSegmentIndexLength = 1;  // the one zero octet of no out-segment
     }
