@@ -95,6 +95,19 @@ void TNQ_SlaveProcAssoTnlGrpOrigTnlUpdate(const TNQ_ASSO_TNLGRP_MSG_S& backup, u
     if (group) group->ActiveFtid = activeFtId;
 }
 
+Result ProcTunnelImage(const Tlv& tlv, bool fromDatabase, TNQ_LOCAL_S& ctx) {
+    TNQ_HAI_TNL_INFO_S image{};
+    const bool decoded = TNQ_SlaveDecTlvBackupUpdTnnl(tlv, image, ctx) == TNQ_OK;
+    // The database keeps no memberships, and a record may name a group whose membership the tunnel manager
+    // deleted while the database refused writes. A tunnel that named it without a membership would pass for
+    // a member that has given its BFD up to the group, and keep at the agent the BFD that it is asked to drop.
+    if (fromDatabase) image.OriginalFtid = TNQ_INVALID_INDEX;
+    if (decoded) ApplyTunnel(image, ctx);
+    TNQ_Delete(image.ReverseLspKeyTbl.data());
+    TNQ_FreeAlarmMismatchMem(image.AlarmMismatch);
+    return decoded ? TNQ_OK : Undecodable("Failed to decode the backup update tunnel msg", ctx);
+}
+
 }  // namespace
 
 // ---- Tunnels ----
@@ -117,14 +130,9 @@ void TNQ_SlaveDeleteTunnel(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
     TNQ_DeleteTunnelCb(block, ctx);
 }
 
-Result TNQ_SlaveProcRBUpdTnnl(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
-    TNQ_HAI_TNL_INFO_S image{};
-    const bool decoded = TNQ_SlaveDecTlvBackupUpdTnnl(tlv, image, ctx) == TNQ_OK;
-    if (decoded) ApplyTunnel(image, ctx);
-    TNQ_Delete(image.ReverseLspKeyTbl.data());
-    TNQ_FreeAlarmMismatchMem(image.AlarmMismatch);
-    return decoded ? TNQ_OK : Undecodable("Failed to decode the backup update tunnel msg", ctx);
-}
+Result TNQ_SlaveProcRBUpdTnnl(const Tlv& tlv, TNQ_LOCAL_S& ctx) { return ProcTunnelImage(tlv, false, ctx); }
+
+Result TNQ_ProcRecoveredTnnl(const Tlv& tlv, TNQ_LOCAL_S& ctx) { return ProcTunnelImage(tlv, true, ctx); }
 
 Result TNQ_SlaveProcRBDelTnnl(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     TNQ_DEL_TUNNEL_MSG_S request{};

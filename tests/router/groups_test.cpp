@@ -1,4 +1,6 @@
 // Tunnel groups and associated groups, as the forwarding engines, the tunnel agent and the standby see them.
+#include "host/backup_db.h"
+#include "kot/control_block.h"
 #include "sim/agreement.h"
 #include "store/tunnel.h"
 #include "tests/support/component_test.h"
@@ -25,6 +27,8 @@ using groupd::SwitchRecord;
 
 class Groups : public WorkingRouterTest {
 protected:
+    explicit Groups(::SoftReset softReset = ::SoftReset::Unsupported) : WorkingRouterTest(softReset) {}
+
     // An up tunnel over its own LSP, `n` also being its tunnel id.
     Tunnel UpTunnel(uint32_t n, uint8_t flags) {
         Tunnel tunnel = P2pTunnel(n);
@@ -715,3 +719,58 @@ TEST_F(Groups, JoiningAnActiveBackupGroupLeavesNoLspSubscription) {
     EXPECT_FALSE(bfdAgent.sessions.contains(BfdAgent::TeLspSession(original.ftId, TNQ_SLOT_PRIMARY)));
     EXPECT_FALSE(bfdAgent.subscriptions.contains(subscription));
 }
+
+namespace {
+
+class GroupsOfASoftResetMaster : public Groups {
+protected:
+    GroupsOfASoftResetMaster() : Groups(::SoftReset::Supported) {}
+};
+
+// The database keeps no memberships. TEM deletes B and its membership of the load-balance group while the
+// database refuses writes, and adds B again under a new FtId: a soft reset loses the deletes that waited, so the
+// old B comes back from its record, and the agent is told of its session. TEM's smoothing of B fails on the
+// FtId while it names the group again, and before it ends TEM updates B without asking for BFD. The old B is in
+// no group, so the update takes its session and subscription away, and nothing of it stays once TEM deletes it.
+TEST_F(GroupsOfASoftResetMaster, ATunnelReadBackFromItsRecordIsInNoGroupUntilTemNamesItsMembership) {
+    ASSERT_NO_FATAL_FAILURE(MakeLoadBalanceGroupOfWatchedSplit());
+    tem.Update(b);  // its record names the group
+    Settle();
+    const Tunnel old = b;
+    zok::Board& board = Master().Platform();
+    zok::BackupDatabase& database = board.Service<zok::BackupDatabase>();
+    database.Announce(board, KOT_STATUS_CACHE_READ_ONLY);
+    tem.Update(original);
+    Settle();
+    ASSERT_FALSE(ContextOf(Master()).kot->backupRecords.Empty()) << "a refused write waits";
+
+    tem.Delete(b);
+    Tunnel asked = P2pTunnel(3);
+    asked.flags = TNQ_TUNNEL_FLAG_SPLIT;
+    b = tem.Add(asked);
+    ASSERT_NE(b.ftId, old.ftId);
+    database.status = KOT_STATUS_READY;  // as the restarted component will find it
+
+    // TEM asks for the tunnel as its smoothing names the group again, before the smoothing ends.
+    const sim::Link smoothingEnd{.from = tem.id, .type = uint8_t{MSG_TNQI_BATCH_UPDATE_END}};
+    bus.Hold(smoothingEnd);
+    SoftReset();
+    Advance(10s);
+    const auto session = BfdAgent::TunnelSession(old.ftId);
+    const auto subscription = FaultAgent::TunnelSubscription(old.ftId);
+    ASSERT_TRUE(TNQ_GetTunnelCBByFtid(old.ftId, ContextOf(Master()))) << "read back from its record";
+    ASSERT_TRUE(bfdAgent.sessions.contains(session));
+
+    tem.Update(b);
+    Settle();
+    EXPECT_FALSE(bfdAgent.sessions.contains(session));
+    EXPECT_FALSE(bfdAgent.subscriptions.contains(subscription));
+    bus.Resume(smoothingEnd);
+    Settle();
+    tem.Delete(b);
+    Advance(10s);
+    EXPECT_FALSE(bfdAgent.sessions.contains(session));
+    EXPECT_FALSE(bfdAgent.subscriptions.contains(subscription));
+}
+
+}  // namespace
