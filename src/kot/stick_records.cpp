@@ -252,6 +252,8 @@ Result TNQ_COR_KOT_RecoverStickLabel(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOC
     TNQ_COMMON_LSP_MSG_S request{};
     TNQ_COR_KOT_StickLabelKotToSlave(key, info, image, request, ctx);
     TNQ_SlaveProcUpdStickLabel(image, request, ctx);
+    // Its record is the one just read, which a delete must take with it.
+    if (TNQ_STICK_LABEL_CB_S* rebuilt = TNQ_GetSrTeStickLabelCb(key.stickLabel, ctx)) rebuilt->IsBackup = true;
     TNQ_KOT_CountRecoverResult(KotTable::StickLabel, TNQ_OK, ctx);
     return TNQ_OK;
 }

@@ -94,6 +94,30 @@ TEST_F(StoredRecords, AStickLabelIsStoredOnceItHasItsLabelUntilItIsDeleted) {
     EXPECT_THAT(Records("TNQ_STICKLABEL"), IsEmpty());
 }
 
+// A stick label that a soft reset rebuilt from its record has that record in the database, so TEM's delete
+// takes the record with it at once: left there, the next soft reset would bring the stick label back with a
+// label that the agent has taken back.
+TEST_F(StoredRecords, AStickLabelRebuiltFromItsRecordTakesItWhenDeleted) {
+    tem.AddStickLabel({.label = 0, .plspId = 7, .labels = {100, 200}});
+    Settle();
+    ASSERT_THAT(Records("TNQ_STICKLABEL"), SizeIs(1));
+    const uint32_t label = tem.StickLabels().at(7).label;
+
+    SoftReset();
+    ASSERT_TRUE(ContextOf(Master()).lsps.stickLabelsByPlspId.Find(7)) << "rebuilt from its record";
+    tem.DeleteStickLabel(7);
+    Advance(1s);
+    ASSERT_FALSE(ContextOf(Master()).lsps.stickLabelsByPlspId.Find(7));
+    EXPECT_THAT(Records("TNQ_STICKLABEL"), IsEmpty());
+
+    SoftReset();
+    Advance(200s);
+    EXPECT_FALSE(ContextOf(Master()).lsps.stickLabelsByPlspId.Find(7));
+    EXPECT_FALSE(ContextOf(Master()).lsps.stickLabelsByLabel.Find(label));
+    EXPECT_FALSE(labelAgent.Holds(label));
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 TEST_F(StoredRecords, AnEgressOamIsStoredUntilTemDeletesIt) {
     const EgressOam egress{.session = MakeTunnelKey(TunnelKeyType::P2p, kLocalLsrId, 7, 0x0a000001),
                            .oam = {.reqMode = 1}};
