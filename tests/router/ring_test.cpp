@@ -570,6 +570,54 @@ TEST_F(Rings, ARingDeletedUnheardByTheStandbyLeavesNoRingLspAfterAFailover) {
     ExpectNothingLeft();
 }
 
+// A master that fails before its standby has heard of its ring LSPs leaves their in-labels granted at the label
+// agent for in-segments that are gone. The new master's ring walk sets the ring LSPs up again and asks for the
+// same labels, which the agent refuses while its smoothing is held up; once that smoothing has aged the old
+// grants, the walk's next try gets them, and the agent holds no label that no ring LSP holds.
+TEST_F(Rings, ANewMasterGetsTheInLabelsOfRingLspsThatTheOldMasterHeldOnceTheAgentHasSmoothed) {
+    StartStandby();
+    Settle();
+    bus.Drop({.from = Master().id, .interface = Interface::Tnqhai}, 1000);
+    Configure();
+    const size_t refusedBefore = labelAgent.refused;
+    bus.Drop({.from = labelAgent.id, .type = ENUM_MSG_ZOBANI_SMOOTH_REQUEST}, 2);
+    Failover();
+    bus.Calm();
+    Advance(std::chrono::seconds{4});
+    Settle();
+    EXPECT_GT(labelAgent.refused, refusedBefore);
+    Advance(std::chrono::seconds{10});
+    Settle();
+    for (const uint8_t sinkNode : {1, 3}) {
+        for (uint32_t at = 0; at < 8; at += 2) EXPECT_TRUE(labelAgent.Holds(SinkNode(sinkNode).labels[at])) << at;
+    }
+    EXPECT_EQ(engine.tables.ringLsps.size(), 2U);
+    EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty());
+}
+
+// The standby keeps the ring LSPs of each master in turn: switchovers and failovers, each followed by a new
+// standby, leave every new master with the ring LSPs that it had as standby, whose labels the agent never refuses.
+TEST_F(Rings, EachStandbyInTurnKeepsTheRingLspsThroughSwitchoversAndFailovers) {
+    Configure();
+    StartStandby();
+    Settle();
+    const size_t refusedBefore = labelAgent.refused;
+    for (int handover = 0; handover < 4; ++handover) {
+        if (handover % 2 == 0) {
+            Switchover();
+        } else {
+            Failover();
+            StartStandby();
+        }
+        Settle();
+        Advance(std::chrono::seconds{10});
+        Settle();
+        EXPECT_EQ(labelAgent.refused, refusedBefore) << handover;
+        EXPECT_EQ(engine.tables.ringLsps.size(), 2U) << handover;
+        EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty()) << handover;
+    }
+}
+
 // A standby that learns of a ring in service from its batch backup confirms the ring LSPs in its smoothing with
 // the static LSP manager once promoted: none of them ages.
 TEST_F(Rings, ARingLearntInTheBatchBackupKeepsItsRingLspsAfterAFailover) {
