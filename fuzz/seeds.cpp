@@ -338,6 +338,12 @@ void SetUpForDisplays(Arena& a) {
     a.rsvp.Connect(sim::Transit(6));
     a.rsvp.Connect(sim::Egress(6));
     a.rsvp.Connect(sim::P2mpBranch(1, 1));
+    // The transit LSP is protected by the tunnel's bypass.
+    a.rsvp.Bind(a.rsvp.Current(sim::Transit(6)), a.tem.Tunnels().at(sim::P2pTunnel(6).key), 5000);
+    // A drop-source tracking prints its walks only while the health switch is on.
+    const cfgi::TavuAppSwitchRecord health{.applicationId = 21, .on = 1};
+    a.config.Store(health);
+    a.config.Update({Atom::Of(health, QOB_OP_ADD)});
 }
 
 // The displays of tunnels, LSPs, cross-connects and peers, named by conditions and paged by cursors of
@@ -379,6 +385,10 @@ void QueryTeDisplays(Arena& a) {
     ask(CLASSID_DIMDYN_TUNNELSTATISTIC, {{24, be32{1}}, {26, uint8_t{1}}});
     ask(CLASSID_DIMDYN_TETNQSTATISTIC, {});
     ask(CLASSID_DIMDYN_TECLASSMAPDYN, {});
+    // With the debug output on the class-type cells are counted over every LSP, as the log tells of each.
+    a.config.Act(cfgi::DebugSwitchAction{.switchValue = 63});
+    ask(CLASSID_DIMDYN_TECLASSMAPDYN, {});
+    a.config.Act(cfgi::DebugSwitchAction{.switchValue = 63, .undo = 1});
     ask(CLASSID_DIMDYN_TESHWTELSPINF, {});
     ask(CLASSID_DIMDYN_TESHWTELSP, {{11, ipv6}, {12, uint8_t{1}}, {2, be16{6}}});
     ask(CLASSID_DIMDYN_LSPOUTLABEL, {{1, be32{1}}, {5, be32{3}}});
@@ -504,11 +514,6 @@ void WalkMibsActAndTrack(Arena& a) {
         walk(CLASSID_DIMDYN_LDPMIBFTN, QOB_OP_QUERY, {bytes(1, sim::Payload(length, 1))}, {});
     }
 
-    // The tracking prints its walks only while the health switch is on.
-    const cfgi::TavuAppSwitchRecord health{.applicationId = 21, .on = 1};
-    a.config.Store(health);
-    a.config.Update({Atom::Of(health, QOB_OP_ADD)});
-    a.Settle();
     cfgi::TrackDropSourceAction track{};
     track.inIfIndex = transit.inIfIndex;
     track.inLabel = transit.inLabel;
@@ -536,6 +541,16 @@ void WalkMibsActAndTrack(Arena& a) {
         a.Settle();
     }
     a.Advance(std::chrono::seconds(31));
+    // Once that tracking has ended, one of the P2MP LSP's in-label.
+    const auto branch = a.rsvp.Lsps().find(sim::P2mpBranch(1, 1));
+    if (branch != a.rsvp.Lsps().end()) {
+        cfgi::TrackDropSourceAction p2mp{};
+        p2mp.inIfIndex = branch->second.inIfIndex;
+        p2mp.inLabel = branch->second.inLabel;
+        a.config.Act(p2mp);
+        a.Settle();
+        a.Advance(std::chrono::seconds(31));
+    }
 }
 
 // ---- Inspection ----
