@@ -236,6 +236,15 @@ Result TNQ_COR_KOT_RecoverStickLabel(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOC
         TNQ_KOT_CountRecoverResult(KotTable::StickLabel, TNQ_ERR_FAILED, ctx);
         return TNQ_ERR_FAILED;
     }
+    // An LSP read back before it may hold the record's XC index, which a record written before this board's
+    // last promotion can still name: that index is not this stick label's to take, and TEM's smoothing
+    // gives the stick label again.
+    if (const TNQ_LSP_CB_S* holder = ctx.lsps.byXcIndex.Find(info.lspXcIndex)) {
+        TNQ_ERROR(ctx, "The XC index %u of stick label %u is held by lsp id %u tunnel id %u.", info.lspXcIndex,
+                  key.stickLabel, holder->key.lspId, holder->key.tunnelId);
+        TNQ_KOT_CountRecoverResult(KotTable::StickLabel, TNQ_ERR_FAILED, ctx);
+        return TNQ_ERR_FAILED;
+    }
     if (TNQ_STICK_LABEL_CB_S* old = TNQ_GetSrTeStickLabelCb(key.stickLabel, ctx)) {
         TNQ_ERROR(ctx, "The sr te stick label cb existed (label:%u oldLspXcIndex %u, newLspXcIndex %u).",
                   key.stickLabel, old->LspXcIndex, info.lspXcIndex);

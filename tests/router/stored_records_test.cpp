@@ -118,6 +118,35 @@ TEST_F(StoredRecords, AStickLabelRebuiltFromItsRecordTakesItWhenDeleted) {
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// A record written before this board's last promotion can name an XC index that another record names too.
+// The SR-TE LSP, read back first, keeps it; the stick label is left to TEM's smoothing, which gives it again
+// under an index of its own, so that the engines' stick label keeps its stack.
+TEST_F(StoredRecords, AStickLabelWhoseRecordNamesTheXcIndexOfARebuiltLspComesFromTem) {
+    // Promoted, the board takes its indexes from the half that is its partner's once it restarts.
+    StartStandby();
+    Switchover();
+    Advance(60s);
+    const Tunnel srTe = tem.Add(SrTeTunnel(2));
+    tem.AddSrLsp({.key = LspOf(srTe, 1), .labels = {16001, 16002}});
+    tem.AddStickLabel({.label = 0, .plspId = 7, .labels = {100, 200}});
+    Settle();
+    const TNQ_LSP_CB_S* lsp = ContextOf(Master()).lsps.TreeFor(LspOf(srTe, 1)).Find(LspOf(srTe, 1));
+    ASSERT_NE(lsp, nullptr);
+    const uint32_t lspXcIndex = lsp->LspXcIndex;
+    ASSERT_THAT(Records("TNQ_STICKLABEL"), SizeIs(1));
+    // The stick label's record names the LSP's XC index, as one written before a promotion can.
+    Record& stored = Service().Open()->Find("TNQ_STICKLABEL")->records.begin()->second;
+    ASSERT_GE(stored.size(), 16u);
+    for (size_t i = 0; i < 4; ++i) stored[12 + i] = static_cast<uint8_t>(lspXcIndex >> (24 - 8 * i));
+
+    SoftReset();
+    Advance(200s);
+    const TNQ_STICK_LABEL_CB_S* stick = ContextOf(Master()).lsps.stickLabelsByPlspId.Find(7);
+    ASSERT_NE(stick, nullptr) << "given again by TEM";
+    EXPECT_NE(stick->LspXcIndex, lspXcIndex);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 TEST_F(StoredRecords, AnEgressOamIsStoredUntilTemDeletesIt) {
     const EgressOam egress{.session = MakeTunnelKey(TunnelKeyType::P2p, kLocalLsrId, 7, 0x0a000001),
                            .oam = {.reqMode = 1}};
