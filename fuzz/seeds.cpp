@@ -24,6 +24,8 @@
 #include "tnq/wire/diagnostics.h"
 #include "tnq/wire/display_classes.h"
 #include "tnq/wire/mib_displays.h"
+#include "tnq/wire/rmi.h"
+#include "tnq/wire/tebwi.h"
 #include "zok/cpu_load.h"
 #include "zok/hozun.h"
 #include "zok/ifm.h"
@@ -302,6 +304,11 @@ void Configure(Arena& a) {
     a.config.Update({Atom::Of(cfgi::PeriodVerifyRecord{.enable = 1, .periodSeconds = 60}),
                      Atom::Of(cfgi::SysVerifyRecord{}), Atom::Of(cfgi::TavuSwitchRecord{1}),
                      Atom::Of(cfgi::CarSpecRecord{}), Atom::Of(cfgi::GlobalBfdRecord{1})});
+    cfgi::TeIpv6GlobalRecord ipv6{};
+    ipv6.routerId = {0x20, 1, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    const cfgi::SrTpRemoteLabelRecord remote{.RemoteLabel = 0x7000, .ingressLsrId = 0x0A000009, .RemoteTnlId = 9};
+    a.config.Update({Atom::Of(ipv6), Atom::Of(remote)});
+    a.config.Update({Atom::Of(ipv6, QOB_OP_DELETE), Atom::Of(remote, QOB_OP_DELETE)});
 }
 
 void Command(Arena& a) {
@@ -661,6 +668,24 @@ void CheckSelfPing(Arena& a) {
     a.tem.SelfPing(lsp.key, 1, 3);
     a.Advance(std::chrono::seconds(30));
     a.socketService.dropsProbes = false;
+}
+
+// A running self-ping session's rows of the inspection: its sessions, by their ids too, and its white-listed
+// pair of LSR ids, all of them, by the pair, and by a pair that is not there.
+void InspectSelfPing(Arena& a) {
+    const sim::Lsp lsp = sim::Ingress(7);
+    a.tem.SelfPing(lsp.key, 1, 0xFFFF);
+    a.Settle();
+    for (uint32_t row : {30, 31}) {
+        AskToInspect(a, {InspectRow(row)}, 30);
+        AskToInspect(a, {InspectRow(row), {qob::kInspectInteger, be32{1}}, {qob::kInspectInteger, be32{0}}}, 30);
+    }
+    for (Ipv4Addr peer : {lsp.key.ipv4.egress, Ipv4Addr{0x0A0A0A0A}}) {
+        AskToInspect(
+            a, {InspectRow(31), {qob::kInspectAddress, be32{sim::kLocalLsrId}}, {qob::kInspectAddress, be32{peer}}},
+            30);
+    }
+    a.config.Pages(Atom::Query(CLASSID_DIMDYN_MPLSINSPECT, {InspectRow(31)}, 1));
 }
 
 // A tunnel that inherits the IGP metric, the cost that RM4 gives it and a change of that cost, and then of
@@ -1277,6 +1302,61 @@ void LoopStaticLsp(Arena& a) {
     a.config.ChangeStaticCrLsp(crLsp, QOB_OP_DELETE);
 }
 
+// A tunnel whose add and update carry the sub-TLVs that no simulated TEM sends: the FtId of a VC tunnel, the
+// name ids of a static LSP, an IPv6 reverse LSP, self-ping (182), and a slot whose LSP is a static one with
+// its CRC state; then a P2MP session. The standby hears of them.
+void TalkTunnelSubTlvs(Arena& a) {
+    sim::Tunnel tunnel = sim::P2pTunnel(9);
+    tunnel.moreTlvs = sim::Compose([](TlvWriter& out) {
+        out.AddTlv(TLV_TNQI_FTUNNEL_KEY, tnqi::FtunnelKey{});
+        out.AddTlv(TLV_TNQI_SLSP_MAMEID_INFO, tnqi::SlspNameIdInfo{});
+        out.AddTlv(TLV_TNQI_IPV6_REVERSE_LSP_INFO, tnqi::Ipv6ReverseLspHead{});
+        out.AddTlv(TLV_TNQI_SELFPING_INFO, tnqi::SelfPingInfo{1, {}, 30});
+        auto slot = out.Open(ENUM_TLV_TNQI_HSB_LSP_INFO);
+        out.Add(tnqi::HsbLspHead{.role = IF_TNQI_LSP_ROLE_PRIMARY, .lspId = 1});
+        out.AddTlv(TLV_TNQI_P2P_IPV4_SLSP_KEY, be32{5});
+        out.AddTlv(TLV_TNQI_LSP_CRC_INFO, std::array<uint8_t, 4>{IF_TNQI_LSP_ROLE_PRIMARY, 1, 0, 0});
+    });
+    a.rsvp.Connect(sim::Ingress(9));
+    a.tem.Update(a.tem.Add(tunnel).Up());
+    sim::Tunnel p2mp = sim::P2pTunnel(10);
+    p2mp.moreTlvs = sim::Compose([](TlvWriter& out) {
+        out.AddTlv(TLV_TNQI_P2MP_IPV4_SESSION, tnqi::Session{.egress = 10, .tunnelId = 10, .extTunnelId = 1});
+    });
+    a.tem.Update(a.tem.Add(p2mp));
+}
+
+// An SR-TE tunnel with its LSP, an SRv6 tunnel with its LSP, and a stick label.
+void SetUpSegmentRoutedLsps(Arena& a) {
+    sim::Tunnel srTe = sim::P2pTunnel(11);
+    srTe.type |= TNQ_TNNL_TYPE_SRTE;
+    sim::Tunnel srv6 = sim::P2pTunnel(12);
+    srv6.key =
+        MakeIpv6TunnelKey(TunnelKeyType::Srh, 12, {Ipv6Addr{0x20, 1, 0x0d, 0xb8, 1}, Ipv6Addr{0x20, 1, 0x0d, 0xb8, 2}});
+    srv6.type = TNQ_TNNL_TYPE_SRH;
+    for (const sim::Tunnel& wanted : {srTe, srv6}) {
+        const sim::Tunnel tunnel = a.tem.Add(wanted);
+        const TNQ_TUNNEL_KEY_S& key = tunnel.key;
+        if (key.IsIpv6()) {
+            a.tem.AddSrLsp({.key = MakeIpv6LspKey(LspKeyType::Srh, key.tunnelId, 1, key.ipv6), .sids = 2});
+        } else {
+            const TNQ_LSP_KEY_S lsp = MakeLspKey(LspKeyType::P2p, key.tunnelId, 1,
+                                                 {key.ipv4.egress, key.ipv4.extTunnelId, key.ipv4.extTunnelId, 0});
+            a.tem.AddSrLsp({.key = lsp, .labels = {0x6100, 0x6101}});
+        }
+        a.Settle();
+        a.tem.Update(tunnel.Up());
+    }
+    a.tem.AddStickLabel({.label = 0x6200, .plspId = 1, .labels = {0x6110}});
+}
+
+// TEM restarts and smooths its segment-routed objects, and a new standby takes them in its batch.
+void SmoothSegmentRouting(Arena& a) {
+    a.RestartClient(a.tem);
+    a.haAgent.BackupGone(a.Master());
+    a.StartStandby();
+}
+
 constexpr Story kStories[] = {
     {"subscriptions", Subscribe},
     {"tunnel", SetUpTunnel},
@@ -1352,6 +1432,9 @@ constexpr Story kStories[] = {
     {"inspection-cursor-lengths", InspectCursorsOfEveryLength},
     {"rings", TalkRings, SetUpRing},
     {"self-ping", CheckSelfPing, SetUpSelfPing},
+    {"inspection-self-ping", InspectSelfPing, SetUpSelfPing},
+    {"tunnel-sub-tlvs", TalkTunnelSubTlvs},
+    {"segment-routing-smooth", SmoothSegmentRouting, SetUpSegmentRoutedLsps},
 };
 
 // What reaches the boards while the story sets up, and then while it plays.
@@ -1480,6 +1563,58 @@ sim::Payload TnqiMessage(uint8_t type, uint8_t flags, uint16_t tlvType, uint16_t
     });
 }
 
+// An RMI update of one route: its route TLV, then `more`.
+sim::Payload RouteUpdate(bool ipv6, const std::function<void(TlvWriter&)>& more) {
+    return sim::Compose([&](TlvWriter& out) {
+        out.Add(
+            RMI_MSG_HEADER_S{.ucMsgType = MSG_RMI_UPDATE, .usVersion = RMI_VERSION, .uiInstance = RMI_ONE_INSTANCE});
+        auto result = out.Open(TLV_RMI_SUBSCRIBE_RESULT);
+        if (ipv6) {
+            RMI_SUBSCRIBE_ROUTE6_S route{.ucMaskLen = 128};
+            route.DestAddr[0] = 0x20;
+            out.AddTlv(TLV_RMI_SUBSCRIBE_ROUTE, route);
+        } else {
+            out.AddTlv(
+                TLV_RMI_SUBSCRIBE_ROUTE,
+                RMI_SUBSCRIBE_ROUTE_S{.ProtocolID = RMI_PROTOCOL_DIRECT, .ucMaskLen = 32, .DestAddr = 0x0A000106});
+        }
+        more(out);
+    });
+}
+
+std::vector<Step> RouteMessages() {
+    std::vector<Step> steps;
+    const auto extendedIid = [](bool ipv6) {
+        return [ipv6](TlvWriter& out) {
+            auto iid = out.Open(TLV_RMI_IID_EXT);
+            out.Add(be32{7});
+            out.AddZeros(RMI_IID_NESTED_OFFSET - sizeof(be32));
+            out.AddTlv(TLV_RMI_IID_TLFA, be32{0x30});  // not a list of next hops: passed over
+            if (ipv6) {
+                out.AddTlv(TLV_RMI_NEXT_HOP, std::array{RMI_NEXT_HOP6_S{.OutIfIndex = 0x31}, RMI_NEXT_HOP6_S{}});
+            } else {
+                out.AddTlv(TLV_RMI_NEXT_HOP, std::array{RMI_NEXT_HOP_S{0x31, 0x0A000106}, RMI_NEXT_HOP_S{}});
+            }
+        };
+    };
+    for (bool ipv6 : {false, true})
+        steps.push_back({ipv6 ? Kind::Rm6 : Kind::Rm4, 0, RouteUpdate(ipv6, extendedIid(ipv6))});
+    // The nested list's type and length decide whether the engines are to use the IIDG; one too short has none.
+    const std::pair<uint16_t, uint16_t> lists[] = {{23, 24}, {23, 12}, {24, 32}, {24, 16}, {21, 0},
+                                                   {22, 0},  {53, 0},  {54, 0},  {99, 0}};
+    for (const auto& [type, length] : lists) {
+        steps.push_back({Kind::Rm6, 0, RouteUpdate(true, [&](TlvWriter& out) {
+                             auto active = out.Open(TLV_RMI_COMP_ACTIVE_ROUTE);
+                             out.AddZeros(RMI_ACTIVE_ROUTE_NESTED_OFFSET);
+                             auto nested = out.Open(type);
+                             out.AddZeros(length);
+                         })});
+    }
+    steps.push_back(
+        {Kind::Rm6, 0, RouteUpdate(true, [](TlvWriter& out) { out.AddTlv(TLV_RMI_COMP_ACTIVE_ROUTE, be32{}); })});
+    return steps;
+}
+
 // What no simulated interface manager or ARP agent sends.
 std::vector<Step> PeerMessages() {
     std::vector<Step> steps;
@@ -1490,6 +1625,16 @@ std::vector<Step> PeerMessages() {
     for (uint8_t type : {MSG_ARPPI_UNNAMED, MSG_ARPPI_PUSH_DATA, MSG_ARPPI_PUSH_DATA_ERROR}) {
         steps.push_back(
             {Kind::Arp, 0, PayloadOf(ARPI_MSG_HEADER_S{.usMsgLen = sizeof(ARPI_MSG_HEADER_S), .ucMsgType = type})});
+    }
+    // RM4's and RM6's updates of a route in the forms that no simulated manager sends: an extended IID of next
+    // hops, and RM6's active route with each kind of nested list.
+    std::ranges::copy(RouteMessages(), std::back_inserter(steps));
+    // The resource manager's notice of a smoothing out of order, and one of a type that it does not send.
+    for (uint16_t tlv : {uint16_t{TLV_TEBWI_NOTIFY_EVENT}, uint16_t{0x77}}) {
+        steps.push_back({Kind::ResourceManager, 0, sim::Compose([&](TlvWriter& out) {
+                             out.Add(TEBWI_MSG_HEADER_S{.ucMsgType = MSG_TEBWI_NOTIFY_EVENT});
+                             out.AddTlv(tlv, tebwi::Event{.msgType = MSG_TEBWI_NOTIFY_EVENT, .value = 1});
+                         })});
     }
     // The label agent's notice of its resource state.
     steps.push_back({Kind::LabelAgent, 0, FromHex("0000 00 08 00000000 00000000 0012 0004 00000001")});
@@ -1557,6 +1702,33 @@ std::vector<Step> RingMessages() {
     return steps;
 }
 
+// What a master tells its standby that no story brings about: an LSP with its place on a ring, in a batch and in
+// real time; the release of an LSP that is not answered; the end of a white-listed self-ping pair; and a
+// socket's detach, which is.
+std::vector<Step> StandbyMessages() {
+    const auto hai = [](uint8_t type, const std::function<void(TlvWriter&)>& tlvs) {
+        sim::Payload message = FromHex("0000 00 00 00000000 00000000");
+        message[offsetof(ZOK_CTRL_HEADER_S, ucMsgType)] = type;
+        std::ranges::copy(sim::Compose(tlvs), std::back_inserter(message));
+        return Step{Kind::Partner, kSecondBoard, message};
+    };
+    const auto ringLsp = [](TlvWriter& out) {
+        auto lsp = out.Open(TLV_TNQHAI_LSP_INFO);
+        out.Add(tnqhai::LspHead{});
+        out.AddTlv(TLV_TNQHAI_RING_PROTECTION_INFO, tnqhai::RingProtection{});
+    };
+    const auto zeros = [](uint16_t type, uint16_t length) {
+        return [=](TlvWriter& out) {
+            auto tlv = out.Open(type);
+            out.AddZeros(length);
+        };
+    };
+    return {hai(MSG_TNQHAI_BATCH_UPDATE, ringLsp), hai(MSG_TNQHAI_REAL_UPDATE, ringLsp),
+            hai(MSG_TNQHAI_REAL_UPDATE, zeros(TLV_TNQHAI_REL_LSP_INFO, 32)),
+            hai(MSG_TNQHAI_REAL_UPDATE, zeros(TLV_TNQHAI_SELFPING_DEL_WL, 16)),
+            hai(MSG_TNQHAI_REAL_UPDATE_SYNC, zeros(TLV_TNQHAI_SOCKET_DETACH, 16))};
+}
+
 // Rows of every backup table as a board's disk could give them back: a well-formed one where the table's form
 // is short, and one whose TLV runs past its row.
 struct StoredRow {
@@ -1568,7 +1740,8 @@ constexpr StoredRow kStoredRows[] = {
     {0, "0054 0004 00000021", "001f 0018 00000021 00000021 00 00 00 01 000005dc 000005dc 0a000001"},
     {1, "0001 0010 02020202 0001 0000 01010101 00000000", "0002 0010 0001 01 00 00 01 00 00 00000001 00000002"},
     {2, "0054 0004 00000003", "0021 0011 00000003 00000001 00000001 00000002 01"},
-    {3, "0036 000c 00000003 04000000 00000001", "004d 0008 00000100 00000101 004f 0008 00000301 02000000"},
+    {3, "0036 000c 00000003 04000000 00000001",
+     "004d 0008 00000100 00000101 004f 0008 00000301 02000000 0050 0004 01 000000"},
     {4, "0023 000c 0025 0008 00000005 00000006", "0023 000c 0025 0008 00000005 00000006"},
     {5, "0028 0004 00000007", "0051 0004 01020300 0052 0008 01000000 000005dc"},
     {6, "0032 0008 00000005 01000000", "0034 0008 00000005 02 01 0000"},
@@ -1682,7 +1855,8 @@ std::map<std::string, Input> Seeds() {
     constexpr uint8_t kStored = kWithObjects | kWithOptions;
     std::map<std::string, Input> seeds{{"platform", {kWithObjects, PlatformMessages()}},
                                        {"peers-by-hand", {kWithObjects, PeerMessages()}},
-                                       {"rings-by-hand", {kPair, RingMessages()}}};
+                                       {"rings-by-hand", {kPair, RingMessages()}},
+                                       {"standby-by-hand", {kPair, StandbyMessages()}}};
     Name(seeds, "backup-db-by-hand", Split(kStored, StoreRows(), BackupDbMessages()));
     Name(seeds, "backup-displays",
          Split(kStored, StoreRows(), Record({"backup-displays", QueryBackupTables}, kStored).steps));

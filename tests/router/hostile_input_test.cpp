@@ -612,6 +612,37 @@ TEST(HostileInput, SeedsHoldTheRingsFromEverySide) {
     EXPECT_TRUE(subscriptions.contains(107)) << testing::PrintToString(subscriptions);
 }
 
+// What no simulated peer sends of routes, bandwidth, tunnels and backups is in seeds, each TLV with its length:
+// RM4's and RM6's extended IIDs and RM6's active route, the resource manager's notice, a tunnel's sub-TLVs of a
+// VC tunnel's FtId, a static LSP's name ids, an IPv6 reverse LSP, self-ping, a static LSP in a slot with its
+// CRC state and a P2MP session, and the standby's ring LSP, release without an answer, white-list end and
+// socket detach.
+TEST(HostileInput, SeedsHoldTheRouteBandwidthTunnelAndBackupFormsThatNoSimulatedPeerSends) {
+    const auto seeds = fuzz::Seeds();
+    const struct {
+        const char* seed;
+        Kind kind;
+        const char* tlv;  // its type and length
+    } kCases[] = {
+        {"peers-by-hand", Kind::Rm4, "0049 0038"},         {"peers-by-hand", Kind::Rm6, "0049 0050"},
+        {"peers-by-hand", Kind::Rm6, "0009 0048"},         {"peers-by-hand", Kind::ResourceManager, "000b 0008"},
+        {"tunnel-sub-tlvs-whole", Kind::Tem, "0007 000c"}, {"tunnel-sub-tlvs-whole", Kind::Tem, "006d 000c"},
+        {"tunnel-sub-tlvs-whole", Kind::Tem, "00b3 0028"}, {"tunnel-sub-tlvs-whole", Kind::Tem, "00b6 0008"},
+        {"tunnel-sub-tlvs-whole", Kind::Tem, "0066 0004"}, {"tunnel-sub-tlvs-whole", Kind::Tem, "0055 0004"},
+        {"tunnel-sub-tlvs-whole", Kind::Tem, "0003 000c"}, {"standby-by-hand", Kind::Partner, "0035 001c"},
+        {"standby-by-hand", Kind::Partner, "0004 0020"},   {"standby-by-hand", Kind::Partner, "0085 0010"},
+        {"standby-by-hand", Kind::Partner, "007a 0010"},
+    };
+    for (const auto& [seed, kind, tlv] : kCases) {
+        const sim::Payload head = Hex(tlv);
+        const std::vector<fuzz::Step> steps = StepsOf(seeds, seed);
+        EXPECT_TRUE(std::ranges::any_of(
+            steps,
+            [&](const fuzz::Step& step) { return step.kind == kind && !std::ranges::search(step.data, head).empty(); }))
+            << seed << ": " << tlv;
+    }
+}
+
 TEST(HostileInput, GetsPastTheSequenceChecksUnlessItKeepsItsOwnNumber) {
     fuzz::Step release = fuzz::Seeds().at("release-requests").steps.at(1);
     release.data.at(offsetof(TNQI_MSG_HEADER_S, uiTransNum)) = 0x55;
