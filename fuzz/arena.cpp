@@ -9,6 +9,7 @@
 #include "host/pipes.h"
 #include "host/sockets.h"
 #include "sim/agreement.h"
+#include "tnq/wire/display_classes.h"
 #include "zok/qwixt.h"
 
 namespace fuzz {
@@ -90,6 +91,27 @@ constexpr uint32_t kStaticName = 0x5A;
 constexpr uint32_t kStaticInIf = 0x5C1, kStaticOutIf = 0x5C2;
 constexpr Ipv4Addr kStaticPrevHop = 0x0A005C01, kStaticNextHop = 0x0A005C02;
 constexpr uint32_t kStaticLsps = 3;  // the bidirectional LSP's two directions and the CR-LSP
+constexpr uint32_t kSrTeTunnel = kBystanderTunnel + 2, kSelfPingTunnel = kBystanderTunnel + 3;
+constexpr uint32_t kSrTeLabel = 0x5A700;
+// The ring's: its id, its sink node and the first of the node's eight labels, its interfaces and next hops.
+constexpr uint32_t kRing = 0x5A5, kRingSink = 3, kRingLabel = 0x5A900;
+constexpr uint32_t kRingEastIf = 0x5D1, kRingWestIf = 0x5D2;
+constexpr Ipv4Addr kRingEastHop = 0x0A005D02, kRingWestHop = 0x0A005E02;
+
+// One LSP's record of the self-ping display.
+struct SelfPingRow {
+    be32 ingress;
+    be32 egress;
+    be32 tunnelId;
+    be32 lspId;
+    uint8_t capability;
+    be16 duration;
+    uint8_t times[24];
+    be32 sent;
+    be32 received;
+    uint8_t status;
+};
+static_assert(sizeof(SelfPingRow) == 52);
 
 sim::Lsp BystanderLsp(sim::Lsp lsp, uint32_t n) {
     lsp.inIfIndex = 0x5A0 + n;
@@ -202,12 +224,13 @@ Arena::Arena(uint8_t scene) {
     Join(cfgi::kGtpoam, tpOamAgent);
     StartFei();
     // Each board's platform knows its socket service, as a router's does; whether the component hears that
-    // the service has come is the input's, and so are the service's answers.
+    // the service has come is the input's, and so are the service's answers, but in a scene with objects and
+    // options, whose self-ping session is a bystander.
     for (sim::ControlBoard* board : {&firstBoard, &secondBoard}) {
         board->Platform().Service<zok::SocketHost>().servicePid = socketService.id;
     }
     Settle();
-    if (scene & kWithObjects) AddObjects();
+    if (scene & kWithObjects) AddObjects(scene & kWithOptions);
     if (scene & kWithStandby) StartStandbyHere();
     if (!(scene & kWithOutput)) return;
     for (const sim::ControlBoard* board : {&firstBoard, &secondBoard}) {
@@ -220,7 +243,7 @@ Arena::~Arena() {
     ResetTextLog("");
 }
 
-void Arena::AddObjects() {
+void Arena::AddObjects(bool withSelfPing) {
     tunnel = tem.Add(sim::P2pTunnel(1)).Up();
     bypass = tem.Add(sim::P2pTunnel(2)).Up();
     sim::Lsp detour = sim::Ingress(2);
@@ -233,15 +256,17 @@ void Arena::AddObjects() {
     tem.Update(std::array{tunnel, bypass});
     rsvp.Bind(guarded, bypass, guarded.outLabel);
     Settle();
-    WatchBystander();
+    WatchBystander(withSelfPing);
 }
 
-void Arena::WatchBystander() {
+void Arena::WatchBystander(bool withSelfPing) {
     bystander = &AddRsvp();
     StartClient(*bystander);
+    // The last is the LSP whose self-ping session runs.
     const sim::Lsp lsps[] = {bystander->Connect(BystanderLsp(sim::Transit(kBystanderTunnel), 1)),
                              bystander->Connect(BystanderLsp(sim::Egress(kBystanderTunnel), 2)),
-                             bystander->Connect(BystanderLsp(sim::P2mpBranch(kBystanderTunnel, 1), 3))};
+                             bystander->Connect(BystanderLsp(sim::P2mpBranch(kBystanderTunnel, 1), 3)),
+                             bystander->Connect(BystanderLsp(sim::Ingress(kSelfPingTunnel), 4))};
     // TEM's: two tunnels that are down, the first with a BFD session of its own, and a protection pair of them.
     sim::Tunnel withBfd = sim::P2pTunnel(kBystanderTunnel);
     withBfd.bfdForTunnel = sim::kBfdSession;
@@ -254,7 +279,10 @@ void Arena::WatchBystander() {
                        .protectionFtId = bystanderTunnels_[1].ftId};
     tem.UpdateGroup(bystanderGroup_);
     AddStaticBystanders();
+    AddSegmentRoutedBystander();
+    AddRingBystander();
     Settle();
+    if (withSelfPing) AddSelfPingBystander();
     for (const sim::Lsp& lsp : lsps) {
         std::vector<uint32_t>& names = bystanderNames_[lsp];
         // A P2MP LSP's sender is that of every P2MP LSP; its P2MP id is its own.
@@ -286,6 +314,13 @@ void Arena::WatchBystander() {
     for (const sim::Tunnel& tunnel : bystanderTunnels_) {
         temNames_.insert(temNames_.end(), {tunnel.key.ipv4.egress, tunnel.ftId, tunnel.stId, tunnel.ifIndex});
     }
+    // The SR-TE LSP's labels, and its indexes at the engines.
+    temNames_.insert(temNames_.end(), srTeLabels_.begin(), srTeLabels_.end());
+    for (const sim::ForwardingEngine* each : {&engine, &secondEngine}) {
+        for (const fesi::SrTeLabelStack& stack : each->tables.labelStacks.All()) {
+            temNames_.insert(temNames_.end(), {stack.uiLspXcIndex, stack.uiNhlfeID});
+        }
+    }
     bystanderHasBfd_ = bfdAgent.sessions.contains(sim::BfdAgent::TunnelSession(bystanderTunnel.ftId));
     staticNames_ = {kStaticName, kStaticName + 1, kStaticInIf, kStaticOutIf, kStaticPrevHop, kStaticNextHop};
     for (uint32_t n = 1; n <= kStaticLsps; ++n)
@@ -298,6 +333,97 @@ void Arena::WatchBystander() {
         for (const fesi::Nhlfe& nhlfe : each->tables.nhlfes.All()) {
             if (nhlfe.outLabel > kStaticLabel + 10 && nhlfe.outLabel <= kStaticLabel + 10 + kStaticLsps)
                 staticNames_.insert(staticNames_.end(), {nhlfe.lspXcIndex, nhlfe.nhlfeId});
+        }
+    }
+    // Of the sink node's labels, the agent holds those that this node uses.
+    for (uint32_t label : labelAgent.Labels()) {
+        if (label >= kRingLabel && label < kRingLabel + 8) ringLabels_.push_back(label);
+    }
+    ringNames_ = {kRing, kRingEastIf, kRingWestIf, kRingEastHop, kRingWestHop};
+    for (uint32_t n = 0; n < 8; ++n) ringNames_.push_back(kRingLabel + n);
+    for (const sim::ForwardingEngine* each : {&engine, &secondEngine}) {
+        if (const fesi::RingLsp* lsp = each->tables.ringLsps.Find({kRing, kRingSink})) {
+            ringNames_.insert(ringNames_.end(), {lsp->EastWorkLspXcIndex, lsp->EastProtLspXcIndex,
+                                                 lsp->WestWorkLspXcIndex, lsp->WestProtLspXcIndex});
+        }
+    }
+    ringInService_ = std::ranges::all_of(std::array{&engine, &secondEngine}, [](const sim::ForwardingEngine* each) {
+        return !each->IsInService() ||
+               (each->tables.rings.Find(kRing) && each->tables.ringLsps.Find({kRing, kRingSink}));
+    });
+    KeepStoredRows();
+}
+
+// TEM's SR-TE tunnel, up with its SR-TE LSP of two labels.
+void Arena::AddSegmentRoutedBystander() {
+    sim::Tunnel tunnel = sim::P2pTunnel(kSrTeTunnel);
+    tunnel.type |= TNQ_TNNL_TYPE_SRTE;
+    srTeTunnel_ = tem.Add(tunnel);
+    const TNQ_TUNNEL_KEY_S& key = srTeTunnel_.key;
+    srTeLabels_ = {kSrTeLabel, kSrTeLabel + 1};
+    tem.AddSrLsp({.key = MakeLspKey(LspKeyType::P2p, key.tunnelId, 1,
+                                    {key.ipv4.egress, key.ipv4.extTunnelId, key.ipv4.extTunnelId, 0}),
+                  .labels = srTeLabels_});
+    Settle();
+    tem.Update(srTeTunnel_.Up());
+    bystanderTunnels_.push_back(srTeTunnel_);
+}
+
+// A ring of four nodes, this one the first, with its sink node 3, over TE links of its own.
+void Arena::AddRingBystander() {
+    for (uint32_t ifIndex : {kRingEastIf, kRingWestIf}) config.ChangeTeLink(ifIndex, QOB_OP_ADD);
+    config.ChangeRingBasic({.ringId = kRing,
+                            .apsIndex = kRing,
+                            .localNodeId = 1,
+                            .eastOutIfIndex = kRingEastIf,
+                            .eastIp = kRingEastHop,
+                            .westOutIfIndex = kRingWestIf,
+                            .westIp = kRingWestHop,
+                            .protectMode = 1,
+                            .ringBandwidth = 1000,
+                            .workingExp = 8,
+                            .protectionExp = 8});
+    std::vector<cfgi::RingMapHopRecord> hops;
+    for (uint8_t node = 2; node <= 4; ++node) {
+        hops.push_back({.ringId = kRing, .hopIndex = node - 1u, .nodeId = node, .nodeLsrId = 0x0A5A5A00u + node});
+    }
+    config.ChangeRingMap({.ringId = kRing, .mapSwitch = 1, .localNodeId = 1}, hops);
+    cfgi::RingSinkNodeRecord sink{.ringId = kRing, .sinkNodeId = kRingSink};
+    for (uint32_t at = 0; at < sink.labels.size(); ++at) sink.labels[at] = kRingLabel + at;
+    config.ChangeRingSinkNode(sink);
+    for (uint32_t direction : {0, 1}) config.ChangeRingOam({.ringId = kRing, .direction = direction});
+}
+
+// The router's LSR id is configured and the socket service has come, so that TEM's check of the LSP, over a
+// tunnel of its own, runs once its first probe has come back.
+void Arena::AddSelfPingBystander() {
+    const cfgi::MplsSiteRecord site{.lsrId = sim::kLocalLsrId};
+    config.Store(site);
+    config.Update({sim::Atom::Of(site)});
+    StartSocketService();
+    const sim::Lsp lsp = BystanderLsp(sim::Ingress(kSelfPingTunnel), 4);
+    const sim::Tunnel tunnel = tem.Add(sim::P2pTunnel(kSelfPingTunnel));
+    tem.Update(tunnel.Up(lsp.key.lspId));
+    bystanderTunnels_.push_back(tunnel);
+    Settle();
+    tem.SelfPing(lsp.key, 1, 0xFFFF);
+    Advance(std::chrono::seconds(2));
+    const auto view = tem.SelfPings().find(lsp.key);
+    if (view == tem.SelfPings().end() || view->second.status != TNQ_SELFPING_STATUS_SUCCESS) return;
+    selfPingLsp_ = lsp;
+    selfPingStatus_ = view->second.status;
+}
+
+// Of the master's backup database, the rows that name a static LSP's name or the ring.
+void Arena::KeepStoredRows() {
+    const zok::BackupDatabase::Database* db = Master().Platform().Service<zok::BackupDatabase>().Open();
+    if (!db) return;
+    for (const auto& [id, table] : db->tables) {
+        for (const auto& [key, value] : table.records) {
+            const auto names = [&](uint32_t word) { return Mentions(key, word) || Mentions(value, word); };
+            const bool ofRing = names(kRing);
+            if (ofRing || names(kStaticName) || names(kStaticName + 1))
+                storedRows_.push_back({ofRing, table.name, key});
         }
     }
 }
@@ -367,6 +493,87 @@ std::vector<std::string> Arena::JudgeStaticLsps() {
     return findings;
 }
 
+bool Arena::AffectsRing(const Step& step) const {
+    if (SpeaksForThePlatform(step)) return true;
+    if (!step.IsMessage()) return false;
+    const Kind sender = SenderKind(step);
+    if (sender == Kind::Ifm || sender == Kind::Arp || sender == Kind::Fei) return true;
+    if (sender == Kind::LabelAgent) {
+        for (uint32_t n = 0; n < 8; ++n) {
+            if (MentionsExtended(step.data, kRingLabel + n)) return true;
+        }
+    }
+    return std::ranges::any_of(ringNames_, [&](uint32_t name) { return Mentions(step.data, name); });
+}
+
+// Of the ring that the input did not name, what the engines and the label agent lack.
+std::vector<std::string> Arena::JudgeRing() {
+    if (!ringInService_ || std::ranges::any_of(played_, [&](const Step& step) { return AffectsRing(step); })) return {};
+    std::vector<std::string> findings;
+    const std::string name = "of the bystander's ring " + std::to_string(kRing) + ", ";
+    for (const sim::ForwardingEngine* each : {&engine, &secondEngine}) {
+        if (!each->IsInService()) continue;
+        if (!each->tables.rings.Find(kRing)) findings.push_back(name + "the ring is not at " + each->name);
+        if (!each->tables.ringLsps.Find({kRing, kRingSink}))
+            findings.push_back(name + "the ring LSP of sink node " + std::to_string(kRingSink) + " is not at " +
+                               each->name);
+    }
+    const std::vector<uint32_t> labels = labelAgent.Labels();
+    for (uint32_t label : ringLabels_) {
+        if (std::ranges::count(labels, label) == 0)
+            findings.push_back(name + "label " + std::to_string(label) + " is not at " + labelAgent.name);
+    }
+    return findings;
+}
+
+// Of the self-ping session that the input did not name, what the component shows and TEM was told.
+std::vector<std::string> Arena::JudgeSelfPing() {
+    if (!selfPingLsp_) return {};
+    const sim::Lsp& lsp = *selfPingLsp_;
+    const bool affected = std::ranges::any_of(played_, [&](const Step& step) {
+        const Kind sender = SenderKind(step);
+        return AffectsTemsObjects(step) || Affects(step, lsp) || step.kind == Kind::PipeDatagram ||
+               (step.IsMessage() && sender == Kind::SocketService);
+    });
+    if (affected) return {};
+    std::vector<std::string> findings;
+    const std::string name = "of the bystander's self-ping session, ";
+    const auto view = tem.SelfPings().find(lsp.key);
+    if (view == tem.SelfPings().end() || view->second.status != selfPingStatus_)
+        findings.push_back(name + "TEM was told another result");
+    const auto rows = config.Display<SelfPingRow>(sim::Atom::Query(CLASSID_DIMDYN_SELFPINGINFO));
+    const auto row = std::ranges::find_if(rows, [&](const SelfPingRow& each) {
+        return each.egress == lsp.key.ipv4.egress && each.tunnelId == lsp.key.tunnelId && each.lspId == lsp.key.lspId;
+    });
+    if (row == rows.end()) {
+        findings.push_back(name + "the component does not show it");
+    } else if (row->capability != 1 || row->status != selfPingStatus_) {
+        findings.push_back(name + "the component shows it with capability " + std::to_string(row->capability) +
+                           " in status " + std::to_string(row->status));
+    }
+    return findings;
+}
+
+// Of the rows that the master wrote of the judged static LSPs and ring, those that its database lacks.
+std::vector<std::string> Arena::JudgeStoredRows(bool staticLspsJudged, bool ringJudged) {
+    const bool written = std::ranges::any_of(played_, [](const Step& step) {
+        return step.kind == Kind::StoreRow || (step.IsMessage() && SenderKind(step) == Kind::BackupDb);
+    });
+    const zok::BackupDatabase::Database* db = Master().Platform().Service<zok::BackupDatabase>().Open();
+    if (storedRows_.empty() || written || !db) return {};
+    std::vector<std::string> findings;
+    for (const StoredRow& row : storedRows_) {
+        if (!(row.ofRing ? ringJudged : staticLspsJudged)) continue;
+        const auto table = std::ranges::find(db->tables, row.table, [](const auto& each) { return each.second.name; });
+        if (table == db->tables.end() || !table->second.records.contains(row.key)) {
+            findings.push_back("of the bystanders' stored rows, one of table " + row.table + " of " +
+                               (row.ofRing ? "the ring" : "the static LSPs") + " is not in " + Master().name +
+                               "'s database");
+        }
+    }
+    return findings;
+}
+
 // TEM's messages that speak of all its tunnels at once: a restart, a smoothing and a verification.
 bool SpeaksOfAllTunnels(const Step& step) {
     for (size_t at = 0; Holds<TNQI_MSG_HEADER_S>(step.data, at);) {
@@ -409,6 +616,14 @@ std::vector<std::string> Arena::JudgeTemsObjects() {
     for (const sim::ForwardingEngine* each : {&engine, &secondEngine}) {
         if (each->IsInService() && !each->tables.tunnelGroups.Find(kBystanderGroup))
             findings.push_back(prefix + "their protection pair is not at " + each->name);
+        if (!each->IsInService() || srTeTunnel_.code != AnswerCode::Success) continue;
+        const auto stacks = each->tables.labelStacks.All();
+        const bool held = std::ranges::any_of(stacks, [&](const fesi::SrTeLabelStack& stack) {
+            return stack.ucLabelNum == srTeLabels_.size() &&
+                   std::equal(srTeLabels_.begin(), srTeLabels_.end(), stack.labels.begin(),
+                              [](uint32_t wanted, be32 label) { return wanted == label; });
+        });
+        if (!held) findings.push_back(prefix + "the SR-TE LSP's label stack is not at " + each->name);
     }
     // The BFD agent may rightly be told anew of every session it holds.
     const bool bfdSpoken = std::ranges::any_of(played_, [](const Step& step) {
@@ -445,6 +660,13 @@ std::vector<std::string> Arena::JudgeBystander() {
     for (std::string& finding : findings) finding = "of the bystander's LSPs, " + finding;
     std::ranges::move(JudgeTemsObjects(), std::back_inserter(findings));
     std::ranges::move(JudgeStaticLsps(), std::back_inserter(findings));
+    std::ranges::move(JudgeRing(), std::back_inserter(findings));
+    std::ranges::move(JudgeSelfPing(), std::back_inserter(findings));
+    const bool staticLspsJudged =
+        std::ranges::none_of(played_, [&](const Step& step) { return AffectsStaticLsps(step); });
+    const bool ringJudged =
+        ringInService_ && std::ranges::none_of(played_, [&](const Step& step) { return AffectsRing(step); });
+    std::ranges::move(JudgeStoredRows(staticLspsJudged, ringJudged), std::back_inserter(findings));
     return findings;
 }
 

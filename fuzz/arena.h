@@ -15,9 +15,24 @@
 // platform has been misled: when a board that the input brought to life takes part, or a standby that was not
 // ready takes over.
 //
+// TEM also has an SR-TE tunnel that is up with its SR-TE LSP, judged as its other tunnels are, and whose
+// label stack must be at every engine in service.
+//
 // The configuration's bystanders are a bidirectional static LSP and a static CR-LSP: where the input speaks
 // neither for the platform nor for the interface manager or the ARP agent, and names none of their labels,
 // interfaces, hops or indexes, each direction must be at every engine in service and its label at the agent.
+// A ring of its own is in service on interfaces of its own: where the input speaks neither for the platform
+// nor for the interface manager, the ARP agent or the forwarding-engine instance, and names none of its ids,
+// interfaces, hops, labels or indexes, every engine in service must hold the ring and its ring LSP, and the
+// label agent the labels of the ring that it held.
+//
+// With options, a self-ping session of an LSP of the bystander's runs without end: where the input speaks neither for
+// the platform nor for the socket service, names none of the LSP's numbers and does not speak for all of TEM's tunnels
+// at once, the component must still show it checking and TEM hold the result it was told.
+//
+// Where the boards keep a backup database, the rows that the master wrote of the static LSPs and the ring
+// are bystanders too: where those are judged and the input neither stored rows nor spoke for the database
+// service, the master's database must in the end hold each of them.
 #pragma once
 
 #include <ostream>
@@ -58,7 +73,8 @@ public:
     static constexpr uint32_t kStaticLabel = 0x5A50;
 
 private:
-    void AddObjects();
+    // With a self-ping session, which the socket service's coming makes.
+    void AddObjects(bool withSelfPing);
     void Deliver(const Step& step, sim::ControlBoard& board);
     void Renumber(sim::Envelope& message, sim::ControlBoard& board);
     void Happen(Kind kind, uint8_t amount, sim::ControlBoard& board);
@@ -68,8 +84,12 @@ private:
     void Congest(uint8_t peers);
     void Wait(sim::Duration time);
     void ComeToRest();
-    void WatchBystander();
+    void WatchBystander(bool withSelfPing);
     void AddStaticBystanders();
+    void AddSegmentRoutedBystander();
+    void AddRingBystander();
+    void AddSelfPingBystander();
+    void KeepStoredRows();
     void StartStandbyHere();
     // Whether the master has told the platform that its standby is ready.
     bool StandbyIsReady();
@@ -79,6 +99,10 @@ private:
     std::vector<std::string> JudgeTemsObjects();
     bool AffectsStaticLsps(const Step& step) const;
     std::vector<std::string> JudgeStaticLsps();
+    bool AffectsRing(const Step& step) const;
+    std::vector<std::string> JudgeRing();
+    std::vector<std::string> JudgeSelfPing();
+    std::vector<std::string> JudgeStoredRows(bool staticLspsJudged, bool ringJudged);
     std::vector<std::string> JudgeBystander();
 
     // In the order of their bits in a step. The last bit stands for both boards.
@@ -89,13 +113,28 @@ private:
     bool restless_ = false;
     // For each of the bystander's LSPs, the numbers by which a peer may name it.
     std::map<sim::RsvpClient::XcId, std::vector<uint32_t>> bystanderNames_;
-    // TEM's: its tunnels, the protection pair of them, whether the first has its BFD session at the agent, and
-    // the numbers by which a peer may name any of them.
-    std::array<sim::Tunnel, 2> bystanderTunnels_;
+    // TEM's: its tunnels, the protection pair of the first two, whether the first has its BFD session at the
+    // agent, and the numbers by which a peer may name any of them.
+    std::vector<sim::Tunnel> bystanderTunnels_;
     sim::TunnelGroupRecord bystanderGroup_;
     bool bystanderHasBfd_ = false;
     std::vector<uint32_t> temNames_;
     std::vector<uint32_t> staticNames_;  // of the configuration's static LSPs
+    sim::Tunnel srTeTunnel_;
+    std::vector<uint32_t> srTeLabels_;
+    std::vector<uint32_t> ringNames_;
+    std::vector<uint32_t> ringLabels_;  // those of its sink node's labels that the label agent holds
+    bool ringInService_ = false;
+    std::optional<sim::Lsp> selfPingLsp_;  // once its session runs, and the status TEM was told
+    uint8_t selfPingStatus_ = 0;
+    // The rows that the master wrote of the static LSPs and of the ring: whether the ring is its bystander, the
+    // name of its table and its key.
+    struct StoredRow {
+        bool ofRing;
+        std::string table;
+        std::vector<uint8_t> key;
+    };
+    std::vector<StoredRow> storedRows_;
     std::vector<Step> played_;
     std::optional<size_t> standbySince_;  // the number of the HA agent's answers when the standby was announced
     bool platformMisled_ = false;

@@ -1,6 +1,7 @@
 // Replays the fuzzer's seeds, and the inputs that once failed. fuzz/input.h says how to read one.
 #include "fuzz/arena.h"
 #include "fuzz/seeds.h"
+#include "host/backup_db.h"
 #include "tests/support/router_test.h"
 #include "tnq/wire/config.h"
 #include "tnq/wire/display_classes.h"
@@ -765,6 +766,96 @@ TEST(HostileInput, WhatThePeersForgetOfEveryKindOfBystanderIsAFindingUnlessTheIn
             }
         });
         arena.Play({kind, 0, tnqi(type, namesTheTunnel ? ftId : 1)});
+        const std::vector<std::string> findings = arena.Finish();
+        if (finding) {
+            EXPECT_THAT(findings, testing::Contains(testing::HasSubstr(finding))) << input;
+        } else {
+            EXPECT_THAT(findings, IsEmpty()) << input;
+        }
+    }
+}
+
+// The engine forgets the SR-TE LSP's label stack, the ring or its ring LSP, TEM stops the self-ping session
+// without a word to the harness, or the master's database loses the static LSPs' rows, behind the component's
+// back.
+TEST(HostileInput, WhatIsLostOfTheSegmentRoutedRingSelfPingAndStoredBystandersIsAFindingUnlessTheInputNamesIt) {
+    enum Forgotten { LabelStack, Ring, RingLsp, SelfPing, StoredRows };
+    constexpr uint32_t kRing = 0x5A5, kStaticName = 0x5A;
+    const struct {
+        const char* input;
+        Forgotten forgotten;
+        fuzz::Step step;
+        const char* finding;  // none if the loss is not judged
+    } kCases[] = {
+        {"the label stack, naming nothing",
+         LabelStack,
+         {Kind::LabelAgent, 0, sim::Payload(12)},
+         "the SR-TE LSP's label stack is not at engine-1"},
+        {"the label stack, with TEM registering again",
+         LabelStack,
+         {Kind::Tem, 0, sim::PayloadOf(TNQI_MSG_HEADER_S{.ucMsgType = MSG_TNQI_REGISTER})},
+         nullptr},
+        {"the ring, naming nothing", Ring, {Kind::LabelAgent, 0, sim::Payload(12)}, "the ring is not at engine-1"},
+        {"the ring LSP, naming nothing",
+         RingLsp,
+         {Kind::LabelAgent, 0, sim::Payload(12)},
+         "the ring LSP of sink node 3 is not at engine-1"},
+        {"the ring, with the forwarding-engine instance speaking", Ring, {Kind::Fei, 0, sim::Payload(12)}, nullptr},
+        {"the ring, with the engine naming it",
+         Ring,
+         {Kind::Engine, 0, sim::Compose([](TlvWriter& out) { out.AddZeros(12), out.Add(be32{kRing}); })},
+         nullptr},
+        {"the self-ping session, naming nothing",
+         SelfPing,
+         {Kind::LabelAgent, 0, sim::Payload(12)},
+         "of the bystander's self-ping session"},
+        {"the self-ping session, with the socket service speaking",
+         SelfPing,
+         {Kind::SocketService, 0, sim::Payload(8)},
+         nullptr},
+        {"the stored rows, naming nothing",
+         StoredRows,
+         {Kind::LabelAgent, 0, sim::Payload(12)},
+         "of the bystanders' stored rows"},
+        {"the stored rows, with a row stored", StoredRows, {Kind::StoreRow, 0, {0, 1, 0x77, 0x77}}, nullptr},
+    };
+    for (const auto& [input, forgotten, step, finding] : kCases) {
+        fuzz::Arena arena(fuzz::kWithObjects | fuzz::kWithOptions);
+        const auto isStatic = [&](const std::vector<uint8_t>& key) {
+            return !std::ranges::search(key, BytesOf(be32{kStaticName})).empty();
+        };
+        const auto rows = [&] {
+            size_t count = 0;
+            for (auto& [id, table] : arena.Master().Platform().Service<zok::BackupDatabase>().Open()->tables)
+                count += std::ranges::count_if(table.records, [&](const auto& row) { return isStatic(row.first); });
+            return count;
+        };
+        ASSERT_TRUE(arena.engine.tables.rings.Find(kRing)) << input;
+        ASSERT_TRUE(arena.engine.tables.ringLsps.Find({kRing, 3})) << input;
+        ASSERT_EQ(arena.tem.SelfPings().size(), 1U) << input;
+        ASSERT_EQ(arena.tem.SelfPings().begin()->second.status, TNQ_SELFPING_STATUS_SUCCESS) << input;
+        ASSERT_NE(rows(), 0U) << input;
+        const auto isSrTe = [](const fesi::SrTeLabelStack& stack) { return stack.labels[0] == 0x5A700U; };
+        ASSERT_TRUE(std::ranges::any_of(arena.engine.tables.labelStacks.All(), isSrTe)) << input;
+        if (forgotten == SelfPing) arena.tem.SelfPing(arena.tem.SelfPings().begin()->first, 0);
+        arena.bus.observers.push_back([&](const sim::Envelope&) {
+            switch (forgotten) {
+                case LabelStack:
+                    for (const fesi::SrTeLabelStack& stack : arena.engine.tables.labelStacks.All()) {
+                        if (isSrTe(stack))
+                            arena.engine.tables.labelStacks.Delete({stack.uiLspXcIndex, stack.uiNhlfeID});
+                    }
+                    return;
+                case Ring: return arena.engine.tables.rings.Delete(kRing);
+                case RingLsp: return arena.engine.tables.ringLsps.Delete({kRing, 3});
+                case SelfPing: return;
+                case StoredRows:
+                    for (auto& [id, table] : arena.Master().Platform().Service<zok::BackupDatabase>().Open()->tables)
+                        std::erase_if(table.records, [&](const auto& row) { return isStatic(row.first); });
+                    return;
+            }
+        });
+        arena.Play(step);
         const std::vector<std::string> findings = arena.Finish();
         if (finding) {
             EXPECT_THAT(findings, testing::Contains(testing::HasSubstr(finding))) << input;
