@@ -63,20 +63,25 @@ bool IsCalledFor(const std::string& fault) {
            (has("sessions.cpp") && has("can't start selfping"));
 }
 
+// Two ways in which a soft reset reads back records that no longer agree with what the component holds.
+//
 // A database that refuses a write, as into a full table, leaves the component's later writes and deletes queued
-// behind it, and a soft reset loses that queue with the rest of the component's memory. The records whose
-// deletes it held are read back: an SR-TE LSP's record may then name a cross-connect index that another LSP
-// took after the delete, and its recovery is refused with an assertion report.
-bool IsCalledForByStaleRecords(const std::string& fault) {
-    return fault.find("sr_records.cpp") != std::string::npos && fault.find("old lsp id") != std::string::npos;
-}
-
+// behind it, and a soft reset loses that queue with the rest of the component's memory. The records whose deletes
+// it held are read back, and those whose writes it held are missing: the master then comes back without such an
+// object and may give its index to another LSP, while the standby keeps its copy on that index until it ages it,
+// and a switchover before then promotes both, each with its record.
+//
 // A board promoted to master opens the database it wrote in an earlier mastership and marks every table
-// recovered; only its first batch backup and the smoothing after it bring the tables in line with what it
-// holds. A soft reset before then reads back those older records: an SR-TE LSP's record may name a
-// cross-connect index that another LSP holds now, and its recovery is refused with an assertion report.
-bool IsCalledForByEarlierMastership(const std::string& fault) {
-    return fault.find("sr_records.cpp") != std::string::npos && fault.find(", old Type[") != std::string::npos;
+// recovered; only its first batch backup and the smoothing after it bring the tables in line with what it holds.
+// A soft reset before then reads back those older records.
+//
+// Either way an SR-TE LSP's record may name an index that another object holds now, and its recovery is refused
+// with an assertion report in one of three forms: the cross-connect index is another LSP's ("old lsp id"), the
+// NHLFE id is another LSP's out-segment index ("ret=14, index=3, old Type[...]"), or it is taken by what has no
+// out-segment, as another SR-TE LSP's label stack ("ret=14, index=8, new Type[...]").
+bool IsCalledForByStaleRecords(const std::string& fault) {
+    const auto has = [&](const char* text) { return fault.find(text) != std::string::npos; };
+    return has("sr_records.cpp") && (has("old lsp id") || (has("ret=") && has(", index=")));
 }
 
 // Whether the board's batch backup to its database is under way: its timer (type 40) runs until the batch ends.
@@ -509,8 +514,7 @@ std::vector<std::string> Soak::Run() {
     }
     if (router_.haAgent.StopWork(router_.Master()) != 0) findings_.push_back("the master did not stop");
     std::ranges::remove_copy_if(router_.ShutDown(), std::back_inserter(findings_), [&](const std::string& fault) {
-        return IsCalledFor(fault) || (staleRecords_ && IsCalledForByStaleRecords(fault)) ||
-               (earlierMastership_ && IsCalledForByEarlierMastership(fault));
+        return IsCalledFor(fault) || ((staleRecords_ || earlierMastership_) && IsCalledForByStaleRecords(fault));
     });
     return std::move(findings_);
 }
