@@ -1629,6 +1629,11 @@ std::vector<Step> PeerMessages() {
     // RM4's and RM6's updates of a route in the forms that no simulated manager sends: an extended IID of next
     // hops, and RM6's active route with each kind of nested list.
     std::ranges::copy(RouteMessages(), std::back_inserter(steps));
+    // An engine's notice of a sequence out of order.
+    steps.push_back({Kind::Engine, 0, sim::Compose([](TlvWriter& out) {
+                         out.Add(FESI_MSG_HEADER_S{.ucMsgType = MSG_FESI_NOTIFY_SEQUENCE_ERROR});
+                         out.AddTlv(1, fesi::Sequence{});
+                     })});
     // The resource manager's notice of a smoothing out of order, and one of a type that it does not send.
     for (uint16_t tlv : {uint16_t{TLV_TEBWI_NOTIFY_EVENT}, uint16_t{0x77}}) {
         steps.push_back({Kind::ResourceManager, 0, sim::Compose([&](TlvWriter& out) {
@@ -1723,7 +1728,21 @@ std::vector<Step> StandbyMessages() {
             out.AddZeros(length);
         };
     };
-    return {hai(MSG_TNQHAI_BATCH_UPDATE, ringLsp), hai(MSG_TNQHAI_REAL_UPDATE, ringLsp),
+    // A tunnel with an IPv6 reverse LSP, a reverse static LSP and both kinds of OAM mismatch.
+    const auto tunnel = [](TlvWriter& out) {
+        auto info = out.Open(TLV_TNQ_HAI_TNL_INFO);
+        out.Add(TLV_TNQHAI_TNL_INFO_S{});
+        for (const auto& [type, length] : {std::pair{TLV_TNQHAI_REVERSE_LSP6_INFO, 40},
+                                           {TLV_TNQHAI_REVERSE_SLSP_INFO, 16},
+                                           {TLV_TNQHAI_1711CV_MISMATCH, 12},
+                                           {TLV_TNQHAI_1731CC_MISMATCH, 12}}) {
+            auto sub = out.Open(type);
+            out.AddZeros(length);
+        }
+    };
+    return {hai(MSG_TNQHAI_BATCH_UPDATE, ringLsp),
+            hai(MSG_TNQHAI_REAL_UPDATE, ringLsp),
+            hai(MSG_TNQHAI_REAL_UPDATE, tunnel),
             hai(MSG_TNQHAI_REAL_UPDATE, zeros(TLV_TNQHAI_REL_LSP_INFO, 32)),
             hai(MSG_TNQHAI_REAL_UPDATE, zeros(TLV_TNQHAI_SELFPING_DEL_WL, 16)),
             hai(MSG_TNQHAI_REAL_UPDATE_SYNC, zeros(TLV_TNQHAI_SOCKET_DETACH, 16))};

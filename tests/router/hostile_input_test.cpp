@@ -614,10 +614,11 @@ TEST(HostileInput, SeedsHoldTheRingsFromEverySide) {
 }
 
 // What no simulated peer sends of routes, bandwidth, tunnels and backups is in seeds, each TLV with its length:
-// RM4's and RM6's extended IIDs and RM6's active route, the resource manager's notice, a tunnel's sub-TLVs of a
-// VC tunnel's FtId, a static LSP's name ids, an IPv6 reverse LSP, self-ping, a static LSP in a slot with its
-// CRC state and a P2MP session, and the standby's ring LSP, release without an answer, white-list end and
-// socket detach.
+// RM4's and RM6's extended IIDs and RM6's active route, the resource manager's notice, an engine's notice of a
+// sequence out of order, a tunnel's sub-TLVs of a VC tunnel's FtId, a static LSP's name ids, an IPv6 reverse
+// LSP, self-ping, a static LSP in a slot with its CRC state and a P2MP session, and the standby's ring LSP,
+// release without an answer, white-list end, socket detach, and a tunnel's IPv6 reverse LSP, reverse static
+// LSP and OAM mismatches.
 TEST(HostileInput, SeedsHoldTheRouteBandwidthTunnelAndBackupFormsThatNoSimulatedPeerSends) {
     const auto seeds = fuzz::Seeds();
     const struct {
@@ -632,7 +633,9 @@ TEST(HostileInput, SeedsHoldTheRouteBandwidthTunnelAndBackupFormsThatNoSimulated
         {"tunnel-sub-tlvs-whole", Kind::Tem, "0066 0004"}, {"tunnel-sub-tlvs-whole", Kind::Tem, "0055 0004"},
         {"tunnel-sub-tlvs-whole", Kind::Tem, "0003 000c"}, {"standby-by-hand", Kind::Partner, "0035 001c"},
         {"standby-by-hand", Kind::Partner, "0004 0020"},   {"standby-by-hand", Kind::Partner, "0085 0010"},
-        {"standby-by-hand", Kind::Partner, "007a 0010"},
+        {"standby-by-hand", Kind::Partner, "007a 0010"},   {"standby-by-hand", Kind::Partner, "0078 0028"},
+        {"standby-by-hand", Kind::Partner, "0040 0010"},   {"standby-by-hand", Kind::Partner, "005f 000c"},
+        {"standby-by-hand", Kind::Partner, "0060 000c"},   {"peers-by-hand", Kind::Engine, "0000 00 16"},
     };
     for (const auto& [seed, kind, tlv] : kCases) {
         const sim::Payload head = Hex(tlv);
