@@ -11,6 +11,8 @@
 #include "kot/core_records.h"
 #include "kot/kot.h"
 #include "slspm/static_lsp.h"
+#include "store/in_segment.h"
+#include "store/out_segment.h"
 #include "tnq/log.h"
 #include "tnq/lsp.h"
 #include "tnq/memory.h"
@@ -210,9 +212,35 @@ Result TNQ_ProcSmoothSlspLspXcSoftReset(const TNQ_COMMON_LSP_MSG_S& request, TNQ
     return result;
 }
 
+namespace {
+
+// The LSP of another key that holds one of the node's indexes, as an LSP rebuilt before it does when the
+// node's record was written before this board's last promotion: taken over, its segments would be lost.
+const TNQ_LSP_CB_S* OtherHolder(const TNQ_COMMON_LSP_MSG_S& request, const TNQ_KOT_LSPXC_NODE_S& node,
+                                const TNQ_LOCAL_S& ctx) {
+    const auto other = [&](const TNQ_LSP_CB_S* lsp) { return lsp && !(lsp->key == request.stLspKey) ? lsp : nullptr; };
+    if (const TNQ_LSP_CB_S* lsp = other(ctx.lsps.byXcIndex.Find(node.uiLspXcIndex))) return lsp;
+    if (request.Has(TNQ_TLV_FLAG_IN_SEG)) {
+        const TNQ_IN_SEGMENT_CB_S* inSeg = TNQ_FindInSegCbByIndex(node.uiInSegIndex, ctx);
+        if (const TNQ_LSP_CB_S* lsp = other(inSeg ? inSeg->lsp : nullptr)) return lsp;
+    }
+    if (request.Has(TNQ_TLV_FLAG_OUT_SEG)) {
+        const TNQ_OUT_SEGMENT_CB_S* outSeg = TNQ_FindOutSegCbByIndex(node.uiOutSegIndex, ctx);
+        if (const TNQ_LSP_CB_S* lsp = other(outSeg ? outSeg->lsp : nullptr)) return lsp;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 Result TNQ_BuildNewCommLspForSoftReset(TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx) {
     const TNQ_KOT_LSPXC_NODE_S* node = TNQ_KOT_GetKotLspXcInfoNode(request.stLspKey, ctx);
     if (!node) return TNQ_ERR_FAILED;
+    if (const TNQ_LSP_CB_S* holder = OtherHolder(request, *node, ctx)) {
+        TNQ_ERROR(ctx, "The stored indexes of the LSP(%s) are held by the LSP(%s).[uiLspXcIndex=%u]",
+                  LspKeyText(request.stLspKey).c_str(), LspKeyText(holder->key).c_str(), node->uiLspXcIndex);
+        return TNQ_ERR_FAILED;
+    }
     request.LspXcIndex = node->uiLspXcIndex;
     if (request.Has(TNQ_TLV_FLAG_IN_SEG)) {
         request.in.InSegIndex = node->uiInSegIndex;

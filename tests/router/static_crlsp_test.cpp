@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "host/backup_db.h"
+#include "kot/core_records.h"
 #include "sim/agreement.h"
 #include "sim/stored_tables.h"
 #include "slspm/alarm.h"
@@ -746,5 +747,44 @@ TEST_F(StoredStaticCrLsps, ARecordLeftFromAnUpLspDoesNotSetUpTheLspConfiguredSin
     EXPECT_TRUE(EngineHasIlm(kInLabel));
     EXPECT_TRUE(labelAgent.Holds(kInLabel));
     EXPECT_EQ(TNQ_SLSPM_GetCrSlspCb(7, ContextOf(Master()))->ucLspState, 1);
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+}
+
+// A record written before the board's last promotion can name segment indexes that another LSP's record names:
+// the LSP rebuilt second does not take them from the one rebuilt first, which keeps its entries, and the walk
+// sets it up again under indexes of its own.
+TEST_F(StoredStaticCrLsps, ARecordNamingTheIndexesOfAnLspRebuiltBeforeItTakesNoneOfThem) {
+    // Promoted, the board takes its indexes from the half that is its partner's once it restarts.
+    StartStandby();
+    Switchover();
+    Advance(std::chrono::seconds(60));
+    SetDirectMode(false);
+    Configure(Transit(7));
+    cfgi::StaticCrLspRecord second = Transit(8);
+    second.inLabel = kInLabel + 1;
+    second.outLabel = kOutLabel + 10;
+    Configure(second);
+    Advance(std::chrono::seconds(2));
+    ASSERT_TRUE(EngineHasIlm(kInLabel));
+    ASSERT_TRUE(EngineHasIlm(kInLabel + 1));
+    auto& records = Master().Platform().Service<zok::BackupDatabase>().Open()->Find("TNQ_LSPXC")->records;
+    ASSERT_EQ(records.size(), 2U);
+    // The second record takes the first one's segment indexes and keeps its own XC index.
+    std::vector<uint8_t>& stale = records.rbegin()->second;
+    const std::vector<uint8_t> own = std::exchange(stale, records.begin()->second);
+    for (size_t at = 0; at + 4 <= own.size();) {
+        const size_t length = own[at + 2] << 8 | own[at + 3];
+        if ((own[at] << 8 | own[at + 1]) == TLV_TNQ_KOT_LSP_INFO) {
+            ASSERT_LE(at + 4 + length, stale.size());
+            std::copy_n(own.begin() + at, 4 + length, stale.begin() + at);
+        }
+        at += 4 + length;
+    }
+
+    SoftReset();
+    Advance(std::chrono::seconds(5));
+    EXPECT_TRUE(EngineHasIlm(kInLabel));
+    EXPECT_TRUE(EngineHasIlm(kInLabel + 1));
+    EXPECT_EQ(engine.tables.nhlfes.size(), 2U) << engine.tables;
     EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
 }
