@@ -27,7 +27,7 @@ void TemClient::ResendSelfPing(Batch& batch) {
 }
 
 bool TemClient::UnderstandSelfPing(const Tlv& tlv) {
-    if (tlv.type != TLV_TNQI_NOTIFY_SELFPING) return false;
+    if (tlv.type != TNQ_SELFPING_RESULT_TLV) return false;
     TNQ_LSP_KEY_S key{};
     std::optional<uint8_t> status;
     TlvReader subTlvs = tlv.SubTlvs();
@@ -37,7 +37,7 @@ bool TemClient::UnderstandSelfPing(const Tlv& tlv) {
             key = MakeLspKey(LspKeyType::P2p, wire.tunnelId, wire.lspId,
                              {wire.egress, wire.extTunnelId, wire.sender, wire.rsvpXcIndex});
         }
-        if (sub->type == TLV_TNQI_SELFPING_STATUS) status = sub->As<tnqi::SelfPingStatus>().status;
+        if (sub->type == TNQ_SELFPING_STATUS_TLV) status = sub->As<tnqi::SelfPingStatus>().status;
     }
     const auto found = selfPings_.find(key);
     if (found != selfPings_.end() && status) found->second.status = *status;

@@ -127,7 +127,7 @@ Result EncodeByType(TlvWriter& out, uint16_t tlvType, const TnqiEntry& entry, TN
         case TLV_TNQI_NOTIFY_STICK_LABEL:
             TNQ_EncodeTlvTnqiNotifyStickLabel(entry.As<TNQI_STICK_LABEL_ENTRY_S>(), out, ctx);
             break;
-        case TLV_TNQI_NOTIFY_SELFPING: TNQ_EncodeTlvTnqiNotifyLspSelfPingResult(entry, out, ctx); break;
+        case TNQ_SELFPING_RESULT_TLV: TNQ_EncodeTlvTnqiNotifyLspSelfPingResult(entry, out, ctx); break;
         default: return TNQ_EncodeTlvTnqiServieNotifyExt(out, tlvType, entry, ctx);
     }
     return TNQ_OK;

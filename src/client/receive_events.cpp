@@ -193,7 +193,7 @@ Result Acknowledge(const Tlv& tlv, uint32_t transNum, TNQ_COMP_INFO_S& client, T
         case TLV_TNQI_NOTIFY_TUNNEL_BFD: return TNQ_ProcTnqiNotifyTnnlBfdAckMsg(client, tlv, ctx);
         case TLV_TNQI_NOTIFY_TOKEN_EXCEED: return TNQ_ProcTnqiNotifyTokenExceedAckMsg(client, tlv, ctx);
         case TLV_TNQI_NOTIFY_STICK_LABEL: return TNQ_ProcTnqiNotifyStickLabelAckMsg(client, tlv, ctx);
-        case TLV_TNQI_NOTIFY_SELFPING: return TNQ_ProcTnqiNotifyLspSelfPingAckMsg(client, tlv, ctx);
+        case TNQ_SELFPING_RESULT_TLV: return TNQ_ProcTnqiNotifyLspSelfPingAckMsg(client, tlv, ctx);
         default: return TNQ_RecvTnqiNotifyEventAckExt(tlv, client, ctx);
     }
 }

@@ -23,7 +23,7 @@ namespace {
 constexpr uint8_t kOn = 1;
 constexpr uint8_t kOff = 0;
 constexpr size_t kMaxRequestLength = 36;
-constexpr uint32_t kNotifyOper = NotifyOper(TLV_TNQI_NOTIFY_SELFPING);
+constexpr uint32_t kNotifyOper = NotifyOper(TNQ_SELFPING_RESULT_TLV);
 constexpr uint32_t kSessionsPerSlice = 100;
 
 // The socket service has to be registered before a run can start.
@@ -286,7 +286,7 @@ Result TNQ_SendTnqiNotifySelfPingRes(const TNQ_LSP_CB_S& lsp, uint32_t resultCod
 }
 
 void TNQ_EncodeTlvTnqiLspSelfPingRes(TlvWriter& out, uint8_t status, TNQ_LOCAL_S&) {
-    out.AddTlv(TLV_TNQI_SELFPING_STATUS, tnqi::SelfPingStatus{status});
+    out.AddTlv(TNQ_SELFPING_STATUS_TLV, tnqi::SelfPingStatus{status});
 }
 
 void TNQ_EncodeTlvTnqiNotifyLspSelfPingResult(const TnqiEntry& entry, TlvWriter& out, TNQ_LOCAL_S& ctx) {
@@ -300,7 +300,7 @@ void TNQ_EncodeTlvTnqiNotifyLspSelfPingResult(const TnqiEntry& entry, TlvWriter&
                   Raw(key.type), key.ipv4.egress, key.lspId, key.tunnelId, key.ipv4.sender);
         return;
     }
-    auto tlv = out.Open(TLV_TNQI_NOTIFY_SELFPING);
+    auto tlv = out.Open(TNQ_SELFPING_RESULT_TLV);
     TNQ_EncodeTlvTnqiP2pLspKey(out, lsp->key, ctx);
     const bool known = lsp->selfPingInfo && notice.resultCode == 0;
     TNQ_EncodeTlvTnqiLspSelfPingRes(out, known ? lsp->selfPingInfo->status : TNQ_SELFPING_STATUS_FAILED, ctx);

@@ -18,14 +18,14 @@ using Entry = TNQ_SEND_SOCK_ENTRY_S;
 constexpr uint16_t kSpace = 1;
 constexpr uint32_t kNone = 0xFFFFFFFF;
 
-bool NamesSocket(SockMsgKind kind) {
-    return Raw(kind) >= Raw(SockMsgKind::Create) && Raw(kind) <= Raw(SockMsgKind::Detach);
+bool NamesSocket(TNQ_SOCK_MSG_KIND_E kind) {
+    return Raw(kind) >= Raw(TNQ_SOCK_MSG_KIND_E::Create) && Raw(kind) <= Raw(TNQ_SOCK_MSG_KIND_E::Detach);
 }
 
 // Requests for one socket are equal whatever their kind, so the newer takes the older's place.
 int TNQ_ProcSockMsgCompare(const Entry& a, const Entry& b) {
     if (NamesSocket(a.kind) && NamesSocket(b.kind)) return CompareValues(a.handle, b.handle);
-    if (a.kind == SockMsgKind::SetOption && b.kind == SockMsgKind::SetOption) {
+    if (a.kind == TNQ_SOCK_MSG_KIND_E::SetOption && b.kind == TNQ_SOCK_MSG_KIND_E::SetOption) {
         return CompareValues(a.verifyCode, b.verifyCode);
     }
     return CompareValues(Raw(a.kind), Raw(b.kind));
@@ -238,16 +238,16 @@ void TNQ_SyncEventNotifyToSock(SOCK_SYNC_EVENT_E event, uint32_t verifyCode, TNQ
 
 Result TNQ_ProcSockMsgPack(Channel, uint32_t, Entry& entry, uint32_t number, TlvWriter&, TNQ_LOCAL_S& ctx) {
     switch (entry.kind) {
-        case SockMsgKind::Create: TNQ_CreateSocket(entry.handle, number, ctx); break;
-        case SockMsgKind::Close: TNQ_CloseSocket(entry, number, ctx); break;
-        case SockMsgKind::Attach: TNQ_AttachSocket(entry, number, ctx); break;
-        case SockMsgKind::Detach: TNQ_DetachSocket(entry, number, ctx); break;
-        case SockMsgKind::SetOption: TNQ_ProcSockSetOptByOptFlag(entry, ctx); break;
-        case SockMsgKind::Register: TNQ_RegisterToSock(number, ctx); break;
-        case SockMsgKind::BatchStart: TNQ_SyncEventNotifyToSock(SOCK_EVENT_BATCH_START, number, ctx); break;
-        case SockMsgKind::BatchEnd: TNQ_SyncEventNotifyToSock(SOCK_EVENT_BATCH_END, number, ctx); break;
-        case SockMsgKind::SwitchEnd: TNQ_SyncEventNotifyToSock(SOCK_EVENT_SWITCH_END, number, ctx); break;
-        case SockMsgKind::None: break;
+        case TNQ_SOCK_MSG_KIND_E::Create: TNQ_CreateSocket(entry.handle, number, ctx); break;
+        case TNQ_SOCK_MSG_KIND_E::Close: TNQ_CloseSocket(entry, number, ctx); break;
+        case TNQ_SOCK_MSG_KIND_E::Attach: TNQ_AttachSocket(entry, number, ctx); break;
+        case TNQ_SOCK_MSG_KIND_E::Detach: TNQ_DetachSocket(entry, number, ctx); break;
+        case TNQ_SOCK_MSG_KIND_E::SetOption: TNQ_ProcSockSetOptByOptFlag(entry, ctx); break;
+        case TNQ_SOCK_MSG_KIND_E::Register: TNQ_RegisterToSock(number, ctx); break;
+        case TNQ_SOCK_MSG_KIND_E::BatchStart: TNQ_SyncEventNotifyToSock(SOCK_EVENT_BATCH_START, number, ctx); break;
+        case TNQ_SOCK_MSG_KIND_E::BatchEnd: TNQ_SyncEventNotifyToSock(SOCK_EVENT_BATCH_END, number, ctx); break;
+        case TNQ_SOCK_MSG_KIND_E::SwitchEnd: TNQ_SyncEventNotifyToSock(SOCK_EVENT_SWITCH_END, number, ctx); break;
+        case TNQ_SOCK_MSG_KIND_E::None: break;
     }
     return TNQ_OK;
 }
@@ -289,15 +289,15 @@ Result TNQ_CreateMmgrSockInstance(TNQ_LOCAL_S& ctx) {
 
 void TNQ_DestroyMmgrSockInstance(TNQ_LOCAL_S& ctx) { QWIXT_DestroyInstance(ctx.peers.socket.channel); }
 
-void TNQ_InitSockSendEntry(Entry& entry, SockMsgKind kind, const TNQ_SOCKET_CB_S* socket) {
+void TNQ_InitSockSendEntry(Entry& entry, TNQ_SOCK_MSG_KIND_E kind, const TNQ_SOCKET_CB_S* socket) {
     entry = {kind, 0, 0, 0, 0};
     if (!NamesSocket(kind) || !socket) return;
     entry.handle = Raw(socket->handle);
-    entry.socketId = kind == SockMsgKind::Create ? kNone : socket->socketId;
+    entry.socketId = kind == TNQ_SOCK_MSG_KIND_E::Create ? kNone : socket->socketId;
     entry.pipeId = socket->pipeId;
 }
 
-Result TNQ_SendMsgToSock(SockMsgKind kind, const TNQ_SOCKET_CB_S* socket, TNQ_LOCAL_S& ctx) {
+Result TNQ_SendMsgToSock(TNQ_SOCK_MSG_KIND_E kind, const TNQ_SOCKET_CB_S* socket, TNQ_LOCAL_S& ctx) {
     const Channel channel = ctx.peers.socket.channel;
     auto* entry = TNQ_AllocSendEntry<Entry>(channel, ctx);
     if (!entry) {
@@ -317,28 +317,28 @@ Result TNQ_SendCloseSockMsgUsingSockInfo(const SOCK_PARSED_MSG_S& message, TNQ_L
     stray.pipeId = message.pipeId;
     TNQ_INFO(ctx, "Send socket close msg while sockCb is null, handle=0x%x, sockId=%u, pipeId=%u", message.handle,
              message.socketId, message.pipeId);
-    return TNQ_SendMsgToSock(SockMsgKind::Close, &stray, ctx);
+    return TNQ_SendMsgToSock(TNQ_SOCK_MSG_KIND_E::Close, &stray, ctx);
 }
 
-SockMsgKind TNQ_GetOperBySockInfo(const SOCK_PARSED_MSG_S& message) {
+TNQ_SOCK_MSG_KIND_E TNQ_GetOperBySockInfo(const SOCK_PARSED_MSG_S& message) {
     switch (message.type) {
         case SOCK_MSG_SOCKET_CREATED:
-        case SOCK_MSG_CREATE_ACK: return SockMsgKind::Create;
-        case SOCK_MSG_SET_OPTION_ACK: return SockMsgKind::SetOption;
-        case SOCK_MSG_SOCKET_CLOSED: return SockMsgKind::Close;
-        case SOCK_MSG_ATTACHED: return SockMsgKind::Attach;
-        case SOCK_MSG_DETACHED: return SockMsgKind::Detach;
-        case SOCK_MSG_REGISTER_ACK: return SockMsgKind::Register;
-        case SOCK_MSG_BATCH_START_ACK: return SockMsgKind::BatchStart;
-        case SOCK_MSG_BATCH_END_ACK: return SockMsgKind::BatchEnd;
-        case SOCK_MSG_SWITCH_END_ACK: return SockMsgKind::SwitchEnd;
-        default: return SockMsgKind::None;
+        case SOCK_MSG_CREATE_ACK: return TNQ_SOCK_MSG_KIND_E::Create;
+        case SOCK_MSG_SET_OPTION_ACK: return TNQ_SOCK_MSG_KIND_E::SetOption;
+        case SOCK_MSG_SOCKET_CLOSED: return TNQ_SOCK_MSG_KIND_E::Close;
+        case SOCK_MSG_ATTACHED: return TNQ_SOCK_MSG_KIND_E::Attach;
+        case SOCK_MSG_DETACHED: return TNQ_SOCK_MSG_KIND_E::Detach;
+        case SOCK_MSG_REGISTER_ACK: return TNQ_SOCK_MSG_KIND_E::Register;
+        case SOCK_MSG_BATCH_START_ACK: return TNQ_SOCK_MSG_KIND_E::BatchStart;
+        case SOCK_MSG_BATCH_END_ACK: return TNQ_SOCK_MSG_KIND_E::BatchEnd;
+        case SOCK_MSG_SWITCH_END_ACK: return TNQ_SOCK_MSG_KIND_E::SwitchEnd;
+        default: return TNQ_SOCK_MSG_KIND_E::None;
     }
 }
 
 Result TNQ_VerifyRecvSockMsg(const SOCK_PARSED_MSG_S& message, TNQ_LOCAL_S& ctx) {
-    const SockMsgKind kind = TNQ_GetOperBySockInfo(message);
-    if (kind == SockMsgKind::None) {
+    const TNQ_SOCK_MSG_KIND_E kind = TNQ_GetOperBySockInfo(message);
+    if (kind == TNQ_SOCK_MSG_KIND_E::None) {
         TNQ_INFO(ctx, "Get oper error.");
         return TNQ_OK;
     }
@@ -348,10 +348,10 @@ Result TNQ_VerifyRecvSockMsg(const SOCK_PARSED_MSG_S& message, TNQ_LOCAL_S& ctx)
         TNQ_ERROR(ctx, "Alloc send entry failed.");
         return TNQ_OK;
     }
-    *probe = {kind, message.handle, kind == SockMsgKind::Create ? kNone : message.socketId, message.pipeId,
+    *probe = {kind, message.handle, kind == TNQ_SOCK_MSG_KIND_E::Create ? kNone : message.socketId, message.pipeId,
               message.verifyCode};
     TNQ_ProcVerifyInetSessionMsg(*probe, message.returnCode, ctx);
-    const QWIXT_RESULT result = kind == SockMsgKind::SetOption
+    const QWIXT_RESULT result = kind == TNQ_SOCK_MSG_KIND_E::SetOption
                                     ? QWIXT_VerifyMsg(channel, Raw(kind), probe)
                                     : QWIXT_VerifyTransMsg(channel, Raw(kind), message.verifyCode, probe);
     if (result == QWIXT_OK) return TNQ_OK;

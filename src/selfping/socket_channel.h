@@ -10,12 +10,12 @@
 Result TNQ_CreateMmgrSockInstance(TNQ_LOCAL_S& ctx);
 void TNQ_DestroyMmgrSockInstance(TNQ_LOCAL_S& ctx);
 // `socket` names the socket of kinds 1 to 4; the others take none.
-Result TNQ_SendMsgToSock(SockMsgKind kind, const TNQ_SOCKET_CB_S* socket, TNQ_LOCAL_S& ctx);
+Result TNQ_SendMsgToSock(TNQ_SOCK_MSG_KIND_E kind, const TNQ_SOCKET_CB_S* socket, TNQ_LOCAL_S& ctx);
 // Closes a socket that the socket service reported and that has no block.
 Result TNQ_SendCloseSockMsgUsingSockInfo(const SOCK_PARSED_MSG_S& message, TNQ_LOCAL_S& ctx);
 // 4396 for a message that answers nothing the channel sent.
 Result TNQ_VerifyRecvSockMsg(const SOCK_PARSED_MSG_S& message, TNQ_LOCAL_S& ctx);
-SockMsgKind TNQ_GetOperBySockInfo(const SOCK_PARSED_MSG_S& message);
+TNQ_SOCK_MSG_KIND_E TNQ_GetOperBySockInfo(const SOCK_PARSED_MSG_S& message);
 
 // The inet-session options of the receive socket, built when the channel sends their entry.
 size_t TNQ_CalOptSize(uint32_t flags);

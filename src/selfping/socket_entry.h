@@ -7,7 +7,7 @@
 #include "tnq/channel.h"
 #include "tnq/context.h"
 
-enum class SockMsgKind : uint32_t {
+enum class TNQ_SOCK_MSG_KIND_E : uint32_t {
     None = 0,
     Create = 1,
     Close = 2,
@@ -22,7 +22,7 @@ enum class SockMsgKind : uint32_t {
 
 // Kinds 1 to 4 name a socket; the others carry only their kind.
 struct TNQ_SEND_SOCK_ENTRY_S {
-    SockMsgKind kind;
+    TNQ_SOCK_MSG_KIND_E kind;
     uint32_t handle;
     uint32_t socketId;
     uint32_t pipeId;
@@ -37,7 +37,7 @@ inline constexpr uint32_t TNQ_SOCK_OPT_SESSION_CAR = 2;
 
 // The channel reads an option entry as the request entry that it begins like.
 struct TNQ_INET_SESSION_OPT_ENTRY_S {
-    SockMsgKind kind;  // SetOption
+    TNQ_SOCK_MSG_KIND_E kind;  // SetOption
     uint32_t reserved;
     uint32_t socketId;
     uint32_t pipeId;

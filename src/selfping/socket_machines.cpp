@@ -104,7 +104,7 @@ void RunCompAction(CompAction action, TNQ_LOCAL_S& ctx) {
         case Register:
             if (!ctx.peers.socket.channel) return;
             QWIXT_SetPeerStatus(ctx.peers.socket.channel, QWIXT_PEER_AVAILABLE);
-            TNQ_SendMsgToSock(SockMsgKind::Register, nullptr, ctx);
+            TNQ_SendMsgToSock(TNQ_SOCK_MSG_KIND_E::Register, nullptr, ctx);
             TNQ_TRACE(ctx, "TNQ SOCK REGISTER");
             return;
         case CloseAll:
@@ -130,15 +130,15 @@ void RunCompAction(CompAction action, TNQ_LOCAL_S& ctx) {
             TNQ_TRACE(ctx, "TNQ SOCK Create All");
             return;
         case BatchStart:
-            TNQ_SendMsgToSock(SockMsgKind::BatchStart, nullptr, ctx);
+            TNQ_SendMsgToSock(TNQ_SOCK_MSG_KIND_E::BatchStart, nullptr, ctx);
             TNQ_TRACE(ctx, "TNQ SOCK BB NSR");
             return;
         case BatchEnd:
-            TNQ_SendMsgToSock(SockMsgKind::BatchEnd, nullptr, ctx);
+            TNQ_SendMsgToSock(TNQ_SOCK_MSG_KIND_E::BatchEnd, nullptr, ctx);
             TNQ_TRACE(ctx, "TNQ SOCK BB END");
             return;
         case SwitchEnd:
-            TNQ_SendMsgToSock(SockMsgKind::SwitchEnd, nullptr, ctx);
+            TNQ_SendMsgToSock(TNQ_SOCK_MSG_KIND_E::SwitchEnd, nullptr, ctx);
             TNQ_TRACE(ctx, "TNQ SOCK APP SWITCH END");
             return;
         case Recover:
@@ -196,13 +196,13 @@ void OpenPipe(TNQ_SOCKET_CB_S& socket, TNQ_LOCAL_S& ctx) {
 
 void RunMasterAction(TNQ_SOCKET_CB_S& socket, MasterAction action, TNQ_LOCAL_S& ctx) {
     switch (action) {
-        case MasterAction::Create: TNQ_SendMsgToSock(SockMsgKind::Create, &socket, ctx); return;
+        case MasterAction::Create: TNQ_SendMsgToSock(TNQ_SOCK_MSG_KIND_E::Create, &socket, ctx); return;
         case MasterAction::OpenPipe: OpenPipe(socket, ctx); return;
         case MasterAction::IsReady:
             TNQ_StartSelfPingAddWlJob(ctx);
             TNQ_SendSocketCreateMsgToSlave(socket, ctx);
             return;
-        case MasterAction::Close: TNQ_SendMsgToSock(SockMsgKind::Close, &socket, ctx); return;
+        case MasterAction::Close: TNQ_SendMsgToSock(TNQ_SOCK_MSG_KIND_E::Close, &socket, ctx); return;
         case MasterAction::Gone:
             socket.socketId = kNone;
             ClosePipe(socket, ZOK_PipeClose);
@@ -255,10 +255,10 @@ void RunStandbyAction(TNQ_SOCKET_CB_S& socket, StandbyAction action, TNQ_LOCAL_S
     switch (action) {
         case StandbyAction::Attach:
             socket.pipeReopened = false;
-            TNQ_SendMsgToSock(SockMsgKind::Attach, &socket, ctx);
+            TNQ_SendMsgToSock(TNQ_SOCK_MSG_KIND_E::Attach, &socket, ctx);
             return;
         case StandbyAction::OpenPipe: OpenPipe(socket, ctx); return;
-        case StandbyAction::Detach: TNQ_SendMsgToSock(SockMsgKind::Detach, &socket, ctx); return;
+        case StandbyAction::Detach: TNQ_SendMsgToSock(TNQ_SOCK_MSG_KIND_E::Detach, &socket, ctx); return;
         case StandbyAction::AnswerMaster: {
             const SocketDetachRecord answer{socket.detachTransNum, kDetachDone, Raw(socket.handle),
                                             static_cast<int32_t>(socket.socketId)};

@@ -27,7 +27,7 @@ void TNQ_ProcSocketRegisterAckMsg(const SOCK_PARSED_MSG_S& message, TNQ_LOCAL_S&
     if (message.returnCode != 0) {
         TNQ_ERROR(ctx, "TNQ registered to SOCKET failed(ErrCode = %u).\r\n", message.returnCode);
         CountErrorAnswer(ctx);
-        TNQ_SendMsgToSock(SockMsgKind::Register, nullptr, ctx);
+        TNQ_SendMsgToSock(TNQ_SOCK_MSG_KIND_E::Register, nullptr, ctx);
         return;
     }
     TNQ_RunSockCmptFsm(SockCompInput::Registered, ctx);
@@ -56,7 +56,7 @@ void TNQ_ProcSocketCreateMsg(const SOCK_PARSED_MSG_S& message, TNQ_LOCAL_S& ctx)
     if (message.returnCode != 0) {
         TNQ_ERROR(ctx, "TNQ create socket failed(ErrCode = %d).", static_cast<int32_t>(message.returnCode));
         CountErrorAnswer(ctx);
-        if (socket->state == kCreating) TNQ_SendMsgToSock(SockMsgKind::Create, socket, ctx);
+        if (socket->state == kCreating) TNQ_SendMsgToSock(TNQ_SOCK_MSG_KIND_E::Create, socket, ctx);
         return;
     }
     if (socket->state == kIdle || (socket->state > kCreating && socket->socketId != message.socketId)) {

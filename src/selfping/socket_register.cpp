@@ -155,10 +155,10 @@ Result TNQ_ProcSocketCreateTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S&
     socket->createTimer = 0;
     // On the standby the timer retries a refused attach; on the master a refused create.
     if (!TNQ_IsMaster(ctx)) {
-        if (socket->state == kAttaching) TNQ_SendMsgToSock(SockMsgKind::Attach, socket, ctx);
+        if (socket->state == kAttaching) TNQ_SendMsgToSock(TNQ_SOCK_MSG_KIND_E::Attach, socket, ctx);
         return TNQ_OK;
     }
-    if (socket->state == kCreating) TNQ_SendMsgToSock(SockMsgKind::Create, socket, ctx);
+    if (socket->state == kCreating) TNQ_SendMsgToSock(TNQ_SOCK_MSG_KIND_E::Create, socket, ctx);
     return TNQ_OK;
 }
 

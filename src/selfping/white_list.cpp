@@ -26,7 +26,7 @@ constexpr uint32_t kNodesPerSlice = 100;
 constexpr uint32_t kDelayDelete = 5000;
 constexpr uint32_t kNone = 0xFFFFFFFF;
 constexpr uint16_t kOptionSpace = 1;
-constexpr uint32_t kOptionOper = Raw(SockMsgKind::SetOption);
+constexpr uint32_t kOptionOper = Raw(TNQ_SOCK_MSG_KIND_E::SetOption);
 
 using Entry = TNQ_INET_SESSION_OPT_ENTRY_S;
 using Node = TNQ_SELFPING_WL_NODE_S;
@@ -175,7 +175,7 @@ Result TNQ_SendInetSessOptMsg(const TNQ_SOCKET_CB_S& socket, const Key& key, Ine
     }
     uint32_t current = 0;
     QWIXT_GetSN(SocketChannel(ctx), kOptionSpace, current);
-    *entry = {SockMsgKind::SetOption, 0, socket.socketId, socket.pipeId, current + 1, flags, key, action};
+    *entry = {TNQ_SOCK_MSG_KIND_E::SetOption, 0, socket.socketId, socket.pipeId, current + 1, flags, key, action};
     Node* node = ctx.selfPing.whiteList.Find(key);
     if (!node) {
         // An entry that is not queued is the channel's to free.
@@ -292,9 +292,9 @@ void TNQ_DelSelfPingNodeFromWlNodeTree(TNQ_SELFPING_NODE_S& session, TNQ_LOCAL_S
 // ---- Answers and the delay ----
 
 void TNQ_ProcVerifyInetSessionMsg(const TNQ_SEND_SOCK_ENTRY_S& answer, uint32_t returnCode, TNQ_LOCAL_S& ctx) {
-    if (answer.kind != SockMsgKind::SetOption) return;
+    if (answer.kind != TNQ_SOCK_MSG_KIND_E::SetOption) return;
     Entry probe{};
-    probe.kind = SockMsgKind::SetOption;
+    probe.kind = TNQ_SOCK_MSG_KIND_E::SetOption;
     probe.sequence = answer.verifyCode;
     const auto* queued = static_cast<const Entry*>(QWIXT_GetUserData(SocketChannel(ctx), kOptionOper, &probe));
     if (!queued || (queued->optionFlags & TNQ_SOCK_OPT_INET_SESSION) == 0 ||

@@ -88,7 +88,7 @@ protected:
     std::vector<uint8_t> Told() const {
         std::vector<uint8_t> statuses;
         for (const sim::ReceivedTlv& tlv : tem.notifications) {
-            if (tlv.type == TLV_TNQI_NOTIFY_SELFPING) statuses.push_back(tlv.value.back() == 0 ? tlv.value[28] : 0xFF);
+            if (tlv.type == TNQ_SELFPING_RESULT_TLV) statuses.push_back(tlv.value.back() == 0 ? tlv.value[28] : 0xFF);
         }
         return statuses;
     }
