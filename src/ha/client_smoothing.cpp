@@ -109,7 +109,7 @@ Result AddLeaves(const Tlv& tlv, TNQ_COMMON_LSP_MSG_S& request, const TNQ_COMP_I
 }
 
 bool IsRecoveringCrossConnects(const TNQ_LOCAL_S& ctx) {
-    return ctx.kot && ctx.kot->Table(KotTable::LspXc).recovery != KotRecovery::Ended;
+    return ctx.kot && ctx.kot->Table(KotTable::TNQ_LSPXC).recovery != TNQ_KOT_RECOVERY_STATE_E::Ended;
 }
 
 Result TNQ_ProcTnqiSmoothDataMsgExt(const Tlv& tlv, TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx) {
@@ -261,8 +261,8 @@ Result TNQ_ProcSlspmSmoothEnd(TNQ_LOCAL_S& ctx) {
 
 Result TNQ_KOT_ProcLspXcSmoothEndForSoftResetRecover(TNQ_LOCAL_S& ctx) {
     if (!ctx.kot) return TNQ_ERR;
-    ctx.kot->Table(KotTable::LspXc).recovery = KotRecovery::Ended;
-    TNQ_INFO(ctx, "KOT recover complete for one table(enType:%u).", Raw(KotTable::LspXc));
+    ctx.kot->Table(KotTable::TNQ_LSPXC).recovery = TNQ_KOT_RECOVERY_STATE_E::Ended;
+    TNQ_INFO(ctx, "KOT recover complete for one table(enType:%u).", Raw(KotTable::TNQ_LSPXC));
 
     while (TNQ_KOT_LSPXC_NODE_S* unconfirmed = ctx.kot->lspXcNodes.PopFirst()) {
         TNQ_COR_KOT_DeleteLspXc(unconfirmed->key, ctx);

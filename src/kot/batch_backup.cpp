@@ -56,43 +56,43 @@ Result WalkEgressOam(TNQ_KOT_BATCH_NODE_S& node, KotRunCount& count, TNQ_LOCAL_S
 
 Result WalkTable(TNQ_KOT_BATCH_NODE_S& node, KotRunCount& count, const ZOK_JOB_SLICE_S& slice, TNQ_LOCAL_S& ctx) {
     switch (node.type) {
-        case KotTable::IfCb:
+        case KotTable::TNQ_IFCB:
             return TNQ_COR_KOT_WalkTree(
                 ctx.lsps.interfaces, node, count, [](const TNQ_IF_CB_S& ifCb) { return ifCb.IfIndex; }, kAll,
                 [&](const TNQ_IF_CB_S& ifCb) { return TNQ_COR_KOT_BackupIfcb(ifCb, 1, ctx); });
-        case KotTable::Tunnel: return WalkTunnels(ctx.tunnels.byKey, node, count, ctx);
-        case KotTable::Tunnel6: return WalkTunnels(ctx.tunnels.byIpv6Key, node, count, ctx);
-        case KotTable::TnlGrp:
+        case KotTable::TNQ_TUNNEL: return WalkTunnels(ctx.tunnels.byKey, node, count, ctx);
+        case KotTable::TNQ_TUNNEL6: return WalkTunnels(ctx.tunnels.byIpv6Key, node, count, ctx);
+        case KotTable::TNQ_TNLGRP:
             return TNQ_COR_KOT_WalkTree(
                 ctx.tunnels.groups, node, count,
                 [](const TNQ_TUNNEL_GROUP_CB_S& group) { return group.uiTunnelGroupIndex; }, kAll,
                 [&](const TNQ_TUNNEL_GROUP_CB_S& group) { return TNQ_COR_KOT_BackupTnlGrp(group, 1, ctx); });
-        case KotTable::LspXc:
+        case KotTable::TNQ_LSPXC:
             return TNQ_COR_KOT_WalkTree(
                 ctx.lsps.byKey, node, count, [](const TNQ_LSP_CB_S& lsp) { return lsp.key; },
                 [](const TNQ_LSP_CB_S& lsp) { return IsStaticKey(lsp.key.type); },
                 [&](const TNQ_LSP_CB_S& lsp) { return TNQ_COR_KOT_BackupLspXc(lsp, true, ctx); });
-        case KotTable::SlspReq:
+        case KotTable::TNQ_SLSP_REQ:
             return TNQ_COR_KOT_WalkTree(
                 ctx.slspm.reqNodes, node, count, [](const TNQ_SLSPM_REQ_NODE_S& req) { return req.LspNameId; }, kAll,
                 [&](const TNQ_SLSPM_REQ_NODE_S& req) { return TNQ_COR_KOT_BackupSlspReq(req, true, ctx); });
-        case KotTable::BiSlsp:
+        case KotTable::TNQ_BISLSP:
             return TNQ_COR_KOT_WalkTree(
                 ctx.slspm.biSlsps, node, count, [](const TNQ_SLSPM_BISTATICLSP_S& slsp) { return slsp.LspNameId; },
                 kAll,
                 [&](const TNQ_SLSPM_BISTATICLSP_S& slsp) { return TNQ_COR_KOT_BackupBiSlspInfo(slsp, true, ctx); });
-        case KotTable::StaticCrLsp:
+        case KotTable::TNQ_STATICCRLSP:
             return TNQ_COR_KOT_WalkTree(
                 ctx.slspm.crLsps, node, count, [](const TNQ_SLSPM_STATIC_CRLSP_S& crLsp) { return crLsp.uiLspNameId; },
                 kAll,
                 [&](const TNQ_SLSPM_STATIC_CRLSP_S& crLsp) {
                     return TNQ_COR_KOT_BackupStaticCrLspInfo(crLsp, true, ctx);
                 });
-        case KotTable::EgressOam:
-        case KotTable::EgressOam6: return WalkEgressOam(node, count, ctx);
-        case KotTable::Ring: return TNQ_COR_KOT_ProcBatchBackupRingCb(node, count, slice, ctx);
-        case KotTable::RingAps:
-        case KotTable::RingOam: return TNQ_OK;
+        case KotTable::TNQ_EGRESSOAM:
+        case KotTable::TNQ_EGRESSOAM6: return WalkEgressOam(node, count, ctx);
+        case KotTable::TNQ_RING: return TNQ_COR_KOT_ProcBatchBackupRingCb(node, count, slice, ctx);
+        case KotTable::TNQ_RINGAPS:
+        case KotTable::TNQ_RINGOAM: return TNQ_OK;
         default: return TNQ_COR_KOT_ProcOneNode(node, count, slice, ctx);
     }
 }
@@ -102,15 +102,15 @@ Result WalkTable(TNQ_KOT_BATCH_NODE_S& node, KotRunCount& count, const ZOK_JOB_S
 bool IsCovered(const TNQ_KOT_BACKUP_REC_S& record, TNQ_LOCAL_S& ctx) {
     const std::optional<Tlv> key = TlvReader(Bytes(record.key, record.keyLength)).Next();
     switch (record.type) {
-        case KotTable::Tunnel:
-        case KotTable::Tunnel6: {
+        case KotTable::TNQ_TUNNEL:
+        case KotTable::TNQ_TUNNEL6: {
             TNQ_TUNNEL_KEY_S tunnelKey{};
             if (!key || !TNQ_SlaveDecTlvSession(*key, tunnelKey, ctx)) return false;
             const TNQ_TUNNEL_CB_S* tunnel = ctx.tunnels.TreeOf(tunnelKey).Find(tunnelKey);
             return tunnel && IsBidirectional(*tunnel);
         }
-        case KotTable::EgressOam:
-        case KotTable::EgressOam6: {
+        case KotTable::TNQ_EGRESSOAM:
+        case KotTable::TNQ_EGRESSOAM6: {
             TNQ_LSP_KEY_S lspKey{};
             if (!key || !TNQ_SlaveDecTlvLspKey(*key, lspKey, ctx)) return false;
             return IsStaticKey(lspKey.type) && ctx.lsps.egressOam.Find(lspKey);
@@ -232,9 +232,9 @@ Result TNQ_COR_KOT_ProcBatchBackupJobExec(TNQ_JOB_CB_S&, const ZOK_JOB_SLICE_S& 
 Result TNQ_COR_KOT_ProcOneNode(TNQ_KOT_BATCH_NODE_S& node, KotRunCount& count, const ZOK_JOB_SLICE_S& slice,
                                TNQ_LOCAL_S& ctx) {
     switch (node.type) {
-        case KotTable::StickLabel: return TNQ_COR_KOT_ProcBatchBackupStickLabel(node, count, slice, ctx);
-        case KotTable::SrLsp:
-        case KotTable::SrLsp6: return TNQ_COR_KOT_ProcBatchBackupSrLsp(node, count, slice, ctx);
+        case KotTable::TNQ_STICKLABEL: return TNQ_COR_KOT_ProcBatchBackupStickLabel(node, count, slice, ctx);
+        case KotTable::TNQ_SRLSP:
+        case KotTable::TNQ_SRLSP6: return TNQ_COR_KOT_ProcBatchBackupSrLsp(node, count, slice, ctx);
         default: return TNQ_OK;
     }
 }

@@ -15,27 +15,27 @@ struct TNQ_LOCAL_S;
 
 // The tables by their fixed type; kNone stands for no table wherever a type is looked up.
 enum class KotTable : uint32_t {
-    IfCb = 0,
-    Tunnel = 1,
-    TnlGrp = 2,
-    LspXc = 3,
-    SlspReq = 4,
-    BiSlsp = 5,
-    Ring = 6,
-    RingAps = 7,
-    RingOam = 8,
-    StaticCrLsp = 9,
-    EgressOam = 10,
-    SrLsp = 11,
-    StickLabel = 12,
-    Tunnel6 = 13,
-    SrLsp6 = 14,
-    EgressOam6 = 15,
+    TNQ_IFCB = 0,
+    TNQ_TUNNEL = 1,
+    TNQ_TNLGRP = 2,
+    TNQ_LSPXC = 3,
+    TNQ_SLSP_REQ = 4,
+    TNQ_BISLSP = 5,
+    TNQ_RING = 6,
+    TNQ_RINGAPS = 7,
+    TNQ_RINGOAM = 8,
+    TNQ_STATICCRLSP = 9,
+    TNQ_EGRESSOAM = 10,
+    TNQ_SRLSP = 11,
+    TNQ_STICKLABEL = 12,
+    TNQ_TUNNEL6 = 13,
+    TNQ_SRLSP6 = 14,
+    TNQ_EGRESSOAM6 = 15,
     None = 16,
 };
 inline constexpr size_t TNQ_KOT_TABLE_COUNT = 16;
 
-enum class KotRecovery : uint32_t { NotBegun = 0, Selecting = 1, Reading = 2, Ended = 4 };
+enum class TNQ_KOT_RECOVERY_STATE_E : uint32_t { NotBegun = 0, Selecting = 1, Reading = 2, Ended = 4 };
 inline constexpr uint32_t TNQ_KOT_SMOOTH_ENDED = 4;
 
 // The database's status as last announced; a table's state takes the same values (zok/kot.h), and 255
@@ -50,7 +50,7 @@ struct TNQ_KOT_TABLE_S {
     uint16_t valueMaxLength;
     uint32_t maxRecords;
     uint8_t ucTableState;
-    KotRecovery recovery;
+    TNQ_KOT_RECOVERY_STATE_E recovery;
     uint32_t smoothState;
     HOZUN_TIMER retryTimer;
     uint16_t retryAttempts;   // of the running retry timer

@@ -35,9 +35,13 @@ bool IsStoredXc(LspKeyType type) {
 
 bool IsIpv6Oam(const TNQ_LSP_KEY_S& key) { return (Raw(key.type) & 0x3000) != 0; }
 
-KotTable TunnelTable(const TNQ_TUNNEL_KEY_S& key) { return IsIpv6Tunnel(key) ? KotTable::Tunnel6 : KotTable::Tunnel; }
+KotTable TunnelTable(const TNQ_TUNNEL_KEY_S& key) {
+    return IsIpv6Tunnel(key) ? KotTable::TNQ_TUNNEL6 : KotTable::TNQ_TUNNEL;
+}
 
-KotTable OamTable(const TNQ_LSP_KEY_S& key) { return IsIpv6Oam(key) ? KotTable::EgressOam6 : KotTable::EgressOam; }
+KotTable OamTable(const TNQ_LSP_KEY_S& key) {
+    return IsIpv6Oam(key) ? KotTable::TNQ_EGRESSOAM6 : KotTable::TNQ_EGRESSOAM;
+}
 
 void EncodeTunnelKey(const TNQ_TUNNEL_KEY_S& key, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     if (IsIpv6Tunnel(key)) {
@@ -56,7 +60,7 @@ void EncodeStaticCrLspKey(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TlvWriter& out,
 Result TNQ_COR_KOT_BackupIfcb(const TNQ_IF_CB_S& ifCb, uint32_t flags, TNQ_LOCAL_S& ctx) {
     if (!TNQ_BAS_KOT_IsNeedBackup(ctx)) return TNQ_OK;
     TNQ_INFO(ctx, "TNQ_COR_KOT_BackupIfcb.[uiIfIndex:%u]", ifCb.IfIndex);
-    RecordBuffers record(KotTable::IfCb, true, ctx);
+    RecordBuffers record(KotTable::TNQ_IFCB, true, ctx);
     if (!record.Allocated()) return TNQ_ERR_FAILED;
     TNQ_COR_KOT_EncodeIfcbKey(ifCb.IfIndex, record.Key());
     TNQ_EncodeHaiIfCbInfoTlvForRB(ifCb.IfIndex, &ifCb, record.Value(), ctx);
@@ -71,7 +75,7 @@ Result TNQ_COR_KOT_BackupIfcb(const TNQ_IF_CB_S& ifCb, uint32_t flags, TNQ_LOCAL
 
 Result TNQ_COR_KOT_DeleteIfcb(const TNQ_IF_CB_S& ifCb, TNQ_LOCAL_S& ctx) {
     if (!TNQ_BAS_KOT_IsNeedBackup(ctx)) return TNQ_OK;
-    RecordBuffers record(KotTable::IfCb, false, ctx);
+    RecordBuffers record(KotTable::TNQ_IFCB, false, ctx);
     if (!record.Allocated()) return TNQ_ERR_FAILED;
     TNQ_COR_KOT_EncodeIfcbKey(ifCb.IfIndex, record.Key());
     const Result result = record.Delete();
@@ -125,7 +129,7 @@ Result TNQ_COR_KOT_BackupTnlGrp(const TNQ_TUNNEL_GROUP_CB_S& group, uint32_t tab
     if (SkipsIpv6(ctx) && IsIpv6Group(group, ctx)) return TNQ_OK;
     if (!TNQ_BAS_KOT_IsNeedBackup(ctx)) return TNQ_OK;
     TNQ_INFO(ctx, "KOT backup tunnel-group.[uiTunnelGroupIndex:%u]", group.uiTunnelGroupIndex);
-    RecordBuffers record(KotTable::TnlGrp, true, ctx);
+    RecordBuffers record(KotTable::TNQ_TNLGRP, true, ctx);
     if (!record.Allocated()) return TNQ_ERR_FAILED;
     TNQ_COR_KOT_EncodeTnlGrpKey(group.uiTunnelGroupIndex, record.Key());
     TNQ_EncodeHaiUpdTnlGrpInfo(group, record.Value(), ctx);
@@ -142,7 +146,7 @@ Result TNQ_COR_KOT_BackupTnlGrp(const TNQ_TUNNEL_GROUP_CB_S& group, uint32_t tab
 Result TNQ_COR_KOT_DeleteTnlGrp(const TNQ_TUNNEL_GROUP_CB_S& group, TNQ_LOCAL_S& ctx) {
     if (SkipsIpv6(ctx) && IsIpv6Group(group, ctx)) return TNQ_OK;
     if (!TNQ_BAS_KOT_IsNeedBackup(ctx)) return TNQ_OK;
-    RecordBuffers record(KotTable::TnlGrp, false, ctx);
+    RecordBuffers record(KotTable::TNQ_TNLGRP, false, ctx);
     if (!record.Allocated()) return TNQ_ERR_FAILED;
     TNQ_COR_KOT_EncodeTnlGrpKey(group.uiTunnelGroupIndex, record.Key());
     const Result result = record.Delete();
@@ -157,7 +161,7 @@ Result TNQ_COR_KOT_BackupLspXc(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
 Result TNQ_COR_KOT_BackupLspXc(const TNQ_LSP_CB_S& lsp, bool rewrite, TNQ_LOCAL_S& ctx) {
     if (!IsStoredXc(lsp.key.type) || !TNQ_BAS_KOT_IsNeedBackup(ctx)) return TNQ_OK;
     TNQ_INFO(ctx, "KOT backup LSP-XC info.[uiLspXcIndex:%u]", lsp.LspXcIndex);
-    RecordBuffers record(KotTable::LspXc, true, ctx);
+    RecordBuffers record(KotTable::TNQ_LSPXC, true, ctx);
     if (!record.Allocated()) return TNQ_ERR_FAILED;
     TNQ_EncodeTlvLspKey(lsp.key, record.Key(), ctx);
     TlvWriter& value = record.Value();
@@ -177,7 +181,7 @@ Result TNQ_COR_KOT_BackupLspXc(const TNQ_LSP_CB_S& lsp, bool rewrite, TNQ_LOCAL_
 
 Result TNQ_COR_KOT_DeleteLspXc(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx) {
     if (!IsStoredXc(key.type) || !TNQ_BAS_KOT_IsNeedBackup(ctx)) return TNQ_OK;
-    RecordBuffers record(KotTable::LspXc, false, ctx);
+    RecordBuffers record(KotTable::TNQ_LSPXC, false, ctx);
     if (!record.Allocated()) return TNQ_ERR_FAILED;
     TNQ_EncodeTlvLspKey(key, record.Key(), ctx);
     const Result result = record.Delete();
@@ -227,7 +231,7 @@ Result TNQ_COR_KOT_BackupStaticCrLspInfo(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, 
 Result TNQ_COR_KOT_BackupStaticCrLspInfo(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, bool rewrite, TNQ_LOCAL_S& ctx) {
     if (!TNQ_BAS_KOT_IsNeedBackup(ctx)) return TNQ_OK;
     TNQ_INFO(ctx, "KOT backup static-cr-lsp info.[uiLspNameId:%u]", crLsp.uiLspNameId);
-    RecordBuffers record(KotTable::StaticCrLsp, true, ctx);
+    RecordBuffers record(KotTable::TNQ_STATICCRLSP, true, ctx);
     if (!record.Allocated()) return TNQ_ERR_FAILED;
     EncodeStaticCrLspKey(crLsp, record.Key(), ctx);
     TNQ_COR_KOT_EncStaticCrLspInfo(crLsp, record.Value());
@@ -243,7 +247,7 @@ Result TNQ_COR_KOT_BackupStaticCrLspInfo(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, 
 
 Result TNQ_COR_KOT_DeleteStaticCrLspInfo(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
     if (!TNQ_BAS_KOT_IsNeedBackup(ctx)) return TNQ_OK;
-    RecordBuffers record(KotTable::StaticCrLsp, false, ctx);
+    RecordBuffers record(KotTable::TNQ_STATICCRLSP, false, ctx);
     if (!record.Allocated()) return TNQ_ERR_FAILED;
     EncodeStaticCrLspKey(crLsp, record.Key(), ctx);
     const Result result = record.Delete();

@@ -192,37 +192,37 @@ Result TNQ_COR_KOT_StartDispSpecifyOne(KotTable type, uint32_t keyWord, const TN
 Result TNQ_COR_KOT_EncodeKey(KotTable type, uint32_t keyWord, const TNQ_LSP_KEY_S* keyRecord,
                              const TNQ_TUNNEL_KEY_S* tunnelKey, uint32_t extraWord, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     switch (type) {
-        case KotTable::IfCb: return TNQ_COR_KOT_EncodeIfcbKey(keyWord, out);
-        case KotTable::Tunnel:
+        case KotTable::TNQ_IFCB: return TNQ_COR_KOT_EncodeIfcbKey(keyWord, out);
+        case KotTable::TNQ_TUNNEL:
             if (!tunnelKey) return 1;
             TNQ_EncodeP2pSessionTlv(*tunnelKey, out, ctx);
             return TNQ_OK;
-        case KotTable::SlspReq: return keyRecord ? TNQ_EncodeSlspInfoTlv(*keyRecord, out, ctx) : 1;
-        case KotTable::BiSlsp:
+        case KotTable::TNQ_SLSP_REQ: return keyRecord ? TNQ_EncodeSlspInfoTlv(*keyRecord, out, ctx) : 1;
+        case KotTable::TNQ_BISLSP:
             if (!keyRecord) return 1;
             out.AddTlv<be32>(TLV_TNQHAI_BISLSP_KEY, keyRecord->slsp.LspNameId);
             return TNQ_OK;
-        case KotTable::Ring:
-        case KotTable::RingOam:
+        case KotTable::TNQ_RING:
+        case KotTable::TNQ_RINGOAM:
             if (!keyRecord) return 1;
             TNQ_EncodeRingKey(keyRecord->ring.RingId, static_cast<uint8_t>(extraWord), out, ctx);
             return TNQ_OK;
-        case KotTable::StaticCrLsp:
-        case KotTable::EgressOam:
-        case KotTable::EgressOam6:
+        case KotTable::TNQ_STATICCRLSP:
+        case KotTable::TNQ_EGRESSOAM:
+        case KotTable::TNQ_EGRESSOAM6:
             if (!keyRecord) return 1;
             TNQ_EncodeCrStaticLspKeyTlv(MakeStaticCrLspKey(keyRecord->slsp.LspNameId), out, ctx);
             return TNQ_OK;
-        case KotTable::SrLsp:
+        case KotTable::TNQ_SRLSP:
             if (!keyRecord) return 1;
             TNQ_EncodeTlvLspKey(*keyRecord, out, ctx);
             return TNQ_OK;
-        case KotTable::StickLabel:
+        case KotTable::TNQ_STICKLABEL:
             if (const TNQ_STICK_LABEL_CB_S* stickLabel = TNQ_GetSrTeStickLabelCb(keyWord, ctx)) {
                 TNQ_COR_KOT_EncodeStickLabelKey(*stickLabel, out, ctx);
             }
             return TNQ_OK;
-        case KotTable::Tunnel6:
+        case KotTable::TNQ_TUNNEL6:
             if (!tunnelKey) return 1;
             TNQ_EncodeIpv6SessionTlv(*tunnelKey, out, ctx);
             return TNQ_OK;

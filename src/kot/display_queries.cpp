@@ -199,13 +199,13 @@ Result QueryByNumber(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPO
             begun = ExactSelect(numbered.table, number, nullptr, nullptr, 0, started, ctx);
         } else {
             const TNQ_LSP_KEY_S key = KeyRecordOf(numbered.keyType, number);
-            const uint32_t extra = numbered.table == KotTable::Ring ? kRingKeyDirection : 0;
+            const uint32_t extra = numbered.table == KotTable::TNQ_RING ? kRingKeyDirection : 0;
             begun = ExactSelect(numbered.table, 0, &key, nullptr, extra, started, ctx);
         }
         if (begun != TNQ_OK) {
             switch (numbered.table) {
-                case KotTable::IfCb: TNQ_ERROR(ctx, "query kot ifcb failed."); break;
-                case KotTable::Ring: TNQ_ERROR(ctx, "query kot ring failed."); break;
+                case KotTable::TNQ_IFCB: TNQ_ERROR(ctx, "query kot ifcb failed."); break;
+                case KotTable::TNQ_RING: TNQ_ERROR(ctx, "query kot ring failed."); break;
                 default: TNQ_ERROR(ctx, "query kot %u table failed.", Raw(numbered.table)); break;
             }
         }
@@ -368,53 +368,54 @@ constexpr KotClass kStickLabels{CLASSID_DIMDYN_TNQKOTSTILABEL, 73, TNQ_ProQueryK
 
 Result TNQ_ProcQueryKotIfInfo(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response,
                               TNQ_LOCAL_S& ctx) {
-    return QueryByNumber(request, atom, response, {kIfInfo, KotTable::IfCb, 1, kAnyIfIndex, LspKeyType::None}, ctx);
+    return QueryByNumber(request, atom, response, {kIfInfo, KotTable::TNQ_IFCB, 1, kAnyIfIndex, LspKeyType::None}, ctx);
 }
 
 Result TNQ_ProcQueryKotEgressOam(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response,
                                  TNQ_LOCAL_S& ctx) {
-    return QueryByNumber(request, atom, response, {kEgressOam, KotTable::EgressOam, 1, 0, LspKeyType::StaticCr}, ctx);
+    return QueryByNumber(request, atom, response, {kEgressOam, KotTable::TNQ_EGRESSOAM, 1, 0, LspKeyType::StaticCr},
+                         ctx);
 }
 
 Result TNQ_ProcQueryKotSLspReq(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response,
                                TNQ_LOCAL_S& ctx) {
-    return QueryByNumber(request, atom, response, {kSlspReq, KotTable::SlspReq, 1, 0, LspKeyType::BiStatic}, ctx);
+    return QueryByNumber(request, atom, response, {kSlspReq, KotTable::TNQ_SLSP_REQ, 1, 0, LspKeyType::BiStatic}, ctx);
 }
 
 Result TNQ_ProcQueryKotBiStaticCrLsp(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response,
                                      TNQ_LOCAL_S& ctx) {
-    return QueryByNumber(request, atom, response, {kBiSlsp, KotTable::BiSlsp, 1, 0, LspKeyType::BiStatic}, ctx);
+    return QueryByNumber(request, atom, response, {kBiSlsp, KotTable::TNQ_BISLSP, 1, 0, LspKeyType::BiStatic}, ctx);
 }
 
 Result TNQ_ProcQueryKotStaticCrLsp(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response,
                                    TNQ_LOCAL_S& ctx) {
-    return QueryByNumber(request, atom, response, {kStaticCrLsp, KotTable::StaticCrLsp, 1, 0, LspKeyType::StaticCr},
+    return QueryByNumber(request, atom, response, {kStaticCrLsp, KotTable::TNQ_STATICCRLSP, 1, 0, LspKeyType::StaticCr},
                          ctx);
 }
 
 Result TNQ_ProcQueryKotRingInfo(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response,
                                 TNQ_LOCAL_S& ctx) {
-    return QueryByNumber(request, atom, response, {kRingInfo, KotTable::Ring, 1, 0, LspKeyType::Ring}, ctx);
+    return QueryByNumber(request, atom, response, {kRingInfo, KotTable::TNQ_RING, 1, 0, LspKeyType::Ring}, ctx);
 }
 
 Result TNQ_ProcQueryKotTnlGroup(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response,
                                 TNQ_LOCAL_S& ctx) {
-    return QueryWhole(request, atom, response, kTnlGroups, KotTable::TnlGrp, {6}, ctx);
+    return QueryWhole(request, atom, response, kTnlGroups, KotTable::TNQ_TNLGRP, {6}, ctx);
 }
 
 Result TNQ_ProcQueryKotXcInfo(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response,
                               TNQ_LOCAL_S& ctx) {
-    return QueryWhole(request, atom, response, kXcInfo, KotTable::LspXc, {2, 4}, ctx);
+    return QueryWhole(request, atom, response, kXcInfo, KotTable::TNQ_LSPXC, {2, 4}, ctx);
 }
 
 Result TNQ_ProcQueryKotRingAps(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response,
                                TNQ_LOCAL_S& ctx) {
-    return QueryRingFiltered(request, atom, response, kRingAps, KotTable::RingAps, 6, ApsOfRing, ctx);
+    return QueryRingFiltered(request, atom, response, kRingAps, KotTable::TNQ_RINGAPS, 6, ApsOfRing, ctx);
 }
 
 Result TNQ_ProcQueryKotRingOam(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response,
                                TNQ_LOCAL_S& ctx) {
-    return QueryRingFiltered(request, atom, response, kRingOam, KotTable::RingOam, 1, OamOfRing, ctx);
+    return QueryRingFiltered(request, atom, response, kRingOam, KotTable::TNQ_RINGOAM, 1, OamOfRing, ctx);
 }
 
 Result TNQ_ProcQueryKotTnlInfo(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response,
@@ -437,7 +438,7 @@ Result TNQ_ProcQueryKotTnlInfo(const YAX_MSG_S& request, const QOB_ATOM_S& atom,
     const Result taken = TakeCursor(request, cursor, [&](TNQ_KOT_DISPLAY_CURSOR_S& started) {
         TNQ_INFO(ctx, "try to get table handle.");
         const bool ipv6 = IsIpv6(key.ipv4.type);
-        const KotTable table = ipv6 ? KotTable::Tunnel6 : KotTable::Tunnel;
+        const KotTable table = ipv6 ? KotTable::TNQ_TUNNEL6 : KotTable::TNQ_TUNNEL;
         const Result begun = oneRecord ? ExactSelect(table, 0, nullptr, ipv6 ? &key.ipv6 : &key.ipv4, 0, started, ctx)
                                        : PagedSelect(table, started, ctx);
         if (begun != TNQ_OK) TNQ_ERROR(ctx, "query kot tunnelcb failed.");
@@ -459,7 +460,7 @@ Result TNQ_ProcQueryKotSrLsp(const YAX_MSG_S& request, const QOB_ATOM_S& atom, Q
     const Result taken = TakeCursor(request, cursor, [&](TNQ_KOT_DISPLAY_CURSOR_S& started) {
         TNQ_INFO(ctx, "try to get table handle.");
         const bool ipv6 = IsIpv6(key.type);
-        const KotTable table = ipv6 ? KotTable::SrLsp6 : KotTable::SrLsp;
+        const KotTable table = ipv6 ? KotTable::TNQ_SRLSP6 : KotTable::TNQ_SRLSP;
         const Result begun = key.tunnelId == 0 ? PagedSelect(table, started, ctx)
                                                : ExactSelect(table, 0, &key, nullptr, 0, started, ctx);
         if (begun != TNQ_OK) TNQ_ERROR(ctx, "query kot slsp failed.");
@@ -481,8 +482,8 @@ Result TNQ_ProcQueryKotStickLabel(const YAX_MSG_S& request, const QOB_ATOM_S& at
     TNQ_KOT_DISPLAY_CURSOR_S cursor{};
     const Result taken = TakeCursor(request, cursor, [&](TNQ_KOT_DISPLAY_CURSOR_S& started) {
         TNQ_INFO(ctx, "try to get table handle.");
-        return stickLabel == 0 ? PagedSelect(KotTable::StickLabel, started, ctx)
-                               : ExactSelect(KotTable::StickLabel, stickLabel, nullptr, nullptr, 0, started, ctx);
+        return stickLabel == 0 ? PagedSelect(KotTable::TNQ_STICKLABEL, started, ctx)
+                               : ExactSelect(KotTable::TNQ_STICKLABEL, stickLabel, nullptr, nullptr, 0, started, ctx);
     });
     if (taken != TNQ_OK) return TNQ_ERR;
     const Result output = TNQ_ProcQueryKotDataOutput(response, ctx, cursor, perPage, kStickLabels.recordSize,

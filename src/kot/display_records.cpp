@@ -112,10 +112,10 @@ Result TNQ_FillKotTunnelCbInfo(const TNQ_KOT_DISPLAY_REC_S& row, std::span<uint8
     const auto keyTlv = FirstTlv(KeyOf(row));
     TNQ_TUNNEL_KEY_S key{};
     switch (row.type) {
-        case KotTable::Tunnel:
+        case KotTable::TNQ_TUNNEL:
             if (!keyTlv || !TNQ_SlaveDecTlvSession(*keyTlv, key, ctx)) return TNQ_ERR;
             break;
-        case KotTable::Tunnel6:
+        case KotTable::TNQ_TUNNEL6:
             if (!keyTlv) return TNQ_ERR;
             TNQ_SlaveDecTlvIpv6Session(*keyTlv, key);
             key.type = TunnelKeyType::Ipv6;
@@ -127,7 +127,7 @@ Result TNQ_FillKotTunnelCbInfo(const TNQ_KOT_DISPLAY_REC_S& row, std::span<uint8
     const Result result = valueTlv ? TNQ_SlaveDecTlvBackupUpdTnnl(*valueTlv, image, ctx) : TNQ_ERR;
     if (result == TNQ_OK) {
         Fields out(record);
-        if (row.type == KotTable::Tunnel6) image.TnnlType = Raw(TunnelKeyType::Ipv6);
+        if (row.type == KotTable::TNQ_TUNNEL6) image.TnnlType = Raw(TunnelKeyType::Ipv6);
         if (IsIpv6TunnelType(image.TnnlType)) {
             out.Address(118, key.ipv6.ingress);
             out.Address(134, key.ipv6.egress);
@@ -342,7 +342,7 @@ Result TNQ_ProQueryKotSrLspFill(const TNQ_KOT_DISPLAY_REC_S& row, std::span<uint
         if (tlv->type == TLV_TNQ_KOT_SRLSP_LABEL_STACK) TNQ_COR_KOT_DecodeSrlspLabelStack(*tlv, stack, bandwidth, ctx);
     }
     Fields out(record);
-    if (row.type == KotTable::SrLsp) {
+    if (row.type == KotTable::TNQ_SRLSP) {
         for (size_t slot : {0, 46}) out.U32(slot, key.ipv4.sender);
         out.U32(23, key.ipv4.egress);
         out.U32(67, key.ipv4.rsvpXcIndex);

@@ -367,8 +367,8 @@ Result TNQ_COR_KOT_ProcSoftResetRecoverMonitorTimer(const TNQ_TIMER_PARA_S&, TNQ
     if (TNQ_BAS_KOT_IsAllTableEndRecovery(ctx)) return TNQ_BAS_KOT_DeleteSoftResetRecoverMonitorTimer(ctx);
     if (const TNQ_KOT_TBL_SEQ_NODE_S* head = kot.tableSequence.First()) {
         const KotTable type = head->type;
-        if (kot.Table(type).recovery == KotRecovery::NotBegun) {
-            kot.Table(type).recovery = KotRecovery::Ended;
+        if (kot.Table(type).recovery == TNQ_KOT_RECOVERY_STATE_E::NotBegun) {
+            kot.Table(type).recovery = TNQ_KOT_RECOVERY_STATE_E::Ended;
             TNQ_BAS_KOT_DiagLogf(ctx, "Soft Reset Recover Monitor give up recover TableType[%u]", Raw(type));
             TNQ_KOT_ProcTableRecoverQueryEnd(type, ctx);
         }
@@ -378,7 +378,8 @@ Result TNQ_COR_KOT_ProcSoftResetRecoverMonitorTimer(const TNQ_TIMER_PARA_S&, TNQ
     TNQ_BAS_KOT_DiagLog("Soft Reset Recover Monitor give up all table recover", ctx);
     std::array<bool, TNQ_KOT_TABLE_COUNT> ending{};
     for (size_t type = 0; type < TNQ_KOT_TABLE_COUNT; ++type) {
-        ending[type] = std::exchange(kot.tables[type].recovery, KotRecovery::Ended) != KotRecovery::Ended;
+        ending[type] = std::exchange(kot.tables[type].recovery, TNQ_KOT_RECOVERY_STATE_E::Ended) !=
+                       TNQ_KOT_RECOVERY_STATE_E::Ended;
     }
     for (size_t type = 0; type < TNQ_KOT_TABLE_COUNT; ++type) {
         if (ending[type]) TNQ_KOT_ProcTableRecoverQueryEnd(static_cast<KotTable>(type), ctx);

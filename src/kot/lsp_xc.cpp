@@ -79,7 +79,7 @@ Result TNQ_KOT_DecodeTlvLspInfoValue(Bytes value, TNQ_KOT_LSPXC_NODE_S& node, TN
 }
 
 Result TNQ_COR_KOT_RecoverLspXc(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx) {
-    constexpr KotTable kType = KotTable::LspXc;
+    constexpr KotTable kType = KotTable::TNQ_LSPXC;
     TNQ_KOT_CountRecoverRead(kType, ctx);
     TNQ_KOT_LSPXC_NODE_S image{};
     const std::optional<Tlv> key = TlvReader(Bytes(record.key, record.keyLength)).Next();
@@ -108,23 +108,25 @@ Result TNQ_COR_KOT_RecoverLspXc(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S&
 Result TNQ_KOT_ProcLspXcRecoverQueryEnd(TNQ_LOCAL_S& ctx) {
     if (!ctx.kot) return TNQ_ERR_FAILED;
     TNQ_INFO(ctx, "KOT table LSP XC query end, start to smooth for fully recovering LSP XC Info.");
-    if (ctx.kot->Table(KotTable::LspXc).recovery != KotRecovery::Ended) {
+    if (ctx.kot->Table(KotTable::TNQ_LSPXC).recovery != TNQ_KOT_RECOVERY_STATE_E::Ended) {
         TNQ_SLSPM_HA_StartSmoothWithTnq(ctx);
     } else {
         while (TNQ_KOT_LSPXC_NODE_S* left = ctx.kot->lspXcNodes.PopFirst()) TNQ_Delete(left);
     }
-    TNQ_BAS_KOT_DiagLogf(ctx, "Recovering LSP XC[recordNum %u]", ctx.kot->warmReset[Raw(KotTable::LspXc)].read);
+    TNQ_BAS_KOT_DiagLogf(ctx, "Recovering LSP XC[recordNum %u]", ctx.kot->warmReset[Raw(KotTable::TNQ_LSPXC)].read);
     return TNQ_OK;
 }
 
 bool TNQ_KOT_IsRecoveringLspXc(const TNQ_LOCAL_S& ctx) {
-    return TNQ_BAS_KOT_IsSupportSoftreset(ctx) && ctx.kot->Table(KotTable::LspXc).recovery != KotRecovery::Ended;
+    return TNQ_BAS_KOT_IsSupportSoftreset(ctx) &&
+           ctx.kot->Table(KotTable::TNQ_LSPXC).recovery != TNQ_KOT_RECOVERY_STATE_E::Ended;
 }
 
 bool TNQ_KOT_IsReadingRingRecords(const TNQ_LOCAL_S& ctx) {
     if (!TNQ_KOT_IsRecoveringLspXc(ctx)) return false;
-    return std::ranges::any_of(std::array{KotTable::Ring, KotTable::RingAps, KotTable::RingOam},
-                               [&](KotTable type) { return ctx.kot->Table(type).recovery != KotRecovery::Ended; });
+    return std::ranges::any_of(
+        std::array{KotTable::TNQ_RING, KotTable::TNQ_RINGAPS, KotTable::TNQ_RINGOAM},
+        [&](KotTable type) { return ctx.kot->Table(type).recovery != TNQ_KOT_RECOVERY_STATE_E::Ended; });
 }
 
 Result TNQ_KOT_PreProcLspXcRecoverForSoftReset(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx) {
@@ -133,7 +135,7 @@ Result TNQ_KOT_PreProcLspXcRecoverForSoftReset(const TNQ_COMMON_LSP_MSG_S& reque
         TNQ_INFO(ctx, "Not support soft-reset(%s)", text.c_str());
         return TNQ_OK;
     }
-    if (ctx.kot->Table(KotTable::LspXc).recovery == KotRecovery::Ended) {
+    if (ctx.kot->Table(KotTable::TNQ_LSPXC).recovery == TNQ_KOT_RECOVERY_STATE_E::Ended) {
         TNQ_INFO(ctx, "No need pre-process it after finishing soft-reset recover the LSP(%s)", text.c_str());
         return TNQ_OK;
     }

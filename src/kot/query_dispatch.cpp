@@ -189,12 +189,13 @@ Result TNQ_COR_KOT_ProcTabelWaitingTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_
     const uint32_t reading = node ? node->readingFlag : 1;
     const bool ofRecovery = node && node->ready == TNQ_COR_KOT_ProcRecoveryQueryReady;
     TNQ_KOT_TABLE_S& table = ctx.kot->Table(type);
-    const bool waiting = table.recovery == KotRecovery::NotBegun || table.recovery == KotRecovery::Selecting;
+    const bool waiting =
+        table.recovery == TNQ_KOT_RECOVERY_STATE_E::NotBegun || table.recovery == TNQ_KOT_RECOVERY_STATE_E::Selecting;
     if (!ofRecovery || !waiting || reading != 0) return TNQ_OK;
 
     TNQ_BAS_KOT_EndSelct(select, ctx);
     FreeNode(*node, ctx);
-    table.recovery = KotRecovery::Ended;
+    table.recovery = TNQ_KOT_RECOVERY_STATE_E::Ended;
     TNQ_KOT_ProcTableRecoverQueryEnd(type, ctx);
     DRU_EventLog(ctx.self.TnqCid, kRecoverEventLogId, "%s%s%s%s%s%s", "TNQ KOT table recover", table.name,
                  "TNQ_KOT_RECOVERY_INIT", "TIMER", "Give up this tabel kot recover",
@@ -207,7 +208,7 @@ Result TNQ_COR_KOT_ProcRecoveryQueryReady(const KOT_QUERY_S& query, TNQ_LOCAL_S&
     KotTable type = KotTable::None;
     if (Result result = TNQ_KOT_TypeOfReadyQuery(query, type, ctx); result != TNQ_OK) return result;
     TNQ_BAS_KOT_DeleteTableWaitingTimer(type, query.select, ctx);
-    ctx.kot->Table(type).recovery = KotRecovery::Reading;
+    ctx.kot->Table(type).recovery = TNQ_KOT_RECOVERY_STATE_E::Reading;
     return TNQ_COR_KOT_CreateRecoveryJob(type, query.select, ctx);
 }
 

@@ -57,22 +57,22 @@ struct RecoveryRow {
 };
 
 constexpr RecoveryRow g_astTnqKotRecoveryFsm[TNQ_KOT_TABLE_COUNT] = {
-    {KotTable::IfCb, TNQ_COR_KOT_RecoverIfCb},
-    {KotTable::Tunnel, TNQ_COR_KOT_RecoverTunnelCb},
-    {KotTable::TnlGrp, TNQ_COR_KOT_RecoverTnlGrp},
-    {KotTable::LspXc, TNQ_COR_KOT_RecoverLspXc},
-    {KotTable::SlspReq, TNQ_COR_KOT_RecoverSlspReq},
-    {KotTable::BiSlsp, TNQ_COR_KOT_RecoverBiSlspInfo},
-    {KotTable::Ring, TNQ_COR_KOT_RecoverRingInfo},
-    {KotTable::RingAps, TNQ_COR_KOT_RecoverRingAps},
-    {KotTable::RingOam, TNQ_COR_KOT_RecoverRingOam},
-    {KotTable::StaticCrLsp, TNQ_COR_KOT_RecoverStaticCrLspInfo},
-    {KotTable::EgressOam, TNQ_COR_KOT_RecoverEgressOam},
-    {KotTable::SrLsp, TNQ_COR_KOT_RecoverSrLsp},
-    {KotTable::StickLabel, TNQ_COR_KOT_RecoverStickLabel},
-    {KotTable::Tunnel6, TNQ_COR_KOT_RecoverTunnel6},
-    {KotTable::SrLsp6, TNQ_COR_KOT_RecoverSrLsp},
-    {KotTable::EgressOam6, TNQ_COR_KOT_RecoverEgressOam6},
+    {KotTable::TNQ_IFCB, TNQ_COR_KOT_RecoverIfCb},
+    {KotTable::TNQ_TUNNEL, TNQ_COR_KOT_RecoverTunnelCb},
+    {KotTable::TNQ_TNLGRP, TNQ_COR_KOT_RecoverTnlGrp},
+    {KotTable::TNQ_LSPXC, TNQ_COR_KOT_RecoverLspXc},
+    {KotTable::TNQ_SLSP_REQ, TNQ_COR_KOT_RecoverSlspReq},
+    {KotTable::TNQ_BISLSP, TNQ_COR_KOT_RecoverBiSlspInfo},
+    {KotTable::TNQ_RING, TNQ_COR_KOT_RecoverRingInfo},
+    {KotTable::TNQ_RINGAPS, TNQ_COR_KOT_RecoverRingAps},
+    {KotTable::TNQ_RINGOAM, TNQ_COR_KOT_RecoverRingOam},
+    {KotTable::TNQ_STATICCRLSP, TNQ_COR_KOT_RecoverStaticCrLspInfo},
+    {KotTable::TNQ_EGRESSOAM, TNQ_COR_KOT_RecoverEgressOam},
+    {KotTable::TNQ_SRLSP, TNQ_COR_KOT_RecoverSrLsp},
+    {KotTable::TNQ_STICKLABEL, TNQ_COR_KOT_RecoverStickLabel},
+    {KotTable::TNQ_TUNNEL6, TNQ_COR_KOT_RecoverTunnel6},
+    {KotTable::TNQ_SRLSP6, TNQ_COR_KOT_RecoverSrLsp},
+    {KotTable::TNQ_EGRESSOAM6, TNQ_COR_KOT_RecoverEgressOam6},
 };
 
 using QueryEndProc = Result (*)(TNQ_LOCAL_S& ctx);
@@ -82,22 +82,22 @@ struct QueryEndRow {
 };
 
 constexpr QueryEndRow g_astTnqKotRecoverQueryEndProc[TNQ_KOT_TABLE_COUNT] = {
-    {KotTable::IfCb, TNQ_KOT_ProcIfcbRecoverQueryEnd},
-    {KotTable::Tunnel, TNQ_KOT_ProcTunnelCbRecoverQueryEnd},
-    {KotTable::TnlGrp, TNQ_KOT_ProcTnlGrpRecoverQueryEnd},
-    {KotTable::LspXc, TNQ_KOT_ProcLspXcRecoverQueryEnd},
-    {KotTable::SlspReq, TNQ_KOT_ProcSlspReqRecoverQueryEnd},
-    {KotTable::BiSlsp, TNQ_KOT_ProcBiSlspRecoverQueryEnd},
-    {KotTable::Ring, TNQ_KOT_ProcRingRecoverQueryEnd},
-    {KotTable::RingAps, TNQ_KOT_ProcRingApsRecoverQueryEnd},
-    {KotTable::RingOam, TNQ_KOT_ProcRingOamRecoverQueryEnd},
-    {KotTable::StaticCrLsp, TNQ_KOT_ProcStaticCrLspRecoverQueryEnd},
-    {KotTable::EgressOam, TNQ_KOT_ProcEgressOamRecoverQueryEnd},
-    {KotTable::SrLsp, TNQ_KOT_ProcSrlspRecoverQueryEnd},
-    {KotTable::StickLabel, TNQ_KOT_ProcStickLabelRecoverQueryEnd},
-    {KotTable::Tunnel6, TNQ_KOT_ProcTunnel6CbRecoverQueryEnd},
-    {KotTable::SrLsp6, TNQ_KOT_ProcSrlsp6RecoverQueryEnd},
-    {KotTable::EgressOam6, TNQ_KOT_ProcEgressOam6RecoverQueryEnd},
+    {KotTable::TNQ_IFCB, TNQ_KOT_ProcIfcbRecoverQueryEnd},
+    {KotTable::TNQ_TUNNEL, TNQ_KOT_ProcTunnelCbRecoverQueryEnd},
+    {KotTable::TNQ_TNLGRP, TNQ_KOT_ProcTnlGrpRecoverQueryEnd},
+    {KotTable::TNQ_LSPXC, TNQ_KOT_ProcLspXcRecoverQueryEnd},
+    {KotTable::TNQ_SLSP_REQ, TNQ_KOT_ProcSlspReqRecoverQueryEnd},
+    {KotTable::TNQ_BISLSP, TNQ_KOT_ProcBiSlspRecoverQueryEnd},
+    {KotTable::TNQ_RING, TNQ_KOT_ProcRingRecoverQueryEnd},
+    {KotTable::TNQ_RINGAPS, TNQ_KOT_ProcRingApsRecoverQueryEnd},
+    {KotTable::TNQ_RINGOAM, TNQ_KOT_ProcRingOamRecoverQueryEnd},
+    {KotTable::TNQ_STATICCRLSP, TNQ_KOT_ProcStaticCrLspRecoverQueryEnd},
+    {KotTable::TNQ_EGRESSOAM, TNQ_KOT_ProcEgressOamRecoverQueryEnd},
+    {KotTable::TNQ_SRLSP, TNQ_KOT_ProcSrlspRecoverQueryEnd},
+    {KotTable::TNQ_STICKLABEL, TNQ_KOT_ProcStickLabelRecoverQueryEnd},
+    {KotTable::TNQ_TUNNEL6, TNQ_KOT_ProcTunnel6CbRecoverQueryEnd},
+    {KotTable::TNQ_SRLSP6, TNQ_KOT_ProcSrlsp6RecoverQueryEnd},
+    {KotTable::TNQ_EGRESSOAM6, TNQ_KOT_ProcEgressOam6RecoverQueryEnd},
 };
 
 // The end of a select that a recovery job or a query answer ends.
@@ -123,7 +123,7 @@ Result TNQ_KOT_CountRecoverResult(KotTable type, Result result, TNQ_LOCAL_S& ctx
 
 Result TNQ_KOT_EndTableRecovery(KotTable type, const char* format, TNQ_LOCAL_S& ctx) {
     if (!ctx.kot || type >= KotTable::None) return TNQ_ERR_FAILED;
-    ctx.kot->Table(type).recovery = KotRecovery::Ended;
+    ctx.kot->Table(type).recovery = TNQ_KOT_RECOVERY_STATE_E::Ended;
     const TNQ_KOT_WARM_RESET_STAT_S& stat = ctx.kot->warmReset[Raw(type)];
     char text[kDiagTextSize] = {};
 #pragma GCC diagnostic push
@@ -165,7 +165,7 @@ Result TNQ_COR_KOT_TableSquenceQueueInit(TNQ_LOCAL_S& ctx) {
     for (uint32_t type = 0; type < TNQ_KOT_TABLE_COUNT; ++type) {
         TNQ_KOT_TABLE_S& table = kot.tables[type];
         table.recoveryEvents = 0;
-        if (table.recovery == KotRecovery::Ended) continue;
+        if (table.recovery == TNQ_KOT_RECOVERY_STATE_E::Ended) continue;
         if (TNQ_COR_KOT_TableSquenceQueueAddNode(static_cast<KotTable>(type), ctx) != TNQ_OK) result = TNQ_ERR_FAILED;
     }
     return result;
@@ -200,7 +200,7 @@ Result TNQ_COR_KOT_StartRecoverNextTable(TNQ_LOCAL_S& ctx) {
     if (TNQ_BAS_KOT_BeginSelect(type, select, ctx) != TNQ_OK) {
         TNQ_ERROR(ctx, "KOT select failed.[dbId:%u tblId:%u enType:%u]", kot.dbId, table.uiTableID, Raw(type));
     }
-    table.recovery = KotRecovery::Selecting;
+    table.recovery = TNQ_KOT_RECOVERY_STATE_E::Selecting;
     const Result result = TNQ_COR_KOT_QueryProcTreeInsertNode(type, select, TNQ_COR_KOT_ProcRecoveryQueryReady,
                                                               TNQ_COR_KOT_ProcRecoveryQueryFailed,
                                                               TNQ_COR_KOT_ProcRecoveryQueryFinish, ctx);
@@ -349,27 +349,28 @@ Result TNQ_KOT_ProcSoftResetRecoveredEnd(TNQ_LOCAL_S& ctx) {
 // ---- The core tables ----
 
 Result TNQ_COR_KOT_RecoverIfCb(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx) {
-    return Apply(KotTable::IfCb, TNQ_SlaveProcRBUpdIfCb, record, nullptr, ctx);
+    return Apply(KotTable::TNQ_IFCB, TNQ_SlaveProcRBUpdIfCb, record, nullptr, ctx);
 }
 
 Result TNQ_COR_KOT_RecoverTunnelCb(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx) {
-    return Apply(KotTable::Tunnel, TNQ_ProcRecoveredTnnl, record, "Recovery kot tunnelcb info!", ctx);
+    return Apply(KotTable::TNQ_TUNNEL, TNQ_ProcRecoveredTnnl, record, "Recovery kot tunnelcb info!", ctx);
 }
 
 Result TNQ_COR_KOT_RecoverTunnel6(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx) {
-    return Apply(KotTable::Tunnel6, TNQ_ProcRecoveredTnnl, record, "Recovery kot ipv6 tunnel info!", ctx);
+    return Apply(KotTable::TNQ_TUNNEL6, TNQ_ProcRecoveredTnnl, record, "Recovery kot ipv6 tunnel info!", ctx);
 }
 
 Result TNQ_COR_KOT_RecoverTnlGrp(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx) {
-    return Apply(KotTable::TnlGrp, TNQ_SlaveProcRBUpdTnlGrp, record, "Recovery kot Tunnel Group info!", ctx);
+    return Apply(KotTable::TNQ_TNLGRP, TNQ_SlaveProcRBUpdTnlGrp, record, "Recovery kot Tunnel Group info!", ctx);
 }
 
 Result TNQ_COR_KOT_RecoverEgressOam(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx) {
-    return Apply(KotTable::EgressOam, TNQ_SlaveProcUpdEgressOam, record, "Recovery kot Egress Oam info!", ctx);
+    return Apply(KotTable::TNQ_EGRESSOAM, TNQ_SlaveProcUpdEgressOam, record, "Recovery kot Egress Oam info!", ctx);
 }
 
 Result TNQ_COR_KOT_RecoverEgressOam6(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx) {
-    return Apply(KotTable::EgressOam6, TNQ_SlaveProcUpdEgressOam, record, "Recovery kot ipv6 Egress Oam info!", ctx);
+    return Apply(KotTable::TNQ_EGRESSOAM6, TNQ_SlaveProcUpdEgressOam, record, "Recovery kot ipv6 Egress Oam info!",
+                 ctx);
 }
 
 Result TNQ_KOT_ProcSlspmStaticCrLspRecover(const KotStaticCrLspImage& image, TNQ_LOCAL_S& ctx) {
@@ -383,7 +384,7 @@ Result TNQ_KOT_ProcSlspmStaticCrLspRecover(const KotStaticCrLspImage& image, TNQ
 }
 
 Result TNQ_COR_KOT_RecoverStaticCrLspInfo(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx) {
-    constexpr KotTable kType = KotTable::StaticCrLsp;
+    constexpr KotTable kType = KotTable::TNQ_STATICCRLSP;
     TNQ_KOT_CountRecoverRead(kType, ctx);
     KotStaticCrLspImage image{};
     const std::optional<Tlv> key = KeyTlv(record);
@@ -396,47 +397,48 @@ Result TNQ_COR_KOT_RecoverStaticCrLspInfo(const TNQ_KOT_SELECT_REC_S& record, TN
 }
 
 Result TNQ_KOT_ProcIfcbRecoverQueryEnd(TNQ_LOCAL_S& ctx) {
-    return TNQ_KOT_EndTableRecovery(KotTable::IfCb, "Recover ifcb finished[recordNum %u, RecoverNum %u]", ctx);
+    return TNQ_KOT_EndTableRecovery(KotTable::TNQ_IFCB, "Recover ifcb finished[recordNum %u, RecoverNum %u]", ctx);
 }
 
 Result TNQ_KOT_ProcTunnelCbRecoverQueryEnd(TNQ_LOCAL_S& ctx) {
-    return TNQ_KOT_EndTableRecovery(KotTable::Tunnel, "Recover tunnelcb finished[recordNum %u, RecoverNum %u]", ctx);
+    return TNQ_KOT_EndTableRecovery(KotTable::TNQ_TUNNEL, "Recover tunnelcb finished[recordNum %u, RecoverNum %u]",
+                                    ctx);
 }
 
 Result TNQ_KOT_ProcTunnel6CbRecoverQueryEnd(TNQ_LOCAL_S& ctx) {
-    return TNQ_KOT_EndTableRecovery(KotTable::Tunnel6, "Recover ipv6 tunnel finished[recordNum %u, RecoverNum %u]",
+    return TNQ_KOT_EndTableRecovery(KotTable::TNQ_TUNNEL6, "Recover ipv6 tunnel finished[recordNum %u, RecoverNum %u]",
                                     ctx);
 }
 
 Result TNQ_KOT_ProcTnlGrpRecoverQueryEnd(TNQ_LOCAL_S& ctx) {
-    return TNQ_KOT_EndTableRecovery(KotTable::TnlGrp, "Recover tunnel group finished[recordNum %u, RecoverNum %u]",
+    return TNQ_KOT_EndTableRecovery(KotTable::TNQ_TNLGRP, "Recover tunnel group finished[recordNum %u, RecoverNum %u]",
                                     ctx);
 }
 
 Result TNQ_KOT_ProcEgressOamRecoverQueryEnd(TNQ_LOCAL_S& ctx) {
-    return TNQ_KOT_EndTableRecovery(KotTable::EgressOam, "Recover egress oam finished[recordNum %u, RecoverNum %u]",
+    return TNQ_KOT_EndTableRecovery(KotTable::TNQ_EGRESSOAM, "Recover egress oam finished[recordNum %u, RecoverNum %u]",
                                     ctx);
 }
 
 Result TNQ_KOT_ProcEgressOam6RecoverQueryEnd(TNQ_LOCAL_S& ctx) {
-    return TNQ_KOT_EndTableRecovery(KotTable::EgressOam6,
+    return TNQ_KOT_EndTableRecovery(KotTable::TNQ_EGRESSOAM6,
                                     "Recover ipv6 egress oam finished[recordNum %u, RecoverNum %u]", ctx);
 }
 
 Result TNQ_KOT_ProcStaticCrLspRecoverQueryEnd(TNQ_LOCAL_S& ctx) {
-    return TNQ_KOT_EndTableRecovery(KotTable::StaticCrLsp, "Recover static CRLSP finished[recordNum %u, RecoverNum %u]",
-                                    ctx);
+    return TNQ_KOT_EndTableRecovery(KotTable::TNQ_STATICCRLSP,
+                                    "Recover static CRLSP finished[recordNum %u, RecoverNum %u]", ctx);
 }
 
 Result TNQ_KOT_ProcSrlspRecoverQueryEnd(TNQ_LOCAL_S& ctx) {
-    return TNQ_KOT_EndTableRecovery(KotTable::SrLsp, "Recover SR-LSP finished[recordNum %u, RecoverNum %u]", ctx);
+    return TNQ_KOT_EndTableRecovery(KotTable::TNQ_SRLSP, "Recover SR-LSP finished[recordNum %u, RecoverNum %u]", ctx);
 }
 
 Result TNQ_KOT_ProcSrlsp6RecoverQueryEnd(TNQ_LOCAL_S& ctx) {
-    return TNQ_KOT_EndTableRecovery(KotTable::SrLsp6, "Recover SR-LSP6 finished[recordNum %u, RecoverNum %u]", ctx);
+    return TNQ_KOT_EndTableRecovery(KotTable::TNQ_SRLSP6, "Recover SR-LSP6 finished[recordNum %u, RecoverNum %u]", ctx);
 }
 
 Result TNQ_KOT_ProcStickLabelRecoverQueryEnd(TNQ_LOCAL_S& ctx) {
-    return TNQ_KOT_EndTableRecovery(KotTable::StickLabel, "Recover Stick Label finished[recordNum %u, RecoverNum %u]",
-                                    ctx);
+    return TNQ_KOT_EndTableRecovery(KotTable::TNQ_STICKLABEL,
+                                    "Recover Stick Label finished[recordNum %u, RecoverNum %u]", ctx);
 }

@@ -53,7 +53,7 @@ Result TNQ_COR_KOT_BackupRingInfo(const TNQ_SLSPM_RING_ENTRY_S& ring, uint8_t re
     if (!TNQ_BAS_KOT_IsNeedBackup(ctx)) return TNQ_OK;
     if (!ctx.kot) return TNQ_ERR_FAILED;
     TNQ_INFO(ctx, "KOT backup ring info.[uiRingId:%u]", ring.RingId);
-    RecordBuffers record(KotTable::Ring, true, ctx);
+    RecordBuffers record(KotTable::TNQ_RING, true, ctx);
     if (!record.Allocated()) return TNQ_ERR_FAILED;
     TNQ_EncodeRingKey(ring.RingId, kRingRecordNode, record.Key(), ctx);
     TNQ_EncodeHaiUpdRingBwInfo(ring, record.Value(), ctx);
@@ -71,7 +71,7 @@ Result TNQ_COR_KOT_BackupRingAps(const TNQ_SLSPM_RING_APS_S& aps, RingDirection 
     if (!TNQ_BAS_KOT_IsNeedBackup(ctx)) return TNQ_OK;
     if (!ctx.kot) return TNQ_ERR_FAILED;
     TNQ_INFO(ctx, "TNQ_COR_KOT_BackupRingAps.[uiApsIndex:%u]", aps.ApsIndex);
-    RecordBuffers record(KotTable::RingAps, true, ctx);
+    RecordBuffers record(KotTable::TNQ_RINGAPS, true, ctx);
     if (!record.Allocated()) return TNQ_ERR_FAILED;
     TNQ_EncodeRingAPSKey(aps, direction, record.Key(), ctx);
     TNQ_EncodeHaiUpdRingApsInfo(aps, direction, record.Value(), ctx);
@@ -89,7 +89,7 @@ Result TNQ_COR_KOT_BackupRingOam(const TNQ_SLSPM_RING_ENTRY_S& ring, RingDirecti
     if (!TNQ_BAS_KOT_IsNeedBackup(ctx)) return TNQ_OK;
     if (!ctx.kot) return TNQ_ERR_FAILED;
     TNQ_INFO(ctx, "TNQ_COR_KOT_BackupRingOam.[uiApsIndex:%u, ucRingDirect:%u]", ring.RingId, Raw(direction));
-    RecordBuffers record(KotTable::RingOam, true, ctx);
+    RecordBuffers record(KotTable::TNQ_RINGOAM, true, ctx);
     if (!record.Allocated()) return TNQ_ERR_FAILED;
     TNQ_EncodeRingKey(ring.RingId, direction, record.Key(), ctx);
     TNQ_EncodeRingOAMState(ring, direction, record.Value(), ctx);
@@ -109,7 +109,7 @@ Result TNQ_COR_KOT_DeleteRingInfo(uint32_t ringId, TNQ_LOCAL_S& ctx) {
     // Smoothing removes the record of a ring that went without its control block.
     if (!ctx.tunnels.rings.Find(ringId)) return TNQ_ERR_FAILED;
     TNQ_INFO(ctx, "TNQ_COR_KOT_DeleteRingInfo.[uiRingId:%u]", ringId);
-    RecordBuffers record(KotTable::Ring, false, ctx);
+    RecordBuffers record(KotTable::TNQ_RING, false, ctx);
     if (!record.Allocated()) return TNQ_ERR_FAILED;
     TNQ_EncodeRingKey(ringId, kRingRecordNode, record.Key(), ctx);
     const Result result = record.Delete();
@@ -123,7 +123,7 @@ Result TNQ_COR_KOT_DeleteRingAps(uint32_t apsIndex, uint8_t direction, TNQ_LOCAL
     const TNQ_SLSPM_RING_APS_S* aps = TNQ_SLSPM_FindRingAps(apsIndex, ctx);
     if (!aps) return TNQ_OK;
     TNQ_INFO(ctx, "TNQ_COR_KOT_DeleteRingAps.[uiApsIndex:%u]", apsIndex);
-    RecordBuffers record(KotTable::RingAps, false, ctx);
+    RecordBuffers record(KotTable::TNQ_RINGAPS, false, ctx);
     if (!record.Allocated()) return TNQ_ERR_FAILED;
     TNQ_EncodeRingAPSKey(*aps, direction, record.Key(), ctx);
     const Result result = record.Delete();
@@ -135,7 +135,7 @@ Result TNQ_COR_KOT_DeleteRingOam(const RingDirectionKey& key, TNQ_LOCAL_S& ctx) 
     if (!TNQ_BAS_KOT_IsNeedBackup(ctx)) return TNQ_OK;
     if (!ctx.kot) return TNQ_ERR_FAILED;
     TNQ_INFO(ctx, "TNQ_COR_KOT_BackupRingOam.[uiApsIndex:%u, ucRingDirect:%u]", key.RingId, Raw(key.ucRingDirect));
-    RecordBuffers record(KotTable::RingOam, false, ctx);
+    RecordBuffers record(KotTable::TNQ_RINGOAM, false, ctx);
     if (!record.Allocated()) return TNQ_ERR_FAILED;
     TNQ_EncodeRingKey(key.RingId, key.ucRingDirect, record.Key(), ctx);
     const Result result = record.Delete();
@@ -194,25 +194,25 @@ bool HoldsForAnUnreadyRing(const Tlv& value, TNQ_LOCAL_S& ctx) {
 
 Result TNQ_COR_KOT_RecoverRingInfo(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Recovery kot ring bandwidth info!");
-    TNQ_KOT_CountRecoverRead(KotTable::Ring, ctx);
+    TNQ_KOT_CountRecoverRead(KotTable::TNQ_RING, ctx);
     const std::optional<Tlv> value = FirstTlv(record.value, record.valueLength);
     if (value && HoldsForAnUnreadyRing(*value, ctx)) {
         TNQ_ERROR(ctx, "The stored ring bandwidth is held for a ring that is not ready, not taken.");
-        return CountResult(KotTable::Ring, TNQ_ERR_FAILED, ctx);
+        return CountResult(KotTable::TNQ_RING, TNQ_ERR_FAILED, ctx);
     }
-    return CountResult(KotTable::Ring, value ? TNQ_SlaveProcRingBwInfo(*value, ctx) : TNQ_ERR_FAILED, ctx);
+    return CountResult(KotTable::TNQ_RING, value ? TNQ_SlaveProcRingBwInfo(*value, ctx) : TNQ_ERR_FAILED, ctx);
 }
 
 Result TNQ_COR_KOT_RecoverRingAps(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Recovery kot ring aps info!");
-    TNQ_KOT_CountRecoverRead(KotTable::RingAps, ctx);
+    TNQ_KOT_CountRecoverRead(KotTable::TNQ_RINGAPS, ctx);
     const std::optional<Tlv> value = FirstTlv(record.value, record.valueLength);
-    return CountResult(KotTable::RingAps, value ? TNQ_SlaveProcRingApsInfo(*value, ctx) : TNQ_ERR_FAILED, ctx);
+    return CountResult(KotTable::TNQ_RINGAPS, value ? TNQ_SlaveProcRingApsInfo(*value, ctx) : TNQ_ERR_FAILED, ctx);
 }
 
 Result TNQ_COR_KOT_RecoverRingOam(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Recovery kot ring oam info!");
-    TNQ_KOT_CountRecoverRead(KotTable::RingOam, ctx);
+    TNQ_KOT_CountRecoverRead(KotTable::TNQ_RINGOAM, ctx);
     const std::optional<Tlv> key = FirstTlv(record.key, record.keyLength);
     const std::optional<Tlv> value = FirstTlv(record.value, record.valueLength);
     uint32_t ringId = 0;
@@ -220,12 +220,12 @@ Result TNQ_COR_KOT_RecoverRingOam(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_
     RingOamImage image{};
     if (!key || !value || TNQ_SlaveDecTlvRingKey(*key, ringId, direction, ctx) != TNQ_OK ||
         TNQ_SlaveDecTlvRingOAMState(*value, image, ctx) != TNQ_OK) {
-        return CountResult(KotTable::RingOam, TNQ_ERR_FAILED, ctx);
+        return CountResult(KotTable::TNQ_RINGOAM, TNQ_ERR_FAILED, ctx);
     }
     TNQ_SLSPM_RING_ENTRY_S* ring = TNQ_SLSPM_FindRing(ringId, ctx);
     if (!ring) {
         TNQ_ERROR(ctx, "Slave board, can not get pstRingInfo from decode!");
-        return CountResult(KotTable::RingOam, TNQ_ERR_FAILED, ctx);
+        return CountResult(KotTable::TNQ_RINGOAM, TNQ_ERR_FAILED, ctx);
     }
     if (IsRingDirection(direction)) {
         RingDirectionInfo& side = ring->Side(RingDirection{direction});
@@ -239,7 +239,7 @@ Result TNQ_COR_KOT_RecoverRingOam(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_
                      side.OamAlarmType);
         }
     }
-    return CountResult(KotTable::RingOam, TNQ_OK, ctx);
+    return CountResult(KotTable::TNQ_RINGOAM, TNQ_OK, ctx);
 }
 
 namespace {
@@ -254,15 +254,15 @@ Result EndRingTableRecovery(KotTable type, const char* format, TNQ_LOCAL_S& ctx)
 }  // namespace
 
 Result TNQ_KOT_ProcRingRecoverQueryEnd(TNQ_LOCAL_S& ctx) {
-    return EndRingTableRecovery(KotTable::Ring, "Recover ring finished[recordNum %u, RecoverNum %u]", ctx);
+    return EndRingTableRecovery(KotTable::TNQ_RING, "Recover ring finished[recordNum %u, RecoverNum %u]", ctx);
 }
 
 Result TNQ_KOT_ProcRingApsRecoverQueryEnd(TNQ_LOCAL_S& ctx) {
-    return EndRingTableRecovery(KotTable::RingAps, "Recover ring aps finished[recordNum %u, RecoverNum %u]", ctx);
+    return EndRingTableRecovery(KotTable::TNQ_RINGAPS, "Recover ring aps finished[recordNum %u, RecoverNum %u]", ctx);
 }
 
 Result TNQ_KOT_ProcRingOamRecoverQueryEnd(TNQ_LOCAL_S& ctx) {
-    return EndRingTableRecovery(KotTable::RingOam, "Recover ring oam finished[recordNum %u, RecoverNum %u]", ctx);
+    return EndRingTableRecovery(KotTable::TNQ_RINGOAM, "Recover ring oam finished[recordNum %u, RecoverNum %u]", ctx);
 }
 
 Result TNQ_COR_KOT_SmoothRingInfo(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx) {
@@ -272,7 +272,7 @@ Result TNQ_COR_KOT_SmoothRingInfo(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_
     uint8_t alarmFlag = 0;
     if (value) TNQ_SlaveDecTlvRingBwInfo(*value, ringId, bwState, alarmFlag, ctx);
     const TNQ_SLSPM_RING_ENTRY_S* ring = TNQ_SLSPM_FindRing(ringId, ctx);
-    if (!ring) return AgeRecord(KotTable::Ring, record, "Can not find ring, aging kot data", ctx);
+    if (!ring) return AgeRecord(KotTable::TNQ_RING, record, "Can not find ring, aging kot data", ctx);
     if (ring->ucBwState == bwState && ring->ucResAlarmFlag == alarmFlag) return TNQ_OK;
     LogDiffers(ctx);
     TNQ_COR_KOT_BackupRingInfo(*ring, 0, ctx);
@@ -287,7 +287,7 @@ Result TNQ_COR_KOT_SmoothRingAps(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S
     uint16_t alarmEvent = 0;
     if (value) TNQ_SlaveDecTlvRingAPSInfo(*value, apsIndex, direction, state, alarmEvent, ctx);
     TNQ_SLSPM_RING_APS_S* aps = TNQ_SLSPM_FindRingAps(apsIndex, ctx);
-    if (!aps) return AgeRecord(KotTable::RingAps, record, "Can not find ringaps, aging kot data", ctx);
+    if (!aps) return AgeRecord(KotTable::TNQ_RINGAPS, record, "Can not find ringaps, aging kot data", ctx);
     if (!IsRingDirection(direction)) return TNQ_OK;
     const RingDirection side{direction};
     if (aps->ApsState(side) == state.apsState && aps->SwitchResult(side) == state.switchResult &&
@@ -308,7 +308,7 @@ Result TNQ_COR_KOT_SmoothRingOam(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S
     if (key) TNQ_SlaveDecTlvRingKey(*key, ringId, direction, ctx);
     if (value) TNQ_SlaveDecTlvRingOAMState(*value, image, ctx);
     const TNQ_SLSPM_RING_ENTRY_S* ring = TNQ_SLSPM_FindRing(ringId, ctx);
-    if (!ring) return AgeRecord(KotTable::RingOam, record, "Can not find ringoam, aging kot data", ctx);
+    if (!ring) return AgeRecord(KotTable::TNQ_RINGOAM, record, "Can not find ringoam, aging kot data", ctx);
     if (!IsRingDirection(direction)) return TNQ_OK;
     const RingDirection side{direction};
     const RingDirectionInfo& live = ring->Side(side);

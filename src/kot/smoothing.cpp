@@ -35,22 +35,22 @@ struct SmoothRow {
 };
 
 constexpr SmoothRow g_astTnqKotSmoothFsm[TNQ_KOT_TABLE_COUNT] = {
-    {KotTable::IfCb, TNQ_COR_KOT_SmoothIfcb, TNQ_JOBTYPE_KOT_SMOOTHIFCB},
-    {KotTable::Tunnel, TNQ_COR_KOT_SmoothTunnelcb, TNQ_JOBTYPE_KOT_SMOOTHTUNNELCB},
-    {KotTable::TnlGrp, TNQ_COR_KOT_SmoothTnlgroup, TNQ_JOBTYPE_KOT_SMOOTHTNLGRP},
-    {KotTable::LspXc, TNQ_COR_KOT_SmoothLspXc, TNQ_JOBTYPE_KOT_SMOOTHLSPXC},
-    {KotTable::SlspReq, TNQ_COR_KOT_SmoothSlspReq, TNQ_JOBTYPE_KOT_SMOOTHSLSPREQ},
-    {KotTable::BiSlsp, TNQ_COR_KOT_SmoothBiSlsp, TNQ_JOBTYPE_KOT_SMOOTHBISLSP},
-    {KotTable::Ring, TNQ_COR_KOT_SmoothRingInfo, TNQ_JOBTYPE_KOT_SMOOTHRING},
-    {KotTable::RingAps, TNQ_COR_KOT_SmoothRingAps, TNQ_JOBTYPE_KOT_SMOOTHRINGAPS},
-    {KotTable::RingOam, TNQ_COR_KOT_SmoothRingOam, TNQ_JOBTYPE_KOT_SMOOTHRINGOAM},
-    {KotTable::StaticCrLsp, TNQ_COR_KOT_SmoothSlsp, TNQ_JOBTYPE_KOT_SMOOTHSLSP},
-    {KotTable::EgressOam, TNQ_COR_KOT_SmoothEgressOam, TNQ_JOBTYPE_KOT_SMOOTHEGRESSOAM},
-    {KotTable::SrLsp, TNQ_COR_KOT_SmoothSrLsp, TNQ_JOBTYPE_KOT_SMOOTHSRLSP},
-    {KotTable::StickLabel, TNQ_COR_KOT_SmoothStickLabel, TNQ_JOBTYPE_KOT_SMOOTHSTICKLABEL},
-    {KotTable::Tunnel6, TNQ_COR_KOT_SmoothTunnelcb, TNQ_JOBTYPE_KOT_SMOOTHTUNNEL6CB},
-    {KotTable::SrLsp6, TNQ_COR_KOT_SmoothSrLsp, TNQ_JOBTYPE_KOT_SMOOTHSRLSP6},
-    {KotTable::EgressOam6, TNQ_COR_KOT_SmoothEgressOam, TNQ_JOBTYPE_KOT_SMOOTHEGRESSOAM6},
+    {KotTable::TNQ_IFCB, TNQ_COR_KOT_SmoothIfcb, TNQ_JOBTYPE_KOT_SMOOTHIFCB},
+    {KotTable::TNQ_TUNNEL, TNQ_COR_KOT_SmoothTunnelcb, TNQ_JOBTYPE_KOT_SMOOTHTUNNELCB},
+    {KotTable::TNQ_TNLGRP, TNQ_COR_KOT_SmoothTnlgroup, TNQ_JOBTYPE_KOT_SMOOTHTNLGRP},
+    {KotTable::TNQ_LSPXC, TNQ_COR_KOT_SmoothLspXc, TNQ_JOBTYPE_KOT_SMOOTHLSPXC},
+    {KotTable::TNQ_SLSP_REQ, TNQ_COR_KOT_SmoothSlspReq, TNQ_JOBTYPE_KOT_SMOOTHSLSPREQ},
+    {KotTable::TNQ_BISLSP, TNQ_COR_KOT_SmoothBiSlsp, TNQ_JOBTYPE_KOT_SMOOTHBISLSP},
+    {KotTable::TNQ_RING, TNQ_COR_KOT_SmoothRingInfo, TNQ_JOBTYPE_KOT_SMOOTHRING},
+    {KotTable::TNQ_RINGAPS, TNQ_COR_KOT_SmoothRingAps, TNQ_JOBTYPE_KOT_SMOOTHRINGAPS},
+    {KotTable::TNQ_RINGOAM, TNQ_COR_KOT_SmoothRingOam, TNQ_JOBTYPE_KOT_SMOOTHRINGOAM},
+    {KotTable::TNQ_STATICCRLSP, TNQ_COR_KOT_SmoothSlsp, TNQ_JOBTYPE_KOT_SMOOTHSLSP},
+    {KotTable::TNQ_EGRESSOAM, TNQ_COR_KOT_SmoothEgressOam, TNQ_JOBTYPE_KOT_SMOOTHEGRESSOAM},
+    {KotTable::TNQ_SRLSP, TNQ_COR_KOT_SmoothSrLsp, TNQ_JOBTYPE_KOT_SMOOTHSRLSP},
+    {KotTable::TNQ_STICKLABEL, TNQ_COR_KOT_SmoothStickLabel, TNQ_JOBTYPE_KOT_SMOOTHSTICKLABEL},
+    {KotTable::TNQ_TUNNEL6, TNQ_COR_KOT_SmoothTunnelcb, TNQ_JOBTYPE_KOT_SMOOTHTUNNEL6CB},
+    {KotTable::TNQ_SRLSP6, TNQ_COR_KOT_SmoothSrLsp, TNQ_JOBTYPE_KOT_SMOOTHSRLSP6},
+    {KotTable::TNQ_EGRESSOAM6, TNQ_COR_KOT_SmoothEgressOam, TNQ_JOBTYPE_KOT_SMOOTHEGRESSOAM6},
 };
 
 std::optional<Tlv> FirstTlv(const uint8_t* bytes, uint16_t length) { return TlvReader(Bytes(bytes, length)).Next(); }
@@ -244,7 +244,7 @@ Result TNQ_COR_KOT_SmoothIfcb(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& c
                image.Mtu == live->Mtu && image.MplsMtu == live->MplsMtu && image.IP4Addr == live->IP4Addr;
     }
     return TNQ_KOT_SmoothVerdict(
-        KotTable::IfCb, record, live != nullptr, same, "Can not find ifcb, aging kot data",
+        KotTable::TNQ_IFCB, record, live != nullptr, same, "Can not find ifcb, aging kot data",
         [&] { return TNQ_COR_KOT_BackupIfcb(*live, 0, ctx); }, ctx);
 }
 
@@ -290,7 +290,7 @@ Result TNQ_COR_KOT_SmoothTunnelcb(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_
     }
     TNQ_TUNNEL_KEY_S tunnelKey{};
     TNQ_SlaveDecTlvSession(*key, tunnelKey, ctx);
-    const KotTable type = key->type == TLV_TNQHAI_P2P_SESSION ? KotTable::Tunnel : KotTable::Tunnel6;
+    const KotTable type = key->type == TLV_TNQHAI_P2P_SESSION ? KotTable::TNQ_TUNNEL : KotTable::TNQ_TUNNEL6;
     TNQ_HAI_TNL_INFO_S image{};
     const std::optional<Tlv> value = FirstTlv(record.value, record.valueLength);
     const bool decoded = value && TNQ_SlaveDecTlvBackupUpdTnnl(*value, image, ctx) == TNQ_OK;
@@ -319,7 +319,7 @@ Result TNQ_COR_KOT_SmoothTnlgroup(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_
         live && image.uiApsInstIndex == live->uiApsInstIndex && image.uiWorkingFTunnelId == live->uiWorkingFTunnelId &&
         image.uiProtectionFTunnelId == live->uiProtectionFTunnelId && image.ucSwitchResult == live->ucSwitchResult;
     return TNQ_KOT_SmoothVerdict(
-        KotTable::TnlGrp, record, live != nullptr, same, "Can not find TnlGrpCb, aging kot data",
+        KotTable::TNQ_TNLGRP, record, live != nullptr, same, "Can not find TnlGrpCb, aging kot data",
         [&] { return TNQ_COR_KOT_BackupTnlGrp(*live, 0, ctx); }, ctx);
 }
 
@@ -348,7 +348,7 @@ Result TNQ_COR_KOT_SmoothLspXc(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& 
         same = SameCrossConnect(image, *live, ctx);
     }
     return TNQ_KOT_SmoothVerdict(
-        KotTable::LspXc, record, live != nullptr, same, "Can not find LspXc, aging kot data",
+        KotTable::TNQ_LSPXC, record, live != nullptr, same, "Can not find LspXc, aging kot data",
         [&] { return TNQ_COR_KOT_BackupLspXc(*live, false, ctx); }, ctx);
 }
 
@@ -359,7 +359,7 @@ Result TNQ_COR_KOT_SmoothEgressOam(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL
     const Result decoded = TNQ_SlaveDecTlvBackupEgressOam(*value, image, ctx);
     TNQ_FreeAlarmMismatchMem(image.mismatch);
     if (decoded != TNQ_OK) return decoded;
-    const KotTable type = (Raw(image.key.type) & 0x3000) != 0 ? KotTable::EgressOam6 : KotTable::EgressOam;
+    const KotTable type = (Raw(image.key.type) & 0x3000) != 0 ? KotTable::TNQ_EGRESSOAM6 : KotTable::TNQ_EGRESSOAM;
     const TNQ_EGRESS_OAM_NODE_S* live = ctx.lsps.egressOam.Find(image.key);
     const bool same =
         live && image.BackwardTnlNameID == live->BackwardTnlNameID && image.OamInfo.OamType == live->OamInfo.OamType &&

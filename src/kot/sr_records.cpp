@@ -53,7 +53,7 @@ constexpr Result kNotRebuilt = 1;
 
 bool HasIpv6Key(const TNQ_LSP_KEY_S& key) { return (Raw(key.type) & kIpv6KeyBits) != 0; }
 
-KotTable SrTable(const TNQ_LSP_KEY_S& key) { return HasIpv6Key(key) ? KotTable::SrLsp6 : KotTable::SrLsp; }
+KotTable SrTable(const TNQ_LSP_KEY_S& key) { return HasIpv6Key(key) ? KotTable::TNQ_SRLSP6 : KotTable::TNQ_SRLSP; }
 
 // The prefix of this file's logs.
 ValueText<256> KeyPrefix(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx) {
@@ -77,10 +77,10 @@ std::optional<KotTable> DecodeSrKey(const TNQ_KOT_SELECT_REC_S& record, TNQ_LSP_
     const std::optional<Tlv> tlv = TlvReader(Bytes(record.key, record.keyLength)).Next();
     const uint16_t type = tlv ? tlv->type : 0;
     key = {};
-    if (tlv && type == TLV_TNQHAI_P2P_LSP_KEY && TNQ_SlaveDecTlvLspKey(*tlv, key, ctx)) return KotTable::SrLsp;
+    if (tlv && type == TLV_TNQHAI_P2P_LSP_KEY && TNQ_SlaveDecTlvLspKey(*tlv, key, ctx)) return KotTable::TNQ_SRLSP;
     if (tlv && type == TLV_TNQHAI_IPV6_LSP_KEY && TNQ_SlaveDecTlvLspKey(*tlv, key, ctx)) {
         key.type = LspKeyType::Ipv6;
-        return KotTable::SrLsp6;
+        return KotTable::TNQ_SRLSP6;
     }
     TNQ_DEBUG(ctx, DebugLevel::Lsp, "unknown tlvType=%u!", type);
     return std::nullopt;
@@ -214,7 +214,7 @@ Result TNQ_COR_KOT_DeleteSrLsp(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx) {
 
 Result TNQ_COR_KOT_ProcBatchBackupSrLsp(TNQ_KOT_BATCH_NODE_S& node, KotRunCount& count, const ZOK_JOB_SLICE_S&,
                                         TNQ_LOCAL_S& ctx) {
-    const LspsByKey& tree = node.type == KotTable::SrLsp6 ? ctx.lsps.ipv6ByKey : ctx.lsps.byKey;
+    const LspsByKey& tree = node.type == KotTable::TNQ_SRLSP6 ? ctx.lsps.ipv6ByKey : ctx.lsps.byKey;
     return TNQ_COR_KOT_WalkTree(
         tree, node, count, [](const TNQ_LSP_CB_S& lsp) { return lsp.key; },
         [](const TNQ_LSP_CB_S& lsp) { return lsp.Is(TNQ_LSP_TYPE_SRTE); },

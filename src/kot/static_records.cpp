@@ -87,7 +87,7 @@ Result TNQ_COR_KOT_BackupSlspReq(const TNQ_SLSPM_REQ_NODE_S& node, TNQ_LOCAL_S& 
 Result TNQ_COR_KOT_BackupSlspReq(const TNQ_SLSPM_REQ_NODE_S& node, bool rewrite, TNQ_LOCAL_S& ctx) {
     if (!TNQ_BAS_KOT_IsNeedBackup(ctx)) return TNQ_OK;
     TNQ_INFO(ctx, "TNQ_COR_KOT_BackupSlspReq.[uiLspNameId:%u, uiTnlNameId:%u]", node.LspNameId, node.TnlNameId);
-    RecordBuffers record(KotTable::SlspReq, true, ctx);
+    RecordBuffers record(KotTable::TNQ_SLSP_REQ, true, ctx);
     if (!record.Allocated()) return TNQ_ERR_FAILED;
     EncodeReqNode(node, record.Key(), ctx);
     EncodeReqNode(node, record.Value(), ctx);
@@ -103,7 +103,7 @@ Result TNQ_COR_KOT_BackupSlspReq(const TNQ_SLSPM_REQ_NODE_S& node, bool rewrite,
 Result TNQ_COR_KOT_DeleteSlspReq(const TNQ_SLSPM_REQ_NODE_S& node, TNQ_LOCAL_S& ctx) {
     if (!TNQ_BAS_KOT_IsNeedBackup(ctx)) return TNQ_OK;
     TNQ_INFO(ctx, "TNQ_COR_KOT_DeleteSlspReq.[uiLspNameId:%u, uiTnlNameId:%u]", node.LspNameId, node.TnlNameId);
-    RecordBuffers record(KotTable::SlspReq, false, ctx);
+    RecordBuffers record(KotTable::TNQ_SLSP_REQ, false, ctx);
     if (!record.Allocated()) return TNQ_ERR_FAILED;
     EncodeReqNode(node, record.Key(), ctx);
     const Result result = record.Delete();
@@ -126,7 +126,7 @@ size_t TNQ_COR_KOT_BackupBiSlspInfoEncodeVal(const TNQ_SLSPM_BISTATICLSP_S& entr
 // Whether the record fits its table; one that does not is reported and left unwritten.
 bool TNQ_COR_KOT_BackupBiSlspInfoCheckLen(const TNQ_SLSPM_BISTATICLSP_S& entry, const TNQ_KOT_CB_S& kot,
                                           size_t keyLength, size_t valueLength) {
-    const TNQ_KOT_TABLE_S& table = kot.Table(KotTable::BiSlsp);
+    const TNQ_KOT_TABLE_S& table = kot.Table(KotTable::TNQ_BISLSP);
     if (keyLength <= table.keyMaxLength && valueLength <= table.valueMaxLength) return true;
     TNQ_REPORT_FAULT("Info: LspNameId=%u,IP4Addr=%u,TunnelId=%u,LsrRole=%u.", entry.LspNameId, entry.IngressLsrId,
                      static_cast<unsigned>(entry.TunnelId), static_cast<unsigned>(entry.LsrRole));
@@ -140,7 +140,7 @@ Result TNQ_COR_KOT_BackupBiSlspInfo(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LO
 Result TNQ_COR_KOT_BackupBiSlspInfo(const TNQ_SLSPM_BISTATICLSP_S& entry, bool rewrite, TNQ_LOCAL_S& ctx) {
     if (!TNQ_BAS_KOT_IsNeedBackup(ctx)) return TNQ_OK;
     TNQ_INFO(ctx, "KOT backup bi-slsp info[uiLspNameId:%u]", entry.LspNameId);
-    RecordBuffers record(KotTable::BiSlsp, true, ctx);
+    RecordBuffers record(KotTable::TNQ_BISLSP, true, ctx);
     if (!record.Allocated()) return TNQ_ERR_FAILED;
     const size_t keyLength = TNQ_COR_KOT_BackupBiSlspInfoEncodeKey(entry, record.Key(), ctx);
     const size_t valueLength = TNQ_COR_KOT_BackupBiSlspInfoEncodeVal(entry, record.Value(), ctx);
@@ -153,7 +153,7 @@ Result TNQ_COR_KOT_BackupBiSlspInfo(const TNQ_SLSPM_BISTATICLSP_S& entry, bool r
 Result TNQ_COR_KOT_DeleteBiSlspInfo(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
     if (!TNQ_BAS_KOT_IsNeedBackup(ctx)) return TNQ_OK;
     TNQ_INFO(ctx, "TNQ_COR_KOT_DeleteBiSlspInfo.[uiLspNameId:%u]", entry.LspNameId);
-    RecordBuffers record(KotTable::BiSlsp, false, ctx);
+    RecordBuffers record(KotTable::TNQ_BISLSP, false, ctx);
     if (!record.Allocated()) return TNQ_ERR_FAILED;
     TNQ_COR_KOT_BackupBiSlspInfoEncodeKey(entry, record.Key(), ctx);
     const Result result = record.Delete();
@@ -177,7 +177,7 @@ Result TNQ_PrepEncodeHaiBiSLspReqNodeTlv(const std::array<uint32_t, 2>* key, std
 // ---- Recovery ----
 
 Result TNQ_COR_KOT_RecoverSlspReq(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx) {
-    constexpr KotTable kType = KotTable::SlspReq;
+    constexpr KotTable kType = KotTable::TNQ_SLSP_REQ;
     TNQ_KOT_CountRecoverRead(kType, ctx);
     TNQ_INFO(ctx, "Recovery kot SLSP request-node");
     const std::optional<Tlv> value = TlvReader(Bytes(record.value, record.valueLength)).Next();
@@ -214,7 +214,7 @@ Result DecodeBiSlsp(const TNQ_KOT_SELECT_REC_S& record, KotBiSlspImage& image, T
 }  // namespace
 
 Result TNQ_COR_KOT_RecoverBiSlspInfo(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx) {
-    constexpr KotTable kType = KotTable::BiSlsp;
+    constexpr KotTable kType = KotTable::TNQ_BISLSP;
     TNQ_KOT_CountRecoverRead(kType, ctx);
     KotBiSlspImage image{};
     Result result = DecodeBiSlsp(record, image, ctx);
@@ -223,12 +223,12 @@ Result TNQ_COR_KOT_RecoverBiSlspInfo(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOC
 }
 
 Result TNQ_KOT_ProcSlspReqRecoverQueryEnd(TNQ_LOCAL_S& ctx) {
-    return TNQ_KOT_EndTableRecovery(KotTable::SlspReq, "Recover SLSP request finished[recordNum %u, RecoverNum %u]",
-                                    ctx);
+    return TNQ_KOT_EndTableRecovery(KotTable::TNQ_SLSP_REQ,
+                                    "Recover SLSP request finished[recordNum %u, RecoverNum %u]", ctx);
 }
 
 Result TNQ_KOT_ProcBiSlspRecoverQueryEnd(TNQ_LOCAL_S& ctx) {
-    return TNQ_KOT_EndTableRecovery(KotTable::BiSlsp, "Recover BISLSP finished[recordNum %u, RecoverNum %u]", ctx);
+    return TNQ_KOT_EndTableRecovery(KotTable::TNQ_BISLSP, "Recover BISLSP finished[recordNum %u, RecoverNum %u]", ctx);
 }
 
 // ---- Smoothing ----
@@ -244,9 +244,9 @@ Result TNQ_COR_KOT_SmoothSlspReq(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S
     const TNQ_SLSPM_REQ_NODE_S* live = ctx.slspm.reqNodes.Find(binding.lspNameId);
     const bool same = live && live->TnlNameId == binding.tnlNameId;
     return TNQ_KOT_SmoothVerdict(
-        KotTable::SlspReq, record, live != nullptr, same, "Can not find SlspReq, aging kot data",
+        KotTable::TNQ_SLSP_REQ, record, live != nullptr, same, "Can not find SlspReq, aging kot data",
         [&] {
-            TNQ_BAS_KOT_DeleteRec(KotTable::SlspReq, record.keyLength, record.key, ctx);
+            TNQ_BAS_KOT_DeleteRec(KotTable::TNQ_SLSP_REQ, record.keyLength, record.key, ctx);
             return TNQ_COR_KOT_BackupSlspReq(*live, false, ctx);
         },
         ctx);
@@ -261,7 +261,7 @@ Result TNQ_COR_KOT_SmoothBiSlsp(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S&
                       live->bShutdownState == image.shutdownState && live->forward.Mtu == image.forwardMtu &&
                       live->backward.Mtu == image.reverseMtu;
     return TNQ_KOT_SmoothVerdict(
-        KotTable::BiSlsp, record, live != nullptr, same, "Can not find BiSlsp, aging kot data",
+        KotTable::TNQ_BISLSP, record, live != nullptr, same, "Can not find BiSlsp, aging kot data",
         [&] { return TNQ_COR_KOT_BackupBiSlspInfo(*live, false, ctx); }, ctx);
 }
 
@@ -276,6 +276,6 @@ Result TNQ_COR_KOT_SmoothSlsp(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& c
     const bool same = live && live->uiMtu == image.mtu && live->ucLspState == image.lspState &&
                       live->bShutdownState == image.shutdownState;
     return TNQ_KOT_SmoothVerdict(
-        KotTable::StaticCrLsp, record, live != nullptr, same, "Can not find Slsp, aging kot data",
+        KotTable::TNQ_STATICCRLSP, record, live != nullptr, same, "Can not find Slsp, aging kot data",
         [&] { return TNQ_COR_KOT_BackupStaticCrLspInfo(*live, false, ctx); }, ctx);
 }

@@ -151,7 +151,7 @@ Result TNQ_COR_KOT_BackupStickLabel(TNQ_STICK_LABEL_CB_S& stick, bool rewrite, T
     }
     TNQ_INFO(ctx, "KOT backup stick label info.[StickLabel=%u,LabelNum=%u,XcRole=%u,XcIndex=%u,pLspId=%u.]",
              stick.StickLabel, stick.LabelNum, RoleOf(stick), stick.LspXcIndex, stick.PLspId);
-    RecordBuffers record(KotTable::StickLabel, true, ctx);
+    RecordBuffers record(KotTable::TNQ_STICKLABEL, true, ctx);
     if (!record.Allocated()) return TNQ_ERR_FAILED;
     TNQ_COR_KOT_EncodeStickLabelKey(stick, record.Key(), ctx);
     if (TNQ_COR_KOT_EncodeStickLabelInfo(stick, record.Value(), ctx) != TNQ_OK) return TNQ_KOT_DECLINED;
@@ -180,7 +180,7 @@ Result TNQ_COR_KOT_DeleteStickLabel(TNQ_STICK_LABEL_CB_S& stick, TNQ_LOCAL_S& ct
     if (!ctx.kot) return TNQ_ERR_FAILED;
     TNQ_INFO(ctx, "TNQ COR KOT DeleteStickLsp.[StickLabel=%u,LabelNum=%u,XcRole=%u,XcIndex=%u,pLspId=%u.]",
              stick.StickLabel, stick.LabelNum, RoleOf(stick), stick.LspXcIndex, stick.PLspId);
-    RecordBuffers record(KotTable::StickLabel, false, ctx);
+    RecordBuffers record(KotTable::TNQ_STICKLABEL, false, ctx);
     if (!record.Allocated()) return TNQ_ERR_FAILED;
     TNQ_COR_KOT_EncodeStickLabelKey(stick, record.Key(), ctx);
     const Result result = record.Delete();
@@ -228,12 +228,12 @@ Result TNQ_COR_KOT_StickLabelKotToSlave(const KotStickLabelKey& key, const KotSt
 
 Result TNQ_COR_KOT_RecoverStickLabel(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Recovery kot stick label info!");
-    TNQ_KOT_CountRecoverRead(KotTable::StickLabel, ctx);
+    TNQ_KOT_CountRecoverRead(KotTable::TNQ_STICKLABEL, ctx);
     KotStickLabelKey key;
     KotStickLabelInfo info;
     // A record that does not decode would build a stick label from zeros, so it touches nothing.
     if (!DecodeRecord(record, key, info, ctx)) {
-        TNQ_KOT_CountRecoverResult(KotTable::StickLabel, TNQ_ERR_FAILED, ctx);
+        TNQ_KOT_CountRecoverResult(KotTable::TNQ_STICKLABEL, TNQ_ERR_FAILED, ctx);
         return TNQ_ERR_FAILED;
     }
     // An LSP read back before it may hold the record's XC index, which a record written before this board's
@@ -242,7 +242,7 @@ Result TNQ_COR_KOT_RecoverStickLabel(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOC
     if (const TNQ_LSP_CB_S* holder = ctx.lsps.byXcIndex.Find(info.lspXcIndex)) {
         TNQ_ERROR(ctx, "The XC index %u of stick label %u is held by lsp id %u tunnel id %u.", info.lspXcIndex,
                   key.stickLabel, holder->key.lspId, holder->key.tunnelId);
-        TNQ_KOT_CountRecoverResult(KotTable::StickLabel, TNQ_ERR_FAILED, ctx);
+        TNQ_KOT_CountRecoverResult(KotTable::TNQ_STICKLABEL, TNQ_ERR_FAILED, ctx);
         return TNQ_ERR_FAILED;
     }
     if (TNQ_STICK_LABEL_CB_S* old = TNQ_GetSrTeStickLabelCb(key.stickLabel, ctx)) {
@@ -263,7 +263,7 @@ Result TNQ_COR_KOT_RecoverStickLabel(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOC
     TNQ_SlaveProcUpdStickLabel(image, request, ctx);
     // Its record is the one just read, which a delete must take with it.
     if (TNQ_STICK_LABEL_CB_S* rebuilt = TNQ_GetSrTeStickLabelCb(key.stickLabel, ctx)) rebuilt->IsBackup = true;
-    TNQ_KOT_CountRecoverResult(KotTable::StickLabel, TNQ_OK, ctx);
+    TNQ_KOT_CountRecoverResult(KotTable::TNQ_STICKLABEL, TNQ_OK, ctx);
     return TNQ_OK;
 }
 
@@ -277,12 +277,12 @@ Result TNQ_COR_KOT_SmoothStickLabel(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCA
     if (!live) {
         TNQ_INFO(ctx, "Can not find stick label, aging kot data, stickLabel:%u, pLspId:%u.", key.stickLabel,
                  key.plspId);
-        TNQ_BAS_KOT_DeleteRec(KotTable::StickLabel, record.keyLength, record.key, ctx);
+        TNQ_BAS_KOT_DeleteRec(KotTable::TNQ_STICKLABEL, record.keyLength, record.key, ctx);
         return TNQ_OK;
     }
     if (DecodeRecord(record, key, info, ctx) && IsCurrent(key, info, *live)) return TNQ_OK;
     TNQ_INFO(ctx, "Stick label kot and local data is not same, aging kot data");
-    TNQ_BAS_KOT_DeleteRec(KotTable::StickLabel, record.keyLength, record.key, ctx);
+    TNQ_BAS_KOT_DeleteRec(KotTable::TNQ_STICKLABEL, record.keyLength, record.key, ctx);
     TNQ_COR_KOT_BackupStickLabel(*live, false, ctx);
     return TNQ_OK;
 }

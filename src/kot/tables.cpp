@@ -57,7 +57,7 @@ bool TakeExisting(KotTable type, TNQ_LOCAL_S& ctx) {
 }
 
 void EndEmptyRecovery(KotTable type, TNQ_LOCAL_S& ctx) {
-    ctx.kot->Table(type).recovery = KotRecovery::Ended;
+    ctx.kot->Table(type).recovery = TNQ_KOT_RECOVERY_STATE_E::Ended;
     TNQ_KOT_ProcTableRecoverQueryEnd(type, ctx);
 }
 
@@ -78,7 +78,7 @@ Result TNQ_BAS_KOT_TableInit(TNQ_LOCAL_S& ctx) {
         table.ucTableState = TNQ_KOT_TABLE_STATE_UNKNOWN;
         table.uiTableID = 0;
         TNQ_BAS_KOT_SetSpecificTable(type, table, ctx);
-        table.recovery = KotRecovery::NotBegun;
+        table.recovery = TNQ_KOT_RECOVERY_STATE_E::NotBegun;
         TNQ_BAS_KOT_GetTableName(type, table.name, ctx);
     }
     TNQ_INFO(ctx, "End to init table.");
@@ -233,7 +233,7 @@ Result TNQ_COR_KOT_CreateAllTable(TNQ_LOCAL_S& ctx) {
             ctx.kot->Table(type).uiTableID = id;
             continue;
         }
-        if (ctx.kot->Table(type).recovery != KotRecovery::Ended) EndEmptyRecovery(type, ctx);
+        if (ctx.kot->Table(type).recovery != TNQ_KOT_RECOVERY_STATE_E::Ended) EndEmptyRecovery(type, ctx);
         const Result result = TNQ_BAS_KOT_CreateTable(type, ctx);
         if (result != TNQ_OK) {
             TNQ_ERROR(ctx, "Create table failed.[dbId:%u tblType:%u ret:%#x]", ctx.kot->dbId, Raw(type), result);
@@ -256,8 +256,9 @@ Result TNQ_COR_KOT_SetAllTable(TNQ_LOCAL_S& ctx) {
 
 bool TNQ_BAS_KOT_IsAllTableEndRecovery(const TNQ_LOCAL_S& ctx) {
     if (!TNQ_BAS_KOT_IsSupportSoftreset(ctx)) return true;
-    return std::ranges::all_of(ctx.kot->tables,
-                               [](const TNQ_KOT_TABLE_S& table) { return table.recovery == KotRecovery::Ended; });
+    return std::ranges::all_of(ctx.kot->tables, [](const TNQ_KOT_TABLE_S& table) {
+        return table.recovery == TNQ_KOT_RECOVERY_STATE_E::Ended;
+    });
 }
 
 bool TNQ_BAS_KOT_IsAllTableEndSmooth(TNQ_LOCAL_S& ctx) {
@@ -273,7 +274,7 @@ bool TNQ_BAS_KOT_IsAllTableEndSmooth(TNQ_LOCAL_S& ctx) {
 
 void TNQ_BAS_KOT_ResetTableRecoveryState(TNQ_LOCAL_S& ctx) {
     if (!TNQ_BAS_KOT_IsSupportSoftreset(ctx)) return;
-    for (TNQ_KOT_TABLE_S& table : ctx.kot->tables) table.recovery = KotRecovery::Ended;
+    for (TNQ_KOT_TABLE_S& table : ctx.kot->tables) table.recovery = TNQ_KOT_RECOVERY_STATE_E::Ended;
 }
 
 Result TNQ_BAS_KOT_CreateTabelRetryTimer(uint32_t type, KotTableOper operation, TNQ_LOCAL_S& ctx) {

@@ -56,8 +56,8 @@ Tlv AlarmTlvOf(const Tlv& tlv) {
 // Whether the table of ring APS records is being read back from the backup database.
 bool RecoversRingAps(const TNQ_LOCAL_S& ctx) {
     if (!ctx.kot) return false;
-    const KotRecovery recovery = ctx.kot->Table(KotTable::RingAps).recovery;
-    return recovery != KotRecovery::NotBegun && recovery != KotRecovery::Ended;
+    const TNQ_KOT_RECOVERY_STATE_E recovery = ctx.kot->Table(KotTable::TNQ_RINGAPS).recovery;
+    return recovery != TNQ_KOT_RECOVERY_STATE_E::NotBegun && recovery != TNQ_KOT_RECOVERY_STATE_E::Ended;
 }
 
 }  // namespace

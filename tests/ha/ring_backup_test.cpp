@@ -359,7 +359,7 @@ TEST_F(RingStandby, ApsEventsReadBackFromTheDatabaseWaitForTheEngines) {
               std::tuple(uint8_t{1}, uint8_t{3}, uint16_t{4}));
 
     TNQ_KOT_CB_S kot{};
-    kot.Table(KotTable::RingAps).recovery = KotRecovery::Reading;
+    kot.Table(KotTable::TNQ_RINGAPS).recovery = TNQ_KOT_RECOVERY_STATE_E::Reading;
     TNQ_KOT_CB_S* const own = std::exchange(ctx.kot, &kot);
     aps->WestAlarmEvent = 0xFF;
     EXPECT_EQ(Apply(TNQ_SlaveProcRingApsInfo, west), TNQ_OK);

@@ -14,7 +14,7 @@ TEST_F(CrossConnectRecovery, TheEndOfSmoothingEndsOnlyTheCrossConnectsTableAndDr
     EXPECT_EQ(TNQ_KOT_ProcLspXcSmoothEndForSoftResetRecover(ctx), TNQ_ERR);
 
     TNQ_KOT_CB_S database{};
-    for (TNQ_KOT_TABLE_S& table : database.tables) table.recovery = KotRecovery::Reading;
+    for (TNQ_KOT_TABLE_S& table : database.tables) table.recovery = TNQ_KOT_RECOVERY_STATE_E::Reading;
     for (const auto& key :
          {MakeStaticCrLspKey(1), MakeStaticCrLspKey(2), MakeRingLspKey(1, 2, RingLspType::EastWorking)}) {
         auto* node = TNQ_New<TNQ_KOT_LSPXC_NODE_S>(MemClass::BackupDb, ctx);
@@ -26,8 +26,8 @@ TEST_F(CrossConnectRecovery, TheEndOfSmoothingEndsOnlyTheCrossConnectsTableAndDr
     ctx.kot = own;
 
     EXPECT_TRUE(database.lspXcNodes.Empty());
-    EXPECT_EQ(database.tables[3].recovery, KotRecovery::Ended);
-    EXPECT_EQ(std::ranges::count(database.tables, KotRecovery::Ended, &TNQ_KOT_TABLE_S::recovery), 1);
+    EXPECT_EQ(database.tables[3].recovery, TNQ_KOT_RECOVERY_STATE_E::Ended);
+    EXPECT_EQ(std::ranges::count(database.tables, TNQ_KOT_RECOVERY_STATE_E::Ended, &TNQ_KOT_TABLE_S::recovery), 1);
 }
 
 }  // namespace

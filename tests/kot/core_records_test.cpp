@@ -115,22 +115,22 @@ TEST_F(KotWriters, CoreRecordsAreStoredUnderTheirKeys) {
     ifCb.IfIndex = 0x105;
     ifCb.Mtu = 1500;
     ASSERT_EQ(TNQ_COR_KOT_BackupIfcb(ifCb, 0, ctx), TNQ_OK);
-    ASSERT_EQ(Stored(KotTable::IfCb).count(Hex("00540004 00000105")), 1u);
-    EXPECT_EQ(Stored(KotTable::IfCb).at(Hex("00540004 00000105")).size(), 32u);
+    ASSERT_EQ(Stored(KotTable::TNQ_IFCB).count(Hex("00540004 00000105")), 1u);
+    EXPECT_EQ(Stored(KotTable::TNQ_IFCB).at(Hex("00540004 00000105")).size(), 32u);
 
     TNQ_SLSPM_STATIC_CRLSP_S crLsp{};
     crLsp.uiLspNameId = 0x10007;
     crLsp.uiMtu = 1500;
     crLsp.ucLspState = 1;
     ASSERT_EQ(TNQ_COR_KOT_BackupStaticCrLspInfo(crLsp, ctx), TNQ_OK);
-    EXPECT_EQ(HexText(Stored(KotTable::StaticCrLsp).at(Hex("00380004 00010007"))),
+    EXPECT_EQ(HexText(Stored(KotTable::TNQ_STATICCRLSP).at(Hex("00380004 00010007"))),
               HexText("00530008 000005dc 01000000"));
 
     TNQ_TUNNEL_GROUP_CB_S group{};
     group.uiTunnelGroupIndex = 9;
     group.uiWorkingFTunnelId = 77;
     ASSERT_EQ(TNQ_COR_KOT_BackupTnlGrp(group, 0, ctx), TNQ_OK);
-    EXPECT_EQ(Stored(KotTable::TnlGrp).at(Hex("00540004 00000009")).size(), 24u);
+    EXPECT_EQ(Stored(KotTable::TNQ_TNLGRP).at(Hex("00540004 00000009")).size(), 24u);
 
     TNQ_LSP_CB_S lsp{};
     lsp.key = MakeStaticCrLspKey(0x10007);
@@ -139,7 +139,7 @@ TEST_F(KotWriters, CoreRecordsAreStoredUnderTheirKeys) {
     ring.BackupLabelState = static_cast<RingBackupLabelState>(2);
     lsp.RingInfo = &ring;
     ASSERT_EQ(TNQ_COR_KOT_BackupLspXc(lsp, ctx), TNQ_OK);
-    const std::vector<uint8_t>& value = Stored(KotTable::LspXc).at(Hex("00380004 00010007"));
+    const std::vector<uint8_t>& value = Stored(KotTable::TNQ_LSPXC).at(Hex("00380004 00010007"));
     ASSERT_EQ(value.size(), 12u + 8u + 20u);
     EXPECT_EQ(HexText(Bytes(value).first(20)), HexText("004d0008 00000011 00000000 00500004 02000000"));
 
@@ -147,7 +147,7 @@ TEST_F(KotWriters, CoreRecordsAreStoredUnderTheirKeys) {
     EXPECT_EQ(TNQ_COR_KOT_DeleteTnlGrp(group, ctx), TNQ_OK);
     EXPECT_EQ(TNQ_COR_KOT_DeleteIfcb(ifCb, ctx), TNQ_OK);
     EXPECT_EQ(TNQ_COR_KOT_DeleteStaticCrLspInfo(crLsp, ctx), TNQ_OK);
-    for (KotTable type : {KotTable::LspXc, KotTable::TnlGrp, KotTable::IfCb, KotTable::StaticCrLsp}) {
+    for (KotTable type : {KotTable::TNQ_LSPXC, KotTable::TNQ_TNLGRP, KotTable::TNQ_IFCB, KotTable::TNQ_STATICCRLSP}) {
         EXPECT_TRUE(Stored(type).empty()) << Raw(type);
     }
 }
@@ -194,13 +194,13 @@ TEST_F(KotWriters, AWriterWithoutBuffersSaysSo) {
 // A rewrite goes straight to the database; an owner's write waits behind those already waiting.
 TEST_F(KotWriters, ARewriteGoesPastTheWaitingRecords) {
     const uint8_t key[] = {0, 0x54, 0, 4, 0, 0, 0, 1};
-    ASSERT_EQ(TNQ_BAS_KOT_BackupRecordAdd(KotTable::IfCb, kKotDelete, sizeof(key), 0, key, nullptr, ctx), TNQ_OK);
+    ASSERT_EQ(TNQ_BAS_KOT_BackupRecordAdd(KotTable::TNQ_IFCB, kKotDelete, sizeof(key), 0, key, nullptr, ctx), TNQ_OK);
     TNQ_IF_CB_S ifCb{};
     ifCb.IfIndex = 5;
     EXPECT_EQ(TNQ_COR_KOT_BackupIfcb(ifCb, 0, ctx), 1);
-    EXPECT_TRUE(Stored(KotTable::IfCb).empty());
+    EXPECT_TRUE(Stored(KotTable::TNQ_IFCB).empty());
     EXPECT_EQ(TNQ_COR_KOT_BackupIfcb(ifCb, 1, ctx), TNQ_OK);
-    EXPECT_EQ(Stored(KotTable::IfCb).size(), 1u);
+    EXPECT_EQ(Stored(KotTable::TNQ_IFCB).size(), 1u);
     EXPECT_EQ(ctx.kot->backupRecords.Size(), 2u);
 }
 

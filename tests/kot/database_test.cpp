@@ -69,15 +69,15 @@ TEST_F(BackupDb, AReadyDatabaseGetsItsSixteenTablesEachCountedAsRecovered) {
     EXPECT_EQ(service.Open()->tables.size(), TNQ_KOT_TABLE_COUNT);
     for (const TNQ_KOT_TABLE_S& table : kot().tables) {
         EXPECT_EQ(table.ucTableState, KOT_STATUS_TABLE_CREATED) << table.name;
-        EXPECT_EQ(table.recovery, KotRecovery::Ended) << table.name;
+        EXPECT_EQ(table.recovery, TNQ_KOT_RECOVERY_STATE_E::Ended) << table.name;
         EXPECT_EQ(service.Open()->tables.at(table.uiTableID).name, table.name);
     }
-    const BackupDatabase::Table& crossConnects = Stored(KotTable::LspXc);
+    const BackupDatabase::Table& crossConnects = Stored(KotTable::TNQ_LSPXC);
     EXPECT_EQ(crossConnects.name, "TNQ_LSPXC");
     EXPECT_EQ(crossConnects.keyMaxLength, 44);
     EXPECT_EQ(crossConnects.valueMaxLength, 132);
     EXPECT_EQ(crossConnects.maxRecords, 132096u);
-    EXPECT_EQ(Stored(KotTable::EgressOam6).name, "TNQ_EGRESSOAM6");
+    EXPECT_EQ(Stored(KotTable::TNQ_EGRESSOAM6).name, "TNQ_EGRESSOAM6");
     EXPECT_TRUE(TNQ_BAS_KOT_IsAllTableEndRecovery(ctx));
     EXPECT_NE(kot().reBackupTimer, 0u);
 }
@@ -90,13 +90,13 @@ TEST_F(BackupDb, TablesThatExistAreTakenAsTheyAreAndReadBack) {
     kept.lastTableId = 3;
     Start();
     EXPECT_EQ(kot().dbId, 7u);
-    EXPECT_EQ(IdOf(KotTable::Tunnel), 3u);
-    EXPECT_EQ(kot().Table(KotTable::Tunnel).ucTableState, KOT_STATUS_CACHE_READY);
+    EXPECT_EQ(IdOf(KotTable::TNQ_TUNNEL), 3u);
+    EXPECT_EQ(kot().Table(KotTable::TNQ_TUNNEL).ucTableState, KOT_STATUS_CACHE_READY);
     // The record, which holds no tunnel, is read back and fails; it stays for smoothing to judge.
-    const TNQ_KOT_WARM_RESET_STAT_S& tunnels = kot().warmReset[Raw(KotTable::Tunnel)];
+    const TNQ_KOT_WARM_RESET_STAT_S& tunnels = kot().warmReset[Raw(KotTable::TNQ_TUNNEL)];
     EXPECT_EQ(tunnels.read, 1u);
     EXPECT_EQ(tunnels.failed, 1u);
-    EXPECT_EQ(Stored(KotTable::Tunnel).records.size(), 1u);
+    EXPECT_EQ(Stored(KotTable::TNQ_TUNNEL).records.size(), 1u);
     EXPECT_TRUE(TNQ_BAS_KOT_IsAllTableEndRecovery(ctx));
 }
 
@@ -145,16 +145,16 @@ TEST_F(BackupDb, AnUninitialisedServiceIsAskedAgainAndAFailedOpenGivesUpSoftRese
 TEST_F(BackupDb, StatusesChangeTheDatabaseOrTheOneTableTheyName) {
     Start();
     const uint32_t dbId = kot().dbId;
-    const uint32_t crossConnects = IdOf(KotTable::LspXc);
+    const uint32_t crossConnects = IdOf(KotTable::TNQ_LSPXC);
 
     Announce(KOT_STATUS_CACHE_FULL, crossConnects);
-    EXPECT_EQ(kot().Table(KotTable::LspXc).ucTableState, KOT_STATUS_CACHE_FULL);
-    EXPECT_EQ(kot().Table(KotTable::Tunnel).ucTableState, KOT_STATUS_TABLE_CREATED);
+    EXPECT_EQ(kot().Table(KotTable::TNQ_LSPXC).ucTableState, KOT_STATUS_CACHE_FULL);
+    EXPECT_EQ(kot().Table(KotTable::TNQ_TUNNEL).ucTableState, KOT_STATUS_TABLE_CREATED);
     EXPECT_EQ(kot().reBackupTimer, 0u);
-    EXPECT_FALSE(TNQ_BAS_KOT_IsTableWriteReady(KotTable::LspXc, ctx));
+    EXPECT_FALSE(TNQ_BAS_KOT_IsTableWriteReady(KotTable::TNQ_LSPXC, ctx));
     Announce(KOT_STATUS_CACHE_READY, crossConnects);
-    EXPECT_EQ(kot().Table(KotTable::LspXc).ucTableState, KOT_STATUS_CACHE_READY);
-    EXPECT_TRUE(TNQ_BAS_KOT_IsTableWriteReady(KotTable::LspXc, ctx));
+    EXPECT_EQ(kot().Table(KotTable::TNQ_LSPXC).ucTableState, KOT_STATUS_CACHE_READY);
+    EXPECT_TRUE(TNQ_BAS_KOT_IsTableWriteReady(KotTable::TNQ_LSPXC, ctx));
     EXPECT_NE(kot().reBackupTimer, 0u);
 
     for (uint32_t ignored : {4u, 5u, 9u}) {
@@ -165,13 +165,13 @@ TEST_F(BackupDb, StatusesChangeTheDatabaseOrTheOneTableTheyName) {
     Announce(KOT_STATUS_CACHE_READ_ONLY);
     EXPECT_EQ(kot().dbStatus, KOT_STATUS_CACHE_READ_ONLY);
     EXPECT_EQ(kot().dbId, dbId);
-    EXPECT_TRUE(TNQ_BAS_KOT_IsTableReadReady(KotTable::LspXc, ctx));
-    EXPECT_FALSE(TNQ_BAS_KOT_IsTableWriteReady(KotTable::LspXc, ctx));
+    EXPECT_TRUE(TNQ_BAS_KOT_IsTableReadReady(KotTable::TNQ_LSPXC, ctx));
+    EXPECT_FALSE(TNQ_BAS_KOT_IsTableWriteReady(KotTable::TNQ_LSPXC, ctx));
 
     Announce(KOT_STATUS_RSM_FULL);
     EXPECT_EQ(kot().dbStatus, KOT_STATUS_RSM_FULL);
     for (const TNQ_KOT_TABLE_S& table : kot().tables) EXPECT_EQ(table.ucTableState, KOT_STATUS_RSM_FULL);
-    EXPECT_FALSE(TNQ_BAS_KOT_IsTableReadReady(KotTable::LspXc, ctx));
+    EXPECT_FALSE(TNQ_BAS_KOT_IsTableReadReady(KotTable::TNQ_LSPXC, ctx));
 
     Announce(KOT_STATUS_UNREADY_ALSO);
     EXPECT_EQ(kot().dbStatus, KOT_STATUS_UNREADY_ALSO);
@@ -187,7 +187,7 @@ TEST_F(BackupDb, ARefusedCreateIsTriedAHundredAndOneTimesMoreThenLeft) {
     for (const TNQ_KOT_TABLE_S& table : kot().tables) {
         EXPECT_EQ(table.retryTimer, 0u);
         EXPECT_EQ(table.ucTableState, TNQ_KOT_TABLE_STATE_UNKNOWN);
-        EXPECT_EQ(table.recovery, KotRecovery::Ended);
+        EXPECT_EQ(table.recovery, TNQ_KOT_RECOVERY_STATE_E::Ended);
     }
     EXPECT_TRUE(service.Open()->tables.empty());
 }
@@ -195,26 +195,26 @@ TEST_F(BackupDb, ARefusedCreateIsTriedAHundredAndOneTimesMoreThenLeft) {
 // A refused write holds back all that follow, so that a delete never overtakes an earlier write of its key.
 TEST_F(BackupDb, WritesWaitInOrderBehindARefusalUntilTheTableIsReadyAgain) {
     Start();
-    ASSERT_EQ(Write(KotTable::IfCb, {1}, {10}), TNQ_OK);
-    EXPECT_EQ(Stored(KotTable::IfCb).records.at({1}), Bytes({10}));
+    ASSERT_EQ(Write(KotTable::TNQ_IFCB, {1}, {10}), TNQ_OK);
+    EXPECT_EQ(Stored(KotTable::TNQ_IFCB).records.at({1}), Bytes({10}));
 
-    Announce(KOT_STATUS_CACHE_FULL, IdOf(KotTable::Tunnel));
-    EXPECT_NE(Write(KotTable::Tunnel, {5}, {50}), TNQ_OK);
-    EXPECT_EQ(Write(KotTable::IfCb, {2}, {20}), 1);
-    EXPECT_EQ(Delete(KotTable::IfCb, {1}), TNQ_OK);
-    EXPECT_EQ(Write(KotTable::IfCb, {3}, {30}), 1);
-    EXPECT_EQ(Delete(KotTable::IfCb, {3}), TNQ_OK);
+    Announce(KOT_STATUS_CACHE_FULL, IdOf(KotTable::TNQ_TUNNEL));
+    EXPECT_NE(Write(KotTable::TNQ_TUNNEL, {5}, {50}), TNQ_OK);
+    EXPECT_EQ(Write(KotTable::TNQ_IFCB, {2}, {20}), 1);
+    EXPECT_EQ(Delete(KotTable::TNQ_IFCB, {1}), TNQ_OK);
+    EXPECT_EQ(Write(KotTable::TNQ_IFCB, {3}, {30}), 1);
+    EXPECT_EQ(Delete(KotTable::TNQ_IFCB, {3}), TNQ_OK);
     EXPECT_EQ(kot().backupRecords.Size(), 5u);
-    EXPECT_EQ(Stored(KotTable::IfCb).records.size(), 1u);
+    EXPECT_EQ(Stored(KotTable::TNQ_IFCB).records.size(), 1u);
 
     // The re-backup job meets the full table again and waits longer.
     Advance(5s);
     EXPECT_EQ(kot().backupRecords.Size(), 5u);
-    Announce(KOT_STATUS_CACHE_READY, IdOf(KotTable::Tunnel));
+    Announce(KOT_STATUS_CACHE_READY, IdOf(KotTable::TNQ_TUNNEL));
     Advance(16s);
     EXPECT_TRUE(kot().backupRecords.Empty());
-    EXPECT_EQ(Stored(KotTable::Tunnel).records.at({5}), Bytes({50}));
-    EXPECT_EQ(Stored(KotTable::IfCb).records, (std::map<std::vector<uint8_t>, std::vector<uint8_t>>{{{2}, {20}}}));
+    EXPECT_EQ(Stored(KotTable::TNQ_TUNNEL).records.at({5}), Bytes({50}));
+    EXPECT_EQ(Stored(KotTable::TNQ_IFCB).records, (std::map<std::vector<uint8_t>, std::vector<uint8_t>>{{{2}, {20}}}));
 }
 
 TEST_F(BackupDb, AReBackupRunWritesAtMost1024AndReportsTheShareItUsed) {
@@ -224,30 +224,30 @@ TEST_F(BackupDb, AReBackupRunWritesAtMost1024AndReportsTheShareItUsed) {
         ASSERT_EQ(TNQ_BAS_KOT_BackupRecordAdd(type, kKotWrite, 2, 2, bytes, bytes, ctx), TNQ_OK);
     };
     TNQ_JOB_CB_S job{};
-    for (int i = 0; i < 1030; ++i) add(KotTable::IfCb, i % 250);
+    for (int i = 0; i < 1030; ++i) add(KotTable::TNQ_IFCB, i % 250);
     ZOK_JOB_SLICE_S slice{};
     EXPECT_EQ(TNQ_COR_KOT_ProcReBackupJobExec(job, slice, ctx), TNQ_JOB_CONTINUE);
     EXPECT_EQ(slice.load, 100u);
     EXPECT_EQ(kot().backupRecords.Size(), 6u);
     TNQ_BAS_KOT_BackupListDestroy(ctx);
 
-    Announce(KOT_STATUS_CACHE_FULL, IdOf(KotTable::Tunnel));
-    for (int i = 0; i < 300; ++i) add(KotTable::IfCb, i % 250);
-    add(KotTable::Tunnel, 1);
-    add(KotTable::IfCb, 1);
+    Announce(KOT_STATUS_CACHE_FULL, IdOf(KotTable::TNQ_TUNNEL));
+    for (int i = 0; i < 300; ++i) add(KotTable::TNQ_IFCB, i % 250);
+    add(KotTable::TNQ_TUNNEL, 1);
+    add(KotTable::TNQ_IFCB, 1);
     EXPECT_EQ(TNQ_COR_KOT_ProcReBackupJobExec(job, slice, ctx), TNQ_JOB_DONE);
     EXPECT_EQ(slice.load, 29u);
     ASSERT_EQ(kot().backupRecords.Size(), 2u);
-    EXPECT_EQ(kot().backupRecords.First()->type, KotTable::Tunnel);
+    EXPECT_EQ(kot().backupRecords.First()->type, KotTable::TNQ_TUNNEL);
     EXPECT_NE(kot().reBackupTimer, 0u);
 }
 
 TEST_F(BackupDb, WithoutSoftResetNothingIsWritten) {
     Start(false);
     EXPECT_FALSE(TNQ_BAS_KOT_IsNeedBackup(ctx));
-    EXPECT_EQ(Write(KotTable::IfCb, {1}, {1}), TNQ_OK);
-    EXPECT_EQ(Delete(KotTable::IfCb, {1}), TNQ_OK);
-    EXPECT_EQ(Write(KotTable::IfCb, {}, {1}), TNQ_ERR_FAILED);
+    EXPECT_EQ(Write(KotTable::TNQ_IFCB, {1}, {1}), TNQ_OK);
+    EXPECT_EQ(Delete(KotTable::TNQ_IFCB, {1}), TNQ_OK);
+    EXPECT_EQ(Write(KotTable::TNQ_IFCB, {}, {1}), TNQ_ERR_FAILED);
     EXPECT_EQ(service.Open(), nullptr);
     EXPECT_EQ(service.writes + service.deletes, 0u);
     EXPECT_TRUE(TNQ_BAS_KOT_IsAllTableEndRecovery(ctx));
@@ -256,12 +256,12 @@ TEST_F(BackupDb, WithoutSoftResetNothingIsWritten) {
 TEST_F(BackupDb, QueryMessagesReachOnlyTheCallbacksOfTheirSelect) {
     Start();
     const uint32_t dbId = kot().dbId;
-    const uint32_t tunnels = IdOf(KotTable::Tunnel);
-    ASSERT_EQ(TNQ_COR_KOT_QueryProcTreeInsertNode(KotTable::Tunnel, 5, TNQ_COR_KOT_ProcDisplayQueryReady,
+    const uint32_t tunnels = IdOf(KotTable::TNQ_TUNNEL);
+    ASSERT_EQ(TNQ_COR_KOT_QueryProcTreeInsertNode(KotTable::TNQ_TUNNEL, 5, TNQ_COR_KOT_ProcDisplayQueryReady,
                                                   TNQ_COR_KOT_ProcDisplayQueryFailed,
                                                   TNQ_COR_KOT_ProcDisplayQueryFinish, ctx),
               TNQ_OK);
-    EXPECT_EQ(TNQ_COR_KOT_QueryProcTreeInsertNode(KotTable::Tunnel, 5, TNQ_COR_KOT_ProcDisplayQueryReady,
+    EXPECT_EQ(TNQ_COR_KOT_QueryProcTreeInsertNode(KotTable::TNQ_TUNNEL, 5, TNQ_COR_KOT_ProcDisplayQueryReady,
                                                   TNQ_COR_KOT_ProcDisplayQueryFailed,
                                                   TNQ_COR_KOT_ProcDisplayQueryFinish, ctx),
               TNQ_ERR_FAILED);
@@ -270,48 +270,48 @@ TEST_F(BackupDb, QueryMessagesReachOnlyTheCallbacksOfTheirSelect) {
     EXPECT_EQ(Query(dbId, 999, 5, KOT_QUERY_READY), TNQ_ERR_FAILED);
     EXPECT_EQ(Query(dbId, tunnels, 6, KOT_QUERY_READY), TNQ_ERR_FAILED);
     uint32_t reading = 7;
-    TNQ_COR_KOT_GetQueryReadingFlag(KotTable::Tunnel, 5, reading, ctx);
+    TNQ_COR_KOT_GetQueryReadingFlag(KotTable::TNQ_TUNNEL, 5, reading, ctx);
     EXPECT_EQ(reading, 0u);
     EXPECT_EQ(Query(dbId, tunnels, 5, KOT_QUERY_READY), TNQ_OK);
-    TNQ_COR_KOT_GetQueryReadingFlag(KotTable::Tunnel, 5, reading, ctx);
+    TNQ_COR_KOT_GetQueryReadingFlag(KotTable::TNQ_TUNNEL, 5, reading, ctx);
     EXPECT_EQ(reading, 1u);
-    TNQ_COR_KOT_QueryProcTreeDeleteNode(KotTable::Tunnel, 5, ctx);
+    TNQ_COR_KOT_QueryProcTreeDeleteNode(KotTable::TNQ_TUNNEL, 5, ctx);
     EXPECT_TRUE(kot().queryProcs.Empty());
 }
 
 // Only a recovery's own select may give its table up; a display's slow select must leave the recovery be.
 TEST_F(BackupDb, ASelectWhoseReadyNeverComesGivesUpOnlyARecovery) {
     Start();
-    TNQ_KOT_TABLE_S& table = kot().Table(KotTable::SrLsp);
-    table.recovery = KotRecovery::Selecting;
-    ASSERT_EQ(TNQ_COR_KOT_QueryProcTreeInsertNode(KotTable::SrLsp, 5, TNQ_COR_KOT_ProcDisplayQueryReady,
+    TNQ_KOT_TABLE_S& table = kot().Table(KotTable::TNQ_SRLSP);
+    table.recovery = TNQ_KOT_RECOVERY_STATE_E::Selecting;
+    ASSERT_EQ(TNQ_COR_KOT_QueryProcTreeInsertNode(KotTable::TNQ_SRLSP, 5, TNQ_COR_KOT_ProcDisplayQueryReady,
                                                   TNQ_COR_KOT_ProcDisplayQueryFailed,
                                                   TNQ_COR_KOT_ProcDisplayQueryFinish, ctx),
               TNQ_OK);
     Advance(201s);
-    EXPECT_EQ(table.recovery, KotRecovery::Selecting);
+    EXPECT_EQ(table.recovery, TNQ_KOT_RECOVERY_STATE_E::Selecting);
     EXPECT_EQ(kot().queryProcs.Size(), 1u);
-    TNQ_COR_KOT_QueryProcTreeDeleteNode(KotTable::SrLsp, 5, ctx);
+    TNQ_COR_KOT_QueryProcTreeDeleteNode(KotTable::TNQ_SRLSP, 5, ctx);
 
     uint32_t select = 0;
     service.faults.loseReady = true;
-    ASSERT_EQ(TNQ_BAS_KOT_BeginSelect(KotTable::SrLsp, select, ctx), TNQ_OK);
-    ASSERT_EQ(TNQ_COR_KOT_QueryProcTreeInsertNode(KotTable::SrLsp, select, TNQ_COR_KOT_ProcRecoveryQueryReady,
+    ASSERT_EQ(TNQ_BAS_KOT_BeginSelect(KotTable::TNQ_SRLSP, select, ctx), TNQ_OK);
+    ASSERT_EQ(TNQ_COR_KOT_QueryProcTreeInsertNode(KotTable::TNQ_SRLSP, select, TNQ_COR_KOT_ProcRecoveryQueryReady,
                                                   TNQ_COR_KOT_ProcRecoveryQueryFailed,
                                                   TNQ_COR_KOT_ProcRecoveryQueryFinish, ctx),
               TNQ_OK);
     Advance(199s);
-    EXPECT_EQ(table.recovery, KotRecovery::Selecting);
+    EXPECT_EQ(table.recovery, TNQ_KOT_RECOVERY_STATE_E::Selecting);
     Advance(2s);
-    EXPECT_EQ(table.recovery, KotRecovery::Ended);
+    EXPECT_EQ(table.recovery, TNQ_KOT_RECOVERY_STATE_E::Ended);
     EXPECT_TRUE(kot().queryProcs.Empty());
     EXPECT_TRUE(service.selects.empty());
 }
 
 TEST_F(BackupDb, TheRecoveryMonitorGivesUpWhatIsLeftAndStops) {
     Start();
-    kot().Table(KotTable::Ring).recovery = KotRecovery::NotBegun;
-    kot().Table(KotTable::SrLsp).recovery = KotRecovery::Reading;
+    kot().Table(KotTable::TNQ_RING).recovery = TNQ_KOT_RECOVERY_STATE_E::NotBegun;
+    kot().Table(KotTable::TNQ_SRLSP).recovery = TNQ_KOT_RECOVERY_STATE_E::Reading;
     TNQ_BAS_KOT_CreateSoftResetRecoverMonitorTimer(ctx);
     const HOZUN_TIMER monitor = kot().recoverMonitorTimer;
     ASSERT_NE(monitor, 0u);
@@ -354,10 +354,10 @@ TEST_F(BatchBackup, ARunWritesAtMost1024AndTheNextGoesOnFromThere) {
     TNQ_BAS_KOT_CreateBatchBackupTimer(ctx);
     EXPECT_EQ(Run(), TNQ_JOB_CONTINUE);
     EXPECT_EQ(slice.load, 100u);
-    EXPECT_EQ(Stored(KotTable::IfCb).records.size(), 1024u);
+    EXPECT_EQ(Stored(KotTable::TNQ_IFCB).records.size(), 1024u);
     EXPECT_EQ(Run(), TNQ_JOB_DONE);
     EXPECT_EQ(slice.load, 476u * 100 / 1024);
-    EXPECT_EQ(Stored(KotTable::IfCb).records.size(), 1500u);
+    EXPECT_EQ(Stored(KotTable::TNQ_IFCB).records.size(), 1500u);
 }
 
 TEST_F(BatchBackup, ARefusedRecordHoldsTheBatchWhereItStood) {
@@ -370,7 +370,7 @@ TEST_F(BatchBackup, ARefusedRecordHoldsTheBatchWhereItStood) {
     EXPECT_NE(kot().batchBackupTimer, 0u);
     service.faults.refuseWrites = false;
     Advance(16s);
-    EXPECT_EQ(Stored(KotTable::IfCb).records.size(), 3u);
+    EXPECT_EQ(Stored(KotTable::TNQ_IFCB).records.size(), 3u);
     EXPECT_TRUE(kot().batchQueue.Empty());
     EXPECT_EQ(kot().batchBackupTimer, 0u);
 }
@@ -380,17 +380,17 @@ TEST_F(BatchBackup, AStartKeepsTheWaitingRecordsThatNoWalkWillWriteAndAnOverflow
     const auto add = [&](KotTable type, std::vector<uint8_t> key) {
         ASSERT_EQ(TNQ_BAS_KOT_BackupRecordAdd(type, kKotDelete, key.size(), 0, key.data(), nullptr, ctx), TNQ_OK);
     };
-    add(KotTable::IfCb, Hex("00540004 00000001"));
-    add(KotTable::Tunnel, Hex("0009000c 0a000001 00070000 0a000002"));
-    add(KotTable::IfCb, Hex("00540004 00000002"));
+    add(KotTable::TNQ_IFCB, Hex("00540004 00000001"));
+    add(KotTable::TNQ_TUNNEL, Hex("0009000c 0a000001 00070000 0a000002"));
+    add(KotTable::TNQ_IFCB, Hex("00540004 00000002"));
     TNQ_BAS_KOT_CreateBatchBackupTimer(ctx);
     ASSERT_EQ(kot().backupRecords.Size(), 1u);
-    EXPECT_EQ(kot().backupRecords.First()->type, KotTable::Tunnel);
+    EXPECT_EQ(kot().backupRecords.First()->type, KotTable::TNQ_TUNNEL);
 
-    for (uint32_t i = kot().backupRecords.Size(); i <= 100000; ++i) add(KotTable::IfCb, Hex("00540004 00000003"));
+    for (uint32_t i = kot().backupRecords.Size(); i <= 100000; ++i) add(KotTable::TNQ_IFCB, Hex("00540004 00000003"));
     EXPECT_EQ(kot().backupRecords.Size(), 100001u);
     const uint8_t key[] = {0, 0x54, 0, 4, 0, 0, 0, 4};
-    EXPECT_EQ(TNQ_BAS_KOT_BackupRecordAdd(KotTable::IfCb, kKotDelete, sizeof(key), 0, key, nullptr, ctx), TNQ_OK);
+    EXPECT_EQ(TNQ_BAS_KOT_BackupRecordAdd(KotTable::TNQ_IFCB, kKotDelete, sizeof(key), 0, key, nullptr, ctx), TNQ_OK);
     EXPECT_TRUE(kot().backupRecords.Empty());
     EXPECT_EQ(kot().batchQueue.Size(), TNQ_KOT_TABLE_COUNT);
 }

@@ -88,7 +88,7 @@ protected:
 };
 
 TEST_F(KotDisplays, EachPageSizeShowsEveryStoredInterfaceOnceAndTheDisplayEnds) {
-    ASSERT_EQ(Stored(KotTable::IfCb).records.size(), std::size(kLinks));
+    ASSERT_EQ(Stored(KotTable::TNQ_IFCB).records.size(), std::size(kLinks));
     for (uint32_t size : {1U, 2U, 3U, 100U}) {
         SCOPED_TRACE(testing::Message() << "page of " << size);
         const Atom query = Atom::Query(CLASSID_DIMDYN_KOTIFINFO, {}, size);
@@ -171,7 +171,7 @@ TEST_F(KotDisplays, ADisplayWhoseSelectIsRefusedEndsAtOnce) {
 
 // A row longer than its table allows cannot be fetched: the display shows what came before it and ends.
 TEST_F(KotDisplays, AFailedFetchEndsTheSelect) {
-    Plant(KotTable::IfCb, "0054 0004 000000FF", "001F 0060 00*96");
+    Plant(KotTable::TNQ_IFCB, "0054 0004 000000FF", "001F 0060 00*96");
     const std::vector<ConfigAnswer> pages = Display(Atom::Query(CLASSID_DIMDYN_KOTIFINFO, {}, 2));
     EXPECT_THAT(Words(Records(pages), 0), ElementsAreArray(kLinks));
     ExpectNothingLeft();
@@ -205,27 +205,28 @@ TEST_F(KotDisplays, ADisplayDuringRecoveryEndsAndLeavesTheTableToRecovery) {
     Service().faults.loseReady = true;
     StartMaster();
     Service().faults.loseReady = false;
-    ASSERT_NE(Kot().Table(KotTable::IfCb).recovery, KotRecovery::Ended);
+    ASSERT_NE(Kot().Table(KotTable::TNQ_IFCB).recovery, TNQ_KOT_RECOVERY_STATE_E::Ended);
 
     EXPECT_THAT(Words(Records(Display(Atom::Query(CLASSID_DIMDYN_KOTIFINFO, {}, 2))), 0), ElementsAreArray(kLinks));
     EXPECT_TRUE(Kot().displays.Empty());
-    EXPECT_NE(Kot().Table(KotTable::IfCb).recovery, KotRecovery::Ended);
+    EXPECT_NE(Kot().Table(KotTable::TNQ_IFCB).recovery, TNQ_KOT_RECOVERY_STATE_E::Ended);
 
     Advance(200s);
-    for (const TNQ_KOT_TABLE_S& table : Kot().tables) EXPECT_EQ(table.recovery, KotRecovery::Ended) << table.name;
+    for (const TNQ_KOT_TABLE_S& table : Kot().tables)
+        EXPECT_EQ(table.recovery, TNQ_KOT_RECOVERY_STATE_E::Ended) << table.name;
     ExpectNothingLeft();
 }
 
 // Rows written by hand, each filler's fields at their offsets; what a row does not hold is 0.
 TEST_F(KotDisplays, TheStaticLspRecordsShowTheirFieldsAtTheirOffsets) {
     // A bidirectional static LSP: key TLV 40, the state TLV and the MTUs of both directions.
-    Plant(KotTable::BiSlsp, "0028 0004 00000007",
+    Plant(KotTable::TNQ_BISLSP, "0028 0004 00000007",
           "0051 0004 01020300  0052 0008 01000000 000005DC  0052 0008 02000000 00000578");
     const auto bi = Records(Display(Atom::Query(CLASSID_DIMDYN_KOTBISLSPINFO, {}, 5)));
     EXPECT_THAT(bi, ElementsAre(Hex("00000007 01 02 03 000005DC 00000578 00*36")));
 
     // A static CR-LSP: key TLV 56 and its information TLV.
-    Plant(KotTable::StaticCrLsp, "0038 0004 00000009", "0053 0008 00000640 01 00 0000");
+    Plant(KotTable::TNQ_STATICCRLSP, "0038 0004 00000009", "0053 0008 00000640 01 00 0000");
     const auto cr = Records(Display(Atom::Query(CLASSID_DIMDYN_KOTSLSPINFO, {{1, be32{9}}}, 5)));
     EXPECT_THAT(cr, ElementsAre(Hex("00000009 00000640 01 00 00*36")));
 }
@@ -234,12 +235,12 @@ TEST_F(KotDisplays, TheStaticLspRecordsShowTheirFieldsAtTheirOffsets) {
 // damaged row ends its page but is taken, so that the next page goes on behind it.
 TEST_F(KotDisplays, CrossConnectRecordsOfMixedKeysAndADamagedRow) {
     // A ring LSP (key TLV 54), with two out-segment TLVs of which the last counts.
-    Plant(KotTable::LspXc, "0036 000C 00000003 04000000 00000001",
+    Plant(KotTable::TNQ_LSPXC, "0036 000C 00000003 04000000 00000001",
           "004D 0008 00000100 00000101  004E 0004 00000200  004F 0008 00000300 01000000  004F 0008 00000301 02000000");
     // A static CR-LSP whose in-segment TLV says it is longer than the row.
-    Plant(KotTable::LspXc, "0038 0004 00000005", "004D 0008 00000110 00000000  004E 0040 00000210");
+    Plant(KotTable::TNQ_LSPXC, "0038 0004 00000005", "004D 0008 00000110 00000000  004E 0040 00000210");
     // A static CR-LSP.
-    Plant(KotTable::LspXc, "0038 0004 00000006", "004D 0008 00000120 00000000  004E 0004 00000220");
+    Plant(KotTable::TNQ_LSPXC, "0038 0004 00000006", "004D 0008 00000120 00000000  004E 0004 00000220");
     const std::vector<ConfigAnswer> pages = Display(Atom::Query(CLASSID_DIMDYN_KOTLSPXCINFO, {}, 3));
     const std::vector<Payload> records = Records(pages);
     ASSERT_EQ(records.size(), 2u);
@@ -265,7 +266,7 @@ TEST_F(KotDisplays, ATunnelRecordShowsItsKeyAndIndexesAndLeavesTheIpv6PartZero) 
         const zok::Board::Scope scope{firstBoard.Platform()};
         ASSERT_EQ(TNQ_COR_KOT_BackupTunnelCb(*live, ctx), TNQ_OK);
     }
-    ASSERT_EQ(Stored(KotTable::Tunnel).records.size(), 1u);
+    ASSERT_EQ(Stored(KotTable::TNQ_TUNNEL).records.size(), 1u);
     const std::vector<Payload> records = Records(Display(Atom::Query(
         CLASSID_DIMDYN_KOTTUNNELCB,
         {{1, be32{tunnel.key.ipv4.extTunnelId}}, {2, be32{tunnel.key.ipv4.egress}}, {3, be16{tunnel.key.tunnelId}}},
@@ -286,11 +287,11 @@ TEST_F(KotDisplays, ATunnelRecordShowsItsKeyAndIndexesAndLeavesTheIpv6PartZero) 
 }
 
 TEST_F(KotDisplays, RingRecordsAndTheRingOamFilter) {
-    Plant(KotTable::Ring, "0032 0008 00010005 01000000", "0033 0008 00010005 02 01 0000");
+    Plant(KotTable::TNQ_RING, "0032 0008 00010005 01000000", "0033 0008 00010005 02 01 0000");
     EXPECT_THAT(Records(Display(Atom::Query(CLASSID_DIMDYN_KOTRINGINFO, {}, 5))), ElementsAre(Hex("0005 01 02 01")));
 
-    Plant(KotTable::RingOam, "0032 0008 00000005 01000000", "0034 0008 00000000 02000000");
-    Plant(KotTable::RingOam, "0032 0008 00000006 02000000", "0034 0008 00000000 01000000");
+    Plant(KotTable::TNQ_RINGOAM, "0032 0008 00000005 01000000", "0034 0008 00000000 02000000");
+    Plant(KotTable::TNQ_RINGOAM, "0032 0008 00000006 02000000", "0034 0008 00000000 01000000");
     const auto oam = [&](uint32_t ringId) {
         return Records(Display(Atom::Query(CLASSID_DIMDYN_KOTRINGOAM, {{1, be32{ringId}}}, 1)));
     };

@@ -42,7 +42,7 @@ TEST_F(KotReading, AReadingJobWithoutBuffersRunsAgain) {
     const ZOK_JOB_SLICE_S slice{};
     for (auto [type, run] : {std::pair{TNQ_JOBTYPE_KOT_RECOVERY, &TNQ_COR_KOT_ProcRecoveryJobExec},
                              std::pair{TNQ_JOBTYPE_KOT_SMOOTHIFCB, &TNQ_COR_KOT_ProcSmoothJobExec}}) {
-        TNQ_JOB_CB_S job = Job(type, KotTable::IfCb, 1);
+        TNQ_JOB_CB_S job = Job(type, KotTable::TNQ_IFCB, 1);
         firstBoard.Platform().memory.FailAllocation(1, TNQ_MemHandleId(MemClass::BackupDb));
         EXPECT_EQ(run(job, slice, ctx), TNQ_JOB_CONTINUE) << type;
     }
@@ -52,16 +52,16 @@ TEST_F(KotReading, AReadingJobWithoutBuffersRunsAgain) {
 TEST_F(KotReading, SmoothingABindingThatMovedLeavesOnlyTheRecordOfItsTunnel) {
     const std::vector<uint8_t> stored = Hex("0023000c 00250008 00000007 0000000c");
     ASSERT_EQ(stored.size(), 16u);
-    Stored(KotTable::SlspReq)[stored] = stored;
+    Stored(KotTable::TNQ_SLSP_REQ)[stored] = stored;
     ASSERT_EQ(TNQ_SLSPM_AddSlspReqNodeByKey(13, 7, ctx), TNQ_OK);
     std::vector<uint8_t> key = stored;
     std::vector<uint8_t> value = stored;
     const TNQ_KOT_SELECT_REC_S record{16, 16, key.data(), value.data()};
     EXPECT_EQ(TNQ_COR_KOT_SmoothSlspReq(record, ctx), TNQ_OK);
     const std::vector<uint8_t> moved = Hex("0023000c 00250008 00000007 0000000d");
-    EXPECT_EQ(Stored(KotTable::SlspReq).count(stored), 0u);
-    ASSERT_EQ(Stored(KotTable::SlspReq).count(moved), 1u);
-    EXPECT_EQ(Stored(KotTable::SlspReq).at(moved), moved);
+    EXPECT_EQ(Stored(KotTable::TNQ_SLSP_REQ).count(stored), 0u);
+    ASSERT_EQ(Stored(KotTable::TNQ_SLSP_REQ).count(moved), 1u);
+    EXPECT_EQ(Stored(KotTable::TNQ_SLSP_REQ).at(moved), moved);
 }
 
 // A stored value is read within its record: a short fixed part reads zero-padded, an overrun fails.
@@ -99,8 +99,8 @@ TEST_F(KotReading, ABidirectionalStaticLspIsStoredAndReadBack) {
     entry.backward.Mtu = 1400;
     ASSERT_EQ(TNQ_COR_KOT_BackupBiSlspInfo(entry, ctx), TNQ_OK);
     const std::vector<uint8_t> key = Hex("00280004 00000007");
-    ASSERT_EQ(Stored(KotTable::BiSlsp).count(key), 1u);
-    const std::vector<uint8_t>& value = Stored(KotTable::BiSlsp).at(key);
+    ASSERT_EQ(Stored(KotTable::TNQ_BISLSP).count(key), 1u);
+    const std::vector<uint8_t>& value = Stored(KotTable::TNQ_BISLSP).at(key);
     EXPECT_EQ(value, Hex("00510004 01000100  00520008 01000000 000005dc  00520008 02000000 00000578"));
     KotBiSlspImage image{};
     EXPECT_EQ(TNQ_KOT_DecSlspmBiSlspInfoValue(Bytes(value), image, ctx), TNQ_OK);

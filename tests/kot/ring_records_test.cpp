@@ -62,18 +62,18 @@ protected:
 TEST_F(KotRingRecords, TheBatchWritesEveryRecordOfARingAndCountsItOnce) {
     Ring(5, 9);
     TNQ_KOT_BATCH_NODE_S node{};
-    node.type = KotTable::Ring;
+    node.type = KotTable::TNQ_RING;
     KotRunCount count;
     const ZOK_JOB_SLICE_S slice{};
     ASSERT_EQ(TNQ_COR_KOT_ProcBatchBackupRingCb(node, count, slice, ctx), TNQ_OK);
     EXPECT_EQ(count.written, 1u);
-    EXPECT_EQ(HexText(Stored(KotTable::Ring).at(Hex("00320008 00000005 01000000"))),
+    EXPECT_EQ(HexText(Stored(KotTable::TNQ_RING).at(Hex("00320008 00000005 01000000"))),
               HexText("00340008 00000005 01000000"));
-    EXPECT_EQ(HexText(Stored(KotTable::RingAps).at(Hex("002e0008 00000009 01000000"))),
+    EXPECT_EQ(HexText(Stored(KotTable::TNQ_RINGAPS).at(Hex("002e0008 00000009 01000000"))),
               HexText("002d001c 002e0008 00000009 01000000 002f0004 00010000 00300004 00000000"));
-    EXPECT_EQ(Stored(KotTable::RingAps).count(Hex("002e0008 00000009 02000000")), 1u);
-    EXPECT_EQ(Stored(KotTable::RingOam).size(), 2u);
-    EXPECT_EQ(HexText(Stored(KotTable::RingOam).at(Hex("00320008 00000005 02000000"))),
+    EXPECT_EQ(Stored(KotTable::TNQ_RINGAPS).count(Hex("002e0008 00000009 02000000")), 1u);
+    EXPECT_EQ(Stored(KotTable::TNQ_RINGOAM).size(), 2u);
+    EXPECT_EQ(HexText(Stored(KotTable::TNQ_RINGOAM).at(Hex("00320008 00000005 02000000"))),
               HexText("00330008 00000000 00000000"));
 }
 
@@ -111,11 +111,11 @@ TEST_F(KotRingRecords, SmoothingHoldsEachRecordAgainstItsRing) {
     TNQ_SLSPM_RING_ENTRY_S& ring = Ring(5, 9);
     Ring(6, 10);
     TNQ_KOT_BATCH_NODE_S node{};
-    node.type = KotTable::Ring;
+    node.type = KotTable::TNQ_RING;
     KotRunCount count;
     const ZOK_JOB_SLICE_S slice{};
     ASSERT_EQ(TNQ_COR_KOT_ProcBatchBackupRingCb(node, count, slice, ctx), TNQ_OK);
-    Stored(KotTable::RingAps)[Hex("002e0008 00000009 03000000")] =
+    Stored(KotTable::TNQ_RINGAPS)[Hex("002e0008 00000009 03000000")] =
         Hex("002d001c 002e0008 00000009 03000000 002f0004 00070000 00300004 00000000");
     TNQ_SLSPM_DeleteRingApsEntry(10, ctx);
     TNQ_SLSPM_DeleteRingEntry(6, ctx);
@@ -124,16 +124,16 @@ TEST_F(KotRingRecords, SmoothingHoldsEachRecordAgainstItsRing) {
     TNQ_SLSPM_FindRingAps(9, ctx)->WestAlarmEvent = 0x8;
     const uint64_t writes = service.writes;
 
-    SmoothAll(KotTable::Ring, TNQ_COR_KOT_SmoothRingInfo);
-    SmoothAll(KotTable::RingAps, TNQ_COR_KOT_SmoothRingAps);
-    SmoothAll(KotTable::RingOam, TNQ_COR_KOT_SmoothRingOam);
+    SmoothAll(KotTable::TNQ_RING, TNQ_COR_KOT_SmoothRingInfo);
+    SmoothAll(KotTable::TNQ_RINGAPS, TNQ_COR_KOT_SmoothRingAps);
+    SmoothAll(KotTable::TNQ_RINGOAM, TNQ_COR_KOT_SmoothRingOam);
     // The ring, its west APS direction and its east OAM direction.
     EXPECT_EQ(service.writes, writes + 3);
-    EXPECT_EQ(HexText(Stored(KotTable::Ring).at(Hex("00320008 00000005 01000000"))),
+    EXPECT_EQ(HexText(Stored(KotTable::TNQ_RING).at(Hex("00320008 00000005 01000000"))),
               HexText("00340008 00000005 01020000"));
-    EXPECT_EQ(Stored(KotTable::Ring).size(), 1u);
-    EXPECT_EQ(Stored(KotTable::RingAps).size(), 3u);
-    EXPECT_EQ(Stored(KotTable::RingOam).size(), 2u);
+    EXPECT_EQ(Stored(KotTable::TNQ_RING).size(), 1u);
+    EXPECT_EQ(Stored(KotTable::TNQ_RINGAPS).size(), 3u);
+    EXPECT_EQ(Stored(KotTable::TNQ_RINGOAM).size(), 2u);
 }
 
 TEST_F(KotRingRecords, ACrossConnectNodeMatchesOnlyItsLspsRingAndExtendedFields) {

@@ -68,8 +68,8 @@ protected:
 TEST_F(KotSrRecords, AnLspIsStoredWithItsStackAndBandwidth) {
     TNQ_LSP_CB_S& lsp = LiveLsp(3, {16001, 16002, 16003});
     ASSERT_EQ(TNQ_COR_KOT_BackupSrLsp(lsp, false, ctx), TNQ_OK);
-    ASSERT_EQ(Stored(KotTable::SrLsp).size(), 1u);
-    const auto& [key, value] = *Stored(KotTable::SrLsp).begin();
+    ASSERT_EQ(Stored(KotTable::TNQ_SRLSP).size(), 1u);
+    const auto& [key, value] = *Stored(KotTable::TNQ_SRLSP).begin();
     EXPECT_EQ(key.size(), 24u);
     EXPECT_EQ(HexText(Bytes(key).first(4)), "000a0014");
     ASSERT_EQ(value.size(), 120u);
@@ -81,7 +81,7 @@ TEST_F(KotSrRecords, AnLspIsStoredWithItsStackAndBandwidth) {
     EXPECT_EQ(HexText(Bytes(value).last(8)), HexText("000003e8 000007d0"));
 
     ASSERT_EQ(TNQ_COR_KOT_DeleteSrLsp(lsp.key, ctx), TNQ_OK);
-    EXPECT_TRUE(Stored(KotTable::SrLsp).empty());
+    EXPECT_TRUE(Stored(KotTable::TNQ_SRLSP).empty());
 }
 
 TEST_F(KotSrRecords, WhatIsNoSrTeLspIsNeitherWrittenNorWalked) {
@@ -94,7 +94,7 @@ TEST_F(KotSrRecords, WhatIsNoSrTeLspIsNeitherWrittenNorWalked) {
     EXPECT_EQ(TNQ_COR_KOT_BackupSrLsp(ipv6, false, ctx), TNQ_OK);
     EXPECT_EQ(TNQ_COR_KOT_DeleteSrLsp(ipv6.key, ctx), TNQ_OK);
     TNQ_KOT_BATCH_NODE_S node{};
-    node.type = KotTable::SrLsp;
+    node.type = KotTable::TNQ_SRLSP;
     KotRunCount count;
     const ZOK_JOB_SLICE_S slice{};
     EXPECT_EQ(TNQ_COR_KOT_ProcBatchBackupSrLsp(node, count, slice, ctx), TNQ_OK);
@@ -120,7 +120,7 @@ TEST_F(KotSrRecords, ARecordRebuildsItsLspWithItsIndexes) {
     const uint32_t nhlfe = lsp.SrteLabeStack->LabelStackIndex;
     TNQ_ReleaseAllLspCb(lsp, ctx);
 
-    auto& stored = *Stored(KotTable::SrLsp).begin();
+    auto& stored = *Stored(KotTable::TNQ_SRLSP).begin();
     ASSERT_EQ(TNQ_COR_KOT_RecoverSrLsp(RecordOf(stored), ctx), TNQ_OK);
     TNQ_LSP_CB_S* rebuilt = ctx.lsps.byKey.Find(key);
     ASSERT_NE(rebuilt, nullptr);
@@ -151,7 +151,7 @@ TEST_F(KotSrRecords, AnNhlfeIdOfTheOtherHalfIsTakenOverUnreserved) {
     ASSERT_EQ(TNQ_COR_KOT_BackupSrLsp(lsp, false, ctx), TNQ_OK);
     const TNQ_LSP_KEY_S key = lsp.key;
     TNQ_ReleaseAllLspCb(lsp, ctx);
-    auto& stored = *Stored(KotTable::SrLsp).begin();
+    auto& stored = *Stored(KotTable::TNQ_SRLSP).begin();
     const uint32_t otherHalf = ctx.lsps.pools.ucSelfIndexRange == IndexHalf::Lower ? 1'500'000 : 500'000;
     const Record nhlfe = Hex(HexWord(otherHalf));
     std::copy(nhlfe.begin(), nhlfe.end(), stored.second.begin() + 20);
@@ -227,12 +227,12 @@ TEST_F(KotSrRecords, SmoothingRewritesWhatDiffersAndAgesWhatHasGone) {
     TNQ_ReleaseAllLspCb(gone, ctx);
     const uint64_t writes = service.writes;
 
-    std::vector<std::pair<const Record, Record>> records(Stored(KotTable::SrLsp).begin(),
-                                                         Stored(KotTable::SrLsp).end());
+    std::vector<std::pair<const Record, Record>> records(Stored(KotTable::TNQ_SRLSP).begin(),
+                                                         Stored(KotTable::TNQ_SRLSP).end());
     for (auto& stored : records) EXPECT_EQ(TNQ_COR_KOT_SmoothSrLsp(RecordOf(stored), ctx), TNQ_OK);
     EXPECT_EQ(service.writes, writes + 1);
-    ASSERT_EQ(Stored(KotTable::SrLsp).size(), 2u);
-    for (auto& [key, value] : Stored(KotTable::SrLsp)) {
+    ASSERT_EQ(Stored(KotTable::TNQ_SRLSP).size(), 2u);
+    for (auto& [key, value] : Stored(KotTable::TNQ_SRLSP)) {
         TNQ_SRTE_LABEL_STACK_S stack{};
         TNQ_LSP_BW_INFO_S bandwidth{};
         TNQ_COR_KOT_DecodeSrlspLabelStack(TlvReader(value, 12).Next().value(), stack, bandwidth, ctx);

@@ -30,7 +30,7 @@ protected:
     }
 
     std::map<Record, Record>& Stored() {
-        return service.Open()->tables.at(ctx.kot->Table(KotTable::StickLabel).uiTableID).records;
+        return service.Open()->tables.at(ctx.kot->Table(KotTable::TNQ_STICKLABEL).uiTableID).records;
     }
 
     uint32_t FreshIndex(IndexType type) {
@@ -93,7 +93,7 @@ TEST_F(KotStickRecords, TheBatchPassesOverAStickLabelWithoutAStack) {
     Live(20001, 77, {});
     TNQ_STICK_LABEL_CB_S& stacked = Live(20002, 78, {16001});
     TNQ_KOT_BATCH_NODE_S node{};
-    node.type = KotTable::StickLabel;
+    node.type = KotTable::TNQ_STICKLABEL;
     KotRunCount count;
     const ZOK_JOB_SLICE_S slice{};
     EXPECT_EQ(TNQ_COR_KOT_ProcBatchBackupStickLabel(node, count, slice, ctx), TNQ_OK);

@@ -104,8 +104,8 @@ TEST_F(SoftResets, AStaticLspKeepsItsIndexesAndNoPeerSeesItGoOrComeAgain) {
     EXPECT_TRUE(TNQ_BAS_KOT_IsAllTableEndRecovery(ctx()));
     EXPECT_EQ(IndexesOf(SlspDirection::Forward), forward);
     EXPECT_EQ(IndexesOf(SlspDirection::Backward), backward);
-    EXPECT_EQ(ctx().kot->warmReset[Raw(KotTable::LspXc)].recovered, 2u);
-    EXPECT_EQ(ctx().kot->warmReset[Raw(KotTable::BiSlsp)].recovered, 1u);
+    EXPECT_EQ(ctx().kot->warmReset[Raw(KotTable::TNQ_LSPXC)].recovered, 2u);
+    EXPECT_EQ(ctx().kot->warmReset[Raw(KotTable::TNQ_BISLSP)].recovered, 1u);
     EXPECT_TRUE(ctx().kot->lspXcNodes.Empty());
     EXPECT_EQ(ctx().kot->rebuildFailures, 0u);
     // An unbound LSP's static entry comes with the engines' resynchronisation, as after a switchover.
@@ -137,7 +137,7 @@ TEST_F(SoftResets, TheCrossConnectOfAStaticLspThatIsNoLongerConfiguredLosesItsRe
     SoftReset();
     Advance(10s);
     EXPECT_TRUE(TNQ_BAS_KOT_IsAllTableEndRecovery(ctx()));
-    EXPECT_EQ(ctx().kot->warmReset[Raw(KotTable::LspXc)].recovered, 3u);
+    EXPECT_EQ(ctx().kot->warmReset[Raw(KotTable::TNQ_LSPXC)].recovered, 3u);
     EXPECT_EQ(Stored("TNQ_LSPXC").records.count(key), 0u);
     EXPECT_EQ(Stored("TNQ_LSPXC").records.size(), 2u);
     EXPECT_TRUE(ctx().kot->lspXcNodes.Empty());
