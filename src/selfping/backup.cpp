@@ -238,12 +238,12 @@ Result TNQ_PackTlvRbUpdSelfPingDelWl(const HaiEntry& entry, const Pack& pack, Tl
 
 namespace {
 
-// A sub-TLV shorter than its record gives what it has; the rest reads as zero.
-template <class Record>
-Record Partial(const Tlv& tlv, const char* what) {
+// A sub-TLV shorter than its record gives what it has; the rest reads as zero. The caller reports it with
+// its own text.
+template <class Record, class Report>
+Record Partial(const Tlv& tlv, Report report) {
     if (tlv.value.size() < sizeof(Record)) {
-        TNQ_REPORT_FAULT("Slave decode selfping %s tlv, tlv length:%u, expect length:%u", what,
-                         static_cast<unsigned>(tlv.value.size()), static_cast<unsigned>(sizeof(Record)));
+        report(static_cast<unsigned>(tlv.value.size()), static_cast<unsigned>(sizeof(Record)));
     }
     return tlv.As<Record>();
 }
@@ -304,12 +304,16 @@ Result TNQ_DecodeHaSelfPingLspKeySubTlv(const Tlv& tlv, TNQ_LSP_KEY_S& key, TNQ_
 }
 
 Result TNQ_DecodeHaSelfPingCapSubTlv(const Tlv& tlv, SelfPingCapRecord& record, TNQ_LOCAL_S&) {
-    record = CapRecordOf(Partial<tnqhai::SelfPingCapInfo>(tlv, "cap"));
+    record = CapRecordOf(Partial<tnqhai::SelfPingCapInfo>(tlv, [](unsigned length, unsigned expected) {
+        TNQ_REPORT_FAULT("Slave decode selfping cap tlv, tlv length:%u, expect length:%u", length, expected);
+    }));
     return TNQ_OK;
 }
 
 Result TNQ_DecodeHaSelfPingResultSubTlv(const Tlv& tlv, TNQ_SELFPING_INFO_S& info, TNQ_LOCAL_S&) {
-    info = InfoOf(Partial<tnqhai::SelfPingResultInfo>(tlv, "result"));
+    info = InfoOf(Partial<tnqhai::SelfPingResultInfo>(tlv, [](unsigned length, unsigned expected) {
+        TNQ_REPORT_FAULT("Slave decode selfping result tlv, tlv length:%u, expect length:%u", length, expected);
+    }));
     return TNQ_OK;
 }
 
@@ -382,7 +386,9 @@ Result TNQ_DecodeHaSelfpingTlv(const Tlv& tlv, SelfPingCapRecord& record, TNQ_SE
 }
 
 Result TNQ_SlaveDecTlvBackupSelfPingDelWl(const Tlv& tlv, TNQ_SELFPING_WL_KEY_S& key, TNQ_LOCAL_S& ctx) {
-    const auto value = Partial<tnqhai::SelfPingWlKey>(tlv, "del wl");
+    const auto value = Partial<tnqhai::SelfPingWlKey>(tlv, [](unsigned length, unsigned expected) {
+        TNQ_REPORT_FAULT("Slave decode selfping del wl tlv, tlv length:%u, expect length:%u", length, expected);
+    });
     key = {value.localAddr, value.remoteAddr, value.localPort, value.remotePort};
     TNQ_INFO(ctx, "Decode self-ping del WL tlv success, localAddr:0x%x, remoteAddr:0x%x, localPort:%u, remotePort:%u.",
              key.localAddr, key.remoteAddr, key.localPort, key.remotePort);
