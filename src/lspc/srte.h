@@ -52,6 +52,8 @@ void TNQ_ProcCreateBindingSidCb(uint32_t bindingSid, uint32_t tunnelNameIndex, T
 void TNQ_ProcDeleteBindingSidCb(uint32_t bindingSid, TNQ_LOCAL_S& ctx);
 void TNQ_ProcHaiRealDelBindingSidRspMsg(const LabelReleaseRecord& answer, TNQ_LOCAL_S& ctx);
 void TNQ_ProcHaiRealDelStickLabelRspMsg(const LabelReleaseRecord& answer, TNQ_LOCAL_S& ctx);
+// Tells TEM that the PLSP id has no stick label of ours: the label agent refused one, or the one it had went on.
+void TNQ_SendStickLabelFailure(uint32_t plspId, TNQ_LOCAL_S& ctx);
 
 // Asks again for each label of the pool that a binding SID or a stick label still waits for. The label
 // agent forgets the requests that it has not answered when it goes away, and so does the channel to it;

@@ -145,14 +145,6 @@ TNQ_STICK_LABEL_CB_S* StickLabelOfStep(bool answer, uint32_t label, uint32_t pls
 
 bool IsAnswer(LabelInput input) { return input == TNQ_LABEL_INPUT_LABEL_OK || input == TNQ_LABEL_INPUT_LABEL_FAIL; }
 
-void SendStickLabelFailure(uint32_t plspId, TNQ_LOCAL_S& ctx) {
-    TNQ_STICK_LABEL_CB_S image{};
-    image.StickLabel = kFailedStickLabel;
-    image.PLspId = plspId;
-    image.ReturnCode = 1;
-    TNQ_SendTnqiNotifyStickLabelMsg(image, ctx);
-}
-
 uint32_t TNQ_ProcSrTeStickLspSendLabelApply(uint32_t, uint32_t plspId, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "[STICK-LABEL] Start SR-TE stick lsp send label apply to zoban.[uiIndex = %u]", plspId);
     TNQ_SendZobaniAllocLabelMsg(plspId, LabelUse::StickLabel, ctx);
@@ -201,7 +193,7 @@ bool TakeStickLabel(TNQ_STICK_LABEL_CB_S* stick, uint32_t label, uint32_t plspId
 uint32_t TNQ_ProcSrTeStickLspAllocSuccess(uint32_t label, uint32_t plspId, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "[STICK-LABEL] Start SR-TE stick lsp alloc label success.[uiIndex = %u]", plspId);
     if (TakeStickLabel(StickLabelOfStep(true, label, plspId, ctx), label, plspId, ctx)) return TNQ_LABEL_REPORT_DONE;
-    SendStickLabelFailure(plspId, ctx);
+    TNQ_SendStickLabelFailure(plspId, ctx);
     TNQ_ERROR(ctx, "[STICK-LABEL] SR-TE stick lsp alloc label success but proc fail[uiIndex = %u]", plspId);
     return TNQ_LABEL_REPORT_DONE;
 }
@@ -212,7 +204,7 @@ uint32_t TNQ_ProcSrTeStickLspAllocFail(uint32_t label, uint32_t plspId, TNQ_LOCA
         TNQ_INFO(ctx, "[STICK-LABEL] It's Backup board,return.");
         return TNQ_LABEL_REPORT_DONE;
     }
-    SendStickLabelFailure(plspId, ctx);
+    TNQ_SendStickLabelFailure(plspId, ctx);
     if (TNQ_STICK_LABEL_CB_S* stick = StickLabelOfStep(true, label, plspId, ctx)) {
         TNQ_DeleteLocalResSrTeStickLabel(*stick, ctx);
     } else {
@@ -320,6 +312,14 @@ struct StickLabelOfStepRef {
 };
 
 }  // namespace
+
+void TNQ_SendStickLabelFailure(uint32_t plspId, TNQ_LOCAL_S& ctx) {
+    TNQ_STICK_LABEL_CB_S image{};
+    image.StickLabel = kFailedStickLabel;
+    image.PLspId = plspId;
+    image.ReturnCode = 1;
+    TNQ_SendTnqiNotifyStickLabelMsg(image, ctx);
+}
 
 // Each tunnel's claim waits for itself: were a later claim to take the place of an earlier one, the tunnel of
 // the earlier would never have the value, though it came free.

@@ -40,10 +40,16 @@ void StepAsideForNewBlock(uint32_t plspId, TNQ_LOCAL_S& ctx) {
 // TEM's view before: a delete that was lost, or a record that a soft reset read back after the label went
 // to another id. The block takes the named id, or TEM could never name it again; its record is keyed by
 // both, so the old one goes first.
+//
+// When TEM has named the old id since its last smoothing began, it was told of our label for that id, and
+// would go on holding it beside the new id: it is told that the old id has none now, and asks again.
 void TakeNamedPlspId(const TNQ_COMMON_LSP_MSG_S& request, TNQ_STICK_LABEL_CB_S& stick, TNQ_LOCAL_S& ctx) {
     if (request.uiPlspId == 0 || request.uiPlspId == stick.PLspId) return;
     TNQ_INFO(ctx, "[STICK-LABEL] Stick label %u passes from PLspId %u to PLspId %u.", stick.StickLabel, stick.PLspId,
              request.uiPlspId);
+    const uint32_t left = stick.PLspId;
+    const bool temHoldsIt = stick.LocalAllocFlag && left != 0 && stick.SrteLabeStack &&
+                            stick.SrteLabeStack->SmthVerNum == ctx.peers.tem.uiSmoothNum;
     TNQ_COR_KOT_DeleteStickLabel(stick, ctx);
     ctx.lsps.stickLabelsByPlspId.Erase(stick);
     stick.PLspId = request.uiPlspId;
@@ -54,6 +60,7 @@ void TakeNamedPlspId(const TNQ_COMMON_LSP_MSG_S& request, TNQ_STICK_LABEL_CB_S& 
             "[STICK-LABEL] Failed to add sr te stick label to SrTeStickLabelByPLspIdTree.[uiPLspId=%u,uiStickLabel=%u].",
             stick.PLspId, stick.StickLabel);
     }
+    if (temHoldsIt && !ctx.lsps.stickLabelsByPlspId.Find(left)) TNQ_SendStickLabelFailure(left, ctx);
 }
 
 void InstallAndBackUp(TNQ_STICK_LABEL_CB_S& stick, TNQ_LOCAL_S& ctx) {

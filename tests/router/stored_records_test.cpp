@@ -147,6 +147,40 @@ TEST_F(StoredRecords, AStickLabelWhoseRecordNamesTheXcIndexOfARebuiltLspComesFro
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// A soft reset that lost the writes waiting behind refused ones reads back a stick label of PLSP id 2 with a
+// label that the agent has since given again, to PLSP id 4. TEM's smoothing names PLSP id 2 with its newer
+// label first and is told of the stale one, as the component keeps the labels that it allocated; then PLSP
+// id 4 takes that label. TEM is told that PLSP id 2 has lost it, so that no two of TEM's stick labels hold it.
+TEST_F(StoredRecords, AStaleStickLabelThatPassesToAnotherPlspIdLeavesTemNoLabelForTheOldOne) {
+    tem.AddStickLabel({.label = 0, .plspId = 2, .labels = {100, 200}});
+    Settle();
+    const uint32_t stale = tem.StickLabels().at(2).label;
+    ASSERT_THAT(Records("TNQ_STICKLABEL"), SizeIs(1));
+
+    Service().faults.refuseWrites = true;
+    tem.DeleteStickLabel(2);
+    Settle();
+    ASSERT_FALSE(labelAgent.Holds(stale));
+    labelAgent.GrantNext(stale);
+    tem.AddStickLabel({.label = 0, .plspId = 4, .labels = {300}});
+    tem.AddStickLabel({.label = 0, .plspId = 2, .labels = {100, 200}});
+    Settle();
+    ASSERT_EQ(tem.StickLabels().at(4).label, stale);
+    ASSERT_NE(tem.StickLabels().at(2).label, stale);
+    ASSERT_THAT(Records("TNQ_STICKLABEL"), SizeIs(1)) << "the stale record is still there";
+
+    SoftReset();
+    Service().faults.refuseWrites = false;
+    Advance(200s);
+    EXPECT_EQ(tem.StickLabels().at(4).label, stale);
+    EXPECT_NE(tem.StickLabels().at(2).label, stale);
+    const TNQ_STICK_LABEL_CB_S* holder = ContextOf(Master()).lsps.stickLabelsByLabel.Find(stale);
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(holder->PLspId, 4U);
+    EXPECT_TRUE(labelAgent.Holds(stale));
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 TEST_F(StoredRecords, AnEgressOamIsStoredUntilTemDeletesIt) {
     const EgressOam egress{.session = MakeTunnelKey(TunnelKeyType::P2p, kLocalLsrId, 7, 0x0a000001),
                            .oam = {.reqMode = 1}};
