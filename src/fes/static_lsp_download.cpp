@@ -36,9 +36,13 @@ TNQ_LSP_KEY_S KeyOf(const FesiStaticLspEntry& entry) {
     }
 }
 
+// A bidirectional LSP's entry names its forward direction, and the backward one stands in for it when it has gone.
 const TNQ_LSP_CB_S* QueuedLsp(const FesiStaticLspEntry& entry, TNQ_LOCAL_S& ctx) {
     TNQ_EXPECT(entry.keyType == LspKeyType::BiStatic || entry.keyType == LspKeyType::StaticCr);
     const TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByKey(KeyOf(entry), ctx);
+    if (!lsp && entry.keyType == LspKeyType::BiStatic) {
+        lsp = TNQ_GetLspCbByKey(MakeBiStaticLspKey(entry.id.LspNameId, SlspDirection::Backward), ctx);
+    }
     if (!lsp) {
         TNQ_FESI_ERROR(ctx, ErrorType::NotFound, "Do not find the lsp cb by [uiLspNameId = 0x%x]", entry.id.LspNameId);
     }
@@ -118,7 +122,9 @@ void TNQ_SendFesSlspMsg(Channel channel, const TNQ_LSP_CB_S& lsp, uint32_t oper,
     if (!entry) return;
     entry->keyType = lsp.key.type;
     entry->id.LspNameId = lsp.key.slsp.LspNameId;
-    if (lsp.key.type == LspKeyType::BiStatic) entry->id.direction = lsp.key.slsp.direction;
+    // The engines hold one object for both directions of a bidirectional LSP, so the entries of either stand for
+    // it alike: a newer update merges into the older one of the object only, never past a delete queued between.
+    if (lsp.key.type == LspKeyType::BiStatic) entry->id.direction = SlspDirection::Forward;
     TNQ_QueueFesiEntry(channel, oper, *entry, QWIXT_NORMAL, ctx);
 }
 
