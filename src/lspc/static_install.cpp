@@ -102,8 +102,16 @@ void RunInSide(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& lsp, const TNQ
     TNQ_EXPECT(request.ucMsgType == MSG_TNQI_CONNECT_LSP_XC);
     TNQ_IN_SEGMENT_CB_S& inSeg = *ctrl->inSeg;
     LabelInput input = TNQ_LABEL_INPUT_LABEL_ADD;
+    // Of two in-segments that claim the label, one that has asked for it already keeps waiting for the
+    // agent's answer: were it set back, the grant would find it asking for nothing, and neither would ever
+    // have the label.
     if (!TNQ_ProcCheckIsNeedApplyLabel(lsp, request.in.uiInLabel, input, ctx)) {
-        inSeg.LabelState = TNQ_INSEG_STATUS_NO_NEED_LABEL;
+        const bool asked = inSeg.LabelState == TNQ_INSEG_STATUS_APPLY && input == TNQ_LABEL_INPUT_LABEL_FAIL;
+        if (asked) {
+            input = TNQ_LABEL_INPUT_LABEL_ADD;
+        } else {
+            inSeg.LabelState = TNQ_INSEG_STATUS_NO_NEED_LABEL;
+        }
     }
     TNQ_InFsm(input, inSeg, ctx);
 }

@@ -4,6 +4,7 @@
 
 #include "host/backup_db.h"
 #include "kot/core_records.h"
+#include "lspc/lsp_control.h"
 #include "sim/agreement.h"
 #include "sim/stored_tables.h"
 #include "slspm/alarm.h"
@@ -787,4 +788,41 @@ TEST_F(StoredStaticCrLsps, ARecordNamingTheIndexesOfAnLspRebuiltBeforeItTakesNon
     EXPECT_TRUE(EngineHasIlm(kInLabel + 1));
     EXPECT_EQ(engine.tables.nhlfes.size(), 2U) << engine.tables;
     EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+}
+
+// An egress CR-LSP moved to another in-interface and back while the label agent had not yet answered for its
+// first in-segment: the in-segment made for the other interface claims the same label, and the one that has
+// asked for it keeps waiting for the answer rather than giving its request up, so that the LSP comes up on the
+// interface configured last and the other in-segment goes.
+TEST_F(StaticCrLsps, AnEgressMovedAwayAndBackBeforeItsLabelCameIsInstalledOnceTheLabelComes) {
+    SetDirectMode(true);
+    cfgi::StaticCrLspRecord egress = Transit(7);
+    egress.lsrRole = Raw(cfgi::CfgLsrRole::Egress);
+    egress.outIfIndex = TNQ_INVALID_IFINDEX;
+    egress.nextHop = 0;
+    egress.outLabel = TNQ_INVALID_LABEL;
+    const sim::Link answers{.from = labelAgent.id};
+    bus.Hold(answers);
+    Configure(egress);
+    cfgi::StaticCrLspRecord moved = egress;
+    moved.inIfIndex = kOutIf;
+    Configure(moved, QOB_OP_SET);
+    Configure(egress, QOB_OP_SET);
+    bus.Resume(answers);
+    Settle();
+    Advance(std::chrono::seconds(3));
+
+    const auto ilms = engine.tables.IlmsOfLabel(kInLabel);
+    ASSERT_EQ(ilms.size(), 1U) << engine.tables;
+    EXPECT_EQ(ilms.front().inIfIndex, kInIf);
+    EXPECT_TRUE(labelAgent.Holds(kInLabel));
+    const TNQ_LSP_CB_S* lsp = TNQ_FindLspCbForFrr(MakeStaticCrLspKey(7), ContextOf(Master()));
+    ASSERT_NE(lsp, nullptr);
+    EXPECT_EQ(lsp->inSegs.Size(), 1U);
+    EXPECT_EQ(TNQ_SLSPM_GetCrSlspCb(7, ContextOf(Master()))->ucLspState, 1);
+
+    Configure(egress, QOB_OP_DELETE);
+    EXPECT_FALSE(labelAgent.Holds(kInLabel));
+    EXPECT_TRUE(engine.tables.Empty()) << engine.tables;
+    EXPECT_EQ(labelAgent.strayFrees, 0U);
 }
