@@ -33,6 +33,7 @@
 #include "zok/kot.h"
 #include "zok/memory_status.h"
 #include "zok/pipe.h"
+#include "zok/pm.h"
 #include "zok/qob_wire.h"
 #include "zok/qorda.h"
 #include "zok/sock.h"
@@ -309,6 +310,8 @@ void Configure(Arena& a) {
     const cfgi::SrTpRemoteLabelRecord remote{.RemoteLabel = 0x7000, .ingressLsrId = 0x0A000009, .RemoteTnlId = 9};
     a.config.Update({Atom::Of(ipv6), Atom::Of(remote)});
     a.config.Update({Atom::Of(ipv6, QOB_OP_DELETE), Atom::Of(remote, QOB_OP_DELETE)});
+    // A class of performance management, which the component hands to that library.
+    a.config.Update({Atom{PM_FIRST_CLASS, QOB_OP_ADD, sim::Payload(8)}});
 }
 
 void Command(Arena& a) {
@@ -318,7 +321,8 @@ void Command(Arena& a) {
     a.config.Act(cfgi::PatchAction{1});
     a.config.Act(cfgi::PerfFlagAction{1});
     a.config.Act(cfgi::UndoDebugAllAction{});
-    for (uint32_t action : {CLASSID_ACTION_VERIFY, CLASSID_ACTION_CLEAR_STATISTICS, CLASSID_ACTION_RESET_LAST_ERR}) {
+    for (uint32_t action : {uint32_t{CLASSID_ACTION_VERIFY}, uint32_t{CLASSID_ACTION_CLEAR_STATISTICS},
+                            uint32_t{CLASSID_ACTION_RESET_LAST_ERR}, PM_FIRST_CLASS}) {
         a.config.Act(Atom{action, QOB_OP_ADD, sim::Payload(sizeof(be32))});
     }
 }
@@ -337,6 +341,7 @@ void Query(Arena& a) {
         {{QORDA_FIELD_STRUCT_ID, be32{diag::kLsp}}, {QORDA_FIELD_PARAMETERS, diag::LspParameters{}}});
     ask(QORDA_CLASS_TEXT, {{QORDA_FIELD_PARAMETERS, be32{1}}});
     ask(QORDA_CLASS_COMM_STATE, {});
+    ask(PM_LAST_CLASS, {});
 }
 
 // A tunnel over two LSPs, and a transit and an egress LSP, for the displays and the MIB tables to show.
@@ -1546,6 +1551,7 @@ std::vector<Step> PlatformMessages() {
          Words(MSG_DRU_CPU_OVERLOAD, {0, DRU_TLV_CPU_LEVEL << 16 | sizeof(DRU_CPU_LEVEL_S), 2, kCid})},
         {Kind::Config, 0, Words(ZOK_JOB_MSG_COMPONENT, {ZOK_JOB_CFG_MAGIC, 1, 1})},
         {Kind::Timer, 0, PayloadOf(HOZUN_TIMER_MSG_S{.timer = 1})},
+        {Kind::Timer, 0, PayloadOf(HOZUN_TIMER_MSG_S{.timer = 1, .owner = HOZUN_OWNER_PM})},
         {Kind::TimerLibrary, 0, PayloadOf(HOZUN_TIMER_MSG_S{.timer = 1})},
         {Kind::Pipe, 0, PayloadOf(ZOK_PIPE_RESPONSE_S{.ucMsgType = ZOK_PIPE_OPEN_REQUEST})},
         {Kind::Decongestion, 0, PayloadOf(YAX_DECONGEST_MSG_S{YAX_MSG_FLOW_RELEASE, {}, sim::kEnginePid})},

@@ -618,7 +618,8 @@ TEST(HostileInput, SeedsHoldTheRingsFromEverySide) {
 // sequence out of order, a tunnel's sub-TLVs of a VC tunnel's FtId, a static LSP's name ids, an IPv6 reverse
 // LSP, self-ping, a static LSP in a slot with its CRC state and a P2MP session, and the standby's ring LSP,
 // release without an answer, white-list end, socket detach, and a tunnel's IPv6 reverse LSP, reverse static
-// LSP and OAM mismatches.
+// LSP and OAM mismatches; and the configuration's and a timer's of performance management, which the component
+// hands to that library.
 TEST(HostileInput, SeedsHoldTheRouteBandwidthTunnelAndBackupFormsThatNoSimulatedPeerSends) {
     const auto seeds = fuzz::Seeds();
     const struct {
@@ -636,6 +637,8 @@ TEST(HostileInput, SeedsHoldTheRouteBandwidthTunnelAndBackupFormsThatNoSimulated
         {"standby-by-hand", Kind::Partner, "007a 0010"},   {"standby-by-hand", Kind::Partner, "0078 0028"},
         {"standby-by-hand", Kind::Partner, "0040 0010"},   {"standby-by-hand", Kind::Partner, "005f 000c"},
         {"standby-by-hand", Kind::Partner, "0060 000c"},   {"peers-by-hand", Kind::Engine, "0000 00 16"},
+        {"platform", Kind::Timer, "00000001 000000ff"},    {"configure-whole", Kind::Config, "0ff03000"},
+        {"command-whole", Kind::Config, "0ff03000"},       {"query-whole", Kind::Config, "0ff030ff"},
     };
     for (const auto& [seed, kind, tlv] : kCases) {
         const sim::Payload head = Hex(tlv);
