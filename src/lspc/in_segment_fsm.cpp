@@ -91,6 +91,19 @@ void TNQ_UpdInsegStateForNoNeedRelLabel(const TNQ_IN_SEGMENT_CB_S& leaving, TNQ_
     }
 }
 
+// The engines hold one entry for a label of an LSP, whichever in-segment it came from. When the active one
+// goes and hands its label on to one that is ready, as when a configuration comes back to interfaces that
+// another in-segment still holds, that one's entry is in the engines no more and is installed again.
+TNQ_IN_SEGMENT_CB_S* ReadyHeirOfEntry(const TNQ_IN_SEGMENT_CB_S& leaving) {
+    TNQ_LSP_CB_S& lsp = *leaving.lsp;
+    if (!leaving.NoNeedRelLabel || lsp.activeInSeg != leaving.key) return nullptr;
+    for (TNQ_IN_SEGMENT_CB_S& other : lsp.inSegs) {
+        if (&other == &leaving || other.RelFlag || other.key.InLabel != leaving.key.InLabel) continue;
+        if (other.LabelState == Ready) return &other;
+    }
+    return nullptr;
+}
+
 void GiveUpActiveRole(const TNQ_IN_SEGMENT_CB_S& leaving, TNQ_LOCAL_S& ctx) {
     TNQ_LSP_CB_S& lsp = *leaving.lsp;
     if (lsp.LspType == TNQ_LSP_TYPE_P2P) {
@@ -200,7 +213,9 @@ void TNQ_InSegFsmRelease(TNQ_IN_SEGMENT_CB_S& inSeg, TNQ_LOCAL_S& ctx) {
     TNQ_UpdInsegStateForNoNeedRelLabel(inSeg, ctx);
     inSeg.RelFlag = true;
     if (inSeg.LabelState != Init) TNQ_DownloadToAllFESForLsp(nullptr, &inSeg, FESI_OPER_DELETE, ctx);
+    TNQ_IN_SEGMENT_CB_S* heir = TNQ_IsStaticlsp(*inSeg.lsp) ? ReadyHeirOfEntry(inSeg) : nullptr;
     GiveUpActiveRole(inSeg, ctx);
+    if (heir) TNQ_ActiveInSegmentUpdate(*heir, ctx);
 }
 
 void TNQ_FreeInSegIfMarked(TNQ_IN_SEGMENT_CB_S& inSeg, TNQ_LOCAL_S& ctx) {

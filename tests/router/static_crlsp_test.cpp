@@ -826,3 +826,41 @@ TEST_F(StaticCrLsps, AnEgressMovedAwayAndBackBeforeItsLabelCameIsInstalledOnceTh
     EXPECT_TRUE(engine.tables.Empty()) << engine.tables;
     EXPECT_EQ(labelAgent.strayFrees, 0U);
 }
+
+// A transit CR-LSP moved to other interfaces and back before the resource manager answered for the move: the
+// in-segment of the move, ready at once, took the place of the first in the engines' entry of the label, and
+// when it goes the first is installed again, on the interface that the configuration names once more.
+TEST_F(StaticCrLsps, ATransitMovedAwayAndBackBeforeItsBandwidthCameForwardsFromItsFirstInterfaceAgain) {
+    constexpr uint32_t kOtherInIf = 13;
+    constexpr uint32_t kOtherOutIf = 14;
+    config.ChangeTeLink(kOtherInIf, QOB_OP_ADD);
+    config.ChangeTeLink(kOtherOutIf, QOB_OP_ADD);
+    SetDirectMode(true);
+    const cfgi::StaticCrLspRecord first = Transit(7);
+    Configure(first);
+    ASSERT_EQ(engine.tables.IlmsOfLabel(kInLabel).size(), 1U);
+
+    const sim::Link grants{.from = resm.id};
+    bus.Hold(grants);
+    cfgi::StaticCrLspRecord moved = first;
+    moved.inIfIndex = kOtherInIf;
+    moved.outIfIndex = kOtherOutIf;
+    Configure(moved, QOB_OP_SET);
+    Configure(first, QOB_OP_SET);
+    bus.Resume(grants);
+    Settle();
+    Advance(std::chrono::seconds(3));
+
+    for (bool restarted : {false, true}) {
+        if (restarted) {
+            engine.Restart();
+            Settle();
+        }
+        const auto ilms = engine.tables.IlmsOfLabel(kInLabel);
+        ASSERT_EQ(ilms.size(), 1U) << restarted << engine.tables;
+        EXPECT_EQ(ilms.front().inIfIndex, kInIf) << restarted;
+    }
+    EXPECT_TRUE(labelAgent.Holds(kInLabel));
+    EXPECT_EQ(resm.ReservedOn(kOtherOutIf), 0U);
+    EXPECT_GT(resm.ReservedOn(kOutIf), 0U);
+}
