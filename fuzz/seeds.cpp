@@ -17,6 +17,7 @@
 #include "store/index_pool.h"
 #include "store/interface.h"
 #include "store/lsp.h"
+#include "store/lsp_lookup.h"
 #include "store/srh.h"
 #include "store/srte.h"
 #include "tnq/memory.h"
@@ -1181,6 +1182,142 @@ void BindStaticLsps(Arena& a) {
     a.tem.UnbindStaticLsp(6, 5);
 }
 
+// The displays of the features that have their own, each over an object of its kind: each listing whole from
+// its first page and by the conditions that name its objects, and then with cursors of every length.
+void ListWhole(Arena& a, uint32_t classId, std::vector<sim::Condition> conditions = {}) {
+    a.config.Pages(Atom::Query(classId, std::move(conditions), 1));
+}
+
+void AskWithCursors(Arena& a, std::initializer_list<uint32_t> classIds) {
+    for (size_t length : {3, 16, 24, 40, 64}) {
+        const sim::Payload cursor(length, 1);
+        for (uint32_t classId : classIds) {
+            a.config.Ask({ENUM_MSG_APPCFGI_QUERY_REQ, {Atom::Query(classId, {}, 2)}, cursor});
+        }
+    }
+}
+
+uint32_t XcIndexOf(Arena& a, const TNQ_LSP_KEY_S& key) {
+    uint32_t xcIndex = 1;
+    InMaster(a, [&](TNQ_LOCAL_S& ctx) {
+        if (const TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByKey(key, ctx)) xcIndex = lsp->LspXcIndex;
+    });
+    return xcIndex;
+}
+
+uint32_t StIdOf(Arena& a, const sim::Tunnel& tunnel) {
+    const auto held = a.tem.Tunnels().find(tunnel.key);
+    return held != a.tem.Tunnels().end() ? held->second.stId : 1;
+}
+
+// The ring of the scene that sets up rings.
+void QueryRing(Arena& a) {
+    const std::vector<sim::Condition> ring{{1, be32{1}}};
+    for (uint32_t classId : {CLASSID_DIMDYN_RINGBASICSTU, CLASSID_DIMDYN_RINGPROTINFO, CLASSID_DIMDYN_RINGBWINFO,
+                             CLASSID_DIMDYN_RINGSTATISTIC}) {
+        ListWhole(a, classId);
+        ListWhole(a, classId, ring);
+    }
+    for (uint32_t classId : {CLASSID_DIMDYN_RINGMAPINFO, CLASSID_DIMDYN_RINGVITUALINFO, CLASSID_DIMDYN_RINGSINKINFO}) {
+        ListWhole(a, classId, ring);
+    }
+    AskWithCursors(a, {CLASSID_DIMDYN_RINGBASICSTU, CLASSID_DIMDYN_RINGSTATISTIC});
+}
+
+// A P2MP branch, and a GMPLS transit LSP over two data links.
+void SetUpP2mpAndGmpls(Arena& a) {
+    a.rsvp.Connect(sim::P2mpBranch(1, 1));
+    const sim::GmplsLsp gmpls = sim::GmplsTransit(2);
+    a.ifm.ReportTeLink(gmpls.upIf, {0x31, 1, 2});
+    a.ifm.ReportTeLink(gmpls.downIf, {0x32, 3, 4});
+    a.tem.Add(sim::GmplsTunnel(2));
+    a.rsvp.ReserveGmpls(gmpls);
+    a.rsvp.ConnectGmpls(gmpls);
+}
+
+void QueryP2mpAndGmpls(Arena& a) {
+    const TNQ_LSP_KEY_S p2mp = sim::P2mpBranch(1, 1).key;
+    ListWhole(a, CLASSID_DIMDYN_P2MPTNQTNL,
+              {{1, be32{p2mp.ipv4.extTunnelId}}, {2, be32{p2mp.tunnelId}}, {17, be32{p2mp.ipv4.egress}}});
+    ListWhole(a, CLASSID_DIMDYN_P2MPTNQLSP, {{1, be32{p2mp.ipv4.extTunnelId}}, {2, be32{p2mp.ipv4.egress}}});
+    ListWhole(a, CLASSID_DIMDYN_P2MPTNQLSP,
+              {{1, be32{p2mp.ipv4.extTunnelId}}, {2, be32{p2mp.ipv4.egress}}, {3, be32{p2mp.tunnelId}}});
+    ListWhole(a, CLASSID_DIMDYN_P2MPTNQOUTSEG, {{14, be32{XcIndexOf(a, p2mp)}}});
+    for (uint32_t classId : {CLASSID_DIMDYN_GMPLSLSPINFO, CLASSID_DIMDYN_GMPLSLSPSTATIC}) {
+        ListWhole(a, classId);
+        ListWhole(a, classId, {{10, be32{Raw(sim::GmplsTransit(2).role)}}, {14, be32{0x31}}, {17, be32{0x32}}});
+    }
+    AskWithCursors(a, {CLASSID_DIMDYN_P2MPTNQLSP, CLASSID_DIMDYN_P2MPTNQOUTSEG, CLASSID_DIMDYN_GMPLSLSPINFO,
+                       CLASSID_DIMDYN_GMPLSLSPSTATIC});
+}
+
+// An egress LSP watched for CRC errors, an active/backup group, and a tunnel that follows the cost of its route.
+void SetUpCrcGroupAndRoute(Arena& a) {
+    TellCrcRates(a);
+    const auto up = [&](uint32_t n, uint8_t flags) {
+        sim::Tunnel tunnel = sim::P2pTunnel(n);
+        tunnel.flags = flags;
+        tunnel = a.tem.Add(tunnel);
+        a.rsvp.Connect(sim::Ingress(n));
+        a.tem.Update(tunnel.Up());
+        return tunnel.ftId;
+    };
+    const uint32_t original = up(1, TNQ_TUNNEL_FLAG_ORIGINAL);
+    const uint32_t split = up(3, TNQ_TUNNEL_FLAG_SPLIT);
+    a.tem.UpdateGroup({7, 1, original, split, 0});
+    const sim::Membership members[] = {{original, original, true, 1, 1'000}, {original, split}};
+    a.tem.UpdateMembers(members);
+    sim::Tunnel followed = sim::P2pTunnel(12);
+    followed.inheritsIgpMetric = true;
+    a.rm4.SetRoute(followed.key.ipv4.egress, {.cost = 20});
+    a.tem.Update(a.tem.Add(followed).Up());
+}
+
+void QueryCrcGroupAndRoute(Arena& a) {
+    const TNQ_LSP_KEY_S crc = sim::Egress(9).key;
+    ListWhole(a, CLASSID_DIMDYN_TNQCRCERRLSP);
+    ListWhole(
+        a, CLASSID_DIMDYN_TNQCRCERRLSP,
+        {{1, be32{crc.ipv4.extTunnelId}}, {2, be32{crc.ipv4.egress}}, {3, be32{crc.tunnelId}}, {4, be32{crc.lspId}}});
+    ListWhole(a, CLASSID_DIMDYN_TNQCRCLSPFAULT, {{1, be32{XcIndexOf(a, crc)}}});
+    const uint32_t original = StIdOf(a, sim::P2pTunnel(1));
+    const uint32_t split = StIdOf(a, sim::P2pTunnel(3));
+    ListWhole(a, CLASSID_DIMDYN_DASSOCTNLGRP, {{2, be32{original}}});
+    ListWhole(a, CLASSID_DIMDYN_DSPLITTNL, {{1, be32{original}}, {1, be32{split}}});
+    ListWhole(a, CLASSID_DIMDYN_ASSOTNLGRPCHG, {{1, be32{original}}});
+    const sim::Tunnel followed = sim::P2pTunnel(12);
+    for (uint32_t classId : {CLASSID_DIMDYN_DTEROUTEINFO, CLASSID_DIMDYN_DTEROUTETNLINFO}) {
+        ListWhole(a, classId);
+        ListWhole(a, classId, {{1, be32{followed.key.ipv4.egress}}});
+    }
+    ListWhole(a, CLASSID_DIMDYN_DBINDINGSIDINFO);
+    ListWhole(a, CLASSID_DIMDYN_DBINDINGSIDINFO, {{1, be32{StIdOf(a, followed)}}});
+    AskWithCursors(a, {CLASSID_DIMDYN_TNQCRCERRLSP, CLASSID_DIMDYN_DTEROUTEINFO, CLASSID_DIMDYN_DTEROUTETNLINFO,
+                       CLASSID_DIMDYN_DBINDINGSIDINFO});
+}
+
+// A running self-ping session with its sockets, and a debug switch filtered by its LSP.
+void SetUpSocketsAndDebug(Arena& a) {
+    SetUpSelfPing(a);
+    const TNQ_LSP_KEY_S watched = sim::Ingress(7).key;
+    a.tem.SelfPing(watched, 1, 0xFFFF);
+    a.config.Act(cfgi::DebugSwitchAction{.switchValue = 2,
+                                         .ingress = watched.ipv4.extTunnelId,
+                                         .egress = watched.ipv4.egress,
+                                         .session = watched.tunnelId,
+                                         .lspId = watched.lspId,
+                                         .sessionGiven = 1});
+    a.Settle();
+}
+
+void QuerySocketsAndDebug(Arena& a) {
+    for (uint32_t classId : {CLASSID_DIMDYN_TNQSOCKINFO, CLASSID_DIMDYN_TNQSOCKSTAT, CLASSID_DIMDYN_SELFPINGINFO,
+                             CLASSID_DIMDYN_DBGTNQSWITCH, CLASSID_DIMDYN_DBGTNQCONDITION}) {
+        ListWhole(a, classId);
+    }
+    AskWithCursors(a, {CLASSID_DIMDYN_TNQSOCKINFO, CLASSID_DIMDYN_TNQSOCKSTAT, CLASSID_DIMDYN_SELFPINGINFO});
+}
+
 // The displays of static tunnels and LSPs, with each of their conditions in the widths that they read, and
 // a page that goes on from a cursor.
 void QueryStaticLsps(Arena& a) {
@@ -1429,6 +1566,10 @@ constexpr Story kStories[] = {
     {"query", Query},
     {"static-displays", QueryStaticLsps},
     {"te-displays", QueryTeDisplays, SetUpForDisplays},
+    {"ring-displays", QueryRing, SetUpRing},
+    {"p2mp-gmpls-displays", QueryP2mpAndGmpls, SetUpP2mpAndGmpls},
+    {"crc-group-route-displays", QueryCrcGroupAndRoute, SetUpCrcGroupAndRoute},
+    {"socket-and-debug-displays", QuerySocketsAndDebug, SetUpSocketsAndDebug},
     {"mib-actions-and-tracking", WalkMibsActAndTrack, SetUpForDisplays},
     {"inspection-rows", InspectEveryRow},
     {"inspection-keys", InspectEveryRowByKey},
