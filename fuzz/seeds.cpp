@@ -1251,8 +1251,16 @@ void QueryP2mpAndGmpls(Arena& a) {
                        CLASSID_DIMDYN_GMPLSLSPSTATIC});
 }
 
-// An egress LSP watched for CRC errors, an active/backup group, and a tunnel that follows the cost of its route.
+// An egress and a transit LSP watched for CRC errors on an interface that reports them, with BFD on so that the
+// egress takes the interface's rate; an active/backup group; and a tunnel that follows the cost of its route.
 void SetUpCrcGroupAndRoute(Arena& a) {
+    const cfgi::GlobalBfdRecord bfd{1};
+    a.config.Store(bfd);
+    a.config.Update({Atom::Of(bfd)});
+    sim::Lsp transit = sim::Transit(10);
+    transit.inIfIndex = 21;
+    transit.moreTlvs = sim::SupportsCrc();
+    a.rsvp.Connect(transit);
     TellCrcRates(a);
     const auto up = [&](uint32_t n, uint8_t flags) {
         sim::Tunnel tunnel = sim::P2pTunnel(n);
@@ -1279,7 +1287,9 @@ void QueryCrcGroupAndRoute(Arena& a) {
     ListWhole(
         a, CLASSID_DIMDYN_TNQCRCERRLSP,
         {{1, be32{crc.ipv4.extTunnelId}}, {2, be32{crc.ipv4.egress}}, {3, be32{crc.tunnelId}}, {4, be32{crc.lspId}}});
-    ListWhole(a, CLASSID_DIMDYN_TNQCRCLSPFAULT, {{1, be32{XcIndexOf(a, crc)}}});
+    for (const TNQ_LSP_KEY_S& key : {crc, sim::Transit(10).key}) {
+        ListWhole(a, CLASSID_DIMDYN_TNQCRCLSPFAULT, {{1, be32{XcIndexOf(a, key)}}});
+    }
     const uint32_t original = StIdOf(a, sim::P2pTunnel(1));
     const uint32_t split = StIdOf(a, sim::P2pTunnel(3));
     ListWhole(a, CLASSID_DIMDYN_DASSOCTNLGRP, {{2, be32{original}}});
@@ -1315,6 +1325,9 @@ void QuerySocketsAndDebug(Arena& a) {
                              CLASSID_DIMDYN_DBGTNQSWITCH, CLASSID_DIMDYN_DBGTNQCONDITION}) {
         ListWhole(a, classId);
     }
+    const TNQ_LSP_KEY_S watched = sim::Ingress(7).key;
+    ListWhole(a, CLASSID_DIMDYN_SELFPINGINFO, {{3, be32{watched.tunnelId}}});
+    ListWhole(a, CLASSID_DIMDYN_SELFPINGINFO, {{1, be32{watched.ipv4.extTunnelId}}, {3, be32{watched.tunnelId}}});
     AskWithCursors(a, {CLASSID_DIMDYN_TNQSOCKINFO, CLASSID_DIMDYN_TNQSOCKSTAT, CLASSID_DIMDYN_SELFPINGINFO});
 }
 
