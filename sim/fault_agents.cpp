@@ -316,10 +316,12 @@ void BfdAgent::RepeatNotify(uint32_t key) {
     });
 }
 
-// A request of the other kind takes the place of one that is unanswered.
+// A request of the other kind takes the place of one that is unanswered. A smoothing asked for anew is a pass of
+// its own: what a batch begun before it named, as a master that has since failed sent it, is not in the new one.
 void BfdAgent::RequestSmoothing(uint8_t msgType) {
     if (awaitedSmoothing_ == msgType) return;
     awaitedSmoothing_ = msgType;
+    if (msgType == MSG_BFDI_TYPE_SMOOTH_REQUEST) batch_.reset();
     const auto asked = [this, msgType] { return awaitedSmoothing_ == msgType; };
     Repeat(Interface::Bfdi, Compose([&](TlvWriter& out) {
                out.Add<BFDI_MSG_HEADER_S>() = {sizeof(BFDI_MSG_HEADER_S), 0, msgType, 0, 0};
