@@ -264,7 +264,16 @@ void TNQ_SlaveSetLsrRole(TNQ_LSP_CB_S& lsp, NodeRole role, TNQ_LOCAL_S& ctx) {
 Result TNQ_SlaveAllocSpecialOutsegIndex(const TNQ_COMMON_LSP_MSG_S& backup, uint32_t index, TNQ_LOCAL_S& ctx) {
     IndexResult result = TNQ_AllocOutsegIndex(index, IndexMode::Given, ctx);
     if (result == ZOBAN_RES_TAKEN) {
-        TNQ_FreeIndex(index, IndexType::OutSeg, ctx);
+        // The master has given the index to this stack, so an out-segment that holds it here is out of date:
+        // kept, it would stand beside the stack on one next-hop entry once this board is master, and its
+        // release would later free the stack's index.
+        if (TNQ_OUT_SEGMENT_CB_S* stale = TNQ_FindOutSegCbByIndex(index, ctx)) {
+            TNQ_LSP_CB_S& owner = *stale->lsp;
+            TNQ_ReleaseOutSeg(*stale, ctx);
+            TNQ_SlaveRefreshLspState(owner, ctx);
+        } else {
+            TNQ_FreeIndex(index, IndexType::OutSeg, ctx);
+        }
         result = TNQ_AllocOutsegIndex(index, IndexMode::Given, ctx);
     }
     if (result == TNQ_INDEX_OK) return TNQ_OK;

@@ -4,8 +4,10 @@
 #include "kot/kot.h"
 #include "sim/agreement.h"
 #include "sim/stored_tables.h"
+#include "store/index_pool.h"
 #include "tests/support/component_test.h"
 #include "tnq/segment_routing.h"
+#include "tnq/wire/config.h"
 
 using namespace sim;
 using testing::IsEmpty;
@@ -203,6 +205,98 @@ TEST_F(SoftResetsWithStandby, AStickLabelThatASoftResetLostIsAgedOnTheStandby) {
     Switchover();
     Advance(200s);
     EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
+// A static CR-LSP whose record never reached the disk, and whose delete the standby never heard of, is gone
+// from the master after a soft reset, while the standby keeps its copy; and the master gives the LSP's out-segment
+// index to the label stack of an SR-TE LSP. The standby's copy of the stack takes the index from the stale out-segment:
+// once the standby is master, the stack stands alone on the index, here and in the engines, and keeps it.
+TEST_F(SoftResetsWithStandby, AnOutSegmentIndexThatASoftResetFreedGoesToAStackAloneOnTheStandby) {
+    StartIfm();
+    config.ChangeTeLink(11, QOB_OP_ADD);
+    config.ChangeTeLink(12, QOB_OP_ADD);
+    config.ChangeMplsDefault({2, 1});
+    const Tunnel tunnel = tem.Add(SrTeTunnel(2));
+    Settle();
+    Service(Master()).faults.refuseWrites = true;
+    cfgi::StaticCrLspRecord transit{};
+    transit.lspNameIndex = 7;
+    transit.lsrRole = 2;
+    transit.inIfIndex = 11;
+    transit.outIfIndex = 12;
+    transit.nextHop = 0x0A000C02;
+    transit.bandwidth = 100;
+    transit.inLabel = 1003;
+    transit.outLabel = 1002;
+    config.ChangeStaticCrLsp(transit);
+    Settle();
+    const TNQ_OUT_SEGMENT_CB_S* copy = ContextOf(Standby()).lsps.outSegsByIndex.First();
+    ASSERT_TRUE(copy);
+    const uint32_t index = copy->OutSegIndex;
+    const uint32_t xcIndex = copy->lsp->LspXcIndex;
+
+    bus.Drop({.from = Master().id, .to = Standby().id, .interface = Interface::Tnqhai}, SIZE_MAX);
+    config.ChangeStaticCrLsp(transit, QOB_OP_DELETE);
+    Settle();
+    SoftReset();
+    bus.Calm();
+    Service(Master()).faults.refuseWrites = false;
+    Advance(200s);
+    ASSERT_FALSE(ContextOf(Master()).lsps.outSegsByIndex.Find(index));
+    ASSERT_TRUE(ContextOf(Standby()).lsps.outSegsByIndex.Find(index));
+
+    // Every other out-segment index of the master's pool is taken for the while, so that the stack gets this
+    // one; and the lost LSP's XC index too, so that the SR-TE LSP does not take that from the copy.
+    std::vector<uint32_t> taken;
+    const auto holdOthers = [&](bool hold) {
+        const zok::Board::Scope scope{Master().Platform()};
+        TNQ_LOCAL_S& master = ContextOf(Master());
+        const ZOBAN_POOL_ID pool = TNQ_GetPoolID(index, IndexType::OutSeg, master);
+        const ZOBAN_POOL_ID xcPool = TNQ_GetPoolID(xcIndex, IndexType::LspXc, master);
+        if (!hold) {
+            for (uint32_t other : taken) ZOBAN_FreeOneResID(pool, other);
+            ZOBAN_FreeOneResID(xcPool, xcIndex);
+            return;
+        }
+        ASSERT_EQ(ZOBAN_SpecifyAllocOneResID(xcPool, xcIndex), ZOBAN_RES_RESERVED);
+        const IndexRange range = TNQ_GetSelfResPoolRange(master);
+        for (uint32_t other = range.first; other <= range.last; ++other) {
+            if (other != index && ZOBAN_SpecifyAllocOneResID(pool, other) == ZOBAN_RES_RESERVED) {
+                taken.push_back(other);
+            }
+        }
+    };
+    holdOthers(true);
+    const TNQ_LSP_KEY_S key =
+        MakeLspKey(LspKeyType::P2p, tunnel.key.tunnelId, 1,
+                   {tunnel.key.ipv4.egress, tunnel.key.ipv4.extTunnelId, tunnel.key.ipv4.extTunnelId, 0});
+    tem.AddSrLsp({.key = key, .labels = {16001, 16002}});
+    Settle();
+    holdOthers(false);
+    const TNQ_LSP_CB_S* lsp = ContextOf(Master()).lsps.byKey.Find(key);
+    ASSERT_TRUE(lsp && lsp->SrteLabeStack);
+    ASSERT_EQ(lsp->SrteLabeStack->LabelStackIndex, index);
+    Advance(10s);
+
+    Switchover();
+    TNQ_LOCAL_S& promoted = ContextOf(Master());
+    EXPECT_FALSE(promoted.lsps.outSegsByIndex.Find(index)) << "the lost LSP's out-segment stands beside the stack";
+    Advance(60s);
+    lsp = promoted.lsps.byKey.Find(key);
+    ASSERT_TRUE(lsp && lsp->SrteLabeStack);
+    EXPECT_EQ(lsp->SrteLabeStack->LabelStackIndex, index);
+    EXPECT_FALSE(promoted.lsps.outSegsByIndex.Find(index));
+    size_t onIndex = 0;
+    for (const fesi::Nhlfe& nhlfe : engine.tables.nhlfes.All()) onIndex += nhlfe.nhlfeId.value() == index;
+    for (const fesi::SrTeLabelStack& stack : engine.tables.labelStacks.All())
+        onIndex += stack.uiNhlfeID.value() == index;
+    EXPECT_EQ(onIndex, 1U);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+
+    Advance(200s);
+    const zok::Board::Scope scope{Master().Platform()};
+    EXPECT_EQ(ZOBAN_SpecifyAllocOneResID(TNQ_GetPoolID(index, IndexType::OutSeg, promoted), index), ZOBAN_RES_TAKEN)
+        << "the index stays the stack's";
 }
 
 // The record of a stick label that TEM deleted while the database refused writes is read back by a soft
