@@ -42,6 +42,7 @@ struct TNQ_IN_SEGMENT_CB_S {
     bool NoNeedRelLabel;  // the label is shared, and stays when this segment goes
     bool labelCounted;    // see TNQ_CountInSegLabel
     bool awaitsDownload;  // its label came when no request waited for it any more
+    bool heldBackGrant;   // a late grant of its label to a closed request was kept for its own answer
     uint8_t FirmDuctEnable;
     uint8_t AgingState;
     uint8_t InLabelVer;

@@ -160,14 +160,21 @@ namespace {
 // A grant that answers no open request is a copy of one already answered, perhaps by a refusal: unless an
 // in-segment holds the label, the agent would keep it for an asker that has given up on it, and refuse it to
 // the next one. The in-segment that asked asks again after the agent's restart: the agent keeps the label once
-// for it, and giving back the earlier grant would free the one on its way.
+// for it, and giving back the earlier grant would free the one on its way. Another in-segment that asks for
+// the label while a copy of an old grant comes late is the same: the agent may have granted it to that one
+// once the old holder gave it back. Its own answer tells: a refusal means that the agent still keeps the label
+// for the closed request, and the grant goes back then.
 void ReturnUnlessHeld(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx) {
     if (answer.LabelType != LabelUse::InSegment) return;
-    for (const TNQ_IN_SEGMENT_CB_S& inSeg : ctx.lsps.inSegsByLabel.From(LabelThenIndex(answer.label, 0))) {
+    for (TNQ_IN_SEGMENT_CB_S& inSeg : ctx.lsps.inSegsByLabel.From(LabelThenIndex(answer.label, 0))) {
         if (inSeg.key.InLabel != answer.label) break;
         if (inSeg.LabelState == TNQ_INSEG_STATUS_READY) return;
-        const bool asksAgain = inSeg.InSegIndex == answer.SegmentIndex && !inSeg.RelFlag;
-        if (asksAgain && inSeg.LabelState == TNQ_INSEG_STATUS_APPLY) return;
+        if (inSeg.RelFlag || inSeg.LabelState != TNQ_INSEG_STATUS_APPLY) continue;
+        if (inSeg.InSegIndex == answer.SegmentIndex) return;
+        if (answer.Granted() && answer.pool == LabelPool::Static) {
+            inSeg.heldBackGrant = true;
+            return;
+        }
     }
     ReturnIfGranted(answer, ctx);
 }
@@ -189,6 +196,9 @@ void TNQ_ProcSpecifyLabelRspMsg(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx)
     // The static LSP manager hears first, and may release the segment.
     const auto inSeg = ctx.lsps.inSegsByIndex.Track(*asker);
     if (!answer.Granted()) {
+        if (std::exchange(asker->heldBackGrant, false)) {
+            TNQ_SendZobaniFreeLabelMsg(asker->key.InLabel, LabelPool::Static, ctx);
+        }
         RecordRefusal(answer, lsp, ctx);
         TNQ_RspSlspmLspMsgWithLspCb(lsp, AnswerCode::ResourceRefused, SlspResource::InSegment, ctx);
         if (inSeg.Get()) FailInSeg(*inSeg.Get(), ctx);

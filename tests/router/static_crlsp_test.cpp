@@ -73,6 +73,33 @@ TEST_F(StaticCrLsps, ATransitLspInDirectModeIsInstalledAtOnceAndLeavesNothingWhe
     EXPECT_EQ(resm.ReservedOn(kOutIf), 0U);
 }
 
+// The agent grants a freed static in-label again at once. A late copy of the old grant, which answers a request
+// long closed, then comes while the new LSP's request for that label waits for its answer: the label is the new
+// LSP's, and is not given back.
+TEST_F(StaticCrLsps, ALateCopyOfAnOldGrantDoesNotFreeTheLabelThatANewLspWaitsFor) {
+    const sim::Link answers{.from = labelAgent.id, .type = ENUM_MSG_ZOBANI_APPLY_RESOURCE};
+    const auto firstGrant = std::make_shared<std::optional<sim::Envelope>>();
+    bus.observers.push_back([answers, firstGrant](const sim::Envelope& message) {
+        if (answers.Carries(message) && !*firstGrant) *firstGrant = message;
+    });
+    SetDirectMode(true);
+    Configure(Transit(7));
+    ASSERT_TRUE(firstGrant->has_value());
+    Configure(Transit(7), QOB_OP_DELETE);
+    ASSERT_FALSE(labelAgent.Holds(kInLabel));
+
+    bus.Hold(answers);
+    Configure(Transit(8));
+    ASSERT_TRUE(labelAgent.Holds(kInLabel)) << "granted to the new LSP, the answer held back";
+    Master().Deliver(**firstGrant);
+    Settle();
+    bus.Resume(answers);
+    Settle();
+    EXPECT_TRUE(labelAgent.Holds(kInLabel));
+    EXPECT_TRUE(EngineHasIlm(kInLabel));
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+}
+
 TEST_F(StaticCrLsps, OutsideDirectModeTheWalkInstallsWhatIsComplete) {
     SetDirectMode(false);
     Configure(Transit(7));
