@@ -9,8 +9,8 @@ constexpr uint32_t kBackupCauseInserted = 0;
 
 HaAgent::HaAgent(Bus& bus) : Peer(bus, kHaAgentPid, "ha-agent", Interface::HaControl) {}
 
-std::optional<int32_t> HaAgent::StartWork(const Endpoint& board, Role role) {
-    return Order(board, MSG_HA_START_WORK, {Raw(role)});
+std::optional<int32_t> HaAgent::StartWork(const Endpoint& board, Role role, const std::function<void()>& meanwhile) {
+    return Order(board, MSG_HA_START_WORK, {Raw(role)}, meanwhile);
 }
 
 std::optional<int32_t> HaAgent::NewBackup(const Endpoint& master, const Endpoint& standby) {
@@ -26,10 +26,11 @@ Envelope HaAgent::Encode(Id board, BEQ_MSG_TYPE_E type, std::initializer_list<ui
     return {id, board, interface, data};
 }
 
-std::optional<int32_t> HaAgent::Order(const Endpoint& board, BEQ_MSG_TYPE_E type,
-                                      std::initializer_list<uint32_t> words) {
+std::optional<int32_t> HaAgent::Order(const Endpoint& board, BEQ_MSG_TYPE_E type, std::initializer_list<uint32_t> words,
+                                      const std::function<void()>& meanwhile) {
     const size_t before = answers.size();
     bus.Post(Encode(board.id, type, words));
+    if (meanwhile) meanwhile();
     bus.Settle();
     for (const Answer& answer : std::span(answers).subspan(before)) {
         if (answer.board == board.id && answer.type == type) return answer.result;

@@ -30,7 +30,9 @@ public:
     explicit HaAgent(Bus& bus);
 
     // Each gives the board's answer; none if it has not answered by the time the router is at rest.
-    std::optional<int32_t> StartWork(const Endpoint& board, Role role);
+    // `meanwhile` posts what other peers send as they learn that the board starts, before the router settles.
+    std::optional<int32_t> StartWork(const Endpoint& board, Role role,
+                                     const std::function<void()>& meanwhile = nullptr);
     std::optional<int32_t> Promote(const Endpoint& board) { return Order(board, MSG_HA_PROMPT_PRIMARY); }
     std::optional<int32_t> Demote(const Endpoint& board) { return Order(board, MSG_HA_STOP_PRIMARY); }
     std::optional<int32_t> StopWork(const Endpoint& board) { return Order(board, MSG_HA_STOP_WORK); }
@@ -61,8 +63,8 @@ public:
     std::vector<Envelope> others;  // overload subscriptions and acknowledgements, reports of failure
 
 private:
-    std::optional<int32_t> Order(const Endpoint& board, BEQ_MSG_TYPE_E type,
-                                 std::initializer_list<uint32_t> words = {});
+    std::optional<int32_t> Order(const Endpoint& board, BEQ_MSG_TYPE_E type, std::initializer_list<uint32_t> words = {},
+                                 const std::function<void()>& meanwhile = nullptr);
     void SetStatus(Id pid, HA_PARTNER_STATE_E state);
     void TellStatus(const Subscription& subscription);
 

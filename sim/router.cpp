@@ -18,10 +18,10 @@ void Router::SetMaster(ControlBoard& board) {
     bus.Route(kTnqPid, board.id);
 }
 
-void Router::Start(ControlBoard& board, Role role) {
+void Router::Start(ControlBoard& board, Role role, const std::function<void()>& meanwhile) {
     if (socketServiceStarted_) board.Platform().Service<zok::SocketHost>().servicePid = socketService.id;
     if (!board.IsConstructed()) Require(board.Construct(), board, "construction");
-    Require(haAgent.StartWork(board, role), board, "the start of work");
+    Require(haAgent.StartWork(board, role, meanwhile), board, "the start of work");
 }
 
 void Router::Kill(ControlBoard& board) {
@@ -38,20 +38,29 @@ void Router::PromoteStandby() {
     GreetNewMaster();
 }
 
+// The label agent asks to be smoothed as it learns that the master restarts in place, and again when it is greeted
+// once the router has come to rest. A ring LSP that the restarted master lacks is set up again and asks for a
+// label that the agent holds for the in-segment that the master had before: the agent refuses it until a
+// smoothing has aged that grant, and while a slow link keeps one of the retries on its way the router never
+// comes to rest.
+void Router::SmoothLabels() {
+    if (labelAgentStarted_) labelAgent.RequestSmoothing();
+}
+
 void Router::SoftReset() {
     ControlBoard& board = Master();
     bus.LoseDelayed(board);
     haAgent.Forget(board);
     board.SoftReset();
     tunnelAgent.LoseContact();
-    Start(board, Role::Master);
+    Start(board, Role::Master, [this] { SmoothLabels(); });
     if (Standby().IsConstructed()) haAgent.NewBackup(Master(), Standby());
     GreetNewMaster();
 }
 
 void Router::GreetNewMaster() {
     for (ForwardingEngine* each : startedEngines_) each->Start();
-    if (labelAgentStarted_) labelAgent.RequestSmoothing();
+    SmoothLabels();
     if (tunnelAgentStarted_) tunnelAgent.Start();
     if (ifmStarted_) ifm.Greet();
     if (IsStarted(bfdAgent)) bfdAgent.RequestSmoothing();

@@ -146,11 +146,12 @@ private:
     // From now on what the peers send goes to this board.
     void SetMaster(ControlBoard& board);
 
-    void Start(ControlBoard& board, Role role);
+    void Start(ControlBoard& board, Role role, const std::function<void()>& meanwhile = nullptr);
     void Kill(ControlBoard& board);
     void PromoteStandby();
     // What the peers do for a new master.
     void GreetNewMaster();
+    void SmoothLabels();
 
     ControlBoard* master_ = nullptr;
     std::deque<RsvpClient> moreRsvp_;

@@ -127,7 +127,7 @@ constexpr uint64_t kOnceFailedWithStaticLspsAmong300[] = {
 INSTANTIATE_TEST_SUITE_P(OnceFailedWithStaticLsps300, Soak,
                          testing::ValuesIn(Among(300, kOnceFailedWithStaticLspsAmong300, true)), NameOf);
 
-constexpr uint64_t kOnceFailedWithStaticLspsAmong1000[] = {2214292418, 50409899};
+constexpr uint64_t kOnceFailedWithStaticLspsAmong1000[] = {2214292418, 50409899, 1565516792};
 INSTANTIATE_TEST_SUITE_P(OnceFailedWithStaticLsps1000, Soak,
                          testing::ValuesIn(Among(1000, kOnceFailedWithStaticLspsAmong1000, true)), NameOf);
 
