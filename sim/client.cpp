@@ -95,7 +95,7 @@ void Client::Stop() {
     if (open_) ++session_;
     running_ = registered_ = open_ = false;
     smoothing_ = Smoothing::No;
-    awaitedRegister_ = awaitedSmoothing_ = awaitedDataRequest_ = awaitedMisorder_ = std::nullopt;
+    awaitedRegister_ = awaitedSmoothing_ = awaitedDataRequest_ = awaitedMisorder_ = lastMisorder_ = std::nullopt;
 }
 
 void Client::Restart() {
@@ -210,9 +210,12 @@ void Client::OnNotification(const TNQI_MSG_HEADER_S& header, Bytes body) {
     Answer(header, body);
 
     // A misorder travels alone. Its acknowledgement makes the component number anew and wait for a
-    // smoothing, except that it simply gives up a verification whose data went wrong.
+    // smoothing, except that it simply gives up a verification whose data went wrong. The component does
+    // that once, for the first acknowledgement it matches, so a copy of the notification is answered and no
+    // more: numbering anew again would give what was sent since then numbers that the component has taken.
     const std::optional<Tlv> first = TlvReader(body).Next();
     if (!first || first->type != TLV_TNQI_NOTIFY_MISORDER) return;
+    if (std::exchange(lastMisorder_, header.uiTransNum) == header.uiTransNum) return;
     if (first->As<tnqi::Misorder>().msgType == MSG_TNQI_NULL) {
         nextRequest_ = 1;
     } else if (verifying_) {

@@ -152,6 +152,8 @@ private:
     std::optional<uint32_t> awaitedSmoothing_;
     std::optional<uint32_t> awaitedDataRequest_;
     std::optional<uint32_t> awaitedMisorder_;
+    // The number of the component's last misorder notification, which a copy of it shares.
+    std::optional<uint32_t> lastMisorder_;
 };
 
 }  // namespace sim

@@ -182,6 +182,12 @@ TEST_F(SimulatedClients, NotificationIsEchoedAndAMisorderStartsAnew) {
     tem.Delete(P2pTunnel());
     EXPECT_THAT(TakeHeads(), ElementsAre(std::pair(MSG_TNQI_NOTIFY_EVENT, 3), testing::Key(MSG_TNQI_BATCH_UPDATE_BEGIN),
                                          std::pair(MSG_TNQI_DELETE, 1)));
+
+    // A copy of the notification, as the component takes only the first answer, is answered and no more.
+    Tell(tem, 0, MSG_TNQI_NOTIFY_EVENT, 3, "003b 0004 0014 0000");
+    bus.Settle();
+    tem.Request(MSG_TNQI_NULL, {});
+    EXPECT_THAT(TakeHeads(), ElementsAre(std::pair(MSG_TNQI_NOTIFY_EVENT, 3), std::pair(MSG_TNQI_NULL, 2)));
 }
 
 // A notice tells TEM the label of a stick label that it left to the component. One that names the PLSP id of
