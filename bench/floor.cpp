@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +19,14 @@ namespace {
 
 using Seconds = std::chrono::duration<double>;
 
+// The floor runs on one thread and never waits, so its time on the CPU is its cost, and a shared machine
+// that takes the CPU away meanwhile does not add to it.
+Seconds OnCpu() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
 // The first label that the simulated label agent grants.
 constexpr uint32_t kFirstLabel = 1024;
 // As large as the buffers of the component's channels.
@@ -31,6 +40,7 @@ struct Store {
     InSegsByNonNullLabel inSegsByNonNullLabel;
     InSegsByLabel inSegsByLabel;
     OutSegsByIndex outSegsByIndex;
+    OutSegsByLabel outSegsByLabel;
 };
 
 // Its bytes go out in messages and come in from them; a copy lands at the next free place of a buffer.
@@ -99,6 +109,7 @@ public:
         outSeg->OutSegIndex = index;
         (void)lsp->outSegs.Insert(*outSeg);
         (void)store_.outSegsByIndex.Insert(*outSeg);
+        (void)store_.outSegsByLabel.Insert(*outSeg);
         return *lsp;
     }
 
@@ -129,6 +140,7 @@ private:
 
     void Free(TNQ_OUT_SEGMENT_CB_S& outSeg) {
         store_.outSegsByIndex.Erase(outSeg);
+        store_.outSegsByLabel.Erase(outSeg);
         ZOK_Delete(&outSeg);
     }
 
@@ -154,7 +166,7 @@ FloorTimes MeasureFloor(std::span<const sim::Lsp> lsps) {
     Messages messages;
     FloorBoard master(1), standby(2);
 
-    auto start = std::chrono::steady_clock::now();
+    Seconds start = OnCpu();
     for (uint32_t i = 0; i < lsps.size(); ++i) {
         const sim::Lsp& given = lsps[i];
         const uint32_t index = i + 1;
@@ -163,15 +175,15 @@ FloorTimes MeasureFloor(std::span<const sim::Lsp> lsps) {
                                                {given.outLabel, given.outIfIndex, given.nextHop}, index);
         master.CopyOut(lsp, messages);
     }
-    times.setup = Seconds(std::chrono::steady_clock::now() - start).count();
+    times.setup = (OnCpu() - start).count();
 
-    start = std::chrono::steady_clock::now();
+    start = OnCpu();
     for (const TNQ_LSP_CB_S& lsp : master.Lsps()) {
         master.CopyOut(lsp, messages);
         CopyRequestIn(messages);
         (void)standby.Build(lsp.key, lsp.inSegs.First()->key, lsp.outSegs.First()->key, lsp.LspXcIndex);
     }
-    times.backup = Seconds(std::chrono::steady_clock::now() - start).count();
+    times.backup = (OnCpu() - start).count();
     return times;
 }
 

@@ -2,7 +2,8 @@
 // in shuffled order, with one engine and output off. Only the time inside the component's entry points
 // counts, so the platform layer is included and the simulated peers are not. A run whose peers do not
 // agree afterwards is an error, not a figure. A set-up and a backup are also shown beside their floor,
-// the same LSPs built without the component (bench/floor.h).
+// the same LSPs built without the component (bench/floor.h). Each figure is also given in time on the CPU
+// (`cpu_us_per_lsp`, `longest_call_cpu_ms`, `cpu_floor_ratio`), which a shared machine disturbs less.
 #include <benchmark/benchmark.h>
 
 #include "bench/floor.h"
@@ -89,13 +90,19 @@ public:
             const double total = Seconds(firstBoard.usage.total + secondBoard.usage.total).count();
             const double longest =
                 Seconds(std::max(firstBoard.usage.longestCall, secondBoard.usage.longestCall)).count();
+            const double onCpu = Seconds(firstBoard.usage.totalOnCpu + secondBoard.usage.totalOnCpu).count();
+            const double longestOnCpu =
+                Seconds(std::max(firstBoard.usage.longestCallOnCpu, secondBoard.usage.longestCallOnCpu)).count();
             state.SetIterationTime(total);
             state.counters["us_per_lsp"] = total * 1e6 / lsps_.size();
+            state.counters["cpu_us_per_lsp"] = onCpu * 1e6 / lsps_.size();
             state.counters["bytes_per_lsp"] = static_cast<double>(heldBytes_) / lsps_.size();
             state.counters["longest_call_ms"] = longest * 1e3;
+            state.counters["longest_call_cpu_ms"] = longestOnCpu * 1e3;
             if (floor) {
                 state.counters["floor_us_per_lsp"] = *floor * 1e6 / lsps_.size();
                 state.counters["floor_ratio"] = total / *floor;
+                state.counters["cpu_floor_ratio"] = onCpu / *floor;
             }
         }
 
