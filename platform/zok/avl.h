@@ -407,6 +407,13 @@ public:
         std::swap(slots_, other.slots_);
     }
 
+    // The slots that searches for `keys` read first, and then their paths as in the plain tree: a table larger
+    // than the caches would have each search wait for its slot.
+    void PrefetchPaths(std::span<const Key> keys) const {
+        for (const Key& key : keys) __builtin_prefetch(&SlotOf(Hash(key)));
+        Base::PrefetchPaths(keys);
+    }
+
     // A key sought in vain is usually inserted next; where it goes is kept for that.
     Element* Find(const Key& key) const {
         const uint32_t hash = Hash(key);

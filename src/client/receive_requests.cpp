@@ -56,30 +56,45 @@ bool IsInSequence(const TnqiMessage& message, TNQI_TLV_TYPE_E tlvType, TNQ_COMP_
     return TNQ_VerifyTnqiSeqMsg(message.header, nullptr, oper, client, ctx) == TNQ_OK;
 }
 
-// A new LSP is sought in the key tree before it is made, and in a tree larger than the caches that search waits
-// for memory at each step. Before the next few requests of a message are served, their searches are begun
-// together, so that the waits overlap. Only the plain P2P key of a reservation is looked for here, and nothing
-// is decoded, counted or reported: the request itself is decoded as ever when its turn comes. Gives how many
-// requests `ahead` passed over, none while the tree is small enough to stay in the caches.
+// A new LSP is sought in the key tree before it is made, and its out-segment is linked into the tree of the labels
+// that out-segments send, whose order the labels given by the next hops do not follow. In a tree larger than the
+// caches each step of such a search waits for memory. Before the next few requests of a message are served, their
+// searches in both trees are begun together, so that the waits overlap. Only the plain P2P key of a reservation and
+// its forward out-label are looked for here, and nothing is decoded, counted or reported: the request itself is
+// decoded as ever when its turn comes. Gives how many requests `ahead` passed over, none while the trees are small
+// enough to stay in the caches.
 constexpr size_t kPrefetchedRequests = 32;
 constexpr uint32_t kLspsWorthPrefetching = 16384;
 
 size_t PrefetchLspPaths(TlvReader& ahead, const TNQ_LOCAL_S& ctx) {
     if (ctx.lsps.byKey.Size() < kLspsWorthPrefetching) return 0;
     std::array<TNQ_LSP_KEY_S, kPrefetchedRequests> keys;
-    size_t requests = 0, found = 0;
+    std::array<uint64_t, kPrefetchedRequests> outLabels;
+    size_t requests = 0, foundKeys = 0, foundLabels = 0;
     for (; requests < keys.size(); ++requests) {
         const auto tlv = ahead.Next();
         if (!tlv) break;
         if (tlv->type != TLV_TNQI_RESERVE_LSP_XC) continue;
         TlvReader subs = tlv->SubTlvs(sizeof(tnqi::ReserveHead));
+        bool key = false, outLabel = false;
         while (auto sub = subs.Next()) {
-            if (sub->type != TLV_TNQI_P2P_IPV4_LSPKEY || !sub->Holds<tnqi::P2pLspKey>()) continue;
-            keys[found++] = sub->As<tnqi::P2pLspKey>().Key(LspKeyType::P2p);
-            break;
+            if (!key && sub->type == TLV_TNQI_P2P_IPV4_LSPKEY && sub->Holds<tnqi::P2pLspKey>()) {
+                keys[foundKeys++] = sub->As<tnqi::P2pLspKey>().Key(LspKeyType::P2p);
+                key = true;
+            } else if (!outLabel && sub->type == TLV_TNQI_MPLS_OUT_LSP_INFO && sub->Holds<tnqi::OutLspInfo>()) {
+                const auto info = sub->As<tnqi::OutLspInfo>();
+                if (SegDirection{info.direction} == SegDirection::Reverse) continue;
+                // The index is not known yet; the lowest one leads down the same path but for the last steps.
+                outLabels[foundLabels++] = LabelThenIndex(info.outLabel, 0);
+                outLabel = true;
+            }
+            if (key && outLabel) break;
         }
     }
-    ctx.lsps.byKey.PrefetchPaths(std::span(keys).first(found));
+    ctx.lsps.byKey.PrefetchPaths(std::span(keys).first(foundKeys));
+    if (ctx.lsps.outSegsByLabel.Size() >= kLspsWorthPrefetching) {
+        ctx.lsps.outSegsByLabel.PrefetchPaths(std::span(outLabels).first(foundLabels));
+    }
     return requests;
 }
 
