@@ -98,20 +98,7 @@ constexpr uint32_t kRing = 0x5A5, kRingSink = 3, kRingLabel = 0x5A900;
 constexpr uint32_t kRingEastIf = 0x5D1, kRingWestIf = 0x5D2;
 constexpr Ipv4Addr kRingEastHop = 0x0A005D02, kRingWestHop = 0x0A005E02;
 
-// One LSP's record of the self-ping display.
-struct SelfPingRow {
-    be32 ingress;
-    be32 egress;
-    be32 tunnelId;
-    be32 lspId;
-    uint8_t capability;
-    be16 duration;
-    uint8_t times[24];
-    be32 sent;
-    be32 received;
-    uint8_t status;
-};
-static_assert(sizeof(SelfPingRow) == 52);
+using sim::SelfPingRow;
 
 sim::Lsp BystanderLsp(sim::Lsp lsp, uint32_t n) {
     lsp.inIfIndex = 0x5A0 + n;

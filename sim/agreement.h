@@ -15,6 +15,21 @@ std::vector<std::string> Disagreements(Router& router);
 // sessions, against what the component displays.
 void ExamineSelfPing(Router& router, std::vector<std::string>& findings);
 
+// One LSP's record of the self-ping display.
+struct SelfPingRow {
+    be32 ingress;
+    be32 egress;
+    be32 tunnelId;
+    be32 lspId;
+    uint8_t capability;
+    be16 duration;
+    uint8_t times[24];
+    be32 sent;
+    be32 received;
+    uint8_t status;
+};
+static_assert(sizeof(SelfPingRow) == 52);
+
 // A line for each way in which an engine in service or a server lacks an LSP that the client was told is
 // up and still wants, of those that `judged` picks. What else the peers hold is not looked at.
 std::vector<std::string> Lacking(Router& router, const RsvpClient& client,

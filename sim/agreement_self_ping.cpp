@@ -16,21 +16,6 @@ constexpr uint32_t kUdpSocket = 2;
 constexpr uint16_t kReceivePort = 8503;
 constexpr uint16_t kSendPort = 49158;
 
-// One LSP's record of the self-ping display.
-struct SelfPingRow {
-    be32 ingress;
-    be32 egress;
-    be32 tunnelId;
-    be32 lspId;
-    uint8_t capability;
-    be16 duration;
-    uint8_t times[24];
-    be32 sent;
-    be32 received;
-    uint8_t status;
-};
-static_assert(sizeof(SelfPingRow) == 52);
-
 // One socket's record of the socket display.
 struct SocketRow {
     be32 handle;
