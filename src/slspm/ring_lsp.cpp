@@ -393,7 +393,9 @@ uint32_t TNQ_SLSPM_ProcRingByState(uint32_t ringId, TNQ_LOCAL_S& ctx) {
             ring->ucBwState = ring->RingBandwidth != 0 ? TNQ_RING_BW_STATUS_IDLE : TNQ_RING_BW_STATUS_IDLE_NO_BW;
             TNQ_SLSPM_RingBwFsm(ringId, TNQ_RING_BW_INPUT_CHECK, ctx);
             return 1;
-        case TNQ_RING_BW_STATUS_UPDATING: TNQ_SLSPM_RingBwFsm(ringId, TNQ_RING_BW_INPUT_BW_CHANGE, ctx); return 1;
+        // What is retried is the ring's bandwidth now, as a change of it would feed it: the change that went
+        // dropped may have been one to no bandwidth, and an update has nothing to reserve then.
+        case TNQ_RING_BW_STATUS_UPDATING: TNQ_SLSPM_ProcessRingBandwidthChanged(*ring, ctx); return 1;
         case TNQ_RING_BW_STATUS_RESERVED: {
             uint32_t count = 0;
             ForEachReadySinkNode(

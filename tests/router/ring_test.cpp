@@ -657,6 +657,28 @@ TEST_F(Rings, ASpanBackWhileTheReservationChangesTakesItsRingLspsBack) {
     EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty());
 }
 
+// The ring's bandwidth goes to none while its reservation is being changed and the label agent is away, so that
+// the change is dropped: once the agent is back the walk takes the ring to no bandwidth, and gives both spans back.
+TEST_F(Rings, ABandwidthGoneWhileTheLabelAgentIsAwayIsGivenBackByTheWalk) {
+    Configure();
+    bus.Drop({.from = resm.id, .interface = Interface::Tebwi}, 2);
+    config.ChangeRingBasic(Basic(2 * kBandwidth), QOB_OP_SET);
+    Settle();
+    haAgent.SetUnavailable(labelAgent.id);
+    Settle();
+    config.ChangeRingBasic(Basic(0), QOB_OP_SET);
+    Settle();
+    ASSERT_EQ(resm.ReservedOn(kEastIf), 2 * kBandwidth);
+    haAgent.SetAvailable(labelAgent.id);
+    Advance(std::chrono::seconds{3});
+    Settle();
+    EXPECT_EQ(resm.ReservedOn(kEastIf), 0U);
+    EXPECT_EQ(resm.ReservedOn(kWestIf), 0U);
+    EXPECT_EQ(engine.tables.rings.size(), 1U);
+    EXPECT_EQ(engine.tables.ringLsps.size(), 2U);
+    EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty());
+}
+
 // A virtual node set while the ring's reservation is being changed reaches the engines, which hold the ring's
 // tables meanwhile: the change's success re-sends only the ring and its next nodes.
 TEST_F(Rings, AVirtualNodeSetWhileTheReservationChangesReachesTheEngines) {
