@@ -32,6 +32,19 @@ TNQ_LSP_CB_S* LspOf(const TNQ_BFD_SESSION_ENTRY_S& entry, TNQ_LOCAL_S& ctx) {
     return ctx.lsps.byXcIndex.Find(entry.uiXcIndex);
 }
 
+// The tunnel of a P2MP TE add, for the message and the TLV form alike. A tunnel that has gone is reported at `at`,
+// the packer that asked.
+const TNQ_TUNNEL_CB_S* AddedP2mpTeTunnel(const ReportPoint& at, const TNQ_PACK_MSG_PARA_S& pack,
+                                         const TNQ_BFD_SESSION_ENTRY_S& entry, TNQ_LOCAL_S& ctx) {
+    const TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTunnelCBByFtid(entry.uiFtId, ctx);
+    if (!tunnel) {
+        TNQ_ReportPeerError(ctx, at, ErrorType::NotFound, Interface::Bfdi, pack.usMsgType,
+                            "Tnq do not find tnq tunnel cb when send bfd add p2mp te session msg [uiFtid = 0x%x]",
+                            entry.uiFtId);
+    }
+    return tunnel;
+}
+
 // The old session of a CRC add that cannot be written.
 Result DeleteOldCrcSession(const TNQ_BFD_SESSION_ENTRY_S& entry, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     out.Rewind(0);
@@ -47,12 +60,28 @@ Result DeleteOldCrcSession(const TNQ_BFD_SESSION_ENTRY_S& entry, TlvWriter& out,
     return TNQ_ERR_CANNOT_PACK;
 }
 
-// A delete TLV holding the key and the slow delete, for all sessions but CRC ones.
-template <class EncodeKey>
-void PackTlvDelete(TlvWriter& out, EncodeKey encodeKey, TNQ_LOCAL_S& ctx) {
+// A delete TLV holding the key and the slow delete, for all sessions but CRC ones. Like a delete message, it is
+// written from the entry's key alone.
+using TlvDeleteEncoder = void (*)(TlvWriter&, const TNQ_BFD_SESSION_ENTRY_S&, TNQ_LOCAL_S&);
+
+Result PackTlvDelete(bool shortOfRoom, TlvDeleteEncoder encodeKey, const TNQ_BFD_SESSION_ENTRY_S& entry, TlvWriter& out,
+                     TNQ_LOCAL_S& ctx) {
+    if (shortOfRoom) return TNQ_ERR_NO_ROOM;
     auto container = out.Open(TLV_BFDI_TYPE_DELETE);
-    encodeKey();
+    encodeKey(out, entry, ctx);
     TNQ_EncodeTlvNotifySlowDelete(out, ctx);
+    return TNQ_OK;
+}
+
+// A delete message is written from the entry's key alone, so once the room is there it cannot fail. Each packer
+// asks for the room itself, as each form reports a shortage in its own words.
+using MsgDeleteEncoder = void (*)(TlvWriter&, const TNQ_PACK_MSG_PARA_S&, const TNQ_BFD_SESSION_ENTRY_S&, TNQ_LOCAL_S&);
+
+Result PackMsgDelete(bool shortOfRoom, MsgDeleteEncoder encode, const TNQ_PACK_MSG_PARA_S& pack,
+                     const TNQ_BFD_SESSION_ENTRY_S& entry, TlvWriter& out, TNQ_LOCAL_S& ctx) {
+    if (shortOfRoom) return TNQ_ERR_NO_ROOM;
+    encode(out, pack, entry, ctx);
+    return TNQ_OK;
 }
 
 }  // namespace
@@ -101,13 +130,8 @@ Result TNQ_PackBfdiMsgAddP2mpTeSession(const TNQ_PACK_MSG_PARA_S& pack, const TN
                               "[usBufferLen = 0x%x], [usTlvType = 0x%x]")) {
         return TNQ_ERR_NO_ROOM;
     }
-    const TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTunnelCBByFtid(entry.uiFtId, ctx);
-    if (!tunnel) {
-        TNQ_BFDI_ERROR(ctx, ErrorType::NotFound, pack.usMsgType,
-                       "Tnq do not find tnq tunnel cb when send bfd add p2mp te session msg [uiFtid = 0x%x]",
-                       entry.uiFtId);
-        return TNQ_ERR_CANNOT_PACK;
-    }
+    const TNQ_TUNNEL_CB_S* tunnel = AddedP2mpTeTunnel(TNQ_HERE, pack, entry, ctx);
+    if (!tunnel) return TNQ_ERR_CANNOT_PACK;
     TNQ_EncodeMsgBfdiAddP2mpTeDetect(out, pack, *tunnel, ctx);
     return TNQ_OK;
 }
@@ -133,46 +157,38 @@ Result TNQ_PackBfdiMsgAddCrcSession(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_B
 
 Result TNQ_PackBfdiMsgDelCrcSession(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry,
                                     TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    if (TNQ_BFDI_SHORT_OF(ctx, out, kHeader + kDelCrcTlv, pack.usMsgType,
+    const bool shortOfRoom =
+        TNQ_BFDI_SHORT_OF(ctx, out, kHeader + kDelCrcTlv, pack.usMsgType,
                           "The buffer is not enough to pack bfdi del session msg[usMsgLen = 0x%x], "
-                          "[usBufferLen = 0x%x]")) {
-        return TNQ_ERR_NO_ROOM;
-    }
-    TNQ_EncodeMsgBfdiDelCrc(out, pack, entry, ctx);
-    return TNQ_OK;
+                          "[usBufferLen = 0x%x]");
+    return PackMsgDelete(shortOfRoom, TNQ_EncodeMsgBfdiDelCrc, pack, entry, out, ctx);
 }
 
 Result TNQ_PackBfdiMsgDelP2mpTeSession(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry,
                                        TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    if (TNQ_BFDI_SHORT_OF(ctx, out, kHeader + kDelP2mpTeTlv, pack.usMsgType,
+    const bool shortOfRoom =
+        TNQ_BFDI_SHORT_OF(ctx, out, kHeader + kDelP2mpTeTlv, pack.usMsgType,
                           "The buffer is not enough to pack bfdi del p2mp te session msg[usMsgLen = 0x%x], "
-                          "[usBufferLen = 0x%x]")) {
-        return TNQ_ERR_NO_ROOM;
-    }
-    TNQ_EncodeMsgBfdiDelP2mpTeDetect(out, pack, entry, ctx);
-    return TNQ_OK;
+                          "[usBufferLen = 0x%x]");
+    return PackMsgDelete(shortOfRoom, TNQ_EncodeMsgBfdiDelP2mpTeDetect, pack, entry, out, ctx);
 }
 
 Result TNQ_PackBfdiMsgDelTunnelSession(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry,
                                        TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    if (TNQ_BFDI_SHORT_OF(ctx, out, kHeader + kDelTunnelTlv, pack.usMsgType,
+    const bool shortOfRoom =
+        TNQ_BFDI_SHORT_OF(ctx, out, kHeader + kDelTunnelTlv, pack.usMsgType,
                           "The buffer is not enough to pack bfdi del tunnel one arm session msg[usMsgLen = "
-                          "0x%x], [BufferLen = 0x%x]")) {
-        return TNQ_ERR_NO_ROOM;
-    }
-    TNQ_EncodeMsgBfdiDelTunnelDetect(out, pack, entry, ctx);
-    return TNQ_OK;
+                          "0x%x], [BufferLen = 0x%x]");
+    return PackMsgDelete(shortOfRoom, TNQ_EncodeMsgBfdiDelTunnelDetect, pack, entry, out, ctx);
 }
 
 Result TNQ_PackBfdiMsgDelSession(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry, TlvWriter& out,
                                  TNQ_LOCAL_S& ctx) {
-    if (TNQ_BFDI_SHORT_OF(ctx, out, kHeader + kDelTeLspTlv, pack.usMsgType,
+    const bool shortOfRoom =
+        TNQ_BFDI_SHORT_OF(ctx, out, kHeader + kDelTeLspTlv, pack.usMsgType,
                           "The buffer is not enough to pack bfdi del session msg[usMsgLen = 0x%x], "
-                          "[usBufferLen = 0x%x]")) {
-        return TNQ_ERR_NO_ROOM;
-    }
-    TNQ_EncodeMsgBfdiDelDetect(out, pack, entry, ctx);
-    return TNQ_OK;
+                          "[usBufferLen = 0x%x]");
+    return PackMsgDelete(shortOfRoom, TNQ_EncodeMsgBfdiDelDetect, pack, entry, out, ctx);
 }
 
 Result TNQ_PackBfdiMsgSessionWhenTypeIsAddOrBtchUpd(const TNQ_PACK_MSG_PARA_S& pack,
@@ -262,13 +278,8 @@ Result TNQ_PackBfdiTlvAddP2mpTeSession(const TNQ_PACK_MSG_PARA_S& pack, const TN
                               "[usBufferLen = 0x%x], [usTlvType = 0x%x]")) {
         return TNQ_ERR_NO_ROOM;
     }
-    const TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTunnelCBByFtid(entry.uiFtId, ctx);
-    if (!tunnel) {
-        TNQ_BFDI_ERROR(ctx, ErrorType::NotFound, pack.usMsgType,
-                       "Tnq do not find tnq tunnel cb when send bfd add p2mp te session msg [uiFtid = 0x%x]",
-                       entry.uiFtId);
-        return TNQ_ERR_CANNOT_PACK;
-    }
+    const TNQ_TUNNEL_CB_S* tunnel = AddedP2mpTeTunnel(TNQ_HERE, pack, entry, ctx);
+    if (!tunnel) return TNQ_ERR_CANNOT_PACK;
     TNQ_EncodeTlvBfdiAddP2mpTeDetect(out, *tunnel, ctx);
     return TNQ_OK;
 }
@@ -307,38 +318,26 @@ Result TNQ_PackBfdiTlvDelCrcSession(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_B
 
 Result TNQ_PackBfdiTlvDelP2mpTeSession(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry,
                                        TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    if (TNQ_BFDI_SHORT_OF(
-            ctx, out, kDelP2mpTeTlv, pack.usMsgType,
-            "The buffer is not enough to pack bfdi del p2mp te session msg[usTlvLen = 0x%x], [usBufferLen = 0x%x]")) {
-        return TNQ_ERR_NO_ROOM;
-    }
-    PackTlvDelete(
-        out, [&] { TNQ_EncodeTlvBfdiDelP2mpTeDetect(out, entry, ctx); }, ctx);
-    return TNQ_OK;
+    const bool shortOfRoom = TNQ_BFDI_SHORT_OF(
+        ctx, out, kDelP2mpTeTlv, pack.usMsgType,
+        "The buffer is not enough to pack bfdi del p2mp te session msg[usTlvLen = 0x%x], [usBufferLen = 0x%x]");
+    return PackTlvDelete(shortOfRoom, TNQ_EncodeTlvBfdiDelP2mpTeDetect, entry, out, ctx);
 }
 
 Result TNQ_PackBfdiTlvDelTunnelSession(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry,
                                        TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    if (TNQ_BFDI_SHORT_OF(
-            ctx, out, kDelTunnelTlv, pack.usMsgType,
-            "The buffer is not enough to pack bfdi del tunnel one arm session msg[usTlvLen = 0x%x], [BufferLen = 0x%x]")) {
-        return TNQ_ERR_NO_ROOM;
-    }
-    PackTlvDelete(
-        out, [&] { TNQ_EncodeTlvBfdiDelTunnelDetect(out, entry, ctx); }, ctx);
-    return TNQ_OK;
+    const bool shortOfRoom = TNQ_BFDI_SHORT_OF(
+        ctx, out, kDelTunnelTlv, pack.usMsgType,
+        "The buffer is not enough to pack bfdi del tunnel one arm session msg[usTlvLen = 0x%x], [BufferLen = 0x%x]");
+    return PackTlvDelete(shortOfRoom, TNQ_EncodeTlvBfdiDelTunnelDetect, entry, out, ctx);
 }
 
 Result TNQ_PackBfdiTlvDelSession(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_SESSION_ENTRY_S& entry, TlvWriter& out,
                                  TNQ_LOCAL_S& ctx) {
-    if (TNQ_BFDI_SHORT_OF(
-            ctx, out, kDelTeLspTlv, pack.usMsgType,
-            "The buffer is not enough to pack bfdi del session tlv[usTlvLen = 0x%x], [usBufferLen = 0x%x]")) {
-        return TNQ_ERR_NO_ROOM;
-    }
-    PackTlvDelete(
-        out, [&] { TNQ_EncodeTlvBfdiDelDetect(out, entry, ctx); }, ctx);
-    return TNQ_OK;
+    const bool shortOfRoom = TNQ_BFDI_SHORT_OF(
+        ctx, out, kDelTeLspTlv, pack.usMsgType,
+        "The buffer is not enough to pack bfdi del session tlv[usTlvLen = 0x%x], [usBufferLen = 0x%x]");
+    return PackTlvDelete(shortOfRoom, TNQ_EncodeTlvBfdiDelDetect, entry, out, ctx);
 }
 
 Result TNQ_PackBfdiMsgSession(const TNQ_PACK_MSG_PARA_S& pack, TNQ_BFD_SESSION_ENTRY_S& entry, TlvWriter& out,

@@ -295,6 +295,58 @@ TEST_F(BfdiMessages, AFailedCrcAddDeletesTheSessionItReplacesUnlessTheBufferWasS
     Master().TakeFaults();
 }
 
+// A delete is written from its entry alone once its whole room is there: a byte short writes nothing, and the
+// room it asks for is all it fills. A P2MP TE add whose tunnel has gone packs nothing in either form, and says so.
+TEST_F(BfdiMessages, ADeleteNeedsItsWholeRoomAndAP2mpAddItsTunnel) {
+    using Packer = Result (*)(const TNQ_PACK_MSG_PARA_S&, const TNQ_BFD_SESSION_ENTRY_S&, TlvWriter&, TNQ_LOCAL_S&);
+    const struct {
+        Packer pack;
+        size_t room;
+    } deletes[] = {
+        {TNQ_PackBfdiMsgDelSession, 72},       {TNQ_PackBfdiMsgDelTunnelSession, 84},
+        {TNQ_PackBfdiMsgDelP2mpTeSession, 80}, {TNQ_PackBfdiMsgDelCrcSession, 76},
+        {TNQ_PackBfdiTlvDelSession, 60},       {TNQ_PackBfdiTlvDelTunnelSession, 72},
+        {TNQ_PackBfdiTlvDelP2mpTeSession, 68}, {TNQ_PackBfdiTlvDelCrcSession, 64},
+    };
+    TNQ_BFD_SESSION_ENTRY_S entry{};
+    entry.uiFtId = 0x4444;
+    entry.uiXcIndex = 0x999;
+    const TNQ_PACK_MSG_PARA_S del{MSG_BFDI_TYPE_DELETE, 0, 0, false, 1};
+    std::array<uint8_t, 128> room{};
+    for (size_t i = 0; i < std::size(deletes); ++i) {
+        SCOPED_TRACE(i);
+        const Result noRoom = [&] {
+            TlvWriter out({room.data(), deletes[i].room - 1});
+            const Result result = deletes[i].pack(del, entry, out, ctx);
+            EXPECT_EQ(out.Length(), 0u);
+            return result;
+        }();
+        EXPECT_EQ(noRoom, TNQ_ERR_NO_ROOM);
+        TlvWriter out({room.data(), deletes[i].room});
+        EXPECT_EQ(deletes[i].pack(del, entry, out, ctx), TNQ_OK);
+        EXPECT_EQ(out.Length(), deletes[i].room);
+        EXPECT_FALSE(out.Overflowed());
+    }
+
+    const TNQ_PACK_MSG_PARA_S add{MSG_BFDI_TYPE_ADD, TLV_BFDI_TYPE_ADD_P2MP_TE, 0, false, 1};
+    for (Packer pack : {TNQ_PackBfdiMsgAddP2mpTeSession, TNQ_PackBfdiTlvAddP2mpTeSession}) {
+        TlvWriter out({room.data(), room.size()});
+        EXPECT_EQ(pack(add, entry, out, ctx), TNQ_ERR_CANNOT_PACK);
+        EXPECT_EQ(out.Length(), 0u);
+        const LastError* last = nullptr;
+        for (const LastError& error : ctx.diag.lastErrors) {
+            if (error.line != 0) last = &error;
+        }
+        ASSERT_NE(last, nullptr);
+        EXPECT_THAT(last->text.c_str(),
+                    testing::EndsWith("Tnq do not find tnq tunnel cb when send bfd add p2mp te session msg [uiFtid = "
+                                      "0x4444]"));
+        EXPECT_STREQ(last->file.c_str(), "bfdi_pack.cpp");
+        ctx.diag.lastErrors.Clear();
+    }
+    EXPECT_THAT(Requests(), testing::IsEmpty());
+}
+
 TEST_F(BfdiMessages, TheCollectAnswerListsTheMessagesTakenPartIn) {
     TNQ_SendBfdiHeaderMsg(kOperCollectAnswer, EntryKind::Answer, ctx);
     Settle();
