@@ -1,5 +1,6 @@
 // An SR-TE LSP that TEM has reported down keeps its labels in the forwarding engines, so that traffic has
-// somewhere to go, until the tunnel gets a new LSP. Then it is removed here, without waiting for a standby.
+// somewhere to go, until the tunnel gets a new LSP. Then it is removed here, without waiting for a standby,
+// unless its delete from TEM already waits for the standby's answer.
 #include "fes/feature_download.h"
 #include "kot/kot.h"
 #include "lspc/lsp_control.h"
@@ -20,7 +21,14 @@ void TNQ_DelHistoryLabelDownLsp(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx) {
     const auto first = MakeLspKey(LspKeyType::P2p, key.tunnelId, 0, {id.egress, id.extTunnelId, id.sender, 0});
     for (TNQ_LSP_CB_S& lsp : ctx.lsps.byKey.From(first)) {
         if (!IsOfSameTunnel(lsp.key, key)) break;
-        if (IsLabelDownLsp(lsp)) TNQ_DelLabelDownLsp(lsp, ctx);
+        if (!IsLabelDownLsp(lsp)) continue;
+        // Its release is queued for the standby, which must find it when the release is packed; the
+        // standby's answer finishes the delete.
+        if (lsp.SrteLabeStack->IsWaitintSlaveDelRsp) {
+            TNQ_INFO(ctx, "Wait the slave ack, no need to delete the srte lsp again.");
+            continue;
+        }
+        TNQ_DelLabelDownLsp(lsp, ctx);
     }
 }
 

@@ -768,6 +768,35 @@ TEST_F(SegmentRoutingWithStandby, ADeletedTunnelTakesItsSrTeLspsOffTheStandbyToo
     EXPECT_TRUE(engine.tables.labelStacks.empty());
 }
 
+// TEM deletes a label-down LSP, then adds another of its tunnel and deletes that too, before the first delete
+// is packed for the standby. The add takes away the tunnel's label-down LSPs, but one whose delete waits for
+// the standby is left to the standby's answer: taken at once, its release could no longer be packed, the
+// standby would not hear of the add either, and once promoted it would put the stack back on the engines for
+// good, as TEM names no LSP that is down.
+TEST_F(SegmentRoutingWithStandby, AnAddDoesNotTakeAwayALabelDownLspWhoseDeleteWaitsForTheStandby) {
+    const Tunnel tunnel = tem.Add(SrTeTunnel(1));
+    const TNQ_LSP_KEY_S down = LspOf(tunnel, 1);
+    const TNQ_LSP_KEY_S next = LspOf(tunnel, 2);
+    AddSrTeLsp(down, {16001, 16002});
+    tem.DownSrTeLsp(down);
+    Settle();
+    const LspStore& standby = ContextOf(Standby()).lsps;
+    ASSERT_TRUE(standby.byKey.Find(down));
+
+    tem.DeleteSrLsp(down);
+    tem.AddSrLsp({.key = next, .labels = {16003}});
+    tem.DeleteSrLsp(next);
+    Settle();
+    for (const LspStore* lsps : {&std::as_const(Ctx().lsps), &standby}) {
+        EXPECT_FALSE(lsps->byKey.Find(down));
+        EXPECT_FALSE(lsps->byKey.Find(next));
+    }
+    Switchover();
+    Advance(60s);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+    EXPECT_TRUE(engine.tables.labelStacks.empty());
+}
+
 // ---- SRv6 LSPs ----
 
 TEST_F(SegmentRouting, AnSrv6LspSubscribesItsFirstSidAndGoesWithItsDelete) {
