@@ -4,8 +4,8 @@
 //
 // The next state is stored before the action runs, and some actions free the ring: every action looks the ring
 // up by its id. While the label agent or the resource manager is away an input is dropped and the ring walk
-// tries it again, but a delete or a loss of readiness runs all the same: the walk would never retry those, and
-// the peers' smoothing settles what they missed.
+// tries it again, but a delete, a loss of readiness or a refused reservation runs all the same: the walk would
+// never retry those, as a refusal is not answered again, and the peers' smoothing settles what they missed.
 #include "fes/feature_download.h"
 #include "ha/backup_send.h"
 #include "kot/kot.h"
@@ -238,7 +238,8 @@ void TNQ_SLSPM_RingBwFsm(uint32_t ringId, RingBwInput input, TNQ_LOCAL_S& ctx) {
     TNQ_SLSPM_FinishRingRelease(ringId, ctx);
     TNQ_SLSPM_RING_ENTRY_S* ring = TNQ_SLSPM_FindRing(ringId, ctx);
     if (!ring || ring->ucBwState >= kStates || input >= kInputs) return;
-    const bool mustRun = input == TNQ_RING_BW_INPUT_DELETE || input == TNQ_RING_BW_INPUT_NOT_READY;
+    const bool mustRun =
+        input == TNQ_RING_BW_INPUT_DELETE || input == TNQ_RING_BW_INPUT_NOT_READY || input == TNQ_RING_BW_INPUT_FAIL;
     if (!TNQ_SLSPM_CheckCommCompStatus(*ring, ctx)) {
         TNQ_ERROR(ctx, "ZOBAN or RESM is unavailable! ");
         if (!mustRun) return;

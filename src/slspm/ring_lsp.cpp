@@ -396,6 +396,15 @@ uint32_t TNQ_SLSPM_ProcRingByState(uint32_t ringId, TNQ_LOCAL_S& ctx) {
         // What is retried is the ring's bandwidth now, as a change of it would feed it: the change that went
         // dropped may have been one to no bandwidth, and an update has nothing to reserve then.
         case TNQ_RING_BW_STATUS_UPDATING: TNQ_SLSPM_ProcessRingBandwidthChanged(*ring, ctx); return 1;
+        // Both spans granted while the ring still reserves: the grant that completed it came while the label
+        // agent or the resource manager was away, and is not answered again.
+        case TNQ_RING_BW_STATUS_RESERVING: {
+            const TNQ_SLSPM_RING_BW_S* east = TNQ_SLSPM_FindRingBw({ringId, TNQ_RING_DIRECTION_EAST}, ctx);
+            const TNQ_SLSPM_RING_BW_S* west = TNQ_SLSPM_FindRingBw({ringId, TNQ_RING_DIRECTION_WEST}, ctx);
+            if (!east || !west || east->ResvFlag != 1 || west->ResvFlag != 1) return 0;
+            TNQ_SLSPM_RingBwFsm(ringId, TNQ_RING_BW_INPUT_RSV_OK, ctx);
+            return 1;
+        }
         case TNQ_RING_BW_STATUS_RESERVED: {
             uint32_t count = 0;
             ForEachReadySinkNode(

@@ -679,6 +679,34 @@ TEST_F(Rings, ABandwidthGoneWhileTheLabelAgentIsAwayIsGivenBackByTheWalk) {
     EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty());
 }
 
+// Both answers to the ring's reservation come while the label agent is away, so that the machine drops them. The
+// walk takes up the grants once the agent is back; a refusal still gives the spans back, and the walk reserves
+// again. Either way the ring is installed.
+TEST_F(Rings, AnswersThatComeWhileTheLabelAgentIsAwayStillInstallTheRing) {
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused" : "granted");
+        if (refused) resm.RefuseReservations(sim::ResourceManager::kNoBandwidth, 1);
+        bus.Hold({.from = resm.id, .interface = Interface::Tebwi});
+        Configure();
+        ASSERT_EQ(RingObjectsIn(engine), 0U);
+        haAgent.SetUnavailable(labelAgent.id);
+        Settle();
+        bus.Resume({.from = resm.id, .interface = Interface::Tebwi});
+        Settle();
+        haAgent.SetAvailable(labelAgent.id);
+        Advance(std::chrono::seconds{3});
+        Settle();
+        EXPECT_EQ(resm.ReservedOn(kEastIf), kBandwidth);
+        EXPECT_EQ(resm.ReservedOn(kWestIf), kBandwidth);
+        EXPECT_EQ(engine.tables.rings.size(), 1U);
+        EXPECT_EQ(engine.tables.ringLsps.size(), 2U);
+        EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty());
+        config.ChangeRingBasic(Basic(), QOB_OP_DELETE);
+        Settle();
+        ExpectNothingLeft();
+    }
+}
+
 // A virtual node set while the ring's reservation is being changed reaches the engines, which hold the ring's
 // tables meanwhile: the change's success re-sends only the ring and its next nodes.
 TEST_F(Rings, AVirtualNodeSetWhileTheReservationChangesReachesTheEngines) {
