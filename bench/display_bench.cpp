@@ -363,10 +363,9 @@ void MeasureListing(benchmark::State& state, List list) {
         using Seconds = std::chrono::duration<double>;
         const double total = Seconds(router.firstBoard.usage.total).count();
         state.SetIterationTime(total);
-        state.counters["records"] = static_cast<double>(listing.records);
         state.counters["us_per_record"] = listing.records == 0 ? 0 : total * 1e6 / static_cast<double>(listing.records);
         state.counters["longest_call_ms"] = Seconds(router.firstBoard.usage.longestCall).count() * 1e3;
-        state.counters["longest_call_cpu_ms"] = Seconds(router.firstBoard.usage.longestCallOnCpu).count() * 1e3;
+        bench::CountOnCpu(state, listing.records, {&router.firstBoard.usage});
         state.counters["short_pages"] = static_cast<double>(listing.shortPages);
         state.counters["repeated"] = static_cast<double>(listing.repeated);
         state.counters["out_of_order"] = static_cast<double>(listing.outOfOrder);

@@ -8,8 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/measure.h"
 #include "config/views.h"
-#include "sim/agreement.h"
 #include "slspm/static_lsp.h"
 #include "store/gmpls.h"
 #include "store/interface.h"
@@ -102,6 +102,7 @@ public:
             state.SetIterationTime(total);
             state.counters[std::string("us_per_") + per] = total * 1e6 / count;
             state.counters["longest_call_ms"] = Seconds(Master().usage.longestCall).count() * 1e3;
+            bench::CountOnCpu(state, count, {&Master().usage});
         }
         if (const char* fault = check()) faults_.push_back(fault);
         std::ranges::move(ShutDown(), std::back_inserter(faults_));

@@ -8,6 +8,22 @@
 
 namespace bench {
 
+// The figures that the table after the run gathers from every benchmark alike: the objects handled, the time
+// on the CPU for each, and the longest call on the CPU, over the boards whose usage is given.
+inline void CountOnCpu(benchmark::State& state, size_t objects,
+                       std::initializer_list<const sim::ControlBoard::Usage*> usages) {
+    std::chrono::nanoseconds onCpu{}, longestOnCpu{};
+    for (const sim::ControlBoard::Usage* usage : usages) {
+        onCpu += usage->totalOnCpu;
+        longestOnCpu = std::max(longestOnCpu, usage->longestCallOnCpu);
+    }
+    using Seconds = std::chrono::duration<double>;
+    state.counters["objects"] = static_cast<double>(objects);
+    state.counters["cpu_us_per_object"] =
+        objects == 0 ? 0 : Seconds(onCpu).count() * 1e6 / static_cast<double>(objects);
+    state.counters["longest_call_cpu_ms"] = Seconds(longestOnCpu).count() * 1e3;
+}
+
 // `action` gives the number of objects that it handled.
 template <class Action>
 void MeasureObjects(sim::Router& router, benchmark::State& state, const char* perObject, Action action) {
@@ -20,12 +36,8 @@ void MeasureObjects(sim::Router& router, benchmark::State& state, const char* pe
             Seconds(std::max(router.firstBoard.usage.longestCall, router.secondBoard.usage.longestCall)).count();
         state.SetIterationTime(total);
         state.counters[perObject] = objects == 0 ? 0 : total * 1e6 / static_cast<double>(objects);
-        state.counters["objects"] = static_cast<double>(objects);
         state.counters["longest_call_ms"] = longest * 1e3;
-        const double longestOnCpu =
-            Seconds(std::max(router.firstBoard.usage.longestCallOnCpu, router.secondBoard.usage.longestCallOnCpu))
-                .count();
-        state.counters["longest_call_cpu_ms"] = longestOnCpu * 1e3;
+        CountOnCpu(state, objects, {&router.firstBoard.usage, &router.secondBoard.usage});
         // A standby's start and a promotion, each one call.
         for (const auto& [order, name] : {std::pair{MSG_HA_START_WORK, "start_work_cpu_ms"},
                                           std::pair{MSG_HA_PROMPT_PRIMARY, "prompt_primary_cpu_ms"}}) {

@@ -9,8 +9,8 @@
 // that the peers agree.
 #include <benchmark/benchmark.h>
 
+#include "bench/measure.h"
 #include "selfping/self_ping.h"
-#include "sim/agreement.h"
 #include "store/lsp_lookup.h"
 #include "tnq/wire/display_classes.h"
 
@@ -201,15 +201,9 @@ void Measure(benchmark::State& state, SelfPingRouter& router, const char* per, c
         const auto& second = router.secondBoard.usage;
         const double total = Seconds(first.total + second.total).count();
         state.SetIterationTime(total);
-        const double onCpu = Seconds(first.totalOnCpu + second.totalOnCpu).count();
-        const auto shared = [&](double seconds) {
-            return objects == 0 ? 0 : seconds * 1e6 / static_cast<double>(objects);
-        };
-        state.counters[per] = shared(total);
-        state.counters[std::string(per) + "_cpu"] = shared(onCpu);
+        state.counters[per] = objects == 0 ? 0 : total * 1e6 / static_cast<double>(objects);
         state.counters["longest_call_ms"] = Seconds(std::max(first.longestCall, second.longestCall)).count() * 1e3;
-        state.counters["longest_call_cpu_ms"] =
-            Seconds(std::max(first.longestCallOnCpu, second.longestCallOnCpu)).count() * 1e3;
+        bench::CountOnCpu(state, objects, {&first, &second});
     }
     if (!router.faults.empty()) state.SkipWithError(router.faults.front().c_str());
 }

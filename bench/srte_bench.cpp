@@ -4,7 +4,7 @@
 // standby lacks any of them is an error, not a figure.
 #include <benchmark/benchmark.h>
 
-#include "sim/router.h"
+#include "bench/measure.h"
 #include "store/index_pool.h"
 #include "store/srh.h"
 #include "store/srte.h"
@@ -56,8 +56,7 @@ public:
             state.SetIterationTime(total);
             state.counters["us_per_object"] = total * 1e6 / (3.0 * count_);
             state.counters["longest_call_ms"] = longest * 1e3;
-            state.counters["longest_call_cpu_ms"] =
-                Seconds(std::max(firstBoard.usage.longestCallOnCpu, secondBoard.usage.longestCallOnCpu)).count() * 1e3;
+            bench::CountOnCpu(state, 3 * count_, {&firstBoard.usage, &secondBoard.usage});
         }
         std::ranges::move(ShutDown(), std::back_inserter(faults_));
         if (!faults_.empty()) state.SkipWithError(faults_.front().c_str());

@@ -6,8 +6,8 @@
 // inside the component per object; a batch message without an object would be counted.
 #include <benchmark/benchmark.h>
 
+#include "bench/measure.h"
 #include "fes/feature_download.h"
-#include "sim/router.h"
 #include "store/lsp.h"
 #include "store/srte.h"
 #include "store/tunnel.h"
@@ -140,8 +140,8 @@ struct SrRouter : Router {
                 Seconds(std::max(firstBoard.usage.longestCall, secondBoard.usage.longestCall)).count();
             state.SetIterationTime(total);
             state.counters["us_per_object"] = objects == 0 ? 0 : total * 1e6 / static_cast<double>(objects);
-            state.counters["objects"] = static_cast<double>(objects);
             state.counters["longest_call_ms"] = longest * 1e3;
+            bench::CountOnCpu(state, objects, {&firstBoard.usage, &secondBoard.usage});
             state.counters["empty_messages"] = static_cast<double>(engine.counts.emptyBatchMessages - emptyBefore);
         }
     }

@@ -1,8 +1,9 @@
 // Static LSPs at scale: N bidirectional transit LSPs and N static CR-LSPs over 1,000 interfaces, configured
-// through the configuration peer's views; then installed by the walk, their interfaces taken down and up,
-// their peers smoothed and resynchronised, backed up to a standby that joins, displayed page by page and
-// deleted all at once. Only the time inside the component's entry points counts. A run after which a label or
-// a cross-connect is where it should not be, or a peer disagrees, is an error, not a figure.
+// through the configuration peer's views, or stored, named, in its database before the master starts, which
+// then reads them back; then installed by the walk, their interfaces taken down and up, their peers smoothed
+// and resynchronised, backed up to a standby that joins, displayed page by page and deleted all at once. Only
+// the time inside the component's entry points counts. A run after which a label or a cross-connect is where
+// it should not be, or a peer disagrees, is an error, not a figure.
 #include "bench/measure.h"
 #include "sim/router.h"
 #include "slspm/static_lsp.h"
@@ -29,12 +30,19 @@ Ipv4Addr NextHopOf(uint32_t ifIndex) { return AddressOf(ifIndex) + 1; }
 
 class StaticRouter : public bench::CheckedRouter {
 public:
-    explicit StaticRouter(uint32_t count) : count_(count) {
-        StartAll();
+    enum class When { Now, Later };
+
+    explicit StaticRouter(uint32_t count, When start = When::Now) : count_(count) {
         for (uint32_t i = 0; i < kInterfaces; ++i) {
             ifm.At(kFirstIf + i).groupId = kGroup;
             ifm.At(kFirstIf + i).address = AddressOf(kFirstIf + i);
         }
+        if (start == When::Now) StartWork();
+    }
+
+    // The master and its peers, and the interfaces.
+    void StartWork() {
+        StartAll();
         StartIfm();
         JoinArpAgent(arpAgent, kGroup);
         StartRouteManagers();
@@ -50,29 +58,26 @@ public:
     // Each bidirectional LSP takes two in-labels, each CR-LSP one.
     void Configure() {
         ForEachWindow([&](uint32_t n) {
-            config.ChangeBiSlsp({.lspNameIndex = n, .lsrRole = 2, .tunnelId = 1});
-            for (bool backward : {false, true}) {
-                const uint32_t outIf = IfOf(n, backward);
-                config.ChangeUniSlsp({.lspNameIndex = n,
-                                      .direction = backward ? 2U : 1U,
-                                      .outIfIndex = outIf,
-                                      .nextHop = NextHopOf(outIf),
-                                      .bandwidth = 1,
-                                      .inLabel = BiInLabel(n, backward),
-                                      .outLabel = 400'000 + 2 * n + backward,
-                                      .tnlIfIndex = kUnset});
-            }
-            cfgi::StaticCrLspRecord record{};
-            record.lspNameIndex = kFirstCrLsp + n;
-            record.lsrRole = 2;
-            record.inIfIndex = IfOf(n, true);
-            record.outIfIndex = IfOf(n, false);
-            record.nextHop = NextHopOf(record.outIfIndex);
-            record.bandwidth = 1;
-            record.inLabel = CrInLabel(n);
-            record.outLabel = 700'000 + n;
-            config.ChangeStaticCrLsp(record);
+            const Records records = RecordsOf(n);
+            config.ChangeBiSlsp(records.lsp);
+            for (const cfgi::UniSlspRecord& direction : records.directions) config.ChangeUniSlsp(direction);
+            config.ChangeStaticCrLsp(records.crLsp);
         });
+    }
+
+    // Into the database alone, each LSP with a name, each direction before its LSP as the database may hold them.
+    void Store() {
+        for (uint32_t n = 1; n <= count_; ++n) {
+            const Records records = RecordsOf(n);
+            for (const cfgi::UniSlspRecord& direction : records.directions) config.Store(direction);
+            config.Store(records.lsp);
+            config.Store(records.crLsp);
+            for (uint32_t id : {n, kFirstCrLsp + n}) {
+                cfgi::StaticLspNameRecord name{.lspNameId = id};
+                std::snprintf(name.name.data(), name.name.size(), "static-%u", id);
+                config.Store(name);
+            }
+        }
     }
 
     // Outside direct mode the walk installs them lap by lap.
@@ -162,6 +167,37 @@ public:
     }
 
 private:
+    struct Records {
+        cfgi::BiSlspRecord lsp;
+        std::array<cfgi::UniSlspRecord, 2> directions;
+        cfgi::StaticCrLspRecord crLsp;
+    };
+
+    static Records RecordsOf(uint32_t n) {
+        Records records{.lsp = {.lspNameIndex = n, .lsrRole = 2, .tunnelId = 1}};
+        for (bool backward : {false, true}) {
+            const uint32_t outIf = IfOf(n, backward);
+            records.directions[backward] = {.lspNameIndex = n,
+                                            .direction = backward ? 2U : 1U,
+                                            .outIfIndex = outIf,
+                                            .nextHop = NextHopOf(outIf),
+                                            .bandwidth = 1,
+                                            .inLabel = BiInLabel(n, backward),
+                                            .outLabel = 400'000 + 2 * n + backward,
+                                            .tnlIfIndex = kUnset};
+        }
+        cfgi::StaticCrLspRecord& record = records.crLsp;
+        record.lspNameIndex = kFirstCrLsp + n;
+        record.lsrRole = 2;
+        record.inIfIndex = IfOf(n, true);
+        record.outIfIndex = IfOf(n, false);
+        record.nextHop = NextHopOf(record.outIfIndex);
+        record.bandwidth = 1;
+        record.inLabel = CrInLabel(n);
+        record.outLabel = 700'000 + n;
+        return records;
+    }
+
     static uint32_t BiInLabel(uint32_t n, bool backward) { return 100 + 2 * n + backward; }
     static uint32_t CrInLabel(uint32_t n) { return 250'000 + n; }
 
@@ -193,6 +229,17 @@ void WalkRun(benchmark::State& state) {
         router.Configure();
         router.Walk();
         router.ExpectInstalled("the walk");
+    });
+}
+
+// A master that starts on the stored LSPs reads them back, and the walk sets them up once the interfaces are there.
+void Restore(benchmark::State& state) {
+    StaticRouter router(static_cast<uint32_t>(state.range()), StaticRouter::When::Later);
+    router.Store();
+    router.Measure(state, [&] {
+        router.StartWork();
+        router.Walk();
+        router.ExpectInstalled("the restore");
     });
 }
 
@@ -230,6 +277,7 @@ void AtScale(benchmark::internal::Benchmark* run) {
 }
 
 BENCHMARK(DirectAdd)->Name("static/direct_add")->Apply(AtScale);
+BENCHMARK(Restore)->Name("static/restore")->Apply(AtScale);
 BENCHMARK(WalkRun)->Name("static/walk_run")->Apply(AtScale);
 BENCHMARK(WalkLap)->Name("static/walk_lap")->Apply(AtScale);
 BENCHMARK(OnInstalled<&StaticRouter::InterfacesDownAndUp>)->Name("static/interfaces_down_up")->Apply(AtScale);

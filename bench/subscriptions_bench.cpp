@@ -3,7 +3,7 @@
 // that of any one entry point, the channel's packing included.
 #include <benchmark/benchmark.h>
 
-#include "sim/agreement.h"
+#include "bench/measure.h"
 
 namespace {
 
@@ -33,6 +33,7 @@ public:
             state.SetIterationTime(total);
             state.counters[perObject] = total * 1e6 / objects;
             state.counters["longest_call_ms"] = longest * 1e3;
+            bench::CountOnCpu(state, objects, {&firstBoard.usage, &secondBoard.usage});
             state.counters["updates"] = static_cast<double>(sla.updates - updates);
         }
         if (agree) std::ranges::move(Disagreements(*this), std::back_inserter(faults_));
