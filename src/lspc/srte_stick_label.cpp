@@ -36,6 +36,25 @@ void StepAsideForNewBlock(uint32_t plspId, TNQ_LOCAL_S& ctx) {
     if (old && IsReleasing(*old)) ctx.lsps.stickLabelsByPlspId.Erase(*old);
 }
 
+void InsertUnderPlspId(TNQ_STICK_LABEL_CB_S& stick, TNQ_LOCAL_S& ctx) {
+    if (ctx.lsps.stickLabelsByPlspId.Insert(stick)) return;
+    TNQ_ERROR(
+        ctx,
+        "[STICK-LABEL] Failed to add sr te stick label to SrTeStickLabelByPLspIdTree.[uiPLspId=%u,uiStickLabel=%u].",
+        stick.PLspId, stick.StickLabel);
+}
+
+// A standby gives a block's place under its PLSP id to the block that a later backup brings for that id, and
+// finds the older one by its label alone until the master's delete comes for it. Promoted before that, it
+// holds a block that TEM may name by its label and id, and that no walk by PLSP id finds: the label agent's
+// smoothing would leave its label out, and TEM's delete by id would miss it. Named, it takes its place back.
+void TakeBackPlspId(TNQ_STICK_LABEL_CB_S& stick, TNQ_LOCAL_S& ctx) {
+    if (ctx.lsps.stickLabelsByPlspId.Find(stick.PLspId) == &stick) return;
+    TNQ_INFO(ctx, "[STICK-LABEL] Stick label %u takes back its place under PLspId %u.", stick.StickLabel, stick.PLspId);
+    StepAsideForNewBlock(stick.PLspId, ctx);
+    InsertUnderPlspId(stick, ctx);
+}
+
 // TEM binds its label to the PLSP id that it names. A block of that label under another id is left from
 // TEM's view before: a delete that was lost, or a record that a soft reset read back after the label went
 // to another id. The block takes the named id, or TEM could never name it again; its record is keyed by
@@ -44,7 +63,8 @@ void StepAsideForNewBlock(uint32_t plspId, TNQ_LOCAL_S& ctx) {
 // When TEM has named the old id since its last smoothing began, it was told of our label for that id, and
 // would go on holding it beside the new id: it is told that the old id has none now, and asks again.
 void TakeNamedPlspId(const TNQ_COMMON_LSP_MSG_S& request, TNQ_STICK_LABEL_CB_S& stick, TNQ_LOCAL_S& ctx) {
-    if (request.uiPlspId == 0 || request.uiPlspId == stick.PLspId) return;
+    if (request.uiPlspId == 0) return;
+    if (request.uiPlspId == stick.PLspId) return TakeBackPlspId(stick, ctx);
     TNQ_INFO(ctx, "[STICK-LABEL] Stick label %u passes from PLspId %u to PLspId %u.", stick.StickLabel, stick.PLspId,
              request.uiPlspId);
     const uint32_t left = stick.PLspId;
@@ -54,12 +74,7 @@ void TakeNamedPlspId(const TNQ_COMMON_LSP_MSG_S& request, TNQ_STICK_LABEL_CB_S& 
     ctx.lsps.stickLabelsByPlspId.Erase(stick);
     stick.PLspId = request.uiPlspId;
     StepAsideForNewBlock(stick.PLspId, ctx);
-    if (!ctx.lsps.stickLabelsByPlspId.Insert(stick)) {
-        TNQ_ERROR(
-            ctx,
-            "[STICK-LABEL] Failed to add sr te stick label to SrTeStickLabelByPLspIdTree.[uiPLspId=%u,uiStickLabel=%u].",
-            stick.PLspId, stick.StickLabel);
-    }
+    InsertUnderPlspId(stick, ctx);
     if (temHoldsIt && !ctx.lsps.stickLabelsByPlspId.Find(left)) TNQ_SendStickLabelFailure(left, ctx);
 }
 

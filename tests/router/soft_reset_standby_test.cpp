@@ -328,4 +328,34 @@ TEST_F(SoftResetsWithStandby, AStickLabelReadBackUnderAnOldPlspIdTakesTheIdThatT
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// A stick label that TEM deleted while the database refused writes is read back by a soft reset, and the PLSP id
+// has since taken a label from the agent, which the standby holds. The batch that follows brings the old stick
+// label under that id, and the standby keeps the new one by its label alone, waiting for a delete. Promoted
+// before TEM's smoothing, it is named that label with the id: the stick label takes its place under the id back,
+// so that the label agent's smoothing, which walks the stick labels by PLSP id, keeps the label.
+TEST_F(SoftResetsWithStandby, AStickLabelThatABatchDisplacedOnTheStandbyTakesItsIdBackWhenTemNamesIt) {
+    constexpr uint32_t kTemsLabel = 17'001;
+    tem.AddStickLabel({.label = kTemsLabel, .plspId = 7, .labels = {100}});
+    Settle();
+    Service(Master()).faults.refuseWrites = true;
+    tem.DeleteStickLabel(7);
+    Settle();
+    tem.AddStickLabel({.label = 0, .plspId = 7, .labels = {200, 300}});
+    Settle();
+    const uint32_t label = tem.StickLabels().at(7).label;
+    ASSERT_NE(label, 0u);
+    Service(Master()).faults.refuseWrites = false;
+
+    bus.Hold({.from = tem.id});
+    SoftReset();
+    const TNQ_LOCAL_S& standby = ContextOf(Standby());
+    ASSERT_TRUE(standby.lsps.stickLabelsByLabel.Find(label));
+    ASSERT_TRUE(standby.lsps.stickLabelsByLabel.Find(kTemsLabel)) << "read back and backed up";
+    Switchover();
+    bus.Resume({.from = tem.id});
+    Advance(200s);
+    EXPECT_TRUE(labelAgent.Holds(label));
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 }  // namespace
