@@ -92,6 +92,16 @@ bool BatchBackupRuns(ControlBoard& board) {
     return false;
 }
 
+// Whether the board reads a table of its database through a select of the whole table, as the smoothing after a
+// batch backup does for every table until it has held each record against what the board holds.
+bool ReadsWholeTables(ControlBoard& board) {
+    const zok::BackupDatabase& service = board.Platform().Service<zok::BackupDatabase>();
+    const zok::BackupDatabase::Database* db = service.Open();
+    return db && std::ranges::any_of(service.selects, [&](const auto& entry) {
+               return entry.second.wholeTable && entry.second.dbId == db->id;
+           });
+}
+
 // Whether the database may refuse the board's writes: a table is full, writes are refused or it is not ready.
 bool RefusesWrites(ControlBoard& board) {
     zok::BackupDatabase& service = board.Platform().Service<zok::BackupDatabase>();
@@ -323,15 +333,17 @@ private:
         NotePromotion();
     }
 
-    // The new master's tables hold what it wrote when it was master before, until its first batch ends.
+    // The new master's tables hold what it wrote when it was master before, until its first batch has ended and
+    // the smoothing after it has deleted the records that nothing it holds confirms.
     void NotePromotion() {
         unbacked_ = true;
         batchSeen_ = false;
     }
     void FollowBatch() {
         if (!unbacked_) return;
-        const bool runs = BatchBackupRuns(router_.Master());
-        if (batchSeen_ && !runs) unbacked_ = false;
+        ControlBoard& master = router_.Master();
+        const bool runs = BatchBackupRuns(master);
+        if (batchSeen_ && !runs && !ReadsWholeTables(master)) unbacked_ = false;
         batchSeen_ |= runs;
     }
 
@@ -397,7 +409,7 @@ private:
     bool ifmLost_ = false;
     bool softResets_ = false;
     bool staleRecords_ = false;       // a soft reset came while the database refused writes
-    bool unbacked_ = false;           // the master was promoted and its first batch backup has not ended
+    bool unbacked_ = false;           // the master was promoted and its first batch and smoothing have not ended
     bool batchSeen_ = false;          // since the promotion the master's batch backup was seen under way
     bool earlierMastership_ = false;  // a soft reset came while `unbacked_`
     uint8_t doubts_ = kNobody;
