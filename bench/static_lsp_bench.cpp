@@ -20,6 +20,7 @@ constexpr uint32_t kGroup = 3;
 constexpr uint32_t kUnset = 0xFFFFFFFF;
 constexpr uint32_t kDownloadXcType = 2;  // the MPLS default attribute
 constexpr uint32_t kFirstCrLsp = 1'000'000;
+constexpr uint32_t kNameIds = 0x10000;
 constexpr uint8_t kIfDown = 0;
 // Ask for this many and let them be answered.
 constexpr uint32_t kWindow = 1000;
@@ -65,18 +66,18 @@ public:
         });
     }
 
-    // Into the database alone, each LSP with a name, each direction before its LSP as the database may hold them.
+    // Into the database alone, each direction before its LSP as the database may hold them, and the CR-LSPs'
+    // names. A name is found by the low 16 bits of its LSP's index, so beyond 65,536 CR-LSPs they share names.
     void Store() {
         for (uint32_t n = 1; n <= count_; ++n) {
             const Records records = RecordsOf(n);
             for (const cfgi::UniSlspRecord& direction : records.directions) config.Store(direction);
             config.Store(records.lsp);
             config.Store(records.crLsp);
-            for (uint32_t id : {n, kFirstCrLsp + n}) {
-                cfgi::StaticLspNameRecord name{.lspNameId = id};
-                std::snprintf(name.name.data(), name.name.size(), "static-%u", id);
-                config.Store(name);
-            }
+            if (n > kNameIds) continue;
+            cfgi::StaticLspNameRecord name{.lspNameId = (kFirstCrLsp + n) % kNameIds};
+            std::snprintf(name.name.data(), name.name.size(), "cr-lsp-%u", n);
+            config.Store(name);
         }
     }
 
