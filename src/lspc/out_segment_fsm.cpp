@@ -3,6 +3,9 @@
 //
 // "Down" always leads to the segment's end, whether it follows a release, a refusal or a mere check: so a
 // segment that served only a check goes the way of a released one, by the standby too.
+//
+// A static LSP's request that is refused keeps the out-segment it made, for the retry to take up. Released
+// before anything was asked for it, such a segment holds nothing anywhere and simply goes.
 #include "fes/download.h"
 #include "fes/pack.h"
 #include "ha/backup_send.h"
@@ -17,13 +20,13 @@ constexpr OutSegState WaitBw = TNQ_OUT_SEG_STATUS_WAIT_BW;
 constexpr OutSegState RepSent = TNQ_OUT_SEG_STATUS_REP_SENT;
 constexpr OutSegState Up = TNQ_OUT_SEG_STATUS_UP;
 
-enum Action : uint8_t { None = 1, TellStandby = 2, Free = 3, ReleaseBw = 4, Install = 5, Reinstall = 6 };
+enum Action : uint8_t { None = 1, TellStandby = 2, Free = 3, ReleaseBw = 4, Install = 5, Reinstall = 6, Drop = 7 };
 
 // A release first returns the bandwidth, then waits for the standby. No event leads to the fourth column.
 // clang-format off
 constexpr FsmCell<OutSegState, Action> g_astTnqOutSegmentFsmTable[][TNQ_OUT_SEG_INPUT_RELEASE_BKUP_ACK + 1] = {
 //              check            reserve          release              -                bandwidth up     bandwidth down          standby's ack
-/* Init    */ {{WaitBw,  None}, {WaitBw,  None}, {Init,    None},      {Init,    None}, {Init,    None},  {Init,    None},        {Init,   None}},
+/* Init    */ {{WaitBw,  None}, {WaitBw,  None}, {Init,    Drop},      {Init,    None}, {Init,    None},  {Init,    None},        {Init,   None}},
 /* WaitBw  */ {{WaitBw,  None}, {WaitBw,  None}, {WaitBw,  ReleaseBw}, {WaitBw,  None}, {Up,   Install},  {RepSent, TellStandby}, {WaitBw, None}},
 /* RepSent */ {{RepSent, None}, {RepSent, None}, {RepSent, None},      {RepSent, None}, {RepSent, None},  {RepSent, None},        {Init,   Free}},
 /* Up      */ {{Up,      None}, {Up,      None}, {WaitBw,  ReleaseBw}, {Up,      None}, {Up, Reinstall},  {Up,      None},        {Up,     None}},
@@ -99,6 +102,7 @@ void Run(Action action, TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCAL_S& ctx) {
         case ReleaseBw: return TNQ_OutSegmentFsmReleaseBw(outSeg, ctx);
         case Install: return TNQ_OutSegmentFsmOnSegUp(outSeg, ctx);
         case Reinstall: return TNQ_OutSegmentFsmOnSegUpdate(outSeg, ctx);
+        case Drop: outSeg.RelFlag |= TNQ_OUT_SEG_REL_UNDER_WAY | TNQ_OUT_SEG_REL_FREE; return;
     }
 }
 

@@ -389,6 +389,32 @@ TEST_F(StaticCrLsps, AnInSegmentOnItsWayOutLeavesItsLabelToTheNewOneOnceTheStand
     EXPECT_TRUE(engine.tables.Empty()) << engine.tables;
 }
 
+// A set that moves a CR-LSP's next hop outside direct mode releases it. While the standby has not yet confirmed
+// that the old in-segment is gone, the walk's request finds that in-segment on its way out and is refused, and
+// the out-segment it made for the new next hop is left asking for nothing. Deleting the CR-LSP then takes that
+// out-segment too: once the standby answers, the LSP goes, and its object with it.
+TEST_F(StaticCrLsps, ADeleteTakesTheOutSegmentThatARefusedRequestLeftBehind) {
+    StartStandby();
+    SetDirectMode(false);
+    Configure(Transit(7));
+    Advance(std::chrono::seconds(2));
+    ASSERT_NE(engine.tables.staticLsps.Find(7), nullptr);
+    cfgi::StaticCrLspRecord moved = Transit(7);
+    moved.nextHop = kNextHop + 1;
+    const sim::Link fromStandby{.from = Standby().id, .to = Master().id};
+    bus.Hold(fromStandby);
+    Configure(moved, QOB_OP_SET);
+    Advance(std::chrono::seconds(2));
+    Configure(moved, QOB_OP_DELETE);
+    bus.Resume(fromStandby);
+    Advance(std::chrono::seconds(3));
+    EXPECT_EQ(engine.tables.staticLsps.Find(7), nullptr);
+    EXPECT_TRUE(engine.tables.Empty()) << engine.tables;
+    EXPECT_FALSE(labelAgent.Holds(kInLabel));
+    EXPECT_EQ(resm.ReservedOn(kOutIf), 0U);
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+}
+
 // A set in direct mode that swaps the interfaces of a CR-LSP without bandwidth: its new out-segment is up at once,
 // so the old segments go before the new in-segment asks for the label, and the old in-segment hands the label on
 // as it waits for the standby. The new one takes it over: the engines hold its ILM on the new in-interface only,
