@@ -37,6 +37,14 @@ void ReleaseCrLsp(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
     TNQ_SLSPM_StaticCrLspReleaseXc(crLsp, ctx);
 }
 
+// The object that the binding had downloaded goes with it now, not only once the release is over: a configuration
+// set meanwhile takes up the cross-connects on their way out, and then they are never released.
+void WithdrawUnboundBiSlsp(uint32_t lspNameId, TNQ_LOCAL_S& ctx) {
+    TNQ_LSP_CB_S* lsp = TNQ_FindLspCbForFrr(MakeBiStaticLspKey(lspNameId, SlspDirection::Forward), ctx);
+    if (!lsp || !TNQ_GetBiSlspRvsLspCb(lsp->key, ctx) || !TNQ_IsUncarriedStaticIngress(*lsp, ctx)) return;
+    TNQ_DownloadToAllFESForSlsp(*lsp, FESI_OPER_DELETE, ctx);
+}
+
 }  // namespace
 
 void TNQ_SLSPM_DownloadBoundSlsp(uint32_t lspNameId, TNQ_LOCAL_S& ctx) {
@@ -93,6 +101,7 @@ Result TNQ_SLSPM_ProcDelSlspReqNode(const TNQ_SLSPM_REQ_NODE_IMAGE_S& request, T
     TNQ_SLSPM_DelSlspReqNodeByLspNameId(request.tnlNameId, lspNameId, ctx);
     TNQ_SLSPM_ProcSlspState4SlspReqMsg({request.tnlNameId, lspNameId}, request.shutdownState,
                                        TLV_TNQI_DEL_SLSP_REQ_NODE, ctx);
+    if (TNQ_IsMaster(ctx)) WithdrawUnboundBiSlsp(lspNameId, ctx);
     return TNQ_OK;
 }
 

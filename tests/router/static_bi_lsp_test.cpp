@@ -517,6 +517,36 @@ TEST_F(StaticBiLsps, AResynchronisedEngineHoldsTheObjectOfAnIngressLspOnlyOnceIt
     EXPECT_EQ(engine.tables.staticLsps.Find(kLspNameId)->sessionId, tunnel.key.tunnelId);
 }
 
+// TEM unbinds an LSP, and the configuration moves its forward direction while the release waits for the standby:
+// the move takes up the cross-connects on their way out. It is an ingress that no tunnel carries now, so the
+// engines no longer hold the object that the binding had downloaded.
+TEST_F(StaticBiLsps, AnLspSetAgainWhileItsUnbindingReleasesItKeepsNoObject) {
+    StartStandby();
+    SetDirectMode(true);
+    Configure();
+    const sim::Tunnel tunnel = AddTunnel();
+    tem.BindStaticLsp(tunnel.stId, kLspNameId);
+    Settle();
+    ASSERT_NE(engine.tables.staticLsps.Find(kLspNameId), nullptr);
+
+    const sim::Link fromStandby{.from = Standby().id, .to = Master().id};
+    bus.Hold(fromStandby);
+    tem.UnbindStaticLsp(tunnel.stId, kLspNameId);
+    Settle();
+    config.ChangeUniSlsp(Forward(kOtherIf, kNextHop + 0x100), QOB_OP_SET);
+    Settle();
+    bus.Resume(fromStandby);
+    Advance(3s);
+    EXPECT_FALSE(engine.tables.IlmsOfLabel(kInLabel).empty());
+    EXPECT_EQ(engine.tables.staticLsps.Find(kLspNameId), nullptr);
+    EXPECT_EQ(secondEngine.tables.staticLsps.Find(kLspNameId), nullptr);
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+
+    tem.BindStaticLsp(tunnel.stId, kLspNameId);
+    Settle();
+    EXPECT_NE(engine.tables.staticLsps.Find(kLspNameId), nullptr);
+}
+
 // The master backs up an up LSP as its out-interface's MTU changes, and the backup reaches the standby only after
 // the configuration, which has moved the direction to another out-interface and next hop since; the master fails
 // before its backups of the move go out. The standby keeps what the configuration gives, and once the failover
