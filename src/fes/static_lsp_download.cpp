@@ -128,11 +128,19 @@ void TNQ_SendFesSlspMsg(Channel channel, const TNQ_LSP_CB_S& lsp, uint32_t oper,
     TNQ_QueueFesiEntry(channel, oper, *entry, QWIXT_NORMAL, ctx);
 }
 
+// An LSP whose configuration has gone is on its way out, and its forward direction still tells its role.
 bool TNQ_IsUncarriedStaticIngress(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     if (lsp.key.type != LspKeyType::BiStatic) return false;
     const uint32_t lspNameId = lsp.key.slsp.LspNameId;
-    const TNQ_SLSPM_BISTATICLSP_S* entry = TNQ_SLSPM_GetBiSlspCb(lspNameId, ctx);
-    return entry && entry->LsrRole == NodeRole::Ingress && !TNQ_FindStaticTnnlCbByLspNameId(lspNameId, ctx);
+    NodeRole role = NodeRole::None;
+    if (const TNQ_SLSPM_BISTATICLSP_S* entry = TNQ_SLSPM_GetBiSlspCb(lspNameId, ctx)) {
+        role = entry->LsrRole;
+    } else if (lsp.key.slsp.direction == SlspDirection::Forward) {
+        role = lsp.LsrRole;
+    } else if (const TNQ_LSP_CB_S* forward = TNQ_GetBiSlspRvsLspCb(lsp.key, ctx)) {
+        role = forward->LsrRole;
+    }
+    return role == NodeRole::Ingress && !TNQ_FindStaticTnnlCbByLspNameId(lspNameId, ctx);
 }
 
 void TNQ_DownloadToAllFESForSlsp(TNQ_LSP_CB_S& lsp, FESI_OPER_E operation, TNQ_LOCAL_S& ctx) {

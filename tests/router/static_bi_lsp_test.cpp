@@ -547,6 +547,37 @@ TEST_F(StaticBiLsps, AnLspSetAgainWhileItsUnbindingReleasesItKeepsNoObject) {
     EXPECT_NE(engine.tables.staticLsps.Find(kLspNameId), nullptr);
 }
 
+// An engine resynchronised while a deleted ingress LSP's release waits for the standby is not sent the LSP's object:
+// its configuration has gone, and no tunnel carries it. Configured again before the release is over, the LSP
+// takes up those cross-connects, and has no object until TEM binds it.
+TEST_F(StaticBiLsps, AnEngineResynchronisedWhileADeletedLspIsReleasedIsSentNoObjectOfIt) {
+    StartStandby();
+    SetDirectMode(true);
+    Configure();
+    ASSERT_TRUE(Installed());
+    ASSERT_EQ(engine.tables.staticLsps.Find(kLspNameId), nullptr);
+
+    const sim::Link fromStandby{.from = Standby().id, .to = Master().id};
+    bus.Hold(fromStandby);
+    config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+    Settle();
+    engine.Restart();
+    Advance(2s);
+    ASSERT_TRUE(engine.IsInStep());
+    EXPECT_EQ(engine.tables.staticLsps.Find(kLspNameId), nullptr);
+    Configure();
+    bus.Resume(fromStandby);
+    Advance(3s);
+    EXPECT_TRUE(Installed());
+    EXPECT_EQ(engine.tables.staticLsps.Find(kLspNameId), nullptr);
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+
+    const sim::Tunnel tunnel = AddTunnel();
+    tem.BindStaticLsp(tunnel.stId, kLspNameId);
+    Settle();
+    EXPECT_NE(engine.tables.staticLsps.Find(kLspNameId), nullptr);
+}
+
 // The master backs up an up LSP as its out-interface's MTU changes, and the backup reaches the standby only after
 // the configuration, which has moved the direction to another out-interface and next hop since; the master fails
 // before its backups of the move go out. The standby keeps what the configuration gives, and once the failover
