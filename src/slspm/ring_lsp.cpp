@@ -384,28 +384,52 @@ Result TNQ_SLSPM_DownloadAllRingTableToFes(uint32_t ringId, uint16_t oper, TNQ_L
 
 // ---- The walk ----
 
+namespace {
+
+bool IsSpanGranted(uint32_t ringId, RingDirection direction, const TNQ_LOCAL_S& ctx) {
+    const TNQ_SLSPM_RING_BW_S* span = TNQ_SLSPM_FindRingBw({ringId, direction}, ctx);
+    return span && span->ResvFlag == 1;
+}
+
+bool HoldsASpan(uint32_t ringId, const TNQ_LOCAL_S& ctx) {
+    return TNQ_SLSPM_FindRingBw({ringId, TNQ_RING_DIRECTION_EAST}, ctx) ||
+           TNQ_SLSPM_FindRingBw({ringId, TNQ_RING_DIRECTION_WEST}, ctx);
+}
+
+}  // namespace
+
+// The inputs that the machine drops while the label agent or the resource manager is away are fed again here,
+// as none of the peers would: a readiness, a change of bandwidth, and the grant that completed a reservation.
+// A change to no bandwidth may leave a ring reserving, updating, or reserved on the spans that its grants
+// brought in afterwards.
 uint32_t TNQ_SLSPM_ProcRingByState(uint32_t ringId, TNQ_LOCAL_S& ctx) {
     TNQ_SLSPM_RING_ENTRY_S* ring = TNQ_SLSPM_FindRing(ringId, ctx);
     if (!ring || ring->RConfigState != 1) return 0;
+    const bool noBandwidth = ring->RingBandwidth == 0;
     switch (ring->ucBwState) {
         case TNQ_RING_BW_STATUS_IDLE_NO_BW:
         case TNQ_RING_BW_STATUS_IDLE:
             ring->ucBwState = ring->RingBandwidth != 0 ? TNQ_RING_BW_STATUS_IDLE : TNQ_RING_BW_STATUS_IDLE_NO_BW;
             TNQ_SLSPM_RingBwFsm(ringId, TNQ_RING_BW_INPUT_CHECK, ctx);
             return 1;
-        // What is retried is the ring's bandwidth now, as a change of it would feed it: the change that went
-        // dropped may have been one to no bandwidth, and an update has nothing to reserve then.
+        // An update has nothing to reserve without bandwidth.
         case TNQ_RING_BW_STATUS_UPDATING: TNQ_SLSPM_ProcessRingBandwidthChanged(*ring, ctx); return 1;
-        // Both spans granted while the ring still reserves: the grant that completed it came while the label
-        // agent or the resource manager was away, and is not answered again.
-        case TNQ_RING_BW_STATUS_RESERVING: {
-            const TNQ_SLSPM_RING_BW_S* east = TNQ_SLSPM_FindRingBw({ringId, TNQ_RING_DIRECTION_EAST}, ctx);
-            const TNQ_SLSPM_RING_BW_S* west = TNQ_SLSPM_FindRingBw({ringId, TNQ_RING_DIRECTION_WEST}, ctx);
-            if (!east || !west || east->ResvFlag != 1 || west->ResvFlag != 1) return 0;
+        case TNQ_RING_BW_STATUS_RESERVING:
+            if (noBandwidth) {
+                TNQ_SLSPM_RingBwFsm(ringId, TNQ_RING_BW_INPUT_BW_ZERO, ctx);
+                return 1;
+            }
+            if (!IsSpanGranted(ringId, TNQ_RING_DIRECTION_EAST, ctx) ||
+                !IsSpanGranted(ringId, TNQ_RING_DIRECTION_WEST, ctx)) {
+                return 0;
+            }
             TNQ_SLSPM_RingBwFsm(ringId, TNQ_RING_BW_INPUT_RSV_OK, ctx);
             return 1;
-        }
         case TNQ_RING_BW_STATUS_RESERVED: {
+            if (noBandwidth && HoldsASpan(ringId, ctx)) {
+                TNQ_SLSPM_RingBwFsm(ringId, TNQ_RING_BW_INPUT_BW_ZERO, ctx);
+                return 1;
+            }
             uint32_t count = 0;
             ForEachReadySinkNode(
                 ringId,

@@ -707,6 +707,36 @@ TEST_F(Rings, AnswersThatComeWhileTheLabelAgentIsAwayStillInstallTheRing) {
     }
 }
 
+// The ring's bandwidth goes to none while it still reserves and the label agent is away, so that the change is
+// dropped. Its grants come while the agent is away, or once it is back and before the walk: either way the walk
+// gives both spans back and the ring is installed.
+TEST_F(Rings, ABandwidthGoneWhileTheRingReservesAndTheLabelAgentIsAwayIsGivenBack) {
+    for (const bool grantsBeforeTheAgent : {true, false}) {
+        SCOPED_TRACE(grantsBeforeTheAgent ? "grants before the agent" : "grants after the agent");
+        bus.Hold({.from = resm.id, .interface = Interface::Tebwi});
+        Configure();
+        haAgent.SetUnavailable(labelAgent.id);
+        Settle();
+        config.ChangeRingBasic(Basic(0), QOB_OP_SET);
+        Settle();
+        if (!grantsBeforeTheAgent) haAgent.SetAvailable(labelAgent.id);
+        bus.Resume({.from = resm.id, .interface = Interface::Tebwi});
+        Settle();
+        ASSERT_EQ(resm.ReservedOn(kEastIf), kBandwidth);
+        haAgent.SetAvailable(labelAgent.id);
+        Advance(std::chrono::seconds{3});
+        Settle();
+        EXPECT_EQ(resm.ReservedOn(kEastIf), 0U);
+        EXPECT_EQ(resm.ReservedOn(kWestIf), 0U);
+        EXPECT_EQ(engine.tables.rings.size(), 1U);
+        EXPECT_EQ(engine.tables.ringLsps.size(), 2U);
+        EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty());
+        config.ChangeRingBasic(Basic(0), QOB_OP_DELETE);
+        Settle();
+        ExpectNothingLeft();
+    }
+}
+
 // A virtual node set while the ring's reservation is being changed reaches the engines, which hold the ring's
 // tables meanwhile: the change's success re-sends only the ring and its next nodes.
 TEST_F(Rings, AVirtualNodeSetWhileTheReservationChangesReachesTheEngines) {
