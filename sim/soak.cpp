@@ -352,9 +352,11 @@ private:
     // The master's component restarts on its own board and reads back what it stored.
     void SoftReset() {
         if (!softResets_) return;
-        staleRecords_ |= RefusesWrites(router_.Master());
+        const bool refusesWrites = RefusesWrites(router_.Master());
+        staleRecords_ |= refusesWrites;
         FollowBatch();
         earlierMastership_ |= unbacked_;
+        readBackThisRound_ |= refusesWrites || unbacked_;
         batchSeen_ = false;  // the reset ends a batch under way, which then begins again
         workload_.NoteHandover();
         router_.SoftReset();
@@ -412,6 +414,7 @@ private:
     bool unbacked_ = false;           // the master was promoted and its first batch and smoothing have not ended
     bool batchSeen_ = false;          // since the promotion the master's batch backup was seen under way
     bool earlierMastership_ = false;  // a soft reset came while `unbacked_`
+    bool readBackThisRound_ = false;  // either came in this round
     uint8_t doubts_ = kNobody;
     size_t misordersBefore_ = 0;
     size_t readyReportsBefore_ = 0;
@@ -642,6 +645,14 @@ void Soak::Calm() {
         if (lostDeletes != 0 && options_.report) {
             *options_.report << "TEM deletes again what it let go of SR-TE LSPs that were down: the engines still held "
                              << lostDeletes << '\n';
+        }
+        if (std::exchange(readBackThisRound_, false)) {
+            const size_t readBack = workload_.RepeatEarlierDownSrTeDeletes();
+            if (readBack != 0 && options_.report) {
+                *options_.report << "TEM deletes again the SR-TE LSPs that were down when it let go of them in earlier "
+                                    "rounds, as a soft reset may have read their records back: the engines held "
+                                 << readBack << '\n';
+            }
         }
         Drain(kSmoothingTime);
     }

@@ -118,6 +118,11 @@ public:
     // refused in a misorder or never backed up before a switchover.
     // Gives the number of those that an engine still held, whose delete had not taken effect.
     size_t RepeatDownSrTeDeletes();
+    // A soft reset may read back the record of such an LSP that a delete in an earlier round took away, written
+    // by the master in an earlier mastership or in a delete that the database had not taken: the LSP is rebuilt,
+    // down, and stays. So TEM names again those of the earlier rounds as well. Gives the number of them that an
+    // engine held.
+    size_t RepeatEarlierDownSrTeDeletes();
     void ReleaseAll();
 
     // One that the client was told is up, and that `fits`.
@@ -137,6 +142,8 @@ private:
     // Gives up what the component refused.
     size_t ReactToSrRefusals();
     std::optional<Tunnel> PickSrTunnel();
+    // Whether the first engine holds the LSP's label stack.
+    bool EngineHolds(const SrLsp& lsp) const;
     size_t FollowLsps();
     size_t ReactAsRsvp(RsvpClient& rsvp);
 
@@ -149,6 +156,10 @@ private:
     std::vector<Lsp> handedOver_;
     // Each switch that was asked for, with the bypass that it named, until that bypass goes.
     std::vector<std::pair<TNQ_TUNNEL_KEY_S, Lsp>> switched_;
+    // The SR-TE LSPs that TEM let go of while they were down: those that the last RepeatDownSrTeDeletes() named
+    // again, and those named again before it.
+    std::vector<SrLsp> downLetGo_;
+    TemClient::SrLspMap downLetGoBefore_;
 };
 
 }  // namespace sim

@@ -160,20 +160,37 @@ void Workload::DeleteStickLabel() {
     if (plspId) tem_.DeleteStickLabel(*plspId, random_.Percent(30));
 }
 
+bool Workload::EngineHolds(const SrLsp& lsp) const {
+    return std::ranges::any_of(router_.engine.tables.labelStacks.All(), [&](const fesi::SrTeLabelStack& stack) {
+        return std::ranges::equal(std::span(stack.labels).first(std::min<size_t>(stack.ucLabelNum, 11)), lsp.labels,
+                                  [](be32 label, uint32_t wanted) { return label == wanted; });
+    });
+}
+
 size_t Workload::RepeatDownSrTeDeletes() {
-    const auto held = [&](const SrLsp& lsp) {
-        return std::ranges::any_of(router_.engine.tables.labelStacks.All(), [&](const fesi::SrTeLabelStack& stack) {
-            return std::ranges::equal(std::span(stack.labels).first(std::min<size_t>(stack.ucLabelNum, 11)), lsp.labels,
-                                      [](be32 label, uint32_t wanted) { return label == wanted; });
-        });
-    };
+    // Those named again at the call before join the earlier ones; those of this call are named again here.
+    for (SrLsp& lsp : std::exchange(downLetGo_, {})) downLetGoBefore_.insert_or_assign(lsp.key, std::move(lsp));
     size_t stillHeld = 0;
     for (const SrLsp& lsp : tem_.TakeDeletedWhileDown()) {
+        downLetGo_.push_back(lsp);
         if (tem_.SrLsps().contains(lsp.key)) continue;
-        stillHeld += held(lsp);
+        stillHeld += EngineHolds(lsp);
         tem_.DeleteSrLsp(lsp.key);
     }
     return stillHeld;
+}
+
+size_t Workload::RepeatEarlierDownSrTeDeletes() {
+    size_t held = 0;
+    for (const auto& [key, lsp] : downLetGoBefore_) {
+        if (tem_.SrLsps().contains(key) ||
+            std::ranges::any_of(downLetGo_, [&](const SrLsp& repeated) { return repeated.key == key; })) {
+            continue;
+        }
+        held += EngineHolds(lsp);
+        tem_.DeleteSrLsp(key);
+    }
+    return held;
 }
 
 // What the component refused, or could find no label for, it does not hold.
