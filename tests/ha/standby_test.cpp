@@ -144,10 +144,12 @@ TEST_F(StandbyStoreTest, TheNewcomerWinsAClashOfNameIndexFtIdOrLabel) {
     EXPECT_EQ(TNQ_FindInSegCbByIndex(21, standby()), nullptr);
     EXPECT_EQ(standby().counts.LabelCount, 1U);
 
-    // A special label is nobody's own, and an index is not given up.
+    // A special label is nobody's own, but an index is the master's newest object's: the LSP that held it goes.
     EXPECT_EQ(ApplyEgress(3, 23, 3), TNQ_OK);
     EXPECT_EQ(ApplyEgress(4, 24, 3), TNQ_OK);
-    EXPECT_EQ(ApplyEgress(5, 24, 5001), TNQ_ERR_FAILED);
+    EXPECT_EQ(ApplyEgress(5, 24, 5001), TNQ_OK);
+    EXPECT_EQ(TNQ_GetLspCbByKey(Egress(4).key, standby()), nullptr);
+    EXPECT_EQ(TNQ_FindInSegCbByIndex(24, standby())->key.InLabel, 5001U);
     EXPECT_EQ(standby().lsps.inSegsByIndex.Size(), 3U);
 }
 

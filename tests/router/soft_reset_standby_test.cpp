@@ -5,6 +5,7 @@
 #include "sim/agreement.h"
 #include "sim/stored_tables.h"
 #include "store/index_pool.h"
+#include "store/lsp_lookup.h"
 #include "tests/support/component_test.h"
 #include "tnq/segment_routing.h"
 #include "tnq/wire/config.h"
@@ -355,6 +356,38 @@ TEST_F(SoftResetsWithStandby, AStickLabelThatABatchDisplacedOnTheStandbyTakesIts
     bus.Resume({.from = tem.id});
     Advance(200s);
     EXPECT_TRUE(labelAgent.Holds(label));
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
+// A transit LSP whose release the standby never heard of is gone from the master after a soft reset, while the
+// standby keeps its copy, which the batch that follows only marks. The master gives the LSP's XC and in-segment
+// indexes to the next LSP that it sets up: the standby's copy of that one takes them from the stale copy, so that
+// once the standby is master it holds the new LSP, and the label agent keeps the new LSP's label.
+TEST_F(SoftResetsWithStandby, AnLspGivenTheIndexesOfOneThatASoftResetLostTakesThemOnTheStandby) {
+    // Two, so that the soft-reset master's first backup, whose numbers start again, is not taken for a copy.
+    const std::array olds{rsvp.Connect(Transit(1)), rsvp.Connect(Transit(3))};
+    const Lsp& old = olds[0];
+    Settle();
+    const uint32_t xcIndex = TNQ_GetLspCbByKey(old.key, ContextOf(Master()))->LspXcIndex;
+    bus.Drop({.from = Master().id, .to = Standby().id, .interface = Interface::Tnqhai}, SIZE_MAX);
+    rsvp.Release(olds);
+    Settle();
+    bus.Calm();
+    SoftReset();
+    Advance(200s);
+    ASSERT_TRUE(TNQ_GetLspCbByKey(old.key, ContextOf(Standby())));
+
+    const Lsp lsp = rsvp.Connect(Transit(2));
+    Settle();
+    ASSERT_EQ(TNQ_GetLspCbByKey(lsp.key, ContextOf(Master()))->LspXcIndex, xcIndex);
+    const TNQ_LSP_CB_S* copy = TNQ_GetLspCbByKey(lsp.key, ContextOf(Standby()));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->inSegs.Size(), 1u);
+    EXPECT_FALSE(TNQ_GetLspCbByKey(old.key, ContextOf(Standby())));
+
+    Switchover();
+    Advance(200s);
+    EXPECT_TRUE(labelAgent.Holds(lsp.inLabel));
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
