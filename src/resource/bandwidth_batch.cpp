@@ -1,5 +1,5 @@
 // The data of a smoothing or verification with the resource manager: every reservation that is held, first of
-// the out-segments and then of the rings. One that is still being asked for is asked for again instead, since a
+// the out-segments and then of the rings. One that is still being asked for is asked for again, since a
 // manager that has restarted knows nothing of the request.
 #include "ha/server_smoothing.h"
 #include "resource/bandwidth_codec.h"
@@ -13,9 +13,21 @@ namespace {
 
 constexpr uint32_t kVisitsPerMessage = 500;
 
+// A static LSP whose bandwidth a set has changed keeps what it holds until the new bandwidth is granted, so a
+// segment that holds another bandwidth than its LSP is configured with is still asking for it.
+bool AsksForNewStaticBandwidth(const TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCAL_S& ctx) {
+    const TNQ_LSP_CB_S& lsp = *outSeg.lsp;
+    if (outSeg.BwState != TNQ_OUT_BW_STATUS_RESERVED) return false;
+    if (lsp.key.type != LspKeyType::StaticCr && lsp.key.type != LspKeyType::BiStatic) return false;
+    const uint32_t configured = TNQ_GetStaticLspCfgBw(lsp.key, ctx).auiBwStart[0];
+    return configured != 0 && configured != lsp.bandwidth.auiBwStart[0];
+}
+
 // False when the message is full.
 bool AddOutSegment(const TNQ_OUT_SEGMENT_CB_S& outSeg, TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    if (outSeg.BwState == TNQ_OUT_BW_STATUS_RESERVING) TNQ_ReliableSendBWReserveMsg(outSeg, ctx);
+    if (outSeg.BwState == TNQ_OUT_BW_STATUS_RESERVING || AsksForNewStaticBandwidth(outSeg, ctx)) {
+        TNQ_ReliableSendBWReserveMsg(outSeg, ctx);
+    }
     if (!TNQ_IsBwHeldByResm(outSeg)) return true;
     if (TNQ_CalcNextSmoothBwTlvLen(outSeg, ctx) > out.Room()) {
         ++ctx.bandwidth.fullSmoothMessages;

@@ -7,6 +7,8 @@
 // ---- TLVs (bandwidth_encode.cpp) ----
 
 // False, with nothing written, for an LSP of a kind that the manager has no key for.
+// What a static LSP of key type 0x13 or 0x91 asks for: its configured bandwidth, not what it holds.
+TNQ_LSP_BW_INFO_S TNQ_GetStaticLspCfgBw(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
 bool TNQ_EncResmiTlvBwComm(TlvWriter& out, const TNQ_OUT_SEGMENT_CB_S& outSeg, uint16_t tlvType, uint32_t transNum,
                            TNQ_LOCAL_S& ctx);
 void TNQ_EncResmiTlvReleaseBw(TlvWriter& out, const tebwi::LspEntry& release, TNQ_LOCAL_S& ctx);

@@ -78,17 +78,6 @@ void AddLspKey(TlvWriter& out, const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx) {
     }
 }
 
-// A static LSP's block holds what was granted, so what to ask for comes from its configuration.
-TNQ_LSP_BW_INFO_S ConfiguredBandwidth(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx) {
-    TNQ_LSP_BW_INFO_S bw{};
-    if (key.type == LspKeyType::BiStatic) {
-        TNQ_SLSPM_GetBiSlspCfgBwInfo(key.slsp.LspNameId, key.slsp.direction, bw.ucBwBitmap, bw.auiBwStart[0], ctx);
-    } else {
-        TNQ_SLSPM_GetStaticCrLspCfgBwInfo(key.slsp.LspNameId, bw.ucBwBitmap, bw.auiBwStart[0], ctx);
-    }
-    return bw;
-}
-
 // The two branches of a detour share one LSP but not its affinities.
 tebwi::Request TNQ_EncResmiTlvCheckBwBody(const TNQ_OUT_SEGMENT_CB_S& outSeg, uint32_t transNum) {
     if ((outSeg.DetourFlag & (TNQ_DETOUR_FLAG_PROTECTED | TNQ_DETOUR_FLAG_DETOUR)) != 0) {
@@ -100,6 +89,17 @@ tebwi::Request TNQ_EncResmiTlvCheckBwBody(const TNQ_OUT_SEGMENT_CB_S& outSeg, ui
 
 }  // namespace
 
+// A static LSP's block holds what was granted, so what to ask for comes from its configuration.
+TNQ_LSP_BW_INFO_S TNQ_GetStaticLspCfgBw(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx) {
+    TNQ_LSP_BW_INFO_S bw{};
+    if (key.type == LspKeyType::BiStatic) {
+        TNQ_SLSPM_GetBiSlspCfgBwInfo(key.slsp.LspNameId, key.slsp.direction, bw.ucBwBitmap, bw.auiBwStart[0], ctx);
+    } else {
+        TNQ_SLSPM_GetStaticCrLspCfgBwInfo(key.slsp.LspNameId, bw.ucBwBitmap, bw.auiBwStart[0], ctx);
+    }
+    return bw;
+}
+
 bool TNQ_EncResmiTlvBwComm(TlvWriter& out, const TNQ_OUT_SEGMENT_CB_S& outSeg, uint16_t tlvType, uint32_t transNum,
                            TNQ_LOCAL_S& ctx) {
     const TNQ_LSP_CB_S& lsp = *outSeg.lsp;
@@ -110,7 +110,7 @@ bool TNQ_EncResmiTlvBwComm(TlvWriter& out, const TNQ_OUT_SEGMENT_CB_S& outSeg, u
     auto tlv = out.Open(tlvType);
     out.Add(TNQ_EncResmiTlvCheckBwBody(outSeg, transNum));
     AddLspKey(out, lsp.key, ctx);
-    TNQ_EncResmiTlvDste(out, lsp.key.IsStatic() ? ConfiguredBandwidth(lsp.key, ctx) : lsp.bandwidth, ctx);
+    TNQ_EncResmiTlvDste(out, lsp.key.IsStatic() ? TNQ_GetStaticLspCfgBw(lsp.key, ctx) : lsp.bandwidth, ctx);
     return true;
 }
 

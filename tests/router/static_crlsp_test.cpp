@@ -917,3 +917,24 @@ TEST_F(StaticCrLsps, ATransitMovedAwayAndBackBeforeItsBandwidthCameForwardsFromI
     EXPECT_EQ(resm.ReservedOn(kOtherOutIf), 0U);
     EXPECT_GT(resm.ReservedOn(kOutIf), 0U);
 }
+
+// A set that gives an installed CR-LSP a bandwidth asks the resource manager for it, and the LSP holds what it had
+// until it is granted. When the request is lost with a manager that restarts, and the walks have taken over from
+// direct mode, so that none compares the bandwidths any more, the manager is asked again as it is told what is live.
+TEST_F(StaticCrLsps, ABandwidthThatASetAskedOfAManagerThatRestartedIsAskedForAgain) {
+    SetDirectMode(true);
+    cfgi::StaticCrLspRecord transit = Transit(7);
+    transit.bandwidth = 0;
+    Configure(transit);
+    ASSERT_EQ(TNQ_SLSPM_GetCrSlspCb(7, ContextOf(Master()))->ucLspState, 1);
+    ASSERT_EQ(resm.ReservedOn(kOutIf), 0U);
+
+    bus.Drop({.to = resm.id, .type = MSG_TEBWI_RESERVE_BANDWIDTH});
+    transit.bandwidth = 100;
+    Configure(transit, QOB_OP_SET);
+    SetDirectMode(false);
+    RestartResourceManager();
+    Advance(std::chrono::seconds(3));
+    EXPECT_EQ(resm.ReservedOn(kOutIf), 100U);
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+}
