@@ -234,19 +234,24 @@ void TNQ_UpdataSmthStateWhenStaleTnnlJobFinished(TNQ_LOCAL_S& ctx) {
 void TNQ_ProcSmoothStaleTnnlJobForSrTe(TNQ_LSP_CB_S& lsp, TNQ_COMP_INFO_S& tem, TNQ_LOCAL_S& ctx) {
     if (!lsp.SrteLabeStack) return;
     TNQ_SRTE_STACK_CB_S& stack = *lsp.SrteLabeStack;
-    TNQ_INFO(ctx, "TNQ: The [pstSrTeLsp->uiSmthVerNum]=0x%x, [pstTemInfo->uiSmoothNum]=0x%x.", stack.SmthVerNum,
+    // An IPv6 LSP is stamped and unmarked in its control block, and its stack keeps the version it was made
+    // with: judged by that, an LSP that the walk of IPv6 LSPs found marked already was only marked again here.
+    const bool inBlock = lsp.key.IsIpv6();
+    const uint32_t version = inBlock ? lsp.SmoothVerNum : stack.SmthVerNum;
+    uint8_t& mark = inBlock ? lsp.AgingState : stack.AgingState;
+    TNQ_INFO(ctx, "TNQ: The [pstSrTeLsp->uiSmthVerNum]=0x%x, [pstTemInfo->uiSmoothNum]=0x%x.", version,
              tem.uiSmoothNum);
-    if (stack.SmthVerNum == tem.uiSmoothNum) {
-        stack.AgingState = 0;
+    if (version == tem.uiSmoothNum) {
+        mark = 0;
         return;
     }
-    TNQ_INFO(ctx, "The srte lsp after smooth with tem, agingState=%u", stack.AgingState);
+    TNQ_INFO(ctx, "The srte lsp after smooth with tem, agingState=%u", mark);
     if (stack.IsLabelDown) {
         TNQ_INFO(ctx, "The srte lsp is label down, so no need stale the lsp.");
-    } else if (MustGo(stack.SmthVerNum, stack.AgingState, ctx)) {
+    } else if (MustGo(version, mark, ctx)) {
         KeyText text;
         TNQ_FormLspCbString(text.chars, lsp);
-        LogAged(AgedKind::SrTeLsp, stack.SmthVerNum, text.c_str(), ctx);
+        LogAged(AgedKind::SrTeLsp, version, text.c_str(), ctx);
         TNQ_ProcStalingSrTeLsp(lsp, ctx);
     }
 }

@@ -741,6 +741,33 @@ TEST_F(SegmentRouting, ADeletedTunnelTakesItsLabelDownLspsWithItInBothKeyForms) 
     }
 }
 
+// An SR-TE LSP that TEM no longer names is marked by the aging after one smoothing and goes with the next, in
+// either key form. An IPv6 one keeps its smooth version and mark in its control block, not in its stack:
+// judged by its stack's as well, it was only marked a second time and stayed past the second smoothing.
+TEST_F(SegmentRouting, AnSrTeLspThatTemNoLongerNamesGoesWithTheSecondSmoothingInBothKeyForms) {
+    const Tunnel ipv6 = Ipv6SrTeTunnel(2);
+    for (const Tunnel& wanted : {SrTeTunnel(1), ipv6}) {
+        SCOPED_TRACE(wanted.key.IsIpv6() ? "IPv6" : "IPv4");
+        const Tunnel tunnel = tem.Add(wanted);
+        const TNQ_LSP_KEY_S kept = LspOf(tunnel, 1);
+        const TNQ_LSP_KEY_S lost = LspOf(tunnel, 2);
+        AddSrTeLsp(kept, {16001});
+        AddSrTeLsp(lost, {16002, 16003});
+        tem.ForgetSrLsp(lost);
+        tem.Register();
+        Advance(10s);
+        EXPECT_TRUE(Ctx().lsps.TreeFor(lost).Find(lost)) << "only marked by the first";
+        tem.Register();
+        Advance(10s);
+        EXPECT_FALSE(Ctx().lsps.TreeFor(lost).Find(lost));
+        EXPECT_TRUE(Ctx().lsps.TreeFor(kept).Find(kept));
+        ASSERT_EQ(engine.tables.labelStacks.size(), 1U);
+        EXPECT_EQ(engine.tables.labelStacks.All().front().labels[0], 16001U);
+        tem.Delete(tunnel);
+        Settle();
+    }
+}
+
 // The standby keeps a tunnel's LSPs in trees of their own, and a promoted standby ages no LSP that is down:
 // so the tunnel's delete takes them off the standby too, also when TEM adds the tunnel again.
 TEST_F(SegmentRoutingWithStandby, ADeletedTunnelTakesItsSrTeLspsOffTheStandbyToo) {
