@@ -57,9 +57,25 @@ Result TNQ_SlaveProcDelEgressOam(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
 
 // ---- Steps of an LSP's backup ----
 
+namespace {
+
+// The master keeps no session of an LSP whose backup names none: it holds the LSP as the router's own, as when
+// RSVP gave it the branches of a transit LSP alone after its soft reset. A copy still in the session here would
+// have the LSP announced to the tunnel agent as an egress tunnel once promoted, and never withdrawn.
+void LeaveSessionOfMaster(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    if (lsp.key.type != LspKeyType::P2mp) return;
+    TNQ_SESSION_CB_S* session = TNQ_GetSessionCbByLspKey(lsp.key, ctx);
+    if (session && std::ranges::count(session->lspXcIndexes, lsp.LspXcIndex) != 0) {
+        TNQ_DelLspInSession(lsp, *session, ctx);
+    }
+}
+
+}  // namespace
+
 Result TNQ_SlaveProcSessionInfo(TNQ_LSP_CB_S& lsp, uint32_t sessionFtId, TNQ_LOCAL_S& ctx) {
     if (sessionFtId == 0) {
         TNQ_DEBUG(ctx, DebugLevel::Lsp, "No session id, no need process");
+        LeaveSessionOfMaster(lsp, ctx);
         return TNQ_OK;
     }
     Result result = TNQ_OK;

@@ -1,5 +1,6 @@
 // P2MP LSPs of another ingress from outside: RSVP connects their branches and tells their leaves, and a
 // leaf that goes may change what the router is to the LSP.
+#include "sim/agreement.h"
 #include "store/index_pool.h"
 #include "store/session.h"
 #include "store/tunnel.h"
@@ -354,3 +355,35 @@ TEST_F(P2mpRoad, TheOutSegmentDisplayPagesTheBranchesOfALiveLspToTheEnd) {
 }
 
 }  // namespace
+
+// The master's soft reset loses a transit LSP that the standby keeps with its session; RSVP then gives the branches
+// alone, as this router's own, and the master takes them so, without a session. The standby's copy follows and leaves
+// its session, so that once promoted it announces no egress tunnel of the LSP, which nothing would withdraw.
+TEST_F(P2mpRoad, AStandbysCopyThatTheMasterTakesAsItsOwnLeavesItsSession) {
+    tunnelAgent.scopes.push_back({TNLMI_CLASS_P2MP, tnlmi::kIpv4});
+    const std::vector<Lsp> branches{P2mpBranch(1, 1), P2mpBranch(1, 2)};
+    const TNQ_LSP_KEY_S key = branches[0].key;
+    ConnectTransit(branches);
+    SoftReset();
+    std::vector<Lsp> alone = branches;
+    for (Lsp& branch : alone) branch.role = NodeRole::Ingress;
+    rsvp.AskToConnect(alone);
+    Advance(60s);
+    ASSERT_EQ(HeldBy(Master(), key)->role, NodeRole::Ingress);
+    ASSERT_EQ(HeldBy(Standby(), key)->role, NodeRole::Ingress);
+    const auto sessionAt = [&](ControlBoard& board) {
+        const zok::Board::Scope scope{board.Platform()};
+        return TNQ_GetSessionCbByLspKey(key, ContextOf(board)) != nullptr;
+    };
+    EXPECT_FALSE(sessionAt(Master()));
+    EXPECT_FALSE(sessionAt(Standby()));
+
+    Switchover();
+    tunnelAgent.Restart();
+    Advance(60s);
+    EXPECT_EQ(EgressTunnels(), 0U);
+    rsvp.Release(alone);
+    Settle();
+    EXPECT_EQ(EgressTunnels(), 0U);
+    EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty());
+}
