@@ -1096,8 +1096,6 @@ CrcAllowed AllowedCrc(Router& router) {
 // its mode asks for one, and its state is subscribed there when the mode asks for the state; the tunnel's own BFD
 // likewise. A slot whose mode asks for the session alone may be subscribed or not: an accepted add subscribes its
 // LSP, but a mode that drops the state unsubscribes it, and a renewal after the agent's restart passes it over.
-// The replay of what a full agent failed asks the primary slot's mode for the requests of every slot, so the
-// secondary slot's session may be missing while the primary slot asks for none, until the next smoothing.
 // A slot that an error said named no LSP may hold its session or not: the error may answer an update that a
 // smoothing has since overtaken, and come again when its acknowledgement was lost.
 // A member of an associated group whose group has its mode gives up its own BFD in a load-balance group and
@@ -1125,10 +1123,8 @@ void ExamineFaultAgents(Router& router, Judge& judge) {
             if (!tunnel.up || tunnel.lspIds[slot] == 0) continue;
             const auto primaryFlag = static_cast<uint8_t>(slot);
             const bool unsure = tunnel.namedNoLsp[slot];
-            const bool mayBeLost =
-                unsure || (slot == TNQ_SLOT_SECONDARY && !(tunnel.bfdModes[TNQ_SLOT_PRIMARY] & kBfdSession));
             if (mode & kBfdSession) {
-                (mayBeLost ? mayBeHeld : sessions).push_back({BfdAgent::TeLspSession(tunnel.ftId, primaryFlag)});
+                (unsure ? mayBeHeld : sessions).push_back({BfdAgent::TeLspSession(tunnel.ftId, primaryFlag)});
             }
             const AgentKey subscription{FaultAgent::TeLspSubscription(tunnel.ftId, primaryFlag)};
             if (mode & kBfdSubscription) {

@@ -195,6 +195,13 @@ void ReplayLater(BlockedBfdList& blocked, TNQ_LOCAL_S& ctx) {
     }
 }
 
+// A request goes again only while the slot that it names asks for a session: a hot-standby slot that has
+// given its BFD up since keeps none, though the primary slot asks for one. A request of neither slot goes by the
+// primary slot, as the agent was asked first.
+uint8_t BfdModeOfRequestedSlot(const TNQ_TUNNEL_CB_S& tunnel, int8_t primaryFlag) {
+    return primaryFlag == kSecondarySlot ? tunnel.SecLspBfdMode : tunnel.PriLspBfdMode;
+}
+
 }  // namespace
 
 Result TNQ_ProcBfdReplayTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx) {
@@ -204,7 +211,6 @@ Result TNQ_ProcBfdReplayTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ct
     return TNQ_OK;
 }
 
-// Every slot's request goes again only while the primary slot asks for a session, as the agent was asked first.
 void TNQ_SendHaltedBfdReq(BlockedBfdList& blocked, TNQ_LOCAL_S& ctx) {
     uint32_t replayed = 0;
     while (replayed++ < kReplayedPerSlice) {
@@ -215,7 +221,8 @@ void TNQ_SendHaltedBfdReq(BlockedBfdList& blocked, TNQ_LOCAL_S& ctx) {
             case TLV_BFDI_TYPE_ADD_TE_LSP: {
                 const TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTunnelCBByFtid(request.session.FTID, ctx);
                 // Nor once the tunnel has given its LSPs' BFD up to an active/backup group.
-                if (tunnel && (tunnel->PriLspBfdMode & TNQ_BFD_MODE_SESSION) != 0 &&
+                if (tunnel &&
+                    (BfdModeOfRequestedSlot(*tunnel, request.session.PrimaryFlag) & TNQ_BFD_MODE_SESSION) != 0 &&
                     !TNQ_IsTunnelInBackupModeAssoTnlGrp(*tunnel, ctx)) {
                     TNQ_INFO(ctx, "Send session create message to bfd.");
                     TNQ_SendBfdSessionMsg(request.session, kOperAddTeLsp, 0,

@@ -358,6 +358,49 @@ TEST_F(BfdModesFromTem, WhatAFullAgentFailedGoesAgainNewestFirstOnceItHasRoom) {
     EXPECT_FALSE(bfdAgent.IsSmoothing());
 }
 
+// What a full agent failed goes again by the mode of the slot that each request names: a slot that has given its
+// session up meanwhile gets none back, and one that asks for it gets it, whatever the other slot asks for.
+TEST_F(BfdModesFromTem, WhatAFullAgentFailedGoesAgainByTheModeOfItsOwnSlot) {
+    struct Case {
+        uint8_t primaryMode, secondaryMode;  // as the batch named them
+        SlotIndex cleared;                   // the slot whose mode TEM then clears
+    };
+    const Case cases[] = {{kBfdSession | kBfdSubscription, kBfdSession, TNQ_SLOT_SECONDARY},
+                          {kBfdSession, kBfdSession | kBfdSubscription, TNQ_SLOT_PRIMARY}};
+    uint16_t n = 0;
+    for (const Case& each : cases) {
+        SCOPED_TRACE(testing::Message() << "cleared slot " << int{each.cleared});
+        Tunnel tunnel = P2pTunnel(++n);
+        tunnel.lspBfd = BfdTimers{};
+        tunnel.bfdModes[TNQ_SLOT_PRIMARY] = each.primaryMode;
+        tunnel.bfdModes[TNQ_SLOT_SECONDARY] = each.secondaryMode;
+        tunnel = tem.Add(tunnel);
+        rsvp.Connect(Ingress(n, 1));
+        rsvp.Connect(Ingress(n, 2));
+        tem.Update(tunnel.Up(1, 2));
+        Settle();
+        ASSERT_EQ(HeldBy(bfdAgent),
+                  (std::set{BfdAgent::TeLspSession(tunnel.ftId, 0), BfdAgent::TeLspSession(tunnel.ftId, 1)}));
+
+        RestartFull(*this);
+        ASSERT_EQ(bfdAgent.batchFailures, 2u);
+        Tunnel cleared = tem.Tunnels().at(tunnel.key);
+        cleared.bfdModes[each.cleared] = 0;
+        tem.Update(cleared);
+        Settle();
+        bfdAgent.MakeRoom();
+        Advance(60s);
+        const auto kept = each.cleared == TNQ_SLOT_PRIMARY ? TNQ_SLOT_SECONDARY : TNQ_SLOT_PRIMARY;
+        EXPECT_EQ(HeldBy(bfdAgent), (std::set{BfdAgent::TeLspSession(tunnel.ftId, kept)}));
+        EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+
+        tem.Delete(tem.Tunnels().at(tunnel.key));
+        Settle();
+        EXPECT_THAT(bfdAgent.sessions, testing::IsEmpty());
+        bfdAgent.batchFailures = 0;
+    }
+}
+
 // An agent that takes an SR-TE LSP's subscription and never answers it, or answers that it does not know the
 // state: TEM sees the LSP down once the wait is over, and not before; the wait is longer by the slot's
 // wait-to-restore. A state that comes in time stops it.
