@@ -232,9 +232,40 @@ void TNQ_SLSPM_ProcBiSlspUpdate(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx
     TNQ_SLSPM_BackUpBiSlsp(entry, ctx);
 }
 
+// Outside direct mode a set releases what it changes, and the walk sets the LSP up again. A change that direct
+// mode began before the walks took over and did not carry out, such as a move whose new segment the resource
+// manager refused, leaves the LSP up on the segments it had: the direction is connected again, as direct mode's
+// walk would have done, until LSP control reports it ready and the old segments go.
+void ConnectLeftFromDirectMode(uint32_t lspNameId, TNQ_LOCAL_S& ctx) {
+    if (!TNQ_IsMaster(ctx) || TNQ_SLSPM_IsDirectMode(ctx)) return;
+    for (SlspDirection direction : kDirections) {
+        // LSP control may answer inside the call.
+        TNQ_SLSPM_BISTATICLSP_S* entry = TNQ_SLSPM_GetBiSlspCb(lspNameId, ctx);
+        if (!entry || entry->ucLspState != 1) return;
+        SlspXcInfo info{.ready = 1, .bandwidth = 0};
+        TNQ_SLSPM_UniSlspGetSlspXcInfo(*entry, direction, info, ctx);
+        if (info.ready || !ServersAvailable(ctx)) continue;
+        TNQ_DEBUG(ctx, DebugLevel::Timer, "Bislsp need Timer to ReSetup Slsp XC.[uiLspNameId:%u,Direct:%u]", lspNameId,
+                  Raw(direction));
+        TNQ_SLSPM_UniSlspConnectXc(*entry, direction, ctx);
+    }
+}
+
+void ConnectLeftFromDirectMode(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
+    if (!TNQ_IsMaster(ctx) || TNQ_SLSPM_IsDirectMode(ctx) || crLsp.ucLspState != 1) return;
+    SlspXcInfo info{.ready = 1, .bandwidth = 0};
+    TNQ_SLSPM_StaticCrLspGetSlspXcInfo(crLsp, info, ctx);
+    if (info.ready || !ServersAvailable(ctx)) return;
+    TNQ_INFO(ctx, "StaticCrLsp need Timer to ReSetup Slsp XC.[uiLspNameId:%u]", crLsp.uiLspNameId);
+    TNQ_SLSPM_StaticCrLspConnectXc(crLsp, ctx);
+}
+
 void TNQ_SLSPM_RefreshBiSlspDownOrUpdate(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
     TNQ_SLSPM_ProcBiSlspDown(entry, ctx);
-    if (entry.ucLspState == 1) TNQ_SLSPM_ProcBiSlspUpdate(entry, ctx);
+    if (entry.ucLspState != 1) return;
+    const uint32_t lspNameId = entry.LspNameId;
+    TNQ_SLSPM_ProcBiSlspUpdate(entry, ctx);
+    ConnectLeftFromDirectMode(lspNameId, ctx);
 }
 
 uint32_t TNQ_SLSPM_ReSetupUniSlsp(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_LOCAL_S& ctx) {
@@ -400,7 +431,11 @@ void TNQ_SLSPM_RefreshProcStaticCrLspUpdate(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ
 
 void TNQ_SLSPM_RefreshStaticCrLspDownOrUpdate(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
     TNQ_SLSPM_ProcStaticCrLspDown(crLsp, ctx);
-    if (crLsp.ucLspState == 1) TNQ_SLSPM_RefreshProcStaticCrLspUpdate(crLsp, ctx);
+    if (crLsp.ucLspState != 1) return;
+    const uint32_t lspNameId = crLsp.uiLspNameId;
+    TNQ_SLSPM_RefreshProcStaticCrLspUpdate(crLsp, ctx);
+    // LSP control may answer inside the update.
+    if (TNQ_SLSPM_STATIC_CRLSP_S* still = TNQ_SLSPM_GetCrSlspCb(lspNameId, ctx)) ConnectLeftFromDirectMode(*still, ctx);
 }
 
 // One lap of a tree, from the cursor on and round to it. `process` is told how many entries the run has acted on

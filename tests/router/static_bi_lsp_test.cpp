@@ -1055,3 +1055,27 @@ TEST_F(StaticBiLspSwitchover, HalfWayThroughAWalkLapLosesNothing) {
 }
 
 }  // namespace
+
+// A bound ingress LSP that direct mode installed is moved to another next hop on its interface, with more bandwidth,
+// which the resource manager refuses once; the walks take over. The LSP stays up on its old out-segment, and the
+// walk connects the moved direction again until it is up on the configured one, as direct mode's walk would.
+TEST_F(StaticBiLsps, AMoveRefusedJustBeforeTheWalksTookOverIsCarriedOutByThem) {
+    SetDirectMode(true);
+    Configure();
+    const sim::Tunnel tunnel = AddTunnel();
+    tem.BindStaticLsp(tunnel.stId, kLspNameId);
+    Advance(2s);
+    ASSERT_TRUE(Installed());
+
+    resm.RefuseReservations();
+    cfgi::UniSlspRecord moved = Forward(kOutIf, kNextHop + 1);
+    moved.bandwidth = 2 * kBandwidth;
+    config.ChangeUniSlsp(moved, QOB_OP_SET);
+    Settle();
+    SetDirectMode(false);
+    Advance(3s);
+    ASSERT_EQ(engine.tables.nhlfes.size(), 1U) << engine.tables;
+    EXPECT_EQ(engine.tables.nhlfes.All()[0].uiNextHop, moved.nextHop);
+    EXPECT_EQ(resm.ReservedOn(kOutIf), moved.bandwidth);
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+}

@@ -938,3 +938,23 @@ TEST_F(StaticCrLsps, ABandwidthThatASetAskedOfAManagerThatRestartedIsAskedForAga
     EXPECT_EQ(resm.ReservedOn(kOutIf), 100U);
     EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
 }
+
+// The same of a transit CR-LSP that direct mode installed: a move to another next hop with more bandwidth, refused
+// once just before the walks took over, is carried out by the walk, which connects it again until it is up.
+TEST_F(StaticCrLsps, AMoveRefusedJustBeforeTheWalksTookOverIsCarriedOutByThem) {
+    SetDirectMode(true);
+    Configure(Transit(7));
+    ASSERT_EQ(resm.ReservedOn(kOutIf), 100U);
+
+    resm.RefuseReservations();
+    cfgi::StaticCrLspRecord moved = Transit(7);
+    moved.nextHop = kNextHop + 1;
+    moved.bandwidth = 200;
+    Configure(moved, QOB_OP_SET);
+    SetDirectMode(false);
+    Advance(std::chrono::seconds(3));
+    ASSERT_EQ(engine.tables.nhlfes.size(), 1U) << engine.tables;
+    EXPECT_EQ(engine.tables.nhlfes.All()[0].uiNextHop, moved.nextHop.value());
+    EXPECT_EQ(resm.ReservedOn(kOutIf), 200U);
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+}
