@@ -224,9 +224,15 @@ void TNQ_ProcessDelSrTeLsp(const TNQ_COMMON_LSP_MSG_S& request, bool waitForStan
     }
     if (ctx.ha.ReleasesWait()) {
         TNQ_INFO(ctx, "Has slave, Send delete the label stack for (%s)", key.c_str());
-        const Result sent = TNQ_SendRBLsp(lsp, nullptr, nullptr, nullptr, TNQ_RB_REL_LSP, ctx);
-        // The standby's answer finishes the delete.
-        if (sent == TNQ_OK && waitForStandby) return;
+        if (waitForStandby) {
+            // The standby's answer finishes the delete.
+            if (TNQ_SendRBLsp(lsp, nullptr, nullptr, nullptr, TNQ_RB_REL_LSP, ctx) == TNQ_OK) return;
+        } else if (ctx.ha.BacksUpChanges()) {
+            // The LSP goes now. A release that waits for an answer is packed from the LSP, found by its XC
+            // index, and would find nothing; this one carries the key itself. Before the batch has begun,
+            // the batch leaves the LSP out and the standby ages it.
+            TNQ_SendRBRelSrTeLspNoReply(*lsp, TNQ_RB_REL_LSP_NO_REPLY, ctx);
+        }
     }
     TNQ_COR_KOT_DeleteSrLsp(lsp->key, ctx);
     TNQ_INFO(ctx, "No slave, delete the label stack for (%s)", key.c_str());

@@ -824,6 +824,46 @@ TEST_F(SegmentRoutingWithStandby, AnAddDoesNotTakeAwayALabelDownLspWhoseDeleteWa
     EXPECT_TRUE(engine.tables.labelStacks.empty());
 }
 
+// A tunnel that has gone from segment routing to RSVP may leave an SR-TE LSP under the key of RSVP's first
+// LSP, here one that is down. The request takes it away at once to build its own, and the standby must lose
+// it too, also when RSVP gives its LSP up before the standby hears of it: promoted with the SR-TE LSP, the
+// standby would put the stack back on the engines, and as TEM names no LSP that is down, nothing would take
+// it away.
+TEST_F(SegmentRoutingWithStandby, AnRsvpRequestThatFindsAnSrTeLspUnderItsKeyTakesItOffTheStandbyToo) {
+    const Tunnel tunnel = tem.Add(SrTeTunnel(1));
+    const Lsp request = Ingress(1, 1);
+    ASSERT_EQ(TNQ_CompareLspKey(LspOf(tunnel, 1), request.key), 0);
+    const LspStore& standby = ContextOf(Standby()).lsps;
+    for (const bool givenUp : {false, true}) {
+        SCOPED_TRACE(givenUp ? "given up at once" : "kept");
+        AddSrTeLsp(request.key, {16001, 16002});
+        tem.DownSrTeLsp(request.key);
+        Settle();
+        ASSERT_TRUE(standby.byKey.Find(request.key));
+        tem.ForgetSrLsp(request.key);
+
+        rsvp.AskToConnect(request);
+        if (givenUp) rsvp.Release(request);
+        Settle();
+        for (const LspStore* lsps : {&std::as_const(Ctx().lsps), &standby}) {
+            const TNQ_LSP_CB_S* lsp = lsps->byKey.Find(request.key);
+            EXPECT_EQ(lsp != nullptr, !givenUp);
+            if (lsp) {
+                EXPECT_FALSE(lsp->SrteLabeStack);
+            }
+        }
+        if (!givenUp) {
+            EXPECT_EQ(rsvp.Current(request).code, AnswerCode::Success);
+            rsvp.Release(request);
+            Settle();
+        }
+    }
+    Switchover();
+    Advance(60s);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+    EXPECT_TRUE(engine.tables.labelStacks.empty());
+}
+
 // ---- SRv6 LSPs ----
 
 TEST_F(SegmentRouting, AnSrv6LspSubscribesItsFirstSidAndGoesWithItsDelete) {
