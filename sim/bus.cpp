@@ -8,6 +8,7 @@ namespace sim {
 namespace {
 
 constexpr size_t kSpareBuffers = 64;
+constexpr Duration kLongestSettleUnderFaults = 120s;
 
 }  // namespace
 
@@ -226,10 +227,15 @@ std::optional<uint64_t> Bus::NextEventMs() {
     return next;
 }
 
+// While random faults lie on links, the keepalives and resynchronisations that go on at all times keep a
+// delayed message under way nearly always, and waiting for none to be left could let the clock run on for
+// hours of the other peers' traffic. Then the wait ends after a while; what is still under way comes later.
 void Bus::Settle() {
     RunInstant();
+    const uint64_t endMs = clock.NowMs() + kLongestSettleUnderFaults.count();
     for (size_t instants = 0; !later_.empty(); ++instants) {
         if (instants == stepLimit) throw std::runtime_error("the router does not come to rest: delays never end");
+        if (!disturbances_.empty() && *NextEventMs() > endMs) return;
         clock.MoveTo(*NextEventMs());
         RunInstant();
     }

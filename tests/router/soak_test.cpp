@@ -129,7 +129,7 @@ constexpr uint64_t kOnceFailedWithStaticLspsAmong300[] = {
 INSTANTIATE_TEST_SUITE_P(OnceFailedWithStaticLsps300, Soak,
                          testing::ValuesIn(Among(300, kOnceFailedWithStaticLspsAmong300, true)), NameOf);
 
-constexpr uint64_t kOnceFailedWithStaticLspsAmong1000[] = {2214292418, 50409899, 1565516792};
+constexpr uint64_t kOnceFailedWithStaticLspsAmong1000[] = {2214292418, 50409899, 1565516792, 2338088293};
 INSTANTIATE_TEST_SUITE_P(OnceFailedWithStaticLsps1000, Soak,
                          testing::ValuesIn(Among(1000, kOnceFailedWithStaticLspsAmong1000, true)), NameOf);
 

@@ -9,6 +9,7 @@ namespace {
 
 using namespace sim;
 using testing::ElementsAre;
+using testing::IsEmpty;
 
 struct TwoPeers {
     // Sends as a board does, so that the send can fail.
@@ -62,6 +63,26 @@ TEST_F(BusTest, AnEndlessExchangeFailsLoudly) {
     bus.observers.push_back([&](const Envelope&) { Send(1); });
     Send(1);
     EXPECT_THROW(bus.Settle(), std::runtime_error);
+}
+
+// Under random faults a link that is never quiet keeps a delayed message under way for ever; settling gives up
+// waiting for it after two minutes.
+TEST_F(BusTest, UnderRandomFaultsSettlingStopsWaitingForAnEndlessExchange) {
+    bus.stepLimit = 1000;
+    bus.Disturb({}, {.delay = 100, .longest = 8s}, 1);
+    bus.observers.push_back([&](const Envelope& message) { Send(message.Type() + 1); });
+    Send(0);
+    ASSERT_NO_THROW(bus.Settle());
+    EXPECT_GE(bus.clock.Elapsed(), 112s);
+    EXPECT_LE(bus.clock.Elapsed(), 120s);
+    ASSERT_THAT(b.received, testing::Not(IsEmpty()));
+
+    // Once the faults stop, what is still under way comes in its order.
+    bus.observers.clear();
+    bus.Calm();
+    const std::vector<int> types = Arrived();
+    for (size_t i = 0; i < types.size(); ++i) EXPECT_EQ(types[i], static_cast<int>(i));
+    EXPECT_GT(types.size(), 1u);
 }
 
 std::string TraceOf(uint64_t seed) {
