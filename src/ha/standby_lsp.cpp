@@ -30,17 +30,13 @@ void TakeOverLabel(TNQ_IN_SEGMENT_CB_S& inSeg, TNQ_LOCAL_S& ctx) {
     }
 }
 
-// Whether a P2P LSP's block that holds an index here is out of date, now that the master gives the index to a
-// P2P LSP: the master gives an index to a new block only once it has let the index go, so that block's release
-// was lost on the way, or the master lost its LSP to a soft reset and the batch that followed only marked it.
-// Kept, it would leave the new block without a copy here. Blocks of other kinds are left as they were.
-bool IsStaleP2pHolder(const TNQ_LSP_CB_S& holder, const TNQ_LSP_KEY_S& newcomer, const TNQ_LOCAL_S& ctx) {
-    return TNQ_IsStandby(ctx) && holder.key.type == LspKeyType::P2p && newcomer.type == LspKeyType::P2p;
-}
-
-void TakeOverInSegIndex(uint32_t index, const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+// On the standby, a block that holds an index which the master now gives to another is out of date, whatever
+// the kinds of the two: the master gives an index to a new block only once it has let the index go, so that
+// block's release was lost on the way, or the master lost its LSP to a soft reset and the batch that followed
+// only marked it. Kept, it would leave the new block without a copy here.
+void TakeOverInSegIndex(uint32_t index, TNQ_LOCAL_S& ctx) {
     TNQ_IN_SEGMENT_CB_S* stale = index != 0 ? TNQ_FindInSegCbByIndex(index, ctx) : nullptr;
-    if (!stale || !IsStaleP2pHolder(*stale->lsp, lsp.key, ctx)) return;
+    if (!stale || !TNQ_IsStandby(ctx)) return;
     TNQ_INFO(ctx, "Slave : in-segment index %u is given to another in-segment, release the old one.", index);
     TNQ_LSP_CB_S& owner = *stale->lsp;
     TNQ_SlaveDeleteInSeg(*stale, ctx);
@@ -66,7 +62,7 @@ TNQ_IN_SEGMENT_CB_S* CreateInSeg(const InSegBackup& backup, TNQ_LSP_CB_S& lsp, R
         }
     }
 
-    TakeOverInSegIndex(request.InSegIndex, lsp, ctx);
+    TakeOverInSegIndex(request.InSegIndex, ctx);
     TNQ_IN_SEGMENT_CB_S* inSeg = TNQ_CreateInSegCb(request, lsp, IndexMode::Given, ctx);
     if (!inSeg) {
         if (dataLink) TNQ_GMPLS_FreeDataLinkLabel(*dataLink, *lsp.GmplsLspInfo, request.uiInLabel, ctx);
@@ -312,7 +308,7 @@ Result TNQ_SlaveProcRBUpdLsp(TNQ_COMMON_LSP_MSG_S& backup, TNQ_LOCAL_S& ctx) {
     if (lsp && lsp->LspXcIndex != backup.LspXcIndex) TNQ_SlaveDeleteLsp(*std::exchange(lsp, nullptr), ctx);
     // Another key at the index means that the master has let that LSP go.
     TNQ_LSP_CB_S* stale = lsp ? nullptr : ctx.lsps.byXcIndex.Find(backup.LspXcIndex);
-    if (stale && IsStaleP2pHolder(*stale, backup.stLspKey, ctx)) {
+    if (stale && TNQ_IsStandby(ctx)) {
         TNQ_INFO(ctx, "Slave : XC index %u is given to another LSP, release the old one.", backup.LspXcIndex);
         TNQ_SlaveDeleteLsp(*stale, ctx);
     }

@@ -6,6 +6,7 @@
 #include "sim/stored_tables.h"
 #include "store/index_pool.h"
 #include "store/lsp_lookup.h"
+#include "store/session.h"
 #include "tests/support/component_test.h"
 #include "tnq/segment_routing.h"
 #include "tnq/wire/config.h"
@@ -388,6 +389,38 @@ TEST_F(SoftResetsWithStandby, AnLspGivenTheIndexesOfOneThatASoftResetLostTakesTh
     Switchover();
     Advance(200s);
     EXPECT_TRUE(labelAgent.Holds(lsp.inLabel));
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
+// The same with a P2MP LSP's copy holding the index, which the master gives to an LSP of another kind: the copy
+// goes all the same, with its session. Kept, it left the new LSP without a copy here, so that once this board was
+// master the engines, the label agent and the resource manager lost what they held for it.
+TEST_F(SoftResetsWithStandby, AnLspGivenTheXcIndexOfAP2mpLspThatASoftResetLostTakesItOnTheStandby) {
+    tunnelAgent.scopes.push_back({TNLMI_CLASS_P2MP, tnlmi::kIpv4});
+    const std::vector<Lsp> branches{P2mpBranch(1, 1), P2mpBranch(1, 2)};
+    rsvp.AskToConnect(branches);
+    Settle();
+    // Another, so that the soft-reset master's first backup, whose numbers start again, is not taken for a copy.
+    const Lsp other = rsvp.Connect(Transit(3));
+    const uint32_t xcIndex = TNQ_GetLspCbByKey(branches[0].key, ContextOf(Master()))->LspXcIndex;
+    bus.Drop({.from = Master().id, .to = Standby().id, .interface = Interface::Tnqhai}, SIZE_MAX);
+    rsvp.Release(branches);
+    rsvp.Release(other);
+    Settle();
+    bus.Calm();
+    SoftReset();
+    Advance(200s);
+    ASSERT_TRUE(TNQ_GetLspCbByKey(branches[0].key, ContextOf(Standby())));
+
+    const Lsp lsp = rsvp.Connect(Transit(2));
+    Settle();
+    ASSERT_EQ(TNQ_GetLspCbByKey(lsp.key, ContextOf(Master()))->LspXcIndex, xcIndex);
+    EXPECT_TRUE(TNQ_GetLspCbByKey(lsp.key, ContextOf(Standby())));
+    EXPECT_FALSE(TNQ_GetLspCbByKey(branches[0].key, ContextOf(Standby())));
+    EXPECT_FALSE(TNQ_GetSessionCbByLspKey(branches[0].key, ContextOf(Standby())));
+
+    Switchover();
+    Advance(200s);
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
