@@ -214,9 +214,15 @@ void TNQ_ProcTnqiMisOrderEvent(Bytes message, TNQ_COMP_INFO_S& client, uint16_t 
 
     QWIXT_ResetSeqType(client.channel, tnqi::SPACE_UPDATES);
     if (client.type == CompType::Sla || client.type == CompType::Gfd) TNQ_BatNotifySubsState(client, ctx);
-    client.ucProcState = SmoothReason::None;
-    TNQ_ChangePassiveSmoothState(client, PASSIVE_SMOOTH_STATE_NONE, ctx);
-    TNQ_INFO(ctx, "TEM/RSVP smooth and proc state change to NORMAL!");
+    // A request to smooth that the client has not yet begun still stands, and the channel sends it until it is
+    // answered: forgotten here, the client's begin would be taken for misplaced, and its end would age its
+    // objects against the last cycle's number, so that what it no longer holds passed for confirmed.
+    const uint8_t state = client.ucPassiveSmoothState;
+    if (state != PASSIVE_SMOOTH_STATE_REQUEST && state != PASSIVE_SMOOTH_STATE_START) {
+        client.ucProcState = SmoothReason::None;
+        TNQ_ChangePassiveSmoothState(client, PASSIVE_SMOOTH_STATE_NONE, ctx);
+        TNQ_INFO(ctx, "TEM/RSVP smooth and proc state change to NORMAL!");
+    }
     QWIXT_ResetSeqType(client.channel, tnqi::SPACE_CLIENT_BATCH);
 }
 

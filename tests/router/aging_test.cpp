@@ -87,6 +87,32 @@ TEST_F(Aging, ATunnelThatTemDoesNotResendGoesAlsoWhenItsAnswerToTheRequestIsLost
     EXPECT_EQ(ContextOf(Master()).client.misplacedBegins, 0U);
 }
 
+// The request to smooth is lost on its way to TEM, and before it is sent again TEM reports that it missed one
+// of the component's updates. The component numbers its updates anew, but its request still stands: TEM
+// answers it when it comes again, and its smoothing is a whole one, whose aging takes what TEM no longer holds.
+TEST_F(Aging, ATunnelThatTemDoesNotResendGoesAlsoWhenTemReportsAMisorderWhileTheRequestIsOnItsWay) {
+    const std::vector<Tunnel> tunnels = AddTunnelsWithLsps(2);
+    tem.Forget(tunnels[1]);
+    const uint32_t smoothings = ContextOf(Master()).peers.tem.uiSmoothNum;
+    bus.Drop({.to = tem.id, .type = MSG_TNQI_SMOOTH_REQUEST});
+    tem.Register();
+    Settle();
+    ASSERT_EQ(ContextOf(Master()).peers.tem.ucPassiveSmoothState, PASSIVE_SMOOTH_STATE_REQUEST);
+    // A notification of TEM's own, with the misorder TLV naming the keep-alive.
+    ASSERT_EQ(
+        Master().Deliver({tem.id, kTnqPid, Interface::Tnqi, Hex("0014 00 13 00001000 00000000  003b 0004 0014 0000")}),
+        0);
+    Settle();
+    LetJobsEnd();
+
+    EXPECT_EQ(ContextOf(Master()).peers.tem.uiSmoothNum, smoothings + 1);
+    EXPECT_EQ(ContextOf(Master()).peers.tem.ucPassiveSmoothState, PASSIVE_SMOOTH_STATE_END);
+    EXPECT_EQ(ContextOf(Master()).client.misplacedBegins, 0U);
+    EXPECT_FALSE(engine.tables.tunnels.Find(tunnels[1].ftId));
+    EXPECT_FALSE(tunnelAgent.Knows(tunnels[1]));
+    EXPECT_TRUE(engine.tables.tunnels.Find(tunnels[0].ftId));
+}
+
 // TEM lost the answer to its add, so it leaves the tunnel out of its smoothing and asks for it again right after.
 TEST_F(Aging, ATunnelAddedAgainAtTheEndOfASmoothingStays) {
     for (const bool ipv6 : {false, true}) {
