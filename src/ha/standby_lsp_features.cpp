@@ -7,6 +7,7 @@
 #include "selfping/self_ping.h"
 #include "store/oam.h"
 #include "store/session.h"
+#include "store/tunnel.h"
 #include "tnq/memory.h"
 
 namespace {
@@ -70,6 +71,21 @@ void LeaveSessionOfMaster(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     }
 }
 
+// The master gives an FtId to one block at a time. A tunnel here that holds the FtId of the master's session,
+// and that neither the last batch nor a backup since has brought, is one whose delete this board missed: it
+// goes now rather than with the next batch. Promoted before that, this board would take TEM's add of a tunnel
+// of the same key, made anew across the switchover, for that tunnel, and announce both it and the session's
+// egress tunnel under the one FtId.
+void TakeFtIdFromStaleTunnel(uint32_t ftId, TNQ_LOCAL_S& ctx) {
+    if (TNQ_IsMaster(ctx)) return;
+    TNQ_TUNNEL_CB_S* stale = TNQ_GetTunnelCBByFtid(ftId, ctx);
+    if (!stale || stale->BackupVerNum == ctx.ha.backupVersion) return;
+    ++ctx.ha.staleTunnelsDeleted;
+    TNQ_INFO(ctx, "Slave delete the stale tunnel(%s) that holds the session ftid %u",
+             TunnelKeyText(stale->TunnelKey).c_str(), ftId);
+    TNQ_SlaveDeleteTunnel(*stale, ctx);
+}
+
 }  // namespace
 
 Result TNQ_SlaveProcSessionInfo(TNQ_LSP_CB_S& lsp, uint32_t sessionFtId, TNQ_LOCAL_S& ctx) {
@@ -78,6 +94,7 @@ Result TNQ_SlaveProcSessionInfo(TNQ_LSP_CB_S& lsp, uint32_t sessionFtId, TNQ_LOC
         LeaveSessionOfMaster(lsp, ctx);
         return TNQ_OK;
     }
+    TakeFtIdFromStaleTunnel(sessionFtId, ctx);
     Result result = TNQ_OK;
     TNQ_SESSION_CB_S* session = TNQ_GetSessionCbByLspKey(lsp.key, ctx);
     if (session) {

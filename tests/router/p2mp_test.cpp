@@ -219,7 +219,10 @@ TEST_F(P2mpRoad, AnFtIdThatAStaleBlockOnTheStandbyHoldsGoesBackOnlyWithTheLastOf
                 image.FTunnelId = ftId;
                 image.TnnlType = TNQ_TNNL_TYPE_P2P;
                 staleTunnel = TNQ_SlaveCreateTunnelCb(image, at);
-                return staleTunnel != nullptr;
+                if (!staleTunnel) return false;
+                // As the last batch brought it: this board cannot tell it from the master's.
+                staleTunnel->BackupVerNum = at.ha.backupVersion;
+                return true;
             };
             const auto dropStale = [&] {
                 const zok::Board::Scope scope{standby.Platform()};
@@ -254,6 +257,50 @@ TEST_F(P2mpRoad, AnFtIdThatAStaleBlockOnTheStandbyHoldsGoesBackOnlyWithTheLastOf
             EXPECT_FALSE(lent()) << story;
         }
     }
+}
+
+// A tunnel whose delete the standby missed, and that the last batch did not bring, still holds its FtId there
+// when the master gives that FtId to a P2MP session. It goes then: promoted, the standby would otherwise take
+// TEM's add of a tunnel of that key, made anew across the failover, for the stale one, and announce it and the
+// session's egress tunnel under one FtId.
+TEST_F(P2mpRoad, AStaleTunnelOnTheStandbyGoesWhenTheMastersSessionTakesItsFtId) {
+    const std::vector<Lsp> branches{P2mpBranch(1, 1), P2mpBranch(1, 2)};
+    ControlBoard& standby = Standby();
+    TNQ_LOCAL_S& at = ContextOf(standby);
+    bus.Hold(standby);
+    ConnectTransit(branches);
+    rsvp.UpdateLeaves(branches[0], {P2mpLeaf(1, 1), P2mpLeaf(1, 2), P2mpLocalLeaf(1)});
+    Settle();
+    const uint32_t ftId = [&] {
+        const zok::Board::Scope scope{Master().Platform()};
+        return TNQ_GetFtIdForEgressTunnelByLspKey(branches[0].key, ContextOf(Master()));
+    }();
+    ASSERT_NE(ftId, TNQ_INVALID_INDEX);
+    ASSERT_EQ(EgressTunnels(), 1U);
+
+    const Tunnel stale = P2pTunnel(9);
+    {
+        const zok::Board::Scope scope{standby.Platform()};
+        TNQ_HAI_TNL_INFO_S image{};
+        image.TunnelKey = stale.key;
+        image.FTunnelId = ftId;
+        image.TnnlType = TNQ_TNNL_TYPE_P2P;
+        TNQ_TUNNEL_CB_S* tunnel = TNQ_SlaveCreateTunnelCb(image, at);
+        ASSERT_NE(tunnel, nullptr);
+        ASSERT_GT(at.ha.backupVersion, 0U);
+        tunnel->BackupVerNum = at.ha.backupVersion - 1;
+    }
+    bus.Resume(standby);
+    Settle();
+    EXPECT_EQ(at.ha.staleTunnelsDeleted, 1U);
+
+    bus.Drop({.to = Master().id, .interface = Interface::Tnqi, .type = MSG_TNQI_ADD});
+    tem.AskToAdd(stale);
+    Failover();
+    Advance(60s);
+    EXPECT_NE(tem.Tunnels().at(stale.key).ftId, ftId);
+    EXPECT_EQ(EgressTunnels(), 1U);
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
 }
 
 // The shared in-segment goes while the standby has still to answer, and a local leaf comes meanwhile: the LSP

@@ -56,7 +56,8 @@ struct BackupState {
     uint8_t DateSmoothState;
     uint32_t backupVersion;  // stamped on objects for backup and aging
     uint32_t staledBlockNum;
-    uint32_t batchMisorders;  // batches whose end showed that messages were lost
+    uint32_t batchMisorders;       // batches whose end showed that messages were lost
+    uint32_t staleTunnelsDeleted;  // on a standby, that held the FtId the master gave a P2MP session
     BackupRefusals refusals;
 
     // Every change is backed up as it happens.
