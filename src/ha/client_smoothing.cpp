@@ -48,6 +48,15 @@ void ClearAgingCounts(TNQ_JOB_TYPE_E jobType, ObjectCounters& counts) {
     }
 }
 
+// The end of TEM's aging and of the static LSP manager's starts the database's batch backup, whose smoothing
+// deletes the records of what is gone: a record left behind by a delete that never reached the database (a soft
+// reset lost it while the database refused writes) goes only so. An aging with nothing to age ends there too.
+void StartDatabaseBatchAfterAging(TNQ_JOB_TYPE_E jobType, TNQ_LOCAL_S& ctx) {
+    if (jobType == TNQ_JOB_TYPE_AGING_AFTER_SMOOTH_WITH_TEM || jobType == TNQ_JOB_TYPE_AGING_AFTER_SMOOTH_WITH_SLSPM) {
+        TNQ_BAS_KOT_CreateBatchBackupTimer(ctx);
+    }
+}
+
 // No job starts where there is nothing to age. What waits for the job's end then goes on at once.
 void TNQ_CreateAgingJobWhenSmthEnd(TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx) {
     TNQ_JOB_KEY_S key;
@@ -60,6 +69,7 @@ void TNQ_CreateAgingJobWhenSmthEnd(TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx) {
     TNQ_SendTableStateBatchUpdateBeginWhenAgingJobFailed(key.uiJobType, client, ctx);
     TNQ_ResumeZobanSmoothingAfterTem(ctx);
     TNQ_StartBatchBackupAfterAging(ctx);
+    StartDatabaseBatchAfterAging(key.uiJobType, ctx);
     TNQ_ProcSidWhenCreateJobFail(client, key.uiJobType, ctx);
 }
 
@@ -137,6 +147,7 @@ Result EndSlspmSmoothing(TNQ_COMP_INFO_S& slspm, TNQ_LOCAL_S& ctx) {
     if (result != TNQ_OK) {
         TNQ_ChangePassiveSmoothState(slspm, PASSIVE_SMOOTH_STATE_END, "SLSPM Smooth", ctx);
         slspm.ucProcState = SmoothReason::None;
+        StartDatabaseBatchAfterAging(TNQ_JOB_TYPE_AGING_AFTER_SMOOTH_WITH_SLSPM, ctx);
     }
     if (TNQ_BAS_KOT_IsSupportSoftreset(ctx) && IsRecoveringCrossConnects(ctx)) {
         TNQ_KOT_ProcLspXcSmoothEndForSoftResetRecover(ctx);

@@ -143,6 +143,30 @@ TEST_F(SoftResets, TheCrossConnectOfAStaticLspThatIsNoLongerConfiguredLosesItsRe
     EXPECT_TRUE(ctx().kot->lspXcNodes.Empty());
 }
 
+// The delete of a static LSP's record waited behind writes that the database refused, and the soft reset lost
+// it: the record read back names an LSP that is not configured. TEM's smoothing then has nothing to age, and its
+// end still starts the batch backup, whose smoothing deletes that record.
+TEST_F(SoftResets, TheRecordOfAStaticLspDeletedWhileTheDatabaseRefusedWritesGoesAfterTheNextSmoothing) {
+    ConfigureStaticLsp();
+    ASSERT_EQ(Stored("TNQ_BISLSP").records.size(), 1u);
+    zok::BackupDatabase& service = Master().Platform().Service<zok::BackupDatabase>();
+    service.faults.refuseWrites = true;
+    config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+    Settle();
+    ASSERT_EQ(ctx().slspm.biSlsps.Find(kLspNameId), nullptr);
+    ASSERT_EQ(Stored("TNQ_BISLSP").records.size(), 1u);
+
+    SoftReset();
+    service.faults.refuseWrites = false;
+    Advance(10s);
+    ASSERT_TRUE(TNQ_BAS_KOT_IsAllTableEndRecovery(ctx()));
+    ASSERT_TRUE(ctx().tunnels.byKey.Empty());
+    tem.Register();
+    Advance(30s);
+    EXPECT_THAT(Stored("TNQ_BISLSP").records, testing::IsEmpty());
+    EXPECT_THAT(Stored("TNQ_LSPXC").records, testing::IsEmpty());
+}
+
 }  // namespace
 
 namespace {
