@@ -167,6 +167,11 @@ Result ApplyServiceAnswer(const Manager& manager, const Received& message, TNQ_L
         result != TNQ_OK) {
         TNQ_ERROR(ctx, "Verify transaction number(%u) failed(ErrCode = %u).%s", number, static_cast<unsigned>(result),
                   manager.lineEnd);
+        // A resent request is answered once more. The manager began service afresh for each copy, and so forgot
+        // what was subscribed after the first grant: a later grant is taken as well, a refusal is not.
+        if (result == TNQ_RMI_REFUSED && message.header.usResult == 0 && TNQ_IsMaster(ctx)) {
+            manager.applyService(0, ctx);
+        }
         return TNQ_RMI_REFUSED;
     }
     manager.applyService(message.header.usResult, ctx);

@@ -217,6 +217,41 @@ TEST_F(RouteCostsWithStandby, ASwitchoverBeforeTheAnswerSubscribesTheCostAgain) 
     EXPECT_EQ(MetricSeen(tunnel), 25U);
 }
 
+// What the new master sends RM4 is held up past the time when it asks for service again. RM4 gets the
+// request, a subscription that a new tunnel asked for meanwhile, then the copy of the request: it begins service
+// afresh for the copy too and forgets the subscription. Its second grant says so.
+TEST_F(RouteCostsWithStandby, AGrantOfARequestSentAgainSubscribesTheCostsAgain) {
+    rm4.SetRoute(EgressOf(P2pTunnel(7)), {.cost = 20});
+    rm4.SetRoute(EgressOf(P2pTunnel(0x10001)), {.cost = 25});
+    const Tunnel first = Inheriting(7);
+    const size_t grants = rm4.grants;
+    const Id promoted = Standby().id;
+    std::vector<uint8_t> told;
+    bus.observers.push_back([&](const Envelope& message) {
+        if (message.to == rm4.id && message.from == promoted) told.push_back(message.Type());
+    });
+    bus.Hold({.to = rm4.id});
+    Switchover();
+    Advance(3s);
+    const Tunnel second = Inheriting(0x10001);
+    ASSERT_NE(EgressOf(first), EgressOf(second));
+    Advance(3s);
+    bus.Resume({.to = rm4.id});
+    Advance(30s);
+    ASSERT_EQ(rm4.grants, grants + 2);
+    ASSERT_GE(told.size(), 3U);
+    ASSERT_EQ(told[0], MSG_RMI_APPLY_SERVICE);
+    const auto copy = std::ranges::find(told.begin() + 1, told.end(), MSG_RMI_APPLY_SERVICE);
+    ASSERT_NE(std::ranges::find(told.begin(), copy, MSG_RMI_SUBSCRIBE), copy) << "a subscription goes first";
+    EXPECT_TRUE(rm4.Holds(EgressOf(first)));
+    EXPECT_TRUE(rm4.Holds(EgressOf(second)));
+    rm4.SetRoute(EgressOf(first), {.cost = 30});
+    rm4.SetRoute(EgressOf(second), {.cost = 35});
+    Settle();
+    EXPECT_EQ(MetricSeen(first), 30U);
+    EXPECT_EQ(MetricSeen(second), 35U);
+}
+
 }  // namespace
 
 namespace {
