@@ -50,11 +50,17 @@ bool TNQ_PackTnqHaiBBMsgTnnl(HaiBatchEntry& batch, TlvWriter& out, TNQ_LOCAL_S& 
     return TNQ_WalkBothWhile(ctx.tunnels.byKey, ctx.tunnels.byIpv6Key, batch.tunnel, std::ref(rationed));
 }
 
+// An SR-TE LSP whose delete waits for the standby's answer is going. The release may already have reached
+// the standby, with its answer still on the way: a copy in the batch would come after it and stay there.
+bool DeleteWaitsForStandby(const TNQ_LSP_CB_S& lsp) {
+    return lsp.SrteLabeStack && lsp.SrteLabeStack->IsWaitintSlaveDelRsp;
+}
+
 bool TNQ_PackTnqHaiBBMsgLsp(HaiBatchEntry& batch, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     // If a half-sent LSP has gone, the next one must start at its beginning.
     if (!TNQ_GetLspCbByKey(batch.lsp, ctx)) batch.withinLsp = {};
     const auto add = [&](const TNQ_LSP_CB_S& lsp) {
-        return TNQ_EncodeHaiLspInfoTlvForBB(lsp, batch.withinLsp, out, ctx);
+        return DeleteWaitsForStandby(lsp) || TNQ_EncodeHaiLspInfoTlvForBB(lsp, batch.withinLsp, out, ctx);
     };
     auto rationed = Rationed(add);
     return TNQ_WalkBothWhile(ctx.lsps.byKey, ctx.lsps.ipv6ByKey, batch.lsp, std::ref(rationed));

@@ -824,6 +824,39 @@ TEST_F(SegmentRoutingWithStandby, AnAddDoesNotTakeAwayALabelDownLspWhoseDeleteWa
     EXPECT_TRUE(engine.tables.labelStacks.empty());
 }
 
+// TEM deletes a label-down LSP while a new standby's batch has yet to begin. The release reaches the standby
+// first, but its answer comes back only after the batch has begun: a batch that carried the LSP, whose delete
+// waits for that answer, gave the standby a copy that nothing takes away, and once promoted it would put the
+// stack back on the engines for good, as TEM names no LSP that is down.
+TEST_F(SegmentRouting, ABatchLeavesOutAnSrTeLspWhoseDeleteWaitsForTheStandby) {
+    const Tunnel tunnel = tem.Add(SrTeTunnel(1));
+    const TNQ_LSP_KEY_S down = LspOf(tunnel, 1);
+    AddSrTeLsp(down, {16001, 16002});
+    tem.DownSrTeLsp(down);
+    Settle();
+
+    const Link startAnswer{.from = Standby().id, .interface = Interface::Tnqhai, .type = MSG_TNQHAI_BATCH_UPDATE_START};
+    const Link releaseAnswer{.from = Standby().id, .interface = Interface::Tnqhai, .type = MSG_TNQHAI_REAL_UPDATE_SYNC};
+    bus.Hold(startAnswer);
+    bus.Hold(releaseAnswer);
+    StartStandby();
+    ASSERT_EQ(Ctx().ha.HaState, HaState::StartSent);
+    tem.DeleteSrLsp(down);
+    Settle();
+    bus.Resume(startAnswer);
+    Settle();
+    bus.Resume(releaseAnswer);
+    Settle();
+    Advance(60s);
+    for (const LspStore* lsps : {&std::as_const(Ctx().lsps), &std::as_const(ContextOf(Standby()).lsps)}) {
+        EXPECT_FALSE(lsps->byKey.Find(down));
+    }
+    Switchover();
+    Advance(60s);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+    EXPECT_TRUE(engine.tables.labelStacks.empty());
+}
+
 // A tunnel that has gone from segment routing to RSVP may leave an SR-TE LSP under the key of RSVP's first
 // LSP, here one that is down. The request takes it away at once to build its own, and the standby must lose
 // it too, also when RSVP gives its LSP up before the standby hears of it: promoted with the SR-TE LSP, the
