@@ -1,11 +1,15 @@
 #include "host/config.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace zok {
 
+ConfigRecords::~ConfigRecords() { DetachReaders(); }
+
 ConfigRecords& ConfigRecords::operator=(const ConfigRecords& other) {
     if (this != &other) {
+        DetachReaders();
         records_ = other.records_;
         byFirstField_.clear();
         keyWidth_ = 0;
@@ -14,6 +18,7 @@ ConfigRecords& ConfigRecords::operator=(const ConfigRecords& other) {
 }
 
 ConfigRecords& ConfigRecords::operator=(std::initializer_list<Record> records) {
+    DetachReaders();
     records_.assign(records);
     byFirstField_.clear();
     keyWidth_ = 0;
@@ -21,11 +26,13 @@ ConfigRecords& ConfigRecords::operator=(std::initializer_list<Record> records) {
 }
 
 void ConfigRecords::push_back(Record record) {
+    DetachReaders();
     records_.push_back(std::move(record));
     if (keyWidth_ != 0) Index(std::prev(records_.end()));
 }
 
 void ConfigRecords::clear() {
+    DetachReaders();
     records_.clear();
     byFirstField_.clear();
 }
@@ -57,6 +64,65 @@ std::vector<const ConfigRecords::Record*> ConfigRecords::WithFirstField(std::spa
     auto [first, last] = byFirstField_.equal_range(Record(key.begin(), key.end()));
     for (; first != last; ++first) found.push_back(&*first->second);
     return found;
+}
+
+void ConfigRecords::DetachReaders() {
+    for (Reader* reader : std::exchange(readers_, {})) reader->Detach();
+}
+
+ConfigRecords::Reader::Reader(const ConfigRecords& records, Keep keep)
+    : records_(&records), keep_(std::move(keep)), next_(records.records_.begin()), left_(records.records_.size()) {
+    records.readers_.push_back(this);
+}
+
+ConfigRecords::Reader::Reader(const ConfigRecords& records, std::span<const uint8_t> key, Keep keep)
+    : records_(&records), keep_(std::move(keep)), found_(records.WithFirstField(key)), byIndex_(true) {
+    records.readers_.push_back(this);
+}
+
+ConfigRecords::Reader::~Reader() {
+    if (records_) std::erase(records_->readers_, this);
+}
+
+const ConfigRecords::Record* ConfigRecords::Reader::NextInPlace() {
+    if (byIndex_) {
+        while (at_ < found_.size()) {
+            const Record* record = found_[at_++];
+            if (keep_(*record)) return record;
+        }
+        return nullptr;
+    }
+    for (; left_ != 0; --left_) {
+        const Record& record = *next_++;
+        if (keep_(record)) {
+            --left_;
+            return &record;
+        }
+    }
+    return nullptr;
+}
+
+const ConfigRecords::Record* ConfigRecords::Reader::Front() {
+    if (!records_) return copied_.empty() ? nullptr : &copied_.front();
+    if (!front_) front_ = NextInPlace();
+    return front_;
+}
+
+void ConfigRecords::Reader::PopFront() {
+    if (!records_) {
+        if (!copied_.empty()) copied_.pop_front();
+        return;
+    }
+    if (!front_) Front();
+    front_ = nullptr;
+}
+
+void ConfigRecords::Reader::Detach() {
+    if (front_) copied_.push_back(*front_);
+    while (const Record* record = NextInPlace()) copied_.push_back(*record);
+    records_ = nullptr;
+    front_ = nullptr;
+    found_ = {};
 }
 
 }  // namespace zok

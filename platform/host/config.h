@@ -3,8 +3,10 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "zok/qob.h"
@@ -17,9 +19,11 @@ namespace zok {
 class ConfigRecords {
 public:
     using Record = std::vector<uint8_t>;
+    class Reader;
 
     ConfigRecords() = default;
     ConfigRecords(const ConfigRecords& other) : records_(other.records_) {}
+    ~ConfigRecords();
     ConfigRecords& operator=(const ConfigRecords& other);
     ConfigRecords& operator=(std::initializer_list<Record> records);
 
@@ -33,6 +37,7 @@ public:
 
     template <class Pred>
     size_t EraseIf(Pred pred) {
+        DetachReaders();
         size_t erased = 0;
         for (auto at = records_.begin(); at != records_.end();) {
             if (!pred(*at)) {
@@ -49,6 +54,7 @@ public:
     // The same among those whose first field, `key.size()` bytes wide, is `key`, found by the index.
     template <class Pred>
     size_t EraseIfWithFirstField(std::span<const uint8_t> key, Pred pred) {
+        DetachReaders();
         IndexBy(key.size());
         size_t erased = 0;
         auto [first, last] = byFirstField_.equal_range(Record(key.begin(), key.end()));
@@ -70,6 +76,9 @@ public:
 private:
     using Position = std::list<Record>::const_iterator;
 
+    // Before the records change, every reader takes its own copy of what it has yet to hand out.
+    void DetachReaders();
+
     Record KeyOf(const Record& record) const;
     void IndexBy(size_t width) const;
     void Index(Position at) const;
@@ -79,6 +88,42 @@ private:
     // Built at the first select that names the first field, then kept up to date.
     mutable std::multimap<Record, Position> byFirstField_;
     mutable size_t keyWidth_ = 0;  // 0 while there is no index
+    mutable std::vector<Reader*> readers_;
+};
+
+// The records that a select took, as they stood when it began, in the order stored. It reads them in place
+// and copies the ones it has yet to hand out only when the records are about to change, so that a select
+// of a large table costs nothing until it is fetched, and sees no update made while it is read.
+class ConfigRecords::Reader {
+public:
+    using Keep = std::function<bool(const Record&)>;
+
+    // All records that `keep` keeps, or of those whose first field is `key`, found by the index.
+    Reader(const ConfigRecords& records, Keep keep);
+    Reader(const ConfigRecords& records, std::span<const uint8_t> key, Keep keep);
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+    ~Reader();
+
+    // The next record kept, or null when there is none.
+    const Record* Front();
+    void PopFront();
+
+private:
+    friend class ConfigRecords;
+    void Detach();
+    const Record* NextInPlace();
+
+    const ConfigRecords* records_;  // null once detached
+    Keep keep_;
+    // In place: the table's records from `next_`, `left_` of them, or those the index found from `found_[at_]`.
+    Position next_;
+    size_t left_ = 0;
+    std::vector<const Record*> found_;
+    size_t at_ = 0;
+    bool byIndex_ = false;
+    const Record* front_ = nullptr;  // found in place and not yet popped
+    std::deque<Record> copied_;
 };
 
 struct ConfigTable {
@@ -96,7 +141,9 @@ struct ConfigTable {
 
 struct ConfigFramework {
     struct Select {
-        std::deque<ConfigTable::Record> remaining;
+        Select(std::unique_ptr<ConfigRecords::Reader> reader, ConfigTable::Fault fault)
+            : remaining(std::move(reader)), fault(fault) {}
+        std::unique_ptr<ConfigRecords::Reader> remaining;
         ConfigTable::Fault fault;
     };
 

@@ -1,5 +1,5 @@
-// Selects of the stored configuration. A select copies its records when it begins, because a job may
-// read it over many slices while updates go on.
+// Selects of the stored configuration. A select sees its records as they were when it began, because a job
+// may read it over many slices while updates go on; it reads them in place until the table changes.
 #include "host/board.h"
 #include "host/config.h"
 #include "zok/qob.h"
@@ -9,19 +9,19 @@ using zok::ConfigTable;
 
 namespace {
 
-size_t WidthOf(const ConfigTable& table, size_t field) {
-    return field < table.fieldWidths.size() ? table.fieldWidths[field] : sizeof(be32);
-}
+using Widths = std::vector<size_t>;
 
-Bytes FieldOf(const ConfigTable& table, Bytes record, size_t field) {
+size_t WidthOf(const Widths& widths, size_t field) { return field < widths.size() ? widths[field] : sizeof(be32); }
+
+Bytes FieldOf(const Widths& widths, Bytes record, size_t field) {
     size_t offset = 0;
-    for (size_t i = 0; i < field; ++i) offset += WidthOf(table, i);
-    const Bytes value = Slice(record, offset, WidthOf(table, field));
-    return value.size() == WidthOf(table, field) ? value : Bytes{};
+    for (size_t i = 0; i < field; ++i) offset += WidthOf(widths, i);
+    const Bytes value = Slice(record, offset, WidthOf(widths, field));
+    return value.size() == WidthOf(widths, field) ? value : Bytes{};
 }
 
-bool Matches(const ConfigTable& table, Bytes record, const QOB_DB_COND_S::Item& condition) {
-    const Bytes field = FieldOf(table, record, condition.field);
+bool Matches(const Widths& widths, Bytes record, const QOB_DB_COND_S::Item& condition) {
+    const Bytes field = FieldOf(widths, record, condition.field);
     return !field.empty() && std::ranges::equal(field, Slice(condition.value, 0, field.size()));
 }
 
@@ -42,23 +42,19 @@ ZOK_RESULT QOB_DBBeginSelect(uint32_t database, uint16_t tableId, const QOB_DB_C
     const ConfigTable& table = framework.tables[tableId];
     if (!IsOwnDatabase(database) || table.fault == ConfigTable::Fault::RefuseSelect) return QOB_ERR_NO_TABLE;
 
-    select = ++framework.lastSelect;
-    ConfigFramework::Select& opened = framework.selects[select];
-    opened.fault = table.fault;
-    const auto take = [&](const ConfigTable::Record& record) {
-        const auto matches = [&](const auto& item) { return Matches(table, record, item); };
-        if (std::ranges::all_of(items, matches)) opened.remaining.push_back(record);
+    // The conditions are judged as the records are read, against the table's widths as they are now.
+    const auto keep = [widths = table.fieldWidths,
+                       conditions = std::vector(items.begin(), items.end())](const ConfigTable::Record& record) {
+        return std::ranges::all_of(conditions, [&](const auto& item) { return Matches(widths, record, item); });
     };
     // A condition on the first field is answered from the table's index.
     const auto byFirst = std::ranges::find(items, 0, &QOB_DB_COND_S::Item::field);
-    if (byFirst == items.end()) {
-        std::ranges::for_each(table.records, take);
-    } else {
-        for (const ConfigTable::Record* record :
-             table.records.WithFirstField(Slice(byFirst->value, 0, WidthOf(table, 0)))) {
-            take(*record);
-        }
-    }
+    auto reader = byFirst == items.end()
+                      ? std::make_unique<zok::ConfigRecords::Reader>(table.records, keep)
+                      : std::make_unique<zok::ConfigRecords::Reader>(
+                            table.records, Slice(byFirst->value, 0, WidthOf(table.fieldWidths, 0)), keep);
+    select = ++framework.lastSelect;
+    framework.selects.insert_or_assign(select, ConfigFramework::Select(std::move(reader), table.fault));
     return ZOK_OK;
 }
 
@@ -73,19 +69,20 @@ ZOK_RESULT QOB_DBFetchSelectRec(QOB_DB_SELECT select, QOB_DB_BUF_S& records) {
     auto& [remaining, fault] = found->second;
     if (fault == ConfigTable::Fault::FailFetch) return ZOK_ERR;
     if (fault == ConfigTable::Fault::EmptyFetch) return ZOK_OK;
-    if (remaining.empty()) return QOB_ERR_NO_RECORD;
+    if (!remaining->Front()) return QOB_ERR_NO_RECORD;
 
     const size_t capacity = std::min<size_t>(records.bufferLength / size, UINT16_MAX);
-    while (!remaining.empty() && remaining.front().size() >= size && records.recordCount < capacity) {
-        std::copy_n(remaining.front().begin(), size, records.buffer + records.dataLength);
-        remaining.pop_front();
+    for (const ConfigTable::Record* record = remaining->Front();
+         record && record->size() >= size && records.recordCount < capacity; record = remaining->Front()) {
+        std::copy_n(record->begin(), size, records.buffer + records.dataLength);
+        remaining->PopFront();
         records.dataLength += size;
         ++records.recordCount;
     }
     if (records.recordCount != 0) return ZOK_OK;
 
     // A short record fails a fetch of its own, so that those before it are still delivered.
-    remaining.pop_front();
+    remaining->PopFront();
     return QOB_ERR_MALFORMED;
 }
 

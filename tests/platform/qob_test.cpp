@@ -144,6 +144,45 @@ TEST_F(Qob, ASelectOnTheFirstFieldFollowsTheTableAsItChanges) {
     EXPECT_EQ(selected(1), HexText("00000001 03  00000001 04")) << "a copy has its own index";
 }
 
+// A select is read in place, so a change of the table half-way through must not reach what it has yet to hand
+// out, whether it reads the whole table or the index; nor must the table's going.
+TEST_F(Qob, ASelectHandsOutTheRecordsAsTheyWereWhenItBegan) {
+    const auto begin = [&](std::optional<uint32_t> first) {
+        framework.tables[5].records = {Hex("00000001 01"), Hex("00000002 02"), Hex("00000001 03")};
+        QOB_DB_COND_S conditions{};
+        if (first) conditions.Add(0, be32{*first});
+        QOB_DB_SELECT select = QOB_DB_NO_SELECT;
+        EXPECT_EQ(QOB_DBBeginSelect(1, 5, conditions, QOB_DB_ALL_FIELDS, select), ZOK_OK);
+        return select;
+    };
+    const auto fetch = [&](QOB_DB_SELECT select, uint16_t count) {
+        std::vector<uint8_t> room(5 * count);
+        QOB_DB_BUF_S records{5, count, static_cast<uint32_t>(room.size()), 0, room.data()};
+        if (QOB_DBFetchSelectRec(select, records) != ZOK_OK) return std::string("none");
+        return HexText(std::span(room).first(records.dataLength));
+    };
+    const std::vector<std::pair<const char*, std::function<void(zok::ConfigRecords&)>>> changes = {
+        {"an add", [](auto& records) { records.push_back(Hex("00000001 04")); }},
+        {"an erase", [](auto& records) { records.EraseIf([](const auto& record) { return record.back() == 3; }); }},
+        {"an erase by the index",
+         [](auto& records) { records.EraseIfWithFirstField(Hex("00000001"), [](const auto&) { return true; }); }},
+        {"a clear", [](auto& records) { records.clear(); }},
+        {"a new set", [](auto& records) { records = {Hex("00000001 05")}; }},
+        {"the table's going", [&](auto&) { framework.tables.erase(5); }},
+    };
+    for (const auto& [name, change] : changes) {
+        const QOB_DB_SELECT all = begin(std::nullopt);
+        const QOB_DB_SELECT byFirst = begin(1);
+        EXPECT_EQ(fetch(all, 1), HexText("00000001 01")) << name;
+        change(framework.tables[5].records);
+        EXPECT_EQ(fetch(all, 3), HexText("00000002 02  00000001 03")) << name;
+        EXPECT_EQ(fetch(all, 3), "none") << name;
+        EXPECT_EQ(fetch(byFirst, 3), HexText("00000001 01  00000001 03")) << name;
+        EXPECT_EQ(QOB_DBEndSelect(all), ZOK_OK);
+        EXPECT_EQ(QOB_DBEndSelect(byFirst), ZOK_OK);
+    }
+}
+
 TEST_F(Qob, SelectsByFieldsAndNeverDeliversAShortRecord) {
     zok::ConfigTable& table = framework.tables[5];
     table.fieldWidths = {2, 1};
