@@ -4,7 +4,7 @@
 // restore learns of each view's end, whatever the end, so that it can go on to the next and finish.
 //
 // A static CR-LSP's name lives in a view of its own. The restore reads that view once, before the CR-LSPs,
-// rather than once for each CR-LSP.
+// rather than once for each CR-LSP, and over as many slices as it takes.
 #include "slspm/recovery.h"
 
 #include <algorithm>
@@ -23,6 +23,8 @@ namespace {
 constexpr uint16_t kRecordsPerFetch = 20;
 constexpr uint32_t kRecordsPerSlice = 500;
 constexpr uint32_t kFullLoad = 100;
+// A name read or sorted into place is a visit; far cheaper than a record applied.
+constexpr uint32_t kNameVisitsPerSlice = 4000;
 constexpr Result kNoConditionMemory = 12;
 
 // The only interface protocol the manager keeps: section AIS of MPLS.
@@ -46,9 +48,13 @@ struct RecoveredView {
 
 // ---- Names ----
 
+bool ByNameId(const SlspStoredName& a, const SlspStoredName& b) { return a.nameId < b.nameId; }
+
 void FreeRestoredNames(TNQ_LOCAL_S& ctx) {
-    TNQ_Delete(ctx.slspm.restoredNames.data());
-    ctx.slspm.restoredNames = {};
+    auto& names = ctx.slspm.restoredNames;
+    if (names.reading) QOB_DBEndSelect(names.select);
+    TNQ_Delete(names.room.data());
+    names = {};
 }
 
 // Room for twice as many, the names kept; false when there is no memory.
@@ -62,33 +68,64 @@ bool GrowNames(std::span<SlspStoredName>& room, size_t used, TNQ_LOCAL_S& ctx) {
     return true;
 }
 
-void LoadRestoredNames(TNQ_LOCAL_S& ctx) {
+// The names are read by the slices of the CR-LSPs' restore, before the CR-LSPs, so that no call reads them all.
+void BeginRestoredNames(TNQ_LOCAL_S& ctx) {
     FreeRestoredNames(ctx);
-    DbReader reader(QOB_TableOfClass(CLASSID_DAMVIEW_COMVSTATICLSP), sizeof(cfgi::StaticLspNameRecord), {}, ctx);
-    if (reader.Stage() != DbReader::State::Open) return;
-    std::span<SlspStoredName> room;
-    size_t used = 0;
-    while (reader.Fetch() == ZOK_OK) {
-        if (used == room.size() && !GrowNames(room, used, ctx)) {
-            TNQ_ERROR(ctx, "Malloc memory for static lsp names failed.");
-            break;
-        }
-        const auto record = Load<cfgi::StaticLspNameRecord>(reader.Record());
-        SlspStoredName& kept = room[used++];
-        kept.nameId = record.lspNameId;
-        kept.name = record.name;
-        kept.name.back() = '\0';
+    Owned<QOB_DB_COND_S> conditions(TNQ_New<QOB_DB_COND_S>(MemClass::Config, ctx));
+    if (!conditions) return;
+    uint32_t database = 0;
+    ZOK_GetEnvValue(ZOK_ENV_CONFIG_DB, database);
+    QOB_DB_SELECT select = QOB_DB_NO_SELECT;
+    if (QOB_DBBeginSelect(database, QOB_TableOfClass(CLASSID_DAMVIEW_COMVSTATICLSP), *conditions, QOB_DB_ALL_FIELDS,
+                          select) != ZOK_OK) {
+        return;
     }
-    std::sort(room.begin(), room.begin() + used, [](const auto& a, const auto& b) { return a.nameId < b.nameId; });
-    // The room beyond the names is freed with them.
-    ctx.slspm.restoredNames = room.first(used);
+    ctx.slspm.restoredNames.select = select;
+    ctx.slspm.restoredNames.reading = true;
+}
+
+// Reads on from where the last slice stopped, as far as the budget goes; false while names are left to read or to
+// sort. A read that fails ends with the names read before it.
+bool ReadRestoredNames(uint32_t& budget, TNQ_LOCAL_S& ctx) {
+    auto& names = ctx.slspm.restoredNames;
+    if (names.reading) {
+        RecordBatch record{};
+        // Without a buffer the CR-LSPs go on with the names read so far.
+        bool more = TNQ_AllocDbDataBuffer(record, sizeof(cfgi::StaticLspNameRecord), 1, ctx) == TNQ_OK;
+        while (more && budget != 0 &&
+               (more = QOB_DBFetchSelectRec(names.select, record) == ZOK_OK && record.recordCount != 0)) {
+            if (names.read == names.room.size() && !GrowNames(names.room, names.read, ctx)) {
+                TNQ_ERROR(ctx, "Malloc memory for static lsp names failed.");
+                more = false;
+                break;
+            }
+            const auto stored = Load<cfgi::StaticLspNameRecord>(record.Record(0));
+            SlspStoredName& kept = names.room[names.read++];
+            kept.nameId = stored.lspNameId;
+            kept.name = stored.name;
+            kept.name.back() = '\0';
+            std::push_heap(names.room.begin(), names.room.begin() + names.read, ByNameId);
+            --budget;
+        }
+        TNQ_Delete(record.buffer);
+        if (more) return false;
+        QOB_DBEndSelect(names.select);
+        names.reading = false;
+        names.heap = names.read;
+    }
+    for (; budget != 0 && names.heap > 1; --budget) {
+        std::pop_heap(names.room.begin(), names.room.begin() + names.heap--, ByNameId);
+    }
+    return names.heap <= 1;
 }
 
 void FillRestoredName(TNQ_CFG_STATIC_CRLSP_S& data, const TNQ_LOCAL_S& ctx) {
-    const std::span<SlspStoredName> names = ctx.slspm.restoredNames;
+    const auto& names = ctx.slspm.restoredNames;
+    if (names.reading || names.heap > 1) return;
+    const std::span<const SlspStoredName> sorted = names.room.first(names.read);
     const uint32_t nameId = data.uiLspNameIndex & kNameIdMask;
-    const auto found = std::ranges::lower_bound(names, nameId, {}, &SlspStoredName::nameId);
-    if (found != names.end() && found->nameId == nameId) data.name = found->name;
+    const auto found = std::ranges::lower_bound(sorted, nameId, {}, &SlspStoredName::nameId);
+    if (found != sorted.end() && found->nameId == nameId) data.name = found->name;
 }
 
 // ---- Selects ----
@@ -132,6 +169,13 @@ Result RecoverySlice(TNQ_JOB_CB_S& job, const ZOK_JOB_SLICE_S& slice, const Reco
     if (selectHandle == TNQ_NO_SELECT_HANDLE) {
         if (logsHandle) TNQ_ERROR(ctx, "Invalid handle.");
         return EndView(view, ctx);
+    }
+    if (view.classId == CLASSID_DAMVIEW_TNQVSTATICCRLSP) {
+        uint32_t budget = kNameVisitsPerSlice;
+        if (!ReadRestoredNames(budget, ctx)) {
+            slice.load = kFullLoad;
+            return TNQ_JOB_CONTINUE;
+        }
     }
     RecordBatch batch{};
     if (TNQ_AllocDbDataBuffer(batch, view.recordSize, kRecordsPerFetch, ctx) != TNQ_OK) {
@@ -274,7 +318,7 @@ Result TNQ_SLSPM_GetSelHdlForRecoverUniSlspCfg(uint32_t& selectHandle, TNQ_LOCAL
 }
 
 Result TNQ_SLSPM_GetSelHdlForRecoverStaticCrLspCfg(uint32_t& selectHandle, TNQ_LOCAL_S& ctx) {
-    LoadRestoredNames(ctx);
+    BeginRestoredNames(ctx);
     return OpenSelect(CLASSID_DAMVIEW_TNQVSTATICCRLSP, {}, selectHandle, ctx);
 }
 

@@ -137,7 +137,7 @@ TEST_F(StaticLspRecovery, StoredRecordsBecomeWhatLiveConfigurationMakes) {
     const TNQ_SLSPM_STATIC_CRLSP_S* nameless = TNQ_SLSPM_GetCrSlspCb(8, ctx);
     ASSERT_NE(nameless, nullptr);
     EXPECT_EQ(nameless->name, nullptr);
-    EXPECT_TRUE(ctx.slspm.restoredNames.empty()) << "freed with the end of the view";
+    EXPECT_TRUE(ctx.slspm.restoredNames.room.empty()) << "freed with the end of the view";
 }
 
 TEST_F(StaticLspRecovery, ANewLspTakesItsStoredDirectionsAndFailsWhenTheyCannotBeRead) {
@@ -184,6 +184,47 @@ TEST_F(StaticLspRecovery, TheNamesAreReadOnceForAllTheCrLsps) {
     EXPECT_EQ(framework.lastSelect - before, 2u) << "the CR-LSPs' view and the names'";
     ASSERT_NE(TNQ_SLSPM_GetCrSlspCb(30, ctx), nullptr);
     EXPECT_STREQ(TNQ_SLSPM_GetCrSlspCb(30, ctx)->name, "lsp-30");
+}
+
+// Thousands of names are read and sorted over slices of their own before the first CR-LSP is applied.
+TEST_F(StaticLspRecovery, ManyNamesAreReadOverSeveralSlicesAndStillFound) {
+    constexpr uint32_t kNames = 9000;
+    for (uint32_t id = kNames; id >= 1; --id) {
+        cfgi::StaticLspNameRecord name{.lspNameId = id};
+        std::snprintf(name.name.data(), name.name.size(), "lsp-%u", id);
+        config.Store(name);
+    }
+    for (uint32_t id : {1u, 4000u, 4001u, kNames, kNames + 1}) {
+        config.Store(cfgi::StaticCrLspRecord{.lspNameIndex = id,
+                                             .lsrRole = Raw(cfgi::CfgLsrRole::Egress),
+                                             .inIfIndex = kUnset,
+                                             .outIfIndex = kUnset,
+                                             .inLabel = 5000 + id,
+                                             .outLabel = kUnset});
+    }
+    TNQ_JOB_CB_S job{};
+    job.stJobKey = TNQ_OwnJobKey(TNQ_JOB_TYPE_CFG_RECOVER_STATICCRLSP, ctx);
+    job.ucPhase = TNQ_JOB_OPER_RECOVER_STATIC_CR_LSP;
+    TNQ_SLSPM_GetSelHdlForRecoverStaticCrLspCfg(job.cursor.uiSelectHandle, ctx);
+    uint32_t slices = 0;
+    for (Result result = TNQ_JOB_CONTINUE; result == TNQ_JOB_CONTINUE;) {
+        const ZOK_JOB_SLICE_S slice{job.uiJobId, ++slices};
+        result = TNQ_SLSPM_ProcStaticCrLspCfgRecovery(job, slice, ctx);
+        if (result == TNQ_JOB_CONTINUE) {
+            EXPECT_EQ(ctx.slspm.crLsps.Size(), 0u) << slice.number;
+        }
+    }
+    EXPECT_GT(slices, 2u);
+    for (uint32_t id : {1u, 4000u, 4001u, kNames}) {
+        const TNQ_SLSPM_STATIC_CRLSP_S* crLsp = TNQ_SLSPM_GetCrSlspCb(id, ctx);
+        ASSERT_NE(crLsp, nullptr) << id;
+        ASSERT_NE(crLsp->name, nullptr) << id;
+        EXPECT_EQ(std::string(crLsp->name), "lsp-" + std::to_string(id));
+    }
+    ASSERT_NE(TNQ_SLSPM_GetCrSlspCb(kNames + 1, ctx), nullptr);
+    EXPECT_EQ(TNQ_SLSPM_GetCrSlspCb(kNames + 1, ctx)->name, nullptr);
+    EXPECT_EQ(job.cursor.uiSelectHandle, TNQ_NO_SELECT_HANDLE);
+    EXPECT_TRUE(ctx.slspm.restoredNames.room.empty());
 }
 
 }  // namespace

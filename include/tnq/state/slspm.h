@@ -19,8 +19,15 @@ struct SlspmState {
     SlspmRingState ring;
     SlspmAlarmState alarm;
 
-    // The stored names, sorted by name id, while the static CR-LSPs are restored.
-    std::span<SlspStoredName> restoredNames;
+    // The stored names while the static CR-LSPs are restored. They are read, a heap by name id, over the
+    // restore's first slices; then sorted by name id, the heap giving up its largest one at a time.
+    struct RestoredNames {
+        std::span<SlspStoredName> room;
+        size_t read;
+        size_t heap;  // the first `heap` of those read are a heap, the rest sorted
+        uint32_t select;
+        bool reading;
+    } restoredNames;
 
     // Where the next run of each walk begins.
     uint32_t biWalkCursor;
