@@ -92,6 +92,7 @@ constexpr uint32_t kStaticInIf = 0x5C1, kStaticOutIf = 0x5C2;
 constexpr Ipv4Addr kStaticPrevHop = 0x0A005C01, kStaticNextHop = 0x0A005C02;
 constexpr uint32_t kStaticLsps = 3;  // the bidirectional LSP's two directions and the CR-LSP
 constexpr uint32_t kSrTeTunnel = kBystanderTunnel + 2, kSelfPingTunnel = kBystanderTunnel + 3;
+constexpr uint32_t kBudTree = kBystanderTunnel + 4;  // the number of the P2MP LSP with a leaf here
 constexpr uint32_t kSrTeLabel = 0x5A700;
 // The ring's: its id, its sink node and the first of the node's eight labels, its interfaces and next hops.
 constexpr uint32_t kRing = 0x5A5, kRingSink = 3, kRingLabel = 0x5A900;
@@ -201,6 +202,8 @@ Arena::Arena(uint8_t scene) {
             board->Platform().Service<zok::BoardCapability>() = {.hasSoftResetQuery = true, .supportsSoftReset = true};
         }
     }
+    // The tunnel agent asks for the P2MP tunnels too, as the bystander's P2MP LSP has an egress tunnel.
+    tunnelAgent.scopes.push_back({TNLMI_CLASS_P2MP, tnlmi::kIpv4});
     StartAll();
     // The OAM agent is known but silent: what it says is the input's.
     Join(cfgi::kWobex, sla);
@@ -253,7 +256,11 @@ void Arena::WatchBystander(bool withSelfPing) {
     const sim::Lsp lsps[] = {bystander->Connect(BystanderLsp(sim::Transit(kBystanderTunnel), 1)),
                              bystander->Connect(BystanderLsp(sim::Egress(kBystanderTunnel), 2)),
                              bystander->Connect(BystanderLsp(sim::P2mpBranch(kBystanderTunnel, 1), 3)),
+                             bystander->Connect(BystanderLsp(sim::P2mpBranch(kBudTree, 1), 5)),
                              bystander->Connect(BystanderLsp(sim::Ingress(kSelfPingTunnel), 4))};
+    // The second P2MP LSP has a leaf here too, and so a P2MP egress tunnel at the tunnel agent.
+    const std::vector<tnqi::Leaf> leaves{sim::P2mpLeaf(kBudTree, 1), sim::P2mpLocalLeaf(kBudTree)};
+    bystander->UpdateLeaves(lsps[3], leaves);
     // TEM's: two tunnels that are down, the first with a BFD session of its own, and a protection pair of them.
     sim::Tunnel withBfd = sim::P2pTunnel(kBystanderTunnel);
     withBfd.bfdForTunnel = sim::kBfdSession;
@@ -277,6 +284,17 @@ void Arena::WatchBystander(bool withSelfPing) {
         names = {p2mp ? lsp.key.ipv4.egress : lsp.key.Ipv4().sender, lsp.inIfIndex, lsp.prevHop};
         if (lsp.HasIn()) names.push_back(lsp.inLabel);
         if (lsp.HasOut()) names.insert(names.end(), {lsp.outLabel, lsp.outIfIndex, lsp.nextHop});
+        if (p2mp && lsp.key == lsps[3].key) {
+            for (const tnqi::Leaf& leaf : leaves) names.push_back(leaf.address);
+            // The tunnel agent knows its egress tunnel by an FtId of its own.
+            for (const auto& [ftId, held] : tunnelAgent.Tunnels()) {
+                if (held.classId != TNLMI_CLASS_P2MP || held.egress != lsp.key.ipv4.egress) continue;
+                for (uint32_t number : {ftId, held.stId, held.ifIndex}) {
+                    if (number != 0) names.push_back(number);
+                }
+                p2mpEgress_ = lsp;
+            }
+        }
         // The engines know it by its XC index and its NHLFE.
         for (const sim::ForwardingEngine* each : {&engine, &secondEngine}) {
             for (const fesi::Ilm& ilm : each->tables.ilms.All()) {
@@ -477,6 +495,14 @@ std::vector<std::string> Arena::JudgeStaticLsps() {
         }
         if (std::ranges::count(labels, inLabel) == 0) findings.push_back(name + " lacks it at " + labelAgent.name);
     }
+    // Each LSP's object at the engines, by its name.
+    for (uint32_t lspName : {kStaticName, kStaticName + 1}) {
+        for (const sim::ForwardingEngine* each : {&engine, &secondEngine}) {
+            if (each->IsInService() && !each->tables.staticLsps.Find(lspName))
+                findings.push_back("of the bystander's static LSPs, the object of the one named " +
+                                   std::to_string(lspName) + " is not at " + each->name);
+        }
+    }
     return findings;
 }
 
@@ -511,6 +537,19 @@ std::vector<std::string> Arena::JudgeRing() {
             findings.push_back(name + "label " + std::to_string(label) + " is not at " + labelAgent.name);
     }
     return findings;
+}
+
+// Of the P2MP LSP that the input did not name, whether the tunnel agent still holds its egress tunnel.
+std::vector<std::string> Arena::JudgeP2mpEgress(const std::function<bool(const sim::Lsp&)>& judged) {
+    if (!p2mpEgress_) return {};
+    const auto held = bystander->Lsps().find(*p2mpEgress_);
+    if (held == bystander->Lsps().end() || held->second.code != AnswerCode::Success || !judged(held->second)) return {};
+    const uint32_t p2mpId = held->second.key.ipv4.egress;
+    const bool known = std::ranges::any_of(tunnelAgent.Tunnels(), [&](const auto& each) {
+        return each.second.classId == TNLMI_CLASS_P2MP && each.second.egress == p2mpId;
+    });
+    if (known) return {};
+    return {tunnelAgent.name + " lacks the P2MP egress tunnel of P2MP id " + std::to_string(p2mpId)};
 }
 
 // Of the self-ping session that the input did not name, what the component shows and TEM was told.
@@ -640,10 +679,12 @@ std::vector<std::string> Arena::JudgeBystander() {
         return std::ranges::any_of(bystander->preemptions, [&](const auto& p) { return p.key == lsp.key; }) ||
                std::ranges::any_of(bystander->errors, [&](const auto& key) { return key == lsp.key; });
     };
-    std::vector<std::string> findings = sim::Lacking(*this, *bystander, [&](const sim::Lsp& lsp) {
+    const auto judged = [&](const sim::Lsp& lsp) {
         return bystanderNames_.contains(lsp) && !wasPreempted(lsp) &&
                std::ranges::none_of(played_, [&](const Step& step) { return Affects(step, lsp); });
-    });
+    };
+    std::vector<std::string> findings = sim::Lacking(*this, *bystander, judged);
+    std::ranges::move(JudgeP2mpEgress(judged), std::back_inserter(findings));
     for (std::string& finding : findings) finding = "of the bystander's LSPs, " + finding;
     std::ranges::move(JudgeTemsObjects(), std::back_inserter(findings));
     std::ranges::move(JudgeStaticLsps(), std::back_inserter(findings));

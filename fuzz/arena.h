@@ -5,9 +5,10 @@
 // complaints nor the component's assertion reports count. A crash does, and so do a leak and a hang.
 //
 // A scene with objects also has bystanders. One is an RSVP instance that the input cannot speak for, with
-// LSPs of its own, a P2MP one among them. Where the input neither names them nor speaks for the platform,
+// LSPs of its own, two P2MP ones among them. Where the input neither names them nor speaks for the platform,
 // each of them that the bystander still holds up must in the end be in every engine in service with its
-// entries, and the label agent and the resource manager must hold its label and its bandwidth. Others are
+// entries, and the label agent and the resource manager must hold its label and its bandwidth; the second P2MP
+// one has a leaf here too, and the tunnel agent must hold its P2MP egress tunnel. Others are
 // TEM's: two tunnels that are down, the first with a BFD session of its own, and a protection pair of them.
 // Where the input names none of them and speaks neither for the platform nor for all of TEM's tunnels at
 // once, the tunnels must be at every engine in service and at the tunnel agent, the pair at the engines, and
@@ -20,7 +21,8 @@
 //
 // The configuration's bystanders are a bidirectional static LSP and a static CR-LSP: where the input speaks
 // neither for the platform nor for the interface manager or the ARP agent, and names none of their labels,
-// interfaces, hops or indexes, each direction must be at every engine in service and its label at the agent.
+// interfaces, hops or indexes, each direction must be at every engine in service and its label at the agent,
+// and each LSP's object at every engine in service.
 // A ring of its own is in service on interfaces of its own: where the input speaks neither for the platform
 // nor for the interface manager, the ARP agent or the forwarding-engine instance, and names none of its ids,
 // interfaces, hops, labels or indexes, every engine in service must hold the ring and its ring LSP, and the
@@ -101,6 +103,7 @@ private:
     std::vector<std::string> JudgeStaticLsps();
     bool AffectsRing(const Step& step) const;
     std::vector<std::string> JudgeRing();
+    std::vector<std::string> JudgeP2mpEgress(const std::function<bool(const sim::Lsp&)>& judged);
     std::vector<std::string> JudgeSelfPing();
     std::vector<std::string> JudgeStoredRows(bool staticLspsJudged, bool ringJudged);
     std::vector<std::string> JudgeBystander();
@@ -125,6 +128,7 @@ private:
     std::vector<uint32_t> ringNames_;
     std::vector<uint32_t> ringLabels_;  // those of its sink node's labels that the label agent holds
     bool ringInService_ = false;
+    std::optional<sim::Lsp> p2mpEgress_;   // the P2MP LSP, once the tunnel agent holds its egress tunnel
     std::optional<sim::Lsp> selfPingLsp_;  // once its session runs, and the status TEM was told
     uint8_t selfPingStatus_ = 0;
     // The rows that the master wrote of the static LSPs and of the ring: whether the ring is its bystander, the

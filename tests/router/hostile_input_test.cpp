@@ -700,10 +700,11 @@ TEST(HostileInput, WhatTheBystanderLosesIsAFindingUnlessTheInputNamesItOrMislead
     }
 }
 
-// The engine forgets the bystander's P2MP LSP, one of TEM's bystanders or a static LSP, or the BFD agent its
-// session, behind the component's back.
+// The engine forgets the bystander's P2MP LSP, one of TEM's bystanders or a static LSP or its object, the BFD
+// agent its session, or the bystander its P2MP LSP's local leaf, behind the component's back.
 TEST(HostileInput, WhatThePeersForgetOfEveryKindOfBystanderIsAFindingUnlessTheInputNamesIt) {
-    enum Forgotten { P2mpLsp, Tunnel, Group, BfdSession, StaticLsp };
+    enum Forgotten { P2mpLsp, P2mpEgress, Tunnel, Group, BfdSession, StaticLsp, StaticObject };
+    constexpr uint32_t kBudTree = 0x1005E, kStaticName = 0x5A;
     const auto tnqi = [](uint8_t type, uint32_t word) {
         sim::Payload data = sim::PayloadOf(TNQI_MSG_HEADER_S{.ucMsgType = type});
         std::ranges::copy(BytesOf(be32{word}), std::back_inserter(data));
@@ -729,6 +730,13 @@ TEST(HostileInput, WhatThePeersForgetOfEveryKindOfBystanderIsAFindingUnlessTheIn
         {"the BFD session, with the agent speaking", BfdSession, Kind::BfdAgent, 0, false, nullptr},
         {"a static LSP, naming nothing", StaticLsp, Kind::LabelAgent, 0, false, "static LSPs, the one with in-label"},
         {"a static LSP, with the interface manager speaking", StaticLsp, Kind::Ifm, 0, false, nullptr},
+        {"a static LSP's object, naming nothing", StaticObject, Kind::LabelAgent, 0, false,
+         "the object of the one named 90 is not at engine-1"},
+        {"a static LSP's object, with the ARP agent speaking", StaticObject, Kind::Arp, 0, false, nullptr},
+        {"the P2MP egress tunnel, naming nothing", P2mpEgress, Kind::LabelAgent, 0, false,
+         "tnlm lacks the P2MP egress tunnel"},
+        {"the P2MP egress tunnel, with the tunnel agent naming the P2MP id", P2mpEgress, Kind::TunnelAgent, 0, false,
+         nullptr},
     };
     for (const auto& [input, forgotten, kind, type, namesTheTunnel, finding] : kCases) {
         fuzz::Arena arena(fuzz::kWithObjects);
@@ -753,6 +761,19 @@ TEST(HostileInput, WhatThePeersForgetOfEveryKindOfBystanderIsAFindingUnlessTheIn
         ASSERT_TRUE(std::ranges::any_of(arena.engine.tables.ilms.All(), [](const fesi::Ilm& ilm) {
             return ilm.inLabel == fuzz::Arena::kStaticLabel + 1;
         }));
+        ASSERT_TRUE(arena.engine.tables.staticLsps.Find(kStaticName));
+        // The other P2MP LSP has a leaf here, and so its egress tunnel at the tunnel agent.
+        const auto bud = std::ranges::find_if(arena.bystander->Lsps(), [&](const auto& listed) {
+            const TNQ_LSP_KEY_S& key = listed.second.key;
+            return key.type == LspKeyType::P2mp &&
+                   std::ranges::any_of(arena.tunnelAgent.Tunnels(), [&](const auto& each) {
+                       return each.second.classId == TNLMI_CLASS_P2MP && each.second.egress == key.ipv4.egress;
+                   });
+        });
+        ASSERT_NE(bud, arena.bystander->Lsps().end());
+        const uint32_t p2mpId = bud->second.key.ipv4.egress;
+        if (forgotten == P2mpEgress)
+            arena.bystander->DeleteLeaves(bud->second.key, std::vector{sim::P2mpLocalLeaf(kBudTree)});
         arena.bus.observers.push_back([&](const sim::Envelope&) {
             switch (forgotten) {
                 case P2mpLsp:
@@ -760,6 +781,7 @@ TEST(HostileInput, WhatThePeersForgetOfEveryKindOfBystanderIsAFindingUnlessTheIn
                         if (ilm.inLabel == label) arena.engine.tables.p2mpIlms.Delete({ilm.inLabel, ilm.lspXcIndex});
                     }
                     return;
+                case P2mpEgress: return;
                 case Tunnel: return arena.engine.tables.tunnels.Delete(ftId);
                 case Group: return arena.engine.tables.tunnelGroups.Delete(groupIndex);
                 case BfdSession: arena.bfdAgent.sessions.erase(session); return;
@@ -769,9 +791,11 @@ TEST(HostileInput, WhatThePeersForgetOfEveryKindOfBystanderIsAFindingUnlessTheIn
                             arena.engine.tables.ilms.Delete({ilm.inLabel, ilm.lspXcIndex});
                     }
                     return;
+                case StaticObject: return arena.engine.tables.staticLsps.Delete(kStaticName);
             }
         });
-        arena.Play({kind, 0, tnqi(type, namesTheTunnel ? ftId : 1)});
+        const uint32_t named = forgotten == P2mpEgress && kind == Kind::TunnelAgent ? p2mpId : 1;
+        arena.Play({kind, 0, tnqi(type, namesTheTunnel ? ftId : named)});
         const std::vector<std::string> findings = arena.Finish();
         if (finding) {
             EXPECT_THAT(findings, testing::Contains(testing::HasSubstr(finding))) << input;
