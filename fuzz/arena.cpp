@@ -90,7 +90,8 @@ constexpr uint32_t kBystanderGroup = 0x5A5A;
 constexpr uint32_t kStaticName = 0x5A;
 constexpr uint32_t kStaticInIf = 0x5C1, kStaticOutIf = 0x5C2;
 constexpr Ipv4Addr kStaticPrevHop = 0x0A005C01, kStaticNextHop = 0x0A005C02;
-constexpr uint32_t kStaticLsps = 3;  // the bidirectional LSP's two directions and the CR-LSP
+constexpr uint32_t kStaticLsps = 3;         // the bidirectional LSP's two directions and the CR-LSP
+constexpr uint32_t kStaticBandwidth = 100;  // the CR-LSP's
 constexpr uint32_t kSrTeTunnel = kBystanderTunnel + 2, kSelfPingTunnel = kBystanderTunnel + 3;
 constexpr uint32_t kBudTree = kBystanderTunnel + 4;  // the number of the P2MP LSP with a leaf here
 constexpr uint32_t kSrTeLabel = 0x5A700;
@@ -140,6 +141,28 @@ bool MentionsExtended(const sim::Payload& data, uint32_t label) {
         if (TNQ_GetLabelValue(Load<be32>(data, at)) == label) return true;
     }
     return false;
+}
+
+// The resource manager's reservations for a static LSP or a ring: their key types, and the key of a ring's span.
+std::vector<sim::ResourceManager::Holder> StaticAndRingHolders(const sim::ResourceManager& resm) {
+    std::vector<sim::ResourceManager::Holder> holders;
+    for (const auto& [holder, reservation] : resm.Reservations()) {
+        if (sim::ResourceManager::IsStatic(holder) && reservation.bandwidth != 0) holders.push_back(holder);
+    }
+    return holders;
+}
+
+bool IsSpanOf(const sim::ResourceManager::Holder& holder, uint32_t ring, uint8_t direction) {
+    const auto key = Load<tebwi::NamedKey>(holder.key);
+    return holder.keyType == TLV_TEBWI_RING_KEY && key.id == ring && key.direction == direction;
+}
+
+bool IsStaticOn(const sim::ResourceManager::Holder& holder, uint32_t outIfIndex) {
+    return holder.keyType == TLV_TEBWI_STATIC_CRLSP_KEY && holder.outSegment.outIfIndex == outIfIndex;
+}
+
+bool SpeaksForTheResourceManager(const Step& step) {
+    return step.IsMessage() && SenderKind(step) == Kind::ResourceManager;
 }
 
 sim::Id SenderOf(const Road& road, sim::Id board) {
@@ -352,6 +375,12 @@ void Arena::WatchBystander(bool withSelfPing) {
                                                  lsp->WestWorkLspXcIndex, lsp->WestProtLspXcIndex});
         }
     }
+    for (const sim::ResourceManager::Holder& holder : StaticAndRingHolders(resm)) {
+        staticReserved_ |= IsStaticOn(holder, kStaticOutIf);
+        for (uint8_t direction : {TNQ_RING_DIRECTION_EAST, TNQ_RING_DIRECTION_WEST}) {
+            if (IsSpanOf(holder, kRing, direction)) ringSpans_.push_back(direction);
+        }
+    }
     ringInService_ = std::ranges::all_of(std::array{&engine, &secondEngine}, [](const sim::ForwardingEngine* each) {
         return !each->IsInService() ||
                (each->tables.rings.Find(kRing) && each->tables.ringLsps.Find({kRing, kRingSink}));
@@ -459,6 +488,7 @@ void Arena::AddStaticBystanders() {
     crLsp.nextHop = kStaticNextHop;
     crLsp.inLabel = kStaticLabel + 3;
     crLsp.outLabel = kStaticLabel + 13;
+    crLsp.bandwidth = kStaticBandwidth;
     config.ChangeStaticCrLsp(crLsp);
 }
 
@@ -495,6 +525,13 @@ std::vector<std::string> Arena::JudgeStaticLsps() {
         }
         if (std::ranges::count(labels, inLabel) == 0) findings.push_back(name + " lacks it at " + labelAgent.name);
     }
+    // The CR-LSP's bandwidth, unless the input spoke for the resource manager, which it may have misled.
+    const auto holders = StaticAndRingHolders(resm);
+    const bool resmSpoken = std::ranges::any_of(played_, SpeaksForTheResourceManager);
+    if (staticReserved_ && !resmSpoken &&
+        std::ranges::none_of(holders, [](const auto& holder) { return IsStaticOn(holder, kStaticOutIf); })) {
+        findings.push_back("of the bystander's static LSPs, the CR-LSP's bandwidth is not at " + resm.name);
+    }
     // Each LSP's object at the engines, by its name.
     for (uint32_t lspName : {kStaticName, kStaticName + 1}) {
         for (const sim::ForwardingEngine* each : {&engine, &secondEngine}) {
@@ -530,6 +567,14 @@ std::vector<std::string> Arena::JudgeRing() {
         if (!each->tables.ringLsps.Find({kRing, kRingSink}))
             findings.push_back(name + "the ring LSP of sink node " + std::to_string(kRingSink) + " is not at " +
                                each->name);
+    }
+    const auto holders = StaticAndRingHolders(resm);
+    const bool resmSpoken = std::ranges::any_of(played_, SpeaksForTheResourceManager);
+    for (uint8_t direction : ringSpans_) {
+        if (resmSpoken) break;
+        if (std::ranges::none_of(holders, [&](const auto& holder) { return IsSpanOf(holder, kRing, direction); }))
+            findings.push_back(name + "the bandwidth of its span in direction " + std::to_string(direction) +
+                               " is not at " + resm.name);
     }
     const std::vector<uint32_t> labels = labelAgent.Labels();
     for (uint32_t label : ringLabels_) {

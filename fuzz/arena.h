@@ -22,11 +22,13 @@
 // The configuration's bystanders are a bidirectional static LSP and a static CR-LSP: where the input speaks
 // neither for the platform nor for the interface manager or the ARP agent, and names none of their labels,
 // interfaces, hops or indexes, each direction must be at every engine in service and its label at the agent,
-// and each LSP's object at every engine in service.
+// and each LSP's object at every engine in service; unless the input spoke for the resource manager, that must
+// hold the CR-LSP's bandwidth.
 // A ring of its own is in service on interfaces of its own: where the input speaks neither for the platform
 // nor for the interface manager, the ARP agent or the forwarding-engine instance, and names none of its ids,
-// interfaces, hops, labels or indexes, every engine in service must hold the ring and its ring LSP, and the
-// label agent the labels of the ring that it held.
+// interfaces, hops, labels or indexes, every engine in service must hold the ring and its ring LSP, the
+// label agent the labels of the ring that it held, and, unless the input spoke for it, the resource manager
+// the bandwidth of the ring's spans.
 //
 // With options, a self-ping session of an LSP of the bystander's runs without end: where the input speaks neither for
 // the platform nor for the socket service, names none of the LSP's numbers and does not speak for all of TEM's tunnels
@@ -128,6 +130,8 @@ private:
     std::vector<uint32_t> ringNames_;
     std::vector<uint32_t> ringLabels_;  // those of its sink node's labels that the label agent holds
     bool ringInService_ = false;
+    std::vector<uint8_t> ringSpans_;  // the directions of the ring's spans whose bandwidth the resource manager held
+    bool staticReserved_ = false;     // whether it held the CR-LSP's
     std::optional<sim::Lsp> p2mpEgress_;   // the P2MP LSP, once the tunnel agent holds its egress tunnel
     std::optional<sim::Lsp> selfPingLsp_;  // once its session runs, and the status TEM was told
     uint8_t selfPingStatus_ = 0;

@@ -67,6 +67,8 @@ public:
     void Restart();
     // Loses its table and all it was asking, and waits for the component to register.
     void Crash();
+    // Loses one reservation without a word, as a manager at fault would.
+    void Forget(const Holder& holder) { Drop(holder); }
 
     void SetCapacity(uint32_t ifIndex, uint64_t bandwidth) { links_[ifIndex].capacity = bandwidth; }
     // The next `count` of them are answered with this result, whatever the links have left.

@@ -809,7 +809,7 @@ TEST(HostileInput, WhatThePeersForgetOfEveryKindOfBystanderIsAFindingUnlessTheIn
 // without a word to the harness, or the master's database loses the static LSPs' rows, behind the component's
 // back.
 TEST(HostileInput, WhatIsLostOfTheSegmentRoutedRingSelfPingAndStoredBystandersIsAFindingUnlessTheInputNamesIt) {
-    enum Forgotten { LabelStack, Ring, RingLsp, SelfPing, StoredRows };
+    enum Forgotten { LabelStack, Ring, RingLsp, RingSpan, StaticBandwidth, SelfPing, StoredRows };
     constexpr uint32_t kRing = 0x5A5, kStaticName = 0x5A;
     const struct {
         const char* input;
@@ -831,6 +831,22 @@ TEST(HostileInput, WhatIsLostOfTheSegmentRoutedRingSelfPingAndStoredBystandersIs
          {Kind::LabelAgent, 0, sim::Payload(12)},
          "the ring LSP of sink node 3 is not at engine-1"},
         {"the ring, with the forwarding-engine instance speaking", Ring, {Kind::Fei, 0, sim::Payload(12)}, nullptr},
+        {"the ring's bandwidth, naming nothing",
+         RingSpan,
+         {Kind::LabelAgent, 0, sim::Payload(12)},
+         "the bandwidth of its span in direction 1 is not at resm"},
+        {"the ring's bandwidth, with the resource manager speaking",
+         RingSpan,
+         {Kind::ResourceManager, 0, sim::Payload(12)},
+         nullptr},
+        {"the CR-LSP's bandwidth, naming nothing",
+         StaticBandwidth,
+         {Kind::LabelAgent, 0, sim::Payload(12)},
+         "the CR-LSP's bandwidth is not at resm"},
+        {"the CR-LSP's bandwidth, with the resource manager speaking",
+         StaticBandwidth,
+         {Kind::ResourceManager, 0, sim::Payload(12)},
+         nullptr},
         {"the ring, with the engine naming it",
          Ring,
          {Kind::Engine, 0, sim::Compose([](TlvWriter& out) { out.AddZeros(12), out.Add(be32{kRing}); })},
@@ -867,6 +883,23 @@ TEST(HostileInput, WhatIsLostOfTheSegmentRoutedRingSelfPingAndStoredBystandersIs
         ASSERT_NE(rows(), 0U) << input;
         const auto isSrTe = [](const fesi::SrTeLabelStack& stack) { return stack.labels[0] == 0x5A700U; };
         ASSERT_TRUE(std::ranges::any_of(arena.engine.tables.labelStacks.All(), isSrTe)) << input;
+        // The east span's reservation and the CR-LSP's.
+        const auto isForgotten = [&](const sim::ResourceManager::Holder& holder) {
+            const auto key = Load<tebwi::NamedKey>(holder.key);
+            if (forgotten == RingSpan)
+                return holder.keyType == TLV_TEBWI_RING_KEY && key.id == kRing && key.direction == 1;
+            return forgotten == StaticBandwidth && holder.keyType == TLV_TEBWI_STATIC_CRLSP_KEY;
+        };
+        const auto reservations = [&] {
+            std::vector<sim::ResourceManager::Holder> holders;
+            for (const auto& [holder, reservation] : arena.resm.Reservations()) {
+                if (isForgotten(holder)) holders.push_back(holder);
+            }
+            return holders;
+        };
+        if (forgotten == RingSpan || forgotten == StaticBandwidth) {
+            ASSERT_EQ(reservations().size(), 1U) << input;
+        }
         if (forgotten == SelfPing) arena.tem.SelfPing(arena.tem.SelfPings().begin()->first, 0);
         arena.bus.observers.push_back([&](const sim::Envelope&) {
             switch (forgotten) {
@@ -878,6 +911,10 @@ TEST(HostileInput, WhatIsLostOfTheSegmentRoutedRingSelfPingAndStoredBystandersIs
                     return;
                 case Ring: return arena.engine.tables.rings.Delete(kRing);
                 case RingLsp: return arena.engine.tables.ringLsps.Delete({kRing, 3});
+                case RingSpan:
+                case StaticBandwidth:
+                    for (const sim::ResourceManager::Holder& holder : reservations()) arena.resm.Forget(holder);
+                    return;
                 case SelfPing: return;
                 case StoredRows:
                     for (auto& [id, table] : arena.Master().Platform().Service<zok::BackupDatabase>().Open()->tables)
