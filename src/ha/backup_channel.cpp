@@ -263,12 +263,17 @@ Result TNQ_VerifyTnqHaiSeqMsg(const TNQHAI_MSG_HEADER_S& header, TNQ_LOCAL_S& ct
     const uint32_t oper = MakeAnswerOper(header.ucMsgType, 1);
     const uint32_t seqNum = header.uiMsgSn;
     // Updates are never resent, so a copy lacks nothing. Taken for a gap, it would have the batch run again,
-    // and a link that now and then doubles a message would never let a long batch through.
-    if (TNQ_IsCopyOfTheLastTaken(ctx.peers.partner.channel, TNQ_MmgrSlaveGetSeqType(header.ucMsgType), seqNum)) {
+    // and a link that now and then doubles a message would never let a long batch through. A master that has
+    // restarted numbers from 1 again, after a batch start, so only a message taken since that start can come
+    // again: else the restarted master's first message would pass for a copy whenever just one had been taken.
+    const std::optional<uint16_t> space = TNQ_MmgrSlaveGetSeqType(header.ucMsgType);
+    bool& taken = space == TNQHAI_SEQ_BATCH_RECEIVED ? ctx.ha.batchTaken : ctx.ha.realTimeTaken;
+    if (taken && TNQ_IsCopyOfTheLastTaken(ctx.peers.partner.channel, space, seqNum)) {
         TNQ_INFO(ctx, "This seq msg is a copy of the last one, [seq_num = 0x%x], [uiOper = 0x%x]", seqNum, oper);
         return TNQ_ERR;
     }
     if (QWIXT_VerifySeqMsg(ctx.peers.partner.channel, oper, nullptr, seqNum) == QWIXT_OK) {
+        taken = true;
         TNQ_INFO(ctx, "This seq msg check is %s,[seq_num = 0x%x], [uiRet = %d], [uiOper = 0x%x]", "ok", seqNum, TNQ_OK,
                  oper);
         return TNQ_OK;

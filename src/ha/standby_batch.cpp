@@ -60,6 +60,7 @@ Result TNQ_SlaveProcBBStart(uint32_t masterCid, Bytes message, TNQ_LOCAL_S& ctx)
     TNQ_COMP_INFO_S& partner = ctx.peers.partner;
     partner.cid = masterCid;
     ++ctx.ha.backupVersion;
+    ctx.ha.realTimeTaken = ctx.ha.batchTaken = false;
     TNQ_DelJobByKey(TNQ_OwnJobKey(TNQ_JOB_TYPE_BATCH_UPDATE_STALE, ctx), ctx);
     if (TNQ_CreateTnqHaiSlaveMmgrInst(partner, ctx) != TNQ_OK) return TNQ_ERR;
     if (TakeOtherHalf(masterHalf, ctx) != TNQ_OK) return TNQ_ERR;

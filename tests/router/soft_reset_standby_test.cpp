@@ -1,5 +1,6 @@
 // A master with a standby restarts in place, or hands over while its database is half rewritten: whoever is
 // master afterwards holds a record of exactly what lives, and a soft reset takes nothing from any peer.
+#include "ha/backup_channel.h"
 #include "host/backup_db.h"
 #include "kot/kot.h"
 #include "sim/agreement.h"
@@ -10,6 +11,7 @@
 #include "tests/support/component_test.h"
 #include "tnq/segment_routing.h"
 #include "tnq/wire/config.h"
+#include "zok/qwixt.h"
 
 using namespace sim;
 using testing::IsEmpty;
@@ -365,7 +367,6 @@ TEST_F(SoftResetsWithStandby, AStickLabelThatABatchDisplacedOnTheStandbyTakesIts
 // indexes to the next LSP that it sets up: the standby's copy of that one takes them from the stale copy, so that
 // once the standby is master it holds the new LSP, and the label agent keeps the new LSP's label.
 TEST_F(SoftResetsWithStandby, AnLspGivenTheIndexesOfOneThatASoftResetLostTakesThemOnTheStandby) {
-    // Two, so that the soft-reset master's first backup, whose numbers start again, is not taken for a copy.
     const std::array olds{rsvp.Connect(Transit(1)), rsvp.Connect(Transit(3))};
     const Lsp& old = olds[0];
     Settle();
@@ -421,6 +422,25 @@ TEST_F(SoftResetsWithStandby, AnLspGivenTheXcIndexOfAP2mpLspThatASoftResetLostTa
 
     Switchover();
     Advance(200s);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
+// The standby has taken a single update when its master restarts in place and numbers its updates from 1
+// again. The restarted master's first update is no copy of that one, and the standby comes to hold it.
+TEST_F(SoftResetsWithStandby, TheFirstUpdateOfARestartedMasterIsNoCopyOfTheOnlyOneBefore) {
+    tem.Add(P2pTunnel(1));
+    Settle();
+    uint32_t expected = 0;
+    QWIXT_GetCurrSN(ContextOf(Standby()).peers.partner.channel, TNQHAI_SEQ_REAL_TIME_RECEIVED, expected);
+    ASSERT_EQ(expected, 2U) << "the standby has taken update 1";
+
+    SoftReset();
+    const Tunnel tunnel = tem.Add(P2pTunnel(2));
+    Advance(200s);
+    EXPECT_TRUE(ContextOf(Standby()).tunnels.byKey.Find(tunnel.key));
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+    Failover();
+    Advance(60s);
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 

@@ -58,6 +58,9 @@ struct BackupState {
     uint32_t staledBlockNum;
     uint32_t batchMisorders;       // batches whose end showed that messages were lost
     uint32_t staleTunnelsDeleted;  // on a standby, that held the FtId the master gave a P2MP session
+    // On a standby: the master's streams from which a message has been taken since its last batch start.
+    bool realTimeTaken;
+    bool batchTaken;
     BackupRefusals refusals;
 
     // Every change is backed up as it happens.
