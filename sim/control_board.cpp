@@ -24,6 +24,7 @@ ControlBoard::~ControlBoard() {
 
 void ControlBoard::PowerOn() {
     platform_ = std::make_unique<zok::Board>(id, bus.clock, static_cast<zok::Transport&>(*this));
+    platform_->life = lives_++;
     mute_ = false;
 }
 

@@ -68,6 +68,7 @@ private:
     std::vector<std::string> faults_;
     bool constructed_ = false;
     bool mute_ = false;
+    uint32_t lives_ = 0;
 };
 
 }  // namespace sim

@@ -65,6 +65,7 @@ public:
     const Clock& clock;
     Transport& transport;
     const uint64_t bootTimeMs;
+    uint32_t life = 0;  // how often the board was powered on before
 
     Memory memory;
     std::map<uint32_t, uint32_t> environment;

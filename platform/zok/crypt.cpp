@@ -1,4 +1,6 @@
-// Each board draws from a sequence of its own.
+// Each board draws from a sequence of its own, and each life of a board too, as from a true source: drawing
+// the same again, a restarted master gave its first self-ping checks the session ids of its former life, which
+// its standby may still hold for another LSP.
 #include "zok/crypt.h"
 
 #include <random>
@@ -7,8 +9,10 @@
 
 namespace {
 
+constexpr uint32_t kLifeStride = 0x9E3779B9;  // odd, so that no two lives of a board begin alike
+
 struct RandomSource {
-    std::mt19937 engine{zok::Board::Current().componentId};
+    std::mt19937 engine{zok::Board::Current().componentId + zok::Board::Current().life * kLifeStride};
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Random bytes. This platform seeds them with the board's component id, so that a run can be replayed:
-// they spread timers and tell sessions apart, and are no source of secrets.
+// Random bytes. This platform seeds them with the board's component id and how often it was powered on, so
+// that a run can be replayed: they spread timers and tell sessions apart, and are no source of secrets.
 #pragma once
 
 #include "zok/bytes.h"

@@ -4,6 +4,7 @@
 #include "tests/support/router_test.h"
 #include "tnq/entry.h"
 #include "tnq/state/memory.h"
+#include "zok/crypt.h"
 
 namespace {
 
@@ -101,6 +102,19 @@ TEST(FailingAllocation, StartOfWorkCanBeOrderedAgain) {
         ASSERT_THAT(router.ShutDown(), IsEmpty());
         if (!struck) break;
     }
+}
+
+// A board draws anew in each life, as from a true source. Drawing what it drew in its former life, a master
+// gave its first self-ping checks the session ids of that life, which its standby could still hold.
+TEST_F(Lifecycle, EachLifeOfABoardDrawsAnew) {
+    const auto firstDrawOfALife = [](sim::ControlBoard& board) {
+        board.Crash();
+        const zok::Board::Scope scope(board.Platform());
+        std::array<uint8_t, 8> bytes{};
+        EXPECT_EQ(CRYPT_random(bytes), ZOK_OK);
+        return bytes;
+    };
+    EXPECT_NE(firstDrawOfALife(secondBoard), firstDrawOfALife(secondBoard));
 }
 
 TEST_F(Lifecycle, ConstructionFailsWithoutAJobLibrary) {
