@@ -157,7 +157,8 @@ TEST_F(SoftResets, TheRecordOfAStaticLspDeletedWhileTheDatabaseRefusedWritesGoes
     ASSERT_EQ(Stored("TNQ_BISLSP").records.size(), 1u);
 
     SoftReset();
-    service.faults.refuseWrites = false;
+    // The reset board has a service of its own over the same disk.
+    Master().Platform().Service<zok::BackupDatabase>().faults.refuseWrites = false;
     Advance(10s);
     ASSERT_TRUE(TNQ_BAS_KOT_IsAllTableEndRecovery(ctx()));
     ASSERT_TRUE(ctx().tunnels.byKey.Empty());
