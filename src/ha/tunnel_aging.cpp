@@ -236,6 +236,7 @@ void TNQ_ProcSmoothStaleTnnlJobForSrTe(TNQ_LSP_CB_S& lsp, TNQ_COMP_INFO_S& tem, 
     TNQ_SRTE_STACK_CB_S& stack = *lsp.SrteLabeStack;
     // An IPv6 LSP is stamped and unmarked in its control block, and its stack keeps the version it was made
     // with: judged by that, an LSP that the walk of IPv6 LSPs found marked already was only marked again here.
+    // That walk comes here only with an LSP that it judged to go, and counted.
     const bool inBlock = lsp.key.IsIpv6();
     const uint32_t version = inBlock ? lsp.SmoothVerNum : stack.SmthVerNum;
     uint8_t& mark = inBlock ? lsp.AgingState : stack.AgingState;
@@ -248,7 +249,7 @@ void TNQ_ProcSmoothStaleTnnlJobForSrTe(TNQ_LSP_CB_S& lsp, TNQ_COMP_INFO_S& tem, 
     TNQ_INFO(ctx, "The srte lsp after smooth with tem, agingState=%u", mark);
     if (stack.IsLabelDown) {
         TNQ_INFO(ctx, "The srte lsp is label down, so no need stale the lsp.");
-    } else if (MustGo(version, mark, ctx)) {
+    } else if (inBlock || MustGo(version, mark, ctx)) {
         KeyText text;
         TNQ_FormLspCbString(text.chars, lsp);
         LogAged(AgedKind::SrTeLsp, version, text.c_str(), ctx);

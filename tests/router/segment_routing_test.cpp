@@ -742,8 +742,9 @@ TEST_F(SegmentRouting, ADeletedTunnelTakesItsLabelDownLspsWithItInBothKeyForms) 
 }
 
 // An SR-TE LSP that TEM no longer names is marked by the aging after one smoothing and goes with the next, in
-// either key form. An IPv6 one keeps its smooth version and mark in its control block, not in its stack:
-// judged by its stack's as well, it was only marked a second time and stayed past the second smoothing.
+// either key form, and counts once among TEM's aged objects. An IPv6 one keeps its smooth version and mark in
+// its control block, not in its stack: judged by its stack's as well, it was only marked a second time and
+// stayed past the second smoothing.
 TEST_F(SegmentRouting, AnSrTeLspThatTemNoLongerNamesGoesWithTheSecondSmoothingInBothKeyForms) {
     const Tunnel ipv6 = Ipv6SrTeTunnel(2);
     for (const Tunnel& wanted : {SrTeTunnel(1), ipv6}) {
@@ -757,9 +758,11 @@ TEST_F(SegmentRouting, AnSrTeLspThatTemNoLongerNamesGoesWithTheSecondSmoothingIn
         tem.Register();
         Advance(10s);
         EXPECT_TRUE(Ctx().lsps.TreeFor(lost).Find(lost)) << "only marked by the first";
+        const uint32_t aged = Ctx().peers.tem.counters.agedObjects;
         tem.Register();
         Advance(10s);
         EXPECT_FALSE(Ctx().lsps.TreeFor(lost).Find(lost));
+        EXPECT_EQ(Ctx().peers.tem.counters.agedObjects, aged + 1) << "the one LSP is counted once";
         EXPECT_TRUE(Ctx().lsps.TreeFor(kept).Find(kept));
         ASSERT_EQ(engine.tables.labelStacks.size(), 1U);
         EXPECT_EQ(engine.tables.labelStacks.All().front().labels[0], 16001U);
