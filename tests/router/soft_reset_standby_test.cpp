@@ -444,4 +444,31 @@ TEST_F(SoftResetsWithStandby, TheFirstUpdateOfARestartedMasterIsNoCopyOfTheOnlyO
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// The backup database keeps no LSP that RSVP signals. After a soft reset RSVP's smoothing names a transit LSP
+// that the component no longer holds: RSVP is told of the error, while the forwarding entry, the label and the
+// bandwidth are given back as the engines', the agent's and the resource manager's smoothing ends. Once RSVP
+// signals the LSP again, every peer and the standby hold it anew.
+TEST_F(SoftResetsWithStandby, ATransitLspThatASoftResetLostIsReportedToRsvpAndSignalledAgain) {
+    const Lsp lsp = rsvp.Connect(Transit(1));
+    Settle();
+    ASSERT_TRUE(labelAgent.Holds(lsp.inLabel));
+    SoftReset();
+    Advance(200s);
+    EXPECT_FALSE(TNQ_GetLspCbByKey(lsp.key, ContextOf(Master())));
+    EXPECT_THAT(rsvp.errors, testing::ElementsAre(lsp.key));
+    EXPECT_THAT(engine.tables.ilms.All(), IsEmpty());
+    EXPECT_FALSE(labelAgent.Holds(lsp.inLabel));
+    EXPECT_FALSE(resm.Holds(lsp));
+
+    rsvp.errors.clear();
+    rsvp.Release(lsp);
+    const Lsp again = rsvp.Connect(Transit(1));
+    Advance(60s);
+    EXPECT_TRUE(TNQ_GetLspCbByKey(again.key, ContextOf(Standby())));
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+    Failover();
+    Advance(60s);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 }  // namespace
