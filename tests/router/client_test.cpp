@@ -1,6 +1,9 @@
 // The simulated TEM and RSVP against the component: registration, requests, notifications and lost messages.
+#include "frame/peers.h"
 #include "sim/agreement.h"
+#include "tests/support/component_test.h"
 #include "tests/support/router_test.h"
+#include "zok/qwixt.h"
 
 namespace {
 
@@ -196,6 +199,48 @@ TEST_F(Clients, ACopyOfARequestIsNoGap) {
     EXPECT_EQ(rsvp.smoothings, 1U);
     EXPECT_EQ(labelAgent.Count(), 1U);
     EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
+// A client numbers its requests from 1 again after a restart, which it begins with a registration, and after
+// the component's misorder, once it has acknowledged that. Either resets the component's numbering too: the first
+// request is no copy of the only one taken before, and is carried out.
+TEST_F(Clients, TheFirstRequestNumberedAnewIsNoCopyOfTheOnlyOneBefore) {
+    const std::vector<std::pair<const char*, std::function<void(RsvpClient&)>>> anew{
+        {"restart",
+         [&](RsvpClient& client) {
+             client.Restart();
+             Settle();
+         }},
+        {"misorder", [&](RsvpClient& client) {
+             client.SkipNumber();
+             Advance(30s);
+             ASSERT_EQ(client.Notified(TLV_TNQI_NOTIFY_MISORDER), 1U);
+         }}};
+    for (const auto& [how, numberAnew] : anew) {
+        SCOPED_TRACE(how);
+        RsvpClient& client = AddRsvp();
+        StartClient(client);
+        const std::vector<Lsp> lsps = Many(Transit, 2);
+        client.AskToConnect(lsps);
+        Settle();
+        const auto expected = [&] {
+            uint32_t number = 0;
+            TNQ_LOCAL_S& ctx = ContextOf(Master());
+            QWIXT_GetCurrSN(TNQ_GetCompInfoByPid(client.id, ctx)->channel, tnqi::SPACE_REQUESTS, number);
+            return number;
+        };
+        client.Release(lsps[0]);
+        Settle();
+        ASSERT_EQ(expected(), 2U) << "one request taken since the numbers began";
+        numberAnew(client);
+        ASSERT_EQ(expected(), 1U);
+        client.Release(lsps[1]);
+        Settle();
+        EXPECT_EQ(expected(), 2U);
+        EXPECT_EQ(labelAgent.Count(), 0U);
+        EXPECT_THAT(engine.tables.ilms.All(), IsEmpty());
+        EXPECT_THAT(Disagreements(*this), IsEmpty());
+    }
 }
 
 TEST_F(Clients, LostPreemptionShowsAtTheNextNullMessageAndTheNumbersStartAnew) {
