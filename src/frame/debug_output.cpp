@@ -71,6 +71,20 @@ void Output(const ReportPoint& at, DebugLevel level, const Message& message, TNQ
     TNQ_LogInfo(ctx, at, "%s", message.c_str());
 }
 
+// A report's text is formatted once, for the ring and the log alike: an error kept on a common road, as the
+// release of every in-segment, would otherwise be formatted again for the ring.
+void Keep(TNQ_LOCAL_S& ctx, const ReportPoint& at, ErrorType type, const Message& message) {
+    if (Raw(type) >= TNQ_ERROR_TYPE_COUNT) return;
+    TNQ_StatErr(type, ctx);
+
+    LastError& error = ctx.diag.lastErrors.Take();
+    ZOK_GMT_SystimeGet(error.time);
+    error.type = type;
+    error.line = at.line;
+    error.file.Append("%s", at.file);
+    error.text.Append("%s", message.c_str());
+}
+
 }  // namespace
 
 void TNQ_SetDebugObject(const TNQ_TUNNEL_KEY_S& key, TNQ_LOCAL_S& ctx) {
@@ -136,7 +150,7 @@ void TNQ_ReportKeptError(TNQ_LOCAL_S& ctx, const ReportPoint& at, ErrorType type
     va_start(arguments, format);
     const Message message = Format(format, arguments);
     va_end(arguments);
-    TNQ_RecoredLastErr(ctx, at, type, "%s", message.c_str());
+    Keep(ctx, at, type, message);
     Output(at, DebugLevel::Error, message, ctx);
 }
 
@@ -153,17 +167,11 @@ void TNQ_ReportPeerError(TNQ_LOCAL_S& ctx, const ReportPoint& at, ErrorType type
 
 void TNQ_RecoredLastErr(TNQ_LOCAL_S& ctx, const ReportPoint& at, ErrorType type, const char* format, ...) {
     if (Raw(type) >= TNQ_ERROR_TYPE_COUNT) return;
-    TNQ_StatErr(type, ctx);
-
-    LastError& error = ctx.diag.lastErrors.Take();
-    ZOK_GMT_SystimeGet(error.time);
-    error.type = type;
-    error.line = at.line;
-    error.file.Append("%s", at.file);
     va_list arguments;
     va_start(arguments, format);
-    error.text.Append("%s", Format(format, arguments).c_str());
+    const Message message = Format(format, arguments);
     va_end(arguments);
+    Keep(ctx, at, type, message);
 }
 
 void TNQ_StatErr(ErrorType type, TNQ_LOCAL_S& ctx) {

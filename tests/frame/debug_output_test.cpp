@@ -78,6 +78,28 @@ TEST_F(DebugOutput, APrintNamesItsPlaceItsLevelAndItsObject) {
     EXPECT_THAT(prints[1], FieldsAre(0x09040203, "ingr=-1062731775&egr=9&sess=5&lspid=7&s2ldest=ALL", SizeIs(511)));
 }
 
+// The ring keeps the first 255 characters of the text that the log takes whole, with its place, and counts the error
+// by its type; a type outside the counters is neither kept nor counted.
+TEST_F(DebugOutput, AKeptErrorHoldsItsTextItsPlaceAndItsCount) {
+    const ReportPoint at{"Function", "file.cpp", 3007, 42};
+    const std::string longText(300, 'x');
+    TNQ_ReportKeptError(ctx, at, ErrorType::NotFound, "lost %s", longText.c_str());
+    TNQ_RecoredLastErr(ctx, {"Other", "other.cpp", 3008, 7}, ErrorType::NotFound, "kept %u", 5U);
+    TNQ_ReportKeptError(ctx, at, static_cast<ErrorType>(TNQ_ERROR_TYPE_COUNT), "not kept");
+
+    const LastError& first = ctx.diag.lastErrors[0];
+    EXPECT_EQ(first.type, ErrorType::NotFound);
+    EXPECT_EQ(first.line, 42U);
+    EXPECT_EQ(std::string_view(first.file), "file.cpp");
+    EXPECT_EQ(std::string_view(first.text), ("lost " + longText).substr(0, 255));
+    const LastError& second = ctx.diag.lastErrors[1];
+    EXPECT_EQ(second.line, 7U);
+    EXPECT_EQ(std::string_view(second.file), "other.cpp");
+    EXPECT_EQ(std::string_view(second.text), "kept 5");
+    EXPECT_EQ(ctx.diag.lastErrors[2].line, 0U);
+    EXPECT_EQ(ctx.diag.errorCounts[Raw(ErrorType::NotFound)], 2U);
+}
+
 TEST_F(DebugOutput, AConditionLetsOnlyItsObjectsPass) {
     const struct {
         DebugSwitchAction filter;
