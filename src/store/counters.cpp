@@ -142,13 +142,25 @@ void Recount(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
 
 }  // namespace
 
+// A bidirectional LSP is counted up only while its reverse is, so each change recounts the other directions of
+// its name too. They lie beside it in the key tree: from an LSP in the tree its neighbours are found without a
+// search from the root, which in a large tree costs a wait for each level.
 void TNQ_RecountLspForDisplays(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     Recount(lsp, ctx);
     if (lsp.key.type != LspKeyType::BiStatic) return;
     const uint32_t nameId = lsp.key.slsp.LspNameId;
-    for (TNQ_LSP_CB_S& other : ctx.lsps.byKey.From(MakeBiStaticLspKey(nameId, SlspDirection::None))) {
-        if (other.key.type != LspKeyType::BiStatic || other.key.slsp.LspNameId != nameId) break;
-        if (&other != &lsp) Recount(other, ctx);
+    const auto sameName = [nameId](const TNQ_LSP_CB_S* other) {
+        return other && other->key.type == LspKeyType::BiStatic && other->key.slsp.LspNameId == nameId;
+    };
+    const LspsByKey& tree = ctx.lsps.byKey;
+    if (lsp.byKey.IsLinked()) {
+        for (TNQ_LSP_CB_S* other = tree.Prev(lsp); sameName(other); other = tree.Prev(*other)) Recount(*other, ctx);
+        for (TNQ_LSP_CB_S* other = tree.Next(lsp); sameName(other); other = tree.Next(*other)) Recount(*other, ctx);
+        return;
+    }
+    for (TNQ_LSP_CB_S& other : tree.From(MakeBiStaticLspKey(nameId, SlspDirection::None))) {
+        if (!sameName(&other)) break;
+        Recount(other, ctx);
     }
 }
 
