@@ -152,10 +152,15 @@ Result TNQ_VerifySeqNumForFeiBatchEndMsg(const FeiMessage& message, TNQ_FEI_COMP
 Result TNQ_VerifyMmgrForFeiMsg(const FeiMessage& message, TNQ_FEI_COMP_NODE_S& fei, TNQ_LOCAL_S& ctx) {
     switch (message.header.MsgType) {
         case MSG_FEII_SMOOTH_BEGIN: {
-            // The begin takes a number of the instance's own, which it does not carry.
+            // The begin takes a number of the instance's own, which it does not carry. The record counts it
+            // too: the answer to a gap's notice may come after the begin, and the space that it takes up again
+            // must then expect the number after the begin's, or the batch's end is a gap once more and the
+            // smoothing that it asks for starts over for ever.
             uint32_t current = 0;
             QWIXT_GetCurrSN(fei.channel, FEII_SEQ_DATA, current);
             QWIXT_SetSeqEntryNum(fei.channel, FEII_SEQ_DATA, current + 1);
+            ++fei.uiExpReportSn;
+            ++fei.uiExpBatchSn;
             return TNQ_VerifyTransNumForFeiMsg(message, fei, ctx);
         }
         case MSG_FEII_SMOOTH_REQUEST:

@@ -126,6 +126,40 @@ TEST_F(FeiByHand, AGapIsToldAndItsAnswerStartsAnotherSmoothing) {
     EXPECT_EQ(aps().EastSwitchResult, 1) << "the numbering goes on after the last number seen";
 }
 
+// A report is lost while TNQ waits for the answer to its request to smooth, so a notice of the gap is under way
+// beside it. The instance answers the request, begins its batch, and only then answers the notice: the space that
+// the notice's answer takes up again expects the number after the begin's, and the batch's end is in order.
+// Otherwise the end was a gap again, whose notice crossed the next batch in the same way, and so on for ever.
+TEST_F(FeiByHand, AGapsNoticeAnsweredAfterTheBatchBeganLeavesTheBeginsNumberTaken) {
+    Heard();
+    Tell(Header("0034", "01", "0f", "00000000", "00000002") + Report("01", "01", "02", "0001"));
+    EXPECT_THAT(Heard(),
+                ElementsAre(Line(Header("0020", "01", "0e", "00000002", "00000000") + " 0003 0008 00000000 000f0000")));
+
+    Tell(Header("0020", "80", "0b", "00000001", "00000000") + kSmoothInfo);
+    Tell(Header("0020", "01", "0c", "00000100", "00000003") + kSmoothInfo);
+    Tell(Header("0020", "80", "0e", "00000002", "00000000") + " 0003 0008 00000000 000f0000");
+    EXPECT_THAT(Heard(), ElementsAre(Line(Header("0020", "80", "0c", "00000100", "00000000") + kSmoothInfo),
+                                     Line(Header("0020", "01", "0b", "00000003", "00000000") + kSmoothInfo)));
+
+    Tell(Header("0034", "01", "10", "00000000", "00000004") + Report("02", "01", "05", "0004"));
+    Tell(Header("0020", "01", "0d", "00000101", "00000005") + kSmoothInfo);
+    EXPECT_THAT(Heard(), ElementsAre(Line(Header("0020", "80", "0d", "00000101", "00000000") + kSmoothInfo)))
+        << "the end is answered and no gap is told";
+    EXPECT_EQ(aps().WestApsState, 5);
+    EXPECT_EQ(node().ucPassiveSmoothState, PASSIVE_SMOOTH_STATE_END);
+
+    // The request that the notice's answer sent is answered outside its state; the batch it brings is whole.
+    Tell(Header("0020", "80", "0b", "00000003", "00000000") + kSmoothInfo);
+    Tell(Header("0020", "01", "0c", "00000102", "00000006") + kSmoothInfo);
+    Tell(Header("0020", "01", "0d", "00000103", "00000007") + kSmoothInfo);
+    EXPECT_THAT(Heard(), ElementsAre(Line(Header("0020", "80", "0c", "00000102", "00000000") + kSmoothInfo),
+                                     Line(Header("0020", "80", "0d", "00000103", "00000000") + kSmoothInfo)));
+    Tell(Header("0034", "01", "0f", "00000000", "00000008") + Report("01", "01", "02", "0001"));
+    EXPECT_EQ(aps().EastSwitchResult, 1);
+    EXPECT_EQ(node().uiExpReportSn, 9U);
+}
+
 // Each is refused as a decoding error before any number is taken: the report numbered 1 that follows is in order.
 TEST_F(FeiByHand, AMessageThatLiesAboutItsLengthIsRefusedAndMovesNoNumber) {
     BeginBatch("00000001");
