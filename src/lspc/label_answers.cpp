@@ -93,7 +93,8 @@ void TNQ_ProcConflictInSegCb(const TNQ_IN_SEGMENT_CB_S& asker, TNQ_IN_SEGMENT_CB
 
 void Relabel(TNQ_IN_SEGMENT_CB_S& inSeg, const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx) {
     const TNQ_IN_SEG_KEY_S key{answer.label, inSeg.key.InIfIndex, inSeg.key.PrevHopAddr};
-    if (TNQ_IN_SEGMENT_CB_S* twin = TNQ_FindInSegCbByKey(*inSeg.lsp, key)) {
+    TNQ_IN_SEGMENT_CB_S* twin = TNQ_FindInSegCbByKey(*inSeg.lsp, key);
+    if (twin && twin != &inSeg) {
         TNQ_ERROR(ctx, "TNQ release confilit inseg:ifindex=%d, prevHopAddr=0x%x, inlabel=%d.", key.InIfIndex,
                   key.PrevHopAddr, key.InLabel);
         TNQ_ReleaseInSeg(*twin, ctx);
@@ -150,8 +151,14 @@ void TNQ_ProcLabelRspMsg(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx) {
         TNQ_INFO(ctx,
                  "TNQ recv inlabel value is equal to the existing label value.[existing label = %u, new label = %u]",
                  held, answer.label);
+        // A segment that still waits was made for the label that its client named, as one is that the client
+        // asks for again after this router has lost it. The agent has granted that very label, which it now keeps.
+        if (inSeg->LabelState == TNQ_INSEG_STATUS_APPLY) TakeLabel(*inSeg, answer, ctx);
     } else {
         ReturnIfGranted(answer, ctx);
+        // Such a segment has not been granted the label that it names, which may be another's now. Its request
+        // is refused, or it would wait for good.
+        if (inSeg->LabelState == TNQ_INSEG_STATUS_APPLY) FailInSeg(*inSeg, ctx);
     }
 }
 

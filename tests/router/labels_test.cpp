@@ -1,4 +1,5 @@
 // Labels, as the clients and the label agent see them.
+#include "sim/workload.h"
 #include "tests/support/router_test.h"
 #include "tnq/state/memory.h"
 
@@ -183,6 +184,58 @@ TEST_F(Labels, ARefusalFailsOnlyItsOwnLsp) {
     Connect(3);
     EXPECT_EQ(rsvp.Unanswered(), 0U);
     ExpectInStep(2);
+}
+
+// The backup of an LSP that has just come up does not reach the standby before the master fails, and the client
+// asks again for the LSP, naming the label that it was given. The new master holds no label for it.
+class LabelsLostInAFailover : public Labels {
+protected:
+    LabelsLostInAFailover() {
+        StartStandby();
+        bus.Drop({.from = Master().id, .to = Standby().id}, SIZE_MAX);
+        Connect(1);
+        given_ = rsvp.Current(Transit(1));
+        Failover();
+        bus.Calm();
+    }
+
+    Lsp given_;
+};
+
+// The agent still holds the old grant and grants another label, which is not the one named: the request is
+// refused, so that the client gives the LSP up and can ask for it afresh.
+TEST_F(LabelsLostInAFailover, ARequestForALabelThatTheAgentDoesNotGrantIsRefused) {
+    ASSERT_EQ(given_.code, AnswerCode::Success);
+    rsvp.AskToConnect(given_);
+    Advance(30s);
+    EXPECT_EQ(rsvp.Unanswered(), 0U);
+    EXPECT_TRUE(IsRefused(rsvp.Current(given_).code));
+    EXPECT_THAT(engine.tables.ilms.All(), IsEmpty());
+    EXPECT_THAT(engine.tables.nhlfes.All(), IsEmpty());
+    EXPECT_THAT(resm.Reservations(), IsEmpty());
+    EXPECT_THAT(labelAgent.Labels(), IsEmpty());
+
+    rsvp.Release(given_);
+    Connect(1);
+    ExpectInStep(1);
+}
+
+// Once the agent's smoothing has aged out the old grant, it may grant the very label again: the LSP has it.
+TEST_F(LabelsLostInAFailover, ARequestGrantedTheLabelThatItNamesComesUpWithIt) {
+    ASSERT_EQ(given_.code, AnswerCode::Success);
+    Advance(30s);
+    ASSERT_THAT(labelAgent.Labels(), IsEmpty());
+    labelAgent.GrantNext(given_.inLabel);
+    rsvp.AskToConnect(given_);
+    Settle();
+    EXPECT_EQ(rsvp.Unanswered(), 0U);
+    EXPECT_EQ(LiveLabels(), std::vector{given_.inLabel});
+    ExpectInStep(1);
+    EXPECT_EQ(engine.tables.IlmsOfLabel(given_.inLabel).size(), 1U);
+
+    rsvp.Release(given_);
+    Settle();
+    ExpectInStep(0);
 }
 
 TEST_F(Labels, AWithdrawalReachesTheClientThatOwnsTheLsp) {

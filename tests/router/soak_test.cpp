@@ -130,7 +130,8 @@ constexpr uint64_t kOnceFailedWithStaticLspsAmong300[] = {
 INSTANTIATE_TEST_SUITE_P(OnceFailedWithStaticLsps300, Soak,
                          testing::ValuesIn(Among(300, kOnceFailedWithStaticLspsAmong300, true)), NameOf);
 
-constexpr uint64_t kOnceFailedWithStaticLspsAmong1000[] = {2214292418, 50409899, 1565516792, 2338088293, 4087746099};
+constexpr uint64_t kOnceFailedWithStaticLspsAmong1000[] = {2214292418, 50409899,   1565516792,
+                                                           2338088293, 4087746099, 3277011038};
 INSTANTIATE_TEST_SUITE_P(OnceFailedWithStaticLsps1000, Soak,
                          testing::ValuesIn(Among(1000, kOnceFailedWithStaticLspsAmong1000, true)), NameOf);
 
