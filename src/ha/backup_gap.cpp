@@ -8,6 +8,7 @@
 #include "frame/timers.h"
 #include "ha/backup_channel.h"
 #include "ha/backup_send.h"
+#include "ha/master.h"
 
 namespace {
 
@@ -131,7 +132,8 @@ Result TNQ_BackupProcHaiTlvNotifyEventAck(const Gap& gap, TNQ_LOCAL_S& ctx) {
 
     // While it aged, the standby would refuse the verification that comes next.
     TNQ_DelJobByKey(TNQ_OwnJobKey(TNQ_JOB_TYPE_BATCH_UPDATE_STALE, ctx), ctx);
-    partner.ucProcState = SmoothReason::None;
+    if (partner.ucProcState != SmoothReason::None)
+        TNQ_ChangeHaSmoothState(partner.ucProcState, SmoothReason::None, ctx);
     if (gap.IsInRealTimeStream()) QWIXT_ResetSeqType(partner.channel, TNQHAI_SEQ_REAL_TIME_RECEIVED);
     QWIXT_ResetSeqType(partner.channel, TNQHAI_SEQ_BATCH_RECEIVED);
     return TNQ_OK;

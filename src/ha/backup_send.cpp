@@ -6,6 +6,7 @@
 #include "frame/timers.h"
 #include "ha/backup_channel.h"
 #include "ha/backup_tlvs.h"
+#include "ha/master.h"
 #include "liveness/bfd.h"
 
 namespace {
@@ -140,7 +141,9 @@ Result TNQ_SendHaiVerifyReqAck(TNQ_LOCAL_S& ctx) {
     if (master.ucProcState == SmoothReason::None || master.ucProcState == SmoothReason::Verification) {
         entry->result = TNQHAI_VERIFY_ACCEPTED;
         QWIXT_ResetSeqType(master.channel, TNQHAI_SEQ_BATCH_RECEIVED);
-        master.ucProcState = SmoothReason::Verification;
+        if (master.ucProcState != SmoothReason::Verification) {
+            TNQ_ChangeHaSmoothState(master.ucProcState, SmoothReason::Verification, ctx);
+        }
     } else {
         entry->result = TNQHAI_VERIFY_REFUSED;
     }

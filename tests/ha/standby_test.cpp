@@ -1,6 +1,7 @@
 // What a standby holds after the master's messages, and what it makes of messages that no master would send.
 #include "ha/standby.h"
 
+#include "ha/active_smoothing.h"
 #include "ha/backup_send.h"
 #include "ha/feature_backup.h"
 #include "ha/master.h"
@@ -233,6 +234,35 @@ TEST_F(StandbyStoreTest, AGapThatCrossesARefusedVerificationIsStillMended) {
     Settle();
     EXPECT_EQ(standby().lsps.byKey.Size(), 2U);
     EXPECT_EQ(master().ha.HaState, HaState::RealTime);
+}
+
+// Each change is told as "from" and "to", run together, before the names of the boards.
+TEST_F(StandbyStoreTest, EveryChangeOfItsSmoothStateIsRecorded) {
+    const auto changes = [&] {
+        std::vector<std::string> seen;
+        for (const zok::LogRecord& record : Standby().Reports().diagnostics) {
+            const size_t end = record.text.find("SLAVE_TNQ");
+            if (record.logId == TNQ_DIAG_SMOOTH_STATE && end != std::string::npos) {
+                seen.push_back(record.text.substr(0, end));
+            }
+        }
+        return seen;
+    };
+    const size_t before = changes().size();
+
+    // The answer to its report of a gap ends its aging, and the verification that follows is accepted.
+    standby().peers.partner.ucProcState = SmoothReason::Aging;
+    bus.Drop({.to = Standby().id, .type = MSG_TNQHAI_REAL_UPDATE});
+    rsvp.Connect(Egress(1));
+    rsvp.Connect(Egress(2));
+    Advance(10s);
+    ASSERT_EQ(standby().lsps.byKey.Size(), 2U);
+    ASSERT_EQ(standby().peers.partner.ucProcState, SmoothReason::None);
+
+    const std::vector<std::string> seen = changes();
+    EXPECT_THAT(std::vector(seen.begin() + static_cast<ptrdiff_t>(before), seen.end()),
+                testing::ElementsAre("AGING_DOINGNORMAL", "NORMALVERIFY_DOING", "NORMALVERIFY_DOING",
+                                     "VERIFY_DOINGAGING_DOING", "AGING_DOINGNORMAL"));
 }
 
 TEST_F(StandbyStoreTest, AStandbyThatGoesEndsTheWaitOfASidStackAndTheBatchsTimeLimit) {
