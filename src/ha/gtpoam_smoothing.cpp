@@ -29,7 +29,8 @@ Result TNQ_CheckGtpoamSmoothReturnCode(Bytes message, TNQ_LOCAL_S& ctx) {
     GtpoamPeer& gtpoam = ctx.peers.gtpoam;
     TNQ_GTPOAMI_ERROR(ctx, ErrorType::Smooth, MSG_GTPOAMI_TYPE_BATCH_UPDATE_BEGIN,
                       "tpoam is doing smooth,no need smth with bfd");
-    TNQ_LogActiveSmoothChange(gtpoam, gtpoam.ucSmoothState, ACTIVE_SMOOTH_STATE_FINISHED, gtpoam.ucProcState, "", ctx);
+    TNQ_LogActiveSmoothChange(gtpoam, gtpoam.ucSmoothState, ACTIVE_SMOOTH_STATE_FINISHED, gtpoam.ucProcState,
+                              TNQ_P2pReasonText(gtpoam.ucProcState), ctx);
     TNQ_SetSmoothState(gtpoam, ACTIVE_SMOOTH_STATE_INIT);
     TNQ_INFO(ctx, "tpoam smooth status change to %d", ACTIVE_SMOOTH_STATE_INIT);
     return TNQ_ERR;

@@ -4,6 +4,7 @@
 #include <cstdarg>
 
 #include "channels/gtpoami_codec.h"
+#include "ha/active_smoothing.h"
 #include "liveness/gfd.h"
 #include "store/tunnel.h"
 #include "tests/support/component_test.h"
@@ -214,6 +215,35 @@ TEST_F(GtpoamiMessages, CollectSmoothRequestAndNotifyAreAnsweredInBytes) {
     const auto requests = Requests();
     EXPECT_EQ(requests[requests.size() - 2], Text("0014 00 06 00000000 00000001 0001 0000 00000000"));
     EXPECT_EQ(requests.back(), Text("0014 00 08 00000000 00000001 0001 0000 00000000"));
+}
+
+// A begin that GTPOAM refuses, as it is smoothing already, ends the round in INIT with nothing sent, though the
+// change is written down as one to FINISHED under the smoothing's reason; its next request smooths again.
+TEST_F(GtpoamiMessages, ARefusedBeginEndsTheSmoothingInInitAndTheNextRequestSmoothsAgain) {
+    tem.Add(WithSession(P2pTunnel(1)));
+    Settle();
+    const auto changes = [&] {
+        std::vector<std::string> texts;
+        for (const zok::LogRecord& record : firstBoard.Reports().diagnostics) {
+            if (record.logId == TNQ_DIAG_SMOOTH_STATE) texts.push_back(record.text);
+        }
+        return texts;
+    };
+    const size_t before = changes().size();
+    tpOamAgent.beginCode = 5;
+    FromAgent("0014 00 05 00000052 00000000 0000 0000 00000000");
+    EXPECT_EQ(ctx.peers.gtpoam.ucSmoothState, ACTIVE_SMOOTH_STATE_INIT);
+    EXPECT_EQ(tpOamAgent.smoothings, 0u);
+    const auto written = changes();
+    ASSERT_EQ(written.size(), before + 2) << "to START, and the refusal";
+    EXPECT_THAT(written.back(), testing::StartsWith("ACTIVE_SMOOTH_STATE_STARTACTIVE_SMOOTH_STATE_FINISHEDTNQ"));
+    EXPECT_THAT(written.back(), testing::EndsWith("P2P smooth"));
+
+    tpOamAgent.beginCode = 0;
+    FromAgent("0014 00 05 00000053 00000000 0000 0000 00000000");
+    EXPECT_EQ(ctx.peers.gtpoam.ucSmoothState, ACTIVE_SMOOTH_STATE_FINISHED);
+    EXPECT_EQ(tpOamAgent.smoothings, 1u);
+    EXPECT_EQ(tpOamAgent.sessions.size(), 1u);
 }
 
 // Messages that do not add up are decoding errors, counted once each; what came before a bad TLV has had its
