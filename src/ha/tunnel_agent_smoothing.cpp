@@ -75,7 +75,7 @@ void TNQ_ClearTnlmSmthMsgAndTimer(const TnlmPass& pass, TNQ_LOCAL_S& ctx) {
 
 void TNQ_SmoothWithTnlm(const TnlmPass& pass, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Send batch update message to %s.", "tnlm");
-    ctx.tunnelAgent.batchStartTick = KEW_GetCpuTick();
+    if (ctx.tunnelAgent.type == CompType::Tnlm) ctx.tunnelAgent.batchStartTick = KEW_GetCpuTick();
     const SmoothEntry batch{{{Kind::Smoothing}, pass}, {}, kStageTunnels};
     TNQ_ReliableSendTnlmiMsg(BatchOper(pass.classId), batch, QWIXT_NORMAL, ctx);
 }
