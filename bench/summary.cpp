@@ -112,11 +112,14 @@ void SummaryReporter::Print(std::ostream& out) const {
         lspRows[std::stoll(run.run_name.args)][static_cast<size_t>(column - kLspColumns.begin())] = cell;
     }
 
-    // Each feature benchmark at the most objects that it ran with.
+    // Each feature benchmark at the most objects that it ran with, in the order of the first run of its name:
+    // a benchmark registered once for each size is one family a size.
+    std::map<std::string, int64_t> families;
     std::map<int64_t, const Run*> features;
     for (const Run& run : runs_) {
         if (IsLspRun(run) || !Counter(run, "cpu_us_per_object") || !Counter(run, "longest_call_cpu_ms")) continue;
-        const Run*& kept = features[run.family_index];
+        const int64_t family = families.emplace(run.run_name.function_name, run.family_index).first->second;
+        const Run*& kept = features[family];
         if (kept == nullptr || Counter(run, "objects").value_or(0) > Counter(*kept, "objects").value_or(0)) kept = &run;
     }
 
