@@ -63,6 +63,18 @@ bool TNQ_WalkCounted(const Tree& tree, typename Tree::Key& cursor, uint32_t& quo
     });
 }
 
+// The same where the elements for which `visit` says false use up `passes` instead, so that a walk that meets
+// few of its objects in a large tree still ends its slice.
+template <class Tree, class Visit>
+bool TNQ_WalkCountedWithin(const Tree& tree, typename Tree::Key& cursor, uint32_t& quota, uint32_t& passes,
+                           Visit visit) {
+    return TNQ_WalkWhile(tree, cursor, [&](auto& element) {
+        if (quota == 0 || passes == 0) return false;
+        visit(element) ? --quota : --passes;
+        return true;
+    });
+}
+
 // A slice of a walk that removes every element, and so needs no cursor.
 template <class Tree, class Remove>
 bool TNQ_DrainSlice(const Tree& tree, uint32_t& quota, Remove remove) {

@@ -150,13 +150,17 @@ void TNQ_ProcSmoothStaleTnnlJobForStickLabel(TNQ_STICK_LABEL_CB_S& stickLabel, T
 
 // ---- The job ----
 
+// The SR-TE LSPs are found in the tree of every LSP, among RSVP's and the static ones, which a slice passes
+// over up to this many times its quota.
+constexpr uint32_t kPassesPerQuota = 8;
+
 // Says whether the end of the phase's tree was reached.
-bool WalkPhase(TNQ_JOB_CB_S& job, uint32_t& quota, TNQ_LOCAL_S& ctx) {
+bool WalkPhase(TNQ_JOB_CB_S& job, uint32_t& quota, uint32_t& passes, TNQ_LOCAL_S& ctx) {
     const auto each = [&](const auto& tree, auto& cursor, auto age) {
         return TNQ_WalkSlice(tree, cursor, quota, [&](auto& object) { age(object, ctx); });
     };
     const auto eachWithStack = [&](const auto& tree, auto& cursor, auto age) {
-        return TNQ_WalkCounted(tree, cursor, quota, [&](auto& object) {
+        return TNQ_WalkCountedWithin(tree, cursor, quota, passes, [&](auto& object) {
             if (!object.SrteLabeStack) return false;
             age(object);
             return true;
@@ -260,7 +264,8 @@ void TNQ_ProcSmoothStaleTnnlJobForSrTe(TNQ_LSP_CB_S& lsp, TNQ_COMP_INFO_S& tem, 
 Result TNQ_ProcSmoothStaleTnnlJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Proc Smooth Stale Tnnl Job");
     uint32_t quota = TNQ_JobQuota(JobQuota::TemAging, ctx);
-    while (WalkPhase(job, quota, ctx)) {
+    uint32_t passes = kPassesPerQuota * quota;
+    while (WalkPhase(job, quota, passes, ctx)) {
         const TNQ_JOB_OPER_TYPE_E ended = job.ucPhase;
         ReportEndOfPhase(ended, ctx);
         if (TNQ_UpdateTemSmoothAgingJobData(job, false, ctx) == TNQ_JOB_DONE) {

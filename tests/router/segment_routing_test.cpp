@@ -1022,4 +1022,42 @@ TEST_F(SrTeLspsWithoutTunnel, LeftHalfWayByASwitchoverGoOnceTemHasSmoothedWithTh
     EXPECT_TRUE(Ctx().lsps.ipv6ByKey.Empty());
 }
 
+// The aging after TEM's smoothing finds TEM's SR-TE LSPs in the tree of every LSP, here behind 100 of RSVP's. The
+// LSPs that it passes over use up a share of a slice too, so that a slice that meets few SR-TE LSPs does not walk
+// the whole tree.
+TEST_F(SegmentRouting, TheAgingOfSrTeLspsPassesOverOtherLspsABoundedNumberASlice) {
+    constexpr uint32_t kQuota = 2;
+    constexpr size_t kMostPassedInASlice = 8 * kQuota;
+    Ctx().jobs.ausJobSchCount[Raw(JobQuota::TemAging)] = kQuota;
+    rsvp.AskToConnect(sim::Many(sim::Transit, 100));
+    Settle();
+    for (uint32_t n = 1; n <= 4; ++n) AddSrTeLsp(LspOf(tem.Add(SrTeTunnel(1000 + n)), 1), {16000 + n});
+    ASSERT_EQ(Ctx().lsps.byKey.Size(), 104u);
+
+    const auto position = [&](const TNQ_LSP_KEY_S& cursor) {
+        size_t before = 0;
+        for (const TNQ_LSP_CB_S& lsp : Ctx().lsps.byKey) before += TNQ_CompareLspKey(lsp.key, cursor) < 0;
+        return before;
+    };
+    tem.Stop();
+    haAgent.SetUnavailable(tem.id);
+    haAgent.SetAvailable(tem.id);
+    Settle();
+    tem.Restart();
+    std::vector<size_t> positions{0};
+    while (bus.Step()) {
+        const TNQ_JOB_CB_S* job =
+            TNQ_FindJobCb(TNQ_PeerJobKey(TNQ_JOB_TYPE_AGING_AFTER_SMOOTH_WITH_TEM, kTemPid), Ctx());
+        if (!job || job->ucPhase != TNQ_JOB_OPER_SRTE_LSP) continue;
+        if (const size_t at = position(job->cursor.lsp); at != positions.back()) positions.push_back(at);
+    }
+    ASSERT_GT(positions.size(), 1u) << "the walk of the SR-TE LSPs ended in one slice";
+    for (size_t i = 1; i < positions.size(); ++i) {
+        EXPECT_LE(positions[i] - positions[i - 1], kMostPassedInASlice + kQuota) << "slice " << i;
+    }
+    EXPECT_EQ(Ctx().peers.tem.ucProcState, SmoothReason::None);
+    EXPECT_EQ(engine.tables.labelStacks.size(), 4u);
+    EXPECT_EQ(engine.tables.ilms.size(), 100u);
+}
+
 }  // namespace
