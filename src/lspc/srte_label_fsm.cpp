@@ -16,6 +16,7 @@
 #include "kot/kot.h"
 #include "lspc/fsm_step.h"
 #include "lspc/srte.h"
+#include "store/lsp_lookup.h"
 #include "store/srte.h"
 #include "store/tunnel.h"
 #include "tnq/channel.h"
@@ -249,6 +250,16 @@ uint32_t TNQ_ProcSrTeStickLspLabelSendRelease(uint32_t label, uint32_t plspId, T
     return TNQ_LABEL_REPORT_DONE;
 }
 
+// A stick label that a soft reset read back from a record whose delete was lost names a label that the agent
+// took back, and may since have granted to an in-segment here: the label is that one's now.
+bool IsHeldByInSegment(uint32_t label, const TNQ_LOCAL_S& ctx) {
+    for (const TNQ_IN_SEGMENT_CB_S& inSeg : ctx.lsps.inSegsByLabel.From(LabelThenIndex(label, 0))) {
+        if (inSeg.key.InLabel != label) return false;
+        if (inSeg.LabelState == TNQ_INSEG_STATUS_READY || inSeg.LabelState == TNQ_INSEG_STATUS_REP_SENT) return true;
+    }
+    return false;
+}
+
 uint32_t TNQ_ProcSrTeStickLspLabelRelease(uint32_t label, uint32_t plspId, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "[STICK-LABEL] Start SR-TE stick lsp StickLspLabelRelease .[uiIndex = %u]", plspId);
     TNQ_STICK_LABEL_CB_S* stick = TNQ_GetSrTeStickLabelCb(label, ctx);
@@ -261,7 +272,9 @@ uint32_t TNQ_ProcSrTeStickLspLabelRelease(uint32_t label, uint32_t plspId, TNQ_L
     if (stick->PLspId != plspId) {
         TNQ_REPORT_FAULT("StickLabelCb's PlspId:%u, argument's PlspId:%u\n", stick->PLspId, plspId);
     }
-    if (stick->LocalAllocFlag) TNQ_SendZobaniFreeLabelMsg(label, LabelPool::Dynamic, ctx);
+    if (stick->LocalAllocFlag && !IsHeldByInSegment(label, ctx)) {
+        TNQ_SendZobaniFreeLabelMsg(label, LabelPool::Dynamic, ctx);
+    }
     TNQ_COR_KOT_DeleteStickLabel(*stick, ctx);
     TNQ_DownloadToAllFESForSrTeStickLabel(*stick, FESI_OPER_DELETE, ctx);
     TNQ_DeleteLocalResSrTeStickLabel(*stick, ctx);

@@ -181,6 +181,40 @@ TEST_F(StoredRecords, AStaleStickLabelThatPassesToAnotherPlspIdLeavesTemNoLabelF
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// A soft reset that lost the delete waiting behind refused writes reads back a stick label whose label the agent
+// has since given to an LSP's in-segment. TEM's smoothing then takes the stick label away, and the label, which
+// the in-segment holds, stays with the agent.
+TEST_F(StoredRecords, AStaleStickLabelTakenAwayLeavesItsLabelToTheLspThatHoldsItNow) {
+    tem.AddStickLabel({.label = 0, .plspId = 2, .labels = {100, 200}});
+    Settle();
+    const uint32_t stale = tem.StickLabels().at(2).label;
+    Service().faults.refuseWrites = true;
+    tem.DeleteStickLabel(2);
+    Settle();
+    ASSERT_FALSE(labelAgent.Holds(stale));
+
+    const Link fromTem{.from = tem.id};
+    bus.Hold(fromTem);
+    SoftReset();
+    Service().faults.refuseWrites = false;
+    Advance(10s);
+    ASSERT_NE(ContextOf(Master()).lsps.stickLabelsByLabel.Find(stale), nullptr) << "read back";
+    labelAgent.GrantNext(stale);
+    rsvp.AskToConnect(Transit(1));
+    Advance(10s);
+    ASSERT_EQ(rsvp.Current(Transit(1)).inLabel, stale);
+
+    // What TEM has forgotten is marked by one smoothing, and taken away by the next.
+    bus.Resume(fromTem);
+    for (int smoothing = 0; smoothing < 2; ++smoothing) {
+        tem.Register();
+        Advance(100s);
+    }
+    EXPECT_EQ(ContextOf(Master()).lsps.stickLabelsByLabel.Find(stale), nullptr);
+    EXPECT_TRUE(labelAgent.Holds(stale));
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 TEST_F(StoredRecords, AnEgressOamIsStoredUntilTemDeletesIt) {
     const EgressOam egress{.session = MakeTunnelKey(TunnelKeyType::P2p, kLocalLsrId, 7, 0x0a000001),
                            .oam = {.reqMode = 1}};
