@@ -694,6 +694,16 @@ void InspectSelfPing(Arena& a) {
     a.config.Pages(Atom::Query(CLASSID_DIMDYN_MPLSINSPECT, {InspectRow(31)}, 1));
 }
 
+// The self-ping session of a scene with options ends. Its white-listed pair goes, and as no session is left the
+// sockets close, the standby's copies first: the master asks the standby to let them go, and it detaches them
+// from the socket service.
+void EndSelfPing(Arena& a) {
+    std::vector<TNQ_LSP_KEY_S> running;
+    for (const auto& [key, view] : a.tem.SelfPings()) running.push_back(key);
+    for (const TNQ_LSP_KEY_S& key : running) a.tem.SelfPing(key, 0);
+    a.Advance(std::chrono::seconds(20));
+}
+
 // A tunnel that inherits the IGP metric, the cost that RM4 gives it and a change of that cost, and then of
 // the route's interface.
 void FollowRouteCost(Arena& a) {
@@ -2039,6 +2049,11 @@ std::map<std::string, Input> Seeds() {
     Name(seeds, "backup-db-by-hand", Split(kStored, StoreRows(), BackupDbMessages()));
     Name(seeds, "backup-displays",
          Split(kStored, StoreRows(), Record({"backup-displays", QueryBackupTables}, kStored).steps));
+    // The self-ping story makes its sockets in a scene without options, and the inputs that it is split into close
+    // them in another input than the one that made them; this one does both in one.
+    constexpr uint8_t kPairWithSelfPing = kPair | kWithOptions;
+    Name(seeds, "self-ping-end-whole",
+         Retell(kPairWithSelfPing, kEveryPeer, Record({"self-ping-end", EndSelfPing}, kPairWithSelfPing), IsAny));
     for (const Story& story : kStories) {
         const std::string name = story.name;
         const Recording recording = Record(story, kPair);

@@ -2,6 +2,7 @@
 #include "fuzz/arena.h"
 #include "fuzz/seeds.h"
 #include "host/backup_db.h"
+#include "selfping/socket.h"
 #include "tests/support/router_test.h"
 #include "tnq/wire/config.h"
 #include "tnq/wire/display_classes.h"
@@ -102,6 +103,21 @@ TEST(HostileInput, TheSelfPingSeedReachesTheSocketService) {
     for (const fuzz::Step& step : seed.steps) arena.Play(step);
     EXPECT_FALSE(arena.socketService.registered.empty());
     EXPECT_GE(arena.socketService.Requests(SOCK_REQ_CREATE), 2u);
+    EXPECT_THAT(arena.Finish(), IsEmpty());
+}
+
+// The seed in which the self-ping session ends takes the standby's copies of the two sockets through their detach:
+// the master's request to let them go reaches the standby, the socket service answers the standby's detach, and
+// the standby's copies are idle again.
+TEST(HostileInput, TheSeedThatEndsTheSelfPingSessionDetachesTheStandbysSockets) {
+    const fuzz::Input seed = fuzz::Seeds().at("self-ping-end-whole");
+    fuzz::Arena arena(seed.scene);
+    auto& standby = *static_cast<TNQ_LOCAL_S*>(arena.secondBoard.Platform().ComponentContext());
+    const std::array<const TNQ_SOCKET_CB_S*, 2> copies{&standby.pipe.sendSocket, &standby.pipe.recvSocket};
+    for (const TNQ_SOCKET_CB_S* copy : copies) EXPECT_NE(copy->state, 0u) << "attached at the start";
+    for (const fuzz::Step& step : seed.steps) arena.Play(step);
+    arena.Play({Kind::Wait, 0, {4}});
+    for (const TNQ_SOCKET_CB_S* copy : copies) EXPECT_EQ(copy->state, 0u) << "detached";
     EXPECT_THAT(arena.Finish(), IsEmpty());
 }
 
