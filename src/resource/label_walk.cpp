@@ -17,6 +17,9 @@ namespace {
 
 // Left free at the end of a message, so that one more label always fits.
 constexpr size_t kReservedRoom = 96;
+// A message ends once its walks have visited so many objects, counted or not, so that a walk over a great many
+// in-segments of the other pool is spread over several messages.
+constexpr uint32_t kVisitsPerMessage = 4096;
 
 // One message being filled from a walk.
 struct Listing {
@@ -43,7 +46,9 @@ template <class Tree, class Visitor>
 bool Walk(const Tree& tree, Listing& listing, Visitor visit) {
     uint32_t counted = 0;
     return TNQ_WalkWhile(tree, listing.walk.cursor, [&](const auto& object) {
-        if (counted >= listing.walk.maxLabels || listing.IsFull()) return false;
+        if (counted >= listing.walk.maxLabels || listing.IsFull() || listing.visited >= kVisitsPerMessage) {
+            return false;
+        }
         ++listing.visited;
         const Visit outcome = visit(object);
         if (outcome == Visit::Counted) ++counted;
@@ -223,8 +228,8 @@ void ListPhases(std::span<const PhaseRow> phases, Listing& listing, TNQ_LOCAL_S&
     }
 }
 
-// A walk may pass over a great many in-segments of the other pool for a message of few labels: the channel
-// ends its slice once it has walked so far.
+// A walk may pass over many in-segments of the other pool for a message of few labels: the channel ends its
+// slice once it has walked so far.
 void ListLabels(std::span<const PhaseRow> phases, Listing listing, TNQ_LOCAL_S& ctx) {
     ListPhases(phases, listing, ctx);
     QWIXT_CountWalkedObjects(ctx.peers.zoban.channel, listing.visited);

@@ -305,6 +305,44 @@ TEST_F(Labels, ARestartedAgentLearnsWhatIsLiveAndGrantsNoneOfItAgain) {
     EXPECT_EQ(labelAgent.wrongVersions, 0U);
 }
 
+// A static CR-LSP's label is found in the walk over every in-segment, here behind 5,000 of RSVP's, and the static
+// pool's ring backup labels in a walk over every LSP. A message's walks visit a bounded number of objects, counted
+// or not, so that each of the two goes on in a second message and no call passes over all of them.
+TEST_F(Labels, TheListingOfAPoolThatMostInSegmentsAreNotInIsSpreadOverMessages) {
+    constexpr uint32_t kDownloadXcType = 2;  // the MPLS default attribute
+    constexpr uint32_t kStaticInLabel = 1003;
+    StartIfm();
+    config.ChangeTeLink(11, QOB_OP_ADD);
+    config.ChangeTeLink(12, QOB_OP_ADD);
+    config.ChangeMplsDefault({kDownloadXcType, 1});
+    Settle();
+    Connect(5000);
+    cfgi::StaticCrLspRecord crLsp{};
+    crLsp.lspNameIndex = 7;
+    crLsp.lsrRole = 2;
+    crLsp.inIfIndex = 11;
+    crLsp.outIfIndex = 12;
+    crLsp.nextHop = 0x0A000C02;
+    crLsp.bandwidth = 100;
+    crLsp.inLabel = kStaticInLabel;
+    crLsp.outLabel = 1002;
+    config.ChangeStaticCrLsp(crLsp);
+    Settle();
+    ASSERT_EQ(labelAgent.Count(), 5001U);
+
+    size_t staticMessages = 0;
+    bus.observers.push_back([&](const Envelope& message) {
+        if (!data.Carries(message)) return;
+        const auto head = ZOBAN_ParseZobanMsgHead(message.data);
+        staticMessages += head && head->poolId == Raw(LabelPool::Static);
+    });
+    RestartLabelAgent();
+    EXPECT_FALSE(labelAgent.IsSmoothing());
+    EXPECT_EQ(labelAgent.Count(), 5001U);
+    EXPECT_THAT(labelAgent.Labels(), testing::Contains(kStaticInLabel));
+    EXPECT_EQ(staticMessages, 4U);
+}
+
 TEST_F(Labels, ARequestThatDiedWithTheAgentIsMadeAgain) {
     bus.Drop(answers);
     Connect(3);
