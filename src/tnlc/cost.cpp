@@ -15,6 +15,8 @@
 namespace {
 
 constexpr uint32_t kTunnelsPerSlice = 500;
+// The tunnels that a walk passes over, which want no cost or are gone, up to this many times its quota a slice.
+constexpr uint32_t kPassesPerQuota = 8;
 constexpr uint8_t kHostMaskLength = 32;
 
 Ipv4Addr DestinationOf(const TNQ_TUNNEL_CB_S& tunnel) { return tunnel.TunnelKey.Ipv4().egress; }
@@ -222,9 +224,9 @@ Result TNQ_ProcUpdateTnlCostJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
         return TNQ_JOB_DONE;
     }
 
-    uint32_t quota = kTunnelsPerSlice;
-    const bool done =
-        TNQ_WalkCounted(route->tunnels, job.cursor.tunnel, quota, [&](const TNQ_ROUTE_SUBS_TNL_NODE_S& node) {
+    uint32_t quota = kTunnelsPerSlice, passes = kPassesPerQuota * kTunnelsPerSlice;
+    const bool done = TNQ_WalkCountedWithin(
+        route->tunnels, job.cursor.tunnel, quota, passes, [&](const TNQ_ROUTE_SUBS_TNL_NODE_S& node) {
             TNQ_TUNNEL_CB_S* tunnel = TNQ_FindTunnelCb(node.key, ctx);
             if (!tunnel) {
                 TNQ_INFO(ctx, "can not find tunnel.");
@@ -243,27 +245,28 @@ Result TNQ_ProcUpdateTnlCostJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
 // The route manager has restarted, and all subscriptions are gone.
 Result TNQ_ProcSubscribeTnlCostJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "TNQ proc subscribe route cost job.");
-    uint32_t quota = kTunnelsPerSlice;
-    const bool done = TNQ_WalkCounted(ctx.tunnels.byKey, job.cursor.tunnel, quota, [&](TNQ_TUNNEL_CB_S& tunnel) {
-        if (const char* reason = ReasonNotToSubscribe(tunnel)) {
-            TNQ_INFO(ctx, "%s", reason);
-            // One that is down may still wait for the first cost, which its add asked for: it is announced only
-            // once the cost is known, and the manager has forgotten the question.
-            if (!tunnel.IsUp() && tunnel.Is(TNQ_TNNL_TYPE_P2P) && tunnel.InheritIgpMetricFlag != 0 &&
-                tunnel.AbsoluteMetric == 0) {
+    uint32_t quota = kTunnelsPerSlice, passes = kPassesPerQuota * kTunnelsPerSlice;
+    const bool done =
+        TNQ_WalkCountedWithin(ctx.tunnels.byKey, job.cursor.tunnel, quota, passes, [&](TNQ_TUNNEL_CB_S& tunnel) {
+            if (const char* reason = ReasonNotToSubscribe(tunnel)) {
+                TNQ_INFO(ctx, "%s", reason);
+                // One that is down may still wait for the first cost, which its add asked for: it is announced only
+                // once the cost is known, and the manager has forgotten the question.
+                if (!tunnel.IsUp() && tunnel.Is(TNQ_TNNL_TYPE_P2P) && tunnel.InheritIgpMetricFlag != 0 &&
+                    tunnel.AbsoluteMetric == 0) {
+                    TNQ_ProcTnlCostSubscribe(tunnel, ctx);
+                }
+                return false;
+            }
+            if (tunnel.MetricCost == 0) {
+                TNQ_ScheduleTnlMetricFsm(ENUM_TNQ_TNL_METRIC_FSM_EVENT_UPDATE_TUNNEL_UP, tunnel, ctx);
+            } else {
+                // It stays announced with its old cost until the answer comes.
+                TNQ_INFO(ctx, "The metric is valid, subscribe tnl cost.");
                 TNQ_ProcTnlCostSubscribe(tunnel, ctx);
             }
-            return false;
-        }
-        if (tunnel.MetricCost == 0) {
-            TNQ_ScheduleTnlMetricFsm(ENUM_TNQ_TNL_METRIC_FSM_EVENT_UPDATE_TUNNEL_UP, tunnel, ctx);
-        } else {
-            // It stays announced with its old cost until the answer comes.
-            TNQ_INFO(ctx, "The metric is valid, subscribe tnl cost.");
-            TNQ_ProcTnlCostSubscribe(tunnel, ctx);
-        }
-        return true;
-    });
+            return true;
+        });
     if (!done) return TNQ_JOB_CONTINUE;
     TNQ_INFO(ctx, "TNQ proc subscribe route cost success.");
     return TNQ_JOB_DONE;

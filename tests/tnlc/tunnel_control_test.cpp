@@ -215,6 +215,45 @@ TEST_F(TunnelControl, TunnelsShareTheirRouteAndFollowItsCostAcrossARestartOfTheR
     EXPECT_TRUE(ctx.lsps.routeSubscriptions.Empty());
 }
 
+// After the route manager's restart the walk that subscribes the costs again passes over the tunnels that want none,
+// here 5,000 ahead of three that do, a bounded number a slice, as it passes over the tunnels of a route that are
+// gone when the route's cost changes.
+TEST_F(TunnelControl, TheWalksOfCostsPassOverTunnelsThatWantNoneABoundedNumberASlice) {
+    constexpr size_t kQuota = 500;
+    constexpr size_t kMostPassedInASlice = 8 * kQuota;
+    for (uint16_t n = 1; n <= 5000; ++n) TNQ_ProcessAddTunnel(P2p(n), ctx);
+    for (uint16_t n = 5001; n <= 5003; ++n) {
+        Request request = P2p(n);
+        request.metric.ucInheritIgpFlag = 1;
+        AddAndUpdate(request);
+    }
+    const Ipv4Addr egress = P2p(1).stTunnelKey.ipv4.egress;
+    TNQ_ROUTE_SUBS_NODE_S* route = TNQ_GetRouteSubsNode(egress, ctx);
+    ASSERT_TRUE(route);
+    ASSERT_EQ(route->tunnels.Size(), 3u);
+    TNQ_DeleteRouteSubsNode(*route, ctx);
+
+    const TNQ_JOB_KEY_S job = TNQ_OwnJobKey(TNQ_JOB_TYPE_SUBSCRIBLE_TNL_COST, ctx);
+    ASSERT_EQ(TNQ_StartJob(job, ctx), TNQ_OK);
+    std::vector<size_t> positions{0};
+    while (bus.Step()) {
+        const TNQ_JOB_CB_S* running = TNQ_FindJobCb(job, ctx);
+        if (!running) continue;
+        size_t before = 0;
+        for (const TNQ_TUNNEL_CB_S& tunnel : ctx.tunnels.byKey) {
+            before += TNQ_CompareTunnelKey(tunnel.TunnelKey, running->cursor.tunnel) < 0;
+        }
+        if (before != positions.back()) positions.push_back(before);
+    }
+    ASSERT_GT(positions.size(), 1u) << "the walk ended in one slice";
+    for (size_t i = 1; i < positions.size(); ++i) {
+        EXPECT_LE(positions[i] - positions[i - 1], kMostPassedInASlice + kQuota) << "slice " << i;
+    }
+    route = TNQ_GetRouteSubsNode(egress, ctx);
+    ASSERT_TRUE(route);
+    EXPECT_EQ(route->tunnels.Size(), 3u);
+}
+
 }  // namespace
 
 // The delay-up timer sends the tunnel to the tunnel agent again five seconds after its latest start, and is
