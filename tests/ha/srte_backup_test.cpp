@@ -357,8 +357,11 @@ TEST_F(SrTeBackup, ABindingSidFreedBeforeItIsPackedIsNotSent) {
     EXPECT_EQ(Pack(TNQ_PackTlvRbUpdBindingSidInfo, entry, 100).first, TNQ_ERR_CANNOT_PACK);
 }
 
+// One whose release is with the standby is passed over.
 TEST_F(SrTeBackup, TheBatchSendsFifteenBindingSidsAMessageAndHandsTheLastToTheSockets) {
     for (uint32_t n = 0; n < 16; ++n) Made(TNQ_CreateBindingSidCb(0x4e21 + n, n + 1, ctx));
+    Made(TNQ_CreateBindingSidCb(0x4e20, 30, ctx)).LabelState = TNQ_LABEL_STATUS_REP_SENT;
+    Made(TNQ_CreateBindingSidCb(0x4e40, 31, ctx)).LabelState = TNQ_LABEL_STATUS_REP_SENT;
     HaiBatchEntry batch{};
     batch.stage = BatchStage::BindingSids;
     const auto messages = Stage(TNQ_PackTnqHaiMsgBBUpdBindingSid, batch);
