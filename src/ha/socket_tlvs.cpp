@@ -20,12 +20,11 @@ void EncodeSocket(uint16_t type, const HaiEntry& entry, TlvWriter& out) {
     out.AddTlv(type, tnqhai::SocketInfo{socket.handle, static_cast<uint32_t>(socket.socketId)});
 }
 
-Result NoRoom(const char* what, size_t needed, const TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    TNQ_HAI_ERROR(ctx, ErrorType::Encode,
-                  "The buffer is not enough to pack the %s[usMsgLen = 0x%x], [usBufferLen = 0x%x]", what,
-                  static_cast<unsigned>(needed), static_cast<unsigned>(out.Room()));
-    return TNQ_ERR_NO_ROOM;
-}
+// Records a last error with the room needed and the room left; gives TNQ_ERR_NO_ROOM.
+#define TNQ_SOCKET_NO_ROOM(ctx, out, needed, format)                              \
+    (TNQ_HAI_ERROR(ctx, ErrorType::Encode, format, static_cast<unsigned>(needed), \
+                   static_cast<unsigned>((out).Room())),                          \
+     TNQ_ERR_NO_ROOM)
 
 bool IsReady(const TNQ_SOCKET_CB_S& socket, const TNQ_LOCAL_S& ctx) {
     if (TNQ_IsMaster(ctx)) return socket.state == kSocketMasterReady;
@@ -67,7 +66,10 @@ void TNQ_EncodeHaiSocketDetachInfo(const HaiEntry& entry, TlvWriter& out, TNQ_LO
 }
 
 Result TNQ_PackMsgRBSocketAttach(const HaiEntry& entry, const Pack& pack, TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    if (out.Room() < kHeader + kSocketTlv) return NoRoom("socket attach msg", kHeader + kSocketTlv, out, ctx);
+    if (out.Room() < kHeader + kSocketTlv)
+        return TNQ_SOCKET_NO_ROOM(
+            ctx, out, kHeader + kSocketTlv,
+            "The buffer is not enough to pack the socket attach msg[usMsgLen = 0x%x], [usBufferLen = 0x%x]");
     TNQ_INFO(ctx, "Encode rb socket attach msg.");
     const HaiMessage message(pack, out);
     TNQ_EncodeHaiSocketAttachInfo(entry, out, ctx);
@@ -75,7 +77,10 @@ Result TNQ_PackMsgRBSocketAttach(const HaiEntry& entry, const Pack& pack, TlvWri
 }
 
 Result TNQ_EncodeRBSocketDetachMsg(const HaiEntry& entry, const Pack& pack, TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    if (out.Room() < kHeader + kSocketTlv) return NoRoom("rb socket detach msg", kHeader + kSocketTlv, out, ctx);
+    if (out.Room() < kHeader + kSocketTlv)
+        return TNQ_SOCKET_NO_ROOM(
+            ctx, out, kHeader + kSocketTlv,
+            "The buffer is not enough to pack the rb socket detach msg[usMsgLen = 0x%x], [usBufferLen = 0x%x]");
     TNQ_INFO(ctx, "Encode rb socket detach msg.");
     Pack sync = pack;
     sync.usMsgType = MSG_TNQHAI_REAL_UPDATE_SYNC;
@@ -85,13 +90,19 @@ Result TNQ_EncodeRBSocketDetachMsg(const HaiEntry& entry, const Pack& pack, TlvW
 }
 
 Result TNQ_PackTlvSocketAttachMsg(const HaiEntry& entry, const Pack&, TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    if (out.Room() < kSocketTlv) return NoRoom("socket attach msg tlv", kSocketTlv, out, ctx);
+    if (out.Room() < kSocketTlv)
+        return TNQ_SOCKET_NO_ROOM(
+            ctx, out, kSocketTlv,
+            "The buffer is not enough to pack the socket attach msg tlv[usMsgLen = 0x%x], [usBufferLen = 0x%x]");
     TNQ_EncodeHaiSocketAttachInfo(entry, out, ctx);
     return TNQ_OK;
 }
 
 Result TNQ_PackTlvSocketDetachMsg(const HaiEntry& entry, const Pack&, TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    if (out.Room() < kSocketTlv) return NoRoom("socket detach msg tlv", kSocketTlv, out, ctx);
+    if (out.Room() < kSocketTlv)
+        return TNQ_SOCKET_NO_ROOM(
+            ctx, out, kSocketTlv,
+            "The buffer is not enough to pack the socket detach msg tlv[usMsgLen = 0x%x], [usBufferLen = 0x%x]");
     TNQ_EncodeHaiSocketDetachInfo(entry, out, ctx);
     return TNQ_OK;
 }
