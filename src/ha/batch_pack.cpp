@@ -50,10 +50,11 @@ bool TNQ_PackTnqHaiBBMsgTnnl(HaiBatchEntry& batch, TlvWriter& out, TNQ_LOCAL_S& 
     return TNQ_WalkBothWhile(ctx.tunnels.byKey, ctx.tunnels.byIpv6Key, batch.tunnel, std::ref(rationed));
 }
 
-// An SR-TE LSP whose delete waits for the standby's answer is going. The release may already have reached
-// the standby, with its answer still on the way: a copy in the batch would come after it and stay there.
+// A segment-routed LSP whose delete waits for the standby's answer is going. The release may already have
+// reached the standby, with its answer still on the way: a copy in the batch would come after it and stay there.
 bool DeleteWaitsForStandby(const TNQ_LSP_CB_S& lsp) {
-    return lsp.SrteLabeStack && lsp.SrteLabeStack->IsWaitintSlaveDelRsp;
+    return (lsp.SrteLabeStack && lsp.SrteLabeStack->IsWaitintSlaveDelRsp) ||
+           (lsp.Ipv6SIDLsp && lsp.Ipv6SIDLsp->IsWaitintSlaveDelRsp);
 }
 
 bool TNQ_PackTnqHaiBBMsgLsp(HaiBatchEntry& batch, TlvWriter& out, TNQ_LOCAL_S& ctx) {

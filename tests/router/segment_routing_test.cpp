@@ -860,6 +860,39 @@ TEST_F(SegmentRouting, ABatchLeavesOutAnSrTeLspWhoseDeleteWaitsForTheStandby) {
     EXPECT_TRUE(engine.tables.labelStacks.empty());
 }
 
+// The same race for an SRv6 LSP, whose delete also waits for the standby's answer: a copy in the batch would
+// stay on the standby, which once promoted would put the SID stack back on the engines until TEM's smoothing.
+TEST_F(SegmentRouting, ABatchLeavesOutAnSrv6LspWhoseDeleteWaitsForTheStandby) {
+    Tunnel wanted = SrTeTunnel(1);
+    wanted.key = MakeIpv6TunnelKey(TunnelKeyType::Srh, 1, {Ipv6Addr{0x20, 0x01, 1}, Ipv6Addr{0x20, 0x01, 2}});
+    wanted.type = TNQ_TNNL_TYPE_SRH;
+    const TNQ_LSP_KEY_S key = LspOf(tem.Add(wanted), 1);
+    AddSrhLsp(key, 2);
+
+    const Link startAnswer{.from = Standby().id, .interface = Interface::Tnqhai, .type = MSG_TNQHAI_BATCH_UPDATE_START};
+    const Link releaseAnswer{.from = Standby().id, .interface = Interface::Tnqhai, .type = MSG_TNQHAI_REAL_UPDATE_SYNC};
+    bus.Hold(startAnswer);
+    bus.Hold(releaseAnswer);
+    StartStandby();
+    ASSERT_EQ(Ctx().ha.HaState, HaState::StartSent);
+    tem.DeleteSrLsp(key);
+    Settle();
+    bus.Resume(startAnswer);
+    Settle();
+    bus.Resume(releaseAnswer);
+    Settle();
+    Advance(60s);
+    for (const LspStore* lsps : {&std::as_const(Ctx().lsps), &std::as_const(ContextOf(Standby()).lsps)}) {
+        EXPECT_FALSE(lsps->ipv6ByKey.Find(key));
+    }
+    Switchover();
+    Settle();
+    EXPECT_TRUE(engine.tables.sidStacks.empty()) << "before TEM's smoothing";
+    Advance(60s);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+    EXPECT_TRUE(engine.tables.sidStacks.empty());
+}
+
 // A tunnel that has gone from segment routing to RSVP may leave an SR-TE LSP under the key of RSVP's first
 // LSP, here one that is down. The request takes it away at once to build its own, and the standby must lose
 // it too, also when RSVP gives its LSP up before the standby hears of it: promoted with the SR-TE LSP, the
