@@ -16,6 +16,9 @@ Result TNQ_SlaveDecTlvSrTeLspDown(const Tlv& tlv, TNQ_COMMON_LSP_MSG_S& request,
 
 // Steps of an LSP's update. An FtId of 0 says that the LSP has no session.
 Result TNQ_SlaveProcSessionInfo(TNQ_LSP_CB_S& lsp, uint32_t sessionFtId, TNQ_LOCAL_S& ctx);
+// The master gave the FtId that a session here still holds to a tunnel. A session that neither the last batch
+// nor a backup since has brought goes, with its LSPs; the tunnel then owns the FtId.
+void TNQ_SlaveTakeFtIdFromStaleSession(uint32_t ftId, TNQ_LOCAL_S& ctx);
 // What the route manager told the master of a SID; the second takes only the SID.
 Result TNQ_SlaveUpdSrhIidInfo(const SidRoute& route, TNQ_LOCAL_S& ctx);
 Result TNQ_SlaveDelSrhIidInfo(const SidRoute& route, TNQ_LOCAL_S& ctx);

@@ -88,6 +88,25 @@ void TakeFtIdFromStaleTunnel(uint32_t ftId, TNQ_LOCAL_S& ctx) {
 
 }  // namespace
 
+// The reverse of the above: the session's LSPs are ones whose deletes this board missed, or that the master lost
+// to a soft reset. Promoted with them, the board would announce the session's egress tunnel and the tunnel under
+// one FtId. A session that the last batch brought stays, and only lends the tunnel the FtId: this board cannot
+// tell it from the master's.
+void TNQ_SlaveTakeFtIdFromStaleSession(uint32_t ftId, TNQ_LOCAL_S& ctx) {
+    TNQ_SESSION_CB_S* stale = TNQ_IsMaster(ctx) ? nullptr : TNQ_FindSessionCbByFtId(ftId, ctx);
+    if (!stale || stale->BackupVerNum == ctx.ha.backupVersion) return;
+    ++ctx.ha.staleSessionsDeleted;
+    const TNQ_TUNNEL_KEY_S key = stale->key;
+    TNQ_INFO(ctx, "Slave delete the stale session(%s) that holds the tunnel ftid %u", TunnelKeyText(key).c_str(), ftId);
+    // The session goes with the last of them; an LSP of its key that moves up into a slot meanwhile stays, without it.
+    const auto slots = stale->lspXcIndexes;
+    for (const uint32_t xcIndex : slots) {
+        TNQ_LSP_CB_S* lsp = xcIndex != 0 ? ctx.lsps.byXcIndex.Find(xcIndex) : nullptr;
+        if (lsp && lsp->key.type == LspKeyType::P2mp) TNQ_SlaveDeleteLsp(*lsp, ctx);
+    }
+    TNQ_DeleteSessionCbByTnlKey(key, ctx);
+}
+
 Result TNQ_SlaveProcSessionInfo(TNQ_LSP_CB_S& lsp, uint32_t sessionFtId, TNQ_LOCAL_S& ctx) {
     if (sessionFtId == 0) {
         TNQ_DEBUG(ctx, DebugLevel::Lsp, "No session id, no need process");

@@ -4,6 +4,7 @@
 #include "frame/key_text.h"
 #include "ha/backup_codec.h"
 #include "ha/feature_backup.h"
+#include "ha/feature_standby.h"
 #include "ha/standby.h"
 #include "liveness/crc.h"
 #include "lspc/srte.h"
@@ -72,6 +73,7 @@ void ApplyTunnel(TNQ_HAI_TNL_INFO_S& image, TNQ_LOCAL_S& ctx) {
         if (image.Is(TNQ_TNNL_TYPE_GMPLS)) VacateBindIf(image.GmplsBindIfIndex, ctx);
         tunnel = TNQ_SlaveCreateTunnelCb(image, ctx);
         if (!tunnel) return;
+        if (!tunnel->ownsFtId) TNQ_SlaveTakeFtIdFromStaleSession(tunnel->FTunnelId, ctx);
     } else if (tunnel->Is(TNQ_TNNL_TYPE_GMPLS) && tunnel->GmplsBindIfIndex != image.GmplsBindIfIndex) {
         Rebind(*tunnel, image.GmplsBindIfIndex, ctx);
     }

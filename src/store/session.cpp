@@ -69,6 +69,13 @@ uint32_t TNQ_GetFtIdForEgressTunnelByLspKey(const TNQ_LSP_KEY_S& key, const TNQ_
     return session ? session->egressFtId : TNQ_INVALID_INDEX;
 }
 
+TNQ_SESSION_CB_S* TNQ_FindSessionCbByFtId(uint32_t ftId, const TNQ_LOCAL_S& ctx) {
+    for (TNQ_SESSION_CB_S& session : ctx.lsps.sessions) {
+        if (session.egressFtId == ftId) return &session;
+    }
+    return nullptr;
+}
+
 TNQ_LSP_CB_S* TNQ_GetFirstUpLspInSession(const TNQ_TUNNEL_KEY_S& key, const TNQ_LOCAL_S& ctx) {
     return FindLspOfSession(key, ctx, [](const TNQ_LSP_CB_S& lsp) { return lsp.LspState == TNQ_LSP_UP; });
 }

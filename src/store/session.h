@@ -25,6 +25,9 @@ void TNQ_AddLspToSession(const TNQ_LSP_CB_S& lsp, TNQ_SESSION_CB_S& session, TNQ
 // Frees the session with its last LSP.
 void TNQ_DelLspInSession(const TNQ_LSP_CB_S& lsp, TNQ_SESSION_CB_S& session, TNQ_LOCAL_S& ctx);
 
+// A walk: for the rare case of an FtId that is not a tunnel's.
+TNQ_SESSION_CB_S* TNQ_FindSessionCbByFtId(uint32_t ftId, const TNQ_LOCAL_S& ctx);
+
 // The standby's sessions have the master's FtIds. Creation that fails leaves no session.
 Result TNQ_SlaveCreateSessionCbByLspCb(const TNQ_LSP_KEY_S& key, uint32_t ftId, TNQ_LOCAL_S& ctx);
 Result TNQ_SlaveCreateSessionCb(const TNQ_TUNNEL_KEY_S& key, uint32_t ftId, TNQ_LOCAL_S& ctx);

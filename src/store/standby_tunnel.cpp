@@ -1,6 +1,7 @@
 // The standby's tunnels. The first backup of a tunnel creates its block, under the master's FtId, and
 // every backup, the first too, then refreshes it. The master's word is final: a name index or an
-// interface that a stale tunnel still holds is reported, but the block stays.
+// interface that a stale tunnel still holds is reported, but the block stays, and an FtId that a P2MP
+// session still holds is only lent to the new tunnel.
 #include "liveness/bfd.h"
 #include "liveness/crc.h"
 #include "selfping/self_ping.h"
@@ -8,6 +9,7 @@
 #include "store/index_pool.h"
 #include "store/p2mp.h"
 #include "store/reverse_association.h"
+#include "store/session.h"
 #include "store/slot_indexes.h"
 #include "store/srtp.h"
 #include "store/static_lsp.h"
@@ -125,7 +127,10 @@ TNQ_TUNNEL_CB_S* TNQ_SlaveCreateTunnelCb(const TNQ_HAI_TNL_INFO_S& image, TNQ_LO
     uint32_t ftId = image.FTunnelId;
     EvictHolderOfFtId(ftId, ctx);
     if (!TNQ_EXPECT(!TNQ_FindTunnelCb(image.TunnelKey, ctx))) return nullptr;
-    if (IndexResult result = TNQ_AllocFtId(ftId, IndexMode::Given, ctx); result != TNQ_INDEX_OK) {
+    const IndexResult result = TNQ_AllocFtId(ftId, IndexMode::Given, ctx);
+    // A session here that still has the FtId lends it, and the last of the two gives it back to the pool.
+    const bool lent = result == ZOBAN_RES_TAKEN && TNQ_FindSessionCbByFtId(ftId, ctx);
+    if (result != TNQ_INDEX_OK && !lent) {
         // Not freed: if it is taken, it is somebody else's.
         TNQ_PEER_ERROR(ctx, ErrorType::AllocIndex, Interface::Tnqhai, MSG_TNQHAI_REAL_UPDATE,
                        "Slave fail to allocate FtID! [Ftid = 0x%x] [Errcode = %u]", ftId, result);
@@ -138,14 +143,16 @@ TNQ_TUNNEL_CB_S* TNQ_SlaveCreateTunnelCb(const TNQ_HAI_TNL_INFO_S& image, TNQ_LO
     if (!created) {
         TNQ_PEER_ERROR(ctx, ErrorType::AllocBlock, Interface::Tnqhai, TNQ_NO_MSG_TYPE,
                        "Alloc memory for backup tunnel cb failed! ");
-        TNQ_INFO(ctx, "Free the ftid index");
-        TNQ_FreeIndex(ftId, IndexType::FtId, ctx);
+        if (!lent) {
+            TNQ_INFO(ctx, "Free the ftid index");
+            TNQ_FreeIndex(ftId, IndexType::FtId, ctx);
+        }
         return nullptr;
     }
 
     TNQ_TUNNEL_CB_S& tunnel = *created;
     tunnel.FTunnelId = ftId;
-    tunnel.ownsFtId = true;
+    tunnel.ownsFtId = !lent;
     tunnel.TnqTunnelTraceFlag |= TNQ_TUNNEL_TRACE_SLAVE_CREATED;
     CopyAttributes(image, tunnel);
     tunnel.TnlOutLayerFlag = image.TnlOutLayerFlag;

@@ -19,7 +19,7 @@ struct Held {
 
 class P2mpRoad : public WorkingRouterTest {
 protected:
-    P2mpRoad() {
+    explicit P2mpRoad(::SoftReset softReset = ::SoftReset::Unsupported) : WorkingRouterTest(softReset) {
         StartStandby();
         for (ForwardingEngine* each : {&engine, &secondEngine}) {
             each->subscriptions.push_back(FESI_TABLE_P2MP);
@@ -259,6 +259,54 @@ TEST_F(P2mpRoad, AnFtIdThatAStaleBlockOnTheStandbyHoldsGoesBackOnlyWithTheLastOf
     }
 }
 
+// The master gives a tunnel an FtId that a session on the standby holds, one that the last batch brought. The
+// standby takes the tunnel and lends it the FtId, which goes back only with the last of the two.
+TEST_F(P2mpRoad, AnFtIdThatASessionOnTheStandbyHoldsIsLentToTheMastersTunnel) {
+    for (const bool sessionGoesFirst : {true, false}) {
+        SCOPED_TRACE(sessionGoesFirst ? "the session going first" : "the tunnel going first");
+        ControlBoard& standby = Standby();
+        TNQ_LOCAL_S& at = ContextOf(standby);
+        bus.Hold(standby);
+        const Tunnel tunnel = tem.Add(P2pTunnel(9));
+        const TNQ_TUNNEL_KEY_S sessionKey = MakeTunnelKey(TunnelKeyType::P2mp, 9, 9, 9);
+        {
+            const zok::Board::Scope scope{standby.Platform()};
+            ASSERT_EQ(TNQ_SlaveCreateSessionCb(sessionKey, tunnel.ftId, at), TNQ_OK);
+        }
+        const auto dropSession = [&] {
+            const zok::Board::Scope scope{standby.Platform()};
+            TNQ_DeleteSessionCbByTnlKey(sessionKey, at);
+        };
+        const auto lent = [&] {
+            const zok::Board::Scope scope{standby.Platform()};
+            uint32_t probe = tunnel.ftId;
+            const IndexResult result = TNQ_AllocFtId(probe, IndexMode::Given, at);
+            if (result == TNQ_INDEX_OK) TNQ_FreeIndex(probe, IndexType::FtId, at);
+            return result != TNQ_INDEX_OK;
+        };
+        bus.Resume(standby);
+        Settle();
+        const TNQ_TUNNEL_CB_S* copy = TNQ_FindTunnelCb(tunnel.key, at);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->FTunnelId, tunnel.ftId);
+        EXPECT_NE(TNQ_GetSessionCb(sessionKey, at), nullptr);
+        EXPECT_EQ(at.ha.staleSessionsDeleted, 0U);
+
+        if (sessionGoesFirst) {
+            dropSession();
+            EXPECT_TRUE(lent()) << "the tunnel still has it";
+        }
+        tem.Delete(tunnel);
+        Settle();
+        ASSERT_EQ(TNQ_FindTunnelCb(tunnel.key, at), nullptr);
+        if (!sessionGoesFirst) {
+            EXPECT_TRUE(lent()) << "the session still has it";
+            dropSession();
+        }
+        EXPECT_FALSE(lent());
+    }
+}
+
 // A tunnel whose delete the standby missed, and that the last batch did not bring, still holds its FtId there
 // when the master gives that FtId to a P2MP session. It goes then: promoted, the standby would otherwise take
 // TEM's add of a tunnel of that key, made anew across the failover, for the stale one, and announce it and the
@@ -431,6 +479,52 @@ TEST_F(P2mpRoad, AStandbysCopyThatTheMasterTakesAsItsOwnLeavesItsSession) {
     EXPECT_EQ(EgressTunnels(), 0U);
     rsvp.Release(alone);
     Settle();
+    EXPECT_EQ(EgressTunnels(), 0U);
+    EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty());
+}
+
+class P2mpRoadWithSoftResets : public P2mpRoad {
+protected:
+    P2mpRoadWithSoftResets() : P2mpRoad(::SoftReset::Supported) {}
+};
+
+// The standby never hears that a transit P2MP LSP went, and the master loses it to a soft reset, so that the
+// batch that follows only marks the standby's copy, which keeps its session and the session's FtId. The master,
+// its pool of FtIds new, gives that FtId to the next tunnel that TEM adds: the standby takes the tunnel with it,
+// and the stale session and its LSP go, so that once promoted the board tells the tunnel agent of the tunnel
+// alone.
+TEST_F(P2mpRoadWithSoftResets, AStaleSessionOnTheStandbyGoesWhenTheMasterGivesItsFtIdToATunnel) {
+    const std::vector<Lsp> branches{P2mpBranch(1, 1), P2mpBranch(1, 2)};
+    ConnectTransit(branches);
+    rsvp.UpdateLeaves(branches[0], {P2mpLeaf(1, 1), P2mpLeaf(1, 2), P2mpLocalLeaf(1)});
+    Settle();
+    const uint32_t ftId = TNQ_GetFtIdForEgressTunnelByLspKey(branches[0].key, ContextOf(Master()));
+    ASSERT_NE(ftId, TNQ_INVALID_INDEX);
+    ASSERT_EQ(TNQ_GetFtIdForEgressTunnelByLspKey(branches[0].key, ContextOf(Standby())), ftId);
+
+    bus.Drop({.from = Master().id, .to = Standby().id, .interface = Interface::Tnqhai}, SIZE_MAX);
+    rsvp.Release(branches);
+    rsvp.DeleteLeaves(branches[0].key, std::vector{P2mpLeaf(1, 1), P2mpLeaf(1, 2), P2mpLocalLeaf(1)});
+    Settle();
+    bus.Calm();
+    ASSERT_EQ(EgressTunnels(), 0U);
+    SoftReset();
+    Advance(200s);
+    ASSERT_NE(TNQ_GetSessionCbByLspKey(branches[0].key, ContextOf(Standby())), nullptr);
+
+    const Tunnel tunnel = tem.Add(P2pTunnel(9));
+    Settle();
+    ASSERT_EQ(tunnel.ftId, ftId);
+    TNQ_LOCAL_S& standby = ContextOf(Standby());
+    const TNQ_TUNNEL_CB_S* copy = TNQ_FindTunnelCb(tunnel.key, standby);
+    EXPECT_NE(copy, nullptr);
+    EXPECT_EQ(TNQ_GetSessionCbByLspKey(branches[0].key, standby), nullptr);
+    EXPECT_FALSE(HeldBy(Standby(), branches[0].key));
+    EXPECT_EQ(standby.ha.staleSessionsDeleted, 1U);
+
+    Switchover();
+    Advance(200s);
+    EXPECT_TRUE(tunnelAgent.Knows(tem.Tunnels().at(tunnel.key)));
     EXPECT_EQ(EgressTunnels(), 0U);
     EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty());
 }

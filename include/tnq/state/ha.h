@@ -56,8 +56,9 @@ struct BackupState {
     uint8_t DateSmoothState;
     uint32_t backupVersion;  // stamped on objects for backup and aging
     uint32_t staledBlockNum;
-    uint32_t batchMisorders;       // batches whose end showed that messages were lost
-    uint32_t staleTunnelsDeleted;  // on a standby, that held the FtId the master gave a P2MP session
+    uint32_t batchMisorders;        // batches whose end showed that messages were lost
+    uint32_t staleTunnelsDeleted;   // on a standby, that held the FtId the master gave a P2MP session
+    uint32_t staleSessionsDeleted;  // on a standby, that held the FtId the master gave a tunnel
     // On a standby: the master's streams from which a message has been taken since its last batch start.
     bool realTimeTaken;
     bool batchTaken;
