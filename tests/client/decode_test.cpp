@@ -1,4 +1,5 @@
 // The clients' TLVs, written out by hand, against the records that they fill.
+#include "client/feature_codec.h"
 #include "tests/client/codec_test.h"
 
 namespace {
@@ -131,6 +132,64 @@ TEST_F(ClientDecode, SmoothedTunnelIsAnUpdateWithItsFtId) {
     EXPECT_EQ(std::tuple(request.ucMsgType, request.uiFtid, request.uiStId, request.usTunnelType, request.stTunnelKey),
               std::tuple(17, 0xabcU, 0x11U, 1, TunnelKey()));
     EXPECT_THAT(LastErrors(), ElementsAre(HasSubstr("TNQ receive unknown [TlvType = 0x27]")));
+}
+
+// ---- Tunnel groups ----
+
+TEST_F(ClientDecode, TunnelGroupReadsItsFixedValueZeroPadded) {
+    TNQ_TNLGRP_MSG_S group{};
+    ASSERT_EQ(TNQ_DecMsgUpdTnlGrp(TlvOf(93, "00000005 00000006 00000007"), group, ctx), TNQ_OK);
+    EXPECT_EQ(std::tuple(group.uiTunnelGroupIndex, group.uiApsInstIndex, group.uiWorkingFtId, group.uiProtectionFtId,
+                         group.ucSwitchResult),
+              std::tuple(5U, 6U, 7U, 0U, 0));
+    ASSERT_EQ(TNQ_DecMsgUpdTnlGrp(TlvOf(93, "00000005 00000006 00000007 00000008 02 ffffff 00000009"), group, ctx),
+              TNQ_OK);
+    EXPECT_EQ(std::tuple(group.uiProtectionFtId, group.ucSwitchResult), std::tuple(8U, 2));
+    EXPECT_EQ(TNQ_DecMsgUpdTnlGrp(TlvOf(94, "00000005"), group, ctx), TNQ_ERR);
+
+    // In a smoothing batch a TLV of another type is recorded and passed over.
+    TNQ_TNLGRP_MSG_S smoothed{};
+    EXPECT_EQ(TNQ_DecTlvSmoothTnlGrp(TlvOf(94, "00000005"), smoothed, ctx), TNQ_OK);
+    EXPECT_EQ(std::tuple(smoothed.ucMsgType, smoothed.uiTunnelGroupIndex), std::tuple(19, 0U));
+    EXPECT_THAT(LastErrors(), ElementsAre("<INTF:771, MSG:MSG_TNQI_UPDATE>TNQ receive unknown [TlvType = 0x5e]",
+                                          "<INTF:771, MSG:MSG_TNQI_BATCH_UPDATE>TNQ: unknow [TlvType = 0x5e]"));
+}
+
+// Only the original tunnel's own record, whose two FtIds are the same, may carry the group's extension.
+TEST_F(ClientDecode, AssociatedGroupTakesAnExtensionOnlyOnTheOriginalsOwnRecord) {
+    const std::string own = "00000010 00000010 ";
+    const std::string member = "00000010 00000011 ";
+    const std::string extension = " 00bb 0008 03 ffffff 000001f4";
+    struct Case {
+        std::string value;
+        Result result;
+        uint8_t backupType;
+        uint32_t wtr;
+        size_t faults;
+    };
+    const Case cases[] = {
+        {member, TNQ_OK, 0, 0, 0},
+        {member + extension, TNQ_ERR, 0, 0, 0},  // longer than a member's record may be
+        {own + extension, TNQ_OK, 3, 500, 0},
+        {own + " 00bc 0008 03 ffffff 000001f4", TNQ_OK, 0, 0, 0},   // another sub-TLV is walked over
+        {own + " 00bb 000c 03 ffffff 000001f4", TNQ_ERR, 0, 0, 1},  // its value overruns the record
+        {own + " 00bb", TNQ_ERR, 0, 0, 1},                          // too short for a header
+        {own + extension + " 0000", TNQ_ERR, 0, 0, 0},              // longer than 20 bytes
+    };
+    for (const Case& c : cases) {
+        TNQ_ASSO_TNLGRP_MSG_S group{};
+        EXPECT_EQ(TNQ_DecMsgUpdAssociTnlGrp(TlvOf(158, c.value), group, ctx), c.result) << c.value;
+        EXPECT_EQ(std::tuple(group.uiOriginalFtid, group.ucBackupType, group.uiWtr),
+                  std::tuple(0x10U, c.backupType, c.wtr))
+            << c.value;
+        EXPECT_EQ(firstBoard.TakeFaults().size(), c.faults) << c.value;
+    }
+    EXPECT_THAT(LastErrors(), IsEmpty());
+
+    TNQ_ASSO_TNLGRP_MSG_S smoothed{};
+    EXPECT_EQ(TNQ_DecTlvSmoothAssociTnlGrp(TlvOf(158, member + extension), smoothed, ctx), TNQ_ERR);
+    EXPECT_EQ(smoothed.ucMsgType, 20);
+    EXPECT_THAT(LastErrors(), ElementsAre("<INTF:771, MSG:MSG_TNQI_BATCH_UPDATE>Dec Upd AssociTnlGrp msg: failed"));
 }
 
 // ---- Cross-connects ----
