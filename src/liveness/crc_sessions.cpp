@@ -39,9 +39,10 @@ void LogAck(bool add, const bfdi::CrcSessionKey& key, TNQ_LOCAL_S& ctx) {
         Raw(key.LSPID), Raw(key.SendXCID), Raw(key.OldSendXCID), Raw(key.ReturnCode));
 }
 
-Result CheckFailed(const char* text, TNQ_LOCAL_S& ctx) {
+// Recorded under the message that brought the key: an add or a delete answer, or a failure notice.
+Result CheckFailed(const char* text, uint8_t msgType, TNQ_LOCAL_S& ctx) {
     ++ctx.peers.crcBfdAckFaults;
-    TNQ_PEER_ERROR(ctx, ErrorType::Smooth, Interface::Bfdi, MSG_BFDI_TYPE_ADD, "%s", text);
+    TNQ_PEER_ERROR(ctx, ErrorType::Smooth, Interface::Bfdi, msgType, "%s", text);
     TNQ_ERROR(ctx, "%s", text);
     return TNQ_ERR;
 }
@@ -197,7 +198,7 @@ Result TNQ_ProcCrcBfdAddAck(const TNQ_BFD_ACK_S& record, TNQ_LOCAL_S& ctx) {
     const bfdi::CrcSessionKey& key = record.crc;
     LogAck(true, key, ctx);
     if (TNQ_CheckBfdiAddCrcAckMsg(record, ctx) != TNQ_OK)
-        return CheckFailed("Check the bfdi crc add ack msg fail", ctx);
+        return CheckFailed("Check the bfdi crc add ack msg fail", MSG_BFDI_TYPE_ADD, ctx);
     const uint32_t code = key.ReturnCode;
     if (code > kAgentFull) {
         ++ctx.peers.crcBfdAddRefusals;
@@ -224,7 +225,9 @@ Result TNQ_ProcCrcBfdAddAck(const TNQ_BFD_ACK_S& record, TNQ_LOCAL_S& ctx) {
 
 Result TNQ_ProcCrcBfdDelAck(const TNQ_BFD_ACK_S& record, TNQ_LOCAL_S& ctx) {
     LogAck(false, record.crc, ctx);
-    if (TNQ_CheckBfdiAddCrcAckMsg(record, ctx) != TNQ_OK) return CheckFailed("Check the bfdi add ack msg fail", ctx);
+    if (TNQ_CheckBfdiAddCrcAckMsg(record, ctx) != TNQ_OK) {
+        return CheckFailed("Check the bfdi add ack msg fail", MSG_BFDI_TYPE_DELETE, ctx);
+    }
     if (Result result = TNQ_VerifyBfdiCrcSessionMsg(record.crc, bfdi::kOperDelCrc, ctx); result != TNQ_OK) {
         TNQ_ERROR(ctx, "verify the bfdi del ack msg fail");
         return result;
@@ -250,7 +253,7 @@ Result TNQ_ProcCrcBfdDelAckTlv(const Tlv& tlv, uint32_t, TNQ_LOCAL_S& ctx) {
 
 Result TNQ_ProcCrcBfdNotifyBatchUpdFail(const TNQ_BFD_ACK_S& record, TNQ_LOCAL_S& ctx) {
     if (TNQ_CheckBfdiAddCrcAckMsg(record, ctx) != TNQ_OK) {
-        return CheckFailed("Check the bfdi batch update failed TLV fail", ctx);
+        return CheckFailed("Check the bfdi batch update failed TLV fail", MSG_BFDI_TYPE_NOTIFY, ctx);
     }
     if (Owner(record.crc, MSG_BFDI_TYPE_NOTIFY, ctx)) Park(record, ctx);
     return TNQ_OK;

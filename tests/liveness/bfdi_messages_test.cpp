@@ -371,6 +371,31 @@ TEST_F(BfdiMessages, AFailureNoticeIsEchoedWholeWithItsAnswerBit) {
     EXPECT_EQ(HexText(bfdAgent.bfdiAnswers[0]), HexText(echoed));
 }
 
+// A CRC key of the wrong length is recorded under the message that brought it, not under an add.
+TEST_F(BfdiMessages, AShortCrcKeyIsRecordedUnderItsMessage) {
+    const struct {
+        const char* message;
+        const char* error;
+    } cases[] = {
+        {"0048 80 03 00000001 00000000  0024 0038  00*56",
+         "<INTF:780, MSG:MSG_BFDI_TYPE_DELETE>Check the bfdi add ack msg fail"},
+        {"004c 00 04 00000011 00000022  0005 003c  0024 0038  00*56",
+         "<INTF:780, MSG:MSG_BFDI_TYPE_NOTIFY>Check the bfdi batch update failed TLV fail"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.error);
+        const uint32_t faults = ctx.peers.crcBfdAckFaults;
+        bfdAgent.SendOn(Interface::Bfdi, Hex(each.message));
+        Settle();
+        EXPECT_EQ(ctx.peers.crcBfdAckFaults, faults + 1);
+        std::string newest;
+        for (const LastError& error : ctx.diag.lastErrors) {
+            if (error.line != 0) newest = error.text.c_str();
+        }
+        EXPECT_EQ(newest, each.error);
+    }
+}
+
 // What the receiver refuses before any handler runs, and what it counts.
 TEST_F(BfdiMessages, TheReceiverRefusesWhatItCannotReadAndCountsIt) {
     struct Case {
