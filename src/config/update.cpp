@@ -117,7 +117,8 @@ Result TNQ_ProcCfgUpdateReq(uint32_t sender, const YAX_MSG_S& request, TNQ_LOCAL
         return TNQ_ERR;
     }
     QOB_RESPONSE_S* response = nullptr;
-    if (Result result = QOB_CreateMsg(request, QOB_RESPONSE_PRIORITY, response); result != ZOK_OK) {
+    // A success that hands out no response answers nothing either.
+    if (Result result = QOB_CreateMsg(request, QOB_RESPONSE_PRIORITY, response); result != ZOK_OK || !response) {
         TNQ_QOB_ERROR(ctx, "ERROR: QOB create msg failed, [uiRet = 0x%x]", result);
         return result;
     }
