@@ -17,7 +17,7 @@ constexpr uint32_t kRingKeyDirection = 1;
 constexpr uint32_t kConfigInterface = 256;
 
 // What every class does before it reads its own conditions. False ends the handler with `result`.
-bool Begin(QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx, Result& result) {
+bool Begin(QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx, Result& result, uint32_t classId = 0) {
     if (!TNQ_BAS_KOT_IsSupportSoftreset(ctx)) {
         TNQ_INFO(ctx, "Soft-reset is not suppoted.");
         result = TNQ_OK;
@@ -28,7 +28,11 @@ bool Begin(QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx, Result& result) {
         return false;
     }
     if (Result added = QOB_AddQueryRec(response, 0); added != ZOK_OK) {
-        TNQ_ERROR(ctx, "QOB_AddQueryRec return %d", added);
+        if (classId == CLASSID_DIMDYN_KOTEGRESSOAM) {
+            TNQ_ERROR(ctx, "QOB_AddQueryRec return %u", added);
+        } else {
+            TNQ_ERROR(ctx, "QOB_AddQueryRec return %d", added);
+        }
         result = TNQ_ERR;
         return false;
     }
@@ -184,7 +188,7 @@ struct NumberedClass {
 Result QueryByNumber(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response,
                      const NumberedClass& numbered, TNQ_LOCAL_S& ctx) {
     Result result = TNQ_OK;
-    if (!Begin(response, ctx, result)) return result;
+    if (!Begin(response, ctx, result, numbered.display.classId)) return result;
     Page page;
     if (!ReadPage(atom, page, ctx)) return TNQ_ERR;
     uint32_t number = numbered.whole;

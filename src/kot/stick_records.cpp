@@ -105,7 +105,8 @@ Result TNQ_COR_KOT_EncodeStickLabelInfo(const TNQ_STICK_LABEL_CB_S& stick, TlvWr
 Result TNQ_COR_KOT_DecodeStickLabelKey(const Tlv& tlv, KotStickLabelKey& key, TNQ_LOCAL_S& ctx) {
     const auto stored = tlv.As<KotStickKey>();
     key = {stored.StickLabel, stored.PLspId};
-    TNQ_INFO(ctx, "TNQ KOT DecodeStickLspKey.[StickLabel:%u], PLspId:%u]", key.stickLabel, key.plspId);
+    TNQ_DEBUG(ctx, DebugLevel::Info, "TNQ KOT DecodeStickLspKey.[StickLabel:%u], PLspId:%u]", key.stickLabel,
+              key.plspId);
     return TNQ_OK;
 }
 
