@@ -14,6 +14,13 @@ struct TNQ_IF_SEG_STAT_NODE_S {
     ListLink listLink;
 };
 
+// Each segment is counted on its interface as it is made and again as it goes, and the few interfaces of a router
+// carry many segments each: the tree remembers about as many nodes as a router has interfaces, so that a count
+// seldom descends it. Interface indexes are handed out in turn, so that few of them share a slot.
+inline constexpr size_t TNQ_REMEMBERED_SEGMENT_INTERFACES = 1024;
+using SegmentInterfaces = RememberingTree<Tree<&TNQ_IF_SEG_STAT_NODE_S::treeLink, &TNQ_IF_SEG_STAT_NODE_S::ifIndex>,
+                                          TNQ_HashNumber, TNQ_REMEMBERED_SEGMENT_INTERFACES>;
+
 struct ObjectCounters {
     // Without IPv6 and SRH tunnels.
     uint32_t TunnelCount;
@@ -67,6 +74,6 @@ struct ObjectCounters {
     ClassTypeCells classTypeCells;
 
     // The same nodes twice: to be found, and to be shown with the newest first.
-    Tree<&TNQ_IF_SEG_STAT_NODE_S::treeLink, &TNQ_IF_SEG_STAT_NODE_S::ifIndex> interfaces;
+    SegmentInterfaces interfaces;
     List<&TNQ_IF_SEG_STAT_NODE_S::listLink> interfaceList;
 };
