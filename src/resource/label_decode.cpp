@@ -99,21 +99,22 @@ Result TNQ_TlvDecodeZobanSmoothOrCheckMsg(const ZobaniMessage& message, ZobaniCo
         return TNQ_ERR;
     }
 
-    const auto refuse = [&](const char* text) {
-        TNQ_PEER_ERROR(ctx, ErrorType::Decode, Interface::Zobani, head.type, "%s", text);
-        return TNQ_ERR;
-    };
+    // Only a message that is cut short is recorded under its type; a wrong TLV is recorded as the heads are.
     TlvReader position = ZOBAN_AfterHead(message.bytes);
     if (!message.IsWhole() || !DecodeControlExtHeads(message, position, control, ctx)) {
-        return refuse("zoban smooth or verify message length error!");
+        TNQ_PEER_ERROR(ctx, ErrorType::Decode, Interface::Zobani, head.type,
+                       "zoban smooth or verify message length error!");
+        return TNQ_ERR;
     }
     if (head.type == ENUM_MSG_ZOBANI_BATCH_UPDATE_BEGIN &&
         !DecodeOnlyTlv(position, ZOBAN_TLV_BEGIN_RESULT, control.result)) {
-        return refuse("zoban batch begin message tlv part error! ");
+        TNQ_ZOBANI_ERROR(ctx, ErrorType::Decode, "zoban batch begin message tlv part error! ");
+        return TNQ_ERR;
     }
     if (head.type == ENUM_MSG_ZOBANI_VERIFICATION_REQUEST &&
         !DecodeOnlyTlv(position, ZOBAN_TLV_VERIFY_COUNT, control.verifyCount)) {
-        return refuse("zoban verify request message tlv part error! ");
+        TNQ_ZOBANI_ERROR(ctx, ErrorType::Decode, "zoban verify request message tlv part error! ");
+        return TNQ_ERR;
     }
     return TNQ_OK;
 }

@@ -320,6 +320,26 @@ TEST_F(LabelChannel, ARefusedOrMalformedBeginAnswerSendsNoData) {
     EXPECT_EQ(Deliver(kBeginAnswer), TNQ_ERR);
 }
 
+// A wrong TLV is no fault of the message's type, which only a wrong length is recorded under.
+TEST_F(LabelChannel, AControlMessageOfTheWrongFormIsRecordedAsItsFaultIs) {
+    Reply(kSmoothRequest);
+    const struct {
+        const char* message;
+        const char* recorded;
+    } cases[] = {
+        {"0014 80 04 00000001 0000 0000  0010 0004 00000000",
+         "<INTF:778, MSG:->zoban batch begin message tlv part error! "},
+        {"0014 00 07 00000051 0000 0000  0010 0004 00000064",
+         "<INTF:778, MSG:->zoban verify request message tlv part error! "},
+        {"0014 00 07 00000051 0000 0001  0001 0010 00000008",
+         "<INTF:778, MSG:ENUM_MSG_ZOBANI_VERIFICATION_REQUEST>zoban smooth or verify message length error!"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Deliver(c.message), TNQ_ERR_MSG_LENGTH) << c.message;
+        EXPECT_EQ(LastError(), c.recorded) << c.message;
+    }
+}
+
 TEST_F(LabelChannel, ANewRequestCancelsOnlyItsOwnPoolsPass) {
     Reply(kSmoothRequest);
     Reply(kStaticSmoothRequest);
