@@ -80,6 +80,10 @@ Result TNQ_SlaveProcRBUpdBindingSid(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
             return TNQ_ERR;
         }
     }
+    // The master holds one block a binding SID and names it after the tunnel it was made for, so another name
+    // index means the value went to another tunnel there, by a release this board never heard of. Kept, the old
+    // name would have a promoted board take the value for free and hand it back while that tunnel uses it.
+    cb->TunnelNameIndex = pair.TunnelNameIndex;
     TNQ_INFO(ctx, "Create binding-sid success in slave board[binding-sid=%u, TunnelNameIndex=%u].", cb->BindingSid,
              cb->TunnelNameIndex);
     cb->LabelState = TNQ_LABEL_STATUS_READY;

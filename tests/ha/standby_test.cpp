@@ -620,12 +620,12 @@ TEST_F(SrStandbyTest, ABindingSidIsHeldUntilItsReleaseAndTheReleaseIsAnswered) {
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(std::tuple(copy->TunnelNameIndex, copy->LabelState), std::tuple(6u, TNQ_LABEL_STATUS_READY));
 
-    // Another tunnel's name index does not displace the one the standby holds.
+    // The master made it again for another tunnel: the copy names that one.
     ASSERT_EQ(Update(Compose([](TlvWriter& out) {
                   out.AddTlv(TLV_TNQHAI_UPD_BINDINGSID_INFO, tnqhai::BindingSidCb{20001, 9});
               })),
               TNQ_OK);
-    EXPECT_EQ(TNQ_FindBindingSidCbByKey(20001, standby())->TunnelNameIndex, 6u);
+    EXPECT_EQ(TNQ_FindBindingSidCbByKey(20001, standby())->TunnelNameIndex, 9u);
 
     On(Master(), [](TNQ_LOCAL_S& ctx) {
         TNQ_SendRBBindingSid(*TNQ_FindBindingSidCbByKey(20001, ctx), TNQ_RB_REL_BINDING_SID, ctx);

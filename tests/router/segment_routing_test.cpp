@@ -389,6 +389,40 @@ TEST_F(SegmentRoutingWithStandby, ADeletedTunnelTakesUpNoClaimOfItsOwnLeftFromBe
     EXPECT_TRUE(engine.tables.bindingSids.empty());
 }
 
+// The first tunnel takes another value before its grant, so the master frees its block without a word to the
+// standby, and the second tunnel's claim gets the value: the standby's copy names the second tunnel. Promoted,
+// the board keeps the value for it and need not ask the agent again.
+TEST_F(SegmentRoutingWithStandby, ABindingSidThatPassedToAnotherTunnelNamesItOnTheStandby) {
+    bus.Hold(labelAnswers);
+    Tunnel first = tem.Add(SrTeTunnel(1, kBindingSid));
+    const Tunnel second = tem.Add(SrTeTunnel(2, kBindingSid));
+    LoseStandby();
+    StartStandby();
+    Advance(10s);
+    first.moreTlvs = SrTeTunnel(1, kBindingSid + 5).moreTlvs;
+    tem.Update(first);
+    Settle();
+    bus.Resume(labelAnswers);
+    Settle();
+    Advance(10s);
+    const uint32_t secondStId = tem.Tunnels().at(second.key).stId;
+    ASSERT_EQ(Ctx().lsps.bindingSids.Find(kBindingSid)->TunnelNameIndex, secondStId);
+    const TNQ_BINDING_SID_CB_S* copy = ContextOf(Standby()).lsps.bindingSids.Find(kBindingSid);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->TunnelNameIndex, secondStId);
+
+    const size_t grants = labelAgent.grants;
+    Failover();
+    Advance(60s);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+    EXPECT_EQ(labelAgent.grants, grants) << "the value went back to the agent and was asked for again";
+    const TNQ_BINDING_SID_CB_S* sid = Ctx().lsps.bindingSids.Find(kBindingSid);
+    ASSERT_TRUE(sid);
+    EXPECT_EQ(sid->TunnelNameIndex, secondStId);
+    ASSERT_TRUE(engine.tables.bindingSids.Find(kBindingSid));
+    EXPECT_EQ(engine.tables.bindingSids.Find(kBindingSid)->uiTunnelId, second.ftId);
+}
+
 // ---- Stick labels ----
 
 TEST_F(SegmentRouting, AStickLabelLeftToUsIsAskedForAndTemIsToldWhatItGot) {
