@@ -24,12 +24,15 @@ const TNQ_BINDING_SID_CB_S* BindingSidOf(const HaiEntry& entry, TNQ_LOCAL_S& ctx
 }
 
 // The batch walk; the binding SID at which the next message resumes, or none.
-// A binding SID whose release waits for the standby's answer is passed over: the release may have reached
-// the standby before this message, which would make the binding SID there again, for good.
+// Only a binding SID that the agent has granted and that is not being released goes. One whose release waits
+// for the standby's answer may have had that release reach the standby before this message, which would make
+// it there again, for good. One still waiting for its grant is freed without a word to the standby if it is
+// refused for good or dropped first, and a promoted standby would hold a value the agent never gave; the
+// grant itself sends it in real time.
 const TNQ_BINDING_SID_CB_S* TNQ_PackTnqHaiBBMsgBindingSid(TlvWriter& out, uint32_t resume, TNQ_LOCAL_S& ctx) {
     const TNQ_BINDING_SID_CB_S* cb = ctx.lsps.bindingSids.FindOrNext(resume);
     for (size_t sent = 0; cb; cb = ctx.lsps.bindingSids.Next(*cb)) {
-        if (cb->LabelState == TNQ_LABEL_STATUS_REP_SENT) continue;
+        if (cb->LabelState != TNQ_LABEL_STATUS_READY) continue;
         if (sent == TNQ_HAI_OBJECTS_PER_BATCH_MSG) return cb;
         if (out.Room() < kUpdateTlv) {
             TNQ_ERROR(ctx, "Pack TnqHai BB Msg binding-sid: Do not have buffer");

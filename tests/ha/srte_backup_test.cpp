@@ -357,11 +357,15 @@ TEST_F(SrTeBackup, ABindingSidFreedBeforeItIsPackedIsNotSent) {
     EXPECT_EQ(Pack(TNQ_PackTlvRbUpdBindingSidInfo, entry, 100).first, TNQ_ERR_CANNOT_PACK);
 }
 
-// One whose release is with the standby is passed over.
+// Only granted ones go: one whose release is with the standby, and one not yet or no longer asked for or
+// still waiting for its grant, are passed over.
 TEST_F(SrTeBackup, TheBatchSendsFifteenBindingSidsAMessageAndHandsTheLastToTheSockets) {
-    for (uint32_t n = 0; n < 16; ++n) Made(TNQ_CreateBindingSidCb(0x4e21 + n, n + 1, ctx));
+    for (uint32_t n = 0; n < 16; ++n)
+        Made(TNQ_CreateBindingSidCb(0x4e21 + n, n + 1, ctx)).LabelState = TNQ_LABEL_STATUS_READY;
     Made(TNQ_CreateBindingSidCb(0x4e20, 30, ctx)).LabelState = TNQ_LABEL_STATUS_REP_SENT;
     Made(TNQ_CreateBindingSidCb(0x4e40, 31, ctx)).LabelState = TNQ_LABEL_STATUS_REP_SENT;
+    Made(TNQ_CreateBindingSidCb(0x4e41, 32, ctx)).LabelState = TNQ_LABEL_STATUS_APPLY;
+    Made(TNQ_CreateBindingSidCb(0x4e42, 33, ctx));
     HaiBatchEntry batch{};
     batch.stage = BatchStage::BindingSids;
     const auto messages = Stage(TNQ_PackTnqHaiMsgBBUpdBindingSid, batch);

@@ -389,6 +389,36 @@ TEST_F(SegmentRoutingWithStandby, ADeletedTunnelTakesUpNoClaimOfItsOwnLeftFromBe
     EXPECT_TRUE(engine.tables.bindingSids.empty());
 }
 
+// The batch comes while the binding SID waits for its grant, and the agent refuses it: the standby must not
+// have been given it. Promoted, it would take for the tunnel a value the agent never gave, and put it on the
+// engines; the tunnel's delete would then hand it back to the agent.
+TEST_F(SegmentRoutingWithStandby, ABindingSidTheAgentRefusesIsNotInTheBatchAndNotHeldAfterASwitchover) {
+    labelAgent.refuses = true;
+    const Tunnel tunnel = tem.Add(SrTeTunnel(1, kBindingSid));
+    LoseStandby();
+    StartStandby();
+    Advance(10s);
+    ASSERT_EQ(Ctx().lsps.bindingSids.Find(kBindingSid)->LabelState, TNQ_LABEL_STATUS_APPLY);
+    EXPECT_FALSE(ContextOf(Standby()).lsps.bindingSids.Find(kBindingSid));
+
+    Failover();
+    Advance(60s);
+    const TNQ_BINDING_SID_CB_S* sid = Ctx().lsps.bindingSids.Find(kBindingSid);
+    ASSERT_TRUE(sid);
+    EXPECT_EQ(sid->LabelState, TNQ_LABEL_STATUS_APPLY);
+    EXPECT_FALSE(engine.tables.bindingSids.Find(kBindingSid));
+    EXPECT_FALSE(labelAgent.Holds(kBindingSid));
+
+    // The new master goes on asking, and has it once the agent gives it.
+    labelAgent.refuses = false;
+    Advance(5s);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+    EXPECT_EQ(Ctx().lsps.bindingSids.Find(kBindingSid)->LabelState, TNQ_LABEL_STATUS_READY);
+    tem.Delete(tunnel);
+    Settle();
+    EXPECT_EQ(std::tuple(labelAgent.grants, labelAgent.frees, labelAgent.strayFrees), std::tuple(1U, 1U, 0U));
+}
+
 // The first tunnel takes another value before its grant, so the master frees its block without a word to the
 // standby, and the second tunnel's claim gets the value: the standby's copy names the second tunnel. Promoted,
 // the board keeps the value for it and need not ask the agent again.
