@@ -471,4 +471,46 @@ TEST_F(SoftResetsWithStandby, ATransitLspThatASoftResetLostIsReportedToRsvpAndSi
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// RSVP gives up the LSPs that a soft reset lost and connects them again at once. A connection that names the
+// label that the LSP had before is refused, for that label went back to the agent with the release: every
+// connection is answered and no peer keeps any of them. Asked afresh, each gets a new label and comes up.
+TEST_F(SoftResetsWithStandby, LspsThatASoftResetLostComeUpAgainWhenAskedAfreshAndNotUnderTheirOldLabels) {
+    rsvp.AskToConnect(Many(Transit, 5));
+    Settle();
+    std::vector<Lsp> lost;
+    for (const auto& [id, lsp] : rsvp.Lsps()) lost.push_back(lsp);
+    ASSERT_EQ(engine.tables.ilms.size(), lost.size());
+    SoftReset();
+    Advance(200s);
+    ASSERT_EQ(std::exchange(rsvp.errors, {}).size(), lost.size());
+
+    rsvp.answers.clear();
+    rsvp.Release(lost);
+    rsvp.AskToConnect(lost);
+    Settle();
+    EXPECT_EQ(rsvp.Unanswered(), 0u);
+    ASSERT_EQ(rsvp.answers.size(), lost.size());
+    for (const LspAnswer& answer : rsvp.answers) EXPECT_EQ(answer.code, AnswerCode::Unavailable);
+    EXPECT_THAT(engine.tables.ilms.All(), IsEmpty());
+    for (const Lsp& lsp : lost) {
+        EXPECT_FALSE(labelAgent.Holds(lsp.inLabel));
+        EXPECT_FALSE(resm.Holds(lsp));
+    }
+
+    rsvp.answers.clear();
+    std::vector<Lsp> afresh = lost;
+    for (Lsp& lsp : afresh) lsp.inLabel = TNQ_INVALID_LABEL;
+    rsvp.Release(lost);
+    rsvp.AskToConnect(afresh);
+    Settle();
+    ASSERT_EQ(rsvp.answers.size(), lost.size());
+    for (const LspAnswer& answer : rsvp.answers) EXPECT_EQ(answer.code, AnswerCode::Success);
+    EXPECT_EQ(engine.tables.ilms.size(), lost.size());
+    Advance(60s);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+    Failover();
+    Advance(60s);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 }  // namespace
