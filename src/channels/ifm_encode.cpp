@@ -378,6 +378,11 @@ Result EncodeCollect(Buffer buffer, uint16_t& length, TNQ_IFM_USER_DATA_S& entry
         if (body == TNQ_OK) {
             body = isService ? IFM_BuildAddServiceMsgBody(IFM_IfIndexKey(tunnel.GmplsBindIfIndex), buffer)
                              : TNQ_BuildAddDataMsgBody(buffer, tunnel, ctx);
+            // The add-data body logs its own failure; a service that could not be added is passed over.
+            if (isService && body != IFM_OK && body != IFM_NO_ROOM) {
+                TNQ_INFO(ctx, "IFM_BuildAddServiceMsgBody failed, uiRet = %u, ifIndex = %u.",
+                         static_cast<unsigned>(body), tunnel.GmplsBindIfIndex);
+            }
         }
         // A message that stops at the tunnel it began with would not move the walk on, and would be sent
         // for ever: the answer is given up instead. One that stops later has moved on, though the tunnels

@@ -65,11 +65,11 @@ struct PeerState {
 
     uint32_t gfdiSender;  // of the fault-detection message in hand, else 0
     bool GfdCollectComplete;
-    uint32_t bfdiDrops;  // received while the BFD agent was unavailable
+    uint32_t bfdiDrops;  // received while the BFD agent or the TP OAM agent was unavailable
     uint32_t gfdiDrops;  // likewise, from either fault-detection peer
     uint32_t feiiDrops;  // likewise, from a forwarding-engine instance
     uint32_t gfdInfoCompletes;
-    uint32_t bfdBatchStops;         // batch packs that ended because the next object did not fit
+    uint32_t bfdBatchStops;         // BFD and TP OAM batch packs that ended because the next object did not fit
     uint32_t crcBfdAckFaults;       // malformed answers about CRC sessions
     uint32_t crcBfdAddRefusals;     // CRC sessions that the BFD agent failed to create
     uint32_t crcBfdAckOrphans;      // answers about CRC sessions of tunnels or LSPs that are gone
