@@ -6,6 +6,7 @@
 // every page would make a long listing quadratic, so the end of the last page is kept: a next page that
 // starts there, while its LSP still exists, resumes from it.
 #include "display/display.h"
+#include "display/paging.h"
 #include "store/lsp_lookup.h"
 #include "store/tunnel.h"
 #include "tnq/log.h"
@@ -184,7 +185,7 @@ Result TNQ_ProcFillGmplsLspInfo(const TNQ_LSP_CB_S& lsp, QOB_RESPONSE_S& respons
 Result TNQ_ProcQueryGmplsLspInfo(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response,
                                  TNQ_LOCAL_S& ctx) {
     GmplsLspFilter filter{};
-    if (QOB_AddQueryRec(response) != ZOK_OK) return TNQ_ERR;
+    if (TNQ_OpenDisplayRecords(response, ctx) != TNQ_OK) return TNQ_ERR;
     uint8_t condNum = 0;
     uint32_t queryNum = 0;
     if (TNQ_CheckSmpAdpQueryAndCondNum(atom, condNum, queryNum, ctx) != TNQ_OK) {
@@ -193,11 +194,10 @@ Result TNQ_ProcQueryGmplsLspInfo(const YAX_MSG_S& request, const QOB_ATOM_S& ato
     }
     uint32_t skip = 0;
     if (const std::optional<Result> ended = ReadSkip(request, skip, ctx)) return *ended;
-    for (uint8_t i = 0; i < condNum; ++i) {
-        QOB_FIELD_COND_S condition;
-        if (QOB_GetTblFldCond(atom, i, condition) != ZOK_OK) return TNQ_ERR;
-        if (TNQ_FillGmplsQueryFilter(condition, filter) != TNQ_OK) return TNQ_ERR;
-    }
+    const auto apply = [&](const QOB_FIELD_COND_S& condition) {
+        return TNQ_FillGmplsQueryFilter(condition, filter) == TNQ_OK ? TNQ_OK : TNQ_ERR;
+    };
+    if (TNQ_ReadDisplayConds(atom, condNum, apply, ctx) != TNQ_OK) return TNQ_ERR;
 
     uint32_t position = 0;
     const TNQ_LSP_CB_S* lsp = ResumePoint(skip, ctx);
@@ -238,7 +238,7 @@ Result TNQ_GetGmplsLspStatis(GmplsStatistics& record, TNQ_LOCAL_S& ctx) {
 
 Result TNQ_ProcQueryGmplsLspStatistics(const YAX_MSG_S&, const QOB_ATOM_S&, QOB_RESPONSE_S& response,
                                        TNQ_LOCAL_S& ctx) {
-    if (QOB_AddQueryRec(response) != ZOK_OK) return TNQ_ERR;
+    if (TNQ_OpenDisplayRecords(response, ctx) != TNQ_OK) return TNQ_ERR;
     GmplsStatistics record{};
     TNQ_GetGmplsLspStatis(record, ctx);
     if (const ZOK_RESULT result = QOB_AddRec(response, record, CLASSID_DIMDYN_GMPLSLSPSTATIC); result != ZOK_OK) {

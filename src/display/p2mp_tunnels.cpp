@@ -76,7 +76,10 @@ struct OutSegCursor {
 static_assert(sizeof(OutSegCursor) == 28);
 
 Result OpenList(const QOB_ATOM_S& atom, QOB_RESPONSE_S& response, uint8_t& count, TNQ_LOCAL_S& ctx) {
-    if (QOB_AddQueryRec(response) != ZOK_OK) return TNQ_ERR;
+    if (const ZOK_RESULT result = QOB_AddQueryRec(response); result != ZOK_OK) {
+        TNQ_DISPLAY_ERROR(ctx, "QOB_AddQueryRec return %d", result);
+        return TNQ_ERR;
+    }
     if (const ZOK_RESULT result = QOB_GetCondNum(atom, count); result != ZOK_OK) {
         TNQ_DISPLAY_ERROR(ctx, "QOB_GetCondNum return %d", result);
         return TNQ_ERR;
@@ -247,14 +250,15 @@ Result TNQ_FillP2mpTnlTnqOutSegListInfo(const TNQ_LSP_CB_S& lsp, const OutSegCur
                                         QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
     const TNQ_OUT_SEG_KEY_S from{cursor.outLabel, cursor.outIfIndex, cursor.nextHop};
     const TNQ_OUT_SEGMENT_CB_S* outSeg = cursor.firstPage == 1 ? lsp.outSegs.First() : lsp.outSegs.FindOrNext(from);
+    // A page holds at least one branch, so that a query number of 0 still moves on.
     uint32_t count = 0;
     for (; outSeg; outSeg = lsp.outSegs.Next(*outSeg)) {
-        if (count >= queryNum) return WriteCursor(lsp, *outSeg, count, response, ctx);
         OutSegRecord record{};
         FillOutSeg(record, *outSeg);
         if (outSeg->frr) TNQ_FillP2mpTnlTnqFrrOutSeg(record, *outSeg->frr, ctx);
         if (AddRecord(record, CLASSID_DIMDYN_P2MPTNQOUTSEG, response, ctx) != TNQ_OK) return TNQ_ERR_FAILED;
-        ++count;
+        const TNQ_OUT_SEGMENT_CB_S* next = lsp.outSegs.Next(*outSeg);
+        if (++count >= queryNum && next) return WriteCursor(lsp, *next, count, response, ctx);
     }
     return TNQ_OK;
 }

@@ -200,6 +200,12 @@ TEST_F(P2mpGmplsDisplay, P2mpBranchesPageByTheirKeys) {
     EXPECT_EQ(HexText(Bytes(pages[1].records[0]).subspan(31, 38)), HexText("00*38"));
 
     EXPECT_THAT(Listing(Atom::Query(CLASSID_DIMDYN_P2MPTNQOUTSEG, {{14, be32{0x999}}})).first, IsEmpty());
+
+    // A query number of 0 still moves on: each page shows one branch and names the next.
+    const auto [all, sizes] = Listing(Atom::Query(CLASSID_DIMDYN_P2MPTNQOUTSEG, {{14, be32{lsp.LspXcIndex}}}, 0));
+    EXPECT_THAT(sizes, ElementsAre(1, 1, 1, 1, 1));
+    ASSERT_EQ(all.size(), 5u);
+    EXPECT_EQ(Word(all[4], 14), 500u);
     protectedSeg.frr = nullptr;
     ctx.tunnels.byFtId.Erase(bypass);
 }
