@@ -56,9 +56,11 @@ void TNQ_NotifyFesFlowCtrlRecoredBlackBox(Channel channel, TNQ_LOCAL_S& ctx);
 
 // ---- The tunnel agent ----
 
-// Also appends to the tunnel's own log, if the update tells the agent something new.
+// Also appends to the tunnel's own log, if the update tells the agent something new. `operState` and
+// `ifState` are the states that the update carries, which BFD and the tunnel's group may set apart from
+// the tunnel's own.
 void TNQ_NotifyTnlmCrcInfoRecoredBlackBox(BlackBoxEvent event, TNQ_TUNNEL_CB_S& tunnel, uint8_t operState,
-                                          TNQ_LOCAL_S& ctx);
+                                          uint8_t ifState, TNQ_LOCAL_S& ctx);
 void TNQ_TnlmProdMsgRecoredBlackBox(BlackBoxDirection direction, BlackBoxEvent event, uint32_t classId,
                                     TNQ_LOCAL_S& ctx);
 

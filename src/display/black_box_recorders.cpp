@@ -57,11 +57,11 @@ const char* TNQ_FillMmgrOperStr(BfdiMsgOper oper) {
     return "";
 }
 
-void LogTunnelUpdate(TNQ_TUNNEL_CB_S& tunnel, uint8_t operState, TNQ_LOCAL_S& ctx) {
+void LogTunnelUpdate(TNQ_TUNNEL_CB_S& tunnel, uint8_t operState, uint8_t ifState, TNQ_LOCAL_S& ctx) {
     const auto valuesOf = [](auto& record) {
         return std::tie(record.operState, record.crcState, record.ifState, record.colorEnable, record.color);
     };
-    const std::tuple values{operState, tunnel.TunnelCrcState, tunnel.TunnelProtState, tunnel.ColorEnable, tunnel.Color};
+    const std::tuple values{operState, tunnel.TunnelCrcState, ifState, tunnel.ColorEnable, tunnel.Color};
     const TNQ_LOG_TNLM_INFO_S* newest = tunnel.TnlmLogList.Last();
     if (newest && valuesOf(*newest) == values) return;
     if (TNQ_LOG_TNLM_INFO_S* record = TNQ_Log_CreateTnlmInfo(tunnel.TnlmLogList, ctx)) valuesOf(*record) = values;
@@ -120,15 +120,15 @@ void TNQ_NotifyFesFlowCtrlRecoredBlackBox(Channel channel, TNQ_LOCAL_S& ctx) {
 }
 
 void TNQ_NotifyTnlmCrcInfoRecoredBlackBox(BlackBoxEvent event, TNQ_TUNNEL_CB_S& tunnel, uint8_t operState,
-                                          TNQ_LOCAL_S& ctx) {
+                                          uint8_t ifState, TNQ_LOCAL_S& ctx) {
     const auto write = [key = tunnel.TunnelKey, ifIndex = tunnel.TnlIfIndex, operState,
-                        crcState = tunnel.TunnelCrcState, ifState = tunnel.TunnelProtState](BlackBoxText& text) {
+                        crcState = tunnel.TunnelCrcState, ifState](BlackBoxText& text) {
         text.Append("Tnl-Key: %s:%u, TnlIfIndex: %u, Tnl-Oper: %s, Crc-State: %s, Tnl-IfState: %s.\r\n",
                     IngressText(key).c_str(), key.tunnelId, ifIndex, operState == kOn ? "UP" : "DOWN",
                     crcState == kOn ? "START" : "STOP", ifState == kOn ? "UP" : "DOWN");
     };
     Record(KeyOf(Tnlm, tunnel.TunnelKey), event, write, ctx);
-    LogTunnelUpdate(tunnel, operState, ctx);
+    LogTunnelUpdate(tunnel, operState, ifState, ctx);
 }
 
 void TNQ_TnlmProdMsgRecoredBlackBox(BlackBoxDirection direction, BlackBoxEvent event, uint32_t classId,

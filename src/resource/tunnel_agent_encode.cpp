@@ -155,8 +155,7 @@ void FinishP2pTunnel(TlvWriter& out, TNQ_TUNNEL_CB_S& tunnel, Status status, Sta
     TNQ_EncodeSrTeSubTlv(out, tunnel);
     if (out.Overflowed()) return;
 
-    TNQ_NotifyTnlmCrcInfoRecoredBlackBox(BlackBoxEvent::Update, tunnel, status, ctx);
-    if (TNQ_LOG_TNLM_INFO_S* newest = tunnel.TnlmLogList.Last()) newest->ifState = ifState;
+    TNQ_NotifyTnlmCrcInfoRecoredBlackBox(BlackBoxEvent::Update, tunnel, status, ifState, ctx);
 }
 
 bool IsBypass(const TNQ_TUNNEL_CB_S& tunnel) {

@@ -128,7 +128,7 @@ protected:
 TEST_F(TunnelLogs, TheTunnelAgentsLogKeepsTheLastFiveChanges) {
     for (uint32_t color : {1, 2, 2, 3, 4, 5, 6, 6}) {
         tunnel.Color = color;
-        TNQ_NotifyTnlmCrcInfoRecoredBlackBox(Update, tunnel, 1, ctx);
+        TNQ_NotifyTnlmCrcInfoRecoredBlackBox(Update, tunnel, 1, 1, ctx);
     }
     std::vector<uint32_t> colors;
     for (const auto& record : tunnel.TnlmLogList) colors.push_back(record.color);

@@ -143,6 +143,25 @@ TEST_F(Tnlmi, StatusAndKindAreDerived) {
     EXPECT_EQ(tunnel.TnlmLogList.Last()->ifState, tnlmi::kDown);
 }
 
+// The tunnel's log keeps the states that the updates carried, and a new record only when one of them changes.
+TEST_F(Tnlmi, TheTunnelsLogHoldsTheStatesSent) {
+    auto& tunnel = Tunnel(7);
+    tunnel.TunnelStatus = TunnelState::Up;
+    const auto sent = [&](uint8_t interfaceState, uint8_t degraded) {
+        tunnel.TunnelProtState = interfaceState;
+        tunnel.isDegradedDown = degraded;
+        Encoded(tunnel);
+        Encoded(tunnel);
+    };
+    sent(0, 0);  // The interface is down: sent down, as 2.
+    sent(1, 1);  // Degraded: the interface is sent down although it is up.
+    sent(1, 0);
+    std::vector<std::pair<uint8_t, uint8_t>> states;
+    for (const auto& record : tunnel.TnlmLogList) states.emplace_back(record.operState, record.ifState);
+    EXPECT_THAT(states, ElementsAre(std::pair{tnlmi::kUp, tnlmi::kDown}, std::pair{tnlmi::kDown, tnlmi::kDown},
+                                    std::pair{tnlmi::kUp, tnlmi::kUp}));
+}
+
 TEST_F(Tnlmi, ARingsBandwidthStandsInForTheLsps) {
     auto& tunnel = Tunnel(7);
     auto& lsp = AddLsp(P2pKeyOf(7), NodeRole::Ingress);
