@@ -151,6 +151,7 @@ Result TNQ_ProcBfdAddTeLspAck(const TNQ_BFD_ACK_S& ack, uint32_t transNum, TNQ_L
         return TNQ_OK;
     }
     if (Result result = TNQ_TransVerifyBfdiSessionMsg(key, kOperAddTeLsp, transNum, ctx); result != TNQ_OK) {
+        ++ctx.liveness.bfdAnswers.unmatchedAnswers;
         RecordLspVerifyFail(key, BlackBoxEvent::Create, ctx);
         return result;
     }
@@ -191,6 +192,7 @@ Result TNQ_ProcBfdDelTeLspAck(const TNQ_BFD_ACK_S& ack, uint32_t transNum, TNQ_L
         return TNQ_ERR;
     }
     if (Result result = TNQ_TransVerifyBfdiSessionMsg(key, kOperDelTeLsp, transNum, ctx); result != TNQ_OK) {
+        ++ctx.liveness.bfdAnswers.unmatchedAnswers;
         TNQ_RecordDelBfdBlackBox(ack, ctx);
         return result;
     }
@@ -232,6 +234,7 @@ Result TNQ_ProcBfdAddTunnelAck(const TNQ_BFD_ACK_S& ack, uint32_t transNum, TNQ_
         return TNQ_OK;
     }
     if (Result result = TNQ_VerifyBfdForTunnelSessionMsg(key, kOperAddTunnel, transNum, ctx); result != TNQ_OK) {
+        ++ctx.liveness.bfdAnswers.unmatchedAnswers;
         RecordTunnelVerifyFail(key, BlackBoxEvent::Create, ctx);
         return result;
     }
@@ -260,7 +263,10 @@ Result TNQ_ProcBfdDelTunnelAck(const TNQ_BFD_ACK_S& ack, uint32_t transNum, TNQ_
         return TNQ_ERR;
     }
     const Result result = TNQ_VerifyBfdForTunnelSessionMsg(key, kOperDelTunnel, transNum, ctx);
-    if (result != TNQ_OK) RecordTunnelVerifyFail(key, BlackBoxEvent::Delete, ctx);
+    if (result != TNQ_OK) {
+        ++ctx.liveness.bfdAnswers.unmatchedAnswers;
+        RecordTunnelVerifyFail(key, BlackBoxEvent::Delete, ctx);
+    }
     TNQ_INFO(ctx, "Bfdi return ack when delete Tunnel bfd session, FTID=%u.", key.FTID.value());
     return result;
 }

@@ -123,6 +123,17 @@ TEST_F(BfdSessions, ARefusedAddOrAnUnmatchedAnswerChangesNothing) {
     EXPECT_EQ(ctx.liveness.bfdAnswers.refusedAdds, 1u);
     answer(0, kPrimarySlot);
     EXPECT_EQ(ctx.diag.errorCounts[Raw(ErrorType::Verify)], 1u) << "nothing was asked for";
+    EXPECT_EQ(ctx.liveness.bfdAnswers.unmatchedAnswers, 1u);
+    bfdAgent.SendBfdi(
+        MSG_BFDI_TYPE_DELETE,
+        [&](TlvWriter& out) {
+            auto& key = out.AddTlv<TunnelSessionKey>(TLV_BFDI_TYPE_TUNNEL_KEY);
+            key.StId = tunnel.StId;
+            key.FTID = tunnel.FTunnelId;
+        },
+        TNQ_MSG_FLAG_ANSWER, 2);
+    Settle();
+    EXPECT_EQ(ctx.liveness.bfdAnswers.unmatchedAnswers, 2u) << "a tunnel's answer counts alike";
     EXPECT_EQ(LspSubscriptions(), 0u);
     EXPECT_THAT(RequestTypes(), testing::IsEmpty());
 }

@@ -5,11 +5,12 @@
 #include <cstdint>
 
 struct BfdAnswerCounters {
-    uint32_t badKeyTlvs;       // answers whose key TLV has another type or length
-    uint32_t refusedAdds;      // return code 2 or above
-    uint32_t goneObjects;      // answers for a tunnel or LSP that is no longer there
-    uint32_t unavailableGfd;   // subscriptions not sent while the agent was away
-    uint32_t unknownNotifies;  // notify TLVs of a type not known here
+    uint32_t badKeyTlvs;        // answers whose key TLV has another type or length
+    uint32_t refusedAdds;       // return code 2 or above
+    uint32_t goneObjects;       // answers for a tunnel or LSP that is no longer there
+    uint32_t unmatchedAnswers;  // answers that match no outstanding request
+    uint32_t unavailableGfd;    // subscriptions not sent while the agent was away
+    uint32_t unknownNotifies;   // notify TLVs of a type not known here
     uint32_t badNotifyLengths;
     uint32_t badBatchFailures;  // entries of a failed batch update that do not check
     uint32_t blockFailures;     // requests lost because no node could be made
