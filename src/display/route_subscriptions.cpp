@@ -1,8 +1,7 @@
 // The route costs that tunnel control follows: one record per destination, and one per tunnel that
 // inherits a destination's cost. Both page by cursor, and a page counts only the records it took.
 //
-// Unlike the other displays these read the page size as it comes, so that a size of 0 gives no record
-// and leaves the first destination as the cursor.
+// A page of size 0 is refused: it would hold no record and hand the client back the cursor it gave, for ever.
 #include "display/display.h"
 #include "store/subscription.h"
 #include "tnq/log.h"
@@ -136,9 +135,9 @@ Result TNQ_GetFirstRouteSubsNodeInQuery(const YAX_MSG_S& request, const TNQ_ROUT
 Result TNQ_QueryAllRouteSubsInfo(QOB_RESPONSE_S& response, const QOB_ATOM_S& atom, const YAX_MSG_S& request,
                                  TNQ_LOCAL_S& ctx) {
     uint32_t pageSize = 0;
-    if (const ZOK_RESULT result = QOB_GetQueryNum(atom, pageSize); result != ZOK_OK) {
+    if (const ZOK_RESULT result = QOB_GetQueryNum(atom, pageSize); result != ZOK_OK || pageSize == 0) {
         TNQ_ERROR(ctx, "QOB_GetQueryNum Failed, ErrCode: %u.", result);
-        return result;
+        return result != ZOK_OK ? result : TNQ_ERR;
     }
     const TNQ_ROUTE_SUBS_NODE_S* route = nullptr;
     if (const Result result = TNQ_GetFirstRouteSubsNodeInQuery(request, route, ctx); result != TNQ_OK) {
@@ -195,9 +194,9 @@ Result TNQ_FillOneRouteSubsTnlInfo(QOB_RESPONSE_S& response, const TNQ_ROUTE_SUB
 Result TNQ_QueryAllRouteSubsTnlInfo(QOB_RESPONSE_S& response, const QOB_ATOM_S& atom, const YAX_MSG_S& request,
                                     const TNQ_ROUTE_SUBS_NODE_S& route, TNQ_LOCAL_S& ctx) {
     uint32_t pageSize = 0;
-    if (const ZOK_RESULT result = QOB_GetQueryNum(atom, pageSize); result != ZOK_OK) {
+    if (const ZOK_RESULT result = QOB_GetQueryNum(atom, pageSize); result != ZOK_OK || pageSize == 0) {
         TNQ_ERROR(ctx, "QOB_GetQueryNum Failed, ErrCode: %u.", result);
-        return result;
+        return result != ZOK_OK ? result : TNQ_ERR;
     }
     const RouteTunnel* tunnel = nullptr;
     if (const Result result = TNQ_GetFirstRouteSubsTnlInQuery(request, route, tunnel, ctx); result != TNQ_OK) {

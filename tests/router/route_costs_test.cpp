@@ -182,11 +182,6 @@ TEST_F(RouteCostDisplays, DestinationsArePagedByCursorAndOneThatWentIsPassedOver
     EXPECT_EQ(Records(Page(CLASSID_DIMDYN_DTEROUTEINFO, Hex("03030304"))),
               std::vector<std::string>({HexText("03030305 02 00000016 00000000")}));
 
-    const ConfigAnswer none = Page(CLASSID_DIMDYN_DTEROUTEINFO, {}, 0);
-    EXPECT_THAT(none.records, IsEmpty());
-    EXPECT_TRUE(none.more);
-    EXPECT_EQ(HexText(none.cursor), HexText("03030303")) << "a page of none still says where to go on";
-
     const ConfigAnswer one = Page(CLASSID_DIMDYN_DTEROUTEINFO, {}, 2, {{1, be32{0x03030305}}});
     EXPECT_EQ(Records(one), std::vector<std::string>({HexText("03030305 02 00000016 00000000")}));
     EXPECT_FALSE(one.more);
@@ -197,6 +192,19 @@ TEST_F(RouteCostDisplays, TheTunnelsOfOneDestinationAreShownAndOthersAreNot) {
               std::vector<std::string>({HexText("03030304 01010101 03030304 0001 00000000")}));
     EXPECT_THAT(Page(CLASSID_DIMDYN_DTEROUTETNLINFO, {}).records, IsEmpty()) << "no destination, no tunnel";
     EXPECT_THAT(Page(CLASSID_DIMDYN_DTEROUTETNLINFO, {}, 2, {{1, be32{0x03030309}}}).records, IsEmpty());
+}
+
+// A page of no record would hand the client back the cursor it gave, for ever.
+TEST_F(RouteCostDisplays, APageOfNoRecordIsRefused) {
+    const std::vector<Condition> noDestination;
+    const std::vector<Condition> oneDestination{{1, be32{0x03030304}}};
+    for (const auto& [classId, conditions] : {std::pair{CLASSID_DIMDYN_DTEROUTEINFO, noDestination},
+                                              std::pair{CLASSID_DIMDYN_DTEROUTETNLINFO, oneDestination}}) {
+        const ConfigAnswer page = Page(classId, {}, 0, conditions);
+        EXPECT_THAT(page.records, IsEmpty()) << std::hex << classId;
+        EXPECT_FALSE(page.more) << std::hex << classId << ": a client would ask for the same page again";
+        EXPECT_TRUE(page.cursor.empty()) << std::hex << classId;
+    }
 }
 
 // The answer goes to a master that is no longer there. The new one asks for service and subscribes again.
