@@ -118,9 +118,13 @@ ZobaniEntry* TNQ_CreateZobaniSmoothUserData(LabelPool pool, TNQ_LOCAL_S& ctx) {
     return entry;
 }
 
+// A begin overtakes what is queued. An end does not: the agent ages every label of the pool that was not listed,
+// and then grants them again. A release queued before the end names a label that was given up before the
+// listing, and a stick label's release carries no version; behind the end, it would free the label's new grant.
 Result TNQ_SendZobaniSmoothMsg(LabelPool pool, uint32_t oper, TNQ_LOCAL_S& ctx) {
     ZobaniEntry* entry = TNQ_CreateZobaniSmoothUserData(pool, ctx);
-    return entry ? Queue(oper, *entry, QWIXT_URGENT, ctx) : TNQ_ERR;
+    const QWIXT_URGENCY_E urgency = oper == kOperEnd ? QWIXT_NORMAL : QWIXT_URGENT;
+    return entry ? Queue(oper, *entry, urgency, ctx) : TNQ_ERR;
 }
 
 Result TNQ_VerifyZobaniSmoothMsg(LabelPool pool, uint32_t oper, uint32_t transNum, TNQ_LOCAL_S& ctx) {

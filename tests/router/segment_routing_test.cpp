@@ -3,6 +3,7 @@
 #include "frame/jobs.h"
 #include "sim/agreement.h"
 #include "sim/client_keys.h"
+#include "sim/workload.h"
 #include "tests/support/component_test.h"
 #include "tnq/wire/tnqhai.h"
 
@@ -757,6 +758,33 @@ TEST_F(SegmentRoutingWithStandby, AStickLabelThatASwitchoverLostStaysTheLabelAge
     EXPECT_FALSE(StickLabelOf(kPlspId));
     EXPECT_FALSE(labelAgent.Holds(label));
     EXPECT_TRUE(engine.tables.srTeIlms.empty());
+}
+
+// A restarted agent relearns its pool from what is live when it asks, and meanwhile grants what was not listed.
+// A stick label given up then is released before the pool's end; after the end the agent may have granted the
+// label again, and the release, which names no version, would free that grant.
+TEST_F(SegmentRoutingWithStandby, AStickLabelGivenUpWhileTheAgentRelearnsItsPoolIsNotFreedUnderAnotherLsp) {
+    AddStickLabel(0, kPlspId, {100});
+    const uint32_t label = tem.StickLabels().at(kPlspId).label;
+    ASSERT_NE(label, 0U);
+
+    // The begin gets through, and the listing is held up behind it.
+    bus.CongestAfter(labelAgent, 1);
+    labelAgent.Restart();
+    Settle();
+    rsvp.AskToConnect(Many(Transit, 1));
+    Settle();
+    tem.DeleteStickLabel(kPlspId);
+    Settle();
+    bus.Decongest(labelAgent);
+    Settle();
+    EXPECT_FALSE(StickLabelOf(kPlspId));
+    ASSERT_EQ(rsvp.Lsps().size(), 1U);
+    const auto& lsp = rsvp.Lsps().begin()->second;
+    ASSERT_EQ(lsp.code, AnswerCode::Success);
+    ASSERT_EQ(lsp.inLabel, label) << "the agent grants the given-up label again";
+    EXPECT_TRUE(labelAgent.Holds(lsp.inLabel));
+    EXPECT_EQ(labelAgent.Labels(), std::vector{lsp.inLabel});
 }
 
 TEST_F(SegmentRouting, AnSrTeLspKeepsTemsStackUntilTemDeletesIt) {
