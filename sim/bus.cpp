@@ -1,5 +1,6 @@
 #include "sim/bus.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "zok/safe_string.h"
@@ -8,6 +9,9 @@ namespace sim {
 namespace {
 
 constexpr size_t kSpareBuffers = 64;
+// Messages of more than a kibibyte travel in buffers that hold the longest.
+constexpr size_t kLargeMessage = 1024;
+constexpr size_t kLargeSpareCapacity = TNQ_MAX_MSG_LEN;
 constexpr Duration kLongestSettleUnderFaults = 120s;
 
 }  // namespace
@@ -33,13 +37,25 @@ bool Link::Carries(const Envelope& message) const {
            (!interface || *interface == message.interface) && (!type || *type == message.Type());
 }
 
+// The large buffers are all there from the start: the first burst of large messages would otherwise take each
+// from the heap inside a board's call.
+Bus::Bus() : largeSpare_(kSpareBuffers) {
+    for (Payload& spare : largeSpare_) spare.reserve(kLargeSpareCapacity);
+}
+
 // A board's message service copies a message into a buffer of its own pool; the heap, which the peers here
-// share with the boards, would make the boards' calls pay for what the peers have freed.
+// share with the boards, would make the boards' calls pay for what the peers have freed. A large message gets a
+// buffer that needs no growing: a large block taken from that heap was seen to cost a channel's slice
+// milliseconds for each message.
 bool Bus::Send(Id from, Id to, uint16_t key, Bytes data) {
+    const bool large = data.size() > kLargeMessage;
+    std::vector<Payload>& spares = large ? largeSpare_ : spare_;
     Payload copy;
-    if (!spare_.empty()) {
-        copy = std::move(spare_.back());
-        spare_.pop_back();
+    if (!spares.empty()) {
+        copy = std::move(spares.back());
+        spares.pop_back();
+    } else if (large) {
+        copy.reserve(std::max(data.size(), kLargeSpareCapacity));
     }
     copy.assign(data.begin(), data.end());
     Envelope message{from, Resolve(to), Interface{key}, std::move(copy)};
@@ -178,7 +194,8 @@ void Bus::Deliver(Envelope message) {
     if (receiver == nullptr) return;
     for (const auto& observer : observers) observer(message);
     receiver->Receive(message);
-    if (spare_.size() < kSpareBuffers) spare_.push_back(std::move(message.data));
+    std::vector<Payload>& spares = message.data.capacity() >= kLargeSpareCapacity ? largeSpare_ : spare_;
+    if (spares.size() < kSpareBuffers) spares.push_back(std::move(message.data));
 }
 
 bool Bus::Step() {

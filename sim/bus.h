@@ -80,6 +80,8 @@ struct FaultRates {
 
 class Bus : public zok::Transport {
 public:
+    Bus();
+
     // A board's send, which fails on a congested link.
     bool Send(Id from, Id to, uint16_t key, Bytes data) override;
     // A send that cannot fail. A message for nobody is lost.
@@ -175,7 +177,9 @@ private:
     std::vector<Link> holds_;
     std::vector<Fault> faults_;
     std::vector<Disturbance> disturbances_;
-    std::vector<Payload> spare_;  // the buffers of delivered messages, for the next ones
+    // The buffers of delivered messages, for the next ones; those that hold the longest message apart.
+    std::vector<Payload> spare_;
+    std::vector<Payload> largeSpare_;
 };
 
 // A line of a trace: time, sender, receiver, interface, type and length.
