@@ -83,8 +83,9 @@ void TNQ_SLSPM_GetRingAlarmSeverity(uint32_t alarmId, uint32_t& severity, TNQ_LO
 }
 
 void TNQ_SLSPM_GetStaticLspAlarmSeverity(uint32_t alarmId, uint32_t& severity, TNQ_LOCAL_S& ctx) {
-    if (alarmId >= TNQ_SLSPM_ALARM_TP_LOOPBACK && alarmId <= TNQ_SLSPM_ALARM_STATICCRLSP_DOWN) {
-        severity = alarmId == TNQ_SLSPM_ALARM_TP_LOOPBACK ? 3 : 2;
+    // The loopback alarm is a ring-keyed alarm, whose severity the ring mapping gives.
+    if (alarmId >= TNQ_SLSPM_ALARM_LABEL_FAIL && alarmId <= TNQ_SLSPM_ALARM_STATICCRLSP_DOWN) {
+        severity = 2;
         return;
     }
     TNQ_ERROR(ctx, "Unknown alarm id %u:", alarmId);

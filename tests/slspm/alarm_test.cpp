@@ -70,6 +70,26 @@ TEST_F(SlspmAlarms, EachApsEventBitRaisesItsAlarmAndAClearedBitClearsIt) {
     EXPECT_THAT(Raised(), ElementsAre(4, 5));
 }
 
+// Each mapping answers for its own alarms only; any other id is unknown to it.
+TEST_F(SlspmAlarms, EachSeverityMappingAnswersForItsOwnAlarmsOnly) {
+    constexpr uint32_t kUnknown = 255;
+    // Ids 1 to 32 by pair, east and west alike.
+    constexpr uint32_t kRingPairs[] = {2, 2, 3, 2, 3, 3, 1, 1, 2, 3, 2, 2, 1, 2, 2, 2};
+    for (uint32_t id = 0; id <= 39; ++id) {
+        uint32_t ring = 0;
+        uint32_t staticLsp = 0;
+        TNQ_SLSPM_GetRingAlarmSeverity(id, ring, ctx);
+        TNQ_SLSPM_GetStaticLspAlarmSeverity(id, staticLsp, ctx);
+        uint32_t expectRing = kUnknown;
+        if (id >= 1 && id <= 32) expectRing = kRingPairs[(id - 1) / 2];
+        if (id == 33) expectRing = 3;
+        if (id == 36 || id == 37) expectRing = 2;
+        const uint32_t expectStatic = id >= 34 && id <= 38 ? 2 : kUnknown;
+        EXPECT_EQ(ring, expectRing) << "ring mapping, id " << id;
+        EXPECT_EQ(staticLsp, expectStatic) << "static LSP mapping, id " << id;
+    }
+}
+
 // Raised again, an alarm keeps its node: a raise that could not allocate one must not lose what FM holds.
 TEST_F(SlspmAlarms, ARaiseAgainKeepsTheNodeAndCountsTheHistoryOnce) {
     const TNQ_SLSPM_ALARM_KEY_S key{kRing, TNQ_SLSPM_ALARM_RING_BW_FAIL, TNQ_SLSPM_ALARM_KEY_RING, 0};
