@@ -268,10 +268,9 @@ Result TNQ_CreateLocalResGmplsLsp(TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S*& 
 
 void TNQ_ProcCommonGmplsLspMsg(TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx) {
     if (request.stLspKey.type != LspKeyType::Gmpls) {
-        TNQ_ERROR(ctx, "TNQ proc gmpls lsp, but it not [usKeyType = %d].", Raw(request.stLspKey.type));
-    } else {
-        TNQ_INFO(ctx, "TNQ recv common xc msg(%s)", LspKeyText(request.stLspKey).c_str());
+        return TNQ_ERROR(ctx, "TNQ proc gmpls lsp, but it not [usKeyType = %d].", Raw(request.stLspKey.type));
     }
+    TNQ_INFO(ctx, "TNQ recv common xc msg(%s)", LspKeyText(request.stLspKey).c_str());
 
     TNQ_LSP_CB_S* lsp = TNQ_FindLspCbForFrr(request.stLspKey, ctx);
     if (lsp) {

@@ -176,6 +176,7 @@ void TNQ_ProcCommonSlspMsg(TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx) {
 
 void TNQ_ProcDownloadSlspToAllFESMsg(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx) {
     LogRequest("TNQ recv Download Slsp To All FES Msg", request, ctx);
+    if (!IsStaticKey(request.stLspKey)) return;
     TNQ_LSP_CB_S* lsp = TNQ_FindLspCbForFrr(request.stLspKey, ctx);
     if (!lsp) return TNQ_ERROR(ctx, "Can not find slsp cb.");
     if (lsp->key.type == LspKeyType::BiStatic && TNQ_GetBiSlspRvsLspCb(lsp->key, ctx)) {

@@ -178,6 +178,15 @@ TEST_F(GmplsLsps, AnIngressIsUpOnlyWithItsForwardOutSegmentAndItsReverseInSegmen
     EXPECT_EQ(FreeLabels(kDownLink), TNQ_DATALINK_LABEL_COUNT) << "the label goes back to its data link";
 }
 
+TEST_F(GmplsLsps, ARequestOfAnotherKeyTypeIsOnlyLogged) {
+    Request reserve = Reserve(1, NodeRole::Transit);
+    reserve.stLspKey = MakeLspKey(LspKeyType::P2p, 1, 1, {kEgress, kIngress, kIngress, 0});
+    const TNQ_LSP_KEY_S key = reserve.stLspKey;
+    EXPECT_EQ(Ask(std::move(reserve)), std::nullopt) << "nothing is answered";
+    EXPECT_EQ(OnMaster([&](TNQ_LOCAL_S& ctx) { return TNQ_GetLspCbByKey(key, ctx); }), nullptr);
+    EXPECT_EQ(FreeLabels(kDownLink), TNQ_DATALINK_LABEL_COUNT) << "no data-link label is taken";
+}
+
 TEST_F(GmplsLsps, RepeatedRequestsKeepTheirSegmentsAndTheirLabels) {
     ASSERT_TRUE(Ask(Reserve(1, NodeRole::Transit)));
     ASSERT_TRUE(Ask(Connect(1, NodeRole::Transit)));
