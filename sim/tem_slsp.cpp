@@ -26,7 +26,11 @@ void TemClient::BindStaticLsp(uint32_t tnlNameId, uint32_t lspNameId, bool shutd
 
 void TemClient::UnbindStaticLsp(uint32_t tnlNameId, uint32_t lspNameId, bool shutdown) {
     const auto bound = slspBindings_.find(lspNameId);
-    if (bound != slspBindings_.end() && bound->second.tnlNameId == tnlNameId) slspBindings_.erase(bound);
+    if (bound != slspBindings_.end() && bound->second.tnlNameId == tnlNameId) {
+        // What it heard of the LSP while bound is no longer its own.
+        slspBindings_.erase(bound);
+        slspReports.erase(lspNameId);
+    }
     const SlspBinding binding{tnlNameId, lspNameId, shutdown, false};
     Request(MSG_TNQI_DELETE, Compose([&](TlvWriter& out) {
                 auto tlv = out.Open(TLV_TNQI_DEL_SLSP_REQ_NODE);

@@ -14,6 +14,7 @@
 #include "tnq/wire/config.h"
 #include "tnq/wire/diagnostics.h"
 #include "tnq/wire/display_classes.h"
+#include "tnq/wire/tnqhai.h"
 
 namespace {
 
@@ -113,7 +114,29 @@ protected:
         EXPECT_EQ(labelAgent.strayFrees, 0U);
         EXPECT_EQ(resm.ReservedOn(kOutIf), 0U);
         EXPECT_TRUE(arpAgent.Table().empty());
+        EXPECT_TRUE(ContextOf(Master()).lsps.slspRouteSubscriptions.Empty()) << "no direction follows a route";
+        EXPECT_THAT(tpOamAgent.sessions, IsEmpty());
+        for (const auto& [lspNameId, report] : tem.slspReports) {
+            EXPECT_NE(report.status, 1) << "TEM still has LSP " << lspNameId << " up";
+        }
+        if (Standby().IsConstructed()) {
+            TNQ_LOCAL_S& standby = ContextOf(Standby());
+            EXPECT_TRUE(standby.slspm.biSlsps.Empty());
+            EXPECT_TRUE(standby.slspm.uniNodes.Empty());
+            EXPECT_TRUE(standby.slspm.reqNodes.Empty());
+            EXPECT_TRUE(standby.lsps.byKey.Empty());
+        }
     }
+
+    // From now on, the types of the TLVs that the master sends its standby.
+    void WatchBackups() {
+        bus.observers.push_back([this](const sim::Envelope& message) {
+            if (message.interface != Interface::Tnqhai || message.to != Standby().id) return;
+            TlvReader tlvs(message.data, sizeof(TNQHAI_MSG_HEADER_S));
+            while (const std::optional<Tlv> tlv = tlvs.Next()) backups.push_back(tlv->type);
+        });
+    }
+    std::vector<uint16_t> backups;
 
     void SetIfState(uint32_t ifIndex, uint8_t state) {
         sim::Ifm::Port now = ifm.At(ifIndex);
@@ -142,10 +165,14 @@ TEST_F(StaticBiLsps, InDirectModeAnLspIsInstalledAtOnceGoesUpWhenBoundAndLeavesN
 
     const sim::Tunnel tunnel = AddTunnel(true);
     const size_t toTpOam = tpOamAgent.gtpoamiReceived.size();
+    WatchBackups();
     tem.BindStaticLsp(tunnel.stId, kLspNameId);
     Settle();
     EXPECT_TRUE(tem.SlspBindings().at(kLspNameId).answered);
+    EXPECT_THAT(backups, testing::IsSupersetOf<uint16_t>({TLV_TNQHAI_BISLSP_REQ_NODE, TLV_TNQHAI_BISLSP_INFO}));
+    EXPECT_NE(TNQ_SLSPM_GetSlspReqNode(kLspNameId, ContextOf(Standby())), nullptr);
     EXPECT_GT(tpOamAgent.gtpoamiReceived.size(), toTpOam) << "the TTSI of the tunnel with OAM";
+    EXPECT_TRUE(tpOamAgent.sessions.contains(sim::TpOamAgent::TunnelSession(tunnel.stId)));
     ASSERT_TRUE(tem.slspReports.contains(kLspNameId));
     EXPECT_EQ(tem.slspReports.at(kLspNameId).status, 1);
     EXPECT_EQ(tem.slspReports.at(kLspNameId).outIfIndex, kOutIf);
@@ -183,34 +210,45 @@ TEST_F(StaticBiLsps, InDirectModeAnLspIsInstalledAtOnceGoesUpWhenBoundAndLeavesN
     ExpectNothingLeft();
 }
 
-// Outside direct mode the walk installs what is complete and bound; a direction that names only its next hop
-// leaves by the interface of the route to it, and follows the route when it moves.
-TEST_F(StaticBiLsps, OutsideDirectModeTheWalkInstallsADirectionByTheRouteToItsNextHop) {
-    SetDirectMode(false);
-    rm4.SetRoute(kNextHop, {.cost = 1, .outIfIndex = kOutIf});
-    Configure(Forward(kUnset, kNextHop));
-    const sim::Tunnel tunnel = AddTunnel();
-    tem.BindStaticLsp(tunnel.stId, kLspNameId);
-    Settle();
-    EXPECT_FALSE(labelAgent.Holds(kInLabel)) << "left to the walk";
-    Advance(2s);
-    EXPECT_TRUE(rm4.Holds(kNextHop));
-    Advance(2s);
-    EXPECT_TRUE(Installed());
+// A direction that names only its next hop leaves by the interface of the route to it, and follows the route when
+// it moves: in direct mode at once, outside it by the walk, which installs what is complete and bound.
+TEST_F(StaticBiLsps, EachModeInstallsADirectionByTheRouteToItsNextHop) {
+    StartStandby();
+    for (bool direct : {false, true}) {
+        SetDirectMode(direct);
+        rm4.SetRoute(kNextHop, {.cost = 1, .outIfIndex = kOutIf});
+        Configure(Forward(kUnset, kNextHop));
+        const sim::Tunnel tunnel = AddTunnel();
+        tem.BindStaticLsp(tunnel.stId, kLspNameId);
+        Settle();
+        if (!direct) {
+            EXPECT_FALSE(labelAgent.Holds(kInLabel)) << "left to the walk";
+        }
+        Advance(2s);
+        EXPECT_TRUE(rm4.Holds(kNextHop)) << direct;
+        Advance(2s);
+        EXPECT_TRUE(Installed()) << direct;
+        ASSERT_TRUE(tem.slspReports.contains(kLspNameId)) << direct;
+        EXPECT_EQ(tem.slspReports.at(kLspNameId).status, 1) << direct;
+        EXPECT_EQ(tem.slspReports.at(kLspNameId).outIfIndex, kOutIf) << direct;
 
-    rm4.SetRoute(kNextHop, {.cost = 1, .outIfIndex = kOtherIf});
-    Advance(3s);
-    EXPECT_GT(resm.ReservedOn(kOtherIf), 0U) << "moved with its route";
-    EXPECT_EQ(resm.ReservedOn(kOutIf), 0U);
+        rm4.SetRoute(kNextHop, {.cost = 1, .outIfIndex = kOtherIf});
+        Advance(3s);
+        EXPECT_GT(resm.ReservedOn(kOtherIf), 0U) << "moved with its route " << direct;
+        EXPECT_EQ(resm.ReservedOn(kOutIf), 0U) << direct;
 
-    config.ChangeUniSlsp(Forward(kUnset, kNextHop), QOB_OP_DELETE);
-    config.ChangeUniSlsp(Backward(), QOB_OP_DELETE);
-    config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
-    tem.UnbindStaticLsp(tunnel.stId, kLspNameId);
-    tem.Delete(tunnel);
-    Settle();
-    ExpectNothingLeft();
-    EXPECT_EQ(resm.ReservedOn(kOtherIf), 0U);
+        const uint32_t reports = tem.slspReportCount;
+        config.ChangeUniSlsp(Forward(kUnset, kNextHop), QOB_OP_DELETE);
+        Settle();
+        EXPECT_GT(tem.slspReportCount, reports) << direct;
+        config.ChangeUniSlsp(Backward(), QOB_OP_DELETE);
+        config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+        tem.UnbindStaticLsp(tunnel.stId, kLspNameId);
+        tem.Delete(tunnel);
+        Settle();
+        ExpectNothingLeft();
+        EXPECT_EQ(resm.ReservedOn(kOtherIf), 0U) << direct;
+    }
 }
 
 // A transit LSP whose backward direction moves to another in-label, out-label and next hop while a standby runs:
@@ -396,29 +434,50 @@ TEST_F(StaticBiLsps, AMoveThatFailedJustBeforeTheWalksTookOverLeavesNothingOfThe
     EXPECT_THAT(outIfs, testing::Not(testing::Contains(kOutIf)));
 }
 
-// A direction may leave by a TE tunnel of an outer layer: it needs no next hop, and ARP hears of none.
+// A direction may leave by a TE tunnel of an outer layer, in either mode: it needs no next hop, and ARP hears of
+// none.
 TEST_F(StaticBiLsps, ADirectionLeavesByAnOuterTunnelWithoutANextHop) {
     constexpr uint32_t kTunnelIf = 500;
+    StartStandby();
+    ifm.Change(kTunnelIf, {.address = kOutIfAddress + 0x200, .groupId = kGroup});
+    config.ChangeTeLink(kTunnelIf, QOB_OP_ADD);  // a forwarding adjacency
+    Settle();
     sim::Tunnel outer = sim::P2pTunnel(5);
     outer.outLayer = true;
     outer.ifIndex = kTunnelIf;
     outer = tem.Add(outer);
     ASSERT_EQ(outer.code, AnswerCode::Success);
-    SetDirectMode(true);
-    cfgi::UniSlspRecord forward = Forward(kTunnelIf, 0);
-    forward.outIfIsTunnel = 1;
-    forward.tnlNameId = outer.stId;
-    forward.tnlIfIndex = kTunnelIf;
-    Configure(forward);
-    EXPECT_TRUE(labelAgent.Holds(kInLabel));
-    EXPECT_FALSE(engine.tables.nhlfes.empty());
-    for (const fesi::Nhlfe& nhlfe : engine.tables.nhlfes.All()) EXPECT_EQ(uint32_t{nhlfe.outIfIndex}, kTunnelIf);
-    EXPECT_TRUE(arpAgent.Table().empty());
+    for (bool direct : {true, false}) {
+        SetDirectMode(direct);
+        cfgi::UniSlspRecord forward = Forward(kTunnelIf, 0);
+        forward.outIfIsTunnel = 1;
+        forward.tnlNameId = outer.stId;
+        forward.tnlIfIndex = kTunnelIf;
+        Configure(forward);
+        const sim::Tunnel tunnel = AddTunnel();
+        tem.BindStaticLsp(tunnel.stId, kLspNameId);
+        Advance(4s);
+        EXPECT_TRUE(labelAgent.Holds(kInLabel)) << direct;
+        EXPECT_FALSE(engine.tables.nhlfes.empty()) << direct;
+        for (const fesi::Nhlfe& nhlfe : engine.tables.nhlfes.All()) {
+            EXPECT_EQ(uint32_t{nhlfe.outIfIndex}, kTunnelIf) << direct;
+        }
+        EXPECT_TRUE(arpAgent.Table().empty()) << direct;
+        ASSERT_TRUE(tem.slspReports.contains(kLspNameId)) << direct;
+        EXPECT_EQ(tem.slspReports.at(kLspNameId).status, 1) << direct;
 
-    config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
-    Settle();
-    EXPECT_TRUE(engine.tables.nhlfes.empty());
-    EXPECT_FALSE(labelAgent.Holds(kInLabel));
+        config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+        Settle();
+        EXPECT_TRUE(engine.tables.nhlfes.empty()) << direct;
+        EXPECT_FALSE(labelAgent.Holds(kInLabel)) << direct;
+        EXPECT_THAT(engine.tables.IlmsOfLabel(kInLabel), IsEmpty()) << direct;
+        EXPECT_TRUE(engine.tables.staticLsps.empty()) << direct;
+        EXPECT_EQ(labelAgent.strayFrees, 0U) << direct;
+        EXPECT_TRUE(ContextOf(Standby()).slspm.biSlsps.Empty()) << direct;
+        tem.UnbindStaticLsp(tunnel.stId, kLspNameId);
+        tem.Delete(tunnel);
+        Settle();
+    }
     tem.Delete(outer);
     Settle();
     ExpectNothingLeft();
@@ -861,6 +920,18 @@ protected:
         return xcs;
     }
 
+    // The out-segments under which the engines forward the LSP's two directions: cross-connect, entry,
+    // interface and out-label.
+    std::vector<std::array<uint32_t, 4>> NhlfesOf(uint32_t name) const {
+        std::vector<std::array<uint32_t, 4>> out;
+        for (const fesi::Nhlfe& nhlfe : engine.tables.nhlfes.All()) {
+            if (nhlfe.outLabel != 2000 + name && nhlfe.outLabel != 3000 + name) continue;
+            out.push_back({nhlfe.lspXcIndex, nhlfe.nhlfeId, nhlfe.outIfIndex, nhlfe.outLabel});
+        }
+        std::ranges::sort(out);
+        return out;
+    }
+
     // Each slice of a job on the master handles two; the standby's are done by the switchover.
     void SmallSlices() { ContextOf(Master()).jobs.ausJobSchCount[Raw(JobQuota::General)] = 2; }
 
@@ -936,6 +1007,8 @@ TEST_F(StaticBiLspSwitchover, HalfWayThroughADeleteAllLosesNothingConfiguredAfte
     Settle();
     for (uint32_t name = 1; name <= 6; ++name) ASSERT_TRUE(Holds(name)) << name;
     const std::vector<uint32_t> before = IlmsOf(6);
+    const std::vector<std::array<uint32_t, 4>> nhlfesBefore = NhlfesOf(6);
+    ASSERT_EQ(nhlfesBefore.size(), 2U);
 
     SmallSlices();
     std::vector<Atom> request{Atom::Of(cfgi::BiSlspRecord{}, QOB_OP_BATCH_DELETE)};
@@ -954,7 +1027,12 @@ TEST_F(StaticBiLspSwitchover, HalfWayThroughADeleteAllLosesNothingConfiguredAfte
     }
     EXPECT_TRUE(Holds(6)) << "set after the delete-all";
     EXPECT_EQ(IlmsOf(6), before) << "and left as it was";
+    EXPECT_EQ(NhlfesOf(6), nhlfesBefore);
     EXPECT_TRUE(Holds(9)) << "added after the delete-all";
+    EXPECT_EQ(NhlfesOf(9).size(), 2U);
+    EXPECT_EQ(resm.ReservedOn(kOutIf), 2 * kBandwidth) << "the forward directions of 6 and 9";
+    EXPECT_EQ(resm.ReservedOn(kOtherIf), 2 * kBandwidth) << "their backward directions";
+    EXPECT_EQ(resm.Reservations().size(), 4U);
     EXPECT_EQ(promoted.config.slspBatchDeletes & TNQ_BATCH_DELETE_BISLSP, 0);
     EXPECT_EQ(labelAgent.strayFrees, 0U);
     EXPECT_EQ(engine.tables.ilms.size(), 4U);

@@ -9,6 +9,7 @@
 #include "sim/stored_tables.h"
 #include "slspm/alarm.h"
 #include "slspm/slsp_data.h"
+#include "slspm/static_lsp.h"
 #include "tests/support/component_test.h"
 #include "tnq/wire/config.h"
 #include "tnq/wire/tnqhai.h"
@@ -60,17 +61,32 @@ protected:
     bool EngineHasIlm(uint32_t label) const { return !engine.tables.IlmsOfLabel(label).empty(); }
 };
 
-TEST_F(StaticCrLsps, ATransitLspInDirectModeIsInstalledAtOnceAndLeavesNothingWhenDeleted) {
-    SetDirectMode(true);
-    Configure(Transit(7));
-    EXPECT_TRUE(labelAgent.Holds(kInLabel));
-    EXPECT_TRUE(EngineHasIlm(kInLabel));
-    EXPECT_GT(resm.ReservedOn(kOutIf), 0U);
+// In direct mode a transit LSP is installed at once, outside it by the walk; deleted, it leaves nothing behind.
+TEST_F(StaticCrLsps, ATransitLspIsInstalledInEitherModeAndLeavesNothingWhenDeleted) {
+    StartStandby();
+    for (bool direct : {true, false}) {
+        SetDirectMode(direct);
+        Configure(Transit(7));
+        if (!direct) {
+            EXPECT_FALSE(labelAgent.Holds(kInLabel)) << "left to the walk";
+            Advance(std::chrono::seconds(2));
+        }
+        EXPECT_TRUE(labelAgent.Holds(kInLabel)) << direct;
+        EXPECT_TRUE(EngineHasIlm(kInLabel)) << direct;
+        EXPECT_FALSE(engine.tables.nhlfes.empty()) << direct;
+        EXPECT_FALSE(secondEngine.tables.IlmsOfLabel(kInLabel).empty()) << direct;
+        EXPECT_GT(resm.ReservedOn(kOutIf), 0U) << direct;
+        EXPECT_NE(TNQ_SLSPM_GetCrSlspCb(7, ContextOf(Standby())), nullptr) << direct;
 
-    Configure(Transit(7), QOB_OP_DELETE);
-    EXPECT_FALSE(labelAgent.Holds(kInLabel));
-    EXPECT_FALSE(EngineHasIlm(kInLabel));
-    EXPECT_EQ(resm.ReservedOn(kOutIf), 0U);
+        Configure(Transit(7), QOB_OP_DELETE);
+        EXPECT_FALSE(labelAgent.Holds(kInLabel)) << direct;
+        EXPECT_EQ(labelAgent.strayFrees, 0U) << direct;
+        EXPECT_TRUE(engine.tables.Empty()) << engine.tables;
+        EXPECT_TRUE(secondEngine.tables.Empty()) << secondEngine.tables;
+        EXPECT_EQ(resm.ReservedOn(kOutIf), 0U) << direct;
+        EXPECT_TRUE(ContextOf(Standby()).slspm.crLsps.Empty()) << direct;
+        EXPECT_TRUE(ContextOf(Standby()).lsps.byKey.Empty()) << direct;
+    }
 }
 
 // The agent grants a freed static in-label again at once. A late copy of the old grant, which answers a request
@@ -98,15 +114,6 @@ TEST_F(StaticCrLsps, ALateCopyOfAnOldGrantDoesNotFreeTheLabelThatANewLspWaitsFor
     EXPECT_TRUE(labelAgent.Holds(kInLabel));
     EXPECT_TRUE(EngineHasIlm(kInLabel));
     EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
-}
-
-TEST_F(StaticCrLsps, OutsideDirectModeTheWalkInstallsWhatIsComplete) {
-    SetDirectMode(false);
-    Configure(Transit(7));
-    EXPECT_FALSE(labelAgent.Holds(kInLabel));
-    Advance(std::chrono::seconds(2));
-    EXPECT_TRUE(labelAgent.Holds(kInLabel));
-    EXPECT_TRUE(EngineHasIlm(kInLabel));
 }
 
 TEST_F(StaticCrLsps, ADeleteAllSparesWhatIsConfiguredAfterIt) {
