@@ -1388,6 +1388,7 @@ void QueryStaticLsps(Arena& a) {
     ask(CLASSID_DIMDYN_BISCRLSPSTU, {}, PayloadOf(be32{5}));
     ask(CLASSID_DIMDYN_BISCRLSPSTU, {{1, be32{5}}});
     ask(CLASSID_DIMDYN_CRSLSPSTU, {{4, be32{2}}, {14, uint8_t{1}}, {13, be16{0}}}, PayloadOf(be32{5}));
+    ask(CLASSID_DIMDYN_CRSLSPSTU, {{1, be32{6}}});
     ask(CLASSID_DIMDYN_SLSPSTATIS, {{10, be32{5}}, {11, be32{2}}, {12, be16{0}}, {13, uint8_t{0}}});
     ask(CLASSID_DIMDYN_BICRLSPLOOPBACK, {{1, be16{5}}});
 }

@@ -596,6 +596,51 @@ TEST(HostileInput, SeedsHoldTheStaticLspsFromEverySide) {
     EXPECT_TRUE(std::ranges::includes(classes, views)) << testing::PrintToString(classes);
 }
 
+// The static LSPs' displays are asked in a seed with every condition field that each reads, the verifications'
+// display with a value narrower than four bytes, and the cross-connect display with one and with two conditions.
+TEST(HostileInput, SeedsAskTheStaticLspDisplaysUnderEveryCondition) {
+    std::map<uint32_t, std::set<int>> fields;
+    std::map<uint32_t, std::set<size_t>> counts, widths;
+    for (const auto& [name, seed] : fuzz::Seeds()) {
+        if (!name.starts_with("static-")) continue;
+        for (const fuzz::Step& step : seed.steps) {
+            if (step.kind != Kind::Config || !Holds<qob::Header>(step.data, 0)) continue;
+            const auto header = Load<qob::Header>(step.data);
+            TlvReader atoms(step.data, sizeof(header) + header.optionSize);
+            while (auto atom = atoms.Next()) {
+                if (atom->type != qob::kAtom || !atom->Holds<qob::AtomHead>()) continue;
+                const uint32_t classId = atom->As<qob::AtomHead>().classId;
+                size_t count = 0;
+                TlvReader parts = atom->SubTlvs(sizeof(qob::AtomHead));
+                while (auto part = parts.Next()) {
+                    if (part->type != qob::kCondition || part->value.empty()) continue;
+                    fields[classId].insert(part->value[0]);
+                    widths[classId].insert(part->value.size() - 1);
+                    ++count;
+                }
+                counts[classId].insert(count);
+            }
+        }
+    }
+    const std::map<uint32_t, std::set<int>> wanted{
+        {CLASSID_DIMDYN_SHWSTATICTNL, {2, 3, 4, 5, 6, 7, 8, 9, 32, 33}},
+        {CLASSID_DIMDYN_OMSLSPSTU, {3, 4, 5, 6, 7, 8, 12, 16, 17, 18, 19, 20}},
+        {CLASSID_DIMDYN_TNQSLSPINFO, {1, 2}},
+        {CLASSID_DIMDYN_SLSPXCINFO, {1, 2}},
+        {CLASSID_DIMDYN_BISCRLSPSTU, {1}},
+        {CLASSID_DIMDYN_CRSLSPSTU, {1, 4, 13, 14}},
+        {CLASSID_DIMDYN_SLSPSTATIS, {10, 11, 12, 13}},
+        {CLASSID_DIMDYN_BICRLSPLOOPBACK, {1}},
+    };
+    for (const auto& [classId, ids] : wanted) {
+        EXPECT_TRUE(std::ranges::includes(fields[classId], ids))
+            << std::hex << classId << ": " << testing::PrintToString(fields[classId]);
+    }
+    EXPECT_TRUE(std::ranges::includes(counts[CLASSID_DIMDYN_SLSPXCINFO], std::set<size_t>{1, 2}));
+    EXPECT_TRUE(counts[CLASSID_DIMDYN_TNQVEFINFO].contains(1));
+    EXPECT_TRUE(std::ranges::any_of(widths[CLASSID_DIMDYN_TNQVEFINFO], [](size_t width) { return width < 4; }));
+}
+
 // Rings reach the component in seeds from every side: the forwarding-engine instance's reports (TLV 86), a
 // subscriber's ring key (TLV 107), the ring objects of an engine (0x01A3 to 0x01A6), and the standby's ring
 // backups (TLVs 45, 49, 52, 53 and 54).
