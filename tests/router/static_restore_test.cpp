@@ -2,7 +2,8 @@
 // the background, sets them up once its peers are there, and finishes the restore however a view ends.
 #include <gmock/gmock.h>
 
-#include "tests/support/router_test.h"
+#include "frame/jobs.h"
+#include "tests/support/component_test.h"
 #include "tnq/wire/config.h"
 
 namespace {
@@ -92,6 +93,13 @@ TEST_F(StaticLspRestore, ABoardStartedOnStoredNamedLspsRestoresThemAllAndTheWalk
     StartAll();
     EXPECT_EQ(Finished(firstBoard), 1u);
     EXPECT_TRUE(firstBoard.Platform().Service<zok::ConfigFramework>().selects.empty());
+    size_t named = 0;
+    for (const TNQ_SLSPM_STATIC_CRLSP_S& crLsp : ContextOf(firstBoard).slspm.crLsps) {
+        const std::string wanted = "transit-" + std::to_string(crLsp.uiLspNameId);
+        EXPECT_STREQ(crLsp.name, wanted.c_str());
+        named += crLsp.name != nullptr;
+    }
+    EXPECT_EQ(named, kCrLsps) << "each restored CR-LSP has the name stored with it";
 
     BringUpInterfaces();
     Advance(10s);
@@ -112,6 +120,31 @@ TEST_F(StaticLspRestore, AViewThatCannotBeSelectedStillEndsTheRestore) {
     Advance(10s);
     EXPECT_TRUE(labelAgent.Holds(kCrInLabel + kCrLsps));
     EXPECT_FALSE(labelAgent.Holds(Direction(1, SlspDirection::Forward, 0).inLabel)) << "no LSP for the direction";
+}
+
+// The bidirectional LSPs' view is selected, but no buffer can be had to read it into: the view ends, and with it the
+// restore, without its LSPs. The other views cannot be selected, so that the buffer is the next thing that the
+// restore allocates.
+TEST_F(StaticLspRestore, AViewWithoutAReadBufferStillEndsTheRestore) {
+    StoreLsps();
+    firstBoard.Construct();
+    for (uint32_t view :
+         {CLASSID_DAMVIEW_TNQVUNIBISCRLSP, CLASSID_DAMVIEW_TNQVSTATICCRLSP, CLASSID_DAMVIEW_TNQVIFPRTCL}) {
+        BoardTable(firstBoard, view).fault = zok::ConfigTable::Fault::RefuseSelect;
+    }
+    bus.Post(haAgent.Encode(firstBoard.id, MSG_HA_START_WORK, {Raw(sim::Role::Master)}));
+    const auto selected = [&] {
+        TNQ_LOCAL_S& ctx = ContextOf(firstBoard);
+        const TNQ_JOB_CB_S* job = TNQ_FindJobCb(TNQ_OwnJobKey(TNQ_JOB_TYPE_CFG_RECOVER_BISLSP, ctx), ctx);
+        return job && job->cursor.uiSelectHandle != TNQ_NO_SELECT_HANDLE;
+    };
+    while (!selected()) ASSERT_TRUE(bus.Step()) << "the view is never selected";
+    firstBoard.Platform().memory.FailAllocation(1, TNQ_MemHandleId(MemClass::Config));
+    StartAll();
+    EXPECT_FALSE(firstBoard.Platform().memory.FailurePending());
+    EXPECT_EQ(Finished(firstBoard), 1u);
+    EXPECT_TRUE(firstBoard.Platform().Service<zok::ConfigFramework>().selects.empty()) << "the select is closed";
+    EXPECT_TRUE(ContextOf(firstBoard).slspm.biSlsps.Empty());
 }
 
 TEST_F(StaticLspRestore, AMasterDemotedHalfWayFinishesTheRestoreAndThenTakesItsBatchBackup) {
