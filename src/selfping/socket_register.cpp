@@ -26,8 +26,9 @@ constexpr uint32_t kAttaching = 1;
 constexpr uint32_t kAppServiceType = 200;
 constexpr uint32_t kAppServiceValue = 24;
 
-void AddSocketService(TNQ_LOCAL_S& ctx) {
-    TNQ_INFO(ctx, "Add Sock PID, PID=0x%x", ctx.peers.socket.pid);
+void AddSocketService(const cfgi::PidByLocRecord& record, TNQ_LOCAL_S& ctx) {
+    // The record's PID: the stored one is set only once the registration has found the service.
+    TNQ_INFO(ctx, "Add Sock PID, PID=0x%x", Raw(record.pid));
     if (TNQ_ProcSocketRegister(ctx) == TNQ_OK) return;
     TNQ_INFO(ctx, "Create Socket register retry timer.");
     if (TNQ_StartSocketRegisterTimer(ctx) != TNQ_OK) TNQ_ERROR(ctx, "Create Socket register retry timer failed.");
@@ -70,7 +71,7 @@ Result TNQ_ProcSockPidByLoc(const cfgi::PidByLocRecord& record, QOB_OP_E opCode,
     }
     switch (opCode) {
         case QOB_OP_ADD:
-        case QOB_OP_SET: AddSocketService(ctx); break;
+        case QOB_OP_SET: AddSocketService(record, ctx); break;
         case QOB_OP_DELETE: DeleteSocketService(record, ctx); break;
         default: break;
     }
