@@ -24,7 +24,8 @@ constexpr uint32_t kNone = 0xFFFFFFFF;
 // ---- The socket-service component machine ----
 
 enum CompState : uint32_t { Down, Registering, Registered, BatchStartSent, BatchEndSent, SwitchEndSent };
-enum class CompAction : uint8_t { Register, CloseAll, CreateAll, BatchStart, BatchEnd, SwitchEnd, Recover, None };
+// Each machine's log names an action by its number, nothing being 9.
+enum class CompAction : uint8_t { Register, CloseAll, CreateAll, BatchStart, BatchEnd, SwitchEnd, Recover, None = 9 };
 
 struct CompCell {
     uint32_t next;
@@ -153,7 +154,7 @@ void RunCompAction(CompAction action, TNQ_LOCAL_S& ctx) {
 
 // ---- The master's socket machine ----
 
-enum class MasterAction : uint8_t { Create, OpenPipe, IsReady, Close, Gone, AskStandby, LetGo, None };
+enum class MasterAction : uint8_t { Create, OpenPipe, IsReady, Close, Gone, AskStandby, LetGo, None = 9 };
 
 struct MasterCell {
     uint32_t next;
@@ -220,7 +221,7 @@ void RunMasterAction(TNQ_SOCKET_CB_S& socket, MasterAction action, TNQ_LOCAL_S& 
 // ---- The standby's socket machine ----
 
 enum StandbyState : uint32_t { StandbyIdle, Attaching, Detaching, Attached, StandbyReady };
-enum class StandbyAction : uint8_t { Attach, OpenPipe, Detach, AnswerMaster, LetGo, None };
+enum class StandbyAction : uint8_t { Attach, OpenPipe, Detach, AnswerMaster, LetGo = 5, None = 9 };
 
 struct StandbyCell {
     uint32_t next;
