@@ -51,8 +51,10 @@ TNQ_OUT_SEGMENT_CB_S* TNQ_TryToUpdateOutSegLabel(TNQ_LSP_CB_S& lsp, const TNQ_OU
 
 // ---- Checks on static and ring LSPs (static_checks.cpp) ----
 
-// No when another in-segment has the label, or when two claim it; then `input` becomes a failure.
-bool TNQ_ProcCheckIsNeedApplyLabel(const TNQ_LSP_CB_S& lsp, uint32_t inLabel, LabelInput& input, TNQ_LOCAL_S& ctx);
+// No when another in-segment has the label, or when `asking` and another claim it; then `input` becomes a
+// failure.
+bool TNQ_ProcCheckIsNeedApplyLabel(const TNQ_LSP_CB_S& lsp, const TNQ_IN_SEGMENT_CB_S& asking, uint32_t inLabel,
+                                   LabelInput& input, TNQ_LOCAL_S& ctx);
 bool TNQ_ProcCheckInsegIsReleasingBySlave(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 bool TNQ_ProcCheckOutsegIsReleasingBySlave(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 void TNQ_CheckAndRecordInsegIsReleasingBySlave(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);

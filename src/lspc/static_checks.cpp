@@ -20,7 +20,8 @@ bool HasInSegAwaitingStandby(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
 
 }  // namespace
 
-bool TNQ_ProcCheckIsNeedApplyLabel(const TNQ_LSP_CB_S& lsp, uint32_t inLabel, LabelInput& input, TNQ_LOCAL_S& ctx) {
+bool TNQ_ProcCheckIsNeedApplyLabel(const TNQ_LSP_CB_S& lsp, const TNQ_IN_SEGMENT_CB_S& asking, uint32_t inLabel,
+                                   LabelInput& input, TNQ_LOCAL_S& ctx) {
     if (!TNQ_IsStaticlsp(lsp)) return true;
 
     uint32_t claims = 0;
@@ -40,6 +41,12 @@ bool TNQ_ProcCheckIsNeedApplyLabel(const TNQ_LSP_CB_S& lsp, uint32_t inLabel, La
             TNQ_INFO(ctx, "Not need apply label!");
             return false;
         }
+        // Another one that has neither asked for the label nor holds it claims nothing: one made for a
+        // request that was turned away while the standby still released, and kept for the next one, stays
+        // so when the configuration moves the LSP to another in-interface before that request comes.
+        // Counted, it would refuse the label to the in-segment that replaces it, and that one in turn to the
+        // next, so the LSP would never come up again.
+        if (&inSeg != &asking && inSeg.LabelState == TNQ_INSEG_STATUS_INIT) continue;
         ++claims;
     }
     if (claims > 1) {

@@ -105,7 +105,7 @@ void RunInSide(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& lsp, const TNQ
     // Of two in-segments that claim the label, one that has asked for it already keeps waiting for the
     // agent's answer: were it set back, the grant would find it asking for nothing, and neither would ever
     // have the label.
-    if (!TNQ_ProcCheckIsNeedApplyLabel(lsp, request.in.uiInLabel, input, ctx)) {
+    if (!TNQ_ProcCheckIsNeedApplyLabel(lsp, inSeg, request.in.uiInLabel, input, ctx)) {
         const bool asked = inSeg.LabelState == TNQ_INSEG_STATUS_APPLY && input == TNQ_LABEL_INPUT_LABEL_FAIL;
         if (asked) {
             input = TNQ_LABEL_INPUT_LABEL_ADD;

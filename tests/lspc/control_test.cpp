@@ -206,14 +206,16 @@ TEST_F(LspControlTest, AConfiguredLabelIsAskedForUnlessItIsHeldOrClaimedTwice) {
     TNQ_LSP_CB_S& lsp = AddLsp(MakeStaticCrLspKey(7));
     LabelInput input = TNQ_LABEL_INPUT_LABEL_ADD;
     TNQ_IN_SEGMENT_CB_S& first = AddInSeg(lsp, 1, kHop, 20);
-    EXPECT_TRUE(TNQ_ProcCheckIsNeedApplyLabel(lsp, 20, input, ctx));
+    EXPECT_TRUE(TNQ_ProcCheckIsNeedApplyLabel(lsp, first, 20, input, ctx));
 
-    AddInSeg(lsp, 2, kHop, 20);
+    TNQ_IN_SEGMENT_CB_S& second = AddInSeg(lsp, 2, kHop, 20);
+    EXPECT_TRUE(TNQ_ProcCheckIsNeedApplyLabel(lsp, second, 20, input, ctx));
+    EXPECT_EQ(input, TNQ_LABEL_INPUT_LABEL_ADD);
     first.LabelState = TNQ_INSEG_STATUS_READY;
-    EXPECT_FALSE(TNQ_ProcCheckIsNeedApplyLabel(lsp, 20, input, ctx));
+    EXPECT_FALSE(TNQ_ProcCheckIsNeedApplyLabel(lsp, second, 20, input, ctx));
     EXPECT_EQ(input, TNQ_LABEL_INPUT_LABEL_ADD);
     first.LabelState = TNQ_INSEG_STATUS_APPLY;
-    EXPECT_FALSE(TNQ_ProcCheckIsNeedApplyLabel(lsp, 20, input, ctx));
+    EXPECT_FALSE(TNQ_ProcCheckIsNeedApplyLabel(lsp, second, 20, input, ctx));
     EXPECT_EQ(input, TNQ_LABEL_INPUT_LABEL_FAIL);
 }
 

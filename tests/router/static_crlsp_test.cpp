@@ -965,3 +965,56 @@ TEST_F(StaticCrLsps, AMoveRefusedJustBeforeTheWalksTookOverIsCarriedOutByThem) {
     EXPECT_EQ(resm.ReservedOn(kOutIf), 200U);
     EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
 }
+
+// A set in direct mode that gives a transit CR-LSP another in-label, in-interface and next hop deletes it and
+// creates it again, and the resource manager refuses the new reservation. Once the standby confirms that the old
+// in-segment is gone, the CR-LSP is set up again while the old out-segment still waits for its confirmation: the
+// request is turned away, and the in-segment it made for the new label is kept, asking for nothing. Sets that
+// move the CR-LSP back to its first in-interface, away and back again then each make another in-segment with that
+// label while the one before is still there. Those before hold no label and have not asked for it, so each new one
+// asks for it, and the CR-LSP comes up on its first in-interface.
+TEST_F(StaticCrLsps, AnInSegmentLeftByARefusedRequestDoesNotKeepTheLabelFromTheOneThatReplacesIt) {
+    constexpr uint32_t kOtherInIf = 13;
+    constexpr uint32_t kNewInLabel = kInLabel + 1;
+    config.ChangeTeLink(kOtherInIf, QOB_OP_ADD);
+    StartStandby();
+    SetDirectMode(true);
+    Configure(Transit(7));
+    ASSERT_TRUE(EngineHasIlm(kInLabel));
+
+    const sim::Link fromStandby{.from = Standby().id, .to = Master().id};
+    bus.Hold(fromStandby);
+    cfgi::StaticCrLspRecord relabelled = Transit(7);
+    relabelled.inLabel = kNewInLabel;
+    relabelled.inIfIndex = kOtherInIf;
+    relabelled.nextHop = kNextHop + 1;
+    resm.RefuseReservations();
+    Configure(relabelled, QOB_OP_SET);
+    bus.Resume(fromStandby);
+    ASSERT_TRUE(bus.Step());
+    Settle();
+    const TNQ_LSP_CB_S* lsp = TNQ_FindLspCbForFrr(MakeStaticCrLspKey(7), ContextOf(Master()));
+    ASSERT_NE(lsp, nullptr);
+    ASSERT_EQ(lsp->inSegs.Size(), 1U);
+    ASSERT_EQ(lsp->inSegs.First()->key.InIfIndex, kOtherInIf);
+    ASSERT_EQ(lsp->inSegs.First()->LabelState, TNQ_INSEG_STATUS_INIT) << "the refused request's in-segment";
+
+    cfgi::StaticCrLspRecord moved = relabelled;
+    moved.inIfIndex = kInIf;
+    Configure(moved, QOB_OP_SET);
+    Configure(relabelled, QOB_OP_SET);
+    Configure(moved, QOB_OP_SET);
+    Advance(std::chrono::seconds(3));
+    const std::vector<fesi::Ilm> ilms = engine.tables.IlmsOfLabel(kNewInLabel);
+    ASSERT_EQ(ilms.size(), 1U) << engine.tables;
+    EXPECT_EQ(uint32_t(ilms.front().inIfIndex), kInIf);
+    EXPECT_TRUE(labelAgent.Holds(kNewInLabel));
+    EXPECT_FALSE(labelAgent.Holds(kInLabel));
+    EXPECT_EQ(TNQ_SLSPM_GetCrSlspCb(7, ContextOf(Master()))->ucLspState, 1);
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+
+    Configure(moved, QOB_OP_DELETE);
+    Advance(std::chrono::seconds(1));
+    EXPECT_FALSE(labelAgent.Holds(kNewInLabel));
+    EXPECT_TRUE(engine.tables.Empty()) << engine.tables;
+}
