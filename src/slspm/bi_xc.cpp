@@ -70,6 +70,7 @@ void TNQ_SLSPM_BackUpBiSlsp(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& c
 Result TNQ_SLSPM_UniSlspConnectXc(const TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_LOCAL_S& ctx) {
     if (!TNQ_IsMaster(ctx)) return TNQ_OK;
     RequestOf request(entry, direction, ctx);
+    ++ctx.slspm.connectsAsked;
     return TNQ_LSPCI_ProcCommonLspXcResv(request, ctx);
 }
 

@@ -250,6 +250,7 @@ Result UpdateDirect(const TNQ_SLSPM_STATIC_CRLSP_S& old, TNQ_SLSPM_STATIC_CRLSP_
 Result TNQ_SLSPM_StaticCrLspConnectXc(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
     if (!TNQ_IsMaster(ctx)) return TNQ_OK;
     RequestOf request(crLsp, ctx);
+    ++ctx.slspm.connectsAsked;
     return TNQ_LSPCI_ProcCommonLspXcResv(request, ctx);
 }
 

@@ -4,9 +4,10 @@
 // when down, taken down or updated when its route or its interface's MTU moved.
 //
 // A run is bounded: it stops after 200 LSPs that it acted on or 1001 it visited, and the next second goes on
-// from where it stopped. An LSP it skips does not count against the 1001, but no run visits more than ten
-// times as many, however many it skips. The timers are never stopped, and a promoted board may run them before it is
-// master, so each run reads the role itself.
+// from where it stopped. A refresh acts on an LSP when it changes its state or asks LSP control to connect it,
+// whose answer may come only later. An LSP it skips does not count against the 1001, but no run visits more than
+// ten times as many, however many it skips. The timers are never stopped, and a promoted board may run them before
+// it is master, so each run reads the role itself.
 #include "slspm/walk.h"
 
 #include "channels/gtpoam.h"
@@ -716,7 +717,9 @@ Result TNQ_SLSPM_ProcBiSlspTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S& ctx) {
         }
         const uint32_t lspNameId = entry.LspNameId;
         const uint8_t before = entry.ucLspState;
+        const uint32_t asked = ctx.slspm.connectsAsked;
         TNQ_SLSPM_TimerRefreshBiSlsp(entry, ctx);
+        if (ctx.slspm.connectsAsked != asked) return true;
         const TNQ_SLSPM_BISTATICLSP_S* still = TNQ_SLSPM_GetBiSlspCb(lspNameId, ctx);
         return still && still->ucLspState != before;
     });
@@ -738,7 +741,9 @@ Result TNQ_SLSPM_ProcStaticCrLspTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S& ctx)
         }
         const uint32_t lspNameId = crLsp.uiLspNameId;
         const uint8_t before = crLsp.ucLspState;
+        const uint32_t asked = ctx.slspm.connectsAsked;
         TNQ_SLSPM_TimerRefreshStaticCrLsp(crLsp, ctx);
+        if (ctx.slspm.connectsAsked != asked) return true;
         const TNQ_SLSPM_STATIC_CRLSP_S* still = TNQ_SLSPM_GetCrSlspCb(lspNameId, ctx);
         return still && still->ucLspState != before;
     });

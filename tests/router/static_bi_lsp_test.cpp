@@ -10,6 +10,7 @@
 #include "sim/stored_tables.h"
 #include "slspm/slsp_data.h"
 #include "slspm/static_lsp.h"
+#include "store/lsp_lookup.h"
 #include "tests/support/component_test.h"
 #include "tnq/wire/config.h"
 #include "tnq/wire/diagnostics.h"
@@ -249,6 +250,53 @@ TEST_F(StaticBiLsps, EachModeInstallsADirectionByTheRouteToItsNextHop) {
         ExpectNothingLeft();
         EXPECT_EQ(resm.ReservedOn(kOtherIf), 0U) << direct;
     }
+}
+
+// Outside direct mode a walk run that connects an LSP has acted on it, though LSP control answers only later: a
+// run connects 200, and the next goes on from the 201st. Every LSP comes up in the end.
+TEST_F(StaticBiLsps, AWalkRunConnectsTwoHundredDownLspsAndTheNextGoesOnFromThere) {
+    SetDirectMode(false);
+    constexpr uint32_t kLsps = 250;
+    for (uint32_t lspNameId = 1; lspNameId <= kLsps; ++lspNameId) {
+        config.ChangeBiSlsp({.lspNameIndex = lspNameId, .lsrRole = 2, .tunnelId = 1});
+        for (uint32_t direction : {1U, 2U}) {
+            cfgi::UniSlspRecord side = Forward(kOutIf, kNextHop + direction - 1);
+            side.lspNameIndex = lspNameId;
+            side.direction = direction;
+            side.bandwidth = 1;
+            side.inLabel = 1100 + 300 * (direction - 1) + lspNameId;
+            side.outLabel = 5000 + 300 * (direction - 1) + lspNameId;
+            config.ChangeUniSlsp(side);
+        }
+    }
+    Settle();
+    TNQ_LOCAL_S& master = ContextOf(Master());
+    const auto connected = [&] {
+        uint32_t count = 0;
+        for (uint32_t lspNameId = 1; lspNameId <= kLsps; ++lspNameId) {
+            for (SlspDirection direction : {SlspDirection::Forward, SlspDirection::Backward}) {
+                if (TNQ_GetLspCbByKey(MakeBiStaticLspKey(lspNameId, direction), master)) ++count;
+            }
+        }
+        return count;
+    };
+    ASSERT_EQ(connected(), 0U) << "left to the walk";
+    for (int step = 0; step < 20 && connected() == 0; ++step) Advance(100ms);
+    EXPECT_EQ(connected(), 2 * 200U) << "one run";
+    EXPECT_EQ(master.slspm.biWalkCursor, 201U);
+    EXPECT_EQ(TNQ_GetLspCbByKey(MakeBiStaticLspKey(201, SlspDirection::Forward), master), nullptr);
+
+    const auto allUp = [&] {
+        for (const TNQ_SLSPM_BISTATICLSP_S& entry : master.slspm.biSlsps) {
+            if (entry.ucLspState != 1) return false;
+        }
+        return true;
+    };
+    for (int step = 0; step < 100 && !allUp(); ++step) Advance(100ms);
+    EXPECT_EQ(connected(), 2 * kLsps);
+    for (const TNQ_SLSPM_BISTATICLSP_S& entry : master.slspm.biSlsps) EXPECT_EQ(entry.ucLspState, 1) << entry.LspNameId;
+    EXPECT_TRUE(labelAgent.Holds(1100 + kLsps));
+    EXPECT_TRUE(labelAgent.Holds(1400 + kLsps));
 }
 
 // A transit LSP whose backward direction moves to another in-label, out-label and next hop while a standby runs:

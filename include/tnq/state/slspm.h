@@ -33,6 +33,9 @@ struct SlspmState {
     uint32_t biWalkCursor;
     uint32_t crLspWalkCursor;
     uint32_t ringWalkCursor;
+    // How many connects of a direction or CR-LSP have been asked of LSP control. A walk counts a refresh that
+    // asked for one as acted: its answer comes later, so the LSP's state may not have changed yet.
+    uint32_t connectsAsked;
 
     // The smoothing with LSP control has come to the rings while a soft reset's recovery still reads their records.
     bool ringSmoothingWaits;
