@@ -138,6 +138,15 @@ void TNQ_UpdateEgressOamInfoByBackWardStid(uint32_t stId, TNQ_LOCAL_S& ctx) {
 }
 
 Result TNQ_ProcEgressOamMsg(const Tlv& tlv, bool smoothing, TNQ_LOCAL_S& ctx) {
+    // A record of the smoothing is counted as received even when it cannot be read.
+    const TNQ_COMP_INFO_S& tem = ctx.peers.tem;
+    TNQ_PEER_SMOOTH_RECORD_S* record = smoothing ? TNQ_CurrentSmoothRecord(tem) : nullptr;
+    constexpr SyncKey kEgressOam{SyncObject::EgressOam};
+    if (smoothing) {
+        if (record) ++record->egressOam.verified;
+        TNQ_DSYNC_AddBeginTimeStamp(tem, kEgressOam, ctx);
+    }
+
     TNQ_EGRESS_OAM_NODE_S image{};
     if (TNQ_DecMsgEgressOam(tlv, image, ctx) != TNQ_OK) {
         TNQ_ERROR(ctx, "Decode TNQI egress oam msg failed!");
@@ -147,14 +156,6 @@ Result TNQ_ProcEgressOamMsg(const Tlv& tlv, bool smoothing, TNQ_LOCAL_S& ctx) {
     NormaliseEgressKey(image.key);
     const TNQ_LSP_KEY_S key = image.key;
     const uint8_t newMode = image.OamInfo.OamReqMode;
-
-    const TNQ_COMP_INFO_S& tem = ctx.peers.tem;
-    TNQ_PEER_SMOOTH_RECORD_S* record = smoothing ? TNQ_CurrentSmoothRecord(tem) : nullptr;
-    constexpr SyncKey kEgressOam{SyncObject::EgressOam};
-    if (smoothing) {
-        if (record) ++record->egressOam.verified;
-        TNQ_DSYNC_AddBeginTimeStamp(tem, kEgressOam, ctx);
-    }
 
     TNQ_EGRESS_OAM_NODE_S* node = ctx.lsps.egressOam.Find(key);
     const bool existed = node != nullptr;

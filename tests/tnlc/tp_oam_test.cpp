@@ -2,6 +2,7 @@
 // index, and the egress-OAM objects of LSPs that end here.
 #include "liveness/gfd.h"
 #include "tests/support/component_test.h"
+#include "tnlc/oam.h"
 
 using namespace sim;
 
@@ -107,6 +108,21 @@ TEST_F(TpOam, AModeWithoutASubscriptionBitLeavesTheAgentAlone) {
     Settle();
     EXPECT_EQ(EgressSubscriptions(), 0u);
     EXPECT_EQ(ctx.lsps.egressOam.Size(), 1u);
+}
+
+TEST_F(TpOam, ASmoothedEgressRecordIsCountedEvenWhenItCannotBeRead) {
+    TNQ_PEER_SMOOTH_RECORD_S* record = TNQ_CurrentSmoothRecord(ctx.peers.tem);
+    ASSERT_NE(record, nullptr);
+    const uint32_t verified = record->egressOam.verified;
+    // A sub-TLV that claims more than the record holds.
+    const std::vector<uint8_t> cut = {0x00, 0x01, 0x00, 0x10, 0x00};
+    EXPECT_EQ(TNQ_ProcEgressOamMsg(Tlv{TLV_TNQI_EGRESS_OAM, cut}, true, ctx), TNQ_ERR_MSG_LENGTH);
+    EXPECT_EQ(record->egressOam.verified, verified + 1);
+    EXPECT_EQ(record->egressOam.added, 0u);
+    EXPECT_EQ(ctx.lsps.egressOam.Size(), 0u);
+
+    EXPECT_EQ(TNQ_ProcEgressOamMsg(Tlv{TLV_TNQI_EGRESS_OAM, cut}, false, ctx), TNQ_ERR_MSG_LENGTH);
+    EXPECT_EQ(record->egressOam.verified, verified + 1) << "outside a smoothing nothing is counted";
 }
 
 }  // namespace
