@@ -149,7 +149,9 @@ Result TNQ_RecvTnqiBatchUpdMsg(const TnqiMessage& message, TNQ_COMP_INFO_S& clie
     }
     Result result = TNQ_OK;
     TlvReader tlvs = message.Tlvs();
+    // The result is that of the last TLV: one that fails spoils it only until the next one is taken.
     while (auto tlv = tlvs.Next()) {
+        result = TNQ_OK;
         if (TNQ_ProcTnqiSmoothDataMsg(*tlv, client, ctx) == TNQ_OK) continue;
         TNQ_ERROR(ctx, "Process batch update tlv fail");
         result = TNQ_ERR_MSG_LENGTH;

@@ -1,5 +1,7 @@
 // Every message of the client interface written out by hand, and what becomes of those whose lengths lie.
+#include "frame/peers.h"
 #include "tests/support/client_by_hand.h"
+#include "tests/support/component_test.h"
 #include "tnq/result.h"
 
 namespace {
@@ -230,11 +232,18 @@ TEST_F(ClientRequests, EndOfABatchIsAnsweredEvenWhenItIsWrong) {
               InHex({"000c 80 0e 00000006 00000000", "0014 00 13 00000002 00000000  003b 0004 000f 0000"}));
 }
 
-TEST_F(ClientRequests, FailedTlvOfABatchSpoilsTheResultButNotTheTlvsBehindIt) {
+// A batch's result is that of its last TLV, and only that is counted as the client's decode error.
+TEST_F(ClientRequests, FailedTlvOfABatchSpoilsNeitherTheTlvsBehindItNorTheirResult) {
     const std::string lsp = "002b 0084  0016 0080 00000000 02 00 0000" + kTransitKey + kInLabelled + kOut + kBandwidth;
-    EXPECT_EQ(rsvpSide.Say("0098 00 0f 00000001 00000000  00ff 0000" + lsp), TNQ_ERR_MSG_LENGTH);
+    const uint32_t& decodeErrors = TNQ_GetCompInfoByPid(rsvp.id, ContextOf(Master()))->counters.decodeErrors;
+    const uint32_t before = decodeErrors;
+    EXPECT_EQ(rsvpSide.Say("0098 00 0f 00000001 00000000  00ff 0000" + lsp), TNQ_OK);
     EXPECT_EQ(rsvpSide.Heard(), InHex({"0028 00 13 00000002 00000000  002d 0018" + kTransitKey}))
         << "the unknown LSP was looked for";
+    EXPECT_EQ(decodeErrors, before);
+
+    EXPECT_EQ(rsvpSide.Say("0098 00 0f 00000002 00000000" + lsp + " 00ff 0000"), TNQ_ERR_MSG_LENGTH);
+    EXPECT_EQ(decodeErrors, before + 1);
 }
 
 TEST_F(ClientRequests, RequestCutShortHasNoEffect) {
