@@ -14,6 +14,7 @@ Result TNQ_VerifyBfdiP2mpTeSessionMsg(const bfdi::P2mpTeSessionKey& answer, uint
     probe->uiFtId = answer.FTID;
 
     if (QWIXT_VerifyMsg(channel, oper, probe) != QWIXT_OK) {
+        TNQ_INFO(ctx, "This bfdi ack msg check is %s, [uiOper = 0x%x]", "error", oper);
         TNQ_PEER_ERROR(ctx, ErrorType::Verify, Interface::Bfdi, OperMsgType(oper),
                        "This bfdi ack msg check is error, [uiOper = 0x%x]", oper);
         return TNQ_ERR;
