@@ -235,7 +235,13 @@ void TNQ_EncodeSubsLspTtsi(TlvWriter& out, const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S&
                 ttsi.tunnelId = crLsp->tunnelKey.tunnelId;
             }
             break;
-        default: break;  // a bidirectional static LSP's record holds no ingress
+        case LspKeyType::BiStatic:
+            if (const TNQ_SLSPM_BISTATICLSP_S* biLsp = TNQ_SLSPM_GetBiSlspCb(lsp.key.slsp.LspNameId, ctx)) {
+                ttsi.lsrId = biLsp->IngressLsrId;
+                ttsi.tunnelId = biLsp->TunnelId;
+            }
+            break;
+        default: break;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "client/subs_codec.h"
 #include "tests/client/codec_test.h"
 #include "tnq/oam.h"
+#include "tnq/static_lsp.h"
 #include "tnq/wire/gfdi.h"
 
 namespace {
@@ -256,6 +257,34 @@ TEST_F(SubscriptionCodec, ARingSubscriptionAcknowledgementHasTheLengthsOfItsMism
     EXPECT_EQ(TNQ_CheckMsgGfdiRingSubsAck(TlvOf(16, "00*48"), alarm, none, ctx), TNQ_ERR);
     EXPECT_EQ(TNQ_CheckMsgGfdiRingUnSubsAck(ringOf(28), ctx), TNQ_OK);
     EXPECT_EQ(TNQ_CheckMsgGfdiRingUnSubsAck(ringOf(27), ctx), TNQ_ERR);
+}
+
+// At its egress a bidirectional static LSP's answer names its ingress and tunnel, as its record has them.
+TEST_F(SubscriptionCodec, ABidirectionalStaticEgressAnswersWithTheTtsiOfItsRecord) {
+    TNQ_LSP_CB_S lsp{};
+    lsp.key = MakeBiStaticLspKey(0x11, SlspDirection::Forward);
+    lsp.LspType = Raw(LspKeyType::BiStatic);
+    lsp.LsrRole = NodeRole::Egress;
+    const TNQI_SUBS_UPDATE_ENTRY_S entry{};
+    const TNQ_PACK_MSG_PARA_S pack{MSG_TNQI_SUBSRIBE, TLV_TNQI_SUBS_LSP_INFO_RSP, 0, true, kTransNum};
+    const auto ttsi = [&] {
+        const std::vector<uint8_t> body =
+            sim::Compose([&](TlvWriter& out) { TNQ_EncodeFindSubsLspBody(out, pack, entry, entry.key, lsp, ctx); });
+        TlvReader tlvs(body, sizeof(SubsLspHead));
+        while (auto tlv = tlvs.Next()) {
+            if (tlv->type == TLV_TNQI_TTSI) return HexText(tlv->value);
+        }
+        return std::string("none");
+    };
+    EXPECT_EQ(ttsi(), HexText("00000000 0000 0000")) << "no record, nothing to name";
+
+    TNQ_SLSPM_BISTATICLSP_S record{};
+    record.LspNameId = 0x11;
+    record.IngressLsrId = 0x01010101;
+    record.TunnelId = 7;
+    ctx.slspm.biSlsps.Insert(record);
+    EXPECT_EQ(ttsi(), HexText("01010101 0007 0000"));
+    ctx.slspm.biSlsps.Erase(record);
 }
 
 }  // namespace
