@@ -350,8 +350,9 @@ Result TNQ_SLSPM_TraverseCrSlspInfo(QOB_RESPONSE_S& response, const CrSlspCond& 
         if (TNQ_SLSPM_CheckCrSLspCond(*crLsp, cond, ctx) == TNQ_OK) {
             TNQ_SLSPM_FillCrSLspMsg(response, *crLsp, ctx);
             if (++count >= queryNum && next) {
+                TNQ_INFO(ctx, "Added record reached max query number, RecCnt: %u.", count);
                 TNQ_INFO(ctx, "Next static cr lsp of the page, lspNameId is %u", next->uiLspNameId);
-                return TNQ_EndStaticDisplayPage(response, be32{next->uiLspNameId}, count, ctx);
+                return TNQ_LeaveDisplayCursor(response, BytesOf(be32{next->uiLspNameId}), ctx);
             }
         }
         crLsp = next;
