@@ -104,6 +104,7 @@ struct Display {
 std::vector<Display> DisplaysAsked() {
     const TNQ_LSP_KEY_S tree = P2mpBranch(kP2mpTree, 1).key;
     return {
+        {"interfaces", CLASSID_DIMDYN_TETNQINTERFACE, {}},
         {"tunnels", CLASSID_DIMDYN_TNQTUNNELINFO, {}},
         {"LSPs", CLASSID_DIMDYN_TELSPINFO, {}},
         {"bidirectional static LSPs", CLASSID_DIMDYN_BISCRLSPSTU, {}},
@@ -117,6 +118,7 @@ std::vector<Display> DisplaysAsked() {
         {"CRC-error LSPs", CLASSID_DIMDYN_TNQCRCERRLSP, {}},
         {"self-ping", CLASSID_DIMDYN_SELFPINGINFO, {}},
         {"stored cross-connects", CLASSID_DIMDYN_KOTLSPXCINFO, {}},
+        {"stored tunnel groups", CLASSID_DIMDYN_KOTTNLGRPINFO, {}},
     };
 }
 
