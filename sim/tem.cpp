@@ -76,7 +76,8 @@ void WriteUpdate(TlvWriter& out, const Tunnel& tunnel) {
     ext.ifIndex = tunnel.ifIndex;
 
     for (size_t slot = 0; slot < TNQ_SLOT_COUNT; ++slot) {
-        if (tunnel.lspIds[slot] == 0) continue;
+        const bool namesStaticLsp = slot == TNQ_SLOT_PRIMARY && tunnel.staticLspNameId != 0;
+        if (tunnel.lspIds[slot] == 0 && !namesStaticLsp) continue;
         auto info = out.Open(ENUM_TLV_TNQI_HSB_LSP_INFO);
         auto& lsp = out.Add<tnqi::HsbLspHead>();
         lsp.bfdMode = tunnel.bfdModes[slot];
@@ -88,6 +89,7 @@ void WriteUpdate(TlvWriter& out, const Tunnel& tunnel) {
             WriteKey(out, MakeLspKey(LspKeyType::Gmpls, key.tunnelId, tunnel.lspIds[slot],
                                      {key.ipv4.egress, key.ipv4.extTunnelId, key.ipv4.extTunnelId, 0}));
         }
+        if (namesStaticLsp) out.AddTlv<be32>(TLV_TNQI_P2P_IPV4_SLSP_KEY, tunnel.staticLspNameId);
         if (tunnel.bfdWtr[slot] != 0) out.AddTlv(TLV_TNQI_BFD_WTR, tnqi::OneByte{tunnel.bfdWtr[slot], {}});
         if (const std::vector<uint32_t>& srlgs = tunnel.srlgs[slot]; !srlgs.empty()) {
             auto srlg = out.Open(TLV_TNQI_LSP_SRLG);

@@ -64,6 +64,9 @@ struct Tunnel {
     std::optional<OamSettings> oam;
     Payload moreTlvs;                                           // further sub-TLVs for its add and its updates
     std::array<std::vector<uint32_t>, TNQ_SLOT_COUNT> srlgs{};  // of a GMPLS tunnel's LSPs, by SlotIndex
+    // The static LSP that its primary slot names, by name id: a bidirectional one where the type has
+    // TNQ_TNNL_TYPE_BIDIRECTIONAL, else a static CR-LSP. Such a slot has no LSP id.
+    uint32_t staticLspNameId = 0;
 
     // From the answer to its add.
     AnswerCode code = AnswerCode::None;

@@ -27,6 +27,7 @@ constexpr Ipv4Addr kIngress = 0x01010101;
 constexpr uint32_t kDownloadXcType = 2;  // the MPLS default attribute
 constexpr uint32_t kBidirectional = 4;
 constexpr uint32_t kConstrained = 3;
+constexpr uint32_t kCrLspInTunnel = 30;
 
 class StaticDisplays : public WorkingRouterTest {
 protected:
@@ -62,9 +63,33 @@ protected:
                               .inLabel = 2000 + lspNameId,
                               .outLabel = kUnset,
                               .tnlIfIndex = kUnset});
-        const sim::Tunnel tunnel = tem.Add(sim::P2pTunnel(lspNameId));
-        tem.BindStaticLsp(tunnel.stId, lspNameId);
+        BindInTunnel(lspNameId, TNQ_TNNL_TYPE_BIDIRECTIONAL);
     }
+
+    // TEM binds the LSP of that name id to a tunnel of the same number, and names it in the tunnel's primary slot.
+    sim::Tunnel BindInTunnel(uint32_t lspNameId, uint16_t type) {
+        sim::Tunnel tunnel = sim::P2pTunnel(lspNameId);
+        tunnel.type |= type;
+        tunnel = tem.Add(tunnel);
+        tem.BindStaticLsp(tunnel.stId, lspNameId);
+        tunnel.up = true;
+        tunnel.staticLspNameId = lspNameId;
+        tem.Update(tunnel);
+        return tunnel;
+    }
+
+    static cfgi::StaticCrLspRecord IngressCrLsp(uint32_t lspNameId) {
+        cfgi::StaticCrLspRecord record{};
+        record.lspNameIndex = lspNameId;
+        record.lsrRole = 1;
+        record.inIfIndex = kUnset;
+        record.outIfIndex = kOutIf;
+        record.nextHop = kNextHop;
+        record.inLabel = kUnset;
+        record.outLabel = 4000 + lspNameId;
+        return record;
+    }
+    void ConfigureIngressCrLsp(uint32_t lspNameId) { config.ChangeStaticCrLsp(IngressCrLsp(lspNameId)); }
 
     void ConfigureTransit(uint32_t lspNameId) {
         cfgi::StaticCrLspRecord record{};
@@ -111,17 +136,25 @@ TEST_F(StaticDisplays, EachDisplayIsPagedWithinItsQueryNumberAndShowsEveryRecord
     // Over the LSPs a static tunnel has one record for both directions, a static LSP one for each.
     EXPECT_THAT(ExpectPagedWhole(CLASSID_DIMDYN_SHWSTATICTNL), SizeIs(kBidirectional + kConstrained));
     EXPECT_THAT(ExpectPagedWhole(CLASSID_DIMDYN_OMSLSPSTU), SizeIs(2 * kBidirectional + kConstrained));
-    // Over the tunnels, which show their primary LSPs. The simulated TEM names no static LSP in a slot, so the
-    // tunnels are given theirs here, and lose them again before the end.
+    // Over the tunnels, which show the static LSPs that their primary slots name.
     for (uint32_t n = 1; n <= kBidirectional; ++n) {
         const TNQ_LSP_CB_S* forward = TNQ_GetLspCbByKey(MakeBiStaticLspKey(n, SlspDirection::Forward), ctx);
         ASSERT_NE(forward, nullptr);
-        TNQ_GetTunnelCBByStid(n, ctx)->PriLspXcIndex = forward->LspXcIndex;
+        ASSERT_EQ(TNQ_GetTunnelCBByStid(n, ctx)->PriLspXcIndex, forward->LspXcIndex) << n;
     }
     const Ipv4Addr tunnelIngress = TNQ_GetTunnelCBByStid(1, ctx)->TunnelKey.ipv4.extTunnelId;
     EXPECT_THAT(ExpectPagedWhole(CLASSID_DIMDYN_SHWSTATICTNL, {{5, be32{tunnelIngress}}}), SizeIs(kBidirectional));
     EXPECT_THAT(ExpectPagedWhole(CLASSID_DIMDYN_OMSLSPSTU, {{16, be32{tunnelIngress}}}), SizeIs(2 * kBidirectional));
-    for (uint32_t n = 1; n <= kBidirectional; ++n) TNQ_GetTunnelCBByStid(n, ctx)->PriLspXcIndex = 0;
+    // A CR-LSP in a tunnel of its own is one record more over the tunnels, and ends a page as any record does.
+    ConfigureIngressCrLsp(kCrLspInTunnel);
+    BindInTunnel(kCrLspInTunnel, 0);
+    Settle();
+    ASSERT_NE(TNQ_GetTunnelCBByStid(kCrLspInTunnel, ctx)->PriLspXcIndex, 0U);
+    EXPECT_THAT(ExpectPagedWhole(CLASSID_DIMDYN_SHWSTATICTNL, {{5, be32{tunnelIngress}}}), SizeIs(kBidirectional + 1));
+    EXPECT_THAT(ExpectPagedWhole(CLASSID_DIMDYN_OMSLSPSTU, {{16, be32{tunnelIngress}}}),
+                SizeIs(2 * kBidirectional + 1));
+    config.ChangeStaticCrLsp(IngressCrLsp(kCrLspInTunnel), QOB_OP_DELETE);
+    Settle();
     // The manager's entries.
     EXPECT_THAT(ExpectPagedWhole(CLASSID_DIMDYN_BISCRLSPSTU), SizeIs(kBidirectional));
     EXPECT_THAT(ExpectPagedWhole(CLASSID_DIMDYN_CRSLSPSTU), SizeIs(kConstrained));
@@ -141,13 +174,10 @@ TEST_F(StaticDisplays, TheUnpagedDisplaysCountAndNameWhatIsConfigured) {
     // Each direction by its own role: the backward one of an ingress is an egress.
     EXPECT_THAT(words(CLASSID_DIMDYN_OMSLSPSTATIS, {}, 8), ElementsAre(ElementsAre(8, 4, 0, 4, 3, 0, 3, 0)));
     EXPECT_THAT(words(CLASSID_DIMDYN_SLSPSTATIS, {}, 6), ElementsAre(ElementsAre(4, 4, 0, 3, 3, 0)));
-    // The simulated TEM names no static LSP in a slot, so the tunnel is given its own here.
-    TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTunnelCBByStid(3, ContextOf(Master()));
-    ASSERT_NE(tunnel, nullptr);
-    tunnel->PriSLspNameId = 3;
+    // A tunnel name id shows the in-label of the LSP that the tunnel's slot names.
+    ASSERT_EQ(TNQ_GetTunnelCBByStid(3, ContextOf(Master()))->PriSLspNameId, 3U);
     EXPECT_THAT(words(CLASSID_DIMDYN_TNQSLSPINFO, {{1, be32{2}}, {2, be32{3}}}, 4),
                 ElementsAre(ElementsAre(2, 0, 1, kUnset), ElementsAre(0, 3, 2, 2003)));
-    tunnel->PriSLspNameId = 0;
     const TNQ_LSP_CB_S* backward =
         TNQ_GetLspCbByKey(MakeBiStaticLspKey(2, SlspDirection::Backward), ContextOf(Master()));
     ASSERT_NE(backward, nullptr);
