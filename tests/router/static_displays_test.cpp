@@ -145,15 +145,24 @@ TEST_F(StaticDisplays, EachDisplayIsPagedWithinItsQueryNumberAndShowsEveryRecord
     const Ipv4Addr tunnelIngress = TNQ_GetTunnelCBByStid(1, ctx)->TunnelKey.ipv4.extTunnelId;
     EXPECT_THAT(ExpectPagedWhole(CLASSID_DIMDYN_SHWSTATICTNL, {{5, be32{tunnelIngress}}}), SizeIs(kBidirectional));
     EXPECT_THAT(ExpectPagedWhole(CLASSID_DIMDYN_OMSLSPSTU, {{16, be32{tunnelIngress}}}), SizeIs(2 * kBidirectional));
-    // A CR-LSP in a tunnel of its own is one record more over the tunnels, and ends a page as any record does.
-    ConfigureIngressCrLsp(kCrLspInTunnel);
-    BindInTunnel(kCrLspInTunnel, 0);
+    // CR-LSPs in tunnels of their own are records more over the tunnels, and each ends a page as any record does:
+    // with three of them in a row, a page of 1, 2 or 3 must end on one that has a tunnel after it.
+    constexpr uint32_t kCrTunnels = 3;
+    for (uint32_t n = 0; n < kCrTunnels; ++n) {
+        ConfigureIngressCrLsp(kCrLspInTunnel + n);
+        BindInTunnel(kCrLspInTunnel + n, 0);
+    }
     Settle();
-    ASSERT_NE(TNQ_GetTunnelCBByStid(kCrLspInTunnel, ctx)->PriLspXcIndex, 0U);
-    EXPECT_THAT(ExpectPagedWhole(CLASSID_DIMDYN_SHWSTATICTNL, {{5, be32{tunnelIngress}}}), SizeIs(kBidirectional + 1));
+    for (uint32_t n = 0; n < kCrTunnels; ++n) {
+        ASSERT_NE(TNQ_GetTunnelCBByStid(kCrLspInTunnel + n, ctx)->PriLspXcIndex, 0U) << n;
+    }
+    EXPECT_THAT(ExpectPagedWhole(CLASSID_DIMDYN_SHWSTATICTNL, {{5, be32{tunnelIngress}}}),
+                SizeIs(kBidirectional + kCrTunnels));
     EXPECT_THAT(ExpectPagedWhole(CLASSID_DIMDYN_OMSLSPSTU, {{16, be32{tunnelIngress}}}),
-                SizeIs(2 * kBidirectional + 1));
-    config.ChangeStaticCrLsp(IngressCrLsp(kCrLspInTunnel), QOB_OP_DELETE);
+                SizeIs(2 * kBidirectional + kCrTunnels));
+    for (uint32_t n = 0; n < kCrTunnels; ++n) {
+        config.ChangeStaticCrLsp(IngressCrLsp(kCrLspInTunnel + n), QOB_OP_DELETE);
+    }
     Settle();
     // The manager's entries.
     EXPECT_THAT(ExpectPagedWhole(CLASSID_DIMDYN_BISCRLSPSTU), SizeIs(kBidirectional));
