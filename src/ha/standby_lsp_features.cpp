@@ -162,9 +162,7 @@ Result TNQ_SlaveProcUpdateLspSelfping(const TNQ_COMMON_LSP_MSG_S& backup, TNQ_LS
         }
         return TNQ_OK;
     }
-    lsp.selfPingNode = node;
-    node->ingress = lsp.key.ipv4.extTunnelId;
-    node->egress = lsp.key.ipv4.egress;
+    TNQ_AttachSelfPingNode(lsp, *node);
     TNQ_AddSelfPingNodeToWlNodeTree(lsp, *node, ctx);
     return TNQ_OK;
 }

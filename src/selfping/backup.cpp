@@ -433,9 +433,7 @@ Result TNQ_SlaveProcRBUpdSelfPingCap(TNQ_LSP_CB_S& lsp, const SelfPingCapRecord&
                   TNQ_SelfPingSessionWord(record.sessionId));
         return TNQ_ERR_FAILED;
     }
-    lsp.selfPingNode = node;
-    node->ingress = lsp.key.ipv4.extTunnelId;
-    node->egress = lsp.key.ipv4.egress;
+    TNQ_AttachSelfPingNode(lsp, *node);
     if (!TNQ_EnsureSelfPingInfo(lsp, ctx)) {
         TNQ_ERROR(ctx, "Create self-ping Info fail when start selfping.");
         TNQ_REPORT_FAULT("slave Create self-ping Info fail when start selfping.");

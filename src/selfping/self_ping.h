@@ -46,6 +46,8 @@ SelfPingSessionId TNQ_SelfPingSessionCursor(const TNQ_SELFPING_SESSION_ID_S& id)
 TNQ_SELFPING_SESSION_ID_S TNQ_SelfPingSessionOfCursor(const SelfPingSessionId& cursor);
 // The line that names a P2P LSP in reports of failures.
 void TNQ_LogSelfPingLspInfo(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
+// Gives the node to the LSP, with the LSP's ingress and egress.
+void TNQ_AttachSelfPingNode(TNQ_LSP_CB_S& lsp, TNQ_SELFPING_NODE_S& node);
 // Leaves the LSP's result record.
 void TNQ_ReleaseSelfPingNode(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 void TNQ_AddSelfPingNodeToWlNodeTree(TNQ_LSP_CB_S& lsp, TNQ_SELFPING_NODE_S& node, TNQ_LOCAL_S& ctx);

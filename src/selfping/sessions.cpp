@@ -173,6 +173,13 @@ void TNQ_DeleteSelfPingInfo(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     TNQ_Delete(std::exchange(lsp.selfPingInfo, nullptr));
 }
 
+void TNQ_AttachSelfPingNode(TNQ_LSP_CB_S& lsp, TNQ_SELFPING_NODE_S& node) {
+    lsp.selfPingNode = &node;
+    node.owner = &lsp;
+    node.ingress = lsp.key.ipv4.extTunnelId;
+    node.egress = lsp.key.ipv4.egress;
+}
+
 bool TNQ_IsSelfPingTreeEmpty(const TNQ_LOCAL_S& ctx) { return ctx.selfPing.sessions.Empty(); }
 
 void TNQ_ReleaseSelfpingNodeResource(TNQ_SELFPING_NODE_S& node, TNQ_LOCAL_S& ctx) {
@@ -244,9 +251,7 @@ Result TNQ_StartSelfPing(TNQ_LSP_CB_S& lsp, uint8_t capability, uint32_t duratio
             TNQ_LogSelfPingLspInfo(lsp.key, ctx);
             return FailStart(lsp, ctx);
         }
-        lsp.selfPingNode = node;
-        node->ingress = lsp.key.ipv4.extTunnelId;
-        node->egress = lsp.key.ipv4.egress;
+        TNQ_AttachSelfPingNode(lsp, *node);
         TNQ_AddSelfPingNodeToWlNodeTree(lsp, *node, ctx);
     }
     if (!TNQ_EnsureSelfPingInfo(lsp, ctx)) {
@@ -368,8 +373,10 @@ void RestartSession(TNQ_SELFPING_NODE_S& node, TNQ_LOCAL_S& ctx) {
     TNQ_LSP_KEY_S key{};
     TNQ_FillLspKeyForSelfPing(key, node.sessionId, node.ingress, node.egress, ctx);
     TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByKey(key, ctx);
-    // A node that its LSP does not hold belongs to nobody.
-    if (!lsp || lsp->selfPingNode != &node) {
+    // The key that the session spells may lead to no LSP or to another one, while the LSP that holds the node
+    // still has it: that one is the session's, and the node is not freed under it.
+    if (!lsp || lsp->selfPingNode != &node) lsp = node.owner;
+    if (!lsp) {
         TNQ_REPORT_FAULT(
             "Can not find lspCb, lspKey[IngressLsrID:0x%x, EgressLsrId:0x%x, SessionTunnelId:%u, "
             "usLocalLspId:%u]",

@@ -121,6 +121,36 @@ TEST_F(SelfPingBackup, TheBatchRecordCarriesTheRunAndTheStandbyTakesItOver) {
     EXPECT_EQ(lsp.selfPingInfo->status, TNQ_SELFPING_STATUS_CHECKING);
 }
 
+// The key that a session spells from its id and LSR ids is not always its LSP's: the master may have backed up a
+// session id of another tunnel, or the LSP's key has an XC index. After the promotion the run still belongs to
+// the LSP that holds it: probing starts again, and the node is neither freed under the LSP nor left behind.
+TEST_F(SelfPingBackup, ANewMasterRestartsARunWhoseSessionDoesNotSpellItsLspsKey) {
+    ctx.work.CompWorkMode = TNQ_HA_ROLE_STANDBY;
+    TNQ_LSP_KEY_S withXcIndex = P2pKeyOf(6);
+    withXcIndex.ipv4.rsvpXcIndex = 9;
+    TNQ_LSP_CB_S& other = AddLsp(withXcIndex, NodeRole::Ingress);
+    const auto ofOtherTunnel = Hex("007d 002c " + kKey + "0081 0010 01 000000 0000001e 0001 0307 11223344");
+    const auto ofOtherKey =
+        Hex("007d 002c 000a 0014 09090909 0001 0006 01010101 01010101 00000009 "
+            "0081 0010 01 000000 0000001e 0001 0006 55667788");
+    ASSERT_EQ(TNQ_SlaveProcRBSelfPingCap(TlvAt(ofOtherTunnel), ctx), TNQ_OK);
+    ASSERT_EQ(TNQ_SlaveProcRBSelfPingCap(TlvAt(ofOtherKey), ctx), TNQ_OK);
+    ASSERT_EQ(ctx.selfPing.sessions.Size(), 2U);
+
+    ctx.work.CompWorkMode = TNQ_HA_ROLE_MASTER;
+    TNQ_JOB_CB_S job{};
+    EXPECT_EQ(TNQ_ProcSelfPingPktSendJob(job, ctx), TNQ_JOB_DONE);
+    EXPECT_EQ(ctx.selfPing.sessions.Size(), 2U);
+    for (TNQ_LSP_CB_S* holder : {&lsp, &other}) {
+        ASSERT_NE(holder->selfPingNode, nullptr);
+        EXPECT_TRUE(holder->selfPingNode->bySession.IsLinked());
+        EXPECT_NE(holder->selfPingNode->discreteTimer, 0U);
+    }
+    TNQ_ReleaseSelfPing(lsp, ctx);
+    TNQ_ReleaseSelfPing(other, ctx);
+    EXPECT_TRUE(TNQ_IsSelfPingTreeEmpty(ctx));
+}
+
 TEST_F(SelfPingBackup, ValuesTooLongAreRefusedAsAWhole) {
     struct Case {
         std::string hex;

@@ -37,6 +37,9 @@ struct TNQ_SELFPING_NODE_S {
     HOZUN_TIMER durationTimer;
     HOZUN_TIMER sendPacketTimer;
     TNQ_SOCKET_PKT_INFO_S* probe;  // from the first probe on
+    // The LSP that holds the node. Its key need not be the one that the session id and the two LSR ids spell: a
+    // sender other than the ingress, an XC index, or a session id that the master backed up for another LSP.
+    TNQ_LSP_CB_S* owner;
 };
 
 struct TNQ_SELFPING_WL_KEY_S {
