@@ -54,11 +54,13 @@ struct QWIXT_CALLBACKS_S {
     void (*free)(QWIXT_INSTANCE, uint32_t oper, void* entry, void* context);
     // The number of the request that an answer answers.
     QWIXT_RESULT (*getSn)(QWIXT_INSTANCE, uint32_t oper, void* entry, uint32_t* number, void* context);
-    // Writes a whole message, which begins with its 16-bit length, into zeroed room.
+    // Writes a whole message, which begins with its 16-bit length. The room is not cleared: every byte of that
+    // length is the packer's to write.
     QWIXT_RESULT(*packMsg)
     (QWIXT_INSTANCE, uint32_t oper, void* entry, uint32_t number, uint8_t* buffer, uint16_t room, uint16_t* length,
      void* context);
-    // Appends at `position`; `length` is what it added. The manager then sets the message's length.
+    // Appends at `position`, writing every byte that it adds; `length` is what it added. The manager then sets
+    // the message's length.
     QWIXT_RESULT(*packTlv)
     (QWIXT_INSTANCE, uint32_t oper, void* entry, uint8_t* message, uint8_t* position, uint16_t room, uint16_t* length,
      void* context);

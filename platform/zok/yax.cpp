@@ -11,13 +11,16 @@
 namespace {
 
 // A board's message service hands out buffers from a pool: the same few serve message after message, and a
-// message costs no trip through the heap, which the simulated peers share and may have left in pieces.
-// Under the address sanitizer every message has a buffer of its own, so that it sees each one.
+// message costs no trip through the heap, which the simulated peers share and may have left in pieces. A buffer
+// is not cleared: what a message sends, its sender has written.
+// Under the address sanitizer every message has a buffer of its own, so that it sees each one, and its bytes
+// are not 0, so that a sender that counted on zeroes it did not write sends something else.
 #if defined(ZOK_ADDRESS_SANITIZER)
 constexpr size_t kKeptBuffers = 0;
 #else
 constexpr size_t kKeptBuffers = 16;
 #endif
+constexpr uint8_t kUnwritten = 0xA5;
 
 using KeptBuffers = std::vector<std::pair<size_t, uint8_t*>>;  // size, bytes
 
@@ -37,17 +40,17 @@ KeptBuffers& Kept() {
 
 uint8_t* TakeBuffer(size_t size) {
     if constexpr (kKeptBuffers == 0) {
-        uint8_t* bytes = new uint8_t[size]();
+        auto* bytes = new uint8_t[size];
+        std::fill_n(bytes, size, kUnwritten);
         OwnersOfBuffers()[bytes] = &zok::Board::Current();
         return bytes;
     }
     KeptBuffers& kept = Kept();
     const auto found = std::ranges::find(kept, size, &KeptBuffers::value_type::first);
-    if (found == kept.end()) return new uint8_t[size]();
+    if (found == kept.end()) return new uint8_t[size];
     uint8_t* bytes = found->second;
     *found = kept.back();
     kept.pop_back();
-    std::fill_n(bytes, size, uint8_t{0});
     return bytes;
 }
 

@@ -49,7 +49,8 @@ struct GiveMessageBuffer {
 };
 }  // namespace zok
 
-// A zeroed message to fill. It stays the sender's, sent or not; it is false when none could be had.
+// A message to fill. Its bytes are not cleared, and may be those of an earlier message: the sender writes every
+// byte that it sends. It stays the sender's, sent or not; it is false when none could be had.
 class YaxMessage {
 public:
     YaxMessage() = default;
