@@ -1698,15 +1698,20 @@ bool IsPeersRequest(const Step& step) {
     return !IsPartners(step) && !(Load<ZOK_CTRL_HEADER_S>(step.data).ucFlags & TNQ_MSG_FLAG_ANSWER);
 }
 
-sim::Payload Words(uint8_t type, std::initializer_list<uint32_t> words) {
+// On the job interface, beside the libraries' triggers: the one that starts a verification.
+constexpr uint8_t kVerifyTrigger = 249;
+
+sim::Payload Words(uint8_t type, std::initializer_list<uint32_t> words, uint8_t flags = 0) {
     return sim::Compose([&](TlvWriter& out) {
-        out.Add(ZOK_CTRL_HEADER_S{.ucMsgType = type});
+        out.Add(ZOK_CTRL_HEADER_S{.ucFlags = flags, .ucMsgType = type});
         for (uint32_t word : words) out.Add(be32{word});
     });
 }
 
 std::vector<Step> PlatformMessages() {
     constexpr uint32_t kCid = sim::kFirstBoardCid;
+    sim::Payload shortExpiry = PayloadOf(HOZUN_TIMER_MSG_S{.timer = 1});
+    shortExpiry.resize(offsetof(HOZUN_TIMER_MSG_S, owner) - 2);
     return {
         {Kind::HaControl, 0, Words(MSG_HA_NOTIFYOVLOAD, {kCid, 1, kCid, BEQ_OVLOAD_MEMORY, 0, BEQ_OVLOAD_BEGUN})},
         {Kind::HaControl, 0,
@@ -1722,6 +1727,36 @@ std::vector<Step> PlatformMessages() {
         {Kind::Decongestion, 0, PayloadOf(YAX_DECONGEST_MSG_S{YAX_MSG_FLOW_RELEASE, {}, sim::kEnginePid})},
         {Kind::Job, 0, Words(ZOK_JOB_MSG_MMGR, {})},
         {Kind::Config, 0, PayloadOf(qob::Header{.msgType = ENUM_MSG_APPCFGI_INNERCFG_RSP})},
+        // What the HA agent does not send: the answer that the component sends it, and a type of no answer.
+        {Kind::HaControl, 0, Words(MSG_HA_BACKUP_READY, {kCid, 0})},
+        {Kind::HaControl, 0, Words(MSG_HA_OBJECT_FAILURE, {kCid, 1})},
+        // The support channel's notices come back acknowledged, as the component acknowledges them.
+        {Kind::Support, 0, Words(MSG_HA_OVERLOAD, {DRU_OVERLOAD_COMPONENT, 0}, ZOK_MSG_FLAG_ACK)},
+        {Kind::Support, 0, Words(MSG_DRU_CPU_OVERLOAD, {0}, ZOK_MSG_FLAG_ACK)},
+        // A timer's expiry cut short.
+        {Kind::TimerLibrary, 0, shortExpiry},
+        // The flow to the socket service is released, as is that to a peer that the component does not know, and
+        // a notice of another type comes.
+        {Kind::Decongestion, 0, PayloadOf(YAX_DECONGEST_MSG_S{YAX_MSG_FLOW_RELEASE, {}, sim::kSocketServicePid})},
+        {Kind::Decongestion, 0, PayloadOf(YAX_DECONGEST_MSG_S{YAX_MSG_FLOW_RELEASE, {}, 0xD00})},
+        {Kind::Decongestion, 0, PayloadOf(YAX_DECONGEST_MSG_S{.ucMsgType = 0, .pid = sim::kEnginePid})},
+        // The component's own triggers on the job interface: of its jobs, and of a verification, and one of no
+        // such type.
+        {Kind::Job, 0, Words(ZOK_JOB_MSG_COMPONENT, {})},
+        {Kind::Job, 0, Words(kVerifyTrigger, {})},
+        {Kind::Job, 0, Words(0, {})},
+    };
+}
+
+// Where the product watches the CPU: the levels of the component, of another and past the highest, and then the
+// end of the overload.
+std::vector<Step> CpuWatchMessages() {
+    constexpr uint32_t kCid = sim::kFirstBoardCid;
+    constexpr uint32_t kLevel = DRU_TLV_CPU_LEVEL << 16 | sizeof(DRU_CPU_LEVEL_S);
+    return {
+        {Kind::Support, 0, Words(MSG_DRU_CPU_OVERLOAD, {0, kLevel, 3, kCid, kLevel, 4, kCid + 1, kLevel, 9, kCid})},
+        {Kind::Wait, 0, {2}},
+        {Kind::Support, 0, Words(MSG_DRU_CPU_OVERLOAD, {0, kLevel, 0, kCid})},
     };
 }
 
@@ -2044,6 +2079,7 @@ std::map<std::string, Input> Seeds() {
     constexpr uint8_t kPair = kWithObjects | kWithStandby;
     constexpr uint8_t kStored = kWithObjects | kWithOptions;
     std::map<std::string, Input> seeds{{"platform", {kWithObjects, PlatformMessages()}},
+                                       {"platform-cpu-watch", {kStored, CpuWatchMessages()}},
                                        {"peers-by-hand", {kWithObjects, PeerMessages()}},
                                        {"rings-by-hand", {kPair, RingMessages()}},
                                        {"standby-by-hand", {kPair, StandbyMessages()}}};

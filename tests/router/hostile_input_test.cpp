@@ -8,8 +8,13 @@
 #include "tnq/wire/display_classes.h"
 #include "tnq/wire/feii.h"
 #include "tnq/wire/tnqhai.h"
+#include "zok/beq.h"
+#include "zok/cpu_load.h"
+#include "zok/hozun.h"
+#include "zok/job.h"
 #include "zok/qob.h"
 #include "zok/sock.h"
+#include "zok/yax.h"
 #include "zok/zoban.h"
 
 namespace {
@@ -251,6 +256,72 @@ TEST(HostileInput, SeedsHoldEveryMessageAndTlvOfTheFaultAgents) {
     want(Kind::TpOamAgentGtpoami, 5, {});      // SMOOTH_REQUEST
     want(Kind::TpOamAgentGtpoami, 6, {5});     // the answers to BATCH_UPDATE_BEGIN and END
     want(Kind::TpOamAgentGtpoami, 8, {5});
+    std::vector<Sent> missing;
+    std::ranges::set_difference(wanted, held, std::back_inserter(missing));
+    EXPECT_THAT(missing, IsEmpty());
+}
+
+// Every message of the platform's own channels is in a seed, in each form that its decoder tells apart: each
+// type that the HA agent sends, its support channel's notices and their acknowledgements (the CPU's with its
+// level, in a scene that watches the CPU), each trigger on the job interface and one of no such type, a
+// release of the flow to the socket service, to a known peer and to an unknown one and a notice of another
+// type, and a timer's expiry whole and cut short.
+TEST(HostileInput, SeedsHoldEveryMessageOfThePlatformsOwnChannels) {
+    using Sent = std::tuple<int, int, int>;  // the kind, the message type, and what the decoder tells apart
+    constexpr int kNotice = 0, kAcknowledgement = 1;
+    constexpr int kWhole = 0, kCutShort = 1;
+    constexpr int kVerifyTrigger = 249;  // a trigger of a verification, beside the libraries'
+    enum Releasing { kSocketService = 1, kKnownPeer, kUnknownPeer };
+    std::set<Sent> held;
+    for (const auto& [name, seed] : fuzz::Seeds()) {
+        for (const fuzz::Step& step : seed.steps) {
+            if (!step.IsMessage() || step.options >> fuzz::kSenderShift) continue;
+            const int kind = Raw(step.kind);
+            const auto header = Load<ZOK_CTRL_HEADER_S>(step.data);
+            switch (step.kind) {
+                case Kind::HaControl:
+                case Kind::Job: held.insert({kind, header.ucMsgType, 0}); break;
+                case Kind::Support: {
+                    const bool ack = header.ucFlags & ZOK_MSG_FLAG_ACK;
+                    held.insert({kind, header.ucMsgType, ack ? kAcknowledgement : kNotice});
+                    if (ack || header.ucMsgType != MSG_DRU_CPU_OVERLOAD || !(seed.scene & fuzz::kWithOptions)) break;
+                    TlvReader tlvs(step.data, sizeof(DRU_CPU_OVERLOAD_MSG_S));
+                    while (auto tlv = tlvs.Next()) held.insert({kind, header.ucMsgType, 0x100 | tlv->type});
+                    break;
+                }
+                case Kind::Decongestion: {
+                    const auto notice = Load<YAX_DECONGEST_MSG_S>(step.data);
+                    const bool known = notice.pid == sim::kEnginePid || notice.pid == sim::kTemPid ||
+                                       notice.pid == sim::kLabelAgentPid || notice.pid == sim::kFeiPid;
+                    const int whose = notice.pid == sim::kSocketServicePid ? kSocketService
+                                      : known                              ? kKnownPeer
+                                                                           : kUnknownPeer;
+                    held.insert({kind, notice.ucMsgType, notice.ucMsgType == YAX_MSG_FLOW_RELEASE ? whose : 0});
+                    break;
+                }
+                case Kind::TimerLibrary:
+                    held.insert({kind, HOZUN_MSG_EXPIRY, Holds<HOZUN_TIMER_MSG_S>(step.data) ? kWhole : kCutShort});
+                    break;
+                default: break;
+            }
+        }
+    }
+    std::set<Sent> wanted;
+    for (int type : {MSG_HA_START_WORK, MSG_HA_PROMPT_PRIMARY, MSG_HA_STOP_PRIMARY, MSG_HA_NEW_BACKUP,
+                     MSG_HA_BACKUP_READY, MSG_HA_BACKUP_GONE, MSG_HA_PARTNER_STATUS, MSG_HA_STOP_WORK,
+                     MSG_HA_NOTIFYOVLOAD, MSG_HA_MEMRELI_NOTIFY_STATUS, MSG_HA_OBJECT_FAILURE}) {
+        wanted.insert({Raw(Kind::HaControl), type, 0});
+    }
+    for (int type : {MSG_HA_OVERLOAD, MSG_DRU_CPU_OVERLOAD}) {
+        for (int form : {kNotice, kAcknowledgement}) wanted.insert({Raw(Kind::Support), type, form});
+    }
+    wanted.insert({Raw(Kind::Support), MSG_DRU_CPU_OVERLOAD, 0x100 | DRU_TLV_CPU_LEVEL});
+    for (int type : {int{ZOK_JOB_MSG_COMPONENT}, int{ZOK_JOB_MSG_MMGR}, kVerifyTrigger, 0})
+        wanted.insert({Raw(Kind::Job), type, 0});
+    for (int whose : {kSocketService, kKnownPeer, kUnknownPeer})
+        wanted.insert({Raw(Kind::Decongestion), YAX_MSG_FLOW_RELEASE, whose});
+    wanted.insert({Raw(Kind::Decongestion), 0, 0});
+    for (int form : {kWhole, kCutShort}) wanted.insert({Raw(Kind::TimerLibrary), HOZUN_MSG_EXPIRY, form});
     std::vector<Sent> missing;
     std::ranges::set_difference(wanted, held, std::back_inserter(missing));
     EXPECT_THAT(missing, IsEmpty());
