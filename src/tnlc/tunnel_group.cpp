@@ -198,9 +198,14 @@ void TNQ_CreateIfCbForOutLayerTunnel(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S&
     TNQ_ProcEnableIfMplsTe(teLink, ctx);
     TNQ_IF_CB_S* interface = TNQ_GetIfCbByIfIndex(tunnel.TnlIfIndex, ctx);
     if (!TNQ_EXPECT(interface)) return;
+    // The interface stands for the tunnel: it is up, and its address is the tunnel's far end. The interface
+    // manager's state and address of it are not taken from now on, so a block made anew when the tunnel comes
+    // back has these or nothing.
     interface->TunnelNameIndex = tunnel.StId;
     interface->OutLayerFlag = 1;
     interface->OutLayerEgress = tunnel.TunnelKey.Ipv4().egress;
+    interface->IfState = TNQ_IF_STATE_UP;
+    interface->IP4Addr = interface->OutLayerEgress;
 }
 
 Result TNQ_DeleteIfCbForOutLayerTunnel(uint32_t ifIndex, TNQ_LOCAL_S& ctx) {

@@ -10,6 +10,7 @@
 #include "sim/stored_tables.h"
 #include "slspm/slsp_data.h"
 #include "slspm/static_lsp.h"
+#include "store/interface.h"
 #include "store/lsp_lookup.h"
 #include "tests/support/component_test.h"
 #include "tnq/wire/config.h"
@@ -522,6 +523,62 @@ TEST_F(StaticBiLsps, ADirectionLeavesByAnOuterTunnelWithoutANextHop) {
         EXPECT_TRUE(engine.tables.staticLsps.empty()) << direct;
         EXPECT_EQ(labelAgent.strayFrees, 0U) << direct;
         EXPECT_TRUE(ContextOf(Standby()).slspm.biSlsps.Empty()) << direct;
+        tem.UnbindStaticLsp(tunnel.stId, kLspNameId);
+        tem.Delete(tunnel);
+        Settle();
+    }
+    tem.Delete(outer);
+    Settle();
+    ExpectNothingLeft();
+}
+
+// The interface of an outer tunnel stands for the tunnel, whatever the interface manager says of it: up, with the
+// tunnel's far end for its address. It is made anew when the tunnel is deleted and added again on it, and a
+// direction leaving by it is still set up, in either mode.
+TEST_F(StaticBiLsps, AnOuterTunnelAddedAgainOnItsInterfaceStillCarriesADirection) {
+    constexpr uint32_t kTunnelIf = 500;
+    StartStandby();
+    ifm.Change(kTunnelIf, {.address = kOutIfAddress + 0x200, .groupId = kGroup});
+    config.ChangeTeLink(kTunnelIf, QOB_OP_ADD);
+    Settle();
+    sim::Tunnel outer = sim::P2pTunnel(5);
+    outer.outLayer = true;
+    outer.ifIndex = kTunnelIf;
+    tem.Delete(tem.Add(outer));
+    Settle();
+    outer = tem.Add(outer);
+    ASSERT_EQ(outer.code, AnswerCode::Success);
+    Settle();
+    const Ipv4Addr farEnd = outer.key.Ipv4().egress;
+    for (const auto& [name, board] : {std::pair{"master", &Master()}, {"standby", &Standby()}}) {
+        const TNQ_IF_CB_S* interface = TNQ_GetIfCbByIfIndex(kTunnelIf, ContextOf(*board));
+        ASSERT_NE(interface, nullptr) << name;
+        EXPECT_EQ(interface->IfState, TNQ_IF_STATE_UP) << name;
+        EXPECT_EQ(interface->IP4Addr, farEnd) << name;
+    }
+
+    for (bool direct : {true, false}) {
+        SetDirectMode(direct);
+        cfgi::UniSlspRecord forward = Forward(kTunnelIf, 0);
+        forward.outIfIsTunnel = 1;
+        forward.tnlNameId = outer.stId;
+        forward.tnlIfIndex = kTunnelIf;
+        Configure(forward);
+        const sim::Tunnel tunnel = AddTunnel();
+        tem.BindStaticLsp(tunnel.stId, kLspNameId);
+        Advance(4s);
+        EXPECT_TRUE(labelAgent.Holds(kInLabel)) << direct;
+        ASSERT_FALSE(engine.tables.nhlfes.empty()) << direct;
+        for (const fesi::Nhlfe& nhlfe : engine.tables.nhlfes.All()) {
+            EXPECT_EQ(uint32_t{nhlfe.outIfIndex}, kTunnelIf) << direct;
+            // The walk takes the interface's address for the next hop; direct mode sends the configured one.
+            EXPECT_EQ(Ipv4Addr{nhlfe.uiNextHop}, direct ? 0 : farEnd) << direct;
+        }
+        ASSERT_TRUE(tem.slspReports.contains(kLspNameId)) << direct;
+        EXPECT_EQ(tem.slspReports.at(kLspNameId).status, 1) << direct;
+
+        config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+        Settle();
         tem.UnbindStaticLsp(tunnel.stId, kLspNameId);
         tem.Delete(tunnel);
         Settle();
