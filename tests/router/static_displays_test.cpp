@@ -169,6 +169,32 @@ TEST_F(StaticDisplays, EachDisplayIsPagedWithinItsQueryNumberAndShowsEveryRecord
     EXPECT_THAT(ExpectPagedWhole(CLASSID_DIMDYN_CRSLSPSTU), SizeIs(kConstrained));
 }
 
+// Asked by name, a static tunnel shows the bidirectional LSP and the CR-LSP of that name, each with its own
+// tunnel: a transit CR-LSP has none, whatever tunnel the bidirectional LSP before it has.
+TEST_F(StaticDisplays, ByNameATransitCrLspShowsNoTunnelBesideABidirectionalLspInOne) {
+    constexpr uint32_t kShared = 2;
+    ConfigureTransit(kShared);
+    Settle();
+    const TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTunnelCBByStid(kShared, ContextOf(Master()));
+    ASSERT_NE(tunnel, nullptr);
+    ASSERT_NE(tunnel->TunnelKey.tunnelId, 0);
+
+    const std::vector<ConfigAnswer> pages =
+        config.Pages(Atom::Query(CLASSID_DIMDYN_SHWSTATICTNL, {{2, be32{kShared}}}));
+    ASSERT_THAT(pages, SizeIs(1));
+    ASSERT_THAT(pages[0].records, SizeIs(2));
+    // Name id, tunnel id, ingress, egress and kind of each record.
+    const auto shown = [](const Payload& record) {
+        return std::vector<uint32_t>{Load<be32>(record, 4), Load<be16>(record, 8), Load<be32>(record, 14),
+                                     Load<be32>(record, 18), Load<be32>(record, 429)};
+    };
+    const Ipv4Addr ingress = tunnel->TunnelKey.ipv4.extTunnelId;
+    const Ipv4Addr egress = tunnel->TunnelKey.ipv4.egress;
+    EXPECT_THAT(shown(pages[0].records[0]),
+                testing::ElementsAre(kShared, tunnel->TunnelKey.tunnelId, ingress, egress, 1));
+    EXPECT_THAT(shown(pages[0].records[1]), testing::ElementsAre(kShared, 0, 0, 0, 2));
+}
+
 TEST_F(StaticDisplays, TheUnpagedDisplaysCountAndNameWhatIsConfigured) {
     const auto words = [&](uint32_t classId, std::vector<Condition> conditions, size_t count) {
         const std::vector<ConfigAnswer> pages = config.Pages(Atom::Query(classId, std::move(conditions)));
