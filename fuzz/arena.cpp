@@ -99,6 +99,15 @@ constexpr uint32_t kSrTeLabel = 0x5A700;
 constexpr uint32_t kRing = 0x5A5, kRingSink = 3, kRingLabel = 0x5A900;
 constexpr uint32_t kRingEastIf = 0x5D1, kRingWestIf = 0x5D2;
 constexpr Ipv4Addr kRingEastHop = 0x0A005D02, kRingWestHop = 0x0A005E02;
+// TEM's further tunnels: one with TP OAM, an SRv6 one, and a GMPLS one bound to an interface of its own; the
+// SR-TE tunnel's binding SID, and a stick label with its PLSP id and the label of its stack.
+constexpr uint32_t kOamTunnel = kBystanderTunnel + 5, kSrv6Tunnel = kBystanderTunnel + 6;
+constexpr uint32_t kGmplsTunnel = kBystanderTunnel + 7, kGmplsBindIf = 0x5E1, kGmplsDataLink = 0x5E2;
+constexpr uint32_t kBindingSid = 0x5AB00, kStickLabel = 0x5AC00, kStickPlsp = 0x5AC, kStickStackLabel = 0x5AC10;
+// The first word of the SRv6 tunnel's addresses, which every message that names them holds.
+constexpr uint32_t kSrv6Prefix = 0xFD5A5A00;
+// The bystander's LSP that checks CRC errors comes in over a TE link of its own, whose threshold is set.
+constexpr uint32_t kCrcTunnel = kBystanderTunnel + 8, kCrcInIf = 0x5A6;
 
 using sim::SelfPingRow;
 
@@ -159,6 +168,11 @@ bool IsSpanOf(const sim::ResourceManager::Holder& holder, uint32_t ring, uint8_t
 
 bool IsStaticOn(const sim::ResourceManager::Holder& holder, uint32_t outIfIndex) {
     return holder.keyType == TLV_TEBWI_STATIC_CRLSP_KEY && holder.outSegment.outIfIndex == outIfIndex;
+}
+
+bool SpeaksForTheBfdAgent(const Step& step) {
+    const Kind sender = SenderKind(step);
+    return step.IsMessage() && (sender == Kind::BfdAgent || sender == Kind::BfdAgentGfdi);
 }
 
 bool SpeaksForTheResourceManager(const Step& step) {
@@ -275,12 +289,26 @@ void Arena::AddObjects(bool withSelfPing) {
 void Arena::WatchBystander(bool withSelfPing) {
     bystander = &AddRsvp();
     StartClient(*bystander);
-    // The last is the LSP whose self-ping session runs.
+    // The interface manager tells of CRC errors on the TE link, which starts the CRC session of an LSP over it.
+    // Stored as well, so that a standby reads it when it starts.
+    const cfgi::GlobalBfdRecord bfdOn{.GlobalBfdEnable = 1};
+    config.Store(bfdOn);
+    config.Update({sim::Atom::Of(bfdOn)});
+    config.ChangeTeLink(kCrcInIf, QOB_OP_ADD, 1, 7);
+    Settle();
+    sim::Ifm::Port crcPort = ifm.At(kCrcInIf);
+    crcPort.crc = {1, 5, 8};
+    ifm.Change(kCrcInIf, crcPort);
+    Settle();
+    sim::Lsp checksCrc = BystanderLsp(sim::Transit(kCrcTunnel), kCrcInIf - 0x5A0);
+    checksCrc.moreTlvs = sim::SupportsCrc();
+    // The fifth is the LSP whose self-ping session runs.
     const sim::Lsp lsps[] = {bystander->Connect(BystanderLsp(sim::Transit(kBystanderTunnel), 1)),
                              bystander->Connect(BystanderLsp(sim::Egress(kBystanderTunnel), 2)),
                              bystander->Connect(BystanderLsp(sim::P2mpBranch(kBystanderTunnel, 1), 3)),
                              bystander->Connect(BystanderLsp(sim::P2mpBranch(kBudTree, 1), 5)),
-                             bystander->Connect(BystanderLsp(sim::Ingress(kSelfPingTunnel), 4))};
+                             bystander->Connect(BystanderLsp(sim::Ingress(kSelfPingTunnel), 4)),
+                             bystander->Connect(checksCrc)};
     // The second P2MP LSP has a leaf here too, and so a P2MP egress tunnel at the tunnel agent.
     const std::vector<tnqi::Leaf> leaves{sim::P2mpLeaf(kBudTree, 1), sim::P2mpLocalLeaf(kBudTree)};
     bystander->UpdateLeaves(lsps[3], leaves);
@@ -298,6 +326,8 @@ void Arena::WatchBystander(bool withSelfPing) {
     AddStaticBystanders();
     AddSegmentRoutedBystander();
     AddRingBystander();
+    AddOamBystanders(lsps[1], lsps[5]);
+    AddGmplsBystander();
     Settle();
     if (withSelfPing) AddSelfPingBystander();
     for (const sim::Lsp& lsp : lsps) {
@@ -338,18 +368,26 @@ void Arena::WatchBystander(bool withSelfPing) {
             }
         }
     }
-    temNames_ = {kBystanderGroup};
+    temNames_ = {kBystanderGroup, kSrv6Prefix, kBindingSid,     kBindingSid + 1000,
+                 kStickLabel,     kStickPlsp,  kStickStackLabel};
     for (const sim::Tunnel& tunnel : bystanderTunnels_) {
         temNames_.insert(temNames_.end(), {tunnel.key.ipv4.egress, tunnel.ftId, tunnel.stId, tunnel.ifIndex});
     }
-    // The SR-TE LSP's labels, and its indexes at the engines.
+    // The SR-TE LSP's labels, and the indexes at the engines of it, the stick label and the SRv6 LSP.
     temNames_.insert(temNames_.end(), srTeLabels_.begin(), srTeLabels_.end());
     for (const sim::ForwardingEngine* each : {&engine, &secondEngine}) {
         for (const fesi::SrTeLabelStack& stack : each->tables.labelStacks.All()) {
             temNames_.insert(temNames_.end(), {stack.uiLspXcIndex, stack.uiNhlfeID});
         }
+        for (const fesi::SrTeIlm& ilm : each->tables.srTeIlms.All()) temNames_.push_back(ilm.uiLspXcIndex);
+        for (const fesi::SrhSidStack& stack : each->tables.sidStacks.All()) {
+            temNames_.insert(temNames_.end(), {stack.uiLspXcIndex, stack.uiNhlfeID});
+        }
     }
     bystanderHasBfd_ = bfdAgent.sessions.contains(sim::BfdAgent::TunnelSession(bystanderTunnel.ftId));
+    KeepSegmentRouting();
+    KeepOam(lsps[1], lsps[5]);
+    KeepGmpls();
     staticNames_ = {kStaticName, kStaticName + 1, kStaticInIf, kStaticOutIf, kStaticPrevHop, kStaticNextHop};
     for (uint32_t n = 1; n <= kStaticLsps; ++n)
         staticNames_.insert(staticNames_.end(), {kStaticLabel + n, kStaticLabel + 10 + n});
@@ -392,6 +430,9 @@ void Arena::WatchBystander(bool withSelfPing) {
 void Arena::AddSegmentRoutedBystander() {
     sim::Tunnel tunnel = sim::P2pTunnel(kSrTeTunnel);
     tunnel.type |= TNQ_TNNL_TYPE_SRTE;
+    tunnel.moreTlvs = sim::Compose([](TlvWriter& out) {
+        out.AddTlv(TLV_TNQI_TNL_BINDINGSID_INFO, tnqi::BindingSidInfo{kBindingSid, kBindingSid + 1000});
+    });
     srTeTunnel_ = tem.Add(tunnel);
     const TNQ_TUNNEL_KEY_S& key = srTeTunnel_.key;
     srTeLabels_ = {kSrTeLabel, kSrTeLabel + 1};
@@ -401,6 +442,94 @@ void Arena::AddSegmentRoutedBystander() {
     Settle();
     tem.Update(srTeTunnel_.Up());
     bystanderTunnels_.push_back(srTeTunnel_);
+
+    // An SRv6 tunnel, up with its LSP of two SIDs.
+    sim::Tunnel srv6 = sim::P2pTunnel(kSrv6Tunnel);
+    const auto address = [](uint8_t last) {
+        Ipv6Addr bytes{0xFD, 0x5A, 0x5A, 0x00};
+        bytes[15] = last;
+        return bytes;
+    };
+    srv6.key = MakeIpv6TunnelKey(TunnelKeyType::Srh, srv6.key.tunnelId, {address(1), address(2)});
+    srv6.type = TNQ_TNNL_TYPE_SRH;
+    srv6 = tem.Add(srv6);
+    tem.AddSrLsp({.key = MakeIpv6LspKey(LspKeyType::Srh, srv6.key.tunnelId, 1, srv6.key.ipv6), .sids = 2});
+    Settle();
+    tem.Update(srv6.Up());
+    bystanderTunnels_.push_back(srv6);
+    // A stick label of TEM's own, with a stack of one label.
+    tem.AddStickLabel({.label = kStickLabel, .plspId = kStickPlsp, .labels = {kStickStackLabel}});
+}
+
+// What the engines and the label agent hold of the SRv6 LSP, the stick label and the binding SID.
+void Arena::KeepSegmentRouting() {
+    for (const sim::ForwardingEngine* each : {&engine, &secondEngine}) {
+        if (!each->IsInService()) continue;
+        for (const fesi::SrhSidStack& stack : each->tables.sidStacks.All()) {
+            if (stack.ucLabelNum == 2) srv6Sids_ = {stack.sids[0], stack.sids[1]};
+        }
+        const auto ilms = each->tables.srTeIlms.All();
+        stickHeld_ = std::ranges::any_of(ilms, [](const fesi::SrTeIlm& ilm) { return ilm.uiInLabel == kStickLabel; });
+        const fesi::BindingSid* sid = each->tables.bindingSids.Find(kBindingSid);
+        bindingSidHeld_ = sid && sid->uiTunnelId == srTeTunnel_.ftId;
+    }
+    bindingSidAtAgent_ = std::ranges::count(labelAgent.Labels(), kBindingSid) != 0;
+}
+
+// TEM's tunnel with TP OAM, down, and the OAM agent's subscription to the bystander's egress LSP; the CRC
+// checking LSP has its TE link's threshold.
+void Arena::AddOamBystanders(const sim::Lsp& subscribed, const sim::Lsp& checksCrc) {
+    sim::Tunnel watched = sim::P2pTunnel(kOamTunnel);
+    watched.oam = sim::OamSettings{.reqMode = sim::kBfdSession | sim::kBfdSubscription, .serviceType = 0};
+    oamTunnel_ = tem.Add(watched);
+    bystanderTunnels_.push_back(oamTunnel_);
+    StartClient(sla);
+    sla.Subscribe(subscribed.key);
+    crcLsp_ = checksCrc;
+}
+
+void Arena::KeepOam(const sim::Lsp& subscribed, const sim::Lsp& checksCrc) {
+    oamSessionHeld_ = tpOamAgent.sessions.contains(sim::TpOamAgent::TunnelSession(oamTunnel_.stId));
+    oamSubscriptionHeld_ = tpOamAgent.subscriptions.contains(sim::FaultAgent::TunnelSubscription(oamTunnel_.stId));
+    oamRegistrations_ = tpOamAgent.registrations;
+    const auto view = sla.lsps.find(subscribed.key);
+    if (view != sla.lsps.end() && view->second && view->second->found && view->second->inLabel == subscribed.inLabel)
+        slaLsp_ = subscribed;
+    for (const auto& [key, value] : bfdAgent.sessions) {
+        if (key.first != bfdi::TLV_BFDI_TYPE_ADD_CRC || value.size() < sizeof(bfdi::AddCrc)) continue;
+        const auto add = Load<bfdi::AddCrc>(value);
+        if (add.key.TunnelId == checksCrc.key.tunnelId && add.key.LSPID == checksCrc.key.lspId &&
+            add.key.IngressLsrId == checksCrc.key.ipv4.extTunnelId) {
+            crcSession_ = key;
+        }
+    }
+}
+
+// A GMPLS LSP of the bystander's that starts here over a data link of its own, under TEM's tunnel, which is up
+// over it and so has its UNI entry at the engines.
+void Arena::AddGmplsBystander() {
+    sim::GmplsLsp lsp = sim::GmplsIngress(kGmplsTunnel);
+    ifm.ReportTeLink(lsp.downIf, {kGmplsDataLink, 5, 6});
+    Settle();
+    gmplsTunnel_ = tem.Add(sim::GmplsTunnel(kGmplsTunnel, kGmplsBindIf));
+    const auto reserved = bystander->ReserveGmpls(lsp);
+    const auto connected = bystander->ConnectGmpls(lsp);
+    if (!reserved || !connected || connected->code != AnswerCode::Success) return;
+    tem.Update(gmplsTunnel_.Up(lsp.key.lspId));
+    Settle();
+    gmplsLsp_ = bystander->CurrentGmpls(lsp);
+}
+
+void Arena::KeepGmpls() {
+    gmplsNames_ = {kGmplsBindIf,      kGmplsDataLink,    gmplsTunnel_.key.ipv4.egress,
+                   gmplsTunnel_.ftId, gmplsTunnel_.stId, gmplsTunnel_.ifIndex};
+    if (!gmplsLsp_) return;
+    gmplsNames_.insert(gmplsNames_.end(),
+                       {gmplsLsp_->downIf, gmplsLsp_->downstream, gmplsLsp_->outLabel, gmplsLsp_->rvsInLabel});
+    for (const sim::ForwardingEngine* each : {&engine, &secondEngine}) {
+        if (const fesi::GmplsUni* uni = each->tables.gmplsUnis.Find(kGmplsBindIf); uni && each->IsInService())
+            gmplsUniLabel_ = uni->uiLabel;
+    }
 }
 
 // A ring of four nodes, this one the first, with its sink node 3, over TE links of its own.
@@ -668,6 +797,7 @@ bool Arena::AffectsTemsObjects(const Step& step) const {
     if (SpeaksForThePlatform(step)) return true;
     if (!step.IsMessage()) return false;
     if (SenderKind(step) == Kind::Tem && SpeaksOfAllTunnels(step)) return true;
+    if (SenderKind(step) == Kind::LabelAgent && MentionsExtended(step.data, kBindingSid)) return true;
     return std::ranges::any_of(temNames_, [&](uint32_t name) { return Mentions(step.data, name); });
 }
 
@@ -697,13 +827,115 @@ std::vector<std::string> Arena::JudgeTemsObjects() {
         if (!held) findings.push_back(prefix + "the SR-TE LSP's label stack is not at " + each->name);
     }
     // The BFD agent may rightly be told anew of every session it holds.
-    const bool bfdSpoken = std::ranges::any_of(played_, [](const Step& step) {
-        const Kind sender = SenderKind(step);
-        return step.IsMessage() && (sender == Kind::BfdAgent || sender == Kind::BfdAgentGfdi);
-    });
+    const bool bfdSpoken = std::ranges::any_of(played_, SpeaksForTheBfdAgent);
     const bool bfdHeld = bfdAgent.sessions.contains(sim::BfdAgent::TunnelSession(bystanderTunnel.ftId));
     if (bystanderHasBfd_ && !bfdSpoken && !bfdHeld)
         findings.push_back(prefix + "the BFD session of the first is not at " + bfdAgent.name);
+    std::ranges::move(JudgeSegmentRoutingAndOam(), std::back_inserter(findings));
+    return findings;
+}
+
+// Of TEM's SRv6 LSP, stick label, binding SID and tunnel with TP OAM, what the engines and agents lack; only
+// once JudgeTemsObjects has found that the input did not name them.
+std::vector<std::string> Arena::JudgeSegmentRoutingAndOam() {
+    std::vector<std::string> findings;
+    const std::string prefix = "of the bystander's tunnels, ";
+    // RM6 speaks of the routes of the SRv6 LSP's SIDs.
+    const bool rm6Spoken = std::ranges::any_of(
+        played_, [](const Step& step) { return step.IsMessage() && SenderKind(step) == Kind::Rm6; });
+    for (const sim::ForwardingEngine* each : {&engine, &secondEngine}) {
+        if (!each->IsInService()) continue;
+        const sim::ForwardingTables& tables = each->tables;
+        const auto sidStacks = tables.sidStacks.All();
+        const bool sidsHeld = std::ranges::any_of(sidStacks, [&](const fesi::SrhSidStack& stack) {
+            return stack.ucLabelNum == srv6Sids_.size() &&
+                   std::equal(srv6Sids_.begin(), srv6Sids_.end(), stack.sids.begin());
+        });
+        if (!srv6Sids_.empty() && !rm6Spoken && !sidsHeld)
+            findings.push_back(prefix + "the SRv6 LSP's SID stack is not at " + each->name);
+        if (stickHeld_) {
+            const auto ilms = tables.srTeIlms.All();
+            const auto ilm = std::ranges::find(ilms, kStickLabel,
+                                               [](const fesi::SrTeIlm& each) { return uint32_t{each.uiInLabel}; });
+            const auto stacks = tables.labelStacks.All();
+            const bool stacked =
+                ilm != ilms.end() && std::ranges::any_of(stacks, [&](const fesi::SrTeLabelStack& stack) {
+                    return stack.uiLspXcIndex == ilm->uiLspXcIndex && stack.ucLabelNum == 1 &&
+                           stack.labels[0] == kStickStackLabel;
+                });
+            if (!stacked) findings.push_back("the bystander's stick label and its stack are not at " + each->name);
+        }
+        const fesi::BindingSid* sid = tables.bindingSids.Find(kBindingSid);
+        if (bindingSidHeld_ && (!sid || sid->uiTunnelId != srTeTunnel_.ftId))
+            findings.push_back(prefix + "the SR-TE tunnel's binding SID is not at " + each->name);
+    }
+    if (bindingSidAtAgent_ && std::ranges::count(labelAgent.Labels(), kBindingSid) == 0)
+        findings.push_back(prefix + "the SR-TE tunnel's binding SID is not at " + labelAgent.name);
+    // The TP OAM agent may rightly be told anew of every session it holds.
+    const bool oamSpoken = std::ranges::any_of(played_, [](const Step& step) {
+        const Kind sender = SenderKind(step);
+        return step.IsMessage() && (sender == Kind::TpOamAgentGfdi || sender == Kind::TpOamAgentGtpoami);
+    });
+    if (oamSpoken) return findings;
+    const std::string oam = prefix + "the TP OAM ";
+    if (oamSessionHeld_ && !tpOamAgent.sessions.contains(sim::TpOamAgent::TunnelSession(oamTunnel_.stId)))
+        findings.push_back(oam + "session of the one with StId " + std::to_string(oamTunnel_.stId) + " is not at " +
+                           tpOamAgent.name);
+    // A registration clears the agent's subscriptions, which the component renews once the agent says that its
+    // information is complete, as only the input does here.
+    if (oamSubscriptionHeld_ && tpOamAgent.registrations == oamRegistrations_ &&
+        !tpOamAgent.subscriptions.contains(sim::FaultAgent::TunnelSubscription(oamTunnel_.stId)))
+        findings.push_back(oam + "subscription of the one with StId " + std::to_string(oamTunnel_.stId) +
+                           " is not at " + tpOamAgent.name);
+    return findings;
+}
+
+// Of the GMPLS LSP and its tunnel that the input did not name, whether the engines still hold the UNI entry.
+// The interface manager speaks of its data link.
+std::vector<std::string> Arena::JudgeGmpls() {
+    if (!gmplsLsp_ || !gmplsUniLabel_) return {};
+    const bool preempted =
+        std::ranges::any_of(bystander->preemptions, [&](const auto& p) { return p.key == gmplsLsp_->key; }) ||
+        std::ranges::any_of(bystander->errors, [&](const auto& key) { return key == gmplsLsp_->key; });
+    const bool affected =
+        preempted || std::ranges::any_of(played_, [&](const Step& step) {
+            if (AffectsTemsObjects(step)) return true;
+            if (!step.IsMessage()) return false;
+            return SenderKind(step) == Kind::Ifm ||
+                   std::ranges::any_of(gmplsNames_, [&](uint32_t name) { return Mentions(step.data, name); });
+        });
+    if (affected) return {};
+    std::vector<std::string> findings;
+    for (const sim::ForwardingEngine* each : {&engine, &secondEngine}) {
+        if (!each->IsInService()) continue;
+        const fesi::GmplsUni* uni = each->tables.gmplsUnis.Find(kGmplsBindIf);
+        if (!uni || uni->uiLabel != *gmplsUniLabel_)
+            findings.push_back("of the bystander's GMPLS LSP, the UNI entry of its tunnel is not at " + each->name);
+    }
+    return findings;
+}
+
+// Of the bystander's LSPs that the input did not name, the OAM agent's subscription, which must still show the
+// LSP with its in-label, and the BFD agent's CRC session; the interface manager speaks of CRC errors.
+std::vector<std::string> Arena::JudgeLspWatches(const std::function<bool(const sim::Lsp&)>& judged) {
+    std::vector<std::string> findings;
+    const auto spokenBy = [&](Kind kind) {
+        return std::ranges::any_of(played_,
+                                   [&](const Step& step) { return step.IsMessage() && SenderKind(step) == kind; });
+    };
+    if (slaLsp_ && judged(*slaLsp_) && !spokenBy(Kind::Sla)) {
+        const auto view = sla.lsps.find(slaLsp_->key);
+        if (view == sla.lsps.end() || !view->second || !view->second->found ||
+            view->second->inLabel != slaLsp_->inLabel)
+            findings.push_back("the subscription of " + sla.name + " to the one with in-label " +
+                               std::to_string(slaLsp_->inLabel) + " does not show it");
+    }
+    const bool bfdSpoken = std::ranges::any_of(played_, SpeaksForTheBfdAgent);
+    if (crcSession_ && judged(crcLsp_) && !bfdSpoken && !spokenBy(Kind::Ifm) &&
+        !bfdAgent.sessions.contains(*crcSession_)) {
+        findings.push_back("the CRC session of the one with in-label " + std::to_string(crcLsp_.inLabel) +
+                           " is not at " + bfdAgent.name);
+    }
     return findings;
 }
 
@@ -730,10 +962,12 @@ std::vector<std::string> Arena::JudgeBystander() {
     };
     std::vector<std::string> findings = sim::Lacking(*this, *bystander, judged);
     std::ranges::move(JudgeP2mpEgress(judged), std::back_inserter(findings));
+    std::ranges::move(JudgeLspWatches(judged), std::back_inserter(findings));
     for (std::string& finding : findings) finding = "of the bystander's LSPs, " + finding;
     std::ranges::move(JudgeTemsObjects(), std::back_inserter(findings));
     std::ranges::move(JudgeStaticLsps(), std::back_inserter(findings));
     std::ranges::move(JudgeRing(), std::back_inserter(findings));
+    std::ranges::move(JudgeGmpls(), std::back_inserter(findings));
     std::ranges::move(JudgeSelfPing(), std::back_inserter(findings));
     const bool staticLspsJudged =
         std::ranges::none_of(played_, [&](const Step& step) { return AffectsStaticLsps(step); });

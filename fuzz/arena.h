@@ -16,8 +16,19 @@
 // platform has been misled: when a board that the input brought to life takes part, or a standby that was not
 // ready takes over.
 //
-// TEM also has an SR-TE tunnel that is up with its SR-TE LSP, judged as its other tunnels are, and whose
-// label stack must be at every engine in service.
+// TEM also has an SR-TE tunnel that is up with its SR-TE LSP, an SRv6 tunnel that is up with its SRv6 LSP, and
+// a tunnel with TP OAM that is down, judged as its other tunnels are: the SR-TE LSP's label stack, the SRv6 LSP's
+// SID stack (unless the input spoke for RM6, which follows its SIDs), TEM's stick label with its stack and the
+// SR-TE tunnel's binding SID must be at every engine in service, and the label agent must hold the binding SID;
+// unless the input spoke for the TP OAM agent, that must hold the OAM tunnel's session, and its subscription
+// while the agent has had no registration since, as the component renews that only once the agent says so.
+// The bystander has a GMPLS LSP that starts here, under a GMPLS tunnel of TEM's that is up over it: where
+// the input speaks neither for the interface manager nor as above for TEM's tunnels, and names none of their
+// numbers, interfaces or labels, every engine in service must hold the tunnel's UNI entry with its label.
+// Of the bystander's LSPs, the OAM agent subscribes to its egress LSP, and one transit LSP checks CRC errors
+// over a TE link of its own: where the LSP is judged, the OAM agent must still have been told that the LSP is
+// there with its in-label, unless the input spoke for the OAM agent, and the BFD agent must hold the CRC
+// session, unless the input spoke for the BFD agent or the interface manager.
 //
 // The configuration's bystanders are a bidirectional static LSP and a static CR-LSP: where the input speaks
 // neither for the platform nor for the interface manager or the ARP agent, and names none of their labels,
@@ -93,6 +104,11 @@ private:
     void AddSegmentRoutedBystander();
     void AddRingBystander();
     void AddSelfPingBystander();
+    void AddOamBystanders(const sim::Lsp& subscribed, const sim::Lsp& checksCrc);
+    void AddGmplsBystander();
+    void KeepSegmentRouting();
+    void KeepOam(const sim::Lsp& subscribed, const sim::Lsp& checksCrc);
+    void KeepGmpls();
     void KeepStoredRows();
     void StartStandbyHere();
     // Whether the master has told the platform that its standby is ready.
@@ -107,6 +123,9 @@ private:
     std::vector<std::string> JudgeRing();
     std::vector<std::string> JudgeP2mpEgress(const std::function<bool(const sim::Lsp&)>& judged);
     std::vector<std::string> JudgeSelfPing();
+    std::vector<std::string> JudgeSegmentRoutingAndOam();
+    std::vector<std::string> JudgeGmpls();
+    std::vector<std::string> JudgeLspWatches(const std::function<bool(const sim::Lsp&)>& judged);
     std::vector<std::string> JudgeStoredRows(bool staticLspsJudged, bool ringJudged);
     std::vector<std::string> JudgeBystander();
 
@@ -127,6 +146,28 @@ private:
     std::vector<uint32_t> staticNames_;  // of the configuration's static LSPs
     sim::Tunnel srTeTunnel_;
     std::vector<uint32_t> srTeLabels_;
+    // What the engines held of the SRv6 LSP, the stick label and the binding SID, and whether the label agent
+    // held the binding SID.
+    std::vector<fesi::Ipv6Bytes> srv6Sids_;
+    bool stickHeld_ = false;
+    bool bindingSidHeld_ = false;
+    bool bindingSidAtAgent_ = false;
+    // TEM's tunnel with TP OAM, and whether the TP OAM agent held its session and its subscription.
+    sim::Tunnel oamTunnel_;
+    bool oamSessionHeld_ = false;
+    bool oamSubscriptionHeld_ = false;
+    size_t oamRegistrations_ = 0;  // that the agent had then
+    // The bystander's LSP that the OAM agent subscribed to, once it was told that it is there with its in-label;
+    // the LSP that checks CRC errors, and its session at the BFD agent.
+    std::optional<sim::Lsp> slaLsp_;
+    sim::Lsp crcLsp_;
+    std::optional<sim::BfdAgent::SessionKey> crcSession_;
+    // The bystander's GMPLS LSP, once it is up under TEM's tunnel, the numbers by which a peer may name either,
+    // and the label of the tunnel's UNI entry at the engines.
+    sim::Tunnel gmplsTunnel_;
+    std::optional<sim::GmplsLsp> gmplsLsp_;
+    std::vector<uint32_t> gmplsNames_;
+    std::optional<uint32_t> gmplsUniLabel_;
     std::vector<uint32_t> ringNames_;
     std::vector<uint32_t> ringLabels_;  // those of its sink node's labels that the label agent holds
     bool ringInService_ = false;

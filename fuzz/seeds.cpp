@@ -784,7 +784,7 @@ void FollowTeLinks(Arena& a) {
 void TellCrcRates(Arena& a) {
     constexpr uint32_t kLink = 21;
     a.config.ChangeTeLink(kLink, QOB_OP_ADD, 5, 8);
-    a.StartClient(a.sla);
+    if (!a.IsStarted(a.sla)) a.StartClient(a.sla);
     a.sla.Request(MSG_TNQI_SUBSRIBE, sim::Compose([](TlvWriter& out) {
                       out.Add(TlvHeader{TLV_TNQI_SUBS_LSP_CRC_INFO, 0});
                   }));
@@ -821,10 +821,14 @@ void RestartIfmWithLinks(Arena& a) {
     a.RestartIfm();
 }
 
+// The last byte of the SID that the stories take by hand: none of the SRv6 LSPs that TEM adds, the bystander's
+// among them, has it.
+constexpr uint8_t kStorySid = 0xF1;
+
 // A SID of an SRv6 LSP subscribed at RM6, changed there and let go again.
 void FollowSid(Arena& a) {
     Ipv6Addr sid{0x20, 0x01, 0x0d, 0xb8};
-    sid[15] = 1;
+    sid[15] = kStorySid;
     const TNQ_LSP_KEY_S lsp = MakeIpv6LspKey(LspKeyType::Srh, 3, 1, {{0x20, 1}, {0x20, 2}});
     sim::RouteManager::Address destination{};
     std::ranges::copy(sid, destination.begin());
@@ -858,7 +862,7 @@ void PushNextHops(Arena& a) {
 
 // The OAM agent subscribes, asks and cancels, with every sub-TLV that a subscription may hold.
 void Subscribe(Arena& a) {
-    a.StartClient(a.sla);
+    if (!a.IsStarted(a.sla)) a.StartClient(a.sla);
     a.sla.Subscribe(a.ingress.key);
     a.sla.SubscribeTunnel(a.tunnel.ftId);
     a.sla.Query(a.transit.key);
@@ -950,7 +954,7 @@ void TalkRings(Arena& a) {
     a.fei.Report(1, TNQ_RING_DIRECTION_EAST, {.switchResult = 1, .state = 1, .alarmEvent = 1});
     a.fei.Report(1, TNQ_RING_DIRECTION_WEST, {.switchResult = 0, .state = 2, .alarmEvent = 4});
     a.Settle();
-    a.StartClient(a.sla);
+    if (!a.IsStarted(a.sla)) a.StartClient(a.sla);
     a.sla.Request(MSG_TNQI_SUBSRIBE, sim::Compose([](TlvWriter& out) {
                       auto tlv = out.Open(TLV_TNQI_SUBS_LSP_INFO);
                       out.AddTlv(TLV_TNQI_SUB_USER_DATA, be32{9});
@@ -1021,7 +1025,7 @@ TNQ_SRTE_STACK_CB_S* NewStack(uint8_t owner, TNQ_LOCAL_S& ctx) {
 void BackUpSegmentRouting(Arena& a) {
     constexpr uint32_t kBindingSid = 20001, kStickLabel = 300;
     Ipv6Addr sid{0x20, 0x01, 0x0d, 0xb8};
-    sid[15] = 1;
+    sid[15] = kStorySid;
     InMaster(a, [&](TNQ_LOCAL_S& ctx) {
         TNQ_COMMON_LSP_MSG_S request{};
         request.stLspKey = sim::Ingress(8).key;

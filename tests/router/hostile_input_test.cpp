@@ -1064,6 +1064,97 @@ TEST(HostileInput, WhatIsLostOfTheSegmentRoutedRingSelfPingAndStoredBystandersIs
     }
 }
 
+// The engine forgets TEM's SRv6 SID stack, stick label, binding SID or the GMPLS tunnel's UNI entry, the TP OAM
+// agent the session or subscription of TEM's tunnel, the BFD agent the CRC session of the bystander's LSP, or the
+// OAM agent hears that the LSP that it subscribed to is gone, behind the component's back.
+TEST(HostileInput, WhatIsLostOfTheSegmentRoutedOamGmplsAndCrcBystandersIsAFindingUnlessTheInputNamesIt) {
+    enum Forgotten { SidStack, StickLabel, BindingSid, GmplsUni, OamSession, OamSubscription, SlaView, CrcSession };
+    constexpr uint32_t kStickLabel = 0x5AC00, kStickPlsp = 0x5AC, kBindingSid = 0x5AB00, kUni = 0x5E1;
+    constexpr uint32_t kOamStId = 0x1005F;
+    const auto words = [](Kind kind, std::initializer_list<uint32_t> values) {
+        sim::Payload data(12);
+        for (uint32_t value : values) std::ranges::copy(BytesOf(be32{value}), std::back_inserter(data));
+        return fuzz::Step{kind, 0, data};
+    };
+    const fuzz::Step nothing = words(Kind::LabelAgent, {});
+    const struct {
+        const char* input;
+        Forgotten forgotten;
+        fuzz::Step step;
+        const char* finding;  // none if the loss is not judged
+    } kCases[] = {
+        {"the SID stack, naming nothing", SidStack, nothing, "the SRv6 LSP's SID stack is not at engine-1"},
+        {"the SID stack, with RM6 speaking", SidStack, words(Kind::Rm6, {}), nullptr},
+        {"the stick label, naming nothing", StickLabel, nothing, "stick label and its stack are not at engine-1"},
+        {"the stick label, with TEM naming its PLSP id", StickLabel, words(Kind::Tem, {kStickPlsp}), nullptr},
+        {"the binding SID, naming nothing", BindingSid, nothing, "binding SID is not at engine-1"},
+        {"the binding SID, with the label agent naming it with a version", BindingSid,
+         words(Kind::LabelAgent, {TNQ_GetExtLabel(kBindingSid, 1)}), nullptr},
+        {"the UNI entry, naming nothing", GmplsUni, nothing, "UNI entry of its tunnel is not at engine-1"},
+        {"the UNI entry, with the interface manager speaking", GmplsUni, words(Kind::Ifm, {}), nullptr},
+        {"the TP OAM session, naming nothing", OamSession, nothing, "TP OAM session of the one with StId"},
+        {"the TP OAM session, with the agent speaking", OamSession, words(Kind::TpOamAgentGtpoami, {}), nullptr},
+        {"the TP OAM subscription, naming nothing", OamSubscription, nothing,
+         "TP OAM subscription of the one with StId"},
+        {"the TP OAM subscription, with the agent speaking", OamSubscription, words(Kind::TpOamAgentGfdi, {}), nullptr},
+        {"the OAM agent's view, naming nothing", SlaView, nothing, "the subscription of sla"},
+        {"the OAM agent's view, with the agent speaking", SlaView, words(Kind::Sla, {}), nullptr},
+        {"the CRC session, naming nothing", CrcSession, nothing, "the CRC session of the one with in-label"},
+        {"the CRC session, with the BFD agent speaking", CrcSession, words(Kind::BfdAgent, {}), nullptr},
+    };
+    for (const auto& [input, forgotten, step, finding] : kCases) {
+        fuzz::Arena arena(fuzz::kWithObjects);
+        sim::ForwardingTables& tables = arena.engine.tables;
+        const auto isSrv6 = [](const fesi::SrhSidStack& stack) { return stack.ucLabelNum == 2; };
+        ASSERT_TRUE(std::ranges::any_of(tables.sidStacks.All(), isSrv6)) << input;
+        const auto isStick = [](const fesi::SrTeIlm& ilm) { return ilm.uiInLabel == kStickLabel; };
+        ASSERT_TRUE(std::ranges::any_of(tables.srTeIlms.All(), isStick)) << input;
+        ASSERT_TRUE(tables.bindingSids.Find(kBindingSid)) << input;
+        ASSERT_TRUE(arena.labelAgent.Holds(kBindingSid)) << input;
+        ASSERT_TRUE(tables.gmplsUnis.Find(kUni)) << input;
+        const auto oamSession = sim::TpOamAgent::TunnelSession(kOamStId);
+        const auto oamSubscription = sim::FaultAgent::TunnelSubscription(kOamStId);
+        ASSERT_TRUE(arena.tpOamAgent.sessions.contains(oamSession)) << input;
+        ASSERT_TRUE(arena.tpOamAgent.subscriptions.contains(oamSubscription)) << input;
+        ASSERT_EQ(arena.sla.lsps.size(), 1U) << input;
+        auto& view = arena.sla.lsps.begin()->second;
+        ASSERT_TRUE(view && view->found) << input;
+        const auto crc = std::ranges::find(arena.bfdAgent.sessions, uint16_t{bfdi::TLV_BFDI_TYPE_ADD_CRC},
+                                           [](const auto& each) { return each.first.first; });
+        ASSERT_NE(crc, arena.bfdAgent.sessions.end()) << input;
+        const sim::BfdAgent::SessionKey crcSession = crc->first;
+        arena.bus.observers.push_back([&](const sim::Envelope&) {
+            switch (forgotten) {
+                case SidStack:
+                    for (const fesi::SrhSidStack& stack : tables.sidStacks.All()) {
+                        if (isSrv6(stack)) tables.sidStacks.Delete({stack.uiLspXcIndex, stack.uiNhlfeID});
+                    }
+                    return;
+                case StickLabel:
+                    for (const fesi::SrTeIlm& ilm : tables.srTeIlms.All()) {
+                        if (isStick(ilm)) tables.srTeIlms.Delete({ilm.uiInLabel, ilm.uiLspXcIndex});
+                    }
+                    return;
+                case BindingSid: return tables.bindingSids.Delete(kBindingSid);
+                case GmplsUni: return tables.gmplsUnis.Delete(kUni);
+                case OamSession: arena.tpOamAgent.sessions.erase(oamSession); return;
+                case OamSubscription: arena.tpOamAgent.subscriptions.erase(oamSubscription); return;
+                case SlaView:
+                    if (view) view->found = false;
+                    return;
+                case CrcSession: arena.bfdAgent.sessions.erase(crcSession); return;
+            }
+        });
+        arena.Play(step);
+        const std::vector<std::string> findings = arena.Finish();
+        if (finding) {
+            EXPECT_THAT(findings, testing::Contains(testing::HasSubstr(finding))) << input;
+        } else {
+            EXPECT_THAT(findings, IsEmpty()) << input;
+        }
+    }
+}
+
 TEST(HostileInput, ALeakIsAFinding) {
     fuzz::Arena arena(fuzz::kEmpty);
     ++arena.Master().Platform().memory.NewHandle(1)->liveBlocks;
