@@ -12,6 +12,8 @@ constexpr size_t kSpareBuffers = 64;
 // Messages of more than a kibibyte travel in buffers that hold the longest.
 constexpr size_t kLargeMessage = 1024;
 constexpr size_t kLargeSpareCapacity = TNQ_MAX_MSG_LEN;
+// Room in the ready queue for more messages than one call of a board sends.
+constexpr size_t kReadyRoom = 8192;
 constexpr Duration kLongestSettleUnderFaults = 120s;
 
 }  // namespace
@@ -39,7 +41,7 @@ bool Link::Carries(const Envelope& message) const {
 
 // The large buffers are all there from the start: the first burst of large messages would otherwise take each
 // from the heap inside a board's call.
-Bus::Bus() : largeSpare_(kSpareBuffers) {
+Bus::Bus() : ready_(2 * kReadyRoom), largeSpare_(kSpareBuffers) {
     for (Payload& spare : largeSpare_) spare.reserve(kLargeSpareCapacity);
 }
 
@@ -48,6 +50,13 @@ Bus::Bus() : largeSpare_(kSpareBuffers) {
 // buffer that needs no growing: a large block taken from that heap was seen to cost a channel's slice
 // milliseconds for each message.
 bool Bus::Send(Id from, Id to, uint16_t key, Bytes data) {
+    Envelope message{from, Resolve(to), Interface{key}, CopyOf(data)};
+    if (Refuses(message)) return false;
+    Post(std::move(message));
+    return true;
+}
+
+Payload Bus::CopyOf(Bytes data) {
     const bool large = data.size() > kLargeMessage;
     std::vector<Payload>& spares = large ? largeSpare_ : spare_;
     Payload copy;
@@ -58,10 +67,7 @@ bool Bus::Send(Id from, Id to, uint16_t key, Bytes data) {
         copy.reserve(std::max(data.size(), kLargeSpareCapacity));
     }
     copy.assign(data.begin(), data.end());
-    Envelope message{from, Resolve(to), Interface{key}, std::move(copy)};
-    if (Refuses(message)) return false;
-    Post(std::move(message));
-    return true;
+    return copy;
 }
 
 void Bus::Post(Envelope message) {
@@ -139,6 +145,7 @@ Bus::Fault Bus::FaultFor(const Envelope& message) {
 void Bus::Enqueue(Envelope message, Duration delay) {
     const std::pair ends(message.from, message.to);
     if (delay == 0ms && !delayedLinks_.contains(ends)) {
+        if (ready_.full()) ready_.set_capacity(2 * ready_.capacity());
         ready_.push_back(std::move(message));
         return;
     }
@@ -152,6 +159,7 @@ void Bus::Enqueue(Envelope message, Duration delay) {
         if (due.lost != 0) {
             --due.lost;
         } else {
+            if (ready_.full()) ready_.set_capacity(2 * ready_.capacity());
             ready_.push_back(std::move(message));
         }
         if (--due.waiting == 0) delayedLinks_.erase(ends);
@@ -167,6 +175,7 @@ void Bus::LoseDelayed(const Endpoint& sender) {
 void Bus::Resume(const Link& link) {
     std::erase(holds_, link);
     // Those that another hold covers are caught again on their way out.
+    ready_.set_capacity(std::max(ready_.capacity(), ready_.size() + held_.size() + kReadyRoom));
     ready_.insert(ready_.begin(), std::make_move_iterator(held_.begin()), std::make_move_iterator(held_.end()));
     held_.clear();
 }
@@ -198,7 +207,13 @@ void Bus::Deliver(Envelope message) {
     if (spares.size() < kSpareBuffers) spares.push_back(std::move(message.data));
 }
 
+// Between deliveries, so that a board's call finds the room that its sends need.
+void Bus::MakeRoomInReady() {
+    if (ready_.reserve() < kReadyRoom) ready_.set_capacity(2 * ready_.capacity());
+}
+
 bool Bus::Step() {
+    MakeRoomInReady();
     if (!ready_.empty()) {
         Envelope message = std::move(ready_.front());
         ready_.pop_front();

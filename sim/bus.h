@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <boost/circular_buffer.hpp>
+
 #include "sim/clock.h"
 #include "sim/random.h"
 #include "tnq/wire.h"
@@ -86,6 +88,8 @@ public:
     bool Send(Id from, Id to, uint16_t key, Bytes data) override;
     // A send that cannot fail. A message for nobody is lost.
     void Post(Envelope message);
+    // A copy of a message in a buffer that a delivered message left, if there is one.
+    Payload CopyOf(Bytes data);
 
     // What is sent to `alias` from now on goes to `id`.
     void Route(Id alias, Id id) { routes_[alias] = id; }
@@ -161,6 +165,7 @@ private:
     void Decongest(Id receiver);
     Fault FaultFor(const Envelope& message);
     void Enqueue(Envelope message, Duration delay);
+    void MakeRoomInReady();
     void Deliver(Envelope message);
     void RunInstant();
     std::optional<uint64_t> NextEventMs();
@@ -168,7 +173,9 @@ private:
     std::map<Id, Endpoint*> endpoints_;
     std::map<std::pair<Id, Interface>, Endpoint*> parts_;  // those that take one interface of their id
     std::map<Id, Id> routes_;
-    std::deque<Envelope> ready_;
+    // In storage that grows between deliveries, not in a board's call: a queue that took its blocks from the heap
+    // made a board's sends pay for what a peer had just freed there.
+    boost::circular_buffer<Envelope> ready_;
     std::deque<Envelope> held_;
     std::multimap<uint64_t, std::function<void()>> later_;  // ends of delays and of seeded congestion
     std::map<std::pair<Id, Id>, DelayedLink> delayedLinks_;

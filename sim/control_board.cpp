@@ -140,7 +140,7 @@ void ControlBoard::FireTimer() {
 bool ControlBoard::Send(Id from, Id to, uint16_t key, Bytes data) {
     if (mute_) return true;
     if (to != id) return bus.Send(from, to, key, data);
-    bus.Post({from, to, Interface{key}, Payload(data.begin(), data.end())});
+    bus.Post({from, to, Interface{key}, bus.CopyOf(data)});
     return true;
 }
 

@@ -47,6 +47,23 @@ TEST_F(BusTest, HeldMessagesGoFirstWhenResumed) {
     EXPECT_THAT(Arrived(), ElementsAre(1, 2));
 }
 
+// The ready queue has room for more than a board's call sends and grows between deliveries; a longer burst
+// makes it grow on the way in.
+TEST_F(BusTest, ABurstLongerThanTheQueuesRoomArrivesWholeAndInOrder) {
+    constexpr size_t kBurst = 40'000;
+    const auto send = [&] {
+        for (size_t n = 0; n < kBurst; ++n) Send(static_cast<uint8_t>(n % 251));
+    };
+    bus.Hold(b);
+    send();
+    EXPECT_THAT(Arrived(), IsEmpty());
+    bus.Resume(b);
+    send();
+    const std::vector<int> arrived = Arrived();
+    ASSERT_EQ(arrived.size(), 2 * kBurst);
+    for (size_t n = 0; n < arrived.size(); ++n) ASSERT_EQ(arrived[n], static_cast<int>(n % kBurst % 251)) << n;
+}
+
 TEST_F(BusTest, ARefusedSenderIsToldWhenTheCongestionEnds) {
     bus.Congest(b);
     EXPECT_FALSE(Send(1));
