@@ -61,19 +61,32 @@ private:
         Phase("") << "| " << ServerHoldings() << '\n';
     }
 
+    // Each display shows something of what was set up.
     void ShowDisplays() {
         displays_ = features_.Displays();
-        for (const std::string& line : displays_) Phase("") << "| " << line << '\n';
+        std::vector<std::string> empty;
+        for (const DemoFeatures::Shown& shown : displays_) {
+            Phase("") << "| " << shown.line << '\n';
+            if (shown.records == 0) empty.push_back("nothing shown: " + shown.line);
+        }
+        Fail(empty);
     }
 
-    // Only what a display shows differently is printed again.
+    // Only what a display shows differently is printed again. The new master's black box is its own.
     void CompareDisplays() {
-        const std::vector<std::string> now = features_.Displays();
+        const std::vector<DemoFeatures::Shown> now = features_.Displays();
         std::vector<std::string> changed;
+        size_t compared = 0;
         for (size_t at = 0; at < now.size(); ++at) {
-            if (at >= displays_.size() || now[at] != displays_[at]) changed.push_back("changed: " + now[at]);
+            if (now[at].boardsOwn) continue;
+            ++compared;
+            if (at >= displays_.size() || now[at].line != displays_[at].line)
+                changed.push_back("changed: " + now[at].line);
         }
-        if (changed.empty()) Phase("") << "| the " << now.size() << " displays show what they showed\n";
+        if (changed.empty()) {
+            Phase("") << "| the " << compared << " displays of state show what they showed; the "
+                      << now.size() - compared << " of the black box are " << router_.Master().name << "'s own\n";
+        }
         Fail(changed);
     }
 
@@ -185,7 +198,7 @@ private:
 
     Router& router_;
     DemoFeatures features_;
-    std::vector<std::string> displays_;  // as shown before the failover
+    std::vector<DemoFeatures::Shown> displays_;  // as shown before the failover
     std::vector<Lsp> lsps_;
     std::vector<Lsp> shown_;
     std::vector<Tunnel> tunnels_;

@@ -3,8 +3,10 @@
 #include <sstream>
 
 #include "host/board_capability.h"
+#include "tnq/crc.h"
 #include "tnq/wire/config.h"
 #include "tnq/wire/display_classes.h"
+#include "tnq/wire/gfdi.h"
 
 namespace sim {
 namespace {
@@ -39,10 +41,20 @@ constexpr uint32_t kCrcTransit = 60'005;
 constexpr uint32_t kP2mpTree = 7;
 constexpr uint32_t kGmplsTunnel = 1;
 constexpr uint32_t kSelfPingSeconds = 600;
+// The route manager's cost to the tunnels' egress, and a router on the CRC-aware LSP's path that reports errors.
+constexpr uint32_t kRouteCost = 20;
+constexpr Ipv4Addr kCrcRouter = 0x0A000007;  // 10.0.0.7
 
 constexpr uint16_t kRing = 1;
 constexpr uint32_t kBiSlsp = 7;
 constexpr uint32_t kCrLsp = 8;
+
+std::string Dotted(Ipv4Addr address) {
+    return std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 0xFF) + "." +
+           std::to_string((address >> 8) & 0xFF) + "." + std::to_string(address & 0xFF);
+}
+
+Ipv4Addr EgressOf(uint32_t tunnel) { return P2pTunnel(tunnel).key.ipv4.egress; }
 
 Ipv4Addr AddressOf(uint32_t ifIndex) { return 0x0A000001 + (ifIndex << 8); }
 Ipv4Addr NextHopOf(uint32_t ifIndex) { return AddressOf(ifIndex) + 1; }
@@ -87,6 +99,12 @@ TNQ_LSP_KEY_S SrLspOf(const Tunnel& tunnel) {
                       {key.ipv4.egress, key.ipv4.extTunnelId, key.ipv4.extTunnelId, 0});
 }
 
+Tunnel Protecting() {
+    Tunnel tunnel = P2pTunnel(kProtectingTunnel);
+    tunnel.inheritsIgpMetric = true;
+    return tunnel;
+}
+
 Lsp CrcTransit() {
     Lsp lsp = Transit(kCrcTransit);
     lsp.inIfIndex = kCrcIf;
@@ -96,16 +114,32 @@ Lsp CrcTransit() {
 
 // What the operator's displays are asked for, a line each.
 struct Display {
-    const char* name;
+    std::string name;
     uint32_t classId;
     std::vector<Condition> conditions;
+    bool boardsOwn = false;  // the black box: what the board itself sent and received
 };
 
-std::vector<Display> DisplaysAsked() {
+// The CRC-aware LSP is asked for by the XC index that the engine has for its in-label.
+std::vector<Display> DisplaysAsked(const Router& router, const Lsp& crcLsp) {
     const TNQ_LSP_KEY_S tree = P2mpBranch(kP2mpTree, 1).key;
+    const TNQ_TUNNEL_KEY_S srv6 = Srv6().key;
+    const std::vector<fesi::Ilm> crcIlms = router.engine.tables.IlmsOfLabel(router.rsvp.Current(crcLsp).inLabel);
+    const uint32_t crcXc = crcIlms.empty() ? 0 : uint32_t{crcIlms.front().lspXcIndex};
+    constexpr uint8_t kBlackBoxBfd = 1, kBlackBoxOam = 5;
     return {
         {"interfaces", CLASSID_DIMDYN_TETNQINTERFACE, {}},
+        {"route subscriptions", CLASSID_DIMDYN_DTEROUTEINFO, {}},
+        {"tunnels on the route to " + Dotted(EgressOf(kProtectingTunnel)),
+         CLASSID_DIMDYN_DTEROUTETNLINFO,
+         {{1, be32{EgressOf(kProtectingTunnel)}}}},
         {"tunnels", CLASSID_DIMDYN_TNQTUNNELINFO, {}},
+        {"the SRv6 tunnel",
+         CLASSID_DIMDYN_TNQTUNNELINFO,
+         {{3, be16{srv6.tunnelId}},
+          {22, be16{Raw(TunnelKeyType::Srh)}},
+          {28, srv6.ipv6.ingress},
+          {29, srv6.ipv6.egress}}},
         {"LSPs", CLASSID_DIMDYN_TELSPINFO, {}},
         {"bidirectional static LSPs", CLASSID_DIMDYN_BISCRLSPSTU, {}},
         {"static CR-LSPs", CLASSID_DIMDYN_CRSLSPSTU, {}},
@@ -116,6 +150,12 @@ std::vector<Display> DisplaysAsked() {
          {{1, be32{tree.ipv4.extTunnelId}}, {2, be32{tree.ipv4.egress}}, {3, be16{tree.tunnelId}}}},
         {"GMPLS LSPs", CLASSID_DIMDYN_GMPLSLSPINFO, {}},
         {"CRC-error LSPs", CLASSID_DIMDYN_TNQCRCERRLSP, {}},
+        {"CRC faults of XC " + std::to_string(crcXc), CLASSID_DIMDYN_TNQCRCLSPFAULT, {{1, be32{crcXc}}}},
+        {"BFD log of tunnel " + std::to_string(kWatchedTunnel),
+         CLASSID_DIMDYN_TETNQBLACKBOX,
+         {{1, kBlackBoxBfd}, {12, be32{kWatchedTunnel}}},
+         true},
+        {"OAM events in the black box", CLASSID_DIMDYN_TETNQBLACKBOX, {{1, kBlackBoxOam}}, true},
         {"self-ping", CLASSID_DIMDYN_SELFPINGINFO, {}},
         {"stored cross-connects", CLASSID_DIMDYN_KOTLSPXCINFO, {}},
         {"stored tunnel groups", CLASSID_DIMDYN_KOTTNLGRPINFO, {}},
@@ -140,6 +180,7 @@ void DemoFeatures::StartPeers() {
     router_.StartIfm();
     router_.JoinArpAgent(router_.arpAgent, kGroup);
     router_.StartRouteManagers();
+    router_.rm4.SetRoute(EgressOf(kProtectingTunnel), {.cost = kRouteCost});
     router_.StartFei();
     router_.StartFaultAgent(router_.bfdAgent);
     router_.StartFaultAgent(router_.tpOamAgent);
@@ -161,8 +202,8 @@ void DemoFeatures::StartPeers() {
 }
 
 std::vector<std::string> DemoFeatures::SetUp() {
-    return {SetUpStaticLsps(), SetUpRing(),  SetUpSegmentRouting(), SetUpP2mp(),
-            SetUpGmpls(),      SetUpGroup(), SetUpSelfPing()};
+    return {SetUpStaticLsps(), SetUpRing(), SetUpSegmentRouting(), SetUpP2mp(),    SetUpGmpls(),
+            SetUpGroup(),      SetUpCrc(),  SetUpRouteCost(),      SetUpSelfPing()};
 }
 
 std::string DemoFeatures::SetUpStaticLsps() {
@@ -270,18 +311,45 @@ std::string DemoFeatures::SetUpGmpls() {
 std::string DemoFeatures::SetUpGroup() {
     TemClient& tem = router_.tem;
     const Tunnel watched = tem.Add(Watched());
-    const Tunnel protecting = tem.Add(P2pTunnel(kProtectingTunnel));
+    const Tunnel protecting = tem.Add(Protecting());
     tunnels_.insert(tunnels_.end(), {watched, protecting});
     for (uint32_t n : {kWatchedTunnel, kProtectingTunnel}) lsps_.push_back(router_.rsvp.Connect(Ingress(n)));
-    lsps_.push_back(router_.rsvp.Connect(CrcTransit()));
     tem.Update(std::vector{watched.Up(), protecting.Up()});
     tem.UpdateGroup({.index = 1, .apsInstance = 1, .workingFtId = watched.ftId, .protectionFtId = protecting.ftId});
+    router_.Settle();
+    return "a protection group of tunnels " + std::to_string(kWatchedTunnel) + " and " +
+           std::to_string(kProtectingTunnel) + ", the first with BFD and TP OAM";
+}
+
+// The interface manager reports errors on the LSP's TE link, and the BFD agent a router on its path that
+// reports a rate of its own.
+std::string DemoFeatures::SetUpCrc() {
+    crcLsp_ = router_.rsvp.Connect(CrcTransit());
+    lsps_.push_back(crcLsp_);
     Ifm::Port port = router_.ifm.At(kCrcIf);
     port.crc = {1, 3, 5};
     router_.ifm.Change(kCrcIf, port);
+    router_.bfdAgent.Notify(Compose([&](TlvWriter& out) {
+        const auto tlv = out.Open(gfdi::TLV_GFDI_TYPE_CRC);
+        out.Add(gfdi::CrcValue{.InIfIndex = kCrcIf, .InLabel = crcLsp_.inLabel});
+        out.Add(gfdi::CrcRecord{.LsrId = kCrcRouter,
+                                .CrcerrFlag = 1,
+                                .Coefficient = 4,
+                                .Power = 6,
+                                .CrcerrType = Raw(CrcErrorSource::PathReported)});
+    }));
     router_.Settle();
-    return "a protection group of 2 tunnels, the first with BFD and TP OAM; CRC errors reported on TE link " +
-           std::to_string(kCrcIf);
+    return "CRC: errors on TE link " + std::to_string(kCrcIf) + "; router " + Dotted(kCrcRouter) +
+           " reports a rate on the path of the LSP of in-label " + std::to_string(crcLsp_.inLabel);
+}
+
+std::string DemoFeatures::SetUpRouteCost() {
+    const Tunnel& protecting = router_.tem.Tunnels().at(Protecting().key);
+    const auto seen = router_.tunnelAgent.Tunnels().find(protecting.ftId);
+    const std::string metric =
+        seen == router_.tunnelAgent.Tunnels().end() ? "no metric" : "metric " + std::to_string(seen->second.metric);
+    return "routes: tunnel " + std::to_string(kProtectingTunnel) + " follows the cost of the route to " +
+           Dotted(EgressOf(kProtectingTunnel)) + ", " + metric + " at the tunnel agent";
 }
 
 std::string DemoFeatures::SetUpSelfPing() {
@@ -308,13 +376,13 @@ std::string DemoFeatures::SelfPingStatus() const {
     return status < std::size(kStatuses) ? kStatuses[status] : "status " + std::to_string(status);
 }
 
-std::vector<std::string> DemoFeatures::Displays() {
-    std::vector<std::string> lines;
-    for (const Display& display : DisplaysAsked()) {
+std::vector<DemoFeatures::Shown> DemoFeatures::Displays() {
+    std::vector<Shown> lines;
+    for (const Display& display : DisplaysAsked(router_, crcLsp_)) {
         std::ostringstream line;
         line << display.name << " (0x" << std::hex << display.classId << std::dec << "): ";
+        size_t records = 0;
         try {
-            size_t records = 0;
             const std::vector<ConfigAnswer> pages =
                 router_.config.Pages(Atom::Query(display.classId, display.conditions));
             for (const ConfigAnswer& page : pages) records += page.records.size();
@@ -323,7 +391,7 @@ std::vector<std::string> DemoFeatures::Displays() {
         } catch (const std::runtime_error& error) {
             line << "not shown: " << error.what();
         }
-        lines.push_back(line.str());
+        lines.push_back({line.str(), records, display.boardsOwn});
     }
     return lines;
 }
@@ -365,6 +433,7 @@ std::vector<std::string> DemoFeatures::Remains() const {
     expectEmpty(router_.tpOamAgent.sessions.size(), "sessions at GTPOAM");
     expectEmpty(router_.tpOamAgent.subscriptions.size(), "subscriptions at GTPOAM");
     expectEmpty(router_.socketService.sockets.size(), "sockets");
+    expectEmpty(router_.rm4.Count(), "route subscriptions at RM4");
     return remains;
 }
 

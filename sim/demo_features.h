@@ -16,8 +16,14 @@ public:
     void StartPeers();
     // Each says what it set up, or why it could not.
     std::vector<std::string> SetUp();
-    // A line a display: its class and the records that paging it to its end gave.
-    std::vector<std::string> Displays();
+    // A line a display: its class and the records that paging it to its end gave. The black box holds what
+    // the board itself sent and received: a new master shows its own.
+    struct Shown {
+        std::string line;
+        size_t records = 0;
+        bool boardsOwn = false;
+    };
+    std::vector<Shown> Displays();
     // What the features show once a failover is over.
     std::string AfterFailover();
     void Release();
@@ -43,6 +49,8 @@ private:
     std::string SetUpP2mp();
     std::string SetUpGmpls();
     std::string SetUpGroup();
+    std::string SetUpCrc();
+    std::string SetUpRouteCost();
     std::string SetUpSelfPing();
     std::string SelfPingStatus() const;
 
@@ -51,6 +59,7 @@ private:
     std::vector<Lsp> lsps_;
     std::vector<GmplsLsp> gmplsLsps_;
     std::vector<TNQ_LSP_KEY_S> srLsps_;
+    Lsp crcLsp_;
 };
 
 }  // namespace sim

@@ -31,6 +31,17 @@ TEST(Demo, FailsWhenAnEngineNeverComesIntoService) {
     EXPECT_THAT(testing::internal::GetCapturedStdout(), HasSubstr("! engine-2 is not in step"));
 }
 
+// The BFD agent's word of a router on the CRC-aware LSP's path is lost, so that no display lists one.
+TEST(Demo, FailsWhenADisplayShowsNothing) {
+    Router router;
+    router.bus.Drop({.from = router.bfdAgent.id, .interface = Interface::Gfdi, .type = gfdi::MSG_GFDI_TYPE_NOTIFY},
+                    SIZE_MAX);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(RunDemo(router, 40, 1));
+    EXPECT_THAT(testing::internal::GetCapturedStdout(),
+                HasSubstr("! nothing shown: CRC-error LSPs (0x9062365): 0 records in 1 page"));
+}
+
 TEST(Demo, FailsWhenAnEngineSilentlyDropsAnEntry) {
     Router router;
     bool dropped = false;
