@@ -423,6 +423,21 @@ DemoFeatures::Holdings DemoFeatures::Held() const {
     return held;
 }
 
+DemoFeatures::SessionRequests DemoFeatures::SessionsAsked() const {
+    const auto count = [](const std::vector<Payload>& received, uint8_t type) {
+        return static_cast<size_t>(std::ranges::count_if(received, [&](const Payload& message) {
+            // Both interfaces' headers have the flags and the message type at the same place.
+            if (message.size() < sizeof(bfdi::BFDI_MSG_HEADER_S)) return false;
+            const auto header = Load<bfdi::BFDI_MSG_HEADER_S>(message);
+            return (header.ucFlags & TNQ_MSG_FLAG_ANSWER) == 0 && header.ucMsgType == type;
+        }));
+    };
+    const std::vector<Payload>& bfdi = router_.bfdAgent.bfdiReceived;
+    const std::vector<Payload>& gtpoami = router_.tpOamAgent.gtpoamiReceived;
+    return {.adds = count(bfdi, bfdi::MSG_BFDI_TYPE_ADD) + count(gtpoami, gtpoami::MSG_GTPOAMI_TYPE_ADD),
+            .deletes = count(bfdi, bfdi::MSG_BFDI_TYPE_DELETE) + count(gtpoami, gtpoami::MSG_GTPOAMI_TYPE_DELETE)};
+}
+
 std::vector<std::string> DemoFeatures::Remains() const {
     std::vector<std::string> remains;
     const auto expectEmpty = [&](size_t count, const char* what) {

@@ -39,6 +39,13 @@ public:
         bool operator==(const Holdings&) const = default;
     };
     Holdings Held() const;
+    // How often the component has asked the BFD agent and GTPOAM to add a session, and to delete one, outside
+    // their batch updates.
+    struct SessionRequests {
+        size_t adds = 0;
+        size_t deletes = 0;
+    };
+    SessionRequests SessionsAsked() const;
     // What is left of the features at the peers once they are released: none of it, when all is well.
     std::vector<std::string> Remains() const;
 
