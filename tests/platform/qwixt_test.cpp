@@ -22,6 +22,8 @@ constexpr const char* kOperNames[] = {"add", "del", "ask", "batch", "end", "null
 constexpr uint16_t kData = 1, kControl = 2, kReceived = 3;
 constexpr uint32_t kPeerPid = 0x400, kResendTimer = 12, kNullTimer = 10;
 constexpr uint32_t kMatchesNothing = 999;
+// From here on each object has a hash of its own, so that the hash table's chains are many.
+constexpr uint32_t kOwnChains = 10'000;
 
 struct Item {
     uint32_t key;
@@ -190,7 +192,8 @@ private:
                     return Of(a).key == kMatchesNothing ? 1 : static_cast<int>(Of(a).key - Of(b).key);
                 },
             .hash = index == Index::Tree ? nullptr : +[](QWIXT_INSTANCE, const void* entry) -> uint32_t {
-                return Of(entry).key % 3;
+                const uint32_t key = Of(entry).key;
+                return key < kOwnChains ? key % 3 : key;
             },
             .merge =
                 [](QWIXT_INSTANCE, uint32_t newOper, void*, uint32_t oldOper, void*, void* context) {
@@ -321,20 +324,26 @@ TEST_P(Manager, AnAnswerCompletesTheOldestEqualRequestAlsoOnceThatOneWasResent) 
     EXPECT_THAT(ReceivedAfter(1h), IsEmpty());
 }
 
-// As many requests as fill the index's first table several times over, each object asked twice.
+// As many requests as fill the index's first table several times over, each object asked twice: first objects
+// each in a chain of its own, of which the last growth of the table has moved only some chains when the answers
+// come, then objects that share three chains.
 TEST_P(Manager, AnAnswerCompletesTheOldestEqualRequestAlsoAmongMany) {
     keepsBoth = true;
-    constexpr uint32_t kObjects = 200;
-    for (uint32_t round = 0; round < 2; ++round) {
-        for (uint32_t key = 1; key <= kObjects; ++key) Send(kAsk, key);
+    uint32_t numbered = 0;
+    for (const auto& [firstKey, objects] : {std::pair<uint32_t, uint32_t>{kOwnChains, 130}, {1, 300}}) {
+        for (uint32_t round = 0; round < 2; ++round) {
+            for (uint32_t n = 1; n <= objects; ++n) Send(kAsk, firstKey + n - 1);
+        }
+        EXPECT_EQ(Received().size(), 2 * objects);
+        for (uint32_t n = 1; n <= objects; ++n) {
+            const uint32_t key = firstKey + n - 1;
+            EXPECT_EQ(QWIXT_VerifyMsg(channel, kAsk, Probe(key)), QWIXT_OK);
+            EXPECT_EQ(QWIXT_VerifyTransMsg(channel, kAsk, numbered + n, Probe(key)), QWIXT_WRONG_NUMBER) << key;
+            EXPECT_EQ(QWIXT_VerifyTransMsg(channel, kAsk, numbered + objects + n, Probe(key)), QWIXT_OK) << key;
+        }
+        EXPECT_THAT(ReceivedAfter(1h), IsEmpty());
+        numbered += 2 * objects;
     }
-    EXPECT_EQ(Received().size(), 2 * kObjects);
-    for (uint32_t key = 1; key <= kObjects; ++key) {
-        EXPECT_EQ(QWIXT_VerifyMsg(channel, kAsk, Probe(key)), QWIXT_OK);
-        EXPECT_EQ(QWIXT_VerifyTransMsg(channel, kAsk, key, Probe(key)), QWIXT_WRONG_NUMBER) << key;
-        EXPECT_EQ(QWIXT_VerifyTransMsg(channel, kAsk, kObjects + key, Probe(key)), QWIXT_OK) << key;
-    }
-    EXPECT_THAT(ReceivedAfter(1h), IsEmpty());
 }
 
 TEST_P(Manager, JoinedRequestsAnswerToTheirMessagesNumberOrZeroAndAreResentAlone) {

@@ -39,8 +39,19 @@ uint32_t Hash(Instance& instance, const void* data) { return instance.para.callb
 
 // Enough for a quiet channel; the table doubles whenever it holds as many entries as it has buckets.
 constexpr uint32_t kFirstBuckets = 64;
+// The chains that each new entry moves into a grown table besides its own. A table of 32,768 chains moved
+// in one call took milliseconds, each entry a miss in the cache; so they move a few at a time, and all have
+// moved long before the table is full again.
+constexpr uint32_t kChainsMovedPerEntry = 4;
 
-Entry** BucketOf(Instance& instance, uint32_t hash) { return &instance.buckets[hash & (instance.bucketCount - 1)]; }
+// A chain of the old table that still holds entries holds all of its hash's: none is in the new one yet.
+Entry** BucketOf(Instance& instance, uint32_t hash) {
+    if (instance.oldBuckets) {
+        Entry** old = &instance.oldBuckets[hash & (instance.oldBucketCount - 1)];
+        if (*old) return old;
+    }
+    return &instance.buckets[hash & (instance.bucketCount - 1)];
+}
 
 bool IsEqual(Instance& instance, Entry& entry, uint32_t hash, const void* probe) {
     return entry.hashed.hash == hash && Compare(instance, probe, entry.Data()) == 0;
@@ -61,29 +72,47 @@ Entry** Allocate(Instance& instance, uint32_t count) {
     return buckets;
 }
 
-// A bucket splits into itself and the one as far above it as the old table was long; each keeps the order of
-// the chain it came from, which is all that the order of age asks. Without the memory, the chains grow longer.
-void Grow(Instance& instance) {
-    const uint32_t oldCount = instance.bucketCount;
-    Entry** grown = Allocate(instance, oldCount * 2);
-    if (!grown) return;
-    for (uint32_t at = 0; at < oldCount; ++at) {
-        std::array<Entry**, 2> tails{&grown[at], &grown[at + oldCount]};
-        for (Entry *entry = instance.buckets[at], *next; entry; entry = next) {
-            next = entry->hashed.next;
-            entry->hashed.next = nullptr;
-            Entry**& tail = tails[(entry->hashed.hash & oldCount) != 0];
-            *tail = entry;
-            tail = &entry->hashed.next;
-        }
+// A chain of the old table splits into the new one at the same place and the one as far above it as the old
+// table was long; each keeps the order of the chain it came from, which is all that the order of age asks.
+// Both are still empty: an entry goes into the new table only once its chain has moved.
+void MoveChain(Instance& instance, uint32_t at) {
+    const uint32_t oldCount = instance.oldBucketCount;
+    std::array<Entry**, 2> tails{&instance.buckets[at], &instance.buckets[at + oldCount]};
+    for (Entry *entry = std::exchange(instance.oldBuckets[at], nullptr), *next; entry; entry = next) {
+        next = entry->hashed.next;
+        entry->hashed.next = nullptr;
+        Entry**& tail = tails[(entry->hashed.hash & oldCount) != 0];
+        *tail = entry;
+        tail = &entry->hashed.next;
     }
-    ZOK_Free_F(std::exchange(instance.buckets, grown), __FILE_NAME__, __LINE__);
-    instance.bucketCount = oldCount * 2;
+}
+
+// Moves the chain of the hash and a few more, and lets the old table go once all have moved.
+void MoveChains(Instance& instance, uint32_t hash) {
+    if (!instance.oldBuckets) return;
+    MoveChain(instance, hash & (instance.oldBucketCount - 1));
+    for (uint32_t moved = 0; moved < kChainsMovedPerEntry && instance.nextToMove < instance.oldBucketCount; ++moved) {
+        MoveChain(instance, instance.nextToMove++);
+    }
+    if (instance.nextToMove < instance.oldBucketCount) return;
+    ZOK_Free_F(std::exchange(instance.oldBuckets, nullptr), __FILE_NAME__, __LINE__);
+    instance.oldBucketCount = 0;
+}
+
+// Without the memory, the chains grow longer.
+void Grow(Instance& instance) {
+    if (instance.oldBuckets) return;
+    Entry** grown = Allocate(instance, instance.bucketCount * 2);
+    if (!grown) return;
+    instance.oldBuckets = std::exchange(instance.buckets, grown);
+    instance.oldBucketCount = std::exchange(instance.bucketCount, instance.bucketCount * 2);
+    instance.nextToMove = 0;
 }
 
 Entry* IndexHashed(Instance& instance, Entry& entry) {
     if (instance.hashedEntries >= instance.bucketCount) Grow(instance);
     const uint32_t hash = Hash(instance, entry.Data());
+    MoveChains(instance, hash);
     Entry* newestEqual = nullptr;
     Entry** tail = BucketOf(instance, hash);
     for (; *tail; tail = &(*tail)->hashed.next) {
@@ -227,6 +256,7 @@ bool qwixt::CreateIndex(Instance& instance) {
 
 void qwixt::FreeIndex(Instance& instance) {
     ZOK_Free_F(std::exchange(instance.buckets, nullptr), __FILE_NAME__, __LINE__);
+    ZOK_Free_F(std::exchange(instance.oldBuckets, nullptr), __FILE_NAME__, __LINE__);
 }
 
 void qwixt::Unindex(Instance& instance, Entry& entry) {

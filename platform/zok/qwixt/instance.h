@@ -122,10 +122,14 @@ struct QWIXT_INSTANCE_S {
     qwixt::Entries owed;
     qwixt::Entries retired;
     TreeLink index;  // without a hash
-    // With a hash: a power of two of chains, each in order of age, grown as entries come.
+    // With a hash: a power of two of chains, each in order of age, grown as entries come. While it grows, the
+    // chains of the table before still hold what has not yet been moved.
     qwixt::Entry** buckets;
     uint32_t bucketCount;
     uint32_t hashedEntries;
+    qwixt::Entry** oldBuckets;
+    uint32_t oldBucketCount;
+    uint32_t nextToMove;  // the first chain of the old table that is not known to be moved
 
     qwixt::Entry* packing;
     qwixt::Outgoing outgoing;
