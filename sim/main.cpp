@@ -12,7 +12,8 @@ namespace {
 constexpr uint64_t kMostLsps = 900'000;
 constexpr uint32_t kLspsInDemo = 1000;
 
-constexpr std::string_view kUsage = R"(usage: tnq-sim [--lsps N] [--seed S] [--faults [--without-static-lsps]] [--trace]
+constexpr std::string_view kUsage =
+    R"(usage: tnq-sim [--lsps N] [--seed S] [--faults [--without-static-lsps] [--without-every-peer]] [--trace]
 
 Runs a master, a standby and their simulated peers through set-up, fast reroute, a failover and release.
 
@@ -23,6 +24,9 @@ Runs a master, a standby and their simulated peers through set-up, fast reroute,
              with --faults, configure no static LSPs and static CR-LSPs, which a run otherwise binds,
              deletes and takes down and up with their interfaces, as seeds found before they were drawn
              ask (--static-lsps, the default, is still taken)
+  --without-every-peer
+             with --faults, restart neither RM6 nor the SLA agent and have the tunnel agent refuse no pass,
+             as seeds found before they were drawn ask (--every-peer, the default, is still taken)
   --trace    print each message: time, sender, receiver, type, length and a digest of its bytes,
              and what a BFDI or GFDI message names
   --help     print this
@@ -35,6 +39,7 @@ struct Options {
     uint64_t seed = 1;
     bool faults = false;
     bool staticLsps = true;
+    bool everyPeer = true;
     bool trace = false;
     bool help = false;
 };
@@ -61,6 +66,8 @@ Options ParseOptions(std::span<char*> arguments) {
             options.faults = true;
         } else if (option == "--static-lsps" || option == "--without-static-lsps") {
             options.staticLsps = option == "--static-lsps";
+        } else if (option == "--every-peer" || option == "--without-every-peer") {
+            options.everyPeer = option == "--every-peer";
         } else if (option == "--trace") {
             options.trace = true;
         } else if (option == "--help") {
@@ -76,6 +83,7 @@ bool RunFaults(sim::Router& router, const Options& options) {
     sim::SoakOptions soak{.seed = options.seed, .report = &std::cout, .trace = options.trace ? &std::cout : nullptr};
     soak.lsps = options.lsps.value_or(soak.lsps);
     soak.staticLsps = options.staticLsps;
+    soak.everyPeer = options.everyPeer;
     // Flushed, so that a run that crashes has also named its seed.
     std::cout << "faults from seed " << soak.seed << ", among at most " << soak.lsps << " LSPs" << std::endl;
     const std::vector<std::string> findings = sim::RunSoak(router, soak);

@@ -51,6 +51,11 @@ void OamClient::UnsubscribeTunnel(uint32_t ftId) {
     SendTunnel(MSG_TNQI_UNSUBSCRIBE, TLV_TNQI_UNSUBS_TUNNEL_INFO, ftId);
 }
 
+void OamClient::ForgetAnswers() {
+    for (auto& [key, view] : lsps) view.reset();
+    for (auto& [ftId, view] : tunnels) view.reset();
+}
+
 // The subscriptions leave once the smoothing is over, and their answers tell the state afresh.
 void OamClient::Resend(Batch&) {
     for (auto& [key, view] : lsps) SendLsp(MSG_TNQI_SUBSRIBE, TLV_TNQI_SUBS_LSP_INFO, key);

@@ -38,6 +38,9 @@ public:
     void SubscribeTunnel(uint32_t ftId);
     void UnsubscribeTunnel(uint32_t ftId);
 
+    // Forgets what it was told, as a restart does, and keeps its list.
+    void ForgetAnswers();
+
     // The subscriptions, with what the component last said of each; none until it has answered.
     std::map<TNQ_LSP_KEY_S, std::optional<OamLspView>, ByKey> lsps;
     std::map<uint32_t, std::optional<OamTunnelView>> tunnels;

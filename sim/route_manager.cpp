@@ -115,7 +115,7 @@ void RouteManager::Repeat(uint32_t number, Payload message) {
 
 void RouteManager::Restart() {
     granted_ = false;
-    subscribed_.clear();
+    if (family_ == RMI_AF_IPV4) subscribed_.clear();
     openUpdates_.clear();
     latestUpdate_.clear();
     CancelTimers();
@@ -135,12 +135,15 @@ void RouteManager::Receive(const Envelope& message) {
         if (refuse) {
             --refusals;
         } else {
-            // Service begins afresh: what the component had subscribed before is ended, as it expects.
+            // Service begins afresh: what the component had subscribed at RM4 before is ended, as it expects.
             Restart();
             granted_ = true;
             ++grants;
         }
         Send(Message(MSG_RMI_APPLY_SERVICE, number, refuse ? kRefused : 0, {}));
+        // The component subscribes each SID at RM6 only once, so RM6 tells it each route again instead.
+        if (refuse) return;
+        for (const Address& destination : subscribed_) Update(destination);
         return;
     }
     if (!granted_) {

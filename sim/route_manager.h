@@ -1,7 +1,8 @@
 // A route manager, RM4 or RM6. It grants service unless told to refuse, answers the subscription of a
 // destination with the route that it knows for it, and pushes an update whenever that route changes. It
-// forgets every subscription when it restarts, and answers nothing until it has granted service again; a
-// grant, too, ends every subscription made before it.
+// answers nothing until it has granted service again after a restart. RM4 forgets every subscription when it
+// restarts, and a grant, too, ends every subscription made before it. The component subscribes a SID at RM6 only
+// once, whatever RM6 grants, so RM6 keeps its subscriptions through both and with a grant tells each route again.
 #pragma once
 
 #include <array>
@@ -49,7 +50,7 @@ public:
     }
     std::set<Address> Subscriptions() const { return subscribed_; }
 
-    // Forgets its subscriptions and its grant.
+    // Forgets its grant, and RM4 its subscriptions.
     void Restart();
 
     void Receive(const Envelope& message) override;

@@ -125,6 +125,7 @@ private:
         void (*run)(Soak&);
         std::optional<Doubt> fault;  // none for the clients' ordinary work
         bool staticLsps = false;     // drawn only when the run asks for static LSPs
+        bool everyPeer = false;      // drawn only when the run asks for every peer's restarts and refusals
     };
     static const Action kActions[];
 
@@ -242,6 +243,11 @@ private:
         router_.RestartRouteManager(router_.rm4);
     }
 
+    void RestartRm6() {
+        if (random_.Percent(30)) router_.rm6.refusals = 1 + random_.Below(3);
+        router_.RestartRouteManager(router_.rm6);
+    }
+
     void RestartArpAgent() { router_.RestartArpAgent(router_.arpAgent); }
 
     void RestartBfdAgent() { router_.RestartFaultAgent(router_.bfdAgent, random_.Percent(50)); }
@@ -283,6 +289,18 @@ private:
         constexpr gfdi::WireState kStates[] = {gfdi::WireState::Up, gfdi::WireState::Down, gfdi::WireState::Unknown};
         agent.NotifyState(key, kStates[random_.Below(std::size(kStates))]);
     }
+
+    // The SLA agent comes back knowing only what it is configured to watch, with or without the HA framework
+    // noticing, and subscribes to all of it again.
+    void RestartSla() {
+        router_.sla.ForgetAnswers();
+        if (random_.Percent(50)) return router_.RestartClient(router_.sla);
+        router_.sla.Restart();
+    }
+
+    // The tunnel agent answers the begin of its next pass with a failure. The component then waits for it to ask
+    // again, which it does once the faults stop.
+    void RefuseTunnelPass() { router_.tunnelAgent.RefuseNextPass(); }
 
     void RestartTem() {
         workload_.ForgetSomeTunnels();
@@ -418,6 +436,7 @@ private:
     uint8_t doubts_ = kNobody;
     size_t misordersBefore_ = 0;
     size_t readyReportsBefore_ = 0;
+    uint64_t refusedPassesBefore_ = 0;
     std::vector<std::string> findings_;
 };
 
@@ -514,6 +533,9 @@ const Soak::Action Soak::kActions[] = {
     {"switch over",                2, Do<&Soak::SwitchOver>,          kRsvpAndResm},
     {"soft reset",                 2, Do<&Soak::SoftReset>,           kRsvpAndResm},
     {"disturb the database",       3, Do<&Soak::DisturbDatabase>,     kNobody},
+    {"restart RM6",                2, Do<&Soak::RestartRm6>,          kNobody, false, true},
+    {"restart the SLA agent",      2, Do<&Soak::RestartSla>,          kNobody, false, true},
+    {"refuse a tunnel agent's pass", 2, Do<&Soak::RefuseTunnelPass>,  kNobody, false, true},
 };
 // clang-format on
 
@@ -580,11 +602,13 @@ void Soak::RunRound(uint32_t round) {
     std::vector<const Action*> lots;
     for (const Action& action : kActions) {
         if (action.staticLsps && !options_.staticLsps) continue;
+        if (action.everyPeer && !options_.everyPeer) continue;
         if (!action.fault || random_.Percent(kPercentOfFaultsAllowed)) lots.insert(lots.end(), action.weight, &action);
     }
     const uint32_t actions = std::max(kLeastActionsInRound, options_.lsps);
     uint32_t faults = 0;
     misordersBefore_ = Misorders();
+    refusedPassesBefore_ = router_.tunnelAgent.counts.refusedPasses;
     workload_.ForgetComeUp();
     for (uint32_t done = 0; done < actions; ++done) {
         const Action& action = *lots[random_.Below(lots.size())];
@@ -615,6 +639,9 @@ void Soak::Calm() {
     Trace("the faults stop");
     bus_.Calm();
     router_.labelAgent.RefuseNext(0);
+    // A tunnel agent that refused a pass asks for it again: the component starts none of its own.
+    router_.tunnelAgent.RefuseNextPass(false);
+    if (router_.tunnelAgent.counts.refusedPasses != refusedPassesBefore_) router_.tunnelAgent.AskToBeSmoothed();
     if (ifmLost_) BringBackIfm();
     const bool teLinksBack = options_.staticLsps && statics_.Heal();
     if (router_.bfdAgent.IsFull()) router_.bfdAgent.MakeRoom();
@@ -702,6 +729,12 @@ void Soak::Check(const std::string& when) {
     expect(router_.tem.Unanswered() == 0, router_.tem, " still waits for an answer");
     for (const RsvpClient* rsvp : router_.RsvpInstances()) {
         expect(rsvp->Unanswered() == 0, *rsvp, " still waits for an answer");
+    }
+    // An OAM agent asks again for what is not answered, as after its restart, so at rest each has its answer.
+    for (const OamClient* agent : {&router_.sla, &router_.gfd}) {
+        const auto unanswered = [](const auto& entry) { return !entry.second; };
+        expect(std::ranges::none_of(agent->lsps, unanswered) && std::ranges::none_of(agent->tunnels, unanswered),
+               *agent, " still waits for an answer to a subscription");
     }
 
     if (!options_.report) return;

@@ -17,6 +17,9 @@ struct SoakOptions {
     // and how they are connected. Without it a seed draws what the seeds drew before static LSPs were drawn, as
     // those kept from then ask.
     bool staticLsps = true;
+    // Draws too the restarts of RM6 and of the SLA agent and the tunnel agent's refusals of a pass. Without it a
+    // seed draws what the seeds drew before those were drawn, as those kept from then ask.
+    bool everyPeer = true;
 };
 
 // Takes a router that is not yet started through the run, and shuts it down. Gives the disagreements of

@@ -223,6 +223,7 @@ bool TunnelAgent::Apply(const Tlv& tlv, const Scope& scope, uint64_t& told) {
 void TunnelAgent::OnBatchBegin(const Envelope& message, const TNLMI_MSG_HEADER_S& header) {
     const Scope scope = ScopeOf(message);
     if (std::exchange(refusesPass_, false)) {
+        ++counts.refusedPasses;
         due_.clear();
         return Answer(header, scope, tnlmi::kBusy);
     }

@@ -41,6 +41,7 @@ public:
         uint64_t keepalives = 0;
         uint64_t gaps = 0;
         uint64_t passes = 0;  // that ran to their end
+        uint64_t refusedPasses = 0;
     };
 
     struct Scope {
@@ -65,7 +66,7 @@ public:
     void AskToBeSmoothed() { AskForAll(MSG_TNLMI_SMOOTH_REQUEST); }
     void AskToVerify() { AskForAll(MSG_TNLMI_VERIFICATION_REQUEST); }
     // The next begin of a pass is answered with a failure, and the agent does not ask again.
-    void RefuseNextPass() { refusesPass_ = true; }
+    void RefuseNextPass(bool refuses = true) { refusesPass_ = refuses; }
 
     // By FtId.
     const std::map<uint32_t, Entry>& Tunnels() const { return table_; }

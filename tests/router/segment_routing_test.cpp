@@ -1051,6 +1051,34 @@ TEST_F(SegmentRouting, AnSrv6LspSubscribesItsFirstSidAndGoesWithItsDelete) {
     EXPECT_TRUE(engine.tables.sidStacks.empty());
 }
 
+// The component subscribes a SID only once, so a restarted RM6 keeps the subscription and tells its route again.
+TEST_F(SegmentRouting, AnSrv6LspStillHearsOfItsFirstSidAfterRm6Restarts) {
+    StartRouteManagers();
+    Tunnel wanted = SrTeTunnel(1);
+    wanted.key = MakeIpv6TunnelKey(TunnelKeyType::Srh, 3, {Ipv6Addr{0x20, 0x01, 1}, Ipv6Addr{0x20, 0x01, 2}});
+    wanted.type = TNQ_TNNL_TYPE_SRH;
+    const Tunnel tunnel = tem.Add(wanted);
+    AddSrhLsp(LspOf(tunnel, 1), 3);
+    RouteManager::Address first{0x20, 0x01, 0x0d, 0xb8};
+    first[15] = 1;
+    rm6.SetRoute(first, {.iid = 7});
+    Settle();
+    const auto iidAtEngine = [&] {
+        const std::vector<fesi::SrhIid> iids = engine.tables.iids.All();
+        return iids.size() == 1 ? std::optional<uint32_t>(iids.front().iid) : std::nullopt;
+    };
+    ASSERT_EQ(iidAtEngine(), 7U);
+
+    rm6.refusals = 1;
+    RestartRouteManager(rm6);
+    Advance(5s);
+    EXPECT_EQ(rm6.grants, 2U);
+    EXPECT_THAT(rm6.Subscriptions(), ElementsAre(first));
+    rm6.SetRoute(first, {.iid = 8});
+    Settle();
+    EXPECT_EQ(iidAtEngine(), 8U);
+}
+
 // The standby's answer to the delete takes the LSP away, so an add of the same LSP meanwhile is refused,
 // rather than told of an LSP that is about to go.
 TEST_F(SegmentRoutingWithStandby, AnLspAddedAgainWhileItsDeleteWaitsForTheStandbyIsRefused) {

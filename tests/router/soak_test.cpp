@@ -59,26 +59,30 @@ TEST(Demo, FailsWhenAnEngineSilentlyDropsAnEntry) {
     EXPECT_THAT(output, HasSubstr("! engine-1 lacks the cross-connect [ILM"));
 }
 
-// A seed names its run only together with the most LSPs that it holds at one time, and whether it draws static
-// LSPs: those found before the soak drew them by default draw none.
+// A seed names its run only together with the most LSPs that it holds at one time, whether it draws static LSPs,
+// and whether it draws every peer's restarts and refusals: those found before the soak drew either by default draw
+// none of it.
 struct SoakCase {
     uint32_t lsps;
     uint64_t seed;
     bool staticLsps = false;
+    bool everyPeer = false;
 };
 
 std::string NameOf(const testing::TestParamInfo<SoakCase>& info) {
     return "lsps" + std::to_string(info.param.lsps) + "_seed" + std::to_string(info.param.seed) +
-           (info.param.staticLsps ? "_static" : "");
+           (info.param.staticLsps ? "_static" : "") + (info.param.everyPeer ? "_everypeer" : "");
 }
 
 class Soak : public testing::TestWithParam<SoakCase> {};
 
 TEST_P(Soak, ThePeersAgreeOnceTheFaultsStop) {
     Router router;
-    EXPECT_THAT(
-        RunSoak(router, {.seed = GetParam().seed, .lsps = GetParam().lsps, .staticLsps = GetParam().staticLsps}),
-        IsEmpty());
+    EXPECT_THAT(RunSoak(router, {.seed = GetParam().seed,
+                                 .lsps = GetParam().lsps,
+                                 .staticLsps = GetParam().staticLsps,
+                                 .everyPeer = GetParam().everyPeer}),
+                IsEmpty());
 }
 
 std::vector<SoakCase> Among(uint32_t lsps, std::span<const uint64_t> seeds, bool staticLsps = false) {
@@ -182,6 +186,27 @@ TEST(SoakRun, DrawsStaticLspsUnlessLeftOut) {
     };
     EXPECT_THAT(reportOf({.seed = 1}), HasSubstr(" static LSPs"));
     EXPECT_THAT(reportOf({.seed = 1, .staticLsps = false}), testing::Not(HasSubstr(" static LSPs")));
+}
+
+// So are the restarts of RM6 and the SLA agent and the tunnel agent's refused passes, which the seeds kept from
+// before they were drawn leave out.
+TEST(SoakRun, DrawsEveryPeersRestartsUnlessLeftOut) {
+    const auto actionsOf = [](bool everyPeer) {
+        std::string actions;
+        for (uint64_t seed = 1; seed <= 4; ++seed) {
+            std::ostringstream trace;
+            Router router;
+            EXPECT_THAT(RunSoak(router, {.seed = seed, .trace = &trace, .everyPeer = everyPeer}), IsEmpty());
+            actions += trace.str();
+        }
+        return actions;
+    };
+    const std::string with = actionsOf(true);
+    const std::string without = actionsOf(false);
+    for (const char* action : {"-- restart RM6\n", "-- restart the SLA agent\n", "-- refuse a tunnel agent's pass\n"}) {
+        EXPECT_THAT(with, HasSubstr(action));
+        EXPECT_THAT(without, testing::Not(HasSubstr(action)));
+    }
 }
 
 TEST(SoakRun, FailsWhenAnEngineSilentlyDropsAnEntry) {

@@ -101,6 +101,23 @@ TEST_F(TunnelRegistration, APassSurvivesTheLossOfAnyOfItsMessages) {
     EXPECT_EQ(tunnelAgent.counts.passes, passes + 3);
 }
 
+// A pass whose begin the agent refuses sends nothing, and the component starts no other until the agent asks.
+TEST_F(TunnelRegistration, ARefusedPassWaitsForTheAgentToAskAgain) {
+    BringUp(20);
+    tunnelAgent.RefuseNextPass();
+    tunnelAgent.Restart();
+    Advance(100s);
+    EXPECT_EQ(tunnelAgent.counts.refusedPasses, 1U);
+    EXPECT_THAT(tunnelAgent.Tunnels(), IsEmpty());
+    EXPECT_TRUE(tunnelAgent.IsInStep());
+
+    tunnelAgent.AskToBeSmoothed();
+    Settle();
+    EXPECT_THAT(tunnelAgent.Tunnels(), SizeIs(20));
+    EXPECT_TRUE(tunnelAgent.IsInStep());
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 // The agent has seen the end of its smoothing, but its answer is slow to reach the component, which is still
 // smoothing when the agent asks to verify.
 TEST_F(TunnelRegistration, AVerificationAskedDuringASmoothingRunsWhenItEnds) {
