@@ -3,7 +3,6 @@
 #include <sstream>
 
 #include "host/board_capability.h"
-#include "tnq/crc.h"
 #include "tnq/wire/config.h"
 #include "tnq/wire/display_classes.h"
 #include "tnq/wire/gfdi.h"
@@ -44,6 +43,8 @@ constexpr uint32_t kSelfPingSeconds = 600;
 // The route manager's cost to the tunnels' egress, and a router on the CRC-aware LSP's path that reports errors.
 constexpr uint32_t kRouteCost = 20;
 constexpr Ipv4Addr kCrcRouter = 0x0A000007;  // 10.0.0.7
+// The kind of the router's record: a rate that it reports on the path, as the BFD agent tells it.
+constexpr uint8_t kReportedOnThePath = 1;
 
 constexpr uint16_t kRing = 1;
 constexpr uint32_t kBiSlsp = 7;
@@ -332,11 +333,8 @@ std::string DemoFeatures::SetUpCrc() {
     router_.bfdAgent.Notify(Compose([&](TlvWriter& out) {
         const auto tlv = out.Open(gfdi::TLV_GFDI_TYPE_CRC);
         out.Add(gfdi::CrcValue{.InIfIndex = kCrcIf, .InLabel = crcLsp_.inLabel});
-        out.Add(gfdi::CrcRecord{.LsrId = kCrcRouter,
-                                .CrcerrFlag = 1,
-                                .Coefficient = 4,
-                                .Power = 6,
-                                .CrcerrType = Raw(CrcErrorSource::PathReported)});
+        out.Add(gfdi::CrcRecord{
+            .LsrId = kCrcRouter, .CrcerrFlag = 1, .Coefficient = 4, .Power = 6, .CrcerrType = kReportedOnThePath});
     }));
     router_.Settle();
     return "CRC: errors on TE link " + std::to_string(kCrcIf) + "; router " + Dotted(kCrcRouter) +
