@@ -209,6 +209,14 @@ TEST(SoakRun, DrawsEveryPeersRestartsUnlessLeftOut) {
     }
 }
 
+// The OAM agent forgets every answer behind the component's back, so that at rest it still waits for them.
+TEST(SoakRun, FailsWhenAnOamAgentIsLeftWithoutAnAnswer) {
+    Router router;
+    router.bus.observers.push_back([&](const Envelope&) { router.sla.ForgetAnswers(); });
+    const std::vector<std::string> findings = RunSoak(router, {});
+    EXPECT_THAT(findings, testing::Contains(HasSubstr("still waits for an answer to a subscription")));
+}
+
 TEST(SoakRun, FailsWhenAnEngineSilentlyDropsAnEntry) {
     Router router;
     router.bus.observers.push_back([&](const Envelope&) {
