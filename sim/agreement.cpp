@@ -1260,6 +1260,7 @@ std::vector<std::string> Disagreements(Router& router) {
     ExamineFaultAgents(router, judge);
     std::ranges::move(StoredDisagreements(router), std::back_inserter(judge.findings));
     ExamineSelfPing(router, judge.findings);
+    ExamineStaticReports(router, judge.findings);
     return std::move(judge.findings);
 }
 

@@ -15,6 +15,10 @@ std::vector<std::string> Disagreements(Router& router);
 // sessions, against what the component displays.
 void ExamineSelfPing(Router& router, std::vector<std::string>& findings);
 
+// TEM's last report of each static LSP that it has bound, and the trail traces in the TP-OAM agent's sessions
+// of tunnels, against the configuration.
+void ExamineStaticReports(Router& router, std::vector<std::string>& findings);
+
 // One LSP's record of the self-ping display.
 struct SelfPingRow {
     be32 ingress;

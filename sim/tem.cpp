@@ -286,7 +286,12 @@ void TemClient::Forget(const Tunnel& tunnel) {
     }
     if (const auto listed = tunnels_.find(key); listed != tunnels_.end()) {
         const uint32_t stId = listed->second.stId;
-        std::erase_if(slspBindings_, [&](const auto& binding) { return binding.second.tnlNameId == stId; });
+        // What it heard of the static LSPs that it bound to the tunnel goes with their bindings.
+        std::erase_if(slspBindings_, [&](const auto& binding) {
+            if (binding.second.tnlNameId != stId) return false;
+            slspReports.erase(binding.first);
+            return true;
+        });
     }
     open_.erase(key);
     tunnels_.erase(key);

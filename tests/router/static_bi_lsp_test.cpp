@@ -1,6 +1,8 @@
 // Bidirectional static LSPs from outside: the configuration peer configures them, TEM binds them to its
 // tunnels, the interface manager takes their interfaces down and up, and every peer holds what they need
 // while they are there and nothing once they are deleted.
+#include <functional>
+
 #include <gmock/gmock.h>
 
 #include "frame/jobs.h"
@@ -16,6 +18,7 @@
 #include "tnq/wire/config.h"
 #include "tnq/wire/diagnostics.h"
 #include "tnq/wire/display_classes.h"
+#include "tnq/wire/gtpoami.h"
 #include "tnq/wire/tnqhai.h"
 
 namespace {
@@ -1260,5 +1263,47 @@ TEST_F(StaticBiLsps, AMoveRefusedJustBeforeTheWalksTookOverIsCarriedOutByThem) {
     ASSERT_EQ(engine.tables.nhlfes.size(), 1U) << engine.tables;
     EXPECT_EQ(engine.tables.nhlfes.All()[0].uiNextHop, moved.nextHop);
     EXPECT_EQ(resm.ReservedOn(kOutIf), moved.bandwidth);
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+}
+
+// The peers' agreement holds TEM to the state of each LSP that it has bound, and the TP-OAM agent to one trail
+// trace of the tunnel in the tunnel's session: each way in which they can differ is named.
+TEST_F(StaticBiLsps, TheAgreementNamesAWrongReportOrTrailTrace) {
+    using testing::Contains;
+    using testing::HasSubstr;
+    StartFaultAgent(tpOamAgent);
+    SetDirectMode(true);
+    Configure();
+    const sim::Tunnel tunnel = AddTunnel(true);
+    tem.BindStaticLsp(tunnel.stId, kLspNameId);
+    Settle();
+    ASSERT_THAT(sim::Disagreements(*this), IsEmpty());
+
+    const sim::SlspReport heard = tem.slspReports.at(kLspNameId);
+    struct Case {
+        std::function<void(sim::SlspReport&)> change;
+        const char* finding;
+    };
+    const Case cases[] = {
+        {[](sim::SlspReport& report) { report.status = 2; }, "tem: the static LSP 7 is up but reported in state 2"},
+        {[](sim::SlspReport& report) { report.outIfIndex = kOtherIf; }, "tem: the static LSP 7 is reported out of 13"},
+    };
+    for (const Case& each : cases) {
+        each.change(tem.slspReports.at(kLspNameId));
+        EXPECT_THAT(sim::Disagreements(*this), Contains(HasSubstr(each.finding)));
+        tem.slspReports.at(kLspNameId) = heard;
+    }
+    tem.slspReports.erase(kLspNameId);
+    EXPECT_THAT(sim::Disagreements(*this), Contains(HasSubstr("tem: the static LSP 7 is up but not reported")));
+    tem.slspReports[kLspNameId] = heard;
+
+    sim::Payload& session = tpOamAgent.sessions.at(sim::TpOamAgent::TunnelSession(tunnel.stId));
+    const sim::Payload kept = session;
+    session.resize(sizeof(gtpoami::TunnelBody));
+    EXPECT_THAT(sim::Disagreements(*this), Contains(HasSubstr("has 0 trail traces")));
+    session = kept;
+    session[sizeof(gtpoami::TunnelBody) + 4 + offsetof(gtpoami::Ttsi, LocalTtsiTunnelId) + 3] ^= 1;
+    EXPECT_THAT(sim::Disagreements(*this), Contains(HasSubstr("has the trail trace of another tunnel")));
+    session = kept;
     EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
 }

@@ -1,0 +1,143 @@
+// What TEM and the TP-OAM agent hear of static LSPs: TEM the state of each LSP that it has bound, the TP-OAM
+// agent the trail trace in the session of each tunnel whose OAM asks for one.
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "sim/agreement.h"
+#include "tnq/wire/config.h"
+#include "tnq/wire/gtpoami.h"
+
+namespace sim {
+namespace {
+
+constexpr uint32_t kUnset = 0xFFFFFFFF;
+constexpr uint32_t kDownloadXcType = 2;  // the MPLS default attribute
+constexpr uint8_t kReportedUp = 1;
+constexpr uint8_t kOamSession = 0x01;
+
+bool IsSet(uint32_t value) { return value != kUnset; }
+
+// A direction leaves by an interface with a next hop, by a tunnel of an outer layer, which needs none, or by the
+// route to its next hop.
+bool Leaves(const cfgi::UniSlspRecord& side) {
+    return IsSet(side.outLabel) && (side.nextHop != 0 || (IsSet(side.outIfIndex) && side.outIfIsTunnel == 1));
+}
+
+// The bound LSPs that TEM must last have heard to be up, each with the interface by which it leaves. The
+// component reports an LSP's state whenever it changes, and again when TEM smooths its bindings, as it does
+// once all is at rest when a message may have been lost, so TEM's last word is the LSP's state now. Where the
+// protocol does not give that, the LSP is left out:
+// - an LSP whose configuration is not whole: the report of a deleted LSP is written from the LSP when the
+//   message is packed, and is not written when the LSP is gone by then, so TEM keeps its last word of an LSP
+//   deleted and configured again in part;
+// - a tunnel that is shut down, or that TEM no longer has: no report is sent of a bidirectional LSP whose
+//   tunnel is shut down, and a binding to a tunnel TEM has deleted asks for none;
+// - a static CR-LSP that is connected by the walks: TEM's binding and its smoothing report such a CR-LSP only in
+//   direct mode, and otherwise only a change of its state does, so a report that was lost, or not sent while
+//   the component did not yet have the binding again (after a switchover or a soft reset that restored the
+//   CR-LSP up), is never sent again;
+// - a tunnel that names the LSP in its primary slot: its smoothing reports the LSP only when its state changed;
+// - an LSP that leaves by the route to its next hop, which is up only while there is one, or by a tunnel of an
+//   outer layer, whose interface is up only while the tunnel and its TE link are there.
+std::map<uint32_t, uint32_t> ReportedUp(const Router& router) {
+    const ConfigPeer& config = router.config;
+    const TemClient& tem = router.tem;
+    const bool direct = std::ranges::any_of(config.StoredOf<cfgi::MplsDefaultRecord>(), [](const auto& each) {
+        return each.enAttribute == kDownloadXcType && each.uiDefaultValue == 1;
+    });
+    std::set<uint32_t> stIds, primaries;
+    for (const auto& [key, tunnel] : tem.Tunnels()) {
+        if (tunnel.code != AnswerCode::Success) continue;
+        stIds.insert(tunnel.stId);
+        if (tunnel.staticLspNameId != 0) primaries.insert(tunnel.staticLspNameId);
+    }
+    // Whether it is known by which interface a direction leaves, and that the interface is up.
+    const auto known = [](const cfgi::UniSlspRecord& side) {
+        return IsSet(side.outIfIndex) && side.outIfIsTunnel != 1;
+    };
+    const auto carried = [&](uint32_t lspNameId) {
+        const auto bound = tem.SlspBindings().find(lspNameId);
+        return bound != tem.SlspBindings().end() && !bound->second.shutdown &&
+               stIds.contains(bound->second.tnlNameId) && !primaries.contains(lspNameId);
+    };
+
+    std::map<uint32_t, uint32_t> up;
+    std::map<std::pair<uint32_t, uint32_t>, cfgi::UniSlspRecord> directions;
+    for (const cfgi::UniSlspRecord& direction : config.StoredOf<cfgi::UniSlspRecord>()) {
+        directions[{direction.lspNameIndex, direction.direction}] = direction;
+    }
+    const auto side = [&](uint32_t lspNameId, uint32_t direction) -> std::optional<cfgi::UniSlspRecord> {
+        const auto found = directions.find({lspNameId, direction});
+        return found == directions.end() ? std::nullopt : std::optional(found->second);
+    };
+    for (const cfgi::BiSlspRecord& lsp : config.StoredOf<cfgi::BiSlspRecord>()) {
+        const bool ingress = lsp.lsrRole == Raw(cfgi::CfgLsrRole::Ingress);
+        const bool egress = lsp.lsrRole == Raw(cfgi::CfgLsrRole::Egress);
+        if ((!ingress && !egress) || !carried(lsp.lspNameIndex)) continue;
+        // The direction that leaves this node, and the one that comes in.
+        const auto out = side(lsp.lspNameIndex, ingress ? 1 : 2);
+        const auto in = side(lsp.lspNameIndex, ingress ? 2 : 1);
+        if (out && in && Leaves(*out) && IsSet(in->inLabel) && known(*out)) up[lsp.lspNameIndex] = out->outIfIndex;
+    }
+    for (const cfgi::StaticCrLspRecord& lsp : config.StoredOf<cfgi::StaticCrLspRecord>()) {
+        if (lsp.lsrRole != Raw(cfgi::CfgLsrRole::Ingress) || !direct || !carried(lsp.lspNameIndex)) continue;
+        if (IsSet(lsp.outLabel) && lsp.nextHop != 0 && IsSet(lsp.outIfIndex)) up[lsp.lspNameIndex] = lsp.outIfIndex;
+    }
+    return up;
+}
+
+// Reports of LSPs that TEM has not bound are not looked at: after a soft reset or a switchover the component may
+// hold a binding that TEM has given up, and report the LSP, until TEM's smoothing deletes the binding.
+void ExamineTemReports(const Router& router, std::vector<std::string>& findings) {
+    const TemClient& tem = router.tem;
+    for (const auto& [lspNameId, outIfIndex] : ReportedUp(router)) {
+        const std::string lsp = tem.name + ": the static LSP " + std::to_string(lspNameId);
+        const auto report = tem.slspReports.find(lspNameId);
+        if (report == tem.slspReports.end()) {
+            findings.push_back(lsp + " is up but not reported");
+        } else if (report->second.status != kReportedUp) {
+            findings.push_back(lsp + " is up but reported in state " + std::to_string(report->second.status));
+        } else if (report->second.outIfIndex != outIfIndex) {
+            findings.push_back(lsp + " is reported out of " + std::to_string(report->second.outIfIndex) + ", not " +
+                               std::to_string(outIfIndex));
+        }
+    }
+}
+
+// The session of a point-to-point tunnel whose OAM asks for one carries the tunnel's trail trace, which the
+// component sends again with each static LSP that TEM binds to the tunnel: one, whose local half names the
+// tunnel.
+void ExamineTrailTraces(const Router& router, std::vector<std::string>& findings) {
+    const TpOamAgent& tpOam = router.tpOamAgent;
+    if (!router.IsStarted(tpOam)) return;
+    for (const auto& [key, tunnel] : router.tem.Tunnels()) {
+        if (tunnel.code != AnswerCode::Success || key.type != TunnelKeyType::P2p || !tunnel.oam ||
+            (tunnel.oam->reqMode & kOamSession) == 0 || tunnel.stId == 0) {
+            continue;
+        }
+        const auto session = tpOam.sessions.find(TpOamAgent::TunnelSession(tunnel.stId));
+        if (session == tpOam.sessions.end()) continue;  // its absence is another finding
+        std::vector<gtpoami::Ttsi> traces;
+        TlvReader tlvs(session->second, sizeof(gtpoami::TunnelBody));
+        while (const std::optional<Tlv> tlv = tlvs.Next()) {
+            if (tlv->type == gtpoami::TLV_GTPOAMI_TYPE_TUNNEL_TTSI) traces.push_back(tlv->As<gtpoami::Ttsi>());
+        }
+        const std::string named = tpOam.name + ": the session of the tunnel with StId " + std::to_string(tunnel.stId);
+        if (traces.size() != 1) {
+            findings.push_back(named + " has " + std::to_string(traces.size()) + " trail traces");
+        } else if (traces[0].LocalTtsiLsrId != key.Ipv4().extTunnelId ||
+                   traces[0].LocalTtsiTunnelId != uint32_t{key.tunnelId}) {
+            findings.push_back(named + " has the trail trace of another tunnel");
+        }
+    }
+}
+
+}  // namespace
+
+void ExamineStaticReports(Router& router, std::vector<std::string>& findings) {
+    ExamineTemReports(router, findings);
+    ExamineTrailTraces(router, findings);
+}
+
+}  // namespace sim
