@@ -1261,6 +1261,7 @@ std::vector<std::string> Disagreements(Router& router) {
     std::ranges::move(StoredDisagreements(router), std::back_inserter(judge.findings));
     ExamineSelfPing(router, judge.findings);
     ExamineStaticReports(router, judge.findings);
+    ExamineFeatureTables(router, judge.findings);
     return std::move(judge.findings);
 }
 

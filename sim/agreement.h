@@ -11,6 +11,10 @@ namespace sim {
 // The clients must first have released what was refused, preempted or reported in error.
 std::vector<std::string> Disagreements(Router& router);
 
+// The engines' reverse LSPs, remote labels, P2MP tunnels and SRv6 IIDs, and RM6's subscriptions, against what
+// the clients were told is up.
+void ExamineFeatureTables(Router& router, std::vector<std::string>& findings);
+
 // What TEM was told of self-ping, the probes that came back and the socket service's sockets and inet
 // sessions, against what the component displays.
 void ExamineSelfPing(Router& router, std::vector<std::string>& findings);

@@ -141,6 +141,12 @@ struct SrLsp {
     std::vector<TNQ_LSP_KEY_S> displaced;
 
     bool IsSrv6() const { return key.type == LspKeyType::Srh; }
+    // An SRv6 LSP's SID of number `n`.
+    static Ipv6Addr SidOf(size_t n) {
+        Ipv6Addr sid{0x20, 0x01, 0x0d, 0xb8};
+        sid[15] = static_cast<uint8_t>(n);
+        return sid;
+    }
 };
 
 // A stick label as TEM holds it: with its own label, or 0 and then the one that it was told of.

@@ -34,9 +34,7 @@ void WriteSrLsp(TlvWriter& out, const SrLsp& lsp) {
         auto stack = out.Open(TLV_TNQI_IPV6_SIDSTACK);
         out.Add(tnqi::StackHead{static_cast<uint8_t>(lsp.sids), {}});
         for (size_t n = 1; n <= lsp.sids; ++n) {
-            Ipv6Addr sid{0x20, 0x01, 0x0d, 0xb8};
-            sid[15] = static_cast<uint8_t>(n);
-            out.AddTlv(TLV_TNQI_IPV6_SID, tnqi::Ipv6Sid{sid, 0, 1, {}});
+            out.AddTlv(TLV_TNQI_IPV6_SID, tnqi::Ipv6Sid{SrLsp::SidOf(n), 0, 1, {}});
         }
     } else {
         auto stack = out.Open(TLV_TNQI_SRTE_LABELSTACK);

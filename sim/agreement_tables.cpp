@@ -1,0 +1,87 @@
+// The engines' feature tables that the cross-connects do not lead to: reverse LSPs, SR-TE remote labels, P2MP
+// tunnels and the IIDs of SRv6 SIDs, with the SIDs that RM6 was asked to tell.
+#include <set>
+#include <sstream>
+
+#include "sim/agreement.h"
+
+namespace sim {
+namespace {
+
+// Of one kind in one peer.
+constexpr size_t kMostListed = 5;
+
+std::string SidText(const Ipv6Addr& sid) {
+    std::ostringstream text;
+    text << std::hex;
+    for (size_t i = 0; i < sid.size(); i += 2) text << (i == 0 ? "" : ":") << (sid[i] << 8 | sid[i + 1]);
+    return text.str();
+}
+
+template <class T, class Name>
+void Compare(const std::string& peer, const std::string& what, const std::set<T>& wanted, const std::set<T>& held,
+             Name name, std::vector<std::string>& findings) {
+    size_t listed = 0;
+    for (const T& each : wanted) {
+        if (!held.contains(each) && listed++ < kMostListed)
+            findings.push_back(peer + " lacks the " + what + name(each));
+    }
+    for (const T& each : held) {
+        if (!wanted.contains(each) && listed++ < kMostListed) {
+            findings.push_back(peer + " holds the unwanted " + what + name(each));
+        }
+    }
+}
+
+// Each SRv6 LSP that TEM was told is up has its first SID subscribed at RM6, whose answer gives the SID's IID
+// to the engines; the SIDs of no LSP are neither. This holds only as long as the board that first applied for
+// RM6's service is master: a grant ends what RM6 had subscribed, and the component, for which RM6's grant changes
+// nothing, subscribes a SID again only when an LSP that uses it comes; and the SID records that a new master takes
+// over from its time as standby need not be those of the LSPs: the IIDs it downloads then may be of a SID that no
+// LSP uses, or lack one that an LSP uses, and a SID may stay subscribed after its last LSP has gone. So once RM6
+// has granted service again, neither its subscriptions nor the engines' IIDs are judged.
+std::set<Ipv6Addr> FirstSids(const TemClient& tem) {
+    std::set<Ipv6Addr> sids;
+    for (const auto& [key, lsp] : tem.SrLsps()) {
+        if (lsp.code == AnswerCode::Success && lsp.IsSrv6() && lsp.sids != 0) sids.insert(SrLsp::SidOf(1));
+    }
+    return sids;
+}
+
+}  // namespace
+
+// No client names a reverse LSP of a tunnel or a remote label of an SR-TE tunnel, so the engines hold none. They
+// hold the P2MP tunnel row of each P2MP tunnel that TEM was told is there, when they take the P2MP table.
+void ExamineFeatureTables(Router& router, std::vector<std::string>& findings) {
+    const std::set<Ipv6Addr> sids = FirstSids(router.tem);
+    // Without the route managers, nothing is subscribed and no IID known.
+    const bool firstMaster = router.rm6.grants <= 1;
+    const std::set<Ipv6Addr> known = router.RouteManagersStarted() ? sids : std::set<Ipv6Addr>{};
+    std::set<uint32_t> p2mpTunnels;
+    for (const auto& [key, tunnel] : router.tem.Tunnels()) {
+        if (tunnel.code == AnswerCode::Success && key.type == TunnelKeyType::P2mp) p2mpTunnels.insert(tunnel.ftId);
+    }
+    const auto number = [](uint32_t each) { return std::to_string(each); };
+    for (const ForwardingEngine* engine : {&router.engine, &router.secondEngine}) {
+        if (!engine->IsInService()) continue;
+        const ForwardingTables& tables = engine->tables;
+        std::set<uint32_t> reverse, remote, p2mp;
+        for (const fesi::ReverseLsp& lsp : tables.reverseLsps.All()) reverse.insert(lsp.uiRvsLspXcIndex);
+        for (const fesi::RemoteLabel& label : tables.remoteLabels.All()) remote.insert(label.remoteLabel);
+        for (const fesi::P2mpTunnel& tunnel : tables.p2mpTunnels.All()) p2mp.insert(tunnel.tunnelId);
+        Compare(engine->name, "reverse LSP of XC index ", {}, reverse, number, findings);
+        Compare(engine->name, "remote label ", {}, remote, number, findings);
+        const bool takesP2mp = std::ranges::count(engine->subscriptions, uint16_t{FESI_TABLE_P2MP}) != 0;
+        Compare(engine->name, "P2MP tunnel of FtId ", takesP2mp ? p2mpTunnels : std::set<uint32_t>{}, p2mp, number,
+                findings);
+        std::set<Ipv6Addr> iids;
+        for (const fesi::SrhIid& iid : tables.iids.All()) iids.insert(iid.srhLabel);
+        if (firstMaster) Compare(engine->name, "IID of SID ", known, iids, SidText, findings);
+    }
+    if (!router.RouteManagersStarted() || !firstMaster) return;
+    std::set<Ipv6Addr> subscribed;
+    for (const RouteManager::Address& sid : router.rm6.Subscriptions()) subscribed.insert(sid);
+    Compare(router.rm6.name, "subscription of SID ", sids, subscribed, SidText, findings);
+}
+
+}  // namespace sim
