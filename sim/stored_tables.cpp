@@ -12,6 +12,9 @@ namespace {
 // Of one table; a broken run can have as many as it has objects.
 constexpr size_t kMostListed = 5;
 
+// The database's own TLV of a key that is an index.
+constexpr uint16_t kIndexKey = 0x54;
+
 using Record = std::vector<uint8_t>;
 using Names = std::set<std::string>;
 
@@ -171,6 +174,22 @@ void JudgeStaticLsps(const ConfigPeer& config, const TemClient& tem, Judge& judg
     judge.Compare("TNQ_SLSP_REQ", stored, bindings);
 }
 
+// A TE link's interface has its record once the interface manager has told of it, and keeps it until the link
+// is deleted: one that is not configured has none. While IFM has not started, a configured link's may be missing.
+void JudgeInterfaces(Router& router, Judge& judge) {
+    Names links;
+    for (const auto& [ifIndex, link] : router.config.TeLinks()) links.insert("interface " + std::to_string(ifIndex));
+    const Names stored = judge.Stored("TNQ_IFCB", [](const Tlv& tlv) -> std::optional<std::string> {
+        if (tlv.type != kIndexKey || tlv.value.size() < sizeof(be32)) return std::nullopt;
+        return "interface " + std::to_string(tlv.As<be32>().value());
+    });
+    if (router.IfmStarted()) {
+        judge.Compare("TNQ_IFCB", stored, links);
+    } else {
+        judge.Compare("TNQ_IFCB", stored, {}, links);
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> StoredDisagreements(Router& router) {
@@ -183,6 +202,7 @@ std::vector<std::string> StoredDisagreements(Router& router) {
     JudgeStickLabels(router.tem, judge);
     JudgeTunnelGroups(router.tem, judge);
     JudgeStaticLsps(router.config, router.tem, judge);
+    JudgeInterfaces(router, judge);
     // The component keeps no IPv6 object in its database.
     for (const char* table : {"TNQ_TUNNEL6", "TNQ_SRLSP6", "TNQ_EGRESSOAM6"}) judge.Empty(table);
     return findings;

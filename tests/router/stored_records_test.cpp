@@ -10,6 +10,8 @@
 #include "tnq/wire/tnqhai.h"
 
 using namespace sim;
+using testing::Contains;
+using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::SizeIs;
 
@@ -224,6 +226,25 @@ TEST_F(StoredRecords, AnEgressOamIsStoredUntilTemDeletesIt) {
     tem.Delete(egress);
     Settle();
     EXPECT_THAT(Records("TNQ_EGRESSOAM"), IsEmpty());
+}
+
+// The interface manager's data stores each TE link's interface; a record lost or left over is found out.
+TEST_F(StoredRecords, EachTeLinksInterfaceIsStoredAndTheAgreementFindsOneLostOrLeftOver) {
+    if (!IfmStarted()) StartIfm();
+    for (const uint32_t ifIndex : {11u, 12u}) config.ChangeTeLink(ifIndex, QOB_OP_ADD);
+    Settle();
+    ASSERT_THAT(Records("TNQ_IFCB"), SizeIs(2));
+    ASSERT_THAT(Disagreements(*this), IsEmpty());
+    std::map<Record, Record>& records = Service().Open()->Find("TNQ_IFCB")->records;
+    const auto first = *records.begin();
+    const uint32_t ifIndex = TlvReader(first.first).Next()->As<be32>();
+    records.erase(first.first);
+    EXPECT_THAT(Disagreements(*this),
+                Contains(HasSubstr("TNQ_IFCB lacks the record of interface " + std::to_string(ifIndex))));
+    records.insert(first);
+    const Record stray = Compose([](TlvWriter& out) { out.AddTlv<be32>(0x54, 999u); });
+    records[stray] = first.second;
+    EXPECT_THAT(Disagreements(*this), Contains("TNQ_IFCB holds a record of interface 999 that nobody has"));
 }
 
 // While the tunnel table is full its writes wait; once it is ready again they are written in the order
