@@ -34,12 +34,12 @@ void Compare(const std::string& peer, const std::string& what, const std::set<T>
 }
 
 // Each SRv6 LSP that TEM was told is up has its first SID subscribed at RM6, whose answer gives the SID's IID
-// to the engines; the SIDs of no LSP are neither. This holds only as long as the board that first applied for
-// RM6's service is master: a grant ends what RM6 had subscribed, and the component, for which RM6's grant changes
-// nothing, subscribes a SID again only when an LSP that uses it comes; and the SID records that a new master takes
-// over from its time as standby need not be those of the LSPs: the IIDs it downloads then may be of a SID that no
-// LSP uses, or lack one that an LSP uses, and a SID may stay subscribed after its last LSP has gone. So once RM6
-// has granted service again, neither its subscriptions nor the engines' IIDs are judged.
+// to the engines; the SIDs of no LSP are neither. This holds only until RM6 grants service again: RM6 keeps its
+// subscriptions through its restart and its grant, for which nothing changes in the component, so a SID that the
+// component let go while RM6 was away stays subscribed there; and the SID records that a new master takes over
+// from its time as standby need not be those of the LSPs: the IIDs it downloads then may be of a SID that no LSP
+// uses, or lack one that an LSP uses, and a SID may stay subscribed after its last LSP has gone. So once RM6 has
+// granted service again, neither its subscriptions nor the engines' IIDs are judged.
 std::set<Ipv6Addr> FirstSids(const TemClient& tem) {
     std::set<Ipv6Addr> sids;
     for (const auto& [key, lsp] : tem.SrLsps()) {
