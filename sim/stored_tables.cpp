@@ -190,6 +190,61 @@ void JudgeInterfaces(Router& router, Judge& judge) {
     }
 }
 
+// The APS state of each direction of a configured ring's APS index, once the component has heard of it, is what
+// the FEI last reported of that direction. The FEI reports a change once, and a report for an APS index that no
+// ring has yet is dropped; nothing asks the FEI again when a ring takes the index up later. So a direction whose
+// stored state is still unset, or that has no record, may lack the FEI's state until the FEI next reports it.
+void JudgeRingAps(const ConfigPeer& config, const FeiAgent& fei, const zok::BackupDatabase::Database& db,
+                  Judge& judge) {
+    constexpr uint8_t kUnsetApsState = 255;
+    std::set<uint32_t> apsIndexes;
+    for (const cfgi::RingBasicRecord& ring : config.StoredOf<cfgi::RingBasicRecord>()) apsIndexes.insert(ring.apsIndex);
+    const auto named = [](uint32_t index, uint32_t direction) {
+        return "APS index " + std::to_string(index) + " direction " + std::to_string(direction);
+    };
+    const auto stating = [](uint32_t result, uint32_t state, uint32_t alarm) {
+        return " with result " + std::to_string(result) + ", state " + std::to_string(state) + " and alarm " +
+               std::to_string(alarm);
+    };
+    std::map<std::string, std::string> heard;  // the stored state of each direction, by its name
+    Names stored;
+    const auto* records = RecordsOf(db, "TNQ_RINGAPS");
+    for (const auto& [key, value] : records ? *records : std::map<Record, Record>{}) {
+        std::optional<tnqhai::RingApsKey> apsKey;
+        std::optional<tnqhai::RingApsState> state;
+        std::optional<tnqhai::RingApsAlarm> alarm;
+        const std::optional<Tlv> info = TlvReader(value).Next();
+        TlvReader fields(info ? info->value : std::span<const uint8_t>{});
+        while (const auto field = fields.Next()) {
+            if (field->type == TLV_TNQHAI_RING_APS_KEY && field->value.size() >= sizeof(tnqhai::RingApsKey)) {
+                apsKey = field->As<tnqhai::RingApsKey>();
+            } else if (field->type == TLV_TNQHAI_RING_APS_STATE &&
+                       field->value.size() >= sizeof(tnqhai::RingApsState)) {
+                state = field->As<tnqhai::RingApsState>();
+            } else if (field->type == TLV_TNQHAI_RING_APS_ALARM &&
+                       field->value.size() >= sizeof(tnqhai::RingApsAlarm)) {
+                alarm = field->As<tnqhai::RingApsAlarm>();
+            }
+        }
+        if (!apsKey || !state || !alarm) {
+            stored.insert("an unreadable value of " + std::to_string(value.size()) + " bytes");
+        } else if (state->ApsState != kUnsetApsState) {
+            heard[named(apsKey->ApsIndex, apsKey->Direction)] =
+                stating(state->SwitchResult, state->ApsState, alarm->AlarmEvent.value());
+        }
+    }
+    // Of a direction that the FEI has not reported, or of a ring no longer configured, the record may stay.
+    Names wanted;
+    for (const auto& [key, aps] : fei.aps) {
+        const std::string name = named(key.first, key.second);
+        const auto state = heard.find(name);
+        if (!apsIndexes.contains(key.first) || state == heard.end()) continue;
+        wanted.insert(name + stating(aps.switchResult, aps.state, aps.alarmEvent));
+        stored.insert(name + state->second);
+    }
+    judge.Compare("TNQ_RINGAPS", stored, wanted);
+}
+
 }  // namespace
 
 std::vector<std::string> StoredDisagreements(Router& router) {
@@ -203,6 +258,7 @@ std::vector<std::string> StoredDisagreements(Router& router) {
     JudgeTunnelGroups(router.tem, judge);
     JudgeStaticLsps(router.config, router.tem, judge);
     JudgeInterfaces(router, judge);
+    JudgeRingAps(router.config, router.fei, *db, judge);
     // The component keeps no IPv6 object in its database.
     for (const char* table : {"TNQ_TUNNEL6", "TNQ_SRLSP6", "TNQ_EGRESSOAM6"}) judge.Empty(table);
     return findings;

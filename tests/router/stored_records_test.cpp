@@ -13,6 +13,7 @@ using namespace sim;
 using testing::Contains;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::Not;
 using testing::SizeIs;
 
 namespace {
@@ -321,6 +322,22 @@ TEST_F(StoredRingRecords, ARingsRecordsFollowItsStateAndGoWithIt) {
     Settle();
     EXPECT_THAT(Records("TNQ_RING"), IsEmpty());
     EXPECT_THAT(Records("TNQ_RINGAPS"), IsEmpty());
+}
+
+// What the FEI reported of an APS direction is stored; a stored state that is not the FEI's is found out.
+TEST_F(StoredRingRecords, TheStoredApsStateIsTheFeisAndTheAgreementFindsAnother) {
+    Configure();
+    StartFei();
+    fei.Report(1, TNQ_RING_DIRECTION_EAST, {.switchResult = 1, .state = 1, .alarmEvent = 0});
+    Settle();
+    ASSERT_THAT(Records("TNQ_RINGAPS"), Not(IsEmpty()));
+    ASSERT_THAT(Disagreements(*this), IsEmpty());
+    fei.aps[{1, TNQ_RING_DIRECTION_EAST}] = {.switchResult = 0, .state = 2, .alarmEvent = 0};
+    const std::vector<std::string> found = Disagreements(*this);
+    EXPECT_THAT(found, Contains(HasSubstr("TNQ_RINGAPS lacks the record of APS index 1 direction 1 with result 0, "
+                                          "state 2 and alarm 0")));
+    EXPECT_THAT(found, Contains("TNQ_RINGAPS holds a record of APS index 1 direction 1 with result 1, state 1 and "
+                                "alarm 0 that nobody has"));
 }
 
 }  // namespace
