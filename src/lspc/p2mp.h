@@ -15,7 +15,8 @@ void TNQ_ProcessDelP2MPLspInfo(const TNQ_DEL_P2MP_LSP_INFO_S& record, TNQ_LOCAL_
 // After leaves went: tells the subscribers, and follows the new role with the counters and the forwarding entry.
 void TNQ_ProcLeafChg4DelP2MPLsp(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 // The same after a smoothing gave a leaf that a lost update had told, or aged one that a lost deletion had
-// named: a bud that loses its local leaf withdraws its egress tunnel, and one that gains it announces it.
+// named: a bud that loses its local leaf withdraws its egress tunnel, and a transit LSP that gains one, as a bud
+// or an egress, announces it.
 void TNQ_FollowSmoothedLeaves(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 
 // A P2MP LSP takes another role, unless that is the ingress: the one that a later request gives an LSP that its

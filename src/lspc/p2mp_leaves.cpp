@@ -123,7 +123,10 @@ void TNQ_FollowSmoothedLeaves(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     const NodeRole former = lsp.LsrRole;
     TNQ_ProcLeafChg4DelP2MPLsp(lsp, ctx);
     TNQ_LSP_CB_S* again = TNQ_GetLspCbByKey(key, ctx);
-    if (again && former == NodeRole::Transit && again->LsrRole == NodeRole::Bud && again->LspState == TNQ_LSP_UP) {
+    // The smoothing gives the leaves one by one, so a transit LSP may turn egress on its way to a bud: it ends
+    // here from its first local leaf.
+    const bool endsHere = again && (again->LsrRole == NodeRole::Bud || again->LsrRole == NodeRole::Egress);
+    if (endsHere && former == NodeRole::Transit && again->LspState == TNQ_LSP_UP) {
         TNQ_ProcLspChangeUpForEgressSesion(*again, ctx);
     }
 }

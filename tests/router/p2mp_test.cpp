@@ -150,6 +150,33 @@ TEST_F(P2mpRoad, TheRoleFollowsALeafThatASmoothingGivesOrAges) {
     EXPECT_TRUE(rsvp.errors.empty());
 }
 
+// A transit LSP whose branches name no leaf gains its leaves by a smoothing, after a lost update. The smoothing
+// gives them one by one, the local one first, so the LSP is an egress on the way to a bud; it ends here and is
+// up, and the tunnel agent holds its egress tunnel.
+TEST_F(P2mpRoad, ALocalLeafThatASmoothingGivesFirstAnnouncesTheEgressTunnel) {
+    std::vector<Lsp> branches{P2mpBranch(1, 1), P2mpBranch(1, 2)};
+    for (Lsp& each : branches) each.moreTlvs = {};
+    const TNQ_LSP_KEY_S key = branches[0].key;
+    rsvp.AskToConnect(branches);
+    Settle();
+    ASSERT_EQ(HeldBy(Master(), key), (Held{NodeRole::Transit, {}}));
+
+    bus.Drop({.from = rsvp.id});
+    rsvp.UpdateLeaves(branches[0], {P2mpLocalLeaf(1), P2mpLeaf(1, 1)});
+    Settle();
+    ASSERT_EQ(EgressTunnels(), 0U);
+    for (int pass = 0; pass < 2; ++pass) {
+        rsvp.Register();
+        Advance(60s);
+    }
+    ASSERT_TRUE(HeldBy(Master(), key));
+    EXPECT_EQ(HeldBy(Master(), key)->role, NodeRole::Bud);
+    EXPECT_THAT(HeldBy(Master(), key)->leaves,
+                testing::UnorderedElementsAre(P2mpLocalLeaf(1).address, P2mpLeaf(1, 1).address));
+    EXPECT_EQ(EgressTunnels(), 1U);
+    EXPECT_TRUE(rsvp.errors.empty());
+}
+
 // Deletions of leaves are lost, and RSVP's smoothing ages the leaves: the standby lets each go as the master
 // does, and with the last leaf of an LSP that has no segment left the LSP and its session, whose FtId the
 // master is free to give again.

@@ -85,9 +85,10 @@ TEST_P(Soak, ThePeersAgreeOnceTheFaultsStop) {
                 IsEmpty());
 }
 
-std::vector<SoakCase> Among(uint32_t lsps, std::span<const uint64_t> seeds, bool staticLsps = false) {
+std::vector<SoakCase> Among(uint32_t lsps, std::span<const uint64_t> seeds, bool staticLsps = false,
+                            bool everyPeer = false) {
     std::vector<SoakCase> cases;
-    for (uint64_t seed : seeds) cases.push_back({lsps, seed, staticLsps});
+    for (uint64_t seed : seeds) cases.push_back({lsps, seed, staticLsps, everyPeer});
     return cases;
 }
 
@@ -149,6 +150,11 @@ constexpr uint64_t kOnceFailedWithStaticLspsAmong1000[] = {2214292418, 50409899,
                                                            2338088293, 4087746099, 3277011038};
 INSTANTIATE_TEST_SUITE_P(OnceFailedWithStaticLsps1000, Soak,
                          testing::ValuesIn(Among(1000, kOnceFailedWithStaticLspsAmong1000, true)), NameOf);
+
+// Seeds that once failed while drawing static LSPs and every peer's restarts and refusals, as a run does by default.
+constexpr uint64_t kOnceFailedWithEveryPeerAmong300[] = {236869508};
+INSTANTIATE_TEST_SUITE_P(OnceFailedWithEveryPeer300, Soak,
+                         testing::ValuesIn(Among(300, kOnceFailedWithEveryPeerAmong300, true, true)), NameOf);
 
 // Fresh seeds on every run, so that each run looks where no run has looked before; a failure names its seed.
 TEST(SoakRun, ThePeersAgreeOnFreshSeedsAmong300Lsps) {
