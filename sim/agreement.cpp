@@ -172,6 +172,10 @@ struct Wanted {
     std::vector<ArpAgent::NextHop> nextHops;
     std::vector<std::pair<uint32_t, uint64_t>> staticReservations;
     std::vector<uint32_t> staticLsps;
+    // The next hops that directions name without an interface, which RM4 may hold subscribed: the component
+    // sends no unsubscription when such a direction goes, and subscribes again after RM4's grant only as its walk
+    // finds no route.
+    std::vector<Address> routedHopsAllowed;
     // Of the rings in service: what the configuration asks of each, and the reservations of their spans.
     std::map<uint32_t, RingConfig> rings;
     std::set<uint32_t> ringsInService;
@@ -304,7 +308,10 @@ void WantStaticXc(std::optional<std::pair<uint32_t, uint32_t>> in, std::optional
 // the interface the other leaves by. The engines hold a static CR-LSP's object once it is installed, a
 // bidirectional one's once it is up, which an ingress one is only when bound. ARP has the next hop of every
 // configured direction with a label, whole or not; CR-LSPs tell it nothing.
-void WantStaticLsps(const ConfigPeer& config, const TemClient& tem, Wanted& wanted, MayHold& mayHold) {
+// A direction that names only its next hop leaves by the interface of RM4's route to it, and one that names a
+// tunnel by the tunnel's interface: of those the peers may hold the cross-connects or not.
+void WantStaticLsps(const ConfigPeer& config, const TemClient& tem, const RouteManager& rm4, Wanted& wanted,
+                    MayHold& mayHold) {
     constexpr uint32_t kDownloadXcType = 2;
     const auto defaults = config.StoredOf<cfgi::MplsDefaultRecord>();
     const bool direct = std::ranges::any_of(defaults, [](const cfgi::MplsDefaultRecord& each) {
@@ -338,9 +345,27 @@ void WantStaticLsps(const ConfigPeer& config, const TemClient& tem, Wanted& want
             WantStaticXc(in, out, mayHold.crossConnects, mayHold.labels, mayHold.reservations);
         }
     };
-    const auto leaves = [](const cfgi::UniSlspRecord& side) {
-        return IsSetStatic(side.outIfIndex) && IsSetStatic(side.outLabel) && side.nextHop != 0;
+    const auto routed = [](const cfgi::UniSlspRecord& side) {
+        return !IsSetStatic(side.outIfIndex) && side.nextHop != 0 && side.outIfIsTunnel != 1;
     };
+    const auto byTunnel = [](const cfgi::UniSlspRecord& side) { return side.outIfIsTunnel == 1; };
+    const auto leaves = [&](const cfgi::UniSlspRecord& side) {
+        return IsSetStatic(side.outLabel) &&
+               ((IsSetStatic(side.outIfIndex) && side.nextHop != 0) || routed(side) || byTunnel(side));
+    };
+    const auto addOnce = [](std::vector<Address>& addresses, Ipv4Addr address) {
+        if (std::ranges::count(addresses, Address{address}) == 0) addresses.push_back({address});
+    };
+    // The interface by which a direction leaves, as the component finds it; the cross-connects of one that
+    // leaves otherwise than by its configured interface may be held or not.
+    const auto resolved = [&](cfgi::UniSlspRecord side) {
+        if (routed(side)) {
+            addOnce(wanted.routedHopsAllowed, side.nextHop);
+            side.outIfIndex = rm4.Serves(side.nextHop) ? rm4.OutIfIndexOf(side.nextHop) : kUnsetStatic;
+        }
+        return side;
+    };
+    const auto certain = [&](const cfgi::UniSlspRecord& side) { return !routed(side) && !byTunnel(side); };
     const auto enters = [](const cfgi::UniSlspRecord& side) { return IsSetStatic(side.inLabel); };
 
     std::map<std::pair<uint32_t, uint32_t>, cfgi::UniSlspRecord> directions;
@@ -350,6 +375,7 @@ void WantStaticLsps(const ConfigPeer& config, const TemClient& tem, Wanted& want
     std::set<uint32_t> biLsps;
     for (const cfgi::BiSlspRecord& lsp : config.StoredOf<cfgi::BiSlspRecord>()) biLsps.insert(lsp.lspNameIndex);
     for (const auto& [key, direction] : directions) {
+        if (routed(direction)) addOnce(wanted.routedHopsAllowed, direction.nextHop);
         // A direction without labels is no direction.
         const bool labelled = IsSetStatic(direction.inLabel) || IsSetStatic(direction.outLabel);
         if (biLsps.contains(key.first) && labelled && IsSetStatic(direction.outIfIndex) && direction.nextHop != 0) {
@@ -360,8 +386,8 @@ void WantStaticLsps(const ConfigPeer& config, const TemClient& tem, Wanted& want
         const auto forward = directions.find({lsp.lspNameIndex, 1});
         const auto backward = directions.find({lsp.lspNameIndex, 2});
         if (forward == directions.end() || backward == directions.end()) continue;
-        const cfgi::UniSlspRecord& f = forward->second;
-        const cfgi::UniSlspRecord& b = backward->second;
+        const cfgi::UniSlspRecord f = resolved(forward->second);
+        const cfgi::UniSlspRecord b = resolved(backward->second);
         const uint32_t role = lsp.lsrRole;
         const bool transit = role == Raw(cfgi::CfgLsrRole::Transit);
         const bool ingress = role == Raw(cfgi::CfgLsrRole::Ingress);
@@ -369,7 +395,9 @@ void WantStaticLsps(const ConfigPeer& config, const TemClient& tem, Wanted& want
                            : ingress ? leaves(f) && enters(b)
                                      : enters(f) && leaves(b);
         if (!whole) continue;
-        const Installed state = installed(lsp.lspNameIndex, !transit);
+        const Installed configured = installed(lsp.lspNameIndex, !transit);
+        const bool known = certain(forward->second) && certain(backward->second);
+        const Installed state = configured == Installed::Yes && !known ? Installed::Maybe : configured;
         if (transit) {
             want(state, std::pair{f.inLabel.value(), b.outIfIndex.value()}, f);
             want(state, std::pair{b.inLabel.value(), f.outIfIndex.value()}, b);
@@ -387,7 +415,9 @@ void WantStaticLsps(const ConfigPeer& config, const TemClient& tem, Wanted& want
         const bool boundUp = each && !each->shutdown;
         if (state == Installed::Yes && (!ingress || carried(lsp.lspNameIndex))) {
             wanted.staticLsps.push_back(lsp.lspNameIndex);
-        } else if (state == Installed::Maybe || (state == Installed::Yes && boundUp)) {
+        } else if (state == Installed::Maybe || (state == Installed::Yes && boundUp) ||
+                   (state == Installed::Yes && config.loopedBack.contains(lsp.lspNameIndex))) {
+            // A loopback command downloads the object of an LSP whose cross-connects are there, up or not.
             mayHold.staticLsps.push_back(lsp.lspNameIndex);
         }
     }
@@ -396,11 +426,15 @@ void WantStaticLsps(const ConfigPeer& config, const TemClient& tem, Wanted& want
         const bool hasIn = role != Raw(cfgi::CfgLsrRole::Ingress);
         const bool hasOut = role != Raw(cfgi::CfgLsrRole::Egress);
         const bool in = IsSetStatic(lsp.inLabel) && IsSetStatic(lsp.inIfIndex);
-        const bool out = IsSetStatic(lsp.outIfIndex) && IsSetStatic(lsp.outLabel) && lsp.nextHop != 0;
-        if ((hasIn && !in) || (hasOut && !out)) continue;
-        const cfgi::UniSlspRecord side{
+        const cfgi::UniSlspRecord configuredSide{
             .outIfIndex = lsp.outIfIndex, .nextHop = lsp.nextHop, .bandwidth = lsp.bandwidth, .outLabel = lsp.outLabel};
-        const Installed state = installed(lsp.lspNameIndex, !hasIn);
+        if (hasOut && routed(configuredSide)) addOnce(wanted.routedHopsAllowed, lsp.nextHop);
+        const bool out = leaves(configuredSide);
+        if ((hasIn && !in) || (hasOut && !out)) continue;
+        const cfgi::UniSlspRecord side = resolved(configuredSide);
+        const Installed configured = installed(lsp.lspNameIndex, !hasIn);
+        const bool known = !hasOut || certain(configuredSide);
+        const Installed state = configured == Installed::Yes && !known ? Installed::Maybe : configured;
         want(state, hasIn ? std::optional(std::pair{lsp.inLabel.value(), lsp.inIfIndex.value()}) : std::nullopt,
              hasOut ? std::optional(side) : std::nullopt);
         if (state == Installed::Yes) wanted.staticLsps.push_back(lsp.lspNameIndex);
@@ -527,7 +561,8 @@ public:
         WantTunnels(router.tem, router.rm4, wanted_);
         for (const RsvpClient* rsvp : router.RsvpInstances()) WantLsps(*rsvp, router.tem, wanted_);
         WantSegmentRouting(router.tem, wanted_);
-        WantStaticLsps(router.config, router.tem, wanted_, mayHold_);
+        WantStaticLsps(router.config, router.tem, router.rm4, wanted_, mayHold_);
+        loopedBack_ = router.config.loopedBack;
         WantRings(router);
         Sort();
     }
@@ -604,7 +639,7 @@ public:
         TakeOutMayHold(crossConnects, wanted_.crossConnects, mayHold_.crossConnects);
         ExpectSame(engine.name, "cross-connect", wanted_.crossConnects, std::move(crossConnects));
         ExpectPaths(engine, byXcIndex);
-        if (!onlyLacking_) ExamineStaticLsps(engine, byXcIndex);
+        if (!onlyLacking_) ExamineStaticLsps(engine, byXcIndex, loopedBack_);
     }
 
     // The ring LSPs' cross-connects are judged here, against the sink nodes that lead to them, and leave the rest.
@@ -689,11 +724,15 @@ public:
     }
 
     // A static LSP's object leads to cross-connects that the engine holds.
-    void ExamineStaticLsps(const ForwardingEngine& engine, const std::map<uint32_t, CrossConnect>& byXcIndex) {
+    // Only an LSP that the operator has put into loopback may loop.
+    void ExamineStaticLsps(const ForwardingEngine& engine, const std::map<uint32_t, CrossConnect>& byXcIndex,
+                           const std::set<uint32_t>& loopedBack) {
         std::vector<uint32_t> held;
         std::vector<std::string> astray;
+        std::vector<uint32_t> looping;
         for (const fesi::StaticLsp& lsp : engine.tables.staticLsps.All()) {
             held.push_back(lsp.uiLspNameId);
+            if (lsp.ucLoopback != 0 && !loopedBack.contains(lsp.uiLspNameId)) looping.push_back(lsp.uiLspNameId);
             for (const uint32_t xcIndex : {uint32_t{lsp.uiXcIndex}, uint32_t{lsp.uiRvsXcindex}}) {
                 if (xcIndex != 0 && !byXcIndex.contains(xcIndex)) {
                     astray.push_back(std::to_string(lsp.uiLspNameId) + " to XC index " + std::to_string(xcIndex));
@@ -703,6 +742,7 @@ public:
         TakeOutMayHold(held, wanted_.staticLsps, mayHold_.staticLsps);
         ExpectSame(engine.name, "object of static LSP", wanted_.staticLsps, std::move(held));
         List(engine.name + " leads the static LSP ", astray);
+        List(engine.name + " loops the static LSP that was never put into loopback ", looping);
     }
 
     // A tunnel that is up over an LSP that is up leads into that LSP's cross-connect.
@@ -830,12 +870,14 @@ public:
     // One subscription for each egress of the tunnels that take the cost of its route and are up, and the
     // tunnel agent has that cost for each of them. A tunnel that is down may keep its egress subscribed, but
     // needs it only once it comes up: a restarted RM4 is asked again for the costs of the tunnels that are up.
-    void Examine(const RouteManager& rm4, const TemClient& tem, const TunnelAgent& agent) {
+    void Examine(const RouteManager& rm4, const TemClient& tem, const TunnelAgent& agent, const ConfigPeer& config) {
         std::vector<Address> wanted, allowed;
         std::vector<std::string> wrongCosts;
         const auto addOnce = [](std::vector<Address>& addresses, Ipv4Addr address) {
             if (std::ranges::count(addresses, Address{address}) == 0) addresses.push_back({address});
         };
+        for (const Address& hop : wanted_.routedHopsAllowed) addOnce(allowed, hop.value);
+        for (const uint32_t hop : config.routedNextHops) addOnce(allowed, hop);
         for (const auto& [key, tunnel] : tem.Tunnels()) {
             if (tunnel.code != AnswerCode::Success || !tunnel.inheritsIgpMetric) continue;
             const Ipv4Addr egress = key.Ipv4().egress;
@@ -975,6 +1017,7 @@ private:
 
     Wanted wanted_;
     MayHold mayHold_;
+    std::set<uint32_t> loopedBack_;
     bool onlyLacking_ = false;
 };
 
@@ -1255,7 +1298,7 @@ std::vector<std::string> Disagreements(Router& router) {
     judge.Examine(router.resm);
     judge.Examine(router.tunnelAgent);
     if (router.IfmStarted()) judge.Examine(router.ifm, router.config);
-    if (router.RouteManagersStarted()) judge.Examine(router.rm4, router.tem, router.tunnelAgent);
+    if (router.RouteManagersStarted()) judge.Examine(router.rm4, router.tem, router.tunnelAgent, router.config);
     for (const ArpAgent* agent : router.ArpAgents()) judge.Examine(*agent);
     ExamineFaultAgents(router, judge);
     std::ranges::move(StoredDisagreements(router), std::back_inserter(judge.findings));

@@ -2,6 +2,7 @@
 // and queries, and decodes what comes back. Each call that sends lets the router settle.
 #pragma once
 
+#include <set>
 #include <stdexcept>
 
 #include "host/config.h"
@@ -73,6 +74,11 @@ struct ConfigAnswer {
 class ConfigPeer : public Peer {
 public:
     explicit ConfigPeer(Router& router);
+
+    // The bidirectional static LSPs that the operator has ever put into loopback, by name id.
+    std::set<uint32_t> loopedBack;
+    // The next hops that static LSPs' directions have ever named without an interface.
+    std::set<uint32_t> routedNextHops;
 
     // The stored configuration, which a board reads when it starts work. It outlives a board's crash.
 

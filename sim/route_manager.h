@@ -48,6 +48,10 @@ public:
         const auto known = routes_.find(V4(destination));
         return known == routes_.end() ? 0 : known->second.cost;
     }
+    uint32_t OutIfIndexOf(uint32_t destination) const {
+        const auto known = routes_.find(V4(destination));
+        return known == routes_.end() ? 0 : known->second.outIfIndex;
+    }
     std::set<Address> Subscriptions() const { return subscribed_; }
 
     // Forgets its grant, and RM4 its subscriptions.

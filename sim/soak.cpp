@@ -424,7 +424,7 @@ private:
     Random random_;
     Workload workload_{router_, random_, options_.lsps};
     RingWorkload rings_{router_, random_, options_.trace};
-    StaticWorkload statics_{router_, random_, options_.trace};
+    StaticWorkload statics_{router_, random_, options_.seed, options_.trace};
 
     bool ifmLost_ = false;
     bool softResets_ = false;

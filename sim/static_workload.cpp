@@ -20,6 +20,9 @@ constexpr uint8_t kUp = 1;
 constexpr uint32_t kFirstBiLabel = 16'100;
 constexpr uint32_t kFirstCrLabel = 16'600;
 constexpr uint32_t kFirstOutLabel = 2'000;
+// Next hops that some directions name without an interface: RM4 routes each by one of the interfaces.
+constexpr Ipv4Addr kRoutedHops[] = {0x0A00F001, 0x0A00F002};
+constexpr uint8_t kLoopbackOn = 1;
 
 cfgi::CfgLsrRole RoleOf(uint32_t lspNameId) {
     constexpr cfgi::CfgLsrRole kRoles[] = {cfgi::CfgLsrRole::Ingress, cfgi::CfgLsrRole::Transit,
@@ -56,12 +59,16 @@ void StaticWorkload::Start(uint32_t arpGroup) {
         port.address = AddressOf(ifIndex);
         router_.config.ChangeTeLink(ifIndex, QOB_OP_ADD);
     }
+    for (size_t hop = 0; hop < std::size(kRoutedHops); ++hop) {
+        router_.rm4.SetRoute(kRoutedHops[hop], {.cost = 1, .outIfIndex = kInterfaces[hop]});
+    }
     ChangeDownloadType();
 }
 
 // ---- Bidirectional static LSPs ----
 
 void StaticWorkload::ConfigureBiLsp() {
+    if (later_.Percent(15)) Loopback();
     const uint32_t lspNameId = 1 + random_.Below(kBiLsps);
     const auto stored = router_.config.StoredOf<cfgi::BiSlspRecord>();
     const bool exists = std::ranges::any_of(stored, [&](const auto& lsp) { return lsp.lspNameIndex == lspNameId; });
@@ -117,11 +124,17 @@ void StaticWorkload::SetDirection(uint32_t lspNameId, uint32_t direction) {
                                .inLabel = hasIn ? BiInLabel(lspNameId, direction, otherLabel) : kUnset,
                                .outLabel = hasOut && !incomplete ? kFirstOutLabel + lspNameId * 10 + direction : kUnset,
                                .tnlIfIndex = kUnset};
+    uint32_t outIfIndex = record.outIfIndex;
+    uint32_t nextHop = record.nextHop;
+    const std::string leaves = hasOut ? LeaveOtherwise(outIfIndex, nextHop) : "";
+    record.outIfIndex = outIfIndex;
+    record.nextHop = nextHop;
     const auto stored = router_.config.StoredOf<cfgi::UniSlspRecord>();
     const bool exists = std::ranges::any_of(
         stored, [&](const auto& each) { return each.lspNameIndex == lspNameId && each.direction == direction; });
     Note("LSP " + std::to_string(lspNameId) + " direction " + std::to_string(direction) + (exists ? " set" : " added") +
-         (hasOut ? " out of " + std::to_string(ifIndex) + (otherHop ? " by the other hop" : "") : "") +
+         (hasOut ? leaves.empty() ? " out of " + std::to_string(ifIndex) + (otherHop ? " by the other hop" : "") : leaves
+                 : "") +
          (hasIn ? " in-label " + std::to_string(record.inLabel.value()) : "") + (incomplete ? ", incomplete" : ""));
     router_.config.ChangeUniSlsp(record, exists ? QOB_OP_SET : QOB_OP_ADD);
 }
@@ -176,10 +189,44 @@ void StaticWorkload::ConfigureCrLsp() {
     record.nextHop = hasOut ? NextHopOf(outIf, otherHop) : 0;
     record.outLabel = hasOut ? kFirstOutLabel + lspNameId * 10 : kUnset;
     record.bandwidth = kBandwidths[random_.Below(std::size(kBandwidths))];
+    uint32_t outIfIndex = record.outIfIndex;
+    uint32_t nextHop = record.nextHop;
+    const std::string leaves = hasOut ? LeaveOtherwise(outIfIndex, nextHop) : "";
+    record.outIfIndex = outIfIndex;
+    record.nextHop = nextHop;
     Note("CR-LSP " + std::to_string(lspNameId) + (exists ? " set" : " added") + " as role " +
          std::to_string(Raw(role)) + (hasIn ? " in-label " + std::to_string(record.inLabel.value()) : "") +
-         (hasOut ? " out of " + std::to_string(outIf) : ""));
+         (hasOut ? leaves.empty() ? " out of " + std::to_string(outIf) : leaves : ""));
     router_.config.ChangeStaticCrLsp(record, exists ? QOB_OP_SET : QOB_OP_ADD);
+}
+
+// Now and then a direction names only its next hop, which RM4 routes. Gives how it leaves then, nothing when it
+// keeps its interface.
+std::string StaticWorkload::LeaveOtherwise(uint32_t& outIfIndex, uint32_t& nextHop) {
+    if (!later_.Percent(20)) return "";
+    outIfIndex = kUnset;
+    nextHop = kRoutedHops[later_.Below(std::size(kRoutedHops))];
+    router_.config.routedNextHops.insert(nextHop);
+    return " by the route to " + std::to_string(nextHop);
+}
+
+void StaticWorkload::MoveRoute() {
+    const Ipv4Addr hop = kRoutedHops[later_.Below(std::size(kRoutedHops))];
+    const uint32_t ifIndex = kInterfaces[later_.Below(std::size(kInterfaces))];
+    Note("the route to " + std::to_string(hop) + " now out of " + std::to_string(ifIndex));
+    router_.rm4.SetRoute(hop, {.cost = 1, .outIfIndex = ifIndex});
+}
+
+// Either kind of clear: 0, or any value but 1.
+void StaticWorkload::Loopback() {
+    const auto stored = router_.config.StoredOf<cfgi::BiSlspRecord>();
+    if (stored.empty()) return;
+    const uint32_t lspNameId = stored[later_.Below(stored.size())].lspNameIndex;
+    const bool on = later_.Percent(60);
+    const uint8_t value = on ? kLoopbackOn : later_.Percent(50) ? 0 : 2;
+    Note("LSP " + std::to_string(lspNameId) + (on ? " looped back" : " no longer looped back"));
+    if (on) router_.config.loopedBack.insert(lspNameId);
+    router_.config.Act(cfgi::LoopbackAction{.LspNameIndex = lspNameId, .loopback = value});
 }
 
 // ---- Many at once ----
@@ -244,6 +291,7 @@ void StaticWorkload::Bind() {
 }
 
 void StaticWorkload::ChangeInterface() {
+    if (later_.Percent(30)) MoveRoute();
     const uint32_t ifIndex = kInterfaces[random_.Below(std::size(kInterfaces))];
     Ifm::Port port = router_.ifm.At(ifIndex);
     port.state = port.state == kDown ? kUp : kDown;

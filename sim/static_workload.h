@@ -14,8 +14,10 @@ namespace sim {
 
 class StaticWorkload {
 public:
-    StaticWorkload(Router& router, Random& random, std::ostream* trace)
-        : router_(router), random_(random), trace_(trace) {}
+    // The kinds drawn later than the first ones draw from `seed` apart, so that a seed keeps the course of the
+    // others.
+    StaticWorkload(Router& router, Random& random, uint64_t seed, std::ostream* trace)
+        : router_(router), random_(random), later_(seed ^ 0x5C0FFEE5C0FFEE5), trace_(trace) {}
 
     // The interfaces are TE links with an address, in the ARP agent's group.
     void Start(uint32_t arpGroup);
@@ -23,6 +25,10 @@ public:
     void ConfigureBiLsp();
     // A static CR-LSP is added, set, named or deleted.
     void ConfigureCrLsp();
+    // The route of a next hop that some directions name without their interface moves to another interface.
+    void MoveRoute();
+    // A bidirectional LSP is put into loopback on the engines, or taken out of it.
+    void Loopback();
     // Every bidirectional LSP, every static CR-LSP, or the directions that leave by one interface.
     void DeleteMany();
     // TEM binds an ingress LSP to one of its tunnels, shut down or not, or unbinds it.
@@ -40,11 +46,14 @@ private:
     void AddBiLsp(uint32_t lspNameId);
     void SetDirection(uint32_t lspNameId, uint32_t direction);
     void DeleteBiLsp(uint32_t lspNameId);
+    std::string LeaveOtherwise(uint32_t& outIfIndex, uint32_t& nextHop);
     void Note(const std::string& what) const;
 
     Router& router_;
     Random& random_;
+    Random later_;
     std::ostream* trace_;
+
 };
 
 }  // namespace sim
