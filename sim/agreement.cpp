@@ -416,8 +416,9 @@ void WantStaticLsps(const ConfigPeer& config, const TemClient& tem, const RouteM
         if (state == Installed::Yes && (!ingress || carried(lsp.lspNameIndex))) {
             wanted.staticLsps.push_back(lsp.lspNameIndex);
         } else if (state == Installed::Maybe || (state == Installed::Yes && boundUp) ||
-                   (state == Installed::Yes && config.loopedBack.contains(lsp.lspNameIndex))) {
-            // A loopback command downloads the object of an LSP whose cross-connects are there, up or not.
+                   (state == Installed::Yes && config.loopbackCommanded.contains(lsp.lspNameIndex))) {
+            // A loopback command, setting or clearing, downloads the object of an LSP whose cross-connects are
+            // there, up or not.
             mayHold.staticLsps.push_back(lsp.lspNameIndex);
         }
     }

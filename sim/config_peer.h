@@ -75,8 +75,10 @@ class ConfigPeer : public Peer {
 public:
     explicit ConfigPeer(Router& router);
 
-    // The bidirectional static LSPs that the operator has ever put into loopback, by name id.
+    // The bidirectional static LSPs that the operator has ever put into loopback, and those that it has ever
+    // given a loopback command, either way, by name id.
     std::set<uint32_t> loopedBack;
+    std::set<uint32_t> loopbackCommanded;
     // The next hops that static LSPs' directions have ever named without an interface.
     std::set<uint32_t> routedNextHops;
 

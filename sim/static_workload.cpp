@@ -226,6 +226,7 @@ void StaticWorkload::Loopback() {
     const uint8_t value = on ? kLoopbackOn : later_.Percent(50) ? 0 : 2;
     Note("LSP " + std::to_string(lspNameId) + (on ? " looped back" : " no longer looped back"));
     if (on) router_.config.loopedBack.insert(lspNameId);
+    router_.config.loopbackCommanded.insert(lspNameId);
     router_.config.Act(cfgi::LoopbackAction{.LspNameIndex = lspNameId, .loopback = value});
 }
 
