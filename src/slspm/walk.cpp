@@ -101,6 +101,16 @@ bool ServersAvailable(TNQ_LOCAL_S& ctx) {
     return true;
 }
 
+// RM4's grant drops every next-hop subscription, and only a down LSP is resolved, and so subscribed, again: an up
+// one that follows its next hop would keep the interface of before however the route moved. So the down check
+// subscribes the next hop of such an LSP again when it finds it no longer subscribed.
+void SubscribeDroppedNextHop(bool nextHopOnly, const TNQ_SLSPM_ROUTE_USER_KEY_S& user, Ipv4Addr nextHop,
+                             TNQ_LOCAL_S& ctx) {
+    if (!nextHopOnly || !TNQ_IsMaster(ctx) || ctx.lsps.slspRouteSubscriptions.Find({nextHop, 32})) return;
+    TNQ_INFO(ctx, "Subscribe the route of next-hop(0x%x) again, (LspNameId: 0x%x).", nextHop, user.lspNameId);
+    TNQ_ProcRm4SubscribeRoute(user, nextHop, ctx);
+}
+
 // A direction that follows its next hop has changed for down when the route now leaves by another interface.
 bool ChangedForDown(bool nextHopOnly, uint32_t outIfIndex, Ipv4Addr nextHop, TNQ_LOCAL_S& ctx) {
     if (!nextHopOnly) return false;
@@ -191,6 +201,12 @@ bool TNQ_SLSPM_CheckUniSlspChangedForDown(const TNQ_SLSPM_UNISTATICLSP_S& side, 
 }
 
 void TNQ_SLSPM_ProcBiSlspDown(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
+    for (const SlspDirection direction : {SlspDirection::Forward, SlspDirection::Backward}) {
+        const TNQ_SLSPM_UNISTATICLSP_S& side = entry.Side(direction);
+        SubscribeDroppedNextHop(side.NHopCfgFlg == 1 && side.OutIfCfgFlg == 0,
+                                {RouteUserType::BiSlspDirection, entry.LspNameId, Raw(direction)}, side.NextHopIpAddr,
+                                ctx);
+    }
     const bool forward = TNQ_SLSPM_CheckUniSlspChangedForDown(entry.forward, ctx);
     const bool backward = TNQ_SLSPM_CheckUniSlspChangedForDown(entry.backward, ctx);
     if (!forward && !backward) return;
@@ -402,6 +418,8 @@ bool TNQ_SLSPM_CheckStaticCrLspChangedForDown(const TNQ_SLSPM_STATIC_CRLSP_S& cr
 }
 
 void TNQ_SLSPM_ProcStaticCrLspDown(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
+    SubscribeDroppedNextHop(crLsp.ucNHopCfgFlg == 1 && crLsp.ucOutIfCfgFlg == 0,
+                            {RouteUserType::StaticCrLsp, crLsp.uiLspNameId, 0}, crLsp.uiIPv4Addr, ctx);
     if (!TNQ_SLSPM_CheckStaticCrLspChangedForDown(crLsp, ctx)) return;
     crLsp.upTime = {};
     TNQ_SLSPM_StaticCrLspReleaseXc(crLsp, ctx);

@@ -256,6 +256,28 @@ TEST_F(StaticBiLsps, EachModeInstallsADirectionByTheRouteToItsNextHop) {
     }
 }
 
+// A restarted RM4 has forgotten the next hop of an LSP that is up: the walk subscribes it again, and the LSP
+// still follows its route when it moves.
+TEST_F(StaticBiLsps, AnUpDirectionFollowsTheRouteToItsNextHopAfterRm4Restarts) {
+    rm4.SetRoute(kNextHop, {.cost = 1, .outIfIndex = kOutIf});
+    Configure(Forward(kUnset, kNextHop));
+    const sim::Tunnel tunnel = AddTunnel();
+    tem.BindStaticLsp(tunnel.stId, kLspNameId);
+    Advance(3s);
+    ASSERT_TRUE(Installed());
+
+    RestartRouteManager(rm4);
+    Advance(2s);
+    EXPECT_TRUE(rm4.Holds(kNextHop)) << "subscribed again";
+    rm4.SetRoute(kNextHop, {.cost = 1, .outIfIndex = kOtherIf});
+    Advance(3s);
+    EXPECT_GT(resm.ReservedOn(kOtherIf), 0U) << "moved with its route";
+    EXPECT_EQ(resm.ReservedOn(kOutIf), 0U);
+    ASSERT_TRUE(tem.slspReports.contains(kLspNameId));
+    EXPECT_EQ(tem.slspReports.at(kLspNameId).status, 1);
+    EXPECT_EQ(tem.slspReports.at(kLspNameId).outIfIndex, kOtherIf);
+}
+
 // Outside direct mode a walk run that connects an LSP has acted on it, though LSP control answers only later: a
 // run connects 200, and the next goes on from the 201st. Every LSP comes up in the end.
 TEST_F(StaticBiLsps, AWalkRunConnectsTwoHundredDownLspsAndTheNextGoesOnFromThere) {

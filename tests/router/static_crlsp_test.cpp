@@ -89,6 +89,29 @@ TEST_F(StaticCrLsps, ATransitLspIsInstalledInEitherModeAndLeavesNothingWhenDelet
     }
 }
 
+// A restarted RM4 has forgotten the next hop of an LSP that is up: the walk subscribes it again, and the LSP
+// still follows its route when it moves.
+TEST_F(StaticCrLsps, AnUpLspFollowsTheRouteToItsNextHopAfterRm4Restarts) {
+    constexpr uint32_t kOtherIf = 13;
+    StartRouteManagers();
+    config.ChangeTeLink(kOtherIf, QOB_OP_ADD);
+    rm4.SetRoute(kNextHop, {.cost = 1, .outIfIndex = kOutIf});
+    cfgi::StaticCrLspRecord routed = Transit(7);
+    routed.outIfIndex = 0xFFFFFFFF;
+    Configure(routed);
+    Advance(std::chrono::seconds(3));
+    ASSERT_GT(resm.ReservedOn(kOutIf), 0U);
+
+    RestartRouteManager(rm4);
+    Advance(std::chrono::seconds(2));
+    EXPECT_TRUE(rm4.Holds(kNextHop)) << "subscribed again";
+    rm4.SetRoute(kNextHop, {.cost = 1, .outIfIndex = kOtherIf});
+    Advance(std::chrono::seconds(3));
+    EXPECT_GT(resm.ReservedOn(kOtherIf), 0U) << "moved with its route";
+    EXPECT_EQ(resm.ReservedOn(kOutIf), 0U);
+    EXPECT_TRUE(EngineHasIlm(kInLabel));
+}
+
 // The agent grants a freed static in-label again at once. A late copy of the old grant, which answers a request
 // long closed, then comes while the new LSP's request for that label waits for its answer: the label is the new
 // LSP's, and is not given back.
