@@ -173,9 +173,11 @@ struct Wanted {
     std::vector<std::pair<uint32_t, uint64_t>> staticReservations;
     std::vector<uint32_t> staticLsps;
     // The next hops that directions name without an interface, which RM4 may hold subscribed: the component
-    // sends no unsubscription when such a direction goes, and subscribes again after RM4's grant only as its walk
-    // finds no route.
+    // sends no unsubscription when such a direction goes.
     std::vector<Address> routedHopsAllowed;
+    // Those of the LSPs installed by their route, which RM4 must hold: the walk subscribes them again when a
+    // grant has dropped them.
+    std::vector<Address> routedHopsNeeded;
     // Of the rings in service: what the configuration asks of each, and the reservations of their spans.
     std::map<uint32_t, RingConfig> rings;
     std::set<uint32_t> ringsInService;
@@ -330,11 +332,12 @@ void WantStaticLsps(const ConfigPeer& config, const TemClient& tem, const RouteM
         return each && !each->shutdown && stIds.contains(each->tnlNameId);
     };
     enum class Installed { No, Yes, Maybe };
-    // Of an LSP whose configuration is whole.
-    const auto installed = [&](uint32_t lspNameId, bool needsBinding) {
+    // Of an LSP whose configuration is whole. One that follows the route to its next hop is never whole enough to
+    // be connected at once: the walks connect it in either mode.
+    const auto installed = [&](uint32_t lspNameId, bool needsBinding, bool walked) {
         const SlspBinding* each = binding(lspNameId);
         if (each && each->shutdown) return Installed::No;
-        if (direct || !needsBinding || carried(lspNameId)) return Installed::Yes;
+        if ((direct && !walked) || !needsBinding || carried(lspNameId)) return Installed::Yes;
         return Installed::Maybe;
     };
     const auto want = [&](Installed state, std::optional<std::pair<uint32_t, uint32_t>> in,
@@ -356,8 +359,9 @@ void WantStaticLsps(const ConfigPeer& config, const TemClient& tem, const RouteM
     const auto addOnce = [](std::vector<Address>& addresses, Ipv4Addr address) {
         if (std::ranges::count(addresses, Address{address}) == 0) addresses.push_back({address});
     };
-    // The interface by which a direction leaves, as the component finds it; the cross-connects of one that
-    // leaves otherwise than by its configured interface may be held or not.
+    // The interface by which a direction leaves, as the component finds it: that of RM4's route to its next hop
+    // when it names none. The cross-connects of one that leaves by a tunnel, or by a route that RM4 does not
+    // serve, may be held or not.
     const auto resolved = [&](cfgi::UniSlspRecord side) {
         if (routed(side)) {
             addOnce(wanted.routedHopsAllowed, side.nextHop);
@@ -365,7 +369,13 @@ void WantStaticLsps(const ConfigPeer& config, const TemClient& tem, const RouteM
         }
         return side;
     };
-    const auto certain = [&](const cfgi::UniSlspRecord& side) { return !routed(side) && !byTunnel(side); };
+    const auto certain = [&](const cfgi::UniSlspRecord& side) {
+        return !byTunnel(side) && (!routed(side) || rm4.Serves(side.nextHop));
+    };
+    // RM4 holds the next hop of an installed LSP that follows its route.
+    const auto needRoute = [&](const cfgi::UniSlspRecord& side) {
+        if (routed(side)) addOnce(wanted.routedHopsNeeded, side.nextHop);
+    };
     const auto enters = [](const cfgi::UniSlspRecord& side) { return IsSetStatic(side.inLabel); };
 
     std::map<std::pair<uint32_t, uint32_t>, cfgi::UniSlspRecord> directions;
@@ -395,9 +405,16 @@ void WantStaticLsps(const ConfigPeer& config, const TemClient& tem, const RouteM
                            : ingress ? leaves(f) && enters(b)
                                      : enters(f) && leaves(b);
         if (!whole) continue;
-        const Installed configured = installed(lsp.lspNameIndex, !transit);
-        const bool known = certain(forward->second) && certain(backward->second);
+        const bool walked = routed(forward->second) || routed(backward->second);
+        const Installed configured = installed(lsp.lspNameIndex, !transit, walked);
+        const bool known = certain(forward->second) && certain(backward->second) &&
+                           !config.routedInDoubt.contains({lsp.lspNameIndex, 1}) &&
+                           !config.routedInDoubt.contains({lsp.lspNameIndex, 2});
         const Installed state = configured == Installed::Yes && !known ? Installed::Maybe : configured;
+        if (state == Installed::Yes) {
+            needRoute(forward->second);
+            needRoute(backward->second);
+        }
         if (transit) {
             want(state, std::pair{f.inLabel.value(), b.outIfIndex.value()}, f);
             want(state, std::pair{b.inLabel.value(), f.outIfIndex.value()}, b);
@@ -433,9 +450,11 @@ void WantStaticLsps(const ConfigPeer& config, const TemClient& tem, const RouteM
         const bool out = leaves(configuredSide);
         if ((hasIn && !in) || (hasOut && !out)) continue;
         const cfgi::UniSlspRecord side = resolved(configuredSide);
-        const Installed configured = installed(lsp.lspNameIndex, !hasIn);
+        const bool walked = hasOut && routed(configuredSide);
+        const Installed configured = installed(lsp.lspNameIndex, !hasIn, walked);
         const bool known = !hasOut || certain(configuredSide);
         const Installed state = configured == Installed::Yes && !known ? Installed::Maybe : configured;
+        if (state == Installed::Yes && hasOut) needRoute(configuredSide);
         want(state, hasIn ? std::optional(std::pair{lsp.inLabel.value(), lsp.inIfIndex.value()}) : std::nullopt,
              hasOut ? std::optional(side) : std::nullopt);
         if (state == Installed::Yes) wanted.staticLsps.push_back(lsp.lspNameIndex);
@@ -879,6 +898,7 @@ public:
         };
         for (const Address& hop : wanted_.routedHopsAllowed) addOnce(allowed, hop.value);
         for (const uint32_t hop : config.routedNextHops) addOnce(allowed, hop);
+        for (const Address& hop : wanted_.routedHopsNeeded) addOnce(wanted, hop.value);
         for (const auto& [key, tunnel] : tem.Tunnels()) {
             if (tunnel.code != AnswerCode::Success || !tunnel.inheritsIgpMetric) continue;
             const Ipv4Addr egress = key.Ipv4().egress;

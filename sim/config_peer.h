@@ -81,6 +81,10 @@ public:
     std::set<uint32_t> loopbackCommanded;
     // The next hops that static LSPs' directions have ever named without an interface.
     std::set<uint32_t> routedNextHops;
+    // Directions {LSP name id, direction} that name only their next hop and were configured when the directions
+    // out of an interface were deleted: the component deletes those that its route had taken out of that
+    // interface, but the stored configuration keeps them, until they are deleted.
+    std::set<std::pair<uint32_t, uint32_t>> routedInDoubt;
 
     // The stored configuration, which a board reads when it starts work. It outlives a board's crash.
 

@@ -79,6 +79,7 @@ void StaticWorkload::ConfigureBiLsp() {
         const uint32_t direction = 1 + random_.Below(2);
         Note("LSP " + std::to_string(lspNameId) + " loses direction " + std::to_string(direction));
         router_.config.ChangeUniSlsp({.lspNameIndex = lspNameId, .direction = direction}, QOB_OP_DELETE);
+        router_.config.routedInDoubt.erase({lspNameId, direction});
         return;
     }
     if (draw == 8) {
@@ -133,8 +134,9 @@ void StaticWorkload::SetDirection(uint32_t lspNameId, uint32_t direction) {
     const bool exists = std::ranges::any_of(
         stored, [&](const auto& each) { return each.lspNameIndex == lspNameId && each.direction == direction; });
     Note("LSP " + std::to_string(lspNameId) + " direction " + std::to_string(direction) + (exists ? " set" : " added") +
-         (hasOut ? leaves.empty() ? " out of " + std::to_string(ifIndex) + (otherHop ? " by the other hop" : "") : leaves
-                 : "") +
+         (hasOut
+              ? leaves.empty() ? " out of " + std::to_string(ifIndex) + (otherHop ? " by the other hop" : "") : leaves
+              : "") +
          (hasIn ? " in-label " + std::to_string(record.inLabel.value()) : "") + (incomplete ? ", incomplete" : ""));
     router_.config.ChangeUniSlsp(record, exists ? QOB_OP_SET : QOB_OP_ADD);
 }
@@ -143,7 +145,9 @@ void StaticWorkload::SetDirection(uint32_t lspNameId, uint32_t direction) {
 void StaticWorkload::DeleteBiLsp(uint32_t lspNameId) {
     Note("LSP " + std::to_string(lspNameId) + " deleted");
     for (const cfgi::UniSlspRecord& direction : router_.config.StoredOf<cfgi::UniSlspRecord>()) {
-        if (direction.lspNameIndex == lspNameId) router_.config.ChangeUniSlsp(direction, QOB_OP_DELETE);
+        if (direction.lspNameIndex != lspNameId) continue;
+        router_.config.ChangeUniSlsp(direction, QOB_OP_DELETE);
+        router_.config.routedInDoubt.erase({lspNameId, direction.direction});
     }
     router_.config.ChangeBiSlsp({.lspNameIndex = lspNameId}, QOB_OP_DELETE);
 }
@@ -243,6 +247,11 @@ void StaticWorkload::DeleteMany() {
     } else {
         const uint32_t ifIndex = kInterfaces[random_.Below(std::size(kInterfaces))];
         Note("every direction out of " + std::to_string(ifIndex) + " deleted");
+        for (const cfgi::UniSlspRecord& direction : router_.config.StoredOf<cfgi::UniSlspRecord>()) {
+            if (direction.outIfIndex == kUnset && direction.nextHop != 0 && direction.outIfIsTunnel != 1) {
+                router_.config.routedInDoubt.insert({direction.lspNameIndex, direction.direction});
+            }
+        }
         router_.config.DeleteAllUniSlspsOn(ifIndex);
     }
 }

@@ -53,7 +53,6 @@ private:
     Random& random_;
     Random later_;
     std::ostream* trace_;
-
 };
 
 }  // namespace sim
