@@ -629,6 +629,11 @@ void TNQ_SLSPM_TimerReSetupStaticCrLsp(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCA
         if (crLsp.LsrRole != NodeRole::Egress) TNQ_SLSPM_StaticCrLspUpdateXc(crLsp, ctx);
     } else if (info.inLabel != TNQ_SLSP_UNSET && crLsp.uiInLabel != TNQ_SLSP_UNSET && info.inLabel != crLsp.uiInLabel) {
         if (crLsp.LsrRole != NodeRole::Ingress) TNQ_SLSPM_StaticCrLspConnectXc(crLsp, ctx);
+    } else if (crLsp.ucLspState == 0) {
+        // The cross-connect is there but the LSP is down: its interface came up while the walks connected LSPs,
+        // whose interface job leaves it to the walk, and direct mode was back before the walk ran. No later
+        // event brings it up, so its state is taken from the cross-connect here.
+        TNQ_SLSPM_ProcStaticCrLspState(crLsp, info.ready, ctx);
     }
     if (!IsGiven(crLsp.BackupLabel) || !info.ready) return;
     RingBackupLabelState state = RingBackupLabelState::None;

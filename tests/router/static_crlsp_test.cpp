@@ -628,6 +628,41 @@ TEST_F(StaticCrLsps, AnInterfaceDownSetsTheLspDownWithTheReasonOfItsSide) {
     }
 }
 
+// An ingress LSP configured on a down out-interface gets its cross-connect but stays down. The interface comes up
+// while the walks connect LSPs, which leave it to the walk, and direct mode is back before the walk has run: the
+// walk of direct mode finds the cross-connect ready and brings the LSP up, and TEM hears of it.
+TEST_F(StaticCrLsps, AnLspWhoseInterfaceCameUpWhileTheWalksHeldItComesUpWhenDirectModeIsBack) {
+    SetDirectMode(true);
+    const sim::Tunnel tunnel = tem.Add(sim::P2pTunnel(4));
+    tem.BindStaticLsp(tunnel.stId, 9);
+    sim::Ifm::Port port = ifm.At(kOutIf);
+    port.state = 0;
+    ifm.Change(kOutIf, port);
+    Settle();
+    cfgi::StaticCrLspRecord ingress = Transit(9);
+    ingress.lsrRole = 1;
+    ingress.inIfIndex = TNQ_INVALID_IFINDEX;
+    ingress.inLabel = TNQ_INVALID_LABEL;
+    Configure(ingress);
+    Advance(std::chrono::seconds(2));
+    const TNQ_SLSPM_STATIC_CRLSP_S& crLsp = *TNQ_SLSPM_GetCrSlspCb(9, ContextOf(Master()));
+    ASSERT_EQ(crLsp.ucLspState, 0);
+    ASSERT_GT(resm.ReservedOn(kOutIf), 0U) << "the cross-connect is there";
+    ASSERT_TRUE(!tem.slspReports.contains(9) || tem.slspReports.at(9).status != 1);
+
+    SetDirectMode(false);
+    port.state = 1;
+    ifm.Change(kOutIf, port);
+    Settle();
+    EXPECT_EQ(crLsp.ucLspState, 0) << "the interface's job leaves it to the walk";
+    SetDirectMode(true);
+    Advance(std::chrono::seconds(2));
+    EXPECT_EQ(crLsp.ucLspState, 1);
+    ASSERT_TRUE(tem.slspReports.contains(9));
+    EXPECT_EQ(tem.slspReports.at(9).status, 1);
+    EXPECT_EQ(tem.slspReports.at(9).outIfIndex, kOutIf);
+}
+
 // The configuration moves an LSP to another out-interface, and reaches the standby before a backup that the master
 // sent of the LSP as it was, when its out-interface went down. The standby keeps the configured interface, and
 // once a failover makes it master the LSP leaves by that one.
