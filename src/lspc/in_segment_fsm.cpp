@@ -124,7 +124,14 @@ void Run(Action action, TNQ_IN_SEGMENT_CB_S& inSeg, TNQ_LOCAL_S& ctx) {
         case SayReady: return TNQ_InSegFsmReportResult(inSeg, FsmResult::LabelReady, ctx);
         case SayRefused: return TNQ_InSegFsmReportResult(inSeg, FsmResult::LabelRefused, ctx);
         case TellStandby: TNQ_InSegFsmSendReleaseBackup(inSeg, ctx); return;
-        case Drop: inSeg.RelFlag = true; return;
+        case Drop:
+            // A late grant that was kept back for this segment's own answer goes back now: that answer may be
+            // a refusal, which would leave the label with the agent for good.
+            if (std::exchange(inSeg.heldBackGrant, false)) {
+                TNQ_SendZobaniFreeLabelMsg(inSeg.key.InLabel, LabelPool::Static, ctx);
+            }
+            inSeg.RelFlag = true;
+            return;
         case Release: return TNQ_InSegFsmRelease(inSeg, ctx);
         case SayBusy: return TNQ_InSegFsmReportResult(inSeg, FsmResult::ReleasePending, ctx);
     }
