@@ -50,8 +50,10 @@ std::set<Ipv6Addr> FirstSids(const TemClient& tem) {
 
 }  // namespace
 
-// No client names a reverse LSP of a tunnel or a remote label of an SR-TE tunnel, so the engines hold none. They
-// hold the P2MP tunnel row of each P2MP tunnel that TEM was told is there, when they take the P2MP table.
+// No client names a remote label of an SR-TE tunnel, so the engines hold none. A tunnel's update may name the LSPs
+// of its reverse tunnel (the soak's TEM never does): the engines may hold a reverse LSP only while they hold its
+// tunnel and the reverse LSP's own in-label entry. They hold the P2MP tunnel row of each P2MP tunnel that TEM was
+// told is there, when they take the P2MP table.
 void ExamineFeatureTables(Router& router, std::vector<std::string>& findings) {
     const std::set<Ipv6Addr> sids = FirstSids(router.tem);
     // Without the route managers, nothing is subscribed and no IID known.
@@ -66,7 +68,12 @@ void ExamineFeatureTables(Router& router, std::vector<std::string>& findings) {
         if (!engine->IsInService()) continue;
         const ForwardingTables& tables = engine->tables;
         std::set<uint32_t> reverse, remote, p2mp;
-        for (const fesi::ReverseLsp& lsp : tables.reverseLsps.All()) reverse.insert(lsp.uiRvsLspXcIndex);
+        std::set<uint32_t> ilmXcIndexes;
+        for (const fesi::Ilm& ilm : tables.ilms.All()) ilmXcIndexes.insert(ilm.lspXcIndex);
+        for (const fesi::ReverseLsp& lsp : tables.reverseLsps.All()) {
+            const bool mayHold = ilmXcIndexes.contains(lsp.uiRvsLspXcIndex) && tables.tunnels.Find(lsp.uiFTunnelId);
+            if (!mayHold) reverse.insert(lsp.uiRvsLspXcIndex);
+        }
         for (const fesi::RemoteLabel& label : tables.remoteLabels.All()) remote.insert(label.remoteLabel);
         for (const fesi::P2mpTunnel& tunnel : tables.p2mpTunnels.All()) p2mp.insert(tunnel.tunnelId);
         Compare(engine->name, "reverse LSP of XC index ", {}, reverse, number, findings);

@@ -418,6 +418,7 @@ TEST_F(ReverseLsps, EachNamedReverseLspLeadsBackToTheTunnelUntilItIsNoLongerName
     tem.Update(WithReverse(tunnel.Up(), first, {1, 2}));
     Settle();
     EXPECT_THAT(TunnelsOfReverseLsps(), UnorderedElementsAre(tunnel.ftId, tunnel.ftId));
+    EXPECT_THAT(Disagreements(*this), IsEmpty()) << "the reverse LSPs that a tunnel names are wanted";
 
     tem.Update(WithReverse(tunnel.Up(), first, {1}));
     Settle();
