@@ -155,6 +155,34 @@ protected:
         if (oam) tunnel.oam = sim::OamSettings{.reqMode = 0x01};
         return tem.Add(tunnel);
     }
+
+    // Interface 500 as a forwarding adjacency, on which an outer tunnel may be added.
+    static constexpr uint32_t kTunnelIf = 500;
+    void AddTunnelInterface() {
+        StartStandby();
+        ifm.Change(kTunnelIf, {.address = kOutIfAddress + 0x200, .groupId = kGroup});
+        config.ChangeTeLink(kTunnelIf, QOB_OP_ADD);
+        Settle();
+    }
+    static sim::Tunnel OuterTunnel() {
+        sim::Tunnel outer = sim::P2pTunnel(5);
+        outer.outLayer = true;
+        outer.ifIndex = kTunnelIf;
+        return outer;
+    }
+
+    // The forward direction leaves by the outer tunnel; its LSP is bound to a tunnel of its own.
+    sim::Tunnel ConfigureOverTunnel(const sim::Tunnel& outer) {
+        cfgi::UniSlspRecord forward = Forward(kTunnelIf, 0);
+        forward.outIfIsTunnel = 1;
+        forward.tnlNameId = outer.stId;
+        forward.tnlIfIndex = kTunnelIf;
+        Configure(forward);
+        const sim::Tunnel tunnel = AddTunnel();
+        tem.BindStaticLsp(tunnel.stId, kLspNameId);
+        Advance(4s);
+        return tunnel;
+    }
 };
 
 TEST_F(StaticBiLsps, InDirectModeAnLspIsInstalledAtOnceGoesUpWhenBoundAndLeavesNothingWhenDeleted) {
@@ -511,26 +539,12 @@ TEST_F(StaticBiLsps, AMoveThatFailedJustBeforeTheWalksTookOverLeavesNothingOfThe
 // A direction may leave by a TE tunnel of an outer layer, in either mode: it needs no next hop, and ARP hears of
 // none.
 TEST_F(StaticBiLsps, ADirectionLeavesByAnOuterTunnelWithoutANextHop) {
-    constexpr uint32_t kTunnelIf = 500;
-    StartStandby();
-    ifm.Change(kTunnelIf, {.address = kOutIfAddress + 0x200, .groupId = kGroup});
-    config.ChangeTeLink(kTunnelIf, QOB_OP_ADD);  // a forwarding adjacency
-    Settle();
-    sim::Tunnel outer = sim::P2pTunnel(5);
-    outer.outLayer = true;
-    outer.ifIndex = kTunnelIf;
-    outer = tem.Add(outer);
+    AddTunnelInterface();
+    const sim::Tunnel outer = tem.Add(OuterTunnel());
     ASSERT_EQ(outer.code, AnswerCode::Success);
     for (bool direct : {true, false}) {
         SetDirectMode(direct);
-        cfgi::UniSlspRecord forward = Forward(kTunnelIf, 0);
-        forward.outIfIsTunnel = 1;
-        forward.tnlNameId = outer.stId;
-        forward.tnlIfIndex = kTunnelIf;
-        Configure(forward);
-        const sim::Tunnel tunnel = AddTunnel();
-        tem.BindStaticLsp(tunnel.stId, kLspNameId);
-        Advance(4s);
+        const sim::Tunnel tunnel = ConfigureOverTunnel(outer);
         EXPECT_TRUE(labelAgent.Holds(kInLabel)) << direct;
         EXPECT_FALSE(engine.tables.nhlfes.empty()) << direct;
         for (const fesi::Nhlfe& nhlfe : engine.tables.nhlfes.All()) {
@@ -561,17 +575,10 @@ TEST_F(StaticBiLsps, ADirectionLeavesByAnOuterTunnelWithoutANextHop) {
 // tunnel's far end for its address. It is made anew when the tunnel is deleted and added again on it, and a
 // direction leaving by it is still set up, in either mode.
 TEST_F(StaticBiLsps, AnOuterTunnelAddedAgainOnItsInterfaceStillCarriesADirection) {
-    constexpr uint32_t kTunnelIf = 500;
-    StartStandby();
-    ifm.Change(kTunnelIf, {.address = kOutIfAddress + 0x200, .groupId = kGroup});
-    config.ChangeTeLink(kTunnelIf, QOB_OP_ADD);
+    AddTunnelInterface();
+    tem.Delete(tem.Add(OuterTunnel()));
     Settle();
-    sim::Tunnel outer = sim::P2pTunnel(5);
-    outer.outLayer = true;
-    outer.ifIndex = kTunnelIf;
-    tem.Delete(tem.Add(outer));
-    Settle();
-    outer = tem.Add(outer);
+    const sim::Tunnel outer = tem.Add(OuterTunnel());
     ASSERT_EQ(outer.code, AnswerCode::Success);
     Settle();
     const Ipv4Addr farEnd = outer.key.Ipv4().egress;
@@ -584,14 +591,7 @@ TEST_F(StaticBiLsps, AnOuterTunnelAddedAgainOnItsInterfaceStillCarriesADirection
 
     for (bool direct : {true, false}) {
         SetDirectMode(direct);
-        cfgi::UniSlspRecord forward = Forward(kTunnelIf, 0);
-        forward.outIfIsTunnel = 1;
-        forward.tnlNameId = outer.stId;
-        forward.tnlIfIndex = kTunnelIf;
-        Configure(forward);
-        const sim::Tunnel tunnel = AddTunnel();
-        tem.BindStaticLsp(tunnel.stId, kLspNameId);
-        Advance(4s);
+        const sim::Tunnel tunnel = ConfigureOverTunnel(outer);
         EXPECT_TRUE(labelAgent.Holds(kInLabel)) << direct;
         ASSERT_FALSE(engine.tables.nhlfes.empty()) << direct;
         for (const fesi::Nhlfe& nhlfe : engine.tables.nhlfes.All()) {
