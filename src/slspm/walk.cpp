@@ -509,15 +509,56 @@ Result TNQ_SLSPM_CheckStaticCrLspConfig(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, T
 namespace {
 
 // The request node that binds the LSP and the tunnel it names, or none of them.
-std::pair<const TNQ_SLSPM_REQ_NODE_S*, const TNQ_TUNNEL_CB_S*> BoundTunnel(uint32_t lspNameId, TNQ_LOCAL_S& ctx) {
+std::pair<const TNQ_SLSPM_REQ_NODE_S*, const TNQ_TUNNEL_CB_S*> BoundTunnel(uint32_t lspNameId, TNQ_LOCAL_S& ctx,
+                                                                           bool log = true) {
     const TNQ_SLSPM_REQ_NODE_S* binding = TNQ_SLSPM_GetSlspReqNode(lspNameId, ctx);
     if (!binding) return {};
     const TNQ_TUNNEL_CB_S* tunnel = TNQ_FindTnnlByStId(binding->TnlNameId, ctx);
     if (!tunnel) {
-        TNQ_ERROR(ctx, "Tunnel cb not found(StId: 0x%x).", binding->TnlNameId);
+        if (log) TNQ_ERROR(ctx, "Tunnel cb not found(StId: 0x%x).", binding->TnlNameId);
         return {};
     }
     return {binding, tunnel};
+}
+
+// The request-node check of a static CR-LSP, its failures logged or not.
+Result CheckCrLspRequestNode(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, bool log, TNQ_LOCAL_S& ctx) {
+    if (crLsp.LsrRole != NodeRole::Ingress) return TNQ_OK;
+    const auto [binding, tunnel] = BoundTunnel(crLsp.uiLspNameId, ctx, log);
+    if (!tunnel) return TNQ_ERR_FAILED;
+    const Ipv4Addr destination = tunnel->TunnelKey.ipv4.egress;
+    const Ipv4Addr egress = crLsp.tunnelKey.ipv4.egress;
+    if (egress != 0 && egress != destination) {
+        if (log) {
+            TNQ_ERROR(ctx,
+                      "static-cr-lsp ingress(Dest :0x%x, TnnID: %d is inconsistent with tunnel destination(StId: 0x%x, "
+                      "Dest: 0x%x, TnnID: %d).",
+                      egress, crLsp.tunnelKey.tunnelId, binding->TnlNameId, destination, tunnel->TunnelKey.tunnelId);
+        }
+        return TNQ_ERR_FAILED;
+    }
+    if (tunnel->TnnlType & TNQ_TNNL_TYPE_BIDIRECTIONAL) {
+        if (log) {
+            TNQ_ERROR(ctx, "Tunnel(StId: 0x%x, Dest: 0x%x, TnnID: %d) is bidirect.", binding->TnlNameId, destination,
+                      tunnel->TunnelKey.tunnelId);
+        }
+        return TNQ_ERR_FAILED;
+    }
+    return TNQ_OK;
+}
+
+// Whether the state processing would take a down CR-LSP up on its ready cross-connect: its tunnel takes it, and it
+// enters a ring or the interfaces it has are up. It logs nothing, for the walk of direct mode asks it every second
+// of an LSP that stays down.
+bool WouldComeUp(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
+    if (CheckCrLspRequestNode(crLsp, false, ctx) != TNQ_OK) return false;
+    if (TNQ_SLSPM_CheckIsStaticCrLspEntryRing(crLsp, ctx)) return true;
+    const auto up = [&ctx](uint32_t ifIndex) {
+        const TNQ_IF_CB_S* ifCb = TNQ_GetIfCbByIfIndex(ifIndex, ctx);
+        return ifCb && ifCb->IfState == TNQ_IF_STATE_UP;
+    };
+    if (crLsp.LsrRole != NodeRole::Egress && !up(crLsp.uiOutIfIndex)) return false;
+    return crLsp.uiInIfIndex == TNQ_SLSP_UNSET || up(crLsp.uiInIfIndex);
 }
 
 }  // namespace
@@ -548,24 +589,7 @@ Result TNQ_SLSPM_CheckRequestNode(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& c
 }
 
 Result TNQ_SLSPM_CheckRequestNode4StaticCrLsp(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
-    if (crLsp.LsrRole != NodeRole::Ingress) return TNQ_OK;
-    const auto [binding, tunnel] = BoundTunnel(crLsp.uiLspNameId, ctx);
-    if (!tunnel) return TNQ_ERR_FAILED;
-    const Ipv4Addr destination = tunnel->TunnelKey.ipv4.egress;
-    const Ipv4Addr egress = crLsp.tunnelKey.ipv4.egress;
-    if (egress != 0 && egress != destination) {
-        TNQ_ERROR(ctx,
-                  "static-cr-lsp ingress(Dest :0x%x, TnnID: %d is inconsistent with tunnel destination(StId: 0x%x, "
-                  "Dest: 0x%x, TnnID: %d).",
-                  egress, crLsp.tunnelKey.tunnelId, binding->TnlNameId, destination, tunnel->TunnelKey.tunnelId);
-        return TNQ_ERR_FAILED;
-    }
-    if (tunnel->TnnlType & TNQ_TNNL_TYPE_BIDIRECTIONAL) {
-        TNQ_ERROR(ctx, "Tunnel(StId: 0x%x, Dest: 0x%x, TnnID: %d) is bidirect.", binding->TnlNameId, destination,
-                  tunnel->TunnelKey.tunnelId);
-        return TNQ_ERR_FAILED;
-    }
-    return TNQ_OK;
+    return CheckCrLspRequestNode(crLsp, true, ctx);
 }
 
 // ---- Refresh and re-setup ----
@@ -629,10 +653,11 @@ void TNQ_SLSPM_TimerReSetupStaticCrLsp(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCA
         if (crLsp.LsrRole != NodeRole::Egress) TNQ_SLSPM_StaticCrLspUpdateXc(crLsp, ctx);
     } else if (info.inLabel != TNQ_SLSP_UNSET && crLsp.uiInLabel != TNQ_SLSP_UNSET && info.inLabel != crLsp.uiInLabel) {
         if (crLsp.LsrRole != NodeRole::Ingress) TNQ_SLSPM_StaticCrLspConnectXc(crLsp, ctx);
-    } else if (crLsp.ucLspState == 0) {
+    } else if (crLsp.ucLspState == 0 && WouldComeUp(crLsp, ctx)) {
         // The cross-connect is there but the LSP is down: its interface came up while the walks connected LSPs,
         // whose interface job leaves it to the walk, and direct mode was back before the walk ran. No later
-        // event brings it up, so its state is taken from the cross-connect here.
+        // event brings it up, so its state is taken from the cross-connect here. One that stays down, as on an
+        // interface that is down, is left as it is and not backed up again each second.
         TNQ_SLSPM_ProcStaticCrLspState(crLsp, info.ready, ctx);
     }
     if (!IsGiven(crLsp.BackupLabel) || !info.ready) return;

@@ -869,6 +869,60 @@ TEST_F(StoredStaticCrLsps, ARecordLeftFromAnUpLspDoesNotSetUpTheLspConfiguredSin
     EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
 }
 
+// In direct mode an ingress LSP configured on a down out-interface gets its cross-connect but stays down, as does one
+// that no tunnel takes. The walk finds their cross-connects ready second after second while nothing changes: it writes
+// the LSP's record no more and sends the standby nothing, until the interface comes up and the LSP with it.
+TEST_F(StoredStaticCrLsps, TheWalkDoesNotBackUpAgainAnLspThatStaysDownOverAReadyCrossConnect) {
+    StartStandby();
+    SetDirectMode(true);
+    const sim::Tunnel tunnel = tem.Add(sim::P2pTunnel(4));
+    tem.BindStaticLsp(tunnel.stId, 9);
+    sim::Ifm::Port port = ifm.At(kOutIf);
+    port.state = 0;
+    ifm.Change(kOutIf, port);
+    Settle();
+    cfgi::StaticCrLspRecord ingress = Transit(9);
+    ingress.lsrRole = 1;
+    ingress.inIfIndex = TNQ_INVALID_IFINDEX;
+    ingress.inLabel = TNQ_INVALID_LABEL;
+    Configure(ingress);
+    // And one that no tunnel takes, which stays down on the interface up.
+    cfgi::StaticCrLspRecord unbound = ingress;
+    unbound.lspNameIndex = 10;
+    unbound.outIfIndex = kInIf;
+    unbound.outLabel = kOutLabel + 1;
+    Configure(unbound);
+    Advance(std::chrono::seconds(2));
+    const TNQ_SLSPM_STATIC_CRLSP_S& crLsp = *TNQ_SLSPM_GetCrSlspCb(9, ContextOf(Master()));
+    ASSERT_EQ(crLsp.ucLspState, 0);
+    ASSERT_GT(resm.ReservedOn(kOutIf), 0U) << "the cross-connect is there";
+    ASSERT_GT(resm.ReservedOn(kInIf), 0U);
+    ASSERT_EQ(TNQ_SLSPM_GetCrSlspCb(10, ContextOf(Master()))->ucLspState, 0);
+    // What the standby's start leaves to write.
+    Advance(std::chrono::seconds(10));
+
+    const zok::BackupDatabase& database = Master().Platform().Service<zok::BackupDatabase>();
+    const sim::Link toStandby{.from = Master().id,
+                              .to = Standby().id,
+                              .interface = Interface::Tnqhai,
+                              .type = uint8_t{MSG_TNQHAI_REAL_UPDATE}};
+    auto sent = std::make_shared<size_t>(0);
+    bus.observers.push_back([toStandby, sent](const sim::Envelope& message) { *sent += toStandby.Carries(message); });
+    const uint64_t writes = database.writes;
+    Advance(std::chrono::seconds(20));
+    EXPECT_EQ(database.writes, writes) << "written again with nothing changed";
+    EXPECT_EQ(*sent, 0U);
+    EXPECT_EQ(crLsp.ucLspState, 0);
+
+    port.state = 1;
+    ifm.Change(kOutIf, port);
+    Advance(std::chrono::seconds(2));
+    EXPECT_EQ(crLsp.ucLspState, 1);
+    EXPECT_GT(database.writes, writes);
+    EXPECT_GT(*sent, 0U);
+    EXPECT_EQ(TNQ_SLSPM_GetCrSlspCb(9, ContextOf(Standby()))->ucLspState, 1);
+}
+
 // A record written before the board's last promotion can name segment indexes that another LSP's record names:
 // the LSP rebuilt second does not take them from the one rebuilt first, which keeps its entries, and the walk
 // sets it up again under indexes of its own.
