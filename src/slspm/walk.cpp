@@ -74,6 +74,9 @@ bool HasInSide(const TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction) {
     return direction == SlspDirection::Forward ? entry.LsrRole != NodeRole::Ingress : entry.LsrRole != NodeRole::Egress;
 }
 
+// Whether the state processing would take a down direction up on its ready cross-connect (below).
+bool WouldComeUp(const TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_LOCAL_S& ctx);
+
 bool IsComplete(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
     return TNQ_SLSPM_CheckIsAllCfgForBiSlsp(entry, SlspDirection::Forward, ctx) &&
            TNQ_SLSPM_CheckIsAllCfgForBiSlsp(entry, SlspDirection::Backward, ctx);
@@ -317,6 +320,15 @@ uint32_t TNQ_SLSPM_ReSetupUniSlsp(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection 
     } else if (info.inLabel != TNQ_SLSP_UNSET && info.inLabel != side.InLabel && HasInSide(entry, direction)) {
         TNQ_SLSPM_UniSlspConnectXc(entry, direction, ctx);
         ++actions;
+    } else if (side.ucLspState == 0 && WouldComeUp(entry, direction, ctx)) {
+        // The cross-connect is there but the direction is down: its interface came up while the walks connected
+        // LSPs, whose interface job leaves it to the walk, and direct mode was back before the walk ran. No later
+        // event brings it up, so its state is taken from the cross-connect here, as the interface's job would.
+        const uint8_t was = entry.ucLspState;
+        TNQ_SLSPM_ProcBiSlspState(entry, direction, info.ready, ctx);
+        TNQ_SLSPM_ProcBiSLspStateChange(was, entry, ctx);
+        TNQ_SLSPM_BackUpBiSlsp(entry, ctx);
+        ++actions;
     }
     // A backup label of 0 is none, as is an unset one: the label agent is not asked for it.
     if (IsGiven(side.BackupLabel) && info.ready) {
@@ -547,45 +559,73 @@ Result CheckCrLspRequestNode(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, bool log, TN
     return TNQ_OK;
 }
 
+// The request-node check of a bidirectional entry, its failures logged or not; `reason` takes the text that a
+// failure writes into the entry's name field.
+Result CheckBiSlspRequestNode(const TNQ_SLSPM_BISTATICLSP_S& entry, bool log, const char*& reason, TNQ_LOCAL_S& ctx) {
+    if (entry.LsrRole != NodeRole::Ingress && entry.LsrRole != NodeRole::Egress) return TNQ_OK;
+    const auto [binding, tunnel] = BoundTunnel(entry.LspNameId, ctx, log);
+    if (!tunnel) return TNQ_ERR_FAILED;
+    const Ipv4Addr destination = tunnel->TunnelKey.ipv4.egress;
+    if (entry.LsrRole == NodeRole::Egress) {
+        const TNQ_SLSPM_UNISTATICLSP_S& forward = entry.forward;
+        if (forward.TnlIngressLsrId == 0 || forward.TnlIngressLsrId == destination) return TNQ_OK;
+        if (log) {
+            TNQ_ERROR(ctx,
+                      "LSR-ID(0x%x) TnnID: %d is inconsistent with tunnel destination(StId: 0x%x, Dest: 0x%x,TnnID: "
+                      "%d).",
+                      forward.TnlIngressLsrId, forward.TunnelId, binding->TnlNameId, destination,
+                      tunnel->TunnelKey.tunnelId);
+        }
+        reason = "Forward lsrid is not same with tunnel destination";
+        return TNQ_ERR_FAILED;
+    }
+    if (!TNQ_SLSPM_IsDirectMode(ctx) || !TNQ_SLSPM_IsBiSlspComplete(entry, ctx)) return TNQ_OK;
+    const TNQ_SLSPM_UNISTATICLSP_S& backward = entry.backward;
+    if (backward.TnlEgressLsrId == 0 || backward.TnlEgressLsrId == destination) return TNQ_OK;
+    if (log) {
+        TNQ_ERROR(ctx,
+                  "PTN Ingress:LSR-ID(0x%x) TnnID: %d is inconsistent with tunnel destination(StId: 0x%x, Dest: 0x%x,"
+                  "TnnID: %d).",
+                  backward.TnlEgressLsrId, backward.TunnelId, binding->TnlNameId, destination,
+                  tunnel->TunnelKey.tunnelId);
+    }
+    reason = "Backward lsrid is not same with tunnel destinaion";
+    return TNQ_ERR_FAILED;
+}
+
+bool IfUp(uint32_t ifIndex, TNQ_LOCAL_S& ctx) {
+    const TNQ_IF_CB_S* ifCb = TNQ_GetIfCbByIfIndex(ifIndex, ctx);
+    return ifCb && ifCb->IfState == TNQ_IF_STATE_UP;
+}
+
+// The direction's tunnel takes it, and it enters a ring or leaves by an interface that is up (not one that a
+// section AIS alone lets pass while it is down). It logs nothing and writes nothing, for the walk of direct mode
+// asks it every second of a direction that stays down.
+bool WouldComeUp(const TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_LOCAL_S& ctx) {
+    const char* reason = nullptr;
+    if (CheckBiSlspRequestNode(entry, false, reason, ctx) != TNQ_OK) return false;
+    if (TNQ_SLSPM_CheckIsUniSlspEntryRing(entry, direction, ctx) || !HasOutSide(entry, direction)) return true;
+    const TNQ_SLSPM_UNISTATICLSP_S& side = entry.Side(direction);
+    return (side.OutIfCfgFlg != 0 || side.NHopCfgFlg != 0) && IfUp(side.OutIfIndex, ctx);
+}
+
 // Whether the state processing would take a down CR-LSP up on its ready cross-connect: its tunnel takes it, and it
 // enters a ring or the interfaces it has are up. It logs nothing, for the walk of direct mode asks it every second
 // of an LSP that stays down.
 bool WouldComeUp(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
     if (CheckCrLspRequestNode(crLsp, false, ctx) != TNQ_OK) return false;
     if (TNQ_SLSPM_CheckIsStaticCrLspEntryRing(crLsp, ctx)) return true;
-    const auto up = [&ctx](uint32_t ifIndex) {
-        const TNQ_IF_CB_S* ifCb = TNQ_GetIfCbByIfIndex(ifIndex, ctx);
-        return ifCb && ifCb->IfState == TNQ_IF_STATE_UP;
-    };
-    if (crLsp.LsrRole != NodeRole::Egress && !up(crLsp.uiOutIfIndex)) return false;
-    return crLsp.uiInIfIndex == TNQ_SLSP_UNSET || up(crLsp.uiInIfIndex);
+    if (crLsp.LsrRole != NodeRole::Egress && !IfUp(crLsp.uiOutIfIndex, ctx)) return false;
+    return crLsp.uiInIfIndex == TNQ_SLSP_UNSET || IfUp(crLsp.uiInIfIndex, ctx);
 }
 
 }  // namespace
 
 Result TNQ_SLSPM_CheckRequestNode(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
-    if (entry.LsrRole != NodeRole::Ingress && entry.LsrRole != NodeRole::Egress) return TNQ_OK;
-    const auto [binding, tunnel] = BoundTunnel(entry.LspNameId, ctx);
-    if (!tunnel) return TNQ_ERR_FAILED;
-    const Ipv4Addr destination = tunnel->TunnelKey.ipv4.egress;
-    if (entry.LsrRole == NodeRole::Egress) {
-        const TNQ_SLSPM_UNISTATICLSP_S& forward = entry.forward;
-        if (forward.TnlIngressLsrId == 0 || forward.TnlIngressLsrId == destination) return TNQ_OK;
-        TNQ_ERROR(
-            ctx, "LSR-ID(0x%x) TnnID: %d is inconsistent with tunnel destination(StId: 0x%x, Dest: 0x%x,TnnID: %d).",
-            forward.TnlIngressLsrId, forward.TunnelId, binding->TnlNameId, destination, tunnel->TunnelKey.tunnelId);
-        SetDownReason(entry, "Forward lsrid is not same with tunnel destination");
-        return TNQ_ERR_FAILED;
-    }
-    if (!TNQ_SLSPM_IsDirectMode(ctx) || !TNQ_SLSPM_IsBiSlspComplete(entry, ctx)) return TNQ_OK;
-    const TNQ_SLSPM_UNISTATICLSP_S& backward = entry.backward;
-    if (backward.TnlEgressLsrId == 0 || backward.TnlEgressLsrId == destination) return TNQ_OK;
-    TNQ_ERROR(ctx,
-              "PTN Ingress:LSR-ID(0x%x) TnnID: %d is inconsistent with tunnel destination(StId: 0x%x, Dest: 0x%x,"
-              "TnnID: %d).",
-              backward.TnlEgressLsrId, backward.TunnelId, binding->TnlNameId, destination, tunnel->TunnelKey.tunnelId);
-    SetDownReason(entry, "Backward lsrid is not same with tunnel destinaion");
-    return TNQ_ERR_FAILED;
+    const char* reason = nullptr;
+    const Result result = CheckBiSlspRequestNode(entry, true, reason, ctx);
+    if (reason) SetDownReason(entry, reason);
+    return result;
 }
 
 Result TNQ_SLSPM_CheckRequestNode4StaticCrLsp(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {

@@ -243,6 +243,47 @@ TEST_F(StaticBiLsps, InDirectModeAnLspIsInstalledAtOnceGoesUpWhenBoundAndLeavesN
     ExpectNothingLeft();
 }
 
+// In direct mode an interface that goes down takes the LSP down and leaves it its cross-connects. The interface comes
+// up while the walks connect LSPs, whose interface job leaves the LSP to the walk, and direct mode is back before the
+// walk has run, on the same master or on the standby that a switchover made master: the walk of direct mode finds
+// the cross-connects ready and brings the LSP up, and TEM hears of it.
+TEST_F(StaticBiLsps, AnLspWhoseInterfaceCameUpWhileTheWalksHeldItComesUpWhenDirectModeIsBack) {
+    StartStandby();
+    const sim::Tunnel tunnel = AddTunnel();
+    for (const bool switchover : {false, true}) {
+        SCOPED_TRACE(switchover ? "after a switchover" : "on one master");
+        SetDirectMode(true);
+        Configure();
+        tem.BindStaticLsp(tunnel.stId, kLspNameId);
+        Settle();
+        ASSERT_EQ(TNQ_SLSPM_GetBiSlspCb(kLspNameId, ContextOf(Master()))->ucLspState, 1);
+        SetIfState(kOutIf, kIfDown);
+        ASSERT_EQ(TNQ_SLSPM_GetBiSlspCb(kLspNameId, ContextOf(Master()))->ucLspState, 0);
+        ASSERT_TRUE(Installed());
+
+        SetDirectMode(false);
+        SetIfState(kOutIf, 1);
+        EXPECT_EQ(TNQ_SLSPM_GetBiSlspCb(kLspNameId, ContextOf(Master()))->ucLspState, 0)
+            << "the interface's job leaves it to the walk";
+        if (switchover) Switchover();
+        SetDirectMode(true);
+        Advance(2s);
+        const TNQ_SLSPM_BISTATICLSP_S& entry = *TNQ_SLSPM_GetBiSlspCb(kLspNameId, ContextOf(Master()));
+        EXPECT_EQ(entry.ucLspState, 1);
+        EXPECT_EQ(entry.forward.ucLspState, 1);
+        EXPECT_EQ(entry.backward.ucLspState, 1);
+        ASSERT_TRUE(tem.slspReports.contains(kLspNameId));
+        EXPECT_EQ(tem.slspReports.at(kLspNameId).status, 1);
+        EXPECT_EQ(TNQ_SLSPM_GetBiSlspCb(kLspNameId, ContextOf(Standby()))->ucLspState, 1);
+        EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+
+        config.ChangeUniSlsp(Forward(), QOB_OP_DELETE);
+        config.ChangeUniSlsp(Backward(), QOB_OP_DELETE);
+        config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+        Advance(2s);
+    }
+}
+
 // A direction that names only its next hop leaves by the interface of the route to it, and follows the route when
 // it moves: in direct mode at once, outside it by the walk, which installs what is complete and bound.
 TEST_F(StaticBiLsps, EachModeInstallsADirectionByTheRouteToItsNextHop) {
