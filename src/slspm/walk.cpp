@@ -163,6 +163,49 @@ void ReleaseLeftFromDirectMode(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx
     if (TNQ_GetLspCbByKey(MakeStaticCrLspKey(crLsp.uiLspNameId), ctx)) TNQ_SLSPM_StaticCrLspReleaseXc(crLsp, ctx);
 }
 
+// Whether LSP control holds an out-segment of the LSP, not on its way out, that leaves by another interface than
+// the one given.
+bool HoldsOutSegmentElsewhere(const TNQ_LSP_KEY_S& key, uint32_t outIfIndex, TNQ_LOCAL_S& ctx) {
+    const TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByKey(key, ctx);
+    if (!lsp) return false;
+    for (const TNQ_OUT_SEGMENT_CB_S& outSeg : lsp->outSegs) {
+        if ((outSeg.RelFlag & TNQ_OUT_SEG_REL_FREE) == 0 && outSeg.key.OutIfIndex != outIfIndex) return true;
+    }
+    return false;
+}
+
+// A down LSP may still hold cross-connects: those of one direction that LSP control had ready while the other was
+// not, or those of an LSP that waits for its interface. When the route of a next hop that it follows has taken
+// another interface since, they lead out of the interface of before and keep its bandwidth, and a connection by the
+// new interface would only add segments beside them. So once the route is resolved they go, as the down check lets
+// those of an up LSP go, whether the LSP can be set up by the new interface or not.
+bool LeftByMovedRoute(bool nextHopOnly, const TNQ_LSP_KEY_S& key, uint32_t outIfIndex, TNQ_LOCAL_S& ctx) {
+    return TNQ_IsMaster(ctx) && nextHopOnly && outIfIndex != TNQ_SLSP_UNSET &&
+           HoldsOutSegmentElsewhere(key, outIfIndex, ctx);
+}
+
+void ReleaseLeftByMovedRoute(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
+    for (SlspDirection direction : kDirections) {
+        const TNQ_SLSPM_UNISTATICLSP_S& side = entry.Side(direction);
+        const bool nextHopOnly = side.NHopCfgFlg == 1 && side.OutIfCfgFlg == 0;
+        if (!LeftByMovedRoute(nextHopOnly, MakeBiStaticLspKey(entry.LspNameId, direction), side.OutIfIndex, ctx)) {
+            continue;
+        }
+        TNQ_INFO(ctx, "Release what is left by the old out-if of next-hop(0x%x), new out-if: 0x%x, (LspNameId: 0x%x).",
+                 side.NextHopIpAddr, side.OutIfIndex, entry.LspNameId);
+        TNQ_SLSPM_BiSlspReleaseXc(entry, ctx);
+        return;
+    }
+}
+
+void ReleaseLeftByMovedRoute(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
+    const bool nextHopOnly = crLsp.ucNHopCfgFlg == 1 && crLsp.ucOutIfCfgFlg == 0;
+    if (!LeftByMovedRoute(nextHopOnly, MakeStaticCrLspKey(crLsp.uiLspNameId), crLsp.uiOutIfIndex, ctx)) return;
+    TNQ_INFO(ctx, "Release what is left by the old out-if of next-hop(0x%x), new out-if: 0x%x, (LspNameId: 0x%x).",
+             crLsp.uiIPv4Addr, crLsp.uiOutIfIndex, crLsp.uiLspNameId);
+    TNQ_SLSPM_StaticCrLspReleaseXc(crLsp, ctx);
+}
+
 Result TNQ_SLSPM_RefreshBiSlspUp(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
     if (TNQ_SLSPM_CheckRequestNode(entry, ctx) != TNQ_OK) {
         TNQ_ERROR(ctx, "Checking bi-slsp request node failure(LspNameId: 0x%x, CurrentLspState: %s).", entry.LspNameId,
@@ -177,12 +220,15 @@ Result TNQ_SLSPM_RefreshBiSlspUp(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ct
     }
     const Result forward = TNQ_SLSPM_ProcUniSlspUp(entry, SlspDirection::Forward, ctx);
     const Result backward = TNQ_SLSPM_ProcUniSlspUp(entry, SlspDirection::Backward, ctx);
+    const uint32_t lspNameId = entry.LspNameId;
+    // LSP control may answer inside the release.
+    ReleaseLeftByMovedRoute(entry, ctx);
+    if (!TNQ_SLSPM_GetBiSlspCb(lspNameId, ctx)) return TNQ_OK;
     if (forward != TNQ_OK || backward != TNQ_OK) {
         SetDownReason(entry, "Loss of configuration");
         return forward + backward;
     }
     SetDownReason(entry, "--");
-    const uint32_t lspNameId = entry.LspNameId;
     for (SlspDirection direction : kDirections) {
         // LSP control may answer inside the call.
         if (TNQ_SLSPM_BISTATICLSP_S* still = TNQ_SLSPM_GetBiSlspCb(lspNameId, ctx)) {
@@ -403,12 +449,16 @@ Result TNQ_SLSPM_RefreshStaticCrLspUp(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL
                  StateName(crLsp.ucLspState));
         return TNQ_OK;
     }
-    if (Result result = TNQ_SLSPM_ProcStaticCrLspUp(crLsp, ctx); result != TNQ_OK) {
+    const uint32_t lspNameId = crLsp.uiLspNameId;
+    const Result up = TNQ_SLSPM_ProcStaticCrLspUp(crLsp, ctx);
+    // LSP control may answer inside the release.
+    ReleaseLeftByMovedRoute(crLsp, ctx);
+    if (!TNQ_SLSPM_GetCrSlspCb(lspNameId, ctx)) return TNQ_OK;
+    if (up != TNQ_OK) {
         TNQ_ERROR(ctx, "Proc static cr-lsp up failure(LspNameId: 0x%x, CurrentLspState: %s).", crLsp.uiLspNameId,
                   StateName(crLsp.ucLspState));
-        return result;
+        return up;
     }
-    const uint32_t lspNameId = crLsp.uiLspNameId;
     TNQ_SLSPM_StaticCrLspConnectXc(crLsp, ctx);
     TNQ_SLSPM_STATIC_CRLSP_S* still = TNQ_SLSPM_GetCrSlspCb(lspNameId, ctx);
     if (!still || still->ucLspState != 1) return TNQ_OK;

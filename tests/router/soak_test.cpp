@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(OnceFailedWithStaticLsps1000, Soak,
                          testing::ValuesIn(Among(1000, kOnceFailedWithStaticLspsAmong1000, true)), NameOf);
 
 // Seeds that once failed while drawing static LSPs and every peer's restarts and refusals, as a run does by default.
-constexpr uint64_t kOnceFailedWithEveryPeerAmong300[] = {236869508, 1830519139};
+constexpr uint64_t kOnceFailedWithEveryPeerAmong300[] = {236869508, 1830519139, 2260522119, 3720689592};
 INSTANTIATE_TEST_SUITE_P(OnceFailedWithEveryPeer300, Soak,
                          testing::ValuesIn(Among(300, kOnceFailedWithEveryPeerAmong300, true, true)), NameOf);
 

@@ -325,6 +325,46 @@ TEST_F(StaticBiLsps, EachModeInstallsADirectionByTheRouteToItsNextHop) {
     }
 }
 
+// An ingress LSP waits for the label of its reverse direction while its forward direction, which follows the route
+// to its next hop, is connected already. When the route moves, what the direction held by the interface of before
+// goes, and once the label comes the LSP is up by the new interface alone.
+TEST_F(StaticBiLsps, ADirectionWhoseRouteMovesWhileTheLspIsDownLeavesNothingByTheOldInterface) {
+    for (bool direct : {false, true}) {
+        SetDirectMode(direct);
+        rm4.SetRoute(kNextHop, {.cost = 1, .outIfIndex = kOutIf});
+        const sim::Link fromLabelAgent{.from = labelAgent.id};
+        bus.Hold(fromLabelAgent);
+        Configure(Forward(kUnset, kNextHop));
+        const sim::Tunnel tunnel = AddTunnel();
+        tem.BindStaticLsp(tunnel.stId, kLspNameId);
+        Advance(4s);
+        ASSERT_EQ(resm.ReservedOn(kOutIf), kBandwidth) << direct;
+        ASSERT_TRUE(engine.tables.IlmsOfLabel(kInLabel).empty()) << "waits for its label " << direct;
+
+        rm4.SetRoute(kNextHop, {.cost = 1, .outIfIndex = kOtherIf});
+        Advance(3s);
+        EXPECT_EQ(resm.ReservedOn(kOutIf), 0U) << direct;
+        bus.Resume(fromLabelAgent);
+        Advance(3s);
+        std::vector<uint32_t> outIfs;
+        for (const fesi::Nhlfe& nhlfe : engine.tables.nhlfes.All()) outIfs.push_back(nhlfe.outIfIndex);
+        EXPECT_THAT(outIfs, testing::ElementsAre(kOtherIf)) << direct;
+        EXPECT_EQ(resm.ReservedOn(kOtherIf), kBandwidth) << direct;
+        ASSERT_TRUE(tem.slspReports.contains(kLspNameId)) << direct;
+        EXPECT_EQ(tem.slspReports.at(kLspNameId).status, 1) << direct;
+        EXPECT_EQ(tem.slspReports.at(kLspNameId).outIfIndex, kOtherIf) << direct;
+
+        config.ChangeUniSlsp(Forward(kUnset, kNextHop), QOB_OP_DELETE);
+        config.ChangeUniSlsp(Backward(), QOB_OP_DELETE);
+        config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+        tem.UnbindStaticLsp(tunnel.stId, kLspNameId);
+        tem.Delete(tunnel);
+        Settle();
+        ExpectNothingLeft();
+        EXPECT_EQ(resm.ReservedOn(kOtherIf), 0U) << direct;
+    }
+}
+
 // A restarted RM4 has forgotten the next hop of an LSP that is up: the walk subscribes it again, and the LSP
 // still follows its route when it moves.
 TEST_F(StaticBiLsps, AnUpDirectionFollowsTheRouteToItsNextHopAfterRm4Restarts) {

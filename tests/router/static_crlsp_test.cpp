@@ -112,6 +112,47 @@ TEST_F(StaticCrLsps, AnUpLspFollowsTheRouteToItsNextHopAfterRm4Restarts) {
     EXPECT_TRUE(EngineHasIlm(kInLabel));
 }
 
+// A transit LSP that follows the route to its next hop waits for the resource manager when the route moves to an
+// interface that is no TE link yet, and stays down when its cross-connect is ready: what it holds by the interface of
+// before goes, and once the new interface is a TE link the LSP is installed by it alone.
+TEST_F(StaticCrLsps, AnLspWhoseRouteMovesWhileItIsDownLeavesNothingByTheOldInterface) {
+    constexpr uint32_t kOtherIf = 13;
+    StartRouteManagers();
+    for (bool direct : {false, true}) {
+        SetDirectMode(direct);
+        rm4.SetRoute(kNextHop, {.cost = 1, .outIfIndex = kOutIf});
+        const sim::Link fromResm{.from = resm.id};
+        bus.Hold(fromResm);
+        cfgi::StaticCrLspRecord routed = Transit(7);
+        routed.outIfIndex = 0xFFFFFFFF;
+        Configure(routed);
+        Advance(std::chrono::seconds(3));
+        ASSERT_TRUE(labelAgent.Holds(kInLabel)) << "connected by the route " << direct;
+
+        rm4.SetRoute(kNextHop, {.cost = 1, .outIfIndex = kOtherIf});
+        Advance(std::chrono::seconds(2));
+        bus.Resume(fromResm);
+        Advance(std::chrono::seconds(3));
+        EXPECT_EQ(resm.ReservedOn(kOutIf), 0U) << direct;
+        EXPECT_TRUE(engine.tables.nhlfes.empty()) << engine.tables;
+
+        config.ChangeTeLink(kOtherIf, QOB_OP_ADD);
+        Advance(std::chrono::seconds(3));
+        EXPECT_TRUE(EngineHasIlm(kInLabel)) << direct;
+        std::vector<uint32_t> outIfs;
+        for (const fesi::Nhlfe& nhlfe : engine.tables.nhlfes.All()) outIfs.push_back(nhlfe.outIfIndex);
+        EXPECT_THAT(outIfs, testing::ElementsAre(kOtherIf)) << direct;
+        EXPECT_EQ(resm.ReservedOn(kOtherIf), routed.bandwidth) << direct;
+
+        Configure(routed, QOB_OP_DELETE);
+        config.ChangeTeLink(kOtherIf, QOB_OP_DELETE);
+        Settle();
+        EXPECT_TRUE(engine.tables.Empty()) << engine.tables;
+        EXPECT_EQ(resm.ReservedOn(kOtherIf), 0U) << direct;
+        EXPECT_FALSE(labelAgent.Holds(kInLabel)) << direct;
+    }
+}
+
 // The agent grants a freed static in-label again at once. A late copy of the old grant, which answers a request
 // long closed, then comes while the new LSP's request for that label waits for its answer: the label is the new
 // LSP's, and is not given back.
