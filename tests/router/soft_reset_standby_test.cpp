@@ -139,12 +139,17 @@ TEST_F(SoftResetsWithStandby, AStandbyPromotedInTheMiddleOfABatchStoresWhatLives
 TEST_F(SoftResetsWithStandby, ASoftResetDuringRecoveryRecoversAll) {
     AddObjects();
     const Seen before = Look();
-    Master().afterCrash = [](zok::Board& board) { board.Service<zok::BackupDatabase>().faults.loseReady = true; };
+    // The board gets its configuration back as it powers on, and with it, this time, the fault.
+    const std::function<void(zok::Board&)> configure = Master().afterCrash;
+    Master().afterCrash = [&](zok::Board& board) {
+        configure(board);
+        board.Service<zok::BackupDatabase>().faults.loseReady = true;
+    };
     SoftReset();
     Advance(5s);
     ASSERT_FALSE(TNQ_BAS_KOT_IsAllTableEndRecovery(ContextOf(Master())));
 
-    Master().afterCrash = nullptr;
+    Master().afterCrash = configure;
     SoftReset();
     Advance(200s);
     ExpectUnchanged(before);
