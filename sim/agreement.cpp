@@ -1323,6 +1323,7 @@ std::vector<std::string> Disagreements(Router& router) {
     for (const ArpAgent* agent : router.ArpAgents()) judge.Examine(*agent);
     ExamineFaultAgents(router, judge);
     std::ranges::move(StoredDisagreements(router), std::back_inserter(judge.findings));
+    ExamineHaSubscriptions(router, judge.findings);
     ExamineSelfPing(router, judge.findings);
     ExamineStaticReports(router, judge.findings);
     ExamineFeatureTables(router, judge.findings);

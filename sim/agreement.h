@@ -19,6 +19,9 @@ void ExamineFeatureTables(Router& router, std::vector<std::string>& findings);
 // sessions, against what the component displays.
 void ExamineSelfPing(Router& router, std::vector<std::string>& findings);
 
+// The HA agent's standing subscriptions of each board, against the peers that the configuration names.
+void ExamineHaSubscriptions(Router& router, std::vector<std::string>& findings);
+
 // TEM's last report of each static LSP that it has bound, and the trail traces in the TP-OAM agent's sessions
 // of tunnels, against the configuration.
 void ExamineStaticReports(Router& router, std::vector<std::string>& findings);

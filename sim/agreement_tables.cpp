@@ -4,33 +4,16 @@
 #include <sstream>
 
 #include "sim/agreement.h"
+#include "sim/agreement_lists.h"
 
 namespace sim {
 namespace {
-
-// Of one kind in one peer.
-constexpr size_t kMostListed = 5;
 
 std::string SidText(const Ipv6Addr& sid) {
     std::ostringstream text;
     text << std::hex;
     for (size_t i = 0; i < sid.size(); i += 2) text << (i == 0 ? "" : ":") << (sid[i] << 8 | sid[i + 1]);
     return text.str();
-}
-
-template <class T, class Name>
-void Compare(const std::string& peer, const std::string& what, const std::set<T>& wanted, const std::set<T>& held,
-             Name name, std::vector<std::string>& findings) {
-    size_t listed = 0;
-    for (const T& each : wanted) {
-        if (!held.contains(each) && listed++ < kMostListed)
-            findings.push_back(peer + " lacks the " + what + name(each));
-    }
-    for (const T& each : held) {
-        if (!wanted.contains(each) && listed++ < kMostListed) {
-            findings.push_back(peer + " holds the unwanted " + what + name(each));
-        }
-    }
 }
 
 // Each SRv6 LSP that TEM was told is up has its first SID subscribed at RM6, whose answer gives the SID's IID

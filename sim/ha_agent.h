@@ -48,6 +48,7 @@ public:
     void Forget(const Endpoint& board);
 
     bool IsSubscribed(const Endpoint& board, Id pid) const { return standing_.contains({board.id, pid}); }
+    const std::set<Subscription>& Standing() const { return standing_; }
     std::vector<int32_t> Results(BEQ_MSG_TYPE_E type) const;
 
     // A message of the agent's, to be posted or delivered by hand: the header and then these words.
