@@ -1,7 +1,9 @@
 // The walks that retry static LSPs once a second. Nothing else retries them, for they are not signalled. A
 // complete LSP in direct mode, or one that enters a ring, is compared with LSP control's cross-connect and
-// asked for again where they differ; any other is driven towards its installed state here: checked, connected
-// when down, taken down or updated when its route or its interface's MTU moved.
+// asked for again where they differ; one that is down over a ready cross-connect and could be up takes its state
+// from it, for no later event may bring it up. Any other is driven towards its installed state here: checked,
+// connected when down, taken down or updated when its route or its interface's MTU moved. A down one lets go first
+// what it still holds by an interface that its route has left.
 //
 // A run is bounded: it stops after 200 LSPs that it acted on or 1001 it visited, and the next second goes on
 // from where it stopped. A refresh acts on an LSP when it changes its state or asks LSP control to connect it,
