@@ -141,7 +141,7 @@ TEST_F(SoftResetsWithStandby, ASoftResetDuringRecoveryRecoversAll) {
     const Seen before = Look();
     // The board gets its configuration back as it powers on, and with it, this time, the fault.
     const std::function<void(zok::Board&)> configure = Master().afterCrash;
-    Master().afterCrash = [&](zok::Board& board) {
+    Master().afterCrash = [configure](zok::Board& board) {
         configure(board);
         board.Service<zok::BackupDatabase>().faults.loseReady = true;
     };
