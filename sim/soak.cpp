@@ -66,10 +66,12 @@ bool IsCalledFor(const std::string& fault) {
 // Two ways in which a soft reset reads back records that no longer agree with what the component holds.
 //
 // A database that refuses a write, as into a full table, leaves the component's later writes and deletes queued
-// behind it, and a soft reset loses that queue with the rest of the component's memory. The records whose deletes
-// it held are read back, and those whose writes it held are missing: the master then comes back without such an
-// object and may give its index to another LSP, while the standby keeps its copy on that index until it ages it,
-// and a switchover before then promotes both, each with its record.
+// behind it until its re-backup has written them all out, which may be well after the refusals end, and a soft
+// reset loses that queue with the rest of the component's memory. A board demoted while records waited keeps them
+// and, promoted again, writes them out only after a while: the deletes of its first smoothing wait behind them.
+// The records whose deletes it held are read back, and those whose writes it held are missing: the master then
+// comes back without such an object and may give its index to another LSP, while the standby keeps its copy on
+// that index until it ages it, and a switchover before then promotes both, each with its record.
 //
 // A board promoted to master opens the database it wrote in an earlier mastership and marks every table
 // recovered; only its first batch backup and the smoothing after it bring the tables in line with what it holds.
@@ -84,13 +86,19 @@ bool IsCalledForByStaleRecords(const std::string& fault) {
     return has("sr_records.cpp") && (has("old lsp id") || (has("ret=") && has(", index=")));
 }
 
-// Whether the board's batch backup to its database is under way: its timer (type 40) runs until the batch ends.
-bool BatchBackupRuns(ControlBoard& board) {
+bool RunsTimer(ControlBoard& board, uint32_t type) {
     const zok::Timers& timers = board.Platform().Service<zok::Timers>();
     for (const zok::Timer* timer = timers.running.First(); timer; timer = timers.running.Next(*timer))
-        if (timer->type == 40) return true;
+        if (timer->type == type) return true;
     return false;
 }
+
+// Whether the board's batch backup to its database is under way: its timer (type 40) runs until the batch ends.
+bool BatchBackupRuns(ControlBoard& board) { return RunsTimer(board, 40); }
+
+// Whether the board holds writes and deletes that wait for its re-backup: their timer (type 38) runs while any
+// wait, but for the runs of the re-backup itself.
+bool HoldsWaitingRecords(ControlBoard& board) { return RunsTimer(board, 38); }
 
 // Whether the board reads a table of its database through a select of the whole table, as the smoothing after a
 // batch backup does for every table until it has held each record against what the board holds.
@@ -370,11 +378,11 @@ private:
     // The master's component restarts on its own board and reads back what it stored.
     void SoftReset() {
         if (!softResets_) return;
-        const bool refusesWrites = RefusesWrites(router_.Master());
-        staleRecords_ |= refusesWrites;
+        const bool queuesWrites = RefusesWrites(router_.Master()) || HoldsWaitingRecords(router_.Master());
+        staleRecords_ |= queuesWrites;
         FollowBatch();
         earlierMastership_ |= unbacked_;
-        readBackThisRound_ |= refusesWrites || unbacked_;
+        readBackThisRound_ |= queuesWrites || unbacked_;
         batchSeen_ = false;  // the reset ends a batch under way, which then begins again
         workload_.NoteHandover();
         router_.SoftReset();
@@ -428,7 +436,7 @@ private:
 
     bool ifmLost_ = false;
     bool softResets_ = false;
-    bool staleRecords_ = false;       // a soft reset came while the database refused writes
+    bool staleRecords_ = false;       // a soft reset came while the database refused writes or writes waited
     bool unbacked_ = false;           // the master was promoted and its first batch and smoothing have not ended
     bool batchSeen_ = false;          // since the promotion the master's batch backup was seen under way
     bool earlierMastership_ = false;  // a soft reset came while `unbacked_`
