@@ -46,6 +46,7 @@ int32_t ControlBoard::Enter(Entry entry) {
     usage.longestCall = std::max(usage.longestCall, spent);
     lastCallOnCpu_ = spentOnCpu;
     usage.longestCallOnCpu = std::max(usage.longestCallOnCpu, spentOnCpu);
+    platform_->memory.MapRegionAhead();
     return result;
 }
 

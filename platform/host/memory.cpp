@@ -80,6 +80,7 @@ Memory::~Memory() {
     for (void* room : taken_) std::free(room);
     for (const auto& [room, bytes] : mapped_) munmap(room, bytes);
     for (void* region : regions_) munmap(region, kRegionBytes);
+    if (ahead_) munmap(ahead_, kRegionBytes);
 }
 
 std::optional<size_t> Memory::SizeClass(size_t bytes) {
@@ -93,9 +94,17 @@ size_t Memory::ClassBytes(size_t sizeClass) {
     return sizeClass < kSmallSizes ? (sizeClass + 1) * kKeptStep : kSmallBytes << (sizeClass - kSmallSizes + 1);
 }
 
+void Memory::MapRegionAhead() {
+    if (!kKeepsRoom || ahead_ || freshBytes_ >= kRegionBytes / 2) return;
+    void* region =
+        mmap(nullptr, kRegionBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (region != MAP_FAILED) ahead_ = region;
+}
+
 void* Memory::Carve(size_t bytes) {
     if (freshBytes_ < bytes) {
-        void* region = mmap(nullptr, kRegionBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* region = std::exchange(ahead_, nullptr);
+        if (!region) region = mmap(nullptr, kRegionBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (region == MAP_FAILED) return nullptr;
         regions_.push_back(region);
         fresh_ = static_cast<uint8_t*>(region);

@@ -49,6 +49,11 @@ public:
         return --untilFailure_ != 0;
     }
 
+    // Maps the next region ahead, its pages already there, once the current one is half used. The host does it
+    // between the component's calls: a real board's memory is there before the component asks, and touching
+    // fresh pages inside a call made it pay for this host's page faults.
+    void MapRegionAhead();
+
     Memory() = default;
     Memory(const Memory&) = delete;
     Memory& operator=(const Memory&) = delete;
@@ -81,6 +86,7 @@ private:
     std::vector<void*> regions_;
     uint8_t* fresh_ = nullptr;
     size_t freshBytes_ = 0;
+    void* ahead_ = nullptr;  // the next region, if it is mapped
     // The blocks larger than any size class, each mapped apart: where, and how many bytes.
     std::unordered_map<void*, size_t> mapped_;
 
