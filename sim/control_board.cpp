@@ -25,6 +25,8 @@ ControlBoard::~ControlBoard() {
 void ControlBoard::PowerOn() {
     platform_ = std::make_unique<zok::Board>(id, bus.clock, static_cast<zok::Transport&>(*this));
     platform_->life = lives_++;
+    // Its first region too is there before the component's first call.
+    platform_->memory.MapRegionAhead();
     mute_ = false;
 }
 
