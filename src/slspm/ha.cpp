@@ -55,8 +55,12 @@ void TNQ_SLSPM_SmoothBiSlsp(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& c
                        !(TNQ_KOT_IsRecoveringLspXc(ctx) && LeavesByMissingTeLink(entry, ctx));
     const bool compared =
         (TNQ_SLSPM_IsDirectMode(ctx) && whole) || TNQ_SLSPM_CheckIsAllCfgForBiSlspEntryRing(entry, ctx);
+    // Decided on the state the LSP had before: LSP control answers at once for a direction whose cross-connect
+    // it no longer has, and that takes the LSP down. The other direction must still be smoothed, or it keeps the
+    // up state of before over nothing, and the LSP would come up as soon as the walk connects the first one.
+    const bool rebuilt = WalkRebuilds(entry.ucLspState, compared, whole, ctx);
     for (SlspDirection direction : {SlspDirection::Forward, SlspDirection::Backward}) {
-        if (WalkRebuilds(entry.ucLspState, compared, whole, ctx)) break;
+        if (rebuilt) break;
         const TNQ_SLSPM_BISTATICLSP_S* still = TNQ_SLSPM_GetBiSlspCb(nameId, ctx);
         if (!still) break;
         TNQ_COMMON_LSP_MSG_S request{};

@@ -387,6 +387,51 @@ TEST_F(StaticBiLsps, AnUpDirectionFollowsTheRouteToItsNextHopAfterRm4Restarts) {
     EXPECT_EQ(tem.slspReports.at(kLspNameId).outIfIndex, kOtherIf);
 }
 
+// The standby may be promoted before it hears that an LSP went down: here the real-time updates of the release
+// of an egress LSP, whose reverse direction follows the route to its next hop, are lost. The new master finds the
+// LSP up over cross-connects that LSP control no longer has, and its smoothing takes down each direction. The walk
+// then connects both again, and the LSP is up only once both are: not on its forward direction alone while the
+// reservation of the reverse one is refused.
+TEST_F(StaticBiLsps, APromotedBoardThatMissedTheReleaseOfAnUpLspConnectsBothDirectionsAgain) {
+    StartStandby();
+    SetDirectMode(true);
+    rm4.SetRoute(kNextHop, {.cost = 1, .outIfIndex = kOutIf});
+    config.ChangeBiSlsp({.lspNameIndex = kLspNameId, .lsrRole = 3, .tunnelId = 1});
+    cfgi::UniSlspRecord forward = Backward();
+    forward.direction = 1;
+    cfgi::UniSlspRecord backward = Forward(kUnset, kNextHop);
+    backward.direction = 2;
+    config.ChangeUniSlsp(forward);
+    config.ChangeUniSlsp(backward);
+    const sim::Tunnel tunnel = AddTunnel();
+    tem.BindStaticLsp(tunnel.stId, kLspNameId);
+    Advance(4s);
+    ASSERT_TRUE(Installed());
+    ASSERT_EQ(TNQ_SLSPM_GetBiSlspCb(kLspNameId, ContextOf(Standby()))->ucLspState, 1);
+
+    bus.Drop({.to = Standby().id, .interface = Interface::Tnqhai, .type = MSG_TNQHAI_REAL_UPDATE}, 1000);
+    config.ChangeTeLink(kOutIf, QOB_OP_DELETE);
+    Settle();
+    ASSERT_EQ(resm.ReservedOn(kOutIf), 0U);
+    ASSERT_EQ(TNQ_SLSPM_GetBiSlspCb(kLspNameId, ContextOf(Standby()))->ucLspState, 1) << "it missed the release";
+    Failover();
+    bus.Calm();
+    config.ChangeTeLink(kOutIf, QOB_OP_ADD);
+    resm.RefuseReservations();
+    Advance(1s);
+    const TNQ_SLSPM_BISTATICLSP_S* entry = TNQ_SLSPM_GetBiSlspCb(kLspNameId, ContextOf(Master()));
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->backward.ucLspState, 0) << "refused";
+    EXPECT_EQ(entry->ucLspState, 0) << "refused";
+
+    Advance(3s);
+    EXPECT_TRUE(Installed());
+    EXPECT_EQ(TNQ_SLSPM_GetBiSlspCb(kLspNameId, ContextOf(Master()))->ucLspState, 1);
+    ASSERT_TRUE(tem.slspReports.contains(kLspNameId));
+    EXPECT_EQ(tem.slspReports.at(kLspNameId).status, 1);
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+}
+
 // Outside direct mode a walk run that connects an LSP has acted on it, though LSP control answers only later: a
 // run connects 200, and the next goes on from the 201st. Every LSP comes up in the end.
 TEST_F(StaticBiLsps, AWalkRunConnectsTwoHundredDownLspsAndTheNextGoesOnFromThere) {
