@@ -122,7 +122,7 @@ constexpr uint64_t kOnceFailedAmong300[] = {
     1550670998, 3884208953, 2942482969, 2293592269, 2729276350, 839056622,  58241603,   1707123981, 3129372534,
     3985735927, 1849528039, 1152163164, 2933138543, 1859699495, 4017432659, 1007144269, 437568561,  166631707,
     3105683742, 271323621,  2800138,    2801831,    2866412066, 2804015586, 3516158550, 437131699,  1731022178,
-    2741397385, 1050707555, 4210903106, 2215546327};
+    2741397385, 1050707555};
 INSTANTIATE_TEST_SUITE_P(OnceFailed300, Soak, testing::ValuesIn(Among(300, kOnceFailedAmong300)), NameOf);
 
 constexpr uint64_t kOnceFailedAmong1000[] = {
@@ -152,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(OnceFailedWithStaticLsps1000, Soak,
                          testing::ValuesIn(Among(1000, kOnceFailedWithStaticLspsAmong1000, true)), NameOf);
 
 // Seeds that once failed while drawing static LSPs and every peer's restarts and refusals, as a run does by default.
-constexpr uint64_t kOnceFailedWithEveryPeerAmong300[] = {236869508, 1830519139, 2260522119, 3720689592};
+constexpr uint64_t kOnceFailedWithEveryPeerAmong300[] = {236869508,  1830519139, 2260522119,
+                                                         3720689592, 4210903106, 2215546327};
 INSTANTIATE_TEST_SUITE_P(OnceFailedWithEveryPeer300, Soak,
                          testing::ValuesIn(Among(300, kOnceFailedWithEveryPeerAmong300, true, true)), NameOf);
 
