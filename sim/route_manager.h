@@ -1,8 +1,9 @@
 // A route manager, RM4 or RM6. It grants service unless told to refuse, answers the subscription of a
 // destination with the route that it knows for it, and pushes an update whenever that route changes. It
 // answers nothing until it has granted service again after a restart. RM4 forgets every subscription when it
-// restarts, and a grant, too, ends every subscription made before it. The component subscribes a SID at RM6 only
-// once, whatever RM6 grants, so RM6 keeps its subscriptions through both and with a grant tells each route again.
+// restarts, and a grant, too, ends every subscription made before it. The component subscribes a SID at RM6 again
+// with a grant only when RM6 never answered it, so RM6 keeps its subscriptions through both and with a grant tells
+// each route again.
 #pragma once
 
 #include <array>

@@ -80,3 +80,7 @@ uint32_t TNQ_GetRouteSubsOutIfIndex(Ipv4Addr nextHop, const TNQ_LOCAL_S& ctx);
 Result TNQ_ProcRm6SubscribeRoute(const TNQ_IPV6_LSP_KEY_S& lsp, const Ipv6Addr& sid, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcRm6UnsubscribeRoute(const TNQ_IPV6_LSP_KEY_S& lsp, const Ipv6Addr& sid, TNQ_LOCAL_S& ctx);
 void TNQ_ProcRouteFromRm6(const SidRoute& route, TNQ_LOCAL_S& ctx);
+// For the standby that has just become master, before it serves the SIDs.
+void TNQ_RelinkSrhSidsOfNewMaster(TNQ_LOCAL_S& ctx);
+// For RM6's grant of service.
+void TNQ_SubscribeUnsubscribedSrhSids(TNQ_LOCAL_S& ctx);

@@ -127,9 +127,11 @@ void TNQ_ProcRm4ApplyService(uint16_t result, TNQ_LOCAL_S& ctx) {
     TNQ_CreateSubscribeTnlCostJob({TNQ_JOB_TYPE_SUBSCRIBLE_TNL_COST, 0xFFFFFFFF, ctx.self.TnqCid}, ctx);
 }
 
-// RM6's grant changes nothing.
+// RM6 keeps its subscriptions through its restart and tells their routes again with its grant; only the SIDs
+// that it was not asked for are subscribed now.
 void TNQ_ProcRm6ApplyService(uint16_t result, TNQ_LOCAL_S& ctx) {
-    if (result != 0) TNQ_CreateRm6ApplyServiceTimer(ctx);
+    if (result != 0) return TNQ_CreateRm6ApplyServiceTimer(ctx);
+    TNQ_SubscribeUnsubscribedSrhSids(ctx);
 }
 
 const Manager kRm4{

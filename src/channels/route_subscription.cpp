@@ -8,6 +8,7 @@
 #include "fes/feature_download.h"
 #include "frame/jobs.h"
 #include "ha/backup_send.h"
+#include "lspc/srh.h"
 #include "slspm/static_lsp.h"
 #include "store/srh.h"
 #include "store/subscription.h"
@@ -70,6 +71,22 @@ Result AddUser(TNQ_SLSPM_ROUTE_SUBS_NODE_S& node, const TNQ_SLSPM_ROUTE_USER_KEY
 
 bool IsKnownUser(RouteUserType type) {
     return type == RouteUserType::BiSlspDirection || type == RouteUserType::StaticCrLsp;
+}
+
+// The SID's last LSP has gone: the master unsubscribes it, takes its IID from the engines and from the
+// standby; on either side the record goes.
+Result LetSidGo(TNQ_SRH_SID_INFO_S& info, TNQ_LOCAL_S& ctx) {
+    const Ipv6Addr sid = info.Sid;
+    Result result = TNQ_OK;
+    if (TNQ_IsMaster(ctx)) {
+        TNQ_INFO(ctx, "Unsub rm6 IID/IIDG by srh label [Sid: 0x%08x %08x %08x %08x].", WORDS(sid));
+        result =
+            TNQ_SendSubscribeRouteMsgToRm6({.destination = sid, .maskLength = kSidMask}, TNQ_RMI_OPER_UNSUBSCRIBE, ctx);
+        TNQ_DownloadToAllFESForSrhIid(info, FESI_OPER_DELETE, ctx);
+        if (ctx.ha.BacksUpChanges()) TNQ_SendRBSrhIidInfo(sid, kBackupSidDelete, ctx);
+    }
+    TNQ_SRH_DeleteSidInfo(info, ctx);
+    return result;
 }
 
 }  // namespace
@@ -267,17 +284,7 @@ Result TNQ_ProcRm6UnsubscribeRoute(const TNQ_IPV6_LSP_KEY_S& lsp, const Ipv6Addr
     }
     TNQ_SRH_DeleteSidLspNode(*info, lsp, ctx);
     if (!info->lsps.Empty()) return TNQ_OK;
-
-    Result result = TNQ_OK;
-    if (TNQ_IsMaster(ctx)) {
-        TNQ_INFO(ctx, "Unsub rm6 IID/IIDG by srh label [Sid: 0x%08x %08x %08x %08x].", WORDS(sid));
-        result =
-            TNQ_SendSubscribeRouteMsgToRm6({.destination = sid, .maskLength = kSidMask}, TNQ_RMI_OPER_UNSUBSCRIBE, ctx);
-        TNQ_DownloadToAllFESForSrhIid(*info, FESI_OPER_DELETE, ctx);
-        if (ctx.ha.BacksUpChanges()) TNQ_SendRBSrhIidInfo(sid, kBackupSidDelete, ctx);
-    }
-    TNQ_SRH_DeleteSidInfo(*info, ctx);
-    return result;
+    return LetSidGo(*info, ctx);
 }
 
 void TNQ_ProcRouteFromRm6(const SidRoute& route, TNQ_LOCAL_S& ctx) {
@@ -287,6 +294,15 @@ void TNQ_ProcRouteFromRm6(const SidRoute& route, TNQ_LOCAL_S& ctx) {
                  "Can not find sid sub info when receive sub iid rsp msg from RM6. [IID:0x%x, IIDG=0x%x, Flag:%d, "
                  "MaskLen:%d]",
                  route.IID, route.IIDG, route.Flag, route.MaskLen);
+        // RM6 still holds a subscription that no LSP wants: one let go while RM6 was away, when the unsubscribe
+        // could not be sent, or one of a master before a soft reset, which left no record of it. RM6 tells its
+        // routes again when it grants service, and is asked to drop this one; the standby may still hold its
+        // record, of a time before the soft reset.
+        if (TNQ_IsMaster(ctx)) {
+            TNQ_SendSubscribeRouteMsgToRm6({.destination = route.Sid, .maskLength = kSidMask}, TNQ_RMI_OPER_UNSUBSCRIBE,
+                                           ctx);
+            if (ctx.ha.BacksUpChanges()) TNQ_SendRBSrhIidInfo(route.Sid, kBackupSidDelete, ctx);
+        }
         return;
     }
     TNQ_INFO(ctx,
@@ -298,4 +314,44 @@ void TNQ_ProcRouteFromRm6(const SidRoute& route, TNQ_LOCAL_S& ctx) {
     TNQ_SRH_UpdateSidInfo(route, ctx);
     if (changed) TNQ_DownloadToAllFESForSrhIid(route, FESI_OPER_UPDATE, ctx);
     if (TNQ_IsMaster(ctx) && ctx.ha.BacksUpChanges()) TNQ_SendRBSrhIidInfo(route.Sid, kBackupSidUpdate, ctx);
+}
+
+// A promoted standby holds the SID records that the master backed up, but not which LSPs use them; those
+// that it knew when it was master last may be gone. It may also keep the record of a SID that no LSP uses any
+// more (the master lost it in a soft reset and never sent its delete), or lack one that an LSP uses, whose IID
+// had not come yet: that SID is subscribed when RM6 grants service. Each SRv6 LSP is hung under the record of
+// its first SID; a record that no LSP uses is let go as its last LSP would let it go.
+void TNQ_RelinkSrhSidsOfNewMaster(TNQ_LOCAL_S& ctx) {
+    for (TNQ_SRH_SID_INFO_S& info : ctx.tunnels.sids) TNQ_SRH_DeleteSidLspTree(info, ctx);
+    for (TNQ_LSP_CB_S& lsp : ctx.lsps.ipv6ByKey) {
+        const TNQ_SRH_SID_STACK_S* stack = lsp.Ipv6SIDLsp;
+        if (lsp.key.type != LspKeyType::Srh || !stack || stack->SIDNum == 0) continue;
+        if (TNQ_SRH_SID_INFO_S* info = TNQ_SRH_GetSidInfo(stack->sids[0].sid, ctx)) {
+            TNQ_SRH_CreateSidLspNode(*info, lsp.key, ctx);
+        }
+    }
+    for (TNQ_SRH_SID_INFO_S& info : ctx.tunnels.sids) {
+        if (info.lsps.Empty()) LetSidGo(info, ctx);
+    }
+}
+
+// RM6 keeps its subscriptions, but those asked for while it was away were refused, those still unanswered when
+// it went were lost with the channel's queue, and a new master never asked for the SIDs whose records came from
+// the standby, nor for one whose record the standby lacked. Each SID that an LSP uses and of which RM6 has not
+// answered is asked for once RM6 grants service, rather than left to wait for the SID's next LSP.
+void TNQ_SubscribeUnsubscribedSrhSids(TNQ_LOCAL_S& ctx) {
+    if (!TNQ_IsMaster(ctx)) return;
+    for (TNQ_SRH_SID_INFO_S& info : ctx.tunnels.sids) {
+        if (info.SubState == 2 || info.lsps.Empty()) continue;
+        TNQ_INFO(ctx, "Sub rm6 IID/IIDG by srh label [Sid:0x%08x %08x %08x %08x].", WORDS(info.Sid));
+        if (TNQ_SendSubscribeRouteMsgToRm6({.destination = info.Sid, .maskLength = kSidMask}, TNQ_RMI_OPER_SUBSCRIBE,
+                                           ctx) == TNQ_OK) {
+            info.SubState = 1;
+        }
+    }
+    for (TNQ_LSP_CB_S& lsp : ctx.lsps.ipv6ByKey) {
+        TNQ_SRH_SID_STACK_S* stack = lsp.Ipv6SIDLsp;
+        if (lsp.key.type != LspKeyType::Srh || !stack || stack->SIDNum == 0) continue;
+        if (!TNQ_SRH_GetSidInfo(stack->sids[0].sid, ctx)) TNQ_ProcIpv6SIDSubOrUnsub(*stack, true, ctx);
+    }
 }

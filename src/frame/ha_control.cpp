@@ -2,6 +2,7 @@
 // on the support channel. The long part of a demotion or a stop, releasing every object, is a job.
 #include "frame/ha_control.h"
 
+#include "channels/route.h"
 #include "config/database.h"
 #include "config/views.h"
 #include "display/track_source.h"
@@ -209,6 +210,7 @@ Result TakeOver(TNQ_LOCAL_S& ctx) {
     StartInnerSmoothing(ctx);
 
     ctx.work.CompWorkMode = TNQ_HA_ROLE_MASTER;
+    TNQ_RelinkSrhSidsOfNewMaster(ctx);
     ResumeAlarms(ctx);
     if (TNQ_BAS_KOT_IsSupportSoftreset(ctx)) {
         OpenBackupDb(ctx);

@@ -87,6 +87,38 @@ protected:
         Settle();
     }
 
+    static Tunnel SrhTunnel(uint16_t n) {
+        Tunnel tunnel = SrTeTunnel(n);
+        tunnel.key = MakeIpv6TunnelKey(TunnelKeyType::Srh, n, {Ipv6Addr{0x20, 0x01, 1}, Ipv6Addr{0x20, 0x01, 2}});
+        tunnel.type = TNQ_TNNL_TYPE_SRH;
+        return tunnel;
+    }
+
+    // The first SID of every SRv6 LSP that TEM computes.
+    static RouteManager::Address FirstSid() {
+        RouteManager::Address first{0x20, 0x01, 0x0d, 0xb8};
+        first[15] = 1;
+        return first;
+    }
+
+    // The IIDs that the engine holds, by SID.
+    std::vector<uint32_t> IidsAtEngine() const {
+        std::vector<uint32_t> iids;
+        for (const fesi::SrhIid& iid : engine.tables.iids.All()) iids.push_back(iid.iid);
+        return iids;
+    }
+
+    void TakeRm6Away() {
+        rm6.Restart();
+        haAgent.SetUnavailable(rm6.id);
+        Settle();
+    }
+
+    void BringRm6Back() {
+        haAgent.SetAvailable(rm6.id);
+        Settle();
+    }
+
     static std::vector<uint8_t> Codes(const std::vector<AnswerCode>& answers) {
         std::vector<uint8_t> codes;
         for (AnswerCode code : answers) codes.push_back(Raw(code));
@@ -1079,6 +1111,77 @@ TEST_F(SegmentRouting, AnSrv6LspStillHearsOfItsFirstSidAfterRm6Restarts) {
     EXPECT_EQ(iidAtEngine(), 8U);
 }
 
+// The unsubscribe of a SID let go while RM6 was away is refused; RM6 keeps the subscription and tells its route
+// again with its grant, which is when the component asks it to drop the SID.
+TEST_F(SegmentRouting, AnSrv6SidLetGoWhileRm6WasAwayIsUnsubscribedOnceRm6GrantsServiceAgain) {
+    StartRouteManagers();
+    const TNQ_LSP_KEY_S key = LspOf(tem.Add(SrhTunnel(3)), 1);
+    AddSrhLsp(key, 3);
+    ASSERT_THAT(rm6.Subscriptions(), ElementsAre(FirstSid()));
+    TakeRm6Away();
+    DeleteSrLsp(key);
+    EXPECT_THAT(IidsAtEngine(), IsEmpty());
+    EXPECT_TRUE(engine.tables.sidStacks.empty());
+
+    BringRm6Back();
+    Advance(10s);
+    EXPECT_EQ(rm6.grants, 2U);
+    EXPECT_THAT(rm6.Subscriptions(), IsEmpty());
+    EXPECT_THAT(IidsAtEngine(), IsEmpty());
+}
+
+// The subscribe of a SID first used while RM6 was away is refused; it is asked for with RM6's grant, not only
+// when another LSP comes to use the SID.
+TEST_F(SegmentRouting, AnSrv6SidFirstUsedWhileRm6WasAwayIsSubscribedOnceRm6GrantsService) {
+    StartRouteManagers();
+    TakeRm6Away();
+    AddSrhLsp(LspOf(tem.Add(SrhTunnel(3)), 1), 3);
+    EXPECT_THAT(rm6.Subscriptions(), IsEmpty());
+    rm6.SetRoute(FirstSid(), {.iid = 7});
+
+    BringRm6Back();
+    EXPECT_THAT(rm6.Subscriptions(), ElementsAre(FirstSid()));
+    EXPECT_THAT(IidsAtEngine(), ElementsAre(7U));
+}
+
+// RM6 went before it took the subscribe, which was lost with the channel's queue.
+TEST_F(SegmentRouting, AnSrv6SidWhoseSubscribeRm6NeverTookIsSubscribedOnceRm6GrantsServiceAgain) {
+    StartRouteManagers();
+    const Link toRm6{.to = rm6.id};
+    bus.Hold(toRm6);
+    AddSrhLsp(LspOf(tem.Add(SrhTunnel(3)), 1), 3);
+    TakeRm6Away();
+    bus.Resume(toRm6);
+    Settle();
+    EXPECT_THAT(rm6.Subscriptions(), IsEmpty());
+    rm6.SetRoute(FirstSid(), {.iid = 7});
+
+    BringRm6Back();
+    EXPECT_THAT(rm6.Subscriptions(), ElementsAre(FirstSid()));
+    EXPECT_THAT(IidsAtEngine(), ElementsAre(7U));
+}
+
+// A soft reset forgets the SIDs with the SRv6 LSPs, and TEM deletes the LSP before it smooths again: no LSP
+// names the SID any more when RM6, granting service to the restarted component, tells its route again.
+TEST_F(SegmentRouting, AnSrv6SidThatASoftResetForgotIsUnsubscribedWhenRm6TellsItsRouteAgain) {
+    StartRouteManagers();
+    const Tunnel tunnel = tem.Add(SrhTunnel(3));
+    const TNQ_LSP_KEY_S key = LspOf(tunnel, 1);
+    AddSrhLsp(key, 3);
+    ASSERT_THAT(rm6.Subscriptions(), ElementsAre(FirstSid()));
+    const Link temRequests{.from = tem.id, .to = Master().id};
+    bus.Hold(temRequests);
+    tem.DeleteSrLsp(key);
+    tem.Delete(tunnel);
+    SoftReset();
+    bus.Resume(temRequests);
+    Settle();
+    Advance(10s);
+    EXPECT_THAT(rm6.Subscriptions(), IsEmpty());
+    EXPECT_THAT(IidsAtEngine(), IsEmpty());
+    EXPECT_TRUE(engine.tables.sidStacks.empty());
+}
+
 // The standby's answer to the delete takes the LSP away, so an add of the same LSP meanwhile is refused,
 // rather than told of an LSP that is about to go.
 TEST_F(SegmentRoutingWithStandby, AnLspAddedAgainWhileItsDeleteWaitsForTheStandbyIsRefused) {
@@ -1101,6 +1204,50 @@ TEST_F(SegmentRoutingWithStandby, AnLspAddedAgainWhileItsDeleteWaitsForTheStandb
         EXPECT_TRUE(engine.tables.sidStacks.empty());
         EXPECT_TRUE(engine.tables.labelStacks.empty());
     }
+}
+
+// The standby holds the SIDs' records without the LSPs that use them, and may keep one that the master forgot in
+// a soft reset. The new master takes the LSPs' SIDs as its own: the last LSP of a SID takes the SID's IID and
+// subscription with it, and a record that no LSP uses goes at the switchover.
+TEST_F(SegmentRoutingWithStandby, AfterASwitchoverTheSidsOfSrv6LspsGoWithTheirLastLsp) {
+    StartRouteManagers();
+    const TNQ_LSP_KEY_S key = LspOf(tem.Add(SrhTunnel(3)), 1);
+    AddSrhLsp(key, 3);
+    rm6.SetRoute(FirstSid(), {.iid = 7});
+    Settle();
+    Advance(10s);
+    Switchover();
+    Advance(60s);
+    ASSERT_THAT(IidsAtEngine(), ElementsAre(7U));
+    ASSERT_THAT(rm6.Subscriptions(), ElementsAre(FirstSid()));
+
+    DeleteSrLsp(key);
+    Advance(10s);
+    EXPECT_THAT(rm6.Subscriptions(), IsEmpty());
+    EXPECT_THAT(IidsAtEngine(), IsEmpty());
+    EXPECT_TRUE(ContextOf(Master()).tunnels.sids.Empty());
+}
+
+TEST_F(SegmentRoutingWithStandby, ASidRecordThatNoLspUsesGoesAtTheSwitchover) {
+    StartRouteManagers();
+    const Tunnel tunnel = tem.Add(SrhTunnel(3));
+    const TNQ_LSP_KEY_S key = LspOf(tunnel, 1);
+    AddSrhLsp(key, 3);
+    Advance(10s);
+    ASSERT_FALSE(ContextOf(Standby()).tunnels.sids.Empty());
+    const Link temRequests{.from = tem.id, .to = Master().id};
+    bus.Hold(temRequests);
+    tem.DeleteSrLsp(key);
+    tem.Delete(tunnel);
+    SoftReset();
+    bus.Resume(temRequests);
+    Settle();
+    Advance(10s);
+    Switchover();
+    Advance(60s);
+    EXPECT_TRUE(ContextOf(Master()).tunnels.sids.Empty());
+    EXPECT_THAT(IidsAtEngine(), IsEmpty());
+    EXPECT_THAT(rm6.Subscriptions(), IsEmpty());
 }
 
 TEST_F(SegmentRouting, AnSrv6LspWithoutItsTunnelIsRefused) {
