@@ -17,12 +17,7 @@ std::string SidText(const Ipv6Addr& sid) {
 }
 
 // Each SRv6 LSP that TEM was told is up has its first SID subscribed at RM6, whose answer gives the SID's IID
-// to the engines; the SIDs of no LSP are neither. This holds only until RM6 grants service again: RM6 keeps its
-// subscriptions through its restart and its grant, for which nothing changes in the component, so a SID that the
-// component let go while RM6 was away stays subscribed there; and the SID records that a new master takes over
-// from its time as standby need not be those of the LSPs: the IIDs it downloads then may be of a SID that no LSP
-// uses, or lack one that an LSP uses, and a SID may stay subscribed after its last LSP has gone. So once RM6 has
-// granted service again, neither its subscriptions nor the engines' IIDs are judged.
+// to the engines; the SIDs of no LSP are neither. This holds across RM6's restarts, soft resets and switchovers.
 std::set<Ipv6Addr> FirstSids(const TemClient& tem) {
     std::set<Ipv6Addr> sids;
     for (const auto& [key, lsp] : tem.SrLsps()) {
@@ -40,7 +35,6 @@ std::set<Ipv6Addr> FirstSids(const TemClient& tem) {
 void ExamineFeatureTables(Router& router, std::vector<std::string>& findings) {
     const std::set<Ipv6Addr> sids = FirstSids(router.tem);
     // Without the route managers, nothing is subscribed and no IID known.
-    const bool firstMaster = router.rm6.grants <= 1;
     const std::set<Ipv6Addr> known = router.RouteManagersStarted() ? sids : std::set<Ipv6Addr>{};
     std::set<uint32_t> p2mpTunnels;
     for (const auto& [key, tunnel] : router.tem.Tunnels()) {
@@ -66,9 +60,9 @@ void ExamineFeatureTables(Router& router, std::vector<std::string>& findings) {
                 findings);
         std::set<Ipv6Addr> iids;
         for (const fesi::SrhIid& iid : tables.iids.All()) iids.insert(iid.srhLabel);
-        if (firstMaster) Compare(engine->name, "IID of SID ", known, iids, SidText, findings);
+        Compare(engine->name, "IID of SID ", known, iids, SidText, findings);
     }
-    if (!router.RouteManagersStarted() || !firstMaster) return;
+    if (!router.RouteManagersStarted()) return;
     std::set<Ipv6Addr> subscribed;
     for (const RouteManager::Address& sid : router.rm6.Subscriptions()) subscribed.insert(sid);
     Compare(router.rm6.name, "subscription of SID ", sids, subscribed, SidText, findings);

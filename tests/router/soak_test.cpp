@@ -142,7 +142,7 @@ constexpr uint64_t kOnceFailedWithStaticLspsAmong300[] = {
     3423523948, 10171766,   1947120183, 2272644380, 2293721829, 2747840884, 1633891116, 645624993,  3887527772,
     1341726596, 625421472,  2357259605, 1139336321, 1843070327, 2194311969, 3028963423, 3273986056, 3020660005,
     2026212275, 2017476496, 1981739178, 3566974489, 58146493,   928485467,  3123558455, 2101702685, 1577474723,
-    3680520378, 4239338048, 1827886907, 3673593520, 2058907702, 3944681363, 2645274575, 3827794349};
+    3680520378, 4239338048, 1827886907, 3673593520, 2058907702, 3944681363, 2645274575, 3827794349, 3};
 INSTANTIATE_TEST_SUITE_P(OnceFailedWithStaticLsps300, Soak,
                          testing::ValuesIn(Among(300, kOnceFailedWithStaticLspsAmong300, true)), NameOf);
 
@@ -152,8 +152,10 @@ INSTANTIATE_TEST_SUITE_P(OnceFailedWithStaticLsps1000, Soak,
                          testing::ValuesIn(Among(1000, kOnceFailedWithStaticLspsAmong1000, true)), NameOf);
 
 // Seeds that once failed while drawing static LSPs and every peer's restarts and refusals, as a run does by default.
-constexpr uint64_t kOnceFailedWithEveryPeerAmong300[] = {236869508,  1830519139, 2260522119,
-                                                         3720689592, 4210903106, 2215546327};
+constexpr uint64_t kOnceFailedWithEveryPeerAmong300[] = {236869508,  1830519139, 2260522119, 3720689592, 4210903106,
+                                                         2215546327, 3,          1154236074, 2626159446, 2368998486,
+                                                         3992023062, 5,          2103085083, 280382256,  4254483277,
+                                                         69839735,   1318642829, 438051006,  1206972517};
 INSTANTIATE_TEST_SUITE_P(OnceFailedWithEveryPeer300, Soak,
                          testing::ValuesIn(Among(300, kOnceFailedWithEveryPeerAmong300, true, true)), NameOf);
 
