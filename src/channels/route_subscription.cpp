@@ -325,7 +325,7 @@ void TNQ_RelinkSrhSidsOfNewMaster(TNQ_LOCAL_S& ctx) {
     for (TNQ_SRH_SID_INFO_S& info : ctx.tunnels.sids) TNQ_SRH_DeleteSidLspTree(info, ctx);
     for (TNQ_LSP_CB_S& lsp : ctx.lsps.ipv6ByKey) {
         const TNQ_SRH_SID_STACK_S* stack = lsp.Ipv6SIDLsp;
-        if (lsp.key.type != LspKeyType::Srh || !stack || stack->SIDNum == 0) continue;
+        if (lsp.key.type != LspKeyType::Srh || !stack || stack->SIDNum == 0 || stack->IsWaitintSlaveDelRsp) continue;
         if (TNQ_SRH_SID_INFO_S* info = TNQ_SRH_GetSidInfo(stack->sids[0].sid, ctx)) {
             TNQ_SRH_CreateSidLspNode(*info, lsp.key, ctx);
         }
@@ -351,7 +351,8 @@ void TNQ_SubscribeUnsubscribedSrhSids(TNQ_LOCAL_S& ctx) {
     }
     for (TNQ_LSP_CB_S& lsp : ctx.lsps.ipv6ByKey) {
         TNQ_SRH_SID_STACK_S* stack = lsp.Ipv6SIDLsp;
-        if (lsp.key.type != LspKeyType::Srh || !stack || stack->SIDNum == 0) continue;
+        // An LSP whose delete waits for the standby's answer has let its SID go already.
+        if (lsp.key.type != LspKeyType::Srh || !stack || stack->SIDNum == 0 || stack->IsWaitintSlaveDelRsp) continue;
         if (!TNQ_SRH_GetSidInfo(stack->sids[0].sid, ctx)) TNQ_ProcIpv6SIDSubOrUnsub(*stack, true, ctx);
     }
 }

@@ -1250,6 +1250,24 @@ TEST_F(SegmentRoutingWithStandby, ASidRecordThatNoLspUsesGoesAtTheSwitchover) {
     EXPECT_THAT(rm6.Subscriptions(), IsEmpty());
 }
 
+// The LSP has let its SID go when its delete goes to the standby; RM6's grant meanwhile must not take it up again.
+TEST_F(SegmentRoutingWithStandby, AGrantWhileAnSrv6LspsDeleteWaitsForTheStandbySubscribesNothing) {
+    StartRouteManagers();
+    TakeRm6Away();
+    const TNQ_LSP_KEY_S key = LspOf(tem.Add(SrhTunnel(3)), 1);
+    AddSrhLsp(key, 3);
+    bus.Hold(standbyAnswers);
+    DeleteSrLsp(key);
+    BringRm6Back();
+    bus.Resume(standbyAnswers);
+    Settle();
+    Advance(10s);
+    EXPECT_FALSE(Ctx().lsps.ipv6ByKey.Find(key));
+    EXPECT_THAT(rm6.Subscriptions(), IsEmpty());
+    EXPECT_THAT(IidsAtEngine(), IsEmpty());
+    EXPECT_TRUE(Ctx().tunnels.sids.Empty());
+}
+
 TEST_F(SegmentRouting, AnSrv6LspWithoutItsTunnelIsRefused) {
     Tunnel wanted = SrTeTunnel(1);
     wanted.key = MakeIpv6TunnelKey(TunnelKeyType::Srh, 3, {Ipv6Addr{0x20, 0x01, 1}, Ipv6Addr{0x20, 0x01, 2}});

@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(OnceFailedWithStaticLsps1000, Soak,
 constexpr uint64_t kOnceFailedWithEveryPeerAmong300[] = {236869508,  1830519139, 2260522119, 3720689592, 4210903106,
                                                          2215546327, 3,          1154236074, 2626159446, 2368998486,
                                                          3992023062, 5,          2103085083, 280382256,  4254483277,
-                                                         69839735,   1318642829, 438051006,  1206972517};
+                                                         69839735,   1318642829, 438051006,  1206972517, 3186258783};
 INSTANTIATE_TEST_SUITE_P(OnceFailedWithEveryPeer300, Soak,
                          testing::ValuesIn(Among(300, kOnceFailedWithEveryPeerAmong300, true, true)), NameOf);
 
