@@ -340,6 +340,22 @@ void WantStaticLsps(const ConfigPeer& config, const TemClient& tem, const RouteM
         if ((direct && !walked) || !needsBinding || carried(lspNameId)) return Installed::Yes;
         return Installed::Maybe;
     };
+    const auto routed = [](const cfgi::UniSlspRecord& side) {
+        return !IsSetStatic(side.outIfIndex) && side.nextHop != 0 && side.outIfIsTunnel != 1;
+    };
+    const auto byTunnel = [](const cfgi::UniSlspRecord& side) { return side.outIfIsTunnel == 1; };
+    // The far end of the tunnel of an outer layer whose interface a direction leaves by, while TEM has it.
+    const auto farEnd = [&](const cfgi::UniSlspRecord& side) -> std::optional<Ipv4Addr> {
+        for (const auto& [key, tunnel] : tem.Tunnels()) {
+            if (tunnel.outLayer && tunnel.code == AnswerCode::Success && tunnel.ifIndex == side.outIfIndex) {
+                return key.Ipv4().egress;
+            }
+        }
+        return std::nullopt;
+    };
+    // A direction that leaves by a tunnel names no next hop, and the component keeps the one it had before, if
+    // any, which connecting at once sends. The walks send the far end of the tunnel instead, the address of its
+    // interface, and keep it. The mode may change under a connected LSP, so any of these may be held.
     const auto want = [&](Installed state, std::optional<std::pair<uint32_t, uint32_t>> in,
                           std::optional<cfgi::UniSlspRecord> out) {
         if (state == Installed::Yes) {
@@ -347,11 +363,22 @@ void WantStaticLsps(const ConfigPeer& config, const TemClient& tem, const RouteM
         } else if (state == Installed::Maybe) {
             WantStaticXc(in, out, mayHold.crossConnects, mayHold.labels, mayHold.reservations);
         }
+        if (state == Installed::No || !out || !byTunnel(*out)) return;
+        std::set<uint32_t> nextHops;
+        if (const auto named = config.namedNextHops.find({out->lspNameIndex, out->direction});
+            named != config.namedNextHops.end()) {
+            nextHops = named->second;
+        }
+        if (const std::optional<Ipv4Addr> end = farEnd(*out)) nextHops.insert(*end);
+        nextHops.erase(out->nextHop);
+        for (const uint32_t nextHop : nextHops) {
+            cfgi::UniSlspRecord kept = *out;
+            kept.nextHop = nextHop;
+            std::vector<uint32_t> labels;
+            std::vector<std::pair<uint32_t, uint64_t>> reservations;
+            WantStaticXc(in, kept, mayHold.crossConnects, labels, reservations);
+        }
     };
-    const auto routed = [](const cfgi::UniSlspRecord& side) {
-        return !IsSetStatic(side.outIfIndex) && side.nextHop != 0 && side.outIfIsTunnel != 1;
-    };
-    const auto byTunnel = [](const cfgi::UniSlspRecord& side) { return side.outIfIsTunnel == 1; };
     const auto leaves = [&](const cfgi::UniSlspRecord& side) {
         return IsSetStatic(side.outLabel) &&
                ((IsSetStatic(side.outIfIndex) && side.nextHop != 0) || routed(side) || byTunnel(side));
@@ -869,16 +896,24 @@ public:
     }
 
     // Each TE link that is configured has its data subscribed, and its CRC-error data where it has a
-    // threshold; nothing else is.
-    void Examine(const Ifm& ifm, const ConfigPeer& config) {
+    // threshold; so has the interface of each tunnel of an outer layer, which the tunnel makes a TE link of,
+    // without a threshold. Nothing else is.
+    void Examine(const Ifm& ifm, const ConfigPeer& config, const TemClient& tem) {
         if (!ifm.IsRegistered()) findings.push_back(ifm.name + ": the component is not registered");
         if (!ifm.SubscribesTeLinks()) findings.push_back(ifm.name + ": the TE links are not subscribed");
         std::vector<InterfaceTlv> wanted, held;
-        for (const auto& [ifIndex, link] : config.TeLinks()) {
+        const auto links = config.TeLinks();
+        const auto wantData = [&](uint32_t ifIndex) {
             for (uint16_t tlvType : {Ifm::kMtu, Ifm::kAddress, Ifm::kState, Ifm::kGroupId}) {
                 wanted.push_back({ifIndex, tlvType});
             }
+        };
+        for (const auto& [ifIndex, link] : links) {
+            wantData(ifIndex);
             if (link.crcCoefficient != 0 || link.crcPower != 0) wanted.push_back({ifIndex, Ifm::kCrc});
+        }
+        for (const uint32_t ifIndex : tem.OuterLayerInterfaces()) {
+            if (!links.contains(ifIndex)) wantData(ifIndex);
         }
         for (uint32_t ifIndex : ifm.SubscribedInterfaces()) {
             for (uint16_t tlvType : ifm.Subscribed(ifIndex)) held.push_back({ifIndex, tlvType});
@@ -1318,7 +1353,7 @@ std::vector<std::string> Disagreements(Router& router) {
     judge.Examine(router.labelAgent);
     judge.Examine(router.resm);
     judge.Examine(router.tunnelAgent);
-    if (router.IfmStarted()) judge.Examine(router.ifm, router.config);
+    if (router.IfmStarted()) judge.Examine(router.ifm, router.config, router.tem);
     if (router.RouteManagersStarted()) judge.Examine(router.rm4, router.tem, router.tunnelAgent, router.config);
     for (const ArpAgent* agent : router.ArpAgents()) judge.Examine(*agent);
     ExamineFaultAgents(router, judge);

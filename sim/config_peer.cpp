@@ -184,6 +184,9 @@ std::optional<ConfigAnswer> ConfigPeer::ChangeBiSlsp(const cfgi::BiSlspRecord& r
 }
 
 std::optional<ConfigAnswer> ConfigPeer::ChangeUniSlsp(const cfgi::UniSlspRecord& record, QOB_OP_E opCode) {
+    if (opCode != QOB_OP_DELETE && record.nextHop != 0) {
+        namedNextHops[{record.lspNameIndex, record.direction}].insert(record.nextHop);
+    }
     return ChangeKeyed(record, opCode, [](const auto& a, const auto& b) {
         return a.lspNameIndex == b.lspNameIndex && a.direction == b.direction;
     });

@@ -2,6 +2,7 @@
 // and queries, and decodes what comes back. Each call that sends lets the router settle.
 #pragma once
 
+#include <map>
 #include <set>
 #include <stdexcept>
 
@@ -85,6 +86,9 @@ public:
     // out of an interface were deleted: the component deletes those that its route had taken out of that
     // interface, but the stored configuration keeps them, until they are deleted.
     std::set<std::pair<uint32_t, uint32_t>> routedInDoubt;
+    // The next hops that each direction {LSP name id, direction} has ever named. The component keeps a
+    // direction's next hop when a set names none, as one that leaves by a tunnel does.
+    std::map<std::pair<uint32_t, uint32_t>, std::set<uint32_t>> namedNextHops;
 
     // The stored configuration, which a board reads when it starts work. It outlives a board's crash.
 

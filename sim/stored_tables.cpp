@@ -175,10 +175,14 @@ void JudgeStaticLsps(const ConfigPeer& config, const TemClient& tem, Judge& judg
 }
 
 // A TE link's interface has its record once the interface manager has told of it, and keeps it until the link
-// is deleted: one that is not configured has none. While IFM has not started, a configured link's may be missing.
+// is deleted: one that is not configured has none, but for the interface of a tunnel of an outer layer, which the
+// tunnel makes a TE link of. While IFM has not started, a link's may be missing.
 void JudgeInterfaces(Router& router, Judge& judge) {
     Names links;
     for (const auto& [ifIndex, link] : router.config.TeLinks()) links.insert("interface " + std::to_string(ifIndex));
+    for (const uint32_t ifIndex : router.tem.OuterLayerInterfaces()) {
+        links.insert("interface " + std::to_string(ifIndex));
+    }
     const Names stored = judge.Stored("TNQ_IFCB", [](const Tlv& tlv) -> std::optional<std::string> {
         if (tlv.type != kIndexKey || tlv.value.size() < sizeof(be32)) return std::nullopt;
         return "interface " + std::to_string(tlv.As<be32>().value());

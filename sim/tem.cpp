@@ -130,6 +130,14 @@ Tunnel Tunnel::Down() const {
     return tunnel;
 }
 
+std::set<uint32_t> TemClient::OuterLayerInterfaces() const {
+    std::set<uint32_t> interfaces;
+    for (const auto& [key, tunnel] : tunnels_) {
+        if (tunnel.outLayer && tunnel.code == AnswerCode::Success) interfaces.insert(tunnel.ifIndex);
+    }
+    return interfaces;
+}
+
 Tunnel P2pTunnel(uint32_t n) {
     Tunnel tunnel;
     tunnel.key = MakeTunnelKey(TunnelKeyType::P2p, kFirstEgress + (n >> 16), static_cast<uint16_t>(n), kLocalLsrId);

@@ -6,6 +6,8 @@
 //     tem.Update(tunnel.Up(lsp.key.lspId));
 #pragma once
 
+#include <set>
+
 #include "sim/client.h"
 
 namespace sim {
@@ -256,6 +258,9 @@ public:
 
     // The list of what was added and not deleted. A smoothing re-sends those that were answered with success.
     const TunnelMap& Tunnels() const { return tunnels_; }
+    // The interfaces of the tunnels of an outer layer that were added with success: the component makes each a
+    // TE link of its own.
+    std::set<uint32_t> OuterLayerInterfaces() const;
     size_t Unanswered() const { return open_.size(); }
 
     // These change the list without a word to the component.

@@ -960,6 +960,55 @@ protected:
     StoredStaticBiLsps() : StaticBiLsps(::SoftReset::Supported) {}
 };
 
+// The interface of an outer tunnel that the operator made no TE link of is one all the same, its data subscribed
+// and its record stored. A direction set from an interface to the tunnel keeps the next hop it had, which
+// connecting at once sends; the walks send the tunnel's far end instead. The agreement takes each.
+TEST_F(StoredStaticBiLsps, TheAgreementFollowsADirectionSetToLeaveByAnOuterTunnel) {
+    StartStandby();
+    ifm.Change(kTunnelIf, {.address = kOutIfAddress + 0x200, .groupId = kGroup});
+    const sim::Tunnel outer = tem.Add(OuterTunnel());
+    ASSERT_EQ(outer.code, AnswerCode::Success);
+    Settle();
+    EXPECT_THAT(ifm.Subscribed(kTunnelIf), testing::Not(IsEmpty()));
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+    EXPECT_THAT(sim::StoredDisagreements(*this), IsEmpty());
+
+    const Ipv4Addr farEnd = outer.key.Ipv4().egress;
+    for (bool direct : {true, false}) {
+        SetDirectMode(direct);
+        Configure();
+        const sim::Tunnel tunnel = AddTunnel();
+        tem.BindStaticLsp(tunnel.stId, kLspNameId);
+        cfgi::UniSlspRecord forward = Forward(kTunnelIf, 0);
+        forward.outIfIsTunnel = 1;
+        forward.tnlNameId = outer.stId;
+        forward.tnlIfIndex = kTunnelIf;
+        config.ChangeUniSlsp(forward, QOB_OP_SET);
+        Advance(4s);
+        ASSERT_FALSE(engine.tables.nhlfes.empty()) << direct;
+        for (const fesi::Nhlfe& nhlfe : engine.tables.nhlfes.All()) {
+            EXPECT_EQ(uint32_t{nhlfe.outIfIndex}, kTunnelIf) << direct;
+            EXPECT_EQ(Ipv4Addr{nhlfe.uiNextHop}, direct ? kNextHop : farEnd) << direct;
+        }
+        EXPECT_THAT(sim::Disagreements(*this), IsEmpty()) << direct;
+        // The mode changes under the connected LSP, which keeps its cross-connects.
+        SetDirectMode(!direct);
+        Advance(4s);
+        EXPECT_THAT(sim::Disagreements(*this), IsEmpty()) << direct;
+
+        config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+        Settle();
+        tem.UnbindStaticLsp(tunnel.stId, kLspNameId);
+        tem.Delete(tunnel);
+        Settle();
+    }
+    tem.Delete(outer);
+    Settle();
+    EXPECT_THAT(ifm.Subscribed(kTunnelIf), IsEmpty());
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+    ExpectNothingLeft();
+}
+
 // TEM binds an LSP to one tunnel and then to another: the database keeps the second binding alone, and a soft
 // reset restores that one.
 TEST_F(StoredStaticBiLsps, ARebindReplacesTheStoredBinding) {
