@@ -1,6 +1,7 @@
 #include "sim/static_workload.h"
 
 #include <algorithm>
+#include <set>
 
 namespace sim {
 namespace {
@@ -23,6 +24,10 @@ constexpr uint32_t kFirstOutLabel = 2'000;
 // Next hops that some directions name without an interface: RM4 routes each by one of the interfaces.
 constexpr Ipv4Addr kRoutedHops[] = {0x0A00F001, 0x0A00F002};
 constexpr uint8_t kLoopbackOn = 1;
+// Tunnels of an outer layer that directions may leave by, each on an interface of its own that the tunnel makes
+// a TE link of, apart from the workload's tunnels.
+constexpr uint32_t kFirstOuterTunnel = 30'001;
+constexpr uint32_t kOuterTunnelIfs[] = {91, 92};
 
 cfgi::CfgLsrRole RoleOf(uint32_t lspNameId) {
     constexpr cfgi::CfgLsrRole kRoles[] = {cfgi::CfgLsrRole::Ingress, cfgi::CfgLsrRole::Transit,
@@ -53,6 +58,7 @@ void StaticWorkload::Note(const std::string& what) const {
 }
 
 void StaticWorkload::Start(uint32_t arpGroup) {
+    arpGroup_ = arpGroup;
     for (const uint32_t ifIndex : kInterfaces) {
         Ifm::Port& port = router_.ifm.At(ifIndex);
         port.groupId = arpGroup;
@@ -127,9 +133,10 @@ void StaticWorkload::SetDirection(uint32_t lspNameId, uint32_t direction) {
                                .tnlIfIndex = kUnset};
     uint32_t outIfIndex = record.outIfIndex;
     uint32_t nextHop = record.nextHop;
-    const std::string leaves = hasOut ? LeaveOtherwise(outIfIndex, nextHop) : "";
+    std::string leaves = hasOut ? LeaveOtherwise(outIfIndex, nextHop) : "";
     record.outIfIndex = outIfIndex;
     record.nextHop = nextHop;
+    if (hasOut && leaves.empty()) leaves = LeaveByTunnel(record);
     const auto stored = router_.config.StoredOf<cfgi::UniSlspRecord>();
     const bool exists = std::ranges::any_of(
         stored, [&](const auto& each) { return each.lspNameIndex == lspNameId && each.direction == direction; });
@@ -214,6 +221,55 @@ std::string StaticWorkload::LeaveOtherwise(uint32_t& outIfIndex, uint32_t& nextH
     return " by the route to " + std::to_string(nextHop);
 }
 
+// Now and then a direction leaves by a tunnel of an outer layer that TEM has, which needs no next hop. When TEM
+// has none, it is asked to add one, whose interface is in the ARP agent's group, and the direction keeps its
+// interface this time. Gives how the direction leaves, nothing when it keeps its interface.
+std::string StaticWorkload::LeaveByTunnel(cfgi::UniSlspRecord& direction) {
+    if (!tunnels_.Percent(15)) return "";
+    std::vector<const Tunnel*> outer;
+    std::set<uint32_t> listedIfs;
+    for (const auto& [key, tunnel] : router_.tem.Tunnels()) {
+        if (!tunnel.outLayer) continue;
+        listedIfs.insert(tunnel.ifIndex);
+        if (tunnel.code == AnswerCode::Success) outer.push_back(&tunnel);
+    }
+    if (outer.empty() || tunnels_.Percent(10)) {
+        const uint32_t slot = tunnels_.Below(std::size(kOuterTunnelIfs));
+        const uint32_t ifIndex = kOuterTunnelIfs[slot];
+        if (!listedIfs.contains(ifIndex)) {
+            Ifm::Port port = router_.ifm.At(ifIndex);
+            port.groupId = arpGroup_;
+            port.address = AddressOf(ifIndex);
+            router_.ifm.Change(ifIndex, port);
+            Tunnel tunnel = P2pTunnel(kFirstOuterTunnel + slot);
+            tunnel.outLayer = true;
+            tunnel.ifIndex = ifIndex;
+            Note("TEM adds the outer tunnel " + std::to_string(tunnel.stId) + " on " + std::to_string(ifIndex));
+            router_.tem.AskToAdd(tunnel);
+        }
+        if (outer.empty()) return "";
+    }
+    const Tunnel& tunnel = *outer[tunnels_.Below(outer.size())];
+    direction.outIfIndex = tunnel.ifIndex;
+    direction.nextHop = 0;
+    direction.outIfIsTunnel = 1;
+    direction.tnlNameId = tunnel.stId;
+    direction.tnlIfIndex = tunnel.ifIndex;
+    return " by tunnel " + std::to_string(tunnel.stId) + " on " + std::to_string(tunnel.ifIndex);
+}
+
+// The directions that leave by the tunnel lose their way out with its interface.
+void StaticWorkload::DeleteOuterTunnel() {
+    std::vector<Tunnel> outer;
+    for (const auto& [key, tunnel] : router_.tem.Tunnels()) {
+        if (tunnel.outLayer) outer.push_back(tunnel);
+    }
+    if (outer.empty()) return;
+    const Tunnel tunnel = outer[tunnels_.Below(outer.size())];
+    Note("TEM deletes the outer tunnel " + std::to_string(tunnel.stId));
+    router_.tem.Delete(tunnel);
+}
+
 void StaticWorkload::MoveRoute() {
     const Ipv4Addr hop = kRoutedHops[later_.Below(std::size(kRoutedHops))];
     const uint32_t ifIndex = kInterfaces[later_.Below(std::size(kInterfaces))];
@@ -268,7 +324,7 @@ void StaticWorkload::DeleteAll() {
 // ---- TEM and the interfaces ----
 
 // Ingress LSPs and bidirectional egress ones are bound, whether they are configured or not, to TE tunnels that
-// are not segment-routed.
+// are not segment-routed, nor of an outer layer.
 void StaticWorkload::Bind() {
     std::vector<uint32_t> bindable;
     for (uint32_t lspNameId = 1; lspNameId <= kBiLsps; ++lspNameId) bindable.push_back(lspNameId);
@@ -289,7 +345,8 @@ void StaticWorkload::Bind() {
     }
     std::vector<uint32_t> stIds;
     for (const auto& [key, tunnel] : tem.Tunnels()) {
-        if (tunnel.code == AnswerCode::Success && key.type == TunnelKeyType::P2p && !IsSegmentRouted(tunnel)) {
+        if (tunnel.code == AnswerCode::Success && key.type == TunnelKeyType::P2p && !IsSegmentRouted(tunnel) &&
+            !tunnel.outLayer) {
             stIds.push_back(tunnel.stId);
         }
     }
@@ -302,6 +359,7 @@ void StaticWorkload::Bind() {
 
 void StaticWorkload::ChangeInterface() {
     if (later_.Percent(30)) MoveRoute();
+    if (tunnels_.Percent(10)) DeleteOuterTunnel();
     const uint32_t ifIndex = kInterfaces[random_.Below(std::size(kInterfaces))];
     Ifm::Port port = router_.ifm.At(ifIndex);
     port.state = port.state == kDown ? kUp : kDown;

@@ -1,8 +1,8 @@
 // The operator's static LSPs, played at random: a few bidirectional static LSPs and static CR-LSPs of every
 // role on interfaces of their own, configured, changed and deleted one by one or all at once; TEM binding
-// the ingress ones to its tunnels, now and then shut down; the interfaces going down and up; and the mode
-// in which the component connects them. Like the clients' workload it only sends, and does nothing when it
-// finds no fit object.
+// the ingress ones to its tunnels, now and then shut down; directions that leave by tunnels of an outer layer,
+// which TEM adds and deletes; the interfaces going down and up; and the mode in which the component connects
+// them. Like the clients' workload it only sends, and does nothing when it finds no fit object.
 #pragma once
 
 #include <ostream>
@@ -17,7 +17,11 @@ public:
     // The kinds drawn later than the first ones draw from `seed` apart, so that a seed keeps the course of the
     // others.
     StaticWorkload(Router& router, Random& random, uint64_t seed, std::ostream* trace)
-        : router_(router), random_(random), later_(seed ^ 0x5C0FFEE5C0FFEE5), trace_(trace) {}
+        : router_(router),
+          random_(random),
+          later_(seed ^ 0x5C0FFEE5C0FFEE5),
+          tunnels_(seed ^ 0x7E117E117E117E1),
+          trace_(trace) {}
 
     // The interfaces are TE links with an address, in the ARP agent's group.
     void Start(uint32_t arpGroup);
@@ -33,7 +37,7 @@ public:
     void DeleteMany();
     // TEM binds an ingress LSP to one of its tunnels, shut down or not, or unbinds it.
     void Bind();
-    // An interface goes down or comes up again.
+    // An interface goes down or comes up again; now and then a tunnel of an outer layer goes as well.
     void ChangeInterface();
     // The LSPs are connected at once, or by the walks.
     void ChangeDownloadType();
@@ -47,12 +51,16 @@ private:
     void SetDirection(uint32_t lspNameId, uint32_t direction);
     void DeleteBiLsp(uint32_t lspNameId);
     std::string LeaveOtherwise(uint32_t& outIfIndex, uint32_t& nextHop);
+    std::string LeaveByTunnel(cfgi::UniSlspRecord& direction);
+    void DeleteOuterTunnel();
     void Note(const std::string& what) const;
 
     Router& router_;
     Random& random_;
     Random later_;
+    Random tunnels_;
     std::ostream* trace_;
+    uint32_t arpGroup_ = 0;
 };
 
 }  // namespace sim

@@ -112,10 +112,12 @@ std::optional<Lsp> Workload::DrawUnusedLsp() {
     return lsp;
 }
 
+// The tunnels of an outer layer are the static LSPs' workload's, which draws for them on its own.
 std::optional<Tunnel> Workload::PickTunnel() {
     std::vector<Tunnel> tunnels;
     for (const auto& [key, tunnel] : tem_.Tunnels()) {
-        if (tunnel.code == AnswerCode::Success && key.type != TunnelKeyType::Gmpls && !IsSegmentRouted(tunnel))
+        if (tunnel.code == AnswerCode::Success && key.type != TunnelKeyType::Gmpls && !IsSegmentRouted(tunnel) &&
+            !tunnel.outLayer)
             tunnels.push_back(tunnel);
     }
     return Pick(tunnels, random_);
@@ -244,7 +246,7 @@ void Workload::DeleteTunnelGroup() {
 
 void Workload::ForgetSomeTunnels() {
     for (const auto& [key, tunnel] : TemClient::TunnelMap(tem_.Tunnels())) {
-        if (!random_.Percent(kPercentForgotten)) continue;
+        if (tunnel.outLayer || !random_.Percent(kPercentForgotten)) continue;
         Unprotect(tunnel);
         tem_.Forget(tunnel);
     }
