@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "sim/agreement_lists.h"
 #include "sim/stored_tables.h"
 
 namespace sim {
@@ -15,9 +16,6 @@ namespace {
 constexpr uint8_t kLastRealRingNode = 127;
 // A ring's span without its out-interface.
 constexpr uint32_t kUnsetIfIndex = 0xFFFFFFFF;
-
-// Of one kind in one peer; a broken run can have as many as it has LSPs.
-constexpr size_t kMostListed = 5;
 
 struct Entry {
     enum Kind { Ilm, Nhlfe, BypassNhlfe } kind;

@@ -7,7 +7,7 @@
 
 namespace sim {
 
-// Of one kind in one peer; a broken run can have as many as it has objects.
+// The most lines of one kind in one peer or table; a broken run can have as many as it has objects.
 inline constexpr size_t kMostListed = 5;
 
 // A line for each of `wanted` that `held` lacks and each of `held` that is not wanted, at most kMostListed.

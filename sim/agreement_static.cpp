@@ -14,7 +14,6 @@ namespace {
 constexpr uint32_t kUnset = 0xFFFFFFFF;
 constexpr uint32_t kDownloadXcType = 2;  // the MPLS default attribute
 constexpr uint8_t kReportedUp = 1;
-constexpr uint8_t kOamSession = 0x01;
 
 bool IsSet(uint32_t value) { return value != kUnset; }
 
@@ -113,7 +112,7 @@ void ExamineTrailTraces(const Router& router, std::vector<std::string>& findings
     if (!router.IsStarted(tpOam)) return;
     for (const auto& [key, tunnel] : router.tem.Tunnels()) {
         if (tunnel.code != AnswerCode::Success || key.type != TunnelKeyType::P2p || !tunnel.oam ||
-            (tunnel.oam->reqMode & kOamSession) == 0 || tunnel.stId == 0) {
+            (tunnel.oam->reqMode & kBfdSession) == 0 || tunnel.stId == 0) {
             continue;
         }
         const auto session = tpOam.sessions.find(TpOamAgent::TunnelSession(tunnel.stId));

@@ -4,13 +4,11 @@
 #include <sstream>
 
 #include "host/backup_db.h"
+#include "sim/agreement_lists.h"
 #include "tnq/wire/tnqhai.h"
 
 namespace sim {
 namespace {
-
-// Of one table; a broken run can have as many as it has objects.
-constexpr size_t kMostListed = 5;
 
 // The database's own TLV of a key that is an index.
 constexpr uint16_t kIndexKey = 0x54;

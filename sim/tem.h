@@ -35,7 +35,7 @@ struct OamSettings {
     auto operator<=>(const OamSettings&) const = default;
 };
 
-// A slot's BFD mode, and the tunnel's BFD-for-tunnel mode.
+// A slot's BFD mode, the tunnel's BFD-for-tunnel mode, and what an OAM asks for.
 inline constexpr uint8_t kBfdSession = 0x01;
 inline constexpr uint8_t kBfdSubscription = 0x02;
 
