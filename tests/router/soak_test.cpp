@@ -59,6 +59,33 @@ TEST(Demo, FailsWhenAnEngineSilentlyDropsAnEntry) {
     EXPECT_THAT(output, HasSubstr("! engine-1 lacks the cross-connect [ILM"));
 }
 
+// The BFD agent's log shows that the new master deleted one of its sessions and added it again as it was: what
+// the agent holds is unchanged, but the demonstration counts the two requests.
+TEST(Demo, FailsWhenASessionIsMadeAgainAtTheFailover) {
+    Router router;
+    bool remade = false;
+    router.bus.observers.push_back([&](const Envelope&) {
+        std::vector<Payload>& received = router.bfdAgent.bfdiReceived;
+        if (remade || &router.Master() != &router.secondBoard) return;
+        const auto add = std::ranges::find_if(received, [](const Payload& message) {
+            const auto header = Load<bfdi::BFDI_MSG_HEADER_S>(message);
+            return (header.ucFlags & TNQ_MSG_FLAG_ANSWER) == 0 && header.ucMsgType == bfdi::MSG_BFDI_TYPE_ADD;
+        });
+        if (add == received.end()) return;
+        Payload again = *add, deletion = *add;
+        deletion[offsetof(bfdi::BFDI_MSG_HEADER_S, ucMsgType)] = bfdi::MSG_BFDI_TYPE_DELETE;
+        received.push_back(std::move(deletion));
+        received.push_back(std::move(again));
+        remade = true;
+    });
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(RunDemo(router, 4, 1));
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_THAT(output, HasSubstr(" 1 sessions re-created"));
+    EXPECT_THAT(output, HasSubstr("sessions, subscriptions and sockets unchanged"));
+    EXPECT_THAT(output, HasSubstr("! sessions were deleted and made again"));
+}
+
 // A seed names its run only together with the most LSPs that it holds at one time, whether it draws static LSPs,
 // and whether it draws every peer's restarts and refusals: those found before the soak drew either by default draw
 // none of it.
