@@ -227,7 +227,20 @@ std::optional<ConfigAnswer> ConfigPeer::DeleteAllStaticCrLsps() {
     return Update({Atom::Of(cfgi::StaticCrLspRecord{}, QOB_OP_BATCH_DELETE)});
 }
 
+void ConfigPeer::NoteRingView(uint32_t ringId, QOB_OP_E opCode) {
+    if (opCode == QOB_OP_ADD || opCode == QOB_OP_SET) ringTimes[ringId].viewSinceDeleted = true;
+}
+
 std::optional<ConfigAnswer> ConfigPeer::ChangeRingBasic(const cfgi::RingBasicRecord& record, QOB_OP_E opCode) {
+    NoteRingView(record.ringId, opCode);
+    RingTimes& times = ringTimes[record.ringId];
+    if (opCode == QOB_OP_DELETE) {
+        times.basicSince.reset();
+        times.basicDeleted = bus.clock.NowMs();
+        times.viewSinceDeleted = false;
+    } else if (!times.basicSince) {
+        times.basicSince = bus.clock.NowMs();
+    }
     return ChangeKeyed(
         record, opCode, [](const auto& a, const auto& b) { return a.ringId == b.ringId; }, sizeof(be16));
 }
@@ -235,6 +248,7 @@ std::optional<ConfigAnswer> ConfigPeer::ChangeRingBasic(const cfgi::RingBasicRec
 std::optional<ConfigAnswer> ConfigPeer::ChangeRingMap(const cfgi::RingMapRecord& record,
                                                       const std::vector<cfgi::RingMapHopRecord>& hops,
                                                       QOB_OP_E opCode) {
+    NoteRingView(record.ringId, opCode);
     const Payload payload = PayloadOf(record);
     const Bytes ringId = Slice(payload, 0, sizeof(be16));
     ChangeTable(QOB_TableOfClass(cfgi::RingMapHopRecord::kClassId), [&](auto& records) {
@@ -247,6 +261,7 @@ std::optional<ConfigAnswer> ConfigPeer::ChangeRingMap(const cfgi::RingMapRecord&
 }
 
 std::optional<ConfigAnswer> ConfigPeer::ChangeRingSinkNode(const cfgi::RingSinkNodeRecord& record, QOB_OP_E opCode) {
+    NoteRingView(record.ringId, opCode);
     return ChangeKeyed(
         record, opCode,
         [](const auto& a, const auto& b) { return a.ringId == b.ringId && a.sinkNodeId == b.sinkNodeId; },
@@ -255,6 +270,7 @@ std::optional<ConfigAnswer> ConfigPeer::ChangeRingSinkNode(const cfgi::RingSinkN
 
 std::optional<ConfigAnswer> ConfigPeer::ChangeRingVirtualNode(const cfgi::RingVirtualHopRecord& record,
                                                               QOB_OP_E opCode) {
+    NoteRingView(record.ringId, opCode);
     return ChangeKeyed(
         record, opCode,
         [](const auto& a, const auto& b) { return a.ringId == b.ringId && a.virtualNodeId == b.virtualNodeId; },
@@ -262,6 +278,13 @@ std::optional<ConfigAnswer> ConfigPeer::ChangeRingVirtualNode(const cfgi::RingVi
 }
 
 std::optional<ConfigAnswer> ConfigPeer::ChangeRingOam(const cfgi::RingOamRecord& record, QOB_OP_E opCode) {
+    const std::pair<uint32_t, uint32_t> span{record.ringId, record.direction};
+    if (opCode == QOB_OP_DELETE) {
+        ringOamSince.erase(span);
+        ringOamDeleted[span] = bus.clock.NowMs();
+    } else {
+        ringOamSince.try_emplace(span, bus.clock.NowMs());
+    }
     // The view's first field is not the ring's: it is keyed by the whole record.
     return ChangeKeyed(
         record, opCode, [](const auto& a, const auto& b) { return a.ringId == b.ringId && a.direction == b.direction; },

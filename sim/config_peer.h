@@ -90,6 +90,19 @@ public:
     // direction's next hop when a set names none, as one that leaves by a tunnel does.
     std::map<std::pair<uint32_t, uint32_t>, std::set<uint32_t>> namedNextHops;
 
+    // A ring lives in the component from the first of its views until its basic view is deleted, and its span's
+    // OAM from its view's add to its delete: when each of those last happened, by the clock's milliseconds.
+    struct RingTimes {
+        std::optional<uint64_t> basicSince;  // while the basic view is stored
+        std::optional<uint64_t> basicDeleted;
+        // Whether a view other than the OAM's was added or set after the basic view was last deleted, which
+        // may have come within the same millisecond.
+        bool viewSinceDeleted = false;
+    };
+    std::map<uint32_t, RingTimes> ringTimes;
+    std::map<std::pair<uint32_t, uint32_t>, uint64_t> ringOamSince;  // {ring id, direction} while stored
+    std::map<std::pair<uint32_t, uint32_t>, uint64_t> ringOamDeleted;
+
     // The stored configuration, which a board reads when it starts work. It outlives a board's crash.
 
     void Store(uint16_t table, Payload record);
@@ -198,6 +211,8 @@ private:
     template <WireLayout T, class SameKey>
     std::optional<ConfigAnswer> ChangeKeyed(const T& record, QOB_OP_E opCode, SameKey sameKey,
                                             size_t firstFieldWidth = sizeof(be32));
+
+    void NoteRingView(uint32_t ringId, QOB_OP_E opCode);
 
     Router& router_;
     std::map<uint16_t, zok::ConfigTable> stored_;

@@ -65,6 +65,13 @@ public:
         }
     }
 
+    // An empty table that was never read when the database has none of that name.
+    const zok::BackupDatabase::Table& Table(std::string_view name) const {
+        static const zok::BackupDatabase::Table none;
+        const auto found = std::ranges::find_if(db_.tables, [&](const auto& each) { return each.second.name == name; });
+        return found == db_.tables.end() ? none : found->second;
+    }
+
     void Empty(std::string_view table) {
         const auto* records = RecordsOf(db_, table);
         if (records && !records->empty())
@@ -247,6 +254,94 @@ void JudgeRingAps(const ConfigPeer& config, const FeiAgent& fei, const zok::Back
     judge.Compare("TNQ_RINGAPS", stored, wanted);
 }
 
+// The key and the value of a ring's records, as one name: the key's ring id and direction byte, and the value's
+// TLV, which must agree with the key.
+std::optional<std::string> RingRecordName(const Record& key, const Record& value, uint16_t valueType) {
+    const std::optional<Tlv> keyTlv = KeyOf(key);
+    const std::optional<Tlv> valueTlv = TlvReader(value).Next();
+    if (!keyTlv || keyTlv->type != TLV_TNQHAI_RING_KEY || keyTlv->value.size() < sizeof(tnqhai::RingKey) || !valueTlv ||
+        valueTlv->type != valueType || valueTlv->value.size() < sizeof(tnqhai::RingBw)) {
+        return std::nullopt;
+    }
+    const auto ringKey = keyTlv->As<tnqhai::RingKey>();
+    if (valueType == TLV_TNQHAI_RING_BW_INFO) {
+        if (ringKey.Direction != 1 || valueTlv->As<tnqhai::RingBw>().RingId != ringKey.RingId) return std::nullopt;
+        return "ring " + std::to_string(ringKey.RingId.value());
+    }
+    return "OAM of ring " + std::to_string(ringKey.RingId.value()) + " direction " + std::to_string(ringKey.Direction);
+}
+
+Names StoredRingRecords(const zok::BackupDatabase::Table& table, uint16_t valueType) {
+    Names names;
+    for (const auto& [key, value] : table.records) {
+        const std::optional<std::string> named = RingRecordName(key, value, valueType);
+        names.insert(named ? *named
+                           : "an unreadable record of " + std::to_string(key.size()) + " and " +
+                                 std::to_string(value.size()) + " bytes");
+    }
+    return names;
+}
+
+// Whether the last read of the whole table began after `ms`. Such reads are the smoothing's, which holds each
+// record against the object of its key as the object is then, and the recovery's after a restart, which a batch
+// backup and its smoothing follow. The batch backup before a smoothing, which writes every live object, began
+// after the read before it.
+bool ReadSince(const std::optional<uint64_t>& read, const std::optional<uint64_t>& ms) {
+    return read && ms && *ms < *read;
+}
+
+// A ring lives in the component from the first of its views until its basic view is deleted; its bandwidth
+// record comes with its reservation or with the next batch backup, and goes with the ring. A ring that goes
+// without the block that its LSPs know it by keeps its record, and so does one that went while this board was
+// not master: the smoothing after the next batch backup deletes it.
+void JudgeRings(const ConfigPeer& config, Judge& judge) {
+    const zok::BackupDatabase::Table& table = judge.Table("TNQ_RING");
+    const std::optional<uint64_t>& lastRead = table.lastReadBeganMs;
+    const std::optional<uint64_t>& readBefore = table.readBeforeBeganMs;
+    std::set<uint32_t> viewed;
+    const auto view = [&](const auto& records) {
+        for (const auto& record : records) viewed.insert(record.ringId);
+    };
+    view(config.StoredOf<cfgi::RingBasicRecord>());
+    view(config.StoredOf<cfgi::RingMapRecord>());
+    view(config.StoredOf<cfgi::RingSinkNodeRecord>());
+    view(config.StoredOf<cfgi::RingVirtualHopRecord>());
+    Names wanted, maybe;
+    for (const auto& [ringId, times] : config.ringTimes) {
+        const std::string name = "ring " + std::to_string(ringId);
+        if (ReadSince(readBefore, times.basicSince)) {
+            wanted.insert(name);
+            continue;
+        }
+        const bool gone = !viewed.contains(ringId) && times.basicDeleted && !times.viewSinceDeleted;
+        if (!gone || !ReadSince(lastRead, times.basicDeleted)) maybe.insert(name);
+    }
+    judge.Compare("TNQ_RING", StoredRingRecords(table, TLV_TNQHAI_RING_BW_INFO), wanted, maybe);
+}
+
+// A span's OAM record is written when fault detection reports on the span of a ring that the component holds,
+// or by the batch backup, and goes with its view. One that went while this board was not master stays until the
+// smoothing after the next batch backup.
+void JudgeRingOams(const ConfigPeer& config, Judge& judge) {
+    const zok::BackupDatabase::Table& table = judge.Table("TNQ_RINGOAM");
+    const std::optional<uint64_t>& lastRead = table.lastReadBeganMs;
+    const std::optional<uint64_t>& readBefore = table.readBeforeBeganMs;
+    // The view's directions count from 0 for the east.
+    const auto named = [](const std::pair<uint32_t, uint32_t>& span) {
+        return "OAM of ring " + std::to_string(span.first) + " direction " + std::to_string(span.second + 1);
+    };
+    Names wanted, maybe;
+    for (const auto& [span, since] : config.ringOamSince) {
+        const auto ring = config.ringTimes.find(span.first);
+        const bool ringHeld = ring != config.ringTimes.end() && ReadSince(readBefore, ring->second.basicSince);
+        (ringHeld && ReadSince(readBefore, since) ? wanted : maybe).insert(named(span));
+    }
+    for (const auto& [span, deleted] : config.ringOamDeleted) {
+        if (!config.ringOamSince.contains(span) && !ReadSince(lastRead, deleted)) maybe.insert(named(span));
+    }
+    judge.Compare("TNQ_RINGOAM", StoredRingRecords(table, TLV_TNQHAI_RING_OAM_STATE), wanted, maybe);
+}
+
 }  // namespace
 
 std::vector<std::string> StoredDisagreements(Router& router) {
@@ -261,6 +356,8 @@ std::vector<std::string> StoredDisagreements(Router& router) {
     JudgeStaticLsps(router.config, router.tem, judge);
     JudgeInterfaces(router, judge);
     JudgeRingAps(router.config, router.fei, *db, judge);
+    JudgeRings(router.config, judge);
+    JudgeRingOams(router.config, judge);
     // The component keeps no IPv6 object in its database.
     for (const char* table : {"TNQ_TUNNEL6", "TNQ_SRLSP6", "TNQ_EGRESSOAM6"}) judge.Empty(table);
     return findings;

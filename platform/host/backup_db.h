@@ -26,6 +26,9 @@ struct BackupDatabase {
         uint32_t maxRecords = 0;
         std::map<Record, Record> records;
         bool full = false;  // writes are refused as they would be by a full cache
+        // When the last two selects of the whole table that read it to its end began, the later first.
+        std::optional<uint64_t> lastReadBeganMs;
+        std::optional<uint64_t> readBeforeBeganMs;
     };
 
     struct Database {
@@ -46,6 +49,7 @@ struct BackupDatabase {
         bool wholeTable = false;
         std::optional<Record> after;  // the key of the whole table's row fetched last
         bool finished = false;
+        uint64_t beganMs = 0;
     };
 
     struct Faults {

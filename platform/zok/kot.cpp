@@ -90,6 +90,7 @@ ZOK_RESULT BeginWith(const KOT_REQ_S& request, const KOT_REC_S* key, uint32_t& s
     BackupDatabase::Select& opened = service.selects[select];
     opened.dbId = request.dbId;
     opened.tableId = request.tableId;
+    opened.beganMs = Board::Current().clock.NowMs();
     if (key) {
         if (const auto found = table->records.find(KeyOf(*key)); found != table->records.end()) opened.row = *found;
     } else {
@@ -258,7 +259,7 @@ ZOK_RESULT KOT_FetchSelectRec(uint32_t select, uint32_t, KOT_REC_S& record, uint
     const auto found = selects.find(select);
     if (found == selects.end()) return KOT_ERR_NO_SELECT;
     BackupDatabase::Select& opened = found->second;
-    const BackupDatabase::Table* table = TableOf({opened.dbId, opened.tableId, 0});
+    BackupDatabase::Table* table = TableOf({opened.dbId, opened.tableId, 0});
     using Records = std::map<BackupDatabase::Record, BackupDatabase::Record>;
     const auto from = [&](const Records& records) {
         return opened.after ? records.upper_bound(*opened.after) : records.begin();
@@ -294,7 +295,12 @@ ZOK_RESULT KOT_FetchSelectRec(uint32_t select, uint32_t, KOT_REC_S& record, uint
             last = from(table->records) == table->records.end() ? 1 : 0;
         }
     }
-    if (last && !std::exchange(opened.finished, true)) PostQuery(opened, select, KOT_QUERY_FINISHED);
+    if (last && !std::exchange(opened.finished, true)) {
+        if (opened.wholeTable && table) {
+            table->readBeforeBeganMs = std::exchange(table->lastReadBeganMs, opened.beganMs);
+        }
+        PostQuery(opened, select, KOT_QUERY_FINISHED);
+    }
     return ZOK_OK;
 }
 

@@ -311,6 +311,11 @@ Result TNQ_COR_KOT_SmoothRingOam(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S
     if (!ring) return AgeRecord(KotTable::TNQ_RINGOAM, record, "Can not find ringoam, aging kot data", ctx);
     if (!IsRingDirection(direction)) return TNQ_OK;
     const RingDirection side{direction};
+    // A span whose OAM went while the deletes could not reach the table has its ring still: its record would
+    // give a soft reset an OAM state of a span that has none.
+    if (!ctx.slspm.ring.oam.Find(RingDirectionKey{ringId, side})) {
+        return AgeRecord(KotTable::TNQ_RINGOAM, record, "Can not find ringoam, aging kot data", ctx);
+    }
     const RingDirectionInfo& live = ring->Side(side);
     if (live.OamState == image.OamState && live.OamAlarmType == image.OamAlarmType) return TNQ_OK;
     LogDiffers(ctx);

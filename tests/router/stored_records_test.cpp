@@ -5,6 +5,7 @@
 #include "ring_fixture.h"
 #include "sim/agreement.h"
 #include "sim/client_keys.h"
+#include "sim/stored_tables.h"
 #include "tests/support/hex_word.h"
 #include "tnq/segment_routing.h"
 #include "tnq/wire/tnqhai.h"
@@ -294,6 +295,20 @@ protected:
         Settle();
     }
     const std::map<Record, Record>& Records(std::string_view name) { return ::Records(*this, name); }
+
+    // Its members first, as an operator would.
+    void DeleteRing() {
+        config.ChangeRingVirtualNode(
+            {.ringId = kRing, .virtualNodeId = 130, .destRingId = 2, .jointNodeId1 = 1, .jointNodeId2 = 4},
+            QOB_OP_DELETE);
+        config.ChangeRingSinkNode(SinkNode(3), QOB_OP_DELETE);
+        config.ChangeRingSinkNode(SinkNode(1), QOB_OP_DELETE);
+        for (uint32_t direction : {0, 1})
+            config.ChangeRingOam({.ringId = kRing, .direction = direction}, QOB_OP_DELETE);
+        config.ChangeRingMap({.ringId = kRing, .mapSwitch = 1, .localNodeId = 1}, {}, QOB_OP_DELETE);
+        config.ChangeRingBasic(Basic(), QOB_OP_DELETE);
+        Settle();
+    }
 };
 
 // A ring's bandwidth record follows its reservation, an OAM direction is stored once fault detection
@@ -340,6 +355,71 @@ TEST_F(StoredRingRecords, TheStoredApsStateIsTheFeisAndTheAgreementFindsAnother)
                                 "alarm 0 that nobody has"));
 }
 
+// A ring's bandwidth record and its spans' OAM records are held against the rings' views: a record of a ring
+// or span never configured is found out at once, and one that a deleted ring's smoothing left is found out once
+// the next smoothing has read the table; one lost from a ring configured since before the smoothing's batch too.
+TEST_F(StoredRingRecords, TheAgreementFindsARingRecordOutsideTheRingsLife) {
+    Configure();
+    StartFei();
+    ASSERT_THAT(Disagreements(*this), IsEmpty());
+    zok::BackupDatabase::Database& db = *Master().Platform().Service<zok::BackupDatabase>().Open();
+    std::map<Record, Record>& rings = db.Find("TNQ_RING")->records;
+    std::map<Record, Record>& oams = db.Find("TNQ_RINGOAM")->records;
+    const auto ringKey = [](uint32_t ringId, uint8_t direction) {
+        return Compose([&](TlvWriter& out) { out.AddTlv(TLV_TNQHAI_RING_KEY, tnqhai::RingKey{ringId, direction}); });
+    };
+    const auto bandwidth = [](uint32_t ringId) {
+        return Compose([&](TlvWriter& out) { out.AddTlv(TLV_TNQHAI_RING_BW_INFO, tnqhai::RingBw{.RingId = ringId}); });
+    };
+    const Record oamState = oams.begin()->second;
+
+    rings[ringKey(9, 1)] = bandwidth(9);
+    rings[ringKey(kRing, 2)] = bandwidth(kRing);
+    oams[ringKey(kRing, 3)] = oamState;
+    oams[ringKey(9, 1)] = oamState;
+    const std::vector<std::string> strays = Disagreements(*this);
+    EXPECT_THAT(strays, Contains("TNQ_RING holds a record of ring 9 that nobody has"));
+    EXPECT_THAT(strays, Contains("TNQ_RING holds a record of an unreadable record of 12 and 12 bytes that nobody has"));
+    EXPECT_THAT(strays, Contains("TNQ_RINGOAM holds a record of OAM of ring 1 direction 3 that nobody has"));
+    EXPECT_THAT(strays, Contains("TNQ_RINGOAM holds a record of OAM of ring 9 direction 1 that nobody has"));
+    rings.erase(ringKey(9, 1));
+    rings.erase(ringKey(kRing, 2));
+    oams.erase(ringKey(kRing, 3));
+    oams.erase(ringKey(9, 1));
+
+    // Two smoothings: the batch backup before the second began after the ring was configured.
+    for (int smoothing = 0; smoothing < 2; ++smoothing) {
+        tem.Register();
+        Advance(30s);
+    }
+    ASSERT_THAT(Disagreements(*this), IsEmpty());
+    const auto ringRecord = *rings.begin();
+    const auto oamRecord = *oams.begin();
+    rings.clear();
+    oams.erase(oamRecord.first);
+    const std::vector<std::string> lost = Disagreements(*this);
+    EXPECT_THAT(lost, Contains(HasSubstr("TNQ_RING lacks the record of ring 1 among 0")));
+    EXPECT_THAT(lost, Contains(HasSubstr("TNQ_RINGOAM lacks the record of OAM of ring 1 direction 1 among 1")));
+    rings.insert(ringRecord);
+    oams.insert(oamRecord);
+
+    // A record left behind by the ring's delete may stay until the next smoothing, and no longer.
+    DeleteRing();
+    ASSERT_THAT(rings, IsEmpty());
+    rings.insert(ringRecord);
+    oams.insert(oamRecord);
+    EXPECT_THAT(StoredDisagreements(*this), IsEmpty());
+    tem.Register();
+    Advance(30s);
+    EXPECT_THAT(rings, IsEmpty()) << "the smoothing deletes the records of a ring that is gone";
+    EXPECT_THAT(oams, IsEmpty());
+    rings.insert(ringRecord);
+    oams.insert(oamRecord);
+    const std::vector<std::string> left = StoredDisagreements(*this);
+    EXPECT_THAT(left, Contains("TNQ_RING holds a record of ring 1 that nobody has"));
+    EXPECT_THAT(left, Contains("TNQ_RINGOAM holds a record of OAM of ring 1 direction 1 that nobody has"));
+}
+
 }  // namespace
 
 namespace {
@@ -363,19 +443,13 @@ namespace {
 
 // A ring deleted while the database refuses writes keeps its bandwidth record, which a soft reset reads back
 // into the ring configured again in its place with its basic view alone: the resource manager would hold both
-// spans of a ring that the engines never get, were the record taken.
+// spans of a ring that the engines never get, were the record taken. Its spans' OAM records stay too, until the
+// smoothing finds that the new ring has no OAM on them.
 TEST_F(StoredRingRecords, AStaleBandwidthRecordOfADeletedRingReservesNothingForTheRingThatReplacesIt) {
     Configure();
     StartFei();
     Master().Platform().Service<zok::BackupDatabase>().faults.refuseWrites = true;
-    config.ChangeRingVirtualNode(
-        {.ringId = kRing, .virtualNodeId = 130, .destRingId = 2, .jointNodeId1 = 1, .jointNodeId2 = 4}, QOB_OP_DELETE);
-    config.ChangeRingSinkNode(SinkNode(3), QOB_OP_DELETE);
-    config.ChangeRingSinkNode(SinkNode(1), QOB_OP_DELETE);
-    for (uint32_t direction : {0, 1}) config.ChangeRingOam({.ringId = kRing, .direction = direction}, QOB_OP_DELETE);
-    config.ChangeRingMap({.ringId = kRing, .mapSwitch = 1, .localNodeId = 1}, {}, QOB_OP_DELETE);
-    config.ChangeRingBasic(Basic(), QOB_OP_DELETE);
-    Settle();
+    DeleteRing();
     config.ChangeRingBasic(Basic(2 * kBandwidth));
     Settle();
     ASSERT_THAT(Records("TNQ_RING"), SizeIs(1)) << "the deleted ring's record is still there";
@@ -383,6 +457,7 @@ TEST_F(StoredRingRecords, AStaleBandwidthRecordOfADeletedRingReservesNothingForT
     SoftReset();
     Advance(100s);
     EXPECT_EQ(resm.ReservedOn(kEastIf), 0U);
+    EXPECT_THAT(Records("TNQ_RINGOAM"), IsEmpty()) << "the smoothing deletes the records of the spans without OAM";
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
