@@ -294,7 +294,7 @@ bool ReadSince(const std::optional<uint64_t>& read, const std::optional<uint64_t
 // record comes with its reservation or with the next batch backup, and goes with the ring. A ring that goes
 // without the block that its LSPs know it by keeps its record, and so does one that went while this board was
 // not master: the smoothing after the next batch backup deletes it.
-void JudgeRings(const ConfigPeer& config, Judge& judge) {
+Names JudgeRings(const ConfigPeer& config, Judge& judge) {
     const zok::BackupDatabase::Table& table = judge.Table("TNQ_RING");
     const std::optional<uint64_t>& lastRead = table.lastReadBeganMs;
     const std::optional<uint64_t>& readBefore = table.readBeforeBeganMs;
@@ -317,6 +317,8 @@ void JudgeRings(const ConfigPeer& config, Judge& judge) {
         if (!gone || !ReadSince(lastRead, times.basicDeleted)) maybe.insert(name);
     }
     judge.Compare("TNQ_RING", StoredRingRecords(table, TLV_TNQHAI_RING_BW_INFO), wanted, maybe);
+    maybe.merge(wanted);
+    return maybe;
 }
 
 // A span's OAM record is written when fault detection reports on the span of a ring that the component holds,
@@ -342,6 +344,61 @@ void JudgeRingOams(const ConfigPeer& config, Judge& judge) {
     judge.Compare("TNQ_RINGOAM", StoredRingRecords(table, TLV_TNQHAI_RING_OAM_STATE), wanted, maybe);
 }
 
+// TEM's egress OAMs of IPv4 tunnels, stored under the key of the LSP that ends here, which names the tunnel by its
+// id and its ingress.
+void JudgeEgressOams(const TemClient& tem, Judge& judge) {
+    const auto named = [](uint16_t tunnelId, uint32_t ingress) {
+        return (std::ostringstream() << "egress OAM of tunnel " << tunnelId << " from " << std::hex << ingress).str();
+    };
+    Names wanted;
+    for (const auto& [session, egress] : tem.EgressOams()) {
+        if (!session.IsIpv6()) wanted.insert(named(session.tunnelId, session.ipv4.extTunnelId));
+    }
+    const Names stored = judge.Stored("TNQ_EGRESSOAM", [&](const Tlv& tlv) -> std::optional<std::string> {
+        if (tlv.type != TLV_TNQHAI_P2P_LSP_KEY || tlv.value.size() < sizeof(tnqhai::P2pLspKey)) return std::nullopt;
+        const auto key = tlv.As<tnqhai::P2pLspKey>().lsp;
+        return named(key.tunnelId, key.extTunnelId);
+    });
+    judge.Compare("TNQ_EGRESSOAM", stored, wanted);
+}
+
+// The cross-connect of a static LSP is stored under its LSP's key while the LSP has one: of a direction of a
+// configured bidirectional LSP, of a configured CR-LSP, or of a ring LSP of a ring that the component may hold.
+// Every other LSP is left out of the table.
+void JudgeLspXcs(const ConfigPeer& config, const Names& rings, Judge& judge) {
+    Names maybe;
+    for (const cfgi::BiSlspRecord& lsp : config.StoredOf<cfgi::BiSlspRecord>()) {
+        for (const char* direction : {"forward", "backward"}) {
+            maybe.insert("XC of the " + std::string(direction) + " direction of bidirectional LSP " +
+                         std::to_string(lsp.lspNameIndex.value()));
+        }
+    }
+    for (const cfgi::StaticCrLspRecord& lsp : config.StoredOf<cfgi::StaticCrLspRecord>()) {
+        maybe.insert("XC of CR-LSP " + std::to_string(lsp.lspNameIndex.value()));
+    }
+    for (const std::string& ring : rings) maybe.insert("XC of an LSP of " + ring);
+    const Names stored = judge.Stored("TNQ_LSPXC", [](const Tlv& tlv) -> std::optional<std::string> {
+        switch (tlv.type) {
+            case TLV_TNQHAI_BISLSP_UNI_LSP_KEY: {
+                if (tlv.value.size() < sizeof(tnqhai::BiSlspUniKey)) return std::nullopt;
+                const auto key = tlv.As<tnqhai::BiSlspUniKey>();
+                const bool forward = key.direction.value == static_cast<uint8_t>(SlspDirection::Forward);
+                return "XC of the " + std::string(forward ? "forward" : "backward") +
+                       " direction of bidirectional LSP " + std::to_string(key.LspNameId.value());
+            }
+            case TLV_TNQHAI_STATICCRLSP_KEY:
+                if (tlv.value.size() < sizeof(be32)) return std::nullopt;
+                return "XC of CR-LSP " + std::to_string(tlv.As<be32>().value());
+            case TLV_TNQHAI_RING_LSP_KEY: {
+                if (tlv.value.size() < sizeof(tnqhai::RingLspKey)) return std::nullopt;
+                return "XC of an LSP of ring " + std::to_string(tlv.As<tnqhai::RingLspKey>().RingId.value());
+            }
+            default: return "XC of an LSP of key TLV " + std::to_string(tlv.type);
+        }
+    });
+    judge.Compare("TNQ_LSPXC", stored, {}, maybe);
+}
+
 }  // namespace
 
 std::vector<std::string> StoredDisagreements(Router& router) {
@@ -356,8 +413,10 @@ std::vector<std::string> StoredDisagreements(Router& router) {
     JudgeStaticLsps(router.config, router.tem, judge);
     JudgeInterfaces(router, judge);
     JudgeRingAps(router.config, router.fei, *db, judge);
-    JudgeRings(router.config, judge);
+    const Names rings = JudgeRings(router.config, judge);
     JudgeRingOams(router.config, judge);
+    JudgeEgressOams(router.tem, judge);
+    JudgeLspXcs(router.config, rings, judge);
     // The component keeps no IPv6 object in its database.
     for (const char* table : {"TNQ_TUNNEL6", "TNQ_SRLSP6", "TNQ_EGRESSOAM6"}) judge.Empty(table);
     return findings;

@@ -219,15 +219,42 @@ TEST_F(StoredRecords, AStaleStickLabelTakenAwayLeavesItsLabelToTheLspThatHoldsIt
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// The agreement finds an egress OAM's record lost or left over.
 TEST_F(StoredRecords, AnEgressOamIsStoredUntilTemDeletesIt) {
     const EgressOam egress{.session = MakeTunnelKey(TunnelKeyType::P2p, kLocalLsrId, 7, 0x0a000001),
                            .oam = {.reqMode = 1}};
     tem.Update(egress);
     Settle();
-    EXPECT_THAT(Records("TNQ_EGRESSOAM"), SizeIs(1));
+    ASSERT_THAT(Records("TNQ_EGRESSOAM"), SizeIs(1));
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+    std::map<Record, Record>& records = Service().Open()->Find("TNQ_EGRESSOAM")->records;
+    const auto stored = *records.begin();
+    records.clear();
+    EXPECT_THAT(Disagreements(*this),
+                Contains(HasSubstr("TNQ_EGRESSOAM lacks the record of egress OAM of tunnel 7 from a000001")));
+    records.insert(stored);
+
     tem.Delete(egress);
     Settle();
     EXPECT_THAT(Records("TNQ_EGRESSOAM"), IsEmpty());
+    records.insert(stored);
+    EXPECT_THAT(Disagreements(*this),
+                Contains("TNQ_EGRESSOAM holds a record of egress OAM of tunnel 7 from a000001 that nobody has"));
+}
+
+// Only static LSPs and ring LSPs have their cross-connects stored, and only while they are configured.
+TEST_F(StoredRecords, TheAgreementFindsAnLspXcRecordOfAnLspThatIsNotConfigured) {
+    std::map<Record, Record>& records = Service().Open()->Find("TNQ_LSPXC")->records;
+    records[Compose([](TlvWriter& out) { out.AddTlv<be32>(TLV_TNQHAI_STATICCRLSP_KEY, 77u); })] = {};
+    records[Compose([](TlvWriter& out) {
+        out.AddTlv(TLV_TNQHAI_RING_LSP_KEY, tnqhai::RingLspKey{.RingId = 9, .SinkNodeId = 3});
+    })] = {};
+    records[Compose([&](TlvWriter& out) { out.AddTlv(TLV_TNQHAI_P2P_LSP_KEY, tnqhai::P2pLspKey{}); })] = {};
+    const std::vector<std::string> found = Disagreements(*this);
+    EXPECT_THAT(found, Contains("TNQ_LSPXC holds a record of XC of CR-LSP 77 that nobody has"));
+    EXPECT_THAT(found, Contains("TNQ_LSPXC holds a record of XC of an LSP of ring 9 that nobody has"));
+    EXPECT_THAT(found, Contains("TNQ_LSPXC holds a record of XC of an LSP of key TLV " +
+                                std::to_string(TLV_TNQHAI_P2P_LSP_KEY) + " that nobody has"));
 }
 
 // The interface manager's data stores each TE link's interface; a record lost or left over is found out.
