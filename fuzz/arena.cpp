@@ -179,6 +179,12 @@ bool SpeaksForTheResourceManager(const Step& step) {
     return step.IsMessage() && SenderKind(step) == Kind::ResourceManager;
 }
 
+// The TP OAM agent may rightly be told anew of every session and subscription it holds.
+bool SpeaksForTheTpOamAgent(const Step& step) {
+    const Kind sender = SenderKind(step);
+    return step.IsMessage() && (sender == Kind::TpOamAgentGfdi || sender == Kind::TpOamAgentGtpoami);
+}
+
 sim::Id SenderOf(const Road& road, sim::Id board) {
     if (road.sender == kOtherBoard) return board == sim::kFirstBoardCid ? sim::kSecondBoardCid : sim::kFirstBoardCid;
     return road.sender == kItself ? board : road.sender;
@@ -418,6 +424,10 @@ void Arena::WatchBystander(bool withSelfPing) {
         for (uint8_t direction : {TNQ_RING_DIRECTION_EAST, TNQ_RING_DIRECTION_WEST}) {
             if (IsSpanOf(holder, kRing, direction)) ringSpans_.push_back(direction);
         }
+    }
+    for (uint8_t direction : {TNQ_RING_DIRECTION_EAST, TNQ_RING_DIRECTION_WEST}) {
+        if (tpOamAgent.subscriptions.contains(sim::FaultAgent::RingSubscription(kRing, direction)))
+            ringOamSpans_.push_back(direction);
     }
     ringInService_ = std::ranges::all_of(std::array{&engine, &secondEngine}, [](const sim::ForwardingEngine* each) {
         return !each->IsInService() ||
@@ -710,6 +720,15 @@ std::vector<std::string> Arena::JudgeRing() {
         if (std::ranges::count(labels, label) == 0)
             findings.push_back(name + "label " + std::to_string(label) + " is not at " + labelAgent.name);
     }
+    // A registration clears the agent's subscriptions, which the component renews once the agent says that its
+    // information is complete, as only the input does here.
+    if (std::ranges::any_of(played_, SpeaksForTheTpOamAgent) || tpOamAgent.registrations != oamRegistrations_)
+        return findings;
+    for (uint8_t direction : ringOamSpans_) {
+        if (!tpOamAgent.subscriptions.contains(sim::FaultAgent::RingSubscription(kRing, direction)))
+            findings.push_back(name + "the OAM subscription of its span in direction " + std::to_string(direction) +
+                               " is not at " + tpOamAgent.name);
+    }
     return findings;
 }
 
@@ -871,12 +890,7 @@ std::vector<std::string> Arena::JudgeSegmentRoutingAndOam() {
     }
     if (bindingSidAtAgent_ && std::ranges::count(labelAgent.Labels(), kBindingSid) == 0)
         findings.push_back(prefix + "the SR-TE tunnel's binding SID is not at " + labelAgent.name);
-    // The TP OAM agent may rightly be told anew of every session it holds.
-    const bool oamSpoken = std::ranges::any_of(played_, [](const Step& step) {
-        const Kind sender = SenderKind(step);
-        return step.IsMessage() && (sender == Kind::TpOamAgentGfdi || sender == Kind::TpOamAgentGtpoami);
-    });
-    if (oamSpoken) return findings;
+    if (std::ranges::any_of(played_, SpeaksForTheTpOamAgent)) return findings;
     const std::string oam = prefix + "the TP OAM ";
     if (oamSessionHeld_ && !tpOamAgent.sessions.contains(sim::TpOamAgent::TunnelSession(oamTunnel_.stId)))
         findings.push_back(oam + "session of the one with StId " + std::to_string(oamTunnel_.stId) + " is not at " +

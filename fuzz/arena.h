@@ -171,8 +171,9 @@ private:
     std::vector<uint32_t> ringNames_;
     std::vector<uint32_t> ringLabels_;  // those of its sink node's labels that the label agent holds
     bool ringInService_ = false;
-    std::vector<uint8_t> ringSpans_;  // the directions of the ring's spans whose bandwidth the resource manager held
-    bool staticReserved_ = false;     // whether it held the CR-LSP's
+    std::vector<uint8_t> ringSpans_;     // the directions of the ring's spans whose bandwidth the resource manager held
+    std::vector<uint8_t> ringOamSpans_;  // and those whose OAM subscription the TP OAM agent held
+    bool staticReserved_ = false;        // whether it held the CR-LSP's
     std::optional<sim::Lsp> p2mpEgress_;   // the P2MP LSP, once the tunnel agent holds its egress tunnel
     std::optional<sim::Lsp> selfPingLsp_;  // once its session runs, and the status TEM was told
     uint8_t selfPingStatus_ = 0;

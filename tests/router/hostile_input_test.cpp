@@ -937,11 +937,11 @@ TEST(HostileInput, WhatThePeersForgetOfEveryKindOfBystanderIsAFindingUnlessTheIn
     }
 }
 
-// The engine forgets the SR-TE LSP's label stack, the ring or its ring LSP, TEM stops the self-ping session
-// without a word to the harness, or the master's database loses the static LSPs' rows, behind the component's
-// back.
+// The engine forgets the SR-TE LSP's label stack, the ring or its ring LSP, the TP OAM agent the subscription of
+// a span of the ring, TEM stops the self-ping session without a word to the harness, or the master's database
+// loses the static LSPs' rows, behind the component's back.
 TEST(HostileInput, WhatIsLostOfTheSegmentRoutedRingSelfPingAndStoredBystandersIsAFindingUnlessTheInputNamesIt) {
-    enum Forgotten { LabelStack, Ring, RingLsp, RingSpan, StaticBandwidth, SelfPing, StoredRows };
+    enum Forgotten { LabelStack, Ring, RingLsp, RingSpan, RingOam, StaticBandwidth, SelfPing, StoredRows };
     constexpr uint32_t kRing = 0x5A5, kStaticName = 0x5A;
     const struct {
         const char* input;
@@ -970,6 +970,14 @@ TEST(HostileInput, WhatIsLostOfTheSegmentRoutedRingSelfPingAndStoredBystandersIs
         {"the ring's bandwidth, with the resource manager speaking",
          RingSpan,
          {Kind::ResourceManager, 0, sim::Payload(12)},
+         nullptr},
+        {"the span's OAM subscription, naming nothing",
+         RingOam,
+         {Kind::LabelAgent, 0, sim::Payload(12)},
+         "the OAM subscription of its span in direction 1 is not at tp-oam-agent"},
+        {"the span's OAM subscription, with the agent speaking",
+         RingOam,
+         {Kind::TpOamAgentGfdi, 0, sim::Payload(12)},
          nullptr},
         {"the CR-LSP's bandwidth, naming nothing",
          StaticBandwidth,
@@ -1010,6 +1018,8 @@ TEST(HostileInput, WhatIsLostOfTheSegmentRoutedRingSelfPingAndStoredBystandersIs
         };
         ASSERT_TRUE(arena.engine.tables.rings.Find(kRing)) << input;
         ASSERT_TRUE(arena.engine.tables.ringLsps.Find({kRing, 3})) << input;
+        const auto eastOam = sim::FaultAgent::RingSubscription(kRing, TNQ_RING_DIRECTION_EAST);
+        ASSERT_TRUE(arena.tpOamAgent.subscriptions.contains(eastOam)) << input;
         ASSERT_EQ(arena.tem.SelfPings().size(), 1U) << input;
         ASSERT_EQ(arena.tem.SelfPings().begin()->second.status, TNQ_SELFPING_STATUS_SUCCESS) << input;
         ASSERT_NE(rows(), 0U) << input;
@@ -1043,6 +1053,7 @@ TEST(HostileInput, WhatIsLostOfTheSegmentRoutedRingSelfPingAndStoredBystandersIs
                     return;
                 case Ring: return arena.engine.tables.rings.Delete(kRing);
                 case RingLsp: return arena.engine.tables.ringLsps.Delete({kRing, 3});
+                case RingOam: arena.tpOamAgent.subscriptions.erase(eastOam); return;
                 case RingSpan:
                 case StaticBandwidth:
                     for (const sim::ResourceManager::Holder& holder : reservations()) arena.resm.Forget(holder);
