@@ -6,6 +6,8 @@
 // tunnel agent, which notice everything, never do. A new action is a row of kActions.
 #include "sim/soak.h"
 
+#include <set>
+
 #include "host/backup_db.h"
 #include "host/board_capability.h"
 #include "host/timers.h"
@@ -96,9 +98,9 @@ bool RunsTimer(ControlBoard& board, uint32_t type) {
 // Whether the board's batch backup to its database is under way: its timer (type 40) runs until the batch ends.
 bool BatchBackupRuns(ControlBoard& board) { return RunsTimer(board, 40); }
 
-// Whether the board holds writes and deletes that wait for its re-backup: their timer (type 38) runs while any
-// wait, but for the runs of the re-backup itself.
-bool HoldsWaitingRecords(ControlBoard& board) { return RunsTimer(board, 38); }
+// Whether the board's re-backup timer (type 38) runs. It runs while writes and deletes wait for the re-backup, but
+// it is periodic and may run with nothing waiting: it only tells that records may wait.
+bool MayHoldWaitingRecords(ControlBoard& board) { return RunsTimer(board, 38); }
 
 // Whether the board reads a table of its database through a select of the whole table, as the smoothing after a
 // batch backup does for every table until it has held each record against what the board holds.
@@ -378,7 +380,11 @@ private:
     // The master's component restarts on its own board and reads back what it stored.
     void SoftReset() {
         if (!softResets_) return;
-        const bool queuesWrites = RefusesWrites(router_.Master()) || HoldsWaitingRecords(router_.Master());
+        // Records wait only behind writes the database once refused, so the re-backup's timer counts only on a
+        // board whose database the run has disturbed.
+        ControlBoard& master = router_.Master();
+        const bool queuesWrites =
+            RefusesWrites(master) || (disturbedDatabases_.contains(&master) && MayHoldWaitingRecords(master));
         staleRecords_ |= queuesWrites;
         FollowBatch();
         earlierMastership_ |= unbacked_;
@@ -391,6 +397,7 @@ private:
     // The master's database service fills a table or makes room in it, refuses writes, turns read-only or
     // restarts; a service that is not ready comes back.
     void DisturbDatabase() {
+        disturbedDatabases_.insert(&router_.Master());
         zok::Board& board = router_.Master().Platform();
         zok::BackupDatabase& service = board.Service<zok::BackupDatabase>();
         const zok::BackupDatabase::Database* db = service.Open();
@@ -436,7 +443,8 @@ private:
 
     bool ifmLost_ = false;
     bool softResets_ = false;
-    bool staleRecords_ = false;       // a soft reset came while the database refused writes or writes waited
+    bool staleRecords_ = false;  // a soft reset came while the database refused writes or writes waited
+    std::set<const ControlBoard*> disturbedDatabases_;  // boards whose database service the run has disturbed
     bool unbacked_ = false;           // the master was promoted and its first batch and smoothing have not ended
     bool batchSeen_ = false;          // since the promotion the master's batch backup was seen under way
     bool earlierMastership_ = false;  // a soft reset came while `unbacked_`
