@@ -59,6 +59,22 @@ protected:
     }
 
     bool EngineHasIlm(uint32_t label) const { return !engine.tables.IlmsOfLabel(label).empty(); }
+
+    // Ingress LSP 9, which a tunnel takes, configured while its out-interface is down: the interface's port as IFM
+    // reports it is left down in `port`.
+    cfgi::StaticCrLspRecord ConfigureBoundIngressOnDownOutInterface(sim::Ifm::Port& port) {
+        const sim::Tunnel tunnel = tem.Add(sim::P2pTunnel(4));
+        tem.BindStaticLsp(tunnel.stId, 9);
+        port.state = 0;
+        ifm.Change(kOutIf, port);
+        Settle();
+        cfgi::StaticCrLspRecord ingress = Transit(9);
+        ingress.lsrRole = 1;
+        ingress.inIfIndex = TNQ_INVALID_IFINDEX;
+        ingress.inLabel = TNQ_INVALID_LABEL;
+        Configure(ingress);
+        return ingress;
+    }
 };
 
 // In direct mode a transit LSP is installed at once, outside it by the walk; deleted, it leaves nothing behind.
@@ -674,17 +690,8 @@ TEST_F(StaticCrLsps, AnInterfaceDownSetsTheLspDownWithTheReasonOfItsSide) {
 // walk of direct mode finds the cross-connect ready and brings the LSP up, and TEM hears of it.
 TEST_F(StaticCrLsps, AnLspWhoseInterfaceCameUpWhileTheWalksHeldItComesUpWhenDirectModeIsBack) {
     SetDirectMode(true);
-    const sim::Tunnel tunnel = tem.Add(sim::P2pTunnel(4));
-    tem.BindStaticLsp(tunnel.stId, 9);
     sim::Ifm::Port port = ifm.At(kOutIf);
-    port.state = 0;
-    ifm.Change(kOutIf, port);
-    Settle();
-    cfgi::StaticCrLspRecord ingress = Transit(9);
-    ingress.lsrRole = 1;
-    ingress.inIfIndex = TNQ_INVALID_IFINDEX;
-    ingress.inLabel = TNQ_INVALID_LABEL;
-    Configure(ingress);
+    ConfigureBoundIngressOnDownOutInterface(port);
     Advance(std::chrono::seconds(2));
     const TNQ_SLSPM_STATIC_CRLSP_S& crLsp = *TNQ_SLSPM_GetCrSlspCb(9, ContextOf(Master()));
     ASSERT_EQ(crLsp.ucLspState, 0);
@@ -916,17 +923,8 @@ TEST_F(StoredStaticCrLsps, ARecordLeftFromAnUpLspDoesNotSetUpTheLspConfiguredSin
 TEST_F(StoredStaticCrLsps, TheWalkDoesNotBackUpAgainAnLspThatStaysDownOverAReadyCrossConnect) {
     StartStandby();
     SetDirectMode(true);
-    const sim::Tunnel tunnel = tem.Add(sim::P2pTunnel(4));
-    tem.BindStaticLsp(tunnel.stId, 9);
     sim::Ifm::Port port = ifm.At(kOutIf);
-    port.state = 0;
-    ifm.Change(kOutIf, port);
-    Settle();
-    cfgi::StaticCrLspRecord ingress = Transit(9);
-    ingress.lsrRole = 1;
-    ingress.inIfIndex = TNQ_INVALID_IFINDEX;
-    ingress.inLabel = TNQ_INVALID_LABEL;
-    Configure(ingress);
+    const cfgi::StaticCrLspRecord ingress = ConfigureBoundIngressOnDownOutInterface(port);
     // And one that no tunnel takes, which stays down on the interface up.
     cfgi::StaticCrLspRecord unbound = ingress;
     unbound.lspNameIndex = 10;
