@@ -1,7 +1,7 @@
 // The peers whose status each board follows at the HA agent. The master follows every peer whose PID the
 // configuration names, the socket service among them. A standby follows the socket service alone; one that
-// was demoted gave that up with the rest, and may keep RM4, RM6 and IFM, whose subscriptions a demotion
-// leaves standing. A board that is dead follows none.
+// was demoted need follow none, and may keep the socket service, RM4, RM6 and IFM, whose subscriptions a
+// demotion may leave standing. A board that is dead follows none.
 #include <ranges>
 #include <sstream>
 
