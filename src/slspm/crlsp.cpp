@@ -63,10 +63,12 @@ IfCheck CheckInterface(uint32_t ifIndex, TNQ_LOCAL_S& ctx) {
     return ifCb->IfState == TNQ_IF_STATE_UP ? IfCheck::Up : IfCheck::Down;
 }
 
-// The out- or in-interface of the CR-LSP, logged when it is not there or not up.
-bool InterfaceUp(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, bool in, TNQ_LOCAL_S& ctx) {
+// The out- or in-interface of the CR-LSP, logged when asked and it is not there or not up.
+bool InterfaceUp(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, bool in, bool log, TNQ_LOCAL_S& ctx) {
     const uint32_t ifIndex = in ? crLsp.uiInIfIndex : crLsp.uiOutIfIndex;
-    switch (CheckInterface(ifIndex, ctx)) {
+    const IfCheck check = CheckInterface(ifIndex, ctx);
+    if (!log) return check == IfCheck::Up;
+    switch (check) {
         case IfCheck::Up: return true;
         case IfCheck::Missing:
             TNQ_ERROR(ctx,
@@ -88,20 +90,8 @@ bool InterfaceUp(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, bool in, TNQ_LOCAL_S& ct
     return false;
 }
 
-bool OutInterfaceUp(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) { return InterfaceUp(crLsp, false, ctx); }
-
-bool InInterfaceUp(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
-    return !IsSet(crLsp.uiInIfIndex) || InterfaceUp(crLsp, true, ctx);
-}
-
-bool InterfacesUp(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
-    if (crLsp.LsrRole == NodeRole::Egress) return InInterfaceUp(crLsp, ctx);
-    if (!OutInterfaceUp(crLsp, ctx)) return false;
-    if (IsSet(crLsp.uiInIfIndex)) {
-        TNQ_INFO(ctx, "transit and in if interface is not invalid(IfIndex: 0x%x),(LspNameId: 0x%x)", crLsp.uiInIfIndex,
-                 crLsp.uiLspNameId);
-    }
-    return InInterfaceUp(crLsp, ctx);
+bool InInterfaceUp(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, bool log, TNQ_LOCAL_S& ctx) {
+    return !IsSet(crLsp.uiInIfIndex) || InterfaceUp(crLsp, true, log, ctx);
 }
 
 bool HasTeLink(uint32_t ifIndex, uint32_t lspNameId, TNQ_LOCAL_S& ctx) {
@@ -296,13 +286,24 @@ Result TNQ_SLSPM_StaticCrLspConnectXcWithoutTimer(TNQ_SLSPM_STATIC_CRLSP_S& crLs
     return TNQ_SLSPM_StaticCrLspConnectXc(crLsp, ctx) == TNQ_OK ? TNQ_SLSPM_CONNECTED : TNQ_ERR_FAILED;
 }
 
+bool TNQ_SLSPM_CheckStaticCrLspInterfacesUp(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, bool log, TNQ_LOCAL_S& ctx) {
+    if (TNQ_SLSPM_CheckIsStaticCrLspEntryRing(crLsp, ctx)) return true;
+    if (crLsp.LsrRole == NodeRole::Egress) return InInterfaceUp(crLsp, log, ctx);
+    if (!InterfaceUp(crLsp, false, log, ctx)) return false;
+    if (log && IsSet(crLsp.uiInIfIndex)) {
+        TNQ_INFO(ctx, "transit and in if interface is not invalid(IfIndex: 0x%x),(LspNameId: 0x%x)", crLsp.uiInIfIndex,
+                 crLsp.uiLspNameId);
+    }
+    return InInterfaceUp(crLsp, log, ctx);
+}
+
 // ---- State ----
 
 void TNQ_SLSPM_ProcStaticCrLspState(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, uint8_t xcState, TNQ_LOCAL_S& ctx) {
     const uint8_t was = std::exchange(crLsp.ucLspState, 0);
     if (TNQ_SLSPM_CheckRequestNode4StaticCrLsp(crLsp, ctx) != TNQ_OK) {
         TNQ_ERROR(ctx, "Check StaticCrLsp Request Node failed!uiLspNameId:%d.", crLsp.uiLspNameId);
-    } else if (TNQ_SLSPM_CheckIsStaticCrLspEntryRing(crLsp, ctx) || InterfacesUp(crLsp, ctx)) {
+    } else if (TNQ_SLSPM_CheckStaticCrLspInterfacesUp(crLsp, true, ctx)) {
         crLsp.ucLspState = xcState;
     }
 

@@ -30,6 +30,9 @@ Result TNQ_SLSPM_StaticCrLSPGetXcBackupLabelInfo(const TNQ_SLSPM_STATIC_CRLSP_S&
 Result TNQ_SLSPM_SendAllocSpecifyStaticCrLspRingBackupLabelMsg(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp,
                                                                uint32_t backupLabel, TNQ_LOCAL_S& ctx);
 
+// Whether the CR-LSP's interfaces let a ready cross-connect take it up: it enters a ring, or the interfaces that
+// its role needs are there and up. Asked without `log`, it says nothing of why not.
+bool TNQ_SLSPM_CheckStaticCrLspInterfacesUp(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, bool log, TNQ_LOCAL_S& ctx);
 // The CR-LSP's state from a cross-connect state and its interfaces, with what follows a change.
 void TNQ_SLSPM_ProcStaticCrLspState(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, uint8_t xcState, TNQ_LOCAL_S& ctx);
 Result TNQ_SLSPM_ProcTnqNotifyStaticCrLspInfo(const TNQ_NOTIFY_SLSP_INFO_S& notify, uint8_t xcState, TNQ_LOCAL_S& ctx);

@@ -665,10 +665,8 @@ bool WouldComeUp(const TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, 
 // enters a ring or the interfaces it has are up. It logs nothing, for the walk of direct mode asks it every second
 // of an LSP that stays down.
 bool WouldComeUp(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
-    if (CheckCrLspRequestNode(crLsp, false, ctx) != TNQ_OK) return false;
-    if (TNQ_SLSPM_CheckIsStaticCrLspEntryRing(crLsp, ctx)) return true;
-    if (crLsp.LsrRole != NodeRole::Egress && !IfUp(crLsp.uiOutIfIndex, ctx)) return false;
-    return crLsp.uiInIfIndex == TNQ_SLSP_UNSET || IfUp(crLsp.uiInIfIndex, ctx);
+    return CheckCrLspRequestNode(crLsp, false, ctx) == TNQ_OK &&
+           TNQ_SLSPM_CheckStaticCrLspInterfacesUp(crLsp, false, ctx);
 }
 
 }  // namespace
