@@ -371,11 +371,15 @@ uint32_t TNQ_SLSPM_ReSetupUniSlsp(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection 
     } else if (side.ucLspState == 0 && WouldComeUp(entry, direction, ctx)) {
         // The cross-connect is there but the direction is down: its interface came up while the walks connected
         // LSPs, whose interface job leaves it to the walk, and direct mode was back before the walk ran. No later
-        // event brings it up, so its state is taken from the cross-connect here, as the interface's job would.
+        // event brings it up, so its state is taken from the cross-connect here, as the interface's job would. The
+        // standby's copy holds the entry's state and not its directions': it hears only of a change of the entry.
         const uint8_t was = entry.ucLspState;
         TNQ_SLSPM_ProcBiSlspState(entry, direction, info.ready, ctx);
-        TNQ_SLSPM_ProcBiSLspStateChange(was, entry, ctx);
-        TNQ_SLSPM_BackUpBiSlsp(entry, ctx);
+        if (TNQ_SLSPM_ProcBiSLspStateChange(was, entry, ctx) != 0) {
+            TNQ_SLSPM_BackUpBiSlsp(entry, ctx);
+        } else {
+            TNQ_COR_KOT_BackupBiSlspInfo(entry, ctx);
+        }
         ++actions;
     }
     // A backup label of 0 is none, as is an unset one: the label agent is not asked for it.

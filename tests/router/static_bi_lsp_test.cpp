@@ -58,12 +58,13 @@ protected:
         Settle();
     }
 
-    // A transit LSP whose directions both leave by kOutIf, installed with both bandwidths reserved there.
-    std::pair<cfgi::UniSlspRecord, cfgi::UniSlspRecord> ConfigureTransitBothOverOneInterface() {
+    // A transit LSP whose forward direction leaves by kOutIf and whose backward one leaves by the given interface,
+    // kOutIf too unless another is named, installed with both bandwidths reserved.
+    std::pair<cfgi::UniSlspRecord, cfgi::UniSlspRecord> ConfigureTransit(uint32_t backwardOutIf = kOutIf) {
         config.ChangeBiSlsp({.lspNameIndex = kLspNameId, .lsrRole = 2, .tunnelId = 1});
         cfgi::UniSlspRecord forward = Forward();
         forward.inLabel = kInLabel + 20;
-        cfgi::UniSlspRecord backward = Forward(kOutIf, kNextHop + 1);
+        cfgi::UniSlspRecord backward = Forward(backwardOutIf, kNextHop + (backwardOutIf - kOutIf) * 0x100 + 1);
         backward.direction = 2;
         backward.inLabel = kInLabel;
         backward.outLabel = kOutLabel + 1;
@@ -282,6 +283,37 @@ TEST_F(StaticBiLsps, AnLspWhoseInterfaceCameUpWhileTheWalksHeldItComesUpWhenDire
         config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
         Advance(2s);
     }
+}
+
+// The walk of direct mode brings up a direction whose interface came up while the walks held the LSP, and the other
+// direction stays down on its own interface: the entry stays down. The standby's copy holds the entry's state and not
+// its directions', so it is sent nothing until the entry comes up.
+TEST_F(StaticBiLsps, ADirectionThatTheWalkBringsUpWhileTheOtherStaysDownSendsTheStandbyNothing) {
+    StartStandby();
+    SetDirectMode(true);
+    ConfigureTransit(kOtherIf);
+    const auto entry = [this] { return TNQ_SLSPM_GetBiSlspCb(kLspNameId, ContextOf(Master())); };
+    ASSERT_EQ(entry()->ucLspState, 1);
+    SetIfState(kOutIf, kIfDown);
+    SetIfState(kOtherIf, kIfDown);
+    ASSERT_EQ(entry()->forward.ucLspState, 0);
+    ASSERT_EQ(entry()->backward.ucLspState, 0);
+
+    SetDirectMode(false);
+    SetIfState(kOutIf, 1);
+    SetDirectMode(true);
+    WatchBackups();
+    Advance(3s);
+    EXPECT_EQ(entry()->forward.ucLspState, 1) << "the walk brought the direction up";
+    EXPECT_EQ(entry()->backward.ucLspState, 0);
+    EXPECT_EQ(entry()->ucLspState, 0);
+    EXPECT_THAT(backups, testing::Not(testing::Contains(TLV_TNQHAI_BISLSP_INFO)));
+
+    SetIfState(kOtherIf, 1);
+    EXPECT_EQ(entry()->ucLspState, 1);
+    EXPECT_THAT(backups, testing::Contains(TLV_TNQHAI_BISLSP_INFO));
+    EXPECT_EQ(TNQ_SLSPM_GetBiSlspCb(kLspNameId, ContextOf(Standby()))->ucLspState, 1);
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
 }
 
 // A direction that names only its next hop leaves by the interface of the route to it, and follows the route when
@@ -603,7 +635,7 @@ TEST_F(StaticBiLsps, ADirectionMovedJustBeforeTheWalksTakeOverTakesItsReverseWit
 // walks take over before the resource manager has granted the new one's bandwidth. The old one still goes then.
 TEST_F(StaticBiLsps, TheOldOutSegmentOfAMoveGoesWhenTheWalksTookOverBeforeTheNewOneWasUp) {
     SetDirectMode(true);
-    auto [forward, backward] = ConfigureTransitBothOverOneInterface();
+    auto [forward, backward] = ConfigureTransit();
     ASSERT_EQ(resm.ReservedOn(kOutIf), 2 * kBandwidth);
 
     const sim::Link fromResm{.from = resm.id};
@@ -1036,7 +1068,7 @@ TEST_F(StoredStaticBiLsps, ARebindReplacesTheStoredBinding) {
 TEST_F(StoredStaticBiLsps, ARecordLeftWhileTheBandwidthWaitedForTheStandbyTakesItBackAsReserved) {
     StartStandby();
     SetDirectMode(true);
-    auto [forward, backward] = ConfigureTransitBothOverOneInterface();
+    auto [forward, backward] = ConfigureTransit();
     ASSERT_EQ(resm.ReservedOn(kOutIf), 2 * kBandwidth);
 
     const sim::Link fromStandby{.from = Standby().id, .to = Master().id};
