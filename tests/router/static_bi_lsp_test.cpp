@@ -156,6 +156,12 @@ protected:
         if (oam) tunnel.oam = sim::OamSettings{.reqMode = 0x01};
         return tem.Add(tunnel);
     }
+    // TEM lets the LSP go and deletes the tunnel it was bound to.
+    void DeleteTunnel(const sim::Tunnel& tunnel) {
+        tem.UnbindStaticLsp(tunnel.stId, kLspNameId);
+        tem.Delete(tunnel);
+        Settle();
+    }
 
     // Interface 500 as a forwarding adjacency, on which an outer tunnel may be added.
     static constexpr uint32_t kTunnelIf = 500;
@@ -172,13 +178,18 @@ protected:
         return outer;
     }
 
-    // The forward direction leaves by the outer tunnel; its LSP is bound to a tunnel of its own.
-    sim::Tunnel ConfigureOverTunnel(const sim::Tunnel& outer) {
+    // The forward direction, leaving by the outer tunnel.
+    static cfgi::UniSlspRecord ForwardOverTunnel(const sim::Tunnel& outer) {
         cfgi::UniSlspRecord forward = Forward(kTunnelIf, 0);
         forward.outIfIsTunnel = 1;
         forward.tnlNameId = outer.stId;
         forward.tnlIfIndex = kTunnelIf;
-        Configure(forward);
+        return forward;
+    }
+
+    // The forward direction leaves by the outer tunnel; its LSP is bound to a tunnel of its own.
+    sim::Tunnel ConfigureOverTunnel(const sim::Tunnel& outer) {
+        Configure(ForwardOverTunnel(outer));
         const sim::Tunnel tunnel = AddTunnel();
         tem.BindStaticLsp(tunnel.stId, kLspNameId);
         Advance(4s);
@@ -238,9 +249,7 @@ TEST_F(StaticBiLsps, InDirectModeAnLspIsInstalledAtOnceGoesUpWhenBoundAndLeavesN
 
     config.ChangeUniSlsp(Backward(), QOB_OP_DELETE);
     config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
-    tem.UnbindStaticLsp(tunnel.stId, kLspNameId);
-    tem.Delete(tunnel);
-    Settle();
+    DeleteTunnel(tunnel);
     ExpectNothingLeft();
 }
 
@@ -349,9 +358,7 @@ TEST_F(StaticBiLsps, EachModeInstallsADirectionByTheRouteToItsNextHop) {
         EXPECT_GT(tem.slspReportCount, reports) << direct;
         config.ChangeUniSlsp(Backward(), QOB_OP_DELETE);
         config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
-        tem.UnbindStaticLsp(tunnel.stId, kLspNameId);
-        tem.Delete(tunnel);
-        Settle();
+        DeleteTunnel(tunnel);
         ExpectNothingLeft();
         EXPECT_EQ(resm.ReservedOn(kOtherIf), 0U) << direct;
     }
@@ -389,9 +396,7 @@ TEST_F(StaticBiLsps, ADirectionWhoseRouteMovesWhileTheLspIsDownLeavesNothingByTh
         config.ChangeUniSlsp(Forward(kUnset, kNextHop), QOB_OP_DELETE);
         config.ChangeUniSlsp(Backward(), QOB_OP_DELETE);
         config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
-        tem.UnbindStaticLsp(tunnel.stId, kLspNameId);
-        tem.Delete(tunnel);
-        Settle();
+        DeleteTunnel(tunnel);
         ExpectNothingLeft();
         EXPECT_EQ(resm.ReservedOn(kOtherIf), 0U) << direct;
     }
@@ -720,9 +725,7 @@ TEST_F(StaticBiLsps, ADirectionLeavesByAnOuterTunnelWithoutANextHop) {
         EXPECT_TRUE(engine.tables.staticLsps.empty()) << direct;
         EXPECT_EQ(labelAgent.strayFrees, 0U) << direct;
         EXPECT_TRUE(ContextOf(Standby()).slspm.biSlsps.Empty()) << direct;
-        tem.UnbindStaticLsp(tunnel.stId, kLspNameId);
-        tem.Delete(tunnel);
-        Settle();
+        DeleteTunnel(tunnel);
     }
     tem.Delete(outer);
     Settle();
@@ -762,9 +765,7 @@ TEST_F(StaticBiLsps, AnOuterTunnelAddedAgainOnItsInterfaceStillCarriesADirection
 
         config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
         Settle();
-        tem.UnbindStaticLsp(tunnel.stId, kLspNameId);
-        tem.Delete(tunnel);
-        Settle();
+        DeleteTunnel(tunnel);
     }
     tem.Delete(outer);
     Settle();
@@ -834,9 +835,7 @@ TEST_F(StaticBiLsps, TheAnswerAndReportThatTemsChannelRefusesAreRecordedWithItsR
                 Contains(MatchesRegex(".*>Qwixt failed to send tem slsp report msg, \\[uiRet = 0x[0-9a-f]+\\]")));
 
     config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
-    tem.UnbindStaticLsp(tunnel.stId, kLspNameId);
-    tem.Delete(tunnel);
-    Settle();
+    DeleteTunnel(tunnel);
     ExpectNothingLeft();
 }
 
@@ -1011,11 +1010,7 @@ TEST_F(StoredStaticBiLsps, TheAgreementFollowsADirectionSetToLeaveByAnOuterTunne
         Configure();
         const sim::Tunnel tunnel = AddTunnel();
         tem.BindStaticLsp(tunnel.stId, kLspNameId);
-        cfgi::UniSlspRecord forward = Forward(kTunnelIf, 0);
-        forward.outIfIsTunnel = 1;
-        forward.tnlNameId = outer.stId;
-        forward.tnlIfIndex = kTunnelIf;
-        config.ChangeUniSlsp(forward, QOB_OP_SET);
+        config.ChangeUniSlsp(ForwardOverTunnel(outer), QOB_OP_SET);
         Advance(4s);
         ASSERT_FALSE(engine.tables.nhlfes.empty()) << direct;
         for (const fesi::Nhlfe& nhlfe : engine.tables.nhlfes.All()) {
@@ -1030,9 +1025,7 @@ TEST_F(StoredStaticBiLsps, TheAgreementFollowsADirectionSetToLeaveByAnOuterTunne
 
         config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
         Settle();
-        tem.UnbindStaticLsp(tunnel.stId, kLspNameId);
-        tem.Delete(tunnel);
-        Settle();
+        DeleteTunnel(tunnel);
     }
     tem.Delete(outer);
     Settle();
