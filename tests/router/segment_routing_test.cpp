@@ -67,6 +67,15 @@ protected:
         Settle();
     }
 
+    // An SR-TE LSP of the tunnel, with a stack of two labels, that TEM then reports label-down.
+    TNQ_LSP_KEY_S AddLabelDownLsp(const Tunnel& tunnel, uint16_t lspId) {
+        const TNQ_LSP_KEY_S key = LspOf(tunnel, lspId);
+        AddSrTeLsp(key, {16001, 16002});
+        tem.DownSrTeLsp(key);
+        Settle();
+        return key;
+    }
+
     void DeleteSrLsp(const TNQ_LSP_KEY_S& key) {
         tem.DeleteSrLsp(key);
         Settle();
@@ -117,6 +126,45 @@ protected:
     void BringRm6Back() {
         haAgent.SetAvailable(rm6.id);
         Settle();
+    }
+
+    // A SID whose subscribe RM6 did not take while it was away is asked for with RM6's grant, and the engine hears
+    // its route.
+    void ExpectTheSidSubscribedOnceRm6IsBack() {
+        EXPECT_THAT(rm6.Subscriptions(), IsEmpty());
+        rm6.SetRoute(FirstSid(), {.iid = 7});
+
+        BringRm6Back();
+        EXPECT_THAT(rm6.Subscriptions(), ElementsAre(FirstSid()));
+        EXPECT_THAT(IidsAtEngine(), ElementsAre(7U));
+    }
+
+    // The promoted standby agrees with the peers, and no label stack is left on the engines.
+    void ExpectNoStackAfterASwitchover() {
+        Switchover();
+        Advance(60s);
+        EXPECT_THAT(Disagreements(*this), IsEmpty());
+        EXPECT_TRUE(engine.tables.labelStacks.empty());
+    }
+
+    // TEM deletes the LSP while a new standby's batch has yet to begin. The release reaches the standby first, but
+    // its answer comes back only after the batch has begun.
+    void DeleteAsANewStandbyStartsItsBatch(const TNQ_LSP_KEY_S& key) {
+        const Link startAnswer{
+            .from = Standby().id, .interface = Interface::Tnqhai, .type = MSG_TNQHAI_BATCH_UPDATE_START};
+        const Link releaseAnswer{
+            .from = Standby().id, .interface = Interface::Tnqhai, .type = MSG_TNQHAI_REAL_UPDATE_SYNC};
+        bus.Hold(startAnswer);
+        bus.Hold(releaseAnswer);
+        StartStandby();
+        ASSERT_EQ(Ctx().ha.HaState, HaState::StartSent);
+        tem.DeleteSrLsp(key);
+        Settle();
+        bus.Resume(startAnswer);
+        Settle();
+        bus.Resume(releaseAnswer);
+        Settle();
+        Advance(60s);
     }
 
     static std::vector<uint8_t> Codes(const std::vector<AnswerCode>& answers) {
@@ -849,10 +897,7 @@ TEST_F(SegmentRouting, ADeletedTunnelTakesItsLabelDownLspsWithItInBothKeyForms) 
     for (const Tunnel& wanted : {SrTeTunnel(1), ipv6}) {
         SCOPED_TRACE(wanted.key.IsIpv6() ? "IPv6" : "IPv4");
         const Tunnel tunnel = tem.Add(wanted);
-        const TNQ_LSP_KEY_S key = LspOf(tunnel, 9);
-        AddSrTeLsp(key, {16001, 16002});
-        tem.DownSrTeLsp(key);
-        Settle();
+        const TNQ_LSP_KEY_S key = AddLabelDownLsp(tunnel, 9);
         const TNQ_LSP_CB_S* lsp = Ctx().lsps.TreeFor(key).Find(key);
         ASSERT_TRUE(lsp && lsp->SrteLabeStack);
         EXPECT_TRUE(lsp->SrteLabeStack->IsLabelDown);
@@ -903,11 +948,8 @@ TEST_F(SegmentRoutingWithStandby, ADeletedTunnelTakesItsSrTeLspsOffTheStandbyToo
         SCOPED_TRACE(wanted.key.IsIpv6() ? "IPv6" : "IPv4");
         const Tunnel tunnel = tem.Add(wanted);
         const TNQ_LSP_KEY_S up = LspOf(tunnel, 8);
-        const TNQ_LSP_KEY_S down = LspOf(tunnel, 9);
         AddSrTeLsp(up, {16001});
-        AddSrTeLsp(down, {16001, 16002});
-        tem.DownSrTeLsp(down);
-        Settle();
+        const TNQ_LSP_KEY_S down = AddLabelDownLsp(tunnel, 9);
         const LspStore& standby = ContextOf(Standby()).lsps;
         ASSERT_TRUE(standby.TreeFor(down).Find(down));
 
@@ -916,10 +958,7 @@ TEST_F(SegmentRoutingWithStandby, ADeletedTunnelTakesItsSrTeLspsOffTheStandbyToo
         for (const TNQ_LSP_KEY_S& key : {up, down}) EXPECT_FALSE(standby.TreeFor(key).Find(key));
         tem.Add(wanted);
     }
-    Switchover();
-    Advance(60s);
-    EXPECT_THAT(Disagreements(*this), IsEmpty());
-    EXPECT_TRUE(engine.tables.labelStacks.empty());
+    ExpectNoStackAfterASwitchover();
 }
 
 // TEM deletes a label-down LSP, then adds another of its tunnel and deletes that too, before the first delete
@@ -929,11 +968,8 @@ TEST_F(SegmentRoutingWithStandby, ADeletedTunnelTakesItsSrTeLspsOffTheStandbyToo
 // good, as TEM names no LSP that is down.
 TEST_F(SegmentRoutingWithStandby, AnAddDoesNotTakeAwayALabelDownLspWhoseDeleteWaitsForTheStandby) {
     const Tunnel tunnel = tem.Add(SrTeTunnel(1));
-    const TNQ_LSP_KEY_S down = LspOf(tunnel, 1);
+    const TNQ_LSP_KEY_S down = AddLabelDownLsp(tunnel, 1);
     const TNQ_LSP_KEY_S next = LspOf(tunnel, 2);
-    AddSrTeLsp(down, {16001, 16002});
-    tem.DownSrTeLsp(down);
-    Settle();
     const LspStore& standby = ContextOf(Standby()).lsps;
     ASSERT_TRUE(standby.byKey.Find(down));
 
@@ -945,10 +981,7 @@ TEST_F(SegmentRoutingWithStandby, AnAddDoesNotTakeAwayALabelDownLspWhoseDeleteWa
         EXPECT_FALSE(lsps->byKey.Find(down));
         EXPECT_FALSE(lsps->byKey.Find(next));
     }
-    Switchover();
-    Advance(60s);
-    EXPECT_THAT(Disagreements(*this), IsEmpty());
-    EXPECT_TRUE(engine.tables.labelStacks.empty());
+    ExpectNoStackAfterASwitchover();
 }
 
 // TEM deletes a label-down LSP while a new standby's batch has yet to begin. The release reaches the standby
@@ -957,31 +990,13 @@ TEST_F(SegmentRoutingWithStandby, AnAddDoesNotTakeAwayALabelDownLspWhoseDeleteWa
 // stack back on the engines for good, as TEM names no LSP that is down.
 TEST_F(SegmentRouting, ABatchLeavesOutAnSrTeLspWhoseDeleteWaitsForTheStandby) {
     const Tunnel tunnel = tem.Add(SrTeTunnel(1));
-    const TNQ_LSP_KEY_S down = LspOf(tunnel, 1);
-    AddSrTeLsp(down, {16001, 16002});
-    tem.DownSrTeLsp(down);
-    Settle();
+    const TNQ_LSP_KEY_S down = AddLabelDownLsp(tunnel, 1);
 
-    const Link startAnswer{.from = Standby().id, .interface = Interface::Tnqhai, .type = MSG_TNQHAI_BATCH_UPDATE_START};
-    const Link releaseAnswer{.from = Standby().id, .interface = Interface::Tnqhai, .type = MSG_TNQHAI_REAL_UPDATE_SYNC};
-    bus.Hold(startAnswer);
-    bus.Hold(releaseAnswer);
-    StartStandby();
-    ASSERT_EQ(Ctx().ha.HaState, HaState::StartSent);
-    tem.DeleteSrLsp(down);
-    Settle();
-    bus.Resume(startAnswer);
-    Settle();
-    bus.Resume(releaseAnswer);
-    Settle();
-    Advance(60s);
+    ASSERT_NO_FATAL_FAILURE(DeleteAsANewStandbyStartsItsBatch(down));
     for (const LspStore* lsps : {&std::as_const(Ctx().lsps), &std::as_const(ContextOf(Standby()).lsps)}) {
         EXPECT_FALSE(lsps->byKey.Find(down));
     }
-    Switchover();
-    Advance(60s);
-    EXPECT_THAT(Disagreements(*this), IsEmpty());
-    EXPECT_TRUE(engine.tables.labelStacks.empty());
+    ExpectNoStackAfterASwitchover();
 }
 
 // The same race for an SRv6 LSP, whose delete also waits for the standby's answer: a copy in the batch would
@@ -993,19 +1008,7 @@ TEST_F(SegmentRouting, ABatchLeavesOutAnSrv6LspWhoseDeleteWaitsForTheStandby) {
     const TNQ_LSP_KEY_S key = LspOf(tem.Add(wanted), 1);
     AddSrhLsp(key, 2);
 
-    const Link startAnswer{.from = Standby().id, .interface = Interface::Tnqhai, .type = MSG_TNQHAI_BATCH_UPDATE_START};
-    const Link releaseAnswer{.from = Standby().id, .interface = Interface::Tnqhai, .type = MSG_TNQHAI_REAL_UPDATE_SYNC};
-    bus.Hold(startAnswer);
-    bus.Hold(releaseAnswer);
-    StartStandby();
-    ASSERT_EQ(Ctx().ha.HaState, HaState::StartSent);
-    tem.DeleteSrLsp(key);
-    Settle();
-    bus.Resume(startAnswer);
-    Settle();
-    bus.Resume(releaseAnswer);
-    Settle();
-    Advance(60s);
+    ASSERT_NO_FATAL_FAILURE(DeleteAsANewStandbyStartsItsBatch(key));
     for (const LspStore* lsps : {&std::as_const(Ctx().lsps), &std::as_const(ContextOf(Standby()).lsps)}) {
         EXPECT_FALSE(lsps->ipv6ByKey.Find(key));
     }
@@ -1051,10 +1054,7 @@ TEST_F(SegmentRoutingWithStandby, AnRsvpRequestThatFindsAnSrTeLspUnderItsKeyTake
             Settle();
         }
     }
-    Switchover();
-    Advance(60s);
-    EXPECT_THAT(Disagreements(*this), IsEmpty());
-    EXPECT_TRUE(engine.tables.labelStacks.empty());
+    ExpectNoStackAfterASwitchover();
 }
 
 // ---- SRv6 LSPs ----
@@ -1136,12 +1136,7 @@ TEST_F(SegmentRouting, AnSrv6SidFirstUsedWhileRm6WasAwayIsSubscribedOnceRm6Grant
     StartRouteManagers();
     TakeRm6Away();
     AddSrhLsp(LspOf(tem.Add(SrhTunnel(3)), 1), 3);
-    EXPECT_THAT(rm6.Subscriptions(), IsEmpty());
-    rm6.SetRoute(FirstSid(), {.iid = 7});
-
-    BringRm6Back();
-    EXPECT_THAT(rm6.Subscriptions(), ElementsAre(FirstSid()));
-    EXPECT_THAT(IidsAtEngine(), ElementsAre(7U));
+    ExpectTheSidSubscribedOnceRm6IsBack();
 }
 
 // RM6 went before it took the subscribe, which was lost with the channel's queue.
@@ -1153,12 +1148,7 @@ TEST_F(SegmentRouting, AnSrv6SidWhoseSubscribeRm6NeverTookIsSubscribedOnceRm6Gra
     TakeRm6Away();
     bus.Resume(toRm6);
     Settle();
-    EXPECT_THAT(rm6.Subscriptions(), IsEmpty());
-    rm6.SetRoute(FirstSid(), {.iid = 7});
-
-    BringRm6Back();
-    EXPECT_THAT(rm6.Subscriptions(), ElementsAre(FirstSid()));
-    EXPECT_THAT(IidsAtEngine(), ElementsAre(7U));
+    ExpectTheSidSubscribedOnceRm6IsBack();
 }
 
 // A soft reset forgets the SIDs with the SRv6 LSPs, and TEM deletes the LSP before it smooths again: no LSP
