@@ -12,7 +12,16 @@ using sim::Atom;
 using sim::Condition;
 using sim::Payload;
 using testing::ElementsAre;
-using Rings = RingRouterTest;
+
+class Rings : public RingRouterTest {
+protected:
+    // Sink node 4, added to the configured ring, holds each of its in-labels and has its ring LSPs; the peers agree.
+    void ExpectSinkNodeFourInService() {
+        for (uint32_t at = 0; at < 8; at += 2) EXPECT_TRUE(labelAgent.Holds(SinkNode(4).labels[at])) << at;
+        EXPECT_EQ(engine.tables.ringLsps.size(), 3U);
+        EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty());
+    }
+};
 
 TEST_F(Rings, AReadyRingReservesBothSpansThenInstallsItsTablesAndRingLsps) {
     Configure();
@@ -548,9 +557,7 @@ TEST_F(Rings, ARingLspWaitingForItsLabelAsksARestartedLabelAgentAgain) {
     config.ChangeRingSinkNode(SinkNode(4));
     labelAgent.Restart();
     Settle();
-    for (uint32_t at = 0; at < 8; at += 2) EXPECT_TRUE(labelAgent.Holds(SinkNode(4).labels[at])) << at;
-    EXPECT_EQ(engine.tables.ringLsps.size(), 3U);
-    EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty());
+    ExpectSinkNodeFourInService();
 }
 
 // A master that deletes a ring and fails before its standby has heard of the ring LSPs' releases: the new
@@ -835,9 +842,7 @@ TEST_F(Rings, ALabelAskedAgainWhileTheAgentRestartsIsHeldAfterBothGrants) {
     labelAgent.Restart();
     config.ChangeRingSinkNode(SinkNode(4));
     Settle();
-    for (uint32_t at = 0; at < 8; at += 2) EXPECT_TRUE(labelAgent.Holds(SinkNode(4).labels[at])) << at;
-    EXPECT_EQ(engine.tables.ringLsps.size(), 3U);
-    EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty());
+    ExpectSinkNodeFourInService();
 }
 
 // The agent refuses an in-label of sink node 4 while the standby is slow: the refused ring LSP's out-segment
