@@ -156,6 +156,16 @@ protected:
         if (oam) tunnel.oam = sim::OamSettings{.reqMode = 0x01};
         return tem.Add(tunnel);
     }
+    // An ingress whose forward direction names only its next hop, which the route leaves by kOutIf, bound to a
+    // tunnel of TEM's.
+    sim::Tunnel ConfigureByRoute() {
+        rm4.SetRoute(kNextHop, {.cost = 1, .outIfIndex = kOutIf});
+        Configure(Forward(kUnset, kNextHop));
+        const sim::Tunnel tunnel = AddTunnel();
+        tem.BindStaticLsp(tunnel.stId, kLspNameId);
+        return tunnel;
+    }
+
     // TEM lets the LSP go and deletes the tunnel it was bound to.
     void DeleteTunnel(const sim::Tunnel& tunnel) {
         tem.UnbindStaticLsp(tunnel.stId, kLspNameId);
@@ -331,10 +341,7 @@ TEST_F(StaticBiLsps, EachModeInstallsADirectionByTheRouteToItsNextHop) {
     StartStandby();
     for (bool direct : {false, true}) {
         SetDirectMode(direct);
-        rm4.SetRoute(kNextHop, {.cost = 1, .outIfIndex = kOutIf});
-        Configure(Forward(kUnset, kNextHop));
-        const sim::Tunnel tunnel = AddTunnel();
-        tem.BindStaticLsp(tunnel.stId, kLspNameId);
+        const sim::Tunnel tunnel = ConfigureByRoute();
         Settle();
         if (!direct) {
             EXPECT_FALSE(labelAgent.Holds(kInLabel)) << "left to the walk";
@@ -370,12 +377,9 @@ TEST_F(StaticBiLsps, EachModeInstallsADirectionByTheRouteToItsNextHop) {
 TEST_F(StaticBiLsps, ADirectionWhoseRouteMovesWhileTheLspIsDownLeavesNothingByTheOldInterface) {
     for (bool direct : {false, true}) {
         SetDirectMode(direct);
-        rm4.SetRoute(kNextHop, {.cost = 1, .outIfIndex = kOutIf});
         const sim::Link fromLabelAgent{.from = labelAgent.id};
         bus.Hold(fromLabelAgent);
-        Configure(Forward(kUnset, kNextHop));
-        const sim::Tunnel tunnel = AddTunnel();
-        tem.BindStaticLsp(tunnel.stId, kLspNameId);
+        const sim::Tunnel tunnel = ConfigureByRoute();
         Advance(4s);
         ASSERT_EQ(resm.ReservedOn(kOutIf), kBandwidth) << direct;
         ASSERT_TRUE(engine.tables.IlmsOfLabel(kInLabel).empty()) << "waits for its label " << direct;
@@ -405,10 +409,7 @@ TEST_F(StaticBiLsps, ADirectionWhoseRouteMovesWhileTheLspIsDownLeavesNothingByTh
 // A restarted RM4 has forgotten the next hop of an LSP that is up: the walk subscribes it again, and the LSP
 // still follows its route when it moves.
 TEST_F(StaticBiLsps, AnUpDirectionFollowsTheRouteToItsNextHopAfterRm4Restarts) {
-    rm4.SetRoute(kNextHop, {.cost = 1, .outIfIndex = kOutIf});
-    Configure(Forward(kUnset, kNextHop));
-    const sim::Tunnel tunnel = AddTunnel();
-    tem.BindStaticLsp(tunnel.stId, kLspNameId);
+    const sim::Tunnel tunnel = ConfigureByRoute();
     Advance(3s);
     ASSERT_TRUE(Installed());
 
