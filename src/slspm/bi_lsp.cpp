@@ -254,9 +254,11 @@ Result TNQ_SLSPM_ProcCreateUniSlsp(const TNQ_CFG_UNI_SLSP_S& data, TNQ_SLSPM_UNI
 
     TNQ_SLSPM_BISTATICLSP_S* entry = EntryOfNewDirection(key.LspNameId, ctx);
     if (!entry) return TNQ_OK;
-    const bool installed = InstallCreated(*entry, kBothDirections, ctx);
+    InstallCreated(*entry, kBothDirections, ctx);
     TNQ_SLSPM_ProcUpdateTtsiToTpoam(key.LspNameId, key.direction, ctx);
-    if (installed && newNextHop) TNQ_ProcAddNextHop(data.OutIfIndex, data.NHopCfg, ctx);
+    // ARP hears of a next hop once, when its node is made: also when a missing TE link leaves the direction to the
+    // walk, which installs it later without a word to ARP.
+    if (newNextHop) TNQ_ProcAddNextHop(data.OutIfIndex, data.NHopCfg, ctx);
     return TNQ_OK;
 }
 

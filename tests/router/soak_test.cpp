@@ -179,10 +179,10 @@ INSTANTIATE_TEST_SUITE_P(OnceFailedWithStaticLsps1000, Soak,
                          testing::ValuesIn(Among(1000, kOnceFailedWithStaticLspsAmong1000, true)), NameOf);
 
 // Seeds that once failed while drawing static LSPs and every peer's restarts and refusals, as a run does by default.
-constexpr uint64_t kOnceFailedWithEveryPeerAmong300[] = {236869508,  1830519139, 2260522119, 3720689592, 4210903106,
-                                                         2215546327, 3,          1154236074, 2626159446, 2368998486,
-                                                         3992023062, 5,          2103085083, 280382256,  4254483277,
-                                                         69839735,   1318642829, 438051006,  1206972517, 3186258783};
+constexpr uint64_t kOnceFailedWithEveryPeerAmong300[] = {
+    236869508,  1830519139, 2260522119, 3720689592, 4210903106, 2215546327, 3,          1154236074,
+    2626159446, 2368998486, 3992023062, 5,          2103085083, 280382256,  4254483277, 69839735,
+    1318642829, 438051006,  1206972517, 3186258783, 891396783,  668781183,  2844415997, 3655378101};
 INSTANTIATE_TEST_SUITE_P(OnceFailedWithEveryPeer300, Soak,
                          testing::ValuesIn(Among(300, kOnceFailedWithEveryPeerAmong300, true, true)), NameOf);
 

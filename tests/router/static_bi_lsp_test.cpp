@@ -263,6 +263,37 @@ TEST_F(StaticBiLsps, InDirectModeAnLspIsInstalledAtOnceGoesUpWhenBoundAndLeavesN
     ExpectNothingLeft();
 }
 
+// In direct mode a transit LSP is completed by its forward direction while its backward one leaves by an interface
+// that is no TE link yet: the LSP is left to the walk, which installs it once the TE link is there. ARP holds the
+// next hops of both directions, and neither once the LSP is gone.
+TEST_F(StaticBiLsps, TheNextHopsOfAnLspLeftToTheWalkForWantOfATeLinkReachArp) {
+    SetDirectMode(true);
+    config.ChangeTeLink(kOtherIf, QOB_OP_DELETE);
+    Settle();
+    config.ChangeBiSlsp({.lspNameIndex = kLspNameId, .lsrRole = 2, .tunnelId = 1});
+    cfgi::UniSlspRecord forward = Forward();
+    forward.inLabel = kInLabel + 20;
+    cfgi::UniSlspRecord backward = Forward(kOtherIf, kNextHop + 0x100);
+    backward.direction = 2;
+    backward.inLabel = kInLabel;
+    backward.outLabel = kOutLabel + 1;
+    config.ChangeUniSlsp(backward);
+    config.ChangeUniSlsp(forward);
+    Settle();
+    ASSERT_FALSE(Installed());
+    config.ChangeTeLink(kOtherIf, QOB_OP_ADD);
+    Advance(3s);
+    EXPECT_TRUE(Installed());
+    EXPECT_TRUE(arpAgent.Holds(kOutIf, kNextHop));
+    EXPECT_TRUE(arpAgent.Holds(kOtherIf, kNextHop + 0x100));
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+
+    for (const cfgi::UniSlspRecord& direction : {forward, backward}) config.ChangeUniSlsp(direction, QOB_OP_DELETE);
+    config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+    Settle();
+    ExpectNothingLeft();
+}
+
 // In direct mode an interface that goes down takes the LSP down and leaves it its cross-connects. The interface comes
 // up while the walks connect LSPs, whose interface job leaves the LSP to the walk, and direct mode is back before the
 // walk has run, on the same master or on the standby that a switchover made master: the walk of direct mode finds
