@@ -96,18 +96,14 @@ TEST_F(StaticLspRecovery, StoredRecordsBecomeWhatLiveConfigurationMakes) {
     config.Store(direction(1, 3001, 2));
     config.Store(direction(2, 3002, 7));
     config.Store(direction(3, 3003, 0));
-    config.Store(cfgi::StaticCrLspRecord{.lspNameIndex = 0x10007,
-                                         .lsrRole = Raw(cfgi::CfgLsrRole::Egress),
-                                         .inIfIndex = kUnset,
-                                         .outIfIndex = kUnset,
-                                         .inLabel = 4001,
-                                         .outLabel = kUnset});
-    config.Store(cfgi::StaticCrLspRecord{.lspNameIndex = 8,
-                                         .lsrRole = Raw(cfgi::CfgLsrRole::Egress),
-                                         .inIfIndex = kUnset,
-                                         .outIfIndex = kUnset,
-                                         .inLabel = 4002,
-                                         .outLabel = kUnset});
+    for (const auto& [lspNameIndex, inLabel] : {std::pair{0x10007u, 4001u}, std::pair{8u, 4002u}}) {
+        config.Store(cfgi::StaticCrLspRecord{.lspNameIndex = lspNameIndex,
+                                             .lsrRole = Raw(cfgi::CfgLsrRole::Egress),
+                                             .inIfIndex = kUnset,
+                                             .outIfIndex = kUnset,
+                                             .inLabel = inLabel,
+                                             .outLabel = kUnset});
+    }
     for (const auto& [id, name] : {std::pair{7u, "west"}, std::pair{9u, "other"}}) {
         cfgi::StaticLspNameRecord record{.lspNameId = id};
         std::strncpy(record.name.data(), name, record.name.size());
