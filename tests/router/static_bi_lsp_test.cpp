@@ -59,15 +59,16 @@ protected:
     }
 
     // A transit LSP whose forward direction leaves by kOutIf and whose backward one leaves by the given interface,
-    // kOutIf too unless another is named, installed with both bandwidths reserved.
-    std::pair<cfgi::UniSlspRecord, cfgi::UniSlspRecord> ConfigureTransit(uint32_t backwardOutIf = kOutIf) {
+    // kOutIf too unless another is named, with the given out-label; installed with both bandwidths reserved.
+    std::pair<cfgi::UniSlspRecord, cfgi::UniSlspRecord> ConfigureTransit(uint32_t backwardOutIf = kOutIf,
+                                                                         uint32_t backwardOutLabel = kOutLabel + 1) {
         config.ChangeBiSlsp({.lspNameIndex = kLspNameId, .lsrRole = 2, .tunnelId = 1});
         cfgi::UniSlspRecord forward = Forward();
         forward.inLabel = kInLabel + 20;
-        cfgi::UniSlspRecord backward = Forward(backwardOutIf, kNextHop + (backwardOutIf - kOutIf) * 0x100 + 1);
+        cfgi::UniSlspRecord backward = Forward(backwardOutIf, kNextHop + (backwardOutIf == kOutIf ? 1 : 0x100));
         backward.direction = 2;
         backward.inLabel = kInLabel;
-        backward.outLabel = kOutLabel + 1;
+        backward.outLabel = backwardOutLabel;
         config.ChangeUniSlsp(forward);
         config.ChangeUniSlsp(backward);
         Advance(2s);
@@ -556,15 +557,7 @@ TEST_F(StaticBiLsps, ATransitDirectionMovedWhileItsOldInSegmentIsReleasedIsInsta
     StartStandby();
     for (bool direct : {true, false}) {
         SetDirectMode(direct);
-        config.ChangeBiSlsp({.lspNameIndex = kLspNameId, .lsrRole = 2, .tunnelId = 1});
-        cfgi::UniSlspRecord forward = Forward();
-        forward.inLabel = kInLabel + 20;
-        cfgi::UniSlspRecord backward = Forward(kOtherIf, kNextHop + 0x100);
-        backward.direction = 2;
-        backward.inLabel = kInLabel;
-        config.ChangeUniSlsp(forward);
-        config.ChangeUniSlsp(backward);
-        Advance(2s);
+        auto [forward, backward] = ConfigureTransit(kOtherIf, kOutLabel);
         ASSERT_TRUE(labelAgent.Holds(kInLabel)) << direct;
 
         cfgi::UniSlspRecord moved = backward;
@@ -594,15 +587,7 @@ TEST_F(StaticBiLsps, ADirectionMovedToAnotherInLabelAndInterfaceTakesItsReverseW
     for (bool direct : {true, false}) {
         SetDirectMode(direct);
         SetIfState(kOtherIf, direct ? 1 : kIfDown);
-        config.ChangeBiSlsp({.lspNameIndex = kLspNameId, .lsrRole = 2, .tunnelId = 1});
-        cfgi::UniSlspRecord forward = Forward();
-        forward.inLabel = kInLabel + 20;
-        cfgi::UniSlspRecord backward = Forward(kOutIf, kNextHop + 1);
-        backward.direction = 2;
-        backward.inLabel = kInLabel;
-        config.ChangeUniSlsp(forward);
-        config.ChangeUniSlsp(backward);
-        Advance(2s);
+        auto [forward, backward] = ConfigureTransit(kOutIf, kOutLabel);
         ASSERT_EQ(engine.tables.IlmsOfLabel(kInLabel).size(), 1U) << direct;
         EXPECT_EQ(engine.tables.IlmsOfLabel(kInLabel)[0].inIfIndex, kOutIf) << direct;
 
@@ -635,15 +620,7 @@ TEST_F(StaticBiLsps, ADirectionMovedToAnotherInLabelAndInterfaceTakesItsReverseW
 // out, which the walks of an LSP that is up never would.
 TEST_F(StaticBiLsps, ADirectionMovedJustBeforeTheWalksTakeOverTakesItsReverseWithIt) {
     SetDirectMode(true);
-    config.ChangeBiSlsp({.lspNameIndex = kLspNameId, .lsrRole = 2, .tunnelId = 1});
-    cfgi::UniSlspRecord forward = Forward();
-    forward.inLabel = kInLabel + 20;
-    cfgi::UniSlspRecord backward = Forward(kOutIf, kNextHop + 1);
-    backward.direction = 2;
-    backward.inLabel = kInLabel;
-    config.ChangeUniSlsp(forward);
-    config.ChangeUniSlsp(backward);
-    Advance(2s);
+    auto [forward, backward] = ConfigureTransit(kOutIf, kOutLabel);
     ASSERT_EQ(engine.tables.IlmsOfLabel(forward.inLabel.value()).size(), 1U);
     ASSERT_EQ(engine.tables.IlmsOfLabel(forward.inLabel.value())[0].inIfIndex, kOutIf);
 
