@@ -15,6 +15,19 @@ using testing::ElementsAre;
 
 class Rings : public RingRouterTest {
 protected:
+    // The label agent comes back and the walk runs: each span holds the given bandwidth, the ring is installed with
+    // its two ring LSPs, and the peers agree.
+    void ExpectTheRingInstalledOnceTheLabelAgentIsBack(uint32_t reservedOnEachSpan) {
+        haAgent.SetAvailable(labelAgent.id);
+        Advance(std::chrono::seconds{3});
+        Settle();
+        EXPECT_EQ(resm.ReservedOn(kEastIf), reservedOnEachSpan);
+        EXPECT_EQ(resm.ReservedOn(kWestIf), reservedOnEachSpan);
+        EXPECT_EQ(engine.tables.rings.size(), 1U);
+        EXPECT_EQ(engine.tables.ringLsps.size(), 2U);
+        EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty());
+    }
+
     // Sink node 4, added to the configured ring, holds each of its in-labels and has its ring LSPs; the peers agree.
     void ExpectSinkNodeFourInService() {
         for (uint32_t at = 0; at < 8; at += 2) EXPECT_TRUE(labelAgent.Holds(SinkNode(4).labels[at])) << at;
@@ -676,14 +689,7 @@ TEST_F(Rings, ABandwidthGoneWhileTheLabelAgentIsAwayIsGivenBackByTheWalk) {
     config.ChangeRingBasic(Basic(0), QOB_OP_SET);
     Settle();
     ASSERT_EQ(resm.ReservedOn(kEastIf), 2 * kBandwidth);
-    haAgent.SetAvailable(labelAgent.id);
-    Advance(std::chrono::seconds{3});
-    Settle();
-    EXPECT_EQ(resm.ReservedOn(kEastIf), 0U);
-    EXPECT_EQ(resm.ReservedOn(kWestIf), 0U);
-    EXPECT_EQ(engine.tables.rings.size(), 1U);
-    EXPECT_EQ(engine.tables.ringLsps.size(), 2U);
-    EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty());
+    ExpectTheRingInstalledOnceTheLabelAgentIsBack(0U);
 }
 
 // Both answers to the ring's reservation come while the label agent is away, so that the machine drops them. The
@@ -700,14 +706,7 @@ TEST_F(Rings, AnswersThatComeWhileTheLabelAgentIsAwayStillInstallTheRing) {
         Settle();
         bus.Resume({.from = resm.id, .interface = Interface::Tebwi});
         Settle();
-        haAgent.SetAvailable(labelAgent.id);
-        Advance(std::chrono::seconds{3});
-        Settle();
-        EXPECT_EQ(resm.ReservedOn(kEastIf), kBandwidth);
-        EXPECT_EQ(resm.ReservedOn(kWestIf), kBandwidth);
-        EXPECT_EQ(engine.tables.rings.size(), 1U);
-        EXPECT_EQ(engine.tables.ringLsps.size(), 2U);
-        EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty());
+        ExpectTheRingInstalledOnceTheLabelAgentIsBack(kBandwidth);
         config.ChangeRingBasic(Basic(), QOB_OP_DELETE);
         Settle();
         ExpectNothingLeft();
@@ -730,14 +729,7 @@ TEST_F(Rings, ABandwidthGoneWhileTheRingReservesAndTheLabelAgentIsAwayIsGivenBac
         bus.Resume({.from = resm.id, .interface = Interface::Tebwi});
         Settle();
         ASSERT_EQ(resm.ReservedOn(kEastIf), kBandwidth);
-        haAgent.SetAvailable(labelAgent.id);
-        Advance(std::chrono::seconds{3});
-        Settle();
-        EXPECT_EQ(resm.ReservedOn(kEastIf), 0U);
-        EXPECT_EQ(resm.ReservedOn(kWestIf), 0U);
-        EXPECT_EQ(engine.tables.rings.size(), 1U);
-        EXPECT_EQ(engine.tables.ringLsps.size(), 2U);
-        EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty());
+        ExpectTheRingInstalledOnceTheLabelAgentIsBack(0U);
         config.ChangeRingBasic(Basic(0), QOB_OP_DELETE);
         Settle();
         ExpectNothingLeft();
