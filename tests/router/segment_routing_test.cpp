@@ -139,6 +139,18 @@ protected:
         EXPECT_THAT(IidsAtEngine(), ElementsAre(7U));
     }
 
+    // TEM deletes the LSP and then its tunnel, and the component hears of both only after a soft reset.
+    void DeleteWithItsTunnelAcrossASoftReset(const Tunnel& tunnel, const TNQ_LSP_KEY_S& key) {
+        const Link temRequests{.from = tem.id, .to = Master().id};
+        bus.Hold(temRequests);
+        tem.DeleteSrLsp(key);
+        tem.Delete(tunnel);
+        SoftReset();
+        bus.Resume(temRequests);
+        Settle();
+        Advance(10s);
+    }
+
     // The promoted standby agrees with the peers, and no label stack is left on the engines.
     void ExpectNoStackAfterASwitchover() {
         Switchover();
@@ -1159,14 +1171,7 @@ TEST_F(SegmentRouting, AnSrv6SidThatASoftResetForgotIsUnsubscribedWhenRm6TellsIt
     const TNQ_LSP_KEY_S key = LspOf(tunnel, 1);
     AddSrhLsp(key, 3);
     ASSERT_THAT(rm6.Subscriptions(), ElementsAre(FirstSid()));
-    const Link temRequests{.from = tem.id, .to = Master().id};
-    bus.Hold(temRequests);
-    tem.DeleteSrLsp(key);
-    tem.Delete(tunnel);
-    SoftReset();
-    bus.Resume(temRequests);
-    Settle();
-    Advance(10s);
+    DeleteWithItsTunnelAcrossASoftReset(tunnel, key);
     EXPECT_THAT(rm6.Subscriptions(), IsEmpty());
     EXPECT_THAT(IidsAtEngine(), IsEmpty());
     EXPECT_TRUE(engine.tables.sidStacks.empty());
@@ -1225,14 +1230,7 @@ TEST_F(SegmentRoutingWithStandby, ASidRecordThatNoLspUsesGoesAtTheSwitchover) {
     AddSrhLsp(key, 3);
     Advance(10s);
     ASSERT_FALSE(ContextOf(Standby()).tunnels.sids.Empty());
-    const Link temRequests{.from = tem.id, .to = Master().id};
-    bus.Hold(temRequests);
-    tem.DeleteSrLsp(key);
-    tem.Delete(tunnel);
-    SoftReset();
-    bus.Resume(temRequests);
-    Settle();
-    Advance(10s);
+    DeleteWithItsTunnelAcrossASoftReset(tunnel, key);
     Switchover();
     Advance(60s);
     EXPECT_TRUE(ContextOf(Master()).tunnels.sids.Empty());
