@@ -360,12 +360,11 @@ uint32_t TNQ_SLSPM_ReSetupUniSlsp(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection 
                   entry.LspNameId, Raw(direction));
         TNQ_SLSPM_UniSlspConnectXc(entry, direction, ctx);
         ++actions;
-    } else if (info.bandwidth != side.Bandwidth[0]) {
-        if (HasOutSide(entry, direction)) {
-            TNQ_SLSPM_UniSlspUpdateXc(entry, direction, ctx);
-            ++actions;
-        }
-    } else if (info.inLabel != TNQ_SLSP_UNSET && info.inLabel != side.InLabel && HasInSide(entry, direction)) {
+    } else if (info.bandwidth != side.Bandwidth[0] && HasOutSide(entry, direction)) {
+        TNQ_SLSPM_UniSlspUpdateXc(entry, direction, ctx);
+        ++actions;
+    } else if (info.bandwidth == side.Bandwidth[0] && info.inLabel != TNQ_SLSP_UNSET && info.inLabel != side.InLabel &&
+               HasInSide(entry, direction)) {
         TNQ_SLSPM_UniSlspConnectXc(entry, direction, ctx);
         ++actions;
     } else if (side.ucLspState == 0 && WouldComeUp(entry, direction, ctx)) {
@@ -373,6 +372,8 @@ uint32_t TNQ_SLSPM_ReSetupUniSlsp(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection 
         // LSPs, whose interface job leaves it to the walk, and direct mode was back before the walk ran. No later
         // event brings it up, so its state is taken from the cross-connect here, as the interface's job would. The
         // standby's copy holds the entry's state and not its directions': it hears only of a change of the entry.
+        // A direction without an out side reserves no bandwidth, so the cross-connect's differs for good from one
+        // that the direction has configured: that difference asks nothing of it and does not keep it from here.
         const uint8_t was = entry.ucLspState;
         TNQ_SLSPM_ProcBiSlspState(entry, direction, info.ready, ctx);
         if (TNQ_SLSPM_ProcBiSLspStateChange(was, entry, ctx) != 0) {
@@ -743,15 +744,18 @@ void TNQ_SLSPM_TimerReSetupStaticCrLsp(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCA
     if (!info.ready) {
         TNQ_INFO(ctx, "StaticCrLsp need Timer to ReSetup Slsp XC.[uiLspNameId:%u]", crLsp.uiLspNameId);
         TNQ_SLSPM_StaticCrLspConnectXc(crLsp, ctx);
-    } else if (info.bandwidth != crLsp.Bandwidth[0]) {
-        if (crLsp.LsrRole != NodeRole::Egress) TNQ_SLSPM_StaticCrLspUpdateXc(crLsp, ctx);
-    } else if (info.inLabel != TNQ_SLSP_UNSET && crLsp.uiInLabel != TNQ_SLSP_UNSET && info.inLabel != crLsp.uiInLabel) {
+    } else if (info.bandwidth != crLsp.Bandwidth[0] && crLsp.LsrRole != NodeRole::Egress) {
+        TNQ_SLSPM_StaticCrLspUpdateXc(crLsp, ctx);
+    } else if (info.bandwidth == crLsp.Bandwidth[0] && info.inLabel != TNQ_SLSP_UNSET &&
+               crLsp.uiInLabel != TNQ_SLSP_UNSET && info.inLabel != crLsp.uiInLabel) {
         if (crLsp.LsrRole != NodeRole::Ingress) TNQ_SLSPM_StaticCrLspConnectXc(crLsp, ctx);
     } else if (crLsp.ucLspState == 0 && WouldComeUp(crLsp, ctx)) {
         // The cross-connect is there but the LSP is down: its interface came up while the walks connected LSPs,
         // whose interface job leaves it to the walk, and direct mode was back before the walk ran. No later
         // event brings it up, so its state is taken from the cross-connect here. One that stays down, as on an
-        // interface that is down, is left as it is and not backed up again each second.
+        // interface that is down, is left as it is and not backed up again each second. An egress reserves no
+        // bandwidth, so the cross-connect's differs for good from one that it has configured: that difference
+        // asks nothing of it and does not keep it from here.
         TNQ_SLSPM_ProcStaticCrLspState(crLsp, info.ready, ctx);
     }
     if (!IsGiven(crLsp.BackupLabel) || !info.ready) return;

@@ -336,6 +336,38 @@ TEST_F(StaticBiLsps, AnLspWhoseInterfaceCameUpWhileTheWalksHeldItComesUpWhenDire
     }
 }
 
+// The same with both directions down: the LSP, installed in direct mode while no tunnel took it, is bound while
+// the walks connect LSPs and its out-interface is down. The direction that only comes in has its bandwidth
+// configured, which its cross-connect, having no out-segment, does not reserve: the walk of direct mode brings it up
+// all the same, and TEM hears the LSP up.
+TEST_F(StaticBiLsps, ADirectionThatOnlyComesInComesUpWhenDirectModeIsBackThoughItReservesNoBandwidth) {
+    const sim::Tunnel tunnel = AddTunnel();
+    SetDirectMode(true);
+    Configure();
+    ASSERT_TRUE(Installed());
+    SetIfState(kOutIf, kIfDown);
+    SetDirectMode(false);
+    tem.BindStaticLsp(tunnel.stId, kLspNameId);
+    Advance(2s);
+    {
+        const TNQ_SLSPM_BISTATICLSP_S& entry = *TNQ_SLSPM_GetBiSlspCb(kLspNameId, ContextOf(Master()));
+        ASSERT_EQ(entry.forward.ucLspState, 0) << "its out-interface is down";
+        ASSERT_EQ(entry.backward.ucLspState, 0) << "no tunnel took it while direct mode connected it";
+        ASSERT_TRUE(Installed());
+    }
+
+    SetIfState(kOutIf, 1);
+    SetDirectMode(true);
+    Advance(2s);
+    const TNQ_SLSPM_BISTATICLSP_S& entry = *TNQ_SLSPM_GetBiSlspCb(kLspNameId, ContextOf(Master()));
+    EXPECT_EQ(entry.forward.ucLspState, 1);
+    EXPECT_EQ(entry.backward.ucLspState, 1);
+    EXPECT_EQ(entry.ucLspState, 1);
+    ASSERT_TRUE(tem.slspReports.contains(kLspNameId));
+    EXPECT_EQ(tem.slspReports.at(kLspNameId).status, 1);
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+}
+
 // The walk of direct mode brings up a direction whose interface came up while the walks held the LSP, and the other
 // direction stays down on its own interface: the entry stays down. The standby's copy holds the entry's state and not
 // its directions', so it is sent nothing until the entry comes up.

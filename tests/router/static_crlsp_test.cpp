@@ -430,6 +430,40 @@ TEST_F(StaticCrLsps, AnEgressUnboundFromAShutDownTunnelComesUpWithTheWalk) {
     EXPECT_TRUE(EngineHasIlm(kInLabel));
 }
 
+// In direct mode an in-interface that goes down takes an egress down and leaves it its cross-connect. The interface
+// comes up while the walks connect LSPs, whose interface job leaves the egress to the walk, and direct mode is back
+// before the walk has run: the walk of direct mode brings it up, though its cross-connect, having no out-segment,
+// does not reserve the bandwidth that it has configured.
+TEST_F(StaticCrLsps, AnEgressWhoseInInterfaceCameUpWhileTheWalksHeldItComesUpWhenDirectModeIsBack) {
+    SetDirectMode(true);
+    cfgi::StaticCrLspRecord egress = Transit(7);
+    egress.lsrRole = Raw(cfgi::CfgLsrRole::Egress);
+    egress.outIfIndex = TNQ_INVALID_IFINDEX;
+    egress.nextHop = 0;
+    egress.outLabel = TNQ_INVALID_LABEL;
+    ASSERT_NE(egress.bandwidth, 0U);
+    Configure(egress);
+    Advance(std::chrono::seconds(2));
+    const TNQ_SLSPM_STATIC_CRLSP_S& crLsp = *TNQ_SLSPM_GetCrSlspCb(7, ContextOf(Master()));
+    ASSERT_EQ(crLsp.ucLspState, 1);
+    sim::Ifm::Port port = ifm.At(kInIf);
+    port.state = 0;
+    ifm.Change(kInIf, port);
+    Settle();
+    ASSERT_EQ(crLsp.ucLspState, 0);
+    ASSERT_TRUE(EngineHasIlm(kInLabel));
+
+    SetDirectMode(false);
+    port.state = 1;
+    ifm.Change(kInIf, port);
+    Settle();
+    EXPECT_EQ(crLsp.ucLspState, 0) << "the interface's job leaves it to the walk";
+    SetDirectMode(true);
+    Advance(std::chrono::seconds(2));
+    EXPECT_EQ(crLsp.ucLspState, 1);
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+}
+
 // A static CR-LSP outside any ring is configured with backup label 0, which is none: the walk that re-sets it
 // up asks the label agent for no backup label, and the engines get no entry of it.
 TEST_F(StaticCrLsps, TheWalkAsksForNoBackupLabelOutsideARing) {
