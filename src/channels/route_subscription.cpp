@@ -321,6 +321,11 @@ void TNQ_ProcRouteFromRm6(const SidRoute& route, TNQ_LOCAL_S& ctx) {
 // more (the master lost it in a soft reset and never sent its delete), or lack one that an LSP uses, whose IID
 // had not come yet: that SID is subscribed when RM6 grants service. Each SRv6 LSP is hung under the record of
 // its first SID; a record that no LSP uses is let go as its last LSP would let it go.
+//
+// Nor does a record say whether RM6 still holds the SID: one kept from this board's own time as master, or
+// backed up since, is of a SID that the master after it may have let go at RM6 while it had no standby to tell,
+// as a master does with a route that it has no record of after a soft reset. Each SID that is kept is asked for
+// again with RM6's grant, as a record that came from the backup is.
 void TNQ_RelinkSrhSidsOfNewMaster(TNQ_LOCAL_S& ctx) {
     for (TNQ_SRH_SID_INFO_S& info : ctx.tunnels.sids) TNQ_SRH_DeleteSidLspTree(info, ctx);
     for (TNQ_LSP_CB_S& lsp : ctx.lsps.ipv6ByKey) {
@@ -331,14 +336,20 @@ void TNQ_RelinkSrhSidsOfNewMaster(TNQ_LOCAL_S& ctx) {
         }
     }
     for (TNQ_SRH_SID_INFO_S& info : ctx.tunnels.sids) {
-        if (info.lsps.Empty()) LetSidGo(info, ctx);
+        if (info.lsps.Empty()) {
+            LetSidGo(info, ctx);
+        } else {
+            info.SubState = 0;
+        }
     }
 }
 
 // RM6 keeps its subscriptions, but those asked for while it was away were refused, those still unanswered when
 // it went were lost with the channel's queue, and a new master never asked for the SIDs whose records came from
 // the standby, nor for one whose record the standby lacked. Each SID that an LSP uses and of which RM6 has not
-// answered is asked for once RM6 grants service, rather than left to wait for the SID's next LSP.
+// answered is asked for once RM6 grants service, rather than left to wait for the SID's next LSP. Each LSP that
+// is not yet under its SID's record is hung there: the record may have been made here for another LSP of the
+// SID, and without the LSP the SID would go with that other LSP.
 void TNQ_SubscribeUnsubscribedSrhSids(TNQ_LOCAL_S& ctx) {
     if (!TNQ_IsMaster(ctx)) return;
     for (TNQ_SRH_SID_INFO_S& info : ctx.tunnels.sids) {
@@ -353,6 +364,7 @@ void TNQ_SubscribeUnsubscribedSrhSids(TNQ_LOCAL_S& ctx) {
         TNQ_SRH_SID_STACK_S* stack = lsp.Ipv6SIDLsp;
         // An LSP whose delete waits for the standby's answer has let its SID go already.
         if (lsp.key.type != LspKeyType::Srh || !stack || stack->SIDNum == 0 || stack->IsWaitintSlaveDelRsp) continue;
-        if (!TNQ_SRH_GetSidInfo(stack->sids[0].sid, ctx)) TNQ_ProcIpv6SIDSubOrUnsub(*stack, true, ctx);
+        TNQ_SRH_SID_INFO_S* info = TNQ_SRH_GetSidInfo(stack->sids[0].sid, ctx);
+        if (!info || !TNQ_SRH_GetSidLspNode(*info, lsp.key, ctx)) TNQ_ProcIpv6SIDSubOrUnsub(*stack, true, ctx);
     }
 }

@@ -1238,6 +1238,67 @@ TEST_F(SegmentRoutingWithStandby, ASidRecordThatNoLspUsesGoesAtTheSwitchover) {
     EXPECT_THAT(rm6.Subscriptions(), IsEmpty());
 }
 
+// With RM6 away no route came, so the standby has no record of the SID. The new master's grant makes one for the
+// first LSP that it finds; the second must be hung under it too, or the SID would go with the first.
+TEST_F(SegmentRoutingWithStandby, TheGrantOfANewMasterHangsEveryLspOfASidThatTheStandbyHadNoRecordOf) {
+    StartRouteManagers();
+    TakeRm6Away();
+    const TNQ_LSP_KEY_S first = LspOf(tem.Add(SrhTunnel(3)), 1);
+    const TNQ_LSP_KEY_S second = LspOf(tem.Add(SrhTunnel(4)), 1);
+    AddSrhLsp(first, 1);
+    AddSrhLsp(second, 3);
+    ASSERT_TRUE(ContextOf(Standby()).tunnels.sids.Empty());
+    rm6.SetRoute(FirstSid(), {.iid = 7});
+    Switchover();
+    Advance(60s);
+    BringRm6Back();
+    Advance(10s);
+    ASSERT_THAT(rm6.Subscriptions(), ElementsAre(FirstSid()));
+
+    for (const TNQ_LSP_KEY_S& key : {first, second}) {
+        SCOPED_TRACE(key.tunnelId);
+        const bool last = key == second;
+        DeleteSrLsp(key);
+        Advance(10s);
+        EXPECT_EQ(rm6.Subscriptions().empty(), last);
+        EXPECT_EQ(IidsAtEngine().empty(), last);
+    }
+    EXPECT_TRUE(Ctx().tunnels.sids.Empty());
+}
+
+// The first board, demoted, keeps its record of the SID as it was when it was master, answered, and of the new
+// master's batch gets the LSP but not the SID's record. The new master forgets the SID in a soft reset and, with
+// RM6's grant, lets it go at RM6 before TEM has smoothed the LSP back. Once the first board takes over, it asks
+// RM6 for the SID again.
+TEST_F(SegmentRoutingWithStandby, ASidThatTheMasterLetGoAtRm6UnheardByTheStandbyIsAskedForWhenTheStandbyTakesOver) {
+    StartRouteManagers();
+    const TNQ_LSP_KEY_S key = LspOf(tem.Add(SrhTunnel(3)), 1);
+    AddSrhLsp(key, 3);
+    rm6.SetRoute(FirstSid(), {.iid = 7});
+    Settle();
+    ControlBoard& first = Master();
+    // The batch's start, its tunnel and its LSP pass; its SID's record and all after it are lost.
+    bus.Drop({.from = Standby().id, .to = first.id, .interface = Interface::Tnqhai}, 1000, 3);
+    Switchover();
+    Advance(10s);
+    ASSERT_THAT(rm6.Subscriptions(), ElementsAre(FirstSid()));
+    ASSERT_TRUE(ContextOf(first).lsps.ipv6ByKey.Find(key));
+    const TNQ_SRH_SID_INFO_S* kept = ContextOf(first).tunnels.sids.First();
+    ASSERT_TRUE(kept && kept->SubState == 2);
+
+    const Link temRequests{.from = tem.id, .to = Master().id};
+    bus.Hold(temRequests);
+    SoftReset();
+    ASSERT_THAT(rm6.Subscriptions(), IsEmpty());
+    Failover();
+    ASSERT_EQ(&Master(), &first);
+    bus.Resume(temRequests);
+    Settle();
+    Advance(60s);
+    EXPECT_THAT(rm6.Subscriptions(), ElementsAre(FirstSid()));
+    EXPECT_THAT(IidsAtEngine(), ElementsAre(7U));
+}
+
 // The LSP has let its SID go when its delete goes to the standby; RM6's grant meanwhile must not take it up again.
 TEST_F(SegmentRoutingWithStandby, AGrantWhileAnSrv6LspsDeleteWaitsForTheStandbySubscribesNothing) {
     StartRouteManagers();
