@@ -33,6 +33,7 @@ void FeiAgent::WriteReport(TlvWriter& out, const ApsKey& key, const Aps& aps) {
 
 void FeiAgent::Report(uint32_t apsIndex, uint8_t direction, Aps state) {
     aps[{apsIndex, direction}] = state;
+    batchGivenUp = false;
     Send(MSG_FEII_FWD_REPORT_INFO, FEII_FLAG_REQUEST, 0, nextSeq_++, [&](TlvWriter& out) {
         WriteReport(out, {apsIndex, direction}, state);
     });
@@ -54,6 +55,7 @@ void FeiAgent::Repeat(uint8_t type, uint32_t number, uint32_t seqNum, uint32_t g
 
 // The updates are numbered after the begin, and the end after them.
 void FeiAgent::SendBatch() {
+    batchGivenUp = false;
     std::vector<std::pair<ApsKey, Aps>> rest(aps.begin(), aps.end());
     size_t at = 0;
     while (at < rest.size()) {
@@ -99,6 +101,7 @@ void FeiAgent::Receive(const Envelope& message) {
 }
 
 void FeiAgent::Restart() {
+    for (const auto& [number, type] : unanswered_) batchGivenUp = batchGivenUp || type == MSG_FEII_SMOOTH_BEGIN;
     CancelTimers();
     unanswered_.clear();
     ++generation_;

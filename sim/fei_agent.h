@@ -38,6 +38,10 @@ public:
     size_t batches = 0;  // whose end TNQ answered
     size_t gapsTold = 0;
     std::vector<Payload> received;
+    // A restart gave up a batch whose begin TNQ's answer had not yet reached, and the FEI has sent nothing
+    // since. TNQ, which waits on no timer for a batch, then asks for none again until a later report shows it
+    // the gap; until then it may hold an older state than the FEI does.
+    bool batchGivenUp = false;
 
 private:
     void Send(uint8_t type, uint8_t flags, uint32_t transNum, uint32_t seqNum,
