@@ -1,6 +1,8 @@
 // The agent's side of FESI.
 #include "sim/forwarding_engine.h"
 
+#include <algorithm>
+
 namespace sim {
 namespace {
 
@@ -137,11 +139,15 @@ void ForwardingEngine::ReceiveAnswer(const FESI_MSG_HEADER_S& header, Bytes mess
     if (auto request = pending_.extract(header.uiSeqNum); request && request.mapped()) request.mapped()(message);
 }
 
+// Only a copy of the message taken last is a duplicate. The component numbers its downloads anew behind each
+// service report that it answers, a repeated one too: when the answer to the repeat is lost, the next download
+// takes the number of one already taken, and is the gap that the repeat made.
 void ForwardingEngine::ReceiveObjects(Stream& stream, const FESI_MSG_HEADER_S& header, Bytes message) {
-    const bool isDuplicate = header.uiSeqNum + 1 == stream.expected;
+    const bool isDuplicate = header.uiSeqNum + 1 == stream.expected && std::ranges::equal(message, stream.last);
     if (!inService_ || stream.broken || isDuplicate) return;
     if (header.uiSeqNum != stream.expected) return ReportGap(stream);
     ++stream.expected;
+    stream.last.assign(message.begin(), message.end());
 
     TlvReader tlvs(message, sizeof(header));
     if (tlvs.AtEnd()) return;

@@ -64,6 +64,7 @@ private:
         FESI_MSG_TYPE_E type;
         uint32_t expected = 1;
         bool broken = false;  // a gap is reported, and the answer awaited
+        Payload last;         // the message taken last, which a duplicate copies
     };
 
     void Receive(const Envelope& message) override;
