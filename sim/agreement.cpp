@@ -402,6 +402,8 @@ void WantStaticLsps(const ConfigPeer& config, const TemClient& tem, const RouteM
         if (routed(side)) addOnce(wanted.routedHopsNeeded, side.nextHop);
     };
     const auto enters = [](const cfgi::UniSlspRecord& side) { return IsSetStatic(side.inLabel); };
+    // A direction that leaves by the interface of a tunnel TEM does not have.
+    const auto lost = [&](const cfgi::UniSlspRecord& side) { return byTunnel(side) && !farEnd(side); };
 
     std::map<std::pair<uint32_t, uint32_t>, cfgi::UniSlspRecord> directions;
     for (const cfgi::UniSlspRecord& direction : config.StoredOf<cfgi::UniSlspRecord>()) {
@@ -443,6 +445,18 @@ void WantStaticLsps(const ConfigPeer& config, const TemClient& tem, const RouteM
         if (transit) {
             want(state, std::pair{f.inLabel.value(), b.outIfIndex.value()}, f);
             want(state, std::pair{b.inLabel.value(), f.outIfIndex.value()}, b);
+            // A direction created anew for its in-label is connected after the check of its own interface alone,
+            // and its in-segment goes to the engines as soon as it has the label. When its reservation is refused
+            // the direction is only set down, and the walk that would ask again skips an LSP while either of its
+            // interfaces is no TE link, as that of a tunnel TEM no longer has. So its in-segment may be held alone.
+            if (state == Installed::Maybe && (lost(forward->second) || lost(backward->second))) {
+                std::vector<uint32_t> labels;
+                std::vector<std::pair<uint32_t, uint64_t>> reservations;
+                WantStaticXc(std::pair{f.inLabel.value(), b.outIfIndex.value()}, std::nullopt, mayHold.crossConnects,
+                             labels, reservations);
+                WantStaticXc(std::pair{b.inLabel.value(), f.outIfIndex.value()}, std::nullopt, mayHold.crossConnects,
+                             labels, reservations);
+            }
         } else if (ingress) {
             want(state, std::nullopt, f);
             want(state, std::pair{b.inLabel.value(), f.outIfIndex.value()}, std::nullopt);

@@ -187,6 +187,10 @@ constexpr uint64_t kOnceFailedWithEveryPeerAmong300[] = {
 INSTANTIATE_TEST_SUITE_P(OnceFailedWithEveryPeer300, Soak,
                          testing::ValuesIn(Among(300, kOnceFailedWithEveryPeerAmong300, true, true)), NameOf);
 
+constexpr uint64_t kOnceFailedWithEveryPeerAmong1000[] = {2786405025};
+INSTANTIATE_TEST_SUITE_P(OnceFailedWithEveryPeer1000, Soak,
+                         testing::ValuesIn(Among(1000, kOnceFailedWithEveryPeerAmong1000, true, true)), NameOf);
+
 // Fresh seeds on every run, so that each run looks where no run has looked before; a failure names its seed.
 TEST(SoakRun, ThePeersAgreeOnFreshSeedsAmong300Lsps) {
     constexpr int kFreshSeeds = 5;
