@@ -11,7 +11,9 @@ namespace {
 constexpr size_t kSpareBuffers = 64;
 // Messages of more than a kibibyte travel in buffers that hold the longest.
 constexpr size_t kLargeMessage = 1024;
-constexpr size_t kLargeSpareCapacity = TNQ_MAX_MSG_LEN;
+// The longest message that a board sends: the packets of the OAM agents' channel hold up to 8 KiB, more than any
+// other.
+constexpr size_t kLargeSpareCapacity = std::max<size_t>(TNQ_MAX_MSG_LEN, 8192);
 // Room in the ready queue for more messages than one call of a board sends.
 constexpr size_t kReadyRoom = 8192;
 constexpr Duration kLongestSettleUnderFaults = 120s;
@@ -39,11 +41,7 @@ bool Link::Carries(const Envelope& message) const {
            (!interface || *interface == message.interface) && (!type || *type == message.Type());
 }
 
-// The large buffers are all there from the start: the first burst of large messages would otherwise take each
-// from the heap inside a board's call.
-Bus::Bus() : ready_(2 * kReadyRoom), largeSpare_(kSpareBuffers) {
-    for (Payload& spare : largeSpare_) spare.reserve(kLargeSpareCapacity);
-}
+Bus::Bus() : ready_(2 * kReadyRoom) { KeepSpares(); }
 
 // A board's message service copies a message into a buffer of its own pool; the heap, which the peers here
 // share with the boards, would make the boards' calls pay for what the peers have freed. A large message gets a
@@ -63,8 +61,8 @@ Payload Bus::CopyOf(Bytes data) {
     if (!spares.empty()) {
         copy = std::move(spares.back());
         spares.pop_back();
-    } else if (large) {
-        copy.reserve(std::max(data.size(), kLargeSpareCapacity));
+    } else {
+        copy.reserve(std::max(data.size(), large ? kLargeSpareCapacity : kLargeMessage));
     }
     copy.assign(data.begin(), data.end());
     return copy;
@@ -203,8 +201,19 @@ void Bus::Deliver(Envelope message) {
     if (receiver == nullptr) return;
     for (const auto& observer : observers) observer(message);
     receiver->Receive(message);
-    std::vector<Payload>& spares = message.data.capacity() >= kLargeSpareCapacity ? largeSpare_ : spare_;
+    const size_t capacity = message.data.capacity();
+    if (capacity < kLargeMessage) return;  // one that a peer made itself, too small to be kept
+    std::vector<Payload>& spares = capacity >= kLargeSpareCapacity ? largeSpare_ : spare_;
     if (spares.size() < kSpareBuffers) spares.push_back(std::move(message.data));
+}
+
+// The buffers of each size are there before a board's call, each of the size of the longest message of its kind,
+// so that a copy never grows one: a small message copied into a buffer taken from the heap, or into a kept one
+// that was too short, made that heap sort inside the call what the peers had just freed there, as much as a
+// millisecond for one message after a delete-all.
+void Bus::KeepSpares() {
+    while (spare_.size() < kSpareBuffers) spare_.emplace_back().reserve(kLargeMessage);
+    while (largeSpare_.size() < kSpareBuffers) largeSpare_.emplace_back().reserve(kLargeSpareCapacity);
 }
 
 // Between deliveries, so that a board's call finds the room that its sends need.
@@ -214,6 +223,7 @@ void Bus::MakeRoomInReady() {
 
 bool Bus::Step() {
     MakeRoomInReady();
+    KeepSpares();
     if (!ready_.empty()) {
         Envelope message = std::move(ready_.front());
         ready_.pop_front();

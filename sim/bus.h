@@ -166,6 +166,7 @@ private:
     Fault FaultFor(const Envelope& message);
     void Enqueue(Envelope message, Duration delay);
     void MakeRoomInReady();
+    void KeepSpares();
     void Deliver(Envelope message);
     void RunInstant();
     std::optional<uint64_t> NextEventMs();
@@ -184,7 +185,8 @@ private:
     std::vector<Link> holds_;
     std::vector<Fault> faults_;
     std::vector<Disturbance> disturbances_;
-    // The buffers of delivered messages, for the next ones; those that hold the longest message apart.
+    // The buffers of delivered messages, for the next ones, filled between deliveries; those that hold the longest
+    // message apart.
     std::vector<Payload> spare_;
     std::vector<Payload> largeSpare_;
 };
