@@ -228,6 +228,7 @@ void LabelAgent::OnBegin(const Parsed& begin) {
     Pool& pool = PoolOf(begin.PoolId());
     pool.step = beginResult == ZOBAN_BEGIN_ACCEPTED ? Step::Listing : Step::Idle;
     pool.nextNumber = begin.smoothNumber + 1;
+    pool.olderListed.clear();
     Send(Message(AnswerTo(begin.head), [&](ZOBAN_MSG_S answer) {
         ZOBAN_BuildMsgTLV(ZOBAN_TLV_BEGIN_RESULT, BytesOf(be32(beginResult)), answer);
     }));
@@ -251,8 +252,9 @@ bool LabelAgent::IsOlder(uint8_t version, uint8_t than) const {
 }
 
 // A label listed under a version older than the grant that the agent holds names a grant from before one of
-// its restarts, which it has since aged and given again: that changes nothing, nor keeps the grant. A plain
-// label names whatever grant is held.
+// its restarts, which it has since aged and given again: that changes nothing, nor keeps the grant. Should the
+// pass leave the later grant out, though, its holder is gone and the label is the older one's (see OnEnd). A
+// plain label names whatever grant is held.
 void LabelAgent::OnData(const Parsed& data) {
     if (!TakeNumber(data)) return;
     for (const ZOBAN_RES_BODY_S& body : data.bodies) {
@@ -261,6 +263,7 @@ void LabelAgent::OnData(const Parsed& data) {
         if (const auto held = table_.find(label); held != table_.end() && held->second.pool == data.PoolId()) {
             if (IsOlder(version, held->second.version)) {
                 ++olderListings;
+                PoolOf(data.PoolId()).olderListed[label] = version;
                 continue;
             }
             if (version == 0) version = held->second.version;
@@ -269,16 +272,28 @@ void LabelAgent::OnData(const Parsed& data) {
     }
 }
 
+// The pass has listed what the component holds, and what it leaves out is aged. A label that it listed only
+// under an older version than the grant held is not left out: the later grant's holder released it, or never
+// had it, and the label stays with the one that the pass names, under its version.
 void LabelAgent::OnEnd(const Parsed& end) {
     Send(Message(AnswerTo(end.head)));
     if (!TakeNumber(end)) return;
 
     Pool& pool = PoolOf(end.PoolId());
     for (auto grant = table_.begin(); grant != table_.end();) {
-        const bool isStale = grant->second.pool == end.PoolId() && grant->second.round != pool.round;
-        aged += isStale;
-        grant = isStale ? Erase(grant) : std::next(grant);
+        if (grant->second.pool != end.PoolId() || grant->second.round == pool.round) {
+            ++grant;
+            continue;
+        }
+        const uint32_t label = grant->first;
+        grant = Erase(grant);
+        if (const auto older = pool.olderListed.find(label); older != pool.olderListed.end()) {
+            Enter(label, end.PoolId(), older->second);
+        } else {
+            ++aged;
+        }
     }
+    pool.olderListed.clear();
     ++smoothings;
     pool.step = Step::Idle;
     pool.rebuilding = false;

@@ -82,6 +82,8 @@ private:
         uint32_t nextNumber = 0;
         bool rebuilding = false;
         std::vector<Envelope> waiting;  // requests that came while it was
+        // Of the pass under way, the labels listed under an older version than the grant held, with that version.
+        std::map<uint32_t, uint8_t> olderListed;
     };
 
     struct Parsed {

@@ -94,4 +94,27 @@ TEST_F(SimulatedLabelAgent, ALabelListedUnderAnOlderVersionIsLeftToTheLaterGrant
     EXPECT_EQ(agent.wrongVersions, 2U);
 }
 
+// The same, but the holder of the later grant released it and its free was lost: the pass lists the label only
+// under the older version. The label stays held under that version rather than being aged with the later grant,
+// and it is the older version's free, not the later one's, that gives it back.
+TEST_F(SimulatedLabelAgent, ALabelListedOnlyUnderAnOlderVersionStaysWithItsHolder) {
+    Ask();
+    Free(kLabel, 1);
+    Restart();
+    Ask();
+    ASSERT_TRUE(agent.Holds(kLabel));
+
+    agent.RequestSmoothing(LabelPool::Dynamic);
+    bus.Settle();
+    Smooth({TNQ_GetExtLabel(kLabel, 1)});
+    EXPECT_EQ(agent.olderListings, 1U);
+    EXPECT_EQ(agent.aged, 0U);
+    ASSERT_TRUE(agent.Holds(kLabel));
+
+    Free(kLabel, 2);
+    EXPECT_TRUE(agent.Holds(kLabel));
+    Free(kLabel, 1);
+    EXPECT_FALSE(agent.Holds(kLabel));
+}
+
 }  // namespace
