@@ -1,5 +1,7 @@
 #include "sim/fei_agent.h"
 
+#include <algorithm>
+
 namespace sim {
 namespace {
 
@@ -106,6 +108,13 @@ void FeiAgent::Restart() {
     unanswered_.clear();
     ++generation_;
     nextSeq_ = 1;
+}
+
+void FeiAgent::BeginAgain() {
+    const auto beginning = [](const auto& pending) { return pending.second == MSG_FEII_SMOOTH_BEGIN; };
+    if (batchGivenUp && std::ranges::none_of(unanswered_, beginning)) {
+        SendUntilAnswered(MSG_FEII_SMOOTH_BEGIN, nextSeq_++);
+    }
 }
 
 }  // namespace sim

@@ -31,6 +31,8 @@ public:
     void Report(uint32_t apsIndex, uint8_t direction, Aps aps);
     // It dies and comes back counting from 1, with what it held.
     void Restart();
+    // Having given up a batch in a restart, it begins it again, unless a begin is already on its way.
+    void BeginAgain();
 
     std::map<ApsKey, Aps> aps;
     // What it has seen.
@@ -40,7 +42,7 @@ public:
     std::vector<Payload> received;
     // A restart gave up a batch whose begin TNQ's answer had not yet reached, and the FEI has sent nothing
     // since. TNQ, which waits on no timer for a batch, then asks for none again until a later report shows it
-    // the gap; until then it may hold an older state than the FEI does.
+    // the gap; until then it may hold an older state than the FEI does, unless the FEI begins again.
     bool batchGivenUp = false;
 
 private:

@@ -658,6 +658,8 @@ void Soak::Calm() {
     // A tunnel agent that refused a pass asks for it again: the component starts none of its own.
     router_.tunnelAgent.RefuseNextPass(false);
     if (router_.tunnelAgent.counts.refusedPasses != refusedPassesBefore_) router_.tunnelAgent.AskToBeSmoothed();
+    // An FEI that gave up a batch in a restart begins it again: the component waits on no timer for one.
+    router_.fei.BeginAgain();
     if (ifmLost_) BringBackIfm();
     const bool teLinksBack = options_.staticLsps && statics_.Heal();
     if (router_.bfdAgent.IsFull()) router_.bfdAgent.MakeRoom();

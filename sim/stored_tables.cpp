@@ -204,7 +204,8 @@ void JudgeInterfaces(Router& router, Judge& judge) {
 // ring has yet is dropped; nothing asks the FEI again when a ring takes the index up later. So a direction whose
 // stored state is still unset, or that has no record, may lack the FEI's state until the FEI next reports it.
 // Nor does TNQ wait for a batch that it asked for: the FEI drives it, so a batch that an unannounced restart of
-// the FEI gave up leaves any direction's stored state behind the FEI's until the FEI sends again.
+// the FEI gave up leaves any direction's stored state behind the FEI's until the FEI sends again, which the FEI
+// does, beginning the batch again, once the faults stop.
 void JudgeRingAps(const ConfigPeer& config, const FeiAgent& fei, const zok::BackupDatabase::Database& db,
                   Judge& judge) {
     constexpr uint8_t kUnsetApsState = 255;
@@ -249,7 +250,7 @@ void JudgeRingAps(const ConfigPeer& config, const FeiAgent& fei, const zok::Back
     for (const auto& [key, aps] : fei.aps) {
         const std::string name = named(key.first, key.second);
         const auto state = heard.find(name);
-        if (fei.batchGivenUp || !apsIndexes.contains(key.first) || state == heard.end()) continue;
+        if (!apsIndexes.contains(key.first) || state == heard.end()) continue;
         wanted.insert(name + stating(aps.switchResult, aps.state, aps.alarmEvent));
         stored.insert(name + state->second);
     }
