@@ -1203,6 +1203,38 @@ CrcAllowed AllowedCrc(Router& router) {
     return allowed;
 }
 
+// The tunnel that an egress OAM's session carries after its trail trace, which is the backward tunnel that the
+// component found by its StId when it sent the session.
+std::optional<uint32_t> NestedBackwardStId(const TpOamAgent::SessionKey& key, const Payload& value) {
+    const size_t trailTrace =
+        key.first == gtpoami::TLV_GTPOAMI_TYPE_TTSI_V6 ? sizeof(gtpoami::TtsiV6) : sizeof(gtpoami::Ttsi);
+    if (value.size() < trailTrace) return std::nullopt;
+    TlvReader tlvs(value, trailTrace);
+    while (const auto tlv = tlvs.Next()) {
+        if (tlv->type == gtpoami::TLV_GTPOAMI_TYPE_TUNNEL && tlv->value.size() >= sizeof(gtpoami::TunnelBody)) {
+            return tlv->As<gtpoami::TunnelBody>().TunnelNameIndex.value();
+        }
+    }
+    return std::nullopt;
+}
+
+// An egress OAM's session carries no other backward tunnel than the one TEM gave it: a change of the backward tunnel
+// sends the session anew. It may carry none although TEM has that tunnel, as a tunnel that TEM adds after the egress
+// OAM sends the sessions again with its first update, not with its add; and it may carry a tunnel that TEM has since
+// deleted, as a tunnel's going does not send them again.
+void JudgeBackwardTunnels(const TpOamAgent& tpOam, const std::map<TpOamAgent::SessionKey, uint32_t>& backwards,
+                          Judge& judge) {
+    for (const auto& [session, stId] : backwards) {
+        const auto held = tpOam.sessions.find(session);
+        if (held == tpOam.sessions.end()) continue;
+        const std::optional<uint32_t> nested = NestedBackwardStId(session, held->second);
+        if (!nested || *nested == stId) continue;
+        judge.findings.push_back((std::ostringstream() << tpOam.name << ": the egress OAM session " << AgentKey{session}
+                                                       << " carries backward tunnel " << *nested << ", not " << stId)
+                                     .str());
+    }
+}
+
 // What TEM asked of the liveness of its tunnels. An LSP slot that is filled has a session at the BFD agent when
 // its mode asks for one, and its state is subscribed there when the mode asks for the state; the tunnel's own BFD
 // likewise. A slot whose mode asks for the session alone may be subscribed or not: an accepted add subscribes its
@@ -1219,7 +1251,11 @@ void ExamineFaultAgents(Router& router, Judge& judge) {
     std::vector<AgentKey> sessions, bfdSubscriptions, oamSubscriptions, mayBeSubscribed, mayBeHeld, oamSessions;
     // Apart from the BFD agent's: GTPOAM keys a tunnel by its StId, which may be another tunnel's FtId.
     std::vector<AgentKey> oamMayBeSubscribed;
-    std::map<uint32_t, uint8_t> groupModes;  // of the members whose group has its mode, by member
+    // GTPOAM's batch carries the session of every egress OAM, whatever it asks for, and only a change of what it
+    // asks for takes away the session of one that asks for none.
+    std::vector<AgentKey> oamSessionsMayBeHeld;
+    std::map<TpOamAgent::SessionKey, uint32_t> backwards;  // of the egress OAMs' sessions
+    std::map<uint32_t, uint8_t> groupModes;                // of the members whose group has its mode, by member
     for (const auto& [pair, member] : router.tem.Members()) {
         const auto own = router.tem.Members().find({member.originalFtId, member.originalFtId});
         if (own != router.tem.Members().end()) groupModes[member.splitFtId] = own->second.backupType;
@@ -1276,7 +1312,9 @@ void ExamineFaultAgents(Router& router, Judge& judge) {
         const AgentKey subscription{
             {session.IsIpv6() ? gfdi::TLV_GFDI_TYPE_TELSP_EGRESS_IPV6 : gfdi::TLV_GFDI_TYPE_TELSP_EGRESS, trailTrace}};
         ((egress.oam.reqMode & kBfdSubscription) ? oamSubscriptions : oamMayBeSubscribed).push_back(subscription);
-        if (egress.oam.reqMode & kBfdSession) oamSessions.push_back({TpOamAgent::EgressOamSession(key)});
+        const AgentKey oamSession{TpOamAgent::EgressOamSession(key)};
+        backwards[oamSession.key] = egress.oam.backwardStId;
+        ((egress.oam.reqMode & kBfdSession) ? oamSessions : oamSessionsMayBeHeld).push_back(oamSession);
     }
     // Each configured OAM direction of a configured ring.
     const auto basics = router.config.StoredOf<cfgi::RingBasicRecord>();
@@ -1311,7 +1349,8 @@ void ExamineFaultAgents(Router& router, Judge& judge) {
     if (router.IsStarted(tpOam)) {
         judge.ExpectSame(tpOam.name, "subscription", oamSubscriptions,
                          heldBut(tpOam.subscriptions, oamMayBeSubscribed));
-        judge.ExpectSame(tpOam.name, "session", oamSessions, KeysOf(tpOam.sessions));
+        judge.ExpectSame(tpOam.name, "session", oamSessions, heldBut(tpOam.sessions, oamSessionsMayBeHeld));
+        JudgeBackwardTunnels(tpOam, backwards, judge);
     }
     for (const FaultAgent* agent : std::initializer_list<const FaultAgent*>{&bfd, &tpOam}) {
         if (router.IsStarted(*agent) && agent->registrations == 0) {

@@ -1,0 +1,120 @@
+// TEM's egress OAMs as the soak judges them at GTPOAM: the session, the backward tunnel that it carries and the
+// subscription of its state, each of which, altered behind the component's back, is found.
+#include "sim/agreement.h"
+#include "tests/support/router_test.h"
+
+using namespace sim;
+using testing::Contains;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+namespace {
+
+class EgressOamAgreement : public WorkingRouterTest {
+protected:
+    EgressOamAgreement() { StartFaultAgent(tpOamAgent); }
+
+public:
+    static EgressOam Watched(uint16_t tunnelId, uint8_t reqMode, uint32_t backwardStId) {
+        return {.session = MakeTunnelKey(TunnelKeyType::P2p, kLocalLsrId, tunnelId, 0x02020202),
+                .oam = {.reqMode = reqMode, .backwardStId = backwardStId}};
+    }
+
+    static TpOamAgent::SessionKey SessionOf(uint16_t tunnelId) {
+        TNQ_LSP_KEY_S key{};
+        key.type = LspKeyType::P2p;
+        key.tunnelId = tunnelId;
+        key.ipv4.extTunnelId = 0x02020202;
+        return TpOamAgent::EgressOamSession(key);
+    }
+
+    // The StId of the tunnel that GTPOAM's session carries after its trail trace, set to `stId`.
+    void SetNestedStId(uint16_t tunnelId, uint32_t stId) {
+        Payload& value = tpOamAgent.sessions.at(SessionOf(tunnelId));
+        ASSERT_GE(value.size(), sizeof(gtpoami::Ttsi) + 4 + sizeof(be32));
+        StoreAt(value, sizeof(gtpoami::Ttsi) + 4, be32{stId});
+    }
+
+    static void StoreAt(Payload& value, size_t at, be32 word) {
+        const Payload bytes = PayloadOf(word);
+        std::ranges::copy(bytes, value.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+
+    // The StId of the tunnel that GTPOAM's session carries after its trail trace, if it carries one.
+    std::optional<uint32_t> NestedStId(uint16_t tunnelId) const {
+        const Payload& value = tpOamAgent.sessions.at(SessionOf(tunnelId));
+        TlvReader tlvs(value, sizeof(gtpoami::Ttsi));
+        while (const auto tlv = tlvs.Next()) {
+            if (tlv->type == gtpoami::TLV_GTPOAMI_TYPE_TUNNEL)
+                return tlv->As<gtpoami::TunnelBody>().TunnelNameIndex.value();
+        }
+        return std::nullopt;
+    }
+};
+
+// The session carries the backward tunnel that TEM named, from the tunnel's first update on when it comes after the
+// egress OAM, and none other: a new backward tunnel sends the session anew.
+TEST_F(EgressOamAgreement, TheSessionCarriesTheBackwardTunnelThatTemNamed) {
+    tem.Update(Watched(7, kBfdSession, 2));
+    tem.Add(P2pTunnel(1));
+    Settle();
+    EXPECT_EQ(NestedStId(7), std::nullopt);
+    tem.Add(P2pTunnel(2));
+    tem.Update(P2pTunnel(2).Up());
+    Settle();
+    EXPECT_EQ(NestedStId(7), 2u);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+
+    tem.Update(Watched(7, kBfdSession, 1));
+    Settle();
+    EXPECT_EQ(NestedStId(7), 1u);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
+// GTPOAM's batch carries a session for every egress OAM, whatever it asks for; the session of one that asks for none
+// goes with the next change of what it asks for.
+TEST_F(EgressOamAgreement, ABatchGivesASessionToAnEgressOamThatAsksForNone) {
+    tem.Update(Watched(7, kBfdSubscription, 0));
+    Settle();
+    EXPECT_THAT(tpOamAgent.sessions, IsEmpty());
+    tpOamAgent.RequestSmoothing();
+    Settle();
+    EXPECT_TRUE(tpOamAgent.sessions.contains(SessionOf(7)));
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+
+    tem.Update(Watched(7, 0, 0));
+    Settle();
+    EXPECT_THAT(tpOamAgent.sessions, IsEmpty());
+}
+
+// Each item that the soak judges, altered behind the component's back, and what the judge finds.
+struct Alteration {
+    const char* name;
+    void (*alter)(EgressOamAgreement&);
+    const char* finding;
+};
+
+class EgressOamAltered : public EgressOamAgreement, public testing::WithParamInterface<Alteration> {};
+
+TEST_P(EgressOamAltered, IsFound) {
+    tem.Add(P2pTunnel(1));
+    tem.Update(Watched(7, kBfdSession | kBfdSubscription, 1));
+    Settle();
+    ASSERT_THAT(Disagreements(*this), IsEmpty());
+    GetParam().alter(*this);
+    EXPECT_THAT(Disagreements(*this), Contains(HasSubstr(GetParam().finding)));
+}
+
+const Alteration kAlterations[] = {
+    {"AnotherBackwardTunnel", [](EgressOamAgreement& t) { t.SetNestedStId(7, 9); },
+     "tp-oam-agent: the egress OAM session TLV 7 of 2 2 2 2 0 0 0 7 carries backward tunnel 9, not 1"},
+    {"NoSession", [](EgressOamAgreement& t) { t.tpOamAgent.sessions.clear(); },
+     "tp-oam-agent lacks the session TLV 7 of 2 2 2 2 0 0 0 7"},
+    {"NoSubscription", [](EgressOamAgreement& t) { t.tpOamAgent.subscriptions.clear(); },
+     "tp-oam-agent lacks the subscription TLV 21 of"},
+};
+
+INSTANTIATE_TEST_SUITE_P(EgressOam, EgressOamAltered, testing::ValuesIn(kAlterations),
+                         [](const testing::TestParamInfo<Alteration>& info) { return info.param.name; });
+
+}  // namespace
