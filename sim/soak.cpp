@@ -13,6 +13,7 @@
 #include "host/timers.h"
 #include "sim/agreement.h"
 #include "sim/display_check.h"
+#include "sim/egress_oam_workload.h"
 #include "sim/ring_workload.h"
 #include "sim/static_workload.h"
 #include "sim/workload.h"
@@ -314,6 +315,7 @@ private:
 
     void RestartTem() {
         workload_.ForgetSomeTunnels();
+        if (options_.everyPeer) egressOams_.ForgetSome();
         router_.RestartClient(router_.tem);
     }
 
@@ -440,6 +442,7 @@ private:
     Workload workload_{router_, random_, options_.lsps};
     RingWorkload rings_{router_, random_, options_.trace};
     StaticWorkload statics_{router_, random_, options_.seed, options_.trace};
+    EgressOamWorkload egressOams_{router_, options_.seed, options_.trace};
 
     bool ifmLost_ = false;
     bool softResets_ = false;
@@ -562,6 +565,7 @@ std::vector<std::string> Soak::Run() {
         workload_.ReleaseAll();
         rings_.DeleteAll();
         if (options_.staticLsps) statics_.DeleteAll();
+        if (options_.everyPeer) egressOams_.DeleteAll();
         Drain(kSmoothingTime);
         Check("all released");
     }
@@ -630,6 +634,7 @@ void Soak::RunRound(uint32_t round) {
         const Action& action = *lots[random_.Below(lots.size())];
         Trace(action.name);
         action.run(*this);
+        if (options_.everyPeer) egressOams_.Act();
         faults += action.fault.has_value();
         doubts_ |= action.fault.value_or(kNobody);
         LetTimePass();
