@@ -75,6 +75,19 @@ protected:
         Configure(ingress);
         return ingress;
     }
+
+    // The interface comes up while the walks hold the LSPs, which the interface's job leaves to them; the LSP comes
+    // up once direct mode is back.
+    void BringUpWhileTheWalksHoldIt(sim::Ifm::Port& port, uint32_t ifIndex, const TNQ_SLSPM_STATIC_CRLSP_S& crLsp) {
+        SetDirectMode(false);
+        port.state = 1;
+        ifm.Change(ifIndex, port);
+        Settle();
+        EXPECT_EQ(crLsp.ucLspState, 0) << "the interface's job leaves it to the walk";
+        SetDirectMode(true);
+        Advance(std::chrono::seconds(2));
+        EXPECT_EQ(crLsp.ucLspState, 1);
+    }
 };
 
 // In direct mode a transit LSP is installed at once, outside it by the walk; deleted, it leaves nothing behind.
@@ -453,14 +466,7 @@ TEST_F(StaticCrLsps, AnEgressWhoseInInterfaceCameUpWhileTheWalksHeldItComesUpWhe
     ASSERT_EQ(crLsp.ucLspState, 0);
     ASSERT_TRUE(EngineHasIlm(kInLabel));
 
-    SetDirectMode(false);
-    port.state = 1;
-    ifm.Change(kInIf, port);
-    Settle();
-    EXPECT_EQ(crLsp.ucLspState, 0) << "the interface's job leaves it to the walk";
-    SetDirectMode(true);
-    Advance(std::chrono::seconds(2));
-    EXPECT_EQ(crLsp.ucLspState, 1);
+    BringUpWhileTheWalksHoldIt(port, kInIf, crLsp);
     EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
 }
 
@@ -732,14 +738,7 @@ TEST_F(StaticCrLsps, AnLspWhoseInterfaceCameUpWhileTheWalksHeldItComesUpWhenDire
     ASSERT_GT(resm.ReservedOn(kOutIf), 0U) << "the cross-connect is there";
     ASSERT_TRUE(!tem.slspReports.contains(9) || tem.slspReports.at(9).status != 1);
 
-    SetDirectMode(false);
-    port.state = 1;
-    ifm.Change(kOutIf, port);
-    Settle();
-    EXPECT_EQ(crLsp.ucLspState, 0) << "the interface's job leaves it to the walk";
-    SetDirectMode(true);
-    Advance(std::chrono::seconds(2));
-    EXPECT_EQ(crLsp.ucLspState, 1);
+    BringUpWhileTheWalksHoldIt(port, kOutIf, crLsp);
     ASSERT_TRUE(tem.slspReports.contains(9));
     EXPECT_EQ(tem.slspReports.at(9).status, 1);
     EXPECT_EQ(tem.slspReports.at(9).outIfIndex, kOutIf);
