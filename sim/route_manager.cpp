@@ -166,6 +166,13 @@ void RouteManager::Receive(const Envelope& message) {
         case MSG_RMI_UNSUBSCRIBE:
             ++unsubscribes;
             subscribed_.erase(destination);
+            // The manager tells no more of a route that nobody follows: an update left unanswered is not sent
+            // again. The component takes an update as it comes, so a repeat would bring a stale cost to a later
+            // subscription of the destination, after its answer had told the cost of now.
+            if (const auto open = latestUpdate_.find(destination); open != latestUpdate_.end()) {
+                openUpdates_.erase(open->second);
+                latestUpdate_.erase(open);
+            }
             Send(Message(MSG_RMI_UNSUBSCRIBE, number, 0, [&](TlvWriter& out) { AddRoute(destination, out); }));
             return;
         case MSG_RMI_UPDATE:
