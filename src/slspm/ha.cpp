@@ -8,23 +8,27 @@
 #include <vector>
 
 #include "client/decode.h"
+#include "client/send.h"
 #include "frame/jobs.h"
 #include "ha/backup_send.h"
 #include "ha/feature_backup.h"
 #include "kot/kot.h"
 #include "slspm/alarm.h"
 #include "slspm/bi_lsp.h"
+#include "slspm/bi_xc.h"
 #include "slspm/crlsp.h"
 #include "slspm/if_jobs.h"
 #include "slspm/loopback.h"
 #include "slspm/lspci.h"
 #include "slspm/req_node.h"
 #include "slspm/ring.h"
+#include "slspm/walk.h"
 #include "tnq/walk.h"
 
 namespace {
 
 constexpr uint8_t kLspUp = 1;
+constexpr uint32_t kBackupUpdateBiSlsp = 0x10026;
 
 uint32_t TemSmoothNum(const TNQ_LOCAL_S& ctx) { return ctx.peers.tem.uiSmoothNum; }
 
@@ -39,6 +43,33 @@ uint32_t TemSmoothNum(const TNQ_LOCAL_S& ctx) { return ctx.peers.tem.uiSmoothNum
 // itself last held: so none whose configuration is whole is left out then.
 bool WalkRebuilds(uint8_t state, bool compared, bool whole, const TNQ_LOCAL_S& ctx) {
     return state != kLspUp && !compared && !(whole && TNQ_KOT_IsRecoveringLspXc(ctx));
+}
+
+// A change of configuration that takes a label the LSP's role needs away from a direction releases both
+// directions and sets the LSP down, in either mode, and the walk connects no LSP that lacks one. The standby
+// applies the change to its copy as well, but learns of the release only from the master's backups, which may not
+// have reached it: the master backs up no change while its standby waits for a batch, as after a verification.
+// Promoted then, it would still find the LSP up and keep what it holds of the direction whose request is
+// unchanged, and nothing would ever release it. So it smooths no such LSP and finishes the master's release.
+// One entering a ring is compared as it stands.
+bool LacksNeededLabels(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
+    return std::ranges::any_of(
+        std::array{SlspDirection::Forward, SlspDirection::Backward},
+        [&](SlspDirection direction) { return TNQ_SLSPM_CheckUniSlspConfig(entry, direction, ctx) != TNQ_OK; });
+}
+
+void ReleaseAndSetDown(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
+    const uint32_t nameId = entry.LspNameId;
+    const NodeRole role = entry.LsrRole;
+    TNQ_INFO(ctx, "Smooth bi-slsp %u lacks a label, release it.", nameId);
+    TNQ_SLSPM_BiSlspReleaseXc(entry, ctx);
+    if (TNQ_SLSPM_BISTATICLSP_S* still = TNQ_SLSPM_GetBiSlspCb(nameId, ctx)) {
+        still->forward.ucLspState = still->backward.ucLspState = still->ucLspState = 0;
+        still->upTime = {};
+        if (ctx.ha.BacksUpChanges()) TNQ_SLSPM_SendRbBiSlspInfo(nameId, kBackupUpdateBiSlsp, ctx);
+        TNQ_COR_KOT_BackupBiSlspInfo(*still, ctx);
+    }
+    TNQ_SLSPM_SendTemSlspReportMsg(nameId, LspKeyType::BiStatic, role, ctx);
 }
 
 // An LSP that leaves by an interface whose TE link is gone was released when the link went, whatever its stored
@@ -58,7 +89,8 @@ void TNQ_SLSPM_SmoothBiSlsp(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& c
     // Decided on the state the LSP had before: LSP control answers at once for a direction whose cross-connect
     // it no longer has, and that takes the LSP down. The other direction must still be smoothed, or it keeps the
     // up state of before over nothing, and the LSP would come up as soon as the walk connects the first one.
-    const bool rebuilt = WalkRebuilds(entry.ucLspState, compared, whole, ctx);
+    const bool unlabelled = entry.ucLspState == kLspUp && !compared && LacksNeededLabels(entry, ctx);
+    const bool rebuilt = unlabelled || WalkRebuilds(entry.ucLspState, compared, whole, ctx);
     for (SlspDirection direction : {SlspDirection::Forward, SlspDirection::Backward}) {
         if (rebuilt) break;
         const TNQ_SLSPM_BISTATICLSP_S* still = TNQ_SLSPM_GetBiSlspCb(nameId, ctx);
@@ -71,6 +103,11 @@ void TNQ_SLSPM_SmoothBiSlsp(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& c
     if (!still) {
         TNQ_ERROR(ctx, "Can not find bi lsp entry.");
         return;
+    }
+    if (unlabelled) {
+        ReleaseAndSetDown(*still, ctx);
+        still = TNQ_SLSPM_GetBiSlspCb(nameId, ctx);
+        if (!still) return;
     }
     TNQ_SLSPM_ProcessBiLoopbackForSmooth(*still, ctx);
 }

@@ -1346,6 +1346,41 @@ TEST_F(StaticBiLspSwitchover, ANewInLabelThatLeavesTheLspIncompleteReleasesBothD
     }
 }
 
+// The same change, of which the standby hears nothing more from the master than the configuration itself: neither
+// the LSP's new state nor the releases that wait for its answer, as when the master backs up nothing while it
+// waits for a batch. Promoted, it still finds the LSP up, but keeps nothing of it in either mode.
+TEST_F(StaticBiLspSwitchover, APromotedBoardThatMissedTheReleaseOfAnLspLeftWithoutALabelKeepsNothingOfIt) {
+    for (const bool direct : {true, false}) {
+        SetDirectMode(direct);
+        config.Update(Transit(1));
+        Advance(2s);
+        ASSERT_TRUE(Holds(1)) << direct;
+
+        bus.Drop({.from = Master().id, .to = Standby().id, .interface = Interface::Tnqhai}, 1000);
+        cfgi::UniSlspRecord backward = Load<cfgi::UniSlspRecord>(*Transit(1)[2].record);
+        backward.outLabel = kUnset;
+        config.Update({Atom::Of(backward, QOB_OP_SET)});
+        Settle();
+        ASSERT_EQ(TNQ_SLSPM_GetBiSlspCb(1, ContextOf(Standby()))->ucLspState, 1) << direct << ": it heard the release";
+        Failover();
+        bus.Calm();
+        Advance(4s);
+
+        EXPECT_EQ(TNQ_SLSPM_GetBiSlspCb(1, ContextOf(Master()))->ucLspState, 0) << direct;
+        EXPECT_TRUE(engine.tables.Empty()) << direct << engine.tables;
+        EXPECT_TRUE(secondEngine.tables.Empty()) << direct << secondEngine.tables;
+        for (SlspDirection direction : {SlspDirection::Forward, SlspDirection::Backward}) {
+            EXPECT_FALSE(labelAgent.Holds(InLabel(1, direction))) << direct << " " << Raw(direction);
+        }
+        EXPECT_EQ(resm.ReservedOn(kOutIf), 0U) << direct;
+        EXPECT_EQ(resm.ReservedOn(kOtherIf), 0U) << direct;
+        config.Update(Transit(1, QOB_OP_DELETE));
+        Settle();
+        StartStandby();
+        Settle();
+    }
+}
+
 // A second delete-all while the first one's job is half-way deletes what was configured in between: an LSP
 // added after the first, and one added again behind the walk.
 TEST_F(StaticBiLspSwitchover, ASecondDeleteAllTakesWhatWasConfiguredSinceTheFirst) {
