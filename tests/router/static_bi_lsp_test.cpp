@@ -1242,6 +1242,44 @@ TEST_F(StoredStaticBiLsps, AnOutSegmentTakenBackWithoutItsBandwidthIsConnectedAg
 }
 
 // Transit LSPs on a master with a standby, and a switchover half-way through what the master does for them.
+// A direction set from an interface to the route of its next hop stays under that interface while the route
+// leaves by it, and the delete-all of its directions deletes it on both boards, while the configuration peer keeps
+// its record. The master's soft reset restores it there alone, and the LSP comes up. At the switchover in direct
+// mode the standby, for which the LSP is up, takes over its cross-connects though it holds one direction only:
+// they go, and do not stay behind by the interface of before when the route moves.
+TEST_F(StoredStaticBiLsps, CrossConnectsTakenOverForALspWithoutOneOfItsDirectionsGo) {
+    StartStandby();
+    SetDirectMode(true);
+    auto [forward, backward] = ConfigureTransit(kOtherIf);
+    ASSERT_FALSE(engine.tables.IlmsOfLabel(forward.inLabel).empty());
+    rm4.SetRoute(backward.nextHop, {.cost = 1, .outIfIndex = kOtherIf});
+    backward.outIfIndex = kUnset;
+    config.ChangeUniSlsp(backward, QOB_OP_SET);
+    Advance(3s);
+    ASSERT_FALSE(engine.tables.IlmsOfLabel(forward.inLabel).empty());
+
+    config.routedInDoubt.insert({kLspNameId, 2});
+    config.DeleteAllUniSlspsOn(kOtherIf);
+    Advance(3s);
+    ASSERT_TRUE(engine.tables.IlmsOfLabel(forward.inLabel).empty());
+    ASSERT_EQ(config.StoredOf<cfgi::UniSlspRecord>().size(), 2U) << "the peer keeps the routed direction";
+
+    SoftReset();
+    Advance(5s);
+    ASSERT_FALSE(engine.tables.IlmsOfLabel(forward.inLabel).empty()) << "the master has the direction again";
+
+    Switchover();
+    Advance(1s);
+    rm4.SetRoute(backward.nextHop, {.cost = 1, .outIfIndex = kOutIf});
+    Advance(5s);
+    EXPECT_TRUE(engine.tables.IlmsOfLabel(forward.inLabel).empty()) << engine.tables;
+    EXPECT_TRUE(secondEngine.tables.Empty()) << secondEngine.tables;
+    EXPECT_FALSE(labelAgent.Holds(forward.inLabel));
+    EXPECT_EQ(resm.ReservedOn(kOutIf), 0U);
+    EXPECT_EQ(resm.ReservedOn(kOtherIf), 0U);
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+}
+
 class StaticBiLspSwitchover : public StaticBiLsps {
 protected:
     static constexpr Ipv4Addr kOtherNextHop = 0x0A000D02;
