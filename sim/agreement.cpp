@@ -1219,19 +1219,23 @@ std::optional<uint32_t> NestedBackwardStId(const TpOamAgent::SessionKey& key, co
 }
 
 // An egress OAM's session carries no other backward tunnel than the one TEM gave it: a change of the backward tunnel
-// sends the session anew. It may carry none although TEM has that tunnel, as a tunnel that TEM adds after the egress
-// OAM sends the sessions again with its first update, not with its add; and it may carry a tunnel that TEM has since
-// deleted, as a tunnel's going does not send them again.
+// sends the session anew, and so does the add of the tunnel, so it carries that tunnel once TEM has it. It may carry
+// a tunnel that TEM has since deleted, as a tunnel's going does not send them again.
 void JudgeBackwardTunnels(const TpOamAgent& tpOam, const std::map<TpOamAgent::SessionKey, uint32_t>& backwards,
-                          Judge& judge) {
+                          const std::set<uint32_t>& stIds, Judge& judge) {
     for (const auto& [session, stId] : backwards) {
         const auto held = tpOam.sessions.find(session);
         if (held == tpOam.sessions.end()) continue;
         const std::optional<uint32_t> nested = NestedBackwardStId(session, held->second);
-        if (!nested || *nested == stId) continue;
-        judge.findings.push_back((std::ostringstream() << tpOam.name << ": the egress OAM session " << AgentKey{session}
-                                                       << " carries backward tunnel " << *nested << ", not " << stId)
-                                     .str());
+        if (nested ? *nested == stId : !stIds.contains(stId)) continue;
+        std::ostringstream finding;
+        finding << tpOam.name << ": the egress OAM session " << AgentKey{session};
+        if (nested) {
+            finding << " carries backward tunnel " << *nested << ", not " << stId;
+        } else {
+            finding << " lacks its backward tunnel " << stId;
+        }
+        judge.findings.push_back(finding.str());
     }
 }
 
@@ -1251,10 +1255,8 @@ void ExamineFaultAgents(Router& router, Judge& judge) {
     std::vector<AgentKey> sessions, bfdSubscriptions, oamSubscriptions, mayBeSubscribed, mayBeHeld, oamSessions;
     // Apart from the BFD agent's: GTPOAM keys a tunnel by its StId, which may be another tunnel's FtId.
     std::vector<AgentKey> oamMayBeSubscribed;
-    // GTPOAM's batch carries the session of every egress OAM, whatever it asks for, and only a change of what it
-    // asks for takes away the session of one that asks for none.
-    std::vector<AgentKey> oamSessionsMayBeHeld;
     std::map<TpOamAgent::SessionKey, uint32_t> backwards;  // of the egress OAMs' sessions
+    std::set<uint32_t> stIds;                              // of TEM's tunnels
     std::map<uint32_t, uint8_t> groupModes;                // of the members whose group has its mode, by member
     for (const auto& [pair, member] : router.tem.Members()) {
         const auto own = router.tem.Members().find({member.originalFtId, member.originalFtId});
@@ -1262,6 +1264,7 @@ void ExamineFaultAgents(Router& router, Judge& judge) {
     }
     for (const auto& [key, tunnel] : router.tem.Tunnels()) {
         if (tunnel.code != AnswerCode::Success) continue;
+        if (tunnel.stId != 0) stIds.insert(tunnel.stId);
         const auto group = groupModes.find(tunnel.ftId);
         const bool keepsLspBfd = group == groupModes.end() || group->second != 1;
         const bool keepsTunnelBfd = group == groupModes.end() || group->second == 1;
@@ -1314,7 +1317,7 @@ void ExamineFaultAgents(Router& router, Judge& judge) {
         ((egress.oam.reqMode & kBfdSubscription) ? oamSubscriptions : oamMayBeSubscribed).push_back(subscription);
         const AgentKey oamSession{TpOamAgent::EgressOamSession(key)};
         backwards[oamSession.key] = egress.oam.backwardStId;
-        ((egress.oam.reqMode & kBfdSession) ? oamSessions : oamSessionsMayBeHeld).push_back(oamSession);
+        if (egress.oam.reqMode & kBfdSession) oamSessions.push_back(oamSession);
     }
     // Each configured OAM direction of a configured ring.
     const auto basics = router.config.StoredOf<cfgi::RingBasicRecord>();
@@ -1349,8 +1352,8 @@ void ExamineFaultAgents(Router& router, Judge& judge) {
     if (router.IsStarted(tpOam)) {
         judge.ExpectSame(tpOam.name, "subscription", oamSubscriptions,
                          heldBut(tpOam.subscriptions, oamMayBeSubscribed));
-        judge.ExpectSame(tpOam.name, "session", oamSessions, heldBut(tpOam.sessions, oamSessionsMayBeHeld));
-        JudgeBackwardTunnels(tpOam, backwards, judge);
+        judge.ExpectSame(tpOam.name, "session", oamSessions, KeysOf(tpOam.sessions));
+        JudgeBackwardTunnels(tpOam, backwards, stIds, judge);
     }
     for (const FaultAgent* agent : std::initializer_list<const FaultAgent*>{&bfd, &tpOam}) {
         if (router.IsStarted(*agent) && agent->registrations == 0) {

@@ -3,8 +3,9 @@
 // entry keeps, a tunnel name index and then an LSP key, so that what comes and goes meanwhile is simply found
 // or not when its turn comes.
 //
-// Tunnels without a session are passed over but still looked at; a pack looks at a bounded number of them, so
-// that a tree of tunnels that mostly have none is walked over several messages rather than in one.
+// Tunnels and egress OAMs without a session are passed over but still looked at; a pack looks at a bounded number
+// of them, so that a tree that mostly has none is walked over several messages rather than in one. A batch
+// gives GTPOAM the sessions that are asked for and no other: an egress OAM that asks for none gets none from it.
 #include "channels/gtpoami_codec.h"
 #include "ha/server_smoothing.h"
 #include "tnq/state/lsp_store.h"
@@ -20,7 +21,11 @@ constexpr size_t kTunnelIpv6TlvSize = 72;
 constexpr size_t kEgressOamSize = 76;
 constexpr size_t kEgressOamIpv6Size = 88;
 
-bool HasSession(const TNQ_TUNNEL_CB_S& tunnel) { return (tunnel.OamInfo.OamReqMode & TNQ_OAM_REQ_SESSION) != 0; }
+// A tunnel or an egress OAM has a session at GTPOAM while its request mode asks for one.
+template <typename Object>
+bool HasSession(const Object& object) {
+    return (object.OamInfo.OamReqMode & TNQ_OAM_REQ_SESSION) != 0;
+}
 
 bool IsIpv6Form(const TNQ_TUNNEL_CB_S& tunnel) { return tunnel.Is(TNQ_TNNL_TYPE_IPV6) || tunnel.Is(TNQ_TNNL_TYPE_SRH); }
 
@@ -74,11 +79,16 @@ void TNQ_PackGtpoamiEgressOam(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pack, c
 TNQ_EGRESS_OAM_NODE_S* TNQ_PackGtpoamiEgressOamSmoothMsg(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pack,
                                                          const TNQ_GTPOAM_SMOOTH_ENTRY_S& entry, TNQ_LOCAL_S& ctx) {
     TNQ_EGRESS_OAM_NODE_S* node = ctx.lsps.egressOam.FindOrNext(entry.stEgressOamCursor);
-    for (uint32_t written = 0; node; ++written) {
-        if (written == kObjectsPerPack) return node;
-        if ((node->key.IsIpv6() ? kEgressOamIpv6Size : kEgressOamSize) > out.Room()) return node;
-        TNQ_PackGtpoamiEgressOam(out, pack, *node, ctx);
-        node = ctx.lsps.egressOam.Next(*node);
+    uint32_t written = 0;
+    for (uint32_t visits = 0; node; ++visits) {
+        if (visits == kVisitsPerPack) return node;
+        TNQ_EGRESS_OAM_NODE_S* next = ctx.lsps.egressOam.Next(*node);
+        if (HasSession(*node)) {
+            if ((node->key.IsIpv6() ? kEgressOamIpv6Size : kEgressOamSize) > out.Room()) return node;
+            TNQ_PackGtpoamiEgressOam(out, pack, *node, ctx);
+            if (++written == kObjectsPerPack) return next;
+        }
+        node = next;
     }
     return nullptr;
 }

@@ -79,6 +79,8 @@ void TNQ_UpdateStIdAndInsertTnlCB(TNQ_TUNNEL_CB_S& tunnel, const Request& reques
 // Each sender records its own failure; none of them stops the others.
 void TNQ_InitNewTnlCB(TNQ_TUNNEL_CB_S& tunnel, const Request& request, TNQ_LOCAL_S& ctx) {
     TNQ_ProcAddTnlTpoamReqMode(tunnel, ctx);
+    // An egress OAM named before its backward tunnel went to GTPOAM without it; the tunnel is here now.
+    if (tunnel.StId != 0) TNQ_UpdateEgressOamInfoByBackWardStid(tunnel.StId, ctx);
     TNQ_ProcAddTnlGmplsBindIf(tunnel, ctx);
     TNQ_ProcessReverseAssociation(request, tunnel, ctx);
     TNQ_DownloadToAllFESForTnnl(tunnel, MakeOper(FESI_OBJ_TUNNEL, FESI_OPER_UPDATE), ctx);

@@ -5,8 +5,11 @@
 
 using namespace sim;
 using testing::Contains;
+using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::Key;
+using testing::SizeIs;
 
 namespace {
 
@@ -52,15 +55,15 @@ public:
     }
 };
 
-// The session carries the backward tunnel that TEM named, from the tunnel's first update on when it comes after the
-// egress OAM, and none other: a new backward tunnel sends the session anew.
+// The session carries the backward tunnel that TEM named, from the tunnel's add on when it comes after the egress
+// OAM, and none other: a new backward tunnel sends the session anew.
 TEST_F(EgressOamAgreement, TheSessionCarriesTheBackwardTunnelThatTemNamed) {
     tem.Update(Watched(7, kBfdSession, 2));
     tem.Add(P2pTunnel(1));
     Settle();
     EXPECT_EQ(NestedStId(7), std::nullopt);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
     tem.Add(P2pTunnel(2));
-    tem.Update(P2pTunnel(2).Up());
     Settle();
     EXPECT_EQ(NestedStId(7), 2u);
     EXPECT_THAT(Disagreements(*this), IsEmpty());
@@ -71,20 +74,17 @@ TEST_F(EgressOamAgreement, TheSessionCarriesTheBackwardTunnelThatTemNamed) {
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
-// GTPOAM's batch carries a session for every egress OAM, whatever it asks for; the session of one that asks for none
-// goes with the next change of what it asks for.
-TEST_F(EgressOamAgreement, ABatchGivesASessionToAnEgressOamThatAsksForNone) {
+// GTPOAM's batch carries the sessions of the egress OAMs that ask for one, and no other: an egress OAM that asks
+// only for a subscription has no session before the batch or after it.
+TEST_F(EgressOamAgreement, ABatchCarriesOnlyTheSessionsThatEgressOamsAskFor) {
     tem.Update(Watched(7, kBfdSubscription, 0));
+    tem.Update(Watched(8, kBfdSession, 0));
     Settle();
-    EXPECT_THAT(tpOamAgent.sessions, IsEmpty());
+    ASSERT_THAT(tpOamAgent.sessions, SizeIs(1));
     tpOamAgent.RequestSmoothing();
     Settle();
-    EXPECT_TRUE(tpOamAgent.sessions.contains(SessionOf(7)));
+    EXPECT_THAT(tpOamAgent.sessions, ElementsAre(Key(SessionOf(8))));
     EXPECT_THAT(Disagreements(*this), IsEmpty());
-
-    tem.Update(Watched(7, 0, 0));
-    Settle();
-    EXPECT_THAT(tpOamAgent.sessions, IsEmpty());
 }
 
 // Each item that the soak judges, altered behind the component's back, and what the judge finds.
@@ -108,6 +108,12 @@ TEST_P(EgressOamAltered, IsFound) {
 const Alteration kAlterations[] = {
     {"AnotherBackwardTunnel", [](EgressOamAgreement& t) { t.SetNestedStId(7, 9); },
      "tp-oam-agent: the egress OAM session TLV 7 of 2 2 2 2 0 0 0 7 carries backward tunnel 9, not 1"},
+    {"NoBackwardTunnel",
+     [](EgressOamAgreement& t) {
+         Payload& value = t.tpOamAgent.sessions.at(EgressOamAgreement::SessionOf(7));
+         value.resize(sizeof(gtpoami::Ttsi));
+     },
+     "tp-oam-agent: the egress OAM session TLV 7 of 2 2 2 2 0 0 0 7 lacks its backward tunnel 1"},
     {"NoSession", [](EgressOamAgreement& t) { t.tpOamAgent.sessions.clear(); },
      "tp-oam-agent lacks the session TLV 7 of 2 2 2 2 0 0 0 7"},
     {"NoSubscription", [](EgressOamAgreement& t) { t.tpOamAgent.subscriptions.clear(); },
