@@ -348,28 +348,21 @@ void JudgeRingOams(const ConfigPeer& config, Judge& judge) {
 }
 
 // TEM's egress OAMs of IPv4 tunnels, stored under the key of the LSP that ends here, which names the tunnel by its
-// id and its ingress. Each is written as TEM names it anew, but a batch backup passes over the egress OAMs of
-// RSVP's LSPs and writes those of static LSPs alone: a database that was read whole, as a board that becomes master
-// smooths it after its batch backup, since TEM last named an egress OAM anew may lack its record until TEM changes
-// it again.
+// id and its ingress. Each is written as TEM names it anew, and a batch backup writes them all again.
 void JudgeEgressOams(const TemClient& tem, Judge& judge) {
     const auto named = [](uint16_t tunnelId, uint32_t ingress) {
         return (std::ostringstream() << "egress OAM of tunnel " << tunnelId << " from " << std::hex << ingress).str();
     };
-    const std::optional<uint64_t>& lastRead = judge.Table("TNQ_EGRESSOAM").lastReadBeganMs;
-    Names wanted, maybe;
+    Names wanted;
     for (const auto& [session, egress] : tem.EgressOams()) {
-        if (session.IsIpv6()) continue;
-        const auto changed = tem.EgressOamsChangedMs().find(session);
-        const bool passedOver = changed != tem.EgressOamsChangedMs().end() && ReadSince(lastRead, changed->second);
-        (passedOver ? maybe : wanted).insert(named(session.tunnelId, session.ipv4.extTunnelId));
+        if (!session.IsIpv6()) wanted.insert(named(session.tunnelId, session.ipv4.extTunnelId));
     }
     const Names stored = judge.Stored("TNQ_EGRESSOAM", [&](const Tlv& tlv) -> std::optional<std::string> {
         if (tlv.type != TLV_TNQHAI_P2P_LSP_KEY || tlv.value.size() < sizeof(tnqhai::P2pLspKey)) return std::nullopt;
         const auto key = tlv.As<tnqhai::P2pLspKey>().lsp;
         return named(key.tunnelId, key.extTunnelId);
     });
-    judge.Compare("TNQ_EGRESSOAM", stored, wanted, maybe);
+    judge.Compare("TNQ_EGRESSOAM", stored, wanted);
 }
 
 // The cross-connect of a static LSP is stored under its LSP's key while the LSP has one: of a direction of a

@@ -242,10 +242,6 @@ void WriteEgressOam(TlvWriter& out, uint16_t type, const EgressOam& egress) {
 void TemClient::Update(const EgressOam& egress) {
     Batch batch(*this, MSG_TNQI_UPDATE);
     batch.Add([&](TlvWriter& out) { WriteEgressOam(out, TLV_TNQI_EGRESS_OAM, egress); });
-    const auto listed = egressOams_.find(egress.session);
-    if (listed == egressOams_.end() || listed->second.oam != egress.oam) {
-        egressOamsChangedMs_[egress.session] = bus.clock.NowMs();
-    }
     egressOams_[egress.session] = egress;
 }
 
@@ -253,7 +249,6 @@ void TemClient::Delete(const EgressOam& egress) {
     Batch batch(*this, MSG_TNQI_DELETE);
     batch.Add([&](TlvWriter& out) { WriteEgressOam(out, TLV_TNQI_EGRESS_OAM, egress); });
     egressOams_.erase(egress.session);
-    egressOamsChangedMs_.erase(egress.session);
 }
 
 void TemClient::UpdateGroups(std::span<const TunnelGroupRecord> groups) {

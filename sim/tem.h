@@ -204,13 +204,8 @@ public:
     void Update(const EgressOam& egress);
     void Delete(const EgressOam& egress);
     const std::map<TNQ_TUNNEL_KEY_S, EgressOam, ByKey>& EgressOams() const { return egressOams_; }
-    // When TEM last named each a new OAM, the first time included.
-    const std::map<TNQ_TUNNEL_KEY_S, uint64_t, ByKey>& EgressOamsChangedMs() const { return egressOamsChangedMs_; }
     // This changes the list without a word to the component.
-    void ForgetEgressOam(const TNQ_TUNNEL_KEY_S& session) {
-        egressOams_.erase(session);
-        egressOamsChangedMs_.erase(session);
-    }
+    void ForgetEgressOam(const TNQ_TUNNEL_KEY_S& session) { egressOams_.erase(session); }
 
     // Groups and memberships; a smoothing re-sends them all.
     void UpdateGroups(std::span<const TunnelGroupRecord> groups);
@@ -302,7 +297,6 @@ private:
 
     TunnelMap tunnels_;
     std::map<TNQ_TUNNEL_KEY_S, EgressOam, ByKey> egressOams_;
-    std::map<TNQ_TUNNEL_KEY_S, uint64_t, ByKey> egressOamsChangedMs_;
     std::map<TNQ_TUNNEL_KEY_S, OpenAdd, ByKey> open_;
     std::map<uint32_t, TunnelGroupRecord> groups_;
     std::map<std::pair<uint32_t, uint32_t>, Membership> members_;

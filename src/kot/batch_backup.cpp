@@ -49,8 +49,7 @@ Result WalkTunnels(const TunnelsByKey& tree, TNQ_KOT_BATCH_NODE_S& node, KotRunC
 
 Result WalkEgressOam(TNQ_KOT_BATCH_NODE_S& node, KotRunCount& count, TNQ_LOCAL_S& ctx) {
     return TNQ_COR_KOT_WalkTree(
-        ctx.lsps.egressOam, node, count, [](const TNQ_EGRESS_OAM_NODE_S& oam) { return oam.key; },
-        [](const TNQ_EGRESS_OAM_NODE_S& oam) { return IsStaticKey(oam.key.type); },
+        ctx.lsps.egressOam, node, count, [](const TNQ_EGRESS_OAM_NODE_S& oam) { return oam.key; }, kAll,
         [&](const TNQ_EGRESS_OAM_NODE_S& oam) { return TNQ_COR_KOT_BackupEgressOam(oam, true, ctx); });
 }
 
@@ -98,7 +97,7 @@ Result WalkTable(TNQ_KOT_BATCH_NODE_S& node, KotRunCount& count, const ZOK_JOB_S
 }
 
 // Whether a walk of the batch will write the record's object again, so that a waiting record of it is
-// covered. Only the walks of tunnels and egress OAM pass over objects that their writers store.
+// covered. Only the walks of tunnels pass over objects that their writer stores.
 bool IsCovered(const TNQ_KOT_BACKUP_REC_S& record, TNQ_LOCAL_S& ctx) {
     const std::optional<Tlv> key = TlvReader(Bytes(record.key, record.keyLength)).Next();
     switch (record.type) {
@@ -113,7 +112,7 @@ bool IsCovered(const TNQ_KOT_BACKUP_REC_S& record, TNQ_LOCAL_S& ctx) {
         case KotTable::TNQ_EGRESSOAM6: {
             TNQ_LSP_KEY_S lspKey{};
             if (!key || !TNQ_SlaveDecTlvLspKey(*key, lspKey, ctx)) return false;
-            return IsStaticKey(lspKey.type) && ctx.lsps.egressOam.Find(lspKey);
+            return ctx.lsps.egressOam.Find(lspKey) != nullptr;
         }
         default: return true;
     }

@@ -242,26 +242,22 @@ TEST_F(StoredRecords, AnEgressOamIsStoredUntilTemDeletesIt) {
                 Contains("TNQ_EGRESSOAM holds a record of egress OAM of tunnel 7 from a000001 that nobody has"));
 }
 
-// A batch backup writes the egress OAMs of static LSPs alone, so a database that a new master read whole, after its
-// batch, since TEM last named an RSVP LSP's egress OAM anew may lack its record; the agreement lets it lack the record
-// until TEM changes it.
-TEST_F(StoredRecords, ADatabaseReadWholeMayLackAnEgressOamUntilTemChangesIt) {
-    EgressOam egress{.session = MakeTunnelKey(TunnelKeyType::P2p, kLocalLsrId, 7, 0x0a000001), .oam = {.reqMode = 1}};
-    tem.Update(egress);
+// A batch backup writes every egress OAM again, those of RSVP's LSPs too, so a record that the database has lost is
+// back after the next smoothing.
+TEST_F(StoredRecords, ABatchBackupWritesEveryEgressOamAgain) {
+    tem.Update(
+        EgressOam{.session = MakeTunnelKey(TunnelKeyType::P2p, kLocalLsrId, 7, 0x0a000001), .oam = {.reqMode = 1}});
     Settle();
-    Advance(1s);
-    zok::BackupDatabase::Table& table = *Service().Open()->Find("TNQ_EGRESSOAM");
-    table.lastReadBeganMs = bus.clock.NowMs();
-    table.records.clear();
-    EXPECT_THAT(Disagreements(*this), IsEmpty());
-
-    egress.oam.reqMode = 3;
-    tem.Update(egress);
-    Settle();
-    ASSERT_THAT(Records("TNQ_EGRESSOAM"), SizeIs(1));
-    table.records.clear();
+    std::map<Record, Record>& records = Service().Open()->Find("TNQ_EGRESSOAM")->records;
+    ASSERT_THAT(records, SizeIs(1));
+    records.clear();
     EXPECT_THAT(Disagreements(*this),
                 Contains(HasSubstr("TNQ_EGRESSOAM lacks the record of egress OAM of tunnel 7 from a000001")));
+
+    tem.Register();
+    Advance(30s);
+    EXPECT_THAT(records, SizeIs(1));
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
 // Only static LSPs and ring LSPs have their cross-connects stored, and only while they are configured.
