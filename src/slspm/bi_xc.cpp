@@ -63,7 +63,11 @@ bool RunsOnConfiguredSegments(const TNQ_NOTIFY_SLSP_INFO_S& notify, const TNQ_SL
 }  // namespace
 
 void TNQ_SLSPM_BackUpBiSlsp(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
-    if (ctx.ha.BacksUpChanges()) TNQ_SLSPM_SendRbBiSlspInfo(entry.LspNameId, TNQ_RB_UPDATE_BISLSP, ctx);
+    TNQ_SLSPM_BackUpBiSlsp(entry, true, ctx);
+}
+
+void TNQ_SLSPM_BackUpBiSlsp(const TNQ_SLSPM_BISTATICLSP_S& entry, bool changed, TNQ_LOCAL_S& ctx) {
+    if (changed && ctx.ha.BacksUpChanges()) TNQ_SLSPM_SendRbBiSlspInfo(entry.LspNameId, TNQ_RB_UPDATE_BISLSP, ctx);
     TNQ_COR_KOT_BackupBiSlspInfo(entry, ctx);
 }
 

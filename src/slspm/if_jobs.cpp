@@ -31,7 +31,6 @@ constexpr uint32_t kDirectDownload = 1;  // the download-XC type that installs a
 // A slice that passes over what it leaves visits at most this many times its quota.
 constexpr uint32_t kVisitsPerQuota = 10;
 
-constexpr uint32_t kBiSlspInfoOper = 0x10026;
 constexpr uint32_t kStaticCrLspInfoOper = 0x1002c;
 
 enum CrLspSide : uint8_t { kOutSide = 0, kInSide = 1 };
@@ -43,11 +42,6 @@ TNQ_JOB_KEY_S IfJobKey(TNQ_JOB_TYPE_E type, uint32_t ifIndex, const TNQ_LOCAL_S&
 }
 
 void ZeroUpTime(ZOK_SYSTIME_S& upTime) { upTime = {}; }
-
-void BackUpBiSlsp(const TNQ_SLSPM_BISTATICLSP_S& entry, bool changed, TNQ_LOCAL_S& ctx) {
-    if (changed && ctx.ha.BacksUpChanges()) TNQ_SLSPM_SendRbBiSlspInfo(entry.LspNameId, kBiSlspInfoOper, ctx);
-    TNQ_COR_KOT_BackupBiSlspInfo(entry, ctx);
-}
 
 void BackUpCrLsp(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
     if (ctx.ha.BacksUpChanges()) TNQ_SLSPM_SendRbStaticCrLspInfo(crLsp.uiLspNameId, kStaticCrLspInfoOper, ctx);
@@ -329,7 +323,7 @@ void TNQ_SLSPM_ProcBiSLspByIfChgForPtn(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirec
     TNQ_SLSPM_BISTATICLSP_S* still = TNQ_SLSPM_GetBiSlspCb(nameId, ctx);
     if (!still) return;
     const bool changed = TNQ_SLSPM_ProcBiSLspStateChange(oldState, *still, ctx) != 0;
-    BackUpBiSlsp(*still, changed || mtuWork, ctx);
+    TNQ_SLSPM_BackUpBiSlsp(*still, changed || mtuWork, ctx);
 }
 
 void TNQ_SLSPM_ProcStaticCrLspByIfChgForPtn(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, uint32_t jobType, TNQ_LOCAL_S& ctx) {

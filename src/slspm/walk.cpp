@@ -376,11 +376,7 @@ uint32_t TNQ_SLSPM_ReSetupUniSlsp(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection 
         // that the direction has configured: that difference asks nothing of it and does not keep it from here.
         const uint8_t was = entry.ucLspState;
         TNQ_SLSPM_ProcBiSlspState(entry, direction, info.ready, ctx);
-        if (TNQ_SLSPM_ProcBiSLspStateChange(was, entry, ctx) != 0) {
-            TNQ_SLSPM_BackUpBiSlsp(entry, ctx);
-        } else {
-            TNQ_COR_KOT_BackupBiSlspInfo(entry, ctx);
-        }
+        TNQ_SLSPM_BackUpBiSlsp(entry, TNQ_SLSPM_ProcBiSLspStateChange(was, entry, ctx) != 0, ctx);
         ++actions;
     }
     // A backup label of 0 is none, as is an unset one: the label agent is not asked for it.
