@@ -1,6 +1,7 @@
 // The hot standby from outside. Nothing shows what a standby holds until it takes over, so most of these
 // stories end with the master's death, and ask the peers whether they have noticed anything.
 #include "sim/agreement.h"
+#include "tests/support/component_test.h"
 #include "tests/support/router_test.h"
 #include "tnq/wire/tnqhai.h"
 
@@ -373,6 +374,35 @@ TEST_P(LostBatchMessage, RestartsTheBatch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LostBatchMessage, testing::Values(1, 30, 1000));
+
+// The standby accepts the verification that its report of a gap brought, but the start of the batch that follows is
+// lost. Until the start is sent again the master backs nothing up as it happens; the batch then brings the standby
+// what changed meanwhile.
+TEST_F(StandbyTest, ALostStartOfTheBatchAfterAVerificationIsSentAgain) {
+    Populate(100);
+    StartStandby();
+    TNQ_LOCAL_S& master = ContextOf(Master());
+    bus.Drop(ToStandby(MSG_TNQHAI_REAL_UPDATE));
+    bus.Drop(ToStandby(MSG_TNQHAI_BATCH_UPDATE_START));
+    Populate(10, 500);
+    ASSERT_EQ(Requests(MSG_TNQHAI_VERIFICATION_REQUEST), 1U);
+    ASSERT_EQ(master.ha.HaState, HaState::StartSent);
+
+    const size_t updates = Requests(MSG_TNQHAI_REAL_UPDATE);
+    Populate(10, 600);
+    EXPECT_EQ(Requests(MSG_TNQHAI_REAL_UPDATE), updates);
+    Advance(4s);
+    EXPECT_EQ(master.ha.HaState, HaState::StartSent);
+    EXPECT_EQ(Requests(MSG_TNQHAI_BATCH_UPDATE_START), 1U);
+
+    Advance(2s);
+    EXPECT_EQ(Requests(MSG_TNQHAI_BATCH_UPDATE_START), 2U);
+    EXPECT_EQ(master.ha.HaState, HaState::RealTime);
+    EXPECT_EQ(ReadyReports(), 1U);
+    Populate(10, 700);
+    EXPECT_GT(Requests(MSG_TNQHAI_REAL_UPDATE), updates);
+    ExpectSeamless(&Router::Failover);
+}
 
 TEST_F(StandbyTest, GapsInBothStreamsAreBothMended) {
     Populate(100);
