@@ -44,17 +44,6 @@ void BackUp(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
     TNQ_COR_KOT_BackupBiSlspInfo(entry, ctx);
 }
 
-// Releases what the old copy describes and sets the entry in the tree down.
-void ReleaseAndSetDown(TNQ_SLSPM_BISTATICLSP_S& old, TNQ_LOCAL_S& ctx) {
-    TNQ_SLSPM_BiSlspReleaseXc(old, ctx);
-    if (TNQ_SLSPM_BISTATICLSP_S* entry = TNQ_SLSPM_GetBiSlspCb(old.LspNameId, ctx)) {
-        entry->forward.ucLspState = entry->backward.ucLspState = entry->ucLspState = 0;
-        entry->upTime = {};
-        BackUp(*entry, ctx);
-    }
-    TNQ_SLSPM_SendTemSlspReportMsg(old.LspNameId, LspKeyType::BiStatic, old.LsrRole, ctx);
-}
-
 uint32_t ShutdownStateOf(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
     if (const TNQ_SLSPM_REQ_NODE_S* node = TNQ_SLSPM_GetSlspReqNode(entry.LspNameId, ctx)) {
         TNQ_INFO(ctx, "ReqNode exist. [TnlNameId:%d,slspNameId:%d,ShutdownState:%u]", node->TnlNameId, entry.LspNameId,
@@ -226,7 +215,7 @@ Result TNQ_SLSPM_ProcUpdateUniSlsp(const TNQ_CFG_UNI_SLSP_S& data, TNQ_SLSPM_UNI
                  entry->ucLspState == 1 ? "Up" : "Down");
         for (SlspDirection each : kBothDirections) {
             if (TNQ_SLSPM_checkOutIfTeLinkForUniSlsp(*entry, each, ctx) == TNQ_OK) continue;
-            ReleaseAndSetDown(old, ctx);
+            TNQ_SLSPM_BiSlspReleaseAndSetDown(old, ctx);
             return TNQ_OK;
         }
         TNQ_SLSPM_ProcBiSlspMtu(*entry, key.direction, ctx);
@@ -245,7 +234,7 @@ Result TNQ_SLSPM_ProcUpdateUniSlsp(const TNQ_CFG_UNI_SLSP_S& data, TNQ_SLSPM_UNI
         TNQ_SLSPM_ProcBiSlspMtu(*entry, key.direction, ctx);
         TNQ_SLSPM_ProcDownloadBiSlspXcForUpdate(old, *entry, key.direction, ctx);
     } else {
-        ReleaseAndSetDown(old, ctx);
+        TNQ_SLSPM_BiSlspReleaseAndSetDown(old, ctx);
     }
     if (!SameTunnel(scratch, old.Side(key.direction))) {
         TNQ_SLSPM_ProcUpdateTtsiToTpoam(key.LspNameId, key.direction, ctx);

@@ -71,6 +71,19 @@ void TNQ_SLSPM_BackUpBiSlsp(const TNQ_SLSPM_BISTATICLSP_S& entry, bool changed, 
     TNQ_COR_KOT_BackupBiSlspInfo(entry, ctx);
 }
 
+void TNQ_SLSPM_BiSlspReleaseAndSetDown(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
+    // The release may free the entry in the tree.
+    const uint32_t nameId = entry.LspNameId;
+    const NodeRole role = entry.LsrRole;
+    TNQ_SLSPM_BiSlspReleaseXc(entry, ctx);
+    if (TNQ_SLSPM_BISTATICLSP_S* still = TNQ_SLSPM_GetBiSlspCb(nameId, ctx)) {
+        still->forward.ucLspState = still->backward.ucLspState = still->ucLspState = 0;
+        still->upTime = {};
+        TNQ_SLSPM_BackUpBiSlsp(*still, ctx);
+    }
+    TNQ_SLSPM_SendTemSlspReportMsg(nameId, LspKeyType::BiStatic, role, ctx);
+}
+
 Result TNQ_SLSPM_UniSlspConnectXc(const TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_LOCAL_S& ctx) {
     if (!TNQ_IsMaster(ctx)) return TNQ_OK;
     RequestOf request(entry, direction, ctx);

@@ -29,6 +29,9 @@ Result TNQ_SLSPM_UnilspReleaseXc(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection d
 void TNQ_SLSPM_BackUpBiSlsp(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx);
 // The same, but to the standby only when the entry has changed; the backup database is written in either case.
 void TNQ_SLSPM_BackUpBiSlsp(const TNQ_SLSPM_BISTATICLSP_S& entry, bool changed, TNQ_LOCAL_S& ctx);
+// Releases what the entry describes, which may be a copy of what was installed before a change, sets the LSP in
+// the tree down, backs it up and reports it to TEM.
+void TNQ_SLSPM_BiSlspReleaseAndSetDown(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx);
 
 // LSP control's outcome for one direction, with the cross-connect state it means.
 struct TNQ_NOTIFY_SLSP_INFO_S;

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "client/decode.h"
-#include "client/send.h"
 #include "frame/jobs.h"
 #include "ha/backup_send.h"
 #include "ha/feature_backup.h"
@@ -28,7 +27,6 @@
 namespace {
 
 constexpr uint8_t kLspUp = 1;
-constexpr uint32_t kBackupUpdateBiSlsp = 0x10026;
 
 uint32_t TemSmoothNum(const TNQ_LOCAL_S& ctx) { return ctx.peers.tem.uiSmoothNum; }
 
@@ -56,20 +54,6 @@ bool LacksNeededLabels(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
     return std::ranges::any_of(
         std::array{SlspDirection::Forward, SlspDirection::Backward},
         [&](SlspDirection direction) { return TNQ_SLSPM_CheckUniSlspConfig(entry, direction, ctx) != TNQ_OK; });
-}
-
-void ReleaseAndSetDown(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
-    const uint32_t nameId = entry.LspNameId;
-    const NodeRole role = entry.LsrRole;
-    TNQ_INFO(ctx, "Smooth bi-slsp %u lacks a label, release it.", nameId);
-    TNQ_SLSPM_BiSlspReleaseXc(entry, ctx);
-    if (TNQ_SLSPM_BISTATICLSP_S* still = TNQ_SLSPM_GetBiSlspCb(nameId, ctx)) {
-        still->forward.ucLspState = still->backward.ucLspState = still->ucLspState = 0;
-        still->upTime = {};
-        if (ctx.ha.BacksUpChanges()) TNQ_SLSPM_SendRbBiSlspInfo(nameId, kBackupUpdateBiSlsp, ctx);
-        TNQ_COR_KOT_BackupBiSlspInfo(*still, ctx);
-    }
-    TNQ_SLSPM_SendTemSlspReportMsg(nameId, LspKeyType::BiStatic, role, ctx);
 }
 
 // An LSP that leaves by an interface whose TE link is gone was released when the link went, whatever its stored
@@ -105,7 +89,8 @@ void TNQ_SLSPM_SmoothBiSlsp(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& c
         return;
     }
     if (unlabelled) {
-        ReleaseAndSetDown(*still, ctx);
+        TNQ_INFO(ctx, "Smooth bi-slsp %u lacks a label, release it.", nameId);
+        TNQ_SLSPM_BiSlspReleaseAndSetDown(*still, ctx);
         still = TNQ_SLSPM_GetBiSlspCb(nameId, ctx);
         if (!still) return;
     }
