@@ -1241,7 +1241,6 @@ TEST_F(StoredStaticBiLsps, AnOutSegmentTakenBackWithoutItsBandwidthIsConnectedAg
     EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
 }
 
-// Transit LSPs on a master with a standby, and a switchover half-way through what the master does for them.
 // A direction set from an interface to the route of its next hop stays under that interface while the route
 // leaves by it, and the delete-all of its directions deletes it on both boards, while the configuration peer keeps
 // its record. The master's soft reset restores it there alone, and the LSP comes up. At the switchover in direct
@@ -1280,6 +1279,7 @@ TEST_F(StoredStaticBiLsps, CrossConnectsTakenOverForALspWithoutOneOfItsDirection
     EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
 }
 
+// Transit LSPs on a master with a standby, and a switchover half-way through what the master does for them.
 class StaticBiLspSwitchover : public StaticBiLsps {
 protected:
     static constexpr Ipv4Addr kOtherNextHop = 0x0A000D02;
