@@ -26,12 +26,38 @@ std::set<Ipv6Addr> FirstSids(const TemClient& tem) {
     return sids;
 }
 
+std::string Ipv4Text(uint32_t address) {
+    return std::to_string(address >> 24) + '.' + std::to_string(address >> 16 & 0xFF) + '.' +
+           std::to_string(address >> 8 & 0xFF) + '.' + std::to_string(address & 0xFF);
+}
+
+std::string RemoteLabelText(uint32_t label, bool ipv6, uint32_t ingress, const Ipv6Addr& ipv6Ingress,
+                            uint32_t tunnelId) {
+    return std::to_string(label) + " of tunnel " + std::to_string(tunnelId) + " from " +
+           (ipv6 ? SidText(ipv6Ingress) : Ipv4Text(ingress));
+}
+
+// The SR-TP egress remote labels that the operator configured, each with its remote tunnel. A record is stored by
+// its label, so that each label has one remote tunnel. What the component refuses after it has answered the update
+// stays in the configuration, and the soak configures none of it: labels 0 and all ones, and two labels of one
+// remote tunnel at once (the second is refused, and a board that reads either back fails its start of work). Nor
+// does it delete a label through a record of another remote tunnel, which the component keeps while the stored
+// configuration lacks it.
+std::set<std::string> ConfiguredRemoteLabels(const ConfigPeer& config) {
+    std::set<std::string> labels;
+    for (const cfgi::SrTpRemoteLabelRecord& record : config.StoredOf<cfgi::SrTpRemoteLabelRecord>()) {
+        labels.insert(RemoteLabelText(record.RemoteLabel, record.tnltype == 1, record.ingressLsrId,
+                                      record.ipv6IngressLsrId, record.RemoteTnlId));
+    }
+    return labels;
+}
+
 }  // namespace
 
-// No client names a remote label of an SR-TE tunnel, so the engines hold none. A tunnel's update may name the LSPs
-// of its reverse tunnel (the soak's TEM never does): the engines may hold a reverse LSP only while they hold its
-// tunnel and the reverse LSP's own in-label entry. They hold the P2MP tunnel row of each P2MP tunnel that TEM was
-// told is there, when they take the P2MP table.
+// Each engine holds the SR-TP remote labels that the operator configured, of the remote tunnels they were
+// configured for. A tunnel's update may name the LSPs of its reverse tunnel (the soak's TEM never does): the
+// engines may hold a reverse LSP only while they hold its tunnel and the reverse LSP's own in-label entry. They
+// hold the P2MP tunnel row of each P2MP tunnel that TEM was told is there, when they take the P2MP table.
 void ExamineFeatureTables(Router& router, std::vector<std::string>& findings) {
     const std::set<Ipv6Addr> sids = FirstSids(router.tem);
     // Without the route managers, nothing is subscribed and no IID known.
@@ -40,21 +66,32 @@ void ExamineFeatureTables(Router& router, std::vector<std::string>& findings) {
     for (const auto& [key, tunnel] : router.tem.Tunnels()) {
         if (tunnel.code == AnswerCode::Success && key.type == TunnelKeyType::P2mp) p2mpTunnels.insert(tunnel.ftId);
     }
+    const std::set<std::string> remoteLabels = ConfiguredRemoteLabels(router.config);
     const auto number = [](uint32_t each) { return std::to_string(each); };
     for (const ForwardingEngine* engine : {&router.engine, &router.secondEngine}) {
         if (!engine->IsInService()) continue;
         const ForwardingTables& tables = engine->tables;
-        std::set<uint32_t> reverse, remote, p2mp;
+        std::set<uint32_t> reverse, p2mp;
         std::set<uint32_t> ilmXcIndexes;
         for (const fesi::Ilm& ilm : tables.ilms.All()) ilmXcIndexes.insert(ilm.lspXcIndex);
         for (const fesi::ReverseLsp& lsp : tables.reverseLsps.All()) {
             const bool mayHold = ilmXcIndexes.contains(lsp.uiRvsLspXcIndex) && tables.tunnels.Find(lsp.uiFTunnelId);
             if (!mayHold) reverse.insert(lsp.uiRvsLspXcIndex);
         }
-        for (const fesi::RemoteLabel& label : tables.remoteLabels.All()) remote.insert(label.remoteLabel);
+        std::set<std::string> remote;
+        for (const fesi::RemoteLabel& label : tables.remoteLabels.All()) {
+            const bool ipv6 = label.tunnelType == 1;
+            remote.insert(label.labelType == fesi::kXcSrTe
+                              ? RemoteLabelText(label.remoteLabel, ipv6, label.ingressLsrId, label.ingressLsrIdIpv6,
+                                                label.tunnelId)
+                              : std::to_string(label.remoteLabel) + " of label type " +
+                                    std::to_string(label.labelType));
+        }
         for (const fesi::P2mpTunnel& tunnel : tables.p2mpTunnels.All()) p2mp.insert(tunnel.tunnelId);
         Compare(engine->name, "reverse LSP of XC index ", {}, reverse, number, findings);
-        Compare(engine->name, "remote label ", {}, remote, number, findings);
+        Compare(
+            engine->name, "remote label ", remoteLabels, remote, [](const std::string& text) { return text; },
+            findings);
         const bool takesP2mp = std::ranges::count(engine->subscriptions, uint16_t{FESI_TABLE_P2MP}) != 0;
         Compare(engine->name, "P2MP tunnel of FtId ", takesP2mp ? p2mpTunnels : std::set<uint32_t>{}, p2mp, number,
                 findings);

@@ -208,6 +208,11 @@ std::optional<ConfigAnswer> ConfigPeer::ChangeMplsDefault(const cfgi::MplsDefaul
     return ChangeKeyed(record, opCode, [](const auto& a, const auto& b) { return a.enAttribute == b.enAttribute; });
 }
 
+std::optional<ConfigAnswer> ConfigPeer::ChangeSrTpRemoteLabel(const cfgi::SrTpRemoteLabelRecord& record,
+                                                              QOB_OP_E opCode) {
+    return ChangeKeyed(record, opCode, [](const auto& a, const auto& b) { return a.RemoteLabel == b.RemoteLabel; });
+}
+
 std::optional<ConfigAnswer> ConfigPeer::DeleteAllBiSlsps() {
     for (uint32_t classId : {cfgi::BiSlspRecord::kClassId, cfgi::UniSlspRecord::kClassId}) {
         ChangeTable(QOB_TableOfClass(classId), [](auto& records) { records.clear(); });

@@ -142,6 +142,9 @@ public:
     // later restores it.
     std::optional<ConfigAnswer> ChangeMplsDefault(const cfgi::MplsDefaultRecord& record, QOB_OP_E opCode = QOB_OP_ADD);
     std::optional<ConfigAnswer> DeleteAllUniSlspsOn(uint32_t ifIndex);
+    // An SR-TP egress remote label, stored by its label.
+    std::optional<ConfigAnswer> ChangeSrTpRemoteLabel(const cfgi::SrTpRemoteLabelRecord& record,
+                                                      QOB_OP_E opCode = QOB_OP_ADD);
     std::optional<ConfigAnswer> DeleteAllStaticCrLsps();
     // The views of a ring. A map's hops are stored in their own view, in place of the ring's earlier ones, and
     // are read back by the boards; a map without hops, or a delete, removes them.

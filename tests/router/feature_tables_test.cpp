@@ -44,7 +44,7 @@ TEST_F(FeatureTables, EachTableBrokenAtAnEngineOrAtRm6IsFoundOut) {
     engine.tables.reverseLsps.Delete(7);
 
     engine.tables.remoteLabels.Update(30, {.remoteLabel = 30, .labelType = 1}, 0);
-    EXPECT_THAT(Disagreements(*this), Contains("engine-1 holds the unwanted remote label 30"));
+    EXPECT_THAT(Disagreements(*this), Contains("engine-1 holds the unwanted remote label 30 of label type 1"));
     engine.tables.remoteLabels.Delete(30);
 
     engine.tables.p2mpTunnels.Update(40, {.tunnelId = 40}, 0);

@@ -1,0 +1,118 @@
+// The operator's SR-TP egress remote labels as the soak judges them at the engines: each engine holds the labels
+// configured, of their remote tunnels, through a move, a delete and the boards' restarts, and each one altered
+// behind the component's back is found.
+#include "sim/agreement.h"
+#include "tests/support/router_test.h"
+
+using namespace sim;
+using testing::Contains;
+using testing::IsEmpty;
+using testing::SizeIs;
+
+namespace {
+
+cfgi::SrTpRemoteLabelRecord Remote(uint32_t label, uint32_t tunnelId, uint32_t ingress = 0x05050505) {
+    return {.RemoteLabel = label, .ingressLsrId = ingress, .RemoteTnlId = tunnelId};
+}
+
+cfgi::SrTpRemoteLabelRecord Ipv6Remote(uint32_t label, uint32_t tunnelId) {
+    return {.RemoteLabel = label, .RemoteTnlId = tunnelId, .tnltype = 1, .ipv6IngressLsrId = {0x20, 0x01, 0x0d, 0xb8}};
+}
+
+class RemoteLabelAgreement : public WorkingRouterTest {
+protected:
+    std::set<uint32_t> HeldLabels(const ForwardingEngine& at) const {
+        std::set<uint32_t> labels;
+        for (const fesi::RemoteLabel& label : at.tables.remoteLabels.All()) labels.insert(label.remoteLabel);
+        return labels;
+    }
+};
+
+TEST_F(RemoteLabelAgreement, TheEnginesHoldTheConfiguredLabelsThroughChangesAndRestarts) {
+    StartStandby();
+    config.ChangeSrTpRemoteLabel(Remote(0x7100, 1));
+    config.ChangeSrTpRemoteLabel(Ipv6Remote(0x7101, 2));
+    Settle();
+    EXPECT_EQ(HeldLabels(engine), (std::set<uint32_t>{0x7100, 0x7101}));
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+
+    // Moved to another remote tunnel, named again unchanged, and one deleted.
+    config.ChangeSrTpRemoteLabel(Remote(0x7100, 2, 0x06060606), QOB_OP_SET);
+    config.ChangeSrTpRemoteLabel(Ipv6Remote(0x7101, 2), QOB_OP_UPDATE);
+    config.ChangeSrTpRemoteLabel(Remote(0x7102, 1));
+    config.ChangeSrTpRemoteLabel(Remote(0x7102, 1), QOB_OP_DELETE);
+    Settle();
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+    const fesi::RemoteLabel* moved = engine.tables.remoteLabels.Find(0x7100);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->ingressLsrId, 0x06060606U);
+    EXPECT_EQ(moved->tunnelId, 2U);
+
+    // A new master reads them from the configuration, and smooths the engines with them.
+    Failover();
+    Settle();
+    Advance(30s);
+    EXPECT_EQ(HeldLabels(engine), (std::set<uint32_t>{0x7100, 0x7101}));
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+    StartStandby();
+    Switchover();
+    Settle();
+    Advance(30s);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+
+    // An engine that restarts gets them back.
+    engine.Restart();
+    Settle();
+    Advance(30s);
+    EXPECT_EQ(HeldLabels(engine), (std::set<uint32_t>{0x7100, 0x7101}));
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+
+    config.ChangeSrTpRemoteLabel(Remote(0x7100, 2, 0x06060606), QOB_OP_DELETE);
+    config.ChangeSrTpRemoteLabel(Ipv6Remote(0x7101, 2), QOB_OP_DELETE);
+    Settle();
+    EXPECT_THAT(engine.tables.remoteLabels.All(), IsEmpty());
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
+TEST_F(RemoteLabelAgreement, EachLabelAlteredAtAnEngineIsFound) {
+    config.ChangeSrTpRemoteLabel(Remote(0x7100, 1));
+    config.ChangeSrTpRemoteLabel(Ipv6Remote(0x7101, 2));
+    Settle();
+    ASSERT_THAT(Disagreements(*this), IsEmpty());
+    const fesi::RemoteLabel ipv4 = *engine.tables.remoteLabels.Find(0x7100);
+    const fesi::RemoteLabel ipv6 = *engine.tables.remoteLabels.Find(0x7101);
+
+    engine.tables.remoteLabels.Delete(0x7100);
+    EXPECT_THAT(Disagreements(*this), Contains("engine-1 lacks the remote label 28928 of tunnel 1 from 5.5.5.5"));
+    engine.tables.remoteLabels.Update(0x7100, ipv4, 0);
+
+    fesi::RemoteLabel altered = ipv4;
+    altered.tunnelId = 3;
+    engine.tables.remoteLabels.Update(0x7100, altered, 0);
+    const std::vector<std::string> found = Disagreements(*this);
+    EXPECT_THAT(found, Contains("engine-1 lacks the remote label 28928 of tunnel 1 from 5.5.5.5"));
+    EXPECT_THAT(found, Contains("engine-1 holds the unwanted remote label 28928 of tunnel 3 from 5.5.5.5"));
+    altered = ipv4;
+    altered.ingressLsrId = 0x06060606;
+    engine.tables.remoteLabels.Update(0x7100, altered, 0);
+    EXPECT_THAT(Disagreements(*this),
+                Contains("engine-1 holds the unwanted remote label 28928 of tunnel 1 from 6.6.6.6"));
+    engine.tables.remoteLabels.Update(0x7100, ipv4, 0);
+
+    altered = ipv6;
+    altered.ingressLsrIdIpv6[15] = 9;
+    secondEngine.tables.remoteLabels.Update(0x7101, altered, 0);
+    EXPECT_THAT(Disagreements(*this),
+                Contains("engine-2 holds the unwanted remote label 28929 of tunnel 2 from 2001:db8:0:0:0:0:0:9"));
+    secondEngine.tables.remoteLabels.Update(0x7101, ipv6, 0);
+
+    altered = ipv4;
+    altered.remoteLabel = 0x7105;
+    engine.tables.remoteLabels.Update(0x7105, altered, 0);
+    EXPECT_THAT(Disagreements(*this),
+                Contains("engine-1 holds the unwanted remote label 28933 of tunnel 1 from 5.5.5.5"));
+    engine.tables.remoteLabels.Delete(0x7105);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
+}  // namespace
