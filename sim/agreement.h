@@ -12,7 +12,7 @@ namespace sim {
 std::vector<std::string> Disagreements(Router& router);
 
 // The engines' reverse LSPs, remote labels, P2MP tunnels and SRv6 IIDs, and RM6's subscriptions, against what
-// the clients were told is up.
+// the clients were told is up and the operator configured.
 void ExamineFeatureTables(Router& router, std::vector<std::string>& findings);
 
 // What TEM was told of self-ping, the probes that came back and the socket service's sockets and inet

@@ -12,6 +12,7 @@
 #include "host/board_capability.h"
 #include "host/timers.h"
 #include "sim/agreement.h"
+#include "sim/config_record_workload.h"
 #include "sim/display_check.h"
 #include "sim/egress_oam_workload.h"
 #include "sim/ring_workload.h"
@@ -443,6 +444,7 @@ private:
     RingWorkload rings_{router_, random_, options_.trace};
     StaticWorkload statics_{router_, random_, options_.seed, options_.trace};
     EgressOamWorkload egressOams_{router_, options_.seed, options_.trace};
+    ConfigRecordWorkload configRecords_{router_, options_.seed, options_.trace};
 
     bool ifmLost_ = false;
     bool softResets_ = false;
@@ -566,6 +568,7 @@ std::vector<std::string> Soak::Run() {
         rings_.DeleteAll();
         if (options_.staticLsps) statics_.DeleteAll();
         if (options_.everyPeer) egressOams_.DeleteAll();
+        if (options_.everyPeer) configRecords_.DeleteAll();
         Drain(kSmoothingTime);
         Check("all released");
     }
@@ -634,7 +637,10 @@ void Soak::RunRound(uint32_t round) {
         const Action& action = *lots[random_.Below(lots.size())];
         Trace(action.name);
         action.run(*this);
-        if (options_.everyPeer) egressOams_.Act();
+        if (options_.everyPeer) {
+            egressOams_.Act();
+            configRecords_.Act();
+        }
         faults += action.fault.has_value();
         doubts_ |= action.fault.value_or(kNobody);
         LetTimePass();

@@ -17,8 +17,9 @@ struct SoakOptions {
     // and how they are connected. Without it a seed draws what the seeds drew before static LSPs were drawn, as
     // those kept from then ask.
     bool staticLsps = true;
-    // Draws too the restarts of RM6 and of the SLA agent, the tunnel agent's refusals of a pass and TEM's egress
-    // OAMs. Without it a seed draws what the seeds drew before those were drawn, as those kept from then ask.
+    // Draws too the restarts of RM6 and of the SLA agent, the tunnel agent's refusals of a pass, TEM's egress
+    // OAMs and the operator's SR-TP remote labels. Without it a seed draws what the seeds drew before those were drawn,
+    // as those kept from then ask.
     bool everyPeer = true;
 };
 

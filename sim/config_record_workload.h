@@ -1,0 +1,36 @@
+// The operator's configuration records that no client's work brings: the SR-TP egress remote labels, played at
+// random. A label is configured for one of a few remote tunnels, IPv4 and IPv6, moved to another, configured
+// again unchanged, deleted, now and then one never configured, and now and then one that is no label at all.
+// A remote tunnel is given one label at a time: the operator deletes the label that holds it before it names
+// another. The draws come from a random stream of their own, so that a seed keeps the course of the other draws.
+// Like the other workloads it only sends.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "sim/router.h"
+
+namespace sim {
+
+class ConfigRecordWorkload {
+public:
+    ConfigRecordWorkload(Router& router, uint64_t seed, std::ostream* trace)
+        : router_(router), random_(seed ^ 0xC0F16EC0C0F16EC0), trace_(trace) {}
+
+    // Beside an action of the run: now and then the operator configures a remote label or deletes one.
+    void Act();
+    void DeleteAll();
+
+private:
+    void ChangeRemoteLabel();
+    void DeleteRemoteLabel();
+    cfgi::SrTpRemoteLabelRecord DrawRemoteTunnel();
+    void Note(const std::string& what, const cfgi::SrTpRemoteLabelRecord& record) const;
+
+    Router& router_;
+    Random random_;
+    std::ostream* trace_;
+};
+
+}  // namespace sim
