@@ -12,7 +12,6 @@ namespace sim {
 namespace {
 
 constexpr uint32_t kUnset = 0xFFFFFFFF;
-constexpr uint32_t kDownloadXcType = 2;  // the MPLS default attribute
 constexpr uint8_t kReportedUp = 1;
 
 bool IsSet(uint32_t value) { return value != kUnset; }
@@ -32,19 +31,12 @@ bool Leaves(const cfgi::UniSlspRecord& side) {
 //   deleted and configured again in part;
 // - a tunnel that is shut down, or that TEM no longer has: no report is sent of a bidirectional LSP whose
 //   tunnel is shut down, and a binding to a tunnel TEM has deleted asks for none;
-// - a static CR-LSP that is connected by the walks: TEM's binding and its smoothing report such a CR-LSP only in
-//   direct mode, and otherwise only a change of its state does, so a report that was lost, or not sent while
-//   the component did not yet have the binding again (after a switchover or a soft reset that restored the
-//   CR-LSP up), is never sent again;
 // - a tunnel that names the LSP in its primary slot: its smoothing reports the LSP only when its state changed;
 // - an LSP that leaves by the route to its next hop, which is up only while there is one, or by a tunnel of an
 //   outer layer, whose interface is up only while the tunnel and its TE link are there.
 std::map<uint32_t, uint32_t> ReportedUp(const Router& router) {
     const ConfigPeer& config = router.config;
     const TemClient& tem = router.tem;
-    const bool direct = std::ranges::any_of(config.StoredOf<cfgi::MplsDefaultRecord>(), [](const auto& each) {
-        return each.enAttribute == kDownloadXcType && each.uiDefaultValue == 1;
-    });
     std::set<uint32_t> stIds, primaries;
     for (const auto& [key, tunnel] : tem.Tunnels()) {
         if (tunnel.code != AnswerCode::Success) continue;
@@ -80,7 +72,7 @@ std::map<uint32_t, uint32_t> ReportedUp(const Router& router) {
         if (out && in && Leaves(*out) && IsSet(in->inLabel) && known(*out)) up[lsp.lspNameIndex] = out->outIfIndex;
     }
     for (const cfgi::StaticCrLspRecord& lsp : config.StoredOf<cfgi::StaticCrLspRecord>()) {
-        if (lsp.lsrRole != Raw(cfgi::CfgLsrRole::Ingress) || !direct || !carried(lsp.lspNameIndex)) continue;
+        if (lsp.lsrRole != Raw(cfgi::CfgLsrRole::Ingress) || !carried(lsp.lspNameIndex)) continue;
         if (IsSet(lsp.outLabel) && lsp.nextHop != 0 && IsSet(lsp.outIfIndex)) up[lsp.lspNameIndex] = lsp.outIfIndex;
     }
     return up;

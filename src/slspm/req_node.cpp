@@ -167,6 +167,10 @@ Result TNQ_SLSPM_StaticCrLspProcReqMsg(const SlspReqKey& key, uint32_t shutdown,
         if (shutdown == 1 || deleted) {
             crLsp->downReason = deleted ? CrLspDownReason::ReqNodeDeleted : CrLspDownReason::TunnelShutdown;
             ReleaseCrLsp(*crLsp, ctx);
+        } else if (TNQ_SLSPM_IsStaticCrLspComplete(*crLsp, ctx)) {
+            // The walk reports the LSP only when its state changes. A binding, and TEM's smoothing of it, tell TEM
+            // its state as it stands, as for a bidirectional LSP: a lost report would otherwise stand for good.
+            TNQ_SLSPM_SendTemSlspReportMsg(crLsp->uiLspNameId, LspKeyType::StaticCr, crLsp->LsrRole, ctx);
         }
     }
     if (crLsp->bShutdownState != oldShutdown) BackUpCrLsp(*crLsp, ctx);

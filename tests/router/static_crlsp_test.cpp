@@ -315,6 +315,32 @@ TEST_F(StaticCrLsps, ASetThatMovesTheInterfacesMovesTheEntries) {
     EXPECT_EQ(labelAgent.strayFrees, 0U);
 }
 
+// Outside direct mode the walk reports a bound ingress when it comes up. A report that was lost is given again by
+// TEM's smoothing of its bindings, in either mode, or TEM would keep the LSP down for good.
+TEST_F(StaticCrLsps, TemsSmoothingReportsABoundIngressWhoseReportWasLost) {
+    SetDirectMode(false);
+    const sim::Tunnel tunnel = tem.Add(sim::P2pTunnel(4));
+    tem.BindStaticLsp(tunnel.stId, 9);
+    Settle();
+    cfgi::StaticCrLspRecord ingress = Transit(9);
+    ingress.lsrRole = 1;
+    ingress.inIfIndex = TNQ_INVALID_IFINDEX;
+    ingress.inLabel = TNQ_INVALID_LABEL;
+    bus.Drop({.to = tem.id, .type = MSG_TNQI_SLSP_REPORT}, 1000);
+    Configure(ingress);
+    Advance(std::chrono::seconds(2));
+    ASSERT_GT(resm.ReservedOn(kOutIf), 0U) << "the walk connected it";
+    ASSERT_FALSE(tem.slspReports.contains(9) && tem.slspReports.at(9).status == 1) << "its report was lost";
+
+    bus.Calm();
+    tem.Register();
+    Settle();
+    Advance(std::chrono::seconds(5));
+    ASSERT_TRUE(tem.slspReports.contains(9));
+    EXPECT_EQ(tem.slspReports.at(9).status, 1);
+    EXPECT_EQ(tem.slspReports.at(9).outIfIndex, kOutIf);
+}
+
 // TEM hears nothing back of a binding's delete: one that was lost goes with TEM's next smoothing, which no longer
 // names it, and outside direct mode the ingress it bound is released.
 TEST_F(StaticCrLsps, ABindingWhoseDeleteWasLostGoesWithTemsSmoothing) {
