@@ -1,9 +1,9 @@
 // The operator's configuration records that no client's work brings: the SR-TP egress remote labels, played at
 // random. A label is configured for one of a few remote tunnels, IPv4 and IPv6, moved to another, configured
-// again unchanged, deleted, now and then one never configured, and now and then one that is no label at all.
-// A remote tunnel is given one label at a time: the operator deletes the label that holds it before it names
-// another. The draws come from a random stream of their own, so that a seed keeps the course of the other draws.
-// Like the other workloads it only sends.
+// again unchanged or deleted, and now and then one never configured is deleted; labels 0 and all ones, which
+// name no label, are never drawn. A remote tunnel is given one label at a time: the operator deletes the label
+// that holds it before it names another. The draws come from a random stream of their own, so that a seed keeps
+// the course of the other draws. Like the other workloads it only sends.
 #pragma once
 
 #include <ostream>
