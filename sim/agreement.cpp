@@ -1249,8 +1249,9 @@ void JudgeBackwardTunnels(const TpOamAgent& tpOam, const std::map<TpOamAgent::Se
 // its LSPs' BFD in an active/backup one.
 // GTPOAM holds the session of each tunnel whose OAM asks for one, and the subscription of each whose OAM asks for
 // its state; one that asks for the session alone may be subscribed or not, as GTPOAM's ack of the session
-// subscribes it but a renewal passes it over. Egress OAMs likewise, keyed by their trail trace: the renewal
-// subscribes each, whatever it asks for. The configured OAM of each span of a configured ring is subscribed.
+// subscribes it but a renewal passes it over. An egress OAM, keyed by its trail trace, is subscribed exactly while
+// it asks for its state: its session's ack subscribes nothing, and the renewal passes over one that does not ask.
+// The configured OAM of each span of a configured ring is subscribed.
 void ExamineFaultAgents(Router& router, Judge& judge) {
     std::vector<AgentKey> sessions, bfdSubscriptions, oamSubscriptions, mayBeSubscribed, mayBeHeld, oamSessions;
     // Apart from the BFD agent's: GTPOAM keys a tunnel by its StId, which may be another tunnel's FtId.
@@ -1314,7 +1315,7 @@ void ExamineFaultAgents(Router& router, Judge& judge) {
         trailTrace.insert(trailTrace.end(), tunnelId.begin(), tunnelId.end());
         const AgentKey subscription{
             {session.IsIpv6() ? gfdi::TLV_GFDI_TYPE_TELSP_EGRESS_IPV6 : gfdi::TLV_GFDI_TYPE_TELSP_EGRESS, trailTrace}};
-        ((egress.oam.reqMode & kBfdSubscription) ? oamSubscriptions : oamMayBeSubscribed).push_back(subscription);
+        if (egress.oam.reqMode & kBfdSubscription) oamSubscriptions.push_back(subscription);
         const AgentKey oamSession{TpOamAgent::EgressOamSession(key)};
         backwards[oamSession.key] = egress.oam.backwardStId;
         if (egress.oam.reqMode & kBfdSession) oamSessions.push_back(oamSession);

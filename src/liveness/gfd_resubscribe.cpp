@@ -117,7 +117,10 @@ Result TNQ_ProcGfdEgressOamBatchSubs(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
         }
         ++visited;
         const TNQ_LSP_KEY_S key = node->key;
-        TNQ_SendGfdiEgressOamSubsMsg(key, EgressOamOper(key), ctx);
+        // Only an egress OAM that asks for its state is subscribed, as its own updates do: one that asks for its
+        // session alone, or for nothing, would otherwise be reported on until its request mode next changes.
+        if (node->OamInfo.OamReqMode & TNQ_OAM_REQ_SUBSCRIBE)
+            TNQ_SendGfdiEgressOamSubsMsg(key, EgressOamOper(key), ctx);
         TNQ_EGRESS_OAM_NODE_S* same = nodes.Find(key);
         node = same ? nodes.Next(*same) : nodes.FindOrNext(key);
     }

@@ -87,6 +87,27 @@ TEST_F(EgressOamAgreement, ABatchCarriesOnlyTheSessionsThatEgressOamsAskFor) {
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// GTPOAM's restart renews the subscriptions of the egress OAMs that ask for their state, and of no other. A
+// subscription that nobody asked for is found.
+TEST_F(EgressOamAgreement, ARenewalSubscribesOnlyTheEgressOamsThatAskForTheirState) {
+    tem.Update(Watched(7, kBfdSession, 0));
+    tem.Update(Watched(8, kBfdSubscription, 0));
+    tem.Update(Watched(9, 0, 0));
+    Settle();
+    ASSERT_THAT(tpOamAgent.subscriptions, SizeIs(1));
+    const FaultAgent::SubscriptionKey asked = tpOamAgent.subscriptions.begin()->first;
+    tpOamAgent.Restart();
+    Settle();
+    EXPECT_THAT(tpOamAgent.subscriptions, ElementsAre(Key(asked)));
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+
+    FaultAgent::SubscriptionKey unasked = asked;
+    unasked.second.back() = 7;
+    tpOamAgent.subscriptions[unasked] = tpOamAgent.subscriptions.at(asked);
+    EXPECT_THAT(Disagreements(*this),
+                Contains(HasSubstr("tp-oam-agent holds the unwanted subscription TLV 21 of 2 2 2 2 0 0 0 7")));
+}
+
 // Each item that the soak judges, altered behind the component's back, and what the judge finds.
 struct Alteration {
     const char* name;
