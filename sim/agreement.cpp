@@ -1248,10 +1248,10 @@ void JudgeBackwardTunnels(const TpOamAgent& tpOam, const std::map<TpOamAgent::Se
 // A member of an associated group whose group has its mode gives up its own BFD in a load-balance group and
 // its LSPs' BFD in an active/backup one.
 // GTPOAM holds the session of each tunnel whose OAM asks for one, and the subscription of each whose OAM asks for
-// its state; one that asks for the session alone may be subscribed or not, as GTPOAM's ack of the session
-// subscribes it but a renewal passes it over. An egress OAM, keyed by its trail trace, is subscribed exactly while
-// it asks for its state: its session's ack subscribes nothing, and the renewal passes over one that does not ask.
-// The configured OAM of each span of a configured ring is subscribed.
+// its state; one that asks for the session alone may be subscribed or not, as GTPOAM's ack of the session and
+// the renewal subscribe it but a mode that drops the state unsubscribes it. An egress OAM, keyed by its trail trace, is
+// subscribed exactly while it asks for its state: its session's ack subscribes nothing, and the renewal passes over one
+// that does not ask. The configured OAM of each span of a configured ring is subscribed.
 void ExamineFaultAgents(Router& router, Judge& judge) {
     std::vector<AgentKey> sessions, bfdSubscriptions, oamSubscriptions, mayBeSubscribed, mayBeHeld, oamSessions;
     // Apart from the BFD agent's: GTPOAM keys a tunnel by its StId, which may be another tunnel's FtId.
