@@ -31,17 +31,15 @@ bool Leaves(const cfgi::UniSlspRecord& side) {
 //   deleted and configured again in part;
 // - a tunnel that is shut down, or that TEM no longer has: no report is sent of a bidirectional LSP whose
 //   tunnel is shut down, and a binding to a tunnel TEM has deleted asks for none;
-// - a tunnel that names the LSP in its primary slot: its smoothing reports the LSP only when its state changed;
 // - an LSP that leaves by the route to its next hop, which is up only while there is one, or by a tunnel of an
 //   outer layer, whose interface is up only while the tunnel and its TE link are there.
 std::map<uint32_t, uint32_t> ReportedUp(const Router& router) {
     const ConfigPeer& config = router.config;
     const TemClient& tem = router.tem;
-    std::set<uint32_t> stIds, primaries;
+    std::set<uint32_t> stIds;
     for (const auto& [key, tunnel] : tem.Tunnels()) {
         if (tunnel.code != AnswerCode::Success) continue;
         stIds.insert(tunnel.stId);
-        if (tunnel.staticLspNameId != 0) primaries.insert(tunnel.staticLspNameId);
     }
     // Whether it is known by which interface a direction leaves, and that the interface is up.
     const auto known = [](const cfgi::UniSlspRecord& side) {
@@ -49,8 +47,7 @@ std::map<uint32_t, uint32_t> ReportedUp(const Router& router) {
     };
     const auto carried = [&](uint32_t lspNameId) {
         const auto bound = tem.SlspBindings().find(lspNameId);
-        return bound != tem.SlspBindings().end() && !bound->second.shutdown &&
-               stIds.contains(bound->second.tnlNameId) && !primaries.contains(lspNameId);
+        return bound != tem.SlspBindings().end() && !bound->second.shutdown && stIds.contains(bound->second.tnlNameId);
     };
 
     std::map<uint32_t, uint32_t> up;

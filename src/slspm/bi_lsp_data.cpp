@@ -402,7 +402,9 @@ std::pair<const TNQ_SLSPM_BISTATICLSP_S*, const TNQ_TUNNEL_CB_S*> EntryAndTunnel
 bool TNQ_SLSPM_IsNeedSendTemReport(uint32_t tnlNameId, uint32_t lspNameId, uint8_t oldState, TNQ_LOCAL_S& ctx) {
     const auto [entry, tunnel] = EntryAndTunnel(tnlNameId, lspNameId, ctx);
     if (!tunnel) return false;
-    if (tunnel->PriSLspNameId == lspNameId && entry->ucLspState == oldState) return false;
+    // A tunnel's primary static LSP is reported even when its state did not change: the walk reports it only on
+    // a change, so a report that was lost, or that could not be sent while the binding was not yet back after a
+    // switchover or a soft reset, would never be given again and TEM would keep a wrong state for good.
     TNQ_INFO(ctx, "Slsp need send report to TEM.[uiPriSLspNameId:%u,uiLspNameId:%u,ucLspState:%u,ucBisLspOldState:%u]",
              tunnel->PriSLspNameId, lspNameId, entry->ucLspState, oldState);
     return true;

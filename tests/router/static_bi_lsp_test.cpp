@@ -856,6 +856,38 @@ TEST_F(StaticBiLsps, TemBindsShutsDownUnbindsAndSmoothsAndHearsOnlyOfBoundLsps) 
     ExpectNothingLeft();
 }
 
+// A tunnel that names the LSP in its primary slot hears of it from the walk when it comes up. A report that was
+// lost is given again by TEM's smoothing of its bindings, in either mode, or TEM would keep the LSP down for good.
+TEST_F(StaticBiLsps, TemsSmoothingReportsAPrimaryLspWhoseReportWasLost) {
+    for (const bool direct : {false, true}) {
+        SCOPED_TRACE(direct ? "direct mode" : "walk mode");
+        SetDirectMode(direct);
+        sim::Tunnel tunnel = AddTunnel();
+        tunnel.up = true;
+        tunnel.staticLspNameId = kLspNameId;
+        tem.Update(tunnel);
+        tem.BindStaticLsp(tunnel.stId, kLspNameId);
+        Settle();
+        bus.Drop({.to = tem.id, .type = MSG_TNQI_SLSP_REPORT}, 1000);
+        Configure();
+        Advance(4s);
+        ASSERT_TRUE(Installed());
+        ASSERT_FALSE(tem.slspReports.contains(kLspNameId) && tem.slspReports.at(kLspNameId).status == 1)
+            << "its report was lost";
+
+        bus.Calm();
+        tem.Register();
+        Settle();
+        Advance(2s);
+        ASSERT_TRUE(tem.slspReports.contains(kLspNameId));
+        EXPECT_EQ(tem.slspReports.at(kLspNameId).status, 1);
+
+        config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+        DeleteTunnel(tunnel);
+        tem.slspReports.clear();
+    }
+}
+
 // The binding's answer and the report that TEM's channel refuses are recorded with the channel's result, once.
 TEST_F(StaticBiLsps, TheAnswerAndReportThatTemsChannelRefusesAreRecordedWithItsResult) {
     SetDirectMode(true);
