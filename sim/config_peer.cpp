@@ -213,6 +213,42 @@ std::optional<ConfigAnswer> ConfigPeer::ChangeSrTpRemoteLabel(const cfgi::SrTpRe
     return ChangeKeyed(record, opCode, [](const auto& a, const auto& b) { return a.RemoteLabel == b.RemoteLabel; });
 }
 
+template <WireLayout T>
+std::optional<ConfigAnswer> ConfigPeer::ChangeSingle(const T& record, QOB_OP_E opCode) {
+    ChangeTable(QOB_TableOfClass(T::kClassId), [&](auto& records) {
+        records.clear();
+        if (opCode != QOB_OP_DELETE) records.push_back(PayloadOf(record));
+    });
+    return Update({Atom::Of(record, opCode)});
+}
+
+std::optional<ConfigAnswer> ConfigPeer::ChangeTeSite(const cfgi::TeSiteRecord& record, QOB_OP_E opCode) {
+    return ChangeSingle(record, opCode);
+}
+
+std::optional<ConfigAnswer> ConfigPeer::ChangePeriodVerify(const cfgi::PeriodVerifyRecord& record, QOB_OP_E opCode) {
+    return ChangeSingle(record, opCode);
+}
+
+std::optional<ConfigAnswer> ConfigPeer::ChangeTavuSwitch(const cfgi::TavuSwitchRecord& record, QOB_OP_E opCode) {
+    return ChangeSingle(record, opCode);
+}
+
+std::optional<ConfigAnswer> ConfigPeer::ChangeTavuAppSwitch(const cfgi::TavuAppSwitchRecord& record, QOB_OP_E opCode) {
+    return ChangeKeyed(record, opCode, [](const auto& a, const auto& b) { return a.applicationId == b.applicationId; });
+}
+
+std::optional<ConfigAnswer> ConfigPeer::ChangeCarSpec(const cfgi::CarSpecRecord& record, QOB_OP_E opCode) {
+    return ChangeKeyed(
+        record, opCode, [](const auto& a, const auto& b) { return a.type == b.type; }, sizeof(be16));
+}
+
+std::optional<ConfigAnswer> ConfigPeer::ChangeSysVerify(const cfgi::SysVerifyRecord& record, QOB_OP_E opCode) {
+    return ChangeKeyed(record, opCode, [](const auto& a, const auto& b) {
+        return a.ProducerType == b.ProducerType && a.ConsumerType == b.ConsumerType;
+    });
+}
+
 std::optional<ConfigAnswer> ConfigPeer::DeleteAllBiSlsps() {
     for (uint32_t classId : {cfgi::BiSlspRecord::kClassId, cfgi::UniSlspRecord::kClassId}) {
         ChangeTable(QOB_TableOfClass(classId), [](auto& records) { records.clear(); });

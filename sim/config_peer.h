@@ -145,6 +145,17 @@ public:
     // An SR-TP egress remote label, stored by its label.
     std::optional<ConfigAnswer> ChangeSrTpRemoteLabel(const cfgi::SrTpRemoteLabelRecord& record,
                                                       QOB_OP_E opCode = QOB_OP_ADD);
+    // The global switches and values: the TE site, period verification and the global health switch are views of
+    // one record; the health switch of an application, the self-ping rates of a type and the system verification
+    // of a producer and a consumer are stored by those.
+    std::optional<ConfigAnswer> ChangeTeSite(const cfgi::TeSiteRecord& record, QOB_OP_E opCode = QOB_OP_ADD);
+    std::optional<ConfigAnswer> ChangePeriodVerify(const cfgi::PeriodVerifyRecord& record,
+                                                   QOB_OP_E opCode = QOB_OP_ADD);
+    std::optional<ConfigAnswer> ChangeTavuSwitch(const cfgi::TavuSwitchRecord& record, QOB_OP_E opCode = QOB_OP_ADD);
+    std::optional<ConfigAnswer> ChangeTavuAppSwitch(const cfgi::TavuAppSwitchRecord& record,
+                                                    QOB_OP_E opCode = QOB_OP_ADD);
+    std::optional<ConfigAnswer> ChangeCarSpec(const cfgi::CarSpecRecord& record, QOB_OP_E opCode = QOB_OP_ADD);
+    std::optional<ConfigAnswer> ChangeSysVerify(const cfgi::SysVerifyRecord& record, QOB_OP_E opCode = QOB_OP_ADD);
     std::optional<ConfigAnswer> DeleteAllStaticCrLsps();
     // The views of a ring. A map's hops are stored in their own view, in place of the ring's earlier ones, and
     // are read back by the boards; a map without hops, or a delete, removes them.
@@ -211,6 +222,9 @@ private:
     template <class Change>
     void ChangeTable(uint16_t table, Change change);
     // Stores, replaces or removes the record whose key is `SameKey`'s, and sends the change.
+    // Stores the one record of a view in place of the one before, or removes it, and sends the change.
+    template <WireLayout T>
+    std::optional<ConfigAnswer> ChangeSingle(const T& record, QOB_OP_E opCode);
     template <WireLayout T, class SameKey>
     std::optional<ConfigAnswer> ChangeKeyed(const T& record, QOB_OP_E opCode, SameKey sameKey,
                                             size_t firstFieldWidth = sizeof(be32));

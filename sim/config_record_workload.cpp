@@ -6,10 +6,15 @@
 namespace sim {
 namespace {
 
-// Of every hundred actions, those beside which the operator configures a remote label, and those beside which
-// it deletes one.
-constexpr uint32_t kPercentChanged = 2;
-constexpr uint32_t kPercentDeleted = 1;
+// Of every thousand actions, those beside which the operator configures a remote label, deletes one, changes the
+// TE site, period verification, a system verification, a health switch or the self-ping rates.
+constexpr uint32_t kPermilleRemoteLabelChanged = 20;
+constexpr uint32_t kPermilleRemoteLabelDeleted = 10;
+constexpr uint32_t kPermilleTeSite = 8;
+constexpr uint32_t kPermillePeriodVerify = 8;
+constexpr uint32_t kPermilleSysVerify = 8;
+constexpr uint32_t kPermilleHealth = 4;
+constexpr uint32_t kPermilleCar = 4;
 constexpr uint32_t kFirstRemoteLabel = 0x7100;
 constexpr uint32_t kRemoteLabels = 10;
 // The remote tunnels: a few of two IPv4 ingresses, and a few of an IPv6 one.
@@ -23,6 +28,15 @@ bool SameRemoteTunnel(const cfgi::SrTpRemoteLabelRecord& a, const cfgi::SrTpRemo
            a.ipv6IngressLsrId == b.ipv6IngressLsrId;
 }
 
+const char* OpText(QOB_OP_E opCode) {
+    switch (opCode) {
+        case QOB_OP_ADD: return "the operator adds";
+        case QOB_OP_SET: return "the operator sets";
+        case QOB_OP_DELETE: return "the operator deletes";
+        default: return "the operator updates";
+    }
+}
+
 }  // namespace
 
 void ConfigRecordWorkload::Note(const std::string& what, const cfgi::SrTpRemoteLabelRecord& record) const {
@@ -33,9 +47,134 @@ void ConfigRecordWorkload::Note(const std::string& what, const cfgi::SrTpRemoteL
 }
 
 void ConfigRecordWorkload::Act() {
-    const uint32_t draw = random_.Below(100);
-    if (draw < kPercentChanged) return ChangeRemoteLabel();
-    if (draw < kPercentChanged + kPercentDeleted) return DeleteRemoteLabel();
+    uint32_t draw = random_.Below(1000);
+    const auto drawn = [&draw](uint32_t permille) {
+        if (draw < permille) return true;
+        draw -= permille;
+        return false;
+    };
+    if (drawn(kPermilleRemoteLabelChanged)) return ChangeRemoteLabel();
+    if (drawn(kPermilleRemoteLabelDeleted)) return DeleteRemoteLabel();
+    if (drawn(kPermilleTeSite)) return ChangeTeSite();
+    if (drawn(kPermillePeriodVerify)) return ChangePeriodVerify();
+    if (drawn(kPermilleSysVerify)) return ChangeSysVerify();
+    if (drawn(kPermilleHealth)) return ChangeHealth();
+    if (drawn(kPermilleCar)) return ChangeCar();
+}
+
+// The first record of a view is added, the next ones set; now and then the operator deletes it, with the record
+// that is stored.
+template <WireLayout T>
+QOB_OP_E ConfigRecordWorkload::DrawOpCode(const std::vector<T>& stored, uint32_t percentDeleted) {
+    if (stored.empty()) return QOB_OP_ADD;
+    return random_.Percent(percentDeleted) ? QOB_OP_DELETE : QOB_OP_SET;
+}
+
+// The auto-clear time of a static LSP's loopback, in minutes, and the delay of an FRR switch's download, in
+// milliseconds.
+void ConfigRecordWorkload::ChangeTeSite() {
+    constexpr uint32_t kDelays[] = {0, 50, 500, 3000};
+    const auto stored = router_.config.StoredOf<cfgi::TeSiteRecord>();
+    const QOB_OP_E opCode = DrawOpCode(stored, 15);
+    cfgi::TeSiteRecord site{};
+    if (opCode == QOB_OP_DELETE) {
+        site = stored.front();
+    } else {
+        site.loopbackClTime = random_.Below(3);
+        site.FrrSwitchDelayTime = kDelays[random_.Below(std::size(kDelays))];
+    }
+    if (trace_) {
+        *trace_ << "   TE site: " << OpText(opCode) << " loopback clear " << site.loopbackClTime.value()
+                << " min, FRR switch delay " << site.FrrSwitchDelayTime.value() << " ms\n";
+    }
+    router_.config.ChangeTeSite(site, opCode);
+}
+
+// On with a period, or off.
+void ConfigRecordWorkload::ChangePeriodVerify() {
+    constexpr uint32_t kPeriods[] = {20, 60, 300};
+    const auto stored = router_.config.StoredOf<cfgi::PeriodVerifyRecord>();
+    const QOB_OP_E opCode = DrawOpCode(stored, 15);
+    cfgi::PeriodVerifyRecord record{};
+    if (opCode == QOB_OP_DELETE) {
+        record = stored.front();
+    } else {
+        record.enable = random_.Percent(70) ? 1u : 0u;
+        record.periodSeconds = kPeriods[random_.Below(std::size(kPeriods))];
+    }
+    if (trace_) {
+        *trace_ << "   period verification: " << OpText(opCode) << " enable " << record.enable.value() << " period "
+                << record.periodSeconds.value() << " s\n";
+    }
+    router_.config.ChangePeriodVerify(record, opCode);
+}
+
+// Of TEM, RSVP or the partner towards this component, now and then of another producer or towards another
+// consumer, which the component passes over.
+void ConfigRecordWorkload::ChangeSysVerify() {
+    constexpr cfgi::CompType kProducers[] = {cfgi::kTem, cfgi::kRsvp, cfgi::kTnq, cfgi::kGfd};
+    cfgi::SysVerifyRecord record{};
+    record.ProducerType = Raw(kProducers[random_.Below(std::size(kProducers))]);
+    record.ConsumerType = Raw(random_.Percent(90) ? cfgi::kTnq : cfgi::kTem);
+    record.CurrentState = static_cast<uint8_t>(random_.Below(3));
+    const auto stored = router_.config.StoredOf<cfgi::SysVerifyRecord>();
+    const bool known = std::ranges::any_of(stored, [&](const auto& kept) {
+        return kept.ProducerType == record.ProducerType && kept.ConsumerType == record.ConsumerType;
+    });
+    QOB_OP_E opCode = known ? QOB_OP_SET : QOB_OP_ADD;
+    if (known && random_.Percent(10)) opCode = QOB_OP_DELETE;
+    if (trace_) {
+        *trace_ << "   system verification: " << OpText(opCode) << " producer " << record.ProducerType.value()
+                << " consumer " << record.ConsumerType.value() << " state " << unsigned{record.CurrentState} << '\n';
+    }
+    router_.config.ChangeSysVerify(record, opCode);
+}
+
+// The global switch, or that of this component's application, now and then of another application.
+void ConfigRecordWorkload::ChangeHealth() {
+    constexpr uint32_t kTnqApplication = 21;
+    const uint32_t on = random_.Below(2);
+    if (random_.Percent(50)) {
+        const auto stored = router_.config.StoredOf<cfgi::TavuSwitchRecord>();
+        QOB_OP_E opCode = stored.empty() ? QOB_OP_ADD : QOB_OP_SET;
+        if (!stored.empty() && random_.Percent(10)) opCode = QOB_OP_DELETE;
+        const cfgi::TavuSwitchRecord record{.on = opCode == QOB_OP_DELETE ? stored.front().on.value() : on};
+        if (trace_) *trace_ << "   health: " << OpText(opCode) << " global switch " << record.on.value() << '\n';
+        router_.config.ChangeTavuSwitch(record, opCode);
+        return;
+    }
+    const cfgi::TavuAppSwitchRecord record{.applicationId = random_.Percent(85) ? kTnqApplication : 22, .on = on};
+    const auto stored = router_.config.StoredOf<cfgi::TavuAppSwitchRecord>();
+    const bool known =
+        std::ranges::any_of(stored, [&](const auto& kept) { return kept.applicationId == record.applicationId; });
+    QOB_OP_E opCode = known ? QOB_OP_SET : QOB_OP_ADD;
+    if (known && random_.Percent(25)) opCode = QOB_OP_DELETE;
+    if (trace_) {
+        *trace_ << "   health: " << OpText(opCode) << " switch of application " << record.applicationId.value() << ' '
+                << record.on.value() << '\n';
+    }
+    router_.config.ChangeTavuAppSwitch(record, opCode);
+}
+
+// The rates of self-ping sessions, none now and then, and now and then those of another type of session.
+void ConfigRecordWorkload::ChangeCar() {
+    constexpr uint16_t kSelfPingSession = 50;
+    cfgi::CarSpecRecord record{};
+    record.type = random_.Percent(85) ? kSelfPingSession : uint16_t{51};
+    if (random_.Percent(80)) {
+        record.packetLength = static_cast<uint16_t>(64 + random_.Below(1400));
+        record.cir = 64 + random_.Below(10000);
+        record.cbs = 1000 + random_.Below(10000);
+        record.pir = record.cir.value() + random_.Below(10000);
+        record.pbs = record.cbs.value() + random_.Below(10000);
+    }
+    const auto stored = router_.config.StoredOf<cfgi::CarSpecRecord>();
+    const bool known = std::ranges::any_of(stored, [&](const auto& kept) { return kept.type == record.type; });
+    if (trace_) {
+        *trace_ << "   self-ping rates: " << OpText(known ? QOB_OP_SET : QOB_OP_ADD) << " type " << record.type.value()
+                << " cir " << record.cir.value() << '\n';
+    }
+    router_.config.ChangeCarSpec(record, known ? QOB_OP_SET : QOB_OP_ADD);
 }
 
 cfgi::SrTpRemoteLabelRecord ConfigRecordWorkload::DrawRemoteTunnel() {

@@ -1,13 +1,16 @@
-// The operator's configuration records that no client's work brings: the SR-TP egress remote labels, played at
-// random. A label is configured for one of a few remote tunnels, IPv4 and IPv6, moved to another, configured
+// The operator's configuration records that no client's work brings, played at random. The SR-TP egress remote
+// labels: a label is configured for one of a few remote tunnels, IPv4 and IPv6, moved to another, configured
 // again unchanged or deleted, and now and then one never configured is deleted; labels 0 and all ones, which
 // name no label, are never drawn. A remote tunnel is given one label at a time: the operator deletes the label
-// that holds it before it names another. The draws come from a random stream of their own, so that a seed keeps
-// the course of the other draws. Like the other workloads it only sends.
+// that holds it before it names another. And the global values: the TE site's loopback auto-clear time and FRR
+// switch delay, period verification, the system verification of TEM, RSVP and the partner, the health switches
+// and the rates of self-ping sessions, each set, changed and now and then deleted. The draws come from a random
+// stream of their own, so that a seed keeps the course of the other draws. Like the other workloads it only sends.
 #pragma once
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "sim/router.h"
 
@@ -18,13 +21,20 @@ public:
     ConfigRecordWorkload(Router& router, uint64_t seed, std::ostream* trace)
         : router_(router), random_(seed ^ 0xC0F16EC0C0F16EC0), trace_(trace) {}
 
-    // Beside an action of the run: now and then the operator configures a remote label or deletes one.
+    // Beside an action of the run: now and then the operator changes one of the records.
     void Act();
     void DeleteAll();
 
 private:
     void ChangeRemoteLabel();
     void DeleteRemoteLabel();
+    void ChangeTeSite();
+    void ChangePeriodVerify();
+    void ChangeSysVerify();
+    void ChangeHealth();
+    void ChangeCar();
+    template <WireLayout T>
+    QOB_OP_E DrawOpCode(const std::vector<T>& stored, uint32_t percentDeleted);
     cfgi::SrTpRemoteLabelRecord DrawRemoteTunnel();
     void Note(const std::string& what, const cfgi::SrTpRemoteLabelRecord& record) const;
 
