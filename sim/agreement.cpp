@@ -1239,6 +1239,23 @@ void JudgeBackwardTunnels(const TpOamAgent& tpOam, const std::map<TpOamAgent::Se
     }
 }
 
+}  // namespace
+
+FaultAgent::SubscriptionKey EgressOamSubscription(const TNQ_TUNNEL_KEY_S& session) {
+    std::vector<uint8_t> trailTrace;
+    if (session.IsIpv6()) {
+        trailTrace.assign(session.ipv6.ingress.begin(), session.ipv6.ingress.end());
+    } else {
+        const Payload ingress = PayloadOf(be32{session.ipv4.extTunnelId});
+        trailTrace.assign(ingress.begin(), ingress.end());
+    }
+    const Payload tunnelId = PayloadOf(be32{session.tunnelId});
+    trailTrace.insert(trailTrace.end(), tunnelId.begin(), tunnelId.end());
+    return {session.IsIpv6() ? gfdi::TLV_GFDI_TYPE_TELSP_EGRESS_IPV6 : gfdi::TLV_GFDI_TYPE_TELSP_EGRESS, trailTrace};
+}
+
+namespace {
+
 // What TEM asked of the liveness of its tunnels. An LSP slot that is filled has a session at the BFD agent when
 // its mode asks for one, and its state is subscribed there when the mode asks for the state; the tunnel's own BFD
 // likewise. A slot whose mode asks for the session alone may be subscribed or not: an accepted add subscribes its
@@ -1300,21 +1317,14 @@ void ExamineFaultAgents(Router& router, Judge& judge) {
     for (const auto& [session, egress] : router.tem.EgressOams()) {
         TNQ_LSP_KEY_S key{};
         key.tunnelId = session.tunnelId;
-        std::vector<uint8_t> trailTrace;
         if (session.IsIpv6()) {
             key.type = LspKeyType::Ipv6;
             key.ipv6.ingress = session.ipv6.ingress;
-            trailTrace.assign(session.ipv6.ingress.begin(), session.ipv6.ingress.end());
         } else {
             key.type = LspKeyType::P2p;
             key.ipv4.extTunnelId = session.ipv4.extTunnelId;
-            const Payload ingress = PayloadOf(be32{session.ipv4.extTunnelId});
-            trailTrace.assign(ingress.begin(), ingress.end());
         }
-        const Payload tunnelId = PayloadOf(be32{session.tunnelId});
-        trailTrace.insert(trailTrace.end(), tunnelId.begin(), tunnelId.end());
-        const AgentKey subscription{
-            {session.IsIpv6() ? gfdi::TLV_GFDI_TYPE_TELSP_EGRESS_IPV6 : gfdi::TLV_GFDI_TYPE_TELSP_EGRESS, trailTrace}};
+        const AgentKey subscription{EgressOamSubscription(session)};
         if (egress.oam.reqMode & kBfdSubscription) oamSubscriptions.push_back(subscription);
         const AgentKey oamSession{TpOamAgent::EgressOamSession(key)};
         backwards[oamSession.key] = egress.oam.backwardStId;
@@ -1417,6 +1427,7 @@ std::vector<std::string> Disagreements(Router& router) {
     ExamineSelfPing(router, judge.findings);
     ExamineStaticReports(router, judge.findings);
     ExamineFeatureTables(router, judge.findings);
+    ExamineTpOamStates(router, judge.findings);
     return std::move(judge.findings);
 }
 

@@ -40,6 +40,12 @@ std::optional<size_t> StateOffset(uint16_t type) {
 
 std::vector<uint8_t> Word(uint32_t value) { return Part(PayloadOf(be32{value}), 0, 4); }
 
+// An egress OAM's trail trace is subscribed without a link alarm, and answered with one, as a span is.
+bool AnsweredWithAlarm(uint16_t type) {
+    return type == TLV_GFDI_LINKTYPE_RING_S || type == TLV_GFDI_TYPE_TELSP_EGRESS ||
+           type == TLV_GFDI_TYPE_TELSP_EGRESS_IPV6;
+}
+
 }  // namespace
 
 FaultAgent::SubscriptionKey FaultAgent::TeLspSubscription(uint32_t ftId, uint8_t primaryFlag) {
@@ -117,13 +123,13 @@ FaultAgent::SubscriptionKey FaultAgent::KeyOf(const Tlv& tlv) const {
 }
 
 // An answer is as long as its request, which TNQ may make longer than the messages of the simulated peers, and
-// a ring subscribed comes back with its span's alarm besides.
+// a ring or an egress OAM subscribed comes back with a link alarm besides, a span's its own.
 void FaultAgent::OnSubscription(Bytes message, bool subscribe) {
     auto header = Load<GFDI_MSG_HEADER_S>(message);
     header.ucFlags |= TNQ_MSG_FLAG_ANSWER;
     size_t alarms = 0;
     for (TlvReader tlvs(message, sizeof(GFDI_MSG_HEADER_S)); const auto tlv = tlvs.Next();) {
-        alarms += subscribe && tlv->type == TLV_GFDI_LINKTYPE_RING_S;
+        alarms += subscribe && AnsweredWithAlarm(tlv->type);
     }
     Send(Compose(
         [&](TlvWriter& out) {
@@ -146,10 +152,11 @@ void FaultAgent::OnSubscription(Bytes message, bool subscribe) {
                 if (auto state = StateOffset(tlv->type); subscribe && state && *state + 4 <= tlv->value.size()) {
                     Store(out.Written(), start + *state, be32{Raw(StateOf(key))});
                 }
-                if (tlv->type != TLV_GFDI_LINKTYPE_RING_S) continue;
+                if (!AnsweredWithAlarm(tlv->type)) continue;
+                const bool ring = tlv->type == TLV_GFDI_LINKTYPE_RING_S;
                 if (subscribe) {
-                    out.AddTlv(TLV_GFDI_TYPE_ALARM, LinkAlarmValue{.AlarmType = ringAlarms[key]});
-                } else {
+                    out.AddTlv(TLV_GFDI_TYPE_ALARM, LinkAlarmValue{.AlarmType = ring ? ringAlarms[key] : 0});
+                } else if (ring) {
                     ringAlarms.erase(key);
                 }
             }
@@ -203,6 +210,15 @@ bool FaultAgent::NotifyState(const SubscriptionKey& key, WireState state) {
     return true;
 }
 
+bool FaultAgent::NotifyLatestState(const SubscriptionKey& key, WireState state) {
+    if (const auto earlier = latestNotices_.find(key); earlier != latestNotices_.end()) {
+        unanswered_.erase(earlier->second);
+    }
+    if (!NotifyState(key, state)) return false;
+    latestNotices_[key] = nextTransaction_;
+    return true;
+}
+
 bool FaultAgent::NotifyRingAlarm(uint32_t ringId, uint8_t direction, uint32_t alarmType, uint32_t feNodeId) {
     const SubscriptionKey key = RingSubscription(ringId, direction);
     const auto subscription = subscriptions.find(key);
@@ -224,6 +240,7 @@ void FaultAgent::Restart() {
     states.clear();
     ringAlarms.clear();
     unanswered_.clear();
+    latestNotices_.clear();
     if (completesRegistration) SendInfoComplete();
 }
 

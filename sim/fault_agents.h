@@ -45,6 +45,9 @@ public:
 
     // A subscribed object's state changes, and TNQ is told. False when nothing of that key is subscribed.
     bool NotifyState(const SubscriptionKey& key, gfdi::WireState state);
+    // The same, but the notice takes the place of an earlier one of that object that is still unanswered: the agent
+    // goes on repeating only the state it holds now, so that an older state never reaches TNQ after a newer one.
+    bool NotifyLatestState(const SubscriptionKey& key, gfdi::WireState state);
     gfdi::WireState StateOf(const SubscriptionKey& key) const;
     // A subscribed span's OAM alarm bits change, and TNQ is told them with the span's state. False when the
     // span is not subscribed. A span's subscribe answer carries its alarm bits too.
@@ -80,7 +83,8 @@ private:
     void SendGfdi(uint8_t msgType, const Payload& tlvs);
 
     uint32_t nextTransaction_ = 0x7000;
-    std::set<uint32_t> unanswered_;  // by transaction number
+    std::set<uint32_t> unanswered_;                      // by transaction number
+    std::map<SubscriptionKey, uint32_t> latestNotices_;  // of NotifyLatestState, by transaction number
 };
 
 class BfdAgent : public FaultAgent {
@@ -173,6 +177,8 @@ public:
     // Each is repeated until answered.
     void RequestSmoothing();
     void NotifyRestart();
+    // Asks TNQ for its producers again. A smoothing that it had asked for and that has not ended by the answer it
+    // asks for again, as TNQ gives that one up.
     void Collect();
     // Restarts empty and says so with a sequence notify.
     void Restart() override;
@@ -187,6 +193,7 @@ public:
     std::vector<Payload> gtpoamiReceived;
     std::vector<Payload> gtpoamiAnswers;  // TNQ's answers to what it sent
     size_t smoothings = 0;                // batches taken whole
+    size_t collectsAnswered = 0;
 
 protected:
     size_t UnansweredBfdi() const override { return pending_.size(); }
@@ -198,9 +205,11 @@ private:
     void SendOwn(uint8_t msgType, const Payload& tlvs);
 
     std::optional<std::map<SessionKey, Payload>> batch_;
-    std::set<uint32_t> pending_;  // own messages unanswered, by transaction number
+    std::set<uint32_t> pending_;   // own messages unanswered, by transaction number
+    std::set<uint32_t> collects_;  // of them, the collects
     uint32_t nextOwn_ = 0x3000;
-    bool registered_ = false;  // over GFDI, by any board
+    bool awaitsBatch_ = false;  // it asked to be smoothed and the batch has not ended
+    bool registered_ = false;   // over GFDI, by any board
 };
 
 }  // namespace sim

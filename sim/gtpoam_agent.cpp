@@ -72,13 +72,21 @@ void TpOamAgent::Receive(const Envelope& message) {
     if (answer || header.ucMsgType == MSG_GTPOAMI_TYPE_NOTIFY) {
         gtpoamiAnswers.push_back(message.data);
         pending_.erase(header.uiTransNum);
+        if (collects_.erase(header.uiTransNum) != 0) {
+            ++collectsAnswered;
+            if (awaitsBatch_) RequestSmoothing();
+        }
         return;
     }
     switch (header.ucMsgType) {
         case MSG_GTPOAMI_TYPE_ADD: return OnSessions(message.data, true);
         case MSG_GTPOAMI_TYPE_DELETE: return OnSessions(message.data, false);
         case MSG_GTPOAMI_TYPE_BATCH_UPDATE_BEGIN:
-            if (beginCode == 0) batch_.emplace();
+            if (beginCode == 0) {
+                batch_.emplace();
+            } else {
+                awaitsBatch_ = false;  // TNQ gives the smoothing up
+            }
             return AnswerBatch(header, beginCode);
         case MSG_GTPOAMI_TYPE_BATCH_UPDATE: return OnBatch(message.data);
         case MSG_GTPOAMI_TYPE_BATCH_UPDATE_END:
@@ -86,6 +94,7 @@ void TpOamAgent::Receive(const Envelope& message) {
                 sessions = std::move(*batch_);
                 batch_.reset();
                 ++smoothings;
+                awaitsBatch_ = false;
             }
             return AnswerBatch(header, 0);
         default: return;
@@ -149,19 +158,27 @@ void TpOamAgent::SendOwn(uint8_t msgType, const Payload& tlvs) {
            [this, number] { return pending_.contains(number); });
 }
 
-void TpOamAgent::RequestSmoothing() { SendOwn(MSG_GTPOAMI_TYPE_SMOOTH_REQUEST, {}); }
+void TpOamAgent::RequestSmoothing() {
+    awaitsBatch_ = true;
+    SendOwn(MSG_GTPOAMI_TYPE_SMOOTH_REQUEST, {});
+}
 
 void TpOamAgent::NotifyRestart() {
+    awaitsBatch_ = true;
     SendOwn(MSG_GTPOAMI_TYPE_NOTIFY, Compose([](TlvWriter& out) { out.AddTlv(TLV_GTPOAMI_TYPE_NOTIFY_SEQ, be32{0}); }));
 }
 
-void TpOamAgent::Collect() { SendOwn(MSG_GTPOAMI_TYPE_COLLECT, {}); }
+void TpOamAgent::Collect() {
+    SendOwn(MSG_GTPOAMI_TYPE_COLLECT, {});
+    collects_.insert(nextOwn_);
+}
 
 void TpOamAgent::Restart() {
     FaultAgent::Restart();
     sessions.clear();
     batch_.reset();
     pending_.clear();
+    collects_.clear();
     NotifyRestart();
 }
 

@@ -17,6 +17,7 @@
 #include "sim/egress_oam_workload.h"
 #include "sim/ring_workload.h"
 #include "sim/static_workload.h"
+#include "sim/tp_oam_workload.h"
 #include "sim/workload.h"
 
 namespace sim {
@@ -445,6 +446,7 @@ private:
     StaticWorkload statics_{router_, random_, options_.seed, options_.trace};
     EgressOamWorkload egressOams_{router_, options_.seed, options_.trace};
     ConfigRecordWorkload configRecords_{router_, options_.seed, options_.trace};
+    TpOamWorkload tpOam_{router_, options_.seed, options_.trace};
 
     bool ifmLost_ = false;
     bool softResets_ = false;
@@ -640,6 +642,7 @@ void Soak::RunRound(uint32_t round) {
         if (options_.everyPeer) {
             egressOams_.Act();
             configRecords_.Act();
+            tpOam_.Act();
         }
         faults += action.fault.has_value();
         doubts_ |= action.fault.value_or(kNobody);

@@ -216,19 +216,22 @@ TEST_F(GfdOam, AnEgressNodeTakesItsReportAndAKeyWithoutOneIsUnsubscribed) {
     TNQ_SendGfdiEgressOamSubsMsg(key, TNQ_GFD_SUBSCRIBE_EGRESS_OAM, ctx);
     Settle();
     ASSERT_EQ(tpOamAgent.subscriptions.size(), 1u);
+    // The answer is taken as a report of its own.
+    EXPECT_EQ(ctx.lsps.egressOam.Find(key)->OamState.OamState, FaultState::Up);
+    EXPECT_EQ(tem.Notified(TLV_TNQI_NOTIFY_EGRESS_OAM), 1u);
 
     tpOamAgent.Notify(Hex(kEgressDown));
     Settle();
     const OamReport& report = ctx.lsps.egressOam.Find(key)->OamState;
     EXPECT_EQ(std::tuple(report.OamState, report.AlarmType, report.DetectType, report.FeNodeId),
               std::tuple(FaultState::Down, 5u, 2, 9u));
-    EXPECT_EQ(tem.Notified(TLV_TNQI_NOTIFY_EGRESS_OAM), 1u);
+    EXPECT_EQ(tem.Notified(TLV_TNQI_NOTIFY_EGRESS_OAM), 2u);
 
     TNQ_DelNodeFromEgressOamTree(key, ctx);
     tpOamAgent.Notify(Hex(kEgressDown));
     Settle();
     EXPECT_THAT(tpOamAgent.subscriptions, IsEmpty());
-    EXPECT_EQ(tem.Notified(TLV_TNQI_NOTIFY_EGRESS_OAM), 1u);
+    EXPECT_EQ(tem.Notified(TLV_TNQI_NOTIFY_EGRESS_OAM), 2u);
 }
 
 TEST_F(GfdOam, AnEgressNodeThatAsksForNoOamIgnoresItsReport) {

@@ -1,0 +1,179 @@
+// The OAM states that GTPOAM tells of a tunnel and of an egress OAM: TEM hears them, and the egress OAM's stored record
+// keeps its state, as the soak judges it, altered behind the component's back. And GTPOAM's collect, which re-sends
+// nothing, but gives up a smoothing that GTPOAM then asks for again.
+#include "host/backup_db.h"
+#include "sim/agreement.h"
+#include "tests/support/router_test.h"
+#include "tnq/wire/tnqhai.h"
+
+using namespace sim;
+using testing::Contains;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+namespace {
+
+constexpr Ipv4Addr kIngress = 0x02020202;
+
+class TpOamStates : public WorkingRouterTest {
+protected:
+    TpOamStates() : WorkingRouterTest(::SoftReset::Supported) { StartFaultAgent(tpOamAgent); }
+
+public:
+    static EgressOam Watched(uint16_t tunnelId, uint8_t reqMode) {
+        return {.session = MakeTunnelKey(TunnelKeyType::P2p, kLocalLsrId, tunnelId, kIngress),
+                .oam = {.reqMode = reqMode}};
+    }
+
+    static Tunnel WithOam(Tunnel tunnel, uint8_t reqMode) {
+        tunnel.oam = OamSettings{.reqMode = reqMode, .serviceType = 0};
+        return tunnel;
+    }
+
+    // The OAM state of the only stored egress OAM record.
+    uint8_t& StoredState() {
+        auto& records = Master().Platform().Service<zok::BackupDatabase>().Open()->Find("TNQ_EGRESSOAM")->records;
+        EXPECT_EQ(records.size(), 1u);
+        std::vector<uint8_t>& value = records.begin()->second;
+        const Tlv outer = *TlvReader(value).Next();
+        TlvReader subTlvs = outer.SubTlvs();
+        while (const auto sub = subTlvs.Next()) {
+            if (sub->type != TLV_TNQHAI_OAM_INFO) continue;
+            const size_t at = static_cast<size_t>(sub->value.data() - value.data());
+            return value[at + offsetof(tnqhai::OamInfo, OamState)];
+        }
+        ADD_FAILURE() << "no OAM info in the stored record";
+        static uint8_t none = 0;
+        return none;
+    }
+
+    // The state in TEM's last notification of that type.
+    uint8_t& LastToldState(uint16_t tlvType) {
+        for (auto notification = tem.notifications.rbegin(); notification != tem.notifications.rend(); ++notification) {
+            if (notification->type != tlvType) continue;
+            TlvReader tlvs(notification->value);
+            while (const auto tlv = tlvs.Next()) {
+                if (tlv->type != TLV_TNQI_NOTIFY_OAM_INFO) continue;
+                const size_t at = static_cast<size_t>(tlv->value.data() - notification->value.data());
+                return notification->value[at + offsetof(tnqi::OamInfo, state)];
+            }
+        }
+        ADD_FAILURE() << "TEM heard no OAM state";
+        static uint8_t none = 0;
+        return none;
+    }
+
+    FaultAgent::SubscriptionKey EgressKey(uint16_t tunnelId) const {
+        return EgressOamSubscription(Watched(tunnelId, 0).session);
+    }
+};
+
+// A state that GTPOAM tells is what TEM hears and what the egress OAM's record keeps: up 1, down 2, unknown 0. Its
+// subscription's answer gives the first.
+TEST_F(TpOamStates, TemHearsAndTheRecordKeepsWhatGtpoamTold) {
+    tem.Add(P2pTunnel(1));
+    tem.Update(WithOam(P2pTunnel(1).Up(), kBfdSubscription));
+    tem.Update(Watched(7, kBfdSubscription));
+    Settle();
+    EXPECT_EQ(LastToldState(TLV_TNQI_NOTIFY_EGRESS_OAM), 1);
+    EXPECT_EQ(LastToldState(TLV_TNQI_NOTIFY_TUNNEL), 1);
+    EXPECT_EQ(StoredState(), 1);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+
+    struct Told {
+        gfdi::WireState state;
+        uint8_t kept;
+    };
+    for (const Told told : {Told{gfdi::WireState::Down, 2}, Told{gfdi::WireState::Unknown, 0}}) {
+        ASSERT_TRUE(tpOamAgent.NotifyLatestState(EgressKey(7), told.state));
+        ASSERT_TRUE(tpOamAgent.NotifyLatestState(FaultAgent::TunnelSubscription(P2pTunnel(1).stId), told.state));
+        Settle();
+        EXPECT_EQ(LastToldState(TLV_TNQI_NOTIFY_EGRESS_OAM), told.kept);
+        EXPECT_EQ(LastToldState(TLV_TNQI_NOTIFY_TUNNEL), told.kept);
+        EXPECT_EQ(StoredState(), told.kept);
+        EXPECT_THAT(Disagreements(*this), IsEmpty());
+    }
+}
+
+// A notice that GTPOAM repeats for want of an answer gives way to a later one of the same object, whose state TNQ
+// keeps.
+TEST_F(TpOamStates, ALaterNoticeTakesThePlaceOfOneUnanswered) {
+    tem.Update(Watched(7, kBfdSubscription));
+    Settle();
+    bus.Drop({.from = Master().id, .to = tpOamAgent.id, .interface = Interface::Gfdi});
+    ASSERT_TRUE(tpOamAgent.NotifyLatestState(EgressKey(7), gfdi::WireState::Down));
+    ASSERT_TRUE(tpOamAgent.NotifyLatestState(EgressKey(7), gfdi::WireState::Up));
+    Advance(30s);
+    EXPECT_EQ(tpOamAgent.Unanswered(), 0u);
+    EXPECT_EQ(LastToldState(TLV_TNQI_NOTIFY_EGRESS_OAM), 1);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
+// Each item that the soak judges, altered behind the component's back, and what the judge finds.
+struct Alteration {
+    const char* name;
+    void (*alter)(TpOamStates&);
+    const char* finding;
+};
+
+class TpOamStateAltered : public TpOamStates, public testing::WithParamInterface<Alteration> {};
+
+TEST_P(TpOamStateAltered, IsFound) {
+    tem.Add(P2pTunnel(1));
+    tem.Update(WithOam(P2pTunnel(1).Up(), kBfdSession | kBfdSubscription));
+    tem.Update(Watched(7, kBfdSession | kBfdSubscription));
+    Settle();
+    ASSERT_TRUE(tpOamAgent.NotifyLatestState(EgressKey(7), gfdi::WireState::Down));
+    ASSERT_TRUE(tpOamAgent.NotifyLatestState(FaultAgent::TunnelSubscription(P2pTunnel(1).stId), gfdi::WireState::Down));
+    Settle();
+    ASSERT_THAT(Disagreements(*this), IsEmpty());
+    GetParam().alter(*this);
+    EXPECT_THAT(Disagreements(*this), Contains(HasSubstr(GetParam().finding)));
+}
+
+const Alteration kAlterations[] = {
+    {"StoredEgressState", [](TpOamStates& t) { t.StoredState() = 0; },
+     "TNQ_EGRESSOAM holds the egress OAM of tunnel 7 from 2020202 in state 0, but tp-oam-agent told 2"},
+    {"AgentsEgressState", [](TpOamStates& t) { t.tpOamAgent.states[t.EgressKey(7)] = gfdi::WireState::Up; },
+     "TNQ_EGRESSOAM holds the egress OAM of tunnel 7 from 2020202 in state 2, but tp-oam-agent told 1"},
+};
+
+INSTANTIATE_TEST_SUITE_P(TpOamState, TpOamStateAltered, testing::ValuesIn(kAlterations),
+                         [](const testing::TestParamInfo<Alteration>& info) { return info.param.name; });
+
+// A collect is answered and re-sends nothing.
+TEST_F(TpOamStates, ACollectReSendsNothing) {
+    tem.Add(WithOam(P2pTunnel(1), kBfdSession));
+    Settle();
+    const size_t received = tpOamAgent.gtpoamiReceived.size();
+    tpOamAgent.Collect();
+    Settle();
+    EXPECT_EQ(tpOamAgent.collectsAnswered, 1u);
+    EXPECT_EQ(tpOamAgent.Unanswered(), 0u);
+    EXPECT_EQ(tpOamAgent.gtpoamiReceived.size(), received + 1);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
+// A collect that comes while TNQ waits for the answer to the begin of a smoothing gives the smoothing up: TNQ refuses
+// that answer. GTPOAM, whose smoothing has not ended by the collect's answer, asks for it again and has its batch.
+TEST_F(TpOamStates, ACollectInASmoothingHasGtpoamAskAgain) {
+    tem.Add(WithOam(P2pTunnel(1), kBfdSession));
+    Settle();
+    tpOamAgent.sessions.clear();
+    const size_t smoothings = tpOamAgent.smoothings;
+    const Link begins{.from = tpOamAgent.id, .interface = Interface::Gtpoami};
+    bus.Hold(begins);
+    tpOamAgent.RequestSmoothing();
+    tpOamAgent.Collect();
+    Settle();
+    bus.Resume(begins);
+    Advance(30s);
+    EXPECT_EQ(tpOamAgent.collectsAnswered, 1u);
+    EXPECT_EQ(tpOamAgent.smoothings, smoothings + 1);
+    EXPECT_FALSE(tpOamAgent.IsSmoothing());
+    EXPECT_EQ(tpOamAgent.Unanswered(), 0u);
+    EXPECT_TRUE(tpOamAgent.sessions.contains(TpOamAgent::TunnelSession(P2pTunnel(1).stId)));
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
+}  // namespace
