@@ -1206,8 +1206,9 @@ CrcAllowed AllowedCrc(Router& router) {
 // The tunnel that an egress OAM's session carries after its trail trace, which is the backward tunnel that the
 // component found by its StId when it sent the session.
 std::optional<uint32_t> NestedBackwardStId(const TpOamAgent::SessionKey& key, const Payload& value) {
-    const size_t trailTrace =
-        key.first == gtpoami::TLV_GTPOAMI_TYPE_TTSI_V6 ? sizeof(gtpoami::TtsiV6) : sizeof(gtpoami::Ttsi);
+    const size_t trailTrace = key.first == gtpoami::TLV_GTPOAMI_TYPE_TTSI_V6 ? sizeof(gtpoami::TtsiV6)
+                              : key.first == gtpoami::TLV_GTPOAMI_TYPE_TELSP ? sizeof(gtpoami::Telsp)
+                                                                             : sizeof(gtpoami::Ttsi);
     if (value.size() < trailTrace) return std::nullopt;
     TlvReader tlvs(value, trailTrace);
     while (const auto tlv = tlvs.Next()) {
@@ -1241,7 +1242,12 @@ void JudgeBackwardTunnels(const TpOamAgent& tpOam, const std::map<TpOamAgent::Se
 
 }  // namespace
 
-FaultAgent::SubscriptionKey EgressOamSubscription(const TNQ_TUNNEL_KEY_S& session) {
+FaultAgent::SubscriptionKey EgressOamSubscription(const EgressOam& egress) {
+    if (egress.IsStaticCr()) {
+        const Payload nameId = PayloadOf(be32{egress.staticCrLspNameId});
+        return {gfdi::TLV_GFDI_TYPE_SLSP, {nameId.begin(), nameId.end()}};
+    }
+    const TNQ_TUNNEL_KEY_S& session = egress.session;
     std::vector<uint8_t> trailTrace;
     if (session.IsIpv6()) {
         trailTrace.assign(session.ipv6.ingress.begin(), session.ipv6.ingress.end());
@@ -1266,9 +1272,10 @@ namespace {
 // its LSPs' BFD in an active/backup one.
 // GTPOAM holds the session of each tunnel whose OAM asks for one, and the subscription of each whose OAM asks for
 // its state; one that asks for the session alone may be subscribed or not, as GTPOAM's ack of the session and
-// the renewal subscribe it but a mode that drops the state unsubscribes it. An egress OAM, keyed by its trail trace, is
-// subscribed exactly while it asks for its state: its session's ack subscribes nothing, and the renewal passes over one
-// that does not ask. The configured OAM of each span of a configured ring is subscribed.
+// the renewal subscribe it but a mode that drops the state unsubscribes it. An egress OAM, keyed by its trail trace,
+// or a static CR-LSP's by its name id whether or not the CR-LSP is configured, since nothing of the egress OAM asks
+// for the LSP, is subscribed exactly while it asks for its state: its session's ack subscribes nothing, and the
+// renewal passes over one that does not ask. The configured OAM of each span of a configured ring is subscribed.
 void ExamineFaultAgents(Router& router, Judge& judge) {
     std::vector<AgentKey> sessions, bfdSubscriptions, oamSubscriptions, mayBeSubscribed, mayBeHeld, oamSessions;
     // Apart from the BFD agent's: GTPOAM keys a tunnel by its StId, which may be another tunnel's FtId.
@@ -1314,17 +1321,8 @@ void ExamineFaultAgents(Router& router, Judge& judge) {
             if (tunnel.oam->reqMode & kBfdSession) oamSessions.push_back({TpOamAgent::TunnelSession(tunnel.stId)});
         }
     }
-    for (const auto& [session, egress] : router.tem.EgressOams()) {
-        TNQ_LSP_KEY_S key{};
-        key.tunnelId = session.tunnelId;
-        if (session.IsIpv6()) {
-            key.type = LspKeyType::Ipv6;
-            key.ipv6.ingress = session.ipv6.ingress;
-        } else {
-            key.type = LspKeyType::P2p;
-            key.ipv4.extTunnelId = session.ipv4.extTunnelId;
-        }
-        const AgentKey subscription{EgressOamSubscription(session)};
+    for (const auto& [key, egress] : router.tem.EgressOams()) {
+        const AgentKey subscription{EgressOamSubscription(egress)};
         if (egress.oam.reqMode & kBfdSubscription) oamSubscriptions.push_back(subscription);
         const AgentKey oamSession{TpOamAgent::EgressOamSession(key)};
         backwards[oamSession.key] = egress.oam.backwardStId;

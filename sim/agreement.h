@@ -32,7 +32,7 @@ void ExamineTpOamStates(Router& router, std::vector<std::string>& findings);
 
 // The key under which GTPOAM holds the subscription of an egress OAM, named by its tunnel's session: the trail
 // trace, ingress and tunnel id.
-FaultAgent::SubscriptionKey EgressOamSubscription(const TNQ_TUNNEL_KEY_S& session);
+FaultAgent::SubscriptionKey EgressOamSubscription(const EgressOam& egress);
 
 // One LSP's record of the self-ping display.
 struct SelfPingRow {

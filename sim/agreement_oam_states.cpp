@@ -45,15 +45,16 @@ std::map<std::pair<uint16_t, uint32_t>, uint8_t> StoredEgressStates(Router& rout
 }  // namespace
 
 // Each report of GTPOAM, and each answer to a subscription, rewrites the record with the state. The component keeps
-// no IPv6 egress OAM in its database, and the record itself may be missing for a while, which the stored tables'
-// judge allows for.
+// no IPv6 egress OAM in its database, the state of a static CR-LSP's egress OAM is not judged here, and the record
+// itself may be missing for a while, which the stored tables' judge allows for.
 void ExamineTpOamStates(Router& router, std::vector<std::string>& findings) {
     const TpOamAgent& agent = router.tpOamAgent;
     if (!router.IsStarted(agent)) return;
     const auto stored = StoredEgressStates(router);
-    for (const auto& [session, egress] : router.tem.EgressOams()) {
-        if ((egress.oam.reqMode & kBfdSubscription) == 0 || session.IsIpv6()) continue;
-        const FaultAgent::SubscriptionKey key = EgressOamSubscription(session);
+    for (const auto& [lspKey, egress] : router.tem.EgressOams()) {
+        const TNQ_TUNNEL_KEY_S& session = egress.session;
+        if ((egress.oam.reqMode & kBfdSubscription) == 0 || egress.IsStaticCr() || session.IsIpv6()) continue;
+        const FaultAgent::SubscriptionKey key = EgressOamSubscription(egress);
         if (!agent.subscriptions.contains(key)) continue;
         const auto record = stored.find({session.tunnelId, session.ipv4.extTunnelId});
         if (record == stored.end()) continue;

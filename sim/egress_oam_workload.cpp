@@ -3,6 +3,8 @@
 #include <iterator>
 #include <vector>
 
+#include "sim/static_workload.h"
+
 namespace sim {
 namespace {
 
@@ -16,6 +18,11 @@ constexpr Ipv4Addr kIngress = 0x02020202;
 constexpr uint16_t kIpv6Tunnels = 3;
 // The backward tunnels that TEM may yet add are among its first ones.
 constexpr uint32_t kBackwardTunnels = 8;
+// Of the egress OAMs drawn, those of static CR-LSPs; of those, the ones that name a CR-LSP that the static workload
+// does not configure as ending here, which it may configure in another role or not at all.
+constexpr uint32_t kPercentStatic = 25;
+constexpr uint32_t kPercentNotEgress = 25;
+constexpr uint32_t kNotEgressCrLsps[] = {12, 13, 21, 22};
 
 Ipv6Ends Ipv6EndsOf(uint16_t tunnelId) {
     Ipv6Ends ends{Ipv6Addr{0x20, 0x01, 0x0d, 0xb8, 3}, Ipv6Addr{0x20, 0x01, 0x0d, 0xb8, 1}};
@@ -28,8 +35,13 @@ Ipv6Ends Ipv6EndsOf(uint16_t tunnelId) {
 void EgressOamWorkload::Note(const std::string& what, const EgressOam& egress) const {
     if (!trace_) return;
     const TNQ_TUNNEL_KEY_S& session = egress.session;
-    *trace_ << "   egress OAM: " << what << (session.IsIpv6() ? " IPv6 tunnel " : " tunnel ") << session.tunnelId
-            << " mode " << unsigned{egress.oam.reqMode} << " service " << unsigned{egress.oam.serviceType}
+    *trace_ << "   egress OAM: " << what;
+    if (egress.IsStaticCr()) {
+        *trace_ << " CR-LSP " << egress.staticCrLspNameId;
+    } else {
+        *trace_ << (session.IsIpv6() ? " IPv6 tunnel " : " tunnel ") << session.tunnelId;
+    }
+    *trace_ << " mode " << unsigned{egress.oam.reqMode} << " service " << unsigned{egress.oam.serviceType}
             << " backward " << egress.oam.backwardStId << '\n';
 }
 
@@ -39,12 +51,20 @@ void EgressOamWorkload::Act() {
     if (draw < kPercentUpdated + kPercentDeleted) return Delete();
 }
 
-TNQ_TUNNEL_KEY_S EgressOamWorkload::DrawSession() {
+EgressOam EgressOamWorkload::DrawWatched() {
+    if (random_.Percent(kPercentStatic)) {
+        if (random_.Percent(kPercentNotEgress)) {
+            return {.staticCrLspNameId = kNotEgressCrLsps[random_.Below(std::size(kNotEgressCrLsps))]};
+        }
+        const std::vector<uint32_t> egress = EgressCrLspNameIds();
+        return {.staticCrLspNameId = egress[random_.Below(egress.size())]};
+    }
     if (random_.Percent(20)) {
         const auto tunnelId = static_cast<uint16_t>(1 + random_.Below(kIpv6Tunnels));
-        return MakeIpv6TunnelKey(TunnelKeyType::Ipv6, tunnelId, Ipv6EndsOf(tunnelId));
+        return {.session = MakeIpv6TunnelKey(TunnelKeyType::Ipv6, tunnelId, Ipv6EndsOf(tunnelId))};
     }
-    return MakeTunnelKey(TunnelKeyType::P2p, kLocalLsrId, static_cast<uint16_t>(1 + random_.Below(kTunnels)), kIngress);
+    return {.session = MakeTunnelKey(TunnelKeyType::P2p, kLocalLsrId,
+                                     static_cast<uint16_t>(1 + random_.Below(kTunnels)), kIngress)};
 }
 
 // None, one of TEM's tunnels, or one of its first tunnels, which it may not have.
@@ -60,8 +80,8 @@ uint32_t EgressOamWorkload::DrawBackwardStId() {
 
 void EgressOamWorkload::Update() {
     const auto& held = router_.tem.EgressOams();
-    EgressOam egress{.session = DrawSession()};
-    if (const auto listed = held.find(egress.session); listed != held.end() && random_.Percent(20)) {
+    EgressOam egress = DrawWatched();
+    if (const auto listed = held.find(egress.Key()); listed != held.end() && random_.Percent(20)) {
         Note("TEM names again", listed->second);
         return router_.tem.Update(listed->second);
     }
@@ -70,7 +90,7 @@ void EgressOamWorkload::Update() {
                   .aisEnable = static_cast<uint8_t>(random_.Below(2)),
                   .serviceType = static_cast<uint8_t>(random_.Below(2)),
                   .backwardStId = DrawBackwardStId()};
-    Note(held.contains(egress.session) ? "TEM changes" : "TEM adds", egress);
+    Note(held.contains(egress.Key()) ? "TEM changes" : "TEM adds", egress);
     router_.tem.Update(egress);
 }
 
@@ -78,8 +98,8 @@ void EgressOamWorkload::Update() {
 void EgressOamWorkload::Delete() {
     const auto& held = router_.tem.EgressOams();
     if (held.empty() || random_.Percent(10)) {
-        const EgressOam egress{.session = DrawSession()};
-        if (held.contains(egress.session)) return;
+        const EgressOam egress = DrawWatched();
+        if (held.contains(egress.Key())) return;
         Note("TEM deletes one it never named", egress);
         return router_.tem.Delete(egress);
     }
@@ -89,16 +109,16 @@ void EgressOamWorkload::Delete() {
 }
 
 void EgressOamWorkload::ForgetSome() {
-    std::vector<TNQ_TUNNEL_KEY_S> forgotten;
-    for (const auto& [session, egress] : router_.tem.EgressOams()) {
-        if (random_.Percent(kPercentForgotten)) forgotten.push_back(session);
+    std::vector<TNQ_LSP_KEY_S> forgotten;
+    for (const auto& [key, egress] : router_.tem.EgressOams()) {
+        if (random_.Percent(kPercentForgotten)) forgotten.push_back(key);
     }
-    for (const TNQ_TUNNEL_KEY_S& session : forgotten) router_.tem.ForgetEgressOam(session);
+    for (const TNQ_LSP_KEY_S& key : forgotten) router_.tem.ForgetEgressOam(key);
 }
 
 void EgressOamWorkload::DeleteAll() {
     std::vector<EgressOam> all;
-    for (const auto& [session, egress] : router_.tem.EgressOams()) all.push_back(egress);
+    for (const auto& [key, egress] : router_.tem.EgressOams()) all.push_back(egress);
     for (const EgressOam& egress : all) router_.tem.Delete(egress);
 }
 

@@ -1,8 +1,9 @@
-// TEM's egress OAMs, played at random: the LSPs of a few tunnels that end at this router, IPv4 and IPv6, are
-// watched with a TP-OAM session, a subscription of its state, both or neither, over a backward tunnel of TEM's,
-// one that TEM has yet to add, or none. TEM changes them, names them again unchanged, deletes them, now and then
-// one that it never named, and forgets some when it crashes. The draws come from a random stream of their own,
-// so that a seed keeps the course of the other draws. Like the other workloads it only sends.
+// TEM's egress OAMs, played at random: the LSPs of a few tunnels that end at this router, IPv4 and IPv6, and the
+// static CR-LSPs that the operator configures to end here, or some that it does not, are watched with a TP-OAM session,
+// a subscription of its state, both or neither, over a backward tunnel of TEM's, one that TEM has yet to add, or none.
+// TEM changes them, names them again unchanged, deletes them, now and then one that it never named, and forgets some
+// when it crashes. The draws come from a random stream of their own, so that a seed keeps the course of the other
+// draws. Like the other workloads it only sends.
 #pragma once
 
 #include <ostream>
@@ -26,7 +27,7 @@ public:
 private:
     void Update();
     void Delete();
-    TNQ_TUNNEL_KEY_S DrawSession();
+    EgressOam DrawWatched();
     uint32_t DrawBackwardStId();
     void Note(const std::string& what, const EgressOam& egress) const;
 

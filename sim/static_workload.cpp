@@ -53,6 +53,14 @@ std::optional<Record> Find(const std::vector<Record>& records, Key key) {
 
 }  // namespace
 
+std::vector<uint32_t> EgressCrLspNameIds() {
+    std::vector<uint32_t> ids;
+    for (uint32_t id = kFirstCrLsp; id < kFirstCrLsp + kCrLsps; ++id) {
+        if (RoleOf(id) == cfgi::CfgLsrRole::Egress) ids.push_back(id);
+    }
+    return ids;
+}
+
 void StaticWorkload::Note(const std::string& what) const {
     if (trace_) *trace_ << "   static: " << what << '\n';
 }

@@ -6,11 +6,15 @@
 #pragma once
 
 #include <ostream>
+#include <vector>
 
 #include "sim/random.h"
 #include "sim/router.h"
 
 namespace sim {
+
+// The name ids of the static CR-LSPs that the workload configures with this router as their egress.
+std::vector<uint32_t> EgressCrLspNameIds();
 
 class StaticWorkload {
 public:

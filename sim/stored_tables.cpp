@@ -347,17 +347,26 @@ void JudgeRingOams(const ConfigPeer& config, Judge& judge) {
     judge.Compare("TNQ_RINGOAM", StoredRingRecords(table, TLV_TNQHAI_RING_OAM_STATE), wanted, maybe);
 }
 
-// TEM's egress OAMs of IPv4 tunnels, stored under the key of the LSP that ends here, which names the tunnel by its
-// id and its ingress. Each is written as TEM names it anew, and a batch backup writes them all again.
+// TEM's egress OAMs of IPv4 tunnels and of static CR-LSPs, stored under the key of the LSP that ends here, which
+// names the tunnel by its id and its ingress, or the CR-LSP by its name id whether or not it is configured. Each is
+// written as TEM names it anew, and a batch backup writes them all again.
 void JudgeEgressOams(const TemClient& tem, Judge& judge) {
     const auto named = [](uint16_t tunnelId, uint32_t ingress) {
         return (std::ostringstream() << "egress OAM of tunnel " << tunnelId << " from " << std::hex << ingress).str();
     };
+    const auto namedStatic = [](uint32_t lspNameId) { return "egress OAM of CR-LSP " + std::to_string(lspNameId); };
     Names wanted;
-    for (const auto& [session, egress] : tem.EgressOams()) {
-        if (!session.IsIpv6()) wanted.insert(named(session.tunnelId, session.ipv4.extTunnelId));
+    for (const auto& [key, egress] : tem.EgressOams()) {
+        if (egress.IsStaticCr()) {
+            wanted.insert(namedStatic(egress.staticCrLspNameId));
+        } else if (!egress.session.IsIpv6()) {
+            wanted.insert(named(egress.session.tunnelId, egress.session.ipv4.extTunnelId));
+        }
     }
     const Names stored = judge.Stored("TNQ_EGRESSOAM", [&](const Tlv& tlv) -> std::optional<std::string> {
+        if (tlv.type == TLV_TNQHAI_STATICCRLSP_KEY && tlv.value.size() >= sizeof(be32)) {
+            return namedStatic(tlv.As<be32>().value());
+        }
         if (tlv.type != TLV_TNQHAI_P2P_LSP_KEY || tlv.value.size() < sizeof(tnqhai::P2pLspKey)) return std::nullopt;
         const auto key = tlv.As<tnqhai::P2pLspKey>().lsp;
         return named(key.tunnelId, key.extTunnelId);

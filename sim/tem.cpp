@@ -233,22 +233,40 @@ namespace {
 
 void WriteEgressOam(TlvWriter& out, uint16_t type, const EgressOam& egress) {
     auto tlv = out.Open(type);
-    WriteKey(out, egress.session);
+    if (egress.IsStaticCr()) {
+        out.AddTlv<be32>(TLV_TNQI_P2P_IPV4_SLSP_KEY, egress.staticCrLspNameId);
+    } else {
+        WriteKey(out, egress.session);
+    }
     out.AddTlv(TLV_TNQI_OAM_INFO, OamRequestOf(egress.oam));
 }
 
 }  // namespace
 
+TNQ_LSP_KEY_S EgressOam::Key() const {
+    if (IsStaticCr()) return MakeStaticCrLspKey(staticCrLspNameId);
+    TNQ_LSP_KEY_S key{};
+    key.tunnelId = session.tunnelId;
+    if (session.IsIpv6()) {
+        key.type = LspKeyType::Ipv6;
+        key.ipv6.ingress = session.ipv6.ingress;
+    } else {
+        key.type = LspKeyType::P2p;
+        key.ipv4.extTunnelId = session.ipv4.extTunnelId;
+    }
+    return key;
+}
+
 void TemClient::Update(const EgressOam& egress) {
     Batch batch(*this, MSG_TNQI_UPDATE);
     batch.Add([&](TlvWriter& out) { WriteEgressOam(out, TLV_TNQI_EGRESS_OAM, egress); });
-    egressOams_[egress.session] = egress;
+    egressOams_[egress.Key()] = egress;
 }
 
 void TemClient::Delete(const EgressOam& egress) {
     Batch batch(*this, MSG_TNQI_DELETE);
     batch.Add([&](TlvWriter& out) { WriteEgressOam(out, TLV_TNQI_EGRESS_OAM, egress); });
-    egressOams_.erase(egress.session);
+    egressOams_.erase(egress.Key());
 }
 
 void TemClient::UpdateGroups(std::span<const TunnelGroupRecord> groups) {

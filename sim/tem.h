@@ -92,10 +92,16 @@ Tunnel P2pTunnel(uint32_t n = 1);
 inline constexpr uint8_t kAnyTeLinkPhyType = 0x3F;
 Tunnel GmplsTunnel(uint32_t n = 1, uint32_t bindIf = 0, uint8_t phyType = kAnyTeLinkPhyType);
 
-// An LSP that ends here and is watched by egress OAM, named by the session of its tunnel.
+// An LSP that ends here and is watched by egress OAM, named by the session of its tunnel, or a static CR-LSP
+// named by its name id, which then stands in place of the session.
 struct EgressOam {
     TNQ_TUNNEL_KEY_S session{};
+    uint32_t staticCrLspNameId = 0;
     OamSettings oam;
+
+    bool IsStaticCr() const { return staticCrLspNameId != 0; }
+    // The key under which the component holds it: an LSP key with no LSP id and, of a session, no egress.
+    TNQ_LSP_KEY_S Key() const;
 };
 
 // A protection pair that the forwarding engines switch.
@@ -203,9 +209,13 @@ public:
     // Egress-OAM objects are not answered; a smoothing re-sends them all.
     void Update(const EgressOam& egress);
     void Delete(const EgressOam& egress);
-    const std::map<TNQ_TUNNEL_KEY_S, EgressOam, ByKey>& EgressOams() const { return egressOams_; }
+    struct ByLspKey {
+        bool operator()(const TNQ_LSP_KEY_S& a, const TNQ_LSP_KEY_S& b) const { return TNQ_CompareLspKey(a, b) < 0; }
+    };
+    // By their keys.
+    const std::map<TNQ_LSP_KEY_S, EgressOam, ByLspKey>& EgressOams() const { return egressOams_; }
     // This changes the list without a word to the component.
-    void ForgetEgressOam(const TNQ_TUNNEL_KEY_S& session) { egressOams_.erase(session); }
+    void ForgetEgressOam(const TNQ_LSP_KEY_S& key) { egressOams_.erase(key); }
 
     // Groups and memberships; a smoothing re-sends them all.
     void UpdateGroups(std::span<const TunnelGroupRecord> groups);
@@ -232,9 +242,6 @@ public:
     // These change the lists without a word to the component.
     void ForgetSrLsp(const TNQ_LSP_KEY_S& key) { srLsps_.erase(key); }
     void ForgetStickLabel(uint32_t plspId) { stickLabels_.erase(plspId); }
-    struct ByLspKey {
-        bool operator()(const TNQ_LSP_KEY_S& a, const TNQ_LSP_KEY_S& b) const { return TNQ_CompareLspKey(a, b) < 0; }
-    };
     using SrLspMap = std::map<TNQ_LSP_KEY_S, SrLsp, ByLspKey>;
     const SrLspMap& SrLsps() const { return srLsps_; }
     const std::map<uint32_t, StickLabel>& StickLabels() const { return stickLabels_; }  // by PLSP id
@@ -296,7 +303,7 @@ private:
     bool UnderstandSelfPing(const Tlv& tlv);
 
     TunnelMap tunnels_;
-    std::map<TNQ_TUNNEL_KEY_S, EgressOam, ByKey> egressOams_;
+    std::map<TNQ_LSP_KEY_S, EgressOam, ByLspKey> egressOams_;
     std::map<TNQ_TUNNEL_KEY_S, OpenAdd, ByKey> open_;
     std::map<uint32_t, TunnelGroupRecord> groups_;
     std::map<std::pair<uint32_t, uint32_t>, Membership> members_;

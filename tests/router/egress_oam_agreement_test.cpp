@@ -1,5 +1,6 @@
-// TEM's egress OAMs as the soak judges them at GTPOAM: the session, the backward tunnel that it carries and the
-// subscription of its state, each of which, altered behind the component's back, is found.
+// TEM's egress OAMs, of tunnels' LSPs and of static CR-LSPs, as the soak judges them at GTPOAM: the session, the
+// backward tunnel that it carries and the subscription of its state, each of which, altered behind the component's
+// back, is found.
 #include "sim/agreement.h"
 #include "tests/support/router_test.h"
 
@@ -23,6 +24,11 @@ public:
                 .oam = {.reqMode = reqMode, .backwardStId = backwardStId}};
     }
 
+    // A static CR-LSP, which the component watches whether or not it is configured.
+    static EgressOam WatchedCrLsp(uint32_t lspNameId, uint8_t reqMode, uint32_t backwardStId) {
+        return {.staticCrLspNameId = lspNameId, .oam = {.reqMode = reqMode, .backwardStId = backwardStId}};
+    }
+
     static TpOamAgent::SessionKey SessionOf(uint16_t tunnelId) {
         TNQ_LSP_KEY_S key{};
         key.type = LspKeyType::P2p;
@@ -31,11 +37,14 @@ public:
         return TpOamAgent::EgressOamSession(key);
     }
 
-    // The StId of the tunnel that GTPOAM's session carries after its trail trace, set to `stId`.
+    // The StId of the tunnel that GTPOAM's session carries after what names the LSP, set to `stId`.
+    void SetNestedStId(const TpOamAgent::SessionKey& session, size_t named, uint32_t stId) {
+        Payload& value = tpOamAgent.sessions.at(session);
+        ASSERT_GE(value.size(), named + 4 + sizeof(be32));
+        StoreAt(value, named + 4, be32{stId});
+    }
     void SetNestedStId(uint16_t tunnelId, uint32_t stId) {
-        Payload& value = tpOamAgent.sessions.at(SessionOf(tunnelId));
-        ASSERT_GE(value.size(), sizeof(gtpoami::Ttsi) + 4 + sizeof(be32));
-        StoreAt(value, sizeof(gtpoami::Ttsi) + 4, be32{stId});
+        SetNestedStId(SessionOf(tunnelId), sizeof(gtpoami::Ttsi), stId);
     }
 
     static void StoreAt(Payload& value, size_t at, be32 word) {
@@ -142,6 +151,50 @@ const Alteration kAlterations[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(EgressOam, EgressOamAltered, testing::ValuesIn(kAlterations),
+                         [](const testing::TestParamInfo<Alteration>& info) { return info.param.name; });
+
+// The same of a static CR-LSP's egress OAM, which GTPOAM keys by the LSP's name id, and the fault detection by the
+// static LSP's TLV.
+class CrLspEgressOamAltered : public EgressOamAltered {
+public:
+    static TpOamAgent::SessionKey CrSessionOf(uint32_t lspNameId) {
+        return TpOamAgent::EgressOamSession(MakeStaticCrLspKey(lspNameId));
+    }
+};
+
+TEST_P(CrLspEgressOamAltered, IsFound) {
+    tem.Add(P2pTunnel(1));
+    tem.Update(WatchedCrLsp(14, kBfdSession | kBfdSubscription, 1));
+    Settle();
+    ASSERT_TRUE(tpOamAgent.sessions.contains(CrSessionOf(14)));
+    ASSERT_THAT(Disagreements(*this), IsEmpty());
+    GetParam().alter(*this);
+    EXPECT_THAT(Disagreements(*this), Contains(HasSubstr(GetParam().finding)));
+}
+
+const Alteration kCrLspAlterations[] = {
+    {"AnotherBackwardTunnel",
+     [](EgressOamAgreement& t) { t.SetNestedStId(CrLspEgressOamAltered::CrSessionOf(14), sizeof(gtpoami::Telsp), 9); },
+     "tp-oam-agent: the egress OAM session TLV 8 of 0 0 0 e carries backward tunnel 9, not 1"},
+    {"NoBackwardTunnel",
+     [](EgressOamAgreement& t) {
+         t.tpOamAgent.sessions.at(CrLspEgressOamAltered::CrSessionOf(14)).resize(sizeof(gtpoami::Telsp));
+     },
+     "tp-oam-agent: the egress OAM session TLV 8 of 0 0 0 e lacks its backward tunnel 1"},
+    {"NoSession", [](EgressOamAgreement& t) { t.tpOamAgent.sessions.clear(); },
+     "tp-oam-agent lacks the session TLV 8 of 0 0 0 e"},
+    {"NoSubscription", [](EgressOamAgreement& t) { t.tpOamAgent.subscriptions.clear(); },
+     "tp-oam-agent lacks the subscription TLV 5 of 0 0 0 e"},
+    {"AnotherCrLsp",
+     [](EgressOamAgreement& t) {
+         auto held = t.tpOamAgent.sessions.extract(CrLspEgressOamAltered::CrSessionOf(14));
+         held.key() = CrLspEgressOamAltered::CrSessionOf(13);
+         t.tpOamAgent.sessions.insert(std::move(held));
+     },
+     "tp-oam-agent holds the unwanted session TLV 8 of 0 0 0 d"},
+};
+
+INSTANTIATE_TEST_SUITE_P(EgressOam, CrLspEgressOamAltered, testing::ValuesIn(kCrLspAlterations),
                          [](const testing::TestParamInfo<Alteration>& info) { return info.param.name; });
 
 }  // namespace

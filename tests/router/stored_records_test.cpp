@@ -260,6 +260,30 @@ TEST_F(StoredRecords, ABatchBackupWritesEveryEgressOamAgain) {
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// A static CR-LSP's egress OAM is stored under the LSP's key whether or not the LSP is configured, and its record
+// is found lost, even from a database that a new master read whole, or left over.
+TEST_F(StoredRecords, ACrLspsEgressOamIsStoredUntilTemDeletesIt) {
+    const EgressOam egress{.staticCrLspNameId = 14, .oam = {.reqMode = 1}};
+    tem.Update(egress);
+    Settle();
+    ASSERT_THAT(Records("TNQ_EGRESSOAM"), SizeIs(1));
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+    Advance(1s);
+    zok::BackupDatabase::Table& table = *Service().Open()->Find("TNQ_EGRESSOAM");
+    table.lastReadBeganMs = bus.clock.NowMs();
+    const auto stored = *table.records.begin();
+    table.records.clear();
+    EXPECT_THAT(Disagreements(*this), Contains("TNQ_EGRESSOAM lacks the record of egress OAM of CR-LSP 14 among 0"));
+    table.records.insert(stored);
+
+    tem.Delete(egress);
+    Settle();
+    EXPECT_THAT(Records("TNQ_EGRESSOAM"), IsEmpty());
+    table.records.insert(stored);
+    EXPECT_THAT(Disagreements(*this),
+                Contains("TNQ_EGRESSOAM holds a record of egress OAM of CR-LSP 14 that nobody has"));
+}
+
 // Only static LSPs and ring LSPs have their cross-connects stored, and only while they are configured.
 TEST_F(StoredRecords, TheAgreementFindsAnLspXcRecordOfAnLspThatIsNotConfigured) {
     std::map<Record, Record>& records = Service().Open()->Find("TNQ_LSPXC")->records;

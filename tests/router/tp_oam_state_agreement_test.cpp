@@ -64,7 +64,7 @@ public:
     }
 
     FaultAgent::SubscriptionKey EgressKey(uint16_t tunnelId) const {
-        return EgressOamSubscription(Watched(tunnelId, 0).session);
+        return EgressOamSubscription(Watched(tunnelId, 0));
     }
 };
 
