@@ -179,7 +179,21 @@ std::optional<ConfigAnswer> ConfigPeer::ChangeKeyed(const T& record, QOB_OP_E op
     return Update({Atom::Of(record, opCode)});
 }
 
+void ConfigPeer::Lifetimes::Note(uint32_t nameId, QOB_OP_E opCode, uint64_t nowMs) {
+    if (opCode == QOB_OP_DELETE) {
+        if (since.erase(nameId) != 0) deleted[nameId] = nowMs;
+    } else {
+        since.try_emplace(nameId, nowMs);
+    }
+}
+
+void ConfigPeer::Lifetimes::DeleteAll(uint64_t nowMs) {
+    for (const auto& [nameId, added] : since) deleted[nameId] = nowMs;
+    since.clear();
+}
+
 std::optional<ConfigAnswer> ConfigPeer::ChangeBiSlsp(const cfgi::BiSlspRecord& record, QOB_OP_E opCode) {
+    biSlspTimes.Note(record.lspNameIndex.value(), opCode, bus.clock.NowMs());
     return ChangeKeyed(record, opCode, [](const auto& a, const auto& b) { return a.lspNameIndex == b.lspNameIndex; });
 }
 
@@ -197,6 +211,7 @@ std::optional<ConfigAnswer> ConfigPeer::ChangeIfProtocol(const cfgi::IfProtocolR
 }
 
 std::optional<ConfigAnswer> ConfigPeer::ChangeStaticCrLsp(const cfgi::StaticCrLspRecord& record, QOB_OP_E opCode) {
+    staticCrLspTimes.Note(record.lspNameIndex.value(), opCode, bus.clock.NowMs());
     return ChangeKeyed(record, opCode, [](const auto& a, const auto& b) { return a.lspNameIndex == b.lspNameIndex; });
 }
 
@@ -250,6 +265,7 @@ std::optional<ConfigAnswer> ConfigPeer::ChangeSysVerify(const cfgi::SysVerifyRec
 }
 
 std::optional<ConfigAnswer> ConfigPeer::DeleteAllBiSlsps() {
+    biSlspTimes.DeleteAll(bus.clock.NowMs());
     for (uint32_t classId : {cfgi::BiSlspRecord::kClassId, cfgi::UniSlspRecord::kClassId}) {
         ChangeTable(QOB_TableOfClass(classId), [](auto& records) { records.clear(); });
     }
@@ -264,6 +280,7 @@ std::optional<ConfigAnswer> ConfigPeer::DeleteAllUniSlspsOn(uint32_t ifIndex) {
 }
 
 std::optional<ConfigAnswer> ConfigPeer::DeleteAllStaticCrLsps() {
+    staticCrLspTimes.DeleteAll(bus.clock.NowMs());
     ChangeTable(QOB_TableOfClass(cfgi::StaticCrLspRecord::kClassId), [](auto& records) { records.clear(); });
     return Update({Atom::Of(cfgi::StaticCrLspRecord{}, QOB_OP_BATCH_DELETE)});
 }

@@ -103,6 +103,18 @@ public:
     std::map<std::pair<uint32_t, uint32_t>, uint64_t> ringOamSince;  // {ring id, direction} while stored
     std::map<std::pair<uint32_t, uint32_t>, uint64_t> ringOamDeleted;
 
+    // A static LSP lives in the component from its record's add until its delete: when each last happened, by
+    // the clock's milliseconds, by name id.
+    struct Lifetimes {
+        std::map<uint32_t, uint64_t> since;  // while the record is stored
+        std::map<uint32_t, uint64_t> deleted;
+
+        void Note(uint32_t nameId, QOB_OP_E opCode, uint64_t nowMs);
+        void DeleteAll(uint64_t nowMs);
+    };
+    Lifetimes biSlspTimes;
+    Lifetimes staticCrLspTimes;
+
     // The stored configuration, which a board reads when it starts work. It outlives a board's crash.
 
     void Store(uint16_t table, Payload record);

@@ -141,24 +141,44 @@ void JudgeTunnelGroups(const TemClient& tem, Judge& judge) {
     judge.Compare("TNQ_TNLGRP", stored, wanted);
 }
 
-// A static LSP's run-time state is stored under its name id while it is configured, and need not be; TEM's
-// bindings are stored as TEM made them, whether their LSP is configured or not.
+// Whether the last read of the whole table began after `ms`. Such reads are the smoothing's, which holds each
+// record against the object of its key as the object is then, and the recovery's after a restart, which a batch
+// backup and its smoothing follow. The batch backup before a smoothing, which writes every live object, began
+// after the read before it.
+bool ReadSince(const std::optional<uint64_t>& read, const std::optional<uint64_t>& ms) {
+    return read && ms && *ms < *read;
+}
+
+// A static LSP's run-time state is stored under its name id while the LSP is configured. It is written as the
+// LSP changes, which a write refused or one made while this board was not master may miss, and by every batch
+// backup: so one configured since before the batch that the last smoothing followed is stored. The record of
+// an LSP deleted may stay until the smoothing after the next batch backup, and no longer.
+void JudgeStaticLspStates(Judge& judge, std::string_view table, const ConfigPeer::Lifetimes& lifetimes,
+                          const std::string& kind) {
+    const zok::BackupDatabase::Table& stored = judge.Table(table);
+    const auto named = [&](uint32_t nameId) { return kind + " " + std::to_string(nameId); };
+    Names wanted, maybe;
+    for (const auto& [nameId, since] : lifetimes.since) {
+        (ReadSince(stored.readBeforeBeganMs, since) ? wanted : maybe).insert(named(nameId));
+    }
+    for (const auto& [nameId, deleted] : lifetimes.deleted) {
+        if (!lifetimes.since.contains(nameId) && !ReadSince(stored.lastReadBeganMs, deleted)) {
+            maybe.insert(named(nameId));
+        }
+    }
+    judge.Compare(table,
+                  judge.Stored(table,
+                               [&](const Tlv& tlv) -> std::optional<std::string> {
+                                   if (tlv.value.size() < sizeof(be32)) return std::nullopt;
+                                   return named(tlv.As<be32>().value());
+                               }),
+                  wanted, maybe);
+}
+
+// TEM's bindings are stored as TEM made them, whether their LSP is configured or not.
 void JudgeStaticLsps(const ConfigPeer& config, const TemClient& tem, Judge& judge) {
-    const auto byNameId = [](const char* kind) {
-        return [kind](const Tlv& tlv) -> std::optional<std::string> {
-            if (tlv.value.size() < sizeof(be32)) return std::nullopt;
-            return std::string(kind) + " " + std::to_string(tlv.As<be32>().value());
-        };
-    };
-    Names biLsps, crLsps;
-    for (const cfgi::BiSlspRecord& lsp : config.StoredOf<cfgi::BiSlspRecord>()) {
-        biLsps.insert("bidirectional LSP " + std::to_string(lsp.lspNameIndex.value()));
-    }
-    for (const cfgi::StaticCrLspRecord& lsp : config.StoredOf<cfgi::StaticCrLspRecord>()) {
-        crLsps.insert("CR-LSP " + std::to_string(lsp.lspNameIndex.value()));
-    }
-    judge.Compare("TNQ_BISLSP", judge.Stored("TNQ_BISLSP", byNameId("bidirectional LSP")), {}, biLsps);
-    judge.Compare("TNQ_STATICCRLSP", judge.Stored("TNQ_STATICCRLSP", byNameId("CR-LSP")), {}, crLsps);
+    JudgeStaticLspStates(judge, "TNQ_BISLSP", config.biSlspTimes, "bidirectional LSP");
+    JudgeStaticLspStates(judge, "TNQ_STATICCRLSP", config.staticCrLspTimes, "CR-LSP");
 
     Names bindings;
     for (const auto& [lspNameId, binding] : tem.SlspBindings()) {
@@ -283,14 +303,6 @@ Names StoredRingRecords(const zok::BackupDatabase::Table& table, uint16_t valueT
                                  std::to_string(value.size()) + " bytes");
     }
     return names;
-}
-
-// Whether the last read of the whole table began after `ms`. Such reads are the smoothing's, which holds each
-// record against the object of its key as the object is then, and the recovery's after a restart, which a batch
-// backup and its smoothing follow. The batch backup before a smoothing, which writes every live object, began
-// after the read before it.
-bool ReadSince(const std::optional<uint64_t>& read, const std::optional<uint64_t>& ms) {
-    return read && ms && *ms < *read;
 }
 
 // A ring lives in the component from the first of its views until its basic view is deleted; its bandwidth

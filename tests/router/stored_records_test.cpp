@@ -299,6 +299,57 @@ TEST_F(StoredRecords, TheAgreementFindsAnLspXcRecordOfAnLspThatIsNotConfigured) 
                                 std::to_string(TLV_TNQHAI_P2P_LSP_KEY) + " that nobody has"));
 }
 
+// The run-time state of each static LSP is stored under its name id: one configured since before the batch
+// backup that the last smoothing followed must be there, and one deleted may stay only until the next smoothing.
+TEST_F(StoredRecords, TheAgreementFindsAStaticLspStateLostOrLeftBehind) {
+    config.ChangeBiSlsp({.lspNameIndex = 5, .lsrRole = Raw(cfgi::CfgLsrRole::Transit)});
+    config.ChangeStaticCrLsp({.lspNameIndex = 7, .lsrRole = Raw(cfgi::CfgLsrRole::Transit)});
+    Settle();
+    for (int smoothing = 0; smoothing < 2; ++smoothing) {
+        tem.Register();
+        Advance(30s);
+    }
+    ASSERT_THAT(Disagreements(*this), IsEmpty());
+    const struct {
+        const char* table;
+        std::string lsp;
+        std::function<void()> remove;
+    } cases[] = {
+        {"TNQ_BISLSP", "bidirectional LSP 5", [&] { config.ChangeBiSlsp({.lspNameIndex = 5}, QOB_OP_DELETE); }},
+        {"TNQ_STATICCRLSP", "CR-LSP 7", [&] { config.ChangeStaticCrLsp({.lspNameIndex = 7}, QOB_OP_DELETE); }},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.table);
+        std::map<Record, Record>& records = Service().Open()->Find(each.table)->records;
+        ASSERT_THAT(records, SizeIs(1));
+        const auto stored = *records.begin();
+        records.clear();
+        EXPECT_THAT(StoredDisagreements(*this),
+                    Contains(std::string(each.table) + " lacks the record of " + each.lsp + " among 0"));
+        records.insert(stored);
+        const uint16_t keyType = TlvReader(stored.first).Next()->type;
+        const Record stray = Compose([&](TlvWriter& out) { out.AddTlv<be32>(keyType, 9u); });
+        records[stray] = stored.second;
+        const std::string strayLsp = each.lsp.substr(0, each.lsp.rfind(' ')) + " 9";
+        EXPECT_THAT(StoredDisagreements(*this),
+                    Contains(std::string(each.table) + " holds a record of " + strayLsp + " that nobody has"));
+        records.erase(stray);
+
+        // A record left behind by the delete may stay until the next smoothing, and no longer.
+        each.remove();
+        Settle();
+        records.insert(stored);
+        EXPECT_THAT(StoredDisagreements(*this), IsEmpty());
+        tem.Register();
+        Advance(30s);
+        EXPECT_THAT(records, IsEmpty()) << "the smoothing deletes the record of an LSP that is gone";
+        records.insert(stored);
+        EXPECT_THAT(StoredDisagreements(*this),
+                    Contains(std::string(each.table) + " holds a record of " + each.lsp + " that nobody has"));
+        records.clear();
+    }
+}
+
 // The interface manager's data stores each TE link's interface; a record lost or left over is found out.
 TEST_F(StoredRecords, EachTeLinksInterfaceIsStoredAndTheAgreementFindsOneLostOrLeftOver) {
     if (!IfmStarted()) StartIfm();
