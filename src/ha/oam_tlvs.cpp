@@ -86,6 +86,9 @@ Result TNQ_SlaveDecTlvEgressOamInfo(const Tlv& tlv, TNQ_HAI_EGRESS_OAM_INFO_S& i
     image.OamInfo.OamAisEnable = value.AisEnable;
     image.OamState.OamState = FaultState{value.OamState};
     image.OamState.AlarmType = value.AlarmType;
+    // The far end's node goes with the alarm it belongs to: a promoted board reports it again, and a stored
+    // record is compared against the live node by it.
+    image.OamState.FeNodeId = value.FeNodeId;
     image.OamState.IfIndex = value.IfIndex;
     image.OamState.OAMLspXcIndex = value.OAMLspXcIndex;
     return TNQ_OK;

@@ -68,7 +68,7 @@ TEST_F(OamBackup, AnEgressNodeIsWrittenWithItsMismatchesOnlyForTheStandby) {
               HexText("003f 0018" + kKey));
 }
 
-TEST_F(OamBackup, TheStandbyReadsAllButTheForwardingNode) {
+TEST_F(OamBackup, TheStandbyReadsAnEgressNodeWhole) {
     TNQ_HAI_EGRESS_OAM_INFO_S image{};
     ASSERT_EQ(
         TNQ_SlaveDecTlvBackupEgressOam(TlvAt(Hex("003e 008c" + kKey + kOamInfo + kOamExt + kFdi + kY1731)), image, ctx),
@@ -78,7 +78,7 @@ TEST_F(OamBackup, TheStandbyReadsAllButTheForwardingNode) {
     EXPECT_EQ(image.BackwardTnlNameID, 0x63u);
     const OamReport& state = image.OamState;
     EXPECT_EQ(std::tuple(state.OamState, state.AlarmType, state.FeNodeId, state.IfIndex, state.OAMLspXcIndex),
-              std::tuple(FaultState::Down, 5u, 0u, 0x21u, 0x31u));
+              std::tuple(FaultState::Down, 5u, 9u, 0x21u, 0x31u));
     ASSERT_NE(image.mismatch.y1711[TNQ_ALARM_MISMATCH_S::Fdi], nullptr);
     EXPECT_EQ(image.mismatch.y1711[TNQ_ALARM_MISMATCH_S::Fdi]->lsrId, 0x03030303u);
     ASSERT_NE(image.mismatch.y1731, nullptr);
