@@ -124,6 +124,8 @@ Result TNQ_DecTlvDelTnlGrp(const Tlv& tlv, uint32_t& groupIndex, TNQ_LOCAL_S& ct
 Result TNQ_DecMsgUpdAssociTnlGrp(const Tlv& tlv, TNQ_ASSO_TNLGRP_MSG_S& request, TNQ_LOCAL_S& ctx);
 Result TNQ_DecTlvDelAssociTnlGrp(const Tlv& tlv, TNQ_ASSOCI_TNL_GRP_KEY_S& member, TNQ_LOCAL_S& ctx);
 Result TNQ_DecMsgEgressOam(const Tlv& tlv, TNQ_EGRESS_OAM_NODE_S& image, TNQ_LOCAL_S& ctx);
+// The key of an echoed egress OAM notification; its other sub-TLVs are passed over.
+Result TNQ_DecEgressOamAckKey(const Tlv& tlv, TNQ_EGRESS_OAM_NODE_S& image, TNQ_LOCAL_S& ctx);
 Result TNQ_DecMsgSubscribeInfo(TNQ_SUBSCRIBE_INFO_S& request, const Tlv& tlv, uint32_t transNum, uint32_t pid,
                                uint8_t msgType, TNQ_LOCAL_S& ctx);
 void TNQ_DecTnqiTlvNotifyStickLabel(const Tlv& tlv, uint32_t& stickLabel, uint32_t& plspId, TNQ_LOCAL_S& ctx);

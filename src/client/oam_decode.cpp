@@ -186,3 +186,15 @@ Result TNQ_DecMsgEgressOam(const Tlv& tlv, TNQ_EGRESS_OAM_NODE_S& image, TNQ_LOC
         tlv.SubTlvs(), [&](const Tlv& sub) { return TNQ_DecSubTlvEgressOam(sub, image, ctx); }, TNQ_NO_MSG_TYPE,
         "Check tlv length failed when decode TLV_TNQI_EGRESS_OAM", ctx);
 }
+
+// An acknowledgement echoes the notification, whose LSP info, state and mismatches a request never carries: only its
+// key is read, and the rest is passed over.
+Result TNQ_DecEgressOamAckKey(const Tlv& tlv, TNQ_EGRESS_OAM_NODE_S& image, TNQ_LOCAL_S& ctx) {
+    const auto decodeKey = [&](const Tlv& sub) {
+        const bool key = sub.type == TLV_TNQI_P2P_IPV4_SESSION || sub.type == TLV_TNQI_IPV6_SESSION ||
+                         sub.type == TLV_TNQI_P2P_IPV4_SLSP_KEY;
+        return key ? TNQ_DecSubTlvEgressOam(sub, image, ctx) : TNQ_OK;
+    };
+    return TNQ_DecodeEach(tlv.SubTlvs(), decodeKey, TNQ_NO_MSG_TYPE,
+                          "Check tlv length failed when decode TLV_TNQI_EGRESS_OAM", ctx);
+}

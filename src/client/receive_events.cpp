@@ -96,7 +96,7 @@ Result TNQ_ProcTnqiNotifyTokenExceedAckMsg(TNQ_COMP_INFO_S& client, const Tlv& t
 
 Result TNQ_ProcTnqiNotifyEgressOamAckMsg(TNQ_COMP_INFO_S& client, const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     TNQ_EGRESS_OAM_NODE_S image{};
-    if (TNQ_DecMsgEgressOam(tlv, image, ctx) != TNQ_OK) {
+    if (TNQ_DecEgressOamAckKey(tlv, image, ctx) != TNQ_OK) {
         return ReportUndecodable("Decode notify egress oam ack msg failed", ctx);
     }
     return Complete(kEgressOam, TNQI_EGRESS_OAM_ENTRY_S{{}, image.key}, client, ctx);

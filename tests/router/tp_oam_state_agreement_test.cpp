@@ -109,6 +109,20 @@ TEST_F(TpOamStates, ALaterNoticeTakesThePlaceOfOneUnanswered) {
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// TEM's answer to an egress OAM's notice is taken, so the notice is not sent again.
+TEST_F(TpOamStates, TemsAnswerToAnEgressOamNoticeIsTaken) {
+    tem.Update(Watched(7, kBfdSubscription));
+    Settle();
+    ASSERT_TRUE(tpOamAgent.NotifyLatestState(EgressKey(7), gfdi::WireState::Down));
+    Settle();
+    const size_t told = tem.Notified(TLV_TNQI_NOTIFY_EGRESS_OAM);
+    ASSERT_GE(told, 1u);
+    EXPECT_EQ(LastToldState(TLV_TNQI_NOTIFY_EGRESS_OAM), 2);
+    Advance(120s);
+    EXPECT_EQ(tem.Notified(TLV_TNQI_NOTIFY_EGRESS_OAM), told);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 // Each item that the soak judges, altered behind the component's back, and what the judge finds.
 struct Alteration {
     const char* name;
