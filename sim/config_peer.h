@@ -233,10 +233,10 @@ public:
 private:
     template <class Change>
     void ChangeTable(uint16_t table, Change change);
-    // Stores, replaces or removes the record whose key is `SameKey`'s, and sends the change.
     // Stores the one record of a view in place of the one before, or removes it, and sends the change.
     template <WireLayout T>
     std::optional<ConfigAnswer> ChangeSingle(const T& record, QOB_OP_E opCode);
+    // Stores, replaces or removes the record whose key is `SameKey`'s, and sends the change.
     template <WireLayout T, class SameKey>
     std::optional<ConfigAnswer> ChangeKeyed(const T& record, QOB_OP_E opCode, SameKey sameKey,
                                             size_t firstFieldWidth = sizeof(be32));

@@ -136,8 +136,7 @@ void ConfigRecordWorkload::ChangeHealth() {
     const uint32_t on = random_.Below(2);
     if (random_.Percent(50)) {
         const auto stored = router_.config.StoredOf<cfgi::TavuSwitchRecord>();
-        QOB_OP_E opCode = stored.empty() ? QOB_OP_ADD : QOB_OP_SET;
-        if (!stored.empty() && random_.Percent(10)) opCode = QOB_OP_DELETE;
+        const QOB_OP_E opCode = DrawOpCode(stored, 10);
         const cfgi::TavuSwitchRecord record{.on = opCode == QOB_OP_DELETE ? stored.front().on.value() : on};
         if (trace_) *trace_ << "   health: " << OpText(opCode) << " global switch " << record.on.value() << '\n';
         router_.config.ChangeTavuSwitch(record, opCode);

@@ -3,9 +3,10 @@
 // again unchanged or deleted, and now and then one never configured is deleted; labels 0 and all ones, which
 // name no label, are never drawn. A remote tunnel is given one label at a time: the operator deletes the label
 // that holds it before it names another. And the global values: the TE site's loopback auto-clear time and FRR
-// switch delay, period verification, the system verification of TEM, RSVP and the partner, the health switches
-// and the rates of self-ping sessions, each set, changed and now and then deleted. The draws come from a random
-// stream of their own, so that a seed keeps the course of the other draws. Like the other workloads it only sends.
+// switch delay, period verification, the system verification of TEM, RSVP and the partner and the health
+// switches, each set, changed and now and then deleted, and the rates of self-ping sessions, set and changed. The
+// draws come from a random stream of their own, so that a seed keeps the course of the other draws. Like the other
+// workloads it only sends.
 #pragma once
 
 #include <ostream>

@@ -25,8 +25,10 @@ Runs a master, a standby and their simulated peers through set-up, fast reroute,
              deletes and takes down and up with their interfaces, as seeds found before they were drawn
              ask (--static-lsps, the default, is still taken)
   --without-every-peer
-             with --faults, restart neither RM6 nor the SLA agent and have the tunnel agent refuse no pass,
-             as seeds found before they were drawn ask (--every-peer, the default, is still taken)
+             with --faults, restart neither RM6 nor the SLA agent, have the tunnel agent refuse no pass,
+             and draw none of TEM's egress OAMs, the operator's records beside the static LSPs, nor the
+             OAM states and collects of GTPOAM, as seeds found before they were drawn ask
+             (--every-peer, the default, is still taken)
   --trace    print each message: time, sender, receiver, type, length and a digest of its bytes,
              and what a BFDI or GFDI message names
   --help     print this
