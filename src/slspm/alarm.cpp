@@ -408,7 +408,13 @@ Result TNQ_SLSPM_ProcLoopbackAlarmTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_L
     }
     entry->ucLoopbackFlag = 0;
     entry->loopbackAlarmTimer = 0;
+    // The engines' object of the LSP names both directions and is withdrawn only while both are there, so a
+    // direction left alone (its other was released since the loopback began) downloads nothing: the LSP's next
+    // whole install sends the object without the loopback.
+    const bool whole = TNQ_GetLspCbByKey(MakeBiStaticLspKey(lspNameId, SlspDirection::Forward), ctx) &&
+                       TNQ_GetLspCbByKey(MakeBiStaticLspKey(lspNameId, SlspDirection::Backward), ctx);
     for (SlspDirection direction : {SlspDirection::Forward, SlspDirection::Backward}) {
+        if (!whole) break;
         if (TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByKey(MakeBiStaticLspKey(lspNameId, direction), ctx)) {
             if (direction == SlspDirection::Forward) {
                 TNQ_INFO(ctx, "down load bi forward lsp cb");

@@ -1675,3 +1675,47 @@ TEST_F(StaticBiLsps, TheAgreementNamesAWrongReportOrTrailTrace) {
     session = kept;
     EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
 }
+
+namespace {
+
+// An egress LSP looped back loses its backward direction, which leaves by an outer tunnel that TEM deletes, and its
+// forward one is set again on its own before the loopback's clear timer ends: the engines lost the LSP's object with
+// the backward direction, and the timer's end does not give it back to them, as nothing would ever withdraw it.
+TEST_F(StaticBiLsps, TheEndOfALoopbackDoesNotDownloadALoneDirection) {
+    AddTunnelInterface();
+    const sim::Tunnel outer = tem.Add(OuterTunnel());
+    ASSERT_EQ(outer.code, AnswerCode::Success);
+    SetDirectMode(true);
+    config.ChangeTeSite({.loopbackClTime = 1, .FrrSwitchDelayTime = 0});
+    config.ChangeBiSlsp({.lspNameIndex = kLspNameId, .lsrRole = 3, .tunnelId = 1});
+    cfgi::UniSlspRecord forward = Backward();
+    forward.direction = 1;
+    cfgi::UniSlspRecord backward = ForwardOverTunnel(outer);
+    backward.direction = 2;
+    config.ChangeUniSlsp(forward);
+    config.ChangeUniSlsp(backward);
+    Settle();
+    ASSERT_NE(engine.tables.staticLsps.Find(kLspNameId), nullptr);
+    config.Act(cfgi::LoopbackAction{.LspNameIndex = kLspNameId, .loopback = 1});
+    Settle();
+    ASSERT_EQ(engine.tables.staticLsps.Find(kLspNameId)->ucLoopback, 1);
+
+    tem.Delete(outer);
+    Settle();
+    ASSERT_EQ(engine.tables.staticLsps.Find(kLspNameId), nullptr);
+    forward.inLabel = kInLabel + 1;
+    config.ChangeUniSlsp(forward);
+    Settle();
+    ASSERT_NE(TNQ_GetLspCbByKey(MakeBiStaticLspKey(kLspNameId, SlspDirection::Forward), ContextOf(Master())), nullptr);
+    ASSERT_EQ(TNQ_GetLspCbByKey(MakeBiStaticLspKey(kLspNameId, SlspDirection::Backward), ContextOf(Master())), nullptr);
+    Advance(61s);
+    EXPECT_EQ(engine.tables.staticLsps.Find(kLspNameId), nullptr);
+    EXPECT_EQ(secondEngine.tables.staticLsps.Find(kLspNameId), nullptr);
+
+    config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+    Settle();
+    EXPECT_TRUE(engine.tables.staticLsps.empty());
+    EXPECT_TRUE(secondEngine.tables.staticLsps.empty());
+}
+
+}  // namespace
