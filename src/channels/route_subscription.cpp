@@ -20,8 +20,6 @@ namespace {
 
 constexpr uint8_t kHostMask = 32;
 constexpr uint8_t kSidMask = 128;
-constexpr uint32_t kBackupSidUpdate = 0x00010067;
-constexpr uint32_t kBackupSidDelete = 0x00010068;
 constexpr uint32_t kDroppedNodesPerSlice = 2000;
 
 using RouteSubsKey = std::pair<Ipv4Addr, uint8_t>;
@@ -83,7 +81,7 @@ Result LetSidGo(TNQ_SRH_SID_INFO_S& info, TNQ_LOCAL_S& ctx) {
         result =
             TNQ_SendSubscribeRouteMsgToRm6({.destination = sid, .maskLength = kSidMask}, TNQ_RMI_OPER_UNSUBSCRIBE, ctx);
         TNQ_DownloadToAllFESForSrhIid(info, FESI_OPER_DELETE, ctx);
-        if (ctx.ha.BacksUpChanges()) TNQ_SendRBSrhIidInfo(sid, kBackupSidDelete, ctx);
+        if (ctx.ha.BacksUpChanges()) TNQ_SendRBSrhIidInfo(sid, TNQ_RB_DEL_SRH_IID, ctx);
     }
     TNQ_SRH_DeleteSidInfo(info, ctx);
     return result;
@@ -301,7 +299,7 @@ void TNQ_ProcRouteFromRm6(const SidRoute& route, TNQ_LOCAL_S& ctx) {
         if (TNQ_IsMaster(ctx)) {
             TNQ_SendSubscribeRouteMsgToRm6({.destination = route.Sid, .maskLength = kSidMask}, TNQ_RMI_OPER_UNSUBSCRIBE,
                                            ctx);
-            if (ctx.ha.BacksUpChanges()) TNQ_SendRBSrhIidInfo(route.Sid, kBackupSidDelete, ctx);
+            if (ctx.ha.BacksUpChanges()) TNQ_SendRBSrhIidInfo(route.Sid, TNQ_RB_DEL_SRH_IID, ctx);
         }
         return;
     }
@@ -313,7 +311,7 @@ void TNQ_ProcRouteFromRm6(const SidRoute& route, TNQ_LOCAL_S& ctx) {
     const bool changed = info->IID != route.IID || info->IIDG != route.IIDG || info->Flag != route.Flag;
     TNQ_SRH_UpdateSidInfo(route, ctx);
     if (changed) TNQ_DownloadToAllFESForSrhIid(route, FESI_OPER_UPDATE, ctx);
-    if (TNQ_IsMaster(ctx) && ctx.ha.BacksUpChanges()) TNQ_SendRBSrhIidInfo(route.Sid, kBackupSidUpdate, ctx);
+    if (TNQ_IsMaster(ctx) && ctx.ha.BacksUpChanges()) TNQ_SendRBSrhIidInfo(route.Sid, TNQ_RB_UPDATE_SRH_IID, ctx);
 }
 
 // A promoted standby holds the SID records that the master backed up, but not which LSPs use them; those

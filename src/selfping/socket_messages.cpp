@@ -207,8 +207,6 @@ Result TNQ_ProcSocketMsg(const YAX_MSG_S& platform, TNQ_LOCAL_S& ctx) {
 
 namespace {
 
-constexpr uint32_t kDetachOper = 0x3007A;
-
 // The detach that the answer answers, as the backup channel holds it.
 HaiSocketEntry* TNQ_CreateSocketUserData(Channel channel, const SocketDetachAnswer& answer, TNQ_LOCAL_S& ctx) {
     auto* probe = TNQ_AllocSendEntry<HaiSocketEntry>(channel, ctx);
@@ -228,13 +226,13 @@ Result TNQ_VerifyTnqHaiSocketDetachAckMsg(const SocketDetachAnswer& answer, TNQ_
         return TNQ_ERR;
     }
     const bool matched =
-        QWIXT_VerifyTransMsg(ctx.peers.partner.channel, kDetachOper, answer.transNum, probe) == QWIXT_OK;
+        QWIXT_VerifyTransMsg(ctx.peers.partner.channel, TNQ_RB_DETACH_SOCKET, answer.transNum, probe) == QWIXT_OK;
     TNQ_INFO(ctx, "This ack msg check is %s,[trans_num = 0x%x], [uiRet = %d], [uiOper = 0x%x]",
-             matched ? "ok" : "error", answer.transNum, matched ? 0 : -1, kDetachOper);
+             matched ? "ok" : "error", answer.transNum, matched ? 0 : -1, TNQ_RB_DETACH_SOCKET);
     if (matched) return TNQ_OK;
     TNQ_LAST_ERROR(ctx, ErrorType::Verify,
                    "<INTF:%u, MSG:%s>This ack msg check is error,[trans_num = 0x%x], [uiRet = %d], [uiOper = 0x%x]",
-                   Raw(Interface::Tnqhai), "REAL_UPDATE_SYNC", answer.transNum, -1, kDetachOper);
+                   Raw(Interface::Tnqhai), "REAL_UPDATE_SYNC", answer.transNum, -1, TNQ_RB_DETACH_SOCKET);
     return TNQ_ERR;
 }
 

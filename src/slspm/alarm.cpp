@@ -21,7 +21,6 @@ constexpr uint32_t kSendTickMs = 1000;
 constexpr uint32_t kAlarmsPerSlice = 11;
 constexpr uint32_t kSecondsBetweenPasses = 600;
 constexpr uint32_t kMsPerMinute = 60'000;
-constexpr uint32_t kBiSlspInfoOper = 0x10026;
 
 // The severities of the ring alarms by their pair, east and west alike, from ids 1 and 2 on.
 constexpr std::array<uint32_t, 16> kRingPairSeverity = {2, 2, 3, 2, 3, 3, 1, 1, 2, 3, 2, 2, 1, 2, 2, 2};
@@ -425,7 +424,7 @@ Result TNQ_SLSPM_ProcLoopbackAlarmTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_L
         }
     }
     if (TNQ_SLSPM_BISTATICLSP_S* still = TNQ_SLSPM_GetBiSlspCb(lspNameId, ctx)) {
-        if (ctx.ha.BacksUpChanges()) TNQ_SLSPM_SendRbBiSlspInfo(lspNameId, kBiSlspInfoOper, ctx);
+        if (ctx.ha.BacksUpChanges()) TNQ_SLSPM_SendRbBiSlspInfo(lspNameId, TNQ_RB_UPDATE_BISLSP, ctx);
         TNQ_COR_KOT_BackupBiSlspInfo(*still, ctx);
     }
     return TNQ_OK;

@@ -20,8 +20,6 @@ enum ResourceEvent : uint8_t {
 };
 
 constexpr uint8_t kCrLspDownBit = 0x4;
-constexpr uint32_t kBiSlspInfoOper = 0x10026;
-constexpr uint32_t kCrLspInfoOper = 0x1002C;
 
 bool Raises(ResourceEvent event) { return event == TNQ_RES_EVENT_LABEL_FAIL || event == TNQ_RES_EVENT_BW_FAIL; }
 
@@ -195,13 +193,14 @@ uint8_t* FlagsOf(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx) {
 void BackUp(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx) {
     switch (key.type) {
         case LspKeyType::BiStatic:
-            if (ctx.ha.BacksUpChanges()) TNQ_SLSPM_SendRbBiSlspInfo(key.slsp.LspNameId, kBiSlspInfoOper, ctx);
+            if (ctx.ha.BacksUpChanges()) TNQ_SLSPM_SendRbBiSlspInfo(key.slsp.LspNameId, TNQ_RB_UPDATE_BISLSP, ctx);
             if (const auto* entry = TNQ_SLSPM_GetBiSlspCb(key.slsp.LspNameId, ctx)) {
                 TNQ_COR_KOT_BackupBiSlspInfo(*entry, ctx);
             }
             return;
         case LspKeyType::StaticCr:
-            if (ctx.ha.BacksUpChanges()) TNQ_SLSPM_SendRbStaticCrLspInfo(key.slsp.LspNameId, kCrLspInfoOper, ctx);
+            if (ctx.ha.BacksUpChanges())
+                TNQ_SLSPM_SendRbStaticCrLspInfo(key.slsp.LspNameId, TNQ_RB_UPDATE_STATIC_CRLSP, ctx);
             if (const auto* crLsp = TNQ_SLSPM_GetCrSlspCb(key.slsp.LspNameId, ctx)) {
                 TNQ_COR_KOT_BackupStaticCrLspInfo(*crLsp, ctx);
             }

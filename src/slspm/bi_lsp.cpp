@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr uint32_t kBackupUpdateBiSlsp = 0x10026;
 constexpr SlspDirection kBothDirections[] = {SlspDirection::Forward, SlspDirection::Backward};
 // A slice that passes over what it leaves visits at most this many times its quota.
 constexpr uint32_t kVisitsPerQuota = 10;
@@ -37,7 +36,7 @@ constexpr uint32_t kBiDeletionsPerSlice = 64;
 bool IsDirectMode(const TNQ_LOCAL_S& ctx) { return ctx.config.uiDownloadXcType == 1; }
 
 void BackUp(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
-    if (ctx.ha.BacksUpChanges()) TNQ_SLSPM_SendRbBiSlspInfo(entry.LspNameId, kBackupUpdateBiSlsp, ctx);
+    if (ctx.ha.BacksUpChanges()) TNQ_SLSPM_SendRbBiSlspInfo(entry.LspNameId, TNQ_RB_UPDATE_BISLSP, ctx);
     TNQ_COR_KOT_BackupBiSlspInfo(entry, ctx);
 }
 

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr uint32_t kBackupUpdateBiSlsp = 0x10026;
 constexpr SlspDirection kBothDirections[] = {SlspDirection::Forward, SlspDirection::Backward};
 
 SlspDirection Other(SlspDirection direction) {
@@ -40,7 +39,7 @@ bool SameTunnel(const TNQ_SLSPM_UNISTATICLSP_S& a, const TNQ_SLSPM_UNISTATICLSP_
 }
 
 void BackUp(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
-    if (ctx.ha.BacksUpChanges()) TNQ_SLSPM_SendRbBiSlspInfo(entry.LspNameId, kBackupUpdateBiSlsp, ctx);
+    if (ctx.ha.BacksUpChanges()) TNQ_SLSPM_SendRbBiSlspInfo(entry.LspNameId, TNQ_RB_UPDATE_BISLSP, ctx);
     TNQ_COR_KOT_BackupBiSlspInfo(entry, ctx);
 }
 

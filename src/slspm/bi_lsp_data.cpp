@@ -16,7 +16,6 @@
 namespace {
 
 constexpr uint16_t kBiSlspLspKind = TNQ_LSP_TYPE_STATIC | TNQ_LSP_TYPE_BIDIRECTIONAL | TNQ_LSP_TYPE_P2P;
-constexpr uint32_t kBackupDeleteReqNode = 0x10024;
 constexpr uint8_t kSetupPriority = 7;
 
 bool IsSet(uint32_t value) { return value != TNQ_SLSP_UNSET; }
@@ -369,7 +368,7 @@ Result TNQ_SLSPM_DelSlspReqNodeByLspNameId(uint32_t tnlNameId, uint32_t lspNameI
                  lspNameId, tnlNameId, node->TnlNameId);
         return TNQ_OK;
     }
-    if (ctx.ha.BacksUpChanges()) TNQ_SLSPM_SendRbBiSlspReqNode(*node, kBackupDeleteReqNode, ctx);
+    if (ctx.ha.BacksUpChanges()) TNQ_SLSPM_SendRbBiSlspReqNode(*node, TNQ_RB_DEL_BISLSP_REQ, ctx);
     TNQ_COR_KOT_DeleteSlspReq(*node, ctx);
     TNQ_INFO(ctx, "SLSPM Del BiSlspReqNode By Key(LspNameId: 0x%x),(uiTnlNameId: 0x%x)", lspNameId, tnlNameId);
     ctx.slspm.reqNodes.Erase(*node);

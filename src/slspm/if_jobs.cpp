@@ -31,8 +31,6 @@ constexpr uint32_t kDirectDownload = 1;  // the download-XC type that installs a
 // A slice that passes over what it leaves visits at most this many times its quota.
 constexpr uint32_t kVisitsPerQuota = 10;
 
-constexpr uint32_t kStaticCrLspInfoOper = 0x1002c;
-
 enum CrLspSide : uint8_t { kOutSide = 0, kInSide = 1 };
 
 bool IsDirectDownload(const TNQ_LOCAL_S& ctx) { return ctx.config.uiDownloadXcType == kDirectDownload; }
@@ -44,7 +42,7 @@ TNQ_JOB_KEY_S IfJobKey(TNQ_JOB_TYPE_E type, uint32_t ifIndex, const TNQ_LOCAL_S&
 void ZeroUpTime(ZOK_SYSTIME_S& upTime) { upTime = {}; }
 
 void BackUpCrLsp(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
-    if (ctx.ha.BacksUpChanges()) TNQ_SLSPM_SendRbStaticCrLspInfo(crLsp.uiLspNameId, kStaticCrLspInfoOper, ctx);
+    if (ctx.ha.BacksUpChanges()) TNQ_SLSPM_SendRbStaticCrLspInfo(crLsp.uiLspNameId, TNQ_RB_UPDATE_STATIC_CRLSP, ctx);
     TNQ_COR_KOT_BackupStaticCrLspInfo(crLsp, ctx);
 }
 

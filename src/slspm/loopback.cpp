@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr uint32_t kBiSlspInfoOper = 0x10026;
 constexpr uint8_t kLoopbackOn = 1;
 constexpr uint32_t kSecondsPerMinute = 60;
 
@@ -29,7 +28,7 @@ TNQ_LSP_KEY_S EgressOamKey(const GfdiSlspRecord& record) { return MakeStaticCrLs
 EgressOamSubject SubjectOf(const GfdiSlspRecord& record) { return {false, 0, 0, record.value.SLspNameIndex}; }
 
 void BackUp(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
-    if (ctx.ha.BacksUpChanges()) TNQ_SLSPM_SendRbBiSlspInfo(entry.LspNameId, kBiSlspInfoOper, ctx);
+    if (ctx.ha.BacksUpChanges()) TNQ_SLSPM_SendRbBiSlspInfo(entry.LspNameId, TNQ_RB_UPDATE_BISLSP, ctx);
     TNQ_COR_KOT_BackupBiSlspInfo(entry, ctx);
 }
 

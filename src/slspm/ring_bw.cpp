@@ -59,7 +59,6 @@ constexpr Cell g_astRingBwFsmTable[kStates][kInputs] = {
 };
 // clang-format on
 
-constexpr uint32_t kOperRingBwBackup = 0x10034;
 constexpr uint32_t kOperUpdateRing = 0x006A0300;
 constexpr uint32_t kOperUpdateNextNode = 0x006D0300;
 constexpr uint16_t kOperUpdate = 0x0300;
@@ -94,7 +93,7 @@ bool TNQ_SLSPM_CheckCommCompStatus(const TNQ_SLSPM_RING_ENTRY_S& ring, TNQ_LOCAL
 }
 
 void BackupToStandby(uint32_t ringId, TNQ_LOCAL_S& ctx) {
-    if (ctx.ha.HaState > HaState::StartSent) TNQ_SendRBRingBwInfo(ringId, kOperRingBwBackup, ctx);
+    if (ctx.ha.HaState > HaState::StartSent) TNQ_SendRBRingBwInfo(ringId, TNQ_RB_UPDATE_RING_BW, ctx);
 }
 
 void BackupToDatabase(uint32_t ringId, TNQ_LOCAL_S& ctx) {
