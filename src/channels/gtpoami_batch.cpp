@@ -37,60 +37,56 @@ TNQ_PACK_MSG_PARA_S BatchParameters(const TNQ_PACK_MSG_PARA_S& pack, uint16_t tl
     return tlv;
 }
 
-// Where the next message resumes; none after the last tunnel.
-TNQ_TUNNEL_CB_S* TNQ_PackGtpoamiSmoothMsg(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pack,
-                                          TNQ_GTPOAM_SMOOTH_ENTRY_S& entry, TNQ_LOCAL_S& ctx) {
-    TNQ_TUNNEL_CB_S* tunnel = ctx.tunnels.byStId.FindOrNext(entry.uiNumber);
+// Packs from `object` on each object of `tree` that has a session, looking at a bounded number of them; `pack`
+// writes one, or says false when it does not fit. Gives where the next message resumes, none after the last.
+template <class Tree, class Pack>
+typename Tree::Element* PackSessions(const Tree& tree, typename Tree::Element* object, Pack pack) {
     uint32_t written = 0;
-    for (uint32_t visits = 0; tunnel; ++visits) {
-        if (visits == kVisitsPerPack) return tunnel;
-        TNQ_TUNNEL_CB_S* next = ctx.tunnels.byStId.Next(*tunnel);
-        if (HasSession(*tunnel)) {
-            const size_t size = IsIpv6Form(*tunnel) ? kTunnelIpv6TlvSize : kTunnelTlvSize;
-            if (size > out.Room()) {
-                ++ctx.peers.bfdBatchStops;
-                return tunnel;
-            }
-            entry.uiNumber = tunnel->StId;
-            entry.uiSLspNameId = tunnel->PriSLspNameId;
-            TNQ_GTPOAM_SESSION_ENTRY_S session{};
-            session.uiKind = EntryKind::Session;
-            session.uiNumber = tunnel->StId;
-            session.uiSLspNameId = tunnel->PriSLspNameId;
-            const uint16_t tlvType =
-                tunnel->OamInfo.OamServiceType != 0 ? TLV_GTPOAMI_TYPE_OAM_TUNNEL : TLV_GTPOAMI_TYPE_TUNNEL;
-            TNQ_EncodeTlvGtpoamiTnlDetect(BatchParameters(pack, tlvType), out, session, *tunnel, ctx);
+    for (uint32_t visits = 0; object; ++visits) {
+        if (visits == kVisitsPerPack) return object;
+        typename Tree::Element* next = tree.Next(*object);
+        if (HasSession(*object)) {
+            if (!pack(*object)) return object;
             if (++written == kObjectsPerPack) return next;
         }
-        tunnel = next;
+        object = next;
     }
     return nullptr;
 }
 
-void TNQ_PackGtpoamiEgressOam(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pack, const TNQ_EGRESS_OAM_NODE_S& node,
-                              TNQ_LOCAL_S& ctx) {
-    TNQ_GTPOAM_EGRESS_OAM_ENTRY_S copy{};
-    copy.uiKind = EntryKind::EgressOam;
-    copy.uiNumber = node.OamInfo.OamBackwardTnlNameID;
-    copy.key = node.key;
-    TNQ_EncodeTlvGtpoamiEgressOam(BatchParameters(pack, TNQ_GtpoamEgressOamTlvType(node.key)), out, copy, ctx);
+TNQ_TUNNEL_CB_S* TNQ_PackGtpoamiSmoothMsg(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pack,
+                                          TNQ_GTPOAM_SMOOTH_ENTRY_S& entry, TNQ_LOCAL_S& ctx) {
+    auto packTunnel = [&](const TNQ_TUNNEL_CB_S& tunnel) {
+        if ((IsIpv6Form(tunnel) ? kTunnelIpv6TlvSize : kTunnelTlvSize) > out.Room()) {
+            ++ctx.peers.bfdBatchStops;
+            return false;
+        }
+        entry.uiNumber = tunnel.StId;
+        entry.uiSLspNameId = tunnel.PriSLspNameId;
+        TNQ_GTPOAM_SESSION_ENTRY_S session{};
+        session.uiKind = EntryKind::Session;
+        session.uiNumber = tunnel.StId;
+        session.uiSLspNameId = tunnel.PriSLspNameId;
+        const uint16_t tlvType =
+            tunnel.OamInfo.OamServiceType != 0 ? TLV_GTPOAMI_TYPE_OAM_TUNNEL : TLV_GTPOAMI_TYPE_TUNNEL;
+        TNQ_EncodeTlvGtpoamiTnlDetect(BatchParameters(pack, tlvType), out, session, tunnel, ctx);
+        return true;
+    };
+    return PackSessions(ctx.tunnels.byStId, ctx.tunnels.byStId.FindOrNext(entry.uiNumber), packTunnel);
 }
 
 TNQ_EGRESS_OAM_NODE_S* TNQ_PackGtpoamiEgressOamSmoothMsg(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pack,
                                                          const TNQ_GTPOAM_SMOOTH_ENTRY_S& entry, TNQ_LOCAL_S& ctx) {
-    TNQ_EGRESS_OAM_NODE_S* node = ctx.lsps.egressOam.FindOrNext(entry.stEgressOamCursor);
-    uint32_t written = 0;
-    for (uint32_t visits = 0; node; ++visits) {
-        if (visits == kVisitsPerPack) return node;
-        TNQ_EGRESS_OAM_NODE_S* next = ctx.lsps.egressOam.Next(*node);
-        if (HasSession(*node)) {
-            if ((node->key.IsIpv6() ? kEgressOamIpv6Size : kEgressOamSize) > out.Room()) return node;
-            TNQ_PackGtpoamiEgressOam(out, pack, *node, ctx);
-            if (++written == kObjectsPerPack) return next;
-        }
-        node = next;
-    }
-    return nullptr;
+    auto packNode = [&](const TNQ_EGRESS_OAM_NODE_S& node) {
+        if ((node.key.IsIpv6() ? kEgressOamIpv6Size : kEgressOamSize) > out.Room()) return false;
+        TNQ_GTPOAM_EGRESS_OAM_ENTRY_S copy{};
+        copy.uiKind = EntryKind::EgressOam;
+        copy.uiNumber = node.OamInfo.OamBackwardTnlNameID;
+        copy.key = node.key;
+        TNQ_EncodeTlvGtpoamiEgressOam(BatchParameters(pack, TNQ_GtpoamEgressOamTlvType(node.key)), out, copy, ctx);
+        return true;
+    };
+    return PackSessions(ctx.lsps.egressOam, ctx.lsps.egressOam.FindOrNext(entry.stEgressOamCursor), packNode);
 }
 
 void StartEgressPass(TNQ_GTPOAM_SMOOTH_ENTRY_S& entry, TNQ_LOCAL_S& ctx) {
