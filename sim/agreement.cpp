@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "sim/address_text.h"
 #include "sim/agreement_lists.h"
 #include "sim/stored_tables.h"
 
@@ -86,10 +87,7 @@ struct Address {
     auto operator<=>(const Address&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Address& address) {
-    return out << (address.value >> 24) << '.' << (address.value >> 16 & 0xFF) << '.' << (address.value >> 8 & 0xFF)
-               << '.' << (address.value & 0xFF);
-}
+std::ostream& operator<<(std::ostream& out, const Address& address) { return out << Ipv4Text(address.value); }
 
 std::ostream& operator<<(std::ostream& out, const ArpAgent::NextHop& nextHop) {
     return out << Address{nextHop.second} << " over " << nextHop.first;

@@ -3,6 +3,7 @@
 #include <set>
 #include <sstream>
 
+#include "sim/address_text.h"
 #include "sim/agreement.h"
 #include "sim/agreement_lists.h"
 
@@ -24,11 +25,6 @@ std::set<Ipv6Addr> FirstSids(const TemClient& tem) {
         if (lsp.code == AnswerCode::Success && lsp.IsSrv6() && lsp.sids != 0) sids.insert(SrLsp::SidOf(1));
     }
     return sids;
-}
-
-std::string Ipv4Text(uint32_t address) {
-    return std::to_string(address >> 24) + '.' + std::to_string(address >> 16 & 0xFF) + '.' +
-           std::to_string(address >> 8 & 0xFF) + '.' + std::to_string(address & 0xFF);
 }
 
 std::string RemoteLabelText(uint32_t label, bool ipv6, uint32_t ingress, const Ipv6Addr& ipv6Ingress,

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "host/board_capability.h"
+#include "sim/address_text.h"
 #include "tnq/wire/config.h"
 #include "tnq/wire/display_classes.h"
 #include "tnq/wire/gfdi.h"
@@ -49,11 +50,6 @@ constexpr uint8_t kReportedOnThePath = 1;
 constexpr uint16_t kRing = 1;
 constexpr uint32_t kBiSlsp = 7;
 constexpr uint32_t kCrLsp = 8;
-
-std::string Dotted(Ipv4Addr address) {
-    return std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 0xFF) + "." +
-           std::to_string((address >> 8) & 0xFF) + "." + std::to_string(address & 0xFF);
-}
 
 Ipv4Addr EgressOf(uint32_t tunnel) { return P2pTunnel(tunnel).key.ipv4.egress; }
 
@@ -131,7 +127,7 @@ std::vector<Display> DisplaysAsked(const Router& router, const Lsp& crcLsp) {
     return {
         {"interfaces", CLASSID_DIMDYN_TETNQINTERFACE, {}},
         {"route subscriptions", CLASSID_DIMDYN_DTEROUTEINFO, {}},
-        {"tunnels on the route to " + Dotted(EgressOf(kProtectingTunnel)),
+        {"tunnels on the route to " + Ipv4Text(EgressOf(kProtectingTunnel)),
          CLASSID_DIMDYN_DTEROUTETNLINFO,
          {{1, be32{EgressOf(kProtectingTunnel)}}}},
         {"tunnels", CLASSID_DIMDYN_TNQTUNNELINFO, {}},
@@ -337,7 +333,7 @@ std::string DemoFeatures::SetUpCrc() {
             .LsrId = kCrcRouter, .CrcerrFlag = 1, .Coefficient = 4, .Power = 6, .CrcerrType = kReportedOnThePath});
     }));
     router_.Settle();
-    return "CRC: errors on TE link " + std::to_string(kCrcIf) + "; router " + Dotted(kCrcRouter) +
+    return "CRC: errors on TE link " + std::to_string(kCrcIf) + "; router " + Ipv4Text(kCrcRouter) +
            " reports a rate on the path of the LSP of in-label " + std::to_string(crcLsp_.inLabel);
 }
 
@@ -347,7 +343,7 @@ std::string DemoFeatures::SetUpRouteCost() {
     const std::string metric =
         seen == router_.tunnelAgent.Tunnels().end() ? "no metric" : "metric " + std::to_string(seen->second.metric);
     return "routes: tunnel " + std::to_string(kProtectingTunnel) + " follows the cost of the route to " +
-           Dotted(EgressOf(kProtectingTunnel)) + ", " + metric + " at the tunnel agent";
+           Ipv4Text(EgressOf(kProtectingTunnel)) + ", " + metric + " at the tunnel agent";
 }
 
 std::string DemoFeatures::SetUpSelfPing() {

@@ -1,6 +1,8 @@
 // Decoding of object TLVs into an engine's tables, and the walk of a packet through them.
 #include "sim/forwarding_tables.h"
 
+#include "sim/address_text.h"
+
 namespace sim {
 namespace {
 
@@ -243,9 +245,8 @@ std::ostream& operator<<(std::ostream& out, const Forwarding& forwarding) {
     if (forwarding.action == Forwarding::Drop) return out << "dropped";
     if (forwarding.action == Forwarding::Deliver) return out << "delivered here";
 
-    const uint32_t hop = forwarding.nextHop;
-    out << "out of interface " << forwarding.outIfIndex << " to " << (hop >> 24) << '.' << (hop >> 16 & 0xFF) << '.'
-        << (hop >> 8 & 0xFF) << '.' << (hop & 0xFF) << (forwarding.labels.empty() ? " unlabelled" : " labelled");
+    out << "out of interface " << forwarding.outIfIndex << " to " << Ipv4Text(forwarding.nextHop)
+        << (forwarding.labels.empty() ? " unlabelled" : " labelled");
     for (uint32_t label : forwarding.labels) out << ' ' << label;
     return out;
 }
