@@ -1174,7 +1174,8 @@ AgentKey CrcSessionOf(Ipv4Addr ingress, uint32_t tunnelId, uint32_t lspId) {
 // The CRC sessions and subscriptions that the BFD agent may hold, since the component does not always have them:
 // an LSP that goes down forgets that it checks CRC errors until its client says so again, and a transit LSP whose
 // out-segment goes is no longer one. None may be held for an LSP that is gone or does not check CRC errors, nor
-// a session for an LSP whose TE link has no threshold or is gone: its sessions go with the threshold.
+// a session for an LSP whose TE link has no threshold or is gone: its sessions go with the threshold. Sessions
+// are made for transit LSPs alone, and one goes when its LSP gives back its out-segment.
 struct CrcAllowed {
     std::vector<AgentKey> sessions, subscriptions;
 };
@@ -1193,7 +1194,8 @@ CrcAllowed AllowedCrc(Router& router) {
                 allowed.subscriptions.push_back({{gfdi::TLV_GFDI_TYPE_CRC, {label.begin(), label.end()}}});
             }
             const auto link = links.find(lsp.inIfIndex);
-            if (link != links.end() && (link->second.crcCoefficient != 0 || link->second.crcPower != 0)) {
+            if (lsp.role == NodeRole::Transit && link != links.end() &&
+                (link->second.crcCoefficient != 0 || link->second.crcPower != 0)) {
                 allowed.sessions.push_back(CrcSessionOf(lsp.key.ipv4.extTunnelId, lsp.key.tunnelId, lsp.key.lspId));
             }
         }

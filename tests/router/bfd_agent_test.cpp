@@ -676,6 +676,44 @@ TEST_F(CrcSessionsAtAFullAgent, AddsThatTheAgentHasNoRoomForWaitUntilItSaysItHas
     }
 }
 
+// The agent may hold CRC sessions of transit LSPs alone: one whose LSP gives back its out-segment goes, and the
+// agreement finds one of an egress LSP.
+TEST_F(CrcSessionsAtAFullAgent, TheAgreementFindsACrcSessionOfAnLspThatIsNotTransit) {
+    ConnectTransits();
+    Lsp egress = Egress(4);
+    egress.inIfIndex = kLink;
+    egress.moreTlvs = Hex("0052 0004 01 000000");
+    rsvp.Connect(egress);
+    Settle();
+    ASSERT_EQ(CrcSessions(), 3u);
+    ASSERT_THAT(Disagreements(*this), testing::IsEmpty());
+    const auto isCrc = [](const auto& session) { return session.first.first == bfdi::TLV_BFDI_TYPE_ADD_CRC; };
+    const auto firstSession = *std::ranges::find_if(bfdAgent.sessions, isCrc);
+    const uint32_t tunnelId = Load<bfdi::AddCrc>(firstSession.second).key.TunnelId;
+
+    // One of the egress LSP, planted under a key of its own.
+    auto key = firstSession.first;
+    auto value = firstSession.second;
+    auto add = Load<bfdi::AddCrc>(value);
+    add.key.IngressLsrId = egress.key.ipv4.extTunnelId;
+    add.key.TunnelId = egress.key.tunnelId;
+    add.key.LSPID = egress.key.lspId;
+    std::ranges::copy(PayloadOf(add), value.begin());
+    key.second.push_back(0xEE);
+    bfdAgent.sessions.emplace(key, value);
+    EXPECT_THAT(Disagreements(*this), testing::Contains(testing::HasSubstr("holds the unwanted CRC session")));
+    bfdAgent.sessions.erase(key);
+
+    Lsp transit = Transit(tunnelId);
+    transit.inIfIndex = kLink;
+    rsvp.Release(rsvp.Current(transit), RsvpClient::Part::OutSegment);
+    Settle();
+    EXPECT_EQ(CrcSessions(), 2u) << "the LSP is egress now";
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+    bfdAgent.sessions.insert(firstSession);
+    EXPECT_THAT(Disagreements(*this), testing::Contains(testing::HasSubstr("holds the unwanted CRC session")));
+}
+
 // The agent comes back empty with its CRC table full: the smoothing names the three sessions, the agent fails
 // them, and once it says it has room they go again, newest first.
 TEST_F(CrcSessionsAtAFullAgent, WhatTheAgentFailedInASmoothingGoesAgainNewestFirstOnceItHasRoom) {
