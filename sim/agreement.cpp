@@ -168,6 +168,7 @@ struct Wanted {
     std::vector<ArpAgent::NextHop> nextHops;
     std::vector<std::pair<uint32_t, uint64_t>> staticReservations;
     std::vector<uint32_t> staticLsps;
+    InstalledStaticLsps installedStatics;
     // The next hops that directions name without an interface, which RM4 may hold subscribed: the component
     // sends no unsubscription when such a direction goes.
     std::vector<Address> routedHopsAllowed;
@@ -439,6 +440,7 @@ void WantStaticLsps(const ConfigPeer& config, const TemClient& tem, const RouteM
         if (state == Installed::Yes) {
             needRoute(forward->second);
             needRoute(backward->second);
+            wanted.installedStatics.biLsps.insert(lsp.lspNameIndex);
         }
         if (transit) {
             want(state, std::pair{f.inLabel.value(), b.outIfIndex.value()}, f);
@@ -494,7 +496,10 @@ void WantStaticLsps(const ConfigPeer& config, const TemClient& tem, const RouteM
         if (state == Installed::Yes && hasOut) needRoute(configuredSide);
         want(state, hasIn ? std::optional(std::pair{lsp.inLabel.value(), lsp.inIfIndex.value()}) : std::nullopt,
              hasOut ? std::optional(side) : std::nullopt);
-        if (state == Installed::Yes) wanted.staticLsps.push_back(lsp.lspNameIndex);
+        if (state == Installed::Yes) {
+            wanted.staticLsps.push_back(lsp.lspNameIndex);
+            wanted.installedStatics.crLsps.insert(lsp.lspNameIndex);
+        }
         if (state == Installed::Maybe) mayHold.staticLsps.push_back(lsp.lspNameIndex);
     }
     std::ranges::sort(wanted.nextHops);
@@ -1427,6 +1432,13 @@ std::vector<std::string> Disagreements(Router& router) {
     ExamineFeatureTables(router, judge.findings);
     ExamineTpOamStates(router, judge.findings);
     return std::move(judge.findings);
+}
+
+InstalledStaticLsps InstalledStatics(Router& router) {
+    Wanted wanted;
+    MayHold mayHold;
+    WantStaticLsps(router.config, router.tem, router.rm4, wanted, mayHold);
+    return wanted.installedStatics;
 }
 
 std::vector<std::string> Lacking(Router& router, const RsvpClient& client,

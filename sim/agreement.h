@@ -2,6 +2,8 @@
 // its peers to hold, never by its own memory.
 #pragma once
 
+#include <set>
+
 #include "sim/router.h"
 
 namespace sim {
@@ -48,6 +50,14 @@ struct SelfPingRow {
     uint8_t status;
 };
 static_assert(sizeof(SelfPingRow) == 52);
+
+// The static LSPs whose cross-connects the engines must hold, by name id: each direction of a bidirectional one
+// has a cross-connect of its own.
+struct InstalledStaticLsps {
+    std::set<uint32_t> biLsps;
+    std::set<uint32_t> crLsps;
+};
+InstalledStaticLsps InstalledStatics(Router& router);
 
 // A line for each way in which an engine in service or a server lacks an LSP that the client was told is
 // up and still wants, of those that `judged` picks. What else the peers hold is not looked at.

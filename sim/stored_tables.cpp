@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "host/backup_db.h"
+#include "sim/agreement.h"
 #include "sim/agreement_lists.h"
 #include "tnq/wire/tnqhai.h"
 
@@ -388,17 +389,31 @@ void JudgeEgressOams(const TemClient& tem, Judge& judge) {
 
 // The cross-connect of a static LSP is stored under its LSP's key while the LSP has one: of a direction of a
 // configured bidirectional LSP, of a configured CR-LSP, or of a ring LSP of a ring that the component may hold.
-// Every other LSP is left out of the table.
-void JudgeLspXcs(const ConfigPeer& config, const Names& rings, Judge& judge) {
-    Names maybe;
+// Every other LSP is left out of the table. The record is written as the cross-connect changes, which a board that
+// is not master leaves to the batch backup after it is promoted, and by every batch backup. So the cross-connect
+// of an LSP that is installed now, and was configured before the batch that the last smoothing followed, is
+// stored. One installed since may still wait for its record.
+void JudgeLspXcs(Router& router, const Names& rings, Judge& judge) {
+    const ConfigPeer& config = router.config;
+    const std::optional<uint64_t>& readBefore = judge.Table("TNQ_LSPXC").readBeforeBeganMs;
+    const InstalledStaticLsps installed = InstalledStatics(router);
+    const auto held = [&](const ConfigPeer::Lifetimes& lifetimes, const std::set<uint32_t>& lsps, uint32_t nameId) {
+        const auto since = lifetimes.since.find(nameId);
+        return lsps.contains(nameId) && since != lifetimes.since.end() && ReadSince(readBefore, since->second);
+    };
+    Names wanted, maybe;
     for (const cfgi::BiSlspRecord& lsp : config.StoredOf<cfgi::BiSlspRecord>()) {
+        const uint32_t nameId = lsp.lspNameIndex.value();
         for (const char* direction : {"forward", "backward"}) {
-            maybe.insert("XC of the " + std::string(direction) + " direction of bidirectional LSP " +
-                         std::to_string(lsp.lspNameIndex.value()));
+            (held(config.biSlspTimes, installed.biLsps, nameId) ? wanted : maybe)
+                .insert("XC of the " + std::string(direction) + " direction of bidirectional LSP " +
+                        std::to_string(nameId));
         }
     }
     for (const cfgi::StaticCrLspRecord& lsp : config.StoredOf<cfgi::StaticCrLspRecord>()) {
-        maybe.insert("XC of CR-LSP " + std::to_string(lsp.lspNameIndex.value()));
+        const uint32_t nameId = lsp.lspNameIndex.value();
+        (held(config.staticCrLspTimes, installed.crLsps, nameId) ? wanted : maybe)
+            .insert("XC of CR-LSP " + std::to_string(nameId));
     }
     for (const std::string& ring : rings) maybe.insert("XC of an LSP of " + ring);
     const Names stored = judge.Stored("TNQ_LSPXC", [](const Tlv& tlv) -> std::optional<std::string> {
@@ -420,7 +435,7 @@ void JudgeLspXcs(const ConfigPeer& config, const Names& rings, Judge& judge) {
             default: return "XC of an LSP of key TLV " + std::to_string(tlv.type);
         }
     });
-    judge.Compare("TNQ_LSPXC", stored, {}, maybe);
+    judge.Compare("TNQ_LSPXC", stored, wanted, maybe);
 }
 
 }  // namespace
@@ -440,7 +455,7 @@ std::vector<std::string> StoredDisagreements(Router& router) {
     const Names rings = JudgeRings(router.config, judge);
     JudgeRingOams(router.config, judge);
     JudgeEgressOams(router.tem, judge);
-    JudgeLspXcs(router.config, rings, judge);
+    JudgeLspXcs(router, rings, judge);
     // The component keeps no IPv6 object in its database.
     for (const char* table : {"TNQ_TUNNEL6", "TNQ_SRLSP6", "TNQ_EGRESSOAM6"}) judge.Empty(table);
     return findings;

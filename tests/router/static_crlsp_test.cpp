@@ -891,6 +891,31 @@ TEST_F(StoredStaticCrLsps, OutsideDirectModeASoftResetKeepsTheEntries) {
     EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
 }
 
+// The cross-connect of a CR-LSP installed since before the batch backup that the last smoothing followed is
+// stored: the agreement finds its record lost. One configured since may still wait for its record.
+TEST_F(StoredStaticCrLsps, TheAgreementFindsTheLostCrossConnectOfAnInstalledLsp) {
+    SetDirectMode(true);
+    Configure(Transit(7));
+    ASSERT_TRUE(EngineHasIlm(kInLabel));
+    auto& records = Master().Platform().Service<zok::BackupDatabase>().Open()->Find("TNQ_LSPXC")->records;
+    ASSERT_EQ(records.size(), 1U);
+    const auto stored = *records.begin();
+    records.clear();
+    EXPECT_THAT(sim::StoredDisagreements(*this), IsEmpty()) << "not yet read back by two smoothings";
+
+    for (int smoothing = 0; smoothing < 2; ++smoothing) {
+        tem.Register();
+        Advance(std::chrono::seconds(30));
+    }
+    ASSERT_EQ(records.size(), 1U) << "the batch backup wrote it again";
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+    records.clear();
+    EXPECT_THAT(sim::StoredDisagreements(*this),
+                testing::Contains("TNQ_LSPXC lacks the record of XC of CR-LSP 7 among 0"));
+    records.insert(stored);
+    EXPECT_THAT(sim::StoredDisagreements(*this), IsEmpty());
+}
+
 // A set that moves an LSP to another out-interface leaves the database the new out-segment alone once the old one
 // has gone: in either mode a soft reset then takes the LSP back as reserved, and the resource manager, which the
 // restarted component smooths before it has read anything back, is asked for the bandwidth again.
