@@ -65,8 +65,10 @@ void ExamineResults(const TemClient& tem, const SocketService& service, const st
     }
 }
 
-// A demoted master lets go of its sockets without closing them, and a promoted standby registers anew; so of
-// the socket service's sockets only those are judged that the master made since it last registered.
+// A demoted master lets go of its sockets without closing them: the standby that attached to one takes it over,
+// or closes it, when it is promoted, and one that no board attached to stays at the socket service, since nothing
+// asks to close it, until the service restarts or the board goes. A promoted standby registers anew. So of the
+// socket service's sockets only those are judged that the master made since it last registered.
 void ExamineSockets(const SocketService& service, Id master, const std::vector<SocketRow>& sockets,
                     const std::vector<SelfPingRow>& rows, std::vector<std::string>& findings) {
     std::set<uint32_t> shown;
