@@ -1127,6 +1127,32 @@ TEST_F(StoredStaticBiLsps, ARebindReplacesTheStoredBinding) {
     EXPECT_EQ(node->TnlNameId, second.stId);
 }
 
+// Each direction of an installed LSP has its cross-connect stored once a batch backup has written it: the agreement
+// finds either record lost after the smoothing that followed the batch.
+TEST_F(StoredStaticBiLsps, TheAgreementFindsTheLostCrossConnectOfEitherDirection) {
+    SetDirectMode(true);
+    ConfigureTransit();
+    for (int smoothing = 0; smoothing < 2; ++smoothing) {
+        tem.Register();
+        Advance(30s);
+    }
+    ASSERT_THAT(sim::Disagreements(*this), IsEmpty());
+    auto& records = Master().Platform().Service<zok::BackupDatabase>().Open()->Find("TNQ_LSPXC")->records;
+    ASSERT_EQ(records.size(), 2U);
+    for (const auto& [key, value] : std::map(records)) {
+        const auto uni = TlvReader(key).Next()->As<tnqhai::BiSlspUniKey>();
+        const bool forward = uni.direction.value == static_cast<uint8_t>(SlspDirection::Forward);
+        SCOPED_TRACE(forward ? "forward" : "backward");
+        records.erase(key);
+        EXPECT_THAT(sim::StoredDisagreements(*this),
+                    testing::Contains(testing::HasSubstr(
+                        "TNQ_LSPXC lacks the record of XC of the " + std::string(forward ? "forward" : "backward") +
+                        " direction of bidirectional LSP " + std::to_string(kLspNameId) + " among 1")));
+        records.emplace(key, value);
+    }
+    EXPECT_THAT(sim::StoredDisagreements(*this), IsEmpty());
+}
+
 // A transit direction moved to another in-label is released and made again, and the database keeps the record
 // that the release wrote, in which the bandwidth waits for the standby, when it refuses the writes that come
 // after it. A soft reset takes that record back for the direction, which the configuration still names with its
