@@ -165,7 +165,6 @@ void TNQ_EncodeHaiUpdTTSIAlarmTlv(const TNQ_ALARM_MISMATCH_S& mismatch, TlvWrite
     if (mismatch.y1731) TNQ_Encode1731MismatchTlv(*mismatch.y1731, out, ctx);
 }
 
-// The forwarding engine's node is not taken: it is the standby's own.
 Result TNQ_SlaveDecTlvOamInfo(const Tlv& tlv, TNQ_HAI_TNL_INFO_S& image, TNQ_LOCAL_S&) {
     image.presentFlags |= TNQ_TNNL_FLAG_OAM_INFO;
     const auto value = tlv.As<tnqhai::OamInfo>();
@@ -175,6 +174,9 @@ Result TNQ_SlaveDecTlvOamInfo(const Tlv& tlv, TNQ_HAI_TNL_INFO_S& image, TNQ_LOC
     image.OamInfo.OamServiceType = value.OamServiceType;
     image.TpoamAlarmType = value.AlarmType;
     image.TpoamGfdState = value.OamState;
+    // The far end's node goes with the alarm it belongs to, as for an egress node: a promoted board holds it with
+    // the alarm, and a stored record is compared against the live tunnel by it.
+    image.FeNodeId = value.FeNodeId;
     image.AlarmIfIndex = value.IfIndex;
     image.OAMLspXcIndex = value.OAMLspXcIndex;
     return TNQ_OK;

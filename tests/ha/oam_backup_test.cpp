@@ -171,7 +171,7 @@ TEST_F(OamBackup, TheBatchCarriesFifteenNodesAMessage) {
     EXPECT_EQ(batch.stage, BatchStage::StickLabels);
 }
 
-TEST_F(OamBackup, ATunnelsOamAndP2mpBfdGoOverAllButTheForwardingNode) {
+TEST_F(OamBackup, ATunnelsOamAndP2mpBfdGoOverWhole) {
     TNQ_TUNNEL_CB_S tunnel{};
     tunnel.OamInfo = {1, 3, 1, 2, 0};
     tunnel.TpoamGfdState = 2;
@@ -194,7 +194,7 @@ TEST_F(OamBackup, ATunnelsOamAndP2mpBfdGoOverAllButTheForwardingNode) {
     EXPECT_EQ(image.OamInfo, tunnel.OamInfo);
     EXPECT_EQ(
         std::tuple(image.TpoamGfdState, image.TpoamAlarmType, image.FeNodeId, image.AlarmIfIndex, image.OAMLspXcIndex),
-        std::tuple(2, 5u, 0u, 0x21u, 0x31u));
+        std::tuple(2, 5u, 9u, 0x21u, 0x31u));
     EXPECT_EQ(image.P2mpBfdInfo, tunnel.P2mpBfdInfo);
 
     TNQ_HAI_TNL_INFO_S shortImage{};

@@ -2,8 +2,10 @@
 // keeps its state, as the soak judges it, altered behind the component's back. And GTPOAM's collect, which re-sends
 // nothing, but gives up a smoothing that GTPOAM then asks for again.
 #include "host/backup_db.h"
+#include "kot/database.h"
 #include "sim/agreement.h"
-#include "tests/support/router_test.h"
+#include "store/tunnel.h"
+#include "tests/support/component_test.h"
 #include "tnq/wire/tnqhai.h"
 
 using namespace sim;
@@ -121,6 +123,59 @@ TEST_F(TpOamStates, TemsAnswerToAnEgressOamNoticeIsTaken) {
     Advance(120s);
     EXPECT_EQ(tem.Notified(TLV_TNQI_NOTIFY_EGRESS_OAM), told);
     EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
+// GTPOAM tells a tunnel's state with a link alarm from the far end's node. The standby keeps the node with the
+// alarm, and the board promoted in the master's place holds both until GTPOAM answers its renewal of the
+// subscription, as the master held them.
+TEST_F(TpOamStates, APromotedBoardKeepsTheFarEndNodeOfATunnelsAlarm) {
+    constexpr uint32_t kAlarm = 5, kFeNode = 9;
+    StartStandby();
+    tem.Add(P2pTunnel(1));
+    tem.Update(WithOam(P2pTunnel(1).Up(), kBfdSession | kBfdSubscription));
+    Settle();
+    const FaultAgent::SubscriptionKey key = FaultAgent::TunnelSubscription(P2pTunnel(1).stId);
+    ASSERT_TRUE(tpOamAgent.subscriptions.contains(key));
+    Payload value = tpOamAgent.subscriptions.at(key);
+    const size_t alarm = sizeof(gfdi::TunnelValue) + sizeof(TlvHeader);
+    ASSERT_EQ(value.size(), alarm + sizeof(gfdi::LinkAlarmValue));
+    Store(value, offsetof(gfdi::TunnelValue, State), be32{Raw(gfdi::WireState::Down)});
+    Store(value, alarm + offsetof(gfdi::LinkAlarmValue, AlarmType), be32{kAlarm});
+    Store(value, alarm + offsetof(gfdi::LinkAlarmValue, uiFeNodeId), be32{kFeNode});
+    tpOamAgent.Notify(Compose([&](TlvWriter& out) {
+        auto tlv = out.Open(key.first);
+        out.AddBytes(value);
+    }));
+    Settle();
+    const auto alarmOf = [](sim::ControlBoard& board) {
+        const TNQ_TUNNEL_CB_S& tunnel = *TNQ_FindTunnelCb(P2pTunnel(1).key, ContextOf(board));
+        return std::tuple(tunnel.TpoamGfdState, tunnel.TpoamAlarmType, tunnel.FeNodeId);
+    };
+    const auto expected = std::tuple(Raw(FaultState::Down), kAlarm, kFeNode);
+    ASSERT_EQ(alarmOf(Master()), expected);
+    EXPECT_EQ(alarmOf(Standby()), expected);
+
+    // The tunnel's stored record carries the node as well, and a smoothing of the database finds it as the tunnel.
+    zok::BackupDatabase& database = Master().Platform().Service<zok::BackupDatabase>();
+    const auto& records = database.Open()->Find("TNQ_TUNNEL")->records;
+    ASSERT_EQ(records.size(), 1u);
+    std::vector<uint8_t> storedKey = records.begin()->first, storedValue = records.begin()->second;
+    const uint64_t writes = database.writes;
+    {
+        const zok::Board::Scope scope{Master().Platform()};
+        const TNQ_KOT_SELECT_REC_S record{static_cast<uint16_t>(storedKey.size()),
+                                          static_cast<uint16_t>(storedValue.size()), storedKey.data(),
+                                          storedValue.data()};
+        EXPECT_EQ(TNQ_COR_KOT_SmoothTunnelcb(record, ContextOf(Master())), TNQ_OK);
+    }
+    EXPECT_EQ(database.writes, writes) << "the record was written again";
+
+    const Link renewals{.from = tpOamAgent.id};
+    bus.Hold(renewals);
+    Switchover();
+    EXPECT_EQ(alarmOf(Master()), expected);
+    bus.Resume(renewals);
+    Settle();
 }
 
 // Each item that the soak judges, altered behind the component's back, and what the judge finds.
