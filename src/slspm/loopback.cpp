@@ -78,13 +78,19 @@ Result TNQ_ProcBiLspLoopback(const cfgi::LoopbackAction& action, TNQ_LOCAL_S& ct
     return TNQ_OK;
 }
 
-// The engines had the flag from the old master; they are told that it is off.
+// The engines had the flag from the old master; they are told that it is off. Their object of the LSP names both
+// directions and is withdrawn only while both are there, so a direction left alone (its other was released since
+// the loopback began) downloads nothing: the LSP's next whole install sends the object without the loopback.
 void TNQ_SLSPM_ProcessBiLoopbackForSmooth(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
     if (entry.ucLoopbackFlag != kLoopbackOn) return;
     entry.ucLoopbackFlag = 0;
     TNQ_INFO(ctx, "Clear loopback flag and clear alarm.");
     TNQ_SLSPM_ClearLoopbackAlarmForSmooth(TNQ_SLSPM_LoopbackAlarmKey(entry.LspNameId), ctx);
-    TNQ_SLSPM_DownloadBiSlspToAllFes(entry.LspNameId, ctx);
+    const uint32_t nameId = entry.LspNameId;
+    if (TNQ_GetLspCbByKey(MakeBiStaticLspKey(nameId, SlspDirection::Forward), ctx) &&
+        TNQ_GetLspCbByKey(MakeBiStaticLspKey(nameId, SlspDirection::Backward), ctx)) {
+        TNQ_SLSPM_DownloadBiSlspToAllFes(nameId, ctx);
+    }
     BackUp(entry, ctx);
 }
 

@@ -10,6 +10,7 @@
 #include "host/qwixt_faults.h"
 #include "sim/agreement.h"
 #include "sim/stored_tables.h"
+#include "slspm/loopback.h"
 #include "slspm/slsp_data.h"
 #include "slspm/static_lsp.h"
 #include "store/interface.h"
@@ -1735,6 +1736,57 @@ TEST_F(StaticBiLsps, TheEndOfALoopbackDoesNotDownloadALoneDirection) {
     ASSERT_NE(TNQ_GetLspCbByKey(MakeBiStaticLspKey(kLspNameId, SlspDirection::Forward), ContextOf(Master())), nullptr);
     ASSERT_EQ(TNQ_GetLspCbByKey(MakeBiStaticLspKey(kLspNameId, SlspDirection::Backward), ContextOf(Master())), nullptr);
     Advance(61s);
+    EXPECT_EQ(engine.tables.staticLsps.Find(kLspNameId), nullptr);
+    EXPECT_EQ(secondEngine.tables.staticLsps.Find(kLspNameId), nullptr);
+
+    config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+    Settle();
+    EXPECT_TRUE(engine.tables.staticLsps.empty());
+    EXPECT_TRUE(secondEngine.tables.staticLsps.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The same road, ended by the smoothing of a new master in the place of the timer: the smoothing takes the
+// loopback off, and downloads no object for the lone direction either. A board promoted here is smoothed before the
+// engines greet it, so that download would reach no engine; but the smoothing runs as a background job, and an
+// engine that has subscribed to the new master before the job comes to the LSP takes what it is sent. The test
+// runs that last step of the smoothing with the engines in service.
+TEST_F(StaticBiLsps, TheSmoothingThatEndsALoopbackDoesNotDownloadALoneDirection) {
+    AddTunnelInterface();
+    const sim::Tunnel outer = tem.Add(OuterTunnel());
+    ASSERT_EQ(outer.code, AnswerCode::Success);
+    SetDirectMode(true);
+    config.ChangeTeSite({.loopbackClTime = 30, .FrrSwitchDelayTime = 0});
+    config.ChangeBiSlsp({.lspNameIndex = kLspNameId, .lsrRole = 3, .tunnelId = 1});
+    cfgi::UniSlspRecord forward = Backward();
+    forward.direction = 1;
+    cfgi::UniSlspRecord backward = ForwardOverTunnel(outer);
+    backward.direction = 2;
+    config.ChangeUniSlsp(forward);
+    config.ChangeUniSlsp(backward);
+    Settle();
+    config.Act(cfgi::LoopbackAction{.LspNameIndex = kLspNameId, .loopback = 1});
+    Settle();
+    ASSERT_EQ(engine.tables.staticLsps.Find(kLspNameId)->ucLoopback, 1);
+    tem.Delete(outer);
+    Settle();
+    forward.inLabel = kInLabel + 1;
+    config.ChangeUniSlsp(forward);
+    Settle();
+    ASSERT_EQ(engine.tables.staticLsps.Find(kLspNameId), nullptr);
+
+    TNQ_LOCAL_S& master = ContextOf(Master());
+    {
+        const zok::Board::Scope scope{Master().Platform()};
+        TNQ_SLSPM_BISTATICLSP_S* entry = TNQ_SLSPM_GetBiSlspCb(kLspNameId, master);
+        ASSERT_EQ(entry->ucLoopbackFlag, 1);
+        TNQ_SLSPM_ProcessBiLoopbackForSmooth(*entry, master);
+    }
+    Settle();
+    EXPECT_EQ(TNQ_SLSPM_GetBiSlspCb(kLspNameId, master)->ucLoopbackFlag, 0);
     EXPECT_EQ(engine.tables.staticLsps.Find(kLspNameId), nullptr);
     EXPECT_EQ(secondEngine.tables.staticLsps.Find(kLspNameId), nullptr);
 
