@@ -59,6 +59,8 @@ void ExamineResults(const TemClient& tem, const SocketService& service, const st
                                " (status " + std::to_string(row.status) + "), TEM asked otherwise" +
                                (view ? "" : " or has forgotten it"));
         } else if (view && view->capability == 1 && view->status != row.status) {
+            // A run that a smoothing started on an LSP set up anew is judged by the result that it sends.
+            if (view->rerunBySmoothing && row.status == TNQ_SELFPING_STATUS_CHECKING) continue;
             findings.push_back("TEM has " + Named(ends) + " in self-ping status " + std::to_string(view->status) +
                                ", the component in " + std::to_string(row.status));
         }

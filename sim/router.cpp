@@ -11,7 +11,16 @@ void Require(std::optional<int32_t> result, const ControlBoard& board, const std
 
 }  // namespace
 
-Router::Router() { SetMaster(firstBoard); }
+Router::Router() {
+    SetMaster(firstBoard);
+    rsvp.onLetGo = [this](const TNQ_LSP_KEY_S& key) { tem.NoteLspWent(key); };
+}
+
+RsvpClient& Router::AddRsvp() {
+    RsvpClient& added = moreRsvp_.emplace_back(bus, kRsvpPid + 1 + moreRsvp_.size());
+    added.onLetGo = rsvp.onLetGo;
+    return added;
+}
 
 void Router::SetMaster(ControlBoard& board) {
     master_ = &board;

@@ -111,7 +111,7 @@ public:
     // The client dies and comes back with its list, less what it was told to Forget.
     void RestartClient(Client& client);
     // A further RSVP instance, not yet started.
-    RsvpClient& AddRsvp() { return moreRsvp_.emplace_back(bus, kRsvpPid + 1 + moreRsvp_.size()); }
+    RsvpClient& AddRsvp();
     std::vector<RsvpClient*> RsvpInstances();
 
     // Destructs both components and gives their assertion reports and leaks, and what they sent the engines amiss.

@@ -294,6 +294,7 @@ void RsvpClient::Forget(const Lsp& lsp) {
     const XcId id = lsp;  // the cross-connect may be the listed one
     Close(id);
     lsps_.erase(id);
+    if (onLetGo) onLetGo(id.key);
 }
 
 std::vector<RsvpClient::XcId> RsvpClient::Opening() const {

@@ -3,6 +3,8 @@
 // that was taken before the label came still names it.
 #pragma once
 
+#include <functional>
+
 #include "sim/tem.h"
 
 namespace sim {
@@ -174,6 +176,8 @@ public:
     // These change the list without a word to the component.
     void Forget(const Lsp& lsp);
     void Remember(const Lsp& lsp) { lsps_.insert_or_assign(lsp, lsp); }
+    // Told of each cross-connect that leaves the list, released or forgotten.
+    std::function<void(const TNQ_LSP_KEY_S&)> onLetGo;
 
     // The leaves of a P2MP LSP: an update tells them all, a deletion the ones that go. A smoothing re-sends
     // each leaf with the LSP's first branch.

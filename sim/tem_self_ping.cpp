@@ -15,8 +15,23 @@ void TemClient::SelfPing(const TNQ_LSP_KEY_S& key, uint8_t capability, uint32_t 
             }));
 }
 
+namespace {
+
+bool IsResult(uint8_t status) {
+    return status == TNQ_SELFPING_STATUS_SUCCESS || status == TNQ_SELFPING_STATUS_TIMEOUT ||
+           status == TNQ_SELFPING_STATUS_FAILED;
+}
+
+}  // namespace
+
+void TemClient::NoteLspWent(const TNQ_LSP_KEY_S& key) {
+    const auto found = selfPings_.find(key);
+    if (found != selfPings_.end()) found->second.lspWent = true;
+}
+
 void TemClient::ResendSelfPing(Batch& batch) {
-    for (const auto& [key, view] : selfPings_) {
+    for (auto& [key, view] : selfPings_) {
+        if (view.capability == 1 && IsResult(view.status) && view.lspWent) view.rerunBySmoothing = true;
         batch.Add([&](TlvWriter& out) {
             auto tlv = out.Open(TLV_TNQI_SELFPING_SMOOTH);
             out.AddTlv(TLV_TNQI_P2P_IPV4_LSPKEY, tnqi::P2pLspKey::Of(key));
@@ -40,7 +55,13 @@ bool TemClient::UnderstandSelfPing(const Tlv& tlv) {
         if (sub->type == TNQ_SELFPING_STATUS_TLV) status = sub->As<tnqi::SelfPingStatus>().status;
     }
     const auto found = selfPings_.find(key);
-    if (found != selfPings_.end() && status) found->second.status = *status;
+    if (found != selfPings_.end() && status) {
+        SelfPingView& view = found->second;
+        view.status = *status;
+        // A result from before the LSP went may still be on its way after it went; the run that a smoothing
+        // started is the one that ends the marks.
+        if (view.rerunBySmoothing) view.lspWent = view.rerunBySmoothing = false;
+    }
     // Kept with the other notifications as well.
     return false;
 }

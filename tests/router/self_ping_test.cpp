@@ -15,7 +15,9 @@
 
 namespace {
 
+using testing::Contains;
 using testing::ElementsAre;
+using testing::HasSubstr;
 using testing::IsEmpty;
 
 constexpr uint32_t kSendHandle = 0x10101010;
@@ -149,6 +151,60 @@ TEST_F(SelfPingRouter, ProbesThatAreLostEndInATimeout) {
     EXPECT_EQ(socketService.probesSent, 6U);
     EXPECT_THAT(Told(), ElementsAre(TNQ_SELFPING_STATUS_TIMEOUT));
     EXPECT_EQ(LspOn(Master())->selfPingNode, nullptr);
+}
+
+// TEM holds a timeout for an LSP that RSVP then releases and sets up again with the same key, so with self-ping
+// off. TEM's smoothing gives its result to the new LSP, which starts a run of its own in TEM's duration: while it
+// goes on TEM still holds the timeout, and the run's result brings the two together again. From then on a check
+// that goes on against TEM's result is named again.
+TEST_F(SelfPingRouter, ASmoothingStartsANewRunOnAnLspSetUpAgainWhoseResultTemIsTold) {
+    StartSocketService();
+    socketService.dropsProbes = true;
+    Ask(1, 3);
+    Advance(5s);
+    ASSERT_THAT(Told(), ElementsAre(TNQ_SELFPING_STATUS_TIMEOUT));
+    rsvp.Release(lsp);
+    Settle();
+    ASSERT_EQ(LspOn(Master()), nullptr);
+    lsp = rsvp.Connect(sim::Ingress());
+    ASSERT_NE(LspOn(Master()), nullptr);
+    EXPECT_EQ(LspOn(Master())->selfPingCap, 0);
+    EXPECT_EQ(LspOn(Master())->selfPingInfo, nullptr);
+
+    RestartClient(tem);
+    const TNQ_LSP_CB_S* again = LspOn(Master());
+    EXPECT_EQ(again->selfPingCap, 1);
+    ASSERT_NE(again->selfPingInfo, nullptr);
+    EXPECT_EQ(again->selfPingInfo->status, TNQ_SELFPING_STATUS_CHECKING);
+    EXPECT_EQ(again->selfPingInfo->duration, 3U);
+    EXPECT_EQ(tem.SelfPings().at(lsp.key).status, TNQ_SELFPING_STATUS_TIMEOUT);
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty()) << "the new run is judged by its result";
+
+    Advance(5s);
+    EXPECT_THAT(Told(), ElementsAre(TNQ_SELFPING_STATUS_TIMEOUT, TNQ_SELFPING_STATUS_TIMEOUT));
+    EXPECT_EQ(LspOn(Master())->selfPingInfo->status, TNQ_SELFPING_STATUS_TIMEOUT);
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+
+    LspOn(Master())->selfPingInfo->status = TNQ_SELFPING_STATUS_CHECKING;
+    EXPECT_THAT(sim::Disagreements(*this), Contains(HasSubstr("in self-ping status 3, the component in 1")));
+    LspOn(Master())->selfPingInfo->status = TNQ_SELFPING_STATUS_TIMEOUT;
+}
+
+// The LSP stays, so a smoothing only gives TEM's result to the component's record: a check that goes on against
+// it is named.
+TEST_F(SelfPingRouter, ACheckThatGoesOnAgainstTemsResultOnAnLspThatStayedIsNamed) {
+    StartSocketService();
+    socketService.dropsProbes = true;
+    Ask(1, 3);
+    Advance(5s);
+    ASSERT_THAT(Told(), ElementsAre(TNQ_SELFPING_STATUS_TIMEOUT));
+    RestartClient(tem);
+    ASSERT_EQ(LspOn(Master())->selfPingInfo->status, TNQ_SELFPING_STATUS_TIMEOUT);
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+
+    LspOn(Master())->selfPingInfo->status = TNQ_SELFPING_STATUS_CHECKING;
+    EXPECT_THAT(sim::Disagreements(*this), Contains(HasSubstr("in self-ping status 3, the component in 1")));
+    LspOn(Master())->selfPingInfo->status = TNQ_SELFPING_STATUS_TIMEOUT;
 }
 
 TEST_F(SelfPingRouter, AProbeForAnLspThatTheEnginesDoNotHoldGoesNowhere) {
