@@ -154,6 +154,9 @@ struct Ipv4LspId {
 
 enum class SlspDirection : uint32_t { None = 0, Forward = 1, Backward = 2 };
 
+// The two directions of a bidirectional static LSP, forward first.
+inline constexpr SlspDirection kBothSlspDirections[] = {SlspDirection::Forward, SlspDirection::Backward};
+
 struct StaticLspId {
     uint32_t LspNameId;
     SlspDirection direction;  // not part of a static CR-LSP's identity

@@ -412,7 +412,7 @@ Result TNQ_SLSPM_ProcLoopbackAlarmTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_L
     // whole install sends the object without the loopback.
     const bool whole = TNQ_GetLspCbByKey(MakeBiStaticLspKey(lspNameId, SlspDirection::Forward), ctx) &&
                        TNQ_GetLspCbByKey(MakeBiStaticLspKey(lspNameId, SlspDirection::Backward), ctx);
-    for (SlspDirection direction : {SlspDirection::Forward, SlspDirection::Backward}) {
+    for (SlspDirection direction : kBothSlspDirections) {
         if (!whole) break;
         if (TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByKey(MakeBiStaticLspKey(lspNameId, direction), ctx)) {
             if (direction == SlspDirection::Forward) {

@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr SlspDirection kBothDirections[] = {SlspDirection::Forward, SlspDirection::Backward};
 // A slice that passes over what it leaves visits at most this many times its quota.
 constexpr uint32_t kVisitsPerQuota = 10;
 // Each deleted entry releases two cross-connects: a slice of the delete-all deletes no more than this many, so
@@ -173,7 +172,7 @@ Result TNQ_SLSPM_ProcUpdateBiSlsp(const TNQ_CFG_BI_SLSP_S& data, TNQ_LOCAL_S& ct
     const bool installable = IsDirectMode(ctx) && TNQ_SLSPM_IsBiSlspComplete(*entry, ctx);
     if ((firmDuctChanged && entry->ucLspState == 1) || installable) {
         const uint32_t lspNameId = entry->LspNameId;
-        for (SlspDirection direction : kBothDirections) {
+        for (SlspDirection direction : kBothSlspDirections) {
             TNQ_SLSPM_BISTATICLSP_S* current = TNQ_SLSPM_GetBiSlspCb(lspNameId, ctx);
             if (!current) return TNQ_OK;
             TNQ_SLSPM_ProcBiSlspMtu(*current, direction, ctx);
@@ -201,7 +200,7 @@ Result TNQ_SLSPM_ProcDeleteBiSlsp(uint32_t lspNameId, TNQ_LOCAL_S& ctx) {
         return TNQ_OK;
     }
     StopLoopback(*entry, ctx);
-    for (SlspDirection direction : kBothDirections) TNQ_SLSPM_ProcDeleteUniSLsp({lspNameId, direction}, ctx);
+    for (SlspDirection direction : kBothSlspDirections) TNQ_SLSPM_ProcDeleteUniSLsp({lspNameId, direction}, ctx);
     entry = TNQ_SLSPM_GetBiSlspCb(lspNameId, ctx);
     if (!entry) return TNQ_OK;
     TNQ_COR_KOT_DeleteBiSlspInfo(*entry, ctx);
@@ -233,7 +232,7 @@ TNQ_SLSPM_BISTATICLSP_S* EntryOfNewDirection(uint32_t lspNameId, TNQ_LOCAL_S& ct
         TNQ_INFO(ctx, "Can not find BiSlspEntry, no need process. [uiLspNameId:%d]", lspNameId);
         return nullptr;
     }
-    for (SlspDirection direction : kBothDirections) TNQ_SLSPM_ProcBiSlspMtu(*entry, direction, ctx);
+    for (SlspDirection direction : kBothSlspDirections) TNQ_SLSPM_ProcBiSlspMtu(*entry, direction, ctx);
     if (!TNQ_IsMaster(ctx)) return nullptr;
     TNQ_ProcLspLoopBackAlm(*entry, ctx);
     return entry;
@@ -253,7 +252,7 @@ Result TNQ_SLSPM_ProcCreateUniSlsp(const TNQ_CFG_UNI_SLSP_S& data, TNQ_SLSPM_UNI
 
     TNQ_SLSPM_BISTATICLSP_S* entry = EntryOfNewDirection(key.LspNameId, ctx);
     if (!entry) return TNQ_OK;
-    InstallCreated(*entry, kBothDirections, ctx);
+    InstallCreated(*entry, kBothSlspDirections, ctx);
     TNQ_SLSPM_ProcUpdateTtsiToTpoam(key.LspNameId, key.direction, ctx);
     // ARP hears of a next hop once, when its node is made: also when a missing TE link leaves the direction to the
     // walk, which installs it later without a word to ARP.

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr SlspDirection kBothDirections[] = {SlspDirection::Forward, SlspDirection::Backward};
-
 SlspDirection Other(SlspDirection direction) {
     return direction == SlspDirection::Forward ? SlspDirection::Backward : SlspDirection::Forward;
 }
@@ -125,7 +123,7 @@ Result TNQ_SLSPM_ProcDownloadBiSlspXcForUpdate(const TNQ_SLSPM_BISTATICLSP_S& ol
     }
     const uint32_t lspNameId = entry.LspNameId;
     if (!outKeySame || !inKeySame) {
-        for (SlspDirection each : kBothDirections) {
+        for (SlspDirection each : kBothSlspDirections) {
             TNQ_SLSPM_BISTATICLSP_S* current = TNQ_SLSPM_GetBiSlspCb(lspNameId, ctx);
             if (!current) return TNQ_OK;
             TNQ_SLSPM_ProcBiSlspMtu(*current, each, ctx);
@@ -137,7 +135,7 @@ Result TNQ_SLSPM_ProcDownloadBiSlspXcForUpdate(const TNQ_SLSPM_BISTATICLSP_S& ol
         if (!current || TNQ_SLSPM_UniSlspUpdateXc(*current, direction, ctx) != TNQ_OK) return TNQ_ERR_FAILED;
     }
     if (!tunnelSame) {
-        for (SlspDirection each : kBothDirections) {
+        for (SlspDirection each : kBothSlspDirections) {
             TNQ_SLSPM_BISTATICLSP_S* current = TNQ_SLSPM_GetBiSlspCb(lspNameId, ctx);
             if (!current) return TNQ_OK;
             SlspXcInfo info{};
@@ -212,7 +210,7 @@ Result TNQ_SLSPM_ProcUpdateUniSlsp(const TNQ_CFG_UNI_SLSP_S& data, TNQ_SLSPM_UNI
         TNQ_SLSPM_CheckIsAllCfgForBiSlsp(*entry, SlspDirection::Backward, ctx)) {
         TNQ_INFO(ctx, "PTN,downloan XC directly for update(LspNameId: 0x%x, CurrentLspState: %s).", key.LspNameId,
                  entry->ucLspState == 1 ? "Up" : "Down");
-        for (SlspDirection each : kBothDirections) {
+        for (SlspDirection each : kBothSlspDirections) {
             if (TNQ_SLSPM_checkOutIfTeLinkForUniSlsp(*entry, each, ctx) == TNQ_OK) continue;
             TNQ_SLSPM_BiSlspReleaseAndSetDown(old, ctx);
             return TNQ_OK;

@@ -51,17 +51,17 @@ bool WalkRebuilds(uint8_t state, bool compared, bool whole, const TNQ_LOCAL_S& c
 // unchanged, and nothing would ever release it. So it smooths no such LSP and finishes the master's release.
 // One entering a ring is compared as it stands.
 bool LacksNeededLabels(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
-    return std::ranges::any_of(
-        std::array{SlspDirection::Forward, SlspDirection::Backward},
-        [&](SlspDirection direction) { return TNQ_SLSPM_CheckUniSlspConfig(entry, direction, ctx) != TNQ_OK; });
+    return std::ranges::any_of(kBothSlspDirections, [&](SlspDirection direction) {
+        return TNQ_SLSPM_CheckUniSlspConfig(entry, direction, ctx) != TNQ_OK;
+    });
 }
 
 // An LSP that leaves by an interface whose TE link is gone was released when the link went, whatever its stored
 // cross-connect still says: a soft reset does not take that back.
 bool LeavesByMissingTeLink(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
-    return std::ranges::any_of(
-        std::array{SlspDirection::Forward, SlspDirection::Backward},
-        [&](SlspDirection direction) { return TNQ_SLSPM_checkOutIfTeLinkForUniSlsp(entry, direction, ctx) != TNQ_OK; });
+    return std::ranges::any_of(kBothSlspDirections, [&](SlspDirection direction) {
+        return TNQ_SLSPM_checkOutIfTeLinkForUniSlsp(entry, direction, ctx) != TNQ_OK;
+    });
 }
 
 void TNQ_SLSPM_SmoothBiSlsp(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
@@ -75,7 +75,7 @@ void TNQ_SLSPM_SmoothBiSlsp(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& c
     // up state of before over nothing, and the LSP would come up as soon as the walk connects the first one.
     const bool unlabelled = entry.ucLspState == kLspUp && !compared && LacksNeededLabels(entry, ctx);
     const bool rebuilt = unlabelled || WalkRebuilds(entry.ucLspState, compared, whole, ctx);
-    for (SlspDirection direction : {SlspDirection::Forward, SlspDirection::Backward}) {
+    for (SlspDirection direction : kBothSlspDirections) {
         if (rebuilt) break;
         const TNQ_SLSPM_BISTATICLSP_S* still = TNQ_SLSPM_GetBiSlspCb(nameId, ctx);
         if (!still) break;

@@ -303,7 +303,7 @@ void TNQ_SLSPM_ProcBiSLspByIfChgForPtn(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirec
         case TNQ_JOB_TYPE_SLSPM_IF_UNDOTE: TNQ_SLSPM_BiSlspReleaseXc(entry, ctx); break;
         case TNQ_JOB_TYPE_SLSPM_IF_UP:
             if (entry.Side(direction).ucLspState != kLspDown) return;
-            for (SlspDirection side : {SlspDirection::Forward, SlspDirection::Backward}) {
+            for (SlspDirection side : kBothSlspDirections) {
                 TNQ_SLSPM_BISTATICLSP_S* still = TNQ_SLSPM_GetBiSlspCb(nameId, ctx);
                 if (!still) return;
                 SlspXcInfo info;

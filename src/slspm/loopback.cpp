@@ -35,7 +35,7 @@ void BackUp(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
 }  // namespace
 
 void TNQ_SLSPM_DownloadBiSlspToAllFes(uint32_t lspNameId, TNQ_LOCAL_S& ctx) {
-    for (SlspDirection direction : {SlspDirection::Forward, SlspDirection::Backward}) {
+    for (SlspDirection direction : kBothSlspDirections) {
         if (TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByKey(MakeBiStaticLspKey(lspNameId, direction), ctx)) {
             TNQ_DownloadToAllFESForSlsp(*lsp, FESI_OPER_UPDATE, ctx);
         }

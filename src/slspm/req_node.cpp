@@ -126,7 +126,7 @@ void TNQ_SLSPM_BiSlspProcReqMsg(const SlspReqKey& key, uint32_t shutdown, uint16
     if (entry->bShutdownState == 1 || deleted) {
         ReleaseBiSlsp(*entry, ctx);
     } else if (TNQ_SLSPM_IsDirectMode(ctx) && TNQ_SLSPM_IsBiSlspComplete(*entry, ctx)) {
-        for (SlspDirection direction : {SlspDirection::Forward, SlspDirection::Backward}) {
+        for (SlspDirection direction : kBothSlspDirections) {
             SlspXcInfo info;
             TNQ_SLSPM_UniSlspGetSlspXcInfo(*entry, direction, info, ctx);
             TNQ_SLSPM_ProcBiSlspState(*entry, direction, info.ready, ctx);

@@ -34,8 +34,6 @@ constexpr uint32_t kActedPerRun = 200;
 constexpr uint32_t kVisitsPerRun = 1001;
 constexpr uint32_t kMostVisitsPerRun = 10 * kVisitsPerRun;
 
-constexpr SlspDirection kDirections[] = {SlspDirection::Forward, SlspDirection::Backward};
-
 const char* DirectionName(SlspDirection direction) {
     return direction == SlspDirection::Forward ? "Forward" : "Backward";
 }
@@ -151,7 +149,7 @@ Result TNQ_SLSPM_ProcUniSlspUp(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection dir
 // down and still holds cross-connects; when the walks cannot set it up, those go.
 void ReleaseLeftFromDirectMode(uint32_t lspNameId, TNQ_LOCAL_S& ctx) {
     if (!TNQ_IsMaster(ctx) || TNQ_SLSPM_IsDirectMode(ctx)) return;
-    for (SlspDirection direction : kDirections) {
+    for (SlspDirection direction : kBothSlspDirections) {
         if (!TNQ_GetLspCbByKey(MakeBiStaticLspKey(lspNameId, direction), ctx)) continue;
         // LSP control may answer inside the call.
         TNQ_SLSPM_BISTATICLSP_S* entry = TNQ_SLSPM_GetBiSlspCb(lspNameId, ctx);
@@ -187,7 +185,7 @@ bool LeftByMovedRoute(bool nextHopOnly, const TNQ_LSP_KEY_S& key, uint32_t outIf
 }
 
 void ReleaseLeftByMovedRoute(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
-    for (SlspDirection direction : kDirections) {
+    for (SlspDirection direction : kBothSlspDirections) {
         const TNQ_SLSPM_UNISTATICLSP_S& side = entry.Side(direction);
         const bool nextHopOnly = side.NHopCfgFlg == 1 && side.OutIfCfgFlg == 0;
         if (!LeftByMovedRoute(nextHopOnly, MakeBiStaticLspKey(entry.LspNameId, direction), side.OutIfIndex, ctx)) {
@@ -231,7 +229,7 @@ Result TNQ_SLSPM_RefreshBiSlspUp(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ct
         return forward + backward;
     }
     SetDownReason(entry, "--");
-    for (SlspDirection direction : kDirections) {
+    for (SlspDirection direction : kBothSlspDirections) {
         // LSP control may answer inside the call.
         if (TNQ_SLSPM_BISTATICLSP_S* still = TNQ_SLSPM_GetBiSlspCb(lspNameId, ctx)) {
             TNQ_SLSPM_UniSlspConnectXc(*still, direction, ctx);
@@ -252,7 +250,7 @@ bool TNQ_SLSPM_CheckUniSlspChangedForDown(const TNQ_SLSPM_UNISTATICLSP_S& side, 
 }
 
 void TNQ_SLSPM_ProcBiSlspDown(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
-    for (const SlspDirection direction : {SlspDirection::Forward, SlspDirection::Backward}) {
+    for (const SlspDirection direction : kBothSlspDirections) {
         const TNQ_SLSPM_UNISTATICLSP_S& side = entry.Side(direction);
         SubscribeDroppedNextHop(side.NHopCfgFlg == 1 && side.OutIfCfgFlg == 0,
                                 {RouteUserType::BiSlspDirection, entry.LspNameId, Raw(direction)}, side.NextHopIpAddr,
@@ -306,7 +304,7 @@ void TNQ_SLSPM_ProcBiSlspUpdate(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx
 // walk would have done, until LSP control reports it ready and the old segments go.
 void ConnectLeftFromDirectMode(uint32_t lspNameId, TNQ_LOCAL_S& ctx) {
     if (!TNQ_IsMaster(ctx) || TNQ_SLSPM_IsDirectMode(ctx)) return;
-    for (SlspDirection direction : kDirections) {
+    for (SlspDirection direction : kBothSlspDirections) {
         // LSP control may answer inside the call.
         TNQ_SLSPM_BISTATICLSP_S* entry = TNQ_SLSPM_GetBiSlspCb(lspNameId, ctx);
         if (!entry || entry->ucLspState != 1) return;
@@ -394,7 +392,7 @@ uint32_t TNQ_SLSPM_ReSetupUniSlsp(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection 
 
 uint32_t TNQ_SLSPM_RefreshTtsi(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
     if (entry.LsrRole == NodeRole::Transit) return 0;
-    for (SlspDirection direction : kDirections) {
+    for (SlspDirection direction : kBothSlspDirections) {
         if (TNQ_SLSPM_CheckUniSlspConfig(entry, direction, ctx) != TNQ_OK) return 0;
     }
     const TNQ_SLSPM_REQ_NODE_S* binding = TNQ_SLSPM_GetSlspReqNode(entry.LspNameId, ctx);

@@ -111,7 +111,7 @@ void TNQ_UpdateLspInfoByInitDown(const TNQ_TUNNEL_CB_S& tunnel, const TNQ_HSB_LS
 
 // The tunnel manager does not know which direction of a bidirectional LSP starts here.
 void TNQ_FillBiSlspIngressLspKey(TNQ_LSP_KEY_S& key, const TNQ_LOCAL_S& ctx) {
-    for (SlspDirection direction : {SlspDirection::Forward, SlspDirection::Backward}) {
+    for (SlspDirection direction : kBothSlspDirections) {
         const TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByKey(MakeBiStaticLspKey(key.slsp.LspNameId, direction), ctx);
         if (lsp && lsp->LsrRole == NodeRole::Ingress) {
             key.slsp.direction = direction;
