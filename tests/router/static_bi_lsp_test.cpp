@@ -207,6 +207,41 @@ protected:
         Advance(4s);
         return tunnel;
     }
+
+    // An egress LSP in loopback, cleared after the given minutes, loses its backward direction, which leaves by an
+    // outer tunnel that TEM deletes, and its forward one is set again on its own: the engines have lost the LSP's
+    // object with the backward direction.
+    void LoopBackThenSetTheForwardDirectionAlone(uint32_t clearMinutes) {
+        AddTunnelInterface();
+        const sim::Tunnel outer = tem.Add(OuterTunnel());
+        ASSERT_EQ(outer.code, AnswerCode::Success);
+        SetDirectMode(true);
+        config.ChangeTeSite({.loopbackClTime = clearMinutes, .FrrSwitchDelayTime = 0});
+        config.ChangeBiSlsp({.lspNameIndex = kLspNameId, .lsrRole = 3, .tunnelId = 1});
+        cfgi::UniSlspRecord forward = Backward();
+        forward.direction = 1;
+        cfgi::UniSlspRecord backward = ForwardOverTunnel(outer);
+        backward.direction = 2;
+        config.ChangeUniSlsp(forward);
+        config.ChangeUniSlsp(backward);
+        Settle();
+        ASSERT_NE(engine.tables.staticLsps.Find(kLspNameId), nullptr);
+        config.Act(cfgi::LoopbackAction{.LspNameIndex = kLspNameId, .loopback = 1});
+        Settle();
+        ASSERT_EQ(engine.tables.staticLsps.Find(kLspNameId)->ucLoopback, 1);
+
+        tem.Delete(outer);
+        Settle();
+        ASSERT_EQ(engine.tables.staticLsps.Find(kLspNameId), nullptr);
+        forward.inLabel = kInLabel + 1;
+        config.ChangeUniSlsp(forward);
+        Settle();
+        ASSERT_NE(TNQ_GetLspCbByKey(MakeBiStaticLspKey(kLspNameId, SlspDirection::Forward), ContextOf(Master())),
+                  nullptr);
+        ASSERT_EQ(TNQ_GetLspCbByKey(MakeBiStaticLspKey(kLspNameId, SlspDirection::Backward), ContextOf(Master())),
+                  nullptr);
+        ASSERT_EQ(engine.tables.staticLsps.Find(kLspNameId), nullptr);
+    }
 };
 
 TEST_F(StaticBiLsps, InDirectModeAnLspIsInstalledAtOnceGoesUpWhenBoundAndLeavesNothingWhenDeleted) {
@@ -1705,36 +1740,10 @@ TEST_F(StaticBiLsps, TheAgreementNamesAWrongReportOrTrailTrace) {
 
 namespace {
 
-// An egress LSP looped back loses its backward direction, which leaves by an outer tunnel that TEM deletes, and its
-// forward one is set again on its own before the loopback's clear timer ends: the engines lost the LSP's object with
-// the backward direction, and the timer's end does not give it back to them, as nothing would ever withdraw it.
+// The loopback's clear timer ends before anything sets the LSP whole again: the timer's end does not give the
+// engines the LSP's object back, as nothing would ever withdraw it.
 TEST_F(StaticBiLsps, TheEndOfALoopbackDoesNotDownloadALoneDirection) {
-    AddTunnelInterface();
-    const sim::Tunnel outer = tem.Add(OuterTunnel());
-    ASSERT_EQ(outer.code, AnswerCode::Success);
-    SetDirectMode(true);
-    config.ChangeTeSite({.loopbackClTime = 1, .FrrSwitchDelayTime = 0});
-    config.ChangeBiSlsp({.lspNameIndex = kLspNameId, .lsrRole = 3, .tunnelId = 1});
-    cfgi::UniSlspRecord forward = Backward();
-    forward.direction = 1;
-    cfgi::UniSlspRecord backward = ForwardOverTunnel(outer);
-    backward.direction = 2;
-    config.ChangeUniSlsp(forward);
-    config.ChangeUniSlsp(backward);
-    Settle();
-    ASSERT_NE(engine.tables.staticLsps.Find(kLspNameId), nullptr);
-    config.Act(cfgi::LoopbackAction{.LspNameIndex = kLspNameId, .loopback = 1});
-    Settle();
-    ASSERT_EQ(engine.tables.staticLsps.Find(kLspNameId)->ucLoopback, 1);
-
-    tem.Delete(outer);
-    Settle();
-    ASSERT_EQ(engine.tables.staticLsps.Find(kLspNameId), nullptr);
-    forward.inLabel = kInLabel + 1;
-    config.ChangeUniSlsp(forward);
-    Settle();
-    ASSERT_NE(TNQ_GetLspCbByKey(MakeBiStaticLspKey(kLspNameId, SlspDirection::Forward), ContextOf(Master())), nullptr);
-    ASSERT_EQ(TNQ_GetLspCbByKey(MakeBiStaticLspKey(kLspNameId, SlspDirection::Backward), ContextOf(Master())), nullptr);
+    ASSERT_NO_FATAL_FAILURE(LoopBackThenSetTheForwardDirectionAlone(1));
     Advance(61s);
     EXPECT_EQ(engine.tables.staticLsps.Find(kLspNameId), nullptr);
     EXPECT_EQ(secondEngine.tables.staticLsps.Find(kLspNameId), nullptr);
@@ -1745,39 +1754,13 @@ TEST_F(StaticBiLsps, TheEndOfALoopbackDoesNotDownloadALoneDirection) {
     EXPECT_TRUE(secondEngine.tables.staticLsps.empty());
 }
 
-}  // namespace
-
-namespace {
-
 // The same road, ended by the smoothing of a new master in the place of the timer: the smoothing takes the
 // loopback off, and downloads no object for the lone direction either. A board promoted here is smoothed before the
 // engines greet it, so that download would reach no engine; but the smoothing runs as a background job, and an
 // engine that has subscribed to the new master before the job comes to the LSP takes what it is sent. The test
 // runs that last step of the smoothing with the engines in service.
 TEST_F(StaticBiLsps, TheSmoothingThatEndsALoopbackDoesNotDownloadALoneDirection) {
-    AddTunnelInterface();
-    const sim::Tunnel outer = tem.Add(OuterTunnel());
-    ASSERT_EQ(outer.code, AnswerCode::Success);
-    SetDirectMode(true);
-    config.ChangeTeSite({.loopbackClTime = 30, .FrrSwitchDelayTime = 0});
-    config.ChangeBiSlsp({.lspNameIndex = kLspNameId, .lsrRole = 3, .tunnelId = 1});
-    cfgi::UniSlspRecord forward = Backward();
-    forward.direction = 1;
-    cfgi::UniSlspRecord backward = ForwardOverTunnel(outer);
-    backward.direction = 2;
-    config.ChangeUniSlsp(forward);
-    config.ChangeUniSlsp(backward);
-    Settle();
-    config.Act(cfgi::LoopbackAction{.LspNameIndex = kLspNameId, .loopback = 1});
-    Settle();
-    ASSERT_EQ(engine.tables.staticLsps.Find(kLspNameId)->ucLoopback, 1);
-    tem.Delete(outer);
-    Settle();
-    forward.inLabel = kInLabel + 1;
-    config.ChangeUniSlsp(forward);
-    Settle();
-    ASSERT_EQ(engine.tables.staticLsps.Find(kLspNameId), nullptr);
-
+    ASSERT_NO_FATAL_FAILURE(LoopBackThenSetTheForwardDirectionAlone(30));
     TNQ_LOCAL_S& master = ContextOf(Master());
     {
         const zok::Board::Scope scope{Master().Platform()};
