@@ -53,6 +53,20 @@ TNQ_LSP_CB_S* FindLsp(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx) {
     return lsp;
 }
 
+// What the start of the duration or send-packet timer gives: one that cannot be started is reported and
+// declines the run.
+Result ProbingTimerStarted(TimerStart start, const char* failure, TNQ_LOCAL_S& ctx) {
+    switch (start) {
+        case TimerStart::Started:
+        case TimerStart::AlreadyRunning: return TNQ_OK;
+        case TimerStart::NoMemory: failure = "Malloc memory for self-ping timer param fail."; break;
+        case TimerStart::Failed: break;
+    }
+    TNQ_REPORT_FAULT("%s", failure);
+    TNQ_ERROR(ctx, "%s", failure);
+    return TNQ_SELFPING_DECLINED;
+}
+
 }  // namespace
 
 uint32_t TNQ_ComputeTimerInterval(uint32_t sendCount, TNQ_LOCAL_S&) {
@@ -115,18 +129,9 @@ Result TNQ_CreateSelfPingDurationTimer(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
         TNQ_DeleteTimer(node.durationTimer, ctx);
     }
     const uint32_t ms = Milliseconds(lsp.selfPingInfo->duration);
-    switch (TNQ_StartOnceTimer(node.durationTimer, TimerType::SelfPingDuration, ms, ParameterOf(lsp), ctx)) {
-        case TimerStart::Started:
-        case TimerStart::AlreadyRunning: return TNQ_OK;
-        case TimerStart::NoMemory:
-            TNQ_REPORT_FAULT("Malloc memory for self-ping timer param fail.");
-            TNQ_ERROR(ctx, "Malloc memory for self-ping timer param fail.");
-            return TNQ_SELFPING_DECLINED;
-        case TimerStart::Failed: break;
-    }
-    TNQ_REPORT_FAULT("Fail to create self-ping duration timer.");
-    TNQ_ERROR(ctx, "Fail to create self-ping duration timer.");
-    return TNQ_SELFPING_DECLINED;
+    return ProbingTimerStarted(
+        TNQ_StartOnceTimer(node.durationTimer, TimerType::SelfPingDuration, ms, ParameterOf(lsp), ctx),
+        "Fail to create self-ping duration timer.", ctx);
 }
 
 Result TNQ_ProcSelfPingDurationTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx) {
@@ -164,19 +169,9 @@ Result TNQ_CreateSelfPingSndPktTimer(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
         TNQ_INFO(ctx, "Self-ping send packet timer is running, delete it.");
         TNQ_DeleteTimer(node.sendPacketTimer, ctx);
     }
-    switch (
-        TNQ_StartPeriodTimer(node.sendPacketTimer, TimerType::SelfPingSendPkt, kFirstPeriod, ParameterOf(lsp), ctx)) {
-        case TimerStart::Started:
-        case TimerStart::AlreadyRunning: return TNQ_OK;
-        case TimerStart::NoMemory:
-            TNQ_REPORT_FAULT("Malloc memory for self-ping timer param fail.");
-            TNQ_ERROR(ctx, "Malloc memory for self-ping timer param fail.");
-            return TNQ_SELFPING_DECLINED;
-        case TimerStart::Failed: break;
-    }
-    TNQ_REPORT_FAULT("Start self-ping send packet timer failed.");
-    TNQ_ERROR(ctx, "Start self-ping send packet timer failed.");
-    return TNQ_SELFPING_DECLINED;
+    return ProbingTimerStarted(
+        TNQ_StartPeriodTimer(node.sendPacketTimer, TimerType::SelfPingSendPkt, kFirstPeriod, ParameterOf(lsp), ctx),
+        "Start self-ping send packet timer failed.", ctx);
 }
 
 Result TNQ_ProcSelfPingSendPktTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx) {

@@ -238,6 +238,35 @@ TEST_F(SelfPing, AFailedSendCountsAndTheRunGoesOn) {
     EXPECT_EQ(Sent().size(), 1U);
 }
 
+// The first allocation of a timer's start is its parameter block, the second the platform's timer.
+TEST_F(SelfPing, ADurationOrSendTimerThatCannotStartIsReportedAndDeclinesTheRun) {
+    ReadySockets();
+    Ask(1);
+    struct Case {
+        Result (*start)(TNQ_LSP_CB_S&, TNQ_LOCAL_S&);
+        HOZUN_TIMER TNQ_SELFPING_NODE_S::*slot;
+        uint64_t failingAllocation;
+        const char* report;
+    };
+    const Case cases[] = {
+        {TNQ_CreateSelfPingDurationTimer, &TNQ_SELFPING_NODE_S::durationTimer, 1,
+         "Malloc memory for self-ping timer param fail."},
+        {TNQ_CreateSelfPingDurationTimer, &TNQ_SELFPING_NODE_S::durationTimer, 2,
+         "Fail to create self-ping duration timer."},
+        {TNQ_CreateSelfPingSndPktTimer, &TNQ_SELFPING_NODE_S::sendPacketTimer, 1,
+         "Malloc memory for self-ping timer param fail."},
+        {TNQ_CreateSelfPingSndPktTimer, &TNQ_SELFPING_NODE_S::sendPacketTimer, 2,
+         "Start self-ping send packet timer failed."},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.report);
+        firstBoard.Platform().memory.FailAllocation(each.failingAllocation);
+        EXPECT_EQ(each.start(Lsp(), ctx), TNQ_SELFPING_DECLINED);
+        EXPECT_EQ(Lsp().selfPingNode->*each.slot, 0U);
+        EXPECT_THAT(firstBoard.TakeFaults(), ElementsAre(testing::HasSubstr(each.report)));
+    }
+}
+
 TEST_F(SelfPing, DatagramsThatAreNoProbeOfThisRouterAreRefused) {
     ReadySockets();
     Ask(1);
