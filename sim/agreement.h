@@ -28,8 +28,8 @@ void ExamineHaSubscriptions(Router& router, std::vector<std::string>& findings);
 // of tunnels, against the configuration.
 void ExamineStaticReports(Router& router, std::vector<std::string>& findings);
 
-// What GTPOAM last told of the OAM state of each egress OAM that TEM asks to be told of, against the egress OAM's
-// stored record.
+// What GTPOAM last told of the OAM state of each tunnel and egress OAM that TEM asks to be told of, against what TEM
+// heard last and the egress OAM's stored record.
 void ExamineTpOamStates(Router& router, std::vector<std::string>& findings);
 
 // The key under which GTPOAM holds the subscription of an egress OAM, named by its tunnel's session: the trail

@@ -1,9 +1,12 @@
-// The OAM states that GTPOAM tells of the egress OAMs that it watches for the component, by their trail trace: what
-// it last told of each that TEM asks to be told of is the state of the egress OAM's stored record.
+// The OAM states that GTPOAM tells of what it watches for the component: the ingress of a tunnel, by its name index,
+// and the egress of an LSP that TEM watches with egress OAM, by its trail trace or its static LSP's name. What GTPOAM
+// last told of each that TEM asks to be told of is what TEM heard last, and the state of the egress OAM's stored
+// record.
 #include <sstream>
 
 #include "host/backup_db.h"
 #include "sim/agreement.h"
+#include "sim/client_keys.h"
 #include "tnq/wire/tnqhai.h"
 
 namespace sim {
@@ -18,9 +21,84 @@ uint8_t Kept(gfdi::WireState state) {
     }
 }
 
-// The OAM state of the stored record of each egress OAM of an IPv4 tunnel, by tunnel id and ingress.
-std::map<std::pair<uint16_t, uint32_t>, uint8_t> StoredEgressStates(Router& router) {
-    std::map<std::pair<uint16_t, uint32_t>, uint8_t> states;
+std::optional<uint8_t> OamStateIn(Bytes subTlvs) {
+    TlvReader tlvs(subTlvs);
+    while (const auto tlv = tlvs.Next()) {
+        if (tlv->type == TLV_TNQI_NOTIFY_OAM_INFO && tlv->value.size() >= sizeof(tnqi::OamInfo)) {
+            return tlv->As<tnqi::OamInfo>().state;
+        }
+    }
+    return std::nullopt;
+}
+
+// The egress OAM that a notification names, under the key that TEM keeps it by: a tunnel's session, whose egress
+// the notification leaves out, or a static CR-LSP's name.
+std::optional<TNQ_LSP_KEY_S> EgressOamNamed(Bytes subTlvs) {
+    TNQ_TUNNEL_KEY_S session{};
+    uint32_t lspNameId = 0;
+    TlvReader tlvs(subTlvs);
+    while (const auto tlv = tlvs.Next()) {
+        ReadKey(*tlv, session);
+        if (tlv->type == TLV_TNQI_P2P_IPV4_SLSP_KEY && tlv->value.size() >= sizeof(be32)) {
+            lspNameId = tlv->As<be32>().value();
+        }
+    }
+    if (lspNameId != 0) return EgressOam{.staticCrLspNameId = lspNameId}.Key();
+    if (session.tunnelId == 0) return std::nullopt;
+    return EgressOam{.session = session}.Key();
+}
+
+// The OAM state in TEM's last notification of an object, and when that came.
+struct Heard {
+    uint8_t state;
+    uint64_t at;
+};
+
+// What TEM heard last of each egress OAM, and of each tunnel.
+std::map<TNQ_LSP_KEY_S, Heard, TemClient::ByLspKey> LastToldOfEgressOams(const TemClient& tem) {
+    std::map<TNQ_LSP_KEY_S, Heard, TemClient::ByLspKey> told;
+    for (const ReceivedTlv& notification : tem.notifications) {
+        if (notification.type != TLV_TNQI_NOTIFY_EGRESS_OAM) continue;
+        const std::optional<TNQ_LSP_KEY_S> key = EgressOamNamed(notification.value);
+        const std::optional<uint8_t> state = OamStateIn(notification.value);
+        if (key && state) told[*key] = {*state, notification.at};
+    }
+    return told;
+}
+
+std::map<TNQ_TUNNEL_KEY_S, Heard, TemClient::ByKey> LastToldOfTunnels(const TemClient& tem) {
+    std::map<TNQ_TUNNEL_KEY_S, Heard, TemClient::ByKey> told;
+    for (const ReceivedTlv& notification : tem.notifications) {
+        if (notification.type != TLV_TNQI_NOTIFY_TUNNEL) continue;
+        TNQ_TUNNEL_KEY_S key{};
+        TlvReader tlvs(notification.value);
+        while (const auto tlv = tlvs.Next()) ReadKey(*tlv, key);
+        const std::optional<uint8_t> state = OamStateIn(notification.value);
+        if (state && key.tunnelId != 0) told[key] = {*state, notification.at};
+    }
+    return told;
+}
+
+std::string Named(const TNQ_TUNNEL_KEY_S& session) {
+    std::ostringstream text;
+    text << "tunnel " << session.tunnelId << " from ";
+    if (session.IsIpv6()) {
+        text << "an IPv6 ingress ending " << std::hex << unsigned{session.ipv6.ingress[15]};
+    } else {
+        text << std::hex << session.ipv4.extTunnelId;
+    }
+    return text.str();
+}
+
+std::string Named(const EgressOam& egress) {
+    if (egress.IsStaticCr()) return "CR-LSP " + std::to_string(egress.staticCrLspNameId);
+    return Named(egress.session);
+}
+
+// The OAM state of the stored record of each egress OAM of an IPv4 tunnel or of a static CR-LSP, under the key that
+// TEM keeps it by.
+std::map<TNQ_LSP_KEY_S, uint8_t, TemClient::ByLspKey> StoredEgressStates(Router& router) {
+    std::map<TNQ_LSP_KEY_S, uint8_t, TemClient::ByLspKey> states;
     const zok::BackupDatabase::Database* db = router.Master().Platform().Service<zok::BackupDatabase>().Open();
     if (!db) return states;
     const auto table =
@@ -29,13 +107,20 @@ std::map<std::pair<uint16_t, uint32_t>, uint8_t> StoredEgressStates(Router& rout
     for (const auto& [keyBytes, valueBytes] : table->second.records) {
         const std::optional<Tlv> key = TlvReader(keyBytes).Next();
         const std::optional<Tlv> value = TlvReader(valueBytes).Next();
-        if (!key || key->type != TLV_TNQHAI_P2P_LSP_KEY || key->value.size() < sizeof(tnqhai::P2pLspKey)) continue;
-        if (!value || value->type != TLV_TNQHAI_EGRESS_OAM) continue;
-        const auto lsp = key->As<tnqhai::P2pLspKey>().lsp;
+        if (!key || !value || value->type != TLV_TNQHAI_EGRESS_OAM) continue;
+        EgressOam egress;
+        if (key->type == TLV_TNQHAI_STATICCRLSP_KEY && key->value.size() >= sizeof(be32)) {
+            egress.staticCrLspNameId = key->As<be32>().value();
+        } else if (key->type == TLV_TNQHAI_P2P_LSP_KEY && key->value.size() >= sizeof(tnqhai::P2pLspKey)) {
+            const auto lsp = key->As<tnqhai::P2pLspKey>().lsp;
+            egress.session = MakeTunnelKey(TunnelKeyType::P2p, 0, lsp.tunnelId, lsp.extTunnelId);
+        } else {
+            continue;
+        }
         TlvReader subTlvs = value->SubTlvs();
         while (const auto sub = subTlvs.Next()) {
             if (sub->type == TLV_TNQHAI_OAM_INFO && sub->value.size() >= sizeof(tnqhai::OamInfo)) {
-                states[{lsp.tunnelId, lsp.extTunnelId}] = sub->As<tnqhai::OamInfo>().OamState;
+                states[egress.Key()] = sub->As<tnqhai::OamInfo>().OamState;
             }
         }
     }
@@ -44,27 +129,78 @@ std::map<std::pair<uint16_t, uint32_t>, uint8_t> StoredEgressStates(Router& rout
 
 }  // namespace
 
-// Each report of GTPOAM, and each answer to a subscription, rewrites the record with the state. The component keeps
-// no IPv6 egress OAM in its database, the state of a static CR-LSP's egress OAM is not judged here, and the record
-// itself may be missing for a while, which the stored tables' judge allows for.
+// Each report of GTPOAM, and each answer to a subscription, rewrites an egress OAM's record with the state and tells
+// TEM of it, as it tells TEM of a tunnel's TP-OAM state, and TEM's answer ends the telling. The component keeps no IPv6
+// egress OAM in its database, and the record itself may be missing for a while, which the stored tables' judge allows
+// for.
 void ExamineTpOamStates(Router& router, std::vector<std::string>& findings) {
     const TpOamAgent& agent = router.tpOamAgent;
     if (!router.IsStarted(agent)) return;
+    const TemClient& tem = router.tem;
+    const BfdAgent& bfd = router.bfdAgent;
+    const auto expect = [&](std::optional<uint8_t> found, uint8_t wanted, const std::string& where) {
+        if (found == wanted) return;
+        std::ostringstream text;
+        text << where << (found ? " in state " + std::to_string(*found) : std::string(" with no state")) << ", but "
+             << agent.name << " told " << unsigned{wanted};
+        findings.push_back(text.str());
+    };
+    // A notification that TEM had not answered when it registered anew is lost, and nothing tells it again until
+    // GTPOAM tells the next state; a new master has TEM register anew as well. So TEM may have heard nothing since
+    // GTPOAM last told, if it has registered since.
+    const auto expectHeard = [&](const auto& heard, const auto& object, const FaultAgent::SubscriptionKey& key,
+                                 const std::string& where) {
+        const auto last = heard.find(object);
+        const auto told = agent.toldAt.find(key);
+        const bool heardSince = last != heard.end() && told != agent.toldAt.end() && last->second.at > told->second;
+        if (!heardSince && told != agent.toldAt.end() && told->second < tem.RegisteredAt()) return;
+        expect(last == heard.end() ? std::nullopt : std::optional(last->second.state), Kept(agent.StateOf(key)), where);
+    };
+    const auto found = [](const auto& map, const auto& key) {
+        const auto entry = map.find(key);
+        return entry == map.end() ? std::nullopt : std::optional<uint8_t>(entry->second);
+    };
+
     const auto stored = StoredEgressStates(router);
-    for (const auto& [lspKey, egress] : router.tem.EgressOams()) {
-        const TNQ_TUNNEL_KEY_S& session = egress.session;
-        if ((egress.oam.reqMode & kBfdSubscription) == 0 || egress.IsStaticCr() || session.IsIpv6()) continue;
+    const auto toldOfEgressOams = LastToldOfEgressOams(tem);
+    for (const auto& [lspKey, egress] : tem.EgressOams()) {
+        if ((egress.oam.reqMode & kBfdSubscription) == 0) continue;
         const FaultAgent::SubscriptionKey key = EgressOamSubscription(egress);
         if (!agent.subscriptions.contains(key)) continue;
-        const auto record = stored.find({session.tunnelId, session.ipv4.extTunnelId});
-        if (record == stored.end()) continue;
-        const uint8_t told = Kept(agent.StateOf(key));
-        if (record->second == told) continue;
-        std::ostringstream text;
-        text << "TNQ_EGRESSOAM holds the egress OAM of tunnel " << session.tunnelId << " from " << std::hex
-             << session.ipv4.extTunnelId << std::dec << " in state " << unsigned{record->second} << ", but "
-             << agent.name << " told " << unsigned{told};
-        findings.push_back(text.str());
+        expectHeard(toldOfEgressOams, lspKey, key, "TEM heard the egress OAM of " + Named(egress));
+        if (egress.session.IsIpv6()) continue;
+        if (const std::optional<uint8_t> record = found(stored, lspKey)) {
+            expect(record, Kept(agent.StateOf(key)), "TNQ_EGRESSOAM holds the egress OAM of " + Named(egress));
+        }
+    }
+
+    const auto toldOfTunnels = LastToldOfTunnels(tem);
+    for (const auto& [session, tunnel] : tem.Tunnels()) {
+        if (tunnel.code != AnswerCode::Success || !tunnel.oam || tunnel.stId == 0) continue;
+        if ((tunnel.oam->reqMode & kBfdSubscription) == 0) continue;
+        // The component takes a tunnel's report for its BFD state when the tunnel asks for the state of its BFD,
+        // whichever agent sends it: GTPOAM's report is then no TP-OAM state. It subscribes that state at the BFD
+        // agent for as long as the tunnel asks for it, and a report told meanwhile is not told again once it stops.
+        if (tunnel.bfdForTunnel.value_or(0) & kBfdSubscription) continue;
+        if (session.type != TunnelKeyType::P2p && session.type != TunnelKeyType::Ipv6) continue;
+        FaultAgent::SubscriptionKey key = FaultAgent::TunnelSubscription(tunnel.stId);
+        if (session.IsIpv6()) key.first = gfdi::TLV_GFDI_TYPE_TUNNEL_IPV6;
+        const auto subscription = agent.subscriptions.find(key);
+        if (subscription == agent.subscriptions.end()) continue;
+        // The component finds the tunnel of a report by the FtId that it subscribed with.
+        const Payload& value = subscription->second;
+        if (value.size() < sizeof(gfdi::TunnelValue) || Load<gfdi::TunnelValue>(value).FTID.value() != tunnel.ftId) {
+            continue;
+        }
+        FaultAgent::SubscriptionKey ofBfd = FaultAgent::TunnelSubscription(tunnel.ftId);
+        ofBfd.first = key.first;
+        const auto bfdEnded = bfd.endedAt.find(ofBfd);
+        const auto told = agent.toldAt.find(key);
+        if (bfd.subscriptions.contains(ofBfd) ||
+            (bfdEnded != bfd.endedAt.end() && told != agent.toldAt.end() && bfdEnded->second > told->second)) {
+            continue;
+        }
+        expectHeard(toldOfTunnels, session, key, "TEM heard the OAM of " + Named(session));
     }
 }
 

@@ -69,6 +69,7 @@ Payload Bus::CopyOf(Bytes data) {
 }
 
 void Bus::Post(Envelope message) {
+    ++posted_;
     message.to = Resolve(message.to);
     const Fault fault = FaultFor(message);
     if (fault.kind == Fault::Drop) return;

@@ -132,6 +132,8 @@ public:
     void Calm();
 
     Clock clock;
+    // How many messages have been posted: an order of what happens within one instant of the clock.
+    uint64_t Posted() const { return posted_; }
     // Steps within one instant after which the router counts as never coming to rest.
     size_t stepLimit = 5'000'000;
     // Each sees every message as it is delivered.
@@ -182,6 +184,7 @@ private:
     std::map<std::pair<Id, Id>, DelayedLink> delayedLinks_;
     std::map<Id, std::set<Id>> congested_;  // receiver -> the senders that were refused
     std::map<Id, size_t> sendsBeforeCongestion_;
+    uint64_t posted_ = 0;
     std::vector<Link> holds_;
     std::vector<Fault> faults_;
     std::vector<Disturbance> disturbances_;

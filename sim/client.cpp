@@ -125,6 +125,7 @@ void Client::OnRegisterAnswer(const TNQI_MSG_HEADER_S& header, Bytes body) {
     if (registerAnswers.back() != tnqi::NsrState::Ready) return;
 
     registered_ = true;
+    registeredAt_ = bus.Posted();
     nextRequest_ = nextBatch_ = expectedUpdate_ = 1;
     Every(keepalive, [this] { Request(MSG_TNQI_NULL, {}); });
     Every(retryAfter, [this] { Retry(); });
@@ -249,7 +250,7 @@ void Client::ReadTlvs(const TNQI_MSG_HEADER_S& header, Bytes body) {
     while (auto tlv = tlvs.Next()) {
         if (Understand(header, *tlv) && !isNotification) continue;
         (isNotification ? notifications : otherTlvs)
-            .push_back({header.ucMsgType, header.uiTransNum, tlv->type, Copy(tlv->value)});
+            .push_back({header.ucMsgType, header.uiTransNum, tlv->type, Copy(tlv->value), bus.Posted()});
     }
     if (!tlvs.AtEnd()) throw std::runtime_error(name + ": the TLVs of a message do not add up");
 }

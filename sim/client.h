@@ -22,6 +22,7 @@ struct ReceivedTlv {
     uint32_t number;  // of its message
     uint16_t type;
     Payload value;
+    uint64_t at = 0;  // bus.Posted() when it came
 
     Tlv View() const { return {type, value}; }
 };
@@ -40,6 +41,9 @@ public:
     void Stop();
 
     bool IsRegistered() const { return registered_; }
+    // bus.Posted() when the component last answered a registration with "ready". Each registration resets the
+    // component's end of the channel, and with it every notification that waited for an answer.
+    uint64_t RegisteredAt() const { return registeredAt_; }
     bool IsSmoothing() const { return smoothing_ != Smoothing::No; }
 
     // Asks the component to re-send its own data, which it does for TEM alone.
@@ -111,6 +115,7 @@ protected:
 
 private:
     enum class Smoothing { No, Begun, Ended };
+    uint64_t registeredAt_ = 0;
 
     struct Waiting {
         TNQI_MSG_TYPE_E type;

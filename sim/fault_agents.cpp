@@ -40,10 +40,11 @@ std::optional<size_t> StateOffset(uint16_t type) {
 
 std::vector<uint8_t> Word(uint32_t value) { return Part(PayloadOf(be32{value}), 0, 4); }
 
-// An egress OAM's trail trace is subscribed without a link alarm, and answered with one, as a span is.
+// An egress OAM, by its trail trace or its static LSP, is subscribed without a link alarm, and answered with one, as a
+// span is.
 bool AnsweredWithAlarm(uint16_t type) {
     return type == TLV_GFDI_LINKTYPE_RING_S || type == TLV_GFDI_TYPE_TELSP_EGRESS ||
-           type == TLV_GFDI_TYPE_TELSP_EGRESS_IPV6;
+           type == TLV_GFDI_TYPE_TELSP_EGRESS_IPV6 || type == TLV_GFDI_TYPE_SLSP;
 }
 
 }  // namespace
@@ -142,9 +143,11 @@ void FaultAgent::OnSubscription(Bytes message, bool subscribe) {
                 if (subscribe) {
                     subscriptions[key] = copy;
                     states.try_emplace(key, answerState);
+                    toldAt[key] = bus.Posted();
                 } else {
-                    subscriptions.erase(key);
+                    if (subscriptions.erase(key) != 0) endedAt[key] = bus.Posted();
                     states.erase(key);
+                    toldAt.erase(key);
                 }
                 auto answer = out.Open(tlv->type);
                 const size_t start = out.Length();
@@ -198,6 +201,7 @@ bool FaultAgent::NotifyState(const SubscriptionKey& key, WireState state) {
     const auto offset = StateOffset(key.first);
     if (subscription == subscriptions.end() || !offset || *offset + 4 > subscription->second.size()) return false;
     states[key] = state;
+    toldAt[key] = bus.Posted();
     Payload value = subscription->second;
     Store(value, *offset, be32{Raw(state)});
     Notify(Compose([&](TlvWriter& out) {
@@ -236,8 +240,10 @@ bool FaultAgent::NotifyRingAlarm(uint32_t ringId, uint8_t direction, uint32_t al
 
 void FaultAgent::Restart() {
     CancelTimers();
+    for (const auto& [key, value] : subscriptions) endedAt[key] = bus.Posted();
     subscriptions.clear();
     states.clear();
+    toldAt.clear();
     ringAlarms.clear();
     unanswered_.clear();
     latestNotices_.clear();

@@ -64,6 +64,8 @@ public:
     size_t registrations = 0;
     std::map<SubscriptionKey, Payload> subscriptions;   // the key TLV as TNQ last sent it
     std::map<SubscriptionKey, gfdi::WireState> states;  // what it last told, of what is subscribed
+    std::map<SubscriptionKey, uint64_t> toldAt;         // bus.Posted() when it last told it, in a notice or an answer
+    std::map<SubscriptionKey, uint64_t> endedAt;        // bus.Posted() when it last lost it, unsubscribed or restarted
     std::map<SubscriptionKey, uint32_t> ringAlarms;     // the alarm bits it last told of a span
     std::vector<Payload> gfdiReceived;
     std::vector<Payload> notifyEchoes;

@@ -10,11 +10,12 @@ namespace {
 constexpr uint32_t kPerMilleChanged = 30;
 constexpr uint32_t kPerMilleCollected = 5;
 
-// The objects whose OAM state GTPOAM tells: tunnels by their name index, egress OAMs by their trail trace. A ring's
-// span has its alarms drawn with the rings.
+// The objects whose OAM state GTPOAM tells: tunnels by their name index, egress OAMs by their trail trace or their
+// static CR-LSP's name. A ring's span has its alarms drawn with the rings.
 bool IsWatchedObject(uint16_t tlvType) {
     return tlvType == gfdi::TLV_GFDI_TYPE_TUNNEL || tlvType == gfdi::TLV_GFDI_TYPE_TUNNEL_IPV6 ||
-           tlvType == gfdi::TLV_GFDI_TYPE_TELSP_EGRESS || tlvType == gfdi::TLV_GFDI_TYPE_TELSP_EGRESS_IPV6;
+           tlvType == gfdi::TLV_GFDI_TYPE_TELSP_EGRESS || tlvType == gfdi::TLV_GFDI_TYPE_TELSP_EGRESS_IPV6 ||
+           tlvType == gfdi::TLV_GFDI_TYPE_SLSP;
 }
 
 const char* StateName(gfdi::WireState state) {

@@ -97,6 +97,79 @@ TEST_F(TpOamStates, TemHearsAndTheRecordKeepsWhatGtpoamTold) {
     }
 }
 
+// A static CR-LSP's egress OAM takes its first state from the answer to its subscription, and then each that GTPOAM
+// tells, by the LSP's name id: TEM hears each, and the record keeps it.
+TEST_F(TpOamStates, ACrLspsEgressOamKeepsWhatGtpoamTold) {
+    tem.Update(EgressOam{.staticCrLspNameId = 14, .oam = {.reqMode = kBfdSubscription}});
+    Settle();
+    EXPECT_EQ(LastToldState(TLV_TNQI_NOTIFY_EGRESS_OAM), 1);
+    EXPECT_EQ(StoredState(), 1);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+
+    const FaultAgent::SubscriptionKey key{gfdi::TLV_GFDI_TYPE_SLSP, {0, 0, 0, 14}};
+    ASSERT_TRUE(tpOamAgent.NotifyLatestState(key, gfdi::WireState::Down));
+    Settle();
+    EXPECT_EQ(LastToldState(TLV_TNQI_NOTIFY_EGRESS_OAM), 2);
+    EXPECT_EQ(StoredState(), 2);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
+// TEM's registration resets TNQ's end of the channel, and a notice that TEM had not yet answered is lost with it:
+// nothing tells TEM that state again, and the judge allows for that until GTPOAM tells the next one.
+TEST_F(TpOamStates, ANoticeLostWithTemsRegistrationIsAllowedUntilTheNextState) {
+    tem.Update(Watched(7, kBfdSubscription));
+    Settle();
+    bus.Drop({.from = Master().id, .to = tem.id, .interface = Interface::Tnqi});
+    ASSERT_TRUE(tpOamAgent.NotifyLatestState(EgressKey(7), gfdi::WireState::Down));
+    Settle();
+    RestartClient(tem);
+    Advance(60s);
+    EXPECT_EQ(LastToldState(TLV_TNQI_NOTIFY_EGRESS_OAM), 1);
+    EXPECT_EQ(StoredState(), 2);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+
+    ASSERT_TRUE(tpOamAgent.NotifyLatestState(EgressKey(7), gfdi::WireState::Unknown));
+    Settle();
+    EXPECT_EQ(LastToldState(TLV_TNQI_NOTIFY_EGRESS_OAM), 0);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+    tem.notifications.pop_back();
+    EXPECT_THAT(
+        Disagreements(*this),
+        Contains(HasSubstr("TEM heard the egress OAM of tunnel 7 from 2020202 in state 1, but tp-oam-agent told 0")));
+}
+
+// While a tunnel asks for the state of its BFD for tunnel, TNQ takes GTPOAM's report of it for that state, and once
+// the tunnel no longer asks, nothing tells TEM the report as its TP-OAM state: the judge allows for the state that
+// TEM heard before until GTPOAM tells the next one.
+TEST_F(TpOamStates, AReportTakenForTheBfdStateIsAllowedUntilTheNextState) {
+    StartFaultAgent(bfdAgent);
+    Tunnel tunnel = WithOam(P2pTunnel(1).Up(), kBfdSubscription);
+    tem.Add(P2pTunnel(1));
+    tem.Update(tunnel);
+    Settle();
+    ASSERT_EQ(LastToldState(TLV_TNQI_NOTIFY_TUNNEL), 1);
+    const FaultAgent::SubscriptionKey key = FaultAgent::TunnelSubscription(P2pTunnel(1).stId);
+    const size_t bfdStates = tem.Notified(TLV_TNQI_NOTIFY_TUNNEL_BFD);
+
+    tunnel.tunnelBfd = BfdTimers{};
+    tunnel.bfdForTunnel = kBfdSubscription;
+    tem.Update(tunnel);
+    Settle();
+    ASSERT_TRUE(tpOamAgent.NotifyLatestState(key, gfdi::WireState::Down));
+    Settle();
+    EXPECT_GT(tem.Notified(TLV_TNQI_NOTIFY_TUNNEL_BFD), bfdStates);
+    tunnel.bfdForTunnel = 0;
+    tem.Update(tunnel);
+    Settle();
+    EXPECT_EQ(LastToldState(TLV_TNQI_NOTIFY_TUNNEL), 1);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+
+    ASSERT_TRUE(tpOamAgent.NotifyLatestState(key, gfdi::WireState::Down));
+    Settle();
+    EXPECT_EQ(LastToldState(TLV_TNQI_NOTIFY_TUNNEL), 2);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 // A notice that GTPOAM repeats for want of an answer gives way to a later one of the same object, whose state TNQ
 // keeps.
 TEST_F(TpOamStates, ALaterNoticeTakesThePlaceOfOneUnanswered) {
@@ -205,6 +278,17 @@ const Alteration kAlterations[] = {
      "TNQ_EGRESSOAM holds the egress OAM of tunnel 7 from 2020202 in state 0, but tp-oam-agent told 2"},
     {"AgentsEgressState", [](TpOamStates& t) { t.tpOamAgent.states[t.EgressKey(7)] = gfdi::WireState::Up; },
      "TNQ_EGRESSOAM holds the egress OAM of tunnel 7 from 2020202 in state 2, but tp-oam-agent told 1"},
+    {"EgressStateTemHeard", [](TpOamStates& t) { t.LastToldState(TLV_TNQI_NOTIFY_EGRESS_OAM) = 1; },
+     "TEM heard the egress OAM of tunnel 7 from 2020202 in state 1, but tp-oam-agent told 2"},
+    {"EgressStateTemNeverHeard", [](TpOamStates& t) { t.tem.notifications.clear(); },
+     "TEM heard the egress OAM of tunnel 7 from 2020202 with no state, but tp-oam-agent told 2"},
+    {"TunnelStateTemHeard", [](TpOamStates& t) { t.LastToldState(TLV_TNQI_NOTIFY_TUNNEL) = 0; },
+     "TEM heard the OAM of tunnel 1 from"},
+    {"AgentsTunnelState",
+     [](TpOamStates& t) {
+         t.tpOamAgent.states[FaultAgent::TunnelSubscription(P2pTunnel(1).stId)] = gfdi::WireState::Unknown;
+     },
+     "in state 2, but tp-oam-agent told 0"},
 };
 
 INSTANTIATE_TEST_SUITE_P(TpOamState, TpOamStateAltered, testing::ValuesIn(kAlterations),
