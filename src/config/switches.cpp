@@ -1,7 +1,8 @@
 // The views that set the component's global switches or act at once: health diagnosis, the rates of
 // self-ping sessions, period verification, global BFD, system verification, the TE site and the SR-TP
 // egress remote labels. Most act as their atom is decoded; system verification, the rates and the remote
-// labels wait, as nodes, for the update to be answered. A restore calls the same handlers.
+// labels wait, as nodes, for the update to be answered. A remote label's change that would be refused is
+// refused in the answer instead, and waits for nothing. A restore calls the same handlers.
 #include "config/switches.h"
 
 #include "frame/jobs.h"
@@ -24,15 +25,21 @@ constexpr uint8_t kVerifying = 1;
 
 bool AddsOrSets(QOB_OP_E opCode) { return opCode == QOB_OP_ADD || opCode == QOB_OP_SET; }
 
+// A change that `refuses` is answered as refused, and no node is queued for it.
 template <class Block>
 Result QueueNode(const QOB_ATOM_S& atom, QOB_OP_E opCode, TNQ_CFG_INFO_TYPE_E type,
-                 Block (*decode)(Bytes record, TNQ_LOCAL_S& ctx), TNQ_LOCAL_S& ctx) {
+                 Block (*decode)(Bytes record, TNQ_LOCAL_S& ctx), TNQ_LOCAL_S& ctx,
+                 bool (*refuses)(const Block& block, QOB_OP_E opCode, TNQ_LOCAL_S& ctx) = nullptr) {
     Bytes record;
     TNQ_CFG_INFO_NODE_S* node = nullptr;
     if (Result result = TNQ_PrepareRecAndDecDataBlock(atom, record, sizeof(Block), node, ctx); result != TNQ_OK) {
         return result;
     }
     node->Data<Block>() = decode(record, ctx);
+    if (refuses && refuses(node->Data<Block>(), opCode, ctx)) {
+        TNQ_FreeCfgListNode(*node, ctx);
+        return TNQ_CFG_REFUSED;
+    }
     node->CfgInfoType = type;
     node->usOpCode = opCode;
     ctx.config.cfgInfoList.PushBack(*node);
@@ -93,6 +100,80 @@ SrTpRemoteLabelCfg RemoteLabelBlock(Bytes record, TNQ_LOCAL_S& ctx) {
              "Decode CLASSID_DAMVIEW_VSRTPEGRMTLBL:\nRemoteLabel:%u, RemoteTnlId:%u, RemoteIngLsrId:%s, tnltype:%d.",
              cfg.RemoteLabel, cfg.remote.tunnelId, IngressText(cfg, ctx), static_cast<int>(cfg.remote.tunnelType));
     return cfg;
+}
+
+// ---- Whether a remote label's change is refused ----
+// A change is judged before its transaction is answered, so that a refusal reaches the operator and the
+// configuration does not keep what the labels lack. It is judged against the labels as they will be when it
+// is applied: the changes that wait before it in the transaction are applied first. Those were judged in
+// turn, so each of them takes effect.
+
+using RemoteKey = TNQ_SRTP_REMOTE_TUNNEL_KEY_S;
+
+bool UpdatesRemoteLabel(QOB_OP_E opCode) { return AddsOrSets(opCode) || opCode == QOB_OP_UPDATE; }
+
+bool ChangesRemoteLabel(const TNQ_CFG_INFO_NODE_S& node) {
+    return node.CfgInfoType == TNQ_CFG_INFO_SRTP_EG_REMOTE_LABEL &&
+           (node.usOpCode == QOB_OP_DELETE || UpdatesRemoteLabel(node.usOpCode));
+}
+
+bool SameTunnel(const RemoteKey& a, const RemoteKey& b) { return TNQ_CompareSrTpRemoteTunnelKey(a, b) == 0; }
+
+// The remote tunnel of a label once the waiting changes, if they are counted, are applied; null for none.
+const RemoteKey* TunnelOf(uint32_t label, const CfgInfoList* waiting, TNQ_LOCAL_S& ctx) {
+    const TNQ_SRTP_REMOTE_LABEL_CB_S* held = ctx.lsps.remoteLabelsByLabel.Find(label);
+    const RemoteKey* tunnel = held ? &held->remote : nullptr;
+    if (!waiting) return tunnel;
+    for (const TNQ_CFG_INFO_NODE_S& node : *waiting) {
+        if (!ChangesRemoteLabel(node)) continue;
+        const auto& cfg = node.Data<SrTpRemoteLabelCfg>();
+        if (cfg.RemoteLabel == label) tunnel = node.usOpCode == QOB_OP_DELETE ? nullptr : &cfg.remote;
+    }
+    return tunnel;
+}
+
+// Whether a label other than `label` holds the remote tunnel then.
+bool TunnelTaken(uint32_t label, const RemoteKey& tunnel, const CfgInfoList* waiting, TNQ_LOCAL_S& ctx) {
+    const auto holds = [&](uint32_t other) {
+        const RemoteKey* its = TunnelOf(other, waiting, ctx);
+        return other != label && its && SameTunnel(*its, tunnel);
+    };
+    const TNQ_SRTP_REMOTE_LABEL_CB_S* holder = ctx.lsps.remoteLabelsByTunnel.Find(tunnel);
+    if (holder && holds(holder->RemoteLabel)) return true;
+    if (!waiting) return false;
+    for (const TNQ_CFG_INFO_NODE_S& node : *waiting) {
+        if (!ChangesRemoteLabel(node) || node.usOpCode == QOB_OP_DELETE) continue;
+        const auto& cfg = node.Data<SrTpRemoteLabelCfg>();
+        if (SameTunnel(cfg.remote, tunnel) && holds(cfg.RemoteLabel)) return true;
+    }
+    return false;
+}
+
+// Refused, as its handler would refuse it, and logged so: an update of an invalid label or of one whose remote
+// tunnel another label holds, and a delete through the record of another remote tunnel than the label's.
+bool RefusesRemoteLabel(const SrTpRemoteLabelCfg& cfg, QOB_OP_E opCode, const CfgInfoList* waiting, TNQ_LOCAL_S& ctx) {
+    if (opCode == QOB_OP_DELETE) {
+        const RemoteKey* tunnel = IsGiven(cfg.RemoteLabel) ? TunnelOf(cfg.RemoteLabel, waiting, ctx) : nullptr;
+        if (!tunnel || SameTunnel(*tunnel, cfg.remote)) return false;
+        TNQ_ERROR(ctx, "Sr-Tp remote tunnel cb can't be found when deleting [RemoteIngress=%s, RemoteTunnelId=%u].",
+                  IngressText(cfg, ctx), cfg.remote.tunnelId);
+        return true;
+    }
+    if (!UpdatesRemoteLabel(opCode)) return false;
+    if (!IsGiven(cfg.RemoteLabel)) {
+        TNQ_ERROR(ctx, "Sr-tp remote label is invalid.");
+        return true;
+    }
+    if (!TunnelTaken(cfg.RemoteLabel, cfg.remote, waiting, ctx)) return false;
+    TNQ_ERROR(ctx, "Failed to insert the sr-tp remote tunnel tree [RemoteLabel=%u].", cfg.RemoteLabel);
+    return true;
+}
+
+bool RefusesWaitingRemoteLabel(const SrTpRemoteLabelCfg& cfg, QOB_OP_E opCode, TNQ_LOCAL_S& ctx) {
+    if (!RefusesRemoteLabel(cfg, opCode, &ctx.config.cfgInfoList, ctx)) return false;
+    TNQ_ERROR(ctx, "Refuse sr-tp egress remote label cfg data [RemoteLabel = %u, usOpCode = %u].", cfg.RemoteLabel,
+              opCode);
+    return true;
 }
 
 // The producer's records learn its state of system verification.
@@ -262,7 +343,7 @@ Result TNQ_DecodeGlobalFrrSwitchDelay(const cfgi::TeSiteRecord& record, QOB_OP_E
 
 Result TNQ_DecodeCfgVSrTpEgRemoteLabel(const QOB_ATOM_S& atom, QOB_OP_E opCode, TNQ_LOCAL_S& ctx) {
     return QueueNode<TNQ_CFG_SRTP_EG_RMT_LABEL_S>(atom, opCode, TNQ_CFG_INFO_SRTP_EG_REMOTE_LABEL, RemoteLabelBlock,
-                                                  ctx);
+                                                  ctx, RefusesWaitingRemoteLabel);
 }
 
 Result TNQ_ProcCfgSrTpEgressRemoteLabel(const TNQ_CFG_INFO_NODE_S& node, TNQ_LOCAL_S& ctx) {
@@ -286,6 +367,12 @@ Result TNQ_ProcRestoreSrTpEgRemoteLabel(const cfgi::SrTpRemoteLabelRecord& recor
              "RemoteIPv6IngLsrId:%s, tnltype:%d.",
              cfg.RemoteLabel, cfg.remote.tunnelId, Raw(record.ingressLsrId),
              TNQ_Ipv6ToStr(record.ipv6IngressLsrId, ctx), static_cast<int>(cfg.remote.tunnelType));
+    // A record that the labels refuse was stored by a configuration that did not hear the refusal. It is left
+    // out, so that the rest of the configuration is restored and work can start.
+    if (RefusesRemoteLabel(cfg, QOB_OP_ADD, nullptr, ctx)) {
+        TNQ_ERROR(ctx, "Faild to restore sr-tp egress remote label cfg.");
+        return TNQ_OK;
+    }
     if (Result result = TNQ_SRTP_ProcUpdEgRemoteLabel(cfg, ctx); result != TNQ_OK) {
         TNQ_ERROR(ctx, "Faild to restore sr-tp egress remote label cfg.");
         return result;

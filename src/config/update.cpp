@@ -93,13 +93,17 @@ Result DecodeView(const QOB_ATOM_S& block, uint32_t classId, QOB_OP_E opCode, TN
     }
 }
 
+// A refused atom is answered with its refusal.
 Result AnswerAtom(const QOB_ATOM_S& block, QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
     CfgAtom atom{};
-    if (Result result = TNQ_DecodeCfgUpdateAtomBlock(block, atom, ctx); result != TNQ_OK) {
-        TNQ_ERROR(ctx, "Decode Cfg Update Atom Block failed, return %d", result);
-        return result;
+    Result outcome = TNQ_DecodeCfgUpdateAtomBlock(block, atom, ctx);
+    if (outcome == TNQ_CFG_REFUSED) {
+        outcome = TNQ_ERR_CFG;
+    } else if (outcome != TNQ_OK) {
+        TNQ_ERROR(ctx, "Decode Cfg Update Atom Block failed, return %d", outcome);
+        return outcome;
     }
-    const Result result = QOB_AddOpInfoArea(response, atom.opCode, TNQ_OK, atom.sequence);
+    const Result result = QOB_AddOpInfoArea(response, atom.opCode, outcome, atom.sequence);
     if (result != ZOK_OK) TNQ_ERROR(ctx, "QOB Add Op Info Area failed, return %d", result);
     return result;
 }
@@ -166,6 +170,7 @@ Result TNQ_GetAtomData(const QOB_ATOM_S& block, CfgAtom& atom, TNQ_LOCAL_S& ctx)
 }
 
 // The framework is told only that an atom was understood, so the results of those that act at once are dropped.
+// A view's decoder may refuse its atom (TNQ_CFG_REFUSED), which is then answered as refused.
 Result TNQ_DecodeCfgUpdateAtomBlock(const QOB_ATOM_S& block, CfgAtom& atom, TNQ_LOCAL_S& ctx) {
     if (Result result = TNQ_GetAtomData(block, atom, ctx); result != TNQ_OK) return result;
 

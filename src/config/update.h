@@ -7,6 +7,9 @@
 
 // What a configuration handler answers for an operation that it cannot carry out.
 inline constexpr Result TNQ_ERR_CFG = 1;
+// What a view's decoder gives for a change that its handler would refuse: the atom is answered with
+// TNQ_ERR_CFG, and nothing waits to be applied.
+inline constexpr Result TNQ_CFG_REFUSED = 4404;
 
 // One atom of an update or an action.
 struct CfgAtom {

@@ -240,4 +240,26 @@ TEST_F(ConfigRestore, TheSwitchesAndTeLinksTakeEffectByTheirRestoreRules) {
     EXPECT_EQ(restored.ucCrStaticPhyStateFlag, 1) << "the low byte";
 }
 
+// A configuration that stored remote labels that the labels refuse, as one that did not hear the refusal may
+// have: work starts without them, and with the others.
+TEST_F(ConfigRestore, StoredRemoteLabelsThatAreRefusedAreLeftOut) {
+    SwitchDebugOn();
+    const auto remote = [](uint32_t label, uint32_t tunnelId) {
+        return cfgi::SrTpRemoteLabelRecord{.RemoteLabel = label, .ingressLsrId = 0x05050505, .RemoteTnlId = tunnelId};
+    };
+    for (const cfgi::SrTpRemoteLabelRecord& record :
+         {remote(0, 1), remote(100, 1), remote(101, 1), remote(TNQ_INVALID_LABEL, 2), remote(102, 2)}) {
+        config.Store(record);
+    }
+    EXPECT_EQ(haAgent.StartWork(firstBoard, sim::Role::Master), 0);
+    EXPECT_TRUE(ctx.work.HadStartWork);
+    std::vector<std::pair<uint32_t, uint32_t>> restored;
+    for (const TNQ_SRTP_REMOTE_LABEL_CB_S& label : ctx.lsps.remoteLabelsByLabel) {
+        restored.emplace_back(label.RemoteLabel, label.remote.tunnelId);
+    }
+    EXPECT_THAT(restored, ElementsAre(std::pair(100u, 1u), std::pair(102u, 2u)));
+    EXPECT_EQ(Printed("Faild to restore sr-tp egress remote label cfg."), 3u);
+    EXPECT_EQ(Printed("Finish cfg recover of VSRTPEGRMTLBL."), 1u);
+}
+
 }  // namespace

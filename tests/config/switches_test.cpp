@@ -118,6 +118,72 @@ TEST_F(GlobalSwitches, AnSrTpRemoteLabelKeepsTheAddressOfItsFamily) {
     EXPECT_EQ(TNQ_SRTP_GetRemoteLabelCb(4000, ctx), nullptr);
 }
 
+cfgi::SrTpRemoteLabelRecord Remote(uint32_t label, uint32_t tunnelId) {
+    return {.RemoteLabel = label, .ingressLsrId = 0x05050505, .RemoteTnlId = tunnelId};
+}
+
+// What each atom of one update is answered with.
+std::vector<int32_t> Answered(ConfigPeer& config, std::vector<Atom> atoms) {
+    const std::optional<ConfigAnswer> answer = config.Update(std::move(atoms));
+    std::vector<int32_t> results;
+    if (answer) {
+        for (const ConfigAnswer::Outcome& outcome : answer->outcomes) results.push_back(outcome.result);
+    }
+    return results;
+}
+
+// A change of a remote label that would be refused is refused in the answer, so that the configuration does not
+// keep it, and it changes nothing. It is judged against the labels as the changes before it in the same update
+// leave them.
+TEST_F(GlobalSwitches, ARemoteLabelThatWouldBeRefusedIsRefusedInTheAnswer) {
+    const auto tunnelOf = [&](uint32_t label) -> std::optional<uint32_t> {
+        const TNQ_SRTP_REMOTE_LABEL_CB_S* held = TNQ_SRTP_GetRemoteLabelCb(label, ctx);
+        return held ? std::optional(held->remote.tunnelId) : std::nullopt;
+    };
+    ASSERT_EQ(Answered(config, {Atom::Of(Remote(100, 1))}), std::vector{0});
+
+    const struct {
+        const char* what;
+        std::vector<Atom> atoms;
+        std::vector<int32_t> answered;
+    } kRefused[] = {
+        {"label 0", {Atom::Of(Remote(0, 2))}, {1}},
+        {"label all ones", {Atom::Of(Remote(TNQ_INVALID_LABEL, 2), QOB_OP_SET)}, {1}},
+        {"a second label of a remote tunnel", {Atom::Of(Remote(101, 1))}, {1}},
+        {"a second label of a remote tunnel, by an update", {Atom::Of(Remote(101, 1), QOB_OP_UPDATE)}, {1}},
+        {"a delete through another remote tunnel", {Atom::Of(Remote(100, 2), QOB_OP_DELETE)}, {1}},
+        {"a label moved onto a remote tunnel that another holds",
+         {Atom::Of(Remote(102, 3)), Atom::Of(Remote(102, 1), QOB_OP_SET)},
+         {0, 1}},
+        {"a remote tunnel that a change before holds", {Atom::Of(Remote(103, 4)), Atom::Of(Remote(104, 4))}, {0, 1}},
+        {"a delete through the remote tunnel that a change before left",
+         {Atom::Of(Remote(105, 5)), Atom::Of(Remote(105, 6), QOB_OP_SET), Atom::Of(Remote(105, 5), QOB_OP_DELETE)},
+         {0, 0, 1}},
+    };
+    for (const auto& refused : kRefused) {
+        EXPECT_EQ(Answered(config, refused.atoms), refused.answered) << refused.what;
+    }
+    EXPECT_EQ(tunnelOf(100), 1U);
+    EXPECT_EQ(tunnelOf(101), std::nullopt);
+    EXPECT_EQ(tunnelOf(102), 3U);
+    EXPECT_EQ(tunnelOf(104), std::nullopt);
+    EXPECT_EQ(tunnelOf(105), 6U);
+    EXPECT_EQ(ctx.lsps.remoteLabelsByLabel.Size(), ctx.lsps.remoteLabelsByTunnel.Size());
+
+    // Changes that free a remote tunnel before another label takes it, in one update.
+    EXPECT_EQ(Answered(config, {Atom::Of(Remote(100, 1), QOB_OP_DELETE), Atom::Of(Remote(101, 1))}),
+              (std::vector{0, 0}));
+    EXPECT_EQ(Answered(config, {Atom::Of(Remote(101, 7), QOB_OP_SET), Atom::Of(Remote(103, 1), QOB_OP_SET),
+                                Atom::Of(Remote(106, 4))}),
+              (std::vector{0, 0, 0}));
+    EXPECT_EQ(tunnelOf(100), std::nullopt);
+    EXPECT_EQ(tunnelOf(101), 7U);
+    EXPECT_EQ(tunnelOf(103), 1U);
+    EXPECT_EQ(tunnelOf(106), 4U);
+    EXPECT_EQ(Answered(config, {Atom::Of(Remote(100, 1), QOB_OP_DELETE)}), std::vector{0})
+        << "a label that is not there is deleted";
+}
+
 class GlobalSwitchesOnStandby : public ComponentTest {};
 
 // The promoted master runs the delete job then.
