@@ -34,11 +34,7 @@ std::string RemoteLabelText(uint32_t label, bool ipv6, uint32_t ingress, const I
 }
 
 // The SR-TP egress remote labels that the operator configured, each with its remote tunnel. A record is stored by
-// its label, so that each label has one remote tunnel. What the component refuses after it has answered the update
-// stays in the configuration, and the soak configures none of it: labels 0 and all ones, and two labels of one
-// remote tunnel at once (the second is refused, and a board that reads either back fails its start of work). Nor
-// does it delete a label through a record of another remote tunnel, which the component keeps while the stored
-// configuration lacks it.
+// its label, so that each label has one remote tunnel; what the component refuses in its answer is not stored.
 std::set<std::string> ConfiguredRemoteLabels(const ConfigPeer& config) {
     std::set<std::string> labels;
     for (const cfgi::SrTpRemoteLabelRecord& record : config.StoredOf<cfgi::SrTpRemoteLabelRecord>()) {

@@ -223,9 +223,18 @@ std::optional<ConfigAnswer> ConfigPeer::ChangeMplsDefault(const cfgi::MplsDefaul
     return ChangeKeyed(record, opCode, [](const auto& a, const auto& b) { return a.enAttribute == b.enAttribute; });
 }
 
+// What the master refuses is not stored: the table is left as it was. Unanswered, the change stands.
 std::optional<ConfigAnswer> ConfigPeer::ChangeSrTpRemoteLabel(const cfgi::SrTpRemoteLabelRecord& record,
                                                               QOB_OP_E opCode) {
-    return ChangeKeyed(record, opCode, [](const auto& a, const auto& b) { return a.RemoteLabel == b.RemoteLabel; });
+    const uint16_t table = QOB_TableOfClass(cfgi::SrTpRemoteLabelRecord::kClassId);
+    const zok::ConfigRecords before = stored_[table].records;
+    auto answer =
+        ChangeKeyed(record, opCode, [](const auto& a, const auto& b) { return a.RemoteLabel == b.RemoteLabel; });
+    const auto refused = [](const ConfigAnswer::Outcome& outcome) { return outcome.result != 0; };
+    if (answer && std::ranges::any_of(answer->outcomes, refused)) {
+        ChangeTable(table, [&](auto& records) { records = before; });
+    }
+    return answer;
 }
 
 template <WireLayout T>

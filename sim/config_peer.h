@@ -154,7 +154,7 @@ public:
     // later restores it.
     std::optional<ConfigAnswer> ChangeMplsDefault(const cfgi::MplsDefaultRecord& record, QOB_OP_E opCode = QOB_OP_ADD);
     std::optional<ConfigAnswer> DeleteAllUniSlspsOn(uint32_t ifIndex);
-    // An SR-TP egress remote label, stored by its label.
+    // An SR-TP egress remote label, stored by its label unless the master refuses it.
     std::optional<ConfigAnswer> ChangeSrTpRemoteLabel(const cfgi::SrTpRemoteLabelRecord& record,
                                                       QOB_OP_E opCode = QOB_OP_ADD);
     // The global switches and values: the TE site, period verification and the global health switch are views of

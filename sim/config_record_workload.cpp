@@ -15,6 +15,11 @@ constexpr uint32_t kPermillePeriodVerify = 8;
 constexpr uint32_t kPermilleSysVerify = 8;
 constexpr uint32_t kPermilleHealth = 4;
 constexpr uint32_t kPermilleCar = 4;
+// Of the remote labels configured, the percentages that name no label or a second one of a remote tunnel; of
+// those deleted, that go through the record of another remote tunnel.
+constexpr uint32_t kPercentNoLabel = 5;
+constexpr uint32_t kPercentSecondLabel = 10;
+constexpr uint32_t kPercentDeletedThroughAnother = 10;
 constexpr uint32_t kFirstRemoteLabel = 0x7100;
 constexpr uint32_t kRemoteLabels = 10;
 // The remote tunnels: a few of two IPv4 ingresses, and a few of an IPv6 one.
@@ -176,48 +181,52 @@ void ConfigRecordWorkload::ChangeCar() {
     router_.config.ChangeCarSpec(record, known ? QOB_OP_SET : QOB_OP_ADD);
 }
 
-cfgi::SrTpRemoteLabelRecord ConfigRecordWorkload::DrawRemoteTunnel() {
+cfgi::SrTpRemoteLabelRecord ConfigRecordWorkload::DrawRemoteTunnel(Random& random) {
     cfgi::SrTpRemoteLabelRecord record{};
-    if (random_.Percent(25)) {
+    if (random.Percent(25)) {
         record.tnltype = 1;
-        record.RemoteTnlId = 1 + random_.Below(kIpv6RemoteTunnels);
+        record.RemoteTnlId = 1 + random.Below(kIpv6RemoteTunnels);
         record.ipv6IngressLsrId = {0x20, 0x01, 0x0d, 0xb8, 5};
         record.ipv6IngressLsrId[15] = 5;
         return record;
     }
-    record.ingressLsrId = kRemoteIngresses[random_.Below(std::size(kRemoteIngresses))];
-    record.RemoteTnlId = 1 + random_.Below(kRemoteTunnels);
+    record.ingressLsrId = kRemoteIngresses[random.Below(std::size(kRemoteIngresses))];
+    record.RemoteTnlId = 1 + random.Below(kRemoteTunnels);
     return record;
 }
 
-// A label anew, one moved to another remote tunnel or one named again. Labels 0 and all ones, which name no label,
-// are not drawn: the component refuses them after it has answered the update, so the configuration keeps them, and
-// a board that reads such a record back fails its start of work.
+// A label anew, one moved to another remote tunnel or one named again. Now and then the operator names label 0 or
+// all ones, which name no label, or gives a remote tunnel a second label without deleting the one that holds it:
+// the component refuses those in its answer, and the configuration keeps none of them.
 void ConfigRecordWorkload::ChangeRemoteLabel() {
     ConfigPeer& config = router_.config;
-    cfgi::SrTpRemoteLabelRecord record = DrawRemoteTunnel();
+    cfgi::SrTpRemoteLabelRecord record = DrawRemoteTunnel(random_);
     record.RemoteLabel = kFirstRemoteLabel + random_.Below(kRemoteLabels);
     const std::vector<cfgi::SrTpRemoteLabelRecord> stored = config.StoredOf<cfgi::SrTpRemoteLabelRecord>();
-    for (const cfgi::SrTpRemoteLabelRecord& other : stored) {
-        if (other.RemoteLabel != record.RemoteLabel && SameRemoteTunnel(other, record)) {
-            Note("the operator deletes, to give its tunnel another,", other);
-            config.ChangeSrTpRemoteLabel(other, QOB_OP_DELETE);
-        }
-    }
     const bool known =
         std::ranges::any_of(stored, [&](const auto& kept) { return kept.RemoteLabel == record.RemoteLabel; });
     QOB_OP_E opCode = QOB_OP_ADD;
     if (known) opCode = random_.Percent(20) ? QOB_OP_UPDATE : QOB_OP_SET;
+    if (refused_.Percent(kPercentNoLabel)) record.RemoteLabel = refused_.Percent(50) ? 0u : 0xFFFFFFFFu;
+    if (!refused_.Percent(kPercentSecondLabel)) {
+        for (const cfgi::SrTpRemoteLabelRecord& other : stored) {
+            if (other.RemoteLabel != record.RemoteLabel && SameRemoteTunnel(other, record)) {
+                Note("the operator deletes, to give its tunnel another,", other);
+                config.ChangeSrTpRemoteLabel(other, QOB_OP_DELETE);
+            }
+        }
+    }
     Note(known ? "the operator changes" : "the operator adds", record);
     config.ChangeSrTpRemoteLabel(record, opCode);
 }
 
-// Mostly one that is configured, by its stored record; now and then one that is not.
+// Mostly one that is configured, by its stored record; now and then one that is not, or one through the record of
+// another remote tunnel, which the component refuses and the configuration keeps.
 void ConfigRecordWorkload::DeleteRemoteLabel() {
     ConfigPeer& config = router_.config;
     const std::vector<cfgi::SrTpRemoteLabelRecord> stored = config.StoredOf<cfgi::SrTpRemoteLabelRecord>();
     if (stored.empty() || random_.Percent(15)) {
-        cfgi::SrTpRemoteLabelRecord record = DrawRemoteTunnel();
+        cfgi::SrTpRemoteLabelRecord record = DrawRemoteTunnel(random_);
         record.RemoteLabel = kFirstRemoteLabel + random_.Below(kRemoteLabels);
         if (std::ranges::any_of(stored, [&](const auto& kept) { return kept.RemoteLabel == record.RemoteLabel; })) {
             return;
@@ -227,6 +236,15 @@ void ConfigRecordWorkload::DeleteRemoteLabel() {
         return;
     }
     const cfgi::SrTpRemoteLabelRecord record = stored[random_.Below(stored.size())];
+    if (refused_.Percent(kPercentDeletedThroughAnother)) {
+        cfgi::SrTpRemoteLabelRecord through = DrawRemoteTunnel(refused_);
+        through.RemoteLabel = record.RemoteLabel;
+        if (!SameRemoteTunnel(through, record)) {
+            Note("the operator deletes, through another remote tunnel,", through);
+            config.ChangeSrTpRemoteLabel(through, QOB_OP_DELETE);
+            return;
+        }
+    }
     Note("the operator deletes", record);
     config.ChangeSrTpRemoteLabel(record, QOB_OP_DELETE);
 }

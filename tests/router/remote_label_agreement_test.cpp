@@ -74,6 +74,35 @@ TEST_F(RemoteLabelAgreement, TheEnginesHoldTheConfiguredLabelsThroughChangesAndR
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// What the component would refuse is refused in the answer, so the configuration does not keep it: the boards
+// that read the configuration back start work, and the engines hold what it holds.
+TEST_F(RemoteLabelAgreement, WhatIsRefusedIsNotStoredAndEveryBoardStarts) {
+    const auto answered = [](const std::optional<ConfigAnswer>& answer) {
+        return answer && answer->outcomes.size() == 1 ? answer->outcomes.front().result : -1;
+    };
+    StartStandby();
+    EXPECT_EQ(answered(config.ChangeSrTpRemoteLabel(Remote(0x7100, 1))), 0);
+    EXPECT_EQ(answered(config.ChangeSrTpRemoteLabel(Remote(0, 2))), 1);
+    EXPECT_EQ(answered(config.ChangeSrTpRemoteLabel(Ipv6Remote(0xFFFFFFFF, 2))), 1);
+    EXPECT_EQ(answered(config.ChangeSrTpRemoteLabel(Remote(0x7101, 1))), 1) << "the remote tunnel has a label";
+    EXPECT_EQ(answered(config.ChangeSrTpRemoteLabel(Remote(0x7100, 2), QOB_OP_DELETE)), 1)
+        << "through another remote tunnel";
+    Settle();
+    ASSERT_THAT(config.StoredOf<cfgi::SrTpRemoteLabelRecord>(), SizeIs(1));
+    EXPECT_EQ(HeldLabels(engine), std::set<uint32_t>{0x7100});
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+
+    Failover();
+    Settle();
+    Advance(30s);
+    StartStandby();
+    Switchover();
+    Settle();
+    Advance(30s);
+    EXPECT_EQ(HeldLabels(engine), std::set<uint32_t>{0x7100});
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 TEST_F(RemoteLabelAgreement, EachLabelAlteredAtAnEngineIsFound) {
     config.ChangeSrTpRemoteLabel(Remote(0x7100, 1));
     config.ChangeSrTpRemoteLabel(Ipv6Remote(0x7101, 2));
