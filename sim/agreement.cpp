@@ -169,6 +169,12 @@ struct Wanted {
     std::vector<std::pair<uint32_t, uint64_t>> staticReservations;
     std::vector<uint32_t> staticLsps;
     InstalledStaticLsps installedStatics;
+    // By name id, the cross-connects by which a bidirectional LSP that may be installed leaves from here, which a
+    // tunnel that names it in its primary slot leads into; and whether it is surely installed by one of them.
+    std::map<uint32_t, std::pair<bool, std::vector<CrossConnect>>> staticWays;
+    // By FtId, the name id of the bidirectional LSP that a tunnel names in its primary slot, and whether
+    // the tunnel must lead into it.
+    std::map<uint32_t, std::pair<uint32_t, bool>> staticPaths;
     // The next hops that directions name without an interface, which RM4 may hold subscribed: the component
     // sends no unsubscription when such a direction goes.
     std::vector<Address> routedHopsAllowed;
@@ -237,13 +243,41 @@ void WantTunnels(const TemClient& tem, const RouteManager& rm4, Wanted& wanted) 
         const bool waitsForItsMetric =
             tunnel.inheritsIgpMetric && tunnel.absoluteMetric == 0 && !rm4.Serves(key.Ipv4().egress);
         if (!waitsForItsMetric) wanted.announcedFtIds.push_back(tunnel.ftId);
-        // The make-before-break slots hand over by rules of their own.
+        // The make-before-break slots hand over by rules of their own. A primary slot that names a static LSP
+        // leads by it instead.
         const bool plainSlot = tunnel.working == TNQ_SLOT_PRIMARY || tunnel.working == TNQ_SLOT_SECONDARY;
-        const bool named = tunnel.lspIds[tunnel.working] != 0 && !tunnel.namedNoLsp[tunnel.working];
+        const bool namesStatic = tunnel.staticLspNameId != 0;
+        const bool named = tunnel.lspIds[tunnel.working] != 0 && !tunnel.namedNoLsp[tunnel.working] && !namesStatic;
         if (tunnel.up && plainSlot && named && !key.IsIpv6()) {
             wanted.tunnelPaths[tunnel.ftId] = {key.tunnelId, key.ipv4.egress, key.ipv4.extTunnelId,
                                                tunnel.lspIds[tunnel.working]};
         }
+    }
+}
+
+// A tunnel's primary slot that names a bidirectional LSP leads into the cross-connect by which the LSP leaves from
+// here, of its ingress LSP, when TEM last sent the slot: into none while the LSP is not installed, nor while the
+// tunnel is down unless the LSP is connected at once. TEM sends the slot again whenever it hears of the LSP. So a
+// tunnel that is up must lead into it while the LSP is surely installed and TEM last heard it up, and otherwise
+// into it or into no cross-connect. A slot that names a static CR-LSP is not judged. Nor is the secondary slot
+// of such a tunnel, which keeps what it held before: an update that names a static LSP changes only that slot.
+bool NamesBiLsp(const Tunnel& tunnel) {
+    return tunnel.staticLspNameId != 0 && (tunnel.type & TNQ_TNNL_TYPE_BIDIRECTIONAL) != 0;
+}
+
+bool MustLeadByStaticLsp(const Tunnel& tunnel, const TemClient& tem, const Wanted& wanted) {
+    if (!NamesBiLsp(tunnel) || !tunnel.up) return false;
+    const auto ways = wanted.staticWays.find(tunnel.staticLspNameId);
+    const auto report = tem.slspReports.find(tunnel.staticLspNameId);
+    return ways != wanted.staticWays.end() && ways->second.first && report != tem.slspReports.end() &&
+           report->second.status == 1;
+}
+
+void WantStaticPaths(const TemClient& tem, Wanted& wanted) {
+    for (const auto& [key, tunnel] : tem.Tunnels()) {
+        if (tunnel.code != AnswerCode::Success || key.type == TunnelKeyType::Gmpls || key.IsIpv6()) continue;
+        if (!NamesBiLsp(tunnel)) continue;
+        wanted.staticPaths[tunnel.ftId] = {tunnel.staticLspNameId, MustLeadByStaticLsp(tunnel, tem, wanted)};
     }
 }
 
@@ -316,25 +350,28 @@ void WantStaticLsps(const ConfigPeer& config, const TemClient& tem, const RouteM
     const bool direct = std::ranges::any_of(defaults, [](const cfgi::MplsDefaultRecord& each) {
         return each.enAttribute == kDownloadXcType && each.uiDefaultValue == 1;
     });
-    std::set<uint32_t> stIds;
+    std::map<uint32_t, uint16_t> typeByStId;
     for (const auto& [key, tunnel] : tem.Tunnels()) {
-        if (tunnel.code == AnswerCode::Success) stIds.insert(tunnel.stId);
+        if (tunnel.code == AnswerCode::Success) typeByStId[tunnel.stId] = tunnel.type;
     }
     const auto binding = [&](uint32_t lspNameId) -> const SlspBinding* {
         const auto bound = tem.SlspBindings().find(lspNameId);
         return bound == tem.SlspBindings().end() ? nullptr : &bound->second;
     };
-    const auto carried = [&](uint32_t lspNameId) {
+    // The walks do not carry a static CR-LSP by a bidirectional tunnel.
+    const auto carried = [&](uint32_t lspNameId, bool crLsp) {
         const SlspBinding* each = binding(lspNameId);
-        return each && !each->shutdown && stIds.contains(each->tnlNameId);
+        if (!each || each->shutdown) return false;
+        const auto tunnel = typeByStId.find(each->tnlNameId);
+        return tunnel != typeByStId.end() && !(crLsp && (tunnel->second & TNQ_TNNL_TYPE_BIDIRECTIONAL));
     };
     enum class Installed { No, Yes, Maybe };
     // Of an LSP whose configuration is whole. One that follows the route to its next hop is never whole enough to
     // be connected at once: the walks connect it in either mode.
-    const auto installed = [&](uint32_t lspNameId, bool needsBinding, bool walked) {
+    const auto installed = [&](uint32_t lspNameId, bool needsBinding, bool walked, bool crLsp) {
         const SlspBinding* each = binding(lspNameId);
         if (each && each->shutdown) return Installed::No;
-        if ((direct && !walked) || !needsBinding || carried(lspNameId)) return Installed::Yes;
+        if ((direct && !walked) || !needsBinding || carried(lspNameId, crLsp)) return Installed::Yes;
         return Installed::Maybe;
     };
     const auto routed = [](const cfgi::UniSlspRecord& side) {
@@ -353,12 +390,15 @@ void WantStaticLsps(const ConfigPeer& config, const TemClient& tem, const RouteM
     // A direction that leaves by a tunnel names no next hop, and the component keeps the one it had before, if
     // any, which connecting at once sends. The walks send the far end of the tunnel instead, the address of its
     // interface, and keep it. The mode may change under a connected LSP, so any of these may be held.
+    // Of an out-segment without an in-segment, the cross-connects that it may be are gathered in `ways`.
     const auto want = [&](Installed state, std::optional<std::pair<uint32_t, uint32_t>> in,
-                          std::optional<cfgi::UniSlspRecord> out) {
+                          std::optional<cfgi::UniSlspRecord> out, std::vector<CrossConnect>* ways = nullptr) {
         if (state == Installed::Yes) {
             WantStaticXc(in, out, wanted.crossConnects, wanted.labels, wanted.staticReservations);
+            if (ways) ways->push_back(wanted.crossConnects.back());
         } else if (state == Installed::Maybe) {
             WantStaticXc(in, out, mayHold.crossConnects, mayHold.labels, mayHold.reservations);
+            if (ways) ways->push_back(mayHold.crossConnects.back());
         }
         if (state == Installed::No || !out || !byTunnel(*out)) return;
         std::set<uint32_t> nextHops;
@@ -374,6 +414,7 @@ void WantStaticLsps(const ConfigPeer& config, const TemClient& tem, const RouteM
             std::vector<uint32_t> labels;
             std::vector<std::pair<uint32_t, uint64_t>> reservations;
             WantStaticXc(in, kept, mayHold.crossConnects, labels, reservations);
+            if (ways) ways->push_back(mayHold.crossConnects.back());
         }
     };
     const auto leaves = [&](const cfgi::UniSlspRecord& side) {
@@ -432,7 +473,7 @@ void WantStaticLsps(const ConfigPeer& config, const TemClient& tem, const RouteM
                                      : enters(f) && leaves(b);
         if (!whole) continue;
         const bool walked = routed(forward->second) || routed(backward->second);
-        const Installed configured = installed(lsp.lspNameIndex, !transit, walked);
+        const Installed configured = installed(lsp.lspNameIndex, !transit, walked, false);
         const bool known = certain(forward->second) && certain(backward->second) &&
                            !config.routedInDoubt.contains({lsp.lspNameIndex, 1}) &&
                            !config.routedInDoubt.contains({lsp.lspNameIndex, 2});
@@ -457,19 +498,24 @@ void WantStaticLsps(const ConfigPeer& config, const TemClient& tem, const RouteM
                 WantStaticXc(std::pair{b.inLabel.value(), f.outIfIndex.value()}, std::nullopt, mayHold.crossConnects,
                              labels, reservations);
             }
-        } else if (ingress) {
-            want(state, std::nullopt, f);
-            want(state, std::pair{b.inLabel.value(), f.outIfIndex.value()}, std::nullopt);
         } else {
-            want(state, std::pair{f.inLabel.value(), b.outIfIndex.value()}, std::nullopt);
-            want(state, std::nullopt, b);
+            // The direction that starts here leaves by its out-segment alone.
+            std::vector<CrossConnect> ways;
+            if (ingress) {
+                want(state, std::nullopt, f, &ways);
+                want(state, std::pair{b.inLabel.value(), f.outIfIndex.value()}, std::nullopt);
+            } else {
+                want(state, std::pair{f.inLabel.value(), b.outIfIndex.value()}, std::nullopt);
+                want(state, std::nullopt, b, &ways);
+            }
+            if (!ways.empty()) wanted.staticWays[lsp.lspNameIndex] = {state == Installed::Yes, std::move(ways)};
         }
         // TEM's binding downloads an ingress LSP's object, and an LSP installed again after it downloads one only
         // while its tunnel is there: so of one whose tunnel TEM has deleted since it bound it, the engines may
         // hold the object or not.
         const SlspBinding* each = binding(lsp.lspNameIndex);
         const bool boundUp = each && !each->shutdown;
-        if (state == Installed::Yes && (!ingress || carried(lsp.lspNameIndex))) {
+        if (state == Installed::Yes && (!ingress || carried(lsp.lspNameIndex, false))) {
             wanted.staticLsps.push_back(lsp.lspNameIndex);
         } else if (state == Installed::Maybe || (state == Installed::Yes && boundUp) ||
                    (state == Installed::Yes && config.loopbackCommanded.contains(lsp.lspNameIndex))) {
@@ -490,7 +536,7 @@ void WantStaticLsps(const ConfigPeer& config, const TemClient& tem, const RouteM
         if ((hasIn && !in) || (hasOut && !out)) continue;
         const cfgi::UniSlspRecord side = resolved(configuredSide);
         const bool walked = hasOut && routed(configuredSide);
-        const Installed configured = installed(lsp.lspNameIndex, !hasIn, walked);
+        const Installed configured = installed(lsp.lspNameIndex, !hasIn, walked, true);
         const bool known = !hasOut || certain(configuredSide);
         const Installed state = configured == Installed::Yes && !known ? Installed::Maybe : configured;
         if (state == Installed::Yes && hasOut) needRoute(configuredSide);
@@ -624,6 +670,7 @@ public:
         for (const RsvpClient* rsvp : router.RsvpInstances()) WantLsps(*rsvp, router.tem, wanted_);
         WantSegmentRouting(router.tem, wanted_);
         WantStaticLsps(router.config, router.tem, router.rm4, wanted_, mayHold_);
+        WantStaticPaths(router.tem, wanted_);
         loopedBack_ = router.config.loopedBack;
         WantRings(router);
         Sort();
@@ -822,8 +869,28 @@ public:
             line << ftId << " to XC index " << xcIndex << ", not to " << path->second;
             astray.push_back(line.str());
         }
+        for (const auto& [ftId, path] : wanted_.staticPaths) {
+            const auto& [lspNameId, must] = path;
+            const fesi::Tunnel* tunnel = engine.tables.tunnels.Find(ftId);
+            if (!tunnel) continue;
+            const uint32_t xcIndex =
+                tunnel->ucWorkLspFlag == fesi::kWorkBackup ? tunnel->backLspXcIndex : tunnel->lspXcIndex;
+            const auto held = byXcIndex.find(xcIndex);
+            const auto ways = wanted_.staticWays.find(lspNameId);
+            const bool intoWay = held != byXcIndex.end() && ways != wanted_.staticWays.end() &&
+                                 std::ranges::count(ways->second.second, held->second) != 0;
+            if (intoWay || (!must && held == byXcIndex.end())) continue;
+            std::ostringstream line;
+            line << ftId << " to XC index " << xcIndex;
+            if (held != byXcIndex.end()) line << ' ' << held->second;
+            line << ", not to the static LSP " << lspNameId;
+            if (ways != wanted_.staticWays.end()) line << ' ' << ways->second.second.front();
+            astray.push_back(line.str());
+        }
         List(engine.name + " leads the tunnel with FtId ", astray);
     }
+
+    const Wanted& Wants() const { return wanted_; }
 
     // Each binding SID is at the engines with one of the tunnels that claim it.
     void ExamineSegmentRouting(const ForwardingEngine& engine) {
@@ -1300,9 +1367,18 @@ void ExamineFaultAgents(Router& router, Judge& judge) {
         const bool keepsTunnelBfd = group == groupModes.end() || group->second == 1;
         for (const SlotIndex slot : {TNQ_SLOT_PRIMARY, TNQ_SLOT_SECONDARY}) {
             const uint8_t mode = keepsLspBfd ? tunnel.bfdModes[slot] : 0;
-            if (!tunnel.up || tunnel.lspIds[slot] == 0) continue;
+            // A slot that names a static LSP has its LSP's sessions while it leads into the LSP. The secondary
+            // slot of such a tunnel keeps those of the LSP it had before, if any.
+            const bool namesStatic = slot == TNQ_SLOT_PRIMARY && tunnel.staticLspNameId != 0;
             const auto primaryFlag = static_cast<uint8_t>(slot);
-            const bool unsure = tunnel.namedNoLsp[slot];
+            if (slot == TNQ_SLOT_SECONDARY && tunnel.staticLspNameId != 0) {
+                mayBeHeld.push_back({BfdAgent::TeLspSession(tunnel.ftId, primaryFlag)});
+                mayBeSubscribed.push_back({FaultAgent::TeLspSubscription(tunnel.ftId, primaryFlag)});
+                continue;
+            }
+            if (!namesStatic && (!tunnel.up || tunnel.lspIds[slot] == 0)) continue;
+            const bool unsure =
+                namesStatic ? !MustLeadByStaticLsp(tunnel, router.tem, judge.Wants()) : tunnel.namedNoLsp[slot];
             if (mode & kBfdSession) {
                 (unsure ? mayBeHeld : sessions).push_back({BfdAgent::TeLspSession(tunnel.ftId, primaryFlag)});
             }

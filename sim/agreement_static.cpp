@@ -36,10 +36,11 @@ bool Leaves(const cfgi::UniSlspRecord& side) {
 std::map<uint32_t, uint32_t> ReportedUp(const Router& router) {
     const ConfigPeer& config = router.config;
     const TemClient& tem = router.tem;
-    std::set<uint32_t> stIds;
+    std::set<uint32_t> stIds, bidirectional;
     for (const auto& [key, tunnel] : tem.Tunnels()) {
         if (tunnel.code != AnswerCode::Success) continue;
         stIds.insert(tunnel.stId);
+        if (tunnel.type & TNQ_TNNL_TYPE_BIDIRECTIONAL) bidirectional.insert(tunnel.stId);
     }
     // Whether it is known by which interface a direction leaves, and that the interface is up.
     const auto known = [](const cfgi::UniSlspRecord& side) {
@@ -68,8 +69,10 @@ std::map<uint32_t, uint32_t> ReportedUp(const Router& router) {
         const auto in = side(lsp.lspNameIndex, ingress ? 2 : 1);
         if (out && in && Leaves(*out) && IsSet(in->inLabel) && known(*out)) up[lsp.lspNameIndex] = out->outIfIndex;
     }
+    // A bidirectional tunnel carries no static CR-LSP.
     for (const cfgi::StaticCrLspRecord& lsp : config.StoredOf<cfgi::StaticCrLspRecord>()) {
         if (lsp.lsrRole != Raw(cfgi::CfgLsrRole::Ingress) || !carried(lsp.lspNameIndex)) continue;
+        if (bidirectional.contains(tem.SlspBindings().at(lsp.lspNameIndex).tnlNameId)) continue;
         if (IsSet(lsp.outLabel) && lsp.nextHop != 0 && IsSet(lsp.outIfIndex)) up[lsp.lspNameIndex] = lsp.outIfIndex;
     }
     return up;

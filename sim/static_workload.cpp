@@ -326,13 +326,17 @@ void StaticWorkload::DeleteAll() {
         router_.config.ChangeStaticCrLsp(lsp, QOB_OP_DELETE);
     }
     const auto bindings = router_.tem.SlspBindings();
-    for (const auto& [lspNameId, binding] : bindings) router_.tem.UnbindStaticLsp(binding.tnlNameId, lspNameId);
+    for (const auto& [lspNameId, binding] : bindings) {
+        router_.tem.UnbindStaticLsp(binding.tnlNameId, lspNameId);
+        ClearSlotsNaming(lspNameId, 0);
+    }
 }
 
 // ---- TEM and the interfaces ----
 
 // Ingress LSPs and bidirectional egress ones are bound, whether they are configured or not, to TE tunnels that
-// are not segment-routed, nor of an outer layer.
+// are not segment-routed, nor of an outer layer. Now and then the tunnel names a bidirectional LSP it is bound to
+// in its primary slot, or one that named an LSP there clears the slot again.
 void StaticWorkload::Bind() {
     std::vector<uint32_t> bindable;
     for (uint32_t lspNameId = 1; lspNameId <= kBiLsps; ++lspNameId) bindable.push_back(lspNameId);
@@ -344,12 +348,13 @@ void StaticWorkload::Bind() {
         return role == cfgi::CfgLsrRole::Transit || (role == cfgi::CfgLsrRole::Egress && lspNameId >= kFirstCrLsp);
     });
     const uint32_t lspNameId = bindable[random_.Below(bindable.size())];
+    if (tunnels_.Percent(10)) ClearPrimarySlot();
     TemClient& tem = router_.tem;
     const auto bound = tem.SlspBindings().find(lspNameId);
     if (bound != tem.SlspBindings().end() && random_.Percent(30)) {
         Note("TEM unbinds " + std::to_string(lspNameId));
         tem.UnbindStaticLsp(bound->second.tnlNameId, lspNameId);
-        return;
+        return ClearSlotsNaming(lspNameId, 0);
     }
     std::vector<uint32_t> stIds;
     for (const auto& [key, tunnel] : tem.Tunnels()) {
@@ -363,6 +368,46 @@ void StaticWorkload::Bind() {
     const bool shutdown = random_.Percent(20);
     Note("TEM binds " + std::to_string(lspNameId) + " to " + std::to_string(stId) + (shutdown ? ", shut down" : ""));
     tem.BindStaticLsp(stId, lspNameId, shutdown);
+    ClearSlotsNaming(lspNameId, stId);
+    if (lspNameId <= kBiLsps && tunnels_.Percent(20)) NameInPrimarySlot(stId, lspNameId);
+}
+
+// A tunnel that names a bidirectional LSP in its primary slot is itself bidirectional.
+void StaticWorkload::NameInPrimarySlot(uint32_t stId, uint32_t lspNameId) {
+    for (const auto& [key, tunnel] : router_.tem.Tunnels()) {
+        if (tunnel.stId != stId) continue;
+        Note("tunnel " + std::to_string(stId) + " names " + std::to_string(lspNameId) + " in its primary slot");
+        Tunnel named = tunnel;
+        named.type |= TNQ_TNNL_TYPE_BIDIRECTIONAL;
+        named.staticLspNameId = lspNameId;
+        return router_.tem.Update(named);
+    }
+}
+
+// A tunnel that named a static LSP in its primary slot names it no more, and is no longer bidirectional.
+void StaticWorkload::ClearPrimarySlot(Tunnel tunnel) {
+    Note("tunnel " + std::to_string(tunnel.stId) + " no longer names " + std::to_string(tunnel.staticLspNameId) +
+         " in its primary slot");
+    tunnel.type &= static_cast<uint16_t>(~TNQ_TNNL_TYPE_BIDIRECTIONAL);
+    tunnel.staticLspNameId = 0;
+    router_.tem.Update(tunnel);
+}
+
+void StaticWorkload::ClearPrimarySlot() {
+    std::vector<Tunnel> naming;
+    for (const auto& [key, tunnel] : router_.tem.Tunnels()) {
+        if (tunnel.staticLspNameId != 0) naming.push_back(tunnel);
+    }
+    if (!naming.empty()) ClearPrimarySlot(naming[tunnels_.Below(naming.size())]);
+}
+
+// TEM names an LSP only in the slot of the tunnel it is bound to, `stId`; 0 when it is bound to none.
+void StaticWorkload::ClearSlotsNaming(uint32_t lspNameId, uint32_t stId) {
+    std::vector<Tunnel> naming;
+    for (const auto& [key, tunnel] : router_.tem.Tunnels()) {
+        if (tunnel.staticLspNameId == lspNameId && tunnel.stId != stId) naming.push_back(tunnel);
+    }
+    for (const Tunnel& tunnel : naming) ClearPrimarySlot(tunnel);
 }
 
 void StaticWorkload::ChangeInterface() {

@@ -1,8 +1,9 @@
 // The operator's static LSPs, played at random: a few bidirectional static LSPs and static CR-LSPs of every
 // role on interfaces of their own, configured, changed and deleted one by one or all at once; TEM binding
-// the ingress ones to its tunnels, now and then shut down; directions that leave by tunnels of an outer layer,
-// which TEM adds and deletes; the interfaces going down and up; and the mode in which the component connects
-// them. Like the clients' workload it only sends, and does nothing when it finds no fit object.
+// the ingress ones to its tunnels, now and then shut down, and naming a bidirectional one in a tunnel's primary
+// slot; directions that leave by tunnels of an outer layer, which TEM adds and deletes; the interfaces going down
+// and up; and the mode in which the component connects them. Like the clients' workload it only sends, and does
+// nothing when it finds no fit object.
 #pragma once
 
 #include <ostream>
@@ -39,7 +40,8 @@ public:
     void Loopback();
     // Every bidirectional LSP, every static CR-LSP, or the directions that leave by one interface.
     void DeleteMany();
-    // TEM binds an ingress LSP to one of its tunnels, shut down or not, or unbinds it.
+    // TEM binds an ingress LSP to one of its tunnels, shut down or not, or unbinds it; a tunnel names a
+    // bidirectional LSP that it is bound to in its primary slot, or clears the slot again.
     void Bind();
     // An interface goes down or comes up again; now and then a tunnel of an outer layer goes as well.
     void ChangeInterface();
@@ -57,6 +59,10 @@ private:
     std::string LeaveOtherwise(uint32_t& outIfIndex, uint32_t& nextHop);
     std::string LeaveByTunnel(cfgi::UniSlspRecord& direction);
     void DeleteOuterTunnel();
+    void NameInPrimarySlot(uint32_t stId, uint32_t lspNameId);
+    void ClearPrimarySlot(Tunnel tunnel);
+    void ClearPrimarySlot();
+    void ClearSlotsNaming(uint32_t lspNameId, uint32_t stId);
     void Note(const std::string& what) const;
 
     Router& router_;

@@ -72,18 +72,18 @@ void WriteUpdate(TlvWriter& out, const Tunnel& tunnel) {
     auto& ext = out.AddTlv<tnqi::TunnelExtInfo>(TLV_TNQI_TNL_EXT_INFO);
     ext.protectionState = StatusOf(tunnel);
     ext.signalling = Raw(tnqi::Signalling::Rsvp);
-    ext.primaryLspFlag = tunnel.up && tunnel.working == TNQ_SLOT_PRIMARY;
+    ext.primaryLspFlag = tunnel.up && tunnel.Working() == TNQ_SLOT_PRIMARY;
     ext.ifIndex = tunnel.ifIndex;
 
     for (size_t slot = 0; slot < TNQ_SLOT_COUNT; ++slot) {
         const bool namesStaticLsp = slot == TNQ_SLOT_PRIMARY && tunnel.staticLspNameId != 0;
-        if (tunnel.lspIds[slot] == 0 && !namesStaticLsp) continue;
+        if ((tunnel.lspIds[slot] == 0 && !namesStaticLsp) || !tunnel.Sends(slot)) continue;
         auto info = out.Open(ENUM_TLV_TNQI_HSB_LSP_INFO);
         auto& lsp = out.Add<tnqi::HsbLspHead>();
         lsp.bfdMode = tunnel.bfdModes[slot];
-        lsp.workingFlag = slot == tunnel.working;
+        lsp.workingFlag = slot == tunnel.Working();
         lsp.role = TNQ_SLOT_ROLES[slot];
-        lsp.lspId = tunnel.lspIds[slot];
+        lsp.lspId = namesStaticLsp ? 0 : tunnel.lspIds[slot];
         // A GMPLS tunnel names its LSP by key.
         if (const TNQ_TUNNEL_KEY_S& key = tunnel.key; key.type == TunnelKeyType::Gmpls) {
             WriteKey(out, MakeLspKey(LspKeyType::Gmpls, key.tunnelId, tunnel.lspIds[slot],

@@ -67,8 +67,11 @@ struct Tunnel {
     Payload moreTlvs;                                           // further sub-TLVs for its add and its updates
     std::array<std::vector<uint32_t>, TNQ_SLOT_COUNT> srlgs{};  // of a GMPLS tunnel's LSPs, by SlotIndex
     // The static LSP that its primary slot names, by name id: a bidirectional one where the type has
-    // TNQ_TNNL_TYPE_BIDIRECTIONAL, else a static CR-LSP. Such a slot has no LSP id.
+    // TNQ_TNNL_TYPE_BIDIRECTIONAL, else a static CR-LSP. Such a slot is sent with no LSP id, whatever lspIds holds,
+    // and a tunnel led by a static LSP has that one LSP: it works on the slot and sends no other.
     uint32_t staticLspNameId = 0;
+    SlotIndex Working() const { return staticLspNameId != 0 ? TNQ_SLOT_PRIMARY : working; }
+    bool Sends(size_t slot) const { return staticLspNameId == 0 || slot == TNQ_SLOT_PRIMARY; }
 
     // From the answer to its add.
     AnswerCode code = AnswerCode::None;
@@ -254,6 +257,9 @@ public:
     const std::map<uint32_t, SlspBinding>& SlspBindings() const { return slspBindings_; }  // by LSP name id
     std::map<uint32_t, SlspReport> slspReports;                                            // by LSP name id
     uint32_t slspReportCount = 0;
+    // The name ids of the LSPs reported up, or down after a report of another state or none, since the workload
+    // last took them.
+    std::set<uint32_t> slspReported;
 
     // Self-ping of point-to-point LSPs: TEM asks with TLV 181 (capability 0 stops), takes each result that a
     // notification tells, and gives its view of each LSP with self-ping on in every smoothing.

@@ -77,6 +77,11 @@ bool TemClient::UnderstandSlsp(const Tlv& tlv) {
             report.downIfAddress = sub->As<be32>(12);
         }
     }
+    // A report that the LSP is down again tells TEM nothing new.
+    const auto last = slspReports.find(lspNameId);
+    if (report.status == 1 || last == slspReports.end() || last->second.status != report.status) {
+        slspReported.insert(lspNameId);
+    }
     slspReports[lspNameId] = report;
     return true;
 }

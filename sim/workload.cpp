@@ -599,7 +599,7 @@ size_t Workload::ReactAsTem() {
     }
     for (const Tunnel& tunnel : bad) Unprotect(tunnel);
     if (!bad.empty()) tem_.Delete(bad);
-    return bad.size() + FollowLsps() + ReactToSrRefusals();
+    return bad.size() + FollowLsps() + FollowStaticLsps() + ReactToSrRefusals();
 }
 
 // RSVP-TE tells TEM when an LSP of a tunnel is set up or goes. The component keeps a tunnel on the
@@ -635,6 +635,20 @@ size_t Workload::FollowLsps() {
         Tunnel next = keptCount == 0 ? tunnel.Down() : tunnel.Up(kept[0], kept[1]);
         next.working = keepsWorking ? tunnel.working : TNQ_SLOT_PRIMARY;
         followed.push_back(std::move(next));
+    }
+    if (!followed.empty()) tem_.Update(followed);
+    return followed.size();
+}
+
+// The component leaves a tunnel on the cross-connect that its primary slot led to when TEM last named a static
+// LSP there. So TEM names the LSP anew whenever it hears that it is up, or that it went down.
+size_t Workload::FollowStaticLsps() {
+    const std::set<uint32_t> reported = std::exchange(tem_.slspReported, {});
+    std::vector<Tunnel> followed;
+    for (const auto& [key, tunnel] : tem_.Tunnels()) {
+        if (tunnel.code == AnswerCode::Success && reported.contains(tunnel.staticLspNameId)) {
+            followed.push_back(tunnel);
+        }
     }
     if (!followed.empty()) tem_.Update(followed);
     return followed.size();
