@@ -3,6 +3,8 @@
 #include "frame/timers.h"
 #include "liveness/bfd.h"
 #include "liveness/bfdi_codec.h"
+#include "liveness/crc.h"
+#include "store/in_segment.h"
 #include "store/tools.h"
 #include "store/tunnel.h"
 #include "tnlc/group.h"
@@ -202,6 +204,19 @@ uint8_t BfdModeOfRequestedSlot(const TNQ_TUNNEL_CB_S& tunnel, int8_t primaryFlag
     return primaryFlag == kSecondarySlot ? tunnel.SecLspBfdMode : tunnel.PriLspBfdMode;
 }
 
+// A transit LSP's CRC session goes only while the LSP still asks for one. One that has stopped checking CRC errors
+// or gone down since its add was parked sends no delete when it goes, so a session made now would stay at the agent
+// for good. Other requests go as they are: the packer finds whether their LSP is still there.
+bool TransitStillAsksForCrc(const bfdi::CrcSessionKey& key, TNQ_LOCAL_S& ctx) {
+    const TNQ_LSP_CB_S* lsp = ctx.lsps.byXcIndex.Find(key.SendXCID);
+    if (!lsp || lsp->LsrRole != NodeRole::Transit) return true;
+    const TNQ_IN_SEGMENT_CB_S* inSeg = TNQ_GetInsegCbByLspCb(*lsp, ctx);
+    TNQ_CRC_IF_CB_S* crcIf = inSeg ? ctx.tunnels.crcInterfaces.Find(inSeg->key.InIfIndex) : nullptr;
+    if (crcIf && TNQ_IsCrcBfdNeedCreate(*crcIf, *lsp, ctx)) return true;
+    TNQ_INFO(ctx, "The lsp no longer asks for a crc session, the waiting add is dropped.(XCID=0x%x)", lsp->LspXcIndex);
+    return false;
+}
+
 }  // namespace
 
 Result TNQ_ProcBfdReplayTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ctx) {
@@ -230,7 +245,9 @@ void TNQ_SendHaltedBfdReq(BlockedBfdList& blocked, TNQ_LOCAL_S& ctx) {
                 }
                 break;
             }
-            case TLV_BFDI_TYPE_ADD_CRC: TNQ_SendCrcBfdSessionMsg(request.crc, kOperAddCrc, ctx); break;
+            case TLV_BFDI_TYPE_ADD_CRC:
+                if (TransitStillAsksForCrc(request.crc, ctx)) TNQ_SendCrcBfdSessionMsg(request.crc, kOperAddCrc, ctx);
+                break;
             case TLV_BFDI_TYPE_ADD_P2MP_TE: {
                 const TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTunnelCBByFtid(request.p2mpTe.FTID, ctx);
                 if (tunnel && tunnel->IsUp() && (tunnel->P2mpBfdInfo.flags & TNQ_P2MP_BFD_ENABLED) != 0) {

@@ -676,6 +676,32 @@ TEST_F(CrcSessionsAtAFullAgent, AddsThatTheAgentHasNoRoomForWaitUntilItSaysItHas
     }
 }
 
+// A transit LSP stops checking CRC errors while its add waits for room: once the agent has room the add does not go,
+// for nothing would take that session away again, not even the LSP's release.
+TEST_F(CrcSessionsAtAFullAgent, AWaitingAddOfAnLspThatNoLongerChecksCrcStaysUnsent) {
+    bfdAgent.FillUpCrc(true);
+    Settle();
+    ConnectTransits();
+    Lsp first = Transit(1);
+    first.inIfIndex = kLink;
+    first = rsvp.Current(first);
+    first.moreTlvs = {};
+    rsvp.Update(first);
+    Settle();
+    ASSERT_FALSE(ChecksCrc(rsvp.Current(first)));
+
+    const size_t before = bfdAgent.bfdiReceived.size();
+    bfdAgent.MakeRoomCrc();
+    Settle();
+    EXPECT_EQ(CrcAddsSince(before), (std::vector<uint32_t>{3, 2}));
+    EXPECT_EQ(CrcSessions(), 2u);
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+    rsvp.Release(rsvp.Current(first));
+    Settle();
+    EXPECT_EQ(CrcSessions(), 2u);
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+}
+
 // The agent may hold CRC sessions of transit LSPs alone: one whose LSP gives back its out-segment goes, and the
 // agreement finds one of an egress LSP.
 TEST_F(CrcSessionsAtAFullAgent, TheAgreementFindsACrcSessionOfAnLspThatIsNotTransit) {
