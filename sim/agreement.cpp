@@ -1270,10 +1270,20 @@ struct CrcAllowed {
 // A transit LSP may have a CRC session while its TE link has a threshold, the operator's setting of which starts
 // the detection whatever the interface manager said last; an egress LSP with a label of its own may subscribe
 // to what the agent learns of its path, keyed by its in-label.
+//
+// The component keeps one LSP for a key, whose role its segments give: the in-side of one cross-connect and the
+// out-side of another make it transit, though the client lists neither cross-connect as transit.
 CrcAllowed AllowedCrc(Router& router) {
     CrcAllowed allowed;
     const auto links = router.config.TeLinks();
     for (RsvpClient* rsvp : router.RsvpInstances()) {
+        std::vector<TNQ_LSP_KEY_S> withOutSide;
+        for (const auto& [id, lsp] : rsvp->Lsps()) {
+            if (lsp.code == AnswerCode::Success && lsp.HasOut()) withOutSide.push_back(lsp.key);
+        }
+        const auto isTransit = [&](const Lsp& lsp) {
+            return lsp.role == NodeRole::Transit || std::ranges::count(withOutSide, lsp.key) != 0;
+        };
         for (const auto& [id, lsp] : rsvp->Lsps()) {
             if (lsp.code != AnswerCode::Success || !ChecksCrc(lsp) || !lsp.HasIn()) continue;
             if (!IsSpecialLabel(lsp.inLabel) && lsp.inLabel != TNQ_INVALID_LABEL) {
@@ -1281,7 +1291,7 @@ CrcAllowed AllowedCrc(Router& router) {
                 allowed.subscriptions.push_back({{gfdi::TLV_GFDI_TYPE_CRC, {label.begin(), label.end()}}});
             }
             const auto link = links.find(lsp.inIfIndex);
-            if (lsp.role == NodeRole::Transit && link != links.end() &&
+            if (isTransit(lsp) && link != links.end() &&
                 (link->second.crcCoefficient != 0 || link->second.crcPower != 0)) {
                 allowed.sessions.push_back(CrcSessionOf(lsp.key.ipv4.extTunnelId, lsp.key.tunnelId, lsp.key.lspId));
             }
