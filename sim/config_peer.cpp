@@ -254,6 +254,10 @@ std::optional<ConfigAnswer> ConfigPeer::ChangePeriodVerify(const cfgi::PeriodVer
     return ChangeSingle(record, opCode);
 }
 
+std::optional<ConfigAnswer> ConfigPeer::ChangeGlobalBfd(const cfgi::GlobalBfdRecord& record, QOB_OP_E opCode) {
+    return ChangeSingle(record, opCode);
+}
+
 std::optional<ConfigAnswer> ConfigPeer::ChangeTavuSwitch(const cfgi::TavuSwitchRecord& record, QOB_OP_E opCode) {
     return ChangeSingle(record, opCode);
 }

@@ -164,6 +164,8 @@ public:
     std::optional<ConfigAnswer> ChangePeriodVerify(const cfgi::PeriodVerifyRecord& record,
                                                    QOB_OP_E opCode = QOB_OP_ADD);
     std::optional<ConfigAnswer> ChangeTavuSwitch(const cfgi::TavuSwitchRecord& record, QOB_OP_E opCode = QOB_OP_ADD);
+    // The global BFD switch: a delete turns it off.
+    std::optional<ConfigAnswer> ChangeGlobalBfd(const cfgi::GlobalBfdRecord& record, QOB_OP_E opCode = QOB_OP_ADD);
     std::optional<ConfigAnswer> ChangeTavuAppSwitch(const cfgi::TavuAppSwitchRecord& record,
                                                     QOB_OP_E opCode = QOB_OP_ADD);
     std::optional<ConfigAnswer> ChangeCarSpec(const cfgi::CarSpecRecord& record, QOB_OP_E opCode = QOB_OP_ADD);

@@ -117,6 +117,7 @@ public:
     // a CRC session that it does not hold with code 1, and keeps nothing of it.
     void FillUpCrc(bool told = true);
     void MakeRoomCrc();
+    bool IsCrcFull() const { return crcFull_; }
     bool IsSmoothing() const { return batch_.has_value() || awaitedSmoothing_.has_value(); }
 
     std::map<SessionKey, Payload> sessions;  // the add TLV as TNQ last sent it

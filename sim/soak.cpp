@@ -13,6 +13,7 @@
 #include "host/timers.h"
 #include "sim/agreement.h"
 #include "sim/config_record_workload.h"
+#include "sim/crc_workload.h"
 #include "sim/display_check.h"
 #include "sim/egress_oam_workload.h"
 #include "sim/ring_workload.h"
@@ -447,6 +448,7 @@ private:
     EgressOamWorkload egressOams_{router_, options_.seed, options_.trace};
     ConfigRecordWorkload configRecords_{router_, options_.seed, options_.trace};
     TpOamWorkload tpOam_{router_, options_.seed, options_.trace};
+    CrcWorkload crc_{router_, options_.seed, options_.trace};
 
     bool ifmLost_ = false;
     bool softResets_ = false;
@@ -643,6 +645,7 @@ void Soak::RunRound(uint32_t round) {
             egressOams_.Act();
             configRecords_.Act();
             tpOam_.Act();
+            crc_.Act();
         }
         faults += action.fault.has_value();
         doubts_ |= action.fault.value_or(kNobody);
@@ -677,6 +680,7 @@ void Soak::Calm() {
     if (ifmLost_) BringBackIfm();
     const bool teLinksBack = options_.staticLsps && statics_.Heal();
     if (router_.bfdAgent.IsFull()) router_.bfdAgent.MakeRoom();
+    if (options_.everyPeer) crc_.Heal();
     HealDatabase(router_.firstBoard);
     HealDatabase(router_.secondBoard);
     router_.socketService.dropsProbes = false;
