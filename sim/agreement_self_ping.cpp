@@ -119,6 +119,53 @@ void ExamineSockets(const SocketService& service, Id master, const std::vector<S
     }
 }
 
+// A session is given the self-ping rates in force when the master asks for it, and keeps them when the rates
+// change later; with all of cir, cbs, pir and pbs 0 it carries no session-CAR option. A change reaches the board a
+// little after the operator makes it, so a session that came in that time may carry the rates before it.
+void ExamineSessionRates(const SocketService& service, Id master, const ConfigPeer& config,
+                         std::vector<std::string>& findings) {
+    constexpr uint64_t kReachesTheBoardMs = 10'000;
+    using Rates = ConfigPeer::SessionRates;
+    // The rates in force at the start of the time, and each that took force within it, the last one last.
+    const auto inForceBetween = [&config](uint64_t fromMs, uint64_t toMs) {
+        std::vector<Rates> rates{Rates{}};
+        for (const auto& [sinceMs, changed] : config.selfPingRates) {
+            if (sinceMs <= fromMs) {
+                rates.front() = changed;
+            } else if (sinceMs <= toMs) {
+                rates.push_back(changed);
+            }
+        }
+        return rates;
+    };
+    const auto text = [](const Rates& rates) {
+        const bool car = rates.cir != 0 || rates.cbs != 0 || rates.pir != 0 || rates.pbs != 0;
+        if (!car) return std::string("no session CAR");
+        std::ostringstream line;
+        line << "cir " << rates.cir << " cbs " << rates.cbs << " pir " << rates.pir << " pbs " << rates.pbs
+             << " length " << rates.packetLength;
+        return line.str();
+    };
+    const auto registration = service.registrations.find(master);
+    if (registration == service.registrations.end()) return;
+    for (const auto& [socketId, socket] : service.sockets) {
+        if (socket.owner != master || socket.registration != registration->second) continue;
+        for (const auto& [session, set] : socket.sessionRates) {
+            const auto& [carried, atMs] = set;
+            // Without the option the packet length is not given, and alone it gives none.
+            const auto wanted = inForceBetween(atMs > kReachesTheBoardMs ? atMs - kReachesTheBoardMs : 0, atMs);
+            if (std::ranges::any_of(wanted, [&](const Rates& rates) { return text(rates) == text(carried); })) {
+                continue;
+            }
+            std::ostringstream line;
+            line << "the inet session from 0x" << std::hex << session.remoteAddr << std::dec << " on socket "
+                 << socketId << " carries " << text(carried) << ", not the self-ping rates in force when it was set ("
+                 << text(wanted.back()) << ')';
+            findings.push_back(line.str());
+        }
+    }
+}
+
 }  // namespace
 
 void ExamineSelfPing(Router& router, std::vector<std::string>& findings) {
@@ -127,6 +174,7 @@ void ExamineSelfPing(Router& router, std::vector<std::string>& findings) {
     const auto sockets = router.config.Display<SocketRow>(Atom::Query(CLASSID_DIMDYN_TNQSOCKINFO));
     ExamineResults(router.tem, router.socketService, rows, findings);
     ExamineSockets(router.socketService, router.Master().id, sockets, rows, findings);
+    ExamineSessionRates(router.socketService, router.Master().id, router.config, findings);
 }
 
 }  // namespace sim

@@ -267,6 +267,12 @@ std::optional<ConfigAnswer> ConfigPeer::ChangeTavuAppSwitch(const cfgi::TavuAppS
 }
 
 std::optional<ConfigAnswer> ConfigPeer::ChangeCarSpec(const cfgi::CarSpecRecord& record, QOB_OP_E opCode) {
+    constexpr uint16_t kSelfPingSession = 50;
+    if (record.type == kSelfPingSession && (opCode == QOB_OP_ADD || opCode == QOB_OP_SET)) {
+        selfPingRates.emplace_back(bus.clock.NowMs(),
+                                   SessionRates{record.packetLength.value(), record.cir.value(), record.cbs.value(),
+                                                record.pir.value(), record.pbs.value()});
+    }
     return ChangeKeyed(
         record, opCode, [](const auto& a, const auto& b) { return a.type == b.type; }, sizeof(be16));
 }

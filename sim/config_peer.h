@@ -115,6 +115,19 @@ public:
     Lifetimes biSlspTimes;
     Lifetimes staticCrLspTimes;
 
+    // The rates of self-ping sessions, as each change of them took force, by the clock's milliseconds: none
+    // before the first. A delete leaves them as they are, and so do the rates of another type of session.
+    struct SessionRates {
+        uint16_t packetLength = 0;
+        uint32_t cir = 0;
+        uint32_t cbs = 0;
+        uint32_t pir = 0;
+        uint32_t pbs = 0;
+
+        auto operator<=>(const SessionRates&) const = default;
+    };
+    std::vector<std::pair<uint64_t, SessionRates>> selfPingRates;
+
     // The stored configuration, which a board reads when it starts work. It outlives a board's crash.
 
     void Store(uint16_t table, Payload record);

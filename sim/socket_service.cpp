@@ -203,8 +203,16 @@ void SocketService::OnSetOption(const Envelope& request, const SOCK_WIRE_HEAD_S&
     const Session session{option.localAddr, option.remoteAddr, option.localPort, option.remotePort};
     if (option.action == 0) {
         socket.sessions.insert(session);
+        ConfigPeer::SessionRates rates{};
+        constexpr size_t kCarAt = kOptionHeader + sizeof(SOCK_INET_SESSION_OPT_S);
+        if (body.size() >= kCarAt + sizeof(SOCK_SESSION_CAR_OPT_S)) {
+            const auto car = Load<SOCK_SESSION_CAR_OPT_S>(body, kCarAt);
+            rates = {car.carPktLen.value(), car.cir.value(), car.cbs.value(), car.pir.value(), car.pbs.value()};
+        }
+        socket.sessionRates[session] = {rates, bus.clock.NowMs()};
     } else {
         socket.sessions.erase(session);
+        socket.sessionRates.erase(session);
     }
     SOCK_WIRE_HEAD_S answered = head;
     answered.handle = socket.handle;

@@ -11,8 +11,10 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <set>
 
+#include "sim/config_peer.h"
 #include "sim/peer.h"
 #include "zok/sock.h"
 
@@ -44,6 +46,8 @@ public:
         Id owner;       // the board that made it
         std::set<Id> attached;
         std::set<Session> sessions;
+        // The rates that each session's last add gave it, all 0 without a session-CAR option, and when it came.
+        std::map<Session, std::pair<ConfigPeer::SessionRates, uint64_t>> sessionRates;
         uint32_t localAddr = 0;
         uint16_t localPort = 0;
         uint16_t remotePort = 0;

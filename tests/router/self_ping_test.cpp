@@ -610,6 +610,69 @@ TEST_F(SelfPingRouter, TheWhiteListSetsEachPairsInetSessionAndItsCarOnTheReceive
     EXPECT_EQ(Load<be32>(recv->lastOptions, 12 + 44 + 16), 1U) << "of the CAR too";
 }
 
+// Each pair's session is given the rates in force when it is set, none once they are all 0 again, and a session
+// given other rates than the operator's is found.
+TEST_F(SelfPingRouter, EachSessionCarriesTheRatesInForceWhenItWasSetAndOtherRatesAreFound) {
+    StartStandby();
+    StartSocketService();
+    const auto rateFindings = [this] {
+        std::vector<std::string> findings;
+        sim::ExamineSelfPing(*this, findings);
+        std::erase_if(findings,
+                      [](const std::string& line) { return line.find("self-ping rates") == std::string::npos; });
+        return findings;
+    };
+    // Long after the change, so that the session can carry only the rates now in force.
+    const auto change = [this](const cfgi::CarSpecRecord& car, QOB_OP_E opCode) {
+        config.ChangeCarSpec(car, opCode);
+        Settle();
+        Advance(11s);
+    };
+    // The far ends count on by 65536 tunnels.
+    const auto newPair = [this](uint32_t farEnd) {
+        const uint32_t tunnelId = farEnd << 16 | 1;
+        const sim::Tunnel farTunnel = tem.Add(sim::P2pTunnel(tunnelId));
+        const sim::Lsp far = rsvp.Connect(sim::Ingress(tunnelId));
+        tem.Update(farTunnel.Up(far.key.lspId));
+        tem.SelfPing(far.key, 1, 300);
+        Settle();
+        EXPECT_TRUE(socketService.HoldsSession({sim::kLocalLsrId, far.key.ipv4.egress, 8503, 49158}));
+    };
+    change({.type = 50, .packetLength = 128, .cir = 1000, .cbs = 2000, .pir = 3000, .pbs = 4000}, QOB_OP_ADD);
+    Ask(1, 300);
+    EXPECT_TRUE(socketService.HoldsSession(Pair()));
+    EXPECT_THAT(rateFindings(), IsEmpty());
+    change({.type = 50, .packetLength = 256, .cir = 5000, .cbs = 6000, .pir = 7000, .pbs = 8000}, QOB_OP_SET);
+    change({.type = 51, .cir = 9}, QOB_OP_ADD);
+    newPair(1);
+    EXPECT_THAT(rateFindings(), IsEmpty());
+    change({.type = 50, .packetLength = 64}, QOB_OP_SET);
+    newPair(2);
+    EXPECT_THAT(rateFindings(), IsEmpty());
+
+    // The rates as the master holds them, altered behind the configuration's back, then a new pair.
+    struct Case {
+        const char* what;
+        uint32_t cir;
+        uint16_t packetLength;
+        const char* found;
+    };
+    const Case cases[] = {
+        {"rates where none are configured", 1000, 64, "carries cir 1000 cbs 0 pir 0 pbs 0 length 64, not"},
+        {"another packet length", 5000, 512, "length 512, not the self-ping rates in force when it was set (cir 5000"},
+    };
+    uint32_t far = 3;
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        if (each.cir == 5000) change({.type = 50, .packetLength = 64, .cir = 5000}, QOB_OP_SET);
+        Ctx(Master()).config.uiDefaultCir = each.cir;
+        Ctx(Master()).config.usCarPktLen = each.packetLength;
+        newPair(far++);
+        EXPECT_THAT(rateFindings(), Contains(HasSubstr(each.found)));
+        EXPECT_THAT(sim::Disagreements(*this), Contains(HasSubstr(each.found)));
+    }
+}
+
 // Every LSP with a result, by its ends or page by page; a page counts the LSPs without one too.
 TEST_F(SelfPingRouter, TheDisplaysShowTheResultAndTheSockets) {
     StartSocketService();
