@@ -75,15 +75,20 @@ TNQ_TUNNEL_CB_S* TNQ_PackGtpoamiSmoothMsg(TlvWriter& out, const TNQ_PACK_MSG_PAR
     return PackSessions(ctx.tunnels.byStId, ctx.tunnels.byStId.FindOrNext(entry.uiNumber), packTunnel);
 }
 
+void TNQ_PackGtpoamiEgressOam(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pack, const TNQ_EGRESS_OAM_NODE_S& node,
+                              TNQ_LOCAL_S& ctx) {
+    TNQ_GTPOAM_EGRESS_OAM_ENTRY_S copy{};
+    copy.uiKind = EntryKind::EgressOam;
+    copy.uiNumber = node.OamInfo.OamBackwardTnlNameID;
+    copy.key = node.key;
+    TNQ_EncodeTlvGtpoamiEgressOam(BatchParameters(pack, TNQ_GtpoamEgressOamTlvType(node.key)), out, copy, ctx);
+}
+
 TNQ_EGRESS_OAM_NODE_S* TNQ_PackGtpoamiEgressOamSmoothMsg(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pack,
                                                          const TNQ_GTPOAM_SMOOTH_ENTRY_S& entry, TNQ_LOCAL_S& ctx) {
     auto packNode = [&](const TNQ_EGRESS_OAM_NODE_S& node) {
         if ((node.key.IsIpv6() ? kEgressOamIpv6Size : kEgressOamSize) > out.Room()) return false;
-        TNQ_GTPOAM_EGRESS_OAM_ENTRY_S copy{};
-        copy.uiKind = EntryKind::EgressOam;
-        copy.uiNumber = node.OamInfo.OamBackwardTnlNameID;
-        copy.key = node.key;
-        TNQ_EncodeTlvGtpoamiEgressOam(BatchParameters(pack, TNQ_GtpoamEgressOamTlvType(node.key)), out, copy, ctx);
+        TNQ_PackGtpoamiEgressOam(out, pack, node, ctx);
         return true;
     };
     return PackSessions(ctx.lsps.egressOam, ctx.lsps.egressOam.FindOrNext(entry.stEgressOamCursor), packNode);
