@@ -206,10 +206,20 @@ uint8_t BfdModeOfRequestedSlot(const TNQ_TUNNEL_CB_S& tunnel, int8_t primaryFlag
 
 // A transit LSP's CRC session goes only while the LSP still asks for one. One that has stopped checking CRC errors
 // or gone down since its add was parked sends no delete when it goes, so a session made now would stay at the agent
-// for good. Other requests go as they are: the packer finds whether their LSP is still there.
+// for good. An add whose LSP has gone stays unsent too, unless it replaces an old session: queued, it would merge
+// with the delete that the LSP's release queued for the same session and so retire it, and the packer would then
+// drop the add for want of its LSP, leaving the session at the agent. A replacing add keeps its delete (the two do
+// not merge), and the packer takes the old session away when the new LSP is not there. Other requests go as they
+// are: the packer finds whether their LSP is still there.
 bool TransitStillAsksForCrc(const bfdi::CrcSessionKey& key, TNQ_LOCAL_S& ctx) {
     const TNQ_LSP_CB_S* lsp = ctx.lsps.byXcIndex.Find(key.SendXCID);
-    if (!lsp || lsp->LsrRole != NodeRole::Transit) return true;
+    if (!lsp) {
+        if (key.OldSendXCID != 0) return true;
+        TNQ_INFO(ctx, "The lsp no longer asks for a crc session, the waiting add is dropped.(XCID=0x%x)",
+                 key.SendXCID.value());
+        return false;
+    }
+    if (lsp->LsrRole != NodeRole::Transit) return true;
     const TNQ_IN_SEGMENT_CB_S* inSeg = TNQ_GetInsegCbByLspCb(*lsp, ctx);
     TNQ_CRC_IF_CB_S* crcIf = inSeg ? ctx.tunnels.crcInterfaces.Find(inSeg->key.InIfIndex) : nullptr;
     if (crcIf && TNQ_IsCrcBfdNeedCreate(*crcIf, *lsp, ctx)) return true;

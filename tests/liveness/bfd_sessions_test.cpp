@@ -204,6 +204,41 @@ TEST_F(BfdSessions, ALongReplayGoesInSlicesUntilTheAgentIsFullAgain) {
     EXPECT_EQ(blocked.replayTimer, 0u);
 }
 
+// Waiting CRC adds of cross-connects that no LSP has any more, each behind a delete of its session still to go. The
+// add that replaces no session stays unsent, so that the delete goes; the one that replaces an old session goes
+// with its delete, and its packer takes the old session away too.
+TEST_F(BfdSessions, AWaitingCrcAddOfAGoneLspLeavesTheQueuedDeleteAndOnlyAReplacingOneGoes) {
+    constexpr uint32_t kAlone = 0x777, kReplacing = 0x778, kReplaced = 0x555;
+    BlockedBfdList& blocked = ctx.peers.gfd.blockedCrcSessions;
+    for (const auto& [xcIndex, oldXcIndex] : {std::pair{kAlone, 0u}, std::pair{kReplacing, kReplaced}}) {
+        CrcSessionKey key{};
+        key.FTID = kNoFtId;
+        key.ProtocolType = 3;
+        key.SendXCID = xcIndex;
+        key.OldSendXCID = oldXcIndex;
+        TNQ_BFD_ACK_S request{};
+        request.crc = key;
+        ASSERT_EQ(TNQ_AddBfdReqToBlkList(request, TLV_BFDI_TYPE_ADD_CRC, ctx), TNQ_OK);
+        key.OldSendXCID = 0;
+        ASSERT_EQ(TNQ_SendCrcBfdSessionMsg(key, kOperDelCrc, ctx), TNQ_OK);
+    }
+    TNQ_SendHaltedBfdReq(blocked, ctx);
+    Settle();
+    EXPECT_TRUE(blocked.requests.Empty());
+
+    std::vector<uint32_t> deleted;
+    for (const Payload& message : bfdAgent.bfdiReceived) {
+        if (message[3] != MSG_BFDI_TYPE_DELETE || (message[2] & TNQ_MSG_FLAG_ANSWER)) continue;
+        TlvReader tlvs(message, sizeof(BFDI_MSG_HEADER_S));
+        while (auto tlv = tlvs.Next()) {
+            if (tlv->type == TLV_BFDI_TYPE_CRC_KEY) deleted.push_back(Load<CrcSessionKey>(tlv->value).SendXCID);
+        }
+    }
+    std::ranges::sort(deleted);
+    EXPECT_EQ(deleted, (std::vector<uint32_t>{kReplaced, kAlone, kReplacing}));
+    EXPECT_THAT(RequestTypes(), testing::Not(testing::Contains(MSG_BFDI_TYPE_ADD)));
+}
+
 // Fault detection that never reports an LSP's state: the LSP is down at TEM once the wait is over, and not
 // before; the wait is longer by the LSP's wait-to-restore time. A state reported in time stops it.
 TEST_F(BfdSessions, AnLspThatFaultDetectionNeverReportsGoesDownAfterItsWait) {

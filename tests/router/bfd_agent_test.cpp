@@ -702,6 +702,35 @@ TEST_F(CrcSessionsAtAFullAgent, AWaitingAddOfAnLspThatNoLongerChecksCrcStaysUnse
     EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
 }
 
+// The agent has made the sessions, though TNQ has not heard it yet, when it fills up: a change of the errors asks for
+// the sessions again, and those adds wait. The first LSP goes, and the delete of its session is lost on the way, so
+// it is still to go when the agent has room: the waiting add of the LSP that went must not take its place.
+TEST_F(CrcSessionsAtAFullAgent, AWaitingAddOfAnLspThatWentLeavesTheDeleteOfItsSessionToGo) {
+    const Link addAnswers{.from = bfdAgent.id, .interface = Interface::Bfdi, .type = bfdi::MSG_BFDI_TYPE_ADD};
+    bus.Hold(addAnswers);
+    ConnectTransits();
+    ASSERT_EQ(CrcSessions(), 3u);
+    bfdAgent.FillUpCrc(true);
+    Settle();
+    Ifm::Port port = ifm.At(kLink);
+    port.crc = {1, 6, 8};
+    ifm.Change(kLink, port);
+    Settle();
+
+    Lsp first = Transit(1);
+    first.inIfIndex = kLink;
+    bus.Drop({.to = bfdAgent.id, .interface = Interface::Bfdi, .type = bfdi::MSG_BFDI_TYPE_DELETE});
+    rsvp.Release(rsvp.Current(first));
+    Settle();
+    ASSERT_EQ(CrcSessions(), 3u) << "the delete is lost";
+    bfdAgent.MakeRoomCrc();
+    Settle();
+    bus.Resume(addAnswers);
+    Advance(60s);
+    EXPECT_EQ(CrcSessions(), 2u);
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+}
+
 // The agent may hold CRC sessions of transit LSPs alone: one whose LSP gives back its out-segment goes, and the
 // agreement finds one of an egress LSP.
 TEST_F(CrcSessionsAtAFullAgent, TheAgreementFindsACrcSessionOfAnLspThatIsNotTransit) {
