@@ -1,9 +1,11 @@
-// Held XC indexes. An LSP and the tunnel that it works for find each other by the LSP's key, so an index is
-// held only for the tunnel of the LSP that had it, and only that tunnel's slots are looked at again.
+// Held XC indexes. An LSP and the tunnel that it works for find each other by the LSP's key, or for a
+// bidirectional static LSP also by TEM's binding, so an index is held only for the tunnel of the LSP that had
+// it, and only that tunnel's slots are looked at again.
 #include "store/slot_indexes.h"
 
 #include <algorithm>
 
+#include "slspm/static_lsp.h"
 #include "store/index_pool.h"
 #include "store/tunnel.h"
 #include "tnq/log.h"
@@ -34,6 +36,18 @@ void LetGo(uint32_t index, TNQ_LOCAL_S& ctx) {
     TNQ_FreeIndex(index, IndexType::LspXc, ctx);
 }
 
+bool NamedBy(const TNQ_TUNNEL_CB_S* tunnel, uint32_t index) {
+    return tunnel && index != 0 && Names(TNQ_SlotXcIndexesOf(*tunnel), index);
+}
+
+// A bidirectional static LSP may lead a tunnel that TEM bound it to without naming it in a slot: its install
+// put its index into the tunnel's empty primary slot.
+const TNQ_TUNNEL_CB_S* BoundTunnel(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx) {
+    if (key.type != LspKeyType::BiStatic) return nullptr;
+    const TNQ_SLSPM_REQ_NODE_S* binding = TNQ_SLSPM_GetSlspReqNode(key.slsp.LspNameId, ctx);
+    return binding ? TNQ_GetTunnelCBByStid(binding->TnlNameId, ctx) : nullptr;
+}
+
 }  // namespace
 
 SlotXcIndexes TNQ_SlotXcIndexesOf(const TNQ_TUNNEL_CB_S& tunnel) {
@@ -45,8 +59,8 @@ void TNQ_FreeOrHoldLspXcIndex(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     const uint32_t index = lsp.LspXcIndex;
     // Most LSPs pass through or end here, and no slot names those.
     const bool mayWork = lsp.key.type != LspKeyType::P2p || lsp.LsrRole == NodeRole::Ingress;
-    const TNQ_TUNNEL_CB_S* tunnel = mayWork ? TNQ_FindTnnlCbByLspKey(lsp.key, ctx) : nullptr;
-    const bool named = tunnel && index != 0 && Names(TNQ_SlotXcIndexesOf(*tunnel), index);
+    const bool named =
+        mayWork && (NamedBy(TNQ_FindTnnlCbByLspKey(lsp.key, ctx), index) || NamedBy(BoundTunnel(lsp.key, ctx), index));
     if (named && (ctx.lsps.heldXcIndexes.Find(index) || Hold(index, ctx))) return;
     TNQ_FreeIndex(index, IndexType::LspXc, ctx);
 }

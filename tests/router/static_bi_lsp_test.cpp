@@ -16,6 +16,7 @@
 #include "store/interface.h"
 #include "store/lsp_lookup.h"
 #include "tests/support/component_test.h"
+#include "tnq/state/memory.h"
 #include "tnq/wire/config.h"
 #include "tnq/wire/diagnostics.h"
 #include "tnq/wire/display_classes.h"
@@ -922,6 +923,36 @@ TEST_F(StaticBiLsps, TemsSmoothingReportsAPrimaryLspWhoseReportWasLost) {
         DeleteTunnel(tunnel);
         tem.slspReports.clear();
     }
+}
+
+// TEM binds the LSP to a tunnel whose primary slot names none, and the install leads the tunnel into the LSP. Once
+// the LSP is released, the tunnel still names its XC index until TEM updates it, so the index is held meanwhile:
+// another LSP given it would take the tunnel's traffic.
+TEST_F(StaticBiLsps, TheXcIndexOfABoundLspIsHeldWhileItsTunnelStillNamesIt) {
+    SetDirectMode(true);
+    sim::Tunnel tunnel = AddTunnel();
+    tunnel.up = true;
+    tem.Update(tunnel);
+    tem.BindStaticLsp(tunnel.stId, kLspNameId);
+    Settle();
+    const auto heldBlocks = [this] {
+        return Master().Platform().memory.LiveBlocks(TNQ_MemHandleId(MemClass::IndexPool));
+    };
+    const size_t idle = heldBlocks();
+    Configure();
+    ASSERT_TRUE(Installed());
+    ASSERT_EQ(engine.tables.ForwardIntoTunnel(tunnel.ftId), sim::Forwarding::Sent(kOutIf, kNextHop, {kOutLabel}));
+
+    config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+    Settle();
+    EXPECT_EQ(engine.tables.ForwardIntoTunnel(tunnel.ftId), sim::Forwarding::Dropped());
+    EXPECT_EQ(heldBlocks(), idle + 1) << "the forward direction's index is held for the tunnel";
+
+    tem.Update(tunnel);
+    Settle();
+    EXPECT_EQ(heldBlocks(), idle) << "TEM's update names it no more";
+    DeleteTunnel(tunnel);
+    ExpectNothingLeft();
 }
 
 // The binding's answer and the report that TEM's channel refuses are recorded with the channel's result, once.
