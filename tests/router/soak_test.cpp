@@ -192,6 +192,13 @@ constexpr uint64_t kOnceFailedWithEveryPeerAmong1000[] = {2786405025};
 INSTANTIATE_TEST_SUITE_P(OnceFailedWithEveryPeer1000, Soak,
                          testing::ValuesIn(Among(1000, kOnceFailedWithEveryPeerAmong1000, true, true)), NameOf);
 
+// Seeds that passed while a lost label free kept a static LSP's label refused and its directions connected and
+// released each second for minutes; in the second, a tunnel that TEM had bound it to went on naming an index
+// that it had let go.
+constexpr uint64_t kOnceChurnedWithEveryPeerAmong300[] = {3201556731, 62977182};
+INSTANTIATE_TEST_SUITE_P(OnceChurnedWithEveryPeer300, Soak,
+                         testing::ValuesIn(Among(300, kOnceChurnedWithEveryPeerAmong300, true, true)), NameOf);
+
 // Fresh seeds on every run, so that each run looks where no run has looked before; a failure names its seed.
 TEST(SoakRun, ThePeersAgreeOnFreshSeedsAmong300Lsps) {
     constexpr int kFreshSeeds = 5;
