@@ -118,7 +118,13 @@ public:
     void FillUpCrc(bool told = true);
     void MakeRoomCrc();
     bool IsCrcFull() const { return crcFull_; }
-    bool IsSmoothing() const { return batch_.has_value() || awaitedSmoothing_.has_value(); }
+    // Also while TNQ has not heard of a gap in a batch that it took, since its table is not yet TNQ's. A
+    // verification asked for then would be ended by that notice, for TNQ cannot tell which round a notice is of,
+    // and the smoothing that the notice asks for would never come.
+    bool IsSmoothing() const {
+        return batch_.has_value() || awaitedSmoothing_.has_value() ||
+               pendingNotifies_.contains(bfdi::TLV_BFDI_TYPE_NOTIFY_SEQ);
+    }
 
     std::map<SessionKey, Payload> sessions;  // the add TLV as TNQ last sent it
     std::vector<Payload> bfdiReceived;

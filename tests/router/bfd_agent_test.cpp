@@ -121,6 +121,22 @@ TEST_F(BfdAgentTest, ABatchWithAGapIsToldOfAndSentAgain) {
     EXPECT_FALSE(bfdAgent.IsSmoothing());
 }
 
+// The notice of the gap may be lost too. Until TNQ hears it again the agent is still catching up, and so asks for
+// no verification: the notice, when it came, would end that round, and TNQ would send the sessions in none.
+TEST_F(BfdAgentTest, AnAgentCatchesUpUntilTnqHearsOfTheGapInItsBatch) {
+    AddTunnels(3);
+    bus.Drop({.to = bfdAgent.id, .interface = Interface::Bfdi, .type = bfdi::MSG_BFDI_TYPE_BATCH_UPDATE});
+    bus.Drop({.from = bfdAgent.id, .interface = Interface::Bfdi, .type = bfdi::MSG_BFDI_TYPE_NOTIFY});
+    RestartFaultAgent(bfdAgent);
+    ASSERT_EQ(bfdAgent.gapsSeen, 1u);
+    EXPECT_THAT(Held(), testing::IsEmpty());
+    EXPECT_TRUE(bfdAgent.IsSmoothing());
+    Advance(30s);
+    EXPECT_EQ(bfdAgent.smoothings, 1u);
+    EXPECT_EQ(Held(), Wanted());
+    EXPECT_FALSE(bfdAgent.IsSmoothing());
+}
+
 // The agent asks again before the answer to the first round's end has come, and the second round's end is lost:
 // that late answer does not stand in for the one the second end is waiting for, so the end is sent again and
 // the agent's smoothing ends.
