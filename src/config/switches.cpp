@@ -281,9 +281,9 @@ Result TNQ_ProcPeriodVerifyCfg(const cfgi::PeriodVerifyRecord& record, QOB_OP_E 
 Result TNQ_ProcGlobalBfdCfg(const cfgi::GlobalBfdRecord& record, QOB_OP_E opCode, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "TNQ_ProcGlobalBfdEnable usOpCode: %u\n", opCode);
     ctx.config.uiGlobalBfdEnable = opCode == QOB_OP_DELETE ? 0 : Raw(record.GlobalBfdEnable);
+    // The switch decides only the CRC sessions, which its jobs make or take away. The TE LSP, tunnel and P2MP
+    // sessions that a full agent failed wait for its room still: nothing else would send them again.
     GfdPeer& gfd = ctx.peers.gfd;
-    gfd.blockedLspSessions.fullFlag = 0;
-    TNQ_FreeBlkBfdReqList(gfd.blockedLspSessions, ctx);
     gfd.blockedCrcSessions.fullFlag = 0;
     TNQ_FreeBlkBfdReqList(gfd.blockedCrcSessions, ctx);
 

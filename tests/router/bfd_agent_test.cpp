@@ -172,6 +172,20 @@ TEST_F(BfdAgentTest, WhatAFullAgentFailedGoesAgainNewestFirstOnceItHasRoom) {
     EXPECT_THAT(AddedSince(before), testing::ElementsAre(ftIds[2], ftIds[1], ftIds[0]));
 }
 
+// The global BFD switch goes off and on while the agent is full: what the agent failed still goes once it has room.
+TEST_F(BfdAgentTest, WhatAFullAgentFailedOutlastsTheGlobalBfdSwitch) {
+    AddTunnels(3, false);
+    RestartFull(*this);
+    ASSERT_EQ(bfdAgent.batchFailures, 3u);
+    config.ChangeGlobalBfd({.GlobalBfdEnable = 1}, QOB_OP_DELETE);
+    Settle();
+    config.ChangeGlobalBfd({.GlobalBfdEnable = 1}, QOB_OP_ADD);
+    Settle();
+    bfdAgent.MakeRoom();
+    Advance(10s);
+    EXPECT_EQ(Held(), Wanted(false));
+}
+
 // The agent may have room again before the end of a batch whose sessions it failed, and says no more of it:
 // what it failed goes at once.
 TEST_F(BfdAgentTest, WhatAnAgentFailedGoesAtOnceWhenItHasHadRoomSince) {
