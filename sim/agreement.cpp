@@ -17,6 +17,9 @@ namespace {
 constexpr uint8_t kLastRealRingNode = 127;
 // A ring's span without its out-interface.
 constexpr uint32_t kUnsetIfIndex = 0xFFFFFFFF;
+// How long past its auto-clear time a loopback may still show at the engines: a switchover's smoothing, or the
+// engines' resynchronisation with a new master, ends it a little later.
+constexpr uint64_t kLoopbackClearMarginMs = 60'000;
 
 struct Entry {
     enum Kind { Ilm, Nhlfe, BypassNhlfe } kind;
@@ -683,6 +686,9 @@ public:
         WantStaticLsps(router.config, router.tem, router.rm4, wanted_, mayHold_);
         WantStaticPaths(router.tem, wanted_);
         loopedBack_ = router.config.loopedBack;
+        for (const auto& [lspNameId, endsBy] : router.config.loopbackEndsBy) {
+            if (router.bus.clock.NowMs() > endsBy + kLoopbackClearMarginMs) overdueLoopbacks_.insert(lspNameId);
+        }
         WantRings(router);
         Sort();
     }
@@ -844,15 +850,17 @@ public:
     }
 
     // A static LSP's object leads to cross-connects that the engine holds.
-    // Only an LSP that the operator has put into loopback may loop.
+    // Only an LSP that the operator has put into loopback may loop, and only until its auto-clear time.
     void ExamineStaticLsps(const ForwardingEngine& engine, const std::map<uint32_t, CrossConnect>& byXcIndex,
                            const std::set<uint32_t>& loopedBack) {
         std::vector<uint32_t> held;
         std::vector<std::string> astray;
         std::vector<uint32_t> looping;
+        std::vector<uint32_t> overdue;
         for (const fesi::StaticLsp& lsp : engine.tables.staticLsps.All()) {
             held.push_back(lsp.uiLspNameId);
             if (lsp.ucLoopback != 0 && !loopedBack.contains(lsp.uiLspNameId)) looping.push_back(lsp.uiLspNameId);
+            if (lsp.ucLoopback != 0 && overdueLoopbacks_.contains(lsp.uiLspNameId)) overdue.push_back(lsp.uiLspNameId);
             for (const uint32_t xcIndex : {uint32_t{lsp.uiXcIndex}, uint32_t{lsp.uiRvsXcindex}}) {
                 if (xcIndex != 0 && !byXcIndex.contains(xcIndex)) {
                     astray.push_back(std::to_string(lsp.uiLspNameId) + " to XC index " + std::to_string(xcIndex));
@@ -863,6 +871,7 @@ public:
         ExpectSame(engine.name, "object of static LSP", wanted_.staticLsps, std::move(held));
         List(engine.name + " leads the static LSP ", astray);
         List(engine.name + " loops the static LSP that was never put into loopback ", looping);
+        List(engine.name + " still loops, after its auto-clear time, the static LSP ", overdue);
     }
 
     // A tunnel that is up over an LSP that is up leads into that LSP's cross-connect.
@@ -1171,6 +1180,8 @@ private:
     Wanted wanted_;
     MayHold mayHold_;
     std::set<uint32_t> loopedBack_;
+    // Put into loopback and still looped longer than the auto-clear time allows.
+    std::set<uint32_t> overdueLoopbacks_;
     bool onlyLacking_ = false;
 };
 

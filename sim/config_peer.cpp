@@ -247,6 +247,7 @@ std::optional<ConfigAnswer> ConfigPeer::ChangeSingle(const T& record, QOB_OP_E o
 }
 
 std::optional<ConfigAnswer> ConfigPeer::ChangeTeSite(const cfgi::TeSiteRecord& record, QOB_OP_E opCode) {
+    loopbackClearMinutes = record.loopbackClTime;
     return ChangeSingle(record, opCode);
 }
 

@@ -80,6 +80,12 @@ public:
     // given a loopback command, either way, by name id.
     std::set<uint32_t> loopedBack;
     std::set<uint32_t> loopbackCommanded;
+    // When the loopback of each LSP that the operator has put into loopback ends at the latest, by virtual time in
+    // ms: its last command to loop back, plus the auto-clear time that the TE site last named.
+    std::map<uint32_t, uint64_t> loopbackEndsBy;
+    // The auto-clear time, in minutes, that the TE site last named. Its delete names it too: a board keeps it
+    // until it restarts, and then has none (0).
+    uint32_t loopbackClearMinutes = 0;
     // The next hops that static LSPs' directions have ever named without an interface.
     std::set<uint32_t> routedNextHops;
     // Directions {LSP name id, direction} that name only their next hop and were configured when the directions

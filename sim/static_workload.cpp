@@ -293,7 +293,12 @@ void StaticWorkload::Loopback() {
     const bool on = later_.Percent(60);
     const uint8_t value = on ? kLoopbackOn : later_.Percent(50) ? 0 : 2;
     Note("LSP " + std::to_string(lspNameId) + (on ? " looped back" : " no longer looped back"));
-    if (on) router_.config.loopedBack.insert(lspNameId);
+    if (on) {
+        constexpr uint64_t kMsPerMinute = 60'000;
+        router_.config.loopedBack.insert(lspNameId);
+        router_.config.loopbackEndsBy[lspNameId] =
+            router_.bus.clock.NowMs() + uint64_t{router_.config.loopbackClearMinutes} * kMsPerMinute;
+    }
     router_.config.loopbackCommanded.insert(lspNameId);
     router_.config.Act(cfgi::LoopbackAction{.LspNameIndex = lspNameId, .loopback = value});
 }
