@@ -8,6 +8,7 @@
 #include "kot/core_records.h"
 #include "kot/kot.h"
 #include "kot/record_buffers.h"
+#include "slspm/loopback.h"
 #include "slspm/static_lsp.h"
 #include "store/lsp_lookup.h"
 #include "tnq/log.h"
@@ -189,6 +190,10 @@ Result TNQ_COR_KOT_RecoverSlspReq(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_
 // the later writes and deletes of the LSP behind it when the soft reset came, and the record of an LSP deleted
 // then stays until a batch backup has smoothed the table. An LSP configured again since, whose cross-connects
 // did not come back, is not up whatever that record says, so that the walks connect it.
+//
+// A loopback read back is ended at once, as the smoothing after the soft reset ends every loopback: that smoothing
+// starts when the cross-connects are recovered and may have passed the LSP before this record comes, and the
+// loopback's clear timer did not survive the reset, so nothing else would end it.
 Result TNQ_KOT_ProcSlspmBiSlspRecover(const KotBiSlspImage& image, TNQ_LOCAL_S& ctx) {
     TNQ_SLSPM_BISTATICLSP_S* entry = ctx.slspm.biSlsps.Find(image.lspNameId);
     if (!entry) return TNQ_ERR_FAILED;
@@ -199,6 +204,7 @@ Result TNQ_KOT_ProcSlspmBiSlspRecover(const KotBiSlspImage& image, TNQ_LOCAL_S& 
     entry->bShutdownState = image.shutdownState;
     entry->forward.Mtu = image.forwardMtu;
     entry->backward.Mtu = image.reverseMtu;
+    TNQ_SLSPM_ProcessBiLoopbackForSmooth(*entry, ctx);
     return TNQ_OK;
 }
 

@@ -1279,6 +1279,32 @@ TEST_F(StoredStaticBiLsps, ABindingThatTemSmoothsBackAfterASoftResetDownloadsThe
     }
 }
 
+// A soft reset reads an LSP's loopback back from the database, but not the timer that would end it, and the
+// smoothing that ends every loopback after the reset has passed the LSP before its record comes: the loopback
+// ends as the record is read, and the engines stop looping it.
+TEST_F(StoredStaticBiLsps, ASoftResetEndsTheLoopbackThatItReadsBack) {
+    StartStandby();
+    config.ChangeTeSite({.loopbackClTime = 1, .FrrSwitchDelayTime = 0});
+    Configure();
+    const sim::Tunnel tunnel = AddTunnel();
+    tem.BindStaticLsp(tunnel.stId, kLspNameId);
+    Advance(5s);
+    config.Act(cfgi::LoopbackAction{.LspNameIndex = kLspNameId, .loopback = 1});
+    Advance(5s);
+    ASSERT_EQ(engine.tables.staticLsps.Find(kLspNameId)->ucLoopback, 1);
+
+    SoftReset();
+    Advance(2min);
+    ASSERT_TRUE(engine.IsInStep());
+    EXPECT_EQ(TNQ_SLSPM_GetBiSlspCb(kLspNameId, ContextOf(Master()))->ucLoopbackFlag, 0);
+    EXPECT_EQ(TNQ_SLSPM_GetBiSlspCb(kLspNameId, ContextOf(Standby()))->ucLoopbackFlag, 0);
+    for (const sim::ForwardingEngine* each : {&engine, &secondEngine}) {
+        const fesi::StaticLsp* object = each->tables.staticLsps.Find(kLspNameId);
+        ASSERT_NE(object, nullptr) << each->name;
+        EXPECT_EQ(object->ucLoopback, 0) << each->name;
+    }
+}
+
 // A direction moved to another out-interface keeps the out-segment it leaves until the standby confirms its
 // release, and the stored cross-connect lists both; here the standby's answer to that release is lost, after the
 // one to the release of its bandwidth. A soft reset then takes the LSP back over the out-segment it moved to, whose
