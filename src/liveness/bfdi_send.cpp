@@ -204,6 +204,24 @@ uint8_t BfdModeOfRequestedSlot(const TNQ_TUNNEL_CB_S& tunnel, int8_t primaryFlag
     return primaryFlag == kSecondarySlot ? tunnel.SecLspBfdMode : tunnel.PriLspBfdMode;
 }
 
+// A TE LSP's add goes only while its LSP still holds the slot that the request names, as the packer would have it
+// anyway. Queued for an LSP that has gone or left the slot, it would first merge with what the slot has queued since
+// for the same session, the add of its new LSP or a delete, and take its place; the packer would then drop it, and
+// the new LSP would have no session, or the old one would stay at the agent.
+bool LspStillHoldsRequestedSlot(const TNQ_BFD_SESSION_REQ_S& request, const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
+    const uint32_t xcIndex = request.SendXCID;
+    int8_t slot = kNeitherSlot;
+    if (xcIndex == tunnel.PriLspXcIndex) {
+        slot = kPrimarySlot;
+    } else if (xcIndex == tunnel.SecLspXcIndex) {
+        slot = kSecondarySlot;
+    }
+    if (ctx.lsps.byXcIndex.Find(request.SendXCID) && slot == request.PrimaryFlag) return true;
+    TNQ_INFO(ctx, "The lsp no longer holds the slot of its bfd session, the waiting add is dropped.(XCID=0x%x)",
+             xcIndex);
+    return false;
+}
+
 // A transit LSP's CRC session goes only while the LSP still asks for one. One that has stopped checking CRC errors
 // or gone down since its add was parked sends no delete when it goes, so a session made now would stay at the agent
 // for good. An add whose LSP has gone stays unsent too, unless it replaces an old session: queued, it would merge
@@ -248,7 +266,8 @@ void TNQ_SendHaltedBfdReq(BlockedBfdList& blocked, TNQ_LOCAL_S& ctx) {
                 // Nor once the tunnel has given its LSPs' BFD up to an active/backup group.
                 if (tunnel &&
                     (BfdModeOfRequestedSlot(*tunnel, request.session.PrimaryFlag) & TNQ_BFD_MODE_SESSION) != 0 &&
-                    !TNQ_IsTunnelInBackupModeAssoTnlGrp(*tunnel, ctx)) {
+                    !TNQ_IsTunnelInBackupModeAssoTnlGrp(*tunnel, ctx) &&
+                    LspStillHoldsRequestedSlot(request.session, *tunnel, ctx)) {
                     TNQ_INFO(ctx, "Send session create message to bfd.");
                     TNQ_SendBfdSessionMsg(request.session, kOperAddTeLsp, 0,
                                           TNQ_GetLspTypeByXcIndex(request.session.SendXCID, ctx), ctx);

@@ -431,6 +431,42 @@ TEST_F(BfdModesFromTem, WhatAFullAgentFailedGoesAgainByTheModeOfItsOwnSlot) {
     }
 }
 
+// TEM moves the slot to a new LSP while the add of the old one that a full agent failed waits for room, and the add
+// of the new LSP's session is lost on the way, so it is still to go when the agent has room: the waiting add of the
+// old LSP, gone or in no slot now, must not take its place.
+TEST_F(BfdModesFromTem, AWaitingAddOfAnLspThatLeftItsSlotLeavesTheAddOfItsSuccessorToGo) {
+    for (bool released : {true, false}) {
+        SCOPED_TRACE(released ? "the old lsp is released" : "the old lsp stays");
+        const uint16_t n = released ? 1 : 2;
+        Tunnel tunnel = P2pTunnel(n);
+        tunnel.lspBfd = BfdTimers{};
+        tunnel.bfdModes[TNQ_SLOT_PRIMARY] = kBfdSession;
+        tunnel = tem.Add(tunnel);
+        const Lsp old = rsvp.Connect(Ingress(n, 1));
+        tem.Update(tunnel.Up(1));
+        Settle();
+        RestartFull(*this);
+        ASSERT_EQ(bfdAgent.batchFailures, 1u);
+
+        rsvp.Connect(Ingress(n, 2));
+        bus.Drop({.to = bfdAgent.id, .interface = Interface::Bfdi, .type = bfdi::MSG_BFDI_TYPE_ADD});
+        tem.Update(tem.Tunnels().at(tunnel.key).Up(2));
+        if (released) rsvp.Release(rsvp.Current(old));
+        Settle();
+        ASSERT_THAT(bfdAgent.sessions, testing::IsEmpty()) << "the add is lost";
+        bfdAgent.MakeRoom();
+        Advance(60s);
+        EXPECT_EQ(HeldBy(bfdAgent), (std::set{BfdAgent::TeLspSession(tunnel.ftId, 0)}));
+        for (const auto& [key, add] : bfdAgent.sessions) EXPECT_EQ(Load<bfdi::AddTeLsp>(add).lspId, 2u);
+        EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+
+        tem.Delete(tem.Tunnels().at(tunnel.key));
+        Settle();
+        EXPECT_THAT(bfdAgent.sessions, testing::IsEmpty());
+        bfdAgent.batchFailures = 0;
+    }
+}
+
 // An agent that takes an SR-TE LSP's subscription and never answers it, or answers that it does not know the
 // state: TEM sees the LSP down once the wait is over, and not before; the wait is longer by the slot's
 // wait-to-restore. A state that comes in time stops it.
