@@ -674,6 +674,34 @@ TEST_F(TunnelBfdFromTheAgent, WhatTheAgentSaysOfATunnelThatHasGoneIsTakenBackFro
 // CRC sessions at an agent whose table of them is full: the transit LSPs that enter over a TE link with CRC errors
 // and a trigger of 1 want one each. What the agent cannot take waits, and goes once it says it has room, newest
 // first, with nothing lost.
+// A tunnel gives its session up while the add that a full agent failed in the batch waits for room, and the delete
+// is lost on the way. Once the agent has room the waiting add goes, as the tunnel is still there, and takes the
+// delete's place; the answer to it finds that the tunnel asks for no session, and that takes the session away.
+TEST_F(TunnelBfdFromTheAgent, AWaitingAddOfATunnelThatGaveItsSessionUpLeavesNoSession) {
+    Tunnel tunnel = P2pTunnel(1);
+    tunnel.tunnelBfd = BfdTimers{};
+    tunnel.bfdForTunnel = kBfdSession;
+    tunnel = tem.Add(tunnel);
+    Settle();
+    ASSERT_EQ(HeldBy(bfdAgent), std::set{BfdAgent::TunnelSession(tunnel.ftId)});
+    RestartFull(*this);
+    ASSERT_EQ(bfdAgent.batchFailures, 1u);
+
+    bus.Drop({.to = bfdAgent.id, .interface = Interface::Bfdi, .type = bfdi::MSG_BFDI_TYPE_DELETE});
+    Tunnel changed = tem.Tunnels().at(tunnel.key);
+    changed.bfdForTunnel = 0;
+    tem.Update(changed);
+    Settle();
+    const size_t before = bfdAgent.bfdiReceived.size();
+    bfdAgent.MakeRoom();
+    Advance(60s);
+    EXPECT_THAT(AddedTo<bfdi::AddTunnel>(bfdAgent, before, bfdi::TLV_BFDI_TYPE_ADD_TUNNEL,
+                                         [](const bfdi::AddTunnel&) { return 0u; }),
+                testing::SizeIs(1));
+    EXPECT_THAT(bfdAgent.sessions, testing::IsEmpty());
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+}
+
 class CrcSessionsAtAFullAgent : public BfdModesFromTem {
 protected:
     static constexpr uint32_t kLink = 21;
