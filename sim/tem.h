@@ -255,7 +255,10 @@ public:
     void BindStaticLsp(uint32_t tnlNameId, uint32_t lspNameId, bool shutdown = false);
     void UnbindStaticLsp(uint32_t tnlNameId, uint32_t lspNameId, bool shutdown = false);
     const std::map<uint32_t, SlspBinding>& SlspBindings() const { return slspBindings_; }  // by LSP name id
-    std::map<uint32_t, SlspReport> slspReports;                                            // by LSP name id
+    // By the name id of a tunnel, the static LSPs that TEM has bound to it since it last sent the tunnel's slots,
+    // in an update or a smoothing; those bound to it now among them.
+    const std::map<uint32_t, std::set<uint32_t>>& SlspsBoundSinceSlots() const { return slspsBoundSinceSlots_; }
+    std::map<uint32_t, SlspReport> slspReports;  // by LSP name id
     uint32_t slspReportCount = 0;
     // The name ids of the LSPs reported up, or down after a report of another state or none, since the workload
     // last took them.
@@ -312,6 +315,8 @@ private:
     void ForgetSrLspsOf(const TNQ_TUNNEL_KEY_S& tunnel);
     void ResendSlsp(Batch& batch);
     bool UnderstandSlsp(const Tlv& tlv);
+    // The tunnel's slots are sent: from now on only the LSPs bound to it now have been bound since.
+    void NoteSlotsSent(uint32_t stId);
     void ResendSelfPing(Batch& batch);
     bool UnderstandSelfPing(const Tlv& tlv);
 
@@ -324,6 +329,7 @@ private:
     std::vector<SrLsp> deletedWhileDown_;
     std::map<uint32_t, StickLabel> stickLabels_;
     std::map<uint32_t, SlspBinding> slspBindings_;
+    std::map<uint32_t, std::set<uint32_t>> slspsBoundSinceSlots_;
     std::map<TNQ_LSP_KEY_S, SelfPingView, ByLspKey> selfPings_;
 };
 

@@ -16,6 +16,7 @@ void WriteBinding(TlvWriter& out, const SlspBinding& binding) {
 
 void TemClient::BindStaticLsp(uint32_t tnlNameId, uint32_t lspNameId, bool shutdown) {
     SlspBinding& binding = slspBindings_[lspNameId] = {tnlNameId, lspNameId, shutdown, false};
+    slspsBoundSinceSlots_[tnlNameId].insert(lspNameId);
     const uint32_t number = NewTransaction();
     Request(MSG_TNQI_ADD, Compose([&](TlvWriter& out) {
                 auto tlv = out.Open(TLV_TNQI_ADD_SLSP_REQ_NODE);
@@ -36,6 +37,13 @@ void TemClient::UnbindStaticLsp(uint32_t tnlNameId, uint32_t lspNameId, bool shu
                 auto tlv = out.Open(TLV_TNQI_DEL_SLSP_REQ_NODE);
                 WriteBinding(out, binding);
             }));
+}
+
+void TemClient::NoteSlotsSent(uint32_t stId) {
+    std::set<uint32_t>& since = slspsBoundSinceSlots_[stId] = {};
+    for (const auto& [lspNameId, binding] : slspBindings_) {
+        if (binding.tnlNameId == stId) since.insert(lspNameId);
+    }
 }
 
 void TemClient::ResendSlsp(Batch& batch) {

@@ -1795,6 +1795,45 @@ TEST_F(StaticBiLsps, TheAgreementNamesAWrongReportOrTrailTrace) {
     EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
 }
 
+// A tunnel whose primary slot names an LSP that is not there is led into the cross-connect of another LSP bound to
+// it once that one comes up, and stays there when TEM binds that LSP to another tunnel, until TEM sends the slot
+// again. The agreement allows the way into an LSP bound to the tunnel since the slot was sent, and no other.
+TEST_F(StaticBiLsps, TheAgreementAllowsATunnelLedIntoAnLspBoundToItSinceItsSlotWasSent) {
+    using testing::Contains;
+    using testing::HasSubstr;
+    constexpr uint32_t kNamedNameId = kLspNameId + 1;
+    SetDirectMode(true);
+    sim::Tunnel named = AddTunnel();
+    named.type |= TNQ_TNNL_TYPE_BIDIRECTIONAL;
+    named.staticLspNameId = kNamedNameId;
+    tem.Update(named);
+    tem.BindStaticLsp(named.stId, kLspNameId);
+    Settle();
+    Configure();
+    ASSERT_TRUE(Installed());
+    ASSERT_NE(engine.tables.tunnels.Find(named.ftId), nullptr);
+    const uint32_t xcIndex = engine.tables.tunnels.Find(named.ftId)->lspXcIndex;
+    ASSERT_NE(xcIndex, 0U) << "the LSP fills the slot that leads nowhere";
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+
+    const sim::Tunnel other = tem.Add(sim::P2pTunnel(5));
+    tem.BindStaticLsp(other.stId, kLspNameId);
+    Settle();
+    ASSERT_EQ(engine.tables.tunnels.Find(named.ftId)->lspXcIndex, xcIndex) << "nothing empties the slot";
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty()) << "bound to the tunnel since its slot was sent";
+
+    tem.Update(named);
+    Settle();
+    ASSERT_EQ(engine.tables.tunnels.Find(named.ftId)->lspXcIndex, 0U) << "the slot sent again leads nowhere";
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+    fesi::Tunnel astray = *engine.tables.tunnels.Find(named.ftId);
+    astray.lspXcIndex = xcIndex;
+    engine.tables.tunnels.Update(named.ftId, astray, 0);
+    EXPECT_THAT(sim::Disagreements(*this),
+                Contains(HasSubstr("leads the tunnel with FtId " + std::to_string(named.ftId) + " to XC index " +
+                                   std::to_string(xcIndex))));
+}
+
 namespace {
 
 // The loopback's clear timer ends before anything sets the LSP whole again: the timer's end does not give the
