@@ -63,6 +63,7 @@ void ExamineHaSubscriptions(Router& router, std::vector<std::string>& findings) 
                                                                           : Standing::Standby;
         Follow<cfgi::PidRecord>(router.config, board->id, standing, followed);
         Follow<cfgi::PidByLrRecord>(router.config, board->id, standing, followed);
+        Follow<cfgi::PidByVrRecord>(router.config, board->id, standing, followed);
         Follow<cfgi::PidByLocRecord>(router.config, board->id, standing, followed);
     }
     std::set<Subscription> held;

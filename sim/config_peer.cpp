@@ -93,7 +93,22 @@ void ConfigPeer::StoreSpecification(cfgi::QebId id, uint32_t value) {
     Store(cfgi::QebRecord::kTable, PayloadOf(cfgi::QebRecord{Raw(id), value}));
 }
 
-Atom ConfigPeer::PidAtom(cfgi::CompType type, Id pid, QOB_OP_E opCode) {
+bool ConfigPeer::MayBeByVr(cfgi::CompType type) {
+    switch (type) {
+        case cfgi::kTem:
+        case cfgi::kResm:
+        case cfgi::kTnlm:
+        case cfgi::kRm4:
+        case cfgi::kRm6:
+        case cfgi::kWobex: return true;
+        default: return false;
+    }
+}
+
+Atom ConfigPeer::PidAtom(cfgi::CompType type, Id pid, QOB_OP_E opCode) const {
+    if (byVr.contains(type) && MayBeByVr(type)) {
+        return Atom::Of(cfgi::PidByVrRecord{.compType = Raw(type), .pid = pid}, opCode);
+    }
     switch (type) {
         case cfgi::kFes:
         case cfgi::kGfd:
@@ -115,6 +130,21 @@ void ConfigPeer::StorePid(cfgi::CompType type, Id pid) {
 void ConfigPeer::Announce(cfgi::CompType type, Id pid) {
     StorePid(type, pid);
     Update({PidAtom(type, pid)});
+}
+
+void ConfigPeer::RepeatByVr(cfgi::CompType type, Id pid) {
+    if (byVr.contains(type)) Update({PidAtom(type, pid, QOB_OP_SET)});
+}
+
+// Not the WOBEX peer's: a delete by VR removes that peer.
+void ConfigPeer::MoveOutOfVr(cfgi::CompType type, Id pid) {
+    if (!byVr.contains(type) || type == cfgi::kWobex) return;
+    const Atom byVrAtom = PidAtom(type, pid, QOB_OP_DELETE);
+    byVr.erase(type);
+    Announce(type, pid);
+    ChangeTable(QOB_TableOfClass(byVrAtom.classId),
+                [&](auto& records) { records.EraseIf([&](const Payload& kept) { return kept == *byVrAtom.record; }); });
+    Update({byVrAtom});
 }
 
 void ConfigPeer::Withdraw(cfgi::CompType type, Id pid) {

@@ -149,7 +149,16 @@ public:
     // Stores or removes a peer's PID, in the table where its type belongs, and tells the running boards.
     void Announce(cfgi::CompType type, Id pid);
     void Withdraw(cfgi::CompType type, Id pid);
-    static Atom PidAtom(cfgi::CompType type, Id pid, QOB_OP_E opCode = QOB_OP_ADD);
+    Atom PidAtom(cfgi::CompType type, Id pid, QOB_OP_E opCode = QOB_OP_ADD) const;
+    // The peers whose PIDs the framework keeps in its table by VR rather than in the PID table: of TEM, RESM, TNLM,
+    // the route managers and the WOBEX peer, those named here before they are announced.
+    std::set<cfgi::CompType> byVr;
+    static bool MayBeByVr(cfgi::CompType type);
+    // The framework sends a peer's record by VR again, as a set of the PID it has.
+    void RepeatByVr(cfgi::CompType type, Id pid);
+    // It moves a peer's record from the table by VR to the PID table: the add there comes first, then the delete
+    // by VR, which leaves the peer as it is.
+    void MoveOutOfVr(cfgi::CompType type, Id pid);
 
     // Enables MPLS TE on an interface, or sets or deletes it, stores the record as it now is and tells
     // the running boards. A threshold of 0 and 0 means no CRC-error detection.

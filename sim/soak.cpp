@@ -16,6 +16,7 @@
 #include "sim/crc_workload.h"
 #include "sim/display_check.h"
 #include "sim/egress_oam_workload.h"
+#include "sim/pid_table_workload.h"
 #include "sim/ring_workload.h"
 #include "sim/static_workload.h"
 #include "sim/tp_oam_workload.h"
@@ -449,6 +450,7 @@ private:
     ConfigRecordWorkload configRecords_{router_, options_.seed, options_.trace};
     TpOamWorkload tpOam_{router_, options_.seed, options_.trace};
     CrcWorkload crc_{router_, options_.seed, options_.trace};
+    PidTableWorkload pidTables_{router_, options_.seed, options_.trace};
 
     bool ifmLost_ = false;
     bool softResets_ = false;
@@ -594,6 +596,7 @@ void Soak::Start() {
         engine->subscriptions.push_back(FESI_TABLE_P2MP);
     }
     router_.tunnelAgent.scopes.push_back({TNLMI_CLASS_P2MP, tnlmi::kIpv4});
+    if (options_.everyPeer) pidTables_.Start();
     router_.StartAll();
     router_.StartClient(router_.AddRsvp());
     router_.StartIfm();
@@ -646,6 +649,7 @@ void Soak::RunRound(uint32_t round) {
             configRecords_.Act();
             tpOam_.Act();
             crc_.Act();
+            pidTables_.Act();
         }
         faults += action.fault.has_value();
         doubts_ |= action.fault.value_or(kNobody);

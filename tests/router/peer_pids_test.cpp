@@ -47,6 +47,31 @@ TEST_F(PeerPids, EachStoredPidIsSubscribedOnceHoweverOftenWorkIsStarted) {
     EXPECT_THAT(haAgent.subscriptions, UnorderedElementsAreArray(OneForEachType()));
 }
 
+// TEM, RESM, TNLM, the route managers and the WOBEX peer may be kept in the table by VR, live or stored. A delete by
+// VR removes only the WOBEX peer: the others stay until their PID table record goes.
+TEST_F(PeerPids, PidsKeptByVrAreSubscribedAndADeleteByVrCancelsOnlyWobex) {
+    std::vector<Subscription> byVr;
+    for (cfgi::CompType type : kTypes) {
+        if (!sim::ConfigPeer::MayBeByVr(type)) continue;
+        config.byVr.insert(type);
+        byVr.push_back(OfMaster(PidOf(type)));
+    }
+    config.StorePid(cfgi::kTem, PidOf(cfgi::kTem));
+    StartMaster();
+    EXPECT_EQ(haAgent.StartWork(Master(), sim::Role::Master), 0);
+    EXPECT_THAT(haAgent.subscriptions, ElementsAre(OfMaster(PidOf(cfgi::kTem)))) << "restored from the stored table";
+
+    for (cfgi::CompType type : kTypes) {
+        if (config.byVr.contains(type) && type != cfgi::kTem) config.Announce(type, PidOf(type));
+    }
+    EXPECT_THAT(haAgent.subscriptions, UnorderedElementsAreArray(byVr));
+
+    for (cfgi::CompType type : kTypes) config.MoveOutOfVr(type, PidOf(type));
+    config.Withdraw(cfgi::kWobex, PidOf(cfgi::kWobex));
+    EXPECT_THAT(haAgent.cancellations, ElementsAre(OfMaster(PidOf(cfgi::kWobex))));
+    EXPECT_EQ(config.StoredOf<cfgi::PidByVrRecord>().size(), 0u);
+}
+
 TEST_F(PeerPids, ARepeatedStatusIsOnlyAcknowledgedButForTheInterfaceManagersGoing) {
     config.StorePid(cfgi::kIfm, 0x91);
     StartMaster();
