@@ -1524,7 +1524,10 @@ void ExamineGroups(const ForwardingEngine& engine, const TemClient& tem, std::ve
 }
 
 std::vector<std::string> Disagreements(Router& router) {
+    std::vector<std::string> crc;
+    ExamineCrcHeard(router, crc);
     Judge judge(router);
+    judge.findings.insert(judge.findings.end(), crc.begin(), crc.end());
     for (const OamClient* agent : {&router.sla, &router.gfd}) ExamineOamAgent(router, *agent, judge.findings);
     for (const ForwardingEngine* engine : {&router.engine, &router.secondEngine}) {
         if (!engine->IsInService()) continue;

@@ -32,6 +32,9 @@ void ExamineStaticReports(Router& router, std::vector<std::string>& findings);
 // heard last and the egress OAM's stored record.
 void ExamineTpOamStates(Router& router, std::vector<std::string>& findings);
 
+// What TEM heard of the LSPs' CRC rates, against what the component tells it when it subscribes once more.
+void ExamineCrcHeard(Router& router, std::vector<std::string>& findings);
+
 // The key under which GTPOAM holds the subscription of an egress OAM, named by its tunnel's session: the trail
 // trace, ingress and tunnel id.
 FaultAgent::SubscriptionKey EgressOamSubscription(const EgressOam& egress);

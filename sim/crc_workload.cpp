@@ -15,6 +15,8 @@ constexpr uint32_t kPercentErrorsReported = 85;
 constexpr uint32_t kPercentNoThreshold = 10;
 constexpr uint32_t kPercentBfdBackOn = 10;
 constexpr uint32_t kPercentFullTold = 80;
+constexpr uint32_t kPercentTemSubscribes = 75;
+constexpr uint32_t kPerMilleSubscribedAgain = 5;
 
 }  // namespace
 
@@ -78,6 +80,18 @@ void CrcWorkload::FillOrEmptyAgent() {
 void CrcWorkload::Heal() {
     if (bfdOff_) SwitchBfd(true);
     if (router_.bfdAgent.IsCrcFull()) router_.bfdAgent.MakeRoomCrc();
+}
+
+void CrcSubscriptionWorkload::Start() {
+    if (!random_.Percent(kPercentTemSubscribes)) return;
+    if (trace_) *trace_ << "   CRC: TEM subscribes to the LSPs' CRC information\n";
+    router_.tem.SubscribeCrc();
+}
+
+void CrcSubscriptionWorkload::Act() {
+    if (!router_.tem.SubscribesCrc() || random_.Below(1000) >= kPerMilleSubscribedAgain) return;
+    if (trace_) *trace_ << "   CRC: TEM subscribes to the LSPs' CRC information again\n";
+    router_.tem.SubscribeCrc();
 }
 
 }  // namespace sim

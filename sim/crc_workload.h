@@ -35,4 +35,20 @@ private:
     bool bfdOff_ = false;
 };
 
+// TEM's subscription to the LSPs' CRC information: in most runs TEM subscribes once the peers have started, and
+// now and then subscribes again. Its draws come from a random stream of their own.
+class CrcSubscriptionWorkload {
+public:
+    CrcSubscriptionWorkload(Router& router, uint64_t seed, std::ostream* trace)
+        : router_(router), random_(seed ^ 0x5AB5C4C05AB5C4C0), trace_(trace) {}
+
+    void Start();
+    void Act();
+
+private:
+    Router& router_;
+    Random random_;
+    std::ostream* trace_;
+};
+
 }  // namespace sim

@@ -450,6 +450,7 @@ private:
     ConfigRecordWorkload configRecords_{router_, options_.seed, options_.trace};
     TpOamWorkload tpOam_{router_, options_.seed, options_.trace};
     CrcWorkload crc_{router_, options_.seed, options_.trace};
+    CrcSubscriptionWorkload crcSubscription_{router_, options_.seed, options_.trace};
     PidTableWorkload pidTables_{router_, options_.seed, options_.trace};
 
     bool ifmLost_ = false;
@@ -625,6 +626,7 @@ void Soak::Start() {
     router_.sla.retryAfter = kRetryTime;
     router_.gfd.retryAfter = kRetryTime;
     for (RsvpClient* rsvp : router_.RsvpInstances()) rsvp->retryAfter = kRetryTime;
+    if (options_.everyPeer) crcSubscription_.Start();
     if (random_.Percent(80)) StartStandby();
 }
 
@@ -649,6 +651,7 @@ void Soak::RunRound(uint32_t round) {
             configRecords_.Act();
             tpOam_.Act();
             crc_.Act();
+            crcSubscription_.Act();
             pidTables_.Act();
         }
         faults += action.fault.has_value();

@@ -347,10 +347,12 @@ void TemClient::Resend(Batch& batch) {
     ResendSr(batch);
     ResendSlsp(batch);
     ResendSelfPing(batch);
+    if (crcSubscriber_) SendCrcSubscription();
 }
 
 // An add says nothing of the state that later updates gave, and they may have found no tunnel.
 void TemClient::Retry() {
+    if (crcAsked_ && IsOverdue(*crcAsked_)) SendCrcSubscription();
     for (const auto& [key, add] : open_) {
         if (!IsOverdue(add.asked)) continue;
         const Tunnel tunnel = tunnels_.at(key);
@@ -363,6 +365,11 @@ bool TemClient::Understand(const TNQI_MSG_HEADER_S&, const Tlv& tlv) {
     switch (tlv.type) {
         case TLV_TNQI_ADD_LSP_TUNNEL_RSP: OnAddAnswer(tlv); return true;
         case TLV_TNQI_NOTIFY_TUNNEL_ERROR: OnError(tlv); return true;
+        case TLV_TNQI_SUBS_LSP_CRC_INFO_RSP:
+            ++crcAnswers;
+            crcAsked_.reset();
+            return true;
+        case TLV_TNQI_NOTIFY_LSP_CRC_ERROR: OnCrcRates(tlv); return true;
         default: return UnderstandSr(tlv) || UnderstandSlsp(tlv) || UnderstandSelfPing(tlv);
     }
 }

@@ -215,6 +215,28 @@ public:
     struct ByLspKey {
         bool operator()(const TNQ_LSP_KEY_S& a, const TNQ_LSP_KEY_S& b) const { return TNQ_CompareLspKey(a, b) < 0; }
     };
+
+    // An LSP's CRC information as the last notification of its CRC errors told it: the rate of the errors that
+    // the ingress received (error type 2), the in-label where the LSP has one, and the rate reported along the
+    // path (error type 1).
+    struct CrcRates {
+        uint8_t receivedCoefficient = 0;
+        uint8_t receivedPower = 0;
+        std::optional<uint32_t> inLabel;
+        uint8_t pathCoefficient = 0;
+        uint8_t pathPower = 0;
+        bool operator==(const CrcRates&) const = default;
+    };
+    // Subscribes to the CRC information of the LSPs; once subscribed, TEM subscribes again at every smoothing,
+    // since a new master knows no subscribers, and whenever the answer is overdue.
+    void SubscribeCrc();
+    bool SubscribesCrc() const { return crcSubscriber_; }
+    // By LSP key, what the notifications told.
+    const std::map<TNQ_LSP_KEY_S, CrcRates, ByLspKey>& CrcHeard() const { return crcHeard_; }
+    // These change the list without a word to the component.
+    void ForgetCrcHeard() { crcHeard_.clear(); }
+    void RememberCrc(const TNQ_LSP_KEY_S& key, const CrcRates& rates) { crcHeard_[key] = rates; }
+    size_t crcAnswers = 0;
     // By their keys.
     const std::map<TNQ_LSP_KEY_S, EgressOam, ByLspKey>& EgressOams() const { return egressOams_; }
     // This changes the list without a word to the component.
@@ -319,6 +341,8 @@ private:
     void NoteSlotsSent(uint32_t stId);
     void ResendSelfPing(Batch& batch);
     bool UnderstandSelfPing(const Tlv& tlv);
+    void SendCrcSubscription();
+    void OnCrcRates(const Tlv& tlv);
 
     TunnelMap tunnels_;
     std::map<TNQ_LSP_KEY_S, EgressOam, ByLspKey> egressOams_;
@@ -331,6 +355,9 @@ private:
     std::map<uint32_t, SlspBinding> slspBindings_;
     std::map<uint32_t, std::set<uint32_t>> slspsBoundSinceSlots_;
     std::map<TNQ_LSP_KEY_S, SelfPingView, ByLspKey> selfPings_;
+    bool crcSubscriber_ = false;
+    std::optional<Asked> crcAsked_;  // while the answer is awaited
+    std::map<TNQ_LSP_KEY_S, CrcRates, ByLspKey> crcHeard_;
 };
 
 }  // namespace sim

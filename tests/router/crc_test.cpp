@@ -144,8 +144,7 @@ TEST_F(CrcAwareness, TransitLspsGetSessionsWhileErrorsLastAndEgressLspsTellTemTh
     config.ChangeTeLink(kCrcLink, QOB_OP_SET, 1, 7);
     tem.Request(MSG_TNQI_SUBSRIBE, Hex("0057 0000"));
     Settle();
-    const auto answers = std::ranges::count(tem.otherTlvs, TLV_TNQI_SUBS_LSP_CRC_INFO_RSP, &ReceivedTlv::type);
-    EXPECT_EQ(answers, 1) << "TLV 88";
+    EXPECT_EQ(tem.crcAnswers, 1u) << "TLV 88";
 
     const Lsp transit = rsvp.Connect(OnCrcLink(Transit(1)));
     const Lsp egress = rsvp.Connect(OnCrcLink(Egress(2)));
@@ -764,7 +763,7 @@ TEST_F(CrcJobsCaughtHalfWay, ASwitchoverInJobTwelveEndsWithEachSessionOnceAndThe
     bfdAgent.RequestSmoothing();
     Advance(30s);
 
-    EXPECT_EQ(std::ranges::count(tem.otherTlvs, TLV_TNQI_SUBS_LSP_CRC_INFO_RSP, &ReceivedTlv::type), 1);
+    EXPECT_EQ(tem.crcAnswers, 1u);
     EXPECT_EQ(SessionXcIndexes(), XcIndexes(transits));
     EXPECT_EQ(CrcSessions(), transits.size()) << "each once";
     const Ipv4Addr self = Ctx().self.LsrID;
