@@ -1548,6 +1548,8 @@ std::vector<std::string> Disagreements(Router& router) {
     ExamineStaticReports(router, judge.findings);
     ExamineFeatureTables(router, judge.findings);
     ExamineTpOamStates(router, judge.findings);
+    // The judge runs at rest, when the component has what TEM last sent.
+    router.tem.NoteAtRest();
     return std::move(judge.findings);
 }
 

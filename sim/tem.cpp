@@ -157,6 +157,24 @@ Tunnel GmplsTunnel(uint32_t n, uint32_t bindIf, uint8_t phyType) {
     return tunnel;
 }
 
+bool Tunnel::MayHaveAskedForBfdStateAt(uint64_t at) const {
+    return std::ranges::any_of(askedForBfdState, [&](const Span& span) { return span.from <= at && at < span.to; });
+}
+
+void TemClient::NoteAsked(Tunnel& listed) const {
+    if (!listed.AsksForBfdState()) return;
+    if (!listed.askedForBfdState.empty() && listed.askedForBfdState.back().to == Tunnel::kOpen) return;
+    listed.askedForBfdState.push_back({atRest_, Tunnel::kOpen});
+}
+
+void TemClient::NoteAtRest() {
+    atRest_ = bus.Posted();
+    for (auto& [key, tunnel] : tunnels_) {
+        if (tunnel.askedForBfdState.empty() || tunnel.AsksForBfdState()) continue;
+        if (Tunnel::Span& last = tunnel.askedForBfdState.back(); last.to == Tunnel::kOpen) last.to = atRest_;
+    }
+}
+
 Tunnel TemClient::Add(const Tunnel& tunnel) {
     AskToAdd(tunnel);
     bus.Settle();
@@ -164,9 +182,15 @@ Tunnel TemClient::Add(const Tunnel& tunnel) {
 }
 
 void TemClient::AskToAdd(const Tunnel& tunnel) {
+    std::vector<Tunnel::Span> asked;
+    if (const auto before = tunnels_.find(tunnel.key); before != tunnels_.end()) {
+        asked = std::move(before->second.askedForBfdState);
+    }
     Tunnel& listed = tunnels_[tunnel.key] = tunnel;
     listed.code = AnswerCode::None;
     listed.namedNoLsp = {};
+    listed.askedForBfdState = std::move(asked);
+    NoteAsked(listed);
     SendAdd(listed, NewTransaction());
 }
 
@@ -189,6 +213,8 @@ void TemClient::Update(std::span<const Tunnel> tunnels) {
         updated.code = listed->second.code;
         updated.ftId = listed->second.ftId;
         updated.namedNoLsp = {};
+        updated.askedForBfdState = std::move(listed->second.askedForBfdState);
+        NoteAsked(updated);
         listed->second = std::move(updated);
     }
 }

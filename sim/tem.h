@@ -64,6 +64,18 @@ struct Tunnel {
     std::optional<BfdTimers> tunnelBfd;
     std::optional<uint8_t> bfdForTunnel;
     std::optional<OamSettings> oam;
+    // When the component may have taken the tunnel's reports for the state of its BFD for tunnel, in bus.Posted()
+    // as a peer reads it before it sends: from the last time at rest before TEM asked for that state, since a report
+    // on its way then may come after the ask, up to the first time at rest after TEM stopped asking, since the
+    // update may come late. The last span is open while TEM asks. TEM keeps these; what a copy holds is not sent.
+    struct Span {
+        uint64_t from;
+        uint64_t to;
+    };
+    static constexpr uint64_t kOpen = UINT64_MAX;
+    std::vector<Span> askedForBfdState;
+    bool AsksForBfdState() const { return bfdForTunnel.value_or(0) & kBfdSubscription; }
+    bool MayHaveAskedForBfdStateAt(uint64_t at) const;
     Payload moreTlvs;                                           // further sub-TLVs for its add and its updates
     std::array<std::vector<uint32_t>, TNQ_SLOT_COUNT> srlgs{};  // of a GMPLS tunnel's LSPs, by SlotIndex
     // The static LSP that its primary slot names, by name id: a bidirectional one where the type has
@@ -310,6 +322,9 @@ public:
     std::set<uint32_t> OuterLayerInterfaces() const;
     size_t Unanswered() const { return open_.size(); }
 
+    // The component holds what TEM last sent: the spans of the BFD state that TEM no longer asks for end.
+    void NoteAtRest();
+
     // These change the list without a word to the component.
     void Forget(const Tunnel& tunnel);
     void Remember(const Tunnel& tunnel) { tunnels_[tunnel.key] = tunnel; }
@@ -343,6 +358,8 @@ private:
     bool UnderstandSelfPing(const Tlv& tlv);
     void SendCrcSubscription();
     void OnCrcRates(const Tlv& tlv);
+    // Opens a span of the BFD state for a tunnel that asks for it now, where none is open.
+    void NoteAsked(Tunnel& listed) const;
 
     TunnelMap tunnels_;
     std::map<TNQ_LSP_KEY_S, EgressOam, ByLspKey> egressOams_;
@@ -358,6 +375,7 @@ private:
     bool crcSubscriber_ = false;
     std::optional<Asked> crcAsked_;  // while the answer is awaited
     std::map<TNQ_LSP_KEY_S, CrcRates, ByLspKey> crcHeard_;
+    uint64_t atRest_ = 0;  // bus.Posted() when NoteAtRest() was last called
 };
 
 }  // namespace sim

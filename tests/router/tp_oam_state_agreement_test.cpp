@@ -6,6 +6,7 @@
 #include "sim/agreement.h"
 #include "store/tunnel.h"
 #include "tests/support/component_test.h"
+#include "tnq/tunnel.h"
 #include "tnq/wire/tnqhai.h"
 
 using namespace sim;
@@ -168,6 +169,56 @@ TEST_F(TpOamStates, AReportTakenForTheBfdStateIsAllowedUntilTheNextState) {
     Settle();
     EXPECT_EQ(LastToldState(TLV_TNQI_NOTIFY_TUNNEL), 2);
     EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
+// A member of a load-balance group gives its own BFD up, so no BFD agent holds the state of its BFD for tunnel, but
+// while it asks for that state TNQ takes GTPOAM's reports of it for that state all the same. The judge allows for the
+// state that TEM heard before the tunnel asked, and judges the next one that GTPOAM tells.
+TEST_F(TpOamStates, AReportTakenForTheBfdStateOfAGroupMemberIsAllowedUntilTheNextState) {
+    constexpr uint8_t kLoadBalance = 0;
+    StartFaultAgent(bfdAgent);
+    const auto upTunnel = [&](Tunnel tunnel, uint8_t flags) {
+        tunnel.flags = flags;
+        tunnel = tem.Add(tunnel);
+        rsvp.Connect(Ingress(tunnel.key.tunnelId));
+        tem.Update(tunnel.Up(tunnel.key.tunnelId));
+        Settle();
+        return tem.Tunnels().at(tunnel.key);
+    };
+    const Tunnel original = upTunnel(P2pTunnel(1), TNQ_TUNNEL_FLAG_ORIGINAL);
+    Tunnel member = upTunnel(WithOam(P2pTunnel(3), kBfdSubscription), TNQ_TUNNEL_FLAG_SPLIT);
+    const Membership members[] = {{original.ftId, original.ftId, true, kLoadBalance, 0}, {original.ftId, member.ftId}};
+    tem.UpdateMembers(members);
+    Settle();
+    ASSERT_EQ(LastToldState(TLV_TNQI_NOTIFY_TUNNEL), 1);
+    const FaultAgent::SubscriptionKey key = FaultAgent::TunnelSubscription(member.stId);
+    const size_t bfdStates = tem.Notified(TLV_TNQI_NOTIFY_TUNNEL_BFD);
+
+    member.tunnelBfd = BfdTimers{};
+    member.bfdForTunnel = kBfdSubscription;
+    tem.Update(member);
+    Settle();
+    ASSERT_FALSE(bfdAgent.subscriptions.contains(FaultAgent::TunnelSubscription(member.ftId)));
+    ASSERT_TRUE(tpOamAgent.NotifyLatestState(key, gfdi::WireState::Down));
+    Settle();
+    EXPECT_GT(tem.Notified(TLV_TNQI_NOTIFY_TUNNEL_BFD), bfdStates);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+    member.bfdForTunnel = 0;
+    tem.Update(member);
+    Settle();
+    EXPECT_EQ(LastToldState(TLV_TNQI_NOTIFY_TUNNEL), 1);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+
+    ASSERT_TRUE(tpOamAgent.NotifyLatestState(key, gfdi::WireState::Down));
+    Settle();
+    EXPECT_EQ(LastToldState(TLV_TNQI_NOTIFY_TUNNEL), 2);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+    const auto last = std::ranges::find(tem.notifications.rbegin(), tem.notifications.rend(), TLV_TNQI_NOTIFY_TUNNEL,
+                                        &ReceivedTlv::type);
+    ASSERT_NE(last, tem.notifications.rend());
+    tem.notifications.erase(std::next(last).base());
+    EXPECT_THAT(Disagreements(*this),
+                Contains(HasSubstr("TEM heard the OAM of tunnel 3 from 1010101 in state 1, but tp-oam-agent told 2")));
 }
 
 // A notice that GTPOAM repeats for want of an answer gives way to a later one of the same object, whose state TNQ
