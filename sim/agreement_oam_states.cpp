@@ -21,14 +21,38 @@ uint8_t Kept(gfdi::WireState state) {
     }
 }
 
-std::optional<uint8_t> OamStateIn(Bytes subTlvs) {
+std::optional<tnqi::OamInfo> OamInfoIn(Bytes subTlvs) {
     TlvReader tlvs(subTlvs);
     while (const auto tlv = tlvs.Next()) {
         if (tlv->type == TLV_TNQI_NOTIFY_OAM_INFO && tlv->value.size() >= sizeof(tnqi::OamInfo)) {
-            return tlv->As<tnqi::OamInfo>().state;
+            return tlv->As<tnqi::OamInfo>();
         }
     }
     return std::nullopt;
+}
+
+std::optional<uint8_t> OamStateIn(Bytes subTlvs) {
+    const std::optional<tnqi::OamInfo> info = OamInfoIn(subTlvs);
+    return info ? std::optional(info->state) : std::nullopt;
+}
+
+// A tunnel's link alarm as the component keeps it: the bits GTPOAM told, but RDI only where it may be sent, and the
+// node of the far end.
+struct KeptAlarm {
+    uint32_t alarmType = 0;
+    uint32_t feNodeId = 0;
+    bool operator==(const KeptAlarm&) const = default;
+};
+
+KeptAlarm Kept(const FaultAgent::LinkAlarm& alarm) {
+    const uint32_t bits = alarm.rdiEnable != 0 ? alarm.alarmType : alarm.alarmType & ~uint32_t{gfdi::ALARM_RDI};
+    return {bits, alarm.feNodeId};
+}
+
+std::string Text(const KeptAlarm& alarm) {
+    std::ostringstream text;
+    text << "alarm 0x" << std::hex << alarm.alarmType << std::dec << " from node " << alarm.feNodeId;
+    return text.str();
 }
 
 // The egress OAM that a notification names, under the key that TEM keeps it by: a tunnel's session, whose egress
@@ -48,10 +72,11 @@ std::optional<TNQ_LSP_KEY_S> EgressOamNamed(Bytes subTlvs) {
     return EgressOam{.session = session}.Key();
 }
 
-// The OAM state in TEM's last notification of an object, and when that came.
+// The OAM state in TEM's last notification of an object, and when that came; of a tunnel, its link alarm too.
 struct Heard {
     uint8_t state;
     uint64_t at;
+    KeptAlarm alarm{};
 };
 
 // What TEM heard last of each egress OAM, and of each tunnel.
@@ -73,8 +98,10 @@ std::map<TNQ_TUNNEL_KEY_S, Heard, TemClient::ByKey> LastToldOfTunnels(const TemC
         TNQ_TUNNEL_KEY_S key{};
         TlvReader tlvs(notification.value);
         while (const auto tlv = tlvs.Next()) ReadKey(*tlv, key);
-        const std::optional<uint8_t> state = OamStateIn(notification.value);
-        if (state && key.tunnelId != 0) told[key] = {*state, notification.at};
+        const std::optional<tnqi::OamInfo> info = OamInfoIn(notification.value);
+        if (info && key.tunnelId != 0) {
+            told[key] = {info->state, notification.at, {info->alarmType.value(), info->feNodeId.value()}};
+        }
     }
     return told;
 }
@@ -127,6 +154,37 @@ std::map<TNQ_LSP_KEY_S, uint8_t, TemClient::ByLspKey> StoredEgressStates(Router&
     return states;
 }
 
+// What the stored record of each IPv4 tunnel with a TP-OAM session holds of its OAM: the state and the link alarm.
+struct StoredOam {
+    uint8_t state;
+    KeptAlarm alarm;
+};
+
+std::map<TNQ_TUNNEL_KEY_S, StoredOam, TemClient::ByKey> StoredTunnelOams(Router& router) {
+    std::map<TNQ_TUNNEL_KEY_S, StoredOam, TemClient::ByKey> oams;
+    const zok::BackupDatabase::Database* db = router.Master().Platform().Service<zok::BackupDatabase>().Open();
+    if (!db) return oams;
+    const auto table =
+        std::ranges::find_if(db->tables, [](const auto& each) { return each.second.name == "TNQ_TUNNEL"; });
+    if (table == db->tables.end()) return oams;
+    for (const auto& [keyBytes, valueBytes] : table->second.records) {
+        const std::optional<Tlv> key = TlvReader(keyBytes).Next();
+        const std::optional<Tlv> value = TlvReader(valueBytes).Next();
+        if (!key || key->type != TLV_TNQHAI_P2P_SESSION || key->value.size() < sizeof(tnqhai::Session)) continue;
+        if (!value || value->type != TLV_TNQ_HAI_TNL_INFO) continue;
+        const auto session = key->As<tnqhai::Session>();
+        const TNQ_TUNNEL_KEY_S tunnel =
+            MakeTunnelKey(TunnelKeyType::P2p, session.egress, session.tunnelId, session.extTunnelId);
+        TlvReader subTlvs = value->SubTlvs(sizeof(TLV_TNQHAI_TNL_INFO_S));
+        while (const auto sub = subTlvs.Next()) {
+            if (sub->type != TLV_TNQHAI_OAM_INFO || sub->value.size() < sizeof(tnqhai::OamInfo)) continue;
+            const auto oam = sub->As<tnqhai::OamInfo>();
+            oams[tunnel] = {oam.OamState, {oam.AlarmType.value(), oam.FeNodeId.value()}};
+        }
+    }
+    return oams;
+}
+
 }  // namespace
 
 // Each report of GTPOAM, and each answer to a subscription, rewrites an egress OAM's record with the state and tells
@@ -175,6 +233,7 @@ void ExamineTpOamStates(Router& router, std::vector<std::string>& findings) {
     }
 
     const auto toldOfTunnels = LastToldOfTunnels(tem);
+    const auto storedTunnels = StoredTunnelOams(router);
     for (const auto& [session, tunnel] : tem.Tunnels()) {
         if (tunnel.code != AnswerCode::Success || !tunnel.oam || tunnel.stId == 0) continue;
         if ((tunnel.oam->reqMode & kBfdSubscription) == 0) continue;
@@ -205,6 +264,25 @@ void ExamineTpOamStates(Router& router, std::vector<std::string>& findings) {
         // TEM asked tells then.
         if (told != agent.toldAt.end() && tunnel.MayHaveAskedForBfdStateAt(told->second)) continue;
         expectHeard(toldOfTunnels, session, key, "TEM heard the OAM of " + Named(session));
+
+        // With the state goes the link alarm, and the node of the far end that raised it: what TEM heard last, and
+        // the tunnel's stored record, which holds its OAM when it runs a session. TEM may have heard nothing since it
+        // registered, as above.
+        const KeptAlarm alarm = Kept(agent.TunnelAlarmOf(key));
+        const auto expectAlarm = [&](const KeptAlarm& found, const std::string& where) {
+            if (found != alarm)
+                findings.push_back(where + " " + Text(found) + ", but " + agent.name + " told " + Text(alarm));
+        };
+        if (const auto last = toldOfTunnels.find(session);
+            last != toldOfTunnels.end() &&
+            (told == agent.toldAt.end() || last->second.at > told->second || told->second >= tem.RegisteredAt())) {
+            expectAlarm(last->second.alarm, "TEM heard of " + Named(session));
+        }
+        if (session.IsIpv6() || (tunnel.oam->reqMode & kBfdSession) == 0) continue;
+        if (const auto record = storedTunnels.find(session); record != storedTunnels.end()) {
+            expect(record->second.state, Kept(agent.StateOf(key)), "TNQ_TUNNEL holds the OAM of " + Named(session));
+            expectAlarm(record->second.alarm, "TNQ_TUNNEL holds of " + Named(session));
+        }
     }
 }
 

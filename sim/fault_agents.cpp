@@ -47,6 +47,12 @@ bool AnsweredWithAlarm(uint16_t type) {
            type == TLV_GFDI_TYPE_TELSP_EGRESS_IPV6 || type == TLV_GFDI_TYPE_SLSP;
 }
 
+bool IsTunnel(uint16_t type) { return type == TLV_GFDI_TYPE_TUNNEL || type == TLV_GFDI_TYPE_TUNNEL_IPV6; }
+
+size_t FixedSize(uint16_t type) {
+    return type == TLV_GFDI_TYPE_TUNNEL_IPV6 ? sizeof(TunnelIpv6Value) : sizeof(TunnelValue);
+}
+
 }  // namespace
 
 FaultAgent::SubscriptionKey FaultAgent::TeLspSubscription(uint32_t ftId, uint8_t primaryFlag) {
@@ -78,7 +84,7 @@ void FaultAgent::Receive(const Envelope& message) {
             // A registration opens a new session of the client, in which it renews all it knows: what was
             // subscribed before goes, for the client cannot take back what it never heard of. That holds for a
             // board that registers again too, since a master between its two terms may not have been heard.
-            // The states are the agent's own, and answer the renewals.
+            // The states, and the link alarms of tunnels, are the agent's own, and answer the renewals.
             subscriptions.clear();
             GFDI_MSG_HEADER_S reply = header;
             reply.usMsgLen = sizeof(GFDI_MSG_HEADER_S);
@@ -128,9 +134,10 @@ FaultAgent::SubscriptionKey FaultAgent::KeyOf(const Tlv& tlv) const {
 void FaultAgent::OnSubscription(Bytes message, bool subscribe) {
     auto header = Load<GFDI_MSG_HEADER_S>(message);
     header.ucFlags |= TNQ_MSG_FLAG_ANSWER;
-    size_t alarms = 0;
+    size_t alarms = 0, tunnels = 0;
     for (TlvReader tlvs(message, sizeof(GFDI_MSG_HEADER_S)); const auto tlv = tlvs.Next();) {
         alarms += subscribe && AnsweredWithAlarm(tlv->type);
+        tunnels += subscribe && IsTunnel(tlv->type);
     }
     Send(Compose(
         [&](TlvWriter& out) {
@@ -148,10 +155,17 @@ void FaultAgent::OnSubscription(Bytes message, bool subscribe) {
                     if (subscriptions.erase(key) != 0) endedAt[key] = bus.Posted();
                     states.erase(key);
                     toldAt.erase(key);
+                    tunnelAlarms.erase(key);
                 }
                 auto answer = out.Open(tlv->type);
                 const size_t start = out.Length();
-                out.AddBytes(tlv->value);
+                if (subscribe && IsTunnel(tlv->type) && id == kTpOamAgentPid) {
+                    Payload value = copy;
+                    PutTunnelAlarm(key, value);
+                    out.AddBytes(value);
+                } else {
+                    out.AddBytes(tlv->value);
+                }
                 if (auto state = StateOffset(tlv->type); subscribe && state && *state + 4 <= tlv->value.size()) {
                     Store(out.Written(), start + *state, be32{Raw(StateOf(key))});
                 }
@@ -165,7 +179,45 @@ void FaultAgent::OnSubscription(Bytes message, bool subscribe) {
             }
             reply.usMsgLen = static_cast<uint16_t>(out.Length());
         },
-        std::max(TNQ_MAX_MSG_LEN, message.size()) + alarms * (sizeof(TlvHeader) + sizeof(LinkAlarmValue))));
+        std::max(TNQ_MAX_MSG_LEN, message.size()) + (alarms + tunnels) * (sizeof(TlvHeader) + sizeof(LinkAlarmValue))));
+}
+
+// Into the link alarm that TNQ's request carries, or one added after what it sent where it carries none. The detect
+// type stays as TNQ gave it.
+void FaultAgent::PutTunnelAlarm(const SubscriptionKey& key, Payload& value) const {
+    const LinkAlarm alarm = TunnelAlarmOf(key);
+    const size_t fixed = FixedSize(key.first);
+    if (value.size() < fixed) return;
+    std::optional<size_t> at;
+    for (TlvReader tlvs(value, fixed); const auto tlv = tlvs.Next();) {
+        if (tlv->type == TLV_GFDI_TYPE_ALARM && tlv->value.size() == sizeof(LinkAlarmValue)) {
+            at = static_cast<size_t>(tlv->value.data() - value.data());
+            break;
+        }
+    }
+    if (!at) {
+        const Payload added = Compose(
+            [](TlvWriter& out) { out.AddTlv(TLV_GFDI_TYPE_ALARM, LinkAlarmValue{.DetectType = kDetectTypeRequest}); });
+        at = value.size() + sizeof(TlvHeader);
+        value.insert(value.end(), added.begin(), added.end());
+    }
+    Store(value, *at + offsetof(LinkAlarmValue, AlarmType), be32{alarm.alarmType});
+    value[*at + offsetof(LinkAlarmValue, RdiEnable)] = alarm.rdiEnable;
+    Store(value, *at + offsetof(LinkAlarmValue, uiFeNodeId), be32{alarm.feNodeId});
+}
+
+FaultAgent::LinkAlarm FaultAgent::TunnelAlarmOf(const SubscriptionKey& key) const {
+    const auto alarm = tunnelAlarms.find(key);
+    return alarm == tunnelAlarms.end() ? LinkAlarm{} : alarm->second;
+}
+
+bool FaultAgent::NotifyTunnelAlarm(const SubscriptionKey& key, WireState state, const LinkAlarm& alarm) {
+    if (!IsTunnel(key.first) || !subscriptions.contains(key)) return false;
+    const LinkAlarm before = TunnelAlarmOf(key);
+    tunnelAlarms[key] = alarm;
+    if (NotifyLatestState(key, state)) return true;
+    tunnelAlarms[key] = before;
+    return false;
 }
 
 void FaultAgent::Repeat(Interface interface, Payload message, std::function<bool()> open) {
@@ -204,6 +256,7 @@ bool FaultAgent::NotifyState(const SubscriptionKey& key, WireState state) {
     toldAt[key] = bus.Posted();
     Payload value = subscription->second;
     Store(value, *offset, be32{Raw(state)});
+    if (IsTunnel(key.first) && id == kTpOamAgentPid) PutTunnelAlarm(key, value);
     Notify(Compose([&](TlvWriter& out) {
         auto tlv = out.Open(key.first);
         out.AddBytes(value);
@@ -245,6 +298,7 @@ void FaultAgent::Restart() {
     states.clear();
     toldAt.clear();
     ringAlarms.clear();
+    tunnelAlarms.clear();
     unanswered_.clear();
     latestNotices_.clear();
     if (completesRegistration) SendInfoComplete();

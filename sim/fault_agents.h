@@ -52,6 +52,19 @@ public:
     // A subscribed span's OAM alarm bits change, and TNQ is told them with the span's state. False when the
     // span is not subscribed. A span's subscribe answer carries its alarm bits too.
     bool NotifyRingAlarm(uint32_t ringId, uint8_t direction, uint32_t alarmType, uint32_t feNodeId = 0);
+    // The link alarm that GTPOAM tells with a tunnel's state: its bits, whether RDI may be sent, and the node of the
+    // far end that raised it. None raised is all 0.
+    struct LinkAlarm {
+        uint32_t alarmType = 0;
+        uint8_t rdiEnable = 0;
+        uint32_t feNodeId = 0;
+        bool operator==(const LinkAlarm&) const = default;
+    };
+    // A subscribed tunnel's link alarm is raised or cleared, and TNQ is told it with the state given, in the place of
+    // a notice of that tunnel still unanswered. Every later notice and subscribe answer of the tunnel carries the
+    // alarm. False when the tunnel is not subscribed.
+    bool NotifyTunnelAlarm(const SubscriptionKey& key, gfdi::WireState state, const LinkAlarm& alarm);
+    LinkAlarm TunnelAlarmOf(const SubscriptionKey& key) const;
     // It dies and comes back knowing nothing. The HA framework's part is the router's.
     virtual void Restart();
 
@@ -67,6 +80,8 @@ public:
     std::map<SubscriptionKey, uint64_t> toldAt;         // bus.Posted() when it last told it, in a notice or an answer
     std::map<SubscriptionKey, uint64_t> endedAt;        // bus.Posted() when it last lost it, unsubscribed or restarted
     std::map<SubscriptionKey, uint32_t> ringAlarms;     // the alarm bits it last told of a span
+    std::map<SubscriptionKey, LinkAlarm>
+        tunnelAlarms;  // the link alarm it last told of a tunnel, of what is subscribed
     std::vector<Payload> gfdiReceived;
     std::vector<Payload> notifyEchoes;
     std::vector<Payload> infoCompleteEchoes;
@@ -81,6 +96,8 @@ protected:
 
 private:
     SubscriptionKey KeyOf(const Tlv& tlv) const;
+    // Writes the tunnel's link alarm into its TLV's value, which holds the sub-TLVs that TNQ sent.
+    void PutTunnelAlarm(const SubscriptionKey& key, Payload& value) const;
     void OnSubscription(Bytes message, bool subscribe);
     void SendGfdi(uint8_t msgType, const Payload& tlvs);
 

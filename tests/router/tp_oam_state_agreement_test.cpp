@@ -1,6 +1,6 @@
-// The OAM states that GTPOAM tells of a tunnel and of an egress OAM: TEM hears them, and the egress OAM's stored record
-// keeps its state, as the soak judges it, altered behind the component's back. And GTPOAM's collect, which re-sends
-// nothing, but gives up a smoothing that GTPOAM then asks for again.
+// The OAM states that GTPOAM tells of a tunnel and of an egress OAM, and a tunnel's link alarm: TEM hears them, and the
+// stored records keep them, as the soak judges it, altered behind the component's back. And GTPOAM's collect, which
+// re-sends nothing, but gives up a smoothing that GTPOAM then asks for again.
 #include "host/backup_db.h"
 #include "kot/database.h"
 #include "sim/agreement.h"
@@ -64,6 +64,26 @@ public:
         ADD_FAILURE() << "TEM heard no OAM state";
         static uint8_t none = 0;
         return none;
+    }
+
+    // The FE node id in the only stored tunnel record's OAM info, and in TEM's last notification of a tunnel.
+    Buffer StoredTunnelFeNode() {
+        auto& records = Master().Platform().Service<zok::BackupDatabase>().Open()->Find("TNQ_TUNNEL")->records;
+        EXPECT_EQ(records.size(), 1u);
+        std::vector<uint8_t>& value = records.begin()->second;
+        TlvReader subTlvs = TlvReader(value).Next()->SubTlvs(sizeof(TLV_TNQHAI_TNL_INFO_S));
+        while (const auto sub = subTlvs.Next()) {
+            if (sub->type != TLV_TNQHAI_OAM_INFO) continue;
+            const size_t at = static_cast<size_t>(sub->value.data() - value.data());
+            return Buffer(value).subspan(at + offsetof(tnqhai::OamInfo, FeNodeId), sizeof(be32));
+        }
+        ADD_FAILURE() << "no OAM info in the stored tunnel record";
+        return {};
+    }
+
+    Buffer LastToldTunnelFeNode() {
+        uint8_t& state = LastToldState(TLV_TNQI_NOTIFY_TUNNEL);
+        return {&state - offsetof(tnqi::OamInfo, state) + offsetof(tnqi::OamInfo, feNodeId), sizeof(be32)};
     }
 
     FaultAgent::SubscriptionKey EgressKey(uint16_t tunnelId) const {
@@ -251,7 +271,7 @@ TEST_F(TpOamStates, TemsAnswerToAnEgressOamNoticeIsTaken) {
 
 // GTPOAM tells a tunnel's state with a link alarm from the far end's node. The standby keeps the node with the
 // alarm, and the board promoted in the master's place holds both until GTPOAM answers its renewal of the
-// subscription, as the master held them.
+// subscription, as the master held them; the answer gives them again, as GTPOAM holds them.
 TEST_F(TpOamStates, APromotedBoardKeepsTheFarEndNodeOfATunnelsAlarm) {
     constexpr uint32_t kAlarm = 5, kFeNode = 9;
     StartStandby();
@@ -259,17 +279,7 @@ TEST_F(TpOamStates, APromotedBoardKeepsTheFarEndNodeOfATunnelsAlarm) {
     tem.Update(WithOam(P2pTunnel(1).Up(), kBfdSession | kBfdSubscription));
     Settle();
     const FaultAgent::SubscriptionKey key = FaultAgent::TunnelSubscription(P2pTunnel(1).stId);
-    ASSERT_TRUE(tpOamAgent.subscriptions.contains(key));
-    Payload value = tpOamAgent.subscriptions.at(key);
-    const size_t alarm = sizeof(gfdi::TunnelValue) + sizeof(TlvHeader);
-    ASSERT_EQ(value.size(), alarm + sizeof(gfdi::LinkAlarmValue));
-    Store(value, offsetof(gfdi::TunnelValue, State), be32{Raw(gfdi::WireState::Down)});
-    Store(value, alarm + offsetof(gfdi::LinkAlarmValue, AlarmType), be32{kAlarm});
-    Store(value, alarm + offsetof(gfdi::LinkAlarmValue, uiFeNodeId), be32{kFeNode});
-    tpOamAgent.Notify(Compose([&](TlvWriter& out) {
-        auto tlv = out.Open(key.first);
-        out.AddBytes(value);
-    }));
+    ASSERT_TRUE(tpOamAgent.NotifyTunnelAlarm(key, gfdi::WireState::Down, {.alarmType = kAlarm, .feNodeId = kFeNode}));
     Settle();
     const auto alarmOf = [](sim::ControlBoard& board) {
         const TNQ_TUNNEL_CB_S& tunnel = *TNQ_FindTunnelCb(P2pTunnel(1).key, ContextOf(board));
@@ -296,10 +306,14 @@ TEST_F(TpOamStates, APromotedBoardKeepsTheFarEndNodeOfATunnelsAlarm) {
 
     const Link renewals{.from = tpOamAgent.id};
     bus.Hold(renewals);
+    const size_t subscribed = tpOamAgent.gfdiReceived.size();
     Switchover();
     EXPECT_EQ(alarmOf(Master()), expected);
     bus.Resume(renewals);
     Settle();
+    EXPECT_GT(tpOamAgent.gfdiReceived.size(), subscribed) << "the subscription was not renewed";
+    EXPECT_EQ(alarmOf(Master()), expected);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
 // Each item that the soak judges, altered behind the component's back, and what the judge finds.
@@ -317,7 +331,9 @@ TEST_P(TpOamStateAltered, IsFound) {
     tem.Update(Watched(7, kBfdSession | kBfdSubscription));
     Settle();
     ASSERT_TRUE(tpOamAgent.NotifyLatestState(EgressKey(7), gfdi::WireState::Down));
-    ASSERT_TRUE(tpOamAgent.NotifyLatestState(FaultAgent::TunnelSubscription(P2pTunnel(1).stId), gfdi::WireState::Down));
+    // An RDI bit that may not be sent: the component keeps 0x2.
+    ASSERT_TRUE(tpOamAgent.NotifyTunnelAlarm(FaultAgent::TunnelSubscription(P2pTunnel(1).stId), gfdi::WireState::Down,
+                                             {.alarmType = gfdi::ALARM_RDI | gfdi::ALARM_MISMATCH_2, .feNodeId = 9}));
     Settle();
     ASSERT_THAT(Disagreements(*this), IsEmpty());
     GetParam().alter(*this);
@@ -340,6 +356,13 @@ const Alteration kAlterations[] = {
          t.tpOamAgent.states[FaultAgent::TunnelSubscription(P2pTunnel(1).stId)] = gfdi::WireState::Unknown;
      },
      "in state 2, but tp-oam-agent told 0"},
+    {"StoredTunnelNode", [](TpOamStates& t) { Store(t.StoredTunnelFeNode(), 0, be32{0}); },
+     "TNQ_TUNNEL holds of tunnel 1 from 1010101 alarm 0x2 from node 0, but tp-oam-agent told alarm 0x2 from node 9"},
+    {"TunnelNodeTemHeard", [](TpOamStates& t) { Store(t.LastToldTunnelFeNode(), 0, be32{7}); },
+     "TEM heard of tunnel 1 from 1010101 alarm 0x2 from node 7, but tp-oam-agent told alarm 0x2 from node 9"},
+    {"AgentsTunnelRdi",
+     [](TpOamStates& t) { t.tpOamAgent.tunnelAlarms[FaultAgent::TunnelSubscription(P2pTunnel(1).stId)].rdiEnable = 1; },
+     "TNQ_TUNNEL holds of tunnel 1 from 1010101 alarm 0x2 from node 9, but tp-oam-agent told alarm 0x22 from node 9"},
 };
 
 INSTANTIATE_TEST_SUITE_P(TpOamState, TpOamStateAltered, testing::ValuesIn(kAlterations),
