@@ -955,6 +955,46 @@ TEST_F(StaticBiLsps, TheXcIndexOfABoundLspIsHeldWhileItsTunnelStillNamesIt) {
     ExpectNothingLeft();
 }
 
+// A tunnel that is down names the LSP in its primary slot, with BFD: its update keeps the slot empty. The LSP is
+// installed again, which leads the tunnel into it, and TEM's update that brings the tunnel up finds the slot as it
+// names it: the slot's BFD session and subscription are made all the same, and go with the tunnel.
+TEST_F(StaticBiLsps, TheBfdOfAPrimarySlotThatTheInstallFillsIsMade) {
+    StartFaultAgent(bfdAgent);
+    sim::Tunnel tunnel = AddTunnel();
+    tunnel.type |= TNQ_TNNL_TYPE_BIDIRECTIONAL;
+    tunnel.staticLspNameId = kLspNameId;
+    tunnel.lspBfd = sim::BfdTimers{};
+    tunnel.bfdModes[TNQ_SLOT_PRIMARY] = sim::kBfdSession | sim::kBfdSubscription;
+    tem.Update(tunnel);
+    tem.BindStaticLsp(tunnel.stId, kLspNameId);
+    Settle();
+    Configure();
+    Advance(4s);
+    ASSERT_TRUE(Installed());
+    tem.Update(tunnel);
+    Settle();
+    const auto session = sim::BfdAgent::TeLspSession(tunnel.ftId, TNQ_SLOT_PRIMARY);
+    const auto subscription = sim::FaultAgent::TeLspSubscription(tunnel.ftId, TNQ_SLOT_PRIMARY);
+    ASSERT_FALSE(bfdAgent.sessions.contains(session)) << "the slot of a tunnel that is down holds no LSP";
+
+    config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+    Settle();
+    Configure();
+    Advance(4s);
+    ASSERT_TRUE(Installed());
+    tunnel.up = true;
+    tem.Update(tunnel);
+    Settle();
+    EXPECT_TRUE(bfdAgent.sessions.contains(session));
+    EXPECT_TRUE(bfdAgent.subscriptions.contains(subscription));
+
+    config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+    DeleteTunnel(tunnel);
+    EXPECT_FALSE(bfdAgent.sessions.contains(session));
+    EXPECT_FALSE(bfdAgent.subscriptions.contains(subscription));
+    ExpectNothingLeft();
+}
+
 // The binding's answer and the report that TEM's channel refuses are recorded with the channel's result, once.
 TEST_F(StaticBiLsps, TheAnswerAndReportThatTemsChannelRefusesAreRecordedWithItsResult) {
     SetDirectMode(true);
