@@ -194,6 +194,9 @@ Result TNQ_ProcUpdateMplsTelink(const TNQ_CFG_TELINK_S& teLink, TNQ_LOCAL_S& ctx
     ifCb->CrcCfgFlag = trigger;
     ifCb->CrcErrFlag = stops ? kCrcErrStop : kCrcErrStart;
     crcIf->ucTriggerType = ifCb->CrcCfgFlag;
+    // The record forgets the errors with the threshold, as the interface manager's report of the stop is refused:
+    // else a threshold given back, equal to the rate the record kept, would find nothing changed and start no job.
+    if (stops) crcIf->ucCrcErrFlag = kCrcErrStop;
     if (stops && hadSessions) TNQ_StartJob({TNQ_JOB_TYPE_DELETE_CRC_BFD, ifIndex, ctx.self.TnqCid}, ctx);
     TNQ_INFO(ctx, stops ? "[Set Te Link]Set CrcErrFlag: Stop; TriggerType: Null"
                         : "[Set Te Link]Set CrcErrFlag: Start; TriggerType: Trigger-lsp");

@@ -237,6 +237,22 @@ TEST_F(CrcAwareness, ALinkThatLosesItsThresholdOrGoesTakesItsCrcSessionsAway) {
     }
 }
 
+// A threshold taken away and given back while the errors last gives the sessions back, though the interface
+// manager's rate equals the threshold as before.
+TEST_F(CrcAwareness, AThresholdGivenBackWhileTheErrorsLastGivesTheSessionsBack) {
+    config.ChangeTeLink(kCrcLink, QOB_OP_SET, 5, 8);
+    const Lsp transit = rsvp.Connect(OnCrcLink(Transit(1)));
+    ReportErrors(1, 5, 8);
+    ASSERT_EQ(CrcSessions(), 1u);
+    config.ChangeTeLink(kCrcLink, QOB_OP_SET, 0, 0);
+    Settle();
+    ASSERT_EQ(CrcSessions(), 0u);
+    config.ChangeTeLink(kCrcLink, QOB_OP_SET, 5, 8);
+    Settle();
+    EXPECT_EQ(CrcSessions(), 1u);
+    EXPECT_TRUE(WantsSession(transit));
+}
+
 // The interface manager's rate lands where the operator's threshold is kept: a threshold taken away after the
 // errors cleared to a rate of 0 and 0 still ends the detection, and with it the CRC data from the manager.
 TEST_F(CrcAwareness, AThresholdTakenAwayAfterTheErrorsClearedEndsTheDetection) {
