@@ -3,6 +3,7 @@
 #include "sim/agreement.h"
 #include "store/lsp.h"
 #include "tests/support/component_test.h"
+#include "tests/support/crc_link.h"
 
 using namespace sim;
 using testing::Contains;
@@ -11,26 +12,10 @@ using testing::IsEmpty;
 
 namespace {
 
-constexpr uint32_t kCrcLink = 21;
-
-Lsp OnCrcLink(Lsp lsp) {
-    lsp.inIfIndex = kCrcLink;
-    lsp.moreTlvs = Hex("0052 0004 01 000000");  // the LSP supports CRC checking
-    return lsp;
-}
-
 class CrcHeard : public WorkingRouterTest {
 protected:
     CrcHeard() {
-        StartIfm();
-        Join(cfgi::kGfd, bfdAgent);
-        Settle();
-        bfdAgent.SendInfoComplete();
-        const cfgi::GlobalBfdRecord bfdOn{.GlobalBfdEnable = 1};
-        config.Store(bfdOn);
-        config.Update({Atom::Of(bfdOn, QOB_OP_ADD)});
-        config.ChangeTeLink(kCrcLink, QOB_OP_ADD, 5, 8);
-        Settle();
+        StartCrcChecking(*this, 5, 8);
         StartStandby();
         tem.SubscribeCrc();
         Settle();

@@ -7,7 +7,7 @@
 #include "host/qwixt_faults.h"
 #include "store/crc.h"
 #include "tests/support/component_test.h"
-#include "tests/support/router_test.h"
+#include "tests/support/crc_link.h"
 #include "tnq/memory.h"
 #include "tnq/wire/diagnostics.h"
 #include "tnq/wire/display_classes.h"
@@ -16,17 +16,7 @@ using namespace sim;
 
 namespace {
 
-constexpr uint32_t kCrcLink = 21;
 constexpr Ipv4Addr kRemoteRouter = 0x0A000007;
-
-// Sub-TLV 82: the LSP supports CRC checking.
-Payload SupportsCrc() { return Hex("0052 0004 01 000000"); }
-
-Lsp OnCrcLink(Lsp lsp) {
-    lsp.inIfIndex = kCrcLink;
-    lsp.moreTlvs = SupportsCrc();
-    return lsp;
-}
 
 struct Rate {
     uint8_t coefficient, power;
@@ -38,16 +28,7 @@ void PrintTo(const Rate& rate, std::ostream* out) { *out << "(" << +rate.coeffic
 class CrcAwareness : public WorkingRouterTest {
 protected:
     CrcAwareness() {
-        StartIfm();
-        Join(cfgi::kGfd, bfdAgent);
-        Settle();
-        bfdAgent.SendInfoComplete();
-        // Stored too, so that a standby that starts later restores it.
-        const cfgi::GlobalBfdRecord bfdOn{.GlobalBfdEnable = 1};
-        config.Store(bfdOn);
-        config.Update({Atom::Of(bfdOn, QOB_OP_ADD)});
-        config.ChangeTeLink(kCrcLink, QOB_OP_ADD, 1, 7);
-        Settle();
+        StartCrcChecking(*this, 1, 7);
         SubscribeTem();
     }
 
