@@ -297,6 +297,11 @@ void ChangePids(Arena& a) {
     for (cfgi::CompType type : {cfgi::kRsvp, cfgi::kFes, cfgi::kGfd, cfgi::kIfm}) a.config.Announce(type, 0x900 + type);
     a.config.Withdraw(cfgi::kRsvp, a.rsvp.id);
     a.config.Withdraw(cfgi::kResm, a.resm.id);
+    // TEM kept in the table by VR, then moved out of it.
+    a.config.byVr.insert(cfgi::kTem);
+    a.config.Announce(cfgi::kTem, a.tem.id);
+    a.config.RepeatByVr(cfgi::kTem, a.tem.id);
+    a.config.MoveOutOfVr(cfgi::kTem, a.tem.id);
 }
 
 void Configure(Arena& a) {
