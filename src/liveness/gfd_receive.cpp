@@ -36,6 +36,14 @@ Result TNQ_ProcTeLspGfdSubsAck(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     return TNQ_OK;
 }
 
+// A subscribe answer is sorted by what the tunnel asks for, as a report is; but GTPOAM is subscribed only to a
+// tunnel's TP OAM, and its answer is that subscription's whatever the tunnel asks for. Taken as BFD for tunnel, it
+// would be checked against the BFD agent's form and key and never match, and the subscription would be sent again
+// for as long as the tunnel asked for its BFD state.
+bool AnswersBfdForTunnel(uint32_t ftId, TNQ_LOCAL_S& ctx) {
+    return ctx.peers.gfdiSender != ctx.peers.gtpoam.pid && TNQ_TunnelAsksForBfdState(ftId, ctx);
+}
+
 Result TNQ_ProcTunnelGfdSubsAck(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     GfdiTunnelRecord record{};
     GfdiLinkAlarm alarm{};
@@ -44,7 +52,7 @@ Result TNQ_ProcTunnelGfdSubsAck(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     const Result result = TNQ_DecTlvGfdTunnel(tlv, record, alarm, &mismatch.records, &ifInfo, ctx);
     TNQ_LOG_FillGfdTnlMsgType(record.value.FTID, MSG_GFDI_TYPE_SUBSCRIBE, ctx);
     if (result != TNQ_OK) return result;
-    if (TNQ_TunnelAsksForBfdState(record.value.FTID, ctx)) {
+    if (AnswersBfdForTunnel(record.value.FTID, ctx)) {
         TNQ_ProcGfdForTnlSubsAck(tlv, ctx);
     } else {
         TNQ_ProcGfdTpOamSubsAck(record, alarm, mismatch.records, ifInfo, ctx);
@@ -60,7 +68,7 @@ Result TNQ_ProcTunnelIpv6GfdSubsAck(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     const Result result = TNQ_DecTlvGfdTunnelV6(tlv, record, alarm, &mismatch.records, &ifInfo, ctx);
     TNQ_LOG_FillGfdTnlMsgType(record.value.FTID, MSG_GFDI_TYPE_SUBSCRIBE, ctx);
     if (result != TNQ_OK) return result;
-    if (TNQ_TunnelAsksForBfdState(record.value.FTID, ctx)) {
+    if (AnswersBfdForTunnel(record.value.FTID, ctx)) {
         TNQ_ProcGfdForTnlIpv6SubsAck(tlv, ctx);
     } else {
         TNQ_ProcGfdTpOamIpv6SubsAck(record, alarm, mismatch.records, ifInfo, ctx);

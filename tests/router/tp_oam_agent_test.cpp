@@ -98,6 +98,32 @@ TEST_F(TpOamAgentTest, AfterItsNameIndexChangesOnlyTheNewSubscriptionIsHeld) {
     EXPECT_THAT(tpOamAgent.subscriptions, testing::IsEmpty()) << "the OAM is cleared";
 }
 
+// A tunnel that asks for the state of its BFD for tunnel takes GTPOAM's reports for that state, but GTPOAM's answer
+// is still the answer to the TP-OAM subscription that went to it: the subscription is sent once, and TEM learns the
+// TP-OAM state that the answer carries.
+TEST_F(TpOamAgentTest, GtpoamsAnswerEndsTheSubscriptionOfATunnelThatAsksForItsBfdState) {
+    Tunnel tunnel = WithOam(P2pTunnel(1));
+    tunnel.bfdForTunnel = kBfdSubscription;
+    const size_t noticesBefore = tem.notifications.size();
+    tunnel = tem.Add(tunnel);
+    Settle();
+    Advance(3min);
+    Settle();
+    size_t subscriptions = 0;
+    for (const Payload& message : tpOamAgent.gfdiReceived) subscriptions += message[3] == gfdi::MSG_GFDI_TYPE_SUBSCRIBE;
+    EXPECT_EQ(subscriptions, 1u);
+
+    std::vector<uint8_t> statesAtTem;
+    for (size_t i = noticesBefore; i < tem.notifications.size(); ++i) {
+        if (tem.notifications[i].type != TLV_TNQI_NOTIFY_TUNNEL) continue;
+        TlvReader inner(tem.notifications[i].value);
+        while (auto tlv = inner.Next()) {
+            if (tlv->type == TLV_TNQI_NOTIFY_OAM_INFO) statesAtTem.push_back(tlv->As<tnqi::OamInfo>().state);
+        }
+    }
+    EXPECT_THAT(statesAtTem, testing::ElementsAre(Raw(FaultState::Up)));
+}
+
 // TEM names an LSP that ends here for egress OAM; GTPOAM watches its trail trace by the ingress and tunnel id.
 TEST_F(TpOamAgentTest, AnEgressOamObjectIsSubscribedByItsTrailTraceUntilTemDeletesIt) {
     const EgressOam egress{.session = MakeTunnelKey(TunnelKeyType::P2p, kLocalLsrId, 7, 0x0a000001),
