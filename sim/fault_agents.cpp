@@ -156,6 +156,12 @@ void FaultAgent::OnSubscription(Bytes message, bool subscribe) {
                     states.erase(key);
                     toldAt.erase(key);
                     tunnelAlarms.erase(key);
+                    // A notice of the object still unanswered is not repeated: its channel delivers in order, so
+                    // no notice sent before this answer can reach TNQ after a later subscription's answer.
+                    if (const auto notice = latestNotices_.find(key); notice != latestNotices_.end()) {
+                        unanswered_.erase(notice->second);
+                        latestNotices_.erase(notice);
+                    }
                 }
                 auto answer = out.Open(tlv->type);
                 const size_t start = out.Length();

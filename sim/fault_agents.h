@@ -47,6 +47,7 @@ public:
     bool NotifyState(const SubscriptionKey& key, gfdi::WireState state);
     // The same, but the notice takes the place of an earlier one of that object that is still unanswered: the agent
     // goes on repeating only the state it holds now, so that an older state never reaches TNQ after a newer one.
+    // The object's unsubscription ends the repeating, for the answer to a later subscription tells the state anew.
     bool NotifyLatestState(const SubscriptionKey& key, gfdi::WireState state);
     gfdi::WireState StateOf(const SubscriptionKey& key) const;
     // A subscribed span's OAM alarm bits change, and TNQ is told them with the span's state. False when the
