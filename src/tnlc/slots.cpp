@@ -211,6 +211,9 @@ void TNQ_UpdateLspInfoByRole(TNQ_TUNNEL_CB_S& tunnel, const TNQ_HSB_LSP_INFO_S& 
         RefreshLabelStack(tunnel, *lsp, request, ctx);
     } else {
         ReportMissingLsp(tunnel, entry, key, error, ctx);
+        // The install of a bidirectional LSP fills the empty primary slot of its tunnel without TEM, and takes
+        // the slot's BFD by this mode: so the slot keeps the mode asked for until the LSP is there.
+        if (key && key->type == LspKeyType::BiStatic) slot.newBfdMode = BfdModeOf(entry, request.stBfdInfo, ctx);
     }
     if (ctx.config.uiDownloadXcType != kDownloadXcAlways && tunnel.TunnelProtState != TNQ_TUNNEL_PROT_STATE_UP) {
         slot.newXcIndex = 0;

@@ -995,6 +995,46 @@ TEST_F(StaticBiLsps, TheBfdOfAPrimarySlotThatTheInstallFillsIsMade) {
     ExpectNothingLeft();
 }
 
+// TEM names the LSP in an up tunnel's primary slot, with BFD, before the LSP is there: not yet configured, or
+// configured and left to the walk. The slot stays empty, and the install fills it later: with the mode TEM asked
+// for, so the slot has its session and subscription as soon as it leads into the LSP, and they go with the tunnel.
+TEST_F(StaticBiLsps, ThePrimarySlotThatTheInstallFillsTakesTheBfdAskedForBeforeTheLspWasThere) {
+    StartFaultAgent(bfdAgent);
+    for (const bool direct : {true, false}) {
+        SetDirectMode(direct);
+        if (!direct) Configure();
+        sim::Tunnel tunnel = AddTunnel();
+        tunnel.type |= TNQ_TNNL_TYPE_BIDIRECTIONAL;
+        tunnel.staticLspNameId = kLspNameId;
+        tunnel.lspBfd = sim::BfdTimers{};
+        tunnel.bfdModes[TNQ_SLOT_PRIMARY] = sim::kBfdSession | sim::kBfdSubscription;
+        tunnel.up = true;
+        tem.BindStaticLsp(tunnel.stId, kLspNameId);
+        tem.Update(tunnel);
+        Settle();
+        const auto session = sim::BfdAgent::TeLspSession(tunnel.ftId, TNQ_SLOT_PRIMARY);
+        const auto subscription = sim::FaultAgent::TeLspSubscription(tunnel.ftId, TNQ_SLOT_PRIMARY);
+        ASSERT_FALSE(Installed()) << direct;
+        ASSERT_FALSE(bfdAgent.sessions.contains(session)) << direct;
+
+        if (direct) Configure();
+        Advance(10s);
+        ASSERT_TRUE(Installed()) << direct;
+        ASSERT_EQ(engine.tables.ForwardIntoTunnel(tunnel.ftId), sim::Forwarding::Sent(kOutIf, kNextHop, {kOutLabel}))
+            << direct;
+        EXPECT_TRUE(bfdAgent.sessions.contains(session)) << direct;
+        EXPECT_TRUE(bfdAgent.subscriptions.contains(subscription)) << direct;
+        EXPECT_THAT(sim::Disagreements(*this), IsEmpty()) << direct;
+
+        config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+        DeleteTunnel(tunnel);
+        EXPECT_FALSE(bfdAgent.sessions.contains(session)) << direct;
+        EXPECT_FALSE(bfdAgent.subscriptions.contains(subscription)) << direct;
+        ExpectNothingLeft();
+        tem.slspReports.clear();
+    }
+}
+
 // The binding's answer and the report that TEM's channel refuses are recorded with the channel's result, once.
 TEST_F(StaticBiLsps, TheAnswerAndReportThatTemsChannelRefusesAreRecordedWithItsResult) {
     SetDirectMode(true);
