@@ -130,6 +130,18 @@ void DeleteStraySession(const TeLspSessionKey& key, TNQ_LOCAL_S& ctx) {
     TNQ_SendBfdSessionMsg(TNQ_BfdRequestOfKey(key), kOperDelTeLsp, 0, 0, ctx);
 }
 
+// The agent holds one session per slot of a tunnel, whatever LSP holds the slot. Once another LSP holds the slot
+// that an answer names and asks for a session, its add has taken the gone LSP's place there, and a delete of the
+// slot would take the new LSP's session away.
+bool SlotHasOtherSession(const TNQ_TUNNEL_CB_S& tunnel, const TeLspSessionKey& key, TNQ_LOCAL_S& ctx) {
+    if (key.PrimaryFlag != kPrimarySlot && key.PrimaryFlag != kSecondarySlot) return false;
+    const bool primary = key.PrimaryFlag == kPrimarySlot;
+    const uint32_t xcIndex = primary ? tunnel.PriLspXcIndex : tunnel.SecLspXcIndex;
+    const uint8_t mode = primary ? tunnel.PriLspBfdMode : tunnel.SecLspBfdMode;
+    return xcIndex != 0 && xcIndex != key.SendXCID && (mode & TNQ_BFD_MODE_SESSION) != 0 &&
+           !TNQ_IsTunnelInBackupModeAssoTnlGrp(tunnel, ctx);
+}
+
 bool GfdUnavailable(TNQ_LOCAL_S& ctx) {
     const HA_PARTNER_STATE_E state = ctx.peers.gfd.partnerState;
     if (state == HA_PARTNER_STATE_AVAILABLE) return false;
@@ -170,6 +182,11 @@ Result TNQ_ProcBfdAddTeLspAck(const TNQ_BFD_ACK_S& ack, uint32_t transNum, TNQ_L
         TNQ_BFDI_ERROR(ctx, ErrorType::NotFound, MSG_BFDI_TYPE_ADD,
                        "Cannot find lsp while proccess add detect ack message.(XCID=%d)",
                        static_cast<int>(key.SendXCID.value()));
+        if (SlotHasOtherSession(*tunnel, key, ctx)) {
+            TNQ_INFO(ctx, "The slot holds another lsp with a bfd session, the stray session is not deleted.(XCID=0x%x)",
+                     key.SendXCID.value());
+            return TNQ_OK;
+        }
         DeleteStraySession(key, ctx);
         return TNQ_OK;
     }
