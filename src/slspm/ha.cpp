@@ -242,8 +242,11 @@ Result TNQ_SLSPM_ProcTemSmootSlspReqNode(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     if (TNQ_SLSPM_REQ_NODE_S* node = TNQ_SLSPM_GetSlspReqNode(image.lspNameId, ctx)) {
         node->smoothNum = TemSmoothNum(ctx);
         bound = node->TnlNameId != image.tnlNameId;
-        node->TnlNameId = image.tnlNameId;
-        if (bound) TNQ_SLSPM_BackupSlspReqNode(image.lspNameId, ctx);
+        if (bound) {
+            // As any rebind, it takes the stored record of the old tunnel away.
+            TNQ_SLSPM_AddSlspReqNodeByKey(image.tnlNameId, image.lspNameId, ctx);
+            TNQ_SLSPM_BackupSlspReqNode(image.lspNameId, ctx);
+        }
     } else {
         TNQ_SLSPM_AddSlspReqNodeByKey(image.tnlNameId, image.lspNameId, ctx);
         TNQ_SLSPM_BackupSlspReqNode(image.lspNameId, ctx);

@@ -1274,6 +1274,32 @@ TEST_F(StoredStaticBiLsps, ARebindReplacesTheStoredBinding) {
     EXPECT_EQ(node->TnlNameId, second.stId);
 }
 
+// The same move, told only by TEM's smoothing: the rebind itself was lost, and the smoothing names the second
+// tunnel, which the database orders first.
+TEST_F(StoredStaticBiLsps, ARebindThatTemsSmoothingTellsReplacesTheStoredBinding) {
+    SetDirectMode(true);
+    Configure();
+    const sim::Tunnel second = AddTunnel();
+    const sim::Tunnel first = tem.Add(sim::P2pTunnel(5));
+    tem.BindStaticLsp(first.stId, kLspNameId);
+    Settle();
+    bus.Drop({.from = tem.id, .type = MSG_TNQI_ADD});
+    tem.BindStaticLsp(second.stId, kLspNameId);
+    Settle();
+    ASSERT_EQ(TNQ_SLSPM_GetSlspReqNode(kLspNameId, ContextOf(Master()))->TnlNameId, first.stId) << "not lost";
+
+    tem.Register();
+    Settle();
+    ASSERT_EQ(TNQ_SLSPM_GetSlspReqNode(kLspNameId, ContextOf(Master()))->TnlNameId, second.stId);
+    EXPECT_THAT(sim::StoredDisagreements(*this), IsEmpty());
+
+    SoftReset();
+    Settle();
+    const TNQ_SLSPM_REQ_NODE_S* node = TNQ_SLSPM_GetSlspReqNode(kLspNameId, ContextOf(Master()));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->TnlNameId, second.stId);
+}
+
 // Each direction of an installed LSP has its cross-connect stored once a batch backup has written it: the agreement
 // finds either record lost after the smoothing that followed the batch.
 TEST_F(StoredStaticBiLsps, TheAgreementFindsTheLostCrossConnectOfEitherDirection) {
