@@ -195,9 +195,18 @@ struct Wanted {
     std::vector<RingSpan> ringSpans;
 };
 
+// What the peers may hold or not: of static LSPs, and the labels of stick labels read back from older records.
+struct MayHold {
+    std::vector<CrossConnect> crossConnects;
+    std::vector<uint32_t> labels;
+    std::vector<std::pair<uint32_t, uint64_t>> reservations;
+    std::vector<uint32_t> staticLsps;
+};
+
 // Binding SIDs are taken from the label agent as they stand, and stick labels that TEM left to the component
-// from its dynamic pool; TEM's own stick labels are not the agent's.
-void WantSegmentRouting(const TemClient& tem, Wanted& wanted) {
+// from its dynamic pool; TEM's own stick labels are not the agent's. A stick label that a soft reset read back
+// from an older record may hold a label that the agent has given to another object since, or has let go of.
+void WantSegmentRouting(const TemClient& tem, Wanted& wanted, MayHold& mayHold) {
     for (const auto& [key, tunnel] : tem.Tunnels()) {
         if (tunnel.code != AnswerCode::Success) continue;
         TlvReader tlvs(tunnel.moreTlvs);
@@ -219,7 +228,9 @@ void WantSegmentRouting(const TemClient& tem, Wanted& wanted) {
     for (const auto& [plspId, stick] : tem.StickLabels()) {
         if (stick.code != AnswerCode::Success || stick.label == 0) continue;
         wanted.stacks.push_back({stick.label, stick.labels});
-        if (stick.learned) wanted.labels.push_back(stick.label);
+        if (!stick.learned) continue;
+        const bool readBack = tem.readBackStickLabels.contains({plspId, stick.label});
+        (readBack ? mayHold.labels : wanted.labels).push_back(stick.label);
     }
     std::ranges::sort(wanted.stacks);
     std::ranges::sort(wanted.sidStacks);
@@ -322,14 +333,6 @@ void WantBranch(const Lsp& lsp, CrossConnect& entries, Wanted& wanted) {
 constexpr Ipv4Addr kNoEgress = 0xFFFFFFFF;
 constexpr uint32_t kUnsetStatic = 0xFFFFFFFF;
 bool IsSetStatic(uint32_t value) { return value != kUnsetStatic; }
-
-// What the peers may hold of static LSPs or not.
-struct MayHold {
-    std::vector<CrossConnect> crossConnects;
-    std::vector<uint32_t> labels;
-    std::vector<std::pair<uint32_t, uint64_t>> reservations;
-    std::vector<uint32_t> staticLsps;
-};
 
 // One direction of a static LSP: the in-segment where it has its in-label, the out-segment where it leaves by an
 // interface. The in-segment takes its label, the out-segment reserves its bandwidth on its interface.
@@ -684,7 +687,7 @@ public:
     explicit Judge(Router& router) {
         WantTunnels(router.tem, router.rm4, wanted_);
         for (const RsvpClient* rsvp : router.RsvpInstances()) WantLsps(*rsvp, router.tem, wanted_);
-        WantSegmentRouting(router.tem, wanted_);
+        WantSegmentRouting(router.tem, wanted_, mayHold_);
         WantStaticLsps(router.config, router.tem, router.rm4, wanted_, mayHold_);
         WantStaticPaths(router.tem, wanted_);
         loopedBack_ = router.config.loopedBack;

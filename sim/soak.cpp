@@ -93,6 +93,13 @@ bool IsCalledForByStaleRecords(const std::string& fault) {
     return has("sr_records.cpp") && (has("old lsp id") || (has("ret=") && has(", index=")));
 }
 
+// The key of a stick label's record: its label and PLSP id.
+struct StoredStickLabelKey {
+    be32 label;
+    be32 plspId;
+};
+static_assert(sizeof(StoredStickLabelKey) == 8);
+
 bool RunsTimer(ControlBoard& board, uint32_t type) {
     const zok::Timers& timers = board.Platform().Service<zok::Timers>();
     for (const zok::Timer* timer = timers.running.First(); timer; timer = timers.running.Next(*timer))
@@ -395,9 +402,30 @@ private:
         FollowBatch();
         earlierMastership_ |= unbacked_;
         readBackThisRound_ |= queuesWrites || unbacked_;
+        if (queuesWrites || unbacked_) NoteReadBackStickLabels(master);
         batchSeen_ = false;  // the reset ends a batch under way, which then begins again
         workload_.NoteHandover();
         router_.SoftReset();
+    }
+
+    // The stick labels whose records name another label than TEM holds for their PLSP id, which the reset about to
+    // come reads back. The component keeps the label that it read back, and tells TEM of it.
+    void NoteReadBackStickLabels(ControlBoard& master) {
+        const zok::BackupDatabase::Database* db = master.Platform().Service<zok::BackupDatabase>().Open();
+        if (!db) return;
+        const auto& held = router_.tem.StickLabels();
+        for (const auto& [id, table] : db->tables) {
+            if (table.name != "TNQ_STICKLABEL") continue;
+            for (const auto& [key, value] : table.records) {
+                const std::optional<Tlv> tlv = TlvReader(key).Next();
+                if (!tlv) continue;
+                const auto stored = tlv->As<StoredStickLabelKey>();
+                const auto stick = held.find(stored.plspId);
+                if (stick != held.end() && stick->second.label != stored.label) {
+                    router_.tem.readBackStickLabels.insert({stored.plspId, stored.label});
+                }
+            }
+        }
     }
 
     // The master's database service fills a table or makes room in it, refuses writes, turns read-only or

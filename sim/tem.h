@@ -284,6 +284,10 @@ public:
     const std::map<uint32_t, StickLabel>& StickLabels() const { return stickLabels_; }  // by PLSP id
     std::vector<AnswerCode> srAnswers;     // of SR-TE and SRv6 LSPs, in order
     std::vector<AnswerCode> stickAnswers;  // of stick labels, in order
+    // Stick labels, as {PLSP id, label}, that a soft reset read back from records older than what TEM held then,
+    // so that the label agent may have given the label to another object meanwhile. TEM takes the label it is
+    // told of, and the two keep sharing it until TEM deletes the stick label.
+    std::set<std::pair<uint32_t, uint32_t>> readBackStickLabels;
 
     // Static LSPs bound to tunnels: a smoothing re-sends every binding with its shutdown state.
     void BindStaticLsp(uint32_t tnlNameId, uint32_t lspNameId, bool shutdown = false);

@@ -8,6 +8,7 @@
 #include "tnq/wire/tnqhai.h"
 
 using namespace sim;
+using testing::Contains;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
@@ -572,6 +573,23 @@ TEST_F(SegmentRouting, AStickLabelLeftToUsIsAskedForAndTemIsToldWhatItGot) {
     EXPECT_FALSE(StickLabelOf(kPlspId));
     EXPECT_TRUE(engine.tables.srTeIlms.empty());
     EXPECT_TRUE(engine.tables.labelStacks.empty());
+}
+
+// Only a stick label that a soft reset read back from an older record, under its own PLSP id, may share its label
+// with an object that the label agent gave it to since.
+TEST_F(SegmentRouting, TheJudgeLetsOnlyAStickLabelReadBackShareItsLabel) {
+    AddStickLabel(0, kPlspId, {100});
+    ASSERT_EQ(labelAgent.Count(), 1U);
+    const uint32_t label = labelAgent.Labels().front();
+    labelAgent.GrantNext(label);
+    ASSERT_EQ(rsvp.Connect(Transit()).inLabel, label);
+    const std::string shared = "the clients: two objects share the in-label " + std::to_string(label);
+    EXPECT_THAT(Disagreements(*this), Contains(shared));
+
+    tem.readBackStickLabels.insert({kPlspId + 1, label});
+    EXPECT_THAT(Disagreements(*this), Contains(shared)) << "read back under another PLSP id";
+    tem.readBackStickLabels.insert({kPlspId, label});
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
 TEST_F(SegmentRouting, AGrantThatComesTwiceDoesNotCostTheStickLabel) {
