@@ -7,7 +7,8 @@
 #include "display/track_source.h"
 
 #include <algorithm>
-#include <vector>
+#include <cstring>
+#include <optional>
 
 #include "client/decode.h"
 #include "client/encode.h"
@@ -46,21 +47,24 @@ public:
         va_end(arguments);
         if (length < 0) return false;
         const size_t size = std::min<size_t>(length, sizeof(piece) - 1);
-        if (size + text_.size() + kTextMargin >= kTextRoom) return false;
-        text_.append(piece, size);
+        if (size + length_ + kTextMargin >= kTextRoom) return false;
+        std::memcpy(&text_[length_], piece, size);
+        length_ += size;
+        text_[length_] = '\0';
         return true;
     }
 
-    bool Empty() const { return text_.empty(); }
-    const std::string& Text() const { return text_; }
+    bool Empty() const { return length_ == 0; }
+    const char* c_str() const { return text_; }
 
     void WriteToDiagLog(const TNQ_TRACK_SOURCE_INFO_S& record, const TNQ_LOCAL_S& ctx) const {
         DRU_DiagLog(ctx.self.TnqCid, kDiagLogId, "%s%u%u%s", "TNQ", record.track.Inlabel, record.track.InIfindex,
-                    text_.c_str());
+                    text_);
     }
 
 private:
-    std::string text_;
+    char text_[kTextRoom] = {};
+    size_t length_ = 0;
 };
 
 bool IsTrackKey(uint32_t label) { return label != 0 && label != 3 && label != TNQ_INVALID_LABEL; }
@@ -69,18 +73,24 @@ bool IsPrintedType(const TNQ_LSP_CB_S& lsp) {
     return lsp.LspType == TNQ_LSP_TYPE_P2P || lsp.LspType == TNQ_LSP_TYPE_P2MP;
 }
 
-// The LSPs of the IPv4 key tree, the one that the walks of a tracking visit, that own one of the segments of
-// a label, each once and in the tree's order: those that a walk over the whole tree would come to.
-template <class SegmentsByLabel, class LabelOf>
-std::vector<const TNQ_LSP_CB_S*> LspsOfLabel(const SegmentsByLabel& segments, uint32_t label, LabelOf labelOf) {
-    std::vector<const TNQ_LSP_CB_S*> lsps;
-    for (const auto& segment : segments.From(LabelThenIndex(label, 0))) {
-        if (labelOf(segment) != label) break;
-        if (!segment.lsp->key.IsIpv6()) lsps.push_back(segment.lsp);
+// Visits the LSPs of the IPv4 key tree, the one that the walks of a tracking visit, that own one of the segments
+// of a label, each once and in the tree's order: those that a walk over the whole tree would come to, for as long
+// as `visit` says true. A label has few segments, so each step walks them again for the least key after the last.
+template <class SegmentsByLabel, class LabelOf, class Visit>
+void ForEachLspOfLabel(const SegmentsByLabel& segments, uint32_t label, LabelOf labelOf, Visit visit) {
+    std::optional<TNQ_LSP_KEY_S> last;
+    for (;;) {
+        const TNQ_LSP_CB_S* next = nullptr;
+        for (const auto& segment : segments.From(LabelThenIndex(label, 0))) {
+            if (labelOf(segment) != label) break;
+            const TNQ_LSP_CB_S* lsp = segment.lsp;
+            if (lsp->key.IsIpv6() || (last && TNQ_CompareLspKey(lsp->key, *last) <= 0)) continue;
+            if (!next || TNQ_CompareLspKey(lsp->key, next->key) < 0) next = lsp;
+        }
+        if (!next) return;
+        last = next->key;
+        if (!visit(*next)) return;
     }
-    std::ranges::sort(lsps, [](const auto* a, const auto* b) { return TNQ_CompareLspKey(a->key, b->key) < 0; });
-    lsps.erase(std::unique(lsps.begin(), lsps.end()), lsps.end());
-    return lsps;
 }
 
 #define TNQ_MAC_ARGS(mac) (mac)[0], (mac)[1], (mac)[2], (mac)[3], (mac)[4], (mac)[5]
@@ -277,9 +287,10 @@ void TNQ_PrintUpStreamTNQInfoByLspKey(TNQ_TRACK_SOURCE_INFO_S& record, TNQ_LOCAL
         // Each LSP that sends the label is printed, in the order of the key tree; printing one changes the
         // record's key, not the walk's. Only the LSPs of the label's out-segments can send it.
         const auto labelOf = [](const TNQ_OUT_SEGMENT_CB_S& outSeg) { return outSeg.key.OutLabel; };
-        for (const TNQ_LSP_CB_S* lsp : LspsOfLabel(ctx.lsps.outSegsByLabel, track.Inlabel, labelOf)) {
-            if (TNQ_PrintUpStreamOutSegmentCb(*lsp, record, text, ctx)) byTnq = true;
-        }
+        ForEachLspOfLabel(ctx.lsps.outSegsByLabel, track.Inlabel, labelOf, [&](const TNQ_LSP_CB_S& lsp) {
+            if (TNQ_PrintUpStreamOutSegmentCb(lsp, record, text, ctx)) byTnq = true;
+            return true;
+        });
     }
     TNQ_PrintUpStreamTrackSourceResult(byRsvp, byTnq, text, ctx);
     text.WriteToDiagLog(record, ctx);
@@ -295,7 +306,7 @@ void TNQ_ReportTrackDropSourceEvent(const TNQ_TRACK_SOURCE_INFO_S& record, TNQ_L
         "Ftid=%u,LspXcIndex=%u,OutIfIndex=%u,VrId=%u.",
         TNQ_MAC_ARGS(track.srcMac), TNQ_MAC_ARGS(track.dstMac), track.feiPid, track.sequence, track.lsrId,
         record.nextHop, record.prevHop, record.FTunnelId, record.LspXcIndex, record.OutIfIndex, record.VrId);
-    DRU_EventLog(ctx.self.TnqCid, kEventLogId, "%s%u%u%s", "TNQ", track.Inlabel, track.InIfindex, text.Text().c_str());
+    DRU_EventLog(ctx.self.TnqCid, kEventLogId, "%s%u%u%s", "TNQ", track.Inlabel, track.InIfindex, text.c_str());
     TNQ_INFO(ctx, "[TRACK SOURCE]TNQ report track source event. inlabel:%u.", track.Inlabel);
 }
 
@@ -316,12 +327,11 @@ void TNQ_PrintDownStreamTNQInfoByLabel(TNQ_TRACK_SOURCE_INFO_S& record, TNQ_LOCA
         // The label alone names the in-segment here: the interface it came in by is not compared. The LSPs
         // that carry it are those of its in-segments, taken in the order of the key tree.
         const auto labelOf = [](const TNQ_IN_SEGMENT_CB_S& inSeg) { return inSeg.key.InLabel; };
-        for (const TNQ_LSP_CB_S* lsp : LspsOfLabel(ctx.lsps.inSegsByLabel, track.Inlabel, labelOf)) {
-            if (TNQ_PrintDownStreamOneLsp(*lsp, record, text, ctx)) {
-                byTnq = true;
-                break;
-            }
-        }
+        ForEachLspOfLabel(ctx.lsps.inSegsByLabel, track.Inlabel, labelOf, [&](const TNQ_LSP_CB_S& lsp) {
+            if (!TNQ_PrintDownStreamOneLsp(lsp, record, text, ctx)) return true;
+            byTnq = true;
+            return false;
+        });
     }
     TNQ_PrintDownSteamTrackSourceResult(byTnq, text, ctx);
     text.WriteToDiagLog(record, ctx);
@@ -558,11 +568,9 @@ Result TNQ_PackTnqiTrackSourceMsg(TnqiEntry& entry, const TNQ_PACK_MSG_PARA_S& p
     }
     if (pack.ucRspFlag) {
         const Bytes received = entry.As<TnqiMessageEntry>().Message();
-        std::vector<uint8_t> echo(received.begin(), received.end());
-        if (echo.size() > offsetof(TNQI_MSG_HEADER_S, ucFlags)) {
-            echo[offsetof(TNQI_MSG_HEADER_S, ucFlags)] |= TNQ_MSG_FLAG_ANSWER;
-        }
-        out.AddBytes(echo);
+        const size_t flags = out.Length() + offsetof(TNQI_MSG_HEADER_S, ucFlags);
+        out.AddBytes(received);
+        if (const Buffer written = out.Written(); written.size() > flags) written[flags] |= TNQ_MSG_FLAG_ANSWER;
         TNQ_INFO(ctx, "[TRACK SOURCE]TNQ pack RSVP track source ack success,len:%u.",
                  static_cast<unsigned>(received.size()));
         return TNQ_OK;

@@ -224,6 +224,37 @@ TEST_F(TrackSource, TheDownstreamPassFindsAnInLabelThatNoLspHoldsAlone) {
                 Contains(HasSubstr("DownStream receive track source key but DownStream Tnq can not find lsp.")));
 }
 
+// A P2MP LSP sends the label to the next hop by each of its branches: the upstream walk prints it once, between
+// the others of the label in the order of the key tree.
+TEST_F(TrackSource, TheUpstreamWalkPrintsAnLspOnceForAllItsSegmentsOfTheLabel) {
+    for (sim::ForwardingEngine* each : {&engine, &secondEngine}) {
+        each->subscriptions.push_back(FESI_TABLE_P2MP);
+        each->Restart();
+    }
+    const std::vector<sim::Lsp> branches{sim::P2mpBranch(5, 1), sim::P2mpBranch(5, 2)};
+    rsvp.AskToConnect(branches);
+    Settle();
+    const sim::Lsp p2mp = rsvp.Current(branches[0]);
+    ASSERT_EQ(p2mp.code, AnswerCode::Success);
+    const TNQ_LSP_CB_S& p2mpCb = *Ctx().lsps.byKey.Find(p2mp.key);
+    size_t segmentsOfLabel = 0;
+    for (const TNQ_OUT_SEGMENT_CB_S& outSeg : p2mpCb.outSegs) segmentsOfLabel += outSeg.key.OutLabel == p2mp.outLabel;
+    ASSERT_EQ(segmentsOfLabel, 2u);
+    sim::Lsp sameLabel = sim::Transit(3);
+    sameLabel.outLabel = p2mp.outLabel;
+    const sim::Lsp p2p = rsvp.Connect(sameLabel);
+    ASSERT_EQ(p2p.nextHop, p2mp.nextHop);
+    const uint32_t p2pXcIndex = Ctx().lsps.byKey.Find(p2p.key)->LspXcIndex;
+    std::vector<uint32_t> inKeyOrder{p2mpCb.LspXcIndex, p2pXcIndex};
+    if (TNQ_CompareLspKey(p2p.key, p2mp.key) < 0) std::swap(inKeyOrder[0], inKeyOrder[1]);
+
+    sim::Lsp stranger = rsvp.Current(ingress);
+    stranger.key.lspId = 77;
+    stranger.outLabel = p2mp.outLabel;
+    NotifyFromDownstream(stranger);
+    EXPECT_EQ(PrintedXcIndexes(DiagTexts()), inKeyOrder);
+}
+
 TEST_F(TrackSource, AShortKeyIsAnsweredButStartsNothing) {
     NotifyFromDownstream(rsvp.Current(ingress), sizeof(tnqi::TrackSource) - 1);
     EXPECT_EQ(Answers(), 1u);
