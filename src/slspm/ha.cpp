@@ -5,7 +5,6 @@
 //
 // Smoothing ends any loopback: the new master knows nothing of the loopback's timer, so it clears the flag,
 // tells the alarm service and sends the engines the LSP's entry again, which carries the flag.
-#include <vector>
 
 #include "client/decode.h"
 #include "frame/jobs.h"
@@ -218,16 +217,15 @@ Result TNQ_SLSPM_SlaveProcRBUpdStaticCrLspInfo(const Tlv& tlv, TNQ_LOCAL_S& ctx)
 // TEM names every binding it keeps when it smooths, and does not hear whether a delete of one arrived: a binding
 // that the smoothing passed over was deleted, and its static LSP must not stay bound to the tunnel.
 void TNQ_SLSPM_AgeSlspReqNodes(TNQ_LOCAL_S& ctx) {
-    std::vector<TNQ_SLSPM_REQ_NODE_IMAGE_S> aged;
-    for (const TNQ_SLSPM_REQ_NODE_S& node : ctx.slspm.reqNodes) {
-        if (node.smoothNum != TemSmoothNum(ctx))
-            aged.push_back({.tnlNameId = node.TnlNameId, .lspNameId = node.LspNameId});
-    }
-    for (const TNQ_SLSPM_REQ_NODE_IMAGE_S& binding : aged) {
+    uint32_t cursor = 0;
+    TNQ_WalkWhile(ctx.slspm.reqNodes, cursor, [&](const TNQ_SLSPM_REQ_NODE_S& node) {
+        if (node.smoothNum == TemSmoothNum(ctx)) return true;
+        const TNQ_SLSPM_REQ_NODE_IMAGE_S binding{.tnlNameId = node.TnlNameId, .lspNameId = node.LspNameId};
         TNQ_INFO(ctx, "Age slsp request node(LspNameId: 0x%x, TnlNameId: 0x%x) after smoothing with tem.",
                  binding.lspNameId, binding.tnlNameId);
         TNQ_SLSPM_ProcDelSlspReqNode(binding, ctx);
-    }
+        return true;
+    });
 }
 
 // A binding that TEM moves to another tunnel is backed up like a new one; the standby would keep the old. A new

@@ -1,5 +1,7 @@
 // Static CR-LSPs from outside: the configuration peer configures them, TEM binds them to its tunnels, the
 // label agent, the resource manager and the engines hold what they need, and a deletion leaves nothing.
+#include <map>
+
 #include <gmock/gmock.h>
 
 #include "host/backup_db.h"
@@ -341,34 +343,47 @@ TEST_F(StaticCrLsps, TemsSmoothingReportsABoundIngressWhoseReportWasLost) {
     EXPECT_EQ(tem.slspReports.at(9).outIfIndex, kOutIf);
 }
 
-// TEM hears nothing back of a binding's delete: one that was lost goes with TEM's next smoothing, which no longer
-// names it, and outside direct mode the ingress it bound is released.
-TEST_F(StaticCrLsps, ABindingWhoseDeleteWasLostGoesWithTemsSmoothing) {
+// TEM hears nothing back of a binding's delete: those that were lost go with TEM's next smoothing, which no longer
+// names them, and outside direct mode the ingresses they bound are released. One that TEM names stays.
+TEST_F(StaticCrLsps, TheBindingsWhoseDeletesWereLostGoWithTemsSmoothing) {
     SetDirectMode(false);
-    cfgi::StaticCrLspRecord ingress = Transit(7);
-    ingress.lsrRole = 1;
-    ingress.inIfIndex = 0xFFFFFFFF;
-    ingress.inLabel = 0xFFFFFFFF;
-    Configure(ingress);
-    const sim::Tunnel tunnel = tem.Add(sim::P2pTunnel(4));
-    tem.BindStaticLsp(tunnel.stId, 7);
+    constexpr uint32_t kLost[] = {7, 8};
+    constexpr uint32_t kKept = 9;
+    std::map<uint32_t, sim::Tunnel> tunnels;
+    for (const uint32_t lspNameId : {7u, 8u, kKept}) {
+        cfgi::StaticCrLspRecord ingress = Transit(lspNameId);
+        ingress.lsrRole = 1;
+        ingress.inIfIndex = 0xFFFFFFFF;
+        ingress.inLabel = 0xFFFFFFFF;
+        ingress.outLabel = kOutLabel + lspNameId;
+        Configure(ingress);
+        tunnels.emplace(lspNameId, tem.Add(sim::P2pTunnel(lspNameId)));
+        tem.BindStaticLsp(tunnels.at(lspNameId).stId, lspNameId);
+    }
     Settle();
     Advance(std::chrono::seconds(2));
-    ASSERT_GT(resm.ReservedOn(kOutIf), 0U);
+    ASSERT_EQ(resm.ReservedOn(kOutIf), 300U);
 
-    bus.Drop({.from = tem.id, .type = MSG_TNQI_DELETE});
-    tem.UnbindStaticLsp(tunnel.stId, 7);
-    Settle();
+    for (const uint32_t lspNameId : kLost) {
+        bus.Drop({.from = tem.id, .type = MSG_TNQI_DELETE});
+        tem.UnbindStaticLsp(tunnels.at(lspNameId).stId, lspNameId);
+        Settle();
+    }
     Advance(std::chrono::seconds(2));
-    ASSERT_NE(TNQ_SLSPM_GetSlspReqNode(7, ContextOf(Master())), nullptr) << "the delete was not lost";
-    EXPECT_GT(resm.ReservedOn(kOutIf), 0U);
+    for (const uint32_t lspNameId : kLost) {
+        ASSERT_NE(TNQ_SLSPM_GetSlspReqNode(lspNameId, ContextOf(Master())), nullptr) << "the delete was not lost";
+    }
+    EXPECT_EQ(resm.ReservedOn(kOutIf), 300U);
 
     tem.Register();
     Settle();
     Advance(std::chrono::seconds(5));
-    EXPECT_EQ(TNQ_SLSPM_GetSlspReqNode(7, ContextOf(Master())), nullptr);
-    EXPECT_EQ(resm.ReservedOn(kOutIf), 0U);
-    EXPECT_TRUE(engine.tables.nhlfes.empty());
+    for (const uint32_t lspNameId : kLost) {
+        EXPECT_EQ(TNQ_SLSPM_GetSlspReqNode(lspNameId, ContextOf(Master())), nullptr) << lspNameId;
+    }
+    EXPECT_NE(TNQ_SLSPM_GetSlspReqNode(kKept, ContextOf(Master())), nullptr);
+    EXPECT_EQ(resm.ReservedOn(kOutIf), 100U);
+    ASSERT_EQ(engine.tables.nhlfes.size(), 1U);
 }
 
 // TEM may bind a static LSP before it is configured: one configured while its tunnel is shut down stays down, in
