@@ -11,6 +11,7 @@
 #include "display/paging.h"
 #include "store/in_segment.h"
 #include "store/out_segment.h"
+#include "tnq/text.h"
 #include "tnq/wire/display_classes.h"
 #include "tnq/wire/mib_displays.h"
 
@@ -47,10 +48,56 @@ uint32_t PowerOfTen(size_t exponent) {
     return power;
 }
 
+// As much of a text as a log line holds.
+constexpr size_t kLogLine = 1024;
+
+// Whether an index text is one that TNQ_StrToUint32ForMib reads: it is neither empty nor longer than its field.
+bool IndexTextFits(std::string_view text, TNQ_LOCAL_S& ctx) {
+    TNQ_INFO(ctx, "str is %s",
+             FixedText<kLogLine>().Append("%.*s", static_cast<int>(text.size()), text.data()).c_str());
+    if (text.empty() || text.size() > mibd::kIndexText) {
+        TNQ_INFO(ctx, "faild to trans str to uint32, len=%u", static_cast<unsigned>(text.size()));
+        return false;
+    }
+    return true;
+}
+
+// The number of an index text that fits, which is rewritten as the number the walk goes on from.
+void ReadIndexText(std::span<char> text, uint32_t& number) {
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const size_t digits = std::ranges::find_if_not(text, isDigit) - text.begin();
+    const bool exact = digits == text.size();
+    if (!exact && digits > 0) {
+        // The walk goes on from the smallest number above the text: digits the text's own, the rest 0.
+        if (text[digits] > '9') {
+            size_t raised = digits - 1;
+            ++text[raised];
+            while (text[raised] > '9' && raised > 0) {
+                text[raised] = '0';
+                ++text[--raised];
+            }
+        }
+        std::fill(text.begin() + static_cast<ptrdiff_t>(digits), text.end(), '0');
+    }
+
+    const char first = text.front();
+    if (first > '9') {
+        number = PowerOfTen(text.size());
+    } else if (first >= '1') {
+        if (const std::optional<uint32_t> value = DecimalOf({text.data(), text.size()})) {
+            number = exact ? *value : *value - 1;
+        }
+    } else {
+        number = text.size() == 1 ? 0 : PowerOfTen(text.size() - 1) - 1;
+    }
+}
+
 // The conversion of an index text as a walk reads it: TNQ_StrToUint32ForMib on a copy, for it rewrites its text.
 void WalkIndexOf(std::string_view text, uint32_t& number, TNQ_LOCAL_S& ctx) {
-    std::string copy(text);
-    TNQ_StrToUint32ForMib(copy, number, ctx);
+    if (!IndexTextFits(text, ctx)) return;
+    std::array<char, mibd::kIndexText> copy{};
+    std::ranges::copy(text, copy.begin());
+    ReadIndexText(std::span(copy).first(text.size()), number);
 }
 
 // What the out-segment condition says. Its value is the index's octet string: a 32-bit length and then the
@@ -355,36 +402,8 @@ std::optional<uint32_t> NextOutSegInLsp(const TNQ_LSP_CB_S& lsp, uint32_t outInd
 
 // ---- Index texts ----
 
-void TNQ_StrToUint32ForMib(std::string& text, uint32_t& number, TNQ_LOCAL_S& ctx) {
-    TNQ_INFO(ctx, "str is %s", text.c_str());
-    if (text.empty() || text.size() > mibd::kIndexText) {
-        TNQ_INFO(ctx, "faild to trans str to uint32, len=%u", static_cast<unsigned>(text.size()));
-        return;
-    }
-    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    const size_t digits = std::ranges::find_if_not(text, isDigit) - text.begin();
-    const bool exact = digits == text.size();
-    if (!exact && digits > 0) {
-        // The walk goes on from the smallest number above the text: digits the text's own, the rest 0.
-        if (text[digits] > '9') {
-            size_t raised = digits - 1;
-            ++text[raised];
-            while (text[raised] > '9' && raised > 0) {
-                text[raised] = '0';
-                ++text[--raised];
-            }
-        }
-        std::fill(text.begin() + static_cast<ptrdiff_t>(digits), text.end(), '0');
-    }
-
-    const char first = text.front();
-    if (first > '9') {
-        number = PowerOfTen(text.size());
-    } else if (first >= '1') {
-        if (const std::optional<uint32_t> value = DecimalOf(text)) number = exact ? *value : *value - 1;
-    } else {
-        number = text.size() == 1 ? 0 : PowerOfTen(text.size() - 1) - 1;
-    }
+void TNQ_StrToUint32ForMib(std::span<char> text, uint32_t& number, TNQ_LOCAL_S& ctx) {
+    if (IndexTextFits({text.data(), text.size()}, ctx)) ReadIndexText(text, number);
 }
 
 void TNQ_QOB_Digit2Str(uint32_t number, std::span<char> field, TNQ_LOCAL_S&) {

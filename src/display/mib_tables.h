@@ -3,14 +3,13 @@
 #pragma once
 
 #include <span>
-#include <string>
 
 #include "config/query.h"
 #include "tnq/context.h"
 
 // The number from which a walk goes on after an index text, which may be no plain number: the text is
 // rewritten in place. A text that is empty or longer than 12 characters leaves the number as it was.
-void TNQ_StrToUint32ForMib(std::string& text, uint32_t& number, TNQ_LOCAL_S& ctx);
+void TNQ_StrToUint32ForMib(std::span<char> text, uint32_t& number, TNQ_LOCAL_S& ctx);
 // The number's decimal digits at the start of the field, without a terminator; the rest of the field is 0.
 void TNQ_QOB_Digit2Str(uint32_t number, std::span<char> field, TNQ_LOCAL_S& ctx);
 
