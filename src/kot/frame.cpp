@@ -13,6 +13,7 @@
 #include "kot/kot.h"
 #include "tnq/log.h"
 #include "tnq/memory.h"
+#include "tnq/text.h"
 #include "zok/dru.h"
 
 namespace {
@@ -24,7 +25,9 @@ constexpr uint32_t kRecoverMonitorPeriodMs = 300000;
 constexpr uint32_t kReBackupPeriodMs = 4000;
 constexpr size_t kDiagTextSize = 180;
 
-std::string NameText(const char (&name)[KOT_NAME_LEN]) { return {name, strnlen(name, KOT_NAME_LEN)}; }
+FixedText<KOT_NAME_LEN + 1> NameText(const char (&name)[KOT_NAME_LEN]) {
+    return FixedText<KOT_NAME_LEN + 1>().Append("%.*s", static_cast<int>(strnlen(name, KOT_NAME_LEN)), name);
+}
 
 void StartReBackupTimer(TNQ_LOCAL_S& ctx) { TNQ_BAS_KOT_CreateBackupTimer(kReBackupPeriodMs, ctx); }
 
@@ -124,7 +127,7 @@ void TNQ_BAS_KOT_OpenDB(TNQ_LOCAL_S& ctx) {
     }
     uint32_t id = 0;
     const ZOK_RESULT result = KOT_OpenDB(kot.dbName, ctx.self.TnqPid, 0, id);
-    const std::string name = NameText(kot.dbName);
+    const auto name = NameText(kot.dbName);
     if (result == ZOK_OK) {
         kot.dbId = id;
         TNQ_BAS_KOT_DeleteOpenDBTimer(ctx);
@@ -282,7 +285,7 @@ Result TNQ_SCH_KOT_ProcTableOperMsg(const YAX_MSG_S& message, TNQ_LOCAL_S& ctx) 
     if (read != ZOK_OK) {
         TNQ_ERROR(ctx, "Proc table oper response failed.[dbName:%s ret:%#x]", NameText(ctx.kot->dbName).c_str(), read);
     }
-    const std::string name = NameText(record.name);
+    const auto name = NameText(record.name);
     TNQ_BAS_KOT_DiagLogf(ctx, "table(%s, id=%u) oper=%u result=%u", name.c_str(), Raw(record.tableId),
                          Raw(record.operation), Raw(record.result));
     switch (Raw(record.result)) {
@@ -304,7 +307,7 @@ Result TNQ_SCH_KOT_ProcTableOperMsg(const YAX_MSG_S& message, TNQ_LOCAL_S& ctx) 
 
 Result TNQ_COR_KOT_StatusFsmActCreateTableSucc(const KOT_TABLE_OPER_S& record, TNQ_LOCAL_S& ctx) {
     if (!ctx.kot) return TNQ_ERR_FAILED;
-    const std::string name = NameText(record.name);
+    const auto name = NameText(record.name);
     TNQ_INFO(ctx, "Proc receiving kot table create success.[dbId:%u tblName:%s tblId:%u result:%u]", Raw(record.dbId),
              name.c_str(), Raw(record.tableId), Raw(record.result));
     TNQ_BAS_KOT_SetTableIdByTableName(name.c_str(), record.tableId, ctx);

@@ -12,6 +12,7 @@
 #include "kot/kot.h"
 #include "tnq/log.h"
 #include "tnq/memory.h"
+#include "tnq/text.h"
 
 namespace {
 
@@ -22,7 +23,10 @@ constexpr uint32_t kRecordsPerRun = 1024;
 constexpr uint32_t kFullRun = 100;
 constexpr uint8_t kNoValue = 0;
 
-std::string DbName(const TNQ_KOT_CB_S& kot) { return {kot.dbName, strnlen(kot.dbName, KOT_NAME_LEN)}; }
+FixedText<KOT_NAME_LEN + 1> DbName(const TNQ_KOT_CB_S& kot) {
+    return FixedText<KOT_NAME_LEN + 1>().Append("%.*s", static_cast<int>(strnlen(kot.dbName, KOT_NAME_LEN)),
+                                                kot.dbName);
+}
 
 // The descriptor with the key and value behind it, in one block.
 struct WriteBlock {

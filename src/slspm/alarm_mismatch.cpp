@@ -25,10 +25,10 @@ constexpr uint32_t kMepIdOnlyType = 0x4;
     va_end(arguments);
 }
 
-std::string LsrIdText(uint32_t lsrId) {
+std::array<char, 16> LsrIdText(uint32_t lsrId) {
     std::array<char, 16> text{};
     KEW_IpAddrToStr(lsrId, text.data(), text.size());
-    return text.data();
+    return text;
 }
 
 size_t UsedLength(const MegId& megId) {
@@ -65,7 +65,7 @@ void TNQ_SLSPM_GetIccMegIdErrStr(MismatchText& text, uint32_t mepId, const MegId
 void TNQ_SLSPM_GetIpMegIdErrStr(MismatchText& text, uint32_t type, const MegId& megId) {
     const auto lsrId = Load<be32>(BytesOf(megId), 2);
     const auto serviceId = Load<be32>(BytesOf(megId), 6);
-    Append(text, "Mode{ip}type{%u}LsrId{%s}SrvId{%u}", type, LsrIdText(lsrId).c_str(), Raw(serviceId));
+    Append(text, "Mode{ip}type{%u}LsrId{%s}SrvId{%u}", type, LsrIdText(lsrId).data(), Raw(serviceId));
 }
 
 void TNQ_SLSPM_GetCustomMegIdErrStr(MismatchText& text, uint32_t mepId, const MegId& megId, size_t length) {
@@ -109,7 +109,7 @@ void TNQ_GetRingAlarmMismatchInfo(const TNQ_ALARM_MISMATCH_S& record, uint32_t t
         const Y1711Mismatch* value = record.y1711[slot];
         if (!value || value->alarmType != type) continue;
         Append(text, "type{%u}", value->ttsiType);
-        Append(text, "LsrId{%s}", LsrIdText(value->lsrId).c_str());
+        Append(text, "LsrId{%s}", LsrIdText(value->lsrId).data());
         Append(text, "SrvId{%u}", value->serviceId);
         LogY1711Mismatch(slot, *value, ctx);
         return;
