@@ -2,11 +2,11 @@
 // their waiting list, the selects and the dispatch of their query messages, the jobs and timers.
 #pragma once
 
-#include <functional>
 #include <span>
 
 #include "kot/control_block.h"
 #include "tnq/context.h"
+#include "tnq/function_ref.h"
 #include "tnq/job.h"
 #include "tnq/timer.h"
 #include "zok/job.h"
@@ -176,7 +176,7 @@ Result TNQ_KOT_ProcTableSmoothQueryEnd(KotTable type, TNQ_LOCAL_S& ctx);
 // What smoothing does once a record's live object has been looked for: a record without one is deleted by
 // its own key, one that is not `same` is written again by `rewrite`. 0 in every case.
 Result TNQ_KOT_SmoothVerdict(KotTable type, const TNQ_KOT_SELECT_REC_S& record, bool found, bool same,
-                             const char* missingText, const std::function<Result()>& rewrite, TNQ_LOCAL_S& ctx);
+                             const char* missingText, FunctionRef<Result()> rewrite, TNQ_LOCAL_S& ctx);
 // The smooth handlers of the core tables.
 Result TNQ_COR_KOT_SmoothIfcb(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_SmoothTunnelcb(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx);

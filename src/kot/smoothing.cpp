@@ -66,7 +66,7 @@ void EndTable(KotTable type, uint32_t select, TNQ_LOCAL_S& ctx) {
 
 // What smoothing does with a record once its live object has been looked for.
 Result TNQ_KOT_SmoothVerdict(KotTable type, const TNQ_KOT_SELECT_REC_S& record, bool found, bool same,
-                             const char* missingText, const std::function<Result()>& rewrite, TNQ_LOCAL_S& ctx) {
+                             const char* missingText, FunctionRef<Result()> rewrite, TNQ_LOCAL_S& ctx) {
     if (!found) {
         TNQ_INFO(ctx, "%s", missingText);
         TNQ_BAS_KOT_DeleteRec(type, record.keyLength, record.key, ctx);

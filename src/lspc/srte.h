@@ -1,11 +1,10 @@
 // SR-TE LSPs, stick labels and binding SIDs.
 #pragma once
 
-#include <functional>
-
 #include "lspc/fsm.h"
 #include "resource/label.h"
 #include "tnq/context.h"
+#include "tnq/function_ref.h"
 #include "tnq/requests.h"
 
 void TNQ_ProcBindingSidAllocFail(uint32_t bindingSid, uint32_t tunnelNameIndex, TNQ_LOCAL_S& ctx);
@@ -21,8 +20,7 @@ void TNQ_DeleteTunnelBindingSidInfo(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 void TNQ_UpdateTnlColorInfo(const TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 void TNQ_ProcessDelSRTELspByDelTunnel(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 // Each LSP filed under the tunnel's key, in key order; the visit may release the LSP it is given.
-void TNQ_ForEachLspOfTunnel(const TNQ_TUNNEL_CB_S& tunnel, const std::function<void(TNQ_LSP_CB_S&)>& visit,
-                            TNQ_LOCAL_S& ctx);
+void TNQ_ForEachLspOfTunnel(const TNQ_TUNNEL_CB_S& tunnel, FunctionRef<void(TNQ_LSP_CB_S&)> visit, TNQ_LOCAL_S& ctx);
 
 // Reads only the request's key.
 void TNQ_ProcessDelSrTeLsp(const TNQ_COMMON_LSP_MSG_S& request, bool waitForStandby, TNQ_LOCAL_S& ctx);

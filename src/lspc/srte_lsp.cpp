@@ -75,8 +75,7 @@ void ForEachLspOfTunnel(const TNQ_TUNNEL_CB_S& tunnel, Visit visit, TNQ_LOCAL_S&
 
 }  // namespace
 
-void TNQ_ForEachLspOfTunnel(const TNQ_TUNNEL_CB_S& tunnel, const std::function<void(TNQ_LSP_CB_S&)>& visit,
-                            TNQ_LOCAL_S& ctx) {
+void TNQ_ForEachLspOfTunnel(const TNQ_TUNNEL_CB_S& tunnel, FunctionRef<void(TNQ_LSP_CB_S&)> visit, TNQ_LOCAL_S& ctx) {
     ForEachLspOfTunnel(tunnel, visit, ctx);
 }
 
