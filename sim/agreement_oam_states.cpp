@@ -237,10 +237,6 @@ void ExamineTpOamStates(Router& router, std::vector<std::string>& findings) {
     for (const auto& [session, tunnel] : tem.Tunnels()) {
         if (tunnel.code != AnswerCode::Success || !tunnel.oam || tunnel.stId == 0) continue;
         if ((tunnel.oam->reqMode & kBfdSubscription) == 0) continue;
-        // The component takes a tunnel's report for its BFD state when the tunnel asks for the state of its BFD,
-        // whichever agent sends it: GTPOAM's report is then no TP-OAM state, and one told meanwhile is not told
-        // again once it stops.
-        if (tunnel.AsksForBfdState()) continue;
         if (session.type != TunnelKeyType::P2p && session.type != TunnelKeyType::Ipv6) continue;
         FaultAgent::SubscriptionKey key = FaultAgent::TunnelSubscription(tunnel.stId);
         if (session.IsIpv6()) key.first = gfdi::TLV_GFDI_TYPE_TUNNEL_IPV6;
@@ -251,18 +247,24 @@ void ExamineTpOamStates(Router& router, std::vector<std::string>& findings) {
         if (value.size() < sizeof(gfdi::TunnelValue) || Load<gfdi::TunnelValue>(value).FTID.value() != tunnel.ftId) {
             continue;
         }
-        // It subscribes that state at the BFD agent while the tunnel asks for it.
-        FaultAgent::SubscriptionKey ofBfd = FaultAgent::TunnelSubscription(tunnel.ftId);
-        ofBfd.first = key.first;
-        const auto bfdEnded = bfd.endedAt.find(ofBfd);
+        // The component takes a tunnel's report for its BFD state when the tunnel asks for the state of its BFD,
+        // whichever agent sends it: GTPOAM's report is then no TP-OAM state, and one told meanwhile is not told
+        // again once it stops. GTPOAM's answer to a subscription is its TP-OAM state all the same.
         const auto told = agent.toldAt.find(key);
-        if (bfd.subscriptions.contains(ofBfd) ||
-            (bfdEnded != bfd.endedAt.end() && told != agent.toldAt.end() && bfdEnded->second > told->second)) {
-            continue;
+        if (!agent.toldInAnswer.contains(key)) {
+            if (tunnel.AsksForBfdState()) continue;
+            // It subscribes that state at the BFD agent while the tunnel asks for it.
+            FaultAgent::SubscriptionKey ofBfd = FaultAgent::TunnelSubscription(tunnel.ftId);
+            ofBfd.first = key.first;
+            const auto bfdEnded = bfd.endedAt.find(ofBfd);
+            if (bfd.subscriptions.contains(ofBfd) ||
+                (bfdEnded != bfd.endedAt.end() && told != agent.toldAt.end() && bfdEnded->second > told->second)) {
+                continue;
+            }
+            // A member of a load-balance group gives its own BFD up, and so its subscription, but may still ask:
+            // when TEM asked tells then.
+            if (told != agent.toldAt.end() && tunnel.MayHaveAskedForBfdStateAt(told->second)) continue;
         }
-        // A member of a load-balance group gives its own BFD up, and so its subscription, but may still ask: when
-        // TEM asked tells then.
-        if (told != agent.toldAt.end() && tunnel.MayHaveAskedForBfdStateAt(told->second)) continue;
         expectHeard(toldOfTunnels, session, key, "TEM heard the OAM of " + Named(session));
 
         // With the state goes the link alarm, and the node of the far end that raised it: what TEM heard last, and

@@ -151,10 +151,12 @@ void FaultAgent::OnSubscription(Bytes message, bool subscribe) {
                     subscriptions[key] = copy;
                     states.try_emplace(key, answerState);
                     toldAt[key] = bus.Posted();
+                    toldInAnswer.insert(key);
                 } else {
                     if (subscriptions.erase(key) != 0) endedAt[key] = bus.Posted();
                     states.erase(key);
                     toldAt.erase(key);
+                    toldInAnswer.erase(key);
                     tunnelAlarms.erase(key);
                     // A notice of the object still unanswered is not repeated: its channel delivers in order, so
                     // no notice sent before this answer can reach TNQ after a later subscription's answer.
@@ -260,6 +262,7 @@ bool FaultAgent::NotifyState(const SubscriptionKey& key, WireState state) {
     if (subscription == subscriptions.end() || !offset || *offset + 4 > subscription->second.size()) return false;
     states[key] = state;
     toldAt[key] = bus.Posted();
+    toldInAnswer.erase(key);
     Payload value = subscription->second;
     Store(value, *offset, be32{Raw(state)});
     if (IsTunnel(key.first) && id == kTpOamAgentPid) PutTunnelAlarm(key, value);
@@ -303,6 +306,7 @@ void FaultAgent::Restart() {
     subscriptions.clear();
     states.clear();
     toldAt.clear();
+    toldInAnswer.clear();
     ringAlarms.clear();
     tunnelAlarms.clear();
     unanswered_.clear();

@@ -191,6 +191,30 @@ TEST_F(TpOamStates, AReportTakenForTheBfdStateIsAllowedUntilTheNextState) {
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// GTPOAM's answer to a tunnel's subscription is its TP-OAM state even while the tunnel asks for the state of its BFD
+// for tunnel, and TEM hears it: the judge holds TEM to it, and allows only for a report told after it.
+TEST_F(TpOamStates, AnAnswerIsJudgedWhileTheTunnelAsksForItsBfdState) {
+    StartFaultAgent(bfdAgent);
+    tpOamAgent.answerState = gfdi::WireState::Down;
+    Tunnel tunnel = WithOam(P2pTunnel(1).Up(), kBfdSubscription);
+    tunnel.tunnelBfd = BfdTimers{};
+    tunnel.bfdForTunnel = kBfdSubscription;
+    tem.Add(P2pTunnel(1));
+    tem.Update(tunnel);
+    Settle();
+    ASSERT_EQ(LastToldState(TLV_TNQI_NOTIFY_TUNNEL), 2);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+    LastToldState(TLV_TNQI_NOTIFY_TUNNEL) = 1;
+    EXPECT_THAT(Disagreements(*this),
+                Contains(HasSubstr("TEM heard the OAM of tunnel 1 from 1010101 in state 1, but tp-oam-agent told 2")));
+    LastToldState(TLV_TNQI_NOTIFY_TUNNEL) = 2;
+
+    ASSERT_TRUE(tpOamAgent.NotifyLatestState(FaultAgent::TunnelSubscription(P2pTunnel(1).stId), gfdi::WireState::Up));
+    Settle();
+    EXPECT_EQ(LastToldState(TLV_TNQI_NOTIFY_TUNNEL), 2);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 // A member of a load-balance group gives its own BFD up, so no BFD agent holds the state of its BFD for tunnel, but
 // while it asks for that state TNQ takes GTPOAM's reports of it for that state all the same. The judge allows for the
 // state that TEM heard before the tunnel asked, and judges the next one that GTPOAM tells.
