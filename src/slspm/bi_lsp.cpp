@@ -487,7 +487,14 @@ Result TNQ_SLSPM_CreateDelAllUniSlspJob(uint32_t ifIndex, TNQ_LOCAL_S& ctx) {
     TNQ_SLSPM_IF_CB_S* ifCb = TNQ_SLSPM_FindIfCb(ifIndex, ctx);
     if (!ifCb) return TNQ_OK;
     ifCb->batchDeletePending = true;
-    TNQ_StartJob({TNQ_JOB_TYPE_BATCH_UNISTATIC_LSP_DEL, ifIndex, ctx.self.TnqCid}, ctx);
+    const TNQ_JOB_KEY_S key{TNQ_JOB_TYPE_BATCH_UNISTATIC_LSP_DEL, ifIndex, ctx.self.TnqCid};
+    // A delete-all asked for while one runs takes what was configured since as well, behind the walk too.
+    if (TNQ_JOB_CB_S* running = TNQ_FindJobCb(key, ctx)) {
+        StampJobWith(key, ctx.config.localSequence, ctx);
+        running->cursor.uniSlsp = {};
+        return TNQ_OK;
+    }
+    TNQ_StartJob(key, ctx);
     return TNQ_OK;
 }
 

@@ -225,6 +225,22 @@ TEST_F(BiSlsp, ADeleteAllOfAnInterfaceEndsWhenEveryDirectionIsSpared) {
     EXPECT_FALSE(TNQ_SLSPM_GetBiSlspCb(7, ctx)->forward.IsConfigured());
 }
 
+// A delete-all of an interface's directions asked for again while the first one's job runs takes what was
+// configured between the two as well.
+TEST_F(BiSlsp, ADeleteAllOfAnInterfaceAskedAgainTakesWhatCameBetween) {
+    AddIngress(7);
+    AddIngress(8);
+    const auto deleteAll = Atom::Of(cfgi::UniSlspRecord{.outIfIndex = kLink}, QOB_OP_BATCH_DELETE);
+    const auto again = Atom::Of(Direction(7, SlspDirection::Forward, kLink, kNextHop, kUnset, 1007), QOB_OP_SET);
+    config.Update({deleteAll, again, deleteAll});
+    Settle();
+    EXPECT_EQ(TNQ_FindJobCb({TNQ_JOB_TYPE_BATCH_UNISTATIC_LSP_DEL, kLink, ctx.self.TnqCid}, ctx), nullptr);
+    EXPECT_FALSE(TNQ_SLSPM_GetBiSlspCb(7, ctx)->forward.IsConfigured()) << "configured before the second delete-all";
+    EXPECT_FALSE(TNQ_SLSPM_GetBiSlspCb(8, ctx)->forward.IsConfigured());
+    EXPECT_EQ(IfCb(kLink), nullptr);
+    EXPECT_FALSE(arpAgent.Holds(kLink, kNextHop));
+}
+
 TEST_F(BiSlsp, OnlyTheSectionAisProtocolIsKept) {
     config.ChangeIfProtocol({.ifIndex = kLink, .mainProtocolType = 12, .protocolId = 1});
     config.ChangeIfProtocol({.ifIndex = kOtherLink, .mainProtocolType = 12, .protocolId = 2});
