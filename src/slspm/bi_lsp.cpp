@@ -50,6 +50,16 @@ void StopLoopback(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
     TNQ_DeleteTimer(entry.loopbackAlarmTimer, ctx);
 }
 
+TNQ_JOB_KEY_S BiSlspDeleteAllKey(const TNQ_LOCAL_S& ctx) {
+    return {TNQ_JOB_TYPE_BATCH_DELETE_BISLSP, 0, ctx.self.TnqCid};
+}
+
+// Whether the delete-all job that runs on this board will delete an entry of this stamp.
+bool IsLeftToDeleteAll(const SlspCfgStamp& stamp, TNQ_LOCAL_S& ctx) {
+    const TNQ_JOB_CB_S* job = TNQ_FindJobCb(BiSlspDeleteAllKey(ctx), ctx);
+    return job && !TNQ_SLSPM_IsCfgSeqNewer(stamp, {job->uiCfgSeqHigh, job->uiCfgSeqLow});
+}
+
 enum class Install { Direct, DirectRing, ByTimer };
 
 Install Decide(const TNQ_SLSPM_BISTATICLSP_S& entry, uint32_t shutdown, TNQ_LOCAL_S& ctx) {
@@ -139,6 +149,12 @@ uint32_t TNQ_GetBiTnlShutdownState(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& 
 
 Result TNQ_SLSPM_ProcCreateBiSlsp(const TNQ_CFG_BI_SLSP_S& data, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Create BiSlsp [uiLspNameid:%d].", data.uiLspNameIndex);
+    // An LSP that a running delete-all has still to delete is added anew, not kept as it was: the delete-all
+    // came first, and would otherwise take the LSP just added with it.
+    if (const TNQ_SLSPM_BISTATICLSP_S* entry = TNQ_SLSPM_GetBiSlspCb(data.uiLspNameIndex, ctx);
+        entry && IsLeftToDeleteAll(entry->stamp, ctx)) {
+        TNQ_SLSPM_ProcDeleteBiSlsp(data.uiLspNameIndex, ctx);
+    }
     TNQ_SLSPM_BISTATICLSP_S* created = nullptr;
     const Result result = TNQ_SLSPM_CreateBiSlspEntry(TNQ_SLSPM_BiSlspSourceOf(data), created, ctx);
     if (result != TNQ_OK || !created) return result;
@@ -422,10 +438,6 @@ void StampJobWith(const TNQ_JOB_KEY_S& key, const CfgSequence& sequence, TNQ_LOC
         job->uiCfgSeqHigh = sequence.high;
         job->uiCfgSeqLow = sequence.low;
     }
-}
-
-TNQ_JOB_KEY_S BiSlspDeleteAllKey(const TNQ_LOCAL_S& ctx) {
-    return {TNQ_JOB_TYPE_BATCH_DELETE_BISLSP, 0, ctx.self.TnqCid};
 }
 
 }  // namespace

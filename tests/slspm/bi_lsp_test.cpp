@@ -162,6 +162,26 @@ TEST_F(BiSlsp, ADeleteAllSparesWhatWasConfiguredAfterIt) {
     EXPECT_FALSE(PendingDeleteAll());
 }
 
+// An LSP added again in the transaction that deletes them all, before the delete-all came to it, is the one
+// added and stays.
+TEST_F(BiSlsp, AnLspAddedAgainAfterTheDeleteAllStaysAsAdded) {
+    AddIngress(7);
+    config.ChangeBiSlsp(Lsp(8));
+    Settle();
+    config.Update({Atom::Of(Lsp(0), QOB_OP_BATCH_DELETE), Atom::Of(Lsp(8, cfgi::CfgLsrRole::Transit)),
+                   Atom::Of(Direction(8, SlspDirection::Forward, kOtherLink, kNextHop, 3008, 1008))});
+    Settle();
+    EXPECT_EQ(TNQ_SLSPM_GetBiSlspCb(7, ctx), nullptr);
+    const TNQ_SLSPM_BISTATICLSP_S* entry = TNQ_SLSPM_GetBiSlspCb(8, ctx);
+    ASSERT_NE(entry, nullptr) << "added after the delete-all";
+    EXPECT_EQ(entry->LsrRole, NodeRole::Transit);
+    EXPECT_EQ(entry->forward.OutIfIndex, kOtherLink);
+    EXPECT_EQ(ctx.slspm.uniNodes.Size(), 1U);
+    EXPECT_TRUE(arpAgent.Holds(kOtherLink, kNextHop));
+    EXPECT_FALSE(arpAgent.Holds(kLink, kNextHop));
+    EXPECT_FALSE(PendingDeleteAll());
+}
+
 // A promoted board finishes a delete-all the old master had begun, sparing what was configured after it
 // was asked for rather than after the promotion.
 TEST_F(BiSlsp, ADeleteAllTakenOverOnPromotionSparesWhatCameAfterItsRequest) {
