@@ -34,6 +34,12 @@ TNQ_JOB_KEY_S DeleteAllKey(const TNQ_LOCAL_S& ctx) {
     return {TNQ_JOB_TYPE_BATCH_DELETE_STATICCRLSP, 0, ctx.self.TnqCid};
 }
 
+// Whether the delete-all job that runs on this board will delete a static CR-LSP of this stamp.
+bool IsLeftToDeleteAll(const SlspCfgStamp& stamp, TNQ_LOCAL_S& ctx) {
+    const TNQ_JOB_CB_S* job = TNQ_FindJobCb(DeleteAllKey(ctx), ctx);
+    return job && !TNQ_SLSPM_IsCfgSeqNewer(stamp, {job->uiCfgSeqHigh, job->uiCfgSeqLow});
+}
+
 TNQ_SLSPM_ROUTE_USER_KEY_S RouteUser(uint32_t lspNameId) { return {RouteUserType::StaticCrLsp, lspNameId, 0}; }
 
 bool IsSet(uint32_t ifIndexOrLabel) { return ifIndexOrLabel != TNQ_SLSP_UNSET; }
@@ -372,6 +378,13 @@ void TNQ_SLSPM_ProcStaticCrLspMtu(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& 
 
 Result TNQ_SLSPM_ProcCreateStaticCrLsp(TNQ_CFG_STATIC_CRLSP_S& data, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Proc Static Cr-Lsp create: [LspNameId:%d].", data.uiLspNameIndex);
+    // One that a running delete-all has still to delete is added anew: the delete-all came first, and would
+    // otherwise take the CR-LSP just added with it.
+    if (TNQ_SLSPM_STATIC_CRLSP_S* doomed = TNQ_SLSPM_GetCrSlspCb(data.uiLspNameIndex, ctx);
+        doomed && IsLeftToDeleteAll(doomed->stamp, ctx)) {
+        doomed->downReason = CrLspDownReason::Deleted;
+        TNQ_SLSPM_ProcDeleteStaticCrLsp(data.uiLspNameIndex, ctx);
+    }
     if (TNQ_SLSPM_GetCrSlspCb(data.uiLspNameIndex, ctx)) {
         TNQ_INFO(ctx, "Static Cr-Lsp is created already!");
         return TNQ_OK;

@@ -197,18 +197,20 @@ TEST_F(BiSlsp, ADeleteAllTakenOverOnPromotionSparesWhatCameAfterItsRequest) {
     EXPECT_FALSE(PendingDeleteAll());
 }
 
+cfgi::StaticCrLspRecord EgressCrLsp(uint32_t name, uint32_t inIfIndex = kLink) {
+    cfgi::StaticCrLspRecord record{};
+    record.lspNameIndex = name;
+    record.lsrRole = Raw(cfgi::CfgLsrRole::Egress);
+    record.inIfIndex = inIfIndex;
+    record.outIfIndex = kUnset;
+    record.inLabel = 3000 + name;
+    record.outLabel = kUnset;
+    return record;
+}
+
 // The same for static CR-LSPs.
 TEST_F(BiSlsp, ACrLspDeleteAllTakenOverOnPromotionSparesWhatCameAfterItsRequest) {
-    const auto egress = [](uint32_t name) {
-        cfgi::StaticCrLspRecord record{};
-        record.lspNameIndex = name;
-        record.lsrRole = Raw(cfgi::CfgLsrRole::Egress);
-        record.inIfIndex = kLink;
-        record.outIfIndex = kUnset;
-        record.inLabel = 3000 + name;
-        record.outLabel = kUnset;
-        return record;
-    };
+    const auto egress = [](uint32_t name) { return EgressCrLsp(name); };
     config.ChangeStaticCrLsp(egress(7));
     Settle();
     const SlspCfgStamp asked = TNQ_SLSPM_GetCrSlspCb(7, ctx)->stamp;
@@ -222,6 +224,23 @@ TEST_F(BiSlsp, ACrLspDeleteAllTakenOverOnPromotionSparesWhatCameAfterItsRequest)
     EXPECT_NE(TNQ_SLSPM_GetCrSlspCb(8, ctx), nullptr) << "configured after the delete-all was asked for";
     EXPECT_EQ(ctx.config.slspBatchDeletes & TNQ_BATCH_DELETE_STATICCRLSP, 0);
     config.ChangeStaticCrLsp(egress(8), QOB_OP_DELETE);
+    Settle();
+}
+
+// A static CR-LSP added again in the transaction that deletes them all is the one added, and stays.
+TEST_F(BiSlsp, ACrLspAddedAgainAfterTheDeleteAllStaysAsAdded) {
+    config.ChangeStaticCrLsp(EgressCrLsp(7));
+    Settle();
+    config.Update({Atom::Of(cfgi::StaticCrLspRecord{}, QOB_OP_BATCH_DELETE), Atom::Of(EgressCrLsp(7, kOtherLink))});
+    Settle();
+    const TNQ_SLSPM_STATIC_CRLSP_S* crLsp = TNQ_SLSPM_GetCrSlspCb(7, ctx);
+    ASSERT_NE(crLsp, nullptr) << "added after the delete-all";
+    EXPECT_EQ(crLsp->uiInIfIndex, kOtherLink);
+    EXPECT_EQ(IfCb(kLink), nullptr);
+    ASSERT_NE(IfCb(kOtherLink), nullptr);
+    EXPECT_EQ(IfCb(kOtherLink)->crLspsIn.Find(7), crLsp);
+    EXPECT_EQ(ctx.config.slspBatchDeletes & TNQ_BATCH_DELETE_STATICCRLSP, 0);
+    config.ChangeStaticCrLsp(EgressCrLsp(7, kOtherLink), QOB_OP_DELETE);
     Settle();
 }
 
