@@ -314,12 +314,19 @@ std::optional<ConfigAnswer> ConfigPeer::ChangeSysVerify(const cfgi::SysVerifyRec
     });
 }
 
-std::optional<ConfigAnswer> ConfigPeer::DeleteAllBiSlsps() {
+std::optional<ConfigAnswer> ConfigPeer::DeleteAllBiSlsps(const std::vector<cfgi::BiSlspRecord>& addedAgain) {
     biSlspTimes.DeleteAll(bus.clock.NowMs());
     for (uint32_t classId : {cfgi::BiSlspRecord::kClassId, cfgi::UniSlspRecord::kClassId}) {
         ChangeTable(QOB_TableOfClass(classId), [](auto& records) { records.clear(); });
     }
-    return Update({Atom::Of(cfgi::BiSlspRecord{}, QOB_OP_BATCH_DELETE)});
+    std::vector<Atom> atoms{Atom::Of(cfgi::BiSlspRecord{}, QOB_OP_BATCH_DELETE)};
+    for (const cfgi::BiSlspRecord& record : addedAgain) {
+        biSlspTimes.Note(record.lspNameIndex.value(), QOB_OP_ADD, bus.clock.NowMs());
+        ChangeTable(QOB_TableOfClass(cfgi::BiSlspRecord::kClassId),
+                    [&](auto& records) { records.push_back(PayloadOf(record)); });
+        atoms.push_back(Atom::Of(record));
+    }
+    return Update(std::move(atoms));
 }
 
 std::optional<ConfigAnswer> ConfigPeer::DeleteAllUniSlspsOn(uint32_t ifIndex) {
@@ -329,10 +336,17 @@ std::optional<ConfigAnswer> ConfigPeer::DeleteAllUniSlspsOn(uint32_t ifIndex) {
     return Update({Atom::Of(cfgi::UniSlspRecord{.outIfIndex = ifIndex}, QOB_OP_BATCH_DELETE)});
 }
 
-std::optional<ConfigAnswer> ConfigPeer::DeleteAllStaticCrLsps() {
+std::optional<ConfigAnswer> ConfigPeer::DeleteAllStaticCrLsps(const std::vector<cfgi::StaticCrLspRecord>& addedAgain) {
     staticCrLspTimes.DeleteAll(bus.clock.NowMs());
     ChangeTable(QOB_TableOfClass(cfgi::StaticCrLspRecord::kClassId), [](auto& records) { records.clear(); });
-    return Update({Atom::Of(cfgi::StaticCrLspRecord{}, QOB_OP_BATCH_DELETE)});
+    std::vector<Atom> atoms{Atom::Of(cfgi::StaticCrLspRecord{}, QOB_OP_BATCH_DELETE)};
+    for (const cfgi::StaticCrLspRecord& record : addedAgain) {
+        staticCrLspTimes.Note(record.lspNameIndex.value(), QOB_OP_ADD, bus.clock.NowMs());
+        ChangeTable(QOB_TableOfClass(cfgi::StaticCrLspRecord::kClassId),
+                    [&](auto& records) { records.push_back(PayloadOf(record)); });
+        atoms.push_back(Atom::Of(record));
+    }
+    return Update(std::move(atoms));
 }
 
 void ConfigPeer::NoteRingView(uint32_t ringId, QOB_OP_E opCode) {

@@ -177,7 +177,9 @@ public:
     std::optional<ConfigAnswer> ChangeStaticCrLsp(const cfgi::StaticCrLspRecord& record, QOB_OP_E opCode = QOB_OP_ADD);
     std::optional<ConfigAnswer> ChangeStaticLspName(const cfgi::StaticLspNameRecord& record,
                                                     QOB_OP_E opCode = QOB_OP_ADD);
-    std::optional<ConfigAnswer> DeleteAllBiSlsps();
+    // A delete-all of the bidirectional LSPs with their directions, or of the static CR-LSPs; the records given
+    // are added again in the same transaction, after it.
+    std::optional<ConfigAnswer> DeleteAllBiSlsps(const std::vector<cfgi::BiSlspRecord>& addedAgain = {});
     // An MPLS default attribute (one record per attribute), stored like the others so that a board started
     // later restores it.
     std::optional<ConfigAnswer> ChangeMplsDefault(const cfgi::MplsDefaultRecord& record, QOB_OP_E opCode = QOB_OP_ADD);
@@ -198,7 +200,7 @@ public:
                                                     QOB_OP_E opCode = QOB_OP_ADD);
     std::optional<ConfigAnswer> ChangeCarSpec(const cfgi::CarSpecRecord& record, QOB_OP_E opCode = QOB_OP_ADD);
     std::optional<ConfigAnswer> ChangeSysVerify(const cfgi::SysVerifyRecord& record, QOB_OP_E opCode = QOB_OP_ADD);
-    std::optional<ConfigAnswer> DeleteAllStaticCrLsps();
+    std::optional<ConfigAnswer> DeleteAllStaticCrLsps(const std::vector<cfgi::StaticCrLspRecord>& addedAgain = {});
     // The views of a ring. A map's hops are stored in their own view, in place of the ring's earlier ones, and
     // are read back by the boards; a map without hops, or a delete, removes them.
     std::optional<ConfigAnswer> ChangeRingBasic(const cfgi::RingBasicRecord& record, QOB_OP_E opCode = QOB_OP_ADD);

@@ -305,14 +305,29 @@ void StaticWorkload::Loopback() {
 
 // ---- Many at once ----
 
+template <class Record>
+std::vector<Record> StaticWorkload::AddedAgain(std::vector<Record> stored) {
+    std::vector<Record> again;
+    if (stored.empty() || !addedAgain_.Percent(30)) return again;
+    const uint32_t count = 1 + addedAgain_.Below(2);
+    for (uint32_t n = 0; n < count && !stored.empty(); ++n) {
+        const size_t at = addedAgain_.Below(stored.size());
+        again.push_back(stored[at]);
+        stored.erase(stored.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    return again;
+}
+
 void StaticWorkload::DeleteMany() {
     const uint32_t draw = random_.Below(5);
     if (draw < 2) {
-        Note("every bidirectional LSP deleted");
-        router_.config.DeleteAllBiSlsps();
+        const auto again = AddedAgain(router_.config.StoredOf<cfgi::BiSlspRecord>());
+        Note("every bidirectional LSP deleted, " + std::to_string(again.size()) + " added again");
+        router_.config.DeleteAllBiSlsps(again);
     } else if (draw < 4) {
-        Note("every CR-LSP deleted");
-        router_.config.DeleteAllStaticCrLsps();
+        const auto again = AddedAgain(router_.config.StoredOf<cfgi::StaticCrLspRecord>());
+        Note("every CR-LSP deleted, " + std::to_string(again.size()) + " added again");
+        router_.config.DeleteAllStaticCrLsps(again);
     } else {
         const uint32_t ifIndex = kInterfaces[random_.Below(std::size(kInterfaces))];
         Note("every direction out of " + std::to_string(ifIndex) + " deleted");

@@ -26,6 +26,7 @@ public:
           random_(random),
           later_(seed ^ 0x5C0FFEE5C0FFEE5),
           tunnels_(seed ^ 0x7E117E117E117E1),
+          addedAgain_(seed ^ 0xADDA6A1ADDA6A1),
           trace_(trace) {}
 
     // The interfaces are TE links with an address, in the ARP agent's group.
@@ -38,7 +39,8 @@ public:
     void MoveRoute();
     // A bidirectional LSP is put into loopback on the engines, or taken out of it.
     void Loopback();
-    // Every bidirectional LSP, every static CR-LSP, or the directions that leave by one interface.
+    // Every bidirectional LSP, every static CR-LSP, or the directions that leave by one interface. Now and then
+    // the delete-all's transaction adds one or two of the LSPs again.
     void DeleteMany();
     // TEM binds an ingress LSP to one of its tunnels, shut down or not, or unbinds it; a tunnel names a
     // bidirectional LSP that it is bound to in its primary slot, or clears the slot again.
@@ -56,6 +58,9 @@ private:
     void AddBiLsp(uint32_t lspNameId);
     void SetDirection(uint32_t lspNameId, uint32_t direction);
     void DeleteBiLsp(uint32_t lspNameId);
+    // One or two of the records stored, now and then, to be added again after a delete-all.
+    template <class Record>
+    std::vector<Record> AddedAgain(std::vector<Record> stored);
     std::string LeaveOtherwise(uint32_t& outIfIndex, uint32_t& nextHop);
     std::string LeaveByTunnel(cfgi::UniSlspRecord& direction);
     void DeleteOuterTunnel();
@@ -69,6 +74,7 @@ private:
     Random& random_;
     Random later_;
     Random tunnels_;
+    Random addedAgain_;
     std::ostream* trace_;
     uint32_t arpGroup_ = 0;
 };
