@@ -186,7 +186,9 @@ void QWIXT_CountWalkedObjects(QWIXT_INSTANCE instance, uint32_t objects);
 
 // Matching. A probe is an entry that holds the key of the one sought.
 
-// Completes the oldest equal entry of `oper` that has been sent, or gives QWIXT_NO. Frees the probe.
+// Completes the oldest equal entry of `oper` that has been sent, or gives QWIXT_NO. Frees the probe. An entry
+// into which sent ones were merged first takes their answers, as many as they may get, and is only completed by
+// the next: until then it stays to be sent again, so that a peer whose answer was to an older state hears the newer.
 QWIXT_RESULT QWIXT_VerifyMsg(QWIXT_INSTANCE instance, uint32_t oper, void* probe);
 // The same for the entry sent under `number`; QWIXT_WRONG_NUMBER if only that differs. An entry that
 // joined another's message also answers to 0.

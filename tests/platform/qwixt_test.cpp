@@ -324,6 +324,41 @@ TEST_P(Manager, AnAnswerCompletesTheOldestEqualRequestAlsoOnceThatOneWasResent) 
     EXPECT_THAT(ReceivedAfter(1h), IsEmpty());
 }
 
+// Answers are matched by key alone, so one to a state that a newer one replaced cannot tell the newer from the
+// older send: the newer stays to be sent again until an answer comes that can only be its own.
+TEST_P(Manager, AnAnswerToAReplacedStateDoesNotCompleteTheStateThatReplacedIt) {
+    Send(kAsk, 1, 1);
+    EXPECT_THAT(Received(), ElementsAre("1:ask1=1"));
+    Send(kAsk, 1, 2);
+    bus.Drop({.to = kPeerPid});
+    EXPECT_THAT(Received(), IsEmpty()) << "the newer state is lost";
+    EXPECT_EQ(QWIXT_VerifyMsg(channel, kAsk, Probe(1)), QWIXT_OK) << "the answer to the older state";
+    EXPECT_THAT(ReceivedAfter(5s), ElementsAre("2:ask1=2"));
+    EXPECT_EQ(QWIXT_VerifyMsg(channel, kAsk, Probe(1)), QWIXT_OK);
+    EXPECT_THAT(ReceivedAfter(1h), IsEmpty());
+
+    // Answered before the newer state is sent, the older one is not owed an answer any more.
+    Send(kAsk, 2, 1);
+    EXPECT_THAT(Received(), ElementsAre("3:ask2=1"));
+    Send(kAsk, 2, 2);
+    EXPECT_EQ(QWIXT_VerifyMsg(channel, kAsk, Probe(2)), QWIXT_NO) << "the newer state is not yet sent";
+    EXPECT_THAT(Received(), ElementsAre("4:ask2=2"));
+    EXPECT_EQ(QWIXT_VerifyMsg(channel, kAsk, Probe(2)), QWIXT_OK);
+    EXPECT_THAT(ReceivedAfter(1h), IsEmpty());
+
+    // Every send of the older state may be answered: one that was sent twice is owed two answers.
+    Send(kAsk, 3, 1);
+    EXPECT_THAT(Received(), ElementsAre("5:ask3=1"));
+    EXPECT_THAT(ReceivedAfter(5s), ElementsAre("5:ask3=1"));
+    Send(kAsk, 3, 2);
+    EXPECT_THAT(Received(), ElementsAre("6:ask3=2"));
+    EXPECT_EQ(QWIXT_VerifyMsg(channel, kAsk, Probe(3)), QWIXT_OK);
+    EXPECT_EQ(QWIXT_VerifyMsg(channel, kAsk, Probe(3)), QWIXT_OK);
+    EXPECT_THAT(ReceivedAfter(5s), ElementsAre("6:ask3=2"));
+    EXPECT_EQ(QWIXT_VerifyMsg(channel, kAsk, Probe(3)), QWIXT_OK);
+    EXPECT_THAT(ReceivedAfter(1h), IsEmpty());
+}
+
 // As many requests as fill the index's first table several times over, each object asked twice: first objects
 // each in a chain of its own, of which the last growth of the table has moved only some chains when the answers
 // come, then objects that share three chains.

@@ -76,7 +76,9 @@ TEST_F(ArpPush, NextHopsThatChangeArePushedAtOnce) {
     Settle();
     EXPECT_FALSE(arpAgent.Holds(100, 0x0B000001));
     Advance(60s);
-    EXPECT_EQ(arpAgent.realPushes, 3U) << "each acknowledged, none resent";
+    // An answer names one next hop of its message, so the first addition is not verified before the deletion
+    // replaces it; the answer that then comes may be one to the addition, and the deletion goes once more.
+    EXPECT_EQ(arpAgent.realPushes, 4U) << "the deletion sent twice, none resent after that";
     EXPECT_EQ(TNQ_ReliableSendArpProcNhp({555, 0x0B000003}, TLV_ARPPI_ADD_NHP, ctx), TNQ_ERR)
         << "no agent serves an unknown interface";
 }

@@ -165,6 +165,11 @@ void OfferMerge(Instance& instance, Entry& newer, Entry& older) {
     const auto answer = Ask(instance, &QWIXT_CALLBACKS_S::merge, newer.oper, newer.Data(), older.oper, older.Data());
     if (answer != QWIXT_MERGE || newer.IsRetired() || older.IsRetired()) return;
 
+    // Sent, the older one may still be answered, and that answer is not one to the newer state.
+    if (newer.oper == older.oper) {
+        const uint32_t owed = older.earlierAnswers + (older.CountsAsSent() ? older.resends + 1 : 0);
+        newer.earlierAnswers = static_cast<uint8_t>(std::min<uint32_t>(owed, UINT8_MAX));
+    }
     if (newer.oper == older.oper && newer.state == older.state) {
         Entries& queue = ListOf(instance, older);
         queue.Erase(newer);
@@ -189,6 +194,7 @@ bool AssignSpace(Instance& instance, Entry& entry) {
 struct Match {
     Entry* entry;
     bool numberDiffered;
+    Entry* unsentOwing;  // not yet sent, and owed an answer to what was merged into it
 };
 
 // Peers mostly answer in the order of their requests, so the entry that has awaited its answer longest is
@@ -207,12 +213,17 @@ Entry* OldestEqualSent(Instance& instance, const void* probe) {
 // An unsent entry never matches, or a late answer would swallow a newer message.
 Match FindSent(Instance& instance, uint32_t oper, const void* probe, std::optional<uint32_t> number) {
     bool numberDiffered = false;
+    Entry* unsentOwing = nullptr;
     for (Entry* entry = OldestEqualSent(instance, probe); entry; entry = NextEqual(instance, *entry, probe)) {
-        if (entry->oper != oper || !entry->CountsAsSent()) continue;
+        if (entry->oper != oper) continue;
+        if (!entry->CountsAsSent()) {
+            if (!unsentOwing && entry->earlierAnswers > 0) unsentOwing = entry;
+            continue;
+        }
         if (!number || *number == entry->number || (*number == 0 && entry->joined)) return {entry};
         numberDiffered = true;
     }
-    return {nullptr, numberDiffered};
+    return {nullptr, numberDiffered, unsentOwing};
 }
 
 void FreeProbe(Instance& instance, void* probe) {
@@ -234,10 +245,17 @@ QWIXT_RESULT Verify(QWIXT_INSTANCE instance, uint32_t oper, void* probe, std::op
     const Match match = FindSent(*instance, oper, probe, number);
     FreeProbe(*instance, probe);
     if (!match.entry) {
+        // Unsent, the entry cannot be what was answered: the answer is one to an earlier send.
+        if (!number && match.unsentOwing) --match.unsentOwing->earlierAnswers;
         ++instance->counts.unmatchedAnswers;
         return match.numberDiffered ? QWIXT_WRONG_NUMBER : QWIXT_NO;
     }
-    Retire(*instance, *match.entry);
+    // Without a number, the answer is taken as one to the earliest send: the entry stays to be resent.
+    if (!number && match.entry->earlierAnswers > 0) {
+        --match.entry->earlierAnswers;
+    } else {
+        Retire(*instance, *match.entry);
+    }
     ++instance->counts.verifiedAnswers;
     return QWIXT_OK;
 }

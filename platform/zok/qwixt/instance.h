@@ -50,8 +50,11 @@ struct alignas(std::max_align_t) Entry {
     uint32_t resends = 0;
     State state = State::Loose;
     uint8_t space = 0;  // a position in the instance's spaces; kNoSpace for an answer
-    bool packerSends = false;
-    bool joined = false;
+    bool packerSends : 1 = false;
+    bool joined : 1 = false;
+    // Answers that may still come to the sends of the entries merged into this one. Matched by key alone, they
+    // would complete it although the peer may not have heard it yet; so each of them only counts down.
+    uint8_t earlierAnswers = 0;
     // Last, so that it mostly shares a cache line with the key. Which of the two, the instance's hash says.
     union {
         TreeLink indexed;
