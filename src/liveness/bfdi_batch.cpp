@@ -12,6 +12,7 @@
 #include "liveness/bfdi_codec.h"
 #include "liveness/crc.h"
 #include "store/crc.h"
+#include "store/tunnel.h"
 #include "tnlc/group.h"
 #include "tnq/walk.h"
 
@@ -91,6 +92,9 @@ void PackSlot(TlvWriter& out, const TNQ_TUNNEL_CB_S& tunnel, uint32_t xcIndex, u
               bool backupMode, TNQ_LOCAL_S& ctx) {
     const TNQ_LSP_CB_S* lsp = ctx.lsps.byXcIndex.Find(xcIndex);
     if (!lsp) return;
+    // A slot whose LSP has gone may still name its XC index when another tunnel's new LSP has taken it over;
+    // that LSP is not this slot's, and its add would make a session in neither slot of the other tunnel.
+    if (TNQ_FindTnnlCbByLspKey(lsp->key, ctx) != &tunnel) return;
     if (HasSession(mode) && !backupMode) {
         if (!logged) {
         } else if (TNQ_LOG_BFD_INFO_S* record =

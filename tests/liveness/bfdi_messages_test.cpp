@@ -459,6 +459,29 @@ TEST_F(BfdiMessages, ABatchUpdateCarriesEverySessionOnceAndThenItsEnd) {
     EXPECT_EQ(Requests().back(), HexText("000c 00 09 00000000 00000001"));
 }
 
+// A slot that still names the XC index of its gone LSP, now another tunnel's LSP, re-adds nothing: that LSP
+// is neither slot of its own tunnel, and a session added for it would be one nobody deletes.
+TEST_F(BfdiMessages, ABatchUpdateSkipsASlotWhoseXcIndexAnotherTunnelsLspHolds) {
+    TNQ_TUNNEL_CB_S& first = const_cast<TNQ_TUNNEL_CB_S&>(TunnelUp());
+    const Tunnel second = tem.Add(P2pTunnel(2));
+    const Lsp other = rsvp.Connect(Ingress(2, 1));
+    Settle();
+    const TNQ_LSP_CB_S* taken = ctx.lsps.byKey.Find(other.key);
+    ASSERT_NE(taken, nullptr);
+    ASSERT_NE(TNQ_GetTunnelCBByFtid(second.ftId, ctx), nullptr);
+    first.PriLspXcIndex = taken->LspXcIndex;
+    first.PriLspBfdMode = TNQ_BFD_MODE_SESSION;
+    TNQ_BFD_SMOOTH_ENTRY_S entry{};
+    entry.uiKind = EntryKind::Batch;
+    entry.ucPhase = TNQ_BFD_BATCH_TUNNELS;
+    std::array<uint8_t, 1000> room{};
+    TlvWriter out({room.data(), room.size()});
+    const TNQ_PACK_MSG_PARA_S pack{MSG_BFDI_TYPE_BATCH_UPDATE, 0, 1000, false, 7};
+    EXPECT_EQ(TNQ_PackBfdiMsgSmoothData(pack, entry, out, ctx), TNQ_PACK_PASS_OVER);
+    EXPECT_EQ(out.Length(), 0u) << "no add of the other tunnel's LSP";
+    EXPECT_EQ(entry.ucPhase, TNQ_BFD_BATCH_DONE);
+}
+
 // Transit LSPs that need no CRC session still cost a look each: a pack looks at so many, then leaves the rest to
 // the next pack, and the batch goes on without a message in between.
 TEST_F(BfdiMessages, ABatchPackLooksAtABoundedNumberOfObjects) {
