@@ -205,12 +205,13 @@ void ExamineTpOamStates(Router& router, std::vector<std::string>& findings) {
     };
     // A notification that TEM had not answered when it registered anew is lost, and nothing tells it again until
     // GTPOAM tells the next state; a new master has TEM register anew as well. So TEM may have heard nothing since
-    // GTPOAM last told, if it has registered since.
+    // GTPOAM last told, if it has registered since. Nor does a notification heard before that registration show it:
+    // the component tells TEM one notification at a time, so one of an older state may come after GTPOAM told anew.
     const auto expectHeard = [&](const auto& heard, const auto& object, const FaultAgent::SubscriptionKey& key,
                                  const std::string& where) {
         const auto last = heard.find(object);
         const auto told = agent.toldAt.find(key);
-        const bool heardSince = last != heard.end() && told != agent.toldAt.end() && last->second.at > told->second;
+        const bool heardSince = last != heard.end() && last->second.at > tem.RegisteredAt();
         if (!heardSince && told != agent.toldAt.end() && told->second < tem.RegisteredAt()) return;
         expect(last == heard.end() ? std::nullopt : std::optional(last->second.state), Kept(agent.StateOf(key)), where);
     };
@@ -276,8 +277,8 @@ void ExamineTpOamStates(Router& router, std::vector<std::string>& findings) {
                 findings.push_back(where + " " + Text(found) + ", but " + agent.name + " told " + Text(alarm));
         };
         if (const auto last = toldOfTunnels.find(session);
-            last != toldOfTunnels.end() &&
-            (told == agent.toldAt.end() || last->second.at > told->second || told->second >= tem.RegisteredAt())) {
+            last != toldOfTunnels.end() && (told == agent.toldAt.end() || last->second.at > tem.RegisteredAt() ||
+                                            told->second >= tem.RegisteredAt())) {
             expectAlarm(last->second.alarm, "TEM heard of " + Named(session));
         }
         if (session.IsIpv6() || (tunnel.oam->reqMode & kBfdSession) == 0) continue;
