@@ -377,6 +377,20 @@ struct TNQ_HELD_XC_INDEX_S {
 
 using HeldXcIndexTree = Tree<&TNQ_HELD_XC_INDEX_S::link, &TNQ_HELD_XC_INDEX_S::LspXcIndex>;
 
+// A tunnel's primary slot that names the XC index of a bidirectional static LSP, filled by the LSP's install. TEM
+// may bind the LSP to another tunnel after, and nothing else then leads from the LSP to the tunnel.
+struct TNQ_FILLED_SLOT_S {
+    TreeLink link;
+    uint32_t LspXcIndex;
+    uint32_t FTunnelId;
+};
+
+// By the index, then the tunnel.
+inline uint64_t FilledSlotKey(const TNQ_FILLED_SLOT_S& filled) {
+    return uint64_t{filled.LspXcIndex} << 32 | filled.FTunnelId;
+}
+using FilledSlotTree = Tree<&TNQ_FILLED_SLOT_S::link, &FilledSlotKey>;
+
 // Leads from an LSP that ends here to the tunnel that was configured as its way back.
 struct TNQ_REVERSE_ASSOC_NODE_S {
     TreeLink link;

@@ -11,6 +11,7 @@
 #include "fes/queue.h"
 #include "slspm/static_lsp.h"
 #include "store/lsp_lookup.h"
+#include "store/slot_indexes.h"
 #include "store/tunnel.h"
 #include "tnlc/oam.h"
 
@@ -177,6 +178,7 @@ void TNQ_SendFesiTnnlMsgForBiSlspXc(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     if (primary == 0) {
         if (lsp.LsrRole == NodeRole::Ingress) primary = lsp.LspXcIndex;
         if (lsp.LsrRole == NodeRole::Egress) primary = lsp.RvsXcIndex;
+        TNQ_NoteBiSlspInPrimarySlot(*tunnel, ctx);
         TNQ_UpdateBfdForPrimarySlotFilledBySlsp(*tunnel, ctx);
     }
     TNQ_DownloadToAllFESForTnnl(*tunnel, MakeOper(FESI_OBJ_TUNNEL, FESI_OPER_UPDATE), ctx);

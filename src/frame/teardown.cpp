@@ -61,6 +61,7 @@ void TNQ_ReleaseLspRes(TNQ_LOCAL_S& ctx) {
     FreeAll(ctx.lsps.sessions);
     FreeAll(ctx.lsps.backupLabels);
     FreeAll(ctx.lsps.heldXcIndexes);
+    FreeAll(ctx.lsps.filledSlots);
 }
 
 void ReleaseGroups(TNQ_LOCAL_S& ctx) {

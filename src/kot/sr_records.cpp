@@ -276,7 +276,7 @@ TNQ_LSP_CB_S* TNQ_COR_KOT_SrLspCreate(const TNQ_LSP_KEY_S& key, uint32_t xcIndex
     }
     const bool reserves = !TNQ_IsRestoredPartnerIndex(xcIndex, IndexMode::Given, ctx);
     // A tunnel read back before the LSP holds the index of its slot for it, and the LSP takes it over.
-    if (reserves && !TNQ_TakeOverHeldXcIndex(xcIndex, ctx)) {
+    if (reserves && !TNQ_TakeOverHeldXcIndex(xcIndex, key.type, ctx)) {
         uint32_t index = xcIndex;
         const IndexResult reserved = TNQ_AllocLspXcIndex(index, IndexMode::Given, ctx);
         if (reserved != TNQ_INDEX_OK) {

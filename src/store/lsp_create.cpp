@@ -160,7 +160,7 @@ TNQ_LSP_CB_S* TNQ_CreateLspCb(const TNQ_COMMON_LSP_MSG_S& request, IndexMode mod
 }
 
 bool TNQ_AllocXcIndexFor(const TNQ_COMMON_LSP_MSG_S& request, uint32_t& xcIndex, IndexMode mode, TNQ_LOCAL_S& ctx) {
-    if (mode == IndexMode::Given && TNQ_TakeOverHeldXcIndex(xcIndex, ctx)) return true;
+    if (mode == IndexMode::Given && TNQ_TakeOverHeldXcIndex(xcIndex, request.stLspKey.type, ctx)) return true;
     const IndexResult result = TNQ_AllocLspXcIndex(xcIndex, mode, ctx);
     if (result == TNQ_INDEX_OK) return true;
     TNQ_LAST_ERROR(ctx, ErrorType::AllocIndex,

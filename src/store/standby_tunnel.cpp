@@ -190,6 +190,7 @@ void TNQ_SlaveRefreshTnnlCb(TNQ_HAI_TNL_INFO_S& image, TNQ_TUNNEL_CB_S& tunnel, 
     CopySlots(image, tunnel);
     TNQ_FreeXcIndexesLeftBySlots(tunnel, former, ctx);
     TNQ_HoldXcIndexesOfSlots(tunnel, ctx);
+    TNQ_NoteBiSlspInPrimarySlot(tunnel, ctx);
     if (image.StId != tunnel.StId) SetStId(tunnel, image.StId, ctx);
     tunnel.AgingState = 0;
     tunnel.BackupVerNum = ctx.ha.backupVersion;

@@ -15,6 +15,7 @@
 #include "slspm/static_lsp.h"
 #include "store/interface.h"
 #include "store/lsp_lookup.h"
+#include "store/tunnel.h"
 #include "tests/support/component_test.h"
 #include "tnq/state/memory.h"
 #include "tnq/wire/config.h"
@@ -1033,6 +1034,56 @@ TEST_F(StaticBiLsps, ThePrimarySlotThatTheInstallFillsTakesTheBfdAskedForBeforeT
         ExpectNothingLeft();
         tem.slspReports.clear();
     }
+}
+
+// TEM binds the LSP to a tunnel whose primary slot names another LSP, not configured, and the install leads the
+// tunnel into the LSP. TEM then binds the LSP to a second tunnel, and the LSP goes: the first tunnel still names the
+// XC index, on either board, though neither the LSP's binding nor the tunnel's slot leads from one to the other. So
+// the index is held until TEM updates that tunnel: another LSP given it would take the tunnel's traffic.
+TEST_F(StaticBiLsps, TheXcIndexThatFilledATunnelsSlotIsHeldAfterTemBindsItsLspElsewhere) {
+    SetDirectMode(true);
+    sim::Tunnel filled = AddTunnel();
+    filled.type |= TNQ_TNNL_TYPE_BIDIRECTIONAL;
+    filled.staticLspNameId = kLspNameId + 1;
+    filled.up = true;
+    tem.Update(filled);
+    tem.BindStaticLsp(filled.stId, kLspNameId);
+    Settle();
+    Configure();
+    ASSERT_TRUE(Installed());
+    ASSERT_EQ(engine.tables.ForwardIntoTunnel(filled.ftId), sim::Forwarding::Sent(kOutIf, kNextHop, {kOutLabel}));
+    const uint32_t xcIndex = engine.tables.tunnels.Find(filled.ftId)->lspXcIndex;
+    StartStandby();
+    ASSERT_EQ(TNQ_GetTunnelCBByFtid(filled.ftId, ContextOf(Standby()))->PriLspXcIndex, xcIndex);
+
+    sim::Tunnel other = tem.Add(sim::P2pTunnel(5));
+    other.up = true;
+    tem.Update(other);
+    tem.BindStaticLsp(other.stId, kLspNameId);
+    Settle();
+    ASSERT_EQ(engine.tables.tunnels.Find(filled.ftId)->lspXcIndex, xcIndex);
+
+    config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+    Settle();
+    ASSERT_FALSE(Installed());
+    const auto held = [xcIndex](sim::ControlBoard& board) {
+        return ContextOf(board).lsps.heldXcIndexes.Find(xcIndex) != nullptr;
+    };
+    EXPECT_TRUE(held(Master()));
+    EXPECT_TRUE(held(Standby()));
+    EXPECT_TRUE(ContextOf(Master()).lsps.filledSlots.Empty()) << "the note of the filled slot went with the LSP";
+    EXPECT_TRUE(ContextOf(Standby()).lsps.filledSlots.Empty());
+
+    tem.Update(filled);
+    Settle();
+    EXPECT_FALSE(held(Master())) << "TEM's update names it no more";
+    EXPECT_FALSE(held(Standby()));
+    tem.UnbindStaticLsp(other.stId, kLspNameId);
+    tem.Delete(other);
+    tem.UnbindStaticLsp(filled.stId, kLspNameId);
+    tem.Delete(filled);
+    Settle();
+    ExpectNothingLeft();
 }
 
 // The binding's answer and the report that TEM's channel refuses are recorded with the channel's result, once.

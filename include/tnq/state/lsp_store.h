@@ -64,6 +64,7 @@ struct LspStore {
     OutSegsByLabel outSegsByLabel;  // every out-segment, by the label it sends
     BackupLabelTree backupLabels;
     HeldXcIndexTree heldXcIndexes;  // see store/slot_indexes.h
+    FilledSlotTree filledSlots;     // the same
     ReverseAssocTree reverseAssocs;
     SessionTree sessions;
     uint32_t sessionsSharingFtId;  // that hold an FtId which they do not own
