@@ -282,7 +282,9 @@ void WantTunnels(const TemClient& tem, const RouteManager& rm4, Wanted& wanted) 
 // of such a tunnel, which keeps what it held before: an update that names a static LSP changes only that slot.
 // A bidirectional LSP that is installed fills the primary slot of the tunnel it is bound to, when the slot leads
 // nowhere, until TEM sends the slot again, and keeps it when the LSP is bound to another tunnel after: so the
-// tunnel may lead into any of the LSPs bound to it since TEM last sent the slot too.
+// tunnel may lead into any of the LSPs bound to it since TEM last sent the slot too. Not into one whose
+// cross-connects went while it was bound elsewhere: the slot still names the index that the LSP filled it with,
+// which no other LSP is given meanwhile.
 bool NamesBiLsp(const Tunnel& tunnel) {
     return tunnel.staticLspNameId != 0 && (tunnel.type & TNQ_TNNL_TYPE_BIDIRECTIONAL) != 0;
 }

@@ -294,8 +294,12 @@ public:
     void UnbindStaticLsp(uint32_t tnlNameId, uint32_t lspNameId, bool shutdown = false);
     const std::map<uint32_t, SlspBinding>& SlspBindings() const { return slspBindings_; }  // by LSP name id
     // By the name id of a tunnel, the static LSPs that TEM has bound to it since it last sent the tunnel's slots,
-    // in an update or a smoothing; those bound to it now among them.
+    // in an update or a smoothing; those bound to it now among them. An LSP whose cross-connects went while it
+    // was bound to another tunnel, or to none, is not among them: the tunnel's slot keeps the index that the LSP
+    // filled it with, and no cross-connect that the LSP has since fills it.
     const std::map<uint32_t, std::set<uint32_t>>& SlspsBoundSinceSlots() const { return slspsBoundSinceSlots_; }
+    // The configuration took the LSP or a direction of it away.
+    void NoteSlspTakenAway(uint32_t lspNameId);
     std::map<uint32_t, SlspReport> slspReports;  // by LSP name id
     uint32_t slspReportCount = 0;
     // The name ids of the LSPs reported up, or down after a report of another state or none, since the workload

@@ -46,6 +46,13 @@ void TemClient::NoteSlotsSent(uint32_t stId) {
     }
 }
 
+void TemClient::NoteSlspTakenAway(uint32_t lspNameId) {
+    const auto bound = slspBindings_.find(lspNameId);
+    for (auto& [stId, since] : slspsBoundSinceSlots_) {
+        if (bound == slspBindings_.end() || bound->second.tnlNameId != stId) since.erase(lspNameId);
+    }
+}
+
 void TemClient::ResendSlsp(Batch& batch) {
     for (const auto& [lspNameId, binding] : slspBindings_) {
         batch.Add([&](TlvWriter& out) {

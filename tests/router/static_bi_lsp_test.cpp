@@ -1991,6 +1991,50 @@ TEST_F(StaticBiLsps, TheAgreementAllowsATunnelLedIntoAnLspBoundToItSinceItsSlotW
                                    std::to_string(xcIndex))));
 }
 
+// An LSP that goes while it is bound to the tunnel and comes again fills the tunnel's slot that leads nowhere. One
+// that goes once TEM bound it to another tunnel leaves the slot naming the index it filled it with, held: the
+// agreement no longer lets the tunnel lead into the LSP's later cross-connect.
+TEST_F(StaticBiLsps, TheAgreementFlagsATunnelLedIntoAnLspThatWentWhileBoundToAnotherTunnel) {
+    using testing::Contains;
+    using testing::HasSubstr;
+    SetDirectMode(true);
+    sim::Tunnel named = AddTunnel();
+    named.type |= TNQ_TNNL_TYPE_BIDIRECTIONAL;
+    named.staticLspNameId = kLspNameId + 1;
+    tem.Update(named);
+    tem.BindStaticLsp(named.stId, kLspNameId);
+    config.ChangeBiSlsp({.lspNameIndex = kLspNameId, .lsrRole = 1, .tunnelId = 1});
+    config.ChangeUniSlsp(Forward());
+    Settle();
+    config.ChangeUniSlsp(Forward(), QOB_OP_DELETE);
+    Settle();
+    Configure();
+    ASSERT_TRUE(Installed());
+    const uint32_t filledWith = engine.tables.tunnels.Find(named.ftId)->lspXcIndex;
+    ASSERT_NE(filledWith, 0U);
+    const sim::Tunnel other = tem.Add(sim::P2pTunnel(5));
+    tem.BindStaticLsp(other.stId, kLspNameId);
+    Settle();
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty()) << "it went while bound to the tunnel, before it filled the slot";
+
+    config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+    Settle();
+    Configure();
+    ASSERT_TRUE(Installed());
+    const TNQ_LSP_CB_S* forward =
+        TNQ_GetLspCbByKey(MakeBiStaticLspKey(kLspNameId, SlspDirection::Forward), ContextOf(Master()));
+    ASSERT_NE(forward, nullptr);
+    ASSERT_NE(forward->LspXcIndex, filledWith) << "the slot holds the index it was filled with";
+    ASSERT_EQ(engine.tables.tunnels.Find(named.ftId)->lspXcIndex, filledWith);
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+    fesi::Tunnel astray = *engine.tables.tunnels.Find(named.ftId);
+    astray.lspXcIndex = forward->LspXcIndex;
+    engine.tables.tunnels.Update(named.ftId, astray, 0);
+    EXPECT_THAT(sim::Disagreements(*this),
+                Contains(HasSubstr("leads the tunnel with FtId " + std::to_string(named.ftId) + " to XC index " +
+                                   std::to_string(forward->LspXcIndex))));
+}
+
 namespace {
 
 // The loopback's clear timer ends before anything sets the LSP whole again: the timer's end does not give the
