@@ -1,7 +1,8 @@
 // What TEM hears of the static LSPs it has bound to its tunnels: the answer to a binding, a report whenever
 // an LSP's state changes, and after a switchover the state of them all and the alarms of the egress OAM
-// records in its smoothing data. A report holds only the LSP's name: its state is read when it is packed,
-// and an LSP or binding gone by then sends nothing.
+// records in its smoothing data. A report holds only the LSP's name: its state is read when it is packed. A
+// binding gone by then sends nothing; an LSP deleted by then is reported down, with no MTU and no interface, so
+// that TEM does not keep sending traffic into a tunnel whose LSP is no more.
 #include "client/encode.h"
 #include "client/feature_codec.h"
 #include "client/queue.h"
@@ -53,19 +54,27 @@ void EncodeInfo(TlvWriter& out, uint32_t mtu, uint32_t outIfIndex, bool up, TNQ_
     info.downIfAddress = up ? 0 : DownInterfaceAddress(outIfIndex, ctx);
 }
 
-// Whether the objects of a report are still there; the report's writers write nothing otherwise.
-bool ReportHasObjects(const TNQ_SLSP_REPORT_ENTRY_S& report, TNQ_LOCAL_S& ctx) {
-    if (report.keyType == LspKeyType::StaticCr && !TNQ_SLSPM_GetCrSlspCb(report.lspNameId, ctx)) {
-        TNQ_ERROR(ctx, "Not find the static cr-lsp,SlspNameId:%u.", report.lspNameId);
-        return false;
-    }
-    if (report.keyType == LspKeyType::BiStatic && !TNQ_SLSPM_GetBiSlspCb(report.lspNameId, ctx)) {
-        TNQ_ERROR(ctx, "Not find the bislsp.");
-        return false;
-    }
+// Whether TEM still binds the LSP of a report; the report's writers write nothing otherwise.
+bool ReportHasBinding(const TNQ_SLSP_REPORT_ENTRY_S& report, TNQ_LOCAL_S& ctx) {
     if (TNQ_SLSPM_GetSlspReqNode(report.lspNameId, ctx)) return true;
     TNQ_ERROR(ctx, "Not find the slsp request node.");
     return false;
+}
+
+// The report of a bound LSP, or, when the LSP was deleted after the report was sent, the report of an LSP that
+// is down and has neither MTU nor out-interface.
+void EncodeReport(TlvWriter& out, const TNQ_SLSP_REPORT_ENTRY_S& report, const TNQ_SLSPM_REQ_NODE_S& binding,
+                  TNQ_LOCAL_S& ctx) {
+    const size_t start = out.Length();
+    if (TNQ_SLSPM_EncTnqiSlspReportTlv(out, report, binding, ctx) == TNQ_OK) return;
+    out.Rewind(start);
+    auto tlv = out.Open(TLV_TNQI_SLSP_REPORT);
+    TNQ_SLSPM_EncTnqiSlspReqKeyTlv(out, binding.TnlNameId, binding.LspNameId);
+    auto& info = out.AddTlv<SlspInfo>(TLV_TNQI_SLSP_INFO_REPORT);
+    info.mtu = 0;
+    info.outIfIndex = 0;
+    info.status = SlspStatus::Down;
+    info.downIfAddress = 0;
 }
 
 }  // namespace
@@ -180,9 +189,9 @@ Result TNQ_PackTlvAddSlspReqNodeAck(TnqiEntry& entry, const TNQ_PACK_MSG_PARA_S&
 
 Result TNQ_SLSPM_PackTlvTnqiSlspReport(TnqiEntry& entry, const TNQ_PACK_MSG_PARA_S&, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     const auto& report = entry.As<TNQ_SLSP_REPORT_ENTRY_S>();
-    if (!ReportHasObjects(report, ctx)) return TNQ_ERR_CANNOT_PACK;
+    if (!ReportHasBinding(report, ctx)) return TNQ_ERR_CANNOT_PACK;
     const size_t start = out.Length();
-    TNQ_SLSPM_EncTnqiSlspReportTlv(out, report, *TNQ_SLSPM_GetSlspReqNode(report.lspNameId, ctx), ctx);
+    EncodeReport(out, report, *TNQ_SLSPM_GetSlspReqNode(report.lspNameId, ctx), ctx);
     return TNQI_CHECK_ROOM(
         ctx, out.Length() - start, out,
         "The buffer is not enough to pack the slsp report tlv[usMsgLen = 0x%zx], [usBufferLen = 0x%zx]");
@@ -191,9 +200,9 @@ Result TNQ_SLSPM_PackTlvTnqiSlspReport(TnqiEntry& entry, const TNQ_PACK_MSG_PARA
 Result TNQ_SLSPM_PackTnqiSlspReportMsg(TnqiEntry& entry, const TNQ_PACK_MSG_PARA_S& pack, TlvWriter& out,
                                        TNQ_LOCAL_S& ctx) {
     const auto& report = entry.As<TNQ_SLSP_REPORT_ENTRY_S>();
-    if (!ReportHasObjects(report, ctx)) return TNQ_ERR_CANNOT_PACK;
+    if (!ReportHasBinding(report, ctx)) return TNQ_ERR_CANNOT_PACK;
     const OpenTnqiMessage message(out, MSG_TNQI_SLSP_REPORT, pack.uiMsgSn, false);
-    TNQ_SLSPM_EncTnqiSlspReportTlv(out, report, *TNQ_SLSPM_GetSlspReqNode(report.lspNameId, ctx), ctx);
+    EncodeReport(out, report, *TNQ_SLSPM_GetSlspReqNode(report.lspNameId, ctx), ctx);
     return TNQI_CHECK_ROOM(
         ctx, out.Length(), out,
         "The buffer is not enough to pack the slsp report msg [usMsgLen = 0x%zx], [usBufferLen = 0x%zx]");

@@ -302,6 +302,36 @@ TEST_F(StaticBiLsps, InDirectModeAnLspIsInstalledAtOnceGoesUpWhenBoundAndLeavesN
     ExpectNothingLeft();
 }
 
+// A bound LSP deleted whole, by itself or by a delete-all, is reported down while TEM keeps the binding: its
+// directions' reports are packed once it is gone, and name neither MTU nor interface.
+TEST_F(StaticBiLsps, TemHearsThatABoundLspItStillBindsIsDownOnceDeletedWhole) {
+    SetDirectMode(true);
+    const sim::Tunnel tunnel = AddTunnel();
+    for (const bool all : {false, true}) {
+        Configure();
+        tem.BindStaticLsp(tunnel.stId, kLspNameId);
+        Settle();
+        ASSERT_TRUE(tem.slspReports.contains(kLspNameId)) << all;
+        ASSERT_EQ(tem.slspReports.at(kLspNameId).status, 1) << all;
+
+        const uint32_t reports = tem.slspReportCount;
+        all ? config.DeleteAllBiSlsps() : config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+        Settle();
+        ASSERT_EQ(TNQ_SLSPM_GetBiSlspCb(kLspNameId, ContextOf(Master())), nullptr) << all;
+        EXPECT_TRUE(tem.SlspBindings().contains(kLspNameId)) << all;
+        EXPECT_GT(tem.slspReportCount, reports) << all;
+        const sim::SlspReport& report = tem.slspReports.at(kLspNameId);
+        EXPECT_EQ(report.status, 2) << all;
+        EXPECT_EQ(report.tnlNameId, tunnel.stId) << all;
+        EXPECT_EQ(report.outIfIndex, 0U) << all;
+        EXPECT_EQ(report.mtu, 0U) << all;
+        EXPECT_EQ(report.downIfAddress, 0U) << all;
+        EXPECT_FALSE(Installed()) << all;
+    }
+    DeleteTunnel(tunnel);
+    ExpectNothingLeft();
+}
+
 // In direct mode a transit LSP is completed by its forward direction while its backward one leaves by an interface
 // that is no TE link yet: the LSP is left to the walk, which installs it once the TE link is there. ARP holds the
 // next hops of both directions, and neither once the LSP is gone.

@@ -258,6 +258,38 @@ TEST_F(StaticCrLsps, TemHearsOfAnIngressLspOnlyWhileItIsBoundAndItsTunnelIsNotSh
     EXPECT_EQ(tem.slspReports.at(9).status, 1);
 }
 
+// A bound LSP deleted by itself or by a delete-all is reported down while TEM keeps the binding, so that TEM
+// sends nothing more into a tunnel that has no path; the report names neither MTU nor interface.
+TEST_F(StaticCrLsps, TemHearsThatABoundLspItStillBindsIsDownOnceDeleted) {
+    SetDirectMode(true);
+    const sim::Tunnel tunnel = tem.Add(sim::P2pTunnel(4));
+    cfgi::StaticCrLspRecord ingress = Transit(9);
+    ingress.lsrRole = 1;
+    ingress.inIfIndex = TNQ_INVALID_IFINDEX;
+    ingress.inLabel = TNQ_INVALID_LABEL;
+    for (const bool all : {false, true}) {
+        Configure(ingress);
+        tem.BindStaticLsp(tunnel.stId, 9);
+        Settle();
+        ASSERT_TRUE(tem.slspReports.contains(9)) << all;
+        ASSERT_EQ(tem.slspReports.at(9).status, 1) << all;
+
+        const uint32_t reports = tem.slspReportCount;
+        all ? config.DeleteAllStaticCrLsps() : config.ChangeStaticCrLsp({.lspNameIndex = 9}, QOB_OP_DELETE);
+        Settle();
+        ASSERT_EQ(TNQ_SLSPM_GetCrSlspCb(9, ContextOf(Master())), nullptr) << all;
+        EXPECT_TRUE(tem.SlspBindings().contains(9)) << all;
+        EXPECT_GT(tem.slspReportCount, reports) << all;
+        EXPECT_EQ(tem.slspReports.at(9).status, 2) << all;
+        EXPECT_EQ(tem.slspReports.at(9).tnlNameId, tunnel.stId) << all;
+        EXPECT_EQ(tem.slspReports.at(9).outIfIndex, 0U) << all;
+        EXPECT_EQ(tem.slspReports.at(9).mtu, 0U) << all;
+        EXPECT_EQ(tem.slspReports.at(9).downIfAddress, 0U) << all;
+        EXPECT_EQ(resm.ReservedOn(kOutIf), 0U) << all;
+    }
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+}
+
 // The road's egress: a static CR-LSP that the name view names, left to the walk outside direct mode.
 TEST_F(StaticCrLsps, ANamedEgressLspWaitsForTheWalkOutsideDirectMode) {
     SetDirectMode(false);

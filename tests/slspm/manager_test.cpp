@@ -106,11 +106,18 @@ TEST_F(StaticLspManager, TemHearsOnlyOfBoundLspsOutsideTransitWithTheStateOfTheD
     EXPECT_EQ(tem.slspReports.at(6).status, 2);
     EXPECT_EQ(tem.slspReports.at(6).mtu, 1300U);
 
-    // A report whose LSP went before it was packed sends nothing.
+    // A report whose LSP went before it was packed, while TEM still binds it, says that it is down, and names
+    // neither MTU nor interface.
     const uint32_t heard = tem.slspReportCount;
     TNQ_SLSPM_SendTemSlspReportMsg(6, LspKeyType::StaticCr, NodeRole::Egress, ctx);
     Settle();
-    EXPECT_EQ(tem.slspReportCount, heard);
+    EXPECT_EQ(tem.slspReportCount, heard + 1);
+    const sim::SlspReport& gone = tem.slspReports.at(6);
+    EXPECT_EQ(gone.tnlNameId, 46U);
+    EXPECT_EQ(gone.status, 2);
+    EXPECT_EQ(gone.mtu, 0U);
+    EXPECT_EQ(gone.outIfIndex, 0U);
+    EXPECT_EQ(gone.downIfAddress, 0U);
 }
 
 TEST_F(StaticLspManager, TemsSmoothingResendsTheStateOfEveryBoundLspAcrossMessages) {
