@@ -26,9 +26,7 @@ bool Leaves(const cfgi::UniSlspRecord& side) {
 // component reports an LSP's state whenever it changes, and again when TEM smooths its bindings, as it does
 // once all is at rest when a message may have been lost, so TEM's last word is the LSP's state now. Where the
 // protocol does not give that, the LSP is left out:
-// - an LSP whose configuration is not whole: the report of a deleted LSP is written from the LSP when the
-//   message is packed, and is not written when the LSP is gone by then, so TEM keeps its last word of an LSP
-//   deleted and configured again in part;
+// - an LSP whose configuration is not whole, which is not up: ReportedDown holds TEM to have heard so;
 // - a tunnel that is shut down, or that TEM no longer has: no report is sent of a bidirectional LSP whose
 //   tunnel is shut down, and a binding to a tunnel TEM has deleted asks for none;
 // - an LSP that leaves by the route to its next hop, which is up only while there is one, or by a tunnel of an
@@ -78,6 +76,44 @@ std::map<uint32_t, uint32_t> ReportedUp(const Router& router) {
     return up;
 }
 
+// The bound LSPs that cannot be up, by what they lack: a deleted one is reported down, as is one that loses a
+// direction. TEM's last word of such an LSP must not be that it is up, unless it heard that before a message may
+// have been lost, or before it shut the tunnel down or bound the LSP to another tunnel: the component's smoothing
+// and its answer to a binding report only the LSPs that it has, and no report is sent of a bidirectional LSP
+// whose tunnel is shut down. A direction that enters a ring may be up without the other one; it is left out.
+std::map<uint32_t, std::string> ReportedDown(const Router& router) {
+    const ConfigPeer& config = router.config;
+    const TemClient& tem = router.tem;
+    std::set<uint32_t> stIds;
+    for (const auto& [key, tunnel] : tem.Tunnels()) {
+        if (tunnel.code == AnswerCode::Success) stIds.insert(tunnel.stId);
+    }
+    std::map<uint32_t, std::string> down;
+    for (const auto& [lspNameId, binding] : tem.SlspBindings()) {
+        if (!binding.shutdown && stIds.contains(binding.tnlNameId)) down[lspNameId] = "is deleted";
+    }
+    for (const cfgi::StaticCrLspRecord& lsp : config.StoredOf<cfgi::StaticCrLspRecord>()) down.erase(lsp.lspNameIndex);
+    std::map<uint32_t, std::set<uint32_t>> directions;
+    std::set<uint32_t> entersRing;
+    for (const cfgi::UniSlspRecord& direction : config.StoredOf<cfgi::UniSlspRecord>()) {
+        directions[direction.lspNameIndex].insert(direction.direction);
+        if (direction.enterRingId != 0) entersRing.insert(direction.lspNameIndex);
+    }
+    for (const cfgi::BiSlspRecord& lsp : config.StoredOf<cfgi::BiSlspRecord>()) {
+        const auto named = down.find(lsp.lspNameIndex);
+        if (named == down.end()) continue;
+        const std::set<uint32_t>& has = directions[lsp.lspNameIndex];
+        const bool reported =
+            lsp.lsrRole == Raw(cfgi::CfgLsrRole::Ingress) || lsp.lsrRole == Raw(cfgi::CfgLsrRole::Egress);
+        if (!reported || entersRing.contains(lsp.lspNameIndex) || (has.contains(1) && has.contains(2))) {
+            down.erase(named);
+        } else {
+            named->second = "has no direction " + std::to_string(has.contains(1) ? 2 : 1);
+        }
+    }
+    return down;
+}
+
 // Reports of LSPs that TEM has not bound are not looked at: after a soft reset or a switchover the component may
 // hold a binding that TEM has given up, and report the LSP, until TEM's smoothing deletes the binding.
 void ExamineTemReports(const Router& router, std::vector<std::string>& findings) {
@@ -92,6 +128,13 @@ void ExamineTemReports(const Router& router, std::vector<std::string>& findings)
         } else if (report->second.outIfIndex != outIfIndex) {
             findings.push_back(lsp + " is reported out of " + std::to_string(report->second.outIfIndex) + ", not " +
                                std::to_string(outIfIndex));
+        }
+    }
+    for (const auto& [lspNameId, lacks] : ReportedDown(router)) {
+        const auto report = tem.slspReports.find(lspNameId);
+        if (report != tem.slspReports.end() && report->second.status == kReportedUp && !report->second.mayBeStale) {
+            findings.push_back(tem.name + ": the static LSP " + std::to_string(lspNameId) + " " + lacks +
+                               " but reported up");
         }
     }
 }
