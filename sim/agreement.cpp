@@ -1283,17 +1283,25 @@ AgentKey CrcSessionOf(Ipv4Addr ingress, uint32_t tunnelId, uint32_t lspId) {
 // are made for transit LSPs alone, and one goes when its LSP gives back its out-segment.
 struct CrcAllowed {
     std::vector<AgentKey> sessions, subscriptions;
+    std::vector<AgentKey> required;  // the sessions that the agent must hold
 };
 
 // A transit LSP may have a CRC session while its TE link has a threshold, the operator's setting of which starts
 // the detection whatever the interface manager said last; an egress LSP with a label of its own may subscribe
 // to what the agent learns of its path, keyed by its in-label.
 //
+// It must have the session while the global BFD switch is on and the interface manager's last report of the link
+// has errors: the report is taken while the link has its threshold, and the threshold's setting subscribes the
+// link again, which brings the report anew. By a quiet check the switch's delete job has ended, so no create waits
+// behind it, and an agent that was full has room again and has been given what waited.
+//
 // The component keeps one LSP for a key, whose role its segments give: the in-side of one cross-connect and the
 // out-side of another make it transit, though the client lists neither cross-connect as transit.
 CrcAllowed AllowedCrc(Router& router) {
     CrcAllowed allowed;
     const auto links = router.config.TeLinks();
+    const bool bfdOn = std::ranges::any_of(router.config.StoredOf<cfgi::GlobalBfdRecord>(),
+                                           [](const auto& record) { return record.GlobalBfdEnable == 1; });
     for (RsvpClient* rsvp : router.RsvpInstances()) {
         std::vector<TNQ_LSP_KEY_S> withOutSide;
         for (const auto& [id, lsp] : rsvp->Lsps()) {
@@ -1311,7 +1319,9 @@ CrcAllowed AllowedCrc(Router& router) {
             const auto link = links.find(lsp.inIfIndex);
             if (isTransit(lsp) && link != links.end() &&
                 (link->second.crcCoefficient != 0 || link->second.crcPower != 0)) {
-                allowed.sessions.push_back(CrcSessionOf(lsp.key.ipv4.extTunnelId, lsp.key.tunnelId, lsp.key.lspId));
+                const AgentKey session = CrcSessionOf(lsp.key.ipv4.extTunnelId, lsp.key.tunnelId, lsp.key.lspId);
+                allowed.sessions.push_back(session);
+                if (bfdOn && router.ifm.At(lsp.inIfIndex).crc[0] == 1) allowed.required.push_back(session);
             }
         }
     }
@@ -1470,16 +1480,22 @@ void ExamineFaultAgents(Router& router, Judge& judge) {
     };
     if (router.IsStarted(bfd)) {
         std::vector<AgentKey> held = heldBut(bfd.sessions, mayBeHeld), crcHeld;
+        std::vector<AgentKey> crcRequired = crc.required;
         for (const auto& [key, value] : bfd.sessions) {
             if (key.first != bfdi::TLV_BFDI_TYPE_ADD_CRC || value.size() < sizeof(bfdi::AddCrc)) continue;
             const auto add = Load<bfdi::AddCrc>(value);
             const AgentKey session = CrcSessionOf(add.key.IngressLsrId, add.key.TunnelId, add.key.LSPID);
-            if (std::ranges::count(crc.sessions, session) == 0) crcHeld.push_back(session);
+            if (std::ranges::count(crc.required, session) != 0 || std::ranges::count(crc.sessions, session) == 0) {
+                crcHeld.push_back(session);
+            }
         }
         std::erase_if(held, [](const AgentKey& key) { return key.key.first == bfdi::TLV_BFDI_TYPE_ADD_CRC; });
         std::ranges::sort(crcHeld);
+        std::ranges::sort(crcRequired);
+        // The component keeps one LSP for a key, whichever of its clients' cross-connects gave it.
+        crcRequired.erase(std::unique(crcRequired.begin(), crcRequired.end()), crcRequired.end());
         judge.ExpectSame(bfd.name, "session", sessions, std::move(held));
-        judge.ExpectSame(bfd.name, "CRC session", {}, std::move(crcHeld));
+        judge.ExpectSame(bfd.name, "CRC session", std::move(crcRequired), std::move(crcHeld));
         judge.ExpectSame(bfd.name, "subscription", bfdSubscriptions, heldBut(bfd.subscriptions, mayBeSubscribed));
     }
     if (router.IsStarted(tpOam)) {
