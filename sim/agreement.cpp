@@ -1293,7 +1293,9 @@ struct CrcAllowed {
 // It must have the session while the global BFD switch is on and the interface manager's last report of the link
 // has errors: the report is taken while the link has its threshold, and the threshold's setting subscribes the
 // link again, which brings the report anew. By a quiet check the switch's delete job has ended, so no create waits
-// behind it, and an agent that was full has room again and has been given what waited.
+// behind it, and an agent that was full has room again and has been given what waited. An LSP that its client
+// updated since it last reserved it need not have one: the update does not say that it checks CRC errors, which
+// the component takes as their end.
 //
 // The component keeps one LSP for a key, whose role its segments give: the in-side of one cross-connect and the
 // out-side of another make it transit, though the client lists neither cross-connect as transit.
@@ -1321,7 +1323,9 @@ CrcAllowed AllowedCrc(Router& router) {
                 (link->second.crcCoefficient != 0 || link->second.crcPower != 0)) {
                 const AgentKey session = CrcSessionOf(lsp.key.ipv4.extTunnelId, lsp.key.tunnelId, lsp.key.lspId);
                 allowed.sessions.push_back(session);
-                if (bfdOn && router.ifm.At(lsp.inIfIndex).crc[0] == 1) allowed.required.push_back(session);
+                if (bfdOn && router.ifm.At(lsp.inIfIndex).crc[0] == 1 && !rsvp->UpdatedSinceReserved(lsp.key)) {
+                    allowed.required.push_back(session);
+                }
             }
         }
     }

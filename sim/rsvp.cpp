@@ -136,7 +136,7 @@ Lsp RsvpClient::Connect(const Lsp& lsp) {
 void RsvpClient::AskToReserve(std::span<const Lsp> lsps) {
     Batch batch(*this, MSG_TNQI_RESERVE_LSP_XC);
     for (const Lsp& lsp : lsps) {
-        batch.Add([&, number = NewTransaction()](TlvWriter& out) { WriteReservation(out, lsp, number); });
+        batch.Add([&, number = NewTransaction()](TlvWriter& out) { Reserve(out, lsp, number); });
     }
 }
 
@@ -154,7 +154,7 @@ void RsvpClient::AskToConnect(std::span<const Lsp> lsps) {
         Close(lsp);
         open_.emplace_hint(open_.end(), number, OpenConnect{lsp, Now()});
         openNumbers_[lsp] = number;
-        batch.Add([&](TlvWriter& out) { WriteReservation(out, lsp, number); });
+        batch.Add([&](TlvWriter& out) { Reserve(out, lsp, number); });
     }
 }
 
@@ -238,7 +238,13 @@ void RsvpClient::GiveUpBandwidth(const Lsp& lsp) {
     SendUpdate(updated, true);
 }
 
+void RsvpClient::Reserve(TlvWriter& out, const Lsp& lsp, uint32_t number) {
+    updatedKeys_.erase(lsp.key);
+    WriteReservation(out, lsp, number);
+}
+
 void RsvpClient::SendUpdate(const Lsp& lsp, bool withBandwidth) {
+    updatedKeys_.insert(lsp.key);
     Batch(*this, MSG_TNQI_UPDATE).Add([&](TlvWriter& out) {
         auto tlv = out.Open(TLV_TNQI_UPDATE_LSP_XC);
         WriteKey(out, lsp.key);
@@ -314,7 +320,7 @@ void RsvpClient::Resend(Batch& batch) {
         if (lsp.code != AnswerCode::Success) continue;
         batch.Add([&](TlvWriter& out) {
             auto tlv = out.Open(TLV_TNQI_BATCH_UPDATE_LSP);
-            WriteReservation(out, lsp, 0);
+            Reserve(out, lsp, 0);
             if (lsp.bypass) WriteFrrInfo(out, lsp.bypass->inUse ? FrrAction::Switch : FrrAction::Bind, *lsp.bypass);
         });
     }
@@ -337,7 +343,7 @@ void RsvpClient::ResendLeaves(Batch& batch) {
             });
             batch.Add([&](TlvWriter& out) {
                 auto tlv = out.Open(TLV_TNQI_BATCH_UPDATE_LSP);
-                WriteReservation(out, lsp, 0);
+                Reserve(out, lsp, 0);
             });
         }
     }
@@ -348,7 +354,7 @@ void RsvpClient::Retry() {
     for (auto& [number, connect] : open_) {
         if (!IsOverdue(connect.asked)) continue;
         connect.asked = Now();
-        batch.Add([&](TlvWriter& out) { WriteReservation(out, lsps_.at(connect.id), number); });
+        batch.Add([&](TlvWriter& out) { Reserve(out, lsps_.at(connect.id), number); });
     }
 }
 

@@ -165,6 +165,9 @@ public:
     // The list of what was connected and not released, refused ones too. A smoothing re-sends those that
     // were answered with success.
     const std::map<XcId, Lsp>& Lsps() const { return lsps_; }
+    // Whether an update, which does not say that the LSP checks CRC errors, was sent since its last reservation:
+    // the component then takes it that the LSP checks them no more.
+    bool UpdatedSinceReserved(const TNQ_LSP_KEY_S& key) const { return updatedKeys_.contains(key); }
     // The listed state of a cross-connect; one that is not listed is given back as it is.
     Lsp Current(const Lsp& lsp) const;
     size_t Unanswered() const { return open_.size(); }
@@ -223,6 +226,7 @@ private:
     void Close(const XcId& id);
     void LoseInSegment(const Lsp& released);
     void SendUpdate(const Lsp& lsp, bool withBandwidth);
+    void Reserve(TlvWriter& out, const Lsp& lsp, uint32_t number);
     void SetBypass(const Lsp& lsp, std::optional<Bypass> bypass);
     void OnAnswer(uint8_t msgType, const Tlv& tlv);
     void OnPreemption(const Tlv& tlv);
@@ -232,6 +236,7 @@ private:
     bool OnGmplsAnswer(const LspAnswer& answer);
 
     std::map<XcId, Lsp> lsps_;
+    std::set<TNQ_LSP_KEY_S, ByLspKey> updatedKeys_;
     std::map<uint32_t, OpenConnect> open_;  // by number
     std::map<XcId, uint32_t> openNumbers_;
     // Of connections whose main path is to give its bandwidth back once it is answered as up.
