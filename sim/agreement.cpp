@@ -1293,9 +1293,12 @@ struct CrcAllowed {
 // It must have the session while the global BFD switch is on and the interface manager's last report of the link
 // has errors: the report is taken while the link has its threshold, and the threshold's setting subscribes the
 // link again, which brings the report anew. By a quiet check the switch's delete job has ended, so no create waits
-// behind it, and an agent that was full has room again and has been given what waited. An LSP that its client
-// updated since it last reserved it need not have one: the update does not say that it checks CRC errors, which
-// the component takes as their end.
+// behind it, and an agent that was full has room again and has been given what waited: it has said so, also after
+// a restart, since a board takes the table as full until it hears otherwise. An LSP need not have one while the
+// component may have stopped its CRC checking since the reservation that made it or the last smoothing: an update
+// does not say that the LSP checks CRC errors, which the component takes as their end, and an LSP that goes down,
+// as one may when it gains or loses a cross-connect or is preempted, stops checking them until a smoothing finds
+// it up.
 //
 // The component keeps one LSP for a key, whose role its segments give: the in-side of one cross-connect and the
 // out-side of another make it transit, though the client lists neither cross-connect as transit.
@@ -1323,7 +1326,7 @@ CrcAllowed AllowedCrc(Router& router) {
                 (link->second.crcCoefficient != 0 || link->second.crcPower != 0)) {
                 const AgentKey session = CrcSessionOf(lsp.key.ipv4.extTunnelId, lsp.key.tunnelId, lsp.key.lspId);
                 allowed.sessions.push_back(session);
-                if (bfdOn && router.ifm.At(lsp.inIfIndex).crc[0] == 1 && !rsvp->UpdatedSinceReserved(lsp.key)) {
+                if (bfdOn && router.ifm.At(lsp.inIfIndex).crc[0] == 1 && !rsvp->MayHaveStoppedCrc(lsp.key)) {
                     allowed.required.push_back(session);
                 }
             }

@@ -163,6 +163,8 @@ void RsvpClient::Release(std::span<const Lsp> lsps, Part part) {
     for (const Lsp& given : lsps) {
         Lsp lsp = Current(given);
         batch.Add([&](TlvWriter& out) { WriteRelease(out, lsp, part); });
+        // What stays of the LSP has lost a segment, or its bandwidth.
+        crcStopped_.insert(lsp.key);
         if (!lsps_.contains(lsp)) continue;
 
         if (part == Part::Bandwidth) {
@@ -238,13 +240,20 @@ void RsvpClient::GiveUpBandwidth(const Lsp& lsp) {
     SendUpdate(updated, true);
 }
 
+// The component takes an LSP's CRC support from the reservation that makes the LSP, and again from a smoothing
+// that finds the LSP up; a reservation of another cross-connect of the LSP gives it a segment that is not yet up,
+// which may take it down, and an LSP that goes down stops checking CRC errors.
 void RsvpClient::Reserve(TlvWriter& out, const Lsp& lsp, uint32_t number) {
-    updatedKeys_.erase(lsp.key);
+    const bool makesTheLsp = std::ranges::none_of(lsps_, [&](const auto& listed) {
+        return listed.second.key == lsp.key && listed.first.sides != XcId(lsp).sides &&
+               listed.second.code == AnswerCode::Success;
+    });
+    makesTheLsp ? (void)crcStopped_.erase(lsp.key) : (void)crcStopped_.insert(lsp.key);
     WriteReservation(out, lsp, number);
 }
 
 void RsvpClient::SendUpdate(const Lsp& lsp, bool withBandwidth) {
-    updatedKeys_.insert(lsp.key);
+    crcStopped_.insert(lsp.key);
     Batch(*this, MSG_TNQI_UPDATE).Add([&](TlvWriter& out) {
         auto tlv = out.Open(TLV_TNQI_UPDATE_LSP_XC);
         WriteKey(out, lsp.key);
@@ -320,7 +329,8 @@ void RsvpClient::Resend(Batch& batch) {
         if (lsp.code != AnswerCode::Success) continue;
         batch.Add([&](TlvWriter& out) {
             auto tlv = out.Open(TLV_TNQI_BATCH_UPDATE_LSP);
-            Reserve(out, lsp, 0);
+            crcStopped_.erase(lsp.key);
+            WriteReservation(out, lsp, 0);
             if (lsp.bypass) WriteFrrInfo(out, lsp.bypass->inUse ? FrrAction::Switch : FrrAction::Bind, *lsp.bypass);
         });
     }
@@ -404,6 +414,7 @@ void RsvpClient::OnPreemption(const Tlv& tlv) {
             TNQ_LSP_KEY_S gmpls = key->Key(LspKeyType::Gmpls);
             const bool isGmpls = gmplsLsps_.contains(gmpls);
             preemptions.push_back({isGmpls ? gmpls : key->Key(LspKeyType::P2p), 0});
+            crcStopped_.insert(preemptions.back().key);
         }
     } else {
         const auto head = tlv.As<tnqi::PreemptP2mpHead>();

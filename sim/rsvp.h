@@ -165,9 +165,10 @@ public:
     // The list of what was connected and not released, refused ones too. A smoothing re-sends those that
     // were answered with success.
     const std::map<XcId, Lsp>& Lsps() const { return lsps_; }
-    // Whether an update, which does not say that the LSP checks CRC errors, was sent since its last reservation:
-    // the component then takes it that the LSP checks them no more.
-    bool UpdatedSinceReserved(const TNQ_LSP_KEY_S& key) const { return updatedKeys_.contains(key); }
+    // Whether the component may have stopped checking the CRC errors of the LSP since the reservation that made it
+    // or the last smoothing: an update does not say that the LSP checks them, which the component takes as their
+    // end, and so it takes an LSP that goes down, as one may when it gains or loses a segment or is preempted.
+    bool MayHaveStoppedCrc(const TNQ_LSP_KEY_S& key) const { return crcStopped_.contains(key); }
     // The listed state of a cross-connect; one that is not listed is given back as it is.
     Lsp Current(const Lsp& lsp) const;
     size_t Unanswered() const { return open_.size(); }
@@ -236,7 +237,7 @@ private:
     bool OnGmplsAnswer(const LspAnswer& answer);
 
     std::map<XcId, Lsp> lsps_;
-    std::set<TNQ_LSP_KEY_S, ByLspKey> updatedKeys_;
+    std::set<TNQ_LSP_KEY_S, ByLspKey> crcStopped_;
     std::map<uint32_t, OpenConnect> open_;  // by number
     std::map<XcId, uint32_t> openNumbers_;
     // Of connections whose main path is to give its bandwidth back once it is answered as up.

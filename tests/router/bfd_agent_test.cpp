@@ -708,6 +708,8 @@ protected:
 
     CrcSessionsAtAFullAgent() {
         StartIfm();
+        // Stored too, as the agreement reads the switch from the configuration.
+        config.Store(cfgi::GlobalBfdRecord{.GlobalBfdEnable = 1});
         config.Update({Atom::Of(cfgi::GlobalBfdRecord{.GlobalBfdEnable = 1}, QOB_OP_ADD)});
         config.ChangeTeLink(kLink, QOB_OP_ADD, 1, 7);
         Settle();
@@ -861,6 +863,50 @@ TEST_F(CrcSessionsAtAFullAgent, TheAgreementFindsACrcSessionOfAnLspThatIsNotTran
     EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
     bfdAgent.sessions.insert(firstSession);
     EXPECT_THAT(Disagreements(*this), testing::Contains(testing::HasSubstr("holds the unwanted CRC session")));
+}
+
+// The agreement requires the session of each transit LSP that checks CRC errors on a link that has them, but not of
+// one that its client updated, for the update does not say that it checks them: nor does a second cross-connect of
+// the LSP say so again. A smoothing that finds the LSP up does, and the session is required again.
+TEST_F(CrcSessionsAtAFullAgent, TheAgreementRequiresTheCrcSessionOfATransitLspThatChecksCrcErrors) {
+    ConnectTransits();
+    ASSERT_EQ(CrcSessions(), 3u);
+    ASSERT_THAT(Disagreements(*this), testing::IsEmpty());
+    const auto isCrcOf = [](uint32_t tunnelId) {
+        return [tunnelId](const auto& session) {
+            return session.first.first == bfdi::TLV_BFDI_TYPE_ADD_CRC &&
+                   Load<bfdi::AddCrc>(session.second).key.TunnelId == tunnelId;
+        };
+    };
+    const auto lose = [&](uint32_t tunnelId) {
+        const auto session = *std::ranges::find_if(bfdAgent.sessions, isCrcOf(tunnelId));
+        bfdAgent.sessions.erase(session.first);
+        return session;
+    };
+    const auto lost = lose(2);
+    EXPECT_THAT(Disagreements(*this), testing::Contains(testing::HasSubstr("lacks the CRC session")));
+    bfdAgent.sessions.insert(lost);
+
+    Lsp first = Transit(1);
+    first.inIfIndex = kLink;
+    first = rsvp.Current(first);
+    rsvp.Update(first);
+    Settle();
+    ASSERT_EQ(CrcSessions(), 2u) << "the update ends the LSP's CRC checking";
+    Lsp detour = first;
+    detour.outIfIndex += 1;
+    detour.nextHop += 1;
+    rsvp.Connect(detour);
+    Settle();
+    EXPECT_EQ(CrcSessions(), 2u);
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+
+    rsvp.Register();
+    Advance(60s);
+    ASSERT_EQ(CrcSessions(), 3u) << "the smoothing says again that the LSP checks CRC errors";
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+    lose(1);
+    EXPECT_THAT(Disagreements(*this), testing::Contains(testing::HasSubstr("lacks the CRC session")));
 }
 
 // The agent comes back empty with its CRC table full: the smoothing names the three sessions, the agent fails
