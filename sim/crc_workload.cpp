@@ -79,7 +79,8 @@ void CrcWorkload::FillOrEmptyAgent() {
 
 void CrcWorkload::Heal() {
     if (bfdOff_) SwitchBfd(true);
-    if (router_.bfdAgent.IsCrcFull()) router_.bfdAgent.MakeRoomCrc();
+    // A restarted agent has room, and a board that was standby when it said so has not heard it.
+    if (router_.bfdAgent.IsCrcFull() || router_.bfdAgent.CrcFullHeard()) router_.bfdAgent.MakeRoomCrc();
 }
 
 void CrcSubscriptionWorkload::Start() {

@@ -1,6 +1,7 @@
 // The BFD agent from outside: it comes back empty and is smoothed back to the sessions it had, takes a batch
 // whole or not at all, and gets again what it failed to take once it has room.
 #include "sim/agreement.h"
+#include "sim/crc_workload.h"
 #include "store/tunnel.h"
 #include "tests/support/component_test.h"
 
@@ -907,6 +908,34 @@ TEST_F(CrcSessionsAtAFullAgent, TheAgreementRequiresTheCrcSessionOfATransitLspTh
     EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
     lose(1);
     EXPECT_THAT(Disagreements(*this), testing::Contains(testing::HasSubstr("lacks the CRC session")));
+}
+
+// A board takes the CRC table as full from an add answered with code 1 until it hears that the table has room: a
+// restart of the agent empties the table but does not say so, and the adds go on waiting. So the soak's agent,
+// once the faults stop, says that it has room if a board heard that it was full.
+TEST_F(CrcSessionsAtAFullAgent, AnAgentThatRestartsAfterFillingUpMustSayThatItHasRoom) {
+    bfdAgent.FillUpCrc(false);
+    ConnectTransits();
+    ASSERT_EQ(CrcSessions(), 0u);
+    haAgent.SetUnavailable(bfdAgent.id);
+    haAgent.SetAvailable(bfdAgent.id);
+    bfdAgent.Restart();
+    Advance(60s);
+    ASSERT_EQ(CrcSessions(), 3u) << "the smoothing names every session";
+
+    const size_t before = bfdAgent.bfdiReceived.size();
+    Lsp fourth = Transit(4);
+    fourth.inIfIndex = kLink;
+    fourth.moreTlvs = Hex("0052 0004 01 000000");
+    rsvp.Connect(fourth);
+    Settle();
+    EXPECT_EQ(CrcAddsSince(before), std::vector<uint32_t>{}) << "the add waits";
+    EXPECT_THAT(Disagreements(*this), testing::Contains(testing::HasSubstr("lacks the CRC session")));
+    CrcWorkload(*this, 1, nullptr).Heal();
+    Settle();
+    EXPECT_EQ(CrcAddsSince(before), std::vector<uint32_t>{4});
+    EXPECT_EQ(CrcSessions(), 4u);
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
 }
 
 // The agent comes back empty with its CRC table full: the smoothing names the three sessions, the agent fails
