@@ -1298,7 +1298,7 @@ struct CrcAllowed {
 // component may have stopped its CRC checking since the reservation that made it or the last smoothing: an update
 // does not say that the LSP checks CRC errors, which the component takes as their end, and an LSP that goes down,
 // as one may when it gains or loses a cross-connect or is preempted, stops checking them until a smoothing finds
-// it up.
+// it up. Nor need one whose LSP a cross-connect of another role made: the LSP keeps the role that it was made with.
 //
 // The component keeps one LSP for a key, whose role its segments give: the in-side of one cross-connect and the
 // out-side of another make it transit, though the client lists neither cross-connect as transit.
@@ -1326,7 +1326,8 @@ CrcAllowed AllowedCrc(Router& router) {
                 (link->second.crcCoefficient != 0 || link->second.crcPower != 0)) {
                 const AgentKey session = CrcSessionOf(lsp.key.ipv4.extTunnelId, lsp.key.tunnelId, lsp.key.lspId);
                 allowed.sessions.push_back(session);
-                if (bfdOn && router.ifm.At(lsp.inIfIndex).crc[0] == 1 && !rsvp->MayHaveStoppedCrc(lsp.key)) {
+                if (bfdOn && router.ifm.At(lsp.inIfIndex).crc[0] == 1 && !rsvp->MayHaveStoppedCrc(lsp.key) &&
+                    rsvp->MadeAsTransit(lsp.key)) {
                     allowed.required.push_back(session);
                 }
             }

@@ -240,15 +240,20 @@ void RsvpClient::GiveUpBandwidth(const Lsp& lsp) {
     SendUpdate(updated, true);
 }
 
-// The component takes an LSP's CRC support from the reservation that makes the LSP, and again from a smoothing
-// that finds the LSP up; a reservation of another cross-connect of the LSP gives it a segment that is not yet up,
-// which may take it down, and an LSP that goes down stops checking CRC errors.
+// The component takes an LSP's CRC support and role from the reservation that makes the LSP, and its support again
+// from a smoothing that finds the LSP up; a reservation of another cross-connect of the LSP, even one not answered
+// yet, keeps the role that the first gave and adds a segment that is not yet up, which may take the LSP down, and
+// an LSP that goes down stops checking CRC errors.
 void RsvpClient::Reserve(TlvWriter& out, const Lsp& lsp, uint32_t number) {
     const bool makesTheLsp = std::ranges::none_of(lsps_, [&](const auto& listed) {
-        return listed.second.key == lsp.key && listed.first.sides != XcId(lsp).sides &&
-               listed.second.code == AnswerCode::Success;
+        return listed.second.key == lsp.key && listed.first.sides != XcId(lsp).sides;
     });
-    makesTheLsp ? (void)crcStopped_.erase(lsp.key) : (void)crcStopped_.insert(lsp.key);
+    if (makesTheLsp) {
+        crcStopped_.erase(lsp.key);
+        madeAs_.insert_or_assign(lsp.key, lsp.role);
+    } else {
+        crcStopped_.insert(lsp.key);
+    }
     WriteReservation(out, lsp, number);
 }
 

@@ -169,6 +169,11 @@ public:
     // or the last smoothing: an update does not say that the LSP checks them, which the component takes as their
     // end, and so it takes an LSP that goes down, as one may when it gains or loses a segment or is preempted.
     bool MayHaveStoppedCrc(const TNQ_LSP_KEY_S& key) const { return crcStopped_.contains(key); }
+    // Whether the reservation that made the LSP, whose role the component keeps, was of a transit cross-connect.
+    bool MadeAsTransit(const TNQ_LSP_KEY_S& key) const {
+        const auto made = madeAs_.find(key);
+        return made != madeAs_.end() && made->second == NodeRole::Transit;
+    }
     // The listed state of a cross-connect; one that is not listed is given back as it is.
     Lsp Current(const Lsp& lsp) const;
     size_t Unanswered() const { return open_.size(); }
@@ -238,6 +243,7 @@ private:
 
     std::map<XcId, Lsp> lsps_;
     std::set<TNQ_LSP_KEY_S, ByLspKey> crcStopped_;
+    std::map<TNQ_LSP_KEY_S, NodeRole, ByLspKey> madeAs_;
     std::map<uint32_t, OpenConnect> open_;  // by number
     std::map<XcId, uint32_t> openNumbers_;
     // Of connections whose main path is to give its bandwidth back once it is answered as up.
