@@ -20,16 +20,7 @@ using namespace gfdi;
 
 namespace {
 
-FaultState Mapped(uint32_t wire, FaultState stored) {
-    switch (static_cast<WireState>(wire)) {
-        case WireState::Unknown: return FaultState::Unknown;
-        case WireState::Down: return FaultState::Down;
-        case WireState::Up: return FaultState::Up;
-        default: return stored;
-    }
-}
-
-uint8_t MappedByte(uint32_t wire, uint8_t stored) { return Raw(Mapped(wire, FaultState{stored})); }
+uint8_t MappedByte(uint32_t wire, uint8_t stored) { return Raw(StateOfWire(wire, FaultState{stored})); }
 
 TNQ_LSP_KEY_S KeyOfTrailTrace(const TeLspEgressValue& value) {
     return MakeLspKey(LspKeyType::P2p, static_cast<uint16_t>(value.RemoteTunnelId.value()), 0,
@@ -228,7 +219,7 @@ Result TNQ_ProcEgressOamGfdNotify(const TNQ_LSP_KEY_S& key, uint32_t wireState, 
     TNQ_INFO(ctx, "Proc egress oam state.");
     OamReport& report = node->OamState;
     report.AlarmType = alarm.AlarmType;
-    report.OamState = Mapped(wireState, report.OamState);
+    report.OamState = StateOfWire(wireState, report.OamState);
     report.DetectType = alarm.DetectType;
     report.FeNodeId = alarm.uiFeNodeId;
     report.IfIndex = ifInfo.ifIndex;

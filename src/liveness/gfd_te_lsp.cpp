@@ -98,16 +98,6 @@ GfdiLspKey KeyOf(const TeLspValue& value) {
     return {value.XcIndex, value.FTID, value.TunnelNameIndex, value.ProtocolType, value.PrimaryFlag};
 }
 
-// The state that a wire value stands for, or the stored one when it stands for none.
-FaultState Mapped(uint32_t wire, FaultState stored) {
-    switch (static_cast<WireState>(wire)) {
-        case WireState::Unknown: return FaultState::Unknown;
-        case WireState::Down: return FaultState::Down;
-        case WireState::Up: return FaultState::Up;
-        default: return stored;
-    }
-}
-
 // ---- The notices, by the kind of object they name ----
 
 Result TNQ_ProcTeLspGfdNotify(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
@@ -131,7 +121,7 @@ Result TNQ_ProcTeLspGfdNotify(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
 
     const FaultState oldState = lsp->GfdLspState;
     const uint8_t oldSubState = lsp->GfdLspSubState;
-    lsp->GfdLspState = Mapped(value.State, oldState);
+    lsp->GfdLspState = StateOfWire(value.State, oldState);
     lsp->GfdLspSubState = static_cast<uint8_t>(value.SubState.value());
     TNQ_RenewGfdStateForGfdNotify(*lsp, ctx);
     TNQ_RenewGfdStateForAdmin(*lsp, oldState, oldSubState, ctx);
@@ -262,7 +252,7 @@ void TNQ_ProcessSrTeBfdUnknownFreshFes(const TNQ_LSP_CB_S& lsp, FaultState oldSt
 }
 
 void TNQ_ProcGFDTransNum(TNQ_LSP_CB_S& lsp, const TeLspValue& record, TNQ_LOCAL_S& ctx) {
-    const FaultState newState = Mapped(record.State, lsp.GfdLspState);
+    const FaultState newState = StateOfWire(record.State, lsp.GfdLspState);
     const uint16_t transNum = record.TransNum;
     TNQ_INFO(ctx,
              "TNQ_ProcGFDTrunsNum old lspstate is %u, new lspstate is %u. Old trans num is %u, new trans num is %u.",
@@ -357,7 +347,7 @@ Result TNQ_ProcGfdSubscribeAck(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     if (!lsp->Is(TNQ_LSP_TYPE_SRTE) && lsp->outSegs.Empty()) return TNQ_OK;
 
     const FaultState oldState = lsp->GfdLspState;
-    lsp->GfdLspState = Mapped(value.State, oldState);
+    lsp->GfdLspState = StateOfWire(value.State, oldState);
     TNQ_RenewGfdStateForGfdNotify(*lsp, ctx);
     TNQ_RenewGfdStateForAdmin(*lsp, oldState, oldSubState, ctx);
     TNQ_ProcessSrTeBfdUnknownFreshFes(*lsp, oldState, ctx);

@@ -36,6 +36,16 @@ Result TNQ_PackGfdiTlvRingSubs(const TNQ_PACK_MSG_PARA_S& pack, const GfdiRingEn
 
 // ---- Decoders (gfdi_decode.cpp) ----
 
+// The state that a notice's wire value stands for, or the stored one when it stands for none.
+inline FaultState StateOfWire(uint32_t wire, FaultState stored) {
+    switch (static_cast<gfdi::WireState>(wire)) {
+        case gfdi::WireState::Unknown: return FaultState::Unknown;
+        case gfdi::WireState::Down: return FaultState::Down;
+        case gfdi::WireState::Up: return FaultState::Up;
+        default: return stored;
+    }
+}
+
 // A key TLV's header and fixed part. The bytes that the decoder does not copy stay zero.
 template <WireLayout Value>
 struct GfdiKeyRecord {
