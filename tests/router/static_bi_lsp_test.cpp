@@ -1579,6 +1579,49 @@ TEST_F(StoredStaticBiLsps, AnOutSegmentTakenBackWithoutItsBandwidthIsConnectedAg
     EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
 }
 
+// The move of ADirectionMovedJustBeforeTheWalksTakeOverTakesItsReverseWithIt just after a soft reset: the smoothing
+// has taken the cross-connects back, but the LSP is down until LSP control reports them ready. The forward
+// direction comes in by the new interface all the same, and not by the old one when the new one is down, where
+// the walk that takes over cannot set the LSP up and so connects nothing of it.
+TEST_F(StoredStaticBiLsps, ADirectionMovedJustAfterASoftResetTakesItsReverseWithIt) {
+    for (bool newIfUp : {true, false}) {
+        SetDirectMode(true);
+        SetIfState(kOtherIf, newIfUp ? 1 : kIfDown);
+        auto [forward, backward] = ConfigureTransit(kOutIf, kOutLabel);
+        SoftReset();
+        const TNQ_SLSPM_BISTATICLSP_S* entry = TNQ_SLSPM_GetBiSlspCb(kLspNameId, ContextOf(Master()));
+        ASSERT_NE(entry, nullptr);
+        ASSERT_EQ(entry->forward.ucLspState, 0) << newIfUp;
+        ASSERT_EQ(engine.tables.IlmsOfLabel(forward.inLabel.value()).size(), 1U) << newIfUp;
+        ASSERT_EQ(engine.tables.IlmsOfLabel(forward.inLabel.value())[0].inIfIndex, kOutIf) << newIfUp;
+
+        cfgi::UniSlspRecord moved = Forward(kOtherIf, kNextHop + 0x100);
+        moved.direction = 2;
+        moved.inLabel = kInLabel + 1;
+        config.ChangeUniSlsp(moved, QOB_OP_SET);
+        SetDirectMode(false);
+        Advance(3s);
+        for (const fesi::Ilm& ilm : engine.tables.IlmsOfLabel(forward.inLabel.value())) {
+            EXPECT_EQ(ilm.inIfIndex, kOtherIf) << newIfUp;
+        }
+        if (newIfUp) {
+            EXPECT_EQ(engine.tables.IlmsOfLabel(forward.inLabel.value()).size(), 1U);
+            EXPECT_EQ(engine.tables.IlmsOfLabel(moved.inLabel.value()).size(), 1U);
+            EXPECT_EQ(resm.ReservedOn(kOtherIf), kBandwidth);
+        }
+        EXPECT_TRUE(engine.tables.IlmsOfLabel(kInLabel).empty()) << newIfUp;
+        EXPECT_THAT(sim::Disagreements(*this), IsEmpty()) << newIfUp;
+
+        config.ChangeUniSlsp(moved, QOB_OP_DELETE);
+        config.ChangeUniSlsp(forward, QOB_OP_DELETE);
+        config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+        SetIfState(kOtherIf, 1);
+        Advance(1s);
+        ExpectNothingLeft();
+        EXPECT_EQ(resm.ReservedOn(kOtherIf), 0U) << newIfUp;
+    }
+}
+
 // A direction set from an interface to the route of its next hop stays under that interface while the route
 // leaves by it, and the delete-all of its directions deletes it on both boards, while the configuration peer keeps
 // its record. The master's soft reset restores it there alone, and the LSP comes up. At the switchover in direct
