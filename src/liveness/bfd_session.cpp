@@ -200,7 +200,9 @@ Result TNQ_ProcBfdAddTeLspAck(const TNQ_BFD_ACK_S& ack, uint32_t transNum, TNQ_L
 
 // A slot that still wants its state from fault detection keeps its subscription when its session goes. The agent
 // keys the subscription by the slot, so the slot that counts is the one the answer names, whichever LSP holds it
-// now: an LSP that moved to the other slot would otherwise leave its old slot subscribed for good.
+// now: an LSP that moved to the other slot would otherwise leave its old slot subscribed for good. A slot is its
+// tunnel's FtId and side, so when the answer's tunnel has gone, the slot is that of the tunnel that took the FtId
+// over meanwhile, whose subscription the unsubscription would otherwise take away.
 Result TNQ_ProcBfdDelTeLspAck(const TNQ_BFD_ACK_S& ack, uint32_t transNum, TNQ_LOCAL_S& ctx) {
     const TeLspSessionKey& key = ack.teLsp;
     if (TNQ_CheckBfdiAddAckMsg(ack, MSG_BFDI_TYPE_DELETE, ctx) != TNQ_OK) {
@@ -213,7 +215,9 @@ Result TNQ_ProcBfdDelTeLspAck(const TNQ_BFD_ACK_S& ack, uint32_t transNum, TNQ_L
         TNQ_RecordDelBfdBlackBox(ack, ctx);
         return result;
     }
-    if (TNQ_TUNNEL_CB_S* tunnel = TNQ_FindTnnlByStId(key.StId, ctx)) {
+    TNQ_TUNNEL_CB_S* tunnel = TNQ_FindTnnlByStId(key.StId, ctx);
+    if (!tunnel || tunnel->FTunnelId != key.FTID) tunnel = TNQ_GetTunnelCBByFtid(key.FTID, ctx);
+    if (tunnel) {
         uint8_t mode = 0;
         if (key.PrimaryFlag == kPrimarySlot && tunnel->PriLspXcIndex != 0) {
             mode = tunnel->PriLspBfdMode;

@@ -274,6 +274,48 @@ TEST_F(BfdModesFromTem, AnLspThatChangesSlotsLeavesNoSubscriptionInItsOldOne) {
     EXPECT_EQ(Subscribed(), (std::set{primary}));
 }
 
+// The agent keys a slot's subscription by its tunnel's FtId, which a board that restarted hands out again from the
+// lowest free one once it is master. A deleted tunnel's FtId goes to the next tunnel, whose slot subscribes before the
+// deleted one's session delete is answered: that answer leaves the new subscription alone.
+TEST_F(BfdModesFromTem, ALateDeleteAnswerOfAGoneTunnelLeavesTheSubscriptionOfItsFtIdsNextHolder) {
+    StartStandby();
+    Tunnel first = P2pTunnel(1);
+    first.lspBfd = BfdTimers{};
+    first.bfdModes[TNQ_SLOT_PRIMARY] = kBfdSession | kBfdSubscription;
+    first = tem.Add(first);
+    rsvp.Connect(Ingress(1, 1));
+    tem.Update(first.Up(1, 0));
+    Settle();
+    Failover();
+    Advance(30s);
+    StartStandby();
+    Advance(30s);
+    Switchover();
+    Advance(30s);
+    const auto slot = FaultAgent::TeLspSubscription(first.ftId, 0);
+    ASSERT_EQ(Subscribed(), (std::set{slot}));
+
+    const Link answers{.from = bfdAgent.id, .interface = Interface::Bfdi};
+    bus.Hold(answers);
+    tem.Delete(first);
+    Settle();
+    Tunnel second = P2pTunnel(2);
+    second.lspBfd = BfdTimers{};
+    second.bfdModes[TNQ_SLOT_PRIMARY] = kBfdSubscription;
+    second = tem.Add(second);
+    ASSERT_EQ(second.ftId, first.ftId);
+    rsvp.Connect(Ingress(2, 1));
+    tem.Update(second.Up(1, 0));
+    Settle();
+    ASSERT_EQ(Subscribed(), (std::set{slot}));
+
+    bus.Resume(answers);
+    Settle();
+    EXPECT_THAT(bfdAgent.sessions, testing::IsEmpty());
+    EXPECT_EQ(Subscribed(), (std::set{slot})) << "the second tunnel's slot still asks for its state";
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+}
+
 // A new master cannot take back what its predecessor subscribed and it never heard of: its registration starts the
 // agent's subscriptions afresh, and it renews those it knows.
 TEST_F(BfdModesFromTem, ANewMasterLeavesNoSubscriptionThatItsPredecessorFailedToTakeBack) {
