@@ -76,7 +76,14 @@ Result TNQ_ProcBfdSmoothReq(Bytes, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Receive MSG_BFDI_TYPE_SMOOTH_REQUEST message!");
     TNQ_INFO(ctx, "Send smooth request ack message to bfd.");
     TNQ_SendBfdiHeaderMsg(kOperSmoothAnswer, EntryKind::Answer, ctx);
-    BeginRound(ctx.peers.gfd, SmoothReason::Smooth, ctx);
+    // The agent asks for a smoothing once it has restarted, also when the HA framework did not notice, and when it
+    // greets a new master. A restarted agent's tables are empty, though it does not say that they have room, and a
+    // new master may hold what it heard in an earlier time as master, since notices reach the master alone. So the
+    // CRC table is taken as having room: the round's end sends what waits, and an add that the agent answers as
+    // full takes the table as full again. The other table is full only by a notice, which nothing would renew.
+    GfdPeer& bfd = ctx.peers.gfd;
+    bfd.blockedCrcSessions.fullFlag = 0;
+    BeginRound(bfd, SmoothReason::Smooth, ctx);
     return TNQ_OK;
 }
 

@@ -1,7 +1,6 @@
 // The BFD agent from outside: it comes back empty and is smoothed back to the sessions it had, takes a batch
 // whole or not at all, and gets again what it failed to take once it has room.
 #include "sim/agreement.h"
-#include "sim/crc_workload.h"
 #include "store/tunnel.h"
 #include "tests/support/component_test.h"
 
@@ -784,6 +783,29 @@ protected:
             bfdAgent.sessions, [](const auto& session) { return session.first.first == bfdi::TLV_BFDI_TYPE_ADD_CRC; });
     }
 
+    // A fourth transit LSP over the link: its CRC add goes at once, and the agent then holds all four sessions.
+    void ExpectTheAddOfANewTransitToGo() {
+        const size_t before = bfdAgent.bfdiReceived.size();
+        Lsp fourth = Transit(4);
+        fourth.inIfIndex = kLink;
+        fourth.moreTlvs = Hex("0052 0004 01 000000");
+        rsvp.Connect(fourth);
+        Settle();
+        EXPECT_EQ(CrcAddsSince(before), std::vector<uint32_t>{4});
+        EXPECT_EQ(CrcSessions(), 4u);
+        EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+    }
+
+    // The agent fills up unheard, and an add answered with code 1 tells the board. Then the agent restarts.
+    void RestartAFullAgent(bool noticed) {
+        bfdAgent.FillUpCrc(false);
+        ConnectTransits();
+        ASSERT_EQ(CrcSessions(), 0u);
+        RestartFaultAgent(bfdAgent, noticed);
+        Advance(60s);
+        ASSERT_EQ(CrcSessions(), 3u) << "the smoothing names every session";
+    }
+
     const std::vector<uint32_t> newestFirst{3, 2, 1};
 };
 
@@ -952,32 +974,34 @@ TEST_F(CrcSessionsAtAFullAgent, TheAgreementRequiresTheCrcSessionOfATransitLspTh
     EXPECT_THAT(Disagreements(*this), testing::Contains(testing::HasSubstr("lacks the CRC session")));
 }
 
-// A board takes the CRC table as full from an add answered with code 1 until it hears that the table has room: a
-// restart of the agent empties the table but does not say so, and the adds go on waiting. So the soak's agent,
-// once the faults stop, says that it has room if a board heard that it was full.
-TEST_F(CrcSessionsAtAFullAgent, AnAgentThatRestartsAfterFillingUpMustSayThatItHasRoom) {
+// The agent tells of its table only as it fills up or gets room again, and a restarted agent has an empty table
+// but says nothing of it. The board takes the table as having room when the agent asks for a smoothing, whether
+// the HA framework noticed the restart or not: new adds go.
+TEST_F(CrcSessionsAtAFullAgent, AnAgentThatComesBackFromARestartIsTakenAsHavingRoom) {
+    RestartAFullAgent(true);
+    ExpectTheAddOfANewTransitToGo();
+}
+
+TEST_F(CrcSessionsAtAFullAgent, AnAgentThatAsksForASmoothingIsTakenAsHavingRoom) {
+    RestartAFullAgent(false);
+    ExpectTheAddOfANewTransitToGo();
+}
+
+// A notice of room reaches the master alone: the board that heard the table full, master again after its time as
+// standby, takes the table as having room when the agent asks it for a smoothing, and new adds go.
+TEST_F(CrcSessionsAtAFullAgent, ABoardThatIsMasterAgainForgetsTheFullTableThatItHeardBefore) {
+    StartStandby();
     bfdAgent.FillUpCrc(false);
     ConnectTransits();
     ASSERT_EQ(CrcSessions(), 0u);
-    haAgent.SetUnavailable(bfdAgent.id);
-    haAgent.SetAvailable(bfdAgent.id);
-    bfdAgent.Restart();
+    Switchover();
     Advance(60s);
-    ASSERT_EQ(CrcSessions(), 3u) << "the smoothing names every session";
-
-    const size_t before = bfdAgent.bfdiReceived.size();
-    Lsp fourth = Transit(4);
-    fourth.inIfIndex = kLink;
-    fourth.moreTlvs = Hex("0052 0004 01 000000");
-    rsvp.Connect(fourth);
+    bfdAgent.MakeRoomCrc();
     Settle();
-    EXPECT_EQ(CrcAddsSince(before), std::vector<uint32_t>{}) << "the add waits";
-    EXPECT_THAT(Disagreements(*this), testing::Contains(testing::HasSubstr("lacks the CRC session")));
-    CrcWorkload(*this, 1, nullptr).Heal();
-    Settle();
-    EXPECT_EQ(CrcAddsSince(before), std::vector<uint32_t>{4});
-    EXPECT_EQ(CrcSessions(), 4u);
-    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+    ASSERT_EQ(CrcSessions(), 3u) << "the other board heard of the room";
+    Switchover();
+    Advance(60s);
+    ExpectTheAddOfANewTransitToGo();
 }
 
 // The agent comes back empty with its CRC table full: the smoothing names the three sessions, the agent fails
