@@ -79,8 +79,7 @@ void CrcWorkload::FillOrEmptyAgent() {
 
 void CrcWorkload::Heal() {
     if (bfdOff_) SwitchBfd(true);
-    // A restarted agent has room, and a board that was standby when it said so has not heard it.
-    if (router_.bfdAgent.IsCrcFull() || router_.bfdAgent.CrcFullHeard()) router_.bfdAgent.MakeRoomCrc();
+    if (router_.bfdAgent.IsCrcFull()) router_.bfdAgent.MakeRoomCrc();
 }
 
 void CrcSubscriptionWorkload::Start() {

@@ -439,7 +439,6 @@ void BfdAgent::MakeRoom() {
 
 void BfdAgent::FillUpCrc(bool told) {
     crcFull_ = true;
-    crcFullHeard_ = crcFullHeard_ || told;
     if (told) NotifyBfdi(TLV_BFDI_TYPE_NOTIFY_CRC_FULL, PayloadOf(be32{1}));
 }
 
@@ -570,7 +569,6 @@ void BfdAgent::OnSessions(Bytes message, bool add) {
             Payload answer(keyed->key.begin(), keyed->key.end());
             if (tlv->type == TLV_BFDI_TYPE_ADD_CRC && crcFull_ && !sessions.contains(key)) {
                 Store(answer, offsetof(CrcSessionKey, ReturnCode), be32{kCrcNoRoom});
-                crcFullHeard_ = true;
                 keys.emplace_back(keyed->keyType, std::move(answer));
                 continue;
             }

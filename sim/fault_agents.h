@@ -137,10 +137,6 @@ public:
     void FillUpCrc(bool told = true);
     void MakeRoomCrc();
     bool IsCrcFull() const { return crcFull_; }
-    // Whether a board of TNQ heard that the CRC table is full, by TLV 37 or an add answered with code 1. It takes
-    // the table as full until it hears that it has room: a restart empties the table but does not say so, and a
-    // notice reaches the master alone, while a standby keeps what it heard as master.
-    bool CrcFullHeard() const { return crcFullHeard_; }
     // Also while TNQ has not heard of a gap in a batch that it took, since its table is not yet TNQ's. A
     // verification asked for then would be ended by that notice, for TNQ cannot tell which round a notice is of,
     // and the smoothing that the notice asks for would never come.
@@ -184,7 +180,6 @@ private:
 
     bool full_ = false;
     bool crcFull_ = false;
-    bool crcFullHeard_ = false;  // kept through a restart and a notice of room
     std::optional<Batch> batch_;
     std::optional<uint8_t> awaitedSmoothing_;
     // Notices not yet answered, by PendingKey().
