@@ -472,11 +472,14 @@ void WantStaticLsps(const ConfigPeer& config, const TemClient& tem, const RouteM
     }
     std::set<uint32_t> biLsps;
     for (const cfgi::BiSlspRecord& lsp : config.StoredOf<cfgi::BiSlspRecord>()) biLsps.insert(lsp.lspNameIndex);
+    // ARP is told of a next hop by the peer of its interface, which the component knows of TE links only.
+    const auto teLinks = config.TeLinks();
     for (const auto& [key, direction] : directions) {
         if (routed(direction)) addOnce(wanted.routedHopsAllowed, direction.nextHop);
         // A direction without labels is no direction.
         const bool labelled = IsSetStatic(direction.inLabel) || IsSetStatic(direction.outLabel);
-        if (biLsps.contains(key.first) && labelled && IsSetStatic(direction.outIfIndex) && direction.nextHop != 0) {
+        if (biLsps.contains(key.first) && labelled && IsSetStatic(direction.outIfIndex) && direction.nextHop != 0 &&
+            teLinks.contains(direction.outIfIndex)) {
             wanted.nextHops.push_back({direction.outIfIndex, direction.nextHop});
         }
     }

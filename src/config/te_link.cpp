@@ -256,6 +256,9 @@ Result TNQ_ProcDisableIfMplsTe(uint32_t ifIndex, TNQ_LOCAL_S& ctx) {
     TNQ_IfmRunCallBackFun(ifIndex, IfmNotice::TeLinkDelete, ctx);
     TNQ_IF_CB_S* ifCb = TNQ_GetIfCbByIfIndex(ifIndex, ctx);
     if (!ifCb) return TNQ_OK;
+    // ARP is told of next hops by the interface's peer, which cannot be found once the block has gone: the next
+    // hops go now, as a full push leaves them out, and are announced again when the interface comes back.
+    if (TNQ_IsMaster(ctx)) TNQ_WithdrawNhpFromArp(*ifCb, ctx);
     ifCb->IsDeleting = true;
     TNQ_IfmCheckCfgUpdateFsmState(ifIndex, ctx);
     if (TNQ_IsMaster(ctx)) TNQ_COR_KOT_DeleteIfcb(*ifCb, ctx);

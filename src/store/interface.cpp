@@ -2,6 +2,7 @@
 // adapter fill an interface's block; the static LSP manager keeps the next hops.
 #include "store/interface.h"
 
+#include "slspm/bi_lsp.h"
 #include "slspm/static_lsp.h"
 #include "tnq/log.h"
 #include "tnq/memory.h"
@@ -78,5 +79,13 @@ void TNQ_CheckAndSendNhpToArp(const TNQ_IF_CB_S& ifCb, TNQ_LOCAL_S& ctx) {
     for (const TNQ_LSP_NHP_NODE_S& node : ctx.lsps.nextHops.From({ifCb.IfIndex, 0})) {
         if (node.key.OutIfIndex != ifCb.IfIndex) break;
         TNQ_ProcAddNextHop(node.key.OutIfIndex, node.key.NextHopAddr, ctx);
+    }
+}
+
+void TNQ_WithdrawNhpFromArp(const TNQ_IF_CB_S& ifCb, TNQ_LOCAL_S& ctx) {
+    if (ifCb.TunnelNameIndex != 0) return;
+    for (const TNQ_LSP_NHP_NODE_S& node : ctx.lsps.nextHops.From({ifCb.IfIndex, 0})) {
+        if (node.key.OutIfIndex != ifCb.IfIndex) break;
+        TNQ_ProcDelNextHop(node.key.OutIfIndex, node.key.NextHopAddr, ctx);
     }
 }

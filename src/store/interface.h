@@ -21,3 +21,5 @@ void TNQ_DeleteLspCfgCBNode(TNQ_LSP_CFG_CB_NODE_S& node, LspCfgTree& users);
 
 // Announces the interface's next hops to ARP again.
 void TNQ_CheckAndSendNhpToArp(const TNQ_IF_CB_S& ifCb, TNQ_LOCAL_S& ctx);
+// Withdraws the interface's next hops from ARP while the interface still tells which ARP peer serves them.
+void TNQ_WithdrawNhpFromArp(const TNQ_IF_CB_S& ifCb, TNQ_LOCAL_S& ctx);

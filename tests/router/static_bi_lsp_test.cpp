@@ -745,6 +745,39 @@ TEST_F(StaticBiLsps, ADirectionMovedJustBeforeTheWalksTakeOverTakesItsReverseWit
     EXPECT_EQ(resm.ReservedOn(kOtherIf), 0U);
 }
 
+// The move of ADirectionMovedJustBeforeTheWalksTakeOverTakesItsReverseWithIt after the TE link of the interface
+// that the backward direction leaves has gone. ARP is told of next hops by the peer of their interface, which
+// cannot be found without the TE link: the next hops on it go with the TE link, so that the one the move leaves
+// does not stay behind, and those still in use come back with it.
+TEST_F(StaticBiLsps, TheNextHopsOnATeLinkGoWithItAndADirectionMovedOffItLeavesNoneBehind) {
+    SetDirectMode(true);
+    auto [forward, backward] = ConfigureTransit(kOutIf, kOutLabel);
+    ASSERT_TRUE(arpAgent.Holds(kOutIf, backward.nextHop));
+    config.ChangeTeLink(kOutIf, QOB_OP_DELETE);
+    Advance(3s);
+    EXPECT_TRUE(arpAgent.Table().empty());
+
+    cfgi::UniSlspRecord moved = Forward(kOtherIf, kNextHop + 0x100);
+    moved.direction = 2;
+    moved.inLabel = kInLabel + 1;
+    config.ChangeUniSlsp(moved, QOB_OP_SET);
+    Advance(3s);
+    EXPECT_EQ(arpAgent.Table(), (std::set<sim::ArpAgent::NextHop>{{kOtherIf, moved.nextHop}}));
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+
+    config.ChangeTeLink(kOutIf, QOB_OP_ADD);
+    Advance(3s);
+    EXPECT_EQ(arpAgent.Table(),
+              (std::set<sim::ArpAgent::NextHop>{{kOutIf, forward.nextHop}, {kOtherIf, moved.nextHop}}));
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+
+    config.ChangeUniSlsp(moved, QOB_OP_DELETE);
+    config.ChangeUniSlsp(forward, QOB_OP_DELETE);
+    config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+    Advance(1s);
+    ExpectNothingLeft();
+}
+
 // A direction moved to another out-interface in direct mode keeps its old out-segment until the new one is up; the
 // walks take over before the resource manager has granted the new one's bandwidth. The old one still goes then.
 TEST_F(StaticBiLsps, TheOldOutSegmentOfAMoveGoesWhenTheWalksTookOverBeforeTheNewOneWasUp) {
