@@ -13,6 +13,7 @@
 #include "slspm/bi_xc.h"
 #include "slspm/lspci.h"
 #include "slspm/ring.h"
+#include "slspm/walk.h"
 #include "tnq/log.h"
 
 namespace {
@@ -71,13 +72,14 @@ bool ReleaseReverseOfIncompleteLsp(const StaticLspId& key, TNQ_LOCAL_S& ctx) {
 }
 
 // The reverse direction comes in by the interface this one leaves by. When a new in-label moves the direction
-// to another interface too, the reverse's cross-connect still names the old one. In direct mode the reverse is
-// connected again by the new one at once, whatever its state: the walk that would find it out runs only while the
-// mode lasts, and one that takes over after it looks at an up LSP's route and MTU alone, or at a down LSP's new
-// configuration, which may not let it up. The state does not tell whether the reverse holds a cross-connect:
-// after a soft reset the LSP is down until LSP control reports it ready, while the smoothing has already taken
-// its cross-connects back. Outside direct mode the reverse goes, and the walk connects both directions anew once
-// the new interface lets it.
+// to another interface too, the reverse's cross-connect still names the old one. In direct mode a reverse that is
+// up, or could come up on its cross-connect, is connected again by the new one at once: the walk that would find
+// it out runs only while the mode lasts, and one that takes over after it looks at an up LSP's route and MTU
+// alone, or at a down LSP's new configuration, which may not let it up. The state alone does not tell whether the
+// reverse holds a cross-connect: after a soft reset the LSP is down until LSP control reports it ready, while the
+// smoothing has already taken its cross-connects back. A reverse that could not come up, as one whose interface
+// or outer tunnel went, holds none and is left as it is. Outside direct mode the reverse goes, and the walk
+// connects both directions anew once the new interface lets it.
 void FollowMovedDirection(const StaticLspId& key, uint32_t oldOutIfIndex, TNQ_LOCAL_S& ctx) {
     if (!TNQ_IsMaster(ctx)) return;
     TNQ_SLSPM_BISTATICLSP_S* entry = TNQ_SLSPM_GetBiSlspCb(key.LspNameId, ctx);
@@ -85,7 +87,7 @@ void FollowMovedDirection(const StaticLspId& key, uint32_t oldOutIfIndex, TNQ_LO
     const SlspDirection reverse = Other(key.direction);
     if (!TNQ_SLSPM_IsDirectMode(ctx)) {
         TNQ_SLSPM_UnilspReleaseXc(*entry, reverse, ctx);
-    } else {
+    } else if (entry->Side(reverse).ucLspState == 1 || TNQ_SLSPM_UniSlspWouldComeUp(*entry, reverse, ctx)) {
         TNQ_SLSPM_UniSlspConnectXc(*entry, reverse, ctx);
     }
 }

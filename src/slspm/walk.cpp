@@ -670,6 +670,10 @@ bool WouldComeUp(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
 
 }  // namespace
 
+bool TNQ_SLSPM_UniSlspWouldComeUp(const TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_LOCAL_S& ctx) {
+    return WouldComeUp(entry, direction, ctx);
+}
+
 Result TNQ_SLSPM_CheckRequestNode(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
     const char* reason = nullptr;
     const Result result = CheckBiSlspRequestNode(entry, true, reason, ctx);

@@ -9,6 +9,9 @@ Result TNQ_SLSPM_TimerRefreshStaticCrLsp(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LO
 
 // Whether TEM's binding of an ingress or egress entry names a tunnel that fits it; entries of other roles pass.
 Result TNQ_SLSPM_CheckRequestNode(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx);
+// Whether the state processing would take the down direction up on a ready cross-connect: the entry's tunnel takes
+// it, and it enters a ring or leaves by an interface that is up. It logs and writes nothing.
+bool TNQ_SLSPM_UniSlspWouldComeUp(const TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_LOCAL_S& ctx);
 // Whether the direction has the labels that the entry's role needs.
 Result TNQ_SLSPM_CheckUniSlspConfig(const TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_LOCAL_S& ctx);
 

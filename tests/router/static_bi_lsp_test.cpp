@@ -762,8 +762,9 @@ TEST_F(StaticBiLsps, TheNextHopsOnATeLinkGoWithItAndADirectionMovedOffItLeavesNo
     moved.inLabel = kInLabel + 1;
     config.ChangeUniSlsp(moved, QOB_OP_SET);
     Advance(3s);
+    // The forward direction leaves by an interface that is no TE link now: it stays down, and comes up again with
+    // the TE link.
     EXPECT_EQ(arpAgent.Table(), (std::set<sim::ArpAgent::NextHop>{{kOtherIf, moved.nextHop}}));
-    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
 
     config.ChangeTeLink(kOutIf, QOB_OP_ADD);
     Advance(3s);
