@@ -52,8 +52,9 @@ public:
         Settle();
     }
 
+    // The switch is stored as the configuration holds it, so that the agreement check knows it is off.
     void SwitchBfd(QOB_OP_E op) {
-        config.Update({Atom::Of(cfgi::GlobalBfdRecord{.GlobalBfdEnable = 1}, op)});
+        config.ChangeGlobalBfd(cfgi::GlobalBfdRecord{.GlobalBfdEnable = 1}, op);
         Settle();
     }
 
