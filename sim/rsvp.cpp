@@ -245,9 +245,13 @@ void RsvpClient::GiveUpBandwidth(const Lsp& lsp) {
 // yet, keeps the role that the first gave and adds a segment that is not yet up, which may take the LSP down, and
 // an LSP that goes down stops checking CRC errors.
 void RsvpClient::Reserve(TlvWriter& out, const Lsp& lsp, uint32_t number) {
-    const bool makesTheLsp = std::ranges::none_of(lsps_, [&](const auto& listed) {
-        return listed.second.key == lsp.key && listed.first.sides != XcId(lsp).sides;
-    });
+    // The cross-connects of one key lie together, from the one whose sides are all zero.
+    Lsp first;
+    first.key = lsp.key;
+    bool makesTheLsp = true;
+    for (auto at = lsps_.lower_bound(first); makesTheLsp && at != lsps_.end() && at->second.key == lsp.key; ++at) {
+        makesTheLsp = at->first.sides == XcId(lsp).sides;
+    }
     if (makesTheLsp) {
         crcStopped_.erase(lsp.key);
         madeAs_.insert_or_assign(lsp.key, lsp.role);
