@@ -296,6 +296,17 @@ TNQ_LSP_CB_S* WalkStart(const LspsByKey& tree, uint32_t cursor, uint32_t& positi
     return tree.First();
 }
 
+// A response holds fewer records than a large query number may ask for: the page ends before the LSP whose
+// record did not fit, and the next one begins with it, which would otherwise never be shown. Only a page that
+// holds a record ends so.
+Result LeavePageBefore(const LspsByKey& tree, const TNQ_LSP_CB_S& lsp, uint32_t position, QOB_RESPONSE_S& response,
+                       TNQ_LOCAL_S& ctx) {
+    const TNQ_LSP_CB_S* before = tree.Prev(lsp);
+    if (!TNQ_EXPECT(before != nullptr)) return TNQ_ERR;
+    ctx.diag.lspPageEnd = {&tree, position - 1, before->key, tree.Size(), tree.Erasures()};
+    return TNQ_LeaveNextPage(response, be32{position - 1}, ctx);
+}
+
 // Visits the LSPs of a tree past the cursor's position; `add` gives the result of one, TNQ_OK when it
 // added a record. The page ends with the LSP that fills it.
 template <class Add>
@@ -307,6 +318,7 @@ Result WalkLsps(const LspsByKey& tree, uint32_t cursor, uint32_t queryNum, QOB_R
     for (const TNQ_LSP_CB_S& lsp : LspsByKey::Walk(tree, WalkStart(tree, cursor, position, ctx))) {
         if (++position <= cursor) continue;
         last = add(lsp);
+        if (last == TNQ_ERR && count != 0) return LeavePageBefore(tree, lsp, position, response, ctx);
         if (last == TNQ_OK) ++count;
         if (count < queryNum) continue;
         ctx.diag.lspPageEnd = {&tree, position, lsp.key, tree.Size(), tree.Erasures()};
@@ -382,6 +394,7 @@ Result WalkFilteredLsps(const LspsByKey& tree, uint32_t cursor, uint32_t queryNu
             ++position;
             visited = &lsp;
             last = add(lsp);
+            if (last == TNQ_ERR && count != 0) return LeavePageBefore(tree, lsp, position, response, ctx);
             if (last == TNQ_OK) ++count;
             if (count < queryNum) continue;
             ctx.diag.lspPageEnd = {&tree, position, lsp.key, tree.Size(), tree.Erasures()};

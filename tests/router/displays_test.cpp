@@ -279,6 +279,30 @@ TEST_F(Displays, ABlackBoxListingLargerThanAResponseLosesNoRecord) {
     EXPECT_TRUE(paged == whole);
 }
 
+// So do the LSP listings, over every LSP and filtered, when the records of a large page fill a response.
+TEST_F(Displays, AnLspListingLargerThanAResponseLosesNoRecord) {
+    const struct {
+        const char* name;
+        std::vector<Condition> conditions;
+        size_t room;  // in records
+    } kListings[] = {
+        {"every lsp", {}, 5},
+        {"the lsps of a tunnel id", {{3, be32{2}}}, 2},
+    };
+    auto& framework = Master().Platform().Service<zok::ConfigFramework>();
+    const size_t room = framework.responseRoom;
+    for (const auto& [name, conditions, records] : kListings) {
+        const std::vector<Payload> whole = Listing(Atom::Query(CLASSID_DIMDYN_TNQLSPINFO, conditions, 100)).first;
+        ASSERT_GT(whole.size(), records) << name;
+        framework.responseRoom = records * whole.front().size();
+        const auto [paged, shortPage] = Listing(Atom::Query(CLASSID_DIMDYN_TNQLSPINFO, conditions, 1000));
+        framework.responseRoom = room;
+        EXPECT_TRUE(shortPage) << name << ": the room held fewer records than were asked for";
+        EXPECT_EQ(paged.size(), whole.size()) << name;
+        EXPECT_TRUE(paged == whole) << name;
+    }
+}
+
 // ---- Counts kept for the displays ----
 
 // What the tunnel statistics, the class-type map and the filtered LSP pages take from counts kept as LSPs come,

@@ -197,6 +197,10 @@ constexpr uint64_t kOnceFailedWithEveryPeerAmong1000[] = {2786405025, 3242663915
 INSTANTIATE_TEST_SUITE_P(OnceFailedWithEveryPeer1000, Soak,
                          testing::ValuesIn(Among(1000, kOnceFailedWithEveryPeerAmong1000, true, true)), NameOf);
 
+constexpr uint64_t kOnceFailedWithEveryPeerAmong2000[] = {4138742582};
+INSTANTIATE_TEST_SUITE_P(OnceFailedWithEveryPeer2000, Soak,
+                         testing::ValuesIn(Among(2000, kOnceFailedWithEveryPeerAmong2000, true, true)), NameOf);
+
 // Seeds that passed while a lost label free kept a static LSP's label refused and its directions connected and
 // released each second for minutes; in the second, a tunnel that TEM had bound it to went on naming an index
 // that it had let go.
