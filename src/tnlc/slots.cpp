@@ -125,7 +125,11 @@ void BindStaticLsp(TNQ_TUNNEL_CB_S& tunnel, const TNQ_LSP_KEY_S* key, TNQ_LOCAL_
 
     const uint32_t nameId = key->slsp.LspNameId;
     TNQ_INFO(ctx, "SlspNameid:%u, usKeyType:%u", nameId, Raw(key->type));
-    if (tunnel.PriSLspNameId == nameId) return;
+    // Another tunnel that named the LSP after this one, and then let it go, took the LSP's node with it.
+    if (tunnel.PriSLspNameId == nameId) {
+        if (!ctx.tunnels.slspNodes.Find(nameId)) TNQ_AddSlspNode(nameId, tunnel.StId, ctx);
+        return;
+    }
     TNQ_UnbindStaticLsp(tunnel, ctx);
     if (nameId == 0) return;
     TNQ_AddSlspNode(nameId, tunnel.StId, ctx);

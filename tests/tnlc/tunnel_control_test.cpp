@@ -91,6 +91,19 @@ TEST_F(TunnelControl, AStaticLspThatMovesFindsItsNewTunnelThoughTheOldOneLetsGoL
     EXPECT_TRUE(ctx.tunnels.slspNodes.Empty());
 }
 
+// Two tunnels name the LSP for a while, the later one lets go first, and the earlier one names it once more, as
+// when older updates follow a smoothing: the LSP is found by the tunnel that still names it.
+TEST_F(TunnelControl, AStaticLspFindsTheTunnelThatStillNamesItWhenTheLaterOfTwoLetsGo) {
+    const TNQ_TUNNEL_CB_S& keeper = AddAndUpdate(Static(1, 71));
+    AddAndUpdate(Static(2, 71));
+    Update(P2p(2));
+    Update(Static(1, 71));
+    EXPECT_EQ(TNQ_FindTnnlCbByLspKey(MakeStaticCrLspKey(71), ctx), &keeper);
+
+    TNQ_ProcessDelTunnel({P2p(1).stTunnelKey}, ctx);
+    EXPECT_TRUE(ctx.tunnels.slspNodes.Empty());
+}
+
 TEST_F(TunnelControl, ATakenInterfaceIsRefusedBeforeAnybodyLosesAName) {
     const TNQ_TUNNEL_CB_S* first = Add(Gmpls(1, 11));
     const TNQ_TUNNEL_CB_S* second = Add(Gmpls(2, 12));
