@@ -12,6 +12,7 @@
 #include "lspc/static_lsp.h"
 #include "store/in_segment.h"
 #include "store/lsp.h"
+#include "store/srte.h"
 
 namespace {
 
@@ -65,11 +66,22 @@ void RequestLabel(TNQ_IN_SEGMENT_CB_S& inSeg, TNQ_LOCAL_S& ctx) {
     TNQ_SendZobaniAllocLabelMsg(inSeg.InSegIndex, LabelUse::InSegment, ctx);
 }
 
+// A standby promoted before it aged the copy of an LSP that a soft-reset master never had keeps that LSP's
+// in-label, which the agent may meanwhile have granted to a stick label here: the label is the stick label's now.
+bool IsHeldByStickLabel(uint32_t label, TNQ_LOCAL_S& ctx) {
+    const TNQ_STICK_LABEL_CB_S* stick = TNQ_GetSrTeStickLabelCb(label, ctx);
+    return stick && stick->LocalAllocFlag;
+}
+
 void ReturnLabel(const TNQ_IN_SEGMENT_CB_S& inSeg, TNQ_LOCAL_S& ctx) {
     if (!TNQ_NeedApplyLabel(inSeg, ctx) || inSeg.NoNeedRelLabel) return;
     if (TNQ_IsStaticlsp(*inSeg.lsp)) {
         TNQ_SendZobaniFreeLabelMsg(inSeg.key.InLabel, LabelPool::Static, ctx);
     } else if (inSeg.lsp->key.type != LspKeyType::Gmpls) {
+        if (IsHeldByStickLabel(inSeg.key.InLabel, ctx)) {
+            TNQ_INFO(ctx, "The in-label %u stays with the stick label that holds it.", inSeg.key.InLabel);
+            return;
+        }
         TNQ_SendZobaniFreeLabelMsg(TNQ_GetExtLabel(inSeg.key.InLabel, inSeg.InLabelVer), LabelPool::Dynamic, ctx);
     }
 }

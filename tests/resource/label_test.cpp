@@ -2,6 +2,7 @@
 #include "resource/label.h"
 
 #include "frame/peers.h"
+#include "lspc/fsm.h"
 #include "store/srte.h"
 #include "tests/store/lsp_store_test.h"
 #include "zok/qwixt.h"
@@ -79,6 +80,7 @@ protected:
         stick.StickLabel = label;
         stick.LocalAllocFlag = fromAgent;
         ctx.lsps.stickLabelsByPlspId.Insert(stick);
+        if (label != 0) ctx.lsps.stickLabelsByLabel.Insert(stick);
     }
 
     // Static label 0x20, ring backup label 0x21 and binding SID 0x22, each beside one that is not held yet.
@@ -96,6 +98,8 @@ protected:
     }
 
     void TearDown() override {
+        while (ctx.lsps.stickLabelsByLabel.PopFirst()) {
+        }
         while (auto* stick = ctx.lsps.stickLabelsByPlspId.PopFirst()) TNQ_Delete(stick);
         LspStoreTest::TearDown();
     }
@@ -141,6 +145,37 @@ TEST_F(LabelChannel, ReleasesShareAMessageWithinTheirPoolAndAreFollowedByKeepali
                       }));
     Advance(5s);
     EXPECT_EQ(Sent(), Messages({"000c 00 0b 00000003 0012 0000"}));
+}
+
+// A standby promoted before it aged an LSP that the soft-reset master before it never had still holds the LSP's
+// in-label, which the agent may since have granted to a stick label here. Letting the LSP go leaves the label to
+// the stick label; TEM's own stick labels are not the agent's.
+TEST_F(LabelChannel, AnInSegmentLetGoGivesItsLabelBackUnlessAStickLabelHasItFromTheAgent) {
+    const struct {
+        const char* what;
+        bool stick;
+        bool fromAgent;
+        bool freed;
+    } cases[] = {
+        {"no stick label", false, false, true},
+        {"TEM's own stick label", true, false, true},
+        {"a stick label from the agent", true, true, false},
+    };
+    uint16_t tunnelId = 0;
+    for (const auto& c : cases) {
+        const uint32_t label = 0x40 + ++tunnelId;
+        TNQ_IN_SEGMENT_CB_S& inSeg = AddHolder(P2pKeyOf(tunnelId), label, 5);
+        inSeg.LabelState = TNQ_INSEG_STATUS_REP_SENT;
+        if (c.stick) AddStickLabel(tunnelId, label, c.fromAgent);
+        TNQ_InFsm(TNQ_LABEL_INPUT_BACKUP_ACK, inSeg, ctx);
+        if (c.freed) {
+            char freed[16];
+            std::snprintf(freed, sizeof freed, "050000%02x", label);
+            EXPECT_THAT(Sent(), ElementsAre(HasSubstr(freed))) << c.what;
+        } else {
+            EXPECT_THAT(Sent(), IsEmpty()) << c.what;
+        }
+    }
 }
 
 TEST_F(LabelChannel, ABurstOverflowsIntoFurtherMessagesWithoutAnError) {
