@@ -73,10 +73,18 @@ bool AskAgainForHolderOf(uint32_t stId, TNQ_LOCAL_S& ctx) {
     return true;
 }
 
+// A report names its tunnel by the name index it was subscribed under as well as by the FtId. A tunnel that has
+// gone without its subscription being withdrawn, as when a board that took over never held it, may have left its
+// FtId to a tunnel added since: its reports are then about a tunnel that is gone, not about the FtId's new holder.
+bool NamesAnotherTunnel(const TNQ_TUNNEL_CB_S& tunnel, uint32_t stId) {
+    return stId != 0 && tunnel.StId != 0 && tunnel.StId != stId;
+}
+
 // The common steps of both layouts. None when the report is for no tunnel that asks for OAM.
 template <class Value>
 TNQ_TUNNEL_CB_S* TunnelToUpdate(const Value& value, bool ipv6, TNQ_ALARM_MISMATCH_S& mismatch, TNQ_LOCAL_S& ctx) {
     TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTunnelCBByFtid(value.FTID, ctx);
+    if (tunnel && NamesAnotherTunnel(*tunnel, value.TunnelNameIndex)) tunnel = nullptr;
     if (!tunnel) {
         ++ctx.liveness.gfdAnswers.goneTunnels;
         TNQ_PEER_ERROR(ctx, ErrorType::NotFound, Interface::Gfdi, MSG_GFDI_TYPE_NOTIFY,

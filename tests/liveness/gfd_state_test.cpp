@@ -206,6 +206,35 @@ TEST_F(GfdOam, AnAnswerForATunnelThatIsGoneUnsubscribesItsNameIndex) {
     EXPECT_EQ(tem.Notified(TLV_TNQI_NOTIFY_TUNNEL), 0u);
 }
 
+// A name index's subscription may outlive its tunnel, as when a board that took over never held the tunnel, and the
+// FtId go to another tunnel. Here the subscription is asked for by hand and the tunnel renamed, which withdraws none.
+TEST_F(GfdOam, AReportUnderAnotherNameIndexIsOfAGoneTunnelNotOfTheHolderOfItsFtId) {
+    const uint32_t oldStId = TunnelCb().StId;
+    TNQ_SendGfdiTnlSubsMsg(oldStId, TNQ_GFD_SUBSCRIBE_TUNNEL, ctx);
+    Settle();
+    tunnel.stId = oldStId + 50;
+    tem.Update(tunnel);
+    Settle();
+    ASSERT_EQ(TunnelCb().StId, oldStId + 50);
+    TunnelCb().OamInfo.OamReqMode = TNQ_OAM_REQ_SUBSCRIBE;
+    const FaultAgent::SubscriptionKey old = FaultAgent::TunnelSubscription(oldStId);
+    ASSERT_TRUE(tpOamAgent.subscriptions.contains(old));
+
+    ASSERT_TRUE(tpOamAgent.NotifyState(old, WireState::Down));
+    Settle();
+    EXPECT_EQ(TunnelCb().TpoamGfdState, Raw(FaultState::Unknown));
+    EXPECT_EQ(tem.Notified(TLV_TNQI_NOTIFY_TUNNEL), 0u);
+    EXPECT_EQ(ctx.liveness.gfdAnswers.goneTunnels, 1u);
+    EXPECT_FALSE(tpOamAgent.subscriptions.contains(old)) << "the gone tunnel's name index is unsubscribed";
+
+    // The tunnel's own subscription is taken as before.
+    TNQ_SendGfdiTnlSubsMsg(TunnelCb().StId, TNQ_GFD_SUBSCRIBE_TUNNEL, ctx);
+    Settle();
+    ASSERT_TRUE(tpOamAgent.NotifyState(FaultAgent::TunnelSubscription(TunnelCb().StId), WireState::Down));
+    Settle();
+    EXPECT_EQ(TunnelCb().TpoamGfdState, Raw(FaultState::Down));
+}
+
 // Tunnel 7 from 2.2.2.2 is down, with the link alarm 5 of detect type 2 from FE node 9.
 constexpr auto kEgressDown =
     "0015 0030 00000000 02020202 00000007 00000000 00000001 00000000 00000000"
