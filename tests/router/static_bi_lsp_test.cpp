@@ -1656,6 +1656,52 @@ TEST_F(StoredStaticBiLsps, ADirectionMovedJustAfterASoftResetTakesItsReverseWith
     }
 }
 
+// A transit LSP in direct mode whose backward direction leaves by an outer tunnel loses that direction's
+// cross-connect when TEM deletes the tunnel. A new in-label that then moves the forward direction to another
+// interface connects it by the new interface alone: the backward direction, down and unable to come up, is not
+// connected again by it, and the engines hold nothing of it.
+TEST_F(StaticBiLsps, ADirectionMovedWhileItsReverseLostItsOuterTunnelLeavesTheReverseUnconnected) {
+    StartStandby();
+    ifm.Change(kTunnelIf, {.address = kOutIfAddress + 0x200, .groupId = kGroup});
+    const sim::Tunnel outer = tem.Add(OuterTunnel());
+    ASSERT_EQ(outer.code, AnswerCode::Success);
+    SetDirectMode(true);
+    config.ChangeBiSlsp({.lspNameIndex = kLspNameId, .lsrRole = 2, .tunnelId = 1});
+    cfgi::UniSlspRecord forward = Forward();
+    forward.inLabel = kInLabel + 20;
+    cfgi::UniSlspRecord backward = ForwardOverTunnel(outer);
+    backward.direction = 2;
+    backward.inLabel = kInLabel;
+    backward.outLabel = kOutLabel + 1;
+    config.ChangeUniSlsp(forward);
+    config.ChangeUniSlsp(backward);
+    Advance(2s);
+    ASSERT_EQ(engine.tables.IlmsOfLabel(kInLabel).size(), 1U);
+    ASSERT_EQ(engine.tables.IlmsOfLabel(kInLabel)[0].inIfIndex, kOutIf);
+
+    tem.Delete(outer);
+    Settle();
+    ASSERT_THAT(engine.tables.IlmsOfLabel(kInLabel), IsEmpty());
+
+    cfgi::UniSlspRecord moved = Forward(kOtherIf, kNextHop + 0x100);
+    moved.inLabel = kInLabel + 21;
+    config.ChangeUniSlsp(moved, QOB_OP_SET);
+    Advance(3s);
+    EXPECT_EQ(engine.tables.IlmsOfLabel(moved.inLabel.value()).size(), 1U);
+    for (const sim::ForwardingEngine* board : {&engine, &secondEngine}) {
+        EXPECT_THAT(board->tables.IlmsOfLabel(kInLabel), IsEmpty()) << board->tables;
+        for (const fesi::Nhlfe& nhlfe : board->tables.nhlfes.All()) {
+            EXPECT_NE(uint32_t{nhlfe.outIfIndex}, kTunnelIf) << board->tables;
+        }
+    }
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+
+    config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+    Advance(1s);
+    ExpectNothingLeft();
+    EXPECT_EQ(resm.ReservedOn(kOtherIf), 0U);
+}
+
 // A direction set from an interface to the route of its next hop stays under that interface while the route
 // leaves by it, and the delete-all of its directions deletes it on both boards, while the configuration peer keeps
 // its record. The master's soft reset restores it there alone, and the LSP comes up. At the switchover in direct
