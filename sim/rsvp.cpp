@@ -143,6 +143,7 @@ void RsvpClient::AskToReserve(std::span<const Lsp> lsps) {
 void RsvpClient::AskToConnect(std::span<const Lsp> lsps) {
     Batch batch(*this, MSG_TNQI_CONNECT_LSP_XC);
     for (const Lsp& lsp : lsps) {
+        const bool askedBefore = lsps_.contains(lsp);
         Lsp& listed = lsps_[lsp];
         const std::optional<Bypass> bypass = listed.bypass;
         listed = lsp;
@@ -154,7 +155,7 @@ void RsvpClient::AskToConnect(std::span<const Lsp> lsps) {
         Close(lsp);
         open_.emplace_hint(open_.end(), number, OpenConnect{lsp, Now()});
         openNumbers_[lsp] = number;
-        batch.Add([&](TlvWriter& out) { Reserve(out, lsp, number); });
+        batch.Add([&](TlvWriter& out) { Reserve(out, lsp, number, askedBefore); });
     }
 }
 
@@ -243,20 +244,23 @@ void RsvpClient::GiveUpBandwidth(const Lsp& lsp) {
 // The component takes an LSP's CRC support and role from the reservation that makes the LSP, and its support again
 // from a smoothing that finds the LSP up; a reservation of another cross-connect of the LSP, even one not answered
 // yet, keeps the role that the first gave and adds a segment that is not yet up, which may take the LSP down, and
-// an LSP that goes down stops checking CRC errors.
-void RsvpClient::Reserve(TlvWriter& out, const Lsp& lsp, uint32_t number) {
+// an LSP that goes down stops checking CRC errors. A cross-connect asked for again while it is listed, as one whose
+// answer is overdue, may find the LSP made, by another cross-connect that has gone since, or make it anew if the
+// LSP went while the answer was still to come: the role is then known only where both ways give it.
+void RsvpClient::Reserve(TlvWriter& out, const Lsp& lsp, uint32_t number, bool askedBefore) {
     // The cross-connects of one key lie together, from the one whose sides are all zero.
     Lsp first;
     first.key = lsp.key;
-    bool makesTheLsp = true;
-    for (auto at = lsps_.lower_bound(first); makesTheLsp && at != lsps_.end() && at->second.key == lsp.key; ++at) {
-        makesTheLsp = at->first.sides == XcId(lsp).sides;
+    bool alone = true;
+    for (auto at = lsps_.lower_bound(first); alone && at != lsps_.end() && at->second.key == lsp.key; ++at) {
+        alone = at->first.sides == XcId(lsp).sides;
     }
-    if (makesTheLsp) {
+    if (alone && !askedBefore) {
         crcStopped_.erase(lsp.key);
         madeAs_.insert_or_assign(lsp.key, lsp.role);
     } else {
         crcStopped_.insert(lsp.key);
+        if (alone && lsp.role != NodeRole::Transit) madeAs_.insert_or_assign(lsp.key, lsp.role);
     }
     WriteReservation(out, lsp, number);
 }
@@ -373,7 +377,7 @@ void RsvpClient::Retry() {
     for (auto& [number, connect] : open_) {
         if (!IsOverdue(connect.asked)) continue;
         connect.asked = Now();
-        batch.Add([&](TlvWriter& out) { Reserve(out, lsps_.at(connect.id), number); });
+        batch.Add([&](TlvWriter& out) { Reserve(out, lsps_.at(connect.id), number, true); });
     }
 }
 

@@ -232,7 +232,7 @@ private:
     void Close(const XcId& id);
     void LoseInSegment(const Lsp& released);
     void SendUpdate(const Lsp& lsp, bool withBandwidth);
-    void Reserve(TlvWriter& out, const Lsp& lsp, uint32_t number);
+    void Reserve(TlvWriter& out, const Lsp& lsp, uint32_t number, bool askedBefore = false);
     void SetBypass(const Lsp& lsp, std::optional<Bypass> bypass);
     void OnAnswer(uint8_t msgType, const Tlv& tlv);
     void OnPreemption(const Tlv& tlv);
