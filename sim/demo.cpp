@@ -5,6 +5,7 @@
 
 #include "sim/agreement.h"
 #include "sim/demo_features.h"
+#include "sim/demo_peers.h"
 
 namespace sim {
 namespace {
@@ -128,26 +129,24 @@ private:
     }
 
     void FailOver() {
-        const ForwardingTables before = router_.engine.tables;
+        const auto removals = [&] { return router_.engine.tables.Removals() + router_.secondEngine.tables.Removals(); };
+        const uint64_t removed = removals();
         const size_t grants = router_.labelAgent.grants;
-        const DemoFeatures::Holdings held = features_.Held();
+        const PeerTables held(router_);
         const DemoFeatures::SessionRequests asked = features_.SessionsAsked();
         const std::string& dead = router_.Master().name;
         router_.Failover();
         router_.Advance(1min);
 
-        const ForwardingTables& after = router_.engine.tables;
         // With the agents' sessions as they were, each that the new master deleted it made again.
         const size_t recreated = features_.SessionsAsked().deletes - asked.deletes;
         const size_t askedAgain = features_.SessionsAsked().adds - asked.adds;
-        Phase("failover") << dead << " killed, " << router_.Master().name << " took over; "
-                          << after.Removals() - before.Removals() << " entries deleted, "
-                          << router_.labelAgent.grants - grants << " new labels, " << recreated
-                          << " sessions re-created (" << askedAgain << " asked for again), tables "
-                          << (after == before ? "unchanged" : "changed") << "; sessions, subscriptions and sockets "
-                          << (features_.Held() == held ? "unchanged" : "changed") << '\n';
-        if (after != before) Fail({"the engines' tables changed"});
-        if (features_.Held() != held) Fail({"the agents' sessions, subscriptions or sockets changed"});
+        const std::vector<std::string> changed = PeerTables(router_).ChangedSince(held);
+        Phase("failover") << dead << " killed, " << router_.Master().name << " took over; " << removals() - removed
+                          << " entries deleted, " << router_.labelAgent.grants - grants << " new labels, " << recreated
+                          << " sessions re-created (" << askedAgain << " asked for again), the tables of "
+                          << held.Peers() << " peers " << (changed.empty() ? "unchanged" : "CHANGED") << '\n';
+        Fail(changed);
         if (recreated != 0) Fail({"sessions were deleted and made again"});
         Phase("") << "| " << features_.AfterFailover() << '\n';
     }

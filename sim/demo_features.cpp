@@ -407,16 +407,6 @@ void DemoFeatures::Release() {
     router_.Advance(1min);
 }
 
-DemoFeatures::Holdings DemoFeatures::Held() const {
-    Holdings held{.bfdSessions = router_.bfdAgent.sessions,
-                  .subscriptions = router_.bfdAgent.subscriptions,
-                  .oamSessions = router_.tpOamAgent.sessions.size(),
-                  .sockets = router_.socketService.sockets.size(),
-                  .reservations = router_.resm.Reservations().size()};
-    held.subscriptions.insert(router_.tpOamAgent.subscriptions.begin(), router_.tpOamAgent.subscriptions.end());
-    return held;
-}
-
 DemoFeatures::SessionRequests DemoFeatures::SessionsAsked() const {
     const auto count = [](const std::vector<Payload>& received, uint8_t type) {
         return static_cast<size_t>(std::ranges::count_if(received, [&](const Payload& message) {

@@ -28,17 +28,6 @@ public:
     std::string AfterFailover();
     void Release();
 
-    // What the servers and agents of the features hold, for a failover to leave as it was.
-    struct Holdings {
-        std::map<BfdAgent::SessionKey, Payload> bfdSessions;
-        std::map<FaultAgent::SubscriptionKey, Payload> subscriptions;
-        size_t oamSessions = 0;
-        size_t sockets = 0;
-        size_t reservations = 0;
-
-        bool operator==(const Holdings&) const = default;
-    };
-    Holdings Held() const;
     // How often the component has asked the BFD agent and GTPOAM to add a session, and to delete one, outside
     // their batch updates.
     struct SessionRequests {

@@ -31,6 +31,12 @@ std::vector<uint32_t> LabelAgent::Labels() const {
     return labels;
 }
 
+std::map<uint32_t, std::pair<LabelPool, uint8_t>> LabelAgent::Grants() const {
+    std::map<uint32_t, std::pair<LabelPool, uint8_t>> grants;
+    for (const auto& [label, grant] : table_) grants.emplace(label, std::pair(grant.pool, grant.version));
+    return grants;
+}
+
 std::optional<LabelAgent::Parsed> LabelAgent::Parse(Bytes message) {
     const auto head = ZOBAN_ParseZobanMsgHead(message);
     if (!head) return std::nullopt;

@@ -20,6 +20,8 @@ public:
     bool Holds(uint32_t label) const { return table_.contains(label); }
     size_t Count() const { return table_.size(); }
     std::vector<uint32_t> Labels() const;  // of both pools, in order
+    // Each label held, with its pool and the version under which it was granted.
+    std::map<uint32_t, std::pair<LabelPool, uint8_t>> Grants() const;
 
     void RefuseNext(size_t requests = 1) { refusals_ = requests; }
     // Gives this label to the next request for any, even if it is in use.

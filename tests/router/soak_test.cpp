@@ -82,8 +82,45 @@ TEST(Demo, FailsWhenASessionIsMadeAgainAtTheFailover) {
     EXPECT_FALSE(RunDemo(router, 4, 1));
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_THAT(output, HasSubstr(" 1 sessions re-created"));
-    EXPECT_THAT(output, HasSubstr("sessions, subscriptions and sockets unchanged"));
+    EXPECT_THAT(output, HasSubstr("the tables of 18 peers unchanged"));
     EXPECT_THAT(output, HasSubstr("! sessions were deleted and made again"));
+}
+
+// From the failover on, a peer loses one thing that it held: an engine an ILM, GTPOAM a session. The line of the
+// failover names the peer and its table.
+TEST(Demo, FailsWhenAPeerHoldsOtherwiseAfterTheFailover) {
+    const struct {
+        const char* changed;
+        std::function<std::function<void()>(Router&)> loser;  // of the thing chosen when the master has died
+    } cases[] = {
+        {"engine-2's tables changed",
+         [](Router& router) -> std::function<void()> {
+             auto& ilms = router.secondEngine.tables.ilms;
+             const fesi::Ilm victim = ilms.All().front();
+             return
+                 [&ilms, key = std::pair<uint32_t, uint32_t>(victim.inLabel, victim.lspXcIndex)] { ilms.Delete(key); };
+         }},
+        {"tp-oam-agent's sessions changed",
+         [](Router& router) -> std::function<void()> {
+             auto& sessions = router.tpOamAgent.sessions;
+             return [&sessions, key = sessions.begin()->first] { sessions.erase(key); };
+         }},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.changed);
+        Router router;
+        std::function<void()> lose;
+        router.bus.observers.push_back([&](const Envelope&) {
+            if (&router.Master() != &router.secondBoard) return;
+            if (!lose) lose = each.loser(router);
+            lose();
+        });
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(RunDemo(router, 4, 1));
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_THAT(output, HasSubstr("the tables of 18 peers CHANGED"));
+        EXPECT_THAT(output, HasSubstr(std::string("! ") + each.changed));
+    }
 }
 
 // A seed names its run only together with the most LSPs that it holds at one time, whether it draws static LSPs,
