@@ -86,6 +86,7 @@ void FaultAgent::Receive(const Envelope& message) {
             // board that registers again too, since a master between its two terms may not have been heard.
             // The states, and the link alarms of tunnels, are the agent's own, and answer the renewals.
             subscriptions.clear();
+            answeredTransactions_.clear();
             GFDI_MSG_HEADER_S reply = header;
             reply.usMsgLen = sizeof(GFDI_MSG_HEADER_S);
             reply.ucFlags |= TNQ_MSG_FLAG_ANSWER;
@@ -151,12 +152,15 @@ void FaultAgent::OnSubscription(Bytes message, bool subscribe) {
                     subscriptions[key] = copy;
                     states.try_emplace(key, answerState);
                     toldAt[key] = bus.Posted();
-                    toldInAnswer.insert(key);
+                    // TNQ matches an answer by its key to a subscription still unanswered, so an answer to a
+                    // request sent again finds none and TNQ keeps what it took from the first.
+                    if (answeredTransactions_[key].insert(header.uiTransNum).second) toldInAnswer.insert(key);
                 } else {
                     if (subscriptions.erase(key) != 0) endedAt[key] = bus.Posted();
                     states.erase(key);
                     toldAt.erase(key);
                     toldInAnswer.erase(key);
+                    answeredTransactions_.erase(key);
                     tunnelAlarms.erase(key);
                     // A notice of the object still unanswered is not repeated: its channel delivers in order, so
                     // no notice sent before this answer can reach TNQ after a later subscription's answer.
@@ -307,6 +311,7 @@ void FaultAgent::Restart() {
     states.clear();
     toldAt.clear();
     toldInAnswer.clear();
+    answeredTransactions_.clear();
     ringAlarms.clear();
     tunnelAlarms.clear();
     unanswered_.clear();

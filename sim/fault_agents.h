@@ -104,8 +104,9 @@ private:
     void SendGfdi(uint8_t msgType, const Payload& tlvs);
 
     uint32_t nextTransaction_ = 0x7000;
-    std::set<uint32_t> unanswered_;                      // by transaction number
-    std::map<SubscriptionKey, uint32_t> latestNotices_;  // of NotifyLatestState, by transaction number
+    std::set<uint32_t> unanswered_;                                       // by transaction number
+    std::map<SubscriptionKey, uint32_t> latestNotices_;                   // of NotifyLatestState, by transaction number
+    std::map<SubscriptionKey, std::set<uint32_t>> answeredTransactions_;  // subscriptions answered, this session
 };
 
 class BfdAgent : public FaultAgent {

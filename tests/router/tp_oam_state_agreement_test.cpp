@@ -215,6 +215,33 @@ TEST_F(TpOamStates, AnAnswerIsJudgedWhileTheTunnelAsksForItsBfdState) {
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// TNQ matches an answer to a subscription still unanswered by its key alone, so the answer to a subscription sent
+// again, after GTPOAM answered it once, finds none, and TNQ keeps the state of the first: a report taken for the BFD
+// state meanwhile stays allowed.
+TEST_F(TpOamStates, AnAnswerToASubscriptionSentAgainIsNotJudged) {
+    StartFaultAgent(bfdAgent);
+    tpOamAgent.answerState = gfdi::WireState::Down;
+    Tunnel tunnel = WithOam(P2pTunnel(1).Up(), kBfdSubscription);
+    tunnel.tunnelBfd = BfdTimers{};
+    tunnel.bfdForTunnel = kBfdSubscription;
+    tem.Add(P2pTunnel(1));
+    tem.Update(tunnel);
+    Settle();
+    ASSERT_EQ(LastToldState(TLV_TNQI_NOTIFY_TUNNEL), 2);
+    ASSERT_TRUE(tpOamAgent.NotifyLatestState(FaultAgent::TunnelSubscription(P2pTunnel(1).stId), gfdi::WireState::Up));
+    Settle();
+
+    std::optional<Payload> subscription;
+    for (const Payload& message : tpOamAgent.gfdiReceived) {
+        if (message[3] == gfdi::MSG_GFDI_TYPE_SUBSCRIBE) subscription = message;
+    }
+    ASSERT_TRUE(subscription.has_value());
+    bus.Post(Envelope{.from = Master().id, .to = tpOamAgent.id, .interface = Interface::Gfdi, .data = *subscription});
+    Settle();
+    EXPECT_EQ(LastToldState(TLV_TNQI_NOTIFY_TUNNEL), 2);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 // A member of a load-balance group gives its own BFD up, so no BFD agent holds the state of its BFD for tunnel, but
 // while it asks for that state TNQ takes GTPOAM's reports of it for that state all the same. The judge allows for the
 // state that TEM heard before the tunnel asked, and judges the next one that GTPOAM tells.
