@@ -122,14 +122,22 @@ Result TNQ_GetTunnelInfo(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_R
             break;
         }
     }
+    // A response holds fewer records than a large query number may ask for: the page ends before the tunnel
+    // whose record did not fit, and the next one begins with it. Only a page that holds a record ends so.
     TeTunnelRecord record{};
+    bool added = false;
     for (uint32_t visited = 0; tunnel; ++visited) {
         if (visited >= queryNum) {
             TNQ_LeavePageCursor(response, TNQ_TunnelDisplayKeyOf(tunnel->TunnelKey), ctx);
             return TNQ_OK;
         }
         if (FillTeTunnel(*tunnel, kinds, record)) {
-            TNQ_AddPageRecord(response, record, CLASSID_DIMDYN_TETUNNELINFO, ctx);
+            if (TNQ_AddPageRecord(response, record, CLASSID_DIMDYN_TETUNNELINFO, ctx) == TNQ_OK) {
+                added = true;
+            } else if (added) {
+                TNQ_LeavePageCursor(response, TNQ_TunnelDisplayKeyOf(tunnel->TunnelKey), ctx);
+                return TNQ_OK;
+            }
         }
         tunnel = ctx.tunnels.TreeOf(tunnel->TunnelKey).Next(*tunnel);
     }
@@ -332,6 +340,8 @@ Result TNQ_GetLspInfo(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESP
         if (TNQ_FillShowLspInfo(*lsp, record, query, ctx) != TNQ_OK) continue;
         if (const ZOK_RESULT added = QOB_AddRec(response, record, CLASSID_DIMDYN_TELSPINFO); added != ZOK_OK) {
             TNQ_ERROR(ctx, "QOB_AddRec return %d", added);
+            // The response is full before the query number: the next page begins with the LSP that did not fit.
+            if (count != 0) TNQ_LeaveNextPage(response, TNQ_LspKeyImageOf(lsp->key), ctx);
             return TNQ_OK;
         }
         ++count;

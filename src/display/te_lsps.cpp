@@ -214,7 +214,12 @@ Result TNQ_GetTeLspAllInfo(const YAX_MSG_S& request, QOB_RESPONSE_S& response, u
         FillSingleCommon(record, *lsp);
         if (const ZOK_RESULT added = QOB_AddRec(response, record, CLASSID_DIMDYN_TESHWLSPSINGL); added != ZOK_OK) {
             TNQ_ERROR(ctx, "QOB_AddRec return %d", added);
-            return TNQ_ERR;
+            // The response is full before the query number: the page ends with the last LSP it holds, and the
+            // next one begins with the LSP that did not fit.
+            if (count == 0) return TNQ_ERR;
+            const TNQ_LSP_CB_S* last = ctx.lsps.byKey.Prev(*lsp);
+            if (!TNQ_EXPECT(last != nullptr)) return TNQ_ERR;
+            return TNQ_LeaveNextPage(response, TNQ_LspKeyImageOf(last->key).ipv4, ctx);
         }
         if (++count < queryNum) continue;
         TNQ_INFO(ctx, "Records reach the max number!");

@@ -150,12 +150,20 @@ Result ListTunnels(const YAX_MSG_S& request, QOB_RESPONSE_S& response, uint32_t 
             break;
         }
     }
+    // A response holds fewer records than a large query number may ask for: the page ends before the tunnel
+    // whose record did not fit, and the next one begins with it, which would otherwise never be shown. Only a
+    // page that holds a record ends so; a failed add on an empty page counts, as any other.
     TunnelRecord record{};
     uint32_t count = 0;
+    bool added = false;
     for (; tunnel; ++count) {
         if (count >= queryNum) return TNQ_LeavePageCursor(response, TNQ_TunnelDisplayKeyOf(tunnel->TunnelKey), ctx);
         TNQ_INFO(ctx, "uiRecordCnt is: %d", count);
         result = TNQ_FillMatchedTunnelRec(response, record, *tunnel, false, ctx);
+        if (result != TNQ_OK && added) {
+            return TNQ_LeavePageCursor(response, TNQ_TunnelDisplayKeyOf(tunnel->TunnelKey), ctx);
+        }
+        added = added || result == TNQ_OK;
         tunnel = ctx.tunnels.TreeOf(tunnel->TunnelKey).Next(*tunnel);
     }
     return result;

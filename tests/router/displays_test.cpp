@@ -303,6 +303,35 @@ TEST_F(Displays, AnLspListingLargerThanAResponseLosesNoRecord) {
     }
 }
 
+// And so do the other listings that page through tunnels and LSPs: the object whose record did not fit begins
+// the next response.
+TEST_F(Displays, EveryListingLargerThanAResponseLosesNoRecord) {
+    const struct {
+        const char* name;
+        uint32_t classId;
+        std::vector<Condition> conditions;
+        size_t room;  // in records, beside what a response keeps free for its cursor
+    } kListings[] = {
+        {"tnq tunnels", CLASSID_DIMDYN_TNQTUNNELINFO, {}, 2},
+        {"te tunnels", CLASSID_DIMDYN_TETUNNELINFO, {}, 2},
+        {"te lsps", CLASSID_DIMDYN_TELSPINFO, {}, 3},
+        {"te lsps single", CLASSID_DIMDYN_TESHWLSPSINGL, {}, 3},
+    };
+    constexpr size_t kKeptForTheCursor = 320;
+    auto& framework = Master().Platform().Service<zok::ConfigFramework>();
+    const size_t room = framework.responseRoom;
+    for (const auto& [name, classId, conditions, records] : kListings) {
+        const std::vector<Payload> whole = Listing(Atom::Query(classId, conditions, 100)).first;
+        ASSERT_GT(whole.size(), records) << name;
+        framework.responseRoom = kKeptForTheCursor + records * whole.front().size();
+        const auto [paged, shortPage] = Listing(Atom::Query(classId, conditions, 1000));
+        framework.responseRoom = room;
+        EXPECT_TRUE(shortPage) << name << ": the room held fewer records than were asked for";
+        EXPECT_EQ(paged.size(), whole.size()) << name;
+        EXPECT_TRUE(paged == whole) << name;
+    }
+}
+
 // ---- Counts kept for the displays ----
 
 // What the tunnel statistics, the class-type map and the filtered LSP pages take from counts kept as LSPs come,
