@@ -229,6 +229,9 @@ Result TNQ_DisplayInterfaceAll(QOB_RESPONSE_S& response, const YAX_MSG_S& reques
     for (const TNQ_IF_CB_S& interface : ctx.lsps.interfaces.From(cursor)) {
         if (count >= queryNum) return TNQ_LeaveNextPage(response, be32{interface.IfIndex}, ctx);
         if (const Result added = TNQ_FillInterfaceInfo(record, interface, response, ctx); added != TNQ_OK) {
+            // The response is full before the query number: the next page begins with the interface that did not
+            // fit.
+            if (count != 0) return TNQ_LeaveNextPage(response, be32{interface.IfIndex}, ctx);
             return added;
         }
         ++count;

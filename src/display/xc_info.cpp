@@ -250,7 +250,11 @@ void ListXcBases(const YAX_MSG_S& request, const InterfaceFilter& filter, uint32
         }
         if (lsp->key.type != LspKeyType::P2mp) return;
         if (!TNQ_ProcP2mpLspIfMatchQryCond(*lsp, filter, ctx)) continue;
-        TNQ_FillLspXcBaseInfo(*lsp, response, ctx);
+        if (TNQ_FillLspXcBaseInfo(*lsp, response, ctx) != TNQ_OK && count != 0) {
+            // The response is full before the query number: the next page begins with the LSP that did not fit.
+            TNQ_LeaveNextPage(response, TNQ_LspKeyCursorOf(lsp->key), ctx);
+            return;
+        }
         ++count;
     }
 }

@@ -64,6 +64,28 @@ protected:
         return {records, shortPage};
     }
 
+    // P2MP LSPs that RSVP connected, with their branches and leaves, and TE links that the configuration
+    // enabled, neither in key order; the LSPs' keys.
+    std::vector<TNQ_LSP_KEY_S> AddP2mpLspsAndTeLinks() {
+        for (ForwardingEngine* each : {&engine, &secondEngine}) {
+            each->subscriptions.push_back(FESI_TABLE_P2MP);
+            each->Restart();
+        }
+        std::vector<TNQ_LSP_KEY_S> p2mpKeys;
+        for (uint32_t n : {9, 3, 12, 5, 7, 1, 10, 4, 11}) {
+            const std::vector<Lsp> branches{P2mpBranch(n, 1), P2mpBranch(n, 2)};
+            rsvp.AskToConnect(branches);
+            Settle();
+            rsvp.UpdateLeaves(branches[0], {P2mpLeaf(n, 1), P2mpLeaf(n, 2), P2mpLocalLeaf(n)});
+            p2mpKeys.push_back(branches[0].key);
+        }
+        for (uint32_t ifIndex : {0x205, 0x201, 0x20a, 0x203, 0x208, 0x202, 0x209, 0x204}) {
+            config.ChangeTeLink(ifIndex, QOB_OP_ADD);
+        }
+        Settle();
+        return p2mpKeys;
+    }
+
     std::optional<ConfigAnswer> Page(uint32_t classId, uint32_t queryNum, Payload cursor) {
         return config.Ask({ENUM_MSG_APPCFGI_QUERY_REQ, {Atom::Query(classId, {}, queryNum)}, std::move(cursor)});
     }
@@ -105,22 +127,7 @@ TEST_F(Displays, EveryListingShowsTheSameRecordsInPagesOfAnySize) {
 // The cross-connect base listing shows the P2MP LSPs that RSVP connected, and the interface listing the TE
 // links that the configuration enabled, each once, in key order, and only the last page short.
 TEST_F(Displays, TheCrossConnectBaseAndInterfaceListingsShowEveryP2mpLspAndTeLinkOnce) {
-    for (ForwardingEngine* each : {&engine, &secondEngine}) {
-        each->subscriptions.push_back(FESI_TABLE_P2MP);
-        each->Restart();
-    }
-    std::vector<TNQ_LSP_KEY_S> p2mpKeys;
-    for (uint32_t n : {9, 3, 12, 5, 7, 1, 10, 4, 11}) {
-        const std::vector<Lsp> branches{P2mpBranch(n, 1), P2mpBranch(n, 2)};
-        rsvp.AskToConnect(branches);
-        Settle();
-        rsvp.UpdateLeaves(branches[0], {P2mpLeaf(n, 1), P2mpLeaf(n, 2), P2mpLocalLeaf(n)});
-        p2mpKeys.push_back(branches[0].key);
-    }
-    for (uint32_t ifIndex : {0x205, 0x201, 0x20a, 0x203, 0x208, 0x202, 0x209, 0x204}) {
-        config.ChangeTeLink(ifIndex, QOB_OP_ADD);
-    }
-    Settle();
+    std::vector<TNQ_LSP_KEY_S> p2mpKeys = AddP2mpLspsAndTeLinks();
     std::ranges::sort(p2mpKeys, [](const auto& a, const auto& b) { return TNQ_CompareLspKey(a, b) < 0; });
     std::vector<std::pair<uint32_t, uint32_t>> wantedLsps;  // tunnel id and P2MP id
     for (const TNQ_LSP_KEY_S& key : p2mpKeys) wantedLsps.emplace_back(key.tunnelId, key.ipv4.egress);
@@ -316,7 +323,10 @@ TEST_F(Displays, EveryListingLargerThanAResponseLosesNoRecord) {
         {"te tunnels", CLASSID_DIMDYN_TETUNNELINFO, {}, 2},
         {"te lsps", CLASSID_DIMDYN_TELSPINFO, {}, 3},
         {"te lsps single", CLASSID_DIMDYN_TESHWLSPSINGL, {}, 3},
+        {"p2mp cross-connect bases", CLASSID_DIMDYN_TNQXCBASEINFO, {}, 2},
+        {"te interfaces", CLASSID_DIMDYN_TETNQINTERFACE, {}, 3},
     };
+    AddP2mpLspsAndTeLinks();
     constexpr size_t kKeptForTheCursor = 320;
     auto& framework = Master().Platform().Service<zok::ConfigFramework>();
     const size_t room = framework.responseRoom;
