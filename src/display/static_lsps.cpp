@@ -250,6 +250,7 @@ Result TNQ_FillMplsSLspInfo(QOB_RESPONSE_S& response, const TNQ_TUNNEL_KEY_S& tu
 Result TNQ_TraverseFillMplsSLspInfo(QOB_RESPONSE_S& response, const TNQ_LSP_CB_S* lsp, const TNQ_MPLS_SLSP_COND_S& cond,
                                     uint32_t queryNum, TNQ_LOCAL_S& ctx) {
     uint32_t count = 0;
+    bool shown = false;
     while (lsp) {
         const TNQ_LSP_CB_S* next = TNQ_NextStaticLsp(*lsp, ctx);
         const uint32_t lspNameId = lsp->key.slsp.LspNameId;
@@ -264,9 +265,15 @@ Result TNQ_TraverseFillMplsSLspInfo(QOB_RESPONSE_S& response, const TNQ_LSP_CB_S
                 ctx);
         }
         if (TNQ_CheckMplsSLspCond(tunnel, *lsp, cond, ctx) == TNQ_OK) {
-            if (TNQ_FillMplsSLspInfo(response, tunnel, *lsp, ++count, ctx) == TNQ_ERR_FAILED) {
+            const Result filled = TNQ_FillMplsSLspInfo(response, tunnel, *lsp, ++count, ctx);
+            if (filled == TNQ_ERR_FAILED) {
                 TNQ_ERROR(ctx, "TraverseFillMplsSLspInfo FillMplsSLspInfo Error, lspNameId is %u", lspNameId);
+            } else if (filled != TNQ_OK && shown) {
+                // The response is full before the query number: the next page begins with the LSP that did not
+                // fit.
+                return TNQ_EndStaticDisplayPage(response, TNQ_LspKeyCursorOf(lsp->key), count - 1, ctx);
             }
+            shown = shown || filled == TNQ_OK;
             if (count >= queryNum && next) {
                 return TNQ_EndStaticDisplayPage(response, TNQ_LspKeyCursorOf(next->key), count, ctx);
             }
@@ -288,18 +295,33 @@ Result TNQ_TraverseDisplayMplsSLsp(QOB_RESPONSE_S& response, const QOB_ATOM_S& a
 // ---- The walk over the tunnels ----
 
 // Where a tunnel left the page.
-enum class PageState { Open, Full, FullBeforeReverse };
+enum class PageState {
+    Open,
+    Full,
+    FullBeforeReverse,  // the next page begins with the tunnel's reverse LSP
+    NoRoom,             // the next page begins with the tunnel, whose record did not fit in the response
+};
 
+// A response holds fewer records than a large query number may ask for: once the page holds a record, a record
+// that does not fit is left to the next page, which begins with it.
 struct TunnelPage {
     QOB_RESPONSE_S& response;
     const TNQ_MPLS_SLSP_COND_S& cond;
     uint32_t queryNum;
     uint32_t sequence = 0;
+    bool shown = false;
 
-    void Add(const TNQ_TUNNEL_KEY_S& tunnel, const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
-        if (TNQ_FillMplsSLspInfo(response, tunnel, lsp, ++sequence, ctx) == TNQ_ERR_FAILED) {
+    // False when the record did not fit and is left to the next page.
+    bool Add(const TNQ_TUNNEL_KEY_S& tunnel, const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+        const Result added = TNQ_FillMplsSLspInfo(response, tunnel, lsp, ++sequence, ctx);
+        if (added == TNQ_ERR_FAILED) {
             TNQ_ERROR(ctx, "DisplayMplsSLspByTnlKey FillMplsSLspInfo Error, lspIndex is %u", lsp.LspXcIndex);
+        } else if (added != TNQ_OK && shown) {
+            --sequence;
+            return false;
         }
+        shown = shown || added == TNQ_OK;
+        return true;
     }
     bool IsFull() const { return sequence >= queryNum; }
 };
@@ -323,11 +345,11 @@ PageState TNQ_FillMplsSLspInfoForDisplay(TunnelPage& page, const TNQ_TUNNEL_CB_S
         if (reverse && TNQ_CheckMplsSLspCond(key, *reverse, page.cond, ctx) != TNQ_OK) reverse = nullptr;
     }
     if (!reverseOnly) {
-        page.Add(key, *lsp, ctx);
+        if (!page.Add(key, *lsp, ctx)) return PageState::NoRoom;
         if (page.IsFull()) return reverse ? PageState::FullBeforeReverse : PageState::Full;
     }
     if (!reverse) return PageState::Open;
-    page.Add(key, *reverse, ctx);
+    if (!page.Add(key, *reverse, ctx)) return PageState::FullBeforeReverse;
     return page.IsFull() ? PageState::Full : PageState::Open;
 }
 
@@ -342,6 +364,9 @@ Result TNQ_DisplayMplsSLspByTnlKey(QOB_RESPONSE_S& response, const QOB_ATOM_S& a
         const TNQ_TUNNEL_CB_S* next = tunnels.Next(*tunnel);
         const PageState state = TNQ_FillMplsSLspInfoForDisplay(page, *tunnel, reverseOnly, ctx);
         reverseOnly = false;
+        if (state == PageState::NoRoom) {
+            return TNQ_EndStaticDisplayPage(response, TNQ_TunnelKeyCursorOf(tunnel->TunnelKey), page.sequence, ctx);
+        }
         if (state == PageState::FullBeforeReverse) {
             return TNQ_EndStaticDisplayPage(response, TNQ_TunnelKeyCursorOf(tunnel->TunnelKey, true), page.sequence,
                                             ctx);

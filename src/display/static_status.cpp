@@ -269,8 +269,11 @@ Result TNQ_SLSPM_TraverseBiSlspInfo(QOB_RESPONSE_S& response, const YAX_MSG_S& r
     uint32_t count = 0;
     for (const TNQ_SLSPM_BISTATICLSP_S* entry = PageStart(entries, request, ctx); entry;) {
         const TNQ_SLSPM_BISTATICLSP_S* next = entries.Next(*entry);
-        // A record that is refused does not count towards the page.
-        if (TNQ_SLSPM_FillBiSLspMsg(response, *entry, ctx) == TNQ_OK && ++count >= queryNum && next) {
+        // A record that is refused does not count towards the page. Once the page holds one, a refusal means a
+        // full response: the next page begins with the entry that did not fit.
+        const Result added = TNQ_SLSPM_FillBiSLspMsg(response, *entry, ctx);
+        if (added != TNQ_OK && count != 0) return TNQ_SLSPM_ProcQueryNumExceeds(response, *entry, count, ctx);
+        if (added == TNQ_OK && ++count >= queryNum && next) {
             return TNQ_SLSPM_ProcQueryNumExceeds(response, *next, count, ctx);
         }
         entry = next;
@@ -344,11 +347,17 @@ Result TNQ_SLSPM_TraverseCrSlspInfo(QOB_RESPONSE_S& response, const CrSlspCond& 
     if (Result result = TNQ_ReadQueryNum(atom, queryNum, ctx); result != TNQ_OK) return result;
     const CrLspTree& crLsps = ctx.slspm.crLsps;
     uint32_t count = 0;
+    bool shown = false;
     for (const TNQ_SLSPM_STATIC_CRLSP_S* crLsp = PageStart(crLsps, request, ctx); crLsp;) {
         const TNQ_SLSPM_STATIC_CRLSP_S* next = crLsps.Next(*crLsp);
-        // A record that is refused still counts towards the page.
+        // A record that is refused on an empty page still counts towards it. Once the page holds one, a refusal
+        // means a full response: the next page begins with the LSP that did not fit.
         if (TNQ_SLSPM_CheckCrSLspCond(*crLsp, cond, ctx) == TNQ_OK) {
-            TNQ_SLSPM_FillCrSLspMsg(response, *crLsp, ctx);
+            if (TNQ_SLSPM_FillCrSLspMsg(response, *crLsp, ctx) == TNQ_OK) {
+                shown = true;
+            } else if (shown) {
+                return TNQ_LeaveDisplayCursor(response, BytesOf(be32{crLsp->uiLspNameId}), ctx);
+            }
             if (++count >= queryNum && next) {
                 TNQ_INFO(ctx, "Added record reached max query number, RecCnt: %u.", count);
                 TNQ_INFO(ctx, "Next static cr lsp of the page, lspNameId is %u", next->uiLspNameId);

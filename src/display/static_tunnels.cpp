@@ -296,7 +296,8 @@ Result TNQ_DisplayStaticTnlByLspNameId(QOB_RESPONSE_S& response, const TNQ_STATI
     return TNQ_FillCrStaticTnlInfo(response, tunnel, *crLsp, ctx);
 }
 
-// One tunnel of the walk over the tunnels: TNQ_ERR_FAILED when it does not count.
+// One tunnel of the walk over the tunnels: TNQ_ERR_FAILED when it does not count, the framework's code when its
+// record did not fit in the response.
 Result TNQ_FillInfoForDisplayStaticTnl(QOB_RESPONSE_S& response, const TNQ_TUNNEL_CB_S& tunnel,
                                        const TNQ_STATIC_TNL_COND_S& cond, TNQ_LOCAL_S& ctx) {
     const TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByXcIndex(tunnel.PriLspXcIndex, ctx);
@@ -314,17 +315,20 @@ Result TNQ_FillInfoForDisplayStaticTnl(QOB_RESPONSE_S& response, const TNQ_TUNNE
             }
             if (lsp->key.slsp.direction == SlspDirection::Backward) std::swap(lsp, reverse);
             if (TNQ_CheckStaticTnlCond(key, *lsp, cond, ctx) != TNQ_OK) return TNQ_ERR_FAILED;
-            if (TNQ_FillStaticTnlInfo(response, key, *lsp, *reverse, ctx) == TNQ_ERR_FAILED) {
+            const Result filled = TNQ_FillStaticTnlInfo(response, key, *lsp, *reverse, ctx);
+            if (filled == TNQ_ERR_FAILED) {
                 TNQ_ERROR(ctx, "FillStaticTnlInfo Error, lspIndex is %u", lsp->LspXcIndex);
             }
-            return TNQ_OK;
+            return filled == TNQ_ERR_FAILED ? TNQ_OK : filled;
         }
-        case LspKeyType::StaticCr:
+        case LspKeyType::StaticCr: {
             if (TNQ_CheckStaticTnlCond(key, *lsp, cond, ctx) != TNQ_OK) return TNQ_ERR_FAILED;
-            if (TNQ_FillCrStaticTnlInfo(response, key, *lsp, ctx) == TNQ_ERR_FAILED) {
+            const Result filled = TNQ_FillCrStaticTnlInfo(response, key, *lsp, ctx);
+            if (filled == TNQ_ERR_FAILED) {
                 TNQ_ERROR(ctx, "FillCrStaticTnlInfo Error, lspIndex is %u", lsp->LspXcIndex);
             }
-            return TNQ_OK;
+            return filled == TNQ_ERR_FAILED ? TNQ_OK : filled;
+        }
         default: return TNQ_OK;
     }
 }
@@ -334,10 +338,18 @@ Result TNQ_DisplayStaticTnlByTnlKey(QOB_RESPONSE_S& response, const QOB_ATOM_S& 
     uint32_t queryNum = 0;
     if (Result result = TNQ_ReadQueryNum(atom, queryNum, ctx); result != TNQ_OK) return result;
     const TunnelsByKey& tunnels = ctx.tunnels.byKey;
+    // A response holds fewer records than a large query number may ask for: once the page holds a record, the
+    // page ends before the tunnel whose record did not fit, and the next one begins with it.
     uint32_t count = 0;
+    bool shown = false;
     for (const TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTnnlCbForDisplay(request, ctx); tunnel;) {
         const TNQ_TUNNEL_CB_S* next = tunnels.Next(*tunnel);
-        const bool counts = TNQ_FillInfoForDisplayStaticTnl(response, *tunnel, cond, ctx) != TNQ_ERR_FAILED;
+        const Result filled = TNQ_FillInfoForDisplayStaticTnl(response, *tunnel, cond, ctx);
+        if (filled != TNQ_OK && filled != TNQ_ERR_FAILED && shown) {
+            return TNQ_EndStaticDisplayPage(response, TNQ_TunnelKeyCursorOf(tunnel->TunnelKey), count, ctx);
+        }
+        shown = shown || filled == TNQ_OK;
+        const bool counts = filled != TNQ_ERR_FAILED;
         if (counts && ++count >= queryNum && next) {
             return TNQ_EndStaticDisplayPage(response, TNQ_TunnelKeyCursorOf(next->TunnelKey), count, ctx);
         }
@@ -366,14 +378,22 @@ std::optional<TNQ_TUNNEL_KEY_S> CrLspTunnelKey(const TNQ_LSP_CB_S& lsp, TNQ_LOCA
                          crLsp->tunnelKey.ipv4.extTunnelId);
 }
 
-// Whether the LSP counts towards the page.
-bool FillOneLsp(QOB_RESPONSE_S& response, const TNQ_LSP_CB_S& lsp, const TNQ_STATIC_TNL_COND_S& cond,
-                TNQ_LOCAL_S& ctx) {
+// What an LSP of the walk over the LSPs did to the page.
+enum class Filled : uint8_t {
+    Passed,  // it does not count
+    Counted,
+    NoRoom,  // it counts, but its record did not fit in the response
+};
+
+Filled FilledBy(Result added) { return added == TNQ_OK || added == TNQ_ERR_FAILED ? Filled::Counted : Filled::NoRoom; }
+
+Filled FillOneLsp(QOB_RESPONSE_S& response, const TNQ_LSP_CB_S& lsp, const TNQ_STATIC_TNL_COND_S& cond,
+                  TNQ_LOCAL_S& ctx) {
     const uint32_t lspNameId = lsp.key.slsp.LspNameId;
     TNQ_TUNNEL_KEY_S tunnel{};
     switch (lsp.key.type) {
         case LspKeyType::BiStatic: {
-            if (lsp.key.slsp.direction == SlspDirection::Backward) return false;
+            if (lsp.key.slsp.direction == SlspDirection::Backward) return Filled::Passed;
             if (lsp.LsrRole != NodeRole::Transit) {
                 TNQ_INFO(ctx, "FillStaticTnlInfo FindTnlCb, NameId is %u", lspNameId);
                 tunnel = TNQ_TunnelKeyOfLsp(
@@ -384,27 +404,29 @@ bool FillOneLsp(QOB_RESPONSE_S& response, const TNQ_LSP_CB_S& lsp, const TNQ_STA
             const TNQ_LSP_CB_S* reverse = TNQ_GetBiSlspRvsLspCb(lsp.key, ctx);
             if (!reverse) {
                 TNQ_INFO(ctx, "DisplaySTnlByNameId not find rsvlspCb, lspNameId is %u", lspNameId);
-                return false;
+                return Filled::Passed;
             }
             TNQ_INFO(ctx, "FillStaticTnlInfo FindbwLspCb, NameId is %u", lspNameId);
-            if (TNQ_CheckStaticTnlCond(tunnel, lsp, cond, ctx) != TNQ_OK) return false;
+            if (TNQ_CheckStaticTnlCond(tunnel, lsp, cond, ctx) != TNQ_OK) return Filled::Passed;
             TNQ_INFO(ctx, "FillStaticTnlInfo CheckStaticTnlCond, lspNameId is %u", lspNameId);
-            if (TNQ_FillStaticTnlInfo(response, tunnel, lsp, *reverse, ctx) == TNQ_ERR_FAILED) {
+            const Result added = TNQ_FillStaticTnlInfo(response, tunnel, lsp, *reverse, ctx);
+            if (added == TNQ_ERR_FAILED) {
                 TNQ_ERROR(ctx, "FillStaticTnlInfo FillStaticTnlInfo Error, lspNameId is %u", lspNameId);
             }
-            return true;
+            return FilledBy(added);
         }
         case LspKeyType::StaticCr: {
             const std::optional<TNQ_TUNNEL_KEY_S> key = CrLspTunnelKey(lsp, ctx);
-            if (!key) return false;
-            if (TNQ_CheckStaticTnlCond(*key, lsp, cond, ctx) != TNQ_OK) return false;
+            if (!key) return Filled::Passed;
+            if (TNQ_CheckStaticTnlCond(*key, lsp, cond, ctx) != TNQ_OK) return Filled::Passed;
             TNQ_INFO(ctx, "FillCrStaticTnlInfo CheckStaticTnlCond, lspNameId is %u", lspNameId);
-            if (TNQ_FillCrStaticTnlInfo(response, *key, lsp, ctx) == TNQ_ERR_FAILED) {
+            const Result added = TNQ_FillCrStaticTnlInfo(response, *key, lsp, ctx);
+            if (added == TNQ_ERR_FAILED) {
                 TNQ_ERROR(ctx, "FillCrStaticTnlInfo FillStaticTnlInfo Error, lspNameId is %u", lspNameId);
             }
-            return true;
+            return FilledBy(added);
         }
-        default: return true;
+        default: return Filled::Counted;
     }
 }
 
@@ -412,11 +434,17 @@ Result TNQ_TraverseFillStaticTnlInfo(QOB_RESPONSE_S& response, const TNQ_LSP_CB_
                                      const TNQ_STATIC_TNL_COND_S& cond, uint32_t queryNum, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Begin to FillStaticTnlInfo");
     const LspsByKey& lsps = ctx.lsps.byKey;
+    // A response holds fewer records than a large query number may ask for: once the page holds a record, the
+    // page ends before the LSP whose record did not fit, and the next one begins with it.
     uint32_t count = 0;
     while (lsp) {
         const TNQ_LSP_CB_S* next = lsps.Next(*lsp);
         TNQ_INFO(ctx, "FillStaticTnlInfo Traverse LspCb, lspNameId is %u", lsp->key.slsp.LspNameId);
-        if (FillOneLsp(response, *lsp, cond, ctx) && ++count >= queryNum && next) {
+        const Filled filled = FillOneLsp(response, *lsp, cond, ctx);
+        if (filled == Filled::NoRoom && count != 0) {
+            return TNQ_EndStaticDisplayPage(response, TNQ_LspKeyCursorOf(lsp->key), count, ctx);
+        }
+        if (filled != Filled::Passed && ++count >= queryNum && next) {
             return TNQ_EndStaticDisplayPage(response, TNQ_LspKeyCursorOf(next->key), count, ctx);
         }
         lsp = next;

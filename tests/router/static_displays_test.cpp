@@ -169,6 +169,45 @@ TEST_F(StaticDisplays, EachDisplayIsPagedWithinItsQueryNumberAndShowsEveryRecord
     EXPECT_THAT(ExpectPagedWhole(CLASSID_DIMDYN_CRSLSPSTU), SizeIs(kConstrained));
 }
 
+// A response holds only so many records: when they fill it before a large query number is reached, the next
+// response goes on with the object whose record did not fit, and none is lost.
+TEST_F(StaticDisplays, AListingLargerThanAResponseLosesNoRecord) {
+    const Ipv4Addr tunnelIngress = TNQ_GetTunnelCBByStid(1, ContextOf(Master()))->TunnelKey.ipv4.extTunnelId;
+    const struct {
+        const char* name;
+        uint32_t classId;
+        std::vector<Condition> conditions;
+        size_t room;  // in records, beside what a response keeps free for its cursor
+    } kListings[] = {
+        {"static tunnels over the lsps", CLASSID_DIMDYN_SHWSTATICTNL, {}, 2},
+        {"static tunnels over the tunnels", CLASSID_DIMDYN_SHWSTATICTNL, {{5, be32{tunnelIngress}}}, 2},
+        {"static lsps over the lsps", CLASSID_DIMDYN_OMSLSPSTU, {}, 2},
+        {"static lsps over the tunnels", CLASSID_DIMDYN_OMSLSPSTU, {{16, be32{tunnelIngress}}}, 3},
+        {"bidirectional lsp states", CLASSID_DIMDYN_BISCRLSPSTU, {}, 2},
+        {"cr-lsp states", CLASSID_DIMDYN_CRSLSPSTU, {}, 2},
+    };
+    constexpr size_t kKeptForTheCursor = 320;
+    auto& framework = Master().Platform().Service<zok::ConfigFramework>();
+    const size_t room = framework.responseRoom;
+    for (const auto& [name, classId, conditions, records] : kListings) {
+        std::vector<Payload> whole;
+        for (const ConfigAnswer& page : config.Pages(Atom::Query(classId, conditions, 1000))) {
+            for (const Payload& record : page.records) whole.push_back(Identity(classId, record));
+        }
+        ASSERT_GT(whole.size(), records) << name;
+        framework.responseRoom = kKeptForTheCursor + records * whole.front().size();
+        const std::vector<ConfigAnswer> pages = config.Pages(Atom::Query(classId, conditions, 1000));
+        framework.responseRoom = room;
+        EXPECT_GT(pages.size(), 1u) << name << ": the room held fewer records than were asked for";
+        std::vector<Payload> paged;
+        for (const ConfigAnswer& page : pages) {
+            for (const Payload& record : page.records) paged.push_back(Identity(classId, record));
+        }
+        EXPECT_EQ(paged.size(), whole.size()) << name;
+        EXPECT_TRUE(paged == whole) << name;
+    }
+}
+
 // Asked by name, a static tunnel shows the bidirectional LSP and the CR-LSP of that name, each with its own
 // tunnel: a transit CR-LSP has none, whatever tunnel the bidirectional LSP before it has.
 TEST_F(StaticDisplays, ByNameATransitCrLspShowsNoTunnelBesideABidirectionalLspInOne) {
