@@ -207,7 +207,10 @@ Result TNQ_ProcQueryGmplsLspInfo(const YAX_MSG_S& request, const QOB_ATOM_S& ato
     } else {
         lsp = ctx.lsps.byKey.First();
     }
+    // A response holds fewer records than a large query number may ask for: the page ends before the LSP whose
+    // record did not fit, and the next one begins with it. Only a page that holds a record ends so.
     uint32_t added = 0;
+    bool shown = false;
     Result last = TNQ_OK;
     for (; lsp; lsp = ctx.lsps.byKey.Next(*lsp)) {
         if (++position <= skip) continue;
@@ -216,6 +219,13 @@ Result TNQ_ProcQueryGmplsLspInfo(const YAX_MSG_S& request, const QOB_ATOM_S& ato
         ++added;
         if (TNQ_ProcFillGmplsLspInfo(*lsp, response, ctx) != TNQ_OK) {
             TNQ_ERROR(ctx, "Fill gmpls lsp info failed, lspXcIndex is %u", lsp->LspXcIndex);
+            if (shown) {
+                const TNQ_LSP_CB_S* before = ctx.lsps.byKey.Prev(*lsp);
+                if (!TNQ_EXPECT(before != nullptr)) return TNQ_ERR;
+                return EndPage(*before, position - 1, response, ctx);
+            }
+        } else {
+            shown = true;
         }
         if (added >= queryNum) return EndPage(*lsp, position, response, ctx);
     }

@@ -256,7 +256,11 @@ Result TNQ_FillP2mpTnlTnqOutSegListInfo(const TNQ_LSP_CB_S& lsp, const OutSegCur
         OutSegRecord record{};
         FillOutSeg(record, *outSeg);
         if (outSeg->frr) TNQ_FillP2mpTnlTnqFrrOutSeg(record, *outSeg->frr, ctx);
-        if (AddRecord(record, CLASSID_DIMDYN_P2MPTNQOUTSEG, response, ctx) != TNQ_OK) return TNQ_ERR_FAILED;
+        if (AddRecord(record, CLASSID_DIMDYN_P2MPTNQOUTSEG, response, ctx) != TNQ_OK) {
+            // The response is full before the query number: the next page begins with the branch that did not fit.
+            if (count != 0) return WriteCursor(lsp, *outSeg, count, response, ctx);
+            return TNQ_ERR_FAILED;
+        }
         const TNQ_OUT_SEGMENT_CB_S* next = lsp.outSegs.Next(*outSeg);
         if (++count >= queryNum && next) return WriteCursor(lsp, *next, count, response, ctx);
     }

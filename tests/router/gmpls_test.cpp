@@ -381,6 +381,14 @@ TEST_F(GmplsRequests, TheDisplaysShowTheLiveLspsByRoleLabelAndDataLink) {
     EXPECT_THAT(tunnelsOf(query({{13, be32{inLabels.at(NodeRole::Egress)}}})), testing::ElementsAre(3));
     EXPECT_THAT(tunnelsOf(query({{14, be32{kUpLink}}})), testing::ElementsAre(2, 3));
     EXPECT_THAT(tunnelsOf(query({{14, be32{kDownLink}}})), testing::ElementsAre(1));
+    // A response that holds fewer records than were asked for ends before the LSP that did not fit, and the next
+    // one goes on with it.
+    auto& framework = Master().Platform().Service<zok::ConfigFramework>();
+    const size_t room = framework.responseRoom;
+    framework.responseRoom = 320 + 2 * 255;  // two records beside what is kept for the cursor
+    const std::vector<uint32_t> cramped = tunnelsOf(Atom::Query(CLASSID_DIMDYN_GMPLSLSPINFO, {}, 1000));
+    framework.responseRoom = room;
+    EXPECT_THAT(cramped, testing::ElementsAre(1, 2, 3));
 
     const auto statistics = [&] {
         return HexText(config.Pages(Atom::Query(CLASSID_DIMDYN_GMPLSLSPSTATIC)).at(0).records.at(0));

@@ -474,6 +474,25 @@ TEST_F(P2mpRoad, TheOutSegmentDisplayPagesTheBranchesOfALiveLspToTheEnd) {
     ASSERT_EQ(pages.size(), 3U);
     EXPECT_TRUE(pages[1].more);
     EXPECT_FALSE(pages[2].more);
+
+    // A response that holds fewer branches than were asked for ends before the branch that did not fit, and the
+    // next one goes on with it.
+    const auto recordsOf = [](const std::vector<ConfigAnswer>& answers) {
+        std::vector<Payload> records;
+        for (const ConfigAnswer& page : answers)
+            records.insert(records.end(), page.records.begin(), page.records.end());
+        return records;
+    };
+    const Atom all = Atom::Query(CLASSID_DIMDYN_P2MPTNQOUTSEG, {{14, be32{xcIndex}}}, 1000);
+    const std::vector<Payload> whole = recordsOf(config.Pages(all));
+    ASSERT_EQ(whole.size(), branches.size());
+    auto& framework = Master().Platform().Service<zok::ConfigFramework>();
+    const size_t room = framework.responseRoom;
+    framework.responseRoom = 320 + 2 * whole.front().size();  // two records beside what is kept for the cursor
+    const std::vector<ConfigAnswer> cramped = config.Pages(all);
+    framework.responseRoom = room;
+    EXPECT_GT(cramped.size(), 1U);
+    EXPECT_EQ(recordsOf(cramped), whole);
 }
 
 }  // namespace
