@@ -115,7 +115,10 @@ Result TNQ_ProcRouterCrcErrQuery(const TNQ_LSP_CB_S& lsp, RouterWalk& walk, uint
         }
         if (TNQ_FillRouterCrcErrRecord(*router, response, ctx) != TNQ_OK) {
             walk.routerId = router->LsrId;
-            return TNQ_ERR;
+            // The response is full before the query number: the next page begins with the router that did not
+            // fit.
+            walk.routersLeft = count != 0;
+            return walk.routersLeft ? TNQ_OK : TNQ_ERR;
         }
         TNQ_INFO(ctx, " [RouterId=0x%x, Coefficient=%u, Power=%u].\r\n", router->LsrId, router->Coefficient,
                  router->Power);

@@ -397,6 +397,25 @@ TEST_F(CrcDisplays, TheRouterListPagesToTheEndAndAnExactlyFullLastPageHasNoCurso
     EXPECT_EQ(pages[2].records.size(), 1u);
     EXPECT_EQ(Load<RouterRecord>(pages[2].records[0]).routerId, kRemoteRouter + 5);
     EXPECT_EQ(Load<RouterRecord>(pages[2].records[0]).coefficient, 5);
+
+    // A response that holds fewer routers than were asked for ends before the router that did not fit, and the
+    // next one goes on with it.
+    const auto routersOf = [](const std::vector<ConfigAnswer>& answers) {
+        std::vector<uint32_t> routers;
+        for (const ConfigAnswer& page : answers) {
+            for (const Payload& record : page.records) routers.push_back(Load<RouterRecord>(record).routerId);
+        }
+        return routers;
+    };
+    const std::vector<uint32_t> whole = routersOf(RouterPages(egress, 100));
+    ASSERT_EQ(whole.size(), 5u);
+    auto& framework = Master().Platform().Service<zok::ConfigFramework>();
+    const size_t room = framework.responseRoom;
+    framework.responseRoom = 320 + 2 * sizeof(RouterRecord);  // a few records beside what is kept for the cursor
+    const std::vector<ConfigAnswer> cramped = RouterPages(egress, 100);
+    framework.responseRoom = room;
+    EXPECT_GT(cramped.size(), 1u);
+    EXPECT_EQ(routersOf(cramped), whole);
 }
 
 // Over all LSPs, a page looks at so many LSPs at most and leaves a cursor at the next: most have no router to show.
