@@ -83,7 +83,7 @@ Result TNQ_DisplaySpecificBindingSidInfoByBsId(const BindingSidFilter& filter, Q
 Result TNQ_FillBindingSidQryRecord(QOB_RESPONSE_S& response, const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
     if (const ZOK_RESULT result = AddRecord(response, RecordOf(tunnel)); result != ZOK_OK) {
         TNQ_ERROR(ctx, "QOB_AddRec failed, return code is: 0x%x, tnlNameId = %u", result, tunnel.StId);
-        return TNQ_OK;
+        return static_cast<Result>(result);
     }
     TNQ_INFO(ctx, "<INFO>: Fill binding-sid info, uiTunnelNameId=%u, bsid = %u", tunnel.StId, tunnel.BindingSid);
     return TNQ_OK;
@@ -99,8 +99,16 @@ Result TNQ_DisplayAllBindingSidInfo(const YAX_MSG_S& request, QOB_RESPONSE_S& re
         TNQ_INFO(ctx, "<INFO>: Get tunnel cb null, StId=%u", cursor);
         return TNQ_OK;
     }
+    // A response holds fewer records than a large query number may ask for: once the page holds a record, the
+    // page ends before the tunnel whose record did not fit, and the next one begins with it.
+    bool shown = false;
     for (uint32_t count = 0; tunnel && count < queryNum; ++count, tunnel = tunnels.Next(*tunnel)) {
-        if (tunnel->Is(TNQ_TNNL_TYPE_SRTE)) TNQ_FillBindingSidQryRecord(response, *tunnel, ctx);
+        if (!tunnel->Is(TNQ_TNNL_TYPE_SRTE)) continue;
+        if (TNQ_FillBindingSidQryRecord(response, *tunnel, ctx) == TNQ_OK) {
+            shown = true;
+        } else if (shown) {
+            break;
+        }
     }
     if (!tunnel) {
         SetRetCode(response, QOB_RET_DONE, ctx);

@@ -74,6 +74,25 @@ TEST_F(BindingSidDisplay, ShowsATunnelByNameIndexOrBySidOrAllSrTeTunnelsPageByPa
     EXPECT_THAT(Shown({}, 2), ElementsAre(std::tuple(5u, 20005u, 30005u), std::tuple(7u, 20007u, 0u)));
 }
 
+// A response that holds fewer records than were asked for ends before the tunnel that did not fit, and the next
+// one goes on with it.
+TEST_F(BindingSidDisplay, AListingLargerThanAResponseLosesNoTunnel) {
+    for (uint32_t n = 1; n <= 8; ++n) AddTunnel(n, true, 20000 + n);
+    const auto whole = Shown({}, 1000);
+    ASSERT_EQ(whole.size(), 8u);
+    auto& framework = Master().Platform().Service<zok::ConfigFramework>();
+    const size_t room = framework.responseRoom;
+    framework.responseRoom = 320;  // a few records beside what is kept for the cursor
+    const std::vector<ConfigAnswer> pages = config.Pages(Atom::Query(CLASSID_DIMDYN_DBINDINGSIDINFO, {}, 1000));
+    framework.responseRoom = room;
+    EXPECT_GT(pages.size(), 1u);
+    std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> shown;
+    for (const ConfigAnswer& page : pages) {
+        for (const Payload& record : page.records) shown.push_back(Load<BindingSidRecord>(record).Fields());
+    }
+    EXPECT_EQ(shown, whole);
+}
+
 TEST_F(BindingSidDisplay, APageOfNoTunnelIsRefused) {
     AddTunnel(5, true, 20005);
     const std::optional<ConfigAnswer> answer =
