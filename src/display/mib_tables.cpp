@@ -374,11 +374,18 @@ void GetNextSegmentRows(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RE
 
     const auto& tree = SegmentTable<Segment>::Tree(ctx);
     uint32_t added = 0;
+    uint32_t lastIndex = 0;
     for (const Segment* segment = tree.FindNext(index); segment; segment = tree.Next(*segment)) {
         if (!BelongsToLsp(*segment)) continue;
-        if (AddSegmentRow(*segment, response, ctx) != TNQ_OK) return;
+        if (AddSegmentRow(*segment, response, ctx) != TNQ_OK) {
+            // A response holds fewer rows than a large query number may ask for. The next page goes on strictly
+            // after the last row this one holds, so with the segment that did not fit.
+            if (added != 0) LeaveWalkCursor(response, lastIndex, ctx);
+            return;
+        }
+        lastIndex = SegmentTable<Segment>::IndexOf(*segment);
         if (++added < queryNum) continue;
-        if (tree.Next(*segment)) LeaveWalkCursor(response, SegmentTable<Segment>::IndexOf(*segment), ctx);
+        if (tree.Next(*segment)) LeaveWalkCursor(response, lastIndex, ctx);
         return;
     }
 }
@@ -520,12 +527,18 @@ Result TNQ_GetNextXcTbl(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RE
     uint32_t in = lsp && lsp->LspXcIndex == asked.xc ? asked.in : 0;
     uint32_t out = lsp && lsp->LspXcIndex == asked.xc ? asked.out : 0;
     uint32_t added = 0;
+    uint32_t lastIndex = 0;
     for (; lsp; lsp = tree.Next(*lsp), in = 0, out = 0) {
         const std::optional<uint32_t> foundIn = NextInSegInLsp(*lsp, in, ctx);
         const std::optional<uint32_t> foundOut = foundIn ? NextOutSegInLsp(*lsp, out, ctx) : std::nullopt;
         if (!foundOut || (*foundIn == in && *foundOut == out)) continue;
-        // A row that did not fit ends the page with what it holds: a cursor past it would lose it.
-        if (AddWalkXcRow(*lsp, *foundIn, *foundOut, response, ctx) != TNQ_OK) break;
+        if (AddWalkXcRow(*lsp, *foundIn, *foundOut, response, ctx) != TNQ_OK) {
+            // A response holds fewer rows than a large query number may ask for. The next page goes on strictly
+            // after the last row this one holds, so with the LSP that did not fit; a cursor past it would lose it.
+            if (added != 0) LeaveWalkCursor(response, lastIndex, ctx);
+            break;
+        }
+        lastIndex = lsp->LspXcIndex;
         if (++added < queryNum) continue;
         if (tree.Next(*lsp)) LeaveWalkCursor(response, lsp->LspXcIndex, ctx);
         break;

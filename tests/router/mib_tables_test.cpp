@@ -196,24 +196,44 @@ TEST_F(MibTables, TheSegmentIndexesOfANextWeighOnlyWithTheLspAtItsIndex) {
     EXPECT_THAT(next({Text(1, "0a")}), ElementsAre(*atOrAfterNine));
 }
 
-// A page that runs out of room ends with the rows it holds; its cursor never passes a row it could not send.
-TEST_F(MibTables, ACrossConnectPageOutOfRoomLosesNoRow) {
-    const std::vector<uint32_t> indexes = XcIndexes();
+// A page that runs out of room before its query number ends with the rows it holds, and its cursor makes the
+// next page begin with the row that did not fit: the walk goes on to the end of the table, each row once.
+TEST_F(MibTables, AWalkWhosePagesRunOutOfRoomLosesNoRow) {
+    std::vector<uint32_t> inIndexes, outIndexes;
+    for (const TNQ_IN_SEGMENT_CB_S& inSeg : Ctx().lsps.inSegsByIndex) inIndexes.push_back(inSeg.InSegIndex);
+    for (const TNQ_OUT_SEGMENT_CB_S& outSeg : Ctx().lsps.outSegsByIndex) outIndexes.push_back(outSeg.OutSegIndex);
+    const struct {
+        const char* name;
+        uint32_t classId;
+        size_t recordSize;
+        std::vector<uint32_t> indexes;
+    } kTables[] = {
+        {"cross-connects", CLASSID_DIMDYN_LDPMIBXC, sizeof(mibd::XcRecord), XcIndexes()},
+        {"in-segments", CLASSID_DIMDYN_LDPMIBINSEG, sizeof(mibd::InSegmentRecord), inIndexes},
+        {"out-segments", CLASSID_DIMDYN_LDPMIBOUTSEG, sizeof(mibd::OutSegmentRecord), outIndexes},
+    };
+    constexpr size_t kKeptForTheCursor = 320;
+    constexpr size_t kRecordsARoom = 2;
+    constexpr uint32_t kQueryNum = 6;
     auto& framework = Master().Platform().Service<zok::ConfigFramework>();
     const size_t room = framework.responseRoom;
-    framework.responseRoom = 400;
-    std::vector<uint32_t> listed;
-    auto page = Ask(CLASSID_DIMDYN_LDPMIBXC, QOB_OP_NEXT, {Text(mibd::kXcIndexField, "0")}, 6);
-    for (size_t pages = 0; pages < 20; ++pages) {
-        const auto rows = Rows<mibd::XcRecord>(page);
-        ASSERT_LT(rows.size(), 6u) << "the room holds fewer rows than a page asks";
-        for (const auto& row : rows) listed.push_back(std::stoul(TextOf(row.xcIndex)));
-        if (!page->more) break;
-        page = Ask(CLASSID_DIMDYN_LDPMIBXC, QOB_OP_NEXT, {Text(mibd::kXcIndexField, "0")}, 6, page->cursor);
+    for (const auto& [name, classId, recordSize, indexes] : kTables) {
+        ASSERT_GT(indexes.size(), kRecordsARoom) << name;
+        framework.responseRoom = kKeptForTheCursor + kRecordsARoom * recordSize;
+        const std::vector<Condition> fromZero = {Text(1, "0")};
+        std::vector<uint32_t> listed;
+        auto page = Ask(classId, QOB_OP_NEXT, fromZero, kQueryNum);
+        for (size_t pages = 0; page && pages < 20; ++pages) {
+            ASSERT_LE(page->records.size(), kRecordsARoom) << name << ": the room holds fewer rows than a page asks";
+            // The index text heads the record of each table.
+            for (const Payload& row : page->records)
+                listed.push_back(std::stoul(TextOf(reinterpret_cast<const char*>(row.data()), mibd::kIndexText)));
+            if (!page->more) break;
+            page = Ask(classId, QOB_OP_NEXT, fromZero, kQueryNum, page->cursor);
+        }
+        framework.responseRoom = room;
+        EXPECT_THAT(listed, ElementsAreArray(indexes)) << name;
     }
-    framework.responseRoom = room;
-    ASSERT_FALSE(listed.empty());
-    EXPECT_THAT(listed, ElementsAreArray(indexes.begin(), indexes.begin() + listed.size()));
 }
 
 TEST_F(MibTables, TheSegmentTablesAreWalkedToTheirEndsEachSegmentOnce) {
