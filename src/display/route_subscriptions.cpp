@@ -1,6 +1,11 @@
 // The route costs that tunnel control follows: one record per destination, and one per tunnel that
 // inherits a destination's cost. Both page by cursor, and a page counts only the records it took.
 //
+// A response holds fewer records than a large page may ask for. Once a page holds a record, a record that does
+// not fit ends it, and the next page begins with that node: passed over, it would never be shown, and every
+// record after it would fail too, so that the page would end with no cursor. A record refused on an empty
+// page is passed over, as any other.
+//
 // A page of size 0 is refused: it would hold no record and hand the client back the cursor it gave, for ever.
 #include "display/display.h"
 #include "store/subscription.h"
@@ -146,7 +151,11 @@ Result TNQ_QueryAllRouteSubsInfo(QOB_RESPONSE_S& response, const QOB_ATOM_S& ato
     }
     uint32_t count = 0;
     for (; route && count < pageSize; route = ctx.lsps.routeSubscriptions.Next(*route)) {
-        if (TNQ_QueryOneRouteSubsNodeInfo(response, route->destination, ctx) == TNQ_OK) ++count;
+        if (TNQ_QueryOneRouteSubsNodeInfo(response, route->destination, ctx) == TNQ_OK) {
+            ++count;
+        } else if (count != 0) {
+            break;
+        }
     }
     if (route) {
         if (const Result result = LeaveCursor(response, BytesOf(be32{route->destination}), ctx); result != TNQ_OK) {
@@ -205,7 +214,11 @@ Result TNQ_QueryAllRouteSubsTnlInfo(QOB_RESPONSE_S& response, const QOB_ATOM_S& 
     }
     uint32_t count = 0;
     for (; tunnel && count < pageSize; tunnel = route.tunnels.Next(*tunnel)) {
-        if (TNQ_FillOneRouteSubsTnlInfo(response, route, *tunnel, ctx) == TNQ_OK) ++count;
+        if (TNQ_FillOneRouteSubsTnlInfo(response, route, *tunnel, ctx) == TNQ_OK) {
+            ++count;
+        } else if (count != 0) {
+            break;
+        }
     }
     if (tunnel) {
         if (const Result result = LeaveCursor(response, BytesOf(CursorOf(tunnel->key)), ctx); result != TNQ_OK) {

@@ -194,6 +194,43 @@ TEST_F(RouteCostDisplays, TheTunnelsOfOneDestinationAreShownAndOthersAreNot) {
     EXPECT_THAT(Page(CLASSID_DIMDYN_DTEROUTETNLINFO, {}, 2, {{1, be32{0x03030309}}}).records, IsEmpty());
 }
 
+// A response that holds fewer records than a large page asks for ends before the destination or tunnel that did
+// not fit, and the next one goes on with it.
+TEST_F(RouteCostDisplays, AListingLargerThanAResponseLosesNoRecord) {
+    for (const uint32_t n : {0x30001U, 0x40001U}) {
+        rm4.SetRoute(EgressOf(P2pTunnel(n)), {.cost = 0x14 + (n >> 16)});
+        Inheriting(n);
+    }
+    for (const uint32_t n : {2U, 3U, 4U}) Inheriting(n);
+    const struct {
+        const char* name;
+        uint32_t classId;
+        std::vector<Condition> conditions;
+        size_t records;
+    } kListings[] = {
+        {"destinations", CLASSID_DIMDYN_DTEROUTEINFO, {}, 5},
+        {"tunnels of 3.3.3.3", CLASSID_DIMDYN_DTEROUTETNLINFO, {{1, be32{0x03030303}}}, 4},
+    };
+    auto& framework = Master().Platform().Service<zok::ConfigFramework>();
+    const size_t room = framework.responseRoom;
+    const auto listing = [&](const Atom& query) {
+        std::vector<sim::Payload> records;
+        const std::vector<ConfigAnswer> pages = config.Pages(query);
+        for (const ConfigAnswer& page : pages) records.insert(records.end(), page.records.begin(), page.records.end());
+        return std::pair{records, pages.size()};
+    };
+    for (const auto& [name, classId, conditions, records] : kListings) {
+        const auto [whole, wholePages] = listing(Atom::Query(classId, conditions, 100));
+        ASSERT_EQ(whole.size(), records) << name;
+        ASSERT_EQ(wholePages, 1u) << name;
+        framework.responseRoom = 320 + 2 * whole.front().size();  // two records beside what is kept for the cursor
+        const auto [paged, pages] = listing(Atom::Query(classId, conditions, 1000));
+        framework.responseRoom = room;
+        EXPECT_GT(pages, 1u) << name << ": the room held every record";
+        EXPECT_EQ(paged, whole) << name;
+    }
+}
+
 // A page of no record would hand the client back the cursor it gave, for ever.
 TEST_F(RouteCostDisplays, APageOfNoRecordIsRefused) {
     const std::vector<Condition> noDestination;
