@@ -246,7 +246,9 @@ Result TNQ_SLSPM_GetRingBwInfo(QOB_RESPONSE_S& response, uint32_t ringId, TNQ_LO
     return AddRecord(response, BytesOf(record), CLASSID_DIMDYN_RINGBWINFO, ctx);
 }
 
-// A record that the filler refuses is passed over and not counted.
+// A record that the filler refuses is passed over and not counted. A record that does not fit a response that
+// already holds one ends the page before its ring, so that the next page begins with it; every record after it
+// would fail too, and the page would end with no cursor.
 Result TNQ_SLSPM_GetAllRingBasicInfo(QOB_RESPONSE_S& response, const QOB_ATOM_S& atom, const YAX_MSG_S& request,
                                      RingFiller* filler, TNQ_LOCAL_S& ctx) {
     if (!filler) return TNQ_ERR_FAILED;
@@ -259,7 +261,13 @@ Result TNQ_SLSPM_GetAllRingBasicInfo(QOB_RESPONSE_S& response, const QOB_ATOM_S&
     uint32_t count = 0;
     while (ring) {
         const uint32_t ringId = ring->RingId;
-        if (filler(response, ringId, ctx) == TNQ_OK) ++count;
+        // The fillers give 4396 for a ring or APS entry they cannot find, and the framework's code for a record
+        // it refused.
+        const Result filled = filler(response, ringId, ctx);
+        if (filled != TNQ_OK && filled != TNQ_ERR_FAILED && count != 0) {
+            return TNQ_LeaveDisplayCursor(response, BytesOf(be32{ringId}), ctx);
+        }
+        if (filled == TNQ_OK) ++count;
         ring = rings.FindNext(ringId);
         if (count < perPage || !ring) continue;
         TNQ_INFO(ctx, "Added record reached max query number, RecCnt: %u.", count);
@@ -329,17 +337,13 @@ const TNQ_SLSPM_RING_ENTRY_S* RingOfWalk(uint32_t ringId, TNQ_LOCAL_S& ctx) {
 }
 
 // Walks a ring's members from `start`, a page at a time. `add` adds one record; `key` gives a member's cursor.
+// A record that does not fit a response that already holds one ends the page before its member, and the next
+// page begins with it; only on an empty page does it end the walk with the framework's code.
 template <class Member, class Next, class Add, class Key>
 Result WalkMembers(QOB_RESPONSE_S& response, const Member* start, uint32_t perPage, Next next, Add add, Key key,
                    LogNumber* logOption, TNQ_LOCAL_S& ctx) {
-    uint32_t count = 0;
-    for (const Member* member = start; member;) {
-        if (Result result = add(*member); result != TNQ_OK) return result;
-        ++count;
-        member = next(*member);
-        if (count < perPage || !member) continue;
-        TNQ_INFO(ctx, "Added record reached max query number, RecCnt: %u.", count);
-        const auto cursor = key(*member);
+    const auto leaveBefore = [&](const Member& member) {
+        const auto cursor = key(member);
         logOption(static_cast<uint32_t>(cursor), ctx);
         if (const ZOK_RESULT result = QOB_AddOptionData(response, BytesOf(cursor)); result != ZOK_OK) {
             TNQ_ERROR(ctx, "QOB_AddOptionData failed, ErrCode: %u.", result);
@@ -350,6 +354,15 @@ Result WalkMembers(QOB_RESPONSE_S& response, const Member* start, uint32_t perPa
             return kPageUnmarked;
         }
         return TNQ_OK;
+    };
+    uint32_t count = 0;
+    for (const Member* member = start; member;) {
+        if (Result result = add(*member); result != TNQ_OK) return count != 0 ? leaveBefore(*member) : result;
+        ++count;
+        member = next(*member);
+        if (count < perPage || !member) continue;
+        TNQ_INFO(ctx, "Added record reached max query number, RecCnt: %u.", count);
+        return leaveBefore(*member);
     }
     return TNQ_OK;
 }

@@ -272,6 +272,26 @@ TEST_F(Rings, TheDisplaysShowEachRingAndTheMembersOfOneAlikeOnBothBoards) {
     for (uint32_t classId : {CLASSID_DIMDYN_RINGMAPINFO, CLASSID_DIMDYN_RINGVITUALINFO, CLASSID_DIMDYN_RINGSINKINFO}) {
         EXPECT_EQ(records(classId, ring1, 100, Standby().id), records(classId, ring1)) << classId;
     }
+
+    // A response that holds fewer records than a large page asks for ends before the ring or member that did not
+    // fit, and the next one goes on with it.
+    auto& framework = Master().Platform().Service<zok::ConfigFramework>();
+    const size_t room = framework.responseRoom;
+    for (const auto& [classId, conditions] :
+         {std::pair{CLASSID_DIMDYN_RINGBASICSTU, std::vector<Condition>{}},
+          std::pair{CLASSID_DIMDYN_RINGPROTINFO, std::vector<Condition>{}},
+          std::pair{CLASSID_DIMDYN_RINGBWINFO, std::vector<Condition>{}}, std::pair{CLASSID_DIMDYN_RINGMAPINFO, ring1},
+          std::pair{CLASSID_DIMDYN_RINGSINKINFO, ring1}}) {
+        const std::vector<Payload> whole = records(classId, conditions);
+        ASSERT_GT(whole.size(), 1U) << classId;
+        framework.responseRoom = 320 + whole.front().size();  // a record or a few beside what is kept for the cursor
+        const std::vector<sim::ConfigAnswer> pages = config.Pages(Atom::Query(classId, conditions, 1000));
+        framework.responseRoom = room;
+        EXPECT_GT(pages.size(), 1U) << classId << ": the room held every record";
+        std::vector<Payload> paged;
+        for (const sim::ConfigAnswer& page : pages) paged.insert(paged.end(), page.records.begin(), page.records.end());
+        EXPECT_EQ(paged, whole) << classId;
+    }
 }
 
 // The agreement judges the ring tables against the configuration: a sink node, a label or a span that goes
