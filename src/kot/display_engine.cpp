@@ -468,7 +468,9 @@ Result TNQ_ProcQueryKotDataOutput(QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx, co
 }
 
 // Every record starts zeroed. A row whose filler fails ends its page but is taken all the same, and the
-// display goes on behind it: left at the head of the queue, it would end every later page too.
+// display goes on behind it: left at the head of the queue, it would end every later page too. A record that
+// does not fit a response that already holds one ends the page as a full one, and its row stays at the head of
+// the queue for the next page: taken, it would be lost, and the display would end there.
 Result TNQ_ProcQueryKotFilteredOutput(QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx,
                                       const TNQ_KOT_DISPLAY_CURSOR_S& cursor, uint32_t perPage, uint32_t recordSize,
                                       KotDisplayFiller filler, uint32_t classId, KotDisplayFilter filter,
@@ -491,21 +493,23 @@ Result TNQ_ProcQueryKotFilteredOutput(QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx
     std::array<uint8_t, kLargestRecord> buffer{};
     const std::span<uint8_t> record(buffer.data(), recordSize);
     uint32_t taken = 0;
+    bool shown = false;
     while (taken < perPage) {
         TNQ_KOT_DISPLAY_REC_S* row = node->queue.First();
         if (!row) break;
         std::ranges::fill(record, 0);
         const Result filled = filler(*row, record, ctx);
+        const bool wantedRecord = filled == TNQ_OK && (!filter || filter(record, wanted));
+        const Result added = wantedRecord ? QOB_AddRec(response, Bytes(record), classId) : ZOK_OK;
+        if (added != ZOK_OK && shown) return more();
         TakeRow(*node, *row);
         ++taken;
         if (filled != TNQ_OK) {
             more();
             return filled;
         }
-        if (filter && !filter(record, wanted)) continue;
-        if (Result added = QOB_AddRec(response, Bytes(record), classId); added != ZOK_OK) {
-            return filter ? TNQ_ERR : added;
-        }
+        if (added != ZOK_OK) return filter ? TNQ_ERR : added;
+        shown = shown || wantedRecord;
     }
     if (taken == perPage) return more();
     TNQ_INFO(ctx, "queue is empty");

@@ -108,6 +108,35 @@ TEST_F(KotDisplays, EachPageSizeShowsEveryStoredInterfaceOnceAndTheDisplayEnds) 
     }
 }
 
+// A response that holds fewer records than a page asks for ends as a full page would, and the row that did not
+// fit begins the next one, with or without a filter.
+TEST_F(KotDisplays, ADisplayLargerThanAResponseLosesNoRecord) {
+    for (const char ring : {'5', '6', '7', '8', '9'}) {
+        Plant(KotTable::TNQ_RINGOAM, std::string("0032 0008 0000000") + ring + " 01000000",
+              std::string("0034 0008 00000000 0") + ring + "000000");
+    }
+    const struct {
+        const char* name;
+        Atom query;
+    } kDisplays[] = {
+        {"interfaces", Atom::Query(CLASSID_DIMDYN_KOTIFINFO, {}, 100)},
+        {"ring oam of every ring", Atom::Query(CLASSID_DIMDYN_KOTRINGOAM, {{1, be32{0}}}, 100)},
+    };
+    auto& framework = firstBoard.Platform().Service<zok::ConfigFramework>();
+    const size_t room = framework.responseRoom;
+    for (const auto& [name, query] : kDisplays) {
+        const std::vector<Payload> whole = Records(Display(query));
+        ASSERT_EQ(whole.size(), 5u) << name;
+        framework.responseRoom = 320 + 2 * whole.front().size();  // two records beside what is kept for the cursor
+        const std::vector<ConfigAnswer> pages = Display(query);
+        framework.responseRoom = room;
+        EXPECT_EQ(Records(pages), whole) << name;
+        EXPECT_GT(std::ranges::count_if(pages, [](const ConfigAnswer& page) { return !page.records.empty(); }), 1)
+            << name << ": the room held every record";
+        ExpectNothingLeft();
+    }
+}
+
 TEST_F(KotDisplays, AnInterfaceConditionNarrowsTheDisplayToItsRecordUnlessItNamesNone) {
     const auto shown = [&](std::vector<Condition> conditions) {
         return Words(Records(Display(Atom::Query(CLASSID_DIMDYN_KOTIFINFO, std::move(conditions), 2))), 0);
