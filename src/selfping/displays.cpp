@@ -176,9 +176,17 @@ Result TNQ_ProcQueryAllLspInfoForSelfPing(const YAX_MSG_S& request, QOB_RESPONSE
         }
         lsp = ctx.lsps.byKey.FindNext(TNQ_LspKeyOfCursor(cursor));
     }
+    // A response holds fewer records than a large query number may ask for: once the page holds a record, one
+    // that does not fit ends it with the LSP visited before, and the next page begins with the LSP that did not
+    // fit. Only on an empty page does it end the walk.
     const TNQ_LSP_CB_S* last = nullptr;
+    bool shown = false;
     for (uint32_t visited = 0; lsp && visited < queryNum; ++visited, lsp = ctx.lsps.byKey.Next(*lsp)) {
-        if (TNQ_ProcFillLspSelfPingInfo(*lsp, response, ctx) != TNQ_OK) return TNQ_ERR;
+        if (TNQ_ProcFillLspSelfPingInfo(*lsp, response, ctx) != TNQ_OK) {
+            if (!shown) return TNQ_ERR;
+            break;
+        }
+        shown = shown || lsp->selfPingInfo != nullptr;
         last = lsp;
     }
     if (!lsp || !last) return TNQ_OK;

@@ -965,6 +965,24 @@ TEST_F(SelfPingResults, AQueryByConditionsShowsWhatTheWholeListingShowsOfItsLsps
     EXPECT_EQ(Queried({0x02020202, 0, 0, 0}).size(), 0U) << "the transit LSPs have no result";
 }
 
+// A response that holds fewer records than a large page asks for ends before the LSP that did not fit, and the
+// next one goes on with it.
+TEST_F(SelfPingResults, AListingLargerThanAResponseLosesNoRecord) {
+    for (const sim::Lsp& each : lsps) tem.SelfPing(each.key, 1, 30);
+    Advance(1500ms);
+    const std::vector<sim::Payload> whole = Records({});
+    ASSERT_EQ(whole.size(), lsps.size());
+    auto& framework = Master().Platform().Service<zok::ConfigFramework>();
+    const size_t room = framework.responseRoom;
+    framework.responseRoom = 320 + 2 * whole.front().size();  // two records beside what is kept for the cursor
+    const std::vector<sim::ConfigAnswer> pages = config.Pages(sim::Atom::Query(CLASSID_DIMDYN_SELFPINGINFO, {}, 1000));
+    framework.responseRoom = room;
+    EXPECT_GT(pages.size(), 1U) << "the room held every record";
+    std::vector<sim::Payload> paged;
+    for (const sim::ConfigAnswer& page : pages) paged.insert(paged.end(), page.records.begin(), page.records.end());
+    EXPECT_EQ(paged, whole);
+}
+
 TEST_F(SelfPingResults, TheLspsWithAResultFollowTheChecksOnBothBoards) {
     Change(60);
     ExpectTheResultsOfEveryLsp("on the master alone");
