@@ -146,12 +146,13 @@ bool LabelAgent::GrantSpecified(uint32_t label, const RequestId& request) {
     return true;
 }
 
+// A pass's listing ends the request that the grant answered: a new master numbers its requests afresh, so a later
+// one under the same number is new.
 void LabelAgent::Enter(uint32_t label, LabelPool pool, uint8_t version, const RequestId* request) {
     Grant& grant = table_[label];
-    grant = {pool, version, PoolOf(pool).round, grant.request};
-    if (!request) return;
     if (grant.request) requests_.erase(*grant.request);
-    grant.request = requests_.emplace(*request, label).first;
+    grant = {pool, version, PoolOf(pool).round, std::nullopt};
+    if (request) grant.request = requests_.emplace(*request, label).first;
 }
 
 LabelAgent::Table::iterator LabelAgent::Erase(Table::iterator grant) {

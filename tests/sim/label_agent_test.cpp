@@ -23,9 +23,12 @@ protected:
         bus.Settle();
     }
 
-    void Ask() {
+    void Ask() { AskAs(++transaction_); }
+
+    // A request under a number of the test's choosing: a resent one, or a new master's that counts again.
+    void AskAs(uint32_t transNum) {
         const std::array<uint8_t, sizeof(zobani::SpecifiedLabelUserData)> userData{};
-        Send({.type = ENUM_MSG_ZOBANI_APPLY_RESOURCE, .transNum = ++transaction_},
+        Send({.type = ENUM_MSG_ZOBANI_APPLY_RESOURCE, .transNum = transNum},
              [&](ZOBAN_MSG_S message) { ZOBAN_BuildResRequestMsgBody(userData, message); });
     }
 
@@ -115,6 +118,29 @@ TEST_F(SimulatedLabelAgent, ALabelListedOnlyUnderAnOlderVersionStaysWithItsHolde
     EXPECT_TRUE(agent.Holds(kLabel));
     Free(kLabel, 1);
     EXPECT_FALSE(agent.Holds(kLabel));
+}
+
+// A resent request is answered with the grant that it had. Once a pass has listed that grant, though, the
+// request is done with: a new master numbers its requests from the start again, and one that comes under the
+// same number and user data, for the same object asking anew while its old label's free waits on the standby,
+// is a new request. Answered with the old grant, it would lose its label to that free.
+TEST_F(SimulatedLabelAgent, ARequestNamesItsGrantOnlyUntilAPassListsIt) {
+    AskAs(6);
+    AskAs(6);
+    EXPECT_EQ(agent.grants, 1U);
+    ASSERT_TRUE(agent.Holds(kLabel));
+
+    agent.RequestSmoothing(LabelPool::Dynamic);
+    bus.Settle();
+    Smooth({TNQ_GetExtLabel(kLabel, 1)});
+    ASSERT_TRUE(agent.Holds(kLabel));
+
+    AskAs(6);
+    EXPECT_EQ(agent.grants, 2U);
+    EXPECT_TRUE(agent.Holds(kLabel + 1));
+    Free(kLabel, 1);
+    EXPECT_FALSE(agent.Holds(kLabel));
+    EXPECT_TRUE(agent.Holds(kLabel + 1));
 }
 
 }  // namespace
