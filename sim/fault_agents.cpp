@@ -100,6 +100,7 @@ void FaultAgent::Receive(const Envelope& message) {
             if (!answer) return;
             notifyEchoes.push_back(message.data);
             unanswered_.erase(header.uiTransNum);
+            noticeObjects_.erase(header.uiTransNum);
             return;
         case MSG_GFDI_TYPE_INFO_COMPLETE:
             if (!answer) return;
@@ -162,12 +163,14 @@ void FaultAgent::OnSubscription(Bytes message, bool subscribe) {
                     toldInAnswer.erase(key);
                     answeredTransactions_.erase(key);
                     tunnelAlarms.erase(key);
-                    // A notice of the object still unanswered is not repeated: its channel delivers in order, so
+                    // No notice of the object still unanswered is repeated: its channel delivers in order, so
                     // no notice sent before this answer can reach TNQ after a later subscription's answer.
-                    if (const auto notice = latestNotices_.find(key); notice != latestNotices_.end()) {
-                        unanswered_.erase(notice->second);
-                        latestNotices_.erase(notice);
-                    }
+                    std::erase_if(noticeObjects_, [&](const auto& notice) {
+                        if (notice.second != key) return false;
+                        unanswered_.erase(notice.first);
+                        return true;
+                    });
+                    latestNotices_.erase(key);
                 }
                 auto answer = out.Open(tlv->type);
                 const size_t start = out.Length();
@@ -277,12 +280,14 @@ bool FaultAgent::NotifyState(const SubscriptionKey& key, WireState state) {
             out.AddTlv(TLV_GFDI_TYPE_ALARM, LinkAlarmValue{.AlarmType = ringAlarms[key]});
         }
     }));
+    noticeObjects_[nextTransaction_] = key;
     return true;
 }
 
 bool FaultAgent::NotifyLatestState(const SubscriptionKey& key, WireState state) {
     if (const auto earlier = latestNotices_.find(key); earlier != latestNotices_.end()) {
         unanswered_.erase(earlier->second);
+        noticeObjects_.erase(earlier->second);
     }
     if (!NotifyState(key, state)) return false;
     latestNotices_[key] = nextTransaction_;
@@ -316,6 +321,7 @@ void FaultAgent::Restart() {
     tunnelAlarms.clear();
     unanswered_.clear();
     latestNotices_.clear();
+    noticeObjects_.clear();
     if (completesRegistration) SendInfoComplete();
 }
 

@@ -43,11 +43,11 @@ public:
     void SendInfoComplete();
     void SendOn(Interface interface, Payload data) { bus.Post({id, kTnqPid, interface, std::move(data)}); }
 
-    // A subscribed object's state changes, and TNQ is told. False when nothing of that key is subscribed.
+    // A subscribed object's state changes, and TNQ is told. False when nothing of that key is subscribed. The object's
+    // unsubscription ends the repeating of its notices, for the answer to a later subscription tells the state anew.
     bool NotifyState(const SubscriptionKey& key, gfdi::WireState state);
     // The same, but the notice takes the place of an earlier one of that object that is still unanswered: the agent
     // goes on repeating only the state it holds now, so that an older state never reaches TNQ after a newer one.
-    // The object's unsubscription ends the repeating, for the answer to a later subscription tells the state anew.
     bool NotifyLatestState(const SubscriptionKey& key, gfdi::WireState state);
     gfdi::WireState StateOf(const SubscriptionKey& key) const;
     // A subscribed span's OAM alarm bits change, and TNQ is told them with the span's state. False when the
@@ -104,8 +104,9 @@ private:
     void SendGfdi(uint8_t msgType, const Payload& tlvs);
 
     uint32_t nextTransaction_ = 0x7000;
-    std::set<uint32_t> unanswered_;                                       // by transaction number
-    std::map<SubscriptionKey, uint32_t> latestNotices_;                   // of NotifyLatestState, by transaction number
+    std::set<uint32_t> unanswered_;                      // by transaction number
+    std::map<SubscriptionKey, uint32_t> latestNotices_;  // of NotifyLatestState, by transaction number
+    std::map<uint32_t, SubscriptionKey> noticeObjects_;  // of NotifyState, still unanswered, by transaction number
     std::map<SubscriptionKey, std::set<uint32_t>> answeredTransactions_;  // subscriptions answered, this session
 };
 

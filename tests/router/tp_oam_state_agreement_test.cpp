@@ -306,25 +306,31 @@ TEST_F(TpOamStates, ALaterNoticeTakesThePlaceOfOneUnanswered) {
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
-// A notice that GTPOAM repeats for want of an answer ends with its object's unsubscription: the answer to a later
-// subscription tells the state, and no older notice comes after it.
+// A notice that GTPOAM repeats for want of an answer ends with its object's unsubscription, whether or not it took
+// the place of an earlier one: the answer to a later subscription tells the state, and no older notice comes after it.
 TEST_F(TpOamStates, AnUnsubscriptionEndsANoticeUnanswered) {
-    tem.Update(Watched(7, kBfdSubscription));
-    Settle();
-    bus.Drop({.from = tpOamAgent.id, .to = Master().id, .interface = Interface::Gfdi});
-    ASSERT_TRUE(tpOamAgent.NotifyLatestState(EgressKey(7), gfdi::WireState::Unknown));
-    Settle();
-    tem.Delete(Watched(7, kBfdSubscription));
-    Settle();
-    ASSERT_FALSE(tpOamAgent.subscriptions.contains(EgressKey(7)));
-    tem.Update(Watched(7, kBfdSubscription));
-    Settle();
-    ASSERT_TRUE(tpOamAgent.subscriptions.contains(EgressKey(7)));
-    Advance(30s);
-    EXPECT_EQ(tpOamAgent.Unanswered(), 0u);
-    EXPECT_EQ(LastToldState(TLV_TNQI_NOTIFY_EGRESS_OAM), 1);
-    EXPECT_EQ(StoredState(), 1);
-    EXPECT_THAT(Disagreements(*this), IsEmpty());
+    for (const bool latest : {true, false}) {
+        SCOPED_TRACE(latest ? "latest state" : "plain notice");
+        tem.Update(Watched(7, kBfdSubscription));
+        Settle();
+        bus.Drop({.from = tpOamAgent.id, .to = Master().id, .interface = Interface::Gfdi});
+        ASSERT_TRUE(latest ? tpOamAgent.NotifyLatestState(EgressKey(7), gfdi::WireState::Unknown)
+                           : tpOamAgent.NotifyState(EgressKey(7), gfdi::WireState::Unknown));
+        Settle();
+        tem.Delete(Watched(7, kBfdSubscription));
+        Settle();
+        ASSERT_FALSE(tpOamAgent.subscriptions.contains(EgressKey(7)));
+        tem.Update(Watched(7, kBfdSubscription));
+        Settle();
+        ASSERT_TRUE(tpOamAgent.subscriptions.contains(EgressKey(7)));
+        Advance(30s);
+        EXPECT_EQ(tpOamAgent.Unanswered(), 0u);
+        EXPECT_EQ(LastToldState(TLV_TNQI_NOTIFY_EGRESS_OAM), 1);
+        EXPECT_EQ(StoredState(), 1);
+        EXPECT_THAT(Disagreements(*this), IsEmpty());
+        tem.Delete(Watched(7, kBfdSubscription));
+        Settle();
+    }
 }
 
 // TEM's answer to an egress OAM's notice is taken, so the notice is not sent again.
