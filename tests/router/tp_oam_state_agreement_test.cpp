@@ -86,6 +86,20 @@ public:
         return {&state - offsetof(tnqi::OamInfo, state) + offsetof(tnqi::OamInfo, feNodeId), sizeof(be32)};
     }
 
+    // Tunnel 1, which asks for the state of its BFD for tunnel, with the BFD agent running; GTPOAM answers the
+    // subscription of its TP-OAM state down.
+    Tunnel AddAskingForBfdStateAnsweredDown() {
+        StartFaultAgent(bfdAgent);
+        tpOamAgent.answerState = gfdi::WireState::Down;
+        Tunnel tunnel = WithOam(P2pTunnel(1).Up(), kBfdSubscription);
+        tunnel.tunnelBfd = BfdTimers{};
+        tunnel.bfdForTunnel = kBfdSubscription;
+        tem.Add(P2pTunnel(1));
+        tem.Update(tunnel);
+        Settle();
+        return tunnel;
+    }
+
     FaultAgent::SubscriptionKey EgressKey(uint16_t tunnelId) const {
         return EgressOamSubscription(Watched(tunnelId, 0));
     }
@@ -194,14 +208,7 @@ TEST_F(TpOamStates, AReportTakenForTheBfdStateIsAllowedUntilTheNextState) {
 // GTPOAM's answer to a tunnel's subscription is its TP-OAM state even while the tunnel asks for the state of its BFD
 // for tunnel, and TEM hears it: the judge holds TEM to it, and allows only for a report told after it.
 TEST_F(TpOamStates, AnAnswerIsJudgedWhileTheTunnelAsksForItsBfdState) {
-    StartFaultAgent(bfdAgent);
-    tpOamAgent.answerState = gfdi::WireState::Down;
-    Tunnel tunnel = WithOam(P2pTunnel(1).Up(), kBfdSubscription);
-    tunnel.tunnelBfd = BfdTimers{};
-    tunnel.bfdForTunnel = kBfdSubscription;
-    tem.Add(P2pTunnel(1));
-    tem.Update(tunnel);
-    Settle();
+    AddAskingForBfdStateAnsweredDown();
     ASSERT_EQ(LastToldState(TLV_TNQI_NOTIFY_TUNNEL), 2);
     EXPECT_THAT(Disagreements(*this), IsEmpty());
     LastToldState(TLV_TNQI_NOTIFY_TUNNEL) = 1;
@@ -219,14 +226,7 @@ TEST_F(TpOamStates, AnAnswerIsJudgedWhileTheTunnelAsksForItsBfdState) {
 // again, after GTPOAM answered it once, finds none, and TNQ keeps the state of the first: a report taken for the BFD
 // state meanwhile stays allowed.
 TEST_F(TpOamStates, AnAnswerToASubscriptionSentAgainIsNotJudged) {
-    StartFaultAgent(bfdAgent);
-    tpOamAgent.answerState = gfdi::WireState::Down;
-    Tunnel tunnel = WithOam(P2pTunnel(1).Up(), kBfdSubscription);
-    tunnel.tunnelBfd = BfdTimers{};
-    tunnel.bfdForTunnel = kBfdSubscription;
-    tem.Add(P2pTunnel(1));
-    tem.Update(tunnel);
-    Settle();
+    AddAskingForBfdStateAnsweredDown();
     ASSERT_EQ(LastToldState(TLV_TNQI_NOTIFY_TUNNEL), 2);
     ASSERT_TRUE(tpOamAgent.NotifyLatestState(FaultAgent::TunnelSubscription(P2pTunnel(1).stId), gfdi::WireState::Up));
     Settle();
