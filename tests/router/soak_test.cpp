@@ -211,8 +211,8 @@ constexpr uint64_t kOnceFailedWithStaticLspsAmong300[] = {
 INSTANTIATE_TEST_SUITE_P(OnceFailedWithStaticLsps300, Soak,
                          testing::ValuesIn(Among(300, kOnceFailedWithStaticLspsAmong300, true)), NameOf);
 
-constexpr uint64_t kOnceFailedWithStaticLspsAmong1000[] = {2214292418, 50409899,   1565516792,
-                                                           2338088293, 4087746099, 3277011038};
+constexpr uint64_t kOnceFailedWithStaticLspsAmong1000[] = {2214292418, 50409899,   1565516792, 2338088293,
+                                                           4087746099, 3277011038, 35605568};
 INSTANTIATE_TEST_SUITE_P(OnceFailedWithStaticLsps1000, Soak,
                          testing::ValuesIn(Among(1000, kOnceFailedWithStaticLspsAmong1000, true)), NameOf);
 
@@ -227,7 +227,7 @@ constexpr uint64_t kOnceFailedWithEveryPeerAmong300[] = {
     3479285694, 2589621924, 2168441781, 2317314737, 175750106,  166396976,  442055567,  632220014,  3291309431,
     496085690,  4207584407, 1589558341, 4064676830, 2101667300, 2933492587, 1439812240, 1621773297, 399081548,
     80872811,   2744442157, 3694321624, 99586005,   4193529557, 831187291,  77290554,   2355212712, 1270100392,
-    3551619191, 3017803537, 2381747497, 1623710931};
+    3551619191, 3017803537, 2381747497, 1623710931, 1479655279};
 INSTANTIATE_TEST_SUITE_P(OnceFailedWithEveryPeer300, Soak,
                          testing::ValuesIn(Among(300, kOnceFailedWithEveryPeerAmong300, true, true)), NameOf);
 

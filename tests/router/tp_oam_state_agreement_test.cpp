@@ -222,6 +222,37 @@ TEST_F(TpOamStates, AnAnswerIsJudgedWhileTheTunnelAsksForItsBfdState) {
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// A report that the BFD agent sent while it held the tunnel's subscription may reach TNQ once the tunnel no longer asks
+// for the state of its BFD for tunnel, and TNQ takes it for the TP-OAM state in place of GTPOAM's answer: the judge
+// allows for it until GTPOAM tells the next state, as it does for a report told after GTPOAM's.
+TEST_F(TpOamStates, ABfdReportThatComesOnceTheTunnelNoLongerAsksIsAllowedUntilTheNextState) {
+    Tunnel tunnel = AddAskingForBfdStateAnsweredDown();
+    ASSERT_EQ(LastToldState(TLV_TNQI_NOTIFY_TUNNEL), 2);
+    ASSERT_EQ(tem.Tunnels().size(), 1u);
+    const FaultAgent::SubscriptionKey ofBfd = FaultAgent::TunnelSubscription(tem.Tunnels().begin()->second.ftId);
+    ASSERT_TRUE(bfdAgent.subscriptions.contains(ofBfd));
+
+    const Link fromBfdAgent{.from = bfdAgent.id, .to = Master().id, .interface = Interface::Gfdi};
+    bus.Hold(fromBfdAgent);
+    ASSERT_TRUE(bfdAgent.NotifyState(ofBfd, gfdi::WireState::Up));
+    tunnel.bfdForTunnel = 0;
+    tem.Update(tunnel);
+    Settle();
+    ASSERT_FALSE(bfdAgent.subscriptions.contains(ofBfd));
+    bus.Resume(fromBfdAgent);
+    Settle();
+    EXPECT_EQ(LastToldState(TLV_TNQI_NOTIFY_TUNNEL), 1);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+
+    ASSERT_TRUE(tpOamAgent.NotifyLatestState(FaultAgent::TunnelSubscription(P2pTunnel(1).stId), gfdi::WireState::Down));
+    Settle();
+    EXPECT_EQ(LastToldState(TLV_TNQI_NOTIFY_TUNNEL), 2);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+    LastToldState(TLV_TNQI_NOTIFY_TUNNEL) = 1;
+    EXPECT_THAT(Disagreements(*this),
+                Contains(HasSubstr("TEM heard the OAM of tunnel 1 from 1010101 in state 1, but tp-oam-agent told 2")));
+}
+
 // TNQ matches an answer to a subscription still unanswered by its key alone, so the answer to a subscription sent
 // again, after GTPOAM answered it once, finds none, and TNQ keeps the state of the first: a report taken for the BFD
 // state meanwhile stays allowed.
