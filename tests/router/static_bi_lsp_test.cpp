@@ -915,6 +915,47 @@ TEST_F(StaticBiLsps, AnOuterTunnelAddedAgainOnItsInterfaceStillCarriesADirection
     ExpectNothingLeft();
 }
 
+// A TE link that the operator configures on the interface of an outer tunnel is the tunnel's too: one of the two
+// taking it away deletes it, subscriptions and all, and it is back only once either makes it again.
+TEST_F(StaticBiLsps, ATeLinkSharedWithAnOuterTunnelGoesWithEitherAndComesBackWithEither) {
+    const std::set<uint16_t> data{sim::Ifm::kMtu, sim::Ifm::kState, sim::Ifm::kAddress, sim::Ifm::kGroupId};
+    const auto held = [&] {
+        const zok::Board::Scope scope{Master().Platform()};
+        return TNQ_GetIfCbByIfIndex(kTunnelIf, ContextOf(Master())) != nullptr;
+    };
+    AddTunnelInterface();
+    for (bool configurationLetsGo : {false, true}) {
+        const sim::Tunnel outer = tem.Add(OuterTunnel());
+        ASSERT_EQ(outer.code, AnswerCode::Success);
+        EXPECT_EQ(ifm.Subscribed(kTunnelIf), data) << configurationLetsGo;
+        if (configurationLetsGo) {
+            config.ChangeTeLink(kTunnelIf, QOB_OP_DELETE);
+        } else {
+            tem.Delete(outer);
+        }
+        Settle();
+        EXPECT_FALSE(held()) << configurationLetsGo;
+        EXPECT_THAT(ifm.Subscribed(kTunnelIf), IsEmpty()) << configurationLetsGo;
+        EXPECT_THAT(sim::Disagreements(*this), IsEmpty()) << configurationLetsGo;
+
+        if (configurationLetsGo) {
+            tem.Delete(outer);
+            Settle();
+            EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+            tem.Add(OuterTunnel());
+        } else {
+            config.ChangeTeLink(kTunnelIf, QOB_OP_SET);
+        }
+        Settle();
+        EXPECT_TRUE(held()) << configurationLetsGo;
+        EXPECT_EQ(ifm.Subscribed(kTunnelIf), data) << configurationLetsGo;
+        EXPECT_THAT(sim::Disagreements(*this), IsEmpty()) << configurationLetsGo;
+    }
+    tem.Delete(OuterTunnel());
+    Settle();
+    ExpectNothingLeft();
+}
+
 // A shut-down tunnel's LSP is released and not set up again until the tunnel is up; TEM's smoothing after a
 // restart re-binds what it still has, which keeps its cross-connects; an unbound LSP is released and no
 // longer reported.
