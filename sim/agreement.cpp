@@ -355,7 +355,8 @@ void WantStaticXc(std::optional<std::pair<uint32_t, uint32_t>> in, std::optional
 }
 
 // The interfaces of static LSPs are TE links and up once the faults stop. An LSP whose configuration is whole is
-// installed, but not while TEM has bound it to a tunnel that is shut down. When the component connects at once,
+// installed, but not while TEM has bound it to a tunnel that is shut down, nor while it leaves by an interface
+// that is no TE link. When the component connects at once,
 // that is all. When the walks connect, an ingress LSP, and a bidirectional egress one, is connected only while TEM
 // has bound it to a tunnel that TEM has; but nothing takes one down that was up before the walks took over, or
 // whose tunnel went since, so the peers may hold it or not. Each direction of a bidirectional LSP comes in by
@@ -474,6 +475,15 @@ void WantStaticLsps(const ConfigPeer& config, const TemClient& tem, const RouteM
     for (const cfgi::BiSlspRecord& lsp : config.StoredOf<cfgi::BiSlspRecord>()) biLsps.insert(lsp.lspNameIndex);
     // ARP is told of a next hop by the peer of its interface, which the component knows of TE links only.
     const auto teLinks = config.TeLinks();
+    // A direction leaves by a TE link or not at all: none is connected over an interface that is no TE link, and
+    // a TE link that goes releases the LSPs that leave by it. One that enters a ring is not asked, nor is one that
+    // leaves by a tunnel, whose interface the tunnel makes a TE link of. One that follows the route to its next
+    // hop may keep what it held over the interface of the route before, as the walks pass over an LSP while one
+    // of its interfaces is no TE link.
+    const auto offTeLinks = [&](const cfgi::UniSlspRecord& side, const cfgi::UniSlspRecord& resolvedSide) {
+        const bool entersRing = side.enterRingId != 0 && side.enterSinkNodeId != 0 && IsSetStatic(side.outLabel);
+        return !entersRing && !byTunnel(side) && !teLinks.contains(resolvedSide.outIfIndex.value());
+    };
     for (const auto& [key, direction] : directions) {
         if (routed(direction)) addOnce(wanted.routedHopsAllowed, direction.nextHop);
         // A direction without labels is no direction.
@@ -501,15 +511,28 @@ void WantStaticLsps(const ConfigPeer& config, const TemClient& tem, const RouteM
         const bool known = certain(forward->second) && certain(backward->second) &&
                            !config.routedInDoubt.contains({lsp.lspNameIndex, 1}) &&
                            !config.routedInDoubt.contains({lsp.lspNameIndex, 2});
-        const Installed state = configured == Installed::Yes && !known ? Installed::Maybe : configured;
+        Installed state = configured == Installed::Yes && !known ? Installed::Maybe : configured;
+        // A direction created anew for its in-label is connected after the check of its own interface alone, so
+        // the one whose interface is a TE link may be held while the LSP is down for the other.
+        const bool forwardOff = (transit || ingress) && offTeLinks(forward->second, f);
+        const bool backwardOff = !ingress && offTeLinks(backward->second, b);
+        Installed forwardState = state;
+        Installed backwardState = state;
+        if (forwardOff || backwardOff) {
+            const bool byRoute = (forwardOff && routed(forward->second)) || (backwardOff && routed(backward->second));
+            const Installed either = state == Installed::No ? Installed::No : Installed::Maybe;
+            state = byRoute ? either : Installed::No;
+            forwardState = forwardOff ? state : either;
+            backwardState = backwardOff ? state : either;
+        }
         if (state == Installed::Yes) {
             needRoute(forward->second);
             needRoute(backward->second);
             wanted.installedStatics.biLsps.insert(lsp.lspNameIndex);
         }
         if (transit) {
-            want(state, std::pair{f.inLabel.value(), b.outIfIndex.value()}, f);
-            want(state, std::pair{b.inLabel.value(), f.outIfIndex.value()}, b);
+            want(forwardState, std::pair{f.inLabel.value(), b.outIfIndex.value()}, f);
+            want(backwardState, std::pair{b.inLabel.value(), f.outIfIndex.value()}, b);
             // A direction created anew for its in-label is connected after the check of its own interface alone,
             // and its in-segment goes to the engines as soon as it has the label. When its reservation is refused
             // the direction is only set down, and the walk that would ask again skips an LSP while either of its
@@ -526,11 +549,11 @@ void WantStaticLsps(const ConfigPeer& config, const TemClient& tem, const RouteM
             // The direction that starts here leaves by its out-segment alone.
             std::vector<CrossConnect> ways;
             if (ingress) {
-                want(state, std::nullopt, f, &ways);
-                want(state, std::pair{b.inLabel.value(), f.outIfIndex.value()}, std::nullopt);
+                want(forwardState, std::nullopt, f, &ways);
+                want(backwardState, std::pair{b.inLabel.value(), f.outIfIndex.value()}, std::nullopt);
             } else {
-                want(state, std::pair{f.inLabel.value(), b.outIfIndex.value()}, std::nullopt);
-                want(state, std::nullopt, b, &ways);
+                want(forwardState, std::pair{f.inLabel.value(), b.outIfIndex.value()}, std::nullopt);
+                want(backwardState, std::nullopt, b, &ways);
             }
             if (!ways.empty()) wanted.staticWays[lsp.lspNameIndex] = {state == Installed::Yes, std::move(ways)};
         }

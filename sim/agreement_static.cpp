@@ -30,7 +30,8 @@ bool Leaves(const cfgi::UniSlspRecord& side) {
 // - a tunnel that is shut down, or that TEM no longer has: no report is sent of a bidirectional LSP whose
 //   tunnel is shut down, and a binding to a tunnel TEM has deleted asks for none;
 // - an LSP that leaves by the route to its next hop, which is up only while there is one, or by a tunnel of an
-//   outer layer, whose interface is up only while the tunnel and its TE link are there.
+//   outer layer, whose interface is up only while the tunnel and its TE link are there;
+// - an LSP that leaves by an interface that is no TE link, which is down until the TE link is back.
 std::map<uint32_t, uint32_t> ReportedUp(const Router& router) {
     const ConfigPeer& config = router.config;
     const TemClient& tem = router.tem;
@@ -41,8 +42,9 @@ std::map<uint32_t, uint32_t> ReportedUp(const Router& router) {
         if (tunnel.type & TNQ_TNNL_TYPE_BIDIRECTIONAL) bidirectional.insert(tunnel.stId);
     }
     // Whether it is known by which interface a direction leaves, and that the interface is up.
-    const auto known = [](const cfgi::UniSlspRecord& side) {
-        return IsSet(side.outIfIndex) && side.outIfIsTunnel != 1;
+    const auto teLinks = config.TeLinks();
+    const auto known = [&](const cfgi::UniSlspRecord& side) {
+        return IsSet(side.outIfIndex) && side.outIfIsTunnel != 1 && teLinks.contains(side.outIfIndex);
     };
     const auto carried = [&](uint32_t lspNameId) {
         const auto bound = tem.SlspBindings().find(lspNameId);

@@ -350,6 +350,7 @@ TEST_F(StaticBiLsps, TheNextHopsOfAnLspLeftToTheWalkForWantOfATeLinkReachArp) {
     config.ChangeUniSlsp(forward);
     Settle();
     ASSERT_FALSE(Installed());
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
     config.ChangeTeLink(kOtherIf, QOB_OP_ADD);
     Advance(3s);
     EXPECT_TRUE(Installed());
@@ -361,6 +362,41 @@ TEST_F(StaticBiLsps, TheNextHopsOfAnLspLeftToTheWalkForWantOfATeLinkReachArp) {
     config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
     Settle();
     ExpectNothingLeft();
+}
+
+// A bound LSP whose interface is no longer a TE link is released and reported down, and is held down until the TE
+// link is back, in either mode: no peer is asked to hold it meanwhile.
+TEST_F(StaticBiLsps, ABoundLspIsReleasedAndHeldDownWhileItsInterfaceIsNoTeLink) {
+    for (const bool direct : {true, false}) {
+        SCOPED_TRACE(direct ? "connected at once" : "connected by the walks");
+        SetDirectMode(direct);
+        Configure();
+        const sim::Tunnel tunnel = AddTunnel();
+        tem.BindStaticLsp(tunnel.stId, kLspNameId);
+        Advance(3s);
+        ASSERT_TRUE(Installed());
+        ASSERT_EQ(tem.slspReports.at(kLspNameId).status, 1);
+
+        config.ChangeTeLink(kOutIf, QOB_OP_DELETE);
+        Advance(3s);
+        EXPECT_EQ(tem.slspReports.at(kLspNameId).status, 2);
+        EXPECT_FALSE(labelAgent.Holds(kInLabel));
+        EXPECT_TRUE(engine.tables.nhlfes.empty());
+        EXPECT_EQ(engine.tables.staticLsps.Find(kLspNameId), nullptr);
+        EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+
+        config.ChangeTeLink(kOutIf, QOB_OP_ADD);
+        Advance(3s);
+        EXPECT_TRUE(Installed());
+        EXPECT_EQ(tem.slspReports.at(kLspNameId).status, 1);
+        EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+
+        config.ChangeUniSlsp(Forward(), QOB_OP_DELETE);
+        config.ChangeUniSlsp(Backward(), QOB_OP_DELETE);
+        config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+        DeleteTunnel(tunnel);
+        ExpectNothingLeft();
+    }
 }
 
 // In direct mode an interface that goes down takes the LSP down and leaves it its cross-connects. The interface comes
@@ -756,6 +792,7 @@ TEST_F(StaticBiLsps, TheNextHopsOnATeLinkGoWithItAndADirectionMovedOffItLeavesNo
     config.ChangeTeLink(kOutIf, QOB_OP_DELETE);
     Advance(3s);
     EXPECT_TRUE(arpAgent.Table().empty());
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
 
     cfgi::UniSlspRecord moved = Forward(kOtherIf, kNextHop + 0x100);
     moved.direction = 2;
@@ -765,6 +802,7 @@ TEST_F(StaticBiLsps, TheNextHopsOnATeLinkGoWithItAndADirectionMovedOffItLeavesNo
     // The forward direction leaves by an interface that is no TE link now: it stays down, and comes up again with
     // the TE link.
     EXPECT_EQ(arpAgent.Table(), (std::set<sim::ArpAgent::NextHop>{{kOtherIf, moved.nextHop}}));
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
 
     config.ChangeTeLink(kOutIf, QOB_OP_ADD);
     Advance(3s);
