@@ -12,6 +12,7 @@
 #include "slspm/static_lsp.h"
 #include "store/lsp_lookup.h"
 #include "store/slot_indexes.h"
+#include "store/static_lsp.h"
 #include "store/tunnel.h"
 #include "tnlc/oam.h"
 
@@ -178,6 +179,11 @@ void TNQ_SendFesiTnnlMsgForBiSlspXc(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     if (primary == 0) {
         if (lsp.LsrRole == NodeRole::Ingress) primary = lsp.LspXcIndex;
         if (lsp.LsrRole == NodeRole::Egress) primary = lsp.RvsXcIndex;
+        // The slot's BFD is packed with the tunnel that the LSP's node leads to. Another tunnel that named the LSP
+        // later, and let it go, took the node with it, though this one still names the LSP.
+        if (tunnel->PriSLspNameId == nameId && !ctx.tunnels.slspNodes.Find(nameId)) {
+            TNQ_AddSlspNode(nameId, tunnel->StId, ctx);
+        }
         TNQ_NoteBiSlspInPrimarySlot(*tunnel, ctx);
         TNQ_UpdateBfdForPrimarySlotFilledBySlsp(*tunnel, ctx);
     }

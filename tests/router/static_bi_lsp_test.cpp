@@ -1179,6 +1179,49 @@ TEST_F(StaticBiLsps, ThePrimarySlotThatTheInstallFillsTakesTheBfdAskedForBeforeT
     }
 }
 
+// Tunnel 1 names the LSP, then tunnel 2 names it too and lets it go, which takes the LSP's node with it. The LSP
+// comes up before tunnel 1 names it again: its install fills tunnel 1's primary slot, whose BFD is packed by the
+// tunnel that the node leads to. TEM's next update finds the slot as it names it and asks for no BFD.
+TEST_F(StaticBiLsps, TheBfdOfASlotThatTheInstallFillsIsMadeWhenTheLspsNodeWentWithAnotherTunnel) {
+    StartFaultAgent(bfdAgent);
+    SetDirectMode(true);
+    sim::Tunnel tunnel = AddTunnel();
+    tunnel.type |= TNQ_TNNL_TYPE_BIDIRECTIONAL;
+    tunnel.staticLspNameId = kLspNameId;
+    tunnel.lspBfd = sim::BfdTimers{};
+    tunnel.bfdModes[TNQ_SLOT_PRIMARY] = sim::kBfdSession;
+    tunnel.up = true;
+    tem.BindStaticLsp(tunnel.stId, kLspNameId);
+    tem.Update(tunnel);
+    sim::Tunnel other = tem.Add(sim::P2pTunnel(6));
+    other.type |= TNQ_TNNL_TYPE_BIDIRECTIONAL;
+    other.staticLspNameId = kLspNameId;
+    tem.Update(other);
+    other.staticLspNameId = 0;
+    tem.Update(other);
+    Settle();
+    const TNQ_LSP_KEY_S key = MakeBiStaticLspKey(kLspNameId, SlspDirection::Forward);
+    ASSERT_EQ(TNQ_FindTnnlCbByLspKey(key, ContextOf(Master())), nullptr);
+
+    Configure();
+    Advance(4s);
+    ASSERT_TRUE(Installed());
+    const auto session = sim::BfdAgent::TeLspSession(tunnel.ftId, TNQ_SLOT_PRIMARY);
+    EXPECT_TRUE(bfdAgent.sessions.contains(session));
+    tem.Update(tunnel);
+    Settle();
+    EXPECT_TRUE(bfdAgent.sessions.contains(session));
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+
+    config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+    DeleteTunnel(tunnel);
+    tem.Delete(other);
+    Settle();
+    EXPECT_FALSE(bfdAgent.sessions.contains(session));
+    EXPECT_EQ(TNQ_FindTnnlCbByLspKey(key, ContextOf(Master())), nullptr);
+    ExpectNothingLeft();
+}
+
 // TEM binds the LSP to a tunnel whose primary slot names another LSP, not configured, and the install leads the
 // tunnel into the LSP. TEM then binds the LSP to a second tunnel, and the LSP goes: the first tunnel still names the
 // XC index, on either board, though neither the LSP's binding nor the tunnel's slot leads from one to the other. So
