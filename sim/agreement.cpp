@@ -585,7 +585,13 @@ void WantStaticLsps(const ConfigPeer& config, const TemClient& tem, const RouteM
         const bool walked = hasOut && routed(configuredSide);
         const Installed configured = installed(lsp.lspNameIndex, !hasIn, walked, true);
         const bool known = !hasOut || certain(configuredSide);
-        const Installed state = configured == Installed::Yes && !known ? Installed::Maybe : configured;
+        Installed state = configured == Installed::Yes && !known ? Installed::Maybe : configured;
+        // Its interfaces are TE links, or it is released and waits for them.
+        const bool outOff = hasOut && offTeLinks(configuredSide, side);
+        if (outOff || (hasIn && !teLinks.contains(lsp.inIfIndex.value()))) {
+            const bool byRoute = outOff && routed(configuredSide);
+            state = byRoute && state != Installed::No ? Installed::Maybe : Installed::No;
+        }
         if (state == Installed::Yes && hasOut) needRoute(configuredSide);
         want(state, hasIn ? std::optional(std::pair{lsp.inLabel.value(), lsp.inIfIndex.value()}) : std::nullopt,
              hasOut ? std::optional(side) : std::nullopt);

@@ -73,7 +73,9 @@ std::map<uint32_t, uint32_t> ReportedUp(const Router& router) {
     for (const cfgi::StaticCrLspRecord& lsp : config.StoredOf<cfgi::StaticCrLspRecord>()) {
         if (lsp.lsrRole != Raw(cfgi::CfgLsrRole::Ingress) || !carried(lsp.lspNameIndex)) continue;
         if (bidirectional.contains(tem.SlspBindings().at(lsp.lspNameIndex).tnlNameId)) continue;
-        if (IsSet(lsp.outLabel) && lsp.nextHop != 0 && IsSet(lsp.outIfIndex)) up[lsp.lspNameIndex] = lsp.outIfIndex;
+        if (IsSet(lsp.outLabel) && lsp.nextHop != 0 && IsSet(lsp.outIfIndex) && teLinks.contains(lsp.outIfIndex)) {
+            up[lsp.lspNameIndex] = lsp.outIfIndex;
+        }
     }
     return up;
 }

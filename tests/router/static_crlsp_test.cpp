@@ -732,11 +732,13 @@ TEST_F(StaticCrLsps, TheWalkLeavesACrLspWhoseInterfaceIsNoTeLink) {
     EXPECT_FALSE(labelAgent.Holds(kInLabel));
     EXPECT_EQ(resm.ReservedOn(kOutIf), 0U);
     EXPECT_FALSE(EngineHasIlm(kInLabel));
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
 
     config.ChangeTeLink(kOutIf, QOB_OP_ADD);
     Advance(std::chrono::seconds(3));
     EXPECT_TRUE(labelAgent.Holds(kInLabel));
     EXPECT_GT(resm.ReservedOn(kOutIf), 0U);
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
 }
 
 // Outside direct mode a set releases an up CR-LSP for the walk to set up again: it is down meanwhile, and its down
