@@ -94,7 +94,7 @@ void PackSlot(TlvWriter& out, const TNQ_TUNNEL_CB_S& tunnel, uint32_t xcIndex, u
     if (!lsp) return;
     // A slot whose LSP has gone may still name its XC index when another tunnel's new LSP has taken it over;
     // that LSP is not this slot's, and its add would make a session in neither slot of the other tunnel.
-    if (TNQ_FindTnnlCbByLspKey(lsp->key, ctx) != &tunnel) return;
+    if (TNQ_FindBfdTnnlCbOfLsp(*lsp, ctx) != &tunnel) return;
     if (HasSession(mode) && !backupMode) {
         if (!logged) {
         } else if (TNQ_LOG_BFD_INFO_S* record =

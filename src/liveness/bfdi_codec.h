@@ -80,6 +80,11 @@ void TNQ_EncocdeMsgBfdiVerifyCancelAck(TlvWriter& out, const TNQ_PACK_MSG_PARA_S
 bfdi::BFDI_MSG_HEADER_S& TNQ_EncodeBfdiHeader(TlvWriter& out, uint8_t msgType, uint32_t transNum, uint32_t seqNum,
                                               bool answer = false);
 
+// The tunnel whose slot a TE LSP's session belongs to, found by the LSP's key. A bidirectional static LSP has no
+// node while the tunnel that TEM bound it to still names another LSP, though its install may have filled that
+// tunnel's empty primary slot: the session is that slot's.
+TNQ_TUNNEL_CB_S* TNQ_FindBfdTnnlCbOfLsp(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
+
 // TLVs. TLV 14 answers TNQ_ERR_CANNOT_PACK when the LSP's tunnel has gone; TLV 35 when it is refused.
 Result TNQ_EncodeTlvBfdiAddDetect(TlvWriter& out, const TNQ_LSP_CB_S& lsp, int8_t& primaryFlag, TNQ_LOCAL_S& ctx);
 void TNQ_EncodeTlvBfdiDelDetect(TlvWriter& out, const TNQ_BFD_SESSION_ENTRY_S& entry, TNQ_LOCAL_S& ctx);

@@ -6,6 +6,8 @@
 #include "display/tunnel_log.h"
 #include "liveness/bfd.h"
 #include "liveness/bfdi_codec.h"
+#include "slspm/static_lsp.h"
+#include "store/static_lsp.h"
 #include "store/tunnel.h"
 
 using namespace bfdi;
@@ -85,9 +87,19 @@ uint32_t TNQ_GetReverseBsid(const TNQ_LSP_CB_S& lsp, const TNQ_TUNNEL_CB_S& tunn
 
 // ---- TE LSPs ----
 
+TNQ_TUNNEL_CB_S* TNQ_FindBfdTnnlCbOfLsp(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    if (TNQ_TUNNEL_CB_S* tunnel = TNQ_FindTnnlCbByLspKey(lsp.key, ctx)) return tunnel;
+    if (lsp.key.type != LspKeyType::BiStatic || lsp.LspXcIndex == 0 || TNQ_FindSlspNodeByLspKey(lsp.key, ctx)) {
+        return nullptr;
+    }
+    const TNQ_SLSPM_REQ_NODE_S* binding = TNQ_SLSPM_GetSlspReqNode(lsp.key.slsp.LspNameId, ctx);
+    TNQ_TUNNEL_CB_S* tunnel = binding ? TNQ_GetTunnelCBByStid(binding->TnlNameId, ctx) : nullptr;
+    return tunnel && tunnel->PriLspXcIndex == lsp.LspXcIndex ? tunnel : nullptr;
+}
+
 Result TNQ_EncodeTlvBfdiAddDetect(TlvWriter& out, const TNQ_LSP_CB_S& lsp, int8_t& primaryFlag, TNQ_LOCAL_S& ctx) {
     auto tlv = out.Open(TLV_BFDI_TYPE_ADD_TE_LSP);
-    const TNQ_TUNNEL_CB_S* tunnel = TNQ_FindTnnlCbByLspKey(lsp.key, ctx);
+    const TNQ_TUNNEL_CB_S* tunnel = TNQ_FindBfdTnnlCbOfLsp(lsp, ctx);
     if (!tunnel) return TNQ_ERR_CANNOT_PACK;
 
     auto& add = out.Add<AddTeLsp>();

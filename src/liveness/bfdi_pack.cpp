@@ -227,7 +227,7 @@ Result TNQ_PackBfdiTlvAddSession(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_BFD_
                        "Tnq do not find lsp cb when send bfd add session tlv[uiLspIndex = 0x%x]", entry.uiXcIndex);
         return TNQ_ERR_CANNOT_PACK;
     }
-    TNQ_TUNNEL_CB_S* tunnel = TNQ_FindTnnlCbByLspKey(lsp->key, ctx);
+    TNQ_TUNNEL_CB_S* tunnel = TNQ_FindBfdTnnlCbOfLsp(*lsp, ctx);
     if (!tunnel) {
         TNQ_BFDI_ERROR(ctx, ErrorType::NotFound, pack.usMsgType,
                        "Tnq do not find tunnel cb when send bfd add session tlv");

@@ -1222,6 +1222,89 @@ TEST_F(StaticBiLsps, TheBfdOfASlotThatTheInstallFillsIsMadeWhenTheLspsNodeWentWi
     ExpectNothingLeft();
 }
 
+// TEM binds the LSP to a tunnel whose primary slot, with BFD, still names another LSP that is not configured: the
+// LSP has no node yet, and its install fills the slot. The slot's session is made with the tunnel that the LSP is
+// bound to, as TEM's next update that names the LSP finds the slot as it names it and asks for no BFD. The session
+// goes with the slot, whether TEM's update names the other LSP again, the LSP goes or the tunnel goes. The agent's
+// smoothing sends it again, and so does a new master once TEM's update names the LSP.
+TEST_F(StaticBiLsps, TheBfdOfASlotThatTheInstallFillsIsMadeBeforeTheTunnelNamesTheLsp) {
+    StartFaultAgent(bfdAgent);
+    SetDirectMode(true);
+    StartStandby();
+    enum class Then { NamesTheLsp, NamesTheOtherAgain, LspGoes, TunnelGoes, AgentRestarts, Switchover };
+    for (const Then then : {Then::NamesTheLsp, Then::NamesTheOtherAgain, Then::LspGoes, Then::TunnelGoes,
+                            Then::AgentRestarts, Then::Switchover}) {
+        SCOPED_TRACE(static_cast<int>(then));
+        sim::Tunnel tunnel = AddTunnel();
+        tunnel.type |= TNQ_TNNL_TYPE_BIDIRECTIONAL;
+        tunnel.staticLspNameId = kLspNameId + 1;
+        tunnel.lspBfd = sim::BfdTimers{};
+        tunnel.bfdModes[TNQ_SLOT_PRIMARY] = sim::kBfdSession;
+        tunnel.up = true;
+        tem.Update(tunnel);
+        tem.BindStaticLsp(tunnel.stId, kLspNameId);
+        Settle();
+        const TNQ_LSP_KEY_S key = MakeBiStaticLspKey(kLspNameId, SlspDirection::Forward);
+        ASSERT_EQ(TNQ_FindTnnlCbByLspKey(key, ContextOf(Master())), nullptr);
+
+        Configure();
+        Advance(4s);
+        ASSERT_TRUE(Installed());
+        const auto session = sim::BfdAgent::TeLspSession(tunnel.ftId, TNQ_SLOT_PRIMARY);
+        EXPECT_TRUE(bfdAgent.sessions.contains(session));
+        EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+
+        switch (then) {
+            case Then::NamesTheLsp:
+                tunnel.staticLspNameId = kLspNameId;
+                tem.Update(tunnel);
+                Settle();
+                EXPECT_TRUE(bfdAgent.sessions.contains(session));
+                EXPECT_NE(TNQ_FindTnnlCbByLspKey(key, ContextOf(Master())), nullptr);
+                break;
+            case Then::NamesTheOtherAgain:
+                tem.Update(tunnel);
+                Settle();
+                EXPECT_FALSE(bfdAgent.sessions.contains(session)) << "the slot is empty again";
+                break;
+            case Then::LspGoes:
+                config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+                Settle();
+                ASSERT_FALSE(Installed());
+                tem.Update(tunnel);
+                Settle();
+                EXPECT_FALSE(bfdAgent.sessions.contains(session));
+                break;
+            case Then::TunnelGoes: break;
+            case Then::AgentRestarts:
+                bfdAgent.Restart();
+                Advance(4s);
+                EXPECT_TRUE(bfdAgent.sessions.contains(session)) << "the smoothing gives it back";
+                break;
+            case Then::Switchover:
+                Switchover();
+                tunnel.staticLspNameId = kLspNameId;
+                tem.Update(tunnel);
+                Advance(4s);
+                EXPECT_TRUE(bfdAgent.sessions.contains(session));
+                bfdAgent.Restart();
+                Advance(4s);
+                EXPECT_TRUE(bfdAgent.sessions.contains(session));
+                break;
+        }
+        EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+
+        config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+        tem.UnbindStaticLsp(tunnel.stId, kLspNameId);
+        DeleteTunnel(tunnel);
+        Settle();
+        EXPECT_FALSE(bfdAgent.sessions.contains(session));
+        EXPECT_EQ(TNQ_FindTnnlCbByLspKey(key, ContextOf(Master())), nullptr);
+        ExpectNothingLeft();
+        tem.slspReports.clear();
+    }
+}
+
 // TEM binds the LSP to a tunnel whose primary slot names another LSP, not configured, and the install leads the
 // tunnel into the LSP. TEM then binds the LSP to a second tunnel, and the LSP goes: the first tunnel still names the
 // XC index, on either board, though neither the LSP's binding nor the tunnel's slot leads from one to the other. So
