@@ -1,6 +1,7 @@
 // The CRC session of a transit LSP as the CRC state of its interface asks for it, and the threshold that a CRC
 // session is created with: the tunnel manager's for an ingress LSP, the interface's for a transit one.
 #include "liveness/bfd.h"
+#include "liveness/bfdi_codec.h"
 #include "liveness/crc.h"
 #include "lspc/oam.h"
 #include "store/crc.h"
@@ -58,7 +59,7 @@ Result TNQ_GetCrcRateForCBfdCreateByLspCb(const TNQ_LSP_CB_S& lsp, uint8_t& coef
     constexpr Result kNotFound = 1;
     switch (lsp.LsrRole) {
         case NodeRole::Ingress: {
-            const TNQ_TUNNEL_CB_S* tunnel = TNQ_FindTnnlCbByLspKey(lsp.key, ctx);
+            const TNQ_TUNNEL_CB_S* tunnel = TNQ_FindBfdTnnlCbOfLsp(lsp, ctx);
             if (!tunnel) return kNotFound;
             std::pair<uint8_t, uint8_t> rate;
             if (lsp.LspXcIndex == tunnel->PriLspXcIndex) {

@@ -323,7 +323,7 @@ Result TNQ_EncodeTlvBfdiAddCrc(TlvWriter& out, uint32_t oldXcIndex, const TNQ_LS
     key.FTID = kNoFtId;
     key.SendXCID = lsp.LspXcIndex;
     if (lsp.LsrRole == NodeRole::Ingress) {
-        const TNQ_TUNNEL_CB_S* tunnel = TNQ_FindTnnlCbByLspKey(lsp.key, ctx);
+        const TNQ_TUNNEL_CB_S* tunnel = TNQ_FindBfdTnnlCbOfLsp(lsp, ctx);
         if (!tunnel) return TNQ_ERR_CANNOT_PACK;
         key.TunnelNameIndex = tunnel->StId;
         key.FTID = tunnel->FTunnelId;

@@ -260,7 +260,7 @@ Result TNQ_PackBfdiTlvAddCrcSession(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_B
                        "Tnq do not find tnq cb when send bfd add session tlv[uiLspIndex = 0x%x]", entry.uiXcIndex);
         return DeleteOldCrcSession(entry, out, ctx);
     }
-    if (lsp->LsrRole == NodeRole::Ingress && !TNQ_FindTnnlCbByLspKey(lsp->key, ctx)) {
+    if (lsp->LsrRole == NodeRole::Ingress && !TNQ_FindBfdTnnlCbOfLsp(*lsp, ctx)) {
         TNQ_BFDI_ERROR(ctx, ErrorType::NotFound, pack.usMsgType,
                        "Tnq do not find tunnel cb when send bfd add session tlv");
         return DeleteOldCrcSession(entry, out, ctx);

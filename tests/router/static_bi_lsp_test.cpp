@@ -1305,6 +1305,51 @@ TEST_F(StaticBiLsps, TheBfdOfASlotThatTheInstallFillsIsMadeBeforeTheTunnelNamesT
     }
 }
 
+// The same with the slot's CRC mode: the LSP's install fills the slot of the tunnel that TEM bound it to, which still
+// names another LSP, and the slot's CRC session is made with that tunnel and kept once TEM's update names the LSP.
+// The judge knows CRC sessions of transit LSPs alone, so the agent's table is read here.
+TEST_F(StaticBiLsps, TheCrcSessionOfASlotThatTheInstallFillsIsMadeBeforeTheTunnelNamesTheLsp) {
+    StartFaultAgent(bfdAgent);
+    SetDirectMode(true);
+    sim::Tunnel tunnel = AddTunnel();
+    tunnel.type |= TNQ_TNNL_TYPE_BIDIRECTIONAL;
+    tunnel.staticLspNameId = kLspNameId + 1;
+    tunnel.lspBfd = sim::BfdTimers{};
+    tunnel.bfdModes[TNQ_SLOT_PRIMARY] = TNQ_BFD_MODE_CRC;
+    tunnel.up = true;
+    tem.Update(tunnel);
+    tem.BindStaticLsp(tunnel.stId, kLspNameId);
+    Settle();
+    const auto crcSessions = [&] {
+        std::vector<uint32_t> sent;
+        for (const auto& [key, add] : bfdAgent.sessions) {
+            if (key.first != bfdi::TLV_BFDI_TYPE_ADD_CRC || add.size() < sizeof(bfdi::AddCrc)) continue;
+            const auto crc = Load<bfdi::AddCrc>(add);
+            if (crc.key.FTID == tunnel.ftId) sent.push_back(crc.key.SendXCID);
+        }
+        return sent;
+    };
+
+    Configure();
+    Advance(4s);
+    ASSERT_TRUE(Installed());
+    const TNQ_TUNNEL_CB_S* cb = TNQ_GetTunnelCBByStid(tunnel.stId, ContextOf(Master()));
+    ASSERT_TRUE(cb);
+    ASSERT_NE(cb->PriLspXcIndex, 0U);
+    const uint32_t xcIndex = cb->PriLspXcIndex;
+    EXPECT_THAT(crcSessions(), testing::ElementsAre(xcIndex));
+    tunnel.staticLspNameId = kLspNameId;
+    tem.Update(tunnel);
+    Settle();
+    EXPECT_THAT(crcSessions(), testing::ElementsAre(xcIndex)) << "TEM's update finds the slot as it names it";
+
+    config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+    DeleteTunnel(tunnel);
+    Settle();
+    EXPECT_THAT(crcSessions(), IsEmpty());
+    ExpectNothingLeft();
+}
+
 // TEM binds the LSP to a tunnel whose primary slot names another LSP, not configured, and the install leads the
 // tunnel into the LSP. TEM then binds the LSP to a second tunnel, and the LSP goes: the first tunnel still names the
 // XC index, on either board, though neither the LSP's binding nor the tunnel's slot leads from one to the other. So
