@@ -1,7 +1,13 @@
 // An SR-TE LSP that TEM has reported down keeps its labels in the forwarding engines, so that traffic has
 // somewhere to go, until the tunnel gets a new LSP. Then it is removed here, without waiting for a standby,
 // unless its delete from TEM already waits for the standby's answer.
+//
+// The standby removes it too when it takes the new LSP's backup, but that backup never comes if the new LSP
+// is released before it goes out, as its release stands in for it. So the master tells the standby of each
+// LSP that it removes, with a release that wants no answer.
 #include "fes/feature_download.h"
+#include "ha/backup_entry.h"
+#include "ha/backup_send.h"
 #include "kot/kot.h"
 #include "lspc/lsp_control.h"
 #include "store/srte.h"
@@ -43,6 +49,7 @@ void TNQ_DelLabelDownLsp(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
         TNQ_ERROR(ctx, "In del srte lsp, the sr te lsp label stack is NULL.");
     } else if (TNQ_IsMaster(ctx)) {
         TNQ_DownloadToAllFESForSrTeLsp(*stack, FESI_OPER_DELETE, ctx);
+        if (ctx.ha.BacksUpChanges()) TNQ_SendRBRelSrTeLspNoReply(lsp, TNQ_RB_REL_LSP_NO_REPLY, ctx);
     }
     TNQ_COR_KOT_DeleteSrLsp(lsp.key, ctx);
 

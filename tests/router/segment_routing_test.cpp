@@ -1014,6 +1014,27 @@ TEST_F(SegmentRoutingWithStandby, AnAddDoesNotTakeAwayALabelDownLspWhoseDeleteWa
     ExpectNoStackAfterASwitchover();
 }
 
+// TEM adds an LSP to a tunnel with a label-down LSP and deletes it again before its backup goes out, so the
+// release stands in for the add's backup, from which the standby would have taken the label-down LSP away
+// itself. The master takes it away and tells the standby so: kept there, once promoted it would put the
+// stack back on the engines for good, as TEM names no LSP that is down.
+TEST_F(SegmentRoutingWithStandby, ALabelDownLspTakenAwayByAnAddGoesFromTheStandbyAlsoWhenTheAddIsDeletedAtOnce) {
+    const Tunnel tunnel = tem.Add(SrTeTunnel(1));
+    const TNQ_LSP_KEY_S down = AddLabelDownLsp(tunnel, 1);
+    const TNQ_LSP_KEY_S next = LspOf(tunnel, 2);
+    const LspStore& standby = ContextOf(Standby()).lsps;
+    ASSERT_TRUE(standby.byKey.Find(down));
+
+    tem.AddSrLsp({.key = next, .labels = {16003}});
+    tem.DeleteSrLsp(next);
+    Settle();
+    for (const LspStore* lsps : {&std::as_const(Ctx().lsps), &standby}) {
+        EXPECT_FALSE(lsps->byKey.Find(down));
+        EXPECT_FALSE(lsps->byKey.Find(next));
+    }
+    ExpectNoStackAfterASwitchover();
+}
+
 // TEM deletes a label-down LSP while a new standby's batch has yet to begin. The release reaches the standby
 // first, but its answer comes back only after the batch has begun: a batch that carried the LSP, whose delete
 // waits for that answer, gave the standby a copy that nothing takes away, and once promoted it would put the
