@@ -15,6 +15,7 @@
 #include "store/static_lsp.h"
 #include "store/tunnel.h"
 #include "tnlc/oam.h"
+#include "tnlc/tunnel_control.h"
 
 namespace {
 
@@ -186,6 +187,9 @@ void TNQ_SendFesiTnnlMsgForBiSlspXc(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
         }
         TNQ_NoteBiSlspInPrimarySlot(*tunnel, ctx);
         TNQ_UpdateBfdForPrimarySlotFilledBySlsp(*tunnel, ctx);
+        // The standby's tunnel takes the slot too: a new master would otherwise send the engines an empty slot
+        // until TEM's next update, and none fills it while that update names another LSP.
+        TNQ_BackupTunnel(*tunnel, ctx);
     }
     TNQ_DownloadToAllFESForTnnl(*tunnel, MakeOper(FESI_OBJ_TUNNEL, FESI_OPER_UPDATE), ctx);
 }

@@ -1350,6 +1350,51 @@ TEST_F(StaticBiLsps, TheCrcSessionOfASlotThatTheInstallFillsIsMadeBeforeTheTunne
     ExpectNothingLeft();
 }
 
+// The install of an LSP fills the empty primary slot of the tunnel it is bound to, whether that tunnel names the LSP
+// already or still names another one, and the standby's tunnel holds the slot too. So a new master sends the engines
+// the tunnel into the LSP, before TEM smooths with it: then the slot is as TEM's tunnel names it.
+TEST_F(StaticBiLsps, ThePrimarySlotThatTheInstallFillsOutlivesASwitchover) {
+    SetDirectMode(true);
+    StartStandby();
+    for (const uint32_t named : {kLspNameId, kLspNameId + 1}) {
+        SCOPED_TRACE(named);
+        sim::Tunnel tunnel = AddTunnel();
+        tunnel.type |= TNQ_TNNL_TYPE_BIDIRECTIONAL;
+        tunnel.staticLspNameId = named;
+        tunnel.up = true;
+        tem.BindStaticLsp(tunnel.stId, kLspNameId);
+        tem.Update(tunnel);
+        Settle();
+        ASSERT_FALSE(Installed());
+
+        Configure();
+        ASSERT_TRUE(Installed());
+        const uint32_t xcIndex = TNQ_GetTunnelCBByFtid(tunnel.ftId, ContextOf(Master()))->PriLspXcIndex;
+        ASSERT_NE(xcIndex, 0U);
+        const TNQ_TUNNEL_CB_S* standby = TNQ_GetTunnelCBByFtid(tunnel.ftId, ContextOf(Standby()));
+        ASSERT_NE(standby, nullptr);
+        EXPECT_EQ(standby->PriLspXcIndex, xcIndex);
+
+        bus.Hold(tem);
+        Switchover();
+        EXPECT_EQ(TNQ_GetTunnelCBByFtid(tunnel.ftId, ContextOf(Master()))->PriLspXcIndex, xcIndex);
+        EXPECT_EQ(engine.tables.ForwardIntoTunnel(tunnel.ftId), sim::Forwarding::Sent(kOutIf, kNextHop, {kOutLabel}));
+        bus.Resume(tem);
+        Advance(4s);
+        const bool namesTheLsp = named == kLspNameId;
+        EXPECT_EQ(TNQ_GetTunnelCBByFtid(tunnel.ftId, ContextOf(Master()))->PriLspXcIndex, namesTheLsp ? xcIndex : 0);
+        EXPECT_EQ(engine.tables.ForwardIntoTunnel(tunnel.ftId) == sim::Forwarding::Dropped(), !namesTheLsp);
+        EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+
+        config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+        tem.UnbindStaticLsp(tunnel.stId, kLspNameId);
+        DeleteTunnel(tunnel);
+        Settle();
+        ExpectNothingLeft();
+        tem.slspReports.clear();
+    }
+}
+
 // TEM binds the LSP to a tunnel whose primary slot names another LSP, not configured, and the install leads the
 // tunnel into the LSP. TEM then binds the LSP to a second tunnel, and the LSP goes: the first tunnel still names the
 // XC index, on either board, though neither the LSP's binding nor the tunnel's slot leads from one to the other. So
