@@ -227,7 +227,14 @@ void TNQ_ClearAllCompInfo(TNQ_LOCAL_S& ctx) {
     TNQ_ClearFeiCompInfo(ctx);
     TNQ_ClearArpCompInfo(ctx);
     TNQ_ClearPartnerTnqInfo(ctx);
-    for (auto& fes : peers.fes) TNQ_ClearFesInfo(fes, ctx);
+    // An engine reports its service to the master alone. Left in service, the engines would go on getting what
+    // this instance downloads as it reads the configuration, numbered in its own stream among the new master's,
+    // where one that took the number of a download of the master's that was lost would stand in for it. As a
+    // standby that was never master, it downloads nothing until an engine reports to it.
+    for (auto& fes : peers.fes) {
+        TNQ_ClearFesInfo(fes, ctx);
+        fes.ucServiceState = FesServiceState::Unavailable;
+    }
     for (auto& rsvp : peers.rsvp) TNQ_ClearRsvpInfo(rsvp, ctx);
     for (auto& sla : peers.sla) TNQ_ClearSlaInfo(sla, ctx);
 

@@ -103,6 +103,35 @@ TEST_F(RemoteLabelAgreement, WhatIsRefusedIsNotStoredAndEveryBoardStarts) {
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// A demoted master reads the operator's changes as any standby does, and like one it sends the engines nothing.
+// Its downloads would run among the new master's under numbers of its own, and one that took the number of the
+// master's download that an engine lost would stand in for it: the engine would see no gap and never get the
+// tunnel of that download.
+TEST_F(RemoteLabelAgreement, ADemotedMasterDownloadsNoneOfTheChanges) {
+    StartStandby();
+    config.ChangeSrTpRemoteLabel(Remote(0x7100, 1));
+    Settle();
+    Switchover();
+    Advance(30s);
+    ASSERT_THAT(Disagreements(*this), IsEmpty());
+
+    size_t fromStandby = 0;
+    bus.observers.push_back([&](const Envelope& message) {
+        if (message.interface == Interface::Fesi && message.from == Standby().id) ++fromStandby;
+    });
+    bus.Drop({.from = Master().id, .to = engine.id});
+    tem.AskToAdd(P2pTunnel(1));
+    config.ChangeSrTpRemoteLabel(Remote(0x7101, 2));
+    config.ChangeSrTpRemoteLabel(Remote(0x7100, 1), QOB_OP_DELETE);
+    Settle();
+    Advance(30s);
+    bus.observers.clear();
+    EXPECT_EQ(fromStandby, 0u);
+    EXPECT_EQ(HeldLabels(engine), std::set<uint32_t>{0x7101});
+    EXPECT_EQ(HeldLabels(secondEngine), std::set<uint32_t>{0x7101});
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 TEST_F(RemoteLabelAgreement, EachLabelAlteredAtAnEngineIsFound) {
     config.ChangeSrTpRemoteLabel(Remote(0x7100, 1));
     config.ChangeSrTpRemoteLabel(Ipv6Remote(0x7101, 2));
