@@ -537,6 +537,10 @@ void WantStaticLsps(const ConfigPeer& config, const TemClient& tem, const RouteM
             // and its in-segment goes to the engines as soon as it has the label. When its reservation is refused
             // the direction is only set down, and the walk that would ask again skips an LSP while either of its
             // interfaces is no TE link, as that of a tunnel TEM no longer has. So its in-segment may be held alone.
+            // The out-segment of a direction that is not the lost one may be too: a new in-segment waits for the
+            // standby to confirm the release of the old one, and the setting up again that follows that release
+            // does nothing while either interface is no TE link, so the out-segment reserved meanwhile stays at
+            // the engines without it.
             if (state == Installed::Maybe && (lost(forward->second) || lost(backward->second))) {
                 std::vector<uint32_t> labels;
                 std::vector<std::pair<uint32_t, uint64_t>> reservations;
@@ -544,6 +548,8 @@ void WantStaticLsps(const ConfigPeer& config, const TemClient& tem, const RouteM
                              labels, reservations);
                 WantStaticXc(std::pair{b.inLabel.value(), f.outIfIndex.value()}, std::nullopt, mayHold.crossConnects,
                              labels, reservations);
+                if (!lost(forward->second)) WantStaticXc(std::nullopt, f, mayHold.crossConnects, labels, reservations);
+                if (!lost(backward->second)) WantStaticXc(std::nullopt, b, mayHold.crossConnects, labels, reservations);
             }
         } else {
             // The direction that starts here leaves by its out-segment alone.
