@@ -348,6 +348,23 @@ void RsvpClient::Resend(Batch& batch) {
         });
     }
     ResendLeaves(batch);
+    ForgetMakersOfUnconfirmed();
+}
+
+// A smoothing that confirms no cross-connect of an LSP may take the LSP away, as after a switchover or a soft reset,
+// and one of its cross-connects still to be answered, as one that waited behind the smoothing, then makes it anew
+// with its own role. The role is known only where both ways give it.
+void RsvpClient::ForgetMakersOfUnconfirmed() {
+    for (auto at = lsps_.begin(); at != lsps_.end();) {
+        const TNQ_LSP_KEY_S key = at->second.key;
+        bool confirmed = false;
+        std::optional<NodeRole> otherRole;
+        for (; at != lsps_.end() && at->second.key == key; ++at) {
+            confirmed |= at->second.code == AnswerCode::Success;
+            if (openNumbers_.contains(at->first) && at->second.role != NodeRole::Transit) otherRole = at->second.role;
+        }
+        if (!confirmed && otherRole) madeAs_.insert_or_assign(key, *otherRole);
+    }
 }
 
 void RsvpClient::ResendLeaves(Batch& batch) {

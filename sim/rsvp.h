@@ -237,6 +237,7 @@ private:
     void OnAnswer(uint8_t msgType, const Tlv& tlv);
     void OnPreemption(const Tlv& tlv);
     void ResendLeaves(Batch& batch);
+    void ForgetMakersOfUnconfirmed();
     void SendGmpls(TNQI_MSG_TYPE_E type, const GmplsLsp& lsp);
     void ResendGmpls(Batch& batch);
     bool OnGmplsAnswer(const LspAnswer& answer);

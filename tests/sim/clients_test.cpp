@@ -165,6 +165,35 @@ TEST_F(SimulatedClients, OpenRequestIsAskedAgainInANewSessionAndWhenItIsOverdue)
     EXPECT_EQ(rsvp.Current(Transit()).code, AnswerCode::Success);
 }
 
+// The role that the component keeps for an LSP is that of the cross-connect that made it. One of another role asked
+// for while the first is listed joins the LSP; but asked for while the client registers anew, it waits behind a
+// smoothing that may take away the LSP, which it then makes anew.
+TEST_F(SimulatedClients, AnLspIsKnownAsMadeTransitOnlyWhileNoOtherRoleMayHaveMadeItAnew) {
+    Admit(rsvp);
+    rsvp.AskToConnect(Transit());
+    Grant(Take().at(0));
+    ASSERT_TRUE(rsvp.MadeAsTransit(Transit().key));
+    Lsp ingress = Transit();
+    ingress.role = NodeRole::Ingress;
+    ingress.outIfIndex += 1;
+    rsvp.AskToConnect(ingress);
+    Grant(Take().at(0));
+    EXPECT_TRUE(rsvp.MadeAsTransit(Transit().key)) << "it joins the LSP";
+
+    rsvp.Register();
+    rsvp.AskToConnect(Transit(2));
+    Grant(Admit(rsvp).back());
+    Lsp ingress2 = Transit(2);
+    ingress2.role = NodeRole::Ingress;
+    ingress2.outIfIndex += 1;
+    rsvp.Register();
+    rsvp.AskToConnect(ingress2);
+    rsvp.Release(Transit(2));
+    Admit(rsvp);
+    EXPECT_TRUE(rsvp.MadeAsTransit(Transit().key)) << "the smoothing confirms its transit cross-connect";
+    EXPECT_FALSE(rsvp.MadeAsTransit(Transit(2).key));
+}
+
 TEST_F(SimulatedClients, NotificationIsEchoedAndAMisorderStartsAnew) {
     Admit(tem);
     const std::string error = "002e 001c 0d 000000" + kTunnelKey + "0046 0004 0006 01 00";
