@@ -15,8 +15,11 @@ int TNQ_MmgrFesiMsgGrpIlm(const FesiIlmEntry& a, const FesiIlmEntry& b) {
     return CompareInOrder(a.LspXcIndex, b.LspXcIndex, a.LspType, b.LspType, a.InLabel, b.InLabel, a.InIfIndex,
                           b.InIfIndex);
 }
+// A P2P and a P2MP out-segment may carry the same indexes, when one LSP takes those that another has just
+// freed: the LSP type keeps the one's entry from taking the place of the other's.
 int TNQ_CompareFesMsgNhlfeKey(const FesiNhlfeEntry& a, const FesiNhlfeEntry& b) {
-    return CompareInOrder(a.uiNhlfeID, b.uiNhlfeID, a.LspXcIndex, b.LspXcIndex, a.frrNhlfeId, b.frrNhlfeId);
+    return CompareInOrder(a.uiNhlfeID, b.uiNhlfeID, a.LspXcIndex, b.LspXcIndex, a.frrNhlfeId, b.frrNhlfeId, a.LspType,
+                          b.LspType);
 }
 int TNQ_MmgrFesiMsgGrpSmth(const TNQ_FESI_SMOOTH_USER_DATA_S& a, const TNQ_FESI_SMOOTH_USER_DATA_S& b) {
     return CompareInOrder(a.usTableId, b.usTableId);

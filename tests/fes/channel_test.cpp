@@ -17,7 +17,16 @@ FesiNhlfeEntry Nhlfe(uint8_t relFlag = 0, uint32_t id = 0x31) {
     entry.usTableId = FESI_TABLE_P2P;
     entry.uiNhlfeID = id;
     entry.frrNhlfeId = 0x32;
+    entry.LspType = TNQ_LSP_TYPE_P2P;
     entry.RelFlag = relFlag;
+    return entry;
+}
+
+// The same indexes, freed by a P2MP LSP and taken again by a P2P one while its delete still waits.
+FesiNhlfeEntry P2mpNhlfe(uint8_t relFlag) {
+    FesiNhlfeEntry entry = Nhlfe(relFlag);
+    entry.usTableId = FESI_TABLE_P2MP;
+    entry.LspType = TNQ_LSP_TYPE_P2MP;
     return entry;
 }
 
@@ -46,6 +55,8 @@ TEST_F(FesiChannel, AnEntryReplacesOnlyWhatItMakesNeedless) {
         {"the unbind, then the main entry", kNhlfeDelete, Nhlfe(kUnbind), kNhlfeDelete, Nhlfe(kMainOnly), 2},
         {"a delete, then an update", kNhlfeDelete, Nhlfe(kRelease), kNhlfeUpdate, Nhlfe(), 2},
         {"a create, then an update", kNhlfeCreate, Nhlfe(), kNhlfeUpdate, Nhlfe(), 2},
+        {"a P2MP release, then a P2P one", kNhlfeDelete, P2mpNhlfe(kRelease), kNhlfeDelete, Nhlfe(kRelease), 2},
+        {"a P2MP update, then a P2P one", kNhlfeUpdate, P2mpNhlfe(0), kNhlfeUpdate, Nhlfe(), 2},
     };
     for (const auto& c : cases) {
         Queue(c.oldOper, c.older);

@@ -232,6 +232,10 @@ constexpr uint64_t kOnceFailedWithEveryPeerAmong300[] = {
 INSTANTIATE_TEST_SUITE_P(OnceFailedWithEveryPeer300, Soak,
                          testing::ValuesIn(Among(300, kOnceFailedWithEveryPeerAmong300, true, true)), NameOf);
 
+constexpr uint64_t kOnceFailedWithEveryPeerAmong100[] = {2970030429};
+INSTANTIATE_TEST_SUITE_P(OnceFailedWithEveryPeer100, Soak,
+                         testing::ValuesIn(Among(100, kOnceFailedWithEveryPeerAmong100, true, true)), NameOf);
+
 constexpr uint64_t kOnceFailedWithEveryPeerAmong1000[] = {2786405025, 3242663915};
 INSTANTIATE_TEST_SUITE_P(OnceFailedWithEveryPeer1000, Soak,
                          testing::ValuesIn(Among(1000, kOnceFailedWithEveryPeerAmong1000, true, true)), NameOf);
