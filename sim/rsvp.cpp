@@ -166,6 +166,7 @@ void RsvpClient::Release(std::span<const Lsp> lsps, Part part) {
         batch.Add([&](TlvWriter& out) { WriteRelease(out, lsp, part); });
         // What stays of the LSP has lost a segment, or its bandwidth.
         crcStopped_.insert(lsp.key);
+        if (part != Part::Bandwidth) released_.insert(lsp.key);
         if (!lsps_.contains(lsp)) continue;
 
         if (part == Part::Bandwidth) {
@@ -246,7 +247,9 @@ void RsvpClient::GiveUpBandwidth(const Lsp& lsp) {
 // yet, keeps the role that the first gave and adds a segment that is not yet up, which may take the LSP down, and
 // an LSP that goes down stops checking CRC errors. A cross-connect asked for again while it is listed, as one whose
 // answer is overdue, may find the LSP made, by another cross-connect that has gone since, or make it anew if the
-// LSP went while the answer was still to come: the role is then known only where both ways give it.
+// LSP went while the answer was still to come: the role is then known only where both ways give it. So may one
+// that is listed alone once the last of the LSP's segments is released, while the component keeps the LSP until
+// the standby confirms that release.
 void RsvpClient::Reserve(TlvWriter& out, const Lsp& lsp, uint32_t number, bool askedBefore) {
     // The cross-connects of one key lie together, from the one whose sides are all zero.
     Lsp first;
@@ -255,7 +258,7 @@ void RsvpClient::Reserve(TlvWriter& out, const Lsp& lsp, uint32_t number, bool a
     for (auto at = lsps_.lower_bound(first); alone && at != lsps_.end() && at->second.key == lsp.key; ++at) {
         alone = at->first.sides == XcId(lsp).sides;
     }
-    if (alone && !askedBefore) {
+    if (alone && !askedBefore && !released_.contains(lsp.key)) {
         crcStopped_.erase(lsp.key);
         madeAs_.insert_or_assign(lsp.key, lsp.role);
     } else {
@@ -349,6 +352,7 @@ void RsvpClient::Resend(Batch& batch) {
     }
     ResendLeaves(batch);
     ForgetMakersOfUnconfirmed();
+    released_.clear();
 }
 
 // A smoothing that confirms no cross-connect of an LSP may take the LSP away, as after a switchover or a soft reset,

@@ -244,6 +244,9 @@ private:
 
     std::map<XcId, Lsp> lsps_;
     std::set<TNQ_LSP_KEY_S, ByLspKey> crcStopped_;
+    // The LSPs that a segment was released of since the last smoothing: the component may keep such an LSP a while
+    // after its last segment is released, until the standby confirms the release.
+    std::set<TNQ_LSP_KEY_S, ByLspKey> released_;
     std::map<TNQ_LSP_KEY_S, NodeRole, ByLspKey> madeAs_;
     std::map<uint32_t, OpenConnect> open_;  // by number
     std::map<XcId, uint32_t> openNumbers_;

@@ -216,6 +216,12 @@ constexpr uint64_t kOnceFailedWithStaticLspsAmong1000[] = {2214292418, 50409899,
 INSTANTIATE_TEST_SUITE_P(OnceFailedWithStaticLsps1000, Soak,
                          testing::ValuesIn(Among(1000, kOnceFailedWithStaticLspsAmong1000, true)), NameOf);
 
+// Seeds that once failed while drawing every peer's restarts and refusals but no static LSPs.
+constexpr uint64_t kOnceFailedWithEveryPeerButNoStaticLspsAmong100[] = {3502747721};
+INSTANTIATE_TEST_SUITE_P(OnceFailedWithEveryPeerButNoStaticLsps100, Soak,
+                         testing::ValuesIn(Among(100, kOnceFailedWithEveryPeerButNoStaticLspsAmong100, false, true)),
+                         NameOf);
+
 // Seeds that once failed while drawing static LSPs and every peer's restarts and refusals, as a run does by default.
 constexpr uint64_t kOnceFailedWithEveryPeerAmong300[] = {
     236869508,  1830519139, 2260522119, 3720689592, 4210903106, 2215546327, 3,          1154236074, 2626159446,

@@ -194,6 +194,27 @@ TEST_F(SimulatedClients, AnLspIsKnownAsMadeTransitOnlyWhileNoOtherRoleMayHaveMad
     EXPECT_FALSE(rsvp.MadeAsTransit(Transit(2).key));
 }
 
+// The component may keep an LSP until the standby confirms the release of its last segment, and a reservation
+// in the meantime joins it: the LSP then keeps the CRC checking that it had, which its going down has ended.
+TEST_F(SimulatedClients, AnLspReleasedSinceTheSmoothingMayBeJoinedRatherThanMadeAnew) {
+    Admit(rsvp);
+    rsvp.AskToConnect(Transit());
+    Grant(Take().at(0));
+    ASSERT_FALSE(rsvp.MayHaveStoppedCrc(Transit().key)) << "the reservation made the LSP";
+
+    rsvp.Release(Transit());
+    rsvp.AskToConnect(Transit());
+    Grant(Take().back());
+    EXPECT_TRUE(rsvp.MayHaveStoppedCrc(Transit().key));
+    EXPECT_TRUE(rsvp.MadeAsTransit(Transit().key)) << "the LSP that it joins keeps its role";
+
+    rsvp.Release(Transit());
+    Admit(rsvp);
+    rsvp.AskToConnect(Transit());
+    Grant(Take().back());
+    EXPECT_FALSE(rsvp.MayHaveStoppedCrc(Transit().key)) << "after the smoothing the reservation makes the LSP anew";
+}
+
 TEST_F(SimulatedClients, NotificationIsEchoedAndAMisorderStartsAnew) {
     Admit(tem);
     const std::string error = "002e 001c 0d 000000" + kTunnelKey + "0046 0004 0006 01 00";
