@@ -160,6 +160,16 @@ protected:
         if (oam) tunnel.oam = sim::OamSettings{.reqMode = 0x01};
         return tem.Add(tunnel);
     }
+    // A bidirectional tunnel of TEM's that names a static LSP, with BFD for its LSPs and these modes on its
+    // primary slot.
+    sim::Tunnel AddSlotBfdTunnel(uint32_t named, uint8_t primaryModes) {
+        sim::Tunnel tunnel = AddTunnel();
+        tunnel.type |= TNQ_TNNL_TYPE_BIDIRECTIONAL;
+        tunnel.staticLspNameId = named;
+        tunnel.lspBfd = sim::BfdTimers{};
+        tunnel.bfdModes[TNQ_SLOT_PRIMARY] = primaryModes;
+        return tunnel;
+    }
     // An ingress whose forward direction names only its next hop, which the route leaves by kOutIf, bound to a
     // tunnel of TEM's.
     sim::Tunnel ConfigureByRoute() {
@@ -1104,11 +1114,7 @@ TEST_F(StaticBiLsps, TheXcIndexOfABoundLspIsHeldWhileItsTunnelStillNamesIt) {
 // names it: the slot's BFD session and subscription are made all the same, and go with the tunnel.
 TEST_F(StaticBiLsps, TheBfdOfAPrimarySlotThatTheInstallFillsIsMade) {
     StartFaultAgent(bfdAgent);
-    sim::Tunnel tunnel = AddTunnel();
-    tunnel.type |= TNQ_TNNL_TYPE_BIDIRECTIONAL;
-    tunnel.staticLspNameId = kLspNameId;
-    tunnel.lspBfd = sim::BfdTimers{};
-    tunnel.bfdModes[TNQ_SLOT_PRIMARY] = sim::kBfdSession | sim::kBfdSubscription;
+    sim::Tunnel tunnel = AddSlotBfdTunnel(kLspNameId, sim::kBfdSession | sim::kBfdSubscription);
     tem.Update(tunnel);
     tem.BindStaticLsp(tunnel.stId, kLspNameId);
     Settle();
@@ -1147,11 +1153,7 @@ TEST_F(StaticBiLsps, ThePrimarySlotThatTheInstallFillsTakesTheBfdAskedForBeforeT
     for (const bool direct : {true, false}) {
         SetDirectMode(direct);
         if (!direct) Configure();
-        sim::Tunnel tunnel = AddTunnel();
-        tunnel.type |= TNQ_TNNL_TYPE_BIDIRECTIONAL;
-        tunnel.staticLspNameId = kLspNameId;
-        tunnel.lspBfd = sim::BfdTimers{};
-        tunnel.bfdModes[TNQ_SLOT_PRIMARY] = sim::kBfdSession | sim::kBfdSubscription;
+        sim::Tunnel tunnel = AddSlotBfdTunnel(kLspNameId, sim::kBfdSession | sim::kBfdSubscription);
         tunnel.up = true;
         tem.BindStaticLsp(tunnel.stId, kLspNameId);
         tem.Update(tunnel);
@@ -1185,11 +1187,7 @@ TEST_F(StaticBiLsps, ThePrimarySlotThatTheInstallFillsTakesTheBfdAskedForBeforeT
 TEST_F(StaticBiLsps, TheBfdOfASlotThatTheInstallFillsIsMadeWhenTheLspsNodeWentWithAnotherTunnel) {
     StartFaultAgent(bfdAgent);
     SetDirectMode(true);
-    sim::Tunnel tunnel = AddTunnel();
-    tunnel.type |= TNQ_TNNL_TYPE_BIDIRECTIONAL;
-    tunnel.staticLspNameId = kLspNameId;
-    tunnel.lspBfd = sim::BfdTimers{};
-    tunnel.bfdModes[TNQ_SLOT_PRIMARY] = sim::kBfdSession;
+    sim::Tunnel tunnel = AddSlotBfdTunnel(kLspNameId, sim::kBfdSession);
     tunnel.up = true;
     tem.BindStaticLsp(tunnel.stId, kLspNameId);
     tem.Update(tunnel);
@@ -1235,11 +1233,7 @@ TEST_F(StaticBiLsps, TheBfdOfASlotThatTheInstallFillsIsMadeBeforeTheTunnelNamesT
     for (const Then then : {Then::NamesTheLsp, Then::NamesTheOtherAgain, Then::LspGoes, Then::TunnelGoes,
                             Then::AgentRestarts, Then::Switchover}) {
         SCOPED_TRACE(static_cast<int>(then));
-        sim::Tunnel tunnel = AddTunnel();
-        tunnel.type |= TNQ_TNNL_TYPE_BIDIRECTIONAL;
-        tunnel.staticLspNameId = kLspNameId + 1;
-        tunnel.lspBfd = sim::BfdTimers{};
-        tunnel.bfdModes[TNQ_SLOT_PRIMARY] = sim::kBfdSession;
+        sim::Tunnel tunnel = AddSlotBfdTunnel(kLspNameId + 1, sim::kBfdSession);
         tunnel.up = true;
         tem.Update(tunnel);
         tem.BindStaticLsp(tunnel.stId, kLspNameId);
@@ -1311,11 +1305,7 @@ TEST_F(StaticBiLsps, TheBfdOfASlotThatTheInstallFillsIsMadeBeforeTheTunnelNamesT
 TEST_F(StaticBiLsps, TheCrcSessionOfASlotThatTheInstallFillsIsMadeBeforeTheTunnelNamesTheLsp) {
     StartFaultAgent(bfdAgent);
     SetDirectMode(true);
-    sim::Tunnel tunnel = AddTunnel();
-    tunnel.type |= TNQ_TNNL_TYPE_BIDIRECTIONAL;
-    tunnel.staticLspNameId = kLspNameId + 1;
-    tunnel.lspBfd = sim::BfdTimers{};
-    tunnel.bfdModes[TNQ_SLOT_PRIMARY] = TNQ_BFD_MODE_CRC;
+    sim::Tunnel tunnel = AddSlotBfdTunnel(kLspNameId + 1, TNQ_BFD_MODE_CRC);
     tunnel.up = true;
     tem.Update(tunnel);
     tem.BindStaticLsp(tunnel.stId, kLspNameId);
