@@ -330,9 +330,13 @@ Result TNQ_ProcIfmBatchUpdateMsg(const IfmMessage& message, TNQ_LOCAL_S& ctx) {
     Result result = TNQ_OK;
     bool byPhyType = false;
     InterfaceRun run(TNQ_IFM_OPER_SUBSCRIBE, ctx);
+    // The end finishes the interface of the last record read, keyed by physical type or carrying no
+    // information too; the interfaces before it are finished as the walk leaves them.
+    uint32_t lastSeen = kNoIfIndex;
     size_t offset = key->end;
     for (uint16_t record = 0; record < records && Holds<be32>(bytes, offset); ++record) {
         const uint32_t ifIndex = Load<be32>(bytes, offset);
+        lastSeen = ifIndex;
         offset += sizeof(be32);
         for (uint8_t i = 0; i < perRecord; ++i) {
             const auto tlv = ElementAt(bytes, offset);
@@ -360,7 +364,7 @@ Result TNQ_ProcIfmBatchUpdateMsg(const IfmMessage& message, TNQ_LOCAL_S& ctx) {
             }
         }
     }
-    TNQ_ProcIfmBatchUpdateRet(run.Last(), progress, byPhyType, ctx);
+    TNQ_ProcIfmBatchUpdateRet(lastSeen, progress, byPhyType, ctx);
     TNQ_INFO(ctx, "Proc IFM batchupdate msg succ.");
     return result;
 }

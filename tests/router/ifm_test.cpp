@@ -163,6 +163,47 @@ TEST_F(InterfaceManager, AMessageShorterThanItsLengthIsRefusedAndNotEchoed) {
     EXPECT_EQ(Ctx().peers.ifm.counters.decodeErrors, errors + 2);
 }
 
+// A batch update finishes the last interface it names, whatever its key and whether or not its records carry
+// information. Finished while its data have not come, the interface asks for them again at once, and the
+// manager's answer subscribes it; an interface that a batch does not finish waits for its subscribe to be
+// sent again.
+TEST_F(InterfaceManager, TheEndOfABatchUpdateFinishesTheLastInterfaceItNames) {
+    const std::vector<IFM_INFO_S> none;
+    const std::vector<IFM_INFO_S> noTeLink{{Ifm::kTeLink, {}}};
+    const struct {
+        const char* batch;
+        uint16_t keyType;
+        std::vector<IFM_RECORD_S> records;
+        bool finished;
+    } cases[] = {
+        {"by ifindex, without information", IFM_KEY_IFINDEX, {{kSecondLink, none}, {kFirstLink, none}}, true},
+        {"by physical type", IFM_KEY_PHYTYPE, {{kSecondLink, noTeLink}, {kFirstLink, noTeLink}}, true},
+        {"of another interface last", IFM_KEY_IFINDEX, {{kFirstLink, none}, {kSecondLink, none}}, false},
+    };
+    uint32_t transNum = 1000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.batch);
+        // The manager's own answer to the subscription is lost.
+        bus.Drop({.from = ifm.id});
+        config.ChangeTeLink(kFirstLink, QOB_OP_ADD);
+        Settle();
+        ASSERT_EQ(IfCb(kFirstLink)->MtuFsm, TNQ_IFM_SUBS_STATUS_SUBSCRIBING);
+        const size_t subscribes = SentOfType(IFM_MSG_SUBSCRIBE).size();
+
+        ifm.SendRaw(IFM_ComposeBatchUpdate(++transNum, c.keyType, IFM_PROGRESS_ONLY, c.records));
+        Settle();
+        EXPECT_EQ(SentOfType(IFM_MSG_SUBSCRIBE).size(), subscribes + (c.finished ? 1 : 0));
+        EXPECT_EQ(IfCb(kFirstLink)->MtuFsm,
+                  c.finished ? TNQ_IFM_SUBS_STATUS_SUBSCRIBED : TNQ_IFM_SUBS_STATUS_SUBSCRIBING);
+        Advance(30s);
+        EXPECT_EQ(IfCb(kFirstLink)->MtuFsm, TNQ_IFM_SUBS_STATUS_SUBSCRIBED);
+
+        config.ChangeTeLink(kFirstLink, QOB_OP_DELETE);
+        Settle();
+        ASSERT_EQ(IfCb(kFirstLink), nullptr);
+    }
+}
+
 class ManyTeLinks : public InterfaceManager {
 protected:
     static constexpr uint32_t kLinks = 1'200;
