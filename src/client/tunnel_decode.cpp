@@ -1,6 +1,6 @@
 // TEM's requests for a tunnel: add, update, delete, and the update that re-sends a tunnel in smoothing.
-// An add and an update accept nearly the same sub-TLVs. Only an update may name LSPs, and only an
-// update may leave the record owning memory.
+// An add and an update accept nearly the same sub-TLVs. Only an update may name LSPs; either may name the
+// reverse tunnel's LSPs, whose table the record owns.
 #include "client/decode.h"
 #include "client/feature_codec.h"
 #include "frame/key_text.h"
@@ -134,6 +134,11 @@ std::optional<Result> DecodeCommon(const Tlv& tlv, Request& request, TNQ_LOCAL_S
         case TLV_TNQI_P2MP_TE_BFD_INFO: TNQ_DecSubTlvP2mpTeBfdInfo(tlv, request, ctx); break;
         case TLV_TNQI_GMPLS_BINDING_INFO: TNQ_DecSubTlvGmplsBindingInfo(tlv, request, ctx); break;
         case TLV_TNQI_SELFPING_INFO: DecodeSelfPing(tlv, request, ctx); break;
+        // An add may name the reverse tunnel too, and the trail trace of the tunnel's TP-OAM session needs it.
+        case TLV_TNQI_REVERSE_LSP_INFO: return TNQ_DecSubTlvReverseLspInfo(tlv, request, ctx);
+        case TLV_TNQI_IPV6_REVERSE_LSP_INFO:
+            Trace("Decode level-2 TLV [TLV_TNQI_IPV6_REVERSE_LSP_INFO].", ctx);
+            return TNQ_DecIPv6ReverseLspInfoTlv(tlv, request, ctx);
         default: return std::nullopt;
     }
     return TNQ_OK;
@@ -207,10 +212,6 @@ Result TNQ_DecSubTlvUpdTnnl(const Tlv& tlv, Request& request, TNQ_LOCAL_S& ctx) 
     if (auto result = DecodeCommon(tlv, request, ctx)) return *result;
     switch (tlv.type) {
         case ENUM_TLV_TNQI_HSB_LSP_INFO: return TNQ_DecSubTlvHsbLspInfo(tlv, request, ctx);
-        case TLV_TNQI_REVERSE_LSP_INFO: return TNQ_DecSubTlvReverseLspInfo(tlv, request, ctx);
-        case TLV_TNQI_IPV6_REVERSE_LSP_INFO:
-            Trace("Decode level-2 TLV [TLV_TNQI_IPV6_REVERSE_LSP_INFO].", ctx);
-            return TNQ_DecIPv6ReverseLspInfoTlv(tlv, request, ctx);
         case TLV_TNQI_TUNNEL_CRC_INFO: TNQ_DecSubTlvTunnelCrcInfo(tlv, request, ctx); return TNQ_OK;
         case TLV_TNQI_SLSP_MAMEID_INFO: TNQ_DecSubTlvSlspNameIdInfo(tlv, request, ctx); return TNQ_OK;
         case TLV_TNQI_TNL_EXT_INFO: TNQ_DecSubTlvTnlExtInfo(tlv, request, ctx); return TNQ_OK;

@@ -7,6 +7,9 @@
 // Compares the request with what the tunnel has, so call it before the tunnel takes the new data over.
 Result TNQ_ProcessReverseAssociation(const TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_TUNNEL_CB_S& tunnel,
                                      TNQ_LOCAL_S& ctx);
+// Gives the tunnel the request's reverse path: its associations, its SR-TP association and remote label, and the
+// reverse tunnel with its LSPs, whose table the tunnel takes from the request.
+void TNQ_TakeReversePath(TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 void TNQ_SlaveProcTunnelCbReverseLspInfo(TNQ_TUNNEL_CB_S& tunnel, const TNQ_HAI_TNL_INFO_S& image, TNQ_LOCAL_S& ctx);
 
 // What a tunnel had before an update; nothing if it had no reverse tunnel.

@@ -8,6 +8,7 @@
 #include "store/reverse_association.h"
 
 #include "fes/download.h"
+#include "store/srtp.h"
 #include "tnlc/association.h"
 #include "tnq/log.h"
 #include "tnq/memory.h"
@@ -210,6 +211,19 @@ Result TNQ_ProcessReverseAssociation(const Request& request, TNQ_TUNNEL_CB_S& tu
 void TNQ_ProcTunnelCbReverseLspInfo(TNQ_TUNNEL_CB_S& tunnel, const Request& request, TNQ_LOCAL_S& ctx) {
     KeepReverseInfo(tunnel, HasReverseInfo(request) ? &request.reverse : nullptr,
                     "No reverse LSP in new msg, free tunnelcb reverse LSP.", ctx);
+}
+
+// The associations compare the request with what the tunnel has, so the tunnel takes the new data last.
+void TNQ_TakeReversePath(Request& request, TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
+    TNQ_ProcessReverseAssociation(request, tunnel, ctx);
+    tunnel.RemoteLabel = request.uiRemoteLabel;
+    TNQ_ProcessUpdateSrTpReverseAssociation(request.reverse, tunnel, ctx);
+    TNQ_ProcTunnelCbReverseLspInfo(tunnel, request, ctx);
+
+    TNQ_Delete(tunnel.ReverseLspKeyTbl.data());
+    ReverseLspEntry* entries = std::exchange(request.pReverseLspEntry, nullptr);
+    tunnel.ReverseLspKeyTbl = {entries, entries ? request.reverse.usReverseLspCount : size_t{0}};
+    tunnel.ReverseSlspNameId = request.uiReverseSlspNameId;
 }
 
 void TNQ_SlaveProcTunnelCbReverseLspInfo(TNQ_TUNNEL_CB_S& tunnel, const TNQ_HAI_TNL_INFO_S& image, TNQ_LOCAL_S& ctx) {

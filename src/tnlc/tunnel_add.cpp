@@ -76,13 +76,15 @@ void TNQ_UpdateStIdAndInsertTnlCB(TNQ_TUNNEL_CB_S& tunnel, const Request& reques
     }
 }
 
-// Each sender records its own failure; none of them stops the others.
-void TNQ_InitNewTnlCB(TNQ_TUNNEL_CB_S& tunnel, const Request& request, TNQ_LOCAL_S& ctx) {
+// Each sender records its own failure; none of them stops the others. The reverse path comes first: the trail
+// trace of the tunnel's TP-OAM session names the far end that it gives, and no later update sends the session
+// again for it.
+void TNQ_InitNewTnlCB(TNQ_TUNNEL_CB_S& tunnel, Request& request, TNQ_LOCAL_S& ctx) {
+    TNQ_TakeReversePath(request, tunnel, ctx);
     TNQ_ProcAddTnlTpoamReqMode(tunnel, ctx);
     // An egress OAM named before its backward tunnel went to GTPOAM without it; the tunnel is here now.
     if (tunnel.StId != 0) TNQ_UpdateEgressOamInfoByBackWardStid(tunnel.StId, ctx);
     TNQ_ProcAddTnlGmplsBindIf(tunnel, ctx);
-    TNQ_ProcessReverseAssociation(request, tunnel, ctx);
     TNQ_DownloadToAllFESForTnnl(tunnel, MakeOper(FESI_OBJ_TUNNEL, FESI_OPER_UPDATE), ctx);
     TNQ_ProcSendAddTnlToTNLM(tunnel, ctx);
     TNQ_BackupTunnel(tunnel, ctx);
@@ -125,7 +127,7 @@ AnswerCode TNQ_UpdateTnlCB(TNQ_TUNNEL_CB_S& tunnel, const Request& request, cons
     return AnswerCode::Success;
 }
 
-Result TNQ_ProcessAddTunnel(const Request& request, TNQ_LOCAL_S& ctx) {
+Result TNQ_ProcessAddTunnel(Request& request, TNQ_LOCAL_S& ctx) {
     const TNQ_TUNNEL_KEY_S& key = request.stTunnelKey;
     TNQ_COMP_INFO_S& tem = TNQ_GetTemInfoByTnlKeyType(key.type, ctx);
     TNQ_DEBUG(ctx, DebugLevel::Tunnel,

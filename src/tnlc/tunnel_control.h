@@ -9,7 +9,7 @@ inline constexpr Result TNQ_ERR_NOT_CREATED = 12;
 inline constexpr Result TNQ_ERR_NO_SUCH_OBJECT = 70;
 
 // Answers the tunnel manager in every case. A refusal is TNQ_OK too, unless the block could not be made.
-Result TNQ_ProcessAddTunnel(const TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcessAddTunnel(TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_LOCAL_S& ctx);
 
 // The tunnel takes the request's table of reverse LSPs over. Errors are notified to the tunnel manager.
 Result TNQ_ProcessUpdTunnel(TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_LOCAL_S& ctx);

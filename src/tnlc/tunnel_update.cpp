@@ -12,7 +12,6 @@
 #include "lspc/srte.h"
 #include "selfping/self_ping.h"
 #include "store/counters.h"
-#include "store/srtp.h"
 #include "store/tunnel.h"
 #include "tnlc/association.h"
 #include "tnlc/gmpls.h"
@@ -22,7 +21,6 @@
 #include "tnlc/slots.h"
 #include "tnlc/tunnel_control.h"
 #include "tnq/log.h"
-#include "tnq/memory.h"
 
 namespace {
 
@@ -98,19 +96,6 @@ TunnelStateChange TNQ_UpdateTnnlStatus(const Request& request, TNQ_TUNNEL_CB_S& 
     return tunnel.TunnelStatusChg;
 }
 
-// The associations compare the request with what the tunnel has, so the tunnel takes the new data last.
-void UpdateReversePath(Request& request, TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
-    TNQ_ProcessReverseAssociation(request, tunnel, ctx);
-    tunnel.RemoteLabel = request.uiRemoteLabel;
-    TNQ_ProcessUpdateSrTpReverseAssociation(request.reverse, tunnel, ctx);
-    TNQ_ProcTunnelCbReverseLspInfo(tunnel, request, ctx);
-
-    TNQ_Delete(tunnel.ReverseLspKeyTbl.data());
-    ReverseLspEntry* entries = std::exchange(request.pReverseLspEntry, nullptr);
-    tunnel.ReverseLspKeyTbl = {entries, entries ? request.reverse.usReverseLspCount : size_t{0}};
-    tunnel.ReverseSlspNameId = request.uiReverseSlspNameId;
-}
-
 void TNQ_CheckStartTnlWaitBfdStateTimer(TNQ_TUNNEL_CB_S& tunnel, TunnelStateChange change, TNQ_LOCAL_S& ctx) {
     if (!tunnel.Is(TNQ_TNNL_TYPE_SRTE) || change != TunnelStateChange::CameUp) return;
     if (tunnel.Bfd4TunnelReqMode != TNQ_BFD_MODE_SUBSCRIBE) return;
@@ -142,7 +127,7 @@ Result TNQ_UpdateTnnlProc(Request& request, TNQ_TUNNEL_CB_S& tunnel, TNQ_TNL_ERR
     TNQ_UpdateTunnelBSidAndReverseLabelInfo(request, tunnel, reversePathChanged, ctx);
     TNQ_UpdateLspInfo(request, tunnel, error, reversePathChanged, ctx);
     TNQ_ProcAssociGrpTnlStatusChg(request, tunnel, ctx);
-    UpdateReversePath(request, tunnel, ctx);
+    TNQ_TakeReversePath(request, tunnel, ctx);
 
     // OAM goes by the name index, and a change of that sets OAM up anew.
     const bool renamed = request.uiStId != tunnel.StId && (tunnel.TnnlType & kRenamableTypes) != 0;

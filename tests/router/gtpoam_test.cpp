@@ -158,6 +158,50 @@ TEST_F(GtpoamOverHa, ARestartDuringABatchDropsTheRestOfItAndBeginsAgain) {
     EXPECT_FALSE(tpOamAgent.IsSmoothing());
 }
 
+// The far end that a tunnel session's trail trace names, as GTPOAM holds it; empty without a session.
+Payload FarEndAtGtpoam(const TpOamAgent& agent, uint32_t stId) {
+    const auto held = agent.sessions.find(TpOamAgent::TunnelSession(stId));
+    if (held == agent.sessions.end()) return {};
+    TlvReader tlvs(held->second, sizeof(TunnelBody));
+    while (auto tlv = tlvs.Next()) {
+        if (tlv->type == TLV_GTPOAMI_TYPE_TUNNEL_TTSI) return PayloadOf(tlv->As<Ttsi>().RemoteTtsiLsrId);
+        if (tlv->type == TLV_GTPOAMI_TYPE_TUNNEL_TTSI_V6) return PayloadOf(tlv->As<TtsiV6>().RemoteTtsiLsrId);
+    }
+    return {};
+}
+
+// An SR-TE tunnel's far end is the ingress of its reverse tunnel. TEM may name the reverse tunnel in the add that
+// asks for the tunnel's session, and GTPOAM is then to have the far end from the first, also from a new master
+// that has only the backup, not only once an update or a smoothing happens to send the session again.
+TEST_F(GtpoamOverHa, AnSrTeTunnelsSessionNamesTheFarEndThatItsAddGave) {
+    constexpr Ipv4Addr kFarEnd = 0x0b000009;
+    const Ipv6Addr farEnd6{0x20, 0x01, 9};
+    Tunnel v4 = WithSession(P2pTunnel(1));
+    v4.type = TNQ_TNNL_TYPE_P2P | TNQ_TNNL_TYPE_SRTE;
+    v4.moreTlvs = Compose([&](TlvWriter& out) {
+        out.AddTlv(TLV_TNQI_REVERSE_LSP_INFO, tnqi::ReverseLspHead{kLocalLsrId, 0, 7, kFarEnd, 0, 0});
+    });
+    Tunnel v6 = WithSession(P2pTunnel(2));
+    v6.key = MakeIpv6TunnelKey(TunnelKeyType::Ipv6, 2, {Ipv6Addr{0x20, 0x01, 1}, Ipv6Addr{0x20, 0x01, 2}});
+    v6.type = TNQ_TNNL_TYPE_IPV6 | TNQ_TNNL_TYPE_SRTE;
+    v6.moreTlvs = Compose([&](TlvWriter& out) {
+        out.AddTlv(TLV_TNQI_IPV6_REVERSE_LSP_INFO,
+                   tnqi::Ipv6ReverseLspHead{{farEnd6, Ipv6Addr{0x20, 0x01, 1}}, 7, 0, 0, 0});
+    });
+    const std::pair<Tunnel, Payload> cases[] = {{v4, PayloadOf(be32{kFarEnd})}, {v6, PayloadOf(farEnd6)}};
+
+    for (const auto& [tunnel, far] : cases) tem.Add(tunnel);
+    Settle();
+    for (const auto& [tunnel, far] : cases) EXPECT_EQ(FarEndAtGtpoam(tpOamAgent, tunnel.stId), far) << tunnel.stId;
+
+    Switchover();
+    Advance(2min);
+    for (const auto& [tunnel, far] : cases) {
+        EXPECT_EQ(FarEndAtGtpoam(tpOamAgent, tunnel.stId), far) << "from the new master " << tunnel.stId;
+    }
+    EXPECT_EQ(tpOamAgent.Unanswered(), 0u);
+}
+
 // A switchover keeps GTPOAM's sessions: the promoted master registers, GTPOAM asks it for all it has, and ends with
 // every tunnel session and egress OAM once; the demoted board sends it nothing.
 TEST_F(GtpoamOverHa, ASwitchoverKeepsEverySession) {

@@ -39,7 +39,7 @@ Request Static(uint16_t n, uint32_t lspNameId) {
 
 class TunnelControl : public WorkingComponentTest {
 protected:
-    TNQ_TUNNEL_CB_S* Add(const Request& request) {
+    TNQ_TUNNEL_CB_S* Add(Request request) {
         TNQ_ProcessAddTunnel(request, ctx);
         Settle();
         return TNQ_FindTunnelCb(request.stTunnelKey, ctx);
@@ -234,7 +234,10 @@ TEST_F(TunnelControl, TunnelsShareTheirRouteAndFollowItsCostAcrossARestartOfTheR
 TEST_F(TunnelControl, TheWalksOfCostsPassOverTunnelsThatWantNoneABoundedNumberASlice) {
     constexpr size_t kQuota = 500;
     constexpr size_t kMostPassedInASlice = 8 * kQuota;
-    for (uint16_t n = 1; n <= 5000; ++n) TNQ_ProcessAddTunnel(P2p(n), ctx);
+    for (uint16_t n = 1; n <= 5000; ++n) {
+        Request request = P2p(n);
+        TNQ_ProcessAddTunnel(request, ctx);
+    }
     for (uint16_t n = 5001; n <= 5003; ++n) {
         Request request = P2p(n);
         request.metric.ucInheritIgpFlag = 1;
