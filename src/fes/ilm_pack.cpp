@@ -1,5 +1,6 @@
 // The packers of ILMs and XC attributes. An ILM goes out as it was queued, whatever has become of its LSP. An XC
-// attribute is made from the LSP, so its update is dropped when that no longer has one.
+// attribute is made from the LSP, so its update is dropped when that no longer has one, or when the index has
+// passed to an LSP of the other XC type, which queued its own.
 #include "display/black_box.h"
 #include "fes/pack_steps.h"
 #include "fes/xc_attribute.h"
@@ -73,6 +74,14 @@ bool StillHasXcAttr(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     return true;
 }
 
+const TNQ_LSP_CB_S* LspOfXcAttr(const FesiXcAttrEntry& entry, TNQ_LOCAL_S& ctx) {
+    const TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByXcIndex(entry.uiLspXcIndex, ctx);
+    if (!lsp || XcTypeOf(*lsp) == entry.ucLspXcType) return lsp;
+    TNQ_INFO(ctx, "The xc index has passed to another lsp, [uiLspXcIndex = 0x%x][ucLspXcType = 0x%x]",
+             entry.uiLspXcIndex, entry.ucLspXcType);
+    return nullptr;
+}
+
 Result TNQ_PackFesiMsgUpdXcAttr(const TNQ_FESI_PACK_INFO_S& pack, const FesiXcAttrEntry& entry, TlvWriter& out,
                                 TNQ_LOCAL_S& ctx) {
     if (!fesi::IsTable(entry.usTableId)) {
@@ -85,7 +94,7 @@ Result TNQ_PackFesiMsgUpdXcAttr(const TNQ_FESI_PACK_INFO_S& pack, const FesiXcAt
         return TNQ_ERR_NO_ROOM;
     }
 
-    const TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByXcIndex(entry.uiLspXcIndex, ctx);
+    const TNQ_LSP_CB_S* lsp = LspOfXcAttr(entry, ctx);
     if (!TNQ_IsNeedUpdateOrDeleteXcAttr(XcAttrOccasion::PackUpdate, lsp, nullptr, nullptr, ctx)) {
         TNQ_FESI_ERROR(ctx, ErrorType::NotFound, "Do not find the lsp cb, [uiLspXcIndex = 0x%x]", entry.uiLspXcIndex);
         return TNQ_ERR_CANNOT_PACK;
@@ -117,7 +126,7 @@ Result TNQ_PackFesiTlvUpdXcAttr(const TNQ_FESI_PACK_INFO_S& pack, const FesiXcAt
         return TNQ_ERR_NO_ROOM;
     }
 
-    const TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByXcIndex(entry.uiLspXcIndex, ctx);
+    const TNQ_LSP_CB_S* lsp = LspOfXcAttr(entry, ctx);
     if (!lsp) {
         TNQ_FESI_ERROR(ctx, ErrorType::NotFound, "can't find lsp cb, xcIndex=0x%x", entry.uiLspXcIndex);
         return TNQ_ERR_CANNOT_PACK;

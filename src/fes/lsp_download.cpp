@@ -88,7 +88,7 @@ bool DownloadsXcAttr(const TNQ_LSP_CB_S& lsp, uint32_t oper, TNQ_LOCAL_S& ctx) {
 
 void TNQ_FillFesUserData(FesiXcAttrEntry& entry, const TNQ_LSP_CB_S& lsp) {
     entry.uiLspXcIndex = lsp.LspXcIndex;
-    entry.ucLspXcType = lsp.Is(TNQ_LSP_TYPE_P2MP) ? fesi::kXcP2mp : fesi::kXcP2p;
+    entry.ucLspXcType = XcTypeOf(lsp);
     entry.lspKey = lsp.key;
 }
 

@@ -46,8 +46,10 @@ int TNQ_CompareFesMsgRingNextNodeKey(const FesiRingNextNodeEntry& a, const FesiR
 int TNQ_MmgrFesiMsgGrpStaticLsp(const FesiStaticLspEntry& a, const FesiStaticLspEntry& b) {
     return CompareInOrder(a.keyType, b.keyType, a.id.LspNameId, b.id.LspNameId, a.id.direction, b.id.direction);
 }
+// The attributes of a P2P and of a P2MP LSP live in tables of their own, and one LSP may take the XC index that
+// another has just freed: the XC type keeps the one's delete from taking the place of the other's.
 int TNQ_MmgrFesiMsgGrpXcAttr(const FesiXcAttrEntry& a, const FesiXcAttrEntry& b) {
-    return CompareInOrder(a.uiLspXcIndex, b.uiLspXcIndex);
+    return CompareInOrder(a.uiLspXcIndex, b.uiLspXcIndex, a.ucLspXcType, b.ucLspXcType);
 }
 int TNQ_MmgrFesiMsgGrpReverse(const FesiReverseLspEntry& a, const FesiReverseLspEntry& b) {
     return CompareInOrder(a.uiRvsLspXcIndex, b.uiRvsLspXcIndex);

@@ -8,6 +8,11 @@ inline bool TNQ_LspTypeHasXcAttr(const TNQ_LSP_CB_S& lsp) {
     return lsp.LspType == TNQ_LSP_TYPE_P2MP || (lsp.LspType & ~TNQ_LSP_TYPE_STATIC) == TNQ_LSP_TYPE_P2P;
 }
 
+// The type that an LSP's attribute is known by at the engines, beside its XC index.
+inline fesi::XcType XcTypeOf(const TNQ_LSP_CB_S& lsp) {
+    return lsp.Is(TNQ_LSP_TYPE_P2MP) ? fesi::kXcP2mp : fesi::kXcP2p;
+}
+
 inline bool TNQ_IsStaticCrLspBeforeEgress(const TNQ_LSP_CB_S& lsp) {
     return lsp.key.type == LspKeyType::StaticCr && lsp.LsrRole != NodeRole::Egress;
 }

@@ -66,6 +66,38 @@ TEST_F(FesiChannel, AnEntryReplacesOnlyWhatItMakesNeedless) {
     }
 }
 
+// An LSP of the other type may take the XC index of an attribute whose delete still waits.
+TEST_F(FesiChannel, AnXcAttributeReplacesOnlyOneOfItsOwnType) {
+    constexpr uint32_t kUpdate = 0x006F0300, kDelete = 0x006F0500;
+    const auto xcAttr = [](fesi::XcType type) {
+        FesiXcAttrEntry entry{};
+        entry.usTableId = type == fesi::kXcP2mp ? FESI_TABLE_P2MP : FESI_TABLE_P2P;
+        entry.uiLspXcIndex = 0x21;
+        entry.ucLspXcType = type;
+        return entry;
+    };
+    const struct {
+        const char* what;
+        uint32_t oldOper;
+        fesi::XcType older;
+        uint32_t newOper;
+        fesi::XcType newer;
+        uint32_t left;
+    } cases[] = {
+        {"two updates", kUpdate, fesi::kXcP2mp, kUpdate, fesi::kXcP2mp, 1},
+        {"an update, then the delete", kUpdate, fesi::kXcP2p, kDelete, fesi::kXcP2p, 1},
+        {"a P2MP delete, then a P2P one", kDelete, fesi::kXcP2mp, kDelete, fesi::kXcP2p, 2},
+        {"a P2MP update, then a P2P delete", kUpdate, fesi::kXcP2mp, kDelete, fesi::kXcP2p, 2},
+        {"a P2P update, then a P2MP one", kUpdate, fesi::kXcP2p, kUpdate, fesi::kXcP2mp, 2},
+    };
+    for (const auto& c : cases) {
+        Queue(c.oldOper, xcAttr(c.older));
+        Queue(c.newOper, xcAttr(c.newer));
+        EXPECT_EQ(ChannelInfo().queuedEntries, c.left) << c.what;
+        QWIXT_ResetInstance(fes.channel);
+    }
+}
+
 TEST_F(FesiChannel, ControlRequestsMergeByTableAndAnswersNever) {
     for (const uint16_t table : {10, 69, 10}) Queue(fesi::kOperSmoothBegin, Control(table));
     Queue(fesi::kOperSmoothEnd, Control(10));

@@ -135,7 +135,7 @@ TEST_F(FesiDownload, EachPackerAsksForItsRoomBeforeItWrites) {
 
     FesiIlmEntry ilm{{}, lsp.LspXcIndex, 100, 1, TNQ_LSP_TYPE_P2P, NodeRole::Egress};
     FesiNhlfeEntry nhlfe{{}, lsp.LspXcIndex, AddUpOutSeg(lsp).OutSegIndex, 0x32, TNQ_LSP_TYPE_P2P, 3};
-    FesiXcAttrEntry xcAttr{{}, lsp.LspXcIndex};
+    FesiXcAttrEntry xcAttr{{}, lsp.LspXcIndex, fesi::kXcP2p};
     FesiTunnelEntry tunnel{{}, AddTunnel(1).FTunnelId, TNQ_TNNL_TYPE_P2P};
     FesiTunnelEntry ipv6Tunnel{{}, AddTunnel(2, TNQ_TNNL_TYPE_IPV6).FTunnelId, TNQ_TNNL_TYPE_IPV6};
     FesiTunnelGroupEntry group{{}, 7};
@@ -166,6 +166,25 @@ TEST_F(FesiDownload, EachPackerAsksForItsRoomBeforeItWrites) {
             EXPECT_EQ(message.Length() == 0, missing == 1);
             EXPECT_EQ(tlv.Length() == 0, missing == 1);
         }
+    }
+}
+
+// The update of a P2MP LSP's attribute, queued before the LSP went and a P2P LSP took its XC index, is not
+// made from the P2P LSP, which queued its own.
+TEST_F(FesiDownload, AnXcAttributeUpdateIsMadeOnlyFromAnLspOfItsType) {
+    auto& lsp = AddLsp(P2pKeyOf(1), NodeRole::Egress);
+    AddReadyInSeg(lsp, 100);
+    for (const fesi::XcType type : {fesi::kXcP2mp, fesi::kXcP2p}) {
+        SCOPED_TRACE(int{type});
+        FesiXcAttrEntry entry{{}, lsp.LspXcIndex, type};
+        entry.usTableId = type == fesi::kXcP2mp ? FESI_TABLE_P2MP : FESI_TABLE_P2P;
+        const Result expected = type == fesi::kXcP2p ? TNQ_OK : TNQ_ERR_CANNOT_PACK;
+        std::array<uint8_t, 200> messageRoom{}, tlvRoom{};
+        TlvWriter message(messageRoom), tlv(tlvRoom);
+        EXPECT_EQ(TNQ_MmgrFesiPackMsg(fes.channel, 0x006F0300, entry, 1, message, ctx), expected);
+        EXPECT_EQ(TNQ_MmgrFesiPackTlv(fes.channel, 0x006F0300, entry, {}, tlv, ctx), expected);
+        EXPECT_EQ(message.Length() != 0, expected == TNQ_OK);
+        EXPECT_EQ(tlv.Length() != 0, expected == TNQ_OK);
     }
 }
 
