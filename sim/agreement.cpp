@@ -1457,8 +1457,7 @@ namespace {
 // its mode asks for one, and its state is subscribed there when the mode asks for the state; the tunnel's own BFD
 // likewise. A slot whose mode asks for the session alone may be subscribed or not: an accepted add subscribes its
 // LSP, but a mode that drops the state unsubscribes it, and a renewal after the agent's restart passes it over.
-// A slot that an error said named no LSP may hold its session or not: the error may answer an update that a
-// smoothing has since overtaken, and come again when its acknowledgement was lost.
+// A slot that an error said named no LSP has none.
 // A member of an associated group whose group has its mode gives up its own BFD in a load-balance group and
 // its LSPs' BFD in an active/backup one.
 // GTPOAM holds the session of each tunnel whose OAM asks for one, and the subscription of each whose OAM asks for
@@ -1495,9 +1494,8 @@ void ExamineFaultAgents(Router& router, Judge& judge) {
                 mayBeSubscribed.push_back({FaultAgent::TeLspSubscription(tunnel.ftId, primaryFlag)});
                 continue;
             }
-            if (!namesStatic && (!tunnel.up || tunnel.lspIds[slot] == 0)) continue;
-            const bool unsure =
-                namesStatic ? !MustLeadByStaticLsp(tunnel, router.tem, judge.Wants()) : tunnel.namedNoLsp[slot];
+            if (!namesStatic && (!tunnel.up || tunnel.lspIds[slot] == 0 || tunnel.namedNoLsp[slot])) continue;
+            const bool unsure = namesStatic && !MustLeadByStaticLsp(tunnel, router.tem, judge.Wants());
             if (mode & kBfdSession) {
                 (unsure ? mayBeHeld : sessions).push_back({BfdAgent::TeLspSession(tunnel.ftId, primaryFlag)});
             }

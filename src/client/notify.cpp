@@ -121,6 +121,18 @@ Result TNQ_SendTnqiNotifyTnnlErrMsg(const TNQ_TUNNEL_KEY_S& key, const TNQ_TNNL_
     return TNQ_QueueTnqiEntry<TNQI_TNNL_ERR_ENTRY_S>(ctx.peers.tem.channel, send, fill, ctx);
 }
 
+void TNQ_CancelTnqiNotifyTnnlErrMsg(const TNQ_TUNNEL_KEY_S& key, TNQ_LOCAL_S& ctx) {
+    const Channel channel = ctx.peers.tem.channel;
+    auto* probe = TNQ_AllocSendEntry<TNQI_TNNL_ERR_ENTRY_S>(channel, ctx);
+    if (!probe) {
+        TNQI_ERROR(ctx, ErrorType::AllocEntry, "%s", kService.noEntry);
+        return;
+    }
+    probe->uiMsgGroup = TnqiGroup::TunnelError;
+    probe->tunnelKey = key;
+    QWIXT_CancelMsg(channel, NotifyOper(TLV_TNQI_NOTIFY_TUNNEL_ERROR), probe);
+}
+
 Result TNQ_SendTnqiNotifyStickLabelMsg(const TNQ_STICK_LABEL_CB_S& stickLabel, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "[STICK-LABEL] TNQ send tem notify stick label msg.[uiPLspId %u, uiStickLabel=%u].",
              stickLabel.PLspId, stickLabel.StickLabel);

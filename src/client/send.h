@@ -49,6 +49,8 @@ Result TNQ_SendTnqiNotifyTnnlBfdMsg(const TNQ_TUNNEL_KEY_S& key, TNQ_COMP_INFO_S
 
 // These two always go to TEM.
 Result TNQ_SendTnqiNotifyTnnlErrMsg(const TNQ_TUNNEL_KEY_S& key, const TNQ_TNNL_UPD_ERR_S& error, TNQ_LOCAL_S& ctx);
+// Drops the tunnel's errors that are still queued or unanswered, once TEM has been told the tunnel anew.
+void TNQ_CancelTnqiNotifyTnnlErrMsg(const TNQ_TUNNEL_KEY_S& key, TNQ_LOCAL_S& ctx);
 Result TNQ_SendTnqiNotifyStickLabelMsg(const TNQ_STICK_LABEL_CB_S& stickLabel, TNQ_LOCAL_S& ctx);
 
 // A patch-load notification says the state of the moment but is matched by the state that it was queued

@@ -24,12 +24,19 @@ Result ConfirmTunnel(TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_TNL_ERR_INFO_S& e
     }
     tunnel->TnqTunnelTraceFlag |= TNQ_TUNNEL_TRACE_SMOOTHED;
     TNQ_INFO(ctx, "Found the tunnel cb(%s)", TunnelKeyText(key).c_str());
+    // An error still queued for the tunnel answered an update that TEM has now re-sent whole: sent again, it would
+    // tell of slots that the smoothing may fill. What the smoothing finds wrong is told afresh.
+    TNQ_CancelTnqiNotifyTnnlErrMsg(key, ctx);
     return TNQ_ProcFindedTnnlCb(request, *tunnel, error, ctx);
 }
 
 void SmoothTunnel(TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_LOCAL_S& ctx) {
     TNQ_TNL_ERR_INFO_S error{};
-    if (ConfirmTunnel(request, error, ctx) == TNQ_OK) return;
+    if (ConfirmTunnel(request, error, ctx) == TNQ_OK) {
+        // As after an update: a slot whose LSP id names no LSP is empty, and TEM is to know it.
+        if (error.errorCode == AnswerCode::InvalidLsp) TNQ_SendTnqiNotifyTnnlErrMsg(request.stTunnelKey, error, ctx);
+        return;
+    }
 
     const TNQ_TUNNEL_KEY_S& key = request.stTunnelKey;
     TNQ_ERROR(ctx, "SMOOTH_TNNL_FAILED. (TunnP2pEgress=%u, TunnP2pExtID=%u, TunnP2pTnnID=%u)", key.Ipv4().egress,

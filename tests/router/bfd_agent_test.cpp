@@ -1044,31 +1044,38 @@ TEST_F(BfdModesFromTem, AnUpdateThatNamesNoLspForASlotTakesItsSessionAway) {
     EXPECT_THAT(Subscribed(), testing::IsEmpty());
 }
 
-// The error that an update naming no LSP brings loses its acknowledgement, and a smoothing then finds the LSP
-// and gives the slot its session. The error comes again, telling of the update that the smoothing overtook: the
-// session stays, and the peers still agree.
-TEST_F(BfdModesFromTem, AnErrorThatASmoothingOvertookAndThatComesAgainLeavesTheSlotsSession) {
-    Tunnel tunnel = P2pTunnel(1);
-    tunnel.lspBfd = BfdTimers{};
-    tunnel.bfdModes[TNQ_SLOT_PRIMARY] = kBfdSession;
-    tunnel = tem.Add(tunnel);
-    const Tunnel other = tem.Add(P2pTunnel(2));
-    rsvp.Connect(Ingress(1, 1));
-    bus.Drop({.from = tem.id, .interface = Interface::Tnqi, .type = MSG_TNQI_NOTIFY_EVENT});
-    tem.Update(tunnel.Up(2, 1));
-    Settle();
-    ASSERT_EQ(tem.Notified(TLV_TNQI_NOTIFY_TUNNEL_ERROR), 1u);
+// The error that an update naming no LSP brings loses its acknowledgement, and a smoothing then re-sends the
+// tunnel. Where the smoothing finds the LSP it has overtaken the error, which does not come again: the slot keeps
+// the session that the smoothing gave it. Where the LSP is still missing TEM, which forgot the error when it
+// re-sent the tunnel, hears of the empty slot from the smoothing itself.
+TEST_F(BfdModesFromTem, AnErrorThatASmoothingOvertookIsNotSentAgainAndOneItFindsIsSentAfresh) {
+    for (const bool found : {true, false}) {
+        SCOPED_TRACE(found ? "the smoothing finds the LSP" : "the LSP is still missing");
+        Tunnel tunnel = P2pTunnel(found ? 1 : 3);
+        tunnel.lspBfd = BfdTimers{};
+        tunnel.bfdModes[TNQ_SLOT_PRIMARY] = kBfdSession;
+        tunnel = tem.Add(tunnel);
+        const Tunnel other = tem.Add(P2pTunnel(found ? 2 : 4));
+        rsvp.Connect(Ingress(tunnel.key.tunnelId, 1));
+        bus.Drop({.from = tem.id, .interface = Interface::Tnqi, .type = MSG_TNQI_NOTIFY_EVENT});
+        const size_t before = tem.Notified(TLV_TNQI_NOTIFY_TUNNEL_ERROR);
+        tem.Update(tunnel.Up(2, 1));
+        Settle();
+        ASSERT_EQ(tem.Notified(TLV_TNQI_NOTIFY_TUNNEL_ERROR), before + 1);
 
-    rsvp.Connect(Ingress(1, 2));
-    tem.SkipNumber();
-    tem.Update(other);
-    Settle();
-    const std::set wanted{BfdAgent::TeLspSession(tunnel.ftId, 0)};
-    ASSERT_EQ(HeldBy(bfdAgent), wanted) << "the smoothing found the LSP";
-    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+        if (found) rsvp.Connect(Ingress(tunnel.key.tunnelId, 2));
+        tem.SkipNumber();
+        tem.Update(other);
+        Settle();
+        const BfdAgent::SessionKey session = BfdAgent::TeLspSession(tunnel.ftId, 0);
+        ASSERT_EQ(HeldBy(bfdAgent).contains(session), found);
+        EXPECT_EQ(tem.Tunnels().at(tunnel.key).namedNoLsp[TNQ_SLOT_PRIMARY], !found);
+        EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
 
-    Advance(30s);
-    EXPECT_EQ(tem.Notified(TLV_TNQI_NOTIFY_TUNNEL_ERROR), 2u);
-    EXPECT_EQ(HeldBy(bfdAgent), wanted);
-    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+        Advance(30s);
+        EXPECT_EQ(tem.Notified(TLV_TNQI_NOTIFY_TUNNEL_ERROR), before + (found ? 1 : 2)) << "each error once";
+        EXPECT_EQ(tem.Tunnels().at(tunnel.key).namedNoLsp[TNQ_SLOT_PRIMARY], !found);
+        EXPECT_EQ(HeldBy(bfdAgent).contains(session), found);
+        EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+    }
 }
