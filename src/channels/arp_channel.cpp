@@ -164,9 +164,11 @@ Result TNQ_CreateArpiMmgrInst(TNQ_ARP_COMP_NODE_S& arp, TNQ_LOCAL_S& ctx) {
 
 // The agent of the interface's group serves it; an interface whose group has no agent of its own is served by
 // one of group 0, which every agent has until told otherwise. Among agents of one group the lowest PID wins.
+// An interface that a batch delete has marked is served by none, as when its block has gone: a full push leaves
+// its next hops out, and its delete withdraws them once the mark is off.
 TNQ_ARP_COMP_NODE_S* TNQ_GetArpCompByNhp(const TNQ_ARP_NHP_S& nextHop, uint32_t& groupId, TNQ_LOCAL_S& ctx) {
     const TNQ_IF_CB_S* ifCb = TNQ_GetIfCbByIfIndex(nextHop.uiOutIfIndex, ctx);
-    if (!ifCb) return nullptr;
+    if (!ifCb || ifCb->IsDeleting) return nullptr;
     groupId = ifCb->IfGroupId;
     TNQ_ARP_COMP_NODE_S* fallback = nullptr;
     for (TNQ_ARP_COMP_NODE_S& arp : ctx.peers.arp) {

@@ -177,4 +177,29 @@ TEST_F(ArpPush, AgentsOfInterleavedInterfacesAreEachPushedTheirOwn) {
     EXPECT_EQ(NodeOf(other).ucSmoothState, ACTIVE_SMOOTH_STATE_FINISHED);
 }
 
+// A batch delete of the TE links deletes them a slice at a time, but they are gone at once: a full push that
+// begins with the batch names none of their next hops, and when it is over the agent holds none.
+TEST_F(ArpPush, AFullPushWhileABatchDeleteRunsNamesNoneOfItsLinks) {
+    constexpr uint32_t kLinks = 1'500;
+    for (uint32_t ifIndex = 1'000; ifIndex < 1'000 + kLinks; ++ifIndex) {
+        TNQ_CreateIfCb(ifIndex, ctx)->IfGroupId = kGroup;
+        ASSERT_NE(TNQ_CreateLspNHPNode(ifIndex, 0x0A000001, ctx), nullptr);
+    }
+    JoinArpAgent(arpAgent, kGroup);
+    ASSERT_EQ(arpAgent.Table().size(), kLinks);
+
+    bus.observers.push_back([&](const Envelope& message) {
+        if (message.to == arpAgent.id && message.Type() == MSG_ARPPI_PUSH_DATA_BEGIN) {
+            bus.Post(config.Encode(
+                {ENUM_MSG_APPCFGI_CFG_UPDATE_REQ, {Atom::Of(cfgi::TeLinkRecord{}, QOB_OP_BATCH_DELETE)}}));
+        }
+    });
+    const size_t pushMessages = arpAgent.pushMessages;
+    RestartArpAgent(arpAgent);
+    EXPECT_EQ(arpAgent.pushes, 2U);
+    EXPECT_EQ(arpAgent.pushMessages, pushMessages);
+    EXPECT_EQ(TNQ_GetIfCbByIfIndex(1'000 + kLinks - 1, ctx), nullptr);
+    EXPECT_THAT(arpAgent.Table(), IsEmpty());
+}
+
 }  // namespace
