@@ -262,6 +262,8 @@ void TNQ_RelAllResource(Verification verification, ConfigRestore restore, TNQ_LO
     } else {
         TNQ_DelAllJobCb(ctx);
     }
+    // The TE links that a batch delete has marked must still go, whatever becomes of the board.
+    TNQ_ResumeBatchDeleteTelink(ctx);
 }
 
 Result TNQ_Master2Slave(TNQ_LOCAL_S& ctx) {
@@ -273,8 +275,6 @@ Result TNQ_Master2Slave(TNQ_LOCAL_S& ctx) {
     TNQ_UnSubscribeAllComp(ctx);
     TNQ_ClearAllCompInfo(ctx);
     TNQ_RelAllResource(Verification::Keep, ConfigRestore::Keep, ctx);
-    // The TE links that a batch delete has marked must still go, on this role too.
-    TNQ_ResumeBatchDeleteTelink(ctx);
     const Result started = TNQ_StartJob(TNQ_OwnJobKey(TNQ_JOB_TYPE_STOP_PRIMARY, ctx), ctx);
     ctx.work.DoingMaster2Slave = started == TNQ_OK;
     ctx.work.CompWorkMode = TNQ_HA_ROLE_STANDBY;

@@ -375,6 +375,23 @@ TEST_F(TeLinkBatchDelete, ABoardDemotedMidwayStillDeletesWhatItHadMarked) {
     EXPECT_THAT(ifm.SubscribedInterfaces(), IsEmpty());
 }
 
+// A board told to stop work midway ends every job too, but its batch is still carried out to the end: no
+// link stays marked, and the manager is told that each has gone.
+TEST_F(TeLinkBatchDelete, ABoardStoppedMidwayStillDeletesWhatItHadMarked) {
+    bool stopping = false;
+    bus.observers.push_back([&](const Envelope& message) {
+        if (stopping || message.interface != Interface::Job || message.to != Master().id || !Midway(Ctx())) return;
+        bus.Post(haAgent.Encode(Master().id, MSG_HA_STOP_WORK));
+        stopping = true;
+    });
+    config.DeleteAllTeLinks();
+    Advance(10s);
+    ASSERT_TRUE(stopping);
+    EXPECT_THAT(haAgent.Results(MSG_HA_STOP_WORK), ElementsAre(0));
+    EXPECT_EQ(Interfaces(Ctx()), 0U);
+    EXPECT_THAT(ifm.SubscribedInterfaces(), IsEmpty());
+}
+
 TEST_F(InterfaceManager, ThePromotedMasterRegistersAndSubscribesEveryInterface) {
     StartStandby();
     config.ChangeTeLink(kFirstLink, QOB_OP_ADD);
