@@ -267,9 +267,12 @@ Result TNQ_ProcDisableIfMplsTe(uint32_t ifIndex, TNQ_LOCAL_S& ctx) {
 }
 
 // A job that is still deleting the marks of an earlier batch starts again from the lowest interface, for
-// it may have passed interfaces enabled since.
+// it may have passed interfaces enabled since. The interface of a tunnel of an outer layer is the tunnel's
+// and stays with it.
 Result TNQ_ProcBatchDeleteTelink(TNQ_LOCAL_S& ctx) {
-    for (TNQ_IF_CB_S& ifCb : ctx.lsps.interfaces) ifCb.IsDeleting = true;
+    for (TNQ_IF_CB_S& ifCb : ctx.lsps.interfaces) {
+        if (ifCb.OutLayerFlag == 0) ifCb.IsDeleting = true;
+    }
     if (TNQ_JOB_CB_S* job = TNQ_FindJobCb(BatchDeleteJobKey(ctx), ctx)) {
         job->cursor.ifIndex = 0;
         return TNQ_OK;

@@ -1004,6 +1004,36 @@ TEST_F(StaticBiLsps, ATeLinkSharedWithAnOuterTunnelGoesWithEitherAndComesBackWit
     ExpectNothingLeft();
 }
 
+// A batch delete of the TE links takes those that the operator made, on either board, and leaves the interface
+// of an outer tunnel to its tunnel.
+TEST_F(StaticBiLsps, ABatchDeleteOfTheTeLinksLeavesAnOuterTunnelItsInterface) {
+    const std::set<uint16_t> data{sim::Ifm::kMtu, sim::Ifm::kState, sim::Ifm::kAddress, sim::Ifm::kGroupId};
+    StartStandby();
+    ifm.Change(kTunnelIf, {.address = kOutIfAddress + 0x200, .groupId = kGroup});
+    const sim::Tunnel outer = tem.Add(OuterTunnel());
+    ASSERT_EQ(outer.code, AnswerCode::Success);
+    Settle();
+    ASSERT_FALSE(config.TeLinks().empty());
+    config.DeleteAllTeLinks();
+    Settle();
+    for (const auto& [name, board] : {std::pair{"master", &Master()}, {"standby", &Standby()}}) {
+        const zok::Board::Scope scope{board->Platform()};
+        const TNQ_LOCAL_S& ctx = ContextOf(*board);
+        const TNQ_IF_CB_S* interface = TNQ_GetIfCbByIfIndex(kTunnelIf, ctx);
+        ASSERT_NE(interface, nullptr) << name;
+        EXPECT_FALSE(interface->IsDeleting) << name;
+        size_t interfaces = 0;
+        for ([[maybe_unused]] const TNQ_IF_CB_S& each : ctx.lsps.interfaces) ++interfaces;
+        EXPECT_EQ(interfaces, 1U) << name;
+    }
+    EXPECT_EQ(ifm.SubscribedInterfaces(), std::vector<uint32_t>{kTunnelIf});
+    EXPECT_EQ(ifm.Subscribed(kTunnelIf), data);
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+    tem.Delete(outer);
+    Settle();
+    ExpectNothingLeft();
+}
+
 // A shut-down tunnel's LSP is released and not set up again until the tunnel is up; TEM's smoothing after a
 // restart re-binds what it still has, which keeps its cross-connects; an unbound LSP is released and no
 // longer reported.
