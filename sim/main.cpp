@@ -28,8 +28,9 @@ Runs a master, a standby and their simulated peers through set-up, fast reroute,
              with --faults, restart neither RM6 nor the SLA agent, have the tunnel agent refuse no pass,
              and draw none of TEM's egress OAMs, the operator's records beside the static LSPs, the
              OAM states and collects of GTPOAM, the peers kept in the PID table by VR, the CRC errors on
-             the LSPs' TE link with the global BFD switch and a BFD agent full of CRC sessions, nor TEM's
-             subscriptions to the LSPs' CRC information, as seeds found before they were drawn ask
+             the LSPs' TE link with the global BFD switch and a BFD agent full of CRC sessions, TEM's
+             subscriptions to the LSPs' CRC information, nor the operator's batch delete of the TE links,
+             as seeds found before they were drawn ask
              (--every-peer, the default, is still taken)
   --trace    print each message: time, sender, receiver, type, length and a digest of its bytes,
              and what a BFDI or GFDI message names

@@ -19,6 +19,7 @@
 #include "sim/pid_table_workload.h"
 #include "sim/ring_workload.h"
 #include "sim/static_workload.h"
+#include "sim/te_link_batch_workload.h"
 #include "sim/tp_oam_workload.h"
 #include "sim/workload.h"
 
@@ -480,6 +481,7 @@ private:
     CrcWorkload crc_{router_, options_.seed, options_.trace};
     CrcSubscriptionWorkload crcSubscription_{router_, options_.seed, options_.trace};
     PidTableWorkload pidTables_{router_, options_.seed, options_.trace};
+    TeLinkBatchWorkload teLinkBatches_{router_, options_.seed, options_.trace};
 
     bool ifmLost_ = false;
     bool softResets_ = false;
@@ -681,6 +683,7 @@ void Soak::RunRound(uint32_t round) {
             crc_.Act();
             crcSubscription_.Act();
             pidTables_.Act();
+            teLinkBatches_.Act();
         }
         faults += action.fault.has_value();
         doubts_ |= action.fault.value_or(kNobody);

@@ -18,8 +18,8 @@ struct SoakOptions {
     // those kept from then ask.
     bool staticLsps = true;
     // Draws too the restarts of RM6 and of the SLA agent, the tunnel agent's refusals of a pass, TEM's egress
-    // OAMs, the operator's records beside the static LSPs (the SR-TP remote labels among them), and the OAM states
-    // that GTPOAM tells and its collects. Without it a
+    // OAMs, the operator's records beside the static LSPs (the SR-TP remote labels among them), the OAM states
+    // that GTPOAM tells and its collects, and the operator's batch delete of the TE links. Without it a
     // seed draws what the seeds drew before those were drawn, as those kept from then ask.
     bool everyPeer = true;
 };
