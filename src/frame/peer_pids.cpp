@@ -8,6 +8,7 @@
 #include "fes/channel.h"
 #include "fes/fei.h"
 #include "frame/peers.h"
+#include "ha/label_smoothing.h"
 #include "liveness/bfd.h"
 #include "liveness/gfd.h"
 #include "resource/label.h"
@@ -88,6 +89,7 @@ Result WithdrawFes(uint32_t pid, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Deleting FESDS Qwixt instance for pid %u", pid);
     QWIXT_DestroyInstance(fes->channel);
     TNQ_FreeFesInfo(*fes, ctx);
+    TNQ_ResumeZobanSmoothing(ctx);
     return TNQ_UnSubscribeUnlessStandby(pid, CompType::Fes, ctx);
 }
 

@@ -164,7 +164,7 @@ void TNQ_ClearTnlmInfo(TNQ_COMP_INFO_S& tnlm, TNQ_LOCAL_S& ctx) {
     Clear(tnlm, ctx);
 }
 void TNQ_ClearZobanInfo(TNQ_COMP_INFO_S& zoban, TNQ_LOCAL_S& ctx) {
-    ctx.labelAgent.otherPoolWaitsForTem = false;
+    ctx.labelAgent.otherPoolWaits = false;
     Clear(zoban, ctx);
 }
 void TNQ_ClearRm4Info(TNQ_COMP_INFO_S& rm4, TNQ_LOCAL_S& ctx) { Clear(rm4, ctx); }

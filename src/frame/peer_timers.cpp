@@ -176,6 +176,6 @@ Result TNQ_ProcProducersCompStateTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S& ctx
     ctx.fes.FesTableState = fesi::kTableComplete;
     ctx.ha.DateSmoothState &= ~(TNQ_SMOOTH_AFTER_SWITCHOVER | TNQ_SMOOTH_WITH_TEM);
     TNQ_SendTableStateBatchUpdateBeginToFES(ctx);
-    TNQ_ResumeZobanSmoothingAfterTem(ctx);
+    TNQ_ResumeZobanSmoothing(ctx);
     return TNQ_OK;
 }

@@ -67,7 +67,7 @@ void TNQ_CreateAgingJobWhenSmthEnd(TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx) {
     TNQ_ChangePassiveSmoothState(client, PASSIVE_SMOOTH_STATE_END, ctx);
     client.ucProcState = SmoothReason::None;
     TNQ_SendTableStateBatchUpdateBeginWhenAgingJobFailed(key.uiJobType, client, ctx);
-    TNQ_ResumeZobanSmoothingAfterTem(ctx);
+    TNQ_ResumeZobanSmoothing(ctx);
     TNQ_StartBatchBackupAfterAging(ctx);
     StartDatabaseBatchAfterAging(key.uiJobType, ctx);
     TNQ_ProcSidWhenCreateJobFail(client, key.uiJobType, ctx);

@@ -5,6 +5,7 @@
 
 #include "fes/download.h"
 #include "fes/resync.h"
+#include "ha/label_smoothing.h"
 
 namespace {
 
@@ -119,6 +120,7 @@ void TNQ_ProcFesSmoothEndAck(const TNQ_FES_REQ_INFO_S& answer, TNQ_FES_INFO_S& f
     TNQ_ChangeActiveSmoothState(fes, TNQ_SideOfFesTable(answer.usTableId), ACTIVE_SMOOTH_STATE_FINISHED, ctx);
     (answer.usTableId == FESI_TABLE_P2P ? fes.ucProcState : fes.ucProcP2mpState) = SmoothReason::None;
     TNQ_INFO(ctx, "Fes smooth state change to FINISHED");
+    TNQ_ResumeZobanSmoothing(ctx);
 }
 
 void TNQ_ProcFesVerifyReq(const TNQ_FES_REQ_INFO_S& request, TNQ_FES_INFO_S& fes, TNQ_LOCAL_S& ctx) {
@@ -172,4 +174,6 @@ void TNQ_ProcFesServiceState(const TNQ_FES_REQ_INFO_S& request, uint32_t state, 
     fes.ucPassiveSmoothState = PASSIVE_SMOOTH_STATE_NONE;
     QWIXT_ResetInstance(fes.channel);
     QWIXT_SetPeerStatus(fes.channel, QWIXT_PEER_AVAILABLE);
+    // An agent out of service sweeps nothing that the label agent's smoothing would wait for.
+    TNQ_ResumeZobanSmoothing(ctx);
 }

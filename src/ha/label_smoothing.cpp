@@ -26,6 +26,23 @@ bool WaitsForTem(const TNQ_LOCAL_S& ctx) {
            ((awaited & TNQ_SMOOTH_WITH_TEM) && TNQ_BAS_KOT_IsSupportSoftreset(ctx));
 }
 
+bool HasYetToSweep(const TNQ_FES_INFO_S& fes) {
+    if (fes.ucServiceState != FesServiceState::Available || !fes.ucP2pSubState) return false;
+    const auto pending = [](ACTIVE_SMOOTH_STATE_E state, SmoothReason reason) {
+        return state == ACTIVE_SMOOTH_STATE_INIT || reason == SmoothReason::Smooth;
+    };
+    return pending(fes.ucSmoothState, fes.ucProcState) || pending(fes.ucP2mpSmoothState, fes.ucProcP2mpState);
+}
+
+// A soft reset loses the LSPs that RSVP signals, while the engines go on forwarding on their in-labels until
+// their smoothing sweeps the entries. A label that the agent aged before that could go at once to a new LSP,
+// whose entry the engines would then hold beside the stale one of the same label.
+bool WaitsForEngines(const TNQ_LOCAL_S& ctx) {
+    return TNQ_BAS_KOT_IsSupportSoftreset(ctx) && ctx.peers.fes.FindIf(HasYetToSweep);
+}
+
+bool MustWait(const TNQ_LOCAL_S& ctx) { return WaitsForTem(ctx) || WaitsForEngines(ctx); }
+
 struct PoolTexts {
     const char* reasonSuffix;
     const char* repeatedBegin;
@@ -134,15 +151,16 @@ void TNQ_ChangeZobanSmoothState(LabelPool pool, ACTIVE_SMOOTH_STATE_E state, TNQ
 
 // A label that the old master was granted and that its standby never heard of comes back with TEM's
 // smoothing, as the label of a stick label; the agent ages what a smoothing of the pool leaves out. So on a
-// promoted master the other pool is smoothed only once TEM's smoothing has ended.
+// promoted master the other pool is smoothed only once TEM's smoothing has ended, and on a master that keeps a
+// database also only once the engines have swept what a soft reset lost.
 Result TNQ_ProcZobanSmoothReq(LabelPool pool, TNQ_LOCAL_S& ctx) {
     if (pool != TNQ_ZOBAN_POOL_OTHER && pool != TNQ_ZOBAN_POOL_STATIC) {
         TNQ_ERROR(ctx, "Invalid pool ID: %u", Raw(pool));
         return TNQ_OK;
     }
-    if (pool == TNQ_ZOBAN_POOL_OTHER && WaitsForTem(ctx)) {
-        ctx.labelAgent.otherPoolWaitsForTem = true;
-        TNQ_INFO(ctx, "The zoban smooth waits for the end of the smooth with tem, ResPooID:%u.", Raw(pool));
+    if (pool == TNQ_ZOBAN_POOL_OTHER && MustWait(ctx)) {
+        ctx.labelAgent.otherPoolWaits = true;
+        TNQ_INFO(ctx, "The zoban smooth waits for the end of the smooth with tem and fes, ResPooID:%u.", Raw(pool));
         return TNQ_OK;
     }
     if (Result result = TNQ_ProcZobanSmoothState(pool, ctx); result != TNQ_OK) {
@@ -160,9 +178,9 @@ Result TNQ_ProcZobanSmoothReq(LabelPool pool, TNQ_LOCAL_S& ctx) {
     return TNQ_OK;
 }
 
-void TNQ_ResumeZobanSmoothingAfterTem(TNQ_LOCAL_S& ctx) {
-    if (WaitsForTem(ctx)) return;
-    if (std::exchange(ctx.labelAgent.otherPoolWaitsForTem, false)) TNQ_ProcZobanSmoothReq(TNQ_ZOBAN_POOL_OTHER, ctx);
+void TNQ_ResumeZobanSmoothing(TNQ_LOCAL_S& ctx) {
+    if (MustWait(ctx)) return;
+    if (std::exchange(ctx.labelAgent.otherPoolWaits, false)) TNQ_ProcZobanSmoothReq(TNQ_ZOBAN_POOL_OTHER, ctx);
 }
 
 Result TNQ_ProcZobanBatchUpdBeginAck(LabelPool pool, uint32_t beginResult, TNQ_LOCAL_S& ctx) {

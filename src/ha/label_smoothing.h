@@ -8,9 +8,9 @@ Result TNQ_ProcZobanSmoothReq(LabelPool pool, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcZobanBatchUpdBeginAck(LabelPool pool, uint32_t beginResult, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcZobanBatchUpdEndAck(LabelPool pool, TNQ_LOCAL_S& ctx);
 
-// Starts the smoothing of the other pool that the agent asked for while a promoted master waited for TEM's
-// smoothing, once that has ended.
-void TNQ_ResumeZobanSmoothingAfterTem(TNQ_LOCAL_S& ctx);
+// Starts the smoothing of the other pool that the agent asked for while the master waited for TEM's smoothing
+// or the engines', once neither is awaited any more.
+void TNQ_ResumeZobanSmoothing(TNQ_LOCAL_S& ctx);
 
 // From the agent's request until it has answered the end.
 bool TNQ_IsZobanSmoothing(LabelPool pool, TNQ_LOCAL_S& ctx);

@@ -223,7 +223,7 @@ void TNQ_UpdataSmthStateWhenStaleTnnlJobFinished(TNQ_LOCAL_S& ctx) {
     TNQ_COMP_INFO_S& tem = ctx.peers.tem;
     TNQ_SLSPM_AgeSlspReqNodes(ctx);
     TNQ_SendTableStateBatchUpdateBeginWhenAgingJobFailed(TNQ_JOB_TYPE_AGING_AFTER_SMOOTH_WITH_TEM, tem, ctx);
-    TNQ_ResumeZobanSmoothingAfterTem(ctx);
+    TNQ_ResumeZobanSmoothing(ctx);
 
     TNQ_ChangePassiveSmoothState(tem, PASSIVE_SMOOTH_STATE_END, ctx);
     tem.ucProcState = SmoothReason::None;

@@ -518,4 +518,70 @@ TEST_F(SoftResetsWithStandby, LspsThatASoftResetLostComeUpAgainWhenAskedAfreshAn
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// The engines still forward on the entries of a transit LSP that a soft reset lost while their smoothing waits.
+// Its XC and NHLFE indexes, which the master's pools hold free again, go to a new LSP there: to the one that comes
+// next, or to an ingress LSP before it. Were its label aged by then, the agent might grant it at once to the next
+// LSP, whose entry the engines would hold beside the lost one's, which forwards into the ingress LSP. The agent's
+// smoothing waits for the engines' instead, and the new LSP's entries stand alone from the start.
+class SoftResetLosesAnLsp : public SoftResetsWithStandby, public testing::WithParamInterface<bool> {
+protected:
+    bool IndexesGoToAnIngress() const { return GetParam(); }
+
+    void ExpectAlone(const Lsp& lsp) {
+        const std::vector<fesi::Ilm> ilms = engine.tables.IlmsOfLabel(lsp.inLabel);
+        ASSERT_EQ(ilms.size(), 1u);
+        EXPECT_EQ(ilms[0].lspXcIndex.value(), TNQ_GetLspCbByKey(lsp.key, ContextOf(Master()))->LspXcIndex);
+        EXPECT_EQ(engine.tables.ForwardLabel(lsp.inLabel),
+                  Forwarding::Sent(lsp.outIfIndex, lsp.nextHop, {lsp.outLabel}));
+    }
+};
+
+TEST_P(SoftResetLosesAnLsp, ItsLabelAndIndexesGoToNoNewLspBesideItsEntries) {
+    const Lsp lost = rsvp.Connect(Transit(1));
+    const TNQ_LSP_CB_S* old = TNQ_GetLspCbByKey(lost.key, ContextOf(Master()));
+    ASSERT_TRUE(old);
+    const uint32_t xcIndex = old->LspXcIndex;
+    ASSERT_EQ(engine.tables.NhlfesOfXc(xcIndex).size(), 1u);
+    const uint32_t nhlfeId = engine.tables.NhlfesOfXc(xcIndex)[0].nhlfeId.value();
+
+    const Link smoothRequest{.from = engine.id, .type = MSG_FESI_SMOOTH_REQUEST};
+    bus.Hold(smoothRequest);
+    SoftReset();
+    Advance(60s);
+    ASSERT_THAT(rsvp.errors, testing::ElementsAre(lost.key));
+    ASSERT_EQ(engine.tables.ForwardLabel(lost.inLabel),
+              Forwarding::Sent(lost.outIfIndex, lost.nextHop, {lost.outLabel}));
+    rsvp.errors.clear();
+    rsvp.Release(lost);
+
+    const std::optional<Lsp> ingress = IndexesGoToAnIngress() ? std::optional(rsvp.Connect(Ingress(3))) : std::nullopt;
+    // The agent hands out a label that it has aged to the next request.
+    if (!labelAgent.Holds(lost.inLabel)) labelAgent.GrantNext(lost.inLabel);
+    const Lsp lsp = rsvp.Connect(Transit(2));
+    const TNQ_LSP_CB_S* taker = TNQ_GetLspCbByKey((ingress ? *ingress : lsp).key, ContextOf(Master()));
+    ASSERT_TRUE(taker);
+    ASSERT_EQ(taker->LspXcIndex, xcIndex);
+    ASSERT_EQ(engine.tables.NhlfesOfXc(xcIndex).size(), 1u);
+    ASSERT_EQ(engine.tables.NhlfesOfXc(xcIndex)[0].nhlfeId.value(), nhlfeId);
+    ExpectAlone(lsp);
+
+    bus.Resume(smoothRequest);
+    Advance(60s);
+    ExpectAlone(lsp);
+    if (ingress) {
+        ASSERT_EQ(engine.tables.NhlfesOfXc(xcIndex).size(), 1u);
+        EXPECT_EQ(engine.tables.NhlfesOfXc(xcIndex)[0].outLabel.value(), ingress->outLabel);
+    }
+    EXPECT_EQ(labelAgent.Holds(lost.inLabel), lost.inLabel == lsp.inLabel) << "aged once the engines swept";
+    EXPECT_TRUE(labelAgent.Holds(lsp.inLabel));
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+    Failover();
+    Advance(60s);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(, SoftResetLosesAnLsp, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+    return info.param ? "IndexesToAnIngressLsp" : "AllToTheNextLsp";
+});
+
 }  // namespace

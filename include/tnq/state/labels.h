@@ -8,8 +8,8 @@ struct LabelAgentState {
     uint32_t otherSmoothNumber;
     uint32_t staticSmoothNumber;
     uint64_t batchStartTick;
-    // The agent asked for the other pool while a promoted master waited for TEM's smoothing.
-    bool otherPoolWaitsForTem;
+    // The agent asked for the other pool while the master waited for TEM's smoothing or the engines'.
+    bool otherPoolWaits;
 
     uint32_t droppedWhileUnavailable;
     uint32_t refusedVerifications;
