@@ -12,6 +12,7 @@
 #include "slspm/alarm.h"
 #include "slspm/slsp_data.h"
 #include "slspm/static_lsp.h"
+#include "store/in_segment.h"
 #include "tests/support/component_test.h"
 #include "tnq/wire/config.h"
 #include "tnq/wire/tnqhai.h"
@@ -208,6 +209,43 @@ TEST_F(StaticCrLsps, ALateCopyOfAnOldGrantDoesNotFreeTheLabelThatANewLspWaitsFor
     Settle();
     EXPECT_TRUE(labelAgent.Holds(kInLabel));
     EXPECT_TRUE(EngineHasIlm(kInLabel));
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+}
+
+// A late copy of an old grant is kept back for the in-segment that waits for the same label, which the agent
+// has granted it again, and the in-segment's own answer is lost. A switchover takes the in-segment away with the
+// demoted master's store, and the flag with it, as the standby never had it: the promoted standby's smoothing of
+// the static pool lets the agent age what no LSP holds, and the LSP asks afresh and comes up. The label stays
+// with the agent only while the LSP uses it.
+TEST_F(StaticCrLsps, AGrantKeptBackForAnInSegmentThatASwitchoverTakesAwayStaysWithTheAgentOnlyWhileInUse) {
+    StartStandby();
+    const sim::Link answers{.from = labelAgent.id, .type = ENUM_MSG_ZOBANI_APPLY_RESOURCE};
+    const auto firstGrant = std::make_shared<std::optional<sim::Envelope>>();
+    bus.observers.push_back([answers, firstGrant](const sim::Envelope& message) {
+        if (answers.Carries(message) && !*firstGrant) *firstGrant = message;
+    });
+    SetDirectMode(true);
+    Configure(Transit(7));
+    ASSERT_TRUE(firstGrant->has_value());
+    Configure(Transit(7), QOB_OP_DELETE);
+
+    bus.Drop(answers);
+    Configure(Transit(8));
+    ASSERT_TRUE(labelAgent.Holds(kInLabel));
+    Master().Deliver(**firstGrant);
+    Settle();
+    const TNQ_IN_SEGMENT_CB_S* waiting = TNQ_FindInSegCbByLabel(kInLabel, ContextOf(Master()));
+    ASSERT_TRUE(waiting && waiting->heldBackGrant);
+
+    Switchover();
+    Advance(std::chrono::seconds(60));
+    EXPECT_TRUE(EngineHasIlm(kInLabel)) << "the LSP comes up anew";
+    EXPECT_TRUE(labelAgent.Holds(kInLabel));
+    EXPECT_EQ(labelAgent.strayFrees, 0U);
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+    Configure(Transit(8), QOB_OP_DELETE);
+    Advance(std::chrono::seconds(60));
+    EXPECT_FALSE(labelAgent.Holds(kInLabel));
     EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
 }
 
