@@ -522,7 +522,8 @@ TEST_F(SoftResetsWithStandby, LspsThatASoftResetLostComeUpAgainWhenAskedAfreshAn
 // Its XC and NHLFE indexes, which the master's pools hold free again, go to a new LSP there: to the one that comes
 // next, or to an ingress LSP before it. Were its label aged by then, the agent might grant it at once to the next
 // LSP, whose entry the engines would hold beside the lost one's, which forwards into the ingress LSP. The agent's
-// smoothing waits for the engines' instead, and the new LSP's entries stand alone from the start.
+// smoothing waits for the engines' instead, and the new LSP's entries stand alone from the start; the lost LSP's
+// entry goes with the engines' smoothing.
 class SoftResetLosesAnLsp : public SoftResetsWithStandby, public testing::WithParamInterface<bool> {
 protected:
     bool IndexesGoToAnIngress() const { return GetParam(); }
@@ -571,6 +572,9 @@ TEST_P(SoftResetLosesAnLsp, ItsLabelAndIndexesGoToNoNewLspBesideItsEntries) {
     if (ingress) {
         ASSERT_EQ(engine.tables.NhlfesOfXc(xcIndex).size(), 1u);
         EXPECT_EQ(engine.tables.NhlfesOfXc(xcIndex)[0].outLabel.value(), ingress->outLabel);
+    }
+    if (lost.inLabel != lsp.inLabel) {
+        EXPECT_THAT(engine.tables.IlmsOfLabel(lost.inLabel), IsEmpty()) << "swept";
     }
     EXPECT_EQ(labelAgent.Holds(lost.inLabel), lost.inLabel == lsp.inLabel) << "aged once the engines swept";
     EXPECT_TRUE(labelAgent.Holds(lsp.inLabel));
