@@ -170,7 +170,8 @@ namespace {
 // for it, and giving back the earlier grant would free the one on its way. Another in-segment that asks for
 // the label while a copy of an old grant comes late is the same: the agent may have granted it to that one
 // once the old holder gave it back. Its own answer tells: a refusal means that the agent still keeps the label
-// for the closed request, and the grant goes back then.
+// for the closed request, and the grant goes back then. Only a static LSP's in-segment asks the static pool: one
+// of another LSP that names the label waits for the dynamic pool, whose answer says nothing of this grant.
 void ReturnUnlessHeld(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx) {
     if (answer.LabelType != LabelUse::InSegment) return;
     for (TNQ_IN_SEGMENT_CB_S& inSeg : ctx.lsps.inSegsByLabel.From(LabelThenIndex(answer.label, 0))) {
@@ -178,7 +179,7 @@ void ReturnUnlessHeld(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx) {
         if (inSeg.LabelState == TNQ_INSEG_STATUS_READY) return;
         if (inSeg.RelFlag || inSeg.LabelState != TNQ_INSEG_STATUS_APPLY) continue;
         if (inSeg.InSegIndex == answer.SegmentIndex) return;
-        if (answer.Granted() && answer.pool == LabelPool::Static) {
+        if (answer.Granted() && answer.pool == LabelPool::Static && TNQ_IsStaticlsp(*inSeg.lsp)) {
             inSeg.heldBackGrant = true;
             return;
         }

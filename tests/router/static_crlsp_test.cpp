@@ -63,6 +63,20 @@ protected:
 
     bool EngineHasIlm(uint32_t label) const { return !engine.tables.IlmsOfLabel(label).empty(); }
 
+    sim::Link LabelAnswers() const { return {.from = labelAgent.id, .type = ENUM_MSG_ZOBANI_APPLY_RESOURCE}; }
+
+    // A copy of the agent's grant of the LSP's in-label, which may be delivered again later as a late copy.
+    std::optional<sim::Envelope> ConfigureInDirectModeKeepingTheGrant(const cfgi::StaticCrLspRecord& record) {
+        auto grant = std::make_shared<std::optional<sim::Envelope>>();
+        bus.observers.push_back([answers = LabelAnswers(), grant](const sim::Envelope& message) {
+            if (answers.Carries(message) && !*grant) *grant = message;
+        });
+        SetDirectMode(true);
+        Configure(record);
+        bus.observers.pop_back();
+        return *grant;
+    }
+
     // Ingress LSP 9, which a tunnel takes, configured while its out-interface is down: the interface's port as IFM
     // reports it is left down in `port`.
     cfgi::StaticCrLspRecord ConfigureBoundIngressOnDownOutInterface(sim::Ifm::Port& port) {
@@ -189,23 +203,17 @@ TEST_F(StaticCrLsps, AnLspWhoseRouteMovesWhileItIsDownLeavesNothingByTheOldInter
 // long closed, then comes while the new LSP's request for that label waits for its answer: the label is the new
 // LSP's, and is not given back.
 TEST_F(StaticCrLsps, ALateCopyOfAnOldGrantDoesNotFreeTheLabelThatANewLspWaitsFor) {
-    const sim::Link answers{.from = labelAgent.id, .type = ENUM_MSG_ZOBANI_APPLY_RESOURCE};
-    const auto firstGrant = std::make_shared<std::optional<sim::Envelope>>();
-    bus.observers.push_back([answers, firstGrant](const sim::Envelope& message) {
-        if (answers.Carries(message) && !*firstGrant) *firstGrant = message;
-    });
-    SetDirectMode(true);
-    Configure(Transit(7));
-    ASSERT_TRUE(firstGrant->has_value());
+    const std::optional<sim::Envelope> firstGrant = ConfigureInDirectModeKeepingTheGrant(Transit(7));
+    ASSERT_TRUE(firstGrant);
     Configure(Transit(7), QOB_OP_DELETE);
     ASSERT_FALSE(labelAgent.Holds(kInLabel));
 
-    bus.Hold(answers);
+    bus.Hold(LabelAnswers());
     Configure(Transit(8));
     ASSERT_TRUE(labelAgent.Holds(kInLabel)) << "granted to the new LSP, the answer held back";
-    Master().Deliver(**firstGrant);
+    Master().Deliver(*firstGrant);
     Settle();
-    bus.Resume(answers);
+    bus.Resume(LabelAnswers());
     Settle();
     EXPECT_TRUE(labelAgent.Holds(kInLabel));
     EXPECT_TRUE(EngineHasIlm(kInLabel));
@@ -219,20 +227,14 @@ TEST_F(StaticCrLsps, ALateCopyOfAnOldGrantDoesNotFreeTheLabelThatANewLspWaitsFor
 // with the agent only while the LSP uses it.
 TEST_F(StaticCrLsps, AGrantKeptBackForAnInSegmentThatASwitchoverTakesAwayStaysWithTheAgentOnlyWhileInUse) {
     StartStandby();
-    const sim::Link answers{.from = labelAgent.id, .type = ENUM_MSG_ZOBANI_APPLY_RESOURCE};
-    const auto firstGrant = std::make_shared<std::optional<sim::Envelope>>();
-    bus.observers.push_back([answers, firstGrant](const sim::Envelope& message) {
-        if (answers.Carries(message) && !*firstGrant) *firstGrant = message;
-    });
-    SetDirectMode(true);
-    Configure(Transit(7));
-    ASSERT_TRUE(firstGrant->has_value());
+    const std::optional<sim::Envelope> firstGrant = ConfigureInDirectModeKeepingTheGrant(Transit(7));
+    ASSERT_TRUE(firstGrant);
     Configure(Transit(7), QOB_OP_DELETE);
 
-    bus.Drop(answers);
+    bus.Drop(LabelAnswers());
     Configure(Transit(8));
     ASSERT_TRUE(labelAgent.Holds(kInLabel));
-    Master().Deliver(**firstGrant);
+    Master().Deliver(*firstGrant);
     Settle();
     const TNQ_IN_SEGMENT_CB_S* waiting = TNQ_FindInSegCbByLabel(kInLabel, ContextOf(Master()));
     ASSERT_TRUE(waiting && waiting->heldBackGrant);
@@ -246,6 +248,31 @@ TEST_F(StaticCrLsps, AGrantKeptBackForAnInSegmentThatASwitchoverTakesAwayStaysWi
     Configure(Transit(8), QOB_OP_DELETE);
     Advance(std::chrono::seconds(60));
     EXPECT_FALSE(labelAgent.Holds(kInLabel));
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+}
+
+// An RSVP LSP whose client names a static label waits with it for an answer of the dynamic pool, which never
+// tells of the static grant. A late copy of that grant, whose release was lost, goes back at once all the same.
+TEST_F(StaticCrLsps, ALateStaticGrantIsNotKeptBackForAnRsvpLspThatNamesItsLabel) {
+    const std::optional<sim::Envelope> firstGrant = ConfigureInDirectModeKeepingTheGrant(Transit(7));
+    ASSERT_TRUE(firstGrant);
+    bus.Drop({.to = labelAgent.id, .type = ENUM_MSG_ZOBANI_RELEASE_RESOURCE});
+    Configure(Transit(7), QOB_OP_DELETE);
+    ASSERT_TRUE(labelAgent.Holds(kInLabel)) << "its release lost";
+
+    bus.Hold(LabelAnswers());
+    sim::Lsp named = sim::Transit(1);
+    named.inLabel = kInLabel;
+    rsvp.AskToConnect(named);
+    Settle();
+    Master().Deliver(*firstGrant);
+    Settle();
+    bus.Resume(LabelAnswers());
+    Advance(std::chrono::seconds(30));
+    EXPECT_FALSE(labelAgent.Holds(kInLabel));
+    rsvp.Release(rsvp.Current(named));
+    Advance(std::chrono::seconds(30));
+    EXPECT_THAT(labelAgent.Labels(), IsEmpty());
     EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
 }
 
