@@ -438,9 +438,9 @@ void BfdAgent::Restart() {
     RequestSmoothing();
 }
 
-void BfdAgent::FillUp() {
+void BfdAgent::FillUp(bool told) {
     full_ = true;
-    NotifyBfdi(TLV_BFDI_TYPE_NOTIFY_FULL, PayloadOf(be32{1}));
+    if (told) NotifyBfdi(TLV_BFDI_TYPE_NOTIFY_FULL, PayloadOf(be32{1}));
 }
 
 void BfdAgent::MakeRoom() {
@@ -566,6 +566,13 @@ void BfdAgent::OnBatchEnd(const BFDI_MSG_HEADER_S& header) {
                        }
                    }));
     }
+    if (quietAfterFailures) return;
+    const auto failedIn = [&](bool crcTable) {
+        return std::ranges::any_of(batch.failed,
+                                   [&](const auto& key) { return (key.first == TLV_BFDI_TYPE_CRC_KEY) == crcTable; });
+    };
+    if (failedIn(false) && !full_) NotifyBfdi(TLV_BFDI_TYPE_NOTIFY_FULL, PayloadOf(be32{0}));
+    if (failedIn(true) && !crcFull_) NotifyBfdi(TLV_BFDI_TYPE_NOTIFY_CRC_FULL, PayloadOf(be32{0}));
 }
 
 void BfdAgent::OnSessions(Bytes message, bool add) {

@@ -129,9 +129,11 @@ public:
     void RequestSmoothing(uint8_t msgType = bfdi::MSG_BFDI_TYPE_SMOOTH_REQUEST);
     // Restarts empty and asks to be smoothed.
     void Restart() override;
-    // Its table of TE LSP, tunnel and P2MP sessions is full, and then has room again. While full it takes
-    // what it is asked to add, but fails the sessions that a batch names anew, and tells which.
-    void FillUp();
+    // Its table of TE LSP, tunnel and P2MP sessions is full, told of or not, and then has room again. While full
+    // it takes what it is asked to add, but fails the sessions that a batch names anew, and tells which. What it
+    // failed waits at TNQ until it hears of room, so a table that has room by then says so again after its
+    // failures, unless `quietAfterFailures`.
+    void FillUp(bool told = true);
     void MakeRoom();
     bool IsFull() const { return full_; }
     // Its table of CRC sessions likewise, told of with TLV 37, or not told of. While full it also answers the add of
@@ -153,6 +155,7 @@ public:
     size_t smoothings = 0;             // batches taken whole
     size_t gapsSeen = 0;
     size_t batchFailures = 0;  // sessions named in batch failure notifies
+    bool quietAfterFailures = false;
 
 protected:
     void ReceiveBfdi(const Envelope& message) override;

@@ -357,7 +357,8 @@ void TNQ_ProcBfdNotifyBatchUpdTunnelFail(const TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& 
 }
 
 // The walk stays inside the TLV's value. A key that cannot be read leaves the notice unanswered, so that the
-// agent sends it again.
+// agent sends it again. What the agent failed waits for its notice of room or the end of the next round, also when
+// its table was last said to have room: it may fail a batch for want of room before it says that it is full.
 Result TNQ_ProcBfdNotifyBatchUpdFail(Bytes message, const Tlv& failed, TNQ_LOCAL_S& ctx) {
     TlvReader keys(failed.value);
     while (auto nested = keys.Next()) {
@@ -388,10 +389,5 @@ Result TNQ_ProcBfdNotifyBatchUpdFail(Bytes message, const Tlv& failed, TNQ_LOCAL
     }
     TNQ_INFO(ctx, "Send batch update fail notify ack to bfd.");
     TNQ_SendBfdiMsgWithMsgBody(message, NotifyAnswerOper(TLV_BFDI_TYPE_NOTIFY_BATCH_UPDATE_FAIL), ctx);
-    // An agent that has room again since it failed them says so no more: what waits for its room goes now.
-    GfdPeer& bfd = ctx.peers.gfd;
-    for (BlockedBfdList* blocked : {&bfd.blockedLspSessions, &bfd.blockedCrcSessions}) {
-        if (blocked->fullFlag != kTableFull) TNQ_SendHaltedBfdReq(*blocked, ctx);
-    }
     return TNQ_OK;
 }

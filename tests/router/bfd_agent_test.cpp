@@ -38,15 +38,15 @@ std::vector<uint32_t> AddedTo(const BfdAgent& agent, size_t from) {
 }
 
 // The agent comes back empty, as the HA framework tells, with its table full: that of TE LSP, tunnel and P2MP
-// sessions, or that of CRC sessions.
-void RestartFull(Router& router, bool crcTable = false) {
+// sessions, or that of CRC sessions; told of or not.
+void RestartFull(Router& router, bool crcTable = false, bool told = true) {
     router.haAgent.SetUnavailable(router.bfdAgent.id);
     router.haAgent.SetAvailable(router.bfdAgent.id);
     router.bfdAgent.Restart();
     if (crcTable) {
-        router.bfdAgent.FillUpCrc();
+        router.bfdAgent.FillUpCrc(told);
     } else {
-        router.bfdAgent.FillUp();
+        router.bfdAgent.FillUp(told);
     }
     router.Advance(10s);
 }
@@ -87,6 +87,26 @@ protected:
             if (bothSlots) keys.insert(BfdAgent::TeLspSession(ftId, 1));
         }
         return keys;
+    }
+
+    // The agent restarts with its table full and gets the first message of its batch; what it was sent before the
+    // restart is before the returned index.
+    size_t RestartFullUntilItsBatch() {
+        haAgent.SetUnavailable(bfdAgent.id);
+        haAgent.SetAvailable(bfdAgent.id);
+        const size_t before = bfdAgent.bfdiReceived.size();
+        bfdAgent.Restart();
+        bfdAgent.FillUp();
+        const auto batchSeen = [&] {
+            for (size_t i = before; i < bfdAgent.bfdiReceived.size(); ++i) {
+                const auto header = Load<bfdi::BFDI_MSG_HEADER_S>(bfdAgent.bfdiReceived[i]);
+                if (header.ucMsgType == bfdi::MSG_BFDI_TYPE_BATCH_UPDATE) return true;
+            }
+            return false;
+        };
+        while (!batchSeen() && bus.Step()) continue;
+        EXPECT_TRUE(batchSeen());
+        return before;
     }
 
     std::set<BfdAgent::SessionKey> Held() const { return HeldBy(bfdAgent); }
@@ -157,19 +177,27 @@ TEST_F(BfdAgentTest, ALateAnswerToAnEarlierRoundsEndLeavesTheEndUnderWayToBeSent
     EXPECT_EQ(Held(), Wanted());
 }
 
-// While full, the agent fails what a batch names anew and says which; with room again they all go, newest first.
+// While full, the agent fails what a batch names anew and says which. What it failed waits until it says that it
+// has room, also when it says that it is full only after the failures, and then all goes, newest first.
 TEST_F(BfdAgentTest, WhatAFullAgentFailedGoesAgainNewestFirstOnceItHasRoom) {
     AddTunnels(3, false);
-    RestartFull(*this);
-    EXPECT_EQ(bfdAgent.batchFailures, 3u);
-    EXPECT_THAT(Held(), testing::IsEmpty());
-    EXPECT_EQ(bfdAgent.Unanswered(), 0u) << "the failure notice is echoed";
+    for (bool toldFirst : {true, false}) {
+        const size_t failures = bfdAgent.batchFailures;
+        const size_t before = bfdAgent.bfdiReceived.size();
+        RestartFull(*this, false, toldFirst);
+        EXPECT_EQ(bfdAgent.batchFailures, failures + 3) << toldFirst;
+        if (!toldFirst) bfdAgent.FillUp();
+        Advance(10s);
+        EXPECT_THAT(Held(), testing::IsEmpty()) << toldFirst;
+        EXPECT_THAT(AddedSince(before), testing::IsEmpty()) << toldFirst;
+        EXPECT_EQ(bfdAgent.Unanswered(), 0u) << "the failure notice is echoed";
 
-    const size_t before = bfdAgent.bfdiReceived.size();
-    bfdAgent.MakeRoom();
-    Advance(10s);
-    EXPECT_EQ(Held(), Wanted(false));
-    EXPECT_THAT(AddedSince(before), testing::ElementsAre(ftIds[2], ftIds[1], ftIds[0]));
+        const size_t full = bfdAgent.bfdiReceived.size();
+        bfdAgent.MakeRoom();
+        Advance(10s);
+        EXPECT_EQ(Held(), Wanted(false)) << toldFirst;
+        EXPECT_THAT(AddedSince(full), testing::ElementsAre(ftIds[2], ftIds[1], ftIds[0])) << toldFirst;
+    }
 }
 
 // The global BFD switch goes off and on while the agent is full: what the agent failed still goes once it has room.
@@ -186,28 +214,36 @@ TEST_F(BfdAgentTest, WhatAFullAgentFailedOutlastsTheGlobalBfdSwitch) {
     EXPECT_EQ(Held(), Wanted(false));
 }
 
-// The agent may have room again before the end of a batch whose sessions it failed, and says no more of it:
-// what it failed goes at once.
-TEST_F(BfdAgentTest, WhatAnAgentFailedGoesAtOnceWhenItHasHadRoomSince) {
+// The agent may have room again before the end of a batch whose sessions it failed, and say no more of it. What
+// it failed then waits for the agent's next round, whose end sends it.
+TEST_F(BfdAgentTest, WhatAnAgentFailedWaitsForItsNextRoundWhenItHasHadRoomSince) {
     AddTunnels(3, false);
-    haAgent.SetUnavailable(bfdAgent.id);
-    haAgent.SetAvailable(bfdAgent.id);
-    const size_t before = bfdAgent.bfdiReceived.size();
-    bfdAgent.Restart();
-    bfdAgent.FillUp();
-    const auto batchSeen = [&] {
-        for (size_t i = before; i < bfdAgent.bfdiReceived.size(); ++i) {
-            if (Load<bfdi::BFDI_MSG_HEADER_S>(bfdAgent.bfdiReceived[i]).ucMsgType == bfdi::MSG_BFDI_TYPE_BATCH_UPDATE)
-                return true;
-        }
-        return false;
-    };
-    while (!batchSeen() && bus.Step()) continue;
-    ASSERT_TRUE(batchSeen());
+    bfdAgent.quietAfterFailures = true;
+    const size_t before = RestartFullUntilItsBatch();
+    bfdAgent.MakeRoom();
+    Advance(10s);
+    EXPECT_EQ(bfdAgent.batchFailures, 3u);
+    EXPECT_THAT(Held(), testing::IsEmpty());
+    EXPECT_THAT(AddedSince(before), testing::IsEmpty());
+
+    const size_t waited = bfdAgent.bfdiReceived.size();
+    bfdAgent.RequestSmoothing(bfdi::MSG_BFDI_TYPE_VERIFICATION_REQUEST);
+    Advance(10s);
+    EXPECT_EQ(Held(), Wanted(false));
+    EXPECT_THAT(AddedSince(waited), testing::ElementsAre(ftIds[2], ftIds[1], ftIds[0])) << "the round's end";
+    EXPECT_TRUE(ctx.peers.gfd.blockedLspSessions.requests.Empty());
+}
+
+// An agent that has room by the end of a batch whose sessions it failed says so again after its failures, and gets
+// them then.
+TEST_F(BfdAgentTest, AnAgentThatHasHadRoomSinceItsFailuresSaysSoAgain) {
+    AddTunnels(3, false);
+    const size_t before = RestartFullUntilItsBatch();
     bfdAgent.MakeRoom();
     Advance(10s);
     EXPECT_EQ(bfdAgent.batchFailures, 3u);
     EXPECT_EQ(Held(), Wanted(false));
+    EXPECT_THAT(AddedSince(before), testing::ElementsAre(ftIds[2], ftIds[1], ftIds[0]));
 }
 
 // The sessions of IPv6 and SRH tunnels, whose keys are in a tree of their own, are smoothed with the others, and
