@@ -155,7 +155,7 @@ Result TNQ_ProcSmoothSrTeLspXcForUpdate(const TNQ_COMMON_LSP_MSG_S& request, TNQ
         TNQ_RefreshLspState(lsp, ctx);
         TNQ_SetIpv6LspSmoothVerNum(lsp, TemSmoothNum(ctx));
         // The standby learns no MTU of an SR-TE LSP, which has no out-segment to carry it: a promoted master
-        // takes it from TEM's smoothing, and the engines get the stack again with it.
+        // holds its tunnel's until TEM's smoothing gives the LSP's own, and the engines get the stack again with it.
         if (request.Has(TNQ_TLV_FLAG_OUT_SEG) && lsp.Mtu != request.out.uiMtu) {
             lsp.Mtu = request.out.uiMtu;
             DownloadStack(lsp, FESI_OPER_UPDATE, ctx);

@@ -69,8 +69,9 @@ Result TNQ_ProcSmoothSrhLspForUpdate(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LS
     // Confirmed in this smoothing whatever becomes of the stack.
     lsp.SmoothVerNum = ctx.peers.tem.uiSmoothNum;
     if (TNQ_IsSameSidStack(request.stSidStack, *lsp.Ipv6SIDLsp, ctx)) {
-        // The standby learns no MTU of an SRv6 LSP, which has no out-segment to carry it: a promoted master
-        // takes it from the tunnel manager's smoothing, and the engines get the stack again with it.
+        // The standby learns no MTU of an SRv6 LSP, which has no out-segment to carry it: a promoted master holds
+        // its tunnel's until the tunnel manager's smoothing gives the LSP's own, and the engines get the stack again
+        // with it.
         if (request.Has(TNQ_TLV_FLAG_OUT_SEG) && lsp.Mtu != request.out.uiMtu) {
             lsp.Mtu = request.out.uiMtu;
             TNQ_DownloadToAllFESForSrhSidStack(*lsp.Ipv6SIDLsp, FESI_OPER_UPDATE, ctx);

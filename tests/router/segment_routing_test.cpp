@@ -729,6 +729,44 @@ TEST_F(SegmentRoutingWithStandby, AfterASwitchoverAndTemsSmoothingEveryObjectKee
     EXPECT_EQ(labelAgent.Labels(), (std::vector<uint32_t>{kBindingSid, label}));
 }
 
+// The standby learns no MTU of an SR-TE or SRv6 LSP, which has no out-segment to carry it, and a new master gives
+// it its tunnel's: the engines get each stack with that MTU until TEM smooths the LSP's own in.
+TEST_F(SegmentRoutingWithStandby, ANewMasterSendsTheEnginesSrStacksWithTheirTunnelsMtuUntilTemsSmoothing) {
+    constexpr uint32_t kLspMtu = 1500;  // as TEM gives each LSP
+    constexpr uint32_t kTunnelMtu = 1400;
+    std::vector<Tunnel> tunnels;
+    std::vector<TNQ_LSP_KEY_S> keys;
+    for (Tunnel tunnel : {SrTeTunnel(1), Ipv6SrTeTunnel(2), SrhTunnel(3)}) {
+        tunnel.mtu = kTunnelMtu;
+        tunnels.push_back(tem.Add(tunnel).Up(1, 0));
+        keys.push_back(LspOf(tunnels.back(), 1));
+    }
+    AddSrTeLsp(keys[0], {16001, 16002});
+    AddSrTeLsp(keys[1], {16003});
+    AddSrhLsp(keys[2], 2);
+    // A tunnel's MTU comes with its update, which names its LSPs.
+    tem.Update(tunnels);
+    Settle();
+    const auto mtus = [&] {
+        std::vector<uint32_t> mtus;
+        for (const fesi::SrTeLabelStack& stack : engine.tables.labelStacks.All()) mtus.push_back(stack.uiMtu);
+        for (const fesi::SrhSidStack& stack : engine.tables.sidStacks.All()) mtus.push_back(stack.uiMtu);
+        return mtus;
+    };
+    ASSERT_THAT(mtus(), ElementsAre(kLspMtu, kLspMtu, kLspMtu));
+
+    const Link temRequests{.from = tem.id};
+    bus.Hold(temRequests);
+    Failover();
+    Advance(10s);
+    EXPECT_THAT(mtus(), ElementsAre(kTunnelMtu, kTunnelMtu, kTunnelMtu)) << "before TEM's smoothing";
+    bus.Resume(temRequests);
+    Settle();
+    Advance(60s);
+    EXPECT_THAT(mtus(), ElementsAre(kLspMtu, kLspMtu, kLspMtu));
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 // The switchover comes while a stick label waits for its grant, and while the releases of a binding SID and
 // of an SR-TE LSP wait for the standby's answers: the new master has the releases, TEM's smoothing brings the
 // stick label back, and what was confirmed before keeps its label and indexes.
