@@ -108,7 +108,10 @@ struct TNQ_FRR_OUT_SEG_S {
     bool FrrSwitched;  // traffic runs over the bypass
     bool IsNeedDelayDownLoad;
     HOZUN_TIMER delayTimer;
+    TreeLink byIndex;
 };
+
+using FrrPartsByIndex = Tree<&TNQ_FRR_OUT_SEG_S::byIndex, &TNQ_FRR_OUT_SEG_S::FRROutSegIndex>;
 
 struct TNQ_OUT_SEGMENT_CB_S {
     TreeLink byIndex;

@@ -27,6 +27,7 @@ struct TNQ_SRTE_STACK_CB_S {
     uint32_t SmthVerNum;
     uint32_t BackupVerNum;
     std::array<SrTeLabel, TNQ_MAX_SRTE_LABELS> labels;
+    TreeLink byIndex;  // once it has its index
 
     std::span<const SrTeLabel> Labels() const { return {labels.data(), LabelNum}; }
 };
@@ -39,9 +40,13 @@ struct TNQ_SRH_SID_STACK_S {
     uint8_t Flag;  // StackOwnerBit
     bool IsWaitintSlaveDelRsp;
     std::array<Srv6Sid, TNQ_MAX_SIDS> sids;
+    TreeLink byIndex;  // once it has its index
 
     std::span<const Srv6Sid> Sids() const { return {sids.data(), SIDNum}; }
 };
+
+using LabelStacksByIndex = Tree<&TNQ_SRTE_STACK_CB_S::byIndex, &TNQ_SRTE_STACK_CB_S::LabelStackIndex>;
+using SidStacksByIndex = Tree<&TNQ_SRH_SID_STACK_S::byIndex, &TNQ_SRH_SID_STACK_S::SIDStackIndex>;
 
 // ---- Stick labels and binding SIDs ----
 

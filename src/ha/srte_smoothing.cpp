@@ -19,6 +19,7 @@
 #include "lspc/srte.h"
 #include "store/index_pool.h"
 #include "store/lsp.h"
+#include "store/next_hop_index.h"
 #include "store/srte.h"
 #include "store/tunnel.h"
 #include "tnlc/tunnel_control.h"
@@ -116,6 +117,7 @@ Result TNQ_CreateSrTeLabelStackByTemSmooth(const TNQ_COMMON_LSP_MSG_S& request, 
             return TNQ_ERR_FAILED;
         }
         lsp.SrteLabeStack->LabelStackIndex = index;
+        TNQ_LinkByIndex(*lsp.SrteLabeStack, ctx);
     }
     lsp.Mtu = request.out.uiMtu;
     return TNQ_OK;

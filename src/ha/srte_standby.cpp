@@ -9,8 +9,10 @@
 #include "ha/feature_backup.h"
 #include "ha/feature_standby.h"
 #include "ha/stack_tlvs.h"
+#include "ha/standby.h"
 #include "lspc/srte.h"
 #include "store/index_pool.h"
+#include "store/next_hop_index.h"
 #include "store/srte.h"
 #include "tnq/memory.h"
 
@@ -33,6 +35,7 @@ void RebuildStack(TNQ_STICK_LABEL_CB_S& stickLabel, const TNQ_COMMON_LSP_MSG_S& 
     // A stack still without an index on the master has none here either.
     uint32_t index = given.stackIndex;
     if (index != 0) {
+        TNQ_SlaveTakeOverOutSegIndex(index, nullptr, ctx);
         const IndexResult result = TNQ_AllocOutsegIndex(index, IndexMode::Given, ctx);
         if (result != TNQ_INDEX_OK) {
             TNQ_ERROR(ctx, "fail to allocate out seg index![ucIsBackup = 0x%x], [uiAllocRet = 0x%x]",
@@ -57,6 +60,7 @@ void RebuildStack(TNQ_STICK_LABEL_CB_S& stickLabel, const TNQ_COMMON_LSP_MSG_S& 
     stack->Flag = TNQ_STACK_OF_STICK_LABEL;
     stack->stickLabel = &stickLabel;
     stack->BackupVerNum = ctx.ha.backupVersion;
+    TNQ_LinkByIndex(*stack, ctx);
     stickLabel.SrteLabeStack = stack;
     stickLabel.LabelNum = given.ucLabelNum;
 }

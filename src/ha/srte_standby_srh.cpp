@@ -8,7 +8,9 @@
 #include "ha/feature_backup.h"
 #include "ha/feature_standby.h"
 #include "ha/stack_tlvs.h"
+#include "ha/standby.h"
 #include "store/index_pool.h"
+#include "store/next_hop_index.h"
 #include "store/srh.h"
 #include "tnq/memory.h"
 
@@ -16,6 +18,7 @@ namespace {
 
 // Takes the master's index of the stack, even from an older stack of this board that still holds it.
 Result ReserveStackIndex(const TNQ_COMMON_LSP_MSG_S& backup, uint32_t index, bool oldStackGone, TNQ_LOCAL_S& ctx) {
+    TNQ_SlaveTakeOverOutSegIndex(index, nullptr, ctx);
     IndexResult result = TNQ_AllocOutsegIndex(index, IndexMode::Given, ctx);
     const bool held = result == ZOBAN_RES_TAKEN;
     if (held) {
@@ -67,6 +70,7 @@ Result TNQ_SlaveUpdateSrhLsp(TNQ_LSP_CB_S& lsp, const TNQ_COMMON_LSP_MSG_S& back
     stack->Flag = TNQ_STACK_OF_LSP;
     stack->lsp = &lsp;
     stack->SIDStackIndex = given.stackIndex;
+    TNQ_LinkByIndex(*stack, ctx);
     lsp.Ipv6SIDLsp = stack;
     TNQ_DEBUG(ctx, DebugLevel::Lsp, "TNQ slave create srh lspcb finish. (ucSidNum=%u, lsp-info=%s)", stack->SIDNum,
               LspKeyText(lsp.key).c_str());

@@ -44,6 +44,10 @@ Result TNQ_SlaveProcRBUpdLspMsg(const Tlv& tlv, std::optional<uint32_t> transNum
 Result TNQ_SlaveProcRBUpdLsp(TNQ_COMMON_LSP_MSG_S& backup, TNQ_LOCAL_S& ctx);
 inline void TNQ_SlaveReleaseTempLsp(TNQ_COMMON_LSP_MSG_S& backup) { TNQ_FreeCommonLspMsg(backup); }
 
+// On a standby, releases whichever block holds an index of the out-segments' pool that the master has
+// given to another block: out-segment, FRR part or stack, the master has let it go. `taker` is the segment
+// whose FRR part takes the index, if one does, and keeps its own. Does nothing on a master.
+void TNQ_SlaveTakeOverOutSegIndex(uint32_t index, const TNQ_OUT_SEGMENT_CB_S* taker, TNQ_LOCAL_S& ctx);
 // Reserves the index of a stack, even if the pool holds it for taken.
 Result TNQ_SlaveAllocSpecialOutsegIndex(const TNQ_COMMON_LSP_MSG_S& backup, uint32_t index, TNQ_LOCAL_S& ctx);
 

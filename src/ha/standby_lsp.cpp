@@ -14,6 +14,7 @@
 #include "store/gmpls.h"
 #include "store/in_segment.h"
 #include "store/lsp_lookup.h"
+#include "store/next_hop_index.h"
 #include "store/out_segment.h"
 #include "store/srh.h"
 #include "store/srte.h"
@@ -105,6 +106,7 @@ Result TNQ_SlaveProcUpdOutSeg(const TNQ_COMMON_LSP_MSG_S& backup, TNQ_LSP_CB_S& 
         TNQ_OUT_SEGMENT_CB_S* outSeg =
             TNQ_IsNeedUpdateLabel(lsp) ? TNQ_TryToUpdateOutSegLabel(lsp, key, ctx) : TNQ_FindOutSegCbByKey(lsp, key);
         if (!outSeg) {
+            TNQ_SlaveTakeOverOutSegIndex(entry.seg.OutSegIndex, nullptr, ctx);
             outSeg = TNQ_CreateOutSegCb(entry.seg, backup.stBwInfo, lsp, IndexMode::Given, ctx);
             if (!outSeg) {
                 TNQ_ERROR(ctx, "Failed to creat the outsegment cb");
@@ -169,6 +171,7 @@ Result TNQ_SlaveProcRBUpdLabelStack(const TNQ_COMMON_LSP_MSG_S& backup, TNQ_LSP_
     stack->BackupVerNum = ctx.ha.backupVersion;
     stack->lsp = &lsp;
     TNQ_AttachSrTeLspStack(lsp, *stack, ctx);
+    TNQ_LinkByIndex(*stack, ctx);
     TNQ_INFO(ctx, "receive the label state.(IsLabelDown=%u)", stack->IsLabelDown);
     TNQ_INFO(ctx, "TNQ slave create srte lspcb finish. (ucLabelNum=%u, lsp-info=%s)", stack->LabelNum,
              LspKeyText(lsp.key).c_str());
@@ -275,7 +278,43 @@ void TNQ_SlaveSetLsrRole(TNQ_LSP_CB_S& lsp, NodeRole role, TNQ_LOCAL_S& ctx) {
     TNQ_RecountLspForDisplays(lsp, ctx);
 }
 
+void TNQ_SlaveTakeOverOutSegIndex(uint32_t index, const TNQ_OUT_SEGMENT_CB_S* taker, TNQ_LOCAL_S& ctx) {
+    if (index == 0 || index == TNQ_INVALID_INDEX || !TNQ_IsStandby(ctx)) return;
+    const NextHopHolder holder = TNQ_FindNextHopHolder(index, ctx);
+    if (holder.kind == NextHopHolderKind::None ||
+        (holder.kind == NextHopHolderKind::OutSegment && holder.outSeg == taker)) {
+        return;
+    }
+    TNQ_INFO(ctx, "Slave : out-segment index %u is given to another block, release the old %s.", index,
+             TNQ_NextHopHolderName(holder.kind));
+    // Kept, the old block would stand beside the new one on one next-hop entry once this board is master,
+    // and its release by aging would free the new block's index.
+    TNQ_LSP_CB_S* owner = nullptr;
+    switch (holder.kind) {
+        case NextHopHolderKind::OutSegment:
+            owner = holder.outSeg->lsp;
+            TNQ_ReleaseOutSeg(*holder.outSeg, ctx);
+            break;
+        case NextHopHolderKind::FrrPart: TNQ_ReleaseFrrOutSeg(holder.outSeg->frr, ctx); break;
+        case NextHopHolderKind::LabelStack: {
+            TNQ_SRTE_STACK_CB_S& stack = *holder.labelStack;
+            owner = stack.lsp && stack.lsp->SrteLabeStack == &stack ? stack.lsp : nullptr;
+            TNQ_STICK_LABEL_CB_S* stickLabel =
+                stack.stickLabel && stack.stickLabel->SrteLabeStack == &stack ? stack.stickLabel : nullptr;
+            TNQ_ReleaseSrTeLspCb(owner, stickLabel, stack, ctx);
+            break;
+        }
+        case NextHopHolderKind::SidStack:
+            owner = holder.sidStack->lsp;
+            TNQ_ReleaseIpv6SIDLspCb(holder.sidStack, ctx);
+            break;
+        case NextHopHolderKind::None: break;
+    }
+    if (owner) TNQ_SlaveRefreshLspState(*owner, ctx);
+}
+
 Result TNQ_SlaveAllocSpecialOutsegIndex(const TNQ_COMMON_LSP_MSG_S& backup, uint32_t index, TNQ_LOCAL_S& ctx) {
+    TNQ_SlaveTakeOverOutSegIndex(index, nullptr, ctx);
     IndexResult result = TNQ_AllocOutsegIndex(index, IndexMode::Given, ctx);
     if (result == ZOBAN_RES_TAKEN) {
         // The master has given the index to this stack, so an out-segment that holds it here is out of date:

@@ -17,6 +17,7 @@
 #include "store/index_pool.h"
 #include "store/lsp.h"
 #include "store/lsp_lookup.h"
+#include "store/next_hop_index.h"
 #include "store/out_segment.h"
 #include "store/slot_indexes.h"
 #include "store/srte.h"
@@ -331,6 +332,7 @@ TNQ_SRTE_STACK_CB_S* TNQ_COR_KOT_SrLabelStackCreate(const TNQ_SRTE_LABEL_STACK_S
     stack->IsLabelDown = image.isLabelDown != 0;
     std::copy_n(image.labels.begin(), stack->LabelNum, stack->labels.begin());
     TNQ_AttachSrTeLspStack(lsp, *stack, ctx);
+    TNQ_LinkByIndex(*stack, ctx);
     TNQ_INFO(ctx, "TNQ KOT label state.FLAG=%u)", image.isLabelDown);
     return stack;
 }

@@ -18,6 +18,7 @@
 #include "store/index_pool.h"
 #include "store/lsp.h"
 #include "store/lsp_lookup.h"
+#include "store/next_hop_index.h"
 #include "store/srh.h"
 #include "store/tunnel.h"
 #include "tnq/log.h"
@@ -31,8 +32,9 @@ void Unsubscribe(TNQ_SRH_SID_STACK_S& stack, TNQ_LOCAL_S& ctx) {
 
 Result AllocStackIndex(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     if (!request.Has(TNQ_TLV_FLAG_OUT_SEG)) return TNQ_OK;
-    if (lsp.Ipv6SIDLsp && !TNQ_AllocStackIndex(lsp.Ipv6SIDLsp->SIDStackIndex, request.stLspKey, ctx)) {
-        return TNQ_ERR_FAILED;
+    if (lsp.Ipv6SIDLsp) {
+        if (!TNQ_AllocStackIndex(lsp.Ipv6SIDLsp->SIDStackIndex, request.stLspKey, ctx)) return TNQ_ERR_FAILED;
+        TNQ_LinkByIndex(*lsp.Ipv6SIDLsp, ctx);
     }
     lsp.Mtu = request.out.uiMtu;
     return TNQ_OK;

@@ -18,6 +18,7 @@
 #include "store/index_pool.h"
 #include "store/lsp.h"
 #include "store/lsp_lookup.h"
+#include "store/next_hop_index.h"
 #include "store/srte.h"
 #include "store/tunnel.h"
 #include "tnlc/oam.h"
@@ -127,8 +128,9 @@ Result TNQ_UpdateSrTeLabelStack(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_
 
 Result TNQ_CreateSrTeOutSegmentCb(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     if (!request.Has(TNQ_TLV_FLAG_OUT_SEG)) return TNQ_OK;
-    if (lsp.SrteLabeStack && !TNQ_AllocStackIndex(lsp.SrteLabeStack->LabelStackIndex, request.stLspKey, ctx)) {
-        return TNQ_ERR_FAILED;
+    if (lsp.SrteLabeStack) {
+        if (!TNQ_AllocStackIndex(lsp.SrteLabeStack->LabelStackIndex, request.stLspKey, ctx)) return TNQ_ERR_FAILED;
+        TNQ_LinkByIndex(*lsp.SrteLabeStack, ctx);
     }
     lsp.Mtu = request.out.uiMtu;
     return TNQ_OK;

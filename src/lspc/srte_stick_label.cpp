@@ -15,6 +15,7 @@
 #include "ha/backup_send.h"
 #include "kot/kot.h"
 #include "lspc/srte.h"
+#include "store/next_hop_index.h"
 #include "store/srte.h"
 #include "tnq/log.h"
 #include "tnq/memory.h"
@@ -157,6 +158,7 @@ void TNQ_UpdateStickLabelStack(const TNQ_COMMON_LSP_MSG_S& request, TNQ_STICK_LA
         stack->LabelStackIndex = 0;
         return;
     }
+    TNQ_LinkByIndex(*stack, ctx);
     InstallAndBackUp(stick, ctx);
 }
 
@@ -194,9 +196,9 @@ Result TNQ_CreateLocalResSrTeStickLabel(const TNQ_COMMON_LSP_MSG_S& request, TNQ
         if (!NewStickLabelStack(request, *stick, ctx)) return fail();
     }
     if (request.Has(TNQ_TLV_FLAG_OUT_SEG)) {
-        if (stick->SrteLabeStack &&
-            !TNQ_AllocStackIndex(stick->SrteLabeStack->LabelStackIndex, request.stLspKey, ctx)) {
-            return fail();
+        if (stick->SrteLabeStack) {
+            if (!TNQ_AllocStackIndex(stick->SrteLabeStack->LabelStackIndex, request.stLspKey, ctx)) return fail();
+            TNQ_LinkByIndex(*stick->SrteLabeStack, ctx);
         }
         stick->Mtu = request.out.uiMtu;
     }

@@ -6,8 +6,10 @@
 #include "frame/health.h"
 #include "frame/peer_timers.h"
 #include "ha/backup_send.h"
+#include "ha/standby.h"
 #include "store/counters.h"
 #include "store/lsp.h"
+#include "store/next_hop_index.h"
 #include "store/tunnel.h"
 #include "tnq/log.h"
 #include "tnq/memory.h"
@@ -96,6 +98,7 @@ bool RebuildFrr(const OutSegBackup& backup, TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LO
         return false;
     }
     frr->FRROutSegIndex = backup.FRROutSegIndex;
+    TNQ_SlaveTakeOverOutSegIndex(frr->FRROutSegIndex, &outSeg, ctx);
     if (const IndexResult result = TNQ_AllocOutsegIndex(frr->FRROutSegIndex, IndexMode::Given, ctx);
         result != TNQ_INDEX_OK) {
         TNQ_LAST_ERROR(ctx, ErrorType::AllocIndex, "fail to allocate out seg index for frr outseg! [uiAllocRet = 0x%x]",
@@ -108,6 +111,7 @@ bool RebuildFrr(const OutSegBackup& backup, TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LO
     frr->FrrSwitched = backup.FrrSwitched;
     frr->IsNeedDelayDownLoad = backup.IsNeedDelayDownLoad;
     TNQ_INFO(ctx, "slave receive frr info IsNeedDelayDownLoad:%u", frr->IsNeedDelayDownLoad);
+    TNQ_LinkByIndex(*frr, ctx);
     outSeg.frr = frr.release();
     return true;
 }
@@ -216,12 +220,14 @@ TNQ_FRR_OUT_SEG_S* TNQ_CreateFrrOutSegCb(TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCAL
     }
     frr->FRROutSegIndex = index;
     frr->MainOutSegIndex = outSeg.OutSegIndex;
+    TNQ_LinkByIndex(*frr, ctx);
     return outSeg.frr = frr;
 }
 
 void TNQ_ReleaseFrrOutSeg(TNQ_FRR_OUT_SEG_S*& frr, TNQ_LOCAL_S& ctx) {
     if (!frr) return;
     TNQ_DelFRRDelayDownLoadTimer(*frr, ctx);
+    TNQ_UnlinkByIndex(*frr, ctx);
     TNQ_FreeIndex(frr->FRROutSegIndex, IndexType::OutSeg, ctx);
     TNQ_Delete(std::exchange(frr, nullptr));
 }

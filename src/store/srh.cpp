@@ -3,6 +3,7 @@
 #include "store/srh.h"
 
 #include "store/index_pool.h"
+#include "store/next_hop_index.h"
 #include "tnq/log.h"
 #include "tnq/memory.h"
 #include "zok/bytes.h"
@@ -101,6 +102,7 @@ void TNQ_ReleaseIpv6SIDLspCb(TNQ_SRH_SID_STACK_S* stack, TNQ_LOCAL_S& ctx) {
         TNQ_INFO(ctx, "Can't find the ipv6 sid lspcb when release ipv6 sid lsp.");
         return;
     }
+    TNQ_UnlinkByIndex(*stack, ctx);
     TNQ_FreeIndex(stack->SIDStackIndex, IndexType::OutSeg, ctx);
     if (stack->lsp) stack->lsp->Ipv6SIDLsp = nullptr;
     TNQ_Delete(stack);

@@ -9,6 +9,7 @@
 #include "resource/label.h"
 #include "store/lsp.h"
 #include "store/lsp_lookup.h"
+#include "store/next_hop_index.h"
 #include "store/srte.h"
 #include "store/tunnel.h"
 #include "tnq/log.h"
@@ -58,6 +59,7 @@ void TNQ_ReleaseSrTeLspCb(TNQ_LSP_CB_S* lsp, TNQ_STICK_LABEL_CB_S* stickLabel, T
                   stickLabel->StickLabel);
         stickLabel->SrteLabeStack = nullptr;
     }
+    TNQ_UnlinkByIndex(stack, ctx);
     if (stack.LabelStackIndex != 0) TNQ_FreeIndex(stack.LabelStackIndex, IndexType::OutSeg, ctx);
     TNQ_Delete(&stack);
 }

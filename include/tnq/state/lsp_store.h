@@ -62,6 +62,10 @@ struct LspStore {
     InSegsByLabel inSegsByLabel;  // every in-segment that has a label, special and shared ones too
     OutSegsByIndex outSegsByIndex;
     OutSegsByLabel outSegsByLabel;  // every out-segment, by the label it sends
+    // The other blocks that hold an index of the out-segments' pool: see store/next_hop_index.h.
+    FrrPartsByIndex frrPartsByIndex;
+    LabelStacksByIndex labelStacksByIndex;  // of LSPs and stick labels
+    SidStacksByIndex sidStacksByIndex;
     BackupLabelTree backupLabels;
     HeldXcIndexTree heldXcIndexes;  // see store/slot_indexes.h
     FilledSlotTree filledSlots;     // the same
