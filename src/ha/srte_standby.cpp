@@ -35,8 +35,7 @@ void RebuildStack(TNQ_STICK_LABEL_CB_S& stickLabel, const TNQ_COMMON_LSP_MSG_S& 
     // A stack still without an index on the master has none here either.
     uint32_t index = given.stackIndex;
     if (index != 0) {
-        TNQ_SlaveTakeOverOutSegIndex(index, nullptr, ctx);
-        const IndexResult result = TNQ_AllocOutsegIndex(index, IndexMode::Given, ctx);
+        const IndexResult result = TNQ_SlaveReserveOutSegIndex(index, nullptr, ctx);
         if (result != TNQ_INDEX_OK) {
             TNQ_ERROR(ctx, "fail to allocate out seg index![ucIsBackup = 0x%x], [uiAllocRet = 0x%x]",
                       Raw(IndexMode::Given), result);

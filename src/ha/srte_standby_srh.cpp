@@ -18,8 +18,7 @@ namespace {
 
 // Takes the master's index of the stack, even from an older stack of this board that still holds it.
 Result ReserveStackIndex(const TNQ_COMMON_LSP_MSG_S& backup, uint32_t index, bool oldStackGone, TNQ_LOCAL_S& ctx) {
-    TNQ_SlaveTakeOverOutSegIndex(index, nullptr, ctx);
-    IndexResult result = TNQ_AllocOutsegIndex(index, IndexMode::Given, ctx);
+    IndexResult result = TNQ_SlaveReserveOutSegIndex(index, nullptr, ctx);
     const bool held = result == ZOBAN_RES_TAKEN;
     if (held) {
         TNQ_FreeIndex(index, IndexType::OutSeg, ctx);

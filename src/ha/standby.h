@@ -2,6 +2,7 @@
 // tells no peer of them. The backup database rebuilds its objects with the same handlers.
 #pragma once
 
+#include "store/index_pool.h"
 #include "tnq/context.h"
 #include "tnq/wire/tnqhai.h"
 
@@ -46,8 +47,10 @@ inline void TNQ_SlaveReleaseTempLsp(TNQ_COMMON_LSP_MSG_S& backup) { TNQ_FreeComm
 
 // On a standby, releases whichever block holds an index of the out-segments' pool that the master has
 // given to another block: out-segment, FRR part or stack, the master has let it go. `taker` is the segment
-// whose FRR part takes the index, if one does, and keeps its own. Does nothing on a master.
-void TNQ_SlaveTakeOverOutSegIndex(uint32_t index, const TNQ_OUT_SEGMENT_CB_S* taker, TNQ_LOCAL_S& ctx);
+// whose FRR part takes the index, if one does, and keeps its own. Does nothing on a master. True if it released.
+bool TNQ_SlaveTakeOverOutSegIndex(uint32_t index, const TNQ_OUT_SEGMENT_CB_S* taker, TNQ_LOCAL_S& ctx);
+// Reserves such an index, taking it over as above only when the pool holds it for taken.
+IndexResult TNQ_SlaveReserveOutSegIndex(uint32_t index, const TNQ_OUT_SEGMENT_CB_S* taker, TNQ_LOCAL_S& ctx);
 // Reserves the index of a stack, even if the pool holds it for taken.
 Result TNQ_SlaveAllocSpecialOutsegIndex(const TNQ_COMMON_LSP_MSG_S& backup, uint32_t index, TNQ_LOCAL_S& ctx);
 

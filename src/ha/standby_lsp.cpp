@@ -278,12 +278,12 @@ void TNQ_SlaveSetLsrRole(TNQ_LSP_CB_S& lsp, NodeRole role, TNQ_LOCAL_S& ctx) {
     TNQ_RecountLspForDisplays(lsp, ctx);
 }
 
-void TNQ_SlaveTakeOverOutSegIndex(uint32_t index, const TNQ_OUT_SEGMENT_CB_S* taker, TNQ_LOCAL_S& ctx) {
-    if (index == 0 || index == TNQ_INVALID_INDEX || !TNQ_IsStandby(ctx)) return;
+bool TNQ_SlaveTakeOverOutSegIndex(uint32_t index, const TNQ_OUT_SEGMENT_CB_S* taker, TNQ_LOCAL_S& ctx) {
+    if (index == 0 || index == TNQ_INVALID_INDEX || !TNQ_IsStandby(ctx)) return false;
     const NextHopHolder holder = TNQ_FindNextHopHolder(index, ctx);
     if (holder.kind == NextHopHolderKind::None ||
         (holder.kind == NextHopHolderKind::OutSegment && holder.outSeg == taker)) {
-        return;
+        return false;
     }
     TNQ_INFO(ctx, "Slave : out-segment index %u is given to another block, release the old %s.", index,
              TNQ_NextHopHolderName(holder.kind));
@@ -311,11 +311,18 @@ void TNQ_SlaveTakeOverOutSegIndex(uint32_t index, const TNQ_OUT_SEGMENT_CB_S* ta
         case NextHopHolderKind::None: break;
     }
     if (owner) TNQ_SlaveRefreshLspState(*owner, ctx);
+    return true;
+}
+
+IndexResult TNQ_SlaveReserveOutSegIndex(uint32_t index, const TNQ_OUT_SEGMENT_CB_S* taker, TNQ_LOCAL_S& ctx) {
+    // The pool is asked first, as a free index needs no search for its holder.
+    const IndexResult result = TNQ_AllocOutsegIndex(index, IndexMode::Given, ctx);
+    if (result != ZOBAN_RES_TAKEN || !TNQ_SlaveTakeOverOutSegIndex(index, taker, ctx)) return result;
+    return TNQ_AllocOutsegIndex(index, IndexMode::Given, ctx);
 }
 
 Result TNQ_SlaveAllocSpecialOutsegIndex(const TNQ_COMMON_LSP_MSG_S& backup, uint32_t index, TNQ_LOCAL_S& ctx) {
-    TNQ_SlaveTakeOverOutSegIndex(index, nullptr, ctx);
-    IndexResult result = TNQ_AllocOutsegIndex(index, IndexMode::Given, ctx);
+    IndexResult result = TNQ_SlaveReserveOutSegIndex(index, nullptr, ctx);
     if (result == ZOBAN_RES_TAKEN) {
         // The master has given the index to this stack, so an out-segment that holds it here is out of date:
         // kept, it would stand beside the stack on one next-hop entry once this board is master, and its

@@ -98,8 +98,7 @@ bool RebuildFrr(const OutSegBackup& backup, TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LO
         return false;
     }
     frr->FRROutSegIndex = backup.FRROutSegIndex;
-    TNQ_SlaveTakeOverOutSegIndex(frr->FRROutSegIndex, &outSeg, ctx);
-    if (const IndexResult result = TNQ_AllocOutsegIndex(frr->FRROutSegIndex, IndexMode::Given, ctx);
+    if (const IndexResult result = TNQ_SlaveReserveOutSegIndex(frr->FRROutSegIndex, &outSeg, ctx);
         result != TNQ_INDEX_OK) {
         TNQ_LAST_ERROR(ctx, ErrorType::AllocIndex, "fail to allocate out seg index for frr outseg! [uiAllocRet = 0x%x]",
                        result);
