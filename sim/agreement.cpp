@@ -176,7 +176,7 @@ struct Wanted {
     // tunnel that names it in its primary slot leads into; and whether it is surely installed by one of them.
     std::map<uint32_t, std::pair<bool, std::vector<CrossConnect>>> staticWays;
     // By FtId, of a tunnel that names a bidirectional LSP in its primary slot: that LSP, whether the tunnel must
-    // lead into it, and the bidirectional LSPs that TEM has bound to the tunnel since it last sent the slot.
+    // lead into it, and the static LSPs that TEM has bound to the tunnel.
     struct StaticPath {
         uint32_t lspNameId;
         bool must;
@@ -281,10 +281,8 @@ void WantTunnels(const TemClient& tem, const RouteManager& rm4, Wanted& wanted) 
 // into it or into no cross-connect. A slot that names a static CR-LSP is not judged. Nor is the secondary slot
 // of such a tunnel, which keeps what it held before: an update that names a static LSP changes only that slot.
 // A bidirectional LSP that is installed fills the primary slot of the tunnel it is bound to, when the slot leads
-// nowhere, until TEM sends the slot again, and keeps it when the LSP is bound to another tunnel after: so the
-// tunnel may lead into any of the LSPs bound to it since TEM last sent the slot too. Not into one whose
-// cross-connects went while it was bound elsewhere: the slot still names the index that the LSP filled it with,
-// which no other LSP is given meanwhile.
+// nowhere, until TEM sends the slot again or the LSP leaves the tunnel: so the tunnel may lead into an LSP bound to
+// it too, and into no other.
 bool NamesBiLsp(const Tunnel& tunnel) {
     return tunnel.staticLspNameId != 0 && (tunnel.type & TNQ_TNNL_TYPE_BIDIRECTIONAL) != 0;
 }
@@ -303,9 +301,8 @@ void WantStaticPaths(const TemClient& tem, Wanted& wanted) {
         if (!NamesBiLsp(tunnel)) continue;
         Wanted::StaticPath& path = wanted.staticPaths[tunnel.ftId];
         path = {tunnel.staticLspNameId, MustLeadByStaticLsp(tunnel, tem, wanted), {}};
-        if (const auto since = tem.SlspsBoundSinceSlots().find(tunnel.stId);
-            since != tem.SlspsBoundSinceSlots().end()) {
-            path.bound.assign(since->second.begin(), since->second.end());
+        for (const auto& [lspNameId, binding] : tem.SlspBindings()) {
+            if (binding.tnlNameId == tunnel.stId) path.bound.push_back(lspNameId);
         }
     }
 }

@@ -225,7 +225,6 @@ void ConfigPeer::Lifetimes::DeleteAll(uint64_t nowMs) {
 
 std::optional<ConfigAnswer> ConfigPeer::ChangeBiSlsp(const cfgi::BiSlspRecord& record, QOB_OP_E opCode) {
     biSlspTimes.Note(record.lspNameIndex.value(), opCode, bus.clock.NowMs());
-    if (opCode == QOB_OP_DELETE) TellBiSlspTakenAway(record.lspNameIndex.value());
     return ChangeKeyed(record, opCode, [](const auto& a, const auto& b) { return a.lspNameIndex == b.lspNameIndex; });
 }
 
@@ -233,7 +232,6 @@ std::optional<ConfigAnswer> ConfigPeer::ChangeUniSlsp(const cfgi::UniSlspRecord&
     if (opCode != QOB_OP_DELETE && record.nextHop != 0) {
         namedNextHops[{record.lspNameIndex, record.direction}].insert(record.nextHop);
     }
-    if (opCode == QOB_OP_DELETE) TellBiSlspTakenAway(record.lspNameIndex.value());
     return ChangeKeyed(record, opCode, [](const auto& a, const auto& b) {
         return a.lspNameIndex == b.lspNameIndex && a.direction == b.direction;
     });
@@ -319,10 +317,6 @@ std::optional<ConfigAnswer> ConfigPeer::ChangeSysVerify(const cfgi::SysVerifyRec
 
 std::optional<ConfigAnswer> ConfigPeer::DeleteAllBiSlsps(const std::vector<cfgi::BiSlspRecord>& addedAgain) {
     biSlspTimes.DeleteAll(bus.clock.NowMs());
-    for (const cfgi::BiSlspRecord& lsp : StoredOf<cfgi::BiSlspRecord>()) TellBiSlspTakenAway(lsp.lspNameIndex.value());
-    for (const cfgi::UniSlspRecord& direction : StoredOf<cfgi::UniSlspRecord>()) {
-        TellBiSlspTakenAway(direction.lspNameIndex.value());
-    }
     for (uint32_t classId : {cfgi::BiSlspRecord::kClassId, cfgi::UniSlspRecord::kClassId}) {
         ChangeTable(QOB_TableOfClass(classId), [](auto& records) { records.clear(); });
     }
@@ -337,9 +331,6 @@ std::optional<ConfigAnswer> ConfigPeer::DeleteAllBiSlsps(const std::vector<cfgi:
 }
 
 std::optional<ConfigAnswer> ConfigPeer::DeleteAllUniSlspsOn(uint32_t ifIndex) {
-    for (const cfgi::UniSlspRecord& direction : StoredOf<cfgi::UniSlspRecord>()) {
-        if (direction.outIfIndex == ifIndex) TellBiSlspTakenAway(direction.lspNameIndex.value());
-    }
     ChangeTable(QOB_TableOfClass(cfgi::UniSlspRecord::kClassId), [&](auto& records) {
         records.EraseIf([&](const Payload& kept) { return Load<cfgi::UniSlspRecord>(kept).outIfIndex == ifIndex; });
     });
@@ -357,10 +348,6 @@ std::optional<ConfigAnswer> ConfigPeer::DeleteAllStaticCrLsps(const std::vector<
         atoms.push_back(Atom::Of(record));
     }
     return Update(std::move(atoms));
-}
-
-void ConfigPeer::TellBiSlspTakenAway(uint32_t lspNameId) const {
-    if (onBiSlspTakenAway) onBiSlspTakenAway(lspNameId);
 }
 
 void ConfigPeer::NoteRingView(uint32_t ringId, QOB_OP_E opCode) {

@@ -2,7 +2,6 @@
 // and queries, and decodes what comes back. Each call that sends lets the router settle.
 #pragma once
 
-#include <functional>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -121,9 +120,6 @@ public:
     };
     Lifetimes biSlspTimes;
     Lifetimes staticCrLspTimes;
-    // Told the name id of a bidirectional LSP whose record or one of whose directions the configuration takes
-    // away, by one delete or many: the component releases the LSP's cross-connects then.
-    std::function<void(uint32_t)> onBiSlspTakenAway;
 
     // The rates of self-ping sessions, as each change of them took force, by the clock's milliseconds: none
     // before the first. A delete leaves them as they are, and so do the rates of another type of session.
@@ -280,7 +276,6 @@ private:
                                             size_t firstFieldWidth = sizeof(be32));
 
     void NoteRingView(uint32_t ringId, QOB_OP_E opCode);
-    void TellBiSlspTakenAway(uint32_t lspNameId) const;
 
     Router& router_;
     std::map<uint16_t, zok::ConfigTable> stored_;

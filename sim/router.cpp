@@ -14,7 +14,6 @@ void Require(std::optional<int32_t> result, const ControlBoard& board, const std
 Router::Router() {
     SetMaster(firstBoard);
     rsvp.onLetGo = [this](const TNQ_LSP_KEY_S& key) { tem.NoteLspWent(key); };
-    config.onBiSlspTakenAway = [this](uint32_t lspNameId) { tem.NoteSlspTakenAway(lspNameId); };
 }
 
 RsvpClient& Router::AddRsvp() {

@@ -207,7 +207,6 @@ void TemClient::Update(std::span<const Tunnel> tunnels) {
     Batch batch(*this, MSG_TNQI_UPDATE);
     for (const Tunnel& tunnel : tunnels) {
         batch.Add([&](TlvWriter& out) { WriteUpdate(out, tunnel); });
-        NoteSlotsSent(tunnel.stId);
         if (tunnel.outLayer) everOuterLayer_.insert(tunnel.ifIndex);
         const auto listed = tunnels_.find(tunnel.key);
         if (listed == tunnels_.end()) continue;
@@ -347,7 +346,6 @@ void TemClient::Forget(const Tunnel& tunnel) {
             slspReports.erase(binding.first);
             return true;
         });
-        slspsBoundSinceSlots_.erase(stId);
     }
     open_.erase(key);
     tunnels_.erase(key);
@@ -365,7 +363,6 @@ void TemClient::Resend(Batch& batch) {
             out.Add(tnqi::SmoothTunnelHead{tunnel.stId, {}, tunnel.type, tunnel.ftId});
             WriteUpdate(out, tunnel);
         });
-        NoteSlotsSent(tunnel.stId);
     }
     for (const auto& [index, group] : groups_) batch.Add([&](TlvWriter& out) { WriteGroup(out, group); });
     for (const auto& [pair, member] : members_) batch.Add([&](TlvWriter& out) { WriteMember(out, member); });

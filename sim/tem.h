@@ -296,14 +296,8 @@ public:
     void BindStaticLsp(uint32_t tnlNameId, uint32_t lspNameId, bool shutdown = false);
     void UnbindStaticLsp(uint32_t tnlNameId, uint32_t lspNameId, bool shutdown = false);
     const std::map<uint32_t, SlspBinding>& SlspBindings() const { return slspBindings_; }  // by LSP name id
-    // By the name id of a tunnel, the static LSPs that TEM has bound to it since it last sent the tunnel's slots,
-    // in an update or a smoothing; those bound to it now among them. An LSP whose cross-connects went while it
-    // was bound to another tunnel, or to none, is not among them: the tunnel's slot keeps the index that the LSP
-    // filled it with, and no cross-connect that the LSP has since fills it.
-    const std::map<uint32_t, std::set<uint32_t>>& SlspsBoundSinceSlots() const { return slspsBoundSinceSlots_; }
-    // The configuration took the LSP or a direction of it away.
-    void NoteSlspTakenAway(uint32_t lspNameId);
-    std::map<uint32_t, SlspReport> slspReports;  // by LSP name id
+    // The reports of the static LSPs, by LSP name id.
+    std::map<uint32_t, SlspReport> slspReports;
     uint32_t slspReportCount = 0;
     // The name ids of the LSPs reported up, or down after a report of another state or none, since the workload
     // last took them.
@@ -366,8 +360,6 @@ private:
     void ResendSlsp(Batch& batch);
     bool UnderstandSlsp(const Tlv& tlv);
     void MayHaveMissed() override;
-    // The tunnel's slots are sent: from now on only the LSPs bound to it now have been bound since.
-    void NoteSlotsSent(uint32_t stId);
     void ResendSelfPing(Batch& batch);
     bool UnderstandSelfPing(const Tlv& tlv);
     void SendCrcSubscription();
@@ -385,7 +377,6 @@ private:
     std::vector<SrLsp> deletedWhileDown_;
     std::map<uint32_t, StickLabel> stickLabels_;
     std::map<uint32_t, SlspBinding> slspBindings_;
-    std::map<uint32_t, std::set<uint32_t>> slspsBoundSinceSlots_;
     std::map<TNQ_LSP_KEY_S, SelfPingView, ByLspKey> selfPings_;
     bool crcSubscriber_ = false;
     std::optional<Asked> crcAsked_;  // while the answer is awaited

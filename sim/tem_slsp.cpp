@@ -22,7 +22,6 @@ void TemClient::BindStaticLsp(uint32_t tnlNameId, uint32_t lspNameId, bool shutd
         heard->second.mayBeStale = true;
     }
     SlspBinding& binding = slspBindings_[lspNameId] = {tnlNameId, lspNameId, shutdown, false};
-    slspsBoundSinceSlots_[tnlNameId].insert(lspNameId);
     const uint32_t number = NewTransaction();
     Request(MSG_TNQI_ADD, Compose([&](TlvWriter& out) {
                 auto tlv = out.Open(TLV_TNQI_ADD_SLSP_REQ_NODE);
@@ -47,20 +46,6 @@ void TemClient::UnbindStaticLsp(uint32_t tnlNameId, uint32_t lspNameId, bool shu
 
 void TemClient::MayHaveMissed() {
     for (auto& [lspNameId, report] : slspReports) report.mayBeStale = true;
-}
-
-void TemClient::NoteSlotsSent(uint32_t stId) {
-    std::set<uint32_t>& since = slspsBoundSinceSlots_[stId] = {};
-    for (const auto& [lspNameId, binding] : slspBindings_) {
-        if (binding.tnlNameId == stId) since.insert(lspNameId);
-    }
-}
-
-void TemClient::NoteSlspTakenAway(uint32_t lspNameId) {
-    const auto bound = slspBindings_.find(lspNameId);
-    for (auto& [stId, since] : slspsBoundSinceSlots_) {
-        if (bound == slspBindings_.end() || bound->second.tnlNameId != stId) since.erase(lspNameId);
-    }
 }
 
 void TemClient::ResendSlsp(Batch& batch) {

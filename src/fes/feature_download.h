@@ -13,6 +13,11 @@ void TNQ_SendFesSlspMsg(Channel channel, const TNQ_LSP_CB_S& lsp, uint32_t oper,
 // A direction of a bidirectional static LSP is installed: its bound tunnel is given a primary cross-connect if it
 // has none, and is downloaded again.
 void TNQ_SendFesiTnnlMsgForBiSlspXc(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
+// The primary slot that such an install filled lets the LSP go once the LSP leaves the tunnel: before TEM binds the
+// LSP to another tunnel or to none, with the tunnel that it leaves; and when the direction that fills the slot is
+// released, with that direction. A tunnel whose slot TEM named the LSP in keeps it until TEM sends the slot again.
+void TNQ_ReleaseBiSlspFromPrimarySlot(uint32_t tnlNameId, uint32_t lspNameId, TNQ_LOCAL_S& ctx);
+void TNQ_ReleaseBiSlspFromPrimarySlot(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 void TNQ_SendFesIlmMsgForBackupLabel(uint32_t oper, uint32_t label, uint32_t xcIndex, TNQ_LOCAL_S& ctx);
 void TNQ_DownloadToAllFESForSrhSidStack(TNQ_SRH_SID_STACK_S& stack, FESI_OPER_E operation, TNQ_LOCAL_S& ctx);
 // A SID's IID, as the IPv6 route manager gave it.

@@ -4,6 +4,9 @@
 //
 // A resynchronisation sends a bidirectional static LSP once, from its forward direction, and only while both
 // directions are installed: a lone direction is not yet a static LSP to the engines.
+//
+// The install of a bidirectional LSP fills the empty primary slot of the tunnel that TEM bound it to, outside TEM's
+// updates, and the slot lets the LSP go outside them too, once the LSP leaves that tunnel.
 #include "fes/download.h"
 #include "fes/feature_download.h"
 #include "fes/feature_encode.h"
@@ -186,12 +189,41 @@ void TNQ_SendFesiTnnlMsgForBiSlspXc(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
             TNQ_AddSlspNode(nameId, tunnel->StId, ctx);
         }
         TNQ_NoteBiSlspInPrimarySlot(*tunnel, ctx);
-        TNQ_UpdateBfdForPrimarySlotFilledBySlsp(*tunnel, ctx);
+        TNQ_UpdateBfdForPrimarySlotChangedBySlsp(*tunnel, 0, ctx);
         // The standby's tunnel takes the slot too: a new master would otherwise send the engines an empty slot
         // until TEM's next update, and none fills it while that update names another LSP.
         TNQ_BackupTunnel(*tunnel, ctx);
     }
     TNQ_DownloadToAllFESForTnnl(*tunnel, MakeOper(FESI_OBJ_TUNNEL, FESI_OPER_UPDATE), ctx);
+}
+
+// Neither TEM's binding nor its slot leads from the tunnel to the LSP any more, and TEM has no reason to send the
+// slot again: kept, it would carry the tunnel's traffic into another tunnel's LSP, or hold the XC index of one
+// that went. A board on its way out leaves the slot to the master that follows, whose TEM smooths it anew.
+void TNQ_ReleaseBiSlspFromPrimarySlot(uint32_t tnlNameId, uint32_t lspNameId, TNQ_LOCAL_S& ctx) {
+    const bool leaving = ctx.work.DoingMaster2Slave || ctx.work.StopWorkState != StopWork::Working;
+    if (!TNQ_IsMaster(ctx) || leaving) return;
+    TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTunnelCBByStid(tnlNameId, ctx);
+    if (!tunnel || tunnel->PriLspXcIndex == 0 || tunnel->PriSLspNameId == lspNameId) return;
+    const uint32_t index = tunnel->PriLspXcIndex;
+    const TNQ_LSP_CB_S* filling = TNQ_GetLspCbByXcIndex(index, ctx);
+    if (!filling || filling->key.type != LspKeyType::BiStatic || filling->key.slsp.LspNameId != lspNameId) return;
+
+    TNQ_INFO(ctx, "The static lsp leaves the primary slot of the tunnel.(LspNameId:%u, TnlNameId:%u, LspXcIndex=0x%x)",
+             lspNameId, tnlNameId, index);
+    tunnel->PriLspXcIndex = 0;
+    TNQ_UpdateBfdForPrimarySlotChangedBySlsp(*tunnel, index, ctx);
+    TNQ_BackupTunnel(*tunnel, ctx);
+    TNQ_DownloadToAllFESForTnnl(*tunnel, MakeOper(FESI_OBJ_TUNNEL, FESI_OPER_UPDATE), ctx);
+}
+
+void TNQ_ReleaseBiSlspFromPrimarySlot(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    if (lsp.key.type != LspKeyType::BiStatic || lsp.LspXcIndex == 0) return;
+    const TNQ_SLSPM_REQ_NODE_S* binding = TNQ_SLSPM_GetSlspReqNode(lsp.key.slsp.LspNameId, ctx);
+    const TNQ_TUNNEL_CB_S* tunnel = binding ? TNQ_GetTunnelCBByStid(binding->TnlNameId, ctx) : nullptr;
+    if (tunnel && tunnel->PriLspXcIndex == lsp.LspXcIndex) {
+        TNQ_ReleaseBiSlspFromPrimarySlot(binding->TnlNameId, lsp.key.slsp.LspNameId, ctx);
+    }
 }
 
 Result TNQ_PackFesiMsgStaticLsp(const TNQ_FESI_PACK_INFO_S& pack, const FesiStaticLspEntry& entry, TlvWriter& out,

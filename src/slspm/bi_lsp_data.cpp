@@ -4,6 +4,7 @@
 // A bidirectional LSP arrives on the interface that its reverse direction leaves by, so the in-segment of
 // one direction names the other direction's out-interface. The backward direction runs against the entry's
 // role: at an ingress it is the in side.
+#include "fes/feature_download.h"
 #include "ha/backup_send.h"
 #include "kot/kot.h"
 #include "slspm/alarm.h"
@@ -340,8 +341,12 @@ Result TNQ_SLSPM_RemoveUniSlspNodeFromRtTree(Ipv4Addr nextHop, const StaticLspId
 
 Result TNQ_SLSPM_AddSlspReqNodeByKey(uint32_t tnlNameId, uint32_t lspNameId, TNQ_LOCAL_S& ctx) {
     if (TNQ_SLSPM_REQ_NODE_S* node = TNQ_SLSPM_GetSlspReqNode(lspNameId, ctx)) {
-        // The stored record is keyed by the tunnel too, so a binding that moves takes its old record away.
-        if (node->TnlNameId != tnlNameId) TNQ_COR_KOT_DeleteSlspReq(*node, ctx);
+        // The stored record is keyed by the tunnel too, so a binding that moves takes its old record away, and
+        // the old tunnel's slot lets go of the LSP that it was given for the binding.
+        if (node->TnlNameId != tnlNameId) {
+            TNQ_COR_KOT_DeleteSlspReq(*node, ctx);
+            TNQ_ReleaseBiSlspFromPrimarySlot(node->TnlNameId, lspNameId, ctx);
+        }
         node->TnlNameId = tnlNameId;
         return TNQ_OK;
     }
@@ -370,6 +375,7 @@ Result TNQ_SLSPM_DelSlspReqNodeByLspNameId(uint32_t tnlNameId, uint32_t lspNameI
     }
     if (ctx.ha.BacksUpChanges()) TNQ_SLSPM_SendRbBiSlspReqNode(*node, TNQ_RB_DEL_BISLSP_REQ, ctx);
     TNQ_COR_KOT_DeleteSlspReq(*node, ctx);
+    TNQ_ReleaseBiSlspFromPrimarySlot(tnlNameId, lspNameId, ctx);
     TNQ_INFO(ctx, "SLSPM Del BiSlspReqNode By Key(LspNameId: 0x%x),(uiTnlNameId: 0x%x)", lspNameId, tnlNameId);
     ctx.slspm.reqNodes.Erase(*node);
     TNQ_Delete(node);

@@ -68,6 +68,7 @@ bool TNQ_ReleaseXC(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     if (!TNQ_CheckCanDeleteLspcb(lsp, ctx)) return false;
     // Its subscribers are told that it has gone; the update finds it no more when it is packed.
     TNQ_TellLspSubscribers(lsp, ctx);
+    TNQ_ReleaseBiSlspFromPrimarySlot(lsp, ctx);
     TNQ_COR_KOT_DeleteLspXc(lsp.key, ctx);
     TNQ_DownloadrSlspAndReleaseBackupLabel(lsp, ctx);
     TNQ_Delete(std::exchange(lsp.RingInfo, nullptr));

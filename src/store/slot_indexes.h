@@ -21,10 +21,11 @@ void TNQ_FreeXcIndexesLeftBySlots(const TNQ_TUNNEL_CB_S& tunnel, const SlotXcInd
 void TNQ_FreeXcIndexesHeldBy(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 
 // The install of a bidirectional static LSP may put its index into the empty primary slot of the tunnel that TEM
-// bound it to. TEM may bind the LSP to another tunnel after, and then neither leads to the other, so the slot is
-// noted, with the index, until the LSP that has that index goes. A standby cannot tell such a slot from one that
-// TEM filled, and notes every primary slot that names a bidirectional static LSP, or an index held for it, whose
-// note stays only if such an LSP takes the index over.
+// bound it to, and the slot lets the LSP go when the LSP leaves that tunnel, unless the tunnel names it. Neither
+// TEM's binding nor the LSP's node need lead from one to the other then, so the slot is noted, with the index,
+// until the LSP that has that index goes. A standby cannot tell such a slot from one that TEM filled, and notes
+// every primary slot that names a bidirectional static LSP, or an index held for it, whose note stays only if such
+// an LSP takes the index over.
 void TNQ_NoteBiSlspInPrimarySlot(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 
 // A backed-up tunnel may name the index of an LSP that went before this board heard of it: that is held too.

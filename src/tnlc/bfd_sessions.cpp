@@ -334,15 +334,15 @@ void TNQ_UpdateLspInfoForBfd(TNQ_TUNNEL_CB_S& tunnel, const TNQ_COMMON_LSP_TUNNE
 
 // The bound static LSP's install fills an empty primary slot outside TEM's updates, and TEM's next update then
 // finds the slot as it names it and sends no BFD for it: so the slot takes the BFD its mode asks for now, as an
-// update that filled it would.
-void TNQ_UpdateBfdForPrimarySlotFilledBySlsp(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
-    if (tunnel.PriLspXcIndex == 0 || TNQ_IsTunnelInBackupModeAssoTnlGrp(tunnel, ctx)) return;
-    TNQ_INFO(
-        ctx,
-        "The static lsp fills the primary slot of the tunnel.(uiTunnelNameIndex=%u, LspXcIndex=0x%x, BfdMode=0x%x)",
-        tunnel.StId, tunnel.PriLspXcIndex, tunnel.PriLspBfdMode);
-    TNQ_UpdateLspBfdInfoForLspChange(tunnel, 0, tunnel.PriLspXcIndex, tunnel.PriLspBfdMode, tunnel.PriLspBfdMode,
-                                     IF_TNQI_LSP_ROLE_PRIMARY, ctx);
+// update that filled it would. The slot lets the LSP go outside TEM's updates too, and its sessions go with it.
+void TNQ_UpdateBfdForPrimarySlotChangedBySlsp(TNQ_TUNNEL_CB_S& tunnel, uint32_t oldXcIndex, TNQ_LOCAL_S& ctx) {
+    if (oldXcIndex == tunnel.PriLspXcIndex || TNQ_IsTunnelInBackupModeAssoTnlGrp(tunnel, ctx)) return;
+    TNQ_INFO(ctx,
+             "The static lsp changes the primary slot of the tunnel.(uiTunnelNameIndex=%u, OldLspXcIndex=0x%x, "
+             "LspXcIndex=0x%x, BfdMode=0x%x)",
+             tunnel.StId, oldXcIndex, tunnel.PriLspXcIndex, tunnel.PriLspBfdMode);
+    TNQ_UpdateLspBfdInfoForLspChange(tunnel, oldXcIndex, tunnel.PriLspXcIndex, tunnel.PriLspBfdMode,
+                                     tunnel.PriLspBfdMode, IF_TNQI_LSP_ROLE_PRIMARY, ctx);
 }
 
 // ---- The tunnel ----

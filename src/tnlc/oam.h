@@ -42,8 +42,9 @@ struct BfdInputChanges {
 
 void TNQ_UpdateLspInfoForBfd(TNQ_TUNNEL_CB_S& tunnel, const TNQ_COMMON_LSP_TUNNEL_MSG_S& request,
                              const LspSlotChange& slot, BfdInputChanges changes, SlotRole role, TNQ_LOCAL_S& ctx);
-// After the tunnel's bound static LSP filled its empty primary slot.
-void TNQ_UpdateBfdForPrimarySlotFilledBySlsp(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
+// After the tunnel's bound static LSP filled its empty primary slot, or the slot let it go: `oldXcIndex` is what
+// the slot held before.
+void TNQ_UpdateBfdForPrimarySlotChangedBySlsp(TNQ_TUNNEL_CB_S& tunnel, uint32_t oldXcIndex, TNQ_LOCAL_S& ctx);
 // Whether the request takes BFD away from both the primary and the secondary LSP, by the tunnel's present modes.
 bool TNQ_ProcBfdIsUndoBfd(const TNQ_TUNNEL_CB_S& tunnel, const TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcBfdUpToUnknow(TNQ_TUNNEL_CB_S& tunnel, const TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_LOCAL_S& ctx);

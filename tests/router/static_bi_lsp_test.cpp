@@ -155,6 +155,17 @@ protected:
         Settle();
     }
 
+    // The XC indexes of the CRC sessions that the BFD agent holds for the tunnel.
+    std::vector<uint32_t> CrcSessionsOf(uint32_t ftId) const {
+        std::vector<uint32_t> sent;
+        for (const auto& [key, add] : bfdAgent.sessions) {
+            if (key.first != bfdi::TLV_BFDI_TYPE_ADD_CRC || add.size() < sizeof(bfdi::AddCrc)) continue;
+            const auto crc = Load<bfdi::AddCrc>(add);
+            if (crc.key.FTID == ftId) sent.push_back(crc.key.SendXCID);
+        }
+        return sent;
+    }
+
     sim::Tunnel AddTunnel(bool oam = false) {
         sim::Tunnel tunnel = sim::P2pTunnel(4);
         if (oam) tunnel.oam = sim::OamSettings{.reqMode = 0x01};
@@ -1115,6 +1126,8 @@ TEST_F(StaticBiLsps, TemsSmoothingReportsAPrimaryLspWhoseReportWasLost) {
 TEST_F(StaticBiLsps, TheXcIndexOfABoundLspIsHeldWhileItsTunnelStillNamesIt) {
     SetDirectMode(true);
     sim::Tunnel tunnel = AddTunnel();
+    tunnel.type |= TNQ_TNNL_TYPE_BIDIRECTIONAL;
+    tunnel.staticLspNameId = kLspNameId;
     tunnel.up = true;
     tem.Update(tunnel);
     tem.BindStaticLsp(tunnel.stId, kLspNameId);
@@ -1340,15 +1353,6 @@ TEST_F(StaticBiLsps, TheCrcSessionOfASlotThatTheInstallFillsIsMadeBeforeTheTunne
     tem.Update(tunnel);
     tem.BindStaticLsp(tunnel.stId, kLspNameId);
     Settle();
-    const auto crcSessions = [&] {
-        std::vector<uint32_t> sent;
-        for (const auto& [key, add] : bfdAgent.sessions) {
-            if (key.first != bfdi::TLV_BFDI_TYPE_ADD_CRC || add.size() < sizeof(bfdi::AddCrc)) continue;
-            const auto crc = Load<bfdi::AddCrc>(add);
-            if (crc.key.FTID == tunnel.ftId) sent.push_back(crc.key.SendXCID);
-        }
-        return sent;
-    };
 
     Configure();
     Advance(4s);
@@ -1357,16 +1361,17 @@ TEST_F(StaticBiLsps, TheCrcSessionOfASlotThatTheInstallFillsIsMadeBeforeTheTunne
     ASSERT_TRUE(cb);
     ASSERT_NE(cb->PriLspXcIndex, 0U);
     const uint32_t xcIndex = cb->PriLspXcIndex;
-    EXPECT_THAT(crcSessions(), testing::ElementsAre(xcIndex));
+    EXPECT_THAT(CrcSessionsOf(tunnel.ftId), testing::ElementsAre(xcIndex));
     tunnel.staticLspNameId = kLspNameId;
     tem.Update(tunnel);
     Settle();
-    EXPECT_THAT(crcSessions(), testing::ElementsAre(xcIndex)) << "TEM's update finds the slot as it names it";
+    EXPECT_THAT(CrcSessionsOf(tunnel.ftId), testing::ElementsAre(xcIndex))
+        << "TEM's update finds the slot as it names it";
 
     config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
     DeleteTunnel(tunnel);
     Settle();
-    EXPECT_THAT(crcSessions(), IsEmpty());
+    EXPECT_THAT(CrcSessionsOf(tunnel.ftId), IsEmpty());
     ExpectNothingLeft();
 }
 
@@ -1416,53 +1421,58 @@ TEST_F(StaticBiLsps, ThePrimarySlotThatTheInstallFillsOutlivesASwitchover) {
 }
 
 // TEM binds the LSP to a tunnel whose primary slot names another LSP, not configured, and the install leads the
-// tunnel into the LSP. TEM then binds the LSP to a second tunnel, and the LSP goes: the first tunnel still names the
-// XC index, on either board, though neither the LSP's binding nor the tunnel's slot leads from one to the other. So
-// the index is held until TEM updates that tunnel: another LSP given it would take the tunnel's traffic.
-TEST_F(StaticBiLsps, TheXcIndexThatFilledATunnelsSlotIsHeldAfterTemBindsItsLspElsewhere) {
+// tunnel into the LSP, with the slot's BFD and CRC sessions. The LSP then leaves the tunnel: TEM binds it to another
+// tunnel or to none, or the LSP goes. Neither the binding nor TEM's slot leads from the tunnel to the LSP any more,
+// and TEM has no reason to send the slot again, so the slot lets the LSP go at once, with its sessions, on either
+// board: the tunnel leads nowhere, and the LSP's XC index is not held for it.
+TEST_F(StaticBiLsps, APrimarySlotThatTheInstallFilledLetsItsLspGoWhenTheLspLeavesTheTunnel) {
+    StartFaultAgent(bfdAgent);
     SetDirectMode(true);
-    sim::Tunnel filled = AddTunnel();
-    filled.type |= TNQ_TNNL_TYPE_BIDIRECTIONAL;
-    filled.staticLspNameId = kLspNameId + 1;
-    filled.up = true;
-    tem.Update(filled);
-    tem.BindStaticLsp(filled.stId, kLspNameId);
-    Settle();
-    Configure();
-    ASSERT_TRUE(Installed());
-    ASSERT_EQ(engine.tables.ForwardIntoTunnel(filled.ftId), sim::Forwarding::Sent(kOutIf, kNextHop, {kOutLabel}));
-    const uint32_t xcIndex = engine.tables.tunnels.Find(filled.ftId)->lspXcIndex;
     StartStandby();
-    ASSERT_EQ(TNQ_GetTunnelCBByFtid(filled.ftId, ContextOf(Standby()))->PriLspXcIndex, xcIndex);
+    enum class Leaves { BoundElsewhere, Unbound, Deleted };
+    for (const Leaves leaves : {Leaves::BoundElsewhere, Leaves::Unbound, Leaves::Deleted}) {
+        SCOPED_TRACE(static_cast<int>(leaves));
+        sim::Tunnel filled = AddSlotBfdTunnel(kLspNameId + 1, sim::kBfdSession | TNQ_BFD_MODE_CRC);
+        filled.up = true;
+        tem.Update(filled);
+        tem.BindStaticLsp(filled.stId, kLspNameId);
+        sim::Tunnel other = tem.Add(sim::P2pTunnel(5));
+        other.up = true;
+        tem.Update(other);
+        Settle();
+        Configure();
+        ASSERT_TRUE(Installed());
+        ASSERT_EQ(engine.tables.ForwardIntoTunnel(filled.ftId), sim::Forwarding::Sent(kOutIf, kNextHop, {kOutLabel}));
+        const uint32_t xcIndex = engine.tables.tunnels.Find(filled.ftId)->lspXcIndex;
+        ASSERT_EQ(TNQ_GetTunnelCBByFtid(filled.ftId, ContextOf(Standby()))->PriLspXcIndex, xcIndex);
+        const auto session = sim::BfdAgent::TeLspSession(filled.ftId, TNQ_SLOT_PRIMARY);
+        ASSERT_TRUE(bfdAgent.sessions.contains(session));
+        ASSERT_THAT(CrcSessionsOf(filled.ftId), testing::ElementsAre(xcIndex));
 
-    sim::Tunnel other = tem.Add(sim::P2pTunnel(5));
-    other.up = true;
-    tem.Update(other);
-    tem.BindStaticLsp(other.stId, kLspNameId);
-    Settle();
-    ASSERT_EQ(engine.tables.tunnels.Find(filled.ftId)->lspXcIndex, xcIndex);
+        switch (leaves) {
+            case Leaves::BoundElsewhere: tem.BindStaticLsp(other.stId, kLspNameId); break;
+            case Leaves::Unbound: tem.UnbindStaticLsp(filled.stId, kLspNameId); break;
+            case Leaves::Deleted: config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE); break;
+        }
+        Advance(4s);
+        EXPECT_EQ(engine.tables.ForwardIntoTunnel(filled.ftId), sim::Forwarding::Dropped());
+        EXPECT_EQ(engine.tables.tunnels.Find(filled.ftId)->lspXcIndex, 0U);
+        for (const auto& [name, board] : {std::pair{"master", &Master()}, {"standby", &Standby()}}) {
+            TNQ_LOCAL_S& ctx = ContextOf(*board);
+            EXPECT_EQ(TNQ_GetTunnelCBByFtid(filled.ftId, ctx)->PriLspXcIndex, 0U) << name;
+            EXPECT_EQ(ctx.lsps.heldXcIndexes.Find(xcIndex), nullptr) << name;
+        }
+        EXPECT_FALSE(bfdAgent.sessions.contains(session));
+        EXPECT_THAT(CrcSessionsOf(filled.ftId), IsEmpty());
+        EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
 
-    config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
-    Settle();
-    ASSERT_FALSE(Installed());
-    const auto held = [xcIndex](sim::ControlBoard& board) {
-        return ContextOf(board).lsps.heldXcIndexes.Find(xcIndex) != nullptr;
-    };
-    EXPECT_TRUE(held(Master()));
-    EXPECT_TRUE(held(Standby()));
-    EXPECT_TRUE(ContextOf(Master()).lsps.filledSlots.Empty()) << "the note of the filled slot went with the LSP";
-    EXPECT_TRUE(ContextOf(Standby()).lsps.filledSlots.Empty());
-
-    tem.Update(filled);
-    Settle();
-    EXPECT_FALSE(held(Master())) << "TEM's update names it no more";
-    EXPECT_FALSE(held(Standby()));
-    tem.UnbindStaticLsp(other.stId, kLspNameId);
-    tem.Delete(other);
-    tem.UnbindStaticLsp(filled.stId, kLspNameId);
-    tem.Delete(filled);
-    Settle();
-    ExpectNothingLeft();
+        config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+        tem.UnbindStaticLsp(other.stId, kLspNameId);
+        tem.Delete(other);
+        DeleteTunnel(filled);
+        ExpectNothingLeft();
+        tem.slspReports.clear();
+    }
 }
 
 // The binding's answer and the report that TEM's channel refuses are recorded with the channel's result, once.
@@ -2421,48 +2431,9 @@ TEST_F(StaticBiLsps, TheAgreementNamesAWrongReportOrTrailTrace) {
 }
 
 // A tunnel whose primary slot names an LSP that is not there is led into the cross-connect of another LSP bound to
-// it once that one comes up, and stays there when TEM binds that LSP to another tunnel, until TEM sends the slot
-// again. The agreement allows the way into an LSP bound to the tunnel since the slot was sent, and no other.
-TEST_F(StaticBiLsps, TheAgreementAllowsATunnelLedIntoAnLspBoundToItSinceItsSlotWasSent) {
-    using testing::Contains;
-    using testing::HasSubstr;
-    constexpr uint32_t kNamedNameId = kLspNameId + 1;
-    SetDirectMode(true);
-    sim::Tunnel named = AddTunnel();
-    named.type |= TNQ_TNNL_TYPE_BIDIRECTIONAL;
-    named.staticLspNameId = kNamedNameId;
-    tem.Update(named);
-    tem.BindStaticLsp(named.stId, kLspNameId);
-    Settle();
-    Configure();
-    ASSERT_TRUE(Installed());
-    ASSERT_NE(engine.tables.tunnels.Find(named.ftId), nullptr);
-    const uint32_t xcIndex = engine.tables.tunnels.Find(named.ftId)->lspXcIndex;
-    ASSERT_NE(xcIndex, 0U) << "the LSP fills the slot that leads nowhere";
-    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
-
-    const sim::Tunnel other = tem.Add(sim::P2pTunnel(5));
-    tem.BindStaticLsp(other.stId, kLspNameId);
-    Settle();
-    ASSERT_EQ(engine.tables.tunnels.Find(named.ftId)->lspXcIndex, xcIndex) << "nothing empties the slot";
-    EXPECT_THAT(sim::Disagreements(*this), IsEmpty()) << "bound to the tunnel since its slot was sent";
-
-    tem.Update(named);
-    Settle();
-    ASSERT_EQ(engine.tables.tunnels.Find(named.ftId)->lspXcIndex, 0U) << "the slot sent again leads nowhere";
-    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
-    fesi::Tunnel astray = *engine.tables.tunnels.Find(named.ftId);
-    astray.lspXcIndex = xcIndex;
-    engine.tables.tunnels.Update(named.ftId, astray, 0);
-    EXPECT_THAT(sim::Disagreements(*this),
-                Contains(HasSubstr("leads the tunnel with FtId " + std::to_string(named.ftId) + " to XC index " +
-                                   std::to_string(xcIndex))));
-}
-
-// An LSP that goes while it is bound to the tunnel and comes again fills the tunnel's slot that leads nowhere. One
-// that goes once TEM bound it to another tunnel leaves the slot naming the index it filled it with, held: the
-// agreement no longer lets the tunnel lead into the LSP's later cross-connect.
-TEST_F(StaticBiLsps, TheAgreementFlagsATunnelLedIntoAnLspThatWentWhileBoundToAnotherTunnel) {
+// it once that one comes up, and lets it go when TEM binds that LSP to another tunnel. The agreement allows the way
+// into an LSP while it is bound to the tunnel, and no other.
+TEST_F(StaticBiLsps, TheAgreementAllowsATunnelLedIntoAnLspOnlyWhileItIsBoundToIt) {
     using testing::Contains;
     using testing::HasSubstr;
     SetDirectMode(true);
@@ -2471,36 +2442,25 @@ TEST_F(StaticBiLsps, TheAgreementFlagsATunnelLedIntoAnLspThatWentWhileBoundToAno
     named.staticLspNameId = kLspNameId + 1;
     tem.Update(named);
     tem.BindStaticLsp(named.stId, kLspNameId);
-    config.ChangeBiSlsp({.lspNameIndex = kLspNameId, .lsrRole = 1, .tunnelId = 1});
-    config.ChangeUniSlsp(Forward());
-    Settle();
-    config.ChangeUniSlsp(Forward(), QOB_OP_DELETE);
     Settle();
     Configure();
     ASSERT_TRUE(Installed());
-    const uint32_t filledWith = engine.tables.tunnels.Find(named.ftId)->lspXcIndex;
-    ASSERT_NE(filledWith, 0U);
+    ASSERT_NE(engine.tables.tunnels.Find(named.ftId), nullptr);
+    const uint32_t xcIndex = engine.tables.tunnels.Find(named.ftId)->lspXcIndex;
+    ASSERT_NE(xcIndex, 0U) << "the LSP fills the slot that leads nowhere";
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty()) << "bound to the tunnel";
+
     const sim::Tunnel other = tem.Add(sim::P2pTunnel(5));
     tem.BindStaticLsp(other.stId, kLspNameId);
     Settle();
-    EXPECT_THAT(sim::Disagreements(*this), IsEmpty()) << "it went while bound to the tunnel, before it filled the slot";
-
-    config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
-    Settle();
-    Configure();
-    ASSERT_TRUE(Installed());
-    const TNQ_LSP_CB_S* forward =
-        TNQ_GetLspCbByKey(MakeBiStaticLspKey(kLspNameId, SlspDirection::Forward), ContextOf(Master()));
-    ASSERT_NE(forward, nullptr);
-    ASSERT_NE(forward->LspXcIndex, filledWith) << "the slot holds the index it was filled with";
-    ASSERT_EQ(engine.tables.tunnels.Find(named.ftId)->lspXcIndex, filledWith);
+    ASSERT_EQ(engine.tables.tunnels.Find(named.ftId)->lspXcIndex, 0U) << "the slot lets the LSP go";
     EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
     fesi::Tunnel astray = *engine.tables.tunnels.Find(named.ftId);
-    astray.lspXcIndex = forward->LspXcIndex;
+    astray.lspXcIndex = xcIndex;
     engine.tables.tunnels.Update(named.ftId, astray, 0);
     EXPECT_THAT(sim::Disagreements(*this),
                 Contains(HasSubstr("leads the tunnel with FtId " + std::to_string(named.ftId) + " to XC index " +
-                                   std::to_string(forward->LspXcIndex))));
+                                   std::to_string(xcIndex))));
 }
 
 namespace {
