@@ -10,12 +10,16 @@
 // One router serves every class, for building it takes far longer than paging it; the last run checks that the
 // peers agree and shuts it down.
 #include <functional>
+#include <map>
+#include <memory>
 #include <set>
 #include <unordered_set>
 
 #include <benchmark/benchmark.h>
 
 #include "bench/measure.h"
+#include "tnq/context.h"
+#include "tnq/log.h"
 #include "tnq/wire/display_classes.h"
 #include "tnq/wire/mib_displays.h"
 
@@ -62,6 +66,12 @@ OrderKey TunnelOrder(uint64_t type, const Payload& record) {
 OrderKey LspOrder(uint64_t type, uint64_t tunnelId, uint64_t ingress, uint64_t egress, uint64_t lspId) {
     if (type == Raw(LspKeyType::P2mp)) return {{type, egress, tunnelId, ingress, lspId}};
     return {{type, tunnelId, ingress, egress, lspId}};
+}
+
+// LSPs that come in over the TE links in turn.
+std::vector<Lsp> OverTeLinks(std::vector<Lsp> lsps) {
+    for (size_t i = 0; i < lsps.size(); ++i) lsps[i].inIfIndex = kFirstTeLink + static_cast<uint32_t>(i % kTeLinks);
+    return lsps;
 }
 
 class DisplayRouter : public Router {
@@ -304,12 +314,6 @@ private:
         Settle();
     }
 
-    // LSPs that come in over the TE links in turn.
-    static std::vector<Lsp> OverTeLinks(std::vector<Lsp> lsps) {
-        for (size_t i = 0; i < lsps.size(); ++i) lsps[i].inIfIndex = kFirstTeLink + static_cast<uint32_t>(i % kTeLinks);
-        return lsps;
-    }
-
     // The tunnel's update names the two LSPs of `reverse`'s tunnel, its primary and its hot standby.
     static Tunnel WithReverseLsps(Tunnel tunnel, const Lsp& reverse) {
         tunnel.moreTlvs = Compose([&](TlvWriter& out) {
@@ -533,6 +537,123 @@ void Register() {
     }));
 }
 
-const bool kRegistered = (Register(), true);
+// The LSP display's walks that need not pass over every LSP, on routers of transit LSPs only, of each size: a page
+// that goes on from a cursor after LSPs were added before it since the page before, and the pages of the few LSPs
+// of one egress. The class mapping while the log is on walks every LSP, as it tells of each. Each figure is the
+// time inside the component per request, and its longest call.
+class WalkedRouter : public Router {
+public:
+    static constexpr uint32_t kOfRareEgress = 100;
+    static constexpr Ipv4Addr kRareEgress = 0x0a0b0c0d;
+
+    explicit WalkedRouter(uint32_t lsps) : lsps_(lsps) {
+        StartAll();
+        StartIfm();
+        for (uint32_t link = 0; link < kTeLinks; ++link) config.ChangeTeLink(kFirstTeLink + link, QOB_OP_ADD);
+        Settle();
+        std::vector<Lsp> transit = Many(Transit, lsps);
+        for (size_t i = 0; i < transit.size(); i += lsps / kOfRareEgress) transit[i].key.ipv4.egress = kRareEgress;
+        transit = OverTeLinks(std::move(transit));
+        for (size_t first = 0; first < transit.size(); first += kWindow) {
+            rsvp.AskToConnect(std::span(transit).subspan(first, std::min(kWindow, transit.size() - first)));
+            Settle();
+        }
+    }
+
+    // Pages to the middle of the tree; then, `pages` times, an LSP joins before where the last page ended and the
+    // next page is asked with that page's cursor. Gives the requests measured.
+    size_t PagesAfterAdds(uint32_t pages) {
+        const Atom query = Atom::Query(CLASSID_DIMDYN_TNQLSPINFO, {}, kQueryNum);
+        ConfigAnswer page = Ask(query, {});
+        for (uint32_t i = 0; i < lsps_ / 2 / kQueryNum && page.more; ++i) page = Ask(query, page.cursor);
+        for (uint32_t added = 0; added < pages; ++added) {
+            rsvp.AskToConnect(OverTeLinks({Transit(1, static_cast<uint16_t>(2 + added))}));
+            Settle();
+            Clear();
+            page = Ask(query, page.cursor);
+            Count();
+        }
+        return pages;
+    }
+
+    // Every page of the LSPs of one egress, which lie apart among the others.
+    size_t PagesOfRareEgress() {
+        const Atom query = Atom::Query(CLASSID_DIMDYN_TNQLSPINFO, {Condition(2, be32{kRareEgress})}, kQueryNum);
+        Clear();
+        const size_t pages = config.Pages(query).size();
+        Count();
+        return pages;
+    }
+
+    size_t ClassMappingWithLog() {
+        TNQ_LOCAL_S& ctx = *static_cast<TNQ_LOCAL_S*>(Master().Platform().ComponentContext());
+        ctx.debug.TnqDbgSwitch = Raw(DebugLevel::Info);
+        Clear();
+        config.Pages(Atom::Query(CLASSID_DIMDYN_TECLASSMAPDYN, {}, kQueryNum));
+        Count();
+        ctx.debug.TnqDbgSwitch = 0;
+        return 1;
+    }
+
+    ControlBoard::Usage measured;
+
+private:
+    ConfigAnswer Ask(const Atom& query, Payload cursor) {
+        auto answer = config.Ask({ENUM_MSG_APPCFGI_QUERY_REQ, {query}, std::move(cursor)});
+        if (!answer) throw std::runtime_error("a page was not answered");
+        return *answer;
+    }
+    void Clear() { firstBoard.usage = secondBoard.usage = {}; }
+    // Only the requests' calls add to what is measured.
+    void Count() {
+        measured.total += firstBoard.usage.total;
+        measured.totalOnCpu += firstBoard.usage.totalOnCpu;
+        measured.longestCall = std::max(measured.longestCall, firstBoard.usage.longestCall);
+        measured.longestCallOnCpu = std::max(measured.longestCallOnCpu, firstBoard.usage.longestCallOnCpu);
+    }
+
+    uint32_t lsps_;
+};
+
+WalkedRouter& WalkedOf(uint32_t lsps) {
+    static std::map<uint32_t, std::unique_ptr<WalkedRouter>> routers;
+    std::unique_ptr<WalkedRouter>& router = routers[lsps];
+    if (!router) router = std::make_unique<WalkedRouter>(lsps);
+    return *router;
+}
+
+void RegisterWalks() {
+    constexpr uint32_t kPagesAfterAdds = 20;
+    using Walk = size_t (*)(WalkedRouter&);
+    const std::pair<const char*, Walk> walks[] = {
+        {"cursor_after_adds", [](WalkedRouter& router) { return router.PagesAfterAdds(kPagesAfterAdds); }},
+        {"egress_only", [](WalkedRouter& router) { return router.PagesOfRareEgress(); }},
+        {"class_mapping_logged", [](WalkedRouter& router) { return router.ClassMappingWithLog(); }},
+    };
+    for (const uint32_t lsps : {10'000u, 100'000u}) {
+        for (const auto& [name, walk] : walks) {
+            const std::string title = std::string("display_walks/") + name + "/" + std::to_string(lsps);
+            benchmark::RegisterBenchmark(title.c_str(),
+                                         [lsps, walk](benchmark::State& state) {
+                                             WalkedRouter& router = WalkedOf(lsps);
+                                             for (auto _ : state) {
+                                                 router.measured = {};
+                                                 const size_t requests = walk(router);
+                                                 using Seconds = std::chrono::duration<double>;
+                                                 state.SetIterationTime(Seconds(router.measured.total).count());
+                                                 state.counters["requests"] = static_cast<double>(requests);
+                                                 bench::CountOnCpu(state, requests, {&router.measured});
+                                                 state.counters["longest_call_ms"] =
+                                                     Seconds(router.measured.longestCall).count() * 1e3;
+                                             }
+                                         })
+                ->Iterations(1)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+}
+
+const bool kRegistered = (Register(), RegisterWalks(), true);
 
 }  // namespace
