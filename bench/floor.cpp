@@ -11,6 +11,7 @@
 #include "sim/clock.h"
 #include "tnq/lsp.h"
 #include "tnq/requests.h"
+#include "tnq/state/lsp_store.h"
 #include "tnq/state/memory.h"
 #include "zok/memory.h"
 
@@ -41,6 +42,8 @@ struct Store {
     InSegsByLabel inSegsByLabel;
     OutSegsByIndex outSegsByIndex;
     OutSegsByLabel outSegsByLabel;
+    // Kept as LSPs join the key tree, as the store keeps it.
+    LspPageEnd pageEnd;
 };
 
 // Its bytes go out in messages and come in from them; a copy lands at the next free place of a buffer.
@@ -93,7 +96,7 @@ public:
         auto* outSeg = ZOK_New<TNQ_OUT_SEGMENT_CB_S>(handles_[Slot(MemClass::OutSegment)]);
         lsp->key = key;
         lsp->LspXcIndex = index;
-        (void)store_.byKey.Insert(*lsp);
+        if (store_.byKey.Insert(*lsp)) store_.pageEnd.Follow(store_.byKey, key, 1);
         (void)store_.byXcIndex.Insert(*lsp);
 
         inSeg->lsp = lsp;

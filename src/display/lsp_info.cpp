@@ -4,6 +4,8 @@
 // Its cursor is a position: the number of LSPs visited since the first of the tree. A page that fills is
 // marked as having more even when no LSP follows, and the next one then comes back empty. Without
 // conditions only the IPv4 tree is listed.
+#include <cstdlib>
+
 #include "display/display.h"
 #include "display/paging.h"
 #include "display/record_columns.h"
@@ -282,18 +284,32 @@ Result TNQ_CheckLspInfoByParam(const TNQ_LSP_CB_S* lsp, const LspFilter& filter,
 
 namespace {
 
-// Where the walk of a page whose cursor is `cursor` begins: right after the LSP at which the last page ended,
-// when that page was of this tree, ended there, and the tree has not changed since; else at the first LSP, so
-// that the positions are counted as ever. Gives the position of the LSP before the start.
-TNQ_LSP_CB_S* WalkStart(const LspsByKey& tree, uint32_t cursor, uint32_t& position, TNQ_LOCAL_S& ctx) {
-    const LspPageEnd& end = ctx.diag.lspPageEnd;
-    if (cursor != 0 && end.tree == &tree && end.position == cursor && end.size == tree.Size() &&
-        end.erasures == tree.Erasures()) {
-        position = cursor;
-        return tree.FindNext(end.key);
+// The LSP at position `cursor` + 1 of the walk over the whole tree, where a page whose cursor is `cursor` begins,
+// or null past the end. It is stepped to from the nearest of the tree's first LSP, its last and where the last
+// page ended, whose position the tree's changes since have kept: a page that goes on from the last, also after
+// LSPs came and went meanwhile, costs no more than the steps over those that changed before it.
+TNQ_LSP_CB_S* WalkStart(const LspsByKey& tree, uint32_t cursor, const TNQ_LOCAL_S& ctx) {
+    if (cursor >= tree.Size()) return nullptr;
+    TNQ_LSP_CB_S* at = tree.First();
+    int64_t steps = cursor;
+    if (const int64_t fromLast = int64_t{tree.Size()} - 1 - cursor; fromLast < steps) {
+        at = tree.Last();
+        steps = -fromLast;
     }
-    position = 0;
-    return tree.First();
+    const LspPageEnd& end = ctx.lsps.pageEnd;
+    const int64_t fromEnd = int64_t{cursor} - end.position;
+    if (end.tree == &tree && end.position <= tree.Size() && std::abs(fromEnd) < std::abs(steps)) {
+        // The LSP after the page's end is at its position + 1, or past the last.
+        at = tree.FindNext(end.key);
+        steps = fromEnd;
+        if (!at) {
+            at = tree.Last();
+            ++steps;
+        }
+    }
+    for (; steps > 0 && at; --steps) at = tree.Next(*at);
+    for (; steps < 0 && at; ++steps) at = tree.Prev(*at);
+    return at;
 }
 
 // A response holds fewer records than a large query number may ask for: the page ends before the LSP whose
@@ -303,7 +319,7 @@ Result LeavePageBefore(const LspsByKey& tree, const TNQ_LSP_CB_S& lsp, uint32_t 
                        TNQ_LOCAL_S& ctx) {
     const TNQ_LSP_CB_S* before = tree.Prev(lsp);
     if (!TNQ_EXPECT(before != nullptr)) return TNQ_ERR;
-    ctx.diag.lspPageEnd = {&tree, position - 1, before->key, tree.Size(), tree.Erasures()};
+    ctx.lsps.pageEnd = {&tree, position - 1, before->key};
     return TNQ_LeaveNextPage(response, be32{position - 1}, ctx);
 }
 
@@ -313,15 +329,15 @@ template <class Add>
 Result WalkLsps(const LspsByKey& tree, uint32_t cursor, uint32_t queryNum, QOB_RESPONSE_S& response, Add add,
                 TNQ_LOCAL_S& ctx) {
     Result last = TNQ_OK;
-    uint32_t position = 0;
+    uint32_t position = cursor;
     uint32_t count = 0;
-    for (const TNQ_LSP_CB_S& lsp : LspsByKey::Walk(tree, WalkStart(tree, cursor, position, ctx))) {
-        if (++position <= cursor) continue;
+    for (const TNQ_LSP_CB_S& lsp : LspsByKey::Walk(tree, WalkStart(tree, cursor, ctx))) {
+        ++position;
         last = add(lsp);
         if (last == TNQ_ERR && count != 0) return LeavePageBefore(tree, lsp, position, response, ctx);
         if (last == TNQ_OK) ++count;
         if (count < queryNum) continue;
-        ctx.diag.lspPageEnd = {&tree, position, lsp.key, tree.Size(), tree.Erasures()};
+        ctx.lsps.pageEnd = {&tree, position, lsp.key};
         return TNQ_LeaveNextPage(response, be32{position}, ctx);
     }
     return last;
@@ -347,8 +363,9 @@ uint32_t LspsBeforeTunnelId(const LspsByKey& tree, LspKeyType type, uint16_t tun
 // A filtered walk visits only the runs of the tree in which an LSP may pass: the key types that the filter lets
 // through and, of those whose keys begin with the tunnel id, only the LSPs of the filter's tunnel id. Each run
 // begins at the position that the counts of the types before it, and of the tunnel ids before it, give
-// (LspTypeCounts). The LSPs passed over would all fail the filter, so the page, its cursor and its result are
-// those of the walk over every LSP. A page whose cursor does not continue the last page walks over every LSP.
+// (LspTypeCounts); a run that begins at or before the cursor's position begins where the page does (WalkStart).
+// The LSPs passed over would all fail the filter, so the page, its cursor and its result are those of the walk
+// over every LSP.
 template <class Add>
 Result WalkFilteredLsps(const LspsByKey& tree, uint32_t cursor, uint32_t queryNum, const LspFilter& filter,
                         QOB_RESPONSE_S& response, Add add, TNQ_LOCAL_S& ctx) {
@@ -358,13 +375,10 @@ Result WalkFilteredLsps(const LspsByKey& tree, uint32_t cursor, uint32_t queryNu
     for (const LspKeyType type : TNQ_LSP_KEY_TYPES_IN_ORDER) {
         if (IsIpv6(type) == ipv6) inTree += counts.lsps[static_cast<size_t>(TNQ_LspTypeSlotOf(type))];
     }
-    const LspPageEnd& end = ctx.diag.lspPageEnd;
-    const bool resumes = cursor != 0 && end.tree == &tree && end.position == cursor && end.size == tree.Size() &&
-                         end.erasures == tree.Erasures();
-    if ((cursor != 0 && !resumes) || counts.lsps[static_cast<size_t>(LspTypeSlot::Other)] != 0 ||
-        !TNQ_EXPECT(inTree == tree.Size())) {
+    if (counts.lsps[static_cast<size_t>(LspTypeSlot::Other)] != 0 || !TNQ_EXPECT(inTree == tree.Size())) {
         return WalkLsps(tree, cursor, queryNum, response, add, ctx);
     }
+    TNQ_LSP_CB_S* const resume = cursor == 0 ? nullptr : WalkStart(tree, cursor, ctx);
 
     Result last = TNQ_OK;
     const TNQ_LSP_CB_S* visited = nullptr;
@@ -385,8 +399,8 @@ Result WalkFilteredLsps(const LspsByKey& tree, uint32_t cursor, uint32_t queryNu
             position += LspsBeforeTunnelId(tree, type, filter.tunnelId, ctx);
         }
         TNQ_LSP_CB_S* from = tree.FindOrNext(start);
-        if (resumes && TNQ_CompareLspKey(end.key, start) >= 0) {
-            from = tree.FindNext(end.key);
+        if (cursor != 0 && (!resume || TNQ_CompareLspKey(start, resume->key) <= 0)) {
+            from = resume;
             position = cursor;
         }
         for (const TNQ_LSP_CB_S& lsp : LspsByKey::Walk(tree, from)) {
@@ -397,7 +411,7 @@ Result WalkFilteredLsps(const LspsByKey& tree, uint32_t cursor, uint32_t queryNu
             if (last == TNQ_ERR && count != 0) return LeavePageBefore(tree, lsp, position, response, ctx);
             if (last == TNQ_OK) ++count;
             if (count < queryNum) continue;
-            ctx.diag.lspPageEnd = {&tree, position, lsp.key, tree.Size(), tree.Erasures()};
+            ctx.lsps.pageEnd = {&tree, position, lsp.key};
             return TNQ_LeaveNextPage(response, be32{position}, ctx);
         }
     }

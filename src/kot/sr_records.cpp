@@ -299,7 +299,7 @@ TNQ_LSP_CB_S* TNQ_COR_KOT_SrLspCreate(const TNQ_LSP_KEY_S& key, uint32_t xcIndex
         lsp->RvsXcIndex = reverse->LspXcIndex;
         reverse->RvsXcIndex = xcIndex;
     }
-    if (!ctx.lsps.TreeFor(key).Insert(*lsp) || !ctx.lsps.byXcIndex.Insert(*lsp)) {
+    if (!ctx.lsps.LinkByKey(*lsp) || !ctx.lsps.byXcIndex.Insert(*lsp)) {
         TNQ_REPORT_FAULT("ret %u", TNQ_ERR_FAILED);
         TNQ_COR_KOT_SrLspCreateAfter(*lsp, ctx);
         if (reserves) TNQ_FreeIndex(xcIndex, IndexType::LspXc, ctx);
@@ -313,8 +313,7 @@ TNQ_LSP_CB_S* TNQ_COR_KOT_SrLspCreate(const TNQ_LSP_KEY_S& key, uint32_t xcIndex
 }
 
 void TNQ_COR_KOT_SrLspCreateAfter(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
-    LspsByKey& byKey = ctx.lsps.TreeFor(lsp.key);
-    if (byKey.Find(lsp.key) == &lsp) byKey.Erase(lsp);
+    if (ctx.lsps.TreeFor(lsp.key).Find(lsp.key) == &lsp) ctx.lsps.UnlinkByKey(lsp);
     if (ctx.lsps.byXcIndex.Find(lsp.LspXcIndex) == &lsp) ctx.lsps.byXcIndex.Erase(lsp);
     TNQ_RecountLspForDisplays(lsp, ctx);
     TNQ_Delete(&lsp);

@@ -26,9 +26,8 @@ TNQ_LSP_CB_S* NewLinkedLsp(const TNQ_LSP_KEY_S& key, uint32_t xcIndex, TNQ_LOCAL
     lsp->key = key;
     lsp->LspXcIndex = xcIndex;
 
-    LspsByKey& byKey = ctx.lsps.TreeFor(key);
-    if (!TNQ_EXPECT(byKey.Insert(*lsp) && ctx.lsps.byXcIndex.Insert(*lsp))) {
-        byKey.Erase(*lsp);
+    if (!TNQ_EXPECT(ctx.lsps.LinkByKey(*lsp) && ctx.lsps.byXcIndex.Insert(*lsp))) {
+        ctx.lsps.UnlinkByKey(*lsp);
         return nullptr;
     }
     if (key.HasStaticLabels()) ++ctx.lsps.staticLabelLsps;

@@ -142,7 +142,7 @@ void TNQ_ReleaseAllLspCb(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     if (lsp.standbyBfdDelayTimer != 0) TNQ_StandbyLspBfdDelayTimerStop(lsp.LspXcIndex, ctx);
     TNQ_DeleteTimer(lsp.waitBfdStateTimer, ctx);
 
-    ctx.lsps.TreeFor(lsp.key).Erase(lsp);
+    ctx.lsps.UnlinkByKey(lsp);
     ctx.lsps.byXcIndex.Erase(lsp);
     if (lsp.key.HasStaticLabels() && TNQ_EXPECT(ctx.lsps.staticLabelLsps > 0)) --ctx.lsps.staticLabelLsps;
     TNQ_ReleaseLeafNode(lsp, ctx);

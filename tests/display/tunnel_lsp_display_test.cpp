@@ -1,4 +1,5 @@
 // The tunnel and LSP displays, as the operator pages through them, over blocks in the store.
+#include <functional>
 #include <random>
 
 #include "store/counters.h"
@@ -310,6 +311,80 @@ TEST_F(TunnelLspDisplay, FilteredLspPagesAreThoseOfAWalkOverEveryLsp) {
         // A third go, and the runs of tunnel ids after theirs begin earlier.
         for (size_t i = 0; i < keys.size(); i += 3) {
             if (TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByKey(keys[i], ctx)) TNQ_ReleaseAllLspCb(*lsp, ctx);
+        }
+    }
+}
+
+// A page whose cursor no longer matches where the last page ended, as LSPs came and went between the two, shows
+// what the walk over every LSP of the tree as it is now shows from that cursor.
+TEST_F(TunnelLspDisplay, LspPagesAfterChangesAreThoseOfTheWholeWalk) {
+    std::mt19937 random(55);
+    const Ipv4Addr egresses[] = {kEgressId, 0x08080808};
+    for (uint32_t n = 0; n < 300; ++n) {
+        TNQ_LSP_KEY_S key = P2pKeyOf(static_cast<uint16_t>(1 + random() % 500), static_cast<uint16_t>(1 + n % 7));
+        key.ipv4.egress = egresses[random() % std::size(egresses)];
+        if (!TNQ_GetLspCbByKey(key, ctx)) AddLsp(key);
+    }
+    constexpr size_t kXcIndexAt = 149;
+    const auto shown = [](const ConfigAnswer& page) {
+        std::string text = HexText(page.cursor) + (page.more ? " more" : "") + " results";
+        for (const auto& outcome : page.outcomes) text += " " + std::to_string(outcome.result);
+        for (const Payload& record : page.records) text += " " + HexText(record);
+        return text;
+    };
+    // The XC indexes of the LSPs at the positions after `cursor` in the key tree, as many as a page holds.
+    const auto walked = [&](uint32_t cursor, uint32_t queryNum) {
+        std::vector<uint32_t> xcIndexes;
+        uint32_t position = 0;
+        for (const TNQ_LSP_CB_S& lsp : ctx.lsps.byKey) {
+            if (++position > cursor && xcIndexes.size() < queryNum) xcIndexes.push_back(lsp.LspXcIndex);
+        }
+        return xcIndexes;
+    };
+    uint16_t added = 0;
+    const auto add = [&](uint16_t tunnelId) { AddLsp(P2pKeyOf(tunnelId, static_cast<uint16_t>(100 + ++added))); };
+    const auto release = [&](uint32_t xcIndex) {
+        if (TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByXcIndex(xcIndex, ctx)) TNQ_ReleaseAllLspCb(*lsp, ctx);
+    };
+    using Change = std::function<void(const ConfigAnswer& first)>;
+    const std::pair<const char*, Change> changes[] = {
+        {"nothing", [](const ConfigAnswer&) {}},
+        {"one added before the page's end", [&](const ConfigAnswer&) { add(1); }},
+        {"one added after it", [&](const ConfigAnswer&) { add(65535); }},
+        {"the page's last deleted",
+         [&](const ConfigAnswer& first) { release(Word(first.records.back(), kXcIndexAt)); }},
+        {"its first deleted", [&](const ConfigAnswer& first) { release(Word(first.records.front(), kXcIndexAt)); }},
+        {"twenty added before it and the tree's first deleted",
+         [&](const ConfigAnswer&) {
+             for (int i = 0; i < 20; ++i) add(0);
+             release(ctx.lsps.byKey.First()->LspXcIndex);
+         }},
+        {"the tree's last deleted", [&](const ConfigAnswer&) { release(ctx.lsps.byKey.Last()->LspXcIndex); }},
+    };
+    const std::vector<std::vector<sim::Condition>> filters = {{}, {{2, be32{0x08080808}}}, {{1, be32{kIngressId}}}};
+    for (const auto& [name, change] : changes) {
+        for (const auto& conditions : filters) {
+            for (const uint32_t queryNum : {1u, 7u, 40u}) {
+                const Atom query = LspQuery(conditions, queryNum);
+                // Further in: a page some way along, as an operator has paged to it.
+                ConfigAnswer first = AskWith(query, {});
+                for (int page = 0; page < 3 && first.more; ++page) first = AskWith(query, first.cursor);
+                if (first.records.empty()) continue;
+                change(first);
+                const ConfigAnswer next = AskWith(query, first.cursor);
+                const uint32_t cursor = Word(first.cursor, 0);
+                ctx.lsps.pageEnd = {};
+                ctx.lsps.typeCounts.lsps[static_cast<size_t>(LspTypeSlot::Other)] = 1;
+                const ConfigAnswer forgotten = AskWith(query, first.cursor);
+                ctx.lsps.typeCounts.lsps[static_cast<size_t>(LspTypeSlot::Other)] = 0;
+                EXPECT_EQ(shown(next), shown(forgotten))
+                    << name << ", " << conditions.size() << " conditions, " << queryNum << " a page";
+                if (!conditions.empty()) continue;
+                std::vector<uint32_t> xcIndexes;
+                for (const Payload& record : next.records) xcIndexes.push_back(Word(record, kXcIndexAt));
+                EXPECT_EQ(xcIndexes, walked(cursor, queryNum)) << name << ", " << queryNum << " a page";
+                EXPECT_EQ(next.more, xcIndexes.size() == queryNum) << name;
+            }
         }
     }
 }

@@ -202,14 +202,6 @@ struct GmplsListMark {
 // Where the last full page of the LSP display ended, so that the next page need not count its way there from
 // the first LSP. It holds only while its tree is as it was then: an LSP added or removed before the position
 // would shift what the position names.
-struct LspPageEnd {
-    const void* tree;  // null when nothing is remembered
-    uint32_t position;
-    TNQ_LSP_KEY_S key;  // of the LSP at the position
-    uint32_t size;      // of the tree then
-    uint32_t erasures;  // of the tree then
-};
-
 // The static LSPs that are up, by their role here.
 struct StaticLspStatistics {
     struct Counts {
@@ -285,7 +277,6 @@ struct DiagnosticsState {
     AlarmState alarms;
     TNQ_BLACKBOX_RING_S blackBox;
     GmplsListMark gmplsListMark;
-    LspPageEnd lspPageEnd;
     StaticLspTally staticLspTally;
     TrackSourceState trackSource;
 };
