@@ -47,7 +47,8 @@ inline void TNQ_SlaveReleaseTempLsp(TNQ_COMMON_LSP_MSG_S& backup) { TNQ_FreeComm
 
 // On a standby, releases whichever block holds an index of the out-segments' pool that the master has
 // given to another block: out-segment, FRR part or stack, the master has let it go. `taker` is the segment
-// whose FRR part takes the index, if one does, and keeps its own. Does nothing on a master. True if it released.
+// whose FRR part takes the index, if one does, and keeps its own. The SR LSP or stick label of a stack goes
+// with it. Does nothing on a master. True if it released.
 bool TNQ_SlaveTakeOverOutSegIndex(uint32_t index, const TNQ_OUT_SEGMENT_CB_S* taker, TNQ_LOCAL_S& ctx);
 // Reserves such an index, taking it over as above only when the pool holds it for taken.
 IndexResult TNQ_SlaveReserveOutSegIndex(uint32_t index, const TNQ_OUT_SEGMENT_CB_S* taker, TNQ_LOCAL_S& ctx);

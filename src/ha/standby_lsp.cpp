@@ -278,6 +278,24 @@ void TNQ_SlaveSetLsrRole(TNQ_LSP_CB_S& lsp, NodeRole role, TNQ_LOCAL_S& ctx) {
     TNQ_RecountLspForDisplays(lsp, ctx);
 }
 
+namespace {
+
+// An SR LSP or a stick label of the master never stands without its stack: one whose stack the master has
+// let go was released there, or has a new stack that its next backup brings whole. Kept stack-less, it would
+// be backed up and recorded without one once this board is master.
+void ReleaseStackless(TNQ_LSP_CB_S* lsp, TNQ_STICK_LABEL_CB_S* stickLabel, TNQ_LOCAL_S& ctx) {
+    if (lsp) {
+        TNQ_INFO(ctx, "Slave : release the lsp that lost its stack (%s).", LspKeyText(lsp->key).c_str());
+        TNQ_SlaveDeleteLsp(*lsp, ctx);
+    }
+    if (stickLabel) {
+        TNQ_INFO(ctx, "Slave : release the stick label %u that lost its stack.", stickLabel->StickLabel);
+        TNQ_DeleteLocalResSrTeStickLabel(*stickLabel, ctx);
+    }
+}
+
+}  // namespace
+
 bool TNQ_SlaveTakeOverOutSegIndex(uint32_t index, const TNQ_OUT_SEGMENT_CB_S* taker, TNQ_LOCAL_S& ctx) {
     if (index == 0 || index == TNQ_INVALID_INDEX || !TNQ_IsStandby(ctx)) return false;
     const NextHopHolder holder = TNQ_FindNextHopHolder(index, ctx);
@@ -289,28 +307,31 @@ bool TNQ_SlaveTakeOverOutSegIndex(uint32_t index, const TNQ_OUT_SEGMENT_CB_S* ta
              TNQ_NextHopHolderName(holder.kind));
     // Kept, the old block would stand beside the new one on one next-hop entry once this board is master,
     // and its release by aging would free the new block's index.
-    TNQ_LSP_CB_S* owner = nullptr;
     switch (holder.kind) {
-        case NextHopHolderKind::OutSegment:
-            owner = holder.outSeg->lsp;
+        case NextHopHolderKind::OutSegment: {
+            TNQ_LSP_CB_S* owner = holder.outSeg->lsp;
             TNQ_ReleaseOutSeg(*holder.outSeg, ctx);
+            if (owner) TNQ_SlaveRefreshLspState(*owner, ctx);
             break;
+        }
         case NextHopHolderKind::FrrPart: TNQ_ReleaseFrrOutSeg(holder.outSeg->frr, ctx); break;
         case NextHopHolderKind::LabelStack: {
             TNQ_SRTE_STACK_CB_S& stack = *holder.labelStack;
-            owner = stack.lsp && stack.lsp->SrteLabeStack == &stack ? stack.lsp : nullptr;
+            TNQ_LSP_CB_S* owner = stack.lsp && stack.lsp->SrteLabeStack == &stack ? stack.lsp : nullptr;
             TNQ_STICK_LABEL_CB_S* stickLabel =
                 stack.stickLabel && stack.stickLabel->SrteLabeStack == &stack ? stack.stickLabel : nullptr;
             TNQ_ReleaseSrTeLspCb(owner, stickLabel, stack, ctx);
+            ReleaseStackless(owner, stickLabel, ctx);
             break;
         }
-        case NextHopHolderKind::SidStack:
-            owner = holder.sidStack->lsp;
+        case NextHopHolderKind::SidStack: {
+            TNQ_LSP_CB_S* owner = holder.sidStack->lsp;
             TNQ_ReleaseIpv6SIDLspCb(holder.sidStack, ctx);
+            ReleaseStackless(owner, nullptr, ctx);
             break;
+        }
         case NextHopHolderKind::None: break;
     }
-    if (owner) TNQ_SlaveRefreshLspState(*owner, ctx);
     return true;
 }
 

@@ -119,6 +119,12 @@ protected:
         return names;
     }
 
+    // Whether the LSP or stick label of block `n` of the kind is still held.
+    bool Holds(Holder kind, uint16_t n) {
+        if (kind == Holder::StickLabelStack) return TNQ_GetSrTeStickLabelCb(3000 + n, ctx) != nullptr;
+        return ctx.lsps.TreeFor(KeyOf(kind, n)).Find(KeyOf(kind, n)) != nullptr;
+    }
+
     bool IsReserved(uint32_t index) {
         if (TNQ_AllocOutsegIndex(index, IndexMode::Given, ctx) != TNQ_INDEX_OK) return true;
         TNQ_FreeIndex(index, IndexType::OutSeg, ctx);
@@ -131,7 +137,8 @@ using testing::IsEmpty;
 
 // Each kind of block holds the index, and the master gives it to each kind of block of another LSP or stick
 // label. The newcomer alone holds it afterwards, so that a promoted board sends the engines one entry for it,
-// and the aging of the old block's owner leaves it reserved.
+// and the aging of the old block's owner leaves it reserved. The owner of an old stack is released with it,
+// as a promoted board could neither back it up nor record it without one.
 TEST_F(StandbyNextHopIndex, AStaleHolderOfAnyKindGivesTheIndexToANewcomerOfAnyKind) {
     for (Holder holder : kHolders) {
         for (Holder taker : kHolders) {
@@ -141,6 +148,9 @@ TEST_F(StandbyNextHopIndex, AStaleHolderOfAnyKindGivesTheIndexToANewcomerOfAnyKi
 
             Apply(taker, 2, kShared);
             EXPECT_THAT(HoldersOf(kShared), ElementsAre(NameOf(taker, 2)));
+            // An SR LSP or stick label is never without its stack on the master, so it goes with the stack.
+            const bool stack = holder != Holder::OutSegment && holder != Holder::FrrPart;
+            EXPECT_EQ(Holds(holder, 1), !stack) << "the owner of the old block";
             AgeOut(holder, 1);
             EXPECT_THAT(HoldersOf(kShared), ElementsAre(NameOf(taker, 2)));
             EXPECT_TRUE(IsReserved(kShared));
