@@ -49,6 +49,9 @@ int32_t ControlBoard::Enter(Entry entry) {
     lastCallOnCpu_ = spentOnCpu;
     usage.longestCallOnCpu = std::max(usage.longestCallOnCpu, spentOnCpu);
     platform_->memory.MapRegionAhead();
+    if (onDebugPrint) {
+        for (const zok::DebugPrint& print : std::exchange(Reports().debug, {})) onDebugPrint(print);
+    }
     return result;
 }
 

@@ -50,6 +50,9 @@ public:
     Usage usage;
     // Gives the new platform what a real board would keep on its disk.
     std::function<void(zok::Board&)> afterCrash;
+    // Sees each debug print of the component as the call that printed it returns. While it is set the board
+    // keeps none of them, so that none is lost with a crash or to the reports' cap.
+    std::function<void(const zok::DebugPrint&)> onDebugPrint;
 
 private:
     void Receive(const Envelope& message) override;

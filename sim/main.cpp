@@ -1,6 +1,10 @@
 // tnq-sim: runs the component in the simulated router.
+#include <algorithm>
 #include <charconv>
+#include <fstream>
 #include <iostream>
+#include <ranges>
+#include <sstream>
 
 #include "sim/demo.h"
 #include "sim/liveness_trace.h"
@@ -14,6 +18,7 @@ constexpr uint32_t kLspsInDemo = 1000;
 
 constexpr std::string_view kUsage =
     R"(usage: tnq-sim [--lsps N] [--seed S] [--faults [--without-static-lsps] [--without-every-peer]] [--trace]
+               [--debug TOPICS [--debug-file FILE]]
 
 Runs a master, a standby and their simulated peers through set-up, fast reroute, a failover and release.
 
@@ -34,10 +39,26 @@ Runs a master, a standby and their simulated peers through set-up, fast reroute,
              (--every-peer, the default, is still taken)
   --trace    print each message: time, sender, receiver, type, length and a digest of its bytes,
              and what a BFDI or GFDI message names
+  --debug TOPICS
+             switch these debug topics on at each board as it is constructed, as the operator would: a
+             comma-separated list of lsp, tunnel, fsm, timer, error and info; after the run, print
+             each board's debug prints, one a line. error also turns on the component's text log,
+             which a board without a root folder writes to ../var/log/TNQ_LOGOUT.log if that folder exists
+  --debug-file FILE
+             write the debug prints to FILE as they come instead
   --help     print this
 
 Exits with 0 if the peers agreed at every check, 1 if not, and 2 for a bad option.
 )";
+
+// The bits of the debug switch that a debug command may set.
+struct DebugTopic {
+    std::string_view name;
+    uint32_t bit;
+};
+constexpr DebugTopic kDebugTopics[] = {
+    {"lsp", 1}, {"tunnel", 2}, {"fsm", 4}, {"timer", 8}, {"error", 16}, {"info", 32},
+};
 
 struct Options {
     std::optional<uint32_t> lsps;
@@ -46,6 +67,8 @@ struct Options {
     bool staticLsps = true;
     bool everyPeer = true;
     bool trace = false;
+    uint32_t debugSwitches = 0;
+    std::string debugFile;
     bool help = false;
 };
 
@@ -55,6 +78,18 @@ uint64_t ParseNumber(std::string_view option, std::string_view text, uint64_t le
     if (error == std::errc() && end == text.data() + text.size() && number >= least && number <= most) return number;
     throw std::invalid_argument(std::string(option) + " takes a number from " + std::to_string(least) + " to " +
                                 std::to_string(most) + ", not '" + std::string(text) + "'");
+}
+
+uint32_t ParseDebugTopics(std::string_view text) {
+    uint32_t switches = 0;
+    for (const auto part : std::views::split(text, ',')) {
+        const std::string_view name(part.begin(), part.end());
+        const auto topic = std::ranges::find(kDebugTopics, name, &DebugTopic::name);
+        if (topic == std::end(kDebugTopics))
+            throw std::invalid_argument("unknown debug topic '" + std::string(name) + "'");
+        switches |= topic->bit;
+    }
+    return switches;
 }
 
 // Throws std::invalid_argument.
@@ -75,6 +110,10 @@ Options ParseOptions(std::span<char*> arguments) {
             options.everyPeer = option == "--every-peer";
         } else if (option == "--trace") {
             options.trace = true;
+        } else if (option == "--debug") {
+            options.debugSwitches = ParseDebugTopics(value());
+        } else if (option == "--debug-file") {
+            options.debugFile = value();
         } else if (option == "--help") {
             options.help = true;
         } else {
@@ -96,8 +135,44 @@ bool RunFaults(sim::Router& router, const Options& options) {
     return findings.empty();
 }
 
+// A print's text opens with the line break of the platform's debug output.
+std::string_view PrintedLine(const zok::DebugPrint& print) {
+    std::string_view text = print.text;
+    while (!text.empty() && (text.front() == '\r' || text.front() == '\n')) text.remove_prefix(1);
+    return text;
+}
+
+// Writes each board's prints to the file, or keeps them for stdout after the run. It outlives the router, whose
+// boards still print as their components are destructed.
+class DebugCapture {
+public:
+    explicit DebugCapture(const Options& options) {
+        if (options.debugFile.empty()) return;
+        file_.open(options.debugFile);
+        if (!file_) throw std::runtime_error("cannot write " + options.debugFile);
+    }
+    ~DebugCapture() { std::cout << kept_.str() << std::flush; }
+
+    void Attach(sim::Router& router, const Options& options) {
+        if (options.debugSwitches == 0) return;
+        router.debugSwitches = options.debugSwitches;
+        for (sim::ControlBoard* board : {&router.firstBoard, &router.secondBoard}) {
+            board->onDebugPrint = [this, board](const zok::DebugPrint& print) {
+                std::ostream& out = file_.is_open() ? static_cast<std::ostream&>(file_) : kept_;
+                out << board->name << ' ' << PrintedLine(print) << '\n';
+            };
+        }
+    }
+
+private:
+    std::ofstream file_;
+    std::ostringstream kept_;
+};
+
 bool Run(const Options& options) {
+    DebugCapture capture(options);
     sim::Router router;
+    capture.Attach(router, options);
     if (options.trace) {
         router.bus.observers.push_back([&](const sim::Envelope& message) {
             std::cout << sim::Describe(message, router.bus) << sim::DescribeLiveness(message) << '\n';

@@ -29,8 +29,22 @@ void Router::SetMaster(ControlBoard& board) {
 
 void Router::Start(ControlBoard& board, Role role, const std::function<void()>& meanwhile) {
     if (socketServiceStarted_) board.Platform().Service<zok::SocketHost>().servicePid = socketService.id;
-    if (!board.IsConstructed()) Require(board.Construct(), board, "construction");
+    if (!board.IsConstructed()) {
+        Require(board.Construct(), board, "construction");
+        SwitchDebugOn(board);
+    }
     Require(haAgent.StartWork(board, role, meanwhile), board, "the start of work");
+}
+
+// Each switch is an action of its own, as the operator gives it. The command goes straight to the board, past the
+// bus, so that the rest of the router sees no more of it than the action's answer.
+void Router::SwitchDebugOn(ControlBoard& board) {
+    for (uint32_t rest = debugSwitches; rest != 0; rest &= rest - 1) {
+        const uint32_t bit = rest & -rest;
+        const ConfigRequest request{ENUM_MSG_APPCFGI_ACTION_REQ,
+                                    {Atom::Of(cfgi::DebugSwitchAction{.switchValue = bit})}};
+        board.Deliver(config.Encode(request, board.id));
+    }
 }
 
 void Router::Kill(ControlBoard& board) {

@@ -142,11 +142,15 @@ public:
     OamClient gfd{bus, kBfdAgentPid, "gfd", true};
     SocketService socketService{*this};  // joins only when started
 
+    // The bits of the debug switch that the operator turns on at each board as it is constructed.
+    uint32_t debugSwitches = 0;
+
 private:
     // From now on what the peers send goes to this board.
     void SetMaster(ControlBoard& board);
 
     void Start(ControlBoard& board, Role role, const std::function<void()>& meanwhile = nullptr);
+    void SwitchDebugOn(ControlBoard& board);
     void Kill(ControlBoard& board);
     void PromoteStandby();
     // What the peers do for a new master.

@@ -1,6 +1,7 @@
 // What an operator sees of the component's own diagnostics.
 #include "tnq/wire/diagnostics.h"
 
+#include "frame/debug.h"
 #include "tests/support/router_test.h"
 #include "tnq/wire/display_classes.h"
 
@@ -80,6 +81,35 @@ TEST_F(Diagnostics, SwitchesDecideWhatIsPrinted) {
     config.Act(cfgi::UndoDebugAllAction{.keep = 1});
     EXPECT_EQ(Switches(), 0x2FU);
     EXPECT_THAT(printsOfAnError(), Not(Contains(FieldsAre(0x09040205, _, _))));
+}
+
+// The operator's switches reach each board as it is constructed, also one that died and came back, and a board that
+// hands its prints on as they come keeps none of them.
+TEST_F(RouterTest, TheDebugSwitchesReachEveryBoardAsItIsConstructed) {
+    constexpr uint32_t kErrorSwitchId = 0x09040205;
+    debugSwitches = Raw(DebugLevel::Error);
+    std::vector<std::pair<std::string, uint32_t>> prints;
+    for (sim::ControlBoard* board : {&firstBoard, &secondBoard}) {
+        board->onDebugPrint = [&prints, board](const zok::DebugPrint& print) {
+            prints.emplace_back(board->name, print.infoId);
+        };
+    }
+    const auto printsOfAnErrorOn = [&](sim::ControlBoard& board) {
+        prints.clear();
+        board.Deliver({sim::kTemPid, sim::kTnqPid, Interface(0x7001), {0, 4, 0, 0}});
+        return prints;
+    };
+    StartMaster();
+    StartStandby();
+    for (sim::ControlBoard* board : {&firstBoard, &secondBoard}) {
+        EXPECT_THAT(printsOfAnErrorOn(*board), AllOf(Not(IsEmpty()), Each(Pair(board->name, kErrorSwitchId))));
+    }
+    Failover();
+    StartStandby();
+    EXPECT_THAT(printsOfAnErrorOn(firstBoard), AllOf(Not(IsEmpty()), Each(Pair("board-1", kErrorSwitchId))));
+    EXPECT_THAT(firstBoard.Reports().debug, IsEmpty());
+    for (sim::ControlBoard* board : {&firstBoard, &secondBoard}) board->onDebugPrint = nullptr;
+    TNQ_LogDisable();  // the error switch turned the text log on, for every component of the process
 }
 
 TEST_F(Diagnostics, ACutDebugCommandIsNotApplied) {
