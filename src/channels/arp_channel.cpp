@@ -127,7 +127,7 @@ TNQ_ARP_COMP_NODE_S* TNQ_CreateArpCompNode(uint32_t pid, TNQ_LOCAL_S& ctx) {
         return nullptr;
     }
     if (TNQ_ARP_COMP_NODE_S* arp = ctx.peers.arp.Find(pid)) {
-        TNQ_ERROR(ctx, "The Arp comp node is already exist for pid: 0x%x", pid);
+        TNQ_INFO(ctx, "The Arp comp node is already exist for pid: 0x%x", pid);
         return arp;
     }
     Owned<TNQ_ARP_COMP_NODE_S> arp(TNQ_New<TNQ_ARP_COMP_NODE_S>(MemClass::Peer, ctx));

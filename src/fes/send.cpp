@@ -67,7 +67,7 @@ Result TNQ_SendFesiFastDelMsg(Channel channel, TNQ_LOCAL_S& ctx) {
         TNQ_NotifyFesFlowCtrlRecoredBlackBox(channel, ctx);
     }
     const Result result = entry ? TNQ_OK : TNQ_ERR;
-    TNQ_ERROR(ctx, "[FesFastDel]Send fes fast del msg, ret=%u.", result);
+    TNQ_INFO(ctx, "[FesFastDel]Send fes fast del msg, ret=%u.", result);
     return result;
 }
 

@@ -2,6 +2,7 @@
 #include "channels/arp.h"
 #include "store/interface.h"
 #include "tests/support/component_test.h"
+#include "tests/support/debug_prints.h"
 #include "tnq/memory.h"
 
 using testing::ElementsAre;
@@ -214,6 +215,15 @@ TEST_F(ArpAgentByHand, TheAgentOfAnInterfaceIsThatOfItsGroup) {
     uint32_t groupId = 0;
     EXPECT_EQ(TNQ_GetArpCompByNhp({102, 0x0A000001}, groupId, ctx), nullptr)
         << "with no agent of its group nor one without a group, no agent serves it";
+}
+
+// An agent announced again keeps its node; saying so is no error.
+TEST_F(ArpAgentByHand, AnAgentAnnouncedAgainKeepsItsNodeAndIsNoError) {
+    ctx.debug.TnqDbgSwitch = Raw(DebugLevel::Error) | Raw(DebugLevel::Info);
+    const TNQ_ARP_COMP_NODE_S* first = &node();
+    EXPECT_EQ(TNQ_CreateArpCompNode(kAgent, ctx), first);
+    EXPECT_THAT(TopicsPrinting(firstBoard, "The Arp comp node is already exist for pid: 0xa99"),
+                ElementsAre(SwitchIdOf(DebugLevel::Info)));
 }
 
 TEST_F(ArpAgentByHand, OnlyAKnownAvailableAgentIsHeard) {

@@ -1,6 +1,7 @@
 // What the receivers accept from an agent, and what they refuse.
 #include "tests/fes/agent_messages.h"
 #include "tests/fes/agent_test.h"
+#include "tests/support/debug_prints.h"
 
 namespace {
 
@@ -171,6 +172,19 @@ TEST_F(FesiReceive, OnlyAFreshComponentAsksForAFastDeleteAndOnlyOnce) {
     Deliver(Message(35, kInService));
     EXPECT_EQ(fes.ucFastDelState, FastDelState::Finished);
     EXPECT_FALSE(fes.fastDelTimer);
+}
+
+// Of what the fast delete says as it is sent, only the packing of its messages is at the error topic.
+TEST_F(FesiReceive, AFastDeleteTellsOfItsSendingBelowTheErrorTopic) {
+    ctx.debug.TnqDbgSwitch = Raw(DebugLevel::Error) | Raw(DebugLevel::Info);
+    ctx.config.uiFesFastDelFlag = true;
+    Deliver(Message(35, kInService));
+    Settle();
+    ASSERT_EQ(fes.ucFastDelState, FastDelState::Running);
+    EXPECT_THAT(TopicsPrinting(firstBoard, "[FesFastDel]Send fes fast del msg, ret=0."),
+                testing::ElementsAre(SwitchIdOf(DebugLevel::Info)));
+    EXPECT_THAT(TopicsPrinting(firstBoard, "[FesFastDel]Begin to send fes quick del message, Ret=0."),
+                testing::ElementsAre(SwitchIdOf(DebugLevel::Error)));
 }
 
 TEST_F(FesiReceive, AFastDeleteThatEndsLateIsFollowedByBothTables) {
