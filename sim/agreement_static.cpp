@@ -81,10 +81,10 @@ std::map<uint32_t, uint32_t> ReportedUp(const Router& router) {
 }
 
 // The bound LSPs that cannot be up, by what they lack: a deleted one is reported down, as is one that loses a
-// direction. TEM's last word of such an LSP must not be that it is up, unless it heard that before a message may
-// have been lost, or before it shut the tunnel down or bound the LSP to another tunnel: the component's smoothing
-// and its answer to a binding report only the LSPs that it has, and no report is sent of a bidirectional LSP
-// whose tunnel is shut down. A direction that enters a ring may be up without the other one; it is left out.
+// direction. TEM's last word of such an LSP must not be that it is up: a report lost, or held back while the
+// tunnel was shut down, is given again by TEM's smoothing of its bindings, by the tunnel's coming out of its
+// shutdown and by a binding to another tunnel, which tell of a bound LSP that is not configured too. A direction
+// that enters a ring may be up without the other one; it is left out.
 std::map<uint32_t, std::string> ReportedDown(const Router& router) {
     const ConfigPeer& config = router.config;
     const TemClient& tem = router.tem;
@@ -136,7 +136,7 @@ void ExamineTemReports(const Router& router, std::vector<std::string>& findings)
     }
     for (const auto& [lspNameId, lacks] : ReportedDown(router)) {
         const auto report = tem.slspReports.find(lspNameId);
-        if (report != tem.slspReports.end() && report->second.status == kReportedUp && !report->second.mayBeStale) {
+        if (report != tem.slspReports.end() && report->second.status == kReportedUp) {
             findings.push_back(tem.name + ": the static LSP " + std::to_string(lspNameId) + " " + lacks +
                                " but reported up");
         }

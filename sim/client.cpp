@@ -126,7 +126,6 @@ void Client::OnRegisterAnswer(const TNQI_MSG_HEADER_S& header, Bytes body) {
 
     registered_ = true;
     registeredAt_ = bus.Posted();
-    MayHaveMissed();
     nextRequest_ = nextBatch_ = expectedUpdate_ = 1;
     Every(keepalive, [this] { Request(MSG_TNQI_NULL, {}); });
     Every(retryAfter, [this] { Retry(); });
@@ -147,7 +146,6 @@ bool Client::IsOverdue(const Asked& asked) const {
 // ---- Smoothing ----
 
 void Client::BeginSmoothing() {
-    if (!verifying_) MayHaveMissed();
     smoothing_ = Smoothing::Begun;
     nextBatch_ = 1;
     Ask(MSG_TNQI_BATCH_UPDATE_BEGIN, {}, awaitedSmoothing_);
@@ -239,7 +237,6 @@ bool Client::TakeNumber(uint32_t number) {
         return true;
     }
     ++gapsSeen;
-    MayHaveMissed();
     const auto event = [](TlvWriter& out) {
         out.AddTlv<tnqi::Misorder>(TLV_TNQI_NOTIFY_MISORDER).msgType = MSG_TNQI_NULL;
     };

@@ -112,9 +112,6 @@ protected:
     virtual void Retry() = 0;
     // Sees every TLV that comes, and says whether it was the client's own business.
     virtual bool Understand(const TNQI_MSG_HEADER_S& header, const Tlv& tlv) = 0;
-    // A message of the component's may have been lost: the client registered again, saw a gap in the
-    // component's numbering, or smooths other than to verify.
-    virtual void MayHaveMissed() {}
 
 private:
     enum class Smoothing { No, Begun, Ended };

@@ -199,9 +199,6 @@ struct SlspReport {
     uint32_t outIfIndex = 0;
     uint8_t status = 0;  // 1 up, 2 down
     Ipv4Addr downIfAddress = 0;
-    // Heard before a message of the component's may have been lost, or before TEM shut the tunnel down or
-    // bound the LSP to another tunnel: no report may follow of an LSP deleted since.
-    bool mayBeStale = false;
 };
 
 class TemClient : public Client {
@@ -359,7 +356,6 @@ private:
     void ForgetSrLspsOf(const TNQ_TUNNEL_KEY_S& tunnel);
     void ResendSlsp(Batch& batch);
     bool UnderstandSlsp(const Tlv& tlv);
-    void MayHaveMissed() override;
     void ResendSelfPing(Batch& batch);
     bool UnderstandSelfPing(const Tlv& tlv);
     void SendCrcSubscription();

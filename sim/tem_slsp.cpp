@@ -15,12 +15,6 @@ void WriteBinding(TlvWriter& out, const SlspBinding& binding) {
 }  // namespace
 
 void TemClient::BindStaticLsp(uint32_t tnlNameId, uint32_t lspNameId, bool shutdown) {
-    // A bidirectional LSP is not reported while its tunnel is shut down, and a binding of an LSP that is gone
-    // brings no report.
-    if (const auto heard = slspReports.find(lspNameId);
-        heard != slspReports.end() && (shutdown || heard->second.tnlNameId != tnlNameId)) {
-        heard->second.mayBeStale = true;
-    }
     SlspBinding& binding = slspBindings_[lspNameId] = {tnlNameId, lspNameId, shutdown, false};
     const uint32_t number = NewTransaction();
     Request(MSG_TNQI_ADD, Compose([&](TlvWriter& out) {
@@ -42,10 +36,6 @@ void TemClient::UnbindStaticLsp(uint32_t tnlNameId, uint32_t lspNameId, bool shu
                 auto tlv = out.Open(TLV_TNQI_DEL_SLSP_REQ_NODE);
                 WriteBinding(out, binding);
             }));
-}
-
-void TemClient::MayHaveMissed() {
-    for (auto& [lspNameId, report] : slspReports) report.mayBeStale = true;
 }
 
 void TemClient::ResendSlsp(Batch& batch) {

@@ -150,4 +150,5 @@ size_t TNQ_EncTnqiSmoothTlvSlspInfo(TlvWriter& out, uint32_t lspNameId, LspKeyTy
 // Each appends what fits of its stage, and moves on to the next stage after the last object.
 void TNQ_PackTnqiMsgSmoothBiSLsp(TNQI_SMOOTH_DATA_ENTRY_S& pass, TlvWriter& out, TNQ_LOCAL_S& ctx);
 void TNQ_PackTnqiMsgSmoothSLsp(TNQI_SMOOTH_DATA_ENTRY_S& pass, TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_PackTnqiMsgSmoothUnconfiguredSlsp(TNQI_SMOOTH_DATA_ENTRY_S& pass, TlvWriter& out, TNQ_LOCAL_S& ctx);
 void TNQ_PackTnqiMsgSmoothEgressOamAlarm(TNQI_SMOOTH_DATA_ENTRY_S& pass, TlvWriter& out, TNQ_LOCAL_S& ctx);

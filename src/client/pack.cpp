@@ -156,10 +156,11 @@ Result TNQ_PackTnqiMsgSmoothData(TnqiEntry& entry, const TNQ_PACK_MSG_PARA_S& pa
     auto& pass = entry.As<TNQI_SMOOTH_DATA_ENTRY_S>();
     const OpenTnqiMessage message(out, pack.usMsgType, pack.uiMsgSn, false);
 
-    // A stage that runs out of objects moves on, so one message may hold the objects of all three.
+    // A stage that runs out of objects moves on, so one message may hold the objects of every stage.
     if (!out.Overflowed()) {
         if (pass.stage == TEM_STAGE_BI_SLSP) TNQ_PackTnqiMsgSmoothBiSLsp(pass, out, ctx);
         if (pass.stage == TEM_STAGE_SLSP) TNQ_PackTnqiMsgSmoothSLsp(pass, out, ctx);
+        if (pass.stage == TEM_STAGE_UNCONFIGURED_SLSP) TNQ_PackTnqiMsgSmoothUnconfiguredSlsp(pass, out, ctx);
         if (pass.stage == TEM_STAGE_EGRESS_OAM) TNQ_PackTnqiMsgSmoothEgressOamAlarm(pass, out, ctx);
     }
     const bool hasData = out.Length() > sizeof(TNQI_MSG_HEADER_S);

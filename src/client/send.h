@@ -7,6 +7,8 @@
 // On the master, a report of a static LSP's state to TEM (type 22), packed when it is sent; none for a transit
 // LSP or one that TEM has not bound.
 Result TNQ_SLSPM_SendTemSlspReportMsg(uint32_t lspNameId, LspKeyType keyType, NodeRole role, TNQ_LOCAL_S& ctx);
+// Reports a bound LSP that is not configured down, so that a lost report of its delete is told again.
+Result TNQ_SLSPM_SendTemUnconfiguredSlspReportMsg(uint32_t lspNameId, TNQ_LOCAL_S& ctx);
 // The answer to TEM's binding of a static LSP, once its request node is there.
 Result TNQ_SLSPM_SendSlspReqNodeRspMsg(const TNQ_SLSPM_REQ_NODE_IMAGE_S& request, TNQ_LOCAL_S& ctx);
 

@@ -213,7 +213,14 @@ struct TNQ_SLSP_REQ_ANSWER_ENTRY_S : TnqiEntry {
     uint32_t lspNameId;
 };
 
-enum TemStage : uint8_t { TEM_STAGE_DONE = 0, TEM_STAGE_BI_SLSP = 8, TEM_STAGE_SLSP = 10, TEM_STAGE_EGRESS_OAM = 33 };
+// The bound LSPs that are not configured come after the static CR-LSPs, so that a lost report of a delete is told.
+enum TemStage : uint8_t {
+    TEM_STAGE_DONE = 0,
+    TEM_STAGE_BI_SLSP = 8,
+    TEM_STAGE_SLSP = 10,
+    TEM_STAGE_UNCONFIGURED_SLSP = 11,
+    TEM_STAGE_EGRESS_OAM = 33
+};
 
 // The whole batch to TEM: a cursor that is packed again for as long as it is ongoing.
 struct TNQI_SMOOTH_DATA_ENTRY_S : TnqiEntry {

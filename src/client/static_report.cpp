@@ -3,6 +3,12 @@
 // records in its smoothing data. A report holds only the LSP's name: its state is read when it is packed. A
 // binding gone by then sends nothing; an LSP deleted by then is reported down, with no MTU and no interface, so
 // that TEM does not keep sending traffic into a tunnel whose LSP is no more.
+//
+// The binding outlives the LSP that it names, so TNQ still knows of a deleted LSP while TEM binds it. A report of
+// its delete may be lost, with a message, a registration of TEM, a switchover or a soft reset, or never sent, while
+// the tunnel of a bidirectional LSP is shut down; TEM would then keep its last word of the LSP until it is
+// configured again. So a binding of an LSP that is not configured, TEM's smoothing of it, and the smoothing of
+// static LSP data tell TEM again that the LSP is down. The bindings bound what is remembered: nothing else is kept.
 #include "client/encode.h"
 #include "client/feature_codec.h"
 #include "client/queue.h"
@@ -61,13 +67,13 @@ bool ReportHasBinding(const TNQ_SLSP_REPORT_ENTRY_S& report, TNQ_LOCAL_S& ctx) {
     return false;
 }
 
-// The report of a bound LSP, or, when the LSP was deleted after the report was sent, the report of an LSP that
-// is down and has neither MTU nor out-interface.
-void EncodeReport(TlvWriter& out, const TNQ_SLSP_REPORT_ENTRY_S& report, const TNQ_SLSPM_REQ_NODE_S& binding,
-                  TNQ_LOCAL_S& ctx) {
-    const size_t start = out.Length();
-    if (TNQ_SLSPM_EncTnqiSlspReportTlv(out, report, binding, ctx) == TNQ_OK) return;
-    out.Rewind(start);
+LspKeyType ConfiguredKind(uint32_t lspNameId, TNQ_LOCAL_S& ctx) {
+    if (TNQ_SLSPM_GetBiSlspCb(lspNameId, ctx)) return LspKeyType::BiStatic;
+    return TNQ_SLSPM_GetCrSlspCb(lspNameId, ctx) ? LspKeyType::StaticCr : LspKeyType::None;
+}
+
+// The report of a bound LSP that is not configured: down, with neither MTU nor out-interface.
+void EncodeUnconfiguredReport(TlvWriter& out, const TNQ_SLSPM_REQ_NODE_S& binding) {
     auto tlv = out.Open(TLV_TNQI_SLSP_REPORT);
     TNQ_SLSPM_EncTnqiSlspReqKeyTlv(out, binding.TnlNameId, binding.LspNameId);
     auto& info = out.AddTlv<SlspInfo>(TLV_TNQI_SLSP_INFO_REPORT);
@@ -75,6 +81,19 @@ void EncodeReport(TlvWriter& out, const TNQ_SLSP_REPORT_ENTRY_S& report, const T
     info.outIfIndex = 0;
     info.status = SlspStatus::Down;
     info.downIfAddress = 0;
+}
+
+// The report of a bound LSP, or of one that is not configured: one deleted after the report was sent, or one
+// that was not configured when it was (key type none), unless it has been configured since.
+void EncodeReport(TlvWriter& out, TNQ_SLSP_REPORT_ENTRY_S report, const TNQ_SLSPM_REQ_NODE_S& binding,
+                  TNQ_LOCAL_S& ctx) {
+    const size_t start = out.Length();
+    if (report.keyType == LspKeyType::None) report.keyType = ConfiguredKind(report.lspNameId, ctx);
+    if (report.keyType != LspKeyType::None && TNQ_SLSPM_EncTnqiSlspReportTlv(out, report, binding, ctx) == TNQ_OK) {
+        return;
+    }
+    out.Rewind(start);
+    EncodeUnconfiguredReport(out, binding);
 }
 
 }  // namespace
@@ -118,6 +137,24 @@ Result TNQ_SLSPM_SendTemSlspReportMsg(uint32_t lspNameId, LspKeyType keyType, No
             if (!leaving) return;
             report.status = entry->ucLspState;
             report.mtu = leaving->Mtu;
+        },
+        ctx);
+    return TNQ_OK;
+}
+
+Result TNQ_SLSPM_SendTemUnconfiguredSlspReportMsg(uint32_t lspNameId, TNQ_LOCAL_S& ctx) {
+    if (!TNQ_IsMaster(ctx) || ConfiguredKind(lspNameId, ctx) != LspKeyType::None) return TNQ_OK;
+    // As for a bidirectional LSP, nothing is told while the tunnel is shut down.
+    const TNQ_SLSPM_REQ_NODE_S* binding = TNQ_SLSPM_GetSlspReqNode(lspNameId, ctx);
+    if (!binding || binding->tunnelShutdown == 1) return TNQ_OK;
+    TNQ_INFO(ctx, "Report the unconfigured slsp down to TEM.[uiLspNameId:%u,uiTnlNameId:%u]", lspNameId,
+             binding->TnlNameId);
+    const TnqiSend send{MakeOper(MSG_TNQI_SLSP_REPORT, TLV_TNQI_SLSP_REPORT), TnqiGroup::SlspReport, kReportTexts};
+    TNQ_QueueTnqiEntry<TNQ_SLSP_REPORT_ENTRY_S>(
+        ctx.peers.tem.channel, send,
+        [&](TNQ_SLSP_REPORT_ENTRY_S& report) {
+            report.lspNameId = lspNameId;
+            report.keyType = LspKeyType::None;
         },
         ctx);
     return TNQ_OK;
@@ -274,6 +311,25 @@ void TNQ_PackTnqiMsgSmoothSLsp(TNQI_SMOOTH_DATA_ENTRY_S& pass, TlvWriter& out, T
         return crLsp ? std::optional(crLsp->uiLspNameId) : std::nullopt;
     };
     if (!SmoothStage(pass, LspKeyType::StaticCr, out, next, ctx)) return;
+    pass.stage = TEM_STAGE_UNCONFIGURED_SLSP;
+    const TNQ_SLSPM_REQ_NODE_S* first = ctx.slspm.reqNodes.First();
+    pass.nameIdCursor = first ? first->LspNameId : 0;
+}
+
+// The bound LSPs that are not configured, which the stages before have not told of: each is down.
+void TNQ_PackTnqiMsgSmoothUnconfiguredSlsp(TNQI_SMOOTH_DATA_ENTRY_S& pass, TlvWriter& out, TNQ_LOCAL_S& ctx) {
+    uint32_t visited = 0;
+    for (const TNQ_SLSPM_REQ_NODE_S* binding = ctx.slspm.reqNodes.FindOrNext(pass.nameIdCursor); binding;
+         binding = ctx.slspm.reqNodes.Next(*binding)) {
+        if (visited == kSmoothedSlspsPerMessage || out.Room() < kSmoothedSlspSize) {
+            pass.nameIdCursor = binding->LspNameId;
+            return;
+        }
+        ++visited;
+        if (binding->tunnelShutdown == 1 || ConfiguredKind(binding->LspNameId, ctx) != LspKeyType::None) continue;
+        TNQ_DEBUG(ctx, DebugLevel::Lsp, "Enc Tnqi smooth unconfigured slsp, SlspNameId:%u.", binding->LspNameId);
+        EncodeUnconfiguredReport(out, *binding);
+    }
     pass.stage = TEM_STAGE_EGRESS_OAM;
     pass.nameIdCursor = 0;
     const TNQ_EGRESS_OAM_NODE_S* first = ctx.lsps.egressOam.First();

@@ -7,6 +7,7 @@
 // tells the alarm service and sends the engines the LSP's entry again, which carries the flag.
 
 #include "client/decode.h"
+#include "client/send.h"
 #include "frame/jobs.h"
 #include "ha/backup_send.h"
 #include "ha/feature_backup.h"
@@ -266,6 +267,8 @@ Result TNQ_SLSPM_ProcTemSmootSlspReqNode(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
         if (bound) TNQ_SLSPM_DownloadBoundSlsp(image.lspNameId, ctx);
     } else {
         TNQ_ERROR(ctx, "Send tem slsp report failed, lspNameId=%u, tnlNameId=%u.", image.lspNameId, image.tnlNameId);
+        // The report of its delete may have been lost: TEM hears again that it is down.
+        TNQ_SLSPM_SendTemUnconfiguredSlspReportMsg(image.lspNameId, ctx);
     }
     return TNQ_OK;
 }

@@ -105,8 +105,11 @@ Result TNQ_SLSPM_ProcDelSlspReqNode(const TNQ_SLSPM_REQ_NODE_IMAGE_S& request, T
     return TNQ_OK;
 }
 
+// A binding of an LSP that is not configured tells TEM that it is down: TEM may have bound it anew after the report
+// of its delete was lost, or brought its tunnel out of a shutdown that held that report back.
 Result TNQ_SLSPM_ProcSlspState4SlspReqMsg(const SlspReqKey& key, uint32_t shutdown, uint16_t tlvType,
                                           TNQ_LOCAL_S& ctx) {
+    if (tlvType != TLV_TNQI_DEL_SLSP_REQ_NODE) TNQ_SLSPM_SendTemUnconfiguredSlspReportMsg(key.lspNameId, ctx);
     TNQ_SLSPM_BiSlspProcReqMsg(key, shutdown, tlvType, ctx);
     return TNQ_SLSPM_StaticCrLspProcReqMsg(key, shutdown, tlvType, ctx);
 }

@@ -353,6 +353,76 @@ TEST_F(StaticBiLsps, TemHearsThatABoundLspItStillBindsIsDownOnceDeletedWhole) {
     ExpectNothingLeft();
 }
 
+// The binding outlives a deleted LSP, so the component still knows of it: when the report of the delete was lost, or
+// never sent while the tunnel was shut down, TEM's smoothing of its bindings, a verification of the static LSP data,
+// the tunnel's coming out of its shutdown and a binding to another tunnel each tell TEM again that it is down.
+TEST_F(StaticBiLsps, TemHearsAgainThatABoundLspIsDownWhenTheReportOfItsDeleteWasLost) {
+    struct Case {
+        const char* name;
+        bool shutDown;  // the tunnel is shut down when the LSP is deleted, so that no report is sent
+        std::function<uint32_t(StaticBiLsps&, const sim::Tunnel&)> tell;  // gives the tunnel the report names
+    };
+    const Case cases[] = {
+        {"TEM registers again", false,
+         [](StaticBiLsps& test, const sim::Tunnel& tunnel) {
+             test.tem.Register();
+             return tunnel.stId;
+         }},
+        {"TEM verifies the static LSP data", false,
+         [](StaticBiLsps& test, const sim::Tunnel& tunnel) {
+             test.tem.RequestData(MSG_TNQI_VERIFICATION_REQUEST);
+             return tunnel.stId;
+         }},
+        {"the tunnel comes out of its shutdown", true,
+         [](StaticBiLsps& test, const sim::Tunnel& tunnel) {
+             test.tem.BindStaticLsp(tunnel.stId, kLspNameId);
+             return tunnel.stId;
+         }},
+        {"TEM binds the LSP to another tunnel", false,
+         [](StaticBiLsps& test, const sim::Tunnel&) {
+             const sim::Tunnel other = test.tem.Add(sim::P2pTunnel(5));
+             test.tem.BindStaticLsp(other.stId, kLspNameId);
+             return other.stId;
+         }},
+    };
+    SetDirectMode(true);
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        const sim::Tunnel tunnel = AddTunnel();
+        Configure();
+        tem.BindStaticLsp(tunnel.stId, kLspNameId);
+        Settle();
+        ASSERT_EQ(tem.slspReports.at(kLspNameId).status, 1);
+
+        if (each.shutDown) {
+            tem.BindStaticLsp(tunnel.stId, kLspNameId, true);
+            Settle();
+        } else {
+            bus.Drop({.to = tem.id, .type = MSG_TNQI_SLSP_REPORT}, 1000);
+        }
+        config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+        Settle();
+        bus.Calm();
+        ASSERT_EQ(tem.slspReports.at(kLspNameId).status, 1) << "TEM has not heard of the delete";
+
+        const uint32_t stId = each.tell(*this, tunnel);
+        Settle();
+        ASSERT_TRUE(tem.slspReports.contains(kLspNameId));
+        const sim::SlspReport& report = tem.slspReports.at(kLspNameId);
+        EXPECT_EQ(report.status, 2);
+        EXPECT_EQ(report.tnlNameId, stId);
+        EXPECT_EQ(report.outIfIndex, 0U);
+        EXPECT_EQ(report.mtu, 0U);
+        EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+
+        tem.UnbindStaticLsp(stId, kLspNameId);
+        for (const auto& [key, left] : std::map(tem.Tunnels())) tem.Delete(left);
+        Settle();
+        tem.slspReports.clear();
+    }
+    ExpectNothingLeft();
+}
+
 // In direct mode a transit LSP is completed by its forward direction while its backward one leaves by an interface
 // that is no TE link yet: the LSP is left to the walk, which installs it once the TE link is there. ARP holds the
 // next hops of both directions, and neither once the LSP is gone.
