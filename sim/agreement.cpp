@@ -1024,17 +1024,6 @@ public:
             }
         }
         ExpectSame(resm.name, "reservation", wanted_.reservations, std::move(held));
-        // A static LSP whose new bandwidth was refused keeps what it held before, if anything, while installed.
-        for (const auto& [holder, bandwidth] : resm.RefusedStatic()) {
-            const uint32_t ifIndex = Raw(holder.outSegment.outIfIndex);
-            const auto asked = std::ranges::find(wanted_.staticReservations, std::pair{ifIndex, bandwidth});
-            if (asked == wanted_.staticReservations.end()) continue;
-            wanted_.staticReservations.erase(asked);
-            mayHold_.reservations.push_back({ifIndex, bandwidth});
-            if (const auto before = resm.Reservations().find(holder); before != resm.Reservations().end()) {
-                mayHold_.reservations.push_back({ifIndex, before->second.bandwidth});
-            }
-        }
         TakeOutMayHold(heldStatic, wanted_.staticReservations, mayHold_.reservations);
         ExpectSame(resm.name, "static reservation for out-interface and bandwidth", wanted_.staticReservations,
                    std::move(heldStatic));

@@ -120,24 +120,12 @@ uint8_t ResourceManager::Decide(const Claim& claim, Refusals& refusals) {
 }
 
 void ResourceManager::Hold(const Claim& claim) {
-    // What a smoothing holds is what the component took: the refused bandwidth only once it was granted.
-    if (const auto refused = refusedStatic_.find(claim.holder);
-        refused != refusedStatic_.end() && refused->second == claim.reservation.bandwidth) {
-        refusedStatic_.erase(refused);
-    }
     Reservation& held = table_[claim.holder];
     links_[claim.holder.outSegment.outIfIndex].reserved += claim.reservation.bandwidth - held.bandwidth;
     held = claim.reservation;
 }
 
-void ResourceManager::NoteRefusal(const Claim& claim) {
-    const uint16_t type = claim.holder.keyType;
-    if (type != TLV_TEBWI_STATIC_CRLSP_KEY && type != TLV_TEBWI_BI_SLSP_KEY) return;
-    refusedStatic_[claim.holder] = claim.reservation.bandwidth;
-}
-
 bool ResourceManager::Drop(const Holder& holder) {
-    refusedStatic_.erase(holder);
     const auto held = table_.extract(holder);
     if (held) links_[held.key().outSegment.outIfIndex].reserved -= held.mapped().bandwidth;
     return !held.empty();
@@ -209,8 +197,6 @@ void ResourceManager::OnRequests(const Envelope& message, const TEBWI_MSG_HEADER
             ++(reserves ? counts.reservations : counts.checks);
             const uint8_t result = Decide(*claim, reserves ? reserveRefusals_ : checkRefusals_);
             if (reserves && result == tebwi::kGranted) Hold(*claim);
-            if (reserves && result != tebwi::kGranted) NoteRefusal(*claim);
-
             auto answer = out.Open(reserves ? TLV_TEBWI_RESERVE_BANDWIDTH_RSP : TLV_TEBWI_CHECK_BANDWIDTH_RSP);
             out.Add<tebwi::Answer>({request.transNum, result, 0, request.reservation.outSegment});
             out.AddBytes(Slice(tlv.value, sizeof(request)));

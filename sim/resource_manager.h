@@ -76,10 +76,6 @@ public:
     void RefuseReservations(uint8_t result = kNoBandwidth, size_t count = 1) { reserveRefusals_ = {result, count}; }
 
     const std::map<Holder, Reservation>& Reservations() const { return table_; }
-    // Of each static CR-LSP and bidirectional direction whose last reservation it refused, the bandwidth asked for.
-    // A set that changes an installed LSP's bandwidth asks for the new one; refused, the LSP stays up with what it
-    // held before, and nothing asks again until the LSP is set anew.
-    const std::map<Holder, uint64_t>& RefusedStatic() const { return refusedStatic_; }
     bool Holds(const Lsp& lsp) const { return table_.contains(lsp); }
     // 0 if it holds none.
     uint64_t BandwidthOf(const Lsp& lsp) const { return Holds(lsp) ? table_.at(lsp).bandwidth : 0; }
@@ -122,7 +118,6 @@ private:
     uint8_t Decide(const Claim& claim, Refusals& refusals);
     void Hold(const Claim& claim);
     bool Drop(const Holder& holder);
-    void NoteRefusal(const Claim& claim);
     void ForgetAll();
 
     void Request(TEBWI_MSG_TYPE_E type, const std::function<void(TlvWriter&)>& tlvs = {});
@@ -130,7 +125,6 @@ private:
     void ReportGap(TEBWI_MSG_TYPE_E type, uint32_t number);
 
     std::map<Holder, Reservation> table_;
-    std::map<Holder, uint64_t> refusedStatic_;
     std::map<uint32_t, Link> links_;
     Refusals checkRefusals_;
     Refusals reserveRefusals_;

@@ -326,12 +326,43 @@ void ConnectLeftFromDirectMode(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx
     TNQ_SLSPM_StaticCrLspConnectXc(crLsp, ctx);
 }
 
+// A set that changes the bandwidth of an up LSP asks the resource manager for the new one, and the LSP keeps what
+// it holds until the grant; refused, it keeps it for good unless someone asks again. Direct mode's walk compares
+// the cross-connect's bandwidth with the configured one and asks again; outside direct mode the walk of an up LSP
+// does the same, so that the new bandwidth is taken once the manager has room for it.
+void AskForConfiguredBandwidth(uint32_t lspNameId, TNQ_LOCAL_S& ctx) {
+    if (!TNQ_IsMaster(ctx) || TNQ_SLSPM_IsDirectMode(ctx)) return;
+    for (SlspDirection direction : kBothSlspDirections) {
+        // LSP control may answer inside the call.
+        TNQ_SLSPM_BISTATICLSP_S* entry = TNQ_SLSPM_GetBiSlspCb(lspNameId, ctx);
+        if (!entry || entry->ucLspState != 1) return;
+        if (!HasOutSide(*entry, direction)) continue;
+        SlspXcInfo info{.ready = 1, .bandwidth = 0};
+        TNQ_SLSPM_UniSlspGetSlspXcInfo(*entry, direction, info, ctx);
+        if (!info.ready || info.bandwidth == entry->Side(direction).Bandwidth[0] || !ServersAvailable(ctx)) continue;
+        TNQ_DEBUG(ctx, DebugLevel::Timer, "Bislsp need Timer to ask for its bandwidth again.[uiLspNameId:%u,Direct:%u]",
+                  lspNameId, Raw(direction));
+        TNQ_SLSPM_UniSlspUpdateXc(*entry, direction, ctx);
+    }
+}
+
+void AskForConfiguredBandwidth(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
+    if (!TNQ_IsMaster(ctx) || TNQ_SLSPM_IsDirectMode(ctx) || crLsp.ucLspState != 1) return;
+    if (crLsp.LsrRole == NodeRole::Egress) return;
+    SlspXcInfo info{.ready = 1, .bandwidth = 0};
+    TNQ_SLSPM_StaticCrLspGetSlspXcInfo(crLsp, info, ctx);
+    if (!info.ready || info.bandwidth == crLsp.Bandwidth[0] || !ServersAvailable(ctx)) return;
+    TNQ_INFO(ctx, "StaticCrLsp need Timer to ask for its bandwidth again.[uiLspNameId:%u]", crLsp.uiLspNameId);
+    TNQ_SLSPM_StaticCrLspUpdateXc(crLsp, ctx);
+}
+
 void TNQ_SLSPM_RefreshBiSlspDownOrUpdate(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
     TNQ_SLSPM_ProcBiSlspDown(entry, ctx);
     if (entry.ucLspState != 1) return;
     const uint32_t lspNameId = entry.LspNameId;
     TNQ_SLSPM_ProcBiSlspUpdate(entry, ctx);
     ConnectLeftFromDirectMode(lspNameId, ctx);
+    AskForConfiguredBandwidth(lspNameId, ctx);
 }
 
 uint32_t TNQ_SLSPM_ReSetupUniSlsp(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_LOCAL_S& ctx) {
@@ -516,8 +547,9 @@ void TNQ_SLSPM_RefreshStaticCrLspDownOrUpdate(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, T
     if (crLsp.ucLspState != 1) return;
     const uint32_t lspNameId = crLsp.uiLspNameId;
     TNQ_SLSPM_RefreshProcStaticCrLspUpdate(crLsp, ctx);
-    // LSP control may answer inside the update.
+    // LSP control may answer inside the update and the connection.
     if (TNQ_SLSPM_STATIC_CRLSP_S* still = TNQ_SLSPM_GetCrSlspCb(lspNameId, ctx)) ConnectLeftFromDirectMode(*still, ctx);
+    if (TNQ_SLSPM_STATIC_CRLSP_S* still = TNQ_SLSPM_GetCrSlspCb(lspNameId, ctx)) AskForConfiguredBandwidth(*still, ctx);
 }
 
 // One lap of a tree, from the cursor on and round to it. `process` is told how many entries the run has acted on

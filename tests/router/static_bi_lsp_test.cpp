@@ -138,6 +138,15 @@ protected:
         }
     }
 
+    // Deletes the LSP with the directions given, which then leaves nothing.
+    void DeleteAndExpectNothingLeft(const cfgi::UniSlspRecord& forward, const cfgi::UniSlspRecord& backward) {
+        config.ChangeUniSlsp(forward, QOB_OP_DELETE);
+        config.ChangeUniSlsp(backward, QOB_OP_DELETE);
+        config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+        Advance(1s);
+        ExpectNothingLeft();
+    }
+
     // From now on, the types of the TLVs that the master sends its standby.
     void WatchBackups() {
         bus.observers.push_back([this](const sim::Envelope& message) {
@@ -2048,6 +2057,30 @@ TEST_F(StoredStaticBiLsps, ADirectionMovedJustAfterASoftResetTakesItsReverseWith
         Advance(1s);
         ExpectNothingLeft();
         EXPECT_EQ(resm.ReservedOn(kOtherIf), 0U) << newIfUp;
+    }
+}
+
+// In direct mode a set that gives a direction of an installed LSP more bandwidth than the resource manager has
+// room for leaves it up with what it held. The walk asks again, in direct mode and once the walks have taken over,
+// and the direction takes the new bandwidth once granted.
+TEST_F(StaticBiLsps, ARefusedBandwidthOfAnInstalledDirectionIsAskedForAgainByTheWalk) {
+    for (const bool direct : {true, false}) {
+        SCOPED_TRACE(direct ? "direct mode" : "walk mode");
+        SetDirectMode(true);
+        auto [forward, backward] = ConfigureTransit();
+        ASSERT_EQ(resm.ReservedOn(kOutIf), 2 * kBandwidth);
+
+        resm.RefuseReservations();
+        forward.bandwidth = 2 * kBandwidth;
+        config.ChangeUniSlsp(forward, QOB_OP_SET);
+        SetDirectMode(direct);
+        ASSERT_EQ(TNQ_SLSPM_GetBiSlspCb(kLspNameId, ContextOf(Master()))->ucLspState, 1);
+        ASSERT_EQ(resm.ReservedOn(kOutIf), 2 * kBandwidth) << "refused, the direction keeps what it held";
+
+        Advance(2s);
+        EXPECT_EQ(resm.ReservedOn(kOutIf), 3 * kBandwidth);
+        EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+        DeleteAndExpectNothingLeft(forward, backward);
     }
 }
 

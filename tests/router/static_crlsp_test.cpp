@@ -77,6 +77,16 @@ protected:
         return *grant;
     }
 
+    // The resource manager and the master hold this bandwidth of the transit LSP 7 alone, and the peers agree.
+    void ExpectTransitHolds(uint32_t bandwidth) {
+        EXPECT_EQ(resm.ReservedOn(kOutIf), bandwidth);
+        EXPECT_EQ(resm.Reservations().size(), 1U);
+        const TNQ_LSP_CB_S* lsp = TNQ_FindLspCbForFrr(MakeStaticCrLspKey(7), ContextOf(Master()));
+        ASSERT_NE(lsp, nullptr);
+        EXPECT_EQ(lsp->bandwidth.auiBwStart[0], bandwidth);
+        EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+    }
+
     // Ingress LSP 9, which a tunnel takes, configured while its out-interface is down: the interface's port as IFM
     // reports it is left down in `port`.
     cfgi::StaticCrLspRecord ConfigureBoundIngressOnDownOutInterface(sim::Ifm::Port& port) {
@@ -1293,6 +1303,32 @@ TEST_F(StaticCrLsps, ABandwidthThatASetAskedOfAManagerThatRestartedIsAskedForAga
     Advance(std::chrono::seconds(3));
     EXPECT_EQ(resm.ReservedOn(kOutIf), 100U);
     EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+}
+
+// In direct mode a set that gives an installed CR-LSP more bandwidth than the resource manager has room for leaves
+// it up with what it held. The walk asks again, in direct mode and once the walks have taken over, and the LSP
+// takes the new bandwidth once it is granted.
+TEST_F(StaticCrLsps, ARefusedBandwidthOfAnInstalledLspIsAskedForAgainByTheWalk) {
+    for (const bool direct : {true, false}) {
+        SCOPED_TRACE(direct ? "direct mode" : "walk mode");
+        SetDirectMode(true);
+        cfgi::StaticCrLspRecord transit = Transit(7);
+        Configure(transit);
+        ASSERT_EQ(resm.ReservedOn(kOutIf), 100U);
+
+        resm.RefuseReservations();
+        transit.bandwidth = 200;
+        Configure(transit, QOB_OP_SET);
+        SetDirectMode(direct);
+        ASSERT_EQ(TNQ_SLSPM_GetCrSlspCb(7, ContextOf(Master()))->ucLspState, 1);
+        ASSERT_EQ(resm.ReservedOn(kOutIf), 100U) << "refused, the LSP keeps what it held";
+
+        Advance(std::chrono::seconds(2));
+        ExpectTransitHolds(200);
+
+        Configure(transit, QOB_OP_DELETE);
+        EXPECT_EQ(resm.ReservedOn(kOutIf), 0U);
+    }
 }
 
 // The same of a transit CR-LSP that direct mode installed: a move to another next hop with more bandwidth, refused
