@@ -1331,6 +1331,46 @@ TEST_F(StaticCrLsps, ARefusedBandwidthOfAnInstalledLspIsAskedForAgainByTheWalk) 
     }
 }
 
+// The resource manager's smoothing asks again for the bandwidth that a set in direct mode gave an installed CR-LSP,
+// and tells what the LSP holds, while the first request may still be on its way there, or its grant on the way
+// back. The manager then takes the new bandwidth twice and the old one once between, in the order sent; it and the
+// LSP end with the new bandwidth, held once.
+TEST_F(StaticCrLsps, ABandwidthAskedForAgainWhileItsFirstRequestIsOnItsWayIsHeldOnce) {
+    struct Case {
+        const char* name;
+        sim::Link waits;
+    };
+    const Case cases[] = {
+        {"the request waits at the manager", {.to = resm.id}},
+        {"the grant is on its way back", {.from = resm.id, .type = MSG_TEBWI_RESERVE_BANDWIDTH}},
+    };
+    for (const bool direct : {true, false}) {
+        for (const Case& each : cases) {
+            SCOPED_TRACE(std::string(each.name) + (direct ? ", direct mode" : ", walk mode"));
+            SetDirectMode(true);
+            cfgi::StaticCrLspRecord transit = Transit(7);
+            Configure(transit);
+            ASSERT_EQ(resm.ReservedOn(kOutIf), 100U);
+
+            bus.Hold(each.waits);
+            transit.bandwidth = 200;
+            config.ChangeStaticCrLsp(transit, QOB_OP_SET);
+            Settle();
+            SetDirectMode(direct);
+            resm.AskToBeSmoothed();
+            Settle();
+            bus.Resume(each.waits);
+            Settle();
+            Advance(std::chrono::seconds(2));
+
+            ExpectTransitHolds(200);
+
+            Configure(transit, QOB_OP_DELETE);
+            EXPECT_EQ(resm.ReservedOn(kOutIf), 0U);
+        }
+    }
+}
+
 // The same of a transit CR-LSP that direct mode installed: a move to another next hop with more bandwidth, refused
 // once just before the walks took over, is carried out by the walk, which connects it again until it is up.
 TEST_F(StaticCrLsps, AMoveRefusedJustBeforeTheWalksTookOverIsCarriedOutByThem) {
