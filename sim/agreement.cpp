@@ -461,8 +461,6 @@ void WantStaticLsps(const ConfigPeer& config, const TemClient& tem, const RouteM
         if (routed(side)) addOnce(wanted.routedHopsNeeded, side.nextHop);
     };
     const auto enters = [](const cfgi::UniSlspRecord& side) { return IsSetStatic(side.inLabel); };
-    // A direction that leaves by the interface of a tunnel TEM does not have.
-    const auto lost = [&](const cfgi::UniSlspRecord& side) { return byTunnel(side) && !farEnd(side); };
 
     std::map<std::pair<uint32_t, uint32_t>, cfgi::UniSlspRecord> directions;
     for (const cfgi::UniSlspRecord& direction : config.StoredOf<cfgi::UniSlspRecord>()) {
@@ -509,18 +507,14 @@ void WantStaticLsps(const ConfigPeer& config, const TemClient& tem, const RouteM
                            !config.routedInDoubt.contains({lsp.lspNameIndex, 1}) &&
                            !config.routedInDoubt.contains({lsp.lspNameIndex, 2});
         Installed state = configured == Installed::Yes && !known ? Installed::Maybe : configured;
-        // A direction created anew for its in-label is connected after the check of its own interface alone, so
-        // the one whose interface is a TE link may be held while the LSP is down for the other.
+        // A direction created anew for its in-label is connected after the check of its own interface alone, but
+        // the walk releases it while the other's interface is no TE link.
         const bool forwardOff = (transit || ingress) && offTeLinks(forward->second, f);
         const bool backwardOff = !ingress && offTeLinks(backward->second, b);
-        Installed forwardState = state;
-        Installed backwardState = state;
         if (forwardOff || backwardOff) {
             const bool byRoute = (forwardOff && routed(forward->second)) || (backwardOff && routed(backward->second));
             const Installed either = state == Installed::No ? Installed::No : Installed::Maybe;
             state = byRoute ? either : Installed::No;
-            forwardState = forwardOff ? state : either;
-            backwardState = backwardOff ? state : either;
         }
         if (state == Installed::Yes) {
             needRoute(forward->second);
@@ -528,35 +522,17 @@ void WantStaticLsps(const ConfigPeer& config, const TemClient& tem, const RouteM
             wanted.installedStatics.biLsps.insert(lsp.lspNameIndex);
         }
         if (transit) {
-            want(forwardState, std::pair{f.inLabel.value(), b.outIfIndex.value()}, f);
-            want(backwardState, std::pair{b.inLabel.value(), f.outIfIndex.value()}, b);
-            // A direction created anew for its in-label is connected after the check of its own interface alone,
-            // and its in-segment goes to the engines as soon as it has the label. When its reservation is refused
-            // the direction is only set down, and the walk that would ask again skips an LSP while either of its
-            // interfaces is no TE link, as that of a tunnel TEM no longer has. So its in-segment may be held alone.
-            // The out-segment of a direction that is not the lost one may be too: a new in-segment waits for the
-            // standby to confirm the release of the old one, and the setting up again that follows that release
-            // does nothing while either interface is no TE link, so the out-segment reserved meanwhile stays at
-            // the engines without it.
-            if (state == Installed::Maybe && (lost(forward->second) || lost(backward->second))) {
-                std::vector<uint32_t> labels;
-                std::vector<std::pair<uint32_t, uint64_t>> reservations;
-                WantStaticXc(std::pair{f.inLabel.value(), b.outIfIndex.value()}, std::nullopt, mayHold.crossConnects,
-                             labels, reservations);
-                WantStaticXc(std::pair{b.inLabel.value(), f.outIfIndex.value()}, std::nullopt, mayHold.crossConnects,
-                             labels, reservations);
-                if (!lost(forward->second)) WantStaticXc(std::nullopt, f, mayHold.crossConnects, labels, reservations);
-                if (!lost(backward->second)) WantStaticXc(std::nullopt, b, mayHold.crossConnects, labels, reservations);
-            }
+            want(state, std::pair{f.inLabel.value(), b.outIfIndex.value()}, f);
+            want(state, std::pair{b.inLabel.value(), f.outIfIndex.value()}, b);
         } else {
             // The direction that starts here leaves by its out-segment alone.
             std::vector<CrossConnect> ways;
             if (ingress) {
-                want(forwardState, std::nullopt, f, &ways);
-                want(backwardState, std::pair{b.inLabel.value(), f.outIfIndex.value()}, std::nullopt);
+                want(state, std::nullopt, f, &ways);
+                want(state, std::pair{b.inLabel.value(), f.outIfIndex.value()}, std::nullopt);
             } else {
-                want(forwardState, std::pair{f.inLabel.value(), b.outIfIndex.value()}, std::nullopt);
-                want(backwardState, std::nullopt, b, &ways);
+                want(state, std::pair{f.inLabel.value(), b.outIfIndex.value()}, std::nullopt);
+                want(state, std::nullopt, b, &ways);
             }
             if (!ways.empty()) wanted.staticWays[lsp.lspNameIndex] = {state == Installed::Yes, std::move(ways)};
         }

@@ -206,6 +206,46 @@ void ReleaseLeftByMovedRoute(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) 
     TNQ_SLSPM_StaticCrLspReleaseXc(crLsp, ctx);
 }
 
+// Whether LSP control holds a segment of the direction that is not on its way out.
+bool HoldsSegments(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx) {
+    const TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByKey(key, ctx);
+    if (!lsp) return false;
+    for (const TNQ_OUT_SEGMENT_CB_S& outSeg : lsp->outSegs) {
+        if ((outSeg.RelFlag & TNQ_OUT_SEG_REL_FREE) == 0 && outSeg.BwState != TNQ_OUT_BW_STATUS_REP_SENT) return true;
+    }
+    for (const TNQ_IN_SEGMENT_CB_S& inSeg : lsp->inSegs) {
+        if (!inSeg.RelFlag && inSeg.LabelState != TNQ_INSEG_STATUS_REP_SENT) return true;
+    }
+    return false;
+}
+
+// Whether a direction that leaves by an interface, not into a ring, leaves by one that is no TE link.
+bool LeavesOffTeLinks(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
+    for (SlspDirection direction : kBothSlspDirections) {
+        if (!HasOutSide(entry, direction) || TNQ_SLSPM_CheckIsUniSlspEntryRing(entry, direction, ctx)) continue;
+        if (!TNQ_GetIfCbByIfIndex(entry.Side(direction).OutIfIndex, ctx)) return true;
+    }
+    return false;
+}
+
+// The walks set up nothing of an LSP while either of its interfaces is no TE link, and a TE link that goes
+// releases what leaves by it. A down LSP may still hold the cross-connect of the other direction, connected after
+// the check of its own interface alone: one created anew for a new in-label, whose in-segment stays at the engines
+// once its reservation is refused, or whose out-segment stays once the in-segment it replaces is released, as the
+// setting up that follows does nothing. These forward nothing and keep their label and bandwidth, so they go; the
+// LSP is set up whole once both interfaces are TE links. Gives whether anything was released.
+bool ReleaseLeftOffTeLinks(uint32_t lspNameId, TNQ_LOCAL_S& ctx) {
+    TNQ_SLSPM_BISTATICLSP_S* entry = TNQ_SLSPM_GetBiSlspCb(lspNameId, ctx);
+    if (!TNQ_IsMaster(ctx) || !entry || entry->ucLspState == 1 || !LeavesOffTeLinks(*entry, ctx)) return false;
+    if (!HoldsSegments(MakeBiStaticLspKey(lspNameId, SlspDirection::Forward), ctx) &&
+        !HoldsSegments(MakeBiStaticLspKey(lspNameId, SlspDirection::Backward), ctx)) {
+        return false;
+    }
+    TNQ_INFO(ctx, "Release what is left of bi-slsp whose interface is no TELINK, (LspNameId: 0x%x).", lspNameId);
+    TNQ_SLSPM_BiSlspReleaseXc(*entry, ctx);
+    return true;
+}
+
 Result TNQ_SLSPM_RefreshBiSlspUp(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
     if (TNQ_SLSPM_CheckRequestNode(entry, ctx) != TNQ_OK) {
         TNQ_ERROR(ctx, "Checking bi-slsp request node failure(LspNameId: 0x%x, CurrentLspState: %s).", entry.LspNameId,
@@ -226,6 +266,7 @@ Result TNQ_SLSPM_RefreshBiSlspUp(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ct
     if (!TNQ_SLSPM_GetBiSlspCb(lspNameId, ctx)) return TNQ_OK;
     if (forward != TNQ_OK || backward != TNQ_OK) {
         SetDownReason(entry, "Loss of configuration");
+        ReleaseLeftOffTeLinks(lspNameId, ctx);
         return forward + backward;
     }
     SetDownReason(entry, "--");
@@ -884,7 +925,7 @@ Result TNQ_SLSPM_ProcBiSlspTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S& ctx) {
         const bool complete = IsComplete(entry, ctx);
         if (complete && TNQ_SLSPM_IsDirectMode(ctx) && !TeLinksPass(entry, ctx)) {
             skipped = true;
-            return false;
+            return ReleaseLeftOffTeLinks(entry.LspNameId, ctx);
         }
         if ((complete && TNQ_SLSPM_IsDirectMode(ctx)) || TNQ_SLSPM_CheckIsAllCfgForBiSlspEntryRing(entry, ctx)) {
             TNQ_DEBUG(ctx, DebugLevel::Timer, "Processing bi-slsp walk timer, LspNameId:%u,WalkCnt:%u.",

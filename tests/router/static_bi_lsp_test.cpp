@@ -2084,10 +2084,49 @@ TEST_F(StaticBiLsps, ARefusedBandwidthOfAnInstalledDirectionIsAskedForAgainByThe
     }
 }
 
+// A transit LSP whose backward direction leaves by an interface that is no longer a TE link is released. A new
+// in-label of the forward direction then connects that direction after the check of its own interface alone, and
+// its in-segment comes in by the lost interface: refused its reservation, it would keep its label and its entry
+// at the engines, forwarding nothing. The walk releases what it holds while the TE link is gone, in either mode,
+// and sets the LSP up whole once it is back.
+TEST_F(StaticBiLsps, TheWalkReleasesADirectionConnectedWhileTheOtherInterfaceIsNoTeLink) {
+    for (const bool direct : {true, false}) {
+        for (const bool refused : {true, false}) {
+            SCOPED_TRACE(std::string(direct ? "direct mode" : "walk mode") + (refused ? ", refused" : ", granted"));
+            SetDirectMode(direct);
+            auto [forward, backward] = ConfigureTransit(kOtherIf);
+            Advance(2s);
+            ASSERT_EQ(engine.tables.IlmsOfLabel(forward.inLabel.value()).size(), 1U);
+
+            config.ChangeTeLink(kOtherIf, QOB_OP_DELETE);
+            Advance(2s);
+            ASSERT_TRUE(engine.tables.Empty()) << engine.tables;
+
+            if (refused) resm.RefuseReservations();
+            forward.inLabel = kInLabel + 30;
+            config.ChangeUniSlsp(forward, QOB_OP_SET);
+            Advance(3s);
+            EXPECT_TRUE(engine.tables.Empty()) << engine.tables;
+            EXPECT_FALSE(labelAgent.Holds(forward.inLabel.value()));
+            EXPECT_EQ(resm.ReservedOn(kOutIf), 0U);
+            EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+
+            config.ChangeTeLink(kOtherIf, QOB_OP_ADD);
+            Advance(3s);
+            EXPECT_EQ(engine.tables.IlmsOfLabel(forward.inLabel.value()).size(), 1U);
+            EXPECT_EQ(engine.tables.IlmsOfLabel(backward.inLabel.value()).size(), 1U);
+            EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+            DeleteAndExpectNothingLeft(forward, backward);
+            EXPECT_EQ(resm.ReservedOn(kOtherIf), 0U);
+        }
+    }
+}
+
 // A transit LSP in direct mode whose backward direction leaves by an outer tunnel loses that direction's
 // cross-connect when TEM deletes the tunnel. A new in-label that then moves the forward direction to another
 // interface connects it by the new interface alone: the backward direction, down and unable to come up, is not
-// connected again by it, and the engines hold nothing of it.
+// connected again by it, and the engines hold nothing of it. Nor do they keep the forward direction, which comes
+// in by the tunnel's interface and forwards nothing: the walk releases it while the tunnel is gone.
 TEST_F(StaticBiLsps, ADirectionMovedWhileItsReverseLostItsOuterTunnelLeavesTheReverseUnconnected) {
     StartStandby();
     ifm.Change(kTunnelIf, {.address = kOutIfAddress + 0x200, .groupId = kGroup});
@@ -2115,13 +2154,11 @@ TEST_F(StaticBiLsps, ADirectionMovedWhileItsReverseLostItsOuterTunnelLeavesTheRe
     moved.inLabel = kInLabel + 21;
     config.ChangeUniSlsp(moved, QOB_OP_SET);
     Advance(3s);
-    EXPECT_EQ(engine.tables.IlmsOfLabel(moved.inLabel.value()).size(), 1U);
     for (const sim::ForwardingEngine* board : {&engine, &secondEngine}) {
-        EXPECT_THAT(board->tables.IlmsOfLabel(kInLabel), IsEmpty()) << board->tables;
-        for (const fesi::Nhlfe& nhlfe : board->tables.nhlfes.All()) {
-            EXPECT_NE(uint32_t{nhlfe.outIfIndex}, kTunnelIf) << board->tables;
-        }
+        EXPECT_TRUE(board->tables.Empty()) << board->tables;
     }
+    EXPECT_FALSE(labelAgent.Holds(moved.inLabel.value()));
+    EXPECT_EQ(resm.ReservedOn(kOtherIf), 0U);
     EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
 
     config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
