@@ -1,7 +1,10 @@
 // tnq-sim: runs the component in the simulated router.
 #include <algorithm>
 #include <charconv>
+#include <sys/resource.h>
+
 #include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <ranges>
 #include <sstream>
@@ -48,6 +51,7 @@ Runs a master, a standby and their simulated peers through set-up, fast reroute,
              write the debug prints to FILE as they come instead
   --help     print this
 
+A run ends with its cost: the seconds of CPU that it took and the most memory that it held.
 Exits with 0 if the peers agreed at every check, 1 if not, and 2 for a bad option.
 )";
 
@@ -182,6 +186,18 @@ bool Run(const Options& options) {
     return sim::RunDemo(router, options.lsps.value_or(kLspsInDemo), options.seed);
 }
 
+// The run's own cost, so that a soak of many seeds can tell which took longest: the CPU time of this
+// process, user and system, and the most memory that it ever held.
+void ReportCost() {
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) != 0) return;
+    constexpr double kMicrosecondsInSecond = 1e6;
+    constexpr long kKilobytesInMegabyte = 1024;  // ru_maxrss counts kilobytes
+    const auto seconds = [](const timeval& time) { return time.tv_sec + time.tv_usec / kMicrosecondsInSecond; };
+    std::cout << "cost: " << std::fixed << std::setprecision(2) << seconds(usage.ru_utime) + seconds(usage.ru_stime)
+              << " s of CPU, " << usage.ru_maxrss / kKilobytesInMegabyte << " MB of memory at most" << std::endl;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -197,11 +213,16 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    bool agreed = false;
     try {
-        if (Run(options)) return 0;
+        agreed = Run(options);
     } catch (const std::exception& error) {
+        std::cout.flush();
         std::cerr << "tnq-sim: " << error.what() << '\n';
     }
+    std::cout.flush();
+    ReportCost();
+    if (agreed) return 0;
     std::cerr << "tnq-sim: failed with seed " << options.seed << '\n';
     return 1;
 }
