@@ -98,7 +98,9 @@ bool Bus::Refuses(const Envelope& message) {
         congested_[message.to];
     }
     for (Disturbance& disturbance : disturbances_) {
-        if (congested_.contains(message.to) || !disturbance.link.Carries(message)) continue;
+        if (congested_.contains(message.to) || disturbance.rates.messages == 0 || !disturbance.link.Carries(message)) {
+            continue;
+        }
         if (!disturbance.random.Percent(disturbance.rates.congest)) continue;
         congested_[message.to];
         later_.emplace(clock.NowMs() + disturbance.DrawDuration().count(), [this, to = message.to] { Decongest(to); });
@@ -130,8 +132,11 @@ Bus::Fault Bus::FaultFor(const Envelope& message) {
         --fault.count;
         return fault;
     }
+    // One that has seen its last message ends before the next, so that its own draws stay as they were.
+    std::erase_if(disturbances_, [](const Disturbance& disturbance) { return disturbance.rates.messages == 0; });
     for (Disturbance& disturbance : disturbances_) {
         if (!disturbance.link.Carries(message)) continue;
+        --disturbance.rates.messages;
         if (disturbance.random.Percent(disturbance.rates.drop)) return {.kind = Fault::Drop};
         if (disturbance.random.Percent(disturbance.rates.duplicate)) return {.kind = Fault::Duplicate};
         if (disturbance.random.Percent(disturbance.rates.delay)) {

@@ -71,13 +71,19 @@ struct Link {
     bool operator==(const Link&) const = default;
 };
 
-// Chances in percent, for each message.
+// Chances in percent, for each message, over a stretch of the link's messages.
+//
+// A disturbance ends after so many messages, as a burst of noise does, instead of lasting until the calm: a
+// link that carries a whole table again after every message it lost would otherwise, in a round long enough
+// to lay many disturbances on it at once, never carry one to its end, and each start of one would cost more
+// the larger the table.
 struct FaultRates {
     uint32_t drop = 0;
     uint32_t duplicate = 0;
     uint32_t delay = 0;
     uint32_t congest = 0;
     Duration longest = 200ms;  // of a delay or a congestion
+    size_t messages = 2000;    // of the link, after which it ends
 };
 
 class Bus : public zok::Transport {
@@ -126,7 +132,7 @@ public:
     // The sender has died, and its delayed messages with it. They could otherwise arrive behind its successor's.
     void LoseDelayed(const Endpoint& sender);
 
-    // Lays all four kinds of fault on a link at random.
+    // Lays all four kinds of fault on a link at random, for a stretch of its messages.
     void Disturb(const Link& link, const FaultRates& rates, uint64_t seed);
     // Ends the seeded faults, and the explicit drops, duplications and delays that have not yet struck.
     void Calm();

@@ -125,6 +125,13 @@ TEST_F(BusTest, UnderRandomFaultsSettlingStopsWaitingForAnEndlessExchange) {
     EXPECT_GT(types.size(), 1u);
 }
 
+// Only the messages of its own link count towards its end.
+TEST_F(BusTest, ADisturbanceEndsAfterItsStretchOfTheLinksMessages) {
+    bus.Disturb({.type = 1}, {.drop = 100, .messages = 2}, 1);
+    for (uint8_t type : {2, 1, 2, 1, 1, 2}) Send(type);
+    EXPECT_THAT(Arrived(), ElementsAre(2, 2, 1, 2));
+}
+
 std::string TraceOf(uint64_t seed) {
     TwoPeers net;
     std::string trace;
