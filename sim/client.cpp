@@ -248,7 +248,9 @@ void Client::ReadTlvs(const TNQI_MSG_HEADER_S& header, Bytes body) {
     const bool isNotification = header.ucMsgType == MSG_TNQI_NOTIFY_EVENT && !header.IsAnswer();
     TlvReader tlvs(body);
     while (auto tlv = tlvs.Next()) {
-        if (Understand(header, *tlv) && !isNotification) continue;
+        const bool understood = Understand(header, *tlv);
+        if (isNotification) ++notified_[tlv->type];
+        if (understood && (!isNotification || !keepsLogs)) continue;
         (isNotification ? notifications : otherTlvs)
             .push_back({header.ucMsgType, header.uiTransNum, tlv->type, Copy(tlv->value), bus.Posted()});
     }
@@ -256,7 +258,8 @@ void Client::ReadTlvs(const TNQI_MSG_HEADER_S& header, Bytes body) {
 }
 
 size_t Client::Notified(uint16_t tlvType) const {
-    return std::ranges::count(notifications, tlvType, &ReceivedTlv::type);
+    const auto count = notified_.find(tlvType);
+    return count == notified_.end() ? 0 : count->second;
 }
 
 }  // namespace sim

@@ -5,6 +5,7 @@
 // Requests made earlier wait, and leave in their order once the first smoothing has been sent.
 #pragma once
 
+#include <map>
 #include <span>
 
 #include "sim/peer.h"
@@ -62,7 +63,8 @@ public:
     std::optional<Duration> keepalive = 30s;  // the period of its null messages
     std::optional<Duration> retryAfter;       // when set, what is unanswered or failed is asked again
 
-    // What it has been told, in the order of arrival. A notification is listed each time it comes.
+    // What it has been told, in the order of arrival. A notification is listed each time it comes, unless it
+    // does not keep logs and takes the notification into tables of its own.
     std::vector<tnqi::NsrState> registerAnswers;
     std::vector<ReceivedTlv> notifications;
     std::vector<ReceivedTlv> otherTlvs;  // subscription data, smoothing data, answers of other features
@@ -70,7 +72,7 @@ public:
     size_t verifications = 0;
     size_t gapsSeen = 0;  // in the component's own numbering
 
-    // How many of the notifications have this type.
+    // How many notifications of this type it has been told, listed or not.
     size_t Notified(uint16_t tlvType) const;
 
 protected:
@@ -151,6 +153,7 @@ private:
     uint32_t nextRequest_ = 1;
     uint32_t nextBatch_ = 1;
     uint32_t expectedUpdate_ = 1;
+    std::map<uint16_t, size_t> notified_;  // by TLV type
 
     // The numbers of the control messages that wait for their answers.
     std::optional<uint32_t> awaitedRegister_;

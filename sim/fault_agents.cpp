@@ -74,7 +74,7 @@ BfdAgent::SessionKey BfdAgent::TunnelSession(uint32_t ftId) { return {TLV_BFDI_T
 void FaultAgent::Receive(const Envelope& message) {
     if (message.interface == Interface::Bfdi) return ReceiveBfdi(message);
     if (message.interface != Interface::Gfdi) return;
-    gfdiReceived.push_back(message.data);
+    if (keepsLogs) gfdiReceived.push_back(message.data);
     const auto header = Load<GFDI_MSG_HEADER_S>(message.data);
     if (header.usMsgLen != message.data.size()) throw std::runtime_error(name + " was sent a GFDI message cut short");
     const bool answer = (header.ucFlags & TNQ_MSG_FLAG_ANSWER) != 0;
@@ -340,7 +340,7 @@ void BfdAgent::SendBfdi(uint8_t msgType, const std::function<void(TlvWriter&)>& 
 void BfdAgent::Collect() { SendBfdi(MSG_BFDI_TYPE_COLLECT, nullptr); }
 
 void BfdAgent::ReceiveBfdi(const Envelope& message) {
-    bfdiReceived.push_back(message.data);
+    if (keepsLogs) bfdiReceived.push_back(message.data);
     const auto header = Load<BFDI_MSG_HEADER_S>(message.data);
     if (header.usMsgLen != message.data.size()) throw std::runtime_error("the BFD agent was sent a message cut short");
     if ((header.ucFlags & TNQ_MSG_FLAG_ANSWER) != 0) return OnAnswer(message.data);

@@ -72,7 +72,7 @@ void FeiAgent::SendBatch() {
 }
 
 void FeiAgent::Receive(const Envelope& message) {
-    received.push_back(message.data);
+    if (keepsLogs) received.push_back(message.data);
     const auto header = Load<FEII_MSG_HEADER_S>(message.data);
     if (header.MsgLength != message.data.size()) throw std::runtime_error("the FEI was sent a message cut short");
     const bool answer = (header.flags & FEII_FLAG_ANSWER) != 0;

@@ -64,7 +64,7 @@ void TpOamAgent::Receive(const Envelope& message) {
         registered_ = registered_ || registers;
         return;
     }
-    gtpoamiReceived.push_back(message.data);
+    if (keepsLogs) gtpoamiReceived.push_back(message.data);
     const auto header = Load<GTPOAMI_MSG_HEADER_S>(message.data);
     if (header.usMsgLen != message.data.size()) throw std::runtime_error("GTPOAM was sent a message cut short");
     const bool answer = (header.ucFlags & TNQ_MSG_FLAG_ANSWER) != 0;

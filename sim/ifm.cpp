@@ -155,7 +155,7 @@ void Ifm::Repeat(uint32_t transNum) {
 
 void Ifm::Receive(const Envelope& envelope) {
     const Bytes message = envelope.data;
-    received.emplace_back(message.begin(), message.end());
+    if (keepsLogs) received.emplace_back(message.begin(), message.end());
     const auto head = Load<IFM_MSG_HEAD_S>(message);
     if (message.size() < IFM_HEAD_LENGTH || head.length != message.size()) {
         ++malformed;

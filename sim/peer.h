@@ -19,6 +19,10 @@ public:
     void Send(Payload data, Id to = kTnqPid) { bus.Post({id, to, interface, std::move(data)}); }
 
     const Interface interface;
+    // Whether it lists a copy of each message, or notification, that it takes, for a test to read. A long soak
+    // turns that off: what it judges lies in the peers' own tables, and the copies would grow with every
+    // message of the run.
+    bool keepsLogs = true;
 
 protected:
     void After(Duration delay, std::function<void()> action);

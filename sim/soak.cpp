@@ -656,6 +656,13 @@ void Soak::Start() {
     router_.sla.retryAfter = kRetryTime;
     router_.gfd.retryAfter = kRetryTime;
     for (RsvpClient* rsvp : router_.RsvpInstances()) rsvp->retryAfter = kRetryTime;
+    // What the checks judge lies in the peers' own tables, while their logs grow with every message: with the
+    // number of LSPs and again with the length of the rounds, which is the same.
+    for (Peer* peer : std::initializer_list<Peer*>{&router_.tem, &router_.sla, &router_.gfd, &router_.bfdAgent,
+                                                   &router_.tpOamAgent, &router_.fei, &router_.ifm}) {
+        peer->keepsLogs = false;
+    }
+    for (RsvpClient* rsvp : router_.RsvpInstances()) rsvp->keepsLogs = false;
     if (options_.everyPeer) crcSubscription_.Start();
     if (random_.Percent(80)) StartStandby();
 }

@@ -240,6 +240,20 @@ TEST_F(SimulatedClients, NotificationIsEchoedAndAMisorderStartsAnew) {
     EXPECT_THAT(TakeHeads(), ElementsAre(std::pair(MSG_TNQI_NOTIFY_EVENT, 3), std::pair(MSG_TNQI_NULL, 2)));
 }
 
+// Without logs a client still counts every notification, and lists those that it keeps no table of.
+TEST_F(SimulatedClients, WithoutLogsANotificationTakenIntoTheClientsOwnTablesIsOnlyCounted) {
+    tem.keepsLogs = false;
+    Admit(tem);
+    Tell(tem, 0, MSG_TNQI_NOTIFY_EVENT, 2, "002e 001c 0d 000000" + kTunnelKey + "0046 0004 0006 01 00");
+    Tell(tem, 0, MSG_TNQI_NOTIFY_EVENT, 3, "003b 0004 0014 0000");
+    bus.Settle();
+    EXPECT_EQ(tem.errors.size(), 1U);
+    EXPECT_EQ(tem.Notified(TLV_TNQI_NOTIFY_TUNNEL_ERROR), 1U);
+    EXPECT_EQ(tem.Notified(TLV_TNQI_NOTIFY_MISORDER), 1U);
+    ASSERT_EQ(tem.notifications.size(), 1U);
+    EXPECT_EQ(tem.notifications[0].type, TLV_TNQI_NOTIFY_MISORDER);
+}
+
 // A notice tells TEM the label of a stick label that it left to the component. One that names the PLSP id of
 // a stick label with TEM's own label is a repeat, for one that had the id before and was deleted since.
 TEST_F(SimulatedClients, TemLearnsAStickLabelOnlyForOneThatItLeftToTheComponent) {
