@@ -250,6 +250,12 @@ constexpr uint64_t kOnceFailedWithEveryPeerAmong2000[] = {4138742582};
 INSTANTIATE_TEST_SUITE_P(OnceFailedWithEveryPeer2000, Soak,
                          testing::ValuesIn(Among(2000, kOnceFailedWithEveryPeerAmong2000, true, true)), NameOf);
 
+// A seed that took minutes while every lost message on a link restarted the whole resynchronisation of the engines,
+// the standby and TEM, for as long as the faults lasted.
+constexpr uint64_t kOnceSlowWithEveryPeerAmong5000[] = {1112859424};
+INSTANTIATE_TEST_SUITE_P(OnceSlowWithEveryPeer5000, Soak,
+                         testing::ValuesIn(Among(5000, kOnceSlowWithEveryPeerAmong5000, true, true)), NameOf);
+
 // Seeds that passed while a lost label free kept a static LSP's label refused and its directions connected and
 // released each second for minutes; in the second, a tunnel that TEM had bound it to went on naming an index
 // that it had let go.
