@@ -1,13 +1,12 @@
 // tnq-sim: runs the component in the simulated router.
 #include <algorithm>
 #include <charconv>
-#include <sys/resource.h>
-
 #include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <ranges>
 #include <sstream>
+#include <sys/resource.h>
 
 #include "sim/demo.h"
 #include "sim/liveness_trace.h"
