@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "tnq/wire/names.h"
+#include "zok/kot.h"
 #include "zok/safe_string.h"
 
 namespace sim {
@@ -17,6 +19,10 @@ constexpr size_t kLargeSpareCapacity = std::max<size_t>(TNQ_MAX_MSG_LEN, 8192);
 // Room in the ready queue for more messages than one call of a board sends.
 constexpr size_t kReadyRoom = 8192;
 constexpr Duration kLongestSettleUnderFaults = 120s;
+
+// The platform's services on each board, which reach its component through the board's transport under ids of
+// their own and have no endpoint on the bus.
+constexpr std::pair<Id, std::string_view> kBoardServices[] = {{KOT_SERVICE_PID, "backup-db"}};
 
 }  // namespace
 
@@ -86,8 +92,14 @@ std::string Bus::NameOf(Id id, std::optional<Interface> interface) const {
     if (const auto part = interface ? parts_.find({id, *interface}) : parts_.end(); part != parts_.end()) {
         return part->second->name;
     }
+    if (const auto found = endpoints_.find(id); found != endpoints_.end()) return found->second->name;
+    const auto service = std::ranges::find(kBoardServices, id, &std::pair<Id, std::string_view>::first);
+    return service == std::end(kBoardServices) ? std::to_string(id) : std::string(service->second);
+}
+
+bool Bus::IsBoard(Id id) const {
     const auto found = endpoints_.find(id);
-    return found == endpoints_.end() ? std::to_string(id) : found->second->name;
+    return found != endpoints_.end() && found->second->IsBoard();
 }
 
 bool Bus::Refuses(const Envelope& message) {
@@ -311,10 +323,16 @@ uint64_t DigestOf(const Payload& data) {
 }  // namespace
 
 std::string Describe(const Envelope& message, const Bus& bus) {
-    char line[160];
-    snprintf_truncated_s(line, sizeof(line), "%10.3f  %-8s -> %-8s  interface %3u  type %3u%s  %zu bytes  %016llx",
+    const WireInterfaceName* interface = TNQ_FindWireInterface(Raw(message.interface), message.queue);
+    const uint8_t type = interface ? Load<uint8_t>(message.data, interface->typeAt) : message.Type();
+    const WireSender sender = bus.IsBoard(message.from) ? WireSender::Component : WireSender::Peer;
+    const std::string interfaceName = interface ? std::string(interface->name) : std::to_string(Raw(message.interface));
+    const auto named = interface ? interface->TypeName(type, sender) : std::nullopt;
+    const std::string typeName = named ? std::string(*named) : std::to_string(type);
+    char line[200];
+    snprintf_truncated_s(line, sizeof(line), "%10.3f  %-8s -> %-8s  interface %-7s type %-18s%s  %zu bytes  %016llx",
                          bus.clock.Elapsed().count() / 1000.0, bus.NameOf(message.from, message.interface).c_str(),
-                         bus.NameOf(message.to, message.interface).c_str(), Raw(message.interface), message.Type(),
+                         bus.NameOf(message.to, message.interface).c_str(), interfaceName.c_str(), typeName.c_str(),
                          message.IsAnswer() ? " answer" : "       ", message.data.size(),
                          static_cast<unsigned long long>(DigestOf(message.data)));
     return line;

@@ -46,6 +46,8 @@ public:
     virtual ~Endpoint();
 
     virtual void Receive(const Envelope& message) = 0;
+    // A board speaks for its component; every other endpoint is one of the component's peers.
+    virtual bool IsBoard() const { return false; }
 
     // When its first timer falls due, and firing that timer.
     virtual std::optional<uint64_t> NextDeadline() = 0;
@@ -101,6 +103,7 @@ public:
     void Route(Id alias, Id id) { routes_[alias] = id; }
     // The part of `id` that speaks `interface`, if it has parts.
     std::string NameOf(Id id, std::optional<Interface> interface = std::nullopt) const;
+    bool IsBoard(Id id) const;
 
     // Delivers all that is under way and all that follows from it. The clock moves only as far as
     // delays and seeded congestion need. Throws std::runtime_error when the router does not come to rest.
@@ -200,7 +203,8 @@ private:
     std::vector<Payload> largeSpare_;
 };
 
-// A line of a trace: time, sender, receiver, interface, type and length.
+// A line of a trace: time, sender, receiver, interface, type, length and a digest of the bytes. The interface
+// and the type go by their names in the wire headers, or by their numbers where these give none.
 std::string Describe(const Envelope& message, const Bus& bus);
 
 }  // namespace sim

@@ -40,7 +40,9 @@ struct Atom {
         return {T::kClassId, opCode, PayloadOf(record)};
     }
 
-    static Atom Query(uint32_t classId, std::vector<Condition> conditions = {}, uint32_t queryNum = 100) {
+    // What a query asks for unless it says otherwise: as many records as a page may hold.
+    static constexpr uint32_t kPageRecords = 100;
+    static Atom Query(uint32_t classId, std::vector<Condition> conditions = {}, uint32_t queryNum = kPageRecords) {
         return {classId, QOB_OP_QUERY, std::nullopt, std::move(conditions), queryNum};
     }
 };

@@ -54,6 +54,8 @@ public:
     // keeps none of them, so that none is lost with a crash or to the reports' cap.
     std::function<void(const zok::DebugPrint&)> onDebugPrint;
 
+    bool IsBoard() const override { return true; }
+
 private:
     void Receive(const Envelope& message) override;
     std::optional<uint64_t> NextDeadline() override;

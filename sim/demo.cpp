@@ -2,6 +2,7 @@
 
 #include <iomanip>
 #include <iostream>
+#include <sstream>
 
 #include "sim/agreement.h"
 #include "sim/demo_features.h"
@@ -14,7 +15,23 @@ constexpr uint32_t kBypassIfIndex = 13;
 constexpr Ipv4Addr kBypassNextHop = 0x0A000D02;
 constexpr uint32_t kMergeLabel = 777;
 
-std::ostream& Phase(const char* name) { return std::cout << std::left << std::setw(12) << name; }
+// A line of the demonstration, printed whole once its statement ends: what the statement calls may run the
+// router, whose trace would otherwise land inside the line.
+class Phase {
+public:
+    explicit Phase(const char* name) { text_ << std::left << std::setw(12) << name; }
+    Phase(const Phase&) = delete;
+    ~Phase() { std::cout << text_.str(); }
+
+    template <class T>
+    Phase& operator<<(const T& value) {
+        text_ << value;
+        return *this;
+    }
+
+private:
+    std::ostringstream text_;
+};
 
 class Demo {
 public:
@@ -141,11 +158,13 @@ private:
         // With the agents' sessions as they were, each that the new master deleted it made again.
         const size_t recreated = features_.SessionsAsked().deletes - asked.deletes;
         const size_t askedAgain = features_.SessionsAsked().adds - asked.adds;
+        const std::string which = askedAgain == 0 ? "" : ": " + features_.AskedForSince(asked);
         const std::vector<std::string> changed = PeerTables(router_).ChangedSince(held);
         Phase("failover") << dead << " killed, " << router_.Master().name << " took over; " << removals() - removed
                           << " entries deleted, " << router_.labelAgent.grants - grants << " new labels, " << recreated
-                          << " sessions re-created (" << askedAgain << " asked for again), the tables of "
-                          << held.Peers() << " peers " << (changed.empty() ? "unchanged" : "CHANGED") << '\n';
+                          << " sessions re-created (" << askedAgain << " asked for again" << which
+                          << "), the tables of " << held.Peers() << " peers "
+                          << (changed.empty() ? "unchanged" : "CHANGED") << '\n';
         Fail(changed);
         if (recreated != 0) Fail({"sessions were deleted and made again"});
         Phase("") << "| " << features_.AfterFailover() << '\n';
@@ -163,10 +182,11 @@ private:
 
     void Stop() {
         if (router_.haAgent.StopWork(router_.Master()) != 0) Fail({"the master did not stop"});
-        const std::vector<std::string> faults = router_.ShutDown();
-        Phase("stop") << faults.size() << " faults, " << router_.Master().Platform().memory.LiveBlocks()
-                      << " blocks left\n";
-        Fail(faults);
+        // What the boards asserted and left behind, and what the engines and servers were sent amiss.
+        const std::vector<std::string> reports = router_.ShutDown();
+        Phase("stop") << reports.size() << " reports of assertions, leaks or broken protocol, "
+                      << router_.Master().Platform().memory.LiveBlocks() << " blocks left\n";
+        Fail(reports);
     }
 
     void ShowForwarding() const {

@@ -115,7 +115,18 @@ struct Display {
     uint32_t classId;
     std::vector<Condition> conditions;
     bool boardsOwn = false;  // the black box: what the board itself sent and received
+    // Why the display may take more pages than its records fill.
+    std::string paging = {};
 };
+
+constexpr uint32_t kPerPage = Atom::kPageRecords;
+
+// The display passes over every object of a kind, those that it shows and those that it does not, and a page ends
+// after as many as it may hold records.
+std::string PassesOver(const char* objects) { return "each passes over " + std::to_string(kPerPage) + " " + objects; }
+
+// The display of a backup table answers its first page before the database has handed over the select's rows.
+constexpr const char* kStoredPaging = "the first empty, as it comes before the backup database gives its rows";
 
 // The CRC-aware LSP is asked for by the XC index that the engine has for its in-label.
 std::vector<Display> DisplaysAsked(const Router& router, const Lsp& crcLsp) {
@@ -141,7 +152,7 @@ std::vector<Display> DisplaysAsked(const Router& router, const Lsp& crcLsp) {
         {"bidirectional static LSPs", CLASSID_DIMDYN_BISCRLSPSTU, {}},
         {"static CR-LSPs", CLASSID_DIMDYN_CRSLSPSTU, {}},
         {"rings", CLASSID_DIMDYN_RINGBASICSTU, {}},
-        {"binding SIDs", CLASSID_DIMDYN_DBINDINGSIDINFO, {}},
+        {"binding SIDs", CLASSID_DIMDYN_DBINDINGSIDINFO, {}, false, PassesOver("tunnels, SR-TE or not")},
         {"the P2MP tree's LSPs",
          CLASSID_DIMDYN_P2MPTNQLSP,
          {{1, be32{tree.ipv4.extTunnelId}}, {2, be32{tree.ipv4.egress}}, {3, be16{tree.tunnelId}}}},
@@ -153,9 +164,9 @@ std::vector<Display> DisplaysAsked(const Router& router, const Lsp& crcLsp) {
          {{1, kBlackBoxBfd}, {12, be32{kWatchedTunnel}}},
          true},
         {"OAM events in the black box", CLASSID_DIMDYN_TETNQBLACKBOX, {{1, kBlackBoxOam}}, true},
-        {"self-ping", CLASSID_DIMDYN_SELFPINGINFO, {}},
-        {"stored cross-connects", CLASSID_DIMDYN_KOTLSPXCINFO, {}},
-        {"stored tunnel groups", CLASSID_DIMDYN_KOTTNLGRPINFO, {}},
+        {"self-ping", CLASSID_DIMDYN_SELFPINGINFO, {}, false, PassesOver("LSPs, checked or not")},
+        {"stored cross-connects", CLASSID_DIMDYN_KOTLSPXCINFO, {}, false, kStoredPaging},
+        {"stored tunnel groups", CLASSID_DIMDYN_KOTTNLGRPINFO, {}, false, kStoredPaging},
     };
 }
 
@@ -382,6 +393,8 @@ std::vector<DemoFeatures::Shown> DemoFeatures::Displays() {
             for (const ConfigAnswer& page : pages) records += page.records.size();
             line << records << (records == 1 ? " record in " : " records in ") << pages.size()
                  << (pages.size() == 1 ? " page" : " pages");
+            const size_t filled = std::max<size_t>(1, (records + kPerPage - 1) / kPerPage);
+            if (pages.size() > filled && !display.paging.empty()) line << ", " << display.paging;
         } catch (const std::runtime_error& error) {
             line << "not shown: " << error.what();
         }
@@ -407,19 +420,60 @@ void DemoFeatures::Release() {
     router_.Advance(1min);
 }
 
+namespace {
+
+// Both interfaces' headers have the flags and the message type at the same place.
+bool IsRequest(const Payload& message, uint8_t type) {
+    if (message.size() < sizeof(bfdi::BFDI_MSG_HEADER_S)) return false;
+    const auto header = Load<bfdi::BFDI_MSG_HEADER_S>(message);
+    return (header.ucFlags & TNQ_MSG_FLAG_ANSWER) == 0 && header.ucMsgType == type;
+}
+
+size_t CountRequests(std::span<const Payload> received, uint8_t type) {
+    return std::ranges::count_if(received, [&](const Payload& message) { return IsRequest(message, type); });
+}
+
+}  // namespace
+
 DemoFeatures::SessionRequests DemoFeatures::SessionsAsked() const {
-    const auto count = [](const std::vector<Payload>& received, uint8_t type) {
-        return static_cast<size_t>(std::ranges::count_if(received, [&](const Payload& message) {
-            // Both interfaces' headers have the flags and the message type at the same place.
-            if (message.size() < sizeof(bfdi::BFDI_MSG_HEADER_S)) return false;
-            const auto header = Load<bfdi::BFDI_MSG_HEADER_S>(message);
-            return (header.ucFlags & TNQ_MSG_FLAG_ANSWER) == 0 && header.ucMsgType == type;
-        }));
-    };
     const std::vector<Payload>& bfdi = router_.bfdAgent.bfdiReceived;
     const std::vector<Payload>& gtpoami = router_.tpOamAgent.gtpoamiReceived;
-    return {.adds = count(bfdi, bfdi::MSG_BFDI_TYPE_ADD) + count(gtpoami, gtpoami::MSG_GTPOAMI_TYPE_ADD),
-            .deletes = count(bfdi, bfdi::MSG_BFDI_TYPE_DELETE) + count(gtpoami, gtpoami::MSG_GTPOAMI_TYPE_DELETE)};
+    return {
+        .adds = CountRequests(bfdi, bfdi::MSG_BFDI_TYPE_ADD) + CountRequests(gtpoami, gtpoami::MSG_GTPOAMI_TYPE_ADD),
+        .deletes =
+            CountRequests(bfdi, bfdi::MSG_BFDI_TYPE_DELETE) + CountRequests(gtpoami, gtpoami::MSG_GTPOAMI_TYPE_DELETE),
+        .bfdiSeen = bfdi.size(),
+        .gtpoamiSeen = gtpoami.size()};
+}
+
+// A new master hears afresh from the interface manager that the CRC-aware LSP's TE link has errors, and asks for
+// the CRC sessions of the transit LSPs that come in over it. Each agent holds a session for each key, so an add
+// of a session that it holds leaves it as it was.
+std::string DemoFeatures::AskedForSince(const SessionRequests& before) const {
+    std::vector<std::string> sessions;
+    const std::vector<Payload>& bfdi = router_.bfdAgent.bfdiReceived;
+    bool crc = false;
+    for (size_t at = before.bfdiSeen; at < bfdi.size(); ++at) {
+        if (!IsRequest(bfdi[at], bfdi::MSG_BFDI_TYPE_ADD)) continue;
+        TlvReader tlvs(bfdi[at], sizeof(bfdi::BFDI_MSG_HEADER_S));
+        while (auto tlv = tlvs.Next()) {
+            if (tlv->type != bfdi::TLV_BFDI_TYPE_ADD_CRC) {
+                sessions.push_back("a BFD session");
+                continue;
+            }
+            crc = true;
+            sessions.push_back("the CRC session of XC " + std::to_string(tlv->As<bfdi::AddCrc>().key.SendXCID));
+        }
+    }
+    const std::vector<Payload>& gtpoami = router_.tpOamAgent.gtpoamiReceived;
+    const size_t oamAdds = CountRequests(std::span(gtpoami).subspan(before.gtpoamiSeen), gtpoami::MSG_GTPOAMI_TYPE_ADD);
+    sessions.insert(sessions.end(), oamAdds, "a TP OAM session");
+    if (sessions.empty()) return "";
+    std::string text = sessions.front();
+    for (size_t at = 1; at < sessions.size(); ++at) text += ", " + sessions[at];
+    if (crc)
+        text += ", as the interface manager tells the new master of the errors on TE link " + std::to_string(kCrcIf);
+    return text + "; an agent keeps a session that it holds as it is";
 }
 
 std::vector<std::string> DemoFeatures::Remains() const {

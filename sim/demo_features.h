@@ -29,12 +29,16 @@ public:
     void Release();
 
     // How often the component has asked the BFD agent and GTPOAM to add a session, and to delete one, outside
-    // their batch updates.
+    // their batch updates, and how many messages each agent had received then.
     struct SessionRequests {
         size_t adds = 0;
         size_t deletes = 0;
+        size_t bfdiSeen = 0;
+        size_t gtpoamiSeen = 0;
     };
     SessionRequests SessionsAsked() const;
+    // The sessions asked for since then, and why the agents hold them as they did.
+    std::string AskedForSince(const SessionRequests& before) const;
     // What is left of the features at the peers once they are released: none of it, when all is well.
     std::vector<std::string> Remains() const;
 

@@ -23,6 +23,29 @@ TEST(Demo, ThePeersAgreeThroughout) {
     EXPECT_TRUE(RunDemo(router, 40, 1));
 }
 
+// A trace prints its lines between the demonstration's, and never inside one: what a line of the demonstration
+// reports may run the router after the line has begun.
+TEST(Demo, ItsLinesStayWholeBesideATrace) {
+    const auto run = [](bool traced) {
+        Router router;
+        if (traced) {
+            router.bus.observers.push_back(
+                [&](const Envelope& message) { std::cout << Describe(message, router.bus) << '\n'; });
+        }
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(RunDemo(router, 40, 1));
+        std::istringstream output(testing::internal::GetCapturedStdout());
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(output, line);) {
+            if (line.find(" -> ") == std::string::npos) lines.push_back(line);
+        }
+        return lines;
+    };
+    const std::vector<std::string> plain = run(false);
+    EXPECT_THAT(plain, testing::Contains(testing::HasSubstr("| self-ping on an LSP of tunnel 60001: forwards")));
+    EXPECT_EQ(run(true), plain);
+}
+
 TEST(Demo, FailsWhenAnEngineNeverComesIntoService) {
     Router router;
     router.bus.Drop({.to = router.secondEngine.id}, SIZE_MAX);
