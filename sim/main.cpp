@@ -29,18 +29,18 @@ Runs a master, a standby and their simulated peers through set-up, fast reroute,
   --faults   instead, run random requests among lost messages, refusals, restarts and switchovers
   --without-static-lsps
              with --faults, configure no static LSPs and static CR-LSPs, which a run otherwise binds,
-             deletes and takes down and up with their interfaces, as seeds found before they were drawn
-             ask (--static-lsps, the default, is still taken)
+             deletes and takes down and up with their interfaces; a seed kept from before the soak drew
+             static LSPs replays with it as it ran then (--static-lsps, the default, is still taken)
   --without-every-peer
              with --faults, restart neither RM6 nor the SLA agent, have the tunnel agent refuse no pass,
              and draw none of TEM's egress OAMs, the operator's records beside the static LSPs, the
              OAM states and collects of GTPOAM, the peers kept in the PID table by VR, the CRC errors on
              the LSPs' TE link with the global BFD switch and a BFD agent full of CRC sessions, TEM's
-             subscriptions to the LSPs' CRC information, nor the operator's batch delete of the TE links,
-             as seeds found before they were drawn ask
+             subscriptions to the LSPs' CRC information, nor the operator's batch delete of the TE links;
+             a seed kept from before the soak drew these replays with it as it ran then
              (--every-peer, the default, is still taken)
-  --trace    print each message: time, sender, receiver, type, length and a digest of its bytes,
-             and what a BFDI or GFDI message names
+  --trace    print each message: time, sender, receiver, interface and type by their names, length
+             and a digest of its bytes, and what a BFDI or GFDI message names
   --debug TOPICS
              switch these debug topics on at each board as it is constructed, as the operator would: a
              comma-separated list of lsp, tunnel, fsm, timer, error and info; after the run, print
