@@ -8,6 +8,30 @@
 
 namespace bench {
 
+// The longest call on the wall over the boards whose usage is given, with its time on the CPU and the page
+// faults and involuntary switches that its thread met, and the calls longer than the board's slow call on the
+// wall, counted with what they met together: a call long on the wall but short on the CPU waited for those.
+inline void CountSlowCalls(benchmark::State& state, std::initializer_list<const sim::ControlBoard::Usage*> usages) {
+    sim::ControlBoard::Usage::Call slowest, together;
+    size_t slowCalls = 0;
+    for (const sim::ControlBoard::Usage* usage : usages) {
+        if (usage->slowest.wall > slowest.wall) slowest = usage->slowest;
+        slowCalls += usage->slowCalls;
+        together.minorFaults += usage->slowCallsTogether.minorFaults;
+        together.majorFaults += usage->slowCallsTogether.majorFaults;
+        together.involuntarySwitches += usage->slowCallsTogether.involuntarySwitches;
+    }
+    using Milliseconds = std::chrono::duration<double, std::milli>;
+    state.counters["slowest_call_ms"] = Milliseconds(slowest.wall).count();
+    state.counters["slowest_call_cpu_ms"] = Milliseconds(slowest.onCpu).count();
+    state.counters["slowest_call_faults"] = static_cast<double>(slowest.minorFaults + slowest.majorFaults);
+    state.counters["slowest_call_major_faults"] = static_cast<double>(slowest.majorFaults);
+    state.counters["slowest_call_switches"] = static_cast<double>(slowest.involuntarySwitches);
+    state.counters["slow_calls"] = static_cast<double>(slowCalls);
+    state.counters["slow_calls_faults"] = static_cast<double>(together.minorFaults + together.majorFaults);
+    state.counters["slow_calls_switches"] = static_cast<double>(together.involuntarySwitches);
+}
+
 // The figures that the table after the run gathers from every benchmark alike: the objects handled, the time
 // on the CPU for each, and the longest call on the CPU, over the boards whose usage is given.
 inline void CountOnCpu(benchmark::State& state, size_t objects,
@@ -22,6 +46,7 @@ inline void CountOnCpu(benchmark::State& state, size_t objects,
     state.counters["cpu_us_per_object"] =
         objects == 0 ? 0 : Seconds(onCpu).count() * 1e6 / static_cast<double>(objects);
     state.counters["longest_call_cpu_ms"] = Seconds(longestOnCpu).count() * 1e3;
+    CountSlowCalls(state, usages);
 }
 
 // `action` gives the number of objects that it handled.

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/floor.h"
+#include "bench/measure.h"
 #include "sim/agreement.h"
 
 namespace {
@@ -99,6 +100,7 @@ public:
             state.counters["bytes_per_lsp"] = static_cast<double>(heldBytes_) / lsps_.size();
             state.counters["longest_call_ms"] = longest * 1e3;
             state.counters["longest_call_cpu_ms"] = longestOnCpu * 1e3;
+            bench::CountSlowCalls(state, {&firstBoard.usage, &secondBoard.usage});
             if (floor) {
                 state.counters["floor_us_per_lsp"] = *floor * 1e6 / lsps_.size();
                 state.counters["floor_ratio"] = total / *floor;

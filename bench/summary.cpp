@@ -9,7 +9,9 @@ namespace bench {
 namespace {
 
 // Slices and calls are meant to end within this on a processor of their own.
-constexpr double kLongestCallMs = 5.0;
+constexpr double kLongestCallMs = 2.0;
+// A call longer than this on the wall is named with what its thread met: a loaded machine, page faults.
+constexpr double kSlowCallMs = 5.0;
 
 // The router's benchmarks of transit LSPs, in the order of the LSP table's columns.
 constexpr std::array<std::pair<const char*, const char*>, 5> kLspColumns = {{{"setup", "set-up"},
@@ -88,8 +90,7 @@ void SummaryReporter::Finalize() {
 }
 
 void SummaryReporter::Print(std::ostream& out) const {
-    size_t overLimit = 0, troubled = 0;
-    std::vector<std::string> overNames;
+    size_t troubled = 0;
 
     // Transit LSPs by their number, a column a benchmark: us an LSP (longest call ms), and the floor's ratio.
     std::map<long long, std::array<std::string, kLspColumns.size()>> lspRows;
@@ -102,10 +103,6 @@ void SummaryReporter::Print(std::ostream& out) const {
             const double longest = Counter(run, "longest_call_cpu_ms").value_or(0);
             cell = Figure(Counter(run, "cpu_us_per_lsp").value_or(0)) + " (" + Figure(longest) + ")";
             if (const auto ratio = Counter(run, "cpu_floor_ratio")) cell += " " + Figure(*ratio) + "x";
-            if (longest > kLongestCallMs) {
-                ++overLimit;
-                overNames.push_back(run.benchmark_name());
-            }
         } else {
             ++troubled;
         }
@@ -145,9 +142,7 @@ void SummaryReporter::Print(std::ostream& out) const {
             if (!note.empty()) {
                 ++troubled;
             } else if (longest > kLongestCallMs) {
-                ++overLimit;
-                overNames.push_back(name);
-                note = "over 5 ms";
+                note = "over " + Figure(kLongestCallMs) + " ms";
             }
             rows.push_back({name, Thousands(Counter(*run, "objects").value_or(0)),
                             Figure(*Counter(*run, "cpu_us_per_object")), Figure(longest), note});
@@ -155,9 +150,33 @@ void SummaryReporter::Print(std::ostream& out) const {
         PrintTable(out, rows);
         out << '\n';
     }
-    out << "Calls over " << Figure(kLongestCallMs) << " ms of CPU: " << overLimit;
-    for (size_t i = 0; i < overNames.size(); ++i) out << (i == 0 ? " (" : ", ") << overNames[i];
-    out << (overNames.empty() ? "" : ")") << "; runs with errors or disagreements: " << troubled << '\n';
+    PrintLongCalls(out);
+    out << "Runs with errors or disagreements: " << troubled << '\n';
+}
+
+// Every run at every size whose longest call passed the limit on the CPU, and every run whose slowest call on
+// the wall passed the slow call's, with that call's time on the CPU and what its thread met.
+void SummaryReporter::PrintLongCalls(std::ostream& out) const {
+    std::vector<std::string> overCpu, overWall;
+    for (const Run& run : runs_) {
+        if (!Trouble(run).empty()) continue;
+        const double longest = Counter(run, "longest_call_cpu_ms").value_or(0);
+        if (longest > kLongestCallMs) overCpu.push_back(run.benchmark_name() + " " + Figure(longest) + " ms");
+        const double slowest = Counter(run, "slowest_call_ms").value_or(0);
+        if (slowest <= kSlowCallMs) continue;
+        overWall.push_back(run.benchmark_name() + ": " + Figure(slowest) + " ms on the wall, " +
+                           Figure(Counter(run, "slowest_call_cpu_ms").value_or(0)) + " on the CPU, " +
+                           Thousands(Counter(run, "slowest_call_faults").value_or(0)) + " page faults (" +
+                           Thousands(Counter(run, "slowest_call_major_faults").value_or(0)) + " major), " +
+                           Thousands(Counter(run, "slowest_call_switches").value_or(0)) + " involuntary switches; " +
+                           Thousands(Counter(run, "slow_calls").value_or(0)) + " calls over " + Figure(kSlowCallMs) +
+                           " ms with " + Thousands(Counter(run, "slow_calls_faults").value_or(0)) + " faults and " +
+                           Thousands(Counter(run, "slow_calls_switches").value_or(0)) + " switches");
+    }
+    out << "Calls over " << Figure(kLongestCallMs) << " ms of CPU: " << overCpu.size() << '\n';
+    for (const std::string& line : overCpu) out << "  " << line << '\n';
+    out << "Calls over " << Figure(kSlowCallMs) << " ms of the wall: " << overWall.size() << '\n';
+    for (const std::string& line : overWall) out << "  " << line << '\n';
 }
 
 }  // namespace bench

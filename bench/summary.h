@@ -24,6 +24,8 @@ public:
     void Print(std::ostream& out) const;
 
 private:
+    void PrintLongCalls(std::ostream& out) const;
+
     benchmark::BenchmarkReporter& shown_;
     std::vector<Run> runs_;
 };

@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <sstream>
+#include <sys/resource.h>
 #include <utility>
 
 #include "host/backup_db.h"
@@ -30,6 +31,34 @@ void ControlBoard::PowerOn() {
     mute_ = false;
 }
 
+namespace {
+
+// The thread's own faults and switches so far; taken outside the timed span, as the call itself would not
+// ask for them.
+rusage ThreadUsage() {
+    rusage now{};
+    getrusage(RUSAGE_THREAD, &now);
+    return now;
+}
+
+void Count(ControlBoard::Usage& usage, const ControlBoard::Usage::Call& call) {
+    usage.total += call.wall;
+    usage.totalOnCpu += call.onCpu;
+    usage.longestCall = std::max(usage.longestCall, call.wall);
+    usage.longestCallOnCpu = std::max(usage.longestCallOnCpu, call.onCpu);
+    if (call.wall > usage.slowest.wall) usage.slowest = call;
+    if (call.wall <= ControlBoard::kSlowCall) return;
+    ++usage.slowCalls;
+    ControlBoard::Usage::Call& together = usage.slowCallsTogether;
+    together.wall += call.wall;
+    together.onCpu += call.onCpu;
+    together.minorFaults += call.minorFaults;
+    together.majorFaults += call.majorFaults;
+    together.involuntarySwitches += call.involuntarySwitches;
+}
+
+}  // namespace
+
 template <class Entry>
 int32_t ControlBoard::Enter(Entry entry) {
     const zok::Board::Scope scope(*platform_);
@@ -38,16 +67,19 @@ int32_t ControlBoard::Enter(Entry entry) {
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
         return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
     };
+    const rusage before = ThreadUsage();
     const auto start = std::chrono::steady_clock::now();
     const auto startOnCpu = onCpu();
     const int32_t result = entry(platform_->ComponentContext());
-    const std::chrono::nanoseconds spent = std::chrono::steady_clock::now() - start;
     const std::chrono::nanoseconds spentOnCpu = onCpu() - startOnCpu;
-    usage.total += spent;
-    usage.totalOnCpu += spentOnCpu;
-    usage.longestCall = std::max(usage.longestCall, spent);
+    const std::chrono::nanoseconds spent = std::chrono::steady_clock::now() - start;
+    const rusage after = ThreadUsage();
+    Count(usage, {.wall = spent,
+                  .onCpu = spentOnCpu,
+                  .minorFaults = after.ru_minflt - before.ru_minflt,
+                  .majorFaults = after.ru_majflt - before.ru_majflt,
+                  .involuntarySwitches = after.ru_nivcsw - before.ru_nivcsw});
     lastCallOnCpu_ = spentOnCpu;
-    usage.longestCallOnCpu = std::max(usage.longestCallOnCpu, spentOnCpu);
     platform_->memory.MapRegionAhead();
     if (onDebugPrint) {
         for (const zok::DebugPrint& print : std::exchange(Reports().debug, {})) onDebugPrint(print);

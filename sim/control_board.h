@@ -21,7 +21,21 @@ public:
         std::chrono::nanoseconds longestCallOnCpu{};
         // Of the calls that handle an order of the HA agent, the longest on a processor, by the order's type.
         std::map<uint8_t, std::chrono::nanoseconds> longestOrderOnCpu;
+        // What the thread met inside one call: where its wall time goes that its CPU time does not show.
+        struct Call {
+            std::chrono::nanoseconds wall{};
+            std::chrono::nanoseconds onCpu{};
+            long minorFaults = 0;
+            long majorFaults = 0;
+            long involuntarySwitches = 0;
+        };
+        // The longest call on the wall, and the calls that passed kSlowCall on the wall, counted and summed.
+        Call slowest;
+        size_t slowCalls = 0;
+        Call slowCallsTogether;
     };
+    // A call that the wall clock gives longer than this is counted with what its thread met.
+    static constexpr std::chrono::milliseconds kSlowCall{5};
 
     ControlBoard(Bus& bus, Id componentId, std::string name);
     ~ControlBoard() override;
