@@ -320,8 +320,8 @@ private:
             auto tlv = out.Open(TLV_TNQI_REVERSE_LSP_INFO);
             const Ipv4LspId ends = reverse.key.ipv4;
             out.Add(tnqi::ReverseLspHead{ends.egress, 0, reverse.key.tunnelId, ends.extTunnelId, 2, 0});
-            out.Add(tnqi::ReverseLsp{1, IF_TNQI_LSP_ROLE_PRIMARY, 0});
-            out.Add(tnqi::ReverseLsp{2, IF_TNQI_LSP_ROLE_SECONDARY, 0});
+            out.Add(tnqi::ReverseLsp{1, ReverseLspRole::Primary, 0});
+            out.Add(tnqi::ReverseLsp{2, ReverseLspRole::HotStandby, 0});
         });
         return tunnel;
     }

@@ -152,7 +152,7 @@ void ReverseLspChanges(benchmark::State& state) {
             const Ipv4LspId ends = reverse.front().key.ipv4;
             out.Add(tnqi::ReverseLspHead{ends.egress, 0, reverse.front().key.tunnelId, ends.extTunnelId,
                                          static_cast<uint16_t>(named.size()), 0});
-            for (uint16_t lspId : named) out.Add(tnqi::ReverseLsp{lspId, IF_TNQI_LSP_ROLE_PRIMARY, 0});
+            for (uint16_t lspId : named) out.Add(tnqi::ReverseLsp{lspId, ReverseLspRole::Primary, 0});
         });
         router.tem.Update(up);
         router.Settle();

@@ -39,6 +39,10 @@ enum SlotRole : uint8_t {
     IF_TNQI_LSP_ROLE_STANDBY = 6,  // the one that does not
 };
 
+// What a reverse LSP is to its tunnel, in TEM's own codes, which are not the slot roles. Another value is
+// carried as it came.
+enum class ReverseLspRole : uint8_t { Other = 0, Primary = 1, HotStandby = 2 };
+
 // Bits of a tunnel's TnnlType. They are not its key type: an SR-TE tunnel has a P2P key.
 enum TunnelTypeBit : uint16_t {
     TNQ_TNNL_TYPE_P2P = 0x0001,

@@ -205,7 +205,7 @@ struct ReverseLspParameters {
 
 struct ReverseLspEntry {
     uint16_t LspId;
-    SlotRole LspRole;
+    ReverseLspRole LspRole;
 };
 
 struct LspCrcInfo {

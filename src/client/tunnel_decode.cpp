@@ -249,7 +249,7 @@ void TNQ_DebugUpdTnlMsg(const Request& request, TNQ_LOCAL_S& ctx) {
     if (!request.pReverseLspEntry) return;
     uint32_t index = 0;
     for (const ReverseLspEntry& entry : std::span(request.pReverseLspEntry, reverse.usReverseLspCount)) {
-        TNQ_DEBUG(ctx, level, "\r\n  Index=%u, LspId=%u, LspRole=%u.", ++index, entry.LspId, entry.LspRole);
+        TNQ_DEBUG(ctx, level, "\r\n  Index=%u, LspId=%u, LspRole=%u.", ++index, entry.LspId, Raw(entry.LspRole));
     }
 }
 

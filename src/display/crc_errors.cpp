@@ -237,12 +237,12 @@ Result TNQ_GetTransitLspFaultInfo(const TNQ_LSP_CB_S& lsp, QOB_RESPONSE_S& respo
 
 Result TNQ_GetIngressLspFaultInfo(const TNQ_TUNNEL_CB_S& tunnel, const TNQ_LSP_CB_S& forward, QOB_RESPONSE_S& response,
                                   TNQ_LOCAL_S& ctx) {
-    uint8_t forwardRole = 0;
+    ReverseLspRole forwardRole = ReverseLspRole::Other;
     if (forward.LspXcIndex == tunnel.PriLspXcIndex) {
-        forwardRole = 1;
+        forwardRole = ReverseLspRole::Primary;
         TNQ_INFO(ctx, "The forward lsp is primary [PriLspXc = 0x%x].", tunnel.PriLspXcIndex);
     } else if (forward.LspXcIndex == tunnel.SecLspXcIndex) {
-        forwardRole = 2;
+        forwardRole = ReverseLspRole::HotStandby;
         TNQ_INFO(ctx, "The forward lsp is hot-standby [SecLspXc = 0x%x].", tunnel.SecLspXcIndex);
     }
     const ReverseLspParameters* reverse = tunnel.ReverseLspInfo;
@@ -260,13 +260,10 @@ Result TNQ_GetIngressLspFaultInfo(const TNQ_TUNNEL_CB_S& tunnel, const TNQ_LSP_C
         static_cast<uint8_t>(std::min<size_t>(reverse->usReverseLspCount, tunnel.ReverseLspKeyTbl.size()));
     for (uint8_t i = 0; i < count && !(interfaceFault && transitFault && remoteFault); ++i) {
         const ReverseLspEntry& entry = tunnel.ReverseLspKeyTbl[i];
-        // The role of an entry counts as the forward role does: 1 primary, 2 hot standby.
-        const uint8_t entryRole = entry.LspRole == IF_TNQI_LSP_ROLE_PRIMARY     ? 1
-                                  : entry.LspRole == IF_TNQI_LSP_ROLE_SECONDARY ? 2
-                                                                                : 0;
-        if (entryRole != forwardRole) {
+        // TEM gives a reverse LSP's role in codes of its own, not in the slot codes.
+        if (entry.LspRole != forwardRole) {
             TNQ_INFO(ctx, "The forward and reverse lsp type: [ForwardLspRole = 0x%x], [ReverseLspRole = 0x%x]",
-                     forwardRole, Raw(entry.LspRole));
+                     Raw(forwardRole), Raw(entry.LspRole));
             continue;
         }
         TNQ_INFO(ctx, "The reverse lsp-id: [LspId = 0x%x]", entry.LspId);

@@ -3,8 +3,6 @@
 // data link of a GMPLS LSP.
 //
 // The egress display takes up to 80 values of each of its fields; values past the 80th are not kept.
-#include <optional>
-
 #include "display/display.h"
 #include "display/paging.h"
 #include "store/in_segment.h"
@@ -184,17 +182,18 @@ Result TNQ_SmpAdpDamAllReverseLspInIfIndex(uint32_t& xcIndex, const QOB_ATOM_S& 
     return TNQ_ReadPlainDisplayConds(atom, apply, ctx);
 }
 
-// Only the reverse LSPs in the forward LSP's slot, primary or hot standby, are listed.
+// Only the reverse LSPs of the forward LSP's role are listed: primary, hot standby, or neither. TEM gives a
+// reverse LSP's role in codes of its own, not in the slot codes.
 Result TNQ_ProcAllReverseLspInIfIndexQuery(const TNQ_TUNNEL_CB_S& tunnel, const TNQ_LSP_CB_S& forward,
                                            QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
-    std::optional<SlotRole> role;
+    ReverseLspRole role = ReverseLspRole::Other;
     const uint32_t xcIndex = forward.LspXcIndex;
     if (xcIndex == tunnel.PriLspXcIndex || xcIndex == tunnel.PriMbbLspXcIndex) {
-        role = IF_TNQI_LSP_ROLE_PRIMARY;
+        role = ReverseLspRole::Primary;
         TNQ_INFO(ctx, "The forward lsp is primary [PriLspXc = 0x%x], [PriMbbLspXc = 0x%x]", tunnel.PriLspXcIndex,
                  tunnel.PriMbbLspXcIndex);
     } else if (xcIndex == tunnel.SecLspXcIndex || xcIndex == tunnel.SecMbbLspXcIndex) {
-        role = IF_TNQI_LSP_ROLE_SECONDARY;
+        role = ReverseLspRole::HotStandby;
         TNQ_INFO(ctx, "The forward lsp is hot-standby [SecLspXc = 0x%x], [SecMbbLspXc = 0x%x]", tunnel.SecLspXcIndex,
                  tunnel.SecMbbLspXcIndex);
     }
@@ -214,7 +213,7 @@ Result TNQ_ProcAllReverseLspInIfIndexQuery(const TNQ_TUNNEL_CB_S& tunnel, const 
     for (const ReverseLspEntry& entry : tunnel.ReverseLspKeyTbl.first(entries)) {
         if (entry.LspRole != role) {
             TNQ_INFO(ctx, "The forward and reverse lsp type: [ForwardLspRole = 0x%x], [ReverseLspRole = 0x%x]",
-                     role ? static_cast<uint32_t>(*role) : TNQ_INVALID_INDEX, entry.LspRole);
+                     Raw(role), Raw(entry.LspRole));
             continue;
         }
         TNQ_INFO(ctx, "The reverse lsp-id: [LspId = 0x%x]", entry.LspId);

@@ -87,7 +87,7 @@ using ReverseLsps = std::span<const ReverseLspEntry>;
 uint16_t CountOf(ReverseLsps lsps) { return static_cast<uint16_t>(lsps.size()); }
 
 void EncodeReverseLsps(ReverseLsps lsps, TlvWriter& out) {
-    for (const ReverseLspEntry& lsp : lsps) out.Add(tnqhai::ReverseLsp{lsp.LspId, lsp.LspRole});
+    for (const ReverseLspEntry& lsp : lsps) out.Add(tnqhai::ReverseLsp{lsp.LspId, Raw(lsp.LspRole)});
 }
 
 void TNQ_EncodeTlvReverseLsp4Info(const TNQ_TUNNEL_KEY_S& key, ReverseLsps lsps, TlvWriter& out) {
@@ -129,8 +129,8 @@ Result DecodeReverseLsps(const Tlv& tlv, const TNQ_TUNNEL_KEY_S& key, TNQ_HAI_TN
     }
     for (ReverseLspEntry& lsp : lsps) {
         const auto value = *entries.Take<tnqhai::ReverseLsp>();
-        lsp = {value.lspId, SlotRole{value.role}};
-        TNQ_DEBUG(ctx, DebugLevel::Tunnel, "Slave dec reverse lsp:[LspId=%u, LspRole=%u]", lsp.LspId, lsp.LspRole);
+        lsp = {value.lspId, ReverseLspRole{value.role}};
+        TNQ_DEBUG(ctx, DebugLevel::Tunnel, "Slave dec reverse lsp:[LspId=%u, LspRole=%u]", lsp.LspId, Raw(lsp.LspRole));
     }
     TNQ_Delete(std::exchange(image.ReverseLspKeyTbl, lsps).data());
     image.ReverseLspInfo.usReverseLspCount = count;

@@ -178,7 +178,7 @@ void TNQ_SlaveDebugUpdTnlMsg(const TNQ_HAI_TNL_INFO_S& image, TNQ_LOCAL_S& ctx) 
     TNQ_DEBUG(ctx, kLevel, "Reverse Lsp count: %u.", reverse.usReverseLspCount);
     uint32_t index = 0;
     for (const ReverseLspEntry& entry : image.ReverseLspKeyTbl) {
-        TNQ_DEBUG(ctx, kLevel, "\r\n  Index=%u, LspId=%u, LspRole=%u.", ++index, entry.LspId, entry.LspRole);
+        TNQ_DEBUG(ctx, kLevel, "\r\n  Index=%u, LspId=%u, LspRole=%u.", ++index, entry.LspId, Raw(entry.LspRole));
     }
 }
 

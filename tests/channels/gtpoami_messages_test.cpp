@@ -101,7 +101,7 @@ TEST_F(GtpoamiMessages, AnSrTeTunnelsTrailTraceNamesTheIngressOfItsReverseTunnel
     tunnel.moreTlvs = Compose([&](TlvWriter& out) {
         auto tlv = out.Open(TLV_TNQI_REVERSE_LSP_INFO);
         out.Add(tnqi::ReverseLspHead{tunnel.key.ipv4.extTunnelId, 0, 9, kFarEnd, 1, 0});
-        out.Add(tnqi::ReverseLsp{1, IF_TNQI_LSP_ROLE_PRIMARY, 0});
+        out.Add(tnqi::ReverseLsp{1, ReverseLspRole::Primary, 0});
     });
     tunnel = tem.Add(tunnel);
     tem.Update(WithSession(tunnel));

@@ -11,8 +11,8 @@ using testing::IsEmpty;
 using OamDecode = CodecTest;
 using Request = TNQ_COMMON_LSP_TUNNEL_MSG_S;
 
-std::vector<std::pair<uint16_t, SlotRole>> EntriesOf(const Request& request) {
-    std::vector<std::pair<uint16_t, SlotRole>> entries;
+std::vector<std::pair<uint16_t, ReverseLspRole>> EntriesOf(const Request& request) {
+    std::vector<std::pair<uint16_t, ReverseLspRole>> entries;
     if (!request.pReverseLspEntry) return entries;
     for (const ReverseLspEntry& entry : std::span(request.pReverseLspEntry, request.reverse.usReverseLspCount)) {
         entries.emplace_back(entry.LspId, entry.LspRole);
@@ -71,21 +71,21 @@ TEST_F(OamDecode, Ipv4ReverseLspsTakeOnlyTheEntriesInsideTheValue) {
         const char* what;
         std::string value;
         uint16_t count;
-        std::vector<std::pair<uint16_t, SlotRole>> entries;
+        std::vector<std::pair<uint16_t, ReverseLspRole>> entries;
         bool recorded;
     };
     const Case cases[] = {
         {"whole",
          kReverseHead + "0003 ffff  0005 00 aa 0006 01 bb 0007 04 cc",
          3,
-         {{5, IF_TNQI_LSP_ROLE_PRIMARY}, {6, IF_TNQI_LSP_ROLE_SECONDARY}, {7, IF_TNQI_LSP_ROLE_PRIMARY_MBB}},
+         {{5, ReverseLspRole::Other}, {6, ReverseLspRole::Primary}, {7, ReverseLspRole{4}}},
          false},
         {"no entries", kReverseHead + "0000 ffff", 0, {}, false},
         {"fixed part cut short", kReverseHead + "0003 ff", 0, {}, false},
         {"fewer entries than counted",
          kReverseHead + "0003 ffff  0005 00 00 0006 01 00 0007 04",
          2,
-         {{5, IF_TNQI_LSP_ROLE_PRIMARY}, {6, IF_TNQI_LSP_ROLE_SECONDARY}},
+         {{5, ReverseLspRole::Other}, {6, ReverseLspRole::Primary}},
          true},
     };
     for (const Case& c : cases) {
@@ -112,7 +112,7 @@ TEST_F(OamDecode, SecondReverseLspInfoReplacesTheFirstsEntries) {
     ASSERT_EQ(TNQ_DecSubTlvReverseLspInfo(TlvOf(TLV_TNQI_REVERSE_LSP_INFO, kReverseHead + "0001 ffff 0009 01 00"),
                                           request, ctx),
               TNQ_OK);
-    EXPECT_THAT(EntriesOf(request), ElementsAre(std::pair(uint16_t{9}, IF_TNQI_LSP_ROLE_SECONDARY)));
+    EXPECT_THAT(EntriesOf(request), ElementsAre(std::pair(uint16_t{9}, ReverseLspRole::Primary)));
     TNQ_FreeCommonLspTunnelMsg(request);  // the fixture fails on the first array if it leaked
 }
 
@@ -127,8 +127,8 @@ TEST_F(OamDecode, Ipv6ReverseLspsNameTheIpv6KeyButLeaveTheIpv4Flag) {
     EXPECT_EQ(request.ucPresentFlags, TNQ_TNNL_FLAG_REVERSE_LSP_INFO);
     EXPECT_EQ(request.reverse.stReverseTunnelKey, MakeIpv6TunnelKey(TunnelKeyType::Ipv6, 7, kIpv6Ends));
     EXPECT_EQ(request.reverse.ucReverseLspIpv4Flag, 0);
-    EXPECT_THAT(EntriesOf(request), ElementsAre(std::pair(uint16_t{5}, IF_TNQI_LSP_ROLE_PRIMARY),
-                                                std::pair(uint16_t{6}, IF_TNQI_LSP_ROLE_SECONDARY)));
+    EXPECT_THAT(EntriesOf(request), ElementsAre(std::pair(uint16_t{5}, ReverseLspRole::Other),
+                                                std::pair(uint16_t{6}, ReverseLspRole::Primary)));
     TNQ_FreeCommonLspTunnelMsg(request);
 
     Request empty{};

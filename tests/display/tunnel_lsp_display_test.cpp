@@ -944,7 +944,9 @@ TEST_F(TunnelLspDisplay, EgressViewOfRsvpLspsByTheirTunnel) {
     EXPECT_EQ(egress(many).size(), 80u) << "no value past the 80th is kept";
 }
 
-TEST_F(TunnelLspDisplay, ReverseLspsOfAnIngressLspInItsSlot) {
+// TEM names a reverse LSP's role 1 primary, 2 hot standby and 0 neither, and the forward LSP takes the role of its
+// slot, a make-before-break slot too.
+TEST_F(TunnelLspDisplay, ReverseLspsOfAnIngressLspOfItsRole) {
     TNQ_TUNNEL_CB_S& tunnel = AddTunnel(6);
     TNQ_LSP_CB_S& forward = AddLsp(P2pKeyOf(6), NodeRole::Ingress);
     tunnel.PriLspXcIndex = forward.LspXcIndex;
@@ -959,19 +961,26 @@ TEST_F(TunnelLspDisplay, ReverseLspsOfAnIngressLspInItsSlot) {
 
     const TNQ_LSP_KEY_S reverseKey = MakeLspKey(LspKeyType::P2p, 16, 1, {kIngressId, kEgressId, kEgressId, 0});
     AddInSeg(AddLsp(reverseKey, NodeRole::Egress), 41, 0x0A000009, 500);
-    TNQ_LSP_KEY_S standbyKey = reverseKey;
-    standbyKey.lspId = 2;
-    AddInSeg(AddLsp(standbyKey, NodeRole::Egress), 42, 0x0A000009, 501);
-    ReverseLspParameters parameters{MakeTunnelKey(TunnelKeyType::P2p, kIngressId, 16, kEgressId), 2, 1};
-    std::array<ReverseLspEntry, 2> entries{{{1, IF_TNQI_LSP_ROLE_PRIMARY}, {2, IF_TNQI_LSP_ROLE_SECONDARY}}};
+    for (uint16_t lspId : {2, 3}) {
+        TNQ_LSP_KEY_S key = reverseKey;
+        key.lspId = lspId;
+        AddInSeg(AddLsp(key, NodeRole::Egress), 40U + lspId, 0x0A000009, 499U + lspId);
+    }
+    ReverseLspParameters parameters{MakeTunnelKey(TunnelKeyType::P2p, kIngressId, 16, kEgressId), 3, 1};
+    std::array<ReverseLspEntry, 3> entries{{{3, ReverseLspRole{0}}, {1, ReverseLspRole{1}}, {2, ReverseLspRole{2}}}};
     tunnel.ReverseLspInfo = &parameters;
     tunnel.ReverseLspKeyTbl = entries;
-    EXPECT_THAT(reverse(forward.LspXcIndex), ElementsAre(41)) << "only the reverse LSP of the primary slot";
-    tunnel.SecLspXcIndex = forward.LspXcIndex;
+    EXPECT_THAT(reverse(forward.LspXcIndex), ElementsAre(41)) << "only the reverse LSP of the primary";
     tunnel.PriLspXcIndex = 0;
+    tunnel.PriMbbLspXcIndex = forward.LspXcIndex;
+    EXPECT_THAT(reverse(forward.LspXcIndex), ElementsAre(41)) << "the primary's make-before-break LSP";
+    tunnel.PriMbbLspXcIndex = 0;
+    tunnel.SecLspXcIndex = forward.LspXcIndex;
     EXPECT_THAT(reverse(forward.LspXcIndex), ElementsAre(42));
     parameters.usReverseLspCount = 9;
     EXPECT_THAT(reverse(forward.LspXcIndex), ElementsAre(42)) << "a count past the table";
+    tunnel.SecLspXcIndex = 0;
+    EXPECT_THAT(reverse(forward.LspXcIndex), ElementsAre(43)) << "in neither slot";
     tunnel.ReverseLspInfo = nullptr;
     tunnel.ReverseLspKeyTbl = {};
 

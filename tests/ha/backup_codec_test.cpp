@@ -220,7 +220,7 @@ TEST_F(BackupCodec, WritesAndReadsATunnel) {
                                        .FTunnelId = 1,
                                        .TunnelKey = MakeTunnelKey(TunnelKeyType::P2p, kEgressId, 5, kIngressId)};
     ReverseLspParameters reverse{MakeTunnelKey(TunnelKeyType::P2p, kIngressId, 6, kEgressId), 1, 1};
-    ReverseLspEntry reverseLsp{9, IF_TNQI_LSP_ROLE_SECONDARY};
+    ReverseLspEntry reverseLsp{9, ReverseLspRole::Primary};
     tunnel.ReverseLspInfo = &reverse;
     tunnel.ReverseLspKeyTbl = {&reverseLsp, 1};
     const auto write = [&](TlvWriter& out) { TNQ_EncodeHaiUpdTnnlInfo(tunnel, out, ctx); };
@@ -297,7 +297,7 @@ TEST_F(BackupCodec, SubTlvsOfOtherKindsOfTunnel) {
     srTe.TunnelKey = MakeIpv6TunnelKey(TunnelKeyType::Ipv6, 5, kIpv6Ends);
     srTe.LabelDownInfo = {0x11, 0x12, 0x13, 4, TunnelState{2}, 1};
     ReverseLspParameters reverse{MakeIpv6TunnelKey(TunnelKeyType::Ipv6, 6, kIpv6Ends), 1, 1};
-    ReverseLspEntry reverseLsp{9, IF_TNQI_LSP_ROLE_SECONDARY};
+    ReverseLspEntry reverseLsp{9, ReverseLspRole::Primary};
     srTe.ReverseLspInfo = &reverse;
     srTe.ReverseLspKeyTbl = {&reverseLsp, 1};
     const DecodedTunnel down(TlvAt(endsWith(srTe,

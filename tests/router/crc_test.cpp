@@ -370,6 +370,20 @@ protected:
         return faults;
     }
 
+    // The reverse-LSP display of an ingress LSP: the in-interfaces of the reverse LSPs that go with it.
+    std::vector<uint32_t> ReverseInInterfaces(const Lsp& lsp) {
+        struct ReverseInIfRecord {
+            be32 zero, inIfIndex;
+        };
+        const uint32_t xcIndex = Ctx().lsps.byKey.Find(lsp.key)->LspXcIndex;
+        std::vector<uint32_t> inIfs;
+        for (const ReverseInIfRecord& record :
+             config.Display<ReverseInIfRecord>(Atom::Query(CLASSID_DIMDYN_TNQRVSLSPINIF, {{1, be32{xcIndex}}}))) {
+            inIfs.push_back(record.inIfIndex);
+        }
+        return inIfs;
+    }
+
     // The pages of the routers of the LSP that the conditions name, `perPage` at a time.
     std::vector<ConfigAnswer> RouterPages(const Lsp& lsp, uint32_t perPage) {
         const Ipv4LspId& ids = lsp.key.ipv4;
@@ -441,22 +455,30 @@ TEST_F(CrcDisplays, TheFaultDisplayAnswersATransitLspByItsInterfaceAndAnEgressLs
     EXPECT_THAT(Faults(egress), testing::IsEmpty());
 }
 
-// An ingress LSP has the fault kinds of the rates of its tunnel's reverse LSP of its own role, an egress LSP here:
-// the interface while the local router's rate is the path's, transit once the path adds up to more, and remote
-// once the far ingress reports a rate too.
-TEST_F(CrcDisplays, TheFaultDisplayAnswersAnIngressLspByTheRatesOfItsReverseLsp) {
+// An ingress LSP's displays take its tunnel's reverse LSPs of its own role, which TEM names 1 primary, 2 hot
+// standby and 0 neither; here the primary's is an egress LSP over the CRC link. The primary's fault kinds follow
+// that LSP's rates: the interface while the local router's rate is the path's, transit once the path adds up to
+// more, and remote once the far ingress reports a rate too. The hot standby's reverse LSP has no rates.
+TEST_F(CrcDisplays, TheDisplaysOfAnIngressLspTakeTheReverseLspsOfItsRole) {
     const Tunnel tunnel = tem.Add(P2pTunnel());
-    const Lsp forward = rsvp.Connect(Ingress());
+    const Lsp forward = rsvp.Connect(Ingress(1, 1));
+    const Lsp hotStandby = rsvp.Connect(Ingress(1, 2));
+    const Lsp neither = rsvp.Connect(Egress(9, 3));
     const Lsp reverse = rsvp.Connect(OnCrcLink(Egress(9, 1)));
-    Tunnel named = tunnel.Up();
+    rsvp.Connect(Egress(9, 2));
+    Tunnel named = tunnel.Up(1, 2);
     named.moreTlvs = Compose([&](TlvWriter& out) {
         auto tlv = out.Open(TLV_TNQI_REVERSE_LSP_INFO);
         const Ipv4LspId ends = reverse.key.ipv4;
-        out.Add(tnqi::ReverseLspHead{ends.egress, 0, reverse.key.tunnelId, ends.extTunnelId, 1, 0});
-        out.Add(tnqi::ReverseLsp{reverse.key.lspId, IF_TNQI_LSP_ROLE_PRIMARY, 0});
+        out.Add(tnqi::ReverseLspHead{ends.egress, 0, reverse.key.tunnelId, ends.extTunnelId, 3, 0});
+        out.AddBytes(Hex("0003 00 00  0001 01 00  0002 02 00"));  // LSP id and role of each
     });
     tem.Update(named);
     Settle();
+    const uint32_t elsewhere = rsvp.Current(neither).inIfIndex;
+    ASSERT_NE(elsewhere, kCrcLink);
+    EXPECT_THAT(ReverseInInterfaces(forward), testing::ElementsAre(kCrcLink));
+    EXPECT_THAT(ReverseInInterfaces(hotStandby), testing::ElementsAre(elsewhere));
     EXPECT_EQ(Faults(forward), (std::vector<Fault>{{0, 0, 0}})) << "no rates yet";
 
     ReportErrors(1, 5, 8);
@@ -465,6 +487,7 @@ TEST_F(CrcDisplays, TheFaultDisplayAnswersAnIngressLspByTheRatesOfItsReverseLsp)
     EXPECT_EQ(Faults(forward), (std::vector<Fault>{{1, 1, 0}}));
     AgentReports(reverse, kRemoteRouter + 1, 2, 9, CrcErrorSource::IngressReceived);
     EXPECT_EQ(Faults(forward), (std::vector<Fault>{{1, 1, 1}}));
+    EXPECT_EQ(Faults(hotStandby), (std::vector<Fault>{{0, 0, 0}}));
 }
 
 // ---- On the component ----

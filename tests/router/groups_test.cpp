@@ -397,7 +397,7 @@ protected:
             const Ipv4LspId ends = reverse.key.ipv4;
             out.Add(tnqi::ReverseLspHead{ends.egress, 0, reverse.key.tunnelId, ends.extTunnelId,
                                          static_cast<uint16_t>(lspIds.size()), 0});
-            for (uint16_t lspId : lspIds) out.Add(tnqi::ReverseLsp{lspId, IF_TNQI_LSP_ROLE_PRIMARY, 0});
+            for (uint16_t lspId : lspIds) out.Add(tnqi::ReverseLsp{lspId, ReverseLspRole::Primary, 0});
         });
         return tunnel;
     }

@@ -558,7 +558,7 @@ static_assert(sizeof(Ipv6ReverseLspHead) == 40);
 
 struct ReverseLsp {
     be16 lspId;
-    SlotRole role;
+    ReverseLspRole role;
     uint8_t reserved;
 };
 static_assert(sizeof(ReverseLsp) == 4);
