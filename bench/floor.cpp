@@ -8,7 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "host/board.h"
-#include "sim/clock.h"
+#include "sim/router/clock.h"
 #include "tnq/lsp.h"
 #include "tnq/requests.h"
 #include "tnq/state/lsp_store.h"

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <span>
 
-#include "sim/rsvp.h"
+#include "sim/peers/rsvp/rsvp.h"
 
 namespace bench {
 

@@ -3,7 +3,7 @@
 // when all their data links go and released. Only the time inside the component's entry points counts. A run after
 // which a label, an LSP or a data link is where it should not be is an error, not a figure.
 #include "bench/measure.h"
-#include "sim/router.h"
+#include "sim/router/router.h"
 #include "store/gmpls.h"
 #include "tnq/wire/display_classes.h"
 #include "zok/resource_pool.h"

@@ -4,7 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "sim/agreement.h"
+#include "sim/agreement/agreement.h"
 
 namespace bench {
 

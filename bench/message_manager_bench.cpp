@@ -7,7 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "host/board.h"
-#include "sim/clock.h"
+#include "sim/router/clock.h"
 #include "zok/qwixt.h"
 
 namespace {

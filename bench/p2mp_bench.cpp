@@ -3,7 +3,7 @@
 // with its branches. Only the time inside the component's entry points counts. A run after which the engines
 // hold another number of entries is an error, not a figure.
 #include "bench/measure.h"
-#include "sim/router.h"
+#include "sim/router/router.h"
 #include "tnq/wire/display_classes.h"
 
 namespace {

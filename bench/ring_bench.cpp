@@ -4,7 +4,7 @@
 // inside the component's entry points counts, per ring LSP. A run after which a ring LSP is missing or a peer
 // disagrees is an error, not a figure.
 #include "bench/measure.h"
-#include "sim/router.h"
+#include "sim/router/router.h"
 #include "tnq/wire/config.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "bench/floor.h"
 #include "bench/measure.h"
-#include "sim/agreement.h"
+#include "sim/agreement/agreement.h"
 
 namespace {
 

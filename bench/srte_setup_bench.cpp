@@ -4,7 +4,7 @@
 // Then an engine restarts, and a standby joins. Only the time inside the component's entry points counts, per
 // object; a run after which an engine or the standby lacks any of them is an error, not a figure.
 #include "bench/measure.h"
-#include "sim/client_keys.h"
+#include "sim/peers/client_keys.h"
 #include "store/lsp.h"
 #include "store/srte.h"
 #include "tnq/context.h"

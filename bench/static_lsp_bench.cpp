@@ -5,7 +5,7 @@
 // the time inside the component's entry points counts. A run after which a label or a cross-connect is where
 // it should not be, or a peer disagrees, is an error, not a figure.
 #include "bench/measure.h"
-#include "sim/router.h"
+#include "sim/router/router.h"
 #include "slspm/static_lsp.h"
 #include "tnq/wire/config.h"
 #include "tnq/wire/display_classes.h"

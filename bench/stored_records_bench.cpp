@@ -22,7 +22,7 @@
 #include "kot/control_block.h"
 #include "kot/database.h"
 #include "kot/kot.h"
-#include "sim/stored_tables.h"
+#include "sim/agreement/stored_tables.h"
 #include "tnq/segment_routing.h"
 #include "tnq/wire/config.h"
 #include "tnq/wire/display_classes.h"

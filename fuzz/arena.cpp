@@ -8,7 +8,7 @@
 #include "host/board_capability.h"
 #include "host/pipes.h"
 #include "host/sockets.h"
-#include "sim/agreement.h"
+#include "sim/agreement/agreement.h"
 #include "tnq/wire/display_classes.h"
 #include "zok/qwixt.h"
 

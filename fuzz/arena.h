@@ -53,7 +53,7 @@
 #include <ostream>
 
 #include "fuzz/input.h"
-#include "sim/router.h"
+#include "sim/router/router.h"
 
 namespace fuzz {
 

@@ -6,7 +6,7 @@
 // Any bytes at all are an input. Inputs that once failed are kept in the tests, so no number here may change.
 #pragma once
 
-#include "sim/bus.h"
+#include "sim/router/bus.h"
 
 namespace fuzz {
 

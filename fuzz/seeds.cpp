@@ -12,7 +12,7 @@
 #include "ha/backup_send.h"
 #include "host/pipes.h"
 #include "liveness/crc.h"
-#include "sim/client_keys.h"
+#include "sim/peers/client_keys.h"
 #include "store/gmpls.h"
 #include "store/index_pool.h"
 #include "store/interface.h"

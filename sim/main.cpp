@@ -8,9 +8,9 @@
 #include <sstream>
 #include <sys/resource.h>
 
-#include "sim/demo.h"
-#include "sim/liveness_trace.h"
-#include "sim/soak.h"
+#include "sim/demo/demo.h"
+#include "sim/router/liveness_trace.h"
+#include "sim/soak/soak.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "ha/backup_channel.h"
 #include "ha/backup_send.h"
-#include "sim/peer.h"
+#include "sim/peers/peer.h"
 #include "tests/store/lsp_store_test.h"
 
 // The TLV with which `bytes` begin.

@@ -1,7 +1,7 @@
 #include "zok/qob.h"
 
 #include "host/config.h"
-#include "sim/config_peer.h"
+#include "sim/peers/config_peer.h"
 #include "tests/support/platform_test.h"
 #include "zok/qob_inspect.h"
 

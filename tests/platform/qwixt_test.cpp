@@ -4,8 +4,8 @@
 #include "zok/qwixt.h"
 
 #include "host/timers.h"
-#include "sim/peer.h"
-#include "sim/random.h"
+#include "sim/peers/peer.h"
+#include "sim/router/random.h"
 #include "tests/support/platform_test.h"
 
 namespace {

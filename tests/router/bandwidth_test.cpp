@@ -1,5 +1,5 @@
 // Bandwidth and preemption, as the clients and the resource manager see them.
-#include "sim/agreement.h"
+#include "sim/agreement/agreement.h"
 #include "tests/router/lsp_fixture.h"
 
 using namespace sim;

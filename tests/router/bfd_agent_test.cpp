@@ -1,6 +1,6 @@
 // The BFD agent from outside: it comes back empty and is smoothed back to the sessions it had, takes a batch
 // whole or not at all, and gets again what it failed to take once it has room.
-#include "sim/agreement.h"
+#include "sim/agreement/agreement.h"
 #include "store/tunnel.h"
 #include "tests/support/component_test.h"
 

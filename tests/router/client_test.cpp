@@ -1,6 +1,6 @@
 // The simulated TEM and RSVP against the component: registration, requests, notifications and lost messages.
 #include "frame/peers.h"
-#include "sim/agreement.h"
+#include "sim/agreement/agreement.h"
 #include "tests/support/component_test.h"
 #include "tests/support/router_test.h"
 #include "zok/qwixt.h"

@@ -1,6 +1,6 @@
 // The CRC rates that TEM heard of the egress LSPs, as the soak judges them: TEM subscribes again, and what the
 // component tells it then must be what it had heard. Altered behind the component's back, and over a switchover.
-#include "sim/agreement.h"
+#include "sim/agreement/agreement.h"
 #include "store/lsp.h"
 #include "tests/support/component_test.h"
 #include "tests/support/crc_link.h"

@@ -1,7 +1,7 @@
 // TEM's egress OAMs, of tunnels' LSPs and of static CR-LSPs, as the soak judges them at GTPOAM: the session, the
 // backward tunnel that it carries and the subscription of its state, each of which, altered behind the component's
 // back, is found.
-#include "sim/agreement.h"
+#include "sim/agreement/agreement.h"
 #include "tests/support/router_test.h"
 
 using namespace sim;

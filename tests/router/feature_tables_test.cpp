@@ -1,7 +1,7 @@
 // The agreement over the engines' reverse LSPs, remote labels, P2MP tunnels and SRv6 IIDs, and RM6's
 // subscriptions: each peer's table, broken by hand, is found out.
-#include "sim/agreement.h"
-#include "sim/client_keys.h"
+#include "sim/agreement/agreement.h"
+#include "sim/peers/client_keys.h"
 #include "tests/support/component_test.h"
 
 using namespace sim;

@@ -1,7 +1,7 @@
 // Tunnel groups and associated groups, as the forwarding engines, the tunnel agent and the standby see them.
 #include "host/backup_db.h"
 #include "kot/control_block.h"
-#include "sim/agreement.h"
+#include "sim/agreement/agreement.h"
 #include "store/tunnel.h"
 #include "tests/support/component_test.h"
 #include "tnlc/association.h"

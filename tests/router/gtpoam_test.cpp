@@ -1,6 +1,6 @@
 // GTPOAM across switchovers and its own restarts: the new master alone speaks to it, and GTPOAM ends with every
 // tunnel session and egress OAM that TEM asked for, once.
-#include "sim/agreement.h"
+#include "sim/agreement/agreement.h"
 #include "tests/support/component_test.h"
 #include "tests/support/router_test.h"
 

@@ -2,7 +2,7 @@
 // added by hand, of either board, is found out.
 #include <sstream>
 
-#include "sim/agreement.h"
+#include "sim/agreement/agreement.h"
 #include "tests/support/component_test.h"
 
 using namespace sim;

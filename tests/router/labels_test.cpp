@@ -1,5 +1,5 @@
 // Labels, as the clients and the label agent see them.
-#include "sim/workload.h"
+#include "sim/soak/workload.h"
 #include "tests/support/router_test.h"
 #include "tnq/state/memory.h"
 

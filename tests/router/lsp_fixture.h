@@ -2,7 +2,7 @@
 // whether its peers all tell the same story.
 #pragma once
 
-#include "sim/agreement.h"
+#include "sim/agreement/agreement.h"
 #include "tests/support/router_test.h"
 #include "tnq/state/memory.h"
 

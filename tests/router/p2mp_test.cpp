@@ -1,6 +1,6 @@
 // P2MP LSPs of another ingress from outside: RSVP connects their branches and tells their leaves, and a
 // leaf that goes may change what the router is to the LSP.
-#include "sim/agreement.h"
+#include "sim/agreement/agreement.h"
 #include "store/index_pool.h"
 #include "store/session.h"
 #include "store/tunnel.h"

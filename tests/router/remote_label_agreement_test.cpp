@@ -1,7 +1,7 @@
 // The operator's SR-TP egress remote labels as the soak judges them at the engines: each engine holds the labels
 // configured, of their remote tunnels, through a move, a delete and the boards' restarts, and each one altered
 // behind the component's back is found.
-#include "sim/agreement.h"
+#include "sim/agreement/agreement.h"
 #include "tests/support/router_test.h"
 
 using namespace sim;

@@ -4,7 +4,7 @@
 
 #include <gmock/gmock.h>
 
-#include "sim/agreement.h"
+#include "sim/agreement/agreement.h"
 #include "tests/support/component_test.h"
 #include "tnq/wire/config.h"
 #include "tnq/wire/display_classes.h"

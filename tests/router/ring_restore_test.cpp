@@ -4,8 +4,8 @@
 // the standby's restore, and their peers end with the same tables but for the indexes.
 #include <gmock/gmock.h>
 
-#include "sim/agreement.h"
-#include "sim/router.h"
+#include "sim/agreement/agreement.h"
+#include "sim/router/router.h"
 #include "tnq/wire/config.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // TEM's segment-routed objects: binding SIDs of tunnels, stick labels, SR-TE and SRv6 LSPs. TEM's requests
 // are written here by hand, as TEM would send them.
 #include "frame/jobs.h"
-#include "sim/agreement.h"
-#include "sim/client_keys.h"
-#include "sim/workload.h"
+#include "sim/agreement/agreement.h"
+#include "sim/peers/client_keys.h"
+#include "sim/soak/workload.h"
 #include "tests/support/component_test.h"
 #include "tnq/wire/tnqhai.h"
 

@@ -7,7 +7,7 @@
 
 #include "host/board_capability.h"
 #include "host/pipes.h"
-#include "sim/agreement.h"
+#include "sim/agreement/agreement.h"
 #include "store/lsp_lookup.h"
 #include "tests/support/component_test.h"
 #include "tnq/wire/display_classes.h"

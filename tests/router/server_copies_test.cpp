@@ -1,6 +1,6 @@
 // Copies on the links to the servers. The component sends nothing twice under one number, so a copy of the
 // message that a server took last lacks nothing: a long pass over a link that doubles every message runs once.
-#include "sim/agreement.h"
+#include "sim/agreement/agreement.h"
 #include "tests/support/router_test.h"
 
 namespace {

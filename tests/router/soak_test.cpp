@@ -1,14 +1,14 @@
 // The demonstration and the soak run, and that their check can fail. `tnq-sim --faults --seed S --trace`
 // replays a seed.
-#include "sim/soak.h"
+#include "sim/soak/soak.h"
 
 #include <random>
 #include <span>
 #include <sstream>
 
-#include "sim/agreement.h"
-#include "sim/demo.h"
-#include "sim/workload.h"
+#include "sim/agreement/agreement.h"
+#include "sim/demo/demo.h"
+#include "sim/soak/workload.h"
 #include "tests/support/router_test.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The hot standby from outside. Nothing shows what a standby holds until it takes over, so most of these
 // stories end with the master's death, and ask the peers whether they have noticed anything.
-#include "sim/agreement.h"
+#include "sim/agreement/agreement.h"
 #include "tests/support/component_test.h"
 #include "tests/support/router_test.h"
 #include "tnq/wire/tnqhai.h"

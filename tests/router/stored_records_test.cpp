@@ -3,9 +3,9 @@
 // without losing or reordering them.
 #include "host/backup_db.h"
 #include "ring_fixture.h"
-#include "sim/agreement.h"
-#include "sim/client_keys.h"
-#include "sim/stored_tables.h"
+#include "sim/agreement/agreement.h"
+#include "sim/agreement/stored_tables.h"
+#include "sim/peers/client_keys.h"
 #include "tests/support/hex_word.h"
 #include "tnq/segment_routing.h"
 #include "tnq/wire/tnqhai.h"

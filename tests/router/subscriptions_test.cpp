@@ -2,7 +2,7 @@
 // cancels, all in hex written by hand from the layouts of the answers.
 #include <set>
 
-#include "sim/rsvp.h"
+#include "sim/peers/rsvp/rsvp.h"
 #include "tests/support/client_by_hand.h"
 #include "tests/support/component_test.h"
 

@@ -3,7 +3,7 @@
 // re-sends nothing, but gives up a smoothing that GTPOAM then asks for again.
 #include "host/backup_db.h"
 #include "kot/database.h"
-#include "sim/agreement.h"
+#include "sim/agreement/agreement.h"
 #include "store/tunnel.h"
 #include "tests/support/component_test.h"
 #include "tnq/tunnel.h"

@@ -1,5 +1,5 @@
 // Tunnels as the tunnel agent sees them.
-#include "sim/agreement.h"
+#include "sim/agreement/agreement.h"
 #include "tests/support/router_test.h"
 
 using namespace sim;

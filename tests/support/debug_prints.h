@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "frame/debug.h"
-#include "sim/control_board.h"
+#include "sim/router/control_board.h"
 
 inline uint32_t SwitchIdOf(DebugLevel level) { return TNQ_FIRST_SWITCH_ID + std::countr_zero(Raw(level)); }
 

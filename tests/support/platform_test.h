@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "host/reports.h"
-#include "sim/bus.h"
+#include "sim/router/bus.h"
 #include "tests/support/hex.h"
 
 class PlatformTest : public testing::Test {

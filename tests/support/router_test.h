@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "host/board_capability.h"
-#include "sim/router.h"
+#include "sim/router/router.h"
 #include "tests/support/hex.h"
 
 using namespace std::chrono_literals;

@@ -1,0 +1,70 @@
+// Whether the router's peers agree with each other. The component is judged only by what it has led
+// its peers to hold, never by its own memory.
+#pragma once
+
+#include <set>
+
+#include "sim/router/router.h"
+
+namespace sim {
+
+// A line for each way in which an engine in service or a server differs from what the clients were
+// told is up and still want, or IFM, RM4 or an ARP agent from what was configured; none when all agree.
+// The clients must first have released what was refused, preempted or reported in error.
+std::vector<std::string> Disagreements(Router& router);
+
+// The engines' reverse LSPs, remote labels, P2MP tunnels and SRv6 IIDs, and RM6's subscriptions, against what
+// the clients were told is up and the operator configured.
+void ExamineFeatureTables(Router& router, std::vector<std::string>& findings);
+
+// What TEM was told of self-ping, the probes that came back and the socket service's sockets and inet
+// sessions, against what the component displays.
+void ExamineSelfPing(Router& router, std::vector<std::string>& findings);
+
+// The HA agent's standing subscriptions of each board, against the peers that the configuration names.
+void ExamineHaSubscriptions(Router& router, std::vector<std::string>& findings);
+
+// TEM's last report of each static LSP that it has bound, and the trail traces in the TP-OAM agent's sessions
+// of tunnels, against the configuration.
+void ExamineStaticReports(Router& router, std::vector<std::string>& findings);
+
+// What GTPOAM last told of the OAM state of each tunnel and egress OAM that TEM asks to be told of, against what TEM
+// heard last and the egress OAM's stored record.
+void ExamineTpOamStates(Router& router, std::vector<std::string>& findings);
+
+// What TEM heard of the LSPs' CRC rates, against what the component tells it when it subscribes once more.
+void ExamineCrcHeard(Router& router, std::vector<std::string>& findings);
+
+// The key under which GTPOAM holds the subscription of an egress OAM, named by its tunnel's session: the trail
+// trace, ingress and tunnel id.
+FaultAgent::SubscriptionKey EgressOamSubscription(const EgressOam& egress);
+
+// One LSP's record of the self-ping display.
+struct SelfPingRow {
+    be32 ingress;
+    be32 egress;
+    be32 tunnelId;
+    be32 lspId;
+    uint8_t capability;
+    be16 duration;
+    uint8_t times[24];
+    be32 sent;
+    be32 received;
+    uint8_t status;
+};
+static_assert(sizeof(SelfPingRow) == 52);
+
+// The static LSPs whose cross-connects the engines must hold, by name id: each direction of a bidirectional one
+// has a cross-connect of its own.
+struct InstalledStaticLsps {
+    std::set<uint32_t> biLsps;
+    std::set<uint32_t> crLsps;
+};
+InstalledStaticLsps InstalledStatics(Router& router);
+
+// A line for each way in which an engine in service or a server lacks an LSP that the client was told is
+// up and still wants, of those that `judged` picks. What else the peers hold is not looked at.
+std::vector<std::string> Lacking(Router& router, const RsvpClient& client,
+                                 const std::function<bool(const Lsp&)>& judged);
+
+}  // namespace sim

@@ -1,0 +1,127 @@
+#include "sim/peers/oam_client.h"
+
+#include "sim/peers/client_keys.h"
+
+namespace sim {
+namespace {
+
+constexpr size_t kLspHead = 24;
+
+// The agent's own words, echoed in every answer: here the name of the object.
+void WriteUserData(TlvWriter& out, uint32_t word) { out.AddTlv(TLV_TNQI_SUB_USER_DATA, be32{word}); }
+
+}  // namespace
+
+void OamClient::SendLsp(TNQI_MSG_TYPE_E type, uint16_t tlvType, const TNQ_LSP_KEY_S& key) {
+    Request(type, Compose([&](TlvWriter& out) {
+                auto tlv = out.Open(tlvType);
+                WriteUserData(out, key.tunnelId);
+                WriteKey(out, key);
+            }));
+}
+
+void OamClient::SendTunnel(TNQI_MSG_TYPE_E type, uint16_t tlvType, uint32_t ftId) {
+    Request(type, Compose([&](TlvWriter& out) {
+                auto tlv = out.Open(tlvType);
+                WriteUserData(out, ftId);
+                out.AddTlv(TLV_TNQI_FTUNNEL_KEY, tnqi::FtunnelKey{0, Raw(TunnelKeyType::P2p), ftId});
+            }));
+}
+
+void OamClient::Subscribe(const TNQ_LSP_KEY_S& key) {
+    lsps.try_emplace(key);
+    SendLsp(MSG_TNQI_SUBSRIBE, TLV_TNQI_SUBS_LSP_INFO, key);
+}
+
+// The key may be the one in the list.
+void OamClient::Unsubscribe(const TNQ_LSP_KEY_S& key) {
+    SendLsp(MSG_TNQI_UNSUBSCRIBE, TLV_TNQI_UNSUBS_LSP_INFO, key);
+    lsps.erase(key);
+}
+
+void OamClient::Query(const TNQ_LSP_KEY_S& key) { SendLsp(MSG_TNQI_QUERY, TLV_TNQI_SUBS_LSP_INFO, key); }
+
+void OamClient::SubscribeTunnel(uint32_t ftId) {
+    tunnels.try_emplace(ftId);
+    SendTunnel(MSG_TNQI_SUBSRIBE, TLV_TNQI_SUBS_TUNNEL_INFO, ftId);
+}
+
+void OamClient::UnsubscribeTunnel(uint32_t ftId) {
+    tunnels.erase(ftId);
+    SendTunnel(MSG_TNQI_UNSUBSCRIBE, TLV_TNQI_UNSUBS_TUNNEL_INFO, ftId);
+}
+
+void OamClient::ForgetAnswers() {
+    for (auto& [key, view] : lsps) view.reset();
+    for (auto& [ftId, view] : tunnels) view.reset();
+}
+
+// The subscriptions leave once the smoothing is over, and their answers tell the state afresh.
+void OamClient::Resend(Batch&) {
+    for (auto& [key, view] : lsps) SendLsp(MSG_TNQI_SUBSRIBE, TLV_TNQI_SUBS_LSP_INFO, key);
+    for (auto& [ftId, view] : tunnels) SendTunnel(MSG_TNQI_SUBSRIBE, TLV_TNQI_SUBS_TUNNEL_INFO, ftId);
+}
+
+// A lost answer is the agent's to ask again.
+void OamClient::Retry() {
+    for (const auto& [key, view] : lsps) {
+        if (!view) SendLsp(MSG_TNQI_SUBSRIBE, TLV_TNQI_SUBS_LSP_INFO, key);
+    }
+    for (const auto& [ftId, view] : tunnels) {
+        if (!view) SendTunnel(MSG_TNQI_SUBSRIBE, TLV_TNQI_SUBS_TUNNEL_INFO, ftId);
+    }
+}
+
+bool OamClient::Understand(const TNQI_MSG_HEADER_S& header, const Tlv& tlv) {
+    switch (tlv.type) {
+        case TLV_TNQI_SUBS_LSP_INFO_RSP: OnLsp(tlv, header.ucMsgType == MSG_TNQI_QUERY); return true;
+        case TLV_TNQI_SUBS_LSP_UPDATE:
+            ++updates;
+            OnLsp(tlv, false);
+            return true;
+        case TLV_TNQI_SUBS_TUNNEL_INFO_RSP:
+        case TLV_TNQI_SUBS_TUNNEL_UPDATE: OnTunnel(tlv); return true;
+        case TLV_TNQI_UNSUBS_LSP_INFO_RSP:
+        case TLV_TNQI_UNSUBS_TUNNEL_INFO_RSP: return true;
+        default: return false;
+    }
+}
+
+void OamClient::OnLsp(const Tlv& tlv, bool isQuery) {
+    if (isQuery) ++queryAnswers;
+    OamLspView view{.found = true, .xcIndex = Load<be32>(tlv.value), .inLabel = Load<be32>(tlv.value, 8)};
+    TNQ_LSP_KEY_S key{};
+    TlvReader parts = tlv.SubTlvs(kLspHead);
+    while (auto part = parts.Next()) {
+        if (part->type == TLV_TNQI_P2P_IPV4_LSPKEY) ReadKey(*part, key);
+        if (part->type == TLV_TNQI_NULL) {
+            view.found = false;
+            OnNull(tlv.type, *part);
+        }
+        if (part->type != TLV_TNQI_DOWNSTREAM) continue;
+        const auto downstream = part->As<tnqi::SubsDownstream>();
+        view.downstreams.push_back({downstream.outLabel, downstream.outIfIndex, downstream.nextHop});
+    }
+    if (!view.found) view = {};
+    const auto subscribed = lsps.find(key);
+    if (subscribed != lsps.end()) subscribed->second = std::move(view);
+}
+
+void OamClient::OnTunnel(const Tlv& tlv) {
+    OamTunnelView view{.found = true};
+    uint32_t ftId = 0;
+    TlvReader parts = tlv.SubTlvs();
+    while (auto part = parts.Next()) {
+        if (part->type == TLV_TNQI_FTUNNEL_KEY) ftId = part->As<tnqi::FtunnelKey>().ftId;
+        if (part->type == TLV_TNQI_STUNNEL_KEY) view.stId = part->As<tnqi::StaticTunnelKey>().stId;
+        if (part->type == TLV_TNQI_NULL) {
+            view.found = false;
+            OnNull(tlv.type, *part);
+        }
+    }
+    if (!view.found) view = {};
+    const auto subscribed = tunnels.find(ftId);
+    if (subscribed != tunnels.end()) subscribed->second = view;
+}
+
+}  // namespace sim

@@ -1,0 +1,65 @@
+// An OAM agent, SLA above all: it subscribes to LSPs and tunnels, asks for an LSP once, and cancels,
+// and keeps what it was last told of each. It subscribes again to all it holds with every new master,
+// and with every smoothing, since an update that it missed is told only then.
+#pragma once
+
+#include <set>
+
+#include "sim/peers/client.h"
+
+namespace sim {
+
+// What an answer or update said of an LSP.
+struct OamLspView {
+    bool found = false;
+    uint32_t xcIndex = 0;
+    uint32_t inLabel = 0;
+    std::vector<TNQ_OUT_SEG_KEY_S> downstreams;
+};
+
+struct OamTunnelView {
+    bool found = false;
+    uint32_t stId = 0;
+};
+
+class OamClient : public Client {
+public:
+    struct ByKey {
+        bool operator()(const TNQ_LSP_KEY_S& a, const TNQ_LSP_KEY_S& b) const { return TNQ_CompareLspKey(a, b) < 0; }
+    };
+
+    OamClient(Bus& bus, Id pid, std::string name, bool shared = false) : Client(bus, pid, std::move(name), shared) {}
+
+    // A P2P LSP by its key.
+    void Subscribe(const TNQ_LSP_KEY_S& key);
+    void Unsubscribe(const TNQ_LSP_KEY_S& key);
+    void Query(const TNQ_LSP_KEY_S& key);
+    // A tunnel by its FtId.
+    void SubscribeTunnel(uint32_t ftId);
+    void UnsubscribeTunnel(uint32_t ftId);
+
+    // Forgets what it was told, as a restart does, and keeps its list.
+    void ForgetAnswers();
+
+    // The subscriptions, with what the component last said of each; none until it has answered.
+    std::map<TNQ_LSP_KEY_S, std::optional<OamLspView>, ByKey> lsps;
+    std::map<uint32_t, std::optional<OamTunnelView>> tunnels;
+    size_t queryAnswers = 0;
+    size_t updates = 0;
+    // The lengths of the null TLVs of the not-found answers and updates, by their level-1 TLV.
+    std::map<uint16_t, std::set<size_t>> nullLengths;
+
+protected:
+    void Resend(Batch& batch) override;
+    void Retry() override;
+    bool Understand(const TNQI_MSG_HEADER_S& header, const Tlv& tlv) override;
+
+private:
+    void SendLsp(TNQI_MSG_TYPE_E type, uint16_t tlvType, const TNQ_LSP_KEY_S& key);
+    void SendTunnel(TNQI_MSG_TYPE_E type, uint16_t tlvType, uint32_t ftId);
+    void OnLsp(const Tlv& tlv, bool isAnswer);
+    void OnNull(uint16_t level1, const Tlv& null) { nullLengths[level1].insert(null.value.size()); }
+    void OnTunnel(const Tlv& tlv);
+};
+
+}  // namespace sim

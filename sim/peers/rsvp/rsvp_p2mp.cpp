@@ -1,0 +1,66 @@
+// RSVP's P2MP LSPs that pass here: branches that share the LSP's in-segment, each connected with the
+// sub-LSP key of its leaf, and the leaves that its updates tell and its deletions take away.
+#include "sim/peers/client_keys.h"
+#include "sim/peers/rsvp/rsvp.h"
+
+namespace sim {
+namespace {
+
+constexpr Ipv4Addr kIngress = 0x04040404;
+constexpr Ipv4Addr kFirstP2mpId = 0x00050000;
+constexpr Ipv4Addr kFirstLeaf = 0x06060000;
+constexpr uint32_t kFirstBranchIf = 31;
+constexpr uint32_t kLeavesPerLsp = 256;
+
+void WriteSubLspKey(TlvWriter& out, const tnqi::Leaf& leaf) {
+    out.AddTlv(TLV_TNQI_P2MP_SUB_LSPKEY, tnqi::SubLspKey{leaf.role, 0, 0, kIngress, leaf.address});
+}
+
+}  // namespace
+
+tnqi::Leaf P2mpLeaf(uint32_t n, uint32_t branch) {
+    return {NodeRole::Transit, {}, kFirstLeaf + n * kLeavesPerLsp + branch};
+}
+
+tnqi::Leaf P2mpLocalLeaf(uint32_t n) { return {NodeRole::Egress, {}, kLocalLsrId + n}; }
+
+Lsp P2mpBranch(uint32_t n, uint32_t branch) {
+    Lsp lsp = Transit(n);
+    lsp.key = MakeLspKey(LspKeyType::P2mp, static_cast<uint16_t>(n), 1, {kFirstP2mpId + n, kIngress, kIngress, 0});
+    lsp.outIfIndex = kFirstBranchIf + branch - 1;
+    lsp.bandwidth = 0;
+    lsp.moreTlvs = Compose([&](TlvWriter& out) { WriteSubLspKey(out, P2mpLeaf(n, branch)); });
+    return lsp;
+}
+
+void RsvpClient::UpdateLeaves(const Lsp& branch, std::vector<tnqi::Leaf> leaves) {
+    const Lsp lsp = Current(branch);
+    Batch(*this, MSG_TNQI_UPDATE).Add([&](TlvWriter& out) {
+        auto tlv = out.Open(TLV_TNQI_UPDATE_LSP_XC);
+        WriteKey(out, lsp.key);
+        for (const tnqi::Leaf& leaf : leaves) out.AddTlv(TLV_TNQI_P2MP_LEAF, leaf);
+    });
+    leaves_[lsp.key] = std::move(leaves);
+}
+
+void RsvpClient::DeleteLeaves(const TNQ_LSP_KEY_S& key, std::span<const tnqi::Leaf> leaves) {
+    Batch(*this, MSG_TNQI_DELETE).Add([&](TlvWriter& out) {
+        auto tlv = out.Open(TLV_TNQI_DEL_P2MP_LSP_INFO);
+        WriteKey(out, key);
+        for (const tnqi::Leaf& leaf : leaves) out.AddTlv(TLV_TNQI_P2MP_LEAF, leaf);
+    });
+    const auto held = leaves_.find(key);
+    if (held == leaves_.end()) return;
+    std::erase_if(held->second, [&](const tnqi::Leaf& leaf) {
+        return std::ranges::any_of(
+            leaves, [&](const tnqi::Leaf& gone) { return gone.role == leaf.role && gone.address == leaf.address; });
+    });
+}
+
+bool RsvpClient::HasLocalLeaf(const TNQ_LSP_KEY_S& key) const {
+    const auto held = leaves_.find(key);
+    return held != leaves_.end() &&
+           std::ranges::any_of(held->second, [](const tnqi::Leaf& leaf) { return leaf.role == NodeRole::Egress; });
+}
+
+}  // namespace sim

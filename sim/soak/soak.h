@@ -1,0 +1,31 @@
+// The soak run: the clients' random work, interleaved with every fault that a router meets, all drawn
+// from one seed. Whenever the faults have stopped and the peers have caught up, they must agree.
+#pragma once
+
+#include <ostream>
+
+#include "sim/router/router.h"
+
+namespace sim {
+
+struct SoakOptions {
+    uint64_t seed = 1;
+    uint32_t lsps = 24;              // the most that exist at one time
+    std::ostream* report = nullptr;  // gets a line for each round
+    std::ostream* trace = nullptr;   // and for each action
+    // Draws the operator's static LSPs and static CR-LSPs too, their bindings to TEM's tunnels, their interfaces
+    // and how they are connected. Without it a seed draws what the seeds drew before static LSPs were drawn, as
+    // those kept from then ask.
+    bool staticLsps = true;
+    // Draws too the restarts of RM6 and of the SLA agent, the tunnel agent's refusals of a pass, TEM's egress
+    // OAMs, the operator's records beside the static LSPs (the SR-TP remote labels among them), the OAM states
+    // that GTPOAM tells and its collects, and the operator's batch delete of the TE links. Without it a
+    // seed draws what the seeds drew before those were drawn, as those kept from then ask.
+    bool everyPeer = true;
+};
+
+// Takes a router that is not yet started through the run, and shuts it down. Gives the disagreements of
+// the first round that had any, and all assertion reports and leaks; nothing if all is well.
+std::vector<std::string> RunSoak(Router& router, const SoakOptions& options);
+
+}  // namespace sim
