@@ -43,14 +43,16 @@ void StoreBfdMode(TNQ_TUNNEL_CB_S& tunnel, SlotRole role, uint8_t mode, TNQ_LOCA
     TNQ_INFO(ctx, "The sr te lsprole %d, bfdmode %d.", Raw(role), mode);
 }
 
-// An IPv6 tunnel's SR-TE LSPs are in the IPv6 tree; the rest, with their P2P keys, in the other.
+// An IPv6 tunnel's SR-TE LSPs and an SRv6 tunnel's LSPs are in the IPv6 tree, each under its own key type; the
+// rest, with their P2P keys, in the other.
 template <class Visit>
 void ForEachLspOfTunnel(const TNQ_TUNNEL_CB_S& tunnel, Visit visit, TNQ_LOCAL_S& ctx) {
     const TNQ_TUNNEL_KEY_S& key = tunnel.TunnelKey;
     if (key.IsIpv6()) {
-        const TNQ_LSP_KEY_S first = MakeIpv6LspKey(LspKeyType::Ipv6, key.tunnelId, 0, key.ipv6);
+        const LspKeyType type = key.type == TunnelKeyType::Srh ? LspKeyType::Srh : LspKeyType::Ipv6;
+        const TNQ_LSP_KEY_S first = MakeIpv6LspKey(type, key.tunnelId, 0, key.ipv6);
         for (TNQ_LSP_CB_S* lsp = ctx.lsps.ipv6ByKey.FindOrNext(first); lsp;) {
-            if (lsp->key.type != LspKeyType::Ipv6 || lsp->key.tunnelId != key.tunnelId ||
+            if (lsp->key.type != type || lsp->key.tunnelId != key.tunnelId ||
                 CompareIpv6Ends(lsp->key.ipv6, key.ipv6) != 0) {
                 return;
             }
