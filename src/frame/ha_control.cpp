@@ -211,7 +211,6 @@ Result TakeOver(TNQ_LOCAL_S& ctx) {
 
     ctx.work.CompWorkMode = TNQ_HA_ROLE_MASTER;
     TNQ_RelinkSrhSidsOfNewMaster(ctx);
-    TNQ_GiveSrLspsTheirTunnelsMtu(ctx);
     ResumeAlarms(ctx);
     if (TNQ_BAS_KOT_IsSupportSoftreset(ctx)) {
         OpenBackupDb(ctx);

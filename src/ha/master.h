@@ -36,8 +36,6 @@ void TNQ_StartInnerSmoothAssociGrp(TNQ_LOCAL_S& ctx);
 Result TNQ_ProcInnerSmoothSession(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcInnerSmoothBindingSidJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcInnerSmoothAssociGrpJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
-// For the standby that has just become master, before the engines are resynchronised with it.
-void TNQ_GiveSrLspsTheirTunnelsMtu(TNQ_LOCAL_S& ctx);
 
 // Empties the store of a master that is demoted or stopped.
 Result TNQ_ProcStopPrimaryJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);

@@ -85,18 +85,6 @@ Result TNQ_ProcInnerSmoothAssociGrpJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
                     SelectActiveTunnel, ctx);
 }
 
-// The master has a segment-routed LSP's MTU from TEM alone: the LSP has no out-segment, whose MTU the standby
-// would take, and its backup carries none. Until TEM smooths it in, an LSP whose MTU is not known takes that of
-// its tunnel, which TEM may have set apart from the LSP's, so that the engines do not get its stack with none.
-void TNQ_GiveSrLspsTheirTunnelsMtu(TNQ_LOCAL_S& ctx) {
-    const auto give = [&](TNQ_LSP_CB_S& lsp) {
-        if (lsp.Mtu != 0 || !lsp.outSegs.Empty() || (!lsp.SrteLabeStack && !lsp.Ipv6SIDLsp)) return;
-        if (const TNQ_TUNNEL_CB_S* tunnel = TNQ_FindTnnlCbByLspKey(lsp.key, ctx)) lsp.Mtu = tunnel->TnnlMtu;
-    };
-    for (TNQ_LSP_CB_S& lsp : ctx.lsps.byKey) give(lsp);
-    for (TNQ_LSP_CB_S& lsp : ctx.lsps.ipv6ByKey) give(lsp);
-}
-
 Result TNQ_ProcStopPrimaryJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
     if (TNQ_StopPriStaleData(job, ctx) == TNQ_JOB_CONTINUE) return TNQ_JOB_CONTINUE;
     if (TNQ_FindStopPriDataStaled(job, ctx) == TNQ_OK) {

@@ -36,6 +36,13 @@ StandbyHandler TNQ_SlaveProcRBUpdIfCb, TNQ_SlaveProcGmplsDataLinkRes;
 
 void TNQ_SlaveDebugUpdTnlMsg(const TNQ_HAI_TNL_INFO_S& image, TNQ_LOCAL_S& ctx);
 
+// An SR-TE or SRv6 LSP has no out-segment to carry its MTU, and its backup carries none: the master has the
+// LSP's own from TEM alone. The standby gives it its tunnel's, as the LSP's backup or the tunnel's comes, so
+// that once this board is master the engines do not get its stack with none until TEM smooths the LSP's own in.
+inline bool TNQ_SlaveTakesTunnelsMtu(const TNQ_LSP_CB_S& lsp) {
+    return lsp.outSegs.Empty() && (lsp.SrteLabeStack || lsp.Ipv6SIDLsp);
+}
+
 // ---- LSPs (standby_lsp.cpp, standby_lsp_release.cpp) ----
 
 // With a number, the update is answered.

@@ -18,6 +18,7 @@
 #include "store/out_segment.h"
 #include "store/srh.h"
 #include "store/srte.h"
+#include "store/tunnel.h"
 #include "tnq/memory.h"
 
 namespace {
@@ -217,6 +218,10 @@ Result ApplyParts(TNQ_COMMON_LSP_MSG_S& backup, TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& 
     if (backup.Has(TNQ_TLV_FLAG_CRC_ROUTER)) TNQ_SlaveProcUpdateLspCrcRate(backup, lsp, ctx);
     if (backup.Has(TNQ_TLV_FLAG_BW_INFO)) TNQ_SlaveProcUpdateLspBwInfo(backup, lsp, ctx);
     if (Result result = UpdateStacks(backup, lsp, ctx); result != TNQ_OK) return result;
+    // A tunnel not known yet gives its MTU when it comes.
+    if (TNQ_SlaveTakesTunnelsMtu(lsp)) {
+        if (const TNQ_TUNNEL_CB_S* tunnel = TNQ_FindTnnlCbByLspKey(lsp.key, ctx)) lsp.Mtu = tunnel->TnnlMtu;
+    }
     if (backup.Has(TNQ_TLV_FLAG_SELFPING)) {
         if (Result result = TNQ_SlaveProcUpdateLspSelfping(backup, lsp, ctx); result != TNQ_OK) return result;
     }

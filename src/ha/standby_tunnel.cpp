@@ -65,9 +65,20 @@ TNQ_TUNNEL_CB_S* TNQ_RecreatetnlIfFtidOrStidNotSame(TNQ_TUNNEL_CB_S& tunnel, con
     return &tunnel;
 }
 
+// The SR LSPs that came before the tunnel, or before its MTU changed. Only the tunnel's own LSPs are walked.
+void GiveMtuToSrLsps(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
+    TNQ_ForEachLspOfTunnel(
+        tunnel,
+        [&](TNQ_LSP_CB_S& lsp) {
+            if (TNQ_SlaveTakesTunnelsMtu(lsp)) lsp.Mtu = tunnel.TnnlMtu;
+        },
+        ctx);
+}
+
 void ApplyTunnel(TNQ_HAI_TNL_INFO_S& image, TNQ_LOCAL_S& ctx) {
     TNQ_TUNNEL_CB_S* tunnel = TNQ_FindTunnelCb(image.TunnelKey, ctx);
     if (tunnel) tunnel = TNQ_RecreatetnlIfFtidOrStidNotSame(*tunnel, image, ctx);
+    const std::optional<uint32_t> mtuBefore = tunnel ? std::optional(tunnel->TnnlMtu) : std::nullopt;
     if (!tunnel) {
         VacateStId(image.StId, ctx);
         if (image.Is(TNQ_TNNL_TYPE_GMPLS)) VacateBindIf(image.GmplsBindIfIndex, ctx);
@@ -81,6 +92,7 @@ void ApplyTunnel(TNQ_HAI_TNL_INFO_S& image, TNQ_LOCAL_S& ctx) {
     TNQ_UnbindStaticLsp(*tunnel, ctx);
     if (image.PriSLspNameId != 0) TNQ_AddSlspNode(image.PriSLspNameId, image.StId, ctx);
     TNQ_SlaveRefreshTnnlCb(image, *tunnel, ctx);
+    if (tunnel->TnnlMtu != mtuBefore) GiveMtuToSrLsps(*tunnel, ctx);
 }
 
 AssociTunnelGroupCb* FindMember(const TNQ_ASSO_TNLGRP_MSG_S& pair, TNQ_LOCAL_S& ctx) {

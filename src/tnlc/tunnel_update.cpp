@@ -3,6 +3,7 @@
 // whether or not anything changed. Only the forwarding engines are spared a repetition.
 #include "client/send.h"
 #include "fes/download.h"
+#include "fes/feature_download.h"
 #include "frame/debug.h"
 #include "frame/health.h"
 #include "frame/key_text.h"
@@ -116,9 +117,31 @@ void TNQ_UpdateTunnelEntropyLabelInfo(const Request& request, TNQ_TUNNEL_CB_S& t
     tunnel.uiAttributeFlag = request.uiAttributeFlag;
 }
 
+// An SR-TE or SRv6 LSP has its MTU from TEM alone, and holds its tunnel's from a standby that learnt it. One
+// with none yet, as on a new master whose tunnel had none then, takes the tunnel's new MTU until TEM gives the
+// LSP's own, and the engines get its stack again with it. A stack whose release waits for the standby has left
+// the engines already. Only the tunnel's own LSPs are walked.
+void GiveMtuToSrLspsWithNone(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
+    TNQ_ForEachLspOfTunnel(
+        tunnel,
+        [&](TNQ_LSP_CB_S& lsp) {
+            if (lsp.Mtu != 0 || !lsp.outSegs.Empty()) return;
+            if (TNQ_SRTE_STACK_CB_S* stack = lsp.SrteLabeStack; stack && !stack->IsWaitintSlaveDelRsp) {
+                lsp.Mtu = tunnel.TnnlMtu;
+                TNQ_DownloadToAllFESForSrTeLsp(*stack, FESI_OPER_UPDATE, ctx);
+            } else if (TNQ_SRH_SID_STACK_S* sids = lsp.Ipv6SIDLsp; sids && !sids->IsWaitintSlaveDelRsp) {
+                lsp.Mtu = tunnel.TnnlMtu;
+                TNQ_DownloadToAllFESForSrhSidStack(*sids, FESI_OPER_UPDATE, ctx);
+            }
+        },
+        ctx);
+}
+
 // Fails only when a new name index is refused, and by then everything else has been applied.
 Result TNQ_UpdateTnnlProc(Request& request, TNQ_TUNNEL_CB_S& tunnel, TNQ_TNL_ERR_INFO_S& error, TNQ_LOCAL_S& ctx) {
+    const uint32_t mtuBefore = tunnel.TnnlMtu;
     UpdateAttributes(request, tunnel, ctx);
+    if (tunnel.TnnlMtu != mtuBefore && tunnel.TnnlMtu != 0) GiveMtuToSrLspsWithNone(tunnel, ctx);
     const uint32_t oldIfIndex = std::exchange(tunnel.TnlIfIndex, request.uiTnlIfIndex);
     TNQ_SetTunnelOutLayer(tunnel, request.ucTnlOutLayerFlag, oldIfIndex, ctx);
     const TunnelStateChange change = TNQ_UpdateTnnlStatus(request, tunnel, ctx);

@@ -223,6 +223,14 @@ protected:
         return second;
     }
 
+    // The MTU of each SR-TE label stack at the engine, then of each SRv6 SID stack.
+    std::vector<uint32_t> StackMtus() const {
+        std::vector<uint32_t> mtus;
+        for (const fesi::SrTeLabelStack& stack : engine.tables.labelStacks.All()) mtus.push_back(stack.uiMtu);
+        for (const fesi::SrhSidStack& stack : engine.tables.sidStacks.All()) mtus.push_back(stack.uiMtu);
+        return mtus;
+    }
+
     const Link standbyAnswers{.from = Standby().id, .interface = Interface::Tnqhai};
 };
 
@@ -747,25 +755,87 @@ TEST_F(SegmentRoutingWithStandby, ANewMasterSendsTheEnginesSrStacksWithTheirTunn
     // A tunnel's MTU comes with its update, which names its LSPs.
     tem.Update(tunnels);
     Settle();
-    const auto mtus = [&] {
-        std::vector<uint32_t> mtus;
-        for (const fesi::SrTeLabelStack& stack : engine.tables.labelStacks.All()) mtus.push_back(stack.uiMtu);
-        for (const fesi::SrhSidStack& stack : engine.tables.sidStacks.All()) mtus.push_back(stack.uiMtu);
-        return mtus;
-    };
-    ASSERT_THAT(mtus(), ElementsAre(kLspMtu, kLspMtu, kLspMtu));
+    ASSERT_THAT(StackMtus(), ElementsAre(kLspMtu, kLspMtu, kLspMtu));
 
     const Link temRequests{.from = tem.id};
     bus.Hold(temRequests);
     Failover();
     Advance(10s);
-    EXPECT_THAT(mtus(), ElementsAre(kTunnelMtu, kTunnelMtu, kTunnelMtu)) << "before TEM's smoothing";
+    EXPECT_THAT(StackMtus(), ElementsAre(kTunnelMtu, kTunnelMtu, kTunnelMtu)) << "before TEM's smoothing";
     bus.Resume(temRequests);
     Settle();
     Advance(60s);
-    EXPECT_THAT(mtus(), ElementsAre(kLspMtu, kLspMtu, kLspMtu));
+    EXPECT_THAT(StackMtus(), ElementsAre(kLspMtu, kLspMtu, kLspMtu));
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
+
+// How the standby, or the new master before TEM's smoothing, learns the MTU of the tunnels of SR-TE and SRv6
+// LSPs. A tunnel's MTU comes in TEM's updates of it; 0 is no MTU, or no update.
+struct TunnelMtuCase {
+    const char* name;
+    uint32_t beforeTheLsps;
+    uint32_t withTheLsps;     // in the update that names them
+    bool standbyAnew;         // the standby starts again, and has it all from the master's batch
+    uint32_t onTheNewMaster;  // before its smoothing
+    uint32_t atTheEngines;    // before TEM's smoothing
+};
+
+std::ostream& operator<<(std::ostream& out, const TunnelMtuCase& c) { return out << c.name; }
+
+class SrStacksOfANewMaster : public SegmentRoutingWithStandby, public testing::WithParamInterface<TunnelMtuCase> {
+protected:
+    SrStacksOfANewMaster() { StartRouteManagers(); }
+};
+
+// The standby learns no MTU of an SR LSP, and gives it its tunnel's as it learns either: the new master's
+// engines get each stack with the tunnel's latest MTU, and a tunnel that had none gives its first to the LSPs
+// that have none. TEM's smoothing then gives each LSP its own.
+TEST_P(SrStacksOfANewMaster, HaveTheirTunnelsLatestMtuUntilTemsSmoothing) {
+    const TunnelMtuCase& given = GetParam();
+    constexpr uint32_t kLspMtu = 1500;  // as TEM gives each LSP
+    std::vector<Tunnel> tunnels;
+    for (const Tunnel& tunnel : {SrTeTunnel(1), Ipv6SrTeTunnel(2), SrhTunnel(3)}) tunnels.push_back(tem.Add(tunnel));
+    const auto update = [&](uint32_t mtu) {
+        for (Tunnel& tunnel : tunnels) tunnel.mtu = mtu;
+        tem.Update(tunnels);
+        Settle();
+    };
+    if (given.beforeTheLsps != 0) update(given.beforeTheLsps);
+    AddSrTeLsp(LspOf(tunnels[0], 1), {16001, 16002});
+    AddSrTeLsp(LspOf(tunnels[1], 1), {16003});
+    AddSrhLsp(LspOf(tunnels[2], 1), 2);
+    for (Tunnel& tunnel : tunnels) tunnel = tunnel.Up(1, 0);
+    update(given.withTheLsps);
+    if (given.standbyAnew) {
+        LoseStandby();
+        StartStandby();
+        Advance(10s);
+    }
+    ASSERT_THAT(StackMtus(), ElementsAre(kLspMtu, kLspMtu, kLspMtu));
+
+    // TEM's smoothing is held once it has begun, and TEM's single updates pass it.
+    const std::vector<Link> smoothing{{.from = tem.id, .type = MSG_TNQI_BATCH_UPDATE},
+                                      {.from = tem.id, .type = MSG_TNQI_BATCH_UPDATE_END}};
+    for (const Link& link : smoothing) bus.Hold(link);
+    Failover();
+    Advance(10s);
+    if (given.onTheNewMaster != 0) update(given.onTheNewMaster);
+    const uint32_t expected = given.atTheEngines;
+    EXPECT_THAT(StackMtus(), ElementsAre(expected, expected, expected)) << "before TEM's smoothing";
+    for (const Link& link : smoothing) bus.Resume(link);
+    Settle();
+    Advance(60s);
+    EXPECT_THAT(StackMtus(), ElementsAre(kLspMtu, kLspMtu, kLspMtu));
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SrStacksOfANewMaster,
+                         testing::Values(TunnelMtuCase{"TheTunnelsMtuBeforeItsLsps", 1400, 1400, false, 0, 1400},
+                                         TunnelMtuCase{"ALowerMtuAfterTheLsps", 1400, 1300, false, 0, 1300},
+                                         TunnelMtuCase{"TheFirstMtuAfterTheLsps", 0, 1400, false, 0, 1400},
+                                         TunnelMtuCase{"AllFromTheBatch", 0, 1300, true, 0, 1300},
+                                         TunnelMtuCase{"TheFirstMtuOnTheNewMaster", 0, 0, false, 1400, 1400}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The switchover comes while a stick label waits for its grant, and while the releases of a binding SID and
 // of an SR-TE LSP wait for the standby's answers: the new master has the releases, TEM's smoothing brings the
