@@ -62,9 +62,11 @@ bool IsInSequence(const TnqiMessage& message, TNQI_TLV_TYPE_E tlvType, TNQ_COMP_
 // searches in both trees are begun together, so that the waits overlap. Only the plain P2P key of a reservation and
 // its forward out-label are looked for here, and nothing is decoded, counted or reported: the request itself is
 // decoded as ever when its turn comes. Gives how many requests `ahead` passed over, none while the trees are small
-// enough to stay in the caches.
+// enough to stay in the caches. Between two requests of a client the answers of the other peers and the channels'
+// output pass over far more than a core's own cache holds, so a tree of 10,000 LSPs is out of it already: the
+// search for a new key and the insertion of its out-label were the two costliest steps of such a set-up.
 constexpr size_t kPrefetchedRequests = 32;
-constexpr uint32_t kLspsWorthPrefetching = 16384;
+constexpr uint32_t kLspsWorthPrefetching = 2048;
 
 size_t PrefetchLspPaths(TlvReader& ahead, const TNQ_LOCAL_S& ctx) {
     if (ctx.lsps.byKey.Size() < kLspsWorthPrefetching) return 0;
