@@ -229,9 +229,18 @@ void Bus::Deliver(Envelope message) {
 // so that a copy never grows one: a small message copied into a buffer taken from the heap, or into a kept one
 // that was too short, made that heap sort inside the call what the peers had just freed there, as much as a
 // millisecond for one message after a delete-all.
+// A spare's pages are touched as it is made, between deliveries: a board's message buffers are there before its
+// traffic, and the first copies into fresh spares had the first set-up in a process pay hundreds of page faults
+// inside the boards' calls.
 void Bus::KeepSpares() {
-    while (spare_.size() < kSpareBuffers) spare_.emplace_back().reserve(kLargeMessage);
-    while (largeSpare_.size() < kSpareBuffers) largeSpare_.emplace_back().reserve(kLargeSpareCapacity);
+    const auto keep = [](std::vector<Payload>& spares, size_t capacity) {
+        while (spares.size() < kSpareBuffers) {
+            Payload& spare = spares.emplace_back(capacity);
+            spare.clear();
+        }
+    };
+    keep(spare_, kLargeMessage);
+    keep(largeSpare_, kLargeSpareCapacity);
 }
 
 // Between deliveries, so that a board's call finds the room that its sends need.
