@@ -109,11 +109,17 @@ TNQ_FESI_PACK_INFO_S PackInfo(Channel channel, uint32_t oper, uint32_t number, c
             number};
 }
 
+// An object's entry is looked up again, packed and let go on its own, however few bytes it adds: a run of small
+// objects would fill a slice's bytes only after milliseconds. So the slice counts each as walked objects, as
+// many as a walk passes over for what one costs.
+constexpr uint32_t kWalkedObjectsPerPackedObject = 2;
+
 Result RunPacker(AnyPacker* Packers::*form, const TNQ_FESI_PACK_INFO_S& pack, TNQ_FESI_USER_DATA_S& entry,
                  TlvWriter& out, TNQ_LOCAL_S& ctx) {
     const Packers row = pack.usMsgType < kPackersByType.size() ? kPackersByType[pack.usMsgType] : Packers{};
     const Result result = (row.*form)(pack, entry, out, ctx);
     if (out.Overflowed()) TNQ_REPORT_FAULT("the packer of type %u overran its room", pack.usMsgType);
+    if (fesi::IsObject(pack.usMsgType)) QWIXT_CountWalkedObjects(pack.channel, kWalkedObjectsPerPackedObject);
     return result;
 }
 

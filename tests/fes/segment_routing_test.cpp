@@ -111,6 +111,37 @@ TEST_F(SegmentRouting, EachObjectReachesTheEnginesAndLeavesThemByItsKey) {
     EXPECT_EQ(tables.labelStacks.deletesOfNothing + tables.srTeIlms.deletesOfNothing, 0U);
 }
 
+// A slice of the channel ends by the number of objects that it packed, not only by their bytes: one of a download
+// of 5,000 binding SIDs takes 2,048 of them and the rest of the message in hand, where its 128 KiB would have held
+// over 6,000.
+TEST_F(SegmentRouting, ASliceOfADownloadEndsAfterSoManyObjectsHoweverSmall) {
+    constexpr uint16_t kTunnels = 5000;
+    std::vector<TNQ_BINDING_SID_CB_S*> sids;
+    for (uint16_t id = 100; id < 100 + kTunnels; ++id) sids.push_back(&AddBindingSid(60000U + id, AddTunnel(id)));
+    std::vector<size_t> heldAtEachSlice{0};
+    bus.observers.push_back([&](const sim::Envelope& message) {
+        if (message.to == firstBoard.id && message.interface == Interface::Job) {
+            heldAtEachSlice.push_back(tables.bindingSids.size());
+        }
+    });
+    for (const TNQ_BINDING_SID_CB_S* sid : sids) {
+        TNQ_DownloadToAllFESForBindingSid(*sid, MakeOper(FESI_OBJ_BINDING_SID, FESI_OPER_UPDATE), ctx);
+    }
+    Settle();
+    bus.observers.clear();
+    heldAtEachSlice.push_back(tables.bindingSids.size());
+    ASSERT_EQ(tables.bindingSids.size(), kTunnels);
+
+    constexpr size_t kInOneMessage = TNQ_MAX_MSG_LEN / fesi::kObjectTlvSize<fesi::BindingSid>;
+    size_t slices = 0;
+    for (size_t n = 1; n < heldAtEachSlice.size(); ++n) {
+        const size_t downloaded = heldAtEachSlice[n] - heldAtEachSlice[n - 1];
+        EXPECT_LT(downloaded, 2048 + kInOneMessage) << "slice " << n;
+        slices += downloaded != 0;
+    }
+    EXPECT_GE(slices, 3U);
+}
+
 TEST_F(SegmentRouting, ADeleteGoesOutWhenItsObjectIsGone) {
     DownloadOneOfEach();
     const FesiSrTeIlmEntry ilm = [&] {
