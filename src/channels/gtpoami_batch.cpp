@@ -4,7 +4,8 @@
 // or not when its turn comes.
 //
 // Tunnels and egress OAMs without a session are passed over but still looked at; a pack looks at a bounded number
-// of them, so that a tree that mostly has none is walked over several messages rather than in one. A batch
+// of them, so that a tree that mostly has none is walked over several messages rather than in one, and says how
+// many to the channel, whose slice then ends after so many however few bytes their messages held. A batch
 // gives GTPOAM the sessions that are asked for and no other: an egress OAM that asks for none gets none from it.
 #include "channels/gtpoami_codec.h"
 #include "ha/server_smoothing.h"
@@ -37,12 +38,13 @@ TNQ_PACK_MSG_PARA_S BatchParameters(const TNQ_PACK_MSG_PARA_S& pack, uint16_t tl
     return tlv;
 }
 
-// Packs from `object` on each object of `tree` that has a session, looking at a bounded number of them; `pack`
-// writes one, or says false when it does not fit. Gives where the next message resumes, none after the last.
+// Packs from `object` on each object of `tree` that has a session, looking at a bounded number of them, which
+// `visited` counts; `pack` writes one, or says false when it does not fit. Gives where the next message resumes,
+// none after the last.
 template <class Tree, class Pack>
-typename Tree::Element* PackSessions(const Tree& tree, typename Tree::Element* object, Pack pack) {
+typename Tree::Element* PackSessions(const Tree& tree, typename Tree::Element* object, uint32_t& visited, Pack pack) {
     uint32_t written = 0;
-    for (uint32_t visits = 0; object; ++visits) {
+    for (uint32_t visits = 0; object; ++visits, ++visited) {
         if (visits == kVisitsPerPack) return object;
         typename Tree::Element* next = tree.Next(*object);
         if (HasSession(*object)) {
@@ -55,7 +57,7 @@ typename Tree::Element* PackSessions(const Tree& tree, typename Tree::Element* o
 }
 
 TNQ_TUNNEL_CB_S* TNQ_PackGtpoamiSmoothMsg(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pack,
-                                          TNQ_GTPOAM_SMOOTH_ENTRY_S& entry, TNQ_LOCAL_S& ctx) {
+                                          TNQ_GTPOAM_SMOOTH_ENTRY_S& entry, uint32_t& visited, TNQ_LOCAL_S& ctx) {
     auto packTunnel = [&](const TNQ_TUNNEL_CB_S& tunnel) {
         if ((IsIpv6Form(tunnel) ? kTunnelIpv6TlvSize : kTunnelTlvSize) > out.Room()) {
             ++ctx.peers.bfdBatchStops;
@@ -72,7 +74,7 @@ TNQ_TUNNEL_CB_S* TNQ_PackGtpoamiSmoothMsg(TlvWriter& out, const TNQ_PACK_MSG_PAR
         TNQ_EncodeTlvGtpoamiTnlDetect(BatchParameters(pack, tlvType), out, session, tunnel, ctx);
         return true;
     };
-    return PackSessions(ctx.tunnels.byStId, ctx.tunnels.byStId.FindOrNext(entry.uiNumber), packTunnel);
+    return PackSessions(ctx.tunnels.byStId, ctx.tunnels.byStId.FindOrNext(entry.uiNumber), visited, packTunnel);
 }
 
 void TNQ_PackGtpoamiEgressOam(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pack, const TNQ_EGRESS_OAM_NODE_S& node,
@@ -85,13 +87,14 @@ void TNQ_PackGtpoamiEgressOam(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pack, c
 }
 
 TNQ_EGRESS_OAM_NODE_S* TNQ_PackGtpoamiEgressOamSmoothMsg(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pack,
-                                                         const TNQ_GTPOAM_SMOOTH_ENTRY_S& entry, TNQ_LOCAL_S& ctx) {
+                                                         const TNQ_GTPOAM_SMOOTH_ENTRY_S& entry, uint32_t& visited,
+                                                         TNQ_LOCAL_S& ctx) {
     auto packNode = [&](const TNQ_EGRESS_OAM_NODE_S& node) {
         if ((node.key.IsIpv6() ? kEgressOamIpv6Size : kEgressOamSize) > out.Room()) return false;
         TNQ_PackGtpoamiEgressOam(out, pack, node, ctx);
         return true;
     };
-    return PackSessions(ctx.lsps.egressOam, ctx.lsps.egressOam.FindOrNext(entry.stEgressOamCursor), packNode);
+    return PackSessions(ctx.lsps.egressOam, ctx.lsps.egressOam.FindOrNext(entry.stEgressOamCursor), visited, packNode);
 }
 
 void StartEgressPass(TNQ_GTPOAM_SMOOTH_ENTRY_S& entry, TNQ_LOCAL_S& ctx) {
@@ -108,11 +111,12 @@ Result TNQ_PackGtpoamiMsgSmoothData(const TNQ_PACK_MSG_PARA_S& pack, TNQ_GTPOAM_
     constexpr size_t kHeader = sizeof(GTPOAMI_MSG_HEADER_S);
     TNQ_INFO(ctx, "Pack smooth data message to tpoam.");
     GTPOAMI_MSG_HEADER_S* header = nullptr;
+    uint32_t visited = 0;
     if (out.Room() >= kHeader) {
         header = &out.Add<GTPOAMI_MSG_HEADER_S>();
         if (entry.ucPhase == kBatchTunnels) {
             TNQ_INFO(ctx, "Smooth tpoam tunnel data!");
-            if (const TNQ_TUNNEL_CB_S* resume = TNQ_PackGtpoamiSmoothMsg(out, pack, entry, ctx)) {
+            if (const TNQ_TUNNEL_CB_S* resume = TNQ_PackGtpoamiSmoothMsg(out, pack, entry, visited, ctx)) {
                 TNQ_INFO(ctx, "Smooth tpoam tunnel need more times!");
                 entry.uiNumber = resume->StId;
             } else {
@@ -124,7 +128,8 @@ Result TNQ_PackGtpoamiMsgSmoothData(const TNQ_PACK_MSG_PARA_S& pack, TNQ_GTPOAM_
         }
         if (entry.ucPhase == kBatchEgressOam) {
             TNQ_INFO(ctx, "Smooth gtpoam egress oam!");
-            if (const TNQ_EGRESS_OAM_NODE_S* resume = TNQ_PackGtpoamiEgressOamSmoothMsg(out, pack, entry, ctx)) {
+            if (const TNQ_EGRESS_OAM_NODE_S* resume =
+                    TNQ_PackGtpoamiEgressOamSmoothMsg(out, pack, entry, visited, ctx)) {
                 entry.stEgressOamCursor = resume->key;
             } else {
                 TNQ_INFO(ctx, "Finish gfd egress oam!");
@@ -133,6 +138,7 @@ Result TNQ_PackGtpoamiMsgSmoothData(const TNQ_PACK_MSG_PARA_S& pack, TNQ_GTPOAM_
             }
         }
     }
+    QWIXT_CountWalkedObjects(ctx.peers.gtpoam.gtpoami, visited);
     const bool hasData = out.Length() > kHeader;
     const Result decision =
         TNQ_PackMsgProc(entry.ucPhase, entry.ucPackAgain, ctx.peers.gtpoam, hasData, std::nullopt, ctx);

@@ -318,4 +318,34 @@ TEST_F(GtpoamiMessages, ARestartDuringABatchLeavesGtpoamWithEverySessionOnce) {
     EXPECT_EQ(ctx.peers.gtpoam.ucSmoothState, ACTIVE_SMOOTH_STATE_FINISHED);
 }
 
+// The batch looks at a bounded number of tunnels a message, and the channel's slice counts them: the packs that
+// pass over 9,000 tunnels without a session, and send nothing, do not all run in the slice of the first message.
+TEST_F(GtpoamiMessages, ABatchThatPassesOverManyTunnelsEndsItsSlicesByWhatItLookedAt) {
+    constexpr uint32_t kPassedOver = 9000;
+    for (uint32_t n = 1; n <= kPassedOver + 20; ++n) {
+        const bool session = n <= 10 || n > kPassedOver + 10;
+        tem.AskToAdd(WithSession(P2pTunnel(n), session ? kBfdSession : kBfdSubscription));
+        if (n % 1000 == 0) Settle();
+    }
+    Settle();
+    ASSERT_EQ(tpOamAgent.sessions.size(), 20u);
+    std::string events;
+    bus.observers.push_back([&](const Envelope& message) {
+        if (message.to == firstBoard.id && message.interface == Interface::Job) events += 'J';
+        if (message.to == tpOamAgent.id && message.interface == Interface::Gtpoami &&
+            message.data[3] == MSG_GTPOAMI_TYPE_BATCH_UPDATE) {
+            events += 'B';
+        }
+    });
+    tpOamAgent.Restart();
+    Settle();
+    bus.observers.clear();
+    EXPECT_EQ(tpOamAgent.sessions.size(), 20u);
+    const size_t first = events.find('B');
+    const size_t second = events.find('B', first + 1);
+    ASSERT_NE(second, std::string::npos) << events;
+    EXPECT_EQ(events.find('B', second + 1), std::string::npos) << events;
+    EXPECT_GE(std::count(events.begin() + first, events.begin() + second, 'J'), 1) << events;
+}
+
 }  // namespace
