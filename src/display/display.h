@@ -64,6 +64,10 @@ DisplayHandler TNQ_ProcQueryP2mpTnqFtid;
 DisplayHandler TNQ_ProcQueryBiCrLspLoopback;
 DisplayHandler TNQ_ProcQueryEgressLspInfo;
 DisplayHandler TNQ_ProcQueryGmplsDataLink;
+// A page of GMPLS LSPs examines at most so many LSPs past its cursor: one that a filter leaves short of its query
+// number ends there, with the cursor of the last LSP examined, so that a filter that few LSPs pass is paged in
+// bounded steps rather than in one walk over the whole tree.
+inline constexpr uint32_t TNQ_GMPLS_LSPS_EXAMINED_PER_PAGE = 1024;
 DisplayHandler TNQ_ProcQueryGmplsLspInfo;
 DisplayHandler TNQ_ProcQueryGmplsLspStatistics;
 DisplayHandler TNQ_ProcQueryOutIfInfo;

@@ -4,7 +4,9 @@
 // The list's cursor is a position in the tree of all LSPs, GMPLS or not, and a page that fills up leaves
 // one even when nothing follows, so the last page can be empty. Counting positions from the start on
 // every page would make a long listing quadratic, so the end of the last page is kept: a next page that
-// starts there, while its LSP still exists, resumes from it.
+// starts there, while its LSP still exists, resumes from it. A page also ends, with fewer records than asked
+// for or none, once it has examined TNQ_GMPLS_LSPS_EXAMINED_PER_PAGE LSPs: the listing shows the same records in
+// the same order, over more pages.
 #include "display/display.h"
 #include "display/paging.h"
 #include "store/lsp_lookup.h"
@@ -210,12 +212,17 @@ Result TNQ_ProcQueryGmplsLspInfo(const YAX_MSG_S& request, const QOB_ATOM_S& ato
     // A response holds fewer records than a large query number may ask for: the page ends before the LSP whose
     // record did not fit, and the next one begins with it. Only a page that holds a record ends so.
     uint32_t added = 0;
+    uint32_t examined = 0;
     bool shown = false;
     Result last = TNQ_OK;
     for (; lsp; lsp = ctx.lsps.byKey.Next(*lsp)) {
         if (++position <= skip) continue;
+        const bool lastExamined = ++examined == TNQ_GMPLS_LSPS_EXAMINED_PER_PAGE;
         last = TNQ_CheckGmplsLspInfoByParam(*lsp, filter, ctx);
-        if (last != TNQ_OK) continue;
+        if (last != TNQ_OK) {
+            if (lastExamined) return EndPage(*lsp, position, response, ctx);
+            continue;
+        }
         ++added;
         if (TNQ_ProcFillGmplsLspInfo(*lsp, response, ctx) != TNQ_OK) {
             TNQ_ERROR(ctx, "Fill gmpls lsp info failed, lspXcIndex is %u", lsp->LspXcIndex);
@@ -227,7 +234,7 @@ Result TNQ_ProcQueryGmplsLspInfo(const YAX_MSG_S& request, const QOB_ATOM_S& ato
         } else {
             shown = true;
         }
-        if (added >= queryNum) return EndPage(*lsp, position, response, ctx);
+        if (added >= queryNum || lastExamined) return EndPage(*lsp, position, response, ctx);
     }
     return last;
 }

@@ -1,4 +1,7 @@
 // The P2MP and GMPLS displays, as the operator pages through them, over blocks in the store.
+#include <set>
+
+#include "display/display.h"
 #include "store/counters.h"
 #include "store/gmpls.h"
 #include "tests/store/lsp_store_test.h"
@@ -91,6 +94,34 @@ TEST_F(P2mpGmplsDisplay, GmplsListFiltersByRoleLabelAndDataLink) {
     EXPECT_THAT(InLabelsOf(query({{16, be32{1100}}, {10, uint8_t{1}}})), ElementsAre(100));
     EXPECT_THAT(InLabelsOf(query({{14, be32{0}}, {17, be32{0}}})), ElementsAre(100, 300, 500));
     EXPECT_THAT(InLabelsOf(query({{11, be32{1}}})), IsEmpty());
+}
+
+// A page examines a bounded number of LSPs past its cursor: one that a filter leaves short ends there with its
+// cursor, even with no record, and the listing shows the same records in the same order.
+TEST_F(P2mpGmplsDisplay, AGmplsPageEndsAfterSoManyLspsExamined) {
+    constexpr uint32_t kBound = TNQ_GMPLS_LSPS_EXAMINED_PER_PAGE;
+    constexpr uint16_t kLsps = 2 * kBound + 100;
+    const std::set<uint32_t> shown{kBound / 2, kBound, kBound + kBound / 2, 2 * kBound};
+    for (uint16_t id = 1; id <= kLsps; ++id) {
+        const uint32_t dataLink = shown.contains(id) ? 31 : id == kLsps ? 51 : 41;
+        GmplsLsp(id, NodeRole::Transit, id, dataLink);
+    }
+    const auto query = [](uint32_t dataLink, uint32_t queryNum) {
+        return Atom::Query(CLASSID_DIMDYN_GMPLSLSPINFO, {{14, be32{dataLink}}}, queryNum);
+    };
+    EXPECT_THAT(Listing(query(31, 100)).second, ElementsAre(2, 2, 0));
+    EXPECT_THAT(InLabelsOf(query(31, 100)), testing::ElementsAreArray(shown));
+    EXPECT_THAT(Listing(query(31, 1)).second, ElementsAre(1, 1, 1, 1, 0)) << "a page that fills ends as before";
+    EXPECT_THAT(Listing(query(51, 100)).second, ElementsAre(0, 0, 1));
+    EXPECT_THAT(InLabelsOf(query(51, 100)), ElementsAre(kLsps));
+
+    const std::vector<sim::ConfigAnswer> pages = config.Pages(query(51, 100));
+    ASSERT_EQ(pages.size(), 3u);
+    for (uint32_t n = 0; n < 2; ++n) {
+        EXPECT_TRUE(pages[n].more) << n;
+        EXPECT_EQ(HexText(pages[n].cursor), HexText(ToHex((n + 1) * kBound))) << "the position of the last examined";
+    }
+    EXPECT_FALSE(pages[2].more);
 }
 
 TEST_F(P2mpGmplsDisplay, GmplsListShowsItsTunnelAndMarksWhatIsMissing) {
