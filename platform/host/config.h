@@ -139,6 +139,27 @@ struct ConfigTable {
     Fault fault = Fault::None;
 };
 
+// Responses given back, with the room of their buffers, for the next ones. A response whose buffers grew
+// from the shared heap inside a call of the component paid there for whatever the simulated peers had freed
+// before it: after RSVP and the engine had given up 400,000 LSPs, one page of 100 records took 4 ms in the
+// growth of its buffer. They are topped up between calls.
+class SpareResponses {
+public:
+    SpareResponses() = default;
+    SpareResponses(const SpareResponses&) = delete;
+    SpareResponses& operator=(const SpareResponses&) = delete;
+    ~SpareResponses();
+
+    // Null when none is kept.
+    QOB_RESPONSE_S* Take();
+    // False when it is not kept, and the caller frees it.
+    bool GiveBack(QOB_RESPONSE_S& response);
+    void Keep();
+
+private:
+    std::vector<QOB_RESPONSE_S*> kept_;
+};
+
 struct ConfigFramework {
     struct Select {
         Select(std::unique_ptr<ConfigRecords::Reader> reader, ConfigTable::Fault fault)
@@ -155,6 +176,7 @@ struct ConfigFramework {
     // What the component has begun and not ended.
     std::map<QOB_DB_SELECT, Select> selects;
     size_t openResponses = 0;
+    SpareResponses spareResponses;
 
     QOB_DB_SELECT lastSelect = 0;
 };

@@ -23,6 +23,10 @@ namespace {
 // Kept free of records, so that a page that ran out of room can still say where the next one begins.
 constexpr size_t kCursorReserve = 256;
 
+// A page of a hundred of the largest records fits.
+constexpr size_t kSpareRoom = 64 * 1024;
+constexpr size_t kSpareResponses = 2;
+
 // Beyond the end of a request whose header or option data is cut.
 size_t AtomsOffset(const YAX_MSG_S& request) {
     return sizeof(qob::Header) + Load<qob::Header>(request.data).optionSize;
@@ -156,7 +160,10 @@ ZOK_RESULT QOB_CreateMsg(const YAX_MSG_S& request, uint32_t priority, QOB_RESPON
     if (zok::Board::Current().messagesExhausted) return QOB_ERR_NO_ROOM;
 
     auto& framework = zok::Service<zok::ConfigFramework>();
-    response = new QOB_RESPONSE_S{priority, framework.responseRoom - sizeof(qob::Header)};
+    response = framework.spareResponses.Take();
+    if (!response) response = new QOB_RESPONSE_S{};
+    response->priority = priority;
+    response->room = framework.responseRoom - sizeof(qob::Header);
     ++framework.openResponses;
     return ZOK_OK;
 }
@@ -182,8 +189,40 @@ ZOK_RESULT QOB_SndRspMsg(const YAX_MSG_S& request, QOB_RESPONSE_S* response, uin
 
 void QOB_FreeMsg(QOB_RESPONSE_S* response) {
     if (!response) return;
-    --zok::Service<zok::ConfigFramework>().openResponses;
-    delete response;
+    auto& framework = zok::Service<zok::ConfigFramework>();
+    --framework.openResponses;
+    if (!framework.spareResponses.GiveBack(*response)) delete response;
+}
+
+zok::SpareResponses::~SpareResponses() {
+    for (QOB_RESPONSE_S* response : kept_) delete response;
+}
+
+QOB_RESPONSE_S* zok::SpareResponses::Take() {
+    if (kept_.empty()) return nullptr;
+    QOB_RESPONSE_S* response = kept_.back();
+    kept_.pop_back();
+    return response;
+}
+
+// Cleared, its buffers keep their room.
+bool zok::SpareResponses::GiveBack(QOB_RESPONSE_S& response) {
+    if (kept_.size() >= kSpareResponses) return false;
+    response.header = {};
+    response.cursor.clear();
+    response.tlvs.clear();
+    response.listOpen = false;
+    kept_.push_back(&response);
+    return true;
+}
+
+void zok::SpareResponses::Keep() {
+    while (kept_.size() < kSpareResponses) {
+        auto* response = new QOB_RESPONSE_S{};
+        response->cursor.reserve(kCursorReserve);
+        response->tlvs.reserve(kSpareRoom);
+        kept_.push_back(response);
+    }
 }
 
 ZOK_RESULT QOB_AddOpInfoArea(QOB_RESPONSE_S& response, QOB_OP_E opCode, int32_t result, uint16_t sequence) {

@@ -7,6 +7,7 @@
 
 #include "host/backup_db.h"
 #include "host/board_capability.h"
+#include "host/config.h"
 #include "host/pipes.h"
 #include "host/timers.h"
 #include "sim/router/ids.h"
@@ -26,8 +27,9 @@ ControlBoard::~ControlBoard() {
 void ControlBoard::PowerOn() {
     platform_ = std::make_unique<zok::Board>(id, bus.clock, static_cast<zok::Transport&>(*this));
     platform_->life = lives_++;
-    // Its first region too is there before the component's first call.
+    // Its first region too is there before the component's first call, and so are its spare responses.
     platform_->memory.MapRegionAhead();
+    platform_->Service<zok::ConfigFramework>().spareResponses.Keep();
     mute_ = false;
 }
 
@@ -81,6 +83,7 @@ int32_t ControlBoard::Enter(Entry entry) {
                   .involuntarySwitches = after.ru_nivcsw - before.ru_nivcsw});
     lastCallOnCpu_ = spentOnCpu;
     platform_->memory.MapRegionAhead();
+    platform_->Service<zok::ConfigFramework>().spareResponses.Keep();
     if (onDebugPrint) {
         for (const zok::DebugPrint& print : std::exchange(Reports().debug, {})) onDebugPrint(print);
     }
