@@ -1,5 +1,5 @@
 // The batch backup: every table rewritten from the live objects, table by table, in job runs of at
-// most 1024 records, after which smoothing deletes the stored records that no live object confirms.
+// most a run's records, after which smoothing deletes the stored records that no live object confirms.
 // It starts when the database service asks for it, when the aging of stale objects has ended, and
 // when the list of waiting records overflows. Each table's walk keeps the key at which it resumes;
 // a record that the database refuses ends the run, and a later run resumes at that object.
@@ -29,9 +29,9 @@ namespace {
 constexpr uint32_t kBatchPeriodMs = 5000;
 constexpr uint32_t kBatchRetryPeriodMs = 15000;
 constexpr uint32_t kRecordsPerRun = KotRunCount::kRecordsPerRun;
-constexpr uint32_t kFullRun = 100;
+constexpr uint32_t kFullRun = kKotFullRun;
 
-uint32_t ShareOfRun(uint32_t records) { return std::max<uint32_t>(records * kFullRun / kRecordsPerRun, 1); }
+uint32_t ShareOfRun(uint32_t records) { return TNQ_KOT_ShareOfRun(records); }
 
 bool IsStaticKey(LspKeyType type) {
     return type == LspKeyType::BiStatic || type == LspKeyType::StaticCr || type == LspKeyType::Ring;

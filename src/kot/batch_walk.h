@@ -1,4 +1,4 @@
-// The form of the batch backup's walks. A run writes at most 1024 records and passes over a bounded
+// The form of the batch backup's walks. A run writes at most a run's records and passes over a bounded
 // number of objects that its tables do not store, over all the walks it makes; each walk resumes at
 // the key it stored in its table's node.
 #pragma once
@@ -10,7 +10,7 @@
 
 // What a run has done so far, over all its walks.
 struct KotRunCount {
-    static constexpr uint32_t kRecordsPerRun = 1024;
+    static constexpr uint32_t kRecordsPerRun = kKotRecordsPerRun;
     static constexpr uint32_t kPassesPerRun = 8 * kRecordsPerRun;
 
     uint32_t written = 0;

@@ -2,6 +2,7 @@
 // their waiting list, the selects and the dispatch of their query messages, the jobs and timers.
 #pragma once
 
+#include <algorithm>
 #include <span>
 
 #include "kot/control_block.h"
@@ -12,6 +13,15 @@
 #include "zok/job.h"
 
 struct TNQ_JOB_CB_S;
+
+// A job run of the backup database handles at most this many records, and reports to the job library the
+// share of a full run that it used (at least 1; 100 for a full run). A record takes about a microsecond and
+// twice that on a loaded machine, so that a run stays near a millisecond.
+inline constexpr uint32_t kKotRecordsPerRun = 512;
+inline constexpr uint32_t kKotFullRun = 100;
+inline uint32_t TNQ_KOT_ShareOfRun(uint32_t records) {
+    return std::max<uint32_t>(records * kKotFullRun / kKotRecordsPerRun, 1);
+}
 
 // The block that names a table in every request: the database, the table's id, the reserved word.
 KOT_REQ_S TNQ_BAS_KOT_Request(KotTable type, const TNQ_LOCAL_S& ctx);

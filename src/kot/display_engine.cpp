@@ -15,6 +15,7 @@
 #include "ha/backup_codec.h"
 #include "ha/feature_backup.h"
 #include "kot/core_records.h"
+#include "kot/database.h"
 #include "kot/display.h"
 #include "kot/stick_records.h"
 #include "slspm/static_lsp.h"
@@ -28,8 +29,8 @@
 namespace {
 
 constexpr uint32_t kDisplayMs = 30000;
-constexpr uint32_t kRowsPerRun = 1024;
-constexpr uint32_t kFullRun = 100;
+constexpr uint32_t kRowsPerRun = kKotRecordsPerRun;
+constexpr uint32_t kFullRun = kKotFullRun;
 constexpr size_t kLargestRecord = 256;
 
 TNQ_KOT_DISPLAY_NODE_S* FindNode(KotTable type, uint32_t select, const TNQ_LOCAL_S& ctx) {
@@ -93,7 +94,7 @@ void EndSelect(KotTable type, uint32_t select, TNQ_LOCAL_S& ctx) {
     TNQ_COR_KOT_SetDisplayEndSelectFlag(type, select, 1, ctx);
 }
 
-uint32_t ShareOfRun(uint32_t rows) { return std::max<uint32_t>(rows * kFullRun / kRowsPerRun, 1); }
+uint32_t ShareOfRun(uint32_t rows) { return TNQ_KOT_ShareOfRun(rows); }
 
 // The steps that both kinds of select share once the select is begun.
 Result RegisterDisplay(KotTable type, uint32_t select, KotQueryProc ready, KotQueryProc failed, KotQueryProc finish,

@@ -19,8 +19,8 @@ namespace {
 constexpr uint32_t kMaxBackupRecords = 100000;  // a record is still added while the list holds this many
 constexpr uint32_t kReBackupPeriodMs = 4000;
 constexpr uint32_t kReBackupRetryPeriodMs = 15000;
-constexpr uint32_t kRecordsPerRun = 1024;
-constexpr uint32_t kFullRun = 100;
+constexpr uint32_t kRecordsPerRun = kKotRecordsPerRun;
+constexpr uint32_t kFullRun = kKotFullRun;
 constexpr uint8_t kNoValue = 0;
 
 FixedText<KOT_NAME_LEN + 1> DbName(const TNQ_KOT_CB_S& kot) {
@@ -80,7 +80,7 @@ bool Usable(KotTable type, const uint8_t* key, uint16_t keyLength, const TNQ_LOC
     return ctx.kot && key && keyLength != 0 && type < KotTable::None;
 }
 
-uint32_t ShareOfRun(uint32_t records) { return std::max<uint32_t>(records * kFullRun / kRecordsPerRun, 1); }
+uint32_t ShareOfRun(uint32_t records) { return TNQ_KOT_ShareOfRun(records); }
 
 }  // namespace
 

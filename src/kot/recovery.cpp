@@ -1,7 +1,7 @@
 // Recovery after a soft reset: once the configuration is restored, the tables are read back one at a time,
 // in the order of their types, each record handed to its table's recover handler in job runs of at most
-// 1024 records. Most handlers replay the stored backup TLV through the standby's apply functions, so that
-// a recovered object is built as the standby builds a backed-up one. When every table has ended, the peers
+// kKotRecordsPerRun records. Most handlers replay the stored backup TLV through the standby's apply functions,
+// so that a recovered object is built as the standby builds a backed-up one. When every table has ended, the peers
 // are subscribed, the static walks start and the standby gets its batch.
 #include <cstdio>
 
@@ -26,12 +26,12 @@
 namespace {
 
 constexpr size_t kDiagTextSize = 180;
-constexpr uint32_t kRecordsPerRun = 1024;
-constexpr uint32_t kFullRun = 100;
+constexpr uint32_t kRecordsPerRun = kKotRecordsPerRun;
+constexpr uint32_t kFullRun = kKotFullRun;
 constexpr uint32_t kBatchDelayMs = 120000;
 constexpr uint32_t kNoSelect = 0xFFFFFFFF;
 
-uint32_t ShareOfRun(uint32_t records) { return std::max<uint32_t>((records * kFullRun) >> 10, 1); }
+uint32_t ShareOfRun(uint32_t records) { return TNQ_KOT_ShareOfRun(records); }
 
 // The value's first TLV, which carries the object with its own key; none when it overruns the record.
 std::optional<Tlv> ValueTlv(const TNQ_KOT_SELECT_REC_S& record) {

@@ -24,8 +24,8 @@
 
 namespace {
 
-constexpr uint32_t kRecordsPerRun = 1024;
-constexpr uint32_t kFullRun = 100;
+constexpr uint32_t kRecordsPerRun = kKotRecordsPerRun;
+constexpr uint32_t kFullRun = kKotFullRun;
 constexpr uint32_t kNoSelect = 0xFFFFFFFF;
 
 struct SmoothRow {
@@ -195,7 +195,7 @@ Result TNQ_COR_KOT_ProcSmoothJobExec(TNQ_JOB_CB_S& job, const ZOK_JOB_SLICE_S& s
 
 void TNQ_COR_KOT_ProEndSmoothJob(const ZOK_JOB_SLICE_S& slice, uint32_t count, KotTable type, uint32_t select,
                                  bool fetchFailed, TNQ_LOCAL_S& ctx) {
-    slice.load = std::max<uint32_t>((count * kFullRun) >> 10, 1);
+    slice.load = TNQ_KOT_ShareOfRun(count);
     TNQ_COR_KOT_SetQueryReadingFlag(type, select, 0, ctx);
     if (fetchFailed) TNQ_COR_KOT_SetQueryFinishFlag(type, select, 1, ctx);
     uint32_t finished = 0;

@@ -217,14 +217,14 @@ TEST_F(BackupDb, WritesWaitInOrderBehindARefusalUntilTheTableIsReadyAgain) {
     EXPECT_EQ(Stored(KotTable::TNQ_IFCB).records, (std::map<std::vector<uint8_t>, std::vector<uint8_t>>{{{2}, {20}}}));
 }
 
-TEST_F(BackupDb, AReBackupRunWritesAtMost1024AndReportsTheShareItUsed) {
+TEST_F(BackupDb, AReBackupRunWritesAtMostARunsRecordsAndReportsTheShareItUsed) {
     Start();
     const auto add = [&](KotTable type, uint8_t key) {
         const uint8_t bytes[2] = {static_cast<uint8_t>(key >> 8), key};
         ASSERT_EQ(TNQ_BAS_KOT_BackupRecordAdd(type, kKotWrite, 2, 2, bytes, bytes, ctx), TNQ_OK);
     };
     TNQ_JOB_CB_S job{};
-    for (int i = 0; i < 1030; ++i) add(KotTable::TNQ_IFCB, i % 250);
+    for (uint32_t i = 0; i < kKotRecordsPerRun + 6; ++i) add(KotTable::TNQ_IFCB, i % 250);
     ZOK_JOB_SLICE_S slice{};
     EXPECT_EQ(TNQ_COR_KOT_ProcReBackupJobExec(job, slice, ctx), TNQ_JOB_CONTINUE);
     EXPECT_EQ(slice.load, 100u);
@@ -236,7 +236,7 @@ TEST_F(BackupDb, AReBackupRunWritesAtMost1024AndReportsTheShareItUsed) {
     add(KotTable::TNQ_TUNNEL, 1);
     add(KotTable::TNQ_IFCB, 1);
     EXPECT_EQ(TNQ_COR_KOT_ProcReBackupJobExec(job, slice, ctx), TNQ_JOB_DONE);
-    EXPECT_EQ(slice.load, 29u);
+    EXPECT_EQ(slice.load, 300u * 100 / kKotRecordsPerRun);
     ASSERT_EQ(kot().backupRecords.Size(), 2u);
     EXPECT_EQ(kot().backupRecords.First()->type, KotTable::TNQ_TUNNEL);
     EXPECT_NE(kot().reBackupTimer, 0u);
@@ -349,15 +349,16 @@ TEST_F(BatchBackup, EmptyTablesAreAllDoneInTheFirstRun) {
     EXPECT_EQ(kot().batchBackupTimer, 0u);
 }
 
-TEST_F(BatchBackup, ARunWritesAtMost1024AndTheNextGoesOnFromThere) {
-    for (uint32_t ifIndex = 1; ifIndex <= 1500; ++ifIndex) ASSERT_NE(TNQ_CreateIfCb(ifIndex, ctx), nullptr);
+TEST_F(BatchBackup, ARunWritesAtMostARunsRecordsAndTheNextGoesOnFromThere) {
+    const uint32_t interfaces = kKotRecordsPerRun + 476;
+    for (uint32_t ifIndex = 1; ifIndex <= interfaces; ++ifIndex) ASSERT_NE(TNQ_CreateIfCb(ifIndex, ctx), nullptr);
     TNQ_BAS_KOT_CreateBatchBackupTimer(ctx);
     EXPECT_EQ(Run(), TNQ_JOB_CONTINUE);
     EXPECT_EQ(slice.load, 100u);
-    EXPECT_EQ(Stored(KotTable::TNQ_IFCB).records.size(), 1024u);
+    EXPECT_EQ(Stored(KotTable::TNQ_IFCB).records.size(), kKotRecordsPerRun);
     EXPECT_EQ(Run(), TNQ_JOB_DONE);
-    EXPECT_EQ(slice.load, 476u * 100 / 1024);
-    EXPECT_EQ(Stored(KotTable::TNQ_IFCB).records.size(), 1500u);
+    EXPECT_EQ(slice.load, 476u * 100 / kKotRecordsPerRun);
+    EXPECT_EQ(Stored(KotTable::TNQ_IFCB).records.size(), interfaces);
 }
 
 TEST_F(BatchBackup, ARefusedRecordHoldsTheBatchWhereItStood) {
