@@ -2,6 +2,7 @@
 #include "config/switches.h"
 #include "config/update.h"
 #include "config/views.h"
+#include "ha/config_restore.h"
 #include "slspm/static_lsp.h"
 #include "tnq/log.h"
 #include "tnq/memory.h"
@@ -35,6 +36,8 @@ Result TNQ_ProcCfgInfoList(CfgInfoList& list, TNQ_LOCAL_S& ctx) {
 }
 
 Result TNQ_ProcCfgInfo(const TNQ_CFG_INFO_NODE_S& node, TNQ_LOCAL_S& ctx) {
+    // A change that names an interface must find the TE links that a restore in one call would have read.
+    TNQ_FinishTeLinkRestore(ctx);
     TNQ_INFO(ctx, "Proc cfg info.[CfgInfoType = %u],[usOpCode = 0x%x]", node.CfgInfoType, node.usOpCode);
     if (AddsOrSets(node)) TNQ_IncLocalCfqSeq(ctx);
     return TNQ_ProcCfgByCfgInfoType(node, ctx);

@@ -1,5 +1,10 @@
 // The order of the configuration restore, and the list of views that background jobs are still reading.
 // That list is the whole state: the restore is finished when a view's end leaves it empty.
+//
+// The TE links are read by the job that reads the ring views, ahead of them, so that the start of work does
+// not read a thousand of them in one call. The rows after them that are read at once are read in the start of
+// work, before the TE links: none of them names an interface. The static LSPs' views do, so their jobs wait for
+// the end of the TE links.
 #include "ha/config_restore.h"
 
 #include "frame/peers.h"
@@ -18,6 +23,9 @@ enum class Mode : uint8_t {
     AtOnce,
     ByJob,
     ByJobAfterPrevious,  // its records refer to those of the row before
+    ByJobAfterTeLinks,   // its records name the TE links' interfaces
+    ViewJob,             // read by the view job, which it starts; others wait for its end
+    InViewJob,           // read by the view job after the TE links, with a node of its own
     InJobAbove,          // the job of an earlier row reads it in turn
 };
 
@@ -54,15 +62,15 @@ constexpr TNQ_CFG_RECOVER_ITEM_S g_astTnqCfgRecoverTbl[] = {
     {VBFDVRENABLE,                    Mode::AtOnce,             TNQ_CfgRecover_VBFDVRENABLE},
     {CLASSID_DAMVIEW_VMPLS,           Mode::AtOnce,             TNQ_CfgRecover_COMVMPLS},
     {CLASSID_DAMVIEW_VTEIPV6GLOBAL,   Mode::AtOnce,             TNQ_CfgRecover_VTEIpv6Global},
-    {CLASSID_DAMVIEW_VTELINK,         Mode::AtOnce,             TNQ_CfgRecover_VTELINK},
+    {CLASSID_DAMVIEW_VTELINK,         Mode::ViewJob,            TNQ_CfgRecover_RingViews},
     {QDVVERIFICATION,                 Mode::AtOnce,             TNQ_CfgRecover_QDVVERIFICATION},
     {CLASSID_DAMVIEW_COMVMPLSCOMMDEF, Mode::AtOnce,             TNQ_CfgRecover_COMVMPLSCOMMDEF},
     {CLASSID_DAMVIEW_VTNQTESITE,      Mode::AtOnce,             TNQ_CfgRecover_VTNQTESITE},
-    {CLASSID_DAMVIEW_TNQVSTATICCRLSP, Mode::ByJob,              TNQ_CfgRecover_TNQVSTATICCRLSP},
-    {CLASSID_DAMVIEW_TNQVBISCRLSP,    Mode::ByJob,              TNQ_CfgRecover_TNQVBISCRLSP},
+    {CLASSID_DAMVIEW_TNQVSTATICCRLSP, Mode::ByJobAfterTeLinks,  TNQ_CfgRecover_TNQVSTATICCRLSP},
+    {CLASSID_DAMVIEW_TNQVBISCRLSP,    Mode::ByJobAfterTeLinks,  TNQ_CfgRecover_TNQVBISCRLSP},
     {CLASSID_DAMVIEW_TNQVUNIBISCRLSP, Mode::ByJobAfterPrevious, TNQ_SLSPM_RetoreUniBiSlspView},
-    {CLASSID_DAMVIEW_TNQVIFPRTCL,     Mode::ByJob,              TNQ_CfgRecover_TNQVIFPRTCL},
-    {CLASSID_DAMVIEW_VRINGBASIC,      Mode::ByJob,              TNQ_CfgRecover_RingViews},
+    {CLASSID_DAMVIEW_TNQVIFPRTCL,     Mode::ByJobAfterTeLinks,  TNQ_CfgRecover_TNQVIFPRTCL},
+    {CLASSID_DAMVIEW_VRINGBASIC,      Mode::InViewJob,          nullptr},
     {CLASSID_DAMVIEW_VRINGMAP,        Mode::InJobAbove,         nullptr},
     {CLASSID_DAMVIEW_VRINGSINKNODE,   Mode::InJobAbove,         nullptr},
     {CLASSID_DAMVIEW_VRINGVITUALHOP,  Mode::InJobAbove,         nullptr},
@@ -109,34 +117,62 @@ void TNQ_DeleteCfgRecoverListNode(TNQ_CFG_RECOVER_NODE_S& node, TNQ_LOCAL_S& ctx
     TNQ_Delete(&node);
 }
 
+bool TeLinksPending(const TNQ_LOCAL_S& ctx) { return TNQ_GetCfgRecoverListNode(CLASSID_DAMVIEW_VTELINK, ctx); }
+
+// Whether the row's job is started with its node; else it waits for the end of another view.
+bool StartsNow(const TNQ_CFG_RECOVER_ITEM_S& row, const TNQ_LOCAL_S& ctx) {
+    switch (row.mode) {
+        case Mode::ByJob:
+        case Mode::ViewJob:
+        case Mode::InViewJob: return true;
+        case Mode::ByJobAfterTeLinks: return !TeLinksPending(ctx);
+        default: return false;
+    }
+}
+
 // A job of an earlier attempt may still be running. It reports once, so its view keeps the one node.
-Result TNQ_ProcCfgRecoverListNode(const TNQ_CFG_RECOVER_ITEM_S& row, TNQ_LOCAL_S& ctx) {
+Result TNQ_ProcCfgRecoverListNode(const TNQ_CFG_RECOVER_ITEM_S& row, bool started, TNQ_LOCAL_S& ctx) {
     TNQ_CFG_RECOVER_NODE_S* node = TNQ_GetCfgRecoverListNode(row.uiClassId, ctx);
     if (!node) node = TNQ_CreateCfgRecoverListNode(row.uiClassId, ctx);
     if (!node) {
         TNQ_ERROR(ctx, "Failed to create async recover node for table(ClassId:0x%x).", row.uiClassId);
         return TNQ_ERR_FAILED;
     }
-    if (row.mode == Mode::ByJob) {
+    if (started) {
         node->ucState = TNQ_CFG_RECOVER_NODE_STARTED;
         TNQ_INFO(ctx, "Successfully starting recover table(ClassId:0x%x).", row.uiClassId);
     }
     return TNQ_OK;
 }
 
+// The TE links of an attempt whose job is past them are read at once, as a restore in one call reads them.
+Result RestoreTeLinks(const TNQ_CFG_RECOVER_ITEM_S& row, bool& atOnce, TNQ_LOCAL_S& ctx) {
+    if (Result result = row.restore(ctx); result != TNQ_OK) return result;
+    atOnce = !TNQ_IsTeLinkRestoreByJob(ctx);
+    return atOnce ? TNQ_CfgRecover_VTELINK(ctx) : TNQ_OK;
+}
+
 // A job's first slice runs after this message, so it cannot report before its node exists.
 Result TNQ_ProcCfgAppdbRecoverItem(const TNQ_CFG_RECOVER_ITEM_S& row, TNQ_LOCAL_S& ctx) {
     if (row.mode == Mode::InJobAbove) return TNQ_OK;
-    if (Result result = row.mode == Mode::ByJobAfterPrevious ? TNQ_OK : row.restore(ctx); result != TNQ_OK) {
+    const bool started = StartsNow(row, ctx);
+    bool atOnce = row.mode == Mode::AtOnce;
+    Result result = TNQ_OK;
+    if (row.mode == Mode::ViewJob) {
+        result = RestoreTeLinks(row, atOnce, ctx);
+    } else if (row.mode != Mode::InViewJob && (started || atOnce)) {
+        result = row.restore(ctx);
+    }
+    if (result != TNQ_OK) {
         TNQ_ERROR(ctx, "Failed to recover table(ClassId:0x%x), ret:0x%x.", row.uiClassId, result);
         TNQ_REPORT_FAULT("Proc Cfg AppDb error: classId:0x%x", row.uiClassId);
         return result;
     }
-    if (row.mode == Mode::AtOnce) {
+    if (atOnce) {
         TNQ_INFO(ctx, "Sync successfully recover table(ClassId:0x%x).", row.uiClassId);
         return TNQ_OK;
     }
-    const Result result = TNQ_ProcCfgRecoverListNode(row, ctx);
+    result = TNQ_ProcCfgRecoverListNode(row, started, ctx);
     if (result != TNQ_OK) TNQ_REPORT_FAULT("Proc Cfg Recover List Node error!");
     return result;
 }
@@ -206,11 +242,25 @@ Result TNQ_ProcOneTblCfgRecoverComplete(uint32_t classId, TNQ_LOCAL_S& ctx) {
         // The table says who waits, not the list: a second attempt can leave the nodes in another order.
         if (const auto* deferred = DeferredBehind(classId)) result = TNQ_StartCfgRecoverAsyncJob(*deferred, ctx);
         TNQ_DeleteCfgRecoverListNode(*node, ctx);
+        if (classId == CLASSID_DAMVIEW_VTELINK) {
+            for (const TNQ_CFG_RECOVER_ITEM_S& row : g_astTnqCfgRecoverTbl) {
+                if (row.mode != Mode::ByJobAfterTeLinks) continue;
+                if (Result started = TNQ_StartCfgRecoverAsyncJob(row, ctx); result == TNQ_OK) result = started;
+            }
+        }
     } else {
         TNQ_ERROR(ctx, "Failed to find table(ClassId:0x%x) when its cfg recover finish.", classId);
     }
     TNQ_CheckAndProcCfgRecoverComplete(ctx);
     return result;
+}
+
+void TNQ_DropCfgRecoverNotStarted(TNQ_LOCAL_S& ctx) {
+    while (TNQ_CFG_RECOVER_NODE_S* node = ctx.config.stCfgRecoverList.FindIf(
+               [](const auto& waiting) { return waiting.ucState == TNQ_CFG_RECOVER_NODE_WAITING; })) {
+        TNQ_INFO(ctx, "Not recovering table(ClassId:0x%x): a view before it failed.", node->uiClassId);
+        TNQ_DeleteCfgRecoverListNode(*node, ctx);
+    }
 }
 
 void TNQ_FreeCfgRecoverList(TNQ_LOCAL_S& ctx) {

@@ -14,7 +14,7 @@ ViewRestore TNQ_CfgRecover_VTELINK;
 ViewRestore TNQ_CfgRecover_QDVVERIFICATION;
 ViewRestore TNQ_CfgRecover_COMVMPLSCOMMDEF;
 ViewRestore TNQ_CfgRecover_VTNQTESITE;
-// Starts the job that reads the five ring views in turn.
+// Starts the job that reads the TE links and then the five ring views in turn.
 ViewRestore TNQ_CfgRecover_RingViews;
 ViewRestore TNQ_CfgRecover_VSYSVRFC;
 ViewRestore TNQ_CfgRecover_VSRTPEGRMTLBL;

@@ -1,13 +1,20 @@
-// The five ring views of the configuration restore, read back by a job a slice at a time: every ring's basic
-// view, then the maps, the sink nodes, the virtual nodes and the OAM of the spans, in the order of the restore's
-// rows. Read in the start of work, a thousand rings would take one call of many milliseconds. The job holds the
-// select of the view in hand, and applies each record as the live configuration would, on whatever role the
-// board has by then; like the static LSPs' views, the restore is finished only once it has read them all, so a
-// standby takes no batch backup and a soft-reset master reads no backup table before.
+// The views of the configuration restore that a job reads back a slice at a time: the TE links, then the five
+// ring views, every ring's basic view, the maps, the sink nodes, the virtual nodes and the OAM of the spans, in
+// the order of the restore's rows. Read in the start of work, a thousand TE links took one call of 2 ms, and a
+// thousand rings one of many milliseconds. The job holds the select of the view in hand, and applies each record
+// as the live configuration would, on whatever role the board has by then; like the static LSPs' views, the
+// restore is finished only once it has read them all, so a standby takes no batch backup and a soft-reset master
+// reads no backup table before.
+//
+// The static LSPs' views name the TE links' interfaces, so their jobs start only once the TE links are read;
+// the end of the TE-link view reports it, and the restore starts them then. A TE link that is refused ends the
+// TE links, and neither the ring views nor the static LSPs' views are read, as a restore in one call would read
+// none of the rows after it.
 //
 // A select holds its view as it was when it began. A live change of a ring that came before the job has read
 // the view to its end would be undone by a record read after it, so any such change first has the job read
-// the rest of the ring views at once: the change then meets what a restore in one call would have left.
+// the rest of the views at once: the change then meets what a restore in one call would have left. Any change of
+// the configuration first has the job read the rest of the TE links, as it may name their interfaces.
 #include "config/database.h"
 #include "config/update.h"
 #include "display/select.h"
@@ -20,8 +27,11 @@
 
 namespace {
 
-// A sink node of a ring already in service brings four ring LSPs with it.
-constexpr uint32_t kRecordsPerSlice = 50;
+// What a slice may spend: a TE link takes about 2 us, a record of a ring five times that, as a sink node of a
+// ring already in service brings four ring LSPs with it.
+constexpr uint32_t kRoomPerSlice = 250;
+constexpr uint32_t kTeLinkWeight = 1;
+constexpr uint32_t kRingRecordWeight = 5;
 constexpr uint32_t kNoQuota = UINT32_MAX;
 constexpr Result kNoMemory = 12;
 
@@ -64,16 +74,16 @@ Result OpenView(uint32_t classId, JobCursor& at, TNQ_LOCAL_S& ctx) {
     return TNQ_OK;
 }
 
-// Applies the view's next records, at most `room` of them: TNQ_OK once it is read to its end,
+// Applies the view's next records while `room` holds their weight: TNQ_OK once it is read to its end,
 // TNQ_JOB_CONTINUE when the room is used up, or the failure of the select, a fetch or a record.
-Result ReadRingView(uint32_t classId, JobCursor& at, uint32_t& room, TNQ_LOCAL_S& ctx) {
+Result ReadView(uint32_t classId, uint32_t weight, JobCursor& at, uint32_t& room, TNQ_LOCAL_S& ctx) {
     if (at.uiSelectHandle == TNQ_NO_SELECT_HANDLE) {
         if (Result result = OpenView(classId, at, ctx); result != TNQ_OK) return result;
         if (at.uiSelectHandle == TNQ_NO_SELECT_HANDLE) return TNQ_OK;
     }
     RecordBuffer buffer(classId, ctx);
     if (!buffer.Ready()) return kNoMemory;
-    for (; room != 0; --room) {
+    for (; room >= weight; room -= weight) {
         const Result fetched = QOB_DBFetchSelectRec(at.uiSelectHandle, buffer.Records());
         if (fetched == QOB_ERR_NO_RECORD || (fetched == ZOK_OK && buffer.Records().recordCount != 1)) return TNQ_OK;
         if (fetched != ZOK_OK) {
@@ -88,6 +98,14 @@ Result ReadRingView(uint32_t classId, JobCursor& at, uint32_t& room, TNQ_LOCAL_S
 }
 
 using RingViewRestore = Result(JobCursor& at, uint32_t& room, TNQ_LOCAL_S& ctx);
+
+Result ReadRingView(uint32_t classId, JobCursor& at, uint32_t& room, TNQ_LOCAL_S& ctx) {
+    return ReadView(classId, kRingRecordWeight, at, room, ctx);
+}
+
+Result ReadTeLinks(JobCursor& at, uint32_t& room, TNQ_LOCAL_S& ctx) {
+    return ReadView(CLASSID_DAMVIEW_VTELINK, kTeLinkWeight, at, room, ctx);
+}
 
 Result TNQ_CfgRecover_VRINGBASIC(JobCursor& at, uint32_t& room, TNQ_LOCAL_S& ctx) {
     return ReadRingView(CLASSID_DAMVIEW_VRINGBASIC, at, room, ctx);
@@ -118,6 +136,7 @@ struct RingView {
 };
 
 constexpr RingView kRingViews[] = {
+    {CLASSID_DAMVIEW_VTELINK, 7, ReadTeLinks, "Failed to restore te link.", "Finish cfg recover of VTELINK."},
     {CLASSID_DAMVIEW_VRINGBASIC, 15, TNQ_CfgRecover_VRINGBASIC, "Failed to restore ring basic configuration.",
      "Finish cfg recover of VRINGBASIC."},
     {CLASSID_DAMVIEW_VRINGMAP, 16, TNQ_CfgRecover_VRINGMAP, "Failed to restore ring map configuration.",
@@ -130,6 +149,8 @@ constexpr RingView kRingViews[] = {
      "Finish cfg recover of VTPMERINGPUB."},
 };
 constexpr uint32_t kRingViewCount = std::size(kRingViews);
+constexpr uint32_t kTeLinkView = 0;
+constexpr uint32_t kFirstRingView = 1;
 
 TNQ_JOB_KEY_S RingRestoreJobKey(const TNQ_LOCAL_S& ctx) { return TNQ_OwnJobKey(TNQ_JOB_TYPE_CFG_RECOVER_RING, ctx); }
 
@@ -141,12 +162,18 @@ void FailView(const RingView& view, Result result, JobCursor& at, TNQ_LOCAL_S& c
     TNQ_REPORT_FAULT("Proc Cfg AppDb error: classId:0x%x", view.classId);
     TNQ_ERROR(ctx, "Failed to recover appdb table(ClassId:0x%x).", view.classId);
     TNQ_REPORT_FAULT("tnq restore fail, ret:%u, index:%u, cId: 0x%x", result, view.row, view.classId);
+    if (at.ringView == kTeLinkView) {
+        TNQ_DropCfgRecoverNotStarted(ctx);
+        TNQ_ProcOneTblCfgRecoverComplete(CLASSID_DAMVIEW_VTELINK, ctx);
+    }
     at.ringView = kRingViewCount;
 }
 
-// Reads on from the cursor, `quota` records at most, and reports the end of the views once.
-Result RunRingRestore(JobCursor& at, uint32_t quota, TNQ_LOCAL_S& ctx) {
+// Reads on from the cursor, `quota` in weight at most, until the view `until`; reports the end of the TE links
+// and that of the ring views once each.
+Result RunViewRestore(JobCursor& at, uint32_t quota, uint32_t until, TNQ_LOCAL_S& ctx) {
     for (uint32_t room = quota; at.ringView < kRingViewCount;) {
+        if (at.ringView == until) return TNQ_JOB_CONTINUE;
         const RingView& view = kRingViews[at.ringView];
         const Result result = view.restore(at, room, ctx);
         if (result == TNQ_JOB_CONTINUE) return TNQ_JOB_CONTINUE;
@@ -156,10 +183,15 @@ Result RunRingRestore(JobCursor& at, uint32_t quota, TNQ_LOCAL_S& ctx) {
         }
         EndSelect(at);
         TNQ_INFO(ctx, "%s", view.finished);
-        ++at.ringView;
+        if (++at.ringView == kFirstRingView) TNQ_ProcOneTblCfgRecoverComplete(CLASSID_DAMVIEW_VTELINK, ctx);
     }
     TNQ_ProcOneTblCfgRecoverComplete(CLASSID_DAMVIEW_VRINGBASIC, ctx);
     return TNQ_JOB_DONE;
+}
+
+TNQ_JOB_CB_S* JobOutsideItsSlice(TNQ_LOCAL_S& ctx) {
+    TNQ_JOB_CB_S* job = TNQ_FindJobCb(RingRestoreJobKey(ctx), ctx);
+    return job && job != ctx.jobs.inSlice ? job : nullptr;
 }
 
 }  // namespace
@@ -174,7 +206,7 @@ Result TNQ_CfgRecover_RingViews(TNQ_LOCAL_S& ctx) {
     }
     // A job of an earlier start may still be reading: it goes on, and reports once.
     if (TNQ_StartJob(RingRestoreJobKey(ctx), ctx) != TNQ_OK) {
-        TNQ_ERROR(ctx, "Failed to start the job that restores the ring views.");
+        TNQ_ERROR(ctx, "Failed to start the job that restores the TE links and the ring views.");
         return TNQ_ERR;
     }
     return TNQ_OK;
@@ -185,14 +217,28 @@ void TNQ_InitRingRestoreCursor(JobCursor& at) {
     at.uiSelectHandle = TNQ_NO_SELECT_HANDLE;
 }
 
+bool TNQ_IsTeLinkRestoreByJob(TNQ_LOCAL_S& ctx) {
+    const TNQ_JOB_CB_S* job = TNQ_FindJobCb(RingRestoreJobKey(ctx), ctx);
+    return job && job->cursor.ringView == kTeLinkView;
+}
+
 Result TNQ_ProcRingViewRestoreJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
-    return RunRingRestore(job.cursor, kRecordsPerSlice, ctx);
+    return RunViewRestore(job.cursor, kRoomPerSlice, kRingViewCount, ctx);
 }
 
 void TNQ_FinishRingViewRestore(TNQ_LOCAL_S& ctx) {
-    TNQ_JOB_CB_S* job = TNQ_FindJobCb(RingRestoreJobKey(ctx), ctx);
-    if (!job || job == ctx.jobs.inSlice) return;
+    TNQ_JOB_CB_S* job = JobOutsideItsSlice(ctx);
+    if (!job) return;
     TNQ_INFO(ctx, "A ring's configuration changes: the rest of the ring views are restored first.");
-    RunRingRestore(job->cursor, kNoQuota, ctx);
+    RunViewRestore(job->cursor, kNoQuota, kRingViewCount, ctx);
     TNQ_DelJobByKey(RingRestoreJobKey(ctx), ctx);
+}
+
+void TNQ_FinishTeLinkRestore(TNQ_LOCAL_S& ctx) {
+    TNQ_JOB_CB_S* job = JobOutsideItsSlice(ctx);
+    if (!job || job->cursor.ringView != kTeLinkView) return;
+    TNQ_INFO(ctx, "The configuration changes: the rest of the TE links are restored first.");
+    if (RunViewRestore(job->cursor, kNoQuota, kFirstRingView, ctx) == TNQ_JOB_DONE) {
+        TNQ_DelJobByKey(RingRestoreJobKey(ctx), ctx);
+    }
 }

@@ -19,6 +19,7 @@ constexpr uint32_t kBidirectional = CLASSID_DAMVIEW_TNQVBISCRLSP;
 constexpr uint32_t kDirections = CLASSID_DAMVIEW_TNQVUNIBISCRLSP;
 constexpr uint32_t kIfProtocol = CLASSID_DAMVIEW_TNQVIFPRTCL;
 constexpr uint32_t kRings = CLASSID_DAMVIEW_VRINGBASIC;  // and the four ring views after it
+constexpr uint32_t kTeLinks = CLASSID_DAMVIEW_VTELINK;
 
 class ConfigRestore : public ConfigTest {
 protected:
@@ -34,17 +35,19 @@ protected:
     }
 };
 
-TEST_F(ConfigRestore, IsFinishedByTheLastOfTheFiveJobs) {
+// The static LSPs' views wait for the TE links, which the job of the ring views reads first.
+TEST_F(ConfigRestore, IsFinishedByTheLastOfTheSixViewsReadInTheBackground) {
     SwitchDebugOn();
     BeginWork();
-    EXPECT_THAT(Views(TNQ_CFG_RECOVER_NODE_STARTED), ElementsAre(kStaticCr, kBidirectional, kIfProtocol, kRings));
-    EXPECT_THAT(Views(TNQ_CFG_RECOVER_NODE_WAITING), ElementsAre(kDirections));
-    EXPECT_EQ(Printed("Sync successfully recover table"), 17u);
+    EXPECT_THAT(Views(TNQ_CFG_RECOVER_NODE_STARTED), ElementsAre(kTeLinks, kRings));
+    EXPECT_THAT(Views(TNQ_CFG_RECOVER_NODE_WAITING), ElementsAre(kStaticCr, kBidirectional, kDirections, kIfProtocol));
+    EXPECT_EQ(Printed("Sync successfully recover table"), 16u);
     EXPECT_EQ(Diagnosed("Cfg recover finished"), 0u);
 
     Settle();
     EXPECT_FALSE(TNQ_IsCfgRecovering(ctx));
-    EXPECT_EQ(Printed("Finish cfg recovering table"), 5u);
+    EXPECT_EQ(Printed("Finish cfg recovering table"), 6u);
+    EXPECT_EQ(Printed("Finish cfg recover of VTELINK."), 1u);
     EXPECT_EQ(Printed("Finish cfg recover of VTPMERINGPUB."), 1u);
     EXPECT_EQ(Diagnosed("Cfg recover finished"), 1u);
     EXPECT_THAT(ctx.diag.errorCounts, testing::Each(0u));
@@ -52,6 +55,8 @@ TEST_F(ConfigRestore, IsFinishedByTheLastOfTheFiveJobs) {
 
 TEST_F(ConfigRestore, TheDirectionsWaitForTheirLspsAlone) {
     BeginWork();
+    TNQ_FinishTeLinkRestore(ctx);
+    EXPECT_THAT(Views(TNQ_CFG_RECOVER_NODE_WAITING), ElementsAre(kDirections));
     TNQ_ProcOneTblCfgRecoverComplete(kStaticCr, ctx);
     TNQ_ProcOneTblCfgRecoverComplete(kIfProtocol, ctx);
     EXPECT_THAT(Views(TNQ_CFG_RECOVER_NODE_WAITING), ElementsAre(kDirections));
@@ -61,12 +66,29 @@ TEST_F(ConfigRestore, TheDirectionsWaitForTheirLspsAlone) {
 }
 
 TEST_F(ConfigRestore, AFetchErrorEndsTheWalkAndFailsTheStart) {
-    TableOf(CLASSID_DAMVIEW_VTELINK).fault = Fault::FailFetch;
+    TableOf(CLASSID_DAMVIEW_VMPLS).fault = Fault::FailFetch;
     BeginWork();
     EXPECT_FALSE(TNQ_IsCfgRecovering(ctx));
     Settle();
     EXPECT_THAT(haAgent.Results(MSG_HA_START_WORK), ElementsAre(-1));
+    EXPECT_THAT(firstBoard.TakeFaults(), Contains(HasSubstr("index:5, cId: 0x973a757")));
+}
+
+// Read by the job, a TE link that fails ends the restore there: the start of work has been answered, and none
+// of the views behind the TE links is read.
+TEST_F(ConfigRestore, ATeLinkThatFailsInTheJobEndsTheRestoreWithoutTheViewsBehindIt) {
+    SwitchDebugOn();
+    config.Store(cfgi::TeLinkRecord{.ifIndex = 21, .mainIfIndex = 21, .mplsTeEnable = 1});
+    TableOf(CLASSID_DAMVIEW_VTELINK).fault = Fault::FailFetch;
+    BeginWork();
+    Settle();
+    EXPECT_THAT(haAgent.Results(MSG_HA_START_WORK), ElementsAre(0));
+    EXPECT_FALSE(TNQ_IsCfgRecovering(ctx));
+    EXPECT_EQ(Diagnosed("Cfg recover finished"), 1u);
     EXPECT_THAT(firstBoard.TakeFaults(), Contains(HasSubstr("index:7, cId: 0x904a31e")));
+    EXPECT_EQ(Printed("Failed to restore te link."), 1u);
+    EXPECT_EQ(Printed("Finish cfg recover of VRINGBASIC."), 0u);
+    EXPECT_EQ(Printed("Not recovering table"), 4u);
 }
 
 TEST_F(ConfigRestore, AStartRepeatedWhileJobsStillRunFinishesOnce) {
@@ -75,7 +97,7 @@ TEST_F(ConfigRestore, AStartRepeatedWhileJobsStillRunFinishesOnce) {
     firstBoard.TakeFaults();
     TableOf(VSYSVRFC).fault = Fault::None;
     BeginWork();
-    EXPECT_EQ(ctx.config.stCfgRecoverList.Size(), 5u);
+    EXPECT_EQ(ctx.config.stCfgRecoverList.Size(), 6u);
 
     Settle();
     EXPECT_THAT(haAgent.Results(MSG_HA_START_WORK), ElementsAre(-1, 0));
@@ -83,10 +105,12 @@ TEST_F(ConfigRestore, AStartRepeatedWhileJobsStillRunFinishesOnce) {
     EXPECT_EQ(Diagnosed("Cfg recover finished"), 1u);
 }
 
+// The second attempt finds the job past the TE links, and reads them at once.
 TEST_F(ConfigRestore, ASecondAttemptMayListTheViewsInAnotherOrder) {
-    FailAllocation(3, MemClass::ConfigRestore);
+    FailAllocation(4, MemClass::ConfigRestore);
     BeginWork();
     EXPECT_THAT(firstBoard.TakeFaults(), Contains(HasSubstr("Proc Cfg Recover List Node error!")));
+    TNQ_FinishTeLinkRestore(ctx);
     TNQ_ProcOneTblCfgRecoverComplete(kStaticCr, ctx);
     BeginWork();
     EXPECT_THAT(Views(TNQ_CFG_RECOVER_NODE_STARTED), ElementsAre(kBidirectional, kStaticCr, kIfProtocol, kRings));
@@ -112,10 +136,13 @@ TEST_F(ConfigRestore, WhicheverBufferIsRefusedARepeatedStartSucceeds) {
             EXPECT_THAT(faults, Contains(HasSubstr("tnq restore fail, ret:12"))) << n;
             EXPECT_EQ(haAgent.StartWork(board, sim::Role::Standby), 0) << n;
         } else {
-            // The ring views are read once the start is answered: a buffer refused there leaves the rest unread.
+            // The TE links and the ring views are read once the start is answered: a buffer refused there leaves
+            // the rest unread.
             EXPECT_THAT(faults, Each(AnyOf(HasSubstr("Proc Cfg AppDb error: classId:0x909af"),
                                            HasSubstr("Proc Cfg AppDb error: classId:0x9c9b146"),
-                                           HasSubstr("tnq restore fail, ret:12, index:1"))))
+                                           HasSubstr("Proc Cfg AppDb error: classId:0x904a31e"),
+                                           HasSubstr("tnq restore fail, ret:12, index:1"),
+                                           HasSubstr("tnq restore fail, ret:12, index:7"))))
                 << n;
         }
         EXPECT_FALSE(TNQ_IsCfgRecovering(ContextOf(board))) << n;
