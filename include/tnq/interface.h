@@ -46,6 +46,12 @@ struct TNQ_IF_CB_S {
     uint32_t TunnelNameIndex;  // non-zero for an outer-layer tunnel's interface, whose state is the tunnel's
     uint8_t OutLayerFlag;      // 1: the interface is such a tunnel's
     Ipv4Addr OutLayerEgress;   // of that tunnel
+
+    // The operator's configuration holds the TE link too. A TE link that both hold stays until both have let
+    // it go; while the tunnel holds it, the interface manager's state and address of it wait in the two below.
+    uint8_t CfgTeLinkFlag;
+    uint8_t IfmIfState;
+    Ipv4Addr IfmIP4Addr;
 };
 
 using InterfaceTree = Tree<&TNQ_IF_CB_S::link, &TNQ_IF_CB_S::IfIndex>;

@@ -1021,18 +1021,14 @@ public:
 
     // Each TE link that is configured has its data subscribed, and its CRC-error data where it has a
     // threshold; so has the interface of each tunnel of an outer layer, which the tunnel makes a TE link of,
-    // without a threshold. Nothing else is. An interface that both have made a TE link is one TE link to the
-    // component, which either's removal deletes: while only one of them holds it, it may have no subscription.
+    // without a threshold. Nothing else is. An interface that both have made a TE link keeps its data
+    // subscribed while either holds it.
     void Examine(const Ifm& ifm, const ConfigPeer& config, const TemClient& tem) {
         if (!ifm.IsRegistered()) findings.push_back(ifm.name + ": the component is not registered");
         if (!ifm.SubscribesTeLinks()) findings.push_back(ifm.name + ": the TE links are not subscribed");
         std::vector<InterfaceTlv> wanted, held;
         const auto links = config.TeLinks();
         const std::set<uint32_t> outerLayer = tem.OuterLayerInterfaces();
-        const auto mayHaveGone = [&](uint32_t ifIndex) {
-            return config.EverTeLinks().contains(ifIndex) && tem.EverOuterLayerInterfaces().contains(ifIndex) &&
-                   !(links.contains(ifIndex) && outerLayer.contains(ifIndex));
-        };
         const auto wantData = [&](uint32_t ifIndex) {
             for (uint16_t tlvType : {Ifm::kMtu, Ifm::kAddress, Ifm::kState, Ifm::kGroupId}) {
                 wanted.push_back({ifIndex, tlvType});
@@ -1048,9 +1044,6 @@ public:
         for (uint32_t ifIndex : ifm.SubscribedInterfaces()) {
             for (uint16_t tlvType : ifm.Subscribed(ifIndex)) held.push_back({ifIndex, tlvType});
         }
-        std::erase_if(wanted, [&](const InterfaceTlv& tlv) {
-            return mayHaveGone(tlv.ifIndex) && ifm.Subscribed(tlv.ifIndex).empty();
-        });
         std::ranges::sort(wanted);
         ExpectSame(ifm.name, "subscription of TLV", wanted, std::move(held));
     }

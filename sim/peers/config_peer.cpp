@@ -173,7 +173,6 @@ std::optional<ConfigAnswer> ConfigPeer::ChangeTeLink(uint32_t ifIndex, QOB_OP_E 
     });
     // The threshold is the interface's: the interface manager reports it with the CRC-error data.
     if (opCode != QOB_OP_DELETE) {
-        everTeLinks_.insert(ifIndex);
         Ifm::Port& port = router_.ifm.At(ifIndex);
         port.crc[1] = coefficient;
         port.crc[2] = power;

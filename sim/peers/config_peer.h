@@ -170,8 +170,6 @@ public:
     std::optional<ConfigAnswer> DeleteAllTeLinks();
     // The TE links as they are stored, by interface.
     std::map<uint32_t, cfgi::TeLinkRecord> TeLinks() const;
-    // The interfaces that have been configured as TE links, stored now or not.
-    const std::set<uint32_t>& EverTeLinks() const { return everTeLinks_; }
 
     // Static LSPs and their names: each stores the record as it now is, in place of the one of the same key,
     // or removes it, and tells the running boards. A batch delete of directions names their interface.
@@ -281,7 +279,6 @@ private:
 
     Router& router_;
     std::map<uint16_t, zok::ConfigTable> stored_;
-    std::set<uint32_t> everTeLinks_;
     uint32_t lastTransNumber_ = 0;
 };
 

@@ -81,12 +81,13 @@ Result ApplyMtu(TNQ_IF_CB_S& ifCb, const IfmInfo& tlv, TNQ_LOCAL_S& ctx) {
 Result ApplyState(TNQ_IF_CB_S& ifCb, const IfmInfo& tlv, TNQ_LOCAL_S& ctx) {
     const uint32_t ifIndex = ifCb.IfIndex;
     if (!Takes<be32>(ifIndex, tlv, ctx)) return Finish(Ending::Stored, ifIndex, tlv, IfmNotice::State, ctx);
+    const auto state = static_cast<uint8_t>(Load<be32>(tlv.value) & 0xFF);
+    ifCb.IfmIfState = state;
     // An outer-layer tunnel's interface has the tunnel's state, which the callbacks still hear of.
     if (ifCb.TunnelNameIndex != 0) {
         TNQ_INFO(ctx, "Recv IFM v4_state msg(IfIndex:0x%x).", ifIndex);
         return Finish(Ending::Published, ifIndex, tlv, IfmNotice::State, ctx);
     }
-    const auto state = static_cast<uint8_t>(Load<be32>(tlv.value) & 0xFF);
     if (state == ifCb.IfState) {
         TNQ_INFO(ctx, "If[IfIndex: %u] state no change or If state is down.\r\n", ifIndex);
         return Finish(Ending::Unchanged, ifIndex, tlv, IfmNotice::State, ctx);
@@ -191,6 +192,7 @@ Result TNQ_IfmCheckIPChange(uint32_t ifIndex, const IfmInfo& tlv, TNQ_LOCAL_S& c
         TNQ_INFO(ctx, "TNQ-IF Start to process, IF IP no change.\r\n");
         result = TNQ_ERR_FAILED;
     }
+    ifCb->IfmIP4Addr = main;
     if (ifCb->TunnelNameIndex == 0) ifCb->IP4Addr = main;
     TNQ_INFO(ctx, "MainIpAddr %u.\r\n", ifCb->IP4Addr);
     return result;

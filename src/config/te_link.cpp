@@ -9,6 +9,11 @@
 // delete would. A marked interface is already gone for the interface manager's data, and an interface
 // enabled meanwhile is left alone. Whatever the configuration says of a marked interface first finishes
 // its delete, so that it acts on the interface as it would after the whole batch.
+//
+// The interface of a tunnel of an outer layer is a TE link that the tunnel holds. The operator may hold it as
+// well: it then has the operator's settings, and stays, with its subscriptions, until both have let it go.
+#include <vector>
+
 #include "channels/ifm.h"
 #include "config/database.h"
 #include "config/views.h"
@@ -19,6 +24,7 @@
 #include "liveness/crc.h"
 #include "store/crc.h"
 #include "store/interface.h"
+#include "tnlc/group.h"
 #include "tnq/log.h"
 #include "tnq/walk.h"
 
@@ -55,6 +61,30 @@ void DeleteAllMarked(TNQ_LOCAL_S& ctx) {
         if (ifCb.IsDeleting) DeleteMarked(ifCb, ctx);
         return true;
     });
+}
+
+// The operator's enable: the link is the operator's, with the operator's settings, whoever held it before.
+Result EnableConfigured(const TNQ_CFG_TELINK_S& teLink, TNQ_LOCAL_S& ctx) {
+    const Result result = TNQ_ProcEnableIfMplsTe(teLink, ctx);
+    if (TNQ_IF_CB_S* ifCb = TNQ_GetIfCbByIfIndex(teLink.uiIfIndex, ctx)) ifCb->CfgTeLinkFlag = 1;
+    return result;
+}
+
+// The operator lets go of a TE link that a tunnel of an outer layer still holds: the link stays, with the
+// tunnel's settings and without the operator's CRC-error threshold.
+void LeaveToOutLayerTunnel(TNQ_IF_CB_S& ifCb, TNQ_LOCAL_S& ctx) {
+    const uint32_t ifIndex = ifCb.IfIndex;
+    if (ifCb.CfgTeLinkFlag == 0) {
+        TNQ_INFO(ctx, "[Delete Te Link]The te link is the out layer tunnel's only.[uiIfIndex = 0x%x]", ifIndex);
+        return;
+    }
+    TNQ_INFO(ctx, "[Delete Te Link]The te link stays with its out layer tunnel.[uiIfIndex = 0x%x]", ifIndex);
+    ifCb.CfgTeLinkFlag = 0;
+    const uint32_t mtu = ifCb.MplsMtu;
+    TNQ_ProDeleteCfgCrc(ifIndex, ctx);
+    TNQ_KeepIfCbForOutLayerTunnel(ifIndex, ctx);
+    const TNQ_IF_CB_S* kept = TNQ_GetIfCbByIfIndex(ifIndex, ctx);
+    if (kept && kept->MplsMtu != mtu) TNQ_IfmRunCallBackFun(ifIndex, IfmNotice::Mtu, ctx);
 }
 
 // Without a job the marked links are deleted at once, in one long call rather than never.
@@ -110,7 +140,7 @@ Result TNQ_ProcCfgCreateTelink(const TNQ_CFG_TELINK_S& teLink, TNQ_LOCAL_S& ctx)
         TNQ_INFO(ctx, "[Enable Te Link] mplsTeEnable is false, no need to create ifCB.");
         return TNQ_OK;
     }
-    return TNQ_ProcEnableIfMplsTe(teLink, ctx);
+    return EnableConfigured(teLink, ctx);
 }
 
 Result TNQ_ProcEnableIfMplsTe(const TNQ_CFG_TELINK_S& teLink, TNQ_LOCAL_S& ctx) {
@@ -138,9 +168,13 @@ Result TNQ_ProcCfgSetTelink(const TNQ_CFG_TELINK_S& teLink, TNQ_LOCAL_S& ctx) {
              teLink.ucMplsTeEnable);
     FinishBatchDelete(teLink.uiIfIndex, ctx);
     if (teLink.ucMplsTeEnable == 0) return TNQ_ProcDisableIfMplsTe(teLink.uiIfIndex, ctx);
-    if (TNQ_GetIfCbByIfIndex(teLink.uiIfIndex, ctx)) return TNQ_ProcUpdateMplsTelink(teLink, ctx);
+    // An interface that only a tunnel of an outer layer has made a TE link is enabled, as one without a block.
+    if (const TNQ_IF_CB_S* ifCb = TNQ_GetIfCbByIfIndex(teLink.uiIfIndex, ctx);
+        ifCb && (ifCb->CfgTeLinkFlag != 0 || ifCb->OutLayerFlag == 0)) {
+        return TNQ_ProcUpdateMplsTelink(teLink, ctx);
+    }
     TNQ_INFO(ctx, "[Set Te Link]There has no ifCb. [uiIfIndex = 0x%x]", teLink.uiIfIndex);
-    return TNQ_ProcEnableIfMplsTe(teLink, ctx);
+    return EnableConfigured(teLink, ctx);
 }
 
 Result TNQ_ProcUpdateMplsTelink(const TNQ_CFG_TELINK_S& teLink, TNQ_LOCAL_S& ctx) {
@@ -247,8 +281,13 @@ Result TNQ_ProcCfgDeleteTelink(const TNQ_CFG_TELINK_S& teLink, TNQ_LOCAL_S& ctx)
 
 // The callbacks may free what uses the interface, so the block is looked up again after them.
 Result TNQ_ProcDisableIfMplsTe(uint32_t ifIndex, TNQ_LOCAL_S& ctx) {
-    if (!TNQ_GetIfCbByIfIndex(ifIndex, ctx)) {
+    TNQ_IF_CB_S* held = TNQ_GetIfCbByIfIndex(ifIndex, ctx);
+    if (!held) {
         TNQ_ERROR(ctx, "[Delete Te Link]TNQ If CB isn't exist. [uiIfIndex = 0x%x]", ifIndex);
+        return TNQ_OK;
+    }
+    if (held->OutLayerFlag != 0) {
+        LeaveToOutLayerTunnel(*held, ctx);
         return TNQ_OK;
     }
     TNQ_INFO(ctx, "[Delete Te Link]Delete TNQ If CB event.[uiIfIndex = 0x%x]", ifIndex);
@@ -268,10 +307,18 @@ Result TNQ_ProcDisableIfMplsTe(uint32_t ifIndex, TNQ_LOCAL_S& ctx) {
 
 // A job that is still deleting the marks of an earlier batch starts again from the lowest interface, for
 // it may have passed interfaces enabled since. The interface of a tunnel of an outer layer is the tunnel's
-// and stays with it.
+// and stays with it, the operator's settings going at once.
 Result TNQ_ProcBatchDeleteTelink(TNQ_LOCAL_S& ctx) {
+    std::vector<uint32_t> shared;
     for (TNQ_IF_CB_S& ifCb : ctx.lsps.interfaces) {
-        if (ifCb.OutLayerFlag == 0) ifCb.IsDeleting = true;
+        if (ifCb.OutLayerFlag == 0) {
+            ifCb.IsDeleting = true;
+        } else if (ifCb.CfgTeLinkFlag != 0) {
+            shared.push_back(ifCb.IfIndex);
+        }
+    }
+    for (const uint32_t ifIndex : shared) {
+        if (TNQ_IF_CB_S* ifCb = TNQ_GetIfCbByIfIndex(ifIndex, ctx)) LeaveToOutLayerTunnel(*ifCb, ctx);
     }
     if (TNQ_JOB_CB_S* job = TNQ_FindJobCb(BatchDeleteJobKey(ctx), ctx)) {
         job->cursor.ifIndex = 0;

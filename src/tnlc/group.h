@@ -28,9 +28,12 @@ void TNQ_LeaveAssociGrpWithoutMembership(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& c
 // A split tunnel that names no group joins that of a membership that TEM names again.
 void TNQ_JoinAssociGrpOfMembership(const AssociTunnelGroupCb& member, TNQ_LOCAL_S& ctx);
 
-// The interface of an out-layer tunnel is a TE link for as long as the tunnel has that flag.
+// The interface of an out-layer tunnel is a TE link for as long as the tunnel has that flag, or the operator
+// holds it too.
 void TNQ_CreateIfCbForOutLayerTunnel(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 Result TNQ_DeleteIfCbForOutLayerTunnel(uint32_t ifIndex, TNQ_LOCAL_S& ctx);
+// The operator has let go of such an interface's TE link, which takes the tunnel's settings again.
+void TNQ_KeepIfCbForOutLayerTunnel(uint32_t ifIndex, TNQ_LOCAL_S& ctx);
 
 Result TNQ_ProcessUpdTnlGrp(const TNQ_TNLGRP_MSG_S& request, bool smoothing, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcessUpdOrCreateAssoTnlGrp(const TNQ_ASSO_TNLGRP_MSG_S& request, bool smoothing, TNQ_LOCAL_S& ctx);

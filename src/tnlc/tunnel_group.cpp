@@ -5,6 +5,7 @@
 // delay-up timer is started by nothing yet: its expiry announces the tunnel again, and a delete stops it.
 #include "store/tunnel_group.h"
 
+#include "channels/ifm.h"
 #include "config/views.h"
 #include "fes/download.h"
 #include "frame/statistics.h"
@@ -188,16 +189,63 @@ Result TNQ_SendTnlmOriginalTnlChangeForSplitTnl(const TNQ_TUNNEL_CB_S& tunnel, T
 }
 
 // ---- Out-layer tunnels ----
+//
+// The interface of such a tunnel is a TE link that the operator may hold as well. A TE link that both hold stays
+// while either does, with its subscriptions; the tunnel's settings are taken only where the operator has none.
+
+namespace {
+
+TNQ_CFG_TELINK_S OutLayerTeLink(uint32_t ifIndex) {
+    return {.uiIfIndex = ifIndex, .uiMainIfIndex = ifIndex, .uiMplsMtu = kOutLayerTeLinkMtu, .ucMplsTeEnable = 1};
+}
+
+// The operator's TE link is the interface's alone again: it has the interface manager's state and address, and
+// ARP hears of its next hops. What left by the tunnel's interface loses its way out with the tunnel, as when the
+// link goes. A standby has the state and address from its master's backup of the block.
+void LeaveToOperator(uint32_t ifIndex, TNQ_LOCAL_S& ctx) {
+    TNQ_INFO(ctx, "The te link stays configured after its out layer tunnel.[uiIfIndex = 0x%x].", ifIndex);
+    TNQ_IfmRunCallBackFun(ifIndex, IfmNotice::TeLinkDelete, ctx);
+    TNQ_IF_CB_S* kept = TNQ_GetIfCbByIfIndex(ifIndex, ctx);
+    if (!kept) return;
+    TNQ_IF_CB_S& interface = *kept;
+    interface.TunnelNameIndex = 0;
+    interface.OutLayerFlag = 0;
+    interface.OutLayerEgress = 0;
+    if (TNQ_IsStandby(ctx)) return;
+    const uint8_t state = interface.IfState;
+    const Ipv4Addr address = interface.IP4Addr;
+    interface.IfState = interface.IfmIfState;
+    interface.IP4Addr = interface.IfmIP4Addr;
+    if (ctx.ha.BacksUpChanges()) TNQ_SendRBIfCb(interface, TNQ_RB_UPDATE_IFCB, ctx);
+    TNQ_COR_KOT_BackupIfcb(interface, 0, ctx);
+    if (TNQ_IsMaster(ctx)) TNQ_CheckAndSendNhpToArp(interface, ctx);
+    // The callbacks may free what uses the interface: the block is not read after them.
+    const bool stateChanged = interface.IfState != state;
+    const bool addressChanged = interface.IP4Addr != address;
+    if (stateChanged) TNQ_IfmRunCallBackFun(ifIndex, IfmNotice::State, ctx);
+    if (addressChanged) TNQ_IfmRunCallBackFun(ifIndex, IfmNotice::Address, ctx);
+}
+
+}  // namespace
 
 void TNQ_CreateIfCbForOutLayerTunnel(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
-    TNQ_INFO(ctx, "Create If CB for out layer tunnel.[uiIfIndex = 0x%x].", tunnel.TnlIfIndex);
-    const TNQ_CFG_TELINK_S teLink{.uiIfIndex = tunnel.TnlIfIndex,
-                                  .uiMainIfIndex = tunnel.TnlIfIndex,
-                                  .uiMplsMtu = kOutLayerTeLinkMtu,
-                                  .ucMplsTeEnable = 1};
-    TNQ_ProcEnableIfMplsTe(teLink, ctx);
-    TNQ_IF_CB_S* interface = TNQ_GetIfCbByIfIndex(tunnel.TnlIfIndex, ctx);
+    const uint32_t ifIndex = tunnel.TnlIfIndex;
+    TNQ_INFO(ctx, "Create If CB for out layer tunnel.[uiIfIndex = 0x%x].", ifIndex);
+    TNQ_IF_CB_S* interface = TNQ_GetIfCbByIfIndex(ifIndex, ctx);
+    // A TE link that a batch delete has yet to reach is the operator's no longer: it goes now, so that the batch
+    // does not take the tunnel's.
+    if (interface && interface->IsDeleting) {
+        TNQ_ProcCfgDeleteTelink({.uiIfIndex = ifIndex, .uiMainIfIndex = interface->MainIfIndex}, ctx);
+        interface = TNQ_GetIfCbByIfIndex(ifIndex, ctx);
+    }
+    // A TE link that the operator holds keeps the operator's settings and the subscriptions they give.
+    if (!interface || interface->CfgTeLinkFlag == 0) {
+        TNQ_ProcEnableIfMplsTe(OutLayerTeLink(ifIndex), ctx);
+        interface = TNQ_GetIfCbByIfIndex(ifIndex, ctx);
+    }
     if (!TNQ_EXPECT(interface)) return;
+    // There is no ARP on a tunnel: next hops that the operator's TE link announced go.
+    if (interface->TunnelNameIndex == 0 && TNQ_IsMaster(ctx)) TNQ_WithdrawNhpFromArp(*interface, ctx);
     // The interface stands for the tunnel: it is up, and its address is the tunnel's far end. The interface
     // manager's state and address of it are not taken from now on, so a block made anew when the tunnel comes
     // back has these or nothing.
@@ -209,7 +257,18 @@ void TNQ_CreateIfCbForOutLayerTunnel(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S&
 }
 
 Result TNQ_DeleteIfCbForOutLayerTunnel(uint32_t ifIndex, TNQ_LOCAL_S& ctx) {
+    TNQ_IF_CB_S* interface = TNQ_GetIfCbByIfIndex(ifIndex, ctx);
+    if (interface && interface->CfgTeLinkFlag != 0) {
+        LeaveToOperator(ifIndex, ctx);
+        return TNQ_OK;
+    }
+    // The tunnel was the last to hold the TE link, which goes whole.
+    if (interface) interface->OutLayerFlag = 0;
     return TNQ_ProcCfgDeleteTelink(TNQ_CFG_TELINK_S{.uiIfIndex = ifIndex}, ctx);
+}
+
+void TNQ_KeepIfCbForOutLayerTunnel(uint32_t ifIndex, TNQ_LOCAL_S& ctx) {
+    TNQ_ProcEnableIfMplsTe(OutLayerTeLink(ifIndex), ctx);
 }
 
 // ---- Delay-up timer ----

@@ -207,12 +207,13 @@ protected:
         Settle();
     }
 
-    // Interface 500 as a forwarding adjacency, on which an outer tunnel may be added.
+    // Interface 500 as a forwarding adjacency, on which an outer tunnel may be added. The operator makes it a TE
+    // link too, unless told not to: the tunnel alone makes it one.
     static constexpr uint32_t kTunnelIf = 500;
-    void AddTunnelInterface() {
+    void AddTunnelInterface(bool teLink = true) {
         StartStandby();
         ifm.Change(kTunnelIf, {.address = kOutIfAddress + 0x200, .groupId = kGroup});
-        config.ChangeTeLink(kTunnelIf, QOB_OP_ADD);
+        if (teLink) config.ChangeTeLink(kTunnelIf, QOB_OP_ADD);
         Settle();
     }
     static sim::Tunnel OuterTunnel() {
@@ -242,9 +243,9 @@ protected:
 
     // An egress LSP in loopback, cleared after the given minutes, loses its backward direction, which leaves by an
     // outer tunnel that TEM deletes, and its forward one is set again on its own: the engines have lost the LSP's
-    // object with the backward direction.
+    // object with the backward direction. The tunnel alone holds its interface's TE link, which goes with it.
     void LoopBackThenSetTheForwardDirectionAlone(uint32_t clearMinutes) {
-        AddTunnelInterface();
+        AddTunnelInterface(false);
         const sim::Tunnel outer = tem.Add(OuterTunnel());
         ASSERT_EQ(outer.code, AnswerCode::Success);
         SetDirectMode(true);
@@ -1053,44 +1054,88 @@ TEST_F(StaticBiLsps, AnOuterTunnelAddedAgainOnItsInterfaceStillCarriesADirection
     ExpectNothingLeft();
 }
 
-// A TE link that the operator configures on the interface of an outer tunnel is the tunnel's too: one of the two
-// taking it away deletes it, subscriptions and all, and it is back only once either makes it again.
-TEST_F(StaticBiLsps, ATeLinkSharedWithAnOuterTunnelGoesWithEitherAndComesBackWithEither) {
+// A TE link that the operator configures on the interface of an outer tunnel is the tunnel's too, and stays, with
+// its subscriptions, while either holds it. The operator's delete leaves the tunnel its interface and the
+// direction that leaves by it. The tunnel's delete leaves the operator a TE link with the interface manager's state
+// and address, the one that it told while the tunnel held the interface, and a direction may leave by it to a next
+// hop that ARP hears of. The link goes, subscriptions and all, once the other lets it go too.
+TEST_F(StaticBiLsps, ATeLinkSharedWithAnOuterTunnelStaysUntilBothHaveLetItGo) {
     const std::set<uint16_t> data{sim::Ifm::kMtu, sim::Ifm::kState, sim::Ifm::kAddress, sim::Ifm::kGroupId};
-    const auto held = [&] {
-        const zok::Board::Scope scope{Master().Platform()};
-        return TNQ_GetIfCbByIfIndex(kTunnelIf, ContextOf(Master())) != nullptr;
+    const Ipv4Addr ifmAddress = kOutIfAddress + 0x300;
+    const auto interfaceOf = [&](sim::ControlBoard& board) {
+        const zok::Board::Scope scope{board.Platform()};
+        return TNQ_GetIfCbByIfIndex(kTunnelIf, ContextOf(board));
+    };
+    const auto boards = {std::pair{"master", &Master()}, {"standby", &Standby()}};
+    const auto leaveByInterface = [&] {
+        ASSERT_FALSE(engine.tables.nhlfes.empty());
+        for (const fesi::Nhlfe& nhlfe : engine.tables.nhlfes.All()) EXPECT_EQ(uint32_t{nhlfe.outIfIndex}, kTunnelIf);
+        ASSERT_TRUE(tem.slspReports.contains(kLspNameId));
+        EXPECT_EQ(tem.slspReports.at(kLspNameId).status, 1);
     };
     AddTunnelInterface();
-    for (bool configurationLetsGo : {false, true}) {
-        const sim::Tunnel outer = tem.Add(OuterTunnel());
-        ASSERT_EQ(outer.code, AnswerCode::Success);
-        EXPECT_EQ(ifm.Subscribed(kTunnelIf), data) << configurationLetsGo;
-        if (configurationLetsGo) {
-            config.ChangeTeLink(kTunnelIf, QOB_OP_DELETE);
-        } else {
-            tem.Delete(outer);
-        }
-        Settle();
-        EXPECT_FALSE(held()) << configurationLetsGo;
-        EXPECT_THAT(ifm.Subscribed(kTunnelIf), IsEmpty()) << configurationLetsGo;
-        EXPECT_THAT(sim::Disagreements(*this), IsEmpty()) << configurationLetsGo;
 
-        if (configurationLetsGo) {
-            tem.Delete(outer);
-            Settle();
-            EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
-            tem.Add(OuterTunnel());
-        } else {
-            config.ChangeTeLink(kTunnelIf, QOB_OP_SET);
-        }
-        Settle();
-        EXPECT_TRUE(held()) << configurationLetsGo;
-        EXPECT_EQ(ifm.Subscribed(kTunnelIf), data) << configurationLetsGo;
-        EXPECT_THAT(sim::Disagreements(*this), IsEmpty()) << configurationLetsGo;
+    // The operator lets go first.
+    sim::Tunnel outer = tem.Add(OuterTunnel());
+    ASSERT_EQ(outer.code, AnswerCode::Success);
+    sim::Tunnel tunnel = ConfigureOverTunnel(outer);
+    leaveByInterface();
+    config.ChangeTeLink(kTunnelIf, QOB_OP_DELETE);
+    Advance(4s);
+    for (const auto& [name, board] : boards) {
+        const TNQ_IF_CB_S* interface = interfaceOf(*board);
+        ASSERT_NE(interface, nullptr) << name;
+        EXPECT_EQ(interface->OutLayerFlag, 1) << name;
+        EXPECT_EQ(interface->IfState, TNQ_IF_STATE_UP) << name;
+        EXPECT_EQ(interface->IP4Addr, outer.key.Ipv4().egress) << name;
     }
-    tem.Delete(OuterTunnel());
+    EXPECT_EQ(ifm.Subscribed(kTunnelIf), data);
+    leaveByInterface();
+    EXPECT_TRUE(arpAgent.Table().empty());
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+    config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
     Settle();
+    DeleteTunnel(tunnel);
+    tem.Delete(outer);
+    Settle();
+    for (const auto& [name, board] : boards) EXPECT_EQ(interfaceOf(*board), nullptr) << name;
+    EXPECT_THAT(ifm.Subscribed(kTunnelIf), IsEmpty());
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+
+    // The tunnel lets go first.
+    config.ChangeTeLink(kTunnelIf, QOB_OP_ADD);
+    outer = tem.Add(OuterTunnel());
+    ASSERT_EQ(outer.code, AnswerCode::Success);
+    ifm.Change(kTunnelIf, {.address = ifmAddress, .groupId = kGroup});
+    Settle();
+    EXPECT_EQ(interfaceOf(Master())->IP4Addr, outer.key.Ipv4().egress);
+    tem.Delete(outer);
+    Settle();
+    for (const auto& [name, board] : boards) {
+        const TNQ_IF_CB_S* interface = interfaceOf(*board);
+        ASSERT_NE(interface, nullptr) << name;
+        EXPECT_EQ(interface->OutLayerFlag, 0) << name;
+        EXPECT_EQ(interface->TunnelNameIndex, 0U) << name;
+        EXPECT_EQ(interface->IfState, TNQ_IF_STATE_UP) << name;
+        EXPECT_EQ(interface->IP4Addr, ifmAddress) << name;
+    }
+    EXPECT_EQ(ifm.Subscribed(kTunnelIf), data);
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+    Configure(Forward(kTunnelIf, ifmAddress + 1));
+    tunnel = AddTunnel();
+    tem.BindStaticLsp(tunnel.stId, kLspNameId);
+    Advance(4s);
+    leaveByInterface();
+    EXPECT_TRUE(arpAgent.Holds(kTunnelIf, ifmAddress + 1));
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+    config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+    Settle();
+    DeleteTunnel(tunnel);
+    config.ChangeTeLink(kTunnelIf, QOB_OP_DELETE);
+    Settle();
+    for (const auto& [name, board] : boards) EXPECT_EQ(interfaceOf(*board), nullptr) << name;
+    EXPECT_THAT(ifm.Subscribed(kTunnelIf), IsEmpty());
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
     ExpectNothingLeft();
 }
 

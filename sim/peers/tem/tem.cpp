@@ -186,7 +186,6 @@ void TemClient::AskToAdd(const Tunnel& tunnel) {
     if (const auto before = tunnels_.find(tunnel.key); before != tunnels_.end()) {
         asked = std::move(before->second.askedForBfdState);
     }
-    if (tunnel.outLayer) everOuterLayer_.insert(tunnel.ifIndex);
     Tunnel& listed = tunnels_[tunnel.key] = tunnel;
     listed.code = AnswerCode::None;
     listed.namedNoLsp = {};
@@ -207,7 +206,6 @@ void TemClient::Update(std::span<const Tunnel> tunnels) {
     Batch batch(*this, MSG_TNQI_UPDATE);
     for (const Tunnel& tunnel : tunnels) {
         batch.Add([&](TlvWriter& out) { WriteUpdate(out, tunnel); });
-        if (tunnel.outLayer) everOuterLayer_.insert(tunnel.ifIndex);
         const auto listed = tunnels_.find(tunnel.key);
         if (listed == tunnels_.end()) continue;
         Tunnel updated = tunnel;

@@ -322,8 +322,6 @@ public:
     // The interfaces of the tunnels of an outer layer that were added with success: the component makes each a
     // TE link of its own.
     std::set<uint32_t> OuterLayerInterfaces() const;
-    // The interfaces of every tunnel of an outer layer that has been added or updated, held now or not.
-    const std::set<uint32_t>& EverOuterLayerInterfaces() const { return everOuterLayer_; }
     size_t Unanswered() const { return open_.size(); }
 
     // The component holds what TEM last sent: the spans of the BFD state that TEM no longer asks for end.
@@ -364,7 +362,6 @@ private:
     void NoteAsked(Tunnel& listed) const;
 
     TunnelMap tunnels_;
-    std::set<uint32_t> everOuterLayer_;
     std::map<TNQ_LSP_KEY_S, EgressOam, ByLspKey> egressOams_;
     std::map<TNQ_TUNNEL_KEY_S, OpenAdd, ByKey> open_;
     std::map<uint32_t, TunnelGroupRecord> groups_;
