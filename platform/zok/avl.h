@@ -31,12 +31,30 @@ struct TreeLink {
     TreeLink* right = nullptr;
 };
 
+// A link whose tree also keeps in each element the count of the elements below it and itself, so that the tree
+// tells an element's position in its order, and finds the element at a position, in one pass from the root. A
+// tree whose link is of this type keeps the counts as it links and unlinks; it costs a write to each element
+// above the one that changes, and a count taken again of those that the balancing moves.
+struct CountedTreeLink : TreeLink {
+    CountedTreeLink() = default;
+    CountedTreeLink(const CountedTreeLink&) : TreeLink() {}
+    CountedTreeLink& operator=(const CountedTreeLink&) { return *this; }
+
+    uint32_t count = 0;
+};
+
 // The untyped half. A tree's header has the root as its parent, and the first and last as its children.
 void KEW_AVL3_Init(TreeLink& header);
 void KEW_AVL3_Link(TreeLink& header, TreeLink& parent, bool asLeft, TreeLink& link);
 void KEW_AVL3_Unlink(TreeLink& header, TreeLink& link);
 // Exchanges the elements of two trees.
 void KEW_AVL3_Swap(TreeLink& header, TreeLink& other);
+void KEW_AVL3_LinkCounted(TreeLink& header, TreeLink& parent, bool asLeft, CountedTreeLink& link);
+void KEW_AVL3_UnlinkCounted(TreeLink& header, CountedTreeLink& link);
+// From 1 at the first element.
+uint32_t KEW_AVL3_Position(const TreeLink& header, const CountedTreeLink& link);
+// Null past the last, and at 0.
+TreeLink* KEW_AVL3_AtPosition(const TreeLink& header, uint32_t position);
 TreeLink* KEW_AVL3_Next(const TreeLink& link);
 TreeLink* KEW_AVL3_Prev(const TreeLink& link);
 inline TreeLink* KEW_AVL3_Root(const TreeLink& header) {
@@ -81,6 +99,8 @@ public:
     }
 
     using Key = std::remove_cvref_t<decltype(KeyOf(std::declval<const Element&>()))>;
+    using LinkType = std::remove_cvref_t<decltype(std::declval<Element&>().*Link)>;
+    static constexpr bool kCounted = std::is_same_v<LinkType, CountedTreeLink>;
 
     Tree() { KEW_AVL3_Init(header_); }
     Tree(const Tree&) = delete;
@@ -102,8 +122,7 @@ public:
             if (order == 0) return ElementOf(at);
             parent = at;
         }
-        KEW_AVL3_Link(header_, *parent, order < 0, element.*Link);
-        ++size_;
+        LinkBelow(*parent, order < 0, element);
         return nullptr;
     }
 
@@ -134,15 +153,18 @@ public:
     // Links an element of the key that `place` was found for, if the tree is still as it was then.
     bool LinkAt(Element& element, const Place& place) {
         if (place.size != size_ || place.erasures != erasures_) return false;
-        KEW_AVL3_Link(header_, *place.parent, place.asLeft, element.*Link);
-        ++size_;
+        LinkBelow(*place.parent, place.asLeft, element);
         return true;
     }
 
     // Does nothing to an element that is not linked.
     void Erase(Element& element) {
         if (!(element.*Link).IsLinked()) return;
-        KEW_AVL3_Unlink(header_, element.*Link);
+        if constexpr (kCounted) {
+            KEW_AVL3_UnlinkCounted(header_, element.*Link);
+        } else {
+            KEW_AVL3_Unlink(header_, element.*Link);
+        }
         --size_;
         ++erasures_;
     }
@@ -179,6 +201,15 @@ public:
     Element* Next(const Element& element) const { return ElementOrNull(KEW_AVL3_Next(element.*Link)); }
     Element* Prev(const Element& element) const {
         return &(element.*Link) == header_.left ? nullptr : ElementOf(KEW_AVL3_Prev(element.*Link));
+    }
+
+    // Of a counted tree: how many elements lie at or before this linked one, and the element with that many.
+    uint32_t PositionOf(const Element& element) const requires kCounted {
+        return KEW_AVL3_Position(header_, element.*Link);
+    }
+    Element* AtPosition(uint32_t position) const requires kCounted {
+        TreeLink* link = KEW_AVL3_AtPosition(header_, position);
+        return link ? ElementOf(link) : nullptr;
     }
 
     // The body of a range-for may erase and free any elements, the current one included: the walk then
@@ -329,6 +360,15 @@ public:
 private:
     static void Prefetch(const Element& element) { PrefetchBlock(element); }
 
+    void LinkBelow(TreeLink& parent, bool asLeft, Element& element) {
+        if constexpr (kCounted) {
+            KEW_AVL3_LinkCounted(header_, parent, asLeft, element.*Link);
+        } else {
+            KEW_AVL3_Link(header_, parent, asLeft, element.*Link);
+        }
+        ++size_;
+    }
+
     // What a step of a search reads: the link, and the key if it is a member that may lie on the next line.
     static void PrefetchStep(const TreeLink& link) {
         __builtin_prefetch(&link);
@@ -338,8 +378,10 @@ private:
         }
     }
 
-    static Element* ElementOf(TreeLink* link) { return boost::intrusive::get_parent_from_member(link, Link); }
-    static TreeLink& LinkOf(const Element& element) { return const_cast<TreeLink&>(element.*Link); }
+    static Element* ElementOf(TreeLink* link) {
+        return boost::intrusive::get_parent_from_member(static_cast<LinkType*>(link), Link);
+    }
+    static TreeLink& LinkOf(const Element& element) { return const_cast<LinkType&>(element.*Link); }
     Element* ElementOrNull(TreeLink* link) const { return link == &header_ ? nullptr : ElementOf(link); }
 
     static int Order(const Key& key, TreeLink* link) {

@@ -52,6 +52,62 @@ TEST(Tree, AgreesWithAStandardSet) {
     EXPECT_THAT(backwards, testing::ElementsAreArray(model.rbegin(), model.rend()));
 }
 
+struct CountedItem {
+    uint32_t key;
+    CountedTreeLink inTree;
+};
+constexpr uint32_t HashOfCountedKey(uint32_t key) { return key; }
+using CountedItems = RememberingTree<Tree<&CountedItem::inTree, &CountedItem::key>, HashOfCountedKey, 16>;
+
+// Each element's position and the element at each position stay those of the order, as elements come and go
+// in every order, runs of rising and falling keys among them, which the balancing turns most.
+TEST(Tree, CountedTreeTellsPositions) {
+    sim::Random random(7);
+    std::vector<CountedItem> items(400);
+    for (uint32_t key = 0; key < items.size(); ++key) items[key].key = key;
+    CountedItems tree;
+    std::set<uint32_t> model;
+    const auto check = [&](const char* how) {
+        uint32_t position = 0;
+        for (const uint32_t key : model) {
+            ++position;
+            ASSERT_EQ(tree.PositionOf(items[key]), position) << how << ", key " << key;
+            ASSERT_EQ(tree.AtPosition(position), &items[key]) << how << ", position " << position;
+        }
+        ASSERT_EQ(tree.AtPosition(0), nullptr) << how;
+        ASSERT_EQ(tree.AtPosition(position + 1), nullptr) << how;
+    };
+    const auto insert = [&](uint32_t key) {
+        // Half of them where a search in vain left the place.
+        if (random.Percent(50)) (void)tree.Find(key);
+        ASSERT_EQ(tree.Insert(items[key]), model.insert(key).second);
+    };
+    const auto erase = [&](uint32_t key) {
+        tree.Erase(items[key]);
+        model.erase(key);
+        ASSERT_FALSE(items[key].inTree.IsLinked());
+    };
+    for (uint32_t key = 0; key < 200; ++key) insert(key);
+    check("rising");
+    for (uint32_t key = 399; key >= 200; --key) insert(key);
+    check("falling");
+    for (uint32_t key = 0; key < 400; key += 3) erase(key);
+    check("every third erased");
+    for (int step = 0; step < 3000; ++step) {
+        const uint32_t key = random.Below(static_cast<uint32_t>(items.size()));
+        if (random.Percent(50)) {
+            insert(key);
+        } else {
+            erase(key);
+        }
+        if (step % 100 == 0) check("at random");
+    }
+    check("at random");
+    while (CountedItem* first = tree.PopFirst()) model.erase(first->key);
+    EXPECT_TRUE(model.empty());
+    EXPECT_EQ(tree.AtPosition(1), nullptr);
+}
+
 // The elements change trees whole, each still in order, and each tree goes on working.
 TEST(Tree, SwapExchangesTheElements) {
     std::vector<Item> items(200);
