@@ -42,8 +42,7 @@ struct Store {
     InSegsByLabel inSegsByLabel;
     OutSegsByIndex outSegsByIndex;
     OutSegsByLabel outSegsByLabel;
-    // Kept as LSPs join the key tree, as the store keeps it.
-    LspPageEnd pageEnd;
+    LspsByEgress byEgress;
 };
 
 // Its bytes go out in messages and come in from them; a copy lands at the next free place of a buffer.
@@ -79,6 +78,7 @@ public:
     ~FloorBoard() {
         const zok::Board::Scope scope(board_);
         while (TNQ_LSP_CB_S* lsp = store_.byKey.PopFirst()) {
+            store_.byEgress.Erase(*lsp);
             store_.byXcIndex.Erase(*lsp);
             while (TNQ_IN_SEGMENT_CB_S* inSeg = lsp->inSegs.PopFirst()) Free(*inSeg);
             while (TNQ_OUT_SEGMENT_CB_S* outSeg = lsp->outSegs.PopFirst()) Free(*outSeg);
@@ -96,7 +96,7 @@ public:
         auto* outSeg = ZOK_New<TNQ_OUT_SEGMENT_CB_S>(handles_[Slot(MemClass::OutSegment)]);
         lsp->key = key;
         lsp->LspXcIndex = index;
-        if (store_.byKey.Insert(*lsp)) store_.pageEnd.Follow(store_.byKey, key, 1);
+        if (store_.byKey.Insert(*lsp)) (void)store_.byEgress.Insert(*lsp);
         (void)store_.byXcIndex.Insert(*lsp);
 
         inSeg->lsp = lsp;

@@ -253,7 +253,7 @@ struct TNQ_SRTE_STACK_CB_S;
 
 struct TNQ_LSP_CB_S {
     // A search touches only the link and the key, so they lie side by side.
-    TreeLink byKey;
+    CountedTreeLink byKey;
     TNQ_LSP_KEY_S key;
     TreeLink byXcIndex;
     uint32_t LspXcIndex;
@@ -312,6 +312,7 @@ struct TNQ_LSP_CB_S {
     TNQ_SELFPING_NODE_S* selfPingNode;
     TNQ_SELFPING_INFO_S* selfPingInfo;
     TreeLink withSelfPingInfo;  // linked while selfPingInfo is there
+    TreeLink byEgress;          // while in the IPv4 key tree
 
     bool Is(LspTypeBit bit) const { return (LspType & bit) != 0; }
 };
@@ -329,6 +330,18 @@ inline constexpr size_t TNQ_REMEMBERED_LSP_KEYS = 16384;
 inline constexpr size_t TNQ_REMEMBERED_LSPS = 4096;
 using LspsByKey = RememberingTree<Tree<&TNQ_LSP_CB_S::byKey, &TNQ_LSP_CB_S::key, TNQ_CompareLspKey>, TNQ_HashLspKey,
                                   TNQ_REMEMBERED_LSP_KEYS>;
+// The LSPs of the IPv4 key tree by the egress LSR id of their keys, and among those of one egress in the order of
+// the key tree: a walk for the LSPs of one egress passes over none of another.
+struct LspEgressKey {
+    Ipv4Addr egress;
+    TNQ_LSP_KEY_S key;
+};
+inline LspEgressKey EgressKeyOf(const TNQ_LSP_CB_S& lsp) { return {lsp.key.Ipv4().egress, lsp.key}; }
+inline int TNQ_CompareLspEgressKey(const LspEgressKey& a, const LspEgressKey& b) {
+    if (a.egress != b.egress) return a.egress < b.egress ? -1 : 1;
+    return TNQ_CompareLspKey(a.key, b.key);
+}
+using LspsByEgress = Tree<&TNQ_LSP_CB_S::byEgress, EgressKeyOf, TNQ_CompareLspEgressKey>;
 using LspsByXcIndex =
     RememberingTree<Tree<&TNQ_LSP_CB_S::byXcIndex, &TNQ_LSP_CB_S::LspXcIndex>, TNQ_HashNumber, TNQ_REMEMBERED_LSPS>;
 

@@ -4,8 +4,6 @@
 // Its cursor is a position: the number of LSPs visited since the first of the tree. A page that fills is
 // marked as having more even when no LSP follows, and the next one then comes back empty. Without
 // conditions only the IPv4 tree is listed.
-#include <cstdlib>
-
 #include "display/display.h"
 #include "display/paging.h"
 #include "display/record_columns.h"
@@ -285,31 +283,10 @@ Result TNQ_CheckLspInfoByParam(const TNQ_LSP_CB_S* lsp, const LspFilter& filter,
 namespace {
 
 // The LSP at position `cursor` + 1 of the walk over the whole tree, where a page whose cursor is `cursor` begins,
-// or null past the end. It is stepped to from the nearest of the tree's first LSP, its last and where the last
-// page ended, whose position the tree's changes since have kept: a page that goes on from the last, also after
-// LSPs came and went meanwhile, costs no more than the steps over those that changed before it.
-TNQ_LSP_CB_S* WalkStart(const LspsByKey& tree, uint32_t cursor, const TNQ_LOCAL_S& ctx) {
-    if (cursor >= tree.Size()) return nullptr;
-    TNQ_LSP_CB_S* at = tree.First();
-    int64_t steps = cursor;
-    if (const int64_t fromLast = int64_t{tree.Size()} - 1 - cursor; fromLast < steps) {
-        at = tree.Last();
-        steps = -fromLast;
-    }
-    const LspPageEnd& end = ctx.lsps.pageEnd;
-    const int64_t fromEnd = int64_t{cursor} - end.position;
-    if (end.tree == &tree && end.position <= tree.Size() && std::abs(fromEnd) < std::abs(steps)) {
-        // The LSP after the page's end is at its position + 1, or past the last.
-        at = tree.FindNext(end.key);
-        steps = fromEnd;
-        if (!at) {
-            at = tree.Last();
-            ++steps;
-        }
-    }
-    for (; steps > 0 && at; --steps) at = tree.Next(*at);
-    for (; steps < 0 && at; ++steps) at = tree.Prev(*at);
-    return at;
+// or null past the end. The key tree counts the LSPs below each of its own, so that it is found in one descent,
+// however the tree changed since the page before.
+TNQ_LSP_CB_S* WalkStart(const LspsByKey& tree, uint32_t cursor) {
+    return cursor >= tree.Size() ? nullptr : tree.AtPosition(cursor + 1);
 }
 
 // A response holds fewer records than a large query number may ask for: the page ends before the LSP whose
@@ -317,9 +294,7 @@ TNQ_LSP_CB_S* WalkStart(const LspsByKey& tree, uint32_t cursor, const TNQ_LOCAL_
 // holds a record ends so.
 Result LeavePageBefore(const LspsByKey& tree, const TNQ_LSP_CB_S& lsp, uint32_t position, QOB_RESPONSE_S& response,
                        TNQ_LOCAL_S& ctx) {
-    const TNQ_LSP_CB_S* before = tree.Prev(lsp);
-    if (!TNQ_EXPECT(before != nullptr)) return TNQ_ERR;
-    ctx.lsps.pageEnd = {&tree, position - 1, before->key};
+    if (!TNQ_EXPECT(tree.Prev(lsp) != nullptr)) return TNQ_ERR;
     return TNQ_LeaveNextPage(response, be32{position - 1}, ctx);
 }
 
@@ -331,93 +306,100 @@ Result WalkLsps(const LspsByKey& tree, uint32_t cursor, uint32_t queryNum, QOB_R
     Result last = TNQ_OK;
     uint32_t position = cursor;
     uint32_t count = 0;
-    for (const TNQ_LSP_CB_S& lsp : LspsByKey::Walk(tree, WalkStart(tree, cursor, ctx))) {
+    for (const TNQ_LSP_CB_S& lsp : LspsByKey::Walk(tree, WalkStart(tree, cursor))) {
         ++position;
         last = add(lsp);
         if (last == TNQ_ERR && count != 0) return LeavePageBefore(tree, lsp, position, response, ctx);
         if (last == TNQ_OK) ++count;
         if (count < queryNum) continue;
-        ctx.lsps.pageEnd = {&tree, position, lsp.key};
         return TNQ_LeaveNextPage(response, be32{position}, ctx);
     }
     return last;
 }
 
-// The LSPs of the tree that lie before the first of the type with the tunnel id, among those of the type, whose
-// keys begin with the tunnel id.
-uint32_t LspsBeforeTunnelId(const LspsByKey& tree, LspKeyType type, uint16_t tunnelId, const TNQ_LOCAL_S& ctx) {
-    const auto& runs = ctx.lsps.typeCounts.byTunnelIdRun[static_cast<size_t>(TNQ_LspTypeSlotOf(type))];
-    const uint32_t run = tunnelId / TNQ_TUNNEL_ID_RUN;
-    uint32_t before = 0;
-    for (uint32_t earlier = 0; earlier < run; ++earlier) before += runs[earlier];
-    TNQ_LSP_KEY_S start{};
-    start.type = type;
-    start.tunnelId = static_cast<uint16_t>(run * TNQ_TUNNEL_ID_RUN);
-    for (const TNQ_LSP_CB_S& lsp : tree.From(start)) {
-        if (lsp.key.type != type || lsp.key.tunnelId >= tunnelId) break;
-        ++before;
+// A page of a filtered walk that visits only some LSPs of the tree, in the tree's order: the others would all fail
+// the filter. An LSP's position in the walk over every LSP is the tree's count of those at or before it.
+template <class Add>
+class FilteredPage {
+public:
+    FilteredPage(const LspsByKey& tree, uint32_t queryNum, QOB_RESPONSE_S& response, Add& add, TNQ_LOCAL_S& ctx)
+        : tree_(tree), queryNum_(queryNum), response_(response), add_(add), ctx_(ctx) {}
+
+    // Whether the page ended at or before the LSP; `ended` then holds its result.
+    bool Visit(const TNQ_LSP_CB_S& lsp) {
+        visited_ = &lsp;
+        last_ = add_(lsp);
+        if (last_ == TNQ_ERR && count_ != 0) {
+            ended = LeavePageBefore(tree_, lsp, tree_.PositionOf(lsp), response_, ctx_);
+            return true;
+        }
+        if (last_ == TNQ_OK) ++count_;
+        if (count_ < queryNum_) return false;
+        ended = TNQ_LeaveNextPage(response_, be32{tree_.PositionOf(lsp)}, ctx_);
+        return true;
     }
-    return before;
+
+    // The walk over every LSP would end with the tree's last, which fails the filter unless it was visited.
+    Result AtEnd() const { return visited_ == tree_.Last() ? last_ : TNQ_ERR_FAILED; }
+
+    Result ended = TNQ_OK;
+
+private:
+    const LspsByKey& tree_;
+    uint32_t queryNum_;
+    QOB_RESPONSE_S& response_;
+    Add& add_;
+    TNQ_LOCAL_S& ctx_;
+    Result last_ = TNQ_OK;
+    const TNQ_LSP_CB_S* visited_ = nullptr;
+    uint32_t count_ = 0;
+};
+
+// The IPv4 test lets through only LSPs of the filter's egress, which the egress index holds side by side.
+bool WalksOneEgress(const LspsByKey& tree, const LspFilter& filter, const TNQ_LOCAL_S& ctx) {
+    return &tree == &ctx.lsps.byKey && filter.egress != 0 && (filter.keyType & kIpv6AddressTestBits) == 0 &&
+           !filter.hasTunnelId;
 }
 
-// A filtered walk visits only the runs of the tree in which an LSP may pass: the key types that the filter lets
-// through and, of those whose keys begin with the tunnel id, only the LSPs of the filter's tunnel id. Each run
-// begins at the position that the counts of the types before it, and of the tunnel ids before it, give
-// (LspTypeCounts); a run that begins at or before the cursor's position begins where the page does (WalkStart).
-// The LSPs passed over would all fail the filter, so the page, its cursor and its result are those of the walk
-// over every LSP.
+// A filtered walk visits only the LSPs of the tree that may pass: with an egress, those of the egress; else the runs
+// of the key types that the filter lets through and, of those whose keys begin with the tunnel id, only the LSPs of
+// the filter's tunnel id. Each begins at the page's first LSP or after it. The LSPs passed over would all fail the
+// filter, so the page, its cursor and its result are those of the walk over every LSP.
 template <class Add>
 Result WalkFilteredLsps(const LspsByKey& tree, uint32_t cursor, uint32_t queryNum, const LspFilter& filter,
                         QOB_RESPONSE_S& response, Add add, TNQ_LOCAL_S& ctx) {
-    const LspTypeCounts& counts = ctx.lsps.typeCounts;
-    const bool ipv6 = &tree == &ctx.lsps.ipv6ByKey;
-    uint32_t inTree = 0;
-    for (const LspKeyType type : TNQ_LSP_KEY_TYPES_IN_ORDER) {
-        if (IsIpv6(type) == ipv6) inTree += counts.lsps[static_cast<size_t>(TNQ_LspTypeSlotOf(type))];
-    }
-    if (counts.lsps[static_cast<size_t>(LspTypeSlot::Other)] != 0 || !TNQ_EXPECT(inTree == tree.Size())) {
+    // An LSP of a key type unknown here lies between the runs, and may pass.
+    if (ctx.lsps.typeCounts.lsps[static_cast<size_t>(LspTypeSlot::Other)] != 0) {
         return WalkLsps(tree, cursor, queryNum, response, add, ctx);
     }
-    TNQ_LSP_CB_S* const resume = cursor == 0 ? nullptr : WalkStart(tree, cursor, ctx);
+    TNQ_LSP_CB_S* const resume = WalkStart(tree, cursor);
+    if (!resume) return TNQ_OK;
+    FilteredPage<Add> page(tree, queryNum, response, add, ctx);
 
-    Result last = TNQ_OK;
-    const TNQ_LSP_CB_S* visited = nullptr;
-    uint32_t count = 0;
-    uint32_t before = 0;
+    if (WalksOneEgress(tree, filter, ctx)) {
+        const LspsByEgress& byEgress = ctx.lsps.byEgress;
+        for (const TNQ_LSP_CB_S& lsp :
+             LspsByEgress::Walk(byEgress, byEgress.FindOrNext({filter.egress, resume->key}))) {
+            if (lsp.key.Ipv4().egress != filter.egress) break;
+            if (page.Visit(lsp)) return page.ended;
+        }
+        return page.AtEnd();
+    }
+
     for (const LspKeyType type : TNQ_LSP_KEY_TYPES_IN_ORDER) {
-        if (IsIpv6(type) != ipv6) continue;
-        const uint32_t ofType = counts.lsps[static_cast<size_t>(TNQ_LspTypeSlotOf(type))];
-        uint32_t position = before;
-        before += ofType;
-        if (ofType == 0 || !KeyTypeMayPass(type, filter)) continue;
-
+        if (IsIpv6(type) != (&tree == &ctx.lsps.ipv6ByKey) || !KeyTypeMayPass(type, filter)) continue;
         const bool oneTunnel = filter.hasTunnelId && TNQ_LspKeysBeginWithTunnelId(type);
         TNQ_LSP_KEY_S start{};
         start.type = type;
-        if (oneTunnel) {
-            start.tunnelId = filter.tunnelId;
-            position += LspsBeforeTunnelId(tree, type, filter.tunnelId, ctx);
-        }
+        if (oneTunnel) start.tunnelId = filter.tunnelId;
         TNQ_LSP_CB_S* from = tree.FindOrNext(start);
-        if (cursor != 0 && (!resume || TNQ_CompareLspKey(start, resume->key) <= 0)) {
-            from = resume;
-            position = cursor;
-        }
+        if (!from || TNQ_CompareLspKey(from->key, resume->key) < 0) from = resume;
         for (const TNQ_LSP_CB_S& lsp : LspsByKey::Walk(tree, from)) {
             if (lsp.key.type != type || (oneTunnel && lsp.key.tunnelId != filter.tunnelId)) break;
-            ++position;
-            visited = &lsp;
-            last = add(lsp);
-            if (last == TNQ_ERR && count != 0) return LeavePageBefore(tree, lsp, position, response, ctx);
-            if (last == TNQ_OK) ++count;
-            if (count < queryNum) continue;
-            ctx.lsps.pageEnd = {&tree, position, lsp.key};
-            return TNQ_LeaveNextPage(response, be32{position}, ctx);
+            if (page.Visit(lsp)) return page.ended;
         }
     }
-    // The walk over every LSP would end with the tree's last, which fails the filter unless it was visited.
-    if (cursor >= tree.Size()) return TNQ_OK;
-    return visited == tree.Last() ? last : TNQ_ERR_FAILED;
+    return page.AtEnd();
 }
 
 }  // namespace

@@ -299,10 +299,15 @@ TEST_F(TunnelLspDisplay, FilteredLspPagesAreThoseOfAWalkOverEveryLsp) {
         {{66, be16{0x2200}}, {3, be16{257}}},
         {{66, be16{0x8000}}},
         {{1, be32{kIngressId}}, {3, be16{1}}},
+        // Of one egress: those of the egress index alone.
+        {{2, be32{kEgressId}}},
+        {{1, be32{kIngressId}}, {2, be32{0x08080808}}},
+        {{66, be16{8}}, {2, be32{0x08080808}}},
+        {{2, be32{0x09090909}}},
     };
     for (int round = 0; round < 2; ++round) {
         for (const auto& conditions : filters) {
-            for (const uint32_t queryNum : {1u, 3u, 7u, 50u}) {
+            for (const uint32_t queryNum : {1u, 3u, 7u, 50u, 500u}) {
                 const Atom query = LspQuery(conditions, queryNum);
                 EXPECT_EQ(pages(query, false), pages(query, true))
                     << "round " << round << ", field " << int{conditions[0].fieldId} << ", " << queryNum << " a page";
@@ -342,7 +347,11 @@ TEST_F(TunnelLspDisplay, LspPagesAfterChangesAreThoseOfTheWholeWalk) {
         return xcIndexes;
     };
     uint16_t added = 0;
-    const auto add = [&](uint16_t tunnelId) { AddLsp(P2pKeyOf(tunnelId, static_cast<uint16_t>(100 + ++added))); };
+    const auto add = [&](uint16_t tunnelId, Ipv4Addr egress = kEgressId) {
+        TNQ_LSP_KEY_S key = P2pKeyOf(tunnelId, static_cast<uint16_t>(100 + ++added));
+        key.ipv4.egress = egress;
+        AddLsp(key);
+    };
     const auto release = [&](uint32_t xcIndex) {
         if (TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByXcIndex(xcIndex, ctx)) TNQ_ReleaseAllLspCb(*lsp, ctx);
     };
@@ -360,8 +369,27 @@ TEST_F(TunnelLspDisplay, LspPagesAfterChangesAreThoseOfTheWholeWalk) {
              release(ctx.lsps.byKey.First()->LspXcIndex);
          }},
         {"the tree's last deleted", [&](const ConfigAnswer&) { release(ctx.lsps.byKey.Last()->LspXcIndex); }},
+        {"three of the other egress added before it and one after",
+         [&](const ConfigAnswer&) {
+             for (int i = 0; i < 3; ++i) add(0, 0x08080808);
+             add(65535, 0x08080808);
+         }},
+        {"the LSPs of the other egress after it deleted",
+         [&](const ConfigAnswer& first) {
+             const TNQ_LSP_CB_S* last = TNQ_GetLspCbByXcIndex(Word(first.records.back(), kXcIndexAt), ctx);
+             if (!last) return;
+             std::vector<uint32_t> after;
+             for (const TNQ_LSP_CB_S* lsp = ctx.lsps.byKey.Next(*last); lsp; lsp = ctx.lsps.byKey.Next(*lsp)) {
+                 if (lsp->key.ipv4.egress == 0x08080808) after.push_back(lsp->LspXcIndex);
+             }
+             for (const uint32_t xcIndex : after) release(xcIndex);
+         }},
     };
-    const std::vector<std::vector<sim::Condition>> filters = {{}, {{2, be32{0x08080808}}}, {{1, be32{kIngressId}}}};
+    const std::vector<std::vector<sim::Condition>> filters = {{},
+                                                              {{2, be32{0x08080808}}},
+                                                              {{1, be32{kIngressId}}},
+                                                              {{2, be32{kEgressId}}},
+                                                              {{1, be32{kIngressId}}, {2, be32{0x08080808}}}};
     for (const auto& [name, change] : changes) {
         for (const auto& conditions : filters) {
             for (const uint32_t queryNum : {1u, 7u, 40u}) {
@@ -373,7 +401,6 @@ TEST_F(TunnelLspDisplay, LspPagesAfterChangesAreThoseOfTheWholeWalk) {
                 change(first);
                 const ConfigAnswer next = AskWith(query, first.cursor);
                 const uint32_t cursor = Word(first.cursor, 0);
-                ctx.lsps.pageEnd = {};
                 ctx.lsps.typeCounts.lsps[static_cast<size_t>(LspTypeSlot::Other)] = 1;
                 const ConfigAnswer forgotten = AskWith(query, first.cursor);
                 ctx.lsps.typeCounts.lsps[static_cast<size_t>(LspTypeSlot::Other)] = 0;

@@ -53,22 +53,10 @@ struct AgingLog {
     Text* text;  // owned
 };
 
-// Where the last page of the LSP display ended: the count of the LSPs of its tree whose keys are at most `key`.
-// The count follows the tree as LSPs come and go, so that a page whose cursor that count no longer matches finds
-// its start from here in as many steps as the cursor lies from it, and the position stays that of the whole walk.
-struct LspPageEnd {
-    const LspsByKey* tree;  // null when nothing is remembered
-    uint32_t position;
-    TNQ_LSP_KEY_S key;  // need not be in the tree any more
-
-    void Follow(const LspsByKey& changed, const TNQ_LSP_KEY_S& at, int step) {
-        if (tree == &changed && TNQ_CompareLspKey(at, key) <= 0) position += static_cast<uint32_t>(step);
-    }
-};
-
 struct LspStore {
     LspsByKey byKey;  // every LSP but those of the next tree
     LspsByKey ipv6ByKey;
+    LspsByEgress byEgress;  // of the LSPs of byKey
     LspsByXcIndex byXcIndex;
     InSegsByIndex inSegsByIndex;
     InSegsByNonNullLabel inSegsByNonNullLabel;
@@ -123,22 +111,19 @@ struct LspStore {
     // Of both trees, whose key types differ.
     LspTypeCounts typeCounts;
 
-    LspPageEnd pageEnd;
-
     LspsByKey& TreeFor(const TNQ_LSP_KEY_S& key) { return key.IsIpv6() ? ipv6ByKey : byKey; }
     const LspsByKey& TreeFor(const TNQ_LSP_KEY_S& key) const { return key.IsIpv6() ? ipv6ByKey : byKey; }
 
-    // An LSP enters and leaves its key tree only here, so that the page end counts it.
+    // An LSP enters and leaves its key tree only here, so that the egress index follows it.
     bool LinkByKey(TNQ_LSP_CB_S& lsp) {
         LspsByKey& tree = TreeFor(lsp.key);
         if (!tree.Insert(lsp)) return false;
-        pageEnd.Follow(tree, lsp.key, 1);
+        if (&tree == &byKey) (void)byEgress.Insert(lsp);
         return true;
     }
     void UnlinkByKey(TNQ_LSP_CB_S& lsp) {
         if (!lsp.byKey.IsLinked()) return;
-        LspsByKey& tree = TreeFor(lsp.key);
-        tree.Erase(lsp);
-        pageEnd.Follow(tree, lsp.key, -1);
+        TreeFor(lsp.key).Erase(lsp);
+        byEgress.Erase(lsp);
     }
 };
