@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 
 #include "tnq/keys.h"
 #include "tnq/mpls.h"
@@ -26,10 +27,13 @@ struct SlspCfgStamp {
     uint32_t low;
 };
 
-// The stored name of a static LSP, by the low 16 bits of its LspNameId.
-struct SlspStoredName {
-    uint32_t nameId;
-    std::array<char, TNQ_SLSP_NAME_SIZE> name;
+// The stored names of static LSPs, found by the low 16 bits of their LspNameId: a block holds those of
+// 1,024 name ids that share their high bits, in the order of the low ones.
+struct SlspStoredNames {
+    static constexpr size_t kCount = 1024;
+    static constexpr size_t kBlocks = 0x10000 / kCount;
+    std::bitset<kCount> present;
+    std::array<std::array<char, TNQ_SLSP_NAME_SIZE>, kCount> names;
 };
 
 // One configured direction of a bidirectional static LSP.

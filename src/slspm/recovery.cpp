@@ -23,7 +23,7 @@ namespace {
 constexpr uint16_t kRecordsPerFetch = 20;
 constexpr uint32_t kRecordsPerSlice = 500;
 constexpr uint32_t kFullLoad = 100;
-// A name read or sorted into place is a visit; far cheaper than a record applied.
+// A name read is a visit; far cheaper than a record applied.
 constexpr uint32_t kNameVisitsPerSlice = 4000;
 constexpr Result kNoConditionMemory = 12;
 
@@ -35,7 +35,6 @@ constexpr uint8_t kProtocolIdField = 2;
 constexpr uint8_t kLspNameField = 0;
 
 constexpr uint32_t kNameIdMask = 0xFFFF;
-constexpr size_t kFirstNameRoom = 64;
 
 using RecordBatch = TNQ_DB_DATA_BUF_S;
 using ApplyBatch = Result (*)(const RecordBatch& batch, TNQ_LOCAL_S& ctx);
@@ -48,24 +47,11 @@ struct RecoveredView {
 
 // ---- Names ----
 
-bool ByNameId(const SlspStoredName& a, const SlspStoredName& b) { return a.nameId < b.nameId; }
-
 void FreeRestoredNames(TNQ_LOCAL_S& ctx) {
     auto& names = ctx.slspm.restoredNames;
     if (names.reading) QOB_DBEndSelect(names.select);
-    TNQ_Delete(names.room.data());
+    for (SlspStoredNames* block : names.blocks) TNQ_Delete(block);
     names = {};
-}
-
-// Room for twice as many, the names kept; false when there is no memory.
-bool GrowNames(std::span<SlspStoredName>& room, size_t used, TNQ_LOCAL_S& ctx) {
-    const std::span<SlspStoredName> larger =
-        TNQ_NewArray<SlspStoredName>(std::max(kFirstNameRoom, room.size() * 2), MemClass::StaticCrLsp, ctx);
-    if (larger.empty()) return false;
-    std::copy_n(room.begin(), used, larger.begin());
-    TNQ_Delete(room.data());
-    room = larger;
-    return true;
 }
 
 // The names are read by the slices of the CR-LSPs' restore, before the CR-LSPs, so that no call reads them all.
@@ -84,48 +70,55 @@ void BeginRestoredNames(TNQ_LOCAL_S& ctx) {
     ctx.slspm.restoredNames.reading = true;
 }
 
-// Reads on from where the last slice stopped, as far as the budget goes; false while names are left to read or to
-// sort. A read that fails ends with the names read before it.
+// Keeps a name read, the first of its name id; false when there is no memory for its block. A block made
+// costs the budget as many visits as it holds names, so that a slice makes few whatever their ids.
+bool KeepRestoredName(const cfgi::StaticLspNameRecord& stored, uint32_t& budget, TNQ_LOCAL_S& ctx) {
+    const uint32_t nameId = stored.lspNameId & kNameIdMask;
+    SlspStoredNames*& block = ctx.slspm.restoredNames.blocks[nameId / SlspStoredNames::kCount];
+    if (!block) {
+        block = TNQ_New<SlspStoredNames>(MemClass::StaticCrLsp, ctx);
+        if (!block) return false;
+        budget -= std::min<uint32_t>(budget, SlspStoredNames::kCount);
+    }
+    const size_t at = nameId % SlspStoredNames::kCount;
+    if (block->present[at]) return true;
+    block->present[at] = true;
+    block->names[at] = stored.name;
+    block->names[at].back() = '\0';
+    return true;
+}
+
+// Reads on from where the last slice stopped, as far as the budget goes; false while names are left to read.
+// A read that fails ends with the names read before it.
 bool ReadRestoredNames(uint32_t& budget, TNQ_LOCAL_S& ctx) {
     auto& names = ctx.slspm.restoredNames;
-    if (names.reading) {
-        RecordBatch record{};
-        // Without a buffer the CR-LSPs go on with the names read so far.
-        bool more = TNQ_AllocDbDataBuffer(record, sizeof(cfgi::StaticLspNameRecord), 1, ctx) == TNQ_OK;
-        while (more && budget != 0 &&
-               (more = QOB_DBFetchSelectRec(names.select, record) == ZOK_OK && record.recordCount != 0)) {
-            if (names.read == names.room.size() && !GrowNames(names.room, names.read, ctx)) {
-                TNQ_ERROR(ctx, "Malloc memory for static lsp names failed.");
-                more = false;
-                break;
-            }
-            const auto stored = Load<cfgi::StaticLspNameRecord>(record.Record(0));
-            SlspStoredName& kept = names.room[names.read++];
-            kept.nameId = stored.lspNameId;
-            kept.name = stored.name;
-            kept.name.back() = '\0';
-            std::push_heap(names.room.begin(), names.room.begin() + names.read, ByNameId);
-            --budget;
+    if (!names.reading) return true;
+    RecordBatch record{};
+    // Without a buffer the CR-LSPs go on with the names read so far.
+    bool more = TNQ_AllocDbDataBuffer(record, sizeof(cfgi::StaticLspNameRecord), 1, ctx) == TNQ_OK;
+    while (more && budget != 0 &&
+           (more = QOB_DBFetchSelectRec(names.select, record) == ZOK_OK && record.recordCount != 0)) {
+        if (!KeepRestoredName(Load<cfgi::StaticLspNameRecord>(record.Record(0)), budget, ctx)) {
+            TNQ_ERROR(ctx, "Malloc memory for static lsp names failed.");
+            more = false;
+            break;
         }
-        TNQ_Delete(record.buffer);
-        if (more) return false;
-        QOB_DBEndSelect(names.select);
-        names.reading = false;
-        names.heap = names.read;
+        if (budget != 0) --budget;
     }
-    for (; budget != 0 && names.heap > 1; --budget) {
-        std::pop_heap(names.room.begin(), names.room.begin() + names.heap--, ByNameId);
-    }
-    return names.heap <= 1;
+    TNQ_Delete(record.buffer);
+    if (more) return false;
+    QOB_DBEndSelect(names.select);
+    names.reading = false;
+    return true;
 }
 
 void FillRestoredName(TNQ_CFG_STATIC_CRLSP_S& data, const TNQ_LOCAL_S& ctx) {
     const auto& names = ctx.slspm.restoredNames;
-    if (names.reading || names.heap > 1) return;
-    const std::span<const SlspStoredName> sorted = names.room.first(names.read);
+    if (names.reading) return;
     const uint32_t nameId = data.uiLspNameIndex & kNameIdMask;
-    const auto found = std::ranges::lower_bound(sorted, nameId, {}, &SlspStoredName::nameId);
-    if (found != sorted.end() && found->nameId == nameId) data.name = found->name;
+    const SlspStoredNames* block = names.blocks[nameId / SlspStoredNames::kCount];
+    const size_t at = nameId % SlspStoredNames::kCount;
+    if (block && block->present[at]) data.name = block->names[at];
 }
 
 // ---- Selects ----

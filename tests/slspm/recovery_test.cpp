@@ -10,8 +10,10 @@
 
 namespace {
 
+using testing::Each;
 using testing::ElementsAre;
 using testing::IsEmpty;
+using testing::IsNull;
 
 constexpr uint32_t kUnset = TNQ_SLSP_UNSET;
 
@@ -133,7 +135,7 @@ TEST_F(StaticLspRecovery, StoredRecordsBecomeWhatLiveConfigurationMakes) {
     const TNQ_SLSPM_STATIC_CRLSP_S* nameless = TNQ_SLSPM_GetCrSlspCb(8, ctx);
     ASSERT_NE(nameless, nullptr);
     EXPECT_EQ(nameless->name, nullptr);
-    EXPECT_TRUE(ctx.slspm.restoredNames.room.empty()) << "freed with the end of the view";
+    EXPECT_THAT(ctx.slspm.restoredNames.blocks, Each(IsNull())) << "freed with the end of the view";
 }
 
 TEST_F(StaticLspRecovery, ANewLspTakesItsStoredDirectionsAndFailsWhenTheyCannotBeRead) {
@@ -182,7 +184,7 @@ TEST_F(StaticLspRecovery, TheNamesAreReadOnceForAllTheCrLsps) {
     EXPECT_STREQ(TNQ_SLSPM_GetCrSlspCb(30, ctx)->name, "lsp-30");
 }
 
-// Thousands of names are read and sorted over slices of their own before the first CR-LSP is applied.
+// Thousands of names are read over slices of their own before the first CR-LSP is applied.
 TEST_F(StaticLspRecovery, ManyNamesAreReadOverSeveralSlicesAndStillFound) {
     constexpr uint32_t kNames = 9000;
     for (uint32_t id = kNames; id >= 1; --id) {
@@ -220,7 +222,83 @@ TEST_F(StaticLspRecovery, ManyNamesAreReadOverSeveralSlicesAndStillFound) {
     ASSERT_NE(TNQ_SLSPM_GetCrSlspCb(kNames + 1, ctx), nullptr);
     EXPECT_EQ(TNQ_SLSPM_GetCrSlspCb(kNames + 1, ctx)->name, nullptr);
     EXPECT_EQ(job.cursor.uiSelectHandle, TNQ_NO_SELECT_HANDLE);
-    EXPECT_TRUE(ctx.slspm.restoredNames.room.empty());
+    EXPECT_THAT(ctx.slspm.restoredNames.blocks, Each(IsNull()));
+}
+
+// Names spread over every block of ids: a slice makes only a few blocks, so that none makes them all, and
+// the first name stored for a name id is the one found.
+TEST_F(StaticLspRecovery, NamesOfEveryBlockAreMadeAFewBlocksASlice) {
+    constexpr uint32_t kBlocks = SlspStoredNames::kBlocks;
+    constexpr uint32_t kStride = SlspStoredNames::kCount;
+    for (uint32_t block = 0; block < kBlocks; ++block) {
+        cfgi::StaticLspNameRecord name{.lspNameId = block * kStride + 3};
+        std::snprintf(name.name.data(), name.name.size(), "lsp-%u", block);
+        config.Store(name);
+    }
+    cfgi::StaticLspNameRecord later{.lspNameId = 0x10003};  // the low half of the first one's id
+    std::snprintf(later.name.data(), later.name.size(), "later");
+    config.Store(later);
+    for (uint32_t id : {3u, 20 * kStride + 3, (kBlocks - 1) * kStride + 3}) {
+        config.Store(cfgi::StaticCrLspRecord{.lspNameIndex = id,
+                                             .lsrRole = Raw(cfgi::CfgLsrRole::Egress),
+                                             .inIfIndex = kUnset,
+                                             .outIfIndex = kUnset,
+                                             .inLabel = 5000 + id,
+                                             .outLabel = kUnset});
+    }
+    TNQ_JOB_CB_S job{};
+    job.stJobKey = TNQ_OwnJobKey(TNQ_JOB_TYPE_CFG_RECOVER_STATICCRLSP, ctx);
+    job.ucPhase = TNQ_JOB_OPER_RECOVER_STATIC_CR_LSP;
+    TNQ_SLSPM_GetSelHdlForRecoverStaticCrLspCfg(job.cursor.uiSelectHandle, ctx);
+    const auto made = [&] { return std::ranges::count_if(ctx.slspm.restoredNames.blocks, std::identity{}); };
+    uint32_t slices = 0;
+    for (Result result = TNQ_JOB_CONTINUE; result == TNQ_JOB_CONTINUE;) {
+        const auto before = made();
+        const ZOK_JOB_SLICE_S slice{job.uiJobId, ++slices};
+        result = TNQ_SLSPM_ProcStaticCrLspCfgRecovery(job, slice, ctx);
+        if (result == TNQ_JOB_CONTINUE) {
+            EXPECT_LE(made() - before, 4) << slice.number;
+        }
+    }
+    EXPECT_GE(slices, kBlocks / 4);
+    EXPECT_STREQ(TNQ_SLSPM_GetCrSlspCb(3, ctx)->name, "lsp-0");
+    EXPECT_STREQ(TNQ_SLSPM_GetCrSlspCb(20 * kStride + 3, ctx)->name, "lsp-20");
+    EXPECT_STREQ(TNQ_SLSPM_GetCrSlspCb((kBlocks - 1) * kStride + 3, ctx)->name, "lsp-63");
+    EXPECT_THAT(ctx.slspm.restoredNames.blocks, Each(IsNull()));
+}
+
+// A restore begun again while the names are half read starts over from the first name, with nothing kept of
+// the first reading; the names found are those of the second.
+TEST_F(StaticLspRecovery, ARestoreBegunAgainReadsTheNamesAfresh) {
+    for (uint32_t id = 1; id <= 9000; ++id) {
+        cfgi::StaticLspNameRecord name{.lspNameId = id};
+        std::snprintf(name.name.data(), name.name.size(), "lsp-%u", id);
+        config.Store(name);
+    }
+    config.Store(cfgi::StaticCrLspRecord{.lspNameIndex = 8999,
+                                         .lsrRole = Raw(cfgi::CfgLsrRole::Egress),
+                                         .inIfIndex = kUnset,
+                                         .outIfIndex = kUnset,
+                                         .inLabel = 5000,
+                                         .outLabel = kUnset});
+    const auto runFirstSlice = [&](TNQ_JOB_CB_S& job) {
+        job.stJobKey = TNQ_OwnJobKey(TNQ_JOB_TYPE_CFG_RECOVER_STATICCRLSP, ctx);
+        job.ucPhase = TNQ_JOB_OPER_RECOVER_STATIC_CR_LSP;
+        TNQ_SLSPM_GetSelHdlForRecoverStaticCrLspCfg(job.cursor.uiSelectHandle, ctx);
+        return TNQ_SLSPM_ProcStaticCrLspCfgRecovery(job, ZOK_JOB_SLICE_S{job.uiJobId, 1}, ctx);
+    };
+    TNQ_JOB_CB_S first{};
+    ASSERT_EQ(runFirstSlice(first), TNQ_JOB_CONTINUE);
+    // The first job is stopped as a stop of work stops it: its select goes, the names' select with the restore.
+    QOB_DBEndSelect(first.cursor.uiSelectHandle);
+    TNQ_JOB_CB_S second{};
+    ASSERT_EQ(runFirstSlice(second), TNQ_JOB_CONTINUE);
+    EXPECT_EQ(framework.selects.size(), 2u) << "the second job's two selects and no more";
+    for (Result result = TNQ_JOB_CONTINUE; result == TNQ_JOB_CONTINUE;) {
+        result = TNQ_SLSPM_ProcStaticCrLspCfgRecovery(second, ZOK_JOB_SLICE_S{second.uiJobId, 2}, ctx);
+    }
+    ASSERT_NE(TNQ_SLSPM_GetCrSlspCb(8999, ctx), nullptr);
+    EXPECT_STREQ(TNQ_SLSPM_GetCrSlspCb(8999, ctx)->name, "lsp-8999");
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // type, the pending delete-alls, the configuration sequence) with the configuration's.
 #pragma once
 
-#include <span>
+#include <array>
 
 #include "tnq/slspm_alarm.h"
 #include "tnq/static_lsp.h"
@@ -19,12 +19,10 @@ struct SlspmState {
     SlspmRingState ring;
     SlspmAlarmState alarm;
 
-    // The stored names while the static CR-LSPs are restored. They are read, a heap by name id, over the
-    // restore's first slices; then sorted by name id, the heap giving up its largest one at a time.
+    // The stored names while the static CR-LSPs are restored, read over the restore's first slices into
+    // blocks by name id, each block made when a name of its ids is first read.
     struct RestoredNames {
-        std::span<SlspStoredName> room;
-        size_t read;
-        size_t heap;  // the first `heap` of those read are a heap, the rest sorted
+        std::array<SlspStoredNames*, SlspStoredNames::kBlocks> blocks;
         uint32_t select;
         bool reading;
     } restoredNames;
