@@ -84,6 +84,9 @@ TNQ_SUBS_LSP_KEY_S TNQ_FillSlaLspKey(const TNQ_TUNNEL_CB_S& tunnel, SlotRole rol
 }  // namespace
 
 void TNQ_ProcLspChangeByProtKey(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    // With no subscription at all no name can find one, and unless the output would show the misses,
+    // building the names is work for nothing: a set-up changes every LSP's state while nobody subscribes.
+    if (ctx.lsps.lspSubscriptions.Empty() && !TNQ_OutputIsOn(DebugLevel::Info, ctx)) return;
     for (const OptionalKey& name : {TNQ_GetLspSlaSubKey(lsp, ctx), XcIndexKeyOf(lsp, ctx)}) {
         if (!name) continue;
         if (const TNQ_SUBSCRIBE_LSP_CB_S* subscription = ctx.lsps.lspSubscriptions.Find(*name)) {
