@@ -2,6 +2,8 @@
 // the segments of each interface.
 #include "store/counters.h"
 
+#include <bit>
+
 #include "store/lsp_lookup.h"
 #include "tnq/log.h"
 #include "tnq/memory.h"
@@ -108,8 +110,10 @@ void AddCounted(const TNQ_LSP_KEY_S& key, const TNQ_LSP_COUNTED_S& counted, int 
         counts.upNonIngressLsps[static_cast<size_t>(counted.nonIngress)] += static_cast<uint32_t>(step);
     }
     const ClassTypeCounter total = counted.counter < kRsvpTotal ? kStaticTotal : kRsvpTotal;
-    for (size_t classType = 0; classType < TNQ_CLASS_TYPE_COUNT; ++classType) {
-        if ((counted.classTypes >> classType & 1) == 0) continue;
+    // Only the class types of its bitmap, lowest first.
+    for (auto bits = static_cast<unsigned>(counted.classTypes); bits != 0; bits &= bits - 1) {
+        const auto classType = static_cast<size_t>(std::countr_zero(bits));
+        if (classType >= TNQ_CLASS_TYPE_COUNT) break;
         ClassTypeCell& cell = counts.classTypeCells[classType][counted.priority];
         cell[counted.counter] += static_cast<uint32_t>(step);
         cell[total] += static_cast<uint32_t>(step);
