@@ -144,14 +144,10 @@ void Recount(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     lsp.counted = now;
 }
 
-}  // namespace
-
 // A bidirectional LSP is counted up only while its reverse is, so each change recounts the other directions of
 // its name too. They lie beside it in the key tree: from an LSP in the tree its neighbours are found without a
 // search from the root, which in a large tree costs a wait for each level.
-void TNQ_RecountLspForDisplays(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
-    Recount(lsp, ctx);
-    if (lsp.key.type != LspKeyType::BiStatic) return;
+[[gnu::noinline]] void RecountOtherDirections(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     const uint32_t nameId = lsp.key.slsp.LspNameId;
     const auto sameName = [nameId](const TNQ_LSP_CB_S* other) {
         return other && other->key.type == LspKeyType::BiStatic && other->key.slsp.LspNameId == nameId;
@@ -166,6 +162,14 @@ void TNQ_RecountLspForDisplays(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
         if (!sameName(&other)) break;
         Recount(other, ctx);
     }
+}
+
+}  // namespace
+
+// Every change of an LSP's state comes here, and few LSPs are bidirectional.
+void TNQ_RecountLspForDisplays(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    Recount(lsp, ctx);
+    if (lsp.key.type == LspKeyType::BiStatic) RecountOtherDirections(lsp, ctx);
 }
 
 void TNQ_IncreseTunnelCount(const TnnlEntry& tunnel, TNQ_LOCAL_S& ctx) {
