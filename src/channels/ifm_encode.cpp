@@ -12,7 +12,7 @@ namespace {
 constexpr size_t kRegisterMinimum = 24;
 constexpr size_t kChangeServiceMinimum = 40;
 constexpr size_t kRealUpdateMinimum = 20;
-constexpr size_t kQueryRspMinimum = 24;
+constexpr size_t kQueryAnswerMinimum = 24;
 constexpr size_t kCollectMinimum = 24;
 constexpr size_t kIfIndexKeyLength = 8;
 constexpr size_t kPhyTypeKeyLength = 12;
@@ -328,7 +328,7 @@ Result TNQ_IfmEncRealUpdateMsg(uint32_t sequence, Buffer buffer, uint16_t& lengt
 
 Result TNQ_IfmEncQueryRspMsg(uint32_t sequence, Buffer buffer, uint16_t& length, TNQ_IFM_USER_DATA_S& entry,
                              TNQ_LOCAL_S& ctx) {
-    if (buffer.size() < kQueryRspMinimum) return TNQ_IFM_ENC_NO_ROOM;
+    if (buffer.size() < kQueryAnswerMinimum) return TNQ_IFM_ENC_NO_ROOM;
     if (Result head = TNQ_BuildQueryRspMsgHead(sequence, buffer); head != TNQ_OK) return head;
     buffer[IFM_FLAGS_OFFSET] |= IFM_ANSWER_FLAG;
     if (entry.ucUpdateType == TNQ_IFM_UPDATE_SRLG || entry.ucUpdateType == TNQ_IFM_UPDATE_PHY_IF) {

@@ -181,7 +181,7 @@ Resend NeedResend(Channel, uint32_t oper, RmiEntry&, TNQ_LOCAL_S&) {
 
 std::optional<uint16_t> SeqType(uint32_t, const RmiEntry*, TNQ_LOCAL_S&) { return RMI_SPACE; }
 
-Verdict IsRsp(uint32_t oper, const RmiEntry&, TNQ_LOCAL_S&) { return YesIf(TypeOf(oper) == MSG_RMI_UPDATE); }
+Verdict IsRouteAnswer(uint32_t oper, const RmiEntry&, TNQ_LOCAL_S&) { return YesIf(TypeOf(oper) == MSG_RMI_UPDATE); }
 
 // Nothing is given up: the message stays queued.
 void ExceedResend(Channel channel, uint32_t, const RmiEntry& entry, TNQ_LOCAL_S&) {
@@ -207,7 +207,7 @@ constexpr auto TNQ_Rm6PackTlvCallBack = PackTlv<Rm6>;
 constexpr auto TNQ_Rm4GetIsNeedPackTlvCallBack = NeverPackTlv;
 constexpr auto TNQ_Rm4MsgIsNeedResendCallBack = NeedResend;
 constexpr auto TNQ_Rm4GetMsgSeqTypeCallBack = SeqType;
-constexpr auto TNQ_Rm4IsRspMsg = IsRsp;
+constexpr auto TNQ_Rm4IsRspMsg = IsRouteAnswer;
 constexpr auto TNQ_Rm4MsgExceedResendCountProc = ExceedResend;
 constexpr auto TNQ_MmgrRm4PrintTestInfo = PrintTestInfo<Rm4>;
 constexpr auto TNQ_MmgrRm6PrintTestInfo = PrintTestInfo<Rm6>;

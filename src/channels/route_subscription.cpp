@@ -22,14 +22,14 @@ constexpr uint8_t kHostMask = 32;
 constexpr uint8_t kSidMask = 128;
 constexpr uint32_t kDroppedNodesPerSlice = 2000;
 
-using RouteSubsKey = std::pair<Ipv4Addr, uint8_t>;
+using RouteSubscriptionKey = std::pair<Ipv4Addr, uint8_t>;
 
 uint32_t Word(const Ipv6Addr& address, size_t index) { return Load<be32>(address, 4 * index); }
 
 #define WORDS(address) Word(address, 0), Word(address, 1), Word(address, 2), Word(address, 3)
 
 TNQ_SLSPM_ROUTE_SUBS_NODE_S* FindNode(Ipv4Addr address, const TNQ_LOCAL_S& ctx) {
-    return ctx.lsps.slspRouteSubscriptions.Find(RouteSubsKey{address, kHostMask});
+    return ctx.lsps.slspRouteSubscriptions.Find(RouteSubscriptionKey{address, kHostMask});
 }
 
 void FreeNode(SlspRouteSubsTree& tree, TNQ_SLSPM_ROUTE_SUBS_NODE_S& node) {

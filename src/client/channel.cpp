@@ -60,7 +60,8 @@ int TNQ_MmgrTnqiCompare(const TnqiEntry& a, const TnqiEntry& b) {
                                         b.As<TNQI_TNNL_NOTIFY_ENTRY_S>().tunnelKey);
         case LspUpdate: return CompareLspUpdates(a.As<TNQI_SUBS_UPDATE_ENTRY_S>(), b.As<TNQI_SUBS_UPDATE_ENTRY_S>());
         case TunnelUpdate:
-            return TNQ_CompareSubscribeTnnlKey(a.As<TnqiSubsTunnelEntry>().key, b.As<TnqiSubsTunnelEntry>().key);
+            return TNQ_CompareSubscribeTnnlKey(a.As<TnqiTunnelSubscriptionEntry>().key,
+                                               b.As<TnqiTunnelSubscriptionEntry>().key);
         case SlspReport: return CompareSlspReports(a.As<TNQ_SLSP_REPORT_ENTRY_S>(), b.As<TNQ_SLSP_REPORT_ENTRY_S>());
         default: return TNQ_MmgrTnqCompareExt(a, b);
     }

@@ -35,12 +35,12 @@ struct TunnelCrc {
     uint8_t reserved[2];
 };
 
-struct SubsCrcAnswer {
+struct SubscriptionCrcAnswer {
     TNQI_MSG_HEADER_S header;
     TlvHeader tlv;
     be32 reserved;
 };
-static_assert(sizeof(SubsCrcAnswer) == kAnswerLength);
+static_assert(sizeof(SubscriptionCrcAnswer) == kAnswerLength);
 
 constexpr uint16_t TLV_TNQI_LSP_CRC_LABEL = 80;
 constexpr uint16_t TLV_TNQI_LSP_CRC_RATE = 81;
@@ -102,7 +102,7 @@ Result TNQ_SendSubsLspCrcAckToSingleComp(const TNQ_SUBSCRIBE_INFO_S& request, co
 }
 
 Result TNQ_EncMsgSubsLspCrcAck(const TNQ_PACK_MSG_PARA_S& pack, TlvWriter& out) {
-    auto& answer = out.Add<SubsCrcAnswer>();
+    auto& answer = out.Add<SubscriptionCrcAnswer>();
     answer.header.usMsgLen = kAnswerLength;
     answer.header.ucFlags = TNQ_MSG_FLAG_ANSWER;
     answer.header.ucMsgType = static_cast<uint8_t>(pack.usMsgType);

@@ -30,7 +30,7 @@ Result QueueLspUpdate(const TNQ_SUBS_LSP_KEY_S& key, const BranchChange& change,
         entry.key = key;
         entry.options = subscriber.options;
         entry.filterEgress = subscriber.optionValue;
-        entry.packState = SubsPackState::First;
+        entry.packState = SubscriptionPackState::First;
         entry.outSeg = change.outSeg;
         if (change.operCode & TNQ_OUT_SEG_OPER_SECOND_KEY) entry.secondOutSeg = change.second;
         entry.operCode = change.operCode;

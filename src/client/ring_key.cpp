@@ -36,7 +36,7 @@ constexpr size_t kRingAckFirstY1711Length = 64;
 constexpr size_t kRingAckY1711Extra = 16;
 constexpr size_t kRingAckY1731Extra = 56;
 constexpr size_t kRingAlarmLength = 16;
-constexpr size_t kRingUnsubsAckLength = 28;
+constexpr size_t kRingUnsubscribeAnswerLength = 28;
 
 void RingAckError(const char* text, TNQ_LOCAL_S& ctx) {
     TNQ_PEER_ERROR(ctx, ErrorType::Decode, Interface::Gfdi, TNQ_NO_MSG_TYPE, "%s", text);
@@ -108,7 +108,7 @@ Result TNQ_CheckMsgGfdiRingUnSubsAck(const Tlv& ring, TNQ_LOCAL_S& ctx) {
         RingAckError("The ringtlv type is error when proc gfd subs ack", ctx);
         return TNQ_ERR;
     }
-    if (ring.value.size() != kRingUnsubsAckLength) {
+    if (ring.value.size() != kRingUnsubscribeAnswerLength) {
         RingAckError("The ring tlv length is error when proc gfd subs ack", ctx);
         return TNQ_ERR;
     }

@@ -153,7 +153,7 @@ inline constexpr uint32_t TNQ_OUT_SEG_OPER_SECOND_KEY = 0x8;
 
 // An answer's main TLV goes out first; the branches of a P2MP LSP that do not fit follow in messages of
 // their own, each with a new head.
-enum class SubsPackState : uint16_t { First = 1, Continued = 2, Done = 255 };
+enum class SubscriptionPackState : uint16_t { First = 1, Continued = 2, Done = 255 };
 
 // How far an answer has been cut: not at all, the first and the middle messages, the last.
 enum class FragStage : uint16_t { Whole = 0, First = 1, Middle = 2, Last = 3 };
@@ -165,7 +165,7 @@ struct TNQI_SUBS_UPDATE_ENTRY_S : TnqiEntry {
     uint32_t options;  // SubsOptionBit
     Ipv4Addr filterEgress;
     bool moreFragments;  // set by the packer of an answer that takes several messages
-    SubsPackState packState;
+    SubscriptionPackState packState;
     FragStage fragStage;
     uint16_t fragNumber;
     // The branch from which a cut answer goes on: at it, or at the next one if it has gone meanwhile.
@@ -181,13 +181,13 @@ struct TNQI_SUBS_UPDATE_ENTRY_S : TnqiEntry {
 };
 
 // What the entries of the group TunnelUpdate begin with.
-struct TnqiSubsTunnelEntry : TnqiEntry {
+struct TnqiTunnelSubscriptionEntry : TnqiEntry {
     TNQ_SUBS_TNNL_KEY_S key;
 };
 
 // A tunnel's answer or update. The tunnel is found again by its key, which is zero without a tunnel.
 // Followed by the subscriber's user data, a whole TLV.
-struct TNQI_SUBS_TNNL_ENTRY_S : TnqiSubsTunnelEntry {
+struct TNQI_SUBS_TNNL_ENTRY_S : TnqiTunnelSubscriptionEntry {
     TNQ_TUNNEL_KEY_S tunnelKey;
     uint32_t options;
     uint32_t pid;         // of the subscriber, in an update only

@@ -9,7 +9,7 @@
 struct TNQ_RING_CB_S;
 
 // The fixed part of TLV 53 and 54.
-struct SubsLspHead {
+struct SubscriptionLspHead {
     be32 lspXcIndex;
     be32 rvsXcIndex;
     be32 inLabel;
@@ -21,7 +21,7 @@ struct SubsLspHead {
     uint8_t lspXcType;
     uint8_t reserved2[3];
 };
-static_assert(sizeof(SubsLspHead) == 24);
+static_assert(sizeof(SubscriptionLspHead) == 24);
 
 // 53 in the answer to a subscription or a query, 54 in an update.
 constexpr uint16_t TNQ_SubsLspTlvType(uint16_t msgType) {

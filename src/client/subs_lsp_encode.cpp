@@ -354,7 +354,7 @@ constexpr size_t kStaticLspKeyLength = Sized(sizeof(be32));
 size_t TNQ_CalcLenForFindSubsLspBase(const TNQI_SUBS_UPDATE_ENTRY_S& entry, const TNQ_SUBS_LSP_KEY_S& key,
                                      const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     const size_t userData = TNQ_UserDataValueLength(entry.UserData());
-    size_t length = Sized(sizeof(SubsLspHead)) + (userData != 0 ? Sized(userData) : 0) + LspKeyLength(key, lsp);
+    size_t length = Sized(sizeof(SubscriptionLspHead)) + (userData != 0 ? Sized(userData) : 0) + LspKeyLength(key, lsp);
     if (TNQ_FindTnnlCbByLspKey(lsp.key, ctx)) length += Sized(sizeof(tnqi::FtunnelKey));
     if ((lsp.key.type == LspKeyType::BiStatic && lsp.LsrRole == NodeRole::Transit) ||
         (lsp.key.type == LspKeyType::StaticCr && lsp.LsrRole == NodeRole::Egress)) {
@@ -380,12 +380,12 @@ size_t TNQ_CalcLenForSubsP2pDs(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
 }
 
 size_t TNQ_CalcLenForNoFindSubsLspBase(Bytes userData, const TNQ_SUBS_LSP_KEY_S& key) {
-    return Sized(sizeof(SubsLspHead)) + Sized(TNQ_UserDataValueLength(userData)) + TNQ_CalcLenForSubsKey(key) +
+    return Sized(sizeof(SubscriptionLspHead)) + Sized(TNQ_UserDataValueLength(userData)) + TNQ_CalcLenForSubsKey(key) +
            sizeof(TlvHeader);
 }
 
 void TNQ_EncodeSubsLspInfoAck(TlvWriter& out, const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
-    auto& head = out.Add<SubsLspHead>();
+    auto& head = out.Add<SubscriptionLspHead>();
     head.lspXcIndex = lsp.LspXcIndex;
     head.rvsXcIndex = TNQ_FindXcIndexByLspKey(lsp, ctx);
     if (const TNQ_IN_SEGMENT_CB_S* inSeg = lsp.inSegs.First()) head.inLabel = inSeg->key.InLabel;
@@ -397,13 +397,13 @@ void TNQ_EncodeSubsLspInfoAck(TlvWriter& out, const TNQ_LSP_CB_S& lsp, TNQ_LOCAL
     TNQ_DEBUG(ctx, DebugLevel::Tunnel,
               "Encode Lever-1 TLV for SubsLspInfoAck info:TLV Type=%u, TLV Len =%u, LspXcIndex=%u, InLabel=%u, "
               "StId=%u, RingTTL=%u, LspXcType=%u",
-              TLV_TNQI_SUBS_LSP_INFO_RSP, uint32_t{sizeof(SubsLspHead)}, lsp.LspXcIndex, uint32_t{head.inLabel},
+              TLV_TNQI_SUBS_LSP_INFO_RSP, uint32_t{sizeof(SubscriptionLspHead)}, lsp.LspXcIndex, uint32_t{head.inLabel},
               uint32_t{head.stId}, head.ringTtl, head.lspXcType);
 }
 
 void TNQ_EncodeSubsRingLspInfoAck(TlvWriter& out, const TNQ_RING_CB_S& ring, const TNQ_LSP_CB_S& lsp,
                                   TNQ_LOCAL_S& ctx) {
-    auto& head = out.Add<SubsLspHead>();
+    auto& head = out.Add<SubscriptionLspHead>();
     head.lspXcIndex = lsp.LspXcIndex;
     head.rvsXcIndex = lsp.RvsXcIndex;
     const TNQ_IN_SEGMENT_CB_S* inSeg = lsp.inSegs.First();
@@ -467,7 +467,7 @@ void TNQ_EncodeFindSubsLspBody(TlvWriter& out, const TNQ_PACK_MSG_PARA_S&, const
 }
 
 void TNQ_EncodeNoFindSubsLspBody(TlvWriter& out, Bytes userData, const TNQ_SUBS_LSP_KEY_S& key, TNQ_LOCAL_S& ctx) {
-    out.AddZeros(sizeof(SubsLspHead));
+    out.AddZeros(sizeof(SubscriptionLspHead));
     TNQ_EncodeSubsUserData(out, userData, ctx);
     TNQ_EncodeSubsKey(out, key, ctx);
     out.Add(TlvHeader{TLV_TNQI_NULL, 0});

@@ -162,7 +162,7 @@ void Walk(TlvWriter& out, TNQI_SUBS_UPDATE_ENTRY_S& entry, const TNQ_LSP_CB_S& l
     entry.walkStarted = false;
     entry.walkNext = {};
     entry.moreFragments = false;
-    entry.packState = SubsPackState::Done;
+    entry.packState = SubscriptionPackState::Done;
     if (Raw(entry.fragStage) > Raw(FragStage::First)) {
         entry.fragStage = FragStage::Last;
     } else {

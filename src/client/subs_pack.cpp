@@ -150,7 +150,7 @@ void Cut(Entry& entry) {
         entry.fragStage = FragStage::Middle;
     }
     entry.moreFragments = true;
-    entry.packState = SubsPackState::Continued;
+    entry.packState = SubscriptionPackState::Continued;
     ++entry.fragNumber;
 }
 
@@ -160,19 +160,19 @@ void Finish(Entry& entry) {
         entry.fragStage = FragStage::Last;
         ++entry.fragNumber;
     }
-    entry.packState = SubsPackState::Done;
+    entry.packState = SubscriptionPackState::Done;
     entry.moreFragments = false;
 }
 
 bool LacksDownstreams(Entry& entry, const TNQ_LSP_CB_S* lsp, TNQ_LOCAL_S& ctx) {
     if (!(entry.options & TNQ_SUBS_OPTION_DOWNSTREAM)) {
         TNQ_INFO(ctx, "Have not sub p2mp Ds.");
-        entry.packState = SubsPackState::Done;
+        entry.packState = SubscriptionPackState::Done;
         return true;
     }
     if (!lsp) {
         TNQ_INFO(ctx, "Can not find the lsp cb.");
-        entry.packState = SubsPackState::Done;
+        entry.packState = SubscriptionPackState::Done;
         return true;
     }
     return false;
@@ -284,7 +284,7 @@ Result TNQ_PackTlvSubsLinearLspAck(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pa
         return result;
     }
     TNQ_PackTlvSubsNoLspAck(out, pack, entry, stickLabel, ctx);
-    if (goOn) entry.packState = SubsPackState::Done;
+    if (goOn) entry.packState = SubscriptionPackState::Done;
     return TNQ_OK;
 }
 
@@ -308,7 +308,7 @@ Result TNQ_PackTlvSubsRingLspAck(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pack
     } else {
         TNQ_EncTlvNoFindSubsLsp(out, pack, entry.UserData(), entry.key, ctx);
     }
-    entry.packState = SubsPackState::Done;
+    entry.packState = SubscriptionPackState::Done;
     return TNQ_OK;
 }
 
@@ -350,11 +350,11 @@ Result TNQ_PackTnqiSubsLspMsg(TnqiEntry& base, const TNQ_PACK_MSG_PARA_S& pack, 
     const OpenTnqiMessage message(out, pack.usMsgType, pack.uiMsgSn, IsAnswer(pack));
     Result result = TNQ_OK;
     switch (entry.packState) {
-        case SubsPackState::First: result = PackLspTlv(out, pack, entry, true, ctx); break;
-        case SubsPackState::Continued:
+        case SubscriptionPackState::First: result = PackLspTlv(out, pack, entry, true, ctx); break;
+        case SubscriptionPackState::Continued:
             result = TNQ_PackTlvSubsLspAck2(out, pack, entry, nullptr, ContinueIn::OwnMessage, ctx);
             break;
-        case SubsPackState::Done: break;
+        case SubscriptionPackState::Done: break;
     }
     if (result == TNQ_ERR_NO_ROOM || out.Overflowed()) return Refuse(entry, out, kShortAnswer, ctx);
     return result;
@@ -366,10 +366,10 @@ Result TNQ_PackTnqiSubsNotifyLspMsg(TnqiEntry& base, const TNQ_PACK_MSG_PARA_S& 
     TNQ_INFO(ctx, "[TNQ]P2MP Encode sub notify start!");
     if (out.Room() < sizeof(TNQI_MSG_HEADER_S)) return Refuse(entry, out, kShortUpdate, ctx);
     const OpenTnqiMessage message(out, pack.usMsgType, pack.uiMsgSn, IsAnswer(pack));
-    if (entry.packState != SubsPackState::First) return TNQ_OK;
+    if (entry.packState != SubscriptionPackState::First) return TNQ_OK;
     const Result result = PackLspTlv(out, pack, entry, false, ctx);
     if (result == TNQ_ERR_NO_ROOM || out.Overflowed()) return Refuse(entry, out, kShortUpdate, ctx);
-    if (result == TNQ_OK) entry.packState = SubsPackState::Done;
+    if (result == TNQ_OK) entry.packState = SubscriptionPackState::Done;
     return result;
 }
 

@@ -54,7 +54,7 @@ Result TNQ_SendSubsLspInfo(const TNQ_SUBS_LSP_KEY_S& key, const TNQ_SUBS_COMP_IN
         entry.key = key;
         entry.options = subscriber.options;
         entry.filterEgress = subscriber.optionValue;
-        entry.packState = SubsPackState::First;
+        entry.packState = SubscriptionPackState::First;
         entry.channel = client->channel;
         entry.userDataLength = static_cast<uint16_t>(subscriber.userData.size());
     };

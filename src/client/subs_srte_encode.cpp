@@ -27,7 +27,7 @@ const TNQ_TUNNEL_CB_S* TunnelWithReverseBindingSid(const TNQ_SUBS_LSP_KEY_S& key
 
 // A stick label has only its XC index to tell.
 void TNQ_EncodeSubsSrTeLspInfoAck(TlvWriter& out, const TNQ_SUBS_LSP_KEY_S& key) {
-    auto& head = out.Add<SubsLspHead>();
+    auto& head = out.Add<SubscriptionLspHead>();
     if (key.usLspKeyType == SubsLspKeyType::XcIndex) head.lspXcIndex = key.unLspKey.xc.uiLspXcIndex;
     head.lspXcType = TNQ_XC_TYPE_SRTE;
 }

@@ -11,7 +11,7 @@ namespace {
 
 constexpr uint16_t kTlvTypeMask = 0xFF;
 // Decoded as the CRC subscription is, though nothing acts on it.
-constexpr uint8_t kSubsLspCrcInfoAlt = 89;
+constexpr uint8_t kSubscriptionLspCrcInfoAlt = 89;
 
 constexpr uint8_t kEmptyUserData[sizeof(TlvHeader)] = {0, TLV_TNQI_SUB_USER_DATA, 0, 0};
 
@@ -233,7 +233,7 @@ Result TNQ_DecMsgSubscribeInfo(TNQ_SUBSCRIBE_INFO_S& request, const Tlv& tlv, ui
             result = TNQ_DecTlvSubsLspInfo(request, tlv, msgType, ctx);
             break;
         case TLV_TNQI_SUBS_LSP_CRC_INFO:
-        case kSubsLspCrcInfoAlt:
+        case kSubscriptionLspCrcInfoAlt:
             TNQ_INFO(ctx, "Decode level-1 TLV for subscribe lsp info[TlvType=%d].", request.ucTlvType);
             return TNQ_OK;
         default:

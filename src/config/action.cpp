@@ -57,7 +57,7 @@ constexpr Action kActions[] = {
 };
 
 void AnswerAtom(const QOB_ATOM_S& block, QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
-    CfgAtom atom{};
+    ConfigurationAtom atom{};
     Result outcome = TNQ_DecodeActionReqAtomBlock(block, atom, ctx);
     if (outcome == TNQ_ERR_ACTION_REFUSED) {
         outcome = kOutcomeRefused;
@@ -103,7 +103,7 @@ Result TNQ_CheckActReqMsgTransType(const YAX_MSG_S& request, TNQ_LOCAL_S& ctx) {
     return TNQ_ERR;
 }
 
-Result TNQ_DecodeActionReqAtomBlock(const QOB_ATOM_S& block, CfgAtom& atom, TNQ_LOCAL_S& ctx) {
+Result TNQ_DecodeActionReqAtomBlock(const QOB_ATOM_S& block, ConfigurationAtom& atom, TNQ_LOCAL_S& ctx) {
     if (Result result = QOB_GetAtomOpCode(block, atom.opCode); result != ZOK_OK) {
         TNQ_QOB_ERROR(ctx, "QOB_GetAtomOpCode failed, ret=%d", result);
         return TNQ_ERR;

@@ -12,7 +12,7 @@ Result TNQ_ProcActionReq(uint32_t sender, const YAX_MSG_S& request, TNQ_LOCAL_S&
 // Of an action or a query.
 Result TNQ_CheckActReqMsgTransType(const YAX_MSG_S& request, TNQ_LOCAL_S& ctx);
 
-Result TNQ_DecodeActionReqAtomBlock(const QOB_ATOM_S& block, CfgAtom& atom, TNQ_LOCAL_S& ctx);
+Result TNQ_DecodeActionReqAtomBlock(const QOB_ATOM_S& block, ConfigurationAtom& atom, TNQ_LOCAL_S& ctx);
 Result TNQ_RefuseActionClass(uint32_t classId, TNQ_LOCAL_S& ctx);
 
 Result TNQ_ProcSetSrtpFastSwt(const cfgi::SrtpFastSwitchAction& action, TNQ_LOCAL_S& ctx);

@@ -95,7 +95,7 @@ Result DecodeView(const QOB_ATOM_S& block, uint32_t classId, QOB_OP_E opCode, TN
 
 // A refused atom is answered with its refusal.
 Result AnswerAtom(const QOB_ATOM_S& block, QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
-    CfgAtom atom{};
+    ConfigurationAtom atom{};
     Result outcome = TNQ_DecodeCfgUpdateAtomBlock(block, atom, ctx);
     if (outcome == TNQ_CFG_REFUSED) {
         outcome = TNQ_ERR_CFG;
@@ -149,7 +149,7 @@ Result TNQ_ProcCfgUpdateReq(uint32_t sender, const YAX_MSG_S& request, TNQ_LOCAL
     return TNQ_ProcCfgInfoList(ctx.config.cfgInfoList, ctx);
 }
 
-Result TNQ_GetAtomData(const QOB_ATOM_S& block, CfgAtom& atom, TNQ_LOCAL_S& ctx) {
+Result TNQ_GetAtomData(const QOB_ATOM_S& block, ConfigurationAtom& atom, TNQ_LOCAL_S& ctx) {
     if (Result result = QOB_GetAtomOpCode(block, atom.opCode); result != ZOK_OK) {
         TNQ_QOB_ERROR(ctx, "QOB_GetAtomOpCode failed, return %d", result);
         return TNQ_ERR;
@@ -171,7 +171,7 @@ Result TNQ_GetAtomData(const QOB_ATOM_S& block, CfgAtom& atom, TNQ_LOCAL_S& ctx)
 
 // The framework is told only that an atom was understood, so the results of those that act at once are dropped.
 // A view's decoder may refuse its atom (TNQ_CFG_REFUSED), which is then answered as refused.
-Result TNQ_DecodeCfgUpdateAtomBlock(const QOB_ATOM_S& block, CfgAtom& atom, TNQ_LOCAL_S& ctx) {
+Result TNQ_DecodeCfgUpdateAtomBlock(const QOB_ATOM_S& block, ConfigurationAtom& atom, TNQ_LOCAL_S& ctx) {
     if (Result result = TNQ_GetAtomData(block, atom, ctx); result != TNQ_OK) return result;
 
     TNQ_ProcPidTableInfo(atom.classId, atom.record, atom.opCode, ctx);

@@ -12,7 +12,7 @@ inline constexpr Result TNQ_ERR_CFG = 1;
 inline constexpr Result TNQ_CFG_REFUSED = 4404;
 
 // One atom of an update or an action.
-struct CfgAtom {
+struct ConfigurationAtom {
     QOB_OP_E opCode;
     uint16_t sequence;
     uint32_t classId;
@@ -20,8 +20,8 @@ struct CfgAtom {
 };
 
 Result TNQ_ProcCfgUpdateReq(uint32_t sender, const YAX_MSG_S& request, TNQ_LOCAL_S& ctx);
-Result TNQ_DecodeCfgUpdateAtomBlock(const QOB_ATOM_S& block, CfgAtom& atom, TNQ_LOCAL_S& ctx);
-Result TNQ_GetAtomData(const QOB_ATOM_S& block, CfgAtom& atom, TNQ_LOCAL_S& ctx);
+Result TNQ_DecodeCfgUpdateAtomBlock(const QOB_ATOM_S& block, ConfigurationAtom& atom, TNQ_LOCAL_S& ctx);
+Result TNQ_GetAtomData(const QOB_ATOM_S& block, ConfigurationAtom& atom, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcTavuSwitch(Bytes record, QOB_OP_E opCode, uint32_t classId, TNQ_LOCAL_S& ctx);
 
 // The size of a view's record; 0 for a class that is none of the component's views.

@@ -16,22 +16,22 @@ namespace {
 
 constexpr uint8_t kDestinationField = 1;
 
-struct RouteSubsRecord {
+struct RouteSubscriptionRecord {
     be32 destination;
     uint8_t subState;
     be32 cost;
     be32 reserved;
 };
-static_assert(sizeof(RouteSubsRecord) == 13);
+static_assert(sizeof(RouteSubscriptionRecord) == 13);
 
-struct RouteSubsTnlRecord {
+struct RouteSubscriptionTunnelRecord {
     be32 destination;
     be32 ingressLsrId;
     be32 egressLsrId;
     be16 tunnelId;
     be32 reserved;
 };
-static_assert(sizeof(RouteSubsTnlRecord) == 18);
+static_assert(sizeof(RouteSubscriptionTunnelRecord) == 18);
 
 // The key of the next tunnel of a destination.
 struct TunnelCursor {
@@ -117,7 +117,7 @@ Result TNQ_QueryOneRouteSubsNodeInfo(QOB_RESPONSE_S& response, Ipv4Addr destinat
         TNQ_ERROR(ctx, "Cannot find route subs node.(DestAddr = 0x%x)", destination);
         return TNQ_ERR_FAILED;
     }
-    const RouteSubsRecord record{route->destination, Raw(route->SubState), route->cost, 0};
+    const RouteSubscriptionRecord record{route->destination, Raw(route->SubState), route->cost, 0};
     if (const ZOK_RESULT result = QOB_AddRec(response, record, CLASSID_DIMDYN_DTEROUTEINFO); result != ZOK_OK) {
         TNQ_ERROR(ctx, "Failed to add rec for query route subs node info, return code is: 0x%x", result);
         return result;
@@ -188,7 +188,8 @@ Result TNQ_GetFirstRouteSubsTnlInQuery(const YAX_MSG_S& request, const TNQ_ROUTE
 Result TNQ_FillOneRouteSubsTnlInfo(QOB_RESPONSE_S& response, const TNQ_ROUTE_SUBS_NODE_S& route,
                                    const RouteTunnel& tunnel, TNQ_LOCAL_S& ctx) {
     const Ipv4Session session = tunnel.key.Ipv4();
-    const RouteSubsTnlRecord record{route.destination, session.extTunnelId, session.egress, tunnel.key.tunnelId, 0};
+    const RouteSubscriptionTunnelRecord record{route.destination, session.extTunnelId, session.egress,
+                                               tunnel.key.tunnelId, 0};
     if (const ZOK_RESULT result = QOB_AddRec(response, record, CLASSID_DIMDYN_DTEROUTETNLINFO); result != ZOK_OK) {
         TNQ_ERROR(ctx, "Failed to add rec for query route subs tnl info, return code is: 0x%x", result);
         return result;

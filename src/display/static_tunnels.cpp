@@ -15,7 +15,7 @@
 
 namespace {
 
-enum StaticTnlField : uint8_t {
+enum StaticTunnelField : uint8_t {
     kNameIdField = 2,
     kTunnelIdField = 3,
     kRoleField = 4,
@@ -34,7 +34,7 @@ constexpr uint32_t kAnyIf = 0xFFFFFFFF;
 constexpr uint8_t kRoleTransitOrEgress = 16;
 constexpr uint8_t kRoleNoFilter = 32;
 
-enum StaticTnlKind : uint32_t { kBidirectional = 1, kConstrained = 2 };
+enum StaticTunnelKind : uint32_t { kBidirectional = 1, kConstrained = 2 };
 
 struct TNQ_STATIC_TNL_COND_S {
     uint32_t lspNameId;
@@ -48,7 +48,7 @@ struct TNQ_STATIC_TNL_COND_S {
     uint8_t field33;
 };
 
-struct StaticTnlRecord {
+struct StaticTunnelRecord {
     be32 zero1;
     be32 lspNameId;
     be16 tunnelId;
@@ -78,7 +78,7 @@ struct StaticTnlRecord {
     be32 bwOutLabel;
     be32 bwHasBandwidth;
 };
-static_assert(sizeof(StaticTnlRecord) == 445);
+static_assert(sizeof(StaticTunnelRecord) == 445);
 
 uint8_t TNQ_TransferLsrRoleByCFG(uint8_t configured) {
     switch (configured) {
@@ -189,7 +189,7 @@ DirectionColumns ColumnsOf(const TNQ_LSP_CB_S& lsp) {
     return columns;
 }
 
-void TNQ_FillStaticTnlfwLspInfo(const TNQ_LSP_CB_S& lsp, StaticTnlRecord& record) {
+void TNQ_FillStaticTnlfwLspInfo(const TNQ_LSP_CB_S& lsp, StaticTunnelRecord& record) {
     const DirectionColumns columns = ColumnsOf(lsp);
     record.fwInIfIndex = columns.inIfIndex;
     record.fwOutIfIndex = columns.outIfIndex;
@@ -199,7 +199,7 @@ void TNQ_FillStaticTnlfwLspInfo(const TNQ_LSP_CB_S& lsp, StaticTnlRecord& record
     record.fwBandwidth = columns.bandwidth;
 }
 
-void TNQ_FillStaticTnlbwLspInfo(const TNQ_LSP_CB_S& lsp, StaticTnlRecord& record) {
+void TNQ_FillStaticTnlbwLspInfo(const TNQ_LSP_CB_S& lsp, StaticTunnelRecord& record) {
     const DirectionColumns columns = ColumnsOf(lsp);
     record.bwInIfIndex = columns.inIfIndex;
     record.bwOutIfIndex = columns.outIfIndex;
@@ -210,14 +210,14 @@ void TNQ_FillStaticTnlbwLspInfo(const TNQ_LSP_CB_S& lsp, StaticTnlRecord& record
 }
 
 // A bidirectional static LSP that is down has no record.
-Result TNQ_GetStaticTnlCreateTime(const TNQ_LSP_CB_S& forward, StaticTnlRecord& record, TNQ_LOCAL_S& ctx) {
+Result TNQ_GetStaticTnlCreateTime(const TNQ_LSP_CB_S& forward, StaticTunnelRecord& record, TNQ_LOCAL_S& ctx) {
     const TNQ_SLSPM_BISTATICLSP_S* entry = TNQ_SLSPM_GetBiSlspCb(forward.key.slsp.LspNameId, ctx);
     if (!entry || entry->ucLspState == TNQ_LSP_DOWN) return TNQ_ERR_FAILED;
     record.upTime = diag::TimeOf(entry->upTime);
     return TNQ_OK;
 }
 
-Result AddRecord(QOB_RESPONSE_S& response, const StaticTnlRecord& record, TNQ_LOCAL_S& ctx) {
+Result AddRecord(QOB_RESPONSE_S& response, const StaticTunnelRecord& record, TNQ_LOCAL_S& ctx) {
     if (const ZOK_RESULT result = QOB_AddRec(response, record, CLASSID_DIMDYN_SHWSTATICTNL); result != ZOK_OK) {
         TNQ_ERROR(ctx, "Failed to add rec, return code is: 0x%x", result);
         return static_cast<Result>(result);
@@ -227,7 +227,7 @@ Result AddRecord(QOB_RESPONSE_S& response, const StaticTnlRecord& record, TNQ_LO
 
 Result TNQ_FillStaticTnlInfo(QOB_RESPONSE_S& response, const TNQ_TUNNEL_KEY_S& tunnel, const TNQ_LSP_CB_S& forward,
                              const TNQ_LSP_CB_S& reverse, TNQ_LOCAL_S& ctx) {
-    StaticTnlRecord record{};
+    StaticTunnelRecord record{};
     record.lspNameId = forward.key.slsp.LspNameId;
     record.role = TNQ_ConvertLsrRoleFromTNQI(forward.LsrRole);
     if (TNQ_GetStaticTnlCreateTime(forward, record, ctx) != TNQ_OK) return TNQ_OK;
@@ -243,7 +243,7 @@ Result TNQ_FillStaticTnlInfo(QOB_RESPONSE_S& response, const TNQ_TUNNEL_KEY_S& t
 
 Result TNQ_FillCrStaticTnlInfo(QOB_RESPONSE_S& response, const TNQ_TUNNEL_KEY_S& tunnel, const TNQ_LSP_CB_S& lsp,
                                TNQ_LOCAL_S& ctx) {
-    StaticTnlRecord record{};
+    StaticTunnelRecord record{};
     const uint32_t lspNameId = lsp.key.slsp.LspNameId;
     record.lspNameId = lspNameId;
     record.role = TNQ_ConvertLsrRoleFromTNQI(lsp.LsrRole);

@@ -13,7 +13,7 @@
 namespace {
 
 constexpr uint16_t kQuota = 500;
-constexpr uint16_t kAssociGroupQuota = 200;
+constexpr uint16_t kAssociatedGroupQuota = 200;
 
 constexpr uint32_t kSlicesPerTrigger = 1;
 constexpr int32_t kNoJobLimit = -1;
@@ -175,7 +175,7 @@ int32_t TNQ_ProcJob(uint32_t type, void* jobBlock, void* context, const ZOK_JOB_
 
 void TNQ_InitJobSchCount(TNQ_LOCAL_S& ctx) {
     ctx.jobs.ausJobSchCount.fill(kQuota);
-    ctx.jobs.ausJobSchCount[Raw(JobQuota::AssociGroup)] = kAssociGroupQuota;
+    ctx.jobs.ausJobSchCount[Raw(JobQuota::AssociGroup)] = kAssociatedGroupQuota;
 }
 
 Result TNQ_JobInit(TNQ_LOCAL_S& ctx) {

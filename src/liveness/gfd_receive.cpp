@@ -168,17 +168,17 @@ Result TNQ_ProcTeLspEgressOamGfdIpv6UnSubsAck(Bytes, const Tlv& tlv, TNQ_LOCAL_S
 
 // ---- The tables ----
 
-struct SubsAckRow {
+struct SubscribeAnswerRow {
     uint16_t tlvType;
     Result (*handler)(const Tlv& tlv, TNQ_LOCAL_S& ctx);
 };
 
-struct UnsubsAckRow {
+struct UnsubscribeAnswerRow {
     uint16_t tlvType;
     Result (*handler)(Bytes message, const Tlv& tlv, TNQ_LOCAL_S& ctx);
 };
 
-constexpr SubsAckRow g_TnqProcGfdSubsAckFuncTable[] = {
+constexpr SubscribeAnswerRow g_TnqProcGfdSubsAckFuncTable[] = {
     {TLV_GFDI_TYPE_TELSP, TNQ_ProcTeLspGfdSubsAck},
     {TLV_GFDI_TYPE_CRC, TNQ_ProcTeLspCrcErrorGfdSubsAck},
     {TLV_GFDI_TYPE_TUNNEL, TNQ_ProcTunnelGfdSubsAck},
@@ -189,7 +189,7 @@ constexpr SubsAckRow g_TnqProcGfdSubsAckFuncTable[] = {
     {TLV_GFDI_TYPE_SLSP, TNQ_ProcSLspGfdSubsAck},
 };
 
-constexpr UnsubsAckRow g_TnqProcGfdUnSubsAckFuncTable[] = {
+constexpr UnsubscribeAnswerRow g_TnqProcGfdUnSubsAckFuncTable[] = {
     {TLV_GFDI_TYPE_TELSP, TNQ_ProcTeLspGfdUnSubsAck},
     {TLV_GFDI_TYPE_CRC, TNQ_ProcTeLspCrcErrorGfdUnSubsAck},
     {TLV_GFDI_TYPE_TUNNEL, TNQ_ProcTunnelGfdUnSubsAck},
@@ -222,7 +222,7 @@ Result TNQ_RecvGfdSubscribeAck(Bytes message, TNQ_LOCAL_S& ctx) {
             TNQ_REPORT_FAULT("a TLV of a subscribe answer runs past the message");
             break;
         }
-        if (const SubsAckRow* row = RowOf(g_TnqProcGfdSubsAckFuncTable, tlv->type)) {
+        if (const SubscribeAnswerRow* row = RowOf(g_TnqProcGfdSubsAckFuncTable, tlv->type)) {
             result = row->handler(*tlv, ctx);
         } else {
             UnknownTlv(*tlv, ctx);
@@ -239,7 +239,7 @@ Result TNQ_RecvGfdUnsubscribeAck(Bytes message, TNQ_LOCAL_S& ctx) {
     TlvReader tlvs = TlvsOf(message);
     Result result = TNQ_OK;
     while (auto tlv = tlvs.Next()) {
-        if (const UnsubsAckRow* row = RowOf(g_TnqProcGfdUnSubsAckFuncTable, tlv->type)) {
+        if (const UnsubscribeAnswerRow* row = RowOf(g_TnqProcGfdUnSubsAckFuncTable, tlv->type)) {
             result = row->handler(message, *tlv, ctx);
         } else {
             UnknownTlv(*tlv, ctx);

@@ -147,7 +147,7 @@ bool Verified(const Value& value, uint32_t oper, TNQ_LOCAL_S& ctx) {
 }
 
 template <class Value>
-Result SubsAck(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
+Result SubscribeAnswer(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     if (CheckAck<Value>(tlv, true, ctx) != TNQ_OK) return TNQ_ERR;
     const auto record = RecordOf<Value>(tlv);
     // IPv6 tunnels are subscribed under the IPv4 word too.
@@ -163,7 +163,7 @@ Result SubsAck(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
 }
 
 template <class Value>
-Result UnsubsAck(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
+Result UnsubscribeAnswer(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     if constexpr (std::is_same_v<Value, TunnelIpv6Value>) {
         if (TNQ_CheckGfdMsgIsValidForTnlIpv6(tlv, ctx) != TNQ_OK) {
             TNQ_ERROR(ctx, "check tlv is error when proc gfd subs ack");
@@ -226,10 +226,14 @@ Result TNQ_ProcIpv6TunnelGfdNotify(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     return SortReport<GfdiTunnelIpv6Record>(tlv, TNQ_DecTlvGfdTunnelV6, TNQ_ProcGfdTpOamIpv6Notify, ctx);
 }
 
-Result TNQ_ProcGfdForTnlSubsAck(const Tlv& tlv, TNQ_LOCAL_S& ctx) { return SubsAck<TunnelValue>(tlv, ctx); }
-Result TNQ_ProcGfdForTnlIpv6SubsAck(const Tlv& tlv, TNQ_LOCAL_S& ctx) { return SubsAck<TunnelIpv6Value>(tlv, ctx); }
-Result TNQ_ProcGfdForTnlUnsubsAck(const Tlv& tlv, TNQ_LOCAL_S& ctx) { return UnsubsAck<TunnelValue>(tlv, ctx); }
-Result TNQ_ProcGfdForTnlIpv6UnsubsAck(const Tlv& tlv, TNQ_LOCAL_S& ctx) { return UnsubsAck<TunnelIpv6Value>(tlv, ctx); }
+Result TNQ_ProcGfdForTnlSubsAck(const Tlv& tlv, TNQ_LOCAL_S& ctx) { return SubscribeAnswer<TunnelValue>(tlv, ctx); }
+Result TNQ_ProcGfdForTnlIpv6SubsAck(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
+    return SubscribeAnswer<TunnelIpv6Value>(tlv, ctx);
+}
+Result TNQ_ProcGfdForTnlUnsubsAck(const Tlv& tlv, TNQ_LOCAL_S& ctx) { return UnsubscribeAnswer<TunnelValue>(tlv, ctx); }
+Result TNQ_ProcGfdForTnlIpv6UnsubsAck(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
+    return UnsubscribeAnswer<TunnelIpv6Value>(tlv, ctx);
+}
 
 Result TNQ_CheckGfdMsgIsValidForTnlIpv6(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     if (tlv.type != TLV_GFDI_TYPE_TUNNEL_IPV6) {

@@ -151,8 +151,8 @@ Result TNQ_RecvZobanVerifyReq(const ZobaniControl& request, TNQ_LOCAL_S& ctx) {
     return TNQ_OK;
 }
 
-Result RecvControl(const ZobaniMessage& message, Result (&handle)(const ZobaniControl&, TNQ_LOCAL_S&),
-                   TNQ_LOCAL_S& ctx) {
+Result ReceiveControl(const ZobaniMessage& message, Result (&handle)(const ZobaniControl&, TNQ_LOCAL_S&),
+                      TNQ_LOCAL_S& ctx) {
     ZobaniControl control{};
     if (TNQ_TlvDecodeZobanSmoothOrCheckMsg(message, control, ctx) != TNQ_OK) {
         TNQ_ERROR(ctx, "Decode Zoban smooth message failed!");
@@ -182,16 +182,16 @@ std::optional<Result> Dispatch(const ZobaniMessage& message, uint32_t sender, TN
             return TNQ_RecvWithdrawResourceMsg(message, sender, ctx);
         case ENUM_MSG_ZOBANI_SMOOTH_REQUEST:
             TNQ_INFO(ctx, "Receive zoban smooth request message!");
-            return RecvControl(message, TNQ_RecvZobanSmoothReq, ctx);
+            return ReceiveControl(message, TNQ_RecvZobanSmoothReq, ctx);
         case ENUM_MSG_ZOBANI_BATCH_UPDATE_BEGIN:
             TNQ_INFO(ctx, "Receive zoban batch update begin ack message!");
-            return RecvControl(message, TNQ_RecvZobanBatchUpdBeginAck, ctx);
+            return ReceiveControl(message, TNQ_RecvZobanBatchUpdBeginAck, ctx);
         case ENUM_MSG_ZOBANI_BATCH_UPDATE_END:
             TNQ_INFO(ctx, "Receive zoban batch update end ack message!");
-            return RecvControl(message, TNQ_RecvZobanBatchUpdEndAck, ctx);
+            return ReceiveControl(message, TNQ_RecvZobanBatchUpdEndAck, ctx);
         case ENUM_MSG_ZOBANI_VERIFICATION_REQUEST:
             TNQ_INFO(ctx, "Receive ZOBAN verification message!");
-            return RecvControl(message, TNQ_RecvZobanVerifyReq, ctx);
+            return ReceiveControl(message, TNQ_RecvZobanVerifyReq, ctx);
         case ENUM_MSG_ZOBANI_NOTIFY_STATE:
             TNQ_INFO(ctx, "Receive ZOBAN resource state notify message!");
             return TNQ_RecvZobanNotifyState(message, ctx);

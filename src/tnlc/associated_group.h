@@ -44,7 +44,7 @@ Result TNQ_InsertAssociGrpPathChangeList(OriginalTnlCb& group, AssociGrpTnlSwitc
 MemberState TNQ_GetAssociGrpTnlLastStatusForBackup(TunnelState status, bool frrInUse, TNQ_LOCAL_S& ctx);
 
 // The choice of the active member.
-enum AssociSwitchFlag : uint8_t {
+enum AssociatedGroupSwitchFlag : uint8_t {
     TNQ_ASSOCI_SWITCH_NOW = 0x1,
     TNQ_ASSOCI_SWITCH_STABLE = 0x2,    // after the stability delay
     TNQ_ASSOCI_SWITCH_REVERT = 0x4,    // after the time to restore

@@ -270,7 +270,7 @@ TEST_F(SubscriptionCodec, ABidirectionalStaticEgressAnswersWithTheTtsiOfItsRecor
     const auto ttsi = [&] {
         const std::vector<uint8_t> body =
             sim::Compose([&](TlvWriter& out) { TNQ_EncodeFindSubsLspBody(out, pack, entry, entry.key, lsp, ctx); });
-        TlvReader tlvs(body, sizeof(SubsLspHead));
+        TlvReader tlvs(body, sizeof(SubscriptionLspHead));
         while (auto tlv = tlvs.Next()) {
             if (tlv->type == TLV_TNQI_TTSI) return HexText(tlv->value);
         }

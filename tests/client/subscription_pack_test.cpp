@@ -15,7 +15,7 @@ protected:
         entry = {};
         entry.key.usLspKeyType = SubsLspKeyType::XcIndex;
         entry.key.unLspKey.xc.uiLspXcIndex = xcIndex;
-        entry.packState = SubsPackState::First;
+        entry.packState = SubscriptionPackState::First;
         buffer.assign(room, 0);
         TlvWriter out(buffer);
         const TNQ_PACK_MSG_PARA_S pack{MSG_TNQI_SUBSRIBE, TLV_TNQI_SUBS_LSP_INFO_RSP, 0, true, 0x21};
@@ -49,7 +49,7 @@ TEST_F(SubscriptionPack, AStaticLspAsksForTheRoomOfEachOfItsDownstreams) {
 
     EXPECT_EQ(Pack(lsp, whole - 1, buffer), TNQ_ERR_NO_ROOM);
     EXPECT_EQ(written, 0U);
-    EXPECT_EQ(entry.packState, SubsPackState::First);
+    EXPECT_EQ(entry.packState, SubscriptionPackState::First);
 }
 
 // A stick label is no LSP, but a subscriber finds it by its XC index: its answer holds the label stack.
