@@ -100,10 +100,25 @@ std::vector<Lsp> Workload::Listed() const {
     return lsps;
 }
 
+// Draws among those that `fit` without copying the list: the list is long, and one is drawn after most actions.
+std::optional<Lsp> Workload::PickListed(const std::function<bool(const Lsp&)>& fits) {
+    const std::vector<RsvpClient*> instances = router_.RsvpInstances();
+    size_t fitting = 0;
+    for (const RsvpClient* rsvp : instances) {
+        for (const auto& [id, lsp] : rsvp->Lsps()) fitting += fits(lsp) ? 1 : 0;
+    }
+    if (fitting == 0) return std::nullopt;
+    size_t left = random_.Below(fitting);
+    for (const RsvpClient* rsvp : instances) {
+        for (const auto& [id, lsp] : rsvp->Lsps()) {
+            if (fits(lsp) && left-- == 0) return lsp;
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<Lsp> Workload::PickLsp(bool (*fits)(const Lsp&)) {
-    std::vector<Lsp> lsps = Listed();
-    std::erase_if(lsps, [&](const Lsp& lsp) { return lsp.code != AnswerCode::Success || !fits(lsp); });
-    return Pick(lsps, random_);
+    return PickListed([fits](const Lsp& lsp) { return lsp.code == AnswerCode::Success && fits(lsp); });
 }
 
 std::optional<Lsp> Workload::DrawUnusedLsp() {
@@ -256,10 +271,13 @@ void Workload::ForgetSomeTunnels() {
 // way finds it gone and is refused without a word to the client, which thinks the bandwidth given back: so the
 // bandwidth of every LSP that was switched to it, and is still there, is given back again.
 void Workload::Unprotect(const Tunnel& bypass) {
-    for (const Lsp& lsp : Listed()) {
-        if (!lsp.bypass || !(lsp.bypass->tunnel == bypass.key)) continue;
-        lsp.bypass->inUse ? OwnerOf(lsp).Release(lsp) : OwnerOf(lsp).Unbind(lsp);
+    std::vector<Lsp> protectedByIt;
+    for (const RsvpClient* rsvp : router_.RsvpInstances()) {
+        for (const auto& [id, lsp] : rsvp->Lsps()) {
+            if (lsp.bypass && lsp.bypass->tunnel == bypass.key) protectedByIt.push_back(lsp);
+        }
     }
+    for (const Lsp& lsp : protectedByIt) lsp.bypass->inUse ? OwnerOf(lsp).Release(lsp) : OwnerOf(lsp).Unbind(lsp);
     const auto gone = std::ranges::partition(switched_, [&](const auto& each) { return !(each.first == bypass.key); });
     for (const auto& [tunnel, lsp] : gone) {
         RsvpClient& rsvp = OwnerOf(lsp);
@@ -315,7 +333,7 @@ void Workload::ReleaseBandwidth() {
 
 // Also one that is not answered yet.
 void Workload::Release() {
-    if (const auto lsp = Pick(Listed(), random_)) OwnerOf(*lsp).Release(*lsp);
+    if (const auto lsp = PickListed([](const Lsp&) { return true; })) OwnerOf(*lsp).Release(*lsp);
 }
 
 void Workload::ReleaseMany() {
@@ -352,11 +370,10 @@ void Workload::RepeatBandwidthReleases() {
 // One that had given its bandwidth back gives it back again once it is up.
 void Workload::RepeatDetours() {
     const std::vector<Lsp> lsps = Listed();
-    const auto hasTwoPaths = [&](const Lsp& lsp) {
-        return std::ranges::count_if(lsps, [&](const Lsp& other) { return other.key == lsp.key && HasOut(other); }) > 1;
-    };
+    std::map<TNQ_LSP_KEY_S, size_t, RsvpClient::ByLspKey> paths;
+    for (const Lsp& lsp : lsps) paths[lsp.key] += HasOut(lsp) ? 1 : 0;
     for (const Lsp& lsp : lsps) {
-        if (!HasOut(lsp) || lsp.code != AnswerCode::Success || !hasTwoPaths(lsp)) continue;
+        if (!HasOut(lsp) || lsp.code != AnswerCode::Success || paths.at(lsp.key) < 2) continue;
         OwnerOf(lsp).AskToConnect(lsp);
         if (lsp.gaveBandwidthBack) givingBack_.push_back(lsp);
     }
@@ -658,10 +675,17 @@ size_t Workload::ReactAsRsvp(RsvpClient& rsvp) {
     std::vector<TNQ_LSP_KEY_S> reported = std::exchange(rsvp.errors, {});
     for (const Preemption& preemption : std::exchange(rsvp.preemptions, {})) reported.push_back(preemption.key);
 
-    std::vector<Lsp> bad;
-    for (const auto& [id, lsp] : rsvp.Lsps()) {
-        if (IsRefused(lsp.code) || std::ranges::count(reported, lsp.key) != 0) bad.push_back(lsp);
+    // Those refused and those of a reported key, in the order of the list, found without walking all of it.
+    std::set<RsvpClient::XcId> badIds = rsvp.Refused();
+    for (const TNQ_LSP_KEY_S& key : reported) {
+        Lsp first;
+        first.key = key;
+        for (auto at = rsvp.Lsps().lower_bound(first); at != rsvp.Lsps().end() && at->second.key == key; ++at) {
+            badIds.insert(at->first);
+        }
     }
+    std::vector<Lsp> bad;
+    for (const RsvpClient::XcId& id : badIds) bad.push_back(rsvp.Lsps().at(id));
     std::vector<GmplsLsp> badGmpls;
     for (const auto& [key, lsp] : rsvp.GmplsLsps()) {
         if (IsRefused(lsp.reserveCode) || IsRefused(lsp.connectCode) || std::ranges::count(reported, key) != 0) {

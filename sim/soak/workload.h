@@ -133,6 +133,7 @@ private:
 
     RsvpClient& OwnerOf(const Lsp& lsp) const;
     std::vector<Lsp> Listed() const;
+    std::optional<Lsp> PickListed(const std::function<bool(const Lsp&)>& fits);
     std::optional<Lsp> DrawUnusedLsp();
     // Of the point-to-point tunnels, which TEM takes up over RSVP's LSPs.
     std::optional<Tunnel> PickTunnel();

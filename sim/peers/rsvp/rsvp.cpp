@@ -147,7 +147,7 @@ void RsvpClient::AskToConnect(std::span<const Lsp> lsps) {
         Lsp& listed = lsps_[lsp];
         const std::optional<Bypass> bypass = listed.bypass;
         listed = lsp;
-        listed.code = AnswerCode::None;
+        NoteCode(lsp, listed, AnswerCode::None);
         listed.bypass = bypass;
         listed.gaveBandwidthBack = false;
 
@@ -325,7 +325,22 @@ void RsvpClient::Forget(const Lsp& lsp) {
     const XcId id = lsp;  // the cross-connect may be the listed one
     Close(id);
     lsps_.erase(id);
+    refused_.erase(id);
     if (onLetGo) onLetGo(id.key);
+}
+
+void RsvpClient::Remember(const Lsp& lsp) {
+    Lsp& listed = lsps_.insert_or_assign(lsp, lsp).first->second;
+    NoteCode(lsp, listed, lsp.code);
+}
+
+void RsvpClient::NoteCode(const XcId& id, Lsp& listed, AnswerCode code) {
+    listed.code = code;
+    if (code != AnswerCode::None && code != AnswerCode::Success) {
+        refused_.insert(id);
+    } else {
+        refused_.erase(id);
+    }
 }
 
 std::vector<RsvpClient::XcId> RsvpClient::Opening() const {
@@ -431,7 +446,7 @@ void RsvpClient::OnAnswer(uint8_t msgType, const Tlv& tlv) {
     const auto connect = open_.find(answer.number);
     if (connect == open_.end()) return;
     Lsp& lsp = lsps_.at(connect->second.id);
-    lsp.code = answer.code;
+    NoteCode(connect->second.id, lsp, answer.code);
     if (answer.code == AnswerCode::Success) comeUp_.push_back(connect->second.id);
     // Even a refusal may have left a label, which the release has to name.
     if (answer.inLabel) lsp.inLabel = *answer.inLabel;

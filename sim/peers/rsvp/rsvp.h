@@ -165,6 +165,8 @@ public:
     // The list of what was connected and not released, refused ones too. A smoothing re-sends those that
     // were answered with success.
     const std::map<XcId, Lsp>& Lsps() const { return lsps_; }
+    // Those of the list whose answer was a refusal.
+    const std::set<XcId>& Refused() const { return refused_; }
     // Whether the component may have stopped checking the CRC errors of the LSP since the reservation that made it
     // or the last smoothing: an update does not say that the LSP checks them, which the component takes as their
     // end, and so it takes an LSP that goes down, as one may when it gains or loses a segment or is preempted.
@@ -184,7 +186,7 @@ public:
 
     // These change the list without a word to the component.
     void Forget(const Lsp& lsp);
-    void Remember(const Lsp& lsp) { lsps_.insert_or_assign(lsp, lsp); }
+    void Remember(const Lsp& lsp);
     // Told of each cross-connect that leaves the list, released or forgotten.
     std::function<void(const TNQ_LSP_KEY_S&)> onLetGo;
 
@@ -242,7 +244,11 @@ private:
     void ResendGmpls(Batch& batch);
     bool OnGmplsAnswer(const LspAnswer& answer);
 
+    // Each cross-connect's code changes through NoteCode(), which keeps refused_.
+    void NoteCode(const XcId& id, Lsp& listed, AnswerCode code);
+
     std::map<XcId, Lsp> lsps_;
+    std::set<XcId> refused_;
     std::set<TNQ_LSP_KEY_S, ByLspKey> crcStopped_;
     // The LSPs that a segment was released of since the last smoothing: the component may keep such an LSP a while
     // after its last segment is released, until the standby confirms the release.
