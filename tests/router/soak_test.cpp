@@ -298,6 +298,18 @@ TEST(SoakRun, ThePeersAgreeOnFreshSeedsAmong300Lsps) {
     }
 }
 
+// A few at the size of a large router too, each its own test so that they run side by side; each names its seed.
+class FreshSoakAmong5000Lsps : public testing::TestWithParam<int> {};
+
+TEST_P(FreshSoakAmong5000Lsps, ThePeersAgree) {
+    const uint64_t seed = std::random_device()();
+    std::cout << "seed " << seed << ": replay with tnq-sim --faults --lsps 5000 --seed " << seed << '\n';
+    Router router;
+    EXPECT_THAT(RunSoak(router, {.seed = seed, .lsps = 5000}), IsEmpty())
+        << "replay with: tnq-sim --faults --lsps 5000 --seed " << seed;
+}
+INSTANTIATE_TEST_SUITE_P(Draws, FreshSoakAmong5000Lsps, testing::Range(0, 3));
+
 TEST(SoakRun, ASeedReplaysMessageForMessage) {
     const auto messagesOf = [](uint64_t seed) {
         std::vector<Payload> messages;
