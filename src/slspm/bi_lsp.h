@@ -60,6 +60,15 @@ void TNQ_ProcTrytoUpdateNhpTree(const TNQ_CFG_UNI_SLSP_S& data, TNQ_SLSPM_UNISTA
 void TNQ_SLSPM_ProcBiSlspMtu(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_LOCAL_S& ctx);
 Result TNQ_SLSPM_checkOutIfTeLinkForUniSlsp(const TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction,
                                             TNQ_LOCAL_S& ctx);
+// The interface of a static LSP must be a TE link. These give its block, or log that it has none, with the
+// LSP, and give null. The texts differ by caller; the check and its level are one.
+enum class TeLinkText : uint8_t {
+    Plain,      // the out- or in-interface of a static CR-LSP
+    ReSetup,    // the out-interface, when a static CR-LSP's cross-connect is set up again
+    ReSetupIn,  // the in-interface, the same
+};
+const TNQ_IF_CB_S* FindStaticLspTeLink(uint32_t ifIndex, uint32_t lspNameId, TeLinkText text, TNQ_LOCAL_S& ctx);
+const TNQ_IF_CB_S* FindStaticLspTeLink(const TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_LOCAL_S& ctx);
 // TNQ_OK with the route's out-interface, 1 while the next hop has no node.
 Result TNQ_SLSPM_GetOutIfIndexByNHAddr(uint32_t& outIfIndex, Ipv4Addr nextHop, TNQ_LOCAL_S& ctx);
 Result TNQ_SLSPM_CheckUniSlspOutIf(const TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_LOCAL_S& ctx);

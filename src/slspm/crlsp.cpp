@@ -16,6 +16,7 @@
 #include "kot/kot.h"
 #include "lspc/lsp_control.h"
 #include "slspm/alarm.h"
+#include "slspm/bi_lsp.h"
 #include "slspm/lspci.h"
 #include "slspm/ring.h"
 #include "slspm/walk.h"
@@ -101,9 +102,7 @@ bool InInterfaceUp(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, bool log, TNQ_LOCAL_S&
 }
 
 bool HasTeLink(uint32_t ifIndex, uint32_t lspNameId, TNQ_LOCAL_S& ctx) {
-    if (TNQ_GetIfCbByIfIndex(ifIndex, ctx)) return true;
-    TNQ_ERROR(ctx, "Failed to get TELINK(IfIndex: 0x%x), (LspNameId: 0x%x).", ifIndex, lspNameId);
-    return false;
+    return FindStaticLspTeLink(ifIndex, lspNameId, TeLinkText::Plain, ctx) != nullptr;
 }
 
 // The fields whose change an update of the installed cross-connect takes, and the ring fields.
@@ -280,12 +279,8 @@ Result TNQ_SLSPM_StaticCrLspRelXcForUpd(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, c
 Result TNQ_SLSPM_StaticCrLspConnectXcWithoutTimer(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "PTN,download StaticCrLsp XC directly(LspNameId: 0x%x).", crLsp.uiLspNameId);
     if (crLsp.LsrRole != NodeRole::Egress) {
-        const TNQ_IF_CB_S* outIf = TNQ_GetIfCbByIfIndex(crLsp.uiOutIfIndex, ctx);
-        if (!outIf) {
-            TNQ_ERROR(ctx, "Failed to get TELINK(IfIndex: 0x%x), (LspNameId: 0x%x).", crLsp.uiOutIfIndex,
-                      crLsp.uiLspNameId);
-            return TNQ_OK;
-        }
+        const TNQ_IF_CB_S* outIf = FindStaticLspTeLink(crLsp.uiOutIfIndex, crLsp.uiLspNameId, TeLinkText::Plain, ctx);
+        if (!outIf) return TNQ_OK;
         if (crLsp.cfgMtu == 0) crLsp.uiMtu = TNQ_SLSPM_CalcMtuForSlsp(*outIf, ctx);
     }
     if (crLsp.LsrRole != NodeRole::Ingress && !HasTeLink(crLsp.uiInIfIndex, crLsp.uiLspNameId, ctx)) return TNQ_OK;

@@ -143,11 +143,36 @@ void TNQ_SLSPM_ProcBiSlspMtu(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direc
 Result TNQ_SLSPM_checkOutIfTeLinkForUniSlsp(const TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction,
                                             TNQ_LOCAL_S& ctx) {
     if (!HasOutSide(entry.LsrRole, direction)) return TNQ_OK;
-    const TNQ_SLSPM_UNISTATICLSP_S& side = entry.Side(direction);
-    if (TNQ_GetIfCbByIfIndex(side.OutIfIndex, ctx)) return TNQ_OK;
-    TNQ_INFO(ctx, "Failed to get TELINK(IfIndex: 0x%x), (LspNameId: 0x%x, Direct: %s).", side.OutIfIndex,
-             entry.LspNameId, DirectionText(direction));
-    return TNQ_ERR_FAILED;
+    return FindStaticLspTeLink(entry, direction, ctx) ? TNQ_OK : TNQ_ERR_FAILED;
+}
+
+// A missing TE link stops what the LSP was to do, so it is an error wherever it is found.
+const TNQ_IF_CB_S* FindStaticLspTeLink(const TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction,
+                                       TNQ_LOCAL_S& ctx) {
+    const uint32_t ifIndex = entry.Side(direction).OutIfIndex;
+    const TNQ_IF_CB_S* ifCb = TNQ_GetIfCbByIfIndex(ifIndex, ctx);
+    if (!ifCb) {
+        TNQ_ERROR(ctx, "Failed to get TELINK(IfIndex: 0x%x), (LspNameId: 0x%x, Direct: %s).", ifIndex, entry.LspNameId,
+                  DirectionText(direction));
+    }
+    return ifCb;
+}
+
+const TNQ_IF_CB_S* FindStaticLspTeLink(uint32_t ifIndex, uint32_t lspNameId, TeLinkText text, TNQ_LOCAL_S& ctx) {
+    const TNQ_IF_CB_S* ifCb = TNQ_GetIfCbByIfIndex(ifIndex, ctx);
+    if (ifCb) return ifCb;
+    switch (text) {
+        case TeLinkText::Plain:
+            TNQ_ERROR(ctx, "Failed to get TELINK(IfIndex: 0x%x), (LspNameId: 0x%x).", ifIndex, lspNameId);
+            break;
+        case TeLinkText::ReSetup:
+            TNQ_ERROR(ctx, "Failed to get TELINK(IfIndex: 0x%x), (LspNameId:%u).", ifIndex, lspNameId);
+            break;
+        case TeLinkText::ReSetupIn:
+            TNQ_ERROR(ctx, "Failed to get in-interface TELINK(IfIndex: 0x%x), (LspNameId:%u).", ifIndex, lspNameId);
+            break;
+    }
+    return nullptr;
 }
 
 // ---- Out-interfaces ----
@@ -230,13 +255,11 @@ Result TNQ_SLSPM_ProcUniSlspOutIf(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection 
     TNQ_SLSPM_UNISTATICLSP_S& side = entry.Side(direction);
     TNQ_INFO(ctx, "OutIfCfgFlg: %u, NHopCfgFlg: %u, OutIfType: %u.", side.OutIfCfgFlg, side.NHopCfgFlg, side.OutIfType);
     if (side.OutIfCfgFlg == 1) {
-        const TNQ_IF_CB_S* ifCb = TNQ_GetIfCbByIfIndex(side.OutIfIndex, ctx);
-        if (side.NHopCfgFlg == 0 && side.OutIfType != 1) {
-            if (!ifCb) {
-                TNQ_INFO(ctx, "Failed to get TELINK(IfIndex: 0x%x), (LspNameId: 0x%x, Direct: %s).", side.OutIfIndex,
-                         entry.LspNameId, DirectionText(direction));
-                return TNQ_ERR_FAILED;
-            }
+        const bool byInterface = side.NHopCfgFlg == 0 && side.OutIfType != 1;
+        const TNQ_IF_CB_S* ifCb =
+            byInterface ? FindStaticLspTeLink(entry, direction, ctx) : TNQ_GetIfCbByIfIndex(side.OutIfIndex, ctx);
+        if (byInterface) {
+            if (!ifCb) return TNQ_ERR_FAILED;
             if (ifCb->IP4Addr == 0) {
                 TNQ_INFO(ctx, "There is no any ip-address on if(IfIndex: 0x%x), (LspNameId: 0x%x, Direct: %s).",
                          side.OutIfIndex, entry.LspNameId, DirectionText(direction));
@@ -254,12 +277,8 @@ Result TNQ_SLSPM_ProcUniSlspOutIf(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection 
 Result TNQ_SLSPM_ProcStaticCrLspOutIf(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "OutIfCfgFlg: %u, NHopCfgFlg: %u", crLsp.ucOutIfCfgFlg, crLsp.ucNHopCfgFlg);
     if (crLsp.ucOutIfCfgFlg == 1 && crLsp.ucNHopCfgFlg == 0) {
-        const TNQ_IF_CB_S* ifCb = TNQ_GetIfCbByIfIndex(crLsp.uiOutIfIndex, ctx);
-        if (!ifCb) {
-            TNQ_INFO(ctx, "Failed to get TELINK(IfIndex: 0x%x), (LspNameId: 0x%x).", crLsp.uiOutIfIndex,
-                     crLsp.uiLspNameId);
-            return TNQ_ERR_FAILED;
-        }
+        const TNQ_IF_CB_S* ifCb = FindStaticLspTeLink(crLsp.uiOutIfIndex, crLsp.uiLspNameId, TeLinkText::Plain, ctx);
+        if (!ifCb) return TNQ_ERR_FAILED;
         if (ifCb->IP4Addr == 0) {
             TNQ_INFO(ctx, "There is no any ip-address on if(IfIndex: 0x%x), (LspNameId: 0x%x).", crLsp.uiOutIfIndex,
                      crLsp.uiLspNameId);
@@ -305,11 +324,8 @@ Result TNQ_SLSPM_ProcStaticCrLspOutIf(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL
 Result TNQ_SLSPM_ProcStaticCrLspInIf(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Proc StaticCrLsp InIf,uiInIfIndex: %u", crLsp.uiInIfIndex);
     if (crLsp.uiInIfIndex == TNQ_SLSP_UNSET) return TNQ_OK;
-    const TNQ_IF_CB_S* ifCb = TNQ_GetIfCbByIfIndex(crLsp.uiInIfIndex, ctx);
-    if (!ifCb) {
-        TNQ_INFO(ctx, "Failed to get TELINK(IfIndex: 0x%x), (LspNameId: 0x%x).", crLsp.uiInIfIndex, crLsp.uiLspNameId);
-        return TNQ_ERR_FAILED;
-    }
+    const TNQ_IF_CB_S* ifCb = FindStaticLspTeLink(crLsp.uiInIfIndex, crLsp.uiLspNameId, TeLinkText::Plain, ctx);
+    if (!ifCb) return TNQ_ERR_FAILED;
     if (TNQ_SLSPM_HasSectionAis(crLsp.uiInIfIndex, ctx) || IsUp(*ifCb)) return TNQ_OK;
     TNQ_INFO(ctx, "Checking in-if failure, the interface state is down(IfIndex: 0x%x), (LspNameId: 0x%x).",
              crLsp.uiInIfIndex, crLsp.uiLspNameId);

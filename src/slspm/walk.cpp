@@ -799,14 +799,12 @@ void TNQ_SLSPM_TimerReSetupStaticCrLsp(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCA
     }
     if (!ServersAvailable(ctx)) return;
     if (!TNQ_SLSPM_CheckIsStaticCrLspEntryRing(crLsp, ctx)) {
-        if (crLsp.LsrRole != NodeRole::Egress && !TNQ_GetIfCbByIfIndex(crLsp.uiOutIfIndex, ctx)) {
-            TNQ_ERROR(ctx, "Failed to get TELINK(IfIndex: 0x%x), (LspNameId:%u).", crLsp.uiOutIfIndex,
-                      crLsp.uiLspNameId);
+        if (crLsp.LsrRole != NodeRole::Egress &&
+            !FindStaticLspTeLink(crLsp.uiOutIfIndex, crLsp.uiLspNameId, TeLinkText::ReSetup, ctx)) {
             return;
         }
-        if (crLsp.LsrRole != NodeRole::Ingress && !TNQ_GetIfCbByIfIndex(crLsp.uiInIfIndex, ctx)) {
-            TNQ_ERROR(ctx, "Failed to get in-interface TELINK(IfIndex: 0x%x), (LspNameId:%u).", crLsp.uiInIfIndex,
-                      crLsp.uiLspNameId);
+        if (crLsp.LsrRole != NodeRole::Ingress &&
+            !FindStaticLspTeLink(crLsp.uiInIfIndex, crLsp.uiLspNameId, TeLinkText::ReSetupIn, ctx)) {
             return;
         }
     }
