@@ -39,6 +39,3 @@ FesiPacker<const FesiAssociTnlGrpEntry> TNQ_PackFesiMsgAssociTnlGrp, TNQ_PackFes
 
 // Fills one message from the entry's stage and moves the entry on.
 FesiPacker<TNQ_FESI_SMOOTH_USER_DATA_S> TNQ_PackFesiMsgSmoothData;
-
-// Leaves a diagnostic record of each further out-segment of a P2P LSP.
-void TNQ_CheckHasRedundanceOutSeg(const TNQ_OUT_SEGMENT_CB_S& outSeg, const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);

@@ -21,6 +21,7 @@
 #include "kot/kot.h"
 #include "selfping/self_ping.h"
 #include "selfping/socket.h"
+#include "selfping/white_list.h"
 #include "slspm/alarm.h"
 #include "slspm/ring.h"
 #include "slspm/static_lsp.h"

@@ -158,15 +158,6 @@ Result TNQ_KOT_ProcStaticCrLspRecoverQueryEnd(TNQ_LOCAL_S& ctx);
 Result TNQ_KOT_ProcSrlspRecoverQueryEnd(TNQ_LOCAL_S& ctx);
 Result TNQ_KOT_ProcSrlsp6RecoverQueryEnd(TNQ_LOCAL_S& ctx);
 Result TNQ_KOT_ProcStickLabelRecoverQueryEnd(TNQ_LOCAL_S& ctx);
-// The recover handlers and query ends of the ring, SR LSP and stick-label tables.
-Result TNQ_COR_KOT_RecoverRingInfo(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx);
-Result TNQ_COR_KOT_RecoverRingAps(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx);
-Result TNQ_COR_KOT_RecoverRingOam(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx);
-Result TNQ_COR_KOT_RecoverSrLsp(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx);
-Result TNQ_COR_KOT_RecoverStickLabel(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx);
-Result TNQ_KOT_ProcRingRecoverQueryEnd(TNQ_LOCAL_S& ctx);
-Result TNQ_KOT_ProcRingApsRecoverQueryEnd(TNQ_LOCAL_S& ctx);
-Result TNQ_KOT_ProcRingOamRecoverQueryEnd(TNQ_LOCAL_S& ctx);
 
 // Smoothing of the stored records against the live objects.
 Result TNQ_COR_KOT_ProcSmoothQueryReady(const KOT_QUERY_S& query, TNQ_LOCAL_S& ctx);
@@ -193,16 +184,6 @@ Result TNQ_COR_KOT_SmoothTunnelcb(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_
 Result TNQ_COR_KOT_SmoothTnlgroup(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_SmoothLspXc(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx);
 Result TNQ_COR_KOT_SmoothEgressOam(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx);
-// The smooth handlers of the ring, SR LSP and stick-label tables: 0 whether the record stays, is rewritten or
-// deleted.
-Result TNQ_COR_KOT_SmoothRingInfo(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx);
-Result TNQ_COR_KOT_SmoothRingAps(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx);
-Result TNQ_COR_KOT_SmoothRingOam(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx);
-Result TNQ_COR_KOT_SmoothSrLsp(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx);
-Result TNQ_COR_KOT_SmoothStickLabel(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx);
-// 0 when a stored cross-connect's ring and extended fields are the LSP's, else 4396.
-struct TNQ_LSP_CB_S;
-Result TNQ_COR_KotSmoothRingAndExtendInfo(const TNQ_KOT_LSPXC_NODE_S& node, const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 
 // The display of stored records.
 Result TNQ_COR_KOT_CreateDisplayQueryJob(KotTable type, uint32_t select, TNQ_LOCAL_S& ctx);

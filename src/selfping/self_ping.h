@@ -57,7 +57,6 @@ void TNQ_DecSubTlvSelfPingInfo(const Tlv& tlv, SelfPingRequest& request, TNQ_LOC
 void TNQ_EncodeTlvTnqiNotifyLspSelfPingResult(const TnqiEntry& entry, TlvWriter& out, TNQ_LOCAL_S& ctx);
 void TNQ_StartSelfPingPktSendJob(TNQ_LOCAL_S& ctx);
 void TNQ_StartSelfPingPktRecvJob(TNQ_LOCAL_S& ctx);
-void TNQ_StartSelfPingDelWlJob(TNQ_LOCAL_S& ctx);
 bool TNQ_SelfPingPacketsWait(const TNQ_LOCAL_S& ctx);
 void TNQ_ProcSocketData(Bytes packet, const MBUF_IP_INFO_S& addresses, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcSelfPingPktRecvJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
