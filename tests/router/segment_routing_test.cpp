@@ -1099,19 +1099,33 @@ TEST_F(SegmentRoutingWithStandby, ADeletedTunnelTakesItsSrTeLspsOffTheStandbyToo
     ExpectNoStackAfterASwitchover();
 }
 
-// TEM deletes a label-down LSP, then adds another of its tunnel and deletes that too, before the first delete
-// is packed for the standby. The add takes away the tunnel's label-down LSPs, but one whose delete waits for
-// the standby is left to the standby's answer: taken at once, its release could no longer be packed, the
-// standby would not hear of the add either, and once promoted it would put the stack back on the engines for
+// TEM adds an LSP to a tunnel with a label-down LSP and deletes it again before its backup goes out, having
+// deleted the label-down LSP first or not.
+// - Deleted first, its delete is not yet packed for the standby. The add takes away the tunnel's label-down
+//   LSPs, but one whose delete waits for the standby is left to the standby's answer: taken at once, its
+//   release could no longer be packed, and the standby would not hear of the add either.
+// - Not deleted, the release stands in for the add's backup, from which the standby would have taken the
+//   label-down LSP away itself. The master takes it away and tells the standby so.
+// Either way a label-down LSP kept on the standby would, once promoted, put the stack back on the engines for
 // good, as TEM names no LSP that is down.
-TEST_F(SegmentRoutingWithStandby, AnAddDoesNotTakeAwayALabelDownLspWhoseDeleteWaitsForTheStandby) {
+struct LabelDownAddCase {
+    const char* name;
+    bool deleteTheLabelDownLspFirst;
+};
+
+std::ostream& operator<<(std::ostream& out, const LabelDownAddCase& c) { return out << c.name; }
+
+class ALabelDownLspAndAnAddDeletedAtOnce : public SegmentRoutingWithStandby,
+                                           public testing::WithParamInterface<LabelDownAddCase> {};
+
+TEST_P(ALabelDownLspAndAnAddDeletedAtOnce, LeaveNeitherOnTheMasterNorOnTheStandby) {
     const Tunnel tunnel = tem.Add(SrTeTunnel(1));
     const TNQ_LSP_KEY_S down = AddLabelDownLsp(tunnel, 1);
     const TNQ_LSP_KEY_S next = LspOf(tunnel, 2);
     const LspStore& standby = ContextOf(Standby()).lsps;
     ASSERT_TRUE(standby.byKey.Find(down));
 
-    tem.DeleteSrLsp(down);
+    if (GetParam().deleteTheLabelDownLspFirst) tem.DeleteSrLsp(down);
     tem.AddSrLsp({.key = next, .labels = {16003}});
     tem.DeleteSrLsp(next);
     Settle();
@@ -1122,26 +1136,10 @@ TEST_F(SegmentRoutingWithStandby, AnAddDoesNotTakeAwayALabelDownLspWhoseDeleteWa
     ExpectNoStackAfterASwitchover();
 }
 
-// TEM adds an LSP to a tunnel with a label-down LSP and deletes it again before its backup goes out, so the
-// release stands in for the add's backup, from which the standby would have taken the label-down LSP away
-// itself. The master takes it away and tells the standby so: kept there, once promoted it would put the
-// stack back on the engines for good, as TEM names no LSP that is down.
-TEST_F(SegmentRoutingWithStandby, ALabelDownLspTakenAwayByAnAddGoesFromTheStandbyAlsoWhenTheAddIsDeletedAtOnce) {
-    const Tunnel tunnel = tem.Add(SrTeTunnel(1));
-    const TNQ_LSP_KEY_S down = AddLabelDownLsp(tunnel, 1);
-    const TNQ_LSP_KEY_S next = LspOf(tunnel, 2);
-    const LspStore& standby = ContextOf(Standby()).lsps;
-    ASSERT_TRUE(standby.byKey.Find(down));
-
-    tem.AddSrLsp({.key = next, .labels = {16003}});
-    tem.DeleteSrLsp(next);
-    Settle();
-    for (const LspStore* lsps : {&std::as_const(Ctx().lsps), &standby}) {
-        EXPECT_FALSE(lsps->byKey.Find(down));
-        EXPECT_FALSE(lsps->byKey.Find(next));
-    }
-    ExpectNoStackAfterASwitchover();
-}
+INSTANTIATE_TEST_SUITE_P(Cases, ALabelDownLspAndAnAddDeletedAtOnce,
+                         testing::Values(LabelDownAddCase{"WhoseDeleteWaitsForTheStandby", true},
+                                         LabelDownAddCase{"TakenAwayByTheAdd", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // TEM deletes a label-down LSP while a new standby's batch has yet to begin. The release reaches the standby
 // first, but its answer comes back only after the batch has begun: a batch that carried the LSP, whose delete
