@@ -51,7 +51,12 @@ bool IsTransit(const Lsp& lsp) { return IsP2p(lsp) && lsp.HasIn() && lsp.HasOut(
 // The bandwidth is the LSP's, so a detour is only added where it is whole.
 bool IsMainPath(const Lsp& lsp) { return HasOut(lsp) && lsp.detourFlag == 0 && !lsp.gaveBandwidthBack; }
 
-// The same number always asks for the same. `n` is its tunnel's, from kFirstGmpls.
+// The point-to-point tunnels are numbered from 1 to 1 + mostLsps / kKeysPerTunnel; the GMPLS ones from
+// kFirstGmpls, or just after the point-to-point ones where those reach it. TEM never gives one StId to two
+// tunnels: a tunnel added with the StId of another takes it from that one.
+uint32_t FirstGmpls(uint32_t mostLsps) { return std::max(kFirstGmpls, 2 + mostLsps / kKeysPerTunnel); }
+
+// The same number always asks for the same. `n` is its tunnel's, from FirstGmpls.
 GmplsLsp NthGmpls(uint32_t n) {
     GmplsLsp lsp = kGmplsRoles[n % std::size(kGmplsRoles)](n);
     if (lsp.HasUpstream()) lsp.upIf = kGmplsTeLinks[0].first;
@@ -428,7 +433,7 @@ void Workload::ChangeDataLink() {
 
 // An LSP of any role is refused without its tunnel.
 void Workload::AddGmplsTunnel() {
-    const uint32_t n = kFirstGmpls + random_.Below(1 + mostLsps_ / 10);
+    const uint32_t n = FirstGmpls(mostLsps_) + random_.Below(1 + mostLsps_ / 10);
     const Tunnel tunnel = GmplsTunnel(n, kFirstUniIf + n);
     if (!tem_.Tunnels().contains(tunnel.key)) tem_.AskToAdd(tunnel);
 }
@@ -444,7 +449,7 @@ void Workload::UpdateGmplsTunnel() {
 
 // Also again, for one whose reservation was not answered.
 void Workload::ReserveGmpls() {
-    const GmplsLsp lsp = NthGmpls(kFirstGmpls + random_.Below(1 + mostLsps_ / 10));
+    const GmplsLsp lsp = NthGmpls(FirstGmpls(mostLsps_) + random_.Below(1 + mostLsps_ / 10));
     RsvpClient& rsvp = OwnerOf(Ingress(lsp.key.tunnelId));
     const auto listed = rsvp.GmplsLsps().find(lsp.key);
     if (listed == rsvp.GmplsLsps().end() || listed->second.reserveCode == AnswerCode::None) {
