@@ -199,10 +199,9 @@ void TNQ_ProcessGetSlspXcInfo(const TNQ_COMMON_LSP_MSG_S& request, uint8_t* read
     }
     const TNQ_OUT_SEGMENT_CB_S* outSeg = TNQ_FindOutSegCbByKey(*lsp, request.out.Key());
     const TNQ_IN_SEGMENT_CB_S* inSeg = TNQ_FindInSegCbByKey(*lsp, request.in.Key());
-    // An out-segment that is up but holds no bandwidth, as one that a soft reset took back from a record written
-    // after its bandwidth was released, is not ready: the walk connects it again, which asks for the bandwidth anew.
+    // The walk connects an out-segment that is up without bandwidth again, which asks for the bandwidth anew.
     const bool outUp =
-        outSeg && outSeg->SegmentState == TNQ_OUT_SEG_STATUS_UP && outSeg->BwState != TNQ_OUT_BW_STATUS_INIT;
+        outSeg && outSeg->SegmentState == TNQ_OUT_SEG_STATUS_UP && !TNQ_IsOutSegUpWithoutBandwidth(*outSeg);
     const bool inReady = inSeg && inSeg->LabelState == TNQ_INSEG_STATUS_READY;
     bool up = false;
     switch (lsp->LsrRole) {

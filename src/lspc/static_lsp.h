@@ -53,6 +53,11 @@ bool TNQ_SlspOutSegBwTakenOver(const TNQ_OUT_SEGMENT_CB_S& leaving);
 
 // ---- Smoothing and preemption (static_smoothing.cpp) ----
 
+// An out-segment that is up but holds no bandwidth, as one that a soft reset took back from a record written after
+// its bandwidth was released, or that a promoted standby took from a release waiting for its answer. Its LSP is
+// not ready: what it forwards has no reservation behind it.
+bool TNQ_IsOutSegUpWithoutBandwidth(const TNQ_OUT_SEGMENT_CB_S& outSeg);
+
 // A failure is answered to the manager.
 void TNQ_ProcSmoothSlspLspXc(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcSmoothSlspInfo(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);

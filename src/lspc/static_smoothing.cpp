@@ -28,6 +28,10 @@ void BackUpChanged(TNQ_IN_SEGMENT_CB_S* inSeg, TNQ_OUT_SEGMENT_CB_S* outSeg, TNQ
 
 }  // namespace
 
+bool TNQ_IsOutSegUpWithoutBandwidth(const TNQ_OUT_SEGMENT_CB_S& outSeg) {
+    return outSeg.SegmentState == TNQ_OUT_SEG_STATUS_UP && outSeg.BwState == TNQ_OUT_BW_STATUS_INIT;
+}
+
 Result TNQ_ProcSmoothSlspInfo(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     if (lsp.LspState == TNQ_LSP_UP) return TNQ_OK;
     ++ctx.lspc.counts.staticSmoothingOfDownLsp;
@@ -43,6 +47,16 @@ Result TNQ_ProcSmoothSlspOutSegInfo(TNQ_LSP_CB_S& lsp, const TNQ_COMMON_LSP_MSG_
         TNQ_PEER_ERROR(ctx, ErrorType::Smooth, Interface::Tnqi, MSG_TNQI_BATCH_UPDATE,
                        "Cannot find out segment when proc slspm smooth lsp xc![uiOutIfIndex = 0x%x], [uiIP4Addr = "
                        "0x%x], [uiLabel= 0x%x]",
+                       out.uiOutIfIndex, out.stNextHop, out.uiOutLabel);
+        return TNQ_ERR_FAILED;
+    }
+    // Its bandwidth was released before this board took the LSP over, and the resource manager's smoothing takes
+    // back what it may still hold. Left unconfirmed, the LSP is aged with the smoothing and the walk connects it
+    // again once its interfaces allow.
+    if (TNQ_IsOutSegUpWithoutBandwidth(*outSeg)) {
+        TNQ_PEER_ERROR(ctx, ErrorType::Smooth, Interface::Tnqi, MSG_TNQI_BATCH_UPDATE,
+                       "Out segment holds no bandwidth when proc slspm smooth lsp xc![uiOutIfIndex = 0x%x], "
+                       "[uiIP4Addr = 0x%x], [uiLabel= 0x%x]",
                        out.uiOutIfIndex, out.stNextHop, out.uiOutLabel);
         return TNQ_ERR_FAILED;
     }

@@ -1443,3 +1443,49 @@ TEST_F(StaticCrLsps, AnInSegmentLeftByARefusedRequestDoesNotKeepTheLabelFromTheO
     EXPECT_FALSE(labelAgent.Holds(kNewInLabel));
     EXPECT_TRUE(engine.tables.Empty()) << engine.tables;
 }
+
+// The out-interface of an ingress LSP that follows the route to its next hop goes down, and the master dies while
+// the release of its bandwidth waits for the standby's answer: the resource manager never hears of the release,
+// and the backup of the LSP's new state is lost with the master. The promoted standby holds the LSP with its
+// bandwidth released and the manager's smoothing takes the reservation back, so the LSP's cross-connect goes
+// with the smoothings. Once the interface is up again, the LSP comes up anew, its bandwidth held again.
+TEST_F(StaticCrLsps, AReleaseThatAFailoverCutsShortLeavesNoLspForwardingWithoutItsBandwidth) {
+    StartStandby();
+    StartRouteManagers();
+    rm4.SetRoute(kNextHop, {.cost = 1, .outIfIndex = kOutIf});
+    SetDirectMode(true);
+    tem.BindStaticLsp(tem.Add(sim::P2pTunnel(4)).stId, 9);
+    cfgi::StaticCrLspRecord ingress = Transit(9);
+    ingress.lsrRole = 1;
+    ingress.inIfIndex = TNQ_INVALID_IFINDEX;
+    ingress.inLabel = TNQ_INVALID_LABEL;
+    ingress.outIfIndex = 0xFFFFFFFF;
+    Configure(ingress);
+    Advance(std::chrono::seconds(3));
+    ASSERT_EQ(resm.ReservedOn(kOutIf), ingress.bandwidth);
+    ASSERT_FALSE(engine.tables.nhlfes.empty());
+
+    bus.Hold({.from = Standby().id, .to = Master().id});
+    // The interface's new state reaches the standby, the LSP's after it does not.
+    bus.Drop({.from = Master().id, .to = Standby().id, .type = MSG_TNQHAI_REAL_UPDATE}, 1, 1);
+    sim::Ifm::Port port = ifm.At(kOutIf);
+    port.state = 0;
+    ifm.Change(kOutIf, port);
+    Settle();
+    ASSERT_EQ(resm.ReservedOn(kOutIf), ingress.bandwidth) << "the release waits for the standby";
+    ASSERT_EQ(TNQ_SLSPM_GetCrSlspCb(9, ContextOf(Standby()))->ucLspState, 1) << "its backup lost";
+    Failover();
+    Advance(std::chrono::seconds(60));
+    EXPECT_EQ(resm.ReservedOn(kOutIf), 0U);
+    EXPECT_TRUE(engine.tables.nhlfes.empty()) << engine.tables;
+    EXPECT_TRUE(secondEngine.tables.nhlfes.empty()) << secondEngine.tables;
+    EXPECT_EQ(TNQ_SLSPM_GetCrSlspCb(9, ContextOf(Master()))->ucLspState, 0);
+
+    port.state = 1;
+    ifm.Change(kOutIf, port);
+    Advance(std::chrono::seconds(3));
+    EXPECT_EQ(resm.ReservedOn(kOutIf), ingress.bandwidth);
+    EXPECT_FALSE(engine.tables.nhlfes.empty());
+    EXPECT_EQ(TNQ_SLSPM_GetCrSlspCb(9, ContextOf(Master()))->ucLspState, 1);
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+}
