@@ -246,6 +246,31 @@ TEST_F(BfdAgentTest, AnAgentThatHasHadRoomSinceItsFailuresSaysSoAgain) {
     EXPECT_THAT(AddedSince(before), testing::ElementsAre(ftIds[2], ftIds[1], ftIds[0]));
 }
 
+// The failure notice is lost, and TNQ takes it only after it has heard that the table has room, whether the room
+// came before the batch's end or after it. What was failed waits at TNQ for a notice of room that comes after it,
+// so the agent says so again once TNQ has taken its failures.
+TEST_F(BfdAgentTest, AFailureNoticeThatComesAfterTheNoticeOfRoomIsFollowedByAnother) {
+    AddTunnels(3, false);
+    for (bool roomBeforeTheEnd : {true, false}) {
+        const size_t failures = bfdAgent.batchFailures;
+        const size_t before = RestartFullUntilItsBatch();
+        if (roomBeforeTheEnd) bfdAgent.MakeRoom();
+        bus.Drop({.from = bfdAgent.id, .interface = Interface::Bfdi, .type = bfdi::MSG_BFDI_TYPE_NOTIFY});
+        Settle();
+        if (!roomBeforeTheEnd) bfdAgent.MakeRoom();
+        Settle();
+        EXPECT_EQ(bfdAgent.batchFailures, failures + 3) << roomBeforeTheEnd;
+        ASSERT_EQ(bfdAgent.Unanswered(), 1u) << roomBeforeTheEnd << ": the failure notice, lost";
+        EXPECT_THAT(AddedSince(before), testing::IsEmpty()) << roomBeforeTheEnd;
+
+        const size_t repeated = bfdAgent.bfdiReceived.size();
+        Advance(10s);
+        EXPECT_EQ(bfdAgent.Unanswered(), 0u) << roomBeforeTheEnd;
+        EXPECT_EQ(Held(), Wanted(false)) << roomBeforeTheEnd;
+        EXPECT_THAT(AddedSince(repeated), testing::ElementsAre(ftIds[2], ftIds[1], ftIds[0])) << roomBeforeTheEnd;
+    }
+}
+
 // The sessions of IPv6 and SRH tunnels, whose keys are in a tree of their own, are smoothed with the others, and
 // without them.
 TEST_F(BfdAgentTest, TheSessionsOfIpv6AndSrhTunnelsAreSmoothedBack) {

@@ -379,6 +379,24 @@ void BfdAgent::OnAnswer(Bytes message) {
     pendingNotifies_.erase(pending);
     // TNQ has heard of the gap: a batch begun meanwhile is void, for TNQ begins again or, verifying, stops.
     if (tlv->type == TLV_BFDI_TYPE_NOTIFY_SEQ) batch_.reset();
+    if (tlv->type == TLV_BFDI_TYPE_NOTIFY_BATCH_UPDATE_FAIL) OnFailuresTaken(tlv->value);
+}
+
+// TNQ has taken failures that wait there for a notice of room. A notice of room that TNQ has already answered
+// may have come before them, when they were lost on the way and sent again: a table that has room says so again,
+// unless a notice of its room is still under way, and would come after them.
+void BfdAgent::OnFailuresTaken(Bytes failures) {
+    if (quietAfterFailures) return;
+    bool crcTable = false, sessionTable = false;
+    TlvReader keys(failures);
+    while (auto key = keys.Next()) (key->type == TLV_BFDI_TYPE_CRC_KEY ? crcTable : sessionTable) = true;
+    const auto sayRoom = [this](bool named, bool full, uint16_t flagType) {
+        if (named && !full && !pendingNotifies_.contains(PendingKey(flagType, 0))) {
+            NotifyBfdi(flagType, PayloadOf(be32{0}));
+        }
+    };
+    sayRoom(sessionTable, full_, TLV_BFDI_TYPE_NOTIFY_FULL);
+    sayRoom(crcTable, crcFull_, TLV_BFDI_TYPE_NOTIFY_CRC_FULL);
 }
 
 // A failure notice is echoed whole, so each is known by its number; of the others only the newest of a kind counts.

@@ -132,7 +132,8 @@ public:
     // Its table of TE LSP, tunnel and P2MP sessions is full, told of or not, and then has room again. While full
     // it takes what it is asked to add, but fails the sessions that a batch names anew, and tells which. What it
     // failed waits at TNQ until it hears of room, so a table that has room by then says so again after its
-    // failures, unless `quietAfterFailures`.
+    // failures, and again once TNQ has taken failures that came after its last notice of room, unless
+    // `quietAfterFailures`.
     void FillUp(bool told = true);
     void MakeRoom();
     bool IsFull() const { return full_; }
@@ -176,6 +177,7 @@ private:
     void OnBatchUpdate(Bytes message);
     void OnBatchEnd(const bfdi::BFDI_MSG_HEADER_S& header);
     void OnAnswer(Bytes message);
+    void OnFailuresTaken(Bytes failures);
     void Answer(const bfdi::BFDI_MSG_HEADER_S& header);
     void NotifyBfdi(uint16_t tlvType, const Payload& value);
     static uint32_t PendingKey(uint16_t tlvType, uint32_t number);
