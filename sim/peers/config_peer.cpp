@@ -180,8 +180,10 @@ std::optional<ConfigAnswer> ConfigPeer::ChangeTeLink(uint32_t ifIndex, QOB_OP_E 
     return Update({Atom::Of(record, opCode)});
 }
 
+// The trigger types go with their TE links, as they do one at a time.
 std::optional<ConfigAnswer> ConfigPeer::DeleteAllTeLinks() {
     ChangeTable(QOB_TableOfClass(cfgi::TeLinkRecord::kClassId), [](auto& records) { records.clear(); });
+    ChangeTable(QOB_TableOfClass(cfgi::CrcTriggerRecord::kClassId), [](auto& records) { records.clear(); });
     return Update({Atom::Of(cfgi::TeLinkRecord{}, QOB_OP_BATCH_DELETE)});
 }
 
