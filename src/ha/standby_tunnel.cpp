@@ -293,9 +293,12 @@ Result TNQ_SlaveProcRBUpdIfCb(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     // link while the interface manager was away has the trigger but no threshold yet, and backs up none.
     // Without the trigger a promoted master would follow the CRC-error data as this board last knew it, not as
     // it is configured. Only where the configuration cannot be read is it taken from the threshold, as the
-    // master's set does.
+    // master's set does. A link that the configuration has no trigger of has none, as the master's enable
+    // finds: so has the interface of a tunnel of an outer layer once the operator has let go of it, though the
+    // image may still carry the rate that the operator's threshold gave.
     uint8_t triggerType = 0;
-    ifCb->CrcCfgFlag = TNQ_GetCrcErrIfFromDB(ifCb->MainIfIndex, triggerType, ctx) == TNQ_OK
+    const Result read = TNQ_GetCrcErrIfFromDB(ifCb->MainIfIndex, triggerType, ctx);
+    ifCb->CrcCfgFlag = read == TNQ_OK || read == QOB_ERR_NO_RECORD
                            ? triggerType
                            : (image.Coefficient != 0 || image.Power != 0 ? 1 : 0);
     ifCb->BackupVerNum = ctx.ha.backupVersion;

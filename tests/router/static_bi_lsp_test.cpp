@@ -1139,6 +1139,40 @@ TEST_F(StaticBiLsps, ATeLinkSharedWithAnOuterTunnelStaysUntilBothHaveLetItGo) {
     ExpectNothingLeft();
 }
 
+// The operator's CRC-error threshold goes with the operator's TE link: the tunnel that still holds the interface
+// has none, also on the standby, which hears of the interface again from its master and is promoted, though the
+// interface manager has told the rate that the threshold gave while the operator held the link. The operator lets
+// go by a delete of the link or by a batch delete of all of them.
+TEST_F(StaticBiLsps, AnOuterTunnelsTeLinkKeepsNoThresholdOfTheOperatorsLinkThatWent) {
+    const std::set<uint16_t> data{sim::Ifm::kMtu, sim::Ifm::kState, sim::Ifm::kAddress, sim::Ifm::kGroupId};
+    AddTunnelInterface(false);
+    for (const bool batch : {false, true}) {
+        SCOPED_TRACE(batch ? "batch delete" : "delete");
+        const sim::Tunnel outer = tem.Add(OuterTunnel());
+        ASSERT_EQ(outer.code, AnswerCode::Success);
+        config.ChangeTeLink(kTunnelIf, QOB_OP_ADD, 5, 8);
+        Settle();
+        ASSERT_TRUE(ifm.Subscribed(kTunnelIf).contains(sim::Ifm::kCrc));
+        bus.Drop({.from = ifm.id}, SIZE_MAX);
+        batch ? config.DeleteAllTeLinks() : config.ChangeTeLink(kTunnelIf, QOB_OP_DELETE);
+        Settle();
+        bus.Calm();
+        EXPECT_EQ(ifm.Subscribed(kTunnelIf), data);
+        sim::Ifm::Port port = ifm.At(kTunnelIf);
+        port.mtu -= 100;
+        ifm.Change(kTunnelIf, port);
+        Settle();
+        Switchover();
+        Advance(30s);
+        EXPECT_EQ(ifm.Subscribed(kTunnelIf), data);
+        EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+        tem.Delete(outer);
+        Settle();
+        EXPECT_THAT(ifm.Subscribed(kTunnelIf), IsEmpty());
+    }
+    ExpectNothingLeft();
+}
+
 // A batch delete of the TE links takes those that the operator made, on either board, and leaves the interface
 // of an outer tunnel to its tunnel.
 TEST_F(StaticBiLsps, ABatchDeleteOfTheTeLinksLeavesAnOuterTunnelItsInterface) {
