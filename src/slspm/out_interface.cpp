@@ -32,6 +32,16 @@ bool HasOutSide(NodeRole role, SlspDirection direction) {
 
 bool IsUp(const TNQ_IF_CB_S& ifCb) { return ifCb.IfState == 1; }
 
+// A direction that leaves by a tunnel of an outer layer leaves by nothing else: its interface is its TE link only
+// while the interface stands for a tunnel. The operator's TE link on the interface may outlast the tunnel, and
+// would otherwise carry the direction into an interface that has no tunnel behind it.
+TNQ_IF_CB_S* OutTeLinkOf(const TNQ_SLSPM_UNISTATICLSP_S& side, TNQ_LOCAL_S& ctx) {
+    TNQ_IF_CB_S* ifCb = TNQ_GetIfCbByIfIndex(side.OutIfIndex, ctx);
+    if (!ifCb || side.OutIfIsTunnel != 1 || ifCb->OutLayerFlag != 0) return ifCb;
+    TNQ_INFO(ctx, "The out-if is no out layer tunnel's any more(IfIndex: 0x%x).", side.OutIfIndex);
+    return nullptr;
+}
+
 Result SendNextHop(uint32_t outIfIndex, Ipv4Addr nextHop, uint16_t tlvType, TNQ_LOCAL_S& ctx) {
     return TNQ_ReliableSendArpProcNhp({outIfIndex, nextHop}, tlvType, ctx);
 }
@@ -150,7 +160,7 @@ Result TNQ_SLSPM_checkOutIfTeLinkForUniSlsp(const TNQ_SLSPM_BISTATICLSP_S& entry
 const TNQ_IF_CB_S* FindStaticLspTeLink(const TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction,
                                        TNQ_LOCAL_S& ctx) {
     const uint32_t ifIndex = entry.Side(direction).OutIfIndex;
-    const TNQ_IF_CB_S* ifCb = TNQ_GetIfCbByIfIndex(ifIndex, ctx);
+    const TNQ_IF_CB_S* ifCb = OutTeLinkOf(entry.Side(direction), ctx);
     if (!ifCb) {
         TNQ_ERROR(ctx, "Failed to get TELINK(IfIndex: 0x%x), (LspNameId: 0x%x, Direct: %s).", ifIndex, entry.LspNameId,
                   DirectionText(direction));
@@ -194,7 +204,7 @@ Result TNQ_SLSPM_CheckUniSlspOutIf(const TNQ_SLSPM_BISTATICLSP_S& entry, SlspDir
     }
     const TNQ_SLSPM_UNISTATICLSP_S& side = entry.Side(forward ? SlspDirection::Forward : SlspDirection::Backward);
     if (side.OutIfCfgFlg == 0 && side.NHopCfgFlg == 0) return TNQ_ERR_FAILED;
-    TNQ_IF_CB_S* ifCb = TNQ_GetIfCbByIfIndex(side.OutIfIndex, ctx);
+    TNQ_IF_CB_S* ifCb = OutTeLinkOf(side, ctx);
     if (!ifCb) {
         TNQ_INFO(ctx,
                  "Checking out-if failure, no telink enabled on the interface(IfIndex: 0x%x), (LspNameId: 0x%x, "
@@ -256,8 +266,7 @@ Result TNQ_SLSPM_ProcUniSlspOutIf(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection 
     TNQ_INFO(ctx, "OutIfCfgFlg: %u, NHopCfgFlg: %u, OutIfType: %u.", side.OutIfCfgFlg, side.NHopCfgFlg, side.OutIfType);
     if (side.OutIfCfgFlg == 1) {
         const bool byInterface = side.NHopCfgFlg == 0 && side.OutIfType != 1;
-        const TNQ_IF_CB_S* ifCb =
-            byInterface ? FindStaticLspTeLink(entry, direction, ctx) : TNQ_GetIfCbByIfIndex(side.OutIfIndex, ctx);
+        const TNQ_IF_CB_S* ifCb = byInterface ? FindStaticLspTeLink(entry, direction, ctx) : OutTeLinkOf(side, ctx);
         if (byInterface) {
             if (!ifCb) return TNQ_ERR_FAILED;
             if (ifCb->IP4Addr == 0) {

@@ -1014,6 +1014,47 @@ TEST_F(StaticBiLsps, ADirectionLeavesByAnOuterTunnelWithoutANextHop) {
     ExpectNothingLeft();
 }
 
+// A direction that leaves by an outer tunnel leaves by nothing else. The operator's TE link on the tunnel's
+// interface outlasts the tunnel, but the direction is not set up over it: it waits, down, in either mode and on a
+// promoted standby, until the tunnel is back.
+TEST_F(StaticBiLsps, ADirectionLeavingByAnOuterTunnelWaitsForItThoughTheOperatorKeepsTheTeLink) {
+    AddTunnelInterface();
+    for (bool direct : {true, false}) {
+        SCOPED_TRACE(direct ? "direct mode" : "walk mode");
+        SetDirectMode(direct);
+        sim::Tunnel outer = tem.Add(OuterTunnel());
+        ASSERT_EQ(outer.code, AnswerCode::Success);
+        const sim::Tunnel tunnel = ConfigureOverTunnel(outer);
+        ASSERT_FALSE(engine.tables.nhlfes.empty());
+        tem.Delete(outer);
+        Advance(4s);
+        ASSERT_NE(TNQ_GetIfCbByIfIndex(kTunnelIf, ContextOf(Master())), nullptr) << "the operator holds it";
+        EXPECT_TRUE(engine.tables.nhlfes.empty()) << engine.tables;
+        ASSERT_TRUE(tem.slspReports.contains(kLspNameId));
+        EXPECT_NE(tem.slspReports.at(kLspNameId).status, 1) << "reported down";
+        Switchover();
+        Advance(30s);
+        EXPECT_TRUE(engine.tables.nhlfes.empty()) << engine.tables;
+        EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+
+        outer = tem.Add(OuterTunnel());
+        ASSERT_EQ(outer.code, AnswerCode::Success);
+        Advance(4s);
+        ASSERT_FALSE(engine.tables.nhlfes.empty());
+        for (const fesi::Nhlfe& nhlfe : engine.tables.nhlfes.All()) EXPECT_EQ(uint32_t{nhlfe.outIfIndex}, kTunnelIf);
+        EXPECT_EQ(tem.slspReports.at(kLspNameId).status, 1);
+        EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+        config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+        Settle();
+        DeleteTunnel(tunnel);
+        tem.Delete(outer);
+        Settle();
+    }
+    config.ChangeTeLink(kTunnelIf, QOB_OP_DELETE);
+    Settle();
+    ExpectNothingLeft();
+}
+
 // The interface of an outer tunnel stands for the tunnel, whatever the interface manager says of it: up, with the
 // tunnel's far end for its address. It is made anew when the tunnel is deleted and added again on it, and a
 // direction leaving by it is still set up, in either mode.
