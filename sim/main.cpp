@@ -19,8 +19,8 @@ constexpr uint64_t kMostLsps = 900'000;
 constexpr uint32_t kLspsInDemo = 1000;
 
 constexpr std::string_view kUsage =
-    R"(usage: tnq-sim [--lsps N] [--seed S] [--faults [--without-static-lsps] [--without-every-peer]] [--trace]
-               [--debug TOPICS [--debug-file FILE]]
+    R"(usage: tnq-sim [--lsps N] [--seed S] [--faults [--without-static-lsps] [--without-every-peer]
+               [--without-shared-te-links]] [--trace] [--debug TOPICS [--debug-file FILE]]
 
 Runs a master, a standby and their simulated peers through set-up, fast reroute, a failover and release.
 
@@ -39,6 +39,10 @@ Runs a master, a standby and their simulated peers through set-up, fast reroute,
              subscriptions to the LSPs' CRC information, nor the operator's batch delete of the TE links;
              a seed kept from before the soak drew these replays with it as it ran then
              (--every-peer, the default, is still taken)
+  --without-shared-te-links
+             with --faults, have the operator configure no TE links on the interfaces of the tunnels of
+             an outer layer, which the tunnels make TE links of as well; a seed kept from before the soak
+             drew these replays with it as it ran then (--shared-te-links, the default, is still taken)
   --trace    print each message: time, sender, receiver, interface and type by their names, length
              and a digest of its bytes, and what a BFDI or GFDI message names
   --debug TOPICS
@@ -69,6 +73,7 @@ struct Options {
     bool faults = false;
     bool staticLsps = true;
     bool everyPeer = true;
+    bool sharedTeLinks = true;
     bool trace = false;
     uint32_t debugSwitches = 0;
     std::string debugFile;
@@ -111,6 +116,8 @@ Options ParseOptions(std::span<char*> arguments) {
             options.staticLsps = option == "--static-lsps";
         } else if (option == "--every-peer" || option == "--without-every-peer") {
             options.everyPeer = option == "--every-peer";
+        } else if (option == "--shared-te-links" || option == "--without-shared-te-links") {
+            options.sharedTeLinks = option == "--shared-te-links";
         } else if (option == "--trace") {
             options.trace = true;
         } else if (option == "--debug") {
@@ -131,6 +138,7 @@ bool RunFaults(sim::Router& router, const Options& options) {
     soak.lsps = options.lsps.value_or(soak.lsps);
     soak.staticLsps = options.staticLsps;
     soak.everyPeer = options.everyPeer;
+    soak.sharedTeLinks = options.sharedTeLinks;
     // Flushed, so that a run that crashes has also named its seed.
     std::cout << "faults from seed " << soak.seed << ", among at most " << soak.lsps << " LSPs" << std::endl;
     const std::vector<std::string> findings = sim::RunSoak(router, soak);

@@ -18,6 +18,7 @@
 #include "sim/soak/egress_oam_workload.h"
 #include "sim/soak/pid_table_workload.h"
 #include "sim/soak/ring_workload.h"
+#include "sim/soak/shared_te_link_workload.h"
 #include "sim/soak/static_workload.h"
 #include "sim/soak/te_link_batch_workload.h"
 #include "sim/soak/tp_oam_workload.h"
@@ -482,6 +483,7 @@ private:
     CrcSubscriptionWorkload crcSubscription_{router_, options_.seed, options_.trace};
     PidTableWorkload pidTables_{router_, options_.seed, options_.trace};
     TeLinkBatchWorkload teLinkBatches_{router_, options_.seed, options_.trace};
+    SharedTeLinkWorkload sharedTeLinks_{router_, options_.seed, options_.trace};
 
     bool ifmLost_ = false;
     bool softResets_ = false;
@@ -691,6 +693,7 @@ void Soak::RunRound(uint32_t round) {
             crcSubscription_.Act();
             pidTables_.Act();
             teLinkBatches_.Act();
+            if (options_.sharedTeLinks) sharedTeLinks_.Act();
         }
         faults += action.fault.has_value();
         doubts_ |= action.fault.value_or(kNobody);

@@ -22,6 +22,10 @@ struct SoakOptions {
     // that GTPOAM tells and its collects, and the operator's batch delete of the TE links. Without it a
     // seed draws what the seeds drew before those were drawn, as those kept from then ask.
     bool everyPeer = true;
+    // With every peer, draws too the operator's TE links on the interfaces of the tunnels of an outer layer, which
+    // the tunnels make TE links of as well. Without it a seed draws and sends what the seeds drew and sent before
+    // those were drawn, as those kept from then ask.
+    bool sharedTeLinks = true;
 };
 
 // Takes a router that is not yet started through the run, and shuts it down. Gives the disagreements of

@@ -24,10 +24,8 @@ constexpr uint32_t kFirstOutLabel = 2'000;
 // Next hops that some directions name without an interface: RM4 routes each by one of the interfaces.
 constexpr Ipv4Addr kRoutedHops[] = {0x0A00F001, 0x0A00F002};
 constexpr uint8_t kLoopbackOn = 1;
-// Tunnels of an outer layer that directions may leave by, each on an interface of its own that the tunnel makes
-// a TE link of, apart from the workload's tunnels.
+// Tunnels of an outer layer that directions may leave by, apart from the workload's tunnels.
 constexpr uint32_t kFirstOuterTunnel = 30'001;
-constexpr uint32_t kOuterTunnelIfs[] = {91, 92};
 
 cfgi::CfgLsrRole RoleOf(uint32_t lspNameId) {
     constexpr cfgi::CfgLsrRole kRoles[] = {cfgi::CfgLsrRole::Ingress, cfgi::CfgLsrRole::Transit,

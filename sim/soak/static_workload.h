@@ -17,6 +17,10 @@ namespace sim {
 // The name ids of the static CR-LSPs that the workload configures with this router as their egress.
 std::vector<uint32_t> EgressCrLspNameIds();
 
+// The interfaces of the tunnels of an outer layer that directions may leave by, one a tunnel, each of which the
+// tunnel makes a TE link of.
+inline constexpr uint32_t kOuterTunnelIfs[] = {91, 92};
+
 class StaticWorkload {
 public:
     // The kinds drawn later than the first ones draw from `seed` apart, so that a seed keeps the course of the

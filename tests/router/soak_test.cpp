@@ -147,18 +147,21 @@ TEST(Demo, FailsWhenAPeerHoldsOtherwiseAfterTheFailover) {
 }
 
 // A seed names its run only together with the most LSPs that it holds at one time, whether it draws static LSPs,
-// and whether it draws every peer's restarts and refusals: those found before the soak drew either by default draw
-// none of it.
+// whether it draws every peer's restarts and refusals, and whether the operator configures TE links on the
+// interfaces of the tunnels of an outer layer: those found before the soak drew any of these by default draw none
+// of it.
 struct SoakCase {
     uint32_t lsps;
     uint64_t seed;
     bool staticLsps = false;
     bool everyPeer = false;
+    bool sharedTeLinks = false;
 };
 
 std::string NameOf(const testing::TestParamInfo<SoakCase>& info) {
     return "lsps" + std::to_string(info.param.lsps) + "_seed" + std::to_string(info.param.seed) +
-           (info.param.staticLsps ? "_static" : "") + (info.param.everyPeer ? "_everypeer" : "");
+           (info.param.staticLsps ? "_static" : "") + (info.param.everyPeer ? "_everypeer" : "") +
+           (info.param.sharedTeLinks ? "_shared" : "");
 }
 
 class Soak : public testing::TestWithParam<SoakCase> {};
@@ -168,14 +171,15 @@ TEST_P(Soak, ThePeersAgreeOnceTheFaultsStop) {
     EXPECT_THAT(RunSoak(router, {.seed = GetParam().seed,
                                  .lsps = GetParam().lsps,
                                  .staticLsps = GetParam().staticLsps,
-                                 .everyPeer = GetParam().everyPeer}),
+                                 .everyPeer = GetParam().everyPeer,
+                                 .sharedTeLinks = GetParam().sharedTeLinks}),
                 IsEmpty());
 }
 
 std::vector<SoakCase> Among(uint32_t lsps, std::span<const uint64_t> seeds, bool staticLsps = false,
-                            bool everyPeer = false) {
+                            bool everyPeer = false, bool sharedTeLinks = false) {
     std::vector<SoakCase> cases;
-    for (uint64_t seed : seeds) cases.push_back({lsps, seed, staticLsps, everyPeer});
+    for (uint64_t seed : seeds) cases.push_back({lsps, seed, staticLsps, everyPeer, sharedTeLinks});
     return cases;
 }
 
@@ -355,6 +359,21 @@ TEST(SoakRun, DrawsEveryPeersRestartsUnlessLeftOut) {
         EXPECT_THAT(with, HasSubstr(action));
         EXPECT_THAT(without, testing::Not(HasSubstr(action)));
     }
+}
+
+// So are the operator's TE links on the interfaces of the outer tunnels, which the seeds kept from before they were
+// drawn leave out, drawing and sending what they did then.
+TEST(SoakRun, DrawsTheOperatorsTeLinksOnOuterTunnelsUnlessLeftOut) {
+    const auto runOf = [](bool sharedTeLinks) {
+        std::ostringstream trace;
+        Router router;
+        EXPECT_THAT(RunSoak(router, {.seed = 1, .trace = &trace, .sharedTeLinks = sharedTeLinks}), IsEmpty());
+        return trace.str();
+    };
+    const std::string with = runOf(true);
+    const std::string without = runOf(false);
+    EXPECT_THAT(with, HasSubstr("   shared TE link: the operator makes 9"));
+    EXPECT_THAT(without, testing::Not(HasSubstr("   shared TE link: ")));
 }
 
 // The OAM agent forgets every answer behind the component's back, so that at rest it still waits for them.
