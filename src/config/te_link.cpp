@@ -12,7 +12,6 @@
 //
 // The interface of a tunnel of an outer layer is a TE link that the tunnel holds. The operator may hold it as
 // well: it then has the operator's settings, and stays, with its subscriptions, until both have let it go.
-#include <vector>
 
 #include "channels/ifm.h"
 #include "config/database.h"
@@ -309,17 +308,15 @@ Result TNQ_ProcDisableIfMplsTe(uint32_t ifIndex, TNQ_LOCAL_S& ctx) {
 // it may have passed interfaces enabled since. The interface of a tunnel of an outer layer is the tunnel's
 // and stays with it, the operator's settings going at once.
 Result TNQ_ProcBatchDeleteTelink(TNQ_LOCAL_S& ctx) {
-    std::vector<uint32_t> shared;
     for (TNQ_IF_CB_S& ifCb : ctx.lsps.interfaces) {
-        if (ifCb.OutLayerFlag == 0) {
-            ifCb.IsDeleting = true;
-        } else if (ifCb.CfgTeLinkFlag != 0) {
-            shared.push_back(ifCb.IfIndex);
-        }
+        if (ifCb.OutLayerFlag == 0) ifCb.IsDeleting = true;
     }
-    for (const uint32_t ifIndex : shared) {
-        if (TNQ_IF_CB_S* ifCb = TNQ_GetIfCbByIfIndex(ifIndex, ctx)) LeaveToOutLayerTunnel(*ifCb, ctx);
-    }
+    // The operator's hold goes after the marks, by a walk that the blocks kept for the tunnels may change under.
+    uint32_t cursor = 0;
+    TNQ_WalkWhile(ctx.lsps.interfaces, cursor, [&](TNQ_IF_CB_S& ifCb) {
+        if (ifCb.OutLayerFlag != 0 && ifCb.CfgTeLinkFlag != 0) LeaveToOutLayerTunnel(ifCb, ctx);
+        return true;
+    });
     if (TNQ_JOB_CB_S* job = TNQ_FindJobCb(BatchDeleteJobKey(ctx), ctx)) {
         job->cursor.ifIndex = 0;
         return TNQ_OK;
