@@ -10,6 +10,7 @@
 using namespace sim;
 using testing::Contains;
 using testing::ElementsAre;
+using testing::ElementsAreArray;
 using testing::IsEmpty;
 
 namespace {
@@ -1461,6 +1462,52 @@ TEST_F(SegmentRoutingWithStandby, AGrantWhileAnSrv6LspsDeleteWaitsForTheStandbyS
     EXPECT_THAT(IidsAtEngine(), IsEmpty());
     EXPECT_TRUE(Ctx().tunnels.sids.Empty());
 }
+
+// What RM6 tells of the first SID of an SRv6 LSP, and the IIDs that the engines hold of it: in real time, after
+// an engine's resynchronisation, and after a standby that had it all from a batch has taken over.
+constexpr uint32_t kNoIid = 0xFFFFFFFF;  // what an answer without a route gives
+
+struct SidAnswerCase {
+    const char* name;
+    bool routeManagers;
+    std::optional<uint32_t> iid;  // of the SID's route at RM6, which otherwise knows none
+    std::vector<uint32_t> atTheEngines;
+};
+
+std::ostream& operator<<(std::ostream& out, const SidAnswerCase& c) { return out << c.name; }
+
+class TheIidsOfASid : public SegmentRoutingWithStandby, public testing::WithParamInterface<SidAnswerCase> {};
+
+// A SID's record is made before RM6 has answered, and without the route managers it never does. No
+// resynchronisation gives the engines an IID that no answer gave them.
+TEST_P(TheIidsOfASid, AtTheEnginesAreThoseThatRm6HasToldEvenAfterAResynchronisation) {
+    const SidAnswerCase& given = GetParam();
+    if (given.routeManagers) StartRouteManagers();
+    if (given.iid) rm6.SetRoute(FirstSid(), {.iid = *given.iid});
+    AddSrhLsp(LspOf(tem.Add(SrhTunnel(3)), 1), 3);
+    Advance(10s);
+    ASSERT_THAT(IidsAtEngine(), ElementsAreArray(given.atTheEngines)) << "in real time";
+
+    engine.Resynchronise();
+    Settle();
+    Advance(10s);
+    EXPECT_THAT(IidsAtEngine(), ElementsAreArray(given.atTheEngines)) << "after the engine's resynchronisation";
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+
+    LoseStandby();
+    StartStandby();
+    Advance(10s);
+    Failover();
+    Advance(60s);
+    EXPECT_THAT(IidsAtEngine(), ElementsAreArray(given.atTheEngines)) << "after the restarted standby took over";
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TheIidsOfASid,
+                         testing::Values(SidAnswerCase{"WithoutRouteManagers", false, std::nullopt, {}},
+                                         SidAnswerCase{"OfASidWithoutRoute", true, std::nullopt, {kNoIid}},
+                                         SidAnswerCase{"OfASidWithARoute", true, 7, {7}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SegmentRouting, AnSrv6LspWithoutItsTunnelIsRefused) {
     Tunnel wanted = SrTeTunnel(1);
