@@ -838,6 +838,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, SrStacksOfANewMaster,
                                          TunnelMtuCase{"TheFirstMtuOnTheNewMaster", 0, 0, false, 1400, 1400}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// No message of TEM's carries a stick label's MTU, and a stick label has no tunnel to take one from: its stack
+// has none at the engines, from the master or from a new master, before TEM's smoothing or after it.
+TEST_F(SegmentRoutingWithStandby, AStickLabelsStackHasNoMtuFromEitherMaster) {
+    AddStickLabel(kOwnStickLabel, kPlspId, {100, 200});
+    AddStickLabel(0, kPlspId + 1, {300});
+    Advance(10s);
+    ASSERT_THAT(StackMtus(), ElementsAre(0U, 0U));
+
+    const Link temRequests{.from = tem.id};
+    bus.Hold(temRequests);
+    Failover();
+    Advance(10s);
+    EXPECT_THAT(StackMtus(), ElementsAre(0U, 0U)) << "before TEM's smoothing";
+    bus.Resume(temRequests);
+    Settle();
+    Advance(60s);
+    EXPECT_THAT(StackMtus(), ElementsAre(0U, 0U));
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 // The switchover comes while a stick label waits for its grant, and while the releases of a binding SID and
 // of an SR-TE LSP wait for the standby's answers: the new master has the releases, TEM's smoothing brings the
 // stick label back, and what was confirmed before keeps its label and indexes.
