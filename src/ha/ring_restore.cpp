@@ -14,7 +14,8 @@
 // A select holds its view as it was when it began. A live change of a ring that came before the job has read
 // the view to its end would be undone by a record read after it, so any such change first has the job read
 // the rest of the views at once: the change then meets what a restore in one call would have left. Any change of
-// the configuration first has the job read the rest of the TE links, as it may name their interfaces.
+// the configuration first has the job read the rest of the TE links, as it may name their interfaces, and so does
+// a tunnel of an outer layer, which makes its interface a TE link.
 #include "config/database.h"
 #include "config/update.h"
 #include "display/select.h"

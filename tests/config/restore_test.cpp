@@ -3,6 +3,7 @@
 #include "display/select.h"
 #include "ha/config_restore.h"
 #include "tests/config/fixture.h"
+#include "tnlc/group.h"
 
 using testing::AnyOf;
 using testing::Contains;
@@ -225,6 +226,34 @@ TEST_F(ConfigRestore, AnInterfacesMtuIsUnknownUnlessItsRecordIsRead) {
 
 static_assert(QOB_TableOfClass(CLASSID_DAMVIEW_VTELINK) == 0x031E);
 static_assert(QOB_TableOfClass(CLASSID_DAMVIEW_VSRTPEGRMTLBL) == 0x20BB);
+
+// A tunnel of an outer layer that comes while its interface's TE link is still to be read, as TEM's smoothing
+// of a promoted standby or of a master started cold may, finds the operator's TE link there: read after the
+// tunnel, the record would have taken the block's MTU and main interface from the tunnel's unannounced.
+TEST_F(ConfigRestore, AnOuterTunnelBeforeItsTeLinkIsReadFindsTheOperatorsSettings) {
+    constexpr uint32_t kIf = 0x30;
+    constexpr uint32_t kMainIf = 0x2F;
+    config.Store(cfgi::MplsIfRecord::kTable, Hex("00000030 00000578"));  // an MPLS MTU of 1400
+    config.Store(cfgi::TeLinkRecord{.ifIndex = kIf, .mainIfIndex = kMainIf, .mplsTeEnable = 1});
+    BeginWork();
+    ASSERT_EQ(ctx.lsps.interfaces.Find(kIf), nullptr) << "the TE links are read in the background";
+
+    TNQ_TUNNEL_CB_S tunnel{};
+    tunnel.TunnelKey = MakeTunnelKey(TunnelKeyType::P2p, 0x0A0A0A0A, 5, 0x01010101);
+    tunnel.StId = 9;
+    tunnel.TnlIfIndex = kIf;
+    TNQ_CreateIfCbForOutLayerTunnel(tunnel, ctx);
+    const auto settings = [&] {
+        const TNQ_IF_CB_S* ifCb = ctx.lsps.interfaces.Find(kIf);
+        return ifCb ? std::tuple(ifCb->MplsMtu, ifCb->MainIfIndex, ifCb->CfgTeLinkFlag, ifCb->TunnelNameIndex)
+                    : std::tuple(0u, 0u, uint8_t{0}, 0u);
+    };
+    const auto expected = std::tuple(1400u, kMainIf, uint8_t{1}, 9u);
+    EXPECT_EQ(settings(), expected);
+    Settle();
+    EXPECT_EQ(settings(), expected);
+    EXPECT_FALSE(TNQ_IsCfgRecovering(ctx));
+}
 
 // Each view takes effect at a restore as its rules say: a TE link comes back without its CRC threshold, the
 // health switches are taken as sets (which alone change them), and the others as adds.
