@@ -2,17 +2,13 @@
 // master's failure, that comes between two slices must leave every peer as a standby that had read them all
 // in one call would: two routers run the same story, one letting each step settle, the other breaking into
 // the standby's restore, and their peers end with the same tables but for the indexes.
-#include <gmock/gmock.h>
-
-#include "sim/agreement/agreement.h"
-#include "sim/router/router.h"
+#include "tests/router/sliced_restore.h"
 #include "tnq/wire/config.h"
 
 namespace {
 
 using sim::Payload;
 using sim::PayloadOf;
-using testing::IsEmpty;
 
 constexpr uint32_t kGroup = 3;
 constexpr uint32_t kEastIf = 11;
@@ -20,9 +16,6 @@ constexpr uint32_t kWestIf = 12;
 constexpr uint16_t kRings = 60;
 constexpr uint8_t kSinkNodes = 6;
 constexpr uint8_t kMapNodes = 6;
-constexpr uint32_t kJobTrigger = 251;
-// Of the 600 records, 50 to a slice, and the four other views' slices: well inside the ring views.
-constexpr size_t kSlicesBeforeTheBreak = 8;
 
 // What the peers hold of the rings. The promoted master may install them in another order, so the XC indexes
 // and NHLFE ids that it hands out are left out.
@@ -43,8 +36,11 @@ struct RingTables {
     }
 };
 
-class RingRouter : public sim::Router {
+class RingRouter : public sliced_restore::SlicedRestoreRouter {
 public:
+    // Of the 600 records, 50 to a slice, and the four other views' slices: well inside the ring views.
+    static constexpr size_t kSlicesBeforeTheBreak = 8;
+
     RingRouter() {
         StartAll();
         for (uint32_t ifIndex : {kEastIf, kWestIf}) {
@@ -59,12 +55,7 @@ public:
         Settle();
         for (uint16_t ring = 1; ring <= kRings; ++ring) Configure(ring);
         Settle();
-        bus.observers.push_back([this](const sim::Envelope& message) {
-            if (message.to == Standby().id && message.interface == Interface::Job && message.data.size() >= 4 &&
-                message.data[3] == kJobTrigger) {
-                ++standbySlices;
-            }
-        });
+        CountStandbySlices();
     }
 
     static cfgi::RingSinkNodeRecord SinkNode(uint16_t ring, uint8_t id) {
@@ -85,19 +76,6 @@ public:
                 .ringBandwidth = 10,
                 .workingExp = 8,
                 .protectionExp = 8};
-    }
-
-    // The standby starts work, and is stopped after `slices` slices of its jobs, or left to settle.
-    void StartStandbyFor(std::optional<size_t> slices) {
-        if (!Standby().IsConstructed()) {
-            ASSERT_EQ(Standby().Construct(), 0);
-        }
-        standbySlices = 0;
-        bus.Post(haAgent.Encode(Standby().id, MSG_HA_START_WORK, {Raw(sim::Role::Standby)}));
-        if (!slices) return Settle();
-        while (standbySlices < *slices) {
-            ASSERT_TRUE(bus.Step()) << "the standby's restore ended early";
-        }
     }
 
     RingTables Tables() const {
@@ -125,7 +103,25 @@ public:
         return tables;
     }
 
-    size_t standbySlices = 0;
+    // The changes of the story: a sink node of a ring near the end goes, a ring near the start is set anew
+    // without its west span, and another is deleted.
+    void Change() {
+        config.ChangeRingSinkNode(SinkNode(kRings - 10, 2), QOB_OP_DELETE);
+        cfgi::RingBasicRecord without = Basic(7);
+        without.westOutIfIndex = 0xFFFFFFFF;
+        without.westIp = 0;
+        config.ChangeRingBasic(without, QOB_OP_SET);
+        config.ChangeRingBasic(Basic(42), QOB_OP_DELETE);
+        Settle();
+    }
+
+    // The new master reserves what it restored once its ring walk has come round, and installs it.
+    void FailOver() {
+        Failover();
+        Advance(std::chrono::minutes(2));
+    }
+
+    static void ExpectEnd(const RingTables& tables) { EXPECT_FALSE(tables.rings.empty()); }
 
 private:
     void Configure(uint16_t ring) {
@@ -140,60 +136,12 @@ private:
     }
 };
 
-// The changes of the story: a sink node of a ring near the end goes, a ring near the start is set anew
-// without its west span, and another is deleted.
-void ChangeRings(RingRouter& router) {
-    router.config.ChangeRingSinkNode(RingRouter::SinkNode(kRings - 10, 2), QOB_OP_DELETE);
-    cfgi::RingBasicRecord without = RingRouter::Basic(7);
-    without.westOutIfIndex = 0xFFFFFFFF;
-    without.westIp = 0;
-    router.config.ChangeRingBasic(without, QOB_OP_SET);
-    router.config.ChangeRingBasic(RingRouter::Basic(42), QOB_OP_DELETE);
-    router.Settle();
-}
-
-// The new master reserves what it restored once its ring walk has come round, and installs it.
-void FailOverAndLetTheRingsSettle(RingRouter& router) {
-    router.Failover();
-    router.Advance(std::chrono::minutes(2));
-}
-
-void ExpectSameEnd(RingRouter& sliced, RingRouter& atOnce) {
-    const RingTables tables = atOnce.Tables();
-    EXPECT_EQ(sliced.Tables(), tables);
-    EXPECT_FALSE(tables.rings.empty());
-    EXPECT_THAT(sim::Disagreements(sliced), IsEmpty());
-    EXPECT_THAT(sim::Disagreements(atOnce), IsEmpty());
-    EXPECT_THAT(sliced.ShutDown(), IsEmpty());
-    EXPECT_THAT(atOnce.ShutDown(), IsEmpty());
-}
-
 TEST(RingRestore, AChangeBetweenTwoSlicesMeetsTheRingsAsARestoreInOneCallLeavesThem) {
-    RingRouter sliced;
-    RingRouter atOnce;
-    atOnce.StartStandbyFor(std::nullopt);
-    ChangeRings(atOnce);
-    FailOverAndLetTheRingsSettle(atOnce);
-
-    sliced.StartStandbyFor(kSlicesBeforeTheBreak);
-    ChangeRings(sliced);
-    FailOverAndLetTheRingsSettle(sliced);
-
-    ExpectSameEnd(sliced, atOnce);
+    sliced_restore::ChangeThenFailOver<RingRouter>();
 }
 
 TEST(RingRestore, AStandbyPromotedBetweenTwoSlicesReadsTheRestAsMasterAndEndsTheSame) {
-    RingRouter sliced;
-    RingRouter atOnce;
-    atOnce.StartStandbyFor(std::nullopt);
-    FailOverAndLetTheRingsSettle(atOnce);
-    ChangeRings(atOnce);
-
-    sliced.StartStandbyFor(kSlicesBeforeTheBreak);
-    FailOverAndLetTheRingsSettle(sliced);
-    ChangeRings(sliced);
-
-    ExpectSameEnd(sliced, atOnce);
+    sliced_restore::FailOverThenChange<RingRouter>();
 }
 
 }  // namespace

@@ -3,10 +3,7 @@
 // master's failure, or a second start that comes between two slices must leave every peer as a board that had
 // read them all in one call would: two routers run the same story, one letting each step settle, the other
 // breaking into the standby's restore, and their peers end with the same tables but for the indexes.
-#include <gmock/gmock.h>
-
-#include "sim/agreement/agreement.h"
-#include "sim/router/router.h"
+#include "tests/router/sliced_restore.h"
 #include "tnq/context.h"
 #include "tnq/wire/config.h"
 
@@ -14,15 +11,12 @@ namespace {
 
 using sim::Payload;
 using sim::PayloadOf;
-using testing::IsEmpty;
 
 constexpr uint32_t kGroup = 3;
 constexpr uint32_t kFirstIf = 100;
 // Over two slices of 250: a break after the first is well inside the TE links.
 constexpr uint32_t kTeLinks = 600;
 constexpr uint32_t kCrLsps = 40;
-constexpr uint32_t kJobTrigger = 251;
-constexpr size_t kSlicesBeforeTheBreak = 1;
 
 // Each CR-LSP comes in on one of the first links, read in the first slice, and goes out on one of the last.
 uint32_t InIf(uint32_t n) { return kFirstIf + n; }
@@ -57,8 +51,10 @@ struct TeLinkTables {
     }
 };
 
-class TeLinkRouter : public sim::Router {
+class TeLinkRouter : public sliced_restore::SlicedRestoreRouter {
 public:
+    static constexpr size_t kSlicesBeforeTheBreak = 1;
+
     TeLinkRouter() {
         StartAll();
         for (uint32_t ifIndex = kFirstIf; ifIndex < kFirstIf + kTeLinks; ++ifIndex) {
@@ -74,30 +70,7 @@ public:
         Settle();
         for (uint32_t n = 1; n <= kCrLsps; ++n) config.ChangeStaticCrLsp(CrLsp(n));
         Settle();
-        bus.observers.push_back([this](const sim::Envelope& message) {
-            if (message.to == Standby().id && message.interface == Interface::Job && message.data.size() >= 4 &&
-                message.data[3] == kJobTrigger) {
-                ++standbySlices;
-            }
-        });
-    }
-
-    // The standby starts work, and is stopped after `slices` slices of its jobs, or left to settle.
-    void StartStandbyFor(std::optional<size_t> slices) {
-        if (!Standby().IsConstructed()) {
-            ASSERT_EQ(Standby().Construct(), 0);
-        }
-        standbySlices = 0;
-        bus.Post(haAgent.Encode(Standby().id, MSG_HA_START_WORK, {Raw(sim::Role::Standby)}));
-        if (!slices) return Settle();
-        while (standbySlices < *slices) {
-            ASSERT_TRUE(bus.Step()) << "the standby's restore ended early";
-        }
-        // The break must come inside the TE links, before any static LSP's view is read.
-        ASSERT_NE(Context(Standby()).config.stCfgRecoverList.FindIf(
-                      [](const auto& node) { return node.uiClassId == CLASSID_DAMVIEW_VTELINK; }),
-                  nullptr);
-        ASSERT_LT(Context(Standby()).lsps.interfaces.Size(), kTeLinks);
+        CountStandbySlices();
     }
 
     TeLinkTables Tables() {
@@ -119,7 +92,33 @@ public:
         return tables;
     }
 
-    size_t standbySlices = 0;
+    // The changes of the story: a TE link read late goes, one read early gets a CRC threshold, and a CR-LSP out
+    // over a link read late comes.
+    void Change() {
+        config.ChangeTeLink(OutIf(kCrLsps + 5), QOB_OP_DELETE);
+        config.ChangeTeLink(InIf(3), QOB_OP_SET, 5, 8);
+        config.ChangeStaticCrLsp(CrLsp(kCrLsps + 1));
+        Advance(std::chrono::minutes(2));
+    }
+
+    void FailOver() {
+        Failover();
+        Advance(std::chrono::minutes(2));
+    }
+
+    static void ExpectEnd(const TeLinkTables& tables) {
+        EXPECT_EQ(tables.ilms.size(), 2 * (kCrLsps + 1)) << "on each of the two engines";
+        EXPECT_EQ(tables.interfaces.size(), kTeLinks - 1);
+    }
+
+protected:
+    // The break must come inside the TE links, before any static LSP's view is read.
+    void ExpectTheBreakInside() override {
+        ASSERT_NE(Context(Standby()).config.stCfgRecoverList.FindIf(
+                      [](const auto& node) { return node.uiClassId == CLASSID_DAMVIEW_VTELINK; }),
+                  nullptr);
+        ASSERT_LT(Context(Standby()).lsps.interfaces.Size(), kTeLinks);
+    }
 
 private:
     static TNQ_LOCAL_S& Context(sim::ControlBoard& board) {
@@ -127,73 +126,16 @@ private:
     }
 };
 
-// The changes of the story: a TE link read late goes, one read early gets a CRC threshold, and a CR-LSP out
-// over a link read late comes.
-void ChangeTeLinks(TeLinkRouter& router) {
-    router.config.ChangeTeLink(OutIf(kCrLsps + 5), QOB_OP_DELETE);
-    router.config.ChangeTeLink(InIf(3), QOB_OP_SET, 5, 8);
-    router.config.ChangeStaticCrLsp(CrLsp(kCrLsps + 1));
-    router.Advance(std::chrono::minutes(2));
-}
-
-void FailOver(TeLinkRouter& router) {
-    router.Failover();
-    router.Advance(std::chrono::minutes(2));
-}
-
-void ExpectSameEnd(TeLinkRouter& sliced, TeLinkRouter& atOnce) {
-    const TeLinkTables tables = atOnce.Tables();
-    EXPECT_EQ(sliced.Tables(), tables);
-    EXPECT_EQ(tables.ilms.size(), 2 * (kCrLsps + 1)) << "on each of the two engines";
-    EXPECT_EQ(tables.interfaces.size(), kTeLinks - 1);
-    EXPECT_THAT(sim::Disagreements(sliced), IsEmpty());
-    EXPECT_THAT(sim::Disagreements(atOnce), IsEmpty());
-    EXPECT_THAT(sliced.ShutDown(), IsEmpty());
-    EXPECT_THAT(atOnce.ShutDown(), IsEmpty());
-}
-
 TEST(TeLinkRestore, AChangeBetweenTwoSlicesMeetsTheTeLinksAsARestoreInOneCallLeavesThem) {
-    TeLinkRouter sliced;
-    TeLinkRouter atOnce;
-    atOnce.StartStandbyFor(std::nullopt);
-    ChangeTeLinks(atOnce);
-    FailOver(atOnce);
-
-    sliced.StartStandbyFor(kSlicesBeforeTheBreak);
-    ChangeTeLinks(sliced);
-    FailOver(sliced);
-
-    ExpectSameEnd(sliced, atOnce);
+    sliced_restore::ChangeThenFailOver<TeLinkRouter>();
 }
 
 TEST(TeLinkRestore, AStandbyPromotedBetweenTwoSlicesReadsTheRestAsMasterAndEndsTheSame) {
-    TeLinkRouter sliced;
-    TeLinkRouter atOnce;
-    atOnce.StartStandbyFor(std::nullopt);
-    FailOver(atOnce);
-    ChangeTeLinks(atOnce);
-
-    sliced.StartStandbyFor(kSlicesBeforeTheBreak);
-    FailOver(sliced);
-    ChangeTeLinks(sliced);
-
-    ExpectSameEnd(sliced, atOnce);
+    sliced_restore::FailOverThenChange<TeLinkRouter>();
 }
 
 TEST(TeLinkRestore, AStandbyLostBetweenTwoSlicesStartsAgainAndEndsTheSame) {
-    TeLinkRouter sliced;
-    TeLinkRouter atOnce;
-    atOnce.StartStandbyFor(std::nullopt);
-    ChangeTeLinks(atOnce);
-    FailOver(atOnce);
-
-    sliced.StartStandbyFor(kSlicesBeforeTheBreak);
-    sliced.LoseStandby();
-    sliced.StartStandbyFor(std::nullopt);
-    ChangeTeLinks(sliced);
-    FailOver(sliced);
-
-    ExpectSameEnd(sliced, atOnce);
+    sliced_restore::LoseTheStandbyThenChangeAndFailOver<TeLinkRouter>();
 }
 
 }  // namespace
