@@ -42,6 +42,7 @@ struct Store {
     InSegsByLabel inSegsByLabel;
     OutSegsByIndex outSegsByIndex;
     OutSegsByLabel outSegsByLabel;
+    LspsByIngress byIngress;
     LspsByEgress byEgress;
 };
 
@@ -78,6 +79,7 @@ public:
     ~FloorBoard() {
         const zok::Board::Scope scope(board_);
         while (TNQ_LSP_CB_S* lsp = store_.byKey.PopFirst()) {
+            store_.byIngress.Erase(*lsp);
             store_.byEgress.Erase(*lsp);
             store_.byXcIndex.Erase(*lsp);
             while (TNQ_IN_SEGMENT_CB_S* inSeg = lsp->inSegs.PopFirst()) Free(*inSeg);
@@ -96,7 +98,10 @@ public:
         auto* outSeg = ZOK_New<TNQ_OUT_SEGMENT_CB_S>(handles_[Slot(MemClass::OutSegment)]);
         lsp->key = key;
         lsp->LspXcIndex = index;
-        if (store_.byKey.Insert(*lsp)) (void)store_.byEgress.Insert(*lsp);
+        if (store_.byKey.Insert(*lsp)) {
+            (void)store_.byIngress.Insert(*lsp);
+            (void)store_.byEgress.Insert(*lsp);
+        }
         (void)store_.byXcIndex.Insert(*lsp);
 
         inSeg->lsp = lsp;

@@ -312,7 +312,9 @@ struct TNQ_LSP_CB_S {
     TNQ_SELFPING_NODE_S* selfPingNode;
     TNQ_SELFPING_INFO_S* selfPingInfo;
     TreeLink withSelfPingInfo;  // linked while selfPingInfo is there
-    TreeLink byEgress;          // while in the IPv4 key tree
+    // While in a key tree, in the indexes of that tree by the LSP's ends.
+    TreeLink byIngress;
+    TreeLink byEgress;
 
     bool Is(LspTypeBit bit) const { return (LspType & bit) != 0; }
 };
@@ -330,18 +332,30 @@ inline constexpr size_t TNQ_REMEMBERED_LSP_KEYS = 16384;
 inline constexpr size_t TNQ_REMEMBERED_LSPS = 4096;
 using LspsByKey = RememberingTree<Tree<&TNQ_LSP_CB_S::byKey, &TNQ_LSP_CB_S::key, TNQ_CompareLspKey>, TNQ_HashLspKey,
                                   TNQ_REMEMBERED_LSP_KEYS>;
-// The LSPs of the IPv4 key tree by the egress LSR id of their keys, and among those of one egress in the order of
-// the key tree: a walk for the LSPs of one egress passes over none of another.
-struct LspEgressKey {
-    Ipv4Addr egress;
+// The LSPs of a key tree by one end of their keys, and among those of one end in the order of the key tree: a walk
+// for the LSPs of one end passes over none of another. The IPv4 tree's indexes read the IPv4 fields of every key it
+// holds, as the display's filter does.
+template <class Address>
+struct LspEndKey {
+    Address end;
     TNQ_LSP_KEY_S key;
 };
-inline LspEgressKey EgressKeyOf(const TNQ_LSP_CB_S& lsp) { return {lsp.key.Ipv4().egress, lsp.key}; }
-inline int TNQ_CompareLspEgressKey(const LspEgressKey& a, const LspEgressKey& b) {
-    if (a.egress != b.egress) return a.egress < b.egress ? -1 : 1;
+inline int CompareLspEnd(Ipv4Addr a, Ipv4Addr b) { return CompareValues(a, b); }
+inline int CompareLspEnd(const Ipv6Addr& a, const Ipv6Addr& b) { return CompareIpv6(a, b); }
+template <class Address>
+int TNQ_CompareLspEndKey(const LspEndKey<Address>& a, const LspEndKey<Address>& b) {
+    if (int order = CompareLspEnd(a.end, b.end)) return order;
     return TNQ_CompareLspKey(a.key, b.key);
 }
-using LspsByEgress = Tree<&TNQ_LSP_CB_S::byEgress, EgressKeyOf, TNQ_CompareLspEgressKey>;
+inline LspEndKey<Ipv4Addr> IngressKeyOf(const TNQ_LSP_CB_S& lsp) { return {lsp.key.Ipv4().extTunnelId, lsp.key}; }
+inline LspEndKey<Ipv4Addr> EgressKeyOf(const TNQ_LSP_CB_S& lsp) { return {lsp.key.Ipv4().egress, lsp.key}; }
+inline LspEndKey<Ipv6Addr> Ipv6IngressKeyOf(const TNQ_LSP_CB_S& lsp) { return {lsp.key.ipv6.ingress, lsp.key}; }
+inline LspEndKey<Ipv6Addr> Ipv6EgressKeyOf(const TNQ_LSP_CB_S& lsp) { return {lsp.key.ipv6.egress, lsp.key}; }
+using LspsByIngress = Tree<&TNQ_LSP_CB_S::byIngress, IngressKeyOf, TNQ_CompareLspEndKey<Ipv4Addr>>;
+using LspsByEgress = Tree<&TNQ_LSP_CB_S::byEgress, EgressKeyOf, TNQ_CompareLspEndKey<Ipv4Addr>>;
+// The IPv6 tree's LSPs are in none of the above, so that they take the same links.
+using Ipv6LspsByIngress = Tree<&TNQ_LSP_CB_S::byIngress, Ipv6IngressKeyOf, TNQ_CompareLspEndKey<Ipv6Addr>>;
+using Ipv6LspsByEgress = Tree<&TNQ_LSP_CB_S::byEgress, Ipv6EgressKeyOf, TNQ_CompareLspEndKey<Ipv6Addr>>;
 using LspsByXcIndex =
     RememberingTree<Tree<&TNQ_LSP_CB_S::byXcIndex, &TNQ_LSP_CB_S::LspXcIndex>, TNQ_HashNumber, TNQ_REMEMBERED_LSPS>;
 

@@ -355,15 +355,148 @@ private:
     uint32_t count_ = 0;
 };
 
-// The IPv4 test lets through only LSPs of the filter's egress, which the egress index holds side by side.
-bool WalksOneEgress(const LspsByKey& tree, const LspFilter& filter, const TNQ_LOCAL_S& ctx) {
-    return &tree == &ctx.lsps.byKey && filter.egress != 0 && (filter.keyType & kIpv6AddressTestBits) == 0 &&
-           !filter.hasTunnelId;
+// The fields of the filter that the keys of a type begin with, after the type, in the key tree's order.
+enum class KeyField : uint8_t { TunnelId, Ingress, Egress, Ipv6Ingress, Ipv6Egress };
+
+std::span<const KeyField> LeadingFields(LspKeyType type) {
+    using enum KeyField;
+    static constexpr KeyField kP2p[] = {TunnelId, Ingress, Egress};
+    static constexpr KeyField kP2mp[] = {Egress, TunnelId, Ingress};
+    static constexpr KeyField kIpv6[] = {TunnelId, Ipv6Ingress, Ipv6Egress};
+    switch (type) {
+        case LspKeyType::P2p:
+        case LspKeyType::Gmpls:
+        case LspKeyType::SrTe: return kP2p;
+        case LspKeyType::P2mp: return kP2mp;
+        case LspKeyType::Srh:
+        case LspKeyType::Ipv6: return kIpv6;
+        default: return {};
+    }
 }
 
-// A filtered walk visits only the LSPs of the tree that may pass: with an egress, those of the egress; else the runs
-// of the key types that the filter lets through and, of those whose keys begin with the tunnel id, only the LSPs of
-// the filter's tunnel id. Each begins at the page's first LSP or after it. The LSPs passed over would all fail the
+bool Ipv4Test(const LspFilter& filter) { return (filter.keyType & kIpv6AddressTestBits) == 0; }
+
+// Whether the filter's address test asks for the field.
+bool Asks(KeyField field, const LspFilter& filter) {
+    switch (field) {
+        case KeyField::TunnelId: return filter.hasTunnelId;
+        case KeyField::Ingress: return Ipv4Test(filter) && filter.ingress != 0;
+        case KeyField::Egress: return Ipv4Test(filter) && filter.egress != 0;
+        case KeyField::Ipv6Ingress: return !Ipv4Test(filter) && !IsZero(filter.ipv6Ingress);
+        case KeyField::Ipv6Egress: return !Ipv4Test(filter) && !IsZero(filter.ipv6Egress);
+    }
+    return false;
+}
+
+void SetField(KeyField field, const LspFilter& filter, TNQ_LSP_KEY_S& key) {
+    switch (field) {
+        case KeyField::TunnelId: key.tunnelId = filter.tunnelId; return;
+        case KeyField::Ingress: key.ipv4.extTunnelId = filter.ingress; return;
+        case KeyField::Egress: key.ipv4.egress = filter.egress; return;
+        case KeyField::Ipv6Ingress: key.ipv6.ingress = filter.ipv6Ingress; return;
+        case KeyField::Ipv6Egress: key.ipv6.egress = filter.ipv6Egress; return;
+    }
+}
+
+bool SameField(KeyField field, const TNQ_LSP_KEY_S& a, const TNQ_LSP_KEY_S& b) {
+    switch (field) {
+        case KeyField::TunnelId: return a.tunnelId == b.tunnelId;
+        case KeyField::Ingress: return a.ipv4.extTunnelId == b.ipv4.extTunnelId;
+        case KeyField::Egress: return a.ipv4.egress == b.ipv4.egress;
+        case KeyField::Ipv6Ingress: return a.ipv6.ingress == b.ipv6.ingress;
+        case KeyField::Ipv6Egress: return a.ipv6.egress == b.ipv6.egress;
+    }
+    return false;
+}
+
+// The LSPs of a key type whose keys begin with the fields that the filter asks for, as far as it asks for each in
+// turn. They lie together in the key tree from the least such key, and so do those of one end in an index by it.
+class KeyRun {
+public:
+    KeyRun(LspKeyType type, const LspFilter& filter) : fields_(LeadingFields(type)) {
+        start_.type = type;
+        size_t given = 0;
+        while (given < fields_.size() && Asks(fields_[given], filter)) SetField(fields_[given++], filter, start_);
+        fields_ = fields_.first(given);
+    }
+
+    const TNQ_LSP_KEY_S& Start() const { return start_; }
+    bool Holds(const TNQ_LSP_KEY_S& key) const {
+        if (key.type != start_.type) return false;
+        return std::ranges::all_of(fields_, [&](KeyField field) { return SameField(field, key, start_); });
+    }
+
+private:
+    TNQ_LSP_KEY_S start_{};
+    std::span<const KeyField> fields_;
+};
+
+// Visits the runs of the key types that may pass in `index`, from the page's first LSP: `KeyAt` gives the index's
+// key for an LSP key, `Holds` whether an LSP is still among those the index walk is for. Whether the page ended.
+template <class Index, class KeyAt, class Holds, class Add>
+bool VisitRuns(const Index& index, KeyAt keyAt, Holds holds, const TNQ_LSP_CB_S& resume, const LspFilter& filter,
+               FilteredPage<Add>& page) {
+    for (const LspKeyType type : TNQ_LSP_KEY_TYPES_IN_ORDER) {
+        if (IsIpv6(type) != resume.key.IsIpv6() || !KeyTypeMayPass(type, filter)) continue;
+        const KeyRun run(type, filter);
+        const TNQ_LSP_KEY_S& from = TNQ_CompareLspKey(run.Start(), resume.key) < 0 ? resume.key : run.Start();
+        for (const TNQ_LSP_CB_S& lsp : typename Index::Walk(index, index.FindOrNext(keyAt(from)))) {
+            if (!run.Holds(lsp.key) || !holds(lsp)) break;
+            if (page.Visit(lsp)) return true;
+        }
+    }
+    return false;
+}
+
+// Visits the runs in the index of the tree by the end that the filter gives.
+template <class Index, class Address, class Add>
+bool VisitRunsOfEnd(const Index& index, const Address& end, const TNQ_LSP_CB_S& resume, const LspFilter& filter,
+                    FilteredPage<Add>& page) {
+    const auto keyAt = [&](const TNQ_LSP_KEY_S& key) { return LspEndKey<Address>{end, key}; };
+    const auto holds = [&](const TNQ_LSP_CB_S& lsp) { return Index::KeyOf(lsp).end == end; };
+    return VisitRuns(index, keyAt, holds, resume, filter, page);
+}
+
+// No two segments share an index, so an in- or out-segment index names the one LSP that may pass, the owner of the
+// segment that has it, or none when no segment has it. The invalid index stands for every LSP without a forward
+// segment, and names none.
+bool NamesOneLsp(const LspFilter& filter, const TNQ_LSP_CB_S*& named, const TNQ_LOCAL_S& ctx) {
+    if (filter.hasInSeg && filter.inSegIndex != TNQ_INVALID_INDEX) {
+        const TNQ_IN_SEGMENT_CB_S* inSeg = ctx.lsps.inSegsByIndex.Find(filter.inSegIndex);
+        named = inSeg ? inSeg->lsp : nullptr;
+        return true;
+    }
+    if (filter.hasOutSeg && filter.outSegIndex != TNQ_INVALID_INDEX) {
+        const TNQ_OUT_SEGMENT_CB_S* outSeg = ctx.lsps.outSegsByIndex.Find(filter.outSegIndex);
+        named = outSeg ? outSeg->lsp : nullptr;
+        return true;
+    }
+    return false;
+}
+
+// Visits the LSPs of the tree that may pass, from the page's first: with an end of the LSP, those of that end in the
+// tree's index by it, else those of the tree. Whether the page ended.
+template <class Add>
+bool VisitMayPass(const LspsByKey& tree, const TNQ_LSP_CB_S& resume, const LspFilter& filter, FilteredPage<Add>& page,
+                  const LspStore& lsps) {
+    using enum KeyField;
+    if (&tree == &lsps.ipv6ByKey) {
+        if (Asks(Ipv6Egress, filter)) return VisitRunsOfEnd(lsps.ipv6ByEgress, filter.ipv6Egress, resume, filter, page);
+        if (Asks(Ipv6Ingress, filter)) {
+            return VisitRunsOfEnd(lsps.ipv6ByIngress, filter.ipv6Ingress, resume, filter, page);
+        }
+    } else {
+        if (Asks(Egress, filter)) return VisitRunsOfEnd(lsps.byEgress, filter.egress, resume, filter, page);
+        if (Asks(Ingress, filter)) return VisitRunsOfEnd(lsps.byIngress, filter.ingress, resume, filter, page);
+    }
+    const auto keyAt = [](const TNQ_LSP_KEY_S& key) -> const TNQ_LSP_KEY_S& { return key; };
+    return VisitRuns(
+        tree, keyAt, [](const TNQ_LSP_CB_S&) { return true; }, resume, filter, page);
+}
+
+// A filtered walk visits only the LSPs of the tree that may pass: the one that a segment index names, or, of each
+// key type that the filter lets through, the run of the keys that begin with the fields that it asks for, of the
+// end that it asks for. Each begins at the page's first LSP or after it. The LSPs passed over would all fail the
 // filter, so the page, its cursor and its result are those of the walk over every LSP.
 template <class Add>
 Result WalkFilteredLsps(const LspsByKey& tree, uint32_t cursor, uint32_t queryNum, const LspFilter& filter,
@@ -376,30 +509,14 @@ Result WalkFilteredLsps(const LspsByKey& tree, uint32_t cursor, uint32_t queryNu
     if (!resume) return TNQ_OK;
     FilteredPage<Add> page(tree, queryNum, response, add, ctx);
 
-    if (WalksOneEgress(tree, filter, ctx)) {
-        const LspsByEgress& byEgress = ctx.lsps.byEgress;
-        for (const TNQ_LSP_CB_S& lsp :
-             LspsByEgress::Walk(byEgress, byEgress.FindOrNext({filter.egress, resume->key}))) {
-            if (lsp.key.Ipv4().egress != filter.egress) break;
-            if (page.Visit(lsp)) return page.ended;
+    if (const TNQ_LSP_CB_S* named = nullptr; NamesOneLsp(filter, named, ctx)) {
+        if (named && named->byKey.IsLinked() && &ctx.lsps.TreeFor(named->key) == &tree &&
+            TNQ_CompareLspKey(named->key, resume->key) >= 0 && page.Visit(*named)) {
+            return page.ended;
         }
         return page.AtEnd();
     }
-
-    for (const LspKeyType type : TNQ_LSP_KEY_TYPES_IN_ORDER) {
-        if (IsIpv6(type) != (&tree == &ctx.lsps.ipv6ByKey) || !KeyTypeMayPass(type, filter)) continue;
-        const bool oneTunnel = filter.hasTunnelId && TNQ_LspKeysBeginWithTunnelId(type);
-        TNQ_LSP_KEY_S start{};
-        start.type = type;
-        if (oneTunnel) start.tunnelId = filter.tunnelId;
-        TNQ_LSP_CB_S* from = tree.FindOrNext(start);
-        if (!from || TNQ_CompareLspKey(from->key, resume->key) < 0) from = resume;
-        for (const TNQ_LSP_CB_S& lsp : LspsByKey::Walk(tree, from)) {
-            if (lsp.key.type != type || (oneTunnel && lsp.key.tunnelId != filter.tunnelId)) break;
-            if (page.Visit(lsp)) return page.ended;
-        }
-    }
-    return page.AtEnd();
+    return VisitMayPass(tree, *resume, filter, page, ctx.lsps) ? page.ended : page.AtEnd();
 }
 
 }  // namespace

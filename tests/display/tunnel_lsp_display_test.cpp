@@ -248,31 +248,53 @@ TEST_F(TunnelLspDisplay, LspFiltersByTypeAddressAndSegments) {
     }
 }
 
-// A filtered page visits only the key types that may pass, and of the P2P, GMPLS, SR-TE and IPv6 keys only the LSPs
-// of the tunnel id asked for; its records, cursor, result and mark are those of a walk over every LSP, which an LSP
-// of a type that the counts of types do not know forces on it.
+// Two ingresses and egresses of IPv4 LSPs, and three pairs of IPv6 ends that share an end two by two.
+constexpr Ipv4Addr kOtherIngress = 0x02020202;
+constexpr Ipv4Addr kOtherEgress = 0x08080808;
+constexpr Ipv6Ends kIpv6EndsOf[] = {kIpv6Ends, {{0x20, 1, 2}, {0x20, 1, 9}}, {{0x20, 1, 1}, {0x20, 1, 8}}};
+
+// A filtered page visits only the LSPs that may pass: those of the key types that may, of the P2P, GMPLS, SR-TE and
+// IPv6 keys only those of the tunnel id asked for, only those of an end asked for, only the one that owns the
+// segment asked for. Its records, cursor, result and mark are those of a walk over every LSP, which an LSP of a type
+// that the counts of types do not know forces on it.
 TEST_F(TunnelLspDisplay, FilteredLspPagesAreThoseOfAWalkOverEveryLsp) {
     std::mt19937 random(27);
     const uint16_t tunnelIds[] = {0, 1, 77, 255, 256, 257, 511, 4096, 65535};
     const LspKeyType types[] = {LspKeyType::P2p,      LspKeyType::P2p,     LspKeyType::P2p,  LspKeyType::P2mp,
                                 LspKeyType::Gmpls,    LspKeyType::SrTe,    LspKeyType::Ipv6, LspKeyType::Srh,
                                 LspKeyType::BiStatic, LspKeyType::StaticCr};
-    const Ipv4Addr egresses[] = {kEgressId, 0x08080808};
+    const Ipv4Addr egresses[] = {kEgressId, kOtherEgress};
+    const Ipv4Addr ingresses[] = {kIngressId, kOtherIngress};
     std::vector<TNQ_LSP_KEY_S> keys;
+    std::vector<uint32_t> inSegIndexes;
+    std::vector<uint32_t> outSegIndexes;
     for (uint32_t n = 0; n < 600; ++n) {
         const LspKeyType type = types[random() % std::size(types)];
         const uint16_t tunnelId = tunnelIds[random() % std::size(tunnelIds)];
         const auto lspId = static_cast<uint16_t>(1 + random() % 40);
         TNQ_LSP_KEY_S key = LspKeyOf(type, tunnelId, lspId);
         if (type == LspKeyType::BiStatic || type == LspKeyType::StaticCr) {
+            // Their name ids and directions read as egresses and ingresses, as the IPv4 test reads them.
             key = MakeBiStaticLspKey(n, static_cast<SlspDirection>(1 + random() % 2));
             key.type = type;
-        } else if (!IsIpv6(type)) {
+        } else if (IsIpv6(type)) {
+            key.ipv6 = kIpv6EndsOf[random() % std::size(kIpv6EndsOf)];
+        } else {
             key.ipv4.egress = egresses[random() % std::size(egresses)];
+            key.ipv4.extTunnelId = ingresses[random() % std::size(ingresses)];
         }
         if (TNQ_GetLspCbByKey(key, ctx)) continue;
-        AddLsp(key);
+        TNQ_LSP_CB_S& lsp = AddLsp(key);
         keys.push_back(key);
+        if (n % 5 != 0) continue;
+        // Every tenth LSP's first in-segment is a reverse one, and its forward one comes second.
+        TNQ_IN_SEGMENT_CB_S& first = AddInSeg(lsp, 7, 0x0A000001, 1000 + n);
+        if (n % 10 == 0) {
+            first.RvsFlag = true;
+            AddInSeg(lsp, 7, 0x0A000001, 5000 + n);
+        }
+        inSegIndexes.push_back(first.InSegIndex);
+        outSegIndexes.push_back(AddOutSeg(lsp, 8, 1000 + n).OutSegIndex);
     }
     const auto pages = [&](const Atom& query, bool everyLsp) {
         uint32_t& unknown = ctx.lsps.typeCounts.lsps[static_cast<size_t>(LspTypeSlot::Other)];
@@ -287,13 +309,16 @@ TEST_F(TunnelLspDisplay, FilteredLspPagesAreThoseOfAWalkOverEveryLsp) {
         unknown = 0;
         return shown;
     };
-    const std::vector<std::vector<sim::Condition>> filters = {
+    const Ipv6Addr& ipv6Ingress = kIpv6EndsOf[1].ingress;
+    const Ipv6Addr& ipv6Egress = kIpv6EndsOf[2].egress;
+    const Ipv6Addr nowhere{0x20, 1, 7};
+    std::vector<std::vector<sim::Condition>> filters = {
         {{3, be16{77}}},
         {{3, be16{256}}},
         {{3, be16{0}}},
         {{3, be16{65535}}},
         {{3, be16{255}}, {2, be32{kEgressId}}},
-        {{2, be32{0x08080808}}},
+        {{2, be32{kOtherEgress}}},
         {{66, be16{8}}},
         {{66, be16{8}}, {3, be16{511}}},
         {{66, be16{0x2200}}, {3, be16{257}}},
@@ -301,16 +326,44 @@ TEST_F(TunnelLspDisplay, FilteredLspPagesAreThoseOfAWalkOverEveryLsp) {
         {{1, be32{kIngressId}}, {3, be16{1}}},
         // Of one egress: those of the egress index alone.
         {{2, be32{kEgressId}}},
-        {{1, be32{kIngressId}}, {2, be32{0x08080808}}},
-        {{66, be16{8}}, {2, be32{0x08080808}}},
+        {{1, be32{kIngressId}}, {2, be32{kOtherEgress}}},
+        {{66, be16{8}}, {2, be32{kOtherEgress}}},
         {{2, be32{0x09090909}}},
+        // Of one ingress: those of the ingress index alone, static LSPs among them by their direction.
+        {{1, be32{kOtherIngress}}},
+        {{1, be32{kIngressId}}},
+        {{1, be32{1}}},
+        {{1, be32{kOtherIngress}}, {66, be16{8}}},
+        {{1, be32{kOtherIngress}}, {3, be16{256}}},
+        {{1, be32{0x03030303}}},
+        // Of the ends of IPv6 LSPs.
+        {{66, be16{0x2200}}, {68, ipv6Ingress}},
+        {{66, be16{0x2200}}, {69, ipv6Egress}},
+        {{66, be16{0x8000}}, {68, kIpv6Ends.ingress}, {3, be16{77}}},
+        {{66, be16{0x2200}}, {68, kIpv6Ends.ingress}, {69, ipv6Egress}},
+        {{66, be16{0x2200}}, {69, nowhere}},
+        {{66, be16{0x2200}}, {68, ipv6Ingress}, {2, be32{kEgressId}}},
+        // Of segments: none forward, and the LSP with an index, which is not shown where it is a reverse segment's.
+        {{16, be32{0xFFFFFFFF}}},
+        {{25, be32{0xFFFFFFFF}}, {1, be32{kOtherIngress}}},
+        {{16, be32{0x7FFFFFF0}}},
+    };
+    for (size_t i = 0; i < 4; ++i) {
+        filters.push_back({{16, be32{inSegIndexes[i]}}});
+        filters.push_back({{25, be32{outSegIndexes[i]}}});
+        filters.push_back({{66, be16{0x2200}}, {25, be32{outSegIndexes[i]}}});
+    }
+    const auto fields = [](const std::vector<sim::Condition>& conditions) {
+        std::string text = "fields";
+        for (const sim::Condition& condition : conditions) text += " " + std::to_string(condition.fieldId);
+        return text;
     };
     for (int round = 0; round < 2; ++round) {
         for (const auto& conditions : filters) {
             for (const uint32_t queryNum : {1u, 3u, 7u, 50u, 500u}) {
                 const Atom query = LspQuery(conditions, queryNum);
                 EXPECT_EQ(pages(query, false), pages(query, true))
-                    << "round " << round << ", field " << int{conditions[0].fieldId} << ", " << queryNum << " a page";
+                    << "round " << round << ", " << fields(conditions) << ", " << queryNum << " a page";
             }
         }
         // A third go, and the runs of tunnel ids after theirs begin earlier.
@@ -321,13 +374,23 @@ TEST_F(TunnelLspDisplay, FilteredLspPagesAreThoseOfAWalkOverEveryLsp) {
 }
 
 // A page whose cursor no longer matches where the last page ended, as LSPs came and went between the two, shows
-// what the walk over every LSP of the tree as it is now shows from that cursor.
+// what the walk over every LSP of the tree as it is now shows from that cursor, also where the LSPs that came or
+// went have the ends that the page is filtered by.
 TEST_F(TunnelLspDisplay, LspPagesAfterChangesAreThoseOfTheWholeWalk) {
     std::mt19937 random(55);
-    const Ipv4Addr egresses[] = {kEgressId, 0x08080808};
-    for (uint32_t n = 0; n < 300; ++n) {
-        TNQ_LSP_KEY_S key = P2pKeyOf(static_cast<uint16_t>(1 + random() % 500), static_cast<uint16_t>(1 + n % 7));
-        key.ipv4.egress = egresses[random() % std::size(egresses)];
+    const Ipv4Addr egresses[] = {kEgressId, kOtherEgress};
+    const Ipv4Addr ingresses[] = {kIngressId, kOtherIngress};
+    for (uint32_t n = 0; n < 400; ++n) {
+        const auto tunnelId = static_cast<uint16_t>(1 + random() % 500);
+        const auto lspId = static_cast<uint16_t>(1 + n % 7);
+        TNQ_LSP_KEY_S key = P2pKeyOf(tunnelId, lspId);
+        if (n % 4 == 3) {
+            key = LspKeyOf(LspKeyType::Ipv6, tunnelId, lspId);
+            key.ipv6 = kIpv6EndsOf[random() % std::size(kIpv6EndsOf)];
+        } else {
+            key.ipv4.egress = egresses[random() % std::size(egresses)];
+            key.ipv4.extTunnelId = ingresses[random() % std::size(ingresses)];
+        }
         if (!TNQ_GetLspCbByKey(key, ctx)) AddLsp(key);
     }
     constexpr size_t kXcIndexAt = 149;
@@ -346,50 +409,77 @@ TEST_F(TunnelLspDisplay, LspPagesAfterChangesAreThoseOfTheWholeWalk) {
         }
         return xcIndexes;
     };
+    // An LSP added is one of the tunnel id given with the ends of `like`, or with others of its form.
     uint16_t added = 0;
-    const auto add = [&](uint16_t tunnelId, Ipv4Addr egress = kEgressId) {
-        TNQ_LSP_KEY_S key = P2pKeyOf(tunnelId, static_cast<uint16_t>(100 + ++added));
-        key.ipv4.egress = egress;
+    const auto add = [&](const TNQ_LSP_KEY_S& like, uint16_t tunnelId, uint32_t others = 0) {
+        TNQ_LSP_KEY_S key = like;
+        key.tunnelId = tunnelId;
+        key.lspId = static_cast<uint16_t>(100 + ++added);
+        if (others != 0 && key.IsIpv6()) {
+            key.ipv6 = kIpv6EndsOf[others % std::size(kIpv6EndsOf)];
+        } else if (others != 0) {
+            if (others % 2 != 0) key.ipv4.extTunnelId = key.ipv4.extTunnelId == kIngressId ? kOtherIngress : kIngressId;
+            if (others % 4 >= 2) key.ipv4.egress = key.ipv4.egress == kEgressId ? kOtherEgress : kEgressId;
+        }
         AddLsp(key);
     };
     const auto release = [&](uint32_t xcIndex) {
         if (TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByXcIndex(xcIndex, ctx)) TNQ_ReleaseAllLspCb(*lsp, ctx);
     };
-    using Change = std::function<void(const ConfigAnswer& first)>;
-    const std::pair<const char*, Change> changes[] = {
-        {"nothing", [](const ConfigAnswer&) {}},
-        {"one added before the page's end", [&](const ConfigAnswer&) { add(1); }},
-        {"one added after it", [&](const ConfigAnswer&) { add(65535); }},
-        {"the page's last deleted",
-         [&](const ConfigAnswer& first) { release(Word(first.records.back(), kXcIndexAt)); }},
-        {"its first deleted", [&](const ConfigAnswer& first) { release(Word(first.records.front(), kXcIndexAt)); }},
-        {"twenty added before it and the tree's first deleted",
-         [&](const ConfigAnswer&) {
-             for (int i = 0; i < 20; ++i) add(0);
-             release(ctx.lsps.byKey.First()->LspXcIndex);
-         }},
-        {"the tree's last deleted", [&](const ConfigAnswer&) { release(ctx.lsps.byKey.Last()->LspXcIndex); }},
-        {"three of the other egress added before it and one after",
-         [&](const ConfigAnswer&) {
-             for (int i = 0; i < 3; ++i) add(0, 0x08080808);
-             add(65535, 0x08080808);
-         }},
-        {"the LSPs of the other egress after it deleted",
-         [&](const ConfigAnswer& first) {
-             const TNQ_LSP_CB_S* last = TNQ_GetLspCbByXcIndex(Word(first.records.back(), kXcIndexAt), ctx);
-             if (!last) return;
-             std::vector<uint32_t> after;
-             for (const TNQ_LSP_CB_S* lsp = ctx.lsps.byKey.Next(*last); lsp; lsp = ctx.lsps.byKey.Next(*lsp)) {
-                 if (lsp->key.ipv4.egress == 0x08080808) after.push_back(lsp->LspXcIndex);
-             }
-             for (const uint32_t xcIndex : after) release(xcIndex);
-         }},
+    const auto sharesAnEnd = [](const TNQ_LSP_KEY_S& a, const TNQ_LSP_KEY_S& b) {
+        if (a.IsIpv6()) return a.ipv6.ingress == b.ipv6.ingress || a.ipv6.egress == b.ipv6.egress;
+        return a.ipv4.extTunnelId == b.ipv4.extTunnelId || a.ipv4.egress == b.ipv4.egress;
     };
-    const std::vector<std::vector<sim::Condition>> filters = {{},
-                                                              {{2, be32{0x08080808}}},
-                                                              {{1, be32{kIngressId}}},
-                                                              {{2, be32{kEgressId}}},
-                                                              {{1, be32{kIngressId}}, {2, be32{0x08080808}}}};
+    // The LSPs after `last` in its tree that share an end with it, or those that share none.
+    const auto releaseAfter = [&](const TNQ_LSP_CB_S& last, bool sharing) {
+        const LspsByKey& tree = ctx.lsps.TreeFor(last.key);
+        std::vector<uint32_t> after;
+        for (const TNQ_LSP_CB_S* lsp = tree.Next(last); lsp; lsp = tree.Next(*lsp)) {
+            if (sharesAnEnd(lsp->key, last.key) == sharing) after.push_back(lsp->LspXcIndex);
+        }
+        for (const uint32_t xcIndex : after) release(xcIndex);
+    };
+    // Each is given the page before and the LSP of its last record.
+    using Change = std::function<void(const ConfigAnswer& first, const TNQ_LSP_CB_S& last)>;
+    const std::pair<const char*, Change> changes[] = {
+        {"nothing", [](const ConfigAnswer&, const TNQ_LSP_CB_S&) {}},
+        {"one of its ends added before the page's end",
+         [&](const ConfigAnswer&, const TNQ_LSP_CB_S& last) { add(last.key, 0); }},
+        {"one of its ends added after it",
+         [&](const ConfigAnswer&, const TNQ_LSP_CB_S& last) { add(last.key, 65535); }},
+        {"the page's last deleted", [&](const ConfigAnswer&, const TNQ_LSP_CB_S& last) { release(last.LspXcIndex); }},
+        {"its first deleted",
+         [&](const ConfigAnswer& first, const TNQ_LSP_CB_S&) { release(Word(first.records.front(), kXcIndexAt)); }},
+        {"twenty of its ends added before it and the tree's first deleted",
+         [&](const ConfigAnswer&, const TNQ_LSP_CB_S& last) {
+             for (int i = 0; i < 20; ++i) add(last.key, 0);
+             release(ctx.lsps.TreeFor(last.key).First()->LspXcIndex);
+         }},
+        {"the tree's last deleted",
+         [&](const ConfigAnswer&, const TNQ_LSP_CB_S& last) {
+             release(ctx.lsps.TreeFor(last.key).Last()->LspXcIndex);
+         }},
+        {"six of other ends added before it and three after",
+         [&](const ConfigAnswer&, const TNQ_LSP_CB_S& last) {
+             for (uint32_t others = 1; others <= 6; ++others) add(last.key, 0, others);
+             for (uint32_t others = 1; others <= 3; ++others) add(last.key, 65535, others);
+         }},
+        {"those that share an end with it after it deleted",
+         [&](const ConfigAnswer&, const TNQ_LSP_CB_S& last) { releaseAfter(last, true); }},
+        {"those that share none after it deleted",
+         [&](const ConfigAnswer&, const TNQ_LSP_CB_S& last) { releaseAfter(last, false); }},
+    };
+    const std::vector<std::vector<sim::Condition>> filters = {
+        {},
+        {{2, be32{kOtherEgress}}},
+        {{1, be32{kIngressId}}},
+        {{1, be32{kOtherIngress}}},
+        {{2, be32{kEgressId}}},
+        {{1, be32{kIngressId}}, {2, be32{kOtherEgress}}},
+        {{66, be16{0x2200}}, {68, kIpv6EndsOf[1].ingress}},
+        {{66, be16{0x2200}}, {69, kIpv6EndsOf[2].egress}},
+        {{66, be16{0x2200}}, {68, kIpv6Ends.ingress}, {69, kIpv6Ends.egress}},
+    };
     for (const auto& [name, change] : changes) {
         for (const auto& conditions : filters) {
             for (const uint32_t queryNum : {1u, 7u, 40u}) {
@@ -398,14 +488,16 @@ TEST_F(TunnelLspDisplay, LspPagesAfterChangesAreThoseOfTheWholeWalk) {
                 ConfigAnswer first = AskWith(query, {});
                 for (int page = 0; page < 3 && first.more; ++page) first = AskWith(query, first.cursor);
                 if (first.records.empty()) continue;
-                change(first);
+                const TNQ_LSP_CB_S* last = TNQ_GetLspCbByXcIndex(Word(first.records.back(), kXcIndexAt), ctx);
+                ASSERT_NE(last, nullptr);
+                change(first, *last);
                 const ConfigAnswer next = AskWith(query, first.cursor);
                 const uint32_t cursor = Word(first.cursor, 0);
                 ctx.lsps.typeCounts.lsps[static_cast<size_t>(LspTypeSlot::Other)] = 1;
                 const ConfigAnswer forgotten = AskWith(query, first.cursor);
                 ctx.lsps.typeCounts.lsps[static_cast<size_t>(LspTypeSlot::Other)] = 0;
                 EXPECT_EQ(shown(next), shown(forgotten))
-                    << name << ", " << conditions.size() << " conditions, " << queryNum << " a page";
+                    << name << ", filter " << &conditions - filters.data() << ", " << queryNum << " a page";
                 if (!conditions.empty()) continue;
                 std::vector<uint32_t> xcIndexes;
                 for (const Payload& record : next.records) xcIndexes.push_back(Word(record, kXcIndexAt));

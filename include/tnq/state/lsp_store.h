@@ -56,7 +56,10 @@ struct AgingLog {
 struct LspStore {
     LspsByKey byKey;  // every LSP but those of the next tree
     LspsByKey ipv6ByKey;
-    LspsByEgress byEgress;  // of the LSPs of byKey
+    LspsByIngress byIngress;  // of the LSPs of byKey
+    LspsByEgress byEgress;
+    Ipv6LspsByIngress ipv6ByIngress;  // of those of ipv6ByKey
+    Ipv6LspsByEgress ipv6ByEgress;
     LspsByXcIndex byXcIndex;
     InSegsByIndex inSegsByIndex;
     InSegsByNonNullLabel inSegsByNonNullLabel;
@@ -114,16 +117,27 @@ struct LspStore {
     LspsByKey& TreeFor(const TNQ_LSP_KEY_S& key) { return key.IsIpv6() ? ipv6ByKey : byKey; }
     const LspsByKey& TreeFor(const TNQ_LSP_KEY_S& key) const { return key.IsIpv6() ? ipv6ByKey : byKey; }
 
-    // An LSP enters and leaves its key tree only here, so that the egress index follows it.
+    // An LSP enters and leaves its key tree only here, so that the indexes by its ends follow it.
     bool LinkByKey(TNQ_LSP_CB_S& lsp) {
-        LspsByKey& tree = TreeFor(lsp.key);
-        if (!tree.Insert(lsp)) return false;
-        if (&tree == &byKey) (void)byEgress.Insert(lsp);
+        if (!TreeFor(lsp.key).Insert(lsp)) return false;
+        if (lsp.key.IsIpv6()) {
+            (void)ipv6ByIngress.Insert(lsp);
+            (void)ipv6ByEgress.Insert(lsp);
+        } else {
+            (void)byIngress.Insert(lsp);
+            (void)byEgress.Insert(lsp);
+        }
         return true;
     }
     void UnlinkByKey(TNQ_LSP_CB_S& lsp) {
         if (!lsp.byKey.IsLinked()) return;
         TreeFor(lsp.key).Erase(lsp);
-        byEgress.Erase(lsp);
+        if (lsp.key.IsIpv6()) {
+            ipv6ByIngress.Erase(lsp);
+            ipv6ByEgress.Erase(lsp);
+        } else {
+            byIngress.Erase(lsp);
+            byEgress.Erase(lsp);
+        }
     }
 };
