@@ -537,14 +537,49 @@ void Register() {
     }));
 }
 
-// The LSP display's walks that need not pass over every LSP, on routers of transit LSPs only, of each size: a page
-// that goes on from a cursor after LSPs were added before it since the page before, and the pages of the few LSPs
-// of one egress. The class mapping while the log is on walks every LSP, as it tells of each. Each figure is the
-// time inside the component per request, and its longest call.
-class WalkedRouter : public Router {
+// The LSP display's walks that need not pass over every LSP, on routers of LSPs of one kind only, of each size: a
+// page that goes on from a cursor after LSPs were added before it since the page before, the pages of the few LSPs
+// of one egress or of one ingress, and those of the few IPv6 LSPs of one egress or one ingress. The class mapping
+// while the log is on walks every LSP, as it tells of each. Each figure is the time inside the component per
+// request, and its longest call.
+class MeasuredRouter : public Router {
 public:
-    static constexpr uint32_t kOfRareEgress = 100;
+    ControlBoard::Usage measured;
+
+protected:
+    ConfigAnswer Ask(const Atom& query, Payload cursor) {
+        auto answer = config.Ask({ENUM_MSG_APPCFGI_QUERY_REQ, {query}, std::move(cursor)});
+        if (!answer) throw std::runtime_error("a page was not answered");
+        return *answer;
+    }
+    void Clear() { firstBoard.usage = secondBoard.usage = {}; }
+    // Only the requests' calls add to what is measured.
+    void Count() {
+        measured.total += firstBoard.usage.total;
+        measured.totalOnCpu += firstBoard.usage.totalOnCpu;
+        measured.longestCall = std::max(measured.longestCall, firstBoard.usage.longestCall);
+        measured.longestCallOnCpu = std::max(measured.longestCallOnCpu, firstBoard.usage.longestCallOnCpu);
+    }
+
+    // Every page of a filtered query; a listing that does not hold `expected` records is not a figure.
+    size_t PagesOf(const Atom& query, size_t expected) {
+        Clear();
+        const std::vector<ConfigAnswer> pages = config.Pages(query);
+        Count();
+        size_t records = 0;
+        for (const ConfigAnswer& page : pages) records += page.records.size();
+        if (records != expected) throw std::runtime_error("a filtered listing missed records");
+        return pages.size();
+    }
+};
+
+// The few of one end lie apart among the others.
+constexpr uint32_t kOfRareEnd = 100;
+
+class WalkedRouter : public MeasuredRouter {
+public:
     static constexpr Ipv4Addr kRareEgress = 0x0a0b0c0d;
+    static constexpr Ipv4Addr kRareIngress = 0x0a0b0c0e;
 
     explicit WalkedRouter(uint32_t lsps) : lsps_(lsps) {
         StartAll();
@@ -552,7 +587,12 @@ public:
         for (uint32_t link = 0; link < kTeLinks; ++link) config.ChangeTeLink(kFirstTeLink + link, QOB_OP_ADD);
         Settle();
         std::vector<Lsp> transit = Many(Transit, lsps);
-        for (size_t i = 0; i < transit.size(); i += lsps / kOfRareEgress) transit[i].key.ipv4.egress = kRareEgress;
+        const uint32_t apart = lsps / kOfRareEnd;
+        for (size_t i = 0; i < transit.size(); i += apart) {
+            transit[i].key.ipv4.egress = kRareEgress;
+            Ipv4LspId& ids = transit[i + apart / 2].key.ipv4;
+            ids.extTunnelId = ids.sender = kRareIngress;
+        }
         transit = OverTeLinks(std::move(transit));
         for (size_t first = 0; first < transit.size(); first += kWindow) {
             rsvp.AskToConnect(std::span(transit).subspan(first, std::min(kWindow, transit.size() - first)));
@@ -576,13 +616,14 @@ public:
         return pages;
     }
 
-    // Every page of the LSPs of one egress, which lie apart among the others.
     size_t PagesOfRareEgress() {
-        const Atom query = Atom::Query(CLASSID_DIMDYN_TNQLSPINFO, {Condition(2, be32{kRareEgress})}, kQueryNum);
-        Clear();
-        const size_t pages = config.Pages(query).size();
-        Count();
-        return pages;
+        return PagesOf(Atom::Query(CLASSID_DIMDYN_TNQLSPINFO, {Condition(2, be32{kRareEgress})}, kQueryNum),
+                       kOfRareEnd);
+    }
+
+    size_t PagesOfRareIngress() {
+        return PagesOf(Atom::Query(CLASSID_DIMDYN_TNQLSPINFO, {Condition(1, be32{kRareIngress})}, kQueryNum),
+                       kOfRareEnd);
     }
 
     size_t ClassMappingWithLog() {
@@ -595,31 +636,94 @@ public:
         return 1;
     }
 
-    ControlBoard::Usage measured;
-
 private:
-    ConfigAnswer Ask(const Atom& query, Payload cursor) {
-        auto answer = config.Ask({ENUM_MSG_APPCFGI_QUERY_REQ, {query}, std::move(cursor)});
-        if (!answer) throw std::runtime_error("a page was not answered");
-        return *answer;
-    }
-    void Clear() { firstBoard.usage = secondBoard.usage = {}; }
-    // Only the requests' calls add to what is measured.
-    void Count() {
-        measured.total += firstBoard.usage.total;
-        measured.totalOnCpu += firstBoard.usage.totalOnCpu;
-        measured.longestCall = std::max(measured.longestCall, firstBoard.usage.longestCall);
-        measured.longestCallOnCpu = std::max(measured.longestCallOnCpu, firstBoard.usage.longestCallOnCpu);
-    }
-
     uint32_t lsps_;
 };
 
-WalkedRouter& WalkedOf(uint32_t lsps) {
-    static std::map<uint32_t, std::unique_ptr<WalkedRouter>> routers;
-    std::unique_ptr<WalkedRouter>& router = routers[lsps];
-    if (!router) router = std::make_unique<WalkedRouter>(lsps);
+// IPv6 SR-TE LSPs of this router, two to a tunnel, to egresses of their own but for a few that share one egress
+// and a few that come from another ingress.
+class Ipv6WalkedRouter : public MeasuredRouter {
+public:
+    static constexpr Ipv6Addr kIngress = {0x20, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    static constexpr Ipv6Addr kRareIngress = {0x20, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2};
+    static constexpr Ipv6Addr kRareEgress = {0x20, 3};
+    static constexpr uint16_t kLspsPerTunnel = 2;
+
+    explicit Ipv6WalkedRouter(uint32_t lsps) {
+        StartAll();
+        StartRouteManagers();
+        StartClient(tem);
+        Settle();
+        const uint32_t tunnels = lsps / kLspsPerTunnel;
+        const uint32_t apart = tunnels / (kOfRareEnd / kLspsPerTunnel);
+        std::vector<Tunnel> all;
+        for (uint32_t n = 0; n < tunnels; ++n) {
+            Ipv6Ends ends{kIngress, {0x20, 2}};
+            Store<be32>(ends.egress, 12, n);
+            if (n % apart == 0) ends.egress = kRareEgress;
+            if (n % apart == apart / 2) ends.ingress = kRareIngress;
+            Tunnel tunnel = P2pTunnel(1 + n);
+            tunnel.key = MakeIpv6TunnelKey(TunnelKeyType::Ipv6, static_cast<uint16_t>(1 + n), ends);
+            tunnel.type = TNQ_TNNL_TYPE_IPV6 | TNQ_TNNL_TYPE_SRTE;
+            all.push_back(tunnel);
+        }
+        for (size_t n = 0; n < all.size(); ++n) {
+            tem.AskToAdd(all[n]);
+            if ((n + 1) % kWindow == 0) Settle();
+        }
+        Settle();
+        size_t asked = 0;
+        for (const Tunnel& tunnel : all) {
+            for (uint16_t lspId = 1; lspId <= kLspsPerTunnel; ++lspId) {
+                tem.AddSrLsp({.key = MakeIpv6LspKey(LspKeyType::Ipv6, tunnel.key.tunnelId, lspId, tunnel.key.ipv6),
+                              .labels = {16001, 16002}});
+                if (++asked % kWindow == 0) Settle();
+            }
+        }
+        Settle();
+        const auto& ctx = *static_cast<const TNQ_LOCAL_S*>(Master().Platform().ComponentContext());
+        if (ctx.lsps.ipv6ByKey.Size() != lsps) throw std::runtime_error("the IPv6 LSPs were not all set up");
+    }
+
+    size_t PagesOfRareEgress() { return PagesOf(Query(69, kRareEgress), kOfRareEnd); }
+    size_t PagesOfRareIngress() { return PagesOf(Query(68, kRareIngress), kOfRareEnd); }
+
+private:
+    // The key-type filter that walks the IPv6 tree with the IPv6 address test.
+    static Atom Query(uint8_t endField, const Ipv6Addr& end) {
+        return Atom::Query(CLASSID_DIMDYN_TNQLSPINFO, {Condition(66, be16{0x2200}), Condition(endField, end)},
+                           kQueryNum);
+    }
+};
+
+template <class Walked>
+Walked& WalkedOf(uint32_t lsps) {
+    static std::map<uint32_t, std::unique_ptr<Walked>> routers;
+    std::unique_ptr<Walked>& router = routers[lsps];
+    if (!router) router = std::make_unique<Walked>(lsps);
     return *router;
+}
+
+template <class Walked>
+void RegisterWalk(const std::string& name, uint32_t lsps, size_t (*walk)(Walked&)) {
+    const std::string title = "display_walks/" + name + "/" + std::to_string(lsps);
+    benchmark::RegisterBenchmark(title.c_str(),
+                                 [lsps, walk](benchmark::State& state) {
+                                     Walked& router = WalkedOf<Walked>(lsps);
+                                     for (auto _ : state) {
+                                         router.measured = {};
+                                         const size_t requests = walk(router);
+                                         using Seconds = std::chrono::duration<double>;
+                                         state.SetIterationTime(Seconds(router.measured.total).count());
+                                         state.counters["requests"] = static_cast<double>(requests);
+                                         bench::CountOnCpu(state, requests, {&router.measured});
+                                         state.counters["longest_call_ms"] =
+                                             Seconds(router.measured.longestCall).count() * 1e3;
+                                     }
+                                 })
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
 }
 
 void RegisterWalks() {
@@ -628,29 +732,17 @@ void RegisterWalks() {
     const std::pair<const char*, Walk> walks[] = {
         {"cursor_after_adds", [](WalkedRouter& router) { return router.PagesAfterAdds(kPagesAfterAdds); }},
         {"egress_only", [](WalkedRouter& router) { return router.PagesOfRareEgress(); }},
+        {"ingress_only", [](WalkedRouter& router) { return router.PagesOfRareIngress(); }},
         {"class_mapping_logged", [](WalkedRouter& router) { return router.ClassMappingWithLog(); }},
     };
+    using Ipv6Walk = size_t (*)(Ipv6WalkedRouter&);
+    const std::pair<const char*, Ipv6Walk> ipv6Walks[] = {
+        {"ipv6_egress_only", [](Ipv6WalkedRouter& router) { return router.PagesOfRareEgress(); }},
+        {"ipv6_ingress_only", [](Ipv6WalkedRouter& router) { return router.PagesOfRareIngress(); }},
+    };
     for (const uint32_t lsps : {10'000u, 100'000u}) {
-        for (const auto& [name, walk] : walks) {
-            const std::string title = std::string("display_walks/") + name + "/" + std::to_string(lsps);
-            benchmark::RegisterBenchmark(title.c_str(),
-                                         [lsps, walk](benchmark::State& state) {
-                                             WalkedRouter& router = WalkedOf(lsps);
-                                             for (auto _ : state) {
-                                                 router.measured = {};
-                                                 const size_t requests = walk(router);
-                                                 using Seconds = std::chrono::duration<double>;
-                                                 state.SetIterationTime(Seconds(router.measured.total).count());
-                                                 state.counters["requests"] = static_cast<double>(requests);
-                                                 bench::CountOnCpu(state, requests, {&router.measured});
-                                                 state.counters["longest_call_ms"] =
-                                                     Seconds(router.measured.longestCall).count() * 1e3;
-                                             }
-                                         })
-                ->Iterations(1)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
-        }
+        for (const auto& [name, walk] : walks) RegisterWalk(name, lsps, walk);
+        for (const auto& [name, walk] : ipv6Walks) RegisterWalk(name, lsps, walk);
     }
 }
 
