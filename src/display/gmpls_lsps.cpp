@@ -2,11 +2,10 @@
 // and their numbers by role.
 //
 // The list's cursor is a position in the tree of all LSPs, GMPLS or not, and a page that fills up leaves
-// one even when nothing follows, so the last page can be empty. Counting positions from the start on
-// every page would make a long listing quadratic, so the end of the last page is kept: a next page that
-// starts there, while its LSP still exists, resumes from it. A page also ends, with fewer records than asked
-// for or none, once it has examined TNQ_GMPLS_LSPS_EXAMINED_PER_PAGE LSPs: the listing shows the same records in
-// the same order, over more pages.
+// one even when nothing follows, so the last page can be empty. The key tree counts the LSPs below each of its
+// own, so a page finds the LSP after its cursor's position in one descent, however LSPs came or went since the
+// page before. A page also ends, with fewer records than asked for or none, once it has examined
+// TNQ_GMPLS_LSPS_EXAMINED_PER_PAGE LSPs: the listing shows the same records in the same order, over more pages.
 #include "display/display.h"
 #include "display/paging.h"
 #include "store/lsp_lookup.h"
@@ -73,19 +72,8 @@ constexpr uint32_t kNone = TNQ_INVALID_INDEX;
 
 bool IsUpGmplsLsp(const TNQ_LSP_CB_S& lsp) { return lsp.key.type == LspKeyType::Gmpls && lsp.LspState == TNQ_LSP_UP; }
 
-// The page of a listing that starts right after the one remembered starts from that LSP again.
-const TNQ_LSP_CB_S* ResumePoint(uint32_t skip, TNQ_LOCAL_S& ctx) {
-    GmplsListMark& mark = ctx.diag.gmplsListMark;
-    if (skip == 0 || !mark.valid || mark.position != skip) return nullptr;
-    return ctx.lsps.byKey.Find(mark.key);
-}
-
-void Remember(const TNQ_LSP_CB_S& lsp, uint32_t position, TNQ_LOCAL_S& ctx) {
-    ctx.diag.gmplsListMark = {.valid = true, .position = position, .key = lsp.key};
-}
-
 // Writes the cursor of a full page.
-Result EndPage(const TNQ_LSP_CB_S& lsp, uint32_t position, QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
+Result EndPage(uint32_t position, QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
     if (const ZOK_RESULT result = QOB_AddOptionData(response, be32{position}); result != ZOK_OK) {
         TNQ_ERROR(ctx, "QOB_AddOptionData failed, return code is: 0x%x\n", result);
         return static_cast<Result>(result);
@@ -94,7 +82,6 @@ Result EndPage(const TNQ_LSP_CB_S& lsp, uint32_t position, QOB_RESPONSE_S& respo
         TNQ_ERROR(ctx, "QOB_SetRetCode failed, return code is: 0x%x\n", result);
         return static_cast<Result>(result);
     }
-    Remember(lsp, position, ctx);
     return TNQ_OK;
 }
 
@@ -201,40 +188,35 @@ Result TNQ_ProcQueryGmplsLspInfo(const YAX_MSG_S& request, const QOB_ATOM_S& ato
     };
     if (TNQ_ReadDisplayConds(atom, condNum, apply, ctx) != TNQ_OK) return TNQ_ERR;
 
-    uint32_t position = 0;
-    const TNQ_LSP_CB_S* lsp = ResumePoint(skip, ctx);
-    if (lsp) {
-        position = skip;
-        lsp = ctx.lsps.byKey.Next(*lsp);
-    } else {
-        lsp = ctx.lsps.byKey.First();
-    }
+    // The LSPs at the skip position or before it are passed over.
+    const LspsByKey& tree = ctx.lsps.byKey;
+    uint32_t position = skip;
+    const TNQ_LSP_CB_S* lsp = skip < tree.Size() ? tree.AtPosition(skip + 1) : nullptr;
     // A response holds fewer records than a large query number may ask for: the page ends before the LSP whose
     // record did not fit, and the next one begins with it. Only a page that holds a record ends so.
     uint32_t added = 0;
     uint32_t examined = 0;
     bool shown = false;
     Result last = TNQ_OK;
-    for (; lsp; lsp = ctx.lsps.byKey.Next(*lsp)) {
-        if (++position <= skip) continue;
+    for (; lsp; lsp = tree.Next(*lsp)) {
+        ++position;
         const bool lastExamined = ++examined == TNQ_GMPLS_LSPS_EXAMINED_PER_PAGE;
         last = TNQ_CheckGmplsLspInfoByParam(*lsp, filter, ctx);
         if (last != TNQ_OK) {
-            if (lastExamined) return EndPage(*lsp, position, response, ctx);
+            if (lastExamined) return EndPage(position, response, ctx);
             continue;
         }
         ++added;
         if (TNQ_ProcFillGmplsLspInfo(*lsp, response, ctx) != TNQ_OK) {
             TNQ_ERROR(ctx, "Fill gmpls lsp info failed, lspXcIndex is %u", lsp->LspXcIndex);
             if (shown) {
-                const TNQ_LSP_CB_S* before = ctx.lsps.byKey.Prev(*lsp);
-                if (!TNQ_EXPECT(before != nullptr)) return TNQ_ERR;
-                return EndPage(*before, position - 1, response, ctx);
+                if (!TNQ_EXPECT(tree.Prev(*lsp) != nullptr)) return TNQ_ERR;
+                return EndPage(position - 1, response, ctx);
             }
         } else {
             shown = true;
         }
-        if (added >= queryNum || lastExamined) return EndPage(*lsp, position, response, ctx);
+        if (added >= queryNum || lastExamined) return EndPage(position, response, ctx);
     }
     return last;
 }

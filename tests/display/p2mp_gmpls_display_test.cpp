@@ -124,6 +124,29 @@ TEST_F(P2mpGmplsDisplay, AGmplsPageEndsAfterSoManyLspsExamined) {
     EXPECT_FALSE(pages[2].more);
 }
 
+// The cursor is a position in the whole tree: an LSP that joined before it since the page before shifts the next
+// page back by one, and those that left shift it on, as a walk from the tree's first LSP would.
+TEST_F(P2mpGmplsDisplay, AGmplsPageAfterChangesBeginsAtItsCursorsPosition) {
+    for (uint16_t id = 1; id <= 6; ++id) GmplsLsp(id, NodeRole::Transit, 100 * id, 31);
+    const Atom query = Atom::Query(CLASSID_DIMDYN_GMPLSLSPINFO, {}, 2);
+    const auto page = [&](uint32_t cursor) {
+        sim::ConfigRequest request{ENUM_MSG_APPCFGI_QUERY_REQ, {query}};
+        request.cursor = sim::PayloadOf(be32{cursor});
+        const sim::ConfigAnswer answer = config.Ask(request).value();
+        std::vector<uint32_t> labels;
+        for (const sim::Payload& record : answer.records) labels.push_back(Word(record, 39));
+        return labels;
+    };
+    // Each page goes on from where the one before ended.
+    ASSERT_THAT(page(0), ElementsAre(100, 200));
+    TNQ_LSP_CB_S& before = AddLsp(P2pKeyOf(9));
+    EXPECT_THAT(page(2), ElementsAre(200, 300)) << "one joined before the cursor";
+    TNQ_ReleaseAllLspCb(before, ctx);
+    TNQ_ReleaseAllLspCb(*TNQ_GetLspCbByKey(LspKeyOf(LspKeyType::Gmpls, 1), ctx), ctx);
+    EXPECT_THAT(page(4), ElementsAre(600)) << "two left before it";
+    EXPECT_THAT(page(5), IsEmpty());
+}
+
 TEST_F(P2mpGmplsDisplay, GmplsListShowsItsTunnelAndMarksWhatIsMissing) {
     TNQ_LSP_CB_S& lsp = AddLsp(LspKeyOf(LspKeyType::Gmpls, 6), NodeRole::Egress);
     lsp.LspState = TNQ_LSP_UP;

@@ -192,16 +192,6 @@ struct AlarmState {
 
 inline constexpr size_t TNQ_HEALTH_CHECK_WORDS = 248;
 
-// Where the last full page of the GMPLS LSP list ended, so that the next one need not count its way there.
-struct GmplsListMark {
-    bool valid;
-    uint32_t position;
-    TNQ_LSP_KEY_S key;
-};
-
-// Where the last full page of the LSP display ended, so that the next page need not count its way there from
-// the first LSP. It holds only while its tree is as it was then: an LSP added or removed before the position
-// would shift what the position names.
 // The static LSPs that are up, by their role here.
 struct StaticLspStatistics {
     struct Counts {
@@ -276,7 +266,6 @@ struct DiagnosticsState {
     Tree<&HealthNode::link, &HealthNode::code, TNQ_CompareTavuHealthErrorKey> health;
     AlarmState alarms;
     TNQ_BLACKBOX_RING_S blackBox;
-    GmplsListMark gmplsListMark;
     StaticLspTally staticLspTally;
     TrackSourceState trackSource;
 };
