@@ -14,11 +14,13 @@ void Require(std::optional<int32_t> result, const ControlBoard& board, const std
 Router::Router() {
     SetMaster(firstBoard);
     rsvp.onLetGo = [this](const TNQ_LSP_KEY_S& key) { tem.NoteLspWent(key); };
+    rsvp.onListedAnew = rsvp.onLetGo;
 }
 
 RsvpClient& Router::AddRsvp() {
     RsvpClient& added = moreRsvp_.emplace_back(bus, kRsvpPid + 1 + moreRsvp_.size());
     added.onLetGo = rsvp.onLetGo;
+    added.onListedAnew = rsvp.onListedAnew;
     return added;
 }
 

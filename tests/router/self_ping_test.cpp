@@ -190,6 +190,41 @@ TEST_F(SelfPingRouter, ASmoothingStartsANewRunOnAnLspSetUpAgainWhoseResultTemIsT
     LspOn(Master())->selfPingInfo->status = TNQ_SELFPING_STATUS_TIMEOUT;
 }
 
+// RSVP lets go of an LSP that it set up again, without a word to the component, which keeps it; TEM's smoothing
+// runs a check on it whose result TEM is told. RSVP's smoothings then age that LSP, and RSVP sets it up anew with
+// self-ping off: TEM's next smoothing starts a run on it as on any LSP set up again, judged by its result.
+TEST_F(SelfPingRouter, ARunOnAnLspThatRsvpSetsUpAnewAfterTheComponentAgedItIsJudgedByItsResult) {
+    StartSocketService();
+    socketService.dropsProbes = true;
+    Ask(1, 3);
+    Advance(5s);
+    rsvp.Release(lsp);
+    lsp = rsvp.Connect(sim::Ingress());
+    rsvp.Forget(lsp);
+    RestartClient(tem);
+    Advance(5s);
+    ASSERT_THAT(Told(), ElementsAre(TNQ_SELFPING_STATUS_TIMEOUT, TNQ_SELFPING_STATUS_TIMEOUT));
+    for (int smoothing = 0; smoothing < 2; ++smoothing) {
+        RestartClient(rsvp);
+        Advance(10s);
+    }
+    ASSERT_EQ(LspOn(Master()), nullptr) << "the smoothings aged the LSP that RSVP let go of";
+
+    lsp = rsvp.Connect(sim::Ingress());
+    RestartClient(tem);
+    ASSERT_EQ(LspOn(Master())->selfPingInfo->status, TNQ_SELFPING_STATUS_CHECKING);
+    EXPECT_EQ(tem.SelfPings().at(lsp.key).status, TNQ_SELFPING_STATUS_TIMEOUT);
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty()) << "the new run is judged by its result";
+    Advance(5s);
+    EXPECT_THAT(Told(),
+                ElementsAre(TNQ_SELFPING_STATUS_TIMEOUT, TNQ_SELFPING_STATUS_TIMEOUT, TNQ_SELFPING_STATUS_TIMEOUT));
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+
+    LspOn(Master())->selfPingInfo->status = TNQ_SELFPING_STATUS_CHECKING;
+    EXPECT_THAT(sim::Disagreements(*this), Contains(HasSubstr("in self-ping status 3, the component in 1")));
+    LspOn(Master())->selfPingInfo->status = TNQ_SELFPING_STATUS_TIMEOUT;
+}
+
 // The LSP stays, so a smoothing only gives TEM's result to the component's record: a check that goes on against
 // it is named.
 TEST_F(SelfPingRouter, ACheckThatGoesOnAgainstTemsResultOnAnLspThatStayedIsNamed) {

@@ -144,6 +144,7 @@ void RsvpClient::AskToConnect(std::span<const Lsp> lsps) {
     Batch batch(*this, MSG_TNQI_CONNECT_LSP_XC);
     for (const Lsp& lsp : lsps) {
         const bool askedBefore = lsps_.contains(lsp);
+        NoteListing(lsp.key);
         Lsp& listed = lsps_[lsp];
         const std::optional<Bypass> bypass = listed.bypass;
         listed = lsp;
@@ -330,8 +331,21 @@ void RsvpClient::Forget(const Lsp& lsp) {
 }
 
 void RsvpClient::Remember(const Lsp& lsp) {
+    NoteListing(lsp.key);
     Lsp& listed = lsps_.insert_or_assign(lsp, lsp).first->second;
     NoteCode(lsp, listed, lsp.code);
+}
+
+bool RsvpClient::ListsAnyOf(const TNQ_LSP_KEY_S& key) const {
+    // The cross-connects of one key lie together, from the one whose sides are all zero.
+    Lsp first;
+    first.key = key;
+    const auto at = lsps_.lower_bound(first);
+    return at != lsps_.end() && at->second.key == key;
+}
+
+void RsvpClient::NoteListing(const TNQ_LSP_KEY_S& key) {
+    if (!ListsAnyOf(key) && onListedAnew) onListedAnew(key);
 }
 
 void RsvpClient::NoteCode(const XcId& id, Lsp& listed, AnswerCode code) {

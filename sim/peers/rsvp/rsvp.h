@@ -189,6 +189,9 @@ public:
     void Remember(const Lsp& lsp);
     // Told of each cross-connect that leaves the list, released or forgotten.
     std::function<void(const TNQ_LSP_KEY_S&)> onLetGo;
+    // Told of each LSP that comes into the list while none of its cross-connects is listed. The component may then
+    // set it up anew: it has aged the LSP in a smoothing that did not name it, or it does so in the next.
+    std::function<void(const TNQ_LSP_KEY_S&)> onListedAnew;
 
     // The leaves of a P2MP LSP: an update tells them all, a deletion the ones that go. A smoothing re-sends
     // each leaf with the LSP's first branch.
@@ -246,6 +249,9 @@ private:
 
     // Each cross-connect's code changes through NoteCode(), which keeps refused_.
     void NoteCode(const XcId& id, Lsp& listed, AnswerCode code);
+    // Called before a cross-connect of the LSP is listed: tells onListedAnew when none is listed yet.
+    void NoteListing(const TNQ_LSP_KEY_S& key);
+    bool ListsAnyOf(const TNQ_LSP_KEY_S& key) const;
 
     std::map<XcId, Lsp> lsps_;
     std::set<XcId> refused_;

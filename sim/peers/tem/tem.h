@@ -306,15 +306,18 @@ public:
         uint8_t capability;
         uint8_t status;
         uint32_t duration;
-        // Neither is TEM's to know. The LSP went from its RSVP instance, so the component may have set it up anew
-        // with self-ping off; and a smoothing then gave it TEM's result, which on such an LSP starts a new run that
-        // TEM learns of only from that run's own result.
+        // Neither is TEM's to know. The LSP went from its RSVP instance, or came back to it, so the component may
+        // have set it up anew with self-ping off; and a smoothing then gave it TEM's result, which on such an LSP
+        // starts a new run that TEM learns of only from that run's own result.
         bool lspWent = false;
         bool rerunBySmoothing = false;
     };
     void SelfPing(const TNQ_LSP_KEY_S& key, uint8_t capability, uint32_t duration = 30);
     const std::map<TNQ_LSP_KEY_S, SelfPingView, ByLspKey>& SelfPings() const { return selfPings_; }
-    // The LSP went from its RSVP instance, released or forgotten. TEM is not told of it: this only marks its view.
+    // The LSP went from its RSVP instance, released or forgotten, or came back to it after it went. The second
+    // marks the LSP again after a run ended the first mark: the component may have kept the LSP that went, as one
+    // that RSVP forgot or whose release was lost stays until a smoothing ages it, and then that run was on the LSP
+    // that it kept. TEM is not told of either: this only marks its view.
     void NoteLspWent(const TNQ_LSP_KEY_S& key);
 
     // The list of what was added and not deleted. A smoothing re-sends those that were answered with success.
