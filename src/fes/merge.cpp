@@ -67,7 +67,7 @@ int TNQ_CompareFesMsgSrhIidKey(const FesiSrhIidEntry& a, const FesiSrhIidEntry& 
 int TNQ_CompareFesMsgSrhSidStackKey(const FesiSidStackEntry& a, const FesiSidStackEntry& b) {
     return CompareInOrder(a.uiSidStackIndex, b.uiSidStackIndex, a.uiLspXcIndex, b.uiLspXcIndex);
 }
-int TNQ_MmgrFesiMsgGrpAssTnlGrp(const FesiAssociTnlGrpEntry& a, const FesiAssociTnlGrpEntry& b) {
+int TNQ_MmgrFesiMsgGrpAssTnlGrp(const FesiAssociatedTunnelGroupEntry& a, const FesiAssociatedTunnelGroupEntry& b) {
     return TNQ_CompareAssociateTunnelKey(a.key, b.key);
 }
 int TNQ_MmgrFesiMsgGrpSrtpRmtLabel(const FesiRemoteLabelEntry& a, const FesiRemoteLabelEntry& b) {
@@ -180,7 +180,7 @@ uint32_t TNQ_MmgrFesiHash(const TNQ_FESI_USER_DATA_S& entry) {
             return HashFields(kind, stack.uiSidStackIndex, stack.uiLspXcIndex);
         }
         case FesiEntryKind::AssociTnlGrp: {
-            const TNQ_ASSOCI_TNL_GRP_KEY_S& key = As<FesiAssociTnlGrpEntry>(entry).key;
+            const TNQ_ASSOCI_TNL_GRP_KEY_S& key = As<FesiAssociatedTunnelGroupEntry>(entry).key;
             return HashFields(kind, key.OriginalFtid, key.SplitFtid);
         }
         case FesiEntryKind::SrTpRemoteLabel: return HashFields(kind, As<FesiRemoteLabelEntry>(entry).uiRemoteLabel);

@@ -177,7 +177,7 @@ void TNQ_PackProcFesiSmoothMsgSrhIid(FesiPass& pass, TlvWriter& out, TNQ_LOCAL_S
     TNQ_INFO(ctx, "Finish smooth fes srh iid data[ClassID=0x%x]!", pass.usTableId);
     pass.srhSid = {};
     pass.stage = FESI_STAGE_ASSOCI_TNL_GRP;
-    TNQ_SeedResumeKey(pass.associKey, ctx.tunnels.associatedMembers);
+    TNQ_SeedResumeKey(pass.associatedGroupKey, ctx.tunnels.associatedMembers);
 }
 
 // The one stage of this family that also fills the P2MP table.

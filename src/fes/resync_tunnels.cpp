@@ -66,7 +66,7 @@ bool IsForwardedMember(const TNQ_ASSOCI_TNL_GRP_KEY_S& member, TNQ_LOCAL_S& ctx)
 // The resume key keeps its preference, which could not be worked out again once the split tunnel is gone.
 bool TNQ_PackFesiSmoothMsgAssociTnlGrp(FesiPass& pass, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     FesiStageWalk walk(pass, out, ctx.fes.uiFesSmoothTnnlBufFullNum);
-    return walk.Over(ctx.tunnels.associatedMembers, pass.associKey, [&](const AssociTunnelGroupCb& member) {
+    return walk.Over(ctx.tunnels.associatedMembers, pass.associatedGroupKey, [&](const AssociTunnelGroupCb& member) {
         if (!IsForwardedMember(member.key, ctx)) return true;
         if (!walk.Admit(fesi::kObjectTlvSize<fesi::AssociatedTunnel>)) return false;
         TNQ_EncodeTlvFesiUpdAssociTnlGrpL1(member, FESI_OPER_UPDATE, out, ctx);
@@ -144,7 +144,7 @@ void TNQ_PackProcFesiSmoothMsgAssociTnlGrp(FesiPass& pass, TlvWriter& out, TNQ_L
     if (pass.usTableId == FESI_TABLE_P2P && !TNQ_PackFesiSmoothMsgAssociTnlGrp(pass, out, ctx)) return;
 
     TNQ_INFO(ctx, "Finish batch backup associate tunnel group data!");
-    pass.associKey = {};
+    pass.associatedGroupKey = {};
     pass.stage = FESI_STAGE_REMOTE_LABEL;
     TNQ_SeedResumeKey(pass.remoteLabel, ctx.lsps.remoteLabelsByLabel);
 }

@@ -178,7 +178,7 @@ struct FesiTunnelGroupEntry : FesiEntry<FesiEntryKind::TunnelGroup> {
     uint32_t groupIndex;
 };
 
-struct FesiAssociTnlGrpEntry : FesiEntry<FesiEntryKind::AssociTnlGrp> {
+struct FesiAssociatedTunnelGroupEntry : FesiEntry<FesiEntryKind::AssociTnlGrp> {
     TNQ_ASSOCI_TNL_GRP_KEY_S key;  // the preference plays no part
 };
 
@@ -285,7 +285,7 @@ struct TNQ_FESI_SMOOTH_USER_DATA_S : FesiEntry<FesiEntryKind::Smooth> {
     TNQ_IPV6_LSP_KEY_S ipv6LspKey;
     uint32_t stickLabel;
     Ipv6Addr srhSid;
-    TNQ_ASSOCI_TNL_GRP_KEY_S associKey;
+    TNQ_ASSOCI_TNL_GRP_KEY_S associatedGroupKey;
     uint32_t remoteLabel;
     uint32_t bindingSid;
 

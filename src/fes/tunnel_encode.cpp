@@ -13,8 +13,8 @@
 namespace {
 
 // Bits that the tunnel manager sets for the engines. They mean nothing here.
-constexpr uint16_t kTnnlType80 = 0x0080;
-constexpr uint16_t kTnnlType100 = 0x0100;
+constexpr uint16_t kTunnelType80 = 0x0080;
+constexpr uint16_t kTunnelType100 = 0x0100;
 constexpr uint8_t kTunnelFlag1 = 0x01;
 constexpr uint8_t kTunnelFlag4 = 0x04;
 
@@ -227,8 +227,8 @@ void TNQ_EncodeTlvFesiDelReverseLspL2(const FesiReverseLspEntry& entry, TlvWrite
 // An SR-TE tunnel is sent its statistics period too, but not the flag.
 uint8_t TNQ_ConvertTeFlag(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
     return fesi::kTeAlways | FlagIf(tunnel.TrafficLockFlag == 1, fesi::kTeTrafficLocked) |
-           TNQ_ConvertTeFlagForSRTE(tunnel, ctx) | FlagIf(tunnel.TnnlType & kTnnlType100, fesi::kTeType100) |
-           FlagIf(tunnel.TnnlType & kTnnlType80, fesi::kTeType80) |
+           TNQ_ConvertTeFlagForSRTE(tunnel, ctx) | FlagIf(tunnel.TnnlType & kTunnelType100, fesi::kTeType100) |
+           FlagIf(tunnel.TnnlType & kTunnelType80, fesi::kTeType80) |
            FlagIf(tunnel.TrafficPeriod != 0 && !tunnel.Is(TNQ_TNNL_TYPE_SRTE), fesi::kTeStatistics) |
            FlagIf(tunnel.TunnelFlag & kTunnelFlag1, fesi::kTeTunnelFlag1);
 }
