@@ -15,8 +15,9 @@ namespace {
 
 using Pack = TNQHAI_PACK_PARA_S;
 
-constexpr size_t kAssociMemberTlvSize = sizeof(TlvHeader) + sizeof(tnqhai::AssociMember);
-constexpr size_t kAssociOwnTlvSize = kAssociMemberTlvSize + sizeof(TlvHeader) + sizeof(tnqhai::AssociOrigin);
+constexpr size_t kAssociatedGroupMemberTlvSize = sizeof(TlvHeader) + sizeof(tnqhai::AssociMember);
+constexpr size_t kAssociatedGroupOwnTlvSize =
+    kAssociatedGroupMemberTlvSize + sizeof(TlvHeader) + sizeof(tnqhai::AssociOrigin);
 
 const TNQ_ASSOCI_TNL_GRP_KEY_S& KeyOf(const HaiEntry& entry) {
     return entry.As<HaiKeyEntry<TNQ_ASSOCI_TNL_GRP_KEY_S>>().key;
@@ -132,7 +133,8 @@ void TNQ_EncodeHaiDelTnlGrpInfo(const HaiEntry& entry, TlvWriter& out, TNQ_LOCAL
 
 size_t TNQ_GetHaiAssociTnlGrpWithOriginLen(const AssociTunnelGroupCb& member, TNQ_LOCAL_S& ctx) {
     const bool own = member.key.OriginalFtid == member.key.SplitFtid;
-    return own && TNQ_FindOriginalTnlCb(member.key.OriginalFtid, ctx) ? kAssociOwnTlvSize : kAssociMemberTlvSize;
+    return own && TNQ_FindOriginalTnlCb(member.key.OriginalFtid, ctx) ? kAssociatedGroupOwnTlvSize
+                                                                      : kAssociatedGroupMemberTlvSize;
 }
 
 void TNQ_EncodeHaiUpdAssociTnlGrpInfo(const AssociTunnelGroupCb& member, TlvWriter& out, TNQ_LOCAL_S& ctx) {
