@@ -356,7 +356,7 @@ Result ReadPerPage(const QOB_ATOM_S& atom, uint32_t& perPage) {
 
 constexpr KotClass kIfInfo{CLASSID_DIMDYN_KOTIFINFO, 24, TNQ_FillKotIfCbInfo};
 constexpr KotClass kTunnels{CLASSID_DIMDYN_KOTTUNNELCB, 183, TNQ_FillKotTunnelCbInfo};
-constexpr KotClass kTnlGroups{CLASSID_DIMDYN_KOTTNLGRPINFO, 149, TNQ_FillKotTnlGroup};
+constexpr KotClass kTunnelGroups{CLASSID_DIMDYN_KOTTNLGRPINFO, 149, TNQ_FillKotTnlGroup};
 constexpr KotClass kXcInfo{CLASSID_DIMDYN_KOTLSPXCINFO, 41, TNQ_FillKotXcInfo};
 constexpr KotClass kEgressOam{CLASSID_DIMDYN_KOTEGRESSOAM, 70, TNQ_FillKotEgressOam};
 constexpr KotClass kSlspReq{CLASSID_DIMDYN_KOTSLSPREQ, 44, TNQ_FillKotSLspReq};
@@ -404,7 +404,7 @@ Result TNQ_ProcQueryKotRingInfo(const YAX_MSG_S& request, const QOB_ATOM_S& atom
 
 Result TNQ_ProcQueryKotTnlGroup(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response,
                                 TNQ_LOCAL_S& ctx) {
-    return QueryWhole(request, atom, response, kTnlGroups, KotTable::TNQ_TNLGRP, {6}, ctx);
+    return QueryWhole(request, atom, response, kTunnelGroups, KotTable::TNQ_TNLGRP, {6}, ctx);
 }
 
 Result TNQ_ProcQueryKotXcInfo(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response,
