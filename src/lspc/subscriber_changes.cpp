@@ -150,9 +150,9 @@ void TNQ_ProcOutSegmentChangeByProtKey(const TNQ_LSP_CB_S& lsp, const TNQ_OUT_SE
 void TNQ_ProcTnnlChange(TunnelState state, TNQ_TUNNEL_CB_S& tunnel, bool deleted, TNQ_LOCAL_S& ctx) {
     if (tunnel.Is(TNQ_TNNL_TYPE_GMPLS)) return TNQ_INFO(ctx, "Gmpls tunnel not notify tnlm.");
 
-    for (const SubsTnnlKind kind : {SubsTnnlKind::ByStId, SubsTnnlKind::ByFtId}) {
+    for (const SubscriptionTunnelKind kind : {SubscriptionTunnelKind::ByStId, SubscriptionTunnelKind::ByFtId}) {
         TNQ_SUBSCRIBE_TNNL_CB_S* subscription = TNQ_FindSubsTnnlInLocalTree(tunnel, kind, ctx);
-        if (!subscription || (kind == SubsTnnlKind::ByStId && tunnel.StId == 0)) continue;
+        if (!subscription || (kind == SubscriptionTunnelKind::ByStId && tunnel.StId == 0)) continue;
         TNQ_INFO(ctx, "Find the subscribe this tunnel at count %d", Raw(kind));
         subscription->tunnel = state == TunnelState::Down ? nullptr : &tunnel;
         TNQ_SendNotifyTnnlInfoToAllComp(*subscription, deleted, ctx);

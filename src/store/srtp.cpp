@@ -74,8 +74,8 @@ Result ReplaceRemoteLabel(const SrTpRemoteLabelCfg& cfg, TNQ_LOCAL_S& ctx) {
     return TNQ_SRTP_CreateRemoteLabelInfo(cfg, ctx);
 }
 
-// False when there is no such association.
-bool DeleteAssociation(const RemoteKey& key, TNQ_LOCAL_S& ctx) {
+// False when there is no such reverse association.
+bool DeleteReverseAssociation(const RemoteKey& key, TNQ_LOCAL_S& ctx) {
     TNQ_SRTP_REVERSE_ASSOC_S* node = TNQ_GetSrTpReverseLspAssocNode(key, ctx);
     if (!node) return false;
     TNQ_DeleteSrTpReverseLspAssocNode(node, ctx);
@@ -236,7 +236,7 @@ TNQ_LSP_CB_S* TNQ_GetReverseLspBySubRemoteLabel(uint32_t remoteLabel, TNQ_LOCAL_
     return lsp;
 }
 
-// ---- Associations ----
+// ---- Reverse associations ----
 
 TNQ_SRTP_REVERSE_ASSOC_S* TNQ_CreateSrTpReverseLspAssocNode(const RemoteKey& key, const TNQ_TUNNEL_CB_S& tunnel,
                                                             TNQ_LOCAL_S& ctx) {
@@ -285,9 +285,9 @@ TNQ_SRTP_REVERSE_ASSOC_S* TNQ_GetSrTpReverseLspByForwardLspKey(const TNQ_LSP_KEY
 
 void TNQ_UpdateSrTpReverseAssociation(const RemoteKey& oldKey, const RemoteKey& newKey, const TNQ_TUNNEL_CB_S& tunnel,
                                       TNQ_LOCAL_S& ctx) {
-    if (oldKey.tunnelId != 0) DeleteAssociation(oldKey, ctx);
+    if (oldKey.tunnelId != 0) DeleteReverseAssociation(oldKey, ctx);
     if (newKey.tunnelId == 0) return;
-    DeleteAssociation(newKey, ctx);
+    DeleteReverseAssociation(newKey, ctx);
     TNQ_CreateSrTpReverseLspAssocNode(newKey, tunnel, ctx);
 }
 
@@ -337,7 +337,7 @@ void TNQ_ProcessDeleteSrTpReverseAssociation(const TNQ_TUNNEL_CB_S& tunnel, TNQ_
                  key.tunnelId);
     }
     if (key.tunnelId == 0) return;
-    if (DeleteAssociation(key, ctx)) {
+    if (DeleteReverseAssociation(key, ctx)) {
         TNQ_INFO(ctx, "Tnq proc delete srtp reverse assoc success.");
     } else {
         TNQ_ERROR(ctx, "Tnq delete srtp Reverse associate, can not get node.");

@@ -15,11 +15,11 @@ TNQ_SUBSCRIBE_TNNL_CB_S* TNQ_FindSubsTnnlByFtid(const TNQ_TUNNEL_CB_S& tunnel, c
     return ctx.lsps.tunnelSubscriptions.Find({.usTnnlKeyType = SubsTnnlKeyType::FtId, .uiFTunnelId = tunnel.FTunnelId});
 }
 
-TNQ_SUBSCRIBE_TNNL_CB_S* TNQ_FindSubsTnnlInLocalTree(const TNQ_TUNNEL_CB_S& tunnel, SubsTnnlKind kind,
+TNQ_SUBSCRIBE_TNNL_CB_S* TNQ_FindSubsTnnlInLocalTree(const TNQ_TUNNEL_CB_S& tunnel, SubscriptionTunnelKind kind,
                                                      TNQ_LOCAL_S& ctx) {
     switch (kind) {
-        case SubsTnnlKind::ByStId: return TNQ_FindSubsTnnlByStid(tunnel, ctx);
-        case SubsTnnlKind::ByFtId: return TNQ_FindSubsTnnlByFtid(tunnel, ctx);
+        case SubscriptionTunnelKind::ByStId: return TNQ_FindSubsTnnlByStid(tunnel, ctx);
+        case SubscriptionTunnelKind::ByFtId: return TNQ_FindSubsTnnlByFtid(tunnel, ctx);
     }
     TNQ_LAST_ERROR(ctx, ErrorType::Smooth, "TNQ unknow subs tunnel key type");
     return nullptr;

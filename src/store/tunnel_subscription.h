@@ -3,11 +3,11 @@
 
 #include "tnq/context.h"
 
-enum class SubsTnnlKind : uint8_t { ByStId = 1, ByFtId = 2 };
+enum class SubscriptionTunnelKind : uint8_t { ByStId = 1, ByFtId = 2 };
 
 TNQ_SUBSCRIBE_TNNL_CB_S* TNQ_FindSubsTnnlByStid(const TNQ_TUNNEL_CB_S& tunnel, const TNQ_LOCAL_S& ctx);
 TNQ_SUBSCRIBE_TNNL_CB_S* TNQ_FindSubsTnnlByFtid(const TNQ_TUNNEL_CB_S& tunnel, const TNQ_LOCAL_S& ctx);
-TNQ_SUBSCRIBE_TNNL_CB_S* TNQ_FindSubsTnnlInLocalTree(const TNQ_TUNNEL_CB_S& tunnel, SubsTnnlKind kind,
+TNQ_SUBSCRIBE_TNNL_CB_S* TNQ_FindSubsTnnlInLocalTree(const TNQ_TUNNEL_CB_S& tunnel, SubscriptionTunnelKind kind,
                                                      TNQ_LOCAL_S& ctx);
 TNQ_TUNNEL_CB_S* TNQ_FindTnnlInLocalTree(const TNQ_SUBS_TNNL_KEY_S& key, TNQ_LOCAL_S& ctx);
 

@@ -254,8 +254,8 @@ TEST_F(Tunnels, SubscriptionsNameThemByFtIdOrByNameIndex) {
     subscription.subscribers.PushFront(*TNQ_New<TNQ_SUBS_COMP_INFO_S>(MemClass::Subscription, ctx));
     ctx.lsps.tunnelSubscriptions.Insert(subscription);
 
-    EXPECT_EQ(TNQ_FindSubsTnnlInLocalTree(tunnel, SubsTnnlKind::ByFtId, ctx), &subscription);
-    EXPECT_EQ(TNQ_FindSubsTnnlInLocalTree(tunnel, SubsTnnlKind::ByStId, ctx), nullptr);
+    EXPECT_EQ(TNQ_FindSubsTnnlInLocalTree(tunnel, SubscriptionTunnelKind::ByFtId, ctx), &subscription);
+    EXPECT_EQ(TNQ_FindSubsTnnlInLocalTree(tunnel, SubscriptionTunnelKind::ByStId, ctx), nullptr);
     EXPECT_EQ(TNQ_FindTnnlInLocalTree(subscription.key, ctx), &tunnel);
     EXPECT_EQ(TNQ_FindTnnlInLocalTree({.usTnnlKeyType = SubsTnnlKeyType::StId, .StId = tunnel.StId}, ctx), &tunnel);
     EXPECT_EQ(TNQ_FindTnnlInLocalTree({}, ctx), nullptr);
