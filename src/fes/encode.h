@@ -139,11 +139,11 @@ void TNQ_EncodeTlvFesiDelTnlGrpL1(const FesiTunnelGroupEntry& entry, TlvWriter& 
 
 void TNQ_EncodeMsgFesiUpdAssociTnlGrp(const TNQ_FESI_PACK_INFO_S& pack, const AssociTunnelGroupCb& member,
                                       TlvWriter& out, TNQ_LOCAL_S& ctx);
-void TNQ_EncodeMsgFesiDelAssociTnlGrp(const TNQ_FESI_PACK_INFO_S& pack, const FesiAssociatedTunnelGroupEntry& entry,
+void TNQ_EncodeMsgFesiDelAssociTnlGrp(const TNQ_FESI_PACK_INFO_S& pack, const FesiAssociatedGroupEntry& entry,
                                       TlvWriter& out, TNQ_LOCAL_S& ctx);
 void TNQ_EncodeTlvFesiUpdAssociTnlGrpL1(const AssociTunnelGroupCb& member, uint16_t oper, TlvWriter& out,
                                         TNQ_LOCAL_S& ctx);
-void TNQ_EncodeTlvFesiDelAssociTnlGrpL1(const FesiAssociatedTunnelGroupEntry& entry, TlvWriter& out, TNQ_LOCAL_S& ctx);
+void TNQ_EncodeTlvFesiDelAssociTnlGrpL1(const FesiAssociatedGroupEntry& entry, TlvWriter& out, TNQ_LOCAL_S& ctx);
 
 // ---- ILMs and XC attributes (ilm_encode.cpp) ----
 

@@ -77,7 +77,7 @@ void TNQ_EncodeTlvFesiUpdAssociTnlGrpL1(const AssociTunnelGroupCb& member, uint1
     TNQ_EncodeTlvFesiUpdAssociTnlGrpL2(member.key, oper, out, ctx);
 }
 
-void TNQ_EncodeTlvFesiDelAssociTnlGrpL1(const FesiAssociatedTunnelGroupEntry& entry, TlvWriter& out, TNQ_LOCAL_S& ctx) {
+void TNQ_EncodeTlvFesiDelAssociTnlGrpL1(const FesiAssociatedGroupEntry& entry, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     auto tlv = out.Open(TLV_FESI_ASSOCI_TNL_GRP);
     TNQ_EncodeTlvFesiDelAssociTnlGrpL2(entry.key, out, ctx);
 }
@@ -88,7 +88,7 @@ void TNQ_EncodeMsgFesiUpdAssociTnlGrp(const TNQ_FESI_PACK_INFO_S& pack, const As
     TNQ_EncodeTlvFesiUpdAssociTnlGrpL1(member, pack.usOper, out, ctx);
 }
 
-void TNQ_EncodeMsgFesiDelAssociTnlGrp(const TNQ_FESI_PACK_INFO_S& pack, const FesiAssociatedTunnelGroupEntry& entry,
+void TNQ_EncodeMsgFesiDelAssociTnlGrp(const TNQ_FESI_PACK_INFO_S& pack, const FesiAssociatedGroupEntry& entry,
                                       TlvWriter& out, TNQ_LOCAL_S& ctx) {
     FesiMessage message(pack, entry.usTableId, out, ctx);
     TNQ_EncodeTlvFesiDelAssociTnlGrpL1(entry, out, ctx);

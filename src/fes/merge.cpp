@@ -67,7 +67,7 @@ int TNQ_CompareFesMsgSrhIidKey(const FesiSrhIidEntry& a, const FesiSrhIidEntry& 
 int TNQ_CompareFesMsgSrhSidStackKey(const FesiSidStackEntry& a, const FesiSidStackEntry& b) {
     return CompareInOrder(a.uiSidStackIndex, b.uiSidStackIndex, a.uiLspXcIndex, b.uiLspXcIndex);
 }
-int TNQ_MmgrFesiMsgGrpAssTnlGrp(const FesiAssociatedTunnelGroupEntry& a, const FesiAssociatedTunnelGroupEntry& b) {
+int TNQ_MmgrFesiMsgGrpAssTnlGrp(const FesiAssociatedGroupEntry& a, const FesiAssociatedGroupEntry& b) {
     return TNQ_CompareAssociateTunnelKey(a.key, b.key);
 }
 int TNQ_MmgrFesiMsgGrpSrtpRmtLabel(const FesiRemoteLabelEntry& a, const FesiRemoteLabelEntry& b) {
@@ -179,8 +179,8 @@ uint32_t TNQ_MmgrFesiHash(const TNQ_FESI_USER_DATA_S& entry) {
             const auto& stack = As<FesiSidStackEntry>(entry);
             return HashFields(kind, stack.uiSidStackIndex, stack.uiLspXcIndex);
         }
-        case FesiEntryKind::AssociTnlGrp: {
-            const TNQ_ASSOCI_TNL_GRP_KEY_S& key = As<FesiAssociatedTunnelGroupEntry>(entry).key;
+        case FesiEntryKind::AssociatedGroup: {
+            const TNQ_ASSOCI_TNL_GRP_KEY_S& key = As<FesiAssociatedGroupEntry>(entry).key;
             return HashFields(kind, key.OriginalFtid, key.SplitFtid);
         }
         case FesiEntryKind::SrTpRemoteLabel: return HashFields(kind, As<FesiRemoteLabelEntry>(entry).uiRemoteLabel);

@@ -33,7 +33,7 @@ FesiPacker<const FesiNhlfeEntry> TNQ_PackFesiMsgNhlfe, TNQ_PackFesiTlvNhlfe;
 FesiPacker<const FesiTunnelEntry> TNQ_PackFesiMsgTnnl, TNQ_PackFesiTlvTnnl;
 FesiPacker<const FesiTunnelGroupEntry> TNQ_PackFesiMsgTnlGrp, TNQ_PackFesiTlvTnlGrp;
 FesiPacker<const FesiReverseLspEntry> TNQ_PackFesiMsgReverseLsp, TNQ_PackFesiTlvReverseLsp;
-FesiPacker<const FesiAssociatedTunnelGroupEntry> TNQ_PackFesiMsgAssociTnlGrp, TNQ_PackFesiTlvAssociTnlGrp;
+FesiPacker<const FesiAssociatedGroupEntry> TNQ_PackFesiMsgAssociTnlGrp, TNQ_PackFesiTlvAssociTnlGrp;
 
 // ---- Resynchronisation ----
 

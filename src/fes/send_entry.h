@@ -109,7 +109,7 @@ enum class FesiEntryKind : uint32_t {
     SrTeIlm = 17,
     SrhIid = 18,
     SrhSidStack = 19,
-    AssociTnlGrp = 20,
+    AssociatedGroup = 20,
     SrTpRemoteLabel = 21,
     BindingSid = 22,
 };
@@ -178,7 +178,7 @@ struct FesiTunnelGroupEntry : FesiEntry<FesiEntryKind::TunnelGroup> {
     uint32_t groupIndex;
 };
 
-struct FesiAssociatedTunnelGroupEntry : FesiEntry<FesiEntryKind::AssociTnlGrp> {
+struct FesiAssociatedGroupEntry : FesiEntry<FesiEntryKind::AssociatedGroup> {
     TNQ_ASSOCI_TNL_GRP_KEY_S key;  // the preference plays no part
 };
 

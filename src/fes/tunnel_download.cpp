@@ -31,7 +31,7 @@ Result TNQ_SendFesiTnlGrpMsg(Channel channel, const TNQ_TUNNEL_GROUP_CB_S& group
 
 Result TNQ_SendFesiAssociTnlGrpMsg(Channel channel, const AssociTunnelGroupCb& member, uint32_t oper,
                                    TNQ_LOCAL_S& ctx) {
-    auto* entry = TNQ_AllocFesiEntry<FesiAssociatedTunnelGroupEntry>(channel, FESI_TABLE_P2P, ctx);
+    auto* entry = TNQ_AllocFesiEntry<FesiAssociatedGroupEntry>(channel, FESI_TABLE_P2P, ctx);
     if (!entry) return TNQ_ERR;
     entry->key = member.key;
     TNQ_QueueFesiEntry(channel, oper, *entry, QWIXT_NORMAL, ctx);

@@ -177,7 +177,7 @@ Result TNQ_PackFesiTlvDelReverseLSP(const TNQ_FESI_PACK_INFO_S& pack, const Fesi
 
 // ---- Members of associated groups ----
 
-const AssociTunnelGroupCb* FindMember(const FesiAssociatedTunnelGroupEntry& entry, TNQ_LOCAL_S& ctx) {
+const AssociTunnelGroupCb* FindMember(const FesiAssociatedGroupEntry& entry, TNQ_LOCAL_S& ctx) {
     if (const AssociTunnelGroupCb* member = TNQ_FindAssociTnlGrpCb(entry.key.OriginalFtid, entry.key.SplitFtid, ctx)) {
         return member;
     }
@@ -186,7 +186,7 @@ const AssociTunnelGroupCb* FindMember(const FesiAssociatedTunnelGroupEntry& entr
     return nullptr;
 }
 
-Result TNQ_PackFesiMsgUpdAssociTnlGrp(const TNQ_FESI_PACK_INFO_S& pack, const FesiAssociatedTunnelGroupEntry& entry,
+Result TNQ_PackFesiMsgUpdAssociTnlGrp(const TNQ_FESI_PACK_INFO_S& pack, const FesiAssociatedGroupEntry& entry,
                                       TlvWriter& out, TNQ_LOCAL_S& ctx) {
     const AssociTunnelGroupCb* member = FindMember(entry, ctx);
     if (!member) return TNQ_ERR_CANNOT_PACK;
@@ -200,7 +200,7 @@ Result TNQ_PackFesiMsgUpdAssociTnlGrp(const TNQ_FESI_PACK_INFO_S& pack, const Fe
     return TNQ_OK;
 }
 
-Result TNQ_PackFesiMsgDelAssociTnlGrp(const TNQ_FESI_PACK_INFO_S& pack, const FesiAssociatedTunnelGroupEntry& entry,
+Result TNQ_PackFesiMsgDelAssociTnlGrp(const TNQ_FESI_PACK_INFO_S& pack, const FesiAssociatedGroupEntry& entry,
                                       TlvWriter& out, TNQ_LOCAL_S& ctx) {
     if (!TNQ_FESI_FITS(
             pack, fesi::kObjectMsgSize<fesi::AssociatedTunnelKey>,
@@ -212,7 +212,7 @@ Result TNQ_PackFesiMsgDelAssociTnlGrp(const TNQ_FESI_PACK_INFO_S& pack, const Fe
     return TNQ_OK;
 }
 
-Result TNQ_PackFesiTlvUpdAssociTnlGrp(const TNQ_FESI_PACK_INFO_S& pack, const FesiAssociatedTunnelGroupEntry& entry,
+Result TNQ_PackFesiTlvUpdAssociTnlGrp(const TNQ_FESI_PACK_INFO_S& pack, const FesiAssociatedGroupEntry& entry,
                                       TlvWriter& out, TNQ_LOCAL_S& ctx) {
     const AssociTunnelGroupCb* member = FindMember(entry, ctx);
     if (!member) return TNQ_ERR_CANNOT_PACK;
@@ -226,7 +226,7 @@ Result TNQ_PackFesiTlvUpdAssociTnlGrp(const TNQ_FESI_PACK_INFO_S& pack, const Fe
     return TNQ_OK;
 }
 
-Result TNQ_PackFesiTlvDelAssociTnlGrp(const TNQ_FESI_PACK_INFO_S& pack, const FesiAssociatedTunnelGroupEntry& entry,
+Result TNQ_PackFesiTlvDelAssociTnlGrp(const TNQ_FESI_PACK_INFO_S& pack, const FesiAssociatedGroupEntry& entry,
                                       TlvWriter& out, TNQ_LOCAL_S& ctx) {
     if (!TNQ_FESI_FITS(
             pack, fesi::kObjectTlvSize<fesi::AssociatedTunnelKey>,
@@ -270,12 +270,12 @@ Result TNQ_PackFesiTlvReverseLsp(const TNQ_FESI_PACK_INFO_S& pack, const FesiRev
     return TNQ_PackFesiObjectTlv<TNQ_PackFesiTlvUpdReverseLsp, TNQ_PackFesiTlvDelReverseLSP>(pack, entry, out, ctx);
 }
 
-Result TNQ_PackFesiMsgAssociTnlGrp(const TNQ_FESI_PACK_INFO_S& pack, const FesiAssociatedTunnelGroupEntry& entry,
+Result TNQ_PackFesiMsgAssociTnlGrp(const TNQ_FESI_PACK_INFO_S& pack, const FesiAssociatedGroupEntry& entry,
                                    TlvWriter& out, TNQ_LOCAL_S& ctx) {
     return TNQ_PackFesiObjectMsg<TNQ_PackFesiMsgUpdAssociTnlGrp, TNQ_PackFesiMsgDelAssociTnlGrp>(pack, entry, out, ctx);
 }
 
-Result TNQ_PackFesiTlvAssociTnlGrp(const TNQ_FESI_PACK_INFO_S& pack, const FesiAssociatedTunnelGroupEntry& entry,
+Result TNQ_PackFesiTlvAssociTnlGrp(const TNQ_FESI_PACK_INFO_S& pack, const FesiAssociatedGroupEntry& entry,
                                    TlvWriter& out, TNQ_LOCAL_S& ctx) {
     return TNQ_PackFesiObjectTlv<TNQ_PackFesiTlvUpdAssociTnlGrp, TNQ_PackFesiTlvDelAssociTnlGrp>(pack, entry, out, ctx);
 }

@@ -140,7 +140,7 @@ TEST_F(FesiDownload, EachPackerAsksForItsRoomBeforeItWrites) {
     FesiTunnelEntry ipv6Tunnel{{}, AddTunnel(2, TNQ_TNNL_TYPE_IPV6).FTunnelId, TNQ_TNNL_TYPE_IPV6};
     FesiTunnelGroupEntry group{{}, 7};
     FesiReverseLspEntry reverse{{}, lsp.LspXcIndex};
-    FesiAssociatedTunnelGroupEntry associated{{}, member.key};
+    FesiAssociatedGroupEntry associated{{}, member.key};
     xcAttr.usTableId = FESI_TABLE_P2P;
 
     const struct {

@@ -333,7 +333,7 @@ TEST_F(FesiEncode, ReverseLspAndGroups) {
     AssociTunnelGroupCb member{.key = {0, 0x41, 0x41}};
     EXPECT_EQ(Message(TNQ_EncodeMsgFesiUpdAssociTnlGrp, member),
               HexText(Download("0030") + "065b 0010 0300 000c 00000041 00000041 01000000"));
-    auto memberEntry = EntryOf<FesiAssociatedTunnelGroupEntry>();
+    auto memberEntry = EntryOf<FesiAssociatedGroupEntry>();
     memberEntry.key = {9, 0x41, 0x42};
     EXPECT_EQ(Message(TNQ_EncodeMsgFesiDelAssociTnlGrp, memberEntry),
               HexText(Download("002c") + "065b 000c 0500 0008 00000041 00000042"));
