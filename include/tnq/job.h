@@ -128,7 +128,7 @@ enum TNQ_JOB_OPER_TYPE_E : uint8_t {
     TNQ_JOB_OPER_LOG_BUFFER = 30,
     TNQ_JOB_OPER_SLSPM_ALARM = 31,         // uiAlarmCursor
     TNQ_JOB_OPER_IPV6_LSP = 32,            // lsp
-    TNQ_JOB_OPER_ASSOCI_TNLGRP = 33,       // associGroup
+    TNQ_JOB_OPER_ASSOCI_TNLGRP = 33,       // associatedGroup
     TNQ_JOB_OPER_SRTE_LSP = 34,            // lsp
     TNQ_JOB_OPER_ROUTE_TUNNEL = 35,        // tunnel
     TNQ_JOB_OPER_BINDING_SID = 36,         // bindingSid
@@ -186,7 +186,7 @@ inline constexpr uint32_t TNQ_NO_SELECT_HANDLE = 0xFFFFFFFF;
 struct JobCursor {
     TNQ_TUNNEL_KEY_S tunnel;
     TNQ_LSP_KEY_S lsp;
-    TNQ_ASSOCI_TNL_GRP_KEY_S associGroup;
+    TNQ_ASSOCI_TNL_GRP_KEY_S associatedGroup;
     TNQ_SUBS_LSP_KEY_S subsLsp;
     TNQ_SUBS_TNNL_KEY_S subsTunnel;
     StaticLspId uniSlsp;
@@ -246,6 +246,6 @@ enum class JobQuota : uint8_t {
     Spare,
     StopPrimary,
     General,  // releases after the standby is gone, inner smoothing, the static LSP manager's walks
-    AssociGroup,
+    AssociatedGroup,
 };
 inline constexpr size_t TNQ_JOB_QUOTA_COUNT = 9;

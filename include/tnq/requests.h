@@ -50,7 +50,7 @@ struct TNQ_HSB_LSP_INFO_S {
     uint16_t usLspId;
 };
 
-struct TnlMetricInfo {
+struct TunnelMetricInfo {
     uint32_t uiAbsoluteMetric;
     uint8_t ucInheritIgpFlag;
 };
@@ -81,7 +81,7 @@ struct TNQ_COMMON_LSP_TUNNEL_MSG_S {
     uint8_t ucIsDegradedDown;
     uint8_t ucTnlOutLayerFlag;
     uint8_t ucIfitFlag;
-    TnlMetricInfo metric;
+    TunnelMetricInfo metric;
 
     // By SlotIndex.
     uint8_t ucHsbLspMask;  // bit k: slot k was given

@@ -58,7 +58,7 @@ enum class TimerType : uint32_t {
     SelfPingDiscrete = 61,
     SelfPingDuration = 62,
     SelfPingSendPkt = 63,
-    AssociGrpSwitch = 64,
+    AssociatedGroupSwitch = 64,
     SelfPingDelayRelease = 65,
     DelayStopSocket = 66,
     DelayTrackSource = 67,

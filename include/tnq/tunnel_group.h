@@ -38,7 +38,7 @@ struct AssociTunnelGroupCb {
 using AssociatedMembers =
     Tree<&AssociTunnelGroupCb::link, &AssociTunnelGroupCb::key, TNQ_CompareAssociTnlKeyWithPreference>;
 
-enum class AssociBackupType : uint8_t { LoadBalance = 0, ActiveBackup = 1 };
+enum class AssociatedGroupBackupType : uint8_t { LoadBalance = 0, ActiveBackup = 1 };
 enum class SwitchDelay : uint8_t { None = 0, WaitToRestore = 1, Reselection = 2, Stability = 3 };
 
 enum class SwitchReason : uint8_t {
@@ -70,7 +70,7 @@ struct AssociGrpTnlSwitchNode {
 struct OriginalTnlCb {
     TreeLink link;
     uint32_t OriginalFtid;
-    AssociBackupType BackupType;
+    AssociatedGroupBackupType BackupType;
     SwitchDelay TimerType;  // what SwitchTimer is waiting for
     SwitchReason ChangeReason;
     HOZUN_TIMER SwitchTimer;  // its parameter is this block

@@ -36,7 +36,7 @@ void TNQ_DecSubTlvTnlExtInfo(const Tlv& tlv, Request& request, TNQ_LOCAL_S& ctx)
              request.uiTnlIfIndex);
 }
 
-void TNQ_DecSubTlvTnlMetricInfo(const Tlv& tlv, TnlMetricInfo& metric, TNQ_LOCAL_S& ctx) {
+void TNQ_DecSubTlvTnlMetricInfo(const Tlv& tlv, TunnelMetricInfo& metric, TNQ_LOCAL_S& ctx) {
     const auto info = tlv.As<tnqi::MetricInfo>();
     metric = {info.absoluteMetric, info.inheritIgp};
     TNQ_INFO(ctx, "Decode tnl metric info: AbsoluteMetric[%u], InheritIgpFlag[%u].", metric.uiAbsoluteMetric,

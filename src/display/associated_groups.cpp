@@ -101,7 +101,7 @@ void TNQ_FillExtendOriginalTnlInfo(GroupRecord& record, const TNQ_TUNNEL_CB_S& o
         uint32_t remainingMs = 0;
         if (group->SwitchTimer != 0) HOZUN_GetRemainTime(ctx.timers.instance, group->SwitchTimer, remainingMs);
         record.remainingSeconds = remainingMs / 1000;
-        record.status = StatusOf(original, group->BackupType == AssociBackupType::ActiveBackup, ctx);
+        record.status = StatusOf(original, group->BackupType == AssociatedGroupBackupType::ActiveBackup, ctx);
     }
     TNQ_INFO(ctx,
              "TNQ fill extend original tnl info, backupType = %uactiTnlNameId = %u, nextTnlNameId = %u, timerType = "

@@ -57,7 +57,8 @@ bool TNQ_PackFesiSmoothMsgTnlGrp(FesiPass& pass, TlvWriter& out, TNQ_LOCAL_S& ct
 // Of an active/backup group the engines know only the active member.
 bool IsForwardedMember(const TNQ_ASSOCI_TNL_GRP_KEY_S& member, TNQ_LOCAL_S& ctx) {
     const OriginalTnlCb* group = TNQ_FindOriginalTnlCb(member.OriginalFtid, ctx);
-    if (group && group->BackupType == AssociBackupType::ActiveBackup && group->ActiveFtid != member.SplitFtid) {
+    if (group && group->BackupType == AssociatedGroupBackupType::ActiveBackup &&
+        group->ActiveFtid != member.SplitFtid) {
         return false;
     }
     return member.OriginalFtid != member.SplitFtid || IsGiven(member.OriginalFtid);

@@ -178,7 +178,8 @@ Result TNQ_PackFesiTlvDelReverseLSP(const TNQ_FESI_PACK_INFO_S& pack, const Fesi
 // ---- Members of associated groups ----
 
 const AssociTunnelGroupCb* FindMember(const FesiAssociatedGroupEntry& entry, TNQ_LOCAL_S& ctx) {
-    if (const AssociTunnelGroupCb* member = TNQ_FindAssociTnlGrpCb(entry.key.OriginalFtid, entry.key.SplitFtid, ctx)) {
+    if (const AssociTunnelGroupCb* member =
+            TNQ_FindAssociatedGroupCb(entry.key.OriginalFtid, entry.key.SplitFtid, ctx)) {
         return member;
     }
     TNQ_FESI_ERROR(ctx, ErrorType::NotFound, "Do not find Associtnlgrp cb by[OriginalFtid = 0x%x][uiSplitFtid = 0x%x]",

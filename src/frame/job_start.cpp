@@ -64,7 +64,7 @@ Phase TNQ_GetTemSmoothAgingJobData(JobCursor& at, const TNQ_LOCAL_S& ctx) {
         .Or(TNQ_JOB_OPER_TNLGRP, at.uiTnlGrpCursor, ctx.tunnels.groups)
         .Or(TNQ_JOB_OPER_EGRESS_OAM, at.lsp, ctx.lsps.egressOam)
         .Or(TNQ_JOB_OPER_IPV6_LSP, at.lsp, ctx.lsps.ipv6ByKey)
-        .Or(TNQ_JOB_OPER_ASSOCI_TNLGRP, at.associGroup, ctx.tunnels.associatedMembers)
+        .Or(TNQ_JOB_OPER_ASSOCI_TNLGRP, at.associatedGroup, ctx.tunnels.associatedMembers)
         .Or(TNQ_JOB_OPER_SRTE_LSP, at.lsp, ctx.lsps.byKey)
         .Or(TNQ_JOB_OPER_STICK_LABEL_PLSPID, at.uiPlspIdCursor, ctx.lsps.stickLabelsByPlspId)
         .Or(TNQ_JOB_OPER_STICK_LABEL, at.uiStickLabelCursor, ctx.lsps.stickLabelsByLabel);
@@ -284,7 +284,7 @@ Result TNQ_UpdateTemSmoothAgingJobData(TNQ_JOB_CB_S& job, bool treeHasMore, TNQ_
         case TNQ_JOB_OPER_TNLGRP: return next(TNQ_JOB_OPER_EGRESS_OAM, at.lsp, ctx.lsps.egressOam);
         case TNQ_JOB_OPER_EGRESS_OAM: return next(TNQ_JOB_OPER_IPV6_LSP, at.lsp, ctx.lsps.ipv6ByKey);
         case TNQ_JOB_OPER_IPV6_LSP:
-            return next(TNQ_JOB_OPER_ASSOCI_TNLGRP, at.associGroup, ctx.tunnels.associatedMembers);
+            return next(TNQ_JOB_OPER_ASSOCI_TNLGRP, at.associatedGroup, ctx.tunnels.associatedMembers);
         case TNQ_JOB_OPER_ASSOCI_TNLGRP: return next(TNQ_JOB_OPER_SRTE_LSP, at.lsp, ctx.lsps.byKey);
         case TNQ_JOB_OPER_SRTE_LSP:
             return next(TNQ_JOB_OPER_STICK_LABEL_PLSPID, at.uiPlspIdCursor, ctx.lsps.stickLabelsByPlspId);

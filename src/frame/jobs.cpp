@@ -175,7 +175,7 @@ int32_t TNQ_ProcJob(uint32_t type, void* jobBlock, void* context, const ZOK_JOB_
 
 void TNQ_InitJobSchCount(TNQ_LOCAL_S& ctx) {
     ctx.jobs.ausJobSchCount.fill(kQuota);
-    ctx.jobs.ausJobSchCount[Raw(JobQuota::AssociGroup)] = kAssociatedGroupQuota;
+    ctx.jobs.ausJobSchCount[Raw(JobQuota::AssociatedGroup)] = kAssociatedGroupQuota;
 }
 
 Result TNQ_JobInit(TNQ_LOCAL_S& ctx) {

@@ -82,7 +82,7 @@ constexpr auto g_TnqTimerProcTable = [] {
         {SelfPingDiscrete, TNQ_ProcSelfPingDiscreteTimer},
         {SelfPingDuration, TNQ_ProcSelfPingDurationTimer},
         {SelfPingSendPkt, TNQ_ProcSelfPingSendPktTimer},
-        {AssociGrpSwitch, TNQ_ProcAssociGrpTnlSwitchTimer},
+        {AssociatedGroupSwitch, TNQ_ProcAssociGrpTnlSwitchTimer},
         {SelfPingDelayRelease, TNQ_ProcSelfPingDelayReleaseTimer},
         {DelayStopSocket, TNQ_ProcDelayStopSocketTimer},
         {DelayTrackSource, TNQ_ProcDelayTrackSourceTimer},

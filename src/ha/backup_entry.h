@@ -216,7 +216,7 @@ struct HaiBatchEntry : HaiEntry {
     uint32_t crLspNameId;
     uint32_t ringId;
     uint32_t tnlGrpIndex;
-    TNQ_ASSOCI_TNL_GRP_KEY_S associGroup;  // whole, for a membership made before its split tunnel has preference 0
+    TNQ_ASSOCI_TNL_GRP_KEY_S associatedGroup;  // whole, for a membership made before its split tunnel has preference 0
     uint32_t stickLabel;
     Ipv6Addr srhSid;
     uint32_t bindingSid;

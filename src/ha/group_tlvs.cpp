@@ -15,9 +15,9 @@ namespace {
 
 using Pack = TNQHAI_PACK_PARA_S;
 
-constexpr size_t kAssociatedGroupMemberTlvSize = sizeof(TlvHeader) + sizeof(tnqhai::AssociMember);
+constexpr size_t kAssociatedGroupMemberTlvSize = sizeof(TlvHeader) + sizeof(tnqhai::AssociatedGroupMember);
 constexpr size_t kAssociatedGroupOwnTlvSize =
-    kAssociatedGroupMemberTlvSize + sizeof(TlvHeader) + sizeof(tnqhai::AssociOrigin);
+    kAssociatedGroupMemberTlvSize + sizeof(TlvHeader) + sizeof(tnqhai::AssociatedGroupOrigin);
 
 const TNQ_ASSOCI_TNL_GRP_KEY_S& KeyOf(const HaiEntry& entry) {
     return entry.As<HaiKeyEntry<TNQ_ASSOCI_TNL_GRP_KEY_S>>().key;
@@ -32,7 +32,7 @@ const TNQ_TUNNEL_GROUP_CB_S* FindGroup(const HaiEntry& entry, TNQ_LOCAL_S& ctx) 
 
 const AssociTunnelGroupCb* FindMember(const HaiEntry& entry, TNQ_LOCAL_S& ctx) {
     const TNQ_ASSOCI_TNL_GRP_KEY_S& key = KeyOf(entry);
-    const AssociTunnelGroupCb* member = TNQ_FindAssociTnlGrpCb(key.OriginalFtid, key.SplitFtid, ctx);
+    const AssociTunnelGroupCb* member = TNQ_FindAssociatedGroupCb(key.OriginalFtid, key.SplitFtid, ctx);
     if (!member) {
         TNQ_HAI_ERROR(ctx, ErrorType::NotFound, "Do not find the associate tunnel group by key (0x%x 0x%x)",
                       key.OriginalFtid, key.SplitFtid);
@@ -41,7 +41,7 @@ const AssociTunnelGroupCb* FindMember(const HaiEntry& entry, TNQ_LOCAL_S& ctx) {
 }
 
 void TNQ_EncodeHaiUpdOriginAssociTnlGrpInfo(const OriginalTnlCb& group, TlvWriter& out) {
-    auto& origin = out.AddTlv<tnqhai::AssociOrigin>(TLV_TNQHAI_ORIGIN_ASSOCI_TNLGRP_INFO);
+    auto& origin = out.AddTlv<tnqhai::AssociatedGroupOrigin>(TLV_TNQHAI_ORIGIN_ASSOCI_TNLGRP_INFO);
     origin.BackupType.value = Raw(group.BackupType);
     origin.ActiveFtid = group.ActiveFtid;
     origin.Wtr = group.Wtr;
@@ -103,7 +103,7 @@ bool TNQ_PackTnqHaiBBMsgTnlGrp(HaiBatchEntry& batch, TlvWriter& out, TNQ_LOCAL_S
 
 bool TNQ_PackTnqHaiBBMsgAssociTnlGrp(HaiBatchEntry& batch, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     uint32_t left = TNQ_HAI_OBJECTS_PER_BATCH_MSG;
-    return TNQ_WalkWhile(ctx.tunnels.associatedMembers, batch.associGroup, [&](const AssociTunnelGroupCb& member) {
+    return TNQ_WalkWhile(ctx.tunnels.associatedMembers, batch.associatedGroup, [&](const AssociTunnelGroupCb& member) {
         if (left == 0) return false;
         if (!TNQ_AddIfItFits(out, [&] { TNQ_EncodeHaiUpdAssociTnlGrpInfo(member, out, ctx); })) {
             TNQ_INFO(ctx, "Pack TnqHai BB Msg AssociTnlGrp: Do not have buffer");
@@ -139,7 +139,7 @@ size_t TNQ_GetHaiAssociTnlGrpWithOriginLen(const AssociTunnelGroupCb& member, TN
 
 void TNQ_EncodeHaiUpdAssociTnlGrpInfo(const AssociTunnelGroupCb& member, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     auto tlv = out.Open(TLV_TNQHAI_ASSOCI_TNLGRP_INFO);
-    out.Add<tnqhai::AssociMember>() = {member.key.OriginalFtid, member.key.SplitFtid};
+    out.Add<tnqhai::AssociatedGroupMember>() = {member.key.OriginalFtid, member.key.SplitFtid};
     if (member.key.OriginalFtid != member.key.SplitFtid) return;
     if (const OriginalTnlCb* group = TNQ_FindOriginalTnlCb(member.key.OriginalFtid, ctx)) {
         TNQ_EncodeHaiUpdOriginAssociTnlGrpInfo(*group, out);
@@ -148,7 +148,7 @@ void TNQ_EncodeHaiUpdAssociTnlGrpInfo(const AssociTunnelGroupCb& member, TlvWrit
 
 void TNQ_EncodeHaiDelAssociTnlGrpInfo(const HaiEntry& entry, TlvWriter& out, TNQ_LOCAL_S&) {
     const TNQ_ASSOCI_TNL_GRP_KEY_S& key = KeyOf(entry);
-    out.AddTlv<tnqhai::AssociMember>(TLV_TNQHAI_DEL_ASSOCI_TNLGRP_INFO, {key.OriginalFtid, key.SplitFtid});
+    out.AddTlv<tnqhai::AssociatedGroupMember>(TLV_TNQHAI_DEL_ASSOCI_TNLGRP_INFO, {key.OriginalFtid, key.SplitFtid});
 }
 
 // ---- Readers ----
@@ -169,7 +169,7 @@ Result TNQ_SlaveDecTlvBackupDelTnlGrp(const Tlv& tlv, uint32_t& groupIndex, TNQ_
 }
 
 Result TNQ_SlaveDecTlvBackupUpdAssociTnlGrp(const Tlv& tlv, TNQ_ASSO_TNLGRP_MSG_S& group, TNQ_LOCAL_S&) {
-    const auto value = tlv.As<tnqhai::AssociMember>();
+    const auto value = tlv.As<tnqhai::AssociatedGroupMember>();
     group.uiOriginalFtid = value.OriginalFtid;
     group.uiSplitFtid = value.SplitFtid;
     return TNQ_OK;
@@ -177,7 +177,7 @@ Result TNQ_SlaveDecTlvBackupUpdAssociTnlGrp(const Tlv& tlv, TNQ_ASSO_TNLGRP_MSG_
 
 Result TNQ_SlaveDecTlvBackupUpdOriginAssociTnlGrp(const Tlv& tlv, TNQ_ASSO_TNLGRP_MSG_S& group, uint32_t& activeFtId,
                                                   TNQ_LOCAL_S&) {
-    const auto value = tlv.As<tnqhai::AssociOrigin>();
+    const auto value = tlv.As<tnqhai::AssociatedGroupOrigin>();
     group.ucBackupType = value.BackupType.value;
     activeFtId = value.ActiveFtid;
     group.uiWtr = value.Wtr;
@@ -241,6 +241,6 @@ void TNQ_PackTnqHaiMsgBBUpdAssociTnlGrp(HaiBatchEntry& batch, TlvWriter& out, TN
     TNQ_INFO(ctx, "Batch backup associate tunnel group data!");
     if (!TNQ_PackTnqHaiBBMsgAssociTnlGrp(batch, out, ctx)) return;
     TNQ_INFO(ctx, "Finish batch backup associate tunnel group data!");
-    batch.associGroup = {};
+    batch.associatedGroup = {};
     batch.stage = BatchStage::BindingSids;
 }

@@ -36,7 +36,7 @@ void MatchTunnel(const TNQ_BINDING_SID_CB_S& sid, TNQ_LOCAL_S& ctx) {
 }
 
 void SelectActiveTunnel(OriginalTnlCb& group, TNQ_LOCAL_S& ctx) {
-    if (group.BackupType != AssociBackupType::ActiveBackup) return;
+    if (group.BackupType != AssociatedGroupBackupType::ActiveBackup) return;
     TNQ_TUNNEL_CB_S* original = TNQ_GetTunnelCBByFtid(group.OriginalFtid, ctx);
     if (!original) return;
     group.ChangeReason = SwitchReason::InnerSmoothing;
@@ -81,7 +81,7 @@ Result TNQ_ProcInnerSmoothBindingSidJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
 }
 
 Result TNQ_ProcInnerSmoothAssociGrpJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
-    return RunSlice(ctx.tunnels.originals, TNQ_JobQuota(JobQuota::AssociGroup, ctx), job.cursor.originalFtid,
+    return RunSlice(ctx.tunnels.originals, TNQ_JobQuota(JobQuota::AssociatedGroup, ctx), job.cursor.originalFtid,
                     SelectActiveTunnel, ctx);
 }
 

@@ -235,5 +235,5 @@ void TNQ_PackTnqHaiMsgBBUpdSrhIidInfo(HaiBatchEntry& batch, TlvWriter& out, TNQ_
     batch.srhSid = {};
     batch.stage = BatchStage::AssociatedGroups;
     const AssociTunnelGroupCb* first = ctx.tunnels.associatedMembers.First();
-    batch.associGroup = first ? first->key : TNQ_ASSOCI_TNL_GRP_KEY_S{};
+    batch.associatedGroup = first ? first->key : TNQ_ASSOCI_TNL_GRP_KEY_S{};
 }

@@ -109,7 +109,7 @@ void TNQ_ProcStalingEgressOam(TNQ_EGRESS_OAM_NODE_S& node, TNQ_LOCAL_S& ctx) {
 void TNQ_ProcStalingAssociTnlGrpCb(AssociTunnelGroupCb& member, TNQ_LOCAL_S& ctx) {
     const TNQ_ASSOCI_TNL_GRP_KEY_S& key = member.key;
     const bool own = key.OriginalFtid == key.SplitFtid;
-    if (own) TNQ_ProcBfdForAssoTnlGrpMode(key.OriginalFtid, false, ctx);
+    if (own) TNQ_ProcBfdForAssociatedGroupMode(key.OriginalFtid, false, ctx);
     TNQ_UpdateTnlCbOriginalFtid(TNQ_INVALID_INDEX, key.SplitFtid, ctx);
     if (TNQ_IsMaster(ctx)) TNQ_ProcBfdForDelAssoTnlGrp(member, ctx);
     TNQ_DownloadToAllFesForAssociTnlGrp(member, MakeOper(FESI_OBJ_ASSOCI_TNL_GRP, FESI_OPER_DELETE), ctx);

@@ -29,7 +29,7 @@ StandbySyncHandler TNQ_RecvTnqHaiRBSyncLspTlv;
 StandbyHandler TNQ_SlaveProcRBUpdTnnl, TNQ_SlaveProcRBDelTnnl;
 // A tunnel read back from the backup database after a soft reset, which keeps no memberships of associated
 // groups: the tunnel is in none until the tunnel manager names its membership again.
-StandbyHandler TNQ_ProcRecoveredTnnl;
+StandbyHandler TNQ_ProcRecoveredTunnel;
 StandbyHandler TNQ_SlaveProcRBUpdTnlGrp, TNQ_SlaveProcRBDelTnlGrp;
 StandbyHandler TNQ_SlaveProcRBUpdAssociTnlGrp, TNQ_SlaveProcRBDelAssociTnlGrp;
 StandbyHandler TNQ_SlaveProcRBUpdIfCb, TNQ_SlaveProcGmplsDataLinkRes;

@@ -96,7 +96,7 @@ void ApplyTunnel(TNQ_HAI_TNL_INFO_S& image, TNQ_LOCAL_S& ctx) {
 }
 
 AssociTunnelGroupCb* FindMember(const TNQ_ASSO_TNLGRP_MSG_S& pair, TNQ_LOCAL_S& ctx) {
-    return TNQ_FindAssociTnlGrpCb(pair.uiOriginalFtid, pair.uiSplitFtid, ctx);
+    return TNQ_FindAssociatedGroupCb(pair.uiOriginalFtid, pair.uiSplitFtid, ctx);
 }
 
 void TNQ_SlaveProcAssoTnlGrpOrigTnlUpdate(const TNQ_ASSO_TNLGRP_MSG_S& backup, uint32_t activeFtId, TNQ_LOCAL_S& ctx) {
@@ -146,7 +146,7 @@ void TNQ_SlaveDeleteTunnel(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
 
 Result TNQ_SlaveProcRBUpdTnnl(const Tlv& tlv, TNQ_LOCAL_S& ctx) { return ProcTunnelImage(tlv, false, ctx); }
 
-Result TNQ_ProcRecoveredTnnl(const Tlv& tlv, TNQ_LOCAL_S& ctx) { return ProcTunnelImage(tlv, true, ctx); }
+Result TNQ_ProcRecoveredTunnel(const Tlv& tlv, TNQ_LOCAL_S& ctx) { return ProcTunnelImage(tlv, true, ctx); }
 
 Result TNQ_SlaveProcRBDelTnnl(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     TNQ_DEL_TUNNEL_MSG_S request{};
@@ -226,15 +226,15 @@ Result TNQ_SlaveProcRBUpdAssociTnlGrp(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
         return Undecodable("Failed to decode the backup update associate tunnel group msg", ctx);
     }
     if (AssociTunnelGroupCb* member = FindMember(backup, ctx)) {
-        TNQ_PlaceAssociMember(*member, ctx);
+        TNQ_PlaceAssociatedGroupMember(*member, ctx);
     } else if (!TNQ_CreateAssociTunnelGroupCb(backup, ctx)) {
         TNQ_ERROR(ctx, "Failed to create associate tunnel group in slave board");
     }
 
     // The original tunnel's own membership brings the state of the whole group.
     if (backup.uiOriginalFtid != backup.uiSplitFtid) return TNQ_OK;
-    const std::optional<Tlv> state = tlv.SubTlvs(sizeof(tnqhai::AssociMember)).Next();
-    if (!state || !state->Holds<tnqhai::AssociOrigin>()) return TNQ_OK;
+    const std::optional<Tlv> state = tlv.SubTlvs(sizeof(tnqhai::AssociatedGroupMember)).Next();
+    if (!state || !state->Holds<tnqhai::AssociatedGroupOrigin>()) return TNQ_OK;
     uint32_t activeFtId = TNQ_INVALID_INDEX;
     const Result result = TNQ_SlaveDecTlvBackupUpdOriginAssociTnlGrp(*state, backup, activeFtId, ctx);
     if (result == TNQ_OK) TNQ_SlaveProcAssoTnlGrpOrigTnlUpdate(backup, activeFtId, ctx);

@@ -54,7 +54,7 @@ void TNQ_ProcessAgingTunnelCb(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
     const uint32_t version = tunnel.TnnlSmoothNumber;
     TNQ_INFO(ctx, "TNQ: The [pstTnnlCb->uiTnnlSmoothNumber]=0x%x,[pstTemInfo->uiSmoothNum]=0x%x", version,
              tem.uiSmoothNum);
-    if (IsConfirmed(version, ctx)) return TNQ_LeaveAssociGrpWithoutMembership(tunnel, ctx);
+    if (IsConfirmed(version, ctx)) return TNQ_LeaveAssociatedGroupWithoutMembership(tunnel, ctx);
     TNQ_INFO(ctx, "the tunnel verion after smooth with tem, agingState=%u", tunnel.temAgingState);
     if (!MustGo(version, tunnel.temAgingState, ctx, tem.ucProcState == SmoothReason::Verification)) return;
 
@@ -180,7 +180,7 @@ bool WalkPhase(TNQ_JOB_CB_S& job, uint32_t& quota, uint32_t& passes, TNQ_LOCAL_S
         case TNQ_JOB_OPER_EGRESS_OAM: return each(lsps.egressOam, at.lsp, TNQ_ProcessAgingEgressOam);
         case TNQ_JOB_OPER_IPV6_LSP: return each(lsps.ipv6ByKey, at.lsp, TNQ_ProcessAgingIpv6Lsp);
         case TNQ_JOB_OPER_ASSOCI_TNLGRP:
-            return each(tunnels.associatedMembers, at.associGroup, TNQ_ProcessAgingAssociTnlGrpCb);
+            return each(tunnels.associatedMembers, at.associatedGroup, TNQ_ProcessAgingAssociTnlGrpCb);
         // With quota left, a walk that meets no stack would pass over the whole tree.
         case TNQ_JOB_OPER_SRTE_LSP:
             return (lsps.labelStacks == 0 && quota != 0) || eachWithStack(lsps.byKey, at.lsp, srTeLsp);
@@ -213,7 +213,7 @@ void TNQ_RecordAgingTnqTnlLog(const TNQ_LOCAL_S& ctx) {
 }
 
 // Once TEM's objects are judged, before the walk that removes the SR-TE LSPs left without a tunnel.
-void TNQ_RecordStaleTnnlJobLogs(TNQ_LOCAL_S& ctx) {
+void TNQ_RecordStaleTunnelJobLogs(TNQ_LOCAL_S& ctx) {
     TNQ_RecordAgingTnqTnlLog(ctx);
     TNQ_RecordTemCommVfyLog(ctx.peers.tem, ctx);
 }
@@ -272,7 +272,7 @@ Result TNQ_ProcSmoothStaleTnnlJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
             TNQ_UpdataSmthStateWhenStaleTnnlJobFinished(ctx);
             return TNQ_JOB_DONE;
         }
-        if (ended == TNQ_JOB_OPER_STICK_LABEL) TNQ_RecordStaleTnnlJobLogs(ctx);
+        if (ended == TNQ_JOB_OPER_STICK_LABEL) TNQ_RecordStaleTunnelJobLogs(ctx);
     }
     return TNQ_UpdateTemSmoothAgingJobData(job, true, ctx);
 }

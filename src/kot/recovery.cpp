@@ -356,11 +356,11 @@ Result TNQ_COR_KOT_RecoverIfCb(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& 
 }
 
 Result TNQ_COR_KOT_RecoverTunnelCb(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx) {
-    return Apply(KotTable::TNQ_TUNNEL, TNQ_ProcRecoveredTnnl, record, "Recovery kot tunnelcb info!", ctx);
+    return Apply(KotTable::TNQ_TUNNEL, TNQ_ProcRecoveredTunnel, record, "Recovery kot tunnelcb info!", ctx);
 }
 
 Result TNQ_COR_KOT_RecoverTunnel6(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx) {
-    return Apply(KotTable::TNQ_TUNNEL6, TNQ_ProcRecoveredTnnl, record, "Recovery kot ipv6 tunnel info!", ctx);
+    return Apply(KotTable::TNQ_TUNNEL6, TNQ_ProcRecoveredTunnel, record, "Recovery kot ipv6 tunnel info!", ctx);
 }
 
 Result TNQ_COR_KOT_RecoverTnlGrp(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx) {

@@ -200,7 +200,7 @@ Result TNQ_StartAssociGrpActiveTnlSwitchTimer(OriginalTnlCb& group, TNQ_LOCAL_S&
              delay);
     TNQ_StopTimer(group.SwitchTimer, ctx);
     const TNQ_TIMER_PARA_S parameter{.id = group.OriginalFtid};
-    if (TNQ_StartOnceTimer(group.SwitchTimer, TimerType::AssociGrpSwitch, delay, parameter, ctx) !=
+    if (TNQ_StartOnceTimer(group.SwitchTimer, TimerType::AssociatedGroupSwitch, delay, parameter, ctx) !=
         TimerStart::Started) {
         TNQ_ERROR(ctx, "Start delay up timer failed.");
         return TNQ_ERR;
@@ -252,7 +252,7 @@ bool IsSwitchPending(const OriginalTnlCb& group) {
 }  // namespace
 
 void TNQ_AssociGrpDownloadFesByOper(uint32_t originalFtId, uint32_t splitFtId, uint32_t oper, TNQ_LOCAL_S& ctx) {
-    const AssociTunnelGroupCb* member = TNQ_FindAssociTnlGrpCb(originalFtId, splitFtId, ctx);
+    const AssociTunnelGroupCb* member = TNQ_FindAssociatedGroupCb(originalFtId, splitFtId, ctx);
     if (!member) {
         TNQ_INFO(ctx, "tnq proc assoi group backup type upadte fes and tnlm, associTnlGrpCb is null.");
         return;
@@ -425,7 +425,7 @@ void TNQ_ProcAssociGrpSwitchToNextActiveTnl(OriginalTnlCb& group, TNQ_LOCAL_S& c
 void TNQ_AssociGrpSendRBByOper(uint32_t originalFtId, uint32_t splitFtId, uint32_t oper, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Send real update associate tunnel group message to standby, originalFtid=%u splitFtid=%u.",
              originalFtId, splitFtId);
-    if (AssociTunnelGroupCb* member = TNQ_FindAssociTnlGrpCb(originalFtId, splitFtId, ctx)) {
+    if (AssociTunnelGroupCb* member = TNQ_FindAssociatedGroupCb(originalFtId, splitFtId, ctx)) {
         TNQ_SendRBAssociTnlGrp(*member, oper, ctx);
     }
 }

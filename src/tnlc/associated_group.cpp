@@ -38,7 +38,7 @@ void LeaveGroup(uint32_t splitFtId, TNQ_LOCAL_S& ctx) {
 }
 
 void DeleteOriginalsMembers(const TNQ_TUNNEL_CB_S& original, TNQ_LOCAL_S& ctx) {
-    TNQ_ProcBfdForAssoTnlGrpMode(original.FTunnelId, false, ctx);
+    TNQ_ProcBfdForAssociatedGroupMode(original.FTunnelId, false, ctx);
     TNQ_ForEachAssociMember(
         original.FTunnelId,
         [&](AssociTunnelGroupCb& member) {
@@ -55,14 +55,14 @@ void DeleteOriginalsMembers(const TNQ_TUNNEL_CB_S& original, TNQ_LOCAL_S& ctx) {
 
 // Before its membership goes, an active split tunnel hands the traffic to another member.
 void DeleteSplitsMember(TNQ_TUNNEL_CB_S& split, TNQ_LOCAL_S& ctx) {
-    AssociTunnelGroupCb* member = TNQ_FindAssociTnlGrpCb(split.OriginalFtid, split.FTunnelId, ctx);
+    AssociTunnelGroupCb* member = TNQ_FindAssociatedGroupCb(split.OriginalFtid, split.FTunnelId, ctx);
     if (!member) return;
     OriginalTnlCb* group = TNQ_FindOriginalTnlCb(split.OriginalFtid, ctx);
-    if (group && group->BackupType == AssociBackupType::ActiveBackup && TNQ_IsMaster(ctx)) {
+    if (group && group->BackupType == AssociatedGroupBackupType::ActiveBackup && TNQ_IsMaster(ctx)) {
         group->ChangeReason = SwitchReason::MemberLeft;
         group->ChangedTnlFtid = split.FTunnelId;
         TNQ_ProAssociGroupTnlSwitch(split, true, ctx);
-        member = TNQ_FindAssociTnlGrpCb(split.OriginalFtid, split.FTunnelId, ctx);
+        member = TNQ_FindAssociatedGroupCb(split.OriginalFtid, split.FTunnelId, ctx);
         if (!member) return;
     }
     TNQ_DownloadToAllFesForAssociTnlGrp(*member, TNQ_FES_DELETE_ASSOCI_TNLGRP, ctx);
@@ -80,7 +80,7 @@ void TNQ_GetAssoTnlGrpKeyByTnlKey(TNQ_ASSOCI_TNL_GRP_KEY_S& key, uint32_t origin
     key.Preference = originalFtId == splitFtId ? 0 : TNQ_GetTunnelIdByFtid(splitFtId, ctx);
 }
 
-AssociTunnelGroupCb* TNQ_FindAssociTnlGrpCb(uint32_t originalFtId, uint32_t splitFtId, TNQ_LOCAL_S& ctx) {
+AssociTunnelGroupCb* TNQ_FindAssociatedGroupCb(uint32_t originalFtId, uint32_t splitFtId, TNQ_LOCAL_S& ctx) {
     TNQ_ASSOCI_TNL_GRP_KEY_S key{};
     TNQ_GetAssoTnlGrpKeyByTnlKey(key, originalFtId, splitFtId, ctx);
     if (AssociTunnelGroupCb* member = ctx.tunnels.associatedMembers.Find(key)) return member;
@@ -128,7 +128,7 @@ OriginalTnlCb* TNQ_CreateOriginalTnlCb(const TNQ_ASSO_TNLGRP_MSG_S& request, TNQ
         return nullptr;
     }
     group->OriginalFtid = request.uiOriginalFtid;
-    group->BackupType = AssociBackupType{request.ucBackupType};
+    group->BackupType = AssociatedGroupBackupType{request.ucBackupType};
     group->Wtr = request.uiWtr;
     group->ActiveFtid = group->NextActiveFtid = TNQ_INVALID_INDEX;
     if (!ctx.tunnels.originals.Insert(*group)) {
@@ -141,7 +141,7 @@ OriginalTnlCb* TNQ_CreateOriginalTnlCb(const TNQ_ASSO_TNLGRP_MSG_S& request, TNQ
 }
 
 uint32_t TNQ_UpdateOriginalTnlCb(OriginalTnlCb& group, const TNQ_ASSO_TNLGRP_MSG_S& request, TNQ_LOCAL_S& ctx) {
-    const AssociBackupType type{request.ucBackupType};
+    const AssociatedGroupBackupType type{request.ucBackupType};
     uint32_t changes = 0;
     if (group.BackupType != type) changes |= TNQ_ASSOCI_BACKUP_TYPE_CHANGED;
     if (group.Wtr != request.uiWtr) changes |= TNQ_ASSOCI_WTR_CHANGED;
@@ -199,13 +199,13 @@ void TNQ_UpdateTnlCbOriginalFtid(uint32_t originalFtId, uint32_t ftId, TNQ_LOCAL
 bool TNQ_IsTunnelInBackupModeAssoTnlGrp(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
     if (tunnel.OriginalFtid == TNQ_INVALID_INDEX) return false;
     const OriginalTnlCb* group = TNQ_FindOriginalTnlCb(tunnel.OriginalFtid, ctx);
-    return group && group->BackupType == AssociBackupType::ActiveBackup;
+    return group && group->BackupType == AssociatedGroupBackupType::ActiveBackup;
 }
 
 bool TNQ_IsTunnelInLoadBalanceAssoTnlGrp(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
     if (tunnel.OriginalFtid == TNQ_INVALID_INDEX) return false;
     const OriginalTnlCb* group = TNQ_FindOriginalTnlCb(tunnel.OriginalFtid, ctx);
-    return group && group->BackupType == AssociBackupType::LoadBalance;
+    return group && group->BackupType == AssociatedGroupBackupType::LoadBalance;
 }
 
 Result TNQ_ProcessCreateAssoTnlGrp(const TNQ_ASSO_TNLGRP_MSG_S& request, const TNQ_ASSOCI_TNL_GRP_KEY_S& key,
@@ -222,10 +222,10 @@ Result TNQ_ProcessCreateAssoTnlGrp(const TNQ_ASSO_TNLGRP_MSG_S& request, const T
     const bool modeArrives = own && !TNQ_FindOriginalTnlCb(key.OriginalFtid, ctx);
     if (own) TNQ_ProcAssocTnlGrpOriginalTnlUpdate(pair, ctx);
     TNQ_UpdateTnlCbOriginalFtid(key.OriginalFtid, key.SplitFtid, ctx);
-    if (modeArrives) TNQ_ProcBfdForAssoTnlGrpMode(key.OriginalFtid, true, ctx);
+    if (modeArrives) TNQ_ProcBfdForAssociatedGroupMode(key.OriginalFtid, true, ctx);
     TNQ_ProDownloadForwardingTblUpdAssoTnlGrp(*member, ctx);
     // The joining tunnel's selection may have moved or freed nothing of the membership, but look again.
-    if (AssociTunnelGroupCb* joined = TNQ_FindAssociTnlGrpCb(key.OriginalFtid, key.SplitFtid, ctx)) {
+    if (AssociTunnelGroupCb* joined = TNQ_FindAssociatedGroupCb(key.OriginalFtid, key.SplitFtid, ctx)) {
         TNQ_ProcBfdForUpdAssoTnlGrp(*joined, ctx);
     }
     if (smoothing) TNQ_UpdAssoGrpSmoothStatics(TNQ_ASSOCI_SMOOTH_CREATED | TNQ_ASSOCI_SMOOTH_CHANGED, ctx);
@@ -234,7 +234,7 @@ Result TNQ_ProcessCreateAssoTnlGrp(const TNQ_ASSO_TNLGRP_MSG_S& request, const T
 
 // A membership made before its split tunnel keeps preference 0 until the tunnel exists: then it takes its
 // place in the group, and the tunnel learns that it is a member, as if the membership were new.
-void TNQ_PlaceAssociMember(AssociTunnelGroupCb& member, TNQ_LOCAL_S& ctx) {
+void TNQ_PlaceAssociatedGroupMember(AssociTunnelGroupCb& member, TNQ_LOCAL_S& ctx) {
     TNQ_ASSOCI_TNL_GRP_KEY_S key{};
     TNQ_GetAssoTnlGrpKeyByTnlKey(key, member.key.OriginalFtid, member.key.SplitFtid, ctx);
     if (key.Preference == member.key.Preference) return;
@@ -249,14 +249,14 @@ void TNQ_PlaceAssociMember(AssociTunnelGroupCb& member, TNQ_LOCAL_S& ctx) {
 
 Result TNQ_ProcessDelAssociTnlGrp(const TNQ_ASSOCI_TNL_GRP_KEY_S& pair, TNQ_LOCAL_S& ctx) {
     TNQ_DEBUG(ctx, DebugLevel::Tunnel, "TNQ_DEBUG TNQ recv del associate tunnel group msg");
-    AssociTunnelGroupCb* member = TNQ_FindAssociTnlGrpCb(pair.OriginalFtid, pair.SplitFtid, ctx);
+    AssociTunnelGroupCb* member = TNQ_FindAssociatedGroupCb(pair.OriginalFtid, pair.SplitFtid, ctx);
     if (!member) {
         ++ctx.tnlc.deletesOfAbsent;
         return TNQ_ERR_NO_SUCH_OBJECT;
     }
     TNQ_ProDownloadForwardingTblDelAssoTnlGrp(*member, ctx);
     // A switch away from the leaving member does not free it, but it may have been moved.
-    member = TNQ_FindAssociTnlGrpCb(pair.OriginalFtid, pair.SplitFtid, ctx);
+    member = TNQ_FindAssociatedGroupCb(pair.OriginalFtid, pair.SplitFtid, ctx);
     if (!TNQ_EXPECT(member)) return TNQ_ERR;
     if (ctx.ha.BacksUpChanges()) {
         TNQ_INFO(ctx, "Send real update tunnel group message to standby.");
@@ -265,7 +265,7 @@ Result TNQ_ProcessDelAssociTnlGrp(const TNQ_ASSOCI_TNL_GRP_KEY_S& pair, TNQ_LOCA
     LeaveGroup(pair.SplitFtid, ctx);
     TNQ_ProcBfdForDelAssoTnlGrp(*member, ctx);
     if (pair.OriginalFtid == pair.SplitFtid) {
-        TNQ_ProcBfdForAssoTnlGrpMode(pair.OriginalFtid, false, ctx);
+        TNQ_ProcBfdForAssociatedGroupMode(pair.OriginalFtid, false, ctx);
         TNQ_DeleteOriginalTnlCb(pair.OriginalFtid, ctx);
     }
     TNQ_DeleteAssociateTunnelGroupCb(member, ctx);
@@ -275,9 +275,9 @@ Result TNQ_ProcessDelAssociTnlGrp(const TNQ_ASSOCI_TNL_GRP_KEY_S& pair, TNQ_LOCA
 // A board promoted before its batch backup was whole can hold a tunnel that names its group without the
 // membership. TEM's smoothing names only the memberships that it holds, so none would take the name away, and
 // the tunnel would go on giving up its BFD to the group.
-void TNQ_LeaveAssociGrpWithoutMembership(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
+void TNQ_LeaveAssociatedGroupWithoutMembership(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
     const uint32_t originalFtId = tunnel.OriginalFtid;
-    if (originalFtId == TNQ_INVALID_INDEX || TNQ_FindAssociTnlGrpCb(originalFtId, tunnel.FTunnelId, ctx)) return;
+    if (originalFtId == TNQ_INVALID_INDEX || TNQ_FindAssociatedGroupCb(originalFtId, tunnel.FTunnelId, ctx)) return;
     TNQ_INFO(ctx, "Tunnel %u names the associate tunnel group %u without a membership, leave it.", tunnel.FTunnelId,
              originalFtId);
     LeaveGroup(tunnel.FTunnelId, ctx);
@@ -336,7 +336,8 @@ TNQ_TUNNEL_CB_S* TNQ_GetValidTunnelCbByFWDFtid(uint32_t ftId, TNQ_LOCAL_S& ctx) 
     if (!tunnel) return nullptr;
     const OriginalTnlCb* group = TNQ_FindOriginalTnlCb(tunnel->OriginalFtid, ctx);
     if (!group) return tunnel;
-    if (group->BackupType == AssociBackupType::ActiveBackup) return TNQ_GetTunnelCBByFtid(group->ActiveFtid, ctx);
+    if (group->BackupType == AssociatedGroupBackupType::ActiveBackup)
+        return TNQ_GetTunnelCBByFtid(group->ActiveFtid, ctx);
     return TNQ_GetUpTunnelFromAssociGrp(group->OriginalFtid, ctx);
 }
 

@@ -24,7 +24,7 @@ bool TNQ_GetWorkingLspFrrInUseFlag(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& c
 // Takes a tunnel that is being deleted out of its associated group; an original tunnel takes the group with it.
 void TNQ_ProcDeleteTnlAssociGrpInfo(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 // A tunnel that names a group in which it has no membership leaves it, as a member whose membership goes does.
-void TNQ_LeaveAssociGrpWithoutMembership(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
+void TNQ_LeaveAssociatedGroupWithoutMembership(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 // A split tunnel that names no group joins that of a membership that TEM names again.
 void TNQ_JoinAssociGrpOfMembership(const AssociTunnelGroupCb& member, TNQ_LOCAL_S& ctx);
 
@@ -47,9 +47,9 @@ void TNQ_DeleteAssociateTunnelGroupCb(AssociTunnelGroupCb*& member, TNQ_LOCAL_S&
 void TNQ_GetAssoTnlGrpKeyByTnlKey(TNQ_ASSOCI_TNL_GRP_KEY_S& key, uint32_t originalFtId, uint32_t splitFtId,
                                   TNQ_LOCAL_S& ctx);
 // A membership by its two FtIds, whatever preference it was made with.
-AssociTunnelGroupCb* TNQ_FindAssociTnlGrpCb(uint32_t originalFtId, uint32_t splitFtId, TNQ_LOCAL_S& ctx);
+AssociTunnelGroupCb* TNQ_FindAssociatedGroupCb(uint32_t originalFtId, uint32_t splitFtId, TNQ_LOCAL_S& ctx);
 // Moves a membership that was made before its split tunnel to the place that tunnel gives it.
-void TNQ_PlaceAssociMember(AssociTunnelGroupCb& member, TNQ_LOCAL_S& ctx);
+void TNQ_PlaceAssociatedGroupMember(AssociTunnelGroupCb& member, TNQ_LOCAL_S& ctx);
 
 Result TNQ_ProcessDelTnlGrp(uint32_t groupIndex, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcessDelAssociTnlGrp(const TNQ_ASSOCI_TNL_GRP_KEY_S& member, TNQ_LOCAL_S& ctx);

@@ -92,13 +92,13 @@ void TNQ_CreateBfdForTnlWhenTnlExitGrp(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx
     }
 }
 
-void TNQ_DealBfdForLspWhenTraffModeChg(uint32_t ftId, AssociBackupType type, TNQ_LOCAL_S& ctx) {
+void TNQ_DealBfdForLspWhenTraffModeChg(uint32_t ftId, AssociatedGroupBackupType type, TNQ_LOCAL_S& ctx) {
     TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTunnelCBByFtid(ftId, ctx);
     if (!tunnel) return;
-    if (type == AssociBackupType::ActiveBackup) {
+    if (type == AssociatedGroupBackupType::ActiveBackup) {
         TNQ_DelBfdForLspWhenTnlJoinGrp(*tunnel, ctx);
         TNQ_CreateBfdForTnlWhenTnlExitGrp(*tunnel, ctx);
-    } else if (type == AssociBackupType::LoadBalance) {
+    } else if (type == AssociatedGroupBackupType::LoadBalance) {
         TNQ_CreateBfdForLspWhenTnlExitGrp(*tunnel, ctx);
         TNQ_DelBfdForTnlWhenTnlJoinGrp(*tunnel, ctx);
     }
@@ -111,7 +111,7 @@ void TNQ_UpdAssoGrpTnlForSwiToBackup(const OriginalTnlCb& group, TNQ_LOCAL_S& ct
             if (member.key.SplitFtid != group.ActiveFtid) {
                 TNQ_DownloadToAllFesForAssociTnlGrp(member, TNQ_FES_DELETE_ASSOCI_TNLGRP, ctx);
             }
-            TNQ_DealBfdForLspWhenTraffModeChg(member.key.SplitFtid, AssociBackupType::ActiveBackup, ctx);
+            TNQ_DealBfdForLspWhenTraffModeChg(member.key.SplitFtid, AssociatedGroupBackupType::ActiveBackup, ctx);
         },
         ctx);
 }
@@ -123,7 +123,7 @@ void TNQ_UpdAssoGrpTnlForSwiToLodBalan(uint32_t previousActiveFtId, uint32_t ori
             if (member.key.SplitFtid != previousActiveFtId) {
                 TNQ_DownloadToAllFesForAssociTnlGrp(member, TNQ_FES_UPDATE_ASSOCI_TNLGRP, ctx);
             }
-            TNQ_DealBfdForLspWhenTraffModeChg(member.key.SplitFtid, AssociBackupType::LoadBalance, ctx);
+            TNQ_DealBfdForLspWhenTraffModeChg(member.key.SplitFtid, AssociatedGroupBackupType::LoadBalance, ctx);
         },
         ctx);
 }
@@ -132,7 +132,7 @@ void TNQ_UpdAssoGrpTnlForSwiToLodBalan(uint32_t previousActiveFtId, uint32_t ori
 // comes in active/backup, only the member just selected stays there.
 void TNQ_WithdrawInactiveMembers(uint32_t originalFtId, TNQ_LOCAL_S& ctx) {
     const OriginalTnlCb* group = TNQ_FindOriginalTnlCb(originalFtId, ctx);
-    if (!group || group->BackupType != AssociBackupType::ActiveBackup) return;
+    if (!group || group->BackupType != AssociatedGroupBackupType::ActiveBackup) return;
     const uint32_t active = group->ActiveFtid;
     TNQ_ForEachAssociMember(
         originalFtId,
@@ -167,7 +167,7 @@ void TNQ_ProDownloadForwardingTblUpdAssoTnlGrp(AssociTunnelGroupCb& member, TNQ_
         BackUpMember(member, ctx);
         return;
     }
-    if (group->BackupType == AssociBackupType::LoadBalance) {
+    if (group->BackupType == AssociatedGroupBackupType::LoadBalance) {
         if (!IsOwn(key) || (key.OriginalFtid != 0 && key.OriginalFtid != TNQ_INVALID_INDEX)) {
             TNQ_ProDownloadForwardingTblForLodBal(member, TNQ_FES_UPDATE_ASSOCI_TNLGRP, ctx);
         }
@@ -176,7 +176,7 @@ void TNQ_ProDownloadForwardingTblUpdAssoTnlGrp(AssociTunnelGroupCb& member, TNQ_
         if (IsOwn(key)) TNQ_WithdrawInactiveMembers(key.OriginalFtid, ctx);
     }
     // The selection queues and backs up, but frees no membership.
-    if (AssociTunnelGroupCb* joined = TNQ_FindAssociTnlGrpCb(key.OriginalFtid, key.SplitFtid, ctx)) {
+    if (AssociTunnelGroupCb* joined = TNQ_FindAssociatedGroupCb(key.OriginalFtid, key.SplitFtid, ctx)) {
         BackUpMember(*joined, ctx);
     }
 }
@@ -188,7 +188,7 @@ void TNQ_ProDownloadForwardingTblDelAssoTnlGrp(AssociTunnelGroupCb& member, TNQ_
              member.key.OriginalFtid, member.key.SplitFtid, member.key.Preference);
     // Without the group's state the member may still be at the engines from before that state went.
     const OriginalTnlCb* group = TNQ_FindOriginalTnlCb(member.key.OriginalFtid, ctx);
-    if (!group || group->BackupType == AssociBackupType::LoadBalance) {
+    if (!group || group->BackupType == AssociatedGroupBackupType::LoadBalance) {
         TNQ_ProDownloadForwardingTblForLodBal(member, TNQ_FES_DELETE_ASSOCI_TNLGRP, ctx);
         return;
     }
@@ -213,7 +213,7 @@ void TNQ_ProcessUpdAssociTnlGrpModeChg(AssociTunnelGroupCb& member, TNQ_LOCAL_S&
     OriginalTnlCb* group = TNQ_FindOriginalTnlCb(member.key.OriginalFtid, ctx);
     TNQ_TUNNEL_CB_S* original = group ? TNQ_GetTunnelCBByFtid(group->OriginalFtid, ctx) : nullptr;
     if (!original) return;
-    if (group->BackupType == AssociBackupType::ActiveBackup) {
+    if (group->BackupType == AssociatedGroupBackupType::ActiveBackup) {
         TNQ_INFO(ctx, "Associate tunnel group backuptype is switched to activeBackup.");
         TNQ_TUNNEL_CB_S* chosen = nullptr;
         TNQ_GetAssociGroupNextActiveForwardTnl(*original, *group, chosen, false, ctx);
@@ -252,14 +252,14 @@ void TNQ_ProcBfdForUpdAssoTnlGrp(const AssociTunnelGroupCb& member, TNQ_LOCAL_S&
     const OriginalTnlCb* group = TNQ_FindOriginalTnlCb(member.key.OriginalFtid, ctx);
     TNQ_TUNNEL_CB_S* split = TNQ_GetTunnelCBByFtid(member.key.SplitFtid, ctx);
     if (!group || !split) return;
-    if (group->BackupType == AssociBackupType::ActiveBackup) {
+    if (group->BackupType == AssociatedGroupBackupType::ActiveBackup) {
         TNQ_DelBfdForLspWhenTnlJoinGrp(*split, ctx);
-    } else if (group->BackupType == AssociBackupType::LoadBalance) {
+    } else if (group->BackupType == AssociatedGroupBackupType::LoadBalance) {
         TNQ_DelBfdForTnlWhenTnlJoinGrp(*split, ctx);
     }
 }
 
-void TNQ_ProcBfdForAssoTnlGrpMode(uint32_t originalFtId, bool arrived, TNQ_LOCAL_S& ctx) {
+void TNQ_ProcBfdForAssociatedGroupMode(uint32_t originalFtId, bool arrived, TNQ_LOCAL_S& ctx) {
     // A master that empties its store on the way out leaves the agents to its successor.
     const bool leaving = ctx.work.DoingMaster2Slave || ctx.work.StopWorkState != StopWork::Working;
     if (!TNQ_IsMaster(ctx) || leaving) return;
@@ -287,9 +287,9 @@ void TNQ_ProcBfdForDelAssoTnlGrp(const AssociTunnelGroupCb& member, TNQ_LOCAL_S&
 void TNQ_ProcBfdForLeavingAssoTnlGrp(uint32_t originalFtId, TNQ_TUNNEL_CB_S& split, TNQ_LOCAL_S& ctx) {
     const OriginalTnlCb* group = TNQ_FindOriginalTnlCb(originalFtId, ctx);
     if (!group) return;
-    if (group->BackupType == AssociBackupType::ActiveBackup) {
+    if (group->BackupType == AssociatedGroupBackupType::ActiveBackup) {
         TNQ_CreateBfdForLspWhenTnlExitGrp(split, ctx);
-    } else if (group->BackupType == AssociBackupType::LoadBalance) {
+    } else if (group->BackupType == AssociatedGroupBackupType::LoadBalance) {
         TNQ_CreateBfdForTnlWhenTnlExitGrp(split, ctx);
     }
 }

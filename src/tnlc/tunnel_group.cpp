@@ -141,7 +141,7 @@ Result TNQ_ProcessDelTnlGrp(uint32_t groupIndex, TNQ_LOCAL_S& ctx) {
 
 Result TNQ_ProcessUpdOrCreateAssoTnlGrp(const TNQ_ASSO_TNLGRP_MSG_S& request, bool smoothing, TNQ_LOCAL_S& ctx) {
     const uint32_t smoothNumber = ctx.peers.tem.uiSmoothNum;
-    AssociTunnelGroupCb* member = TNQ_FindAssociTnlGrpCb(request.uiOriginalFtid, request.uiSplitFtid, ctx);
+    AssociTunnelGroupCb* member = TNQ_FindAssociatedGroupCb(request.uiOriginalFtid, request.uiSplitFtid, ctx);
     if (!member) {
         TNQ_ASSOCI_TNL_GRP_KEY_S key{};
         TNQ_GetAssoTnlGrpKeyByTnlKey(key, request.uiOriginalFtid, request.uiSplitFtid, ctx);
@@ -154,7 +154,7 @@ Result TNQ_ProcessUpdOrCreateAssoTnlGrp(const TNQ_ASSO_TNLGRP_MSG_S& request, bo
     }
     member->uiSmoothNumber = smoothNumber;
     member->AgingState = 0;
-    TNQ_PlaceAssociMember(*member, ctx);
+    TNQ_PlaceAssociatedGroupMember(*member, ctx);
     TNQ_JoinAssociGrpOfMembership(*member, ctx);
 
     uint32_t bits = 0;

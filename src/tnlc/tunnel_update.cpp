@@ -71,7 +71,7 @@ void UpdateAttributes(const Request& request, TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL
     tunnel.TnlOamLmTaps = request.ucTnlOamLmTaps;
     TNQ_UpdateTnnlProcEx(tunnel, request);
 
-    const TnlMetricInfo& metric = request.metric;
+    const TunnelMetricInfo& metric = request.metric;
     TNQ_INFO(ctx,
              "update tnl metric info, [oldAbsoluteMetric=0x%x, newAbsoluteMetric=0x%x, oldInheritIgpFlag=0x%x, "
              "newInheritIgpFlag=0x%x].",

@@ -755,19 +755,19 @@ struct TunnelGroup {
 };
 static_assert(sizeof(TunnelGroup) == 20);
 
-// The original tunnel's own is followed by a sub-TLV that holds an AssociOrigin.
-struct AssociMember {
+// The original tunnel's own is followed by a sub-TLV that holds an AssociatedGroupOrigin.
+struct AssociatedGroupMember {
     be32 OriginalFtid;
     be32 SplitFtid;
 };
-static_assert(sizeof(AssociMember) == 8);
+static_assert(sizeof(AssociatedGroupMember) == 8);
 
-struct AssociOrigin {
+struct AssociatedGroupOrigin {
     PaddedByte BackupType;
     be32 ActiveFtid;
     be32 Wtr;
 };
-static_assert(sizeof(AssociOrigin) == 12);
+static_assert(sizeof(AssociatedGroupOrigin) == 12);
 
 // ---- Interfaces ----
 
