@@ -5,7 +5,7 @@
 #include "zok/avl.h"
 
 // The state of one subscription at the interface manager.
-enum IfmSubsState : uint8_t {
+enum IfmSubscriptionState : uint8_t {
     TNQ_IFM_SUBS_STATUS_UNSUBSCRIBED = 0,
     TNQ_IFM_SUBS_STATUS_SUBSCRIBING = 1,
     TNQ_IFM_SUBS_STATUS_SUBSCRIBED = 2,
@@ -32,11 +32,11 @@ struct TNQ_IF_CB_S {
     uint8_t CrcErrFlag;
     uint8_t Coefficient;  // of the CRC-error rate, as is Power
     uint8_t Power;
-    IfmSubsState CrcFsm;
-    IfmSubsState MtuFsm;
-    IfmSubsState IpFsm;
-    IfmSubsState StateFsm;
-    IfmSubsState GrpIdFsm;
+    IfmSubscriptionState CrcFsm;
+    IfmSubscriptionState MtuFsm;
+    IfmSubscriptionState IpFsm;
+    IfmSubscriptionState StateFsm;
+    IfmSubscriptionState GrpIdFsm;
 
     // The interface manager's lookups take the block for absent. Outside a delete it marks an interface
     // that a batch delete has yet to reach.

@@ -142,8 +142,8 @@ enum TNQ_JOB_OPER_TYPE_E : uint8_t {
     TNQ_JOB_OPER_SELF_PING_ADD_WL = 44,    // selfPingWhiteList
     TNQ_JOB_OPER_SELF_PING_DEL_WL = 45,    // selfPingWhiteList
     TNQ_JOB_OPER_RING_READY = 46,          // uiRingCursor
-    TNQ_JOB_OPER_DEL_SUBS_LSP = 47,        // subsLsp
-    TNQ_JOB_OPER_DEL_SUBS_TNNL = 48,       // subsTunnel
+    TNQ_JOB_OPER_DEL_SUBS_LSP = 47,        // lspSubscription
+    TNQ_JOB_OPER_DEL_SUBS_TNNL = 48,       // tunnelSubscription
     TNQ_JOB_OPER_NONE = 49,                // nothing to process
     TNQ_JOB_OPER_DROPPED_ROUTE_SUBS = 50,  // the first that is left
     TNQ_JOB_OPER_SRTE_LSP_NO_TUNNEL = 51,  // lsp; its type says which tree
@@ -187,8 +187,8 @@ struct JobCursor {
     TNQ_TUNNEL_KEY_S tunnel;
     TNQ_LSP_KEY_S lsp;
     TNQ_ASSOCI_TNL_GRP_KEY_S associatedGroup;
-    TNQ_SUBS_LSP_KEY_S subsLsp;
-    TNQ_SUBS_TNNL_KEY_S subsTunnel;
+    TNQ_SUBS_LSP_KEY_S lspSubscription;
+    TNQ_SUBS_TNNL_KEY_S tunnelSubscription;
     StaticLspId uniSlsp;
     uint8_t crLspSide;  // of the static CR-LSPs of an interface: 0 those that leave by it, 1 those that arrive
     SlspmSmoothCursor slspmSmooth;

@@ -463,7 +463,7 @@ inline int TNQ_CompareEgressOamBackward(const TNQ_EGRESS_OAM_BACKWARD_KEY_S& a,
 // ---- Subscriptions ----
 
 // A subscription key's type is the number of the client's sub-TLV that carried it.
-enum class SubsLspKeyType : uint16_t {
+enum class SubscriptionLspKeyType : uint16_t {
     None = 0,
     P2p = 4,
     P2mp = 5,
@@ -521,7 +521,7 @@ inline int TNQ_CompareRingKey(const TNQ_SUBS_RING_KEY_S& a, const TNQ_SUBS_RING_
 }
 
 struct TNQ_SUBS_LSP_KEY_S {
-    SubsLspKeyType usLspKeyType;
+    SubscriptionLspKeyType usLspKeyType;
     union {
         TNQ_LSP_KEY_S lsp;         // P2p, P2mp, P2pVc, SrTe, Srh, Ipv6
         UserLspKey user;           // Ipv4User, User
@@ -534,10 +534,10 @@ struct TNQ_SUBS_LSP_KEY_S {
     } unLspKey;
 };
 
-enum class SubsTnnlKeyType : uint16_t { None = 0, FtId = 7, StId = 16 };
+enum class SubscriptionTunnelKeyType : uint16_t { None = 0, FtId = 7, StId = 16 };
 
 struct TNQ_SUBS_TNNL_KEY_S {
-    SubsTnnlKeyType usTnnlKeyType;
+    SubscriptionTunnelKeyType usTnnlKeyType;
     uint32_t uiVrfId;
     union {
         uint32_t uiTnnlType;  // FtId

@@ -9,7 +9,7 @@
 struct TNQ_TUNNEL_CB_S;
 
 // Bits of a subscriber's options.
-enum SubsOptionBit : uint32_t {
+enum SubscriptionOptionBit : uint32_t {
     TNQ_SUBS_OPTION_LEAVES = 0x1,
     TNQ_SUBS_OPTION_LOCAL_LEAVES = 0x2,
     TNQ_SUBS_OPTION_EGRESS_FILTER = 0x4,  // only for the egress address in optionValue
@@ -23,7 +23,7 @@ struct TNQ_SUBSCRIBE_INFO_S {
     TNQ_SUBS_TNNL_KEY_S stSubsTnnlKey;
     uint32_t uiTransNum;
     uint32_t uiSubsPid;
-    uint32_t uiSubsFlag;  // SubsOptionBit
+    uint32_t uiSubsFlag;  // SubscriptionOptionBit
     Ipv4Addr uiFilterEgressAddr;
     Bytes pstUserData;  // a whole TLV inside the received message; empty when none came
 };
@@ -32,7 +32,7 @@ struct TNQ_SUBSCRIBE_INFO_S {
 struct TNQ_SUBS_COMP_INFO_S {
     ListLink link;
     uint32_t pid;
-    uint32_t options;  // SubsOptionBit
+    uint32_t options;  // SubscriptionOptionBit
     uint32_t optionValue;
     Buffer userData;  // a whole TLV, echoed to the subscriber with every update
 };
@@ -74,7 +74,7 @@ struct TNQ_ROUTE_SUBS_TNL_NODE_S {
     TNQ_TUNNEL_KEY_S key;
 };
 
-enum class RouteSubsState : uint8_t { None = 0, Sent = 1, CostKnown = 2 };
+enum class RouteSubscriptionState : uint8_t { None = 0, Sent = 1, CostKnown = 2 };
 
 // A destination whose route cost is followed, with the tunnels that inherit it.
 struct TNQ_ROUTE_SUBS_NODE_S {
@@ -82,7 +82,7 @@ struct TNQ_ROUTE_SUBS_NODE_S {
     Ipv4Addr destination;
     uint32_t cost;
     uint8_t maskLength;
-    RouteSubsState SubState;
+    RouteSubscriptionState SubState;
     Tree<&TNQ_ROUTE_SUBS_TNL_NODE_S::link, &TNQ_ROUTE_SUBS_TNL_NODE_S::key, TNQ_CompareTunnelKey> tunnels;
 };
 

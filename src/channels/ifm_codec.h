@@ -129,9 +129,9 @@ enum IfmFsmInput : uint8_t {
     TNQ_IFM_INPUT_UNSUBSCRIBED = 3,
 };
 
-IfmSubsState& TNQ_IfmSlotState(TNQ_IF_CB_S& ifCb, size_t slot);
-IfmSubsState TNQ_IfmSlotState(const TNQ_IF_CB_S& ifCb, size_t slot);
-void TNQ_IfmRunFsm(IfmFsmInput input, IfmSubsState& slot, TNQ_LOCAL_S& ctx);
+IfmSubscriptionState& TNQ_IfmSlotState(TNQ_IF_CB_S& ifCb, size_t slot);
+IfmSubscriptionState TNQ_IfmSlotState(const TNQ_IF_CB_S& ifCb, size_t slot);
+void TNQ_IfmRunFsm(IfmFsmInput input, IfmSubscriptionState& slot, TNQ_LOCAL_S& ctx);
 IfmSlot TNQ_IfmChange2TnqTlv(uint16_t tlvType, TNQ_LOCAL_S& ctx);
 void TNQ_IfmCheckFsmStateSendMsg(uint32_t ifIndex, TNQ_LOCAL_S& ctx);
 void TNQ_IfmRecvMsgUpdateFsmState(uint32_t ifIndex, uint16_t tlvType, IfmFsmInput input, TNQ_LOCAL_S& ctx);

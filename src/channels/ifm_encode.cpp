@@ -33,7 +33,7 @@ Result Report(Buffer buffer, uint16_t& length) {
 
 IFM_HEAD_PARA_S HeadOf(uint32_t sequence, uint32_t msgCount = 0) { return {sequence, msgCount, {}}; }
 
-IfmSubsState WantedState(uint32_t oper) {
+IfmSubscriptionState WantedState(uint32_t oper) {
     switch (oper) {
         case TNQ_IFM_OPER_SUBSCRIBE: return TNQ_IFM_SUBS_STATUS_SUBSCRIBING;
         case TNQ_IFM_OPER_UNSUBSCRIBE: return TNQ_IFM_SUBS_STATUS_UNSUBSCRIBING;
@@ -46,7 +46,7 @@ IfmSubsState WantedState(uint32_t oper) {
 // The slots of the interface in the state that the operation announces, or all five for an unsubscribe
 // of an interface that is gone.
 Result TNQ_IfmBuildTlvInfo(TlvList& list, const TNQ_IF_CB_S* ifCb, uint32_t oper, TNQ_LOCAL_S& ctx) {
-    const IfmSubsState wanted = WantedState(oper);
+    const IfmSubscriptionState wanted = WantedState(oper);
     std::array<uint16_t, TNQ_IFM_SLOT_COUNT> types{};
     size_t count = 0;
     for (size_t slot = 0; slot < TNQ_IFM_SLOT_COUNT; ++slot) {

@@ -9,7 +9,7 @@
 namespace {
 
 struct FsmCell {
-    IfmSubsState next;
+    IfmSubscriptionState next;
     uint8_t action;  // none is carried out; the step only logs it
 };
 
@@ -28,7 +28,7 @@ constexpr FsmCell g_astTnqIFMFsmTable[4][4] = {
     /* unsubscribing */ {{S, 0}, {W, 0}, {W, 0}, {U, 0}},
 };
 
-IfmSubsState& TNQ_IfmSlotState(TNQ_IF_CB_S& ifCb, size_t slot) {
+IfmSubscriptionState& TNQ_IfmSlotState(TNQ_IF_CB_S& ifCb, size_t slot) {
     switch (slot) {
         case TNQ_IFM_SLOT_CRC: return ifCb.CrcFsm;
         case TNQ_IFM_SLOT_MTU: return ifCb.MtuFsm;
@@ -38,12 +38,12 @@ IfmSubsState& TNQ_IfmSlotState(TNQ_IF_CB_S& ifCb, size_t slot) {
     }
 }
 
-IfmSubsState TNQ_IfmSlotState(const TNQ_IF_CB_S& ifCb, size_t slot) {
+IfmSubscriptionState TNQ_IfmSlotState(const TNQ_IF_CB_S& ifCb, size_t slot) {
     return TNQ_IfmSlotState(const_cast<TNQ_IF_CB_S&>(ifCb), slot);
 }
 
-void TNQ_IfmRunFsm(IfmFsmInput input, IfmSubsState& slot, TNQ_LOCAL_S& ctx) {
-    const IfmSubsState current = slot;
+void TNQ_IfmRunFsm(IfmFsmInput input, IfmSubscriptionState& slot, TNQ_LOCAL_S& ctx) {
+    const IfmSubscriptionState current = slot;
     if (current > W || input > TNQ_IFM_INPUT_UNSUBSCRIBED) return;
     const FsmCell cell = g_astTnqIFMFsmTable[current][input];
     slot = cell.next;
@@ -72,7 +72,7 @@ void TNQ_IfmCheckCfgUpdateFsmState(uint32_t ifIndex, TNQ_LOCAL_S& ctx) {
     }
     bool allWereUnsubscribed = true;
     for (size_t slot = 0; slot < TNQ_IFM_SLOT_COUNT; ++slot) {
-        IfmSubsState& state = TNQ_IfmSlotState(*ifCb, slot);
+        IfmSubscriptionState& state = TNQ_IfmSlotState(*ifCb, slot);
         allWereUnsubscribed = allWereUnsubscribed && state == TNQ_IFM_SUBS_STATUS_UNSUBSCRIBED;
         const bool wanted = slot != TNQ_IFM_SLOT_CRC || ifCb->CrcCfgFlag == 1;
         TNQ_IfmRunFsm(wanted ? TNQ_IFM_INPUT_SUBSCRIBE : TNQ_IFM_INPUT_UNSUBSCRIBE, state, ctx);
@@ -92,7 +92,7 @@ void TNQ_IfmCheckCfgUpdateFsmState(uint32_t ifIndex, TNQ_LOCAL_S& ctx) {
 void TNQ_IfmCheckFsmStateSendMsg(uint32_t ifIndex, TNQ_LOCAL_S& ctx) {
     const TNQ_IF_CB_S* ifCb = TNQ_IfmGetIfCbByIfIndex(ifIndex, ctx);
     if (!ifCb) return;
-    const auto any = [&](IfmSubsState wanted) {
+    const auto any = [&](IfmSubscriptionState wanted) {
         for (size_t slot = 0; slot < TNQ_IFM_SLOT_COUNT; ++slot) {
             if (TNQ_IfmSlotState(*ifCb, slot) == wanted) return true;
         }

@@ -123,7 +123,7 @@ struct Manager {
 void TNQ_ProcRm4ApplyService(uint16_t result, TNQ_LOCAL_S& ctx) {
     if (result != 0) return TNQ_CreateRm4ApplyServiceTimer(ctx);
     TNQ_DestroyRouteSubsTree(ctx);
-    for (TNQ_ROUTE_SUBS_NODE_S& route : ctx.lsps.routeSubscriptions) route.SubState = RouteSubsState::None;
+    for (TNQ_ROUTE_SUBS_NODE_S& route : ctx.lsps.routeSubscriptions) route.SubState = RouteSubscriptionState::None;
     TNQ_CreateSubscribeTnlCostJob({TNQ_JOB_TYPE_SUBSCRIBLE_TNL_COST, 0xFFFFFFFF, ctx.self.TnqCid}, ctx);
 }
 

@@ -205,12 +205,12 @@ void TNQ_ProcRouteFromRm4(const TNQ_RM4_ROUTE_INFO_S& route, TNQ_LOCAL_S& ctx) {
         return;
     }
     // Tunnels that came while the cost was asked for again have none yet, even if it has not changed.
-    if (route.cost != tunnels->cost || tunnels->SubState != RouteSubsState::CostKnown) {
+    if (route.cost != tunnels->cost || tunnels->SubState != RouteSubscriptionState::CostKnown) {
         TNQ_INFO(ctx, "The route cost reply is not same as before, so create update tnl cost job.");
         TNQ_CreateUpdateTnlCostJOB(route, ctx);
     }
     tunnels->maskLength = route.maskLength;
-    tunnels->SubState = RouteSubsState::CostKnown;
+    tunnels->SubState = RouteSubscriptionState::CostKnown;
     tunnels->cost = route.cost;
     TNQ_INFO(ctx, "TNQ update route subs node info success.");
 }

@@ -20,7 +20,9 @@ constexpr uint32_t kMisorderEvent = 0x09060020;
 constexpr int kNeverEqual = 1;
 
 // The subscriber of a P2MP LSP is told about each branch, any other only the latest state of the whole.
-bool IsAboutBranch(const TNQI_SUBS_UPDATE_ENTRY_S& update) { return update.key.usLspKeyType == SubsLspKeyType::P2mp; }
+bool IsAboutBranch(const TNQI_SUBS_UPDATE_ENTRY_S& update) {
+    return update.key.usLspKeyType == SubscriptionLspKeyType::P2mp;
+}
 
 // All changes of one branch are equal, so that only the last of them is offered for a merge and they keep their order.
 int CompareLspUpdates(const TNQI_SUBS_UPDATE_ENTRY_S& a, const TNQI_SUBS_UPDATE_ENTRY_S& b) {

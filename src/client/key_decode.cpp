@@ -70,7 +70,7 @@ void TNQ_DecSubTlvP2mpSubLspKey(const Tlv& tlv, TNQ_P2MP_SUB_LSP_KEY_S& key, TNQ
 
 void TNQ_DecSubTlvIpv6LspKey(TNQ_SUBS_LSP_KEY_S& key, const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     TNQ_DEBUG(ctx, DebugLevel::Tunnel, "Decode level-2 TLV [TLV_TNQI_IPV6_LSPKEY].");
-    key.usLspKeyType = SubsLspKeyType::Ipv6;
+    key.usLspKeyType = SubscriptionLspKeyType::Ipv6;
     const TNQ_LSP_KEY_S& lsp = key.unLspKey.lsp = tlv.As<tnqi::Ipv6LspKey>().Key(LspKeyType::Ipv6);
     if (!TNQ_OutputIsOn(DebugLevel::Info, ctx)) return;
     const Ipv6EndsText text(lsp.ipv6, ctx);

@@ -162,7 +162,7 @@ enum class FragStage : uint16_t { Whole = 0, First = 1, Middle = 2, Last = 3 };
 // Followed by the subscriber's user data, a whole TLV.
 struct TNQI_SUBS_UPDATE_ENTRY_S : TnqiEntry {
     TNQ_SUBS_LSP_KEY_S key;
-    uint32_t options;  // SubsOptionBit
+    uint32_t options;  // SubscriptionOptionBit
     Ipv4Addr filterEgress;
     bool moreFragments;  // set by the packer of an answer that takes several messages
     SubscriptionPackState packState;

@@ -378,7 +378,7 @@ void TNQ_DecSubTlvTnlColorInfo(const Tlv& tlv, TNQ_COMMON_LSP_TUNNEL_MSG_S& requ
 // ---- Subscriptions ----
 
 Result TNQ_DecSubTlvSlaSrTpRemoteLabel(TNQ_SUBSCRIBE_INFO_S& request, const Tlv& tlv, TNQ_LOCAL_S& ctx) {
-    request.stSubsLspKey.usLspKeyType = SubsLspKeyType::RemoteLabel;
+    request.stSubsLspKey.usLspKeyType = SubscriptionLspKeyType::RemoteLabel;
     request.stSubsLspKey.unLspKey.remoteLabel = tlv.As<be32>();
     TNQ_DEBUG(ctx, DebugLevel::Tunnel, "Decode level-2 TLV [TLV_TNQI_SRTP_REMOTE_LABEL] RemoteLabel=%u.",
               request.stSubsLspKey.unLspKey.remoteLabel);
@@ -386,7 +386,7 @@ Result TNQ_DecSubTlvSlaSrTpRemoteLabel(TNQ_SUBSCRIBE_INFO_S& request, const Tlv&
 }
 
 Result TNQ_DecSubTlvSlaBindingSid(TNQ_SUBSCRIBE_INFO_S& request, const Tlv& tlv, TNQ_LOCAL_S& ctx) {
-    request.stSubsLspKey.usLspKeyType = SubsLspKeyType::BindingSid;
+    request.stSubsLspKey.usLspKeyType = SubscriptionLspKeyType::BindingSid;
     request.stSubsLspKey.unLspKey.bindingSid = tlv.As<be32>();
     TNQ_DEBUG(ctx, DebugLevel::Tunnel, "Decode level-2 TLV [TLV_TNQI_BINDING_SID] BindingSid=%u.",
               request.stSubsLspKey.unLspKey.bindingSid);

@@ -90,14 +90,14 @@ void TNQ_EncodeSubsLspXcIndex(TlvWriter& out, const XcIndexKey& key, TNQ_LOCAL_S
 using KeyWriter = void(TlvWriter& out, const TNQ_SUBS_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
 
 struct KeyWriterRow {
-    SubsLspKeyType type;
+    SubscriptionLspKeyType type;
     KeyWriter* write;
 };
 
 constexpr KeyWriterRow g_astEncSlaSubLspKeyMapTbl[] = {
-    {SubsLspKeyType::RemoteLabel, TNQ_EncodeSubsSrTpRemoteLabel},
-    {SubsLspKeyType::BindingSid, TNQ_EncodeSubsBindingSid},
-    {SubsLspKeyType::User, TNQ_EncodeSubsUserLspKey},
+    {SubscriptionLspKeyType::RemoteLabel, TNQ_EncodeSubsSrTpRemoteLabel},
+    {SubscriptionLspKeyType::BindingSid, TNQ_EncodeSubsBindingSid},
+    {SubscriptionLspKeyType::User, TNQ_EncodeSubsUserLspKey},
 };
 
 void TNQ_EncodeSubsKeyDef(TlvWriter& out, const TNQ_SUBS_LSP_KEY_S& key, TNQ_LOCAL_S& ctx) {
@@ -112,12 +112,12 @@ void TNQ_EncodeSubsKeyDef(TlvWriter& out, const TNQ_SUBS_LSP_KEY_S& key, TNQ_LOC
 // The echo of the name by which the client subscribed, for the names that are no LSP key.
 void TNQ_EncodeSubsUserOrFwdLspKey(TlvWriter& out, const TNQ_SUBS_LSP_KEY_S& key, TNQ_LOCAL_S& ctx) {
     switch (key.usLspKeyType) {
-        case SubsLspKeyType::XcIndex: return TNQ_EncodeSubsLspXcIndex(out, key.unLspKey.xc, ctx);
-        case SubsLspKeyType::Ipv4User: return TNQ_EncodeSubsIPv4UserLspKey(out, key.unLspKey.user, ctx);
-        case SubsLspKeyType::Forward: return TNQ_EncodeSubsFwdLspKey(out, key.unLspKey.fwd, ctx);
-        case SubsLspKeyType::BindingSid:
-        case SubsLspKeyType::User:
-        case SubsLspKeyType::RemoteLabel: return TNQ_EncodeSubsKeyDef(out, key, ctx);
+        case SubscriptionLspKeyType::XcIndex: return TNQ_EncodeSubsLspXcIndex(out, key.unLspKey.xc, ctx);
+        case SubscriptionLspKeyType::Ipv4User: return TNQ_EncodeSubsIPv4UserLspKey(out, key.unLspKey.user, ctx);
+        case SubscriptionLspKeyType::Forward: return TNQ_EncodeSubsFwdLspKey(out, key.unLspKey.fwd, ctx);
+        case SubscriptionLspKeyType::BindingSid:
+        case SubscriptionLspKeyType::User:
+        case SubscriptionLspKeyType::RemoteLabel: return TNQ_EncodeSubsKeyDef(out, key, ctx);
         default:
             TNQ_DEBUG(ctx, DebugLevel::Tunnel, "Encode subs TLV: Unknown TLV Type. Type = %d", Raw(key.usLspKeyType));
     }
@@ -125,7 +125,7 @@ void TNQ_EncodeSubsUserOrFwdLspKey(TlvWriter& out, const TNQ_SUBS_LSP_KEY_S& key
 
 void TNQ_EncodeSubsLspKeyByLspType(TlvWriter& out, const TNQ_SUBS_LSP_KEY_S& key, const TNQ_LSP_CB_S& lsp,
                                    TNQ_LOCAL_S& ctx) {
-    if (key.usLspKeyType == SubsLspKeyType::Ipv4User && key.unLspKey.user.ucCompatibleMode == kCompatibleMode &&
+    if (key.usLspKeyType == SubscriptionLspKeyType::Ipv4User && key.unLspKey.user.ucCompatibleMode == kCompatibleMode &&
         lsp.key.type == LspKeyType::BiStatic) {
         return TNQ_EncodeTlvTnqiSlspP2pLspKeyInCompatibleMode(out, lsp.key, ctx);
     }
@@ -318,25 +318,27 @@ void TNQ_EncodeSubsTnlStatusByLspCb(TlvWriter& out, const TNQ_LSP_CB_S& lsp, TNQ
     if (lsp.LsrRole == NodeRole::Ingress && lsp.Is(TNQ_LSP_TYPE_SRTE)) TNQ_EncodeSubsTnlStatus(out, lsp, ctx);
 }
 
-bool EchoesKey(SubsLspKeyType type) {
+bool EchoesKey(SubscriptionLspKeyType type) {
     switch (type) {
-        case SubsLspKeyType::Ipv4User:
-        case SubsLspKeyType::Forward:
-        case SubsLspKeyType::XcIndex:
-        case SubsLspKeyType::RemoteLabel:
-        case SubsLspKeyType::BindingSid:
-        case SubsLspKeyType::User: return true;
+        case SubscriptionLspKeyType::Ipv4User:
+        case SubscriptionLspKeyType::Forward:
+        case SubscriptionLspKeyType::XcIndex:
+        case SubscriptionLspKeyType::RemoteLabel:
+        case SubscriptionLspKeyType::BindingSid:
+        case SubscriptionLspKeyType::User: return true;
         default: return false;
     }
 }
 
-bool IsByUserKey(SubsLspKeyType type) { return type == SubsLspKeyType::Ipv4User || type == SubsLspKeyType::User; }
+bool IsByUserKey(SubscriptionLspKeyType type) {
+    return type == SubscriptionLspKeyType::Ipv4User || type == SubscriptionLspKeyType::User;
+}
 
 constexpr size_t Sized(size_t value) { return sizeof(TlvHeader) + value; }
 
 // The LSP key TLV that TNQ_EncodeSubsLspKeyByLspType writes.
 size_t LspKeyLength(const TNQ_SUBS_LSP_KEY_S& key, const TNQ_LSP_CB_S& lsp) {
-    if (key.usLspKeyType == SubsLspKeyType::Ipv4User && key.unLspKey.user.ucCompatibleMode == kCompatibleMode &&
+    if (key.usLspKeyType == SubscriptionLspKeyType::Ipv4User && key.unLspKey.user.ucCompatibleMode == kCompatibleMode &&
         lsp.key.type == LspKeyType::BiStatic) {
         return Sized(sizeof(tnqi::P2pLspKey));
     }
@@ -488,14 +490,14 @@ void TNQ_EncTlvNoFindSubsLsp(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pack, By
 void TNQ_EncodeSubsKey(TlvWriter& out, const TNQ_SUBS_LSP_KEY_S& key, TNQ_LOCAL_S& ctx) {
     const auto& body = key.unLspKey;
     switch (key.usLspKeyType) {
-        case SubsLspKeyType::P2p: return TNQ_EncodeTlvTnqiP2pLspKey(out, body.lsp, ctx);
-        case SubsLspKeyType::P2mp: return TNQ_EncodeTlvTnqiP2mpLspKey(out, body.lsp, ctx);
-        case SubsLspKeyType::Ipv4User: return TNQ_EncodeSubsIPv4UserLspKey(out, body.user, ctx);
-        case SubsLspKeyType::Forward: return TNQ_EncodeSubsFwdLspKey(out, body.fwd, ctx);
-        case SubsLspKeyType::XcIndex: return TNQ_EncodeSubsLspXcIndex(out, body.xc, ctx);
-        case SubsLspKeyType::Ring: return TNQ_EncodeTlvTnqiRingLspKey(out, body.ring, ctx);
-        case SubsLspKeyType::Srh: return TNQ_EncodeTlvTnqiIpv6SIDLspKey(out, body.lsp, ctx);
-        case SubsLspKeyType::Ipv6: return TNQ_EncodeTlvTnqiIpv6LspKey(out, body.lsp, ctx);
+        case SubscriptionLspKeyType::P2p: return TNQ_EncodeTlvTnqiP2pLspKey(out, body.lsp, ctx);
+        case SubscriptionLspKeyType::P2mp: return TNQ_EncodeTlvTnqiP2mpLspKey(out, body.lsp, ctx);
+        case SubscriptionLspKeyType::Ipv4User: return TNQ_EncodeSubsIPv4UserLspKey(out, body.user, ctx);
+        case SubscriptionLspKeyType::Forward: return TNQ_EncodeSubsFwdLspKey(out, body.fwd, ctx);
+        case SubscriptionLspKeyType::XcIndex: return TNQ_EncodeSubsLspXcIndex(out, body.xc, ctx);
+        case SubscriptionLspKeyType::Ring: return TNQ_EncodeTlvTnqiRingLspKey(out, body.ring, ctx);
+        case SubscriptionLspKeyType::Srh: return TNQ_EncodeTlvTnqiIpv6SIDLspKey(out, body.lsp, ctx);
+        case SubscriptionLspKeyType::Ipv6: return TNQ_EncodeTlvTnqiIpv6LspKey(out, body.lsp, ctx);
         default: return TNQ_EncodeSubsKeyDef(out, key, ctx);
     }
 }
@@ -503,17 +505,17 @@ void TNQ_EncodeSubsKey(TlvWriter& out, const TNQ_SUBS_LSP_KEY_S& key, TNQ_LOCAL_
 size_t TNQ_CalcLenForSubsKey(const TNQ_SUBS_LSP_KEY_S& key) {
     const auto tlv = [](size_t value) { return sizeof(TlvHeader) + value; };
     switch (key.usLspKeyType) {
-        case SubsLspKeyType::P2p: return tlv(sizeof(tnqi::P2pLspKey));
-        case SubsLspKeyType::P2mp: return tlv(sizeof(tnqi::P2mpLspKey));
-        case SubsLspKeyType::Ipv4User:
-        case SubsLspKeyType::User: return tlv(sizeof(tnqi::UserLspKey));
-        case SubsLspKeyType::Forward: return tlv(sizeof(tnqi::FwdLspKey));
-        case SubsLspKeyType::XcIndex: return tlv(sizeof(tnqi::XcIndexKey));
-        case SubsLspKeyType::Ring: return tlv(sizeof(tnqi::UserLspKey));
-        case SubsLspKeyType::Srh:
-        case SubsLspKeyType::Ipv6: return tlv(sizeof(tnqi::Ipv6LspKey));
-        case SubsLspKeyType::RemoteLabel:
-        case SubsLspKeyType::BindingSid: return tlv(sizeof(be32));
+        case SubscriptionLspKeyType::P2p: return tlv(sizeof(tnqi::P2pLspKey));
+        case SubscriptionLspKeyType::P2mp: return tlv(sizeof(tnqi::P2mpLspKey));
+        case SubscriptionLspKeyType::Ipv4User:
+        case SubscriptionLspKeyType::User: return tlv(sizeof(tnqi::UserLspKey));
+        case SubscriptionLspKeyType::Forward: return tlv(sizeof(tnqi::FwdLspKey));
+        case SubscriptionLspKeyType::XcIndex: return tlv(sizeof(tnqi::XcIndexKey));
+        case SubscriptionLspKeyType::Ring: return tlv(sizeof(tnqi::UserLspKey));
+        case SubscriptionLspKeyType::Srh:
+        case SubscriptionLspKeyType::Ipv6: return tlv(sizeof(tnqi::Ipv6LspKey));
+        case SubscriptionLspKeyType::RemoteLabel:
+        case SubscriptionLspKeyType::BindingSid: return tlv(sizeof(be32));
         default: return 0;
     }
 }
@@ -526,7 +528,8 @@ void TNQ_EncodeTlvUnsubsLsp(TlvWriter& out, Bytes userData, const TNQ_SUBS_LSP_K
 
 Result TNQ_EncodeUnsubsLspAck(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pack, Bytes userData,
                               const TNQ_SUBS_LSP_KEY_S& key, TNQ_LOCAL_S& ctx) {
-    const bool ipv6 = key.usLspKeyType == SubsLspKeyType::Srh || key.usLspKeyType == SubsLspKeyType::Ipv6;
+    const bool ipv6 =
+        key.usLspKeyType == SubscriptionLspKeyType::Srh || key.usLspKeyType == SubscriptionLspKeyType::Ipv6;
     const size_t needed = TNQ_UserDataValueLength(userData) + (ipv6 ? 84 : 68);
     if (needed > out.Room()) {
         TNQI_PACK_ERROR(ctx,

@@ -180,7 +180,7 @@ void TNQ_EncodeSubsP2mpInfo(TlvWriter& out, const TNQ_LSP_CB_S& lsp, const TNQI_
     if (entry.options & TNQ_SUBS_OPTION_EGRESS_FILTER)
         TNQ_EncodeSubsLspFilterLeafList(out, lsp, entry.filterEgress, ctx);
     if (entry.options & TNQ_SUBS_OPTION_LOCAL_LEAVES) TNQ_EncodeSubsLspLocalLeafList(out, lsp, ctx);
-    if (entry.key.usLspKeyType == SubsLspKeyType::P2mp && (entry.options & TNQ_SUBS_OPTION_DOWNSTREAM)) {
+    if (entry.key.usLspKeyType == SubscriptionLspKeyType::P2mp && (entry.options & TNQ_SUBS_OPTION_DOWNSTREAM)) {
         TNQ_EncodeSubUpdateOrDelDS(out, entry, &lsp, ctx);
     }
 }

@@ -21,7 +21,9 @@ constexpr uint16_t kCrcAnswer = TLV_TNQI_SUBS_LSP_CRC_INFO_RSP;
 
 using Entry = TNQI_SUBS_UPDATE_ENTRY_S;
 
-bool IsIpv6Key(SubsLspKeyType type) { return type == SubsLspKeyType::Srh || type == SubsLspKeyType::Ipv6; }
+bool IsIpv6Key(SubscriptionLspKeyType type) {
+    return type == SubscriptionLspKeyType::Srh || type == SubscriptionLspKeyType::Ipv6;
+}
 
 size_t UserDataLength(const Entry& entry) { return TNQ_UserDataValueLength(entry.UserData()); }
 
@@ -33,7 +35,8 @@ size_t LabelCount(const TNQ_SRTE_STACK_CB_S& stack, TNQ_LOCAL_S& ctx) {
 }
 
 size_t TNQ_CalcLenForSubsP2mpDS(const Entry& entry) {
-    if (entry.key.usLspKeyType != SubsLspKeyType::P2mp || !(entry.options & TNQ_SUBS_OPTION_DOWNSTREAM)) return 0;
+    if (entry.key.usLspKeyType != SubscriptionLspKeyType::P2mp || !(entry.options & TNQ_SUBS_OPTION_DOWNSTREAM))
+        return 0;
     if (entry.operCode & (TNQ_OUT_SEG_OPER_UPDATED | TNQ_OUT_SEG_OPER_CHANGED)) return TNQ_SUBS_P2MP_DS_LEN;
     if (entry.operCode & (TNQ_OUT_SEG_OPER_DELETED | TNQ_OUT_SEG_OPER_SECOND_KEY)) return 16;
     return 0;
@@ -89,7 +92,7 @@ size_t TNQ_CalcLenForSubsStickLabel(const Entry& entry, const TNQ_STICK_LABEL_CB
 }
 
 size_t TNQ_CalcLenForNoFindSubsLsp(const Entry& entry) {
-    const bool withBranch = entry.key.usLspKeyType == SubsLspKeyType::P2mp &&
+    const bool withBranch = entry.key.usLspKeyType == SubscriptionLspKeyType::P2mp &&
                             (entry.options & TNQ_SUBS_OPTION_DOWNSTREAM) &&
                             (entry.operCode & (TNQ_OUT_SEG_OPER_DELETED | TNQ_OUT_SEG_OPER_SECOND_KEY));
     return TNQ_CalcLenForNoFindSubsLspBase(entry.UserData(), entry.key) + (withBranch ? 16 : 0);
@@ -248,7 +251,7 @@ void TNQ_PackTlvSubsNoLspAck(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pack, co
         TNQ_INFO(ctx, "Do not find the lsp cb.");
         auto answer = out.Open(TNQ_SubsLspTlvType(pack.usMsgType));
         TNQ_EncodeNoFindSubsLspBody(out, entry.UserData(), entry.key, ctx);
-        if (entry.key.usLspKeyType == SubsLspKeyType::P2mp && (entry.options & TNQ_SUBS_OPTION_DOWNSTREAM)) {
+        if (entry.key.usLspKeyType == SubscriptionLspKeyType::P2mp && (entry.options & TNQ_SUBS_OPTION_DOWNSTREAM)) {
             TNQ_EncodeSubUpdateOrDelDS(out, entry, nullptr, ctx);
         }
     }
@@ -277,7 +280,7 @@ Result TNQ_PackTlvSubsLinearLspAck(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pa
 
     TNQ_INFO(ctx, "Encode Start for no lsp cb!");
     const TNQ_STICK_LABEL_CB_S* stickLabel =
-        entry.key.usLspKeyType == SubsLspKeyType::XcIndex
+        entry.key.usLspKeyType == SubscriptionLspKeyType::XcIndex
             ? TNQ_GetSrTeStickLabelCbByXcIndex(entry.key.unLspKey.xc.uiLspXcIndex, ctx)
             : nullptr;
     if (Result result = TNQ_CheckTlvSubsNoLspAckLen(entry, stickLabel, room, length, ctx); result != TNQ_OK) {
@@ -314,7 +317,7 @@ Result TNQ_PackTlvSubsRingLspAck(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pack
 
 Result PackLspTlv(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pack, Entry& entry, bool goOn, TNQ_LOCAL_S& ctx) {
     const size_t start = out.Length();
-    const Result result = entry.key.usLspKeyType == SubsLspKeyType::Ring
+    const Result result = entry.key.usLspKeyType == SubscriptionLspKeyType::Ring
                               ? TNQ_PackTlvSubsRingLspAck(out, pack, entry, ctx)
                               : TNQ_PackTlvSubsLinearLspAck(out, pack, entry, goOn, ctx);
     if (result == TNQ_OK && !out.Overflowed()) {

@@ -14,8 +14,8 @@ namespace {
 // A corrupt count must not lead the writer past the stack.
 size_t WrittenLabels(const TNQ_SRTE_STACK_CB_S& stack) { return std::min<size_t>(stack.LabelNum, TNQ_MAX_SRTE_LABELS); }
 
-bool MayCarryReverseBindingSid(SubsLspKeyType type) {
-    return type == SubsLspKeyType::Ipv4User || type == SubsLspKeyType::User;
+bool MayCarryReverseBindingSid(SubscriptionLspKeyType type) {
+    return type == SubscriptionLspKeyType::Ipv4User || type == SubscriptionLspKeyType::User;
 }
 
 const TNQ_TUNNEL_CB_S* TunnelWithReverseBindingSid(const TNQ_SUBS_LSP_KEY_S& key, const TNQ_LSP_CB_S& lsp,
@@ -28,7 +28,7 @@ const TNQ_TUNNEL_CB_S* TunnelWithReverseBindingSid(const TNQ_SUBS_LSP_KEY_S& key
 // A stick label has only its XC index to tell.
 void TNQ_EncodeSubsSrTeLspInfoAck(TlvWriter& out, const TNQ_SUBS_LSP_KEY_S& key) {
     auto& head = out.Add<SubscriptionLspHead>();
-    if (key.usLspKeyType == SubsLspKeyType::XcIndex) head.lspXcIndex = key.unLspKey.xc.uiLspXcIndex;
+    if (key.usLspKeyType == SubscriptionLspKeyType::XcIndex) head.lspXcIndex = key.unLspKey.xc.uiLspXcIndex;
     head.lspXcType = TNQ_XC_TYPE_SRTE;
 }
 

@@ -43,14 +43,14 @@ void WriteForwardingKey(TlvWriter& out, uint32_t ftId, uint32_t code, TNQ_LOCAL_
 
 // The key TLV of a not-found or unsubscription answer.
 void WriteKeyOf(TlvWriter& out, const TNQ_SUBS_TNNL_KEY_S& key, TNQ_LOCAL_S& ctx) {
-    if (key.usTnnlKeyType == SubsTnnlKeyType::StId) TNQ_EncodeSubsSTnnlKey(out, key, ctx);
-    if (key.usTnnlKeyType == SubsTnnlKeyType::FtId) TNQ_EncodeSubsFTnnlKeyByKey(out, key, ctx);
+    if (key.usTnnlKeyType == SubscriptionTunnelKeyType::StId) TNQ_EncodeSubsSTnnlKey(out, key, ctx);
+    if (key.usTnnlKeyType == SubscriptionTunnelKeyType::FtId) TNQ_EncodeSubsFTnnlKeyByKey(out, key, ctx);
 }
 
 size_t KeyLength(const TNQ_SUBS_TNNL_KEY_S& key) {
     switch (key.usTnnlKeyType) {
-        case SubsTnnlKeyType::StId: return sizeof(TlvHeader) + sizeof(tnqi::StaticTunnelKey);
-        case SubsTnnlKeyType::FtId: return sizeof(TlvHeader) + sizeof(tnqi::FtunnelKey);
+        case SubscriptionTunnelKeyType::StId: return sizeof(TlvHeader) + sizeof(tnqi::StaticTunnelKey);
+        case SubscriptionTunnelKeyType::FtId: return sizeof(TlvHeader) + sizeof(tnqi::FtunnelKey);
         default: return 0;
     }
 }
@@ -110,12 +110,12 @@ void TNQ_EncTlvFindSubsTnnlAck(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pack, 
     {
         auto answer = out.Open(pack.usTlvType);
         TNQ_EncodeSubsUserData(out, entry.UserData(), ctx);
-        if (key.usTnnlKeyType == SubsTnnlKeyType::StId) {
+        if (key.usTnnlKeyType == SubscriptionTunnelKeyType::StId) {
             TNQ_EncodeSubsSTnnlKey(out, key, ctx);
         } else {
             TNQ_EncodeSubsSTnnlKeyByTnnl(out, tunnel, ctx);
         }
-        if (key.usTnnlKeyType == SubsTnnlKeyType::FtId) {
+        if (key.usTnnlKeyType == SubscriptionTunnelKeyType::FtId) {
             TNQ_EncodeSubsFTnnlKeyByKey(out, key, ctx);
             TNQ_EncodeSubsTnnlKeyByKey(out, key, ctx);
         } else {
@@ -150,7 +150,7 @@ void TNQ_EncTlvUnsubsTnl(TlvWriter& out, Bytes userData, const TNQ_SUBS_TNNL_KEY
 size_t TNQ_CalcLenForFindSubsTnnl(Bytes userData, const TNQ_SUBS_TNNL_KEY_S& key, const TNQ_TUNNEL_CB_S& tunnel,
                                   TNQ_LOCAL_S& ctx) {
     const TNQ_TUNNEL_CB_S* sessionOf =
-        key.usTnnlKeyType == SubsTnnlKeyType::FtId ? TNQ_GetTunnelCBByFtid(key.uiFTunnelId, ctx) : &tunnel;
+        key.usTnnlKeyType == SubscriptionTunnelKeyType::FtId ? TNQ_GetTunnelCBByFtid(key.uiFTunnelId, ctx) : &tunnel;
     const bool hasSession = sessionOf && sessionOf->Is(TNQ_TNNL_TYPE_P2P);
     return sizeof(TlvHeader) + UserDataLength(userData) + sizeof(TlvHeader) + sizeof(tnqi::StaticTunnelKey) +
            sizeof(TlvHeader) + sizeof(tnqi::FtunnelKey) + (hasSession ? sizeof(TlvHeader) + sizeof(tnqi::Session) : 0);

@@ -26,7 +26,7 @@ using SubTlvDecoder = Result(TNQ_SUBSCRIBE_INFO_S& request, const Tlv& tlv, TNQ_
 Result TNQ_DecSubTlvFTnnlKey(TNQ_SUBSCRIBE_INFO_S& request, const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     const auto value = tlv.As<tnqi::FtunnelKey>();
     TNQ_SUBS_TNNL_KEY_S& key = request.stSubsTnnlKey;
-    key.usTnnlKeyType = SubsTnnlKeyType::FtId;
+    key.usTnnlKeyType = SubscriptionTunnelKeyType::FtId;
     key.uiVrfId = value.vrfId;
     key.uiTnnlType = value.tunnelType;
     key.uiFTunnelId = value.ftId;
@@ -49,7 +49,7 @@ UserLspKey UserKeyOf(const Tlv& tlv) {
 
 Result TNQ_DecSubTlvSlaIPv4UserLspKey(TNQ_SUBSCRIBE_INFO_S& request, const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     const UserLspKey& key = request.stSubsLspKey.unLspKey.user = UserKeyOf(tlv);
-    request.stSubsLspKey.usLspKeyType = SubsLspKeyType::Ipv4User;
+    request.stSubsLspKey.usLspKeyType = SubscriptionLspKeyType::Ipv4User;
     TNQ_INFO(ctx, "Decode IPv4 UserLspKey is [uiTunnelNameId=%d, ucPrimaryFlag=%d, ucCompatibleMode=%d]. ",
              key.uiTunnelNameId, key.ucPrimaryFlag, key.ucCompatibleMode);
     return TNQ_OK;
@@ -57,7 +57,7 @@ Result TNQ_DecSubTlvSlaIPv4UserLspKey(TNQ_SUBSCRIBE_INFO_S& request, const Tlv& 
 
 Result TNQ_DecSubTlvSlaUserLspKey(TNQ_SUBSCRIBE_INFO_S& request, const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     const UserLspKey& key = request.stSubsLspKey.unLspKey.user = UserKeyOf(tlv);
-    request.stSubsLspKey.usLspKeyType = SubsLspKeyType::User;
+    request.stSubsLspKey.usLspKeyType = SubscriptionLspKeyType::User;
     TNQ_INFO(ctx, "Decode UserLspKey is [uiTunnelNameId=%d, ucPrimaryFlag=%d, ucCompatibleMode=%d]. ",
              key.uiTunnelNameId, key.ucPrimaryFlag, key.ucCompatibleMode);
     return TNQ_OK;
@@ -67,7 +67,7 @@ Result TNQ_DecSubTlvSlaFwdLspKey(TNQ_SUBSCRIBE_INFO_S& request, const Tlv& tlv, 
     const auto value = tlv.As<tnqi::FwdLspKey>();
     FwdLspKey& key = request.stSubsLspKey.unLspKey.fwd;
     key = {value.vrfId, value.tunnelType, value.ftId, static_cast<SlotRole>(value.primaryFlag)};
-    request.stSubsLspKey.usLspKeyType = SubsLspKeyType::Forward;
+    request.stSubsLspKey.usLspKeyType = SubscriptionLspKeyType::Forward;
     TNQ_INFO(ctx, "Decode FwdLspKey is [ucPrimaryFlag=%d, uiFTunnelId=%d, TunnelType=%d, VrfId=%d]. ",
              key.ucPrimaryFlag, key.uiFTunnelId, key.uiTunnelType, key.uiVrfId);
     return TNQ_OK;
@@ -77,7 +77,7 @@ Result TNQ_DecSubTlvSlaLspXcIndex(TNQ_SUBSCRIBE_INFO_S& request, const Tlv& tlv,
     const auto value = tlv.As<tnqi::XcIndexKey>();
     XcIndexKey& key = request.stSubsLspKey.unLspKey.xc;
     key = {value.vrId, value.vrfId, value.xcIndex};
-    request.stSubsLspKey.usLspKeyType = SubsLspKeyType::XcIndex;
+    request.stSubsLspKey.usLspKeyType = SubscriptionLspKeyType::XcIndex;
     TNQ_INFO(ctx, "Decode LspXcIndex is [uiLspXcIndex=%d, VrfId=%d, VrId=%d]. ", key.uiLspXcIndex, key.uiVrfId,
              key.uiVrId);
     return TNQ_OK;
@@ -94,7 +94,7 @@ Result TNQ_DecSubTlvFilterEgrAddr(TNQ_SUBSCRIBE_INFO_S& request, const Tlv& tlv,
 
 Result TNQ_DecSubTlvStTnnlKey(TNQ_SUBSCRIBE_INFO_S& request, const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     const auto value = tlv.As<tnqi::StaticTunnelKey>();
-    request.stSubsTnnlKey.usTnnlKeyType = SubsTnnlKeyType::StId;
+    request.stSubsTnnlKey.usTnnlKeyType = SubscriptionTunnelKeyType::StId;
     request.stSubsTnnlKey.StId = value.stId;
     TNQ_INFO(ctx, "Decode TnnlKey [KeyType = STUNNEL_KEY, TnnlTypeF = %d, StId = %d] ", uint16_t{value.tunnelType},
              request.stSubsTnnlKey.StId);
@@ -110,7 +110,7 @@ Result TNQ_DecSubTlvSubsTnnlInfo(TNQ_SUBSCRIBE_INFO_S& request, const Tlv& tlv, 
     }
 }
 
-Result SetOption(TNQ_SUBSCRIBE_INFO_S& request, SubsOptionBit option) {
+Result SetOption(TNQ_SUBSCRIBE_INFO_S& request, SubscriptionOptionBit option) {
     request.uiSubsFlag |= option;
     return TNQ_OK;
 }
@@ -119,13 +119,13 @@ Result SetOption(TNQ_SUBSCRIBE_INFO_S& request, SubsOptionBit option) {
 
 Result DecodeSlaSrTpRemoteLabel(TNQ_SUBSCRIBE_INFO_S& request, const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     const Result result = TNQ_DecSubTlvSlaSrTpRemoteLabel(request, tlv, ctx);
-    request.stSubsLspKey.usLspKeyType = SubsLspKeyType::RemoteLabel;
+    request.stSubsLspKey.usLspKeyType = SubscriptionLspKeyType::RemoteLabel;
     return result;
 }
 
 Result DecodeSlaBindingSid(TNQ_SUBSCRIBE_INFO_S& request, const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     const Result result = TNQ_DecSubTlvSlaBindingSid(request, tlv, ctx);
-    request.stSubsLspKey.usLspKeyType = SubsLspKeyType::BindingSid;
+    request.stSubsLspKey.usLspKeyType = SubscriptionLspKeyType::BindingSid;
     return result;
 }
 
@@ -163,23 +163,23 @@ Result TNQ_DecSubTlvSubsLspInfo(TNQ_SUBSCRIBE_INFO_S& request, const Tlv& tlv, T
     switch (tlv.type) {
         case TLV_TNQI_P2P_IPV4_LSPKEY:
             TNQ_DecSubTlvP2pLspKey(tlv, key.unLspKey.lsp, LspKeyType::P2p, ctx);
-            key.usLspKeyType = SubsLspKeyType::P2p;
+            key.usLspKeyType = SubscriptionLspKeyType::P2p;
             return TNQ_OK;
         case TLV_TNQI_P2MP_IPV4_LSPKEY:
             TNQ_DecSubTlvP2mpLspKey(tlv, key.unLspKey.lsp, ctx);
-            key.usLspKeyType = SubsLspKeyType::P2mp;
+            key.usLspKeyType = SubscriptionLspKeyType::P2mp;
             return TNQ_OK;
         case TLV_TNQI_IPV4_USERLSPKEY: return TNQ_DecSubTlvSlaIPv4UserLspKey(request, tlv, ctx);
         case TLV_TNQI_IPV4_FWDLSPKEY: return TNQ_DecSubTlvSlaFwdLspKey(request, tlv, ctx);
         case TLV_TNQI_LSP_XC_INDEX: return TNQ_DecSubTlvSlaLspXcIndex(request, tlv, ctx);
         case TLV_TNQI_RING_LSP_KEY: {
             const Result result = TNQ_DecSubTlvRingLspKey(tlv, key.unLspKey.ring, ctx);
-            key.usLspKeyType = SubsLspKeyType::Ring;
+            key.usLspKeyType = SubscriptionLspKeyType::Ring;
             return result;
         }
         case TLV_TNQI_IPV6_SID_LSPKEY:
             TNQ_DecSubTlvIpv6SIDLspKey(tlv, key.unLspKey.lsp, ctx);
-            key.usLspKeyType = SubsLspKeyType::Srh;
+            key.usLspKeyType = SubscriptionLspKeyType::Srh;
             return TNQ_OK;
         case TLV_TNQI_SUB_USER_DATA: return TNQ_DecSubTlvSubsUserData(request, tlv, ctx);
         case TLV_TNQI_P2MP_FILTER_EGRESS_ADDR: return TNQ_DecSubTlvFilterEgrAddr(request, tlv, ctx);

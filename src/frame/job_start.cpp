@@ -120,8 +120,8 @@ Phase TNQ_GetJobDataForCheckRingReadyJob(JobCursor& at, const TNQ_LOCAL_S& ctx) 
 }
 
 Phase TNQ_GetJobDataForDelSubJob(JobCursor& at, const TNQ_LOCAL_S& ctx) {
-    return At(TNQ_JOB_OPER_DEL_SUBS_LSP, at.subsLsp, ctx.lsps.lspSubscriptions)
-        .Or(TNQ_JOB_OPER_DEL_SUBS_TNNL, at.subsTunnel, ctx.lsps.tunnelSubscriptions);
+    return At(TNQ_JOB_OPER_DEL_SUBS_LSP, at.lspSubscription, ctx.lsps.lspSubscriptions)
+        .Or(TNQ_JOB_OPER_DEL_SUBS_TNNL, at.tunnelSubscription, ctx.lsps.tunnelSubscriptions);
 }
 
 // The job starts even if the select cannot be opened.

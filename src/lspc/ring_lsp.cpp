@@ -304,9 +304,9 @@ void NotifyDirectionSubscribers(const TNQ_RING_CB_S& ring, RingDirection directi
         key = node->key;
         const TNQ_SUBS_LSP_KEY_S& subscription = key.subscription;
         TNQ_LSP_CB_S* lsp = nullptr;
-        if (subscription.usLspKeyType == SubsLspKeyType::Ipv4User) {
+        if (subscription.usLspKeyType == SubscriptionLspKeyType::Ipv4User) {
             lsp = TNQ_FindLspBaseUserKey(subscription.unLspKey.user, 0, ctx);
-        } else if (subscription.usLspKeyType == SubsLspKeyType::XcIndex) {
+        } else if (subscription.usLspKeyType == SubscriptionLspKeyType::XcIndex) {
             lsp = TNQ_GetLspCbByXcIndex(subscription.unLspKey.xc.uiLspXcIndex, ctx);
         }
         if (lsp) TNQ_ProcLspChangeByProtKey(*lsp, ctx);

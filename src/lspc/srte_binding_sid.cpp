@@ -149,7 +149,7 @@ void TNQ_ProcHaiRealDelBindingSidRspMsg(const LabelReleaseRecord& answer, TNQ_LO
 void TNQ_ProcLspChangeByBindingSid(uint32_t bindingSid, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Proc lsp change by binding-sid: BindingSid = %u.", bindingSid);
     TNQ_SUBS_LSP_KEY_S key{};
-    key.usLspKeyType = SubsLspKeyType::BindingSid;
+    key.usLspKeyType = SubscriptionLspKeyType::BindingSid;
     key.unLspKey.bindingSid = bindingSid;
     const TNQ_SUBSCRIBE_LSP_CB_S* subscription = ctx.lsps.lspSubscriptions.Find(key);
     if (!subscription) return TNQ_INFO(ctx, "can not find sub lspcb by keytype (%u).", Raw(key.usLspKeyType));
@@ -158,7 +158,7 @@ void TNQ_ProcLspChangeByBindingSid(uint32_t bindingSid, TNQ_LOCAL_S& ctx) {
 }
 
 void TNQ_GetSlaSubLspKeyForBindingSid(const TNQ_TUNNEL_CB_S& tunnel, TNQ_SUBS_LSP_KEY_S& key, TNQ_LOCAL_S& ctx) {
-    key.usLspKeyType = SubsLspKeyType::BindingSid;
+    key.usLspKeyType = SubscriptionLspKeyType::BindingSid;
     key.unLspKey.bindingSid = tunnel.BindingSid;
     TNQ_INFO(ctx, "Binding-sid subscribe: BindingSid=%u.", tunnel.BindingSid);
 }

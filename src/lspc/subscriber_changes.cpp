@@ -30,10 +30,10 @@ RingDirection DirectionOf(RingLspType type) {
 OptionalKey TNQ_GetSlaLspKeyByLspCb(const TNQ_LSP_CB_S& lsp) {
     const TNQ_LSP_KEY_S& key = lsp.key;
     switch (key.type) {
-        case LspKeyType::P2p: return {{SubsLspKeyType::P2p, {.lsp = key}}};
-        case LspKeyType::P2mp: return {{SubsLspKeyType::P2mp, {.lsp = key}}};
+        case LspKeyType::P2p: return {{SubscriptionLspKeyType::P2p, {.lsp = key}}};
+        case LspKeyType::P2mp: return {{SubscriptionLspKeyType::P2mp, {.lsp = key}}};
         case LspKeyType::Ring:
-            return {{SubsLspKeyType::Ring,
+            return {{SubscriptionLspKeyType::Ring,
                      {.ring = {key.ring.RingId, DirectionOf(key.ring.lspType), key.ring.SinkNodeId}}}};
         default: return std::nullopt;
     }
@@ -43,11 +43,12 @@ OptionalKey TNQ_GetSlaLspKeyByLspCb(const TNQ_LSP_CB_S& lsp) {
 OptionalKey TNQ_GetLspSlaSubKey(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     const TNQ_LSP_KEY_S& key = lsp.key;
     switch (key.type) {
-        case LspKeyType::Srh: return {{SubsLspKeyType::Srh, {.lsp = key}}};
-        case LspKeyType::Ipv6: return {{SubsLspKeyType::Ipv6, {.lsp = key}}};
+        case LspKeyType::Srh: return {{SubscriptionLspKeyType::Srh, {.lsp = key}}};
+        case LspKeyType::Ipv6: return {{SubscriptionLspKeyType::Ipv6, {.lsp = key}}};
         case LspKeyType::BiStatic:
             if (const auto* binding = TNQ_SLSPM_GetSlspReqNode(key.slsp.LspNameId, ctx)) {
-                return {{SubsLspKeyType::Ipv4User, {.user = {binding->TnlNameId, IF_TNQI_LSP_ROLE_PRIMARY, 0}}}};
+                return {
+                    {SubscriptionLspKeyType::Ipv4User, {.user = {binding->TnlNameId, IF_TNQI_LSP_ROLE_PRIMARY, 0}}}};
             }
             TNQ_INFO(ctx, "Not find the slsp request node, LspNameId:%u.", key.slsp.LspNameId);
             return std::nullopt;
@@ -56,7 +57,7 @@ OptionalKey TNQ_GetLspSlaSubKey(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
 }
 
 OptionalKey XcIndexKeyOf(const TNQ_LSP_CB_S& lsp, const TNQ_LOCAL_S& ctx) {
-    return {{SubsLspKeyType::XcIndex, {.xc = {ctx.self.VrIndex, 0, lsp.LspXcIndex}}}};
+    return {{SubscriptionLspKeyType::XcIndex, {.xc = {ctx.self.VrIndex, 0, lsp.LspXcIndex}}}};
 }
 
 enum class SlotName : uint8_t { ByIpv4Name, ByFtId, ByRemoteLabel, ByBindingSid, ByName };
@@ -67,13 +68,13 @@ constexpr SlotName kSlotNames[] = {SlotName::ByIpv4Name, SlotName::ByFtId, SlotN
 TNQ_SUBS_LSP_KEY_S TNQ_FillSlaLspKey(const TNQ_TUNNEL_CB_S& tunnel, SlotRole role, SlotName name, TNQ_LOCAL_S& ctx) {
     TNQ_SUBS_LSP_KEY_S key{};
     switch (name) {
-        case SlotName::ByIpv4Name: return {SubsLspKeyType::Ipv4User, {.user = {tunnel.StId, role, 0}}};
-        case SlotName::ByName: return {SubsLspKeyType::User, {.user = {tunnel.StId, role, 0}}};
+        case SlotName::ByIpv4Name: return {SubscriptionLspKeyType::Ipv4User, {.user = {tunnel.StId, role, 0}}};
+        case SlotName::ByName: return {SubscriptionLspKeyType::User, {.user = {tunnel.StId, role, 0}}};
         case SlotName::ByFtId: {
             const uint32_t tunnelType = tunnel.Is(TNQ_TNNL_TYPE_AUTO_PRIMARY);
             TNQ_INFO(ctx, "fwd lsp key uiFTunnelId=%u, TunnelType=%u, primaryFlag=%u.", tunnel.FTunnelId, tunnelType,
                      role);
-            return {SubsLspKeyType::Forward, {.fwd = {0, tunnelType, tunnel.FTunnelId, role}}};
+            return {SubscriptionLspKeyType::Forward, {.fwd = {0, tunnelType, tunnel.FTunnelId, role}}};
         }
         case SlotName::ByRemoteLabel: TNQ_GetSlaSubLspKeyForRmtLabelType(tunnel, key, ctx); break;
         case SlotName::ByBindingSid: TNQ_GetSlaSubLspKeyForBindingSid(tunnel, key, ctx); break;

@@ -65,7 +65,7 @@ void RecordUnknownUnsubscription(uint32_t& count, TNQ_LOCAL_S& ctx) {
 
 // A tunnel that the client did not name cannot be looked for, nor kept: it is answered as not found.
 bool NamesNoTunnel(const TNQ_SUBSCRIBE_INFO_S& request, uint32_t oper, TNQ_LOCAL_S& ctx) {
-    if (request.stSubsTnnlKey.usTnnlKeyType != SubsTnnlKeyType::None) return false;
+    if (request.stSubsTnnlKey.usTnnlKeyType != SubscriptionTunnelKeyType::None) return false;
     TNQ_ERROR(ctx, "The subscribe tunnel msg names no tunnel [pid = 0x%x]", request.uiSubsPid);
     if (TNQ_COMP_INFO_S* client = TNQ_GetCompInfoByPid(request.uiSubsPid, ctx)) {
         TNQ_SendSubsTnnlInfo(request, *client, nullptr, request.pstUserData, oper, ctx);
@@ -151,6 +151,6 @@ void TNQ_GetSlaSubLspKeyForRmtLabelType(const TNQ_TUNNEL_CB_S& tunnel, TNQ_SUBS_
     if (!tunnel.Is(TNQ_TNNL_TYPE_SRTE)) return;
     uint32_t label = TNQ_INVALID_LABEL;
     TNQ_GetSrTeFarRemoteLabelByTunnelCb(tunnel, label, ctx);
-    key = {SubsLspKeyType::RemoteLabel, {.remoteLabel = label}};
+    key = {SubscriptionLspKeyType::RemoteLabel, {.remoteLabel = label}};
     TNQ_INFO(ctx, "Srtp remote label subscribe: RemoteLabel=%u.", label);
 }

@@ -15,8 +15,8 @@ int TNQ_CompareBindingSidLspKey(const TNQ_SUBS_LSP_KEY_S& a, const TNQ_SUBS_LSP_
 // The keys that name an LSP by a label of its tunnel. Those of an unknown type are all equal.
 int TNQ_CompareSubscribeLspKeyDef(const TNQ_SUBS_LSP_KEY_S& a, const TNQ_SUBS_LSP_KEY_S& b) {
     switch (a.usLspKeyType) {
-        case SubsLspKeyType::RemoteLabel: return TNQ_CompareRemoteLabelLspKey(a, b);
-        case SubsLspKeyType::BindingSid: return TNQ_CompareBindingSidLspKey(a, b);
+        case SubscriptionLspKeyType::RemoteLabel: return TNQ_CompareRemoteLabelLspKey(a, b);
+        case SubscriptionLspKeyType::BindingSid: return TNQ_CompareBindingSidLspKey(a, b);
         default: return 0;
     }
 }
@@ -54,17 +54,17 @@ int TNQ_CompareSubscribeLspKey(const TNQ_SUBS_LSP_KEY_S& a, const TNQ_SUBS_LSP_K
     const auto& first = a.unLspKey;
     const auto& second = b.unLspKey;
     switch (a.usLspKeyType) {
-        case SubsLspKeyType::P2p:
-        case SubsLspKeyType::P2mp:
-        case SubsLspKeyType::P2pVc:
-        case SubsLspKeyType::SrTe: return TNQ_CompareLspKey(first.lsp, second.lsp);
-        case SubsLspKeyType::Srh:
-        case SubsLspKeyType::Ipv6: return TNQ_CompareIPV6LspKey(first.lsp, second.lsp);
-        case SubsLspKeyType::Ipv4User:
-        case SubsLspKeyType::User: return TNQ_CompareUserLspKey(first.user, second.user);
-        case SubsLspKeyType::Forward: return TNQ_CompareFwdLspKey(first.fwd, second.fwd);
-        case SubsLspKeyType::XcIndex: return CompareInOrder(first.xc.uiLspXcIndex, second.xc.uiLspXcIndex);
-        case SubsLspKeyType::Ring: return TNQ_CompareSubscribeRingLspKey(first.ring, second.ring);
+        case SubscriptionLspKeyType::P2p:
+        case SubscriptionLspKeyType::P2mp:
+        case SubscriptionLspKeyType::P2pVc:
+        case SubscriptionLspKeyType::SrTe: return TNQ_CompareLspKey(first.lsp, second.lsp);
+        case SubscriptionLspKeyType::Srh:
+        case SubscriptionLspKeyType::Ipv6: return TNQ_CompareIPV6LspKey(first.lsp, second.lsp);
+        case SubscriptionLspKeyType::Ipv4User:
+        case SubscriptionLspKeyType::User: return TNQ_CompareUserLspKey(first.user, second.user);
+        case SubscriptionLspKeyType::Forward: return TNQ_CompareFwdLspKey(first.fwd, second.fwd);
+        case SubscriptionLspKeyType::XcIndex: return CompareInOrder(first.xc.uiLspXcIndex, second.xc.uiLspXcIndex);
+        case SubscriptionLspKeyType::Ring: return TNQ_CompareSubscribeRingLspKey(first.ring, second.ring);
         default: return TNQ_CompareSubscribeLspKeyDef(a, b);
     }
 }
@@ -72,8 +72,8 @@ int TNQ_CompareSubscribeLspKey(const TNQ_SUBS_LSP_KEY_S& a, const TNQ_SUBS_LSP_K
 int TNQ_CompareSubscribeTnnlKey(const TNQ_SUBS_TNNL_KEY_S& a, const TNQ_SUBS_TNNL_KEY_S& b) {
     if (int order = CompareInOrder(a.usTnnlKeyType, b.usTnnlKeyType)) return order;
     switch (a.usTnnlKeyType) {
-        case SubsTnnlKeyType::FtId: return TNQ_CompareFTnnlKey(a, b);
-        case SubsTnnlKeyType::StId: return TNQ_CompareSTnnlKey(a, b);
+        case SubscriptionTunnelKeyType::FtId: return TNQ_CompareFTnnlKey(a, b);
+        case SubscriptionTunnelKeyType::StId: return TNQ_CompareSTnnlKey(a, b);
         default: TNQ_REPORT_FAULT(); return 0;
     }
 }

@@ -191,19 +191,19 @@ TNQ_LSP_CB_S* TNQ_FindLspInLocalTree(const TNQ_SUBS_LSP_KEY_S& key, uint32_t use
     TNQ_DEBUG(ctx, DebugLevel::Lsp, "key type is %u", Raw(key.usLspKeyType));
     const auto& body = key.unLspKey;
     switch (key.usLspKeyType) {
-        case SubsLspKeyType::P2p:
-        case SubsLspKeyType::P2mp:
-        case SubsLspKeyType::SrTe:
-        case SubsLspKeyType::Srh:
-        case SubsLspKeyType::Ipv6: return TNQ_GetLspCbByKey(body.lsp, ctx);
-        case SubsLspKeyType::Ipv4User:
-        case SubsLspKeyType::User: return TNQ_FindLspBaseUserKey(body.user, userKeyMode, ctx);
-        case SubsLspKeyType::Forward: return TNQ_FindLspBaseFtid(body.fwd, ctx);
-        case SubsLspKeyType::XcIndex:
+        case SubscriptionLspKeyType::P2p:
+        case SubscriptionLspKeyType::P2mp:
+        case SubscriptionLspKeyType::SrTe:
+        case SubscriptionLspKeyType::Srh:
+        case SubscriptionLspKeyType::Ipv6: return TNQ_GetLspCbByKey(body.lsp, ctx);
+        case SubscriptionLspKeyType::Ipv4User:
+        case SubscriptionLspKeyType::User: return TNQ_FindLspBaseUserKey(body.user, userKeyMode, ctx);
+        case SubscriptionLspKeyType::Forward: return TNQ_FindLspBaseFtid(body.fwd, ctx);
+        case SubscriptionLspKeyType::XcIndex:
             TNQ_DEBUG(ctx, DebugLevel::Lsp, "uiLspXcIndex is %u", body.xc.uiLspXcIndex);
             return TNQ_FindLspBaseSubXcIndex(body.xc.uiLspXcIndex, ctx);
-        case SubsLspKeyType::Ring: return TNQ_FindRingLspCbBySubsRingKey(body.ring, ctx);
-        case SubsLspKeyType::RemoteLabel: return TNQ_GetReverseLspBySubRemoteLabel(body.remoteLabel, ctx);
+        case SubscriptionLspKeyType::Ring: return TNQ_FindRingLspCbBySubsRingKey(body.ring, ctx);
+        case SubscriptionLspKeyType::RemoteLabel: return TNQ_GetReverseLspBySubRemoteLabel(body.remoteLabel, ctx);
         default: return TNQ_FindLspInLocalTreeDef(key, ctx);
     }
 }
@@ -253,7 +253,8 @@ TNQ_LSP_CB_S* TNQ_FindLspBaseSubXcIndex(uint32_t xcIndex, TNQ_LOCAL_S& ctx) {
 }
 
 TNQ_LSP_CB_S* TNQ_FindLspInLocalTreeDef(const TNQ_SUBS_LSP_KEY_S& key, TNQ_LOCAL_S& ctx) {
-    if (key.usLspKeyType == SubsLspKeyType::BindingSid) return TNQ_GetLspCbByBindingSid(key.unLspKey.bindingSid, ctx);
+    if (key.usLspKeyType == SubscriptionLspKeyType::BindingSid)
+        return TNQ_GetLspCbByBindingSid(key.unLspKey.bindingSid, ctx);
     TNQ_LAST_ERROR(ctx, ErrorType::Smooth, "Unknow subs lsp key type(%d)", Raw(key.usLspKeyType));
     return nullptr;
 }

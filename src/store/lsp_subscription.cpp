@@ -9,9 +9,9 @@ namespace {
 
 void TNQ_PrintSubsLspKeyDef(const TNQ_SUBS_LSP_KEY_S& key, TNQ_LOCAL_S& ctx) {
     switch (key.usLspKeyType) {
-        case SubsLspKeyType::BindingSid:
+        case SubscriptionLspKeyType::BindingSid:
             return TNQ_INFO(ctx, "The subscribe binding-sid key is [BindingSid=%u].", key.unLspKey.bindingSid);
-        case SubsLspKeyType::XcIndex: return;
+        case SubscriptionLspKeyType::XcIndex: return;
         default: return TNQ_INFO(ctx, "TNQ unknow subscribe lsp key,[usKeyType=%u]", Raw(key.usLspKeyType));
     }
 }
@@ -29,29 +29,29 @@ void TNQ_DeleteSubsLspCb(TNQ_SUBSCRIBE_LSP_CB_S*& subscription, TNQ_LOCAL_S& ctx
 void TNQ_PrintSubsLspKey(const TNQ_SUBS_LSP_KEY_S& key, TNQ_LOCAL_S& ctx) {
     const auto& body = key.unLspKey;
     switch (key.usLspKeyType) {
-        case SubsLspKeyType::P2p:
-        case SubsLspKeyType::P2mp:
-        case SubsLspKeyType::SrTe:
-        case SubsLspKeyType::Srh:
-        case SubsLspKeyType::Ipv6: return TNQ_INFO(ctx, "The lsp key is(%s)", LspKeyText(body.lsp).c_str());
-        case SubsLspKeyType::Ipv4User:
-        case SubsLspKeyType::User:
+        case SubscriptionLspKeyType::P2p:
+        case SubscriptionLspKeyType::P2mp:
+        case SubscriptionLspKeyType::SrTe:
+        case SubscriptionLspKeyType::Srh:
+        case SubscriptionLspKeyType::Ipv6: return TNQ_INFO(ctx, "The lsp key is(%s)", LspKeyText(body.lsp).c_str());
+        case SubscriptionLspKeyType::Ipv4User:
+        case SubscriptionLspKeyType::User:
             return TNQ_INFO(ctx,
                             "The subscribe user lsp key is[uiTunnelNameId=0x%x, ucPrimaryFlag=%d, ucCompatibleMode=%d]",
                             body.user.uiTunnelNameId, body.user.ucPrimaryFlag, body.user.ucCompatibleMode);
-        case SubsLspKeyType::Forward:
+        case SubscriptionLspKeyType::Forward:
             return TNQ_INFO(ctx,
                             "The subscribe fwd lsp key is[uiFTunnelId=0x%x], [ucPrimaryFlag=%d],[uiTunnelType = 0x%x]",
                             body.fwd.uiFTunnelId, body.fwd.ucPrimaryFlag, body.fwd.uiTunnelType);
-        case SubsLspKeyType::P2pVcDest:
+        case SubscriptionLspKeyType::P2pVcDest:
             return TNQ_INFO(
                 ctx,
                 "The subscribe p2p vc dest lsp key is [uiSourceIpAddr=0x%x], [uiDestIpAddr=0x%x], [ucPrimaryFlag=%d]",
                 body.vcDest.uiSourceIpAddr, body.vcDest.uiDestIpAddr, body.vcDest.ucPrimaryFlag);
-        case SubsLspKeyType::Ring:
+        case SubscriptionLspKeyType::Ring:
             return TNQ_INFO(ctx, "The subscribe ring lsp key is [ring id=%u], [ring direct=%u], [sink node id=%u]",
                             body.ring.RingId, body.ring.direction, body.ring.SinkNodeId);
-        case SubsLspKeyType::RemoteLabel:
+        case SubscriptionLspKeyType::RemoteLabel:
             return TNQ_INFO(ctx, "The subscribe SRTP key is [RemoteLabel=%u].", body.remoteLabel);
         default: return TNQ_PrintSubsLspKeyDef(key, ctx);
     }

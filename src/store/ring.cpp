@@ -11,7 +11,7 @@
 namespace {
 
 Result TNQ_FillRingCbSubsNodeKey(RingSubscriberKey& nodeKey, const TNQ_SUBS_LSP_KEY_S& key, TNQ_LOCAL_S& ctx) {
-    if (key.usLspKeyType != SubsLspKeyType::Ipv4User && key.usLspKeyType != SubsLspKeyType::XcIndex) {
+    if (key.usLspKeyType != SubscriptionLspKeyType::Ipv4User && key.usLspKeyType != SubscriptionLspKeyType::XcIndex) {
         TNQ_ERROR(ctx, "Error ring cb subs key type.");
         return TNQ_ERR_FAILED;
     }

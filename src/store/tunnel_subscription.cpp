@@ -8,11 +8,12 @@
 #include "tnq/memory.h"
 
 TNQ_SUBSCRIBE_TNNL_CB_S* TNQ_FindSubsTnnlByStid(const TNQ_TUNNEL_CB_S& tunnel, const TNQ_LOCAL_S& ctx) {
-    return ctx.lsps.tunnelSubscriptions.Find({.usTnnlKeyType = SubsTnnlKeyType::StId, .StId = tunnel.StId});
+    return ctx.lsps.tunnelSubscriptions.Find({.usTnnlKeyType = SubscriptionTunnelKeyType::StId, .StId = tunnel.StId});
 }
 
 TNQ_SUBSCRIBE_TNNL_CB_S* TNQ_FindSubsTnnlByFtid(const TNQ_TUNNEL_CB_S& tunnel, const TNQ_LOCAL_S& ctx) {
-    return ctx.lsps.tunnelSubscriptions.Find({.usTnnlKeyType = SubsTnnlKeyType::FtId, .uiFTunnelId = tunnel.FTunnelId});
+    return ctx.lsps.tunnelSubscriptions.Find(
+        {.usTnnlKeyType = SubscriptionTunnelKeyType::FtId, .uiFTunnelId = tunnel.FTunnelId});
 }
 
 TNQ_SUBSCRIBE_TNNL_CB_S* TNQ_FindSubsTnnlInLocalTree(const TNQ_TUNNEL_CB_S& tunnel, SubscriptionTunnelKind kind,
@@ -27,8 +28,8 @@ TNQ_SUBSCRIBE_TNNL_CB_S* TNQ_FindSubsTnnlInLocalTree(const TNQ_TUNNEL_CB_S& tunn
 
 TNQ_TUNNEL_CB_S* TNQ_FindTnnlInLocalTree(const TNQ_SUBS_TNNL_KEY_S& key, TNQ_LOCAL_S& ctx) {
     switch (key.usTnnlKeyType) {
-        case SubsTnnlKeyType::FtId: return TNQ_GetTunnelCBByFtid(key.uiFTunnelId, ctx);
-        case SubsTnnlKeyType::StId: return TNQ_GetTunnelCBByStid(key.StId, ctx);
+        case SubscriptionTunnelKeyType::FtId: return TNQ_GetTunnelCBByFtid(key.uiFTunnelId, ctx);
+        case SubscriptionTunnelKeyType::StId: return TNQ_GetTunnelCBByStid(key.StId, ctx);
         default:
             TNQ_LAST_ERROR(ctx, ErrorType::Smooth, "TNQ:Unknow subs tnnl key type(%d)", Raw(key.usTnnlKeyType));
             return nullptr;

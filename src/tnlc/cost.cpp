@@ -49,7 +49,7 @@ Target TargetOf(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
     if (tunnel.InheritIgpMetricFlag == 0) return {&kNoMetric, 0};
     if (tunnel.AbsoluteMetric != 0) return {&kAbsoluteMetric, tunnel.AbsoluteMetric};
     const TNQ_ROUTE_SUBS_NODE_S* route = TNQ_GetRouteSubsNode(DestinationOf(tunnel), ctx);
-    if (route && route->SubState == RouteSubsState::CostKnown) return {&kRouteCost, route->cost};
+    if (route && route->SubState == RouteSubscriptionState::CostKnown) return {&kRouteCost, route->cost};
     return {};
 }
 
@@ -170,7 +170,7 @@ Result TNQ_ProcTnlCostSubscribe(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx)
         TNQ_ERROR(ctx, "Create route subs node failed.");
         return TNQ_ERR_FAILED;
     }
-    const bool subscribed = route->SubState != RouteSubsState::None;
+    const bool subscribed = route->SubState != RouteSubscriptionState::None;
     if (subscribed) TNQ_INFO(ctx, "TNQ has subscribe the ruote cost before, [destination=0x%x]", destination);
 
     if (!TNQ_GetRouteSubsTnlNode(*route, key, ctx) && !TNQ_EXPECT(TNQ_CreateRouteSubsTnlNode(*route, key, ctx))) {
@@ -184,7 +184,7 @@ Result TNQ_ProcTnlCostSubscribe(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx)
     if (!subscribed) {
         TNQ_INFO(ctx, "TNQ start subscribe the ruote cost, [destination=0x%x]", destination);
         if (SendRouteRequest(destination, TNQ_RMI_OPER_SUBSCRIBE, ctx) == TNQ_OK)
-            route->SubState = RouteSubsState::Sent;
+            route->SubState = RouteSubscriptionState::Sent;
     }
     TNQ_INFO(ctx, "TNQ proc tnl cost subscribe success");
     return TNQ_OK;

@@ -43,7 +43,8 @@ Result TNQ_CreateDeleteSubscribeDataJob(uint32_t pid, TNQ_LOCAL_S& ctx) {
 
 Result TNQ_ProcDeleteSubscribeTnlJob(TNQ_JOB_CB_S& job, uint32_t& count, TNQ_LOCAL_S& ctx) {
     const auto remove = [&](TNQ_SUBSCRIBE_TNNL_CB_S& subscription) { TNQ_DeleteSubsTnnlCb(subscription, ctx); };
-    const bool done = DropPeer(ctx.lsps.tunnelSubscriptions, job.cursor.subsTunnel, PeerOf(job), count, remove, ctx);
+    const bool done =
+        DropPeer(ctx.lsps.tunnelSubscriptions, job.cursor.tunnelSubscription, PeerOf(job), count, remove, ctx);
     return done ? TNQ_JOB_DONE : TNQ_JOB_CONTINUE;
 }
 
@@ -55,13 +56,13 @@ Result TNQ_ProcDeleteSubscribeDataJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
             auto* emptied = &subscription;
             TNQ_DeleteSubsLspCb(emptied, ctx);
         };
-        if (!DropPeer(ctx.lsps.lspSubscriptions, job.cursor.subsLsp, PeerOf(job), count, remove, ctx)) {
+        if (!DropPeer(ctx.lsps.lspSubscriptions, job.cursor.lspSubscription, PeerOf(job), count, remove, ctx)) {
             return TNQ_JOB_CONTINUE;
         }
         const TNQ_SUBSCRIBE_TNNL_CB_S* first = ctx.lsps.tunnelSubscriptions.First();
         if (!first) return TNQ_JOB_DONE;
         job.ucPhase = TNQ_JOB_OPER_DEL_SUBS_TNNL;
-        job.cursor.subsTunnel = first->key;
+        job.cursor.tunnelSubscription = first->key;
     }
     if (job.ucPhase != TNQ_JOB_OPER_DEL_SUBS_TNNL) return TNQ_JOB_DONE;
     return TNQ_ProcDeleteSubscribeTnlJob(job, count, ctx);

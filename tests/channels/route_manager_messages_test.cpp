@@ -132,9 +132,9 @@ TEST_F(Rm4ByHand, ACostIsSubscribedAnsweredAndUpdated) {
     // The result: the route, then the active route with its cost at offset 24.
     const std::string result = "0021 0034" + kRoute + "0009 0018 00*20 00000014";
     Tell("004c 00 0e 00000009 0009 0000 00000000 00000001" + result);
-    EXPECT_EQ(route.SubState, RouteSubsState::None) << "a wrong number is not the request's answer";
+    EXPECT_EQ(route.SubState, RouteSubscriptionState::None) << "a wrong number is not the request's answer";
     Tell("004c 00 0e 00000002 0009 0000 00000000 00000001" + result);
-    EXPECT_EQ(route.SubState, RouteSubsState::CostKnown);
+    EXPECT_EQ(route.SubState, RouteSubscriptionState::CostKnown);
     EXPECT_EQ(route.cost, 20U);
     EXPECT_EQ(route.maskLength, 32);
     Advance(60s);
@@ -348,13 +348,13 @@ TEST_F(Rm4ByHand, ACostTheChannelRefusedIsAskedForAgain) {
     ASSERT_EQ(TNQ_ProcTnlCostSubscribe(first, ctx), TNQ_OK);
     const TNQ_ROUTE_SUBS_NODE_S* route = TNQ_GetRouteSubsNode(kEgressId, ctx);
     ASSERT_NE(route, nullptr);
-    EXPECT_EQ(route->SubState, RouteSubsState::None);
+    EXPECT_EQ(route->SubState, RouteSubscriptionState::None);
     EXPECT_THAT(Heard(), IsEmpty());
 
     TNQ_TUNNEL_CB_S& second = AddTunnel(2);
     second.InheritIgpMetricFlag = 1;
     ASSERT_EQ(TNQ_ProcTnlCostSubscribe(second, ctx), TNQ_OK);
-    EXPECT_EQ(route->SubState, RouteSubsState::Sent);
+    EXPECT_EQ(route->SubState, RouteSubscriptionState::Sent);
     EXPECT_EQ(Heard().size(), 1U) << "the second tunnel to the destination subscribes its cost";
 }
 

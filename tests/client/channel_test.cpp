@@ -72,18 +72,18 @@ TEST_F(ClientChannel, NewerStateOfAnLspReplacesTheOlderAndTravelsApartFromOtherS
 
 TEST_F(ClientChannel, ChangesOfP2mpBranchesMergeOnlyWithTheSameLastChangeOfTheSameBranch) {
     TNQ_SUBS_COMP_INFO_S subscriber{.pid = tem.id};
-    const auto change = [&](SubsLspKeyType keyType, uint32_t outIfIndex, uint32_t operCode) {
+    const auto change = [&](SubscriptionLspKeyType keyType, uint32_t outIfIndex, uint32_t operCode) {
         const TNQ_SUBS_LSP_KEY_S key{keyType, {LspKey(LspKeyType::P2mp)}};
         EXPECT_EQ(TNQ_SendNotifySubsOutSegment(key, {16, outIfIndex, 1}, {}, operCode, subscriber, ctx), TNQ_OK);
         return Queued();
     };
-    EXPECT_EQ(change(SubsLspKeyType::P2mp, 1, 2), 1U);
-    EXPECT_EQ(change(SubsLspKeyType::P2mp, 2, 2), 2U);
-    EXPECT_EQ(change(SubsLspKeyType::P2mp, 1, 2), 2U);
-    EXPECT_EQ(change(SubsLspKeyType::P2mp, 1, 1), 3U);
-    EXPECT_EQ(change(SubsLspKeyType::P2mp, 1, 2), 4U) << "up, gone and up again must not end as gone";
-    EXPECT_EQ(change(SubsLspKeyType::P2p, 1, 2), 5U);
-    EXPECT_EQ(change(SubsLspKeyType::P2p, 2, 1), 5U);
+    EXPECT_EQ(change(SubscriptionLspKeyType::P2mp, 1, 2), 1U);
+    EXPECT_EQ(change(SubscriptionLspKeyType::P2mp, 2, 2), 2U);
+    EXPECT_EQ(change(SubscriptionLspKeyType::P2mp, 1, 2), 2U);
+    EXPECT_EQ(change(SubscriptionLspKeyType::P2mp, 1, 1), 3U);
+    EXPECT_EQ(change(SubscriptionLspKeyType::P2mp, 1, 2), 4U) << "up, gone and up again must not end as gone";
+    EXPECT_EQ(change(SubscriptionLspKeyType::P2p, 1, 2), 5U);
+    EXPECT_EQ(change(SubscriptionLspKeyType::P2p, 2, 1), 5U);
 
     subscriber.pid = 0x999;
     EXPECT_EQ(TNQ_SendNotifySubsLspInfo({}, subscriber, ctx), TNQ_ERR);

@@ -302,7 +302,7 @@ TEST_F(SrTeDecode, SubscriptionsByRemoteLabelAndBindingSid) {
     TNQ_SUBSCRIBE_INFO_S bySid{};
     EXPECT_EQ(TNQ_DecSubTlvSlaSrTpRemoteLabel(byLabel, TlvOf(162, "00000321"), ctx), TNQ_OK);
     EXPECT_EQ(TNQ_DecSubTlvSlaBindingSid(bySid, TlvOf(168, "00004e"), ctx), TNQ_OK);
-    EXPECT_EQ(byLabel.stSubsLspKey.usLspKeyType, SubsLspKeyType::RemoteLabel);
+    EXPECT_EQ(byLabel.stSubsLspKey.usLspKeyType, SubscriptionLspKeyType::RemoteLabel);
     EXPECT_EQ(byLabel.stSubsLspKey.unLspKey.remoteLabel, 0x321U);
     EXPECT_EQ(Raw(bySid.stSubsLspKey.usLspKeyType), 168);
     EXPECT_EQ(bySid.stSubsLspKey.unLspKey.bindingSid, 0x4e00U) << "a short value reads zero-padded";

@@ -103,7 +103,7 @@ TEST_F(SrTeEncode, LabelStackOfASubscriptionAnswer) {
 
 TEST_F(SrTeEncode, StickLabelAnswersASubscriptionByXcIndex) {
     TNQ_SUBS_LSP_KEY_S key{};
-    key.usLspKeyType = SubsLspKeyType::XcIndex;
+    key.usLspKeyType = SubscriptionLspKeyType::XcIndex;
     key.unLspKey.xc = {0, 0, 0x99};
     const auto userData = Hex("0037 0004 0000abcd");
     TNQ_STICK_LABEL_CB_S stickLabel{};
@@ -153,11 +153,11 @@ TEST_F(SrTeEncode, ReverseBindingSidIsCountedAsItIsWritten) {
     lsp.LspType = TNQ_LSP_TYPE_SRTE;
 
     TNQ_SUBS_LSP_KEY_S byUser{};
-    byUser.usLspKeyType = SubsLspKeyType::User;
+    byUser.usLspKeyType = SubscriptionLspKeyType::User;
     TNQ_SUBS_LSP_KEY_S byIpv4User{};
-    byIpv4User.usLspKeyType = SubsLspKeyType::Ipv4User;
+    byIpv4User.usLspKeyType = SubscriptionLspKeyType::Ipv4User;
     TNQ_SUBS_LSP_KEY_S byXc{};
-    byXc.usLspKeyType = SubsLspKeyType::XcIndex;
+    byXc.usLspKeyType = SubscriptionLspKeyType::XcIndex;
 
     EXPECT_EQ(TNQ_ProcCheckLenForReverseBindingSid(byUser, lsp, ctx), 0U) << "the tunnel has none";
     tunnel->ReverseBindingSid = 0x4e21;

@@ -29,7 +29,7 @@ TEST_F(SubscriptionCodec, OnlyTheLowByteOfTheTypeCountsAndTheUserDataIsTheWholeS
     EXPECT_EQ(request.ucTlvType, TLV_TNQI_SUBS_LSP_INFO);
     EXPECT_EQ(request.uiTransNum, kTransNum);
     EXPECT_EQ(request.uiSubsPid, kPid);
-    EXPECT_EQ(request.stSubsLspKey.usLspKeyType, SubsLspKeyType::P2p);
+    EXPECT_EQ(request.stSubsLspKey.usLspKeyType, SubscriptionLspKeyType::P2p);
     EXPECT_EQ(request.stSubsLspKey.unLspKey.lsp, LspKey());
     EXPECT_EQ(request.uiSubsFlag, TNQ_SUBS_OPTION_LEAVES);
     EXPECT_EQ(HexText(request.pstUserData), HexText("0037 0004 0000abcd"));
@@ -38,15 +38,16 @@ TEST_F(SubscriptionCodec, OnlyTheLowByteOfTheTypeCountsAndTheUserDataIsTheWholeS
 TEST_F(SubscriptionCodec, KeysAndOptionsOfAnLspSubscription) {
     const struct {
         std::string tlv;
-        SubsLspKeyType type;
+        SubscriptionLspKeyType type;
         uint32_t options;
     } kCases[] = {
-        {"0034 0014  0005" + kP2mpLspKey, SubsLspKeyType::P2mp, 0},
-        {"0034 000c  000d 0008 00000063 01 01 0000", SubsLspKeyType::Ipv4User, 0},
-        {"0034 000c  00b1 0008 00000063 01 01 0000", SubsLspKeyType::User, 0},
-        {"0034 001c  000d 0008 00000063 01 01 0000  0011 000c 00000001 00000002 00000003", SubsLspKeyType::XcIndex, 0},
+        {"0034 0014  0005" + kP2mpLspKey, SubscriptionLspKeyType::P2mp, 0},
+        {"0034 000c  000d 0008 00000063 01 01 0000", SubscriptionLspKeyType::Ipv4User, 0},
+        {"0034 000c  00b1 0008 00000063 01 01 0000", SubscriptionLspKeyType::User, 0},
+        {"0034 001c  000d 0008 00000063 01 01 0000  0011 000c 00000001 00000002 00000003",
+         SubscriptionLspKeyType::XcIndex, 0},
         {"0034 001c  0045 0000  0070 0000  0043 0008 ffffffff 0a000001  00a2 0004 00000010",
-         SubsLspKeyType::RemoteLabel,
+         SubscriptionLspKeyType::RemoteLabel,
          TNQ_SUBS_OPTION_LOCAL_LEAVES | TNQ_SUBS_OPTION_DOWNSTREAM | TNQ_SUBS_OPTION_EGRESS_FILTER},
     };
     for (const auto& [tlv, type, options] : kCases) {
@@ -62,14 +63,14 @@ TEST_F(SubscriptionCodec, KeysAndOptionsOfAnLspSubscription) {
 
     ASSERT_EQ(Decode("0034 0011  000f 000d 00000007 00000002 00000063 01"), TNQ_OK);
     const FwdLspKey& forward = request.stSubsLspKey.unLspKey.fwd;
-    EXPECT_EQ(request.stSubsLspKey.usLspKeyType, SubsLspKeyType::Forward);
+    EXPECT_EQ(request.stSubsLspKey.usLspKeyType, SubscriptionLspKeyType::Forward);
     EXPECT_EQ(std::tuple(forward.uiVrfId, forward.uiTunnelType, forward.uiFTunnelId, Raw(forward.ucPrimaryFlag)),
               std::tuple(7U, 2U, 0x63U, uint8_t{1}));
 }
 
 TEST_F(SubscriptionCodec, TunnelKeys) {
     ASSERT_EQ(Decode("002f 000c  0010 0008 0000004d 0002 0000"), TNQ_OK);
-    EXPECT_EQ(request.stSubsTnnlKey.usTnnlKeyType, SubsTnnlKeyType::StId);
+    EXPECT_EQ(request.stSubsTnnlKey.usTnnlKeyType, SubscriptionTunnelKeyType::StId);
     EXPECT_EQ(request.stSubsTnnlKey.uiTnnlType, 77U);
     ASSERT_EQ(Decode("0032 0010  0007 000c 00000005 00000001 00000063", MSG_TNQI_UNSUBSCRIBE), TNQ_OK);
     EXPECT_EQ(request.ucTlvType, TLV_TNQI_UNSUBS_TUNNEL_INFO);
@@ -85,7 +86,7 @@ TEST_F(SubscriptionCodec, TunnelKeys) {
 TEST_F(SubscriptionCodec, WhatIsNotUnderstoodIsSkippedAndWhatOverrunsFails) {
     EXPECT_EQ(Decode("0057 0004 ffffffff"), TNQ_OK);
     EXPECT_EQ(request.ucTlvType, TLV_TNQI_SUBS_LSP_CRC_INFO);
-    EXPECT_EQ(request.stSubsLspKey.usLspKeyType, SubsLspKeyType::None);
+    EXPECT_EQ(request.stSubsLspKey.usLspKeyType, SubscriptionLspKeyType::None);
 
     const uint32_t before = ctx.client.unknownTlvs[MSG_TNQI_SUBSRIBE];
     EXPECT_EQ(Decode("0030 0000"), TNQ_OK);
@@ -109,7 +110,7 @@ TEST_F(SubscriptionCodec, WhatIsNotUnderstoodIsSkippedAndWhatOverrunsFails) {
 // data, 44 bytes.
 TEST_F(SubscriptionCodec, AnUnsubscribedTunnelIsAnsweredInTheRoomItTakes) {
     const std::vector<uint8_t> userData = Hex("0037 0008 11223344 55667788");
-    const TNQ_SUBS_TNNL_KEY_S key{SubsTnnlKeyType::FtId, 0, {1}, 0x63};
+    const TNQ_SUBS_TNNL_KEY_S key{SubscriptionTunnelKeyType::FtId, 0, {1}, 0x63};
     const TNQ_PACK_MSG_PARA_S pack{MSG_TNQI_UNSUBSCRIBE, TLV_TNQI_UNSUBS_TUNNEL_INFO_RSP, 0, true, kTransNum};
     for (const size_t room : {43, 44}) {
         std::vector<uint8_t> buffer(room);
@@ -142,17 +143,17 @@ TEST_F(SubscriptionCodec, AFoundTunnelsKeyCodesDependOnWhichWriterWritesThem) {
         std::string hex;
     } kCases[] = {
         {TunnelKeyType::Ipv6,
-         {SubsTnnlKeyType::StId, 0, {77}, 0},
+         {SubscriptionTunnelKeyType::StId, 0, {77}, 0},
          answer,
          "0038 80 10 00000021 00000000  0030 0028" + userData +
              " 0010 0008 0000004d 0003 0000  0007 000c 00000000 00000035 00000063"},
         {TunnelKeyType::Ipv6,
-         {SubsTnnlKeyType::FtId, 0, {0x200}, 0x63},
+         {SubscriptionTunnelKeyType::FtId, 0, {0x200}, 0x63},
          update,
          "0038 00 09 00000021 00000000  0031 0028" + userData +
              " 0010 0008 0000004d 0003 0000  0007 000c 00000000 00000003 00000063"},
         {TunnelKeyType::P2mp,
-         {SubsTnnlKeyType::FtId, 0, {4}, 0x63},
+         {SubscriptionTunnelKeyType::FtId, 0, {4}, 0x63},
          answer,
          "0038 80 10 00000021 00000000  0030 0028" + userData +
              " 0010 0008 0000004d 0020 0000  0007 000c 00000000 00000020 00000063"},
@@ -177,7 +178,7 @@ TEST_F(SubscriptionCodec, AnUnsubscribedIpv6LspIsAnsweredWithTheUserDataThenTheK
     const std::string userData = " 0037 0008 11223344 55667788 ";
     const std::string ipv6Key = " 00b0 0024  2001 00*13 01  2001 00*13 03  0005 0007 ";
     ASSERT_EQ(Decode("0038 0034" + userData + ipv6Key, MSG_TNQI_UNSUBSCRIBE), TNQ_OK);
-    ASSERT_EQ(request.stSubsLspKey.usLspKeyType, SubsLspKeyType::Ipv6);
+    ASSERT_EQ(request.stSubsLspKey.usLspKeyType, SubscriptionLspKeyType::Ipv6);
 
     const TNQ_PACK_MSG_PARA_S pack{MSG_TNQI_UNSUBSCRIBE, TLV_TNQI_UNSUBS_LSP_INFO_RSP, 0, true, kTransNum};
     for (const size_t room : {91, 92}) {
@@ -198,7 +199,7 @@ TEST_F(SubscriptionCodec, AnUnsubscribedIpv6LspIsAnsweredWithTheUserDataThenTheK
 // detection agent is known it is taken for one and gets the null TLV with its BFD byte, 0 in an answer.
 TEST_F(SubscriptionCodec, ANotFoundTunnelAnswerHasTheGfdNullTlvOnlyWhileNoGfdIsKnown) {
     TNQI_SUBS_TNNL_ENTRY_S entry{};
-    entry.key = {SubsTnnlKeyType::StId, 0, {77}, 0};
+    entry.key = {SubscriptionTunnelKeyType::StId, 0, {77}, 0};
     const TNQ_PACK_MSG_PARA_S pack{MSG_TNQI_SUBSRIBE, TLV_TNQI_SUBS_TUNNEL_INFO_RSP, 0, true, kTransNum};
     const std::string head = " 0037 0000  0010 0008 0000004d 0003 0000 ";
     const struct {
@@ -224,7 +225,7 @@ TEST_F(SubscriptionCodec, ANotFoundTunnelAnswerHasTheGfdNullTlvOnlyWhileNoGfdIsK
 // The layout binds: a six-byte value still holds the sink node, and only what is missing reads as zero.
 TEST_F(SubscriptionCodec, ARingLspKeyByItsLayout) {
     ASSERT_EQ(Decode("0034 000c  006b 0008 00000001 02 03 0000"), TNQ_OK);
-    EXPECT_EQ(request.stSubsLspKey.usLspKeyType, SubsLspKeyType::Ring);
+    EXPECT_EQ(request.stSubsLspKey.usLspKeyType, SubscriptionLspKeyType::Ring);
     const TNQ_SUBS_RING_KEY_S& ring = request.stSubsLspKey.unLspKey.ring;
     EXPECT_EQ(std::tuple(ring.RingId, Raw(ring.direction), ring.SinkNodeId), std::tuple(1U, uint8_t{2}, uint8_t{3}));
 

@@ -13,7 +13,7 @@ protected:
     }
     Result Pack(uint32_t xcIndex, size_t room, std::vector<uint8_t>& buffer) {
         entry = {};
-        entry.key.usLspKeyType = SubsLspKeyType::XcIndex;
+        entry.key.usLspKeyType = SubscriptionLspKeyType::XcIndex;
         entry.key.unLspKey.xc.uiLspXcIndex = xcIndex;
         entry.packState = SubscriptionPackState::First;
         buffer.assign(room, 0);

@@ -294,7 +294,7 @@ TEST_F(LspControlTest, APreemptionIsCheckedWholeAndKeepsItsFirstFailure) {
 }
 
 TEST_F(LspControlTest, ASubscriptionLivesFromItsFirstSubscriberToItsLast) {
-    TNQ_SUBSCRIBE_INFO_S request{.stSubsLspKey = {SubsLspKeyType::P2p, {.lsp = P2pKeyOf(1)}}};
+    TNQ_SUBSCRIBE_INFO_S request{.stSubsLspKey = {SubscriptionLspKeyType::P2p, {.lsp = P2pKeyOf(1)}}};
     for (const uint32_t pid : {1, 2, 1}) {
         request.uiSubsPid = pid;
         TNQ_ProcSubscribeLspInfo(request, ctx);
@@ -309,7 +309,8 @@ TEST_F(LspControlTest, ASubscriptionLivesFromItsFirstSubscriberToItsLast) {
 }
 
 TEST_F(LspControlTest, ARepeatedTunnelSubscriptionRenewsUserDataOfTheSameLength) {
-    TNQ_SUBSCRIBE_INFO_S request{.stSubsTnnlKey = {.usTnnlKeyType = SubsTnnlKeyType::StId, .StId = 1}, .uiSubsPid = 1};
+    TNQ_SUBSCRIBE_INFO_S request{.stSubsTnnlKey = {.usTnnlKeyType = SubscriptionTunnelKeyType::StId, .StId = 1},
+                                 .uiSubsPid = 1};
     for (const char* userData : {"0001 0002 aaaa", "0001 0002 bbbb", "0001 0001 cc"}) {
         const auto bytes = Hex(userData);
         request.pstUserData = bytes;
@@ -326,8 +327,9 @@ TEST_F(LspControlTest, ATunnelSubscriptionNeverPointsAtATunnelThatItCanNoLongerN
         TNQ_ProcSubscribeTnnlInfo({.stSubsTnnlKey = key, .uiSubsPid = 1}, ctx);
         return Made(ctx.lsps.tunnelSubscriptions.Find(key));
     };
-    const auto& byName = subscribe({.usTnnlKeyType = SubsTnnlKeyType::StId, .StId = 1});
-    const auto& byFtId = subscribe({.usTnnlKeyType = SubsTnnlKeyType::FtId, .uiFTunnelId = tunnel->FTunnelId});
+    const auto& byName = subscribe({.usTnnlKeyType = SubscriptionTunnelKeyType::StId, .StId = 1});
+    const auto& byFtId =
+        subscribe({.usTnnlKeyType = SubscriptionTunnelKeyType::FtId, .uiFTunnelId = tunnel->FTunnelId});
     EXPECT_EQ(byName.tunnel, tunnel);
 
     TNQ_ProcTnnlChange(TunnelState::Down, *tunnel, false, ctx);
@@ -350,7 +352,7 @@ TEST_F(WorkingRouterTest, AChangeIsQueuedForThoseWhoKnowTheLspByAnyOfItsNames) {
     const TNQ_LSP_CB_S& lsp = *TNQ_GetLspCbByKey(key, ctx);
     const TNQ_TUNNEL_CB_S& tunnel = *TNQ_GetTunnelCBByFtid(added.ftId, ctx);
 
-    using enum SubsLspKeyType;
+    using enum SubscriptionLspKeyType;
     const struct {
         TNQ_SUBS_LSP_KEY_S name;
         bool told;

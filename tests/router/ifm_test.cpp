@@ -97,7 +97,7 @@ TEST_F(InterfaceManager, ATeLinkSubscribesItsDataFollowsItAndUnsubscribesAllWhen
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(link->Mtu, 1500U);
     EXPECT_EQ(link->IfState, TNQ_IF_STATE_UP);
-    for (IfmSubsState state : {link->MtuFsm, link->IpFsm, link->StateFsm, link->GrpIdFsm}) {
+    for (IfmSubscriptionState state : {link->MtuFsm, link->IpFsm, link->StateFsm, link->GrpIdFsm}) {
         EXPECT_EQ(state, TNQ_IFM_SUBS_STATUS_SUBSCRIBED);
     }
     EXPECT_EQ(link->CrcFsm, TNQ_IFM_SUBS_STATUS_UNSUBSCRIBED);
@@ -507,7 +507,7 @@ TEST_F(InterfaceManager, ALinkEnabledAgainBeforeItsWithdrawalWithdrawsTheCrcData
     Advance(30s);
     EXPECT_EQ(ifm.Subscribed(kFirstLink), kWithoutCrc);
     EXPECT_EQ(IfCb(kFirstLink)->CrcFsm, TNQ_IFM_SUBS_STATUS_UNSUBSCRIBED);
-    for (IfmSubsState state : {IfCb(kFirstLink)->MtuFsm, IfCb(kFirstLink)->StateFsm}) {
+    for (IfmSubscriptionState state : {IfCb(kFirstLink)->MtuFsm, IfCb(kFirstLink)->StateFsm}) {
         EXPECT_EQ(state, TNQ_IFM_SUBS_STATUS_SUBSCRIBED);
     }
 }

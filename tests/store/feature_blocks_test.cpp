@@ -111,10 +111,10 @@ TEST_F(FeatureBlocks, ARingKeepsEachSubscriptionOnceForEachDirection) {
     ASSERT_EQ(ctx.tunnels.rings.Size(), 1U);
     const TNQ_LSP_RING_INFO_S east{.EnterRingId = 4, .EnterRingDirect = TNQ_RING_DIRECTION_EAST};
     const TNQ_LSP_RING_INFO_S west{.EnterRingId = 4, .EnterRingDirect = TNQ_RING_DIRECTION_WEST};
-    const TNQ_SUBS_LSP_KEY_S user{SubsLspKeyType::Ipv4User, {.user = {7}}};
+    const TNQ_SUBS_LSP_KEY_S user{SubscriptionLspKeyType::Ipv4User, {.user = {7}}};
 
     for (const auto& entry : {east, east, west}) TNQ_AddRingCbSubsNode(entry, user, ctx);
-    TNQ_AddRingCbSubsNode(east, {SubsLspKeyType::Forward, {}}, ctx);
+    TNQ_AddRingCbSubsNode(east, {SubscriptionLspKeyType::Forward, {}}, ctx);
     TNQ_AddRingCbSubsNode({.EnterRingId = 5}, user, ctx);
     EXPECT_EQ(Blocks(MemClass::Subscription), 2U);
     TNQ_DeleteRingCbSubsNode(east, user, ctx);

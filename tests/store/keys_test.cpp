@@ -132,7 +132,7 @@ TEST_F(KeyOrder, AlarmsAndDebugConditions) {
 }
 
 TEST_F(KeyOrder, Subscriptions) {
-    using enum SubsLspKeyType;
+    using enum SubscriptionLspKeyType;
     constexpr SlotRole kPri = IF_TNQI_LSP_ROLE_PRIMARY;
     constexpr SlotRole kSec = IF_TNQI_LSP_ROLE_SECONDARY;
     ExpectAscending(TNQ_CompareSubscribeLspKey,
@@ -165,10 +165,10 @@ TEST_F(KeyOrder, Subscriptions) {
         {{1, 1, kPri, 1}, {1, 1, kPri, kHigh16}, {1, 1, kSec, 1}, {1, kHigh, kPri, 1}, {kHigh, 1, kPri, 1}});
     ExpectAscending(TNQ_CompareSubscribeTnnlKey,
                     {
-                        {.usTnnlKeyType = SubsTnnlKeyType::FtId, .uiTnnlType = 9, .uiFTunnelId = 1},
-                        {.usTnnlKeyType = SubsTnnlKeyType::FtId, .uiTnnlType = 1, .uiFTunnelId = 2},
-                        {.usTnnlKeyType = SubsTnnlKeyType::StId, .StId = 1, .uiFTunnelId = 9},
-                        {.usTnnlKeyType = SubsTnnlKeyType::StId, .StId = 2, .uiFTunnelId = 1},
+                        {.usTnnlKeyType = SubscriptionTunnelKeyType::FtId, .uiTnnlType = 9, .uiFTunnelId = 1},
+                        {.usTnnlKeyType = SubscriptionTunnelKeyType::FtId, .uiTnnlType = 1, .uiFTunnelId = 2},
+                        {.usTnnlKeyType = SubscriptionTunnelKeyType::StId, .StId = 1, .uiFTunnelId = 9},
+                        {.usTnnlKeyType = SubscriptionTunnelKeyType::StId, .StId = 2, .uiFTunnelId = 1},
                     });
     ExpectAscending(TNQ_CompareRingCbSubsLspKey, {
                                                      {TNQ_RING_DIRECTION_EAST, {Ipv4User, {.user = {2, kPri, 0}}}},

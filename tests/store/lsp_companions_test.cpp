@@ -12,8 +12,8 @@ using LspCompanionsTest = LspStoreTest;
 using testing::ElementsAre;
 
 TEST_F(LspCompanionsTest, ASecondBlockForAKeyIsRefusedAndFreed) {
-    const TNQ_SUBSCRIBE_INFO_S request{.stSubsLspKey = {SubsLspKeyType::P2p, {P2pKeyOf(1)}},
-                                       .stSubsTnnlKey = {SubsTnnlKeyType::FtId}};
+    const TNQ_SUBSCRIBE_INFO_S request{.stSubsLspKey = {SubscriptionLspKeyType::P2p, {P2pKeyOf(1)}},
+                                       .stSubsTnnlKey = {SubscriptionTunnelKeyType::FtId}};
     const std::function<void*()> creations[] = {
         [&] { return TNQ_CreateIfCb(1, ctx); },
         [&] { return TNQ_CreateLspNHPNode(1, 2, ctx); },

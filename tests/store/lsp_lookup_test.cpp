@@ -8,7 +8,7 @@ namespace {
 class LspLookupTest : public LspStoreTest {
 protected:
     TNQ_LSP_CB_S* ByRole(const TNQ_TUNNEL_CB_S& tunnel, uint8_t role) {
-        TNQ_SUBS_LSP_KEY_S key{SubsLspKeyType::Forward};
+        TNQ_SUBS_LSP_KEY_S key{SubscriptionLspKeyType::Forward};
         key.unLspKey.fwd = {.uiFTunnelId = tunnel.FTunnelId, .ucPrimaryFlag = SlotRole{role}};
         return TNQ_FindLspInLocalTree(key, 0, ctx);
     }
@@ -22,7 +22,7 @@ TEST_F(LspLookupTest, ATunnelKeyAndAnLspIdFindTheLspOfTheirOwnFamily) {
     EXPECT_EQ(find(MakeIpv6TunnelKey(TunnelKeyType::Ipv6, 1, kIpv6Ends)), &ipv6);
     EXPECT_EQ(find(MakeIpv6TunnelKey(TunnelKeyType::Srh, 1, kIpv6Ends)), nullptr);
     EXPECT_EQ(find(MakeTunnelKey(TunnelKeyType::P2pVc, kEgressId, 1, kIngressId)), nullptr);
-    EXPECT_EQ(TNQ_FindLspInLocalTree({SubsLspKeyType::Srh, {ipv6.key}}, 0, ctx), &ipv6);
+    EXPECT_EQ(TNQ_FindLspInLocalTree({SubscriptionLspKeyType::Srh, {ipv6.key}}, 0, ctx), &ipv6);
 }
 
 TEST_F(LspLookupTest, ARoleNamesASlotOrIsWorkedOut) {
@@ -66,7 +66,7 @@ TEST_F(LspLookupTest, WithoutASecondaryTheBypassStandsByUntilItIsInUse) {
 }
 
 TEST_F(LspLookupTest, ABindingSidLeadsToItsTunnelsWorkingLsp) {
-    TNQ_SUBS_LSP_KEY_S key{SubsLspKeyType::BindingSid};
+    TNQ_SUBS_LSP_KEY_S key{SubscriptionLspKeyType::BindingSid};
     key.unLspKey.bindingSid = 5000;
     TNQ_BINDING_SID_CB_S& sid = Made(TNQ_CreateBindingSidCb(5000, 1, ctx));
     EXPECT_EQ(TNQ_CreateBindingSidCb(5000, 2, ctx), nullptr);

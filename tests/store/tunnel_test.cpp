@@ -250,14 +250,16 @@ TEST_F(Tunnels, MismatchDetailsHaveOneOwnerAtATime) {
 TEST_F(Tunnels, SubscriptionsNameThemByFtIdOrByNameIndex) {
     TNQ_TUNNEL_CB_S& tunnel = *Create(Request(1));
     auto& subscription = *TNQ_New<TNQ_SUBSCRIBE_TNNL_CB_S>(MemClass::Subscription, ctx);
-    subscription.key = {.usTnnlKeyType = SubsTnnlKeyType::FtId, .uiVrfId = 5, .uiFTunnelId = tunnel.FTunnelId};
+    subscription.key = {
+        .usTnnlKeyType = SubscriptionTunnelKeyType::FtId, .uiVrfId = 5, .uiFTunnelId = tunnel.FTunnelId};
     subscription.subscribers.PushFront(*TNQ_New<TNQ_SUBS_COMP_INFO_S>(MemClass::Subscription, ctx));
     ctx.lsps.tunnelSubscriptions.Insert(subscription);
 
     EXPECT_EQ(TNQ_FindSubsTnnlInLocalTree(tunnel, SubscriptionTunnelKind::ByFtId, ctx), &subscription);
     EXPECT_EQ(TNQ_FindSubsTnnlInLocalTree(tunnel, SubscriptionTunnelKind::ByStId, ctx), nullptr);
     EXPECT_EQ(TNQ_FindTnnlInLocalTree(subscription.key, ctx), &tunnel);
-    EXPECT_EQ(TNQ_FindTnnlInLocalTree({.usTnnlKeyType = SubsTnnlKeyType::StId, .StId = tunnel.StId}, ctx), &tunnel);
+    EXPECT_EQ(TNQ_FindTnnlInLocalTree({.usTnnlKeyType = SubscriptionTunnelKeyType::StId, .StId = tunnel.StId}, ctx),
+              &tunnel);
     EXPECT_EQ(TNQ_FindTnnlInLocalTree({}, ctx), nullptr);
     EXPECT_EQ(Errors(ErrorType::Smooth), 1U);
 

@@ -19,7 +19,7 @@ protected:
     void AddLspSubscriptions(uint32_t count, std::initializer_list<uint32_t> pids) {
         for (uint32_t n = 0; n < count; ++n) {
             TNQ_SUBSCRIBE_INFO_S request = Request(0);
-            request.stSubsLspKey.usLspKeyType = SubsLspKeyType::XcIndex;
+            request.stSubsLspKey.usLspKeyType = SubscriptionLspKeyType::XcIndex;
             request.stSubsLspKey.unLspKey.xc.uiLspXcIndex = ++lastXc_;
             TNQ_SUBSCRIBE_LSP_CB_S* subscription = TNQ_CreateSubscribeLspCb(request, ctx);
             ASSERT_NE(subscription, nullptr);
@@ -30,7 +30,7 @@ protected:
     void AddTunnelSubscriptions(uint32_t count, std::initializer_list<uint32_t> pids) {
         for (uint32_t n = 0; n < count; ++n) {
             TNQ_SUBSCRIBE_INFO_S request = Request(0);
-            request.stSubsTnnlKey.usTnnlKeyType = SubsTnnlKeyType::StId;
+            request.stSubsTnnlKey.usTnnlKeyType = SubscriptionTunnelKeyType::StId;
             request.stSubsTnnlKey.StId = ++lastStId_;
             TNQ_SUBSCRIBE_TNNL_CB_S* subscription = TNQ_CreateSubscribeTnnlCb(request, ctx);
             ASSERT_NE(subscription, nullptr);

@@ -211,7 +211,7 @@ TEST_F(TunnelControl, TunnelsShareTheirRouteAndFollowItsCostAcrossARestartOfTheR
     for (uint32_t cost : {10, 20}) {
         TNQ_ROUTE_SUBS_NODE_S* route = TNQ_GetRouteSubsNode(egress, ctx);
         ASSERT_TRUE(route);
-        route->SubState = RouteSubsState::CostKnown;
+        route->SubState = RouteSubscriptionState::CostKnown;
         route->cost = cost;
         Run({TNQ_JOB_TYPE_UPDATE_TNL_COST, egress, ctx.self.TnqCid});
         EXPECT_EQ(std::ranges::count_if(tunnelAgent.Tunnels(), [&](auto& each) { return each.second.metric == cost; }),
