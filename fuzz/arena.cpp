@@ -607,7 +607,8 @@ void Arena::AddStaticBystanders() {
     constexpr uint32_t kUnset = 0xFFFFFFFF;
     for (uint32_t ifIndex : {kStaticInIf, kStaticOutIf}) config.ChangeTeLink(ifIndex, QOB_OP_ADD);
     config.ChangeMplsDefault({2, 1});
-    config.ChangeBiSlsp({.lspNameIndex = kStaticName, .lsrRole = Raw(cfgi::CfgLsrRole::Transit), .tunnelId = 1});
+    config.ChangeBiSlsp(
+        {.lspNameIndex = kStaticName, .lsrRole = Raw(cfgi::ConfigurationLsrRole::Transit), .tunnelId = 1});
     const std::pair<uint32_t, uint32_t> sides[] = {{kStaticOutIf, kStaticNextHop}, {kStaticInIf, kStaticPrevHop}};
     for (uint32_t direction : {1U, 2U}) {
         const auto [outIf, nextHop] = sides[direction - 1];
@@ -621,7 +622,7 @@ void Arena::AddStaticBystanders() {
     }
     cfgi::StaticCrLspRecord crLsp{};
     crLsp.lspNameIndex = kStaticName + 1;
-    crLsp.lsrRole = Raw(cfgi::CfgLsrRole::Transit);
+    crLsp.lsrRole = Raw(cfgi::ConfigurationLsrRole::Transit);
     crLsp.inIfIndex = kStaticInIf;
     crLsp.outIfIndex = kStaticOutIf;
     crLsp.nextHop = kStaticNextHop;

@@ -1415,7 +1415,7 @@ void ConfigureStaticLsps(Arena& a) {
                                    .outLabel = inLabel + 1,
                                    .tnlIfIndex = 0xFFFFFFFF};
     };
-    a.config.ChangeBiSlsp({.lspNameIndex = 9, .lsrRole = Raw(cfgi::CfgLsrRole::Transit)});
+    a.config.ChangeBiSlsp({.lspNameIndex = 9, .lsrRole = Raw(cfgi::ConfigurationLsrRole::Transit)});
     a.config.ChangeUniSlsp(direction(1, 3001));
     a.config.ChangeUniSlsp(direction(2, 3003));
     a.config.ChangeUniSlsp(direction(1, 3005), QOB_OP_SET);
@@ -1424,7 +1424,7 @@ void ConfigureStaticLsps(Arena& a) {
     std::strncpy(name.name.data(), "east", name.name.size());
     a.config.ChangeStaticLspName(name);
     const cfgi::StaticCrLspRecord crLsp{.lspNameIndex = 10,
-                                        .lsrRole = Raw(cfgi::CfgLsrRole::Egress),
+                                        .lsrRole = Raw(cfgi::ConfigurationLsrRole::Egress),
                                         .inIfIndex = out,
                                         .outIfIndex = 0xFFFFFFFF,
                                         .inLabel = 3101,
@@ -1448,7 +1448,7 @@ void LoopStaticLsp(Arena& a) {
     constexpr uint32_t kName = 8;
     a.config.ChangeTeLink(a.transit.outIfIndex, QOB_OP_ADD);
     a.config.ChangeMplsDefault({2, 1});
-    a.config.ChangeBiSlsp({.lspNameIndex = kName, .lsrRole = Raw(cfgi::CfgLsrRole::Transit), .tunnelId = 1});
+    a.config.ChangeBiSlsp({.lspNameIndex = kName, .lsrRole = Raw(cfgi::ConfigurationLsrRole::Transit), .tunnelId = 1});
     for (uint32_t direction : {1U, 2U}) {
         a.config.ChangeUniSlsp({.lspNameIndex = kName,
                                 .direction = direction,
@@ -1466,7 +1466,7 @@ void LoopStaticLsp(Arena& a) {
     a.config.ChangeBiSlsp({.lspNameIndex = kName}, QOB_OP_DELETE);
     cfgi::StaticCrLspRecord crLsp{};
     crLsp.lspNameIndex = kName + 1;
-    crLsp.lsrRole = Raw(cfgi::CfgLsrRole::Transit);
+    crLsp.lsrRole = Raw(cfgi::ConfigurationLsrRole::Transit);
     crLsp.inIfIndex = a.transit.outIfIndex;
     crLsp.outIfIndex = a.transit.outIfIndex;
     crLsp.nextHop = 0x0A000C02;

@@ -49,7 +49,7 @@ struct TNQ_IF_CB_S {
 
     // The operator's configuration holds the TE link too. A TE link that both hold stays until both have let
     // it go; while the tunnel holds it, the interface manager's state and address of it wait in the two below.
-    uint8_t CfgTeLinkFlag;
+    uint8_t ConfiguredTeLinkFlag;
     uint8_t IfmIfState;
     Ipv4Addr IfmIP4Addr;
 };
@@ -62,12 +62,12 @@ struct TNQ_LSP_CFG_CB_NODE_S {
     StaticLspId key;
 };
 
-using LspCfgTree = Tree<&TNQ_LSP_CFG_CB_NODE_S::link, &TNQ_LSP_CFG_CB_NODE_S::key, TNQ_CompareCfgCBKey>;
+using LspConfigurationTree = Tree<&TNQ_LSP_CFG_CB_NODE_S::link, &TNQ_LSP_CFG_CB_NODE_S::key, TNQ_CompareCfgCBKey>;
 
 struct TNQ_LSP_NHP_NODE_S {
     TreeLink link;
     TNQ_NHP_KEY_S key;
-    LspCfgTree users;
+    LspConfigurationTree users;
 };
 
 using NextHopTree = Tree<&TNQ_LSP_NHP_NODE_S::link, &TNQ_LSP_NHP_NODE_S::key, TNQ_CompareNHPKey>;

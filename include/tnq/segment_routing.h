@@ -119,7 +119,7 @@ using BindingSidRequestTree = Tree<&BindingSidRequest::link, TNQ_BindingSidClaim
 // ---- SR-TP ----
 
 // The operator's statement of which label the far end uses for one of its tunnels.
-struct SrTpRemoteLabelCfg {
+struct SrTpRemoteLabelConfiguration {
     uint32_t RemoteLabel;
     TNQ_SRTP_REMOTE_TUNNEL_KEY_S remote;
 };

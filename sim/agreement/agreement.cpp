@@ -495,8 +495,8 @@ void WantStaticLsps(const ConfigPeer& config, const TemClient& tem, const RouteM
         const cfgi::UniSlspRecord f = resolved(forward->second);
         const cfgi::UniSlspRecord b = resolved(backward->second);
         const uint32_t role = lsp.lsrRole;
-        const bool transit = role == Raw(cfgi::CfgLsrRole::Transit);
-        const bool ingress = role == Raw(cfgi::CfgLsrRole::Ingress);
+        const bool transit = role == Raw(cfgi::ConfigurationLsrRole::Transit);
+        const bool ingress = role == Raw(cfgi::ConfigurationLsrRole::Ingress);
         const bool whole = transit   ? enters(f) && leaves(f) && enters(b) && leaves(b)
                            : ingress ? leaves(f) && enters(b)
                                      : enters(f) && leaves(b);
@@ -552,8 +552,8 @@ void WantStaticLsps(const ConfigPeer& config, const TemClient& tem, const RouteM
     }
     for (const cfgi::StaticCrLspRecord& lsp : config.StoredOf<cfgi::StaticCrLspRecord>()) {
         const uint32_t role = lsp.lsrRole;
-        const bool hasIn = role != Raw(cfgi::CfgLsrRole::Ingress);
-        const bool hasOut = role != Raw(cfgi::CfgLsrRole::Egress);
+        const bool hasIn = role != Raw(cfgi::ConfigurationLsrRole::Ingress);
+        const bool hasOut = role != Raw(cfgi::ConfigurationLsrRole::Egress);
         const bool in = IsSetStatic(lsp.inLabel) && IsSetStatic(lsp.inIfIndex);
         const cfgi::UniSlspRecord configuredSide{
             .outIfIndex = lsp.outIfIndex, .nextHop = lsp.nextHop, .bandwidth = lsp.bandwidth, .outLabel = lsp.outLabel};

@@ -61,8 +61,8 @@ std::map<uint32_t, uint32_t> ReportedUp(const Router& router) {
         return found == directions.end() ? std::nullopt : std::optional(found->second);
     };
     for (const cfgi::BiSlspRecord& lsp : config.StoredOf<cfgi::BiSlspRecord>()) {
-        const bool ingress = lsp.lsrRole == Raw(cfgi::CfgLsrRole::Ingress);
-        const bool egress = lsp.lsrRole == Raw(cfgi::CfgLsrRole::Egress);
+        const bool ingress = lsp.lsrRole == Raw(cfgi::ConfigurationLsrRole::Ingress);
+        const bool egress = lsp.lsrRole == Raw(cfgi::ConfigurationLsrRole::Egress);
         if ((!ingress && !egress) || !carried(lsp.lspNameIndex)) continue;
         // The direction that leaves this node, and the one that comes in.
         const auto out = side(lsp.lspNameIndex, ingress ? 1 : 2);
@@ -71,7 +71,7 @@ std::map<uint32_t, uint32_t> ReportedUp(const Router& router) {
     }
     // A bidirectional tunnel carries no static CR-LSP.
     for (const cfgi::StaticCrLspRecord& lsp : config.StoredOf<cfgi::StaticCrLspRecord>()) {
-        if (lsp.lsrRole != Raw(cfgi::CfgLsrRole::Ingress) || !carried(lsp.lspNameIndex)) continue;
+        if (lsp.lsrRole != Raw(cfgi::ConfigurationLsrRole::Ingress) || !carried(lsp.lspNameIndex)) continue;
         if (bidirectional.contains(tem.SlspBindings().at(lsp.lspNameIndex).tnlNameId)) continue;
         if (IsSet(lsp.outLabel) && lsp.nextHop != 0 && IsSet(lsp.outIfIndex) && teLinks.contains(lsp.outIfIndex)) {
             up[lsp.lspNameIndex] = lsp.outIfIndex;
@@ -107,8 +107,8 @@ std::map<uint32_t, std::string> ReportedDown(const Router& router) {
         const auto named = down.find(lsp.lspNameIndex);
         if (named == down.end()) continue;
         const std::set<uint32_t>& has = directions[lsp.lspNameIndex];
-        const bool reported =
-            lsp.lsrRole == Raw(cfgi::CfgLsrRole::Ingress) || lsp.lsrRole == Raw(cfgi::CfgLsrRole::Egress);
+        const bool reported = lsp.lsrRole == Raw(cfgi::ConfigurationLsrRole::Ingress) ||
+                              lsp.lsrRole == Raw(cfgi::ConfigurationLsrRole::Egress);
         if (!reported || entersRing.contains(lsp.lspNameIndex) || (has.contains(1) && has.contains(2))) {
             down.erase(named);
         } else {

@@ -27,9 +27,9 @@ constexpr uint8_t kLoopbackOn = 1;
 // Tunnels of an outer layer that directions may leave by, apart from the workload's tunnels.
 constexpr uint32_t kFirstOuterTunnel = 30'001;
 
-cfgi::CfgLsrRole RoleOf(uint32_t lspNameId) {
-    constexpr cfgi::CfgLsrRole kRoles[] = {cfgi::CfgLsrRole::Ingress, cfgi::CfgLsrRole::Transit,
-                                           cfgi::CfgLsrRole::Egress};
+cfgi::ConfigurationLsrRole RoleOf(uint32_t lspNameId) {
+    constexpr cfgi::ConfigurationLsrRole kRoles[] = {
+        cfgi::ConfigurationLsrRole::Ingress, cfgi::ConfigurationLsrRole::Transit, cfgi::ConfigurationLsrRole::Egress};
     return kRoles[lspNameId % 3];
 }
 
@@ -54,7 +54,7 @@ std::optional<Record> Find(const std::vector<Record>& records, Key key) {
 std::vector<uint32_t> EgressCrLspNameIds() {
     std::vector<uint32_t> ids;
     for (uint32_t id = kFirstCrLsp; id < kFirstCrLsp + kCrLsps; ++id) {
-        if (RoleOf(id) == cfgi::CfgLsrRole::Egress) ids.push_back(id);
+        if (RoleOf(id) == cfgi::ConfigurationLsrRole::Egress) ids.push_back(id);
     }
     return ids;
 }
@@ -105,13 +105,13 @@ void StaticWorkload::ConfigureBiLsp() {
 
 // The LSP comes first, then its directions, mostly in one go and now and then with one missing.
 void StaticWorkload::AddBiLsp(uint32_t lspNameId) {
-    const cfgi::CfgLsrRole role = RoleOf(lspNameId);
+    const cfgi::ConfigurationLsrRole role = RoleOf(lspNameId);
     Note("LSP " + std::to_string(lspNameId) + " added as role " + std::to_string(Raw(role)));
     router_.config.ChangeBiSlsp({.lspNameIndex = lspNameId,
                                  .lsrRole = Raw(role),
                                  .tunnelId = static_cast<uint16_t>(lspNameId),
-                                 .ingressLsrId = role == cfgi::CfgLsrRole::Ingress ? kLocalLsrId : 0x02020202,
-                                 .egressLsrId = role == cfgi::CfgLsrRole::Egress ? kLocalLsrId : 0x03030303});
+                                 .ingressLsrId = role == cfgi::ConfigurationLsrRole::Ingress ? kLocalLsrId : 0x02020202,
+                                 .egressLsrId = role == cfgi::ConfigurationLsrRole::Egress ? kLocalLsrId : 0x03030303});
     for (uint32_t direction = 1; direction <= 2; ++direction) {
         if (!random_.Percent(10)) SetDirection(lspNameId, direction);
     }
@@ -120,10 +120,12 @@ void StaticWorkload::AddBiLsp(uint32_t lspNameId) {
 // A direction leaves by one interface or another; one that leaves nowhere has only its in-label. Now and then a
 // transit direction lacks its out-label, and the LSP is not complete.
 void StaticWorkload::SetDirection(uint32_t lspNameId, uint32_t direction) {
-    const cfgi::CfgLsrRole role = RoleOf(lspNameId);
+    const cfgi::ConfigurationLsrRole role = RoleOf(lspNameId);
     const bool forward = direction == 1;
-    const bool hasIn = role == cfgi::CfgLsrRole::Transit || (role == cfgi::CfgLsrRole::Ingress) != forward;
-    const bool hasOut = role == cfgi::CfgLsrRole::Transit || (role == cfgi::CfgLsrRole::Ingress) == forward;
+    const bool hasIn =
+        role == cfgi::ConfigurationLsrRole::Transit || (role == cfgi::ConfigurationLsrRole::Ingress) != forward;
+    const bool hasOut =
+        role == cfgi::ConfigurationLsrRole::Transit || (role == cfgi::ConfigurationLsrRole::Ingress) == forward;
     const uint32_t ifIndex = kInterfaces[random_.Below(std::size(kInterfaces))];
     const bool otherHop = random_.Percent(20);
     const bool otherLabel = random_.Percent(50);
@@ -184,9 +186,9 @@ void StaticWorkload::ConfigureCrLsp() {
         router_.config.ChangeStaticLspName(name, QOB_OP_SET);
         return;
     }
-    const cfgi::CfgLsrRole role = RoleOf(lspNameId);
-    const bool hasIn = role != cfgi::CfgLsrRole::Ingress;
-    const bool hasOut = role != cfgi::CfgLsrRole::Egress;
+    const cfgi::ConfigurationLsrRole role = RoleOf(lspNameId);
+    const bool hasIn = role != cfgi::ConfigurationLsrRole::Ingress;
+    const bool hasOut = role != cfgi::ConfigurationLsrRole::Egress;
     const uint32_t outIf = kInterfaces[random_.Below(std::size(kInterfaces))];
     const uint32_t inIf = kInterfaces[random_.Below(std::size(kInterfaces))];
     const bool otherHop = random_.Percent(20);
@@ -194,11 +196,11 @@ void StaticWorkload::ConfigureCrLsp() {
     cfgi::StaticCrLspRecord record{};
     record.lspNameIndex = lspNameId;
     record.lsrRole = Raw(role);
-    record.ingressLsrId = role == cfgi::CfgLsrRole::Ingress ? kLocalLsrId : 0x02020202;
+    record.ingressLsrId = role == cfgi::ConfigurationLsrRole::Ingress ? kLocalLsrId : 0x02020202;
     // An ingress one names no egress, which would have to be its tunnel's.
-    record.egressLsrId = role == cfgi::CfgLsrRole::Egress    ? kLocalLsrId
-                         : role == cfgi::CfgLsrRole::Ingress ? 0
-                                                             : 0x03030303;
+    record.egressLsrId = role == cfgi::ConfigurationLsrRole::Egress    ? kLocalLsrId
+                         : role == cfgi::ConfigurationLsrRole::Ingress ? 0
+                                                                       : 0x03030303;
     record.tunnelId = static_cast<uint16_t>(lspNameId);
     record.inIfIndex = hasIn ? inIf : kUnset;
     record.inLabel = hasIn ? CrInLabel(lspNameId, otherLabel) : kUnset;
@@ -362,8 +364,9 @@ void StaticWorkload::Bind() {
         bindable.push_back(lspNameId);
     }
     std::erase_if(bindable, [](uint32_t lspNameId) {
-        const cfgi::CfgLsrRole role = RoleOf(lspNameId);
-        return role == cfgi::CfgLsrRole::Transit || (role == cfgi::CfgLsrRole::Egress && lspNameId >= kFirstCrLsp);
+        const cfgi::ConfigurationLsrRole role = RoleOf(lspNameId);
+        return role == cfgi::ConfigurationLsrRole::Transit ||
+               (role == cfgi::ConfigurationLsrRole::Egress && lspNameId >= kFirstCrLsp);
     });
     const uint32_t lspNameId = bindable[random_.Below(bindable.size())];
     if (tunnels_.Percent(10)) ClearPrimarySlot();

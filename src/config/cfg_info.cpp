@@ -26,7 +26,7 @@ Result TNQ_PrepareRecAndDecDataBlock(const QOB_ATOM_S& block, Bytes& record, siz
     return TNQ_OK;
 }
 
-Result TNQ_ProcCfgInfoList(CfgInfoList& list, TNQ_LOCAL_S& ctx) {
+Result TNQ_ProcCfgInfoList(ConfigurationInfoList& list, TNQ_LOCAL_S& ctx) {
     Result result = TNQ_OK;
     while (TNQ_CFG_INFO_NODE_S* node = list.PopFirst()) {
         result = TNQ_ProcCfgInfo(*node, ctx);
@@ -68,7 +68,7 @@ Result TNQ_ProcCfgByCfgInfoType(const TNQ_CFG_INFO_NODE_S& node, TNQ_LOCAL_S& ct
 }
 
 void TNQ_IncLocalCfqSeq(TNQ_LOCAL_S& ctx) {
-    CfgSequence& sequence = ctx.config.localSequence;
+    ConfigurationSequence& sequence = ctx.config.localSequence;
     if (++sequence.low == 0) sequence = {sequence.high + 1, 1};
 }
 
@@ -79,5 +79,5 @@ void TNQ_FreeCfgListNode(TNQ_CFG_INFO_NODE_S& node, TNQ_LOCAL_S& ctx) {
 }
 
 void TNQ_FreeCfgInfoList(TNQ_LOCAL_S& ctx) {
-    while (TNQ_CFG_INFO_NODE_S* node = ctx.config.cfgInfoList.PopFirst()) TNQ_FreeCfgListNode(*node, ctx);
+    while (TNQ_CFG_INFO_NODE_S* node = ctx.config.configurationInfoList.PopFirst()) TNQ_FreeCfgListNode(*node, ctx);
 }

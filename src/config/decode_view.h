@@ -21,6 +21,6 @@ Result DecodeView(const QOB_ATOM_S& atom, QOB_OP_E opCode, TNQ_CFG_INFO_TYPE_E t
         return result;
     }
     node->usOpCode = opCode;
-    ctx.config.cfgInfoList.PushBack(*node);
+    ctx.config.configurationInfoList.PushBack(*node);
     return TNQ_OK;
 }

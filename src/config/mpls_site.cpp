@@ -20,7 +20,7 @@ Result Decode(const QOB_ATOM_S& block, QOB_OP_E opCode, TNQ_CFG_INFO_TYPE_E type
     fill(record, *new (node->data) Block{});
     node->CfgInfoType = type;
     node->usOpCode = opCode;
-    ctx.config.cfgInfoList.PushBack(*node);
+    ctx.config.configurationInfoList.PushBack(*node);
     return TNQ_OK;
 }
 

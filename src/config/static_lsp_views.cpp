@@ -14,10 +14,10 @@
 namespace {
 
 NodeRole RoleOf(uint32_t recordRole) {
-    switch (static_cast<cfgi::CfgLsrRole>(recordRole)) {
-        case cfgi::CfgLsrRole::Ingress: return NodeRole::Ingress;
-        case cfgi::CfgLsrRole::Transit: return NodeRole::Transit;
-        case cfgi::CfgLsrRole::Egress: return NodeRole::Egress;
+    switch (static_cast<cfgi::ConfigurationLsrRole>(recordRole)) {
+        case cfgi::ConfigurationLsrRole::Ingress: return NodeRole::Ingress;
+        case cfgi::ConfigurationLsrRole::Transit: return NodeRole::Transit;
+        case cfgi::ConfigurationLsrRole::Egress: return NodeRole::Egress;
     }
     return NodeRole::None;
 }

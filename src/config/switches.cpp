@@ -42,7 +42,7 @@ Result QueueNode(const QOB_ATOM_S& atom, QOB_OP_E opCode, TNQ_CFG_INFO_TYPE_E ty
     }
     node->CfgInfoType = type;
     node->usOpCode = opCode;
-    ctx.config.cfgInfoList.PushBack(*node);
+    ctx.config.configurationInfoList.PushBack(*node);
     return TNQ_OK;
 }
 
@@ -76,30 +76,32 @@ cfgi::SysVerifyRecord SysVerifyOf(Bytes record, TNQ_LOCAL_S& ctx) {
     return block;
 }
 
-SrTpRemoteLabelCfg RemoteLabelOf(const cfgi::SrTpRemoteLabelRecord& record) {
-    SrTpRemoteLabelCfg cfg{};
-    cfg.RemoteLabel = record.RemoteLabel;
-    cfg.remote.tunnelId = record.RemoteTnlId;
-    cfg.remote.isIpv6 = record.tnltype == 1;
-    cfg.remote.tunnelType = cfg.remote.isIpv6 ? 1 : 0;
-    if (cfg.remote.isIpv6) {
-        cfg.remote.ipv6Ingress = record.ipv6IngressLsrId;
+SrTpRemoteLabelConfiguration RemoteLabelOf(const cfgi::SrTpRemoteLabelRecord& record) {
+    SrTpRemoteLabelConfiguration configuration{};
+    configuration.RemoteLabel = record.RemoteLabel;
+    configuration.remote.tunnelId = record.RemoteTnlId;
+    configuration.remote.isIpv6 = record.tnltype == 1;
+    configuration.remote.tunnelType = configuration.remote.isIpv6 ? 1 : 0;
+    if (configuration.remote.isIpv6) {
+        configuration.remote.ipv6Ingress = record.ipv6IngressLsrId;
     } else {
-        cfg.remote.ipv4Ingress = record.ingressLsrId;
+        configuration.remote.ipv4Ingress = record.ingressLsrId;
     }
-    return cfg;
+    return configuration;
 }
 
-const char* IngressText(const SrTpRemoteLabelCfg& cfg, TNQ_LOCAL_S& ctx) {
-    return cfg.remote.isIpv6 ? TNQ_Ipv6ToStr(cfg.remote.ipv6Ingress, ctx) : TNQ_Ipv4ToStr(cfg.remote.ipv4Ingress, ctx);
+const char* IngressText(const SrTpRemoteLabelConfiguration& configuration, TNQ_LOCAL_S& ctx) {
+    return configuration.remote.isIpv6 ? TNQ_Ipv6ToStr(configuration.remote.ipv6Ingress, ctx)
+                                       : TNQ_Ipv4ToStr(configuration.remote.ipv4Ingress, ctx);
 }
 
-SrTpRemoteLabelCfg RemoteLabelBlock(Bytes record, TNQ_LOCAL_S& ctx) {
-    const SrTpRemoteLabelCfg cfg = RemoteLabelOf(Load<cfgi::SrTpRemoteLabelRecord>(record));
+SrTpRemoteLabelConfiguration RemoteLabelBlock(Bytes record, TNQ_LOCAL_S& ctx) {
+    const SrTpRemoteLabelConfiguration configuration = RemoteLabelOf(Load<cfgi::SrTpRemoteLabelRecord>(record));
     TNQ_INFO(ctx,
              "Decode CLASSID_DAMVIEW_VSRTPEGRMTLBL:\nRemoteLabel:%u, RemoteTnlId:%u, RemoteIngLsrId:%s, tnltype:%d.",
-             cfg.RemoteLabel, cfg.remote.tunnelId, IngressText(cfg, ctx), static_cast<int>(cfg.remote.tunnelType));
-    return cfg;
+             configuration.RemoteLabel, configuration.remote.tunnelId, IngressText(configuration, ctx),
+             static_cast<int>(configuration.remote.tunnelType));
+    return configuration;
 }
 
 // ---- Whether a remote label's change is refused ----
@@ -120,20 +122,21 @@ bool ChangesRemoteLabel(const TNQ_CFG_INFO_NODE_S& node) {
 bool SameTunnel(const RemoteKey& a, const RemoteKey& b) { return TNQ_CompareSrTpRemoteTunnelKey(a, b) == 0; }
 
 // The remote tunnel of a label once the waiting changes, if they are counted, are applied; null for none.
-const RemoteKey* TunnelOf(uint32_t label, const CfgInfoList* waiting, TNQ_LOCAL_S& ctx) {
+const RemoteKey* TunnelOf(uint32_t label, const ConfigurationInfoList* waiting, TNQ_LOCAL_S& ctx) {
     const TNQ_SRTP_REMOTE_LABEL_CB_S* held = ctx.lsps.remoteLabelsByLabel.Find(label);
     const RemoteKey* tunnel = held ? &held->remote : nullptr;
     if (!waiting) return tunnel;
     for (const TNQ_CFG_INFO_NODE_S& node : *waiting) {
         if (!ChangesRemoteLabel(node)) continue;
-        const auto& cfg = node.Data<SrTpRemoteLabelCfg>();
-        if (cfg.RemoteLabel == label) tunnel = node.usOpCode == QOB_OP_DELETE ? nullptr : &cfg.remote;
+        const auto& configuration = node.Data<SrTpRemoteLabelConfiguration>();
+        if (configuration.RemoteLabel == label)
+            tunnel = node.usOpCode == QOB_OP_DELETE ? nullptr : &configuration.remote;
     }
     return tunnel;
 }
 
 // Whether a label other than `label` holds the remote tunnel then.
-bool TunnelTaken(uint32_t label, const RemoteKey& tunnel, const CfgInfoList* waiting, TNQ_LOCAL_S& ctx) {
+bool TunnelTaken(uint32_t label, const RemoteKey& tunnel, const ConfigurationInfoList* waiting, TNQ_LOCAL_S& ctx) {
     const auto holds = [&](uint32_t other) {
         const RemoteKey* its = TunnelOf(other, waiting, ctx);
         return other != label && its && SameTunnel(*its, tunnel);
@@ -143,36 +146,38 @@ bool TunnelTaken(uint32_t label, const RemoteKey& tunnel, const CfgInfoList* wai
     if (!waiting) return false;
     for (const TNQ_CFG_INFO_NODE_S& node : *waiting) {
         if (!ChangesRemoteLabel(node) || node.usOpCode == QOB_OP_DELETE) continue;
-        const auto& cfg = node.Data<SrTpRemoteLabelCfg>();
-        if (SameTunnel(cfg.remote, tunnel) && holds(cfg.RemoteLabel)) return true;
+        const auto& configuration = node.Data<SrTpRemoteLabelConfiguration>();
+        if (SameTunnel(configuration.remote, tunnel) && holds(configuration.RemoteLabel)) return true;
     }
     return false;
 }
 
 // Refused, as its handler would refuse it, and logged so: an update of an invalid label or of one whose remote
 // tunnel another label holds, and a delete through the record of another remote tunnel than the label's.
-bool RefusesRemoteLabel(const SrTpRemoteLabelCfg& cfg, QOB_OP_E opCode, const CfgInfoList* waiting, TNQ_LOCAL_S& ctx) {
+bool RefusesRemoteLabel(const SrTpRemoteLabelConfiguration& configuration, QOB_OP_E opCode,
+                        const ConfigurationInfoList* waiting, TNQ_LOCAL_S& ctx) {
     if (opCode == QOB_OP_DELETE) {
-        const RemoteKey* tunnel = IsGiven(cfg.RemoteLabel) ? TunnelOf(cfg.RemoteLabel, waiting, ctx) : nullptr;
-        if (!tunnel || SameTunnel(*tunnel, cfg.remote)) return false;
+        const RemoteKey* tunnel =
+            IsGiven(configuration.RemoteLabel) ? TunnelOf(configuration.RemoteLabel, waiting, ctx) : nullptr;
+        if (!tunnel || SameTunnel(*tunnel, configuration.remote)) return false;
         TNQ_ERROR(ctx, "Sr-Tp remote tunnel cb can't be found when deleting [RemoteIngress=%s, RemoteTunnelId=%u].",
-                  IngressText(cfg, ctx), cfg.remote.tunnelId);
+                  IngressText(configuration, ctx), configuration.remote.tunnelId);
         return true;
     }
     if (!UpdatesRemoteLabel(opCode)) return false;
-    if (!IsGiven(cfg.RemoteLabel)) {
+    if (!IsGiven(configuration.RemoteLabel)) {
         TNQ_ERROR(ctx, "Sr-tp remote label is invalid.");
         return true;
     }
-    if (!TunnelTaken(cfg.RemoteLabel, cfg.remote, waiting, ctx)) return false;
-    TNQ_ERROR(ctx, "Failed to insert the sr-tp remote tunnel tree [RemoteLabel=%u].", cfg.RemoteLabel);
+    if (!TunnelTaken(configuration.RemoteLabel, configuration.remote, waiting, ctx)) return false;
+    TNQ_ERROR(ctx, "Failed to insert the sr-tp remote tunnel tree [RemoteLabel=%u].", configuration.RemoteLabel);
     return true;
 }
 
-bool RefusesWaitingRemoteLabel(const SrTpRemoteLabelCfg& cfg, QOB_OP_E opCode, TNQ_LOCAL_S& ctx) {
-    if (!RefusesRemoteLabel(cfg, opCode, &ctx.config.cfgInfoList, ctx)) return false;
-    TNQ_ERROR(ctx, "Refuse sr-tp egress remote label cfg data [RemoteLabel = %u, usOpCode = %u].", cfg.RemoteLabel,
-              opCode);
+bool RefusesWaitingRemoteLabel(const SrTpRemoteLabelConfiguration& configuration, QOB_OP_E opCode, TNQ_LOCAL_S& ctx) {
+    if (!RefusesRemoteLabel(configuration, opCode, &ctx.config.configurationInfoList, ctx)) return false;
+    TNQ_ERROR(ctx, "Refuse sr-tp egress remote label cfg data [RemoteLabel = %u, usOpCode = %u].",
+              configuration.RemoteLabel, opCode);
     return true;
 }
 
@@ -347,33 +352,33 @@ Result TNQ_DecodeCfgVSrTpEgRemoteLabel(const QOB_ATOM_S& atom, QOB_OP_E opCode, 
 }
 
 Result TNQ_ProcCfgSrTpEgressRemoteLabel(const TNQ_CFG_INFO_NODE_S& node, TNQ_LOCAL_S& ctx) {
-    const auto& cfg = node.Data<SrTpRemoteLabelCfg>();
+    const auto& configuration = node.Data<SrTpRemoteLabelConfiguration>();
     TNQ_INFO(ctx, "Proc sr-tp egress remote label cfg data [RemoteLabel = %u, RemoteTnlId = %u, RemoteIngLsrId = %s].",
-             cfg.RemoteLabel, cfg.remote.tunnelId, IngressText(cfg, ctx));
+             configuration.RemoteLabel, configuration.remote.tunnelId, IngressText(configuration, ctx));
     Result result = TNQ_ERR_CFG;
     if (node.usOpCode == QOB_OP_DELETE) {
-        result = TNQ_SRTP_ProcDelEgRemoteLabel(cfg, ctx);
+        result = TNQ_SRTP_ProcDelEgRemoteLabel(configuration, ctx);
     } else if (AddsOrSets(node.usOpCode) || node.usOpCode == QOB_OP_UPDATE) {
-        result = TNQ_SRTP_ProcUpdEgRemoteLabel(cfg, ctx);
+        result = TNQ_SRTP_ProcUpdEgRemoteLabel(configuration, ctx);
     }
     TNQ_INFO(ctx, "Finish proc sr-tp egress remote label cfg data.[uiRet = %u]", static_cast<unsigned>(result));
     return result;
 }
 
 Result TNQ_ProcRestoreSrTpEgRemoteLabel(const cfgi::SrTpRemoteLabelRecord& record, TNQ_LOCAL_S& ctx) {
-    const SrTpRemoteLabelCfg cfg = RemoteLabelOf(record);
+    const SrTpRemoteLabelConfiguration configuration = RemoteLabelOf(record);
     TNQ_INFO(ctx,
              "Recover CLASSID_DAMVIEW_VSRTPEGRMTLBL:\nRemoteLabel:%u, RemoteTnlId:%u, RemoteIngLsrId:0x%x, "
              "RemoteIPv6IngLsrId:%s, tnltype:%d.",
-             cfg.RemoteLabel, cfg.remote.tunnelId, Raw(record.ingressLsrId),
-             TNQ_Ipv6ToStr(record.ipv6IngressLsrId, ctx), static_cast<int>(cfg.remote.tunnelType));
+             configuration.RemoteLabel, configuration.remote.tunnelId, Raw(record.ingressLsrId),
+             TNQ_Ipv6ToStr(record.ipv6IngressLsrId, ctx), static_cast<int>(configuration.remote.tunnelType));
     // A record that the labels refuse was stored by a configuration that did not hear the refusal. It is left
     // out, so that the rest of the configuration is restored and work can start.
-    if (RefusesRemoteLabel(cfg, QOB_OP_ADD, nullptr, ctx)) {
+    if (RefusesRemoteLabel(configuration, QOB_OP_ADD, nullptr, ctx)) {
         TNQ_ERROR(ctx, "Faild to restore sr-tp egress remote label cfg.");
         return TNQ_OK;
     }
-    if (Result result = TNQ_SRTP_ProcUpdEgRemoteLabel(cfg, ctx); result != TNQ_OK) {
+    if (Result result = TNQ_SRTP_ProcUpdEgRemoteLabel(configuration, ctx); result != TNQ_OK) {
         TNQ_ERROR(ctx, "Faild to restore sr-tp egress remote label cfg.");
         return result;
     }

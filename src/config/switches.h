@@ -6,7 +6,7 @@
 // The data of the nodes of types 16, 14 and 15.
 using TNQ_CFG_STB_CAR_SPEC_S = cfgi::CarSpecRecord;  // the record's layout, its type, length and rates filled
 using TNQ_CFG_SYS_VRFC_S = cfgi::SysVerifyRecord;
-using TNQ_CFG_SRTP_EG_RMT_LABEL_S = SrTpRemoteLabelCfg;
+using TNQ_CFG_SRTP_EG_RMT_LABEL_S = SrTpRemoteLabelConfiguration;
 
 Result TNQ_ProcTavuGlobalSwitch(const cfgi::TavuSwitchRecord& record, QOB_OP_E opCode, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcTavuAppsSwitch(const cfgi::TavuAppSwitchRecord& record, QOB_OP_E opCode, TNQ_LOCAL_S& ctx);
@@ -19,9 +19,9 @@ Result TNQ_DecodeGlobalFrrSwitchDelay(const cfgi::TeSiteRecord& record, QOB_OP_E
 ViewDecoder TNQ_DecodeCfgVStbCarSpec;
 ViewDecoder TNQ_DecodeCfgVSysVrfcData;
 ViewDecoder TNQ_DecodeCfgVSrTpEgRemoteLabel;
-CfgInfoHandler TNQ_ProcCfgStbCarSpec;
-CfgInfoHandler TNQ_ProcCfgSysVrfc;
-CfgInfoHandler TNQ_ProcCfgSrTpEgressRemoteLabel;
+ConfigurationInfoHandler TNQ_ProcCfgStbCarSpec;
+ConfigurationInfoHandler TNQ_ProcCfgSysVrfc;
+ConfigurationInfoHandler TNQ_ProcCfgSrTpEgressRemoteLabel;
 
 Result TNQ_ProcRestoreSysVrfc(const cfgi::SysVerifyRecord& record, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcRestoreSrTpEgRemoteLabel(const cfgi::SrTpRemoteLabelRecord& record, TNQ_LOCAL_S& ctx);

@@ -65,7 +65,7 @@ void DeleteAllMarked(TNQ_LOCAL_S& ctx) {
 // The operator's enable: the link is the operator's, with the operator's settings, whoever held it before.
 Result EnableConfigured(const TNQ_CFG_TELINK_S& teLink, TNQ_LOCAL_S& ctx) {
     const Result result = TNQ_ProcEnableIfMplsTe(teLink, ctx);
-    if (TNQ_IF_CB_S* ifCb = TNQ_GetIfCbByIfIndex(teLink.uiIfIndex, ctx)) ifCb->CfgTeLinkFlag = 1;
+    if (TNQ_IF_CB_S* ifCb = TNQ_GetIfCbByIfIndex(teLink.uiIfIndex, ctx)) ifCb->ConfiguredTeLinkFlag = 1;
     return result;
 }
 
@@ -73,12 +73,12 @@ Result EnableConfigured(const TNQ_CFG_TELINK_S& teLink, TNQ_LOCAL_S& ctx) {
 // tunnel's settings and without the operator's CRC-error threshold.
 void LeaveToOutLayerTunnel(TNQ_IF_CB_S& ifCb, TNQ_LOCAL_S& ctx) {
     const uint32_t ifIndex = ifCb.IfIndex;
-    if (ifCb.CfgTeLinkFlag == 0) {
+    if (ifCb.ConfiguredTeLinkFlag == 0) {
         TNQ_INFO(ctx, "[Delete Te Link]The te link is the out layer tunnel's only.[uiIfIndex = 0x%x]", ifIndex);
         return;
     }
     TNQ_INFO(ctx, "[Delete Te Link]The te link stays with its out layer tunnel.[uiIfIndex = 0x%x]", ifIndex);
-    ifCb.CfgTeLinkFlag = 0;
+    ifCb.ConfiguredTeLinkFlag = 0;
     const uint32_t mtu = ifCb.MplsMtu;
     TNQ_ProDeleteCfgCrc(ifIndex, ctx);
     TNQ_KeepIfCbForOutLayerTunnel(ifIndex, ctx);
@@ -114,7 +114,7 @@ Result TNQ_DecodeCfgVTelink(const QOB_ATOM_S& block, QOB_OP_E opCode, TNQ_LOCAL_
              teLink.ucMplsTeEnable);
     node->CfgInfoType = TNQ_CFG_INFO_TELINK;
     node->usOpCode = opCode;
-    ctx.config.cfgInfoList.PushBack(*node);
+    ctx.config.configurationInfoList.PushBack(*node);
     return TNQ_OK;
 }
 
@@ -169,7 +169,7 @@ Result TNQ_ProcCfgSetTelink(const TNQ_CFG_TELINK_S& teLink, TNQ_LOCAL_S& ctx) {
     if (teLink.ucMplsTeEnable == 0) return TNQ_ProcDisableIfMplsTe(teLink.uiIfIndex, ctx);
     // An interface that only a tunnel of an outer layer has made a TE link is enabled, as one without a block.
     if (const TNQ_IF_CB_S* ifCb = TNQ_GetIfCbByIfIndex(teLink.uiIfIndex, ctx);
-        ifCb && (ifCb->CfgTeLinkFlag != 0 || ifCb->OutLayerFlag == 0)) {
+        ifCb && (ifCb->ConfiguredTeLinkFlag != 0 || ifCb->OutLayerFlag == 0)) {
         return TNQ_ProcUpdateMplsTelink(teLink, ctx);
     }
     TNQ_INFO(ctx, "[Set Te Link]There has no ifCb. [uiIfIndex = 0x%x]", teLink.uiIfIndex);
@@ -314,7 +314,7 @@ Result TNQ_ProcBatchDeleteTelink(TNQ_LOCAL_S& ctx) {
     // The operator's hold goes after the marks, by a walk that the blocks kept for the tunnels may change under.
     uint32_t cursor = 0;
     TNQ_WalkWhile(ctx.lsps.interfaces, cursor, [&](TNQ_IF_CB_S& ifCb) {
-        if (ifCb.OutLayerFlag != 0 && ifCb.CfgTeLinkFlag != 0) LeaveToOutLayerTunnel(ifCb, ctx);
+        if (ifCb.OutLayerFlag != 0 && ifCb.ConfiguredTeLinkFlag != 0) LeaveToOutLayerTunnel(ifCb, ctx);
         return true;
     });
     if (TNQ_JOB_CB_S* job = TNQ_FindJobCb(BatchDeleteJobKey(ctx), ctx)) {

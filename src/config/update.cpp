@@ -146,7 +146,7 @@ Result TNQ_ProcCfgUpdateReq(uint32_t sender, const YAX_MSG_S& request, TNQ_LOCAL
 
     const Result sent = QOB_SndRspMsg(request, response, sender);
     TNQ_INFO(ctx, "send response msg to smp, YAX return %d", sent);
-    return TNQ_ProcCfgInfoList(ctx.config.cfgInfoList, ctx);
+    return TNQ_ProcCfgInfoList(ctx.config.configurationInfoList, ctx);
 }
 
 Result TNQ_GetAtomData(const QOB_ATOM_S& block, ConfigurationAtom& atom, TNQ_LOCAL_S& ctx) {

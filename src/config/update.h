@@ -27,18 +27,18 @@ Result TNQ_ProcTavuSwitch(Bytes record, QOB_OP_E opCode, uint32_t classId, TNQ_L
 // The size of a view's record; 0 for a class that is none of the component's views.
 uint16_t TNQ_ViewRecordSize(uint32_t classId);
 
-// A view's decoder prepares a node, fills its data from the record and appends it to `cfgInfoList`.
+// A view's decoder prepares a node, fills its data from the record and appends it to `configurationInfoList`.
 using ViewDecoder = Result(const QOB_ATOM_S& block, QOB_OP_E opCode, TNQ_LOCAL_S& ctx);
-using CfgInfoHandler = Result(const TNQ_CFG_INFO_NODE_S& node, TNQ_LOCAL_S& ctx);
+using ConfigurationInfoHandler = Result(const TNQ_CFG_INFO_NODE_S& node, TNQ_LOCAL_S& ctx);
 
 // The atom's record, and a node with `dataSize` zeroed bytes of data. A failure leaves nothing allocated.
 Result TNQ_PrepareRecAndDecDataBlock(const QOB_ATOM_S& block, Bytes& record, size_t dataSize,
                                      TNQ_CFG_INFO_NODE_S*& node, TNQ_LOCAL_S& ctx);
 
 // Applies and frees the nodes in order. The result is the last one's.
-Result TNQ_ProcCfgInfoList(CfgInfoList& list, TNQ_LOCAL_S& ctx);
-CfgInfoHandler TNQ_ProcCfgInfo;
-CfgInfoHandler TNQ_ProcCfgByCfgInfoType;
+Result TNQ_ProcCfgInfoList(ConfigurationInfoList& list, TNQ_LOCAL_S& ctx);
+ConfigurationInfoHandler TNQ_ProcCfgInfo;
+ConfigurationInfoHandler TNQ_ProcCfgByCfgInfoType;
 void TNQ_IncLocalCfqSeq(TNQ_LOCAL_S& ctx);
 void TNQ_FreeCfgListNode(TNQ_CFG_INFO_NODE_S& node, TNQ_LOCAL_S& ctx);
 

@@ -40,9 +40,9 @@ ViewDecoder TNQ_DecodeCfgVIfPrtcl;
 ViewDecoder TNQ_DecodeCfgVStaticCrSLsp;
 ViewDecoder TNQ_DecodeCfgStaticLsp;
 
-CfgInfoHandler TNQ_ProcCfgMplsSite;
-CfgInfoHandler TNQ_ProcCfgTelink;
-CfgInfoHandler TNQ_ProcCfgMplsDefaultData;
+ConfigurationInfoHandler TNQ_ProcCfgMplsSite;
+ConfigurationInfoHandler TNQ_ProcCfgTelink;
+ConfigurationInfoHandler TNQ_ProcCfgMplsDefaultData;
 Result TNQ_ProcTEIpv6GlobalUpdate(const TNQ_CFG_MPLS_SITE_S& site, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcMplsSiteUpdate(const TNQ_CFG_MPLS_SITE_S& site, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcMplsSiteDelete(const TNQ_CFG_MPLS_SITE_S& site, TNQ_LOCAL_S& ctx);

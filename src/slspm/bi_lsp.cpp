@@ -264,7 +264,8 @@ Result TNQ_SLSPM_ProcCreateUniSlsp(const TNQ_CFG_UNI_SLSP_S& data, TNQ_SLSPM_UNI
              "pstUniSlspCfg->ucOutIfIsTunnel [OutIfIsTunnel:%u], OutifIndex [%u], nexthopaddr [0x%x], outIfType [%u].",
              data.OutIfIsTunnel, data.OutIfIndex, data.NHopCfg, data.OutIfType);
     bool newNextHop = false;
-    if (const auto nhp = TNQ_SLSPM_NhpKeyOfCfg(data)) newNextHop = TNQ_SLSPM_EnterNhpTree(side, key, *nhp, ctx);
+    if (const auto nhp = TNQ_SLSPM_NhpKeyOfConfiguration(data))
+        newNextHop = TNQ_SLSPM_EnterNhpTree(side, key, *nhp, ctx);
 
     TNQ_SLSPM_BISTATICLSP_S* entry = EntryOfNewDirection(key.LspNameId, ctx);
     if (!entry) return TNQ_OK;
@@ -433,7 +434,7 @@ void TNQ_SLSPM_ProcUpdateTtsiToTpoam(uint32_t lspNameId, SlspDirection direction
 
 namespace {
 
-void StampJobWith(const TNQ_JOB_KEY_S& key, const CfgSequence& sequence, TNQ_LOCAL_S& ctx) {
+void StampJobWith(const TNQ_JOB_KEY_S& key, const ConfigurationSequence& sequence, TNQ_LOCAL_S& ctx) {
     if (TNQ_JOB_CB_S* job = TNQ_FindJobCb(key, ctx)) {
         job->uiCfgSeqHigh = sequence.high;
         job->uiCfgSeqLow = sequence.low;

@@ -47,7 +47,7 @@ uint32_t TNQ_GetBiTnlShutdownState(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& 
 Result TNQ_ProcDelNextHop(uint32_t outIfIndex, Ipv4Addr nextHop, TNQ_LOCAL_S& ctx);
 // The key under which a direction of this configuration is in the next-hop tree; none for a direction
 // that leaves by a tunnel or names no next hop.
-std::optional<TNQ_NHP_KEY_S> TNQ_SLSPM_NhpKeyOfCfg(const TNQ_CFG_UNI_SLSP_S& data);
+std::optional<TNQ_NHP_KEY_S> TNQ_SLSPM_NhpKeyOfConfiguration(const TNQ_CFG_UNI_SLSP_S& data);
 // Each says whether it made or deleted the tree's node of the next hop, which ARP is then told of.
 bool TNQ_SLSPM_EnterNhpTree(TNQ_SLSPM_UNISTATICLSP_S& side, const StaticLspId& key, const TNQ_NHP_KEY_S& nhp,
                             TNQ_LOCAL_S& ctx);

@@ -23,9 +23,9 @@ constexpr uint32_t kCrLspWalkMs = 1000;
 constexpr uint32_t kRingWalkMs = 2000;
 
 // One handler a configuration type. It answers TNQ_ERR_CFG for a code that it does not take.
-struct CfgInfoRow {
+struct ConfigurationInfoRow {
     TNQ_CFG_INFO_TYPE_E type;
-    CfgInfoHandler* handler;
+    ConfigurationInfoHandler* handler;
 };
 
 Result TNQ_SLSPM_ProcCfgBiSlsp(const TNQ_CFG_INFO_NODE_S& node, TNQ_LOCAL_S& ctx) {
@@ -75,7 +75,7 @@ Result TNQ_SLSPM_ProcCfgStaticLsp(const TNQ_CFG_INFO_NODE_S& node, TNQ_LOCAL_S& 
 }
 
 // clang-format off
-constexpr std::array<CfgInfoRow, 10> g_TnqSlspm_ProcCfgInfoTable{{
+constexpr std::array<ConfigurationInfoRow, 10> g_TnqSlspm_ProcCfgInfoTable{{
     {TNQ_CFG_INFO_BI_SCRLSP,           TNQ_SLSPM_ProcCfgBiSlsp},
     {TNQ_CFG_INFO_UNI_SLSP,            TNQ_SLSPM_ProcCfgUniSlsp},
     {TNQ_CFG_INFO_IF_PROTOCOL,         TNQ_SLSPM_ProcCfgIfPrtcl},
@@ -117,7 +117,7 @@ void FreeTree(Tree& tree, Free free) {
 }  // namespace
 
 Result TNQ_SLSPM_ProcCfgInfo(const TNQ_CFG_INFO_NODE_S& node, TNQ_LOCAL_S& ctx) {
-    for (const CfgInfoRow& row : g_TnqSlspm_ProcCfgInfoTable) {
+    for (const ConfigurationInfoRow& row : g_TnqSlspm_ProcCfgInfoTable) {
         if (row.type == node.CfgInfoType) return row.handler(node, ctx);
     }
     return TNQ_OK;

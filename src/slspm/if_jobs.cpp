@@ -129,7 +129,7 @@ Result TNQ_SLSPM_BkgdProcSlspByOutIfChg(TNQ_SLSPM_IF_CB_S& ifCb, TNQ_JOB_CB_S& j
 }
 
 // The in side takes any download-XC type but 0 for direct download.
-void ProcCrLspByInIfChg(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, uint32_t type, TNQ_LOCAL_S& ctx) {
+void ProcCrLspByInIfChange(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, uint32_t type, TNQ_LOCAL_S& ctx) {
     const uint8_t oldState = crLsp.ucLspState;
     TNQ_DEBUG(ctx, DebugLevel::Lsp, "In interface if change jobtype is %u, lsp state is %u!", type, oldState);
     bool changed = false;
@@ -172,7 +172,7 @@ Result TNQ_SLSPM_BkgdProcSlspByInIfChg(TNQ_SLSPM_IF_CB_S& ifCb, TNQ_JOB_CB_S& jo
     uint32_t quota = TNQ_JobQuota(JobQuota::General, ctx);
     const bool atEnd = TNQ_WalkSlice(ifCb.crLspsIn, at.uiSlspCursor, quota, [&](TNQ_SLSPM_STATIC_CRLSP_S& crLsp) {
         TNQ_DEBUG(ctx, DebugLevel::Lsp, "uiLspNameId is %u", crLsp.uiLspNameId);
-        ProcCrLspByInIfChg(crLsp, type, ctx);
+        ProcCrLspByInIfChange(crLsp, type, ctx);
     });
     if (!atEnd) {
         TNQ_DEBUG(ctx, DebugLevel::Lsp, "Job proc Static Cr-Lsp continue with in IF(%u) change!", ifCb.uiIfIndex);

@@ -93,7 +93,7 @@ bool TNQ_SLSPM_LeaveNhpTree(TNQ_SLSPM_UNISTATICLSP_S& side, const StaticLspId& k
     return true;
 }
 
-std::optional<TNQ_NHP_KEY_S> TNQ_SLSPM_NhpKeyOfCfg(const TNQ_CFG_UNI_SLSP_S& data) {
+std::optional<TNQ_NHP_KEY_S> TNQ_SLSPM_NhpKeyOfConfiguration(const TNQ_CFG_UNI_SLSP_S& data) {
     if (data.OutIfIsTunnel == 1 || data.NHopCfg == 0) return std::nullopt;
     return TNQ_NHP_KEY_S{data.OutIfIndex, data.NHopCfg};
 }
@@ -106,13 +106,13 @@ void TNQ_UpdateNhpTree(const TNQ_CFG_UNI_SLSP_S& data, TNQ_SLSPM_UNISTATICLSP_S&
     deleted = TNQ_SLSPM_LeaveNhpTree(stored, key, ctx);
     TNQ_INFO(ctx, "The UniSlsp Cfg OutIf Is Tunnel [%u], OutifIndex [%u], nexthopaddr [0x%x].\r\n", data.OutIfIsTunnel,
              data.OutIfIndex, data.NHopCfg);
-    const std::optional<TNQ_NHP_KEY_S> wanted = TNQ_SLSPM_NhpKeyOfCfg(data);
+    const std::optional<TNQ_NHP_KEY_S> wanted = TNQ_SLSPM_NhpKeyOfConfiguration(data);
     created = wanted && TNQ_SLSPM_EnterNhpTree(stored, key, *wanted, ctx);
     TNQ_INFO(ctx, "TNQ Get Send ArpAlarm Flag : Create[%u] Dele[%u].\r\n", created, deleted);
 }
 
 void TNQ_ProcTrytoUpdateNhpTree(const TNQ_CFG_UNI_SLSP_S& data, TNQ_SLSPM_UNISTATICLSP_S& stored, TNQ_LOCAL_S& ctx) {
-    const std::optional<TNQ_NHP_KEY_S> wanted = TNQ_SLSPM_NhpKeyOfCfg(data);
+    const std::optional<TNQ_NHP_KEY_S> wanted = TNQ_SLSPM_NhpKeyOfConfiguration(data);
     // A direction that had no next hop and gets one has moved as much as one whose next hop changed.
     const bool moved =
         stored.inNhpTree != wanted.has_value() || (wanted && TNQ_CompareNHPKey(stored.nhpKey, *wanted) != 0);

@@ -44,11 +44,11 @@ enum RingBwInput : uint8_t {
 // The ring's bandwidth machine takes one input. Its actions may free the ring.
 void TNQ_SLSPM_RingBwFsm(uint32_t ringId, RingBwInput input, TNQ_LOCAL_S& ctx);
 
-CfgInfoHandler TNQ_SLSPM_ProcCfgRingBasic;
-CfgInfoHandler TNQ_SLSPM_ProcCfgRingSinkNode;
-CfgInfoHandler TNQ_SLSPM_ProcCfgRingVirtualNode;
-CfgInfoHandler TNQ_SLSPM_ProcCfgRingMap;
-CfgInfoHandler TNQ_SLSPM_ProcCfgRingOam;
+ConfigurationInfoHandler TNQ_SLSPM_ProcCfgRingBasic;
+ConfigurationInfoHandler TNQ_SLSPM_ProcCfgRingSinkNode;
+ConfigurationInfoHandler TNQ_SLSPM_ProcCfgRingVirtualNode;
+ConfigurationInfoHandler TNQ_SLSPM_ProcCfgRingMap;
+ConfigurationInfoHandler TNQ_SLSPM_ProcCfgRingOam;
 
 ViewDecoder TNQ_DecodeCfgRingBasic;
 ViewDecoder TNQ_DecodeCfgRingSinkNode;

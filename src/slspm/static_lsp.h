@@ -76,7 +76,7 @@ Result TNQ_ProcAddNextHop(uint32_t outIfIndex, Ipv4Addr nextHop, TNQ_LOCAL_S& ct
 // Makes the node of a next hop whose direct route is to be followed: 0, or 1 when it cannot be made.
 Result TNQ_SLSPM_CreateRouteSubsNode(const std::pair<Ipv4Addr, uint8_t>& key, TNQ_LOCAL_S& ctx);
 
-CfgInfoHandler TNQ_SLSPM_ProcCfgInfo;
+ConfigurationInfoHandler TNQ_SLSPM_ProcCfgInfo;
 void TNQ_SLSPM_DeleteAllRealNodeEntry(TNQ_CFG_INFO_NODE_S& ringMap, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcBiLspLoopback(const cfgi::LoopbackAction& action, TNQ_LOCAL_S& ctx);
 

@@ -48,7 +48,7 @@ void TNQ_DeleteLspNHPNode(TNQ_LSP_NHP_NODE_S& node, TNQ_LOCAL_S& ctx) {
     TNQ_Delete(&node);
 }
 
-Result TNQ_CreateLspCfgCBNode(const StaticLspId& key, LspCfgTree& users, TNQ_LOCAL_S& ctx) {
+Result TNQ_CreateLspCfgCBNode(const StaticLspId& key, LspConfigurationTree& users, TNQ_LOCAL_S& ctx) {
     auto* node = TNQ_New<TNQ_LSP_CFG_CB_NODE_S>(MemClass::Interface, ctx);
     if (!node) {
         TNQ_ERROR(ctx, "Failed to allocate the node for lsp cfg CB!");
@@ -62,13 +62,14 @@ Result TNQ_CreateLspCfgCBNode(const StaticLspId& key, LspCfgTree& users, TNQ_LOC
     return TNQ_OK;
 }
 
-TNQ_LSP_CFG_CB_NODE_S* TNQ_GetLspCfgCBNode(const StaticLspId& key, const LspCfgTree& users, TNQ_LOCAL_S& ctx) {
+TNQ_LSP_CFG_CB_NODE_S* TNQ_GetLspCfgCBNode(const StaticLspId& key, const LspConfigurationTree& users,
+                                           TNQ_LOCAL_S& ctx) {
     TNQ_LSP_CFG_CB_NODE_S* node = users.Find(key);
     if (!node) TNQ_ERROR(ctx, "Failed to find the special lsp cfg CB node!");
     return node;
 }
 
-void TNQ_DeleteLspCfgCBNode(TNQ_LSP_CFG_CB_NODE_S& node, LspCfgTree& users) {
+void TNQ_DeleteLspCfgCBNode(TNQ_LSP_CFG_CB_NODE_S& node, LspConfigurationTree& users) {
     users.Erase(node);
     TNQ_Delete(&node);
 }

@@ -15,9 +15,9 @@ TNQ_LSP_NHP_NODE_S* TNQ_GetLspNHPNode(const TNQ_NHP_KEY_S& key, TNQ_LOCAL_S& ctx
 // Users that are left go with it.
 void TNQ_DeleteLspNHPNode(TNQ_LSP_NHP_NODE_S& node, TNQ_LOCAL_S& ctx);
 
-Result TNQ_CreateLspCfgCBNode(const StaticLspId& key, LspCfgTree& users, TNQ_LOCAL_S& ctx);
-TNQ_LSP_CFG_CB_NODE_S* TNQ_GetLspCfgCBNode(const StaticLspId& key, const LspCfgTree& users, TNQ_LOCAL_S& ctx);
-void TNQ_DeleteLspCfgCBNode(TNQ_LSP_CFG_CB_NODE_S& node, LspCfgTree& users);
+Result TNQ_CreateLspCfgCBNode(const StaticLspId& key, LspConfigurationTree& users, TNQ_LOCAL_S& ctx);
+TNQ_LSP_CFG_CB_NODE_S* TNQ_GetLspCfgCBNode(const StaticLspId& key, const LspConfigurationTree& users, TNQ_LOCAL_S& ctx);
+void TNQ_DeleteLspCfgCBNode(TNQ_LSP_CFG_CB_NODE_S& node, LspConfigurationTree& users);
 
 // Announces the interface's next hops to ARP again.
 void TNQ_CheckAndSendNhpToArp(const TNQ_IF_CB_S& ifCb, TNQ_LOCAL_S& ctx);

@@ -42,36 +42,37 @@ TNQ_TUNNEL_CB_S* ForwardTunnelOf(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx) {
     return key.IsStatic() ? nullptr : TNQ_FindTnnlCbByLspKey(key, ctx);
 }
 
-RemoteKey TNQ_SRTP_FillRemoteTunnelKeyByCfg(const SrTpRemoteLabelCfg& cfg, TNQ_LOCAL_S& ctx) {
+RemoteKey TNQ_SRTP_FillRemoteTunnelKeyByCfg(const SrTpRemoteLabelConfiguration& configuration, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Fill sr-tp remote tunnel key by cfg [RemoteIngressLsr=%s, RemoteTunnelId=%u].",
-             IngressText(cfg.remote).c_str(), cfg.remote.tunnelId);
-    return cfg.remote;
+             IngressText(configuration.remote).c_str(), configuration.remote.tunnelId);
+    return configuration.remote;
 }
 
-void TNQ_SRTP_FillRemoteLableCB(TNQ_SRTP_REMOTE_LABEL_CB_S& label, const SrTpRemoteLabelCfg& cfg, TNQ_LOCAL_S& ctx) {
-    label.RemoteLabel = cfg.RemoteLabel;
-    label.remote = TNQ_SRTP_FillRemoteTunnelKeyByCfg(cfg, ctx);
-    TNQ_INFO(ctx, "Fill sr-tp remote label cb by cfg success[RemoteLabel=%u].", cfg.RemoteLabel);
+void TNQ_SRTP_FillRemoteLableCB(TNQ_SRTP_REMOTE_LABEL_CB_S& label, const SrTpRemoteLabelConfiguration& configuration,
+                                TNQ_LOCAL_S& ctx) {
+    label.RemoteLabel = configuration.RemoteLabel;
+    label.remote = TNQ_SRTP_FillRemoteTunnelKeyByCfg(configuration, ctx);
+    TNQ_INFO(ctx, "Fill sr-tp remote label cb by cfg success[RemoteLabel=%u].", configuration.RemoteLabel);
 }
 
 void ReportTunnelTaken(uint32_t remoteLabel, TNQ_LOCAL_S& ctx) {
     TNQ_ERROR(ctx, "Failed to insert the sr-tp remote tunnel tree [RemoteLabel=%u].", remoteLabel);
 }
 
-Result ReplaceRemoteLabel(const SrTpRemoteLabelCfg& cfg, TNQ_LOCAL_S& ctx) {
-    const TNQ_SRTP_REMOTE_LABEL_CB_S* old = ctx.lsps.remoteLabelsByLabel.Find(cfg.RemoteLabel);
+Result ReplaceRemoteLabel(const SrTpRemoteLabelConfiguration& configuration, TNQ_LOCAL_S& ctx) {
+    const TNQ_SRTP_REMOTE_LABEL_CB_S* old = ctx.lsps.remoteLabelsByLabel.Find(configuration.RemoteLabel);
     if (old) {
         // The old entry must outlive an update that is going to be refused.
-        const TNQ_SRTP_REMOTE_LABEL_CB_S* holder = ctx.lsps.remoteLabelsByTunnel.Find(cfg.remote);
+        const TNQ_SRTP_REMOTE_LABEL_CB_S* holder = ctx.lsps.remoteLabelsByTunnel.Find(configuration.remote);
         if (holder && holder != old) {
-            ReportTunnelTaken(cfg.RemoteLabel, ctx);
+            ReportTunnelTaken(configuration.RemoteLabel, ctx);
             return TNQ_SRTP_REFUSED;
         }
         TNQ_INFO(ctx, "Update old remote label [Old: RemoteLabel=%u, IngressLsrId=%s, TunnelId=%u]", old->RemoteLabel,
                  IngressText(old->remote).c_str(), old->remote.tunnelId);
-        TNQ_SRTP_DeleteRemoteLabelInfo(cfg.RemoteLabel, ctx);
+        TNQ_SRTP_DeleteRemoteLabelInfo(configuration.RemoteLabel, ctx);
     }
-    return TNQ_SRTP_CreateRemoteLabelInfo(cfg, ctx);
+    return TNQ_SRTP_CreateRemoteLabelInfo(configuration, ctx);
 }
 
 // False when there is no such reverse association.
@@ -86,42 +87,44 @@ bool DeleteReverseAssociation(const RemoteKey& key, TNQ_LOCAL_S& ctx) {
 
 // ---- Remote labels ----
 
-Result TNQ_SRTP_ProcUpdEgRemoteLabel(const SrTpRemoteLabelCfg& cfg, TNQ_LOCAL_S& ctx) {
-    if (!IsGiven(cfg.RemoteLabel)) {
+Result TNQ_SRTP_ProcUpdEgRemoteLabel(const SrTpRemoteLabelConfiguration& configuration, TNQ_LOCAL_S& ctx) {
+    if (!IsGiven(configuration.RemoteLabel)) {
         TNQ_ERROR(ctx, "Sr-tp remote label is invalid.");
         return TNQ_SRTP_REFUSED;
     }
-    const Result result = ReplaceRemoteLabel(cfg, ctx);
-    if (result != TNQ_OK) TNQ_ERROR(ctx, "Failed to create sr-tp remote label [remoteLabel=%u].", cfg.RemoteLabel);
+    const Result result = ReplaceRemoteLabel(configuration, ctx);
+    if (result != TNQ_OK)
+        TNQ_ERROR(ctx, "Failed to create sr-tp remote label [remoteLabel=%u].", configuration.RemoteLabel);
     return result;
 }
 
-Result TNQ_SRTP_ProcDelEgRemoteLabel(const SrTpRemoteLabelCfg& cfg, TNQ_LOCAL_S& ctx) {
-    const TNQ_SRTP_REMOTE_LABEL_CB_S* label = TNQ_SRTP_GetRemoteLabelCb(cfg.RemoteLabel, ctx);
+Result TNQ_SRTP_ProcDelEgRemoteLabel(const SrTpRemoteLabelConfiguration& configuration, TNQ_LOCAL_S& ctx) {
+    const TNQ_SRTP_REMOTE_LABEL_CB_S* label = TNQ_SRTP_GetRemoteLabelCb(configuration.RemoteLabel, ctx);
     if (!label) return TNQ_OK;
-    if (TNQ_CompareSrTpRemoteTunnelKey(label->remote, TNQ_SRTP_FillRemoteTunnelKeyByCfg(cfg, ctx)) == 0) {
-        TNQ_SRTP_DeleteRemoteLabelInfo(cfg.RemoteLabel, ctx);
+    if (TNQ_CompareSrTpRemoteTunnelKey(label->remote, TNQ_SRTP_FillRemoteTunnelKeyByCfg(configuration, ctx)) == 0) {
+        TNQ_SRTP_DeleteRemoteLabelInfo(configuration.RemoteLabel, ctx);
     } else {
         TNQ_ERROR(ctx, "Sr-Tp remote tunnel cb can't be found when deleting [RemoteIngress=%s, RemoteTunnelId=%u].",
-                  IngressText(cfg.remote).c_str(), cfg.remote.tunnelId);
+                  IngressText(configuration.remote).c_str(), configuration.remote.tunnelId);
     }
     return TNQ_OK;
 }
 
-Result TNQ_SRTP_CreateRemoteLabelInfo(const SrTpRemoteLabelCfg& cfg, TNQ_LOCAL_S& ctx) {
+Result TNQ_SRTP_CreateRemoteLabelInfo(const SrTpRemoteLabelConfiguration& configuration, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Tnq create sr-tp egress remote label [RemoteLabel=%u, IngressLsrId=%s, TunnelId=%u].",
-             cfg.RemoteLabel, IngressText(cfg.remote).c_str(), cfg.remote.tunnelId);
-    if (!IsGiven(cfg.RemoteLabel)) {
+             configuration.RemoteLabel, IngressText(configuration.remote).c_str(), configuration.remote.tunnelId);
+    if (!IsGiven(configuration.RemoteLabel)) {
         TNQ_ERROR(ctx, "Sr-tp remote label is invalid.");
         return TNQ_SRTP_REFUSED;
     }
-    if (TNQ_SRTP_GetRemoteLabelCb(cfg.RemoteLabel, ctx)) {
-        TNQ_ERROR(ctx, "Sr-tp remote label had already existed when creating [RemoteLabel=%u].", cfg.RemoteLabel);
+    if (TNQ_SRTP_GetRemoteLabelCb(configuration.RemoteLabel, ctx)) {
+        TNQ_ERROR(ctx, "Sr-tp remote label had already existed when creating [RemoteLabel=%u].",
+                  configuration.RemoteLabel);
         return TNQ_SRTP_REFUSED;
     }
-    const TNQ_SRTP_REMOTE_LABEL_CB_S* label = TNQ_SRTP_CreateRemoteLabelCb(cfg, ctx);
+    const TNQ_SRTP_REMOTE_LABEL_CB_S* label = TNQ_SRTP_CreateRemoteLabelCb(configuration, ctx);
     if (!label) {
-        TNQ_ERROR(ctx, "Failed to create sr-tp remote label cb [RemoteLabel=%u].", cfg.RemoteLabel);
+        TNQ_ERROR(ctx, "Failed to create sr-tp remote label cb [RemoteLabel=%u].", configuration.RemoteLabel);
         return TNQ_SRTP_REFUSED;
     }
     TNQ_DownloadToAllFESForSrTpRemoteLabel(*label, FESI_OPER_UPDATE, ctx);
@@ -138,20 +141,21 @@ void TNQ_SRTP_DeleteRemoteLabelInfo(uint32_t remoteLabel, TNQ_LOCAL_S& ctx) {
     TNQ_SRTP_DeleteRemoteLabelCb(remoteLabel, ctx);
 }
 
-TNQ_SRTP_REMOTE_LABEL_CB_S* TNQ_SRTP_CreateRemoteLabelCb(const SrTpRemoteLabelCfg& cfg, TNQ_LOCAL_S& ctx) {
+TNQ_SRTP_REMOTE_LABEL_CB_S* TNQ_SRTP_CreateRemoteLabelCb(const SrTpRemoteLabelConfiguration& configuration,
+                                                         TNQ_LOCAL_S& ctx) {
     Owned<TNQ_SRTP_REMOTE_LABEL_CB_S> label(TNQ_New<TNQ_SRTP_REMOTE_LABEL_CB_S>(MemClass::SrTp, ctx));
     if (!label) return nullptr;
-    TNQ_SRTP_FillRemoteLableCB(*label, cfg, ctx);
+    TNQ_SRTP_FillRemoteLableCB(*label, configuration, ctx);
     if (!ctx.lsps.remoteLabelsByLabel.Insert(*label)) {
-        TNQ_ERROR(ctx, "Failed to insert the sr-tp remote label tree [RemoteLabel=%u].", cfg.RemoteLabel);
+        TNQ_ERROR(ctx, "Failed to insert the sr-tp remote label tree [RemoteLabel=%u].", configuration.RemoteLabel);
         return nullptr;
     }
     if (!ctx.lsps.remoteLabelsByTunnel.Insert(*label)) {
         ctx.lsps.remoteLabelsByLabel.Erase(*label);
-        ReportTunnelTaken(cfg.RemoteLabel, ctx);
+        ReportTunnelTaken(configuration.RemoteLabel, ctx);
         return nullptr;
     }
-    TNQ_INFO(ctx, "Create sr-tp remote label cb success [RemoteLabel=%u].", cfg.RemoteLabel);
+    TNQ_INFO(ctx, "Create sr-tp remote label cb success [RemoteLabel=%u].", configuration.RemoteLabel);
     return label.release();
 }
 

@@ -7,14 +7,15 @@
 inline constexpr Result TNQ_SRTP_REFUSED = 1;
 
 // Adds the label, or moves it to another remote tunnel. A refusal leaves the old entry as it was.
-Result TNQ_SRTP_ProcUpdEgRemoteLabel(const SrTpRemoteLabelCfg& cfg, TNQ_LOCAL_S& ctx);
+Result TNQ_SRTP_ProcUpdEgRemoteLabel(const SrTpRemoteLabelConfiguration& configuration, TNQ_LOCAL_S& ctx);
 // Only if the label belongs to the record's remote tunnel.
-Result TNQ_SRTP_ProcDelEgRemoteLabel(const SrTpRemoteLabelCfg& cfg, TNQ_LOCAL_S& ctx);
+Result TNQ_SRTP_ProcDelEgRemoteLabel(const SrTpRemoteLabelConfiguration& configuration, TNQ_LOCAL_S& ctx);
 
 // The Info forms also tell the forwarding engines.
-Result TNQ_SRTP_CreateRemoteLabelInfo(const SrTpRemoteLabelCfg& cfg, TNQ_LOCAL_S& ctx);
+Result TNQ_SRTP_CreateRemoteLabelInfo(const SrTpRemoteLabelConfiguration& configuration, TNQ_LOCAL_S& ctx);
 void TNQ_SRTP_DeleteRemoteLabelInfo(uint32_t remoteLabel, TNQ_LOCAL_S& ctx);
-TNQ_SRTP_REMOTE_LABEL_CB_S* TNQ_SRTP_CreateRemoteLabelCb(const SrTpRemoteLabelCfg& cfg, TNQ_LOCAL_S& ctx);
+TNQ_SRTP_REMOTE_LABEL_CB_S* TNQ_SRTP_CreateRemoteLabelCb(const SrTpRemoteLabelConfiguration& configuration,
+                                                         TNQ_LOCAL_S& ctx);
 void TNQ_SRTP_DeleteRemoteLabelCb(uint32_t remoteLabel, TNQ_LOCAL_S& ctx);
 TNQ_SRTP_REMOTE_LABEL_CB_S* TNQ_SRTP_GetRemoteLabelCb(uint32_t remoteLabel, TNQ_LOCAL_S& ctx);
 

@@ -243,7 +243,7 @@ void TNQ_CreateIfCbForOutLayerTunnel(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S&
         interface = TNQ_GetIfCbByIfIndex(ifIndex, ctx);
     }
     // A TE link that the operator holds keeps the operator's settings and the subscriptions they give.
-    if (!interface || interface->CfgTeLinkFlag == 0) {
+    if (!interface || interface->ConfiguredTeLinkFlag == 0) {
         TNQ_ProcEnableIfMplsTe(OutLayerTeLink(ifIndex), ctx);
         interface = TNQ_GetIfCbByIfIndex(ifIndex, ctx);
     }
@@ -262,7 +262,7 @@ void TNQ_CreateIfCbForOutLayerTunnel(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S&
 
 Result TNQ_DeleteIfCbForOutLayerTunnel(uint32_t ifIndex, TNQ_LOCAL_S& ctx) {
     TNQ_IF_CB_S* interface = TNQ_GetIfCbByIfIndex(ifIndex, ctx);
-    if (interface && interface->CfgTeLinkFlag != 0) {
+    if (interface && interface->ConfiguredTeLinkFlag != 0) {
         LeaveToOperator(ifIndex, ctx);
         return TNQ_OK;
     }

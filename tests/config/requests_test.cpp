@@ -70,7 +70,7 @@ protected:
     void Queue(QOB_OP_E opCode) {
         TNQ_CFG_INFO_NODE_S* node = Prepare();
         node->usOpCode = opCode;
-        ctx.config.cfgInfoList.PushBack(*node);
+        ctx.config.configurationInfoList.PushBack(*node);
     }
 };
 
@@ -161,11 +161,11 @@ TEST_F(ConfigRequests, WaitingChangesAreAppliedWithTheNextUpdateThatIsAnswered) 
     ctx.config.localSequence = {0, 0xFFFFFFFE};
     for (QOB_OP_E opCode : {QOB_OP_ADD, QOB_OP_DELETE, QOB_OP_SET, QOB_OP_UPDATE}) Queue(opCode);
     config.Update({});
-    EXPECT_EQ(ctx.config.cfgInfoList.Size(), 4u);
+    EXPECT_EQ(ctx.config.configurationInfoList.Size(), 4u);
 
     config.Update({{kUnknownClass}});
-    EXPECT_TRUE(ctx.config.cfgInfoList.Empty());
-    EXPECT_EQ(ctx.config.localSequence, (CfgSequence{1, 1}));
+    EXPECT_TRUE(ctx.config.configurationInfoList.Empty());
+    EXPECT_EQ(ctx.config.localSequence, (ConfigurationSequence{1, 1}));
 
     Queue(QOB_OP_ADD);  // for the tear-down to find
 }

@@ -245,7 +245,7 @@ TEST_F(ConfigRestore, AnOuterTunnelBeforeItsTeLinkIsReadFindsTheOperatorsSetting
     TNQ_CreateIfCbForOutLayerTunnel(tunnel, ctx);
     const auto settings = [&] {
         const TNQ_IF_CB_S* ifCb = ctx.lsps.interfaces.Find(kIf);
-        return ifCb ? std::tuple(ifCb->MplsMtu, ifCb->MainIfIndex, ifCb->CfgTeLinkFlag, ifCb->TunnelNameIndex)
+        return ifCb ? std::tuple(ifCb->MplsMtu, ifCb->MainIfIndex, ifCb->ConfiguredTeLinkFlag, ifCb->TunnelNameIndex)
                     : std::tuple(0u, 0u, uint8_t{0}, 0u);
     };
     const auto expected = std::tuple(1400u, kMainIf, uint8_t{1}, 9u);

@@ -372,7 +372,7 @@ TEST_F(StaticCrLsps, ANamedEgressLspWaitsForTheWalkOutsideDirectMode) {
     std::ranges::copy(std::string_view("to-pe1"), name.name.begin());
     config.ChangeStaticLspName(name);
     cfgi::StaticCrLspRecord egress = Transit((1U << 16) | 7);
-    egress.lsrRole = Raw(cfgi::CfgLsrRole::Egress);
+    egress.lsrRole = Raw(cfgi::ConfigurationLsrRole::Egress);
     egress.outIfIndex = TNQ_INVALID_IFINDEX;
     egress.nextHop = 0;
     egress.outLabel = TNQ_INVALID_LABEL;
@@ -576,7 +576,7 @@ TEST_F(StaticCrLsps, AnEgressUnboundFromAShutDownTunnelComesUpWithTheWalk) {
     SetDirectMode(false);
     const sim::Tunnel tunnel = tem.Add(sim::P2pTunnel(4));
     cfgi::StaticCrLspRecord egress = Transit(7);
-    egress.lsrRole = Raw(cfgi::CfgLsrRole::Egress);
+    egress.lsrRole = Raw(cfgi::ConfigurationLsrRole::Egress);
     egress.outIfIndex = TNQ_INVALID_IFINDEX;
     egress.nextHop = 0;
     egress.outLabel = TNQ_INVALID_LABEL;
@@ -598,7 +598,7 @@ TEST_F(StaticCrLsps, AnEgressUnboundFromAShutDownTunnelComesUpWithTheWalk) {
 TEST_F(StaticCrLsps, AnEgressWhoseInInterfaceCameUpWhileTheWalksHeldItComesUpWhenDirectModeIsBack) {
     SetDirectMode(true);
     cfgi::StaticCrLspRecord egress = Transit(7);
-    egress.lsrRole = Raw(cfgi::CfgLsrRole::Egress);
+    egress.lsrRole = Raw(cfgi::ConfigurationLsrRole::Egress);
     egress.outIfIndex = TNQ_INVALID_IFINDEX;
     egress.nextHop = 0;
     egress.outLabel = TNQ_INVALID_LABEL;
@@ -1216,7 +1216,7 @@ TEST_F(StoredStaticCrLsps, ARecordNamingTheIndexesOfAnLspRebuiltBeforeItTakesNon
 TEST_F(StaticCrLsps, AnEgressMovedAwayAndBackBeforeItsLabelCameIsInstalledOnceTheLabelComes) {
     SetDirectMode(true);
     cfgi::StaticCrLspRecord egress = Transit(7);
-    egress.lsrRole = Raw(cfgi::CfgLsrRole::Egress);
+    egress.lsrRole = Raw(cfgi::ConfigurationLsrRole::Egress);
     egress.outIfIndex = TNQ_INVALID_IFINDEX;
     egress.nextHop = 0;
     egress.outLabel = TNQ_INVALID_LABEL;

@@ -24,7 +24,7 @@ protected:
     static cfgi::StaticCrLspRecord Transit(uint32_t lspNameId) {
         cfgi::StaticCrLspRecord record{};
         record.lspNameIndex = lspNameId;
-        record.lsrRole = Raw(cfgi::CfgLsrRole::Transit);
+        record.lsrRole = Raw(cfgi::ConfigurationLsrRole::Transit);
         record.inIfIndex = kInIf;
         record.outIfIndex = kOutIf;
         record.nextHop = kNextHop;
@@ -55,7 +55,7 @@ protected:
         for (uint32_t id = 1; id <= kBiSlsps; ++id) {
             config.Store(Direction(id, SlspDirection::Forward, kOutIf));
             config.Store(Direction(id, SlspDirection::Backward, kInIf));
-            config.Store(cfgi::BiSlspRecord{.lspNameIndex = id, .lsrRole = Raw(cfgi::CfgLsrRole::Transit)});
+            config.Store(cfgi::BiSlspRecord{.lspNameIndex = id, .lsrRole = Raw(cfgi::ConfigurationLsrRole::Transit)});
         }
     }
 

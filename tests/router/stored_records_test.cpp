@@ -302,8 +302,8 @@ TEST_F(StoredRecords, TheAgreementFindsAnLspXcRecordOfAnLspThatIsNotConfigured) 
 // The run-time state of each static LSP is stored under its name id: one configured since before the batch
 // backup that the last smoothing followed must be there, and one deleted may stay only until the next smoothing.
 TEST_F(StoredRecords, TheAgreementFindsAStaticLspStateLostOrLeftBehind) {
-    config.ChangeBiSlsp({.lspNameIndex = 5, .lsrRole = Raw(cfgi::CfgLsrRole::Transit)});
-    config.ChangeStaticCrLsp({.lspNameIndex = 7, .lsrRole = Raw(cfgi::CfgLsrRole::Transit)});
+    config.ChangeBiSlsp({.lspNameIndex = 5, .lsrRole = Raw(cfgi::ConfigurationLsrRole::Transit)});
+    config.ChangeStaticCrLsp({.lspNameIndex = 7, .lsrRole = Raw(cfgi::ConfigurationLsrRole::Transit)});
     Settle();
     for (int smoothing = 0; smoothing < 2; ++smoothing) {
         tem.Register();

@@ -17,7 +17,7 @@ constexpr uint32_t kLink = 12;
 constexpr uint32_t kOtherLink = 13;
 constexpr Ipv4Addr kNextHop = 0x0A000C02;
 
-cfgi::BiSlspRecord Lsp(uint32_t name, cfgi::CfgLsrRole role = cfgi::CfgLsrRole::Ingress) {
+cfgi::BiSlspRecord Lsp(uint32_t name, cfgi::ConfigurationLsrRole role = cfgi::ConfigurationLsrRole::Ingress) {
     return {.lspNameIndex = name,
             .lsrRole = Raw(role),
             .tunnelId = 1,
@@ -168,7 +168,7 @@ TEST_F(BiSlsp, AnLspAddedAgainAfterTheDeleteAllStaysAsAdded) {
     AddIngress(7);
     config.ChangeBiSlsp(Lsp(8));
     Settle();
-    config.Update({Atom::Of(Lsp(0), QOB_OP_BATCH_DELETE), Atom::Of(Lsp(8, cfgi::CfgLsrRole::Transit)),
+    config.Update({Atom::Of(Lsp(0), QOB_OP_BATCH_DELETE), Atom::Of(Lsp(8, cfgi::ConfigurationLsrRole::Transit)),
                    Atom::Of(Direction(8, SlspDirection::Forward, kOtherLink, kNextHop, 3008, 1008))});
     Settle();
     EXPECT_EQ(TNQ_SLSPM_GetBiSlspCb(7, ctx), nullptr);
@@ -200,7 +200,7 @@ TEST_F(BiSlsp, ADeleteAllTakenOverOnPromotionSparesWhatCameAfterItsRequest) {
 cfgi::StaticCrLspRecord EgressCrLsp(uint32_t name, uint32_t inIfIndex = kLink) {
     cfgi::StaticCrLspRecord record{};
     record.lspNameIndex = name;
-    record.lsrRole = Raw(cfgi::CfgLsrRole::Egress);
+    record.lsrRole = Raw(cfgi::ConfigurationLsrRole::Egress);
     record.inIfIndex = inIfIndex;
     record.outIfIndex = kUnset;
     record.inLabel = 3000 + name;

@@ -48,7 +48,7 @@ protected:
 
     // Transit, and so complete without a binding of TEM's.
     void AddTransit(uint32_t name) {
-        config.ChangeBiSlsp({.lspNameIndex = name, .lsrRole = Raw(cfgi::CfgLsrRole::Transit)});
+        config.ChangeBiSlsp({.lspNameIndex = name, .lsrRole = Raw(cfgi::ConfigurationLsrRole::Transit)});
         config.ChangeUniSlsp(Direction(name, SlspDirection::Forward, kLink));
         config.ChangeUniSlsp(Direction(name, SlspDirection::Backward, kOtherLink));
         Settle();

@@ -113,7 +113,7 @@ TEST_F(SlspRecords, AStampIsNewerOnlyByItsHighWordOrThenItsLowWord) {
     EXPECT_FALSE(TNQ_SLSPM_IsCfgSeqNewer({0, 0xFFFFFFFF}, {1, 0}));
     ctx.config.localSequence = {0, 0xFFFFFFFF};
     TNQ_IncLocalCfqSeq(ctx);
-    EXPECT_EQ(ctx.config.localSequence, (CfgSequence{1, 1}));
+    EXPECT_EQ(ctx.config.localSequence, (ConfigurationSequence{1, 1}));
 }
 
 // The tunnel tree is ordered by the key that an update changes: the CR-LSP is found by its new key, not its

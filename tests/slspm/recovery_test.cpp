@@ -84,8 +84,10 @@ TEST_F(StaticLspRecovery, OnlySectionAisInterfacesAreSelected) {
 }
 
 TEST_F(StaticLspRecovery, StoredRecordsBecomeWhatLiveConfigurationMakes) {
-    config.Store(cfgi::BiSlspRecord{.lspNameIndex = 5, .lsrRole = Raw(cfgi::CfgLsrRole::Egress), .mtu = 1400});
-    config.Store(cfgi::BiSlspRecord{.lspNameIndex = 5, .lsrRole = Raw(cfgi::CfgLsrRole::Transit), .mtu = 900});
+    config.Store(
+        cfgi::BiSlspRecord{.lspNameIndex = 5, .lsrRole = Raw(cfgi::ConfigurationLsrRole::Egress), .mtu = 1400});
+    config.Store(
+        cfgi::BiSlspRecord{.lspNameIndex = 5, .lsrRole = Raw(cfgi::ConfigurationLsrRole::Transit), .mtu = 900});
     const auto direction = [](uint32_t flag, uint32_t inLabel, uint32_t ringDirection) {
         return cfgi::UniSlspRecord{.lspNameIndex = 5,
                                    .direction = flag,
@@ -100,7 +102,7 @@ TEST_F(StaticLspRecovery, StoredRecordsBecomeWhatLiveConfigurationMakes) {
     config.Store(direction(3, 3003, 0));
     for (const auto& [lspNameIndex, inLabel] : {std::pair{0x10007u, 4001u}, std::pair{8u, 4002u}}) {
         config.Store(cfgi::StaticCrLspRecord{.lspNameIndex = lspNameIndex,
-                                             .lsrRole = Raw(cfgi::CfgLsrRole::Egress),
+                                             .lsrRole = Raw(cfgi::ConfigurationLsrRole::Egress),
                                              .inIfIndex = kUnset,
                                              .outIfIndex = kUnset,
                                              .inLabel = inLabel,
@@ -167,7 +169,7 @@ TEST_F(StaticLspRecovery, ANewLspTakesItsStoredDirectionsAndFailsWhenTheyCannotB
 TEST_F(StaticLspRecovery, TheNamesAreReadOnceForAllTheCrLsps) {
     for (uint32_t id = 1; id <= 30; ++id) {
         config.Store(cfgi::StaticCrLspRecord{.lspNameIndex = id,
-                                             .lsrRole = Raw(cfgi::CfgLsrRole::Egress),
+                                             .lsrRole = Raw(cfgi::ConfigurationLsrRole::Egress),
                                              .inIfIndex = kUnset,
                                              .outIfIndex = kUnset,
                                              .inLabel = 5000 + id,
@@ -194,7 +196,7 @@ TEST_F(StaticLspRecovery, ManyNamesAreReadOverSeveralSlicesAndStillFound) {
     }
     for (uint32_t id : {1u, 4000u, 4001u, kNames, kNames + 1}) {
         config.Store(cfgi::StaticCrLspRecord{.lspNameIndex = id,
-                                             .lsrRole = Raw(cfgi::CfgLsrRole::Egress),
+                                             .lsrRole = Raw(cfgi::ConfigurationLsrRole::Egress),
                                              .inIfIndex = kUnset,
                                              .outIfIndex = kUnset,
                                              .inLabel = 5000 + id,
@@ -240,7 +242,7 @@ TEST_F(StaticLspRecovery, NamesOfEveryBlockAreMadeAFewBlocksASlice) {
     config.Store(later);
     for (uint32_t id : {3u, 20 * kStride + 3, (kBlocks - 1) * kStride + 3}) {
         config.Store(cfgi::StaticCrLspRecord{.lspNameIndex = id,
-                                             .lsrRole = Raw(cfgi::CfgLsrRole::Egress),
+                                             .lsrRole = Raw(cfgi::ConfigurationLsrRole::Egress),
                                              .inIfIndex = kUnset,
                                              .outIfIndex = kUnset,
                                              .inLabel = 5000 + id,
@@ -276,7 +278,7 @@ TEST_F(StaticLspRecovery, ARestoreBegunAgainReadsTheNamesAfresh) {
         config.Store(name);
     }
     config.Store(cfgi::StaticCrLspRecord{.lspNameIndex = 8999,
-                                         .lsrRole = Raw(cfgi::CfgLsrRole::Egress),
+                                         .lsrRole = Raw(cfgi::ConfigurationLsrRole::Egress),
                                          .inIfIndex = kUnset,
                                          .outIfIndex = kUnset,
                                          .inLabel = 5000,

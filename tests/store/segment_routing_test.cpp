@@ -14,8 +14,8 @@ protected:
         return TNQ_CreateSrTeStickLabelCb(request, givenXcIndex != 0 ? IndexMode::Given : IndexMode::Fresh, ctx);
     }
 
-    static SrTpRemoteLabelCfg Remote(uint32_t label, uint32_t tunnelId) {
-        SrTpRemoteLabelCfg cfg{label};
+    static SrTpRemoteLabelConfiguration Remote(uint32_t label, uint32_t tunnelId) {
+        SrTpRemoteLabelConfiguration cfg{label};
         cfg.remote.ipv4Ingress = kEgressId;
         cfg.remote.tunnelId = tunnelId;
         return cfg;

@@ -43,7 +43,7 @@ struct TNQ_CFG_INFO_NODE_S {
         return *static_cast<T*>(data);
     }
 };
-using CfgInfoList = List<&TNQ_CFG_INFO_NODE_S::link>;
+using ConfigurationInfoList = List<&TNQ_CFG_INFO_NODE_S::link>;
 
 enum TNQ_CFG_RECOVER_STATE_E : uint8_t { TNQ_CFG_RECOVER_NODE_WAITING = 1, TNQ_CFG_RECOVER_NODE_STARTED = 2 };
 
@@ -55,11 +55,11 @@ struct TNQ_CFG_RECOVER_NODE_S {
 };
 
 // Counts the additions and settings applied. The low word skips 0 when it wraps.
-struct CfgSequence {
+struct ConfigurationSequence {
     uint32_t high;
     uint32_t low;
 
-    auto operator<=>(const CfgSequence&) const = default;
+    auto operator<=>(const ConfigurationSequence&) const = default;
 };
 
 enum class HealthSwitch : uint8_t { Off = 0, On = 1, FollowGlobal = 2 };
@@ -70,8 +70,8 @@ enum SlspBatchDeleteBit : uint8_t { TNQ_BATCH_DELETE_BISLSP = 0x1, TNQ_BATCH_DEL
 inline constexpr uint32_t TNQ_NO_EGRESS_LSP_LIMIT = 0xFFFFFFFF;
 
 struct ConfigState {
-    CfgInfoList cfgInfoList;
-    CfgSequence localSequence;
+    ConfigurationInfoList configurationInfoList;
+    ConfigurationSequence localSequence;
     List<&TNQ_CFG_RECOVER_NODE_S::link> stCfgRecoverList;  // the restore is under way while it is not empty
 
     // The product specification, read once at the start of work.
@@ -93,8 +93,8 @@ struct ConfigState {
     uint8_t slspBatchDeletes;
     // The configuration sequence at which each was asked for: a delete-all taken over from the master spares
     // what was configured after it just as the master's did.
-    CfgSequence biSlspDeleteAllSequence;
-    CfgSequence crLspDeleteAllSequence;
+    ConfigurationSequence biSlspDeleteAllSequence;
+    ConfigurationSequence crLspDeleteAllSequence;
 
     // The TE site.
     uint32_t uiLoopbackClTime;      // LoopbackAutoClTime, in minutes

@@ -306,12 +306,12 @@ struct PatchAction {
 // ---- Static LSPs ----
 
 // LSR roles of the static-LSP views; the component's are 1, 2 and 4.
-enum class CfgLsrRole : uint32_t { Ingress = 1, Transit = 2, Egress = 3 };
+enum class ConfigurationLsrRole : uint32_t { Ingress = 1, Transit = 2, Egress = 3 };
 
 struct BiSlspRecord {
     static constexpr uint32_t kClassId = CLASSID_DAMVIEW_TNQVBISCRLSP;
     be32 lspNameIndex;
-    be32 lsrRole;  // CfgLsrRole
+    be32 lsrRole;  // ConfigurationLsrRole
     be16 tunnelId;
     be32 ingressLsrId;
     be32 egressLsrId;
@@ -363,7 +363,7 @@ static_assert(sizeof(IfProtocolRecord) == 6);
 struct StaticCrLspRecord {
     static constexpr uint32_t kClassId = CLASSID_DAMVIEW_TNQVSTATICCRLSP;
     be32 lspNameIndex;
-    be32 lsrRole;  // CfgLsrRole
+    be32 lsrRole;  // ConfigurationLsrRole
     uint8_t reserved1[4];
     be32 ingressLsrId;
     be32 egressLsrId;
