@@ -57,7 +57,9 @@ inline void TNQ_SlaveReleaseTempLsp(TNQ_COMMON_LSP_MSG_S& backup) { TNQ_FreeComm
 // whose FRR part takes the index, if one does, and keeps its own. The SR LSP or stick label of a stack goes
 // with it. Does nothing on a master. True if it released.
 bool TNQ_SlaveTakeOverOutSegIndex(uint32_t index, const TNQ_OUT_SEGMENT_CB_S* taker, TNQ_LOCAL_S& ctx);
-// Reserves such an index, taking it over as above only when the pool holds it for taken.
+// Reserves such an index, taking it over as above only when the pool holds it for taken. A master reading back
+// its records cannot tell which of two that name one index is stale, so there an index that a block read back
+// before holds is refused as taken, though it lie in the other half, which the pool does not keep for a master.
 IndexResult TNQ_SlaveReserveOutSegIndex(uint32_t index, const TNQ_OUT_SEGMENT_CB_S* taker, TNQ_LOCAL_S& ctx);
 // Reserves the index of a stack, even if the pool holds it for taken.
 Result TNQ_SlaveAllocSpecialOutsegIndex(const TNQ_COMMON_LSP_MSG_S& backup, uint32_t index, TNQ_LOCAL_S& ctx);

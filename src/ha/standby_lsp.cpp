@@ -341,6 +341,7 @@ bool TNQ_SlaveTakeOverOutSegIndex(uint32_t index, const TNQ_OUT_SEGMENT_CB_S* ta
 }
 
 IndexResult TNQ_SlaveReserveOutSegIndex(uint32_t index, const TNQ_OUT_SEGMENT_CB_S* taker, TNQ_LOCAL_S& ctx) {
+    if (TNQ_IsHeldRestoredPartnerIndex(index, ctx)) return ZOBAN_RES_TAKEN;
     // The pool is asked first, as a free index needs no search for its holder.
     const IndexResult result = TNQ_AllocOutsegIndex(index, IndexMode::Given, ctx);
     if (result != ZOBAN_RES_TAKEN || !TNQ_SlaveTakeOverOutSegIndex(index, taker, ctx)) return result;
@@ -349,7 +350,7 @@ IndexResult TNQ_SlaveReserveOutSegIndex(uint32_t index, const TNQ_OUT_SEGMENT_CB
 
 Result TNQ_SlaveAllocSpecialOutsegIndex(const TNQ_COMMON_LSP_MSG_S& backup, uint32_t index, TNQ_LOCAL_S& ctx) {
     IndexResult result = TNQ_SlaveReserveOutSegIndex(index, nullptr, ctx);
-    if (result == ZOBAN_RES_TAKEN) {
+    if (result == ZOBAN_RES_TAKEN && !TNQ_IsHeldRestoredPartnerIndex(index, ctx)) {
         // The master has given the index to this stack, so an out-segment that holds it here is out of date:
         // kept, it would stand beside the stack on one next-hop entry once this board is master, and its
         // release would later free the stack's index.

@@ -247,6 +247,14 @@ Result TNQ_COR_KOT_ProcSrLspInfo(const TNQ_LSP_KEY_S& key, const KotXcIndexes& i
     }
     uint32_t nhlfeId = stack.stackIndex;
     const bool reserves = !TNQ_IsRestoredPartnerIndex(nhlfeId, IndexMode::Given, ctx);
+    // Records written before this board's last promotion can name one index of the other half twice. The
+    // block read back first keeps it, and TEM's smoothing gives this LSP again.
+    if (!reserves && TNQ_IsHeldRestoredPartnerIndex(nhlfeId, ctx)) {
+        TNQ_ERROR(ctx, "The out seg index %u of the sr lsp is held by a %s.", nhlfeId,
+                  TNQ_NextHopHolderName(TNQ_FindNextHopHolder(nhlfeId, ctx).kind));
+        ReleaseIfEmpty(*lsp, ctx);
+        return kNotRebuilt;
+    }
     if (reserves) {
         const IndexResult reserved = TNQ_AllocOutsegIndex(nhlfeId, IndexMode::Given, ctx);
         if (reserved != TNQ_INDEX_OK) {

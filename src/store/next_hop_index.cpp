@@ -1,9 +1,11 @@
 // The trees by index of the blocks other than out-segments that hold a next-hop index.
 //
-// No two blocks of a board hold one index: the pool hands each out once. So a link that finds its index taken
-// is reported, and the block is left unlinked rather than standing in for the other.
+// No two blocks of a board hold one index: the pool hands each out once, and a master reading back its records,
+// which takes an index of the other board's half without the pool, asks these trees first. So a link that finds
+// its index taken is reported, and the block is left unlinked rather than standing in for the other.
 #include "store/next_hop_index.h"
 
+#include "store/index_pool.h"
 #include "store/out_segment.h"
 #include "tnq/log.h"
 
@@ -49,6 +51,11 @@ NextHopHolder TNQ_FindNextHopHolder(uint32_t index, const TNQ_LOCAL_S& ctx) {
     if (TNQ_SRH_SID_STACK_S* stack = ctx.lsps.sidStacksByIndex.Find(index))
         return {.kind = SidStack, .sidStack = stack};
     return {.kind = None};
+}
+
+bool TNQ_IsHeldRestoredPartnerIndex(uint32_t index, const TNQ_LOCAL_S& ctx) {
+    return TNQ_IsRestoredPartnerIndex(index, IndexMode::Given, ctx) &&
+           TNQ_FindNextHopHolder(index, ctx).kind != NextHopHolderKind::None;
 }
 
 const char* TNQ_NextHopHolderName(NextHopHolderKind kind) {

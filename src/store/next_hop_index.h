@@ -25,4 +25,7 @@ struct NextHopHolder {
 };
 
 NextHopHolder TNQ_FindNextHopHolder(uint32_t index, const TNQ_LOCAL_S& ctx);
+// Whether a master reading back its records meets an index of the other board's half that a block read back
+// before holds. Such an index is taken without the pool, which therefore cannot tell.
+bool TNQ_IsHeldRestoredPartnerIndex(uint32_t index, const TNQ_LOCAL_S& ctx);
 const char* TNQ_NextHopHolderName(NextHopHolderKind kind);

@@ -220,6 +220,38 @@ TEST_F(StoredRecords, AStaleStickLabelTakenAwayLeavesItsLabelToTheLspThatHoldsIt
 }
 
 // The agreement finds an egress OAM's record lost or left over.
+// In the same way a record written before the last promotion can name the next-hop index of the stack of an
+// SR-TE LSP. Restarted, the board takes that index, of its partner's half now, without its pool, so only the
+// blocks read back before can tell that it is held: the LSP keeps it, and the stick label, given again by TEM,
+// takes one of its own, so that the engines never have two stacks under one next-hop id.
+TEST_F(StoredRecords, AStickLabelWhoseRecordNamesTheStackIndexOfARebuiltLspComesFromTem) {
+    StartStandby();
+    Switchover();
+    Advance(60s);
+    const Tunnel srTe = tem.Add(SrTeTunnel(2));
+    tem.AddSrLsp({.key = LspOf(srTe, 1), .labels = {16001, 16002}});
+    tem.AddStickLabel({.label = 0, .plspId = 7, .labels = {100, 200}});
+    Settle();
+    const TNQ_LSP_CB_S* lsp = ContextOf(Master()).lsps.TreeFor(LspOf(srTe, 1)).Find(LspOf(srTe, 1));
+    ASSERT_TRUE(lsp && lsp->SrteLabeStack);
+    const uint32_t stackIndex = lsp->SrteLabeStack->LabelStackIndex;
+    ASSERT_THAT(Records("TNQ_STICKLABEL"), SizeIs(1));
+    Record& stored = Service().Open()->Find("TNQ_STICKLABEL")->records.begin()->second;
+    ASSERT_GE(stored.size(), 16u);
+    for (size_t i = 0; i < 4; ++i) stored[8 + i] = static_cast<uint8_t>(stackIndex >> (24 - 8 * i));
+
+    SoftReset();
+    Advance(200s);
+    const TNQ_LOCAL_S& ctx = ContextOf(Master());
+    lsp = ctx.lsps.TreeFor(LspOf(srTe, 1)).Find(LspOf(srTe, 1));
+    ASSERT_TRUE(lsp && lsp->SrteLabeStack);
+    EXPECT_EQ(lsp->SrteLabeStack->LabelStackIndex, stackIndex);
+    const TNQ_STICK_LABEL_CB_S* stick = ctx.lsps.stickLabelsByPlspId.Find(7);
+    ASSERT_TRUE(stick && stick->SrteLabeStack) << "given again by TEM";
+    EXPECT_NE(stick->SrteLabeStack->LabelStackIndex, stackIndex);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 TEST_F(StoredRecords, AnEgressOamIsStoredUntilTemDeletesIt) {
     const EgressOam egress{.session = MakeTunnelKey(TunnelKeyType::P2p, kLocalLsrId, 7, 0x0a000001),
                            .oam = {.reqMode = 1}};
