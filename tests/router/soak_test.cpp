@@ -269,7 +269,7 @@ constexpr uint64_t kOnceFailedWithEveryPeerAmong100[] = {2970030429};
 INSTANTIATE_TEST_SUITE_P(OnceFailedWithEveryPeer100, Soak,
                          testing::ValuesIn(Among(100, kOnceFailedWithEveryPeerAmong100, true, true)), NameOf);
 
-constexpr uint64_t kOnceFailedWithEveryPeerAmong1000[] = {2786405025, 3242663915, 1472119210};
+constexpr uint64_t kOnceFailedWithEveryPeerAmong1000[] = {2786405025, 3242663915, 1472119210, 53780002};
 INSTANTIATE_TEST_SUITE_P(OnceFailedWithEveryPeer1000, Soak,
                          testing::ValuesIn(Among(1000, kOnceFailedWithEveryPeerAmong1000, true, true)), NameOf);
 
