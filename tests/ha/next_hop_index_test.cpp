@@ -3,6 +3,7 @@
 // index go, so whichever block of the standby still holds it is stale and gives it up to the newcomer.
 #include "ha/feature_standby.h"
 #include "ha/standby.h"
+#include "kot/sr_records.h"
 #include "store/index_pool.h"
 #include "store/srte.h"
 #include "tests/ha/backup_test.h"
@@ -20,12 +21,13 @@ std::string NameOf(Holder kind, uint16_t n) {
 
 // The master's indexes lie in the lower half, the standby's own in the upper.
 constexpr uint32_t kShared = 500;
+constexpr uint32_t kPartnersShared = 1'000'500;  // of the upper half, which a master restarted in place does not own
 constexpr uint32_t XcIndexOf(uint16_t n) { return 100 + n; }
 constexpr uint32_t OwnIndexOf(uint16_t n) { return 200 + n; }  // of the segment that an FRR part protects
 
-class StandbyNextHopIndex : public BackupTest {
+class NextHopIndex : public BackupTest {
 protected:
-    StandbyNextHopIndex() { StartAs(TNQ_HA_ROLE_STANDBY, IndexHalf::Upper); }
+    NextHopIndex(TNQ_HA_ROLE_E role, IndexHalf half) { StartAs(role, half); }
 
     static TNQ_LSP_KEY_S KeyOf(Holder kind, uint16_t n) {
         return LspKeyOf(kind == Holder::SidStack ? LspKeyType::Srh : LspKeyType::P2p, n);
@@ -38,6 +40,11 @@ protected:
     // Applies the master's backup of block `n` of the kind, which names `index`. Blocks of different numbers
     // belong to different LSPs or stick labels.
     void Apply(Holder kind, uint16_t n, uint32_t index) {
+        // A master reads an SR-TE LSP back from its record; the other kinds come as the standby's do.
+        if (kind == Holder::LabelStack && TNQ_IsMaster(ctx)) {
+            TNQ_COR_KOT_ProcSrLspInfo(KeyOf(kind, n), {.lspXcIndex = XcIndexOf(n)}, LabelStackOf(n, index), {}, ctx);
+            return;
+        }
         if (kind == Holder::StickLabelStack) {
             TNQ_STICK_LABEL_CB_S image{};
             image.StickLabel = 3000 + n;
@@ -132,6 +139,16 @@ protected:
     }
 };
 
+class StandbyNextHopIndex : public NextHopIndex {
+protected:
+    StandbyNextHopIndex() : NextHopIndex(TNQ_HA_ROLE_STANDBY, IndexHalf::Upper) {}
+};
+
+class RestartedMasterNextHopIndex : public NextHopIndex {
+protected:
+    RestartedMasterNextHopIndex() : NextHopIndex(TNQ_HA_ROLE_MASTER, IndexHalf::Lower) {}
+};
+
 using testing::ElementsAre;
 using testing::IsEmpty;
 
@@ -179,6 +196,30 @@ TEST_F(StandbyNextHopIndex, AnFrrPartIsNotGivenItsOwnSegmentsIndex) {
     EXPECT_THAT(HoldersOf(kShared), ElementsAre(NameOf(Holder::OutSegment, 1)));
     AgeOut(Holder::FrrPart, 1);
     EXPECT_FALSE(IsReserved(kShared));
+}
+
+// A master restarted in place reads its records back one by one, among them some written before its last
+// promotion, and takes an index of its partner's half without the pool. Which of two records that name one such
+// index is stale cannot be told there, so the block read back first keeps the index and the later one is not
+// rebuilt: an SR-TE LSP or stick label comes again from TEM's smoothing, an FRR part from its next bind.
+TEST_F(RestartedMasterNextHopIndex, TheBlockReadBackFirstKeepsAnIndexOfThePartnersHalf) {
+    constexpr std::array kReadBack{Holder::OutSegment, Holder::FrrPart, Holder::LabelStack, Holder::StickLabelStack};
+    for (Holder holder : kReadBack) {
+        for (Holder taker : {Holder::FrrPart, Holder::LabelStack, Holder::StickLabelStack}) {
+            SCOPED_TRACE(NameOf(holder, 1) + " holds the index that " + NameOf(taker, 2) + " names");
+            Apply(holder, 1, kPartnersShared);
+            ASSERT_THAT(HoldersOf(kPartnersShared), ElementsAre(NameOf(holder, 1)));
+
+            Apply(taker, 2, kPartnersShared);
+            EXPECT_THAT(HoldersOf(kPartnersShared), ElementsAre(NameOf(holder, 1)));
+            EXPECT_EQ(Holds(taker, 2), taker == Holder::FrrPart) << "the LSP or stick label of the later record";
+
+            AgeOut(holder, 1);
+            AgeOut(taker, 2);
+            EXPECT_THAT(HoldersOf(kPartnersShared), IsEmpty());
+            ASSERT_EQ(Taken(IndexType::OutSeg), 0U) << "an index was left behind";
+        }
+    }
 }
 
 }  // namespace
