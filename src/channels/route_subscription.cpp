@@ -308,7 +308,10 @@ void TNQ_ProcRouteFromRm6(const SidRoute& route, TNQ_LOCAL_S& ctx) {
              "SubState:%d][New IID:0x%x, IIDG=0x%x, Flag:%d, MaskLen:%d]",
              info->IID, info->IIDG, info->Flag, info->MaskLen, info->SubState, route.IID, route.IIDG, route.Flag,
              route.MaskLen);
-    const bool changed = info->IID != route.IID || info->IIDG != route.IIDG || info->Flag != route.Flag;
+    // The first answer reaches the engines whatever it holds: a record is made with an IID of 0, which an answer
+    // may hold as well, and an engine's resynchronisation sends every SID that RM6 has answered for.
+    const bool changed =
+        !TNQ_SRH_HasRm6Answer(*info) || info->IID != route.IID || info->IIDG != route.IIDG || info->Flag != route.Flag;
     TNQ_SRH_UpdateSidInfo(route, ctx);
     if (changed) TNQ_DownloadToAllFESForSrhIid(route, FESI_OPER_UPDATE, ctx);
     if (TNQ_IsMaster(ctx) && ctx.ha.BacksUpChanges()) TNQ_SendRBSrhIidInfo(route.Sid, TNQ_RB_UPDATE_SRH_IID, ctx);

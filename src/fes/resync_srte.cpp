@@ -7,6 +7,7 @@
 // at the engines, and is not sent again.
 #include "fes/feature_download.h"
 #include "fes/resync.h"
+#include "store/srh.h"
 
 namespace {
 
@@ -87,16 +88,11 @@ bool TNQ_PackFesiSmoothMsgIpv6SrTeLabelStack(FesiPass& pass, TlvWriter& out, TNQ
 
 // ---- SIDs, remote labels and binding SIDs ----
 
-// A SID's record is made when its first LSP subscribes it, and holds the IID of RM6's answer once one has come.
-// The engines hear of a SID's IID only when an answer changes it, so a record that still holds what it was made
-// with has given them nothing: sending it would give the engines an IID that RM6 never told. A standby that took
-// its records from a batch holds such records too, of SIDs that RM6 had not answered.
-bool HoldsRm6sAnswer(const TNQ_SRH_SID_INFO_S& info) { return info.IID != 0 || info.IIDG != 0 || info.Flag != 0; }
-
 bool TNQ_PackFesiSmoothMsgSrhIid(FesiPass& pass, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     FesiStageWalk walk(pass, out, ctx.fes.uiFesSmoothLspBufFullNum);
+    // A SID that RM6 has not answered for has given the engines no IID, and gets none from here.
     return walk.Over(ctx.tunnels.sids, pass.srhSid, [&](const TNQ_SRH_SID_INFO_S& info) {
-        if (!HoldsRm6sAnswer(info)) return true;
+        if (!TNQ_SRH_HasRm6Answer(info)) return true;
         if (!walk.Admit(kIidSize)) return false;
         TNQ_EncodeTlvFesiUpdSrhIidL1(info, FESI_OPER_UPDATE, out, ctx);
         return true;

@@ -12,6 +12,11 @@ TNQ_SRH_SID_INFO_S* TNQ_SRH_GetSidInfo(const Ipv6Addr& sid, TNQ_LOCAL_S& ctx);
 void TNQ_SRH_UpdateSidInfo(const SidRoute& route, TNQ_LOCAL_S& ctx);
 void TNQ_SRH_DeleteSidInfo(TNQ_SRH_SID_INFO_S& info, TNQ_LOCAL_S& ctx);
 
+// A record is made with no mask length, and RM6's answer, with or without a route, always carries the SID's: so
+// a record holds an answer from its first one on, also on a standby, which takes the mask length with the rest.
+// An IID of 0 is an answer like any other.
+inline bool TNQ_SRH_HasRm6Answer(const SidRoute& route) { return route.MaskLen != 0; }
+
 TNQ_SRH_SID_LSP_NODE_S* TNQ_SRH_CreateSidLspNode(TNQ_SRH_SID_INFO_S& info, const TNQ_IPV6_LSP_KEY_S& key,
                                                  TNQ_LOCAL_S& ctx);
 TNQ_SRH_SID_LSP_NODE_S* TNQ_SRH_GetSidLspNode(const TNQ_SRH_SID_INFO_S& info, const TNQ_IPV6_LSP_KEY_S& key,

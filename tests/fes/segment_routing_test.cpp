@@ -183,8 +183,10 @@ TEST_F(SegmentRouting, AStickLabelWithoutLabelsHasNothingToDownload) {
 }
 
 TEST_F(SegmentRouting, ARestartedEngineGetsBackWhatItHeldAndNoStackThatIsBeingReleased) {
+    // RM6's answer, which gives the SID's mask length too.
     sidInfo->IIDG = 0x22;
     sidInfo->Flag = 1;
+    sidInfo->MaskLen = 128;
     AddStickLabel(40001, 0);
     DownloadOneOfEach();
     TNQ_DownloadToAllFESForSrhSidStack(*srh.Ipv6SIDLsp, FESI_OPER_DELETE, ctx);

@@ -1490,7 +1490,8 @@ constexpr uint32_t kNoIid = 0xFFFFFFFF;  // what an answer without a route gives
 struct SidAnswerCase {
     const char* name;
     bool routeManagers;
-    std::optional<uint32_t> iid;  // of the SID's route at RM6, which otherwise knows none
+    std::optional<uint32_t> iid;       // of the SID's route at RM6, which otherwise knows none
+    std::optional<uint32_t> laterIid;  // what RM6 tells of the route once the engines have the first
     std::vector<uint32_t> atTheEngines;
 };
 
@@ -1499,13 +1500,18 @@ std::ostream& operator<<(std::ostream& out, const SidAnswerCase& c) { return out
 class TheIidsOfASid : public SegmentRoutingWithStandby, public testing::WithParamInterface<SidAnswerCase> {};
 
 // A SID's record is made before RM6 has answered, and without the route managers it never does. No
-// resynchronisation gives the engines an IID that no answer gave them.
+// resynchronisation gives the engines an IID that no answer gave them, nor takes one that an answer gave, an IID of
+// 0 too.
 TEST_P(TheIidsOfASid, AtTheEnginesAreThoseThatRm6HasToldEvenAfterAResynchronisation) {
     const SidAnswerCase& given = GetParam();
     if (given.routeManagers) StartRouteManagers();
     if (given.iid) rm6.SetRoute(FirstSid(), {.iid = *given.iid});
     AddSrhLsp(LspOf(tem.Add(SrhTunnel(3)), 1), 3);
     Advance(10s);
+    if (given.laterIid) {
+        rm6.SetRoute(FirstSid(), {.iid = *given.laterIid});
+        Settle();
+    }
     ASSERT_THAT(IidsAtEngine(), ElementsAreArray(given.atTheEngines)) << "in real time";
 
     engine.Resynchronise();
@@ -1524,9 +1530,12 @@ TEST_P(TheIidsOfASid, AtTheEnginesAreThoseThatRm6HasToldEvenAfterAResynchronisat
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TheIidsOfASid,
-                         testing::Values(SidAnswerCase{"WithoutRouteManagers", false, std::nullopt, {}},
-                                         SidAnswerCase{"OfASidWithoutRoute", true, std::nullopt, {kNoIid}},
-                                         SidAnswerCase{"OfASidWithARoute", true, 7, {7}}),
+                         testing::Values(SidAnswerCase{"WithoutRouteManagers", false, std::nullopt, std::nullopt, {}},
+                                         SidAnswerCase{
+                                             "OfASidWithoutRoute", true, std::nullopt, std::nullopt, {kNoIid}},
+                                         SidAnswerCase{"OfASidWithARoute", true, 7, std::nullopt, {7}},
+                                         SidAnswerCase{"OfARouteWhoseIidIsZero", true, 0, std::nullopt, {0}},
+                                         SidAnswerCase{"OfARouteWhoseIidBecomesZero", true, 7, 0, {0}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SegmentRouting, AnSrv6LspWithoutItsTunnelIsRefused) {
