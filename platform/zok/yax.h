@@ -42,11 +42,20 @@ static_assert(sizeof(YAX_DECONGEST_MSG_S) == 12);
 inline constexpr uint8_t YAX_MSG_FLOW_RELEASE = 1;
 
 namespace zok {
-// Gives a message's buffer back to the message service, which keeps a few for the next messages.
+// Gives a message's buffer back to the message service, which keeps a few of each room for the next messages.
 struct GiveMessageBuffer {
     size_t size = 0;
     void operator()(uint8_t* bytes) const;
 };
+
+// The room of the largest buffers kept; a larger message has a buffer of its own.
+inline constexpr size_t kLargestKeptRoom = size_t{1} << 20;
+
+// Keeps at least one buffer of each room up to `largest`, so that the first message of a room taken inside a
+// call does not meet the heap there. Under the address sanitizer, where no buffer is kept, it does nothing.
+void KeepMessageBuffers(size_t largest);
+// The buffers kept now, of every room.
+size_t KeptMessageBuffers();
 }  // namespace zok
 
 // A message to fill. Its bytes are not cleared, and may be those of an earlier message: the sender writes every

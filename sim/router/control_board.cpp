@@ -12,8 +12,17 @@
 #include "host/timers.h"
 #include "sim/router/ids.h"
 #include "tnq/entry.h"
+#include "zok/yax.h"
 
 namespace sim {
+
+namespace {
+
+// A channel's message and a backup database's record have 16-bit lengths, and a page of the configuration
+// framework fits the room of a spare response.
+constexpr size_t kLongestUsualMessage = 64 * 1024;
+
+}  // namespace
 
 ControlBoard::ControlBoard(Bus& bus, Id componentId, std::string name) : Endpoint(bus, componentId, std::move(name)) {
     PowerOn();
@@ -27,10 +36,20 @@ ControlBoard::~ControlBoard() {
 void ControlBoard::PowerOn() {
     platform_ = std::make_unique<zok::Board>(id, bus.clock, static_cast<zok::Transport&>(*this));
     platform_->life = lives_++;
-    // Its first region too is there before the component's first call, and so are its spare responses.
+    // Its first region too is there before the component's first call, and so are its spare responses and
+    // message buffers.
+    KeepAhead();
+    mute_ = false;
+}
+
+// What the heap would give inside the component's next call is taken between calls: a region ahead, spare
+// responses, a message buffer of each room. The heap, shared with the simulated peers, may be left in pieces
+// by what they freed, and the first request after that which it cannot meet from a list of its own size pays
+// for sorting them.
+void ControlBoard::KeepAhead() {
     platform_->memory.MapRegionAhead();
     platform_->Service<zok::ConfigFramework>().spareResponses.Keep();
-    mute_ = false;
+    zok::KeepMessageBuffers(kLongestUsualMessage);
 }
 
 namespace {
@@ -82,8 +101,7 @@ int32_t ControlBoard::Enter(Entry entry) {
                   .majorFaults = after.ru_majflt - before.ru_majflt,
                   .involuntarySwitches = after.ru_nivcsw - before.ru_nivcsw});
     lastCallOnCpu_ = spentOnCpu;
-    platform_->memory.MapRegionAhead();
-    platform_->Service<zok::ConfigFramework>().spareResponses.Keep();
+    KeepAhead();
     if (onDebugPrint) {
         for (const zok::DebugPrint& print : std::exchange(Reports().debug, {})) onDebugPrint(print);
     }

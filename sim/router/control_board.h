@@ -81,6 +81,8 @@ private:
     void PowerOn();
     // Powers on again with what the board keeps: its disk and what it is.
     void PowerOnKeepingDisk();
+    // Takes between calls what the next call would otherwise take from the heap.
+    void KeepAhead();
 
     std::unique_ptr<zok::Board> platform_;
     std::chrono::nanoseconds lastCallOnCpu_{};
