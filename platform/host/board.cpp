@@ -31,10 +31,12 @@ Board& Board::Current() {
     return *g_current;
 }
 
+// A context asked for again, as by a host that constructs a component anew on the same board, is new room: the
+// old one goes with the board.
 void* Board::CreateComponentContext(size_t size) {
     if (!memory.MayAllocate(Memory::kNoHandle)) return nullptr;
-    context_ = std::make_unique<uint8_t[]>(size);
-    return context_.get();
+    context_ = memory.TakeLasting(size);
+    return context_;
 }
 
 size_t Board::NewServiceSlot() {

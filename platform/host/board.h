@@ -58,7 +58,7 @@ public:
     }
 
     // What ZOK_CompLocalCreate made, or null.
-    void* ComponentContext() const { return context_.get(); }
+    void* ComponentContext() const { return context_; }
     void* CreateComponentContext(size_t size);
 
     const uint32_t componentId;
@@ -75,7 +75,7 @@ public:
 private:
     static size_t NewServiceSlot();
 
-    std::unique_ptr<uint8_t[]> context_;
+    void* context_ = nullptr;  // from the board's memory
     std::vector<std::shared_ptr<void>> services_;
 };
 

@@ -137,6 +137,25 @@ void* Memory::Take(size_t bytes) {
     return room;
 }
 
+void* Memory::TakeLasting(size_t bytes) {
+    if (!kKeepsRoom) {
+        void* room = std::calloc(1, bytes);
+        if (room) taken_.insert(room);
+        return room;
+    }
+    constexpr size_t kAlignment = alignof(std::max_align_t);
+    const size_t rounded = (bytes + kAlignment - 1) / kAlignment * kAlignment;
+    if (rounded == 0) return nullptr;
+    // Carving what takes most of a region would leave the rest of the region unused.
+    if (rounded > kRegionBytes / 2) {
+        void* room = mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (room == MAP_FAILED) return nullptr;
+        mapped_.emplace(room, rounded);
+        return room;
+    }
+    return Carve(rounded);
+}
+
 void Memory::Give(void* room, size_t bytes) {
     if (!kKeepsRoom) {
         taken_.erase(room);

@@ -61,6 +61,10 @@ public:
 
     // Room for a block of `bytes`, headers included, from those given back or else fresh; null if there is none.
     void* Take(size_t bytes);
+    // Zeroed room that lasts as long as the board, as the component's context does: carved from its regions, the
+    // first of which the host maps with its pages before the first call, so that the call that asks for it meets
+    // neither the shared heap nor a page fault. Null if there is none.
+    void* TakeLasting(size_t bytes);
     // Gives back what Take gave for the same number of bytes.
     void Give(void* room, size_t bytes);
 

@@ -1,4 +1,5 @@
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include "host/sanitizers.h"
 #include "tests/support/platform_test.h"
@@ -81,6 +82,36 @@ TEST_F(Framework, BlocksGivenBackStayWithTheBoard) {
     for (size_t n = 0; n < blocks.size(); n += 2) ZOK_Free_F(blocks[n], __FILE__, __LINE__);
     EXPECT_LT(mallinfo2().ordblks, freePieces + 100);
     for (size_t n = 1; n < blocks.size(); n += 2) ZOK_Free_F(blocks[n], __FILE__, __LINE__);
+}
+
+// The component's context, of most of a MiB, is the board's own: from the shared heap, after the simulated peers
+// had freed a great many blocks, it took over a millisecond to allocate inside the component's first call. The host
+// maps the board's first region with its pages before that call, so that filling the context meets no page fault.
+TEST_F(Framework, TheComponentsContextIsTheBoardsOwnZeroedAndTouchesNoFreshPage) {
+#if defined(ZOK_ADDRESS_SANITIZER)
+    GTEST_SKIP() << "under the address sanitizer the context is an allocation of its own";
+#endif
+    constexpr size_t kSize = 844 * 1024;
+    const auto minorFaults = [] {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return usage.ru_minflt;
+    };
+    board.memory.MapRegionAhead();
+    const struct mallinfo2 before = mallinfo2();
+    const long faultsBefore = minorFaults();
+
+    auto* context = static_cast<uint8_t*>(ZOK_CompLocalCreate(kComponentId, kSize));
+    ASSERT_NE(context, nullptr);
+    const auto zeroes = std::count(context, context + kSize, 0);
+    std::fill_n(context, kSize, 0xA5);
+
+    // Fresh pages would fault once each, over 200 times; a test run alone may fault on code first run.
+    EXPECT_LT(minorFaults() - faultsBefore, 16);
+    EXPECT_EQ(zeroes, static_cast<ptrdiff_t>(kSize));
+    const struct mallinfo2 after = mallinfo2();
+    EXPECT_LT(after.uordblks + after.hblkhd, before.uordblks + before.hblkhd + kSize / 2);
+    EXPECT_EQ(board.ComponentContext(), context);
 }
 
 TEST_F(Framework, TellsTheCalendarTime) {
