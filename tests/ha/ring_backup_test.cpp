@@ -1,6 +1,8 @@
 // Rings in backups, written out by hand: a direction's APS and OAM state, a ring's bandwidth, a ring LSP's key
 // and protection, with their readers against cut and lying TLVs, the batch's ring stage, and what the standby
 // makes of them.
+#include <tuple>
+
 #include "ha/feature_backup.h"
 #include "kot/control_block.h"
 #include "slspm/ring.h"
@@ -247,7 +249,12 @@ TEST_F(RingBackup, ARingLspKeyAndItsProtectionGoBothWays) {
     const auto bytes = Hex(text);
     TNQ_LSP_RING_INFO_S back{};
     EXPECT_EQ(TNQ_SlaveTlvDecodeBatchRingProtectionInfo(TlvAt(bytes), back, ctx), TNQ_OK);
-    EXPECT_EQ(std::memcmp(&back, &info, sizeof(info)), 0);
+    // Field by field: the struct has a padding byte that nothing sets.
+    const auto fields = [](const TNQ_LSP_RING_INFO_S& ring) {
+        return std::tuple(ring.EnterRingId, ring.EnterSinkNodeId, ring.BackupLabelState, ring.QuitSrcNodeId,
+                          ring.EnterRingDirect, ring.BackupLabel, ring.RingBwCt0, ring.QuitRingId, ring.QuitRingDirect);
+    };
+    EXPECT_EQ(fields(back), fields(info));
 }
 
 class RingBatch : public RingBackup {
