@@ -428,7 +428,7 @@ struct TNQ_REVERSE_ASSOC_NODE_S {
     uint32_t FTunnelId;
 };
 
-using ReverseAssocTree = Tree<&TNQ_REVERSE_ASSOC_NODE_S::link, &TNQ_REVERSE_ASSOC_NODE_S::key, TNQ_CompareLspKey>;
+using ReverseAssociationTree = Tree<&TNQ_REVERSE_ASSOC_NODE_S::link, &TNQ_REVERSE_ASSOC_NODE_S::key, TNQ_CompareLspKey>;
 
 // A P2MP tunnel has a control block only at its ingress. Elsewhere its session holds the FtId.
 struct TNQ_SESSION_CB_S {

@@ -287,8 +287,8 @@ struct TNQ_COMMON_LSP_MSG_S {
     TNQ_P2MP_SUB_LSP_KEY_S stSubLspKey;
     InSegRequest in;
     OutSegRequest out;
-    InSegRequest rvsIn;
-    OutSegRequest rvsOut;
+    InSegRequest reverseIn;
+    OutSegRequest reverseOut;
     TNQ_LSP_BW_INFO_S stBwInfo;
     uint32_t uiAttributeFlag;
     LeafTree stLeafTree;
@@ -347,8 +347,8 @@ struct TNQ_REL_LSP_MSG_S {
     TNQ_LSP_KEY_S stLspKey;
     InSegRequest stRelInSeg;
     OutSegRequest stRelOutSeg;
-    InSegRequest rvsIn;
-    OutSegRequest rvsOut;
+    InSegRequest reverseIn;
+    OutSegRequest reverseOut;
 
     // Between the boards a release names its segments by index, and the standby answers it.
     uint8_t ucMsgType;

@@ -142,5 +142,5 @@ struct TNQ_SRTP_REVERSE_ASSOC_S {
     uint32_t FTunnelId;
 };
 
-using SrTpReverseAssocTree =
+using SrTpReverseAssociationTree =
     Tree<&TNQ_SRTP_REVERSE_ASSOC_S::link, &TNQ_SRTP_REVERSE_ASSOC_S::remote, TNQ_CompareSrTpReverseLspKey>;

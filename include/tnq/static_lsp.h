@@ -22,7 +22,7 @@ inline constexpr size_t TNQ_SLSP_NAME_SIZE = 36;        // of a static LSP's nam
 inline constexpr size_t TNQ_SLSP_CLASS_TYPES = 8;
 
 // Orders the configuration's changes; see TNQ_SLSPM_IsCfgSeqNewer.
-struct SlspCfgStamp {
+struct SlspConfigurationStamp {
     uint32_t high;
     uint32_t low;
 };
@@ -94,8 +94,8 @@ struct TNQ_SLSPM_BISTATICLSP_S {
     uint8_t ucLoopbackFlag;
     TNQ_SLSPM_UNISTATICLSP_S forward;
     TNQ_SLSPM_UNISTATICLSP_S backward;
-    ZOK_SYSTIME_S upTime;  // zero while down
-    SlspCfgStamp stamp;    // when created or last set
+    ZOK_SYSTIME_S upTime;          // zero while down
+    SlspConfigurationStamp stamp;  // when created or last set
     uint32_t bShutdownState;
     HOZUN_TIMER loopbackAlarmTimer;
     uint8_t ucFirmDuctEnable;
@@ -122,7 +122,7 @@ struct TNQ_SLSPM_UNI_NODE_S {
     TreeLink link;
     TreeLink ifLink;
     StaticLspId key;
-    SlspCfgStamp stamp;
+    SlspConfigurationStamp stamp;
 };
 
 using UniSlspTree = Tree<&TNQ_SLSPM_UNI_NODE_S::link, &TNQ_SLSPM_UNI_NODE_S::key, TNQ_SLSPM_CompareBiSLspKey>;
@@ -190,10 +190,10 @@ struct TNQ_SLSPM_STATIC_CRLSP_S {
     uint8_t bypassFlag;
     ZOK_SYSTIME_S upTime;  // zero while down
     uint32_t bShutdownState;
-    uint32_t cfgMtu;       // 0 when not configured
-    SlspCfgStamp stamp;    // when created or last set
-    char* name;            // owned, NUL-terminated; null without a name
-    Ipv4Addr RemoteLsrId;  // of the far end, for its OAM trail trace
+    uint32_t configuredMtu;        // 0 when not configured
+    SlspConfigurationStamp stamp;  // when created or last set
+    char* name;                    // owned, NUL-terminated; null without a name
+    Ipv4Addr RemoteLsrId;          // of the far end, for its OAM trail trace
 };
 
 using CrLspTree = Tree<&TNQ_SLSPM_STATIC_CRLSP_S::link, &TNQ_SLSPM_STATIC_CRLSP_S::uiLspNameId>;

@@ -86,7 +86,7 @@ struct TNQ_ROUTE_SUBS_NODE_S {
     Tree<&TNQ_ROUTE_SUBS_TNL_NODE_S::link, &TNQ_ROUTE_SUBS_TNL_NODE_S::key, TNQ_CompareTunnelKey> tunnels;
 };
 
-using RouteSubsTree = Tree<&TNQ_ROUTE_SUBS_NODE_S::link, &TNQ_ROUTE_SUBS_NODE_S::destination>;
+using RouteSubscriptionTree = Tree<&TNQ_ROUTE_SUBS_NODE_S::link, &TNQ_ROUTE_SUBS_NODE_S::destination>;
 
 // ---- Next hops of static LSPs ----
 
@@ -107,4 +107,4 @@ struct TNQ_SLSPM_ROUTE_SUBS_NODE_S {
     SlspRouteUsers crLsps;
 };
 
-using SlspRouteSubsTree = Tree<&TNQ_SLSPM_ROUTE_SUBS_NODE_S::link, &TNQ_SLSPM_ROUTE_SUBS_NODE_S::key>;
+using SlspRouteSubscriptionTree = Tree<&TNQ_SLSPM_ROUTE_SUBS_NODE_S::link, &TNQ_SLSPM_ROUTE_SUBS_NODE_S::key>;

@@ -99,7 +99,7 @@ void OamClient::OnLsp(const Tlv& tlv, bool isQuery) {
             OnNull(tlv.type, *part);
         }
         if (part->type != TLV_TNQI_DOWNSTREAM) continue;
-        const auto downstream = part->As<tnqi::SubsDownstream>();
+        const auto downstream = part->As<tnqi::SubscriptionDownstream>();
         view.downstreams.push_back({downstream.outLabel, downstream.outIfIndex, downstream.nextHop});
     }
     if (!view.found) view = {};

@@ -32,7 +32,7 @@ TNQ_SLSPM_ROUTE_SUBS_NODE_S* FindNode(Ipv4Addr address, const TNQ_LOCAL_S& ctx) 
     return ctx.lsps.slspRouteSubscriptions.Find(RouteSubscriptionKey{address, kHostMask});
 }
 
-void FreeNode(SlspRouteSubsTree& tree, TNQ_SLSPM_ROUTE_SUBS_NODE_S& node) {
+void FreeNode(SlspRouteSubscriptionTree& tree, TNQ_SLSPM_ROUTE_SUBS_NODE_S& node) {
     while (SlspRouteUser* user = node.directions.PopFirst()) TNQ_Delete(user);
     while (SlspRouteUser* user = node.crLsps.PopFirst()) TNQ_Delete(user);
     tree.Erase(node);
@@ -156,8 +156,8 @@ Result TNQ_ProcRm4UnsubscribeRoute(const TNQ_SLSPM_ROUTE_USER_KEY_S& user, const
 // before; a job frees the old nodes a slice at a time. Should an earlier drop still be freeing, this one
 // is freed at once, which is the rare case.
 void TNQ_DestroyRouteSubsTree(TNQ_LOCAL_S& ctx) {
-    SlspRouteSubsTree& live = ctx.lsps.slspRouteSubscriptions;
-    SlspRouteSubsTree& dropped = ctx.lsps.droppedRouteSubscriptions;
+    SlspRouteSubscriptionTree& live = ctx.lsps.slspRouteSubscriptions;
+    SlspRouteSubscriptionTree& dropped = ctx.lsps.droppedRouteSubscriptions;
     if (dropped.Empty()) {
         live.Swap(dropped);
     } else {
@@ -171,13 +171,13 @@ void TNQ_DestroyRouteSubsTree(TNQ_LOCAL_S& ctx) {
 }
 
 void TNQ_FreeAllRouteSubs(TNQ_LOCAL_S& ctx) {
-    for (SlspRouteSubsTree* tree : {&ctx.lsps.slspRouteSubscriptions, &ctx.lsps.droppedRouteSubscriptions}) {
+    for (SlspRouteSubscriptionTree* tree : {&ctx.lsps.slspRouteSubscriptions, &ctx.lsps.droppedRouteSubscriptions}) {
         while (TNQ_SLSPM_ROUTE_SUBS_NODE_S* node = tree->First()) FreeNode(*tree, *node);
     }
 }
 
 Result TNQ_ProcFreeDroppedRouteSubsJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S& ctx) {
-    SlspRouteSubsTree& dropped = ctx.lsps.droppedRouteSubscriptions;
+    SlspRouteSubscriptionTree& dropped = ctx.lsps.droppedRouteSubscriptions;
     for (uint32_t quota = kDroppedNodesPerSlice; quota != 0; --quota) {
         TNQ_SLSPM_ROUTE_SUBS_NODE_S* node = dropped.First();
         if (!node) return TNQ_JOB_DONE;

@@ -32,7 +32,7 @@ uint32_t TeLinkIdOf(const TNQ_IN_SEGMENT_CB_S& inSeg, TNQ_LOCAL_S& ctx) {
 }
 
 void TNQ_EncodeTlvTnqiInInfo(TlvWriter& out, const Answer& answer, SegDirection direction) {
-    const Answer::InSegment& seg = direction == SegDirection::Reverse ? answer.rvsIn : answer.in;
+    const Answer::InSegment& seg = direction == SegDirection::Reverse ? answer.reverseIn : answer.in;
     auto& info = out.AddTlv<tnqi::InLspInfo>(TLV_TNQI_MPLS_IN_LSP_INFO);
     info.direction = Raw(direction);
     info.prevHop = seg.key.PrevHopAddr;
@@ -42,7 +42,7 @@ void TNQ_EncodeTlvTnqiInInfo(TlvWriter& out, const Answer& answer, SegDirection 
 }
 
 void TNQ_EncodeTlvTnqiOutInfo(TlvWriter& out, const Answer& answer, SegDirection direction) {
-    const TNQ_OUT_SEG_KEY_S& key = direction == SegDirection::Reverse ? answer.rvsOut : answer.out;
+    const TNQ_OUT_SEG_KEY_S& key = direction == SegDirection::Reverse ? answer.reverseOut : answer.out;
     auto& info = out.AddTlv<tnqi::OutLspInfo>(TLV_TNQI_MPLS_OUT_LSP_INFO);
     info.direction = Raw(direction);
     info.outIfIndex = key.OutIfIndex;
@@ -102,9 +102,9 @@ void TNQ_FillRspRsvpDataWithCommonLspXc(TNQ_RSP_RSVP_DATA_S& answer, const TNQ_C
 
     if (request.Has(TNQ_TLV_FLAG_IN_SEG)) answer.in = {request.in.Key(), request.in.teLinkId};
     if (request.Has(TNQ_TLV_FLAG_OUT_SEG)) answer.out = request.out.Key();
-    if (request.Has(TNQ_TLV_FLAG_RVS_IN_SEG)) answer.rvsIn = {request.rvsIn.Key(), request.rvsIn.teLinkId};
+    if (request.Has(TNQ_TLV_FLAG_RVS_IN_SEG)) answer.reverseIn = {request.reverseIn.Key(), request.reverseIn.teLinkId};
     if (request.Has(TNQ_TLV_FLAG_RVS_OUT_SEG)) {
-        answer.rvsOut = request.rvsOut.Key();
+        answer.reverseOut = request.reverseOut.Key();
         answer.suggestedLabel = request.gmpls.uiSuggestedLabel;
         TNQ_DEBUG(ctx, DebugLevel::Lsp, "SuggestLabel = 0x%x", answer.suggestedLabel);
     }
@@ -127,11 +127,11 @@ void TNQ_FillRspRsvpDataWithCtrlCB(TNQ_RSP_RSVP_DATA_S& answer, const TNQ_LSP_CT
     // GMPLS sets up the reverse direction with its reservation, and the forward one with its connection.
     const bool reverse = lsp.LspType == TNQ_LSP_TYPE_GMPLS && ctrl.msgType == MSG_TNQI_RESERVE_LSP_XC;
     if (ctrl.inSeg) {
-        (reverse ? answer.rvsIn : answer.in) = {ctrl.inSeg->key, TeLinkIdOf(*ctrl.inSeg, ctx)};
+        (reverse ? answer.reverseIn : answer.in) = {ctrl.inSeg->key, TeLinkIdOf(*ctrl.inSeg, ctx)};
         answer.parts |= reverse ? TNQ_TLV_FLAG_RVS_IN_SEG : TNQ_TLV_FLAG_IN_SEG;
     }
     if (ctrl.outSeg) {
-        (reverse ? answer.rvsOut : answer.out) = ctrl.outSeg->key;
+        (reverse ? answer.reverseOut : answer.out) = ctrl.outSeg->key;
         answer.parts |= reverse ? TNQ_TLV_FLAG_RVS_OUT_SEG : TNQ_TLV_FLAG_OUT_SEG;
     }
 }

@@ -59,7 +59,7 @@ Result DecodeDsTeSubTlv(const Tlv& tlv, TNQ_LSP_BW_INFO_S& bandwidth, TNQ_LOCAL_
 void TNQ_DecSubTlvMplsInLspInfo(const Tlv& tlv, TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx) {
     const auto info = tlv.As<tnqi::InLspInfo>();
     if (IsReverse(info.direction)) {
-        request.rvsIn = InSegOf(info);
+        request.reverseIn = InSegOf(info);
         request.uiPresentFlags |= TNQ_TLV_FLAG_RVS_IN_SEG;
     } else {
         request.in = InSegOf(info);
@@ -78,7 +78,7 @@ void TNQ_DecSubTlvMplsOutLspInfo(const Tlv& tlv, TNQ_COMMON_LSP_MSG_S& request, 
     OutSegRequest seg = OutSegOf(info);
     seg.uiMtu = info.mtu;
     if (IsReverse(info.direction)) {
-        request.rvsOut = seg;
+        request.reverseOut = seg;
         request.uiPresentFlags |= TNQ_TLV_FLAG_RVS_OUT_SEG;
     } else {
         request.out = seg;
@@ -93,7 +93,7 @@ void TNQ_DecSubTlvMplsOutLspInfo(const Tlv& tlv, TNQ_COMMON_LSP_MSG_S& request, 
 void TNQ_DecSubTlvRelInInfo(const Tlv& tlv, TNQ_REL_LSP_MSG_S& request) {
     const auto info = tlv.As<tnqi::InLspInfo>();
     if (IsReverse(info.direction)) {
-        request.rvsIn = InSegOf(info);
+        request.reverseIn = InSegOf(info);
         request.ucReleaseFlag |= TNQ_REL_FLAG_RVS_IN_SEG;
     } else {
         request.stRelInSeg = InSegOf(info);
@@ -104,7 +104,7 @@ void TNQ_DecSubTlvRelInInfo(const Tlv& tlv, TNQ_REL_LSP_MSG_S& request) {
 void TNQ_DecSubTlvRelOutInfo(const Tlv& tlv, TNQ_REL_LSP_MSG_S& request) {
     const auto info = tlv.As<tnqi::OutLspInfo>();
     if (IsReverse(info.direction)) {
-        request.rvsOut = OutSegOf(info);
+        request.reverseOut = OutSegOf(info);
         request.ucReleaseFlag |= TNQ_REL_FLAG_RVS_OUT_SEG;
     } else {
         const bool bandwidthOnly = (info.releaseFlags & tnqi::RELEASE_BANDWIDTH_ONLY) != 0;

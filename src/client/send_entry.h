@@ -95,9 +95,9 @@ struct TNQ_RSP_RSVP_DATA_S : TnqiEntry {
     TNQ_LSP_KEY_S lspKey;
     TNQ_P2MP_SUB_LSP_KEY_S subLspKey;
     InSegment in;
-    InSegment rvsIn;
+    InSegment reverseIn;
     TNQ_OUT_SEG_KEY_S out;
-    TNQ_OUT_SEG_KEY_S rvsOut;
+    TNQ_OUT_SEG_KEY_S reverseOut;
     uint32_t suggestedLabel;
 
     bool Has(LspPart part) const { return (parts & part) != 0; }

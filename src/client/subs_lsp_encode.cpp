@@ -140,12 +140,13 @@ void TNQ_EncodeSubsLspKeyByLspType(TlvWriter& out, const TNQ_SUBS_LSP_KEY_S& key
     if (lsp.Is(TNQ_LSP_TYPE_SRH)) TNQ_EncodeTlvTnqiIpv6SIDLspKey(out, lsp.key, ctx);
 }
 
-void TNQ_EncodeSubsLspDownStreamOutIf(tnqi::SubsDownstream& downstream, const TNQ_OUT_SEGMENT_CB_S& outSeg) {
+void TNQ_EncodeSubsLspDownStreamOutIf(tnqi::SubscriptionDownstream& downstream, const TNQ_OUT_SEGMENT_CB_S& outSeg) {
     downstream.outIfIndex = outSeg.key.OutIfIndex;
 }
 
 // The out-interface stands for a tunnel, or for the working tunnel of its group.
-void TNQ_EncodeSubsLspDownStreamForOutIfIsTnl(tnqi::SubsDownstream& downstream, uint32_t stId, TNQ_LOCAL_S& ctx) {
+void TNQ_EncodeSubsLspDownStreamForOutIfIsTnl(tnqi::SubscriptionDownstream& downstream, uint32_t stId,
+                                              TNQ_LOCAL_S& ctx) {
     downstream.outIfIsTunnel = 1;
     downstream.nextHop = 0;
     const TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTunnelCBByStid(stId, ctx);
@@ -158,8 +159,8 @@ void TNQ_EncodeSubsLspDownStreamForOutIfIsTnl(tnqi::SubsDownstream& downstream, 
     downstream.outIfTunnelType = tunnel->Is(TNQ_TNNL_TYPE_SRTE) ? uint32_t{TNQ_TNNL_TYPE_SRTE} : tunnel->TnnlType;
 }
 
-void TNQ_EncodeSubsLspDownStreamForOutIfIsRing(tnqi::SubsDownstream& downstream, const TNQ_OUT_SEGMENT_CB_S& outSeg,
-                                               TNQ_LOCAL_S& ctx) {
+void TNQ_EncodeSubsLspDownStreamForOutIfIsRing(tnqi::SubscriptionDownstream& downstream,
+                                               const TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCAL_S& ctx) {
     downstream.mpLabel = TNQ_INVALID_LABEL;
     const TNQ_LSP_CB_S* ringLsp = RingLspOf(*outSeg.lsp, ctx);
     if (!ringLsp) return;
@@ -173,7 +174,7 @@ void TNQ_EncodeSubsLspDownStreamForOutIfIsRing(tnqi::SubsDownstream& downstream,
 
 void TNQ_EncodeSubsLspFrrDownStream(TlvWriter& out, const TNQ_OUT_SEGMENT_CB_S& outSeg,
                                     const TNQ_OUT_SEGMENT_CB_S& bypass, TNQ_LOCAL_S& ctx) {
-    auto& downstream = out.AddTlv<tnqi::SubsDownstream>(TLV_TNQI_DOWNSTREAM);
+    auto& downstream = out.AddTlv<tnqi::SubscriptionDownstream>(TLV_TNQI_DOWNSTREAM);
     downstream.frrFlag = outSeg.frr && outSeg.frr->FrrSwitched ? 1 : 0;
     downstream.mtu = bypass.Mtu;
     downstream.outIfIndex = bypass.key.OutIfIndex;
@@ -373,9 +374,9 @@ size_t TNQ_CalcLenForSubsP2pDs(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     for (const TNQ_OUT_SEGMENT_CB_S& outSeg : lsp.outSegs) {
         if (active != TNQ_INVALID_INDEX && active != outSeg.OutSegIndex) continue;
         if (ring && outSeg.SegmentState != TNQ_OUT_SEG_STATUS_UP) continue;
-        length += Sized(sizeof(tnqi::SubsDownstream));
+        length += Sized(sizeof(tnqi::SubscriptionDownstream));
         if (outSeg.frr && TNQ_GetBypassTnlOutSegCbByFtid(outSeg.frr->ByPassTnnlFtId, ctx)) {
-            length += Sized(sizeof(tnqi::SubsDownstream));
+            length += Sized(sizeof(tnqi::SubscriptionDownstream));
         }
     }
     return length;
@@ -418,7 +419,7 @@ void TNQ_EncodeSubsRingLspInfoAck(TlvWriter& out, const TNQ_RING_CB_S& ring, con
 }
 
 void TNQ_EncodeSubsLspDownStream(TlvWriter& out, const TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCAL_S& ctx) {
-    auto& downstream = out.AddTlv<tnqi::SubsDownstream>(TLV_TNQI_DOWNSTREAM);
+    auto& downstream = out.AddTlv<tnqi::SubscriptionDownstream>(TLV_TNQI_DOWNSTREAM);
     downstream.nextHop = outSeg.key.NextHopAddr;
     downstream.mtu = outSeg.Mtu;
     downstream.outLabel = outSeg.key.OutLabel;
@@ -436,7 +437,7 @@ void TNQ_EncodeSubsLspDownStream(TlvWriter& out, const TNQ_OUT_SEGMENT_CB_S& out
     TNQ_DEBUG(ctx, DebugLevel::Tunnel,
               "Encode level-2 tlv for DownStream info:TLV Type=%u, TLV Len =%u, NextHop=%u, FrrFlag=%u, RingFlag=%u, "
               "MPLabel=%u, Mtu=%u, OutIfIndex=%u, OutLabel=%u, OutIfIsTnlFlag=%u,uiStId=%u,OutIfTunnelType=%u",
-              TLV_TNQI_DOWNSTREAM, uint32_t{sizeof(tnqi::SubsDownstream)}, uint32_t{downstream.nextHop},
+              TLV_TNQI_DOWNSTREAM, uint32_t{sizeof(tnqi::SubscriptionDownstream)}, uint32_t{downstream.nextHop},
               downstream.frrFlag, downstream.ringFlag, uint32_t{downstream.mpLabel}, uint32_t{downstream.mtu},
               uint32_t{downstream.outIfIndex}, uint32_t{downstream.outLabel}, downstream.outIfIsTunnel,
               uint32_t{downstream.stId}, uint32_t{downstream.outIfTunnelType});

@@ -64,7 +64,7 @@ void FillSubRecords(InspectLines& out, const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx
         out.Below("SrteLabeStack");
         out.Two("LabelStackIndex", stack->LabelStackIndex, "LabelNum", stack->LabelNum);
     }
-    if (const TNQ_REVERSE_ASSOC_NODE_S* reverse = ctx.lsps.reverseAssocs.Find(lsp.key)) {
+    if (const TNQ_REVERSE_ASSOC_NODE_S* reverse = ctx.lsps.reverseAssociations.Find(lsp.key)) {
         out.Below("reverse Association:");
         out.One("FTunnelId", reverse->FTunnelId);
     }

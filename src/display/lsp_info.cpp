@@ -66,7 +66,7 @@ struct LspRecord {
     be32 lspXcIndex;
     be32 outIfIndex;
     be32 zero4[3];
-    InSegColumns rvsIn;
+    InSegColumns reverseIn;
     be32 rvsInRelFlag;
     uint8_t rvsInLabelState;
     be32 rvsOutSegIndex;
@@ -143,7 +143,7 @@ void TNQ_FillInsegment(LspRecord& record, const TNQ_LSP_CB_S& lsp) {
         record.inLabelState = inSeg->LabelState;
     }
     if (const TNQ_IN_SEGMENT_CB_S* inSeg = SegmentOf(lsp.inSegs, true, true)) {
-        FillInSeg(record.rvsIn, *inSeg);
+        FillInSeg(record.reverseIn, *inSeg);
         record.rvsInRelFlag = inSeg->RelFlag ? 1 : 0;
         record.rvsInLabelState = inSeg->LabelState;
     }

@@ -131,7 +131,7 @@ Result TNQ_GetFirstRouteSubsNodeInQuery(const YAX_MSG_S& request, const TNQ_ROUT
                                         TNQ_LOCAL_S& ctx) {
     std::optional<be32> cursor;
     if (const Result result = ReadCursor(request, cursor, ctx); result != TNQ_OK) return result;
-    const RouteSubsTree& routes = ctx.lsps.routeSubscriptions;
+    const RouteSubscriptionTree& routes = ctx.lsps.routeSubscriptions;
     route = cursor ? routes.FindOrNext(Ipv4Addr{*cursor}) : routes.First();
     TNQ_INFO(ctx, "TNQ get first route subs node success.");
     return TNQ_OK;

@@ -150,7 +150,7 @@ void TNQ_SendFesNhlfeMsg(Channel channel, const TNQ_OUT_SEGMENT_CB_S& outSeg, ui
 std::optional<uint32_t> TNQ_GetReverseTunnelFtId(const TNQ_IN_SEGMENT_CB_S* inSeg, const TNQ_LSP_CB_S& lsp,
                                                  FESI_OPER_E operation, TNQ_LOCAL_S& ctx) {
     if (lsp.LspType == TNQ_LSP_TYPE_P2MP) return std::nullopt;
-    const TNQ_REVERSE_ASSOC_NODE_S* association = ctx.lsps.reverseAssocs.Find(lsp.key);
+    const TNQ_REVERSE_ASSOC_NODE_S* association = ctx.lsps.reverseAssociations.Find(lsp.key);
     if (!association) return std::nullopt;
 
     TNQ_DEBUG(ctx, DebugLevel::Lsp, "Send FES: reverse bind is exist.");

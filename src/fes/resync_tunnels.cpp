@@ -94,7 +94,7 @@ const TNQ_LSP_CB_S* UsableReverseLsp(const TNQ_REVERSE_ASSOC_NODE_S& association
 
 bool TNQ_PackFesiSmoothMsgReverseLsp(FesiPass& pass, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     FesiStageWalk walk(pass, out, ctx.fes.uiFesSmoothTnnlBufFullNum);
-    return walk.Over(ctx.lsps.reverseAssocs, pass.lspKey, [&](const TNQ_REVERSE_ASSOC_NODE_S& association) {
+    return walk.Over(ctx.lsps.reverseAssociations, pass.lspKey, [&](const TNQ_REVERSE_ASSOC_NODE_S& association) {
         const TNQ_LSP_CB_S* lsp = UsableReverseLsp(association, ctx);
         if (!lsp) return true;
         if (!walk.Admit(fesi::kObjectTlvSize<fesi::ReverseLsp>)) {

@@ -241,7 +241,7 @@ void TNQ_PackProcFesiSmoothMsgSLsp(FesiPass& pass, TlvWriter& out, TNQ_LOCAL_S& 
 
     TNQ_INFO(ctx, "Finish smooth fes Static lsp data[ClassID=0x%x]!", pass.usTableId);
     pass.stage = FESI_STAGE_REVERSE_LSP;
-    if (TNQ_SeedResumeKey(pass.lspKey, ctx.lsps.reverseAssocs)) {
+    if (TNQ_SeedResumeKey(pass.lspKey, ctx.lsps.reverseAssociations)) {
         TNQ_INFO(ctx, "Find reverse asso node data, go on  smooth fes reverse data[ClassId=0x%x]!", pass.usTableId);
     }
 }

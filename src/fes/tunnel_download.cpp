@@ -113,7 +113,7 @@ void TNQ_DownloadReverseAssocToFES(const TNQ_LSP_KEY_S& reverseLsp, const TNQ_TU
     }
 
     TNQ_INFO(ctx, "Download reverse association info data to FES.");
-    const TNQ_REVERSE_ASSOC_NODE_S* association = ctx.lsps.reverseAssocs.Find(reverseLsp);
+    const TNQ_REVERSE_ASSOC_NODE_S* association = ctx.lsps.reverseAssociations.Find(reverseLsp);
     if (association) {
         TNQ_INFO(ctx, "find Reverse Node and Tunnelcb by reverse lsp key");
     } else {

@@ -78,7 +78,7 @@ void ReleaseSegmentRouting(TNQ_LOCAL_S& ctx) {
     FreeAll(store.bindingSidRequests);
     while (store.remoteLabelsByTunnel.PopFirst()) continue;
     FreeAll(store.remoteLabelsByLabel);
-    FreeAll(store.srTpReverseAssocs);
+    FreeAll(store.srTpReverseAssociations);
     for (auto& sid : ctx.tunnels.sids) TNQ_SRH_DeleteSidInfo(sid, ctx);
 }
 
@@ -114,7 +114,7 @@ void TNQ_ReleaseSubsInfo(TNQ_LOCAL_S& ctx) {
 
 void TNQ_ReleaseReverseAssociationRes(TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Free reverse association in local");
-    FreeAll(ctx.lsps.reverseAssocs);
+    FreeAll(ctx.lsps.reverseAssociations);
 }
 
 void ReleaseStore(TNQ_LOCAL_S& ctx) {

@@ -263,8 +263,10 @@ bool ConfirmLsp(const Request& request, const TNQ_FRR_LSP_MSG_S& frr, const TNQ_
         return !request.Has(part) || Counted(kind, client, ctx, confirm);
     };
     const auto in = [&] { return TNQ_ProcSmoothInSegInfo(lsp, request.in, client, ctx); };
-    const auto reverseOut = [&] { return TNQ_ProcSmoothOutSegInfo(lsp, request, frr, client, request.rvsOut, ctx); };
-    const auto reverseIn = [&] { return TNQ_ProcSmoothInSegInfo(lsp, request.rvsIn, client, ctx); };
+    const auto reverseOut = [&] {
+        return TNQ_ProcSmoothOutSegInfo(lsp, request, frr, client, request.reverseOut, ctx);
+    };
+    const auto reverseIn = [&] { return TNQ_ProcSmoothInSegInfo(lsp, request.reverseIn, client, ctx); };
     const auto leaf = [&] { return TNQ_ProcSmoothLeafInfo(lsp, request, client, ctx); };
     return TNQ_PreProcSmoothOutSegInfo(request, client, lsp, frr, ctx) &&
            ifGiven(TNQ_TLV_FLAG_IN_SEG, kInSegment, in) && ifGiven(TNQ_TLV_FLAG_RVS_OUT_SEG, kOutSegment, reverseOut) &&

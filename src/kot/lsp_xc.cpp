@@ -173,8 +173,8 @@ void CopyForRebuild(const TNQ_COMMON_LSP_MSG_S& from, TNQ_COMMON_LSP_MSG_S& to) 
     to.stSubLspKey = from.stSubLspKey;
     to.in = from.in;
     to.out = from.out;
-    to.rvsIn = from.rvsIn;
-    to.rvsOut = from.rvsOut;
+    to.reverseIn = from.reverseIn;
+    to.reverseOut = from.reverseOut;
     to.stBwInfo = from.stBwInfo;
     to.uiAttributeFlag = from.uiAttributeFlag;
     to.gmpls = from.gmpls;

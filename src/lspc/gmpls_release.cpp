@@ -15,7 +15,7 @@ bool TNQ_GMPLS_DelOutSegMent(const TNQ_REL_LSP_MSG_S& request, TNQ_OUT_SEGMENT_C
                  outSeg.OutSegIndex, outSeg.lsp->LspXcIndex, key.OutLabel, key.NextHopAddr, key.OutIfIndex,
                  outSeg.RvsFlag);
     }
-    const OutSegRequest& named = outSeg.RvsFlag ? request.rvsOut : request.stRelOutSeg;
+    const OutSegRequest& named = outSeg.RvsFlag ? request.reverseOut : request.stRelOutSeg;
     const ReleasePart part = outSeg.RvsFlag ? TNQ_REL_FLAG_RVS_OUT_SEG : TNQ_REL_FLAG_OUT_SEG;
     if (!request.Has(part) || key.NextHopAddr != named.stNextHop || key.OutIfIndex != named.uiOutIfIndex) return false;
     TNQ_ProcRelOutseg(outSeg, ctx);
@@ -26,7 +26,7 @@ bool TNQ_GMPLS_DelInSegMent(const TNQ_REL_LSP_MSG_S& request, TNQ_IN_SEGMENT_CB_
     const TNQ_IN_SEG_KEY_S& key = inSeg.key;
     TNQ_INFO(ctx, "TNQ recv release xc msg:[uiInIfIndex=0x%x, stPrevHop=0x%x, uiInLabel = 0x%x, ucRvsFlag = 0x%x]",
              key.InIfIndex, key.PrevHopAddr, key.InLabel, inSeg.RvsFlag);
-    const InSegRequest& named = inSeg.RvsFlag ? request.rvsIn : request.stRelInSeg;
+    const InSegRequest& named = inSeg.RvsFlag ? request.reverseIn : request.stRelInSeg;
     const ReleasePart part = inSeg.RvsFlag ? TNQ_REL_FLAG_RVS_IN_SEG : TNQ_REL_FLAG_IN_SEG;
     if (!request.Has(part) || key.PrevHopAddr != named.stPrevHopAddr || key.InIfIndex != named.uiInIfIndex) {
         return false;
@@ -48,15 +48,15 @@ bool TNQ_GMPLS_DelSegmentInfo(const TNQ_REL_LSP_MSG_S& request, TNQ_LSP_CB_S& ls
 Result TNQ_ProcRelGmplsLspMsg(const TNQ_REL_LSP_MSG_S& request, TNQ_LOCAL_S& ctx) {
     const OutSegRequest& out = request.stRelOutSeg;
     const InSegRequest& in = request.stRelInSeg;
-    const OutSegRequest& rvsOut = request.rvsOut;
-    const InSegRequest& rvsIn = request.rvsIn;
+    const OutSegRequest& reverseOut = request.reverseOut;
+    const InSegRequest& reverseIn = request.reverseIn;
     TNQ_INFO(ctx,
              "TNQ recv release xc msg(%s),[uiOutIfIndex=0x%x, stNextHop=0x%x, uiOutLabel = 0x%x][uiInIfIndex=0x%x, "
              "stPrevHop=0x%x, uiInLabel = 0x%x]Rvs [uiOutIfIndex=0x%x, stNextHop=0x%x, uiOutLabel = 0x%x]"
              "[uiInIfIndex=0x%x, stPrevHop=0x%x, uiInLabel = 0x%x], [ucReleaseFlag = 0x%x]",
              LspKeyText(request.stLspKey).c_str(), out.uiOutIfIndex, out.stNextHop, out.uiOutLabel, in.uiInIfIndex,
-             in.stPrevHopAddr, in.uiInLabel, rvsOut.uiOutIfIndex, rvsOut.stNextHop, rvsOut.uiOutLabel,
-             rvsIn.uiInIfIndex, rvsIn.stPrevHopAddr, rvsIn.uiInLabel, request.ucReleaseFlag);
+             in.stPrevHopAddr, in.uiInLabel, reverseOut.uiOutIfIndex, reverseOut.stNextHop, reverseOut.uiOutLabel,
+             reverseIn.uiInIfIndex, reverseIn.stPrevHopAddr, reverseIn.uiInLabel, request.ucReleaseFlag);
 
     TNQ_LSP_CB_S* lsp = TNQ_FindReleasedLsp(request, ctx);
     if (!lsp) return TNQ_OK;

@@ -49,8 +49,8 @@ constexpr Direction kForward{
 };
 
 constexpr Direction kReverse{
-    &TNQ_COMMON_LSP_MSG_S::rvsIn,
-    &TNQ_COMMON_LSP_MSG_S::rvsOut,
+    &TNQ_COMMON_LSP_MSG_S::reverseIn,
+    &TNQ_COMMON_LSP_MSG_S::reverseOut,
     TNQ_TLV_FLAG_RVS_IN_SEG,
     TNQ_TLV_FLAG_RVS_OUT_SEG,
     true,

@@ -47,7 +47,7 @@ void TNQ_ProcLspChangeForSessionCb(TNQ_LSP_CB_S& lsp, LspStateChange change, TNQ
 void TNQ_ProcRvsAssociationForLspChange(const TNQ_LSP_CB_S& lsp, LspStateChange change, TNQ_LOCAL_S& ctx) {
     if (lsp.LsrRole != NodeRole::Egress) return TNQ_INFO(ctx, "Non-egress LSP no need download reverse association.");
 
-    const TNQ_REVERSE_ASSOC_NODE_S* association = ctx.lsps.reverseAssocs.Find(lsp.key);
+    const TNQ_REVERSE_ASSOC_NODE_S* association = ctx.lsps.reverseAssociations.Find(lsp.key);
     if (!association) return TNQ_INFO(ctx, "Not found reverse association node, no need downloading.");
     const TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTunnelCBByFtid(association->FTunnelId, ctx);
     if (!tunnel) return TNQ_INFO(ctx, "Not found tunnel associated with this lsp, no need downloading.");

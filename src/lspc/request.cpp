@@ -30,9 +30,9 @@ std::optional<uint32_t> ResolveTeLinks(TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_
     uint32_t& inLink = request.gmpls.DataLinkInIfIndex;
     uint32_t& outLink = request.gmpls.DataLinkOutIfIndex;
     const Side sides[] = {
-        {TNQ_TLV_FLAG_RVS_IN_SEG, request.rvsIn.uiInIfIndex, inLink, &request.rvsIn.teLinkId,
+        {TNQ_TLV_FLAG_RVS_IN_SEG, request.reverseIn.uiInIfIndex, inLink, &request.reverseIn.teLinkId,
          "Rvs in info get Telink failed"},
-        {TNQ_TLV_FLAG_RVS_OUT_SEG, request.rvsOut.uiOutIfIndex, outLink, nullptr, "Rvs out info get Telink failed"},
+        {TNQ_TLV_FLAG_RVS_OUT_SEG, request.reverseOut.uiOutIfIndex, outLink, nullptr, "Rvs out info get Telink failed"},
         {TNQ_TLV_FLAG_OUT_SEG, request.out.uiOutIfIndex, outLink, nullptr, "Out info get Telink failed"},
         {TNQ_TLV_FLAG_IN_SEG, request.in.uiInIfIndex, inLink, &request.in.teLinkId, "In info get Telink failed"},
     };

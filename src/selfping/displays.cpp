@@ -291,7 +291,7 @@ Result TNQ_ShowTnqSockInfo(const YAX_MSG_S&, const QOB_ATOM_S& atom, QOB_RESPONS
         TNQ_ERROR(ctx, "ShowTnqSockInfo sendSock ext return 0x%x", result);
         return TNQ_ERR;
     }
-    if (const Result result = TNQ_ShowTnqSockInfoExt(ctx.pipe.recvSocket, response, ctx); result != TNQ_OK) {
+    if (const Result result = TNQ_ShowTnqSockInfoExt(ctx.pipe.receiveSocket, response, ctx); result != TNQ_OK) {
         TNQ_ERROR(ctx, "ShowTnqSockInfo recvSock ext return 0x%x", result);
         return TNQ_ERR;
     }

@@ -306,7 +306,7 @@ void TNQ_SockRecordBlackBox(const DatagramRecord& record, TNQ_LOCAL_S& ctx) {
 }
 
 Result TNQ_ProcSocketDataPreCheck(const MBUF_IP_INFO_S& addresses, uint32_t length, TNQ_LOCAL_S& ctx) {
-    const TNQ_SOCKET_CB_S& socket = ctx.pipe.recvSocket;
+    const TNQ_SOCKET_CB_S& socket = ctx.pipe.receiveSocket;
     constexpr uint32_t kPayload = sizeof(ProbePayload);
     if (addresses.destinationAddress == ctx.self.LsrID && addresses.destinationPort == socket.localPort &&
         addresses.sourcePort == socket.remotePort && length == kPayload) {

@@ -47,7 +47,7 @@ void TNQ_InitRecvSockCb(TNQ_SOCKET_CB_S& socket, TNQ_LOCAL_S& ctx) {
 void TNQ_InitSocket(TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Init socket CB.");
     TNQ_InitSendSockCb(ctx.pipe.sendSocket, ctx);
-    TNQ_InitRecvSockCb(ctx.pipe.recvSocket, ctx);
+    TNQ_InitRecvSockCb(ctx.pipe.receiveSocket, ctx);
 }
 
 namespace {
@@ -55,7 +55,7 @@ namespace {
 template <class Matches>
 TNQ_SOCKET_CB_S* FindSocket(Matches matches, TNQ_LOCAL_S& ctx) {
     if (matches(ctx.pipe.sendSocket)) return &ctx.pipe.sendSocket;
-    if (matches(ctx.pipe.recvSocket)) return &ctx.pipe.recvSocket;
+    if (matches(ctx.pipe.receiveSocket)) return &ctx.pipe.receiveSocket;
     return nullptr;
 }
 

@@ -121,11 +121,11 @@ void RunCompAction(CompAction action, TNQ_LOCAL_S& ctx) {
             // unless it was promoted while down: then no switch-over end was sent, and its blocks still hold
             // what they held on the standby, sockets that the socket service may have lost unheard, since a
             // standby does not follow its status. Such sockets are closed.
-            for (TNQ_SOCKET_CB_S* socket : {&ctx.pipe.sendSocket, &ctx.pipe.recvSocket}) {
+            for (TNQ_SOCKET_CB_S* socket : {&ctx.pipe.sendSocket, &ctx.pipe.receiveSocket}) {
                 if (socket->state != Idle) CloseLeftFromStandby(*socket, ctx);
             }
             if (TNQ_IsSelfPingTreeEmpty(ctx)) return;
-            for (TNQ_SOCKET_CB_S* socket : {&ctx.pipe.sendSocket, &ctx.pipe.recvSocket}) {
+            for (TNQ_SOCKET_CB_S* socket : {&ctx.pipe.sendSocket, &ctx.pipe.receiveSocket}) {
                 if (socket->state == Idle) TNQ_StartCreateSocket(*socket, ctx);
             }
             TNQ_TRACE(ctx, "TNQ SOCK Create All");
@@ -144,7 +144,7 @@ void RunCompAction(CompAction action, TNQ_LOCAL_S& ctx) {
             return;
         case Recover:
             TNQ_SwitchSocketState(ctx.pipe.sendSocket, ctx);
-            TNQ_SwitchSocketState(ctx.pipe.recvSocket, ctx);
+            TNQ_SwitchSocketState(ctx.pipe.receiveSocket, ctx);
             TNQ_CheckIsNeedCreateSocket(ctx);
             TNQ_TRACE(ctx, "TNQ SOCK Recover");
             return;
@@ -356,7 +356,7 @@ void TNQ_CheckIsNeedCreateSocket(TNQ_LOCAL_S& ctx) {
         return;
     }
     TNQ_INFO(ctx, "need create socket.");
-    for (TNQ_SOCKET_CB_S* socket : {&ctx.pipe.recvSocket, &ctx.pipe.sendSocket}) {
+    for (TNQ_SOCKET_CB_S* socket : {&ctx.pipe.receiveSocket, &ctx.pipe.sendSocket}) {
         if (socket->state != Idle) continue;
         TNQ_AddSockTraceInfo(socket->trace, kTraceCheckedIdle, 0, ctx);
         TNQ_StartCreateSocket(*socket, ctx);
@@ -389,7 +389,7 @@ void TNQ_SwitchSocketState(TNQ_SOCKET_CB_S& socket, TNQ_LOCAL_S& ctx) {
 }
 
 void TNQ_CloseAllSocket(TNQ_LOCAL_S& ctx) {
-    for (TNQ_SOCKET_CB_S* socket : {&ctx.pipe.sendSocket, &ctx.pipe.recvSocket}) {
+    for (TNQ_SOCKET_CB_S* socket : {&ctx.pipe.sendSocket, &ctx.pipe.receiveSocket}) {
         if (TNQ_IsMaster(ctx)) {
             TNQ_RunMasterSocketFsm(*socket, MasterSocketInput::CloseAll, ctx);
         } else {
@@ -406,7 +406,7 @@ void TNQ_StartDestroySocket(TNQ_SOCKET_CB_S& socket, TNQ_LOCAL_S& ctx) {
 
 void TNQ_ProcBackupGoneForSocket(TNQ_LOCAL_S& ctx) {
     TNQ_RunSockCmptFsm(SockCompInput::StandbyGone, ctx);
-    for (TNQ_SOCKET_CB_S* socket : {&ctx.pipe.recvSocket, &ctx.pipe.sendSocket}) {
+    for (TNQ_SOCKET_CB_S* socket : {&ctx.pipe.receiveSocket, &ctx.pipe.sendSocket}) {
         if (socket->state == WaitingForStandby) TNQ_RunMasterSocketFsm(*socket, MasterSocketInput::StandbyLetGo, ctx);
     }
 }

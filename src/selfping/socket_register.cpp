@@ -191,7 +191,7 @@ Result TNQ_ProcDelayStopSocketTimer(const TNQ_TIMER_PARA_S&, TNQ_LOCAL_S& ctx) {
         return TNQ_ERR_FAILED;
     }
     TNQ_INFO(ctx, "selfPingTree is empty, process stop socket.");
-    for (TNQ_SOCKET_CB_S* socket : {&ctx.pipe.sendSocket, &ctx.pipe.recvSocket}) {
+    for (TNQ_SOCKET_CB_S* socket : {&ctx.pipe.sendSocket, &ctx.pipe.receiveSocket}) {
         TNQ_RunMasterSocketFsm(*socket, TNQ_SocketStopInput(ctx), ctx);
     }
     return TNQ_OK;

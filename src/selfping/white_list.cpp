@@ -214,7 +214,7 @@ Result TNQ_SendInetSessOptMsgToSock(const Key& key, bool force, InetSessionActio
     uint32_t flags = TNQ_SOCK_OPT_INET_SESSION;
     TNQ_SetSelfpingSessionCarFlag(flags, ctx);
     if (!TNQ_IsMaster(ctx)) return TNQ_OK;
-    const TNQ_SOCKET_CB_S& socket = ctx.pipe.recvSocket;
+    const TNQ_SOCKET_CB_S& socket = ctx.pipe.receiveSocket;
     if (IsSocketValid(socket)) {
         if (!force) {
             bool need = false;
@@ -240,7 +240,7 @@ namespace {
 
 void NoteAdd(Node& node, const TNQ_LOCAL_S& ctx) {
     node.AddFlag = true;
-    node.addSocketId = ctx.pipe.recvSocket.socketId;
+    node.addSocketId = ctx.pipe.receiveSocket.socketId;
 }
 
 }  // namespace
@@ -352,7 +352,7 @@ Result TNQ_ProcSelfPingWlDelayDelTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LO
                  key.localAddr, key.remoteAddr, key.localPort, key.remotePort);
         return TNQ_OK;
     }
-    const TNQ_SOCKET_CB_S& socket = ctx.pipe.recvSocket;
+    const TNQ_SOCKET_CB_S& socket = ctx.pipe.receiveSocket;
     if (IsSocketValid(socket)) {
         TNQ_SendInetSessOptMsg(socket, key, InetSessionAction::Delete, flags, ctx);
         node->IsDeleting = true;
@@ -366,7 +366,7 @@ Result TNQ_ProcSelfPingWlDelayDelTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LO
 
 void TNQ_StartSelfPingAddWlJob(TNQ_LOCAL_S& ctx) {
     if (!TNQ_IsMaster(ctx)) return;
-    const TNQ_SOCKET_CB_S& socket = ctx.pipe.recvSocket;
+    const TNQ_SOCKET_CB_S& socket = ctx.pipe.receiveSocket;
     if (!IsSocketValid(socket)) {
         TNQ_ERROR(ctx, "send inet sesion opt msg, but recv socket is invalid.fd:%d, pipeid:%u.",
                   static_cast<int32_t>(socket.socketId), socket.pipeId);
@@ -398,7 +398,7 @@ void LogFailure(InetSessionAction action, const Key& key, TNQ_LOCAL_S& ctx) {
 
 // An add that went to another socket than the receive socket of now is as good as none.
 void AddIfMissing(Node& node, TNQ_LOCAL_S& ctx) {
-    const bool installed = node.AddFlag && node.addSocketId == ctx.pipe.recvSocket.socketId;
+    const bool installed = node.AddFlag && node.addSocketId == ctx.pipe.receiveSocket.socketId;
     if (installed || node.WLSelfPingTree.Empty()) return;
     const Key key = node.key;
     if (TNQ_SendInetSessOptMsgToSock(key, true, InetSessionAction::Add, ctx) != TNQ_OK) {

@@ -55,7 +55,7 @@ TNQ_JOB_KEY_S BiSlspDeleteAllKey(const TNQ_LOCAL_S& ctx) {
 }
 
 // Whether the delete-all job that runs on this board will delete an entry of this stamp.
-bool IsLeftToDeleteAll(const SlspCfgStamp& stamp, TNQ_LOCAL_S& ctx) {
+bool IsLeftToDeleteAll(const SlspConfigurationStamp& stamp, TNQ_LOCAL_S& ctx) {
     const TNQ_JOB_CB_S* job = TNQ_FindJobCb(BiSlspDeleteAllKey(ctx), ctx);
     return job && !TNQ_SLSPM_IsCfgSeqNewer(stamp, {job->uiCfgSeqHigh, job->uiCfgSeqLow});
 }
@@ -168,7 +168,7 @@ Result TNQ_SLSPM_ProcUpdateBiSlsp(const TNQ_CFG_BI_SLSP_S& data, TNQ_LOCAL_S& ct
         TNQ_ERROR(ctx, "Can not find BiSlspEntry. [uiLspNameId:%d]", data.uiLspNameIndex);
         return TNQ_ERR_FAILED;
     }
-    entry->stamp = TNQ_SLSPM_CurrentCfgStamp(ctx);
+    entry->stamp = TNQ_SLSPM_CurrentConfigurationStamp(ctx);
     if (entry->TunnelId != data.usTunnelId || entry->IngressLsrId != data.stIngressLsrId ||
         entry->EgressLsrId != data.stEgressLsrId) {
         entry->TunnelId = data.usTunnelId;
@@ -468,7 +468,7 @@ Result TNQ_SLSPM_RestartDelAllBiSlspJob(TNQ_LOCAL_S& ctx) {
 }
 
 Result TNQ_SLSPM_ProcDelBatchBiSlspJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
-    const SlspCfgStamp asked{job.uiCfgSeqHigh, job.uiCfgSeqLow};
+    const SlspConfigurationStamp asked{job.uiCfgSeqHigh, job.uiCfgSeqLow};
     uint32_t budget = std::min<uint32_t>(TNQ_JobQuota(JobQuota::General, ctx), kBiDeletionsPerSlice);
     // What was configured after the delete-all is passed over without using the budget, but not without end.
     uint32_t visits = kVisitsPerQuota * budget;
@@ -513,7 +513,7 @@ Result TNQ_SLSPM_CreateDelAllUniSlspJob(uint32_t ifIndex, TNQ_LOCAL_S& ctx) {
 
 Result TNQ_SLSPM_ProcDelUniStaticLsp(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
     const uint32_t ifIndex = job.stJobKey.uiKey1;
-    const SlspCfgStamp asked{job.uiCfgSeqHigh, job.uiCfgSeqLow};
+    const SlspConfigurationStamp asked{job.uiCfgSeqHigh, job.uiCfgSeqLow};
     uint32_t budget = TNQ_JobQuota(JobQuota::General, ctx);
     StaticLspId at = job.cursor.uniSlsp;
     while (true) {

@@ -194,7 +194,8 @@ Result TNQ_SLSPM_ProcUpdateUniSlsp(const TNQ_CFG_UNI_SLSP_S& data, TNQ_SLSPM_UNI
         TNQ_SLSPM_AddStaticLspAlarm(TNQ_SLSPM_LoopbackAlarmKey(key.LspNameId), ctx);
     }
     TNQ_SLSPM_UpdateUniSlspCfg(stored, scratch, ctx);
-    if (TNQ_SLSPM_UNI_NODE_S* node = TNQ_SLSPM_GetUniSlspNode(key, ctx)) node->stamp = TNQ_SLSPM_CurrentCfgStamp(ctx);
+    if (TNQ_SLSPM_UNI_NODE_S* node = TNQ_SLSPM_GetUniSlspNode(key, ctx))
+        node->stamp = TNQ_SLSPM_CurrentConfigurationStamp(ctx);
     if (outIfChanged) {
         if (Result result = TNQ_SLSPM_AddUniSlspNode2IfTree(key, stored.OutIfIndex, ctx); result != TNQ_OK) {
             return result;

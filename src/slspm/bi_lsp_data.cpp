@@ -100,7 +100,7 @@ Result TNQ_SLSPM_CreateBiSlspEntry(const TNQ_SLSPM_BISTATICLSP_S& source, TNQ_SL
     entry->downReason.Append("--");
     TNQ_SLSPM_ResetUniSlsp(entry->forward);
     TNQ_SLSPM_ResetUniSlsp(entry->backward);
-    entry->stamp = TNQ_SLSPM_CurrentCfgStamp(ctx);
+    entry->stamp = TNQ_SLSPM_CurrentConfigurationStamp(ctx);
     // TEM may have bound the LSP, to a tunnel that is shut down, before it was configured.
     if (const TNQ_SLSPM_REQ_NODE_S* node = TNQ_SLSPM_GetSlspReqNode(entry->LspNameId, ctx)) {
         entry->bShutdownState = node->tunnelShutdown;
@@ -237,7 +237,7 @@ Result TNQ_SLSPM_CreateUniSlspNode(const TNQ_SLSPM_UNISTATICLSP_S& direction, co
         return TNQ_ERR_FAILED;
     }
     node->key = key;
-    node->stamp = TNQ_SLSPM_CurrentCfgStamp(ctx);
+    node->stamp = TNQ_SLSPM_CurrentConfigurationStamp(ctx);
     if (!ctx.slspm.uniNodes.Insert(*node)) {
         TNQ_REPORT_FAULT("uni node %u/%u is in the tree already", key.LspNameId, Raw(key.direction));
         return TNQ_ERR_FAILED;

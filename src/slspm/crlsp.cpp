@@ -36,7 +36,7 @@ TNQ_JOB_KEY_S DeleteAllKey(const TNQ_LOCAL_S& ctx) {
 }
 
 // Whether the delete-all job that runs on this board will delete a static CR-LSP of this stamp.
-bool IsLeftToDeleteAll(const SlspCfgStamp& stamp, TNQ_LOCAL_S& ctx) {
+bool IsLeftToDeleteAll(const SlspConfigurationStamp& stamp, TNQ_LOCAL_S& ctx) {
     const TNQ_JOB_CB_S* job = TNQ_FindJobCb(DeleteAllKey(ctx), ctx);
     return job && !TNQ_SLSPM_IsCfgSeqNewer(stamp, {job->uiCfgSeqHigh, job->uiCfgSeqLow});
 }
@@ -281,7 +281,7 @@ Result TNQ_SLSPM_StaticCrLspConnectXcWithoutTimer(TNQ_SLSPM_STATIC_CRLSP_S& crLs
     if (crLsp.LsrRole != NodeRole::Egress) {
         const TNQ_IF_CB_S* outIf = FindStaticLspTeLink(crLsp.uiOutIfIndex, crLsp.uiLspNameId, TeLinkText::Plain, ctx);
         if (!outIf) return TNQ_OK;
-        if (crLsp.cfgMtu == 0) crLsp.uiMtu = TNQ_SLSPM_CalcMtuForSlsp(*outIf, ctx);
+        if (crLsp.configuredMtu == 0) crLsp.uiMtu = TNQ_SLSPM_CalcMtuForSlsp(*outIf, ctx);
     }
     if (crLsp.LsrRole != NodeRole::Ingress && !HasTeLink(crLsp.uiInIfIndex, crLsp.uiLspNameId, ctx)) return TNQ_OK;
     return TNQ_SLSPM_StaticCrLspConnectXc(crLsp, ctx) == TNQ_OK ? TNQ_SLSPM_CONNECTED : TNQ_ERR_FAILED;
@@ -361,7 +361,7 @@ Result TNQ_SLSPM_ProcTnqNotifyStaticCrLspInfo(const TNQ_NOTIFY_SLSP_INFO_S& noti
 }
 
 void TNQ_SLSPM_ProcStaticCrLspMtu(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
-    if (crLsp.LsrRole != NodeRole::Egress && crLsp.cfgMtu == 0) {
+    if (crLsp.LsrRole != NodeRole::Egress && crLsp.configuredMtu == 0) {
         if (const TNQ_IF_CB_S* outIf = TNQ_GetIfCbByIfIndex(crLsp.uiOutIfIndex, ctx)) {
             crLsp.uiMtu = TNQ_SLSPM_CalcMtuForSlsp(*outIf, ctx);
         }
@@ -431,7 +431,7 @@ Result TNQ_SLSPM_ProcUpdateStaticCrLsp(const TNQ_CFG_STATIC_CRLSP_S& data, TNQ_L
 
     const bool tunnelChanged = TunnelKeyDiffers(old, data);
     if (TNQ_SLSPM_UpdateStaticCrLsp(data, crLsp, ctx) != TNQ_OK) return TNQ_ERR_FAILED;
-    crLsp.stamp = TNQ_SLSPM_CurrentCfgStamp(ctx);
+    crLsp.stamp = TNQ_SLSPM_CurrentConfigurationStamp(ctx);
     if (tunnelChanged) {
         if (TNQ_LSP_CB_S* lsp = TNQ_FindLspCbForFrr(MakeStaticCrLspKey(lspNameId), ctx)) {
             TNQ_DownloadToAllFESForSlsp(*lsp, FESI_OPER_UPDATE, ctx);
@@ -533,7 +533,7 @@ Result TNQ_SLSPM_RestartBatchDelStaticCrLspJob(TNQ_LOCAL_S& ctx) {
 }
 
 Result TNQ_SLSPM_ProcBatchDelStaticCrLspJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
-    const SlspCfgStamp asked{job.uiCfgSeqHigh, job.uiCfgSeqLow};
+    const SlspConfigurationStamp asked{job.uiCfgSeqHigh, job.uiCfgSeqLow};
     uint32_t deleted = 0;
     // What was configured after the delete-all is passed over, but not without end.
     uint32_t visits = 10 * kDeletionsPerSlice;

@@ -87,8 +87,8 @@ Result TNQ_SLSPM_CreateStaticCrLsp(TNQ_CFG_STATIC_CRLSP_S& data, TNQ_SLSPM_STATI
     crLsp->uiLspNameId = data.uiLspNameIndex;
     CopyConfigured(data, *crLsp);
     crLsp->downReason = CrLspDownReason::None;
-    crLsp->uiMtu = crLsp->cfgMtu = data.Mtu;
-    crLsp->stamp = TNQ_SLSPM_CurrentCfgStamp(ctx);
+    crLsp->uiMtu = crLsp->configuredMtu = data.Mtu;
+    crLsp->stamp = TNQ_SLSPM_CurrentConfigurationStamp(ctx);
     if (const TNQ_SLSPM_REQ_NODE_S* node = TNQ_SLSPM_GetSlspReqNode(crLsp->uiLspNameId, ctx)) {
         crLsp->bShutdownState = node->tunnelShutdown;
     }
@@ -125,8 +125,8 @@ Result TNQ_SLSPM_UpdateStaticCrLsp(const TNQ_CFG_STATIC_CRLSP_S& data, TNQ_SLSPM
     const bool byTunnel = crLsp.tunnelLink.IsLinked();
     ctx.slspm.crLspsByTunnel.Erase(crLsp);
     CopyConfigured(data, crLsp);
-    if (data.Mtu != 0) crLsp.uiMtu = crLsp.cfgMtu = data.Mtu;
-    crLsp.stamp = TNQ_SLSPM_CurrentCfgStamp(ctx);
+    if (data.Mtu != 0) crLsp.uiMtu = crLsp.configuredMtu = data.Mtu;
+    crLsp.stamp = TNQ_SLSPM_CurrentConfigurationStamp(ctx);
     if (byTunnel && BelongsInTunnelTree(crLsp) && ctx.slspm.crLspsByTunnel.Insert(crLsp)) return TNQ_OK;
     crLsp.tunnelKey.type = TunnelKeyType{};
     return TNQ_OK;

@@ -3,11 +3,11 @@
 // simply not found.
 #include "slspm/slsp_data.h"
 
-SlspCfgStamp TNQ_SLSPM_CurrentCfgStamp(const TNQ_LOCAL_S& ctx) {
+SlspConfigurationStamp TNQ_SLSPM_CurrentConfigurationStamp(const TNQ_LOCAL_S& ctx) {
     return {ctx.config.localSequence.high, ctx.config.localSequence.low};
 }
 
-bool TNQ_SLSPM_IsCfgSeqNewer(const SlspCfgStamp& first, const SlspCfgStamp& second) {
+bool TNQ_SLSPM_IsCfgSeqNewer(const SlspConfigurationStamp& first, const SlspConfigurationStamp& second) {
     return first.high > second.high || (first.high == second.high && first.low > second.low);
 }
 

@@ -18,9 +18,9 @@ struct TNQ_IF_CB_S;
 // ---- Configuration stamps ----
 
 // The local configuration sequence as an entry copies it when it is created or set.
-SlspCfgStamp TNQ_SLSPM_CurrentCfgStamp(const TNQ_LOCAL_S& ctx);
+SlspConfigurationStamp TNQ_SLSPM_CurrentConfigurationStamp(const TNQ_LOCAL_S& ctx);
 // Whether `first` is strictly newer than `second`.
-bool TNQ_SLSPM_IsCfgSeqNewer(const SlspCfgStamp& first, const SlspCfgStamp& second);
+bool TNQ_SLSPM_IsCfgSeqNewer(const SlspConfigurationStamp& first, const SlspConfigurationStamp& second);
 
 // ---- Bidirectional static LSPs ----
 

@@ -31,7 +31,7 @@ TNQ_LSP_KEY_S KeyOfIngressLsp(const TNQ_TUNNEL_KEY_S& tunnel, uint16_t lspId) {
 }
 
 TNQ_TUNNEL_CB_S* ForwardTunnelOf(const TNQ_LSP_CB_S& reverseLsp, TNQ_LOCAL_S& ctx) {
-    const TNQ_REVERSE_ASSOC_NODE_S* node = ctx.lsps.reverseAssocs.Find(reverseLsp.key);
+    const TNQ_REVERSE_ASSOC_NODE_S* node = ctx.lsps.reverseAssociations.Find(reverseLsp.key);
     return node ? TNQ_GetTunnelCBByFtid(node->FTunnelId, ctx) : nullptr;
 }
 

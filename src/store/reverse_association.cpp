@@ -47,7 +47,7 @@ TNQ_LSP_KEY_S TNQ_ReverseLspKey(const ReverseLspParameters& reverse, uint16_t ls
 }
 
 void TNQ_AddReverseAssociationNode(const TNQ_LSP_KEY_S& key, const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
-    TNQ_REVERSE_ASSOC_NODE_S* node = ctx.lsps.reverseAssocs.Find(key);
+    TNQ_REVERSE_ASSOC_NODE_S* node = ctx.lsps.reverseAssociations.Find(key);
     if (node) {
         TNQ_INFO(ctx, "Add Reverse node,but find one.");
     } else {
@@ -57,18 +57,18 @@ void TNQ_AddReverseAssociationNode(const TNQ_LSP_KEY_S& key, const TNQ_TUNNEL_CB
             return;
         }
         node->key = key;
-        ctx.lsps.reverseAssocs.Insert(*node);
+        ctx.lsps.reverseAssociations.Insert(*node);
     }
     node->FTunnelId = tunnel.FTunnelId;
 }
 
 void TNQ_DelReverseAssociationNode(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx) {
-    TNQ_REVERSE_ASSOC_NODE_S* node = ctx.lsps.reverseAssocs.Find(key);
+    TNQ_REVERSE_ASSOC_NODE_S* node = ctx.lsps.reverseAssociations.Find(key);
     if (!node) {
         TNQ_ERROR(ctx, "ReverselspInfo: del node, can not find node.\r\n");
         return;
     }
-    ctx.lsps.reverseAssocs.Erase(*node);
+    ctx.lsps.reverseAssociations.Erase(*node);
     TNQ_Delete(node);
 }
 

@@ -246,26 +246,26 @@ TNQ_SRTP_REVERSE_ASSOC_S* TNQ_CreateSrTpReverseLspAssocNode(const RemoteKey& key
                                                             TNQ_LOCAL_S& ctx) {
     Owned<TNQ_SRTP_REVERSE_ASSOC_S> node(TNQ_New<TNQ_SRTP_REVERSE_ASSOC_S>(MemClass::SrTp, ctx));
     if (!node) {
-        ++ctx.lsps.srTpReverseAssocFailures;
+        ++ctx.lsps.srTpReverseAssociationFailures;
         TNQ_LAST_ERROR(ctx, ErrorType::AllocBlock, "alloc the srtp reverse assoc cb failed(%s %d)",
                        IngressText(key).c_str(), key.tunnelId);
         return nullptr;
     }
     node->remote = key;
     node->FTunnelId = tunnel.FTunnelId;
-    return ctx.lsps.srTpReverseAssocs.Insert(*node) ? node.release() : nullptr;
+    return ctx.lsps.srTpReverseAssociations.Insert(*node) ? node.release() : nullptr;
 }
 
 void TNQ_DeleteSrTpReverseLspAssocNode(TNQ_SRTP_REVERSE_ASSOC_S*& node, TNQ_LOCAL_S& ctx) {
     if (!node) return;
     TNQ_INFO(ctx, "Tnq delete srtp reverse assoc node, key is: RemoteIngress=%s, RemoteTunnelId=%u.",
              IngressText(node->remote).c_str(), node->remote.tunnelId);
-    ctx.lsps.srTpReverseAssocs.Erase(*node);
+    ctx.lsps.srTpReverseAssociations.Erase(*node);
     TNQ_Delete(std::exchange(node, nullptr));
 }
 
 TNQ_SRTP_REVERSE_ASSOC_S* TNQ_GetSrTpReverseLspAssocNode(const RemoteKey& key, TNQ_LOCAL_S& ctx) {
-    TNQ_SRTP_REVERSE_ASSOC_S* node = ctx.lsps.srTpReverseAssocs.Find(key);
+    TNQ_SRTP_REVERSE_ASSOC_S* node = ctx.lsps.srTpReverseAssociations.Find(key);
     if (node) {
         TNQ_INFO(ctx, "Tnq get srtp reverse assoc node by reverse lsp key success.");
     } else {

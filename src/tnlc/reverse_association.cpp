@@ -45,7 +45,7 @@ void TNQ_FillLspKey(LspKeyType type, TNQ_LSP_KEY_S& key, const ReverseLspParamet
 void TNQ_CheckReverseAssociation(ReverseChange change, const TNQ_LSP_KEY_S& key, const TNQ_TUNNEL_CB_S& tunnel,
                                  TNQ_LOCAL_S& ctx) {
     if (change != ReverseChange::Same) return;
-    TNQ_REVERSE_ASSOC_NODE_S* node = ctx.lsps.reverseAssocs.Find(key);
+    TNQ_REVERSE_ASSOC_NODE_S* node = ctx.lsps.reverseAssociations.Find(key);
     if (!node || node->FTunnelId == tunnel.FTunnelId) return;
     TNQ_INFO(ctx, "update Reverse Node by Tunnelcb, oldFtid %u newFtid %u.", node->FTunnelId, tunnel.FTunnelId);
     node->FTunnelId = tunnel.FTunnelId;

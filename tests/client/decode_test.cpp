@@ -223,9 +223,9 @@ TEST_F(ClientDecode, ReverseSegmentsAndP2mpKeysGoToTheirOwnFields) {
     TNQ_COMMON_LSP_MSG_S gmpls{};
     ASSERT_EQ(TNQ_DecMsgCommLspXc(TlvOf(22, "00*8 0048" + kLspKey + kReverseIn + kReverseOut), gmpls, ctx), TNQ_OK);
     EXPECT_EQ(std::tuple(gmpls.uiPresentFlags, gmpls.usLspKind), std::tuple(0xD0U, 8));
-    EXPECT_EQ(gmpls.rvsIn.Key(), (TNQ_IN_SEG_KEY_S{0x600, 12, 0x0a000102}));
-    EXPECT_EQ(gmpls.rvsOut.Key(), (TNQ_OUT_SEG_KEY_S{0x700, 11, 0x0a000001}));
-    EXPECT_EQ(std::tuple(gmpls.rvsOut.uiMtu, gmpls.in.uiInLabel, gmpls.out.uiOutLabel), std::tuple(0x200U, 0U, 0U));
+    EXPECT_EQ(gmpls.reverseIn.Key(), (TNQ_IN_SEG_KEY_S{0x600, 12, 0x0a000102}));
+    EXPECT_EQ(gmpls.reverseOut.Key(), (TNQ_OUT_SEG_KEY_S{0x700, 11, 0x0a000001}));
+    EXPECT_EQ(std::tuple(gmpls.reverseOut.uiMtu, gmpls.in.uiInLabel, gmpls.out.uiOutLabel), std::tuple(0x200U, 0U, 0U));
 
     TNQ_COMMON_LSP_MSG_S p2mp{};
     const Tlv tlv = TlvOf(22, "00*8 0005" + kP2mpLspKey + "0006 000c 04 00 0002 01010101 05050505");
@@ -293,7 +293,7 @@ TEST_F(ClientDecode, ReleaseFlagsSayWhatGoes) {
     TNQ_DecMsgRelLspXc(TlvOf(30, kIn + kOut + kReverseIn), request, ctx);
     EXPECT_EQ(request.stRelInSeg.Key(), (TNQ_IN_SEG_KEY_S{0x400, 11, 0x0a000001}));
     EXPECT_EQ(request.stRelOutSeg.Key(), (TNQ_OUT_SEG_KEY_S{0x500, 12, 0x0a000102}));
-    EXPECT_EQ(request.rvsIn.uiInLabel, 0x600U);
+    EXPECT_EQ(request.reverseIn.uiInLabel, 0x600U);
 }
 
 TEST_F(ClientDecode, FastReroute) {

@@ -106,7 +106,7 @@ TEST_F(SocketBackup, TheLastStageOfTheBatchAttachesTheReadySocketsAndEndsTheBatc
     EXPECT_EQ(Stage(400), std::vector<std::string>{""});
 
     MakeReady(ctx.pipe.sendSocket, 7);
-    MakeReady(ctx.pipe.recvSocket, 9);
+    MakeReady(ctx.pipe.receiveSocket, 9);
     EXPECT_EQ(Stage(400), std::vector{HexText("0079 0008 10101010 00000007 0079 0008 a0a0a0a0 00000009")});
     // Room for one: the next message resumes with the receive socket.
     EXPECT_EQ(Stage(12), (std::vector{HexText("0079 0008 10101010 00000007"), HexText("0079 0008 a0a0a0a0 00000009")}));
@@ -117,7 +117,7 @@ TEST_F(SocketBackup, TheLastStageOfTheBatchAttachesTheReadySocketsAndEndsTheBatc
     // On a standby the standby machine's ready state tells.
     ctx.work.CompWorkMode = TNQ_HA_ROLE_STANDBY;
     ctx.pipe.sendSocket.state = 4;
-    ctx.pipe.recvSocket.state = 3;
+    ctx.pipe.receiveSocket.state = 3;
     EXPECT_EQ(Stage(400), std::vector{HexText("0079 0008 10101010 00000007")});
 }
 

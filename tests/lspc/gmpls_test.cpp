@@ -86,13 +86,13 @@ protected:
             // The reverse direction comes in from downstream and goes on upstream.
             if (role != (reserve ? NodeRole::Egress : NodeRole::Ingress)) {
                 uiPresentFlags |= reserve ? TNQ_TLV_FLAG_RVS_IN_SEG : TNQ_TLV_FLAG_IN_SEG;
-                (reserve ? rvsIn : in) =
+                (reserve ? reverseIn : in) =
                     reserve ? InPart(kDownIf, kDownstream, inLabel) : InPart(kUpIf, kUpstream, inLabel);
                 gmpls.DataLinkInIfIndex = reserve ? kDownLink : kUpLink;
             }
             if (role != (reserve ? NodeRole::Ingress : NodeRole::Egress)) {
                 uiPresentFlags |= reserve ? TNQ_TLV_FLAG_RVS_OUT_SEG : TNQ_TLV_FLAG_OUT_SEG;
-                (reserve ? rvsOut : out) =
+                (reserve ? reverseOut : out) =
                     reserve ? OutPart(kUpIf, kUpstream, 300) : OutPart(kDownIf, kDownstream, 400);
                 gmpls.DataLinkOutIfIndex = reserve ? kUpLink : kDownLink;
             }
@@ -123,8 +123,8 @@ protected:
         release.stLspKey = GmplsKey(tunnelId);
         release.stRelInSeg = InPart(kUpIf, kUpstream, 0);
         release.stRelOutSeg = OutPart(kDownIf, kDownstream, 0);
-        release.rvsIn = InPart(kDownIf, kDownstream, 0);
-        release.rvsOut = OutPart(kUpIf, kUpstream, 0);
+        release.reverseIn = InPart(kDownIf, kDownstream, 0);
+        release.reverseOut = OutPart(kUpIf, kUpstream, 0);
         OnMaster([&](TNQ_LOCAL_S& ctx) { TNQ_ProcRelGmplsLspMsg(release, ctx); });
         Settle();
     }

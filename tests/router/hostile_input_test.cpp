@@ -118,7 +118,7 @@ TEST(HostileInput, TheSeedThatEndsTheSelfPingSessionDetachesTheStandbysSockets) 
     const fuzz::Input seed = fuzz::Seeds().at("self-ping-end-whole");
     fuzz::Arena arena(seed.scene);
     auto& standby = *static_cast<TNQ_LOCAL_S*>(arena.secondBoard.Platform().ComponentContext());
-    const std::array<const TNQ_SOCKET_CB_S*, 2> copies{&standby.pipe.sendSocket, &standby.pipe.recvSocket};
+    const std::array<const TNQ_SOCKET_CB_S*, 2> copies{&standby.pipe.sendSocket, &standby.pipe.receiveSocket};
     for (const TNQ_SOCKET_CB_S* copy : copies) EXPECT_NE(copy->state, 0u) << "attached at the start";
     for (const fuzz::Step& step : seed.steps) arena.Play(step);
     arena.Play({Kind::Wait, 0, {4}});

@@ -101,9 +101,9 @@ TEST_F(SelfPingRouter, TheProbeComesBackAndEverythingIsTakenDownInItsTime) {
               HexText("0000ffff 00001001 00000004 00010000  0000ffff 00001002 00000004 00010000 "
                       "00000000 00000003 00000004 000000c0  0000ffff 00009910 00000004 00320000"));
     EXPECT_TRUE(socketService.HoldsSession(Pair()));
-    const TNQ_SOCKET_CB_S& masterRecv = Ctx(Master()).pipe.recvSocket;
+    const TNQ_SOCKET_CB_S& masterRecv = Ctx(Master()).pipe.receiveSocket;
     EXPECT_EQ(masterRecv.state, 5U);
-    EXPECT_EQ(Ctx(Standby()).pipe.recvSocket.state, 4U) << "the standby has attached";
+    EXPECT_EQ(Ctx(Standby()).pipe.receiveSocket.state, 4U) << "the standby has attached";
     EXPECT_TRUE(socketService.Find(masterRecv.socketId)->attached.contains(Standby().id));
     // The receive socket's own pipes towards each board, on which its probes come back.
     EXPECT_THAT(PassivePipes(Master()), ElementsAre(masterRecv.socketId));
@@ -292,12 +292,12 @@ TEST_F(SelfPingRouter, TheSocketServiceLostAndBackGetsItsSocketsAndWhiteListAgai
     socketService.dropsProbes = true;
     Ask(1, 60);
     Advance(2s);
-    const uint32_t oldRecv = Ctx(Master()).pipe.recvSocket.socketId;
+    const uint32_t oldRecv = Ctx(Master()).pipe.receiveSocket.socketId;
     RestartSocketService();
     EXPECT_EQ(socketService.sockets.size(), 2U);
-    EXPECT_NE(Ctx(Master()).pipe.recvSocket.socketId, oldRecv);
+    EXPECT_NE(Ctx(Master()).pipe.receiveSocket.socketId, oldRecv);
     EXPECT_TRUE(socketService.HoldsSession(Pair())) << "the white list goes to the new receive socket";
-    EXPECT_THAT(PassivePipes(Master()), ElementsAre(Ctx(Master()).pipe.recvSocket.socketId));
+    EXPECT_THAT(PassivePipes(Master()), ElementsAre(Ctx(Master()).pipe.receiveSocket.socketId));
     socketService.dropsProbes = false;
     Advance(20s);
     EXPECT_THAT(Told(), ElementsAre(TNQ_SELFPING_STATUS_SUCCESS));
@@ -315,7 +315,7 @@ TEST_F(SelfPingRouter, ASwitchoverMidRunKeepsTheSocketsAndTheSession) {
     Switchover();
     EXPECT_EQ(creates(), made);
     EXPECT_EQ(Ctx(Master()).pipe.sendSocket.state, 5U);
-    EXPECT_EQ(Ctx(Master()).pipe.recvSocket.state, 5U);
+    EXPECT_EQ(Ctx(Master()).pipe.receiveSocket.state, 5U);
     ASSERT_NE(LspOn(Master())->selfPingNode, nullptr);
     EXPECT_EQ(std::memcmp(&LspOn(Master())->selfPingNode->sessionId, &session, sizeof(session)), 0);
     socketService.dropsProbes = false;
@@ -330,7 +330,7 @@ TEST_F(SelfPingRouter, ASwitchoverMidRunKeepsTheSocketsAndTheSession) {
 TEST_F(SelfPingRouter, ASecondCreatedSocketIsClosedAndTheBlockKeepsItsOwn) {
     StartSocketService();
     Ask(1);
-    const TNQ_SOCKET_CB_S& recv = Ctx(Master()).pipe.recvSocket;
+    const TNQ_SOCKET_CB_S& recv = Ctx(Master()).pipe.receiveSocket;
     const uint32_t own = recv.socketId;
     const uint32_t pipe = recv.pipeId;
     SOCK_WIRE_HEAD_S report{};
@@ -398,10 +398,10 @@ TEST_F(SelfPingRouter, SocketsCreatedBeforeTheSwitchoverIsAnsweredAreClosedAndMa
     Advance(10s);
     const PipeState& sockets = Ctx(Master()).pipe;
     EXPECT_EQ(sockets.sendSocket.state, 5U);
-    EXPECT_EQ(sockets.recvSocket.state, 5U);
+    EXPECT_EQ(sockets.receiveSocket.state, 5U);
     std::vector<uint32_t> held;
     for (const auto& [socketId, socket] : socketService.sockets) held.push_back(socketId);
-    EXPECT_THAT(held, testing::UnorderedElementsAre(sockets.sendSocket.socketId, sockets.recvSocket.socketId));
+    EXPECT_THAT(held, testing::UnorderedElementsAre(sockets.sendSocket.socketId, sockets.receiveSocket.socketId));
     EXPECT_THAT(Told(), ElementsAre(TNQ_SELFPING_STATUS_SUCCESS));
 }
 
@@ -419,15 +419,15 @@ TEST_F(SelfPingRouter, AStandbyLetsGoOfASocketClosedWhileItAttached) {
     tem.SelfPing(lsp.key, 1, 60);
     Advance(1600ms);
     const PipeState& standby = Ctx(Standby()).pipe;
-    const uint32_t closed = standby.recvSocket.socketId;
-    ASSERT_EQ(standby.recvSocket.state, 1U) << "attaching";
+    const uint32_t closed = standby.receiveSocket.socketId;
+    ASSERT_EQ(standby.receiveSocket.state, 1U) << "attaching";
     Advance(1500ms);
     EXPECT_EQ(socketService.Find(closed), nullptr) << "the recovery closed it";
     socketService.answerDelay = {};
     Advance(10s);
     const PipeState& master = Ctx(Master()).pipe;
-    for (const auto& [own, attached] :
-         {std::pair(&master.sendSocket, &standby.sendSocket), std::pair(&master.recvSocket, &standby.recvSocket)}) {
+    for (const auto& [own, attached] : {std::pair(&master.sendSocket, &standby.sendSocket),
+                                        std::pair(&master.receiveSocket, &standby.receiveSocket)}) {
         EXPECT_EQ(attached->state, 4U);
         EXPECT_EQ(attached->socketId, own->socketId);
         ASSERT_NE(socketService.Find(own->socketId), nullptr);
@@ -460,7 +460,7 @@ TEST_F(SelfPingRouter, AStandbyMakesNoSocketWhenAStrayOneIsClosed) {
     Advance(10s);
     ASSERT_EQ(socketService.sockets.size(), 2U);
     for (const auto& [socketId, socket] : socketService.sockets) EXPECT_EQ(socket.owner, Master().id);
-    EXPECT_EQ(Ctx(Standby()).pipe.recvSocket.state, 4U);
+    EXPECT_EQ(Ctx(Standby()).pipe.receiveSocket.state, 4U);
     EXPECT_EQ(Ctx(Standby()).pipe.sendSocket.state, 4U);
     EXPECT_THAT(Told(), ElementsAre(TNQ_SELFPING_STATUS_SUCCESS));
 }
@@ -473,11 +473,11 @@ TEST_F(SelfPingRouter, AMasterPromotedUnregisteredLetsGoOfTheSocketsItHadAsStand
     Switchover();
     Ask(1);
     Advance(3s);
-    ASSERT_NE(Ctx(Standby()).pipe.recvSocket.socketId, 0xFFFFFFFF);
+    ASSERT_NE(Ctx(Standby()).pipe.receiveSocket.socketId, 0xFFFFFFFF);
     RestartSocketService();
     Switchover();
     Advance(5s);
-    for (const TNQ_SOCKET_CB_S* socket : {&Ctx(Master()).pipe.sendSocket, &Ctx(Master()).pipe.recvSocket}) {
+    for (const TNQ_SOCKET_CB_S* socket : {&Ctx(Master()).pipe.sendSocket, &Ctx(Master()).pipe.receiveSocket}) {
         EXPECT_EQ(socket->state, 0U);
         EXPECT_EQ(socket->socketId, 0xFFFFFFFF);
     }
@@ -502,7 +502,7 @@ TEST_F(SelfPingRouter, ADemotedMasterNamesNoSocketThatItClosed) {
     Advance(3s);
     const auto named = [&](sim::ControlBoard& board) {
         std::vector<uint32_t> socketIds;
-        for (const TNQ_SOCKET_CB_S* socket : {&Ctx(board).pipe.sendSocket, &Ctx(board).pipe.recvSocket}) {
+        for (const TNQ_SOCKET_CB_S* socket : {&Ctx(board).pipe.sendSocket, &Ctx(board).pipe.receiveSocket}) {
             if (socket->socketId != 0xFFFFFFFF) socketIds.push_back(socket->socketId);
         }
         return socketIds;
@@ -527,8 +527,8 @@ TEST_F(SelfPingRouter, AnIdleMasterClosesASocketReportedToItAndNamesNone) {
     ASSERT_FALSE(socketService.requests.empty());
     EXPECT_EQ(socketService.requests.back().type, SOCK_REQ_CLOSE);
     EXPECT_EQ(socketService.requests.back().socketId, 999U);
-    EXPECT_EQ(Ctx(Master()).pipe.recvSocket.state, 0U);
-    EXPECT_EQ(Ctx(Master()).pipe.recvSocket.socketId, 0xFFFFFFFF);
+    EXPECT_EQ(Ctx(Master()).pipe.receiveSocket.state, 0U);
+    EXPECT_EQ(Ctx(Master()).pipe.receiveSocket.socketId, 0xFFFFFFFF);
 }
 
 // The socket service makes a master's sockets only after it was demoted and had begun to attach to the new
@@ -542,14 +542,14 @@ TEST_F(SelfPingRouter, AStandbyTakesNoSocketThatItMadeAsMaster) {
     socketService.answerDelay = {};
     Switchover();
     const TNQ_SOCKET_CB_S& send = Ctx(Standby()).pipe.sendSocket;
-    const TNQ_SOCKET_CB_S& recv = Ctx(Standby()).pipe.recvSocket;
+    const TNQ_SOCKET_CB_S& recv = Ctx(Standby()).pipe.receiveSocket;
     const auto attaching = std::tuple(send.state, send.socketId, recv.state, recv.socketId);
     ASSERT_EQ(attaching,
-              std::tuple(1U, Ctx(Master()).pipe.sendSocket.socketId, 1U, Ctx(Master()).pipe.recvSocket.socketId));
+              std::tuple(1U, Ctx(Master()).pipe.sendSocket.socketId, 1U, Ctx(Master()).pipe.receiveSocket.socketId));
     Advance(3s);
     EXPECT_EQ(std::tuple(send.state, send.socketId, recv.state, recv.socketId), attaching);
     EXPECT_EQ(std::tuple(send.pipeId, recv.pipeId), std::tuple(0xFFFFFFFF, 0xFFFFFFFF));
-    for (const TNQ_SOCKET_CB_S* socket : {&Ctx(Master()).pipe.sendSocket, &Ctx(Master()).pipe.recvSocket}) {
+    for (const TNQ_SOCKET_CB_S* socket : {&Ctx(Master()).pipe.sendSocket, &Ctx(Master()).pipe.receiveSocket}) {
         EXPECT_EQ(socket->state, 5U);
         ASSERT_NE(socketService.Find(socket->socketId), nullptr);
         EXPECT_EQ(socketService.Find(socket->socketId)->owner, Master().id);
@@ -562,14 +562,14 @@ TEST_F(SelfPingRouter, APromotionWhileTheSocketsAttachMakesThemAnewWithTheirWhit
     StartSocketService();
     socketService.dropsProbes = true;
     Ask(1, 60);
-    const uint32_t oldRecv = Ctx(Master()).pipe.recvSocket.socketId;
+    const uint32_t oldRecv = Ctx(Master()).pipe.receiveSocket.socketId;
     socketService.answerDelay = 3s;
     StartStandby();
-    ASSERT_EQ(Ctx(Standby()).pipe.recvSocket.state, 1U) << "attaching";
+    ASSERT_EQ(Ctx(Standby()).pipe.receiveSocket.state, 1U) << "attaching";
     Failover();
     socketService.answerDelay = {};
     Advance(5s);
-    const TNQ_SOCKET_CB_S& recv = Ctx(Master()).pipe.recvSocket;
+    const TNQ_SOCKET_CB_S& recv = Ctx(Master()).pipe.receiveSocket;
     EXPECT_EQ(recv.state, 5U);
     EXPECT_NE(recv.socketId, oldRecv);
     const auto* made = socketService.Find(recv.socketId);
@@ -756,7 +756,7 @@ TEST_F(SelfPingRouter, TheDisplaysShowTheResultAndTheSockets) {
     const TNQ_PASSIVE_PIPE_CB_S* receivePipe = Ctx(Master()).pipe.passivePipes.First();
     ASSERT_NE(receivePipe, nullptr);
     EXPECT_EQ(Load<be32>(sockets[1], 20), receivePipe->pipeId);
-    EXPECT_NE(receivePipe->pipeId, Ctx(Master()).pipe.recvSocket.pipeId);
+    EXPECT_NE(receivePipe->pipeId, Ctx(Master()).pipe.receiveSocket.pipeId);
     EXPECT_TRUE(config.Pages(Atom::Query(CLASSID_DIMDYN_TNQSOCKINFO, {}, 1)).at(0).records.empty());
 
     const auto counters = config.Pages(Atom::Query(CLASSID_DIMDYN_TNQSOCKSTAT, {}, 1)).at(0).records;
@@ -841,7 +841,7 @@ TEST_F(SelfPingRouter, ARefusedAttachIsAskedAgainInItsTime) {
     socketService.refusals.clear();
     Advance(5s);
     EXPECT_EQ(socketService.Requests(SOCK_REQ_ATTACH), 4U);
-    EXPECT_EQ(Ctx(Standby()).pipe.recvSocket.state, 4U);
+    EXPECT_EQ(Ctx(Standby()).pipe.receiveSocket.state, 4U);
     EXPECT_EQ(Ctx(Standby()).pipe.sendSocket.state, 4U);
 }
 

@@ -47,7 +47,7 @@ protected:
     void ReadySockets() {
         ctx.pipe.sockCompState = 2;
         Open(ctx.pipe.sendSocket, kSendSocketId);
-        Open(ctx.pipe.recvSocket, kRecvSocketId);
+        Open(ctx.pipe.receiveSocket, kRecvSocketId);
     }
 
     void Open(TNQ_SOCKET_CB_S& socket, uint32_t socketId) {

@@ -186,7 +186,7 @@ TEST_F(BiSlsp, AnLspAddedAgainAfterTheDeleteAllStaysAsAdded) {
 // was asked for rather than after the promotion.
 TEST_F(BiSlsp, ADeleteAllTakenOverOnPromotionSparesWhatCameAfterItsRequest) {
     AddIngress(7);
-    const SlspCfgStamp asked = TNQ_SLSPM_GetBiSlspCb(7, ctx)->stamp;
+    const SlspConfigurationStamp asked = TNQ_SLSPM_GetBiSlspCb(7, ctx)->stamp;
     AddIngress(8);
     ctx.config.slspBatchDeletes |= TNQ_BATCH_DELETE_BISLSP;
     ctx.config.biSlspDeleteAllSequence = {asked.high, asked.low};
@@ -213,7 +213,7 @@ TEST_F(BiSlsp, ACrLspDeleteAllTakenOverOnPromotionSparesWhatCameAfterItsRequest)
     const auto egress = [](uint32_t name) { return EgressCrLsp(name); };
     config.ChangeStaticCrLsp(egress(7));
     Settle();
-    const SlspCfgStamp asked = TNQ_SLSPM_GetCrSlspCb(7, ctx)->stamp;
+    const SlspConfigurationStamp asked = TNQ_SLSPM_GetCrSlspCb(7, ctx)->stamp;
     config.ChangeStaticCrLsp(egress(8));
     Settle();
     ctx.config.slspBatchDeletes |= TNQ_BATCH_DELETE_STATICCRLSP;

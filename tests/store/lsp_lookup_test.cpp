@@ -100,7 +100,7 @@ TEST_F(LspLookupTest, AReverseLspLeadsToItsForwardTunnelUntilThatLetsGo) {
     EXPECT_EQ(TNQ_FindXcIndexByLspKey(reverse, ctx), 44U);
 
     TNQ_ProcessDelReverseAssociation(forward, ctx);
-    EXPECT_EQ(ctx.lsps.reverseAssocs.Size(), 1U);  // LSP id 0 names none
+    EXPECT_EQ(ctx.lsps.reverseAssociations.Size(), 1U);  // LSP id 0 names none
     EXPECT_EQ(TNQ_GetFTunnelIdByLspCb(reverse, ctx), &own);
     EXPECT_EQ(TNQ_FindXcIndexByLspKey(reverse, ctx), 0U);
 }

@@ -133,9 +133,9 @@ TEST_F(SegmentRoutingTest, ARemoteLabelAndTheForwardTunnelFindEachOther) {
 
     SetReverse(tunnel, MakeTunnelKey(TunnelKeyType::P2p, kIngressId, 9, kEgressId));
     EXPECT_EQ(TNQ_GetReverseLspBySubRemoteLabel(100, ctx), nullptr);
-    EXPECT_EQ(store.srTpReverseAssocs.Size(), 1U);
+    EXPECT_EQ(store.srTpReverseAssociations.Size(), 1U);
     TNQ_ProcessDeleteSrTpReverseAssociation(tunnel, ctx);
-    EXPECT_TRUE(store.srTpReverseAssocs.Empty());
+    EXPECT_TRUE(store.srTpReverseAssociations.Empty());
 }
 
 TEST_F(SegmentRoutingTest, AnIpv6TunnelFindsItsFarLabelAsTheConfigurationFilesIt) {
@@ -146,7 +146,7 @@ TEST_F(SegmentRoutingTest, AnIpv6TunnelFindsItsFarLabelAsTheConfigurationFilesIt
         EXPECT_EQ(FarLabel(tunnel), 100U);
     }
     SetReverse(tunnel, MakeIpv6TunnelKey(TunnelKeyType::Ipv6, 0, {}));
-    EXPECT_TRUE(store.srTpReverseAssocs.Empty());
+    EXPECT_TRUE(store.srTpReverseAssociations.Empty());
 }
 
 }  // namespace

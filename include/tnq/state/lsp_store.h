@@ -73,7 +73,7 @@ struct LspStore {
     BackupLabelTree backupLabels;
     HeldXcIndexTree heldXcIndexes;  // see store/slot_indexes.h
     FilledSlotTree filledSlots;     // the same
-    ReverseAssocTree reverseAssocs;
+    ReverseAssociationTree reverseAssociations;
     SessionTree sessions;
     uint32_t sessionsSharingFtId;  // that hold an FtId which they do not own
     uint32_t p2pEgressLspCount;    // what the egress limit is tested against; raised by LSP control
@@ -89,8 +89,8 @@ struct LspStore {
     BindingSidRequestTree bindingSidRequests;
     RemoteLabelsByLabel remoteLabelsByLabel;
     RemoteLabelsByTunnel remoteLabelsByTunnel;
-    SrTpReverseAssocTree srTpReverseAssocs;
-    uint32_t srTpReverseAssocFailures;
+    SrTpReverseAssociationTree srTpReverseAssociations;
+    uint32_t srTpReverseAssociationFailures;
 
     InterfaceTree interfaces;
     NextHopTree nextHops;
@@ -98,9 +98,9 @@ struct LspStore {
     LspSubscriptionTree lspSubscriptions;
     TunnelSubscriptionTree tunnelSubscriptions;
     CrcSubscriberList crcSubscribers;
-    RouteSubsTree routeSubscriptions;
-    SlspRouteSubsTree slspRouteSubscriptions;
-    SlspRouteSubsTree droppedRouteSubscriptions;  // dropped whole at a grant of RM4, freed by a job
+    RouteSubscriptionTree routeSubscriptions;
+    SlspRouteSubscriptionTree slspRouteSubscriptions;
+    SlspRouteSubscriptionTree droppedRouteSubscriptions;  // dropped whole at a grant of RM4, freed by a job
 
     EgressOamByKey egressOam;
     EgressOamByBackwardTunnel egressOamByBackwardTunnel;

@@ -74,7 +74,7 @@ struct PipeState {
     SocketStatistics statistics;
 
     TNQ_SOCKET_CB_S sendSocket;
-    TNQ_SOCKET_CB_S recvSocket;
+    TNQ_SOCKET_CB_S receiveSocket;
     List<&TNQ_PASSIVE_PIPE_CB_S::link> passivePipes;
     uint32_t sockCid;  // the socket service's component id, 0 until registration found it
     TNQ_SOCK_TRACE_INFO_S compTrace;

@@ -398,7 +398,7 @@ struct StaticTunnelKey {
 static_assert(sizeof(StaticTunnelKey) == 8);
 
 // Where a subscribed LSP leaves this router.
-struct SubsDownstream {
+struct SubscriptionDownstream {
     uint8_t frrFlag;
     uint8_t ringFlag;
     uint8_t outIfIsTunnel;
@@ -412,7 +412,7 @@ struct SubsDownstream {
     be32 outIfTunnelType;
     be32 reserved2;
 };
-static_assert(sizeof(SubsDownstream) == 36);
+static_assert(sizeof(SubscriptionDownstream) == 36);
 
 // ---- Tunnels ----
 
