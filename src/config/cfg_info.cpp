@@ -11,6 +11,15 @@ namespace {
 
 bool AddsOrSets(const TNQ_CFG_INFO_NODE_S& node) { return node.usOpCode == QOB_OP_ADD || node.usOpCode == QOB_OP_SET; }
 
+// A change must find the TE links that a restore in one call would have read. A change of one TE link needs only
+// that one; a batch delete acts on them all, and any other change may name any of their interfaces.
+void MeetStoredTeLinks(const TNQ_CFG_INFO_NODE_S& node, TNQ_LOCAL_S& ctx) {
+    if (node.CfgInfoType == TNQ_CFG_INFO_TELINK && node.usOpCode != QOB_OP_BATCH_DELETE) {
+        return TNQ_RestoreTeLinkAhead(node.Data<TNQ_CFG_TELINK_S>().uiIfIndex, ctx);
+    }
+    TNQ_FinishTeLinkRestore(ctx);
+}
+
 }  // namespace
 
 Result TNQ_PrepareRecAndDecDataBlock(const QOB_ATOM_S& block, Bytes& record, size_t dataSize,
@@ -36,8 +45,7 @@ Result TNQ_ProcCfgInfoList(ConfigurationInfoList& list, TNQ_LOCAL_S& ctx) {
 }
 
 Result TNQ_ProcCfgInfo(const TNQ_CFG_INFO_NODE_S& node, TNQ_LOCAL_S& ctx) {
-    // A change that names an interface must find the TE links that a restore in one call would have read.
-    TNQ_FinishTeLinkRestore(ctx);
+    MeetStoredTeLinks(node, ctx);
     TNQ_INFO(ctx, "Proc cfg info.[CfgInfoType = %u],[usOpCode = 0x%x]", node.CfgInfoType, node.usOpCode);
     if (AddsOrSets(node)) TNQ_IncLocalCfqSeq(ctx);
     return TNQ_ProcCfgByCfgInfoType(node, ctx);

@@ -264,5 +264,6 @@ void TNQ_DropCfgRecoverNotStarted(TNQ_LOCAL_S& ctx) {
 }
 
 void TNQ_FreeCfgRecoverList(TNQ_LOCAL_S& ctx) {
+    while (TNQ_TELINK_READ_AHEAD_S* each = ctx.config.teLinksReadAhead.PopFirst()) TNQ_Delete(each);
     while (TNQ_CFG_RECOVER_NODE_S* node = ctx.config.stCfgRecoverList.First()) TNQ_DeleteCfgRecoverListNode(*node, ctx);
 }

@@ -13,15 +13,19 @@
 //
 // A select holds its view as it was when it began. A live change of a ring that came before the job has read
 // the view to its end would be undone by a record read after it, so any such change first has the job read
-// the rest of the views at once: the change then meets what a restore in one call would have left. Any change of
-// the configuration first has the job read the rest of the TE links, as it may name their interfaces, and so does
-// a tunnel of an outer layer, which makes its interface a TE link.
+// the rest of the views at once: the change then meets what a restore in one call would have left. A change of
+// one TE link, and a tunnel of an outer layer, which makes its interface a TE link, have only that interface's TE
+// link read first, from the configuration as it stands, unless the job has read it already: the job then passes
+// over its stored record, which the change or the tunnel would find undone. The record read ahead holds the
+// change, so that applied before it, it leaves the link as the stored record and the change would. Any other
+// change of the configuration has the job read the rest of the TE links, as it may name any of their interfaces.
 #include "config/database.h"
 #include "config/update.h"
 #include "display/select.h"
 #include "frame/jobs.h"
 #include "ha/config_restore.h"
 #include "ha/restore_views.h"
+#include "store/interface.h"
 #include "tnq/log.h"
 #include "tnq/memory.h"
 #include "tnq/wire/config.h"
@@ -75,9 +79,13 @@ Result OpenView(uint32_t classId, JobCursor& at, TNQ_LOCAL_S& ctx) {
     return TNQ_OK;
 }
 
+// Whether a stored record is one that was read ahead of the job.
+using PassOver = bool(Bytes record, const TNQ_LOCAL_S& ctx);
+
 // Applies the view's next records while `room` holds their weight: TNQ_OK once it is read to its end,
 // TNQ_JOB_CONTINUE when the room is used up, or the failure of the select, a fetch or a record.
-Result ReadView(uint32_t classId, uint32_t weight, JobCursor& at, uint32_t& room, TNQ_LOCAL_S& ctx) {
+Result ReadView(uint32_t classId, uint32_t weight, PassOver* passOver, JobCursor& at, uint32_t& room,
+                TNQ_LOCAL_S& ctx) {
     if (at.uiSelectHandle == TNQ_NO_SELECT_HANDLE) {
         if (Result result = OpenView(classId, at, ctx); result != TNQ_OK) return result;
         if (at.uiSelectHandle == TNQ_NO_SELECT_HANDLE) return TNQ_OK;
@@ -91,9 +99,9 @@ Result ReadView(uint32_t classId, uint32_t weight, JobCursor& at, uint32_t& room
             TNQ_LAST_ERROR(ctx, ErrorType::ConfigRestore, "Failed to fetch record(ErrCode = %u).", fetched);
             return TNQ_ERR;
         }
-        if (Result result = TNQ_RestoreRecord(classId, buffer.Records().Record(0), ctx); result != TNQ_OK) {
-            return result;
-        }
+        const Bytes record = buffer.Records().Record(0);
+        if (passOver && passOver(record, ctx)) continue;
+        if (Result result = TNQ_RestoreRecord(classId, record, ctx); result != TNQ_OK) return result;
     }
     return TNQ_JOB_CONTINUE;
 }
@@ -101,11 +109,34 @@ Result ReadView(uint32_t classId, uint32_t weight, JobCursor& at, uint32_t& room
 using RingViewRestore = Result(JobCursor& at, uint32_t& room, TNQ_LOCAL_S& ctx);
 
 Result ReadRingView(uint32_t classId, JobCursor& at, uint32_t& room, TNQ_LOCAL_S& ctx) {
-    return ReadView(classId, kRingRecordWeight, at, room, ctx);
+    return ReadView(classId, kRingRecordWeight, nullptr, at, room, ctx);
+}
+
+bool ReadAhead(Bytes record, const TNQ_LOCAL_S& ctx) {
+    return ctx.config.teLinksReadAhead.Find(Load<cfgi::TeLinkRecord>(record).ifIndex);
 }
 
 Result ReadTeLinks(JobCursor& at, uint32_t& room, TNQ_LOCAL_S& ctx) {
-    return ReadView(CLASSID_DAMVIEW_VTELINK, kTeLinkWeight, at, room, ctx);
+    return ReadView(CLASSID_DAMVIEW_VTELINK, kTeLinkWeight, ReadAhead, at, room, ctx);
+}
+
+void ForgetReadAhead(TNQ_LOCAL_S& ctx) {
+    while (TNQ_TELINK_READ_AHEAD_S* each = ctx.config.teLinksReadAhead.PopFirst()) TNQ_Delete(each);
+}
+
+// The interface's TE link as the configuration holds it now, if it holds one.
+Result ReadStoredTeLink(uint32_t ifIndex, TNQ_LOCAL_S& ctx) {
+    const DbReader::Match byIfIndex[] = {{0, ifIndex}};
+    DbReader reader(QOB_TableOfClass(CLASSID_DAMVIEW_VTELINK), sizeof(cfgi::TeLinkRecord), byIfIndex, ctx);
+    if (reader.Stage() != DbReader::State::Open) return TNQ_ERR;
+    for (;;) {
+        const Result fetched = reader.Fetch();
+        if (fetched == QOB_ERR_NO_RECORD) return TNQ_OK;
+        if (fetched != ZOK_OK) return fetched;
+        if (Result result = TNQ_RestoreRecord(CLASSID_DAMVIEW_VTELINK, reader.Record(), ctx); result != TNQ_OK) {
+            return result;
+        }
+    }
 }
 
 Result TNQ_CfgRecover_VRINGBASIC(JobCursor& at, uint32_t& room, TNQ_LOCAL_S& ctx) {
@@ -164,6 +195,7 @@ void FailView(const RingView& view, Result result, JobCursor& at, TNQ_LOCAL_S& c
     TNQ_ERROR(ctx, "Failed to recover appdb table(ClassId:0x%x).", view.classId);
     TNQ_REPORT_FAULT("tnq restore fail, ret:%u, index:%u, cId: 0x%x", result, view.row, view.classId);
     if (at.ringView == kTeLinkView) {
+        ForgetReadAhead(ctx);
         TNQ_DropCfgRecoverNotStarted(ctx);
         TNQ_ProcOneTblCfgRecoverComplete(CLASSID_DAMVIEW_VTELINK, ctx);
     }
@@ -184,7 +216,10 @@ Result RunViewRestore(JobCursor& at, uint32_t quota, uint32_t until, TNQ_LOCAL_S
         }
         EndSelect(at);
         TNQ_INFO(ctx, "%s", view.finished);
-        if (++at.ringView == kFirstRingView) TNQ_ProcOneTblCfgRecoverComplete(CLASSID_DAMVIEW_VTELINK, ctx);
+        if (++at.ringView == kFirstRingView) {
+            ForgetReadAhead(ctx);
+            TNQ_ProcOneTblCfgRecoverComplete(CLASSID_DAMVIEW_VTELINK, ctx);
+        }
     }
     TNQ_ProcOneTblCfgRecoverComplete(CLASSID_DAMVIEW_VRINGBASIC, ctx);
     return TNQ_JOB_DONE;
@@ -205,7 +240,9 @@ Result TNQ_CfgRecover_RingViews(TNQ_LOCAL_S& ctx) {
         TNQ_ERROR(ctx, "%s", kRingViews[0].failed);
         return TNQ_ERR;
     }
-    // A job of an earlier start may still be reading: it goes on, and reports once.
+    // A job of an earlier start may still be reading: it goes on, and reports once. A new one reads every TE
+    // link, whatever a job deleted unfinished had read ahead.
+    if (!TNQ_FindJobCb(RingRestoreJobKey(ctx), ctx)) ForgetReadAhead(ctx);
     if (TNQ_StartJob(RingRestoreJobKey(ctx), ctx) != TNQ_OK) {
         TNQ_ERROR(ctx, "Failed to start the job that restores the TE links and the ring views.");
         return TNQ_ERR;
@@ -242,4 +279,25 @@ void TNQ_FinishTeLinkRestore(TNQ_LOCAL_S& ctx) {
     if (RunViewRestore(job->cursor, kNoQuota, kFirstRingView, ctx) == TNQ_JOB_DONE) {
         TNQ_DelJobByKey(RingRestoreJobKey(ctx), ctx);
     }
+}
+
+void TNQ_RestoreTeLinkAhead(uint32_t ifIndex, TNQ_LOCAL_S& ctx) {
+    TNQ_JOB_CB_S* job = JobOutsideItsSlice(ctx);
+    if (!job || job->cursor.ringView != kTeLinkView) return;
+    TeLinksReadAhead& readAhead = ctx.config.teLinksReadAhead;
+    if (readAhead.Find(ifIndex)) return;
+    auto* mark = TNQ_New<TNQ_TELINK_READ_AHEAD_S>(MemClass::ConfigRestore, ctx);
+    if (!mark) return TNQ_FinishTeLinkRestore(ctx);
+    mark->IfIndex = ifIndex;
+    readAhead.Insert(*mark);
+    // A link that holds the operator's settings was read by the job: the mark keeps a record stored before the
+    // change from being read again, and nothing more is needed.
+    const TNQ_IF_CB_S* ifCb = TNQ_GetIfCbByIfIndex(ifIndex, ctx);
+    if (ifCb && ifCb->ConfiguredTeLinkFlag != 0) return;
+    TNQ_INFO(ctx, "The configuration changes: the te link of interface 0x%x is restored first.", ifIndex);
+    if (ReadStoredTeLink(ifIndex, ctx) == TNQ_OK) return;
+    // The job meets the same record in its turn, and fails the restore as a restore in one call would.
+    readAhead.Erase(*mark);
+    TNQ_Delete(mark);
+    TNQ_FinishTeLinkRestore(ctx);
 }

@@ -234,7 +234,7 @@ void TNQ_CreateIfCbForOutLayerTunnel(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S&
     TNQ_INFO(ctx, "Create If CB for out layer tunnel.[uiIfIndex = 0x%x].", ifIndex);
     // The operator's TE link of the interface may still be unread in the restore's job: read later, it would
     // take the block from the tunnel's settings without a word to those that use them.
-    TNQ_FinishTeLinkRestore(ctx);
+    TNQ_RestoreTeLinkAhead(ifIndex, ctx);
     TNQ_IF_CB_S* interface = TNQ_GetIfCbByIfIndex(ifIndex, ctx);
     // A TE link that a batch delete has yet to reach is the operator's no longer: it goes now, so that the batch
     // does not take the tunnel's.

@@ -1,5 +1,6 @@
 // Reads of the configuration database, and the restore at the start of work.
 #include "config/database.h"
+#include "config/views.h"
 #include "display/select.h"
 #include "ha/config_restore.h"
 #include "tests/config/fixture.h"
@@ -253,6 +254,66 @@ TEST_F(ConfigRestore, AnOuterTunnelBeforeItsTeLinkIsReadFindsTheOperatorsSetting
     Settle();
     EXPECT_EQ(settings(), expected);
     EXPECT_FALSE(TNQ_IsCfgRecovering(ctx));
+}
+
+// With a thousand TE links still to be read, a tunnel of an outer layer and a change of one TE link each have
+// only their own interface's TE link read, and the job passes over it later: the tunnel keeps the operator's
+// settings, a threshold set stays, and a link deleted is not brought back by its record stored before.
+TEST_F(ConfigRestore, ATunnelOrAChangeOfOneTeLinkHasOnlyItsOwnReadAhead) {
+    constexpr uint32_t kFirstIf = 0x100;
+    constexpr uint32_t kLinks = 1000;
+    constexpr uint32_t kTunnelIf = kFirstIf + 700;
+    constexpr uint32_t kSetIf = kFirstIf + 800;
+    constexpr uint32_t kDeletedIf = kFirstIf + 900;
+    for (uint32_t ifIndex = kFirstIf; ifIndex < kFirstIf + kLinks; ++ifIndex) {
+        config.Store(cfgi::TeLinkRecord{.ifIndex = ifIndex, .mainIfIndex = ifIndex - 1, .mplsTeEnable = 1});
+    }
+    BeginWork();
+    const auto& interfaces = ctx.lsps.interfaces;
+    ASSERT_EQ(interfaces.Size(), 0u);
+
+    TNQ_TUNNEL_CB_S tunnel{};
+    tunnel.TunnelKey = MakeTunnelKey(TunnelKeyType::P2p, 0x0A0A0A0A, 5, 0x01010101);
+    tunnel.StId = 9;
+    tunnel.TnlIfIndex = kTunnelIf;
+    TNQ_CreateIfCbForOutLayerTunnel(tunnel, ctx);
+    EXPECT_EQ(interfaces.Size(), 1u);
+
+    auto& stored = TableOf(kTeLinks).records;
+    const auto change = [&](uint32_t ifIndex, QOB_OP_E op, uint8_t coefficient, uint8_t power) {
+        stored.EraseIf([&](const auto& record) { return Load<cfgi::TeLinkRecord>(record).ifIndex == ifIndex; });
+        const cfgi::TeLinkRecord record{.ifIndex = ifIndex,
+                                        .mainIfIndex = ifIndex - 1,
+                                        .crcCoefficient = coefficient,
+                                        .crcPower = power,
+                                        .mplsTeEnable = 1};
+        if (op != QOB_OP_DELETE) stored.push_back(sim::PayloadOf(record));
+        TNQ_CFG_TELINK_S teLink{.uiIfIndex = ifIndex,
+                                .uiMainIfIndex = ifIndex - 1,
+                                .uiMplsMtu = TNQ_MPLS_MTU_UNKNOWN,
+                                .ucCrcCoefficient = coefficient,
+                                .ucCrcPower = power,
+                                .ucMplsTeEnable = 1};
+        const TNQ_CFG_INFO_NODE_S node{.CfgInfoType = TNQ_CFG_INFO_TELINK, .usOpCode = op, .data = &teLink};
+        EXPECT_EQ(TNQ_ProcCfgInfo(node, ctx), TNQ_OK);
+    };
+    change(kSetIf, QOB_OP_SET, 5, 8);
+    change(kDeletedIf, QOB_OP_DELETE, 0, 0);
+    EXPECT_EQ(interfaces.Size(), 2u);
+
+    const auto settings = [&](uint32_t ifIndex) {
+        const TNQ_IF_CB_S* ifCb = interfaces.Find(ifIndex);
+        return ifCb ? std::tuple(ifCb->MainIfIndex, ifCb->ConfiguredTeLinkFlag, ifCb->Coefficient, ifCb->Power,
+                                 ifCb->TunnelNameIndex)
+                    : std::tuple(0u, uint8_t{0}, uint8_t{0}, uint8_t{0}, 0u);
+    };
+    Settle();
+    EXPECT_FALSE(TNQ_IsCfgRecovering(ctx));
+    EXPECT_EQ(interfaces.Size(), kLinks - 1);
+    EXPECT_EQ(interfaces.Find(kDeletedIf), nullptr);
+    EXPECT_EQ(settings(kTunnelIf), std::tuple(kTunnelIf - 1, uint8_t{1}, uint8_t{0}, uint8_t{0}, 9u));
+    EXPECT_EQ(settings(kSetIf), std::tuple(kSetIf - 1, uint8_t{1}, uint8_t{5}, uint8_t{8}, 0u));
+    EXPECT_EQ(ctx.config.teLinksReadAhead.Size(), 0u);
 }
 
 // Each view takes effect at a restore as its rules say: a TE link comes back without its CRC threshold, the

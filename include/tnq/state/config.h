@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "tnq/keys.h"
+#include "zok/avl.h"
 #include "zok/hozun.h"
 #include "zok/list.h"
 #include "zok/qob.h"
@@ -45,6 +46,14 @@ struct TNQ_CFG_INFO_NODE_S {
 };
 using ConfigurationInfoList = List<&TNQ_CFG_INFO_NODE_S::link>;
 
+// A TE link that was read ahead of the restore's job, from the configuration as it stands, for a change or a
+// tunnel of an outer layer that came first: the job passes over its stored record.
+struct TNQ_TELINK_READ_AHEAD_S {
+    TreeLink link;
+    uint32_t IfIndex;
+};
+using TeLinksReadAhead = Tree<&TNQ_TELINK_READ_AHEAD_S::link, &TNQ_TELINK_READ_AHEAD_S::IfIndex>;
+
 enum TNQ_CFG_RECOVER_STATE_E : uint8_t { TNQ_CFG_RECOVER_NODE_WAITING = 1, TNQ_CFG_RECOVER_NODE_STARTED = 2 };
 
 // A view that a background job has yet to read back to its end.
@@ -73,6 +82,7 @@ struct ConfigState {
     ConfigurationInfoList configurationInfoList;
     ConfigurationSequence localSequence;
     List<&TNQ_CFG_RECOVER_NODE_S::link> stCfgRecoverList;  // the restore is under way while it is not empty
+    TeLinksReadAhead teLinksReadAhead;                     // while the job has yet to read the TE links
 
     // The product specification, read once at the start of work.
     bool ucCpuOverloadEnable;  // CPUOverloadCtrlFlag
