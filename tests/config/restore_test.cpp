@@ -2,6 +2,7 @@
 #include "config/database.h"
 #include "config/views.h"
 #include "display/select.h"
+#include "frame/jobs.h"
 #include "ha/config_restore.h"
 #include "tests/config/fixture.h"
 #include "tnlc/group.h"
@@ -269,15 +270,20 @@ TEST_F(ConfigRestore, ATunnelOrAChangeOfOneTeLinkHasOnlyItsOwnReadAhead) {
         config.Store(cfgi::TeLinkRecord{.ifIndex = ifIndex, .mainIfIndex = ifIndex - 1, .mplsTeEnable = 1});
     }
     BeginWork();
+    // One slice, so that the job's select holds the records as they were before the changes.
+    TNQ_JOB_CB_S* job = TNQ_FindJobCb(TNQ_OwnJobKey(TNQ_JOB_TYPE_CFG_RECOVER_RING, ctx), ctx);
+    ASSERT_NE(job, nullptr);
+    ASSERT_EQ(TNQ_ProcRingViewRestoreJob(*job, ctx), TNQ_JOB_CONTINUE);
     const auto& interfaces = ctx.lsps.interfaces;
-    ASSERT_EQ(interfaces.Size(), 0u);
+    const uint32_t readBefore = interfaces.Size();
+    ASSERT_LT(readBefore, kTunnelIf - kFirstIf);
 
     TNQ_TUNNEL_CB_S tunnel{};
     tunnel.TunnelKey = MakeTunnelKey(TunnelKeyType::P2p, 0x0A0A0A0A, 5, 0x01010101);
     tunnel.StId = 9;
     tunnel.TnlIfIndex = kTunnelIf;
     TNQ_CreateIfCbForOutLayerTunnel(tunnel, ctx);
-    EXPECT_EQ(interfaces.Size(), 1u);
+    EXPECT_EQ(interfaces.Size(), readBefore + 1);
 
     auto& stored = TableOf(kTeLinks).records;
     const auto change = [&](uint32_t ifIndex, QOB_OP_E op, uint8_t coefficient, uint8_t power) {
@@ -299,7 +305,7 @@ TEST_F(ConfigRestore, ATunnelOrAChangeOfOneTeLinkHasOnlyItsOwnReadAhead) {
     };
     change(kSetIf, QOB_OP_SET, 5, 8);
     change(kDeletedIf, QOB_OP_DELETE, 0, 0);
-    EXPECT_EQ(interfaces.Size(), 2u);
+    EXPECT_EQ(interfaces.Size(), readBefore + 2);
 
     const auto settings = [&](uint32_t ifIndex) {
         const TNQ_IF_CB_S* ifCb = interfaces.Find(ifIndex);
