@@ -539,7 +539,8 @@ void Register() {
 
 // The LSP display's walks that need not pass over every LSP, on routers of LSPs of one kind only, of each size: a
 // page that goes on from a cursor after LSPs were added before it since the page before, the pages of the few LSPs
-// of one egress or of one ingress, and those of the few IPv6 LSPs of one egress or one ingress. The class mapping
+// of one egress or of one ingress, of the few without an out-segment, and those of the few IPv6 LSPs of one egress
+// or one ingress. The class mapping
 // while the log is on walks every LSP, as it tells of each. Each figure is the time inside the component per
 // request, and its longest call.
 class MeasuredRouter : public Router {
@@ -592,6 +593,7 @@ public:
             transit[i].key.ipv4.egress = kRareEgress;
             Ipv4LspId& ids = transit[i + apart / 2].key.ipv4;
             ids.extTunnelId = ids.sender = kRareIngress;
+            transit[i + apart / 4].role = NodeRole::Egress;
         }
         transit = OverTeLinks(std::move(transit));
         for (size_t first = 0; first < transit.size(); first += kWindow) {
@@ -623,6 +625,12 @@ public:
 
     size_t PagesOfRareIngress() {
         return PagesOf(Atom::Query(CLASSID_DIMDYN_TNQLSPINFO, {Condition(1, be32{kRareIngress})}, kQueryNum),
+                       kOfRareEnd);
+    }
+
+    // Those of the invalid out-segment index: the egress LSPs among the transit ones.
+    size_t PagesWithoutOutSegment() {
+        return PagesOf(Atom::Query(CLASSID_DIMDYN_TNQLSPINFO, {Condition(25, be32{TNQ_INVALID_INDEX})}, kQueryNum),
                        kOfRareEnd);
     }
 
@@ -733,6 +741,7 @@ void RegisterWalks() {
         {"cursor_after_adds", [](WalkedRouter& router) { return router.PagesAfterAdds(kPagesAfterAdds); }},
         {"egress_only", [](WalkedRouter& router) { return router.PagesOfRareEgress(); }},
         {"ingress_only", [](WalkedRouter& router) { return router.PagesOfRareIngress(); }},
+        {"without_out_segment", [](WalkedRouter& router) { return router.PagesWithoutOutSegment(); }},
         {"class_mapping_logged", [](WalkedRouter& router) { return router.ClassMappingWithLog(); }},
     };
     using Ipv6Walk = size_t (*)(Ipv6WalkedRouter&);

@@ -315,6 +315,9 @@ struct TNQ_LSP_CB_S {
     // While in a key tree, in the indexes of that tree by the LSP's ends.
     TreeLink byIngress;
     TreeLink byEgress;
+    // While in a key tree with a SegmentLackBit set, in the index of such LSPs.
+    TreeLink bySegmentLack;
+    uint8_t segmentLack;  // SegmentLackBit, as it was when the LSP last entered that index
 
     bool Is(LspTypeBit bit) const { return (LspType & bit) != 0; }
 };
@@ -356,6 +359,48 @@ using LspsByEgress = Tree<&TNQ_LSP_CB_S::byEgress, EgressKeyOf, TNQ_CompareLspEn
 // The IPv6 tree's LSPs are in none of the above, so that they take the same links.
 using Ipv6LspsByIngress = Tree<&TNQ_LSP_CB_S::byIngress, Ipv6IngressKeyOf, TNQ_CompareLspEndKey<Ipv6Addr>>;
 using Ipv6LspsByEgress = Tree<&TNQ_LSP_CB_S::byEgress, Ipv6EgressKeyOf, TNQ_CompareLspEndKey<Ipv6Addr>>;
+
+// What the display's filter takes for an LSP's forward in- and out-segment index: that of the first forward
+// segment in its tree's order, or the invalid index without one.
+inline uint32_t TNQ_ForwardInSegIndex(const TNQ_LSP_CB_S& lsp) {
+    for (const TNQ_IN_SEGMENT_CB_S& inSeg : lsp.inSegs) {
+        if (!inSeg.RvsFlag) return inSeg.InSegIndex;
+    }
+    return TNQ_INVALID_INDEX;
+}
+inline uint32_t TNQ_ForwardOutSegIndex(const TNQ_LSP_CB_S& lsp) {
+    for (const TNQ_OUT_SEGMENT_CB_S& outSeg : lsp.outSegs) {
+        if (!outSeg.RvsFlag) return outSeg.OutSegIndex;
+    }
+    return TNQ_INVALID_INDEX;
+}
+
+// Which of those indexes is the invalid one. An ingress LSP has no in-segment and an egress LSP no out-segment,
+// but one that lacks both, or lacks one at a transit, is seldom: while it is being set up or torn down, or
+// segment-routed.
+enum SegmentLackBit : uint8_t {
+    TNQ_LACKS_FORWARD_IN_SEG = 0x1,
+    TNQ_LACKS_FORWARD_OUT_SEG = 0x2,
+    TNQ_LACKS_FORWARD_SEGS = TNQ_LACKS_FORWARD_IN_SEG | TNQ_LACKS_FORWARD_OUT_SEG,
+};
+inline uint8_t TNQ_SegmentLackOf(const TNQ_LSP_CB_S& lsp) {
+    return (TNQ_ForwardInSegIndex(lsp) == TNQ_INVALID_INDEX ? TNQ_LACKS_FORWARD_IN_SEG : 0) |
+           (TNQ_ForwardOutSegIndex(lsp) == TNQ_INVALID_INDEX ? TNQ_LACKS_FORWARD_OUT_SEG : 0);
+}
+
+// The LSPs of both key trees that lack a forward segment, by what they lack and then in the order of the key trees:
+// a page of those that lack one passes over none that has it.
+struct LspLackKey {
+    uint8_t lack;
+    TNQ_LSP_KEY_S key;
+};
+inline int TNQ_CompareLspLackKey(const LspLackKey& a, const LspLackKey& b) {
+    if (int order = CompareValues(a.lack, b.lack)) return order;
+    return TNQ_CompareLspKey(a.key, b.key);
+}
+inline LspLackKey SegmentLackKeyOf(const TNQ_LSP_CB_S& lsp) { return {lsp.segmentLack, lsp.key}; }
+using LspsBySegmentLack = Tree<&TNQ_LSP_CB_S::bySegmentLack, SegmentLackKeyOf, TNQ_CompareLspLackKey>;
+
 using LspsByXcIndex =
     RememberingTree<Tree<&TNQ_LSP_CB_S::byXcIndex, &TNQ_LSP_CB_S::LspXcIndex>, TNQ_HashNumber, TNQ_REMEMBERED_LSPS>;
 

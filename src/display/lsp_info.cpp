@@ -106,14 +106,12 @@ struct LspFilter {
 
 bool IsZero(const Ipv6Addr& address) { return address == Ipv6Addr{}; }
 
-// The last segment of one direction in the tree's order, or the first.
+// The last segment of one direction in the tree's order.
 template <class Segments>
-auto* SegmentOf(const Segments& segments, bool reverse, bool last) {
+auto* LastSegmentOf(const Segments& segments, bool reverse) {
     decltype(segments.First()) found = nullptr;
     for (auto& segment : segments) {
-        if (segment.RvsFlag != reverse) continue;
-        found = &segment;
-        if (!last) break;
+        if (segment.RvsFlag == reverse) found = &segment;
     }
     return found;
 }
@@ -135,14 +133,14 @@ void TNQ_FillShwLspInfoBandwidth(LspRecord& record, const TNQ_LSP_CB_S& lsp) {
 
 void TNQ_FillInsegment(LspRecord& record, const TNQ_LSP_CB_S& lsp) {
     record.in.label = TNQ_INVALID_INDEX;
-    if (const TNQ_IN_SEGMENT_CB_S* inSeg = SegmentOf(lsp.inSegs, false, true)) {
+    if (const TNQ_IN_SEGMENT_CB_S* inSeg = LastSegmentOf(lsp.inSegs, false)) {
         FillInSeg(record.in, *inSeg);
         record.inBackupVersion = inSeg->BackupVerNum;
         record.inSmoothVersion = inSeg->SmoothVerNum;
         record.inRelFlag = inSeg->RelFlag ? 1 : 0;
         record.inLabelState = inSeg->LabelState;
     }
-    if (const TNQ_IN_SEGMENT_CB_S* inSeg = SegmentOf(lsp.inSegs, true, true)) {
+    if (const TNQ_IN_SEGMENT_CB_S* inSeg = LastSegmentOf(lsp.inSegs, true)) {
         FillInSeg(record.reverseIn, *inSeg);
         record.rvsInRelFlag = inSeg->RelFlag ? 1 : 0;
         record.rvsInLabelState = inSeg->LabelState;
@@ -167,7 +165,7 @@ void TNQ_FillLspInfoByOutSegment(LspRecord& record, const TNQ_FRR_OUT_SEG_S& frr
 
 void TNQ_FillOutsegment(LspRecord& record, const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     record.outLabel = TNQ_INVALID_INDEX;
-    if (const TNQ_OUT_SEGMENT_CB_S* outSeg = SegmentOf(lsp.outSegs, false, true)) {
+    if (const TNQ_OUT_SEGMENT_CB_S* outSeg = LastSegmentOf(lsp.outSegs, false)) {
         record.outSegIndex = outSeg->OutSegIndex;
         record.outLabel = outSeg->key.OutLabel;
         record.outNextHop = outSeg->key.NextHopAddr;
@@ -176,7 +174,7 @@ void TNQ_FillOutsegment(LspRecord& record, const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S&
         record.outIfIndex = outSeg->key.OutIfIndex;
         if (outSeg->frr) TNQ_FillLspInfoByOutSegment(record, *outSeg->frr, ctx);
     }
-    if (const TNQ_OUT_SEGMENT_CB_S* outSeg = SegmentOf(lsp.outSegs, true, true)) {
+    if (const TNQ_OUT_SEGMENT_CB_S* outSeg = LastSegmentOf(lsp.outSegs, true)) {
         record.rvsOutSegIndex = outSeg->OutSegIndex;
         record.rvsOutLabel = outSeg->key.OutLabel;
         record.rvsOutIfIndex = outSeg->key.OutIfIndex;
@@ -269,14 +267,8 @@ Result TNQ_CheckLspInfoByParam(const TNQ_LSP_CB_S* lsp, const LspFilter& filter,
                                ? TNQ_CheckLspIPV4IsMatchQuery(*lsp, filter, ctx)
                                : TNQ_CheckLspIPV6IsMatchQuery(*lsp, filter, ctx);
     if (!addressed) return TNQ_ERR_FAILED;
-    if (filter.hasInSeg) {
-        const TNQ_IN_SEGMENT_CB_S* inSeg = SegmentOf(lsp->inSegs, false, false);
-        if ((inSeg ? inSeg->InSegIndex : TNQ_INVALID_INDEX) != filter.inSegIndex) return TNQ_ERR_FAILED;
-    }
-    if (filter.hasOutSeg) {
-        const TNQ_OUT_SEGMENT_CB_S* outSeg = SegmentOf(lsp->outSegs, false, false);
-        if ((outSeg ? outSeg->OutSegIndex : TNQ_INVALID_INDEX) != filter.outSegIndex) return TNQ_ERR_FAILED;
-    }
+    if (filter.hasInSeg && TNQ_ForwardInSegIndex(*lsp) != filter.inSegIndex) return TNQ_ERR_FAILED;
+    if (filter.hasOutSeg && TNQ_ForwardOutSegIndex(*lsp) != filter.outSegIndex) return TNQ_ERR_FAILED;
     return TNQ_ProcFillLspInfo(*lsp, response, ctx);
 }
 
@@ -431,21 +423,65 @@ private:
     std::span<const KeyField> fields_;
 };
 
-// Visits the runs of the key types that may pass in `index`, from the page's first LSP: `KeyAt` gives the index's
-// key for an LSP key, `Holds` whether an LSP is still among those the index walk is for. Whether the page ended.
-template <class Index, class KeyAt, class Holds, class Add>
-bool VisitRuns(const Index& index, KeyAt keyAt, Holds holds, const TNQ_LSP_CB_S& resume, const LspFilter& filter,
-               FilteredPage<Add>& page) {
+// Gives `visit` the run of each key type of the page's tree that may pass, in the tree's order, with the key from
+// which the page visits it, the page's first LSP or the run's start, until it tells that the page ended.
+template <class Visit>
+bool ForEachRun(const TNQ_LSP_CB_S& resume, const LspFilter& filter, Visit visit) {
     for (const LspKeyType type : TNQ_LSP_KEY_TYPES_IN_ORDER) {
         if (IsIpv6(type) != resume.key.IsIpv6() || !KeyTypeMayPass(type, filter)) continue;
         const KeyRun run(type, filter);
         const TNQ_LSP_KEY_S& from = TNQ_CompareLspKey(run.Start(), resume.key) < 0 ? resume.key : run.Start();
+        if (visit(run, from)) return true;
+    }
+    return false;
+}
+
+// Visits the runs in `index`, from the page's first LSP: `KeyAt` gives the index's key for an LSP key, `Holds` whether
+// an LSP is still among those the index walk is for. Whether the page ended.
+template <class Index, class KeyAt, class Holds, class Add>
+bool VisitRuns(const Index& index, KeyAt keyAt, Holds holds, const TNQ_LSP_CB_S& resume, const LspFilter& filter,
+               FilteredPage<Add>& page) {
+    return ForEachRun(resume, filter, [&](const KeyRun& run, const TNQ_LSP_KEY_S& from) {
         for (const TNQ_LSP_CB_S& lsp : typename Index::Walk(index, index.FindOrNext(keyAt(from)))) {
             if (!run.Holds(lsp.key) || !holds(lsp)) break;
             if (page.Visit(lsp)) return true;
         }
-    }
-    return false;
+        return false;
+    });
+}
+
+// What the filter asks an LSP to lack: a forward in- or out-segment index, as the invalid index asks.
+uint8_t LackAskedFor(const LspFilter& filter) {
+    return (filter.hasInSeg && filter.inSegIndex == TNQ_INVALID_INDEX ? TNQ_LACKS_FORWARD_IN_SEG : 0) |
+           (filter.hasOutSeg && filter.outSegIndex == TNQ_INVALID_INDEX ? TNQ_LACKS_FORWARD_OUT_SEG : 0);
+}
+
+// Visits the runs among the LSPs that lack at least what the filter asks. The index holds apart those that lack one
+// segment and those that lack both, so that a run of the one and a run of the other are merged in the key tree's
+// order.
+template <class Add>
+bool VisitLacking(const LspsBySegmentLack& index, uint8_t lack, const TNQ_LSP_CB_S& resume, const LspFilter& filter,
+                  FilteredPage<Add>& page) {
+    return ForEachRun(resume, filter, [&](const KeyRun& run, const TNQ_LSP_KEY_S& from) {
+        const auto inRun = [&](const TNQ_LSP_CB_S* lsp, uint8_t kind) {
+            return lsp && lsp->segmentLack == kind && run.Holds(lsp->key) ? lsp : nullptr;
+        };
+        std::array<const TNQ_LSP_CB_S*, 2> heads{};
+        size_t kinds = 0;
+        for (uint8_t kind = lack; kind <= TNQ_LACKS_FORWARD_SEGS; ++kind) {
+            if ((kind & lack) == lack) heads[kinds++] = inRun(index.FindOrNext({kind, from}), kind);
+        }
+        for (;;) {
+            const TNQ_LSP_CB_S** next = nullptr;
+            for (const TNQ_LSP_CB_S*& head : heads) {
+                if (head && (!next || TNQ_CompareLspKey(head->key, (*next)->key) < 0)) next = &head;
+            }
+            if (!next) return false;
+            const TNQ_LSP_CB_S& lsp = **next;
+            if (page.Visit(lsp)) return true;
+            *next = inRun(index.Next(lsp), lsp.segmentLack);
+        }
+    });
 }
 
 // Visits the runs in the index of the tree by the end that the filter gives.
@@ -459,7 +495,7 @@ bool VisitRunsOfEnd(const Index& index, const Address& end, const TNQ_LSP_CB_S& 
 
 // No two segments share an index, so an in- or out-segment index names the one LSP that may pass, the owner of the
 // segment that has it, or none when no segment has it. The invalid index stands for every LSP without a forward
-// segment, and names none.
+// segment, and names none: those are found in the index by what they lack.
 bool NamesOneLsp(const LspFilter& filter, const TNQ_LSP_CB_S*& named, const TNQ_LOCAL_S& ctx) {
     if (filter.hasInSeg && filter.inSegIndex != TNQ_INVALID_INDEX) {
         const TNQ_IN_SEGMENT_CB_S* inSeg = ctx.lsps.inSegsByIndex.Find(filter.inSegIndex);
@@ -474,12 +510,16 @@ bool NamesOneLsp(const LspFilter& filter, const TNQ_LSP_CB_S*& named, const TNQ_
     return false;
 }
 
-// Visits the LSPs of the tree that may pass, from the page's first: with an end of the LSP, those of that end in the
-// tree's index by it, else those of the tree. Whether the page ended.
+// Visits the LSPs of the tree that may pass, from the page's first: those that lack a forward segment, when the filter
+// asks for that; else, with an end of the LSP, those of that end in the tree's index by it; else those of the tree.
+// Whether the page ended.
 template <class Add>
 bool VisitMayPass(const LspsByKey& tree, const TNQ_LSP_CB_S& resume, const LspFilter& filter, FilteredPage<Add>& page,
                   const LspStore& lsps) {
     using enum KeyField;
+    if (const uint8_t lack = LackAskedFor(filter); lack != 0) {
+        return VisitLacking(lsps.bySegmentLack, lack, resume, filter, page);
+    }
     if (&tree == &lsps.ipv6ByKey) {
         if (Asks(Ipv6Egress, filter)) return VisitRunsOfEnd(lsps.ipv6ByEgress, filter.ipv6Egress, resume, filter, page);
         if (Asks(Ipv6Ingress, filter)) {
@@ -495,9 +535,10 @@ bool VisitMayPass(const LspsByKey& tree, const TNQ_LSP_CB_S& resume, const LspFi
 }
 
 // A filtered walk visits only the LSPs of the tree that may pass: the one that a segment index names, or, of each
-// key type that the filter lets through, the run of the keys that begin with the fields that it asks for, of the
-// end that it asks for. Each begins at the page's first LSP or after it. The LSPs passed over would all fail the
-// filter, so the page, its cursor and its result are those of the walk over every LSP.
+// key type that the filter lets through, the run of the keys that begin with the fields that it asks for, among
+// those that lack the forward segment that it asks them to lack, or else of the end that it asks for. Each begins at
+// the page's first LSP or after it. The LSPs passed over would all fail the filter, so the page, its cursor and its
+// result are those of the walk over every LSP.
 template <class Add>
 Result WalkFilteredLsps(const LspsByKey& tree, uint32_t cursor, uint32_t queryNum, const LspFilter& filter,
                         QOB_RESPONSE_S& response, Add add, TNQ_LOCAL_S& ctx) {

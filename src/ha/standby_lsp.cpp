@@ -76,7 +76,7 @@ TNQ_IN_SEGMENT_CB_S* CreateInSeg(const InSegBackup& backup, TNQ_LSP_CB_S& lsp, R
     if (lsp.key.type == LspKeyType::P2p && !IsSpecialLabel(inSeg->key.InLabel)) TakeOverLabel(*inSeg, ctx);
     TNQ_CountInSegLabel(*inSeg, ctx);
     if (gmpls) {
-        inSeg->RvsFlag = backup.RvsFlag == 1;
+        TNQ_SetInSegReverse(*inSeg, backup.RvsFlag == 1, ctx);
         ++(inSeg->RvsFlag ? ctx.counts.GmplsRvsInSegmentCount : ctx.counts.GmplsInSegmentCount);
     }
     return inSeg;
@@ -114,7 +114,7 @@ Result TNQ_SlaveProcUpdOutSeg(const TNQ_COMMON_LSP_MSG_S& backup, TNQ_LSP_CB_S& 
                 return TNQ_ERR_FAILED;
             }
             if (lsp.key.type == LspKeyType::Gmpls) {
-                outSeg->RvsFlag = entry.RvsFlag == 1;
+                TNQ_SetOutSegReverse(*outSeg, entry.RvsFlag == 1, ctx);
                 ++(outSeg->RvsFlag ? ctx.counts.GmplsRvsOutSegmentCount : ctx.counts.GmplsOutSegmentCount);
             }
         }

@@ -114,7 +114,7 @@ Result CreateInSeg(TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& lsp, const Direc
     }
     TNQ_INFO(ctx, "%s", side.inCreatedText);
     made->LabelState = TNQ_INSEG_STATUS_NO_NEED_LABEL;
-    made->RvsFlag = side.reverse;
+    TNQ_SetInSegReverse(*made, side.reverse, ctx);
     ++(side.reverse ? ctx.counts.GmplsRvsInSegmentCount : ctx.counts.GmplsInSegmentCount);
     return TNQ_OK;
 }
@@ -130,7 +130,7 @@ TNQ_OUT_SEGMENT_CB_S* ProvideOutSeg(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP
     }
     TNQ_INFO(ctx, "%s", side.outCreatedText);
     made->BwState = TNQ_OUT_BW_STATUS_NO_NEED_BW;
-    made->RvsFlag = side.reverse;
+    TNQ_SetOutSegReverse(*made, side.reverse, ctx);
     created |= side.outCreated;
     ++(side.reverse ? ctx.counts.GmplsRvsOutSegmentCount : ctx.counts.GmplsOutSegmentCount);
     return made;

@@ -197,6 +197,7 @@ TNQ_OUT_SEGMENT_CB_S* TNQ_TryToUpdateOutSegLabel(TNQ_LSP_CB_S& lsp, const TNQ_OU
     outSeg->key = key;
     lsp.outSegs.Insert(*outSeg);
     ctx.lsps.outSegsByLabel.Insert(*outSeg);
+    ctx.lsps.NoteSegments(lsp);
     if (held || reserving) TNQ_ReliableSendBWReserveMsg(*outSeg, ctx);
     if (checking) TNQ_ReliableSendBWCheckMsg(*outSeg, ctx);
     return outSeg;

@@ -47,6 +47,7 @@ TNQ_IN_SEGMENT_CB_S* NewLinkedInSeg(const TNQ_IN_SEG_KEY_S& key, uint32_t index,
         return nullptr;
     }
     LinkByLabel(*inSeg, ctx);
+    ctx.lsps.NoteSegments(lsp);
     return inSeg.release();
 }
 
@@ -80,6 +81,7 @@ void Unlink(TNQ_IN_SEGMENT_CB_S& inSeg, TNQ_LOCAL_S& ctx) {
     inSeg.lsp->inSegs.Erase(inSeg);
     ctx.lsps.inSegsByNonNullLabel.Erase(inSeg);
     ctx.lsps.inSegsByLabel.Erase(inSeg);
+    ctx.lsps.NoteSegments(*inSeg.lsp);
 }
 
 void SetActive(TNQ_IN_SEGMENT_CB_S& inSeg, bool active, TNQ_LOCAL_S& ctx) {
@@ -170,7 +172,13 @@ bool TNQ_SetInSegLabel(TNQ_IN_SEGMENT_CB_S& inSeg, uint32_t label, TNQ_LOCAL_S& 
     inSeg.key = key;
     lsp.inSegs.Insert(inSeg);
     LinkByLabel(inSeg, ctx);
+    ctx.lsps.NoteSegments(lsp);
     return true;
+}
+
+void TNQ_SetInSegReverse(TNQ_IN_SEGMENT_CB_S& inSeg, bool reverse, TNQ_LOCAL_S& ctx) {
+    inSeg.RvsFlag = reverse;
+    ctx.lsps.NoteSegments(*inSeg.lsp);
 }
 
 void TNQ_CountInSegLabel(TNQ_IN_SEGMENT_CB_S& inSeg, TNQ_LOCAL_S& ctx) {

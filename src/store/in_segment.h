@@ -19,6 +19,8 @@ bool TNQ_SetInSegLabel(TNQ_IN_SEGMENT_CB_S& inSeg, uint32_t label, TNQ_LOCAL_S& 
 
 // Raises LabelCount for a label that came from the label agent or the master: once for a segment, and
 // not for a special label. The release lowers the count only for a segment that was counted here.
+// A segment is forward unless it is made reverse, once created.
+void TNQ_SetInSegReverse(TNQ_IN_SEGMENT_CB_S& inSeg, bool reverse, TNQ_LOCAL_S& ctx);
 void TNQ_CountInSegLabel(TNQ_IN_SEGMENT_CB_S& inSeg, TNQ_LOCAL_S& ctx);
 
 bool TNQ_NeedApplyLabel(const TNQ_IN_SEGMENT_CB_S& inSeg, TNQ_LOCAL_S& ctx);

@@ -61,6 +61,7 @@ void TNQ_FillOutSegCbInfo(TNQ_OUT_SEGMENT_CB_S& outSeg, const OutSegRequest& req
     ctx.lsps.outSegsByIndex.Insert(outSeg);
     ctx.lsps.outSegsByLabel.Insert(outSeg);
     lsp.outSegs.Insert(outSeg);
+    ctx.lsps.NoteSegments(lsp);
     TNQ_DEBUG(ctx, DebugLevel::Lsp,
               "Create out-segment success! [uiOutIfIndex = 0x%x],[stNextHopAddr = 0x%x], [uiOutLabel = 0x%x]",
               outSeg.key.OutIfIndex, outSeg.key.NextHopAddr, outSeg.key.OutLabel);
@@ -89,6 +90,7 @@ void Unlink(TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCAL_S& ctx) {
     ctx.lsps.outSegsByIndex.Erase(outSeg);
     ctx.lsps.outSegsByLabel.Erase(outSeg);
     outSeg.lsp->outSegs.Erase(outSeg);
+    ctx.lsps.NoteSegments(*outSeg.lsp);
 }
 
 bool RebuildFrr(const OutSegBackup& backup, TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCAL_S& ctx) {
@@ -143,6 +145,11 @@ TNQ_OUT_SEGMENT_CB_S* TNQ_CreateOutSegCb(const OutSegRequest& request, const TNQ
     }
     TNQ_FillOutSegCbInfo(*outSeg, request, bandwidth, lsp, index, mode, ctx);
     return outSeg;
+}
+
+void TNQ_SetOutSegReverse(TNQ_OUT_SEGMENT_CB_S& outSeg, bool reverse, TNQ_LOCAL_S& ctx) {
+    outSeg.RvsFlag = reverse;
+    ctx.lsps.NoteSegments(*outSeg.lsp);
 }
 
 void TNQ_ReleaseOutSeg(TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCAL_S& ctx) {

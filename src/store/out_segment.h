@@ -11,6 +11,8 @@ TNQ_OUT_SEGMENT_CB_S* TNQ_CreateOutSegCb(const OutSegRequest& request, const TNQ
                                          TNQ_LSP_CB_S& lsp, IndexMode mode, TNQ_LOCAL_S& ctx);
 // Also recomputes the LSP's MTU.
 void TNQ_ReleaseOutSeg(TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCAL_S& ctx);
+// A segment is forward unless it is made reverse, once created.
+void TNQ_SetOutSegReverse(TNQ_OUT_SEGMENT_CB_S& outSeg, bool reverse, TNQ_LOCAL_S& ctx);
 void TNQ_SetOutPtrNullInCtrlCb(const TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCAL_S& ctx);
 
 // Gives the segment the state that it has on the master.

@@ -286,11 +286,15 @@ TEST_F(TunnelLspDisplay, FilteredLspPagesAreThoseOfAWalkOverEveryLsp) {
         if (TNQ_GetLspCbByKey(key, ctx)) continue;
         TNQ_LSP_CB_S& lsp = AddLsp(key);
         keys.push_back(key);
+        // Some have an in-segment only, some an out-segment only, some a reverse one only, the rest none.
+        if (n % 5 == 1) AddInSeg(lsp, 7, 0x0A000001, 1000 + n);
+        if (n % 5 == 2) AddOutSeg(lsp, 8, 1000 + n);
+        if (n % 5 == 3 && n % 3 == 0) TNQ_SetOutSegReverse(AddOutSeg(lsp, 8, 1000 + n), true, ctx);
         if (n % 5 != 0) continue;
         // Every tenth LSP's first in-segment is a reverse one, and its forward one comes second.
         TNQ_IN_SEGMENT_CB_S& first = AddInSeg(lsp, 7, 0x0A000001, 1000 + n);
         if (n % 10 == 0) {
-            first.RvsFlag = true;
+            TNQ_SetInSegReverse(first, true, ctx);
             AddInSeg(lsp, 7, 0x0A000001, 5000 + n);
         }
         inSegIndexes.push_back(first.InSegIndex);
@@ -345,7 +349,14 @@ TEST_F(TunnelLspDisplay, FilteredLspPagesAreThoseOfAWalkOverEveryLsp) {
         {{66, be16{0x2200}}, {68, ipv6Ingress}, {2, be32{kEgressId}}},
         // Of segments: none forward, and the LSP with an index, which is not shown where it is a reverse segment's.
         {{16, be32{0xFFFFFFFF}}},
+        {{25, be32{0xFFFFFFFF}}},
+        {{16, be32{0xFFFFFFFF}}, {25, be32{0xFFFFFFFF}}},
         {{25, be32{0xFFFFFFFF}}, {1, be32{kOtherIngress}}},
+        {{16, be32{0xFFFFFFFF}}, {3, be16{256}}},
+        {{16, be32{0xFFFFFFFF}}, {2, be32{kEgressId}}},
+        {{66, be16{8}}, {25, be32{0xFFFFFFFF}}},
+        {{66, be16{0x2200}}, {16, be32{0xFFFFFFFF}}},
+        {{66, be16{0x8000}}, {25, be32{0xFFFFFFFF}}, {69, ipv6Egress}},
         {{16, be32{0x7FFFFFF0}}},
     };
     for (size_t i = 0; i < 4; ++i) {
@@ -358,7 +369,21 @@ TEST_F(TunnelLspDisplay, FilteredLspPagesAreThoseOfAWalkOverEveryLsp) {
         for (const sim::Condition& condition : conditions) text += " " + std::to_string(condition.fieldId);
         return text;
     };
+    // An LSP that kept its place in the index of those without forward segments after gaining them would cost the
+    // pages a visit each, unseen in what they show.
+    const auto lackingAreIndexed = [&] {
+        uint32_t lacking = 0;
+        for (const LspsByKey* tree : {&ctx.lsps.byKey, &ctx.lsps.ipv6ByKey}) {
+            for (const TNQ_LSP_CB_S& lsp : *tree) {
+                const uint8_t lack = TNQ_SegmentLackOf(lsp);
+                lacking += lack != 0 ? 1 : 0;
+                EXPECT_EQ(lsp.bySegmentLack.IsLinked() ? lsp.segmentLack : 0, lack) << "LSP " << lsp.LspXcIndex;
+            }
+        }
+        EXPECT_EQ(ctx.lsps.bySegmentLack.Size(), lacking);
+    };
     for (int round = 0; round < 2; ++round) {
+        lackingAreIndexed();
         for (const auto& conditions : filters) {
             for (const uint32_t queryNum : {1u, 3u, 7u, 50u, 500u}) {
                 const Atom query = LspQuery(conditions, queryNum);
@@ -366,9 +391,22 @@ TEST_F(TunnelLspDisplay, FilteredLspPagesAreThoseOfAWalkOverEveryLsp) {
                     << "round " << round << ", " << fields(conditions) << ", " << queryNum << " a page";
             }
         }
-        // A third go, and the runs of tunnel ids after theirs begin earlier.
-        for (size_t i = 0; i < keys.size(); i += 3) {
-            if (TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByKey(keys[i], ctx)) TNQ_ReleaseAllLspCb(*lsp, ctx);
+        // A third go, and the runs of tunnel ids after theirs begin earlier. Of the others, some gain segments, some
+        // lose theirs and some turn their only in-segment round.
+        for (size_t i = 0; i < keys.size(); ++i) {
+            TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByKey(keys[i], ctx);
+            if (!lsp) continue;
+            if (i % 3 == 0) {
+                TNQ_ReleaseAllLspCb(*lsp, ctx);
+            } else if (i % 7 == 1 && lsp->outSegs.First()) {
+                TNQ_ReleaseOutSeg(*lsp->outSegs.First(), ctx);
+            } else if (i % 7 == 2 && lsp->inSegs.First()) {
+                TNQ_ReleaseInSeg(*lsp->inSegs.Last(), ctx);
+            } else if (i % 7 == 4) {
+                AddOutSeg(*lsp, 9, static_cast<uint32_t>(9000 + 1000 * round + i));
+            } else if (i % 7 == 5 && lsp->inSegs.Size() == 1) {
+                TNQ_SetInSegReverse(*lsp->inSegs.First(), !lsp->inSegs.First()->RvsFlag, ctx);
+            }
         }
     }
 }
@@ -391,7 +429,10 @@ TEST_F(TunnelLspDisplay, LspPagesAfterChangesAreThoseOfTheWholeWalk) {
             key.ipv4.egress = egresses[random() % std::size(egresses)];
             key.ipv4.extTunnelId = ingresses[random() % std::size(ingresses)];
         }
-        if (!TNQ_GetLspCbByKey(key, ctx)) AddLsp(key);
+        if (TNQ_GetLspCbByKey(key, ctx)) continue;
+        TNQ_LSP_CB_S& lsp = AddLsp(key);
+        if (n % 3 != 2) AddInSeg(lsp, 7, 0x0A000001, 1000 + n);
+        if (n % 3 == 0) AddOutSeg(lsp, 8, 1000 + n);
     }
     constexpr size_t kXcIndexAt = 149;
     const auto shown = [](const ConfigAnswer& page) {
@@ -439,6 +480,15 @@ TEST_F(TunnelLspDisplay, LspPagesAfterChangesAreThoseOfTheWholeWalk) {
         }
         for (const uint32_t xcIndex : after) release(xcIndex);
     };
+    // An LSP gains the forward segments that it lacks, or loses those that it has.
+    const auto gain = [&](TNQ_LSP_CB_S& lsp) {
+        if (TNQ_ForwardInSegIndex(lsp) == TNQ_INVALID_INDEX) AddInSeg(lsp, 7, 0x0A000001, 7000 + ++added);
+        if (TNQ_ForwardOutSegIndex(lsp) == TNQ_INVALID_INDEX) AddOutSeg(lsp, 8, 7000 + ++added);
+    };
+    const auto lose = [&](TNQ_LSP_CB_S& lsp) {
+        while (TNQ_IN_SEGMENT_CB_S* inSeg = lsp.inSegs.First()) TNQ_ReleaseInSeg(*inSeg, ctx);
+        while (TNQ_OUT_SEGMENT_CB_S* outSeg = lsp.outSegs.First()) TNQ_ReleaseOutSeg(*outSeg, ctx);
+    };
     // Each is given the page before and the LSP of its last record.
     using Change = std::function<void(const ConfigAnswer& first, const TNQ_LSP_CB_S& last)>;
     const std::pair<const char*, Change> changes[] = {
@@ -468,6 +518,17 @@ TEST_F(TunnelLspDisplay, LspPagesAfterChangesAreThoseOfTheWholeWalk) {
          [&](const ConfigAnswer&, const TNQ_LSP_CB_S& last) { releaseAfter(last, true); }},
         {"those that share none after it deleted",
          [&](const ConfigAnswer&, const TNQ_LSP_CB_S& last) { releaseAfter(last, false); }},
+        {"the page's last and the next three gained their segments",
+         [&](const ConfigAnswer&, const TNQ_LSP_CB_S& last) {
+             TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByXcIndex(last.LspXcIndex, ctx);
+             for (int i = 0; i < 4 && lsp; ++i, lsp = ctx.lsps.TreeFor(last.key).Next(*lsp)) gain(*lsp);
+         }},
+        {"the page's first lost its segments and the five after its last lost theirs",
+         [&](const ConfigAnswer& first, const TNQ_LSP_CB_S& last) {
+             lose(*TNQ_GetLspCbByXcIndex(Word(first.records.front(), kXcIndexAt), ctx));
+             TNQ_LSP_CB_S* lsp = ctx.lsps.TreeFor(last.key).Next(last);
+             for (int i = 0; i < 5 && lsp; ++i, lsp = ctx.lsps.TreeFor(last.key).Next(*lsp)) lose(*lsp);
+         }},
     };
     const std::vector<std::vector<sim::Condition>> filters = {
         {},
@@ -479,6 +540,10 @@ TEST_F(TunnelLspDisplay, LspPagesAfterChangesAreThoseOfTheWholeWalk) {
         {{66, be16{0x2200}}, {68, kIpv6EndsOf[1].ingress}},
         {{66, be16{0x2200}}, {69, kIpv6EndsOf[2].egress}},
         {{66, be16{0x2200}}, {68, kIpv6Ends.ingress}, {69, kIpv6Ends.egress}},
+        {{16, be32{0xFFFFFFFF}}},
+        {{25, be32{0xFFFFFFFF}}},
+        {{16, be32{0xFFFFFFFF}}, {25, be32{0xFFFFFFFF}}},
+        {{66, be16{0x2200}}, {25, be32{0xFFFFFFFF}}},
     };
     for (const auto& [name, change] : changes) {
         for (const auto& conditions : filters) {

@@ -60,6 +60,7 @@ struct LspStore {
     LspsByEgress byEgress;
     Ipv6LspsByIngress ipv6ByIngress;  // of those of ipv6ByKey
     Ipv6LspsByEgress ipv6ByEgress;
+    LspsBySegmentLack bySegmentLack;  // of the LSPs of both
     LspsByXcIndex byXcIndex;
     InSegsByIndex inSegsByIndex;
     InSegsByNonNullLabel inSegsByNonNullLabel;
@@ -117,9 +118,12 @@ struct LspStore {
     LspsByKey& TreeFor(const TNQ_LSP_KEY_S& key) { return key.IsIpv6() ? ipv6ByKey : byKey; }
     const LspsByKey& TreeFor(const TNQ_LSP_KEY_S& key) const { return key.IsIpv6() ? ipv6ByKey : byKey; }
 
-    // An LSP enters and leaves its key tree only here, so that the indexes by its ends follow it.
+    // An LSP enters and leaves its key tree only here, so that the indexes by its ends and by its lack of segments
+    // follow it.
     bool LinkByKey(TNQ_LSP_CB_S& lsp) {
         if (!TreeFor(lsp.key).Insert(lsp)) return false;
+        lsp.segmentLack = TNQ_SegmentLackOf(lsp);
+        if (lsp.segmentLack != 0) (void)bySegmentLack.Insert(lsp);
         if (lsp.key.IsIpv6()) {
             (void)ipv6ByIngress.Insert(lsp);
             (void)ipv6ByEgress.Insert(lsp);
@@ -132,6 +136,8 @@ struct LspStore {
     void UnlinkByKey(TNQ_LSP_CB_S& lsp) {
         if (!lsp.byKey.IsLinked()) return;
         TreeFor(lsp.key).Erase(lsp);
+        bySegmentLack.Erase(lsp);
+        lsp.segmentLack = 0;
         if (lsp.key.IsIpv6()) {
             ipv6ByIngress.Erase(lsp);
             ipv6ByEgress.Erase(lsp);
@@ -139,5 +145,16 @@ struct LspStore {
             byIngress.Erase(lsp);
             byEgress.Erase(lsp);
         }
+    }
+
+    // Whoever adds a segment to an LSP, takes one away, or changes the key, index or direction of one calls this
+    // after, so that bySegmentLack follows what the LSP lacks.
+    void NoteSegments(TNQ_LSP_CB_S& lsp) {
+        if (!lsp.byKey.IsLinked()) return;
+        const uint8_t lack = TNQ_SegmentLackOf(lsp);
+        if (lack == lsp.segmentLack) return;
+        bySegmentLack.Erase(lsp);
+        lsp.segmentLack = lack;
+        if (lack != 0) (void)bySegmentLack.Insert(lsp);
     }
 };
