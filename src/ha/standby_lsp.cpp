@@ -101,6 +101,17 @@ Result TNQ_SlaveProcUpdInSeg(const TNQ_COMMON_LSP_MSG_S& backup, TNQ_LSP_CB_S& l
 
 // ---- Out-segments and leaves ----
 
+// A master reading back its records keeps an index of its partner's half with the block read back first, as it
+// does for a stack or an FRR part. An out-segment that holds the index is found by it and gives way, as on a
+// standby, for it may be this LSP's own under its old key.
+bool HeldByAnotherKind(uint32_t index, TNQ_LOCAL_S& ctx) {
+    if (!TNQ_IsHeldRestoredPartnerIndex(index, ctx)) return false;
+    const NextHopHolderKind holder = TNQ_FindNextHopHolder(index, ctx).kind;
+    if (holder == NextHopHolderKind::OutSegment) return false;
+    TNQ_ERROR(ctx, "The out seg index %u of the out segment is held by a %s.", index, TNQ_NextHopHolderName(holder));
+    return true;
+}
+
 Result TNQ_SlaveProcUpdOutSeg(const TNQ_COMMON_LSP_MSG_S& backup, TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     for (const OutSegBackup& entry : backup.outSegments) {
         const TNQ_OUT_SEG_KEY_S key = entry.seg.Key();
@@ -108,7 +119,9 @@ Result TNQ_SlaveProcUpdOutSeg(const TNQ_COMMON_LSP_MSG_S& backup, TNQ_LSP_CB_S& 
             TNQ_IsNeedUpdateLabel(lsp) ? TNQ_TryToUpdateOutSegLabel(lsp, key, ctx) : TNQ_FindOutSegCbByKey(lsp, key);
         if (!outSeg) {
             TNQ_SlaveTakeOverOutSegIndex(entry.seg.OutSegIndex, nullptr, ctx);
-            outSeg = TNQ_CreateOutSegCb(entry.seg, backup.stBwInfo, lsp, IndexMode::Given, ctx);
+            if (!HeldByAnotherKind(entry.seg.OutSegIndex, ctx)) {
+                outSeg = TNQ_CreateOutSegCb(entry.seg, backup.stBwInfo, lsp, IndexMode::Given, ctx);
+            }
             if (!outSeg) {
                 TNQ_ERROR(ctx, "Failed to creat the outsegment cb");
                 return TNQ_ERR_FAILED;

@@ -201,18 +201,22 @@ TEST_F(StandbyNextHopIndex, AnFrrPartIsNotGivenItsOwnSegmentsIndex) {
 // A master restarted in place reads its records back one by one, among them some written before its last
 // promotion, and takes an index of its partner's half without the pool. Which of two records that name one such
 // index is stale cannot be told there, so the block read back first keeps the index and the later one is not
-// rebuilt: an SR-TE LSP or stick label comes again from TEM's smoothing, an FRR part from its next bind.
+// rebuilt: an SR-TE LSP or stick label comes again from TEM's smoothing, an FRR part from its next bind, and an
+// LSP whose out-segment is refused is released when it has nothing else. Only an out-segment is found by its
+// index, and gives it up to a later one, as on a standby.
 TEST_F(RestartedMasterNextHopIndex, TheBlockReadBackFirstKeepsAnIndexOfThePartnersHalf) {
     constexpr std::array kReadBack{Holder::OutSegment, Holder::FrrPart, Holder::LabelStack, Holder::StickLabelStack};
     for (Holder holder : kReadBack) {
-        for (Holder taker : {Holder::FrrPart, Holder::LabelStack, Holder::StickLabelStack}) {
+        for (Holder taker : kReadBack) {
             SCOPED_TRACE(NameOf(holder, 1) + " holds the index that " + NameOf(taker, 2) + " names");
             Apply(holder, 1, kPartnersShared);
             ASSERT_THAT(HoldersOf(kPartnersShared), ElementsAre(NameOf(holder, 1)));
 
             Apply(taker, 2, kPartnersShared);
-            EXPECT_THAT(HoldersOf(kPartnersShared), ElementsAre(NameOf(holder, 1)));
-            EXPECT_EQ(Holds(taker, 2), taker == Holder::FrrPart) << "the LSP or stick label of the later record";
+            const bool takesOver = holder == Holder::OutSegment && taker == Holder::OutSegment;
+            EXPECT_THAT(HoldersOf(kPartnersShared), ElementsAre(NameOf(takesOver ? taker : holder, takesOver ? 2 : 1)));
+            EXPECT_EQ(Holds(taker, 2), taker == Holder::FrrPart || takesOver)
+                << "the LSP or stick label of the later record";
 
             AgeOut(holder, 1);
             AgeOut(taker, 2);

@@ -219,7 +219,6 @@ TEST_F(StoredRecords, AStaleStickLabelTakenAwayLeavesItsLabelToTheLspThatHoldsIt
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
-// The agreement finds an egress OAM's record lost or left over.
 // In the same way a record written before the last promotion can name the next-hop index of the stack of an
 // SR-TE LSP. Restarted, the board takes that index, of its partner's half now, without its pool, so only the
 // blocks read back before can tell that it is held: the LSP keeps it, and the stick label, given again by TEM,
@@ -252,6 +251,7 @@ TEST_F(StoredRecords, AStickLabelWhoseRecordNamesTheStackIndexOfARebuiltLspComes
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// The agreement finds an egress OAM's record lost or left over.
 TEST_F(StoredRecords, AnEgressOamIsStoredUntilTemDeletesIt) {
     const EgressOam egress{.session = MakeTunnelKey(TunnelKeyType::P2p, kLocalLsrId, 7, 0x0a000001),
                            .oam = {.reqMode = 1}};
