@@ -378,6 +378,8 @@ Result TNQ_SlaveAllocSpecialOutsegIndex(const TNQ_COMMON_LSP_MSG_S& backup, uint
     }
     if (result == TNQ_INDEX_OK) return TNQ_OK;
 
+    TNQ_ERROR(ctx, "fail to allocate out seg index![ucIsBackup = 0x%x], [uiAllocRet = 0x%x]", Raw(IndexMode::Given),
+              result);
     TNQ_LAST_ERROR(ctx, ErrorType::AllocIndex,
                    "fail to allocate out seg index! [ucIsBackup = 0x%x], [uiAllocRet = 0x%x]", Raw(IndexMode::Given),
                    result);
