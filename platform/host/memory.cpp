@@ -9,6 +9,7 @@
 
 #include <bit>
 #include <cstdlib>
+#include <new>
 #include <sys/mman.h>
 #include <utility>
 
@@ -180,19 +181,19 @@ size_t Memory::LiveBytes(std::optional<uint32_t> handleId) const { return Sum(&Z
 
 size_t Memory::Sum(size_t ZOK_MEM_HANDLE_S::*count, std::optional<uint32_t> handleId) const {
     size_t sum = 0;
-    for (const auto& handle : handles_) {
-        if (handleId.value_or(handle.id) == handle.id) sum += handle.*count;
+    for (const ZOK_MEM_HANDLE_S* handle = firstHandle_; handle; handle = handle->next) {
+        if (handleId.value_or(handle->id) == handle->id) sum += handle->*count;
     }
     return sum;
 }
 
 std::string Memory::DescribeLive() const {
     std::string text;
-    for (const auto& handle : handles_) {
-        if (handle.liveBlocks == 0) continue;
+    for (const ZOK_MEM_HANDLE_S* handle = firstHandle_; handle; handle = handle->next) {
+        if (handle->liveBlocks == 0) continue;
         char line[80];
-        snprintf_truncated_s(line, sizeof(line), "handle 0x%x: %zu blocks, %zu bytes\n", handle.id, handle.liveBlocks,
-                             handle.liveBytes);
+        snprintf_truncated_s(line, sizeof(line), "handle 0x%x: %zu blocks, %zu bytes\n", handle->id, handle->liveBlocks,
+                             handle->liveBytes);
         text += line;
     }
     return text;
@@ -205,8 +206,11 @@ void Memory::FailAllocation(uint64_t n, std::optional<uint32_t> handleId) {
 
 ZOK_MEM_HANDLE_S* Memory::NewHandle(uint32_t id) {
     if (!MayAllocate(kNoHandle)) return nullptr;
-    handles_.push_back({*this, id});
-    return &handles_.back();
+    void* room = TakeLasting(sizeof(ZOK_MEM_HANDLE_S));
+    if (!room) return nullptr;
+    auto* handle = new (room) ZOK_MEM_HANDLE_S{*this, id};
+    *std::exchange(nextHandle_, &handle->next) = handle;
+    return handle;
 }
 
 }  // namespace zok

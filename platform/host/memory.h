@@ -4,7 +4,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -21,6 +20,7 @@ struct ZOK_MEM_HANDLE_S {
     size_t liveBlocks = 0;
     size_t liveBytes = 0;
     bool finalized = false;
+    ZOK_MEM_HANDLE_S* next = nullptr;  // made after this one on its board
 };
 
 namespace zok {
@@ -98,7 +98,10 @@ private:
     // holds memory, as at a restart in place, takes that memory with it.
     std::unordered_set<void*> taken_;
 
-    std::deque<ZOK_MEM_HANDLE_S> handles_;
+    // The handles, oldest first. Each is carved like a context, since it lasts as long as the board: the first
+    // handles are made in a standby's first call, where a block from the heap had cost a millisecond.
+    ZOK_MEM_HANDLE_S* firstHandle_ = nullptr;
+    ZOK_MEM_HANDLE_S** nextHandle_ = &firstHandle_;
     uint64_t untilFailure_ = 0;
     std::optional<uint32_t> failingHandle_;
 };

@@ -1,7 +1,57 @@
 #include "host/reports.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
+
+#include "host/sanitizers.h"
+
+namespace {
+
+#if defined(ZOK_ADDRESS_SANITIZER)
+constexpr size_t kMostKeptLogBlocks = 0;
+#else
+// What a log gives back beyond this, as when a long log is cleared, goes back to the heap.
+constexpr size_t kMostKeptLogBlocks = 1024;
+#endif
+
+// The blocks are the thread's, as the boards that it runs are.
+std::vector<void*>& KeptBlocks() {
+    thread_local auto* kept = [] {
+        auto* blocks = new std::vector<void*>();
+        blocks->reserve(kMostKeptLogBlocks);
+        return blocks;
+    }();
+    return *kept;
+}
+
+}  // namespace
+
+void* zok::TakeLogBlock() {
+    std::vector<void*>& kept = KeptBlocks();
+    if (kept.empty()) return ::operator new(kLogBlockBytes);
+    void* block = kept.back();
+    kept.pop_back();
+    return block;
+}
+
+void zok::GiveLogBlock(void* block) {
+    std::vector<void*>& kept = KeptBlocks();
+    if (kept.size() < kMostKeptLogBlocks) {
+        kept.push_back(block);
+    } else {
+        ::operator delete(block);
+    }
+}
+
+void zok::KeepLogBlocks(size_t count) {
+    std::vector<void*>& kept = KeptBlocks();
+    count = std::min(count, kMostKeptLogBlocks);
+    while (kept.size() < count) kept.push_back(::operator new(kLogBlockBytes));
+}
+
+size_t zok::KeptLogBlocks() { return KeptBlocks().size(); }
 
 std::string zok::FormatText(const char* format, va_list arguments) {
     va_list copy;

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -39,21 +41,60 @@ struct AlarmReport {
     std::string parameters;
 };
 
+// Blocks of a log's records, of kLogBlockBytes each, from the few that the logs keep ahead. The heap is
+// shared with the simulated peers, and after they had freed 400,000 LSPs the first record to need a fresh block
+// inside a call paid a millisecond there while the heap sorted what they had freed. The host tops the blocks up
+// between calls with KeepLogBlocks. Anything larger, as a log's index of its blocks once it has grown, is the
+// heap's, as is a record's text, whose small sizes the heap meets from lists of their own. Under the address sanitizer
+// nothing is kept, so that it sees each block.
+inline constexpr size_t kLogBlockBytes = 512;
+void* TakeLogBlock();
+void GiveLogBlock(void* block);
+// Keeps at least `count` blocks ahead; the blocks kept now.
+void KeepLogBlocks(size_t count);
+size_t KeptLogBlocks();
+
+template <class T>
+struct LogBlocks {
+    using value_type = T;
+
+    LogBlocks() = default;
+    template <class U>
+    LogBlocks(const LogBlocks<U>&) {}
+
+    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+
+    T* allocate(size_t n) {
+        if (n * sizeof(T) > kLogBlockBytes) return std::allocator<T>().allocate(n);
+        return static_cast<T*>(TakeLogBlock());
+    }
+    void deallocate(T* block, size_t n) {
+        if (n * sizeof(T) > kLogBlockBytes) return std::allocator<T>().deallocate(block, n);
+        GiveLogBlock(block);
+    }
+
+    friend bool operator==(const LogBlocks&, const LogBlocks&) { return true; }
+};
+
+// A log of records, oldest first.
+template <class Record>
+using Log = std::deque<Record, LogBlocks<Record>>;
+
 struct Reports {
     // Each log keeps this many of its newest records.
     static constexpr size_t kKept = 100'000;
 
-    std::deque<Assertion> assertions;
-    std::deque<DebugPrint> debug;
-    std::deque<LogRecord> diagnostics;
-    std::deque<LogRecord> events;
-    std::deque<LogRecord> syslog;
-    std::deque<AlarmReport> alarms;
+    Log<Assertion> assertions;
+    Log<DebugPrint> debug;
+    Log<LogRecord> diagnostics;
+    Log<LogRecord> events;
+    Log<LogRecord> syslog;
+    Log<AlarmReport> alarms;
     // The alarm service refuses this many alarms, keeping none of them, before it takes one again.
     size_t alarmRefusals = 0;
 
     template <class Record>
-    static void Keep(std::deque<Record>& log, Record record) {
+    static void Keep(Log<Record>& log, Record record) {
         if (log.size() == kKept) log.pop_front();
         log.push_back(std::move(record));
     }

@@ -21,6 +21,8 @@ namespace {
 // A channel's message and a backup database's record have 16-bit lengths, and a page of the configuration
 // framework fits the room of a spare response.
 constexpr size_t kLongestUsualMessage = 64 * 1024;
+// Blocks for some 600 records, more than the calls that log most write.
+constexpr size_t kLogBlocksAhead = 64;
 
 }  // namespace
 
@@ -43,13 +45,14 @@ void ControlBoard::PowerOn() {
 }
 
 // What the heap would give inside the component's next call is taken between calls: a region ahead, spare
-// responses, a message buffer of each room. The heap, shared with the simulated peers, may be left in pieces
-// by what they freed, and the first request after that which it cannot meet from a list of its own size pays
-// for sorting them.
+// responses, a message buffer of each room, blocks for the logs' records. The heap, shared with the simulated peers,
+// may be left in pieces by what they freed, and the first request after that which it cannot meet from a list of its
+// own size pays for sorting them.
 void ControlBoard::KeepAhead() {
     platform_->memory.MapRegionAhead();
     platform_->Service<zok::ConfigFramework>().spareResponses.Keep();
     zok::KeepMessageBuffers(kLongestUsualMessage);
+    zok::KeepLogBlocks(kLogBlocksAhead);
 }
 
 namespace {

@@ -27,7 +27,7 @@ protected:
         return texts;
     }
 
-    std::deque<zok::AlarmReport>& sent = firstBoard.Reports().alarms;
+    zok::Log<zok::AlarmReport>& sent = firstBoard.Reports().alarms;
 };
 
 TEST_F(Alarms, AreSentAtOnceAndThenEvery900SecondsUntilCleared) {

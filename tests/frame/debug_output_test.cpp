@@ -53,7 +53,7 @@ protected:
     }
 
     std::filesystem::path root;
-    std::deque<zok::DebugPrint>& prints = firstBoard.Reports().debug;
+    zok::Log<zok::DebugPrint>& prints = firstBoard.Reports().debug;
 };
 
 TEST_F(DebugOutput, ArgumentsAreNotEvaluatedWhileOutputIsOff) {

@@ -11,7 +11,7 @@ namespace {
 
 using namespace testing;
 
-std::vector<std::string> TextsOf(const std::deque<zok::LogRecord>& log, uint32_t logId) {
+std::vector<std::string> TextsOf(const zok::Log<zok::LogRecord>& log, uint32_t logId) {
     std::vector<std::string> texts;
     for (const zok::LogRecord& record : log) {
         if (record.logId == logId) texts.push_back(record.text);

@@ -114,6 +114,34 @@ TEST_F(Framework, TheComponentsContextIsTheBoardsOwnZeroedAndTouchesNoFreshPage)
     EXPECT_EQ(board.ComponentContext(), context);
 }
 
+// A handle lasts as long as its board, and is carved from the board's memory as the context is: a standby makes its
+// first handles in its first call, where a block from the shared heap had cost a millisecond.
+TEST_F(Framework, MemoryHandlesAreTheBoardsOwn) {
+#if defined(ZOK_ADDRESS_SANITIZER)
+    GTEST_SKIP() << "under the address sanitizer each handle is an allocation of its own";
+#endif
+    constexpr uint32_t kHandles = 1000;
+    board.memory.MapRegionAhead();
+    const struct mallinfo2 before = mallinfo2();
+    std::vector<ZOK_MEM_HANDLE> handles(kHandles);
+    const struct mallinfo2 afterVector = mallinfo2();
+    for (uint32_t n = 0; n < kHandles; ++n)
+        ASSERT_EQ(ZOK_HandleInitialize_Ex(kComponentId, 100 + n, 0, 0, handles[n]), ZOK_OK);
+    const struct mallinfo2 after = mallinfo2();
+    EXPECT_LT(after.uordblks + after.hblkhd, afterVector.uordblks + afterVector.hblkhd + 1024)
+        << "from " << before.uordblks + before.hblkhd;
+
+    // Each still counts its own blocks, and they are told in the order made.
+    void* first = ZOK_Malloc_F(handles[0], 10, __FILE__, __LINE__);
+    void* last = ZOK_Malloc_F(handles[kHandles - 1], 20, __FILE__, __LINE__);
+    EXPECT_EQ(board.memory.LiveBlocks(100), 1u);
+    EXPECT_EQ(board.memory.LiveBytes(100 + kHandles - 1), 20u);
+    EXPECT_EQ(board.memory.DescribeLive(), "handle 0x64: 1 blocks, 10 bytes\nhandle 0x44b: 1 blocks, 20 bytes\n");
+    ZOK_Free_F(first, __FILE__, __LINE__);
+    ZOK_Free_F(last, __FILE__, __LINE__);
+    for (ZOK_MEM_HANDLE& handle : handles) ZOK_HandleFinalize(handle);
+}
+
 TEST_F(Framework, TellsTheCalendarTime) {
     const ZOK_SYSTIME_S time = ZOK_SystimeFromMs(1'709'251'198'765);
     EXPECT_THAT(

@@ -108,7 +108,7 @@ TEST_F(ClientMessages, SubscriptionsAndQueriesAreCheckedWholeAndNotNumbered) {
         {"0010 00 16 0000000a 00000000  0061 0000", TNQ_OK, "Receive unknown TNQI message. (Type=22)"},
         {"000c 80 16 0000000a 00000000", TNQ_OK, "Receive unknown TNQI message. (Type=22)"},
     };
-    std::deque<zok::DebugPrint>& prints = Master().Reports().debug;
+    zok::Log<zok::DebugPrint>& prints = Master().Reports().debug;
     for (const auto& [message, result, error] : kCases) {
         prints.clear();
         EXPECT_EQ(oam.Say(message), result) << message;

@@ -48,7 +48,7 @@ protected:
         return ids;
     }
 
-    std::deque<zok::AlarmReport>& sent = firstBoard.Reports().alarms;
+    zok::Log<zok::AlarmReport>& sent = firstBoard.Reports().alarms;
 };
 
 // FieldsAre: time sent, FM code, state, clear type, severity, time, parameters.

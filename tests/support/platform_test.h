@@ -13,7 +13,11 @@ protected:
     static constexpr uint32_t kComponentId = 0x8101;
     static constexpr uint32_t kHandleId = 7;
 
-    PlatformTest() { ZOK_HandleInitialize_Ex(kComponentId, kHandleId, 0, 0, memory); }
+    // As a host does before the first call, the board's first region is mapped before the first handle.
+    PlatformTest() {
+        board.memory.MapRegionAhead();
+        ZOK_HandleInitialize_Ex(kComponentId, kHandleId, 0, 0, memory);
+    }
 
     void TearDown() override {
         EXPECT_EQ(board.memory.DescribeLive(), "");
