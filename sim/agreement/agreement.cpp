@@ -1416,10 +1416,10 @@ namespace {
 // A member of an associated group whose group has its mode gives up its own BFD in a load-balance group and
 // its LSPs' BFD in an active/backup one.
 // GTPOAM holds the session of each tunnel whose OAM asks for one, and the subscription of each whose OAM asks for
-// its state; one that asks for the session alone may be subscribed or not, as GTPOAM's ack of the session and
+// its state; one that asks for the session alone may be subscribed or not, as GTPOAM's answer to the session and
 // the renewal subscribe it but a mode that drops the state unsubscribes it. An egress OAM, keyed by its trail trace,
 // or a static CR-LSP's by its name id whether or not the CR-LSP is configured, since nothing of the egress OAM asks
-// for the LSP, is subscribed exactly while it asks for its state: its session's ack subscribes nothing, and the
+// for the LSP, is subscribed exactly while it asks for its state: its session's answer subscribes nothing, and the
 // renewal passes over one that does not ask. The configured OAM of each span of a configured ring is subscribed.
 void ExamineFaultAgents(Router& router, Judge& judge) {
     std::vector<AgentKey> sessions, bfdSubscriptions, oamSubscriptions, mayBeSubscribed, mayBeHeld, oamSessions;

@@ -12,9 +12,9 @@ void ArpAgent::Restart() {
 
 // An acknowledgement is the message itself with the flag, which names what it acknowledges.
 void ArpAgent::Acknowledge(const Envelope& message) {
-    Payload ack = message.data;
-    ack[offsetof(ARPI_MSG_HEADER_S, ucFlags)] |= TNQ_MSG_FLAG_ANSWER;
-    Send(std::move(ack));
+    Payload answer = message.data;
+    answer[offsetof(ARPI_MSG_HEADER_S, ucFlags)] |= TNQ_MSG_FLAG_ANSWER;
+    Send(std::move(answer));
 }
 
 std::optional<ArpAgent::NextHop> ArpAgent::Read(const Tlv& tlv) {

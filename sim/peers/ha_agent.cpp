@@ -79,7 +79,7 @@ void HaAgent::Receive(const Envelope& message) {
             standing_.erase(subscription);
             break;
         case MSG_HA_PARTNER_STATUS:
-            statusAcks.push_back({message.from, Load<BEQ_PARTNER_STATUS_MSG_S>(message.data).pid});
+            statusAnswers.push_back({message.from, Load<BEQ_PARTNER_STATUS_MSG_S>(message.data).pid});
             break;
         case MSG_HA_START_WORK:
         case MSG_HA_PROMPT_PRIMARY:

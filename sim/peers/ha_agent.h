@@ -60,7 +60,7 @@ public:
     std::vector<Answer> answers;
     std::vector<Subscription> subscriptions;
     std::vector<Subscription> cancellations;
-    std::vector<Subscription> statusAcks;
+    std::vector<Subscription> statusAnswers;
     std::vector<Envelope> others;  // overload subscriptions and acknowledgements, reports of failure
 
 private:

@@ -51,7 +51,7 @@ Result TNQ_ProcessArpRegisterAck(const ARPI_MSG_HEADER_S& header, TNQ_ARP_COMP_N
 
 Result TNQ_ProcArpSmoothBeginAck(TNQ_ARP_COMP_NODE_S& arp, TNQ_LOCAL_S& ctx) {
     if (arp.ucSmoothState != ACTIVE_SMOOTH_STATE_START) {
-        ++ctx.peers.arpi.untimelyBeginAcks;
+        ++ctx.peers.arpi.untimelyBeginAnswers;
         TNQ_ARPI_ERROR(ctx, ErrorType::WrongHaState, MSG_ARPPI_PUSH_DATA_BEGIN,
                        "Smth state(%d) is err while proc arp Smth begin ack.", arp.ucSmoothState);
         return TNQ_ERR;
@@ -67,7 +67,7 @@ Result TNQ_ProcArpSmoothBeginAck(TNQ_ARP_COMP_NODE_S& arp, TNQ_LOCAL_S& ctx) {
 
 Result TNQ_ProcArpSmoothEndAck(TNQ_ARP_COMP_NODE_S& arp, TNQ_LOCAL_S& ctx) {
     if (arp.ucSmoothState != ACTIVE_SMOOTH_STATE_END) {
-        ++ctx.peers.arpi.untimelyEndAcks;
+        ++ctx.peers.arpi.untimelyEndAnswers;
         TNQ_ARPI_ERROR(ctx, ErrorType::WrongHaState, MSG_ARPPI_PUSH_DATA_END,
                        "smooth state is err while processing arp smooth end ack.");
         return TNQ_ERR;

@@ -3,7 +3,7 @@
 // space of its own.
 //
 // A tunnel's add and delete are one object whatever their TLV, so they merge; two adds or two deletes share a
-// message. An egress OAM is matched by what its TLV carries of the LSP's key, for that is all an ack gives back.
+// message. An egress OAM is matched by what its TLV carries of the LSP's key, for that is all an answer gives back.
 #include "channels/gtpoami_codec.h"
 #include "ha/server_smoothing.h"
 #include "zok/dru.h"

@@ -148,14 +148,14 @@ Result TNQ_PackGtpoamiTlvEgressOam(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GT
 Result TNQ_PackGtpoamiMsgSmoothData(const TNQ_PACK_MSG_PARA_S& pack, TNQ_GTPOAM_SMOOTH_ENTRY_S& entry, TlvWriter& out,
                                     TNQ_LOCAL_S& ctx);
 
-// ---- What GTPOAM's acks set off (gtpoami_receive.cpp): TNQ_OK, or TNQ_ERR for an ack that is refused. ----
+// ---- What GTPOAM's answers set off (gtpoami_receive.cpp): TNQ_OK, or TNQ_ERR for an answer that is refused. ----
 
 Result TNQ_ProcGtpoamiAddTnlAck(const GtpoamTunnelRecord& record, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcGtpoamiDelTnlAck(const GtpoamTunnelRecord& record, TNQ_LOCAL_S& ctx);
-// 1 when the nested tunnel names another VRF, and the ack is not taken.
+// 1 when the nested tunnel names another VRF, and the answer is not taken.
 Result TNQ_ProcGtpoamiAddEgressOamAck(const GtpoamTunnelRecord& tunnel, const TNQ_LSP_KEY_S& key, uint32_t oper,
                                       TNQ_LOCAL_S& ctx);
 
 // Whether the answer to a batch's begin or end matches the one outstanding: TNQ_OK, or TNQ_ERR. A probe that
-// cannot be had leaves it unmatched, as for every other ack of the channel.
+// cannot be had leaves it unmatched, as for every other answer of the channel.
 Result TNQ_VerifyGtpoamiSmoothMsg(uint32_t oper, TNQ_LOCAL_S& ctx);

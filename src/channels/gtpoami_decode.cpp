@@ -1,4 +1,4 @@
-// Reads what GTPOAM sends back: the TLVs of its add and delete acks, and the result code of its answers to a
+// Reads what GTPOAM sends back: the TLVs of its add and delete answers, and the result code of its answers to a
 // batch's begin and end. A value shorter than its body reads as zero-padded; nothing is read beyond it.
 #include "channels/gtpoami_codec.h"
 #include "frame/key_text.h"

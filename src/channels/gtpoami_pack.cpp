@@ -14,11 +14,11 @@ constexpr size_t kTlv = sizeof(TlvHeader);
 constexpr size_t kAddTunnelTlv = kTlv + sizeof(TunnelBody) + kTlv + sizeof(Ttsi);
 constexpr size_t kAddTunnelIpv6Tlv = kTlv + sizeof(TunnelBody) + kTlv + sizeof(TtsiV6);
 constexpr size_t kDelTunnelTlv = kTlv + sizeof(TunnelBody);
-constexpr size_t kSmoothReqAck = kHeader + kTlv + sizeof(be32);
+constexpr size_t kSmoothReqAnswer = kHeader + kTlv + sizeof(be32);
 constexpr size_t kEgressOamMsgRoom = 80;
 constexpr size_t kEgressOamIpv6MsgRoom = 104;
 static_assert(kHeader + kAddTunnelTlv == 68 && kHeader + kAddTunnelIpv6Tlv == 92 && kHeader + kDelTunnelTlv == 48 &&
-              kSmoothReqAck == 28);
+              kSmoothReqAnswer == 28);
 
 bool IsIpv6Form(const TNQ_TUNNEL_CB_S& tunnel) { return tunnel.Is(TNQ_TNNL_TYPE_IPV6) || tunnel.Is(TNQ_TNNL_TYPE_SRH); }
 
@@ -110,7 +110,7 @@ Result TNQ_PackGtpoamiMsgCollectAck(const TNQ_PACK_MSG_PARA_S& pack, TlvWriter& 
 Result TNQ_PackGtpoamiMsgSmoothReqAck(const TNQ_PACK_MSG_PARA_S& pack, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Pack smooth request ack message to tpoam.");
     if (TNQ_GTPOAMI_SHORT_OF(
-            ctx, out, kSmoothReqAck, pack.usMsgType,
+            ctx, out, kSmoothReqAnswer, pack.usMsgType,
             "The buffer is not enough to pack tpoam smooth req ack msg [usMsgLen = 0x%x], [usBufferLen = 0x%x]")) {
         return TNQ_ERR_NO_ROOM;
     }

@@ -1,8 +1,8 @@
-// Receives GTPOAMI from GTPOAM: its acks of session adds and deletes, its notice that it restarted its numbering,
+// Receives GTPOAMI from GTPOAM: its answers to session adds and deletes, its notice that it restarted its numbering,
 // and its collect, smooth request and answers to a batch's begin and end, which go to the smoothing handlers.
 //
-// An acknowledged tunnel session is what subscribes the tunnel's OAM state, and a verified delete is what
-// unsubscribes it. An ack is acted on only once matched with what is outstanding; an ack for a tunnel that has
+// A tunnel session that GTPOAM has answered is what subscribes the tunnel's OAM state, and a verified delete is what
+// unsubscribes it. An answer is acted on only once matched with what is outstanding; an answer for a tunnel that has
 // gone withdraws its session at once. Walks read only what lies inside `usMsgLen`, and TLVs before a fault keep
 // their effect.
 #include "channels/gtpoami_codec.h"
@@ -64,7 +64,7 @@ GtpoamTunnelRecord NestedTunnel(const Tlv& tlv, size_t fixedSize, bool ipv6, TNQ
     return record;
 }
 
-Result AddAckTlv(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
+Result AddAnswerTlv(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     switch (tlv.type) {
         case TLV_GTPOAMI_TYPE_TUNNEL:
         case TLV_GTPOAMI_TYPE_OAM_TUNNEL: {
@@ -105,7 +105,7 @@ Result AddAckTlv(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     }
 }
 
-Result DelAckTlv(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
+Result DelAnswerTlv(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     switch (tlv.type) {
         case TLV_GTPOAMI_TYPE_TUNNEL:
         case TLV_GTPOAMI_TYPE_OAM_TUNNEL: {
@@ -144,8 +144,8 @@ Result DelAckTlv(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
 }
 
 // Every TLV is handled, unknown ones are recorded; the lengths must add up to the message's.
-Result WalkAck(Bytes message, uint8_t msgType, Result (*handle)(const Tlv&, TNQ_LOCAL_S&), const char* lengthText,
-               TNQ_LOCAL_S& ctx) {
+Result WalkAnswer(Bytes message, uint8_t msgType, Result (*handle)(const Tlv&, TNQ_LOCAL_S&), const char* lengthText,
+                  TNQ_LOCAL_S& ctx) {
     if (message.size() <= kHeader) return ReportDecode(msgType, "there is no content when decode gtpoami ack msg", ctx);
     TlvReader tlvs(message, kHeader);
     Result result = TNQ_OK;
@@ -158,12 +158,12 @@ Result WalkAck(Bytes message, uint8_t msgType, Result (*handle)(const Tlv&, TNQ_
 
 Result TNQ_RecvGtpoamiAddAck(Bytes message, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Receive MSG_GTPOAMI_TYPE_ADD ack message!");
-    return WalkAck(message, MSG_GTPOAMI_TYPE_ADD, AddAckTlv, "Check GTPOAMI add ack msg length error! ", ctx);
+    return WalkAnswer(message, MSG_GTPOAMI_TYPE_ADD, AddAnswerTlv, "Check GTPOAMI add ack msg length error! ", ctx);
 }
 
 Result TNQ_RecvGtpoamiDelAck(Bytes message, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Receive MSG_GTPOAMI_TYPE_DELETE ack message!");
-    return WalkAck(message, MSG_GTPOAMI_TYPE_DELETE, DelAckTlv, "Check GTPOAMI del ack msg length error! ", ctx);
+    return WalkAnswer(message, MSG_GTPOAMI_TYPE_DELETE, DelAnswerTlv, "Check GTPOAMI del ack msg length error! ", ctx);
 }
 
 void TNQ_GtpoamNotifyBatchUpdateBegin(GtpoamPeer& gtpoam, TNQ_LOCAL_S& ctx) {
@@ -224,12 +224,12 @@ Result SmoothRequest(Bytes message, TNQ_LOCAL_S& ctx) {
     return TNQ_ProcGtpoamSmoothReq(message, ctx);
 }
 
-Result BeginAck(Bytes message, TNQ_LOCAL_S& ctx) {
+Result BeginAnswer(Bytes message, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Receive MSG_GTPOAMI_TYPE_BATCH_UPDATE_BEGIN ack message!");
     return TNQ_ProcGtpoamSmoothBgnAck(message, ctx);
 }
 
-Result EndAck(Bytes message, TNQ_LOCAL_S& ctx) {
+Result EndAnswer(Bytes message, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Receive MSG_GTPOAMI_TYPE_BATCH_UPDATE_END ack message!");
     return TNQ_ProcGtpoamSmoothEndAck(message, ctx);
 }
@@ -245,8 +245,8 @@ constexpr MsgRow g_TnqGtpoamMsgFuncTable[] = {
     {MSG_GTPOAMI_TYPE_DELETE, TNQ_RecvGtpoamiDelAck},
     {MSG_GTPOAMI_TYPE_NOTIFY, TNQ_RecvGtpoamNotify},
     {MSG_GTPOAMI_TYPE_SMOOTH_REQUEST, SmoothRequest},
-    {MSG_GTPOAMI_TYPE_BATCH_UPDATE_BEGIN, BeginAck},
-    {MSG_GTPOAMI_TYPE_BATCH_UPDATE_END, EndAck},
+    {MSG_GTPOAMI_TYPE_BATCH_UPDATE_BEGIN, BeginAnswer},
+    {MSG_GTPOAMI_TYPE_BATCH_UPDATE_END, EndAnswer},
 };
 
 Result Receive(const YAX_MSG_S& received, TNQ_LOCAL_S& ctx) {
@@ -313,7 +313,7 @@ Result TNQ_ProcGtpoamiDelTnlAck(const GtpoamTunnelRecord& record, TNQ_LOCAL_S& c
     if (TNQ_VerifyGtpoamiTnlSessionMsg(stId, kOperDelSession | record.tlvType, ctx) != TNQ_OK) return TNQ_ERR;
     const TNQ_TUNNEL_CB_S* tunnel = TNQ_FindTnnlByStId(stId, ctx);
     if (tunnel && (tunnel->OamInfo.OamReqMode & TNQ_OAM_REQ_SUBSCRIBE) != 0) {
-        ++ctx.peers.gtpoamHeldDeleteAcks;
+        ++ctx.peers.gtpoamHeldDeleteAnswers;
         TNQ_INFO(ctx, "The tunnel has subscribed tpoam, can not unsubscribe it.");
         return TNQ_OK;
     }

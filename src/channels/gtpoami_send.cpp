@@ -1,7 +1,7 @@
 // What the rest of TNQ calls to register sessions at GTPOAM and to answer it, and the matching of GTPOAM's
-// acks with what is outstanding. A sender queues only a key; the object is looked up again at pack time.
+// answers with what is outstanding. A sender queues only a key; the object is looked up again at pack time.
 //
-// An ack that cannot be matched, even for want of a probe, is not acted on: the request stays outstanding, is
+// An answer that cannot be matched, even for want of a probe, is not acted on: the request stays outstanding, is
 // resent, and is acknowledged again.
 #include "channels/gtpoami_codec.h"
 #include "frame/key_text.h"

@@ -154,7 +154,7 @@ Result TNQ_ProcessIfmQuery(const IfmMessage& message, TNQ_LOCAL_S& ctx) {
     return result;
 }
 
-Result VerifyOneAck(uint32_t oper, uint32_t transNum, uint32_t ifIndex, uint16_t tlvType, TNQ_LOCAL_S& ctx) {
+Result VerifyOneAnswer(uint32_t oper, uint32_t transNum, uint32_t ifIndex, uint16_t tlvType, TNQ_LOCAL_S& ctx) {
     const bool isChange = oper == TNQ_IFM_OPER_CHANGE_SERVICE;
     auto* probe = TNQ_AllocSendEntry<TNQ_IFM_USER_DATA_S>(ctx.peers.ifm.channel, ctx);
     if (!probe) {
@@ -182,11 +182,11 @@ Result VerifyOneAck(uint32_t oper, uint32_t transNum, uint32_t ifIndex, uint16_t
 }
 
 Result TNQ_VerifyIfmOneChangeAck(uint32_t transNum, uint32_t ifIndex, uint16_t tlvType, TNQ_LOCAL_S& ctx) {
-    return VerifyOneAck(TNQ_IFM_OPER_CHANGE_SERVICE, transNum, ifIndex, tlvType, ctx);
+    return VerifyOneAnswer(TNQ_IFM_OPER_CHANGE_SERVICE, transNum, ifIndex, tlvType, ctx);
 }
 
 Result TNQ_VerifyIfmOneRealUpdateAck(uint32_t transNum, uint32_t ifIndex, uint16_t tlvType, TNQ_LOCAL_S& ctx) {
-    return VerifyOneAck(TNQ_IFM_OPER_REAL_UPDATE, transNum, ifIndex, tlvType, ctx);
+    return VerifyOneAnswer(TNQ_IFM_OPER_REAL_UPDATE, transNum, ifIndex, tlvType, ctx);
 }
 
 Result TNQ_ProcessIfmChangeServiceAck(const IfmMessage& message, TNQ_LOCAL_S& ctx) {

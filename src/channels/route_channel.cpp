@@ -20,8 +20,8 @@ struct Rm4 {
     static constexpr const char* kCreateFailed = "Qwixt create rm4 instance fail.";
     static constexpr const char* kNoChannel = "RM4 mmgr instance is null.";
 
-    static void LogSend(uint8_t type, uint16_t tlv, uint32_t ackFlag, TNQ_LOCAL_S& ctx) {
-        TNQ_INFO(ctx, "Send RM4 msg %u, the tlv type %u, the msg ack flag %u.", type, tlv, ackFlag);
+    static void LogSend(uint8_t type, uint16_t tlv, uint32_t answerFlag, TNQ_LOCAL_S& ctx) {
+        TNQ_INFO(ctx, "Send RM4 msg %u, the tlv type %u, the msg ack flag %u.", type, tlv, answerFlag);
     }
     static void LogSendFailed(Result result, TNQ_LOCAL_S& ctx) {
         TNQ_ERROR(ctx, "Qwixt send msg fail, error code : %u.", static_cast<unsigned>(result));
@@ -68,8 +68,8 @@ struct Rm6 {
     static constexpr const char* kCreateFailed = "Qwixt create rm6 instance fail.";
     static constexpr const char* kNoChannel = "RM6 mmgr instance is null.";
 
-    static void LogSend(uint8_t type, uint16_t tlv, uint32_t ackFlag, TNQ_LOCAL_S& ctx) {
-        TNQ_INFO(ctx, "Send RM6 msg %u, the tlv type %u, the msg ack flag %u.", type, tlv, ackFlag);
+    static void LogSend(uint8_t type, uint16_t tlv, uint32_t answerFlag, TNQ_LOCAL_S& ctx) {
+        TNQ_INFO(ctx, "Send RM6 msg %u, the tlv type %u, the msg ack flag %u.", type, tlv, answerFlag);
     }
     static void LogSendFailed(Result result, TNQ_LOCAL_S& ctx) {
         TNQ_ERROR(ctx, "Qwixt send rm6 msg fail, error code : %u.", static_cast<unsigned>(result));

@@ -95,7 +95,7 @@ Result TNQ_DecSubTlvDsTeBandwith(const Tlv& tlv, TNQ_LSP_BW_INFO_S& bandwidth, T
 void TNQ_DecSubTlvBandwithExt(const Tlv& tlv, TNQ_LSP_BW_INFO_S& bandwidth, TNQ_LOCAL_S& ctx);
 Result TNQ_DecSubTlvLeaf(const Tlv& tlv, LeafTree& leaves, TNQ_LOCAL_S& ctx);
 
-// Acknowledgements echo their notification, of which only the key is read (ack_decode.cpp). A key
+// Answers echo their notification, of which only the key is read (answer_decode.cpp). A key
 // sub-TLV that is absent or of an unknown type leaves the key zero; one that overruns the value is TNQ_ERR.
 
 uint16_t TNQ_DecTnqiMsgNotifyMisorder(const Tlv& tlv);

@@ -31,14 +31,14 @@ struct RingLspKeyValue {
 static_assert(sizeof(RingLspKeyValue) == 8);
 
 // The value lengths of a ring subscription's acknowledgement: the ring TLV grows by each mismatch it carries.
-constexpr size_t kRingAckLength = 48;
-constexpr size_t kRingAckFirstY1711Length = 64;
-constexpr size_t kRingAckY1711Extra = 16;
-constexpr size_t kRingAckY1731Extra = 56;
+constexpr size_t kRingAnswerLength = 48;
+constexpr size_t kRingAnswerFirstY1711Length = 64;
+constexpr size_t kRingAnswerY1711Extra = 16;
+constexpr size_t kRingAnswerY1731Extra = 56;
 constexpr size_t kRingAlarmLength = 16;
 constexpr size_t kRingUnsubscribeAnswerLength = 28;
 
-void RingAckError(const char* text, TNQ_LOCAL_S& ctx) {
+void RingAnswerError(const char* text, TNQ_LOCAL_S& ctx) {
     TNQ_PEER_ERROR(ctx, ErrorType::Decode, Interface::Gfdi, TNQ_NO_MSG_TYPE, "%s", text);
 }
 
@@ -81,23 +81,23 @@ void TNQ_EncTlvFindSubsRingLsp(TlvWriter& out, const TNQ_PACK_MSG_PARA_S& pack, 
 Result TNQ_CheckMsgGfdiRingSubsAck(const Tlv& ring, const Tlv& alarm, const TNQ_ALARM_MISMATCH_S& mismatch,
                                    TNQ_LOCAL_S& ctx) {
     if (ring.type != gfdi::TLV_GFDI_LINKTYPE_RING_S) {
-        RingAckError("The ring tlv type is error when proc gfd subs ack", ctx);
+        RingAnswerError("The ring tlv type is error when proc gfd subs ack", ctx);
         return TNQ_ERR;
     }
     Result result = TNQ_OK;
-    size_t expected = mismatch.y1711[TNQ_ALARM_MISMATCH_S::Bdi] ? kRingAckFirstY1711Length : kRingAckLength;
-    if (mismatch.y1711[TNQ_ALARM_MISMATCH_S::Fdi]) expected += kRingAckY1711Extra;
-    if (mismatch.y1711[TNQ_ALARM_MISMATCH_S::Cv]) expected += kRingAckY1711Extra;
-    if (mismatch.y1731) expected += kRingAckY1731Extra;
+    size_t expected = mismatch.y1711[TNQ_ALARM_MISMATCH_S::Bdi] ? kRingAnswerFirstY1711Length : kRingAnswerLength;
+    if (mismatch.y1711[TNQ_ALARM_MISMATCH_S::Fdi]) expected += kRingAnswerY1711Extra;
+    if (mismatch.y1711[TNQ_ALARM_MISMATCH_S::Cv]) expected += kRingAnswerY1711Extra;
+    if (mismatch.y1731) expected += kRingAnswerY1731Extra;
     if (ring.value.size() != expected) {
-        RingAckError("The ring tlv length is error when proc gfd subs ack", ctx);
+        RingAnswerError("The ring tlv length is error when proc gfd subs ack", ctx);
         result = TNQ_ERR;
     }
     if (alarm.type != gfdi::TLV_GFDI_TYPE_ALARM) {
-        RingAckError("The ring tlv type is error when proc gfd subs ack", ctx);
+        RingAnswerError("The ring tlv type is error when proc gfd subs ack", ctx);
         result = TNQ_ERR;
     } else if (alarm.value.size() != kRingAlarmLength) {
-        RingAckError("The ring tlv length is error when proc gfd subs ack", ctx);
+        RingAnswerError("The ring tlv length is error when proc gfd subs ack", ctx);
         result = TNQ_ERR;
     }
     return result;
@@ -105,11 +105,11 @@ Result TNQ_CheckMsgGfdiRingSubsAck(const Tlv& ring, const Tlv& alarm, const TNQ_
 
 Result TNQ_CheckMsgGfdiRingUnSubsAck(const Tlv& ring, TNQ_LOCAL_S& ctx) {
     if (ring.type != gfdi::TLV_GFDI_LINKTYPE_RING_S) {
-        RingAckError("The ringtlv type is error when proc gfd subs ack", ctx);
+        RingAnswerError("The ringtlv type is error when proc gfd subs ack", ctx);
         return TNQ_ERR;
     }
     if (ring.value.size() != kRingUnsubscribeAnswerLength) {
-        RingAckError("The ring tlv length is error when proc gfd subs ack", ctx);
+        RingAnswerError("The ring tlv length is error when proc gfd subs ack", ctx);
         return TNQ_ERR;
     }
     return TNQ_OK;

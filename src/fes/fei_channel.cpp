@@ -41,14 +41,14 @@ Result TNQ_MmgrFeiiPackMsg(Channel, uint32_t oper, TNQ_FEII_USER_DATA_S& entry, 
                            TNQ_LOCAL_S& ctx) {
     const TNQ_FEII_PACK_INFO_S pack = PackParameters(oper, number, out);
     TNQ_INFO(ctx, "TNQ pack msg to fei. [msg_type = 0x%x]", pack.usMsgType);
-    const uint32_t ackFlag = pack.ucRspFlag ? kFeiiAckBit : kFeiiRequestBit;
+    const uint32_t answerFlag = pack.ucRspFlag ? kFeiiAnswerBit : kFeiiRequestBit;
     Result result = TNQ_ERR_CANNOT_PACK;
     switch (pack.usMsgType) {
         case MSG_FEII_SMOOTH_REQUEST:
         case MSG_FEII_SMOOTH_BEGIN:
         case MSG_FEII_SMOOTH_END:
-        case MSG_FEII_VERIFY_REQUEST: result = TNQ_PackMsgFeiSmthCtrlMsg(pack, out, entry, ackFlag, ctx); break;
-        case MSG_FEII_NOTIFY_ERROR: result = TNQ_PackMsgFeiNotifyError(pack, out, entry, ackFlag, ctx); break;
+        case MSG_FEII_VERIFY_REQUEST: result = TNQ_PackMsgFeiSmthCtrlMsg(pack, out, entry, answerFlag, ctx); break;
+        case MSG_FEII_NOTIFY_ERROR: result = TNQ_PackMsgFeiNotifyError(pack, out, entry, answerFlag, ctx); break;
         case MSG_FEII_FWD_REPORT_INFO: result = TNQ_PackMsgFeiReportInfoAck(pack, out, entry, ctx); break;
         default:
             TNQ_PEER_ERROR(ctx, ErrorType::Encode, Interface::Feii, TNQ_NO_MSG_TYPE, "Unknow [msg_type = 0x%x]",
@@ -195,7 +195,7 @@ Result TNQ_CreateFeiiMmgrInst(TNQ_FEI_COMP_NODE_S& fei, TNQ_LOCAL_S& ctx) {
 Result TNQ_ReliableSendFeiMsg(uint32_t oper, const void* payload, size_t length, TNQ_FEI_COMP_NODE_S& fei,
                               TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Send fei msg %u, the tlv type %u, the msg ack flag %u.", OperMsgType(oper), OperTlvType(oper),
-             IsAnswerOper(oper) ? kFeiiAckBit : kFeiiRequestBit);
+             IsAnswerOper(oper) ? kFeiiAnswerBit : kFeiiRequestBit);
     auto* entry = TNQ_AllocSendEntry<TNQ_FEII_USER_DATA_S>(fei.channel, ctx);
     if (!entry) {
         TNQ_ERROR(ctx, "Alloc user data mem for fei msg fail.");

@@ -34,19 +34,19 @@ inline constexpr uint32_t TNQ_FEII_OPER_SMOOTH_END_SEQ =
 static_assert(TNQ_FEII_OPER_SMOOTH_BEGIN_ACK == 0x800C0004 && TNQ_FEII_OPER_SMOOTH_END_ACK == 0x800D0004);
 static_assert(TNQ_FEII_OPER_NOTIFY_ERROR == 0x000E0003 && TNQ_FEII_OPER_SMOOTH_END_SEQ == 0x000F0004);
 
-// ---- Encoders (fei_encode.cpp). `ackFlag` is the bit of the flags byte to set, 32 or more for none. ----
+// ---- Encoders (fei_encode.cpp). `answerFlag` is the bit of the flags byte to set, 32 or more for none. ----
 
-inline constexpr uint32_t kFeiiAckBit = 7;
+inline constexpr uint32_t kFeiiAnswerBit = 7;
 inline constexpr uint32_t kFeiiRequestBit = 0;
 
 Result TNQ_CalcMsgFeiSmthCtrlMsgLen(uint16_t tlvType, uint16_t& length, TNQ_LOCAL_S& ctx);
 void TNQ_EncodeTlvFeiSmoothInfo(TlvWriter& out, TNQ_LOCAL_S& ctx);
 Result TNQ_PackMsgFeiSmthCtrlMsg(const TNQ_FEII_PACK_INFO_S& pack, TlvWriter& out, const TNQ_FEII_USER_DATA_S& entry,
-                                 uint32_t ackFlag, TNQ_LOCAL_S& ctx);
+                                 uint32_t answerFlag, TNQ_LOCAL_S& ctx);
 Result TNQ_CalcMsgFeiNotifyError(uint16_t tlvType, uint16_t& length, TNQ_LOCAL_S& ctx);
 void TNQ_EncodeTlvFeiNotifyError(TlvWriter& out, const TNQ_FEII_USER_DATA_S& entry, TNQ_LOCAL_S& ctx);
 Result TNQ_PackMsgFeiNotifyError(const TNQ_FEII_PACK_INFO_S& pack, TlvWriter& out, const TNQ_FEII_USER_DATA_S& entry,
-                                 uint32_t ackFlag, TNQ_LOCAL_S& ctx);
+                                 uint32_t answerFlag, TNQ_LOCAL_S& ctx);
 // The answer to a report has no body: nothing is written.
 Result TNQ_PackMsgFeiReportInfoAck(const TNQ_FEII_PACK_INFO_S& pack, TlvWriter& out, const TNQ_FEII_USER_DATA_S& entry,
                                    TNQ_LOCAL_S& ctx);

@@ -10,11 +10,11 @@ namespace {
 constexpr uint16_t kControlMsgLength = sizeof(FEII_MSG_HEADER_S) + sizeof(TlvHeader) + sizeof(SmoothInfo);
 static_assert(kControlMsgLength == 32 && sizeof(SequenceError) == sizeof(SmoothInfo));
 
-void WriteHeader(const TNQ_FEII_PACK_INFO_S& pack, TlvWriter& out, uint16_t length, uint32_t ackFlag) {
+void WriteHeader(const TNQ_FEII_PACK_INFO_S& pack, TlvWriter& out, uint16_t length, uint32_t answerFlag) {
     auto& header = out.Add<FEII_MSG_HEADER_S>();
     header.MsgLength = length;
     header.TransNum = pack.uiMsgSn;
-    if (ackFlag < 32) header.flags = static_cast<uint8_t>(1U << ackFlag);
+    if (answerFlag < 32) header.flags = static_cast<uint8_t>(1U << answerFlag);
     header.MsgType = static_cast<uint8_t>(pack.usMsgType);
     header.fixedOne = kHeaderFixedOne;
 }
@@ -38,7 +38,7 @@ void TNQ_EncodeTlvFeiSmoothInfo(TlvWriter& out, TNQ_LOCAL_S& ctx) {
 }
 
 Result TNQ_PackMsgFeiSmthCtrlMsg(const TNQ_FEII_PACK_INFO_S& pack, TlvWriter& out, const TNQ_FEII_USER_DATA_S&,
-                                 uint32_t ackFlag, TNQ_LOCAL_S& ctx) {
+                                 uint32_t answerFlag, TNQ_LOCAL_S& ctx) {
     uint16_t length = 0;
     if (TNQ_CalcMsgFeiSmthCtrlMsgLen(pack.usTlvType, length, ctx) != TNQ_OK) {
         TNQ_ERROR(ctx, "Calc notify smooth msg len failed. ucMsgType:%u", pack.usTlvType);
@@ -50,9 +50,9 @@ Result TNQ_PackMsgFeiSmthCtrlMsg(const TNQ_FEII_PACK_INFO_S& pack, TlvWriter& ou
                        pack.usBufferLen);
         return TNQ_ERR_NO_ROOM;
     }
-    WriteHeader(pack, out, length, ackFlag);
+    WriteHeader(pack, out, length, answerFlag);
     TNQ_INFO(ctx, "tnq encode control msg to fei[MsgType=%u, MsgSn=%u, MsgLength=%u, uiAckFlag=%u]", pack.usMsgType,
-             pack.uiMsgSn, length, ackFlag);
+             pack.uiMsgSn, length, answerFlag);
     TNQ_EncodeTlvFeiSmoothInfo(out, ctx);
     return TNQ_OK;
 }
@@ -75,7 +75,7 @@ void TNQ_EncodeTlvFeiNotifyError(TlvWriter& out, const TNQ_FEII_USER_DATA_S& ent
 }
 
 Result TNQ_PackMsgFeiNotifyError(const TNQ_FEII_PACK_INFO_S& pack, TlvWriter& out, const TNQ_FEII_USER_DATA_S& entry,
-                                 uint32_t ackFlag, TNQ_LOCAL_S& ctx) {
+                                 uint32_t answerFlag, TNQ_LOCAL_S& ctx) {
     uint16_t length = 0;
     if (TNQ_CalcMsgFeiNotifyError(pack.usTlvType, length, ctx) != TNQ_OK) {
         TNQ_ERROR(ctx, "Calc notify err msg len fail.MsgType:%u", pack.usTlvType);
@@ -87,9 +87,9 @@ Result TNQ_PackMsgFeiNotifyError(const TNQ_FEII_PACK_INFO_S& pack, TlvWriter& ou
                        pack.usBufferLen);
         return TNQ_ERR_NO_ROOM;
     }
-    WriteHeader(pack, out, length, ackFlag);
+    WriteHeader(pack, out, length, answerFlag);
     TNQ_INFO(ctx, "tnq encode control msg to fei[MsgType=%u, MsgSn=%u, MsgLength=%u, isAckFlag=%u]", pack.usMsgType,
-             pack.uiMsgSn, length, ackFlag);
+             pack.uiMsgSn, length, answerFlag);
     TNQ_EncodeTlvFeiNotifyError(out, entry, ctx);
     return TNQ_OK;
 }

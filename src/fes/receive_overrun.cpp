@@ -68,6 +68,7 @@ Result TNQ_RecvFesResOverrunNotify(const FesMessage& message, TNQ_FES_INFO_S& fe
         if (TNQ_DecTlvFesResOverrunNotifyMsg(*tlv, entry, ctx) != TNQ_OK) return TNQ_ERR_MSG_LENGTH;
         TNQ_ProcFesResOverrunNotify(entry, ctx);
     }
-    if (TNQ_EXPECT(tlvs.AtEnd())) TNQ_SendFesAckMsg(fes.channel, {.pucPayload = message.bytes}, fesi::kAckOverrun, ctx);
+    if (TNQ_EXPECT(tlvs.AtEnd()))
+        TNQ_SendFesAckMsg(fes.channel, {.pucPayload = message.bytes}, fesi::kAnswerOverrun, ctx);
     return TNQ_OK;
 }

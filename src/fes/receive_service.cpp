@@ -108,6 +108,6 @@ Result TNQ_RecvFesBlackoutPeriodOverNotify(const FesMessage& message, TNQ_FES_IN
     }
     TNQ_DeleteTimer(ctx.config.patchLoadTimer, ctx);
     TNQ_ReceiveBlackoutOverRecordBlackBox(ctx);
-    TNQ_SendFesAckMsg(fes.channel, message.Request(), fesi::kAckBlackout, ctx);
+    TNQ_SendFesAckMsg(fes.channel, message.Request(), fesi::kAnswerBlackout, ctx);
     return TNQ_OK;
 }

@@ -96,6 +96,6 @@ Result TNQ_RecvFesSeqErr(const FesMessage& message, TNQ_FES_INFO_S& fes, TNQ_LOC
     TNQ_ChangeActiveSmoothState(fes, SmoothSide::P2p, ACTIVE_SMOOTH_STATE_FINISHED, ctx);
 
     TNQ_ERROR(ctx, "Send sequence notify error ack message to fes.");
-    TNQ_SendFesAckMsg(fes.channel, request, fesi::kAckSequenceError, ctx);
+    TNQ_SendFesAckMsg(fes.channel, request, fesi::kAnswerSequenceError, ctx);
     return TNQ_OK;
 }

@@ -28,7 +28,7 @@ void GuardClientSmoothing(TNQ_FES_INFO_S& fes, TNQ_LOCAL_S& ctx) {
 
 void TNQ_ProcFesSubTableState(TNQ_FES_INFO_S& fes, const TNQ_FES_REQ_INFO_S& request, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Send subscribe table state ack message to fes.");
-    TNQ_SendFesAckMsg(fes.channel, request, fesi::kAckTableState, ctx);
+    TNQ_SendFesAckMsg(fes.channel, request, fesi::kAnswerTableState, ctx);
     if (!fesi::IsTable(request.usTableId)) {
         ++ctx.fes.uiFesSubTabStateErrNum;
         TNQ_FESI_ERROR(ctx, ErrorType::Smooth,
@@ -75,7 +75,7 @@ void TNQ_CheckFesSmoothState(TNQ_FES_INFO_S& fes, uint16_t tableId, TNQ_LOCAL_S&
 void TNQ_ProcFesSubscribeTable(const TNQ_FES_REQ_INFO_S& request, TNQ_FES_INFO_S& fes, TNQ_LOCAL_S& ctx) {
     TNQ_CheckFesSmoothState(fes, request.usTableId, ctx);
     TNQ_INFO(ctx, "Send subscribe table message to fes.");
-    TNQ_SendFesAckMsg(fes.channel, request, fesi::kAckSubscribe, ctx);
+    TNQ_SendFesAckMsg(fes.channel, request, fesi::kAnswerSubscribe, ctx);
     TNQ_INFO(ctx, "Send smooth begin message to fes.");
     TNQ_SendFesiMsg(fes.channel, fesi::kOperSmoothBegin, request.usTableId, ctx);
     TNQ_StartActiveSmoothing(fes, TNQ_SideOfFesTable(request.usTableId), SmoothReason::Smooth, ctx);
@@ -84,7 +84,7 @@ void TNQ_ProcFesSubscribeTable(const TNQ_FES_REQ_INFO_S& request, TNQ_FES_INFO_S
 // A resynchronisation that is under way goes on.
 void TNQ_ProcFesUnsubscribeTable(const TNQ_FES_REQ_INFO_S& request, TNQ_FES_INFO_S& fes, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Send unsubscribe table state ack message to fes.");
-    TNQ_SendFesAckMsg(fes.channel, request, fesi::kAckUnsubscribe, ctx);
+    TNQ_SendFesAckMsg(fes.channel, request, fesi::kAnswerUnsubscribe, ctx);
     (request.usTableId == FESI_TABLE_P2P ? fes.ucP2pSubState : fes.ucP2mpSubState) = false;
 }
 

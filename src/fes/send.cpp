@@ -42,7 +42,7 @@ Result TNQ_SendFesiMsg(Channel channel, uint32_t oper, uint16_t tableId, TNQ_LOC
 }
 
 Result TNQ_SendFesAckMsg(Channel channel, const TNQ_FES_REQ_INFO_S& request, uint32_t oper, TNQ_LOCAL_S& ctx) {
-    const Buffer payload = TNQ_NewArray<uint8_t>(request.pucPayload.size(), MemClass::FesAck, ctx);
+    const Buffer payload = TNQ_NewArray<uint8_t>(request.pucPayload.size(), MemClass::FesAnswer, ctx);
     Owned<uint8_t> payloadCopy(payload.data());
     if (payload.size() != request.pucPayload.size()) return TNQ_ERR;
     std::ranges::copy(request.pucPayload, payload.begin());
@@ -74,7 +74,7 @@ Result TNQ_SendFesiFastDelMsg(Channel channel, TNQ_LOCAL_S& ctx) {
 Result TNQ_SendFesiFastDelEndAckMsg(const FESI_MSG_HEADER_S& request, Channel channel, TNQ_LOCAL_S& ctx) {
     TNQ_SendFesAckMsg(
         channel, {.usTableId = request.usTableId, .usMsgType = MSG_FESI_QUICK_DEL_END, .uiSeqNum = request.uiSeqNum},
-        fesi::kAckQuickDeleteEnd, ctx);
+        fesi::kAnswerQuickDeleteEnd, ctx);
     TNQ_ERROR(ctx, "[FesFastDel]Send fes fast del end ack msg.");
     return TNQ_OK;
 }

@@ -59,23 +59,23 @@ inline constexpr uint32_t kOperVerifyDataStop = MakeOper(MSG_FESI_VERIFICATION_D
 inline constexpr uint32_t kOperQuickDelete = MakeOper(MSG_FESI_TABLE_QUICK_DEL, TLV_FESI_TABLE_QUICK_DEL);
 inline constexpr uint32_t kOperKeepalive = MakeOper(FESI_OBJ_KEEPALIVE, 0);
 
-inline constexpr uint32_t kAckTableState =
+inline constexpr uint32_t kAnswerTableState =
     MakeAnswerOper(MSG_FESI_SUBSCRIBE_TABLE_STATE, TLV_FESI_SUBSCRIBE_TABLE_STATE);
-inline constexpr uint32_t kAckSubscribe = MakeAnswerOper(MSG_FESI_SUBSCRIBE_TABLE, TLV_FESI_SUBSCRIBE_TABLE);
-inline constexpr uint32_t kAckUnsubscribe = MakeAnswerOper(MSG_FESI_UNSUBSCRIBE_TABLE, TLV_FESI_SUBSCRIBE_TABLE);
-inline constexpr uint32_t kAckVerify = MakeAnswerOper(MSG_FESI_VERIFICATION_REQUEST, TLV_FESI_SUBSCRIBE_TABLE);
-inline constexpr uint32_t kAckSmooth = MakeAnswerOper(MSG_FESI_SMOOTH_REQUEST, TLV_FESI_SUBSCRIBE_TABLE);
-inline constexpr uint32_t kAckSequenceError =
+inline constexpr uint32_t kAnswerSubscribe = MakeAnswerOper(MSG_FESI_SUBSCRIBE_TABLE, TLV_FESI_SUBSCRIBE_TABLE);
+inline constexpr uint32_t kAnswerUnsubscribe = MakeAnswerOper(MSG_FESI_UNSUBSCRIBE_TABLE, TLV_FESI_SUBSCRIBE_TABLE);
+inline constexpr uint32_t kAnswerVerify = MakeAnswerOper(MSG_FESI_VERIFICATION_REQUEST, TLV_FESI_SUBSCRIBE_TABLE);
+inline constexpr uint32_t kAnswerSmooth = MakeAnswerOper(MSG_FESI_SMOOTH_REQUEST, TLV_FESI_SUBSCRIBE_TABLE);
+inline constexpr uint32_t kAnswerSequenceError =
     MakeAnswerOper(MSG_FESI_NOTIFY_SEQUENCE_ERROR, TLV_FESI_NOTIFY_SEQUENCE_ERROR);
-inline constexpr uint32_t kAckServiceState =
+inline constexpr uint32_t kAnswerServiceState =
     MakeAnswerOper(MSG_FESI_SERVICE_STATE_NOTIFY_ERROR, TLV_FESI_SERVICE_STATE);
-inline constexpr uint32_t kAckVerifyStop =
+inline constexpr uint32_t kAnswerVerifyStop =
     MakeAnswerOper(MSG_FESI_VERIFICATION_STOP_REQUEST, TLV_FESI_SUBSCRIBE_TABLE_ALL);
 
 // These answers have no TLV of their own; the low half shows only in logs.
-inline constexpr uint32_t kAckOverrun = MakeAnswerOper(MSG_FESI_RES_OVERRUN_NOTIFY, 0x0028);
-inline constexpr uint32_t kAckQuickDeleteEnd = MakeAnswerOper(MSG_FESI_QUICK_DEL_END, 0x0028);
-inline constexpr uint32_t kAckBlackout = MakeAnswerOper(MSG_FESI_BLACKOUT_PERIOD, 0x0033);
+inline constexpr uint32_t kAnswerOverrun = MakeAnswerOper(MSG_FESI_RES_OVERRUN_NOTIFY, 0x0028);
+inline constexpr uint32_t kAnswerQuickDeleteEnd = MakeAnswerOper(MSG_FESI_QUICK_DEL_END, 0x0028);
+inline constexpr uint32_t kAnswerBlackout = MakeAnswerOper(MSG_FESI_BLACKOUT_PERIOD, 0x0033);
 
 }  // namespace fesi
 

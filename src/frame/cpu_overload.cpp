@@ -9,14 +9,14 @@ constexpr Result kNoticeFailed = 1;
 
 // The acknowledgement is the notice itself.
 bool SendBack(Bytes notice, uint32_t sender) {
-    const YaxMessage ack = ZOK_MsgAlloc_F(notice.size());
-    if (!ack) return false;
-    TlvWriter(ack.Data()).AddBytes(notice);
+    const YaxMessage answer = ZOK_MsgAlloc_F(notice.size());
+    if (!answer) return false;
+    TlvWriter(answer.Data()).AddBytes(notice);
     auto header = Load<ZOK_CTRL_HEADER_S>(notice);
     header.usMsgLen = static_cast<uint16_t>(notice.size());
     header.ucFlags |= ZOK_MSG_FLAG_ACK;
-    Store(ack.Data(), 0, header);
-    return ZOK_SEND_MSG(sender, DRU_MSG_PRIORITY, DRU_MSG_KEY, ack, notice.size()) == ZOK_OK;
+    Store(answer.Data(), 0, header);
+    return ZOK_SEND_MSG(sender, DRU_MSG_PRIORITY, DRU_MSG_KEY, answer, notice.size()) == ZOK_OK;
 }
 
 // Whether the TLVs fill the notice exactly, and the notice is as long as it says.

@@ -163,9 +163,10 @@ Result TNQ_CreateDruMmgrInst(TNQ_LOCAL_S& ctx) {
     return TNQ_OK;
 }
 
-Result TNQ_ReliableSendCtrlMsgToDru(uint32_t msgType, DruAckFlag ackFlag, Result result, uint32_t componentId,
+Result TNQ_ReliableSendCtrlMsgToDru(uint32_t msgType, DruAnswerFlag answerFlag, Result result, uint32_t componentId,
                                     uint32_t targetPid, TNQ_LOCAL_S& ctx) {
-    if (msgType > kLastMsgType || (ackFlag != TNQ_DRU_REQUEST && ackFlag != TNQ_DRU_ANSWER)) return TNQ_ERR_FAILED;
+    if (msgType > kLastMsgType || (answerFlag != TNQ_DRU_REQUEST && answerFlag != TNQ_DRU_ANSWER))
+        return TNQ_ERR_FAILED;
 
     const bool isSubscription = msgType == MSG_HA_SUBSCRIBE || msgType == MSG_HA_UNSUBSCRIBE;
     const TNQ_DRU_CTRL_DATA_S data{
@@ -174,7 +175,7 @@ Result TNQ_ReliableSendCtrlMsgToDru(uint32_t msgType, DruAckFlag ackFlag, Result
         .uiRetCode = static_cast<uint32_t>(result),
         .uiTargetId = targetPid,
     };
-    const uint32_t oper = ackFlag == TNQ_DRU_ANSWER ? MakeAnswerOper(msgType) : MakeOper(msgType);
+    const uint32_t oper = answerFlag == TNQ_DRU_ANSWER ? MakeAnswerOper(msgType) : MakeOper(msgType);
     const Result queued = TNQ_ReliableSendDruMsg(oper, data, ctx);
     if (queued != TNQ_OK) TNQ_ERROR(ctx, "Reliable Send Dru Msg fail.");
     return queued;

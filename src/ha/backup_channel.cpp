@@ -119,7 +119,7 @@ std::optional<uint32_t> TNQ_MmgrTnqHaiGetSn(uint32_t oper, const HaiEntry& answe
 
 Verdict TNQ_MmgrTnqHaiIsRsp(uint32_t oper, const HaiEntry& entry, TNQ_LOCAL_S& ctx) {
     const bool isAnswer =
-        entry.kind == HaiKind::Answer || entry.kind == HaiKind::RelLspAck || entry.kind == HaiKind::SyncLspAck;
+        entry.kind == HaiKind::Answer || entry.kind == HaiKind::RelLspAnswer || entry.kind == HaiKind::SyncLspAnswer;
     TNQ_INFO(ctx, "This tnqhai msg is %s msg[uiOper = 0x%x], [uiRet = %d]", isAnswer ? "rsp" : "not rsp", oper,
              Raw(YesIf(isAnswer)));
     return YesIf(isAnswer);

@@ -49,12 +49,12 @@ int TNQ_CompareBatchTask(const HaiBatchTaskEntry& a, const HaiBatchTaskEntry& b)
     return CompareInOrder(a.task.type, b.task.type, a.task.ifIndex, b.task.ifIndex);
 }
 
-int TNQ_CompareRelLspAckKey(const HaiRelLspAckEntry& a, const HaiRelLspAckEntry& b) {
+int TNQ_CompareRelLspAckKey(const HaiRelLspAnswerEntry& a, const HaiRelLspAnswerEntry& b) {
     if (int order = TNQ_CompareLspKey(a.answer.key, b.answer.key)) return order;
     return CompareInOrder(a.answer.OutSegIndex, b.answer.OutSegIndex, a.answer.InSegIndex, b.answer.InSegIndex);
 }
 
-int TNQ_CompareSyncLspAckKey(const HaiSyncLspAckEntry& a, const HaiSyncLspAckEntry& b) {
+int TNQ_CompareSyncLspAckKey(const HaiSyncLspAnswerEntry& a, const HaiSyncLspAnswerEntry& b) {
     if (int order = TNQ_CompareLspKey(a.key, b.key)) return order;
     return TNQ_CompareOutSegmentKey(a.outSeg, b.outSeg);
 }
@@ -82,8 +82,8 @@ int TNQ_MmgrTnqHaiCompareExt(const HaiEntry& a, const HaiEntry& b) {
     switch (a.kind) {
         using enum TNQHAI_SEND_ENTRY_KIND_E;
         case BindingSid: return ByKey(CompareValues<uint32_t>, a, b);
-        case RelLspAck: return ByEntry(TNQ_CompareRelLspAckKey, a, b);
-        case SyncLspAck: return ByEntry(TNQ_CompareSyncLspAckKey, a, b);
+        case RelLspAnswer: return ByEntry(TNQ_CompareRelLspAckKey, a, b);
+        case SyncLspAnswer: return ByEntry(TNQ_CompareSyncLspAckKey, a, b);
         case Socket: return ByEntry(CompareSocket, a, b);
         case SelfPingCap:
         case SelfPingResult: return ByKey(TNQ_CompareLspKey, a, b);

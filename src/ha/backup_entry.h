@@ -89,8 +89,8 @@ enum class TNQHAI_SEND_ENTRY_KIND_E : uint8_t {
     SrhIid = 22,             // HaiKeyEntry<Ipv6Addr>
     AssociatedGroup = 23,    // HaiKeyEntry<TNQ_ASSOCI_TNL_GRP_KEY_S>
     BindingSid = 24,         // HaiIdEntry
-    RelLspAck = 25,          // HaiRelLspAckEntry
-    SyncLspAck = 26,         // HaiSyncLspAckEntry
+    RelLspAnswer = 25,       // HaiRelLspAnswerEntry
+    SyncLspAnswer = 26,      // HaiSyncLspAnswerEntry
     Socket = 27,             // HaiSocketEntry
     SelfPingCap = 28,        // HaiLspKeyEntry
     SelfPingResult = 29,     // HaiLspKeyEntry
@@ -158,7 +158,7 @@ struct HaiNotifyEntry : HaiControlEntry {
     uint32_t seqNum;
 };
 
-struct HaiVerifyAckEntry : HaiControlEntry {
+struct HaiVerifyAnswerEntry : HaiControlEntry {
     TNQHAI_VERIFY_RESULT_E result;
 };
 
@@ -166,11 +166,11 @@ struct HaiBatchTaskEntry : HaiControlEntry {
     BatchTask task;
 };
 
-struct HaiRelLspAckEntry : HaiControlEntry {
+struct HaiRelLspAnswerEntry : HaiControlEntry {
     LspReleaseAnswer answer;
 };
 
-struct HaiSyncLspAckEntry : HaiControlEntry {
+struct HaiSyncLspAnswerEntry : HaiControlEntry {
     TNQ_LSP_KEY_S key;
     TNQ_OUT_SEG_KEY_S outSeg;
 };

@@ -146,7 +146,7 @@ Result TNQ_PackTnqHaiMsgVerifyRequest(const Pack& pack, TlvWriter& out, TNQ_LOCA
 }
 
 Result TNQ_PackTnqHaiVerifyRequestAck(const HaiEntry& entry, const Pack& pack, TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    const tnqhai::VerifyAck value{.result = entry.As<HaiVerifyAckEntry>().result};
+    const tnqhai::VerifyAnswer value{.result = entry.As<HaiVerifyAnswerEntry>().result};
     EncodeControl(pack, TLV_TNQHAI_VERIFY_ACK_INFO, value, out);
     return CheckRoom(out, ctx);
 }

@@ -132,7 +132,7 @@ void TNQ_SendHaiVerifyReqMsg(TNQ_COMP_INFO_S& partner, TNQ_LOCAL_S& ctx) {
 
 Result TNQ_SendHaiVerifyReqAck(TNQ_LOCAL_S& ctx) {
     TNQ_COMP_INFO_S& master = ctx.peers.partner;
-    auto* entry = TNQ_NewHaiEntry<HaiVerifyAckEntry>(master.channel, HaiKind::Answer, ctx);
+    auto* entry = TNQ_NewHaiEntry<HaiVerifyAnswerEntry>(master.channel, HaiKind::Answer, ctx);
     if (!entry) {
         TNQ_HAI_ERROR(ctx, ErrorType::AllocEntry, "Alloc use data failed for verify request msg.");
         return TNQ_ERR;
@@ -316,7 +316,7 @@ Result TNQ_SendSocketCloseMsgToSlave(const TNQ_SOCKET_CB_S& socket, TNQ_LOCAL_S&
 
 Result TNQ_SendRBDelLspAck(const TNQ_REL_LSP_MSG_S& release, TNQ_LOCAL_S& ctx) {
     constexpr uint32_t kOper = SyncAnswerOper(TLV_TNQHAI_REL_LSP_ACK);
-    auto* entry = NewEntry<HaiRelLspAckEntry>(HaiKind::RelLspAck, kOper, ctx);
+    auto* entry = NewEntry<HaiRelLspAnswerEntry>(HaiKind::RelLspAnswer, kOper, ctx);
     if (!entry) return TNQ_ERR;
     entry->value = release.uiTransNum;
     entry->answer = {release.stLspKey, release.retCode, release.ucReleaseFlag, release.OutSegIndex, release.InSegIndex};
@@ -327,7 +327,7 @@ Result TNQ_SendRBSyncLspAck(const TNQ_COMMON_LSP_MSG_S& request, uint32_t transN
     const OutSegBackup* outSeg = request.outSegments.First();
     if (!outSeg) return TNQ_ERR;
     constexpr uint32_t kOper = SyncAnswerOper(TLV_TNQHAI_LSP_INFO);
-    auto* entry = NewEntry<HaiSyncLspAckEntry>(HaiKind::SyncLspAck, kOper, ctx);
+    auto* entry = NewEntry<HaiSyncLspAnswerEntry>(HaiKind::SyncLspAnswer, kOper, ctx);
     if (!entry) return TNQ_ERR;
     entry->value = transNum;
     entry->key = request.stLspKey;

@@ -74,7 +74,7 @@ Result TNQ_DecHaiVerifyRequestAck(Bytes message, TNQ_LOCAL_S& ctx) {
         TNQ_ERROR(ctx, "Unknown tlv when MASTER decode MSG_TNQHAI_VERIFICATION_REQUEST");
         return TNQ_ERR;
     }
-    if (tlv->As<tnqhai::VerifyAck>().result != TNQHAI_VERIFY_ACCEPTED) {
+    if (tlv->As<tnqhai::VerifyAnswer>().result != TNQHAI_VERIFY_ACCEPTED) {
         TNQ_ERROR(ctx, "Slave do not support Verification!");
         return TNQ_ERR;
     }

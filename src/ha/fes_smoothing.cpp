@@ -84,7 +84,7 @@ void TNQ_ClearFesSmthMsgAndTimer(TNQ_FES_INFO_S& fes, uint16_t tableId, TNQ_LOCA
 // Whichever table the request names, and whatever is under way, both tables start again.
 void TNQ_ProcFesSmoothReq(const TNQ_FES_REQ_INFO_S& request, TNQ_FES_INFO_S& fes, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Send smooth request ack message to fes.");
-    TNQ_SendFesAckMsg(fes.channel, request, fesi::kAckSmooth, ctx);
+    TNQ_SendFesAckMsg(fes.channel, request, fesi::kAnswerSmooth, ctx);
     for (const uint16_t tableId : kTables) TNQ_ClearFesSmthMsgAndTimer(fes, tableId, ctx);
 
     TNQ_INFO(ctx, "Send smooth begin message to fes.");
@@ -125,7 +125,7 @@ void TNQ_ProcFesSmoothEndAck(const TNQ_FES_REQ_INFO_S& answer, TNQ_FES_INFO_S& f
 
 void TNQ_ProcFesVerifyReq(const TNQ_FES_REQ_INFO_S& request, TNQ_FES_INFO_S& fes, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Send verification request ack message to fes.");
-    TNQ_SendFesAckMsg(fes.channel, request, fesi::kAckVerify, ctx);
+    TNQ_SendFesAckMsg(fes.channel, request, fesi::kAnswerVerify, ctx);
 
     const bool p2pBegun = TNQ_SendP2pTableSmoothBeginMsg(fes, ctx);
     const bool p2mpBegun = TNQ_SendP2mpTableSmoothBeginMsg(fes, ctx);
@@ -139,7 +139,7 @@ void TNQ_ProcFesVerifyReq(const TNQ_FES_REQ_INFO_S& request, TNQ_FES_INFO_S& fes
 
 void TNQ_ProcFesVerifyStopReq(const TNQ_FES_REQ_INFO_S& request, TNQ_FES_INFO_S& fes, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "Send verification stop request ack message to fes.");
-    TNQ_SendFesAckMsg(fes.channel, request, fesi::kAckVerifyStop, ctx);
+    TNQ_SendFesAckMsg(fes.channel, request, fesi::kAnswerVerifyStop, ctx);
     if (fes.ucProcState == SmoothReason::Smooth || fes.ucProcP2mpState == SmoothReason::Smooth) return;
 
     for (const uint16_t tableId : kTables) TNQ_ClearFesSmthMsgAndTimer(fes, tableId, ctx);
@@ -168,7 +168,7 @@ void TNQ_ProcFesServiceState(const TNQ_FES_REQ_INFO_S& request, uint32_t state, 
     TNQ_INFO(ctx, "Send service state ack message to fes.");
     TNQ_FES_REQ_INFO_S answer = request;
     answer.uiReturnCode = state;
-    TNQ_SendFesAckMsg(fes.channel, answer, fesi::kAckServiceState, ctx);
+    TNQ_SendFesAckMsg(fes.channel, answer, fesi::kAnswerServiceState, ctx);
 
     SetBothStates(fes, ACTIVE_SMOOTH_STATE_INIT);
     fes.ucPassiveSmoothState = PASSIVE_SMOOTH_STATE_NONE;

@@ -112,14 +112,15 @@ Result CheckRoomForTunnelTlv(const TlvWriter& out, TNQ_LOCAL_S& ctx) {
         ctx, out, "The buffer is not enough to pack the tunnel tlv[usCheckLen = 0x%zx], [usBufferLen = 0x%zx]");
 }
 
-Result TNQ_EncodeMsgRBSyncLspAck(const HaiSyncLspAckEntry& entry, const Pack& pack, TlvWriter& out, TNQ_LOCAL_S& ctx) {
+Result TNQ_EncodeMsgRBSyncLspAck(const HaiSyncLspAnswerEntry& entry, const Pack& pack, TlvWriter& out,
+                                 TNQ_LOCAL_S& ctx) {
     const HaiMessage message(pack, out);
     TNQ_EncodeHaiRbSyncLspAck(entry.key, entry.outSeg, entry.value, out, ctx);
     return TNQ_HAI_CHECK_ROOM(
         ctx, out, "The buffer is not enough to pack the rb sync lsp msg[usCheckLen = 0x%zx], [usBufferLen = 0x%zx]");
 }
 
-Result TNQ_EncodeMsgRBRelLspAck(const HaiRelLspAckEntry& entry, const Pack& pack, TlvWriter& out, TNQ_LOCAL_S& ctx) {
+Result TNQ_EncodeMsgRBRelLspAck(const HaiRelLspAnswerEntry& entry, const Pack& pack, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     const HaiMessage message(pack, out);
     TNQ_EncodeHaiRbRelLspAck(entry.answer, entry.value, out, ctx);
     return TNQ_HAI_CHECK_ROOM(
@@ -271,8 +272,8 @@ Result TNQ_PackTnqHaiMsgRBUpdSync(const HaiEntry& entry, const Pack& pack, TlvWr
 
 Result TNQ_PackTnqHaiMsgRBUpdSyncAck(const HaiEntry& entry, const Pack& pack, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     switch (pack.usTlvType) {
-        case TLV_TNQHAI_LSP_INFO: return TNQ_EncodeMsgRBSyncLspAck(entry.As<HaiSyncLspAckEntry>(), pack, out, ctx);
-        case TLV_TNQHAI_REL_LSP_ACK: return TNQ_EncodeMsgRBRelLspAck(entry.As<HaiRelLspAckEntry>(), pack, out, ctx);
+        case TLV_TNQHAI_LSP_INFO: return TNQ_EncodeMsgRBSyncLspAck(entry.As<HaiSyncLspAnswerEntry>(), pack, out, ctx);
+        case TLV_TNQHAI_REL_LSP_ACK: return TNQ_EncodeMsgRBRelLspAck(entry.As<HaiRelLspAnswerEntry>(), pack, out, ctx);
         case TLV_TNQHAI_DEL_BINDINGSID_ACK:
             TNQ_EncodeMsgRBDelBindingSidAck(entry.As<HaiEchoEntry<LabelReleaseRecord>>().record, pack, out, ctx);
             return TNQ_HAI_CHECK_ROOM(

@@ -28,7 +28,7 @@ void TNQ_EncodeTlvRbRelLspL1(const ReleasedLsp& lsp, const TNQ_OUT_SEGMENT_CB_S*
 }
 
 void TNQ_EncodeTlvRBRelLspAckL1(const LspReleaseAnswer& answer, uint32_t transNum, TlvWriter& out) {
-    out.Add(tnqhai::RelLspAckHead{
+    out.Add(tnqhai::RelLspAnswerHead{
         transNum, Raw(answer.retCode), {answer.releaseFlag}, answer.OutSegIndex, answer.InSegIndex});
 }
 
@@ -107,7 +107,7 @@ void TNQ_EncodeHaiRbRelLspAck(const LspReleaseAnswer& answer, uint32_t transNum,
 }
 
 Result TNQ_DecTlvHaiRealDelLspAck(const Tlv& tlv, TNQ_REL_LSP_MSG_S& release, TNQ_LOCAL_S& ctx) {
-    const auto head = tlv.As<tnqhai::RelLspAckHead>();
+    const auto head = tlv.As<tnqhai::RelLspAnswerHead>();
     release.ucMsgType = MSG_TNQHAI_REAL_UPDATE_SYNC;
     release.uiTransNum = head.transNum;
     release.retCode = AnswerCode{static_cast<uint8_t>(head.retCode)};

@@ -114,9 +114,9 @@ void TNQ_EncodeMsgRBSocketDetachAck(const SocketDetachRecord& answer, const Pack
     sync.ucRspFlag = true;
     const HaiMessage message(sync, out);
     TNQ_INFO(ctx, "Encode socket detach ack, msglen = %u",
-             static_cast<unsigned>(kHeader + sizeof(TlvHeader) + sizeof(tnqhai::SocketDetachAck)));
-    out.AddTlv(TLV_TNQHAI_SOCKET_DETACH_ACK, tnqhai::SocketDetachAck{pack.uiMsgSn, answer.retCode, answer.handle,
-                                                                     static_cast<uint32_t>(answer.socketId)});
+             static_cast<unsigned>(kHeader + sizeof(TlvHeader) + sizeof(tnqhai::SocketDetachAnswer)));
+    out.AddTlv(TLV_TNQHAI_SOCKET_DETACH_ACK, tnqhai::SocketDetachAnswer{pack.uiMsgSn, answer.retCode, answer.handle,
+                                                                        static_cast<uint32_t>(answer.socketId)});
 }
 
 void TNQ_PackTnqHaiMsgBBUpdSocket(HaiBatchEntry& batch, TlvWriter& out, TNQ_LOCAL_S& ctx) {
@@ -164,13 +164,13 @@ Result TNQ_HA_DecTlv_SocketDetach(const Tlv& tlv, SocketDetachRecord& detach, TN
 }
 
 Result TNQ_HA_DecTlv_SocketDetachAck(const Tlv& tlv, SocketDetachAnswer& answer, TNQ_LOCAL_S& ctx) {
-    if (tlv.value.size() != sizeof(tnqhai::SocketDetachAck)) {
+    if (tlv.value.size() != sizeof(tnqhai::SocketDetachAnswer)) {
         TNQ_HAI_ERROR(ctx, ErrorType::Decode,
                       "check msg length failed when decode rb socket detach rsp msg, handle = 0x%x",
-                      static_cast<uint32_t>(tlv.As<tnqhai::SocketDetachAck>().handle));
+                      static_cast<uint32_t>(tlv.As<tnqhai::SocketDetachAnswer>().handle));
         return TNQ_ERR;
     }
-    const auto value = tlv.As<tnqhai::SocketDetachAck>();
+    const auto value = tlv.As<tnqhai::SocketDetachAnswer>();
     answer = {MSG_TNQHAI_REAL_UPDATE_SYNC, value.transNum, value.retCode, value.handle,
               static_cast<int32_t>(static_cast<uint32_t>(value.socketId))};
     TNQ_INFO(ctx, "Decode hai socket detach ack.[TransNum = %u, ReturnCode=%u, TlvLen=%u, handle=0x%x, sockfd=%d] ",

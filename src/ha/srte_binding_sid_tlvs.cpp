@@ -133,14 +133,15 @@ void TNQ_PackTnqHaiMsgBBUpdBindingSid(HaiBatchEntry& batch, TlvWriter& out, TNQ_
 
 void TNQ_EncodeTlvRBDelBindingSidAckL1(const LabelReleaseRecord& answer, const Pack& pack, TlvWriter& out,
                                        TNQ_LOCAL_S&) {
-    out.AddTlv(TLV_TNQHAI_DEL_BINDINGSID_ACK, tnqhai::LabelReleaseAck{pack.uiMsgSn, Raw(answer.retCode), answer.label});
+    out.AddTlv(TLV_TNQHAI_DEL_BINDINGSID_ACK,
+               tnqhai::LabelReleaseAnswer{pack.uiMsgSn, Raw(answer.retCode), answer.label});
 }
 
 void TNQ_EncodeMsgRBDelBindingSidAck(const LabelReleaseRecord& answer, const Pack& pack, TlvWriter& out,
                                      TNQ_LOCAL_S& ctx) {
     const HaiMessage message(pack, out);
     TNQ_INFO(ctx, "Encode del binding-sid ack, msglen = %u",
-             static_cast<unsigned>(kHeader + sizeof(TlvHeader) + sizeof(tnqhai::LabelReleaseAck)));
+             static_cast<unsigned>(kHeader + sizeof(TlvHeader) + sizeof(tnqhai::LabelReleaseAnswer)));
     TNQ_EncodeTlvRBDelBindingSidAckL1(answer, pack, out, ctx);
 }
 
@@ -160,11 +161,11 @@ Result TNQ_SlaveDecTlvBackupDelBindingSid(const Tlv& tlv, LabelReleaseRecord& re
 }
 
 Result TNQ_DecTlvHaiRealDelBindingSidAck(const Tlv& tlv, LabelReleaseRecord& answer, TNQ_LOCAL_S& ctx) {
-    if (tlv.value.size() != sizeof(tnqhai::LabelReleaseAck)) {
+    if (tlv.value.size() != sizeof(tnqhai::LabelReleaseAnswer)) {
         TNQ_HAI_ERROR(ctx, ErrorType::Decode, "check msg length failed when decode rb release  binding-sid rsp msg");
         return TNQ_ERR;
     }
-    const auto value = tlv.As<tnqhai::LabelReleaseAck>();
+    const auto value = tlv.As<tnqhai::LabelReleaseAnswer>();
     answer = {value.transNum, AnswerCode{static_cast<uint8_t>(value.retCode)}, value.label};
     TNQ_INFO(ctx, "Dec hai del binding-sid ack[TransNum = %u, ReturnCode=%u, TlvLen=%u, BindingSid=%u] ",
              answer.transNum, Raw(answer.retCode), static_cast<unsigned>(tlv.value.size()), answer.label);

@@ -315,23 +315,24 @@ Result TNQ_SlaveDecTlvBackupDelStickLabelInfo(const Tlv& tlv, LabelReleaseRecord
 
 void TNQ_EncodeTlvRBDelStickLabelAckL1(const LabelReleaseRecord& answer, const Pack& pack, TlvWriter& out,
                                        TNQ_LOCAL_S&) {
-    out.AddTlv(TLV_TNQHAI_DEL_STICKLABEL_ACK, tnqhai::LabelReleaseAck{pack.uiMsgSn, Raw(answer.retCode), answer.label});
+    out.AddTlv(TLV_TNQHAI_DEL_STICKLABEL_ACK,
+               tnqhai::LabelReleaseAnswer{pack.uiMsgSn, Raw(answer.retCode), answer.label});
 }
 
 void TNQ_EncodeMsgRBDelStickLabelAck(const LabelReleaseRecord& answer, const Pack& pack, TlvWriter& out,
                                      TNQ_LOCAL_S& ctx) {
     const HaiMessage message(pack, out);
     TNQ_INFO(ctx, "[STICK-LABEL] Encode del stick label ack, msglen = %u",
-             static_cast<unsigned>(kHeader + sizeof(TlvHeader) + sizeof(tnqhai::LabelReleaseAck)));
+             static_cast<unsigned>(kHeader + sizeof(TlvHeader) + sizeof(tnqhai::LabelReleaseAnswer)));
     TNQ_EncodeTlvRBDelStickLabelAckL1(answer, pack, out, ctx);
 }
 
 Result TNQ_DecTlvHaiRealDelStickLabelAck(const Tlv& tlv, LabelReleaseRecord& answer, TNQ_LOCAL_S& ctx) {
-    if (tlv.value.size() != sizeof(tnqhai::LabelReleaseAck)) {
+    if (tlv.value.size() != sizeof(tnqhai::LabelReleaseAnswer)) {
         TNQ_HAI_ERROR(ctx, ErrorType::Decode, "check msg length failed when decode rb release  stick label rsp msg");
         return TNQ_ERR;
     }
-    const auto value = tlv.As<tnqhai::LabelReleaseAck>();
+    const auto value = tlv.As<tnqhai::LabelReleaseAnswer>();
     answer = {value.transNum, AnswerCode{static_cast<uint8_t>(value.retCode)}, value.label};
     TNQ_INFO(ctx,
              "[STICK-LABEL] Dec hai del stick labe ack.[TransNum = %u, ReturnCode=%u, TlvLen=%u, uiStickLabel=%u] ",

@@ -58,7 +58,7 @@ struct TNQ_BLOCK_BFD_REQ_CB_S : BlockedBfdRequest {
 
 // Parks the request that an answer names, by the type of its add TLV: TNQ_OK, 1 for a kind without a list,
 // TNQ_ERR without memory.
-Result TNQ_AddBfdReqToBlkList(const TNQ_BFD_ACK_S& request, uint16_t kind, TNQ_LOCAL_S& ctx);
+Result TNQ_AddBfdReqToBlkList(const TNQ_BFD_ANSWER_S& request, uint16_t kind, TNQ_LOCAL_S& ctx);
 
 // The CRC session of a transit LSP, if the interface's CRC state asks for it, or its end.
 Result TNQ_ProcCreateCbfdSession(TNQ_LSP_CB_S& lsp, TNQ_CRC_IF_CB_S& crcIf, TNQ_LOCAL_S& ctx);
@@ -74,16 +74,16 @@ Result TNQ_ProcBfdReplayTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCAL_S& ct
 // The request that an answer's key names, as it was asked for.
 TNQ_BFD_SESSION_REQ_S TNQ_BfdRequestOfKey(const bfdi::TeLspSessionKey& key);
 // TNQ_OK when the key TLV of an LSP's answer is of the type and length that its kind has.
-Result TNQ_CheckBfdiAddAckMsg(const TNQ_BFD_ACK_S& ack, uint8_t msgType, TNQ_LOCAL_S& ctx);
-Result TNQ_CheckMsgForBfdNotifyBatchUpdTunnelFail(const TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx);
-void TNQ_RecordDelBfdBlackBox(const TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx);
-Result TNQ_ProcBfdAddP2mpTeAck(const TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx);
-Result TNQ_ProcBfdDelP2mpTeAck(const TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx);
+Result TNQ_CheckBfdiAddAckMsg(const TNQ_BFD_ANSWER_S& answer, uint8_t msgType, TNQ_LOCAL_S& ctx);
+Result TNQ_CheckMsgForBfdNotifyBatchUpdTunnelFail(const TNQ_BFD_ANSWER_S& answer, TNQ_LOCAL_S& ctx);
+void TNQ_RecordDelBfdBlackBox(const TNQ_BFD_ANSWER_S& answer, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcBfdAddP2mpTeAck(const TNQ_BFD_ANSWER_S& answer, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcBfdDelP2mpTeAck(const TNQ_BFD_ANSWER_S& answer, TNQ_LOCAL_S& ctx);
 // The sessions that a batch update could not apply wait for room; the notice is answered with itself.
 Result TNQ_ProcBfdNotifyBatchUpdFail(Bytes message, const Tlv& failed, TNQ_LOCAL_S& ctx);
-void TNQ_ProcBfdNotifyBatchUpdLspFail(const TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx);
-void TNQ_ProcBfdNotifyBatchUpdTunnelFail(const TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx);
-void TNQ_ProcBfdNotifyBatchUpdP2mpTeFail(const TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx);
+void TNQ_ProcBfdNotifyBatchUpdLspFail(const TNQ_BFD_ANSWER_S& answer, TNQ_LOCAL_S& ctx);
+void TNQ_ProcBfdNotifyBatchUpdTunnelFail(const TNQ_BFD_ANSWER_S& answer, TNQ_LOCAL_S& ctx);
+void TNQ_ProcBfdNotifyBatchUpdP2mpTeFail(const TNQ_BFD_ANSWER_S& answer, TNQ_LOCAL_S& ctx);
 
 // ---- Bookkeeping (bfd_bookkeeping.cpp, bfd_timers.cpp) ----
 
@@ -119,8 +119,8 @@ Merge TNQ_IsBfdModeEnable(const TNQ_BFD_SESSION_ENTRY_S& current, const TNQ_BFD_
 
 // ---- What the agent's answers and notices come to ----
 
-Result TNQ_ProcBfdAddAck(const TNQ_BFD_ACK_S& ack, uint32_t transNum, TNQ_LOCAL_S& ctx);
-Result TNQ_ProcBfdDelAck(const TNQ_BFD_ACK_S& ack, uint32_t transNum, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcBfdAddAck(const TNQ_BFD_ANSWER_S& answer, uint32_t transNum, TNQ_LOCAL_S& ctx);
+Result TNQ_ProcBfdDelAck(const TNQ_BFD_ANSWER_S& answer, uint32_t transNum, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcBfdNotify(Bytes message, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcP2mpTeBfdAddAckTlv(const Tlv& tlv, uint32_t transNum, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcP2mpTeBfdDelAckTlv(const Tlv& tlv, uint32_t transNum, TNQ_LOCAL_S& ctx);

@@ -18,7 +18,7 @@ namespace {
 constexpr Result kNoListForKind = 1;
 }
 
-Result TNQ_AddBfdReqToBlkList(const TNQ_BFD_ACK_S& request, uint16_t kind, TNQ_LOCAL_S& ctx) {
+Result TNQ_AddBfdReqToBlkList(const TNQ_BFD_ANSWER_S& request, uint16_t kind, TNQ_LOCAL_S& ctx) {
     GfdPeer& bfd = ctx.peers.gfd;
     BlockedBfdList* list = nullptr;
     switch (kind) {

@@ -11,8 +11,8 @@ namespace {
 constexpr uint32_t kAccepted = 0;
 constexpr uint32_t kAgentFull = 1;
 
-bool KeyChecks(const TNQ_BFD_ACK_S& ack) {
-    return ack.tlvType == TLV_BFDI_TYPE_P2MP_TE_KEY && ack.tlvLength == sizeof(P2mpTeSessionKey);
+bool KeyChecks(const TNQ_BFD_ANSWER_S& answer) {
+    return answer.tlvType == TLV_BFDI_TYPE_P2MP_TE_KEY && answer.tlvLength == sizeof(P2mpTeSessionKey);
 }
 
 Result CheckFailed(uint8_t msgType, TNQ_LOCAL_S& ctx) {
@@ -22,12 +22,12 @@ Result CheckFailed(uint8_t msgType, TNQ_LOCAL_S& ctx) {
     return TNQ_ERR;
 }
 
-using AckHandler = Result (*)(const TNQ_BFD_ACK_S& ack, uint32_t transNum, TNQ_LOCAL_S& ctx);
+using AnswerHandler = Result (*)(const TNQ_BFD_ANSWER_S& answer, uint32_t transNum, TNQ_LOCAL_S& ctx);
 
-Result DecodeAndHand(const Tlv& tlv, uint32_t transNum, AckHandler handler, TNQ_LOCAL_S& ctx) {
-    TNQ_BFD_ACK_S ack{};
-    const Result result = TNQ_DecTlvP2mpTeBfdAddAck(tlv, ack, ctx);
-    if (result == TNQ_OK) handler(ack, transNum, ctx);
+Result DecodeAndHand(const Tlv& tlv, uint32_t transNum, AnswerHandler handler, TNQ_LOCAL_S& ctx) {
+    TNQ_BFD_ANSWER_S answer{};
+    const Result result = TNQ_DecTlvP2mpTeBfdAddAck(tlv, answer, ctx);
+    if (result == TNQ_OK) handler(answer, transNum, ctx);
     return result;
 }
 
@@ -41,9 +41,9 @@ Result TNQ_ProcP2mpTeBfdDelAckTlv(const Tlv& tlv, uint32_t transNum, TNQ_LOCAL_S
     return DecodeAndHand(tlv, transNum, TNQ_ProcBfdDelAck, ctx);
 }
 
-Result TNQ_ProcBfdAddP2mpTeAck(const TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx) {
-    const P2mpTeSessionKey& key = ack.p2mpTe;
-    if (!KeyChecks(ack)) return CheckFailed(MSG_BFDI_TYPE_ADD, ctx);
+Result TNQ_ProcBfdAddP2mpTeAck(const TNQ_BFD_ANSWER_S& answer, TNQ_LOCAL_S& ctx) {
+    const P2mpTeSessionKey& key = answer.p2mpTe;
+    if (!KeyChecks(answer)) return CheckFailed(MSG_BFDI_TYPE_ADD, ctx);
     const uint32_t code = key.ReturnCode;
     if (code > kAgentFull) {
         ++ctx.liveness.bfdAnswers.p2mpRefusedAdds;
@@ -71,18 +71,18 @@ Result TNQ_ProcBfdAddP2mpTeAck(const TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx) {
     return TNQ_OK;
 }
 
-Result TNQ_ProcBfdDelP2mpTeAck(const TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx) {
-    const P2mpTeSessionKey& key = ack.p2mpTe;
-    if (!KeyChecks(ack)) return CheckFailed(MSG_BFDI_TYPE_DELETE, ctx);
+Result TNQ_ProcBfdDelP2mpTeAck(const TNQ_BFD_ANSWER_S& answer, TNQ_LOCAL_S& ctx) {
+    const P2mpTeSessionKey& key = answer.p2mpTe;
+    if (!KeyChecks(answer)) return CheckFailed(MSG_BFDI_TYPE_DELETE, ctx);
     const Result result = TNQ_VerifyBfdiP2mpTeSessionMsg(key, kOperDelP2mpTe, ctx);
     TNQ_INFO(ctx, "Bfdi return ack when delete p2mp te bfd session, FTID=%u, TunnelID=%u.", key.FTID.value(),
              key.TunnelId.value());
     return result;
 }
 
-void TNQ_ProcBfdNotifyBatchUpdP2mpTeFail(const TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx) {
-    const P2mpTeSessionKey& key = ack.p2mpTe;
-    if (!KeyChecks(ack)) {
+void TNQ_ProcBfdNotifyBatchUpdP2mpTeFail(const TNQ_BFD_ANSWER_S& answer, TNQ_LOCAL_S& ctx) {
+    const P2mpTeSessionKey& key = answer.p2mpTe;
+    if (!KeyChecks(answer)) {
         ++ctx.liveness.bfdAnswers.badBatchFailures;
         TNQ_BFDI_ERROR(ctx, ErrorType::Smooth, MSG_BFDI_TYPE_NOTIFY, "Check the bfdi batch update failed TLV fail");
         return;
@@ -96,5 +96,5 @@ void TNQ_ProcBfdNotifyBatchUpdP2mpTeFail(const TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& 
     }
     TNQ_INFO(ctx, "Check the bfdi batch update failed, add to blklist:FTID =%u, P2mpID =%u, TunnelID =%u, P2mpFlag =%u",
              key.FTID.value(), key.P2mpId.value(), key.TunnelId.value(), key.P2mpFlag);
-    TNQ_AddBfdReqToBlkList(ack, TLV_BFDI_TYPE_ADD_P2MP_TE, ctx);
+    TNQ_AddBfdReqToBlkList(answer, TLV_BFDI_TYPE_ADD_P2MP_TE, ctx);
 }

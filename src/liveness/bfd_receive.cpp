@@ -19,41 +19,43 @@ Result ReportDecode(const char* text, TNQ_LOCAL_S& ctx) {
     return TNQ_ERR_MSG_LENGTH;
 }
 
-BfdLogSession AnsweredSession(const TNQ_BFD_ACK_S& ack) {
-    return ack.tlvType == TLV_BFDI_TYPE_TUNNEL_KEY ? TNQ_BfdLogSessionOf(ack.tunnel) : TNQ_BfdLogSessionOf(ack.teLsp);
+BfdLogSession AnsweredSession(const TNQ_BFD_ANSWER_S& answer) {
+    return answer.tlvType == TLV_BFDI_TYPE_TUNNEL_KEY ? TNQ_BfdLogSessionOf(answer.tunnel)
+                                                      : TNQ_BfdLogSessionOf(answer.teLsp);
 }
 
-using AckHandler = Result (*)(const TNQ_BFD_ACK_S& ack, uint32_t transNum, TNQ_LOCAL_S& ctx);
+using AnswerHandler = Result (*)(const TNQ_BFD_ANSWER_S& answer, uint32_t transNum, TNQ_LOCAL_S& ctx);
 
-Result ProcLspOrTunnelAck(const Tlv& tlv, uint32_t transNum, uint8_t msgType, AckHandler handler, TNQ_LOCAL_S& ctx) {
-    TNQ_BFD_ACK_S ack{};
-    const Result result = TNQ_DecTlvBfdAddAck(tlv, ack, ctx);
-    TNQ_LOG_FillBfdAckMsgType(AnsweredSession(ack), msgType, ctx);
-    if (result == TNQ_OK) handler(ack, transNum, ctx);
+Result ProcLspOrTunnelAnswer(const Tlv& tlv, uint32_t transNum, uint8_t msgType, AnswerHandler handler,
+                             TNQ_LOCAL_S& ctx) {
+    TNQ_BFD_ANSWER_S answer{};
+    const Result result = TNQ_DecTlvBfdAddAck(tlv, answer, ctx);
+    TNQ_LOG_FillBfdAckMsgType(AnsweredSession(answer), msgType, ctx);
+    if (result == TNQ_OK) handler(answer, transNum, ctx);
     return result;
 }
 
 Result TNQ_ProcLspOrTnlBfdAddAckTlv(const Tlv& tlv, uint32_t transNum, TNQ_LOCAL_S& ctx) {
-    return ProcLspOrTunnelAck(tlv, transNum, MSG_BFDI_TYPE_ADD, TNQ_ProcBfdAddAck, ctx);
+    return ProcLspOrTunnelAnswer(tlv, transNum, MSG_BFDI_TYPE_ADD, TNQ_ProcBfdAddAck, ctx);
 }
 
 Result TNQ_ProcLspOrTnlBfdDelAckTlv(const Tlv& tlv, uint32_t transNum, TNQ_LOCAL_S& ctx) {
-    return ProcLspOrTunnelAck(tlv, transNum, MSG_BFDI_TYPE_DELETE, TNQ_ProcBfdDelAck, ctx);
+    return ProcLspOrTunnelAnswer(tlv, transNum, MSG_BFDI_TYPE_DELETE, TNQ_ProcBfdDelAck, ctx);
 }
 
-struct AckTlvRow {
+struct AnswerTlvRow {
     uint16_t tlvType;
     Result (*handler)(const Tlv& tlv, uint32_t transNum, TNQ_LOCAL_S& ctx);
 };
 
-constexpr AckTlvRow g_TnqProcBfdAddAckTlvFuncTable[] = {
+constexpr AnswerTlvRow g_TnqProcBfdAddAckTlvFuncTable[] = {
     {TLV_BFDI_TYPE_TE_LSP_KEY, TNQ_ProcLspOrTnlBfdAddAckTlv},
     {TLV_BFDI_TYPE_TUNNEL_KEY, TNQ_ProcLspOrTnlBfdAddAckTlv},
     {TLV_BFDI_TYPE_CRC_KEY, TNQ_ProcCrcBfdAddAckTlv},
     {TLV_BFDI_TYPE_P2MP_TE_KEY, TNQ_ProcP2mpTeBfdAddAckTlv},
 };
 
-constexpr AckTlvRow g_TnqProcBfdDelAckTlvFuncTable[] = {
+constexpr AnswerTlvRow g_TnqProcBfdDelAckTlvFuncTable[] = {
     {TLV_BFDI_TYPE_TE_LSP_KEY, TNQ_ProcLspOrTnlBfdDelAckTlv},
     {TLV_BFDI_TYPE_TUNNEL_KEY, TNQ_ProcLspOrTnlBfdDelAckTlv},
     {TLV_BFDI_TYPE_CRC_KEY, TNQ_ProcCrcBfdDelAckTlv},
@@ -61,12 +63,12 @@ constexpr AckTlvRow g_TnqProcBfdDelAckTlvFuncTable[] = {
 };
 
 template <size_t N>
-Result WalkAnswer(Bytes message, const AckTlvRow (&table)[N], TNQ_LOCAL_S& ctx) {
+Result WalkAnswer(Bytes message, const AnswerTlvRow (&table)[N], TNQ_LOCAL_S& ctx) {
     const auto header = Load<BFDI_MSG_HEADER_S>(message);
     TlvReader tlvs(message, sizeof(BFDI_MSG_HEADER_S));
     Result result = TNQ_OK;
     while (auto tlv = tlvs.Next()) {
-        const auto row = std::ranges::find(table, tlv->type, &AckTlvRow::tlvType);
+        const auto row = std::ranges::find(table, tlv->type, &AnswerTlvRow::tlvType);
         if (row == std::end(table)) {
             TNQ_BFDI_ERROR(ctx, ErrorType::Decode, TNQ_NO_MSG_TYPE, "UNKOWN [usTlvType = 0x%x]", tlv->type);
             continue;

@@ -54,19 +54,19 @@ void RecordTunnelVerifyFail(const TunnelSessionKey& key, BlackBoxEvent event, TN
 }
 
 // Type and length, each recorded when wrong.
-bool CheckTunnelKey(const TNQ_BFD_ACK_S& ack, BlackBoxEvent event, TNQ_LOCAL_S& ctx) {
+bool CheckTunnelKey(const TNQ_BFD_ANSWER_S& answer, BlackBoxEvent event, TNQ_LOCAL_S& ctx) {
     bool good = true;
-    if (ack.tlvType != TLV_BFDI_TYPE_TUNNEL_KEY) {
+    if (answer.tlvType != TLV_BFDI_TYPE_TUNNEL_KEY) {
         BlackBoxText text;
         text.Append("TnlAck tlv type is wrong, expect:%u,act:%u,[StId:%u,ftId:%u,prtlType:%u,vrfIndex:%u,vrId:%u]",
-                    TLV_BFDI_TYPE_TUNNEL_KEY, ack.tlvType, TNQ_TUNNEL_KEY_WORDS(ack.tunnel));
+                    TLV_BFDI_TYPE_TUNNEL_KEY, answer.tlvType, TNQ_TUNNEL_KEY_WORDS(answer.tunnel));
         Record(event, text, ctx);
         good = false;
     }
-    if (ack.tlvLength != sizeof(TunnelSessionKey)) {
+    if (answer.tlvLength != sizeof(TunnelSessionKey)) {
         BlackBoxText text;
         text.Append("TnlAck tlv len is wrong, expect:%u,act:%u,[StId:%u,ftId:%u,prtlType:%u,vrfIndex:%u,vrId:%u]",
-                    unsigned{sizeof(TunnelSessionKey)}, ack.tlvLength, TNQ_TUNNEL_KEY_WORDS(ack.tunnel));
+                    unsigned{sizeof(TunnelSessionKey)}, answer.tlvLength, TNQ_TUNNEL_KEY_WORDS(answer.tunnel));
         Record(event, text, ctx);
         good = false;
     }
@@ -87,14 +87,14 @@ TNQ_BFD_SESSION_REQ_S TNQ_BfdRequestOfKey(const TeLspSessionKey& key) {
             .ReverseBsid = 0};
 }
 
-Result TNQ_CheckBfdiAddAckMsg(const TNQ_BFD_ACK_S& ack, uint8_t msgType, TNQ_LOCAL_S& ctx) {
+Result TNQ_CheckBfdiAddAckMsg(const TNQ_BFD_ANSWER_S& answer, uint8_t msgType, TNQ_LOCAL_S& ctx) {
     BlackBoxText text;
-    if (ack.tlvType != TLV_BFDI_TYPE_TE_LSP_KEY) {
+    if (answer.tlvType != TLV_BFDI_TYPE_TE_LSP_KEY) {
         text.Append("LspAck tlv type is wrong, expect:%u,act:%u,[StId:%u,ftId:%u,vrId:%u,xcId:%u,PriFlag:%u]",
-                    TLV_BFDI_TYPE_TE_LSP_KEY, ack.tlvType, TNQ_LSP_KEY_WORDS(ack.teLsp));
-    } else if (ack.tlvLength != sizeof(TeLspSessionKey)) {
+                    TLV_BFDI_TYPE_TE_LSP_KEY, answer.tlvType, TNQ_LSP_KEY_WORDS(answer.teLsp));
+    } else if (answer.tlvLength != sizeof(TeLspSessionKey)) {
         text.Append("LspAck tlv len is wrong, expect:%u,act:%u,[StId:%u,ftId:%u,vrId:%u,xcId:%u,PriFlag:%u]",
-                    unsigned{sizeof(TeLspSessionKey)}, ack.tlvLength, TNQ_LSP_KEY_WORDS(ack.teLsp));
+                    unsigned{sizeof(TeLspSessionKey)}, answer.tlvLength, TNQ_LSP_KEY_WORDS(answer.teLsp));
     } else {
         return TNQ_OK;
     }
@@ -102,12 +102,12 @@ Result TNQ_CheckBfdiAddAckMsg(const TNQ_BFD_ACK_S& ack, uint8_t msgType, TNQ_LOC
     return TNQ_ERR;
 }
 
-Result TNQ_CheckMsgForBfdNotifyBatchUpdTunnelFail(const TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx) {
-    return CheckTunnelKey(ack, BlackBoxEvent::Notify, ctx) ? TNQ_OK : TNQ_ERR;
+Result TNQ_CheckMsgForBfdNotifyBatchUpdTunnelFail(const TNQ_BFD_ANSWER_S& answer, TNQ_LOCAL_S& ctx) {
+    return CheckTunnelKey(answer, BlackBoxEvent::Notify, ctx) ? TNQ_OK : TNQ_ERR;
 }
 
-void TNQ_RecordDelBfdBlackBox(const TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx) {
-    RecordLspVerifyFail(ack.teLsp, BlackBoxEvent::Delete, ctx);
+void TNQ_RecordDelBfdBlackBox(const TNQ_BFD_ANSWER_S& answer, TNQ_LOCAL_S& ctx) {
+    RecordLspVerifyFail(answer.teLsp, BlackBoxEvent::Delete, ctx);
 }
 
 bool TNQ_CheckIsLspSubscribeBfd(const TNQ_TUNNEL_CB_S& tunnel, uint32_t xcIndex, TNQ_LOCAL_S&) {
@@ -150,9 +150,9 @@ bool GfdUnavailable(TNQ_LOCAL_S& ctx) {
     return true;
 }
 
-Result TNQ_ProcBfdAddTeLspAck(const TNQ_BFD_ACK_S& ack, uint32_t transNum, TNQ_LOCAL_S& ctx) {
-    const TeLspSessionKey& key = ack.teLsp;
-    if (TNQ_CheckBfdiAddAckMsg(ack, MSG_BFDI_TYPE_ADD, ctx) != TNQ_OK) {
+Result TNQ_ProcBfdAddTeLspAck(const TNQ_BFD_ANSWER_S& answer, uint32_t transNum, TNQ_LOCAL_S& ctx) {
+    const TeLspSessionKey& key = answer.teLsp;
+    if (TNQ_CheckBfdiAddAckMsg(answer, MSG_BFDI_TYPE_ADD, ctx) != TNQ_OK) {
         ++ctx.liveness.bfdAnswers.badKeyTlvs;
         TNQ_BFDI_ERROR(ctx, ErrorType::Smooth, MSG_BFDI_TYPE_ADD, "Check the bfdi add ack msg fail");
         return TNQ_ERR;
@@ -203,16 +203,16 @@ Result TNQ_ProcBfdAddTeLspAck(const TNQ_BFD_ACK_S& ack, uint32_t transNum, TNQ_L
 // now: an LSP that moved to the other slot would otherwise leave its old slot subscribed for good. A slot is its
 // tunnel's FtId and side, so when the answer's tunnel has gone, the slot is that of the tunnel that took the FtId
 // over meanwhile, whose subscription the unsubscription would otherwise take away.
-Result TNQ_ProcBfdDelTeLspAck(const TNQ_BFD_ACK_S& ack, uint32_t transNum, TNQ_LOCAL_S& ctx) {
-    const TeLspSessionKey& key = ack.teLsp;
-    if (TNQ_CheckBfdiAddAckMsg(ack, MSG_BFDI_TYPE_DELETE, ctx) != TNQ_OK) {
+Result TNQ_ProcBfdDelTeLspAck(const TNQ_BFD_ANSWER_S& answer, uint32_t transNum, TNQ_LOCAL_S& ctx) {
+    const TeLspSessionKey& key = answer.teLsp;
+    if (TNQ_CheckBfdiAddAckMsg(answer, MSG_BFDI_TYPE_DELETE, ctx) != TNQ_OK) {
         ++ctx.liveness.bfdAnswers.badKeyTlvs;
         TNQ_BFDI_ERROR(ctx, ErrorType::Smooth, MSG_BFDI_TYPE_DELETE, "Check the bfdi add ack msg fail");
         return TNQ_ERR;
     }
     if (Result result = TNQ_TransVerifyBfdiSessionMsg(key, kOperDelTeLsp, transNum, ctx); result != TNQ_OK) {
         ++ctx.liveness.bfdAnswers.unmatchedAnswers;
-        TNQ_RecordDelBfdBlackBox(ack, ctx);
+        TNQ_RecordDelBfdBlackBox(answer, ctx);
         return result;
     }
     TNQ_TUNNEL_CB_S* tunnel = TNQ_FindTnnlByStId(key.StId, ctx);
@@ -239,12 +239,12 @@ Result TNQ_ProcBfdDelTeLspAck(const TNQ_BFD_ACK_S& ack, uint32_t transNum, TNQ_L
 
 // ---- Tunnel sessions ----
 
-Result TNQ_ProcBfdAddTunnelAck(const TNQ_BFD_ACK_S& ack, uint32_t transNum, TNQ_LOCAL_S& ctx) {
-    const TunnelSessionKey& key = ack.tunnel;
-    if (ack.tlvType != TLV_BFDI_TYPE_TUNNEL_KEY) {
-        TNQ_ERROR(ctx, "Check the tunnel one arm bfdi add ack tlv type fail. (TlvType: %u)", ack.tlvType);
+Result TNQ_ProcBfdAddTunnelAck(const TNQ_BFD_ANSWER_S& answer, uint32_t transNum, TNQ_LOCAL_S& ctx) {
+    const TunnelSessionKey& key = answer.tunnel;
+    if (answer.tlvType != TLV_BFDI_TYPE_TUNNEL_KEY) {
+        TNQ_ERROR(ctx, "Check the tunnel one arm bfdi add ack tlv type fail. (TlvType: %u)", answer.tlvType);
     }
-    if (!CheckTunnelKey(ack, BlackBoxEvent::Create, ctx)) {
+    if (!CheckTunnelKey(answer, BlackBoxEvent::Create, ctx)) {
         ++ctx.liveness.bfdAnswers.badKeyTlvs;
         TNQ_BFDI_ERROR(ctx, ErrorType::Smooth, MSG_BFDI_TYPE_ADD, "Check the tunnel bfdi add ack msg fail");
         return TNQ_ERR;
@@ -273,12 +273,12 @@ Result TNQ_ProcBfdAddTunnelAck(const TNQ_BFD_ACK_S& ack, uint32_t transNum, TNQ_
     return TNQ_OK;
 }
 
-Result TNQ_ProcBfdDelTunnelAck(const TNQ_BFD_ACK_S& ack, uint32_t transNum, TNQ_LOCAL_S& ctx) {
-    const TunnelSessionKey& key = ack.tunnel;
-    if (ack.tlvType != TLV_BFDI_TYPE_TUNNEL_KEY) {
-        TNQ_ERROR(ctx, "Check the tunnel one arm bfdi del ack tlv type fail. (TlvType: %u)", ack.tlvType);
+Result TNQ_ProcBfdDelTunnelAck(const TNQ_BFD_ANSWER_S& answer, uint32_t transNum, TNQ_LOCAL_S& ctx) {
+    const TunnelSessionKey& key = answer.tunnel;
+    if (answer.tlvType != TLV_BFDI_TYPE_TUNNEL_KEY) {
+        TNQ_ERROR(ctx, "Check the tunnel one arm bfdi del ack tlv type fail. (TlvType: %u)", answer.tlvType);
     }
-    if (!CheckTunnelKey(ack, BlackBoxEvent::Delete, ctx)) {
+    if (!CheckTunnelKey(answer, BlackBoxEvent::Delete, ctx)) {
         ++ctx.liveness.bfdAnswers.badKeyTlvs;
         TNQ_BFDI_ERROR(ctx, ErrorType::Smooth, MSG_BFDI_TYPE_DELETE, "Check the tunnel bfdi del ack msg fail");
         return TNQ_ERR;
@@ -294,29 +294,29 @@ Result TNQ_ProcBfdDelTunnelAck(const TNQ_BFD_ACK_S& ack, uint32_t transNum, TNQ_
 
 }  // namespace
 
-Result TNQ_ProcBfdAddAck(const TNQ_BFD_ACK_S& ack, uint32_t transNum, TNQ_LOCAL_S& ctx) {
-    switch (ack.keyKind) {
-        case TLV_BFDI_TYPE_TE_LSP_KEY: return TNQ_ProcBfdAddTeLspAck(ack, transNum, ctx);
-        case TLV_BFDI_TYPE_TUNNEL_KEY: return TNQ_ProcBfdAddTunnelAck(ack, transNum, ctx);
-        case TLV_BFDI_TYPE_P2MP_TE_KEY: return TNQ_ProcBfdAddP2mpTeAck(ack, ctx);
+Result TNQ_ProcBfdAddAck(const TNQ_BFD_ANSWER_S& answer, uint32_t transNum, TNQ_LOCAL_S& ctx) {
+    switch (answer.keyKind) {
+        case TLV_BFDI_TYPE_TE_LSP_KEY: return TNQ_ProcBfdAddTeLspAck(answer, transNum, ctx);
+        case TLV_BFDI_TYPE_TUNNEL_KEY: return TNQ_ProcBfdAddTunnelAck(answer, transNum, ctx);
+        case TLV_BFDI_TYPE_P2MP_TE_KEY: return TNQ_ProcBfdAddP2mpTeAck(answer, ctx);
         default: return TNQ_OK;
     }
 }
 
-Result TNQ_ProcBfdDelAck(const TNQ_BFD_ACK_S& ack, uint32_t transNum, TNQ_LOCAL_S& ctx) {
-    switch (ack.keyKind) {
-        case TLV_BFDI_TYPE_TE_LSP_KEY: return TNQ_ProcBfdDelTeLspAck(ack, transNum, ctx);
-        case TLV_BFDI_TYPE_TUNNEL_KEY: return TNQ_ProcBfdDelTunnelAck(ack, transNum, ctx);
-        case TLV_BFDI_TYPE_P2MP_TE_KEY: return TNQ_ProcBfdDelP2mpTeAck(ack, ctx);
+Result TNQ_ProcBfdDelAck(const TNQ_BFD_ANSWER_S& answer, uint32_t transNum, TNQ_LOCAL_S& ctx) {
+    switch (answer.keyKind) {
+        case TLV_BFDI_TYPE_TE_LSP_KEY: return TNQ_ProcBfdDelTeLspAck(answer, transNum, ctx);
+        case TLV_BFDI_TYPE_TUNNEL_KEY: return TNQ_ProcBfdDelTunnelAck(answer, transNum, ctx);
+        case TLV_BFDI_TYPE_P2MP_TE_KEY: return TNQ_ProcBfdDelP2mpTeAck(answer, ctx);
         default: return TNQ_OK;
     }
 }
 
 // ---- Requests that a batch update could not apply ----
 
-void TNQ_ProcBfdNotifyBatchUpdLspFail(const TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx) {
-    const TeLspSessionKey& key = ack.teLsp;
-    if (TNQ_CheckBfdiAddAckMsg(ack, MSG_BFDI_TYPE_NOTIFY, ctx) != TNQ_OK) {
+void TNQ_ProcBfdNotifyBatchUpdLspFail(const TNQ_BFD_ANSWER_S& answer, TNQ_LOCAL_S& ctx) {
+    const TeLspSessionKey& key = answer.teLsp;
+    if (TNQ_CheckBfdiAddAckMsg(answer, MSG_BFDI_TYPE_NOTIFY, ctx) != TNQ_OK) {
         ++ctx.liveness.bfdAnswers.badBatchFailures;
         TNQ_BFDI_ERROR(ctx, ErrorType::Smooth, MSG_BFDI_TYPE_NOTIFY, "Check the bfdi batch update failed TLV fail");
         return;
@@ -335,12 +335,12 @@ void TNQ_ProcBfdNotifyBatchUpdLspFail(const TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx
                        static_cast<int>(key.SendXCID.value()));
         return;
     }
-    TNQ_AddBfdReqToBlkList(ack, TLV_BFDI_TYPE_ADD_TE_LSP, ctx);
+    TNQ_AddBfdReqToBlkList(answer, TLV_BFDI_TYPE_ADD_TE_LSP, ctx);
 }
 
-void TNQ_ProcBfdNotifyBatchUpdTunnelFail(const TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx) {
-    const TunnelSessionKey& key = ack.tunnel;
-    if (TNQ_CheckMsgForBfdNotifyBatchUpdTunnelFail(ack, ctx) != TNQ_OK) {
+void TNQ_ProcBfdNotifyBatchUpdTunnelFail(const TNQ_BFD_ANSWER_S& answer, TNQ_LOCAL_S& ctx) {
+    const TunnelSessionKey& key = answer.tunnel;
+    if (TNQ_CheckMsgForBfdNotifyBatchUpdTunnelFail(answer, ctx) != TNQ_OK) {
         ++ctx.liveness.bfdAnswers.badBatchFailures;
         TNQ_BFDI_ERROR(ctx, ErrorType::Smooth, MSG_BFDI_TYPE_NOTIFY, "Check the bfdi batch update failed TLV fail");
         return;
@@ -353,7 +353,7 @@ void TNQ_ProcBfdNotifyBatchUpdTunnelFail(const TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& 
         return;
     }
     TNQ_INFO(ctx, "Check the one arm bfdi batch update failed, add to blklist:FTID =%u.", key.FTID.value());
-    TNQ_AddBfdReqToBlkList(ack, TLV_BFDI_TYPE_ADD_TUNNEL, ctx);
+    TNQ_AddBfdReqToBlkList(answer, TLV_BFDI_TYPE_ADD_TUNNEL, ctx);
 }
 
 // The walk stays inside the TLV's value. A key that cannot be read leaves the notice unanswered, so that the
@@ -362,28 +362,30 @@ void TNQ_ProcBfdNotifyBatchUpdTunnelFail(const TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& 
 Result TNQ_ProcBfdNotifyBatchUpdFail(Bytes message, const Tlv& failed, TNQ_LOCAL_S& ctx) {
     TlvReader keys(failed.value);
     while (auto nested = keys.Next()) {
-        TNQ_BFD_ACK_S ack{};
-        const Result decoded = TNQ_DecTlvBfdNotifyBatchUpdFail(*nested, ack, ctx);
-        if (ack.keyKind == TLV_BFDI_TYPE_TE_LSP_KEY || ack.keyKind == TLV_BFDI_TYPE_TUNNEL_KEY) {
+        TNQ_BFD_ANSWER_S answer{};
+        const Result decoded = TNQ_DecTlvBfdNotifyBatchUpdFail(*nested, answer, ctx);
+        if (answer.keyKind == TLV_BFDI_TYPE_TE_LSP_KEY || answer.keyKind == TLV_BFDI_TYPE_TUNNEL_KEY) {
             TNQ_LOG_FillBfdAckMsgType(
-                ack.keyKind == TLV_BFDI_TYPE_TUNNEL_KEY
-                    ? BfdLogSession{.subject = BfdLogSubject::Tunnel, .stId = ack.tunnel.StId, .ftId = ack.tunnel.FTID}
+                answer.keyKind == TLV_BFDI_TYPE_TUNNEL_KEY
+                    ? BfdLogSession{.subject = BfdLogSubject::Tunnel,
+                                    .stId = answer.tunnel.StId,
+                                    .ftId = answer.tunnel.FTID}
                     : BfdLogSession{.subject = BfdLogSubject::Lsp,
-                                    .stId = ack.teLsp.StId,
-                                    .ftId = ack.teLsp.FTID,
-                                    .xcIndex = ack.teLsp.SendXCID,
-                                    .primaryFlag = static_cast<uint8_t>(ack.teLsp.PrimaryFlag)},
+                                    .stId = answer.teLsp.StId,
+                                    .ftId = answer.teLsp.FTID,
+                                    .xcIndex = answer.teLsp.SendXCID,
+                                    .primaryFlag = static_cast<uint8_t>(answer.teLsp.PrimaryFlag)},
                 MSG_BFDI_TYPE_NOTIFY, ctx);
         }
         if (decoded != TNQ_OK) {
             TNQ_ERROR(ctx, "Decode bfdi notify batch update fail TLV failed");
             return decoded;
         }
-        switch (ack.keyKind) {
-            case TLV_BFDI_TYPE_TE_LSP_KEY: TNQ_ProcBfdNotifyBatchUpdLspFail(ack, ctx); break;
-            case TLV_BFDI_TYPE_TUNNEL_KEY: TNQ_ProcBfdNotifyBatchUpdTunnelFail(ack, ctx); break;
-            case TLV_BFDI_TYPE_CRC_KEY: TNQ_ProcCrcBfdNotifyBatchUpdFail(ack, ctx); break;
-            case TLV_BFDI_TYPE_P2MP_TE_KEY: TNQ_ProcBfdNotifyBatchUpdP2mpTeFail(ack, ctx); break;
+        switch (answer.keyKind) {
+            case TLV_BFDI_TYPE_TE_LSP_KEY: TNQ_ProcBfdNotifyBatchUpdLspFail(answer, ctx); break;
+            case TLV_BFDI_TYPE_TUNNEL_KEY: TNQ_ProcBfdNotifyBatchUpdTunnelFail(answer, ctx); break;
+            case TLV_BFDI_TYPE_CRC_KEY: TNQ_ProcCrcBfdNotifyBatchUpdFail(answer, ctx); break;
+            case TLV_BFDI_TYPE_P2MP_TE_KEY: TNQ_ProcBfdNotifyBatchUpdP2mpTeFail(answer, ctx); break;
             default: break;
         }
     }

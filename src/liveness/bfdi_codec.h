@@ -33,7 +33,7 @@ struct TNQ_BFD_SMOOTH_ENTRY_S : BfdiEntry {
 enum BfdBatchPhase : uint8_t { TNQ_BFD_BATCH_DONE = 0, TNQ_BFD_BATCH_TUNNELS = 3, TNQ_BFD_BATCH_TRANSIT_CRC = 4 };
 
 // What a key TLV of the agent's answers names, at the TLV's own positions. The caller zeroes it.
-struct TNQ_BFD_ACK_S {
+struct TNQ_BFD_ANSWER_S {
     uint16_t keyKind;  // the key TLV's type; the CRC answer's decoder leaves it 0
     uint16_t tlvType;
     uint16_t tlvLength;
@@ -154,7 +154,7 @@ Result TNQ_PackBfdiMsgSmoothData(const TNQ_PACK_MSG_PARA_S& pack, TNQ_BFD_SMOOTH
 Result TNQ_DecMsgBfdSmoothBeginAck(Bytes message, uint32_t& code, TNQ_LOCAL_S& ctx);
 Result TNQ_DecMsgBfdSmoothEndAck(Bytes message, uint32_t& code, TNQ_LOCAL_S& ctx);
 Result TNQ_DecTlvBfdNotifyFull(const Tlv& tlv, uint32_t& fullFlag, TNQ_LOCAL_S& ctx);
-Result TNQ_DecTlvBfdAddAck(const Tlv& tlv, TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx);
-Result TNQ_DecTlvP2mpTeBfdAddAck(const Tlv& tlv, TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx);
-Result TNQ_DecTlvCrcBfdAddAck(const Tlv& tlv, TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx);
-Result TNQ_DecTlvBfdNotifyBatchUpdFail(const Tlv& tlv, TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx);
+Result TNQ_DecTlvBfdAddAck(const Tlv& tlv, TNQ_BFD_ANSWER_S& answer, TNQ_LOCAL_S& ctx);
+Result TNQ_DecTlvP2mpTeBfdAddAck(const Tlv& tlv, TNQ_BFD_ANSWER_S& answer, TNQ_LOCAL_S& ctx);
+Result TNQ_DecTlvCrcBfdAddAck(const Tlv& tlv, TNQ_BFD_ANSWER_S& answer, TNQ_LOCAL_S& ctx);
+Result TNQ_DecTlvBfdNotifyBatchUpdFail(const Tlv& tlv, TNQ_BFD_ANSWER_S& answer, TNQ_LOCAL_S& ctx);

@@ -1,4 +1,4 @@
-// Reads the key TLVs of the BFD agent's answers and failure notices into ack records, and the code of its batch
+// Reads the key TLVs of the BFD agent's answers and failure notices into answer records, and the code of its batch
 // answers. A value shorter than its layout reads as zero-padded; a key TLV of another type is recorded and left
 // undecoded, which is no error for the caller.
 #include "display/tunnel_log.h"
@@ -8,65 +8,65 @@ using namespace bfdi;
 
 namespace {
 
-void CopyHeader(const Tlv& tlv, TNQ_BFD_ACK_S& ack) {
-    ack.tlvType = tlv.type;
-    ack.tlvLength = static_cast<uint16_t>(tlv.value.size());
+void CopyHeader(const Tlv& tlv, TNQ_BFD_ANSWER_S& answer) {
+    answer.tlvType = tlv.type;
+    answer.tlvLength = static_cast<uint16_t>(tlv.value.size());
 }
 
-Result TNQ_DecTlvBfdDetectTeLsp(const Tlv& tlv, TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx) {
-    ack.keyKind = TLV_BFDI_TYPE_TE_LSP_KEY;
-    CopyHeader(tlv, ack);
-    ack.teLsp = tlv.As<TeLspSessionKey>();
-    ack.teLsp.ReverseBsid = 0;
-    std::ranges::fill(ack.teLsp.reserved, 0);
-    TNQ_Log_FillAddBfdInfoAck(TNQ_BfdLogSessionOf(ack.teLsp), ctx);
+Result TNQ_DecTlvBfdDetectTeLsp(const Tlv& tlv, TNQ_BFD_ANSWER_S& answer, TNQ_LOCAL_S& ctx) {
+    answer.keyKind = TLV_BFDI_TYPE_TE_LSP_KEY;
+    CopyHeader(tlv, answer);
+    answer.teLsp = tlv.As<TeLspSessionKey>();
+    answer.teLsp.ReverseBsid = 0;
+    std::ranges::fill(answer.teLsp.reserved, 0);
+    TNQ_Log_FillAddBfdInfoAck(TNQ_BfdLogSessionOf(answer.teLsp), ctx);
     return TNQ_OK;
 }
 
-Result TNQ_DecTlvBfdDetectTunnel(const Tlv& tlv, TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx) {
-    ack.keyKind = TLV_BFDI_TYPE_TUNNEL_KEY;
-    CopyHeader(tlv, ack);
+Result TNQ_DecTlvBfdDetectTunnel(const Tlv& tlv, TNQ_BFD_ANSWER_S& answer, TNQ_LOCAL_S& ctx) {
+    answer.keyKind = TLV_BFDI_TYPE_TUNNEL_KEY;
+    CopyHeader(tlv, answer);
     const auto key = tlv.As<TunnelSessionKey>();
-    ack.tunnel = {};
-    ack.tunnel.ReturnCode = key.ReturnCode;
-    ack.tunnel.StId = key.StId;
-    ack.tunnel.FTID = key.FTID;
-    ack.tunnel.ProtocolType = key.ProtocolType;
-    ack.tunnel.VrfIndex = key.VrfIndex;
-    ack.tunnel.VrId = key.VrId;
-    TNQ_Log_FillAddBfdTnlInfoAck(TNQ_BfdLogSessionOf(ack.tunnel), ctx);
+    answer.tunnel = {};
+    answer.tunnel.ReturnCode = key.ReturnCode;
+    answer.tunnel.StId = key.StId;
+    answer.tunnel.FTID = key.FTID;
+    answer.tunnel.ProtocolType = key.ProtocolType;
+    answer.tunnel.VrfIndex = key.VrfIndex;
+    answer.tunnel.VrId = key.VrId;
+    TNQ_Log_FillAddBfdTnlInfoAck(TNQ_BfdLogSessionOf(answer.tunnel), ctx);
     return TNQ_OK;
 }
 
-Result TNQ_DecTlvBfdDetectP2mpTe(const Tlv& tlv, TNQ_BFD_ACK_S& ack) {
-    ack.keyKind = TLV_BFDI_TYPE_P2MP_TE_KEY;
-    CopyHeader(tlv, ack);
-    ack.p2mpTe = tlv.As<P2mpTeSessionKey>();
-    std::ranges::fill(ack.p2mpTe.reserved, 0);
+Result TNQ_DecTlvBfdDetectP2mpTe(const Tlv& tlv, TNQ_BFD_ANSWER_S& answer) {
+    answer.keyKind = TLV_BFDI_TYPE_P2MP_TE_KEY;
+    CopyHeader(tlv, answer);
+    answer.p2mpTe = tlv.As<P2mpTeSessionKey>();
+    std::ranges::fill(answer.p2mpTe.reserved, 0);
     return TNQ_OK;
 }
 
 // What a CRC answer names; the agent's next hop and interfaces are not taken.
-Result TNQ_DecTlvBfdCrc(const Tlv& tlv, TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx) {
-    CopyHeader(tlv, ack);
+Result TNQ_DecTlvBfdCrc(const Tlv& tlv, TNQ_BFD_ANSWER_S& answer, TNQ_LOCAL_S& ctx) {
+    CopyHeader(tlv, answer);
     const auto key = tlv.As<CrcSessionKey>();
-    ack.crc = {};
-    ack.crc.ReturnCode = key.ReturnCode;
-    ack.crc.TunnelNameIndex = key.TunnelNameIndex;
-    ack.crc.FTID = key.FTID;
-    ack.crc.ProtocolType = key.ProtocolType;
-    ack.crc.VrId = key.VrId;
-    ack.crc.SendXCID = key.SendXCID;
-    ack.crc.OldSendXCID = key.OldSendXCID;
-    ack.crc.TunnelId = key.TunnelId;
-    ack.crc.LSPID = key.LSPID;
-    ack.crc.IngressLsrId = key.IngressLsrId;
-    const CrcSessionKey& crc = ack.crc;
+    answer.crc = {};
+    answer.crc.ReturnCode = key.ReturnCode;
+    answer.crc.TunnelNameIndex = key.TunnelNameIndex;
+    answer.crc.FTID = key.FTID;
+    answer.crc.ProtocolType = key.ProtocolType;
+    answer.crc.VrId = key.VrId;
+    answer.crc.SendXCID = key.SendXCID;
+    answer.crc.OldSendXCID = key.OldSendXCID;
+    answer.crc.TunnelId = key.TunnelId;
+    answer.crc.LSPID = key.LSPID;
+    answer.crc.IngressLsrId = key.IngressLsrId;
+    const CrcSessionKey& crc = answer.crc;
     TNQ_INFO(ctx,
              "decode lsp session create crc bfd message to bfd:\r\n TlvType=%u, TlvLen=%u,\r\n TunnelNameIndex=%u, "
              "FTID=%u, ProtocolType=%u, \r\n IngressLsrId=0x%x, TunnelId=%u, LSPID=%u, \r\n SendXCID=0x%x, "
              "OldSendXCID=0x%x, \r\n InIfIndex=0x%x, OutIfIndex=0x%x, NextHop=%x, PrimaryFlag=%u.",
-             ack.tlvType, ack.tlvLength, crc.TunnelNameIndex.value(), crc.FTID.value(), crc.ProtocolType.value(),
+             answer.tlvType, answer.tlvLength, crc.TunnelNameIndex.value(), crc.FTID.value(), crc.ProtocolType.value(),
              crc.IngressLsrId.value(), crc.TunnelId.value(), crc.LSPID.value(), crc.SendXCID.value(),
              crc.OldSendXCID.value(), 0u, 0u, 0u, 0u);
     return TNQ_OK;
@@ -127,24 +127,24 @@ Result TNQ_DecTlvBfdNotifyFull(const Tlv& tlv, uint32_t& fullFlag, TNQ_LOCAL_S& 
     return TNQ_OK;
 }
 
-Result TNQ_DecTlvBfdAddAck(const Tlv& tlv, TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx) {
+Result TNQ_DecTlvBfdAddAck(const Tlv& tlv, TNQ_BFD_ANSWER_S& answer, TNQ_LOCAL_S& ctx) {
     switch (tlv.type) {
-        case TLV_BFDI_TYPE_TE_LSP_KEY: return TNQ_DecTlvBfdDetectTeLsp(tlv, ack, ctx);
-        case TLV_BFDI_TYPE_TUNNEL_KEY: return TNQ_DecTlvBfdDetectTunnel(tlv, ack, ctx);
+        case TLV_BFDI_TYPE_TE_LSP_KEY: return TNQ_DecTlvBfdDetectTeLsp(tlv, answer, ctx);
+        case TLV_BFDI_TYPE_TUNNEL_KEY: return TNQ_DecTlvBfdDetectTunnel(tlv, answer, ctx);
         default: ReportUnknownKey(tlv, ctx); return TNQ_OK;
     }
 }
 
-Result TNQ_DecTlvP2mpTeBfdAddAck(const Tlv& tlv, TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx) {
-    if (tlv.type == TLV_BFDI_TYPE_P2MP_TE_KEY) return TNQ_DecTlvBfdDetectP2mpTe(tlv, ack);
+Result TNQ_DecTlvP2mpTeBfdAddAck(const Tlv& tlv, TNQ_BFD_ANSWER_S& answer, TNQ_LOCAL_S& ctx) {
+    if (tlv.type == TLV_BFDI_TYPE_P2MP_TE_KEY) return TNQ_DecTlvBfdDetectP2mpTe(tlv, answer);
     ReportUnknownKey(tlv, ctx);
     return TNQ_OK;
 }
 
 namespace {
 
-void TNQ_DebugBfdCrcAckInfo(const TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx) {
-    const CrcSessionKey& crc = ack.crc;
+void TNQ_DebugBfdCrcAckInfo(const TNQ_BFD_ANSWER_S& answer, TNQ_LOCAL_S& ctx) {
+    const CrcSessionKey& crc = answer.crc;
     TNQ_INFO(ctx, "TNQ receive BFD crc ack msg :\r\n Key: FtId=0x%x, OldXcId=0x%x, NewXcId=0x%x, ReturnCode=%u",
              crc.FTID.value(), crc.OldSendXCID.value(), crc.SendXCID.value(), crc.ReturnCode.value());
     TNQ_INFO(ctx, "\r\n NextHop=0x%x, InIfIndex=0x%x, OutIfIndex=0x%x.", crc.NextHop.value(), crc.InIfIndex.value(),
@@ -153,22 +153,22 @@ void TNQ_DebugBfdCrcAckInfo(const TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx) {
 
 }  // namespace
 
-Result TNQ_DecTlvCrcBfdAddAck(const Tlv& tlv, TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx) {
+Result TNQ_DecTlvCrcBfdAddAck(const Tlv& tlv, TNQ_BFD_ANSWER_S& answer, TNQ_LOCAL_S& ctx) {
     if (tlv.type == TLV_BFDI_TYPE_CRC_KEY) {
-        TNQ_DecTlvBfdCrc(tlv, ack, ctx);
+        TNQ_DecTlvBfdCrc(tlv, answer, ctx);
     } else {
         ReportUnknownKey(tlv, ctx);
     }
-    TNQ_DebugBfdCrcAckInfo(ack, ctx);
+    TNQ_DebugBfdCrcAckInfo(answer, ctx);
     return TNQ_OK;
 }
 
-Result TNQ_DecTlvBfdNotifyBatchUpdFail(const Tlv& tlv, TNQ_BFD_ACK_S& ack, TNQ_LOCAL_S& ctx) {
+Result TNQ_DecTlvBfdNotifyBatchUpdFail(const Tlv& tlv, TNQ_BFD_ANSWER_S& answer, TNQ_LOCAL_S& ctx) {
     switch (tlv.type) {
-        case TLV_BFDI_TYPE_TE_LSP_KEY: return TNQ_DecTlvBfdDetectTeLsp(tlv, ack, ctx);
-        case TLV_BFDI_TYPE_TUNNEL_KEY: return TNQ_DecTlvBfdDetectTunnel(tlv, ack, ctx);
-        case TLV_BFDI_TYPE_P2MP_TE_KEY: return TNQ_DecTlvBfdDetectP2mpTe(tlv, ack);
-        case TLV_BFDI_TYPE_CRC_KEY: ack.keyKind = TLV_BFDI_TYPE_CRC_KEY; return TNQ_DecTlvBfdCrc(tlv, ack, ctx);
+        case TLV_BFDI_TYPE_TE_LSP_KEY: return TNQ_DecTlvBfdDetectTeLsp(tlv, answer, ctx);
+        case TLV_BFDI_TYPE_TUNNEL_KEY: return TNQ_DecTlvBfdDetectTunnel(tlv, answer, ctx);
+        case TLV_BFDI_TYPE_P2MP_TE_KEY: return TNQ_DecTlvBfdDetectP2mpTe(tlv, answer);
+        case TLV_BFDI_TYPE_CRC_KEY: answer.keyKind = TLV_BFDI_TYPE_CRC_KEY; return TNQ_DecTlvBfdCrc(tlv, answer, ctx);
         default:
             TNQ_BFDI_ERROR(ctx, ErrorType::Decode, TNQ_NO_MSG_TYPE,
                            "TLV_BFDI_TYPE_NOTIFY_BATCH_UPDATE_FAIL: UNKOWN [usTlvType = 0x%x]", tlv.type);

@@ -53,8 +53,8 @@ Result TNQ_ProcCrcBfdDelAckTlv(const Tlv& tlv, uint32_t transNum, TNQ_LOCAL_S& c
 bool TNQ_IsCrcBfdNeedCreate(TNQ_CRC_IF_CB_S& crcIf, const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 bool TNQ_IsCrcBfdNeedDelete(TNQ_CRC_IF_CB_S& crcIf, const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 // A CRC entry of the agent's batch-update-failed notification.
-struct TNQ_BFD_ACK_S;
-Result TNQ_ProcCrcBfdNotifyBatchUpdFail(const TNQ_BFD_ACK_S& record, TNQ_LOCAL_S& ctx);
+struct TNQ_BFD_ANSWER_S;
+Result TNQ_ProcCrcBfdNotifyBatchUpdFail(const TNQ_BFD_ANSWER_S& record, TNQ_LOCAL_S& ctx);
 
 // The CRC step of the resubscription at the BFD agent: TNQ_JOB_CONTINUE or TNQ_JOB_DONE.
 Result TNQ_ProcCrcBfdBatchSubs(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);

@@ -28,7 +28,7 @@ CrcSessionEvent EventOf(const bfdi::CrcSessionKey& key) {
         key.ReturnCode};
 }
 
-void LogAck(bool add, const bfdi::CrcSessionKey& key, TNQ_LOCAL_S& ctx) {
+void LogAnswer(bool add, const bfdi::CrcSessionKey& key, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(
         ctx,
         add ? "Proc lsp session create crc bfd message ACK:\r\n TunnelNameIndex=%u, FTID=%u, ProtocolType=%u, \r\n "
@@ -41,7 +41,7 @@ void LogAck(bool add, const bfdi::CrcSessionKey& key, TNQ_LOCAL_S& ctx) {
 
 // Recorded under the message that brought the key: an add or a delete answer, or a failure notice.
 Result CheckFailed(const char* text, uint8_t msgType, TNQ_LOCAL_S& ctx) {
-    ++ctx.peers.crcBfdAckFaults;
+    ++ctx.peers.crcBfdAnswerFaults;
     TNQ_PEER_ERROR(ctx, ErrorType::Smooth, Interface::Bfdi, msgType, "%s", text);
     TNQ_ERROR(ctx, "%s", text);
     return TNQ_ERR;
@@ -51,27 +51,27 @@ Result CheckFailed(const char* text, uint8_t msgType, TNQ_LOCAL_S& ctx) {
 TNQ_LSP_CB_S* Owner(const bfdi::CrcSessionKey& key, uint8_t msgType, TNQ_LOCAL_S& ctx) {
     const uint32_t ftId = key.FTID;
     if (ftId != bfdi::kNoFtId && !TNQ_GetTunnelCBByFtid(ftId, ctx)) {
-        ++ctx.peers.crcBfdAckOrphans;
+        ++ctx.peers.crcBfdAnswerOrphans;
         TNQ_PEER_ERROR(ctx, ErrorType::NotFound, Interface::Bfdi, msgType,
                        "Cannot find tunnel while proccess add detect ack message.(FTID=%d)", ftId);
         return nullptr;
     }
     TNQ_LSP_CB_S* lsp = ctx.lsps.byXcIndex.Find(key.SendXCID);
     if (!lsp) {
-        ++ctx.peers.crcBfdAckOrphans;
+        ++ctx.peers.crcBfdAnswerOrphans;
         TNQ_PEER_ERROR(ctx, ErrorType::NotFound, Interface::Bfdi, msgType,
                        "Cannot find lsp while proccess add detect ack message.(XCID=%d)", Raw(key.SendXCID));
     }
     return lsp;
 }
 
-Result Park(const TNQ_BFD_ACK_S& record, TNQ_LOCAL_S& ctx) {
+Result Park(const TNQ_BFD_ANSWER_S& record, TNQ_LOCAL_S& ctx) {
     const Result result = TNQ_AddBfdReqToBlkList(record, TLV_BFDI_TYPE_ADD_CRC, ctx);
     TNQ_INFO(ctx, "Add crc lsp to wait list ret=%u.", static_cast<unsigned>(result));
     return result;
 }
 
-void BlackBox(BlackBoxEvent event, const TNQ_BFD_ACK_S& record, TNQ_LOCAL_S& ctx) {
+void BlackBox(BlackBoxEvent event, const TNQ_BFD_ANSWER_S& record, TNQ_LOCAL_S& ctx) {
     TNQ_NotifyBfdCrcInfoRecoredBlackBox(BlackBoxDirection::Receive, event, EventOf(record.crc), ctx);
 }
 
@@ -189,14 +189,14 @@ Result TNQ_ProcCrcBfdJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
 
 // ---- The agent's answers ----
 
-Result TNQ_CheckBfdiAddCrcAckMsg(const TNQ_BFD_ACK_S& record, TNQ_LOCAL_S&) {
+Result TNQ_CheckBfdiAddCrcAckMsg(const TNQ_BFD_ANSWER_S& record, TNQ_LOCAL_S&) {
     const bool whole = record.tlvType == TLV_BFDI_TYPE_CRC_KEY && record.tlvLength == sizeof(bfdi::CrcSessionKey);
     return whole ? TNQ_OK : TNQ_ERR;
 }
 
-Result TNQ_ProcCrcBfdAddAck(const TNQ_BFD_ACK_S& record, TNQ_LOCAL_S& ctx) {
+Result TNQ_ProcCrcBfdAddAck(const TNQ_BFD_ANSWER_S& record, TNQ_LOCAL_S& ctx) {
     const bfdi::CrcSessionKey& key = record.crc;
-    LogAck(true, key, ctx);
+    LogAnswer(true, key, ctx);
     if (TNQ_CheckBfdiAddCrcAckMsg(record, ctx) != TNQ_OK)
         return CheckFailed("Check the bfdi crc add ack msg fail", MSG_BFDI_TYPE_ADD, ctx);
     const uint32_t code = key.ReturnCode;
@@ -223,8 +223,8 @@ Result TNQ_ProcCrcBfdAddAck(const TNQ_BFD_ACK_S& record, TNQ_LOCAL_S& ctx) {
     return Park(record, ctx);
 }
 
-Result TNQ_ProcCrcBfdDelAck(const TNQ_BFD_ACK_S& record, TNQ_LOCAL_S& ctx) {
-    LogAck(false, record.crc, ctx);
+Result TNQ_ProcCrcBfdDelAck(const TNQ_BFD_ANSWER_S& record, TNQ_LOCAL_S& ctx) {
+    LogAnswer(false, record.crc, ctx);
     if (TNQ_CheckBfdiAddCrcAckMsg(record, ctx) != TNQ_OK) {
         return CheckFailed("Check the bfdi add ack msg fail", MSG_BFDI_TYPE_DELETE, ctx);
     }
@@ -236,7 +236,7 @@ Result TNQ_ProcCrcBfdDelAck(const TNQ_BFD_ACK_S& record, TNQ_LOCAL_S& ctx) {
 }
 
 Result TNQ_ProcCrcBfdAddAckTlv(const Tlv& tlv, uint32_t, TNQ_LOCAL_S& ctx) {
-    TNQ_BFD_ACK_S record{};
+    TNQ_BFD_ANSWER_S record{};
     const Result result = TNQ_DecTlvCrcBfdAddAck(tlv, record, ctx);
     if (result == TNQ_OK) TNQ_ProcCrcBfdAddAck(record, ctx);
     BlackBox(BlackBoxEvent::Create, record, ctx);
@@ -244,14 +244,14 @@ Result TNQ_ProcCrcBfdAddAckTlv(const Tlv& tlv, uint32_t, TNQ_LOCAL_S& ctx) {
 }
 
 Result TNQ_ProcCrcBfdDelAckTlv(const Tlv& tlv, uint32_t, TNQ_LOCAL_S& ctx) {
-    TNQ_BFD_ACK_S record{};
+    TNQ_BFD_ANSWER_S record{};
     const Result result = TNQ_DecTlvCrcBfdAddAck(tlv, record, ctx);
     if (result == TNQ_OK) TNQ_ProcCrcBfdDelAck(record, ctx);
     BlackBox(BlackBoxEvent::Delete, record, ctx);
     return result;
 }
 
-Result TNQ_ProcCrcBfdNotifyBatchUpdFail(const TNQ_BFD_ACK_S& record, TNQ_LOCAL_S& ctx) {
+Result TNQ_ProcCrcBfdNotifyBatchUpdFail(const TNQ_BFD_ANSWER_S& record, TNQ_LOCAL_S& ctx) {
     if (TNQ_CheckBfdiAddCrcAckMsg(record, ctx) != TNQ_OK) {
         return CheckFailed("Check the bfdi batch update failed TLV fail", MSG_BFDI_TYPE_NOTIFY, ctx);
     }

@@ -376,17 +376,17 @@ void TNQ_DebugGfdCrcSubsAckInfo(const GfdiCrcRecord& record, std::span<const Crc
     }
 }
 
-enum class CrcMessage { Notify, SubscribeAck, UnsubscribeAck };
+enum class CrcMessage { Notify, SubscribeAnswer, UnsubscribeAnswer };
 
 void ReportUnknownCrc(const Tlv& tlv, CrcMessage message, TNQ_LOCAL_S& ctx) {
     switch (message) {
         case CrcMessage::Notify:
             TNQ_GFDI_ERROR(ctx, ErrorType::Decode, TNQ_NO_MSG_TYPE, "UNKOWN [usTlvType=0x%x]", tlv.type);
             break;
-        case CrcMessage::SubscribeAck:
+        case CrcMessage::SubscribeAnswer:
             TNQ_GFDI_ERROR(ctx, ErrorType::Decode, TNQ_NO_MSG_TYPE, "UNKOWN [usTlvType = 0x%x]", tlv.type);
             break;
-        case CrcMessage::UnsubscribeAck:
+        case CrcMessage::UnsubscribeAnswer:
             TNQ_GFDI_ERROR(ctx, ErrorType::Decode, TNQ_NO_MSG_TYPE, "UNKOWN [usTlvType =0x%x]", tlv.type);
             break;
     }
@@ -416,11 +416,11 @@ Result TNQ_DecTlvGfdCrcGfdNotify(const Tlv& tlv, GfdiCrcRecord& record, std::spa
 }
 
 Result TNQ_DecTlvGfdCrcSubsAck(const Tlv& tlv, GfdiCrcRecord& record, std::span<CrcRecord>& list, TNQ_LOCAL_S& ctx) {
-    return DecodeCrc(tlv, record, list, CrcMessage::SubscribeAck, ctx);
+    return DecodeCrc(tlv, record, list, CrcMessage::SubscribeAnswer, ctx);
 }
 
 Result TNQ_DecTlvCrcGfdUnSubsAck(const Tlv& tlv, GfdiCrcRecord& record, std::span<CrcRecord>& list, TNQ_LOCAL_S& ctx) {
-    return DecodeCrc(tlv, record, list, CrcMessage::UnsubscribeAck, ctx);
+    return DecodeCrc(tlv, record, list, CrcMessage::UnsubscribeAnswer, ctx);
 }
 
 // ---- Checks ----

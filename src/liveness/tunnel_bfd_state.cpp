@@ -106,7 +106,7 @@ Result ApplyState(const GfdiKeyRecord<Value>& record, TNQ_LOCAL_S& ctx) {
 }
 
 template <class Value>
-Result CheckAck(const Tlv& tlv, bool subscribe, TNQ_LOCAL_S& ctx) {
+Result CheckAnswer(const Tlv& tlv, bool subscribe, TNQ_LOCAL_S& ctx) {
     constexpr bool ipv6 = std::is_same_v<Value, TunnelIpv6Value>;
     const uint8_t msgType = subscribe ? MSG_GFDI_TYPE_SUBSCRIBE : MSG_GFDI_TYPE_UNSUBSCRIBE;
     if (tlv.type != Form<Value>::kType) {
@@ -148,7 +148,7 @@ bool Verified(const Value& value, uint32_t oper, TNQ_LOCAL_S& ctx) {
 
 template <class Value>
 Result SubscribeAnswer(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
-    if (CheckAck<Value>(tlv, true, ctx) != TNQ_OK) return TNQ_ERR;
+    if (CheckAnswer<Value>(tlv, true, ctx) != TNQ_OK) return TNQ_ERR;
     const auto record = RecordOf<Value>(tlv);
     // IPv6 tunnels are subscribed under the IPv4 word too.
     if (!Verified(record.value, TNQ_GFD_SUBSCRIBE_TUNNEL, ctx)) return TNQ_OK;
@@ -169,7 +169,7 @@ Result UnsubscribeAnswer(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
             TNQ_ERROR(ctx, "check tlv is error when proc gfd subs ack");
             return TNQ_ERR;
         }
-    } else if (CheckAck<Value>(tlv, false, ctx) != TNQ_OK) {
+    } else if (CheckAnswer<Value>(tlv, false, ctx) != TNQ_OK) {
         return TNQ_ERR;
     }
     const auto record = RecordOf<Value>(tlv);

@@ -35,7 +35,7 @@ enum Action : uint8_t {
 
 // clang-format off
 constexpr FsmCell<InSegState, Action> g_astInSegFsmTable[][TNQ_LABEL_INPUT_BACKUP_ACK + 1] = {
-//              add                  label granted        label refused          release                 standby's ack
+//              add                  label granted        label refused          release                 standby's answer
 /* Init    */ {{Apply,   AskLabel}, {Init,    Odd},      {Init,    Odd},        {Init,    Drop},        {Init,  Odd}},
 /* NoNeed  */ {{Ready,   SayReady}, {Init,    Odd},      {Init,    Odd},        {Init,    Drop},        {Init,  Odd}},
 /* Apply   */ {{Apply,   Odd},      {Ready,   SayReady}, {Init,    SayRefused}, {Init,    Drop},        {Apply, Odd}},

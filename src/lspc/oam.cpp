@@ -51,7 +51,7 @@ void TNQ_TransitCreateCBfdSessionByBfdMode(TNQ_LSP_CB_S& lsp, uint8_t bfdMode, T
     if (lsp.LspXcIndex == 0 || (bfdMode & TNQ_BFD_MODE_CRC) == 0) return;
     TNQ_INFO(ctx, "Send lsp session create crc bfd message to bfd.");
     if (ctx.peers.gfd.blockedCrcSessions.fullFlag == bfdi::kTableFull && !lsp.AddCrcBfdState) {
-        TNQ_BFD_ACK_S request{};
+        TNQ_BFD_ANSWER_S request{};
         request.crc = CrcRequestOf(lsp);
         const Result result = TNQ_AddBfdReqToBlkList(request, TLV_BFDI_TYPE_ADD_CRC, ctx);
         TNQ_INFO(ctx, "Transit add crc lsp to wait list retCode=%u.", static_cast<unsigned>(result));

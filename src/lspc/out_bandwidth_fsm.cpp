@@ -42,7 +42,7 @@ enum Action : uint8_t {
 constexpr FsmCell<OutBwState, Action> g_astTnqOutBwFsmTable[][TNQ_OUT_BW_INPUT_BW_UP_REPORT + 1] = {
 //                check                    check passed             check failed
 //                reserve                  granted                  refused                  preempted
-//                release                  standby's ack            bandwidth up
+//                release                  standby's answer         bandwidth up
 /* Init      */ {{Checking,  AskCheck},    {Init,      Odd},        {Init,      Odd},
                  {Reserving, AskResv},     {Init,      Odd},        {Init,      Odd},         {Init,     Odd},
                  {Init,      Release},     {Init,      Odd},        {Init,      Odd}},

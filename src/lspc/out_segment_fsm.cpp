@@ -25,7 +25,7 @@ enum Action : uint8_t { None = 1, TellStandby = 2, Free = 3, ReleaseBw = 4, Inst
 // A release first returns the bandwidth, then waits for the standby. No event leads to the fourth column.
 // clang-format off
 constexpr FsmCell<OutSegState, Action> g_astTnqOutSegmentFsmTable[][TNQ_OUT_SEG_INPUT_RELEASE_BKUP_ACK + 1] = {
-//              check            reserve          release              -                bandwidth up     bandwidth down          standby's ack
+//              check            reserve          release              -                bandwidth up     bandwidth down          standby's answer
 /* Init    */ {{WaitBw,  None}, {WaitBw,  None}, {Init,    Drop},      {Init,    None}, {Init,    None},  {Init,    None},        {Init,   None}},
 /* WaitBw  */ {{WaitBw,  None}, {WaitBw,  None}, {WaitBw,  ReleaseBw}, {WaitBw,  None}, {Up,   Install},  {RepSent, TellStandby}, {WaitBw, None}},
 /* RepSent */ {{RepSent, None}, {RepSent, None}, {RepSent, None},      {RepSent, None}, {RepSent, None},  {RepSent, None},        {Init,   Free}},

@@ -204,7 +204,7 @@ void TNQ_ProcHaiRealDelLspRspMsg(const TNQ_REL_LSP_MSG_S& answer, TNQ_LOCAL_S& c
 
     TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByKey(key, ctx);
     if (!lsp) {
-        ++ctx.lspc.counts.releaseAck.lsp;
+        ++ctx.lspc.counts.releaseAnswer.lsp;
         return TNQ_LAST_ERROR(ctx, ErrorType::NotFound, "Cannot find lsp cb when proc release lsp ack msg(%s)",
                               LspKeyText(key).c_str());
     }

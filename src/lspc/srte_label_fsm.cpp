@@ -44,7 +44,7 @@ enum LabelAction : uint8_t {
 
 // clang-format off
 constexpr FsmCell<LabelStatus, LabelAction> g_astTnqLabelFsmTable[][TNQ_LABEL_INPUT_BACKUP_ACK + 1] = {
-//              add                  label granted         label refused       release                standby's ack
+//              add                  label granted         label refused       release                standby's answer
 /* Init    */ {{Apply,   Request},   {Init,    None},      {Init,  None},      {Init,    Drop},       {Init,    None}},
 /* Apply   */ {{Apply,   None},      {Ready,   Allocated}, {Apply, Refused},   {Init,    Drop},       {RepSent, None}},
 /* RepSent */ {{RepSent, RefuseAdd}, {RepSent, None},      {RepSent, None},    {RepSent, None},       {Init,    Release}},

@@ -86,7 +86,7 @@ void SendCrcAdd(const TNQ_TUNNEL_CB_S& tunnel, uint32_t xcIndex, uint32_t oldXcI
     const bfdi::CrcSessionKey key = CrcRequestOf(tunnel, xcIndex, oldXcIndex);
     LogCrc("create", tunnel, key, ctx);
     if (mayPark && ctx.peers.gfd.blockedCrcSessions.fullFlag == bfdi::kTableFull) {
-        TNQ_BFD_ACK_S parked{};
+        TNQ_BFD_ANSWER_S parked{};
         parked.tlvType = bfdi::TLV_BFDI_TYPE_ADD_CRC;
         parked.crc = key;
         const Result result = TNQ_AddBfdReqToBlkList(parked, bfdi::TLV_BFDI_TYPE_ADD_CRC, ctx);

@@ -96,12 +96,12 @@ TEST_F(ArpAgentByHand, TheFullPushFollowsTheRegister) {
     EXPECT_THAT(Heard(), IsEmpty());
 }
 
-TEST_F(ArpAgentByHand, AnAckOutOfTurnIsRefusedAndCounted) {
+TEST_F(ArpAgentByHand, AnAnswerOutOfTurnIsRefusedAndCounted) {
     Heard();
     EXPECT_EQ(Receive(Header("0014", "80", "0b", "00000002")), TNQ_ERR);
-    EXPECT_EQ(ctx.peers.arpi.untimelyBeginAcks, 1U);
+    EXPECT_EQ(ctx.peers.arpi.untimelyBeginAnswers, 1U);
     EXPECT_EQ(Receive(Header("0014", "80", "0c", "00000002")), TNQ_ERR);
-    EXPECT_EQ(ctx.peers.arpi.untimelyEndAcks, 1U);
+    EXPECT_EQ(ctx.peers.arpi.untimelyEndAnswers, 1U);
     EXPECT_EQ(node().ucSmoothState, ACTIVE_SMOOTH_STATE_INIT);
 }
 
@@ -124,7 +124,7 @@ TEST_F(ArpAgentByHand, SingleNextHopsAreJoinedAndAcknowledgedOneByOne) {
 }
 
 // Elements that do not end at the length field are reported, and the next hop found is taken all the same.
-TEST_F(ArpAgentByHand, AnAckWhoseElementsOverrunIsReportedAndStillTaken) {
+TEST_F(ArpAgentByHand, AnAnswerWhoseElementsOverrunIsReportedAndStillTaken) {
     Register();
     TNQ_ReliableSendArpProcNhp({100, 0x0A010102}, TLV_ARPPI_ADD_NHP, ctx);
     Heard();
@@ -167,7 +167,7 @@ TEST_F(ArpAgentByHand, AMessageShorterThanItsLengthIsRefused) {
 
 // Were it taken unmatched, the state would move on while the message stayed outstanding, and its resent
 // copy's acknowledgement would then fail the state check for ever.
-TEST_F(ArpAgentByHand, AnAckThatCannotBeMatchedIsNotTaken) {
+TEST_F(ArpAgentByHand, AnAnswerThatCannotBeMatchedIsNotTaken) {
     Heard();
     Tell(Header("0014", "80", "09", "00000001"));
     Heard();
@@ -182,12 +182,12 @@ TEST_F(ArpAgentByHand, AnAckThatCannotBeMatchedIsNotTaken) {
     Tell(Header("0014", "80", "0c", "00000003", "00000002"));
     TNQ_ReliableSendArpProcNhp({100, 0x0A010102}, TLV_ARPPI_ADD_NHP, ctx);
     Heard();
-    const std::string ack = Header("0030", "80", "0e", "00000004") + NextHop("001b", "0a010102");
+    const std::string answer = Header("0030", "80", "0e", "00000004") + NextHop("001b", "0a010102");
     firstBoard.Platform().memory.FailAllocation(1, TNQ_MemHandleId(MemClass::MessageManager));
-    EXPECT_EQ(Receive(ack), TNQ_ERR);
+    EXPECT_EQ(Receive(answer), TNQ_ERR);
     Advance(6s);
     EXPECT_EQ(Heard().size(), 1U) << "the next hop is still outstanding";
-    EXPECT_EQ(Receive(ack), TNQ_OK);
+    EXPECT_EQ(Receive(answer), TNQ_OK);
 }
 
 // An interface's own group is served by the lowest PID of that group, even when an agent without a group

@@ -66,10 +66,10 @@ protected:
     uint32_t DecodeErrors() const { return ctx.peers.gtpoam.counters.decodeErrors; }
 };
 
-// The add carries the tunnel's name index, VrId, type 3 and FtId, and the trail trace of its near end; its ack
+// The add carries the tunnel's name index, VrId, type 3 and FtId, and the trail trace of its near end; its answer
 // subscribes the tunnel's OAM state, though TEM asked only for the session. The delete is the short form, and its
-// ack unsubscribes.
-TEST_F(GtpoamiMessages, ATunnelSessionIsAddedAndDeletedInBytesAndItsAcksDriveTheSubscription) {
+// answer unsubscribes.
+TEST_F(GtpoamiMessages, ATunnelSessionIsAddedAndDeletedInBytesAndItsAnswersDriveTheSubscription) {
     Tunnel tunnel = tem.Add(WithSession(P2pTunnel(1)));
     Settle();
     const TNQ_TUNNEL_CB_S& block = Block(tunnel);
@@ -131,8 +131,8 @@ TEST_F(GtpoamiMessages, AnIpv6TunnelsSessionIsAddedInNinetyTwoBytesWithItsIpv6Tr
     EXPECT_THAT(tpOamAgent.sessions, testing::ElementsAre(testing::Key(TpOamAgent::TunnelSession(1))));
 }
 
-// A tunnel that also subscribes keeps its subscription when the session alone goes, and the ack is counted.
-TEST_F(GtpoamiMessages, ADeleteAckLeavesATunnelThatStillSubscribesSubscribed) {
+// A tunnel that also subscribes keeps its subscription when the session alone goes, and the answer is counted.
+TEST_F(GtpoamiMessages, ADeleteAnswerLeavesATunnelThatStillSubscribesSubscribed) {
     Tunnel tunnel = tem.Add(WithSession(P2pTunnel(1), kBfdSession | kBfdSubscription, 1));
     Settle();
     ASSERT_EQ(Requests().size(), 1u);
@@ -143,7 +143,7 @@ TEST_F(GtpoamiMessages, ADeleteAckLeavesATunnelThatStillSubscribesSubscribed) {
     Settle();
     EXPECT_THAT(tpOamAgent.sessions, testing::IsEmpty());
     EXPECT_THAT(tpOamAgent.subscriptions, testing::ElementsAre(testing::Key(FaultAgent::TunnelSubscription(1))));
-    EXPECT_EQ(ctx.peers.gtpoamHeldDeleteAcks, 1u);
+    EXPECT_EQ(ctx.peers.gtpoamHeldDeleteAnswers, 1u);
 }
 
 // A tunnel that TEM deletes takes its session and its subscription with it.
@@ -157,8 +157,8 @@ TEST_F(GtpoamiMessages, ADeletedTunnelLeavesNothingAtGtpoam) {
     EXPECT_THAT(tpOamAgent.subscriptions, testing::IsEmpty());
 }
 
-// The ack of an add whose tunnel has gone meanwhile withdraws the session, and nothing stays subscribed.
-TEST_F(GtpoamiMessages, AnAddAckForATunnelThatHasGoneWithdrawsItsSession) {
+// The answer to an add whose tunnel has gone meanwhile withdraws the session, and nothing stays subscribed.
+TEST_F(GtpoamiMessages, AnAddAnswerForATunnelThatHasGoneWithdrawsItsSession) {
     const Link answers{.from = tpOamAgent.id};
     bus.Hold(answers);
     const Tunnel tunnel = tem.Add(WithSession(P2pTunnel(1)));
@@ -273,8 +273,8 @@ TEST_F(GtpoamiMessages, MalformedMessagesAreCountedAndReadNoFurtherThanTheirLeng
     EXPECT_EQ(tpOamAgent.smoothings, 0u) << "no notify was taken";
 }
 
-// An ack of an add that is not outstanding is refused and subscribes nothing; one from another VRF is not taken.
-TEST_F(GtpoamiMessages, AnAckThatMatchesNothingOutstandingChangesNothing) {
+// An answer to an add that is not outstanding is refused and subscribes nothing; one from another VRF is not taken.
+TEST_F(GtpoamiMessages, AnAnswerThatMatchesNothingOutstandingChangesNothing) {
     tem.Add(WithSession(P2pTunnel(1)));
     Settle();
     tpOamAgent.subscriptions.clear();

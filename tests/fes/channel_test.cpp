@@ -103,8 +103,8 @@ TEST_F(FesiChannel, ControlRequestsMergeByTableAndAnswersNever) {
     Queue(fesi::kOperSmoothEnd, Control(10));
     EXPECT_EQ(ChannelInfo().queuedEntries, 3U);
 
-    Queue(fesi::kAckBlackout, FesiAnswerEntry{});
-    Queue(fesi::kAckBlackout, FesiAnswerEntry{});
+    Queue(fesi::kAnswerBlackout, FesiAnswerEntry{});
+    Queue(fesi::kAnswerBlackout, FesiAnswerEntry{});
     EXPECT_EQ(ChannelInfo().queuedEntries, 5U);
 
     // A UNI's delete is the one that does not take the place of its update.
@@ -137,17 +137,17 @@ TEST_F(FesiChannel, AnUnknownKindIsNeitherQueuedNorPacked) {
 TEST_F(FesiChannel, AnAnswerGoesOutUnderTheNumberOfItsRequest) {
     FesiAnswerEntry answer{};
     answer.request = {.usTableId = FESI_TABLE_P2P, .uiSeqNum = 0x1234};
-    Queue(fesi::kAckBlackout, answer);
+    Queue(fesi::kAnswerBlackout, answer);
     Advance(20s);
     ASSERT_EQ(agent.received.size(), 1U);
     EXPECT_EQ(HexText(agent.received[0].data), HexText("0010 80 33 00001234 000a 0000 00001234"));
 }
 
 TEST_F(FesiChannel, ThePayloadOfAnAnswerGoesWithItsEntry) {
-    const ZOK_MEM_HANDLE copies = TNQ_MemHandle(MemClass::FesAck, ctx);
+    const ZOK_MEM_HANDLE copies = TNQ_MemHandle(MemClass::FesAnswer, ctx);
     FesiAnswerEntry answer{};
-    answer.payloadCopy = TNQ_NewArray<uint8_t>(64, MemClass::FesAck, ctx).data();
-    Queue(fesi::kAckOverrun, answer);
+    answer.payloadCopy = TNQ_NewArray<uint8_t>(64, MemClass::FesAnswer, ctx).data();
+    Queue(fesi::kAnswerOverrun, answer);
     EXPECT_GT(KEW_MemUserSizeGet(copies), 0U);
     QWIXT_ResetInstance(fes.channel);
     EXPECT_EQ(KEW_MemUserSizeGet(copies), 0U);
@@ -155,7 +155,7 @@ TEST_F(FesiChannel, ThePayloadOfAnAnswerGoesWithItsEntry) {
 
 TEST_F(FesiChannel, FlowControlIsAccountedInSeconds) {
     bus.Congest(agent);
-    Queue(fesi::kAckBlackout, FesiAnswerEntry{});
+    Queue(fesi::kAnswerBlackout, FesiAnswerEntry{});
     Advance(12s);
     EXPECT_EQ(fes.ucFlowCtrlState, FlowCtrlState::On);
 

@@ -113,7 +113,7 @@ protected:
 // ---- Control messages ----
 
 TEST_F(FesiEncode, TableStateExchange) {
-    PackFor(fesi::kAckTableState);
+    PackFor(fesi::kAnswerTableState);
     EXPECT_EQ(Message(TNQ_EncodeMsgFesiSubsTableState, 69),
               HexText("0018 80 01 00000007 0045 0000 00000007  0001 0004 0045 0000"));
     PackFor(fesi::kOperTableStateBegin);
@@ -128,10 +128,10 @@ TEST_F(FesiEncode, TableStateExchange) {
 }
 
 TEST_F(FesiEncode, AnswersToRequestsOnOneTableAndOnAll) {
-    PackFor(fesi::kAckSubscribe);
+    PackFor(fesi::kAnswerSubscribe);
     EXPECT_EQ(Message(TNQ_EncodeMsgFesiSubsTable, TNQ_FES_REQ_INFO_S{.usTableId = 69, .uiReturnCode = 2}),
               HexText("0028 80 02 00000007 0045 0000 00000007  0004 0014 00000003 00*8 0045 0000 00000002"));
-    PackFor(fesi::kAckSmooth);
+    PackFor(fesi::kAnswerSmooth);
     EXPECT_EQ(Message(TNQ_EncodeMsgFesiSubsTableAll,
                       TNQ_FES_REQ_INFO_S{.usTableId = 25, .usMsgType = 17, .uiSequenceNo = 0x99}),
               HexText("001c 80 11 00000007 0019 0000 00000007  0019 0008 00000099 0011 0000"));
@@ -155,7 +155,7 @@ TEST_F(FesiEncode, BatchMarksCarryTheNumberOfTheNextDataMessage) {
 
 TEST_F(FesiEncode, SequenceErrorAnswerTellsWhereTheNamedStreamGoesOn) {
     OpenChannel();
-    PackFor(fesi::kAckSequenceError);
+    PackFor(fesi::kAnswerSequenceError);
     for (auto [type, tlv] :
          {std::pair(6, "0018 0008 00000066 0006 0000"), {7, "0018 0008 00000077 0007 0000"}, {5, "00*12"}}) {
         EXPECT_EQ(HexText(BytesBy([&](TlvWriter& out) { TNQ_EncodeMsgFesiNotify(pack, type, 10, out, ctx); })),
@@ -177,7 +177,7 @@ TEST_F(FesiEncode, ServiceStateQuickDeleteAndBlackout) {
                 " 00000335 00000346 00000026 0000045a 00000020 00000336 00000023 0000068b 000007c0 000004c7 000004ca"
                 " 000004c9 000004c8 000004d3 00000820 00000a87 00000aa2 00001034 00000bf1 00000eb0 00001193"));
 
-    PackFor(fesi::kAckBlackout);
+    PackFor(fesi::kAnswerBlackout);
     FesiAnswerEntry answer{};
     answer.request.usTableId = 69;
     EXPECT_EQ(Message(TNQ_PackFesiMsgBlackoutPeriod, answer), HexText("0010 80 33 00000007 0045 0000 00000007"));

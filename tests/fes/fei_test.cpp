@@ -256,7 +256,7 @@ TEST(FeiEncode, AControlMessageNeedsThirtyTwoBytesAndIsNotWrittenIntoFewer) {
         room.fill(0);
         TlvWriter out({room.data(), size});
         const TNQ_FEII_PACK_INFO_S pack = PackParameters(TNQ_FEII_OPER_SMOOTH_BEGIN_ACK, 0x42, out);
-        const Result result = TNQ_PackMsgFeiSmthCtrlMsg(pack, out, TNQ_FEII_USER_DATA_S{}, kFeiiAckBit, ctx);
+        const Result result = TNQ_PackMsgFeiSmthCtrlMsg(pack, out, TNQ_FEII_USER_DATA_S{}, kFeiiAnswerBit, ctx);
         if (size == 31) {
             EXPECT_EQ(result, TNQ_ERR_NO_ROOM);
             EXPECT_EQ(out.Length(), 0U);

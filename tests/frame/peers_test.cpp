@@ -72,7 +72,7 @@ TEST_F(Peers, ARepeatedStatusIsOnlyAcknowledged) {
     sla.commState = CommState::TNQ_COMP_STATE_REGISTERING;
     haAgent.SetAvailable(kPid);
     EXPECT_EQ(sla.commState, CommState::TNQ_COMP_STATE_REGISTERING);
-    EXPECT_EQ(haAgent.statusAcks.size(), 2u);
+    EXPECT_EQ(haAgent.statusAnswers.size(), 2u);
 }
 
 TEST_F(Peers, TheInterfaceManagersGoingIsActedOnEveryTime) {
@@ -187,7 +187,7 @@ TEST_F(Peers, OppositeJobsNeverRunTogether) {
 }
 
 TEST_F(Peers, TheSupportChannelRidesOutCongestionInOrder) {
-    auto send = [&](uint32_t type, DruAckFlag flag, Result result, uint32_t pid) {
+    auto send = [&](uint32_t type, DruAnswerFlag flag, Result result, uint32_t pid) {
         return TNQ_ReliableSendCtrlMsgToDru(type, flag, result, firstBoard.id, pid, ctx);
     };
     bus.Congest(haAgent);
@@ -205,7 +205,7 @@ TEST_F(Peers, TheSupportChannelRidesOutCongestionInOrder) {
     EXPECT_EQ(haAgent.cancellations.size(), 1u);
     EXPECT_TRUE(haAgent.IsSubscribed(firstBoard, kPid));
     EXPECT_EQ(send(164, TNQ_DRU_REQUEST, TNQ_OK, 0), TNQ_ERR_FAILED);
-    EXPECT_EQ(send(MSG_HA_START_WORK, DruAckFlag{3}, TNQ_OK, 0), TNQ_ERR_FAILED);
+    EXPECT_EQ(send(MSG_HA_START_WORK, DruAnswerFlag{3}, TNQ_OK, 0), TNQ_ERR_FAILED);
 }
 
 TEST(MessageWalk, StopsAtALengthThatIsTooShortOrTooLong) {

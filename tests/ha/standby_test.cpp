@@ -601,11 +601,11 @@ protected:
     }
 
     // The label of the standby's last answer to a release of this TLV type.
-    uint32_t AnsweredLabel(uint16_t ackType) const {
+    uint32_t AnsweredLabel(uint16_t answerType) const {
         const Envelope& answer = Last(MSG_TNQHAI_REAL_UPDATE_SYNC, true);
         const Tlv tlv = TlvReader(answer.data, sizeof(TNQHAI_MSG_HEADER_S)).Next().value();
-        EXPECT_EQ(tlv.type, ackType);
-        return tlv.As<tnqhai::LabelReleaseAck>().label;
+        EXPECT_EQ(tlv.type, answerType);
+        return tlv.As<tnqhai::LabelReleaseAnswer>().label;
     }
 };
 
@@ -687,7 +687,7 @@ TEST_F(SrStandbyTest, AStickLabelWithoutAStackIsHeldWithoutOneAndAnUnknownOnesRe
     Settle();
     EXPECT_EQ(AnsweredLabel(TLV_TNQHAI_DEL_STICKLABEL_ACK), 999u);
     const Envelope& answer = Last(MSG_TNQHAI_REAL_UPDATE_SYNC, true);
-    EXPECT_EQ(TlvReader(answer.data, 12).Next()->As<tnqhai::LabelReleaseAck>().retCode, 1u);
+    EXPECT_EQ(TlvReader(answer.data, 12).Next()->As<tnqhai::LabelReleaseAnswer>().retCode, 1u);
 }
 
 TEST_F(SrStandbyTest, AnEgressOamNodeIsKeptWithoutItsEgressAddress) {

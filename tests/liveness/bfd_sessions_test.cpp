@@ -181,7 +181,7 @@ TEST_F(BfdSessions, SessionsRefusedWhileTheAgentIsFullGoAgainWhenItHasRoom) {
 TEST_F(BfdSessions, ALongReplayGoesInSlicesUntilTheAgentIsFullAgain) {
     BlockedBfdList& blocked = ctx.peers.gfd.blockedLspSessions;
     for (uint32_t n = 0; n < 450; ++n) {
-        TNQ_BFD_ACK_S request{};
+        TNQ_BFD_ANSWER_S request{};
         request.tunnel.FTID = 0x10000 + n;
         ASSERT_EQ(TNQ_AddBfdReqToBlkList(request, TLV_BFDI_TYPE_ADD_TUNNEL, ctx), TNQ_OK);
     }
@@ -197,7 +197,7 @@ TEST_F(BfdSessions, ALongReplayGoesInSlicesUntilTheAgentIsFullAgain) {
     EXPECT_EQ(blocked.requests.Size(), 50u);
     Advance(10ms);
     EXPECT_TRUE(blocked.requests.Empty());
-    for (uint32_t n = 0; n < 300; ++n) TNQ_AddBfdReqToBlkList(TNQ_BFD_ACK_S{}, TLV_BFDI_TYPE_ADD_TUNNEL, ctx);
+    for (uint32_t n = 0; n < 300; ++n) TNQ_AddBfdReqToBlkList(TNQ_BFD_ANSWER_S{}, TLV_BFDI_TYPE_ADD_TUNNEL, ctx);
     TNQ_SendHaltedBfdReq(blocked, ctx);
     ASSERT_NE(blocked.replayTimer, 0u);
     TNQ_FreeBlkBfdReqList(blocked, ctx);
@@ -216,7 +216,7 @@ TEST_F(BfdSessions, AWaitingCrcAddOfAGoneLspLeavesTheQueuedDeleteAndOnlyAReplaci
         key.ProtocolType = 3;
         key.SendXCID = xcIndex;
         key.OldSendXCID = oldXcIndex;
-        TNQ_BFD_ACK_S request{};
+        TNQ_BFD_ANSWER_S request{};
         request.crc = key;
         ASSERT_EQ(TNQ_AddBfdReqToBlkList(request, TLV_BFDI_TYPE_ADD_CRC, ctx), TNQ_OK);
         key.OldSendXCID = 0;

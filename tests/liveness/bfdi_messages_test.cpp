@@ -384,10 +384,10 @@ TEST_F(BfdiMessages, AShortCrcKeyIsRecordedUnderItsMessage) {
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.error);
-        const uint32_t faults = ctx.peers.crcBfdAckFaults;
+        const uint32_t faults = ctx.peers.crcBfdAnswerFaults;
         bfdAgent.SendOn(Interface::Bfdi, Hex(each.message));
         Settle();
-        EXPECT_EQ(ctx.peers.crcBfdAckFaults, faults + 1);
+        EXPECT_EQ(ctx.peers.crcBfdAnswerFaults, faults + 1);
         std::string newest;
         for (const LastError& error : ctx.diag.lastErrors) {
             if (error.line != 0) newest = error.text.c_str();

@@ -157,17 +157,17 @@ TEST_F(FaultDecoding, ABatchAnswerNeedsOneSmoothCodeThatEndsIt) {
 
 // The answer names the session only by the fields that the handlers compare.
 TEST_F(FaultDecoding, ACrcAnswerKeepsNoNextHopOrInterfaces) {
-    TNQ_BFD_ACK_S ack{};
+    TNQ_BFD_ANSWER_S answer{};
     const HexTlv tlv(
         "0024 003c 00000000 00000005 00000007 00000003 00000000 00000000 00000030 00000020 00000001"
         " 00000002 0a000001 01 00 0000 0a000009 00000011 00000012");
-    ASSERT_EQ(TNQ_DecTlvCrcBfdAddAck(tlv.Get(), ack, ctx), TNQ_OK);
-    EXPECT_EQ(ack.crc.SendXCID, 0x30u);
-    EXPECT_EQ(ack.crc.OldSendXCID, 0x20u);
-    EXPECT_EQ(ack.crc.NextHop, 0u);
-    EXPECT_EQ(ack.crc.InIfIndex, 0u);
-    EXPECT_EQ(ack.crc.OutIfIndex, 0u);
-    EXPECT_EQ(ack.crc.PrimaryFlag, 0);
+    ASSERT_EQ(TNQ_DecTlvCrcBfdAddAck(tlv.Get(), answer, ctx), TNQ_OK);
+    EXPECT_EQ(answer.crc.SendXCID, 0x30u);
+    EXPECT_EQ(answer.crc.OldSendXCID, 0x20u);
+    EXPECT_EQ(answer.crc.NextHop, 0u);
+    EXPECT_EQ(answer.crc.InIfIndex, 0u);
+    EXPECT_EQ(answer.crc.OutIfIndex, 0u);
+    EXPECT_EQ(answer.crc.PrimaryFlag, 0);
 }
 
 }  // namespace

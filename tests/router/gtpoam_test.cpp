@@ -89,11 +89,11 @@ BatchMessage BatchMessageOf(const Payload& message) {
 TEST_F(GtpoamOverHa, ADemotedMasterSendsNothingMoreToGtpoam) {
     const Tunnel tunnel = tem.Add(WithSession(P2pTunnel(1)));
     ASSERT_THAT(tpOamAgent.sessions, testing::ElementsAre(testing::Key(TpOamAgent::TunnelSession(tunnel.stId))));
-    tpOamAgent.holdsAcks = true;
+    tpOamAgent.holdsAnswers = true;
     tem.Delete(tunnel);
     Settle();
     Switchover();
-    tpOamAgent.holdsAcks = false;
+    tpOamAgent.holdsAnswers = false;
     fromStandby = 0;
     tem.Add(WithSession(P2pTunnel(1)));
     Advance(2min);

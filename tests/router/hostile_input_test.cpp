@@ -250,7 +250,7 @@ TEST(HostileInput, SeedsHoldEveryMessageAndTlvOfTheFaultAgents) {
         want(gfdi, 6, {});  // INFO_COMPLETE
     }
     want(Kind::TpOamAgentGtpoami, 1, {});                // COLLECT
-    want(Kind::TpOamAgentGtpoami, 2, {4, 6, 7, 8, 13});  // the acks of ADD and DELETE
+    want(Kind::TpOamAgentGtpoami, 2, {4, 6, 7, 8, 13});  // the answers of ADD and DELETE
     want(Kind::TpOamAgentGtpoami, 3, {4, 6, 7, 8, 13});
     want(Kind::TpOamAgentGtpoami, 4, {1, 2});  // NOTIFY
     want(Kind::TpOamAgentGtpoami, 5, {});      // SMOOTH_REQUEST
@@ -268,7 +268,7 @@ TEST(HostileInput, SeedsHoldEveryMessageAndTlvOfTheFaultAgents) {
 // type, and a timer's expiry whole and cut short.
 TEST(HostileInput, SeedsHoldEveryMessageOfThePlatformsOwnChannels) {
     using Sent = std::tuple<int, int, int>;  // the kind, the message type, and what the decoder tells apart
-    constexpr int kNotice = 0, kAcknowledgement = 1;
+    constexpr int kNotice = 0, kAnswer = 1;
     constexpr int kWhole = 0, kCutShort = 1;
     constexpr int kVerifyTrigger = 249;  // a trigger of a verification, beside the libraries'
     enum Releasing { kSocketService = 1, kKnownPeer, kUnknownPeer };
@@ -282,9 +282,9 @@ TEST(HostileInput, SeedsHoldEveryMessageOfThePlatformsOwnChannels) {
                 case Kind::HaControl:
                 case Kind::Job: held.insert({kind, header.ucMsgType, 0}); break;
                 case Kind::Support: {
-                    const bool ack = header.ucFlags & ZOK_MSG_FLAG_ACK;
-                    held.insert({kind, header.ucMsgType, ack ? kAcknowledgement : kNotice});
-                    if (ack || header.ucMsgType != MSG_DRU_CPU_OVERLOAD || !(seed.scene & fuzz::kWithOptions)) break;
+                    const bool answer = header.ucFlags & ZOK_MSG_FLAG_ACK;
+                    held.insert({kind, header.ucMsgType, answer ? kAnswer : kNotice});
+                    if (answer || header.ucMsgType != MSG_DRU_CPU_OVERLOAD || !(seed.scene & fuzz::kWithOptions)) break;
                     TlvReader tlvs(step.data, sizeof(DRU_CPU_OVERLOAD_MSG_S));
                     while (auto tlv = tlvs.Next()) held.insert({kind, header.ucMsgType, 0x100 | tlv->type});
                     break;
@@ -313,7 +313,7 @@ TEST(HostileInput, SeedsHoldEveryMessageOfThePlatformsOwnChannels) {
         wanted.insert({Raw(Kind::HaControl), type, 0});
     }
     for (int type : {MSG_HA_OVERLOAD, MSG_DRU_CPU_OVERLOAD}) {
-        for (int form : {kNotice, kAcknowledgement}) wanted.insert({Raw(Kind::Support), type, form});
+        for (int form : {kNotice, kAnswer}) wanted.insert({Raw(Kind::Support), type, form});
     }
     wanted.insert({Raw(Kind::Support), MSG_DRU_CPU_OVERLOAD, 0x100 | DRU_TLV_CPU_LEVEL});
     for (int type : {int{ZOK_JOB_MSG_COMPONENT}, int{ZOK_JOB_MSG_MMGR}, kVerifyTrigger, 0})

@@ -144,14 +144,14 @@ TEST_F(Lifecycle, RepeatedStatusIsOnlyAcknowledged) {
     StorePeers();
     StartMaster();
     for (const auto& [type, pid] : kPeers) haAgent.SetAvailable(pid);
-    EXPECT_EQ(haAgent.statusAcks, AllPeersOf(firstBoard));
+    EXPECT_EQ(haAgent.statusAnswers, AllPeersOf(firstBoard));
 
     std::vector<Interface> sent;
     bus.observers.push_back([&](const sim::Envelope& message) {
         if (message.from == firstBoard.id) sent.push_back(message.interface);
     });
     for (const auto& [type, pid] : kPeers) haAgent.SetAvailable(pid);
-    EXPECT_THAT(haAgent.statusAcks, SizeIs(2 * std::size(kPeers)));
+    EXPECT_THAT(haAgent.statusAnswers, SizeIs(2 * std::size(kPeers)));
     EXPECT_EQ(sent, std::vector(std::size(kPeers), Interface::HaControl));
     bus.observers.clear();
 }
@@ -190,14 +190,14 @@ TEST_F(Lifecycle, StopIsAnsweredOnceEverythingIsReleased) {
 
 TEST_F(Lifecycle, AStatusCutShortIsNeitherAppliedNorAcknowledged) {
     StartAll();
-    haAgent.statusAcks.clear();
+    haAgent.statusAnswers.clear();
     auto status = haAgent.Encode(firstBoard.id, MSG_HA_PARTNER_STATUS, {sim::kRsvpPid, HA_PARTNER_STATE_UNAVAILABLE});
     for (const auto& cut : Truncations(status.data)) {
         status.data = cut;
         EXPECT_EQ(firstBoard.Deliver(status), -1) << cut.size();
     }
     EXPECT_EQ(rsvp.Connect(sim::Transit()).code, AnswerCode::Success);
-    EXPECT_THAT(haAgent.statusAcks, IsEmpty());
+    EXPECT_THAT(haAgent.statusAnswers, IsEmpty());
 }
 
 TEST_F(Lifecycle, FailedRestoreIsAnsweredAndCanBeRetried) {

@@ -84,7 +84,7 @@ TEST_F(PeerPids, ARepeatedStatusIsOnlyAcknowledgedButForTheInterfaceManagersGoin
 
     EXPECT_EQ(logged("IFM state available"), 1);
     EXPECT_EQ(logged("IFM state unavailable"), 2);
-    EXPECT_EQ(haAgent.statusAcks, std::vector(4, OfMaster(0x91)));
+    EXPECT_EQ(haAgent.statusAnswers, std::vector(4, OfMaster(0x91)));
 }
 
 TEST_F(PeerPids, ARepeatedStatusStartsNothingWithAPeerThatIsInStep) {
@@ -92,14 +92,14 @@ TEST_F(PeerPids, ARepeatedStatusStartsNothingWithAPeerThatIsInStep) {
     size_t toPeers = 0;
     bus.observers.push_back(
         [&](const sim::Envelope& message) { toPeers += message.from == Master().id && message.to != haAgent.id; });
-    haAgent.statusAcks.clear();
+    haAgent.statusAnswers.clear();
 
     const std::vector<Subscription> peers = haAgent.subscriptions;
     for (const Subscription& peer : peers) haAgent.SetAvailable(peer.pid);
     bus.observers.pop_back();
 
     EXPECT_THAT(peers, testing::IsSupersetOf({OfMaster(tem.id), OfMaster(rsvp.id), OfMaster(labelAgent.id)}));
-    EXPECT_EQ(haAgent.statusAcks, peers);
+    EXPECT_EQ(haAgent.statusAnswers, peers);
     EXPECT_EQ(toPeers, 0u);
 }
 

@@ -55,7 +55,7 @@ TEST_F(TpOam, ATunnelsSubscriptionFollowsItsRequestMode) {
     Settle();
     EXPECT_THAT(SubscribedStIds(), IsEmpty());
 
-    // GTPOAM's ack of the session subscribes the state whatever the mode says.
+    // GTPOAM's answer of the session subscribes the state whatever the mode says.
     tunnel.oam->reqMode = TNQ_OAM_REQ_SESSION;
     tem.Update(tunnel);
     Settle();

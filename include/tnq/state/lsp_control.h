@@ -53,7 +53,7 @@ struct LspControlCounters {
     LookupMisses release;
     uint32_t partialTransitReleases;
     uint32_t releasesOfNothing;
-    LookupMisses releaseAck;
+    LookupMisses releaseAnswer;
 
     LookupMisses checkAnswer;
     LookupMisses reserveAnswer;

@@ -40,7 +40,7 @@ enum class MemClass : uint8_t {
     Performance = 32,
     SrTp = 33,
     DataSync = 34,
-    FesAck = 35,
+    FesAnswer = 35,
     IfmTlv = 36,
     Spare = 37,
     Pipe = 38,

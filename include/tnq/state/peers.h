@@ -31,8 +31,8 @@ struct PassEndTicks {
 // What the receiver of the ARP agents' messages did not act on.
 struct ArpiRefusals {
     uint32_t whileUnavailable;
-    uint32_t untimelyBeginAcks;  // outside ACTIVE_SMOOTH_STATE_START
-    uint32_t untimelyEndAcks;    // outside ACTIVE_SMOOTH_STATE_END
+    uint32_t untimelyBeginAnswers;  // outside ACTIVE_SMOOTH_STATE_START
+    uint32_t untimelyEndAnswers;    // outside ACTIVE_SMOOTH_STATE_END
 };
 
 struct PeerState {
@@ -69,12 +69,12 @@ struct PeerState {
     uint32_t gfdiDrops;  // likewise, from either fault-detection peer
     uint32_t feiiDrops;  // likewise, from a forwarding-engine instance
     uint32_t gfdInfoCompletes;
-    uint32_t bfdBatchStops;         // BFD and TP OAM batch packs that ended because the next object did not fit
-    uint32_t crcBfdAckFaults;       // malformed answers about CRC sessions
-    uint32_t crcBfdAddRefusals;     // CRC sessions that the BFD agent failed to create
-    uint32_t crcBfdAckOrphans;      // answers about CRC sessions of tunnels or LSPs that are gone
-    uint32_t gfdUnknownTunnels;     // fault-detection reports about tunnels that are gone
-    uint32_t gtpoamHeldDeleteAcks;  // session deletes acknowledged while the tunnel still subscribes
+    uint32_t bfdBatchStops;            // BFD and TP OAM batch packs that ended because the next object did not fit
+    uint32_t crcBfdAnswerFaults;       // malformed answers about CRC sessions
+    uint32_t crcBfdAddRefusals;        // CRC sessions that the BFD agent failed to create
+    uint32_t crcBfdAnswerOrphans;      // answers about CRC sessions of tunnels or LSPs that are gone
+    uint32_t gfdUnknownTunnels;        // fault-detection reports about tunnels that are gone
+    uint32_t gtpoamHeldDeleteAnswers;  // session deletes acknowledged while the tunnel still subscribes
     // Cancellations of a GTPOAM batch's queued begin, data and end that the channel refused.
     struct {
         uint32_t begin, data, end;

@@ -224,11 +224,11 @@ static_assert(sizeof(PaddedByte) == 4);
 
 // ---- Control ----
 
-struct VerifyAck {
+struct VerifyAnswer {
     be16 result;
     be16 reserved;
 };
-static_assert(sizeof(VerifyAck) == 4);
+static_assert(sizeof(VerifyAnswer) == 4);
 
 struct BatchTaskInfo {
     be32 type;
@@ -469,14 +469,14 @@ struct RelLspHead {
 };
 static_assert(sizeof(RelLspHead) == 16);
 
-struct RelLspAckHead {
+struct RelLspAnswerHead {
     be32 transNum;
     be32 retCode;
     PaddedByte flags;
     be32 OutSegIndex;
     be32 InSegIndex;
 };
-static_assert(sizeof(RelLspAckHead) == 20);
+static_assert(sizeof(RelLspAnswerHead) == 20);
 
 // ---- Tunnels ----
 
@@ -683,12 +683,12 @@ struct StickLabelHead {
 static_assert(sizeof(StickLabelHead) == 24);
 
 // The standby's answer to the release of a stick label or a binding SID.
-struct LabelReleaseAck {
+struct LabelReleaseAnswer {
     be32 transNum;
     be32 retCode;
     be32 label;
 };
-static_assert(sizeof(LabelReleaseAck) == 12);
+static_assert(sizeof(LabelReleaseAnswer) == 12);
 
 // A socket of the master's, by its handle and the socket service's descriptor.
 struct SocketInfo {
@@ -697,13 +697,13 @@ struct SocketInfo {
 };
 static_assert(sizeof(SocketInfo) == 8);
 
-struct SocketDetachAck {
+struct SocketDetachAnswer {
     be32 transNum;
     be32 retCode;
     be32 handle;
     be32 socketId;
 };
-static_assert(sizeof(SocketDetachAck) == 16);
+static_assert(sizeof(SocketDetachAnswer) == 16);
 
 struct BindingSidCb {
     be32 BindingSid;

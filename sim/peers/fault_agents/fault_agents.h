@@ -222,7 +222,7 @@ public:
     // The code that its answer to a batch's begin gives; not 0 says that it is smoothing itself.
     uint32_t beginCode = 0;
     // While set, adds and deletes are taken but not acknowledged.
-    bool holdsAcks = false;
+    bool holdsAnswers = false;
 
     std::map<SessionKey, Payload> sessions;  // the TLV as TNQ last sent it
     std::vector<Payload> gtpoamiReceived;

@@ -112,10 +112,10 @@ void TpOamAgent::OnSessions(Bytes message, bool add) {
             sessions.erase(*key);
         }
     }
-    if (holdsAcks) return;
-    Payload ack(message.begin(), message.end());
-    ack[offsetof(GTPOAMI_MSG_HEADER_S, ucFlags)] |= TNQ_MSG_FLAG_ANSWER;
-    SendOn(Interface::Gtpoami, std::move(ack));
+    if (holdsAnswers) return;
+    Payload answer(message.begin(), message.end());
+    answer[offsetof(GTPOAMI_MSG_HEADER_S, ucFlags)] |= TNQ_MSG_FLAG_ANSWER;
+    SendOn(Interface::Gtpoami, std::move(answer));
 }
 
 void TpOamAgent::OnBatch(Bytes message) {
