@@ -34,7 +34,7 @@ struct TNQ_LOG_BFD_INFO_S {
 
     // A session of one of its LSPs.
     uint8_t primaryFlag;
-    uint8_t rcvPrimaryFlag;  // an add names the session twice
+    uint8_t receivedPrimaryFlag;  // an add names the session twice
     uint8_t xcType;
     uint32_t xcId;
     uint32_t rcvXcId;

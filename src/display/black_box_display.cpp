@@ -303,7 +303,7 @@ void TNQ_FillBfdBoxInfo(PageText& text, const TNQ_LOG_BFD_INFO_S& record, LogLis
         "rcvXcId:%u,dstAddr:0x%08x,srcAddr:0x%08x,prtlTnlId:%u,lspId:%u,extTnlId:%u,primaryFlag:%u,xcType:%u,"
         "nextHop:0x%08x,outIndex:%u\n",
         record.rcvXcId, tunnel.egress, tunnel.ingress, tunnel.tunnelId, record.lspId, record.extTnlId,
-        record.rcvPrimaryFlag, record.xcType, record.nextHop, record.outIndex);
+        record.receivedPrimaryFlag, record.xcType, record.nextHop, record.outIndex);
 }
 
 void TNQ_FillGfdBoxInfo(PageText& text, const TNQ_LOG_GFD_INFO_S& record, LogListKind kind, const TunnelLogInfo& tunnel,

@@ -203,7 +203,7 @@ void TNQ_Log_FillAddBfdInfo(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     record->primaryFlag = kNeitherSlot;
     if (lsp.LspXcIndex == tunnel->SecLspXcIndex) record->primaryFlag = IF_TNQI_LSP_ROLE_SECONDARY;
     if (lsp.LspXcIndex == tunnel->PriLspXcIndex) record->primaryFlag = IF_TNQI_LSP_ROLE_PRIMARY;
-    record->rcvPrimaryFlag = record->primaryFlag;
+    record->receivedPrimaryFlag = record->primaryFlag;
 
     if (const TNQ_OUT_SEGMENT_CB_S* outSeg = lsp.Is(TNQ_LSP_TYPE_P2P) ? lsp.outSegs.First() : nullptr) {
         record->nextHop = outSeg->key.NextHopAddr;

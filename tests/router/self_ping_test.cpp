@@ -21,7 +21,7 @@ using testing::HasSubstr;
 using testing::IsEmpty;
 
 constexpr uint32_t kSendHandle = 0x10101010;
-constexpr uint32_t kRecvHandle = 0xA0A0A0A0;
+constexpr uint32_t kReceiveHandle = 0xA0A0A0A0;
 
 class SelfPingRouter : public RouterTest {
 protected:
@@ -83,31 +83,31 @@ TEST_F(SelfPingRouter, TheProbeComesBackAndEverythingIsTakenDownInItsTime) {
     Ask(1);
     // Both sockets, with the addresses of self-ping, and the pair of LSR ids white-listed at once.
     const auto* send = socketService.OfHandle(kSendHandle);
-    const auto* recv = socketService.OfHandle(kRecvHandle);
-    ASSERT_TRUE(send && recv);
+    const auto* receive = socketService.OfHandle(kReceiveHandle);
+    ASSERT_TRUE(send && receive);
     EXPECT_EQ(send->type, 3U);
     EXPECT_EQ(send->protocol, 255U);
     EXPECT_EQ(std::tie(send->localAddr, send->localPort, send->remotePort),
               std::tuple(sim::kLocalLsrId, uint16_t{49158}, uint16_t{8503}));
-    EXPECT_EQ(recv->type, 2U);
-    EXPECT_EQ(recv->protocol, 17U);
-    EXPECT_EQ(std::tie(recv->localPort, recv->remotePort), std::tuple(uint16_t{8503}, uint16_t{49158}));
+    EXPECT_EQ(receive->type, 2U);
+    EXPECT_EQ(receive->protocol, 17U);
+    EXPECT_EQ(std::tie(receive->localPort, receive->remotePort), std::tuple(uint16_t{8503}, uint16_t{49158}));
     // Send buffer, receive buffer, then include-header for the raw socket, priority for the UDP one, and the
     // application's protocol id.
     EXPECT_EQ(HexText(send->options),
               HexText("0000ffff 00001001 00000004 00010000  0000ffff 00001002 00000004 00010000 "
                       "00000000 00000002 00000004 00000001  0000ffff 00009910 00000004 00320000"));
-    EXPECT_EQ(HexText(recv->options),
+    EXPECT_EQ(HexText(receive->options),
               HexText("0000ffff 00001001 00000004 00010000  0000ffff 00001002 00000004 00010000 "
                       "00000000 00000003 00000004 000000c0  0000ffff 00009910 00000004 00320000"));
     EXPECT_TRUE(socketService.HoldsSession(Pair()));
-    const TNQ_SOCKET_CB_S& masterRecv = Ctx(Master()).pipe.receiveSocket;
-    EXPECT_EQ(masterRecv.state, 5U);
+    const TNQ_SOCKET_CB_S& masterReceive = Ctx(Master()).pipe.receiveSocket;
+    EXPECT_EQ(masterReceive.state, 5U);
     EXPECT_EQ(Ctx(Standby()).pipe.receiveSocket.state, 4U) << "the standby has attached";
-    EXPECT_TRUE(socketService.Find(masterRecv.socketId)->attached.contains(Standby().id));
+    EXPECT_TRUE(socketService.Find(masterReceive.socketId)->attached.contains(Standby().id));
     // The receive socket's own pipes towards each board, on which its probes come back.
-    EXPECT_THAT(PassivePipes(Master()), ElementsAre(masterRecv.socketId));
-    EXPECT_THAT(PassivePipes(Standby()), ElementsAre(masterRecv.socketId));
+    EXPECT_THAT(PassivePipes(Master()), ElementsAre(masterReceive.socketId));
+    EXPECT_THAT(PassivePipes(Standby()), ElementsAre(masterReceive.socketId));
 
     Advance(1500ms);
     EXPECT_EQ(socketService.probesSent, 1U);
@@ -292,10 +292,10 @@ TEST_F(SelfPingRouter, TheSocketServiceLostAndBackGetsItsSocketsAndWhiteListAgai
     socketService.dropsProbes = true;
     Ask(1, 60);
     Advance(2s);
-    const uint32_t oldRecv = Ctx(Master()).pipe.receiveSocket.socketId;
+    const uint32_t oldReceive = Ctx(Master()).pipe.receiveSocket.socketId;
     RestartSocketService();
     EXPECT_EQ(socketService.sockets.size(), 2U);
-    EXPECT_NE(Ctx(Master()).pipe.receiveSocket.socketId, oldRecv);
+    EXPECT_NE(Ctx(Master()).pipe.receiveSocket.socketId, oldReceive);
     EXPECT_TRUE(socketService.HoldsSession(Pair())) << "the white list goes to the new receive socket";
     EXPECT_THAT(PassivePipes(Master()), ElementsAre(Ctx(Master()).pipe.receiveSocket.socketId));
     socketService.dropsProbes = false;
@@ -330,18 +330,18 @@ TEST_F(SelfPingRouter, ASwitchoverMidRunKeepsTheSocketsAndTheSession) {
 TEST_F(SelfPingRouter, ASecondCreatedSocketIsClosedAndTheBlockKeepsItsOwn) {
     StartSocketService();
     Ask(1);
-    const TNQ_SOCKET_CB_S& recv = Ctx(Master()).pipe.receiveSocket;
-    const uint32_t own = recv.socketId;
-    const uint32_t pipe = recv.pipeId;
+    const TNQ_SOCKET_CB_S& receive = Ctx(Master()).pipe.receiveSocket;
+    const uint32_t own = receive.socketId;
+    const uint32_t pipe = receive.pipeId;
     SOCK_WIRE_HEAD_S report{};
     report.type = SOCK_MSG_SOCKET_CREATED;
-    report.handle = kRecvHandle;
+    report.handle = kReceiveHandle;
     report.socketId = 999;
     socketService.Send(SOCK_BuildMsg(report), Master().id);
     Settle();
-    EXPECT_EQ(recv.socketId, own);
-    EXPECT_EQ(recv.pipeId, pipe);
-    EXPECT_EQ(recv.state, 5U);
+    EXPECT_EQ(receive.socketId, own);
+    EXPECT_EQ(receive.pipeId, pipe);
+    EXPECT_EQ(receive.state, 5U);
     ASSERT_FALSE(socketService.requests.empty());
     EXPECT_EQ(socketService.requests.back().type, SOCK_REQ_CLOSE);
     EXPECT_EQ(socketService.requests.back().socketId, 999U);
@@ -350,8 +350,8 @@ TEST_F(SelfPingRouter, ASecondCreatedSocketIsClosedAndTheBlockKeepsItsOwn) {
     report.value = 1;
     socketService.Send(SOCK_BuildMsg(report), Master().id);
     Settle();
-    EXPECT_EQ(recv.socketId, own);
-    EXPECT_EQ(recv.state, 5U);
+    EXPECT_EQ(receive.socketId, own);
+    EXPECT_EQ(receive.state, 5U);
     Advance(1500ms);
     EXPECT_THAT(Told(), ElementsAre(TNQ_SELFPING_STATUS_SUCCESS));
 }
@@ -450,7 +450,7 @@ TEST_F(SelfPingRouter, AStandbyMakesNoSocketWhenAStrayOneIsClosed) {
     const size_t creates = socketService.Requests(SOCK_REQ_CREATE);
     SOCK_WIRE_HEAD_S report{};
     report.type = SOCK_MSG_SOCKET_CREATED;
-    report.handle = kRecvHandle;
+    report.handle = kReceiveHandle;
     report.socketId = 999;
     socketService.Send(SOCK_BuildMsg(report), Standby().id);
     Settle();
@@ -520,7 +520,7 @@ TEST_F(SelfPingRouter, AnIdleMasterClosesASocketReportedToItAndNamesNone) {
     StartSocketService();
     SOCK_WIRE_HEAD_S report{};
     report.type = SOCK_MSG_SOCKET_CREATED;
-    report.handle = kRecvHandle;
+    report.handle = kReceiveHandle;
     report.socketId = 999;
     socketService.Send(SOCK_BuildMsg(report), Master().id);
     Settle();
@@ -542,13 +542,13 @@ TEST_F(SelfPingRouter, AStandbyTakesNoSocketThatItMadeAsMaster) {
     socketService.answerDelay = {};
     Switchover();
     const TNQ_SOCKET_CB_S& send = Ctx(Standby()).pipe.sendSocket;
-    const TNQ_SOCKET_CB_S& recv = Ctx(Standby()).pipe.receiveSocket;
-    const auto attaching = std::tuple(send.state, send.socketId, recv.state, recv.socketId);
+    const TNQ_SOCKET_CB_S& receive = Ctx(Standby()).pipe.receiveSocket;
+    const auto attaching = std::tuple(send.state, send.socketId, receive.state, receive.socketId);
     ASSERT_EQ(attaching,
               std::tuple(1U, Ctx(Master()).pipe.sendSocket.socketId, 1U, Ctx(Master()).pipe.receiveSocket.socketId));
     Advance(3s);
-    EXPECT_EQ(std::tuple(send.state, send.socketId, recv.state, recv.socketId), attaching);
-    EXPECT_EQ(std::tuple(send.pipeId, recv.pipeId), std::tuple(0xFFFFFFFF, 0xFFFFFFFF));
+    EXPECT_EQ(std::tuple(send.state, send.socketId, receive.state, receive.socketId), attaching);
+    EXPECT_EQ(std::tuple(send.pipeId, receive.pipeId), std::tuple(0xFFFFFFFF, 0xFFFFFFFF));
     for (const TNQ_SOCKET_CB_S* socket : {&Ctx(Master()).pipe.sendSocket, &Ctx(Master()).pipe.receiveSocket}) {
         EXPECT_EQ(socket->state, 5U);
         ASSERT_NE(socketService.Find(socket->socketId), nullptr);
@@ -562,17 +562,17 @@ TEST_F(SelfPingRouter, APromotionWhileTheSocketsAttachMakesThemAnewWithTheirWhit
     StartSocketService();
     socketService.dropsProbes = true;
     Ask(1, 60);
-    const uint32_t oldRecv = Ctx(Master()).pipe.receiveSocket.socketId;
+    const uint32_t oldReceive = Ctx(Master()).pipe.receiveSocket.socketId;
     socketService.answerDelay = 3s;
     StartStandby();
     ASSERT_EQ(Ctx(Standby()).pipe.receiveSocket.state, 1U) << "attaching";
     Failover();
     socketService.answerDelay = {};
     Advance(5s);
-    const TNQ_SOCKET_CB_S& recv = Ctx(Master()).pipe.receiveSocket;
-    EXPECT_EQ(recv.state, 5U);
-    EXPECT_NE(recv.socketId, oldRecv);
-    const auto* made = socketService.Find(recv.socketId);
+    const TNQ_SOCKET_CB_S& receive = Ctx(Master()).pipe.receiveSocket;
+    EXPECT_EQ(receive.state, 5U);
+    EXPECT_NE(receive.socketId, oldReceive);
+    const auto* made = socketService.Find(receive.socketId);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->owner, Master().id);
     EXPECT_THAT(made->sessions, ElementsAre(Pair())) << "the white list on the new receive socket";
@@ -616,10 +616,10 @@ TEST_F(SelfPingRouter, TwoHundredPairsAddedInOneTurnAllArrive) {
 TEST_F(SelfPingRouter, TheWhiteListSetsEachPairsInetSessionAndItsCarOnTheReceiveSocket) {
     StartSocketService();
     Ask(1);
-    const auto* recv = socketService.OfHandle(kRecvHandle);
-    ASSERT_NE(recv, nullptr);
+    const auto* receive = socketService.OfHandle(kReceiveHandle);
+    ASSERT_NE(receive, nullptr);
     const std::string header = "0000ffff 00009921 00000000  ";
-    EXPECT_EQ(HexText(recv->lastOptions),
+    EXPECT_EQ(HexText(receive->lastOptions),
               HexText(header + "0000ffff 00009918 00000020 0000 001c 00000000 00000000 00000000 "
                                "01010101 03030303 2137 c006 11 000000"));
 
@@ -630,7 +630,7 @@ TEST_F(SelfPingRouter, TheWhiteListSetsEachPairsInetSessionAndItsCarOnTheReceive
     tem.Update(farTunnel.Up(far.key.lspId));
     tem.SelfPing(far.key, 1, 30);
     Settle();
-    EXPECT_EQ(HexText(recv->lastOptions),
+    EXPECT_EQ(HexText(receive->lastOptions),
               HexText(header + "0000ffff 00009918 00000020 0000 001c 00000000 00000000 00000000 "
                                "01010101 03030304 2137 c006 11 000000  "
                                "0000ffff 00009918 00000064 000e 0060 00000000 00000000 00000000 "
@@ -640,9 +640,9 @@ TEST_F(SelfPingRouter, TheWhiteListSetsEachPairsInetSessionAndItsCarOnTheReceive
 
     Advance(12s);
     EXPECT_EQ(socketService.SessionCount(), 0U);
-    ASSERT_EQ(recv->lastOptions.size(), 168U);
-    EXPECT_EQ(Load<be32>(recv->lastOptions, 28), 1U) << "a delete";
-    EXPECT_EQ(Load<be32>(recv->lastOptions, 12 + 44 + 16), 1U) << "of the CAR too";
+    ASSERT_EQ(receive->lastOptions.size(), 168U);
+    EXPECT_EQ(Load<be32>(receive->lastOptions, 28), 1U) << "a delete";
+    EXPECT_EQ(Load<be32>(receive->lastOptions, 12 + 44 + 16), 1U) << "of the CAR too";
 }
 
 // Each pair's session is given the rates in force when it is set, none once they are all 0 again, and a session

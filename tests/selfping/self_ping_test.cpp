@@ -14,7 +14,7 @@ using testing::ElementsAre;
 using testing::IsEmpty;
 
 constexpr uint32_t kSendSocketId = 7;
-constexpr uint32_t kRecvSocketId = 9;
+constexpr uint32_t kReceiveSocketId = 9;
 // The far end of the sockets' pipes, which here is nobody on the bus: the test takes what is sent itself.
 constexpr uint32_t kSocketService = 0x1716;
 
@@ -47,7 +47,7 @@ protected:
     void ReadySockets() {
         ctx.pipe.sockCompState = 2;
         Open(ctx.pipe.sendSocket, kSendSocketId);
-        Open(ctx.pipe.receiveSocket, kRecvSocketId);
+        Open(ctx.pipe.receiveSocket, kReceiveSocketId);
     }
 
     void Open(TNQ_SOCKET_CB_S& socket, uint32_t socketId) {
