@@ -60,6 +60,10 @@ void TNQ_ProcTrytoUpdateNhpTree(const TNQ_CFG_UNI_SLSP_S& data, TNQ_SLSPM_UNISTA
 void TNQ_SLSPM_ProcBiSlspMtu(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_LOCAL_S& ctx);
 Result TNQ_SLSPM_checkOutIfTeLinkForUniSlsp(const TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction,
                                             TNQ_LOCAL_S& ctx);
+// A direction that leaves by a tunnel of an outer layer leaves by nothing else: its interface is its TE link only
+// while the interface stands for a tunnel. The operator's TE link on the interface may outlast the tunnel, and
+// would otherwise carry the direction into an interface that has no tunnel behind it.
+bool TNQ_SLSPM_LeavesByTeLink(const TNQ_SLSPM_UNISTATICLSP_S& side, const TNQ_IF_CB_S& ifCb);
 // The interface of a static LSP must be a TE link. These give its block, or log that it has none, with the
 // LSP, and give null. The texts differ by caller; the check and its level are one.
 enum class TeLinkText : uint8_t {

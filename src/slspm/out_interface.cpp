@@ -32,12 +32,9 @@ bool HasOutSide(NodeRole role, SlspDirection direction) {
 
 bool IsUp(const TNQ_IF_CB_S& ifCb) { return ifCb.IfState == 1; }
 
-// A direction that leaves by a tunnel of an outer layer leaves by nothing else: its interface is its TE link only
-// while the interface stands for a tunnel. The operator's TE link on the interface may outlast the tunnel, and
-// would otherwise carry the direction into an interface that has no tunnel behind it.
 TNQ_IF_CB_S* OutTeLinkOf(const TNQ_SLSPM_UNISTATICLSP_S& side, TNQ_LOCAL_S& ctx) {
     TNQ_IF_CB_S* ifCb = TNQ_GetIfCbByIfIndex(side.OutIfIndex, ctx);
-    if (!ifCb || side.OutIfIsTunnel != 1 || ifCb->OutLayerFlag != 0) return ifCb;
+    if (!ifCb || TNQ_SLSPM_LeavesByTeLink(side, *ifCb)) return ifCb;
     TNQ_INFO(ctx, "The out-if is no out layer tunnel's any more(IfIndex: 0x%x).", side.OutIfIndex);
     return nullptr;
 }
@@ -47,6 +44,10 @@ Result SendNextHop(uint32_t outIfIndex, Ipv4Addr nextHop, uint16_t tlvType, TNQ_
 }
 
 }  // namespace
+
+bool TNQ_SLSPM_LeavesByTeLink(const TNQ_SLSPM_UNISTATICLSP_S& side, const TNQ_IF_CB_S& ifCb) {
+    return side.OutIfIsTunnel != 1 || ifCb.OutLayerFlag != 0;
+}
 
 Result TNQ_ProcAddNextHop(uint32_t outIfIndex, Ipv4Addr nextHop, TNQ_LOCAL_S& ctx) {
     return SendNextHop(outIfIndex, nextHop, TLV_ARPPI_ADD_NHP, ctx);

@@ -717,20 +717,17 @@ Result CheckBiSlspRequestNode(const TNQ_SLSPM_BISTATICLSP_S& entry, bool log, co
     return TNQ_ERR_FAILED;
 }
 
-bool IfUp(uint32_t ifIndex, TNQ_LOCAL_S& ctx) {
-    const TNQ_IF_CB_S* ifCb = TNQ_GetIfCbByIfIndex(ifIndex, ctx);
-    return ifCb && ifCb->IfState == TNQ_IF_STATE_UP;
-}
-
-// The direction's tunnel takes it, and it enters a ring or leaves by an interface that is up (not one that a
-// section AIS alone lets pass while it is down). It logs nothing and writes nothing, for the walk of direct mode
-// asks it every second of a direction that stays down.
+// The direction's tunnel takes it, and it enters a ring or leaves by a TE link that is up (not one that a section
+// AIS alone lets pass while it is down, nor the interface of an outer tunnel that has gone). It logs nothing and
+// writes nothing, for the walk of direct mode asks it every second of a direction that stays down.
 bool WouldComeUp(const TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_LOCAL_S& ctx) {
     const char* reason = nullptr;
     if (CheckBiSlspRequestNode(entry, false, reason, ctx) != TNQ_OK) return false;
     if (TNQ_SLSPM_CheckIsUniSlspEntryRing(entry, direction, ctx) || !HasOutSide(entry, direction)) return true;
     const TNQ_SLSPM_UNISTATICLSP_S& side = entry.Side(direction);
-    return (side.OutIfCfgFlg != 0 || side.NHopCfgFlg != 0) && IfUp(side.OutIfIndex, ctx);
+    if (side.OutIfCfgFlg == 0 && side.NHopCfgFlg == 0) return false;
+    const TNQ_IF_CB_S* ifCb = TNQ_GetIfCbByIfIndex(side.OutIfIndex, ctx);
+    return ifCb && ifCb->IfState == TNQ_IF_STATE_UP && TNQ_SLSPM_LeavesByTeLink(side, *ifCb);
 }
 
 // Whether the state processing would take a down CR-LSP up on its ready cross-connect: its tunnel takes it, and it

@@ -290,6 +290,12 @@ constexpr uint64_t kOnceChurnedWithEveryPeerAmong300[] = {3201556731, 62977182};
 INSTANTIATE_TEST_SUITE_P(OnceChurnedWithEveryPeer300, Soak,
                          testing::ValuesIn(Among(300, kOnceChurnedWithEveryPeerAmong300, true, true)), NameOf);
 
+// Seeds that once failed while drawing static LSPs, every peer's restarts and refusals, and the operator's TE links
+// on the interfaces of the outer tunnels, as a run does by default.
+constexpr uint64_t kOnceFailedWithSharedTeLinksAmong300[] = {1780000712};
+INSTANTIATE_TEST_SUITE_P(OnceFailedWithSharedTeLinks300, Soak,
+                         testing::ValuesIn(Among(300, kOnceFailedWithSharedTeLinksAmong300, true, true, true)), NameOf);
+
 // Fresh seeds on every run, so that each run looks where no run has looked before; a failure names its seed.
 TEST(SoakRun, ThePeersAgreeOnFreshSeedsAmong300Lsps) {
     constexpr int kFreshSeeds = 5;

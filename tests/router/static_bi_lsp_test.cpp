@@ -1055,6 +1055,54 @@ TEST_F(StaticBiLsps, ADirectionLeavingByAnOuterTunnelWaitsForItThoughTheOperator
     ExpectNothingLeft();
 }
 
+// In direct mode, a new in-label that moves one direction of a transit LSP to another interface connects the
+// reverse again on the interface it now comes in by, but not a reverse that leaves by an outer tunnel that has gone
+// since: the operator's TE link on the tunnel's interface stays, and the reverse waits, down, for the tunnel.
+TEST_F(StaticBiLsps, AMovedDirectionLeavesTheReverseDownWhileItsOuterTunnelIsGone) {
+    AddTunnelInterface();
+    SetDirectMode(true);
+    sim::Tunnel outer = tem.Add(OuterTunnel());
+    ASSERT_EQ(outer.code, AnswerCode::Success);
+    config.ChangeBiSlsp({.lspNameIndex = kLspNameId, .lsrRole = 2, .tunnelId = 1});
+    cfgi::UniSlspRecord forward = ForwardOverTunnel(outer);
+    forward.inLabel = kInLabel + 20;
+    cfgi::UniSlspRecord backward = Forward(kOutIf, kNextHop + 1);
+    backward.direction = 2;
+    backward.inLabel = kInLabel;
+    backward.outLabel = kOutLabel + 1;
+    config.ChangeUniSlsp(forward);
+    config.ChangeUniSlsp(backward);
+    Settle();
+    ASSERT_EQ(engine.tables.nhlfes.size(), 2U) << engine.tables;
+
+    tem.Delete(outer);
+    Settle();
+    ASSERT_NE(TNQ_GetIfCbByIfIndex(kTunnelIf, ContextOf(Master())), nullptr) << "the operator holds it";
+    ASSERT_TRUE(engine.tables.nhlfes.empty()) << engine.tables;
+
+    backward.inLabel = kInLabel + 1;
+    backward.outIfIndex = kOtherIf;
+    backward.nextHop = kNextHop + 0x100;
+    config.ChangeUniSlsp(backward);
+    Settle();
+    for (const fesi::Nhlfe& nhlfe : engine.tables.nhlfes.All()) EXPECT_NE(uint32_t{nhlfe.outIfIndex}, kTunnelIf);
+    EXPECT_TRUE(engine.tables.IlmsOfLabel(kInLabel + 20).empty()) << engine.tables;
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+
+    outer = tem.Add(OuterTunnel());
+    ASSERT_EQ(outer.code, AnswerCode::Success);
+    Advance(4s);
+    EXPECT_EQ(engine.tables.nhlfes.size(), 2U) << engine.tables;
+    EXPECT_FALSE(engine.tables.IlmsOfLabel(kInLabel + 20).empty()) << engine.tables;
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+
+    config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+    tem.Delete(outer);
+    config.ChangeTeLink(kTunnelIf, QOB_OP_DELETE);
+    Settle();
+    ExpectNothingLeft();
+}
+
 // The interface of an outer tunnel stands for the tunnel, whatever the interface manager says of it: up, with the
 // tunnel's far end for its address. It is made anew when the tunnel is deleted and added again on it, and a
 // direction leaving by it is still set up, in either mode.
