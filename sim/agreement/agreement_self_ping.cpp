@@ -106,10 +106,11 @@ void ExamineSockets(const SocketService& service, Id master, const std::vector<S
                                " holds inet sessions but is no ready receive socket");
         }
     }
-    // A run that goes on needs its pair white-listed on the receive socket.
+    // A run that goes on needs the pair of its LSP's ingress and egress white-listed on the receive socket. The
+    // ingress is the LSP's own: TEM may check an LSP that lost its in-segment and keeps a far end's ingress.
     for (const SelfPingRow& row : rows) {
         if (row.capability != 1 || row.status != TNQ_SELFPING_STATUS_CHECKING) continue;
-        const SocketService::Session pair{kLocalLsrId, row.egress, kReceivePort, kSendPort};
+        const SocketService::Session pair{row.ingress, row.egress, kReceivePort, kSendPort};
         if (!receiver || !service.Find(receiver->socketId) ||
             !service.Find(receiver->socketId)->sessions.contains(pair)) {
             const LspEnds ends{row.ingress, row.egress, static_cast<uint16_t>(row.tunnelId),
