@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <malloc.h>
 #include <sys/resource.h>
 
@@ -106,8 +107,11 @@ TEST_F(Framework, TheComponentsContextIsTheBoardsOwnZeroedAndTouchesNoFreshPage)
     const auto zeroes = std::count(context, context + kSize, 0);
     std::fill_n(context, kSize, 0xA5);
 
-    // Fresh pages would fault once each, over 200 times; a test run alone may fault on code first run.
-    EXPECT_LT(minorFaults() - faultsBefore, 16);
+    // Fresh pages would fault once each, over 200 times; a test run alone may fault on code first run. Under an
+    // emulator the faults counted are the emulator's own, whatever the host maps ahead.
+    if (!std::getenv("TNQ_UNDER_EMULATOR")) {
+        EXPECT_LT(minorFaults() - faultsBefore, 16);
+    }
     EXPECT_EQ(zeroes, static_cast<ptrdiff_t>(kSize));
     const struct mallinfo2 after = mallinfo2();
     EXPECT_LT(after.uordblks + after.hblkhd, before.uordblks + before.hblkhd + kSize / 2);
