@@ -223,7 +223,11 @@ bool HoldsSegments(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx) {
 bool LeavesOffTeLinks(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
     for (SlspDirection direction : kBothSlspDirections) {
         if (!HasOutSide(entry, direction) || TNQ_SLSPM_CheckIsUniSlspEntryRing(entry, direction, ctx)) continue;
-        if (!TNQ_GetIfCbByIfIndex(entry.Side(direction).OutIfIndex, ctx)) return true;
+        // An interface whose outer tunnel went leaves no TE link for a side that leaves by the tunnel, though the
+        // operator's TE link keeps its block.
+        const TNQ_SLSPM_UNISTATICLSP_S& side = entry.Side(direction);
+        const TNQ_IF_CB_S* ifCb = TNQ_GetIfCbByIfIndex(side.OutIfIndex, ctx);
+        if (!ifCb || !TNQ_SLSPM_LeavesByTeLink(side, *ifCb)) return true;
     }
     return false;
 }
