@@ -59,6 +59,21 @@ struct ZobaniWalkEntry : ZobaniAnswerEntry {
 // A last error about no message type in particular.
 #define TNQ_ZOBANI_ERROR(ctx, type, ...) TNQ_PEER_ERROR(ctx, type, Interface::Zobani, TNQ_NO_MSG_TYPE, __VA_ARGS__)
 
+// A release entry set aside while one answer of the agent is taken, for a release that finds no memory of its
+// own. An answer that matches its request ends that request, and a grant that could then not go back would stay
+// with the agent for good: an answer that finds no spare is not matched, and its request is answered again. The
+// channel frees an entry that was never queued at its next slice, so the spare goes with the call.
+class ZobaniSpareRelease {
+public:
+    explicit ZobaniSpareRelease(TNQ_LOCAL_S& ctx);
+    ~ZobaniSpareRelease();
+    ZobaniSpareRelease(const ZobaniSpareRelease&) = delete;
+    ZobaniSpareRelease& operator=(const ZobaniSpareRelease&) = delete;
+
+private:
+    TNQ_LOCAL_S& ctx_;
+};
+
 // ---- The entries of the exchanges that the agent starts (label_send.cpp) ----
 
 // The entry, or the probe, of the begin or end of a pool's smoothing. Null is recorded.

@@ -23,6 +23,8 @@ Result TNQ_RecvOneLabelRspMsg(const Tlv& tlv, uint32_t transNum, TNQ_LOCAL_S& ct
     TNQ_LABEL_RSP_S answer{.transNum = transNum};
     if (TNQ_TlvDecodeLabelRspMsg(tlv, answer, ctx) != TNQ_OK) return TNQ_ERR_MSG_LENGTH;
 
+    const ZobaniSpareRelease spare(ctx);
+
     if (answer.tlvType == ZOBAN_TLV_SPECIFY_ALLOC) {
         switch (answer.LabelType) {
             case LabelUse::RingBackup: TNQ_ProcSpecifyRingBackupLabelRspMsg(answer, ctx); break;

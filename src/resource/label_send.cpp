@@ -30,8 +30,15 @@ Result Queue(uint32_t oper, ZobaniEntry& entry, QWIXT_URGENCY_E urgency, TNQ_LOC
     return TNQ_OK;
 }
 
+ZobaniLabelEntry* TakeSpareRelease(const ZobaniLabelEntry& content, TNQ_LOCAL_S& ctx) {
+    ZobaniLabelEntry* spare = std::exchange(ctx.labelAgent.spareRelease, nullptr);
+    if (spare) *spare = content;
+    return spare;
+}
+
 Result QueueLabel(uint32_t oper, const ZobaniLabelEntry& content, TNQ_LOCAL_S& ctx) {
     ZobaniLabelEntry* entry = NewEntry(content, ctx);
+    if (!entry && oper == kOperRelease) entry = TakeSpareRelease(content, ctx);
     return entry ? Queue(oper, *entry, QWIXT_NORMAL, ctx) : ReportNoEntry(oper, ctx);
 }
 
@@ -43,13 +50,14 @@ ZobaniLabelEntry SpecifiedLabel(uint32_t label, uint32_t index, LabelUse use) {
     return {{ZOBANI_ENTRY_LABEL_REQ, LabelPool::Static}, label, index, use};
 }
 
-// An answer that cannot be checked does not pass: its request stays outstanding, and is answered again.
+// An answer that cannot be checked does not pass: its request stays outstanding, and is answered again. Nor
+// does one for whose grant no release is set aside (ZobaniSpareRelease).
 //
 // The key alone would not do. A copy of an earlier request for the same index, which the link doubled or
 // held back, is answered again by the agent, often with the label that TNQ has given back since; matched
 // with the newer request, that label would be taken while its release is on its way.
 Result VerifyRequest(uint32_t oper, const ZobaniLabelEntry& request, uint32_t transNum, TNQ_LOCAL_S& ctx) {
-    ZobaniLabelEntry* probe = NewEntry(request, ctx);
+    ZobaniLabelEntry* probe = ctx.labelAgent.spareRelease ? NewEntry(request, ctx) : nullptr;
     if (!probe) {
         TNQ_ZOBANI_ERROR(ctx, ErrorType::AllocEntry, "Alloc send entry failed");
         return TNQ_ERR;
@@ -64,6 +72,12 @@ Result VerifyRequest(uint32_t oper, const ZobaniLabelEntry& request, uint32_t tr
 }
 
 }  // namespace
+
+ZobaniSpareRelease::ZobaniSpareRelease(TNQ_LOCAL_S& ctx) : ctx_(ctx) {
+    ctx.labelAgent.spareRelease = NewEntry(ZobaniLabelEntry{{ZOBANI_ENTRY_LABEL_FREE}}, ctx);
+}
+
+ZobaniSpareRelease::~ZobaniSpareRelease() { ctx_.labelAgent.spareRelease = nullptr; }
 
 Result TNQ_SendZobaniAllocLabelMsg(uint32_t index, LabelUse use, TNQ_LOCAL_S& ctx) {
     return QueueLabel(kOperAnyLabel, AnyLabel(index, use), ctx);

@@ -3,6 +3,7 @@
 
 #include "frame/peers.h"
 #include "lspc/fsm.h"
+#include "resource/label_entry.h"
 #include "store/srte.h"
 #include "tests/store/lsp_store_test.h"
 #include "zok/qwixt.h"
@@ -124,6 +125,7 @@ TEST_F(LabelChannel, RequestsForAnyLabelShareAMessageAndSpecifiedOnesDoNot) {
                       }));
 
     // A request that joined another's message is answered under that message's number.
+    const ZobaniSpareRelease spare(ctx);
     EXPECT_EQ(TNQ_VerifyZobaniLabelReqMsg(8, LabelUse::InSegment, 1, ctx), TNQ_ERR);
     EXPECT_EQ(TNQ_VerifyZobaniLabelReqMsg(8, LabelUse::StickLabel, 2, ctx), TNQ_ERR);
     EXPECT_EQ(TNQ_VerifyZobaniLabelReqMsg(8, LabelUse::StickLabel, 1, ctx), TNQ_OK);
@@ -196,6 +198,7 @@ TEST_F(LabelChannel, ARingBackupLabelIsAskedForUnderItsOutSegmentsIndex) {
     EXPECT_EQ(TNQ_SendZobaniAllocSpecifyRingBackupLabelMsg(outSeg, ctx), TNQ_OK);
     Settle();
     EXPECT_EQ(lsp.RingInfo->BackupLabelState, RingBackupLabelState::Requested);
+    const ZobaniSpareRelease spare(ctx);
     EXPECT_EQ(TNQ_VerifyZobaniSpecifyLabelReqMsg(outSeg.OutSegIndex, 0x21, LabelUse::RingBackup, 1, ctx), TNQ_OK);
 }
 

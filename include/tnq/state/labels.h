@@ -3,6 +3,8 @@
 
 #include "tnq/wire/zobani.h"
 
+struct ZobaniLabelEntry;
+
 struct LabelAgentState {
     // What the next message of each pool's smoothing is numbered, so that the agent can see a gap.
     uint32_t otherSmoothNumber;
@@ -10,6 +12,8 @@ struct LabelAgentState {
     uint64_t batchStartTick;
     // The agent asked for the other pool while the master waited for TEM's smoothing or the engines'.
     bool otherPoolWaits;
+    // While one answer is taken: the entry of a release that has found no memory of its own.
+    ZobaniLabelEntry* spareRelease;
 
     uint32_t droppedWhileUnavailable;
     uint32_t refusedVerifications;
