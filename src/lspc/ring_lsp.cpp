@@ -285,10 +285,22 @@ bool ApplyBackupLabelAnswer(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx) {
     return true;
 }
 
+// An answer that matches no request may be a copy of the grant that the LSP holds, or of the one that its request
+// still waits for: either names the LSP's own label, which the agent would otherwise take back from under it.
+bool IsOwnBackupLabel(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx) {
+    const TNQ_OUT_SEGMENT_CB_S* outSeg = TNQ_FindOutSegCbByIndex(answer.SegmentIndex, ctx);
+    if (!outSeg || !OwnsRingBackupLabel(*outSeg->lsp)) return false;
+    const TNQ_LSP_RING_INFO_S& ring = *outSeg->lsp->RingInfo;
+    if (ring.BackupLabel != answer.label) return false;
+    return ring.BackupLabelState == RingBackupLabelState::Granted ||
+           (ring.BackupLabelState == RingBackupLabelState::Requested &&
+            TNQ_HoldsZobaniSpecifyLabelReqMsg(answer.SegmentIndex, answer.label, LabelUse::RingBackup, ctx));
+}
+
 }  // namespace
 
 void TNQ_ProcSpecifyRingBackupLabelRspMsg(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx) {
-    if (!ApplyBackupLabelAnswer(answer, ctx) && answer.Granted()) {
+    if (!ApplyBackupLabelAnswer(answer, ctx) && answer.Granted() && !IsOwnBackupLabel(answer, ctx)) {
         TNQ_SendZobaniFreeLabelMsg(answer.label, answer.pool, ctx);
     }
 }

@@ -178,6 +178,14 @@ std::function<void(Router&)> ThenGo(void (&ask)(Router&), std::function<void(Rou
     };
 }
 
+// Each answer comes twice.
+std::function<void(Router&)> Doubling(void (&start)(Router&)) {
+    return [&start](Router& router) {
+        start(router);
+        router.bus.Duplicate(kAnswers, SIZE_MAX);
+    };
+}
+
 TEST(LabelAnswersWithoutMemory, EachGrantEndsWithAnObjectOrBackWithTheAgent) {
     const Case cases[] = {
         {"transit LSP", Start, AskForTransit, 1},
@@ -195,6 +203,9 @@ TEST(LabelAnswersWithoutMemory, EachGrantEndsWithAnObjectOrBackWithTheAgent) {
         {"binding SID gone", Start, ThenGo(AskForBindingSid, [](Router& r) { r.tem.Delete(SrTeTunnel()); }), 0},
         {"stick label gone", Start, ThenGo(AskForStickLabel, [](Router& r) { r.tem.DeleteStickLabel(kPlspId, true); }),
          0},
+
+        {"static LSP entering a ring answered twice", Doubling(StartWithRing), AskForRing, 2},
+        {"binding SID answered twice", Doubling(Start), AskForBindingSid, 1},
     };
     for (const Case& c : cases) {
         for (const bool standby : {false, true}) FailEachAllocationOfEachAnswer(c, standby);

@@ -350,11 +350,10 @@ TEST_F(Rings, AnApsSwitchIsToldOnceToTheSubscribersOfItsDirection) {
     }
 }
 
-// A static LSP that enters the ring at a sink node counts there, and holds its backup label, granted by the
-// label agent and in the engines under an index of its own, until it goes.
-TEST_F(Rings, AStaticLspThatEntersTheRingCountsAtItsSinkNodeAndHoldsItsBackupLabel) {
-    Configure();
-    constexpr uint32_t kBackupLabel = 6500;
+constexpr uint32_t kBackupLabel = 6500;
+
+// A transit static LSP that enters the ring at sink node 3 with a backup label.
+cfgi::StaticCrLspRecord EnteringAtSinkNodeThree() {
     cfgi::StaticCrLspRecord lsp{};
     lsp.lspNameIndex = 7;
     lsp.lsrRole = 2;
@@ -367,6 +366,14 @@ TEST_F(Rings, AStaticLspThatEntersTheRingCountsAtItsSinkNodeAndHoldsItsBackupLab
     lsp.enterRingDirect = 1;
     lsp.enterSinkNodeId = 3;
     lsp.backupLabel = kBackupLabel;
+    return lsp;
+}
+
+// A static LSP that enters the ring at a sink node counts there, and holds its backup label, granted by the
+// label agent and in the engines under an index of its own, until it goes.
+TEST_F(Rings, AStaticLspThatEntersTheRingCountsAtItsSinkNodeAndHoldsItsBackupLabel) {
+    Configure();
+    const cfgi::StaticCrLspRecord lsp = EnteringAtSinkNodeThree();
     config.ChangeStaticCrLsp(lsp);
     Settle();
     const auto refCounts = [&] {
@@ -389,6 +396,18 @@ TEST_F(Rings, AStaticLspThatEntersTheRingCountsAtItsSinkNodeAndHoldsItsBackupLab
     EXPECT_FALSE(labelAgent.Holds(kBackupLabel));
     EXPECT_THAT(engine.tables.IlmsOfLabel(kBackupLabel), testing::IsEmpty());
     EXPECT_EQ(labelAgent.strayFrees, 0U);
+}
+
+// The copy of a grant matches no request. That of the backup label names the label that the LSP holds, which the
+// agent would free for another while the engines forward on it.
+TEST_F(Rings, ACopyOfTheGrantOfABackupLabelLeavesTheLabelHeld) {
+    Configure();
+    bus.Duplicate({.from = labelAgent.id, .type = ENUM_MSG_ZOBANI_APPLY_RESOURCE}, SIZE_MAX);
+    config.ChangeStaticCrLsp(EnteringAtSinkNodeThree());
+    Settle();
+    EXPECT_TRUE(labelAgent.Holds(kBackupLabel));
+    EXPECT_EQ(labelAgent.frees, 0U);
+    EXPECT_EQ(engine.tables.IlmsOfLabel(kBackupLabel).size(), 1U);
 }
 
 // New labels for a sink node in service move its ring LSPs in place: each keeps its XC index, takes its new
