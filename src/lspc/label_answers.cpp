@@ -31,6 +31,15 @@ bool IsInUse(const TNQ_LABEL_RSP_S& answer, const TNQ_LOCAL_S& ctx) {
     return false;
 }
 
+// An answer that could not be checked leaves its request outstanding, and the agent answers that request again
+// with the same grant, as it does one whose answer was lost. While the in-segment that asked still waits, the grant
+// is its own: given back, it would come again in a copy of the answer and be taken while the agent thinks it free.
+bool IsAwaited(const TNQ_LABEL_RSP_S& answer, const TNQ_LOCAL_S& ctx) {
+    const TNQ_IN_SEGMENT_CB_S* asker = TNQ_FindInSegCbByIndex(answer.SegmentIndex, ctx);
+    return asker && !asker->RelFlag && asker->LabelState == TNQ_INSEG_STATUS_APPLY &&
+           (asker->key.InLabel == TNQ_INVALID_LABEL || asker->key.InLabel == answer.label);
+}
+
 TNQ_IN_SEGMENT_CB_S* FindAskerOrReturnLabel(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx) {
     if (TNQ_IN_SEGMENT_CB_S* inSeg = TNQ_FindInSegCbByIndex(answer.SegmentIndex, ctx)) return inSeg;
     ++ctx.lspc.counts.labelAnswer.inSeg;
@@ -131,9 +140,11 @@ void TakeLabel(TNQ_IN_SEGMENT_CB_S& inSeg, const TNQ_LABEL_RSP_S& answer, TNQ_LO
 
 void TNQ_ProcLabelRspMsg(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "TNQ recv label request response msg.");
-    if (TNQ_VerifyZobaniLabelReqMsg(answer.SegmentIndex, LabelUse::InSegment, answer.transNum, ctx) != TNQ_OK) {
-        if (!IsInUse(answer, ctx)) ReturnIfGranted(answer, ctx);
-        return;
+    if (const Result checked =
+            TNQ_VerifyZobaniLabelReqMsg(answer.SegmentIndex, LabelUse::InSegment, answer.transNum, ctx);
+        checked != TNQ_OK) {
+        if (IsInUse(answer, ctx) || (checked == TNQ_ERR_NO_PROBE && IsAwaited(answer, ctx))) return;
+        return ReturnIfGranted(answer, ctx);
     }
     TNQ_IN_SEGMENT_CB_S* inSeg = FindAskerOrReturnLabel(answer, ctx);
     if (!inSeg) return;

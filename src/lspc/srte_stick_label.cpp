@@ -112,6 +112,18 @@ bool IsHeldGrant(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx) {
     return holder && holder->LocalAllocFlag;
 }
 
+bool AsksForLabel(const TNQ_STICK_LABEL_CB_S& stick) {
+    return stick.StickLabelStatus == TNQ_LABEL_STATUS_APPLY && stick.StickLabel == 0;
+}
+
+// An answer that could not be checked leaves its request outstanding, which the agent answers again with the same
+// grant: while the block still asks, that grant is its own, and given back it would be taken from a copy of the
+// answer while the agent thinks it free.
+bool IsAwaited(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx) {
+    const TNQ_STICK_LABEL_CB_S* stick = ctx.lsps.stickLabelsByPlspId.Find(answer.SegmentIndex);
+    return stick && AsksForLabel(*stick);
+}
+
 }  // namespace
 
 void TNQ_ReleaseStickLabelSrTeLsp(TNQ_STICK_LABEL_CB_S* stick, TNQ_SRTE_STACK_CB_S* stack, TNQ_LOCAL_S& ctx) {
@@ -327,8 +339,10 @@ void TNQ_ProcessDelSrTeStickLabel(uint32_t label, TNQ_LOCAL_S& ctx) {
 
 void TNQ_ProcSrTeStickLspRspMsg(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx) {
     const uint32_t plspId = answer.SegmentIndex;
-    if (TNQ_VerifyZobaniLabelReqMsg(plspId, LabelUse::StickLabel, answer.transNum, ctx) != TNQ_OK) {
+    const Result checked = TNQ_VerifyZobaniLabelReqMsg(plspId, LabelUse::StickLabel, answer.transNum, ctx);
+    if (checked != TNQ_OK) {
         TNQ_ERROR(ctx, "[STICK-LABEL] Sr te stick label failed to verify by PLspId:%u.", plspId);
+        if (checked == TNQ_ERR_NO_PROBE && IsAwaited(answer, ctx)) return;
     } else {
         TNQ_INFO(
             ctx,
@@ -337,8 +351,7 @@ void TNQ_ProcSrTeStickLspRspMsg(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx)
         if (TNQ_STICK_LABEL_CB_S* stick = ctx.lsps.stickLabelsByPlspId.Find(plspId)) {
             const LabelInput input = TNQ_LabelInputOfAnswer(answer, ctx);
             // Only a block that asked takes the label; for any other the grant would stay with the agent.
-            const bool asked = stick->StickLabelStatus == TNQ_LABEL_STATUS_APPLY && stick->StickLabel == 0;
-            if (answer.Granted() && !asked && !IsHeldGrant(answer, ctx)) {
+            if (answer.Granted() && !AsksForLabel(*stick) && !IsHeldGrant(answer, ctx)) {
                 TNQ_SendZobaniFreeLabelMsg(TNQ_GetExtLabel(answer.label, answer.labelVer), answer.pool, ctx);
             }
             TNQ_ScheduleLabelFsm(input, answer.label, plspId, stick->StickLabelStatus, SrLabelType::StickLabel, ctx);

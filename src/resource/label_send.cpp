@@ -50,8 +50,8 @@ ZobaniLabelEntry SpecifiedLabel(uint32_t label, uint32_t index, LabelUse use) {
     return {{ZOBANI_ENTRY_LABEL_REQ, LabelPool::Static}, label, index, use};
 }
 
-// An answer that cannot be checked does not pass: its request stays outstanding, and is answered again. Nor
-// does one for whose grant no release is set aside (ZobaniSpareRelease).
+// An answer that cannot be checked does not pass, with TNQ_ERR_NO_PROBE: its request stays outstanding, and is
+// answered again. Nor does one for whose grant no release is set aside (ZobaniSpareRelease).
 //
 // The key alone would not do. A copy of an earlier request for the same index, which the link doubled or
 // held back, is answered again by the agent, often with the label that TNQ has given back since; matched
@@ -60,7 +60,7 @@ Result VerifyRequest(uint32_t oper, const ZobaniLabelEntry& request, uint32_t tr
     ZobaniLabelEntry* probe = ctx.labelAgent.spareRelease ? NewEntry(request, ctx) : nullptr;
     if (!probe) {
         TNQ_ZOBANI_ERROR(ctx, ErrorType::AllocEntry, "Alloc send entry failed");
-        return TNQ_ERR;
+        return TNQ_ERR_NO_PROBE;
     }
     if (QWIXT_VerifyTransMsg(ctx.peers.zoban.channel, oper, transNum, probe) != QWIXT_OK) {
         TNQ_PEER_ERROR(ctx, ErrorType::Verify, Interface::Zobani, OperMsgType(oper),

@@ -204,8 +204,10 @@ TEST(LabelAnswersWithoutMemory, EachGrantEndsWithAnObjectOrBackWithTheAgent) {
         {"stick label gone", Start, ThenGo(AskForStickLabel, [](Router& r) { r.tem.DeleteStickLabel(kPlspId, true); }),
          0},
 
+        {"transit LSP answered twice", Doubling(Start), AskForTransit, 1},
         {"static LSP entering a ring answered twice", Doubling(StartWithRing), AskForRing, 2},
         {"binding SID answered twice", Doubling(Start), AskForBindingSid, 1},
+        {"stick label answered twice", Doubling(Start), AskForStickLabel, 1},
     };
     for (const Case& c : cases) {
         for (const bool standby : {false, true}) FailEachAllocationOfEachAnswer(c, standby);

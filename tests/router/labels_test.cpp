@@ -70,17 +70,20 @@ TEST_F(Labels, FiftyGetThemAlsoWhenEveryAnswerIsLostOnce) {
     EXPECT_EQ(labelAgent.grants, 50U);
 }
 
-TEST_F(Labels, AnAnswerThatCannotBeCheckedIsGivenBackAndAskedForAgain) {
+// The agent answers the request again with the same grant, which the in-segment takes then.
+TEST_F(Labels, AnAnswerThatCannotBeCheckedLeavesItsGrantToTheRequestAskedAgain) {
     bus.Hold(answers);
     Connect(1);
     Master().Platform().memory.FailAllocation(1, TNQ_MemHandleId(MemClass::MessageManager));
     bus.Resume(answers);
     Settle();
     EXPECT_EQ(rsvp.Unanswered(), 1U);
-    EXPECT_EQ(labelAgent.Count(), 0U);
+    EXPECT_EQ(labelAgent.Count(), 1U);
 
     Advance(6s);
     ExpectInStep(1);
+    EXPECT_EQ(labelAgent.grants, 1U);
+    EXPECT_EQ(labelAgent.frees, 0U);
 }
 
 TEST_F(Labels, AnAnswerThatComesTwiceDoesNotFreeTheLabelInUse) {
