@@ -48,7 +48,8 @@ struct TNQ_IF_CB_S {
     Ipv4Addr OutLayerEgress;   // of that tunnel
 
     // The operator's configuration holds the TE link too. A TE link that both hold stays until both have let
-    // it go; while the tunnel holds it, the interface manager's state and address of it wait in the two below.
+    // it go; while the tunnel holds it, the interface manager's state and address of it wait in the two below
+    // (on a standby, those that its master last backed up).
     uint8_t ConfiguredTeLinkFlag;
     uint8_t IfmIfState;
     Ipv4Addr IfmIP4Addr;

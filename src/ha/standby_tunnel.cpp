@@ -281,8 +281,16 @@ Result TNQ_SlaveProcRBUpdIfCb(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     ifCb->MainIfIndex = image.MainIfIndex;
     ifCb->Mtu = image.Mtu;
     ifCb->MplsMtu = image.MplsMtu;
-    ifCb->IP4Addr = image.IP4Addr;
-    ifCb->IfState = image.IfState;
+    // This board hears of the interface manager only through its master. The master may have lost the outer
+    // tunnel that this board still has, as a soft reset loses it until TEM tells it again: the interface stands
+    // for the tunnel here all the same, up with the tunnel's far end, and the master's state and address wait
+    // for the tunnel to go, as the interface manager's do on a master.
+    ifCb->IfmIfState = image.IfState;
+    ifCb->IfmIP4Addr = image.IP4Addr;
+    if (ifCb->TunnelNameIndex == 0) {
+        ifCb->IP4Addr = image.IP4Addr;
+        ifCb->IfState = image.IfState;
+    }
     ifCb->CrcErrFlag = image.CrcErrFlag;
     ifCb->Coefficient = image.Coefficient;
     ifCb->Power = image.Power;

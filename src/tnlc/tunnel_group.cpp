@@ -202,7 +202,7 @@ TNQ_CFG_TELINK_S OutLayerTeLink(uint32_t ifIndex) {
 
 // The operator's TE link is the interface's alone again: it has the interface manager's state and address, and
 // ARP hears of its next hops. What left by the tunnel's interface loses its way out with the tunnel, as when the
-// link goes. A standby has the state and address from its master's backup of the block.
+// link goes. A standby takes the state and address that its master last backed up, and tells nobody.
 void LeaveToOperator(uint32_t ifIndex, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "The te link stays configured after its out layer tunnel.[uiIfIndex = 0x%x].", ifIndex);
     TNQ_IfmRunCallBackFun(ifIndex, IfmNotice::TeLinkDelete, ctx);
@@ -212,14 +212,15 @@ void LeaveToOperator(uint32_t ifIndex, TNQ_LOCAL_S& ctx) {
     interface.TunnelNameIndex = 0;
     interface.OutLayerFlag = 0;
     interface.OutLayerEgress = 0;
-    if (TNQ_IsStandby(ctx)) return;
     const uint8_t state = interface.IfState;
     const Ipv4Addr address = interface.IP4Addr;
     interface.IfState = interface.IfmIfState;
     interface.IP4Addr = interface.IfmIP4Addr;
-    if (ctx.ha.BacksUpChanges()) TNQ_SendRBIfCb(interface, TNQ_RB_UPDATE_IFCB, ctx);
-    TNQ_COR_KOT_BackupIfcb(interface, 0, ctx);
-    if (TNQ_IsMaster(ctx)) TNQ_CheckAndSendNhpToArp(interface, ctx);
+    if (!TNQ_IsStandby(ctx)) {
+        if (ctx.ha.BacksUpChanges()) TNQ_SendRBIfCb(interface, TNQ_RB_UPDATE_IFCB, ctx);
+        TNQ_COR_KOT_BackupIfcb(interface, 0, ctx);
+        if (TNQ_IsMaster(ctx)) TNQ_CheckAndSendNhpToArp(interface, ctx);
+    }
     // The callbacks may free what uses the interface: the block is not read after them.
     const bool stateChanged = interface.IfState != state;
     const bool addressChanged = interface.IP4Addr != address;

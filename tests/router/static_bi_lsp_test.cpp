@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include "frame/jobs.h"
+#include "ha/standby.h"
 #include "host/backup_db.h"
 #include "host/qwixt_faults.h"
 #include "sim/agreement/agreement.h"
@@ -1225,6 +1226,101 @@ TEST_F(StaticBiLsps, ATeLinkSharedWithAnOuterTunnelStaysUntilBothHaveLetItGo) {
     for (const auto& [name, board] : boards) EXPECT_EQ(interfaceOf(*board), nullptr) << name;
     EXPECT_THAT(ifm.Subscribed(kTunnelIf), IsEmpty());
     EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+    ExpectNothingLeft();
+}
+
+// A master that a soft reset left without the outer tunnel has the operator's TE link of its interface, with the
+// interface manager's state and address, and backs the interface up so while its standby still has the tunnel.
+// The standby's interface stays the tunnel's, up with the tunnel's far end for its address.
+class StaticBiLspsOverALostOuterTunnel : public StaticBiLsps {
+protected:
+    static constexpr Ipv4Addr kIfmAddress = kOutIfAddress + 0x200;
+
+    StaticBiLspsOverALostOuterTunnel() {
+        AddTunnelInterface();
+        outer = tem.Add(OuterTunnel());
+        SetIfState(kTunnelIf, kIfDown);
+        SetDirectMode(false);
+    }
+
+    // The standby hears of no end of the master's batch, so it ages nothing; TEM is held until it is resumed.
+    void SoftResetAndKeepTheStandbysTunnel() {
+        ASSERT_EQ(outer.code, AnswerCode::Success);
+        bus.Drop({.from = Master().id, .interface = Interface::Tnqhai, .type = uint8_t{MSG_TNQHAI_BATCH_UPDATE_END}});
+        bus.Hold({.from = tem.id});
+        SoftReset();
+        const TNQ_IF_CB_S* reset = TNQ_GetIfCbByIfIndex(kTunnelIf, ContextOf(Master()));
+        ASSERT_NE(reset, nullptr) << "the operator's TE link";
+        ASSERT_EQ(reset->OutLayerFlag, 0) << "TEM has not told the master of the tunnel again";
+        ASSERT_EQ(reset->IP4Addr, kIfmAddress);
+        const TNQ_IF_CB_S* kept = StandbyInterface();
+        ASSERT_NE(kept, nullptr);
+        ASSERT_EQ(kept->OutLayerFlag, 1) << "the standby still has the tunnel";
+        EXPECT_EQ(kept->IfState, TNQ_IF_STATE_UP);
+        EXPECT_EQ(kept->IP4Addr, FarEnd());
+    }
+
+    const TNQ_IF_CB_S* StandbyInterface() {
+        const zok::Board::Scope scope{Standby().Platform()};
+        return TNQ_GetIfCbByIfIndex(kTunnelIf, ContextOf(Standby()));
+    }
+
+    Ipv4Addr FarEnd() const { return outer.key.Ipv4().egress; }
+
+    sim::Tunnel outer;
+};
+
+// Promoted before TEM has smoothed the master, the standby keeps the tunnel that TEM smooths, and the walk
+// connects a direction by it to the far end.
+TEST_F(StaticBiLspsOverALostOuterTunnel, APromotedStandbyLeavesByTheTunnelToItsFarEnd) {
+    ASSERT_NO_FATAL_FAILURE(SoftResetAndKeepTheStandbysTunnel());
+    Switchover();
+    bus.Resume({.from = tem.id});
+    Advance(30s);
+    const TNQ_IF_CB_S* promoted = TNQ_GetIfCbByIfIndex(kTunnelIf, ContextOf(Master()));
+    ASSERT_NE(promoted, nullptr);
+    ASSERT_EQ(promoted->OutLayerFlag, 1) << "TEM's smoothing kept the tunnel";
+    EXPECT_EQ(promoted->IfState, TNQ_IF_STATE_UP);
+    EXPECT_EQ(promoted->IP4Addr, FarEnd());
+    const sim::Tunnel tunnel = ConfigureOverTunnel(outer);
+    ASSERT_FALSE(engine.tables.nhlfes.empty()) << engine.tables;
+    for (const fesi::Nhlfe& nhlfe : engine.tables.nhlfes.All()) {
+        EXPECT_EQ(uint32_t{nhlfe.outIfIndex}, kTunnelIf);
+        EXPECT_EQ(Ipv4Addr{nhlfe.uiNextHop}, FarEnd());
+    }
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+
+    config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+    Settle();
+    DeleteTunnel(tunnel);
+    tem.Delete(outer);
+    config.ChangeTeLink(kTunnelIf, QOB_OP_DELETE);
+    Settle();
+    ExpectNothingLeft();
+}
+
+// The standby that lets the tunnel go, as its aging does once two batches of the master have passed it over, has
+// the operator's TE link with the state and address that the master backed up, though the master backs up nothing
+// more of the interface.
+TEST_F(StaticBiLspsOverALostOuterTunnel, AStandbyThatLetsTheTunnelGoHasTheMastersInterface) {
+    ASSERT_NO_FATAL_FAILURE(SoftResetAndKeepTheStandbysTunnel());
+    {
+        const zok::Board::Scope scope{Standby().Platform()};
+        TNQ_LOCAL_S& standby = ContextOf(Standby());
+        TNQ_TUNNEL_CB_S* stale = TNQ_GetTunnelCBByStid(outer.stId, standby);
+        ASSERT_NE(stale, nullptr);
+        TNQ_SlaveDeleteTunnel(*stale, standby);
+    }
+    const TNQ_IF_CB_S* operators = StandbyInterface();
+    ASSERT_NE(operators, nullptr);
+    EXPECT_EQ(operators->OutLayerFlag, 0);
+    EXPECT_EQ(operators->IfState, kIfDown);
+    EXPECT_EQ(operators->IP4Addr, kIfmAddress);
+
+    bus.Resume({.from = tem.id});
+    tem.Delete(outer);
+    config.ChangeTeLink(kTunnelIf, QOB_OP_DELETE);
+    Settle();
     ExpectNothingLeft();
 }
 
