@@ -77,6 +77,8 @@ void Router::SoftReset() {
     bus.LoseDelayed(board);
     haAgent.Forget(board);
     board.SoftReset();
+    // The component keeps no RSVP LSP across the reset.
+    for (RsvpClient* rsvp : RsvpInstances()) rsvp->NoteLspsLost();
     tunnelAgent.LoseContact();
     Start(board, Role::Master, [this] { SmoothLabels(); });
     if (Standby().IsConstructed()) haAgent.NewBackup(Master(), Standby());

@@ -1035,6 +1035,36 @@ TEST_F(CrcSessionsAtAFullAgent, TheAgreementRequiresTheCrcSessionOfATransitLspTh
     EXPECT_THAT(Disagreements(*this), testing::Contains(testing::HasSubstr("lacks the CRC session")));
 }
 
+// The component keeps no RSVP LSP across a soft reset. The client, which still lists the transit cross-connect, asks
+// for a cross-connect of the LSP's out-side alone, and that makes the LSP anew as an ingress one; the transit
+// cross-connect asked for again then joins it. The LSP keeps the role that it was made with, so no CRC session is
+// made for it, and none is required.
+TEST_F(CrcSessionsAtAFullAgent, AnLspThatASoftResetLostIsNotTransitWhenAnOutSideMakesItAnew) {
+    Lsp transit = Transit(1);
+    transit.inIfIndex = kLink;
+    transit.moreTlvs = Hex("0052 0004 01 000000");
+    rsvp.Connect(transit);
+    Settle();
+    ASSERT_EQ(CrcSessions(), 1u);
+    ASSERT_THAT(Disagreements(*this), testing::IsEmpty());
+
+    SoftReset();
+    Advance(10s);
+    Lsp outSide = transit;
+    outSide.role = NodeRole::Ingress;
+    outSide.outIfIndex += 1;
+    outSide.outLabel += 1;
+    rsvp.Connect(outSide);
+    rsvp.Release(rsvp.Current(transit));
+    rsvp.Connect(transit);
+    rsvp.Register();
+    Advance(60s);
+    ASSERT_EQ(rsvp.Current(transit).code, AnswerCode::Success);
+    ASSERT_EQ(rsvp.Current(outSide).code, AnswerCode::Success);
+    EXPECT_EQ(CrcSessions(), 0u);
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+}
+
 // The agent tells of its table only as it fills up or gets room again, and a restarted agent has an empty table
 // but says nothing of it. The board takes the table as having room when the agent asks for a smoothing, whether
 // the HA framework noticed the restart or not: new adds go.

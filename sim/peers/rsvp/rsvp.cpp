@@ -250,7 +250,8 @@ void RsvpClient::GiveUpBandwidth(const Lsp& lsp) {
 // answer is overdue, may find the LSP made, by another cross-connect that has gone since, or make it anew if the
 // LSP went while the answer was still to come: the role is then known only where both ways give it. So may one
 // that is listed alone once the last of the LSP's segments is released, while the component keeps the LSP until
-// the standby confirms that release.
+// the standby confirms that release. So may any cross-connect of an LSP that the component lost in a soft reset
+// while the list still holds others of it.
 void RsvpClient::Reserve(TlvWriter& out, const Lsp& lsp, uint32_t number, bool askedBefore) {
     // The cross-connects of one key lie together, from the one whose sides are all zero.
     Lsp first;
@@ -264,7 +265,8 @@ void RsvpClient::Reserve(TlvWriter& out, const Lsp& lsp, uint32_t number, bool a
         madeAs_.insert_or_assign(lsp.key, lsp.role);
     } else {
         crcStopped_.insert(lsp.key);
-        if (alone && lsp.role != NodeRole::Transit) madeAs_.insert_or_assign(lsp.key, lsp.role);
+        const bool mayMakeIt = alone || lost_.contains(lsp.key);
+        if (mayMakeIt && lsp.role != NodeRole::Transit) madeAs_.insert_or_assign(lsp.key, lsp.role);
     }
     WriteReservation(out, lsp, number);
 }
@@ -327,6 +329,7 @@ void RsvpClient::Forget(const Lsp& lsp) {
     Close(id);
     lsps_.erase(id);
     refused_.erase(id);
+    if (!ListsAnyOf(id.key)) lost_.erase(id.key);
     if (onLetGo) onLetGo(id.key);
 }
 
@@ -334,6 +337,10 @@ void RsvpClient::Remember(const Lsp& lsp) {
     NoteListing(lsp.key);
     Lsp& listed = lsps_.insert_or_assign(lsp, lsp).first->second;
     NoteCode(lsp, listed, lsp.code);
+}
+
+void RsvpClient::NoteLspsLost() {
+    for (const auto& [id, lsp] : lsps_) lost_.insert(lsp.key);
 }
 
 bool RsvpClient::ListsAnyOf(const TNQ_LSP_KEY_S& key) const {

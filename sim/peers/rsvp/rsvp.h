@@ -187,6 +187,8 @@ public:
     // These change the list without a word to the component.
     void Forget(const Lsp& lsp);
     void Remember(const Lsp& lsp);
+    // The component has lost every LSP, as in a soft reset, though the list still holds their cross-connects.
+    void NoteLspsLost();
     // Told of each cross-connect that leaves the list, released or forgotten.
     std::function<void(const TNQ_LSP_KEY_S&)> onLetGo;
     // Told of each LSP that comes into the list while none of its cross-connects is listed. The component may then
@@ -260,6 +262,9 @@ private:
     // after its last segment is released, until the standby confirms the release.
     std::set<TNQ_LSP_KEY_S, ByLspKey> released_;
     std::map<TNQ_LSP_KEY_S, NodeRole, ByLspKey> madeAs_;
+    // The LSPs that the component lost while the list held cross-connects of them, for as long as it still does:
+    // whichever of their cross-connects the component hears of first makes such an LSP anew.
+    std::set<TNQ_LSP_KEY_S, ByLspKey> lost_;
     std::map<uint32_t, OpenConnect> open_;  // by number
     std::map<XcId, uint32_t> openNumbers_;
     // Of connections whose main path is to give its bandwidth back once it is answered as up.
