@@ -6,6 +6,8 @@
 // only while both directions are. The delete-alls spare what was configured after they were asked for.
 #include "slspm/bi_lsp.h"
 
+#include <utility>
+
 #include "channels/route.h"
 #include "client/send.h"
 #include "fes/feature_download.h"
@@ -43,11 +45,14 @@ void Report(uint32_t lspNameId, NodeRole role, TNQ_LOCAL_S& ctx) {
     TNQ_SLSPM_SendTemSlspReportMsg(lspNameId, LspKeyType::BiStatic, role, ctx);
 }
 
-void StopLoopback(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
-    entry.ucLoopbackFlag = 0;
-    if (entry.loopbackAlarmTimer == 0) return;
-    TNQ_INFO(ctx, "delete loopback alarm clear timer.");
-    TNQ_DeleteTimer(entry.loopbackAlarmTimer, ctx);
+// Whether the LSP was in loopback.
+bool StopLoopback(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
+    const bool looped = std::exchange(entry.ucLoopbackFlag, 0) == 1;
+    if (entry.loopbackAlarmTimer != 0) {
+        TNQ_INFO(ctx, "delete loopback alarm clear timer.");
+        TNQ_DeleteTimer(entry.loopbackAlarmTimer, ctx);
+    }
+    return looped;
 }
 
 TNQ_JOB_KEY_S BiSlspDeleteAllKey(const TNQ_LOCAL_S& ctx) {
@@ -108,6 +113,18 @@ bool InstallCreated(TNQ_SLSPM_BISTATICLSP_S& entry, std::span<const SlspDirectio
     return true;
 }
 
+// The engines hold an LSP's object while both its cross-connects are there, and the object carries the entry's
+// loopback and session. A delete whose release waits for the standby leaves the cross-connects, and an LSP
+// configured again meanwhile takes them over without downloading an object of its own. So a delete that ends a
+// loopback, and an entry configured in place of a deleted one, send the object again; the release's delete, when it
+// comes, takes its place.
+void ResendLeftObject(uint32_t lspNameId, TNQ_LOCAL_S& ctx) {
+    if (!TNQ_IsMaster(ctx)) return;
+    TNQ_LSP_CB_S* forward = TNQ_GetLspCbByKey(MakeBiStaticLspKey(lspNameId, SlspDirection::Forward), ctx);
+    if (!forward || !TNQ_GetBiSlspRvsLspCb(forward->key, ctx) || TNQ_IsUncarriedStaticIngress(*forward, ctx)) return;
+    TNQ_DownloadToAllFESForSlsp(*forward, FESI_OPER_UPDATE, ctx);
+}
+
 }  // namespace
 
 void TNQ_ProcLspLoopBackAlm(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) {
@@ -158,6 +175,7 @@ Result TNQ_SLSPM_ProcCreateBiSlsp(const TNQ_CFG_BI_SLSP_S& data, TNQ_LOCAL_S& ct
     TNQ_SLSPM_BISTATICLSP_S* created = nullptr;
     const Result result = TNQ_SLSPM_CreateBiSlspEntry(TNQ_SLSPM_BiSlspSourceOf(data), created, ctx);
     if (result != TNQ_OK || !created) return result;
+    ResendLeftObject(data.uiLspNameIndex, ctx);
     return TNQ_SLSPM_ProcCfgUniSlspWithBiSlsp(data.uiLspNameIndex, ctx);
 }
 
@@ -339,7 +357,7 @@ Result TNQ_SLSPM_ProcDeleteUniSLsp(const StaticLspId& key, TNQ_LOCAL_S& ctx) {
     if (!entry) return TNQ_OK;
     Report(lspNameId, entry->LsrRole, ctx);
     TNQ_SLSPM_ResetUniSlsp(entry->Side(key.direction));
-    StopLoopback(*entry, ctx);
+    if (StopLoopback(*entry, ctx)) ResendLeftObject(lspNameId, ctx);
     BackUp(*entry, ctx);
     return TNQ_OK;
 }

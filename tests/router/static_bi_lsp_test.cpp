@@ -2908,4 +2908,47 @@ TEST_F(StaticBiLsps, TheSmoothingThatEndsALoopbackDoesNotDownloadALoneDirection)
     EXPECT_TRUE(secondEngine.tables.staticLsps.empty());
 }
 
+// An LSP in loopback loses its configuration, whole or a direction of it, while the standby holds back its answers,
+// so its cross-connects wait to be released; the operator configures it again, by the other interface, before they
+// are, and the new configuration takes them over. The loopback ended with the delete, its clear timer with it, so
+// the engines must not go on looping the LSP.
+TEST_F(StaticBiLsps, AnLspConfiguredAgainWhileItsLoopedBackCrossConnectsWaitForTheStandbyIsNotLooped) {
+    StartStandby();
+    SetDirectMode(true);
+    config.ChangeTeSite({.loopbackClTime = 1, .FrrSwitchDelayTime = 0});
+    for (const bool whole : {true, false}) {
+        auto [forward, backward] = ConfigureTransit();
+        config.Act(cfgi::LoopbackAction{.LspNameIndex = kLspNameId, .loopback = 1});
+        Settle();
+        ASSERT_EQ(engine.tables.staticLsps.Find(kLspNameId)->ucLoopback, 1) << whole;
+
+        const sim::Link fromStandby{.from = Standby().id, .to = Master().id};
+        bus.Hold(fromStandby);
+        if (whole) {
+            config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+        } else {
+            config.ChangeUniSlsp(forward, QOB_OP_DELETE);
+        }
+        Settle();
+        ASSERT_NE(TNQ_GetLspCbByKey(MakeBiStaticLspKey(kLspNameId, SlspDirection::Forward), ContextOf(Master())),
+                  nullptr)
+            << whole;
+        forward.outIfIndex = kOtherIf;
+        forward.nextHop = kNextHop + 0x100;
+        if (whole) config.ChangeBiSlsp({.lspNameIndex = kLspNameId, .lsrRole = 2, .tunnelId = 1});
+        config.ChangeUniSlsp(forward);
+        if (whole) config.ChangeUniSlsp(backward);
+        Settle();
+        bus.Resume(fromStandby);
+        Advance(2min);
+        for (const sim::ForwardingEngine* each : {&engine, &secondEngine}) {
+            const fesi::StaticLsp* object = each->tables.staticLsps.Find(kLspNameId);
+            ASSERT_NE(object, nullptr) << each->name << whole;
+            EXPECT_EQ(object->ucLoopback, 0) << each->name << whole;
+        }
+        EXPECT_THAT(sim::Disagreements(*this), IsEmpty()) << whole;
+        DeleteAndExpectNothingLeft(forward, backward);
+    }
+}
+
 }  // namespace
