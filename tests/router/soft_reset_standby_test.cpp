@@ -8,6 +8,7 @@
 #include "store/index_pool.h"
 #include "store/lsp_lookup.h"
 #include "store/session.h"
+#include "store/tunnel.h"
 #include "tests/support/component_test.h"
 #include "tnq/segment_routing.h"
 #include "tnq/wire/config.h"
@@ -214,6 +215,42 @@ TEST_F(SoftResetsWithStandby, AStickLabelThatASoftResetLostIsAgedOnTheStandby) {
     Switchover();
     Advance(200s);
     EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
+// Tunnels whose records never reached the disk are gone from the master after a soft reset, and the engines let
+// them go with its smoothing. TEM's smoothing hears that each is missing, and TEM adds them again, the other way
+// round, so that each takes the FtId that the other had. The standby still holds its old copies, which one batch
+// only marks: it takes the tunnels under their new FtIds, and once master it holds them as TEM does.
+TEST_F(SoftResetsWithStandby, TunnelsThatASoftResetLostComeBackUnderOtherFtIdsWhenTemAddsThemAgain) {
+    Service(Master()).faults.refuseWrites = true;
+    const std::vector<Tunnel> lost = {tem.Add(P2pTunnel(1)), tem.Add(P2pTunnel(2))};
+    Settle();
+    ASSERT_TRUE(Records(Master(), "TNQ_TUNNEL").empty());
+
+    SoftReset();
+    Service(Master()).faults.refuseWrites = false;
+    Advance(30s);
+    ASSERT_THAT(tem.errors, testing::SizeIs(2));
+    for (size_t n = 0; n < lost.size(); ++n) {
+        EXPECT_EQ(tem.errors[n].key, lost[n].key);
+        EXPECT_EQ(tem.errors[n].code, AnswerCode::NoTunnel);
+        EXPECT_FALSE(engine.tables.tunnels.Find(lost[n].ftId));
+    }
+    ASSERT_TRUE(TNQ_FindTunnelCb(lost[0].key, ContextOf(Standby()))) << "the standby's old copy";
+
+    tem.errors.clear();
+    const Tunnel second = tem.Add(lost[1]);
+    const Tunnel first = tem.Add(lost[0]);
+    ASSERT_EQ(second.ftId, lost[0].ftId);
+    ASSERT_EQ(first.ftId, lost[1].ftId);
+    Advance(30s);
+    EXPECT_THAT(tem.errors, IsEmpty());
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+
+    Switchover();
+    Advance(60s);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+    EXPECT_THAT(tem.errors, IsEmpty()) << "the promoted standby's smoothing with TEM confirms both";
 }
 
 // A static CR-LSP whose record never reached the disk, and whose delete the standby never heard of, is gone
