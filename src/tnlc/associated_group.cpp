@@ -275,13 +275,23 @@ Result TNQ_ProcessDelAssociTnlGrp(const TNQ_ASSOCI_TNL_GRP_KEY_S& pair, TNQ_LOCA
 // A board promoted before its batch backup was whole can hold a tunnel that names its group without the
 // membership. TEM's smoothing names only the memberships that it holds, so none would take the name away, and
 // the tunnel would go on giving up its BFD to the group.
+//
+// The aging may have taken the group's state already, with its original tunnel or its own membership. That gave
+// back what the mode had taken only to the members it found, and the tunnel knows no longer what it gave up: so
+// it is given all that a tunnel in no group holds. An add of a session or a subscription that it still holds
+// only says it again, as the add after a change of its parameters does.
 void TNQ_LeaveAssociatedGroupWithoutMembership(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
     const uint32_t originalFtId = tunnel.OriginalFtid;
     if (originalFtId == TNQ_INVALID_INDEX || TNQ_FindAssociatedGroupCb(originalFtId, tunnel.FTunnelId, ctx)) return;
     TNQ_INFO(ctx, "Tunnel %u names the associate tunnel group %u without a membership, leave it.", tunnel.FTunnelId,
              originalFtId);
     LeaveGroup(tunnel.FTunnelId, ctx);
-    if (TNQ_IsMaster(ctx)) TNQ_ProcBfdForLeavingAssoTnlGrp(originalFtId, tunnel, ctx);
+    if (!TNQ_IsMaster(ctx)) return;
+    if (TNQ_FindOriginalTnlCb(originalFtId, ctx)) {
+        TNQ_ProcBfdForLeavingAssoTnlGrp(originalFtId, tunnel, ctx);
+    } else {
+        TNQ_ProcBfdForLeavingGoneAssoTnlGrp(tunnel, ctx);
+    }
 }
 
 // And the other way round: a board promoted after it lost the backup in which the split tunnel took its group's

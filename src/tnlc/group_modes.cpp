@@ -284,6 +284,11 @@ void TNQ_ProcBfdForDelAssoTnlGrp(const AssociTunnelGroupCb& member, TNQ_LOCAL_S&
     }
 }
 
+void TNQ_ProcBfdForLeavingGoneAssoTnlGrp(TNQ_TUNNEL_CB_S& split, TNQ_LOCAL_S& ctx) {
+    TNQ_CreateBfdForLspWhenTnlExitGrp(split, ctx);
+    TNQ_CreateBfdForTnlWhenTnlExitGrp(split, ctx);
+}
+
 void TNQ_ProcBfdForLeavingAssoTnlGrp(uint32_t originalFtId, TNQ_TUNNEL_CB_S& split, TNQ_LOCAL_S& ctx) {
     const OriginalTnlCb* group = TNQ_FindOriginalTnlCb(originalFtId, ctx);
     if (!group) return;

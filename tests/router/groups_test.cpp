@@ -5,6 +5,7 @@
 #include "store/tunnel.h"
 #include "tests/support/component_test.h"
 #include "tnlc/association.h"
+#include "tnlc/group.h"
 #include "tnq/tunnel.h"
 #include "tnq/wire/display_classes.h"
 #include "tnq/wire/group_displays.h"
@@ -632,6 +633,32 @@ TEST_F(Groups, ATunnelThatAPromotedBoardHoldsInAGroupWithoutItsMembershipLeavesI
     Advance(10s);
     EXPECT_TRUE(bfdAgent.sessions.contains(session));
     EXPECT_TRUE(bfdAgent.subscriptions.contains(subscription));
+}
+
+// A promoted board that missed only the split tunnel's membership holds the group's state, and TEM, which has
+// forgotten the original tunnel, names neither in its smoothing. The aging takes the original, and with it the
+// state, before it comes to the split tunnel: the tunnel leaves a group that has gone, and takes back at once
+// what it gave up.
+TEST_F(Groups, ATunnelThatAPromotedBoardHoldsWithoutItsMembershipGetsItsBfdBackWhenTheGroupGoesFirst) {
+    StartStandby();
+    ASSERT_NO_FATAL_FAILURE(MakeLoadBalanceGroupOfWatchedSplit());
+    TNQ_LOCAL_S& standby = ContextOf(Standby());
+    AssociTunnelGroupCb* member = TNQ_FindAssociatedGroupCb(original.ftId, b.ftId, standby);
+    ASSERT_TRUE(member);
+    TNQ_DeleteAssociateTunnelGroupCb(member, standby);  // as if its backup had been lost
+    ASSERT_TRUE(TNQ_FindOriginalTnlCb(original.ftId, standby));
+    ASSERT_LT(original.key.tunnelId, b.key.tunnelId) << "the aging meets the original first";
+
+    tem.Forget(original);
+    Switchover();
+    Advance(10s);
+    const TNQ_TUNNEL_CB_S* split = TNQ_GetTunnelCBByFtid(b.ftId, ContextOf(Master()));
+    ASSERT_TRUE(split);
+    EXPECT_EQ(split->OriginalFtid, TNQ_INVALID_INDEX);
+    EXPECT_TRUE(bfdAgent.sessions.contains(BfdAgent::TunnelSession(b.ftId)));
+    EXPECT_TRUE(bfdAgent.subscriptions.contains(FaultAgent::TunnelSubscription(b.ftId)));
+    EXPECT_TRUE(bfdAgent.sessions.contains(BfdAgent::TeLspSession(b.ftId, TNQ_SLOT_PRIMARY)));
+    EXPECT_TRUE(bfdAgent.subscriptions.contains(FaultAgent::TeLspSubscription(b.ftId, TNQ_SLOT_PRIMARY)));
 }
 
 // Sessions that a full agent failed in a batch wait for its room; one that the tunnel has given up to its group
