@@ -126,8 +126,14 @@ void TNQ_DelSrLspByTnlKey(const TNQ_TUNNEL_KEY_S& key, TNQ_LOCAL_S& ctx) {
     }
 }
 
+// An LSP whose delete from TEM waits for the standby is left to its answer. Its release is packed by its
+// cross-connect index, which freed here could go to TEM's next LSP: the release, sent again, would then take
+// that LSP off both boards and leave its stack on the engines.
 void TNQ_DelSrLsp(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     TNQ_SRTE_STACK_CB_S* stack = lsp.SrteLabeStack;
+    if (stack && stack->IsWaitintSlaveDelRsp) {
+        return TNQ_INFO(ctx, "Wait the slave ack, no need to delete the srte lsp again.");
+    }
     if (stack) TNQ_DownloadToAllFESForSrTeLsp(*stack, FESI_OPER_DELETE, ctx);
     TNQ_COR_KOT_DeleteSrLsp(lsp.key, ctx);
     if (stack) TNQ_ReleaseSrTeLspCb(&lsp, nullptr, *stack, ctx);

@@ -33,6 +33,8 @@ std::ostream& operator<<(std::ostream& out, const Notice& notice) {
 
 class SegmentRouting : public WorkingRouterTest {
 protected:
+    explicit SegmentRouting(::SoftReset softReset = ::SoftReset::Unsupported) : WorkingRouterTest(softReset) {}
+
     TNQ_LOCAL_S& Ctx() { return ContextOf(Master()); }
 
     static Tunnel SrTeTunnel(uint32_t n, uint32_t bindingSid = 0) {
@@ -207,7 +209,7 @@ protected:
 
 class SegmentRoutingWithStandby : public SegmentRouting {
 protected:
-    SegmentRoutingWithStandby() {
+    explicit SegmentRoutingWithStandby(::SoftReset softReset = ::SoftReset::Unsupported) : SegmentRouting(softReset) {
         StartStandby();
         Advance(10s);
     }
@@ -1197,6 +1199,71 @@ TEST_F(SegmentRouting, ABatchLeavesOutAnSrv6LspWhoseDeleteWaitsForTheStandby) {
     EXPECT_THAT(Disagreements(*this), IsEmpty());
     EXPECT_TRUE(engine.tables.sidStacks.empty());
 }
+
+// TEM deletes an SR-TE LSP while the standby has yet to answer its release, and the aging after TEM's next
+// smoothing meets the LSP. TEM's aging, which marks the LSP in one smoothing and takes it in the next, tells the
+// standby with a release that wants no answer, which stands in for the one that waits. The walk that takes the
+// SR-TE LSPs left without a tunnel, once TEM has deleted the tunnel too, tells the standby nothing, and leaves
+// the LSP to the standby's answer: taken at once, its cross-connect index went to TEM's next LSP, and the
+// release, sent again and packed by that index, took the next LSP off both boards while its stack stayed on the
+// engines. A soft reset before lets the master hand out the indexes below the one that the LSP keeps, so that
+// the next LSP after those takes its index once it is free.
+struct WaitingDeleteCase {
+    const char* name;
+    bool deleteTheTunnel;
+    int smoothings;
+};
+
+std::ostream& operator<<(std::ostream& out, const WaitingDeleteCase& c) { return out << c.name; }
+
+class AnSrTeLspWhoseDeleteWaitsForTheStandby : public SegmentRoutingWithStandby,
+                                               public testing::WithParamInterface<WaitingDeleteCase> {
+protected:
+    AnSrTeLspWhoseDeleteWaitsForTheStandby() : SegmentRoutingWithStandby(::SoftReset::Supported) {}
+};
+
+TEST_P(AnSrTeLspWhoseDeleteWaitsForTheStandby, IsLeftByTheAgingToTheStandbysAnswer) {
+    const Tunnel first = tem.Add(SrTeTunnel(1));
+    const Tunnel second = tem.Add(SrTeTunnel(2));
+    const TNQ_LSP_KEY_S below = LspOf(second, 2);
+    const TNQ_LSP_KEY_S deleted = LspOf(first, 1);
+    const TNQ_LSP_KEY_S next = LspOf(second, 1);
+    AddSrTeLsp(below, {16001});
+    AddSrTeLsp(deleted, {16002});
+    DeleteSrLsp(below);
+    SoftReset();
+    Advance(60s);
+    AddSrTeLsp(below, {16001});
+    ASSERT_LT(Ctx().lsps.byKey.Find(below)->LspXcIndex, Ctx().lsps.byKey.Find(deleted)->LspXcIndex);
+
+    bus.Hold(standbyAnswers);
+    tem.DeleteSrLsp(deleted);
+    if (GetParam().deleteTheTunnel) tem.Delete(first);
+    Settle();
+    for (int smoothing = 0; smoothing < GetParam().smoothings; ++smoothing) {
+        tem.Register();
+        Settle();
+    }
+    AddSrTeLsp(next, {16003});
+    bus.Resume(standbyAnswers);
+    Settle();
+    Advance(60s);
+
+    for (const LspStore* lsps : {&std::as_const(Ctx().lsps), &std::as_const(ContextOf(Standby()).lsps)}) {
+        EXPECT_FALSE(lsps->byKey.Find(deleted));
+        EXPECT_TRUE(lsps->byKey.Find(next));
+    }
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+    Switchover();
+    Advance(60s);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+    EXPECT_EQ(engine.tables.labelStacks.size(), 2U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AnSrTeLspWhoseDeleteWaitsForTheStandby,
+                         testing::Values(WaitingDeleteCase{"WithoutItsTunnel", true, 1},
+                                         WaitingDeleteCase{"UnnamedInTwoSmoothings", false, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A tunnel that has gone from segment routing to RSVP may leave an SR-TE LSP under the key of RSVP's first
 // LSP, here one that is down. The request takes it away at once to build its own, and the standby must lose
