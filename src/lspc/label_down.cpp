@@ -1,6 +1,6 @@
 // An SR-TE LSP that TEM has reported down keeps its labels in the forwarding engines, so that traffic has
-// somewhere to go, until the tunnel gets a new LSP. Then it is removed here, without waiting for a standby,
-// unless its delete from TEM already waits for the standby's answer.
+// somewhere to go, until the tunnel gets a new LSP or TEM adds this one again. Then it is removed here, without
+// waiting for a standby, unless its delete from TEM already waits for the standby's answer.
 //
 // The standby removes it too when it takes the new LSP's backup, but that backup never comes if the new LSP
 // is released before it goes out, as its release stands in for it. So the master tells the standby of each
@@ -13,13 +13,9 @@
 #include "store/srte.h"
 #include "tnq/log.h"
 
-namespace {
-
-bool IsLabelDownLsp(const TNQ_LSP_CB_S& lsp) {
+bool TNQ_IsLabelDownLsp(const TNQ_LSP_CB_S& lsp) {
     return lsp.SrteLabeStack && lsp.SrteLabeStack->IsLabelDown && lsp.LspState == TNQ_LSP_DOWN;
 }
-
-}  // namespace
 
 void TNQ_DelHistoryLabelDownLsp(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx) {
     if (key.IsIpv6()) return;
@@ -27,7 +23,7 @@ void TNQ_DelHistoryLabelDownLsp(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx) {
     const auto first = MakeLspKey(LspKeyType::P2p, key.tunnelId, 0, {id.egress, id.extTunnelId, id.sender, 0});
     for (TNQ_LSP_CB_S& lsp : ctx.lsps.byKey.From(first)) {
         if (!IsOfSameTunnel(lsp.key, key)) break;
-        if (!IsLabelDownLsp(lsp)) continue;
+        if (!TNQ_IsLabelDownLsp(lsp)) continue;
         // Its release is queued for the standby, which must find it when the release is packed; the
         // standby's answer finishes the delete.
         if (lsp.SrteLabeStack->IsWaitintSlaveDelRsp) {

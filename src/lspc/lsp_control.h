@@ -82,6 +82,7 @@ void TNQ_ProcHaiRbSyncLspRspMsg(const TNQ_LSP_KEY_S& lspKey, const TNQ_OUT_SEG_K
                                 TNQ_LOCAL_S& ctx);
 
 // The SR-TE LSPs that TEM has reported down: all of the key's tunnel, or one.
+bool TNQ_IsLabelDownLsp(const TNQ_LSP_CB_S& lsp);
 void TNQ_DelHistoryLabelDownLsp(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx);
 void TNQ_DelLabelDownLsp(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 void TNQ_ClearTnlLabelDownInfoWhenDelLsp(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);

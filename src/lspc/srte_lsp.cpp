@@ -1,8 +1,8 @@
 // SR-TE LSPs: nothing is signalled or allocated for them. TEM computes the whole out-label stack, and
 // the LSP is that stack with an out-segment index, downloaded to the engines as one entry.
 //
-// An LSP that TEM reports down stays, stack and all, until its tunnel gets a new LSP, so that traffic
-// keeps a way out meanwhile. A delete waits for the standby; a delete by the tunnel does not.
+// An LSP that TEM reports down stays, stack and all, until its tunnel gets a new LSP or TEM adds it again, so
+// that traffic keeps a way out meanwhile. A delete waits for the standby; a delete by the tunnel does not.
 #include "client/srte.h"
 #include "fes/feature_download.h"
 #include "frame/health.h"
@@ -179,6 +179,13 @@ Result TNQ_ProcessAddSrTeLsp(TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx) {
 
     AnswerCode code = AnswerCode::Success;
     TNQ_LSP_CB_S* lsp = TNQ_FindLspCbForFrr(request.stLspKey, ctx);
+    // TEM adds again an LSP that it reported down, whose delete was lost on the way: the LSP is made anew, as
+    // TEM's new LSP of the tunnel. Left as it was, it would stay down with its old labels, and as TEM's aging
+    // passes over an LSP that is down, nothing would take its stack off the engines once TEM let it go.
+    if (lsp && TNQ_IsLabelDownLsp(*lsp) && !lsp->SrteLabeStack->IsWaitintSlaveDelRsp) {
+        TNQ_DelLabelDownLsp(*lsp, ctx);
+        lsp = nullptr;
+    }
     if (lsp) {
         if (lsp->SrteLabeStack && lsp->SrteLabeStack->IsWaitintSlaveDelRsp) {
             code = AnswerCode::Failed;

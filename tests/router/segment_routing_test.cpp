@@ -1122,6 +1122,43 @@ TEST_F(SegmentRoutingWithStandby, ADeletedTunnelTakesItsSrTeLspsOffTheStandbyToo
     ExpectNoStackAfterASwitchover();
 }
 
+// TEM reports an LSP down and deletes it, but the delete is lost; it adds the LSP again, here with another stack,
+// and is answered with success. The add makes the LSP anew, up and with the new stack, on both boards: left as it
+// was, it stayed down with its old labels, which TEM's aging passes over, so that once TEM had let it go again
+// without a word its stack stayed on the engines for good.
+TEST_F(SegmentRoutingWithStandby, AnLspThatTemAddsAgainAfterReportingItDownIsMadeAnew) {
+    const Tunnel ipv6 = Ipv6SrTeTunnel(2);
+    for (const Tunnel& wanted : {SrTeTunnel(1), ipv6}) {
+        SCOPED_TRACE(wanted.key.IsIpv6() ? "IPv6" : "IPv4");
+        const Tunnel tunnel = tem.Add(wanted);
+        const TNQ_LSP_KEY_S key = AddLabelDownLsp(tunnel, 1);
+        tem.ForgetSrLsp(key);
+        tem.srAnswers.clear();
+        AddSrTeLsp(key, {16003});
+        EXPECT_THAT(Codes(tem.srAnswers), ElementsAre(1));
+        for (const TNQ_LOCAL_S* board : {&std::as_const(Ctx()), &std::as_const(ContextOf(Standby()))}) {
+            const TNQ_LSP_CB_S* lsp = board->lsps.TreeFor(key).Find(key);
+            ASSERT_TRUE(lsp && lsp->SrteLabeStack);
+            EXPECT_FALSE(lsp->SrteLabeStack->IsLabelDown);
+            EXPECT_THAT(lsp->SrteLabeStack->Labels(), ElementsAre(SrTeLabel{16003, 1}));
+        }
+        EXPECT_EQ(Ctx().lsps.TreeFor(key).Find(key)->LspState, TNQ_LSP_UP);
+        ASSERT_EQ(engine.tables.labelStacks.size(), 1U);
+        EXPECT_EQ(engine.tables.labelStacks.All().front().labels[0], 16003U);
+
+        tem.ForgetSrLsp(key);
+        for (int smoothing = 0; smoothing < 2; ++smoothing) {
+            tem.Register();
+            Advance(10s);
+        }
+        EXPECT_FALSE(Ctx().lsps.TreeFor(key).Find(key));
+        EXPECT_TRUE(engine.tables.labelStacks.empty());
+        tem.Delete(tunnel);
+        Settle();
+    }
+    ExpectNoStackAfterASwitchover();
+}
+
 // TEM adds an LSP to a tunnel with a label-down LSP and deletes it again before its backup goes out, having
 // deleted the label-down LSP first or not.
 // - Deleted first, its delete is not yet packed for the standby. The add takes away the tunnel's label-down
