@@ -10,12 +10,17 @@
 namespace sim {
 namespace {
 
-constexpr size_t kSpareBuffers = 64;
-// Messages of more than a kibibyte travel in buffers that hold the longest.
-constexpr size_t kLargeMessage = 1024;
-// The longest message that a board sends: the packets of the OAM agents' channel hold up to 8 KiB, more than any
-// other.
-constexpr size_t kLargeSpareCapacity = std::max<size_t>(TNQ_MAX_MSG_LEN, 8192);
+// The rooms of the buffers that a board's sends are copied into, and how many of each are kept ready: short
+// messages; the packets of the OAM agents' channel, up to 8 KiB, the longest that a peer's channel carries; and
+// the pages of the configuration framework, which a board sends one to a request and which fill the 64 KiB of a
+// spare response. A message takes the least room that holds it. A longer one, as a check's page of every record,
+// has a buffer of its own.
+struct SpareRoom {
+    size_t room;
+    size_t ready;
+};
+constexpr SpareRoom kSpareRooms[] = {{1024, 64}, {std::max<size_t>(TNQ_MAX_MSG_LEN, 8192), 64}, {64 * 1024, 4}};
+static_assert(std::size(kSpareRooms) == Bus::kSpareKinds);
 // Room in the ready queue for more messages than one call of a board sends.
 constexpr size_t kReadyRoom = 8192;
 constexpr Duration kLongestSettleUnderFaults = 120s;
@@ -61,14 +66,16 @@ bool Bus::Send(Id from, Id to, uint16_t key, Bytes data) {
 }
 
 Payload Bus::CopyOf(Bytes data) {
-    const bool large = data.size() > kLargeMessage;
-    std::vector<Payload>& spares = large ? largeSpare_ : spare_;
+    const auto fits =
+        std::ranges::find_if(kSpareRooms, [&](const SpareRoom& kind) { return data.size() <= kind.room; });
+    if (fits == std::end(kSpareRooms)) return Payload(data.begin(), data.end());
+    std::vector<Payload>& spares = spares_[fits - std::begin(kSpareRooms)];
     Payload copy;
     if (!spares.empty()) {
         copy = std::move(spares.back());
         spares.pop_back();
     } else {
-        copy.reserve(std::max(data.size(), large ? kLargeSpareCapacity : kLargeMessage));
+        copy.reserve(fits->room);
     }
     copy.assign(data.begin(), data.end());
     return copy;
@@ -219,28 +226,32 @@ void Bus::Deliver(Envelope message) {
     if (receiver == nullptr) return;
     for (const auto& observer : observers) observer(message);
     receiver->Receive(message);
+    // Kept with the largest room that it holds; one that a peer made itself may be too small to be kept. Up to
+    // twice as many as are made ready are kept, so that the buffer of a message sent after the last top-up is
+    // not lost for one made anew.
     const size_t capacity = message.data.capacity();
-    if (capacity < kLargeMessage) return;  // one that a peer made itself, too small to be kept
-    std::vector<Payload>& spares = capacity >= kLargeSpareCapacity ? largeSpare_ : spare_;
-    if (spares.size() < kSpareBuffers) spares.push_back(std::move(message.data));
+    for (size_t kind = std::size(kSpareRooms); kind-- > 0;) {
+        if (capacity < kSpareRooms[kind].room) continue;
+        if (spares_[kind].size() < 2 * kSpareRooms[kind].ready) spares_[kind].push_back(std::move(message.data));
+        return;
+    }
 }
 
 // The buffers of each size are there before a board's call, each of the size of the longest message of its kind,
 // so that a copy never grows one: a small message copied into a buffer taken from the heap, or into a kept one
 // that was too short, made that heap sort inside the call what the peers had just freed there, as much as a
-// millisecond for one message after a delete-all.
+// millisecond for one message after a delete-all, and 2 ms for a page of 50 cross-connects, longer than any buffer
+// kept then, after the displays before it had freed the copies of their records.
 // A spare's pages are touched as it is made, between deliveries: a board's message buffers are there before its
 // traffic, and the first copies into fresh spares had the first set-up in a process pay hundreds of page faults
 // inside the boards' calls.
 void Bus::KeepSpares() {
-    const auto keep = [](std::vector<Payload>& spares, size_t capacity) {
-        while (spares.size() < kSpareBuffers) {
-            Payload& spare = spares.emplace_back(capacity);
+    for (size_t kind = 0; kind < std::size(kSpareRooms); ++kind) {
+        while (spares_[kind].size() < kSpareRooms[kind].ready) {
+            Payload& spare = spares_[kind].emplace_back(kSpareRooms[kind].room);
             spare.clear();
         }
-    };
-    keep(spare_, kLargeMessage);
-    keep(largeSpare_, kLargeSpareCapacity);
+    }
 }
 
 // Between deliveries, so that a board's call finds the room that its sends need.

@@ -3,6 +3,7 @@
 // Settle() or Advance() is called, and the same calls always give the same run.
 #pragma once
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <map>
@@ -98,6 +99,8 @@ public:
     void Post(Envelope message);
     // A copy of a message in a buffer that a delivered message left, if there is one.
     Payload CopyOf(Bytes data);
+    // The rooms of the buffers kept for copies.
+    static constexpr size_t kSpareKinds = 3;
 
     // What is sent to `alias` from now on goes to `id`.
     void Route(Id alias, Id id) { routes_[alias] = id; }
@@ -197,10 +200,8 @@ private:
     std::vector<Link> holds_;
     std::vector<Fault> faults_;
     std::vector<Disturbance> disturbances_;
-    // The buffers of delivered messages, for the next ones, filled between deliveries; those that hold the longest
-    // message apart.
-    std::vector<Payload> spare_;
-    std::vector<Payload> largeSpare_;
+    // The buffers of delivered messages, for the next ones, filled between deliveries, apart by their room.
+    std::array<std::vector<Payload>, kSpareKinds> spares_;
 };
 
 // A line of a trace: time, sender, receiver, interface, type, length and a digest of the bytes. The interface

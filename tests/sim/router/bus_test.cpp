@@ -64,19 +64,22 @@ TEST_F(BusTest, ABurstLongerThanTheQueuesRoomArrivesWholeAndInOrder) {
     for (size_t n = 0; n < arrived.size(); ++n) ASSERT_EQ(arrived[n], static_cast<int>(n % kBurst % 251)) << n;
 }
 
-// A board's send is copied into a buffer that holds any message of its kind, small (up to a kibibyte) or large (up
-// to the 8 KiB of an OAM channel's packet), so that the copy takes nothing from the heap inside the board's call:
-// neither the buffers that short messages came in, nor one that a peer made itself, are handed out again too short,
-// and a call that sends more than the bus keeps ready still gets such room.
+// A board's send is copied into a buffer that holds any message of its kind, small (up to a kibibyte), large (up
+// to the 8 KiB of an OAM channel's packet) or a page of the configuration framework (up to 64 KiB), so that the
+// copy takes nothing from the heap inside the board's call: neither the buffers that shorter messages came in, nor
+// one that a peer made itself, are handed out again too short, and a call that sends more than the bus keeps ready
+// still gets such room.
 TEST_F(BusTest, EveryCopyOfAMessageHasRoomForAnyMessageOfItsKind) {
     for (uint8_t type = 0; type < 100; ++type) Send(type);
     bus.Post({a.id, b.id, Interface::Tnqi, Payload{0, 4, 0, 100}});
-    Payload longest(8192);
-    longest[1] = 4;
-    ASSERT_TRUE(bus.Send(a.id, b.id, Raw(Interface::Tnqi), longest));
-    ASSERT_EQ(Arrived().size(), 102u);
+    for (const size_t size : {size_t{8192}, size_t{20'000}, size_t{64 * 1024}}) {
+        Payload longest(size);
+        longest[1] = 4;
+        ASSERT_TRUE(bus.Send(a.id, b.id, Raw(Interface::Tnqi), longest));
+    }
+    ASSERT_EQ(Arrived().size(), 104u);
 
-    for (const auto& [bytes, room] : {std::pair<size_t, size_t>{4, 1024}, {1025, 8192}}) {
+    for (const auto& [bytes, room] : {std::pair<size_t, size_t>{4, 1024}, {1025, 8192}, {8193, 64 * 1024}}) {
         const Payload shortest(bytes, 7);
         std::vector<Payload> copies;
         for (int n = 0; n < 200; ++n) copies.push_back(bus.CopyOf(shortest));
