@@ -168,6 +168,7 @@ Result TNQ_SlaveProcUpdStickLabelMsg(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
         TNQ_INFO(ctx, "The oldLspXcIndex %u, newLspXcIndex %u", old->LspXcIndex, image.LspXcIndex);
         TNQ_DeleteLocalResSrTeStickLabel(*old, ctx);
     }
+    if (image.LocalAllocFlag && image.StickLabel != 0) TNQ_SlaveGiveUpStaleInLabel(image.StickLabel, ctx);
     TNQ_SlaveProcUpdStickLabel(image, request, ctx);
     return TNQ_OK;
 }

@@ -67,6 +67,11 @@ Result TNQ_SlaveAllocSpecialOutsegIndex(const TNQ_COMMON_LSP_MSG_S& backup, uint
 StandbySyncHandler TNQ_SlaveProcRBDelLsp;
 StandbyHandler TNQ_SlaveProcRBDelLspNoReply, TNQ_SlaveProcRBDelLeaf;
 
+// The label agent has granted the label to a block that the master backs up now. An in-segment here that holds it
+// and that no backup has brought since the master's last batch began is the copy of one that the master let go, or
+// lost to a soft reset, and whose release never came here: the in-segment goes.
+void TNQ_SlaveGiveUpStaleInLabel(uint32_t label, TNQ_LOCAL_S& ctx);
+
 // Each frees the block with all that it has, and with what leads to it.
 void TNQ_SlaveDeleteTunnel(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 void TNQ_SlaveDeleteLsp(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);

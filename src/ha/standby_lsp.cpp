@@ -9,6 +9,7 @@
 #include "liveness/crc.h"
 #include "lspc/gmpls.h"
 #include "lspc/lsp_control.h"
+#include "lspc/static_lsp.h"
 #include "slspm/ring.h"
 #include "store/counters.h"
 #include "store/gmpls.h"
@@ -43,6 +44,20 @@ void TakeOverInSegIndex(uint32_t index, TNQ_LOCAL_S& ctx) {
     TNQ_LSP_CB_S& owner = *stale->lsp;
     TNQ_SlaveDeleteInSeg(*stale, ctx);
     TNQ_SlaveRefreshLspState(owner, ctx);
+}
+
+// Whether the agent gave the in-segment its label: it gives none to static, ring and GMPLS LSPs, nor labels 0 to 15.
+bool HasLabelFromAgent(const TNQ_IN_SEGMENT_CB_S& inSeg) {
+    const TNQ_LSP_CB_S& lsp = *inSeg.lsp;
+    return !IsSpecialLabel(inSeg.key.InLabel) && !TNQ_IsStaticlsp(lsp) && lsp.key.type != LspKeyType::Gmpls;
+}
+
+TNQ_IN_SEGMENT_CB_S* StaleHolderOf(uint32_t label, const TNQ_LOCAL_S& ctx) {
+    for (TNQ_IN_SEGMENT_CB_S& inSeg : ctx.lsps.inSegsByLabel.From(LabelThenIndex(label, 0))) {
+        if (inSeg.key.InLabel != label) return nullptr;
+        if (HasLabelFromAgent(inSeg) && inSeg.BackupVerNum != ctx.ha.backupVersion) return &inSeg;
+    }
+    return nullptr;
 }
 
 // Null says that the LSP's update stops here, and `result` says how.
@@ -280,6 +295,19 @@ void LinkSession(const TNQ_COMMON_LSP_MSG_S& backup, uint32_t sessionFtId, TNQ_L
 }
 
 }  // namespace
+
+// Once this board is master, such a copy would forward on the label beside the block that holds it now, and a client
+// that asked for its LSP again would be given the label back. An in-segment that the master holds was brought by
+// the batch, or by a backup since, so a master that holds both blocks for a while keeps both here too.
+void TNQ_SlaveGiveUpStaleInLabel(uint32_t label, TNQ_LOCAL_S& ctx) {
+    while (TNQ_IN_SEGMENT_CB_S* stale = StaleHolderOf(label, ctx)) {
+        TNQ_INFO(ctx, "Slave : in-label %u is given to another, release the in-segment of lsp %u that held it.", label,
+                 stale->lsp->LspXcIndex);
+        TNQ_LSP_CB_S& owner = *stale->lsp;
+        TNQ_SlaveDeleteInSeg(*stale, ctx);
+        TNQ_SlaveRefreshLspState(owner, ctx);
+    }
+}
 
 void TNQ_SlaveRefreshLspState(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     if (lsp.LspType == TNQ_LSP_TYPE_GMPLS) {

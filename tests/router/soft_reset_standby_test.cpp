@@ -555,6 +555,50 @@ TEST_F(SoftResetsWithStandby, LspsThatASoftResetLostComeUpAgainWhenAskedAfreshAn
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// A soft reset loses a transit LSP, whose copy the standby keeps, only marked by the batch that follows. RSVP lets
+// the LSP go and the agent grants its old in-label to a stick label, whose backup takes the label from that copy.
+// RSVP asks for the LSP again as the standby takes over, and its request comes in right behind its smoothing: the
+// LSP gets a label of its own, and the stick label alone forwards on the old one.
+TEST_F(SoftResetsWithStandby, AStickLabelTakesTheInLabelOfTheStandbysCopyOfAnLspThatASoftResetLost) {
+    // The first LSP's indexes are handed out again before the lost one's, so that no index takes the copy away.
+    const Lsp first = rsvp.Connect(Transit(2));
+    const Lsp lost = rsvp.Connect(Transit(1));
+    rsvp.Release(first);
+    // A new standby takes the LSP in its batch and no update after it, so that it is in step with the restarted
+    // master, which numbers its updates from 1 again.
+    LoseStandby();
+    StartStandby();
+    Settle();
+    SoftReset();
+    Advance(200s);
+    ASSERT_THAT(rsvp.errors, testing::ElementsAre(lost.key));
+    ASSERT_FALSE(labelAgent.Holds(lost.inLabel));
+    const TNQ_LSP_CB_S* copy = TNQ_GetLspCbByKey(lost.key, ContextOf(Standby()));
+    ASSERT_TRUE(copy);
+    ASSERT_EQ(copy->inSegs.First()->AgingState, 1u) << "marked by the batch that lacked it";
+    rsvp.errors.clear();
+    rsvp.Release(lost);
+
+    labelAgent.GrantNext(lost.inLabel);
+    tem.AddStickLabel({.label = 0, .plspId = 7, .labels = {100, 200}});
+    Settle();
+    ASSERT_EQ(tem.StickLabels().at(7).label, lost.inLabel);
+    EXPECT_FALSE(ContextOf(Standby()).lsps.inSegsByNonNullLabel.Find(lost.inLabel));
+
+    bus.Drop({.from = rsvp.id, .type = MSG_TNQI_CONNECT_LSP_XC});
+    Lsp again = Transit(1);
+    rsvp.AskToConnect(again);
+    Switchover();
+    Advance(60s);
+    again = rsvp.Current(again);
+    ASSERT_EQ(again.code, AnswerCode::Success);
+    EXPECT_NE(again.inLabel, lost.inLabel);
+    EXPECT_TRUE(labelAgent.Holds(lost.inLabel));
+    EXPECT_TRUE(labelAgent.Holds(again.inLabel));
+    EXPECT_THAT(engine.tables.IlmsOfLabel(lost.inLabel), IsEmpty()) << "the stick label's entry is no ILM";
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 // The engines still forward on the entries of a transit LSP that a soft reset lost while their smoothing waits.
 // Its XC and NHLFE indexes, which the master's pools hold free again, go to a new LSP there: to the one that comes
 // next, or to an ingress LSP before it. Were its label aged by then, the agent might grant it at once to the next
