@@ -199,8 +199,9 @@ std::string Memory::DescribeLive() const {
     return text;
 }
 
-void Memory::FailAllocation(uint64_t n, std::optional<uint32_t> handleId) {
+void Memory::FailAllocation(uint64_t n, std::optional<uint32_t> handleId, uint64_t count) {
     untilFailure_ = n;
+    failuresLeft_ = count;
     failingHandle_ = handleId;
 }
 

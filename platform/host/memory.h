@@ -37,16 +37,24 @@ public:
     // A line for each handle that has live blocks; empty when there is none.
     std::string DescribeLive() const;
 
-    // Makes the n-th allocation from now fail, once: the n-th of one handle, or of all.
-    void FailAllocation(uint64_t n, std::optional<uint32_t> handleId = {});
+    // Makes the n-th allocation from now fail, and the count - 1 after it: the n-th of one handle, or of all.
+    void FailAllocation(uint64_t n, std::optional<uint32_t> handleId = {}, uint64_t count = 1);
     void CancelFailure() { untilFailure_ = 0; }
+    // Whether a failure asked for is still to come.
     bool FailurePending() const { return untilFailure_ != 0; }
+    uint64_t FailedAllocations() const { return failedAllocations_; }
 
     ZOK_MEM_HANDLE_S* NewHandle(uint32_t id);
 
     bool MayAllocate(uint32_t handleId) {
         if (untilFailure_ == 0 || failingHandle_.value_or(handleId) != handleId) return true;
-        return --untilFailure_ != 0;
+        if (--untilFailure_ != 0) return true;
+        ++failedAllocations_;
+        if (failuresLeft_ > 1) {
+            --failuresLeft_;
+            untilFailure_ = 1;
+        }
+        return false;
     }
 
     // Maps the next region ahead, its pages already there, once the current one is half used. The host does it
@@ -103,6 +111,8 @@ private:
     ZOK_MEM_HANDLE_S* firstHandle_ = nullptr;
     ZOK_MEM_HANDLE_S** nextHandle_ = &firstHandle_;
     uint64_t untilFailure_ = 0;
+    uint64_t failuresLeft_ = 0;
+    uint64_t failedAllocations_ = 0;
     std::optional<uint32_t> failingHandle_;
 };
 

@@ -33,5 +33,5 @@ Result TNQ_SendZobaniFreeLabelMsg(uint32_t label, LabelPool pool, TNQ_LOCAL_S& c
 Result TNQ_VerifyZobaniLabelReqMsg(uint32_t index, LabelUse use, uint32_t transNum, TNQ_LOCAL_S& ctx);
 Result TNQ_VerifyZobaniSpecifyLabelReqMsg(uint32_t index, uint32_t label, LabelUse use, uint32_t transNum,
                                           TNQ_LOCAL_S& ctx);
-// Whether a request for this label is queued, or sent and not yet answered.
+// Whether a request for this label is queued, or sent and not yet answered; true when that cannot be looked up.
 bool TNQ_HoldsZobaniSpecifyLabelReqMsg(uint32_t index, uint32_t label, LabelUse use, TNQ_LOCAL_S& ctx);

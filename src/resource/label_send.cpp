@@ -121,9 +121,16 @@ Result TNQ_VerifyZobaniSpecifyLabelReqMsg(uint32_t index, uint32_t label, LabelU
     return VerifyRequest(kOperSpecifiedLabel, SpecifiedLabel(label, index, use), transNum, ctx);
 }
 
+// Without a probe the request is taken as held. Its grant, kept, stays with the agent at worst until the pool's
+// next smoothing; given back while the request waits, it would come again in the agent's repeat of the answer
+// and be taken while the agent thinks it free.
 bool TNQ_HoldsZobaniSpecifyLabelReqMsg(uint32_t index, uint32_t label, LabelUse use, TNQ_LOCAL_S& ctx) {
     ZobaniLabelEntry* probe = NewEntry(SpecifiedLabel(label, index, use), ctx);
-    return probe && QWIXT_HoldsMsg(ctx.peers.zoban.channel, kOperSpecifiedLabel, probe) == QWIXT_OK;
+    if (!probe) {
+        TNQ_ZOBANI_ERROR(ctx, ErrorType::AllocEntry, "Alloc send entry failed");
+        return true;
+    }
+    return QWIXT_HoldsMsg(ctx.peers.zoban.channel, kOperSpecifiedLabel, probe) == QWIXT_OK;
 }
 
 ZobaniEntry* TNQ_CreateZobaniSmoothUserData(LabelPool pool, TNQ_LOCAL_S& ctx) {

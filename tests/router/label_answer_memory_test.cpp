@@ -41,13 +41,13 @@ struct Case {
     size_t held;  // how many more labels the agent holds in the end when no allocation fails
 };
 
-// Fails the n-th allocation of the master while it takes the k-th answer that `ask` draws from the agent, for
-// each n until the answer is taken without a failure, and each k.
-void FailEachAllocationOfEachAnswer(const Case& c, bool standby) {
+// Fails the n-th allocation of the master, and the failures - 1 after it, while it takes the k-th answer that
+// `ask` draws from the agent, for each n until the answer is taken without a failure, and each k.
+void FailEachAllocationOfEachAnswer(const Case& c, bool standby, uint64_t failures) {
     for (size_t k = 1;; ++k) {
         for (uint64_t n = 1;; ++n) {
-            SCOPED_TRACE(testing::Message()
-                         << c.name << (standby ? ", with a standby" : "") << ": answer " << k << ", allocation " << n);
+            SCOPED_TRACE(testing::Message() << c.name << (standby ? ", with a standby" : "") << ": answer " << k
+                                            << ", allocation " << n << ", failing " << failures);
             Router router;
             c.start(router);
             if (standby) router.StartStandby();
@@ -57,9 +57,10 @@ void FailEachAllocationOfEachAnswer(const Case& c, bool standby) {
             router.Settle();
 
             zok::Memory& memory = router.Master().Platform().memory;
+            const uint64_t failedBefore = memory.FailedAllocations();
             size_t answers = 0;
             router.bus.observers.push_back([&](const Envelope& message) {
-                if (kAnswers.Carries(message) && ++answers == k) memory.FailAllocation(n);
+                if (kAnswers.Carries(message) && ++answers == k) memory.FailAllocation(n, {}, failures);
             });
             router.bus.Resume(kAnswers);
             while (answers < k && router.bus.Step()) {
@@ -70,7 +71,7 @@ void FailEachAllocationOfEachAnswer(const Case& c, bool standby) {
                 return;
             }
             // Only what the answer's own call allocates fails.
-            const bool struck = !memory.FailurePending();
+            const bool struck = memory.FailedAllocations() > failedBefore;
             memory.CancelFailure();
             router.Advance(30s);
 
@@ -210,7 +211,10 @@ TEST(LabelAnswersWithoutMemory, EachGrantEndsWithAnObjectOrBackWithTheAgent) {
         {"stick label answered twice", Doubling(Start), AskForStickLabel, 1},
     };
     for (const Case& c : cases) {
-        for (const bool standby : {false, true}) FailEachAllocationOfEachAnswer(c, standby);
+        // One failure, and two in a row as when memory stays short.
+        for (const uint64_t failures : {1, 2}) {
+            for (const bool standby : {false, true}) FailEachAllocationOfEachAnswer(c, standby, failures);
+        }
     }
 }
 
