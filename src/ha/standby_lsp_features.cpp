@@ -88,23 +88,42 @@ void TakeFtIdFromStaleTunnel(uint32_t ftId, TNQ_LOCAL_S& ctx) {
 
 }  // namespace
 
+namespace {
+
+// A session other than `spared` that holds the FtId, and that neither the last batch nor a backup since has brought.
+TNQ_SESSION_CB_S* FindStaleSession(uint32_t ftId, const TNQ_SESSION_CB_S* spared, const TNQ_LOCAL_S& ctx) {
+    if (TNQ_IsMaster(ctx)) return nullptr;
+    for (TNQ_SESSION_CB_S& session : ctx.lsps.sessions) {
+        const bool stale = session.egressFtId == ftId && session.BackupVerNum != ctx.ha.backupVersion;
+        if (stale && &session != spared) return &session;
+    }
+    return nullptr;
+}
+
+void DeleteStaleSession(TNQ_SESSION_CB_S& stale, const char* taker, TNQ_LOCAL_S& ctx) {
+    ++ctx.ha.staleSessionsDeleted;
+    const TNQ_TUNNEL_KEY_S key = stale.key;
+    TNQ_INFO(ctx, "Slave delete the stale session(%s) that holds the %s ftid %u", TunnelKeyText(key).c_str(), taker,
+             stale.egressFtId);
+    // The session goes with the last of them; an LSP of its key that moves up into a slot meanwhile stays, without it.
+    const auto slots = stale.lspXcIndexes;
+    for (const uint32_t xcIndex : slots) {
+        TNQ_LSP_CB_S* lsp = xcIndex != 0 ? ctx.lsps.byXcIndex.Find(xcIndex) : nullptr;
+        if (!lsp || lsp->key.type != LspKeyType::P2mp) continue;
+        const TNQ_SESSION_CB_S* own = TNQ_GetSessionCbByLspKey(lsp->key, ctx);
+        if (own && own->key == key) TNQ_SlaveDeleteLsp(*lsp, ctx);
+    }
+    TNQ_DeleteSessionCbByTnlKey(key, ctx);
+}
+
+}  // namespace
+
 // The reverse of the above: the session's LSPs are ones whose deletes this board missed, or that the master lost
 // to a soft reset. Promoted with them, the board would announce the session's egress tunnel and the tunnel under
 // one FtId. A session that the last batch brought stays, and only lends the tunnel the FtId: this board cannot
 // tell it from the master's.
 void TNQ_SlaveTakeFtIdFromStaleSession(uint32_t ftId, TNQ_LOCAL_S& ctx) {
-    TNQ_SESSION_CB_S* stale = TNQ_IsMaster(ctx) ? nullptr : TNQ_FindSessionCbByFtId(ftId, ctx);
-    if (!stale || stale->BackupVerNum == ctx.ha.backupVersion) return;
-    ++ctx.ha.staleSessionsDeleted;
-    const TNQ_TUNNEL_KEY_S key = stale->key;
-    TNQ_INFO(ctx, "Slave delete the stale session(%s) that holds the tunnel ftid %u", TunnelKeyText(key).c_str(), ftId);
-    // The session goes with the last of them; an LSP of its key that moves up into a slot meanwhile stays, without it.
-    const auto slots = stale->lspXcIndexes;
-    for (const uint32_t xcIndex : slots) {
-        TNQ_LSP_CB_S* lsp = xcIndex != 0 ? ctx.lsps.byXcIndex.Find(xcIndex) : nullptr;
-        if (lsp && lsp->key.type == LspKeyType::P2mp) TNQ_SlaveDeleteLsp(*lsp, ctx);
-    }
-    TNQ_DeleteSessionCbByTnlKey(key, ctx);
+    if (TNQ_SESSION_CB_S* stale = FindStaleSession(ftId, nullptr, ctx)) DeleteStaleSession(*stale, "tunnel", ctx);
 }
 
 Result TNQ_SlaveProcSessionInfo(TNQ_LSP_CB_S& lsp, uint32_t sessionFtId, TNQ_LOCAL_S& ctx) {
@@ -114,8 +133,13 @@ Result TNQ_SlaveProcSessionInfo(TNQ_LSP_CB_S& lsp, uint32_t sessionFtId, TNQ_LOC
         return TNQ_OK;
     }
     TakeFtIdFromStaleTunnel(sessionFtId, ctx);
-    Result result = TNQ_OK;
+    // So for a stale session of another key: promoted with it, the board would announce both egress tunnels under
+    // the one FtId, and withdraw the FtId when the smoothing with RSVP ages the stale one.
     TNQ_SESSION_CB_S* session = TNQ_GetSessionCbByLspKey(lsp.key, ctx);
+    if (TNQ_SESSION_CB_S* stale = FindStaleSession(sessionFtId, session, ctx)) {
+        DeleteStaleSession(*stale, "session", ctx);
+    }
+    Result result = TNQ_OK;
     if (session) {
         result = TNQ_SlaveSetSessionCbId(*session, sessionFtId, ctx);
         TNQ_AddLspToSession(lsp, *session, ctx);

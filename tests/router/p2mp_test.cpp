@@ -574,3 +574,52 @@ TEST_F(P2mpRoadWithSoftResets, AStaleSessionOnTheStandbyGoesWhenTheMasterGivesIt
     EXPECT_EQ(EgressTunnels(), 0U);
     EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty());
 }
+
+// The same stale session on the standby, of an LSP that the master lost to a soft reset and RSVP released
+// since, when the master gives its FtId to a bud's session. Promoted with both, the board told the tunnel agent
+// of two egress tunnels under one FtId, and withdrew that FtId when the smoothing with RSVP aged the stale one:
+// the bud's egress tunnel was lost for good. The stale session must go as soon as the bud's backup comes: the
+// standby's verification, which the soft reset's new numbers start, ages it only later, and a promotion may come first.
+TEST_F(P2mpRoadWithSoftResets, AStaleSessionOnTheStandbyGoesWhenTheMasterGivesItsFtIdToAnotherSession) {
+    // A P2P LSP that goes first leaves its label and indexes free on both boards, so that the bud, of one branch,
+    // takes the stale session's FtId but nothing of its LSP.
+    const Lsp first = rsvp.Connect(Transit(5));
+    const std::vector<Lsp> gone{P2mpBranch(1, 1), P2mpBranch(1, 2)};
+    ConnectTransit(gone);
+    rsvp.Release(first);
+    Settle();
+    const uint32_t ftId = TNQ_GetFtIdForEgressTunnelByLspKey(gone[0].key, ContextOf(Master()));
+    ASSERT_NE(ftId, TNQ_INVALID_INDEX);
+
+    SoftReset();
+    Advance(200s);
+    rsvp.Release(gone);
+    Settle();
+    ASSERT_NE(TNQ_GetSessionCbByLspKey(gone[0].key, ContextOf(Standby())), nullptr);
+
+    const std::vector<Lsp> bud{P2mpBranch(2, 1)};
+    rsvp.AskToConnect(bud);
+    rsvp.UpdateLeaves(bud[0], {P2mpLeaf(2, 1), P2mpLocalLeaf(2)});
+    TNQ_LOCAL_S& standby = ContextOf(Standby());
+    const auto budIsBackedUp = [&] {
+        const zok::Board::Scope scope{Standby().Platform()};
+        return TNQ_GetFtIdForEgressTunnelByLspKey(bud[0].key, standby) != TNQ_INVALID_INDEX;
+    };
+    while (!budIsBackedUp() && bus.Step()) continue;
+    ASSERT_TRUE(budIsBackedUp());
+    EXPECT_EQ(TNQ_GetFtIdForEgressTunnelByLspKey(bud[0].key, ContextOf(Master())), ftId);
+    EXPECT_EQ(TNQ_GetFtIdForEgressTunnelByLspKey(bud[0].key, standby), ftId);
+    EXPECT_EQ(TNQ_GetSessionCbByLspKey(gone[0].key, standby), nullptr);
+    EXPECT_FALSE(HeldBy(Standby(), gone[0].key));
+    EXPECT_EQ(standby.ha.staleSessionsDeleted, 1U);
+
+    Settle();
+    Switchover();
+    Advance(200s);
+    const auto& tunnels = tunnelAgent.Tunnels();
+    ASSERT_TRUE(tunnels.contains(ftId));
+    EXPECT_EQ(tunnels.at(ftId).classId, TNLMI_CLASS_P2MP);
+    EXPECT_EQ(tunnels.at(ftId).egress, bud[0].key.ipv4.egress);
+    EXPECT_EQ(EgressTunnels(), 1U);
+    EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty());
+}
