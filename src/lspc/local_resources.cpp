@@ -123,6 +123,7 @@ Result TNQ_CreateOrUpdateLspCb(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S
 
 Result TNQ_CreateLocalRes(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S*& lsp, TNQ_LSP_CTRL_CB_S*& ctrl,
                           TNQ_LOCAL_S& ctx) {
+    const LspStore::Assembly assembly(ctx.lsps, lsp);
     const std::optional<uint32_t> smoothVersion = SmoothVersionFor(request, ctx);
     CreatedBlocks created;
     if (!smoothVersion || TNQ_CreateOrUpdateLspCb(request, lsp, created, ctx) != TNQ_OK) return TNQ_ERR_FAILED;

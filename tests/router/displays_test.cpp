@@ -6,6 +6,7 @@
 #include "store/lsp_lookup.h"
 #include "tests/support/component_test.h"
 #include "tnq/log.h"
+#include "tnq/state/memory.h"
 #include "tnq/wire/display_classes.h"
 
 namespace {
@@ -174,6 +175,40 @@ TEST_F(Displays, LspListingsShowEveryLspWithItsLabels) {
         EXPECT_EQ(Column(CLASSID_DIMDYN_TELSPINFO, queryNum, 16, 83).size(), inLabels.size()) << queryNum;
         EXPECT_EQ(Column(CLASSID_DIMDYN_TESHWLSPSINGL, queryNum, 21, 137).size(), inLabels.size()) << queryNum;
     }
+}
+
+// A set-up places its LSP among those that lack a forward segment once all its blocks are made: the pages filtered
+// by the invalid in- or out-segment index list the ingress or the egress LSPs, and no transit LSP, also after a
+// set-up that failed once it had made the LSP and its out-segment.
+TEST_F(Displays, PagesOfLspsWithoutAForwardSegmentListThoseOfTheRoleThatHasNone) {
+    constexpr size_t kXcIndexAt = 149;
+    constexpr uint8_t kInSegIndexField = 16, kOutSegIndexField = 25;
+    const auto shown = [&](uint8_t field) {
+        std::set<uint32_t> indexes;
+        const Atom query = Atom::Query(CLASSID_DIMDYN_TNQLSPINFO, {{field, be32{TNQ_INVALID_INDEX}}}, 100);
+        for (const Payload& record : Listing(query).first) indexes.insert(Load<be32>(record, kXcIndexAt));
+        return indexes;
+    };
+    const auto ofRole = [&](NodeRole role) {
+        std::set<uint32_t> indexes;
+        for (const TNQ_LSP_CB_S& lsp : ContextOf(Master()).lsps.byKey) {
+            if (lsp.LsrRole == role) indexes.insert(lsp.LspXcIndex);
+        }
+        return indexes;
+    };
+    const auto expectEachRole = [&](const char* when) {
+        EXPECT_EQ(shown(kInSegIndexField), ofRole(NodeRole::Ingress)) << when;
+        EXPECT_EQ(shown(kOutSegIndexField), ofRole(NodeRole::Egress)) << when;
+    };
+    ASSERT_EQ(ofRole(NodeRole::Ingress).size(), 5U);
+    ASSERT_EQ(ofRole(NodeRole::Egress).size(), 4U);
+    expectEachRole("after the set-ups");
+
+    Master().Platform().memory.FailAllocation(1, TNQ_MemHandleId(MemClass::InSegment));
+    EXPECT_EQ(rsvp.Connect(Transit(7)).code, AnswerCode::Failed);
+    expectEachRole("after a failed set-up");
+    EXPECT_EQ(rsvp.Connect(Transit(7)).code, AnswerCode::Success);
+    expectEachRole("after its retry");
 }
 
 // The LSP display's cursor counts LSPs from the first. A page that follows the last one shown resumes where it

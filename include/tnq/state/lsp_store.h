@@ -1,6 +1,8 @@
 // The trees and index pools of LSPs, their segments and what hangs on them.
 #pragma once
 
+#include <utility>
+
 #include "tnq/interface.h"
 #include "tnq/lsp.h"
 #include "tnq/oam.h"
@@ -122,8 +124,13 @@ struct LspStore {
     // follow it.
     bool LinkByKey(TNQ_LSP_CB_S& lsp) {
         if (!TreeFor(lsp.key).Insert(lsp)) return false;
-        lsp.segmentLack = TNQ_SegmentLackOf(lsp);
-        if (lsp.segmentLack != 0) (void)bySegmentLack.Insert(lsp);
+        if (assembling_ && !assembled_) {
+            assembled_ = &lsp;
+            lsp.segmentLack = 0;
+        } else {
+            lsp.segmentLack = TNQ_SegmentLackOf(lsp);
+            if (lsp.segmentLack != 0) (void)bySegmentLack.Insert(lsp);
+        }
         if (lsp.key.IsIpv6()) {
             (void)ipv6ByIngress.Insert(lsp);
             (void)ipv6ByEgress.Insert(lsp);
@@ -138,6 +145,7 @@ struct LspStore {
         TreeFor(lsp.key).Erase(lsp);
         bySegmentLack.Erase(lsp);
         lsp.segmentLack = 0;
+        if (&lsp == assembled_) assembled_ = nullptr;
         if (lsp.key.IsIpv6()) {
             ipv6ByIngress.Erase(lsp);
             ipv6ByEgress.Erase(lsp);
@@ -150,11 +158,36 @@ struct LspStore {
     // Whoever adds a segment to an LSP, takes one away, or changes the key, index or direction of one calls this
     // after, so that bySegmentLack follows what the LSP lacks.
     void NoteSegments(TNQ_LSP_CB_S& lsp) {
-        if (!lsp.byKey.IsLinked()) return;
+        if (&lsp == assembled_ || !lsp.byKey.IsLinked()) return;
         const uint8_t lack = TNQ_SegmentLackOf(lsp);
         if (lack == lsp.segmentLack) return;
         bySegmentLack.Erase(lsp);
         lsp.segmentLack = lack;
         if (lack != 0) (void)bySegmentLack.Insert(lsp);
     }
+
+    // A request's blocks are made one after the other in one call: the LSP, a segment on each side, the ctrl block.
+    // Meanwhile the LSP that it names, or the first that it makes, keeps the place that it had in bySegmentLack or
+    // stays out of it, and takes its place once they are all there: a transit LSP would otherwise enter that index
+    // and leave it again as each segment came. Nothing reads the index within the call, and one request's blocks are
+    // made inside no other's.
+    class Assembly {
+    public:
+        Assembly(LspStore& store, TNQ_LSP_CB_S* lsp) : store_(store) {
+            store.assembling_ = true;
+            store.assembled_ = lsp;
+        }
+        Assembly(const Assembly&) = delete;
+        ~Assembly() {
+            store_.assembling_ = false;
+            if (TNQ_LSP_CB_S* lsp = std::exchange(store_.assembled_, nullptr)) store_.NoteSegments(*lsp);
+        }
+
+    private:
+        LspStore& store_;
+    };
+
+private:
+    bool assembling_ = false;
+    TNQ_LSP_CB_S* assembled_ = nullptr;  // while assembling, the LSP that NoteSegments leaves alone
 };
