@@ -361,18 +361,20 @@ using Ipv6LspsByIngress = Tree<&TNQ_LSP_CB_S::byIngress, Ipv6IngressKeyOf, TNQ_C
 using Ipv6LspsByEgress = Tree<&TNQ_LSP_CB_S::byEgress, Ipv6EgressKeyOf, TNQ_CompareLspEndKey<Ipv6Addr>>;
 
 // What the display's filter takes for an LSP's forward in- and out-segment index: that of the first forward
-// segment in its tree's order, or the invalid index without one.
-inline uint32_t TNQ_ForwardInSegIndex(const TNQ_LSP_CB_S& lsp) {
-    for (const TNQ_IN_SEGMENT_CB_S& inSeg : lsp.inSegs) {
-        if (!inSeg.RvsFlag) return inSeg.InSegIndex;
+// segment in its tree's order, or the invalid index without one. The first segment nearly always is one, so these
+// step from it by hand rather than set up a walk, whose look-ahead serves long trees.
+template <class Segments>
+uint32_t ForwardSegIndexOf(const Segments& segments, uint32_t Segments::Element::*index) {
+    for (const auto* segment = segments.First(); segment; segment = segments.Next(*segment)) {
+        if (!segment->RvsFlag) return segment->*index;
     }
     return TNQ_INVALID_INDEX;
 }
+inline uint32_t TNQ_ForwardInSegIndex(const TNQ_LSP_CB_S& lsp) {
+    return ForwardSegIndexOf(lsp.inSegs, &TNQ_IN_SEGMENT_CB_S::InSegIndex);
+}
 inline uint32_t TNQ_ForwardOutSegIndex(const TNQ_LSP_CB_S& lsp) {
-    for (const TNQ_OUT_SEGMENT_CB_S& outSeg : lsp.outSegs) {
-        if (!outSeg.RvsFlag) return outSeg.OutSegIndex;
-    }
-    return TNQ_INVALID_INDEX;
+    return ForwardSegIndexOf(lsp.outSegs, &TNQ_OUT_SEGMENT_CB_S::OutSegIndex);
 }
 
 // Which of those indexes is the invalid one. An ingress LSP has no in-segment and an egress LSP no out-segment,
