@@ -338,21 +338,35 @@ public:
     // Asks for the links and keys that a search for each of `keys` passes on its way down, the searches taken a
     // step at a time in turn: in a tree larger than the caches each step is a wait for memory, and so the waits
     // of the searches overlap instead of following one another. Nothing is found, remembered or changed; the
-    // searches that follow find their way in the cache.
+    // searches that follow find their way in the cache. A step reads both children and keeps one by the order,
+    // without a branch on it: the order of a key that is being sought is a coin toss at each step, and a guess that
+    // goes wrong costs more than the step.
     void PrefetchPaths(std::span<const Key> keys) const {
         constexpr size_t kMost = 32;
-        std::array<TreeLink*, kMost> at{};
-        const size_t count = std::min(keys.size(), kMost);
-        at.fill(KEW_AVL3_Root(header_));
-        for (bool going = true; going;) {
-            going = false;
-            for (size_t i = 0; i < count; ++i) {
-                if (!at[i]) continue;
-                const int order = Order(keys[i], at[i]);
-                at[i] = order == 0 ? nullptr : order < 0 ? at[i]->left : at[i]->right;
-                if (!at[i]) continue;
-                PrefetchStep(*at[i]);
-                going = true;
+        struct Search {
+            const Key* key;
+            TreeLink* at;
+        };
+        std::array<Search, kMost> searches;
+        size_t going = 0;
+        if (TreeLink* root = KEW_AVL3_Root(header_)) {
+            for (const Key& key : keys.first(std::min(keys.size(), kMost))) searches[going++] = {&key, root};
+        }
+        while (going != 0) {
+            for (size_t i = 0; i < going;) {
+                Search& search = searches[i];
+                const int order = Order(*search.key, search.at);
+                TreeLink* const children[] = {search.at->left, search.at->right};
+                TreeLink* const next = children[order > 0];
+                if (order != 0 && next) {
+                    PrefetchStep(*next);
+                    // A loop that only asks for cache lines looks empty to the compiler, which may drop it.
+                    asm volatile("" : : "r"(next));
+                    search.at = next;
+                    ++i;
+                } else {
+                    search = searches[--going];
+                }
             }
         }
     }
