@@ -18,12 +18,23 @@ bool HasInSegAwaitingStandby(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     return false;
 }
 
+// A label handed on can be handed on once. When the one that took it over is on its way out too, and gives the
+// label back to the agent, whatever the first one handed on goes with it.
+bool IsLabelOnItsWayBack(const TNQ_LSP_CB_S& lsp, uint32_t inLabel) {
+    for (const TNQ_IN_SEGMENT_CB_S& inSeg : lsp.inSegs) {
+        if (inSeg.key.InLabel == inLabel && inSeg.LabelState == TNQ_INSEG_STATUS_REP_SENT && !inSeg.NoNeedRelLabel)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool TNQ_ProcCheckIsNeedApplyLabel(const TNQ_LSP_CB_S& lsp, const TNQ_IN_SEGMENT_CB_S& asking, uint32_t inLabel,
                                    LabelInput& input, TNQ_LOCAL_S& ctx) {
     if (!TNQ_IsStaticlsp(lsp)) return true;
 
+    const bool givenBack = IsLabelOnItsWayBack(lsp, inLabel);
     uint32_t claims = 0;
     for (const TNQ_IN_SEGMENT_CB_S& inSeg : lsp.inSegs) {
         TNQ_INFO(ctx,
@@ -36,7 +47,7 @@ bool TNQ_ProcCheckIsNeedApplyLabel(const TNQ_LSP_CB_S& lsp, const TNQ_IN_SEGMENT
         // the label stays applied as for a ready one; otherwise it claims the label no more, and the new one
         // asks for it once that release is through.
         const bool leaving = inSeg.LabelState == TNQ_INSEG_STATUS_REP_SENT;
-        if (leaving && !inSeg.NoNeedRelLabel) continue;
+        if (leaving && (!inSeg.NoNeedRelLabel || givenBack)) continue;
         if (inSeg.LabelState == TNQ_INSEG_STATUS_READY || leaving) {
             TNQ_INFO(ctx, "Not need apply label!");
             return false;

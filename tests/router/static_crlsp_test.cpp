@@ -719,6 +719,50 @@ TEST_F(StaticCrLsps, AnInSegmentOnItsWayOutHandsItsLabelToTheNewOne) {
     EXPECT_TRUE(engine.tables.Empty()) << engine.tables;
 }
 
+// A label handed on goes back with the one that took it. A swap in direct mode hands the label from the first
+// in-segment to the second while the standby has not confirmed the first's release; the walks take over, and a
+// set that moves the CR-LSP to a third in-interface releases the second, which gives the label back. The third
+// must ask for the label again once the standby has answered, not take the first's hand-over for its own: the
+// engines forward on the third interface, and the agent holds the label for it.
+TEST_F(StaticCrLsps, ALabelHandedOnToAnInSegmentThatGivesItBackIsAskedForAgainByTheNextOne) {
+    constexpr uint32_t kThirdInIf = 13;
+    config.ChangeTeLink(kThirdInIf, QOB_OP_ADD);
+    StartStandby();
+    SetDirectMode(true);
+    cfgi::StaticCrLspRecord first = Transit(7);
+    first.bandwidth = 0;
+    Configure(first);
+    ASSERT_TRUE(EngineHasIlm(kInLabel));
+
+    const sim::Link fromStandby{.from = Standby().id, .to = Master().id};
+    bus.Hold(fromStandby);
+    cfgi::StaticCrLspRecord swapped = first;
+    swapped.inIfIndex = kOutIf;
+    swapped.outIfIndex = kInIf;
+    swapped.nextHop = kNextHop + 0x100;
+    Configure(swapped, QOB_OP_SET);
+    SetDirectMode(false);
+    cfgi::StaticCrLspRecord third = swapped;
+    third.inIfIndex = kThirdInIf;
+    Configure(third, QOB_OP_SET);
+    Advance(std::chrono::seconds(2));
+    bus.Resume(fromStandby);
+    Advance(std::chrono::seconds(3));
+
+    const std::vector<fesi::Ilm> ilms = engine.tables.IlmsOfLabel(kInLabel);
+    ASSERT_EQ(ilms.size(), 1U) << engine.tables;
+    EXPECT_EQ(uint32_t(ilms.front().inIfIndex), kThirdInIf);
+    EXPECT_TRUE(labelAgent.Holds(kInLabel));
+    EXPECT_EQ(TNQ_SLSPM_GetCrSlspCb(7, ContextOf(Master()))->ucLspState, 1);
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+
+    Configure(third, QOB_OP_DELETE);
+    Advance(std::chrono::seconds(1));
+    EXPECT_FALSE(labelAgent.Holds(kInLabel));
+    EXPECT_EQ(labelAgent.strayFrees, 0U);
+    EXPECT_TRUE(engine.tables.Empty()) << engine.tables;
+}
+
 // The label agent restarts while an in-segment asks for its label: the request waits until the agent's pools are
 // rebuilt, and the in-segment asks the restarted agent again. Both are answered with the one grant of the label,
 // and the answer to the first, which no longer matches the open request, must not give it back.
