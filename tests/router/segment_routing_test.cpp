@@ -1244,34 +1244,54 @@ TEST_F(SegmentRouting, ABatchLeavesOutAnSrv6LspWhoseDeleteWaitsForTheStandby) {
 // the LSP to the standby's answer: taken at once, its cross-connect index went to TEM's next LSP, and the
 // release, sent again and packed by that index, took the next LSP off both boards while its stack stayed on the
 // engines. A soft reset before lets the master hand out the indexes below the one that the LSP keeps, so that
-// the next LSP after those takes its index once it is free.
+// the next LSP after those takes its index once it is free. An SRv6 LSP's delete waits for the standby in the
+// same way, and its stack must go the same way.
 struct WaitingDeleteCase {
     const char* name;
+    bool srv6;
     bool deleteTheTunnel;
     int smoothings;
 };
 
 std::ostream& operator<<(std::ostream& out, const WaitingDeleteCase& c) { return out << c.name; }
 
-class AnSrTeLspWhoseDeleteWaitsForTheStandby : public SegmentRoutingWithStandby,
-                                               public testing::WithParamInterface<WaitingDeleteCase> {
+class AnSrLspWhoseDeleteWaitsForTheStandby : public SegmentRoutingWithStandby,
+                                             public testing::WithParamInterface<WaitingDeleteCase> {
 protected:
-    AnSrTeLspWhoseDeleteWaitsForTheStandby() : SegmentRoutingWithStandby(::SoftReset::Supported) {}
+    AnSrLspWhoseDeleteWaitsForTheStandby() : SegmentRoutingWithStandby(::SoftReset::Supported) {}
+
+    Tunnel TunnelOf(uint16_t n) const { return GetParam().srv6 ? SrhTunnel(n) : SrTeTunnel(n); }
+
+    void AddLsp(const TNQ_LSP_KEY_S& key, uint32_t label) {
+        if (GetParam().srv6) return AddSrhLsp(key, 2);
+        AddSrTeLsp(key, {label});
+    }
+
+    size_t StacksAtEngine() const {
+        return GetParam().srv6 ? engine.tables.sidStacks.size() : engine.tables.labelStacks.size();
+    }
 };
 
-TEST_P(AnSrTeLspWhoseDeleteWaitsForTheStandby, IsLeftByTheAgingToTheStandbysAnswer) {
-    const Tunnel first = tem.Add(SrTeTunnel(1));
-    const Tunnel second = tem.Add(SrTeTunnel(2));
+TEST_P(AnSrLspWhoseDeleteWaitsForTheStandby, IsLeftByTheAgingToTheStandbysAnswer) {
+    const Tunnel first = tem.Add(TunnelOf(1));
+    const Tunnel second = tem.Add(TunnelOf(2));
     const TNQ_LSP_KEY_S below = LspOf(second, 2);
     const TNQ_LSP_KEY_S deleted = LspOf(first, 1);
     const TNQ_LSP_KEY_S next = LspOf(second, 1);
-    AddSrTeLsp(below, {16001});
-    AddSrTeLsp(deleted, {16002});
-    DeleteSrLsp(below);
-    SoftReset();
-    Advance(60s);
-    AddSrTeLsp(below, {16001});
-    ASSERT_LT(Ctx().lsps.byKey.Find(below)->LspXcIndex, Ctx().lsps.byKey.Find(deleted)->LspXcIndex);
+    const auto xcIndexOf = [&](const TNQ_LSP_KEY_S& key) {
+        const TNQ_LSP_CB_S* lsp = Ctx().lsps.TreeFor(key).Find(key);
+        return lsp ? lsp->LspXcIndex : 0;
+    };
+    AddLsp(below, 16001);
+    AddLsp(deleted, 16002);
+    if (!GetParam().srv6) {
+        DeleteSrLsp(below);
+        SoftReset();
+        Advance(60s);
+        AddLsp(below, 16001);
+        ASSERT_NE(xcIndexOf(below), 0U);
+        ASSERT_LT(xcIndexOf(below), xcIndexOf(deleted));
+    }
 
     bus.Hold(standbyAnswers);
     tem.DeleteSrLsp(deleted);
@@ -1281,26 +1301,62 @@ TEST_P(AnSrTeLspWhoseDeleteWaitsForTheStandby, IsLeftByTheAgingToTheStandbysAnsw
         tem.Register();
         Settle();
     }
-    AddSrTeLsp(next, {16003});
+    if (GetParam().deleteTheTunnel) {
+        EXPECT_NE(xcIndexOf(deleted), 0U) << "taken before the standby answered";
+    }
+    AddLsp(next, 16003);
     bus.Resume(standbyAnswers);
     Settle();
     Advance(60s);
 
-    for (const LspStore* lsps : {&std::as_const(Ctx().lsps), &std::as_const(ContextOf(Standby()).lsps)}) {
-        EXPECT_FALSE(lsps->byKey.Find(deleted));
-        EXPECT_TRUE(lsps->byKey.Find(next));
+    for (const LspStore* store : {&std::as_const(Ctx().lsps), &std::as_const(ContextOf(Standby()).lsps)}) {
+        EXPECT_FALSE(store->TreeFor(deleted).Find(deleted));
+        EXPECT_TRUE(store->TreeFor(next).Find(next));
     }
     EXPECT_THAT(Disagreements(*this), IsEmpty());
     Switchover();
     Advance(60s);
     EXPECT_THAT(Disagreements(*this), IsEmpty());
-    EXPECT_EQ(engine.tables.labelStacks.size(), 2U);
+    EXPECT_EQ(StacksAtEngine(), 2U);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AnSrTeLspWhoseDeleteWaitsForTheStandby,
-                         testing::Values(WaitingDeleteCase{"WithoutItsTunnel", true, 1},
-                                         WaitingDeleteCase{"UnnamedInTwoSmoothings", false, 2}),
+INSTANTIATE_TEST_SUITE_P(Cases, AnSrLspWhoseDeleteWaitsForTheStandby,
+                         testing::Values(WaitingDeleteCase{"WithoutItsTunnel", false, true, 1},
+                                         WaitingDeleteCase{"UnnamedInTwoSmoothings", false, false, 2},
+                                         WaitingDeleteCase{"Srv6WithoutItsTunnel", true, true, 1},
+                                         WaitingDeleteCase{"Srv6UnnamedInTwoSmoothings", true, false, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The aging of an SR-TE tunnel that TEM no longer names frees the tunnel's LSPs as it walks them, and passes over
+// the one whose delete waits for the standby, which its answer then finishes. Neither the LSPs that follow a freed
+// one nor those that follow the one left are skipped.
+TEST_F(SegmentRoutingWithStandby, TheAgingOfAnSrTeTunnelTakesEachOfItsLspsButOneWhoseDeleteWaits) {
+    const Tunnel tunnel = tem.Add(SrTeTunnel(1));
+    std::vector<TNQ_LSP_KEY_S> keys;
+    for (uint16_t lspId = 1; lspId <= 4; ++lspId) {
+        keys.push_back(LspOf(tunnel, lspId));
+        AddSrTeLsp(keys.back(), {16000U + lspId});
+    }
+    const TNQ_LSP_KEY_S waiting = keys[1];
+    bus.Hold(standbyAnswers);
+    DeleteSrLsp(waiting);
+    tem.Forget(tunnel);
+    for (const TNQ_LSP_KEY_S& key : keys) tem.ForgetSrLsp(key);
+    tem.Register();
+    Settle();
+
+    EXPECT_FALSE(Ctx().tunnels.byKey.Find(tunnel.key));
+    for (const TNQ_LSP_KEY_S& key : keys) {
+        EXPECT_EQ(Ctx().lsps.byKey.Find(key) != nullptr, TNQ_CompareLspKey(key, waiting) == 0) << key.lspId;
+    }
+    EXPECT_TRUE(engine.tables.labelStacks.empty());
+    bus.Resume(standbyAnswers);
+    Settle();
+    Advance(60s);
+    EXPECT_TRUE(Ctx().lsps.byKey.Empty());
+    EXPECT_TRUE(ContextOf(Standby()).lsps.byKey.Empty());
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
 
 // A tunnel that has gone from segment routing to RSVP may leave an SR-TE LSP under the key of RSVP's first
 // LSP, here one that is down. The request takes it away at once to build its own, and the standby must lose
