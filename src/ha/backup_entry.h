@@ -139,6 +139,9 @@ struct HaiLspEntry : HaiEntry {
     Ipv4Addr crcRouter;  // 0 for none
     // Of a leaf: its LSP, which the deletion of its last leaf releases before the deletion is packed.
     std::optional<TNQ_LSP_KEY_S> leafOwner;
+    // Of a release that waits for its answer: the LSP it was made for. The indexes that name it may have gone
+    // to another LSP by the time it is packed, or packed again.
+    std::optional<TNQ_LSP_KEY_S> releasedLsp;
 };
 
 // An SR-TE LSP that ages out is gone before its release is packed, so this entry keeps what that needs.

@@ -207,7 +207,10 @@ Result TNQ_SendRBLsp(TNQ_LSP_CB_S* lsp, TNQ_IN_SEGMENT_CB_S* inSeg, TNQ_OUT_SEGM
         HaChannel(ctx), owner->LspXcIndex, inSeg ? inSeg->InSegIndex : TNQ_INVALID_INDEX,
         outSeg ? outSeg->OutSegIndex : TNQ_INVALID_INDEX, leaf ? &leaf->key : nullptr, nullptr, owner->key.type, ctx);
     if (entry && leaf) entry->leafOwner = owner->key;
-    if (entry && IsRelease(oper) && owner->Ipv6SIDLsp) owner->Ipv6SIDLsp->IsWaitintSlaveDelRsp = true;
+    if (entry && IsRelease(oper)) {
+        entry->releasedLsp = owner->key;
+        if (owner->Ipv6SIDLsp) owner->Ipv6SIDLsp->IsWaitintSlaveDelRsp = true;
+    }
     return Queue(entry, oper, "real backup lsp", ctx);
 }
 
@@ -223,6 +226,7 @@ Result TNQ_SendRBSrTeLsp(const TNQ_LSP_CB_S& lsp, uint32_t oper, TNQ_LOCAL_S& ct
     entry->outSegIndex = entry->inSegIndex = TNQ_INVALID_INDEX;
     entry->stackIndex = lsp.SrteLabeStack->LabelStackIndex;
     entry->LspType = lsp.LspType;
+    if (IsRelease(oper)) entry->releasedLsp = lsp.key;
     TNQ_SaveSrTeLspKeyOnUserData(entry->lsp, lsp);
     Queue(entry, oper, "real backup srte lsp", ctx);
 

@@ -13,12 +13,20 @@ namespace {
 
 using Pack = TNQHAI_PACK_PARA_S;
 
-// What is left of the things that an LSP's entry names.
+// What is left of the things that an LSP's entry names. A release names nothing once its indexes have gone to
+// another LSP: sent again for that one, it would take it off the standby, and its answer off the master too.
 struct NamedByEntry {
     NamedByEntry(const HaiLspEntry& entry, TNQ_LOCAL_S& ctx) : entry(entry) {
         if (entry.outSegIndex != TNQ_INVALID_INDEX) outSeg = ctx.lsps.outSegsByIndex.Find(entry.outSegIndex);
         if (entry.inSegIndex != TNQ_INVALID_INDEX) inSeg = ctx.lsps.inSegsByIndex.Find(entry.inSegIndex);
         lsp = outSeg ? outSeg->lsp : inSeg ? inSeg->lsp : TNQ_GetLspCbByXcIndex(entry.xcIndex, ctx);
+        if (lsp && entry.releasedLsp && lsp->key != *entry.releasedLsp) {
+            TNQ_INFO(ctx, "The release of (%s) finds (%s) by its indexes, and is dropped.",
+                     LspKeyText(*entry.releasedLsp).c_str(), LspKeyText(lsp->key).c_str());
+            outSeg = nullptr;
+            inSeg = nullptr;
+            lsp = nullptr;
+        }
     }
 
     const TNQ_LEAF_KEY_S* Leaf() const { return entry.kind == HaiKind::Leaf ? &entry.leaf : nullptr; }

@@ -1327,6 +1327,66 @@ INSTANTIATE_TEST_SUITE_P(Cases, AnSrLspWhoseDeleteWaitsForTheStandby,
                                          WaitingDeleteCase{"Srv6UnnamedInTwoSmoothings", true, false, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Between the start of a batch and its answer the master backs nothing up as it happens, though a release still
+// waits for the standby. TEM's aging then takes at once an SR-TE LSP whose delete waits, telling the standby nothing,
+// and TEM's next LSP takes its cross-connect index. The release, sent again as its answer finds no LSP, must not
+// be packed for the LSP that holds the index now: the standby would take that LSP away, and its answer the master's,
+// while the engines kept its stack.
+class AReleaseSentAgain : public SegmentRoutingWithStandby {
+protected:
+    AReleaseSentAgain() : SegmentRoutingWithStandby(::SoftReset::Supported) {}
+
+    Link ToStandby(uint8_t type) { return {.to = Standby().id, .interface = Interface::Tnqhai, .type = type}; }
+};
+
+TEST_F(AReleaseSentAgain, LeavesTheLspThatHasTakenTheIndexOfTheOneItWasMadeFor) {
+    const Tunnel first = tem.Add(SrTeTunnel(1));
+    const Tunnel second = tem.Add(SrTeTunnel(2));
+    const TNQ_LSP_KEY_S below = LspOf(second, 2);
+    const TNQ_LSP_KEY_S deleted = LspOf(first, 1);
+    const TNQ_LSP_KEY_S next = LspOf(second, 1);
+    AddSrTeLsp(below, {16001});
+    AddSrTeLsp(deleted, {16002});
+    DeleteSrLsp(below);
+    SoftReset();
+    Advance(60s);
+    AddSrTeLsp(below, {16001});
+    const uint32_t index = Ctx().lsps.byKey.Find(deleted)->LspXcIndex;
+    ASSERT_LT(Ctx().lsps.byKey.Find(below)->LspXcIndex, index);
+
+    const Link releaseAnswers{
+        .from = Standby().id, .interface = Interface::Tnqhai, .type = MSG_TNQHAI_REAL_UPDATE_SYNC};
+    bus.Hold(releaseAnswers);
+    DeleteSrLsp(deleted);
+    bus.Drop(ToStandby(MSG_TNQHAI_REAL_UPDATE));
+    bus.Drop(ToStandby(MSG_TNQHAI_BATCH_UPDATE_START));
+    tem.ForgetSrLsp(deleted);
+    tem.Delete(first);
+    Settle();
+    tem.Add(SrTeTunnel(3));
+    ASSERT_EQ(Ctx().ha.HaState, HaState::StartSent);
+    for (int smoothing = 0; smoothing < 2; ++smoothing) {
+        tem.Register();
+        Settle();
+    }
+    ASSERT_FALSE(Ctx().lsps.byKey.Find(deleted));
+    AddSrTeLsp(next, {16003});
+    ASSERT_EQ(Ctx().lsps.byKey.Find(next)->LspXcIndex, index);
+    bus.Resume(releaseAnswers);
+    Advance(60s);
+
+    for (const LspStore* lsps : {&std::as_const(Ctx().lsps), &std::as_const(ContextOf(Standby()).lsps)}) {
+        EXPECT_FALSE(lsps->byKey.Find(deleted));
+        EXPECT_TRUE(lsps->byKey.Find(next));
+    }
+    EXPECT_EQ(engine.tables.labelStacks.size(), 2U);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+    Switchover();
+    Advance(60s);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+    EXPECT_EQ(engine.tables.labelStacks.size(), 2U);
+}
+
 // The aging of an SR-TE tunnel that TEM no longer names frees the tunnel's LSPs as it walks them, and passes over
 // the one whose delete waits for the standby, which its answer then finishes. Neither the LSPs that follow a freed
 // one nor those that follow the one left are skipped.
