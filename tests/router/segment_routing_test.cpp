@@ -1240,16 +1240,20 @@ TEST_F(SegmentRouting, ABatchLeavesOutAnSrv6LspWhoseDeleteWaitsForTheStandby) {
 // TEM deletes an SR-TE LSP while the standby has yet to answer its release, and the aging after TEM's next
 // smoothing meets the LSP. TEM's aging, which marks the LSP in one smoothing and takes it in the next, tells the
 // standby with a release that wants no answer, which stands in for the one that waits. The walk that takes the
-// SR-TE LSPs left without a tunnel, once TEM has deleted the tunnel too, tells the standby nothing, and leaves
-// the LSP to the standby's answer: taken at once, its cross-connect index went to TEM's next LSP, and the
-// release, sent again and packed by that index, took the next LSP off both boards while its stack stayed on the
-// engines. A soft reset before lets the master hand out the indexes below the one that the LSP keeps, so that
-// the next LSP after those takes its index once it is free. An SRv6 LSP's delete waits for the standby in the
-// same way, and its stack must go the same way.
+// SR-TE LSPs left without a tunnel, once TEM has deleted the tunnel too, and the aging of a tunnel that TEM no
+// longer names, which takes the tunnel's LSPs with it, tell the standby nothing, and leave the LSP to the
+// standby's answer: taken at once, its cross-connect index went to TEM's next LSP, and the release, sent again
+// and packed by that index, took the next LSP off both boards while its stack stayed on the engines. A soft reset
+// before lets the master hand out the indexes below the one that the LSP keeps, so that the next LSP after those
+// takes its index once it is free. An SRv6 LSP's delete waits for the standby in the same way, and its stack
+// must go the same way; a soft reset keeps no SRv6 LSP to order the indexes by, so there the next LSP only shows
+// that nothing else is taken.
+enum class TheTunnel : uint8_t { Stays, IsDeleted, IsForgotten };
+
 struct WaitingDeleteCase {
     const char* name;
     bool srv6;
-    bool deleteTheTunnel;
+    TheTunnel tunnel;
     int smoothings;
 };
 
@@ -1295,13 +1299,14 @@ TEST_P(AnSrLspWhoseDeleteWaitsForTheStandby, IsLeftByTheAgingToTheStandbysAnswer
 
     bus.Hold(standbyAnswers);
     tem.DeleteSrLsp(deleted);
-    if (GetParam().deleteTheTunnel) tem.Delete(first);
+    if (GetParam().tunnel == TheTunnel::IsDeleted) tem.Delete(first);
+    if (GetParam().tunnel == TheTunnel::IsForgotten) tem.Forget(first);
     Settle();
     for (int smoothing = 0; smoothing < GetParam().smoothings; ++smoothing) {
         tem.Register();
         Settle();
     }
-    if (GetParam().deleteTheTunnel) {
+    if (GetParam().tunnel != TheTunnel::Stays) {
         EXPECT_NE(xcIndexOf(deleted), 0U) << "taken before the standby answered";
     }
     AddLsp(next, 16003);
@@ -1321,10 +1326,12 @@ TEST_P(AnSrLspWhoseDeleteWaitsForTheStandby, IsLeftByTheAgingToTheStandbysAnswer
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AnSrLspWhoseDeleteWaitsForTheStandby,
-                         testing::Values(WaitingDeleteCase{"WithoutItsTunnel", false, true, 1},
-                                         WaitingDeleteCase{"UnnamedInTwoSmoothings", false, false, 2},
-                                         WaitingDeleteCase{"Srv6WithoutItsTunnel", true, true, 1},
-                                         WaitingDeleteCase{"Srv6UnnamedInTwoSmoothings", true, false, 2}),
+                         testing::Values(WaitingDeleteCase{"WithoutItsTunnel", false, TheTunnel::IsDeleted, 1},
+                                         WaitingDeleteCase{"WithItsTunnelAged", false, TheTunnel::IsForgotten, 1},
+                                         WaitingDeleteCase{"UnnamedInTwoSmoothings", false, TheTunnel::Stays, 2},
+                                         WaitingDeleteCase{"Srv6WithoutItsTunnel", true, TheTunnel::IsDeleted, 1},
+                                         WaitingDeleteCase{"Srv6WithItsTunnelAged", true, TheTunnel::IsForgotten, 1},
+                                         WaitingDeleteCase{"Srv6UnnamedInTwoSmoothings", true, TheTunnel::Stays, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Between the start of a batch and its answer the master backs nothing up as it happens, though a release still
