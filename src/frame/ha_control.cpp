@@ -18,6 +18,7 @@
 #include "frame/timers.h"
 #include "ha/config_restore.h"
 #include "ha/master.h"
+#include "ha/standby.h"
 #include "kot/kot.h"
 #include "selfping/self_ping.h"
 #include "selfping/socket.h"
@@ -194,6 +195,7 @@ Result TakeOver(TNQ_LOCAL_S& ctx) {
     ctx.peers.partner.type = CompType::BackupTnq;
     TNQ_RunSockCmptFsm(SockCompInput::Promoted, ctx);
     TNQ_DelJobByKey(TNQ_OwnJobKey(TNQ_JOB_TYPE_BATCH_UPDATE_STALE, ctx), ctx);
+    TNQ_SlaveGiveUpMarkedInSegs(ctx);
 
     TNQ_ReInitResPoolForPromptPrimary(ctx);
     if (Result result = CreatePartnerPools(ctx); result != TNQ_OK) {

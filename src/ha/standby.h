@@ -71,6 +71,9 @@ StandbyHandler TNQ_SlaveProcRBDelLspNoReply, TNQ_SlaveProcRBDelLeaf;
 // and that no backup has brought since the master's last batch began is the copy of one that the master let go, or
 // lost to a soft reset, and whose release never came here: the in-segment goes.
 void TNQ_SlaveGiveUpStaleInLabel(uint32_t label, TNQ_LOCAL_S& ctx);
+// This board takes over. No batch will come to age what the last one marked: the in-segments with a label from the
+// agent that it lacked, and that no backup has brought since, go now, with an LSP that is left with nothing.
+void TNQ_SlaveGiveUpMarkedInSegs(TNQ_LOCAL_S& ctx);
 
 // Each frees the block with all that it has, and with what leads to it.
 void TNQ_SlaveDeleteTunnel(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);

@@ -9,7 +9,6 @@
 #include "liveness/crc.h"
 #include "lspc/gmpls.h"
 #include "lspc/lsp_control.h"
-#include "lspc/static_lsp.h"
 #include "slspm/ring.h"
 #include "store/counters.h"
 #include "store/gmpls.h"
@@ -21,6 +20,7 @@
 #include "store/srte.h"
 #include "store/tunnel.h"
 #include "tnq/memory.h"
+#include "tnq/walk.h"
 
 namespace {
 
@@ -46,16 +46,10 @@ void TakeOverInSegIndex(uint32_t index, TNQ_LOCAL_S& ctx) {
     TNQ_SlaveRefreshLspState(owner, ctx);
 }
 
-// Whether the agent gave the in-segment its label: it gives none to static, ring and GMPLS LSPs, nor labels 0 to 15.
-bool HasLabelFromAgent(const TNQ_IN_SEGMENT_CB_S& inSeg) {
-    const TNQ_LSP_CB_S& lsp = *inSeg.lsp;
-    return !IsSpecialLabel(inSeg.key.InLabel) && !TNQ_IsStaticlsp(lsp) && lsp.key.type != LspKeyType::Gmpls;
-}
-
 TNQ_IN_SEGMENT_CB_S* StaleHolderOf(uint32_t label, const TNQ_LOCAL_S& ctx) {
     for (TNQ_IN_SEGMENT_CB_S& inSeg : ctx.lsps.inSegsByLabel.From(LabelThenIndex(label, 0))) {
         if (inSeg.key.InLabel != label) return nullptr;
-        if (HasLabelFromAgent(inSeg) && inSeg.BackupVerNum != ctx.ha.backupVersion) return &inSeg;
+        if (TNQ_HasLabelFromAgent(inSeg) && inSeg.BackupVerNum != ctx.ha.backupVersion) return &inSeg;
     }
     return nullptr;
 }
@@ -307,6 +301,27 @@ void TNQ_SlaveGiveUpStaleInLabel(uint32_t label, TNQ_LOCAL_S& ctx) {
         TNQ_SlaveDeleteInSeg(*stale, ctx);
         TNQ_SlaveRefreshLspState(owner, ctx);
     }
+}
+
+// Such an in-segment is the copy of one that the master let go, or lost to a soft reset. Kept, it would forward
+// once more on a label that the agent may have granted to a stick label since, which TEM's smoothing brings here,
+// and a client asking for its LSP again would be given that label. Only this board lets it go: the engines, the
+// agent and the resource manager take back what they still hold for it as their smoothing with this master ends.
+void TNQ_SlaveGiveUpMarkedInSegs(TNQ_LOCAL_S& ctx) {
+    decltype(ctx.lsps.inSegsByLabel)::Key cursor{};
+    TNQ_WalkWhile(ctx.lsps.inSegsByLabel, cursor, [&](TNQ_IN_SEGMENT_CB_S& inSeg) {
+        if (inSeg.AgingState == 0 || !TNQ_HasLabelFromAgent(inSeg)) return true;
+        TNQ_LSP_CB_S& owner = *inSeg.lsp;
+        TNQ_INFO(ctx, "Slave : the last batch lacked the in-segment of lsp %u with in-label %u, release it.",
+                 owner.LspXcIndex, inSeg.key.InLabel);
+        TNQ_SlaveDeleteInSeg(inSeg, ctx);
+        if (TNQ_SegmentTreeIsEmptyInLspTree(owner)) {
+            TNQ_SlaveDeleteLsp(owner, ctx);
+        } else {
+            TNQ_SlaveRefreshLspState(owner, ctx);
+        }
+        return true;
+    });
 }
 
 void TNQ_SlaveRefreshLspState(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {

@@ -151,6 +151,11 @@ void Run(Action action, TNQ_IN_SEGMENT_CB_S& inSeg, TNQ_LOCAL_S& ctx) {
 
 }  // namespace
 
+bool TNQ_HasLabelFromAgent(const TNQ_IN_SEGMENT_CB_S& inSeg) {
+    const TNQ_LSP_CB_S& lsp = *inSeg.lsp;
+    return !IsSpecialLabel(inSeg.key.InLabel) && !TNQ_IsStaticlsp(lsp) && lsp.key.type != LspKeyType::Gmpls;
+}
+
 void TNQ_InSegFsmReportResult(TNQ_IN_SEGMENT_CB_S& reporter, FsmResult result, TNQ_LOCAL_S& ctx) {
     TNQ_DEBUG(ctx, DebugLevel::Fsm, "Process in fsm report, [ucResult=%d]", Raw(result));
     const TNQ_IN_SEG_KEY_S key = reporter.key;

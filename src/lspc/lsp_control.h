@@ -69,6 +69,9 @@ TNQ_LSP_CB_S* TNQ_FindReleasedLsp(const TNQ_REL_LSP_MSG_S& request, TNQ_LOCAL_S&
 void TNQ_ProcRelInseg(TNQ_IN_SEGMENT_CB_S& inSeg, TNQ_LOCAL_S& ctx);
 void TNQ_ProcRelOutseg(TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCAL_S& ctx);
 void TNQ_ProcRelOutsegBw(TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCAL_S& ctx);
+// Whether the label agent gave the in-segment its label: it gives none to static, ring and GMPLS LSPs, nor labels
+// 0 to 15.
+bool TNQ_HasLabelFromAgent(const TNQ_IN_SEGMENT_CB_S& inSeg);
 
 // Accepts null.
 void TNQ_ReleaseXcIfEmpty(TNQ_LSP_CB_S* lsp, TNQ_LOCAL_S& ctx);

@@ -556,46 +556,101 @@ TEST_F(SoftResetsWithStandby, LspsThatASoftResetLostComeUpAgainWhenAskedAfreshAn
 }
 
 // A soft reset loses a transit LSP, whose copy the standby keeps, only marked by the batch that follows. RSVP lets
-// the LSP go and the agent grants its old in-label to a stick label, whose backup takes the label from that copy.
-// RSVP asks for the LSP again as the standby takes over, and its request comes in right behind its smoothing: the
-// LSP gets a label of its own, and the stick label alone forwards on the old one.
-TEST_F(SoftResetsWithStandby, AStickLabelTakesTheInLabelOfTheStandbysCopyOfAnLspThatASoftResetLost) {
-    // The first LSP's indexes are handed out again before the lost one's, so that no index takes the copy away.
-    const Lsp first = rsvp.Connect(Transit(2));
-    const Lsp lost = rsvp.Connect(Transit(1));
-    rsvp.Release(first);
-    // A new standby takes the LSP in its batch and no update after it, so that it is in step with the restarted
-    // master, which numbers its updates from 1 again.
-    LoseStandby();
-    StartStandby();
-    Settle();
-    SoftReset();
-    Advance(200s);
-    ASSERT_THAT(rsvp.errors, testing::ElementsAre(lost.key));
-    ASSERT_FALSE(labelAgent.Holds(lost.inLabel));
-    const TNQ_LSP_CB_S* copy = TNQ_GetLspCbByKey(lost.key, ContextOf(Standby()));
-    ASSERT_TRUE(copy);
-    ASSERT_EQ(copy->inSegs.First()->AgingState, 1u) << "marked by the batch that lacked it";
-    rsvp.errors.clear();
-    rsvp.Release(lost);
+// the LSP go, and the agent grants its old in-label to a stick label.
+class SoftResetLosesAnLspThatTheStandbyKeeps : public SoftResetsWithStandby {
+protected:
+    Link Backups() { return {.from = Master().id, .to = Standby().id, .interface = Interface::Tnqhai}; }
 
-    labelAgent.GrantNext(lost.inLabel);
-    tem.AddStickLabel({.label = 0, .plspId = 7, .labels = {100, 200}});
-    Settle();
-    ASSERT_EQ(tem.StickLabels().at(7).label, lost.inLabel);
-    EXPECT_FALSE(ContextOf(Standby()).lsps.inSegsByNonNullLabel.Find(lost.inLabel));
+    // Unless the standby hears nothing of the restarted master, the batch marks the copy.
+    Lsp LoseTheLsp(bool standbyHearsTheRestart = true) {
+        // The first LSP's indexes are handed out again before the lost one's, so that no index takes the copy away.
+        const Lsp first = rsvp.Connect(Transit(2));
+        const Lsp lost = rsvp.Connect(Transit(1));
+        rsvp.Release(first);
+        // A new standby takes the LSP in its batch and no update after it, so that it is in step with the restarted
+        // master, which numbers its updates from 1 again.
+        LoseStandby();
+        StartStandby();
+        Settle();
+        if (!standbyHearsTheRestart) bus.Drop(Backups(), SIZE_MAX);
+        SoftReset();
+        Advance(200s);
+        EXPECT_THAT(rsvp.errors, testing::ElementsAre(lost.key));
+        EXPECT_FALSE(labelAgent.Holds(lost.inLabel));
+        const TNQ_LSP_CB_S* copy = TNQ_GetLspCbByKey(lost.key, ContextOf(Standby()));
+        EXPECT_TRUE(copy && copy->inSegs.First()->AgingState == uint8_t{standbyHearsTheRestart})
+            << "marked by the batch that lacked it";
+        rsvp.errors.clear();
+        rsvp.Release(lost);
+        return lost;
+    }
 
-    bus.Drop({.from = rsvp.id, .type = MSG_TNQI_CONNECT_LSP_XC});
-    Lsp again = Transit(1);
-    rsvp.AskToConnect(again);
+    void GrantItsLabelToAStickLabel(const Lsp& lost, bool standbyHears) {
+        if (!standbyHears) bus.Drop(Backups(), SIZE_MAX);
+        labelAgent.GrantNext(lost.inLabel);
+        tem.AddStickLabel({.label = 0, .plspId = 7, .labels = {100, 200}});
+        Settle();
+        bus.Calm();
+        ASSERT_EQ(tem.StickLabels().at(7).label, lost.inLabel);
+        EXPECT_EQ(ContextOf(Standby()).lsps.inSegsByNonNullLabel.Find(lost.inLabel) == nullptr, standbyHears);
+    }
+
+    // RSVP asks for the LSP again as the standby takes over, and its request comes in right behind its smoothing,
+    // before the aging. The LSP gets a label of its own, and the stick label alone forwards on the old one, until
+    // TEM lets it go.
+    void ExpectTheLspAskedForAgainToGetALabelOfItsOwn(const Lsp& lost) {
+        bus.Drop({.from = rsvp.id, .type = MSG_TNQI_CONNECT_LSP_XC});
+        Lsp again = Transit(1);
+        rsvp.AskToConnect(again);
+        Switchover();
+        Advance(60s);
+        again = rsvp.Current(again);
+        ASSERT_EQ(again.code, AnswerCode::Success);
+        EXPECT_NE(again.inLabel, lost.inLabel);
+        EXPECT_TRUE(labelAgent.Holds(lost.inLabel));
+        EXPECT_TRUE(labelAgent.Holds(again.inLabel));
+        EXPECT_THAT(engine.tables.IlmsOfLabel(lost.inLabel), IsEmpty()) << "the stick label's entry is no ILM";
+        EXPECT_THAT(Disagreements(*this), IsEmpty());
+
+        tem.DeleteStickLabel(7);
+        Advance(60s);
+        EXPECT_FALSE(labelAgent.Holds(lost.inLabel));
+        EXPECT_TRUE(labelAgent.Holds(again.inLabel));
+        EXPECT_THAT(Disagreements(*this), IsEmpty());
+    }
+};
+
+// The stick label's backup takes the label from the standby's copy.
+TEST_F(SoftResetLosesAnLspThatTheStandbyKeeps, AStickLabelTakesTheInLabelOfTheStandbysCopy) {
+    const Lsp lost = LoseTheLsp();
+    GrantItsLabelToAStickLabel(lost, true);
+    ExpectTheLspAskedForAgainToGetALabelOfItsOwn(lost);
+}
+
+// The standby takes over before the stick label's backup reaches it, and TEM's smoothing brings the stick label:
+// the promoted standby has let the marked copy go as it took over.
+TEST_F(SoftResetLosesAnLspThatTheStandbyKeeps, APromotedStandbyLetsTheMarkedCopyGoBeforeTemNamesTheStickLabel) {
+    const Lsp lost = LoseTheLsp();
+    GrantItsLabelToAStickLabel(lost, false);
+    ExpectTheLspAskedForAgainToGetALabelOfItsOwn(lost);
+}
+
+// Nor do the engines forward on a marked copy's entry again while RSVP's smoothing, whose aging would take the copy
+// away, is still to come.
+TEST_F(SoftResetLosesAnLspThatTheStandbyKeeps, APromotedStandbyDownloadsNoCopyThatTheLastBatchLacked) {
+    const Lsp lost = LoseTheLsp();
+    ASSERT_THAT(engine.tables.IlmsOfLabel(lost.inLabel), IsEmpty()) << "swept by the engines' smoothing";
+    const Link fromRsvp{.from = rsvp.id};
+    bus.Hold(fromRsvp);
     Switchover();
+    Advance(10s);
+    EXPECT_THAT(engine.tables.IlmsOfLabel(lost.inLabel), IsEmpty());
+    EXPECT_FALSE(ContextOf(Master()).lsps.inSegsByNonNullLabel.Find(lost.inLabel));
+    EXPECT_FALSE(labelAgent.Holds(lost.inLabel));
+
+    bus.Resume(fromRsvp);
     Advance(60s);
-    again = rsvp.Current(again);
-    ASSERT_EQ(again.code, AnswerCode::Success);
-    EXPECT_NE(again.inLabel, lost.inLabel);
-    EXPECT_TRUE(labelAgent.Holds(lost.inLabel));
-    EXPECT_TRUE(labelAgent.Holds(again.inLabel));
-    EXPECT_THAT(engine.tables.IlmsOfLabel(lost.inLabel), IsEmpty()) << "the stick label's entry is no ILM";
+    EXPECT_THAT(engine.tables.IlmsOfLabel(lost.inLabel), IsEmpty());
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
