@@ -14,11 +14,14 @@
 #include "ha/backup_entry.h"
 #include "ha/backup_send.h"
 #include "kot/kot.h"
+#include "lspc/lsp_control.h"
 #include "lspc/srte.h"
+#include "store/lsp_lookup.h"
 #include "store/next_hop_index.h"
 #include "store/srte.h"
 #include "tnq/log.h"
 #include "tnq/memory.h"
+#include "tnq/walk.h"
 
 namespace {
 
@@ -124,6 +127,32 @@ bool IsAwaited(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx) {
     return stick && AsksForLabel(*stick);
 }
 
+// A stick label whose label TEM names as one of the agent's takes it from an in-segment here that still holds it:
+// a copy that this board took over from a master that had let the in-segment go, or lost it to a soft reset,
+// before the agent granted the label again. Left, both would forward on the label, and a client asking for the
+// LSP again would be given it. The in-segment goes as an aging takes one, its client is told, and asks for a
+// label of its own. The label is the stick label's: no such in-segment gives it back, also one already on its way
+// out, whose release may wait for the standby longer than the stick label lives.
+void TakeLabelFromInSegs(const TNQ_STICK_LABEL_CB_S& stick, TNQ_LOCAL_S& ctx) {
+    if (!stick.LocalAllocFlag || IsSpecialLabel(stick.StickLabel)) return;
+    const uint32_t label = stick.StickLabel;
+    auto cursor = LabelThenIndex(label, 0);
+    TNQ_WalkWhile(ctx.lsps.inSegsByLabel, cursor, [&](TNQ_IN_SEGMENT_CB_S& inSeg) {
+        if (inSeg.key.InLabel != label) return false;
+        if (!TNQ_HasLabelFromAgent(inSeg)) return true;
+        inSeg.NoNeedRelLabel = true;
+        if (inSeg.LabelState == TNQ_INSEG_STATUS_REP_SENT) return true;
+        TNQ_LSP_CB_S& lsp = *inSeg.lsp;
+        TNQ_INFO(ctx, "[STICK-LABEL] Stick label %u takes its label from the in-segment of lsp %u.", label,
+                 lsp.LspXcIndex);
+        const TNQ_LSP_KEY_S key = lsp.key;
+        TNQ_SendNotifyRsvpLspErrorMsg(lsp, ctx);
+        TNQ_ProcRelInseg(inSeg, ctx);
+        TNQ_ReleaseXcIfEmpty(TNQ_GetLspCbByKey(key, ctx), ctx);
+        return true;
+    });
+}
+
 }  // namespace
 
 void TNQ_ReleaseStickLabelSrTeLsp(TNQ_STICK_LABEL_CB_S* stick, TNQ_SRTE_STACK_CB_S* stack, TNQ_LOCAL_S& ctx) {
@@ -227,7 +256,10 @@ Result TNQ_ProcessUpdSrTeStickLabel(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LOC
     }
     if (stick) TakeNamedPlspId(request, *stick, ctx);
     const Result made = TNQ_CreateLocalResSrTeStickLabel(request, stick, ctx);
-    if (made == TNQ_OK) InstallAndBackUp(*stick, ctx);
+    if (made == TNQ_OK) {
+        InstallAndBackUp(*stick, ctx);
+        TakeLabelFromInSegs(*stick, ctx);
+    }
     return TNQ_RspTemSrTeStickLabelMsg(made == TNQ_OK ? stick : nullptr, request,
                                        made == TNQ_OK ? AnswerCode::Success : AnswerCode::Failed, request.uiTransNum,
                                        ctx);

@@ -635,6 +635,14 @@ TEST_F(SoftResetLosesAnLspThatTheStandbyKeeps, APromotedStandbyLetsTheMarkedCopy
     ExpectTheLspAskedForAgainToGetALabelOfItsOwn(lost);
 }
 
+// The same when the standby has heard nothing since the soft reset, so that its copy is not marked: the stick label
+// that TEM's smoothing names takes the label from the copy.
+TEST_F(SoftResetLosesAnLspThatTheStandbyKeeps, TheStickLabelThatTemNamesTakesTheLabelOfAnUnmarkedCopy) {
+    const Lsp lost = LoseTheLsp(false);
+    GrantItsLabelToAStickLabel(lost, false);
+    ExpectTheLspAskedForAgainToGetALabelOfItsOwn(lost);
+}
+
 // Nor do the engines forward on a marked copy's entry again while RSVP's smoothing, whose aging would take the copy
 // away, is still to come.
 TEST_F(SoftResetLosesAnLspThatTheStandbyKeeps, APromotedStandbyDownloadsNoCopyThatTheLastBatchLacked) {
