@@ -11,6 +11,7 @@ namespace {
 
 constexpr uint32_t kSequenceErrorEvent = 0x09060020;
 constexpr uint32_t kTestInfoEvent = 0x0906002E;
+constexpr uint32_t kFirstSeqNum = 1;
 
 // ---- Merging ----
 
@@ -272,6 +273,10 @@ Result TNQ_VerifyTnqHaiSeqMsg(const TNQHAI_MSG_HEADER_S& header, TNQ_LOCAL_S& ct
         TNQ_INFO(ctx, "This seq msg is a copy of the last one, [seq_num = 0x%x], [uiOper = 0x%x]", seqNum, oper);
         return TNQ_ERR;
     }
+    // The master numbers a stream from 1 again at a batch start, after a gap's report and when its channel is new,
+    // as after a restart in place, of which nobody tells the standby. The first of a stream begins it; taken for a
+    // gap, it would have the first batch of a restarted master thrown away and run again.
+    if (seqNum == kFirstSeqNum && space) QWIXT_ResetSeqType(ctx.peers.partner.channel, *space);
     if (QWIXT_VerifySeqMsg(ctx.peers.partner.channel, oper, nullptr, seqNum) == QWIXT_OK) {
         taken = true;
         TNQ_INFO(ctx, "This seq msg check is %s,[seq_num = 0x%x], [uiRet = %d], [uiOper = 0x%x]", "ok", seqNum, TNQ_OK,

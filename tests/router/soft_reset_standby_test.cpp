@@ -486,6 +486,36 @@ TEST_F(SoftResetsWithStandby, TheFirstUpdateOfARestartedMasterIsNoCopyOfTheOnlyO
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// The standby has taken a batch and updates when its master restarts in place and numbers both streams from 1
+// again. The standby takes the restarted master's first message of each as the start of its stream, not as a gap:
+// it reports none, and one batch fills it.
+TEST_F(SoftResetsWithStandby, ARestartedMastersFirstMessagesLeaveNoGapAtTheStandby) {
+    for (uint32_t n = 1; n <= 3; ++n) tem.Add(P2pTunnel(n));
+    Settle();
+    LoseStandby();
+    StartStandby();
+    tem.Add(P2pTunnel(4));
+    Settle();
+    TNQ_LOCAL_S& standby = ContextOf(Standby());
+    const auto expected = [&](uint16_t space) {
+        uint32_t number = 0;
+        QWIXT_GetCurrSN(standby.peers.partner.channel, space, number);
+        return number;
+    };
+    ASSERT_GT(expected(TNQHAI_SEQ_BATCH_RECEIVED), 1U);
+    ASSERT_GT(expected(TNQHAI_SEQ_REAL_TIME_RECEIVED), 1U);
+    const uint32_t version = standby.ha.backupVersion;
+    const uint32_t gaps = QWIXT_GetInstanceInfo(standby.peers.partner.channel).receivedOutOfOrder;
+
+    SoftReset();
+    const Tunnel tunnel = tem.Add(P2pTunnel(5));
+    Advance(200s);
+    EXPECT_EQ(QWIXT_GetInstanceInfo(standby.peers.partner.channel).receivedOutOfOrder, gaps);
+    EXPECT_EQ(standby.ha.backupVersion, version + 1) << "one batch";
+    EXPECT_TRUE(standby.tunnels.byKey.Find(tunnel.key));
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 // The backup database keeps no LSP that RSVP signals. After a soft reset RSVP's smoothing names a transit LSP
 // that the component no longer holds: RSVP is told of the error, while the forwarding entry, the label and the
 // bandwidth are given back as the engines', the agent's and the resource manager's smoothing ends. Once RSVP
