@@ -104,6 +104,20 @@ void TNQ_DealBfdForLspWhenTraffModeChg(uint32_t ftId, AssociatedGroupBackupType 
     }
 }
 
+// A board promoted before its batch backup was whole may hold a tunnel that names the group without its membership,
+// until TEM's smoothing names the membership or the aging takes the name away. The tunnel gave up its BFD to the
+// group's mode as a member did, and a join or a leave later takes or gives back by the mode of that moment, so it
+// changes with the members. A mode change is rare, and the tunnels name no group that a tree would find them by.
+void RebindTunnelsWithoutMembership(uint32_t originalFtId, AssociatedGroupBackupType type, TNQ_LOCAL_S& ctx) {
+    for (const TNQ_TUNNEL_CB_S& tunnel : ctx.tunnels.byFtId) {
+        if (tunnel.OriginalFtid != originalFtId || tunnel.FTunnelId == originalFtId) continue;
+        if (TNQ_FindAssociatedGroupCb(originalFtId, tunnel.FTunnelId, ctx)) continue;
+        TNQ_INFO(ctx, "Tunnel %u names the associate tunnel group %u without a membership, follow its mode.",
+                 tunnel.FTunnelId, originalFtId);
+        TNQ_DealBfdForLspWhenTraffModeChg(tunnel.FTunnelId, type, ctx);
+    }
+}
+
 void TNQ_UpdAssoGrpTnlForSwiToBackup(const OriginalTnlCb& group, TNQ_LOCAL_S& ctx) {
     TNQ_ForEachAssociMember(
         group.OriginalFtid,
@@ -114,6 +128,7 @@ void TNQ_UpdAssoGrpTnlForSwiToBackup(const OriginalTnlCb& group, TNQ_LOCAL_S& ct
             TNQ_DealBfdForLspWhenTraffModeChg(member.key.SplitFtid, AssociatedGroupBackupType::ActiveBackup, ctx);
         },
         ctx);
+    RebindTunnelsWithoutMembership(group.OriginalFtid, AssociatedGroupBackupType::ActiveBackup, ctx);
 }
 
 void TNQ_UpdAssoGrpTnlForSwiToLodBalan(uint32_t previousActiveFtId, uint32_t originalFtId, TNQ_LOCAL_S& ctx) {
@@ -126,6 +141,7 @@ void TNQ_UpdAssoGrpTnlForSwiToLodBalan(uint32_t previousActiveFtId, uint32_t ori
             TNQ_DealBfdForLspWhenTraffModeChg(member.key.SplitFtid, AssociatedGroupBackupType::LoadBalance, ctx);
         },
         ctx);
+    RebindTunnelsWithoutMembership(originalFtId, AssociatedGroupBackupType::LoadBalance, ctx);
 }
 
 // Before the group had its state, a resync gave the engines every member, as in load balance. When the state

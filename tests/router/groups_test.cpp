@@ -661,6 +661,43 @@ TEST_F(Groups, ATunnelThatAPromotedBoardHoldsWithoutItsMembershipGetsItsBfdBackW
     EXPECT_TRUE(bfdAgent.subscriptions.contains(FaultAgent::TeLspSubscription(b.ftId, TNQ_SLOT_PRIMARY)));
 }
 
+// A promoted board holds the split tunnel in its load-balance group without the membership, and TEM has made the
+// group active/backup meanwhile: its smoothing changes the group's mode, and the tunnel, which gave up its own BFD
+// to the load balance, takes it back with the change. Whether TEM then names its membership, and the tunnel joins
+// the active/backup group, or does not, and the tunnel leaves, it holds its own BFD.
+class SplitWithoutMembership : public Groups, public testing::WithParamInterface<bool> {};
+
+TEST_P(SplitWithoutMembership, FollowsTheGroupsModeChange) {
+    const bool named = GetParam();
+    StartStandby();
+    ASSERT_NO_FATAL_FAILURE(MakeLoadBalanceGroupOfWatchedSplit());
+    TNQ_LOCAL_S& standby = ContextOf(Standby());
+    AssociTunnelGroupCb* member = TNQ_FindAssociatedGroupCb(original.ftId, b.ftId, standby);
+    ASSERT_TRUE(member);
+    TNQ_DeleteAssociateTunnelGroupCb(member, standby);  // as if its backup had been lost
+
+    bus.Drop({.from = tem.id, .to = Master().id, .type = MSG_TNQI_UPDATE});
+    tem.UpdateMember(Own(kActiveBackup, kWtrMs));
+    if (!named) {
+        bus.Drop({.from = tem.id, .to = Master().id, .type = MSG_TNQI_DELETE});
+        tem.DeleteMember(original.ftId, b.ftId);
+    }
+    Settle();
+    Switchover();
+    Advance(10s);
+    const TNQ_TUNNEL_CB_S* split = TNQ_GetTunnelCBByFtid(b.ftId, ContextOf(Master()));
+    ASSERT_TRUE(split);
+    ASSERT_EQ(split->OriginalFtid, named ? original.ftId : TNQ_INVALID_INDEX);
+    EXPECT_TRUE(bfdAgent.sessions.contains(BfdAgent::TunnelSession(b.ftId)));
+    EXPECT_TRUE(bfdAgent.subscriptions.contains(FaultAgent::TunnelSubscription(b.ftId)));
+    EXPECT_EQ(bfdAgent.sessions.contains(BfdAgent::TeLspSession(b.ftId, TNQ_SLOT_PRIMARY)), !named);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, SplitWithoutMembership, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+    return info.param ? "AndTemNamesItsMembership" : "AndTemHasDeletedItsMembership";
+});
+
 // Sessions that a full agent failed in a batch wait for its room; one that the tunnel has given up to its group
 // meanwhile does not go with them, while the one that it keeps does.
 TEST_F(Groups, AFailedSessionThatAMemberGaveUpIsNotSentAgain) {
