@@ -114,10 +114,10 @@ bool InstallCreated(TNQ_SLSPM_BISTATICLSP_S& entry, std::span<const SlspDirectio
 }
 
 // The engines hold an LSP's object while both its cross-connects are there, and the object carries the entry's
-// loopback and session. A delete whose release waits for the standby leaves the cross-connects, and an LSP
-// configured again meanwhile takes them over without downloading an object of its own. So a delete that ends a
-// loopback, and an entry configured in place of a deleted one, send the object again; the release's delete, when it
-// comes, takes its place.
+// loopback and session. A delete whose release waits for the standby leaves the cross-connects, and with them the
+// object, looped still, and an LSP configured again meanwhile takes them over without downloading an object of its
+// own. So a delete that ends a loopback, of a direction or of the whole, and an entry configured in place of a
+// deleted one, send the object again; the release's delete, when it comes, takes its place.
 void ResendLeftObject(uint32_t lspNameId, TNQ_LOCAL_S& ctx) {
     if (!TNQ_IsMaster(ctx)) return;
     TNQ_LSP_CB_S* forward = TNQ_GetLspCbByKey(MakeBiStaticLspKey(lspNameId, SlspDirection::Forward), ctx);
@@ -233,8 +233,9 @@ Result TNQ_SLSPM_ProcDeleteBiSlsp(uint32_t lspNameId, TNQ_LOCAL_S& ctx) {
         TNQ_INFO(ctx, "Delete BiScrLsp: don not find BiSlspEntry uiLspNameId[%d].\r\n", lspNameId);
         return TNQ_OK;
     }
-    StopLoopback(*entry, ctx);
+    const bool looped = StopLoopback(*entry, ctx);
     for (SlspDirection direction : kBothSlspDirections) TNQ_SLSPM_ProcDeleteUniSLsp({lspNameId, direction}, ctx);
+    if (looped) ResendLeftObject(lspNameId, ctx);
     entry = TNQ_SLSPM_GetBiSlspCb(lspNameId, ctx);
     if (!entry) return TNQ_OK;
     TNQ_COR_KOT_DeleteBiSlspInfo(*entry, ctx);

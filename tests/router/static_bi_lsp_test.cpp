@@ -2908,6 +2908,36 @@ TEST_F(StaticBiLsps, TheSmoothingThatEndsALoopbackDoesNotDownloadALoneDirection)
     EXPECT_TRUE(secondEngine.tables.staticLsps.empty());
 }
 
+// An LSP in loopback is deleted whole while the standby holds back its answers, so its cross-connects wait to be
+// released, and it is not configured again. The loopback ended with the delete: the engines stop looping the LSP at
+// once, not only when the release's delete takes its object.
+TEST_F(StaticBiLsps, AnLspDeletedWholeWhileItsLoopedBackCrossConnectsWaitForTheStandbyIsNotLooped) {
+    StartStandby();
+    SetDirectMode(true);
+    config.ChangeTeSite({.loopbackClTime = 1, .FrrSwitchDelayTime = 0});
+    ConfigureTransit();
+    config.Act(cfgi::LoopbackAction{.LspNameIndex = kLspNameId, .loopback = 1});
+    Settle();
+    ASSERT_EQ(engine.tables.staticLsps.Find(kLspNameId)->ucLoopback, 1);
+
+    const sim::Link fromStandby{.from = Standby().id, .to = Master().id};
+    bus.Hold(fromStandby);
+    config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+    Settle();
+    ASSERT_NE(TNQ_GetLspCbByKey(MakeBiStaticLspKey(kLspNameId, SlspDirection::Forward), ContextOf(Master())), nullptr);
+    for (const sim::ForwardingEngine* each : {&engine, &secondEngine}) {
+        const fesi::StaticLsp* object = each->tables.staticLsps.Find(kLspNameId);
+        ASSERT_NE(object, nullptr) << each->name;
+        EXPECT_EQ(object->ucLoopback, 0) << each->name;
+    }
+
+    bus.Resume(fromStandby);
+    Advance(2min);
+    EXPECT_EQ(engine.tables.staticLsps.Find(kLspNameId), nullptr);
+    EXPECT_EQ(secondEngine.tables.staticLsps.Find(kLspNameId), nullptr);
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+}
+
 // An LSP in loopback loses its configuration, whole or a direction of it, while the standby holds back its answers,
 // so its cross-connects wait to be released; the operator configures it again, by the other interface, before they
 // are, and the new configuration takes them over. The loopback ended with the delete, its clear timer with it, so
