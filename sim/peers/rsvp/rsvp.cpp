@@ -250,8 +250,8 @@ void RsvpClient::GiveUpBandwidth(const Lsp& lsp) {
 // answer is overdue, may find the LSP made, by another cross-connect that has gone since, or make it anew if the
 // LSP went while the answer was still to come: the role is then known only where both ways give it. So may one
 // that is listed alone once the last of the LSP's segments is released, while the component keeps the LSP until
-// the standby confirms that release. So may any cross-connect of an LSP that the component lost in a soft reset
-// while the list still holds others of it.
+// the standby confirms that release. So may the first cross-connect asked for of an LSP that the component lost in
+// a soft reset while the list still holds others of it.
 void RsvpClient::Reserve(TlvWriter& out, const Lsp& lsp, uint32_t number, bool askedBefore) {
     // The cross-connects of one key lie together, from the one whose sides are all zero.
     Lsp first;
@@ -265,7 +265,8 @@ void RsvpClient::Reserve(TlvWriter& out, const Lsp& lsp, uint32_t number, bool a
         madeAs_.insert_or_assign(lsp.key, lsp.role);
     } else {
         crcStopped_.insert(lsp.key);
-        const bool mayMakeIt = alone || lost_.contains(lsp.key);
+        // The first cross-connect of a lost LSP that the component hears of makes it anew; the rest join it.
+        const bool mayMakeIt = lost_.erase(lsp.key) != 0 || alone;
         if (mayMakeIt && lsp.role != NodeRole::Transit) madeAs_.insert_or_assign(lsp.key, lsp.role);
     }
     WriteReservation(out, lsp, number);

@@ -262,8 +262,8 @@ private:
     // after its last segment is released, until the standby confirms the release.
     std::set<TNQ_LSP_KEY_S, ByLspKey> released_;
     std::map<TNQ_LSP_KEY_S, NodeRole, ByLspKey> madeAs_;
-    // The LSPs that the component lost while the list held cross-connects of them, for as long as it still does:
-    // whichever of their cross-connects the component hears of first makes such an LSP anew.
+    // The LSPs that the component lost while the list held cross-connects of them, until one of their cross-connects
+    // is asked for, or the list holds none: whichever the component hears of first makes such an LSP anew.
     std::set<TNQ_LSP_KEY_S, ByLspKey> lost_;
     std::map<uint32_t, OpenConnect> open_;  // by number
     std::map<XcId, uint32_t> openNumbers_;

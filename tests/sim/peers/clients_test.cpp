@@ -194,6 +194,32 @@ TEST_F(SimulatedClients, AnLspIsKnownAsMadeTransitOnlyWhileNoOtherRoleMayHaveMad
     EXPECT_FALSE(rsvp.MadeAsTransit(Transit(2).key));
 }
 
+// The component keeps no RSVP LSP across a soft reset, so the first cross-connect that the client asks for after it
+// makes the LSP anew, whatever the list still holds; any that follows joins that LSP and keeps its role.
+TEST_F(SimulatedClients, TheFirstCrossConnectAfterASoftResetMakesTheLspAnewAndTheNextJoinsIt) {
+    Lsp ingress = Transit();
+    ingress.role = NodeRole::Ingress;
+    ingress.outIfIndex += 1;
+    Lsp otherTransit = Transit();
+    otherTransit.outIfIndex += 2;
+    for (const bool transitFirst : {true, false}) {
+        SCOPED_TRACE(transitFirst ? "a transit one first" : "an out-side first");
+        Admit(rsvp);
+        rsvp.AskToConnect(Transit());
+        Grant(Take().at(0));
+        ASSERT_TRUE(rsvp.MadeAsTransit(Transit().key));
+
+        rsvp.NoteLspsLost();
+        for (const Lsp& each : transitFirst ? std::vector{otherTransit, ingress} : std::vector{ingress, otherTransit}) {
+            rsvp.AskToConnect(each);
+            Grant(Take().at(0));
+        }
+        EXPECT_EQ(rsvp.MadeAsTransit(Transit().key), transitFirst);
+        rsvp.Release(std::vector{Transit(), ingress, otherTransit});
+        Take();
+    }
+}
+
 // The component may keep an LSP until the standby confirms the release of its last segment, and a reservation
 // in the meantime joins it: the LSP then keeps the CRC checking that it had, which its going down has ended.
 TEST_F(SimulatedClients, AnLspReleasedSinceTheSmoothingMayBeJoinedRatherThanMadeAnew) {
