@@ -26,10 +26,20 @@ namespace {
 
 // ---- In-segments ----
 
-// The label agent has given the label to this segment, so whichever holds it here is out of date.
+// The label agent has given the label to this segment, so whichever holds it here is out of date: a P2P or P2MP
+// LSP's copy that the batch after a soft reset only marked, say, whose label the agent aged and granted again.
 void TakeOverLabel(TNQ_IN_SEGMENT_CB_S& inSeg, TNQ_LOCAL_S& ctx) {
-    while (TNQ_IN_SEGMENT_CB_S* stale = ctx.lsps.inSegsByNonNullLabel.InsertOrFind(inSeg)) {
+    if (inSeg.lsp->key.type == LspKeyType::P2p && !IsSpecialLabel(inSeg.key.InLabel)) {
+        while (TNQ_IN_SEGMENT_CB_S* stale = ctx.lsps.inSegsByNonNullLabel.InsertOrFind(inSeg)) {
+            TNQ_SlaveDeleteInSeg(*stale, ctx);
+        }
+    }
+    while (TNQ_IN_SEGMENT_CB_S* stale = TNQ_FindOtherHolderOfPoolLabel(inSeg, ctx)) {
+        TNQ_INFO(ctx, "Slave : in-label %u is given to another, release the in-segment of lsp %u that held it.",
+                 inSeg.key.InLabel, stale->lsp->LspXcIndex);
+        TNQ_LSP_CB_S& owner = *stale->lsp;
         TNQ_SlaveDeleteInSeg(*stale, ctx);
+        TNQ_SlaveRefreshLspState(owner, ctx);
     }
 }
 
@@ -82,7 +92,7 @@ TNQ_IN_SEGMENT_CB_S* CreateInSeg(const InSegBackup& backup, TNQ_LSP_CB_S& lsp, R
         return nullptr;
     }
 
-    if (lsp.key.type == LspKeyType::P2p && !IsSpecialLabel(inSeg->key.InLabel)) TakeOverLabel(*inSeg, ctx);
+    TakeOverLabel(*inSeg, ctx);
     TNQ_CountInSegLabel(*inSeg, ctx);
     if (gmpls) {
         TNQ_SetInSegReverse(*inSeg, backup.RvsFlag == 1, ctx);

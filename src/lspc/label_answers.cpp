@@ -116,7 +116,11 @@ void TakeLabel(TNQ_IN_SEGMENT_CB_S& inSeg, const TNQ_LABEL_RSP_S& answer, TNQ_LO
     Relabel(inSeg, answer, ctx);
 
     const bool exclusive = inSeg.lsp->key.type == LspKeyType::P2p && !IsSpecialLabel(answer.label);
-    if (auto* holder = exclusive ? TNQ_FindInSegCbByNoneNullLabel(answer.label, ctx) : nullptr) {
+    TNQ_IN_SEGMENT_CB_S* holder = exclusive ? TNQ_FindInSegCbByNoneNullLabel(answer.label, ctx) : nullptr;
+    // A P2MP LSP's label comes from the same pool. A copy that a standby took over from a master that had lost
+    // its LSP to a soft reset holds a label that the agent has aged, and may grant to either kind.
+    if (!holder) holder = TNQ_FindOtherHolderOfPoolLabel(inSeg, ctx);
+    if (holder) {
         TNQ_ProcConflictInSegCb(inSeg, *holder, ctx);
         ReturnIfGranted(answer, ctx);
         TNQ_SetInSegLabel(inSeg, TNQ_INVALID_LABEL, ctx);

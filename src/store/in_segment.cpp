@@ -91,6 +91,14 @@ void SetActive(TNQ_IN_SEGMENT_CB_S& inSeg, bool active, TNQ_LOCAL_S& ctx) {
     TNQ_COR_KOT_BackupLspXc(*inSeg.lsp, ctx);
 }
 
+// P2P and P2MP LSPs take their in-labels from the agent's dynamic pool.
+bool HasPoolLabel(const TNQ_IN_SEGMENT_CB_S& inSeg) {
+    const LspKeyType type = inSeg.lsp->key.type;
+    const uint32_t label = inSeg.key.InLabel;
+    return (type == LspKeyType::P2p || type == LspKeyType::P2mp) && !IsSpecialLabel(label) &&
+           label != TNQ_INVALID_LABEL;
+}
+
 }  // namespace
 
 TNQ_IN_SEGMENT_CB_S* TNQ_CreateInSegCb(const InSegRequest& request, TNQ_LSP_CB_S& lsp, IndexMode mode,
@@ -234,6 +242,16 @@ TNQ_IN_SEGMENT_CB_S* TNQ_FindInSegCbByLabel(uint32_t label, const TNQ_LOCAL_S& c
 TNQ_IN_SEGMENT_CB_S* TNQ_FindInSegCbByNoneNullLabel(uint32_t label, TNQ_LOCAL_S& ctx) {
     TNQ_DEBUG(ctx, DebugLevel::Lsp, "\r\n Key: InLabel=%u.", label);
     return ctx.lsps.inSegsByNonNullLabel.Find(label);
+}
+
+TNQ_IN_SEGMENT_CB_S* TNQ_FindOtherHolderOfPoolLabel(const TNQ_IN_SEGMENT_CB_S& inSeg, const TNQ_LOCAL_S& ctx) {
+    if (!HasPoolLabel(inSeg)) return nullptr;
+    const uint32_t label = inSeg.key.InLabel;
+    for (TNQ_IN_SEGMENT_CB_S& other : ctx.lsps.inSegsByLabel.From(LabelThenIndex(label, 0))) {
+        if (other.key.InLabel != label) return nullptr;
+        if (other.lsp != inSeg.lsp && HasPoolLabel(other)) return &other;
+    }
+    return nullptr;
 }
 
 TNQ_IN_SEGMENT_CB_S* TNQ_FindInSegCbWithNonNullLabelByKey(const TNQ_LSP_CB_S& lsp, uint32_t inIfIndex,

@@ -41,6 +41,10 @@ inline TNQ_IN_SEGMENT_CB_S* TNQ_FindInSegCbByIndex(uint32_t index, const TNQ_LOC
 TNQ_IN_SEGMENT_CB_S* TNQ_FindInSegCbByLabel(uint32_t label, const TNQ_LOCAL_S& ctx);
 // The one that holds the label from the label agent.
 TNQ_IN_SEGMENT_CB_S* TNQ_FindInSegCbByNoneNullLabel(uint32_t label, TNQ_LOCAL_S& ctx);
+// An in-segment of another P2P or P2MP LSP that holds the label that this one, of either kind, has from the
+// agent's dynamic pool. The agent grants a label only once, so such a holder was granted it before the agent
+// aged it, and keeps it no longer.
+TNQ_IN_SEGMENT_CB_S* TNQ_FindOtherHolderOfPoolLabel(const TNQ_IN_SEGMENT_CB_S& inSeg, const TNQ_LOCAL_S& ctx);
 
 // For a request without a label: the next in-segment in key order, if its previous hop or its interface matches.
 TNQ_IN_SEGMENT_CB_S* TNQ_FindInSegCbWithNonNullLabelByKey(const TNQ_LSP_CB_S& lsp, uint32_t inIfIndex,

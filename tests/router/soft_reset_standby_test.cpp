@@ -762,4 +762,97 @@ INSTANTIATE_TEST_SUITE_P(, SoftResetLosesAnLsp, testing::Bool(), [](const testin
     return info.param ? "IndexesToAnIngressLsp" : "AllToTheNextLsp";
 });
 
+// A soft reset loses a transit LSP, and RSVP's smoothing with the restarted master is lost, so that RSVP is never
+// told: it still holds the LSP, and confirms it to whichever master smooths with it next. The standby keeps its
+// copy, only marked by the batch that follows, and the agent ages the label. Another RSVP instance's P2MP LSP is
+// then granted that label, by the restarted master or by the standby once it has taken over, and the copy taken
+// over would forward on the label beside it. The copy lets the label go: the standby drops it when the P2MP LSP's
+// backup names the label, and the new master, as for two P2P LSPs, keeps the label for neither and refuses the
+// P2MP LSP. RSVP hears that its transit LSP has gone, and both come up again when asked afresh.
+class ALabelThatASoftResetLostGoesToAP2mpLsp : public SoftResetsWithStandby, public testing::WithParamInterface<bool> {
+protected:
+    ALabelThatASoftResetLostGoesToAP2mpLsp() {
+        for (ForwardingEngine* each : {&engine, &secondEngine}) {
+            each->subscriptions.push_back(FESI_TABLE_P2MP);
+            each->Restart();
+        }
+        StartClient(p2mpOwner);
+        Settle();
+    }
+
+    bool GrantedByTheNewMaster() const { return GetParam(); }
+
+    void ConnectP2mpUnder(uint32_t label) {
+        ASSERT_FALSE(labelAgent.Holds(label));
+        labelAgent.GrantNext(label);
+        p2mpOwner.AskToConnect(std::vector{branch});
+        Settle();
+    }
+
+    RsvpClient& p2mpOwner = AddRsvp();
+    const Lsp branch = P2mpBranch(1, 1);
+};
+
+TEST_P(ALabelThatASoftResetLostGoesToAP2mpLsp, AndTheStandbysCopyOfTheLostLspLetsItGo) {
+    // The first LSP's indexes are handed out again before the lost one's, so that no index takes the copy away.
+    const Lsp first = rsvp.Connect(Transit(2));
+    const Lsp lost = rsvp.Connect(Transit(1));
+    rsvp.Release(first);
+    // A new standby takes the LSP in its batch and no update after it, so that it is in step with the restarted
+    // master, which numbers its updates from 1 again.
+    LoseStandby();
+    StartStandby();
+    Settle();
+    bus.Drop({.from = rsvp.id, .type = MSG_TNQI_BATCH_UPDATE_BEGIN}, SIZE_MAX);
+    SoftReset();
+    Advance(200s);
+    ASSERT_TRUE(rsvp.errors.empty());
+    ASSERT_FALSE(labelAgent.Holds(lost.inLabel));
+    const TNQ_LSP_CB_S* copy = TNQ_GetLspCbByKey(lost.key, ContextOf(Standby()));
+    ASSERT_TRUE(copy);
+    ASSERT_EQ(copy->inSegs.First()->AgingState, 1u) << "marked by the batch that lacked it";
+
+    if (!GrantedByTheNewMaster()) {
+        ConnectP2mpUnder(lost.inLabel);
+        ASSERT_EQ(p2mpOwner.Current(branch).code, AnswerCode::Success);
+    }
+    bus.Calm();
+    // The new master lists its labels to the agent only once TEM's smoothing is through.
+    const Link temSmoothing{.from = tem.id, .type = MSG_TNQI_BATCH_UPDATE_BEGIN};
+    bus.Hold(temSmoothing);
+    Switchover();
+    Advance(10s);
+    if (GrantedByTheNewMaster()) {
+        ASSERT_EQ(rsvp.Current(lost).code, AnswerCode::Success) << "confirmed by RSVP's smoothing";
+        ConnectP2mpUnder(lost.inLabel);
+        EXPECT_EQ(p2mpOwner.Current(branch).code, AnswerCode::Unavailable) << "refused";
+    }
+    bus.Resume(temSmoothing);
+    Advance(60s);
+    EXPECT_THAT(rsvp.errors, testing::Contains(lost.key));
+    const auto p2mpIlms = std::ranges::count_if(engine.tables.p2mpIlms.All(),
+                                                [&](const fesi::P2mpIlm& ilm) { return ilm.inLabel == lost.inLabel; });
+    EXPECT_LE(engine.tables.IlmsOfLabel(lost.inLabel).size() + p2mpIlms, 1u) << "one label for two LSPs";
+
+    // Each RSVP instance lets go of what it has heard is gone, and asks for it again.
+    rsvp.errors.clear();
+    rsvp.Release(lost);
+    if (GrantedByTheNewMaster()) p2mpOwner.Release(branch);
+    Settle();
+    Lsp again = Transit(1);
+    again.inLabel = TNQ_INVALID_LABEL;
+    rsvp.AskToConnect(again);
+    if (GrantedByTheNewMaster()) p2mpOwner.AskToConnect(std::vector{branch});
+    Settle();
+    EXPECT_EQ(rsvp.Current(again).code, AnswerCode::Success);
+    EXPECT_EQ(p2mpOwner.Current(branch).code, AnswerCode::Success);
+    EXPECT_NE(rsvp.Current(again).inLabel, p2mpOwner.Current(branch).inLabel);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(, ALabelThatASoftResetLostGoesToAP2mpLsp, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "ByTheNewMaster" : "ByTheRestartedMaster";
+                         });
+
 }  // namespace
