@@ -763,10 +763,10 @@ INSTANTIATE_TEST_SUITE_P(, SoftResetLosesAnLsp, testing::Bool(), [](const testin
 });
 
 // A soft reset loses a transit LSP, and RSVP's smoothing with the restarted master is lost, so that RSVP is never
-// told: it still holds the LSP, and confirms it to whichever master smooths with it next. The standby keeps its
-// copy, only marked by the batch that follows, and the agent ages the label. Another RSVP instance's P2MP LSP is
-// then granted that label, by the restarted master or by the standby once it has taken over, and the copy taken
-// over would forward on the label beside it. The copy lets the label go: the standby drops it when the P2MP LSP's
+// told: it still holds the LSP, and confirms it to whichever master smooths with it next. The batch that would have
+// marked the standby's copy never ends, and the agent ages the label. Another RSVP instance's P2MP LSP is then
+// granted that label, by the restarted master or by the standby once it has taken over, and the copy taken over
+// would forward on the label beside it. The copy lets the label go: the standby drops it when the P2MP LSP's
 // backup names the label, and the new master, as for two P2P LSPs, keeps the label for neither and refuses the
 // P2MP LSP. RSVP hears that its transit LSP has gone, and both come up again when asked afresh.
 class ALabelThatASoftResetLostGoesToAP2mpLsp : public SoftResetsWithStandby, public testing::WithParamInterface<bool> {
@@ -804,13 +804,14 @@ TEST_P(ALabelThatASoftResetLostGoesToAP2mpLsp, AndTheStandbysCopyOfTheLostLspLet
     StartStandby();
     Settle();
     bus.Drop({.from = rsvp.id, .type = MSG_TNQI_BATCH_UPDATE_BEGIN}, SIZE_MAX);
+    bus.Drop({.from = Master().id, .to = Standby().id, .type = MSG_TNQHAI_BATCH_UPDATE_END}, SIZE_MAX);
     SoftReset();
     Advance(200s);
     ASSERT_TRUE(rsvp.errors.empty());
     ASSERT_FALSE(labelAgent.Holds(lost.inLabel));
     const TNQ_LSP_CB_S* copy = TNQ_GetLspCbByKey(lost.key, ContextOf(Standby()));
     ASSERT_TRUE(copy);
-    ASSERT_EQ(copy->inSegs.First()->AgingState, 1u) << "marked by the batch that lacked it";
+    ASSERT_EQ(copy->inSegs.First()->AgingState, 0u) << "not marked: the batch that lacks it has not ended";
 
     if (!GrantedByTheNewMaster()) {
         ConnectP2mpUnder(lost.inLabel);
