@@ -1875,4 +1875,59 @@ TEST_F(SegmentRouting, TheAgingOfSrTeLspsPassesOverOtherLspsABoundedNumberASlice
     EXPECT_EQ(engine.tables.ilms.size(), 100u);
 }
 
+// The backup database keeps no object with an IPv6 or SRv6 key, so a soft reset loses such tunnels and, with them,
+// their LSPs: TEM's smoothing of each tunnel hears that it is missing, and the LSPs that the smoothing names have no
+// tunnel to join. TEM adds again what it was told is missing, and the engines then hold all of it once more, which
+// TEM's next smoothing confirms.
+class SegmentRoutingAcrossASoftReset : public SegmentRouting {
+protected:
+    SegmentRoutingAcrossASoftReset() : SegmentRouting(::SoftReset::Supported) {}
+};
+
+TEST_F(SegmentRoutingAcrossASoftReset, LostTunnelsOfIpv6KeysComeBackWithTheirLspsWhenTemAddsThemAgain) {
+    std::vector<Tunnel> tunnels;
+    std::vector<TNQ_LSP_KEY_S> keys;
+    for (const Tunnel& tunnel : {SrTeTunnel(1), Ipv6SrTeTunnel(2), SrhTunnel(3)}) {
+        tunnels.push_back(tem.Add(tunnel).Up(1, 0));
+        keys.push_back(LspOf(tunnels.back(), 1));
+    }
+    const auto addLsps = [&](size_t from) {
+        if (from == 0) AddSrTeLsp(keys[0], {16001, 16002});
+        AddSrTeLsp(keys[1], {16003});
+        AddSrhLsp(keys[2], 2);
+        tem.Update(tunnels);
+        Settle();
+    };
+    addLsps(0);
+    ASSERT_THAT(Disagreements(*this), IsEmpty());
+
+    SoftReset();
+    Advance(60s);
+    std::vector<TNQ_TUNNEL_KEY_S> missing;
+    for (const TunnelError& error : std::exchange(tem.errors, {})) {
+        EXPECT_EQ(error.code, AnswerCode::NoTunnel);
+        missing.push_back(error.key);
+    }
+    ASSERT_THAT(missing, ElementsAre(tunnels[1].key, tunnels[2].key)) << "the IPv4 tunnel was read back";
+    EXPECT_TRUE(engine.tables.tunnels.Find(tunnels[0].ftId));
+    EXPECT_FALSE(engine.tables.tunnels.Find(tunnels[1].ftId));
+    EXPECT_FALSE(engine.tables.tunnels.Find(tunnels[2].ftId));
+    ASSERT_EQ(engine.tables.labelStacks.size(), 1U);
+    EXPECT_EQ(engine.tables.labelStacks.All().front().labels[0], 16001U);
+    EXPECT_TRUE(engine.tables.sidStacks.empty());
+
+    for (size_t n : {1U, 2U}) tunnels[n] = tem.Add(tunnels[n]).Up(1, 0);
+    addLsps(1);
+    Advance(60s);
+    EXPECT_THAT(tem.errors, IsEmpty());
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+    EXPECT_EQ(engine.tables.labelStacks.size(), 2U);
+    EXPECT_EQ(engine.tables.sidStacks.size(), 1U);
+
+    tem.Register();
+    Advance(60s);
+    EXPECT_THAT(tem.errors, IsEmpty());
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 }  // namespace
