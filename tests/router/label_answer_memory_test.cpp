@@ -1,6 +1,12 @@
 // The label agent's answers taken while the master runs out of memory. Whatever the component cannot do with
 // a grant, the label ends either with an object that the component lists when the agent verifies the pool, or
 // back with the agent: nothing else would ever return it.
+//
+// A download or an answer that finds no memory is not sent again by the master. The peers make up for it on
+// their own: an engine's verification sends it its tables again, RSVP asks again what went unanswered, and TEM
+// hears of a stick label in its smoothing. A release that finds no memory outside an answer's call leaves the
+// label with the agent until its next smoothing of the pool.
+#include "sim/agreement/agreement.h"
 #include "tests/support/router_test.h"
 #include "tnq/wire/config.h"
 
@@ -33,12 +39,35 @@ std::pair<std::vector<uint32_t>, std::vector<uint32_t>> ListedAndHeld(Router& ro
     return {listed, held};
 }
 
+// What the peers do of their own that makes up for a message which the master could not queue.
+using CatchUp = void (*)(Router&, const std::function<void(Router&)>& ask);
+
+void EnginesVerify(Router& router, const std::function<void(Router&)>&) {
+    for (ForwardingEngine* engine : router.Engines()) engine->Verify();
+    router.Settle();
+}
+
+// RSVP's request that went unanswered is made again as it was first.
+void RsvpAsksAgain(Router& router, const std::function<void(Router&)>& ask) {
+    EnginesVerify(router, ask);
+    if (router.rsvp.Unanswered() != 0) ask(router);
+    router.Settle();
+}
+
+void TemSmooths(Router& router, const std::function<void(Router&)>& ask) {
+    EnginesVerify(router, ask);
+    router.RestartClient(router.tem);
+}
+
 struct Case {
     const char* name;
     std::function<void(Router&)> start;
     // Draws the answers, which the bus holds until it has settled.
     std::function<void(Router&)> ask;
     size_t held;  // how many more labels the agent holds in the end when no allocation fails
+    // Then the peers all agree. None where the fixture leaves what they hold to be judged otherwise: a P2MP LSP
+    // without its leaves, and a ring without its other nodes.
+    CatchUp catchUp = nullptr;
 };
 
 // Fails the n-th allocation of the master, and the failures - 1 after it, while it takes the k-th answer that
@@ -78,6 +107,11 @@ void FailEachAllocationOfEachAnswer(const Case& c, bool standby, uint64_t failur
             for (const LabelPool pool : {LabelPool::Dynamic, LabelPool::Static}) {
                 const auto [listed, held] = ListedAndHeld(router, pool);
                 EXPECT_EQ(listed, held) << "listed by the component and held by the agent, pool " << Raw(pool);
+            }
+            if (c.catchUp) {
+                c.catchUp(router, c.ask);
+                router.Advance(30s);
+                EXPECT_THAT(Disagreements(router), IsEmpty());
             }
             if (!struck) {
                 EXPECT_EQ(router.labelAgent.Count(), before + c.held);
@@ -189,31 +223,88 @@ std::function<void(Router&)> Doubling(void (&start)(Router&)) {
 
 TEST(LabelAnswersWithoutMemory, EachGrantEndsWithAnObjectOrBackWithTheAgent) {
     const Case cases[] = {
-        {"transit LSP", Start, AskForTransit, 1},
+        {"transit LSP", Start, AskForTransit, 1, RsvpAsksAgain},
         {"P2MP LSP", Start, AskForP2mp, 1},
-        {"static LSP", StartWithTeLinks, AskForStatic, 1},
+        {"static LSP", StartWithTeLinks, AskForStatic, 1, EnginesVerify},
         {"static LSP entering a ring", StartWithRing, AskForRing, 2},
-        {"binding SID", Start, AskForBindingSid, 1},
-        {"stick label", Start, AskForStickLabel, 1},
+        {"binding SID", Start, AskForBindingSid, 1, EnginesVerify},
+        {"stick label", Start, AskForStickLabel, 1, TemSmooths},
 
-        {"transit LSP gone", Start, ThenGo(AskForTransit, [](Router& r) { r.rsvp.Release(Transit()); }), 0},
+        {"transit LSP gone", Start, ThenGo(AskForTransit, [](Router& r) { r.rsvp.Release(Transit()); }), 0,
+         EnginesVerify},
         {"static LSP gone", StartWithTeLinks,
-         ThenGo(AskForStatic, [](Router& r) { r.config.ChangeStaticCrLsp(StaticTransit(), QOB_OP_DELETE); }), 0},
+         ThenGo(AskForStatic, [](Router& r) { r.config.ChangeStaticCrLsp(StaticTransit(), QOB_OP_DELETE); }), 0,
+         EnginesVerify},
         {"static LSP entering a ring gone", StartWithRing,
          ThenGo(AskForRing, [](Router& r) { r.config.ChangeStaticCrLsp(EnteringTheRing(), QOB_OP_DELETE); }), 0},
-        {"binding SID gone", Start, ThenGo(AskForBindingSid, [](Router& r) { r.tem.Delete(SrTeTunnel()); }), 0},
+        {"binding SID gone", Start, ThenGo(AskForBindingSid, [](Router& r) { r.tem.Delete(SrTeTunnel()); }), 0,
+         EnginesVerify},
         {"stick label gone", Start, ThenGo(AskForStickLabel, [](Router& r) { r.tem.DeleteStickLabel(kPlspId, true); }),
-         0},
+         0, EnginesVerify},
 
-        {"transit LSP answered twice", Doubling(Start), AskForTransit, 1},
+        {"transit LSP answered twice", Doubling(Start), AskForTransit, 1, RsvpAsksAgain},
         {"static LSP entering a ring answered twice", Doubling(StartWithRing), AskForRing, 2},
-        {"binding SID answered twice", Doubling(Start), AskForBindingSid, 1},
-        {"stick label answered twice", Doubling(Start), AskForStickLabel, 1},
+        {"binding SID answered twice", Doubling(Start), AskForBindingSid, 1, EnginesVerify},
+        {"stick label answered twice", Doubling(Start), AskForStickLabel, 1, TemSmooths},
     };
     for (const Case& c : cases) {
         // One failure, and two in a row as when memory stays short.
         for (const uint64_t failures : {1, 2}) {
             for (const bool standby : {false, true}) FailEachAllocationOfEachAnswer(c, standby, failures);
+        }
+    }
+}
+
+struct Release {
+    const char* name;
+    std::function<void(Router&)> start;
+    std::function<void(Router&)> ask;
+    std::function<void(Router&)> release;
+};
+
+// Fails the n-th allocation of the master from the release on, and the failures - 1 after it, for each n until
+// the release is through without a failure.
+void FailEachAllocationOfARelease(const Release& c, bool standby, uint64_t failures) {
+    for (uint64_t n = 1;; ++n) {
+        SCOPED_TRACE(testing::Message() << c.name << (standby ? ", with a standby" : "") << ": allocation " << n
+                                        << ", failing " << failures);
+        Router router;
+        c.start(router);
+        if (standby) router.StartStandby();
+        c.ask(router);
+        router.Settle();
+
+        zok::Memory& memory = router.Master().Platform().memory;
+        const uint64_t failedBefore = memory.FailedAllocations();
+        memory.FailAllocation(n, {}, failures);
+        c.release(router);
+        router.Settle();
+        const bool struck = memory.FailedAllocations() > failedBefore;
+        memory.CancelFailure();
+        router.Advance(30s);
+
+        router.labelAgent.RequestSmoothing();
+        router.Settle();
+        for (const LabelPool pool : {LabelPool::Dynamic, LabelPool::Static}) {
+            const auto [listed, held] = ListedAndHeld(router, pool);
+            EXPECT_EQ(listed, held) << "listed by the component and held by the agent, pool " << Raw(pool);
+        }
+        ASSERT_THAT(router.ShutDown(), IsEmpty());
+        if (!struck) break;
+    }
+}
+
+TEST(LabelReleasesWithoutMemory, ALabelWhoseReleaseFoundNoMemoryGoesBackInTheAgentsSmoothing) {
+    const Release cases[] = {
+        {"transit LSP", Start, AskForTransit, [](Router& r) { r.rsvp.Release(Transit()); }},
+        {"static LSP", StartWithTeLinks, AskForStatic,
+         [](Router& r) { r.config.ChangeStaticCrLsp(StaticTransit(), QOB_OP_DELETE); }},
+        {"binding SID", Start, AskForBindingSid, [](Router& r) { r.tem.Delete(SrTeTunnel()); }},
+        {"stick label", Start, AskForStickLabel, [](Router& r) { r.tem.DeleteStickLabel(kPlspId, true); }},
+    };
+    for (const Release& c : cases) {
+        for (const uint64_t failures : {1, 2}) {
+            for (const bool standby : {false, true}) FailEachAllocationOfARelease(c, standby, failures);
         }
     }
 }
