@@ -11,6 +11,7 @@
 #include "frame/timers.h"
 #include "frame/verification.h"
 #include "liveness/bfd.h"
+#include "resource/label.h"
 #include "store/rsvp.h"
 #include "tnq/channel.h"
 #include "tnq/memory.h"
@@ -165,6 +166,7 @@ void TNQ_ClearTnlmInfo(TNQ_COMP_INFO_S& tnlm, TNQ_LOCAL_S& ctx) {
 }
 void TNQ_ClearZobanInfo(TNQ_COMP_INFO_S& zoban, TNQ_LOCAL_S& ctx) {
     ctx.labelAgent.otherPoolWaits = false;
+    TNQ_ForgetOwedZobaniReleases(std::nullopt, ctx);
     Clear(zoban, ctx);
 }
 void TNQ_ClearRm4Info(TNQ_COMP_INFO_S& rm4, TNQ_LOCAL_S& ctx) { Clear(rm4, ctx); }

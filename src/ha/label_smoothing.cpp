@@ -9,6 +9,7 @@
 #include "kot/kot.h"
 #include "liveness/bfd.h"
 #include "lspc/srte.h"
+#include "resource/label.h"
 #include "resource/label_entry.h"
 
 using namespace zobani;
@@ -158,6 +159,7 @@ Result TNQ_ProcZobanSmoothReq(LabelPool pool, TNQ_LOCAL_S& ctx) {
         TNQ_ERROR(ctx, "Invalid pool ID: %u", Raw(pool));
         return TNQ_OK;
     }
+    TNQ_ForgetOwedZobaniReleases(pool, ctx);
     if (pool == TNQ_ZOBAN_POOL_OTHER && MustWait(ctx)) {
         ctx.labelAgent.otherPoolWaits = true;
         TNQ_INFO(ctx, "The zoban smooth waits for the end of the smooth with tem and fes, ResPooID:%u.", Raw(pool));

@@ -2,6 +2,8 @@
 // channel refuses the entry.
 #pragma once
 
+#include <optional>
+
 #include "tnq/context.h"
 #include "tnq/wire/zobani.h"
 
@@ -26,7 +28,11 @@ Result TNQ_RecvZobaniMsg(const YAX_MSG_S& message, TNQ_LOCAL_S& ctx);
 Result TNQ_SendZobaniAllocLabelMsg(uint32_t index, LabelUse use, TNQ_LOCAL_S& ctx);
 Result TNQ_SendZobaniAllocSpecifyLabelMsg(uint32_t label, uint32_t index, LabelUse use, TNQ_LOCAL_S& ctx);
 Result TNQ_SendZobaniAllocSpecifyRingBackupLabelMsg(const TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCAL_S& ctx);
+// A release that finds no memory still gives TNQ_ERR, and is owed: it goes before the next label request or
+// release.
 Result TNQ_SendZobaniFreeLabelMsg(uint32_t label, LabelPool pool, TNQ_LOCAL_S& ctx);
+// Drops the owed releases of a pool that the agent is to be told all of again, or of both pools when it is gone.
+void TNQ_ForgetOwedZobaniReleases(std::optional<LabelPool> pool, TNQ_LOCAL_S& ctx);
 
 // Whether an answer belongs to an outstanding request, which is then settled: TNQ_OK or TNQ_ERR. The request
 // is the one sent under `transNum`: a late answer to an earlier request for the same index is not one to it.

@@ -1,4 +1,7 @@
 // Queues what TNQ has to tell the label agent, and matches the agent's answers with it.
+#include <algorithm>
+#include <span>
+
 #include "resource/label.h"
 #include "resource/label_entry.h"
 
@@ -36,10 +39,40 @@ ZobaniLabelEntry* TakeSpareRelease(const ZobaniLabelEntry& content, TNQ_LOCAL_S&
     return spare;
 }
 
+ZobaniLabelEntry Release(uint32_t label, LabelPool pool) { return {{ZOBANI_ENTRY_LABEL_FREE, pool}, label}; }
+
+void Owe(const ZobaniLabelEntry& release, TNQ_LOCAL_S& ctx) {
+    LabelAgentState& agent = ctx.labelAgent;
+    if (!ctx.peers.zoban.channel) return;
+    if (agent.owedReleaseCount == agent.owedReleases.size()) {
+        TNQ_ERROR(ctx, "No room to keep the free label msg:[label=%u].", release.label);
+        return;
+    }
+    agent.owedReleases[agent.owedReleaseCount++] = {release.label, release.pool};
+}
+
+// Stops at the first that finds no memory, so that they keep their order.
+void SendOwedReleases(TNQ_LOCAL_S& ctx) {
+    LabelAgentState& agent = ctx.labelAgent;
+    const std::span owed(agent.owedReleases.data(), agent.owedReleaseCount);
+    size_t sent = 0;
+    for (; sent < owed.size(); ++sent) {
+        ZobaniLabelEntry* entry = NewEntry(Release(owed[sent].label, owed[sent].pool), ctx);
+        if (!entry) break;
+        Queue(kOperRelease, *entry, QWIXT_NORMAL, ctx);
+        TNQ_INFO(ctx, "Send free label msg:[label=%d].", owed[sent].label);
+    }
+    std::ranges::copy(owed.subspan(sent), owed.begin());
+    agent.owedReleaseCount -= sent;
+}
+
 Result QueueLabel(uint32_t oper, const ZobaniLabelEntry& content, TNQ_LOCAL_S& ctx) {
+    if (ctx.labelAgent.owedReleaseCount != 0) SendOwedReleases(ctx);
     ZobaniLabelEntry* entry = NewEntry(content, ctx);
     if (!entry && oper == kOperRelease) entry = TakeSpareRelease(content, ctx);
-    return entry ? Queue(oper, *entry, QWIXT_NORMAL, ctx) : ReportNoEntry(oper, ctx);
+    if (entry) return Queue(oper, *entry, QWIXT_NORMAL, ctx);
+    if (oper == kOperRelease) Owe(content, ctx);
+    return ReportNoEntry(oper, ctx);
 }
 
 ZobaniLabelEntry AnyLabel(uint32_t index, LabelUse use) {
@@ -107,9 +140,17 @@ Result TNQ_SendZobaniAllocSpecifyRingBackupLabelMsg(const TNQ_OUT_SEGMENT_CB_S& 
 }
 
 Result TNQ_SendZobaniFreeLabelMsg(uint32_t label, LabelPool pool, TNQ_LOCAL_S& ctx) {
-    if (QueueLabel(kOperRelease, {{ZOBANI_ENTRY_LABEL_FREE, pool}, label}, ctx) != TNQ_OK) return TNQ_ERR;
+    if (QueueLabel(kOperRelease, Release(label, pool), ctx) != TNQ_OK) return TNQ_ERR;
     TNQ_INFO(ctx, "Send free label msg:[label=%d].", label);
     return TNQ_OK;
+}
+
+void TNQ_ForgetOwedZobaniReleases(std::optional<LabelPool> pool, TNQ_LOCAL_S& ctx) {
+    LabelAgentState& agent = ctx.labelAgent;
+    const std::span owed(agent.owedReleases.data(), agent.owedReleaseCount);
+    const auto dropped = std::ranges::remove_if(
+        owed, [&](const OwedLabelRelease& each) { return pool.value_or(each.pool) == each.pool; });
+    agent.owedReleaseCount -= dropped.size();
 }
 
 Result TNQ_VerifyZobaniLabelReqMsg(uint32_t index, LabelUse use, uint32_t transNum, TNQ_LOCAL_S& ctx) {

@@ -4,8 +4,8 @@
 //
 // A download or an answer that finds no memory is not sent again by the master. The peers make up for it on
 // their own: an engine's verification sends it its tables again, RSVP asks again what went unanswered, and TEM
-// hears of a stick label in its smoothing. A release that finds no memory outside an answer's call leaves the
-// label with the agent until its next smoothing of the pool.
+// hears of a stick label in its smoothing. A release that finds no memory goes to the agent before the next
+// label request or release, unless the agent has smoothed the pool meanwhile.
 #include "sim/agreement/agreement.h"
 #include "tests/support/router_test.h"
 #include "tnq/wire/config.h"
@@ -263,11 +263,12 @@ struct Release {
 };
 
 // Fails the n-th allocation of the master from the release on, and the failures - 1 after it, for each n until
-// the release is through without a failure.
-void FailEachAllocationOfARelease(const Release& c, bool standby, uint64_t failures) {
+// the release is through without a failure. With a standby the label goes once the standby has answered, and
+// the failures begin there. Then another LSP asks for a label, after the agent has smoothed its pools or not.
+void FailEachAllocationOfARelease(const Release& c, bool standby, uint64_t failures, bool smoothed) {
     for (uint64_t n = 1;; ++n) {
         SCOPED_TRACE(testing::Message() << c.name << (standby ? ", with a standby" : "") << ": allocation " << n
-                                        << ", failing " << failures);
+                                        << ", failing " << failures << (smoothed ? ", smoothed" : ""));
         Router router;
         c.start(router);
         if (standby) router.StartStandby();
@@ -276,25 +277,43 @@ void FailEachAllocationOfARelease(const Release& c, bool standby, uint64_t failu
 
         zok::Memory& memory = router.Master().Platform().memory;
         const uint64_t failedBefore = memory.FailedAllocations();
-        memory.FailAllocation(n, {}, failures);
-        c.release(router);
+        if (standby) {
+            const Link answers{.from = router.Standby().id, .to = router.Master().id};
+            router.bus.Hold(answers);
+            c.release(router);
+            router.Settle();
+            router.bus.observers.push_back([&, answered = false](const Envelope& message) mutable {
+                if (answers.Carries(message) && !std::exchange(answered, true)) {
+                    memory.FailAllocation(n, {}, failures);
+                }
+            });
+            router.bus.Resume(answers);
+        } else {
+            memory.FailAllocation(n, {}, failures);
+            c.release(router);
+        }
         router.Settle();
         const bool struck = memory.FailedAllocations() > failedBefore;
         memory.CancelFailure();
         router.Advance(30s);
 
-        router.labelAgent.RequestSmoothing();
+        if (smoothed) {
+            router.labelAgent.RequestSmoothing();
+            router.Settle();
+        }
+        router.rsvp.Connect(Transit(2));
         router.Settle();
         for (const LabelPool pool : {LabelPool::Dynamic, LabelPool::Static}) {
             const auto [listed, held] = ListedAndHeld(router, pool);
             EXPECT_EQ(listed, held) << "listed by the component and held by the agent, pool " << Raw(pool);
         }
+        EXPECT_EQ(router.labelAgent.strayFrees, 0U);
         ASSERT_THAT(router.ShutDown(), IsEmpty());
         if (!struck) break;
     }
 }
 
-TEST(LabelReleasesWithoutMemory, ALabelWhoseReleaseFoundNoMemoryGoesBackInTheAgentsSmoothing) {
+TEST(LabelReleasesWithoutMemory, ALabelWhoseReleaseFoundNoMemoryGoesBackWithTheNextMessage) {
     const Release cases[] = {
         {"transit LSP", Start, AskForTransit, [](Router& r) { r.rsvp.Release(Transit()); }},
         {"static LSP", StartWithTeLinks, AskForStatic,
@@ -304,7 +323,9 @@ TEST(LabelReleasesWithoutMemory, ALabelWhoseReleaseFoundNoMemoryGoesBackInTheAge
     };
     for (const Release& c : cases) {
         for (const uint64_t failures : {1, 2}) {
-            for (const bool standby : {false, true}) FailEachAllocationOfARelease(c, standby, failures);
+            for (const bool standby : {false, true}) {
+                for (const bool smoothed : {false, true}) FailEachAllocationOfARelease(c, standby, failures, smoothed);
+            }
         }
     }
 }

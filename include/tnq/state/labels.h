@@ -1,9 +1,17 @@
 // The state towards the label agent, beyond its peer record.
 #pragma once
 
+#include <array>
+
 #include "tnq/wire/zobani.h"
 
 struct ZobaniLabelEntry;
+
+// A release that found no memory. The agent would hold its label until it next smooths the pool.
+struct OwedLabelRelease {
+    uint32_t label;  // as the release gives it: a dynamic one with its version
+    LabelPool pool;
+};
 
 struct LabelAgentState {
     // What the next message of each pool's smoothing is numbered, so that the agent can see a gap.
@@ -14,6 +22,11 @@ struct LabelAgentState {
     bool otherPoolWaits;
     // While one answer is taken: the entry of a release that has found no memory of its own.
     ZobaniLabelEntry* spareRelease;
+    // The releases that found no memory even so, in their order, sent before the next label request or release.
+    // A smoothing of their pool gives them back anyway, and drops them: once the agent has aged a label, a
+    // release of it could take it from its next holder.
+    std::array<OwedLabelRelease, 64> owedReleases;
+    uint32_t owedReleaseCount;
 
     uint32_t droppedWhileUnavailable;
     uint32_t refusedVerifications;
