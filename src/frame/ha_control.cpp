@@ -108,6 +108,7 @@ Result TakeRole(const YAX_MSG_S& message, TNQ_LOCAL_S& ctx) {
     if (TNQ_IsMaster(ctx)) {
         ctx.fes.FesTableState = fesi::kTableSmoothing;
         ctx.ha.DateSmoothState |= TNQ_SMOOTH_WITH_TEM;
+        ctx.labelAgent.awaitedTem |= TNQ_SMOOTH_WITH_TEM;
         TNQ_INFO(ctx, "set date smooth state TNQ_SMOOTH_WITH_TEM.");
         TNQ_CreateProducersCompStateTimer(ctx);
     }

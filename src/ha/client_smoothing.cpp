@@ -80,6 +80,7 @@ bool TakeBit(uint8_t& bits, uint8_t bit) { return (std::exchange(bits, bits & ~b
 bool WasLastAwaited(TNQ_JOB_TYPE_E jobType, const TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx) {
     uint8_t& awaited = ctx.ha.DateSmoothState;
     if (jobType == TNQ_JOB_TYPE_AGING_AFTER_SMOOTH_WITH_TEM) {
+        ctx.labelAgent.awaitedTem = 0;
         if (TakeBit(awaited, TNQ_SMOOTH_AFTER_SWITCHOVER)) return TNQ_CheckIsAllRsvpInstSmoothFinished(ctx);
         return TakeBit(awaited, TNQ_SMOOTH_WITH_TEM);
     }

@@ -21,8 +21,10 @@ constexpr size_t kReasonTextSize = 32;
 
 // TEM's smoothing gives back the labels that it learnt from this board, and with them the blocks that a
 // switchover, or a soft reset that found no record of them, lost: the pool they come from is smoothed after it.
+// A TEM that is away smooths when it comes back, so only a TEM that has gone for good is no longer awaited.
 bool WaitsForTem(const TNQ_LOCAL_S& ctx) {
-    const uint8_t awaited = ctx.ha.DateSmoothState;
+    if (ctx.peers.tem.pid == 0) return false;
+    const uint8_t awaited = ctx.labelAgent.awaitedTem;
     return (awaited & TNQ_SMOOTH_AFTER_SWITCHOVER) ||
            ((awaited & TNQ_SMOOTH_WITH_TEM) && TNQ_BAS_KOT_IsSupportSoftreset(ctx));
 }

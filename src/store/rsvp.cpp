@@ -55,6 +55,7 @@ void TNQ_SetSmoothStateForAllRsvpInst(TNQ_LOCAL_S& ctx) {
 void TNQ_SetTemAndRsvpSmoothState(TNQ_LOCAL_S& ctx) {
     TNQ_SetSmoothStateForAllRsvpInst(ctx);
     ctx.ha.DateSmoothState |= TNQ_SMOOTH_AFTER_SWITCHOVER;
+    ctx.labelAgent.awaitedTem |= TNQ_SMOOTH_AFTER_SWITCHOVER;
 }
 
 bool TNQ_CheckIsAllRsvpInstSmoothFinished(TNQ_LOCAL_S& ctx) {

@@ -1,6 +1,7 @@
 // TEM's segment-routed objects: binding SIDs of tunnels, stick labels, SR-TE and SRv6 LSPs. TEM's requests
 // are written here by hand, as TEM would send them.
 #include "frame/jobs.h"
+#include "host/backup_db.h"
 #include "sim/agreement/agreement.h"
 #include "sim/peers/client_keys.h"
 #include "sim/soak/workload.h"
@@ -1000,6 +1001,89 @@ TEST_F(SegmentRoutingWithStandby, AStickLabelThatASwitchoverLostStaysTheLabelAge
     EXPECT_FALSE(labelAgent.Holds(label));
     EXPECT_TRUE(engine.tables.srTeIlms.empty());
 }
+
+// ---- A stick label that the master lost while TEM is away ----
+
+// How the master comes to lack the block of a granted stick label.
+enum class Loss { Failover, SoftReset };
+
+std::ostream& operator<<(std::ostream& out, Loss loss) {
+    return out << (loss == Loss::Failover ? "Failover" : "SoftReset");
+}
+
+// The standby never heard of the grant, or the database never took its record.
+class AStickLabelThatTheMasterLost : public SegmentRoutingWithStandby, public testing::WithParamInterface<Loss> {
+protected:
+    AStickLabelThatTheMasterLost() : SegmentRoutingWithStandby(::SoftReset::Supported) {}
+
+    zok::BackupDatabase& Database() { return Master().Platform().Service<zok::BackupDatabase>(); }
+
+    uint32_t Grant() {
+        bus.Drop({.from = Master().id, .interface = Interface::Tnqhai, .type = uint8_t{MSG_TNQHAI_REAL_UPDATE}}, 10);
+        Database().faults.refuseWrites = true;
+        AddStickLabel(0, kPlspId, {100, 200});
+        Database().faults.refuseWrites = false;
+        return tem.StickLabels().at(kPlspId).label;
+    }
+
+    void Lose() {
+        if (GetParam() == Loss::Failover) return Failover();
+        SoftReset();
+    }
+};
+
+// TEM is away when the new master's guard on its producers runs out, and gives the label back only when it
+// returns: until then the agent must not age it, or it could grant it to another object while the stick label
+// forwards on it.
+TEST_P(AStickLabelThatTheMasterLost, StaysTheLabelAgentsWhenTemReturnsLate) {
+    const uint32_t label = Grant();
+    ASSERT_NE(label, 0U);
+    const Link fromTem{.from = tem.id};
+    tem.Stop();
+    haAgent.SetUnavailable(tem.id);
+    bus.Hold(fromTem);
+    Lose();
+    Advance(30s);
+    EXPECT_FALSE(StickLabelOf(kPlspId));
+    EXPECT_TRUE(labelAgent.Holds(label)) << "aged before TEM could give it back";
+
+    bus.Resume(fromTem);
+    haAgent.SetAvailable(tem.id);
+    tem.Restart();
+    Advance(60s);
+    const TNQ_STICK_LABEL_CB_S* stick = StickLabelOf(kPlspId);
+    ASSERT_TRUE(stick);
+    EXPECT_EQ(stick->StickLabel, label);
+    EXPECT_TRUE(labelAgent.Holds(label));
+    labelAgent.RequestSmoothing();
+    Settle();
+    EXPECT_TRUE(labelAgent.Holds(label));
+
+    DeleteStickLabel(kPlspId);
+    Advance(10s);
+    EXPECT_FALSE(labelAgent.Holds(label));
+}
+
+// A TEM that has gone for good gives nothing back: the agent ages the label once TEM's PID goes, and holds
+// no label that nothing uses.
+TEST_P(AStickLabelThatTheMasterLost, GoesBackToTheLabelAgentWhenTemGoesForGood) {
+    const uint32_t label = Grant();
+    ASSERT_NE(label, 0U);
+    tem.Stop();
+    haAgent.SetUnavailable(tem.id);
+    bus.Hold({.from = tem.id});
+    Lose();
+    Advance(30s);
+    EXPECT_TRUE(labelAgent.Holds(label));
+
+    config.Withdraw(cfgi::kTem, tem.id);
+    Advance(10s);
+    EXPECT_FALSE(StickLabelOf(kPlspId));
+    EXPECT_FALSE(labelAgent.Holds(label));
+}
+
+INSTANTIATE_TEST_SUITE_P(Losses, AStickLabelThatTheMasterLost, testing::Values(Loss::Failover, Loss::SoftReset),
+                         testing::PrintToStringParamName());
 
 // A restarted agent relearns its pool from what is live when it asks, and meanwhile grants what was not listed.
 // A stick label given up then is released before the pool's end; after the end the agent may have granted the

@@ -294,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(OnceChurnedWithEveryPeer300, Soak,
 // on the interfaces of the outer tunnels, as a run does by default.
 constexpr uint64_t kOnceFailedWithSharedTeLinksAmong300[] = {1780000712, 1781002594, 1782002194, 1783003585, 1784016643,
                                                              1784319361, 1784702335, 1784518905, 1784510573, 1784717630,
-                                                             1785104789, 1795002034, 1800006806};
+                                                             1785104789, 1795002034, 1800006806, 1800012926};
 INSTANTIATE_TEST_SUITE_P(OnceFailedWithSharedTeLinks300, Soak,
                          testing::ValuesIn(Among(300, kOnceFailedWithSharedTeLinksAmong300, true, true, true)), NameOf);
 

@@ -20,6 +20,11 @@ struct LabelAgentState {
     uint64_t batchStartTick;
     // The agent asked for the other pool while the master waited for TEM's smoothing or the engines'.
     bool otherPoolWaits;
+    // The bits of DateSmoothState that the other pool waits on, taken only by the end of TEM's aging, after its
+    // smoothing or once its PID has gone. The guard on the producers gives up the master's wait for a TEM that
+    // is away; the pool waits on while TEM's PID is known, as TEM smooths when it comes back and gives back the
+    // labels that it learnt from us then.
+    uint8_t awaitedTem;
     // While one answer is taken: the entry of a release that has found no memory of its own.
     ZobaniLabelEntry* spareRelease;
     // The releases that found no memory even so, in their order, sent before the next label request or release.
