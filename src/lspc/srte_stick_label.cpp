@@ -131,8 +131,8 @@ bool IsAwaited(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx) {
 // a copy that this board took over from a master that had let the in-segment go, or lost it to a soft reset,
 // before the agent granted the label again. Left, both would forward on the label, and a client asking for the
 // LSP again would be given it. The in-segment goes as an aging takes one, its client is told, and asks for a
-// label of its own. The label is the stick label's: no such in-segment gives it back, also one already on its way
-// out, whose release may wait for the standby longer than the stick label lives.
+// label of its own. The label goes back to the agent with the last of the two: the in-segment keeps it while the
+// stick label lives, and the stick label while the in-segment's release waits for the standby.
 void TakeLabelFromInSegs(const TNQ_STICK_LABEL_CB_S& stick, TNQ_LOCAL_S& ctx) {
     if (!stick.LocalAllocFlag || IsSpecialLabel(stick.StickLabel)) return;
     const uint32_t label = stick.StickLabel;
@@ -140,7 +140,6 @@ void TakeLabelFromInSegs(const TNQ_STICK_LABEL_CB_S& stick, TNQ_LOCAL_S& ctx) {
     TNQ_WalkWhile(ctx.lsps.inSegsByLabel, cursor, [&](TNQ_IN_SEGMENT_CB_S& inSeg) {
         if (inSeg.key.InLabel != label) return false;
         if (!TNQ_HasLabelFromAgent(inSeg)) return true;
-        inSeg.NoNeedRelLabel = true;
         if (inSeg.LabelState == TNQ_INSEG_STATUS_REP_SENT) return true;
         TNQ_LSP_CB_S& lsp = *inSeg.lsp;
         TNQ_INFO(ctx, "[STICK-LABEL] Stick label %u takes its label from the in-segment of lsp %u.", label,

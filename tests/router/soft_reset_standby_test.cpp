@@ -673,6 +673,30 @@ TEST_F(SoftResetLosesAnLspThatTheStandbyKeeps, TheStickLabelThatTemNamesTakesThe
     ExpectTheLspAskedForAgainToGetALabelOfItsOwn(lost);
 }
 
+// The stick label that takes the label from the copy goes while the standby has still to confirm the release of
+// the copy's in-segment, whose first request was lost: the last of the two to go gives the label back to the agent.
+TEST_F(SoftResetLosesAnLspThatTheStandbyKeeps, ALabelTakenFromACopyGoesBackWhenTheStickLabelGoesFirst) {
+    const Lsp lost = LoseTheLsp(false);
+    GrantItsLabelToAStickLabel(lost, false);
+    // From the board that takes over to the one that becomes its standby.
+    bus.Drop({.from = Standby().id, .to = Master().id, .type = MSG_TNQHAI_REAL_UPDATE_SYNC});
+    Switchover();
+    Advance(1s);
+    const TNQ_LSP_CB_S* copy = TNQ_GetLspCbByKey(lost.key, ContextOf(Master()));
+    ASSERT_TRUE(copy && copy->inSegs.First());
+    ASSERT_EQ(copy->inSegs.First()->LabelState, TNQ_INSEG_STATUS_REP_SENT) << "waits for the standby";
+    ASSERT_EQ(tem.StickLabels().at(7).label, lost.inLabel);
+    tem.DeleteStickLabel(7);
+    Settle();
+    EXPECT_TRUE(labelAgent.Holds(lost.inLabel)) << "while the in-segment's release waits";
+    Advance(60s);
+    EXPECT_FALSE(TNQ_GetLspCbByKey(lost.key, ContextOf(Master())));
+    EXPECT_FALSE(labelAgent.Holds(lost.inLabel));
+    EXPECT_EQ(labelAgent.strayFrees, 0U);
+    EXPECT_THAT(engine.tables.IlmsOfLabel(lost.inLabel), IsEmpty());
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 // Nor do the engines forward on a marked copy's entry again while RSVP's smoothing, whose aging would take the copy
 // away, is still to come.
 TEST_F(SoftResetLosesAnLspThatTheStandbyKeeps, APromotedStandbyDownloadsNoCopyThatTheLastBatchLacked) {
