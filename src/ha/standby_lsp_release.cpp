@@ -24,6 +24,12 @@ void StopCrc(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     if (lsp.LspSupportCrc == 1) TNQ_ProCrcLspChange(lsp, CrcLspChange::Stops, ctx);
 }
 
+// The master's release of an in-segment ends the LSP's CRC checking, as it does there.
+void ReleaseInSeg(TNQ_IN_SEGMENT_CB_S& inSeg, TNQ_LOCAL_S& ctx) {
+    StopCrc(*inSeg.lsp, ctx);
+    TNQ_ReleaseInSeg(inSeg, ctx);
+}
+
 void ReleaseEmptyLsp(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     if (TNQ_SESSION_CB_S* session = TNQ_GetSessionCbByLspKey(lsp.key, ctx)) TNQ_DelLspInSession(lsp, *session, ctx);
     TNQ_ReleaseXC(lsp, ctx);
@@ -59,7 +65,7 @@ void ApplyRelease(const TNQ_REL_LSP_MSG_S& release, TNQ_LOCAL_S& ctx) {
         return;
     }
     if ((release.ucReleaseFlag & kInSegFlags) != 0) {
-        if (auto* inSeg = TNQ_FindInSegCbByIndex(release.InSegIndex, ctx)) TNQ_SlaveDeleteInSeg(*inSeg, ctx);
+        if (auto* inSeg = TNQ_FindInSegCbByIndex(release.InSegIndex, ctx)) ReleaseInSeg(*inSeg, ctx);
     }
     if ((release.ucReleaseFlag & kOutSegFlags) != 0) {
         if (auto* outSeg = TNQ_FindOutSegCbByIndex(release.OutSegIndex, ctx)) TNQ_ReleaseOutSeg(*outSeg, ctx);
@@ -110,9 +116,16 @@ void TNQ_SlaveProcDelLeaf(const TNQ_COMMON_LSP_MSG_S& backup, TNQ_LSP_CB_S& lsp,
 
 }  // namespace
 
+// An out-of-date in-segment may go from an LSP that keeps another, one that the master gave it since: the LSP of
+// the master checks CRC errors still, by that one, and so does this copy. Left out of the CRC record, it would
+// keep its session at the BFD agent past the errors' end once this board is master, or never get it again.
 void TNQ_SlaveDeleteInSeg(TNQ_IN_SEGMENT_CB_S& inSeg, TNQ_LOCAL_S& ctx) {
-    StopCrc(*inSeg.lsp, ctx);
-    TNQ_ReleaseInSeg(inSeg, ctx);
+    TNQ_LSP_CB_S& lsp = *inSeg.lsp;
+    ReleaseInSeg(inSeg, ctx);
+    const TNQ_IN_SEGMENT_CB_S* kept = lsp.inSegs.First();
+    if (lsp.LspSupportCrc == 1 && kept && IsGiven(kept->key.InIfIndex)) {
+        TNQ_ProCrcLspChange(lsp, CrcLspChange::Starts, ctx);
+    }
 }
 
 void TNQ_SlaveDeleteLsp(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {

@@ -292,9 +292,9 @@ INSTANTIATE_TEST_SUITE_P(OnceChurnedWithEveryPeer300, Soak,
 
 // Seeds that once failed while drawing static LSPs, every peer's restarts and refusals, and the operator's TE links
 // on the interfaces of the outer tunnels, as a run does by default.
-constexpr uint64_t kOnceFailedWithSharedTeLinksAmong300[] = {1780000712, 1781002594, 1782002194, 1783003585, 1784016643,
-                                                             1784319361, 1784702335, 1784518905, 1784510573, 1784717630,
-                                                             1785104789, 1795002034, 1800006806, 1800012926};
+constexpr uint64_t kOnceFailedWithSharedTeLinksAmong300[] = {
+    1780000712, 1781002594, 1782002194, 1783003585, 1784016643, 1784319361, 1784702335, 1784518905,
+    1784510573, 1784717630, 1785104789, 1795002034, 1800006806, 1800012926, 1805000281};
 INSTANTIATE_TEST_SUITE_P(OnceFailedWithSharedTeLinks300, Soak,
                          testing::ValuesIn(Among(300, kOnceFailedWithSharedTeLinksAmong300, true, true, true)), NameOf);
 

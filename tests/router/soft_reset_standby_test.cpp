@@ -10,6 +10,7 @@
 #include "store/session.h"
 #include "store/tunnel.h"
 #include "tests/support/component_test.h"
+#include "tests/support/crc_link.h"
 #include "tnq/segment_routing.h"
 #include "tnq/wire/config.h"
 #include "zok/qwixt.h"
@@ -47,6 +48,11 @@ protected:
         tem.UpdateGroup({1, 1, tunnels[0].ftId, tunnels[1].ftId, 0});
         Settle();
         ASSERT_THAT(StoredDisagreements(*this), IsEmpty());
+    }
+
+    size_t CrcSessions() const {
+        return std::ranges::count_if(
+            bfdAgent.sessions, [](const auto& session) { return session.first.first == bfdi::TLV_BFDI_TYPE_ADD_CRC; });
     }
 
     static Tunnel SrTeTunnel(uint32_t n) {
@@ -513,6 +519,54 @@ TEST_F(SoftResetsWithStandby, ARestartedMastersFirstMessagesLeaveNoGapAtTheStand
     EXPECT_EQ(QWIXT_GetInstanceInfo(standby.peers.partner.channel).receivedOutOfOrder, gaps);
     EXPECT_EQ(standby.ha.backupVersion, version + 1) << "one batch";
     EXPECT_TRUE(standby.tunnels.byKey.Find(tunnel.key));
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
+// A transit LSP that checks CRC errors on a link that has them is lost to a soft reset, while the standby keeps its
+// copy, which the batch that follows marks. RSVP signals the LSP again under a new label, and the standby's copy
+// takes the new in-segment beside the marked one. Promoted, the standby lets the marked in-segment go: the LSP
+// still comes in by the link and keeps its CRC session, also once BFD is turned off and on again.
+TEST_F(SoftResetsWithStandby, AMarkedInSegmentThatAPromotedStandbyLetsGoLeavesItsLspCheckingCrcErrors) {
+    StartCrcChecking(*this, 1, 7);
+    Ifm::Port port = ifm.At(kCrcLink);
+    port.crc = {1, 5, 8};
+    ifm.Change(kCrcLink, port);
+    // The restarted master gives the LSP its old XC index and another in-segment index: an ingress LSP, which has
+    // no in-segment, takes the XC index that the first LSP let go.
+    const Lsp first = rsvp.Connect(Transit(2));
+    const Lsp lost = rsvp.Connect(OnCrcLink(Transit(1)));
+    rsvp.Release(first);
+    LoseStandby();
+    StartStandby();
+    Settle();
+    ASSERT_EQ(CrcSessions(), 1u);
+
+    SoftReset();
+    Advance(200s);
+    ASSERT_THAT(rsvp.errors, testing::ElementsAre(lost.key));
+    rsvp.errors.clear();
+    rsvp.Release(lost);
+    rsvp.Connect(Ingress(3));
+    const Lsp again = rsvp.Connect(OnCrcLink(Transit(1)));
+    Settle();
+    ASSERT_NE(again.inLabel, lost.inLabel);
+    const TNQ_LSP_CB_S* copy = TNQ_GetLspCbByKey(again.key, ContextOf(Standby()));
+    ASSERT_TRUE(copy);
+    ASSERT_EQ(copy->inSegs.Size(), 2u) << "the marked in-segment and the new one";
+    ASSERT_EQ(CrcSessions(), 1u);
+
+    Switchover();
+    Advance(60s);
+    EXPECT_EQ(ContextOf(Master()).tunnels.crcInterfaces.Find(kCrcLink)->lsps.Size(), 1u);
+    EXPECT_EQ(CrcSessions(), 1u);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+
+    config.ChangeGlobalBfd({.GlobalBfdEnable = 1}, QOB_OP_DELETE);
+    Advance(10s);
+    ASSERT_EQ(CrcSessions(), 0u);
+    config.ChangeGlobalBfd({.GlobalBfdEnable = 1}, QOB_OP_ADD);
+    Advance(10s);
+    EXPECT_EQ(CrcSessions(), 1u);
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
