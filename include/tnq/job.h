@@ -92,8 +92,9 @@ enum TNQ_JOB_TYPE_E : uint32_t {
     TNQ_JOB_TYPE_BATCH_DELETE_TELINK = 125,
     TNQ_JOB_TYPE_RING_RELEASE = 126,
     TNQ_JOB_TYPE_CFG_RECOVER_RING = 127,
+    TNQ_JOB_TYPE_AGING_INSEG_AFTER_PROMOTION = 128,
 };
-inline constexpr uint32_t TNQ_JOB_TYPE_COUNT = TNQ_JOB_TYPE_CFG_RECOVER_RING + 1;
+inline constexpr uint32_t TNQ_JOB_TYPE_COUNT = TNQ_JOB_TYPE_AGING_INSEG_AFTER_PROMOTION + 1;
 // The state check shows the counts of these, as its readers know them; the types after them are the
 // component's own.
 inline constexpr uint32_t TNQ_JOB_TYPE_SHOWN = TNQ_JOB_TYPE_PATCH_RESV_JOB50 + 1;
@@ -196,6 +197,7 @@ struct JobCursor {
     SelfPingWhiteListKey selfPingWhiteList;
     uint32_t ifIndex;
     uint32_t xcIndex;  // within the interface of ifIndex
+    uint32_t inSegIndex;
     uint32_t bindingSid;
     uint32_t originalFtid;
     uint32_t uiSlspCursor;

@@ -4,6 +4,7 @@
 #include "fes/resync.h"
 #include "fes/xc_attribute.h"
 #include "frame/key_text.h"
+#include "ha/standby.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ bool PackIlms(const TNQ_LSP_CB_S& lsp, FesiPass& pass, TlvWriter& out, TNQ_LOCAL
             TNQ_INFO(ctx, "Inseg`s state is not up!");
             return true;
         }
-        if (HandsItsIlmToTheActiveOne(inSeg)) return true;
+        if (HandsItsIlmToTheActiveOne(inSeg) || TNQ_IsMarkedCopyLeft(inSeg, ctx)) return true;
         if (out.Room() < kIlmSize) return false;
         (lsp.Is(TNQ_LSP_TYPE_P2MP) ? TNQ_EncTlvFesiSmoothP2mpIlmL : TNQ_EncTlvFesiSmoothIlmL)(inSeg, out, ctx);
         return true;

@@ -196,7 +196,7 @@ Result TakeOver(TNQ_LOCAL_S& ctx) {
     ctx.peers.partner.type = CompType::BackupTnq;
     TNQ_RunSockCmptFsm(SockCompInput::Promoted, ctx);
     TNQ_DelJobByKey(TNQ_OwnJobKey(TNQ_JOB_TYPE_BATCH_UPDATE_STALE, ctx), ctx);
-    TNQ_SlaveGiveUpMarkedInSegs(ctx);
+    TNQ_SlaveStartGiveUpMarkedInSegs(ctx);
 
     TNQ_ReInitResPoolForPromptPrimary(ctx);
     if (Result result = CreatePartnerPools(ctx); result != TNQ_OK) {

@@ -163,6 +163,7 @@ TNQ_JOB_OPER_TYPE_E TNQ_GetJobData(const TNQ_JOB_KEY_S& key, JobCursor& at, TNQ_
         case TNQ_JOB_TYPE_AGING_AFTER_RSVP_PID_DEL:
         case TNQ_JOB_TYPE_INNER_SMOOTH_SESSION:
         case TNQ_JOB_TYPE_GMPLS_DEL_DATALINKRES: return At(TNQ_JOB_OPER_LSP, at.lsp, lsps.byKey);
+        case TNQ_JOB_TYPE_AGING_INSEG_AFTER_PROMOTION: return At(TNQ_JOB_OPER_INSEG, at.inSegIndex, lsps.inSegsByIndex);
         case TNQ_JOB_TYPE_AGING_LSP_AFTER_BACKUPGONE:
             return At(TNQ_JOB_OPER_LSP, at.lsp, lsps.byKey).Or(TNQ_JOB_OPER_LSP, at.lsp, lsps.ipv6ByKey);
         case TNQ_JOB_TYPE_STOP_WORK:

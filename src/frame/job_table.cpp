@@ -121,6 +121,7 @@ constexpr JobInitRow g_TNQ_JobInitTable[] = {
     NORMAL(TNQ_JOB_TYPE_BATCH_DELETE_TELINK),
     NORMAL(TNQ_JOB_TYPE_RING_RELEASE),
     NORMAL(TNQ_JOB_TYPE_CFG_RECOVER_RING),
+    SLOW(TNQ_JOB_TYPE_AGING_INSEG_AFTER_PROMOTION),
 };
 
 // The types that are kept for hot patches follow, in groups of ten.
@@ -205,6 +206,7 @@ constexpr std::pair<TNQ_JOB_TYPE_E, JobHandler> kHandlers[] = {
     {TNQ_JOB_TYPE_DEL_SUBSCRIBLE_DATA, {TNQ_ProcDeleteSubscribeDataJob}},
     {TNQ_JOB_TYPE_FREE_DROPPED_ROUTE_SUBS, {TNQ_ProcFreeDroppedRouteSubsJob}},
     {TNQ_JOB_TYPE_BATCH_DELETE_TELINK, {TNQ_ProcBatchDeleteTelinkJob}},
+    {TNQ_JOB_TYPE_AGING_INSEG_AFTER_PROMOTION, {TNQ_SlaveProcGiveUpMarkedInSegsJob}},
 };
 
 constexpr auto g_TnqProcJobTable = [] {

@@ -12,6 +12,7 @@
 #include "ha/backup_send.h"
 #include "ha/client_smoothing.h"
 #include "ha/master.h"
+#include "ha/standby.h"
 #include "kot/kot.h"
 #include "lspc/lsp_control.h"
 #include "lspc/p2mp.h"
@@ -94,6 +95,7 @@ void CountDeleted(const TNQ_RSVP_INFO_S& rsvp, VerifyCounts TNQ_PEER_SMOOTH_RECO
 
 TNQ_LSP_CB_S* TNQ_ProcStalingLspInSegCb(TNQ_LSP_CB_S* owner, TNQ_RSVP_INFO_S& rsvp, TNQ_LOCAL_S& ctx) {
     return ForEachPiece(owner, &TNQ_LSP_CB_S::inSegs, ctx, [&](TNQ_IN_SEGMENT_CB_S& inSeg) {
+        if (TNQ_GiveUpIfMarkedCopyLeft(inSeg, ctx)) return true;
         const AgingVerdict verdict = Judge(inSeg, rsvp);
         if (verdict == AgingVerdict::Marked) {
             TNQ_DEBUG(

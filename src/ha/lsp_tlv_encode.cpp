@@ -3,6 +3,7 @@
 #include "frame/key_text.h"
 #include "ha/backup_tlvs.h"
 #include "ha/feature_backup.h"
+#include "ha/standby.h"
 #include "slspm/static_lsp.h"
 #include "store/session.h"
 #include "tnq/walk.h"
@@ -174,7 +175,7 @@ void EncodeStacks(const Lsp& lsp, TlvWriter& out, TNQ_LOCAL_S& ctx) {
 bool EncodeSegmentsAndLeaves(const Lsp& lsp, LspResumePoint& resume, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     using enum LspResumePoint::Phase;
     const auto addInSeg = [&](const TNQ_IN_SEGMENT_CB_S& inSeg) {
-        return inSeg.LabelState != TNQ_INSEG_STATUS_READY ||
+        return inSeg.LabelState != TNQ_INSEG_STATUS_READY || TNQ_IsMarkedCopyLeft(inSeg, ctx) ||
                TNQ_AddIfItFits(out, [&] { TNQ_EncodeTnqHaiInSegInfTlv(inSeg, out, ctx); });
     };
     const auto addOutSeg = [&](const TNQ_OUT_SEGMENT_CB_S& outSeg) {

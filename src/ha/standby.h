@@ -71,9 +71,15 @@ StandbyHandler TNQ_SlaveProcRBDelLspNoReply, TNQ_SlaveProcRBDelLeaf;
 // and that no backup has brought since the master's last batch began is the copy of one that the master let go, or
 // lost to a soft reset, and whose release never came here: the in-segment goes.
 void TNQ_SlaveGiveUpStaleInLabel(uint32_t label, TNQ_LOCAL_S& ctx);
-// This board takes over. No batch will come to age what the last one marked: the in-segments with a label from the
-// agent that it lacked, and that no backup has brought since, go now, with an LSP that is left with nothing.
-void TNQ_SlaveGiveUpMarkedInSegs(TNQ_LOCAL_S& ctx);
+// This board takes over. No batch will come to age what the last one marked: a job lets go the in-segments with a
+// label from the agent that it lacked, and that no backup has brought since, with an LSP that is left with nothing.
+void TNQ_SlaveStartGiveUpMarkedInSegs(TNQ_LOCAL_S& ctx);
+Result TNQ_SlaveProcGiveUpMarkedInSegsJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
+// Whether the in-segment is such a copy that the job has yet to reach. No peer is sent one meanwhile: a walk
+// towards a peer passes over it, and a request or an aging that meets it lets it go first, as the job would.
+bool TNQ_IsMarkedCopyLeft(const TNQ_IN_SEGMENT_CB_S& inSeg, const TNQ_LOCAL_S& ctx);
+// Says whether it let the in-segment go.
+bool TNQ_GiveUpIfMarkedCopyLeft(TNQ_IN_SEGMENT_CB_S& inSeg, TNQ_LOCAL_S& ctx);
 
 // Each frees the block with all that it has, and with what leads to it.
 void TNQ_SlaveDeleteTunnel(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);

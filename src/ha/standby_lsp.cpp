@@ -2,6 +2,7 @@
 // in a batch, and adds to what is here; a segment goes only by its release or by aging. The blocks are
 // put straight into their final states: no state machine runs, and no label or bandwidth is asked for.
 #include "frame/health.h"
+#include "frame/jobs.h"
 #include "frame/key_text.h"
 #include "ha/backup_send.h"
 #include "ha/feature_standby.h"
@@ -313,25 +314,65 @@ void TNQ_SlaveGiveUpStaleInLabel(uint32_t label, TNQ_LOCAL_S& ctx) {
     }
 }
 
-// Such an in-segment is the copy of one that the master let go, or lost to a soft reset. Kept, it would forward
-// once more on a label that the agent may have granted to a stick label since, which TEM's smoothing brings here,
-// and a client asking for its LSP again would be given that label. Only this board lets it go: the engines, the
-// agent and the resource manager take back what they still hold for it as their smoothing with this master ends.
-void TNQ_SlaveGiveUpMarkedInSegs(TNQ_LOCAL_S& ctx) {
-    decltype(ctx.lsps.inSegsByLabel)::Key cursor{};
-    TNQ_WalkWhile(ctx.lsps.inSegsByLabel, cursor, [&](TNQ_IN_SEGMENT_CB_S& inSeg) {
-        if (inSeg.AgingState == 0 || !TNQ_HasLabelFromAgent(inSeg)) return true;
-        TNQ_LSP_CB_S& owner = *inSeg.lsp;
-        TNQ_INFO(ctx, "Slave : the last batch lacked the in-segment of lsp %u with in-label %u, release it.",
-                 owner.LspXcIndex, inSeg.key.InLabel);
-        TNQ_SlaveDeleteInSeg(inSeg, ctx);
-        if (TNQ_SegmentTreeIsEmptyInLspTree(owner)) {
-            TNQ_SlaveDeleteLsp(owner, ctx);
-        } else {
-            TNQ_SlaveRefreshLspState(owner, ctx);
-        }
+namespace {
+
+// The copy of an in-segment that the master let go, or lost to a soft reset: the last batch lacked it, and no
+// backup has brought it since.
+bool IsMarkedCopy(const TNQ_IN_SEGMENT_CB_S& inSeg) { return inSeg.AgingState != 0 && TNQ_HasLabelFromAgent(inSeg); }
+
+TNQ_JOB_KEY_S GiveUpJobKey(const TNQ_LOCAL_S& ctx) {
+    return TNQ_OwnJobKey(TNQ_JOB_TYPE_AGING_INSEG_AFTER_PROMOTION, ctx);
+}
+
+// Only this board lets the copy go: the engines, the agent and the resource manager take back what they still
+// hold for it as their smoothing with this master ends.
+void GiveUpMarkedCopy(TNQ_IN_SEGMENT_CB_S& inSeg, TNQ_LOCAL_S& ctx) {
+    TNQ_LSP_CB_S& owner = *inSeg.lsp;
+    TNQ_INFO(ctx, "Slave : the last batch lacked the in-segment of lsp %u with in-label %u, release it.",
+             owner.LspXcIndex, inSeg.key.InLabel);
+    TNQ_SlaveDeleteInSeg(inSeg, ctx);
+    if (TNQ_SegmentTreeIsEmptyInLspTree(owner)) {
+        TNQ_SlaveDeleteLsp(owner, ctx);
+    } else {
+        TNQ_SlaveRefreshLspState(owner, ctx);
+    }
+}
+
+}  // namespace
+
+// Kept, such a copy would forward once more on a label that the agent may have granted to a stick label since,
+// which TEM's smoothing brings here, and a client asking for its LSP again would be given that label. A soft reset
+// loses every LSP that RSVP signals, so there may be as many copies as in-segments: a job lets them go in slices.
+// A board that cannot start it lets them go at once.
+void TNQ_SlaveStartGiveUpMarkedInSegs(TNQ_LOCAL_S& ctx) {
+    const Result started = TNQ_StartJob(GiveUpJobKey(ctx), ctx);
+    if (started == TNQ_OK || started == TNQ_JOB_NO_DATA) return;
+    TNQ_ERROR(ctx, "Create the job that releases the in-segments the last batch lacked failed, release them now.");
+    decltype(ctx.lsps.inSegsByIndex)::Key cursor{};
+    TNQ_WalkWhile(ctx.lsps.inSegsByIndex, cursor, [&](TNQ_IN_SEGMENT_CB_S& inSeg) {
+        if (IsMarkedCopy(inSeg)) GiveUpMarkedCopy(inSeg, ctx);
         return true;
     });
+}
+
+Result TNQ_SlaveProcGiveUpMarkedInSegsJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
+    uint32_t quota = TNQ_JobQuota(JobQuota::StandbyAging, ctx);
+    const bool done =
+        TNQ_WalkSlice(ctx.lsps.inSegsByIndex, job.cursor.inSegIndex, quota, [&](TNQ_IN_SEGMENT_CB_S& inSeg) {
+            if (IsMarkedCopy(inSeg)) GiveUpMarkedCopy(inSeg, ctx);
+        });
+    if (done) TNQ_INFO(ctx, "Released the in-segments that the last batch lacked.");
+    return done ? TNQ_JOB_DONE : TNQ_JOB_CONTINUE;
+}
+
+bool TNQ_IsMarkedCopyLeft(const TNQ_IN_SEGMENT_CB_S& inSeg, const TNQ_LOCAL_S& ctx) {
+    return IsMarkedCopy(inSeg) && TNQ_IsMaster(ctx) && TNQ_FindJobCb(GiveUpJobKey(ctx), ctx);
+}
+
+bool TNQ_GiveUpIfMarkedCopyLeft(TNQ_IN_SEGMENT_CB_S& inSeg, TNQ_LOCAL_S& ctx) {
+    if (!TNQ_IsMarkedCopyLeft(inSeg, ctx)) return false;
+    GiveUpMarkedCopy(inSeg, ctx);
+    return true;
 }
 
 void TNQ_SlaveRefreshLspState(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {

@@ -4,6 +4,7 @@
 #include "frame/event_log.h"
 #include "frame/health.h"
 #include "ha/active_smoothing.h"
+#include "ha/standby.h"
 #include "lspc/lsp_control.h"
 #include "lspc/static_lsp.h"
 #include "store/in_segment.h"
@@ -116,10 +117,15 @@ void TakeLabel(TNQ_IN_SEGMENT_CB_S& inSeg, const TNQ_LABEL_RSP_S& answer, TNQ_LO
     Relabel(inSeg, answer, ctx);
 
     const bool exclusive = inSeg.lsp->key.type == LspKeyType::P2p && !IsSpecialLabel(answer.label);
-    TNQ_IN_SEGMENT_CB_S* holder = exclusive ? TNQ_FindInSegCbByNoneNullLabel(answer.label, ctx) : nullptr;
-    // A P2MP LSP's label comes from the same pool. A copy that a standby took over from a master that had lost
-    // its LSP to a soft reset holds a label that the agent has aged, and may grant to either kind.
-    if (!holder) holder = TNQ_FindOtherHolderOfPoolLabel(inSeg, ctx);
+    const auto holderOfLabel = [&] {
+        TNQ_IN_SEGMENT_CB_S* holder = exclusive ? TNQ_FindInSegCbByNoneNullLabel(answer.label, ctx) : nullptr;
+        // A P2MP LSP's label comes from the same pool. A copy that a standby took over from a master that had lost
+        // its LSP to a soft reset holds a label that the agent has aged, and may grant to either kind.
+        return holder ? holder : TNQ_FindOtherHolderOfPoolLabel(inSeg, ctx);
+    };
+    TNQ_IN_SEGMENT_CB_S* holder = holderOfLabel();
+    // A copy that this board, promoted, is still to let go yields as if it had gone already.
+    while (holder && TNQ_GiveUpIfMarkedCopyLeft(*holder, ctx)) holder = holderOfLabel();
     if (holder) {
         TNQ_ProcConflictInSegCb(inSeg, *holder, ctx);
         ReturnIfGranted(answer, ctx);

@@ -13,6 +13,7 @@
 #include "ha/backup_codec.h"
 #include "ha/backup_entry.h"
 #include "ha/backup_send.h"
+#include "ha/standby.h"
 #include "kot/kot.h"
 #include "lspc/lsp_control.h"
 #include "lspc/srte.h"
@@ -139,7 +140,7 @@ void TakeLabelFromInSegs(const TNQ_STICK_LABEL_CB_S& stick, TNQ_LOCAL_S& ctx) {
     auto cursor = LabelThenIndex(label, 0);
     TNQ_WalkWhile(ctx.lsps.inSegsByLabel, cursor, [&](TNQ_IN_SEGMENT_CB_S& inSeg) {
         if (inSeg.key.InLabel != label) return false;
-        if (!TNQ_HasLabelFromAgent(inSeg)) return true;
+        if (!TNQ_HasLabelFromAgent(inSeg) || TNQ_GiveUpIfMarkedCopyLeft(inSeg, ctx)) return true;
         if (inSeg.LabelState == TNQ_INSEG_STATUS_REP_SENT) return true;
         TNQ_LSP_CB_S& lsp = *inSeg.lsp;
         TNQ_INFO(ctx, "[STICK-LABEL] Stick label %u takes its label from the in-segment of lsp %u.", label,

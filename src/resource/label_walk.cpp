@@ -7,6 +7,7 @@
 // A smoothing keeps its place in the send entry. A verification hands it to the agent, which brings it
 // back with the next request.
 #include "ha/server_smoothing.h"
+#include "ha/standby.h"
 #include "resource/label.h"
 #include "resource/label_codec.h"
 #include "tnq/walk.h"
@@ -85,8 +86,8 @@ bool TNQ_PackZobaniBulkLabel(Listing& listing, TNQ_LOCAL_S& ctx) {
     return Walk(ctx.lsps.inSegsByIndex, listing, [&](const TNQ_IN_SEGMENT_CB_S& inSeg) {
         if (asksAgain) AskAgainIfWaiting(inSeg, listing.walk.pool, ctx);
         const uint32_t label = InLabelOf(inSeg);
-        const bool isHeld =
-            inSeg.LabelState == TNQ_INSEG_STATUS_READY && !IsSpecialLabel(label) && label != TNQ_INVALID_LABEL;
+        const bool isHeld = inSeg.LabelState == TNQ_INSEG_STATUS_READY && !IsSpecialLabel(label) &&
+                            label != TNQ_INVALID_LABEL && !TNQ_IsMarkedCopyLeft(inSeg, ctx);
         if (!isHeld || PoolOf(inSeg) != listing.walk.pool) return Visit::Skipped;
 
         const Result result = TNQ_BuildSmoothUpdataLabelMsgBody(listing, TNQ_GetExtLabel(label, inSeg.InLabelVer));

@@ -1,7 +1,9 @@
 // A master with a standby restarts in place, or hands over while its database is half rewritten: whoever is
 // master afterwards holds a record of exactly what lives, and a soft reset takes nothing from any peer.
+#include "frame/jobs.h"
 #include "ha/backup_channel.h"
 #include "host/backup_db.h"
+#include "host/cpu_load.h"
 #include "kot/kot.h"
 #include "sim/agreement/agreement.h"
 #include "sim/agreement/stored_tables.h"
@@ -767,6 +769,81 @@ TEST_F(SoftResetLosesAnLspThatTheStandbyKeeps, APromotedStandbyDownloadsNoCopyTh
     bus.Resume(fromRsvp);
     Advance(60s);
     EXPECT_THAT(engine.tables.IlmsOfLabel(lost.inLabel), IsEmpty());
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
+// The promoted standby lets its marked copies go in slices, and with as many copies as RSVP had LSPs the peers'
+// smoothing may come before the last slice. Here the job comes to no in-segment until the peers have had their say.
+// The engines' resynchronisation passes over the copy meanwhile, and the stick label that TEM names lets it go as
+// the job would, so that no peer hears more of the copy than if it had gone as the board took over.
+class SoftResetLosesAnLspThatTheJobHasYetToReach : public SoftResetLosesAnLspThatTheStandbyKeeps {
+protected:
+    // The job's slices visit nothing, and pause in between as on a loaded board.
+    void StallTheJob() {
+        ContextOf(Standby()).jobs.ausJobSchCount[Raw(JobQuota::StandbyAging)] = 0;
+        Standby().Platform().Service<zok::CpuLoad>().percent = 100;
+    }
+
+    void LetTheJobGoOn() {
+        ContextOf(Master()).jobs.ausJobSchCount[Raw(JobQuota::StandbyAging)] =
+            ContextOf(Master()).jobs.ausJobSchCount[Raw(JobQuota::General)];
+        Master().Platform().Service<zok::CpuLoad>().percent = 0;
+    }
+
+    bool JobRuns() {
+        const TNQ_LOCAL_S& ctx = ContextOf(Master());
+        return TNQ_FindJobCb(TNQ_OwnJobKey(TNQ_JOB_TYPE_AGING_INSEG_AFTER_PROMOTION, ctx), ctx) != nullptr;
+    }
+
+    const TNQ_IN_SEGMENT_CB_S* Copy(const Lsp& lost) {
+        const TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByKey(lost.key, ContextOf(Master()));
+        return lsp ? lsp->inSegs.First() : nullptr;
+    }
+};
+
+TEST_F(SoftResetLosesAnLspThatTheJobHasYetToReach, TheEnginesResyncWithoutTheCopy) {
+    const Lsp lost = LoseTheLsp();
+    const Link fromClients[] = {{.from = rsvp.id}, {.from = tem.id}};
+    for (const Link& link : fromClients) bus.Hold(link);
+    StallTheJob();
+    const uint64_t passes = engine.counts.passes;
+    Switchover();
+    Advance(10s);
+    ASSERT_TRUE(JobRuns());
+    ASSERT_TRUE(Copy(lost)) << "not reached";
+    EXPECT_GT(engine.counts.passes, passes) << "resynchronised with the new master";
+    EXPECT_THAT(engine.tables.IlmsOfLabel(lost.inLabel), IsEmpty());
+    EXPECT_FALSE(labelAgent.Holds(lost.inLabel));
+
+    LetTheJobGoOn();
+    for (const Link& link : fromClients) bus.Resume(link);
+    Advance(60s);
+    EXPECT_FALSE(JobRuns());
+    EXPECT_FALSE(Copy(lost));
+    EXPECT_THAT(engine.tables.IlmsOfLabel(lost.inLabel), IsEmpty());
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
+TEST_F(SoftResetLosesAnLspThatTheJobHasYetToReach, TheStickLabelThatTemNamesLetsTheCopyGo) {
+    const Lsp lost = LoseTheLsp();
+    GrantItsLabelToAStickLabel(lost, false);
+    const Link fromRsvp{.from = rsvp.id};
+    bus.Hold(fromRsvp);
+    StallTheJob();
+    const uint64_t deletes = engine.tables.Deletes();
+    Switchover();
+    ASSERT_TRUE(Copy(lost));
+    Advance(10s);
+    ASSERT_EQ(tem.StickLabels().at(7).label, lost.inLabel);
+    EXPECT_FALSE(Copy(lost)) << "let go although the job visits nothing";
+    EXPECT_EQ(engine.tables.Deletes(), deletes) << "the engines were never given the copy";
+    EXPECT_THAT(engine.tables.IlmsOfLabel(lost.inLabel), IsEmpty());
+
+    LetTheJobGoOn();
+    bus.Resume(fromRsvp);
+    Advance(60s);
+    EXPECT_FALSE(JobRuns());
+    EXPECT_TRUE(labelAgent.Holds(lost.inLabel));
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
