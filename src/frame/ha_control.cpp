@@ -197,6 +197,7 @@ Result TakeOver(TNQ_LOCAL_S& ctx) {
     TNQ_RunSockCmptFsm(SockCompInput::Promoted, ctx);
     TNQ_DelJobByKey(TNQ_OwnJobKey(TNQ_JOB_TYPE_BATCH_UPDATE_STALE, ctx), ctx);
     TNQ_SlaveStartGiveUpMarkedInSegs(ctx);
+    ctx.tunnels.mayNameGroupsWithoutMembership = true;
 
     TNQ_ReInitResPoolForPromptPrimary(ctx);
     if (Result result = CreatePartnerPools(ctx); result != TNQ_OK) {

@@ -61,7 +61,12 @@ void StartDatabaseBatchAfterAging(TNQ_JOB_TYPE_E jobType, TNQ_LOCAL_S& ctx) {
 void TNQ_CreateAgingJobWhenSmthEnd(TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx) {
     TNQ_JOB_KEY_S key;
     TNQ_FillAgingJobKey(key, client);
-    if (TNQ_StartJob(key, ctx) == TNQ_OK) return ClearAgingCounts(key.uiJobType, ctx.counts);
+    const Result started = TNQ_StartJob(key, ctx);
+    if (started == TNQ_OK) return ClearAgingCounts(key.uiJobType, ctx.counts);
+    // With nothing to age there is no tunnel either, that could name a group without its membership.
+    if (started == TNQ_JOB_NO_DATA && key.uiJobType == TNQ_JOB_TYPE_AGING_AFTER_SMOOTH_WITH_TEM) {
+        ctx.tunnels.mayNameGroupsWithoutMembership = false;
+    }
 
     TNQ_ERROR(ctx, "Create job failed, [job_type = %d]", key.uiJobType);
     TNQ_ChangePassiveSmoothState(client, PASSIVE_SMOOTH_STATE_END, ctx);

@@ -269,6 +269,11 @@ Result TNQ_ProcSmoothStaleTnnlJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
         const TNQ_JOB_OPER_TYPE_E ended = job.ucPhase;
         ReportEndOfPhase(ended, ctx);
         if (TNQ_UpdateTemSmoothAgingJobData(job, false, ctx) == TNQ_JOB_DONE) {
+            // A tunnel that TEM's smoothing confirmed has left the group that it named without a membership, and
+            // one that it did not has gone; a verification's aging gives a second chance, and so may keep one.
+            if (ctx.peers.tem.ucProcState != SmoothReason::Verification) {
+                ctx.tunnels.mayNameGroupsWithoutMembership = false;
+            }
             TNQ_UpdataSmthStateWhenStaleTnnlJobFinished(ctx);
             return TNQ_JOB_DONE;
         }
@@ -283,6 +288,7 @@ Result TNQ_ProcPidDelStaleTnnlJob(TNQ_JOB_CB_S&, TNQ_LOCAL_S& ctx) {
     if (!TNQ_DrainSlice(ctx.tunnels.byKey, quota, stale) || !TNQ_DrainSlice(ctx.tunnels.byIpv6Key, quota, stale)) {
         return TNQ_JOB_CONTINUE;
     }
+    ctx.tunnels.mayNameGroupsWithoutMembership = false;
     TNQ_INFO(ctx, "The pid del stale tunnel job finished");
     return TNQ_JOB_DONE;
 }

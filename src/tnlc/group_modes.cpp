@@ -107,8 +107,10 @@ void TNQ_DealBfdForLspWhenTraffModeChg(uint32_t ftId, AssociatedGroupBackupType 
 // A board promoted before its batch backup was whole may hold a tunnel that names the group without its membership,
 // until TEM's smoothing names the membership or the aging takes the name away. The tunnel gave up its BFD to the
 // group's mode as a member did, and a join or a leave later takes or gives back by the mode of that moment, so it
-// changes with the members. A mode change is rare, and the tunnels name no group that a tree would find them by.
+// changes with the members. The tunnels name no group that a tree would find them by, so every tunnel is looked
+// at, but only while such a tunnel may be there: a mode change on any other board costs nothing more.
 void RebindTunnelsWithoutMembership(uint32_t originalFtId, AssociatedGroupBackupType type, TNQ_LOCAL_S& ctx) {
+    if (!ctx.tunnels.mayNameGroupsWithoutMembership) return;
     for (const TNQ_TUNNEL_CB_S& tunnel : ctx.tunnels.byFtId) {
         if (tunnel.OriginalFtid != originalFtId || tunnel.FTunnelId == originalFtId) continue;
         if (TNQ_FindAssociatedGroupCb(originalFtId, tunnel.FTunnelId, ctx)) continue;

@@ -30,6 +30,10 @@ struct TunnelStore {
     SrhSids sids;
     CrcInterfaces crcInterfaces;
 
+    // A board promoted before its batch backup was whole may hold tunnels that name an associated group without
+    // its membership, until the first aging after TEM's smoothing with it has made them leave or taken them away.
+    bool mayNameGroupsWithoutMembership;
+
     uint32_t groupAllocFailures;
     uint32_t dataLinkPoolFailures;
     uint32_t dataLinkLabelFailures;
