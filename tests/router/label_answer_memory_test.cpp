@@ -282,11 +282,12 @@ void FailEachAllocationOfARelease(const Release& c, bool standby, uint64_t failu
             router.bus.Hold(answers);
             c.release(router);
             router.Settle();
-            router.bus.observers.push_back([&, answered = false](const Envelope& message) mutable {
-                if (answers.Carries(message) && !std::exchange(answered, true)) {
-                    memory.FailAllocation(n, {}, failures);
-                }
-            });
+            router.bus.observers.push_back(
+                [&memory, n, failures, answers, answered = false](const Envelope& message) mutable {
+                    if (answers.Carries(message) && !std::exchange(answered, true)) {
+                        memory.FailAllocation(n, {}, failures);
+                    }
+                });
             router.bus.Resume(answers);
         } else {
             memory.FailAllocation(n, {}, failures);
