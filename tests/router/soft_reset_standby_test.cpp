@@ -52,6 +52,19 @@ protected:
         ASSERT_THAT(StoredDisagreements(*this), IsEmpty());
     }
 
+    // A transit LSP that a soft reset is to lose. The indexes of an LSP before it are handed out again first, so
+    // that no index takes its copy away; a new standby takes it in its batch and no update after it, so that it is
+    // in step with the restarted master, which numbers its updates from 1 again.
+    Lsp ConnectTheLspToLose() {
+        const Lsp first = rsvp.Connect(Transit(2));
+        const Lsp lost = rsvp.Connect(Transit(1));
+        rsvp.Release(first);
+        LoseStandby();
+        StartStandby();
+        Settle();
+        return lost;
+    }
+
     size_t CrcSessions() const {
         return std::ranges::count_if(
             bfdAgent.sessions, [](const auto& session) { return session.first.first == bfdi::TLV_BFDI_TYPE_ADD_CRC; });
@@ -649,15 +662,7 @@ protected:
 
     // Unless the standby hears nothing of the restarted master, the batch marks the copy.
     Lsp LoseTheLsp(bool standbyHearsTheRestart = true) {
-        // The first LSP's indexes are handed out again before the lost one's, so that no index takes the copy away.
-        const Lsp first = rsvp.Connect(Transit(2));
-        const Lsp lost = rsvp.Connect(Transit(1));
-        rsvp.Release(first);
-        // A new standby takes the LSP in its batch and no update after it, so that it is in step with the restarted
-        // master, which numbers its updates from 1 again.
-        LoseStandby();
-        StartStandby();
-        Settle();
+        const Lsp lost = ConnectTheLspToLose();
         if (!standbyHearsTheRestart) bus.Drop(Backups(), SIZE_MAX);
         SoftReset();
         Advance(200s);
@@ -949,15 +954,7 @@ protected:
 };
 
 TEST_P(ALabelThatASoftResetLostGoesToAP2mpLsp, AndTheStandbysCopyOfTheLostLspLetsItGo) {
-    // The first LSP's indexes are handed out again before the lost one's, so that no index takes the copy away.
-    const Lsp first = rsvp.Connect(Transit(2));
-    const Lsp lost = rsvp.Connect(Transit(1));
-    rsvp.Release(first);
-    // A new standby takes the LSP in its batch and no update after it, so that it is in step with the restarted
-    // master, which numbers its updates from 1 again.
-    LoseStandby();
-    StartStandby();
-    Settle();
+    const Lsp lost = ConnectTheLspToLose();
     bus.Drop({.from = rsvp.id, .type = MSG_TNQI_BATCH_UPDATE_BEGIN}, SIZE_MAX);
     bus.Drop({.from = Master().id, .to = Standby().id, .type = MSG_TNQHAI_BATCH_UPDATE_END}, SIZE_MAX);
     SoftReset();
