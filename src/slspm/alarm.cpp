@@ -277,6 +277,24 @@ constexpr AlarmOfBit kApsAlarms[] = {
     {0x8, TNQ_SLSPM_ALARM_RING_APS_MISMATCH_E},
 };
 
+// The APS event bits that have an alarm.
+constexpr uint16_t kApsAlarmBits = [] {
+    uint16_t bits = 0;
+    for (const AlarmOfBit& row : kApsAlarms) bits |= static_cast<uint16_t>(row.bit);
+    return bits;
+}();
+
+// Of the APS event bits given, those whose alarm this board holds for the ring's direction.
+uint16_t HeldApsAlarms(uint32_t ringId, RingDirection direction, uint16_t bits, TNQ_LOCAL_S& ctx) {
+    uint16_t held = 0;
+    for (const AlarmOfBit& row : kApsAlarms) {
+        if ((bits & row.bit) == 0) continue;
+        const uint32_t alarmId = row.eastId + (direction == TNQ_RING_DIRECTION_WEST ? 1 : 0);
+        if (Find({ringId, alarmId, TNQ_SLSPM_ALARM_KEY_RING, 0}, ctx)) held |= static_cast<uint16_t>(row.bit);
+    }
+    return held;
+}
+
 constexpr uint32_t kLocvBit = 0x10;
 constexpr uint32_t kLocvOtherBit = 0x1000000;
 
@@ -442,7 +460,9 @@ void TNQ_SLPPM_HA_StartRecoverAlarmJob(TNQ_LOCAL_S& ctx) {
     TNQ_StartJob(TNQ_OwnJobKey(TNQ_JOBTYPE_SLSPM_ALARM_RECOVER, ctx), ctx);
 }
 
-// Each direction's alarms follow its stored events: every bit that has an alarm is raised or cleared.
+// Each direction's alarms follow its stored events, among the bits that have an alarm: a stored event raises its
+// alarm, and one that is not stored clears the alarm that this board still holds from an earlier time as master.
+// A board that never was master holds none, and clears nothing.
 Result TNQ_SLSPM_ProcAlarmRecoverJob(TNQ_JOB_CB_S& job, const ZOK_JOB_SLICE_S&, TNQ_LOCAL_S& ctx) {
     constexpr uint32_t kChangesPerSlice = 1024;
     uint32_t& cursor = job.cursor.uiAlarmCursor;
@@ -457,9 +477,11 @@ Result TNQ_SLSPM_ProcAlarmRecoverJob(TNQ_JOB_CB_S& job, const ZOK_JOB_SLICE_S&, 
         for (RingDirection direction : {TNQ_RING_DIRECTION_EAST, TNQ_RING_DIRECTION_WEST}) {
             const TNQ_SLSPM_RING_APS_S* same = TNQ_SLSPM_FindRingAps(apsIndex, ctx);
             if (!same) break;
-            const uint16_t events = direction == TNQ_RING_DIRECTION_EAST ? same->EastAlarmEvent : same->WestAlarmEvent;
-            changes +=
-                TNQ_SLSPM_RecoverRingApsAlarm(apsIndex, direction, static_cast<uint16_t>(~events), events, 0, ctx);
+            const uint16_t stored = direction == TNQ_RING_DIRECTION_EAST ? same->EastAlarmEvent : same->WestAlarmEvent;
+            const uint16_t events = stored & kApsAlarmBits;
+            const uint16_t stale =
+                HeldApsAlarms(same->RingId, direction, static_cast<uint16_t>(kApsAlarmBits & ~events), ctx);
+            changes += TNQ_SLSPM_RecoverRingApsAlarm(apsIndex, direction, stale, events, 0, ctx);
         }
         const TNQ_SLSPM_RING_APS_S* same = TNQ_SLSPM_FindRingAps(apsIndex, ctx);
         aps = same ? ctx.slspm.ring.aps.Next(*same) : ctx.slspm.ring.aps.FindOrNext(apsIndex);

@@ -3,6 +3,7 @@
 // A failover, while the spans are being reserved or after an APS switch, leaves the engines, the labels and
 // the reservations as they were, and the alarm service with exactly the alarms still raised.
 #include "tests/router/ring_fixture.h"
+#include "tnq/log.h"
 
 namespace {
 
@@ -208,6 +209,55 @@ TEST_F(RingAlarms, AFailoverAfterAnApsSwitchKeepsTheEnginesAndExactlyTheAlarmsSt
     const Told last = TellsOf(Master());
     told.insert(told.end(), last.begin() + static_cast<std::ptrdiff_t>(again.size()), last.end());
     EXPECT_THAT(Raised(told), IsEmpty());
+}
+
+// A new master raises the alarms of the APS events that its standby stored, and clears only the alarms that it
+// still holds from an earlier time as master: it walks no event bit without an alarm (those above 8), and clears
+// no alarm that it never raised. The board that comes back as master clears the switch alarm that it held while
+// the other cleared it, so that its next pass does not raise it again.
+TEST_F(RingAlarms, ANewMasterRaisesTheStoredApsAlarmsAndClearsOnlyThoseItHolds) {
+    constexpr uint32_t kApsLostWest = 0x09062055;
+    for (const DebugLevel level : {DebugLevel::Error, DebugLevel::Info}) {
+        ASSERT_EQ(config.Act(cfgi::DebugSwitchAction{.switchValue = Raw(level)}), 0);
+        debugSwitches |= Raw(level);
+    }
+    StartStandby();
+    Configure();
+    StartFei();
+    fei.Report(1, TNQ_RING_DIRECTION_EAST, {.switchResult = 1, .state = 1, .alarmEvent = 0x1});
+    fei.Report(1, TNQ_RING_DIRECTION_WEST, {.switchResult = 0, .state = 1, .alarmEvent = 0x4});
+    Settle();
+    sim::ControlBoard& first = Master();
+    sim::ControlBoard& second = Standby();
+    Told told = TellsOf(first);
+    ASSERT_EQ(Raised(told), (std::set<uint32_t>{kApsSwitchEast, kApsLostWest}));
+    const auto failedLookups = [](sim::ControlBoard& board) {
+        return std::ranges::count_if(board.Reports().debug, [](const zok::DebugPrint& print) {
+            return print.text.find("Failed to get alarm id") != std::string::npos ||
+                   print.text.find("Failed to find alarm node when recover") != std::string::npos;
+        });
+    };
+    second.Reports().debug.clear();
+
+    Switchover();
+    Settle();
+    EXPECT_EQ(Raised(TellsOf(second)), (std::set<uint32_t>{kApsSwitchEast, kApsLostWest}));
+    EXPECT_EQ(failedLookups(second), 0);
+    fei.Report(1, TNQ_RING_DIRECTION_EAST, {.switchResult = 0, .state = 1, .alarmEvent = 0});
+    Settle();
+    const Told secondTold = TellsOf(second);
+    told.insert(told.end(), secondTold.begin(), secondTold.end());
+    ASSERT_EQ(Raised(told), (std::set<uint32_t>{kApsLostWest}));
+
+    const size_t firstTold = first.Reports().alarms.size();
+    first.Reports().debug.clear();
+    Switchover();
+    Advance(std::chrono::minutes{11});
+    Settle();
+    const Told again = TellsOf(first);
+    told.insert(told.end(), again.begin() + static_cast<std::ptrdiff_t>(firstTold), again.end());
+    EXPECT_EQ(Raised(told), (std::set<uint32_t>{kApsLostWest}));
+    EXPECT_EQ(failedLookups(first), 0);
 }
 
 }  // namespace
