@@ -62,6 +62,20 @@ void DeleteAllMarked(TNQ_LOCAL_S& ctx) {
     });
 }
 
+// A new MPLS MTU of a TE link that already has its block: what leaves by the interface follows it, and the block's
+// copies are written again. The callbacks may free what uses the interface, so the block is not read after them.
+void TakeMplsMtu(TNQ_IF_CB_S& ifCb, uint32_t mtu, TNQ_LOCAL_S& ctx) {
+    const uint32_t ifIndex = ifCb.IfIndex;
+    TNQ_INFO(ctx, "[Enable Te Link]process mpls mtu change. [uiIfIndex = 0x%x, oldMtu = %u, newMtu = %u,]", ifIndex,
+             ifCb.MplsMtu, mtu);
+    ifCb.MplsMtu = mtu;
+    if (!TNQ_IsStandby(ctx)) {
+        if (ctx.ha.BacksUpChanges()) TNQ_SendRBIfCb(ifCb, TNQ_RB_UPDATE_IFCB, ctx);
+        TNQ_COR_KOT_BackupIfcb(ifCb, 0, ctx);
+    }
+    TNQ_IfmRunCallBackFun(ifIndex, IfmNotice::Mtu, ctx);
+}
+
 // The operator's enable: the link is the operator's, with the operator's settings, whoever held it before.
 Result EnableConfigured(const TNQ_CFG_TELINK_S& teLink, TNQ_LOCAL_S& ctx) {
     const Result result = TNQ_ProcEnableIfMplsTe(teLink, ctx);
@@ -79,11 +93,9 @@ void LeaveToOutLayerTunnel(TNQ_IF_CB_S& ifCb, TNQ_LOCAL_S& ctx) {
     }
     TNQ_INFO(ctx, "[Delete Te Link]The te link stays with its out layer tunnel.[uiIfIndex = 0x%x]", ifIndex);
     ifCb.ConfiguredTeLinkFlag = 0;
-    const uint32_t mtu = ifCb.MplsMtu;
     TNQ_ProDeleteCfgCrc(ifIndex, ctx);
+    // The tunnel's enable tells what leaves by the interface of the tunnel's MTU, where it differs.
     TNQ_KeepIfCbForOutLayerTunnel(ifIndex, ctx);
-    const TNQ_IF_CB_S* kept = TNQ_GetIfCbByIfIndex(ifIndex, ctx);
-    if (kept && kept->MplsMtu != mtu) TNQ_IfmRunCallBackFun(ifIndex, IfmNotice::Mtu, ctx);
 }
 
 // Without a job the marked links are deleted at once, in one long call rather than never.
@@ -147,13 +159,19 @@ Result TNQ_ProcEnableIfMplsTe(const TNQ_CFG_TELINK_S& teLink, TNQ_LOCAL_S& ctx) 
     TNQ_INFO(ctx, "[Enable IF MPLS TE]Create TNQ If CB event.[uiIfIndex = 0x%x], [mplsTeEnable = %u].", ifIndex,
              teLink.ucMplsTeEnable);
     TNQ_IF_CB_S* ifCb = TNQ_GetIfCbByIfIndex(ifIndex, ctx);
+    // A block that a tunnel of an outer layer or the operator made already has an MTU, which its users follow.
+    const bool held = ifCb != nullptr;
     if (!ifCb) ifCb = TNQ_CreateIfCb(ifIndex, ctx);
     if (!ifCb) {
         TNQ_ERROR(ctx, "[Enable IF MPLS TE]Create TNQ If CB is failed.[uiIfIndex = 0x%x]", ifIndex);
         return TNQ_ERR;
     }
     ifCb->MainIfIndex = teLink.uiMainIfIndex;
-    ifCb->MplsMtu = teLink.uiMplsMtu;
+    if (!held) {
+        ifCb->MplsMtu = teLink.uiMplsMtu;
+    } else if (ifCb->MplsMtu != teLink.uiMplsMtu) {
+        TakeMplsMtu(*ifCb, teLink.uiMplsMtu, ctx);
+    }
     if (TNQ_ProCreateCfgCrc(teLink, ctx) != TNQ_OK) {
         TNQ_ERROR(ctx, "[Enable IF MPLS TE]process Crc Cfg is failed. [uiIfIndex = 0x%x]", ifIndex);
     }
@@ -261,12 +279,7 @@ Result TNQ_ProcCfgUpdateTelink(const TNQ_CFG_TELINK_S& teLink, TNQ_LOCAL_S& ctx)
     if (TNQ_ProUpdateCfgCrc(teLink, ctx) != TNQ_OK) {
         TNQ_ERROR(ctx, "[Enable Te Link]process Crc Cfg is failed. [uiIfIndex = 0x%x]", ifIndex);
     }
-    if (teLink.uiMplsMtu != ifCb->MplsMtu) {
-        TNQ_INFO(ctx, "[Enable Te Link]process mpls mtu change. [uiIfIndex = 0x%x, oldMtu = %u, newMtu = %u,]", ifIndex,
-                 ifCb->MplsMtu, teLink.uiMplsMtu);
-        ifCb->MplsMtu = teLink.uiMplsMtu;
-        TNQ_IfmRunCallBackFun(ifIndex, IfmNotice::Mtu, ctx);
-    }
+    if (teLink.uiMplsMtu != ifCb->MplsMtu) TakeMplsMtu(*ifCb, teLink.uiMplsMtu, ctx);
     TNQ_IfmCheckCfgUpdateFsmState(ifIndex, ctx);
     return TNQ_OK;
 }

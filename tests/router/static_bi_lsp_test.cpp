@@ -2037,6 +2037,99 @@ TEST_F(StoredStaticBiLsps, TheAgreementFollowsADirectionSetToLeaveByAnOuterTunne
     ExpectNothingLeft();
 }
 
+// The operator's MPLS MTU on a TE link that only an outer tunnel held reaches a direction that leaves by the
+// tunnel's interface, whether the operator adds the link or sets it, in either mode; it stays with the new master
+// after a switchover, and a change of it follows. The standby's LSP and the stored interface hold what the master
+// holds.
+TEST_F(StoredStaticBiLsps, TheOperatorsMplsMtuOnAnOuterTunnelsTeLinkReachesTheEngines) {
+    constexpr uint32_t kTunnelsMtu = 1500;
+    constexpr uint32_t kOperatorsMtu = 1400;
+    constexpr uint32_t kChangedMtu = 1300;
+    // The MPLS MTU of the tunnel's interface, as the application database of each board holds it.
+    const auto storeMplsMtu = [&](uint32_t mtu) {
+        for (sim::ControlBoard* board : {&firstBoard, &secondBoard}) {
+            auto& records =
+                board->Platform().Service<zok::ConfigFramework>().tables[cfgi::MplsIfRecord::kTable].records;
+            records.EraseIf([](const auto&) { return true; });
+            records.push_back(sim::PayloadOf(cfgi::MplsIfRecord{.ifIndex = kTunnelIf, .mplsMtu = mtu}));
+        }
+    };
+    const auto nhlfeMtus = [&] {
+        std::multiset<uint32_t> mtus;
+        for (const sim::ForwardingEngine* each : {&engine, &secondEngine}) {
+            for (const fesi::Nhlfe& nhlfe : each->tables.nhlfes.All()) mtus.insert(nhlfe.mtu);
+        }
+        return mtus;
+    };
+    // The interface's MPLS MTU, the LSP's MTU, its out-segment's and its direction's, as a board holds them.
+    const auto held = [&](sim::ControlBoard& board) {
+        const zok::Board::Scope scope{board.Platform()};
+        TNQ_LOCAL_S& ctx = ContextOf(board);
+        const TNQ_IF_CB_S* interface = TNQ_GetIfCbByIfIndex(kTunnelIf, ctx);
+        const TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByKey(MakeBiStaticLspKey(kLspNameId, SlspDirection::Forward), ctx);
+        const TNQ_SLSPM_BISTATICLSP_S* entry = TNQ_SLSPM_GetBiSlspCb(kLspNameId, ctx);
+        const TNQ_OUT_SEGMENT_CB_S* outSeg = lsp ? lsp->outSegs.First() : nullptr;
+        return std::vector<uint32_t>{interface ? interface->MplsMtu : 0, lsp ? lsp->Mtu : 0, outSeg ? outSeg->Mtu : 0,
+                                     entry ? entry->forward.Mtu : 0};
+    };
+    const auto storedMtu = [&] {
+        zok::BackupDatabase& database = Master().Platform().Service<zok::BackupDatabase>();
+        for (const auto& [key, value] : database.Open()->Find("TNQ_IFCB")->records) {
+            if (TlvReader(key).Next()->As<be32>() == kTunnelIf) {
+                return uint32_t{TlvReader(value).Next()->As<tnqhai::IfCb>().MplsMtu};
+            }
+        }
+        return 0U;
+    };
+    const auto expectEverywhere = [&](uint32_t mtu) {
+        EXPECT_THAT(nhlfeMtus(), testing::ElementsAre(mtu, mtu));
+        EXPECT_EQ(held(Master()), std::vector<uint32_t>(4, mtu)) << "master";
+        EXPECT_EQ(held(Standby()), std::vector<uint32_t>(4, mtu)) << "standby";
+        EXPECT_EQ(storedMtu(), mtu);
+        EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+    };
+    AddTunnelInterface(false);
+    for (const bool direct : {true, false}) {
+        for (const QOB_OP_E op : {QOB_OP_ADD, QOB_OP_SET}) {
+            SCOPED_TRACE(std::string(direct ? "direct mode" : "walk mode") + (op == QOB_OP_ADD ? ", add" : ", set"));
+            SetDirectMode(direct);
+            storeMplsMtu(kOperatorsMtu);
+            const sim::Tunnel outer = tem.Add(OuterTunnel());
+            ASSERT_EQ(outer.code, AnswerCode::Success);
+            const sim::Tunnel tunnel = ConfigureOverTunnel(outer);
+            ASSERT_THAT(nhlfeMtus(), testing::ElementsAre(kTunnelsMtu, kTunnelsMtu));
+
+            config.ChangeTeLink(kTunnelIf, op);
+            Advance(4s);
+            {
+                SCOPED_TRACE("the operator's TE link");
+                expectEverywhere(kOperatorsMtu);
+            }
+            Switchover();
+            Advance(30s);
+            {
+                SCOPED_TRACE("the new master");
+                expectEverywhere(kOperatorsMtu);
+            }
+            storeMplsMtu(kChangedMtu);
+            config.ChangeTeLink(kTunnelIf, QOB_OP_UPDATE);
+            Advance(4s);
+            {
+                SCOPED_TRACE("its change");
+                expectEverywhere(kChangedMtu);
+            }
+
+            config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+            Settle();
+            DeleteTunnel(tunnel);
+            config.ChangeTeLink(kTunnelIf, QOB_OP_DELETE);
+            tem.Delete(outer);
+            Settle();
+        }
+    }
+    ExpectNothingLeft();
+}
+
 // TEM binds an LSP to one tunnel and then to another: the database keeps the second binding alone, and a soft
 // reset restores that one.
 TEST_F(StoredStaticBiLsps, ARebindReplacesTheStoredBinding) {
