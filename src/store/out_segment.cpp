@@ -11,10 +11,16 @@
 #include "store/lsp.h"
 #include "store/next_hop_index.h"
 #include "store/tunnel.h"
+#include "tnlc/oam.h"
 #include "tnq/log.h"
 #include "tnq/memory.h"
 
 namespace {
+
+std::optional<TNQ_OUT_SEG_KEY_S> FirstKeyOf(const TNQ_LSP_CB_S& lsp) {
+    const TNQ_OUT_SEGMENT_CB_S* first = lsp.outSegs.First();
+    return first ? std::optional(first->key) : std::nullopt;
+}
 
 void StoreIndexFailure(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     TNQ_StoreTavuHealthErrorInfo(HealthCode::AllocOutSegIndexFail,
@@ -60,8 +66,10 @@ void TNQ_FillOutSegCbInfo(TNQ_OUT_SEGMENT_CB_S& outSeg, const OutSegRequest& req
 
     ctx.lsps.outSegsByIndex.Insert(outSeg);
     ctx.lsps.outSegsByLabel.Insert(outSeg);
+    const std::optional<TNQ_OUT_SEG_KEY_S> first = FirstKeyOf(lsp);
     lsp.outSegs.Insert(outSeg);
     ctx.lsps.NoteSegments(lsp);
+    TNQ_UpdateLspBfdForOutSegChange(lsp, first, ctx);
     TNQ_DEBUG(ctx, DebugLevel::Lsp,
               "Create out-segment success! [uiOutIfIndex = 0x%x],[stNextHopAddr = 0x%x], [uiOutLabel = 0x%x]",
               outSeg.key.OutIfIndex, outSeg.key.NextHopAddr, outSeg.key.OutLabel);
@@ -89,8 +97,10 @@ void Unlink(TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCAL_S& ctx) {
     }
     ctx.lsps.outSegsByIndex.Erase(outSeg);
     ctx.lsps.outSegsByLabel.Erase(outSeg);
+    const std::optional<TNQ_OUT_SEG_KEY_S> first = FirstKeyOf(*outSeg.lsp);
     outSeg.lsp->outSegs.Erase(outSeg);
     ctx.lsps.NoteSegments(*outSeg.lsp);
+    TNQ_UpdateLspBfdForOutSegChange(*outSeg.lsp, first, ctx);
 }
 
 bool RebuildFrr(const OutSegBackup& backup, TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCAL_S& ctx) {

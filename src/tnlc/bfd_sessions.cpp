@@ -6,12 +6,14 @@
 // sessions by the tunnel and the slot, so the new LSP's add takes it over.
 #include "client/send.h"
 #include "liveness/bfd.h"
+#include "liveness/bfdi_codec.h"
 #include "liveness/gfd.h"
 #include "lspc/srte.h"
 #include "resource/tunnel_agent.h"
 #include "store/tools.h"
 #include "tnlc/group.h"
 #include "tnlc/oam.h"
+#include "tnlc/slots.h"
 
 namespace {
 
@@ -330,6 +332,26 @@ void TNQ_UpdateLspInfoForBfd(TNQ_TUNNEL_CB_S& tunnel, const TNQ_COMMON_LSP_TUNNE
     }
     TNQ_UpdateBfdSessionByOneArmMode(tunnel, slot.oldXcIndex, slot.newXcIndex, slot.oldBfdMode, slot.newBfdMode, role,
                                      ctx);
+}
+
+// RSVP may move an LSP to another path under the same key, connecting the new out-segment and releasing the
+// old; TEM's slot stays as it was, so nothing else would tell the agent. The packer checks the slot again.
+void TNQ_UpdateLspBfdForOutSegChange(const TNQ_LSP_CB_S& lsp, const std::optional<TNQ_OUT_SEG_KEY_S>& oldFirst,
+                                     TNQ_LOCAL_S& ctx) {
+    const TNQ_OUT_SEGMENT_CB_S* first = lsp.outSegs.First();
+    if (!oldFirst || !first || !TNQ_IsMaster(ctx) || !lsp.Is(TNQ_LSP_TYPE_P2P) || lsp.LspXcIndex == 0) return;
+    if (first->key.OutIfIndex == oldFirst->OutIfIndex && first->key.NextHopAddr == oldFirst->NextHopAddr) return;
+    TNQ_TUNNEL_CB_S* tunnel = TNQ_FindBfdTnnlCbOfLsp(lsp, ctx);
+    if (!tunnel || TNQ_IsTunnelInBackupModeAssoTnlGrp(*tunnel, ctx)) return;
+    for (const SlotFields& slot : kSlotFields) {
+        if (tunnel->*slot.xcIndex != lsp.LspXcIndex || !Has(tunnel->*slot.bfdMode, TNQ_BFD_MODE_SESSION)) continue;
+        TNQ_INFO(ctx,
+                 "The lsp leaves by another path, so send add session msg to bfd.(uiTunnelNameIndex=%u, "
+                 "uiSendXCID=0x%x, OldOutIfIndex=%u, OutIfIndex=%u)",
+                 tunnel->StId, lsp.LspXcIndex, oldFirst->OutIfIndex, first->key.OutIfIndex);
+        TNQ_SendBfdSessionMsg(RequestOf(*tunnel, lsp.LspXcIndex, PrimaryFlagOf(slot.side)), kAddLspSession, 0,
+                              lsp.LspType, ctx);
+    }
 }
 
 // The bound static LSP's install fills an empty primary slot outside TEM's updates, and TEM's next update then

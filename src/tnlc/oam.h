@@ -45,6 +45,12 @@ void TNQ_UpdateLspInfoForBfd(TNQ_TUNNEL_CB_S& tunnel, const TNQ_COMMON_LSP_TUNNE
 // After the tunnel's bound static LSP filled its empty primary slot, or the slot let it go: `oldXcIndex` is what
 // the slot held before.
 void TNQ_UpdateBfdForPrimarySlotChangedBySlsp(TNQ_TUNNEL_CB_S& tunnel, uint32_t oldXcIndex, TNQ_LOCAL_S& ctx);
+// After an out-segment joined or left the LSP, which had `oldFirst` as its first before: when the first now leaves
+// by another interface or next hop, the sessions of the slots that the LSP fills are sent again, for a session
+// names the path of the LSP's first out-segment. An LSP that gains its first out-segment or loses its last sends
+// nothing.
+void TNQ_UpdateLspBfdForOutSegChange(const TNQ_LSP_CB_S& lsp, const std::optional<TNQ_OUT_SEG_KEY_S>& oldFirst,
+                                     TNQ_LOCAL_S& ctx);
 // Whether the request takes BFD away from both the primary and the secondary LSP, by the tunnel's present modes.
 bool TNQ_ProcBfdIsUndoBfd(const TNQ_TUNNEL_CB_S& tunnel, const TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcBfdUpToUnknow(TNQ_TUNNEL_CB_S& tunnel, const TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_LOCAL_S& ctx);
