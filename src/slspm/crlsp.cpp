@@ -56,6 +56,12 @@ void BackUp(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
     TNQ_COR_KOT_BackupStaticCrLspInfo(crLsp, ctx);
 }
 
+// The standby takes the configured MTU with the configuration, and learns from the backup that the interface's
+// lowered it.
+void BackUpIfMtuChanged(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, uint32_t mtu, TNQ_LOCAL_S& ctx) {
+    if (crLsp.uiMtu != mtu) BackUp(crLsp, ctx);
+}
+
 void Report(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
     TNQ_SLSPM_SendTemSlspReportMsg(crLsp.uiLspNameId, LspKeyType::StaticCr, crLsp.LsrRole, ctx);
 }
@@ -234,6 +240,7 @@ Result UpdateDirect(const TNQ_SLSPM_STATIC_CRLSP_S& old, TNQ_SLSPM_STATIC_CRLSP_
     const uint32_t mtu = crLsp.uiMtu;
     TNQ_SLSPM_ProcStaticCrLspMtu(crLsp, ctx);
     if (TNQ_SLSPM_ProcDownloadStaticCrLspXcForUpdate(old, crLsp, ctx) != TNQ_OK) return TNQ_ERR_FAILED;
+    BackUpIfMtuChanged(crLsp, mtu, ctx);
     if (crLsp.uiMtu != mtu && crLsp.LsrRole == NodeRole::Ingress && crLsp.ucLspState == 1) Report(crLsp, ctx);
     return TNQ_OK;
 }
@@ -281,7 +288,8 @@ Result TNQ_SLSPM_StaticCrLspConnectXcWithoutTimer(TNQ_SLSPM_STATIC_CRLSP_S& crLs
     if (crLsp.LsrRole != NodeRole::Egress) {
         const TNQ_IF_CB_S* outIf = FindStaticLspTeLink(crLsp.uiOutIfIndex, crLsp.uiLspNameId, TeLinkText::Plain, ctx);
         if (!outIf) return TNQ_OK;
-        if (crLsp.configuredMtu == 0) crLsp.uiMtu = TNQ_SLSPM_CalcMtuForSlsp(*outIf, ctx);
+        const uint32_t mtu = std::exchange(crLsp.uiMtu, TNQ_SLSPM_CalcMtuForStaticCrLsp(crLsp, *outIf, ctx));
+        BackUpIfMtuChanged(crLsp, mtu, ctx);
     }
     if (crLsp.LsrRole != NodeRole::Ingress && !HasTeLink(crLsp.uiInIfIndex, crLsp.uiLspNameId, ctx)) return TNQ_OK;
     return TNQ_SLSPM_StaticCrLspConnectXc(crLsp, ctx) == TNQ_OK ? TNQ_SLSPM_CONNECTED : TNQ_ERR_FAILED;
@@ -361,9 +369,9 @@ Result TNQ_SLSPM_ProcTnqNotifyStaticCrLspInfo(const TNQ_NOTIFY_SLSP_INFO_S& noti
 }
 
 void TNQ_SLSPM_ProcStaticCrLspMtu(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
-    if (crLsp.LsrRole != NodeRole::Egress && crLsp.configuredMtu == 0) {
+    if (crLsp.LsrRole != NodeRole::Egress) {
         if (const TNQ_IF_CB_S* outIf = TNQ_GetIfCbByIfIndex(crLsp.uiOutIfIndex, ctx)) {
-            crLsp.uiMtu = TNQ_SLSPM_CalcMtuForSlsp(*outIf, ctx);
+            crLsp.uiMtu = TNQ_SLSPM_CalcMtuForStaticCrLsp(crLsp, *outIf, ctx);
         }
     }
     TNQ_INFO(ctx, "Proc StaticCrLsp Mtu, uiLspNameId:%d,uiMtu:%d", crLsp.uiLspNameId, crLsp.uiMtu);

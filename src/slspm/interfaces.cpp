@@ -1,6 +1,8 @@
 // The interfaces that static LSPs use: a control block per interface indexes the directions and static
 // CR-LSPs that leave or arrive by it, and lives exactly as long as one of its sub-trees holds something.
 // Also the section AIS set and the MTU that static LSPs take from their out-interface.
+#include <algorithm>
+
 #include "slspm/slsp_data.h"
 #include "tnq/interface.h"
 #include "tnq/log.h"
@@ -169,4 +171,12 @@ uint32_t TNQ_SLSPM_CalcMtuForSlsp(const TNQ_IF_CB_S& ifCb, TNQ_LOCAL_S& ctx) {
     if (mtu == 0 || mtu == TNQ_SLSP_UNSET) mtu = kDefaultMtu;
     TNQ_INFO(ctx, "The interface final mtu is %d, index is %d", mtu, ifCb.IfIndex);
     return mtu;
+}
+
+// Both the set-up at once and the walks take it, so that the configured MTU is kept, or lowered to the
+// interface's, whichever way the LSP was set up.
+uint32_t TNQ_SLSPM_CalcMtuForStaticCrLsp(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, const TNQ_IF_CB_S& outIf,
+                                         TNQ_LOCAL_S& ctx) {
+    const uint32_t mtu = TNQ_SLSPM_CalcMtuForSlsp(outIf, ctx);
+    return crLsp.configuredMtu != 0 ? std::min(crLsp.configuredMtu, mtu) : mtu;
 }

@@ -320,7 +320,7 @@ Result TNQ_SLSPM_ProcStaticCrLspOutIf(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL
     }
     const TNQ_IF_CB_S* ifCb = TNQ_GetIfCbByIfIndex(crLsp.uiOutIfIndex, ctx);
     if (!ifCb) return TNQ_ERR_FAILED;
-    crLsp.uiMtu = TNQ_SLSPM_CalcMtuForSlsp(*ifCb, ctx);
+    crLsp.uiMtu = TNQ_SLSPM_CalcMtuForStaticCrLsp(crLsp, *ifCb, ctx);
     if (TNQ_SLSPM_HasSectionAis(crLsp.uiOutIfIndex, ctx)) {
         TNQ_INFO(ctx, "section ais is enabled with ifindex:%u, no need processing if down", crLsp.uiOutIfIndex);
         return TNQ_OK;

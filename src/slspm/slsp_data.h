@@ -129,6 +129,9 @@ Result TNQ_SLSPM_DelStaticCrLspNodeFromInIfTree(TNQ_SLSPM_STATIC_CRLSP_S& crLsp,
 
 // The MTU that static LSPs take from their out-interface.
 uint32_t TNQ_SLSPM_CalcMtuForSlsp(const TNQ_IF_CB_S& ifCb, TNQ_LOCAL_S& ctx);
+// A static CR-LSP's: the out-interface's, or the CR-LSP's configured MTU where that is lower.
+uint32_t TNQ_SLSPM_CalcMtuForStaticCrLsp(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, const TNQ_IF_CB_S& outIf,
+                                         TNQ_LOCAL_S& ctx);
 
 // The section AIS set: interfaces whose down state static LSPs do not follow.
 Result TNQ_SLSPM_AddSectionAisNode(uint32_t ifIndex, TNQ_LOCAL_S& ctx);

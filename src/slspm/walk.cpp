@@ -310,18 +310,23 @@ void TNQ_SLSPM_ProcBiSlspDown(TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S& ctx) 
     TNQ_SLSPM_BackUpBiSlsp(entry, ctx);
 }
 
-// The MTU that the out-interface now gives, when it differs from the one the LSP has. The walk takes the
-// interface's MTU even where the entry has one configured.
-std::optional<uint32_t> ChangedMtu(uint32_t outIfIndex, uint32_t mtu, TNQ_LOCAL_S& ctx) {
+// The out-interface whose MTU the update check follows, when the static LSP manager knows it.
+const TNQ_IF_CB_S* FollowedOutIf(uint32_t outIfIndex, TNQ_LOCAL_S& ctx) {
     const TNQ_IF_CB_S* ifCb = TNQ_GetIfCbByIfIndex(outIfIndex, ctx);
-    if (!ifCb || !TNQ_SLSPM_FindIfCb(outIfIndex, ctx)) return std::nullopt;
-    const uint32_t now = TNQ_SLSPM_CalcMtuForSlsp(*ifCb, ctx);
+    return ifCb && TNQ_SLSPM_FindIfCb(outIfIndex, ctx) ? ifCb : nullptr;
+}
+
+// The MTU that the out-interface now gives, when it differs from the one the LSP has.
+std::optional<uint32_t> ChangedMtu(uint32_t now, uint32_t mtu) {
     if (now == mtu) return std::nullopt;
     return now;
 }
 
+// The walk takes the interface's MTU even where the entry has one configured.
 std::optional<uint32_t> TNQ_SLSPM_CheckUniSlspChangedForUpdate(const TNQ_SLSPM_UNISTATICLSP_S& side, TNQ_LOCAL_S& ctx) {
-    return ChangedMtu(side.OutIfIndex, side.Mtu, ctx);
+    const TNQ_IF_CB_S* ifCb = FollowedOutIf(side.OutIfIndex, ctx);
+    if (!ifCb) return std::nullopt;
+    return ChangedMtu(TNQ_SLSPM_CalcMtuForSlsp(*ifCb, ctx), side.Mtu);
 }
 
 bool TNQ_SLSPM_UpdateUniSlsp(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_LOCAL_S& ctx) {
@@ -568,7 +573,9 @@ void TNQ_SLSPM_ProcStaticCrLspDown(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S&
 
 std::optional<uint32_t> TNQ_SLSPM_CheckStaticCrLspChangedForUpdate(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp,
                                                                    TNQ_LOCAL_S& ctx) {
-    return ChangedMtu(crLsp.uiOutIfIndex, crLsp.uiMtu, ctx);
+    const TNQ_IF_CB_S* ifCb = FollowedOutIf(crLsp.uiOutIfIndex, ctx);
+    if (!ifCb) return std::nullopt;
+    return ChangedMtu(TNQ_SLSPM_CalcMtuForStaticCrLsp(crLsp, *ifCb, ctx), crLsp.uiMtu);
 }
 
 bool TNQ_SLSPM_TimerProcUpdateStaticCrlsp(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {

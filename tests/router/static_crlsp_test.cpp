@@ -1,6 +1,7 @@
 // Static CR-LSPs from outside: the configuration peer configures them, TEM binds them to its tunnels, the
 // label agent, the resource manager and the engines hold what they need, and a deletion leaves nothing.
 #include <map>
+#include <set>
 
 #include <gmock/gmock.h>
 
@@ -15,6 +16,7 @@
 #include "store/in_segment.h"
 #include "tests/support/component_test.h"
 #include "tnq/wire/config.h"
+#include "tnq/wire/display_classes.h"
 #include "tnq/wire/tnqhai.h"
 
 namespace {
@@ -1033,6 +1035,75 @@ TEST_F(StaticCrLsps, SectionAisKeepsAnLspUpOnADownInterfaceUntilTheProtocolGoes)
     Settle();
     EXPECT_EQ(crLsp.ucLspState, 0);
     EXPECT_EQ(crLsp.downReason, CrLspDownReason::OutIfDown);
+}
+
+// An LSP leaves by its interface with the lower of its own configured MTU and the interface's, in either mode,
+// whether its MTU comes with the add or with a set; one without an MTU of its own takes the interface's. The
+// engines, the master's cross-connect and the standby's copy hold the same.
+TEST_F(StaticCrLsps, AnLspTakesTheLowerOfItsConfiguredMtuAndItsInterfacesInEitherMode) {
+    struct Case {
+        uint32_t configured;
+        uint32_t interface;
+        uint32_t expected;
+    };
+    constexpr Case kCases[] = {{1400, 1500, 1400}, {1400, 1300, 1300}, {0, 1500, 1500}};
+    StartStandby();
+    const auto nhlfeMtus = [&] {
+        std::multiset<uint32_t> mtus;
+        for (const sim::ForwardingEngine* each : {&engine, &secondEngine}) {
+            for (const fesi::Nhlfe& nhlfe : each->tables.nhlfes.All()) mtus.insert(nhlfe.mtu);
+        }
+        return mtus;
+    };
+    // The LSP's MTU, as the static LSP manager, the cross-connect and its out-segment of a board hold it.
+    const auto held = [&](sim::ControlBoard& board) {
+        const zok::Board::Scope scope{board.Platform()};
+        TNQ_LOCAL_S& ctx = ContextOf(board);
+        const TNQ_SLSPM_STATIC_CRLSP_S* crLsp = TNQ_SLSPM_GetCrSlspCb(7, ctx);
+        const TNQ_LSP_CB_S* lsp = TNQ_FindLspCbForFrr(MakeStaticCrLspKey(7), ctx);
+        const TNQ_OUT_SEGMENT_CB_S* outSeg = lsp ? lsp->outSegs.First() : nullptr;
+        return std::vector<uint32_t>{crLsp ? crLsp->uiMtu : 0, lsp ? lsp->Mtu : 0, outSeg ? outSeg->Mtu : 0};
+    };
+    // The MTUs that the display of static LSPs shows: each record's word after its number, seven words of the
+    // LSP, 128 reserved bytes, its XC index and its role.
+    const auto displayedMtus = [&] {
+        constexpr size_t kMtuAt = 4 + 7 * 4 + 128 + 2 * 4;
+        std::vector<uint32_t> mtus;
+        for (const sim::ConfigAnswer& page : config.Pages(Atom::Query(CLASSID_DIMDYN_OMSLSPSTU, {}, 10))) {
+            for (const sim::Payload& record : page.records) {
+                if (record.size() >= kMtuAt + 4) mtus.push_back(Load<be32>(std::span(record).subspan(kMtuAt)));
+            }
+        }
+        return mtus;
+    };
+    sim::Ifm::Port port = ifm.At(kOutIf);
+    for (const bool direct : {true, false}) {
+        for (const QOB_OP_E op : {QOB_OP_ADD, QOB_OP_SET}) {
+            for (const Case& each : kCases) {
+                SCOPED_TRACE(std::string(direct ? "direct mode" : "walk mode") +
+                             (op == QOB_OP_ADD ? ", add " : ", set ") + std::to_string(each.configured) + " over " +
+                             std::to_string(each.interface));
+                SetDirectMode(direct);
+                port.mtu = each.interface;
+                ifm.Change(kOutIf, port);
+                cfgi::StaticCrLspRecord record = Transit(7);
+                record.mtu = op == QOB_OP_ADD ? each.configured : 0;
+                Configure(record);
+                if (op == QOB_OP_SET) {
+                    Advance(std::chrono::seconds(60));
+                    record.mtu = each.configured;
+                    Configure(record, QOB_OP_SET);
+                }
+                Advance(std::chrono::seconds(60));
+                EXPECT_THAT(nhlfeMtus(), testing::ElementsAre(each.expected, each.expected));
+                EXPECT_EQ(held(Master()), std::vector<uint32_t>(3, each.expected)) << "master";
+                EXPECT_EQ(held(Standby()), std::vector<uint32_t>(3, each.expected)) << "standby";
+                EXPECT_THAT(displayedMtus(), testing::ElementsAre(each.expected));
+                EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+                Configure(record, QOB_OP_DELETE);
+            }
+        }
+    }
 }
 
 // With a backup database.
