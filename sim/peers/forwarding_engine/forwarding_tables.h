@@ -38,6 +38,12 @@ public:
 
     std::vector<Fields> All() const { return Collect(entries_.begin(), entries_.end()); }
 
+    // Calls `visit` with each key and its entry's fields, in key order.
+    template <class Visitor>
+    void ForEachEntry(Visitor visit) const {
+        for (const auto& [key, entry] : entries_) visit(key, entry.fields);
+    }
+
     void Update(const Key& key, const Fields& fields, uint64_t stamp) {
         ++updates;
         entries_.insert_or_assign(key, Entry{fields, stamp});

@@ -1,0 +1,233 @@
+// The engines' entries are compared field by field where their layout is named below, and byte by byte
+// otherwise; the agents' sessions and subscriptions are the TLVs as the component last sent them, compared whole.
+//
+// An allowance names a field that an event may change and says why. A change outside the allowances is a
+// finding, even where forwarding would not notice it: the component then tells in real time one thing and
+// after the event another, and one of the two is wrong.
+#include "sim/agreement/event_tables.h"
+
+#include <cstddef>
+#include <cstdio>
+
+namespace sim {
+namespace {
+
+#define TNQ_FIELD(Type, field) TableField{#field, offsetof(Type, field), sizeof(Type::field)}
+
+constexpr TableField kTunnelFields[] = {
+    TNQ_FIELD(fesi::Tunnel, tunnelId),          TNQ_FIELD(fesi::Tunnel, tunnelType),
+    TNQ_FIELD(fesi::Tunnel, teFlag),            TNQ_FIELD(fesi::Tunnel, workToggle),
+    TNQ_FIELD(fesi::Tunnel, ucWorkLspFlag),     TNQ_FIELD(fesi::Tunnel, lspXcIndex),
+    TNQ_FIELD(fesi::Tunnel, backLspXcIndex),    TNQ_FIELD(fesi::Tunnel, reverseXcIndex),
+    TNQ_FIELD(fesi::Tunnel, reserved1),         TNQ_FIELD(fesi::Tunnel, trafficPid),
+    TNQ_FIELD(fesi::Tunnel, trafficPeriod),     TNQ_FIELD(fesi::Tunnel, wtrTime),
+    TNQ_FIELD(fesi::Tunnel, tnlGrpIndex),       TNQ_FIELD(fesi::Tunnel, ucTunnelWeight),
+    TNQ_FIELD(fesi::Tunnel, reverseFlag),       TNQ_FIELD(fesi::Tunnel, teFlag1),
+    TNQ_FIELD(fesi::Tunnel, priLspFlag),        TNQ_FIELD(fesi::Tunnel, reverseSlspNameId),
+    TNQ_FIELD(fesi::Tunnel, reverseIngress),    TNQ_FIELD(fesi::Tunnel, reverseTunnelId),
+    TNQ_FIELD(fesi::Tunnel, ucTnlOamLmTaps),    TNQ_FIELD(fesi::Tunnel, reserved2),
+    TNQ_FIELD(fesi::Tunnel, sessionId),         TNQ_FIELD(fesi::Tunnel, reserved3),
+    TNQ_FIELD(fesi::Tunnel, ingress),           TNQ_FIELD(fesi::Tunnel, egress),
+    TNQ_FIELD(fesi::Tunnel, extendTeFlag),
+};
+
+constexpr TableField kIlmFields[] = {
+    TNQ_FIELD(fesi::Ilm, lspXcIndex),     TNQ_FIELD(fesi::Ilm, xcType),         TNQ_FIELD(fesi::Ilm, role),
+    TNQ_FIELD(fesi::Ilm, flags),          TNQ_FIELD(fesi::Ilm, reserved1),      TNQ_FIELD(fesi::Ilm, inLabel),
+    TNQ_FIELD(fesi::Ilm, inIfIndex),      TNQ_FIELD(fesi::Ilm, ringId),         TNQ_FIELD(fesi::Ilm, ringDirection),
+    TNQ_FIELD(fesi::Ilm, ringSinkNodeId), TNQ_FIELD(fesi::Ilm, reserved2),      TNQ_FIELD(fesi::Ilm, uiEgressAddress),
+    TNQ_FIELD(fesi::Ilm, ucInLabelVer),   TNQ_FIELD(fesi::Ilm, reserved3),
+};
+
+constexpr TableField kNhlfeFields[] = {
+    TNQ_FIELD(fesi::Nhlfe, nhlfeId),        TNQ_FIELD(fesi::Nhlfe, lspXcIndex),
+    TNQ_FIELD(fesi::Nhlfe, xcType),         TNQ_FIELD(fesi::Nhlfe, role),
+    TNQ_FIELD(fesi::Nhlfe, ucRsvpFlag),     TNQ_FIELD(fesi::Nhlfe, tunnelType),
+    TNQ_FIELD(fesi::Nhlfe, tunnelId),       TNQ_FIELD(fesi::Nhlfe, outIfIndex),
+    TNQ_FIELD(fesi::Nhlfe, outLabel),       TNQ_FIELD(fesi::Nhlfe, uiNextHop),
+    TNQ_FIELD(fesi::Nhlfe, reserved1),      TNQ_FIELD(fesi::Nhlfe, mainNhlfeId),
+    TNQ_FIELD(fesi::Nhlfe, mtu),            TNQ_FIELD(fesi::Nhlfe, reserved2),
+    TNQ_FIELD(fesi::Nhlfe, bandwidth),      TNQ_FIELD(fesi::Nhlfe, reserved3),
+    TNQ_FIELD(fesi::Nhlfe, unusedIndex),    TNQ_FIELD(fesi::Nhlfe, pir),
+    TNQ_FIELD(fesi::Nhlfe, cbs),            TNQ_FIELD(fesi::Nhlfe, pbs),
+    TNQ_FIELD(fesi::Nhlfe, uiRingID),       TNQ_FIELD(fesi::Nhlfe, uiBackupLabel),
+    TNQ_FIELD(fesi::Nhlfe, reserved4),      TNQ_FIELD(fesi::Nhlfe, ucRingDirtFlag),
+    TNQ_FIELD(fesi::Nhlfe, ucRingSkNodeId), TNQ_FIELD(fesi::Nhlfe, ttl),
+    TNQ_FIELD(fesi::Nhlfe, reserved5),      TNQ_FIELD(fesi::Nhlfe, uiEgressAddress),
+    TNQ_FIELD(fesi::Nhlfe, ucEntropyLabelCap), TNQ_FIELD(fesi::Nhlfe, reserved6),
+};
+
+constexpr TableField kRingFields[] = {
+    TNQ_FIELD(fesi::Ring, RingID),           TNQ_FIELD(fesi::Ring, ApsIndex),
+    TNQ_FIELD(fesi::Ring, EastOutIfIndex),   TNQ_FIELD(fesi::Ring, EastNextHop),
+    TNQ_FIELD(fesi::Ring, WestOutIfIndex),   TNQ_FIELD(fesi::Ring, WestNextHop),
+    TNQ_FIELD(fesi::Ring, RingCir),          TNQ_FIELD(fesi::Ring, RingPir),
+    TNQ_FIELD(fesi::Ring, RingCbs),          TNQ_FIELD(fesi::Ring, RingPbs),
+    TNQ_FIELD(fesi::Ring, EastSwitchResult), TNQ_FIELD(fesi::Ring, WestSwitchResult),
+    TNQ_FIELD(fesi::Ring, LocalNodeID),      TNQ_FIELD(fesi::Ring, ProtectMode),
+    TNQ_FIELD(fesi::Ring, WorkingExp),       TNQ_FIELD(fesi::Ring, ProtectionExp),
+    TNQ_FIELD(fesi::Ring, reserved),         TNQ_FIELD(fesi::Ring, ucRealNodeNumber),
+    TNQ_FIELD(fesi::Ring, RingMap),
+};
+
+#undef TNQ_FIELD
+
+// A field that an event may change, in the tables whose names end so ("nhlfes" matches both engines'). None is
+// allowed yet: each event at rest leaves every field as it was.
+struct Allowance {
+    const char* table;
+    const char* field;
+    uint8_t events;  // of TableEvent
+    const char* why;
+};
+constexpr Allowance kAllowances[] = {
+    {nullptr, nullptr, 0, nullptr},
+};
+
+bool EndsWith(const std::string& text, std::string_view end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+bool IsAllowed(const std::string& table, const char* field, TableEvent event) {
+    return std::ranges::any_of(kAllowances, [&](const Allowance& allowance) {
+        return allowance.table && (allowance.events & uint8_t(event)) && EndsWith(table, allowance.table) &&
+               std::string_view(allowance.field) == field;
+    });
+}
+
+std::string Hex(std::span<const uint8_t> bytes) {
+    std::string text;
+    char digits[3];
+    for (uint8_t byte : bytes) {
+        std::snprintf(digits, sizeof digits, "%02x", byte);
+        text += digits;
+    }
+    return text;
+}
+
+// A field of at most four bytes reads as the number it holds, a longer one as its bytes.
+std::string ValueOf(std::span<const uint8_t> bytes) {
+    if (bytes.size() > 4) return Hex(bytes);
+    uint32_t value = 0;
+    for (uint8_t byte : bytes) value = value << 8 | byte;
+    return std::to_string(value);
+}
+
+std::string KeyText(uint32_t key) { return std::to_string(key); }
+std::string KeyText(const std::pair<uint32_t, uint32_t>& key) {
+    return std::to_string(key.first) + "/" + std::to_string(key.second);
+}
+std::string KeyText(const fesi::Ipv6Bytes& key) { return Hex(key); }
+std::string KeyText(const std::pair<uint16_t, std::vector<uint8_t>>& key) {
+    return "TLV " + std::to_string(key.first) + " " + Hex(key.second);
+}
+
+template <class Table>
+void AddEngineTable(HeldTables& into, const std::string& name, const Table& table,
+                    std::span<const TableField> fields = {}) {
+    HeldTables::Table& taken = into.tables[name];
+    taken.fields = fields;
+    table.ForEachEntry([&](const auto& key, const auto& entry) {
+        const Bytes bytes = BytesOf(entry);
+        taken.entries[KeyText(key)].assign(bytes.begin(), bytes.end());
+    });
+}
+
+void AddEngine(HeldTables& into, const ForwardingEngine& engine) {
+    const ForwardingTables& t = engine.tables;
+    const std::string of = engine.name + " ";
+    AddEngineTable(into, of + "tunnels", t.tunnels, kTunnelFields);
+    AddEngineTable(into, of + "ILMs", t.ilms, kIlmFields);
+    AddEngineTable(into, of + "NHLFEs", t.nhlfes, kNhlfeFields);
+    AddEngineTable(into, of + "XC attributes", t.xcAttrs);
+    AddEngineTable(into, of + "tunnel groups", t.tunnelGroups);
+    AddEngineTable(into, of + "associated members", t.associatedMembers);
+    AddEngineTable(into, of + "reverse LSPs", t.reverseLsps);
+    AddEngineTable(into, of + "label stacks", t.labelStacks);
+    AddEngineTable(into, of + "SR-TE ILMs", t.srTeIlms);
+    AddEngineTable(into, of + "SID stacks", t.sidStacks);
+    AddEngineTable(into, of + "IIDs", t.iids);
+    AddEngineTable(into, of + "remote labels", t.remoteLabels);
+    AddEngineTable(into, of + "binding SIDs", t.bindingSids);
+    AddEngineTable(into, of + "P2MP tunnels", t.p2mpTunnels);
+    AddEngineTable(into, of + "P2MP ILMs", t.p2mpIlms);
+    AddEngineTable(into, of + "P2MP NHLFEs", t.p2mpNhlfes);
+    AddEngineTable(into, of + "GMPLS UNIs", t.gmplsUnis);
+    AddEngineTable(into, of + "static LSPs", t.staticLsps);
+    AddEngineTable(into, of + "rings", t.rings, kRingFields);
+    AddEngineTable(into, of + "ring LSPs", t.ringLsps);
+    AddEngineTable(into, of + "ring virtual nodes", t.ringVirtualNodes);
+    AddEngineTable(into, of + "ring next nodes", t.ringNextNodes);
+}
+
+template <class Map>
+void AddTlvs(HeldTables& into, const std::string& name, const Map& held) {
+    HeldTables::Table& taken = into.tables[name];
+    for (const auto& [key, tlv] : held) taken.entries[KeyText(key)] = tlv;
+}
+
+// The fields in which two entries of a layout differ, or the bytes where it has none named.
+std::vector<std::string> ChangedFields(const std::string& table, std::span<const TableField> fields,
+                                       std::span<const uint8_t> before, std::span<const uint8_t> after,
+                                       TableEvent event) {
+    std::vector<std::string> changes;
+    if (fields.empty() || before.size() != after.size()) {
+        if (!std::ranges::equal(before, after)) changes.push_back("bytes " + Hex(before) + " -> " + Hex(after));
+        return changes;
+    }
+    for (const TableField& field : fields) {
+        const auto was = before.subspan(field.offset, field.size);
+        const auto is = after.subspan(field.offset, field.size);
+        if (std::ranges::equal(was, is) || IsAllowed(table, field.name, event)) continue;
+        changes.push_back(std::string(field.name) + " " + ValueOf(was) + " -> " + ValueOf(is));
+    }
+    return changes;
+}
+
+}  // namespace
+
+const char* NameOf(TableEvent event) {
+    switch (event) {
+        case TableEvent::EngineResync: return "the engines' resynchronisation";
+        case TableEvent::Switchover: return "a switchover";
+        case TableEvent::Failover: return "a failover";
+    }
+    return "an event";
+}
+
+HeldTables TakeTables(const Router& router) {
+    HeldTables tables;
+    AddEngine(tables, router.engine);
+    AddEngine(tables, router.secondEngine);
+    AddTlvs(tables, router.bfdAgent.name + " sessions", router.bfdAgent.sessions);
+    AddTlvs(tables, router.bfdAgent.name + " subscriptions", router.bfdAgent.subscriptions);
+    AddTlvs(tables, router.tpOamAgent.name + " sessions", router.tpOamAgent.sessions);
+    AddTlvs(tables, router.tpOamAgent.name + " subscriptions", router.tpOamAgent.subscriptions);
+    return tables;
+}
+
+std::vector<std::string> ChangedTables(const HeldTables& before, const HeldTables& after, TableEvent event) {
+    std::vector<std::string> findings;
+    const std::string across = std::string(" across ") + NameOf(event);
+    const HeldTables::Table none;
+    for (const auto& [name, was] : before.tables) {
+        const auto found = after.tables.find(name);
+        const HeldTables::Table& is = found == after.tables.end() ? none : found->second;
+        for (const auto& [key, bytes] : was.entries) {
+            const auto now = is.entries.find(key);
+            if (now == is.entries.end()) {
+                findings.push_back(name + " lost " + key + across + ": " + Hex(bytes));
+                continue;
+            }
+            for (const std::string& change : ChangedFields(name, was.fields, bytes, now->second, event)) {
+                findings.push_back(name + " " + key + across + ": " + change);
+            }
+        }
+        for (const auto& [key, bytes] : is.entries) {
+            if (!was.entries.contains(key)) findings.push_back(name + " gained " + key + across + ": " + Hex(bytes));
+        }
+    }
+    return findings;
+}
+
+}  // namespace sim
