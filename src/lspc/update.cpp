@@ -32,6 +32,7 @@ struct Changes {
     TNQ_IN_SEGMENT_CB_S* inSeg = nullptr;
     TNQ_LEAF_CB_S* leaf = nullptr;  // the last that was added
     bool other = false;
+    bool policing = false;  // the LSP's PIR, CBS or PBS, which every out-segment's entry carries
 
     bool NeedBackup() const { return outSeg || leaf || other; }
 };
@@ -113,11 +114,19 @@ void UpdateUpOutSeg(const TNQ_COMMON_LSP_MSG_S& request, TNQ_OUT_SEGMENT_CB_S& o
         changes.outSeg = &outSeg;
         return true;
     };
-    take(lsp.bandwidth.uiPir, request.stBwInfo.uiPir);
-    take(lsp.bandwidth.uiCbs, request.stBwInfo.uiCbs);
-    take(lsp.bandwidth.uiPbs, request.stBwInfo.uiPbs);
+    changes.policing |= take(lsp.bandwidth.uiPir, request.stBwInfo.uiPir);
+    changes.policing |= take(lsp.bandwidth.uiCbs, request.stBwInfo.uiCbs);
+    changes.policing |= take(lsp.bandwidth.uiPbs, request.stBwInfo.uiPbs);
     if (take(outSeg.Mtu, request.out.uiMtu)) lsp.Mtu = TNQ_GetLspMtu(lsp, ctx);
     if (take(outSeg.DetourFlag, request.out.ucOutSegFlag)) TNQ_ProcessDetourFrrSwitch(request, ctx);
+}
+
+// The policing values are the LSP's, so the entries of its other paths that are up, a detour's say, change too.
+void DownloadOtherOutSegs(const TNQ_LSP_CB_S& lsp, const TNQ_OUT_SEGMENT_CB_S& updated, TNQ_LOCAL_S& ctx) {
+    for (TNQ_OUT_SEGMENT_CB_S& other : lsp.outSegs) {
+        if (&other == &updated || other.SegmentState != TNQ_OUT_SEG_STATUS_UP) continue;
+        TNQ_DownloadToAllFESForLsp(&other, nullptr, FESI_OPER_UPDATE, ctx);
+    }
 }
 
 // False when the segment is missing or not up.
@@ -210,6 +219,7 @@ void TNQ_ProcessUpdLsp(TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx) {
 
     if (changes.outSeg || changes.inSeg) {
         TNQ_DownloadToAllFESForLsp(changes.outSeg, changes.inSeg, FESI_OPER_UPDATE, ctx);
+        if (changes.policing && changes.outSeg) DownloadOtherOutSegs(*lsp, *changes.outSeg, ctx);
         TNQ_TellLspSubscribers(*lsp, ctx);
     }
     if (!changes.NeedBackup()) return;

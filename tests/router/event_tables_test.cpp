@@ -1,0 +1,62 @@
+// What the engines and the agents hold must not change when the component tells them everything again: a
+// resynchronisation sends what the real-time path sent, so whatever differs shows a change that real time missed.
+#include "sim/agreement/event_tables.h"
+#include "tests/router/lsp_fixture.h"
+
+using namespace sim;
+using testing::IsEmpty;
+
+namespace {
+
+class EventTables : public LspTest {
+protected:
+    // The engines restart, are given everything anew, and must then hold what they held before.
+    std::vector<std::string> ChangedByResync() {
+        const HeldTables before = TakeTables(*this);
+        engine.Restart();
+        secondEngine.Restart();
+        Settle();
+        return ChangedTables(before, TakeTables(*this), TableEvent::EngineResync);
+    }
+
+    // A one-to-one detour beside the LSP's main path.
+    Lsp DetourOf(const Lsp& main) {
+        Lsp detour = main;
+        detour.inLabel = TNQ_INVALID_LABEL;
+        detour.outIfIndex = main.outIfIndex + 1;
+        detour.outLabel = main.outLabel + 1;
+        detour.detourFlag = TNQ_DETOUR_FLAG_DETOUR;
+        detour.bandwidth = 0;
+        return detour;
+    }
+};
+
+// Policing values belong to the LSP, and every NHLFE of it carries them, the detour's as much as the main path's.
+TEST_F(EventTables, AnLspsNewPolicingReachesItsDetour) {
+    struct Case {
+        const char* name;
+        uint32_t Lsp::*field;
+    };
+    for (const Case& each : {Case{"PIR", &Lsp::pir}, Case{"CBS", &Lsp::cbs}, Case{"PBS", &Lsp::pbs}}) {
+        SCOPED_TRACE(each.name);
+        Lsp main = rsvp.Connect(Transit());
+        const Lsp detour = DetourOf(main);
+        ASSERT_EQ(rsvp.Connect(detour).code, AnswerCode::Success);
+        main.*each.field = 2;
+        rsvp.Update(main);
+        Settle();
+
+        const std::vector<fesi::Nhlfe> nhlfes = engine.tables.NhlfesOfXc(engine.tables.IlmsOfLabel(
+            rsvp.Current(main).inLabel).at(0).lspXcIndex);
+        ASSERT_EQ(nhlfes.size(), 2U);
+        for (const fesi::Nhlfe& nhlfe : nhlfes) {
+            EXPECT_EQ(nhlfe.pir + nhlfe.cbs + nhlfe.pbs, 2U) << "NHLFE " << nhlfe.nhlfeId;
+        }
+        EXPECT_THAT(ChangedByResync(), IsEmpty());
+        rsvp.Release(std::vector{main, detour});
+        Settle();
+    }
+    ExpectNothingHeld();
+}
+
+}  // namespace
