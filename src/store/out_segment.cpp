@@ -200,6 +200,8 @@ void TNQ_SlaveRefreshOutCb(const OutSegBackup& backup, TNQ_OUT_SEGMENT_CB_S& out
     outSeg.BwState = bwState == TNQ_OUT_BW_STATUS_REP_SENT ? TNQ_OUT_BW_STATUS_INIT : bwState;
     outSeg.SegmentState = TNQ_OUT_SEG_STATUS_UP;
     outSeg.Mtu = backup.seg.uiMtu;
+    // A ring LSP's TTL follows the ring's map, and the record carries it like the MTU.
+    outSeg.Ttl = backup.seg.Ttl;
     outSeg.FirmDuctEnable = backup.seg.FirmDuctEnable;
     outSeg.DetourFlag = backup.seg.ucOutSegFlag;
     outSeg.CfgOutSegId = backup.seg.CfgOutSegId;

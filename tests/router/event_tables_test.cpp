@@ -2,6 +2,7 @@
 // resynchronisation sends what the real-time path sent, so whatever differs shows a change that real time missed.
 #include "sim/agreement/event_tables.h"
 #include "tests/router/lsp_fixture.h"
+#include "tests/router/ring_fixture.h"
 
 using namespace sim;
 using testing::IsEmpty;
@@ -57,6 +58,42 @@ TEST_F(EventTables, AnLspsNewPolicingReachesItsDetour) {
         Settle();
     }
     ExpectNothingHeld();
+}
+
+class RingEventTables : public RingRouterTest {
+protected:
+    std::vector<std::string> ChangedBySwitchover() {
+        const HeldTables before = TakeTables(*this);
+        Switchover();
+        Settle();
+        Advance(std::chrono::seconds{5});
+        Settle();
+        return ChangedTables(before, TakeTables(*this), TableEvent::Switchover);
+    }
+};
+
+TEST_F(RingEventTables, ASwitchoverKeepsTheRingAsItWas) {
+    StartStandby();
+    Configure();
+    Advance(std::chrono::seconds{5});
+    Settle();
+    ASSERT_EQ(engine.tables.ringLsps.size(), 2U);
+    EXPECT_THAT(ChangedBySwitchover(), IsEmpty());
+
+    // The ring shrinks to four nodes, and the sink nodes' TTLs with it.
+    std::vector<cfgi::RingMapHopRecord> hops;
+    for (uint8_t node = 2; node <= 4; ++node) {
+        hops.push_back({.ringId = kRing, .hopIndex = node - 1u, .nodeId = node, .nodeLsrId = 0x0A0A0A00u + node});
+    }
+    config.ChangeRingMap({.ringId = kRing, .mapSwitch = 1, .localNodeId = 1}, hops, QOB_OP_SET);
+    Advance(std::chrono::seconds{5});
+    Settle();
+    EXPECT_THAT(ChangedBySwitchover(), IsEmpty());
+    StartFei();
+    fei.Report(1, TNQ_RING_DIRECTION_EAST, {.switchResult = 1, .state = 1, .alarmEvent = 1});
+    Advance(std::chrono::seconds{5});
+    Settle();
+    EXPECT_THAT(ChangedBySwitchover(), IsEmpty());
 }
 
 }  // namespace
