@@ -60,6 +60,48 @@ TEST_F(EventTables, AnLspsNewPolicingReachesItsDetour) {
     ExpectNothingHeld();
 }
 
+// An FRR entry carries the bandwidth of its bypass tunnel's LSP, which may change after the bind.
+class BypassEventTables : public EventTables {
+protected:
+    static constexpr uint32_t kMergeLabel = 777;
+
+    static Lsp BypassLsp() {
+        Lsp lsp = Ingress(9);
+        lsp.outIfIndex = 19;
+        return lsp;
+    }
+
+    Tunnel UpTunnel(const Lsp& lsp) {
+        const Tunnel tunnel = tem.Add(P2pTunnel(lsp.key.tunnelId));
+        rsvp.Connect(lsp);
+        tem.Update(tunnel.Up());
+        Settle();
+        return tunnel.Up();
+    }
+
+    uint32_t FrrBandwidthOf(const Lsp& lsp) const {
+        for (const fesi::Nhlfe& nhlfe : engine.tables.NhlfesOfXc(
+                 engine.tables.IlmsOfLabel(rsvp.Current(lsp).inLabel).at(0).lspXcIndex)) {
+            if (nhlfe.mainNhlfeId != 0) return nhlfe.bandwidth[0];
+        }
+        ADD_FAILURE() << "no FRR entry";
+        return 0;
+    }
+};
+
+TEST_F(BypassEventTables, AnFrrEntryFollowsItsBypasssBandwidth) {
+    const Tunnel bypass = UpTunnel(BypassLsp());
+    const Lsp lsp = rsvp.Connect(Transit());
+    rsvp.Bind(lsp, bypass, kMergeLabel);
+    Settle();
+    EXPECT_EQ(FrrBandwidthOf(lsp), BypassLsp().bandwidth);
+
+    rsvp.GiveUpBandwidth(BypassLsp());
+    Settle();
+    EXPECT_EQ(FrrBandwidthOf(lsp), 0U);
+    EXPECT_THAT(ChangedByResync(), IsEmpty());
+}
+
 class RingEventTables : public RingRouterTest {
 protected:
     std::vector<std::string> ChangedBySwitchover() {
