@@ -7,6 +7,9 @@
 void TNQ_DownloadToAllFESForLsp(TNQ_OUT_SEGMENT_CB_S* outSeg, TNQ_IN_SEGMENT_CB_S* inSeg, FESI_OPER_E operation,
                                 TNQ_LOCAL_S& ctx);
 void TNQ_DownloadToAllFESForTnnl(TNQ_TUNNEL_CB_S& tunnel, uint32_t oper, TNQ_LOCAL_S& ctx);
+// Sends again the FRR entries of the out-segments that the tunnel protects as their bypass, which carry its
+// bandwidth.
+void TNQ_DownloadFrrEntriesOfBypass(uint32_t ftId, TNQ_LOCAL_S& ctx);
 void TNQ_DownloadReverseAssocToFES(const TNQ_LSP_KEY_S& reverseLsp, const TNQ_TUNNEL_CB_S& tunnel,
                                    FESI_OPER_E operation, TNQ_LOCAL_S& ctx);
 void TNQ_DownloadToAllFesForTnlGrp(const TNQ_TUNNEL_GROUP_CB_S& group, uint32_t oper, TNQ_LOCAL_S& ctx);

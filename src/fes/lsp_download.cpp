@@ -205,24 +205,14 @@ void DownloadOutSeg(Channel channel, const TNQ_OUT_SEGMENT_CB_S& outSeg, FESI_OP
     outSeg.lsp->TnqLspTraceFlag |= TNQ_LSP_TRACE_NHLFE_QUEUED;
 }
 
-// An FRR entry carries the bandwidth of its bypass tunnel's out-segment, which may change long after the bind: so
-// whenever that segment's entry is sent again, the FRR entries of the segments that the tunnel protects go with it.
-// Only the primary LSP's first out-segment is the bypass's.
+// When the bypass's own entry is sent again, so are the FRR entries that carry its bandwidth. Only the primary LSP's
+// first out-segment is the bypass's.
 void DownloadProtectedBy(const TNQ_OUT_SEGMENT_CB_S& bypass, TNQ_LOCAL_S& ctx) {
     if (ctx.lsps.frrPartsByIndex.Empty()) return;
     const TNQ_LSP_CB_S& lsp = *bypass.lsp;
     if (lsp.key.type != LspKeyType::P2p || lsp.outSegs.First() != &bypass) return;
     const TNQ_TUNNEL_CB_S* tunnel = TNQ_FindTnnlCbByLspKey(lsp.key, ctx);
-    if (!tunnel || tunnel->PriLspXcIndex != lsp.LspXcIndex) return;
-    for (const TNQ_FRR_OUT_SEG_S& frr : ctx.lsps.frrPartsByIndex) {
-        if (frr.ByPassTnnlFtId != tunnel->FTunnelId) continue;
-        const TNQ_OUT_SEGMENT_CB_S* guarded = TNQ_FindOutSegCbByIndex(frr.MainOutSegIndex, ctx);
-        if (!guarded || guarded->frr != &frr || guarded->SegmentState != TNQ_OUT_SEG_STATUS_UP) continue;
-        for (const TNQ_FES_INFO_S& fes : ctx.peers.fes) {
-            if (!TNQ_FesIsInService(fes, ctx) || !WantsLsp(fes, *guarded->lsp, ctx)) continue;
-            DownloadOutSeg(fes.channel, *guarded, FESI_OPER_UPDATE, ctx);
-        }
-    }
+    if (tunnel && tunnel->PriLspXcIndex == lsp.LspXcIndex) TNQ_DownloadFrrEntriesOfBypass(tunnel->FTunnelId, ctx);
 }
 
 }  // namespace
@@ -269,4 +259,18 @@ void TNQ_DownloadToAllFESForLsp(TNQ_OUT_SEGMENT_CB_S* outSeg, TNQ_IN_SEGMENT_CB_
         if (outSeg) DownloadOutSeg(fes.channel, *outSeg, operation, ctx);
     }
     if (outSeg && operation != FESI_OPER_DELETE) DownloadProtectedBy(*outSeg, ctx);
+}
+
+// An FRR entry carries the bandwidth of its bypass tunnel's out-segment, which may change long after the bind, as
+// when the bypass's LSP gives its bandwidth up or the tunnel moves to another LSP.
+void TNQ_DownloadFrrEntriesOfBypass(uint32_t ftId, TNQ_LOCAL_S& ctx) {
+    for (const TNQ_FRR_OUT_SEG_S& frr : ctx.lsps.frrPartsByIndex) {
+        if (frr.ByPassTnnlFtId != ftId) continue;
+        const TNQ_OUT_SEGMENT_CB_S* guarded = TNQ_FindOutSegCbByIndex(frr.MainOutSegIndex, ctx);
+        if (!guarded || guarded->frr != &frr || guarded->SegmentState != TNQ_OUT_SEG_STATUS_UP) continue;
+        for (const TNQ_FES_INFO_S& fes : ctx.peers.fes) {
+            if (!TNQ_FesIsInService(fes, ctx) || !WantsLsp(fes, *guarded->lsp, ctx)) continue;
+            DownloadOutSeg(fes.channel, *guarded, FESI_OPER_UPDATE, ctx);
+        }
+    }
 }

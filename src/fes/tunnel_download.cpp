@@ -62,6 +62,11 @@ void TNQ_DownloadToAllFESForTnnl(TNQ_TUNNEL_CB_S& tunnel, uint32_t oper, TNQ_LOC
         tunnel.TnqTunnelTraceFlag |= TNQ_TUNNEL_TRACE_DOWNLOADED;
         TNQ_SendFesiTnnlMsg(fes.channel, tunnel, oper, ctx);
     }
+    // The tunnel may have moved to an LSP of other bandwidth.
+    const bool deleted = (oper & 0xFFFF) == FESI_OPER_DELETE;
+    if (key.type == TunnelKeyType::P2p && !deleted && !ctx.lsps.frrPartsByIndex.Empty()) {
+        TNQ_DownloadFrrEntriesOfBypass(tunnel.FTunnelId, ctx);
+    }
 }
 
 void TNQ_DownloadToAllFesForTnlGrp(const TNQ_TUNNEL_GROUP_CB_S& group, uint32_t oper, TNQ_LOCAL_S& ctx) {

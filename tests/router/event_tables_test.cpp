@@ -100,6 +100,16 @@ TEST_F(BypassEventTables, AnFrrEntryFollowsItsBypasssBandwidth) {
     Settle();
     EXPECT_EQ(FrrBandwidthOf(lsp), 0U);
     EXPECT_THAT(ChangedByResync(), IsEmpty());
+
+    // The bypass moves to a new LSP of more bandwidth, as in a make-before-break.
+    Lsp wider = Ingress(9, 2);
+    wider.outIfIndex = 19;
+    wider.bandwidth = 1500;
+    ASSERT_EQ(rsvp.Connect(wider).code, AnswerCode::Success);
+    tem.Update(bypass.Up(2));
+    Settle();
+    EXPECT_EQ(FrrBandwidthOf(lsp), 1500U);
+    EXPECT_THAT(ChangedByResync(), IsEmpty());
 }
 
 class RingEventTables : public RingRouterTest {
