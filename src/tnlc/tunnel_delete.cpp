@@ -97,7 +97,10 @@ Result TNQ_ProcessDelTunnel(const TNQ_DEL_TUNNEL_MSG_S& request, TNQ_LOCAL_S& ct
     for (const SlotFields& slot : kSlotFields) tunnel.*slot.xcIndex = 0;
     for (SlotRole role : TNQ_SLOT_ROLES) TNQ_ProcLspChangeByRole(tunnel, role, ctx);
 
+    const uint32_t stId = tunnel.StId;
     TNQ_DeleteTunnelCb(found, ctx);
+    // The egress OAMs whose backward tunnel this was go to GTPOAM without it, as a new master would send them.
+    if (stId != 0) TNQ_UpdateEgressOamInfoByBackWardStid(stId, ctx);
     TNQ_TRACE(ctx, "TNQ Process Del Tunnel OK.");
     return TNQ_OK;
 }

@@ -112,6 +112,43 @@ TEST_F(BypassEventTables, AnFrrEntryFollowsItsBypasssBandwidth) {
     EXPECT_THAT(ChangedByResync(), IsEmpty());
 }
 
+// An egress OAM's session at GTPOAM carries its backward tunnel while TEM has that tunnel.
+class EgressOamEventTables : public EventTables {
+protected:
+    EgressOamEventTables() { StartFaultAgent(tpOamAgent); }
+
+    std::vector<std::string> ChangedBySwitchover() {
+        const HeldTables before = TakeTables(*this);
+        Switchover();
+        Settle();
+        Advance(std::chrono::seconds{5});
+        Settle();
+        return ChangedTables(before, TakeTables(*this), TableEvent::Switchover);
+    }
+
+    size_t NestedTlvs() const {
+        size_t count = 0;
+        for (const auto& [key, value] : tpOamAgent.sessions) {
+            TlvReader tlvs(value, sizeof(gtpoami::Ttsi));
+            while (tlvs.Next()) ++count;
+        }
+        return count;
+    }
+};
+
+TEST_F(EgressOamEventTables, ASessionLosesTheBackwardTunnelThatTemDeletes) {
+    StartStandby();
+    tem.Update({.session = MakeTunnelKey(TunnelKeyType::P2p, kLocalLsrId, 7, 0x02020202),
+                .oam = {.reqMode = kBfdSession, .backwardStId = 2}});
+    const Tunnel backward = tem.Add(P2pTunnel(2));
+    Settle();
+    ASSERT_EQ(NestedTlvs(), 1U);
+    tem.Delete(backward);
+    Settle();
+    EXPECT_EQ(NestedTlvs(), 0U);
+    EXPECT_THAT(ChangedBySwitchover(), IsEmpty());
+}
+
 class RingEventTables : public RingRouterTest {
 protected:
     std::vector<std::string> ChangedBySwitchover() {
