@@ -28,6 +28,15 @@ inline constexpr uint32_t kOperBatch = MakeOper(7);
 inline constexpr uint32_t kOperBatchEnd = MakeOper(8);
 }  // namespace gtpoami
 
+// A tunnel's session is TLV 6 when the tunnel has an OAM service type, of whatever kind, and TLV 4 when it has none.
+// Every sender names it so, the batch after a restart too, lest GTPOAM see one session change its kind.
+inline constexpr uint16_t TNQ_GetGtpoamTnlSessionTlvType(uint8_t serviceType) {
+    return serviceType != 0 ? gtpoami::TLV_GTPOAMI_TYPE_OAM_TUNNEL : gtpoami::TLV_GTPOAMI_TYPE_TUNNEL;
+}
+inline constexpr uint32_t TNQ_GetGtpoamTnlSessionOper(bool add, uint8_t serviceType) {
+    return (add ? gtpoami::kOperAddSession : gtpoami::kOperDelSession) | TNQ_GetGtpoamTnlSessionTlvType(serviceType);
+}
+
 // `transNum` is that of the request, if this answers one.
 Result TNQ_SendGtpoamHeaderMsg(uint32_t oper, gtpoami::EntryKind kind, uint32_t transNum, TNQ_LOCAL_S& ctx);
 // A tunnel's session: `oper` is kOperAddSession or kOperDelSession plus the TLV type.

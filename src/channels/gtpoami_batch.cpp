@@ -69,8 +69,7 @@ TNQ_TUNNEL_CB_S* TNQ_PackGtpoamiSmoothMsg(TlvWriter& out, const TNQ_PACK_MSG_PAR
         session.uiKind = EntryKind::Session;
         session.uiNumber = tunnel.StId;
         session.uiSLspNameId = tunnel.PriSLspNameId;
-        const uint16_t tlvType =
-            tunnel.OamInfo.OamServiceType != 0 ? TLV_GTPOAMI_TYPE_OAM_TUNNEL : TLV_GTPOAMI_TYPE_TUNNEL;
+        const uint16_t tlvType = TNQ_GetGtpoamTnlSessionTlvType(tunnel.OamInfo.OamServiceType);
         TNQ_EncodeTlvGtpoamiTnlDetect(BatchParameters(pack, tlvType), out, session, tunnel, ctx);
         return true;
     };

@@ -24,11 +24,9 @@ bfdi::CrcSessionKey CrcRequestOf(const TNQ_LSP_CB_S& lsp) {
     return key;
 }
 
+// The trail trace travels in the tunnel's own session, so it goes as that session does.
 uint32_t TtsiOper(bool add, const TNQ_TUNNEL_CB_S& tunnel) {
-    constexpr uint8_t kServiceTypeOam = 1;
-    const uint32_t base = add ? gtpoami::kOperAddSession : gtpoami::kOperDelSession;
-    return base + (tunnel.OamInfo.OamServiceType == kServiceTypeOam ? gtpoami::TLV_GTPOAMI_TYPE_OAM_TUNNEL
-                                                                    : gtpoami::TLV_GTPOAMI_TYPE_TUNNEL);
+    return TNQ_GetGtpoamTnlSessionOper(add, tunnel.OamInfo.OamServiceType);
 }
 
 // The tunnel when its trail trace concerns this router, else null.

@@ -495,7 +495,7 @@ uint32_t TNQ_SLSPM_RefreshTtsi(const TNQ_SLSPM_BISTATICLSP_S& entry, TNQ_LOCAL_S
     TNQ_INFO(ctx, "Timer refresh ttsi.[ucOamReqMode:%u, uiLspNameId:%u,uiTnlNameId:%u]", tunnel->OamInfo.OamReqMode,
              entry.LspNameId, binding->TnlNameId);
     TNQ_SendGtpoamSessionMsg(binding->TnlNameId, entry.LspNameId,
-                             gtpoami::kOperAddSession + gtpoami::TLV_GTPOAMI_TYPE_TUNNEL, ctx);
+                             TNQ_GetGtpoamTnlSessionOper(true, tunnel->OamInfo.OamServiceType), ctx);
     return 1;
 }
 

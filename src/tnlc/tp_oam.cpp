@@ -18,15 +18,6 @@
 
 namespace {
 
-// The service type that names the OAM session of TLV 6; any other is that of TLV 4.
-constexpr uint8_t kServiceTypeOam = 1;
-
-uint32_t SessionOper(bool add, uint8_t serviceType) {
-    const uint32_t base = add ? gtpoami::kOperAddSession : gtpoami::kOperDelSession;
-    return base |
-           (serviceType == kServiceTypeOam ? gtpoami::TLV_GTPOAMI_TYPE_OAM_TUNNEL : gtpoami::TLV_GTPOAMI_TYPE_TUNNEL);
-}
-
 bool SubscribesAsIpv6(const TNQ_TUNNEL_CB_S& tunnel) {
     return tunnel.Is(TNQ_TNNL_TYPE_IPV6) || tunnel.TnnlType >= TNQ_TNNL_TYPE_SRH;
 }
@@ -37,7 +28,7 @@ uint32_t SubscriptionOper(bool subscribe, const TNQ_TUNNEL_CB_S& tunnel) {
 }
 
 void SendSession(const TNQ_TUNNEL_CB_S& tunnel, bool add, uint8_t serviceType, TNQ_LOCAL_S& ctx) {
-    TNQ_SendGtpoamSessionMsg(tunnel.StId, tunnel.PriSLspNameId, SessionOper(add, serviceType), ctx);
+    TNQ_SendGtpoamSessionMsg(tunnel.StId, tunnel.PriSLspNameId, TNQ_GetGtpoamTnlSessionOper(add, serviceType), ctx);
 }
 
 void ApplyReqMode(TNQ_TUNNEL_CB_S& tunnel, bool add, TNQ_LOCAL_S& ctx) {

@@ -202,6 +202,40 @@ TEST_F(GtpoamOverHa, AnSrTeTunnelsSessionNamesTheFarEndThatItsAddGave) {
     EXPECT_EQ(tpOamAgent.Unanswered(), 0u);
 }
 
+// A tunnel's session is TLV 6 when the tunnel has an OAM service type, whatever it is, and TLV 4 when it has none. The
+// new master's batch names each session as the add did, so that GTPOAM does not see it change its kind.
+TEST_F(GtpoamOverHa, ATunnelsSessionKeepsItsKindAcrossASwitchover) {
+    const std::pair<uint8_t, uint16_t> cases[] = {
+        {0, TLV_GTPOAMI_TYPE_TUNNEL}, {1, TLV_GTPOAMI_TYPE_OAM_TUNNEL}, {2, TLV_GTPOAMI_TYPE_OAM_TUNNEL}};
+    std::map<TpOamAgent::SessionKey, uint16_t> wanted;
+    for (uint32_t n = 1; const auto& [serviceType, tlvType] : cases) {
+        Tunnel tunnel = WithSession(P2pTunnel(n++));
+        tunnel.oam->serviceType = serviceType;
+        wanted[TpOamAgent::TunnelSession(tem.Add(tunnel).stId)] = tlvType;
+    }
+    Settle();
+    EXPECT_EQ(tpOamAgent.kinds, wanted) << "as added";
+
+    const size_t smoothings = tpOamAgent.smoothings;
+    Switchover();
+    Advance(2min);
+    ASSERT_EQ(tpOamAgent.smoothings, smoothings + 1);
+    EXPECT_EQ(tpOamAgent.kinds, wanted) << "from the new master's batch";
+
+    // A session that is asked for anew goes as its service type says then.
+    Tunnel tunnel = tem.Tunnels().at(P2pTunnel(1).key);
+    tunnel.oam->reqMode = 0;
+    tem.Update(tunnel);
+    Settle();
+    tunnel.oam->reqMode = kBfdSession;
+    tunnel.oam->serviceType = 2;
+    tem.Update(tunnel);
+    Settle();
+    wanted[TpOamAgent::TunnelSession(tunnel.stId)] = TLV_GTPOAMI_TYPE_OAM_TUNNEL;
+    EXPECT_EQ(tpOamAgent.kinds, wanted);
+    EXPECT_EQ(tpOamAgent.Unanswered(), 0u);
+}
+
 // A switchover keeps GTPOAM's sessions: the promoted master registers, GTPOAM asks it for all it has, and ends with
 // every tunnel session and egress OAM once; the demoted board sends it nothing.
 TEST_F(GtpoamOverHa, ASwitchoverKeepsEverySession) {

@@ -334,6 +334,25 @@ TEST_F(StaticBiLsps, InDirectModeAnLspIsInstalledAtOnceGoesUpWhenBoundAndLeavesN
     ExpectNothingLeft();
 }
 
+// A bound LSP's trail trace travels in its tunnel's session, and names that session as the tunnel's add did: TLV 6
+// for a tunnel that has an OAM service type, whatever the type.
+TEST_F(StaticBiLsps, ABoundLspsTrailTraceKeepsTheKindOfItsTunnelsSession) {
+    StartFaultAgent(tpOamAgent);
+    SetDirectMode(true);
+    Configure();
+    sim::Tunnel tunnel = sim::P2pTunnel(4);
+    tunnel.oam = sim::OamSettings{.reqMode = TNQ_OAM_REQ_SESSION, .serviceType = 2};
+    tunnel = tem.Add(tunnel);
+    const auto session = sim::TpOamAgent::TunnelSession(tunnel.stId);
+    ASSERT_EQ(tpOamAgent.kinds.at(session), gtpoami::TLV_GTPOAMI_TYPE_OAM_TUNNEL);
+
+    const size_t toTpOam = tpOamAgent.gtpoamiReceived.size();
+    tem.BindStaticLsp(tunnel.stId, kLspNameId);
+    Settle();
+    ASSERT_GT(tpOamAgent.gtpoamiReceived.size(), toTpOam) << "the TTSI";
+    EXPECT_EQ(tpOamAgent.kinds.at(session), gtpoami::TLV_GTPOAMI_TYPE_OAM_TUNNEL);
+}
+
 // A bound LSP deleted whole, by itself or by a delete-all, is reported down while TEM keeps the binding: its
 // directions' reports are packed once it is gone, and name neither MTU nor interface.
 TEST_F(StaticBiLsps, TemHearsThatABoundLspItStillBindsIsDownOnceDeletedWhole) {

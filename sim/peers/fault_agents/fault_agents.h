@@ -225,6 +225,7 @@ public:
     bool holdsAnswers = false;
 
     std::map<SessionKey, Payload> sessions;  // the TLV as TNQ last sent it
+    std::map<SessionKey, uint16_t> kinds;    // of each of them, the type of that TLV: a tunnel's is 4 or 6
     std::vector<Payload> gtpoamiReceived;
     std::vector<Payload> gtpoamiAnswers;  // TNQ's answers to what it sent
     size_t smoothings = 0;                // batches taken whole
@@ -239,7 +240,11 @@ private:
     void AnswerBatch(const gtpoami::GTPOAMI_MSG_HEADER_S& header, uint32_t code);
     void SendOwn(uint8_t msgType, const Payload& tlvs);
 
-    std::optional<std::map<SessionKey, Payload>> batch_;
+    struct Batch {
+        std::map<SessionKey, Payload> sessions;
+        std::map<SessionKey, uint16_t> kinds;
+    };
+    std::optional<Batch> batch_;
     std::set<uint32_t> pending_;   // own messages unanswered, by transaction number
     std::set<uint32_t> collects_;  // of them, the collects
     uint32_t nextOwn_ = 0x3000;

@@ -58,6 +58,7 @@ void TpOamAgent::Receive(const Envelope& message) {
         // drops them, and any batch of the old one, and asks the new one for all it has.
         if (registers && registered_) {
             sessions.clear();
+            kinds.clear();
             batch_.reset();
             RequestSmoothing();
         }
@@ -91,7 +92,8 @@ void TpOamAgent::Receive(const Envelope& message) {
         case MSG_GTPOAMI_TYPE_BATCH_UPDATE: return OnBatch(message.data);
         case MSG_GTPOAMI_TYPE_BATCH_UPDATE_END:
             if (batch_) {
-                sessions = std::move(*batch_);
+                sessions = std::move(batch_->sessions);
+                kinds = std::move(batch_->kinds);
                 batch_.reset();
                 ++smoothings;
                 awaitsBatch_ = false;
@@ -108,8 +110,10 @@ void TpOamAgent::OnSessions(Bytes message, bool add) {
         if (!key) continue;
         if (add) {
             sessions[*key] = Payload(tlv->value.begin(), tlv->value.end());
+            kinds[*key] = tlv->type;
         } else {
             sessions.erase(*key);
+            kinds.erase(*key);
         }
     }
     if (holdsAnswers) return;
@@ -122,7 +126,10 @@ void TpOamAgent::OnBatch(Bytes message) {
     if (!batch_) return;
     TlvReader tlvs(message, sizeof(GTPOAMI_MSG_HEADER_S));
     while (auto tlv = tlvs.Next()) {
-        if (const auto key = SessionKeyOf(*tlv)) (*batch_)[*key] = Payload(tlv->value.begin(), tlv->value.end());
+        const auto key = SessionKeyOf(*tlv);
+        if (!key) continue;
+        batch_->sessions[*key] = Payload(tlv->value.begin(), tlv->value.end());
+        batch_->kinds[*key] = tlv->type;
     }
 }
 
@@ -176,6 +183,7 @@ void TpOamAgent::Collect() {
 void TpOamAgent::Restart() {
     FaultAgent::Restart();
     sessions.clear();
+    kinds.clear();
     batch_.reset();
     pending_.clear();
     collects_.clear();
