@@ -20,7 +20,7 @@ constexpr uint32_t kLspsInDemo = 1000;
 
 constexpr std::string_view kUsage =
     R"(usage: tnq-sim [--lsps N] [--seed S] [--faults [--without-static-lsps] [--without-every-peer]
-               [--without-shared-te-links]] [--trace] [--debug TOPICS [--debug-file FILE]]
+               [--without-shared-te-links] [--events-at-rest]] [--trace] [--debug TOPICS [--debug-file FILE]]
 
 Runs a master, a standby and their simulated peers through set-up, fast reroute, a failover and release.
 
@@ -43,6 +43,10 @@ Runs a master, a standby and their simulated peers through set-up, fast reroute,
              with --faults, have the operator configure no TE links on the interfaces of the tunnels of
              an outer layer, which the tunnels make TE links of as well; a seed kept from before the soak
              drew these replays with it as it ran then (--shared-te-links, the default, is still taken)
+  --events-at-rest
+             with --faults, after the last round cause at rest the engines' resynchronisation, a
+             switchover and a failover, and find every entry of the engines, the BFD agent and GTPOAM
+             that one of them changes, but for the fields that the event may change
   --trace    print each message: time, sender, receiver, interface and type by their names, length
              and a digest of its bytes, and what a BFDI or GFDI message names
   --debug TOPICS
@@ -74,6 +78,7 @@ struct Options {
     bool staticLsps = true;
     bool everyPeer = true;
     bool sharedTeLinks = true;
+    bool eventsAtRest = false;
     bool trace = false;
     uint32_t debugSwitches = 0;
     std::string debugFile;
@@ -118,6 +123,8 @@ Options ParseOptions(std::span<char*> arguments) {
             options.everyPeer = option == "--every-peer";
         } else if (option == "--shared-te-links" || option == "--without-shared-te-links") {
             options.sharedTeLinks = option == "--shared-te-links";
+        } else if (option == "--events-at-rest") {
+            options.eventsAtRest = true;
         } else if (option == "--trace") {
             options.trace = true;
         } else if (option == "--debug") {
@@ -139,6 +146,7 @@ bool RunFaults(sim::Router& router, const Options& options) {
     soak.staticLsps = options.staticLsps;
     soak.everyPeer = options.everyPeer;
     soak.sharedTeLinks = options.sharedTeLinks;
+    soak.eventsAtRest = options.eventsAtRest;
     // Flushed, so that a run that crashes has also named its seed.
     std::cout << "faults from seed " << soak.seed << ", among at most " << soak.lsps << " LSPs" << std::endl;
     const std::vector<std::string> findings = sim::RunSoak(router, soak);

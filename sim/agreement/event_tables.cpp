@@ -6,6 +6,7 @@
 // after the event another, and one of the two is wrong.
 #include "sim/agreement/event_tables.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdio>
 
@@ -72,17 +73,16 @@ constexpr TableField kRingFields[] = {
 
 #undef TNQ_FIELD
 
-// A field that an event may change, in the tables whose names end so ("nhlfes" matches both engines'). None is
-// allowed yet: each event at rest leaves every field as it was.
+// A field that an event may change, in the tables whose names end so ("NHLFEs" matches both engines'), and why.
 struct Allowance {
     const char* table;
     const char* field;
     uint8_t events;  // of TableEvent
     const char* why;
 };
-constexpr Allowance kAllowances[] = {
-    {nullptr, nullptr, 0, nullptr},
-};
+// Empty: at rest no event has a reason to change any field. A field that turns out to have one is named here with
+// its reason, and in the README's list of how the soak judges.
+constexpr std::array<Allowance, 0> kAllowances{};
 
 bool EndsWith(const std::string& text, std::string_view end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -90,7 +90,7 @@ bool EndsWith(const std::string& text, std::string_view end) {
 
 bool IsAllowed(const std::string& table, const char* field, TableEvent event) {
     return std::ranges::any_of(kAllowances, [&](const Allowance& allowance) {
-        return allowance.table && (allowance.events & uint8_t(event)) && EndsWith(table, allowance.table) &&
+        return (allowance.events & uint8_t(event)) && EndsWith(table, allowance.table) &&
                std::string_view(allowance.field) == field;
     });
 }

@@ -16,6 +16,7 @@
 #include "sim/soak/config_record_workload.h"
 #include "sim/soak/crc_workload.h"
 #include "sim/soak/egress_oam_workload.h"
+#include "sim/soak/events_at_rest.h"
 #include "sim/soak/pid_table_workload.h"
 #include "sim/soak/ring_workload.h"
 #include "sim/soak/shared_te_link_workload.h"
@@ -172,6 +173,7 @@ private:
 
     void Start();
     void RunRound(uint32_t round);
+    void RepeatEventsAtRest();
     void LetTimePass();
     void Calm();
     void SmoothClients();
@@ -602,6 +604,7 @@ const Soak::Action Soak::kActions[] = {
 std::vector<std::string> Soak::Run() {
     Start();
     for (uint32_t round = 1; round <= kRounds && findings_.empty(); ++round) RunRound(round);
+    if (findings_.empty() && options_.eventsAtRest) RepeatEventsAtRest();
     if (findings_.empty()) {
         workload_.ReleaseAll();
         rings_.DeleteAll();
@@ -704,6 +707,31 @@ void Soak::RunRound(uint32_t round) {
     Calm();
     Check("round " + std::to_string(round) + ", " + std::to_string(actions) + " actions of which " +
           std::to_string(faults) + " faults");
+}
+
+// After the rounds, so that the events at rest change nothing of what a seed's rounds draw and do.
+void Soak::RepeatEventsAtRest() {
+    if (!StandbyIsReady()) {
+        StartStandby();
+        Calm();
+    }
+    const auto cause = [this](TableEvent event) {
+        if (event == TableEvent::EngineResync) {
+            router_.engine.Restart();
+            router_.secondEngine.Restart();
+            return true;
+        }
+        if (!StandbyIsReady()) return false;
+        event == TableEvent::Switchover ? SwitchOver() : FailOver();
+        doubts_ |= kRsvpAndResm;
+        return true;
+    };
+    findings_ = CompareAcrossEvents(router_, {.cause = cause,
+                                              .settle = [this](TableEvent) { Calm(); },
+                                              .check = [this](const std::string& when) {
+                                                  Check(when);
+                                                  return findings_;
+                                              }});
 }
 
 // Mostly so little that the next action meets this one half done.

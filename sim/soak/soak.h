@@ -26,6 +26,11 @@ struct SoakOptions {
     // the tunnels make TE links of as well. Without it a seed draws and sends what the seeds drew and sent before
     // those were drawn, as those kept from then ask.
     bool sharedTeLinks = true;
+    // Once the rounds are over and the peers agree, causes at rest the engines' resynchronisation, a switchover
+    // and a failover, and finds each change that one of them makes to what the engines, the BFD agent and GTPOAM
+    // hold, but for the fields that the event may change. Draws nothing: the rounds are those of the seed without
+    // it.
+    bool eventsAtRest = false;
 };
 
 // Takes a router that is not yet started through the run, and shuts it down. Gives the disagreements of

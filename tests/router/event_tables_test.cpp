@@ -1,6 +1,8 @@
 // What the engines and the agents hold must not change when the component tells them everything again: a
 // resynchronisation sends what the real-time path sent, so whatever differs shows a change that real time missed.
 #include "sim/agreement/event_tables.h"
+
+#include "sim/soak/events_at_rest.h"
 #include "tests/router/lsp_fixture.h"
 #include "tests/router/ring_fixture.h"
 
@@ -31,6 +33,36 @@ protected:
         return detour;
     }
 };
+
+// The check names the entry and the field that an event changed, and the peers' disagreement after it; an event
+// that cannot come is passed over.
+TEST_F(EventTables, TheCheckNamesWhatAnEventChanged) {
+    const Lsp lsp = rsvp.Connect(Transit());
+    const uint32_t xc = engine.tables.IlmsOfLabel(lsp.inLabel).at(0).lspXcIndex;
+    fesi::Nhlfe nhlfe = engine.tables.NhlfesOfXc(xc).at(0);
+    std::vector<std::string> checked;
+    const RestingEvents events{
+        .cause =
+            [&](TableEvent event) {
+                if (event != TableEvent::Switchover) return false;
+                nhlfe.mtu = 1400;
+                engine.tables.nhlfes.Update({xc, nhlfe.nhlfeId}, nhlfe, 0);
+                return true;
+            },
+        .settle = [&](TableEvent) { Settle(); },
+        .check =
+            [&](const std::string& when) {
+                checked.push_back(when);
+                return std::vector<std::string>{"a disagreement"};
+            },
+    };
+    const std::string changed = "engine-1 NHLFEs " + std::to_string(xc) + "/" + std::to_string(nhlfe.nhlfeId) +
+                                " across a switchover: mtu 1500 -> 1400";
+    EXPECT_THAT(CompareAcrossEvents(*this, events), testing::ElementsAre(changed, "a disagreement"));
+    EXPECT_THAT(checked, testing::ElementsAre("at rest after a switchover"));
+    rsvp.Release(lsp);
+    Settle();
+}
 
 // Policing values belong to the LSP, and every NHLFE of it carries them, the detour's as much as the main path's.
 TEST_F(EventTables, AnLspsNewPolicingReachesItsDetour) {
