@@ -209,17 +209,19 @@ void TNQ_SlaveDecTlvTnlFrrInUseInfo(const Tlv& tlv, Image& image) {
     image.FrrInUseFlag = {value.pri, value.priMbb, value.sec, value.secMbb};
 }
 
-void TNQ_SlaveDecTlvBfdInfo(const Tlv& tlv, Image& image) {
+BfdParameters BfdParametersOf(const Tlv& tlv) {
     const auto bfd = tlv.As<tnqhai::Bfd>();
-    image.LspBfdPara = {bfd.tx,     bfd.rx,        bfd.detectMulti, bfd.detectMode,
-                        bfd.OneArm, bfd.BFDOption, bfd.Sem,         bfd.Crcflag};
+    return {bfd.tx, bfd.rx, bfd.detectMulti, bfd.detectMode, bfd.OneArm, bfd.BFDOption, bfd.Sem, bfd.Crcflag};
+}
+
+void TNQ_SlaveDecTlvBfdInfo(const Tlv& tlv, Image& image) {
+    image.LspBfdPara = BfdParametersOf(tlv);
     image.presentFlags |= TNQ_TNNL_FLAG_BFD_INFO;
 }
 
-// The flags behind the four words are not taken: the request mode mirrors them.
+// The flags behind the four words are taken too: the tunnel's session is one-arm or seamless by them.
 void TNQ_SlaveDecTlvTunnelBfdInfo(const Tlv& tlv, Image& image) {
-    const auto bfd = tlv.As<tnqhai::Bfd>();
-    image.TnlBfdPara = {bfd.tx, bfd.rx, bfd.detectMulti, bfd.detectMode};
+    image.TnlBfdPara = BfdParametersOf(tlv);
     image.presentFlags |= TNQ_TNNL_FLAG_TUNNEL_BFD_INFO;
 }
 

@@ -289,8 +289,10 @@ TEST_F(BackupCodec, SubTlvsOfOtherKindsOfTunnel) {
                                              "004c0014 0000000a 00000014 00000003 00000001 05 06 07 08"
                                              "005c0004 01000000 00550004 01000000")),
                               ctx);
-    EXPECT_EQ(std::tuple(bound.GmplsBindIfIndex, bound.GmplsBindIfPhyType, bound.TnlBfdPara.uiRx, bound.TnlBfdPara.Sem),
-              std::tuple(0x41, 2, 20, 0));
+    // The tunnel's own BFD parameters come back with their flags, which make its session one-arm or seamless.
+    EXPECT_EQ(std::tuple(bound.GmplsBindIfIndex, bound.GmplsBindIfPhyType, bound.TnlBfdPara.uiRx, bound.TnlBfdPara.OneArm,
+                         bound.TnlBfdPara.Sem),
+              std::tuple(0x41, 2, 20, 5, 7));
 
     TNQ_TUNNEL_CB_S srTe{};
     srTe.TnnlType = TNQ_TNNL_TYPE_SRTE | TNQ_TNNL_TYPE_IPV6;

@@ -1,5 +1,5 @@
-// What the BFD agent holds of each session, field by field, as TNQ sends them in real time and as a new master sends
-// them again.
+// What the BFD agent holds of each session, field by field: the path that a TE LSP's session names and the kind of
+// a tunnel's own session, as TNQ sends them in real time and as a new master sends them again.
 #include "tests/support/component_test.h"
 
 using namespace sim;
@@ -10,7 +10,7 @@ constexpr Ipv4Addr kNewNextHop = 0x0a000b02;
 
 class BfdSessionFields : public WorkingRouterTest {
 protected:
-    BfdSessionFields() { StartFaultAgent(bfdAgent); }
+    BfdSessionFields() : WorkingRouterTest(SoftReset::Supported) { StartFaultAgent(bfdAgent); }
 
     // The add that the agent holds of a session; it fails the test when the agent holds none.
     template <class Add>
@@ -69,6 +69,74 @@ TEST_F(BfdSessionFields, AnLspsSessionFollowsItsOutSegmentToANewPath) {
         rsvp.Release(moved);
         Settle();
         ASSERT_THAT(bfdAgent.sessions, testing::IsEmpty());
+    }
+}
+
+// TEM asks for a one-arm or a seamless session of the tunnel itself. A new master, after a switchover or after a soft
+// reset, sends the agent that session again from what the standby's backup or the backup database kept, before TEM
+// has smoothed it: the session keeps its kind and its timers, and a one-arm session of an SR-TE tunnel the reverse
+// binding SID by which the far end answers.
+TEST_F(BfdSessionFields, ATunnelsOwnSessionKeepsItsKindOnANewMaster) {
+    StartStandby();
+    constexpr uint32_t kReverseSid = 21'000;
+    struct Case {
+        const char* name;
+        BfdTimers timers;
+        bool srTe;
+        uint8_t sessionType;
+        uint32_t revBsid;
+    };
+    const BfdTimers oneArm{.minTx = 30, .minRx = 40, .detectMult = 5, .oneArm = 1};
+    const BfdTimers seamless{.minTx = 30, .minRx = 40, .detectMult = 5, .sem = 1};
+    const Case cases[] = {
+        {"one-arm", oneArm, false, bfdi::BFDI_SESSION_ONE_ARM, 0},
+        {"seamless", seamless, false, bfdi::BFDI_SESSION_SEAMLESS, 0},
+        {"one-arm over SR-TE", oneArm, true, bfdi::BFDI_SESSION_ONE_ARM, kReverseSid},
+        {"seamless over SR-TE", seamless, true, bfdi::BFDI_SESSION_SEAMLESS, 0},
+        {"ordinary", {.minTx = 30, .minRx = 40, .detectMult = 5}, false, 0, 0},
+    };
+    std::vector<uint32_t> ftIds;
+    for (uint32_t n = 1; const Case& each : cases) {
+        Tunnel tunnel = P2pTunnel(n++);
+        tunnel.tunnelBfd = each.timers;
+        tunnel.bfdForTunnel = kBfdSession;
+        if (each.srTe) {
+            tunnel.type |= TNQ_TNNL_TYPE_SRTE;
+            tunnel.moreTlvs = Compose([&](TlvWriter& out) {
+                out.AddTlv(TLV_TNQI_TNL_BINDINGSID_INFO, tnqi::BindingSidInfo{kReverseSid - 1'000, kReverseSid});
+            });
+        }
+        ftIds.push_back(tem.Add(tunnel).ftId);
+    }
+    Settle();
+    const auto expectKinds = [&](const char* when) {
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(testing::Message() << cases[i].name << " " << when);
+            const auto add = Held<bfdi::AddTunnel>(BfdAgent::TunnelSession(ftIds[i]));
+            EXPECT_EQ(add.detect.sessionType, cases[i].sessionType);
+            EXPECT_EQ(add.key.revBsid, cases[i].revBsid);
+            EXPECT_EQ(add.detect.MinTxInterval, cases[i].timers.minTx);
+            EXPECT_EQ(add.detect.MinRxInterval, cases[i].timers.minRx);
+            EXPECT_EQ(add.detect.DetectMult, cases[i].timers.detectMult);
+        }
+    };
+    expectKinds("as added");
+
+    const Link fromTem{.from = tem.id};
+    for (const bool softReset : {false, true}) {
+        const size_t smoothings = bfdAgent.smoothings;
+        bus.Hold(fromTem);
+        if (softReset) {
+            SoftReset();
+        } else {
+            Switchover();
+        }
+        Advance(30s);
+        ASSERT_EQ(bfdAgent.smoothings, smoothings + 1) << "the new master's batch";
+        expectKinds(softReset ? "after a soft reset" : "after a switchover");
+        bus.Resume(fromTem);
+        Advance(60s);
+        expectKinds("once TEM has smoothed");
     }
 }
 
