@@ -208,6 +208,24 @@ bool TNQ_IsTunnelInLoadBalanceAssoTnlGrp(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCA
     return group && group->BackupType == AssociatedGroupBackupType::LoadBalance;
 }
 
+namespace {
+
+// A group whose mode arrives after some of its members: in load balance those are forwarded now, as if they joined
+// anew. The own membership's join has done the rest.
+void ForwardEarlierMembers(uint32_t originalFtId, TNQ_LOCAL_S& ctx) {
+    const OriginalTnlCb* group = TNQ_FindOriginalTnlCb(originalFtId, ctx);
+    if (!group || group->BackupType != AssociatedGroupBackupType::LoadBalance) return;
+    TNQ_ForEachAssociMember(
+        originalFtId,
+        [&](const AssociTunnelGroupCb& member) {
+            if (member.key.SplitFtid == originalFtId) return;
+            TNQ_DownloadToAllFesForAssociTnlGrp(member, TNQ_FES_UPDATE_ASSOCI_TNLGRP, ctx);
+        },
+        ctx);
+}
+
+}  // namespace
+
 Result TNQ_ProcessCreateAssoTnlGrp(const TNQ_ASSO_TNLGRP_MSG_S& request, const TNQ_ASSOCI_TNL_GRP_KEY_S& key,
                                    bool smoothing, TNQ_LOCAL_S& ctx) {
     TNQ_ASSO_TNLGRP_MSG_S pair = request;
@@ -224,6 +242,7 @@ Result TNQ_ProcessCreateAssoTnlGrp(const TNQ_ASSO_TNLGRP_MSG_S& request, const T
     TNQ_UpdateTnlCbOriginalFtid(key.OriginalFtid, key.SplitFtid, ctx);
     if (modeArrives) TNQ_ProcBfdForAssociatedGroupMode(key.OriginalFtid, true, ctx);
     TNQ_ProDownloadForwardingTblUpdAssoTnlGrp(*member, ctx);
+    if (modeArrives) ForwardEarlierMembers(key.OriginalFtid, ctx);
     // The joining tunnel's selection may have moved or freed nothing of the membership, but look again.
     if (AssociTunnelGroupCb* joined = TNQ_FindAssociatedGroupCb(key.OriginalFtid, key.SplitFtid, ctx)) {
         TNQ_ProcBfdForUpdAssoTnlGrp(*joined, ctx);

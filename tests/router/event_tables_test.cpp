@@ -218,3 +218,22 @@ TEST_F(RingEventTables, ASwitchoverKeepsTheRingAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+// In load balance every member of an associated group is forwarded, also one that TEM named before the group's
+// own membership brought its mode.
+TEST_F(BypassEventTables, AMemberNamedBeforeItsGroupIsForwardedOnceTheGroupComes) {
+    const Tunnel original = UpTunnel(Ingress(21));
+    const Tunnel split = UpTunnel(Ingress(22));
+    tem.UpdateMember(Membership{original.ftId, split.ftId});
+    Settle();
+    Membership own{original.ftId, original.ftId};
+    own.hasMode = true;
+    tem.UpdateMember(own);
+    Settle();
+    EXPECT_EQ(engine.tables.associatedMembers.size(), 2U);
+    EXPECT_THAT(ChangedByResync(), IsEmpty());
+}
+
+}  // namespace

@@ -188,14 +188,16 @@ TEST_F(Groups, TheOriginalsOwnMembershipTakesTheActiveMemberAndAMemberLeavesTheE
     Settle();
     EXPECT_THAT(MembersAtEngine(), IsEmpty());
 
-    // Back in load balance, then without the group's state again: each member that leaves goes.
+    // Back in load balance, where B, still a member, is forwarded again beside A; then without the group's state
+    // again: each member that leaves goes, and B, which stays, is held as a resync would give it.
     tem.UpdateMember(Own(kLoadBalance, kWtrMs));
     tem.UpdateMember(Member(a));
     Settle();
+    EXPECT_THAT(MembersAtEngine(), ElementsAre(original.ftId, b.ftId, a.ftId));
     tem.DeleteMember(original.ftId, original.ftId);
     tem.DeleteMember(original.ftId, a.ftId);
     Settle();
-    EXPECT_THAT(MembersAtEngine(), IsEmpty());
+    EXPECT_THAT(MembersAtEngine(), ElementsAre(b.ftId));
 }
 
 // Without the group's state a resync gives the engines every member; the state that comes in active/backup
