@@ -1,9 +1,10 @@
 // MPLS-TP OAM as TEM asks for it: a tunnel's session at the TP OAM component and the subscription of its
 // state, both keyed by the tunnel's name index, and the OAM at the egress of LSPs that end here.
 //
-// A tunnel's session is added and deleted with the word of its service type as it stands at that moment,
-// so a change of the service type alone sends nothing and shows at the next change of the session. An
-// egress node is keyed without its egress, which is this router whatever address TEM gave.
+// A tunnel's session is added and deleted with the word of its service type as it stands at that moment. A change
+// of the service type alone sends nothing, unless it moves the session to the other kind, between none and some
+// type: the session then goes again under its new kind. An egress node is keyed without its egress, which is this
+// router whatever address TEM gave.
 #include "channels/gtpoam.h"
 #include "client/feature_codec.h"
 #include "frame/key_text.h"
@@ -95,9 +96,16 @@ uint32_t& TNQ_SetSubscribeGfdiQwixtOperType(uint32_t& oper, const OamParameters&
 
 void TNQ_UpdateTnlTpoamReqMode(const OamParameters& oam, TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
     const uint8_t changed = oam.OamReqMode ^ tunnel.OamInfo.OamReqMode;
+    const uint8_t oldType = tunnel.OamInfo.OamServiceType, newType = oam.OamServiceType;
     if (changed & TNQ_OAM_REQ_SESSION) {
         const bool add = (oam.OamReqMode & TNQ_OAM_REQ_SESSION) != 0;
-        SendSession(tunnel, add, add ? oam.OamServiceType : tunnel.OamInfo.OamServiceType, ctx);
+        SendSession(tunnel, add, add ? newType : oldType, ctx);
+    } else if ((oam.OamReqMode & TNQ_OAM_REQ_SESSION) &&
+               TNQ_GetGtpoamTnlSessionTlvType(oldType) != TNQ_GetGtpoamTnlSessionTlvType(newType)) {
+        // A kept session whose service type now names the other kind goes again under that kind, which is the one
+        // that a new master's batch would give it.
+        SendSession(tunnel, false, oldType, ctx);
+        SendSession(tunnel, true, newType, ctx);
     }
     if (changed & TNQ_OAM_REQ_SUBSCRIBE) {
         uint32_t oper = 0;

@@ -236,6 +236,30 @@ TEST_F(GtpoamOverHa, ATunnelsSessionKeepsItsKindAcrossASwitchover) {
     EXPECT_EQ(tpOamAgent.Unanswered(), 0u);
 }
 
+// TEM changes a tunnel's service type alone, between none and one, while the tunnel keeps its session. GTPOAM is to
+// hold the session under the kind that a new master's batch would give it, so that a switchover changes nothing, and
+// the session's state stays subscribed.
+TEST_F(GtpoamOverHa, ASessionFollowsAServiceTypeThatChangesAlone) {
+    Tunnel tunnel = tem.Add(WithSession(P2pTunnel(1)));
+    const auto session = TpOamAgent::TunnelSession(tunnel.stId);
+    ASSERT_EQ(tpOamAgent.kinds.at(session), TLV_GTPOAMI_TYPE_TUNNEL);
+    const std::pair<uint8_t, uint16_t> steps[] = {
+        {2, TLV_GTPOAMI_TYPE_OAM_TUNNEL}, {1, TLV_GTPOAMI_TYPE_OAM_TUNNEL}, {0, TLV_GTPOAMI_TYPE_TUNNEL}};
+    for (const auto& [serviceType, tlvType] : steps) {
+        SCOPED_TRACE(unsigned{serviceType});
+        tunnel.oam->serviceType = serviceType;
+        tem.Update(tunnel);
+        Settle();
+        EXPECT_EQ(tpOamAgent.kinds.at(session), tlvType);
+        EXPECT_TRUE(tpOamAgent.subscriptions.contains(FaultAgent::TunnelSubscription(tunnel.stId)));
+        Switchover();
+        Advance(2min);
+        EXPECT_EQ(tpOamAgent.kinds.at(session), tlvType) << "after a switchover";
+        EXPECT_TRUE(tpOamAgent.subscriptions.contains(FaultAgent::TunnelSubscription(tunnel.stId)));
+    }
+    EXPECT_EQ(tpOamAgent.Unanswered(), 0u);
+}
+
 // A switchover keeps GTPOAM's sessions: the promoted master registers, GTPOAM asks it for all it has, and ends with
 // every tunnel session and egress OAM once; the demoted board sends it nothing.
 TEST_F(GtpoamOverHa, ASwitchoverKeepsEverySession) {
