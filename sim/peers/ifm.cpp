@@ -192,6 +192,7 @@ void Ifm::ReadServices(Bytes message, bool realUpdate) {
         const auto tlv = body.Next();
         if (!ifIndex || !tlv) return ++malformed, void();
         services.push_back({true, 0, *ifIndex, tlv->type});
+        serviceValues[{*ifIndex, tlv->type}].assign(tlv->value.begin(), tlv->value.end());
         return;
     }
     struct RecordsHead {
@@ -208,8 +209,15 @@ void Ifm::ReadServices(Bytes message, bool realUpdate) {
             const auto tlv = body.Next();
             if (!tlv) return ++malformed, void();
             services.push_back({false, head->action, *ifIndex, tlv->type});
+            serviceValues[{*ifIndex, tlv->type}].assign(tlv->value.begin(), tlv->value.end());
         }
     }
+}
+
+std::optional<uint64_t> Ifm::BandwidthOf(uint32_t ifIndex) const {
+    const auto told = serviceValues.find({ifIndex, kServiceBandwidth});
+    if (told == serviceValues.end() || told->second.size() != sizeof(be64)) return std::nullopt;
+    return Load<be64>(Bytes(told->second));
 }
 
 void Ifm::OnRegister(const IFM_MSG_HEAD_S& head) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "sim/peers/peer.h"
@@ -26,6 +27,8 @@ public:
     static constexpr uint16_t kCrc = 1060;
     static constexpr uint16_t kTeLink = 1115;
     static constexpr uint32_t kTeLinkPhyType = 58;
+    // The component's service TLV of a GMPLS UNI interface's bandwidth.
+    static constexpr uint16_t kServiceBandwidth = 1004;
 
     struct Port {
         uint32_t mtu = 1500;
@@ -89,6 +92,10 @@ public:
         bool operator==(const Service&) const = default;
     };
     std::vector<Service> services;  // in the order they came
+    // The value last told of each service, by interface and the service's TLV type; a removal tells its value too.
+    std::map<std::pair<uint32_t, uint16_t>, std::vector<uint8_t>> serviceValues;
+    // The bandwidth last told of an interface, in bit/s; nullopt when none was told.
+    std::optional<uint64_t> BandwidthOf(uint32_t ifIndex) const;
 
 private:
     void OnRegister(const IFM_MSG_HEAD_S& head);

@@ -86,9 +86,12 @@ PhyIfValue PhyIfOfTunnel(const TNQ_TUNNEL_CB_S* tunnel, TNQ_LOCAL_S& ctx) {
     return PhyIfOf(*lsp, LabelRule::ZeroForDcsc, ctx);
 }
 
+// The bandwidth of the LSP's class type 0, in bit/s. The static LSPs' own CT0 field is no GMPLS LSP's.
+uint64_t BandwidthOf(const TNQ_LSP_CB_S& lsp) { return uint64_t{lsp.bandwidth.auiBwStart[0]} * kKbitsPerUnit; }
+
 uint64_t BandwidthOf(const TNQ_TUNNEL_CB_S* tunnel, TNQ_LOCAL_S& ctx) {
     const TNQ_LSP_CB_S* lsp = LspOf(tunnel, ctx);
-    return IsUp(tunnel) && lsp ? uint64_t{lsp->TnlBwCt0} * kKbitsPerUnit : 0;
+    return IsUp(tunnel) && lsp ? BandwidthOf(*lsp) : 0;
 }
 
 // The SRLG TLV of an LSP, in a block of its own; empty when the LSP has none to tell.
@@ -253,7 +256,7 @@ Result TNQ_IfmEncQueryRspBody(Buffer buffer, const TNQ_IFM_USER_DATA_S& entry, T
 void TNQ_PrepDataMsgBodyFromCb(const TNQ_TUNNEL_CB_S& tunnel, be64& bandwidth, PhyIfValue& phyIf, TNQ_LOCAL_S& ctx) {
     const TNQ_LSP_CB_S* lsp = LspOf(&tunnel, ctx);
     if (!lsp || !lsp->GmplsLspInfo) return;
-    bandwidth = uint64_t{lsp->TnlBwCt0} * kKbitsPerUnit;
+    bandwidth = BandwidthOf(*lsp);
     phyIf = PhyIfOf(*lsp, LabelRule::ZeroForImplicitNull, ctx);
 }
 

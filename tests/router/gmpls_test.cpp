@@ -281,6 +281,17 @@ TEST_F(GmplsRequests, TheUniEntryFollowsTheTunnelOverItsLspAndNothingIsLeftOnceA
     EXPECT_TRUE(secondEngine.tables.P2mpAndGmplsEmpty());
 }
 
+// The interface manager is told the bandwidth that RSVP asked for the LSP of a UNI binding, in bit/s.
+TEST_F(GmplsRequests, TheInterfaceManagerIsToldTheBandwidthOfTheUniBindingsLsp) {
+    GmplsLsp lsp = GmplsIngress(1);
+    lsp.bandwidth = 2'500'000;
+    ASSERT_EQ(rsvp.ReserveGmpls(lsp)->code, AnswerCode::Success);
+    ASSERT_EQ(rsvp.ConnectGmpls(lsp)->code, AnswerCode::Success);
+    tem.Update(tem.Tunnels().at(GmplsTunnel(1).key).Up(1));
+    Settle();
+    EXPECT_EQ(ifm.BandwidthOf(40), 2'500'000'000U);
+}
+
 // Its changes are told to no subscriber, so a subscriber that took it for there would never hear it go.
 TEST_F(GmplsRoad, ASubscriberToAGmplsTunnelIsToldOfNoTunnel) {
     StartClient(sla);

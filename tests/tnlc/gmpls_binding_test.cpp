@@ -112,4 +112,52 @@ TEST_F(GmplsBinding, AnLspsSrlgsAreToldOnlyWhenTheyChange) {
     TNQ_ReleaseXC(*lsp, ctx);
 }
 
+// A UNI binding tells the bandwidth of its LSP's class type 0, in bit/s, in every message that carries it: the
+// change of service, the real update and the collection of the data.
+TEST_F(GmplsBinding, TheUniBandwidthIsThatOfTheLspsClassTypeZero) {
+    Bind(kUni);
+    TNQ_COMMON_LSP_MSG_S request{};
+    request.stLspKey = MakeLspKey(LspKeyType::Gmpls, 1, 1, {0x09090909, 0x01010101, 0x01010101, 0});
+    request.usLspKind = TNQ_LSP_TYPE_GMPLS;
+    request.ucLsrRole = NodeRole::Ingress;
+    TNQ_LSP_CB_S* lsp = TNQ_CreateLspCb(request, IndexMode::Fresh, ctx);
+    ASSERT_TRUE(lsp && lsp->GmplsLspInfo);
+    // Large enough to need the high word.
+    lsp->bandwidth.ucBwBitmap = 1;
+    lsp->bandwidth.auiBwStart[0] = 5'000'000;
+    tunnel->WorkingLspXcIndex = lsp->LspXcIndex;
+    tunnel->TunnelStatus = TunnelState::Up;
+    constexpr uint64_t kTold = 5'000'000'000;
+
+    TNQ_ProcAddTnlGmplsBindIf(*tunnel, ctx);
+    Heard();
+    EXPECT_EQ(ifm.BandwidthOf(kBoundIf), kTold) << "change of service";
+    ifm.serviceValues.clear();
+
+    TNQ_COMMON_LSP_TUNNEL_MSG_S update{};
+    update.uiGmplsBindIfIndex = kBoundIf;
+    update.ucGmplsBindIfPhyType = kUni;
+    TNQ_UpdateGmplsTunnelInfo(update, *tunnel, TunnelStateChange::None, ctx);
+    Heard();
+    EXPECT_EQ(ifm.BandwidthOf(kBoundIf), kTold) << "real update";
+
+    TNQ_IFM_USER_DATA_S entry{.uiOper = TNQ_IFM_OPER_ADD_DATA, .uiMsgCount = 1, .ucProgress = IFM_PROGRESS_FIRST};
+    std::vector<uint8_t> message(1024);
+    uint16_t length = 0;
+    ASSERT_EQ(TNQ_IfmEncAddDataMsg(1, Buffer(message), length, entry, ctx), TNQ_OK);
+    message.resize(length);
+    const std::array<uint8_t, 4> head{0x03, 0xEC, 0x00, 0x08};  // TLV 1004, 8 bytes
+    const auto at = std::ranges::search(message, head);
+    ASSERT_FALSE(at.empty()) << "collection";
+    const size_t offset = static_cast<size_t>(at.end() - message.begin());
+    ASSERT_LE(offset + sizeof(be64), message.size());
+    EXPECT_EQ(Load<be64>(Bytes(message), offset), kTold) << "collection";
+
+    TNQ_ProcDelTnlGmplsBindIf(*tunnel, ctx);
+    Heard();
+    EXPECT_EQ(ifm.BandwidthOf(kBoundIf), 0U) << "the binding goes";
+    tunnel->WorkingLspXcIndex = TNQ_INVALID_INDEX;
+    TNQ_ReleaseXC(*lsp, ctx);
+}
+
 }  // namespace

@@ -85,6 +85,7 @@ struct GmplsLsp {
     uint32_t rvsOutLabel = 0;
     uint8_t switching = 30;       // EVPL
     uint32_t suggestedLabel = 0;  // sent with its requests when not 0
+    uint32_t bandwidth = 0;       // of class type 0, sent with its requests when not 0
 
     // Kept by the client.
     AnswerCode reserveCode = AnswerCode::None;

@@ -48,6 +48,14 @@ void WriteOut(TlvWriter& out, SegDirection direction, uint32_t ifIndex, Ipv4Addr
             .direction = Raw(direction), .mtu = 1500, .outIfIndex = ifIndex, .nextHop = nextHop, .outLabel = label});
 }
 
+void WriteBandwidth(TlvWriter& out, uint32_t bandwidth) {
+    auto tlv = out.Open(ENUM_TLV_TNQI_DSTE_BW);
+    out.Add(tnqi::DsTeHead{});
+    auto classTypes = out.Open(TLV_TNQI_BW_INFO);
+    out.Add<tnqi::ClassTypeHead>().bitmap = 1;
+    out.Add<be32>(bandwidth);
+}
+
 // The segments of the directions that are asked: the reverse one for a reservation, the forward one for a
 // connection, and both in a smoothing.
 void WriteRequest(TlvWriter& out, const GmplsLsp& lsp, uint32_t number, bool reverse, bool forward) {
@@ -64,6 +72,7 @@ void WriteRequest(TlvWriter& out, const GmplsLsp& lsp, uint32_t number, bool rev
         if (lsp.HasUpstream()) WriteIn(out, SegDirection::Forward, lsp.upIf, lsp.upstream, lsp.inLabel);
         if (lsp.HasDownstream()) WriteOut(out, SegDirection::Forward, lsp.downIf, lsp.downstream, lsp.outLabel);
     }
+    if (lsp.bandwidth != 0) WriteBandwidth(out, lsp.bandwidth);
 }
 
 }  // namespace
