@@ -48,6 +48,16 @@ uint8_t LspXcTypeOf(uint16_t lspType) {
     }
 }
 
+// Of a detour only the out-segment that carries its traffic. A static LSP's out-segment that is not up, as one
+// that still waits for its bandwidth, carries nothing yet and is no downstream to tell; ring LSPs are static
+// LSPs too.
+bool IsToldDownstream(const TNQ_LSP_CB_S& lsp, const TNQ_OUT_SEGMENT_CB_S& outSeg, uint32_t activeDetour) {
+    if (activeDetour != TNQ_INVALID_INDEX && activeDetour != outSeg.OutSegIndex) return false;
+    constexpr uint16_t kStaticP2p = TNQ_LSP_TYPE_STATIC | TNQ_LSP_TYPE_P2P;
+    const bool isStatic = (lsp.LspType & kStaticP2p) == kStaticP2p;
+    return !isStatic || outSeg.SegmentState == TNQ_OUT_SEG_STATUS_UP;
+}
+
 // The ring LSP of the ring that the LSP enters; the other one of the pair where this one is switched.
 const TNQ_LSP_CB_S* RingLspOf(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     const TNQ_LSP_RING_INFO_S* ring = lsp.RingInfo;
@@ -185,14 +195,11 @@ void TNQ_EncodeSubsLspFrrDownStream(TlvWriter& out, const TNQ_OUT_SEGMENT_CB_S& 
               uint32_t{downstream.nextHop}, uint32_t{downstream.outLabel});
 }
 
-// Only the out-segment that carries the traffic of a detour, and of a ring LSP only those that are up.
 void TNQ_EncodeSubsP2pDS(TlvWriter& out, const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     if (!lsp.Is(TNQ_LSP_TYPE_P2P)) return;
     const uint32_t active = TNQ_GetDetourActiveOutSegment(lsp);
-    const bool ring = (lsp.LspType & Raw(LspKeyType::Ring)) == Raw(LspKeyType::Ring);
     for (const TNQ_OUT_SEGMENT_CB_S& outSeg : lsp.outSegs) {
-        if (active != TNQ_INVALID_INDEX && active != outSeg.OutSegIndex) continue;
-        if (ring && outSeg.SegmentState != TNQ_OUT_SEG_STATUS_UP) continue;
+        if (!IsToldDownstream(lsp, outSeg, active)) continue;
         TNQ_EncodeSubsLspDownStream(out, outSeg, ctx);
         if (!outSeg.frr) continue;
         if (const TNQ_OUT_SEGMENT_CB_S* bypass = TNQ_GetBypassTnlOutSegCbByFtid(outSeg.frr->ByPassTnnlFtId, ctx)) {
@@ -369,11 +376,9 @@ size_t TNQ_CalcLenForFindSubsLspBase(const TNQI_SUBS_UPDATE_ENTRY_S& entry, cons
 size_t TNQ_CalcLenForSubsP2pDs(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     if (!lsp.Is(TNQ_LSP_TYPE_P2P)) return 0;
     const uint32_t active = TNQ_GetDetourActiveOutSegment(lsp);
-    const bool ring = (lsp.LspType & Raw(LspKeyType::Ring)) == Raw(LspKeyType::Ring);
     size_t length = 0;
     for (const TNQ_OUT_SEGMENT_CB_S& outSeg : lsp.outSegs) {
-        if (active != TNQ_INVALID_INDEX && active != outSeg.OutSegIndex) continue;
-        if (ring && outSeg.SegmentState != TNQ_OUT_SEG_STATUS_UP) continue;
+        if (!IsToldDownstream(lsp, outSeg, active)) continue;
         length += Sized(sizeof(tnqi::SubscriptionDownstream));
         if (outSeg.frr && TNQ_GetBypassTnlOutSegCbByFtid(outSeg.frr->ByPassTnnlFtId, ctx)) {
             length += Sized(sizeof(tnqi::SubscriptionDownstream));

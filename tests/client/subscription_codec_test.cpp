@@ -288,4 +288,55 @@ TEST_F(SubscriptionCodec, ABidirectionalStaticEgressAnswersWithTheTtsiOfItsRecor
     ctx.slspm.biSlsps.Erase(record);
 }
 
+// A static LSP, ring LSPs among them, tells its subscribers only the out-segments that are up: one that still waits
+// for its bandwidth carries nothing. An LSP of RSVP tells them all. The room reckoned is the room written.
+TEST_F(SubscriptionCodec, AStaticLspTellsOnlyTheOutSegmentsThatAreUp) {
+    struct Case {
+        const char* name;
+        uint16_t lspType;
+        size_t told;
+    };
+    constexpr Case kCases[] = {
+        {"rsvp", TNQ_LSP_TYPE_P2P, 2},
+        {"static cr-lsp", TNQ_LSP_TYPE_STATIC | TNQ_LSP_TYPE_P2P, 1},
+        {"bidirectional static", Raw(LspKeyType::BiStatic), 1},
+        {"ring", Raw(LspKeyType::Ring), 1},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TNQ_LSP_CB_S lsp{};
+        lsp.key = LspKey();
+        lsp.LspType = c.lspType;
+        lsp.LsrRole = NodeRole::Transit;
+        std::array<TNQ_OUT_SEGMENT_CB_S, 2> outSegs{};
+        for (uint32_t n = 0; n < outSegs.size(); ++n) {
+            TNQ_OUT_SEGMENT_CB_S& outSeg = outSegs[n];
+            outSeg.lsp = &lsp;
+            outSeg.key = {.OutLabel = 1000 + n, .OutIfIndex = 12 + n, .NextHopAddr = 0x0A000C02};
+            outSeg.OutSegIndex = n + 1;
+            outSeg.Mtu = 1500;
+            ASSERT_TRUE(lsp.outSegs.Insert(outSeg));
+        }
+        outSegs[0].SegmentState = TNQ_OUT_SEG_STATUS_UP;
+        outSegs[1].SegmentState = TNQ_OUT_SEG_STATUS_WAIT_BW;
+
+        const TNQI_SUBS_UPDATE_ENTRY_S entry{};
+        const TNQ_PACK_MSG_PARA_S pack{MSG_TNQI_SUBSRIBE, TLV_TNQI_SUBS_LSP_INFO_RSP, 0, true, kTransNum};
+        const std::vector<uint8_t> body =
+            sim::Compose([&](TlvWriter& out) { TNQ_EncodeFindSubsLspBody(out, pack, entry, entry.key, lsp, ctx); });
+        std::vector<uint32_t> outLabels;
+        size_t downstreams = 0;
+        TlvReader tlvs(body, sizeof(SubscriptionLspHead));
+        while (auto tlv = tlvs.Next()) {
+            if (tlv->type != TLV_TNQI_DOWNSTREAM) continue;
+            outLabels.push_back(tlv->As<tnqi::SubscriptionDownstream>().outLabel);
+            downstreams += sizeof(TlvHeader) + tlv->value.size();
+        }
+        ASSERT_EQ(outLabels.size(), c.told);
+        EXPECT_EQ(outLabels.front(), 1000U) << "the one that is up";
+        EXPECT_EQ(TNQ_CalcLenForSubsP2pDs(lsp, ctx), downstreams);
+        for (TNQ_OUT_SEGMENT_CB_S& outSeg : outSegs) lsp.outSegs.Erase(outSeg);
+    }
+}
+
 }  // namespace

@@ -30,11 +30,11 @@ protected:
 };
 
 // A bidirectional static LSP is no P2P key, but its kind has the P2P bit: its answer holds a TLV 19 for
-// each out-segment, and it asks for their room before it writes them.
+// each out-segment that is up, and it asks for their room before it writes them.
 TEST_F(SubscriptionPack, AStaticLspAsksForTheRoomOfEachOfItsDownstreams) {
     TNQ_LSP_CB_S& lsp = AddLsp(LspKeyOf(LspKeyType::BiStatic, 1), NodeRole::Ingress);
     ASSERT_TRUE(lsp.Is(TNQ_LSP_TYPE_P2P));
-    for (uint32_t ifIndex = 11; ifIndex <= 13; ++ifIndex) AddOutSeg(lsp, ifIndex);
+    for (uint32_t ifIndex = 11; ifIndex <= 13; ++ifIndex) AddOutSeg(lsp, ifIndex).SegmentState = TNQ_OUT_SEG_STATUS_UP;
 
     std::vector<uint8_t> buffer;
     ASSERT_EQ(Pack(lsp, TNQ_MAX_MSG_LEN, buffer), TNQ_OK);
