@@ -3,8 +3,8 @@
 // tunnel, and the forwarding engines hold it too.
 //
 // A request is compared with what the tunnel had before it, so this runs before the tunnel takes the
-// request's data over. The reverse tunnel keys are compared field by field; their ids alone say which
-// LSPs are the same.
+// request's data over. The reverse tunnel keys are compared as the tunnel keys they stand for, field by field,
+// whatever type word the copy at hand carries; their ids alone say which LSPs are the same.
 #include "store/reverse_association.h"
 
 #include "fes/download.h"
@@ -33,8 +33,16 @@ constexpr uint32_t kMostReverseLsps = 0xFF;
 
 uint8_t CountOf(uint16_t count) { return static_cast<uint8_t>(count & kMostReverseLsps); }
 
+// TEM names an IPv4 reverse tunnel with the type word 0, which no tunnel key has and under which any two keys
+// compare equal; the standby and the stored record name it as the P2P tunnel that it is.
+TNQ_TUNNEL_KEY_S ReverseTunnelKeyOf(const ReverseLspParameters& reverse) {
+    TNQ_TUNNEL_KEY_S key = reverse.stReverseTunnelKey;
+    if (!key.IsIpv6()) key.type = TunnelKeyType::P2p;
+    return key;
+}
+
 bool SameReverseTunnel(const ReverseLspParameters& a, const ReverseLspParameters& b) {
-    return TNQ_CompareTunnelKey(a.stReverseTunnelKey, b.stReverseTunnelKey) == 0;
+    return TNQ_CompareTunnelKey(ReverseTunnelKeyOf(a), ReverseTunnelKeyOf(b)) == 0;
 }
 
 void TNQ_FillLspKey(LspKeyType type, TNQ_LSP_KEY_S& key, const ReverseLspParameters& reverse, uint16_t lspId,
@@ -248,10 +256,7 @@ bool TNQ_IsNeedUpdateTunnelCbReverseLspInfo(const TNQ_TUNNEL_CB_S& tunnel, const
 }
 
 TNQ_TUNNEL_KEY_S TNQ_GetReverseLspInfoTnnlKey(const TNQ_TUNNEL_CB_S& tunnel) {
-    if (!tunnel.ReverseLspInfo) return {};
-    TNQ_TUNNEL_KEY_S key = tunnel.ReverseLspInfo->stReverseTunnelKey;
-    if (!key.IsIpv6()) key.type = TunnelKeyType::P2p;
-    return key;
+    return tunnel.ReverseLspInfo ? ReverseTunnelKeyOf(*tunnel.ReverseLspInfo) : TNQ_TUNNEL_KEY_S{};
 }
 
 ReverseP2pTunnelKey TNQ_GetReverseLspInfoP2pTnnlKey(const TNQ_TUNNEL_CB_S& tunnel) {

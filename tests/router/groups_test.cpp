@@ -445,6 +445,57 @@ TEST_F(ReverseLsps, EachNamedReverseLspLeadsBackToTheTunnelUntilItIsNoLongerName
     EXPECT_THAT(tem.errors, IsEmpty());
 }
 
+// TEM moves a tunnel's reverse LSP to another reverse tunnel under the same LSP id. The old reverse LSP leads
+// back to the tunnel no longer and the new one does, on both boards; the tunnel is downloaded again; and its
+// deletion leaves neither.
+TEST_F(ReverseLsps, AnotherReverseTunnelUnderTheSameLspIdTakesTheOldOnesPlace) {
+    StartStandby();
+    const Tunnel tunnel = tem.Add(P2pTunnel());
+    const Lsp forward = rsvp.Connect(Ingress());
+    const Lsp before = rsvp.Connect(Egress(9, 1));
+    const Lsp after = rsvp.Connect(Egress(10, 1));
+    const auto xcIndexOf = [&](const Lsp& lsp) {
+        const zok::Board::Scope scope{Master().Platform()};
+        return ContextOf(Master()).lsps.byKey.Find(lsp.key)->LspXcIndex;
+    };
+    const auto leadsBack = [&](ControlBoard& board, const Lsp& lsp) {
+        const zok::Board::Scope scope{board.Platform()};
+        const TNQ_REVERSE_ASSOC_NODE_S* node = ContextOf(board).lsps.reverseAssociations.Find(lsp.key);
+        return node && node->FTunnelId == tunnel.ftId;
+    };
+    tem.Update(WithReverse(tunnel.Up(), before, {1}));
+    Settle();
+    ASSERT_THAT(TunnelsOfReverseLsps(), UnorderedElementsAre(tunnel.ftId));
+    ASSERT_TRUE(engine.tables.reverseLsps.Find(xcIndexOf(before)));
+
+    const uint64_t tunnelUpdates = engine.tables.tunnels.updates;
+    const uint64_t reverseDeletes = engine.tables.reverseLsps.deletes;
+    tem.Update(WithReverse(tunnel.Up(), after, {1}));
+    Settle();
+    EXPECT_EQ(engine.tables.reverseLsps.Find(xcIndexOf(before)), nullptr);
+    const fesi::ReverseLsp* now = engine.tables.reverseLsps.Find(xcIndexOf(after));
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->uiFTunnelId, tunnel.ftId);
+    EXPECT_EQ(engine.tables.reverseLsps.deletes, reverseDeletes + 1);
+    EXPECT_GT(engine.tables.tunnels.updates, tunnelUpdates) << "the tunnel is downloaded again";
+    EXPECT_EQ(engine.tables, secondEngine.tables);
+    for (ControlBoard* board : {&Master(), &Standby()}) {
+        EXPECT_FALSE(leadsBack(*board, before)) << board->name;
+        EXPECT_TRUE(leadsBack(*board, after)) << board->name;
+    }
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+
+    rsvp.Release(forward);
+    tem.Delete(tunnel);
+    Settle();
+    EXPECT_THAT(TunnelsOfReverseLsps(), IsEmpty());
+    for (ControlBoard* board : {&Master(), &Standby()}) {
+        const zok::Board::Scope scope{board->Platform()};
+        EXPECT_TRUE(ContextOf(*board).lsps.reverseAssociations.Empty()) << board->name;
+    }
+    EXPECT_THAT(tem.errors, IsEmpty());
+}
+
 }  // namespace
 
 // A member of an active/backup group keeps the tunnel's own BFD session that it asked for, and a smoothing

@@ -7,6 +7,7 @@
 #include "store/subscription.h"
 #include "store/tunnel.h"
 #include "tests/support/component_test.h"
+#include "tnlc/association.h"
 #include "tnlc/group.h"
 #include "tnlc/metric.h"
 #include "tnlc/redownload.h"
@@ -197,6 +198,42 @@ TEST_F(TunnelControl, UpdateAndSmoothingCompareDifferentFields) {
         ++(tunnel.*each.field);
         EXPECT_EQ(TNQ_CheckNeedDownLoadFesTnlInfo(tunnel, saved.entry, saved.reverse, ctx), each.afterUpdate);
         EXPECT_EQ(TNQ_IsNeedDownloadFesForTnnl(saved, tunnel, ctx), each.afterSmoothing);
+    }
+}
+
+// TEM names an IPv4 reverse tunnel with the type word 0, the standby and the stored record name it as a P2P
+// tunnel. Every copy is the same reverse tunnel while its fields are, and another once any of them differs.
+TEST_F(TunnelControl, AnIpv4ReverseTunnelIsTheOneItsFieldsNameWhateverItsTypeWord) {
+    Request request = P2p(1);
+    request.ucPresentFlags |= TNQ_TNNL_FLAG_REVERSE_LSP_INFO;
+    request.reverse = {.stReverseTunnelKey = MakeTunnelKey(TunnelKeyType::None, 0x09090909, 9, 0x02020202),
+                       .usReverseLspCount = 0,
+                       .ucReverseLspIpv4Flag = 1};
+    TNQ_TUNNEL_CB_S& tunnel = AddAndUpdate(request);
+    ASSERT_TRUE(tunnel.ReverseLspInfo);
+    ASSERT_EQ(tunnel.ReverseLspInfo->stReverseTunnelKey.type, TunnelKeyType::None);
+
+    ReverseLspParameters stored = *tunnel.ReverseLspInfo;
+    stored.stReverseTunnelKey.type = TunnelKeyType::P2p;
+    EXPECT_FALSE(TNQ_IsNeedUpdateTunnelCbReverseLspInfo(tunnel, &stored)) << "as stored";
+    EXPECT_FALSE(TNQ_IsTnlReverseLspKeyChanged(tunnel, stored)) << "as stored";
+    EXPECT_FALSE(TNQ_IsTnlReverseLspKeyChanged(tunnel, *tunnel.ReverseLspInfo)) << "as TEM sent it";
+
+    const auto other = [&](auto change) {
+        ReverseLspParameters copy = *tunnel.ReverseLspInfo;
+        change(copy.stReverseTunnelKey);
+        return copy;
+    };
+    for (const ReverseLspParameters& differing :
+         {other([](TNQ_TUNNEL_KEY_S& key) { key.ipv4.egress = 0x0A0A0A0A; }),
+          other([](TNQ_TUNNEL_KEY_S& key) { key.tunnelId = 10; }),
+          other([](TNQ_TUNNEL_KEY_S& key) { key.ipv4.extTunnelId = 0x03030303; })}) {
+        for (const TunnelKeyType type : {TunnelKeyType::None, TunnelKeyType::P2p}) {
+            ReverseLspParameters copy = differing;
+            copy.stReverseTunnelKey.type = type;
+            EXPECT_TRUE(TNQ_IsNeedUpdateTunnelCbReverseLspInfo(tunnel, &copy)) << Raw(type);
+            EXPECT_TRUE(TNQ_IsTnlReverseLspKeyChanged(tunnel, copy)) << Raw(type);
+        }
     }
 }
 
