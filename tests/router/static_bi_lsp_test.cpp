@@ -335,7 +335,8 @@ TEST_F(StaticBiLsps, InDirectModeAnLspIsInstalledAtOnceGoesUpWhenBoundAndLeavesN
 }
 
 // A bound LSP's trail trace travels in its tunnel's session, and names that session as the tunnel's add did: TLV 6
-// for a tunnel that has an OAM service type, whatever the type.
+// for a tunnel that has an OAM service type, whatever the type. So does the walk, which hands the trail trace over
+// again once GTPOAM's batch after a restart has had the tunnel's session without it.
 TEST_F(StaticBiLsps, ABoundLspsTrailTraceKeepsTheKindOfItsTunnelsSession) {
     StartFaultAgent(tpOamAgent);
     SetDirectMode(true);
@@ -351,6 +352,10 @@ TEST_F(StaticBiLsps, ABoundLspsTrailTraceKeepsTheKindOfItsTunnelsSession) {
     Settle();
     ASSERT_GT(tpOamAgent.gtpoamiReceived.size(), toTpOam) << "the TTSI";
     EXPECT_EQ(tpOamAgent.kinds.at(session), gtpoami::TLV_GTPOAMI_TYPE_OAM_TUNNEL);
+
+    RestartFaultAgent(tpOamAgent);
+    Advance(1min);
+    EXPECT_EQ(tpOamAgent.kinds.at(session), gtpoami::TLV_GTPOAMI_TYPE_OAM_TUNNEL) << "after the walk";
 }
 
 // A bound LSP deleted whole, by itself or by a delete-all, is reported down while TEM keeps the binding: its
