@@ -28,7 +28,6 @@ namespace {
 
 constexpr uint32_t kBatchPeriodMs = 5000;
 constexpr uint32_t kBatchRetryPeriodMs = 15000;
-constexpr uint32_t kRecordsPerRun = KotRunCount::kRecordsPerRun;
 constexpr uint32_t kFullRun = kKotFullRun;
 
 uint32_t ShareOfRun(uint32_t records) { return TNQ_KOT_ShareOfRun(records); }
