@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/service_slot.h"
 #include "zok/kot.h"
 
 namespace zok {
@@ -16,6 +17,8 @@ namespace zok {
 class Board;
 
 struct BackupDatabase {
+    static constexpr ServiceSlot kSlot = ServiceSlot::BackupDatabase;
+
     using Record = std::vector<uint8_t>;
 
     struct Table {

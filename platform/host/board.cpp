@@ -39,9 +39,4 @@ void* Board::CreateComponentContext(size_t size) {
     return context_;
 }
 
-size_t Board::NewServiceSlot() {
-    static size_t slots = 0;
-    return slots++;
-}
-
 }  // namespace zok

@@ -3,12 +3,14 @@
 // current, with a Board::Scope, around each entry into its component.
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "host/memory.h"
+#include "host/service_slot.h"
 #include "zok/bytes.h"
 
 namespace zok {
@@ -48,13 +50,13 @@ public:
 
     static Board& Current();
 
-    // The state of one service on this board, made on first use: `board.Service<Reports>().events`.
+    // The state of one service on this board, made on first use: `board.Service<Reports>().events`. Each
+    // service names its slot (`host/service_slot.h`).
     template <class State>
     State& Service() {
-        static const size_t slot = NewServiceSlot();
-        if (slot >= services_.size()) services_.resize(slot + 1);
-        if (!services_[slot]) services_[slot] = std::make_shared<State>();
-        return *static_cast<State*>(services_[slot].get());
+        std::shared_ptr<void>& state = services_[static_cast<size_t>(State::kSlot)];
+        if (!state) state = std::make_shared<State>();
+        return *static_cast<State*>(state.get());
     }
 
     // What ZOK_CompLocalCreate made, or null.
@@ -73,10 +75,8 @@ public:
     bool messagesExhausted = false;
 
 private:
-    static size_t NewServiceSlot();
-
     void* context_ = nullptr;  // from the board's memory
-    std::vector<std::shared_ptr<void>> services_;
+    std::array<std::shared_ptr<void>, static_cast<size_t>(ServiceSlot::Count)> services_;
 };
 
 // The state of a service on the current board.

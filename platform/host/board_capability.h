@@ -4,9 +4,13 @@
 
 #include <cstdint>
 
+#include "host/service_slot.h"
+
 namespace zok {
 
 struct BoardCapability {
+    static constexpr ServiceSlot kSlot = ServiceSlot::BoardCapability;
+
     bool hasSoftResetQuery = false;
     bool hardInfoFails = false;
     uint32_t boardType = 0;  // the third word of the hardware information

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "host/service_slot.h"
 #include "zok/qob.h"
 #include "zok/qob_wire.h"
 
@@ -161,6 +162,8 @@ private:
 };
 
 struct ConfigFramework {
+    static constexpr ServiceSlot kSlot = ServiceSlot::ConfigFramework;
+
     struct Select {
         Select(std::unique_ptr<ConfigRecords::Reader> reader, ConfigTable::Fault fault)
             : remaining(std::move(reader)), fault(fault) {}

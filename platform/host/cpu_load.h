@@ -4,9 +4,13 @@
 #include <cstdint>
 #include <optional>
 
+#include "host/service_slot.h"
+
 namespace zok {
 
 struct CpuLoad {
+    static constexpr ServiceSlot kSlot = ServiceSlot::CpuLoad;
+
     uint32_t percent = 0;
     uint8_t overloadLevel = 0;
 

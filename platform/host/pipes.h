@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "host/service_slot.h"
 #include "zok/mbuf.h"
 #include "zok/pipe.h"
 
@@ -29,6 +30,8 @@ struct Pipe {
 };
 
 struct Pipes {
+    static constexpr ServiceSlot kSlot = ServiceSlot::Pipes;
+
     // The id of the new pipe, or ZOK_NO_PIPE.
     uint32_t Add(uint32_t peerId, uint32_t serviceId, Pipe::State state);
     Pipe* Find(uint32_t pipeId);

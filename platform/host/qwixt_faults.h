@@ -5,9 +5,13 @@
 #include <cstdint>
 #include <map>
 
+#include "host/service_slot.h"
+
 namespace zok {
 
 struct QwixtFaults {
+    static constexpr ServiceSlot kSlot = ServiceSlot::QwixtFaults;
+
     std::map<uint32_t, uint32_t> refusals;  // by the peer's id
 
     bool TakeRefusal(uint32_t peerId) {

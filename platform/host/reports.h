@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 
+#include "host/service_slot.h"
 #include "zok/fm.h"
 
 namespace zok {
@@ -81,6 +82,8 @@ template <class Record>
 using Log = std::deque<Record, LogBlocks<Record>>;
 
 struct Reports {
+    static constexpr ServiceSlot kSlot = ServiceSlot::Reports;
+
     // Each log keeps this many of its newest records.
     static constexpr size_t kKept = 100'000;
 

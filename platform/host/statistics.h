@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "host/service_slot.h"
 #include "zok/pm.h"
 
 namespace zok {
 
 struct DataSyncs {
+    static constexpr ServiceSlot kSlot = ServiceSlot::DataSyncs;
+
     struct Sync {
         uint64_t beginMs = 0;
         uint64_t endMs = 0;  // 0 while it runs
@@ -23,6 +26,8 @@ struct DataSyncs {
 };
 
 struct Performance {
+    static constexpr ServiceSlot kSlot = ServiceSlot::Performance;
+
     struct Class {
         std::string name;
         uint32_t periodSeconds;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "host/service_slot.h"
 #include "zok/avl.h"
 #include "zok/hozun.h"
 
@@ -23,6 +24,8 @@ struct Timer {
 };
 
 struct Timers {
+    static constexpr ServiceSlot kSlot = ServiceSlot::Timers;
+
     std::optional<uint64_t> NextDeadline() const;
 
     // The expiry message of the first timer that is due at `nowMs`.

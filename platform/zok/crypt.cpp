@@ -12,6 +12,8 @@ namespace {
 constexpr uint32_t kLifeStride = 0x9E3779B9;  // odd, so that no two lives of a board begin alike
 
 struct RandomSource {
+    static constexpr zok::ServiceSlot kSlot = zok::ServiceSlot::RandomSource;
+
     std::mt19937 engine{zok::Board::Current().componentId + zok::Board::Current().life * kLifeStride};
 };
 

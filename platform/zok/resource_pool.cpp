@@ -116,6 +116,8 @@ private:
 };
 
 struct Pools {
+    static constexpr zok::ServiceSlot kSlot = zok::ServiceSlot::Pools;
+
     std::vector<Pool*> byId{nullptr};
 };
 
