@@ -3,6 +3,8 @@
 //
 // A stack that is replaced goes at once, also with a standby: the LSP's backup that follows carries the
 // new one, and a release sent for the old would take the LSP with it.
+#include <algorithm>
+
 #include "channels/route.h"
 #include "client/send.h"
 #include "fes/feature_download.h"
@@ -124,6 +126,34 @@ Result TNQ_ProcIpv6SIDSubOrUnsub(TNQ_SRH_SID_STACK_S& stack, bool subscribe, TNQ
                      : TNQ_ProcRm6UnsubscribeRoute(stack.lsp->key, first, ctx);
 }
 
+namespace {
+
+bool HoldsSids(const TNQ_SRH_SID_STACK_S& stack, const TNQ_SID_STACK_S& sids) {
+    const size_t count = std::min<size_t>(sids.ucSidNum, TNQ_MAX_SIDS);
+    return std::ranges::equal(stack.Sids(), std::span(sids.sids.data(), count));
+}
+
+// TEM adds an LSP that is here again when it has computed another segment list for it: the LSP takes the new
+// list, as TEM's smoothing would give it, and the engines and the standby get it. The list that the LSP holds,
+// or none, changes nothing.
+Result TakeNewSids(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    const TNQ_SID_STACK_S& sids = request.stSidStack;
+    if (!request.Has(TNQ_TLV_FLAG_SID_STACK) || sids.ucSidNum == 0) return TNQ_OK;
+    if (lsp.Ipv6SIDLsp && HoldsSids(*lsp.Ipv6SIDLsp, sids)) return TNQ_OK;
+    if (TNQ_CreateIpv6SIDLSP(lsp, sids, ctx) != TNQ_OK || AllocStackIndex(request, lsp, ctx) != TNQ_OK) {
+        TNQ_ERROR(ctx, "Update the sid stack of the ipv6 sid lsp failed (%s).", LspKeyText(lsp.key).c_str());
+        return TNQ_ERR_FAILED;
+    }
+    TNQ_SRH_SID_STACK_S& stack = *lsp.Ipv6SIDLsp;
+    TNQ_ProcIpv6SIDSubOrUnsub(stack, true, ctx);
+    TNQ_DownloadToAllFESForSrhSidStack(stack, FESI_OPER_UPDATE, ctx);
+    TNQ_RefreshLspState(lsp, ctx);
+    if (ctx.ha.BacksUpChanges()) TNQ_SendRBLsp(&lsp, nullptr, nullptr, nullptr, TNQ_RB_UPDATE_LSP, ctx);
+    return TNQ_OK;
+}
+
+}  // namespace
+
 Result TNQ_ProcessAddIpv6SIDLsp(TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx) {
     const KeyText key = LspKeyText(request.stLspKey);
     TNQ_INFO(ctx, "TNQ recv common ipv6 sid lsp msg(%s), transNum is %u.", key.c_str(), request.uiTransNum);
@@ -148,6 +178,8 @@ Result TNQ_ProcessAddIpv6SIDLsp(TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx)
             TNQ_LAST_ERROR(ctx, ErrorType::NotFound,
                            "TNQ find wait slave delete lspCb when process add ipv6 sid lsp. (usLspId:%u, TnnID:%u)",
                            lspKey.lspId, lspKey.tunnelId);
+        } else if (TakeNewSids(request, *lsp, ctx) != TNQ_OK) {
+            code = AnswerCode::Failed;
         }
     } else if (TNQ_LSP_CTRL_CB_S* ctrl = nullptr; TNQ_CreateLocalResIpv6SIDLsp(request, lsp, ctrl, ctx) != TNQ_OK) {
         TNQ_ERROR(ctx, "Create local resource for ipv6 sid lsp failed (%s), transNum is %u.", key.c_str(),

@@ -1572,6 +1572,55 @@ TEST_F(SegmentRouting, AnSrv6LspSubscribesItsFirstSidAndGoesWithItsDelete) {
     EXPECT_TRUE(engine.tables.sidStacks.empty());
 }
 
+// TEM computes another segment list for an SRv6 LSP and adds the LSP again under its key, with as many SIDs and
+// the same first one: the engines and the standby take the new list, also across a switchover. An add of the
+// list that the LSP holds changes nothing at the engines.
+TEST_F(SegmentRoutingWithStandby, AnSrv6LspAddedAgainWithOtherSidsHasThemAtTheEnginesAndTheStandby) {
+    StartRouteManagers();
+    const Tunnel tunnel = tem.Add(SrhTunnel(3)).Up(1, 0);
+    const TNQ_LSP_KEY_S key = LspOf(tunnel, 1);
+    const auto add = [&](size_t shift) {
+        tem.AddSrLsp({.key = key, .sids = 3, .sidShift = shift});
+        Settle();
+    };
+    const auto sidsAtEngine = [&] {
+        std::vector<Ipv6Addr> sids;
+        for (const fesi::SrhSidStack& stack : engine.tables.sidStacks.All()) {
+            sids.insert(sids.end(), stack.sids.begin(), stack.sids.begin() + stack.ucLabelNum);
+        }
+        return sids;
+    };
+    const auto sidsOf = [&](TNQ_LOCAL_S& ctx) {
+        std::vector<Ipv6Addr> sids;
+        if (const TNQ_LSP_CB_S* lsp = ctx.lsps.ipv6ByKey.Find(key); lsp && lsp->Ipv6SIDLsp) {
+            for (const Srv6Sid& sid : lsp->Ipv6SIDLsp->Sids()) sids.push_back(sid.sid);
+        }
+        return sids;
+    };
+    const std::vector<Ipv6Addr> others{SrLsp::SidOf(1), SrLsp::SidOf(12), SrLsp::SidOf(13)};
+
+    add(0);
+    tem.Update(tunnel);
+    Settle();
+    ASSERT_THAT(sidsAtEngine(), ElementsAre(SrLsp::SidOf(1), SrLsp::SidOf(2), SrLsp::SidOf(3)));
+    add(10);
+    EXPECT_THAT(Codes(tem.srAnswers), ElementsAre(1, 1));
+    EXPECT_THAT(sidsOf(Ctx()), ElementsAreArray(others));
+    EXPECT_THAT(sidsAtEngine(), ElementsAreArray(others));
+    EXPECT_THAT(sidsOf(ContextOf(Standby())), ElementsAreArray(others));
+    EXPECT_THAT(rm6.Subscriptions(), ElementsAre(FirstSid()));
+
+    const uint64_t sent = engine.counts.downloads;
+    add(10);
+    EXPECT_THAT(Codes(tem.srAnswers), ElementsAre(1, 1, 1));
+    EXPECT_EQ(engine.counts.downloads, sent) << "the same list again";
+
+    Switchover();
+    Advance(60s);
+    EXPECT_THAT(sidsAtEngine(), ElementsAreArray(others));
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 // The component subscribes a SID only once, so a restarted RM6 keeps the subscription and tells its route again.
 TEST_F(SegmentRouting, AnSrv6LspStillHearsOfItsFirstSidAfterRm6Restarts) {
     StartRouteManagers();

@@ -157,6 +157,7 @@ struct SrLsp {
     TNQ_LSP_KEY_S key{};
     std::vector<uint32_t> labels;  // SR-TE
     size_t sids = 0;               // SRv6
+    size_t sidShift = 0;           // SRv6: the SIDs behind the first are numbered from 2 + sidShift
     SlotRole role = IF_TNQI_LSP_ROLE_PRIMARY;
     bool down = false;
     AnswerCode code = AnswerCode::None;  // of the last answer to its add
@@ -165,6 +166,7 @@ struct SrLsp {
 
     bool IsSrv6() const { return key.type == LspKeyType::Srh; }
     // An SRv6 LSP's SID of number `n`.
+    Ipv6Addr Sid(size_t n) const { return SidOf(n == 1 ? n : n + sidShift); }
     static Ipv6Addr SidOf(size_t n) {
         Ipv6Addr sid{0x20, 0x01, 0x0d, 0xb8};
         sid[15] = static_cast<uint8_t>(n);

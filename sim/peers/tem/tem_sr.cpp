@@ -34,7 +34,7 @@ void WriteSrLsp(TlvWriter& out, const SrLsp& lsp) {
         auto stack = out.Open(TLV_TNQI_IPV6_SIDSTACK);
         out.Add(tnqi::StackHead{static_cast<uint8_t>(lsp.sids), {}});
         for (size_t n = 1; n <= lsp.sids; ++n) {
-            out.AddTlv(TLV_TNQI_IPV6_SID, tnqi::Ipv6Sid{SrLsp::SidOf(n), 0, 1, {}});
+            out.AddTlv(TLV_TNQI_IPV6_SID, tnqi::Ipv6Sid{lsp.Sid(n), 0, 1, {}});
         }
     } else {
         auto stack = out.Open(TLV_TNQI_SRTE_LABELSTACK);
