@@ -65,6 +65,9 @@ void TNQ_DownloadToAllFesForGmplsUni(uint32_t ifIndex, FESI_OPER_E operation, TN
 // One engine's entry, under the whole operation word. A failure is kept as a last error.
 void TNQ_SendFesGmplsUniMsg(Channel channel, uint32_t uniIfIndex, uint32_t oper, TNQ_LOCAL_S& ctx);
 void TNQ_DownloadToAllFESForSrTeLsp(TNQ_SRTE_STACK_CB_S& stack, FESI_OPER_E operation, TNQ_LOCAL_S& ctx);
+// The SR-TE LSP's stack if the engines hold it: one with labels, whose release does not wait for the standby (that
+// has taken it off them already). Null for any other LSP.
+TNQ_SRTE_STACK_CB_S* TNQ_SrTeStackAtEngines(const TNQ_LSP_CB_S& lsp);
 // A stick label's stack, and the ILM that leads into it. Nothing for a stick label without labels.
 void TNQ_DownloadToAllFESForSrTeStickLabel(const TNQ_STICK_LABEL_CB_S& stickLabel, FESI_OPER_E operation,
                                            TNQ_LOCAL_S& ctx);

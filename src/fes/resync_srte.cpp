@@ -58,11 +58,6 @@ const TNQ_SRH_SID_STACK_S* SentSidStack(const TNQ_LSP_CB_S& lsp) {
     return stack && stack->SIDNum > 0 && !stack->IsWaitintSlaveDelRsp ? stack : nullptr;
 }
 
-const TNQ_SRTE_STACK_CB_S* SentLabelStack(const TNQ_LSP_CB_S& lsp) {
-    const TNQ_SRTE_STACK_CB_S* stack = lsp.Is(TNQ_LSP_TYPE_SRTE) ? lsp.SrteLabeStack : nullptr;
-    return stack && stack->LabelNum > 0 && !stack->IsWaitintSlaveDelRsp ? stack : nullptr;
-}
-
 bool TNQ_PackFesiSmoothMsgSrhSidStack(FesiPass& pass, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     FesiStageWalk walk(pass, out, ctx.fes.uiFesSmoothLspBufFullNum);
     return walk.Over(ctx.lsps.ipv6ByKey, pass.ipv6LspKey, [&](const TNQ_LSP_CB_S& lsp) {
@@ -78,7 +73,7 @@ bool TNQ_PackFesiSmoothMsgIpv6SrTeLabelStack(FesiPass& pass, TlvWriter& out, TNQ
     if (ctx.lsps.labelStacks == 0) return true;  // every LSP would be passed over
     FesiStageWalk walk(pass, out, ctx.fes.uiFesSmoothLspBufFullNum);
     return walk.Over(ctx.lsps.ipv6ByKey, pass.ipv6LspKey, [&](const TNQ_LSP_CB_S& lsp) {
-        const TNQ_SRTE_STACK_CB_S* stack = SentLabelStack(lsp);
+        const TNQ_SRTE_STACK_CB_S* stack = TNQ_SrTeStackAtEngines(lsp);
         if (!stack) return true;
         if (!walk.Admit(kLabelStackSize)) return false;
         TNQ_EncodeTlvFesiUpdSrTeLabelStackL1(*stack, FESI_OPER_UPDATE, out, ctx);

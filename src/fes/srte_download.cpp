@@ -119,6 +119,11 @@ void TNQ_DownloadToAllFESForSrTeLsp(TNQ_SRTE_STACK_CB_S& stack, FESI_OPER_E oper
     }
 }
 
+TNQ_SRTE_STACK_CB_S* TNQ_SrTeStackAtEngines(const TNQ_LSP_CB_S& lsp) {
+    TNQ_SRTE_STACK_CB_S* stack = lsp.Is(TNQ_LSP_TYPE_SRTE) ? lsp.SrteLabeStack : nullptr;
+    return stack && stack->LabelNum > 0 && !stack->IsWaitintSlaveDelRsp ? stack : nullptr;
+}
+
 void TNQ_DownloadToAllFESForSrTeStickLabel(const TNQ_STICK_LABEL_CB_S& stickLabel, FESI_OPER_E operation,
                                            TNQ_LOCAL_S& ctx) {
     const TNQ_SRTE_STACK_CB_S* stack = stickLabel.SrteLabeStack;

@@ -9,6 +9,7 @@
 #include "ha/backup_send.h"
 #include "lspc/lsp_control.h"
 #include "lspc/srh.h"
+#include "lspc/srte.h"
 #include "store/lsp_lookup.h"
 #include "store/slot_indexes.h"
 #include "store/static_lsp.h"
@@ -151,18 +152,29 @@ uint8_t BfdModeOf(const TNQ_HSB_LSP_INFO_S& entry, const BfdParameters& bfd, TNQ
     return mode;
 }
 
-// The remote label and the peak rate are downloaded with an SR-TE LSP's stack.
+// The remote label and the peak rate are downloaded with an SR-TE LSP's stack. The peak rate is the slot's LSP's
+// own, but the remote label is the tunnel's, and every stack of its LSPs carries it: the first slot that meets a
+// new one sends them all, the other slot's and those of LSPs that no slot holds, since no later slot sees a change.
 void RefreshLabelStack(TNQ_TUNNEL_CB_S& tunnel, TNQ_LSP_CB_S& lsp, const Request& request, TNQ_LOCAL_S& ctx) {
     if (!lsp.SrteLabeStack) return;
     TNQ_LSP_BW_INFO_S& bandwidth = lsp.bandwidth;
     const bool pirChanged = bandwidth.auiBwStart[0] == request.uiCt0Bandwidth && bandwidth.uiPir != request.uiSrTePir;
-    if (tunnel.RemoteLabel == request.uiRemoteLabel && !pirChanged) return;
+    const bool labelChanged = tunnel.RemoteLabel != request.uiRemoteLabel;
+    if (!labelChanged && !pirChanged) return;
 
     TNQ_INFO(ctx, "update remote label(%u -> %u) pir(%u -> %u)when update lspinfo by role.", tunnel.RemoteLabel,
              request.uiRemoteLabel, bandwidth.uiPir, request.uiSrTePir);
     tunnel.RemoteLabel = request.uiRemoteLabel;
     bandwidth.uiPir = request.uiSrTePir;
-    TNQ_DownloadToAllFESForSrTeLsp(*lsp.SrteLabeStack, FESI_OPER_UPDATE, ctx);
+    if (!labelChanged) return TNQ_DownloadToAllFESForSrTeLsp(*lsp.SrteLabeStack, FESI_OPER_UPDATE, ctx);
+    TNQ_ForEachLspOfTunnel(
+        tunnel,
+        [&](TNQ_LSP_CB_S& each) {
+            if (TNQ_SRTE_STACK_CB_S* stack = TNQ_SrTeStackAtEngines(each)) {
+                TNQ_DownloadToAllFESForSrTeLsp(*stack, FESI_OPER_UPDATE, ctx);
+            }
+        },
+        ctx);
 }
 
 void ReportMissingLsp(const TNQ_TUNNEL_CB_S& tunnel, const TNQ_HSB_LSP_INFO_S& entry, const TNQ_LSP_KEY_S* key,

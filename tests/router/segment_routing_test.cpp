@@ -1131,6 +1131,30 @@ TEST_F(SegmentRouting, AnSrTeLspKeepsTemsStackUntilTemDeletesIt) {
     EXPECT_TRUE(engine.tables.labelStacks.empty());
 }
 
+// The remote label is the SR-TE tunnel's, and each of its LSPs' stacks carries it to the engines. When TEM changes
+// it, the engines get it in the stacks of the primary and the hot-standby LSP, and of an LSP that no slot holds.
+TEST_F(SegmentRouting, ANewRemoteLabelOfATunnelReachesTheStackOfEachOfItsLsps) {
+    Tunnel tunnel = tem.Add(SrTeTunnel(1));
+    AddSrTeLsp(LspOf(tunnel, 1), {16001});
+    tem.AddSrLsp({.key = LspOf(tunnel, 2), .labels = {16002}, .role = IF_TNQI_LSP_ROLE_SECONDARY});
+    AddSrTeLsp(LspOf(tunnel, 3), {16003});
+    const auto remoteLabels = [&] {
+        std::vector<uint32_t> labels;
+        for (const fesi::SrTeLabelStack& stack : engine.tables.labelStacks.All()) labels.push_back(stack.uiRemoteLabel);
+        return labels;
+    };
+    for (uint32_t remoteLabel : {30'001U, 30'002U}) {
+        tunnel.moreTlvs = Compose([&](TlvWriter& out) {
+            out.AddTlv(TLV_TNQI_SRTE_EXT_INFO, tnqi::SrTeExtInfo{remoteLabel, 0, 0});
+        });
+        tunnel = tunnel.Up(1, 2);
+        tem.Update(tunnel);
+        Settle();
+        EXPECT_THAT(remoteLabels(), ElementsAre(remoteLabel, remoteLabel, remoteLabel)) << remoteLabel;
+    }
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 TEST_F(SegmentRouting, AnSrTeLspWithoutItsTunnelIsNotAnswered) {
     AddSrTeLsp(LspOf(SrTeTunnel(1), 1), {16001});
     EXPECT_THAT(Codes(tem.srAnswers), IsEmpty());
