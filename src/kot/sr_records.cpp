@@ -10,6 +10,7 @@
 
 #include "frame/key_text.h"
 #include "ha/backup_codec.h"
+#include "ha/standby.h"
 #include "kot/batch_walk.h"
 #include "kot/kot.h"
 #include "kot/record_buffers.h"
@@ -21,6 +22,7 @@
 #include "store/out_segment.h"
 #include "store/slot_indexes.h"
 #include "store/srte.h"
+#include "store/tunnel.h"
 #include "tnq/log.h"
 #include "tnq/lsp.h"
 #include "tnq/memory.h"
@@ -274,6 +276,11 @@ Result TNQ_COR_KOT_ProcSrLspInfo(const TNQ_LSP_KEY_S& key, const KotXcIndexes& i
     TNQ_RefreshLspState(*lsp, ctx);
     lsp->bandwidth.auiBwStart[0] = bandwidth.auiBwStart[0];
     lsp->bandwidth.uiPir = bandwidth.uiPir;
+    // The record holds no MTU, and the LSP has no out-segment to carry one: as on a new master, it takes that of its
+    // tunnel, read back before it, until TEM's smoothing gives it its own.
+    if (TNQ_SlaveTakesTunnelsMtu(*lsp)) {
+        if (const TNQ_TUNNEL_CB_S* tunnel = TNQ_FindTnnlCbByLspKey(lsp->key, ctx)) lsp->Mtu = tunnel->TnnlMtu;
+    }
     return TNQ_OK;
 }
 

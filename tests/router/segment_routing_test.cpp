@@ -205,6 +205,14 @@ protected:
 
     const TNQ_STICK_LABEL_CB_S* StickLabelOf(uint32_t plspId) { return Ctx().lsps.stickLabelsByPlspId.Find(plspId); }
 
+    // The MTU of each SR-TE label stack at the engine, then of each SRv6 SID stack.
+    std::vector<uint32_t> StackMtus() const {
+        std::vector<uint32_t> mtus;
+        for (const fesi::SrTeLabelStack& stack : engine.tables.labelStacks.All()) mtus.push_back(stack.uiMtu);
+        for (const fesi::SrhSidStack& stack : engine.tables.sidStacks.All()) mtus.push_back(stack.uiMtu);
+        return mtus;
+    }
+
     const Link labelAnswers{.from = labelAgent.id};
 };
 
@@ -225,14 +233,6 @@ protected:
         Settle();
         Advance(10s);
         return second;
-    }
-
-    // The MTU of each SR-TE label stack at the engine, then of each SRv6 SID stack.
-    std::vector<uint32_t> StackMtus() const {
-        std::vector<uint32_t> mtus;
-        for (const fesi::SrTeLabelStack& stack : engine.tables.labelStacks.All()) mtus.push_back(stack.uiMtu);
-        for (const fesi::SrhSidStack& stack : engine.tables.sidStacks.All()) mtus.push_back(stack.uiMtu);
-        return mtus;
     }
 
     const Link standbyAnswers{.from = Standby().id, .interface = Interface::Tnqhai};
@@ -2084,6 +2084,33 @@ TEST_F(SegmentRoutingAcrossASoftReset, LostTunnelsOfIpv6KeysComeBackWithTheirLsp
     tem.Register();
     Advance(60s);
     EXPECT_THAT(tem.errors, IsEmpty());
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
+// A soft reset reads an SR-TE LSP back from a record that holds no MTU, after its tunnel: the engines'
+// resynchronisation sends its stack with the tunnel's MTU until TEM's smoothing gives the LSP its own, as a new master
+// does. A stick label has no MTU from TEM, before or after.
+TEST_F(SegmentRoutingAcrossASoftReset, AnSrTeLspReadBackHasItsTunnelsMtuAtTheEnginesUntilTemsSmoothing) {
+    constexpr uint32_t kLspMtu = 1500;  // as TEM gives each LSP
+    constexpr uint32_t kTunnelMtu = 1400;
+    Tunnel tunnel = SrTeTunnel(1);
+    tunnel.mtu = kTunnelMtu;
+    tunnel = tem.Add(tunnel).Up(1, 0);
+    AddSrTeLsp(LspOf(tunnel, 1), {16001, 16002});
+    tem.Update(tunnel);
+    Settle();
+    AddStickLabel(kOwnStickLabel, kPlspId, {100, 200});
+    ASSERT_THAT(StackMtus(), ElementsAre(kLspMtu, 0U));
+
+    const Link temRequests{.from = tem.id};
+    bus.Hold(temRequests);
+    SoftReset();
+    Advance(10s);
+    EXPECT_THAT(StackMtus(), ElementsAre(kTunnelMtu, 0U)) << "before TEM's smoothing";
+    bus.Resume(temRequests);
+    Settle();
+    Advance(60s);
+    EXPECT_THAT(StackMtus(), ElementsAre(kLspMtu, 0U));
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
