@@ -93,8 +93,9 @@ enum TNQ_JOB_TYPE_E : uint32_t {
     TNQ_JOB_TYPE_RING_RELEASE = 126,
     TNQ_JOB_TYPE_CFG_RECOVER_RING = 127,
     TNQ_JOB_TYPE_AGING_INSEG_AFTER_PROMOTION = 128,
+    TNQ_JOB_TYPE_RESEND_SRTE_STACKS = 129,
 };
-inline constexpr uint32_t TNQ_JOB_TYPE_COUNT = TNQ_JOB_TYPE_AGING_INSEG_AFTER_PROMOTION + 1;
+inline constexpr uint32_t TNQ_JOB_TYPE_COUNT = TNQ_JOB_TYPE_RESEND_SRTE_STACKS + 1;
 // The state check shows the counts of these, as its readers know them; the types after them are the
 // component's own.
 inline constexpr uint32_t TNQ_JOB_TYPE_SHOWN = TNQ_JOB_TYPE_PATCH_RESV_JOB50 + 1;

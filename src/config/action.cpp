@@ -7,6 +7,7 @@
 #include "display/display.h"
 #include "display/track_source.h"
 #include "display/verification.h"
+#include "fes/feature_download.h"
 #include "frame/debug.h"
 #include "frame/timers.h"
 #include "slspm/static_lsp.h"
@@ -131,9 +132,13 @@ Result TNQ_RefuseActionClass(uint32_t classId, TNQ_LOCAL_S& ctx) {
     return TNQ_ERR;
 }
 
+// The flag marks the stacks of SR-TE LSPs as they are encoded, so those that the engines hold go again when the
+// mark changes. The flag is this board's alone: the action reaches no other.
 Result TNQ_ProcSetSrtpFastSwt(const cfgi::SrtpFastSwitchAction& action, TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "tnq recv srtp fast swith flag[%u]\n", action.flag);
+    const bool wasOn = ctx.config.srtpFastSwitch == TNQ_SRTP_FAST_SWITCH_ON;
     ctx.config.srtpFastSwitch = action.flag;
+    if ((action.flag == TNQ_SRTP_FAST_SWITCH_ON) != wasOn) TNQ_StartResendSrTeStacks(ctx);
     return TNQ_OK;
 }
 

@@ -68,6 +68,10 @@ void TNQ_DownloadToAllFESForSrTeLsp(TNQ_SRTE_STACK_CB_S& stack, FESI_OPER_E oper
 // The SR-TE LSP's stack if the engines hold it: one with labels, whose release does not wait for the standby (that
 // has taken it off them already). Null for any other LSP.
 TNQ_SRTE_STACK_CB_S* TNQ_SrTeStackAtEngines(const TNQ_LSP_CB_S& lsp);
+// Sends every SR-TE LSP's stack that the engines hold again, in a job of slices: what the stacks carry of the
+// configuration has changed. A walk that runs begins again.
+void TNQ_StartResendSrTeStacks(TNQ_LOCAL_S& ctx);
+Result TNQ_ProcResendSrTeStacksJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
 // A stick label's stack, and the ILM that leads into it. Nothing for a stick label without labels.
 void TNQ_DownloadToAllFESForSrTeStickLabel(const TNQ_STICK_LABEL_CB_S& stickLabel, FESI_OPER_E operation,
                                            TNQ_LOCAL_S& ctx);

@@ -6,10 +6,14 @@
 #include "display/black_box.h"
 #include "fes/feature_download.h"
 #include "fes/queue.h"
+#include "frame/jobs.h"
 #include "frame/key_text.h"
 #include "store/srh.h"
+#include "tnq/walk.h"
 
 namespace {
+
+constexpr uint32_t kPassesPerQuota = 8;
 
 bool TakesLsps(const TNQ_FES_INFO_S& fes, TNQ_LOCAL_S& ctx) {
     if (fes.ucP2pSubState) return true;
@@ -122,6 +126,33 @@ void TNQ_DownloadToAllFESForSrTeLsp(TNQ_SRTE_STACK_CB_S& stack, FESI_OPER_E oper
 TNQ_SRTE_STACK_CB_S* TNQ_SrTeStackAtEngines(const TNQ_LSP_CB_S& lsp) {
     TNQ_SRTE_STACK_CB_S* stack = lsp.Is(TNQ_LSP_TYPE_SRTE) ? lsp.SrteLabeStack : nullptr;
     return stack && stack->LabelNum > 0 && !stack->IsWaitintSlaveDelRsp ? stack : nullptr;
+}
+
+void TNQ_StartResendSrTeStacks(TNQ_LOCAL_S& ctx) {
+    if (!TNQ_IsMaster(ctx) || ctx.lsps.labelStacks == 0) return;
+    // The stacks that it has passed went out as they were.
+    const TNQ_JOB_KEY_S key = TNQ_OwnJobKey(TNQ_JOB_TYPE_RESEND_SRTE_STACKS, ctx);
+    if (TNQ_JOB_CB_S* running = TNQ_FindJobCb(key, ctx)) running->cursor = {};
+    TNQ_StartJob(key, ctx);
+}
+
+// Most LSPs have no stack. So that a slice among them still ends, it passes over at most so many of them for each
+// stack of its quota.
+Result TNQ_ProcResendSrTeStacksJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
+    uint32_t quota = TNQ_JobQuota(JobQuota::General, ctx);
+    uint32_t passes = kPassesPerQuota * quota;
+    const bool done = TNQ_WalkBothWhile(ctx.lsps.byKey, ctx.lsps.ipv6ByKey, job.cursor.lsp, [&](TNQ_LSP_CB_S& lsp) {
+        if (quota == 0 || passes == 0) return false;
+        TNQ_SRTE_STACK_CB_S* stack = TNQ_SrTeStackAtEngines(lsp);
+        if (!stack) {
+            --passes;
+            return true;
+        }
+        --quota;
+        TNQ_DownloadToAllFESForSrTeLsp(*stack, FESI_OPER_UPDATE, ctx);
+        return true;
+    });
+    return done ? TNQ_JOB_DONE : TNQ_JOB_CONTINUE;
 }
 
 void TNQ_DownloadToAllFESForSrTeStickLabel(const TNQ_STICK_LABEL_CB_S& stickLabel, FESI_OPER_E operation,

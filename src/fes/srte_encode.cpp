@@ -13,7 +13,8 @@ namespace {
 uint16_t TNQ_SetLabelFlagByLabelType(const TNQ_SRTE_STACK_CB_S& stack, const TNQ_LOCAL_S& ctx) {
     return std::min<uint16_t>(stack.labels.front().ucLabelType, fesi::kFirstLabelOther) |
            FlagIf(stack.lsp && stack.lsp->Is(TNQ_LSP_TYPE_IPV6), fesi::kLabelIpv6Lsp) |
-           FlagIf(ctx.config.srtpFastSwitch == 1 && (stack.Flag & TNQ_STACK_OF_LSP), fesi::kLabelFastSwitch);
+           FlagIf(ctx.config.srtpFastSwitch == TNQ_SRTP_FAST_SWITCH_ON && (stack.Flag & TNQ_STACK_OF_LSP),
+                  fesi::kLabelFastSwitch);
 }
 
 void FillFromOwner(fesi::SrTeLabelStack& fields, const auto& owner) {

@@ -165,6 +165,7 @@ TNQ_JOB_OPER_TYPE_E TNQ_GetJobData(const TNQ_JOB_KEY_S& key, JobCursor& at, TNQ_
         case TNQ_JOB_TYPE_GMPLS_DEL_DATALINKRES: return At(TNQ_JOB_OPER_LSP, at.lsp, lsps.byKey);
         case TNQ_JOB_TYPE_AGING_INSEG_AFTER_PROMOTION: return At(TNQ_JOB_OPER_INSEG, at.inSegIndex, lsps.inSegsByIndex);
         case TNQ_JOB_TYPE_AGING_LSP_AFTER_BACKUPGONE:
+        case TNQ_JOB_TYPE_RESEND_SRTE_STACKS:
             return At(TNQ_JOB_OPER_LSP, at.lsp, lsps.byKey).Or(TNQ_JOB_OPER_LSP, at.lsp, lsps.ipv6ByKey);
         case TNQ_JOB_TYPE_STOP_WORK:
         case TNQ_JOB_TYPE_STOP_PRIMARY: return TNQ_JOB_OPER_INSEG;

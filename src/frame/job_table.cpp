@@ -4,6 +4,7 @@
 #include "channels/ifm.h"
 #include "channels/route.h"
 #include "config/views.h"
+#include "fes/feature_download.h"
 #include "frame/debug.h"
 #include "frame/patch.h"
 #include "ha/aging.h"
@@ -122,6 +123,7 @@ constexpr JobInitRow g_TNQ_JobInitTable[] = {
     NORMAL(TNQ_JOB_TYPE_RING_RELEASE),
     NORMAL(TNQ_JOB_TYPE_CFG_RECOVER_RING),
     SLOW(TNQ_JOB_TYPE_AGING_INSEG_AFTER_PROMOTION),
+    NORMAL(TNQ_JOB_TYPE_RESEND_SRTE_STACKS),
 };
 
 // The types that are kept for hot patches follow, in groups of ten.
@@ -207,6 +209,7 @@ constexpr std::pair<TNQ_JOB_TYPE_E, JobHandler> kHandlers[] = {
     {TNQ_JOB_TYPE_FREE_DROPPED_ROUTE_SUBS, {TNQ_ProcFreeDroppedRouteSubsJob}},
     {TNQ_JOB_TYPE_BATCH_DELETE_TELINK, {TNQ_ProcBatchDeleteTelinkJob}},
     {TNQ_JOB_TYPE_AGING_INSEG_AFTER_PROMOTION, {TNQ_SlaveProcGiveUpMarkedInSegsJob}},
+    {TNQ_JOB_TYPE_RESEND_SRTE_STACKS, {TNQ_ProcResendSrTeStacksJob}},
 };
 
 constexpr auto g_TnqProcJobTable = [] {

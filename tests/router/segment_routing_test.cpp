@@ -1997,6 +1997,82 @@ TEST_F(SrTeLspsWithoutTunnel, LeftHalfWayByASwitchoverGoOnceTemHasSmoothedWithTh
 // The aging after TEM's smoothing finds TEM's SR-TE LSPs in the tree of every LSP, here behind 100 of RSVP's. The
 // LSPs that it passes over use up a share of a slice too, so that a slice that meets few SR-TE LSPs does not walk
 // the whole tree.
+// The operator's fast switch marks the stacks of SR-TE LSPs at the engines, of IPv4 and IPv6 keys alike: those that
+// the engines held before it as well as those that come after, and switching it off again unmarks them all. A stick
+// label's stack is never marked.
+TEST_F(SegmentRouting, TheFastSwitchReachesEveryStackOfAnSrTeLspThatTheEnginesHold) {
+    for (uint32_t n = 1; n <= 3; ++n) AddSrTeLsp(LspOf(tem.Add(SrTeTunnel(n)), 1), {16000 + n});
+    AddSrTeLsp(LspOf(tem.Add(Ipv6SrTeTunnel(4)), 1), {16004});
+    AddStickLabel(kOwnStickLabel, kPlspId, {100, 200});
+    const TNQ_STICK_LABEL_CB_S* stick = StickLabelOf(kPlspId);
+    ASSERT_TRUE(stick);
+    const uint32_t stickXcIndex = stick->LspXcIndex;
+    // By XC index: whether the engine's stack is marked, and whether it should be.
+    const auto marks = [&](bool on) {
+        std::vector<std::tuple<uint32_t, bool, bool>> marks;
+        for (const fesi::SrTeLabelStack& stack : engine.tables.labelStacks.All()) {
+            const uint32_t xcIndex = stack.uiLspXcIndex;
+            marks.emplace_back(xcIndex, (stack.usLabelFlag & fesi::kLabelFastSwitch) != 0,
+                               on && xcIndex != stickXcIndex);
+        }
+        return marks;
+    };
+    const auto expectMarks = [&](bool on, size_t stacks) {
+        const auto all = marks(on);
+        EXPECT_EQ(all.size(), stacks);
+        for (const auto& [xcIndex, marked, wanted] : all) EXPECT_EQ(marked, wanted) << "XC index " << xcIndex;
+    };
+    expectMarks(false, 5);
+
+    ASSERT_EQ(config.Act(cfgi::SrtpFastSwitchAction{1}), 0);
+    Settle();
+    expectMarks(true, 5);
+    AddSrTeLsp(LspOf(tem.Add(SrTeTunnel(5)), 1), {16005});
+    expectMarks(true, 6);
+
+    ASSERT_EQ(config.Act(cfgi::SrtpFastSwitchAction{0}), 0);
+    Settle();
+    expectMarks(false, 6);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
+// The stacks go again in a job that sends a bounded number of them a slice, and passes over a bounded number of
+// other LSPs.
+TEST_F(SegmentRouting, TheFastSwitchSendsTheStacksAgainABoundedNumberASlice) {
+    constexpr uint32_t kQuota = 2;
+    constexpr size_t kMostWalkedInASlice = kQuota + 8 * kQuota;
+    Ctx().jobs.ausJobSchCount[Raw(JobQuota::General)] = kQuota;
+    rsvp.AskToConnect(sim::Many(sim::Transit, 100));
+    Settle();
+    for (uint32_t n = 1; n <= 6; ++n) AddSrTeLsp(LspOf(tem.Add(SrTeTunnel(1000 + n)), 1), {16000 + n});
+    ASSERT_EQ(Ctx().lsps.byKey.Size(), 106u);
+
+    const auto position = [&](const TNQ_LSP_KEY_S& cursor) {
+        size_t before = 0;
+        for (const TNQ_LSP_CB_S& lsp : Ctx().lsps.byKey) before += TNQ_CompareLspKey(lsp.key, cursor) < 0;
+        return before;
+    };
+    std::vector<size_t> positions{0};
+    bus.observers.push_back([&](const Envelope&) {
+        const TNQ_JOB_CB_S* job = TNQ_FindJobCb(TNQ_OwnJobKey(TNQ_JOB_TYPE_RESEND_SRTE_STACKS, Ctx()), Ctx());
+        if (!job) return;
+        if (const size_t at = position(job->cursor.lsp); at != positions.back()) positions.push_back(at);
+    });
+    ASSERT_EQ(config.Act(cfgi::SrtpFastSwitchAction{1}), 0);
+    Settle();
+    bus.observers.pop_back();
+
+    ASSERT_GT(positions.size(), 2u) << "the walk ended in one slice";
+    for (size_t i = 1; i < positions.size(); ++i) {
+        EXPECT_LE(positions[i] - positions[i - 1], kMostWalkedInASlice) << "slice " << i;
+    }
+    EXPECT_FALSE(TNQ_FindJobCb(TNQ_OwnJobKey(TNQ_JOB_TYPE_RESEND_SRTE_STACKS, Ctx()), Ctx()));
+    ASSERT_EQ(engine.tables.labelStacks.size(), 6u);
+    for (const fesi::SrTeLabelStack& stack : engine.tables.labelStacks.All()) {
+        EXPECT_TRUE(stack.usLabelFlag & fesi::kLabelFastSwitch) << "XC index " << stack.uiLspXcIndex;
+    }
+}
+
 TEST_F(SegmentRouting, TheAgingOfSrTeLspsPassesOverOtherLspsABoundedNumberASlice) {
     constexpr uint32_t kQuota = 2;
     constexpr size_t kMostPassedInASlice = 8 * kQuota;

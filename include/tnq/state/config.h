@@ -78,6 +78,9 @@ enum SlspBatchDeleteBit : uint8_t { TNQ_BATCH_DELETE_BISLSP = 0x1, TNQ_BATCH_DEL
 
 inline constexpr uint32_t TNQ_NO_EGRESS_LSP_LIMIT = 0xFFFFFFFF;
 
+// The one value of the SR-TP fast-switch flag that marks the stacks of SR-TE LSPs; any other leaves them unmarked.
+inline constexpr uint8_t TNQ_SRTP_FAST_SWITCH_ON = 1;
+
 struct ConfigState {
     ConfigurationInfoList configurationInfoList;
     ConfigurationSequence localSequence;
@@ -132,7 +135,7 @@ struct ConfigState {
 
     // Set by actions.
     bool TnqPerfFlag;
-    uint8_t srtpFastSwitch;  // 1: SR-TE entries are marked for a fast switch
+    uint8_t srtpFastSwitch;  // TNQ_SRTP_FAST_SWITCH_ON: SR-TE entries are marked for a fast switch
     bool fesPatchLoading;    // the blackout period: the forwarding engines take no requests
     HOZUN_TIMER patchLoadTimer;
 
