@@ -7,6 +7,7 @@
 #include "client/send.h"
 #include "client/subscription.h"
 #include "frame/jobs.h"
+#include "liveness/bfdi_codec.h"
 #include "liveness/crc.h"
 #include "liveness/gfd.h"
 #include "slspm/ring.h"
@@ -75,8 +76,13 @@ Result TNQ_ProcTeBfdBatchSubsForBfd(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& 
                                                   {tunnel.PriMbbLspXcIndex, tunnel.PriMbbLspBfdMode},
                                                   {tunnel.SecMbbLspXcIndex, tunnel.SecMbbLspBfdMode}};
     for (const auto& [xcIndex, mode] : slots) {
-        if ((mode & TNQ_BFD_MODE_SUBSCRIBE) == 0) continue;
-        if (const TNQ_LSP_CB_S* lsp = ctx.lsps.byXcIndex.Find(xcIndex)) TNQ_ProcGfdSubsByLspCb(tunnel, *lsp, ctx);
+        const TNQ_LSP_CB_S* lsp = ctx.lsps.byXcIndex.Find(xcIndex);
+        if (!lsp) continue;
+        // A session that TNQ adds is subscribed once its add is answered, whether or not its state was asked for;
+        // the smoothing adds it again without an answer per session, so its state is renewed here, as long as the
+        // LSP is the slot's own and the smoothing sends its session.
+        const bool ownSession = (mode & TNQ_BFD_MODE_SESSION) != 0 && TNQ_FindBfdTnnlCbOfLsp(*lsp, ctx) == &tunnel;
+        if ((mode & TNQ_BFD_MODE_SUBSCRIBE) != 0 || ownSession) TNQ_ProcGfdSubsByLspCb(tunnel, *lsp, ctx);
     }
     return TNQ_OK;
 }

@@ -22,6 +22,15 @@ protected:
         return ChangedTables(before, TakeTables(*this), TableEvent::EngineResync);
     }
 
+    std::vector<std::string> ChangedBySwitchover() {
+        const HeldTables before = TakeTables(*this);
+        Switchover();
+        Settle();
+        Advance(std::chrono::seconds{5});
+        Settle();
+        return ChangedTables(before, TakeTables(*this), TableEvent::Switchover);
+    }
+
     // A one-to-one detour beside the LSP's main path.
     Lsp DetourOf(const Lsp& main) {
         Lsp detour = main;
@@ -149,15 +158,6 @@ class EgressOamEventTables : public EventTables {
 protected:
     EgressOamEventTables() { StartFaultAgent(tpOamAgent); }
 
-    std::vector<std::string> ChangedBySwitchover() {
-        const HeldTables before = TakeTables(*this);
-        Switchover();
-        Settle();
-        Advance(std::chrono::seconds{5});
-        Settle();
-        return ChangedTables(before, TakeTables(*this), TableEvent::Switchover);
-    }
-
     size_t NestedTlvs() const {
         size_t count = 0;
         for (const auto& [key, value] : tpOamAgent.sessions) {
@@ -179,6 +179,41 @@ TEST_F(EgressOamEventTables, ASessionLosesTheBackwardTunnelThatTemDeletes) {
     Settle();
     EXPECT_EQ(NestedTlvs(), 0U);
     EXPECT_THAT(ChangedBySwitchover(), IsEmpty());
+}
+
+// A slot whose BFD session TNQ adds has its state subscribed once the add is answered, whether or not TEM asked for
+// the state as well; a new master, or an agent that comes back, renews that subscription with the others.
+class BfdEventTables : public EventTables {
+protected:
+    BfdEventTables() { StartFaultAgent(bfdAgent); }
+
+    std::set<FaultAgent::SubscriptionKey> Subscribed() const {
+        std::set<FaultAgent::SubscriptionKey> keys;
+        for (const auto& [key, tlv] : bfdAgent.subscriptions) keys.insert(key);
+        return keys;
+    }
+};
+
+TEST_F(BfdEventTables, ASlotWhoseSessionTnqAddedIsSubscribedAgainAfterASwitchover) {
+    StartStandby();
+    Tunnel tunnel = P2pTunnel(1);
+    tunnel.lspBfd = BfdTimers{};
+    tunnel.bfdModes[TNQ_SLOT_PRIMARY] = kBfdSession;
+    tunnel.bfdModes[TNQ_SLOT_SECONDARY] = kBfdSubscription;
+    tunnel = tem.Add(tunnel);
+    rsvp.Connect(Ingress(1, 1));
+    rsvp.Connect(Ingress(1, 2));
+    tem.Update(tunnel.Up(1, 2));
+    Settle();
+    const std::set wanted{FaultAgent::TeLspSubscription(tunnel.ftId, 0), FaultAgent::TeLspSubscription(tunnel.ftId, 1)};
+    ASSERT_EQ(Subscribed(), wanted);
+    ASSERT_EQ(bfdAgent.sessions.size(), 1U);
+
+    EXPECT_THAT(ChangedBySwitchover(), IsEmpty());
+    RestartFaultAgent(bfdAgent);
+    Advance(std::chrono::seconds{10});
+    EXPECT_EQ(Subscribed(), wanted) << "after the agent's restart";
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
 class RingEventTables : public RingRouterTest {
