@@ -112,11 +112,12 @@ void TNQ_EncodeBfd4TunnelStateTlv(const Tunnel& tunnel, TlvWriter& out) {
     AddByteTlv(TLV_TNQHAI_TNL_BFD_STATE, Raw(tunnel.Bfd4TunnelState), out);
 }
 
-// A tunnel that subscribes to somebody else's session has no parameters of its own.
+// The parameters go whenever the tunnel runs a session of its own, also one whose state it subscribes to: a new
+// master sends that session from them. A tunnel that only subscribes has none.
 void TNQ_EncodeHaiUpdBfd4TunnelInfo(const Tunnel& tunnel, TlvWriter& out) {
     const uint8_t mode = tunnel.Bfd4TunnelReqMode;
     if (!(mode & (TNQ_BFD_MODE_SESSION | TNQ_BFD_MODE_SUBSCRIBE))) return;
-    if (!(mode & TNQ_BFD_MODE_SUBSCRIBE)) TNQ_EncodeBfdTlv(tunnel.TnlBfdPara, TLV_TNQHAI_TNL_BFD_INFO, out);
+    if (mode & TNQ_BFD_MODE_SESSION) TNQ_EncodeBfdTlv(tunnel.TnlBfdPara, TLV_TNQHAI_TNL_BFD_INFO, out);
     TNQ_EncodeBfdForTnlReqTlv(tunnel, out);
     TNQ_EncodeBfd4TunnelStateTlv(tunnel, out);
 }

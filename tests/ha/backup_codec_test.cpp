@@ -27,7 +27,7 @@ const std::string kLsp = "000300ec" + kLspHead + kP2pKey + kInSeg + kOutSeg + kB
 const std::string kTunnelHead =
     "0001 01 02 03 01 01 00 00000001 00000005 00000011 00000012 00000013 000005dc 00000014 20 04 05 06 00000015"
     "00 02 00 07 00000016 00000017 00000018";
-const std::string kTunnel = "000200fc" + kTunnelHead +
+const std::string kTunnel = "00020114" + kTunnelHead +
                             "003c001c 00000019 0000001a ffffffff 01 02 01 00 0000001b 0000001c 0000001d"
                             "00410004 0000001e"
                             "0009000c 09090909 0000 0005 01010101"
@@ -35,6 +35,7 @@ const std::string kTunnel = "000200fc" + kTunnelHead +
                             "000e0014 0000000a 00000014 00000003 00000001 01 02 03 04"
                             "001c0004 02 01 0000  001d0004 00 01 02 03  001d0004 01 04 05 06"
                             "001e0014 01010101 0000 0006 09090909 0001 0000 0009 01 00"
+                            "004c0014 0000001e 00000028 00000005 00000000 01 00 00 00"
                             "005c0004 03000000  00550004 02000000"
                             "006d0008 00000051 00000052"
                             "00860004 0000001f  00870008 01000000 00000020  00880004 01000000";
@@ -199,6 +200,7 @@ TEST_F(BackupCodec, WritesAndReadsATunnel) {
                                        .Bfd4TunnelReqMode = 3,
                                        .Bfd4TunnelState = FaultState::Down,
                                        .LspBfdPara = {10, 20, 3, 1, 1, 2, 3, 4},
+                                       .TnlBfdPara = {30, 40, 5, 0, 1, 0, 0, 0},
                                        .CrcEnableFlag = 1,
                                        .TunnelCrcState = 2,
                                        .PriCrcState = 1,
@@ -240,6 +242,18 @@ TEST_F(BackupCodec, WritesAndReadsATunnel) {
     tunnel.ReverseLspInfo = &image.ReverseLspInfo;
     tunnel.ReverseLspKeyTbl = image.ReverseLspKeyTbl;
     EXPECT_EQ(Written(write), HexText(kTunnel));
+
+    // A tunnel that runs its own session and subscribes to its state was once kept without the session's
+    // parameters; such a record still reads, with the mode and no parameters.
+    const std::string withoutParameters = [] {
+        std::string hex = kTunnel;
+        const std::string parameters = "004c0014 0000001e 00000028 00000005 00000000 01 00 00 00";
+        hex.erase(hex.find(parameters), parameters.size());
+        return hex.replace(0, 8, "000200fc");
+    }();
+    DecodedTunnel older(TlvAt(Hex(withoutParameters)), ctx);
+    ASSERT_EQ(older.result, TNQ_OK);
+    EXPECT_EQ(std::tuple(older.Bfd4TunnelReqMode, older.TnlBfdPara.uiTx, older.TnlBfdPara.OneArm), std::tuple(3, 0, 0));
 }
 
 TEST_F(BackupCodec, EachKindOfTunnelHasItsSession) {
@@ -348,7 +362,7 @@ TEST_F(BackupCodec, ACutTlvIsAcceptedOnlyBetweenSubTlvs) {
     EXPECT_THAT(AcceptedCuts(kLsp, [&](const Tlv& tlv) { return DecodedLsp(tlv, ctx).result; }),
                 testing::ElementsAre(20, 44, 68, 164, 216));
     EXPECT_THAT(AcceptedCuts(kTunnel, [&](const Tlv& tlv) { return DecodedTunnel(tlv, ctx).result; }),
-                testing::ElementsAre(60, 92, 100, 116, 124, 148, 156, 164, 172, 196, 204, 212, 224, 232, 244));
+                testing::ElementsAre(60, 92, 100, 116, 124, 148, 156, 164, 172, 196, 220, 228, 236, 248, 256, 268));
 }
 
 TEST_F(BackupCodec, ReleasesAndTheirAnswers) {

@@ -72,19 +72,21 @@ TEST_F(BfdSessionFields, AnLspsSessionFollowsItsOutSegmentToANewPath) {
     }
 }
 
-// TEM asks for a one-arm or a seamless session of the tunnel itself. A new master, after a switchover or after a soft
-// reset, sends the agent that session again from what the standby's backup or the backup database kept, before TEM
-// has smoothed it: the session keeps its kind and its timers, and a one-arm session of an SR-TE tunnel the reverse
-// binding SID by which the far end answers.
+// TEM asks for a one-arm or a seamless session of the tunnel itself, alone or with a subscription of its state. A new
+// master, after a switchover or after a soft reset, sends the agent that session again from what the standby's
+// backup or the backup database kept, before TEM has smoothed it: the session keeps its kind and its timers, and a
+// one-arm session of an SR-TE tunnel the reverse binding SID by which the far end answers.
 TEST_F(BfdSessionFields, ATunnelsOwnSessionKeepsItsKindOnANewMaster) {
     StartStandby();
     constexpr uint32_t kReverseSid = 21'000;
+    constexpr uint8_t kSessionAndState = kBfdSession | kBfdSubscription;
     struct Case {
         const char* name;
         BfdTimers timers;
         bool srTe;
         uint8_t sessionType;
         uint32_t revBsid;
+        uint8_t mode = kBfdSession;
     };
     const BfdTimers oneArm{.minTx = 30, .minRx = 40, .detectMult = 5, .oneArm = 1};
     const BfdTimers seamless{.minTx = 30, .minRx = 40, .detectMult = 5, .sem = 1};
@@ -94,12 +96,15 @@ TEST_F(BfdSessionFields, ATunnelsOwnSessionKeepsItsKindOnANewMaster) {
         {"one-arm over SR-TE", oneArm, true, bfdi::BFDI_SESSION_ONE_ARM, kReverseSid},
         {"seamless over SR-TE", seamless, true, bfdi::BFDI_SESSION_SEAMLESS, 0},
         {"ordinary", {.minTx = 30, .minRx = 40, .detectMult = 5}, false, 0, 0},
+        {"ordinary with its state", {.minTx = 30, .minRx = 40, .detectMult = 5}, false, 0, 0, kSessionAndState},
+        {"one-arm with its state", oneArm, false, bfdi::BFDI_SESSION_ONE_ARM, 0, kSessionAndState},
+        {"seamless over SR-TE with its state", seamless, true, bfdi::BFDI_SESSION_SEAMLESS, 0, kSessionAndState},
     };
     std::vector<uint32_t> ftIds;
     for (uint32_t n = 1; const Case& each : cases) {
         Tunnel tunnel = P2pTunnel(n++);
         tunnel.tunnelBfd = each.timers;
-        tunnel.bfdForTunnel = kBfdSession;
+        tunnel.bfdForTunnel = each.mode;
         if (each.srTe) {
             tunnel.type |= TNQ_TNNL_TYPE_SRTE;
             tunnel.moreTlvs = Compose([&](TlvWriter& out) {
