@@ -8,23 +8,16 @@
 #include "store/tunnel.h"
 #include "tnq/log.h"
 #include "tnq/wire/display_classes.h"
+#include "tnq/wire/te_displays.h"
 
 namespace {
 
-enum BindingSidField : uint8_t { kNameIndexField = 1, kBindingSidField = 3 };
+using namespace ted::bindingsid;
 
 struct BindingSidFilter {
     uint32_t nameIndex;
     uint32_t bindingSid;
 };
-
-struct BindingSidRecord {
-    be32 nameIndex;
-    uint8_t reserved;
-    be32 bindingSid;
-    be32 reverseBindingSid;
-};
-static_assert(sizeof(BindingSidRecord) == 13);
 
 BindingSidRecord RecordOf(const TNQ_TUNNEL_CB_S& tunnel) {
     return {.nameIndex = tunnel.StId, .bindingSid = tunnel.BindingSid, .reverseBindingSid = tunnel.ReverseBindingSid};

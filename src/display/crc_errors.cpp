@@ -13,41 +13,11 @@
 #include "tnq/crc.h"
 #include "tnq/log.h"
 #include "tnq/wire/display_classes.h"
+#include "tnq/wire/te_displays.h"
 
 namespace {
 
-enum CrcErrField : uint8_t { kIngressField = 1, kEgressField = 2, kTunnelField = 3, kLspField = 4 };
-constexpr uint8_t kXcIndexField = 1;
-
-struct RouterRecord {
-    uint8_t zero[14];
-    be32 routerId;
-    uint8_t coefficient;
-    uint8_t power;
-};
-static_assert(sizeof(RouterRecord) == 20);
-
-struct RouterCursor {
-    be16 keyType;
-    be16 zero1;
-    be32 egress;
-    be16 lspId;
-    be16 tunnelId;
-    be32 extTunnelId;
-    be32 sender;
-    be32 zero2;
-    be32 routerId;  // where the LSP's routers resume; 0 at its first
-    be32 oneLsp;    // 1 when the query named the LSP by conditions
-};
-static_assert(sizeof(RouterCursor) == 32);
-
-struct FaultRecord {
-    be32 zero;
-    be32 interfaceFault;
-    be32 transitFault;
-    be32 remoteFault;
-};
-static_assert(sizeof(FaultRecord) == 16);
+using namespace ted::crc;
 
 // Where a router list stands: the LSP, its next router, and whether the query named that one LSP.
 // The LSPs that one page of the router list over all LSPs looks at, at most.

@@ -14,51 +14,13 @@
 #include "tnq/gmpls.h"
 #include "tnq/static_lsp.h"
 #include "tnq/wire/display_classes.h"
+#include "tnq/wire/te_displays.h"
 
 namespace {
 
+using namespace ted::egress;
+
 constexpr size_t kMostEgressValues = 80;
-enum EgressField : uint8_t { kNameId = 1, kIngress = 2, kTunnelId = 3 };
-
-// States of the egress record.
-constexpr uint32_t kEgressUp = 1;
-constexpr uint32_t kEgressDown = 2;
-
-struct EgressLspRecord {
-    be32 nameId;
-    be32 ingress;
-    be16 tunnelId;
-    be32 state;
-    be32 staticKind;
-    be32 inLabel;
-    be32 inIfIndex;
-    be16 lspId;
-};
-static_assert(sizeof(EgressLspRecord) == 28);
-
-struct ReverseInIfRecord {
-    be32 zero;
-    be32 inIfIndex;
-};
-static_assert(sizeof(ReverseInIfRecord) == 8);
-
-struct P2mpFtIdRecord {
-    be32 ingress;
-    be16 tunnelId;
-    be32 p2mpId;
-    be32 ftId;
-    be32 lsrType;
-};
-static_assert(sizeof(P2mpFtIdRecord) == 18);
-
-struct DataLinkRecord {
-    be32 ingress;
-    be32 egress;
-    be16 tunnelId;
-    be16 lspId;
-    be32 dataLink;
-};
-static_assert(sizeof(DataLinkRecord) == 16);
 
 struct P2mpTunnelCond {
     Ipv4Addr p2mpId;

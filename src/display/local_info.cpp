@@ -4,43 +4,13 @@
 #include "display/paging.h"
 #include "store/lsp_lookup.h"
 #include "tnq/wire/display_classes.h"
+#include "tnq/wire/te_displays.h"
 
 namespace {
 
-enum StatisticsField : uint8_t { kGmplsSelector = 24, kIpv6Selector = 26 };
-
-struct TNQ_LOCALINFO_REC_S {
-    be32 pid;
-    be32 cid;
-    be32 location;
-    be32 standby;
-    be32 lsrId;
-    be32 zero;
-    be32 overloaded;
-    be32 demoting;
-    be32 verifyRunning;
-    be32 verifyPeriod;
-};
-static_assert(sizeof(TNQ_LOCALINFO_REC_S) == 40);
+using namespace ted::local;
 
 }  // namespace
-
-struct TNQ_TUNNELSTAT_REC_S {
-    uint8_t zero1[24];
-    be32 transit;
-    be32 egress;
-    uint8_t zero2[48];
-    be32 gmplsTransit;
-    be32 gmplsEgress;
-    uint8_t zero3[4];
-    be32 gmplsSelector;
-    uint8_t zero4[4];
-    uint8_t ipv6Selector;
-    uint8_t zero5[24];
-    be32 ipv6Transit;
-    be32 ipv6Egress;
-};
-static_assert(sizeof(TNQ_TUNNELSTAT_REC_S) == 133);
 
 Result TNQ_GetTnqLocalInfo(const YAX_MSG_S&, const QOB_ATOM_S&, QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
     if (const ZOK_RESULT result = QOB_AddQueryRec(response, 0); result != ZOK_OK) {

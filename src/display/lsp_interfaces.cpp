@@ -13,67 +13,11 @@
 #include "store/tunnel.h"
 #include "tnq/gmpls.h"
 #include "tnq/wire/display_classes.h"
+#include "tnq/wire/te_displays.h"
 
 namespace {
 
-enum BasicLspField : uint8_t {
-    kIngress = 1,
-    kEgress = 2,
-    kTunnelId = 3,
-    kLspId = 4,
-    kLspKind = 8,
-    kTunnelNameIndex = 10,
-};
-
-// Field 1 of this length holds an IPv4 address, an IPv6 address and whether the second is meant.
-struct IngressCondition {
-    be32 ipv4;
-    Ipv6Addr ipv6;
-    uint8_t isIpv6;
-};
-static_assert(sizeof(IngressCondition) == 21);
-
-constexpr uint32_t kSrTpLspKind = 6;
-constexpr uint32_t kRsvpLspKind = 2;
-
-constexpr uint8_t kBoundIfField = 1;
-
-struct BasicLspRecord {
-    uint8_t zero1[48];
-    be32 inLabel;
-    be32 inIfIndex;
-    uint8_t zero2[8];
-    be32 reverseBindingSid;
-    uint8_t zero3[4];
-};
-static_assert(sizeof(BasicLspRecord) == 72);
-
-struct InterfaceRecord {
-    uint8_t zero[64];
-    be32 ifIndex;
-    uint8_t crcConfigured;
-    uint8_t crcPower;
-    uint8_t crcCoefficient;
-    uint8_t crcFlag;
-    be32 outLayerFlag;
-    be32 state;
-    be32 address;
-};
-static_assert(sizeof(InterfaceRecord) == 84);
-
-struct OutIfRecord {
-    be32 ifIndex;
-    be32 dataLinkOutIfIndex;
-    be32 outLabel;
-    uint8_t switchingType;
-};
-static_assert(sizeof(OutIfRecord) == 13);
-
-struct SrlgRecord {
-    be32 ifIndex;
-    be32 srlg;
-};
-static_assert(sizeof(SrlgRecord) == 8);
+using namespace ted::interfaces;
 
 }  // namespace
 

@@ -11,37 +11,11 @@
 #include "store/subscription.h"
 #include "tnq/log.h"
 #include "tnq/wire/display_classes.h"
+#include "tnq/wire/te_displays.h"
 
 namespace {
 
-constexpr uint8_t kDestinationField = 1;
-
-struct RouteSubscriptionRecord {
-    be32 destination;
-    uint8_t subState;
-    be32 cost;
-    be32 reserved;
-};
-static_assert(sizeof(RouteSubscriptionRecord) == 13);
-
-struct RouteSubscriptionTunnelRecord {
-    be32 destination;
-    be32 ingressLsrId;
-    be32 egressLsrId;
-    be16 tunnelId;
-    be32 reserved;
-};
-static_assert(sizeof(RouteSubscriptionTunnelRecord) == 18);
-
-// The key of the next tunnel of a destination.
-struct TunnelCursor {
-    be16 type;
-    be16 tunnelId;
-    be32 egress;
-    be32 extTunnelId;
-    be32 reserved;
-};
-static_assert(sizeof(TunnelCursor) == 16);
+using namespace ted::routes;
 
 using RouteTunnel = TNQ_ROUTE_SUBS_TNL_NODE_S;
 

@@ -11,42 +11,12 @@
 #include "store/tunnel.h"
 #include "tnq/log.h"
 #include "tnq/wire/display_classes.h"
+#include "tnq/wire/te_displays.h"
 
 namespace {
 
-struct StatisticsRecord {
-    be32 biTotal;
-    be32 biIngress;
-    be32 biTransit;
-    be32 biEgress;
-    be32 crTotal;
-    be32 crIngress;
-    be32 crTransit;
-    be32 crEgress;
-    uint8_t zero[16];
-};
-static_assert(sizeof(StatisticsRecord) == 48);
+using namespace ted::staticlsps;
 
-struct SLspInfoRecord {
-    be32 lspNameId;
-    be32 tnlNameId;
-    be32 state;
-    be32 inLabel;
-};
-static_assert(sizeof(SLspInfoRecord) == 16);
-
-struct SlspXcRecord {
-    be32 lspNameId;
-    be32 direction;
-    be32 lspXcIndex;
-};
-static_assert(sizeof(SlspXcRecord) == 12);
-
-enum SLspInfoField : uint8_t { kLspNameIdField = 1, kTnlNameIdField = 2 };
-enum SlspXcField : uint8_t { kXcNameIdField = 1, kXcDirectionField = 2 };
-
-enum SLspInfoState : uint32_t { kStateUp = 1, kStateDown = 2 };
-constexpr uint32_t kNoLabel = 0xFFFFFFFF;
 constexpr uint32_t kMostInfoConds = 80;
 
 // LSPs a performance collection counts at most.

@@ -11,6 +11,7 @@
 #include "tnq/log.h"
 #include "tnq/wire/diagnostics.h"
 #include "tnq/wire/display_classes.h"
+#include "tnq/wire/te_displays.h"
 
 void TNQ_StartVerification(TNQ_LOCAL_S& ctx) {
     if (TNQ_IsStandby(ctx)) {
@@ -41,38 +42,7 @@ Result TNQ_ProcTeVerifySwitch(TNQ_LOCAL_S& ctx) {
 
 namespace {
 
-constexpr size_t kRoleNameSize = 50;
-constexpr uint32_t kVerifyRecordMark = 2;
-constexpr uint32_t kVerifyQuery = 2;  // the one condition value that asks for the records
-
-enum VerifyPeerKind : uint32_t { kTem = 0, kRsvp = 1 };
-
-struct VerifyCountBlock {
-    be32 verified;
-    be32 added;
-    be32 modified;
-    be32 deleted;
-};
-
-struct VerifyRecord {
-    be32 mark;
-    be32 peerKind;
-    char ownRole[kRoleNameSize];
-    be32 ownPid;
-    char peerRole[kRoleNameSize];
-    be32 peerPid;
-    diag::Time begin;
-    diag::Time end;
-    VerifyCountBlock tunnels;
-    VerifyCountBlock tunnelGroups;
-    VerifyCountBlock egressOam;
-    VerifyCountBlock associatedGroups;
-    VerifyCountBlock inSegments;
-    VerifyCountBlock outSegments;
-    VerifyCountBlock leaves;
-    VerifyCountBlock lsps;
-};
-static_assert(sizeof(VerifyRecord) == 258);
+using namespace ted::verify;
 
 VerifyCountBlock BlockOf(const VerifyCounts& counts) {
     return {counts.verified, counts.added, counts.modified, counts.deleted};

@@ -9,34 +9,11 @@
 #include "store/tunnel.h"
 #include "tnq/segment_routing.h"
 #include "tnq/wire/display_classes.h"
+#include "tnq/wire/te_displays.h"
 
 namespace {
 
-enum WorkingLabelField : uint8_t { FID_P2PTE_LSPOUTLABEL_TUNNELNAMEID = 1, FID_P2PTE_LSPOUTLABEL_TUNNELTYPE = 5 };
-
-// The tunnel type that asks for the label stack.
-constexpr uint32_t kLabelStackType = 3;
-constexpr size_t kStackSlots = 10;
-
-struct LabelSlot {
-    be32 label;
-    uint8_t type;
-};
-
-struct WorkingLabelRecord {
-    be32 zero;
-    be32 lspXcIndex;
-    be32 ingress;
-    be32 egress;
-    be32 keyType;
-    be16 tunnelId;
-    uint8_t labelCount;
-    be32 outLabel;
-    std::array<LabelSlot, kStackSlots> slots;
-    uint8_t lastType;
-    be32 lastLabel;
-};
-static_assert(sizeof(WorkingLabelRecord) == 82);
+using namespace ted::labels;
 
 }  // namespace
 

@@ -1,0 +1,363 @@
+// The records of the displays of tunnels' and LSPs' TE details, as the configuration framework reads them,
+// with the field ids of their conditions and the cursors by which their pages go on. Each topic has a namespace
+// of its own, as their names were chosen apart.
+#pragma once
+
+#include <array>
+
+#include "tnq/wire/diagnostics.h"
+#include "zok/bytes.h"
+
+// The binding SIDs of tunnels (CLASSID_DIMDYN_DBINDINGSIDINFO).
+namespace ted::bindingsid {
+
+enum BindingSidField : uint8_t { kNameIndexField = 1, kBindingSidField = 3 };
+
+struct BindingSidRecord {
+    be32 nameIndex;
+    uint8_t reserved;
+    be32 bindingSid;
+    be32 reverseBindingSid;
+};
+static_assert(sizeof(BindingSidRecord) == 13);
+
+}  // namespace ted::bindingsid
+
+// The CRC-error LSPs, the routers that report rates on an LSP, and the CRC faults of a cross-connect
+// (CLASSID_DIMDYN_TNQCRCERRLSP, CLASSID_DIMDYN_TNQCRCLSPFAULT).
+namespace ted::crc {
+
+enum CrcErrField : uint8_t { kIngressField = 1, kEgressField = 2, kTunnelField = 3, kLspField = 4 };
+
+inline constexpr uint8_t kXcIndexField = 1;  // of the CRC faults' one condition
+
+struct RouterRecord {
+    uint8_t zero[14];
+    be32 routerId;
+    uint8_t coefficient;
+    uint8_t power;
+};
+static_assert(sizeof(RouterRecord) == 20);
+
+struct RouterCursor {
+    be16 keyType;
+    be16 zero1;
+    be32 egress;
+    be16 lspId;
+    be16 tunnelId;
+    be32 extTunnelId;
+    be32 sender;
+    be32 zero2;
+    be32 routerId;  // where the LSP's routers resume; 0 at its first
+    be32 oneLsp;    // 1 when the query named the LSP by conditions
+};
+static_assert(sizeof(RouterCursor) == 32);
+
+struct FaultRecord {
+    be32 zero;
+    be32 interfaceFault;
+    be32 transitFault;
+    be32 remoteFault;
+};
+static_assert(sizeof(FaultRecord) == 16);
+
+}  // namespace ted::crc
+
+// The egress LSPs, the reverse LSPs' in-interfaces, the P2MP tunnels' forwarding ids and the GMPLS data
+// links (CLASSID_DIMDYN_TNQEGRLSPINFO, CLASSID_DIMDYN_TNQRVSLSPINIF, CLASSID_DIMDYN_P2MPTNQFTID,
+// CLASSID_DIMDYN_TNQDATALINK).
+namespace ted::egress {
+
+enum EgressField : uint8_t { kNameId = 1, kIngress = 2, kTunnelId = 3 };
+
+// States of the egress record.
+inline constexpr uint32_t kEgressUp = 1;
+inline constexpr uint32_t kEgressDown = 2;
+
+struct EgressLspRecord {
+    be32 nameId;
+    be32 ingress;
+    be16 tunnelId;
+    be32 state;
+    be32 staticKind;
+    be32 inLabel;
+    be32 inIfIndex;
+    be16 lspId;
+};
+static_assert(sizeof(EgressLspRecord) == 28);
+
+struct ReverseInIfRecord {
+    be32 zero;
+    be32 inIfIndex;
+};
+static_assert(sizeof(ReverseInIfRecord) == 8);
+
+struct P2mpFtIdRecord {
+    be32 ingress;
+    be16 tunnelId;
+    be32 p2mpId;
+    be32 ftId;
+    be32 lsrType;
+};
+static_assert(sizeof(P2mpFtIdRecord) == 18);
+
+struct DataLinkRecord {
+    be32 ingress;
+    be32 egress;
+    be16 tunnelId;
+    be16 lspId;
+    be32 dataLink;
+};
+static_assert(sizeof(DataLinkRecord) == 16);
+
+}  // namespace ted::egress
+
+// The route subscriptions and the tunnels on each route (CLASSID_DIMDYN_DTEROUTEINFO,
+// CLASSID_DIMDYN_DTEROUTETNLINFO); the second pages by the key of the next tunnel.
+namespace ted::routes {
+
+inline constexpr uint8_t kDestinationField = 1;
+
+struct RouteSubscriptionRecord {
+    be32 destination;
+    uint8_t subState;
+    be32 cost;
+    be32 reserved;
+};
+static_assert(sizeof(RouteSubscriptionRecord) == 13);
+
+struct RouteSubscriptionTunnelRecord {
+    be32 destination;
+    be32 ingressLsrId;
+    be32 egressLsrId;
+    be16 tunnelId;
+    be32 reserved;
+};
+static_assert(sizeof(RouteSubscriptionTunnelRecord) == 18);
+
+// The key of the next tunnel of a destination.
+struct TunnelCursor {
+    be16 type;
+    be16 tunnelId;
+    be32 egress;
+    be32 extTunnelId;
+    be32 reserved;
+};
+static_assert(sizeof(TunnelCursor) == 16);
+
+}  // namespace ted::routes
+
+// The working labels of an LSP (CLASSID_DIMDYN_LSPOUTLABEL).
+namespace ted::labels {
+
+enum WorkingLabelField : uint8_t { FID_P2PTE_LSPOUTLABEL_TUNNELNAMEID = 1, FID_P2PTE_LSPOUTLABEL_TUNNELTYPE = 5 };
+
+// The tunnel type that asks for the label stack.
+inline constexpr uint32_t kLabelStackType = 3;
+inline constexpr size_t kStackSlots = 10;
+
+struct LabelSlot {
+    be32 label;
+    uint8_t type;
+};
+static_assert(sizeof(LabelSlot) == 5);
+
+struct WorkingLabelRecord {
+    be32 zero;
+    be32 lspXcIndex;
+    be32 ingress;
+    be32 egress;
+    be32 keyType;
+    be16 tunnelId;
+    uint8_t labelCount;
+    be32 outLabel;
+    std::array<LabelSlot, kStackSlots> slots;
+    uint8_t lastType;
+    be32 lastLabel;
+};
+static_assert(sizeof(WorkingLabelRecord) == 82);
+
+}  // namespace ted::labels
+
+// The finished verifications with TEM and each RSVP instance (CLASSID_DIMDYN_TNQVEFINFO).
+namespace ted::verify {
+
+inline constexpr size_t kRoleNameSize = 50;
+inline constexpr uint32_t kVerifyRecordMark = 2;
+inline constexpr uint32_t kVerifyQuery = 2;  // the one condition value that asks for the records
+
+enum VerifyPeerKind : uint32_t { kTem = 0, kRsvp = 1 };
+
+struct VerifyCountBlock {
+    be32 verified;
+    be32 added;
+    be32 modified;
+    be32 deleted;
+};
+static_assert(sizeof(VerifyCountBlock) == 16);
+
+struct VerifyRecord {
+    be32 mark;
+    be32 peerKind;
+    char ownRole[kRoleNameSize];
+    be32 ownPid;
+    char peerRole[kRoleNameSize];
+    be32 peerPid;
+    diag::Time begin;
+    diag::Time end;
+    VerifyCountBlock tunnels;
+    VerifyCountBlock tunnelGroups;
+    VerifyCountBlock egressOam;
+    VerifyCountBlock associatedGroups;
+    VerifyCountBlock inSegments;
+    VerifyCountBlock outSegments;
+    VerifyCountBlock leaves;
+    VerifyCountBlock lsps;
+};
+static_assert(sizeof(VerifyRecord) == 258);
+
+}  // namespace ted::verify
+
+// The counts of the static LSPs, a static LSP's state and in-label, and its cross-connects
+// (CLASSID_DIMDYN_OMSLSPSTATIS, CLASSID_DIMDYN_TNQSLSPINFO, CLASSID_DIMDYN_SLSPXCINFO).
+namespace ted::staticlsps {
+
+struct StatisticsRecord {
+    be32 biTotal;
+    be32 biIngress;
+    be32 biTransit;
+    be32 biEgress;
+    be32 crTotal;
+    be32 crIngress;
+    be32 crTransit;
+    be32 crEgress;
+    uint8_t zero[16];
+};
+static_assert(sizeof(StatisticsRecord) == 48);
+
+struct SLspInfoRecord {
+    be32 lspNameId;
+    be32 tnlNameId;
+    be32 state;
+    be32 inLabel;
+};
+static_assert(sizeof(SLspInfoRecord) == 16);
+
+struct SlspXcRecord {
+    be32 lspNameId;
+    be32 direction;
+    be32 lspXcIndex;
+};
+static_assert(sizeof(SlspXcRecord) == 12);
+
+enum SLspInfoField : uint8_t { kLspNameIdField = 1, kTnlNameIdField = 2 };
+enum SlspXcField : uint8_t { kXcNameIdField = 1, kXcDirectionField = 2 };
+enum SLspInfoState : uint32_t { kStateUp = 1, kStateDown = 2 };
+
+inline constexpr uint32_t kNoLabel = 0xFFFFFFFF;
+
+}  // namespace ted::staticlsps
+
+// The component's own state and the counts of its LSPs (CLASSID_DIMDYN_TETNQLOCALINFO,
+// CLASSID_DIMDYN_TUNNELSTATISTIC).
+namespace ted::local {
+
+enum StatisticsField : uint8_t { kGmplsSelector = 24, kIpv6Selector = 26 };
+
+struct TNQ_LOCALINFO_REC_S {
+    be32 pid;
+    be32 cid;
+    be32 location;
+    be32 standby;
+    be32 lsrId;
+    be32 zero;
+    be32 overloaded;
+    be32 demoting;
+    be32 verifyRunning;
+    be32 verifyPeriod;
+};
+static_assert(sizeof(TNQ_LOCALINFO_REC_S) == 40);
+
+struct TNQ_TUNNELSTAT_REC_S {
+    uint8_t zero1[24];
+    be32 transit;
+    be32 egress;
+    uint8_t zero2[48];
+    be32 gmplsTransit;
+    be32 gmplsEgress;
+    uint8_t zero3[4];
+    be32 gmplsSelector;
+    uint8_t zero4[4];
+    uint8_t ipv6Selector;
+    uint8_t zero5[24];
+    be32 ipv6Transit;
+    be32 ipv6Egress;
+};
+static_assert(sizeof(TNQ_TUNNELSTAT_REC_S) == 133);
+
+}  // namespace ted::local
+
+// One LSP's in-label and reverse binding SID, the interfaces that the component knows, and the out-interface
+// and shared risk link groups of the tunnel bound to an interface (CLASSID_DIMDYN_TNQBASICLSPINFO,
+// CLASSID_DIMDYN_TETNQINTERFACE, CLASSID_DIMDYN_TETNQOUTIFINFO, CLASSID_DIMDYN_TELINKSRLGDYN).
+namespace ted::interfaces {
+
+enum BasicLspField : uint8_t {
+    kIngress = 1,
+    kEgress = 2,
+    kTunnelId = 3,
+    kLspId = 4,
+    kLspKind = 8,
+    kTunnelNameIndex = 10,
+};
+
+// Field 1 of this length holds an IPv4 address, an IPv6 address and whether the second is meant.
+struct IngressCondition {
+    be32 ipv4;
+    std::array<uint8_t, 16> ipv6;
+    uint8_t isIpv6;
+};
+static_assert(sizeof(IngressCondition) == 21);
+
+inline constexpr uint32_t kSrTpLspKind = 6;
+inline constexpr uint32_t kRsvpLspKind = 2;
+inline constexpr uint8_t kBoundIfField = 1;
+
+struct BasicLspRecord {
+    uint8_t zero1[48];
+    be32 inLabel;
+    be32 inIfIndex;
+    uint8_t zero2[8];
+    be32 reverseBindingSid;
+    uint8_t zero3[4];
+};
+static_assert(sizeof(BasicLspRecord) == 72);
+
+struct InterfaceRecord {
+    uint8_t zero[64];
+    be32 ifIndex;
+    uint8_t crcConfigured;
+    uint8_t crcPower;
+    uint8_t crcCoefficient;
+    uint8_t crcFlag;
+    be32 outLayerFlag;
+    be32 state;
+    be32 address;
+};
+static_assert(sizeof(InterfaceRecord) == 84);
+
+struct OutIfRecord {
+    be32 ifIndex;
+    be32 dataLinkOutIfIndex;
+    be32 outLabel;
+    uint8_t switchingType;
+};
+static_assert(sizeof(OutIfRecord) == 13);
+
+struct SrlgRecord {
+    be32 ifIndex;
+    be32 srlg;
+};
+static_assert(sizeof(SrlgRecord) == 8);
+
+}  // namespace ted::interfaces
