@@ -180,9 +180,12 @@ void TNQ_ProDownloadForwardingTblUpdAssoTnlGrp(AssociTunnelGroupCb& member, TNQ_
              key.OriginalFtid, key.SplitFtid, key.Preference);
     const OriginalTnlCb* group = TNQ_FindOriginalTnlCb(key.OriginalFtid, ctx);
     if (!group) {
-        // Nothing to download before the group has its mode, but the standby must know the member: its tunnel
-        // is backed up as one, and after a switchover the tunnel manager deletes the membership by name.
+        // The standby must know the member: its tunnel is backed up as one, and after a switchover the tunnel
+        // manager deletes the membership by name. Until a mode says otherwise the engines hold every member of a
+        // group without its state, as their resynchronisation gives them; a mode in active/backup that arrives
+        // later withdraws all but the active one.
         BackUpMember(member, ctx);
+        if (!IsOwn(key)) TNQ_DownloadToAllFesForAssociTnlGrp(member, TNQ_FES_UPDATE_ASSOCI_TNLGRP, ctx);
         return;
     }
     if (group->BackupType == AssociatedGroupBackupType::LoadBalance) {

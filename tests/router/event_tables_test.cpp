@@ -271,4 +271,20 @@ TEST_F(BypassEventTables, AMemberNamedBeforeItsGroupIsForwardedOnceTheGroupComes
     EXPECT_THAT(ChangedByResync(), IsEmpty());
 }
 
+// Without its group's state a member is forwarded as a resynchronisation gives it, until a mode says otherwise.
+TEST_F(BypassEventTables, AMemberOfAGroupWithoutItsStateIsForwardedAsAResyncGivesIt) {
+    const Tunnel original = UpTunnel(Ingress(21));
+    const Tunnel split = UpTunnel(Ingress(22));
+    tem.UpdateMember(Membership{original.ftId, split.ftId});
+    Settle();
+    EXPECT_EQ(engine.tables.associatedMembers.size(), 1U);
+    EXPECT_EQ(secondEngine.tables.associatedMembers.size(), 1U);
+    EXPECT_THAT(ChangedByResync(), IsEmpty());
+
+    tem.DeleteMember(original.ftId, split.ftId);
+    Settle();
+    EXPECT_EQ(engine.tables.associatedMembers.size(), 0U);
+    EXPECT_THAT(ChangedByResync(), IsEmpty());
+}
+
 }  // namespace
