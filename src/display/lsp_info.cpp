@@ -10,84 +10,19 @@
 #include "store/lsp_lookup.h"
 #include "store/tunnel.h"
 #include "tnq/wire/display_classes.h"
+#include "tnq/wire/te_displays.h"
 
 namespace {
 
-enum LspField : uint8_t {
-    kIngress = 1,
-    kEgress = 2,
-    kTunnelId = 3,
-    kInSegIndex = 16,
-    kOutSegIndex = 25,
-    kXcIndex = 43,
-    kKeyType = 66,
-    kIpv6Ingress = 68,
-    kIpv6Egress = 69,
-};
+using namespace ted::lsps;
 
 // Bits of the key-type filter.
 constexpr uint16_t kIpv6FilterBits = 0x0200 | 0x8000;
 constexpr uint16_t kIpv6TreeFilterBits = 0x1000 | 0x2000;
 constexpr uint16_t kIpv6AddressTestBits = 0x0200 | 0x8000 | 0x2000;
 
-constexpr size_t kNextHopTextSize = 300;
 // A line is begun only while more than this is free.
 constexpr size_t kNextHopLineRoom = 59;
-
-struct InSegColumns {
-    be32 index;
-    be32 label;
-    be32 ifIndex;
-    be32 prevHop;
-};
-
-struct LspRecord {
-    be32 ingress;
-    be32 egress;
-    LspColumns lsp;
-    be32 zero2;
-    InSegColumns in;
-    be32 inBackupVersion;
-    be32 inSmoothVersion;
-    be32 inRelFlag;
-    uint8_t inLabelState;
-    be32 zero3;
-    be32 outSegIndex;
-    be32 outLabel;
-    be32 outNextHop;
-    be32 outRelFlag;
-    uint8_t outBwState;
-    be32 frrOutSegIndex;
-    be32 frrMainOutSegIndex;
-    be32 frrBypassFtId;
-    be32 frrMpLabel;
-    be32 frrSwitched;
-    std::array<be32, TNQ_CLASS_TYPE_COUNT> bandwidth;
-    be32 lspXcIndex;
-    be32 outIfIndex;
-    be32 zero4[3];
-    InSegColumns reverseIn;
-    be32 rvsInRelFlag;
-    uint8_t rvsInLabelState;
-    be32 rvsOutSegIndex;
-    be32 rvsOutLabel;
-    be32 rvsOutIfIndex;
-    be32 rvsOutNextHop;
-    be32 rvsOutRelFlag;
-    uint8_t rvsOutBwState;
-    be16 lspType;
-    uint8_t role;
-    be32 bypassIngress;
-    be32 bypassEgress;
-    be16 bypassTunnelId;
-    be32 bypassWorkingXcIndex;
-    be16 keyType;
-    be32 zero5;
-    Ipv6Addr ipv6Ingress;
-    Ipv6Addr ipv6Egress;
-    std::array<char, kNextHopTextSize> nextHops;
-};
-static_assert(sizeof(LspRecord) == 566);
 
 struct LspFilter {
     Ipv4Addr ingress;

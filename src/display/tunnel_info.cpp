@@ -10,41 +10,11 @@
 #include "display/tunnel_cursor.h"
 #include "store/tunnel.h"
 #include "tnq/wire/display_classes.h"
+#include "tnq/wire/te_displays.h"
 
 namespace {
 
-enum TunnelField : uint8_t {
-    kIngress = 1,
-    kEgress = 2,
-    kTunnelId = 3,
-    kTunnelType = 22,
-    kIpv6Ingress = 28,
-    kIpv6Egress = 29,
-};
-
-// Both LSR ids at this address set the black box's capacity by the tunnel id: 1 the large one.
-constexpr Ipv4Addr kBlackBoxCapacityAddr = 0x7F7F7F7F;
-constexpr uint16_t kLargeBlackBoxTunnelId = 1;
-
-struct TunnelRecord {
-    be32 ingress;
-    be32 egress;
-    be16 tunnelId;
-    be32 zero1;
-    TunnelColumns tunnel;
-    uint8_t priLspBfdMode;
-    uint8_t secLspBfdMode;
-    std::array<be32, 4> bfdParameters;
-    be16 keyType;
-    be32 trafficPeriod;
-    uint8_t tunnelFlag;
-    uint8_t lspProtectType;
-    be32 wtrTime;
-    be32 zero2;
-    Ipv6Addr ipv6Ingress;
-    Ipv6Addr ipv6Egress;
-};
-static_assert(sizeof(TunnelRecord) == 121);
+using namespace ted::tunnels;
 
 struct Marks {
     bool valid;

@@ -5,8 +5,50 @@
 
 #include <array>
 
+#include "tnq/mpls.h"
 #include "tnq/wire/diagnostics.h"
 #include "zok/bytes.h"
+
+// Runs of columns that several records share.
+namespace ted {
+
+// The bandwidth of each class type.
+inline constexpr size_t kClassTypes = 8;
+
+// An LSP's ids, instance, MTU and state, then its bandwidth's style, priorities and affinities.
+struct LspColumns {
+    be16 tunnelId;
+    be16 lspId;
+    be32 zero1;
+    be32 rsvpInstance;
+    be32 mtu;
+    be32 up;
+    uint8_t resvStyle;
+    uint8_t setupPriority;
+    uint8_t holdingPriority;
+    be32 excludeAny;
+    be32 includeAny;
+    be32 includeAll;
+};
+static_assert(sizeof(LspColumns) == 35);
+
+// A tunnel's role, state and ids, the XC indexes of its three LSPs, its traffic lock, MTU and versions.
+struct TunnelColumns {
+    uint8_t role;
+    be32 up;
+    be32 stId;
+    be32 ftId;
+    be32 priLspXcIndex;
+    be32 secLspXcIndex;
+    be32 workingLspXcIndex;
+    be32 trafficLocked;
+    be32 mtu;
+    be32 backupVersion;
+    be32 smoothNumber;
+};
+static_assert(sizeof(TunnelColumns) == 41);
+
+}  // namespace ted
 
 // The binding SIDs of tunnels (CLASSID_DIMDYN_DBINDINGSIDINFO).
 namespace ted::bindingsid {
@@ -361,3 +403,118 @@ struct SrlgRecord {
 static_assert(sizeof(SrlgRecord) == 8);
 
 }  // namespace ted::interfaces
+
+// The tunnels, one record each, by the key that the conditions build or a page at a time
+// (CLASSID_DIMDYN_TNQTUNNELINFO).
+namespace ted::tunnels {
+
+enum TunnelField : uint8_t {
+    kIngress = 1,
+    kEgress = 2,
+    kTunnelId = 3,
+    kTunnelType = 22,
+    kIpv6Ingress = 28,
+    kIpv6Egress = 29,
+};
+
+// Both LSR ids at this address set the black box's capacity by the tunnel id: 1 the large one.
+inline constexpr Ipv4Addr kBlackBoxCapacityAddr = 0x7F7F7F7F;
+inline constexpr uint16_t kLargeBlackBoxTunnelId = 1;
+
+struct TunnelRecord {
+    be32 ingress;
+    be32 egress;
+    be16 tunnelId;
+    be32 zero1;
+    TunnelColumns tunnel;
+    uint8_t priLspBfdMode;
+    uint8_t secLspBfdMode;
+    std::array<be32, 4> bfdParameters;
+    be16 keyType;
+    be32 trafficPeriod;
+    uint8_t tunnelFlag;
+    uint8_t lspProtectType;
+    be32 wtrTime;
+    be32 zero2;
+    Ipv6Addr ipv6Ingress;
+    Ipv6Addr ipv6Egress;
+};
+static_assert(sizeof(TunnelRecord) == 121);
+
+}  // namespace ted::tunnels
+
+// The LSPs with their segments in both directions, their FRR bypass, bandwidth and next hops
+// (CLASSID_DIMDYN_TNQLSPINFO).
+namespace ted::lsps {
+
+enum LspField : uint8_t {
+    kIngress = 1,
+    kEgress = 2,
+    kTunnelId = 3,
+    kInSegIndex = 16,
+    kOutSegIndex = 25,
+    kXcIndex = 43,
+    kKeyType = 66,
+    kIpv6Ingress = 68,
+    kIpv6Egress = 69,
+};
+
+inline constexpr size_t kNextHopTextSize = 300;
+
+struct InSegColumns {
+    be32 index;
+    be32 label;
+    be32 ifIndex;
+    be32 prevHop;
+};
+static_assert(sizeof(InSegColumns) == 16);
+
+struct LspRecord {
+    be32 ingress;
+    be32 egress;
+    LspColumns lsp;
+    be32 zero2;
+    InSegColumns in;
+    be32 inBackupVersion;
+    be32 inSmoothVersion;
+    be32 inRelFlag;
+    uint8_t inLabelState;
+    be32 zero3;
+    be32 outSegIndex;
+    be32 outLabel;
+    be32 outNextHop;
+    be32 outRelFlag;
+    uint8_t outBwState;
+    be32 frrOutSegIndex;
+    be32 frrMainOutSegIndex;
+    be32 frrBypassFtId;
+    be32 frrMpLabel;
+    be32 frrSwitched;
+    std::array<be32, kClassTypes> bandwidth;
+    be32 lspXcIndex;
+    be32 outIfIndex;
+    be32 zero4[3];
+    InSegColumns reverseIn;
+    be32 rvsInRelFlag;
+    uint8_t rvsInLabelState;
+    be32 rvsOutSegIndex;
+    be32 rvsOutLabel;
+    be32 rvsOutIfIndex;
+    be32 rvsOutNextHop;
+    be32 rvsOutRelFlag;
+    uint8_t rvsOutBwState;
+    be16 lspType;
+    uint8_t role;
+    be32 bypassIngress;
+    be32 bypassEgress;
+    be16 bypassTunnelId;
+    be32 bypassWorkingXcIndex;
+    be16 keyType;
+    be32 zero5;
+    Ipv6Addr ipv6Ingress;
+    Ipv6Addr ipv6Egress;
+    std::array<char, kNextHopTextSize> nextHops;
+};
+static_assert(sizeof(LspRecord) == 566);
+
+}  // namespace ted::lsps
