@@ -12,20 +12,15 @@
 #include "store/tunnel.h"
 #include "tnq/log.h"
 #include "tnq/wire/display_classes.h"
+#include "tnq/wire/te_displays.h"
 #include "zok/kew.h"
 
 namespace {
 
+using namespace ted::gmpls;
+
 #define TNQ_DISPLAY_ERROR(ctx, ...) \
     TNQ_PEER_ERROR(ctx, ErrorType::ConfigFramework, Interface::Config, TNQ_NO_MSG_TYPE, __VA_ARGS__)
-
-enum GmplsLspField : uint8_t {
-    kRoleField = 10,
-    kInLabelField = 13,
-    kDataLinkInField = 14,
-    kOutLabelField = 16,
-    kDataLinkOutField = 17,
-};
 
 struct GmplsLspFilter {
     uint8_t role;
@@ -36,37 +31,6 @@ struct GmplsLspFilter {
     uint32_t outLabel;
     uint32_t dataLinkOut;
 };
-
-struct GmplsLspRecord {
-    be32 zero1;
-    be32 ingress;
-    be32 egress;
-    be16 tunnelId;
-    be16 lspId;
-    be32 stId;
-    be32 lspXcIndex;
-    be32 egressAgain;
-    be16 zero2;
-    uint8_t role;
-    be32 bindIfIndex;
-    be32 inIfIndex;
-    be32 inLabel;
-    be32 dataLinkIn;
-    be32 outIfIndex;
-    be32 outLabel;
-    be32 dataLinkOut;
-    be32 age;
-    uint8_t zero3[192];
-};
-static_assert(sizeof(GmplsLspRecord) == 255);
-
-struct GmplsStatistics {
-    be32 total;
-    be32 ingress;
-    be32 transit;
-    be32 egress;
-};
-static_assert(sizeof(GmplsStatistics) == 16);
 
 constexpr uint32_t kNone = TNQ_INVALID_INDEX;
 

@@ -11,66 +11,11 @@
 #include "store/lsp_lookup.h"
 #include "store/tunnel.h"
 #include "tnq/wire/display_classes.h"
+#include "tnq/wire/te_displays.h"
 
 namespace {
 
-struct LspSummaryRecord {
-    be32 egress;
-    be32 inLabel;
-    be32 outLabel;
-    be32 inIfIndex;
-    be32 outIfIndex;
-};
-static_assert(sizeof(LspSummaryRecord) == 20);
-
-struct TeLspSingleRecord {
-    be16 tunnelId;
-    be16 lspId;
-    be32 sender;
-    be32 egress;
-    be32 rsvpInstance;
-    uint8_t state;
-    be16 tunnelType;
-    be16 lspType;
-    be32 lspXcIndex;
-    uint8_t zero1[13];
-    be32 mtu;
-    uint8_t zero2;
-    uint8_t gfdState;
-    uint8_t resvStyle;
-    uint8_t setupPriority;
-    uint8_t holdingPriority;
-    uint8_t bwBitmap;
-    std::array<be32, TNQ_CLASS_TYPE_COUNT> bandwidth;
-    be32 excludeAny;
-    be32 includeAny;
-    be32 includeAll;
-    be32 nextHop;
-    be32 outIfIndex;
-    be32 zero3;
-    uint8_t entropyLabelCap;
-    Ipv6Addr ipv6Ingress;
-    Ipv6Addr ipv6Egress;
-};
-static_assert(sizeof(TeLspSingleRecord) == 137);
-
-struct RsvpLspRecord {
-    be32 sender;
-    be16 tunnelId;
-    be16 lspId;
-    be32 egress;
-    be32 lspXcIndex;
-    be32 egressAgain;
-    be32 addressBits;
-    be32 mtu;
-    be32 zero;
-    Ipv6Addr ipv6Egress1;
-    Ipv6Addr ipv6Ingress;
-    Ipv6Addr ipv6Egress2;
-    uint8_t entropyLabelCap;
-    uint8_t ipv6;
-};
-static_assert(sizeof(RsvpLspRecord) == 82);
+using namespace ted::telsps;
 
 // The tunnel type that names an SRH LSP, and what the single record shows for one.
 constexpr uint8_t kSrhTunnelType = 9;

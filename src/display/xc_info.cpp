@@ -9,77 +9,18 @@
 #include "display/static_display.h"
 #include "store/lsp_lookup.h"
 #include "tnq/wire/display_classes.h"
+#include "tnq/wire/te_displays.h"
 
 namespace {
+
+using namespace ted::xc;
 
 enum KeyPart : uint8_t { kIngressPart = 0, kP2mpIdPart = 1, kLspIdPart = 2, kTunnelIdPart = 3, kLeafPart = 5 };
 constexpr uint8_t kKeyParts[] = {kIngressPart, kP2mpIdPart, kLspIdPart, kTunnelIdPart, kLeafPart};
 
 constexpr uint8_t kNamingConditions = 4;
-constexpr uint8_t kInIfFilterField = 14;
-constexpr uint8_t kOutIfFilterField = 15;
 
 using FieldMap = uint8_t (*)(uint8_t part);
-
-struct XcBaseRecord {
-    be16 tunnelId;
-    be32 ingress;
-    be16 lspId;
-    uint8_t zero1[256];
-    be32 p2mpId;
-    be32 lspXcIndex;
-    be32 mtu;
-    be16 year;
-    uint8_t month, day, hour, minute, second, weekday;
-    be32 millisecond;
-    be32 leafCount;
-    be32 zero2;
-    be32 lsrType;
-    be32 inSegCount;
-    be32 outSegCount;
-    uint8_t zero3[8];
-    uint8_t setupPriority;
-    uint8_t holdingPriority;
-    std::array<be32, TNQ_CLASS_TYPE_COUNT> bandwidth;
-};
-static_assert(sizeof(XcBaseRecord) == 350);
-
-struct XcPartHead {
-    be16 tunnelId;
-    be32 ingress;
-    be16 lspId;
-    be32 p2mpId;
-};
-
-struct InSegmentRecord {
-    XcPartHead head;
-    be32 inIfIndex;
-    be32 inLabel;
-    be32 active;
-    be32 inSegIndex;
-    be32 prevHop;
-    be32 labelState;
-};
-static_assert(sizeof(InSegmentRecord) == 36);
-
-struct OutSegmentRecord {
-    XcPartHead head;
-    be32 outIfIndex;
-    be32 outLabel;
-    be32 nextHop;
-    be32 outSegIndex;
-    be32 mtu;
-};
-static_assert(sizeof(OutSegmentRecord) == 32);
-
-constexpr size_t kAgeTextSize = 20;
-
-struct LeafRecord {
-    XcPartHead head;
-    be32 address;
-    std::array<char, kAgeTextSize> age;
-};
-static_assert(sizeof(LeafRecord) == 36);
 
 struct InterfaceFilter {
     uint32_t inIfIndex;

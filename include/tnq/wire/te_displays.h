@@ -518,3 +518,183 @@ struct LspRecord {
 static_assert(sizeof(LspRecord) == 566);
 
 }  // namespace ted::lsps
+
+// A label summary of the first LSPs, the attributes of one LSP or of all a page at a time, and the LSP that
+// RSVP asks about (CLASSID_DIMDYN_TESHWTELSPINF, CLASSID_DIMDYN_TESHWLSPSINGL, CLASSID_DIMDYN_TESHWTELSP).
+namespace ted::telsps {
+
+struct LspSummaryRecord {
+    be32 egress;
+    be32 inLabel;
+    be32 outLabel;
+    be32 inIfIndex;
+    be32 outIfIndex;
+};
+static_assert(sizeof(LspSummaryRecord) == 20);
+
+struct TeLspSingleRecord {
+    be16 tunnelId;
+    be16 lspId;
+    be32 sender;
+    be32 egress;
+    be32 rsvpInstance;
+    uint8_t state;
+    be16 tunnelType;
+    be16 lspType;
+    be32 lspXcIndex;
+    uint8_t zero1[13];
+    be32 mtu;
+    uint8_t zero2;
+    uint8_t gfdState;
+    uint8_t resvStyle;
+    uint8_t setupPriority;
+    uint8_t holdingPriority;
+    uint8_t bwBitmap;
+    std::array<be32, kClassTypes> bandwidth;
+    be32 excludeAny;
+    be32 includeAny;
+    be32 includeAll;
+    be32 nextHop;
+    be32 outIfIndex;
+    be32 zero3;
+    uint8_t entropyLabelCap;
+    Ipv6Addr ipv6Ingress;
+    Ipv6Addr ipv6Egress;
+};
+static_assert(sizeof(TeLspSingleRecord) == 137);
+
+struct RsvpLspRecord {
+    be32 sender;
+    be16 tunnelId;
+    be16 lspId;
+    be32 egress;
+    be32 lspXcIndex;
+    be32 egressAgain;
+    be32 addressBits;
+    be32 mtu;
+    be32 zero;
+    Ipv6Addr ipv6Egress1;
+    Ipv6Addr ipv6Ingress;
+    Ipv6Addr ipv6Egress2;
+    uint8_t entropyLabelCap;
+    uint8_t ipv6;
+};
+static_assert(sizeof(RsvpLspRecord) == 82);
+
+}  // namespace ted::telsps
+
+// The cross-connects, mostly of P2MP LSPs: an LSP's base record, and its in-segments, out-segments and leaves
+// (CLASSID_DIMDYN_TNQXCBASEINFO, CLASSID_DIMDYN_TNQINSEGMENT, CLASSID_DIMDYN_TNQOUTSEGMENT, CLASSID_DIMDYN_TNQXCLEAF).
+namespace ted::xc {
+
+// The field ids that filter the in-segments and out-segments by interface.
+inline constexpr uint8_t kInIfFilterField = 14;
+inline constexpr uint8_t kOutIfFilterField = 15;
+
+struct XcBaseRecord {
+    be16 tunnelId;
+    be32 ingress;
+    be16 lspId;
+    uint8_t zero1[256];
+    be32 p2mpId;
+    be32 lspXcIndex;
+    be32 mtu;
+    be16 year;
+    uint8_t month, day, hour, minute, second, weekday;
+    be32 millisecond;
+    be32 leafCount;
+    be32 zero2;
+    be32 lsrType;
+    be32 inSegCount;
+    be32 outSegCount;
+    uint8_t zero3[8];
+    uint8_t setupPriority;
+    uint8_t holdingPriority;
+    std::array<be32, kClassTypes> bandwidth;
+};
+static_assert(sizeof(XcBaseRecord) == 350);
+
+struct XcPartHead {
+    be16 tunnelId;
+    be32 ingress;
+    be16 lspId;
+    be32 p2mpId;
+};
+static_assert(sizeof(XcPartHead) == 12);
+
+struct InSegmentRecord {
+    XcPartHead head;
+    be32 inIfIndex;
+    be32 inLabel;
+    be32 active;
+    be32 inSegIndex;
+    be32 prevHop;
+    be32 labelState;
+};
+static_assert(sizeof(InSegmentRecord) == 36);
+
+struct OutSegmentRecord {
+    XcPartHead head;
+    be32 outIfIndex;
+    be32 outLabel;
+    be32 nextHop;
+    be32 outSegIndex;
+    be32 mtu;
+};
+static_assert(sizeof(OutSegmentRecord) == 32);
+
+inline constexpr size_t kAgeTextSize = 20;
+
+struct LeafRecord {
+    XcPartHead head;
+    be32 address;
+    std::array<char, kAgeTextSize> age;
+};
+static_assert(sizeof(LeafRecord) == 36);
+
+}  // namespace ted::xc
+
+// The GMPLS LSPs that are up, and their numbers by role (CLASSID_DIMDYN_GMPLSLSPINFO,
+// CLASSID_DIMDYN_GMPLSLSPSTATIC).
+namespace ted::gmpls {
+
+enum GmplsLspField : uint8_t {
+    kRoleField = 10,
+    kInLabelField = 13,
+    kDataLinkInField = 14,
+    kOutLabelField = 16,
+    kDataLinkOutField = 17,
+};
+
+struct GmplsLspRecord {
+    be32 zero1;
+    be32 ingress;
+    be32 egress;
+    be16 tunnelId;
+    be16 lspId;
+    be32 stId;
+    be32 lspXcIndex;
+    be32 egressAgain;
+    be16 zero2;
+    uint8_t role;
+    be32 bindIfIndex;
+    be32 inIfIndex;
+    be32 inLabel;
+    be32 dataLinkIn;
+    be32 outIfIndex;
+    be32 outLabel;
+    be32 dataLinkOut;
+    be32 age;
+    uint8_t zero3[192];
+};
+static_assert(sizeof(GmplsLspRecord) == 255);
+
+struct GmplsStatistics {
+    be32 total;
+    be32 ingress;
+    be32 transit;
+    be32 egress;
+};
+static_assert(sizeof(GmplsStatistics) == 16);
+
+}  // namespace ted::gmpls
