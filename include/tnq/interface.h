@@ -43,9 +43,10 @@ struct TNQ_IF_CB_S {
     bool IsDeleting;
     uint8_t AgingState;
     uint32_t BackupVerNum;
-    uint32_t TunnelNameIndex;  // non-zero for an outer-layer tunnel's interface, whose state is the tunnel's
-    uint8_t OutLayerFlag;      // 1: the interface is such a tunnel's
+    uint32_t TunnelNameIndex;  // the StId of the outer-layer tunnel whose interface this is, kept as it moves
+    uint8_t OutLayerFlag;      // 1: the interface is such a tunnel's, and its state is the tunnel's
     Ipv4Addr OutLayerEgress;   // of that tunnel
+    uint32_t OutLayerFtId;     // of that tunnel: what leaves by the interface stays in it, whatever its StId
 
     // The operator's configuration holds the TE link too. A TE link that both hold stays until both have let
     // it go; while the tunnel holds it, the interface manager's state and address of it wait in the two below

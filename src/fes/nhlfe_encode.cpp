@@ -66,10 +66,10 @@ uint8_t TNQ_EncodeTlvFesiUpdNhlfeBypassFlag(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_
     return FlagIf(bypass, fesi::kNhlfeBypass);
 }
 
-// The tunnel whose interface this is, if any.
+// The tunnel whose interface this is, if any. It is found by its FtId: TEM may move its StId to another tunnel.
 const TNQ_TUNNEL_CB_S* TunnelOfInterface(uint32_t ifIndex, const TNQ_LOCAL_S& ctx) {
     const TNQ_IF_CB_S* ifCb = ifIndex == TNQ_INVALID_IFINDEX ? nullptr : TNQ_GetIfCbByIfIndex(ifIndex, ctx);
-    return ifCb && ifCb->TunnelNameIndex != 0 ? TNQ_GetTunnelCBByStid(ifCb->TunnelNameIndex, ctx) : nullptr;
+    return ifCb && ifCb->OutLayerFlag != 0 ? TNQ_GetTunnelCBByFtid(ifCb->OutLayerFtId, ctx) : nullptr;
 }
 
 void FillStatic(fesi::Nhlfe& fields, const TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCAL_S& ctx) {

@@ -33,6 +33,7 @@ void VacateStId(uint32_t stId, TNQ_LOCAL_S& ctx) {
     if (!holder) return;
     TNQ_UnlinkTunnelStId(*holder, ctx);
     holder->StId = 0;
+    TNQ_FollowOutLayerTunnelStId(*holder, ctx);
 }
 
 void VacateBindIf(uint32_t ifIndex, TNQ_LOCAL_S& ctx) {
@@ -61,6 +62,7 @@ TNQ_TUNNEL_CB_S* TNQ_RecreatetnlIfFtidOrStidNotSame(TNQ_TUNNEL_CB_S& tunnel, con
         VacateStId(image.StId, ctx);
         tunnel.StId = image.StId;
         if (tunnel.StId != 0) TNQ_EXPECT(ctx.tunnels.byStId.Insert(tunnel));
+        TNQ_FollowOutLayerTunnelStId(tunnel, ctx);
     }
     return &tunnel;
 }
@@ -287,7 +289,7 @@ Result TNQ_SlaveProcRBUpdIfCb(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     // for the tunnel to go, as the interface manager's do on a master.
     ifCb->IfmIfState = image.IfState;
     ifCb->IfmIP4Addr = image.IP4Addr;
-    if (ifCb->TunnelNameIndex == 0) {
+    if (ifCb->OutLayerFlag == 0) {
         ifCb->IP4Addr = image.IP4Addr;
         ifCb->IfState = image.IfState;
     }

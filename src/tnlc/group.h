@@ -32,6 +32,8 @@ void TNQ_JoinAssociGrpOfMembership(const AssociTunnelGroupCb& member, TNQ_LOCAL_
 // holds it too.
 void TNQ_CreateIfCbForOutLayerTunnel(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 Result TNQ_DeleteIfCbForOutLayerTunnel(uint32_t ifIndex, TNQ_LOCAL_S& ctx);
+// The tunnel's StId has moved: its interface names it by the new one, or by none.
+void TNQ_FollowOutLayerTunnelStId(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 // The operator has let go of such an interface's TE link, which takes the tunnel's settings again.
 void TNQ_KeepIfCbForOutLayerTunnel(uint32_t ifIndex, TNQ_LOCAL_S& ctx);
 

@@ -14,6 +14,7 @@
 #include "store/tunnel.h"
 #include "tnlc/association.h"
 #include "tnlc/gmpls.h"
+#include "tnlc/group.h"
 #include "tnlc/oam.h"
 #include "tnlc/tunnel_control.h"
 #include "tnq/log.h"
@@ -54,6 +55,7 @@ void TNQ_UpdateTnlStIdForIncorrect(TNQ_TUNNEL_CB_S* loser, const TNQ_TUNNEL_CB_S
     TNQ_UnlinkTunnelStId(*loser, ctx);
     TNQ_ProcDelTnlTpoamReqMode(*loser, ctx);
     loser->StId = 0;
+    TNQ_FollowOutLayerTunnelStId(*loser, ctx);
 
     if (loser == keeper) return;
     if (keeper && keeper->PriSLspNameId == loser->PriSLspNameId) loser->PriSLspNameId = 0;
@@ -62,6 +64,7 @@ void TNQ_UpdateTnlStIdForIncorrect(TNQ_TUNNEL_CB_S* loser, const TNQ_TUNNEL_CB_S
 
 void TNQ_UpdateStIdAndInsertTnlCB(TNQ_TUNNEL_CB_S& tunnel, const Request& request, TNQ_LOCAL_S& ctx) {
     tunnel.StId = request.uiStId;
+    TNQ_FollowOutLayerTunnelStId(tunnel, ctx);
     // A static LSP finds its tunnel by that index.
     if (tunnel.PriSLspNameId != 0) TNQ_AddSlspNode(tunnel.PriSLspNameId, tunnel.StId, ctx);
     if (tunnel.StId != 0) {

@@ -212,6 +212,7 @@ void LeaveToOperator(uint32_t ifIndex, TNQ_LOCAL_S& ctx) {
     interface.TunnelNameIndex = 0;
     interface.OutLayerFlag = 0;
     interface.OutLayerEgress = 0;
+    interface.OutLayerFtId = 0;
     const uint8_t state = interface.IfState;
     const Ipv4Addr address = interface.IP4Addr;
     interface.IfState = interface.IfmIfState;
@@ -250,15 +251,26 @@ void TNQ_CreateIfCbForOutLayerTunnel(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S&
     }
     if (!TNQ_EXPECT(interface)) return;
     // There is no ARP on a tunnel: next hops that the operator's TE link announced go.
-    if (interface->TunnelNameIndex == 0 && TNQ_IsMaster(ctx)) TNQ_WithdrawNhpFromArp(*interface, ctx);
+    if (interface->OutLayerFlag == 0 && TNQ_IsMaster(ctx)) TNQ_WithdrawNhpFromArp(*interface, ctx);
     // The interface stands for the tunnel: it is up, and its address is the tunnel's far end. The interface
     // manager's state and address of it are not taken from now on, so a block made anew when the tunnel comes
-    // back has these or nothing.
+    // back has these or nothing. The tunnel is known by its FtId, which it keeps while TEM moves its StId.
     interface->TunnelNameIndex = tunnel.StId;
+    interface->OutLayerFtId = tunnel.FTunnelId;
     interface->OutLayerFlag = 1;
     interface->OutLayerEgress = tunnel.TunnelKey.Ipv4().egress;
     interface->IfState = TNQ_IF_STATE_UP;
     interface->IP4Addr = interface->OutLayerEgress;
+}
+
+void TNQ_FollowOutLayerTunnelStId(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
+    if (!tunnel.IsOutLayer()) return;
+    TNQ_IF_CB_S* interface = TNQ_GetIfCbByIfIndex(tunnel.TnlIfIndex, ctx);
+    if (!interface || interface->OutLayerFlag == 0 || interface->OutLayerFtId != tunnel.FTunnelId) return;
+    if (interface->TunnelNameIndex == tunnel.StId) return;
+    TNQ_INFO(ctx, "The out layer tunnel's interface follows its StId.[uiIfIndex = 0x%x, oldStId = %u, newStId = %u]",
+             interface->IfIndex, interface->TunnelNameIndex, tunnel.StId);
+    interface->TunnelNameIndex = tunnel.StId;
 }
 
 Result TNQ_DeleteIfCbForOutLayerTunnel(uint32_t ifIndex, TNQ_LOCAL_S& ctx) {

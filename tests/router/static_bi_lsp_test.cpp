@@ -1080,6 +1080,66 @@ TEST_F(StaticBiLsps, ADirectionLeavingByAnOuterTunnelWaitsForItThoughTheOperator
     ExpectNothingLeft();
 }
 
+// A direction that leaves by an outer tunnel stays in that tunnel whatever TEM does with the tunnel's name index.
+// The next download of the direction, for an MTU that the interface manager changes, leads into the outer tunnel,
+// on the master and then on the standby promoted.
+class StaticBiLspsOverAMovedName : public StaticBiLsps {
+protected:
+    // What each NHLFE that leaves by the outer tunnel's interface holds: the tunnel it leads into and its MTU.
+    std::vector<std::pair<uint32_t, uint32_t>> LeavingByTheTunnel() const {
+        std::vector<std::pair<uint32_t, uint32_t>> held;
+        for (const fesi::Nhlfe& nhlfe : engine.tables.nhlfes.All()) {
+            if (nhlfe.outIfIndex != kTunnelIf) continue;
+            const bool over = (nhlfe.ucRsvpFlag & fesi::kNhlfeOverTunnel) != 0;
+            held.emplace_back(over ? uint32_t{nhlfe.tunnelId} : 0U, uint32_t{nhlfe.mtu});
+        }
+        return held;
+    }
+
+    void ExpectTheDirectionToStayInItsTunnel(const std::function<void(sim::Tunnel& outer)>& move) {
+        AddTunnelInterface();
+        SetDirectMode(true);
+        sim::Tunnel outer = tem.Add(OuterTunnel());
+        ASSERT_EQ(outer.code, AnswerCode::Success);
+        ConfigureOverTunnel(outer);
+        ASSERT_EQ(LeavingByTheTunnel(), (std::vector<std::pair<uint32_t, uint32_t>>{{outer.ftId, 1500}}));
+        move(outer);
+        Settle();
+        for (const uint32_t mtu : {1400U, 1300U}) {
+            const bool promoted = mtu == 1300;
+            SCOPED_TRACE(promoted ? "promoted standby" : "master");
+            if (promoted) {
+                Switchover();
+                Advance(30s);
+            }
+            sim::Ifm::Port port = ifm.At(kTunnelIf);
+            port.mtu = mtu;
+            ifm.Change(kTunnelIf, port);
+            Advance(3s);
+            EXPECT_EQ(LeavingByTheTunnel(), (std::vector<std::pair<uint32_t, uint32_t>>{{outer.ftId, mtu}}));
+            EXPECT_EQ(engine.tables, secondEngine.tables);
+        }
+    }
+};
+
+TEST_F(StaticBiLspsOverAMovedName, TheDirectionStaysInItsOuterTunnelWhenTemRenamesIt) {
+    ExpectTheDirectionToStayInItsTunnel([&](sim::Tunnel& outer) {
+        outer.stId = 55;
+        tem.Update(outer);
+    });
+}
+
+TEST_F(StaticBiLspsOverAMovedName, TheDirectionStaysInItsOuterTunnelWhenAnotherTakesItsName) {
+    ExpectTheDirectionToStayInItsTunnel([&](sim::Tunnel& outer) {
+        sim::Tunnel other = sim::P2pTunnel(6);
+        other.stId = outer.stId;
+        ASSERT_EQ(tem.Add(other).code, AnswerCode::Success);
+        // TEM knows that it took the name away.
+        outer.stId = 0;
+        tem.Update(outer);
+    });
+}
+
 // In direct mode, a new in-label that moves one direction of a transit LSP to another interface connects the
 // reverse again on the interface it now comes in by, but not a reverse that leaves by an outer tunnel that has gone
 // since: the operator's TE link on the tunnel's interface stays, and the reverse waits, down, for the tunnel.
