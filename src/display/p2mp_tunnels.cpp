@@ -10,70 +10,17 @@
 #include "store/tunnel.h"
 #include "tnq/log.h"
 #include "tnq/wire/display_classes.h"
+#include "tnq/wire/te_displays.h"
 
 namespace {
+
+using namespace ted::p2mp;
 
 #define TNQ_DISPLAY_ERROR(ctx, ...) \
     TNQ_PEER_ERROR(ctx, ErrorType::ConfigFramework, Interface::Config, TNQ_NO_MSG_TYPE, __VA_ARGS__)
 
-enum TunnelField : uint8_t { kTunnelIngress = 1, kTunnelTunnelId = 2, kTunnelP2mpId = 17 };
-enum LspField : uint8_t { kLspIngress = 1, kLspP2mpId = 2, kLspTunnelId = 3 };
-constexpr uint8_t kXcIndexField = 14;
-
 // The bits of a tunnel's type that the display leaves out.
 constexpr uint16_t kHiddenTunnelTypeBits = 0x01F0;
-
-struct TunnelRecord {
-    be32 ingress;
-    be16 tunnelId;
-    be32 zero;
-    TunnelColumns tunnel;
-    be16 tunnelType;
-    be32 trafficPeriod;
-    be32 p2mpId;
-};
-static_assert(sizeof(TunnelRecord) == 61);
-
-struct LspRecord {
-    be32 ingress;
-    be32 p2mpId;
-    LspColumns lsp;
-    uint8_t zero2[8];
-    std::array<be32, TNQ_CLASS_TYPE_COUNT> bandwidth;
-    be32 lspXcIndex;
-};
-static_assert(sizeof(LspRecord) == 87);
-
-struct OutSegRecord {
-    uint8_t zero1[10];
-    be32 outSegIndex;
-    be32 outLabel;
-    be32 outIfIndex;
-    be32 nextHop;
-    be32 relFlag;
-    uint8_t bwState;
-    be32 frrOutSegIndex;
-    be32 mainOutSegIndex;
-    be32 bypassFtId;
-    be32 mpLabel;
-    be32 bypassWorkingXcIndex;
-    be32 bypassIngress;
-    be16 bypassTunnelId;
-    be32 bypassEgress;
-    be32 zero2;
-    be32 frrSwitched;
-};
-static_assert(sizeof(OutSegRecord) == 69);
-
-struct OutSegCursor {
-    uint8_t zero[8];
-    be32 lspXcIndex;
-    be32 firstPage;  // 1 in the cursor of a request that has none
-    be32 outLabel;
-    be32 outIfIndex;
-    be32 nextHop;
-};
-static_assert(sizeof(OutSegCursor) == 28);
 
 Result OpenList(const QOB_ATOM_S& atom, QOB_RESPONSE_S& response, uint8_t& count, TNQ_LOCAL_S& ctx) {
     if (const ZOK_RESULT result = QOB_AddQueryRec(response); result != ZOK_OK) {

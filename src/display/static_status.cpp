@@ -13,90 +13,13 @@
 #include "store/tunnel.h"
 #include "tnq/log.h"
 #include "tnq/wire/display_classes.h"
+#include "tnq/wire/te_displays.h"
 
 namespace {
 
+using namespace ted::slspm;
+
 constexpr uint32_t kNotShown = 0xFFFFFFFF;
-constexpr size_t kRingNameSize = 65;
-constexpr size_t kStateTextSize = 63;
-constexpr uint8_t kNameIdField = 1;
-
-// The states as the bidirectional display shows them.
-enum ShownState : uint32_t { kShownUp = 1, kShownDown = 2 };
-
-struct BiSCrLspRecord {
-    be32 lspNameId;
-    be32 zero1;
-    be32 role;
-    be32 tunnelEgress;
-    be32 state;
-    be32 fwOutLabel;
-    be32 fwInLabel;
-    be32 fwInIfIndex;
-    be32 fwOutIfIndex;
-    be32 fwNextHop;
-    be32 bwInLabel;
-    be32 bwOutLabel;
-    be32 bwInIfIndex;
-    be32 bwOutIfIndex;
-    be32 bwNextHop;
-    uint8_t zero2[252];
-    be32 fwRingFound;
-    be32 bwRingFound;
-    be32 fwRingDirect;
-    be32 bwRingDirect;
-    be32 fwRingId;
-    be32 bwRingId;
-    char fwRingName[kRingNameSize];
-    char bwRingName[kRingNameSize];
-    uint8_t fwSinkNodeId;
-    uint8_t bwSinkNodeId;
-    be16 tunnelId;
-    be32 ingress;
-    uint8_t loopback;
-    be32 loopbackSecondsLeft;
-    char stateText[kStateTextSize];
-    uint8_t bypass;
-};
-static_assert(sizeof(BiSCrLspRecord) == 543);
-
-struct CrSLspRecord {
-    be32 lspNameId;
-    be32 zero1;
-    be32 role;
-    be32 egress;
-    be32 state;
-    be32 outLabel;
-    be32 inLabel;
-    be32 inIfIndex;
-    be32 outIfIndex;
-    be32 nextHop;
-    uint8_t zero2[59];
-    be32 ringId;
-    char ringName[kRingNameSize];
-    uint8_t sinkNodeId;
-    be32 ringDirect;
-    uint8_t bypass;
-};
-static_assert(sizeof(CrSLspRecord) == 174);
-
-struct SLspStatisRecord {
-    be32 biCount;
-    be32 biUp;
-    be32 biOther;
-    be32 crCount;
-    be32 crUp;
-    be32 crOther;
-    uint8_t zero[23];
-};
-static_assert(sizeof(SLspStatisRecord) == 47);
-
-struct LoopbackRecord {
-    be32 lspNameId;
-    uint8_t loopback;
-    be32 secondsLeft;
-};
-static_assert(sizeof(LoopbackRecord) == 9);
 
 // The condition of the CR-LSP displays; each class has field ids of its own.
 struct CrSlspCond {

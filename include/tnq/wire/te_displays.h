@@ -698,3 +698,155 @@ struct GmplsStatistics {
 static_assert(sizeof(GmplsStatistics) == 16);
 
 }  // namespace ted::gmpls
+
+// The P2MP tunnels, their LSPs and the LSPs' out-segments (CLASSID_DIMDYN_P2MPTNQTNL, CLASSID_DIMDYN_P2MPTNQLSP,
+// CLASSID_DIMDYN_P2MPTNQOUTSEG); the out-segments page by their cursor.
+namespace ted::p2mp {
+
+enum TunnelField : uint8_t { kTunnelIngress = 1, kTunnelTunnelId = 2, kTunnelP2mpId = 17 };
+
+enum LspField : uint8_t { kLspIngress = 1, kLspP2mpId = 2, kLspTunnelId = 3 };
+
+inline constexpr uint8_t kXcIndexField = 14;  // of the out-segments' condition
+
+struct TunnelRecord {
+    be32 ingress;
+    be16 tunnelId;
+    be32 zero;
+    TunnelColumns tunnel;
+    be16 tunnelType;
+    be32 trafficPeriod;
+    be32 p2mpId;
+};
+static_assert(sizeof(TunnelRecord) == 61);
+
+struct LspRecord {
+    be32 ingress;
+    be32 p2mpId;
+    LspColumns lsp;
+    uint8_t zero2[8];
+    std::array<be32, kClassTypes> bandwidth;
+    be32 lspXcIndex;
+};
+static_assert(sizeof(LspRecord) == 87);
+
+struct OutSegRecord {
+    uint8_t zero1[10];
+    be32 outSegIndex;
+    be32 outLabel;
+    be32 outIfIndex;
+    be32 nextHop;
+    be32 relFlag;
+    uint8_t bwState;
+    be32 frrOutSegIndex;
+    be32 mainOutSegIndex;
+    be32 bypassFtId;
+    be32 mpLabel;
+    be32 bypassWorkingXcIndex;
+    be32 bypassIngress;
+    be16 bypassTunnelId;
+    be32 bypassEgress;
+    be32 zero2;
+    be32 frrSwitched;
+};
+static_assert(sizeof(OutSegRecord) == 69);
+
+struct OutSegCursor {
+    uint8_t zero[8];
+    be32 lspXcIndex;
+    be32 firstPage;  // 1 in the cursor of a request that has none
+    be32 outLabel;
+    be32 outIfIndex;
+    be32 nextHop;
+};
+static_assert(sizeof(OutSegCursor) == 28);
+
+}  // namespace ted::p2mp
+
+// The static LSP manager's own displays: its bidirectional static LSPs and static CR-LSPs, their numbers, and the
+// loopback of one bidirectional static LSP (CLASSID_DIMDYN_BISCRLSPSTU, CLASSID_DIMDYN_CRSLSPSTU,
+// CLASSID_DIMDYN_SLSPSTATIS, CLASSID_DIMDYN_BICRLSPLOOPBACK).
+namespace ted::slspm {
+
+inline constexpr size_t kRingNameSize = 65;
+inline constexpr size_t kStateTextSize = 63;
+inline constexpr uint8_t kNameIdField = 1;
+
+// The states as the bidirectional display shows them.
+enum ShownState : uint32_t { kShownUp = 1, kShownDown = 2 };
+
+struct BiSCrLspRecord {
+    be32 lspNameId;
+    be32 zero1;
+    be32 role;
+    be32 tunnelEgress;
+    be32 state;
+    be32 fwOutLabel;
+    be32 fwInLabel;
+    be32 fwInIfIndex;
+    be32 fwOutIfIndex;
+    be32 fwNextHop;
+    be32 bwInLabel;
+    be32 bwOutLabel;
+    be32 bwInIfIndex;
+    be32 bwOutIfIndex;
+    be32 bwNextHop;
+    uint8_t zero2[252];
+    be32 fwRingFound;
+    be32 bwRingFound;
+    be32 fwRingDirect;
+    be32 bwRingDirect;
+    be32 fwRingId;
+    be32 bwRingId;
+    char fwRingName[kRingNameSize];
+    char bwRingName[kRingNameSize];
+    uint8_t fwSinkNodeId;
+    uint8_t bwSinkNodeId;
+    be16 tunnelId;
+    be32 ingress;
+    uint8_t loopback;
+    be32 loopbackSecondsLeft;
+    char stateText[kStateTextSize];
+    uint8_t bypass;
+};
+static_assert(sizeof(BiSCrLspRecord) == 543);
+
+struct CrSLspRecord {
+    be32 lspNameId;
+    be32 zero1;
+    be32 role;
+    be32 egress;
+    be32 state;
+    be32 outLabel;
+    be32 inLabel;
+    be32 inIfIndex;
+    be32 outIfIndex;
+    be32 nextHop;
+    uint8_t zero2[59];
+    be32 ringId;
+    char ringName[kRingNameSize];
+    uint8_t sinkNodeId;
+    be32 ringDirect;
+    uint8_t bypass;
+};
+static_assert(sizeof(CrSLspRecord) == 174);
+
+struct SLspStatisRecord {
+    be32 biCount;
+    be32 biUp;
+    be32 biOther;
+    be32 crCount;
+    be32 crUp;
+    be32 crOther;
+    uint8_t zero[23];
+};
+static_assert(sizeof(SLspStatisRecord) == 47);
+
+struct LoopbackRecord {
+    be32 lspNameId;
+    uint8_t loopback;
+    be32 secondsLeft;
+};
+static_assert(sizeof(LoopbackRecord) == 9);
+
+}  // namespace ted::slspm
