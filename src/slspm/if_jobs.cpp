@@ -510,6 +510,12 @@ Result TNQ_SLSPM_ProcIfTelinkDelete(uint32_t ifIndex, IfmNotice notice, TNQ_LOCA
         return TNQ_OK;
     }
     TNQ_INFO(ctx, "SLSP Start to process if telink deleting.");
+    // A demoted master empties its store, and the TE link of an outer tunnel goes with the tunnel; the tunnel is
+    // still the new master's, and no master would ever end the job that this board would owe for it.
+    if (ctx.work.DoingMaster2Slave) {
+        TNQ_INFO(ctx, "The telink of ifindex:%u goes with the store of a demoted master, no need proc.", ifIndex);
+        return TNQ_OK;
+    }
     TNQ_SLSPM_IF_CB_S* ifCb = TNQ_SLSPM_FindIfCb(ifIndex, ctx);
     if (!ifCb) {
         TNQ_INFO(ctx, "Can not find slsm if cb with ifindex:%u, no need processing if down", ifIndex);

@@ -10,6 +10,7 @@
 #include "host/backup_db.h"
 #include "host/qwixt_faults.h"
 #include "sim/agreement/agreement.h"
+#include "sim/agreement/event_tables.h"
 #include "sim/agreement/stored_tables.h"
 #include "slspm/loopback.h"
 #include "slspm/slsp_data.h"
@@ -1037,6 +1038,25 @@ TEST_F(StaticBiLsps, ADirectionLeavesByAnOuterTunnelWithoutANextHop) {
     tem.Delete(outer);
     Settle();
     ExpectNothingLeft();
+}
+
+// A demoted master empties its store, and the outer tunnel's TE link goes with the tunnel; but that is no change
+// of the network's, and no master will tell the board that the walk of the interface has ended. Promoted again,
+// the board must keep the LSP under the indexes that the engines hold.
+TEST_F(StaticBiLsps, AFailoverBackToTheBoardThatWasDemotedKeepsTheLspOverAnOuterTunnel) {
+    AddTunnelInterface(false);
+    const sim::Tunnel outer = tem.Add(OuterTunnel());
+    ASSERT_EQ(outer.code, AnswerCode::Success);
+    SetDirectMode(false);
+    const sim::Tunnel tunnel = ConfigureOverTunnel(outer);
+    ASSERT_NE(engine.tables.staticLsps.Find(kLspNameId), nullptr);
+    Switchover();
+    Advance(30s);
+    const sim::HeldTables before = sim::TakeTables(*this);
+    Failover();
+    Advance(60s);
+    EXPECT_THAT(sim::ChangedTables(before, sim::TakeTables(*this), sim::TableEvent::Failover), IsEmpty());
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
 }
 
 // A direction that leaves by an outer tunnel leaves by nothing else. The operator's TE link on the tunnel's
