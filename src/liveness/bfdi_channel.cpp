@@ -4,6 +4,10 @@
 // A tunnel's slot is one session whatever LSP holds it, so that an add queued for the old LSP merges with the
 // add for its successor. An add and a delete of one session merge too, unless a CRC add replaces an old XC
 // index, or the two modes differ in what the agent must run.
+//
+// An add and a delete of one session that both go out tell the agent the session's latest state by their order.
+// The earlier one is therefore not sent again once the later has gone, should its answer be lost: the agent
+// would undo what it was told last, and nothing would tell it again.
 #include "display/black_box.h"
 #include "frame/health.h"
 #include "frame/health_timers.h"
@@ -106,6 +110,44 @@ Result PackNotifyAnswer(const TNQ_PACK_MSG_PARA_S& pack, BfdiEntry& entry, TlvWr
     }
 }
 
+constexpr std::pair<uint32_t, uint32_t> kOpposites[] = {
+    {kOperAddTeLsp, kOperDelTeLsp},
+    {kOperAddTunnel, kOperDelTunnel},
+    {kOperAddCrc, kOperDelCrc},
+    {kOperAddP2mpTe, kOperDelP2mpTe},
+};
+
+std::optional<uint32_t> OppositeOf(uint32_t oper) {
+    for (const auto& [add, del] : kOpposites) {
+        if (oper == add) return del;
+        if (oper == del) return add;
+    }
+    return std::nullopt;
+}
+
+// The session request that has just gone out outdates the opposite one of the same session sent before it.
+void SupersedeEarlierRequest(Channel channel, uint32_t oper, const TNQ_BFD_SESSION_ENTRY_S& entry, TNQ_LOCAL_S& ctx) {
+    const std::optional<uint32_t> opposite = OppositeOf(oper);
+    if (!opposite) return;
+    auto* earlier = static_cast<TNQ_BFD_SESSION_ENTRY_S*>(QWIXT_GetUserData(channel, *opposite, &entry));
+    if (!earlier || earlier->superseded) return;
+    earlier->superseded = true;
+    TNQ_INFO(ctx, "The bfd session request is outdated by a later one, it is not resent.[uiOper = 0x%x], [uiFtId = %u]",
+             *opposite, earlier->uiFtId);
+}
+
+Result PackSession(Channel channel, uint32_t oper, const TNQ_PACK_MSG_PARA_S& pack, TNQ_BFD_SESSION_ENTRY_S& entry,
+                   TlvWriter& out, TNQ_LOCAL_S& ctx) {
+    if (entry.superseded) {
+        TNQ_INFO(ctx, "The bfd session request was outdated by a later one, drop it.[uiOper = 0x%x], [uiFtId = %u]",
+                 oper, entry.uiFtId);
+        return TNQ_ERR_CANNOT_PACK;
+    }
+    const Result result = TNQ_PackBfdiMsgSession(pack, entry, out, ctx);
+    if (result == TNQ_OK && !out.Overflowed()) SupersedeEarlierRequest(channel, oper, entry, ctx);
+    return result;
+}
+
 Result TNQ_MmgrBfdiPackMsg(Channel channel, uint32_t oper, BfdiEntry& entry, uint32_t number, TlvWriter& out,
                            TNQ_LOCAL_S& ctx) {
     const TNQ_PACK_MSG_PARA_S pack = PackParameters(oper, number, out);
@@ -114,7 +156,7 @@ Result TNQ_MmgrBfdiPackMsg(Channel channel, uint32_t oper, BfdiEntry& entry, uin
         case MSG_BFDI_TYPE_COLLECT: result = TNQ_PackBfdiMsgCollectAck(pack, out, ctx); break;
         case MSG_BFDI_TYPE_ADD:
         case MSG_BFDI_TYPE_DELETE:
-            result = TNQ_PackBfdiMsgSession(pack, static_cast<TNQ_BFD_SESSION_ENTRY_S&>(entry), out, ctx);
+            result = PackSession(channel, oper, pack, static_cast<TNQ_BFD_SESSION_ENTRY_S&>(entry), out, ctx);
             break;
         case MSG_BFDI_TYPE_NOTIFY: result = PackNotifyAnswer(pack, entry, out, ctx); break;
         case MSG_BFDI_TYPE_SMOOTH_REQUEST:
@@ -134,7 +176,8 @@ Result TNQ_MmgrBfdiPackMsg(Channel channel, uint32_t oper, BfdiEntry& entry, uin
     return result;
 }
 
-Result TNQ_MmgrBfdiPackTlv(Channel, uint32_t oper, BfdiEntry& entry, Buffer, TlvWriter& out, TNQ_LOCAL_S& ctx) {
+Result TNQ_MmgrBfdiPackTlv(Channel channel, uint32_t oper, BfdiEntry& entry, Buffer, TlvWriter& out,
+                           TNQ_LOCAL_S& ctx) {
     const TNQ_PACK_MSG_PARA_S pack = PackParameters(oper, 0, out);
     Result result = TNQ_ERR_CANNOT_PACK;
     const auto& session = static_cast<const TNQ_BFD_SESSION_ENTRY_S&>(entry);
@@ -156,6 +199,7 @@ Result TNQ_MmgrBfdiPackTlv(Channel, uint32_t oper, BfdiEntry& entry, Buffer, Tlv
         TNQ_BFDI_ERROR(ctx, ErrorType::Encode, pack.usMsgType, "TNQ unknow tlv type, [usTlvType = 0x%x]",
                        pack.usMsgType);
     }
+    if (result == TNQ_OK && !out.Overflowed()) SupersedeEarlierRequest(channel, oper, session, ctx);
     TNQ_INFO(ctx, "TNQ pack bfdi tlv %s, [uiRet = %d].", result == TNQ_OK ? "success" : "failed", result);
     return result;
 }

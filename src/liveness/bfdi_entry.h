@@ -57,6 +57,8 @@ struct TNQ_BFD_SESSION_ENTRY_S : BfdiEntry {
     Ipv4Addr uiEgressLsrId;  // Tunnel
     uint8_t ucMode;          // TeLsp: the slot's earlier mode; Tunnel: its Bfd4TunnelReqMode
     uint16_t usLspType;      // TeLsp
+    // Sent, and followed out by the opposite request of the same session: it is not sent again.
+    bool superseded;
 };
 
 // The copy of a peer's message that an echo sends back, which follows the entry.

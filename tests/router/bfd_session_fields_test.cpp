@@ -145,4 +145,46 @@ TEST_F(BfdSessionFields, ATunnelsOwnSessionKeepsItsKindOnANewMaster) {
     }
 }
 
+// TEM makes a session one-arm, the tunnel's own or that of an LSP's slot: the agent is told to delete the ordinary
+// session and to add the one-arm one. The answer to the delete is lost, the add is answered. The delete must not
+// be sent again behind the add, or the agent would drop the session that it has just added.
+TEST_F(BfdSessionFields, ASessionMadeOneArmOutlivesItsLostDeleteAnswer) {
+    const BfdTimers oneArm{.minTx = 30, .minRx = 40, .detectMult = 5, .oneArm = 1};
+    for (const bool ownSession : {true, false}) {
+        SCOPED_TRACE(ownSession ? "the tunnel's own session" : "the session of the tunnel's LSP");
+        Tunnel tunnel;
+        BfdAgent::SessionKey session;
+        if (ownSession) {
+            tunnel = P2pTunnel(1);
+            tunnel.tunnelBfd = BfdTimers{};
+            tunnel.bfdForTunnel = kBfdSession;
+            tunnel = tem.Add(tunnel);
+            session = BfdAgent::TunnelSession(tunnel.ftId);
+        } else {
+            tunnel = tem.Tunnels().at(TunnelWithLspSession(Ingress(1, 1)).key);
+            session = BfdAgent::TeLspSession(tunnel.ftId, 0);
+        }
+        Settle();
+        ASSERT_TRUE(bfdAgent.sessions.contains(session));
+
+        bus.Drop({.from = bfdAgent.id, .interface = Interface::Bfdi, .type = bfdi::MSG_BFDI_TYPE_DELETE});
+        (ownSession ? tunnel.tunnelBfd : tunnel.lspBfd) = oneArm;
+        tem.Update(tunnel);
+        Advance(60s);
+
+        uint8_t sessionType = 0;
+        if (ownSession) {
+            sessionType = Held<bfdi::AddTunnel>(session).detect.sessionType;
+        } else {
+            sessionType = Held<bfdi::AddTeLsp>(session).detect.sessionType;
+        }
+        EXPECT_EQ(unsigned{sessionType}, unsigned{bfdi::BFDI_SESSION_ONE_ARM});
+
+        tem.Delete(tem.Tunnels().at(tunnel.key));
+        if (!ownSession) rsvp.Release(Ingress(1, 1));
+        Settle();
+        ASSERT_THAT(bfdAgent.sessions, testing::IsEmpty());
+    }
+}
+
 }  // namespace
