@@ -15,7 +15,7 @@
 
 namespace {
 
-using namespace ted::staticlsps;
+using namespace ted::staticcounts;
 
 constexpr uint32_t kMostInfoConds = 80;
 

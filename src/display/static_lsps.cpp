@@ -11,29 +11,15 @@
 #include "store/tunnel.h"
 #include "tnq/log.h"
 #include "tnq/wire/display_classes.h"
+#include "tnq/wire/te_displays.h"
 #include "zok/kew.h"
 
 namespace {
 
-enum MplsSLspField : uint8_t {
-    kDestinationField = 3,
-    kNextHopField = 4,
-    kInLabelField = 5,
-    kOutLabelField = 6,
-    kInIfField = 7,
-    kOutIfField = 8,
-    kRoleField = 12,
-    kIngressField = 16,
-    kTunnelIdField = 17,
-    kBlockingField = 18,
-    kMaskLengthField = 19,
-    kQueryModeField = 20,
-};
+using namespace ted::staticlsp;
 
 constexpr uint32_t kNone = 0xFFFFFFFF;
 constexpr uint32_t kHostMask = 32;
-
-enum QueryMode : uint32_t { kExclude = 0, kInclude = 1 };
 
 struct TNQ_MPLS_SLSP_COND_S {
     Ipv4Addr destination;
@@ -51,25 +37,6 @@ struct TNQ_MPLS_SLSP_COND_S {
     uint32_t maskLength;
     uint32_t queryMode;
 };
-
-struct MplsSLspRecord {
-    be32 sequence;
-    be32 lspNameId;
-    be32 egress;
-    be32 nextHop;
-    be32 inLabel;
-    be32 outLabel;
-    be32 inIfIndex;
-    be32 outIfIndex;
-    uint8_t zero1[128];
-    be32 lspXcIndex;
-    be32 role;
-    be32 mtu;
-    be32 age;
-    uint8_t gfdState;
-    uint8_t zero2[18];
-};
-static_assert(sizeof(MplsSLspRecord) == 195);
 
 uint8_t TNQ_TransferMplsSLspLsrRoleByCFG(uint8_t configured) {
     switch (configured) {

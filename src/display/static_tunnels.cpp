@@ -12,29 +12,17 @@
 #include "tnq/log.h"
 #include "tnq/wire/diagnostics.h"
 #include "tnq/wire/display_classes.h"
+#include "tnq/wire/te_displays.h"
 
 namespace {
 
-enum StaticTunnelField : uint8_t {
-    kNameIdField = 2,
-    kTunnelIdField = 3,
-    kRoleField = 4,
-    kIngressField = 5,
-    kDestinationField = 6,
-    kIgnoredField = 7,
-    kInIfField = 8,
-    kOutIfField = 9,
-    kBlockingField = 32,
-    kUnreadField = 33,
-};
+using namespace ted::statictunnels;
 
 constexpr uint32_t kAnyIf = 0xFFFFFFFF;
 
 // Role filters: single roles as the control blocks keep them, and these.
 constexpr uint8_t kRoleTransitOrEgress = 16;
 constexpr uint8_t kRoleNoFilter = 32;
-
-enum StaticTunnelKind : uint32_t { kBidirectional = 1, kConstrained = 2 };
 
 struct TNQ_STATIC_TNL_COND_S {
     uint32_t lspNameId;
@@ -47,38 +35,6 @@ struct TNQ_STATIC_TNL_COND_S {
     uint8_t role;
     uint8_t field33;
 };
-
-struct StaticTunnelRecord {
-    be32 zero1;
-    be32 lspNameId;
-    be16 tunnelId;
-    be32 role;
-    be32 ingress;
-    be32 egress;
-    be32 zero2;
-    be32 fwInIfIndex;
-    be32 fwOutIfIndex;
-    uint8_t zero3[128];
-    be32 fwInLabel;
-    be32 fwOutLabel;
-    be32 fwHasBandwidth;
-    diag::Time upTime;
-    be32 fwClassType;
-    be32 fwBandwidth;
-    uint8_t zero4[60];
-    be32 bwOutIfIndex;
-    uint8_t zero5[64];
-    be32 bwInIfIndex;
-    uint8_t zero6[64];
-    be32 bwClassType;
-    be32 bwBandwidth;
-    uint8_t zero7[36];
-    be32 kind;
-    be32 bwInLabel;
-    be32 bwOutLabel;
-    be32 bwHasBandwidth;
-};
-static_assert(sizeof(StaticTunnelRecord) == 445);
 
 uint8_t TNQ_TransferLsrRoleByCFG(uint8_t configured) {
     switch (configured) {

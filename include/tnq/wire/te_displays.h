@@ -262,7 +262,7 @@ static_assert(sizeof(VerifyRecord) == 258);
 
 // The counts of the static LSPs, a static LSP's state and in-label, and its cross-connects
 // (CLASSID_DIMDYN_OMSLSPSTATIS, CLASSID_DIMDYN_TNQSLSPINFO, CLASSID_DIMDYN_SLSPXCINFO).
-namespace ted::staticlsps {
+namespace ted::staticcounts {
 
 struct StatisticsRecord {
     be32 biTotal;
@@ -298,7 +298,7 @@ enum SLspInfoState : uint32_t { kStateUp = 1, kStateDown = 2 };
 
 inline constexpr uint32_t kNoLabel = 0xFFFFFFFF;
 
-}  // namespace ted::staticlsps
+}  // namespace ted::staticcounts
 
 // The component's own state and the counts of its LSPs (CLASSID_DIMDYN_TETNQLOCALINFO,
 // CLASSID_DIMDYN_TUNNELSTATISTIC).
@@ -850,3 +850,96 @@ struct LoopbackRecord {
 static_assert(sizeof(LoopbackRecord) == 9);
 
 }  // namespace ted::slspm
+
+// The static LSPs as the MPLS display shows them, filtered by its conditions (CLASSID_DIMDYN_OMSLSPSTU).
+namespace ted::staticlsp {
+
+enum MplsSLspField : uint8_t {
+    kDestinationField = 3,
+    kNextHopField = 4,
+    kInLabelField = 5,
+    kOutLabelField = 6,
+    kInIfField = 7,
+    kOutIfField = 8,
+    kRoleField = 12,
+    kIngressField = 16,
+    kTunnelIdField = 17,
+    kBlockingField = 18,
+    kMaskLengthField = 19,
+    kQueryModeField = 20,
+};
+
+enum QueryMode : uint32_t { kExclude = 0, kInclude = 1 };
+
+struct MplsSLspRecord {
+    be32 sequence;
+    be32 lspNameId;
+    be32 egress;
+    be32 nextHop;
+    be32 inLabel;
+    be32 outLabel;
+    be32 inIfIndex;
+    be32 outIfIndex;
+    uint8_t zero1[128];
+    be32 lspXcIndex;
+    be32 role;
+    be32 mtu;
+    be32 age;
+    uint8_t gfdState;
+    uint8_t zero2[18];
+};
+static_assert(sizeof(MplsSLspRecord) == 195);
+
+}  // namespace ted::staticlsp
+
+// The static tunnels, bidirectional and constrained, with both directions (CLASSID_DIMDYN_SHWSTATICTNL).
+namespace ted::statictunnels {
+
+enum StaticTunnelField : uint8_t {
+    kNameIdField = 2,
+    kTunnelIdField = 3,
+    kRoleField = 4,
+    kIngressField = 5,
+    kDestinationField = 6,
+    kIgnoredField = 7,
+    kInIfField = 8,
+    kOutIfField = 9,
+    kBlockingField = 32,
+    kUnreadField = 33,
+};
+
+enum StaticTunnelKind : uint32_t { kBidirectional = 1, kConstrained = 2 };
+
+struct StaticTunnelRecord {
+    be32 zero1;
+    be32 lspNameId;
+    be16 tunnelId;
+    be32 role;
+    be32 ingress;
+    be32 egress;
+    be32 zero2;
+    be32 fwInIfIndex;
+    be32 fwOutIfIndex;
+    uint8_t zero3[128];
+    be32 fwInLabel;
+    be32 fwOutLabel;
+    be32 fwHasBandwidth;
+    diag::Time upTime;
+    be32 fwClassType;
+    be32 fwBandwidth;
+    uint8_t zero4[60];
+    be32 bwOutIfIndex;
+    uint8_t zero5[64];
+    be32 bwInIfIndex;
+    uint8_t zero6[64];
+    be32 bwClassType;
+    be32 bwBandwidth;
+    uint8_t zero7[36];
+    be32 kind;
+    be32 bwInLabel;
+    be32 bwOutLabel;
+    be32 bwHasBandwidth;
+};
+static_assert(sizeof(StaticTunnelRecord) == 445);
+
+}  // namespace ted::statictunnels
