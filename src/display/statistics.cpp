@@ -12,12 +12,13 @@
 #include "kot/kot.h"
 #include "tnq/memory.h"
 #include "tnq/wire/display_classes.h"
+#include "tnq/wire/te_displays.h"
 #include "zok/qwixt.h"
 
 namespace {
 
-constexpr uint32_t kStatisticsKind = 2;
-constexpr size_t kCountTextSize = 1024;
+using namespace ted::statistics;
+
 constexpr uint32_t kShownClientTypes = 20;
 constexpr uint32_t kShownResmTypes = 13;
 constexpr uint32_t kRecoveryEvents = 16;
@@ -27,42 +28,6 @@ constexpr size_t kFirstColumn = 2;
 constexpr size_t kColumnWidth = 25;
 constexpr size_t kColumns = 3;
 constexpr size_t kLastRecoveryStart = 985;
-
-struct StatisticsRecord {
-    be32 kind;
-    be32 tunnels;
-    be32 lsps;
-    be32 ingressLsps;
-    be32 transitLsps;
-    be32 egressLsps;
-    be32 inSegments;
-    be32 outSegments;
-    be32 downTunnels;
-    be32 upTunnels;
-    be32 reserved1[2];
-    be32 labels;
-    be32 reserved2;
-    be32 outSegmentAging;
-    be32 inSegmentAging;
-    be32 tunnelAging;
-    be32 nsrTunnelAging;
-    be32 nsrInSegmentAging;
-    be32 nsrOutSegmentAging;
-    be32 nsrLspAging;
-    std::array<char, kCountTextSize> text;
-    be32 gmplsTunnels;
-    be32 gmplsLsps;
-    be32 gmplsIngressLsps;
-    be32 gmplsTransitLsps;
-    be32 gmplsEgressLsps;
-    be32 gmplsInSegments;
-    be32 gmplsOutSegments;
-    be32 upGmplsTunnels;
-    be32 downGmplsTunnels;
-    be32 gmplsRvsInSegments;
-    be32 gmplsRvsOutSegments;
-};
-static_assert(sizeof(StatisticsRecord) == 1152);
 
 template <size_t Size>
 uint32_t CountOf(const std::array<uint32_t, Size>& counts, uint32_t type) {

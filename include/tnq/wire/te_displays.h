@@ -943,3 +943,48 @@ struct StaticTunnelRecord {
 static_assert(sizeof(StaticTunnelRecord) == 445);
 
 }  // namespace ted::statictunnels
+
+// The TE statistics (CLASSID_DIMDYN_TETNQSTATISTIC).
+namespace ted::statistics {
+
+inline constexpr uint32_t kStatisticsKind = 2;  // in every record's kind
+// The text ends the counters with a table of the messages that carried an unknown TLV.
+inline constexpr size_t kCountTextSize = 1024;
+
+struct StatisticsRecord {
+    be32 kind;
+    be32 tunnels;
+    be32 lsps;
+    be32 ingressLsps;
+    be32 transitLsps;
+    be32 egressLsps;
+    be32 inSegments;
+    be32 outSegments;
+    be32 downTunnels;
+    be32 upTunnels;
+    be32 reserved1[2];
+    be32 labels;
+    be32 reserved2;
+    be32 outSegmentAging;
+    be32 inSegmentAging;
+    be32 tunnelAging;
+    be32 nsrTunnelAging;
+    be32 nsrInSegmentAging;
+    be32 nsrOutSegmentAging;
+    be32 nsrLspAging;
+    std::array<char, kCountTextSize> text;
+    be32 gmplsTunnels;
+    be32 gmplsLsps;
+    be32 gmplsIngressLsps;
+    be32 gmplsTransitLsps;
+    be32 gmplsEgressLsps;
+    be32 gmplsInSegments;
+    be32 gmplsOutSegments;
+    be32 upGmplsTunnels;
+    be32 downGmplsTunnels;
+    be32 gmplsRvsInSegments;
+    be32 gmplsRvsOutSegments;
+};
+static_assert(sizeof(StatisticsRecord) == 1152);
+
+}  // namespace ted::statistics
