@@ -244,10 +244,14 @@ Result TNQ_UpdateBfdForTnlUpdtMode(TNQ_TUNNEL_CB_S& tunnel, uint8_t mode, bool c
     TNQ_INFO(ctx, "OldBfdReqMode[%u], NewBfdReqMode[%u], OriginalFTID[%u]", oldMode, mode, tunnel.OriginalFtid);
     // A member of a load-balance group gets its own BFD back, as the mode now says, when it leaves.
     if (TNQ_IsTunnelInLoadBalanceAssoTnlGrp(tunnel, ctx)) return TNQ_OK;
+    // A session that stays what it was, while only the subscription comes or goes, has not been sent again by the
+    // mode change: new parameters that came with it still have to go.
+    const bool keptAsItWas = Has(oldMode, TNQ_BFD_MODE_SESSION) && (oldMode & kOneArmBits) == (mode & kOneArmBits);
     if (oldMode != mode) {
         TNQ_UpdateBfdForTnlBfdModeChange(tunnel, oldMode, mode, ctx);
         TNQ_INFO(ctx, "The bfd for tunnel mode changed");
-    } else if (Has(mode, TNQ_BFD_MODE_SESSION) && changed) {
+    }
+    if (Has(mode, TNQ_BFD_MODE_SESSION) && changed && (oldMode == mode || keptAsItWas)) {
         TNQ_SendBfdForTunnelSessionMsg(tunnel, TNQ_BFD_ADD_TUNNEL_SESSION, mode, ctx);
         TNQ_INFO(ctx, "The bfd for tunnel config changed");
     }

@@ -187,4 +187,31 @@ TEST_F(BfdSessionFields, ASessionMadeOneArmOutlivesItsLostDeleteAnswer) {
     }
 }
 
+// TEM changes the timers of the tunnel's own session and, in the same update, whether the tunnel subscribes to
+// the session's state: the agent runs the session with the new timers.
+TEST_F(BfdSessionFields, ATunnelsOwnSessionTakesNewTimersThatComeWithANewMode) {
+    constexpr uint8_t kWithState = kBfdSession | kBfdSubscription;
+    for (const auto& [before, after] : {std::pair{kBfdSession, kWithState}, std::pair{kWithState, kBfdSession}}) {
+        SCOPED_TRACE(testing::Message() << "mode " << unsigned{before} << " to " << unsigned{after});
+        Tunnel tunnel = P2pTunnel(1);
+        tunnel.tunnelBfd = BfdTimers{};
+        tunnel.bfdForTunnel = before;
+        tunnel = tem.Add(tunnel);
+        Settle();
+
+        tunnel.tunnelBfd = BfdTimers{.minTx = 30, .minRx = 40, .detectMult = 5};
+        tunnel.bfdForTunnel = after;
+        tem.Update(tunnel);
+        Settle();
+        const auto add = Held<bfdi::AddTunnel>(BfdAgent::TunnelSession(tunnel.ftId));
+        EXPECT_EQ(std::tuple(add.detect.MinTxInterval.value(), add.detect.MinRxInterval.value(),
+                             add.detect.DetectMult.value()),
+                  std::tuple(30u, 40u, 5u));
+
+        tem.Delete(tem.Tunnels().at(tunnel.key));
+        Settle();
+        ASSERT_THAT(bfdAgent.sessions, testing::IsEmpty());
+    }
+}
+
 }  // namespace
