@@ -269,6 +269,19 @@ TEST_F(BypassEventTables, AMemberNamedBeforeItsGroupIsForwardedOnceTheGroupComes
     Settle();
     EXPECT_EQ(engine.tables.associatedMembers.size(), 2U);
     EXPECT_THAT(ChangedByResync(), IsEmpty());
+
+    // The group's state goes and comes back in active/backup, where the engines hold only the active member, then
+    // in load balance: the member that stayed in the group all along is forwarded again.
+    tem.DeleteMember(original.ftId, original.ftId);
+    own.backupType = 1;
+    tem.UpdateMember(own);
+    Settle();
+    tem.DeleteMember(original.ftId, original.ftId);
+    own.backupType = 0;
+    tem.UpdateMember(own);
+    Settle();
+    EXPECT_EQ(engine.tables.associatedMembers.size(), 2U) << "back in load balance";
+    EXPECT_THAT(ChangedByResync(), IsEmpty()) << "back in load balance";
 }
 
 // Without its group's state a member is forwarded as a resynchronisation gives it, until a mode says otherwise.
