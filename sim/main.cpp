@@ -20,7 +20,8 @@ constexpr uint32_t kLspsInDemo = 1000;
 
 constexpr std::string_view kUsage =
     R"(usage: tnq-sim [--lsps N] [--seed S] [--faults [--without-static-lsps] [--without-every-peer]
-               [--without-shared-te-links] [--events-at-rest]] [--trace] [--debug TOPICS [--debug-file FILE]]
+               [--without-shared-te-links] [--without-field-draws] [--events-at-rest]] [--trace]
+               [--debug TOPICS [--debug-file FILE]]
 
 Runs a master, a standby and their simulated peers through set-up, fast reroute, a failover and release.
 
@@ -43,6 +44,14 @@ Runs a master, a standby and their simulated peers through set-up, fast reroute,
              with --faults, have the operator configure no TE links on the interfaces of the tunnels of
              an outer layer, which the tunnels make TE links of as well; a seed kept from before the soak
              drew these replays with it as it ran then (--shared-te-links, the default, is still taken)
+  --without-field-draws
+             with --faults, draw none of the changes of values that the forwarding and the detection act
+             on: the operator's MPLS MTU on the interfaces of the outer tunnels, static CR-LSPs' own
+             MTUs, a tunnel's OAM service type, SR-TE remote labels with hot-standby slots, the SR-TP
+             fast switch, SRv6 LSPs with SIDs of their own and SIDs that TEM changes, LSPs that RSVP
+             moves under the same key, and the OAM agents' subscriptions to static LSPs; a seed kept
+             from before the soak drew these replays with it as it ran then
+             (--field-draws, the default, is still taken)
   --events-at-rest
              with --faults, after the last round cause at rest the engines' resynchronisation, a
              switchover and a failover, and find every entry of the engines, the BFD agent and GTPOAM
@@ -79,6 +88,7 @@ struct Options {
     bool everyPeer = true;
     bool sharedTeLinks = true;
     bool eventsAtRest = false;
+    bool fieldDraws = true;
     bool trace = false;
     uint32_t debugSwitches = 0;
     std::string debugFile;
@@ -125,6 +135,8 @@ Options ParseOptions(std::span<char*> arguments) {
             options.sharedTeLinks = option == "--shared-te-links";
         } else if (option == "--events-at-rest") {
             options.eventsAtRest = true;
+        } else if (option == "--field-draws" || option == "--without-field-draws") {
+            options.fieldDraws = option == "--field-draws";
         } else if (option == "--trace") {
             options.trace = true;
         } else if (option == "--debug") {
@@ -147,6 +159,7 @@ bool RunFaults(sim::Router& router, const Options& options) {
     soak.everyPeer = options.everyPeer;
     soak.sharedTeLinks = options.sharedTeLinks;
     soak.eventsAtRest = options.eventsAtRest;
+    soak.fieldDraws = options.fieldDraws;
     // Flushed, so that a run that crashes has also named its seed.
     std::cout << "faults from seed " << soak.seed << ", among at most " << soak.lsps << " LSPs" << std::endl;
     const std::vector<std::string> findings = sim::RunSoak(router, soak);

@@ -22,7 +22,7 @@ std::string SidText(const Ipv6Addr& sid) {
 std::set<Ipv6Addr> FirstSids(const TemClient& tem) {
     std::set<Ipv6Addr> sids;
     for (const auto& [key, lsp] : tem.SrLsps()) {
-        if (lsp.code == AnswerCode::Success && lsp.IsSrv6() && lsp.sids != 0) sids.insert(SrLsp::SidOf(1));
+        if (lsp.code == AnswerCode::Success && lsp.IsSrv6() && lsp.sids != 0) sids.insert(lsp.Sid(1));
     }
     return sids;
 }

@@ -180,6 +180,29 @@ std::optional<ConfigAnswer> ConfigPeer::ChangeTeLink(uint32_t ifIndex, QOB_OP_E 
     return Update({Atom::Of(record, opCode)});
 }
 
+void ConfigPeer::SetMplsMtu(uint32_t ifIndex, std::optional<uint32_t> mtu) {
+    ChangeTable(cfgi::MplsIfRecord::kTable, [&](auto& records) {
+        records.EraseIf([&](const Payload& kept) { return Load<cfgi::MplsIfRecord>(kept).ifIndex == ifIndex; });
+        if (mtu) records.push_back(PayloadOf(cfgi::MplsIfRecord{ifIndex, *mtu}));
+    });
+}
+
+std::map<uint32_t, uint32_t> ConfigPeer::MplsMtus() const {
+    std::map<uint32_t, uint32_t> mtus;
+    const auto table = stored_.find(cfgi::MplsIfRecord::kTable);
+    if (table == stored_.end()) return mtus;
+    for (const Payload& record : table->second.records) {
+        const auto row = Load<cfgi::MplsIfRecord>(record);
+        mtus[row.ifIndex] = row.mplsMtu;
+    }
+    return mtus;
+}
+
+void ConfigPeer::SetSrtpFastSwitch(uint8_t flag) {
+    fastSwitchActs.push_back({flag, &router_.Master(), router_.bus.clock.NowMs()});
+    Act(cfgi::SrtpFastSwitchAction{flag});
+}
+
 // The trigger types go with their TE links, as they do one at a time.
 std::optional<ConfigAnswer> ConfigPeer::DeleteAllTeLinks() {
     ChangeTable(QOB_TableOfClass(cfgi::TeLinkRecord::kClassId), [](auto& records) { records.clear(); });

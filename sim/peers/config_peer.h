@@ -13,6 +13,7 @@
 namespace sim {
 
 class Router;
+class ControlBoard;
 
 template <WireLayout T>
 Payload PayloadOf(const T& value) {
@@ -166,6 +167,20 @@ public:
     // the running boards. A threshold of 0 and 0 means no CRC-error detection.
     std::optional<ConfigAnswer> ChangeTeLink(uint32_t ifIndex, QOB_OP_E opCode, uint8_t coefficient = 0,
                                              uint8_t power = 0);
+    // The operator's MPLS MTU of an interface, which a board reads from the stored configuration when the
+    // interface is made a TE link or set; none removes it. Nothing is sent.
+    void SetMplsMtu(uint32_t ifIndex, std::optional<uint32_t> mtu);
+    // The stored MPLS MTUs, by interface.
+    std::map<uint32_t, uint32_t> MplsMtus() const;
+    // The operator's SR-TP fast switch, as each action set it, in order: the flag, the board it went to (the master
+    // then; an action reaches one board) and when, by the clock's milliseconds.
+    struct FastSwitchAct {
+        uint8_t flag;
+        const ControlBoard* board;
+        uint64_t atMs;
+    };
+    std::vector<FastSwitchAct> fastSwitchActs;
+    void SetSrtpFastSwitch(uint8_t flag);
     // Deletes the whole view of TE links at once, as a batch delete.
     std::optional<ConfigAnswer> DeleteAllTeLinks();
     // The TE links as they are stored, by interface.

@@ -28,6 +28,25 @@ void OamClient::SendTunnel(TNQI_MSG_TYPE_E type, uint16_t tlvType, uint32_t ftId
             }));
 }
 
+// The primary slot of an ordinary tunnel.
+void OamClient::SendByFtId(TNQI_MSG_TYPE_E type, uint16_t tlvType, uint32_t ftId) {
+    Request(type, Compose([&](TlvWriter& out) {
+                auto tlv = out.Open(tlvType);
+                WriteUserData(out, ftId);
+                out.AddTlv(TLV_TNQI_IPV4_FWDLSPKEY, tnqi::FwdLspKey{0, 0, ftId, IF_TNQI_LSP_ROLE_PRIMARY, {}});
+            }));
+}
+
+void OamClient::SubscribeByFtId(uint32_t ftId) {
+    byFtId.try_emplace(ftId);
+    SendByFtId(MSG_TNQI_SUBSRIBE, TLV_TNQI_SUBS_LSP_INFO, ftId);
+}
+
+void OamClient::UnsubscribeByFtId(uint32_t ftId) {
+    SendByFtId(MSG_TNQI_UNSUBSCRIBE, TLV_TNQI_UNSUBS_LSP_INFO, ftId);
+    byFtId.erase(ftId);
+}
+
 void OamClient::Subscribe(const TNQ_LSP_KEY_S& key) {
     lsps.try_emplace(key);
     SendLsp(MSG_TNQI_SUBSRIBE, TLV_TNQI_SUBS_LSP_INFO, key);
@@ -53,12 +72,14 @@ void OamClient::UnsubscribeTunnel(uint32_t ftId) {
 
 void OamClient::ForgetAnswers() {
     for (auto& [key, view] : lsps) view.reset();
+    for (auto& [ftId, view] : byFtId) view.reset();
     for (auto& [ftId, view] : tunnels) view.reset();
 }
 
 // The subscriptions leave once the smoothing is over, and their answers tell the state afresh.
 void OamClient::Resend(Batch&) {
     for (auto& [key, view] : lsps) SendLsp(MSG_TNQI_SUBSRIBE, TLV_TNQI_SUBS_LSP_INFO, key);
+    for (auto& [ftId, view] : byFtId) SendByFtId(MSG_TNQI_SUBSRIBE, TLV_TNQI_SUBS_LSP_INFO, ftId);
     for (auto& [ftId, view] : tunnels) SendTunnel(MSG_TNQI_SUBSRIBE, TLV_TNQI_SUBS_TUNNEL_INFO, ftId);
 }
 
@@ -69,6 +90,9 @@ void OamClient::Retry() {
     }
     for (const auto& [ftId, view] : tunnels) {
         if (!view) SendTunnel(MSG_TNQI_SUBSRIBE, TLV_TNQI_SUBS_TUNNEL_INFO, ftId);
+    }
+    for (const auto& [ftId, view] : byFtId) {
+        if (!view) SendByFtId(MSG_TNQI_SUBSRIBE, TLV_TNQI_SUBS_LSP_INFO, ftId);
     }
 }
 
@@ -91,9 +115,11 @@ void OamClient::OnLsp(const Tlv& tlv, bool isQuery) {
     if (isQuery) ++queryAnswers;
     OamLspView view{.found = true, .xcIndex = Load<be32>(tlv.value), .inLabel = Load<be32>(tlv.value, 8)};
     TNQ_LSP_KEY_S key{};
+    std::optional<uint32_t> ftId;
     TlvReader parts = tlv.SubTlvs(kLspHead);
     while (auto part = parts.Next()) {
         if (part->type == TLV_TNQI_P2P_IPV4_LSPKEY) ReadKey(*part, key);
+        if (part->type == TLV_TNQI_IPV4_FWDLSPKEY) ftId = part->As<tnqi::FwdLspKey>().ftId;
         if (part->type == TLV_TNQI_NULL) {
             view.found = false;
             OnNull(tlv.type, *part);
@@ -103,6 +129,10 @@ void OamClient::OnLsp(const Tlv& tlv, bool isQuery) {
         view.downstreams.push_back({downstream.outLabel, downstream.outIfIndex, downstream.nextHop});
     }
     if (!view.found) view = {};
+    if (ftId) {
+        if (const auto subscribed = byFtId.find(*ftId); subscribed != byFtId.end()) subscribed->second = std::move(view);
+        return;
+    }
     const auto subscribed = lsps.find(key);
     if (subscribed != lsps.end()) subscribed->second = std::move(view);
 }

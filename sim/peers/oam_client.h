@@ -34,6 +34,9 @@ public:
     void Subscribe(const TNQ_LSP_KEY_S& key);
     void Unsubscribe(const TNQ_LSP_KEY_S& key);
     void Query(const TNQ_LSP_KEY_S& key);
+    // The LSP in a tunnel's primary slot, named by the tunnel's FtId, as a static LSP that TEM named in a slot is.
+    void SubscribeByFtId(uint32_t ftId);
+    void UnsubscribeByFtId(uint32_t ftId);
     // A tunnel by its FtId.
     void SubscribeTunnel(uint32_t ftId);
     void UnsubscribeTunnel(uint32_t ftId);
@@ -43,6 +46,7 @@ public:
 
     // The subscriptions, with what the component last said of each; none until it has answered.
     std::map<TNQ_LSP_KEY_S, std::optional<OamLspView>, ByKey> lsps;
+    std::map<uint32_t, std::optional<OamLspView>> byFtId;  // the LSPs subscribed by their tunnel's FtId
     std::map<uint32_t, std::optional<OamTunnelView>> tunnels;
     size_t queryAnswers = 0;
     size_t updates = 0;
@@ -57,6 +61,7 @@ protected:
 private:
     void SendLsp(TNQI_MSG_TYPE_E type, uint16_t tlvType, const TNQ_LSP_KEY_S& key);
     void SendTunnel(TNQI_MSG_TYPE_E type, uint16_t tlvType, uint32_t ftId);
+    void SendByFtId(TNQI_MSG_TYPE_E type, uint16_t tlvType, uint32_t ftId);
     void OnLsp(const Tlv& tlv, bool isAnswer);
     void OnNull(uint16_t level1, const Tlv& null) { nullLengths[level1].insert(null.value.size()); }
     void OnTunnel(const Tlv& tlv);

@@ -17,12 +17,17 @@
 #include "sim/soak/crc_workload.h"
 #include "sim/soak/egress_oam_workload.h"
 #include "sim/soak/events_at_rest.h"
+#include "sim/soak/mtu_workload.h"
+#include "sim/soak/path_move_workload.h"
 #include "sim/soak/pid_table_workload.h"
 #include "sim/soak/ring_workload.h"
+#include "sim/soak/segment_change_workload.h"
 #include "sim/soak/shared_te_link_workload.h"
+#include "sim/soak/static_subscription_workload.h"
 #include "sim/soak/static_workload.h"
 #include "sim/soak/te_link_batch_workload.h"
 #include "sim/soak/tp_oam_workload.h"
+#include "sim/soak/tunnel_change_workload.h"
 #include "sim/soak/workload.h"
 
 namespace sim {
@@ -486,6 +491,11 @@ private:
     PidTableWorkload pidTables_{router_, options_.seed, options_.trace};
     TeLinkBatchWorkload teLinkBatches_{router_, options_.seed, options_.trace};
     SharedTeLinkWorkload sharedTeLinks_{router_, options_.seed, options_.trace};
+    MtuWorkload mtus_{router_, options_.seed, options_.trace};
+    TunnelChangeWorkload tunnelChanges_{router_, options_.seed, options_.trace};
+    SegmentChangeWorkload segmentChanges_{router_, options_.seed, options_.trace};
+    PathMoveWorkload pathMoves_{router_, options_.seed, options_.trace};
+    StaticSubscriptionWorkload staticSubscriptions_{router_, options_.seed, options_.trace};
 
     bool ifmLost_ = false;
     bool softResets_ = false;
@@ -697,6 +707,13 @@ void Soak::RunRound(uint32_t round) {
             pidTables_.Act();
             teLinkBatches_.Act();
             if (options_.sharedTeLinks) sharedTeLinks_.Act();
+            if (options_.fieldDraws) {
+                mtus_.Act();
+                tunnelChanges_.Act();
+                segmentChanges_.Act();
+                pathMoves_.Act();
+                if (options_.staticLsps) staticSubscriptions_.Act();
+            }
         }
         faults += action.fault.has_value();
         doubts_ |= action.fault.value_or(kNobody);
@@ -845,7 +862,8 @@ void Soak::Check(const std::string& when) {
     // An OAM agent asks again for what is not answered, as after its restart, so at rest each has its answer.
     for (const OamClient* agent : {&router_.sla, &router_.gfd}) {
         const auto unanswered = [](const auto& entry) { return !entry.second; };
-        expect(std::ranges::none_of(agent->lsps, unanswered) && std::ranges::none_of(agent->tunnels, unanswered),
+        expect(std::ranges::none_of(agent->lsps, unanswered) && std::ranges::none_of(agent->tunnels, unanswered) &&
+                   std::ranges::none_of(agent->byFtId, unanswered),
                *agent, " still waits for an answer to a subscription");
     }
 

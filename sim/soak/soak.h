@@ -26,6 +26,13 @@ struct SoakOptions {
     // the tunnels make TE links of as well. Without it a seed draws and sends what the seeds drew and sent before
     // those were drawn, as those kept from then ask.
     bool sharedTeLinks = true;
+    // With every peer, draws too what TEM, RSVP and the operator change of values that the forwarding and the
+    // detection act on: the operator's MPLS MTU on the interfaces of the outer tunnels and static CR-LSPs' own MTUs,
+    // the tunnels' OAM service types, SR-TE remote labels with hot-standby slots, the SR-TP fast switch, SRv6 LSPs
+    // with SIDs of their own and SIDs that change, LSPs that RSVP moves under the same key, and the OAM agents'
+    // subscriptions to static LSPs. Without it a seed draws and sends what the seeds drew and sent before those were
+    // drawn, as those kept from then ask.
+    bool fieldDraws = true;
     // Once the rounds are over and the peers agree, causes at rest the engines' resynchronisation, a switchover
     // and a failover, and finds each change that one of them makes to what the engines, the BFD agent and GTPOAM
     // hold, but for the fields that the event may change. Draws nothing: the rounds are those of the seed without

@@ -147,21 +147,22 @@ TEST(Demo, FailsWhenAPeerHoldsOtherwiseAfterTheFailover) {
 }
 
 // A seed names its run only together with the most LSPs that it holds at one time, whether it draws static LSPs,
-// whether it draws every peer's restarts and refusals, and whether the operator configures TE links on the
-// interfaces of the tunnels of an outer layer: those found before the soak drew any of these by default draw none
-// of it.
+// whether it draws every peer's restarts and refusals, whether the operator configures TE links on the
+// interfaces of the tunnels of an outer layer, and whether it draws the changes of the values that the forwarding
+// and the detection act on: those found before the soak drew any of these by default draw none of it.
 struct SoakCase {
     uint32_t lsps;
     uint64_t seed;
     bool staticLsps = false;
     bool everyPeer = false;
     bool sharedTeLinks = false;
+    bool fieldDraws = false;
 };
 
 std::string NameOf(const testing::TestParamInfo<SoakCase>& info) {
     return "lsps" + std::to_string(info.param.lsps) + "_seed" + std::to_string(info.param.seed) +
            (info.param.staticLsps ? "_static" : "") + (info.param.everyPeer ? "_everypeer" : "") +
-           (info.param.sharedTeLinks ? "_shared" : "");
+           (info.param.sharedTeLinks ? "_shared" : "") + (info.param.fieldDraws ? "_fields" : "");
 }
 
 class Soak : public testing::TestWithParam<SoakCase> {};
@@ -172,14 +173,15 @@ TEST_P(Soak, ThePeersAgreeOnceTheFaultsStop) {
                                  .lsps = GetParam().lsps,
                                  .staticLsps = GetParam().staticLsps,
                                  .everyPeer = GetParam().everyPeer,
-                                 .sharedTeLinks = GetParam().sharedTeLinks}),
+                                 .sharedTeLinks = GetParam().sharedTeLinks,
+                                 .fieldDraws = GetParam().fieldDraws}),
                 IsEmpty());
 }
 
 std::vector<SoakCase> Among(uint32_t lsps, std::span<const uint64_t> seeds, bool staticLsps = false,
-                            bool everyPeer = false, bool sharedTeLinks = false) {
+                            bool everyPeer = false, bool sharedTeLinks = false, bool fieldDraws = false) {
     std::vector<SoakCase> cases;
-    for (uint64_t seed : seeds) cases.push_back({lsps, seed, staticLsps, everyPeer, sharedTeLinks});
+    for (uint64_t seed : seeds) cases.push_back({lsps, seed, staticLsps, everyPeer, sharedTeLinks, fieldDraws});
     return cases;
 }
 
@@ -382,6 +384,23 @@ TEST(SoakRun, DrawsTheOperatorsTeLinksOnOuterTunnelsUnlessLeftOut) {
     const std::string without = runOf(false);
     EXPECT_THAT(with, HasSubstr("   shared TE link: the operator makes 9"));
     EXPECT_THAT(without, testing::Not(HasSubstr("   shared TE link: ")));
+}
+
+// So are the changes of the values that the forwarding and the detection act on, which the seeds kept from before
+// they were drawn leave out, drawing and sending what they did then.
+TEST(SoakRun, DrawsTheChangesOfFieldsUnlessLeftOut) {
+    const auto runOf = [](bool fieldDraws) {
+        std::ostringstream trace;
+        Router router;
+        EXPECT_THAT(RunSoak(router, {.seed = 1, .trace = &trace, .fieldDraws = fieldDraws}), IsEmpty());
+        return trace.str();
+    };
+    const std::string with = runOf(true);
+    const std::string without = runOf(false);
+    for (const char* draw : {"   MTU: the operator gives 9", "   MTU: CR-LSP ", " moves LSP ", "   TEM adds SRv6 LSP "}) {
+        EXPECT_THAT(with, HasSubstr(draw));
+        EXPECT_THAT(without, testing::Not(HasSubstr(draw)));
+    }
 }
 
 // The OAM agent forgets every answer behind the component's back, so that at rest it still waits for them.

@@ -38,6 +38,9 @@ void WriteKeyAndAttributes(TlvWriter& out, const Tunnel& tunnel) {
     out.AddTlv(TLV_TNQI_TNL_METRIC_INFO, tnqi::MetricInfo{tunnel.absoluteMetric, tunnel.inheritsIgpMetric, {}});
     WriteLiveness(out, tunnel);
     out.AddBytes(tunnel.moreTlvs);
+    if (const auto& ext = tunnel.srTeExt) {
+        out.AddTlv(TLV_TNQI_SRTE_EXT_INFO, tnqi::SrTeExtInfo{ext->remoteLabel, ext->ct0Bandwidth, ext->pir});
+    }
 }
 
 void WriteAdd(TlvWriter& out, const Tunnel& tunnel) {

@@ -64,6 +64,13 @@ struct Tunnel {
     std::optional<BfdTimers> tunnelBfd;
     std::optional<uint8_t> bfdForTunnel;
     std::optional<OamSettings> oam;
+    // Of an SR-TE tunnel: the remote label that its LSPs' stacks carry, with the CT0 bandwidth and the PIR.
+    struct SrTeExt {
+        uint32_t remoteLabel = 0;
+        uint32_t ct0Bandwidth = 0;
+        uint32_t pir = 0;
+    };
+    std::optional<SrTeExt> srTeExt;
     // When the component may have taken the tunnel's reports for the state of its BFD for tunnel, in bus.Posted()
     // as a peer reads it before it sends: from the last time at rest before TEM asked for that state, since a report
     // on its way then may come after the ask, up to the first time at rest after TEM stopped asking, since the
@@ -158,6 +165,8 @@ struct SrLsp {
     std::vector<uint32_t> labels;  // SR-TE
     size_t sids = 0;               // SRv6
     size_t sidShift = 0;           // SRv6: the SIDs behind the first are numbered from 2 + sidShift
+    // An SRv6 LSP's own SIDs, from the first; without them its SIDs are the synthetic ones of SidOf.
+    std::vector<Ipv6Addr> ownSids;
     SlotRole role = IF_TNQI_LSP_ROLE_PRIMARY;
     bool down = false;
     AnswerCode code = AnswerCode::None;  // of the last answer to its add
@@ -165,8 +174,11 @@ struct SrLsp {
     std::vector<TNQ_LSP_KEY_S> displaced;
 
     bool IsSrv6() const { return key.type == LspKeyType::Srh; }
-    // An SRv6 LSP's SID of number `n`.
-    Ipv6Addr Sid(size_t n) const { return SidOf(n == 1 ? n : n + sidShift); }
+    // An SRv6 LSP's SID of number `n`, the one that TEM sends.
+    Ipv6Addr Sid(size_t n) const {
+        if (n <= ownSids.size()) return ownSids[n - 1];
+        return SidOf(n == 1 ? n : n + sidShift);
+    }
     static Ipv6Addr SidOf(size_t n) {
         Ipv6Addr sid{0x20, 0x01, 0x0d, 0xb8};
         sid[15] = static_cast<uint8_t>(n);
