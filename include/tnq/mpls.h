@@ -58,6 +58,13 @@ enum TunnelTypeBit : uint16_t {
     TNQ_TNNL_TYPE_SRH = 0x8000,
 };
 
+// Bits of a tunnel's TunnelFlag.
+enum TunnelFlagBit : uint8_t {
+    TNQ_TUNNEL_FLAG_ORIGINAL = 0x08,  // the original tunnel of an associated group
+    TNQ_TUNNEL_FLAG_SPLIT = 0x10,     // one of its split tunnels
+    TNQ_TUNNEL_FLAG_SHUT_DOWN = 0x20,
+};
+
 // Bits of an LSP's LspType. Those of a static or ring LSP add up to its key type.
 enum LspTypeBit : uint16_t {
     TNQ_LSP_TYPE_P2P = 0x0001,

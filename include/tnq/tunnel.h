@@ -16,12 +16,6 @@
 
 enum class TunnelStateChange : uint8_t { None = 0, WentDown = 1, CameUp = 4 };
 
-enum TunnelFlagBit : uint8_t {
-    TNQ_TUNNEL_FLAG_ORIGINAL = 0x08,  // the original tunnel of an associated group
-    TNQ_TUNNEL_FLAG_SPLIT = 0x10,     // one of its split tunnels
-    TNQ_TUNNEL_FLAG_SHUT_DOWN = 0x20,
-};
-
 // The paths that a block has been through. Nothing but diagnostics reads them.
 enum TunnelTraceBit : uint32_t {
     TNQ_TUNNEL_TRACE_CREATED = 0x0001,

@@ -1,6 +1,6 @@
 #include "sim/soak/workload.h"
 
-#include "tnq/tunnel.h"
+#include "tnq/mpls.h"
 
 namespace sim {
 namespace {
