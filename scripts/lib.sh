@@ -21,9 +21,10 @@ build() {
     case $1 in
         release) packages+=(libbenchmark-dev) ;;
         sanitize) ;;
-        powerpc) packages+=(g++-powerpc-linux-gnu qemu-user) ;;
+        ship) ;;
+        powerpc | ship-powerpc) packages+=(g++-powerpc-linux-gnu qemu-user) ;;
         fuzz) packages+=(clang-16 libclang-rt-16-dev llvm-16) ;;
-        *) echo "unknown preset '$1': choose release, sanitize, powerpc or fuzz" >&2; exit 2 ;;
+        *) echo "unknown preset '$1': choose release, sanitize, powerpc, fuzz, ship or ship-powerpc" >&2; exit 2 ;;
     esac
     install "${packages[@]}"
     cmake --preset "$1" >/dev/null
