@@ -130,7 +130,8 @@ void OamClient::OnLsp(const Tlv& tlv, bool isQuery) {
     }
     if (!view.found) view = {};
     if (ftId) {
-        if (const auto subscribed = byFtId.find(*ftId); subscribed != byFtId.end()) subscribed->second = std::move(view);
+        if (const auto subscribed = byFtId.find(*ftId); subscribed != byFtId.end())
+            subscribed->second = std::move(view);
         return;
     }
     const auto subscribed = lsps.find(key);

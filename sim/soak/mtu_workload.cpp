@@ -37,8 +37,8 @@ void MtuWorkload::ChangeMplsMtu() {
     const std::string name = std::to_string(ifIndex);
     std::optional<uint32_t> mtu;
     if (!mplsMtus_.Percent(kPercentMplsMtuRemoved)) mtu = kMtus[mplsMtus_.Below(std::size(kMtus))];
-    Note("the operator " + (mtu ? "gives " + name + " the MPLS MTU " + std::to_string(*mtu)
-                                : "takes the MPLS MTU of " + name + " away"));
+    Note("the operator " +
+         (mtu ? "gives " + name + " the MPLS MTU " + std::to_string(*mtu) : "takes the MPLS MTU of " + name + " away"));
     router_.config.SetMplsMtu(ifIndex, mtu);
     if (!mplsMtus_.Percent(kPercentTeLinkChanged)) return;
     const auto links = router_.config.TeLinks();

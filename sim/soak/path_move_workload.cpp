@@ -14,8 +14,8 @@ constexpr uint32_t kMovedLabelOffset = 600'000;
 
 // A point-to-point LSP's whole main path: no detour, no bypass, its bandwidth its own.
 bool IsMovable(const Lsp& lsp) {
-    return lsp.key.type == LspKeyType::P2p && lsp.code == AnswerCode::Success && lsp.HasOut() &&
-           lsp.detourFlag == 0 && !lsp.bypass && !lsp.gaveBandwidthBack;
+    return lsp.key.type == LspKeyType::P2p && lsp.code == AnswerCode::Success && lsp.HasOut() && lsp.detourFlag == 0 &&
+           !lsp.bypass && !lsp.gaveBandwidthBack;
 }
 
 }  // namespace

@@ -65,8 +65,7 @@ void SegmentChangeWorkload::ChangeRemoteLabel() {
     ext.remoteLabel = kFirstRemoteLabel + remoteLabels_.Below(kRemoteLabels);
     tunnel.srTeExt = ext;
     Note("TEM names remote label " + std::to_string(ext.remoteLabel) + " for SR-TE tunnel " +
-         std::to_string(tunnel.stId) + " over LSPs " + std::to_string(lspIds[0]) + " and " +
-         std::to_string(secondary));
+         std::to_string(tunnel.stId) + " over LSPs " + std::to_string(lspIds[0]) + " and " + std::to_string(secondary));
     tem.Update(tunnel.Up(lspIds[0], secondary));
 }
 

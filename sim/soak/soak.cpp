@@ -745,10 +745,11 @@ void Soak::RepeatEventsAtRest() {
     };
     findings_ = CompareAcrossEvents(router_, {.cause = cause,
                                               .settle = [this](TableEvent) { Calm(); },
-                                              .check = [this](const std::string& when) {
-                                                  Check(when);
-                                                  return findings_;
-                                              }});
+                                              .check =
+                                                  [this](const std::string& when) {
+                                                      Check(when);
+                                                      return findings_;
+                                                  }});
 }
 
 // Mostly so little that the next action meets this one half done.

@@ -31,9 +31,8 @@ void TunnelChangeWorkload::Act() {
 }
 
 void TunnelChangeWorkload::ChangeOamServiceType() {
-    const std::vector<Tunnel> tunnels = TunnelsOf(router_.tem, [](const Tunnel& tunnel) {
-        return IsPlain(tunnel) && tunnel.oam.has_value();
-    });
+    const std::vector<Tunnel> tunnels =
+        TunnelsOf(router_.tem, [](const Tunnel& tunnel) { return IsPlain(tunnel) && tunnel.oam.has_value(); });
     if (tunnels.empty()) return;
     Tunnel tunnel = tunnels[oam_.Below(tunnels.size())];
     tunnel.oam->serviceType = static_cast<uint8_t>(oam_.Below(3));

@@ -176,8 +176,7 @@ Result TNQ_MmgrBfdiPackMsg(Channel channel, uint32_t oper, BfdiEntry& entry, uin
     return result;
 }
 
-Result TNQ_MmgrBfdiPackTlv(Channel channel, uint32_t oper, BfdiEntry& entry, Buffer, TlvWriter& out,
-                           TNQ_LOCAL_S& ctx) {
+Result TNQ_MmgrBfdiPackTlv(Channel channel, uint32_t oper, BfdiEntry& entry, Buffer, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     const TNQ_PACK_MSG_PARA_S pack = PackParameters(oper, 0, out);
     Result result = TNQ_ERR_CANNOT_PACK;
     const auto& session = static_cast<const TNQ_BFD_SESSION_ENTRY_S&>(entry);

@@ -450,7 +450,7 @@ TEST_F(FesiEncode, StaticLspOverATunnelInterfaceNamesTheTunnel) {
     lsp.TnlBwCt0 = 0x500;
     outSeg.FirmDuctEnable = 1;
     tunnel.StId = 0x51;
-    TNQ_IF_CB_S interface{.IfIndex = 8, .TunnelNameIndex = 0x51};
+    TNQ_IF_CB_S interface { .IfIndex = 8, .TunnelNameIndex = 0x51 };
     interface.OutLayerFlag = 1;
     interface.OutLayerFtId = tunnel.FTunnelId;
     ctx.lsps.interfaces.Insert(interface);

@@ -304,8 +304,8 @@ TEST_F(BackupCodec, SubTlvsOfOtherKindsOfTunnel) {
                                              "005c0004 01000000 00550004 01000000")),
                               ctx);
     // The tunnel's own BFD parameters come back with their flags, which make its session one-arm or seamless.
-    EXPECT_EQ(std::tuple(bound.GmplsBindIfIndex, bound.GmplsBindIfPhyType, bound.TnlBfdPara.uiRx, bound.TnlBfdPara.OneArm,
-                         bound.TnlBfdPara.Sem),
+    EXPECT_EQ(std::tuple(bound.GmplsBindIfIndex, bound.GmplsBindIfPhyType, bound.TnlBfdPara.uiRx,
+                         bound.TnlBfdPara.OneArm, bound.TnlBfdPara.Sem),
               std::tuple(0x41, 2, 20, 5, 7));
 
     TNQ_TUNNEL_CB_S srTe{};

@@ -88,8 +88,8 @@ TEST_F(EventTables, AnLspsNewPolicingReachesItsDetour) {
         rsvp.Update(main);
         Settle();
 
-        const std::vector<fesi::Nhlfe> nhlfes = engine.tables.NhlfesOfXc(engine.tables.IlmsOfLabel(
-            rsvp.Current(main).inLabel).at(0).lspXcIndex);
+        const std::vector<fesi::Nhlfe> nhlfes =
+            engine.tables.NhlfesOfXc(engine.tables.IlmsOfLabel(rsvp.Current(main).inLabel).at(0).lspXcIndex);
         ASSERT_EQ(nhlfes.size(), 2U);
         for (const fesi::Nhlfe& nhlfe : nhlfes) {
             EXPECT_EQ(nhlfe.pir + nhlfe.cbs + nhlfe.pbs, 2U) << "NHLFE " << nhlfe.nhlfeId;
@@ -121,8 +121,8 @@ protected:
     }
 
     uint32_t FrrBandwidthOf(const Lsp& lsp) const {
-        for (const fesi::Nhlfe& nhlfe : engine.tables.NhlfesOfXc(
-                 engine.tables.IlmsOfLabel(rsvp.Current(lsp).inLabel).at(0).lspXcIndex)) {
+        for (const fesi::Nhlfe& nhlfe :
+             engine.tables.NhlfesOfXc(engine.tables.IlmsOfLabel(rsvp.Current(lsp).inLabel).at(0).lspXcIndex)) {
             if (nhlfe.mainNhlfeId != 0) return nhlfe.bandwidth[0];
         }
         ADD_FAILURE() << "no FRR entry";
