@@ -33,6 +33,8 @@ Result TNQ_PackGfdiTlvSubs(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD_SUBS_E
                            TNQ_LOCAL_S& ctx);
 Result TNQ_PackGfdiTlvRingSubs(const TNQ_PACK_MSG_PARA_S& pack, const GfdiRingEntry& entry, TlvWriter& out,
                                TNQ_LOCAL_S& ctx);
+// The service type that a tunnel's TP-OAM subscription tells GTPOAM, in the IPv6 layout or the IPv4 one.
+uint8_t TNQ_GetGfdTnlSubsServiceType(const OamParameters& oam, bool ipv6Layout);
 
 // ---- Decoders (gfdi_decode.cpp) ----
 

@@ -49,8 +49,7 @@ void FillTpOamTunnel(Value& value, uint32_t stId, const TNQ_TUNNEL_CB_S* tunnel,
     if (!tunnel) return;
     value.FTID = tunnel->FTunnelId;
     value.ProtocolType = TunnelProtocol(*tunnel, ipv6Layout);
-    const OamParameters& oam = tunnel->OamInfo;
-    value.OamServiceType = ipv6Layout && oam.OamType == 0 ? 1 : oam.OamServiceType;
+    value.OamServiceType = TNQ_GetGfdTnlSubsServiceType(tunnel->OamInfo, ipv6Layout);
 }
 
 Result EncodeTpOamTunnel(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD_SUBS_ENTRY_S& entry, bool ipv6Layout,
@@ -261,6 +260,10 @@ Result TNQ_PackGfdiTlvSlsp(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD_SUBS_E
 }
 
 }  // namespace
+
+uint8_t TNQ_GetGfdTnlSubsServiceType(const OamParameters& oam, bool ipv6Layout) {
+    return ipv6Layout && oam.OamType == 0 ? 1 : oam.OamServiceType;
+}
 
 Result TNQ_PackGfdiTlvSubs(const TNQ_PACK_MSG_PARA_S& pack, const TNQ_GFD_SUBS_ENTRY_S& entry, TlvWriter& out,
                            TNQ_LOCAL_S& ctx) {

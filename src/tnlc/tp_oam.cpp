@@ -2,8 +2,9 @@
 // state, both keyed by the tunnel's name index, and the OAM at the egress of LSPs that end here.
 //
 // A tunnel's session is added and deleted with the word of its service type as it stands at that moment. A change
-// of the service type alone sends nothing, unless it moves the session to the other kind, between none and some
-// type: the session then goes again under its new kind. An egress node is keyed without its egress, which is this
+// of the service type alone sends the session nothing, unless it moves the session to the other kind, between none
+// and some type: the session then goes again under its new kind. The subscription carries the service type itself,
+// and is sent again when that changes. An egress node is keyed without its egress, which is this
 // router whatever address TEM gave.
 #include "channels/gtpoam.h"
 #include "client/feature_codec.h"
@@ -97,19 +98,31 @@ uint32_t& TNQ_SetSubscribeGfdiQwixtOperType(uint32_t& oper, const OamParameters&
 void TNQ_UpdateTnlTpoamReqMode(const OamParameters& oam, TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
     const uint8_t changed = oam.OamReqMode ^ tunnel.OamInfo.OamReqMode;
     const uint8_t oldType = tunnel.OamInfo.OamServiceType, newType = oam.OamServiceType;
+    const bool session = (oam.OamReqMode & TNQ_OAM_REQ_SESSION) != 0;
+    const bool subscribe = (oam.OamReqMode & TNQ_OAM_REQ_SUBSCRIBE) != 0;
+    // GTPOAM answers a session's add with a subscription of its own, so a session added here renews it.
+    bool renewed = (changed & TNQ_OAM_REQ_SUBSCRIBE) != 0;
     if (changed & TNQ_OAM_REQ_SESSION) {
-        const bool add = (oam.OamReqMode & TNQ_OAM_REQ_SESSION) != 0;
-        SendSession(tunnel, add, add ? newType : oldType, ctx);
-    } else if ((oam.OamReqMode & TNQ_OAM_REQ_SESSION) &&
-               TNQ_GetGtpoamTnlSessionTlvType(oldType) != TNQ_GetGtpoamTnlSessionTlvType(newType)) {
+        SendSession(tunnel, session, session ? newType : oldType, ctx);
+        renewed |= session;
+    } else if (session && TNQ_GetGtpoamTnlSessionTlvType(oldType) != TNQ_GetGtpoamTnlSessionTlvType(newType)) {
         // A kept session whose service type now names the other kind goes again under that kind, which is the one
         // that a new master's batch would give it.
         SendSession(tunnel, false, oldType, ctx);
         SendSession(tunnel, true, newType, ctx);
+        renewed = true;
     }
     if (changed & TNQ_OAM_REQ_SUBSCRIBE) {
         uint32_t oper = 0;
         TNQ_SendGfdiTnlSubsMsg(tunnel.StId, TNQ_SetSubscribeGfdiQwixtOperType(oper, oam, tunnel, ctx), ctx);
+    }
+    // A subscription that stays, asked for or left by a kept session's add, tells GTPOAM the service type; a new
+    // one goes out when that changes, as a new master's renewal would send it.
+    const bool held = subscribe || (session && (changed & TNQ_OAM_REQ_SUBSCRIBE) == 0);
+    const bool ipv6 = SubscribesAsIpv6(tunnel);
+    if (held && !renewed &&
+        TNQ_GetGfdTnlSubsServiceType(tunnel.OamInfo, ipv6) != TNQ_GetGfdTnlSubsServiceType(oam, ipv6)) {
+        TNQ_SendGfdiTnlSubsMsg(tunnel.StId, SubscriptionOper(true, tunnel), ctx);
     }
 }
 

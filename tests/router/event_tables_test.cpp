@@ -216,6 +216,53 @@ TEST_F(BfdEventTables, ASlotWhoseSessionTnqAddedIsSubscribedAgainAfterASwitchove
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// GTPOAM holds a tunnel's OAM state subscribed with the service type that the tunnel has, as a new master tells it.
+class TpOamEventTables : public EventTables {
+protected:
+    TpOamEventTables() {
+        StartStandby();
+        StartFaultAgent(tpOamAgent);
+    }
+
+    uint8_t SubscribedServiceType(const Tunnel& tunnel) const {
+        const auto held = tpOamAgent.subscriptions.find(FaultAgent::TunnelSubscription(tunnel.stId));
+        if (held == tpOamAgent.subscriptions.end()) {
+            ADD_FAILURE() << "tunnel " << tunnel.stId << " is not subscribed";
+            return 0xff;
+        }
+        return Load<gfdi::TunnelValue>(held->second).OamServiceType;
+    }
+};
+
+// The session's add is answered with a subscription whatever TEM asked, so a session alone is subscribed too.
+TEST_F(TpOamEventTables, ASubscriptionTakesAServiceTypeThatChangesAlone) {
+    struct Case {
+        uint8_t reqMode, from, to;
+    };
+    const Case cases[] = {{kBfdSubscription, 1, 2},
+                          {kBfdSubscription, 0, 1},
+                          {kBfdSubscription, 2, 0},
+                          {kBfdSession | kBfdSubscription, 1, 2},
+                          {kBfdSession | kBfdSubscription, 0, 2},
+                          {kBfdSession, 2, 1}};
+    uint16_t id = 1;
+    for (const Case& each : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << unsigned{each.reqMode} << ", type " << unsigned{each.from}
+                                        << " to " << unsigned{each.to});
+        Tunnel tunnel = P2pTunnel(id++);
+        tunnel.oam = OamSettings{.reqMode = each.reqMode, .serviceType = each.from};
+        tunnel = tem.Add(tunnel);
+        Settle();
+        ASSERT_EQ(SubscribedServiceType(tunnel), each.from);
+        tunnel.oam->serviceType = each.to;
+        tem.Update(tunnel);
+        Settle();
+        EXPECT_EQ(SubscribedServiceType(tunnel), each.to);
+        EXPECT_THAT(ChangedBySwitchover(), IsEmpty());
+    }
+    EXPECT_EQ(tpOamAgent.Unanswered(), 0u);
+}
+
 class RingEventTables : public RingRouterTest {
 protected:
     std::vector<std::string> ChangedBySwitchover() {

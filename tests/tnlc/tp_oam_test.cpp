@@ -44,11 +44,14 @@ TEST_F(TpOam, ATunnelsSubscriptionFollowsItsRequestMode) {
     Settle();
     EXPECT_THAT(SubscribedStIds(), testing::ElementsAre(tunnel.stId));
 
+    // The subscription carries the service type, so a change of that alone subscribes again.
     const size_t sent = tpOamAgent.gfdiReceived.size();
     tunnel.oam->serviceType = 0;
     tem.Update(tunnel);
     Settle();
-    EXPECT_EQ(tpOamAgent.gfdiReceived.size(), sent) << "the service type alone changes nothing there";
+    EXPECT_EQ(tpOamAgent.gfdiReceived.size(), sent + 1);
+    EXPECT_THAT(SubscribedStIds(), testing::ElementsAre(tunnel.stId));
+    EXPECT_EQ(Load<gfdi::TunnelValue>(tpOamAgent.subscriptions.begin()->second).OamServiceType, 0);
 
     tunnel.oam->reqMode = 0;
     tem.Update(tunnel);
