@@ -243,7 +243,11 @@ Result TNQ_ProcUpdateMplsTelink(const TNQ_CFG_TELINK_S& teLink, TNQ_LOCAL_S& ctx
     ifCb->Coefficient = teLink.ucCrcCoefficient;
     ifCb->Power = teLink.ucCrcPower;
     ifCb->CrcCfgFlag = trigger;
-    ifCb->CrcErrFlag = stops ? kCrcErrStop : kCrcErrStart;
+    // Whether there are errors is the interface manager's to say, and a new threshold does not say it: the flag
+    // stays as last reported, which a subscription that the trigger now starts brings afresh. Taken as started,
+    // the link's transit LSPs would get sessions for errors that nobody reported, until a new master asked the
+    // interface manager again and took them away.
+    if (stops) ifCb->CrcErrFlag = kCrcErrStop;
     crcIf->ucTriggerType = ifCb->CrcCfgFlag;
     // The record forgets the errors with the threshold, as the interface manager's report of the stop is refused:
     // else a threshold given back, equal to the rate the record kept, would find nothing changed and start no job.

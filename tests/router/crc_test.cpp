@@ -5,6 +5,7 @@
 
 #include "frame/jobs.h"
 #include "host/qwixt_faults.h"
+#include "sim/agreement/event_tables.h"
 #include "store/crc.h"
 #include "tests/support/component_test.h"
 #include "tests/support/crc_link.h"
@@ -244,6 +245,31 @@ TEST_F(CrcAwareness, AThresholdTakenAwayAfterTheErrorsClearedEndsTheDetection) {
     Settle();
     EXPECT_FALSE(ifm.Subscribed(kCrcLink).contains(Ifm::kCrc));
     EXPECT_EQ(Ctx().tunnels.crcInterfaces.Find(kCrcLink)->ucTriggerType, 0);
+}
+
+// A new threshold changes what the errors are measured against, not whether the interface manager reports any: a
+// link without errors gives its transit LSPs no sessions, and a new master, told afresh by the interface manager,
+// finds the BFD agent's sessions as they were.
+TEST_F(CrcAwareness, ANewThresholdGivesSessionsOnlyWhileTheErrorsLast) {
+    StartStandby();
+    const Lsp transit = rsvp.Connect(OnCrcLink(Transit(1)));
+    for (const uint8_t errors : {0, 1}) {
+        SCOPED_TRACE(+errors);
+        ReportErrors(errors, 1, 7);
+        ASSERT_EQ(CrcSessions(), errors);
+        config.ChangeTeLink(kCrcLink, QOB_OP_SET, 2, 7);
+        Settle();
+        EXPECT_EQ(CrcSessions(), errors);
+        EXPECT_EQ(WantsSession(transit), errors == 1);
+        const HeldTables before = TakeTables(*this);
+        Switchover();
+        Advance(10s);
+        EXPECT_THAT(ChangedTables(before, TakeTables(*this), TableEvent::Switchover), testing::IsEmpty());
+        Switchover();
+        Advance(10s);
+        config.ChangeTeLink(kCrcLink, QOB_OP_SET, 1, 7);
+        Settle();
+    }
 }
 
 // The standby takes the operator's threshold from the configuration, and its CRC record follows it: a board that
