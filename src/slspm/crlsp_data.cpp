@@ -125,7 +125,10 @@ Result TNQ_SLSPM_UpdateStaticCrLsp(const TNQ_CFG_STATIC_CRLSP_S& data, TNQ_SLSPM
     const bool byTunnel = crLsp.tunnelLink.IsLinked();
     ctx.slspm.crLspsByTunnel.Erase(crLsp);
     CopyConfigured(data, crLsp);
-    if (data.Mtu != 0) crLsp.uiMtu = crLsp.configuredMtu = data.Mtu;
+    // A set carries the whole record, so one without an MTU takes the LSP's own away, as an add without one has
+    // none and a board that reads the configuration back has none: the LSP then takes its interface's.
+    crLsp.configuredMtu = data.Mtu;
+    if (data.Mtu != 0) crLsp.uiMtu = data.Mtu;
     crLsp.stamp = TNQ_SLSPM_CurrentConfigurationStamp(ctx);
     if (byTunnel && BelongsInTunnelTree(crLsp) && ctx.slspm.crLspsByTunnel.Insert(crLsp)) return TNQ_OK;
     crLsp.tunnelKey.type = TunnelKeyType{};

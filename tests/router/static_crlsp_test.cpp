@@ -9,6 +9,7 @@
 #include "kot/core_records.h"
 #include "lspc/lsp_control.h"
 #include "sim/agreement/agreement.h"
+#include "sim/agreement/event_tables.h"
 #include "sim/agreement/stored_tables.h"
 #include "slspm/alarm.h"
 #include "slspm/slsp_data.h"
@@ -1102,6 +1103,63 @@ TEST_F(StaticCrLsps, AnLspTakesTheLowerOfItsConfiguredMtuAndItsInterfacesInEithe
                 EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
                 Configure(record, QOB_OP_DELETE);
             }
+        }
+    }
+}
+
+// The operator sets an LSP's MTU from one value to another, higher or lower, or takes it away (a set of the whole
+// record with no MTU, as an add without one): the engines, the master and the standby follow each set, a standby
+// that comes back later and reads the configuration holds the same, and a switchover to it then leaves the engines
+// as they were.
+TEST_F(StaticCrLsps, AnMtuSetAgainReachesTheStandbyAndOutlivesASwitchover) {
+    struct Case {
+        uint32_t first;
+        uint32_t then;
+        uint32_t expected;
+    };
+    constexpr Case kCases[] = {{1280, 1400, 1400}, {1400, 1280, 1280}, {1280, 0, 1500}, {0, 1400, 1400}};
+    StartStandby();
+    const auto nhlfeMtus = [&] {
+        std::multiset<uint32_t> mtus;
+        for (const sim::ForwardingEngine* each : {&engine, &secondEngine}) {
+            for (const fesi::Nhlfe& nhlfe : each->tables.nhlfes.All()) mtus.insert(nhlfe.mtu);
+        }
+        return mtus;
+    };
+    const auto held = [&](sim::ControlBoard& board) {
+        const zok::Board::Scope scope{board.Platform()};
+        TNQ_LOCAL_S& ctx = ContextOf(board);
+        const TNQ_LSP_CB_S* lsp = TNQ_FindLspCbForFrr(MakeStaticCrLspKey(7), ctx);
+        const TNQ_OUT_SEGMENT_CB_S* outSeg = lsp ? lsp->outSegs.First() : nullptr;
+        return std::vector<uint32_t>{lsp ? lsp->Mtu : 0, outSeg ? outSeg->Mtu : 0};
+    };
+    for (const bool direct : {true, false}) {
+        for (const Case& each : kCases) {
+            SCOPED_TRACE(std::string(direct ? "direct mode, " : "walk mode, ") + std::to_string(each.first) + " then " +
+                         std::to_string(each.then));
+            SetDirectMode(direct);
+            cfgi::StaticCrLspRecord record = Transit(7);
+            record.mtu = each.first;
+            Configure(record);
+            Advance(std::chrono::seconds(60));
+            record.mtu = each.then;
+            Configure(record, QOB_OP_SET);
+            Advance(std::chrono::seconds(60));
+            EXPECT_THAT(nhlfeMtus(), testing::ElementsAre(each.expected, each.expected));
+            EXPECT_EQ(held(Master()), std::vector<uint32_t>(2, each.expected)) << "master";
+            EXPECT_EQ(held(Standby()), std::vector<uint32_t>(2, each.expected)) << "standby";
+            LoseStandby();
+            StartStandby();
+            Advance(std::chrono::seconds(60));
+            EXPECT_EQ(held(Standby()), std::vector<uint32_t>(2, each.expected)) << "standby come back";
+
+            const sim::HeldTables before = sim::TakeTables(*this);
+            Switchover();
+            Settle();
+            Advance(std::chrono::seconds(60));
+            EXPECT_THAT(sim::ChangedTables(before, sim::TakeTables(*this), sim::TableEvent::Switchover), IsEmpty());
+            EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+            Configure(record, QOB_OP_DELETE);
         }
     }
 }
