@@ -8,27 +8,16 @@
 #include "display/paging.h"
 #include "store/tunnel.h"
 #include "tnq/memory.h"
+#include "tnq/wire/diagnostics.h"
 #include "tnq/wire/display_classes.h"
 
 namespace {
 
-enum BlackBoxField : uint8_t {
-    kMsgType = 1,
-    kEventType = 2,
-    kIngressLsrId = 4,
-    kTunnelId = 5,
-    kLspId = 6,
-    kInLabel = 7,
-    kInIfIndex = 8,
-    kXcIndex = 10,
-    kLspNameIndex = 11,
-    kTnlNameIndex = 12,
-    kRingSelector = 13,
-};
+using namespace diag::blackbox;
 
 constexpr uint32_t kAnyInLabel = 0xFFFFFFFF;
-constexpr uint8_t kShowRing = 1;
-constexpr size_t kPageTextSize = 8196;
+
+static_assert(kBfd == Raw(BlackBoxMsgType::Bfd) && kSock == Raw(BlackBoxMsgType::Sock));
 
 // BFD's timers of a session are not kept in its log.
 constexpr uint32_t kUnloggedBfdTimer = 0;
@@ -49,18 +38,7 @@ struct TNQ_BLACKBOX_FILTER_S {
     uint8_t ringSelector;
 };
 
-struct TNQ_BLACKBOX_PAGE_S {
-    uint8_t msgType;
-    uint8_t reserved1;
-    be16 year;
-    uint8_t month, day, hour, minute, second;
-    uint8_t reserved2[16];
-    std::array<char, kPageTextSize> text;
-    uint8_t reserved3[8];
-    be32 tnlNameIndex;
-    uint8_t reserved4;
-};
-static_assert(sizeof(TNQ_BLACKBOX_PAGE_S) == 8234);
+using diag::blackbox::TNQ_BLACKBOX_PAGE_S;
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr uint32_t kCommQueryValue = 2;
+constexpr uint32_t kCommQueryValue = diag::kCommQuery;
 
 // The words of a channel's information that the record shows, in its order.
 constexpr size_t kFlowControlWord = 8;

@@ -4,6 +4,8 @@
 //
 // A page holds the asked number of records, and at least one: a query number of 0 would otherwise leave the
 // first member as the cursor of every page. Each map record carries its own node's LSR id.
+#include "tnq/wire/ring_displays.h"
+
 #include <algorithm>
 
 #include "config/query.h"
@@ -17,96 +19,12 @@
 
 namespace {
 
-constexpr uint8_t kRingIdField = 1;
+using namespace ted::rings;
+
+static_assert(kRingNameSize == TNQ_RING_TEXT_SIZE, "a ring's name fills its column");
+
 // A full page whose more-records mark could not be set.
 constexpr Result kPageUnmarked = 4402;
-
-struct RingBasicRecord {
-    be16 ringId;
-    char name[TNQ_RING_TEXT_SIZE];
-    uint8_t localNodeId;
-    uint8_t ready;
-    be32 protectMode;
-    uint8_t mapState;
-    uint8_t zero1[2];
-    uint8_t eastNextNode;
-    uint8_t westNextNode;
-    be32 eastOutIfIndex;
-    uint8_t zero2[64];
-    be32 westOutIfIndex;
-    uint8_t zero3[64];
-    be32 eastNextHop;
-    be32 westNextHop;
-    be32 eastOamState;
-    be32 westOamState;
-    be32 mapHasNode;
-};
-static_assert(sizeof(RingBasicRecord) == 234);
-
-struct RingProtRecord {
-    be16 ringId;
-    be32 eastApsState;
-    uint8_t eastSwitchResult;
-    uint8_t zero1[4];
-    be32 westApsState;
-    uint8_t westSwitchResult;
-    uint8_t zero2[4];
-};
-static_assert(sizeof(RingProtRecord) == 20);
-
-struct RingBwRecord {
-    be16 ringId;
-    be32 zero1;
-    be32 eastUsed;
-    be32 eastAvailable;
-    be32 eastPir;
-    be32 zero2;
-    be32 westUsed;
-    be32 westAvailable;
-    be32 westPir;
-};
-static_assert(sizeof(RingBwRecord) == 34);
-
-struct RingStatisticRecord {
-    be32 rings;
-    be32 ready;
-    be32 other;
-};
-static_assert(sizeof(RingStatisticRecord) == 12);
-
-struct RingMapRecord {
-    be16 ringId;
-    uint8_t nodeId;
-    be32 lsrId;
-};
-static_assert(sizeof(RingMapRecord) == 7);
-
-struct RingVirtualRecord {
-    be16 ringId;
-    be16 virtualNodeId;
-    uint8_t jointNodeId1;
-    uint8_t jointNodeId2;
-    be16 destRingId;
-};
-static_assert(sizeof(RingVirtualRecord) == 8);
-
-struct RingLspColumns {
-    be32 inLabel;
-    be32 outLabel;
-    be32 xcIndex;
-};
-
-struct RingSinkRecord {
-    be16 ringId;
-    uint8_t sinkNodeId;
-    uint8_t state;
-    be32 refCount;
-    be16 mtu;
-    uint8_t eastTtl;
-    uint8_t westTtl;
-    RingLspColumns lsps[4];  // east working, east protection, west working, west protection
-};
-static_assert(sizeof(RingSinkRecord) == 60);
 
 uint16_t Low16(uint32_t value) { return static_cast<uint16_t>(value); }
 

@@ -12,46 +12,14 @@
 #include "store/lsp_lookup.h"
 #include "tnq/log.h"
 #include "tnq/wire/display_classes.h"
+#include "tnq/wire/selfping_displays.h"
 #include "tnq/wire/tnqhai.h"
 
 namespace {
 
 constexpr uint16_t kConfigInterface = 256;
 
-struct SelfPingRecord {
-    be32 ingress;
-    be32 egress;
-    be32 tunnelId;
-    be32 lspId;
-    uint8_t selfPingCap;
-    be16 duration;
-    tnqhai::GmtTime startTime;
-    tnqhai::GmtTime endTime;
-    be32 sendCount;
-    be32 receiveCount;
-    uint8_t status;
-};
-static_assert(sizeof(SelfPingRecord) == 52);
-
-struct SocketRecord {
-    be32 handle;
-    be32 type;
-    be32 state;
-    be32 socketId;
-    be32 pipeId;
-    be32 receivePipeId;
-    be32 congested;
-    be32 congestionCount;
-    be32 backupVersion;
-};
-static_assert(sizeof(SocketRecord) == 36);
-
-struct SocketStatisticsRecord {
-    be32 counters[10];
-};
-static_assert(sizeof(SocketStatisticsRecord) == 40);
-
-enum SelfPingField : uint8_t { kIngressField = 1, kEgressField = 2, kTunnelIdField = 3, kLspIdField = 4 };
+using namespace ted::selfping;
 
 struct SelfPingConditions {
     bool given = false;
@@ -208,8 +176,6 @@ uint32_t TNQ_ShowTnqSockInfoGetRecvPipeId(uint32_t socketId, TNQ_LOCAL_S& ctx) {
     return pipe ? pipe->pipeId : 0;
 }
 
-constexpr uint32_t kStandbyStateBase = 6;
-
 uint32_t ShownState(const TNQ_SOCKET_CB_S& socket, const TNQ_LOCAL_S& ctx) {
     if (TNQ_IsMaster(ctx)) return socket.state;
     if (TNQ_IsStandby(ctx)) return socket.state + kStandbyStateBase;
@@ -278,12 +244,11 @@ Result TNQ_ShowSelfPingInfo(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QO
 }
 
 Result TNQ_ShowTnqSockInfo(const YAX_MSG_S&, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response, TNQ_LOCAL_S& ctx) {
-    constexpr uint32_t kRecords = 2;
     TNQ_INFO(ctx, "ShowTnqSockInfo begin");
     if (OpenList(response, ctx) != TNQ_OK) return TNQ_ERR;
     uint32_t queryNum = 0;
     const ZOK_RESULT read = QOB_GetQueryNum(atom, queryNum);
-    if (read != ZOK_OK || queryNum < kRecords) {
+    if (read != ZOK_OK || queryNum < kSocketRecords) {
         TNQ_ERROR(ctx, "ShowTnqSockInfo QOB_GetQueryNum failed, uiRet = %u, uiQueryNum = %u", read, queryNum);
         return TNQ_ERR;
     }
