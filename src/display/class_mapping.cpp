@@ -11,6 +11,7 @@
 #include "store/lsp_lookup.h"
 #include "tnq/memory.h"
 #include "tnq/wire/display_classes.h"
+#include "tnq/wire/te_displays.h"
 
 namespace {
 
@@ -20,12 +21,8 @@ constexpr size_t kPriorities = TNQ_HOLDING_PRIORITY_COUNT;
 using Cell = ClassTypeCell;
 using CountTable = ClassTypeCells;
 
-struct ClassMappingRecord {
-    uint8_t classType;
-    uint8_t priority;
-    std::array<be32, kClassTypeCounters> counters;
-};
-static_assert(sizeof(ClassMappingRecord) == 34);
+using ted::classmap::ClassMappingRecord;
+static_assert(ted::classmap::kCounters == kClassTypeCounters);
 
 // Adds the LSP to the cell's counter of its role; the total follows. False for another role.
 bool CountRole(Cell& cell, NodeRole role, ClassTypeCounter total) {

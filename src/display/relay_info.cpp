@@ -14,26 +14,14 @@
 #include "store/tunnel.h"
 #include "tnq/memory.h"
 #include "tnq/wire/display_classes.h"
+#include "tnq/wire/te_displays.h"
 
 namespace {
 
-enum RelayField : uint8_t {
-    kIngress = 2,
-    kEgress = 3,
-    kTunnelId = 4,
-    kLspId = 5,
-    kTunnelNameId = 6,
-    kIsActive = 7,
-    kInLabel = 8,
-    kRelayOid = 12,
-    kRelayType = 13,
-    kUseInputOid = 14,
-    kFieldCount = 17,
-};
+using namespace ted::relay;
 
-enum RelayType : uint32_t { kRelayTunnel = 2, kRelayLsp = 3, kRelayStandbyTunnel = 13 };
-
-constexpr size_t kOidSize = 32;
+// The field ids run below this.
+constexpr size_t kFieldCount = 17;
 constexpr size_t kMostGroups = 255;
 constexpr uint32_t kImplicitNullLabel = 3;
 // A tunnel's PriLspFlag from which the primary LSP's rows are numbered.
@@ -70,25 +58,7 @@ struct TNQ_RELAY_QUERY_PARAM_S {
     std::array<uint32_t, kMostGroups> puiTunnelNameId;
 };
 
-struct TNQ_TUNNEL_RELAY_INFO_S {
-    be32 zero1;
-    be32 ingress;
-    be32 egress;
-    be16 tunnelId;
-    be16 lspId;
-    be32 tunnelNameId;
-    uint8_t status;
-    be32 inLabel;
-    be32 outLabel;
-    be32 outIfIndex;
-    be32 nextHop;
-    Oid oid;
-    be32 relayType;
-    uint8_t useInputOid;
-    uint8_t zero2[64];
-    be32 ftId;
-};
-static_assert(sizeof(TNQ_TUNNEL_RELAY_INFO_S) == 142);
+using ted::relay::TNQ_TUNNEL_RELAY_INFO_S;
 
 namespace {
 

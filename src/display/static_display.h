@@ -8,28 +8,10 @@
 #include "config/request.h"
 #include "store/tunnel.h"
 #include "tnq/context.h"
+#include "tnq/wire/te_displays.h"
 
-// Where a page of a walk over LSPs resumes: the key of its first LSP.
-struct LspKeyCursor {
-    be16 type;
-    be16 tunnelId;
-    be16 lspId;
-    be16 zero;
-    be32 words[4];  // the key's identity of its type
-};
-static_assert(sizeof(LspKeyCursor) == 24);
-
-// Where a page of a walk over tunnels resumes. A page may end between the two directions of a bidirectional
-// static LSP, and then the next one begins with the tunnel's reverse LSP.
-struct TunnelKeyCursor {
-    be16 type;
-    be16 tunnelId;
-    be32 egress;
-    be32 extTunnelId;
-    uint8_t reverseNext;
-    uint8_t zero[3];
-};
-static_assert(sizeof(TunnelKeyCursor) == 16);
+using ted::LspKeyCursor;
+using ted::TunnelKeyCursor;
 
 LspKeyCursor TNQ_LspKeyCursorOf(const TNQ_LSP_KEY_S& key);
 TNQ_LSP_KEY_S TNQ_LspKeyOfCursor(const LspKeyCursor& cursor);

@@ -8,21 +8,13 @@
 #include "display/tunnel_cursor.h"
 #include "store/tunnel.h"
 #include "tnq/wire/display_classes.h"
+#include "tnq/wire/te_displays.h"
 
 namespace {
 
-// The value that field 5 must have, shown in every tunnel record.
-constexpr uint32_t kTeInfoQueryValue = 2;
+using namespace ted::teinfo;
 
 // ---- Tunnels ----
-
-enum TunnelField : uint8_t {
-    kTunnelQuery = 5,
-    kGmplsTunnels = 8,
-    kP2mpTunnels = 9,
-    kSrhTunnels = 15,
-    kIpv6Tunnels = 16
-};
 
 struct TunnelKinds {
     uint32_t gmpls;
@@ -31,31 +23,13 @@ struct TunnelKinds {
     uint8_t ipv6;
 };
 
-struct TeTunnelRecord {
-    be32 ingress;
-    be32 egress;
-    be16 tunnelId;
-    be16 zero1;
-    be32 queryValue;
-    be32 up;
-    be32 zero2[2];
-    be32 p2mp;
-    be32 p2mpId;
-    uint8_t zero3[8];
-    Ipv6Addr ipv6Ingress;
-    Ipv6Addr ipv6Egress;
-    uint8_t srh;
-    uint8_t ipv6;
-};
-static_assert(sizeof(TeTunnelRecord) == 78);
-
 // Whether the tunnel is of a kind asked for, with its record.
 bool FillTeTunnel(const TNQ_TUNNEL_CB_S& tunnel, const TunnelKinds& kinds, TeTunnelRecord& record) {
     const TNQ_TUNNEL_KEY_S& key = tunnel.TunnelKey;
     const auto type = Raw(key.type);
     record = {};
     record.tunnelId = key.tunnelId;
-    record.queryValue = kTeInfoQueryValue;
+    record.queryValue = kQueryValue;
     record.up = tunnel.IsUp() ? 1 : 0;
     const bool p2p = key.type == TunnelKeyType::P2p && kinds.gmpls == 0 && kinds.p2mp == 0;
     if (p2p || (key.type == TunnelKeyType::Gmpls && kinds.gmpls == 1)) {
@@ -96,7 +70,7 @@ Result TNQ_GetTunnelInfo(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_R
     const auto apply = [&](const QOB_FIELD_COND_S& condition) {
         const uint32_t value = condition.Number();
         switch (condition.fieldId) {
-            case kTunnelQuery: return value == kTeInfoQueryValue ? TNQ_OK : TNQ_ERR;
+            case kTunnelQuery: return value == kQueryValue ? TNQ_OK : TNQ_ERR;
             case kGmplsTunnels: kinds.gmpls = value; break;
             case kP2mpTunnels: kinds.p2mp = value; break;
             case kSrhTunnels: kinds.srh = static_cast<uint8_t>(value); break;
@@ -148,18 +122,6 @@ Result TNQ_GetTunnelInfo(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_R
 
 namespace {
 
-enum LspField : uint8_t {
-    kLspIngress = 1,
-    kLspEgress = 2,
-    kLspTunnelId = 3,
-    kLspLspId = 4,
-    kLspQuery = 5,
-    kGmplsLsps = 8,
-    kP2mpLsps = 9,
-    kSrhLsps = 15,
-    kIpv6Lsps = 16,
-};
-
 enum LspKindFlag : uint8_t { kGmplsFlag = 1, kP2mpFlag = 2, kSrhFlag = 4, kIpv6Flag = 8 };
 
 // What the conditions ask: the key of one GMPLS LSP when `specific`, and the kinds.
@@ -171,26 +133,6 @@ struct LspQuery {
     uint16_t tunnelId;
     uint16_t lspId;
 };
-
-struct TeLspRecord {
-    be32 ingress;
-    be32 egress;
-    be16 tunnelId;
-    be16 lspId;
-    be32 zero1;
-    be32 up;
-    be32 zero2;
-    be32 zero3;
-    be32 p2mp;
-    be32 p2mpId;
-    uint8_t zero4[8];
-    Ipv6Addr ipv6Ingress;
-    Ipv6Addr ipv6Egress;
-    be16 zero5;
-    be32 nameId;
-    uint8_t direction;
-};
-static_assert(sizeof(TeLspRecord) == 83);
 
 // Reads a value at the width that the field has, whatever the condition says; a shorter one reads as 0.
 uint32_t FixedWidthValue(const QOB_FIELD_COND_S& condition, size_t width) {
@@ -215,7 +157,7 @@ Result TNQ_SetLspInfoInputPara(uint32_t& specific, uint8_t& flags, LspQuery& que
         case kLspTunnelId: query.tunnelId = half(); break;
         case kLspLspId: query.lspId = half(); break;
         case kLspQuery:
-            if (word() != kTeInfoQueryValue) return TNQ_ERR_FAILED;
+            if (word() != kQueryValue) return TNQ_ERR_FAILED;
             break;
         case kGmplsLsps:
             if (word() != 0) flags |= kGmplsFlag;

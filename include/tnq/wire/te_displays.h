@@ -5,11 +5,12 @@
 
 #include <array>
 
+#include "tnq/keys.h"
 #include "tnq/mpls.h"
 #include "tnq/wire/diagnostics.h"
 #include "zok/bytes.h"
 
-// Runs of columns that several records share.
+// Runs of columns that several records share, and the cursors that several displays share.
 namespace ted {
 
 // The bandwidth of each class type.
@@ -47,6 +48,83 @@ struct TunnelColumns {
     be32 smoothNumber;
 };
 static_assert(sizeof(TunnelColumns) == 41);
+
+// The cursors that several displays share. A display that takes one of them as its cursor hands it back in the
+// option data of a page that goes on, and the next request carries it unchanged.
+
+// The 52-byte image of a tunnel key, which the tunnel displays also take as the key of one tunnel: the IPv4 key in
+// its first 16 bytes, the IPv6 key in the rest, and the type of the key in use always in its first two bytes
+// (CLASSID_DIMDYN_TNQTUNNELINFO, CLASSID_DIMDYN_TETUNNELINFO).
+struct TunnelDisplayKey {
+    be16 type;
+    be16 zero1;
+    be32 egress;
+    be16 tunnelId;
+    be16 zero2;
+    be32 ingress;
+    be16 ipv6Type;
+    be16 ipv6TunnelId;
+    Ipv6Addr ipv6Ingress;
+    Ipv6Addr ipv6Egress;
+
+    bool IsIpv6() const { return IsIpv6TunnelType(type); }
+    TNQ_TUNNEL_KEY_S Key() const {
+        if (IsIpv6()) {
+            return MakeIpv6TunnelKey(static_cast<TunnelKeyType>(ipv6Type.value()), ipv6TunnelId,
+                                     {ipv6Ingress, ipv6Egress});
+        }
+        return MakeTunnelKey(static_cast<TunnelKeyType>(type.value()), egress, tunnelId, ingress);
+    }
+};
+static_assert(sizeof(TunnelDisplayKey) == 52);
+
+// The IPv4 form of an LSP key's image.
+struct Ipv4LspKeyImage {
+    be16 type;
+    be16 zero;
+    be32 word4;  // egress, P2MP id, name id or ring id
+    be32 word8;  // LSP id then tunnel id; a static LSP's direction; a ring LSP's sink node
+    be32 extTunnelId;
+    be32 sender;
+    be32 word20;  // the RSVP XC index; a ring LSP's type
+};
+static_assert(sizeof(Ipv4LspKeyImage) == 24);
+
+// The 64-byte image of an LSP key that the TE LSP displays take as a lookup key and as their cursor: the IPv4
+// form in its first 24 bytes and the IPv6 form in the rest, the type of the key in use always in its first two
+// bytes (CLASSID_DIMDYN_TESHWLSPSINGL, CLASSID_DIMDYN_TESHWTELSP, CLASSID_DIMDYN_TELSPINFO).
+struct LspKeyImage {
+    Ipv4LspKeyImage ipv4;
+    be16 ipv6Type;
+    be16 ipv6TunnelId;
+    be16 ipv6LspId;
+    be16 zero;
+    Ipv6Addr ipv6Ingress;
+    Ipv6Addr ipv6Egress;
+};
+static_assert(sizeof(LspKeyImage) == 64);
+
+// Where a page of the static LSP displays resumes: the key of its first LSP.
+struct LspKeyCursor {
+    be16 type;
+    be16 tunnelId;
+    be16 lspId;
+    be16 zero;
+    be32 words[4];  // the key's identity of its type
+};
+static_assert(sizeof(LspKeyCursor) == 24);
+
+// Where a page of the static tunnel displays resumes. A page may end between the two directions of a
+// bidirectional static LSP, and then the next one begins with the tunnel's reverse LSP.
+struct TunnelKeyCursor {
+    be16 type;
+    be16 tunnelId;
+    be32 egress;
+    be32 extTunnelId;
+    uint8_t reverseNext;
+    uint8_t zero[3];
+};
+static_assert(sizeof(TunnelKeyCursor) == 16);
 
 }  // namespace ted
 
@@ -988,3 +1066,135 @@ struct StatisticsRecord {
 static_assert(sizeof(StatisticsRecord) == 1152);
 
 }  // namespace ted::statistics
+
+// The TE tunnels and TE LSPs of the kinds that the conditions ask for, a page at a time (CLASSID_DIMDYN_TETUNNELINFO,
+// CLASSID_DIMDYN_TELSPINFO). Field 5 must be kQueryValue, or the page is empty. A kind's field asks for that kind
+// in place of the point-to-point ones: a tunnel's when it is 1, an LSP's when it is not 0. A tunnel page's cursor
+// is a TunnelDisplayKey, an LSP page's an LspKeyImage.
+namespace ted::teinfo {
+
+inline constexpr uint32_t kQueryValue = 2;
+
+enum TunnelField : uint8_t {
+    kTunnelQuery = 5,
+    kGmplsTunnels = 8,
+    kP2mpTunnels = 9,
+    kSrhTunnels = 15,
+    kIpv6Tunnels = 16
+};
+
+// The LSP classes read each value at the field's own width, whatever the condition's: 4 bytes for the LSR ids
+// and field 5, 2 for the ids, 1 for the kinds. An ingress names one GMPLS LSP by the four ids.
+enum LspField : uint8_t {
+    kLspIngress = 1,
+    kLspEgress = 2,
+    kLspTunnelId = 3,
+    kLspLspId = 4,
+    kLspQuery = 5,
+    kGmplsLsps = 8,
+    kP2mpLsps = 9,
+    kSrhLsps = 15,
+    kIpv6Lsps = 16,
+};
+
+struct TeTunnelRecord {
+    be32 ingress;
+    be32 egress;
+    be16 tunnelId;
+    be16 zero1;
+    be32 queryValue;
+    be32 up;
+    be32 zero2[2];
+    be32 p2mp;
+    be32 p2mpId;
+    uint8_t zero3[8];
+    Ipv6Addr ipv6Ingress;
+    Ipv6Addr ipv6Egress;
+    uint8_t srh;
+    uint8_t ipv6;
+};
+static_assert(sizeof(TeTunnelRecord) == 78);
+
+struct TeLspRecord {
+    be32 ingress;
+    be32 egress;
+    be16 tunnelId;
+    be16 lspId;
+    be32 zero1;
+    be32 up;
+    be32 zero2;
+    be32 zero3;
+    be32 p2mp;
+    be32 p2mpId;
+    uint8_t zero4[8];
+    Ipv6Addr ipv6Ingress;
+    Ipv6Addr ipv6Egress;
+    be16 zero5;
+    be32 nameId;
+    uint8_t direction;
+};
+static_assert(sizeof(TeLspRecord) == 83);
+
+}  // namespace ted::teinfo
+
+// The DS-TE class-type map: for each class type and holding priority that some LSP that is up uses, how many
+// LSPs use it, static and RSVP LSPs apart, by their role here (CLASSID_DIMDYN_TECLASSMAPDYN). It takes no
+// condition and answers in one page.
+namespace ted::classmap {
+
+// Static LSPs (bidirectional and CR-LSPs), then RSVP LSPs, each a total and its ingress, transit and egress LSPs.
+inline constexpr size_t kCounters = 8;
+
+struct ClassMappingRecord {
+    uint8_t classType;
+    uint8_t priority;
+    std::array<be32, kCounters> counters;
+};
+static_assert(sizeof(ClassMappingRecord) == 34);
+
+}  // namespace ted::classmap
+
+// The tunnel relay display: for each group of conditions, one record per hop element of the LSP, tunnel or
+// in-label that the group names, each with a dotted OID that the query gives and that the records number further
+// (CLASSID_DIMDYN_TUNNELRELAYINFO). The conditions form groups by position: the k-th value of a field belongs to
+// group k, and a field is kept only when it is given in every group. It pages by no cursor.
+namespace ted::relay {
+
+enum RelayField : uint8_t {
+    kIngress = 2,
+    kEgress = 3,
+    kTunnelId = 4,
+    kLspId = 5,
+    kTunnelNameId = 6,
+    kIsActive = 7,
+    kInLabel = 8,
+    kRelayOid = 12,
+    kRelayType = 13,
+    kUseInputOid = 14,
+};
+
+enum RelayType : uint32_t { kRelayTunnel = 2, kRelayLsp = 3, kRelayStandbyTunnel = 13 };
+
+inline constexpr size_t kOidSize = 32;
+
+struct TNQ_TUNNEL_RELAY_INFO_S {
+    be32 zero1;
+    be32 ingress;
+    be32 egress;
+    be16 tunnelId;
+    be16 lspId;
+    be32 tunnelNameId;
+    uint8_t status;
+    be32 inLabel;
+    be32 outLabel;
+    be32 outIfIndex;
+    be32 nextHop;
+    std::array<char, kOidSize> oid;
+    be32 relayType;
+    uint8_t useInputOid;
+    uint8_t zero2[64];
+    be32 ftId;
+};
+static_assert(sizeof(TNQ_TUNNEL_RELAY_INFO_S) == 142);
+
+}  // namespace ted::relay
