@@ -6,14 +6,10 @@
 
 #include "config/query.h"
 #include "kot/database.h"
+#include "tnq/wire/kot_displays.h"
 #include "zok/qob.h"
 
-// The paging cursor that ties the pages of one display together.
-struct TNQ_KOT_DISPLAY_CURSOR_S {
-    be32 tableType;
-    be32 select;
-};
-static_assert(sizeof(TNQ_KOT_DISPLAY_CURSOR_S) == 8);
+using kotd::TNQ_KOT_DISPLAY_CURSOR_S;
 
 // Writes one row into a zeroed output record of its class.
 using KotDisplayFiller = Result (*)(const TNQ_KOT_DISPLAY_REC_S& row, std::span<uint8_t> record, TNQ_LOCAL_S& ctx);

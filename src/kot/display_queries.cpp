@@ -9,10 +9,12 @@
 #include "kot/kot.h"
 #include "tnq/log.h"
 #include "tnq/wire/display_classes.h"
+#include "tnq/wire/kot_displays.h"
 
 namespace {
 
-constexpr uint32_t kAnyIfIndex = 0xFFFFFFFF;
+using namespace kotd;
+
 constexpr uint32_t kRingKeyDirection = 1;
 constexpr uint32_t kConfigInterface = 256;
 
@@ -252,8 +254,12 @@ bool OfRingAt(std::span<const uint8_t> record, size_t offset, uint32_t wanted) {
     return wanted == 0 || Load<be16>(record, offset) == wanted;
 }
 
-bool ApsOfRing(std::span<const uint8_t> record, uint32_t wanted) { return OfRingAt(record, 9, wanted); }
-bool OamOfRing(std::span<const uint8_t> record, uint32_t wanted) { return OfRingAt(record, 0, wanted); }
+bool ApsOfRing(std::span<const uint8_t> record, uint32_t wanted) {
+    return OfRingAt(record, offsetof(RingApsRecord, ringId), wanted);
+}
+bool OamOfRing(std::span<const uint8_t> record, uint32_t wanted) {
+    return OfRingAt(record, offsetof(RingOamRecord, ringId), wanted);
+}
 
 // The tunnel a display asks for: the IPv4 form for table 1, the IPv6 form for table 13.
 struct TunnelQueryKey {
@@ -270,29 +276,29 @@ void LogConditionFailure(ZOK_RESULT result, TNQ_LOCAL_S& ctx) {
 // Applies one condition to the key; false for a field the class does not take or a value too short for it.
 bool ApplyTunnelCondition(const QOB_FIELD_COND_S& condition, TunnelQueryKey& key, bool& oneRecord) {
     switch (condition.fieldId) {
-        case 1:
+        case kTunnelIngress:
             if (auto value = Fixed<be32>(condition)) return key.ipv4.ipv4.extTunnelId = *value, true;
             return false;
-        case 2:
+        case kTunnelEgress:
             if (auto value = Fixed<be32>(condition)) return key.ipv4.ipv4.egress = *value, true;
             return false;
-        case 3:
+        case kTunnelId:
             if (auto value = Fixed<be16>(condition)) {
                 key.ipv4.tunnelId = key.ipv6.tunnelId = *value;
                 oneRecord = true;
                 return true;
             }
             return false;
-        case 5:
+        case kTunnelType:
             if (auto value = Fixed<be16>(condition)) {
                 key.ipv4.type = key.ipv6.type = static_cast<TunnelKeyType>(static_cast<uint16_t>(*value));
                 return true;
             }
             return false;
-        case 46:
+        case kTunnelIpv6Ingress:
             if (auto value = Fixed<Ipv6Addr>(condition)) return key.ipv6.ipv6.ingress = *value, true;
             return false;
-        case 47:
+        case kTunnelIpv6Egress:
             if (auto value = Fixed<Ipv6Addr>(condition)) return key.ipv6.ipv6.egress = *value, true;
             return false;
         default: return false;
@@ -308,16 +314,16 @@ Result ReadSrLspConditions(const QOB_ATOM_S& atom, TNQ_LSP_KEY_S& key, TNQ_LOCAL
         if (ZOK_RESULT result = QOB_GetTblFldCond(atom, index, condition); result != ZOK_OK) return TNQ_ERR;
         bool applied = false;
         switch (condition.fieldId) {
-            case 1:
+            case kSrLspIngress:
                 if (auto value = Fixed<be32>(condition)) key.ipv4.sender = *value, applied = true;
                 break;
-            case 2:
+            case kSrLspTunnelId:
                 if (auto value = Fixed<be16>(condition)) key.tunnelId = *value, applied = true;
                 break;
-            case 3:
+            case kSrLspEgress:
                 if (auto value = Fixed<be32>(condition)) key.ipv4.egress = *value, applied = true;
                 break;
-            case 36:
+            case kSrLspIpv6:
                 key.type = LspKeyType::Ipv6;
                 applied = true;
                 break;
@@ -338,7 +344,7 @@ Result ReadStickLabelConditions(const QOB_ATOM_S& atom, uint32_t& stickLabel, TN
     for (uint8_t index = 0; index < count; ++index) {
         QOB_FIELD_COND_S condition;
         if (QOB_GetTblFldCond(atom, index, condition) != ZOK_OK) return TNQ_ERR;
-        if (condition.fieldId != 1) {
+        if (condition.fieldId != kStickLabelField) {
             TNQ_ERROR(ctx, "QOB_GetTblFldCond %d fId %d", 0, condition.fieldId);
             return TNQ_ERR;
         }
@@ -354,72 +360,75 @@ Result ReadPerPage(const QOB_ATOM_S& atom, uint32_t& perPage) {
     return QOB_GetQueryNum(atom, perPage) == ZOK_OK && perPage != 0 ? TNQ_OK : TNQ_ERR;
 }
 
-constexpr KotClass kIfInfo{CLASSID_DIMDYN_KOTIFINFO, 24, TNQ_FillKotIfCbInfo};
-constexpr KotClass kTunnels{CLASSID_DIMDYN_KOTTUNNELCB, 183, TNQ_FillKotTunnelCbInfo};
-constexpr KotClass kTunnelGroups{CLASSID_DIMDYN_KOTTNLGRPINFO, 149, TNQ_FillKotTnlGroup};
-constexpr KotClass kXcInfo{CLASSID_DIMDYN_KOTLSPXCINFO, 41, TNQ_FillKotXcInfo};
-constexpr KotClass kEgressOam{CLASSID_DIMDYN_KOTEGRESSOAM, 70, TNQ_FillKotEgressOam};
-constexpr KotClass kSlspReq{CLASSID_DIMDYN_KOTSLSPREQ, 44, TNQ_FillKotSLspReq};
-constexpr KotClass kBiSlsp{CLASSID_DIMDYN_KOTBISLSPINFO, 51, TNQ_FillKotBiStaticCrLsp};
-constexpr KotClass kStaticCrLsp{CLASSID_DIMDYN_KOTSLSPINFO, 46, TNQ_FillKotStaticCrLsp};
-constexpr KotClass kRingInfo{CLASSID_DIMDYN_KOTRINGINFO, 5, TNQ_FillKotRingInfo};
-constexpr KotClass kRingAps{CLASSID_DIMDYN_KOTRINGAPS, 11, TNQ_FillKotRingApsInfo};
-constexpr KotClass kRingOam{CLASSID_DIMDYN_KOTRINGOAM, 7, TNQ_FillKotRingOam};
-constexpr KotClass kSrLsps{CLASSID_DIMDYN_TNQKOTSRLSPINFO, 149, TNQ_ProQueryKotSrLspFill};
-constexpr KotClass kStickLabels{CLASSID_DIMDYN_TNQKOTSTILABEL, 73, TNQ_ProQueryKotStickLabelFill};
+constexpr KotClass kIfInfo{CLASSID_DIMDYN_KOTIFINFO, sizeof(IfRecord), TNQ_FillKotIfCbInfo};
+constexpr KotClass kTunnels{CLASSID_DIMDYN_KOTTUNNELCB, sizeof(TunnelRecord), TNQ_FillKotTunnelCbInfo};
+constexpr KotClass kTunnelGroups{CLASSID_DIMDYN_KOTTNLGRPINFO, sizeof(TunnelGroupRecord), TNQ_FillKotTnlGroup};
+constexpr KotClass kXcInfo{CLASSID_DIMDYN_KOTLSPXCINFO, sizeof(XcRecord), TNQ_FillKotXcInfo};
+constexpr KotClass kEgressOam{CLASSID_DIMDYN_KOTEGRESSOAM, sizeof(EgressOamRecord), TNQ_FillKotEgressOam};
+constexpr KotClass kSlspReq{CLASSID_DIMDYN_KOTSLSPREQ, sizeof(SlspReqRecord), TNQ_FillKotSLspReq};
+constexpr KotClass kBiSlsp{CLASSID_DIMDYN_KOTBISLSPINFO, sizeof(BiSlspRecord), TNQ_FillKotBiStaticCrLsp};
+constexpr KotClass kStaticCrLsp{CLASSID_DIMDYN_KOTSLSPINFO, sizeof(StaticCrLspRecord), TNQ_FillKotStaticCrLsp};
+constexpr KotClass kRingInfo{CLASSID_DIMDYN_KOTRINGINFO, sizeof(RingRecord), TNQ_FillKotRingInfo};
+constexpr KotClass kRingAps{CLASSID_DIMDYN_KOTRINGAPS, sizeof(RingApsRecord), TNQ_FillKotRingApsInfo};
+constexpr KotClass kRingOam{CLASSID_DIMDYN_KOTRINGOAM, sizeof(RingOamRecord), TNQ_FillKotRingOam};
+constexpr KotClass kSrLsps{CLASSID_DIMDYN_TNQKOTSRLSPINFO, sizeof(SrLspRecord), TNQ_ProQueryKotSrLspFill};
+constexpr KotClass kStickLabels{CLASSID_DIMDYN_TNQKOTSTILABEL, sizeof(StickLabelRecord), TNQ_ProQueryKotStickLabelFill};
 
 }  // namespace
 
 Result TNQ_ProcQueryKotIfInfo(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response,
                               TNQ_LOCAL_S& ctx) {
-    return QueryByNumber(request, atom, response, {kIfInfo, KotTable::TNQ_IFCB, 1, kAnyIfIndex, LspKeyType::None}, ctx);
+    return QueryByNumber(request, atom, response,
+                         {kIfInfo, KotTable::TNQ_IFCB, kKeyField, kAllInterfaces, LspKeyType::None}, ctx);
 }
 
 Result TNQ_ProcQueryKotEgressOam(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response,
                                  TNQ_LOCAL_S& ctx) {
-    return QueryByNumber(request, atom, response, {kEgressOam, KotTable::TNQ_EGRESSOAM, 1, 0, LspKeyType::StaticCr},
-                         ctx);
+    return QueryByNumber(request, atom, response,
+                         {kEgressOam, KotTable::TNQ_EGRESSOAM, kKeyField, 0, LspKeyType::StaticCr}, ctx);
 }
 
 Result TNQ_ProcQueryKotSLspReq(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response,
                                TNQ_LOCAL_S& ctx) {
-    return QueryByNumber(request, atom, response, {kSlspReq, KotTable::TNQ_SLSP_REQ, 1, 0, LspKeyType::BiStatic}, ctx);
+    return QueryByNumber(request, atom, response,
+                         {kSlspReq, KotTable::TNQ_SLSP_REQ, kKeyField, 0, LspKeyType::BiStatic}, ctx);
 }
 
 Result TNQ_ProcQueryKotBiStaticCrLsp(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response,
                                      TNQ_LOCAL_S& ctx) {
-    return QueryByNumber(request, atom, response, {kBiSlsp, KotTable::TNQ_BISLSP, 1, 0, LspKeyType::BiStatic}, ctx);
+    return QueryByNumber(request, atom, response, {kBiSlsp, KotTable::TNQ_BISLSP, kKeyField, 0, LspKeyType::BiStatic},
+                         ctx);
 }
 
 Result TNQ_ProcQueryKotStaticCrLsp(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response,
                                    TNQ_LOCAL_S& ctx) {
-    return QueryByNumber(request, atom, response, {kStaticCrLsp, KotTable::TNQ_STATICCRLSP, 1, 0, LspKeyType::StaticCr},
-                         ctx);
+    return QueryByNumber(request, atom, response,
+                         {kStaticCrLsp, KotTable::TNQ_STATICCRLSP, kKeyField, 0, LspKeyType::StaticCr}, ctx);
 }
 
 Result TNQ_ProcQueryKotRingInfo(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response,
                                 TNQ_LOCAL_S& ctx) {
-    return QueryByNumber(request, atom, response, {kRingInfo, KotTable::TNQ_RING, 1, 0, LspKeyType::Ring}, ctx);
+    return QueryByNumber(request, atom, response, {kRingInfo, KotTable::TNQ_RING, kKeyField, 0, LspKeyType::Ring}, ctx);
 }
 
 Result TNQ_ProcQueryKotTnlGroup(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response,
                                 TNQ_LOCAL_S& ctx) {
-    return QueryWhole(request, atom, response, kTunnelGroups, KotTable::TNQ_TNLGRP, {6}, ctx);
+    return QueryWhole(request, atom, response, kTunnelGroups, KotTable::TNQ_TNLGRP, {kTunnelGroupField}, ctx);
 }
 
 Result TNQ_ProcQueryKotXcInfo(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response,
                               TNQ_LOCAL_S& ctx) {
-    return QueryWhole(request, atom, response, kXcInfo, KotTable::TNQ_LSPXC, {2, 4}, ctx);
+    return QueryWhole(request, atom, response, kXcInfo, KotTable::TNQ_LSPXC, {kXcField1, kXcField2}, ctx);
 }
 
 Result TNQ_ProcQueryKotRingAps(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response,
                                TNQ_LOCAL_S& ctx) {
-    return QueryRingFiltered(request, atom, response, kRingAps, KotTable::TNQ_RINGAPS, 6, ApsOfRing, ctx);
+    return QueryRingFiltered(request, atom, response, kRingAps, KotTable::TNQ_RINGAPS, kApsRingField, ApsOfRing, ctx);
 }
 
 Result TNQ_ProcQueryKotRingOam(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response,
                                TNQ_LOCAL_S& ctx) {
-    return QueryRingFiltered(request, atom, response, kRingOam, KotTable::TNQ_RINGOAM, 1, OamOfRing, ctx);
+    return QueryRingFiltered(request, atom, response, kRingOam, KotTable::TNQ_RINGOAM, kKeyField, OamOfRing, ctx);
 }
 
 Result TNQ_ProcQueryKotTnlInfo(const YAX_MSG_S& request, const QOB_ATOM_S& atom, QOB_RESPONSE_S& response,

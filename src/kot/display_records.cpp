@@ -1,7 +1,7 @@
 // The records of the display classes of the backup tables. A filler decodes one stored row with the
-// decoders that recovery and the standby use and writes the fields into its class's record at fixed,
-// unaligned offsets; the record comes zeroed, so what a row does not hold shows as 0. Every read is
-// bounded by the row: a TLV that would run past its record is not a TLV, and the row does not decode.
+// decoders that recovery and the standby use and fills its class's record (tnq/wire/kot_displays.h), which
+// starts zeroed, so what a row does not hold shows as 0. Every read is bounded by the row: a TLV that would
+// run past its record is not a TLV, and the row does not decode.
 #include "ha/backup_codec.h"
 #include "ha/feature_backup.h"
 #include "kot/core_records.h"
@@ -18,6 +18,7 @@
 #include "tnq/static_ring.h"
 #include "tnq/tunnel.h"
 #include "tnq/tunnel_group.h"
+#include "tnq/wire/kot_displays.h"
 #include "tnq/wire/tnqhai.h"
 
 namespace {
@@ -28,70 +29,60 @@ Bytes ValueOf(const TNQ_KOT_DISPLAY_REC_S& row) { return {row.value, row.valueLe
 // The one TLV that a key or a single-TLV value holds.
 std::optional<Tlv> FirstTlv(Bytes bytes) { return TlvReader(bytes).Next(); }
 
-// Writes fields into a record. A field that would not fit is not written.
-class Fields {
-public:
-    explicit Fields(std::span<uint8_t> record) : record_(record) {}
-
-    void U8(size_t offset, uint8_t value) { Store(record_, offset, value); }
-    void U16(size_t offset, uint32_t value) { Store(record_, offset, be16{static_cast<uint16_t>(value)}); }
-    void U32(size_t offset, uint32_t value) { Store(record_, offset, be32{value}); }
-    void Address(size_t offset, const Ipv6Addr& value) { Store(record_, offset, value); }
-
-private:
-    std::span<uint8_t> record_;
-};
-
-// Label i of a stack, at `offset` + 5 i: the label and its type.
-void Labels(Fields& out, size_t offset, std::span<const SrTeLabel> labels) {
-    for (size_t i = 0; i < labels.size(); ++i) {
-        out.U32(offset + 5 * i, labels[i].uiLabel);
-        out.U8(offset + 4 + 5 * i, labels[i].ucLabelType);
-    }
+// Writes a filled record into the output, which the display sizes for its class.
+template <WireLayout Record>
+Result Emit(const Record& record, std::span<uint8_t> out) {
+    return Store(out, 0, record) ? TNQ_OK : TNQ_ERR;
 }
 
-void FillTunnelFixed(const TNQ_HAI_TNL_INFO_S& image, Fields& out) {
-    out.U8(10, Raw(image.LsrRole));
-    out.U16(11, image.TnnlType);
-    out.U8(13, image.LspProtectStatus);
-    out.U8(14, image.LspProtectType);
-    out.U8(15, Raw(image.TunnelStatus));
-    out.U8(16, image.PriLspBfdMode);
-    out.U8(17, image.SecLspBfdMode);
-    out.U32(18, image.FTunnelId);
-    out.U32(22, image.StId);
-    out.U32(26, image.PriLspXcIndex);
-    out.U32(30, image.SecLspXcIndex);
-    out.U32(34, image.WorkingLspXcIndex);
-    out.U32(38, image.TnnlMtu);
-    out.U32(42, image.WtrTimeValue);
-    out.U8(46, image.TunnelWeight);
-    out.U8(47, image.TunnelProtState);
-    out.U32(49, image.TrafficPeriod);
-    out.U8(53, image.PriMbbLspBfdMode);
-    out.U8(54, image.SecMbbLspBfdMode);
-    out.U8(55, image.TnlOamLmTaps);
-    out.U32(56, image.PriMbbLspXcIndex);
-    out.U32(60, image.SecMbbLspXcIndex);
-    out.U32(64, image.PriSLspNameId);
-    out.U32(68, image.TnlGrpIndex);
-    out.U32(72, image.TnlIfIndex);
-    out.U8(76, image.OamInfo.OamType);
-    out.U8(77, image.OamInfo.OamReqMode);
-    out.U8(78, image.OamInfo.OamAisEnable);
-    out.U8(79, image.TpoamGfdState);
-    out.U32(80, image.TpoamAlarmType);
-    out.U8(88, image.OamInfo.OamServiceType);
+// The first labels of a stack, each with its type.
+template <size_t N>
+void FillLabels(kotd::LabelSlot (&slots)[N], std::span<const SrTeLabel> labels) {
+    for (size_t i = 0; i < N && i < labels.size(); ++i) slots[i] = {labels[i].uiLabel, labels[i].ucLabelType};
+}
+
+void FillTunnelFixed(const TNQ_HAI_TNL_INFO_S& image, kotd::TunnelRecord& out) {
+    out.role = Raw(image.LsrRole);
+    out.tunnelType = image.TnnlType;
+    out.lspProtectStatus = image.LspProtectStatus;
+    out.lspProtectType = image.LspProtectType;
+    out.tunnelStatus = Raw(image.TunnelStatus);
+    out.priLspBfdMode = image.PriLspBfdMode;
+    out.secLspBfdMode = image.SecLspBfdMode;
+    out.ftId = image.FTunnelId;
+    out.stId = image.StId;
+    out.priLspXcIndex = image.PriLspXcIndex;
+    out.secLspXcIndex = image.SecLspXcIndex;
+    out.workingLspXcIndex = image.WorkingLspXcIndex;
+    out.mtu = image.TnnlMtu;
+    out.wtrTime = image.WtrTimeValue;
+    out.weight = image.TunnelWeight;
+    out.protState = image.TunnelProtState;
+    out.trafficPeriod = image.TrafficPeriod;
+    out.priMbbLspBfdMode = image.PriMbbLspBfdMode;
+    out.secMbbLspBfdMode = image.SecMbbLspBfdMode;
+    out.oamLmTaps = image.TnlOamLmTaps;
+    out.priMbbLspXcIndex = image.PriMbbLspXcIndex;
+    out.secMbbLspXcIndex = image.SecMbbLspXcIndex;
+    out.priSlspNameId = image.PriSLspNameId;
+    out.groupIndex = image.TnlGrpIndex;
+    out.ifIndex = image.TnlIfIndex;
+    out.oamType = image.OamInfo.OamType;
+    out.oamReqMode = image.OamInfo.OamReqMode;
+    out.oamAisEnable = image.OamInfo.OamAisEnable;
+    out.oamState = image.TpoamGfdState;
+    out.oamAlarmType = image.TpoamAlarmType;
+    out.oamServiceType = image.OamInfo.OamServiceType;
     const ReverseLspParameters& reverse = image.ReverseLspInfo;
-    out.U8(89, static_cast<uint8_t>(reverse.usReverseLspCount));
-    out.U32(90, image.slspNameId);
-    out.U32(94, image.ReverseSlspNameId);
-    out.U32(98, reverse.stReverseTunnelKey.ipv4.egress);
-    out.U16(102, reverse.stReverseTunnelKey.tunnelId);
-    out.U32(104, reverse.stReverseTunnelKey.ipv4.extTunnelId);
-    out.U16(112, image.slspTnnlType);
-    out.U32(114, image.StId);
-    out.U8(182, image.IfitFlag);
+    out.reverseLspCount = static_cast<uint8_t>(reverse.usReverseLspCount);
+    out.slspNameId = image.slspNameId;
+    out.reverseSlspNameId = image.ReverseSlspNameId;
+    out.reverseEgress = reverse.stReverseTunnelKey.ipv4.egress;
+    out.reverseTunnelId = reverse.stReverseTunnelKey.tunnelId;
+    out.reverseExtTunnelId = reverse.stReverseTunnelKey.ipv4.extTunnelId;
+    out.reverseSlspTunnelType = image.slspTnnlType;
+    out.stIdAgain = image.StId;
+    out.ifitFlag = image.IfitFlag;
 }
 
 }  // namespace
@@ -102,9 +93,7 @@ Result TNQ_FillKotIfCbInfo(const TNQ_KOT_DISPLAY_REC_S& row, std::span<uint8_t> 
     TNQ_IF_CB_S image{};
     if (Result result = TNQ_SlaveDecTlvBackupUpdIfCb(*tlv, image, ctx); result != TNQ_OK) return result;
     // The record is the head of the stored value, field for field.
-    const Bytes head = Slice(tlv->value, 0, record.size());
-    std::ranges::copy(head, record.begin());
-    return TNQ_OK;
+    return Emit(Load<kotd::IfRecord>(tlv->value), record);
 }
 
 Result TNQ_FillKotTunnelCbInfo(const TNQ_KOT_DISPLAY_REC_S& row, std::span<uint8_t> record, TNQ_LOCAL_S& ctx) {
@@ -126,17 +115,18 @@ Result TNQ_FillKotTunnelCbInfo(const TNQ_KOT_DISPLAY_REC_S& row, std::span<uint8
     TNQ_HAI_TNL_INFO_S image{};
     const Result result = valueTlv ? TNQ_SlaveDecTlvBackupUpdTnnl(*valueTlv, image, ctx) : TNQ_ERR;
     if (result == TNQ_OK) {
-        Fields out(record);
+        kotd::TunnelRecord out{};
         if (row.type == KotTable::TNQ_TUNNEL6) image.TnnlType = Raw(TunnelKeyType::Ipv6);
         if (IsIpv6TunnelType(image.TnnlType)) {
-            out.Address(118, key.ipv6.ingress);
-            out.Address(134, key.ipv6.egress);
+            out.ipv6Ingress = key.ipv6.ingress;
+            out.ipv6Egress = key.ipv6.egress;
         } else {
-            out.U32(0, key.ipv4.extTunnelId);
-            out.U32(4, key.ipv4.egress);
+            out.ingress = key.ipv4.extTunnelId;
+            out.egress = key.ipv4.egress;
         }
-        out.U16(8, key.tunnelId);
+        out.tunnelId = key.tunnelId;
         FillTunnelFixed(image, out);
+        Emit(out, record);
     } else {
         TNQ_ERROR(ctx, "Failed to decode the backup update tunnel msg");
     }
@@ -152,13 +142,13 @@ Result TNQ_FillKotTnlGroup(const TNQ_KOT_DISPLAY_REC_S& row, std::span<uint8_t> 
         TNQ_ERROR(ctx, "Failed to decode the backup update tunnel group msg");
         return TNQ_ERR;
     }
-    Fields out(record);
-    out.U32(0, group.uiTunnelGroupIndex);
-    out.U32(4, group.uiApsInstIndex);
-    out.U32(8, group.uiWorkingFTunnelId);
-    out.U32(12, group.uiProtectionFTunnelId);
-    out.U8(16, Raw(group.ucSwitchResult));
-    return TNQ_OK;
+    kotd::TunnelGroupRecord out{};
+    out.groupIndex = group.uiTunnelGroupIndex;
+    out.apsInstIndex = group.uiApsInstIndex;
+    out.workingFtId = group.uiWorkingFTunnelId;
+    out.protectionFtId = group.uiProtectionFTunnelId;
+    out.switchResult = Raw(group.ucSwitchResult);
+    return Emit(out, record);
 }
 
 // The segments are those of the last in- and out-segment TLVs, as recovery keeps them.
@@ -170,27 +160,27 @@ Result TNQ_FillKotXcInfo(const TNQ_KOT_DISPLAY_REC_S& row, std::span<uint8_t> re
         return TNQ_ERR;
     }
     const TNQ_LSP_KEY_S& key = node.key;
-    Fields out(record);
-    out.U32(0, Raw(key.type));
+    kotd::XcRecord out{};
+    out.keyType = Raw(key.type);
     switch (key.type) {
         case LspKeyType::BiStatic:
-            out.U32(4, key.slsp.LspNameId);
-            out.U32(8, Raw(key.slsp.direction));
+            out.lspNameId = key.slsp.LspNameId;
+            out.direction = Raw(key.slsp.direction);
             break;
-        case LspKeyType::StaticCr: out.U32(4, key.slsp.LspNameId); break;
+        case LspKeyType::StaticCr: out.lspNameId = key.slsp.LspNameId; break;
         case LspKeyType::Ring:
-            out.U32(12, key.ring.RingId);
-            out.U32(16, key.ring.SinkNodeId);
-            out.U32(20, Raw(key.ring.lspType));
+            out.ringId = key.ring.RingId;
+            out.sinkNodeId = key.ring.SinkNodeId;
+            out.ringLspType = Raw(key.ring.lspType);
             break;
         default: TNQ_REPORT_FAULT("KeyType=%u", Raw(key.type)); break;
     }
-    out.U32(24, node.uiLspXcIndex);
-    out.U32(28, node.uiRvsLspXcIndex);
-    out.U32(32, node.uiInSegIndex);
-    out.U32(36, node.uiOutSegIndex);
-    out.U8(40, node.ucBwState);
-    return TNQ_OK;
+    out.xcIndex = node.uiLspXcIndex;
+    out.rvsXcIndex = node.uiRvsLspXcIndex;
+    out.inSegIndex = node.uiInSegIndex;
+    out.outSegIndex = node.uiOutSegIndex;
+    out.bwState = node.ucBwState;
+    return Emit(out, record);
 }
 
 Result TNQ_FillKotEgressOam(const TNQ_KOT_DISPLAY_REC_S& row, std::span<uint8_t> record, TNQ_LOCAL_S& ctx) {
@@ -205,24 +195,24 @@ Result TNQ_FillKotEgressOam(const TNQ_KOT_DISPLAY_REC_S& row, std::span<uint8_t>
         TNQ_ERROR(ctx, "Failed to decode the backup update egress oam msg");
         return TNQ_ERR;
     }
-    Fields out(record);
-    out.U8(4, image.OamInfo.OamType);
-    out.U8(5, image.OamInfo.OamReqMode);
-    out.U8(6, image.OamInfo.OamAisEnable);
-    out.U8(7, Raw(image.OamState.OamState));
-    out.U32(8, image.OamState.AlarmType);
-    out.U32(17, image.BackwardTnlNameID);
+    kotd::EgressOamRecord out{};
+    out.oamType = image.OamInfo.OamType;
+    out.oamReqMode = image.OamInfo.OamReqMode;
+    out.aisEnable = image.OamInfo.OamAisEnable;
+    out.oamState = Raw(image.OamState.OamState);
+    out.alarmType = image.OamState.AlarmType;
+    out.backwardTnlNameId = image.BackwardTnlNameID;
     if (key.type == LspKeyType::StaticCr) {
-        out.U32(0, key.slsp.LspNameId);
-        out.U8(69, Raw(key.type));
+        out.lspNameId = key.slsp.LspNameId;
+        out.keyType = static_cast<uint8_t>(Raw(key.type));
     } else if (key.type == LspKeyType::P2p) {
-        out.U32(57, key.ipv4.sender);
-        out.U32(61, key.ipv4.extTunnelId);
-        out.U16(65, key.tunnelId);
-        out.U16(67, key.lspId);
-        out.U8(69, Raw(key.type));
+        out.sender = key.ipv4.sender;
+        out.extTunnelId = key.ipv4.extTunnelId;
+        out.tunnelId = key.tunnelId;
+        out.lspId = key.lspId;
+        out.keyType = static_cast<uint8_t>(Raw(key.type));
     }
-    return TNQ_OK;
+    return Emit(out, record);
 }
 
 Result TNQ_FillKotSLspReq(const TNQ_KOT_DISPLAY_REC_S& row, std::span<uint8_t> record, TNQ_LOCAL_S& ctx) {
@@ -232,10 +222,10 @@ Result TNQ_FillKotSLspReq(const TNQ_KOT_DISPLAY_REC_S& row, std::span<uint8_t> r
         TNQ_ERROR(ctx, "Failed to decode the backup update bistatic lsp requery msg");
         return TNQ_ERR;
     }
-    Fields out(record);
-    out.U32(0, binding.lspNameId);
-    out.U32(4, binding.tnlNameId);
-    return TNQ_OK;
+    kotd::SlspReqRecord out{};
+    out.lspNameId = binding.lspNameId;
+    out.tnlNameId = binding.tnlNameId;
+    return Emit(out, record);
 }
 
 Result TNQ_FillKotBiStaticCrLsp(const TNQ_KOT_DISPLAY_REC_S& row, std::span<uint8_t> record, TNQ_LOCAL_S& ctx) {
@@ -245,14 +235,14 @@ Result TNQ_FillKotBiStaticCrLsp(const TNQ_KOT_DISPLAY_REC_S& row, std::span<uint
         TNQ_KOT_DecSlspmBiSlspInfoValue(ValueOf(row), image, ctx) != TNQ_OK) {
         return TNQ_ERR;
     }
-    Fields out(record);
-    out.U32(0, image.lspNameId);
-    out.U8(4, image.lspState);
-    out.U8(5, image.loopbackFlag);
-    out.U8(6, image.shutdownState);
-    out.U32(7, image.forwardMtu);
-    out.U32(11, image.reverseMtu);
-    return TNQ_OK;
+    kotd::BiSlspRecord out{};
+    out.lspNameId = image.lspNameId;
+    out.lspState = image.lspState;
+    out.loopbackFlag = image.loopbackFlag;
+    out.shutdownState = image.shutdownState;
+    out.forwardMtu = image.forwardMtu;
+    out.reverseMtu = image.reverseMtu;
+    return Emit(out, record);
 }
 
 Result TNQ_FillKotStaticCrLsp(const TNQ_KOT_DISPLAY_REC_S& row, std::span<uint8_t> record, TNQ_LOCAL_S& ctx) {
@@ -262,12 +252,12 @@ Result TNQ_FillKotStaticCrLsp(const TNQ_KOT_DISPLAY_REC_S& row, std::span<uint8_
         TNQ_KOT_DecSlspmStaticCrLspInfoValue(ValueOf(row), image, ctx) != TNQ_OK) {
         return TNQ_ERR;
     }
-    Fields out(record);
-    out.U32(0, image.nameId);
-    out.U32(4, image.mtu);
-    out.U8(8, image.lspState);
-    out.U8(9, image.shutdownState);
-    return TNQ_OK;
+    kotd::StaticCrLspRecord out{};
+    out.lspNameId = image.nameId;
+    out.mtu = image.mtu;
+    out.lspState = image.lspState;
+    out.shutdownState = image.shutdownState;
+    return Emit(out, record);
 }
 
 Result TNQ_FillKotRingInfo(const TNQ_KOT_DISPLAY_REC_S& row, std::span<uint8_t> record, TNQ_LOCAL_S& ctx) {
@@ -279,12 +269,8 @@ Result TNQ_FillKotRingInfo(const TNQ_KOT_DISPLAY_REC_S& row, std::span<uint8_t> 
         TNQ_ERROR(ctx, "Failed to decode the real backup ring APS info msg");
         return TNQ_ERR;
     }
-    Fields out(record);
-    out.U16(0, ringId);
-    out.U8(2, 1);
-    out.U8(3, bwState);
-    out.U8(4, alarmFlag);
-    return TNQ_OK;
+    const kotd::RingRecord out{static_cast<uint16_t>(ringId), 1, bwState, alarmFlag};
+    return Emit(out, record);
 }
 
 Result TNQ_FillKotRingApsInfo(const TNQ_KOT_DISPLAY_REC_S& row, std::span<uint8_t> record, TNQ_LOCAL_S& ctx) {
@@ -302,14 +288,9 @@ Result TNQ_FillKotRingApsInfo(const TNQ_KOT_DISPLAY_REC_S& row, std::span<uint8_
         TNQ_ERROR(ctx, "Slave board, can not get pstRingAPSInfo from decode!");
         return TNQ_ERR;
     }
-    Fields out(record);
-    out.U32(0, apsIndex);
-    out.U8(4, direction);
-    out.U8(5, state.switchResult);
-    out.U8(6, state.apsState);
-    out.U16(7, alarmEvent);
-    out.U16(9, aps->RingId);
-    return TNQ_OK;
+    const kotd::RingApsRecord out{apsIndex,       direction,  state.switchResult,
+                                  state.apsState, alarmEvent, static_cast<uint16_t>(aps->RingId)};
+    return Emit(out, record);
 }
 
 Result TNQ_FillKotRingOam(const TNQ_KOT_DISPLAY_REC_S& row, std::span<uint8_t> record, TNQ_LOCAL_S& ctx) {
@@ -322,11 +303,8 @@ Result TNQ_FillKotRingOam(const TNQ_KOT_DISPLAY_REC_S& row, std::span<uint8_t> r
                          TNQ_SlaveDecTlvRingOAMState(*valueTlv, image, ctx) == TNQ_OK;
     TNQ_FreeAlarmMismatchMem(image.mismatch);
     if (!decoded) return TNQ_ERR;
-    Fields out(record);
-    out.U16(0, ringId);
-    out.U8(2, direction);
-    out.U32(3, image.OamState);
-    return TNQ_OK;
+    const kotd::RingOamRecord out{static_cast<uint16_t>(ringId), direction, image.OamState};
+    return Emit(out, record);
 }
 
 // The decoders' results are not looked at: what they leave unfilled shows as 0.
@@ -341,27 +319,27 @@ Result TNQ_ProQueryKotSrLspFill(const TNQ_KOT_DISPLAY_REC_S& row, std::span<uint
         if (tlv->type == TLV_TNQ_KOT_LSP_INFO) TNQ_COR_KOT_DecodeSrLspInfo(*tlv, indexes, ctx);
         if (tlv->type == TLV_TNQ_KOT_SRLSP_LABEL_STACK) TNQ_COR_KOT_DecodeSrlspLabelStack(*tlv, stack, bandwidth, ctx);
     }
-    Fields out(record);
+    kotd::SrLspRecord out{};
     if (row.type == KotTable::TNQ_SRLSP) {
-        for (size_t slot : {0, 46}) out.U32(slot, key.ipv4.sender);
-        out.U32(23, key.ipv4.egress);
-        out.U32(67, key.ipv4.rsvpXcIndex);
+        out.ingress.ipv4 = out.sender.ipv4 = key.ipv4.sender;
+        out.egress.ipv4 = key.ipv4.egress;
+        out.rsvpXcIndex = key.ipv4.rsvpXcIndex;
     } else {
-        for (size_t slot : {4, 50}) out.Address(slot, key.ipv6.ingress);
-        out.Address(27, key.ipv6.egress);
-        for (size_t family : {20, 43, 66}) out.U8(family, 1);
+        out.ingress.ipv6 = out.sender.ipv6 = key.ipv6.ingress;
+        out.egress.ipv6 = key.ipv6.egress;
+        out.ingress.family = out.egress.family = out.sender.family = kotd::kIpv6Family;
     }
-    out.U16(21, key.tunnelId);
-    out.U16(44, key.lspId);
-    out.U32(71, indexes.lspXcIndex);
-    out.U32(75, indexes.rvsLspXcIndex);
-    out.U8(79, stack.ucLabelNum);
-    out.U8(80, stack.isLabelDown);
-    out.U32(81, stack.stackIndex);
-    Labels(out, 85, stack.labels);
-    out.U32(140, bandwidth.auiBwStart[0]);
-    out.U32(144, bandwidth.uiPir);
-    return TNQ_OK;
+    out.tunnelId = key.tunnelId;
+    out.lspId = key.lspId;
+    out.xcIndex = indexes.lspXcIndex;
+    out.rvsXcIndex = indexes.rvsLspXcIndex;
+    out.labelCount = stack.ucLabelNum;
+    out.labelsDown = stack.isLabelDown;
+    out.labelStackIndex = stack.stackIndex;
+    FillLabels(out.labels, stack.labels);
+    out.ct0Bandwidth = bandwidth.auiBwStart[0];
+    out.pir = bandwidth.uiPir;
+    return Emit(out, record);
 }
 
 Result TNQ_ProQueryKotStickLabelFill(const TNQ_KOT_DISPLAY_REC_S& row, std::span<uint8_t> record, TNQ_LOCAL_S& ctx) {
@@ -371,13 +349,13 @@ Result TNQ_ProQueryKotStickLabelFill(const TNQ_KOT_DISPLAY_REC_S& row, std::span
     if (const auto valueTlv = FirstTlv(ValueOf(row))) {
         TNQ_COR_KOT_DecodeStickLabelInfo(*valueTlv, row.valueLength, info, ctx);
     }
-    Fields out(record);
-    out.U32(0, key.stickLabel);
-    out.U32(4, key.plspId);
-    out.U8(8, info.labelNum);
-    out.U8(9, info.localAllocFlag);
-    out.U32(10, info.labelStackIndex);
-    out.U32(14, info.lspXcIndex);
-    Labels(out, 18, info.labels);
-    return TNQ_OK;
+    kotd::StickLabelRecord out{};
+    out.stickLabel = key.stickLabel;
+    out.plspId = key.plspId;
+    out.labelCount = info.labelNum;
+    out.localAllocFlag = info.localAllocFlag;
+    out.labelStackIndex = info.labelStackIndex;
+    out.lspXcIndex = info.lspXcIndex;
+    FillLabels(out.labels, info.labels);
+    return Emit(out, record);
 }

@@ -260,6 +260,30 @@ TEST_F(KotDisplays, TheStaticLspRecordsShowTheirFieldsAtTheirOffsets) {
     EXPECT_THAT(cr, ElementsAre(Hex("00000009 00000640 01 00 00*36")));
 }
 
+// The records of the SR-TE tables and of the tunnel groups, each field at its offset: an SR LSP's three address
+// slots of the IPv4 family, its indexes and its first labels, a stick label's stack, a group's tunnels.
+TEST_F(KotDisplays, TheSrAndGroupRecordsShowTheirFieldsAtTheirOffsets) {
+    // A point-to-point key (egress, ids, extended tunnel id, sender, RSVP XC index), the XC indexes, and a stack of
+    // two labels with its bandwidth.
+    Plant(KotTable::TNQ_SRLSP, "000a0014 0a000002 00030007 0a000001 0a000003 00000009",
+          "004d0008 00000011 00000012  00730068 02010000 00000033 00003e81 01000000 00003e82 02000000 00*72 "
+          "000003e8 000007d0");
+    EXPECT_THAT(
+        Records(Display(Atom::Query(CLASSID_DIMDYN_TNQKOTSRLSPINFO, {}, 5))),
+        ElementsAre(Hex("0a000003 00*16 00  0007  0a000002 00*16 00  0003  0a000003 00*16 00  00000009 "
+                        "00000011 00000012 02 01 00000033  00003e81 01 00003e82 02 00*45  000003e8 000007d0 00")));
+
+    Plant(KotTable::TNQ_STICKLABEL, "00740008 00004e21 0000004d",
+          "0075001c 02010000 00000044 00000055 00003e81 02000000 00003e82 02000000");
+    EXPECT_THAT(Records(Display(Atom::Query(CLASSID_DIMDYN_TNQKOTSTILABEL, {}, 5))),
+                ElementsAre(Hex("00004e21 0000004d 02 01 00000044 00000055 00003e81 02 00003e82 02 00*45")));
+
+    Plant(KotTable::TNQ_TNLGRP, "00220004 00000005", "00210014 00000005 00000006 00000007 00000008 01000000");
+    EXPECT_THAT(Records(Display(Atom::Query(CLASSID_DIMDYN_KOTTNLGRPINFO, {}, 5))),
+                ElementsAre(Hex("00000005 00000006 00000007 00000008 01 00*132")));
+    ExpectNothingLeft();
+}
+
 // The cross-connects of two kinds of key on one page: the fields of the other kind stay 0 in each, and a
 // damaged row ends its page but is taken, so that the next page goes on behind it.
 TEST_F(KotDisplays, CrossConnectRecordsOfMixedKeysAndADamagedRow) {
