@@ -90,9 +90,10 @@ struct Ipv4LspKeyImage {
 };
 static_assert(sizeof(Ipv4LspKeyImage) == 24);
 
-// The 64-byte image of an LSP key that the TE LSP displays take as a lookup key and as their cursor: the IPv4
-// form in its first 24 bytes and the IPv6 form in the rest, the type of the key in use always in its first two
-// bytes (CLASSID_DIMDYN_TESHWLSPSINGL, CLASSID_DIMDYN_TESHWTELSP, CLASSID_DIMDYN_TELSPINFO).
+// The 64-byte image of an LSP key that the TE LSP displays build from their conditions as a lookup key and take
+// as their cursor: the IPv4 form in its first 24 bytes and the IPv6 form in the rest, the type of the key in use
+// always in its first two bytes. CLASSID_DIMDYN_TELSPINFO's cursor is the whole image, that of
+// CLASSID_DIMDYN_TESHWLSPSINGL's listing its IPv4 form alone; CLASSID_DIMDYN_TESHWTELSP has none.
 struct LspKeyImage {
     Ipv4LspKeyImage ipv4;
     be16 ipv6Type;
