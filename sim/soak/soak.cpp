@@ -492,7 +492,7 @@ private:
     TeLinkBatchWorkload teLinkBatches_{router_, options_.seed, options_.trace};
     SharedTeLinkWorkload sharedTeLinks_{router_, options_.seed, options_.trace};
     MtuWorkload mtus_{router_, options_.seed, options_.trace};
-    TunnelChangeWorkload tunnelChanges_{router_, options_.seed, options_.trace};
+    TunnelChangeWorkload tunnelChanges_{router_, options_.seed, options_.lsps, options_.trace};
     SegmentChangeWorkload segmentChanges_{router_, options_.seed, options_.trace};
     PathMoveWorkload pathMoves_{router_, options_.seed, options_.trace};
     StaticSubscriptionWorkload staticSubscriptions_{router_, options_.seed, options_.trace};
@@ -643,6 +643,7 @@ void Soak::Start() {
     }
     router_.tunnelAgent.scopes.push_back({TNLMI_CLASS_P2MP, tnlmi::kIpv4});
     if (options_.everyPeer) pidTables_.Start();
+    router_.tem.movesStIds = options_.everyPeer && options_.fieldDraws;
     router_.StartAll();
     router_.StartClient(router_.AddRsvp());
     router_.StartIfm();

@@ -29,6 +29,15 @@ void WriteLiveness(TlvWriter& out, const Tunnel& tunnel) {
     if (tunnel.oam) out.AddTlv(TLV_TNQI_OAM_INFO, OamRequestOf(*tunnel.oam));
 }
 
+// The reverse LSPs follow the head as bare entries, not as TLVs.
+void WriteReverse(TlvWriter& out, const Tunnel::Reverse& reverse) {
+    auto tlv = out.Open(TLV_TNQI_REVERSE_LSP_INFO);
+    const TNQ_TUNNEL_KEY_S& key = reverse.key;
+    out.Add(tnqi::ReverseLspHead{key.ipv4.egress, 0, key.tunnelId, key.ipv4.extTunnelId,
+                                 static_cast<uint16_t>(reverse.lsps.size()), 0});
+    for (const auto& [lspId, role] : reverse.lsps) out.Add(tnqi::ReverseLsp{lspId, role, 0});
+}
+
 // The protection state uses the same two codes. Slots are filled only while it is up.
 uint8_t StatusOf(const Tunnel& tunnel) { return Raw(tunnel.up ? TunnelState::Up : TunnelState::Down); }
 
@@ -38,6 +47,7 @@ void WriteKeyAndAttributes(TlvWriter& out, const Tunnel& tunnel) {
     out.AddTlv(TLV_TNQI_TNL_METRIC_INFO, tnqi::MetricInfo{tunnel.absoluteMetric, tunnel.inheritsIgpMetric, {}});
     WriteLiveness(out, tunnel);
     out.AddBytes(tunnel.moreTlvs);
+    if (tunnel.reverse) WriteReverse(out, *tunnel.reverse);
     if (const auto& ext = tunnel.srTeExt) {
         out.AddTlv(TLV_TNQI_SRTE_EXT_INFO, tnqi::SrTeExtInfo{ext->remoteLabel, ext->ct0Bandwidth, ext->pir});
     }
@@ -190,6 +200,14 @@ void TemClient::AskToAdd(const Tunnel& tunnel) {
         asked = std::move(before->second.askedForBfdState);
     }
     Tunnel& listed = tunnels_[tunnel.key] = tunnel;
+    const bool stIdHeld = movesStIds && listed.stId != 0 && std::ranges::any_of(tunnels_, [&](const auto& other) {
+                              return !(other.first == tunnel.key) && other.second.stId == listed.stId;
+                          });
+    if (stIdHeld) {
+        const uint32_t stId = NewStId();
+        stIdMoves.push_back({tunnel.key, listed.stId, stId, bus.Posted()});
+        listed.stId = stId;
+    }
     listed.code = AnswerCode::None;
     listed.namedNoLsp = {};
     listed.askedForBfdState = std::move(asked);
@@ -202,6 +220,7 @@ void TemClient::SendAdd(const Tunnel& tunnel, uint32_t number) {
     const auto write = [&](TlvWriter& out) { WriteAdd(out, tunnel); };
     size_t srlgBytes = 0;
     for (const std::vector<uint32_t>& srlgs : tunnel.srlgs) srlgBytes += 8 + 4 * srlgs.size();
+    if (tunnel.reverse) srlgBytes += 4 + sizeof(tnqi::ReverseLspHead) + 4 * tunnel.reverse->lsps.size();
     Request(MSG_TNQI_ADD, number, Compose(write, kLongestAdd + tunnel.moreTlvs.size() + srlgBytes));
 }
 
@@ -212,6 +231,9 @@ void TemClient::Update(std::span<const Tunnel> tunnels) {
         const auto listed = tunnels_.find(tunnel.key);
         if (listed == tunnels_.end()) continue;
         Tunnel updated = tunnel;
+        if (updated.stId != listed->second.stId) {
+            stIdMoves.push_back({tunnel.key, listed->second.stId, updated.stId, bus.Posted()});
+        }
         updated.code = listed->second.code;
         updated.ftId = listed->second.ftId;
         updated.namedNoLsp = {};

@@ -64,6 +64,12 @@ struct Tunnel {
     std::optional<BfdTimers> tunnelBfd;
     std::optional<uint8_t> bfdForTunnel;
     std::optional<OamSettings> oam;
+    // The tunnel of the other direction, which ends here, with its LSPs by id and role; TEM may change it.
+    struct Reverse {
+        TNQ_TUNNEL_KEY_S key{};
+        std::vector<std::pair<uint16_t, ReverseLspRole>> lsps;
+    };
+    std::optional<Reverse> reverse;
     // Of an SR-TE tunnel: the remote label that its LSPs' stacks carry, with the CT0 bandwidth and the PIR.
     struct SrTeExt {
         uint32_t remoteLabel = 0;
@@ -348,6 +354,21 @@ public:
     void Forget(const Tunnel& tunnel);
     void Remember(const Tunnel& tunnel) { tunnels_[tunnel.key] = tunnel; }
 
+    // The StIds that TEM moved from tunnel to tunnel or gave anew, in order: each tunnel's StId, from and to, at
+    // bus.Posted() as it sent the update. Where StIds move, a tunnel added with an StId that another listed tunnel
+    // holds is given a free one instead, as TEM never gives one StId to two tunnels.
+    struct StIdMove {
+        TNQ_TUNNEL_KEY_S key;
+        uint32_t from;
+        uint32_t to;
+        uint64_t at;
+    };
+    std::vector<StIdMove> stIdMoves;
+    bool movesStIds = false;
+    // The first of the StIds that TEM gives anew, above those of every tunnel that the workloads draw.
+    static constexpr uint32_t kFirstFreeStId = 0x00800000;
+    uint32_t NewStId() { return kFirstFreeStId + freeStIds_++; }
+
     std::vector<TunnelAnswer> answers;
     std::vector<TunnelError> errors;
 
@@ -392,6 +413,7 @@ private:
     std::optional<Asked> crcAsked_;  // while the answer is awaited
     std::map<TNQ_LSP_KEY_S, CrcRates, ByLspKey> crcHeard_;
     uint64_t atRest_ = 0;  // bus.Posted() when NoteAtRest() was last called
+    uint32_t freeStIds_ = 0;
 };
 
 }  // namespace sim
