@@ -150,3 +150,6 @@ void TNQ_ProcOutSegmentChangeByProtKey(const TNQ_LSP_CB_S& lsp, const TNQ_OUT_SE
 
 // `state` is Up or Down; a tunnel that is being deleted is Down.
 void TNQ_ProcTnnlChange(TunnelState state, TNQ_TUNNEL_CB_S& tunnel, bool deleted, TNQ_LOCAL_S& ctx);
+// After the tunnel's StId has changed from `oldStId`: a subscriber's answer names the StId, and those who
+// subscribed by a name hear of the tunnel under the name it holds now.
+void TNQ_ProcTnnlStIdChange(TNQ_TUNNEL_CB_S& tunnel, uint32_t oldStId, TNQ_LOCAL_S& ctx);

@@ -9,6 +9,7 @@
 #include "store/lsp_lookup.h"
 #include "store/out_segment.h"
 #include "store/tunnel_subscription.h"
+#include "tnlc/slots.h"
 #include "tnq/log.h"
 
 namespace {
@@ -157,5 +158,29 @@ void TNQ_ProcTnnlChange(TunnelState state, TNQ_TUNNEL_CB_S& tunnel, bool deleted
         TNQ_INFO(ctx, "Find the subscribe this tunnel at count %d", Raw(kind));
         subscription->tunnel = state == TunnelState::Down ? nullptr : &tunnel;
         TNQ_SendNotifyTnnlInfoToAllComp(*subscription, deleted, ctx);
+    }
+}
+
+// Nothing in the protection state has changed, so the subscribers by FtId see the tunnel as they did, and
+// hear only the new name. The old name's subscribers saw it go when it left the name index, unless another
+// tunnel has taken the name since; the new name's see it as a protection-state change would show it.
+void TNQ_ProcTnnlStIdChange(TNQ_TUNNEL_CB_S& tunnel, uint32_t oldStId, TNQ_LOCAL_S& ctx) {
+    if (tunnel.Is(TNQ_TNNL_TYPE_GMPLS) || oldStId == tunnel.StId) return;
+    TNQ_INFO(ctx, "Tunnel StId changed from %u to %u, notify the subscribers.", oldStId, tunnel.StId);
+    constexpr bool kNotDeleted = false;
+    if (const TNQ_SUBSCRIBE_TNNL_CB_S* byFtId = TNQ_FindSubsTnnlByFtid(tunnel, ctx); byFtId && byFtId->tunnel) {
+        TNQ_SendNotifyTnnlInfoToAllComp(*byFtId, kNotDeleted, ctx);
+    }
+    const auto byName = [&](uint32_t stId) {
+        return stId == 0 ? nullptr
+                         : ctx.lsps.tunnelSubscriptions.Find(
+                               {.usTnnlKeyType = SubscriptionTunnelKeyType::StId, .StId = stId});
+    };
+    if (const TNQ_SUBSCRIBE_TNNL_CB_S* left = byName(oldStId); left && !left->tunnel) {
+        TNQ_SendNotifyTnnlInfoToAllComp(*left, kNotDeleted, ctx);
+    }
+    if (TNQ_SUBSCRIBE_TNNL_CB_S* taken = byName(tunnel.StId)) {
+        taken->tunnel = tunnel.TunnelProtState == TNQ_TUNNEL_PROT_STATE_UP ? &tunnel : nullptr;
+        TNQ_SendNotifyTnnlInfoToAllComp(*taken, kNotDeleted, ctx);
     }
 }

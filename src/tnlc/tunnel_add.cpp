@@ -9,6 +9,7 @@
 #include "frame/key_text.h"
 #include "liveness/bfd.h"
 #include "liveness/gfd.h"
+#include "lspc/lsp_control.h"
 #include "lspc/subscription.h"
 #include "store/static_lsp.h"
 #include "store/tunnel.h"
@@ -118,10 +119,15 @@ AnswerCode TNQ_UpdateTnlCB(TNQ_TUNNEL_CB_S& tunnel, const Request& request, cons
                 ends.extTunnelId, ends.egress, holder->TunnelKey.tunnelId, holder->GmplsBindIfIndex);
             return AnswerCode::Failed;
         }
+        const uint32_t oldStId = tunnel.StId;
         TNQ_UpdateTnlStIdForIncorrect(&tunnel, &tunnel, request, ctx);
-        TNQ_UpdateTnlStIdForIncorrect(TNQ_FindTnnlByStId(request.uiStId, ctx), &tunnel, request, ctx);
+        TNQ_TUNNEL_CB_S* holder = TNQ_FindTnnlByStId(request.uiStId, ctx);
+        TNQ_UpdateTnlStIdForIncorrect(holder, &tunnel, request, ctx);
         TNQ_UpdateStIdAndInsertTnlCB(tunnel, request, ctx);
         TNQ_BackupTunnel(tunnel, ctx, "StId changed, Send real update tunnel message to standby.");
+        // The subscribers' answers name the StId.
+        TNQ_ProcTnnlStIdChange(tunnel, oldStId, ctx);
+        if (holder) TNQ_ProcTnnlStIdChange(*holder, request.uiStId, ctx);
     }
     // TEM names the tunnel, so the aging after its smoothing keeps it: an add that TEM makes anew once it has
     // smoothed, the answer to the first having been lost, is answered as kept.
@@ -154,7 +160,10 @@ Result TNQ_ProcessAddTunnel(Request& request, TNQ_LOCAL_S& ctx) {
         TNQ_RspTemTunnelMsg(nullptr, request, AnswerCode::Failed, tem, ctx);
         return TNQ_OK;
     }
-    TNQ_UpdateTnlStIdForIncorrect(TNQ_FindTnnlByStId(request.uiStId, ctx), nullptr, request, ctx);
+    if (TNQ_TUNNEL_CB_S* holder = TNQ_FindTnnlByStId(request.uiStId, ctx)) {
+        TNQ_UpdateTnlStIdForIncorrect(holder, nullptr, request, ctx);
+        TNQ_ProcTnnlStIdChange(*holder, request.uiStId, ctx);
+    }
 
     TNQ_TUNNEL_CB_S* tunnel = TNQ_CreateTunnelCb(request, ctx);
     if (!tunnel) {
