@@ -84,8 +84,11 @@ bool TNQ_PackResmiSmoothMsgRingBw(uint32_t& ringId, TlvWriter& out, TNQ_LOCAL_S&
 
 }  // namespace
 
+// A GMPLS LSP carries a bandwidth but never asks the manager for it, though its out-segments may come to count
+// as reserved: the manager has no key for it, and holds nothing of it.
 bool TNQ_IsBwHeldByResm(const TNQ_OUT_SEGMENT_CB_S& outSeg) {
     const TNQ_LSP_CB_S& lsp = *outSeg.lsp;
+    if (tebwi::KindOf(lsp.key.type) == tebwi::Kind::Control) return false;
     const bool runsOverBypass = lsp.LspType != TNQ_LSP_TYPE_P2MP && outSeg.frr && outSeg.frr->FrrSwitched;
     return outSeg.BwState == TNQ_OUT_BW_STATUS_RESERVED && !runsOverBypass && TNQ_NeedApplyBw(lsp.bandwidth);
 }

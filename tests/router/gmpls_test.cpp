@@ -292,6 +292,32 @@ TEST_F(GmplsRequests, TheInterfaceManagerIsToldTheBandwidthOfTheUniBindingsLsp) 
     EXPECT_EQ(ifm.BandwidthOf(40), 2'500'000'000U);
 }
 
+// Its bandwidth is not the resource manager's, so a smoothing with the manager names no GMPLS LSP, before a
+// switchover or after it.
+TEST_F(GmplsRequests, ASmoothingWithTheResourceManagerLeavesOutTheBandwidthOfAGmplsLsp) {
+    StartStandby();
+    GmplsLsp lsp = GmplsIngress(1);
+    lsp.bandwidth = 2'500'000;
+    ASSERT_EQ(rsvp.ReserveGmpls(lsp)->code, AnswerCode::Success);
+    ASSERT_EQ(rsvp.ConnectGmpls(lsp)->code, AnswerCode::Success);
+    tem.Update(tem.Tunnels().at(GmplsTunnel(1).key).Up(1));
+    Settle();
+    for (const bool switched : {false, true}) {
+        SCOPED_TRACE(switched ? "after a switchover" : "on the first master");
+        if (switched) {
+            Switchover();
+            Advance(30s);
+        }
+        const uint64_t smoothed = resm.counts.smoothed;
+        resm.AskToBeSmoothed();
+        Settle();
+        EXPECT_THAT(resm.TakeFaults(), testing::IsEmpty());
+        EXPECT_EQ(resm.counts.smoothed, smoothed);
+        EXPECT_THAT(resm.Reservations(), testing::IsEmpty());
+        EXPECT_EQ(ifm.BandwidthOf(40), 2'500'000'000U) << "the UNI binding still tells it";
+    }
+}
+
 // Its changes are told to no subscriber, so a subscriber that took it for there would never hear it go.
 TEST_F(GmplsRoad, ASubscriberToAGmplsTunnelIsToldOfNoTunnel) {
     StartClient(sla);
