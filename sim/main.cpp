@@ -47,9 +47,11 @@ Runs a master, a standby and their simulated peers through set-up, fast reroute,
   --without-field-draws
              with --faults, draw none of the changes of values that the forwarding and the detection act
              on: the operator's MPLS MTU on the interfaces of the outer tunnels, static CR-LSPs' own
-             MTUs, a tunnel's OAM service type, SR-TE remote labels with hot-standby slots, the SR-TP
-             fast switch, SRv6 LSPs with SIDs of their own and SIDs that TEM changes, LSPs that RSVP
-             moves under the same key, and the OAM agents' subscriptions to static LSPs; a seed kept
+             MTUs, a tunnel's OAM service type, the kind of its own BFD (one-arm, seamless), its
+             reverse tunnel and its StId, which TEM gives anew or to another tunnel, SR-TE remote labels
+             with hot-standby slots, the SR-TP fast switch, SRv6 LSPs with SIDs of their own and SIDs
+             that TEM changes, LSPs that RSVP moves under the same key, GMPLS UNI bindings over LSPs
+             with a bandwidth, and the OAM agents' subscriptions to static LSPs; a seed kept
              from before the soak drew these replays with it as it ran then
              (--field-draws, the default, is still taken)
   --events-at-rest

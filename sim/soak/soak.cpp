@@ -644,6 +644,7 @@ void Soak::Start() {
     router_.tunnelAgent.scopes.push_back({TNLMI_CLASS_P2MP, tnlmi::kIpv4});
     if (options_.everyPeer) pidTables_.Start();
     router_.tem.movesStIds = options_.everyPeer && options_.fieldDraws;
+    if (options_.everyPeer && options_.fieldDraws) workload_.DrawGmplsBandwidths(options_.seed);
     router_.StartAll();
     router_.StartClient(router_.AddRsvp());
     router_.StartIfm();

@@ -28,8 +28,9 @@ struct SoakOptions {
     bool sharedTeLinks = true;
     // With every peer, draws too what TEM, RSVP and the operator change of values that the forwarding and the
     // detection act on: the operator's MPLS MTU on the interfaces of the outer tunnels and static CR-LSPs' own MTUs,
-    // the tunnels' OAM service types, SR-TE remote labels with hot-standby slots, the SR-TP fast switch, SRv6 LSPs
-    // with SIDs of their own and SIDs that change, LSPs that RSVP moves under the same key, and the OAM agents'
+    // the tunnels' OAM service types, the kinds of their own BFD, their reverse tunnels and their StIds, SR-TE remote
+    // labels with hot-standby slots, the SR-TP fast switch, SRv6 LSPs with SIDs of their own and SIDs that change,
+    // LSPs that RSVP moves under the same key, GMPLS UNI bindings over LSPs with a bandwidth, and the OAM agents'
     // subscriptions to static LSPs. Without it a seed draws and sends what the seeds drew and sent before those were
     // drawn, as those kept from then ask.
     bool fieldDraws = true;

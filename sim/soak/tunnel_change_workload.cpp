@@ -10,6 +10,9 @@ constexpr uint32_t kPerMilleBfdKind = 12;
 constexpr uint32_t kPerMilleOamServiceType = 12;
 constexpr uint32_t kPerMilleReverse = 12;
 constexpr uint32_t kPerMilleStId = 10;
+// Of every thousand, those beside which TEM brings a GMPLS tunnel up over the LSP that RSVP connected for it, so
+// that its UNI binding tells the LSP's bandwidth: the other actions take a tunnel down about as often.
+constexpr uint32_t kPerMilleGmplsUp = 30;
 // Of the StIds that move, those that another tunnel takes, which gives its own to the first.
 constexpr uint32_t kPercentSwapped = 50;
 // Of the changes of a reverse tunnel, those that name another one, and those that name none.
@@ -45,6 +48,7 @@ void TunnelChangeWorkload::Act() {
     if (oam_.Below(1000) < kPerMilleOamServiceType) ChangeOamServiceType();
     if (reverse_.Below(1000) < kPerMilleReverse) ChangeReverseTunnel();
     if (stIds_.Below(1000) < kPerMilleStId) MoveStId();
+    if (gmpls_.Below(1000) < kPerMilleGmplsUp) BringGmplsTunnelUp();
 }
 
 // An SR-TE tunnel's one-arm session takes its reverse binding SID.
@@ -130,6 +134,24 @@ void TunnelChangeWorkload::MoveStId() {
     Note("the StIds of tunnels " + std::to_string(stId) + " and " + std::to_string(tunnel.stId) + " over");
     tem.Update(other);
     tem.Update(tunnel);
+}
+
+// A tunnel that is down, or up over another LSP, and an LSP of it that RSVP has reserved and connected.
+void TunnelChangeWorkload::BringGmplsTunnelUp() {
+    std::vector<std::pair<Tunnel, uint16_t>> fits;
+    for (const RsvpClient* rsvp : router_.RsvpInstances()) {
+        for (const auto& [key, lsp] : rsvp->GmplsLsps()) {
+            if (lsp.reserveCode != AnswerCode::Success || lsp.connectCode != AnswerCode::Success) continue;
+            const auto listed = router_.tem.Tunnels().find(GmplsTunnel(key.tunnelId).key);
+            if (listed == router_.tem.Tunnels().end() || listed->second.code != AnswerCode::Success) continue;
+            const Tunnel& tunnel = listed->second;
+            if (!tunnel.up || tunnel.lspIds[TNQ_SLOT_PRIMARY] != key.lspId) fits.emplace_back(tunnel, key.lspId);
+        }
+    }
+    if (fits.empty()) return;
+    const auto& [tunnel, lspId] = fits[gmpls_.Below(fits.size())];
+    Note("the GMPLS tunnel " + std::to_string(tunnel.key.tunnelId) + " to up over its LSP " + std::to_string(lspId));
+    router_.tem.Update(tunnel.Up(lspId));
 }
 
 }  // namespace sim

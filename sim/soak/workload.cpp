@@ -31,6 +31,8 @@ constexpr decltype(&GmplsTransit) kGmplsRoles[] = {GmplsTransit, GmplsIngress, G
 constexpr uint32_t kFirstGmpls = 1000;
 constexpr uint32_t kFirstUniIf = 3000;
 constexpr uint32_t kMostBranches = 3;
+// Of class type 0, in kbit/s; none is asked for with 0. The last is more than a 32-bit count of bit/s holds.
+constexpr uint32_t kGmplsBandwidths[] = {0, 64, 100'000, 2'500'000, 10'000'000};
 
 // The same key always asks for the same. Transit and egress LSPs of every other tunnel check CRC errors.
 Lsp NthLsp(uint32_t n) {
@@ -447,14 +449,18 @@ void Workload::UpdateGmplsTunnel() {
     tem_.Update(up && random_.Percent(80) ? tunnel->Up(lsp.key.lspId) : tunnel->Down());
 }
 
-// Also again, for one whose reservation was not answered.
+// Also again, for one whose reservation was not answered: with the bandwidth that it asked for then.
 void Workload::ReserveGmpls() {
-    const GmplsLsp lsp = NthGmpls(FirstGmpls(mostLsps_) + random_.Below(1 + mostLsps_ / 10));
+    GmplsLsp lsp = NthGmpls(FirstGmpls(mostLsps_) + random_.Below(1 + mostLsps_ / 10));
     RsvpClient& rsvp = OwnerOf(Ingress(lsp.key.tunnelId));
     const auto listed = rsvp.GmplsLsps().find(lsp.key);
-    if (listed == rsvp.GmplsLsps().end() || listed->second.reserveCode == AnswerCode::None) {
-        rsvp.AskToReserveGmpls(lsp);
+    if (listed != rsvp.GmplsLsps().end() && listed->second.reserveCode != AnswerCode::None) return;
+    if (listed != rsvp.GmplsLsps().end()) {
+        lsp.bandwidth = listed->second.bandwidth;
+    } else if (gmplsBandwidths_) {
+        lsp.bandwidth = kGmplsBandwidths[gmplsBandwidths_->Below(std::size(kGmplsBandwidths))];
     }
+    rsvp.AskToReserveGmpls(lsp);
 }
 
 // Now and then a direction alone.

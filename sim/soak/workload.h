@@ -13,6 +13,10 @@ class Workload {
 public:
     Workload(Router& router, Random& random, uint32_t mostLsps);
 
+    // From then on, each GMPLS LSP that is reserved anew asks for a bandwidth drawn on a stream of its own, so
+    // that the other draws keep their course; the UNI binding of its tunnel's interface tells it.
+    void DrawGmplsBandwidths(uint64_t seed) { gmplsBandwidths_.emplace(seed ^ 0x6B3F5A11D0B1A5E5); }
+
     void AddTunnel();
     void UpdateTunnel();
     void DeleteTunnel();
@@ -153,6 +157,7 @@ private:
     TemClient& tem_;
     Random& random_;
     const uint32_t mostLsps_;
+    std::optional<Random> gmplsBandwidths_;
     std::map<RsvpClient::XcId, Lsp> reserving_;
     std::vector<Lsp> givingBack_;
     std::vector<Lsp> handedOver_;

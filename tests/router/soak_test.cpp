@@ -397,8 +397,9 @@ TEST(SoakRun, DrawsTheChangesOfFieldsUnlessLeftOut) {
     };
     const std::string with = runOf(true);
     const std::string without = runOf(false);
-    for (const char* draw :
-         {"   MTU: the operator gives 9", "   MTU: CR-LSP ", " moves LSP ", "   TEM adds SRv6 LSP "}) {
+    for (const char* draw : {"   MTU: the operator gives 9", "   MTU: CR-LSP ", " moves LSP ", "   TEM adds SRv6 LSP ",
+                             "   TEM changes the BFD of tunnel ", "   TEM changes the reverse tunnel ",
+                             "   TEM changes the StId", "   TEM changes the GMPLS tunnel "}) {
         EXPECT_THAT(with, HasSubstr(draw));
         EXPECT_THAT(without, testing::Not(HasSubstr(draw)));
     }
