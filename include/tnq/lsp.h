@@ -290,6 +290,7 @@ struct TNQ_LSP_CB_S {
     uint8_t bfdWtrMinutes;
     uint8_t LspSupportCrc;  // 1: the client asked for CRC-error awareness
     bool AddCrcBfdState;    // the BFD agent has confirmed the CRC session
+    bool CrcAwaitsUp;       // the awareness that going down took away comes back with the LSP
     uint8_t selfPingCap;
     HOZUN_TIMER waitBfdStateTimer;
     HOZUN_TIMER standbyBfdDelayTimer;

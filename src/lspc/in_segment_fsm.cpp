@@ -244,6 +244,7 @@ void TNQ_InSegFsmRelease(TNQ_IN_SEGMENT_CB_S& inSeg, TNQ_LOCAL_S& ctx) {
 
 void TNQ_FreeInSegIfMarked(TNQ_IN_SEGMENT_CB_S& inSeg, TNQ_LOCAL_S& ctx) {
     if (!inSeg.RelFlag) return;
+    inSeg.lsp->CrcAwaitsUp = false;
     if (TNQ_LSP_CB_S& lsp = *inSeg.lsp; lsp.LspSupportCrc == TNQ_LSP_SUPPORTS_CRC) {
         lsp.LspSupportCrc = 0;
         TNQ_ProCrcLspChange(lsp, CrcLspChange::Stops, ctx);

@@ -21,13 +21,19 @@ bool AnotherLspOfTunnelIsUp(const TNQ_LSP_CB_S& lsp, const TNQ_LOCAL_S& ctx) {
     return false;
 }
 
+// A CRC-aware LSP that goes down gives up its awareness, so that its session goes. Its client still asks for it,
+// as when RSVP moves the LSP to a new path and the old out-segment goes before the new one is up, and says nothing
+// more: the awareness comes back with the LSP, as a new master, which knows only what was asked, would give it.
 void FollowWithCrc(TNQ_LSP_CB_S& lsp, LspStateChange change, TNQ_LOCAL_S& ctx) {
+    if (change == LspStateChange::WentUp && lsp.CrcAwaitsUp) lsp.LspSupportCrc = TNQ_LSP_SUPPORTS_CRC;
+    lsp.CrcAwaitsUp = false;
     if (lsp.LspSupportCrc != TNQ_LSP_SUPPORTS_CRC) return;
     CrcLspChange crcChange = CrcLspChange::None;
     if (change == LspStateChange::WentUp) crcChange = CrcLspChange::Starts;
     if (change == LspStateChange::WentDown) {
         crcChange = CrcLspChange::Stops;
         lsp.LspSupportCrc = 0;
+        lsp.CrcAwaitsUp = true;
     }
     TNQ_INFO(ctx, "TNQ recv update crc msg,[uiLspXcIndex = 0x%x, ucCrcLspChange = 0x%x]", lsp.LspXcIndex,
              Raw(crcChange));

@@ -168,6 +168,8 @@ void UpdateSegmentsAndAttributes(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB
 
 void UpdateCrcSupport(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& lsp, Changes& changes, TNQ_LOCAL_S& ctx) {
     const uint8_t support = request.ucLspSupportCrc;
+    // What the client says now replaces what a down LSP was to take back.
+    lsp.CrcAwaitsUp = false;
     if (support == lsp.LspSupportCrc) return;
     lsp.LspSupportCrc = support;
     changes.other = true;

@@ -272,6 +272,50 @@ TEST_F(CrcAwareness, ANewThresholdGivesSessionsOnlyWhileTheErrorsLast) {
     }
 }
 
+// RSVP moves a transit LSP to another path under its key: the new out-segment waits for its bandwidth while the old
+// one goes, so the LSP is down for a moment. It comes back as CRC-aware as its client asked, and with its session.
+TEST_F(CrcAwareness, AnLspThatRsvpMovesToAnotherPathKeepsItsCrcSession) {
+    StartStandby();
+    const Lsp transit = rsvp.Connect(OnCrcLink(Transit(1)));
+    ReportErrors(1, 5, 8);
+    ASSERT_EQ(CrcSessions(), 1u);
+    Lsp moved = transit;
+    moved.outIfIndex = 13;
+    moved.nextHop = 0x0A000D02;
+    moved.outLabel = transit.outLabel + 1000;
+    moved.inLabel = TNQ_INVALID_LABEL;
+    rsvp.AskToConnect(moved);
+    rsvp.Release(transit, RsvpClient::Part::OutSegment);
+    Settle();
+    ASSERT_EQ(rsvp.Current(moved).code, AnswerCode::Success);
+    EXPECT_TRUE(WantsSession(moved));
+    ASSERT_EQ(CrcSessions(), 1u);
+    const HeldTables before = TakeTables(*this);
+    Switchover();
+    Advance(10s);
+    EXPECT_THAT(ChangedTables(before, TakeTables(*this), TableEvent::Switchover), testing::IsEmpty());
+
+    // What the client takes back while the LSP is down stays taken back.
+    const Link bandwidthAnswers{.from = resm.id};
+    bus.Hold(bandwidthAnswers);
+    Lsp again = rsvp.Current(moved);
+    again.outIfIndex = transit.outIfIndex;
+    again.nextHop = transit.nextHop;
+    again.outLabel = transit.outLabel;
+    again.inLabel = TNQ_INVALID_LABEL;
+    rsvp.AskToConnect(again);
+    rsvp.Release(rsvp.Current(moved), RsvpClient::Part::OutSegment);
+    Settle();
+    Lsp withoutCrc = rsvp.Current(again);
+    withoutCrc.moreTlvs = Hex("0052 0004 00 000000");
+    rsvp.Update(withoutCrc);
+    Settle();
+    bus.Resume(bandwidthAnswers);
+    Settle();
+    EXPECT_FALSE(WantsSession(again));
+    EXPECT_EQ(CrcSessions(), 0u);
+}
+
 // The standby takes the operator's threshold from the configuration, and its CRC record follows it: a board that
 // was master while the link had errors and is promoted again once the threshold is gone does not give the BFD
 // agent back the sessions that the threshold took away.
