@@ -53,10 +53,14 @@ void TNQ_UpdateTnlStIdForIncorrect(TNQ_TUNNEL_CB_S* loser, const TNQ_TUNNEL_CB_S
     if (!loser || loser->StId == 0 || !loser->StIdTreeNode.IsLinked()) return;
     ReportStIdConflict(*loser, request, ctx);
 
+    const uint32_t stId = loser->StId;
     TNQ_UnlinkTunnelStId(*loser, ctx);
     TNQ_ProcDelTnlTpoamReqMode(*loser, ctx);
     loser->StId = 0;
     TNQ_FollowOutLayerTunnelStId(*loser, ctx);
+    // The egress OAMs whose backward tunnel went by that index go to GTPOAM without it, or with the index's next
+    // holder, as a new master would send them.
+    TNQ_UpdateEgressOamInfoByBackWardStid(stId, ctx);
 
     if (loser == keeper) return;
     if (keeper && keeper->PriSLspNameId == loser->PriSLspNameId) loser->PriSLspNameId = 0;

@@ -181,6 +181,34 @@ TEST_F(EgressOamEventTables, ASessionLosesTheBackwardTunnelThatTemDeletes) {
     EXPECT_THAT(ChangedBySwitchover(), IsEmpty());
 }
 
+// A backward tunnel that leaves the name index, renamed or giving it to another, leaves the session too.
+TEST_F(EgressOamEventTables, ASessionLosesTheBackwardTunnelThatLeavesItsName) {
+    StartStandby();
+    tem.Update({.session = MakeTunnelKey(TunnelKeyType::P2p, kLocalLsrId, 7, 0x02020202),
+                .oam = {.reqMode = kBfdSession, .backwardStId = 2}});
+    Tunnel backward = tem.Add(P2pTunnel(2));
+    Settle();
+    ASSERT_EQ(NestedTlvs(), 1U);
+    backward.stId = 77;
+    tem.Update(backward);
+    Settle();
+    EXPECT_EQ(NestedTlvs(), 0U) << "renamed";
+    EXPECT_THAT(ChangedBySwitchover(), IsEmpty()) << "renamed";
+
+    backward.stId = 2;
+    tem.Update(backward);
+    Settle();
+    ASSERT_EQ(NestedTlvs(), 1U);
+    Tunnel taker = P2pTunnel(3);
+    taker.stId = 77;
+    taker = tem.Add(taker);
+    taker.stId = 2;
+    tem.Update(taker);
+    Settle();
+    EXPECT_EQ(NestedTlvs(), 1U) << "the name's new holder";
+    EXPECT_THAT(ChangedBySwitchover(), IsEmpty()) << "the name taken";
+}
+
 // A slot whose BFD session TNQ adds has its state subscribed once the add is answered, whether or not TEM asked for
 // the state as well; a new master, or an agent that comes back, renews that subscription with the others.
 class BfdEventTables : public EventTables {
