@@ -6,18 +6,21 @@
 // directions are installed: a lone direction is not yet a static LSP to the engines.
 //
 // The install of a bidirectional LSP fills the empty primary slot of the tunnel that TEM bound it to, outside TEM's
-// updates, and the slot lets the LSP go outside them too, once the LSP leaves that tunnel.
+// updates (outside direct mode only a tunnel that is up, as those updates leave it), and the slot lets the LSP go
+// outside them too, once the LSP leaves that tunnel.
 #include "fes/download.h"
 #include "fes/feature_download.h"
 #include "fes/feature_encode.h"
 #include "fes/pack_steps.h"
 #include "fes/queue.h"
+#include "slspm/lspci.h"
 #include "slspm/static_lsp.h"
 #include "store/lsp_lookup.h"
 #include "store/slot_indexes.h"
 #include "store/static_lsp.h"
 #include "store/tunnel.h"
 #include "tnlc/oam.h"
+#include "tnlc/slots.h"
 #include "tnlc/tunnel_control.h"
 
 namespace {
@@ -180,7 +183,10 @@ void TNQ_SendFesiTnnlMsgForBiSlspXc(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
         return;
     }
     uint32_t& primary = tunnel->PriLspXcIndex;
-    if (primary == 0) {
+    // Outside direct mode a tunnel that is down leads into no LSP, as TEM's updates leave it: filled here, the slot
+    // would hold the LSP only until TEM next sends the tunnel, as its smoothing after a switchover does.
+    const bool leadsNowhere = !TNQ_SLSPM_IsDirectMode(ctx) && tunnel->TunnelProtState != TNQ_TUNNEL_PROT_STATE_UP;
+    if (primary == 0 && !leadsNowhere) {
         if (lsp.LsrRole == NodeRole::Ingress) primary = lsp.LspXcIndex;
         if (lsp.LsrRole == NodeRole::Egress) primary = lsp.RvsXcIndex;
         // The slot's BFD is packed with the tunnel that the LSP's node leads to. Another tunnel that named the LSP

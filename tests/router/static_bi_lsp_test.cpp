@@ -2092,6 +2092,41 @@ TEST_F(StaticBiLsps, AnUnbindLeavesTheSessionOfATunnelWithOam) {
     EXPECT_TRUE(tpOamAgent.sessions.contains(session));
 }
 
+// Outside direct mode TEM's updates leave a tunnel that is down leading nowhere, whatever its slots name, and so
+// does the install of the bidirectional LSP that TEM bound to it: filled by the install, the slot would lead into
+// the LSP only until TEM sent the tunnel again, as its smoothing after a switchover does.
+TEST_F(StaticBiLsps, OutsideDirectModeABoundLspLeavesATunnelThatIsDownLeadingNowhere) {
+    StartStandby();
+    SetDirectMode(false);
+    for (const bool transit : {false, true}) {
+        SCOPED_TRACE(transit ? "transit" : "ingress");
+        sim::Tunnel tunnel = AddTunnel();
+        tem.BindStaticLsp(tunnel.stId, kLspNameId);
+        Settle();
+        std::pair<cfgi::UniSlspRecord, cfgi::UniSlspRecord> directions{Forward(), Backward()};
+        if (transit) {
+            directions = ConfigureTransit();
+        } else {
+            Configure();
+        }
+        Advance(60s);
+        ASSERT_NE(engine.tables.staticLsps.Find(kLspNameId), nullptr) << "installed";
+        const fesi::Tunnel* held = engine.tables.tunnels.Find(tunnel.ftId);
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(held->lspXcIndex, 0U);
+
+        const sim::HeldTables before = sim::TakeTables(*this);
+        Switchover();
+        Settle();
+        Advance(60s);
+        EXPECT_THAT(sim::ChangedTables(before, sim::TakeTables(*this), sim::TableEvent::Switchover), IsEmpty());
+        EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+        tem.UnbindStaticLsp(tunnel.stId, kLspNameId);
+        tem.Delete(tunnel);
+        DeleteAndExpectNothingLeft(directions.first, directions.second);
+    }
+}
+
 // With a backup database.
 class StoredStaticBiLsps : public StaticBiLsps {
 protected:
