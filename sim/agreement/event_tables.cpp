@@ -6,6 +6,7 @@
 // after the event another, and one of the two is wrong.
 #include "sim/agreement/event_tables.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdio>
@@ -87,27 +88,58 @@ constexpr TableField kRingFields[] = {
     TNQ_FIELD(fesi::Ring, RingMap),
 };
 
+constexpr TableField kLabelStackFields[] = {
+    TNQ_FIELD(fesi::SrTeLabelStack, uiNhlfeID),     TNQ_FIELD(fesi::SrTeLabelStack, uiLspXcIndex),
+    TNQ_FIELD(fesi::SrTeLabelStack, ucLspXcType),   TNQ_FIELD(fesi::SrTeLabelStack, ucLabelNum),
+    TNQ_FIELD(fesi::SrTeLabelStack, usLabelFlag),   TNQ_FIELD(fesi::SrTeLabelStack, uiCT0),
+    TNQ_FIELD(fesi::SrTeLabelStack, uiMtu),         TNQ_FIELD(fesi::SrTeLabelStack, labels),
+    TNQ_FIELD(fesi::SrTeLabelStack, uiRemoteLabel), TNQ_FIELD(fesi::SrTeLabelStack, uiPir),
+};
+
 #undef TNQ_FIELD
+
+constexpr uint8_t kNewMaster = uint8_t(TableEvent::Switchover) | uint8_t(TableEvent::Failover);
 
 // A field that an event may change, in the tables whose names end so ("NHLFEs" matches both engines'), and why.
 struct Allowance {
     const char* table;
     const char* field;
     uint8_t events;  // of TableEvent
+    uint64_t bits;   // the bits of the field that may change; 0 for all of them
+    // Whether the change may come at all, from what was held before and after; null for always.
+    bool (*when)(const HeldTables& before, const HeldTables& after);
     const char* why;
 };
-// Empty: at rest no event has a reason to change any field. A field that turns out to have one is named here with
-// its reason, and in the README's list of how the soak judges.
-constexpr std::array<Allowance, 0> kAllowances{};
+
+// Each allowance is also named, with its reason, in the README's list of how the soak judges.
+constexpr Allowance kAllowances[] = {
+    {"label stacks", "usLabelFlag", kNewMaster, fesi::kLabelFastSwitch,
+     [](const HeldTables& before, const HeldTables& after) {
+         return before.masterFastSwitch != after.masterFastSwitch;
+     },
+     "the operator's SR-TP fast switch is an action that reaches one board and is backed up nowhere, so a new master "
+     "that holds the other flag marks every LSP's stack by its own"},
+};
 
 bool EndsWith(const std::string& text, std::string_view end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-bool IsAllowed(const std::string& table, const char* field, TableEvent event) {
+uint64_t NumberOf(std::span<const uint8_t> bytes) {
+    uint64_t value = 0;
+    for (uint8_t byte : bytes) value = value << 8 | byte;
+    return value;
+}
+
+// Whether an allowance covers every bit in which the field changed.
+bool IsAllowed(const std::string& table, const char* field, std::span<const uint8_t> was, std::span<const uint8_t> is,
+               TableEvent event, const HeldTables& before, const HeldTables& after) {
+    const uint64_t changed = was.size() <= sizeof(uint64_t) ? NumberOf(was) ^ NumberOf(is) : ~uint64_t{0};
     return std::ranges::any_of(kAllowances, [&](const Allowance& allowance) {
         return (allowance.events & uint8_t(event)) && EndsWith(table, allowance.table) &&
-               std::string_view(allowance.field) == field;
+               std::string_view(allowance.field) == field &&
+               (allowance.bits == 0 || (changed & ~allowance.bits) == 0) &&
+               (allowance.when == nullptr || allowance.when(before, after));
     });
 }
 
@@ -124,9 +156,7 @@ std::string Hex(std::span<const uint8_t> bytes) {
 // A field of at most four bytes reads as the number it holds, a longer one as its bytes.
 std::string ValueOf(std::span<const uint8_t> bytes) {
     if (bytes.size() > 4) return Hex(bytes);
-    uint32_t value = 0;
-    for (uint8_t byte : bytes) value = value << 8 | byte;
-    return std::to_string(value);
+    return std::to_string(NumberOf(bytes));
 }
 
 std::string KeyText(uint32_t key) { return std::to_string(key); }
@@ -159,7 +189,7 @@ void AddEngine(HeldTables& into, const ForwardingEngine& engine) {
     AddEngineTable(into, of + "tunnel groups", t.tunnelGroups);
     AddEngineTable(into, of + "associated members", t.associatedMembers);
     AddEngineTable(into, of + "reverse LSPs", t.reverseLsps);
-    AddEngineTable(into, of + "label stacks", t.labelStacks);
+    AddEngineTable(into, of + "label stacks", t.labelStacks, kLabelStackFields);
     AddEngineTable(into, of + "SR-TE ILMs", t.srTeIlms);
     AddEngineTable(into, of + "SID stacks", t.sidStacks);
     AddEngineTable(into, of + "IIDs", t.iids);
@@ -185,7 +215,7 @@ void AddTlvs(HeldTables& into, const std::string& name, const Map& held) {
 // The fields in which two entries of a layout differ, or the bytes where it has none named.
 std::vector<std::string> ChangedFields(const std::string& table, std::span<const TableField> fields,
                                        std::span<const uint8_t> before, std::span<const uint8_t> after,
-                                       TableEvent event) {
+                                       TableEvent event, const HeldTables& heldBefore, const HeldTables& heldAfter) {
     std::vector<std::string> changes;
     if (fields.empty() || before.size() != after.size()) {
         if (!std::ranges::equal(before, after)) changes.push_back("bytes " + Hex(before) + " -> " + Hex(after));
@@ -194,7 +224,9 @@ std::vector<std::string> ChangedFields(const std::string& table, std::span<const
     for (const TableField& field : fields) {
         const auto was = before.subspan(field.offset, field.size);
         const auto is = after.subspan(field.offset, field.size);
-        if (std::ranges::equal(was, is) || IsAllowed(table, field.name, event)) continue;
+        if (std::ranges::equal(was, is) || IsAllowed(table, field.name, was, is, event, heldBefore, heldAfter)) {
+            continue;
+        }
         changes.push_back(std::string(field.name) + " " + ValueOf(was) + " -> " + ValueOf(is));
     }
     return changes;
@@ -219,6 +251,7 @@ HeldTables TakeTables(const Router& router) {
     AddTlvs(tables, router.bfdAgent.name + " subscriptions", router.bfdAgent.subscriptions);
     AddTlvs(tables, router.tpOamAgent.name + " sessions", router.tpOamAgent.sessions);
     AddTlvs(tables, router.tpOamAgent.name + " subscriptions", router.tpOamAgent.subscriptions);
+    tables.masterFastSwitch = router.config.SrtpFastSwitchOf(router.Master());
     return tables;
 }
 
@@ -235,7 +268,8 @@ std::vector<std::string> ChangedTables(const HeldTables& before, const HeldTable
                 findings.push_back(name + " lost " + key + across + ": " + Hex(bytes));
                 continue;
             }
-            for (const std::string& change : ChangedFields(name, was.fields, bytes, now->second, event)) {
+            for (const std::string& change :
+                 ChangedFields(name, was.fields, bytes, now->second, event, before, after)) {
                 findings.push_back(name + " " + key + across + ": " + change);
             }
         }

@@ -35,6 +35,8 @@ struct HeldTables {
         std::map<std::string, std::vector<uint8_t>> entries;
     };
     std::map<std::string, Table> tables;
+    // What the master held then that an allowance may turn on.
+    uint8_t masterFastSwitch = 0;
 };
 
 HeldTables TakeTables(const Router& router);

@@ -199,8 +199,16 @@ std::map<uint32_t, uint32_t> ConfigPeer::MplsMtus() const {
 }
 
 void ConfigPeer::SetSrtpFastSwitch(uint8_t flag) {
-    fastSwitchActs.push_back({flag, &router_.Master(), router_.bus.clock.NowMs()});
+    ControlBoard& master = router_.Master();
+    fastSwitchActs.push_back({flag, &master, master.Lives(), router_.bus.clock.NowMs()});
     Act(cfgi::SrtpFastSwitchAction{flag});
+}
+
+uint8_t ConfigPeer::SrtpFastSwitchOf(const ControlBoard& board) const {
+    const auto last = std::ranges::find_if(
+        fastSwitchActs.rbegin(), fastSwitchActs.rend(),
+        [&](const FastSwitchAct& act) { return act.board == &board && act.life == board.Lives(); });
+    return last == fastSwitchActs.rend() ? 0 : last->flag;
 }
 
 // The trigger types go with their TE links, as they do one at a time.

@@ -173,14 +173,17 @@ public:
     // The stored MPLS MTUs, by interface.
     std::map<uint32_t, uint32_t> MplsMtus() const;
     // The operator's SR-TP fast switch, as each action set it, in order: the flag, the board it went to (the master
-    // then; an action reaches one board) and when, by the clock's milliseconds.
+    // then; an action reaches one board), in which of its lives, and when, by the clock's milliseconds.
     struct FastSwitchAct {
         uint8_t flag;
         const ControlBoard* board;
+        uint32_t life;
         uint64_t atMs;
     };
     std::vector<FastSwitchAct> fastSwitchActs;
     void SetSrtpFastSwitch(uint8_t flag);
+    // The flag that a board holds: the last that reached it in its present life, else off. Nothing backs it up.
+    uint8_t SrtpFastSwitchOf(const ControlBoard& board) const;
     // Deletes the whole view of TE links at once, as a batch delete.
     std::optional<ConfigAnswer> DeleteAllTeLinks();
     // The TE links as they are stored, by interface.

@@ -44,6 +44,9 @@ public:
     int32_t Construct();
     void Destruct();
     bool IsConstructed() const { return constructed_; }
+    // Counts the board's power-ons: a crash and a soft reset each begin a new life, which keeps nothing of the
+    // component's memory.
+    uint32_t Lives() const { return lives_; }
 
     // The board dies without a last word and comes back empty, to be constructed again.
     void Crash();

@@ -26,6 +26,7 @@ public:
     Router();
 
     ControlBoard& Master() { return *master_; }
+    const ControlBoard& Master() const { return *master_; }
     ControlBoard& Standby() { return master_ == &firstBoard ? secondBoard : firstBoard; }
 
     void Settle() { bus.Settle(); }

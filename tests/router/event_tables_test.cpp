@@ -73,6 +73,57 @@ TEST_F(EventTables, TheCheckNamesWhatAnEventChanged) {
     Settle();
 }
 
+// The operator's fast switch lives on the board that the action reached, so a new master that holds the other flag
+// marks the stacks by its own; any other change of their flags, or one that the masters' flags do not explain, is
+// a finding.
+TEST_F(EventTables, AStacksFastSwitchMarkMayFollowOnlyTheNewMastersFlag) {
+    StartStandby();
+    Tunnel tunnel = P2pTunnel(3);
+    tunnel.type = TNQ_TNNL_TYPE_P2P | TNQ_TNNL_TYPE_SRTE;
+    tunnel = tem.Add(tunnel);
+    const TNQ_TUNNEL_KEY_S& key = tunnel.key;
+    tem.AddSrLsp({.key = MakeLspKey(LspKeyType::P2p, key.tunnelId, 1,
+                                    {key.ipv4.egress, key.ipv4.extTunnelId, key.ipv4.extTunnelId, 0}),
+                  .labels = {16001, 16002}});
+    Settle();
+    ASSERT_EQ(engine.tables.labelStacks.size(), 1U);
+    const auto marked = [&] {
+        return (engine.tables.labelStacks.All().at(0).usLabelFlag & fesi::kLabelFastSwitch) != 0;
+    };
+    config.SetSrtpFastSwitch(1);
+    Settle();
+    ASSERT_TRUE(marked());
+
+    EXPECT_THAT(ChangedBySwitchover(), IsEmpty());
+    EXPECT_FALSE(marked());
+    EXPECT_THAT(ChangedBySwitchover(), IsEmpty());
+    EXPECT_TRUE(marked());
+
+    // Both boards marked: the mark the engines lost comes back with no flag of a master's to explain it.
+    config.SetSrtpFastSwitch(1);
+    Settle();
+    ChangedBySwitchover();
+    config.SetSrtpFastSwitch(1);
+    Settle();
+    fesi::SrTeLabelStack stack = engine.tables.labelStacks.All().at(0);
+    const std::string entry = "engine-1 label stacks " + std::to_string(stack.uiLspXcIndex) + "/" +
+                              std::to_string(stack.uiNhlfeID) + " across a switchover: usLabelFlag ";
+    const uint16_t flags = stack.usLabelFlag;
+    const auto changedFrom = [&](uint16_t held) {
+        stack.usLabelFlag = held;
+        engine.tables.labelStacks.Update({stack.uiLspXcIndex, stack.uiNhlfeID}, stack, 0);
+        return ChangedBySwitchover();
+    };
+    const uint16_t unmarked = flags & ~fesi::kLabelFastSwitch;
+    EXPECT_THAT(changedFrom(unmarked),
+                testing::Contains(entry + std::to_string(unmarked) + " -> " + std::to_string(flags)));
+    // Flags that differ explain the mark alone, not the IPv6 bit beside it.
+    config.SetSrtpFastSwitch(0);
+    Settle();
+    const uint16_t other = unmarked ^ fesi::kLabelIpv6Lsp;
+    EXPECT_THAT(changedFrom(other), testing::Contains(entry + std::to_string(other) + " -> " + std::to_string(flags)));
+}
+
 // Policing values belong to the LSP, and every NHLFE of it carries them, the detour's as much as the main path's.
 TEST_F(EventTables, AnLspsNewPolicingReachesItsDetour) {
     struct Case {
