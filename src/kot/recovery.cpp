@@ -18,6 +18,7 @@
 #include "kot/sr_records.h"
 #include "kot/static_records.h"
 #include "kot/stick_records.h"
+#include "slspm/ring.h"
 #include "slspm/static_lsp.h"
 #include "store/lsp_lookup.h"
 #include "store/smoothing.h"
@@ -337,6 +338,9 @@ Result TNQ_KOT_ProcSoftResetRecoveredEnd(TNQ_LOCAL_S& ctx) {
     TNQ_BAS_KOT_DiagLog("Soft Recover Finished", ctx);
     TNQ_SubscribeAllComp(ctx);
     TNQ_SLSPM_StartAllStaticWalkTimer(ctx);
+    // The rings come back without the delayed deletes that the reset took with the timers; a ring still on one
+    // span would otherwise stay in service for good.
+    TNQ_StartCheckRingReadyJob(ctx);
     if (TNQ_IsAvailable(ctx.peers.partner) && TNQ_CheckTnqiSmthStatus(ctx) == TNQ_OK) {
         TNQ_StartBatchBackup(ctx);
         return TNQ_OK;

@@ -601,6 +601,29 @@ TEST_F(Rings, APromotedStandbyKeepsARingOnOneSpanUntilItsDelayedDelete) {
     EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty());
 }
 
+// A soft reset loses the timers with the component: the ring that the recovery reads back on one span has its
+// delayed delete started again, and goes with its ring LSPs once it expires, as on the board before the reset.
+class SoftResetRings : public RingRouterTest {
+protected:
+    SoftResetRings() : RingRouterTest(::SoftReset::Supported) {}
+};
+
+TEST_F(SoftResetRings, ARingOnOneSpanIsStillDeletedAfterASoftReset) {
+    Configure();
+    config.ChangeRingBasic(Basic(kBandwidth, TNQ_RING_UNSET), QOB_OP_SET);
+    Settle();
+    ASSERT_EQ(engine.tables.ringLsps.size(), 2U);
+    SoftReset();
+    Settle();
+    EXPECT_EQ(engine.tables.rings.size(), 1U);
+    EXPECT_EQ(engine.tables.ringLsps.size(), 2U);
+    Advance(std::chrono::seconds{31});
+    Settle();
+    EXPECT_TRUE(engine.tables.Empty()) << engine.tables;
+    EXPECT_EQ(resm.ReservedOn(kEastIf), 0U);
+    EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty());
+}
+
 // A label agent that restarts takes with it the request for a ring LSP's in-label whose answer was lost: the
 // smoothing that follows asks for the label again.
 TEST_F(Rings, ARingLspWaitingForItsLabelAsksARestartedLabelAgentAgain) {
