@@ -186,6 +186,30 @@ TEST_F(Subscriptions, ANotFoundTunnelIsToldToGfdWithItsBfdOperation) {
                                   "  003a 0000"}));
 }
 
+// Subscribers by StId follow the name: those of the name that a renamed tunnel left hear it gone, and those of
+// its new name hear of it.
+TEST_F(Subscriptions, SubscribersByStIdHearOfARenamedTunnelUnderItsNewName) {
+    Tunnel tunnel = tem.Add(sim::P2pTunnel());
+    rsvp.Connect(sim::Ingress());
+    tem.Update(tunnel.Up());
+    Settle();
+    const std::string byOldName = " 002f 0010  0010 0008 00000001 0001 0000  0037 0000 ";
+    const std::string byNewName = " 002f 0010  0010 0008 00000037 0001 0000  0037 0000 ";
+    ASSERT_THAT(sla.Ask("0020 00 10 00000031 00000000" + byOldName), SizeIs(1));
+    EXPECT_EQ(sla.Ask("0020 00 10 00000032 00000000" + byNewName),
+              InHex({"0028 80 10 00000032 00000000  0030 0018  0037 0000  0010 0008 00000037 0003 0000"
+                     "  003a 0004 00000000"}));
+
+    tunnel.stId = 0x37;
+    tem.Update(tunnel.Up());
+    Settle();
+    // One update carries both.
+    EXPECT_EQ(sla.Heard(),
+              InHex({"0058 00 09 00000001 00000000  0031 0014  0037 0000  0010 0008 00000001 0003 0000  003a 0000"
+                     "  0031 0030  0037 0000  0010 0008 00000037 0003 0000  0007 000c 00000000 00000003 00000001" +
+                     kSession}));
+}
+
 // A fault-detection agent that goes away loses its subscriptions; the other clients keep theirs.
 TEST_F(Subscriptions, ALostFaultDetectionAgentHearsNoMoreAndTheOthersStillDo) {
     sim::RsvpClient& gfdPeer = AddRsvp();
