@@ -358,6 +358,34 @@ void TNQ_UpdateLspBfdForOutSegChange(const TNQ_LSP_CB_S& lsp, const std::optiona
     }
 }
 
+// The agent's sessions and the subscriptions of the slots name the tunnel by its StId besides its FtId and slot, and
+// the tunnel keeps them when the StId changes; only TEM's changes of a slot or a mode would send them again. They go
+// again under the name the tunnel holds now, or with none when another tunnel has taken it, as a new master's
+// batch and renewal give them. Each session's answer renews its subscription; a slot that asks for its state
+// alone is subscribed again here.
+void TNQ_UpdateBfdForTnlStIdChange(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
+    if (!TNQ_IsMaster(ctx)) return;
+    TNQ_INFO(ctx, "The tunnel's name index is now %u, send its bfd sessions again.(uiFTID=%u)", tunnel.StId,
+             tunnel.FTunnelId);
+    if (TNQ_WantsTunnelBfdSession(tunnel, ctx)) {
+        TNQ_SendBfdForTunnelSessionMsg(tunnel, TNQ_BFD_ADD_TUNNEL_SESSION, tunnel.Bfd4TunnelReqMode, ctx);
+    }
+    const bool backupMode = TNQ_IsTunnelInBackupModeAssoTnlGrp(tunnel, ctx);
+    for (const SlotIndex index : {TNQ_SLOT_PRIMARY, TNQ_SLOT_SECONDARY, TNQ_SLOT_PRIMARY_MBB, TNQ_SLOT_SECONDARY_MBB}) {
+        const SlotFields& slot = kSlotFields[index];
+        const uint32_t xcIndex = tunnel.*slot.xcIndex;
+        const uint8_t mode = tunnel.*slot.bfdMode;
+        const TNQ_LSP_CB_S* lsp = xcIndex != 0 ? ctx.lsps.byXcIndex.Find(xcIndex) : nullptr;
+        if (!lsp || TNQ_FindBfdTnnlCbOfLsp(*lsp, ctx) != &tunnel) continue;
+        const TNQ_BFD_SESSION_REQ_S request = RequestOf(tunnel, xcIndex, PrimaryFlagOf(slot.side));
+        const bool session = Has(mode, TNQ_BFD_MODE_SESSION) && !backupMode;
+        if (session) TNQ_SendBfdSessionMsg(request, kAddLspSession, 0, lsp->LspType, ctx);
+        if (Has(mode, TNQ_BFD_MODE_SUBSCRIBE) && !session) TNQ_SendGfdiSubsMsg(request, TNQ_GFD_SUBSCRIBE_TE_LSP, ctx);
+        // The main slots alone have CRC sessions, as a batch sends them.
+        if (index <= TNQ_SLOT_SECONDARY) TNQ_IngressUpdateCBfdSessionByBfdMode(tunnel, xcIndex, 0, mode, ctx);
+    }
+}
+
 // The bound static LSP's install fills an empty primary slot outside TEM's updates, and TEM's next update then
 // finds the slot as it names it and sends no BFD for it: so the slot takes the BFD its mode asks for now, as an
 // update that filled it would. The slot lets the LSP go outside TEM's updates too, and its sessions go with it.

@@ -132,6 +132,9 @@ AnswerCode TNQ_UpdateTnlCB(TNQ_TUNNEL_CB_S& tunnel, const Request& request, cons
         // The subscribers' answers name the StId.
         TNQ_ProcTnnlStIdChange(tunnel, oldStId, ctx);
         if (holder) TNQ_ProcTnnlStIdChange(*holder, request.uiStId, ctx);
+        // So do the BFD agent's sessions and subscriptions.
+        TNQ_UpdateBfdForTnlStIdChange(tunnel, ctx);
+        if (holder) TNQ_UpdateBfdForTnlStIdChange(*holder, ctx);
     }
     // TEM names the tunnel, so the aging after its smoothing keeps it: an add that TEM makes anew once it has
     // smoothed, the answer to the first having been lost, is answered as kept.
@@ -167,6 +170,7 @@ Result TNQ_ProcessAddTunnel(Request& request, TNQ_LOCAL_S& ctx) {
     if (TNQ_TUNNEL_CB_S* holder = TNQ_FindTnnlByStId(request.uiStId, ctx)) {
         TNQ_UpdateTnlStIdForIncorrect(holder, nullptr, request, ctx);
         TNQ_ProcTnnlStIdChange(*holder, request.uiStId, ctx);
+        TNQ_UpdateBfdForTnlStIdChange(*holder, ctx);
     }
 
     TNQ_TUNNEL_CB_S* tunnel = TNQ_CreateTunnelCb(request, ctx);

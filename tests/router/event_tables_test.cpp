@@ -342,6 +342,51 @@ TEST_F(TpOamEventTables, ASubscriptionTakesAServiceTypeThatChangesAlone) {
     EXPECT_EQ(tpOamAgent.Unanswered(), 0u);
 }
 
+// The agent's sessions and subscriptions name the tunnel by its StId as well: a new name reaches them, and a name that
+// another tunnel takes leaves them without one.
+TEST_F(BfdEventTables, TheSessionsAndSubscriptionsOfATunnelTakeItsNewName) {
+    StartStandby();
+    Tunnel tunnel = P2pTunnel(1);
+    tunnel.lspBfd = BfdTimers{};
+    tunnel.bfdModes[TNQ_SLOT_PRIMARY] = kBfdSession;
+    tunnel.bfdModes[TNQ_SLOT_SECONDARY] = kBfdSubscription;
+    tunnel.tunnelBfd = BfdTimers{};
+    tunnel.bfdForTunnel = kBfdSession | kBfdSubscription;
+    tunnel = tem.Add(tunnel);
+    rsvp.Connect(Ingress(1, 1));
+    rsvp.Connect(Ingress(1, 2));
+    tem.Update(tunnel.Up(1, 2));
+    Settle();
+    ASSERT_EQ(bfdAgent.sessions.size(), 2U);
+    ASSERT_EQ(bfdAgent.subscriptions.size(), 3U);
+    const auto namesOf = [&] {
+        std::multiset<uint32_t> names;
+        for (const auto& [key, add] : bfdAgent.sessions) {
+            names.insert(key.first == bfdi::TLV_BFDI_TYPE_ADD_TUNNEL ? Load<bfdi::AddTunnel>(add).key.StId.value()
+                                                                     : Load<bfdi::AddTeLsp>(add).key.StId.value());
+        }
+        for (const auto& [key, value] : bfdAgent.subscriptions) {
+            if (key.first == gfdi::TLV_GFDI_TYPE_TELSP) names.insert(Load<gfdi::TeLspValue>(value).TunnelNameIndex);
+        }
+        return names;
+    };
+
+    tunnel = tunnel.Up(1, 2);
+    tunnel.stId = 77;
+    tem.Update(tunnel);
+    Settle();
+    EXPECT_EQ(namesOf(), (std::multiset<uint32_t>{77, 77, 77, 77})) << "renamed";
+    EXPECT_THAT(ChangedBySwitchover(), IsEmpty()) << "renamed";
+
+    Tunnel taker = P2pTunnel(2);
+    taker.stId = 77;
+    tem.Add(taker);
+    Settle();
+    EXPECT_EQ(namesOf(), (std::multiset<uint32_t>{0, 0, 0, 0})) << "its name taken";
+    EXPECT_THAT(ChangedBySwitchover(), IsEmpty()) << "its name taken";
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 class RingEventTables : public RingRouterTest {
 protected:
     std::vector<std::string> ChangedBySwitchover() {
