@@ -378,9 +378,12 @@ void TNQ_UpdateBfdForTnlStIdChange(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
         const TNQ_LSP_CB_S* lsp = xcIndex != 0 ? ctx.lsps.byXcIndex.Find(xcIndex) : nullptr;
         if (!lsp || TNQ_FindBfdTnnlCbOfLsp(*lsp, ctx) != &tunnel) continue;
         const TNQ_BFD_SESSION_REQ_S request = RequestOf(tunnel, xcIndex, PrimaryFlagOf(slot.side));
-        const bool session = Has(mode, TNQ_BFD_MODE_SESSION) && !backupMode;
-        if (session) TNQ_SendBfdSessionMsg(request, kAddLspSession, 0, lsp->LspType, ctx);
-        if (Has(mode, TNQ_BFD_MODE_SUBSCRIBE) && !session) TNQ_SendGfdiSubsMsg(request, TNQ_GFD_SUBSCRIBE_TE_LSP, ctx);
+        // A member of an active/backup group has given its LSPs' BFD up, their states too.
+        if (!backupMode && Has(mode, TNQ_BFD_MODE_SESSION)) {
+            TNQ_SendBfdSessionMsg(request, kAddLspSession, 0, lsp->LspType, ctx);
+        } else if (!backupMode && Has(mode, TNQ_BFD_MODE_SUBSCRIBE)) {
+            TNQ_SendGfdiSubsMsg(request, TNQ_GFD_SUBSCRIBE_TE_LSP, ctx);
+        }
         // The main slots alone have CRC sessions, as a batch sends them.
         if (index <= TNQ_SLOT_SECONDARY) TNQ_IngressUpdateCBfdSessionByBfdMode(tunnel, xcIndex, 0, mode, ctx);
     }

@@ -630,6 +630,28 @@ TEST_F(Groups, AMembersBfdFollowsTheGroupsPresentMode) {
     expectHeld(true, true, true, "the original tunnel gone");
 }
 
+// A member of an active/backup group that TEM renames keeps its LSP's BFD given up to the group, and its own session
+// takes the new name.
+TEST_F(Groups, ARenamedMemberKeepsItsLspsBfdGivenUp) {
+    StartFaultAgent(bfdAgent);
+    original = UpTunnel(1, TNQ_TUNNEL_FLAG_ORIGINAL);
+    b = tem.Add(WatchedSplit());
+    lsps[3] = rsvp.Connect(Ingress(3));
+    b = b.Up(lsps[3].key.lspId);
+    tem.Update(b);
+    const Membership members[] = {Own(kActiveBackup, kWtrMs), Member(b)};
+    tem.UpdateMembers(members);
+    Settle();
+    ASSERT_FALSE(bfdAgent.subscriptions.contains(FaultAgent::TeLspSubscription(b.ftId, TNQ_SLOT_PRIMARY)));
+    b.stId = 77;
+    tem.Update(b);
+    Settle();
+    EXPECT_FALSE(bfdAgent.sessions.contains(BfdAgent::TeLspSession(b.ftId, TNQ_SLOT_PRIMARY)));
+    EXPECT_FALSE(bfdAgent.subscriptions.contains(FaultAgent::TeLspSubscription(b.ftId, TNQ_SLOT_PRIMARY)));
+    ASSERT_TRUE(bfdAgent.sessions.contains(BfdAgent::TunnelSession(b.ftId)));
+    EXPECT_EQ(Load<bfdi::AddTunnel>(bfdAgent.sessions.at(BfdAgent::TunnelSession(b.ftId))).key.StId, 77u);
+}
+
 // The other way round: the standby holds the membership, but missed the backup in which the split tunnel took
 // the group's name. Once it is master, TEM's smoothing names the membership again: the tunnel joins, so that
 // its own BFD, given up to the load-balance group, stays given up when a restarted agent is told what it holds.
