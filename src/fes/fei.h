@@ -16,5 +16,7 @@ Result TNQ_CreateFeiiMmgrInst(TNQ_FEI_COMP_NODE_S& fei, TNQ_LOCAL_S& ctx);
 Result TNQ_ReliableSendFeiMsg(uint32_t oper, const void* payload, size_t length, TNQ_FEI_COMP_NODE_S& fei,
                               TNQ_LOCAL_S& ctx);
 Result TNQ_SendFeiSmoothRequest(uint32_t oper, TNQ_FEI_COMP_NODE_S& fei, TNQ_LOCAL_S& ctx);
+// On the master, asks every instance that is not smoothing for the APS state of all the indexes it holds.
+void TNQ_AskFeisForApsState(TNQ_LOCAL_S& ctx);
 Result TNQ_SendFeiSmoothAck(uint32_t oper, TNQ_FEI_COMP_NODE_S& fei, uint32_t transNum, uint32_t msgType,
                             TNQ_LOCAL_S& ctx);

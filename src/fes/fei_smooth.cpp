@@ -63,6 +63,21 @@ Result TNQ_ProcFeiNotifyErrorMsg(const FeiMessage& message, TNQ_LOCAL_S& ctx) {
     return result;
 }
 
+// An instance reports an APS index whether or not a ring holds it, and TNQ drops what no ring holds: a ring that
+// takes an index anew would know nothing of its switches until they change again. Each instance that is not in a
+// smoothing already is asked for all it holds; one under way reports the index as it comes to it.
+void TNQ_AskFeisForApsState(TNQ_LOCAL_S& ctx) {
+    if (!TNQ_IsMaster(ctx)) return;
+    for (TNQ_FEI_COMP_NODE_S& fei : ctx.peers.fei) {
+        const PASSIVE_SMOOTH_STATE_E state = fei.ucPassiveSmoothState;
+        if (!TNQ_IsAvailable(fei) || (state != PASSIVE_SMOOTH_STATE_NONE && state != PASSIVE_SMOOTH_STATE_END))
+            continue;
+        if (TNQ_SendFeiSmoothRequest(TNQ_FEII_OPER_SMOOTH_REQUEST, fei, ctx) == TNQ_OK) {
+            TNQ_SetPassiveSmoothState(fei, PASSIVE_SMOOTH_STATE_REQUEST);
+        }
+    }
+}
+
 // Only the answer to a request still awaited starts the batch's numbering.
 Result TNQ_ProcFeiSmoothRequestAckMsg(const FeiMessage& message, TNQ_LOCAL_S& ctx) {
     TNQ_FEI_COMP_NODE_S* fei = SenderOf(message, ctx);

@@ -7,6 +7,7 @@
 // A handler never undoes what it did before a failure. Whatever acts towards a peer does so on the master only;
 // the standby keeps the same records.
 #include "fes/feature_download.h"
+#include "fes/fei.h"
 #include "ha/config_restore.h"
 #include "kot/kot.h"
 #include "liveness/gfd.h"
@@ -47,6 +48,10 @@ TNQ_SLSPM_RING_APS_S* FindOrCreateRingAps(uint32_t ringId, uint32_t apsIndex, Re
         TNQ_INFO(ctx, "Can not find ring aps Entry, create a new one. [uiApsIndex:%d]", apsIndex);
         result = TNQ_SLSPM_CreateRingApsEntry(apsIndex, aps, ctx);
         if (result != TNQ_OK) return nullptr;
+        aps->RingId = ringId;
+        // The instances may have switched the index before a ring held it.
+        TNQ_AskFeisForApsState(ctx);
+        return TNQ_SLSPM_FindRingAps(apsIndex, ctx);
     }
     aps->RingId = ringId;
     return aps;

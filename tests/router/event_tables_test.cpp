@@ -399,6 +399,30 @@ protected:
     }
 };
 
+// What the instance switched under an APS index before the ring took it reaches the engines with the ring, as a
+// new master would have it from the instance's batch.
+TEST_F(RingEventTables, ARingThatTakesAnIndexTheInstanceSwitchedHasItsSwitchAtOnce) {
+    StartStandby();
+    StartFei();
+    Configure();
+    Advance(std::chrono::seconds{5});
+    Settle();
+    constexpr uint32_t kOtherIndex = 7;
+    fei.Report(kOtherIndex, TNQ_RING_DIRECTION_WEST, {.switchResult = 1, .state = 1});
+    Settle();
+    cfgi::RingBasicRecord basic = Basic();
+    basic.apsIndex = kOtherIndex;
+    config.ChangeRingBasic(basic, QOB_OP_SET);
+    Advance(std::chrono::seconds{5});
+    Settle();
+    ASSERT_EQ(engine.tables.rings.size(), 1U);
+    const fesi::Ring ring = engine.tables.rings.All().at(0);
+    EXPECT_EQ(uint32_t(ring.ApsIndex), kOtherIndex);
+    EXPECT_EQ(ring.WestSwitchResult, 1U);
+    EXPECT_THAT(ChangedBySwitchover(), IsEmpty());
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 TEST_F(RingEventTables, ASwitchoverKeepsTheRingAsItWas) {
     StartStandby();
     Configure();
