@@ -12,8 +12,9 @@
 
 namespace {
 
-constexpr uint8_t kOriginalField = 2;  // of the group display
-constexpr uint8_t kSplitField = 1;     // of the member and the history displays
+using groupd::kOriginalField;
+using groupd::kSplitField;
+
 constexpr uint8_t kMostConditions = 100;
 constexpr uint8_t kFrrInUseStatus = 4;
 

@@ -1,4 +1,4 @@
-// The classes of the display queries. Each display's records are laid out beside its handler.
+// The classes of the display queries. Each display's records are laid out in the headers beside this one.
 #pragma once
 
 #include <cstdint>

@@ -1,11 +1,17 @@
 // The records of the displays of associated groups: the group seen through its active member, its split
-// tunnels, and the last switches of its active member.
+// tunnels, and the last switches of its active member, each for the original tunnels that the conditions name by
+// their name indexes (CLASSID_DIMDYN_DASSOCTNLGRP, CLASSID_DIMDYN_DSPLITTNL, CLASSID_DIMDYN_ASSOTNLGRPCHG). None
+// pages.
 #pragma once
 
 #include "tnq/wire/diagnostics.h"
 #include "zok/bytes.h"
 
 namespace groupd {
+
+// The field of an original tunnel's name index: of the group display, and of the member and the history displays.
+inline constexpr uint8_t kOriginalField = 2;
+inline constexpr uint8_t kSplitField = 1;
 
 struct GroupRecord {
     be32 reserved;
