@@ -139,7 +139,7 @@ Result TNQ_ProcQueryEgressLspInfo(const YAX_MSG_S&, const QOB_ATOM_S& atom, QOB_
 Result TNQ_SmpAdpDamAllReverseLspInIfIndex(uint32_t& xcIndex, const QOB_ATOM_S& atom, TNQ_LOCAL_S& ctx) {
     xcIndex = 0;
     const auto apply = [&](const QOB_FIELD_COND_S& condition) {
-        if (condition.fieldId == 1) xcIndex = condition.Number();
+        if (condition.fieldId == kReverseXcIndexField) xcIndex = condition.Number();
     };
     return TNQ_ReadPlainDisplayConds(atom, apply, ctx);
 }
@@ -239,9 +239,9 @@ Result TNQ_ProcQueryAllReverseLspInIfIndex(const YAX_MSG_S&, const QOB_ATOM_S& a
 Result TNQ_SmpAdpDamFtidQuery(P2mpTunnelCond& cond, const QOB_ATOM_S& atom, TNQ_LOCAL_S& ctx) {
     const auto apply = [&](const QOB_FIELD_COND_S& condition) {
         const uint32_t value = condition.Number();
-        if (condition.fieldId == 1) cond.ingress = value;
-        if (condition.fieldId == 2) cond.tunnelId = static_cast<uint16_t>(value);
-        if (condition.fieldId == 3) cond.p2mpId = value;
+        if (condition.fieldId == kFtIdIngress) cond.ingress = value;
+        if (condition.fieldId == kFtIdTunnelId) cond.tunnelId = static_cast<uint16_t>(value);
+        if (condition.fieldId == kFtIdP2mpId) cond.p2mpId = value;
     };
     return TNQ_ReadPlainDisplayConds(atom, apply, ctx);
 }
@@ -304,10 +304,10 @@ Result TNQ_SmpAdpDamDataLinkQuery(TNQ_LSP_KEY_S& key, const QOB_ATOM_S& atom, TN
     key = MakeLspKey(LspKeyType::Gmpls, 0, 0, {});
     const auto apply = [&](const QOB_FIELD_COND_S& condition) {
         const uint32_t value = condition.Number();
-        if (condition.fieldId == 1) key.ipv4.extTunnelId = key.ipv4.sender = value;
-        if (condition.fieldId == 2) key.ipv4.egress = value;
-        if (condition.fieldId == 3) key.tunnelId = static_cast<uint16_t>(value);
-        if (condition.fieldId == 4) key.lspId = static_cast<uint16_t>(value);
+        if (condition.fieldId == kLinkIngress) key.ipv4.extTunnelId = key.ipv4.sender = value;
+        if (condition.fieldId == kLinkEgress) key.ipv4.egress = value;
+        if (condition.fieldId == kLinkTunnelId) key.tunnelId = static_cast<uint16_t>(value);
+        if (condition.fieldId == kLinkLspId) key.lspId = static_cast<uint16_t>(value);
     };
     return TNQ_ReadPlainDisplayConds(atom, apply, ctx);
 }

@@ -29,16 +29,12 @@ struct CrSlspCond {
     uint16_t extra;
 };
 
-struct CrSlspCondFields {
-    uint8_t nameId;
-    uint8_t lsrId;
-    uint8_t compareMode;
-    uint8_t extra;
-};
-constexpr CrSlspCondFields kStatusFields{1, 4, 14, 13};
-constexpr CrSlspCondFields kStatisFields{10, 11, 13, 12};
+using CrSlspCondFields = CrSlspFields;
+constexpr CrSlspCondFields kStatusFields = kCrSlspStatusFields;
+constexpr CrSlspCondFields kStatisFields = kCrSlspStatisFields;
 
-enum CompareMode : uint8_t { kEgressDiffers = 0, kEgressEquals = 1, kNoCompare = 0xFF };
+// No compare mode given: every CR-LSP.
+constexpr uint8_t kNoCompare = 0xFF;
 
 void CopyRingName(char (&to)[kRingNameSize], std::string_view name) {
     const size_t length = std::min(name.size(), kRingNameSize - 1);

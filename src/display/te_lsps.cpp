@@ -17,8 +17,7 @@ namespace {
 
 using namespace ted::telsps;
 
-// The tunnel type that names an SRH LSP, and what the single record shows for one.
-constexpr uint8_t kSrhTunnelType = 9;
+// The width of the addresses that the record of the LSP that RSVP asks about shows.
 constexpr uint32_t kIpv4AddressBits = 32;
 constexpr uint32_t kIpv6AddressBits = 128;
 
@@ -121,23 +120,25 @@ Result TNQ_GetTeLspInfo(const YAX_MSG_S&, const QOB_ATOM_S& atom, QOB_RESPONSE_S
 Result TNQ_GetTeLspKey(LspKeyImage& image, const QOB_FIELD_COND_S& condition, TNQ_LOCAL_S& ctx) {
     const uint32_t value = condition.Number();
     switch (condition.fieldId) {
-        case 1:
+        case kSingleTunnelId:
             SetTunnelId(image, static_cast<uint16_t>(value));
             TNQ_INFO(ctx, "Get lsp key from cond: usTunnelId = 0x%x", value & 0xFFFF);
             break;
-        case 2:
+        case kSingleLspId:
             SetLspId(image, static_cast<uint16_t>(value));
             TNQ_INFO(ctx, "Get lsp key from cond: usLspId = 0x%x", value & 0xFFFF);
             break;
-        case 3: image.ipv4.extTunnelId = image.ipv4.sender = value; break;
-        case 4: image.ipv4.word4 = value; break;
-        case 7:
+        case kSingleIngress: image.ipv4.extTunnelId = image.ipv4.sender = value; break;
+        case kSingleEgress: image.ipv4.word4 = value; break;
+        case kSingleTunnelType:
             if ((value & 0xFF) == kSrhTunnelType) SetImageType(image, LspKeyType::Srh);
             TNQ_INFO(ctx, "Get lsp key from cond: usTunnelType = 0x%x", image.ipv4.type.value());
             break;
-        case 34: image.ipv4.word20 = value; break;
-        case 36:
-        case 37: TNQ_CondIpv6Addr(condition, condition.fieldId == 36 ? image.ipv6Ingress : image.ipv6Egress); break;
+        case kSingleRsvpXcIndex: image.ipv4.word20 = value; break;
+        case kSingleIpv6Ingress:
+        case kSingleIpv6Egress:
+            TNQ_CondIpv6Addr(condition, condition.fieldId == kSingleIpv6Ingress ? image.ipv6Ingress : image.ipv6Egress);
+            break;
         default: TNQ_INFO(ctx, "ucFieldID = 0x%x", condition.fieldId); return TNQ_ERR;
     }
     return TNQ_OK;
@@ -232,20 +233,20 @@ Result TNQ_GetTeLspSingleInfo(const YAX_MSG_S& request, const QOB_ATOM_S& atom, 
 Result TNQ_GetTeLspKeyForRsvp(LspKeyImage& image, const QOB_FIELD_COND_S& condition, TNQ_LOCAL_S& ctx) {
     const uint32_t value = condition.Number();
     switch (condition.fieldId) {
-        case 1: image.ipv4.sender = image.ipv4.extTunnelId = value; break;
-        case 2: SetTunnelId(image, static_cast<uint16_t>(value)); break;
-        case 3: SetLspId(image, static_cast<uint16_t>(value)); break;
-        case 4: image.ipv4.word4 = value; break;
-        case 9: image.ipv4.word20 = value; break;
-        case 11:
+        case kAskedIngress: image.ipv4.sender = image.ipv4.extTunnelId = value; break;
+        case kAskedTunnelId: SetTunnelId(image, static_cast<uint16_t>(value)); break;
+        case kAskedLspId: SetLspId(image, static_cast<uint16_t>(value)); break;
+        case kAskedEgress: image.ipv4.word4 = value; break;
+        case kAskedXcIndex: image.ipv4.word20 = value; break;
+        case kAskedSrhIngress:
             SetImageType(image, LspKeyType::Srh);
             TNQ_CondIpv6Addr(condition, image.ipv6Ingress);
             break;
-        case 12:
+        case kAskedSrhEgress:
             SetImageType(image, LspKeyType::Srh);
             TNQ_CondIpv6Addr(condition, image.ipv6Egress);
             break;
-        case 14: SetImageType(image, LspKeyType::Ipv6); break;
+        case kAskedIpv6: SetImageType(image, LspKeyType::Ipv6); break;
         default: TNQ_INFO(ctx, "ucFieldID = 0x%x", condition.fieldId); return TNQ_ERR;
     }
     return TNQ_OK;

@@ -191,6 +191,13 @@ namespace ted::egress {
 
 enum EgressField : uint8_t { kNameId = 1, kIngress = 2, kTunnelId = 3 };
 
+// The reverse LSPs' in-interfaces: the forward LSP's XC index.
+inline constexpr uint8_t kReverseXcIndexField = 1;
+// The P2MP tunnel of a forwarding tunnel id.
+enum P2mpFtIdField : uint8_t { kFtIdIngress = 1, kFtIdTunnelId = 2, kFtIdP2mpId = 3 };
+// The GMPLS LSP of a data link.
+enum DataLinkField : uint8_t { kLinkIngress = 1, kLinkEgress = 2, kLinkTunnelId = 3, kLinkLspId = 4 };
+
 // States of the egress record.
 inline constexpr uint32_t kEgressUp = 1;
 inline constexpr uint32_t kEgressDown = 2;
@@ -602,6 +609,33 @@ static_assert(sizeof(LspRecord) == 566);
 // RSVP asks about (CLASSID_DIMDYN_TESHWTELSPINF, CLASSID_DIMDYN_TESHWLSPSINGL, CLASSID_DIMDYN_TESHWTELSP).
 namespace ted::telsps {
 
+// The conditions of the single LSP display, which build its LspKeyImage.
+enum SingleLspField : uint8_t {
+    kSingleTunnelId = 1,
+    kSingleLspId = 2,
+    kSingleIngress = 3,
+    kSingleEgress = 4,
+    kSingleTunnelType = 7,  // kSrhTunnelType names an SRH LSP
+    kSingleRsvpXcIndex = 34,
+    kSingleIpv6Ingress = 36,
+    kSingleIpv6Egress = 37,
+};
+
+// The conditions of the display that RSVP asks.
+enum RsvpLspField : uint8_t {
+    kAskedIngress = 1,
+    kAskedTunnelId = 2,
+    kAskedLspId = 3,
+    kAskedEgress = 4,
+    kAskedXcIndex = 9,
+    kAskedSrhIngress = 11,
+    kAskedSrhEgress = 12,
+    kAskedIpv6 = 14,
+};
+
+// The tunnel type that names an SRH LSP, which the single record shows for one.
+inline constexpr uint8_t kSrhTunnelType = 9;
+
 struct LspSummaryRecord {
     be32 egress;
     be32 inLabel;
@@ -850,6 +884,19 @@ namespace ted::slspm {
 inline constexpr size_t kRingNameSize = 65;
 inline constexpr size_t kStateTextSize = 63;
 inline constexpr uint8_t kNameIdField = 1;
+
+// The conditions of the static CR-LSPs' display and of their numbers: a name id names one CR-LSP; without one,
+// the compare mode keeps those whose egress equals, or differs from, the LSR id.
+struct CrSlspFields {
+    uint8_t nameId;
+    uint8_t lsrId;
+    uint8_t compareMode;
+    uint8_t extra;  // read, and not used
+};
+inline constexpr CrSlspFields kCrSlspStatusFields{1, 4, 14, 13};
+inline constexpr CrSlspFields kCrSlspStatisFields{10, 11, 13, 12};
+
+enum CompareMode : uint8_t { kEgressDiffers = 0, kEgressEquals = 1 };
 
 // The states as the bidirectional display shows them.
 enum ShownState : uint32_t { kShownUp = 1, kShownDown = 2 };
