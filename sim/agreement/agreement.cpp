@@ -1587,6 +1587,7 @@ std::vector<std::string> Disagreements(Router& router) {
     ExamineSelfPing(router, judge.findings);
     ExamineStaticReports(router, judge.findings);
     ExamineFeatureTables(router, judge.findings);
+    ExamineProtectionStates(router, judge.findings);
     ExamineTpOamStates(router, judge.findings);
     // The judge runs at rest, when the component has what TEM last sent.
     router.tem.NoteAtRest();
