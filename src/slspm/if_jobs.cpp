@@ -20,6 +20,7 @@
 #include "slspm/bi_lsp.h"
 #include "slspm/bi_xc.h"
 #include "slspm/crlsp.h"
+#include "store/lsp_lookup.h"
 #include "tnq/walk.h"
 
 namespace {
@@ -278,9 +279,15 @@ bool OwesNoneOf(const TNQ_SLSPM_IF_CB_S& ifCb, uint8_t conflicting) { return (if
 
 // ---- Per-LSP work in direct-download mode ----
 
+// The direction's cross-connect is what the change is measured against, where it has one: the direction may have
+// taken its interface's MTU already, unsent, as a check of its out-interface does, while a soft reset read the
+// cross-connect back with the MTU that the direction had when there was no interface yet.
 void TNQ_SLSPM_ProcBiSLspByIfChgForPtnWhenIfMtuChg(TNQ_SLSPM_UNISTATICLSP_S& direction, TNQ_SLSPM_BISTATICLSP_S& entry,
                                                    SlspDirection which, TNQ_LOCAL_S& ctx) {
-    const uint32_t oldMtu = direction.Mtu;
+    uint32_t oldMtu = direction.Mtu;
+    if (const TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByKey(MakeBiStaticLspKey(entry.LspNameId, which), ctx)) {
+        if (const TNQ_OUT_SEGMENT_CB_S* outSeg = lsp->outSegs.First()) oldMtu = outSeg->Mtu;
+    }
     TNQ_SLSPM_ProcBiSlspMtu(entry, which, ctx);
     if (direction.Mtu == oldMtu) return;
     TNQ_SLSPM_UniSlspUpdateXc(entry, which, ctx);

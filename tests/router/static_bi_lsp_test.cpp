@@ -2269,6 +2269,46 @@ TEST_F(StoredStaticBiLsps, TheOperatorsMplsMtuOnAnOuterTunnelsTeLinkReachesTheEn
     ExpectNothingLeft();
 }
 
+// A soft reset reads the LSP's directions back before the tunnel whose interface one of them leaves by: the
+// direction still takes that interface's MTU, once the tunnel is back and has made its interface a TE link again,
+// whether or not the operator holds the link too.
+TEST_F(StoredStaticBiLsps, ADirectionByAnOuterTunnelKeepsItsInterfacesMtuAfterASoftReset) {
+    constexpr uint32_t kTunnelIfMtu = 1450;
+    for (const bool teLink : {false, true}) {
+        SCOPED_TRACE(teLink ? "the operator's TE link too" : "the tunnel's TE link alone");
+        AddTunnelInterface(teLink);
+        sim::Ifm::Port port = ifm.At(kTunnelIf);
+        port.mtu = kTunnelIfMtu;
+        ifm.Change(kTunnelIf, port);
+        SetDirectMode(true);
+        const sim::Tunnel outer = tem.Add(OuterTunnel());
+        ASSERT_EQ(outer.code, AnswerCode::Success);
+        const sim::Tunnel tunnel = ConfigureOverTunnel(outer);
+        const auto mtusOut = [&] {
+            std::multiset<uint32_t> mtus;
+            for (const sim::ForwardingEngine* each : {&engine, &secondEngine}) {
+                for (const fesi::Nhlfe& nhlfe : each->tables.nhlfes.All()) {
+                    if (nhlfe.outIfIndex == kTunnelIf) mtus.insert(nhlfe.mtu);
+                }
+            }
+            return mtus;
+        };
+        ASSERT_THAT(mtusOut(), testing::ElementsAre(kTunnelIfMtu, kTunnelIfMtu));
+
+        SoftReset();
+        Advance(30s);
+        EXPECT_THAT(mtusOut(), testing::ElementsAre(kTunnelIfMtu, kTunnelIfMtu));
+        EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+
+        config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+        Settle();
+        DeleteTunnel(tunnel);
+        if (teLink) config.ChangeTeLink(kTunnelIf, QOB_OP_DELETE);
+        tem.Delete(outer);
+        Settle();
+    }
+}
+
 // TEM binds an LSP to one tunnel and then to another: the database keeps the second binding alone, and a soft
 // reset restores that one.
 TEST_F(StoredStaticBiLsps, ARebindReplacesTheStoredBinding) {
