@@ -19,8 +19,8 @@ struct TNQ_KOT_DISPLAY_CURSOR_S {
 };
 static_assert(sizeof(TNQ_KOT_DISPLAY_CURSOR_S) == 8);
 
-// The field ids of the conditions. A condition on a field that its class does not take fails the query. Where a
-// class shows one record, the condition that names it gives the whole of its field's width.
+// The field ids of the conditions. A condition on a field that its class does not take fails the query, and so
+// does a value of the tunnels', SR LSPs' or stick labels' fields shorter than the width that the field has.
 
 // The interfaces, the egress OAMs, the static LSPs' requests, the bidirectional static LSPs and the static
 // CR-LSPs take field 1 alone: an ifindex or an LSP's name id, which names one record unless it is
