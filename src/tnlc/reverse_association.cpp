@@ -10,6 +10,7 @@
 #include "fes/download.h"
 #include "store/srtp.h"
 #include "tnlc/association.h"
+#include "tnlc/slots.h"
 #include "tnq/log.h"
 #include "tnq/memory.h"
 
@@ -224,7 +225,11 @@ void TNQ_ProcTunnelCbReverseLspInfo(TNQ_TUNNEL_CB_S& tunnel, const Request& requ
 // The associations compare the request with what the tunnel has, so the tunnel takes the new data last.
 void TNQ_TakeReversePath(Request& request, TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
     TNQ_ProcessReverseAssociation(request, tunnel, ctx);
+    // Every stack of the tunnel's LSPs carries its remote label. The slots send them again when an LSP of theirs
+    // meets a new one; when none did, as while the tunnel is down, they go from here.
+    const bool newRemoteLabel = tunnel.RemoteLabel != request.uiRemoteLabel;
     tunnel.RemoteLabel = request.uiRemoteLabel;
+    if (newRemoteLabel && tunnel.Is(TNQ_TNNL_TYPE_SRTE)) TNQ_DownloadStacksOfTunnelLsps(tunnel, ctx);
     TNQ_ProcessUpdateSrTpReverseAssociation(request.reverse, tunnel, ctx);
     TNQ_ProcTunnelCbReverseLspInfo(tunnel, request, ctx);
 

@@ -167,6 +167,12 @@ void RefreshLabelStack(TNQ_TUNNEL_CB_S& tunnel, TNQ_LSP_CB_S& lsp, const Request
     tunnel.RemoteLabel = request.uiRemoteLabel;
     bandwidth.uiPir = request.uiSrTePir;
     if (!labelChanged) return TNQ_DownloadToAllFESForSrTeLsp(*lsp.SrteLabeStack, FESI_OPER_UPDATE, ctx);
+    TNQ_DownloadStacksOfTunnelLsps(tunnel, ctx);
+}
+
+}  // namespace
+
+void TNQ_DownloadStacksOfTunnelLsps(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
     TNQ_ForEachLspOfTunnel(
         tunnel,
         [&](TNQ_LSP_CB_S& each) {
@@ -176,6 +182,8 @@ void RefreshLabelStack(TNQ_TUNNEL_CB_S& tunnel, TNQ_LSP_CB_S& lsp, const Request
         },
         ctx);
 }
+
+namespace {
 
 void ReportMissingLsp(const TNQ_TUNNEL_CB_S& tunnel, const TNQ_HSB_LSP_INFO_S& entry, const TNQ_LSP_KEY_S* key,
                       TNQ_TNL_ERR_INFO_S& error, TNQ_LOCAL_S& ctx) {

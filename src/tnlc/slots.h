@@ -24,6 +24,8 @@ inline constexpr std::array<SlotFields, TNQ_SLOT_COUNT> kSlotFields = {{
 inline constexpr uint8_t TNQ_TUNNEL_PROT_STATE_UP = 1;
 
 // An LSP id that names no LSP empties its slot and is noted in `error`.
+// Sends again the stack of each LSP of the tunnel that the engines hold, as a new remote label asks.
+void TNQ_DownloadStacksOfTunnelLsps(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 void TNQ_UpdateLspInfo(const TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_TUNNEL_CB_S& tunnel, TNQ_TNL_ERR_INFO_S& error,
                        bool reversePathChanged, TNQ_LOCAL_S& ctx);
 

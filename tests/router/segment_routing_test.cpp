@@ -1155,6 +1155,25 @@ TEST_F(SegmentRouting, ANewRemoteLabelOfATunnelReachesTheStackOfEachOfItsLsps) {
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// So also when no slot holds an LSP with a stack, as while the tunnel is down or names LSPs still to come.
+TEST_F(SegmentRouting, ANewRemoteLabelReachesTheStacksWhenNoSlotHoldsAnSrTeLsp) {
+    Tunnel tunnel = tem.Add(SrTeTunnel(1));
+    AddSrTeLsp(LspOf(tunnel, 1), {16001});
+    AddSrTeLsp(LspOf(tunnel, 3), {16003});
+    for (const Tunnel& update : {tunnel, tunnel.Up(4)}) {
+        const uint32_t remoteLabel = update.up ? 30'002U : 30'001U;
+        Tunnel labelled = update;
+        labelled.moreTlvs = Compose([&](TlvWriter& out) {
+            out.AddTlv(TLV_TNQI_SRTE_EXT_INFO, tnqi::SrTeExtInfo{remoteLabel, 0, 0});
+        });
+        tem.Update(labelled);
+        Settle();
+        std::vector<uint32_t> labels;
+        for (const fesi::SrTeLabelStack& stack : engine.tables.labelStacks.All()) labels.push_back(stack.uiRemoteLabel);
+        EXPECT_THAT(labels, ElementsAre(remoteLabel, remoteLabel)) << remoteLabel;
+    }
+}
+
 TEST_F(SegmentRouting, AnSrTeLspWithoutItsTunnelIsNotAnswered) {
     AddSrTeLsp(LspOf(SrTeTunnel(1), 1), {16001});
     EXPECT_THAT(Codes(tem.srAnswers), IsEmpty());
