@@ -482,9 +482,10 @@ Result TNQ_SlaveAllocSpecialOutsegIndex(const TNQ_COMMON_LSP_MSG_S& backup, uint
     return TNQ_ERR_FAILED;
 }
 
+// An SR-TE LSP that TEM reported down goes when its tunnel gets a new LSP, and the master tells of each such
+// release. A backup is no new LSP: a batch or a stored record holds the down LSP beside LSPs that came before its
+// report, and the board would lose what the master keeps.
 Result TNQ_SlaveProcRBUpdLsp(TNQ_COMMON_LSP_MSG_S& backup, TNQ_LOCAL_S& ctx) {
-    TNQ_DelHistoryLabelDownLsp(backup.stLspKey, ctx);
-
     TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByKey(backup.stLspKey, ctx);
     // Another index means that the master has released the LSP and made it again, and that this board missed it.
     if (lsp && lsp->LspXcIndex != backup.LspXcIndex) TNQ_SlaveDeleteLsp(*std::exchange(lsp, nullptr), ctx);

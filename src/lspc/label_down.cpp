@@ -2,9 +2,9 @@
 // somewhere to go, until the tunnel gets a new LSP or TEM adds this one again. Then it is removed here, without
 // waiting for a standby, unless its delete from TEM already waits for the standby's answer.
 //
-// The standby removes it too when it takes the new LSP's backup, but that backup never comes if the new LSP
-// is released before it goes out, as its release stands in for it. So the master tells the standby of each
-// LSP that it removes, with a release that wants no answer.
+// The master tells the standby of each LSP that it removes, with a release that wants no answer. The standby
+// removes none on its own when the new LSP's backup comes: that backup never comes if the new LSP is released
+// before it goes out, and a batch brings a down LSP beside LSPs that came before it went down.
 #include "fes/feature_download.h"
 #include "ha/backup_entry.h"
 #include "ha/backup_send.h"

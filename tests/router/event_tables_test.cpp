@@ -124,6 +124,30 @@ TEST_F(EventTables, AStacksFastSwitchMarkMayFollowOnlyTheNewMastersFlag) {
     EXPECT_THAT(changedFrom(other), testing::Contains(entry + std::to_string(other) + " -> " + std::to_string(flags)));
 }
 
+// An SR-TE LSP that TEM reports down keeps its stack at the engines until its tunnel gets a new LSP. A standby
+// that learns of it in a batch, beside an LSP of the tunnel that came before the report, keeps it too.
+TEST_F(EventTables, ADownSrTeLspKeepsItsStackAcrossASwitchover) {
+    Tunnel tunnel = P2pTunnel(3);
+    tunnel.type = TNQ_TNNL_TYPE_P2P | TNQ_TNNL_TYPE_SRTE;
+    tunnel = tem.Add(tunnel);
+    const TNQ_TUNNEL_KEY_S& key = tunnel.key;
+    const auto lspOf = [&](uint16_t lspId) {
+        return MakeLspKey(LspKeyType::P2p, key.tunnelId, lspId,
+                          {key.ipv4.egress, key.ipv4.extTunnelId, key.ipv4.extTunnelId, 0});
+    };
+    tem.AddSrLsp({.key = lspOf(2), .labels = {16002}});
+    tem.AddSrLsp({.key = lspOf(3), .labels = {16003}});
+    Settle();
+    tem.DownSrTeLsp(lspOf(2));
+    Settle();
+    ASSERT_EQ(engine.tables.labelStacks.size(), 2U);
+    StartStandby();
+    Settle();
+    EXPECT_THAT(ChangedBySwitchover(), IsEmpty());
+    EXPECT_EQ(engine.tables.labelStacks.size(), 2U);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 // Policing values belong to the LSP, and every NHLFE of it carries them, the detour's as much as the main path's.
 TEST_F(EventTables, AnLspsNewPolicingReachesItsDetour) {
     struct Case {
