@@ -1,5 +1,6 @@
 #include "sim/soak/tunnel_change_workload.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace sim {
@@ -94,6 +95,11 @@ void TunnelChangeWorkload::ChangeReverseTunnel() {
         reverse.key =
             MakeTunnelKey(TunnelKeyType::P2p, kLocalLsrId, static_cast<uint16_t>(id), kFarIngress + (id >> 16));
     }
+    // A reverse tunnel pairs with one tunnel only: TEM names none that another tunnel of its has.
+    const bool taken = std::ranges::any_of(router_.tem.Tunnels(), [&](const auto& other) {
+        return !(other.first == tunnel.key) && other.second.reverse && other.second.reverse->key == reverse.key;
+    });
+    if (taken) return;
     reverse.lsps.clear();
     if (draw >= kPercentOtherReverse + kPercentNoReverse || draw < kPercentOtherReverse) {
         reverse.lsps.emplace_back(1, ReverseLspRole::Primary);
