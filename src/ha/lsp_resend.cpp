@@ -72,8 +72,21 @@ bool IsReservationAlone(const TNQ_LSP_CB_S& lsp, const Request& request) {
     return lsp.key.type == LspKeyType::Gmpls && !request.Has(TNQ_TLV_FLAG_IN_SEG) && !request.Has(TNQ_TLV_FLAG_OUT_SEG);
 }
 
+// A transit LSP whose client let one side go, and kept the other, is down while the client holds what is left, as
+// it does while it moves the path: the side that it re-sends, and that is here and working, is confirmed. Refused,
+// it would go with the aging after a switchover, though the client still holds it.
+bool IsSideLeftByClient(const TNQ_LSP_CB_S& lsp, const Request& request) {
+    if (lsp.key.type != LspKeyType::P2p || lsp.LsrRole != NodeRole::Transit) return false;
+    const TNQ_IN_SEGMENT_CB_S* inSeg = lsp.inSegs.First();
+    const TNQ_OUT_SEGMENT_CB_S* outSeg = lsp.outSegs.First();
+    if ((inSeg != nullptr) == (outSeg != nullptr)) return false;
+    if (request.Has(TNQ_TLV_FLAG_IN_SEG) != (inSeg != nullptr)) return false;
+    if (request.Has(TNQ_TLV_FLAG_OUT_SEG) != (outSeg != nullptr)) return false;
+    return inSeg ? inSeg->LabelState == TNQ_INSEG_STATUS_READY : outSeg->SegmentState == TNQ_OUT_SEG_STATUS_UP;
+}
+
 bool TNQ_ProcSmoothLspInfo(TNQ_LSP_CB_S& lsp, const Request& request, const TNQ_COMP_INFO_S& client, TNQ_LOCAL_S& ctx) {
-    if (lsp.LspState != TNQ_LSP_UP && !IsReservationAlone(lsp, request)) {
+    if (lsp.LspState != TNQ_LSP_UP && !IsReservationAlone(lsp, request) && !IsSideLeftByClient(lsp, request)) {
         ++ctx.aging.lspsNotUp;
         TNQ_LAST_ERROR(ctx, ErrorType::Smooth, "Lsp is not up when rsvp smooth!");
         Count(client, kLsp, &VerifyCounts::refused);
@@ -257,7 +270,8 @@ bool ConfirmLsp(const Request& request, const TNQ_FRR_LSP_MSG_S& frr, const TNQ_
     lsp.TnqLspTraceFlag |= TNQ_LSP_TRACE_SMOOTHED;
 
     if (!Counted(kLsp, client, ctx, [&] { return TNQ_ProcSmoothLspInfo(lsp, request, client, ctx); })) return false;
-    TNQ_ProcSmoothLspCrcInfo(lsp, request, ctx);
+    // An LSP that is down checks no CRC errors until a smoothing finds it up.
+    if (!IsSideLeftByClient(lsp, request)) TNQ_ProcSmoothLspCrcInfo(lsp, request, ctx);
 
     const auto ifGiven = [&](LspPart part, const PieceKind& kind, auto confirm) {
         return !request.Has(part) || Counted(kind, client, ctx, confirm);

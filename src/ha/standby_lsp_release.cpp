@@ -30,6 +30,14 @@ void ReleaseInSeg(TNQ_IN_SEGMENT_CB_S& inSeg, TNQ_LOCAL_S& ctx) {
     TNQ_ReleaseInSeg(inSeg, ctx);
 }
 
+// An LSP that the release leaves down stops checking CRC errors until it is up again, as the master's does.
+void StopCrcWhileDown(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    if (lsp.LspSupportCrc != TNQ_LSP_SUPPORTS_CRC) return;
+    TNQ_ProCrcLspChange(lsp, CrcLspChange::Stops, ctx);
+    lsp.LspSupportCrc = 0;
+    lsp.CrcAwaitsUp = true;
+}
+
 void ReleaseEmptyLsp(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     if (TNQ_SESSION_CB_S* session = TNQ_GetSessionCbByLspKey(lsp.key, ctx)) TNQ_DelLspInSession(lsp, *session, ctx);
     TNQ_ReleaseXC(lsp, ctx);
@@ -86,7 +94,9 @@ void ApplyRelease(const TNQ_REL_LSP_MSG_S& release, TNQ_LOCAL_S& ctx) {
         ReleaseEmptyLsp(*lsp, ctx);
     } else {
         TNQ_SlaveSetLsrRole(*lsp, release.ucLsrRole, ctx);
+        const LspStatus before = lsp->LspState;
         TNQ_SlaveRefreshLspState(*lsp, ctx);
+        if (before == TNQ_LSP_UP && lsp->LspState != TNQ_LSP_UP) StopCrcWhileDown(*lsp, ctx);
     }
 }
 

@@ -316,6 +316,29 @@ TEST_F(CrcAwareness, AnLspThatRsvpMovesToAnotherPathKeepsItsCrcSession) {
     EXPECT_EQ(CrcSessions(), 0u);
 }
 
+// RSVP lets the out-side of a transit LSP go and keeps its in-side: the LSP is down and gives up its CRC session,
+// on the standby's copy too, so that a switchover, after which RSVP re-sends the in-side, brings back no session.
+TEST_F(CrcAwareness, AnLspThatLostItsOutSideHasNoCrcSessionOnANewMaster) {
+    StartStandby();
+    const Lsp transit = rsvp.Connect(OnCrcLink(Transit(1)));
+    ReportErrors(1, 5, 8);
+    ASSERT_EQ(CrcSessions(), 1u);
+    rsvp.Release(rsvp.Current(transit), RsvpClient::Part::OutSegment);
+    Settle();
+    ASSERT_EQ(CrcSessions(), 0u);
+    for (sim::ControlBoard* board : {&Master(), &Standby()}) {
+        const TNQ_LSP_CB_S* lsp = ContextOf(*board).lsps.byKey.Find(transit.key);
+        ASSERT_NE(lsp, nullptr);
+        EXPECT_NE(lsp->LspSupportCrc, TNQ_LSP_SUPPORTS_CRC) << (board == &Master() ? "master" : "standby");
+    }
+    const HeldTables before = TakeTables(*this);
+    Switchover();
+    Advance(10s);
+    EXPECT_THAT(ChangedTables(before, TakeTables(*this), TableEvent::Switchover), testing::IsEmpty());
+    EXPECT_EQ(CrcSessions(), 0u);
+    EXPECT_FALSE(engine.tables.IlmsOfLabel(rsvp.Current(transit).inLabel).empty()) << "the in-side stays";
+}
+
 // The standby takes the operator's threshold from the configuration, and its CRC record follows it: a board that
 // was master while the link had errors and is promoted again once the threshold is gone does not give the BFD
 // agent back the sessions that the threshold took away.

@@ -520,3 +520,38 @@ TEST_F(BypassEventTables, AMemberOfAGroupWithoutItsStateIsForwardedAsAResyncGive
 }
 
 }  // namespace
+
+namespace {
+
+// RSVP lets one side of a transit cross-connect go and keeps the other, as it does while it moves the path: the
+// component keeps the LSP down with the side that is left, and a new master confirms that side when RSVP re-sends
+// it in its smoothing, so that nothing at the engines goes.
+TEST_F(EventTables, ATransitLspThatLostOneSideKeepsTheOtherAcrossASwitchover) {
+    StartStandby();
+    Settle();
+    uint32_t n = 1;
+    for (const RsvpClient::Part part : {RsvpClient::Part::OutSegment, RsvpClient::Part::InSegment}) {
+        SCOPED_TRACE(part == RsvpClient::Part::OutSegment ? "out-segment released" : "in-segment released");
+        const Lsp lsp = rsvp.Connect(Transit(n++));
+        ASSERT_EQ(lsp.code, AnswerCode::Success);
+        rsvp.Release(rsvp.Current(lsp), part);
+        Settle();
+        const bool inKept = part == RsvpClient::Part::OutSegment;
+        ASSERT_EQ(engine.tables.IlmsOfLabel(lsp.inLabel).empty(), !inKept);
+
+        EXPECT_THAT(ChangedBySwitchover(), IsEmpty());
+        EXPECT_THAT(rsvp.errors, IsEmpty()) << "RSVP is told of no error in the LSP";
+        EXPECT_EQ(engine.tables.IlmsOfLabel(lsp.inLabel).empty(), !inKept);
+        EXPECT_THAT(Disagreements(*this), IsEmpty());
+        rsvp.errors.clear();
+        rsvp.Release(rsvp.Current(lsp));
+        Settle();
+    }
+    // The boards have changed roles, so the master's idle blocks are not those of the start.
+    ASSERT_THAT(rsvp.Lsps(), IsEmpty());
+    ExpectAllAgree();
+    EXPECT_TRUE(engine.tables.ilms.empty());
+    EXPECT_TRUE(engine.tables.nhlfes.empty());
+}
+
+}  // namespace
