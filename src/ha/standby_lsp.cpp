@@ -8,6 +8,7 @@
 #include "ha/feature_standby.h"
 #include "ha/standby.h"
 #include "liveness/crc.h"
+#include "liveness/gfd.h"
 #include "lspc/gmpls.h"
 #include "lspc/lsp_control.h"
 #include "slspm/ring.h"
@@ -330,6 +331,11 @@ void GiveUpMarkedCopy(TNQ_IN_SEGMENT_CB_S& inSeg, TNQ_LOCAL_S& ctx) {
     TNQ_LSP_CB_S& owner = *inSeg.lsp;
     TNQ_INFO(ctx, "Slave : the last batch lacked the in-segment of lsp %u with in-label %u, release it.",
              owner.LspXcIndex, inSeg.key.InLabel);
+    // Promoted since, this board has subscribed the copy's CRC reports at the BFD agent as an egress LSP's, and an
+    // LSP that still checks CRC errors keeps its subscription when it stops: it goes with the copy.
+    if (TNQ_IsMaster(ctx) && TNQ_GetInsegCbByLspCb(owner, ctx) == &inSeg && TNQ_IsCrcBfdNeedSubscribe(owner, ctx)) {
+        TNQ_SendGfdiCrcBfdSubsMsg(inSeg.key.InLabel, inSeg.key.InIfIndex, TNQ_GFD_UNSUBSCRIBE_CRC, ctx);
+    }
     TNQ_SlaveDeleteInSeg(inSeg, ctx);
     if (TNQ_SegmentTreeIsEmptyInLspTree(owner)) {
         TNQ_SlaveDeleteLsp(owner, ctx);
