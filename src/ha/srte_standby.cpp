@@ -119,6 +119,25 @@ Result TNQ_SlaveProcRBDelBindingSid(const Tlv& tlv, uint32_t transNum, TNQ_LOCAL
 
 // ---- Stick labels ----
 
+namespace {
+
+// Another object at the XC index that the master gives a stick label means that the master has let it go, as an
+// LSP whose release this board never heard of. Kept, it would make the index unavailable, and the stick label
+// would be missing here once this board is master.
+void GiveUpStaleHolderOf(uint32_t xcIndex, TNQ_LOCAL_S& ctx) {
+    if (!TNQ_IsStandby(ctx) || xcIndex == 0) return;
+    if (TNQ_LSP_CB_S* stale = ctx.lsps.byXcIndex.Find(xcIndex)) {
+        TNQ_INFO(ctx, "Slave : XC index %u is given to a stick label, release the old LSP.", xcIndex);
+        TNQ_SlaveDeleteLsp(*stale, ctx);
+    }
+    if (TNQ_STICK_LABEL_CB_S* stale = ctx.lsps.stickLabelsByXcIndex.Find(xcIndex)) {
+        TNQ_INFO(ctx, "Slave : XC index %u is given to another stick label, release the old one.", xcIndex);
+        TNQ_DeleteLocalResSrTeStickLabel(*stale, ctx);
+    }
+}
+
+}  // namespace
+
 void TNQ_SlaveProcUpdStickLabel(const TNQ_STICK_LABEL_CB_S& image, TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx) {
     request.LspXcIndex = image.LspXcIndex;
     request.uiStickLabel = image.StickLabel;
@@ -129,6 +148,7 @@ void TNQ_SlaveProcUpdStickLabel(const TNQ_STICK_LABEL_CB_S& image, TNQ_COMMON_LS
         TNQ_INFO(ctx, "The sr te stick label cb existed (label:%u).", stickLabel->StickLabel);
         if (TNQ_LSP_CB_S* lsp = LspUsing(*stickLabel)) lsp->TnqLspTraceFlag |= TNQ_LSP_TRACE_STICK_LABEL_REFRESHED;
     } else {
+        GiveUpStaleHolderOf(image.LspXcIndex, ctx);
         stickLabel = TNQ_CreateSrTeStickLabelCb(request, IndexMode::Given, ctx);
         if (!stickLabel) {
             TNQ_ERROR(ctx, "Receive srte lsp msg create stick label cb failed.");

@@ -488,6 +488,43 @@ TEST_F(SoftResetsWithStandby, AnLspGivenTheXcIndexOfAP2mpLspThatASoftResetLostTa
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// The same with a stick label that the master gives the index: the stale copy goes too. Kept, it made the standby
+// refuse the stick label's backup, so that once this board was master TEM's smoothing made the stick label anew
+// under another index, and the engines' stack and ILM of it moved.
+TEST_F(SoftResetsWithStandby, AStickLabelGivenTheXcIndexOfAnLspThatASoftResetLostTakesItOnTheStandby) {
+    const std::array olds{rsvp.Connect(Transit(1)), rsvp.Connect(Transit(3))};
+    Settle();
+    const uint32_t xcIndex = TNQ_GetLspCbByKey(olds[0].key, ContextOf(Master()))->LspXcIndex;
+    bus.Drop({.from = Master().id, .to = Standby().id, .interface = Interface::Tnqhai}, SIZE_MAX);
+    rsvp.Release(olds);
+    Settle();
+    bus.Calm();
+    SoftReset();
+    Advance(200s);
+    ASSERT_TRUE(TNQ_GetLspCbByKey(olds[0].key, ContextOf(Standby())));
+
+    tem.AddStickLabel({.label = 0, .plspId = 7, .labels = {100, 200}});
+    Settle();
+    ASSERT_TRUE(ContextOf(Master()).lsps.stickLabelsByXcIndex.Find(xcIndex));
+    EXPECT_TRUE(ContextOf(Standby()).lsps.stickLabelsByXcIndex.Find(xcIndex));
+    EXPECT_FALSE(TNQ_GetLspCbByKey(olds[0].key, ContextOf(Standby())));
+
+    const auto stacks = [&] {
+        std::vector<std::pair<uint32_t, uint32_t>> indexes;
+        for (const fesi::SrTeLabelStack& stack : engine.tables.labelStacks.All()) {
+            indexes.emplace_back(stack.uiLspXcIndex, stack.uiNhlfeID);
+        }
+        return indexes;
+    };
+    const auto before = stacks();
+    ASSERT_EQ(before.size(), 1U);
+    EXPECT_EQ(before[0].first, xcIndex);
+    Switchover();
+    Advance(200s);
+    EXPECT_EQ(stacks(), before);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 // The standby has taken a single update when its master restarts in place and numbers its updates from 1
 // again. The restarted master's first update is no copy of that one, and the standby comes to hold it.
 TEST_F(SoftResetsWithStandby, TheFirstUpdateOfARestartedMasterIsNoCopyOfTheOnlyOneBefore) {
