@@ -148,6 +148,21 @@ bool TNQ_ProcSmoothFrrInfo(TNQ_OUT_SEGMENT_CB_S& outSeg, const Request& request,
     return changed;
 }
 
+// The policing rates are the LSP's, and each of its paths' entries carries them. A client whose update was lost
+// sends them again here, and nothing else would bring the engines in line.
+bool TakePolicingRates(TNQ_LSP_CB_S& lsp, const Request& request, TNQ_LOCAL_S& ctx) {
+    if (!request.Has(TNQ_TLV_FLAG_BW_INFO)) return false;
+    TNQ_LSP_BW_INFO_S& held = lsp.bandwidth;
+    const TNQ_LSP_BW_INFO_S& given = request.stBwInfo;
+    if (held.uiPir == given.uiPir && held.uiCbs == given.uiCbs && held.uiPbs == given.uiPbs) return false;
+    TNQ_INFO(ctx, "The policing rates are different when smth lsp[Pir = %u -> %u, Cbs = %u -> %u, Pbs = %u -> %u]",
+             held.uiPir, given.uiPir, held.uiCbs, given.uiCbs, held.uiPbs, given.uiPbs);
+    held.uiPir = given.uiPir;
+    held.uiCbs = given.uiCbs;
+    held.uiPbs = given.uiPbs;
+    return true;
+}
+
 bool TNQ_ProcSmoothOutSegNonFrrInfo(TNQ_OUT_SEGMENT_CB_S& outSeg, const OutSegRequest& given, bool changed,
                                     TNQ_LOCAL_S& ctx) {
     if (outSeg.Mtu != given.uiMtu) {
@@ -196,10 +211,12 @@ bool TNQ_ProcSmoothOutSegInfo(TNQ_LSP_CB_S& lsp, const Request& request, const T
 
     const bool startsSwitch = TNQ_IsFrrFromNonSwitch2Switch(*outSeg, frr, ctx);
     const bool frrChanged = TNQ_ProcSmoothFrrInfo(*outSeg, request, frr, ctx);
+    const bool policed = TakePolicingRates(lsp, request, ctx);
     // The reverse side takes these values from the forward part too.
-    const bool changed = TNQ_ProcSmoothOutSegNonFrrInfo(*outSeg, request.out, frrChanged, ctx);
+    const bool changed = TNQ_ProcSmoothOutSegNonFrrInfo(*outSeg, request.out, frrChanged || policed, ctx);
     Stamp(*outSeg, client);
     if (changed) TNQ_SmoothOutSegInfo(client, *outSeg, startsSwitch, ctx);
+    if (policed) TNQ_DownloadOtherUpOutSegs(lsp, *outSeg, ctx);
     return true;
 }
 

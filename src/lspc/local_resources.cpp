@@ -45,9 +45,9 @@ void RestoreBandwidth(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& lsp, TN
     TNQ_COR_KOT_BackupLspXc(lsp, ctx);
 }
 
-// A segment that is up forwards with its new label at once, as after an update: the judgement may well find
+// A segment that is up forwards with its new label or MTU at once, as after an update: the judgement may well find
 // nothing left for a machine to do.
-void PassOnNewLabel(TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCAL_S& ctx) {
+void PassOnChange(TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCAL_S& ctx) {
     TNQ_DownloadToAllFESForLsp(&outSeg, nullptr, FESI_OPER_UPDATE, ctx);
     if (ctx.ha.BacksUpChanges()) TNQ_SendRBLsp(outSeg.lsp, nullptr, &outSeg, nullptr, TNQ_RB_UPDATE_LSP, ctx);
     TNQ_COR_KOT_BackupLspXc(*outSeg.lsp, ctx);
@@ -69,12 +69,12 @@ TNQ_OUT_SEGMENT_CB_S* ProvideOutSeg(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP
             outSeg->BwState = TNQ_OUT_BW_STATUS_NO_NEED_BW;
         }
     }
-    outSeg->Mtu = out.uiMtu;
+    const bool otherMtu = std::exchange(outSeg->Mtu, out.uiMtu) != out.uiMtu;
     outSeg->CfgOutSegId = out.CfgOutSegId;
     outSeg->FirmDuctEnable = out.FirmDuctEnable;
     outSeg->DetourFlag = out.ucOutSegFlag;
     lsp.Mtu = TNQ_GetLspMtu(lsp, ctx);
-    if (relabelled && outSeg->SegmentState == TNQ_OUT_SEG_STATUS_UP) PassOnNewLabel(*outSeg, ctx);
+    if ((relabelled || otherMtu) && outSeg->SegmentState == TNQ_OUT_SEG_STATUS_UP) PassOnChange(*outSeg, ctx);
     return outSeg;
 }
 

@@ -108,6 +108,9 @@ void TNQ_WithdrawOneLabel(uint32_t label, uint8_t version, LabelPool pool, TNQ_L
 void TNQ_ProcessUpdLsp(TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx);
 void TNQ_ProcessUpdLspBwInfo(const TNQ_COMMON_LSP_MSG_S& request, TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcessUpdInsegment(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& lsp, bool& changed, TNQ_LOCAL_S& ctx);
+// The policing rates are the LSP's, so the entries of its other paths that are up, a detour's say, change with those
+// of the path that took them.
+void TNQ_DownloadOtherUpOutSegs(const TNQ_LSP_CB_S& lsp, const TNQ_OUT_SEGMENT_CB_S& changed, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcessUpdAttibuteTlv(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 void TNQ_ProcUpdateLspEntropyLabelCap(uint32_t tunnelAttributeFlags, uint32_t xcIndex, TNQ_LOCAL_S& ctx);
 

@@ -121,14 +121,6 @@ void UpdateUpOutSeg(const TNQ_COMMON_LSP_MSG_S& request, TNQ_OUT_SEGMENT_CB_S& o
     if (take(outSeg.DetourFlag, request.out.ucOutSegFlag)) TNQ_ProcessDetourFrrSwitch(request, ctx);
 }
 
-// The policing values are the LSP's, so the entries of its other paths that are up, a detour's say, change too.
-void DownloadOtherOutSegs(const TNQ_LSP_CB_S& lsp, const TNQ_OUT_SEGMENT_CB_S& updated, TNQ_LOCAL_S& ctx) {
-    for (TNQ_OUT_SEGMENT_CB_S& other : lsp.outSegs) {
-        if (&other == &updated || other.SegmentState != TNQ_OUT_SEG_STATUS_UP) continue;
-        TNQ_DownloadToAllFESForLsp(&other, nullptr, FESI_OPER_UPDATE, ctx);
-    }
-}
-
 // False when the segment is missing or not up.
 bool UpdateOutSeg(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& lsp, uint32_t smoothVersion, Changes& changes,
                   TNQ_LOCAL_S& ctx) {
@@ -221,7 +213,7 @@ void TNQ_ProcessUpdLsp(TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx) {
 
     if (changes.outSeg || changes.inSeg) {
         TNQ_DownloadToAllFESForLsp(changes.outSeg, changes.inSeg, FESI_OPER_UPDATE, ctx);
-        if (changes.policing && changes.outSeg) DownloadOtherOutSegs(*lsp, *changes.outSeg, ctx);
+        if (changes.policing && changes.outSeg) TNQ_DownloadOtherUpOutSegs(*lsp, *changes.outSeg, ctx);
         TNQ_TellLspSubscribers(*lsp, ctx);
     }
     if (!changes.NeedBackup()) return;
@@ -243,6 +235,13 @@ void TNQ_ProcessUpdLspBwInfo(const TNQ_COMMON_LSP_MSG_S& request, TNQ_OUT_SEGMEN
     const auto tracked = ctx.lsps.outSegsByIndex.Track(outSeg);
     TNQ_ProcRelOutsegBw(outSeg, ctx);
     if (tracked.Get()) TNQ_DownloadToAllFESForLsp(tracked.Get(), nullptr, FESI_OPER_UPDATE, ctx);
+}
+
+void TNQ_DownloadOtherUpOutSegs(const TNQ_LSP_CB_S& lsp, const TNQ_OUT_SEGMENT_CB_S& changed, TNQ_LOCAL_S& ctx) {
+    for (TNQ_OUT_SEGMENT_CB_S& other : lsp.outSegs) {
+        if (&other == &changed || other.SegmentState != TNQ_OUT_SEG_STATUS_UP) continue;
+        TNQ_DownloadToAllFESForLsp(&other, nullptr, FESI_OPER_UPDATE, ctx);
+    }
 }
 
 Result TNQ_ProcessUpdInsegment(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& lsp, bool& changed,

@@ -6,8 +6,11 @@
 namespace {
 
 using namespace sim;
+using testing::Each;
 using testing::ElementsAre;
+using testing::Field;
 using testing::IsEmpty;
+using testing::UnorderedElementsAre;
 
 class FrrTest : public LspWithStandbyTest {
 protected:
@@ -349,4 +352,69 @@ TEST_F(LspWithStandbyTest, ADetourGivenANewOutLabelWhileItReservesEndsUpReserved
         rsvp.errors.clear();
         resm.RefuseReservations(ResourceManager::kNoBandwidth, 0);
     }
+}
+
+// What the engines' entries of an LSP's paths carry: the MTU of the path, and the policing rates and role of the LSP.
+struct EntryFields {
+    uint16_t mtu;
+    uint32_t pir, cbs, pbs;
+    uint8_t role;
+
+    bool operator==(const EntryFields&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const EntryFields& fields) {
+    return out << "{MTU " << fields.mtu << ", PIR " << fields.pir << ", CBS " << fields.cbs << ", PBS " << fields.pbs
+               << ", role " << unsigned{fields.role} << '}';
+}
+
+std::vector<EntryFields> FieldsOfNhlfes(const sim::ForwardingEngine& engine) {
+    std::vector<EntryFields> fields;
+    for (const fesi::Nhlfe& nhlfe : engine.tables.nhlfes.All()) {
+        fields.push_back({nhlfe.mtu, nhlfe.pir, nhlfe.cbs, nhlfe.pbs, nhlfe.role});
+    }
+    return fields;
+}
+
+// A client may connect a cross-connect again, as one whose answer is overdue, with another MTU for its path. The
+// judgement finds nothing left to do, and the engines must follow all the same.
+TEST_F(LspWithStandbyTest, AConnectionAgainWithAnotherMtuReachesTheEngines) {
+    Lsp lsp = rsvp.Connect(Transit());
+    lsp.mtu = 1550;
+    rsvp.Update(lsp);
+    Settle();
+    lsp.mtu = 1450;
+    EXPECT_EQ(rsvp.Connect(lsp).code, AnswerCode::Success);
+    const EntryFields expected{1450, 0, 0, 0, fesi::kTransit};
+    EXPECT_THAT(FieldsOfNhlfes(engine), ElementsAre(expected));
+    EXPECT_THAT(FieldsOfNhlfes(secondEngine), ElementsAre(expected));
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
+// The policing rates are the LSP's, and each of its paths' entries carries them. A client whose update was lost sends
+// them again in its smoothing, and nothing else brings the engines in line.
+TEST_F(LspWithStandbyTest, ASmoothingBringsBackThePolicingRatesOfALostUpdate) {
+    Lsp main = rsvp.Connect(Transit());
+    rsvp.Connect(DetourOf(main));
+    main.pir = 5000;
+    main.cbs = 600;
+    main.pbs = 700;
+    main.mtu = 1400;
+    bus.Drop({.from = rsvp.id, .interface = Interface::Tnqi});
+    rsvp.Update(main);
+    Settle();
+    ASSERT_THAT(FieldsOfNhlfes(engine), Each(Field(&EntryFields::pir, 0U)));
+
+    rsvp.Register();
+    Advance(10s);
+    const EntryFields mainPath{1400, 5000, 600, 700, fesi::kTransit};
+    const EntryFields detourPath{1500, 5000, 600, 700, fesi::kTransit};
+    for (const sim::ForwardingEngine* each : {&engine, &secondEngine}) {
+        EXPECT_THAT(FieldsOfNhlfes(*each), UnorderedElementsAre(mainPath, detourPath)) << each->name;
+    }
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+
+    Switchover();
+    Advance(10s);
+    EXPECT_THAT(FieldsOfNhlfes(engine), UnorderedElementsAre(mainPath, detourPath));
 }
