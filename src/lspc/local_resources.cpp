@@ -29,13 +29,18 @@ std::optional<uint32_t> SmoothVersionFor(const TNQ_COMMON_LSP_MSG_S& request, TN
 // A soft preemption leaves the LSP's bandwidth at zero. A client that asks again would be granted that zero.
 // While the bandwidth is zero a path that counts as reserved holds nothing at the manager, yet with the
 // bandwidth back it would count as holding it: such a path forwards on without bandwidth, as a path that gave
-// it up does. A reservation still under way was asked for with the bandwidth of its time, and keeps it.
+// it up does. A reservation still under way was asked for with the bandwidth of its time, and keeps it. The policing
+// rates stay the LSP's, as for any request that joins it: the entries of its other paths carry them.
 void RestoreBandwidth(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     if (lsp.key.type != LspKeyType::P2p || TNQ_NeedApplyBw(lsp.bandwidth) || !TNQ_NeedApplyBw(request.stBwInfo)) return;
     for (const TNQ_OUT_SEGMENT_CB_S& outSeg : lsp.outSegs) {
         if (outSeg.BwState == TNQ_OUT_BW_STATUS_RESERVING) return;
     }
+    const TNQ_LSP_BW_INFO_S held = lsp.bandwidth;
     lsp.bandwidth = request.stBwInfo;
+    lsp.bandwidth.uiPir = held.uiPir;
+    lsp.bandwidth.uiCbs = held.uiCbs;
+    lsp.bandwidth.uiPbs = held.uiPbs;
     TNQ_RecountLspForDisplays(lsp, ctx);
     for (TNQ_OUT_SEGMENT_CB_S& outSeg : lsp.outSegs) {
         if (outSeg.BwState != TNQ_OUT_BW_STATUS_RESERVED) continue;

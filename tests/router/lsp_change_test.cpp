@@ -418,3 +418,23 @@ TEST_F(LspWithStandbyTest, ASmoothingBringsBackThePolicingRatesOfALostUpdate) {
     Advance(10s);
     EXPECT_THAT(FieldsOfNhlfes(engine), UnorderedElementsAre(mainPath, detourPath));
 }
+
+// A path that reserves anew the bandwidth that its LSP gave up joins the LSP, and so leaves the LSP's policing rates as
+// they were: every path's entry keeps carrying them.
+TEST_F(LspWithStandbyTest, ABandwidthReservedAnewKeepsThePolicingRatesOfEveryPath) {
+    Lsp main = rsvp.Connect(Transit());
+    rsvp.Connect(DetourOf(main));
+    main.pir = 5000;
+    rsvp.Update(main);
+    rsvp.GiveUpBandwidth(main);
+    Settle();
+    main.pir = 0;
+    ASSERT_EQ(rsvp.Connect(main).code, AnswerCode::Success);
+    EXPECT_EQ(resm.BandwidthOf(main), main.bandwidth);
+    for (const sim::ForwardingEngine* each : {&engine, &secondEngine}) {
+        EXPECT_THAT(FieldsOfNhlfes(*each), Each(Field(&EntryFields::pir, 5000U))) << each->name;
+    }
+    engine.Restart();
+    Advance(10s);
+    EXPECT_THAT(FieldsOfNhlfes(engine), Each(Field(&EntryFields::pir, 5000U)));
+}
