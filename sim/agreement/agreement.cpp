@@ -1589,6 +1589,7 @@ std::vector<std::string> Disagreements(Router& router) {
     ExamineFeatureTables(router, judge.findings);
     ExamineProtectionStates(router, judge.findings);
     ExamineTpOamStates(router, judge.findings);
+    ExamineRsvpLspFields(router, judge.findings);
     // The judge runs at rest, when the component has what TEM last sent.
     router.tem.NoteAtRest();
     return std::move(judge.findings);

@@ -36,6 +36,10 @@ void ExamineStaticReports(Router& router, std::vector<std::string>& findings);
 // heard last and the egress OAM's stored record.
 void ExamineTpOamStates(Router& router, std::vector<std::string>& findings);
 
+// The MTU, policing rates and role in the engines' entries of RSVP's point-to-point LSPs, against what RSVP
+// signalled last and against the other engine.
+void ExamineRsvpLspFields(Router& router, std::vector<std::string>& findings);
+
 // What TEM heard of the LSPs' CRC rates, against what the component tells it when it subscribes once more.
 void ExamineCrcHeard(Router& router, std::vector<std::string>& findings);
 

@@ -53,6 +53,11 @@ tnqi::OutLspInfo& WriteOut(TlvWriter& out, const Lsp& lsp) {
 
 tnqi::TrafficParameters TrafficOf(const Lsp& lsp) { return {lsp.pir, lsp.cbs, lsp.pbs}; }
 
+// What a reservation gives an LSP that it makes: the traffic parameters come with the out-segment's bandwidth.
+RsvpClient::Policing PolicingGiven(const Lsp& lsp) {
+    return lsp.HasOut() ? RsvpClient::Policing{lsp.pir, lsp.cbs, lsp.pbs} : RsvpClient::Policing{};
+}
+
 void WriteBandwidth(TlvWriter& out, const Lsp& lsp) {
     auto tlv = out.Open(ENUM_TLV_TNQI_DSTE_BW);
     out.Add(tnqi::DsTeHead{lsp.setupPriority, lsp.holdingPriority, lsp.fixedFilter, 0, lsp.excludeAny, lsp.includeAny,
@@ -214,9 +219,13 @@ void RsvpClient::Update(const Lsp& lsp) {
     // A detour that comes into use takes the bandwidth of the LSP's main paths that are up there. One that is
     // still coming up, or comes up later, keeps it. Of a main path whose answer is still to come, the client
     // cannot tell which it was: it gives the bandwidth back itself once the answer says that the path is up.
+    // The traffic parameters are the LSP's too: an update of one of its paths gives them to all.
+    if (lsp.HasOut()) policing_.insert_or_assign(lsp.key, Policing{lsp.pir, lsp.cbs, lsp.pbs});
     const auto inUse = [](uint8_t detourFlag) { return (detourFlag & TNQ_DETOUR_FLAG_IN_USE) != 0; };
     const bool comesIntoUse = lsp.HasOut() && inUse(lsp.detourFlag) && !inUse(formerDetourFlag);
     for (auto& [id, other] : lsps_) {
+        if (other.key == lsp.key && lsp.HasOut())
+            std::tie(other.pir, other.cbs, other.pbs) = std::tie(lsp.pir, lsp.cbs, lsp.pbs);
         const bool isMainPath = other.key == lsp.key && other.HasOut() && other.detourFlag == 0;
         if (!isMainPath || !comesIntoUse) continue;
         if (other.code == AnswerCode::Success) {
@@ -260,14 +269,17 @@ void RsvpClient::Reserve(TlvWriter& out, const Lsp& lsp, uint32_t number, bool a
     for (auto at = lsps_.lower_bound(first); alone && at != lsps_.end() && at->second.key == lsp.key; ++at) {
         alone = at->first.sides == XcId(lsp).sides;
     }
+    const Policing policing = PolicingGiven(lsp);
     if (alone && !askedBefore && !released_.contains(lsp.key)) {
         crcStopped_.erase(lsp.key);
         madeAs_.insert_or_assign(lsp.key, lsp.role);
+        policing_.insert_or_assign(lsp.key, policing);
     } else {
         crcStopped_.insert(lsp.key);
         // The first cross-connect of a lost LSP that the component hears of makes it anew; the rest join it.
         const bool mayMakeIt = lost_.erase(lsp.key) != 0 || alone;
-        if (mayMakeIt && lsp.role != NodeRole::Transit) madeAs_.insert_or_assign(lsp.key, lsp.role);
+        if (mayMakeIt) KeepRoleIfAlike(lsp.key, {&lsp.role, 1});
+        if (mayMakeIt) KeepPolicingIfAlike(lsp.key, {&policing, 1});
     }
     WriteReservation(out, lsp, number);
 }
@@ -383,6 +395,7 @@ void RsvpClient::Resend(Batch& batch) {
         batch.Add([&](TlvWriter& out) {
             auto tlv = out.Open(TLV_TNQI_BATCH_UPDATE_LSP);
             crcStopped_.erase(lsp.key);
+            if (lsp.HasOut()) policing_.insert_or_assign(lsp.key, PolicingGiven(lsp));
             WriteReservation(out, lsp, 0);
             if (lsp.bypass) WriteFrrInfo(out, lsp.bypass->inUse ? FrrAction::Switch : FrrAction::Bind, *lsp.bypass);
         });
@@ -399,13 +412,31 @@ void RsvpClient::ForgetMakersOfUnconfirmed() {
     for (auto at = lsps_.begin(); at != lsps_.end();) {
         const TNQ_LSP_KEY_S key = at->second.key;
         bool confirmed = false;
-        std::optional<NodeRole> otherRole;
+        std::vector<NodeRole> openRoles;
+        std::vector<Policing> openPolicing;
         for (; at != lsps_.end() && at->second.key == key; ++at) {
             confirmed |= at->second.code == AnswerCode::Success;
-            if (openNumbers_.contains(at->first) && at->second.role != NodeRole::Transit) otherRole = at->second.role;
+            if (!openNumbers_.contains(at->first)) continue;
+            openRoles.push_back(at->second.role);
+            openPolicing.push_back(PolicingGiven(at->second));
         }
-        if (!confirmed && otherRole) madeAs_.insert_or_assign(key, *otherRole);
+        if (confirmed || openRoles.empty()) continue;
+        KeepRoleIfAlike(key, openRoles);
+        KeepPolicingIfAlike(key, openPolicing);
     }
+}
+
+void RsvpClient::KeepPolicingIfAlike(const TNQ_LSP_KEY_S& key, std::span<const Policing> makers) {
+    const auto held = policing_.find(key);
+    if (held == policing_.end()) return;
+    if (std::ranges::any_of(makers, [&](const Policing& given) { return given != held->second; }))
+        policing_.erase(held);
+}
+
+void RsvpClient::KeepRoleIfAlike(const TNQ_LSP_KEY_S& key, std::span<const NodeRole> makers) {
+    const auto made = madeAs_.find(key);
+    if (made == madeAs_.end()) return;
+    if (std::ranges::any_of(makers, [&](NodeRole role) { return role != made->second; })) madeAs_.erase(made);
 }
 
 void RsvpClient::ResendLeaves(Batch& batch) {

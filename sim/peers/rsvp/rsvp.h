@@ -151,7 +151,8 @@ public:
     void Release(const Lsp& lsp, Part part = Part::Whole) { Release({&lsp, 1}, part); }
     void Release(std::span<const Lsp> lsps, Part part = Part::Whole);
 
-    // Tells the segments, the traffic parameters and the attributes anew.
+    // Tells the segments, the traffic parameters and the attributes anew. The traffic parameters are the LSP's, so the
+    // list gives them to all its cross-connects.
     void Update(const Lsp& lsp);
     // The update of an LSP that was softly preempted: it keeps forwarding without its bandwidth.
     void GiveUpBandwidth(const Lsp& lsp);
@@ -172,10 +173,18 @@ public:
     // or the last smoothing: an update does not say that the LSP checks them, which the component takes as their
     // end, and so it takes an LSP that goes down, as one may when it gains or loses a segment or is preempted.
     bool MayHaveStoppedCrc(const TNQ_LSP_KEY_S& key) const { return crcStopped_.contains(key); }
-    // Whether the reservation that made the LSP, whose role the component keeps, was of a transit cross-connect.
-    bool MadeAsTransit(const TNQ_LSP_KEY_S& key) const {
+    // The role of the reservation that made the LSP, which the component keeps, where the client can tell it.
+    std::optional<NodeRole> MadeAs(const TNQ_LSP_KEY_S& key) const {
         const auto made = madeAs_.find(key);
-        return made != madeAs_.end() && made->second == NodeRole::Transit;
+        return made == madeAs_.end() ? std::nullopt : std::optional(made->second);
+    }
+    bool MadeAsTransit(const TNQ_LSP_KEY_S& key) const { return MadeAs(key) == NodeRole::Transit; }
+    // The LSP's PIR, CBS and PBS as the component holds them, where the client can tell: it takes them from the
+    // reservation that makes the LSP, from an update and from a smoothing, but not from a reservation that joins it.
+    using Policing = std::array<uint32_t, 3>;
+    std::optional<Policing> PolicingOf(const TNQ_LSP_KEY_S& key) const {
+        const auto held = policing_.find(key);
+        return held == policing_.end() ? std::nullopt : std::optional(held->second);
     }
     // The listed state of a cross-connect; one that is not listed is given back as it is.
     Lsp Current(const Lsp& lsp) const;
@@ -246,6 +255,11 @@ private:
     void OnPreemption(const Tlv& tlv);
     void ResendLeaves(Batch& batch);
     void ForgetMakersOfUnconfirmed();
+    // The LSP may keep the role that it was made with or be made anew by one of `makers`: the role stays known only
+    // where they all have it.
+    void KeepRoleIfAlike(const TNQ_LSP_KEY_S& key, std::span<const NodeRole> makers);
+    // The same of the policing rates.
+    void KeepPolicingIfAlike(const TNQ_LSP_KEY_S& key, std::span<const Policing> makers);
     void SendGmpls(TNQI_MSG_TYPE_E type, const GmplsLsp& lsp);
     void ResendGmpls(Batch& batch);
     bool OnGmplsAnswer(const LspAnswer& answer);
@@ -263,6 +277,7 @@ private:
     // after its last segment is released, until the standby confirms the release.
     std::set<TNQ_LSP_KEY_S, ByLspKey> released_;
     std::map<TNQ_LSP_KEY_S, NodeRole, ByLspKey> madeAs_;
+    std::map<TNQ_LSP_KEY_S, Policing, ByLspKey> policing_;
     // The LSPs that the component lost while the list held cross-connects of them, until one of their cross-connects
     // is asked for, or the list holds none: whichever the component hears of first makes such an LSP anew.
     std::set<TNQ_LSP_KEY_S, ByLspKey> lost_;
