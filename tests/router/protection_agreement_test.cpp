@@ -49,8 +49,7 @@ TEST_F(ProtectionStates, AGroupCarriesTrafficOnTheTunnelThatTemNamed) {
     }
 }
 
-// A span that the FEI has switched is switched at the engines; one of which the component has heard nothing may
-// still show 0, but never a switch that the FEI did not report.
+// A span that the FEI has switched is switched at the engines, and no other.
 TEST_F(ProtectionStates, ARingsSwitchResultsAreWhatTheFeiReported) {
     Configure();
     StartFei();
