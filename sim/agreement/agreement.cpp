@@ -1588,6 +1588,7 @@ std::vector<std::string> Disagreements(Router& router) {
     ExamineStaticReports(router, judge.findings);
     ExamineFeatureTables(router, judge.findings);
     ExamineProtectionStates(router, judge.findings);
+    ExamineStaticFields(router, judge.findings);
     ExamineTpOamStates(router, judge.findings);
     ExamineRsvpLspFields(router, judge.findings);
     // The judge runs at rest, when the component has what TEM last sent.

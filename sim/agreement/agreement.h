@@ -17,6 +17,10 @@ std::vector<std::string> Disagreements(Router& router);
 // the clients were told is up and the operator configured.
 void ExamineFeatureTables(Router& router, std::vector<std::string>& findings);
 
+// The tunnel that each of the engines' NHLFEs of static LSPs leads into, against TEM's tunnels of an outer layer
+// whose interfaces the configured directions leave by.
+void ExamineStaticFields(Router& router, std::vector<std::string>& findings);
+
 // The engines' protection states: each ring's switch results against the FEI's last report of its APS index, and
 // each tunnel group's working tunnel and APS instance against what TEM named.
 void ExamineProtectionStates(Router& router, std::vector<std::string>& findings);

@@ -1040,6 +1040,39 @@ TEST_F(StaticBiLsps, ADirectionLeavesByAnOuterTunnelWithoutANextHop) {
     ExpectNothingLeft();
 }
 
+// The soak's judge knows the tunnel that a direction over an outer tunnel's interface leads into, and that a
+// direction by any other interface leads into none.
+TEST_F(StaticBiLsps, TheAgreementFindsADirectionLedIntoAnotherTunnel) {
+    AddTunnelInterface();
+    const sim::Tunnel outer = tem.Add(OuterTunnel());
+    ASSERT_EQ(outer.code, AnswerCode::Success);
+    SetDirectMode(true);
+    const sim::Tunnel tunnel = ConfigureOverTunnel(outer);
+    const auto overTunnel = [&]() -> std::optional<std::pair<sim::ForwardingTables::Pair, fesi::Nhlfe>> {
+        std::optional<std::pair<sim::ForwardingTables::Pair, fesi::Nhlfe>> found;
+        engine.tables.nhlfes.ForEachEntry([&](const auto& key, const fesi::Nhlfe& nhlfe) {
+            if (nhlfe.outIfIndex == kTunnelIf) found = {key, nhlfe};
+        });
+        return found;
+    };
+    const auto held = overTunnel();
+    ASSERT_TRUE(held);
+    EXPECT_EQ(uint32_t{held->second.tunnelId}, outer.ftId);
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+
+    for (const uint32_t other : {tunnel.ftId, 0u}) {
+        fesi::Nhlfe astray = held->second;
+        astray.tunnelId = other;
+        engine.tables.nhlfes.Update(held->first, astray, 0);
+        EXPECT_THAT(sim::Disagreements(*this),
+                    testing::Contains(testing::HasSubstr("engine-1 holds the NHLFE of direction 1 of the static LSP " +
+                                                         std::to_string(kLspNameId) + " into the tunnel with FtId " +
+                                                         std::to_string(other))));
+    }
+    engine.tables.nhlfes.Update(held->first, held->second, 0);
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+}
+
 // A demoted master empties its store, and the outer tunnel's TE link goes with the tunnel; but that is no change
 // of the network's, and no master will tell the board that the walk of the interface has ended. Promoted again,
 // the board must keep the LSP under the indexes that the engines hold.
