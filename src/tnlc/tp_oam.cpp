@@ -4,7 +4,8 @@
 // A tunnel's session is added and deleted with the word of its service type as it stands at that moment. A change
 // of the service type alone sends the session nothing, unless it moves the session to the other kind, between none
 // and some type: the session then goes again under its new kind. The subscription carries the service type itself,
-// and is sent again when that changes. An egress node is keyed without its egress, which is this
+// and is sent again when that changes; it stays while the session does, since GTPOAM's answer to the session's add
+// subscribes it whatever the request mode says. An egress node is keyed without its egress, which is this
 // router whatever address TEM gave.
 #include "channels/gtpoam.h"
 #include "client/feature_codec.h"
@@ -100,11 +101,12 @@ void TNQ_UpdateTnlTpoamReqMode(const OamParameters& oam, TNQ_TUNNEL_CB_S& tunnel
     const uint8_t oldType = tunnel.OamInfo.OamServiceType, newType = oam.OamServiceType;
     const bool session = (oam.OamReqMode & TNQ_OAM_REQ_SESSION) != 0;
     const bool subscribe = (oam.OamReqMode & TNQ_OAM_REQ_SUBSCRIBE) != 0;
-    // GTPOAM answers a session's add with a subscription of its own, so a session added here renews it.
-    bool renewed = (changed & TNQ_OAM_REQ_SUBSCRIBE) != 0;
+    // GTPOAM answers a session's add with a subscription of its own, so a session added here renews it, and one that
+    // stays keeps it, as a new master's renewal of every tunnel with a request mode gives it.
+    bool renewed = false;
     if (changed & TNQ_OAM_REQ_SESSION) {
         SendSession(tunnel, session, session ? newType : oldType, ctx);
-        renewed |= session;
+        renewed = session;
     } else if (session && TNQ_GetGtpoamTnlSessionTlvType(oldType) != TNQ_GetGtpoamTnlSessionTlvType(newType)) {
         // A kept session whose service type now names the other kind goes again under that kind, which is the one
         // that a new master's batch would give it.
@@ -112,15 +114,14 @@ void TNQ_UpdateTnlTpoamReqMode(const OamParameters& oam, TNQ_TUNNEL_CB_S& tunnel
         SendSession(tunnel, true, newType, ctx);
         renewed = true;
     }
-    if (changed & TNQ_OAM_REQ_SUBSCRIBE) {
+    if ((changed & TNQ_OAM_REQ_SUBSCRIBE) && (subscribe || !session)) {
         uint32_t oper = 0;
         TNQ_SendGfdiTnlSubsMsg(tunnel.StId, TNQ_SetSubscribeGfdiQwixtOperType(oper, oam, tunnel, ctx), ctx);
+        renewed |= subscribe;
     }
-    // A subscription that stays, asked for or left by a kept session's add, tells GTPOAM the service type; a new
-    // one goes out when that changes, as a new master's renewal would send it.
-    const bool held = subscribe || (session && (changed & TNQ_OAM_REQ_SUBSCRIBE) == 0);
+    // The subscription tells GTPOAM the service type; one that stays goes again when that changes.
     const bool ipv6 = SubscribesAsIpv6(tunnel);
-    if (held && !renewed &&
+    if ((subscribe || session) && !renewed &&
         TNQ_GetGfdTnlSubsServiceType(tunnel.OamInfo, ipv6) != TNQ_GetGfdTnlSubsServiceType(oam, ipv6)) {
         TNQ_SendGfdiTnlSubsMsg(tunnel.StId, SubscriptionOper(true, tunnel), ctx);
     }

@@ -411,6 +411,28 @@ TEST_F(BfdEventTables, TheSessionsAndSubscriptionsOfATunnelTakeItsNewName) {
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// GTPOAM subscribes a tunnel's state when it answers the session's add, so a session that stays keeps the
+// subscription that TEM no longer asks for, as a new master's renewal gives it.
+TEST_F(TpOamEventTables, ASessionThatStaysKeepsItsSubscription) {
+    Tunnel tunnel = P2pTunnel(1);
+    tunnel.oam = OamSettings{.reqMode = kBfdSession | kBfdSubscription, .serviceType = 1};
+    tunnel = tem.Add(tunnel);
+    Settle();
+    ASSERT_EQ(SubscribedServiceType(tunnel), 1);
+    tunnel.oam->reqMode = kBfdSession;
+    tem.Update(tunnel);
+    Settle();
+    EXPECT_TRUE(tpOamAgent.subscriptions.contains(FaultAgent::TunnelSubscription(tunnel.stId)));
+    EXPECT_THAT(ChangedBySwitchover(), IsEmpty());
+
+    tunnel.oam->reqMode = 0;
+    tem.Update(tunnel);
+    Settle();
+    EXPECT_FALSE(tpOamAgent.subscriptions.contains(FaultAgent::TunnelSubscription(tunnel.stId)));
+    EXPECT_THAT(ChangedBySwitchover(), IsEmpty());
+    EXPECT_EQ(tpOamAgent.Unanswered(), 0u);
+}
+
 class RingEventTables : public RingRouterTest {
 protected:
     std::vector<std::string> ChangedBySwitchover() {
