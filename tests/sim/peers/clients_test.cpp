@@ -194,6 +194,41 @@ TEST_F(SimulatedClients, AnLspIsKnownAsMadeTransitOnlyWhileNoOtherRoleMayHaveMad
     EXPECT_FALSE(rsvp.MadeAsTransit(Transit(2).key));
 }
 
+// The component takes an LSP's PIR, CBS and PBS from the reservation that makes it, from an update and from a
+// smoothing, but not from a reservation that joins it; and it keeps the role of the reservation that made the LSP. The
+// client tells either only where it can: a cross-connect asked for again since a release may make the LSP anew.
+TEST_F(SimulatedClients, TheClientTellsAnLspsRatesAndRoleOnlyWhereItCan) {
+    Admit(rsvp);
+    Lsp main = Transit();
+    main.pir = 5;
+    rsvp.AskToConnect(main);
+    Grant(Take().at(0));
+    ASSERT_EQ(rsvp.PolicingOf(main.key), (RsvpClient::Policing{5, 0, 0}));
+    Lsp other = main;
+    other.outIfIndex += 1;
+    other.pir = 7;
+    rsvp.AskToConnect(other);
+    Grant(Take().at(0));
+    EXPECT_EQ(rsvp.PolicingOf(main.key), (RsvpClient::Policing{5, 0, 0})) << "it joins the LSP";
+    other.pbs = 9;
+    rsvp.Update(other);
+    Take();
+    EXPECT_EQ(rsvp.PolicingOf(main.key), (RsvpClient::Policing{7, 0, 9}));
+    EXPECT_EQ(rsvp.Current(main).pbs, 9U) << "the update's rates are the LSP's every cross-connect's";
+    rsvp.Release(std::vector{main, other});
+    Take();
+
+    rsvp.AskToConnect(Transit(2));
+    Grant(Take().at(0));
+    ASSERT_EQ(rsvp.MadeAs(Transit(2).key), NodeRole::Transit);
+    rsvp.Release(Transit(2), RsvpClient::Part::InSegment);
+    const Lsp outSide = rsvp.Current(Transit(2));
+    ASSERT_EQ(outSide.role, NodeRole::Ingress);
+    rsvp.AskToConnect(outSide);
+    Take();
+    EXPECT_EQ(rsvp.MadeAs(Transit(2).key), std::nullopt) << "either the transit or the ingress made it";
+}
+
 // The component keeps no RSVP LSP across a soft reset, so the first cross-connect that the client asks for after it
 // makes the LSP anew, whatever the list still holds; any that follows joins that LSP and keeps its role.
 TEST_F(SimulatedClients, TheFirstCrossConnectAfterASoftResetMakesTheLspAnewAndTheNextJoinsIt) {
