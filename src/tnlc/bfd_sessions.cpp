@@ -191,8 +191,11 @@ void TNQ_UpdateLspBfdInfoForLspChange(TNQ_TUNNEL_CB_S& tunnel, uint32_t oldXc, u
 
 void TNQ_UpdateLspBfdInfoForSameLspxc(TNQ_TUNNEL_CB_S& tunnel, const LspSlotChange& slot, SlotRole role,
                                       TNQ_LOCAL_S& ctx) {
-    const uint8_t dropped = slot.oldBfdMode & ~slot.newBfdMode;
+    uint8_t dropped = slot.oldBfdMode & ~slot.newBfdMode;
     const uint8_t added = slot.newBfdMode & ~slot.oldBfdMode;
+    // The agent's answer to the session's add subscribed its state whatever the mode said, and a new master renews
+    // that subscription for every session it sends: a session that stays keeps it.
+    if (Has(slot.oldBfdMode & slot.newBfdMode, TNQ_BFD_MODE_SESSION)) dropped &= ~TNQ_BFD_MODE_SUBSCRIBE;
     TNQ_UndoBfdSessionByBfdMode(tunnel, slot.newXcIndex, dropped, role, ctx);
     TNQ_CreateBfdSessionByBfdMode(tunnel, slot.newXcIndex, added, role, ctx);
     if (Has(dropped, TNQ_BFD_MODE_CRC)) {

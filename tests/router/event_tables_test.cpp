@@ -366,6 +366,27 @@ TEST_F(TpOamEventTables, ASubscriptionTakesAServiceTypeThatChangesAlone) {
     EXPECT_EQ(tpOamAgent.Unanswered(), 0u);
 }
 
+// A slot's session is answered with the subscription of its state, so a session that stays keeps it, as a new
+// master's renewal gives it, when TEM no longer asks for the state.
+TEST_F(BfdEventTables, ASlotsSessionThatStaysKeepsItsSubscription) {
+    StartStandby();
+    Tunnel tunnel = P2pTunnel(1);
+    tunnel.lspBfd = BfdTimers{};
+    tunnel.bfdModes[TNQ_SLOT_PRIMARY] = kBfdSession | kBfdSubscription;
+    tunnel = tem.Add(tunnel);
+    rsvp.Connect(Ingress(1, 1));
+    tunnel = tunnel.Up(1);
+    tem.Update(tunnel);
+    Settle();
+    const auto subscription = FaultAgent::TeLspSubscription(tunnel.ftId, 0);
+    ASSERT_TRUE(bfdAgent.subscriptions.contains(subscription));
+    tunnel.bfdModes[TNQ_SLOT_PRIMARY] = kBfdSession;
+    tem.Update(tunnel);
+    Settle();
+    EXPECT_TRUE(bfdAgent.subscriptions.contains(subscription));
+    EXPECT_THAT(ChangedBySwitchover(), IsEmpty());
+}
+
 // The agent's sessions and subscriptions name the tunnel by its StId as well: a new name reaches them, and a name that
 // another tunnel takes leaves them without one.
 TEST_F(BfdEventTables, TheSessionsAndSubscriptionsOfATunnelTakeItsNewName) {
