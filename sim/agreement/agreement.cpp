@@ -320,12 +320,14 @@ bool AddOnce(CrossConnect& entries, const Entry& entry) {
     return true;
 }
 
-// The branches of a P2MP LSP share its in-segment.
+// The branches of a P2MP LSP share its in-segment. A branch's FRR entry leaves by the branch's interface and next
+// hop with the merge label.
 void WantBranch(const Lsp& lsp, CrossConnect& entries, Wanted& wanted) {
     if (lsp.HasIn() && AddOnce(entries, {Entry::Ilm, lsp.inLabel, 0}) && !IsSpecialLabel(lsp.inLabel)) {
         wanted.labels.push_back(lsp.inLabel);
     }
-    if (lsp.HasOut()) AddOnce(entries, {Entry::Nhlfe, lsp.outLabel, lsp.outIfIndex, lsp.nextHop});
+    if (!lsp.HasOut() || !AddOnce(entries, {Entry::Nhlfe, lsp.outLabel, lsp.outIfIndex, lsp.nextHop})) return;
+    if (lsp.bypass) AddOnce(entries, {Entry::BypassNhlfe, lsp.bypass->mergeLabel, lsp.outIfIndex, lsp.nextHop});
 }
 
 // A static LSP's segments, as the engines hold them: they name no egress.
@@ -1589,6 +1591,7 @@ std::vector<std::string> Disagreements(Router& router) {
     ExamineFeatureTables(router, judge.findings);
     ExamineProtectionStates(router, judge.findings);
     ExamineStaticFields(router, judge.findings);
+    ExamineP2mpFields(router, judge.findings);
     ExamineTpOamStates(router, judge.findings);
     ExamineRsvpLspFields(router, judge.findings);
     // The judge runs at rest, when the component has what TEM last sent.

@@ -21,6 +21,10 @@ void ExamineFeatureTables(Router& router, std::vector<std::string>& findings);
 // whose interfaces the configured directions leave by.
 void ExamineStaticFields(Router& router, std::vector<std::string>& findings);
 
+// The MTU of the engines' P2MP branches, and their FRR entries' bypass tunnel, backup and in-use bits and main
+// entry, against what RSVP signalled.
+void ExamineP2mpFields(Router& router, std::vector<std::string>& findings);
+
 // The engines' protection states: each ring's switch results against the FEI's last report of its APS index, and
 // each tunnel group's working tunnel and APS instance against what TEM named.
 void ExamineProtectionStates(Router& router, std::vector<std::string>& findings);

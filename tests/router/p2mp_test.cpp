@@ -623,3 +623,55 @@ TEST_F(P2mpRoadWithSoftResets, AStaleSessionOnTheStandbyGoesWhenTheMasterGivesIt
     EXPECT_EQ(EgressTunnels(), 1U);
     EXPECT_THAT(sim::Disagreements(*this), testing::IsEmpty());
 }
+
+namespace {
+
+// The soak's judge knows a branch's MTU and what its FRR entry must say once the branch has switched to its bypass,
+// whatever the engines were told behind the component's back.
+TEST_F(P2mpRoad, TheAgreementFindsABranchsMtuAndFrrEntryAstray) {
+    const std::vector<Lsp> branches{P2mpBranch(1, 1), P2mpBranch(1, 2)};
+    ConnectTransit(branches);
+    const Tunnel bypass = tem.Add(P2pTunnel(9));
+    rsvp.Connect(Ingress(9));
+    tem.Update(bypass.Up());
+    rsvp.Bind(branches[0], bypass, 3000);
+    rsvp.Switch(branches[0]);
+    Settle();
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+
+    std::optional<std::pair<ForwardingTables::Pair, fesi::P2mpNhlfe>> main, frr;
+    engine.tables.p2mpNhlfes.ForEachEntry([&](const auto& key, const fesi::P2mpNhlfe& nhlfe) {
+        if (nhlfe.mainNhlfeId != 0) frr = {key, nhlfe};
+    });
+    ASSERT_TRUE(frr);
+    engine.tables.p2mpNhlfes.ForEachEntry([&](const auto& key, const fesi::P2mpNhlfe& nhlfe) {
+        if (nhlfe.nhlfeId == frr->second.mainNhlfeId) main = {key, nhlfe};
+    });
+    ASSERT_TRUE(main);
+    EXPECT_EQ(frr->second.ucRsvpFlag & (fesi::kNhlfeBackup | fesi::kNhlfeInUse),
+              fesi::kNhlfeBackup | fesi::kNhlfeInUse);
+    EXPECT_EQ(uint32_t{frr->second.bypassTunnelId}, tem.Tunnels().at(bypass.key).ftId);
+
+    struct Change {
+        bool ofFrr;
+        std::function<void(fesi::P2mpNhlfe&)> change;
+        std::string finding;
+    };
+    const Change changes[] = {
+        {false, [](fesi::P2mpNhlfe& nhlfe) { nhlfe.mtu = 1400; }, "with MTU 1400, not 1500"},
+        {true, [](fesi::P2mpNhlfe& nhlfe) { nhlfe.ucRsvpFlag &= ~fesi::kNhlfeInUse; }, "with an FRR entry of bits"},
+        {true, [](fesi::P2mpNhlfe& nhlfe) { nhlfe.bypassTunnelId = 77; }, "with an FRR entry over FtId 77"},
+        {true, [](fesi::P2mpNhlfe& nhlfe) { nhlfe.mainNhlfeId = nhlfe.mainNhlfeId + 100; }, "protected by an entry"},
+    };
+    for (const Change& each : changes) {
+        auto& [key, kept] = each.ofFrr ? *frr : *main;
+        fesi::P2mpNhlfe changed = kept;
+        each.change(changed);
+        engine.tables.p2mpNhlfes.Update(key, changed, 0);
+        EXPECT_THAT(Disagreements(*this), testing::Contains(testing::HasSubstr(each.finding))) << each.finding;
+        engine.tables.p2mpNhlfes.Update(key, kept, 0);
+    }
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+}
+
+}  // namespace
