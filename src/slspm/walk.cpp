@@ -322,16 +322,30 @@ std::optional<uint32_t> ChangedMtu(uint32_t now, uint32_t mtu) {
     return now;
 }
 
-// The walk takes the interface's MTU even where the entry has one configured.
-std::optional<uint32_t> TNQ_SLSPM_CheckUniSlspChangedForUpdate(const TNQ_SLSPM_UNISTATICLSP_S& side, TNQ_LOCAL_S& ctx) {
+// The MTU that the LSP's cross-connect carries, where it has one. The LSP's own may be newer and unsent: a check of
+// the out-interface takes the interface's MTU without sending it, and a soft reset reads the cross-connect back
+// with the MTU that the LSP had before the interface's stored record brought the interface manager's MTU back.
+uint32_t SentMtu(const TNQ_LSP_KEY_S& key, uint32_t mtu, TNQ_LOCAL_S& ctx) {
+    if (const TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByKey(key, ctx)) {
+        if (const TNQ_OUT_SEGMENT_CB_S* outSeg = lsp->outSegs.First()) return outSeg->Mtu;
+    }
+    return mtu;
+}
+
+// The walk takes the interface's MTU even where the entry has one configured, and measures it against what the
+// direction's cross-connect carries.
+std::optional<uint32_t> TNQ_SLSPM_CheckUniSlspChangedForUpdate(const TNQ_SLSPM_BISTATICLSP_S& entry,
+                                                               SlspDirection direction, TNQ_LOCAL_S& ctx) {
+    const TNQ_SLSPM_UNISTATICLSP_S& side = entry.Side(direction);
     const TNQ_IF_CB_S* ifCb = FollowedOutIf(side.OutIfIndex, ctx);
     if (!ifCb) return std::nullopt;
-    return ChangedMtu(TNQ_SLSPM_CalcMtuForSlsp(*ifCb, ctx), side.Mtu);
+    const uint32_t sent = SentMtu(MakeBiStaticLspKey(entry.LspNameId, direction), side.Mtu, ctx);
+    return ChangedMtu(TNQ_SLSPM_CalcMtuForSlsp(*ifCb, ctx), sent);
 }
 
 bool TNQ_SLSPM_UpdateUniSlsp(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_LOCAL_S& ctx) {
     TNQ_SLSPM_UNISTATICLSP_S& side = entry.Side(direction);
-    const std::optional<uint32_t> mtu = TNQ_SLSPM_CheckUniSlspChangedForUpdate(side, ctx);
+    const std::optional<uint32_t> mtu = TNQ_SLSPM_CheckUniSlspChangedForUpdate(entry, direction, ctx);
     if (!mtu) return false;
     side.Mtu = *mtu;
     TNQ_SLSPM_UniSlspUpdateXc(entry, direction, ctx);
@@ -575,7 +589,8 @@ std::optional<uint32_t> TNQ_SLSPM_CheckStaticCrLspChangedForUpdate(const TNQ_SLS
                                                                    TNQ_LOCAL_S& ctx) {
     const TNQ_IF_CB_S* ifCb = FollowedOutIf(crLsp.uiOutIfIndex, ctx);
     if (!ifCb) return std::nullopt;
-    return ChangedMtu(TNQ_SLSPM_CalcMtuForStaticCrLsp(crLsp, *ifCb, ctx), crLsp.uiMtu);
+    const uint32_t sent = SentMtu(MakeStaticCrLspKey(crLsp.uiLspNameId), crLsp.uiMtu, ctx);
+    return ChangedMtu(TNQ_SLSPM_CalcMtuForStaticCrLsp(crLsp, *ifCb, ctx), sent);
 }
 
 bool TNQ_SLSPM_TimerProcUpdateStaticCrlsp(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {

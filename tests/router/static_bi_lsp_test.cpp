@@ -3286,4 +3286,39 @@ TEST_F(StaticBiLsps, AnLspConfiguredAgainWhileItsLoopedBackCrossConnectsWaitForT
     }
 }
 
+
+// A soft reset makes the interface's TE link again from the configuration before its stored record brings back the
+// interface manager's MTU: the transit LSP's directions, read back meanwhile, take the interface's MTU once the
+// record is back, at the master and after the switchover that follows alike.
+TEST_F(StoredStaticBiLsps, ADirectionKeepsItsInterfacesMtuAcrossASoftResetAndASwitchover) {
+    constexpr uint32_t kIfMtu = 1450;
+    sim::Ifm::Port port = ifm.At(kOutIf);
+    port.mtu = kIfMtu;
+    ifm.Change(kOutIf, port);
+    StartStandby();
+    SetDirectMode(false);
+    ConfigureTransit();
+    Advance(30s);
+    const auto mtusOut = [&] {
+        std::multiset<uint32_t> mtus;
+        for (const sim::ForwardingEngine* each : {&engine, &secondEngine}) {
+            for (const fesi::Nhlfe& nhlfe : each->tables.nhlfes.All()) {
+                if (nhlfe.outIfIndex == kOutIf) mtus.insert(nhlfe.mtu);
+            }
+        }
+        return mtus;
+    };
+    const std::multiset<uint32_t> wanted{kIfMtu, kIfMtu, kIfMtu, kIfMtu};
+    ASSERT_EQ(mtusOut(), wanted);
+
+    SoftReset();
+    Advance(30s);
+    EXPECT_EQ(mtusOut(), wanted) << "after the soft reset";
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+
+    Switchover();
+    Advance(30s);
+    EXPECT_EQ(mtusOut(), wanted) << "after the switchover";
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+}
 }  // namespace
