@@ -224,6 +224,9 @@ Result TNQ_SLSPM_ProcUpdateUniSlsp(const TNQ_CFG_UNI_SLSP_S& data, TNQ_SLSPM_UNI
         TNQ_SLSPM_ProcBiSlspMtu(*entry, key.direction, ctx);
         TNQ_SLSPM_ProcDownloadBiSlspXcForUpdate(old, *entry, key.direction, ctx);
         entry = TNQ_SLSPM_GetBiSlspCb(key.LspNameId, ctx);
+        // The standby hears of the change from the configuration too, but takes a direction's MTU only from here:
+        // an LSP whose state stays is backed up by nothing else, and a promoted standby would send the old MTU.
+        if (entry && entry->Side(key.direction).Mtu != old.Side(key.direction).Mtu) BackUp(*entry, ctx);
         if (entry && entry->ucLspState == old.ucLspState) {
             const bool forwardMoved = entry->forward.OutIfIndex != old.forward.OutIfIndex;
             const bool backwardMoved = entry->backward.OutIfIndex != old.backward.OutIfIndex;

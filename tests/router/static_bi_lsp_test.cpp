@@ -2161,6 +2161,42 @@ TEST_F(StaticBiLsps, OutsideDirectModeABoundLspLeavesATunnelThatIsDownLeadingNow
 }
 
 // With a backup database.
+
+// The operator moves the forward direction of an installed ingress LSP, which TEM has not bound and which is down
+// for it, to an interface with another MTU: the master sends the new MTU to the engines at once, and the standby,
+// which hears of the move from the configuration as well, takes the MTU from the master, so that a switchover
+// keeps it.
+TEST_F(StaticBiLsps, ADirectionMovedToAnotherInterfaceKeepsItsMtuAcrossASwitchover) {
+    constexpr uint32_t kOutIfMtu = 1400;
+    constexpr uint32_t kOtherIfMtu = 1500;
+    sim::Ifm::Port port = ifm.At(kOutIf);
+    port.mtu = kOutIfMtu;
+    ifm.Change(kOutIf, port);
+    StartStandby();
+    SetDirectMode(true);
+    Configure();
+    const auto mtusOut = [&](uint32_t ifIndex) {
+        std::multiset<uint32_t> mtus;
+        for (const sim::ForwardingEngine* each : {&engine, &secondEngine}) {
+            for (const fesi::Nhlfe& nhlfe : each->tables.nhlfes.All()) {
+                if (nhlfe.outIfIndex == ifIndex) mtus.insert(nhlfe.mtu);
+            }
+        }
+        return mtus;
+    };
+    ASSERT_EQ(mtusOut(kOutIf), (std::multiset<uint32_t>{kOutIfMtu, kOutIfMtu}));
+
+    config.ChangeUniSlsp(Forward(kOtherIf, kNextHop + 0x100));
+    Advance(4s);
+    const std::multiset<uint32_t> moved{kOtherIfMtu, kOtherIfMtu};
+    ASSERT_EQ(mtusOut(kOtherIf), moved);
+
+    Switchover();
+    Advance(30s);
+    EXPECT_EQ(mtusOut(kOtherIf), moved) << "after the switchover";
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+}
+
 class StoredStaticBiLsps : public StaticBiLsps {
 protected:
     StoredStaticBiLsps() : StaticBiLsps(::SoftReset::Supported) {}
@@ -3285,7 +3321,6 @@ TEST_F(StaticBiLsps, AnLspConfiguredAgainWhileItsLoopedBackCrossConnectsWaitForT
         DeleteAndExpectNothingLeft(forward, backward);
     }
 }
-
 
 // A soft reset makes the interface's TE link again from the configuration before its stored record brings back the
 // interface manager's MTU: the transit LSP's directions, read back meanwhile, take the interface's MTU once the
