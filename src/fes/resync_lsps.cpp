@@ -42,10 +42,21 @@ bool PackNhlfes(const TNQ_LSP_CB_S& lsp, FesiPass& pass, TlvWriter& out, TNQ_LOC
     });
 }
 
+// An LSP that holds nothing but copies of in-segments that the master let go, and that this board has yet to give
+// up, goes with them; the give-up tells the engines nothing, so they are given nothing of it.
+bool HoldsMarkedCopiesAlone(const TNQ_LSP_CB_S& lsp, const TNQ_LOCAL_S& ctx) {
+    if (lsp.outSegs.First() || !lsp.inSegs.First()) return false;
+    for (const TNQ_IN_SEGMENT_CB_S& inSeg : lsp.inSegs) {
+        if (!TNQ_IsMarkedCopyLeft(inSeg, ctx)) return false;
+    }
+    return true;
+}
+
 // What the LSP's own block can tell is asked first: most LSPs have no attribute, and their segments stay untouched.
 bool PackXcAttr(const TNQ_LSP_CB_S& lsp, TlvWriter& out, TNQ_LOCAL_S& ctx) {
     if (out.Room() < kXcAttrSize) return false;
     if (!TNQ_LspTypeHasXcAttr(lsp) || TNQ_IsStaticCrLspBeforeEgress(lsp)) return true;
+    if (HoldsMarkedCopiesAlone(lsp, ctx)) return true;
     if (TNQ_IsUncountedRsvpLsp(lsp, ctx)) {
         TNQ_INFO(ctx, "RSVP LSP No need smooth xc Attr, transit statistic:%u.", ctx.config.ucTransitStatisticFlag);
     } else if (TNQ_IsNeedUpdateXcAttr(lsp, ctx)) {

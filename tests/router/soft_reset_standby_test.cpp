@@ -866,6 +866,43 @@ TEST_F(SoftResetLosesAnLspThatTheJobHasYetToReach, TheEnginesResyncWithoutTheCop
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// The copy is of an egress LSP, which has nothing else: the resynchronisation passes over its attribute too, as the
+// job lets the LSP go with the copy and tells the engines nothing.
+TEST_F(SoftResetLosesAnLspThatTheJobHasYetToReach, TheEnginesResyncWithoutTheAttributeOfAnEgressCopy) {
+    const Lsp first = rsvp.Connect(Transit(2));
+    const Lsp lost = rsvp.Connect(Egress(1));
+    rsvp.Release(first);
+    LoseStandby();
+    StartStandby();
+    Settle();
+    SoftReset();
+    Advance(200s);
+    ASSERT_THAT(rsvp.errors, testing::ElementsAre(lost.key));
+    rsvp.errors.clear();
+    rsvp.Release(lost);
+    const TNQ_LSP_CB_S* copy = TNQ_GetLspCbByKey(lost.key, ContextOf(Standby()));
+    ASSERT_TRUE(copy && copy->outSegs.Size() == 0 && copy->inSegs.First()->AgingState != 0) << "marked by the batch";
+    const uint32_t xcIndex = copy->LspXcIndex;
+
+    const Link fromRsvp{.from = rsvp.id};
+    bus.Hold(fromRsvp);
+    StallTheJob();
+    const uint64_t passes = engine.counts.passes;
+    Switchover();
+    Advance(10s);
+    ASSERT_TRUE(JobRuns());
+    ASSERT_TRUE(Copy(lost)) << "not reached";
+    ASSERT_GT(engine.counts.passes, passes) << "resynchronised with the new master";
+    EXPECT_FALSE(engine.tables.xcAttrs.Find(xcIndex));
+
+    LetTheJobGoOn();
+    bus.Resume(fromRsvp);
+    Advance(60s);
+    EXPECT_FALSE(JobRuns());
+    EXPECT_FALSE(Copy(lost));
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 TEST_F(SoftResetLosesAnLspThatTheJobHasYetToReach, TheStickLabelThatTemNamesLetsTheCopyGo) {
     const Lsp lost = LoseTheLsp();
     GrantItsLabelToAStickLabel(lost, false);
