@@ -70,6 +70,12 @@ protected:
             bfdAgent.sessions, [](const auto& session) { return session.first.first == bfdi::TLV_BFDI_TYPE_ADD_CRC; });
     }
 
+    size_t CrcSubscriptions() const {
+        return std::ranges::count_if(bfdAgent.subscriptions, [](const auto& subscription) {
+            return subscription.first.first == gfdi::TLV_GFDI_TYPE_CRC;
+        });
+    }
+
     static Tunnel SrTeTunnel(uint32_t n) {
         Tunnel tunnel = P2pTunnel(n);
         tunnel.type = TNQ_TNNL_TYPE_P2P | TNQ_TNNL_TYPE_SRTE;
@@ -900,6 +906,43 @@ TEST_F(SoftResetLosesAnLspThatTheJobHasYetToReach, TheEnginesResyncWithoutTheAtt
     Advance(60s);
     EXPECT_FALSE(JobRuns());
     EXPECT_FALSE(Copy(lost));
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
+// The copy is of an egress LSP that checks CRC errors, and the BFD agent restarts before the job comes to it: the
+// agent's renewal subscribes the copy's CRC reports, as any such LSP's, and the subscription goes with the copy.
+TEST_F(SoftResetLosesAnLspThatTheJobHasYetToReach, AnEgressCopyTakesTheCrcSubscriptionOfTheAgentsRenewalWithIt) {
+    StartCrcChecking(*this, 1, 7);
+    const Lsp first = rsvp.Connect(Transit(2));
+    const Lsp lost = rsvp.Connect(OnCrcLink(Egress(1)));
+    rsvp.Release(first);
+    LoseStandby();
+    StartStandby();
+    Settle();
+    ASSERT_EQ(CrcSubscriptions(), 1u);
+    SoftReset();
+    Advance(200s);
+    ASSERT_THAT(rsvp.errors, testing::ElementsAre(lost.key));
+    rsvp.errors.clear();
+    rsvp.Release(lost);
+
+    const Link fromRsvp{.from = rsvp.id};
+    bus.Hold(fromRsvp);
+    StallTheJob();
+    Switchover();
+    Advance(10s);
+    bfdAgent.Restart();
+    bfdAgent.SendInfoComplete();
+    Advance(10s);
+    ASSERT_TRUE(JobRuns());
+    ASSERT_TRUE(Copy(lost)) << "not reached";
+    ASSERT_EQ(CrcSubscriptions(), 1u) << "the renewal's";
+
+    LetTheJobGoOn();
+    bus.Resume(fromRsvp);
+    Advance(60s);
+    EXPECT_FALSE(Copy(lost));
+    EXPECT_EQ(CrcSubscriptions(), 0u);
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
