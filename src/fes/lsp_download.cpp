@@ -63,7 +63,10 @@ bool TNQ_IsNeedDelXcAttr(const TNQ_LSP_CB_S& lsp, const TNQ_IN_SEGMENT_CB_S* inS
     if (inSeg) {
         TNQ_INFO(ctx, "valid inSeg[inLabel=%u, inIf=%u, preHop=0x%x]", inSeg->key.InLabel, inSeg->key.InIfIndex,
                  inSeg->key.PrevHopAddr);
-        inSideGone = !HasOtherUpInSeg(lsp, inSeg, ctx);
+        // A P2MP LSP's branches forward on their own, under the LSP's XC attribute: the shared in-segment that goes
+        // leaves it to them, and the last of them deletes it.
+        inSideGone =
+            !HasOtherUpInSeg(lsp, inSeg, ctx) && !(lsp.key.type == LspKeyType::P2mp && HasForwardingOutSeg(lsp, ctx));
     } else {
         TNQ_INFO(ctx, "inseg null");
         inSideGone = TNQ_IsNeedDelXcAttrForProcOutSeg(lsp, ctx);

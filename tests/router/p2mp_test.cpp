@@ -1,6 +1,7 @@
 // P2MP LSPs of another ingress from outside: RSVP connects their branches and tells their leaves, and a
 // leaf that goes may change what the router is to the LSP.
 #include "sim/agreement/agreement.h"
+#include "sim/agreement/event_tables.h"
 #include "store/index_pool.h"
 #include "store/session.h"
 #include "store/tunnel.h"
@@ -393,6 +394,40 @@ TEST_F(P2mpRoad, ALeafOnThisRouterAnnouncesNoEgressTunnelOfAnLspThatIsDown) {
     Settle();
     EXPECT_EQ(HeldBy(Master(), branches[0].key)->role, NodeRole::Bud);
     EXPECT_EQ(EgressTunnels(), 0U);
+}
+
+// RSVP lets the shared in-segment go with one branch and keeps the others: the branches left forward under the
+// LSP's XC attribute, which the engines keep, as their resynchronisation gives it, until the last branch goes.
+TEST_F(P2mpRoad, BranchesLeftWithoutTheInSegmentKeepTheXcAttributeUntilTheLastGoes) {
+    const std::vector<Lsp> branches{P2mpBranch(1, 1), P2mpBranch(1, 2), P2mpBranch(1, 3)};
+    ConnectTransit(branches);
+    const uint32_t xc = engine.tables.p2mpNhlfes.All().at(0).lspXcIndex;
+    const auto heldXc = [&](const ForwardingEngine& each) { return each.tables.xcAttrs.Find(xc) != nullptr; };
+    rsvp.Release(branches[0]);
+    Settle();
+    ASSERT_EQ(HeldBy(Master(), branches[0].key)->role, NodeRole::Transit);
+    for (const ForwardingEngine* each : {&engine, &secondEngine}) {
+        ASSERT_TRUE(each->tables.p2mpIlms.All().empty()) << each->name;
+        ASSERT_EQ(each->tables.p2mpNhlfes.size(), 2U) << each->name;
+        EXPECT_TRUE(heldXc(*each)) << each->name;
+    }
+
+    const HeldTables before = TakeTables(*this);
+    engine.Restart();
+    secondEngine.Restart();
+    Settle();
+    EXPECT_THAT(ChangedTables(before, TakeTables(*this), TableEvent::EngineResync), testing::IsEmpty());
+
+    rsvp.Release(branches[1]);
+    Settle();
+    EXPECT_TRUE(heldXc(engine));
+    rsvp.Release(branches[2]);
+    Settle();
+    for (const ForwardingEngine* each : {&engine, &secondEngine}) {
+        EXPECT_TRUE(each->tables.p2mpNhlfes.All().empty()) << each->name;
+        EXPECT_FALSE(heldXc(*each)) << each->name;
+    }
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
 }
 
 // A restarted RSVP that had lost the LSP's in-segment gives its branches alone, as this router's own; it later
