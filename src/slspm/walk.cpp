@@ -835,6 +835,9 @@ void TNQ_SLSPM_TimerReSetupStaticCrLsp(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCA
     TNQ_SLSPM_StaticCrLspGetSlspXcInfo(crLsp, info, ctx);
     if (!info.ready) {
         TNQ_INFO(ctx, "StaticCrLsp need Timer to ReSetup Slsp XC.[uiLspNameId:%u]", crLsp.uiLspNameId);
+        // A CR-LSP created outside direct mode has only the MTU it was configured with, none maybe, until it is
+        // connected: it takes its interface's now, as the connection at once does.
+        TNQ_SLSPM_ProcStaticCrLspMtu(crLsp, ctx);
         TNQ_SLSPM_StaticCrLspConnectXc(crLsp, ctx);
     } else if (info.bandwidth != crLsp.Bandwidth[0] && crLsp.LsrRole != NodeRole::Egress) {
         TNQ_SLSPM_StaticCrLspUpdateXc(crLsp, ctx);

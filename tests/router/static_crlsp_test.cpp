@@ -1662,3 +1662,28 @@ TEST_F(StaticCrLsps, AReleaseThatAFailoverCutsShortLeavesNoLspForwardingWithoutI
     EXPECT_EQ(TNQ_SLSPM_GetCrSlspCb(9, ContextOf(Master()))->ucLspState, 1);
     EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
 }
+
+namespace {
+
+// A CR-LSP configured outside direct mode, and installed by the walk that sets up what direct mode left, takes
+// its interface's MTU, or the lower of its own and that, as one installed at once does.
+TEST_F(StaticCrLsps, AnLspThatTheWalkSetsUpTakesItsInterfacesMtu) {
+    sim::Ifm::Port port = ifm.At(kOutIf);
+    port.mtu = 1450;
+    ifm.Change(kOutIf, port);
+    Settle();
+    for (const uint32_t own : {0u, 1400u, 1500u}) {
+        SCOPED_TRACE(own);
+        SetDirectMode(false);
+        cfgi::StaticCrLspRecord record = Transit(7);
+        record.mtu = own;
+        Configure(record);
+        SetDirectMode(true);
+        Advance(std::chrono::seconds(30));
+        ASSERT_FALSE(engine.tables.nhlfes.empty());
+        for (const fesi::Nhlfe& nhlfe : engine.tables.nhlfes.All()) EXPECT_EQ(nhlfe.mtu, own == 1400 ? 1400 : 1450);
+        Configure(record, QOB_OP_DELETE);
+    }
+}
+
+}  // namespace
