@@ -6,6 +6,7 @@
 #include "fes/encode.h"
 #include "fes/queue.h"
 #include "fes/xc_attribute.h"
+#include "store/lsp_lookup.h"
 #include "store/out_segment.h"
 #include "store/tunnel.h"
 
@@ -208,13 +209,21 @@ void DownloadOutSeg(Channel channel, const TNQ_OUT_SEGMENT_CB_S& outSeg, FESI_OP
     outSeg.lsp->TnqLspTraceFlag |= TNQ_LSP_TRACE_NHLFE_QUEUED;
 }
 
+// The tunnel whose primary slot the LSP may fill: a signalled LSP's by its key, a bidirectional static LSP's by the
+// tunnel that TEM bound it to, whose slot its install fills.
+const TNQ_TUNNEL_CB_S* TunnelThatMayLeadInto(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    if (lsp.key.type == LspKeyType::P2p) return TNQ_FindTnnlCbByLspKey(lsp.key, ctx);
+    if (lsp.key.type == LspKeyType::BiStatic) return TNQ_FindStaticTnnlCbByLspNameId(lsp.key.slsp.LspNameId, ctx);
+    return nullptr;
+}
+
 // When the bypass's own entry is sent again, so are the FRR entries that carry its bandwidth. Only the primary LSP's
 // first out-segment is the bypass's.
 void DownloadProtectedBy(const TNQ_OUT_SEGMENT_CB_S& bypass, TNQ_LOCAL_S& ctx) {
     if (ctx.lsps.frrPartsByIndex.Empty()) return;
     const TNQ_LSP_CB_S& lsp = *bypass.lsp;
-    if (lsp.key.type != LspKeyType::P2p || lsp.outSegs.First() != &bypass) return;
-    const TNQ_TUNNEL_CB_S* tunnel = TNQ_FindTnnlCbByLspKey(lsp.key, ctx);
+    if (lsp.outSegs.First() != &bypass) return;
+    const TNQ_TUNNEL_CB_S* tunnel = TunnelThatMayLeadInto(lsp, ctx);
     if (tunnel && tunnel->PriLspXcIndex == lsp.LspXcIndex) TNQ_DownloadFrrEntriesOfBypass(tunnel->FTunnelId, ctx);
 }
 

@@ -3208,6 +3208,58 @@ TEST_F(StaticBiLsps, TheAgreementAllowsATunnelLedIntoAnLspOnlyWhileItIsBoundToIt
                                    std::to_string(xcIndex))));
 }
 
+// A bound LSP that fills its tunnel's primary slot makes the tunnel a bypass that carries the LSP's bandwidth: the
+// FRR entries that the tunnel protects follow that bandwidth when the operator changes it, as they follow a
+// signalled LSP's, and the engines' resynchronisation then changes none of them.
+TEST_F(StaticBiLsps, AnFrrEntryOverATunnelThatTheLspFilledFollowsTheLspsBandwidth) {
+    SetDirectMode(true);
+    const sim::Tunnel bypass = AddTunnel();
+    tem.BindStaticLsp(bypass.stId, kLspNameId);
+    Settle();
+    cfgi::UniSlspRecord forward = Forward();
+    Configure(forward);
+    ASSERT_TRUE(Installed());
+    const uint32_t xcIndex = engine.tables.tunnels.Find(bypass.ftId)->lspXcIndex;
+    ASSERT_NE(xcIndex, 0U) << "the LSP fills the slot";
+
+    const sim::Lsp guarded = rsvp.Connect(sim::Transit());
+    ASSERT_EQ(guarded.code, AnswerCode::Success);
+    rsvp.Bind(guarded, bypass, 777);
+    Settle();
+    // Each engine's FRR entry of the guarded LSP beside the bandwidth of the bound LSP's own entry.
+    const auto bandwidths = [&](const sim::ForwardingEngine& each) {
+        const uint32_t guardedXc = each.tables.IlmsOfLabel(rsvp.Current(guarded).inLabel).at(0).lspXcIndex;
+        std::pair<uint32_t, uint32_t> found{kUnset, kUnset};
+        for (const fesi::Nhlfe& nhlfe : each.tables.NhlfesOfXc(guardedXc)) {
+            if (nhlfe.mainNhlfeId != 0) found.first = nhlfe.bandwidth[0];
+        }
+        for (const fesi::Nhlfe& nhlfe : each.tables.NhlfesOfXc(xcIndex)) found.second = nhlfe.bandwidth[0];
+        return found;
+    };
+    const uint32_t atBind = bandwidths(engine).second;
+    ASSERT_NE(atBind, 0U);
+    for (const sim::ForwardingEngine* each : {&engine, &secondEngine}) {
+        const auto [frr, own] = bandwidths(*each);
+        EXPECT_EQ(frr, own) << "at the bind";
+    }
+
+    forward.bandwidth = 2 * kBandwidth;
+    config.ChangeUniSlsp(forward, QOB_OP_SET);
+    Advance(2s);
+    ASSERT_EQ(bandwidths(engine).second, 2 * atBind) << "the bound LSP's own entry has the new bandwidth";
+    for (const sim::ForwardingEngine* each : {&engine, &secondEngine}) {
+        const auto [frr, own] = bandwidths(*each);
+        EXPECT_EQ(frr, own) << "after the change";
+    }
+
+    const sim::HeldTables before = sim::TakeTables(*this);
+    engine.Restart();
+    secondEngine.Restart();
+    Settle();
+    EXPECT_THAT(sim::ChangedTables(before, sim::TakeTables(*this), sim::TableEvent::EngineResync), IsEmpty());
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+}
+
 namespace {
 
 // The loopback's clear timer ends before anything sets the LSP whole again: the timer's end does not give the
