@@ -158,14 +158,13 @@ struct Wanted {
     std::vector<uint32_t> uniInterfaces;
     std::vector<uint32_t> labels;
     std::vector<Reservation> reservations;
-    // Of segment routing: each binding SID with the FtIds of the tunnels that claim it, the label stacks, and
-    // the number of SIDs in each SID stack. The component keeps an SR-TE LSP that is down until TEM deletes it
+    // Of segment routing: each binding SID with the FtIds of the tunnels that claim it, and the label stacks
+    // (the SID stacks are judged in full elsewhere). The component keeps an SR-TE LSP that is down until TEM deletes it
     // or its tunnel, or adds another to an IPv4 tunnel, and TEM does not smooth it: so one whose down was lost
     // is aged as one not smoothed.
     std::map<uint32_t, std::vector<uint32_t>> bindingSids;
     std::vector<StackRow> stacks;
     std::vector<StackRow> downStacks;  // may be held or not
-    std::vector<uint32_t> sidStacks;
     // Of the static LSPs: the next hops of their configured directions, by out-interface the bandwidth that
     // each installed out-segment reserves, and by name id those whose object the engines hold.
     std::vector<ArpAgent::NextHop> nextHops;
@@ -219,11 +218,7 @@ void WantSegmentRouting(const TemClient& tem, Wanted& wanted, MayHold& mayHold) 
     for (const auto& [sid, ftIds] : wanted.bindingSids) wanted.labels.push_back(sid);
     for (const auto& [key, lsp] : tem.SrLsps()) {
         if (lsp.code != AnswerCode::Success) continue;
-        if (lsp.IsSrv6()) {
-            wanted.sidStacks.push_back(static_cast<uint32_t>(lsp.sids));
-        } else {
-            (lsp.down ? wanted.downStacks : wanted.stacks).push_back({0, lsp.labels});
-        }
+        if (!lsp.IsSrv6()) (lsp.down ? wanted.downStacks : wanted.stacks).push_back({0, lsp.labels});
     }
     for (const auto& [plspId, stick] : tem.StickLabels()) {
         if (stick.code != AnswerCode::Success || stick.label == 0) continue;
@@ -233,7 +228,6 @@ void WantSegmentRouting(const TemClient& tem, Wanted& wanted, MayHold& mayHold) 
         (readBack ? mayHold.labels : wanted.labels).push_back(stick.label);
     }
     std::ranges::sort(wanted.stacks);
-    std::ranges::sort(wanted.sidStacks);
 }
 
 std::optional<tnqi::GmplsBindingInfo> BindingOf(const Tunnel& tunnel) {
@@ -974,9 +968,6 @@ public:
         }
         ExpectSame(engine.name, "label stack ", wanted_.stacks, std::move(stacks));
 
-        std::vector<uint32_t> sidStacks;
-        for (const fesi::SrhSidStack& stack : tables.sidStacks.All()) sidStacks.push_back(stack.ucLabelNum);
-        ExpectSame(engine.name, "SID stack of SIDs: ", wanted_.sidStacks, std::move(sidStacks));
     }
 
     void Examine(const LabelAgent& agent) {
@@ -1592,6 +1583,7 @@ std::vector<std::string> Disagreements(Router& router) {
     ExamineProtectionStates(router, judge.findings);
     ExamineStaticFields(router, judge.findings);
     ExamineP2mpFields(router, judge.findings);
+    ExamineSegmentFields(router, judge.findings);
     ExamineTpOamStates(router, judge.findings);
     ExamineRsvpLspFields(router, judge.findings);
     // The judge runs at rest, when the component has what TEM last sent.

@@ -29,6 +29,10 @@ void ExamineP2mpFields(Router& router, std::vector<std::string>& findings);
 // each tunnel group's working tunnel and APS instance against what TEM named.
 void ExamineProtectionStates(Router& router, std::vector<std::string>& findings);
 
+// The engines' SR-TE label stacks beside their labels (MTU, remote label, peak rate, flags) and their SRv6 SID
+// stacks, SID by SID, against what TEM sent.
+void ExamineSegmentFields(Router& router, std::vector<std::string>& findings);
+
 // What TEM was told of self-ping, the probes that came back and the socket service's sockets and inet
 // sessions, against what the component displays.
 void ExamineSelfPing(Router& router, std::vector<std::string>& findings);

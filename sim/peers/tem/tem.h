@@ -173,6 +173,7 @@ struct SrLsp {
     size_t sidShift = 0;           // SRv6: the SIDs behind the first are numbered from 2 + sidShift
     // An SRv6 LSP's own SIDs, from the first; without them its SIDs are the synthetic ones of SidOf.
     std::vector<Ipv6Addr> ownSids;
+    uint32_t mtu = 1500;  // of its out-segment
     SlotRole role = IF_TNQI_LSP_ROLE_PRIMARY;
     bool down = false;
     AnswerCode code = AnswerCode::None;  // of the last answer to its add
@@ -189,6 +190,12 @@ struct SrLsp {
         Ipv6Addr sid{0x20, 0x01, 0x0d, 0xb8};
         sid[15] = static_cast<uint8_t>(n);
         return sid;
+    }
+    // The SIDs that TEM sends, in order.
+    std::vector<Ipv6Addr> SidList() const {
+        std::vector<Ipv6Addr> list;
+        for (size_t n = 1; n <= sids; ++n) list.push_back(Sid(n));
+        return list;
     }
 };
 

@@ -25,7 +25,7 @@ void WriteLabels(TlvWriter& out, const std::vector<uint32_t>& labels) {
     for (uint32_t label : labels) out.AddTlv(TLV_TNQI_SRTE_LABEL, tnqi::SrTeLabel{label, 0, 1, {}});
 }
 
-void WriteOutInfo(TlvWriter& out) { out.AddTlv(TLV_TNQI_MPLS_OUT_LSP_INFO, tnqi::OutLspInfo{.mtu = 1500}); }
+void WriteOutInfo(TlvWriter& out, uint32_t mtu) { out.AddTlv(TLV_TNQI_MPLS_OUT_LSP_INFO, tnqi::OutLspInfo{.mtu = mtu}); }
 
 // The parts of an SR-TE or SRv6 LSP that its add and its smoothing have in common.
 void WriteSrLsp(TlvWriter& out, const SrLsp& lsp) {
@@ -33,15 +33,13 @@ void WriteSrLsp(TlvWriter& out, const SrLsp& lsp) {
     if (lsp.IsSrv6()) {
         auto stack = out.Open(TLV_TNQI_IPV6_SIDSTACK);
         out.Add(tnqi::StackHead{static_cast<uint8_t>(lsp.sids), {}});
-        for (size_t n = 1; n <= lsp.sids; ++n) {
-            out.AddTlv(TLV_TNQI_IPV6_SID, tnqi::Ipv6Sid{lsp.Sid(n), 0, 1, {}});
-        }
+        for (const Ipv6Addr& sid : lsp.SidList()) out.AddTlv(TLV_TNQI_IPV6_SID, tnqi::Ipv6Sid{sid, 0, 1, {}});
     } else {
         auto stack = out.Open(TLV_TNQI_SRTE_LABELSTACK);
         out.Add(tnqi::StackHead{static_cast<uint8_t>(lsp.labels.size()), {}});
         WriteLabels(out, lsp.labels);
     }
-    WriteOutInfo(out);
+    WriteOutInfo(out, lsp.mtu);
 }
 
 void WriteStickLabel(TlvWriter& out, const StickLabel& stick, uint8_t keepLocal) {

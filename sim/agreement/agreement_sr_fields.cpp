@@ -1,0 +1,163 @@
+// The fields of the engines' SR-TE label stacks and SRv6 SID stacks beside their labels: what the engines
+// forward by once they have found the stack. Each is derived from what TEM sent: the LSP's MTU and its labels'
+// types, the tunnel's remote label and peak rate, and the SIDs themselves.
+//
+// An SR-TE LSP's stack is known by its labels, which no two of TEM's LSPs share; one that a down LSP shares is
+// left alone, as the component keeps a down LSP as it was. The SIDs of the SRv6 stacks are compared as a
+// multiset of SID lists, since only the component knows under which XC index each stack lies.
+#include <map>
+#include <sstream>
+
+#include "sim/agreement/agreement.h"
+#include "sim/agreement/agreement_lists.h"
+
+namespace sim {
+namespace {
+
+// The first label's type, as TEM sends it in each label TLV, gives the stack's flag.
+constexpr uint16_t kFirstLabelFlag = std::min<uint16_t>(1, fesi::kFirstLabelOther);
+
+// The remote label, CT0 bandwidth and peak rate that TEM last gave a tunnel, if it gave them.
+std::optional<tnqi::SrTeExtInfo> ExtInfoOf(const Tunnel& tunnel) {
+    TlvReader tlvs(tunnel.moreTlvs);
+    while (auto tlv = tlvs.Next()) {
+        if (tlv->type == TLV_TNQI_SRTE_EXT_INFO) return tlv->As<tnqi::SrTeExtInfo>();
+    }
+    return std::nullopt;
+}
+
+const Tunnel* TunnelOf(const TemClient& tem, const TNQ_LSP_KEY_S& lsp) {
+    for (const auto& [key, tunnel] : tem.Tunnels()) {
+        if (tunnel.code == AnswerCode::Success && IsOfTunnel(lsp, key)) return &tunnel;
+    }
+    return nullptr;
+}
+
+struct StackFields {
+    uint32_t mtu;
+    uint32_t ct0;
+    uint32_t remoteLabel;
+    uint32_t pir;
+    uint16_t labelFlag;
+
+    auto operator<=>(const StackFields&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const StackFields& fields) {
+    return out << "MTU " << fields.mtu << ", CT0 " << fields.ct0 << ", remote label " << fields.remoteLabel << ", PIR " << fields.pir
+               << ", flags 0x" << std::hex << fields.labelFlag << std::dec;
+}
+
+std::string LabelsText(const std::vector<uint32_t>& labels) {
+    std::string text;
+    for (const uint32_t label : labels) text += (text.empty() ? "" : " ") + std::to_string(label);
+    return text;
+}
+
+// What the stack of each SR-TE LSP that is up should hold, by its labels. TEM gives SR LSPs no DS-TE bandwidth, so
+// their CT0 is 0. An LSP of a tunnel that TEM no longer lists is not judged.
+std::map<std::vector<uint32_t>, StackFields> WantedStacks(const TemClient& tem, std::set<std::vector<uint32_t>>& unsure) {
+    std::map<std::vector<uint32_t>, StackFields> wanted;
+    for (const auto& [key, lsp] : tem.SrLsps()) {
+        if (lsp.IsSrv6() || lsp.code != AnswerCode::Success || lsp.labels.empty()) continue;
+        const Tunnel* tunnel = TunnelOf(tem, key);
+        if (lsp.down || !tunnel || wanted.contains(lsp.labels)) {
+            unsure.insert(lsp.labels);
+            continue;
+        }
+        const auto ext = ExtInfoOf(*tunnel);
+        const uint16_t flag = kFirstLabelFlag | (key.IsIpv6() ? uint16_t{fesi::kLabelIpv6Lsp} : uint16_t{0});
+        wanted[lsp.labels] = {lsp.mtu, 0, ext ? uint32_t{ext->remoteLabel} : 0, ext ? uint32_t{ext->pir} : 0, flag};
+    }
+    for (const auto& labels : unsure) wanted.erase(labels);
+    return wanted;
+}
+
+// An SRv6 SID stack, as a row to compare: its SIDs, its MTU and its flag.
+struct SidRow {
+    std::vector<Ipv6Addr> sids;
+    uint32_t mtu;
+    uint16_t flag;
+
+    auto operator<=>(const SidRow&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const SidRow& row) {
+    out << row.sids.size() << " SIDs ending";
+    for (const Ipv6Addr& sid : row.sids) out << ' ' << std::hex << unsigned{sid[14]} << ':' << unsigned{sid[15]};
+    return out << std::dec << ", MTU " << row.mtu << ", flag " << row.flag;
+}
+
+// TEM sends every SID with type 1, which makes the stack's flag 1.
+constexpr uint16_t kFirstSidOfType1 = 1;
+
+std::vector<SidRow> WantedSidStacks(const TemClient& tem) {
+    std::vector<SidRow> rows;
+    for (const auto& [key, lsp] : tem.SrLsps()) {
+        if (!lsp.IsSrv6() || lsp.code != AnswerCode::Success) continue;
+        SidRow row{lsp.SidList(), lsp.mtu, 0};
+        if (!row.sids.empty()) row.flag = kFirstSidOfType1;
+        rows.push_back(std::move(row));
+    }
+    std::ranges::sort(rows);
+    return rows;
+}
+
+template <class T>
+void ListDifferences(const std::string& peer, const std::string& what, const std::vector<T>& wanted,
+                     std::vector<T> held, std::vector<std::string>& findings) {
+    std::ranges::sort(held);
+    std::vector<T> lacking, surplus;
+    std::ranges::set_difference(wanted, held, std::back_inserter(lacking));
+    std::ranges::set_difference(held, wanted, std::back_inserter(surplus));
+    const auto list = [&](const std::string& complaint, const std::vector<T>& rows) {
+        for (size_t i = 0; i < std::min(rows.size(), kMostListed); ++i) {
+            std::ostringstream line;
+            line << peer << complaint << what << rows[i];
+            findings.push_back(line.str());
+        }
+    };
+    list(" lacks the ", lacking);
+    list(" holds the unwanted ", surplus);
+}
+
+}  // namespace
+
+void ExamineSegmentFields(Router& router, std::vector<std::string>& findings) {
+    std::set<std::vector<uint32_t>> unsure;
+    const auto wantedStacks = WantedStacks(router.tem, unsure);
+    const std::vector<SidRow> wantedSids = WantedSidStacks(router.tem);
+    for (const ForwardingEngine* engine : {&router.engine, &router.secondEngine}) {
+        if (!engine->IsInService()) continue;
+        const ForwardingTables& tables = engine->tables;
+        std::set<uint32_t> stickXcIndexes;
+        for (const fesi::SrTeIlm& ilm : tables.srTeIlms.All()) stickXcIndexes.insert(ilm.uiLspXcIndex);
+        size_t listed = 0;
+        for (const fesi::SrTeLabelStack& stack : tables.labelStacks.All()) {
+            std::vector<uint32_t> labels;
+            const size_t count = std::min<size_t>(stack.ucLabelNum, stack.labels.size());
+            for (size_t i = 0; i < count; ++i) labels.push_back(stack.labels[i]);
+            const auto wanted = wantedStacks.find(labels);
+            // A stick label's stack is sent without an MTU, a remote label or rates, and TEM names no IPv6 one.
+            const bool ofStickLabel = stickXcIndexes.contains(stack.uiLspXcIndex);
+            if (!ofStickLabel && wanted == wantedStacks.end()) continue;
+            const StackFields expected = ofStickLabel ? StackFields{0, 0, 0, 0, kFirstLabelFlag} : wanted->second;
+            const StackFields held{stack.uiMtu, stack.uiCT0, stack.uiRemoteLabel, stack.uiPir, stack.usLabelFlag};
+            if (held == expected || listed++ >= kMostListed) continue;
+            std::ostringstream line;
+            line << engine->name << " holds the label stack " << LabelsText(labels) << " with " << held << ", not "
+                 << expected;
+            findings.push_back(line.str());
+        }
+        std::vector<SidRow> held;
+        for (const fesi::SrhSidStack& stack : tables.sidStacks.All()) {
+            SidRow row{{}, stack.uiMtu, stack.usLabelFlag};
+            const size_t count = std::min<size_t>(stack.ucLabelNum, stack.sids.size());
+            for (size_t i = 0; i < count; ++i) row.sids.push_back(stack.sids[i]);
+            held.push_back(std::move(row));
+        }
+        ListDifferences(engine->name, "SID stack of ", wantedSids, std::move(held), findings);
+    }
+}
+
+}  // namespace sim
