@@ -1584,6 +1584,7 @@ std::vector<std::string> Disagreements(Router& router) {
     ExamineStaticFields(router, judge.findings);
     ExamineP2mpFields(router, judge.findings);
     ExamineSegmentFields(router, judge.findings);
+    ExamineSessionFields(router, judge.findings);
     ExamineTpOamStates(router, judge.findings);
     ExamineRsvpLspFields(router, judge.findings);
     // The judge runs at rest, when the component has what TEM last sent.

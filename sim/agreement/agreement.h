@@ -33,6 +33,10 @@ void ExamineProtectionStates(Router& router, std::vector<std::string>& findings)
 // stacks, SID by SID, against what TEM sent.
 void ExamineSegmentFields(Router& router, std::vector<std::string>& findings);
 
+// The timers, kind, ends and StId of the BFD agent's sessions of tunnels and LSPs, and the cross-connect, key and
+// first out-segment of the LSP that each LSP session runs over, against what TEM asked and RSVP signalled.
+void ExamineSessionFields(Router& router, std::vector<std::string>& findings);
+
 // What TEM was told of self-ping, the probes that came back and the socket service's sockets and inet
 // sessions, against what the component displays.
 void ExamineSelfPing(Router& router, std::vector<std::string>& findings);
