@@ -1585,6 +1585,7 @@ std::vector<std::string> Disagreements(Router& router) {
     ExamineP2mpFields(router, judge.findings);
     ExamineSegmentFields(router, judge.findings);
     ExamineSessionFields(router, judge.findings);
+    ExamineCrossConnectFields(router, judge.findings);
     ExamineTpOamStates(router, judge.findings);
     ExamineRsvpLspFields(router, judge.findings);
     // The judge runs at rest, when the component has what TEM last sent.

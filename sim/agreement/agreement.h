@@ -37,6 +37,10 @@ void ExamineSegmentFields(Router& router, std::vector<std::string>& findings);
 // first out-segment of the LSP that each LSP session runs over, against what TEM asked and RSVP signalled.
 void ExamineSessionFields(Router& router, std::vector<std::string>& findings);
 
+// The detour bits of the engines' entries of RSVP's point-to-point LSPs, the entry that each FRR entry protects and
+// the tunnel of each XC attribute, against what RSVP signalled.
+void ExamineCrossConnectFields(Router& router, std::vector<std::string>& findings);
+
 // What TEM was told of self-ping, the probes that came back and the socket service's sockets and inet
 // sessions, against what the component displays.
 void ExamineSelfPing(Router& router, std::vector<std::string>& findings);
