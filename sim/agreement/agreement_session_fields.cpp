@@ -1,10 +1,12 @@
 // The fields of the BFD agent's sessions beside their keys: the timers and the kind of session that TEM asked
 // for, the tunnel's StId and ends, and of an LSP's session the LSP it runs over, by its key, its cross-connect at
-// the engines and its first out-segment, as RSVP signalled it.
+// the engines and its first out-segment, as RSVP signalled it. Of GTPOAM's tunnel sessions, the kind that the
+// tunnel's OAM service type asks for and the tunnel's FtId.
 //
 // Which sessions the agent must hold is judged elsewhere; here only those it holds of a tunnel that TEM lists are
 // looked at. A slot that leads by a static LSP, or whose LSP RSVP does not have up, is not judged: the session
 // then follows the component's own view of the slot.
+#include <map>
 #include <sstream>
 
 #include "sim/agreement/agreement.h"
@@ -70,6 +72,7 @@ public:
     SessionJudge(Router& router, std::vector<std::string>& findings) : router_(router), findings_(findings) {}
 
     void Run() {
+        JudgeTpOamSessions();
         const BfdAgent& bfd = router_.bfdAgent;
         if (!router_.IsStarted(bfd)) return;
         for (const auto& [key, tunnel] : router_.tem.Tunnels()) {
@@ -92,6 +95,38 @@ private:
         std::ostringstream field;
         field << name << ' ' << held << ", not " << wanted;
         Wrong(what, field.str());
+    }
+
+    // A tunnel that has an OAM service type has its session as TLV 6, one without as TLV 4. GTPOAM keys a session
+    // by the tunnel's StId, so one that two of TEM's tunnels share is not judged.
+    void JudgeTpOamSessions() {
+        const TpOamAgent& tpOam = router_.tpOamAgent;
+        if (!router_.IsStarted(tpOam)) return;
+        std::map<uint32_t, const Tunnel*> byStId;
+        for (const auto& [key, tunnel] : router_.tem.Tunnels()) {
+            if (tunnel.code != AnswerCode::Success || tunnel.stId == 0) continue;
+            const auto [place, added] = byStId.emplace(tunnel.stId, &tunnel);
+            if (!added) place->second = nullptr;
+        }
+        size_t listed = 0;
+        for (const auto& [stId, tunnel] : byStId) {
+            if (!tunnel || !tunnel->oam) continue;
+            const TpOamAgent::SessionKey key = TpOamAgent::TunnelSession(stId);
+            const auto held = tpOam.sessions.find(key);
+            const auto kind = tpOam.kinds.find(key);
+            if (held == tpOam.sessions.end() || kind == tpOam.kinds.end()) continue;
+            const uint16_t wanted = tunnel->oam->serviceType != 0 ? gtpoami::TLV_GTPOAMI_TYPE_OAM_TUNNEL
+                                                                  : gtpoami::TLV_GTPOAMI_TYPE_TUNNEL;
+            std::ostringstream wrong;
+            if (kind->second != wanted) wrong << " as TLV " << kind->second << ", not " << wanted;
+            if (held->second.size() >= sizeof(gtpoami::TunnelBody)) {
+                const uint32_t ftId = Load<gtpoami::TunnelBody>(held->second).FTID;
+                if (ftId != tunnel->ftId) wrong << " with FtId " << ftId << ", not " << tunnel->ftId;
+            }
+            if (wrong.str().empty() || listed++ >= kMostListed) continue;
+            findings_.push_back(tpOam.name + " holds the session of the tunnel with StId " + std::to_string(stId) +
+                                wrong.str());
+        }
     }
 
     void JudgeTunnelSession(const TNQ_TUNNEL_KEY_S& key, const Tunnel& tunnel) {
