@@ -967,7 +967,6 @@ public:
             if (const auto held = std::ranges::find(stacks, down); held != stacks.end()) stacks.erase(held);
         }
         ExpectSame(engine.name, "label stack ", wanted_.stacks, std::move(stacks));
-
     }
 
     void Examine(const LabelAgent& agent) {

@@ -115,8 +115,8 @@ private:
             const auto held = tpOam.sessions.find(key);
             const auto kind = tpOam.kinds.find(key);
             if (held == tpOam.sessions.end() || kind == tpOam.kinds.end()) continue;
-            const uint16_t wanted = tunnel->oam->serviceType != 0 ? gtpoami::TLV_GTPOAMI_TYPE_OAM_TUNNEL
-                                                                  : gtpoami::TLV_GTPOAMI_TYPE_TUNNEL;
+            const uint16_t wanted =
+                tunnel->oam->serviceType != 0 ? gtpoami::TLV_GTPOAMI_TYPE_OAM_TUNNEL : gtpoami::TLV_GTPOAMI_TYPE_TUNNEL;
             std::ostringstream wrong;
             if (kind->second != wanted) wrong << " as TLV " << kind->second << ", not " << wanted;
             if (held->second.size() >= sizeof(gtpoami::TunnelBody)) {
@@ -153,8 +153,8 @@ private:
         const Lsp* lsp = IngressLspOf(router_, key, lspId);
         if (!lsp) return;
         const auto add = Load<bfdi::AddTeLsp>(held->second);
-        const std::string what = "session of LSP " + std::to_string(lspId) + " of the tunnel with FtId " +
-                                 std::to_string(tunnel.ftId);
+        const std::string what =
+            "session of LSP " + std::to_string(lspId) + " of the tunnel with FtId " + std::to_string(tunnel.ftId);
         ExpectField(what, "detection", HeldDetect(add.detect), DetectOf(*tunnel.lspBfd));
         ExpectField(what, "StId", add.key.StId.value(), tunnel.stId);
         ExpectField(what, "LSP id", add.lspId.value(), uint32_t{lspId});
@@ -173,8 +173,7 @@ private:
                        nhlfe.uiNextHop == lsp->nextHop && nhlfe.outLabel == lsp->outLabel;
             });
             if (!leads) {
-                Wrong(what, "XC index " + std::to_string(add.xcIndex) + ", which is not the LSP's at " +
-                                engine->name);
+                Wrong(what, "XC index " + std::to_string(add.xcIndex) + ", which is not the LSP's at " + engine->name);
             }
         }
     }
@@ -186,8 +185,6 @@ private:
 
 }  // namespace
 
-void ExamineSessionFields(Router& router, std::vector<std::string>& findings) {
-    SessionJudge(router, findings).Run();
-}
+void ExamineSessionFields(Router& router, std::vector<std::string>& findings) { SessionJudge(router, findings).Run(); }
 
 }  // namespace sim

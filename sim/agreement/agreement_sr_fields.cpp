@@ -1,10 +1,14 @@
 // The fields of the engines' SR-TE label stacks and SRv6 SID stacks beside their labels: what the engines
-// forward by once they have found the stack. Each is derived from what TEM sent: the LSP's MTU and its labels'
-// types, the tunnel's remote label and peak rate, and the SIDs themselves.
+// forward by once they have found the stack. Each is derived from what the peers did: the LSP's MTU and its labels'
+// types, the remote label and peak rate of the tunnel's last SR-TE extension, the operator's fast switch, and the
+// SIDs themselves.
 //
 // An SR-TE LSP's stack is known by its labels, which no two of TEM's LSPs share; one that a down LSP shares is
 // left alone, as the component keeps a down LSP as it was. The SIDs of the SRv6 stacks are compared as a
 // multiset of SID lists, since only the component knows under which XC index each stack lies.
+//
+// The fast switch is an action that reaches the master of the time alone and is neither backed up nor stored: the
+// stacks carry the flag of the board that is master now, as it last received it in its present life, or none.
 #include <map>
 #include <sstream>
 
@@ -17,13 +21,23 @@ namespace {
 // The first label's type, as TEM sends it in each label TLV, gives the stack's flag.
 constexpr uint16_t kFirstLabelFlag = std::min<uint16_t>(1, fesi::kFirstLabelOther);
 
-// The remote label, CT0 bandwidth and peak rate that TEM last gave a tunnel, if it gave them.
-std::optional<tnqi::SrTeExtInfo> ExtInfoOf(const Tunnel& tunnel) {
+// The value of the action that turns the fast switch on; any other turns it off.
+constexpr uint8_t kFastSwitchOn = 1;
+
+bool MasterSwitchesFast(Router& router) { return router.config.SrtpFastSwitchOf(router.Master()) == kFastSwitchOn; }
+
+// The remote label, CT0 bandwidth and peak rate that TEM last gave a tunnel, if it gave them: its SR-TE extension,
+// which TEM sends behind the tunnel's further sub-TLVs, or else one that those carry.
+std::optional<Tunnel::SrTeExt> ExtOf(const Tunnel& tunnel) {
+    if (tunnel.srTeExt) return tunnel.srTeExt;
+    std::optional<Tunnel::SrTeExt> ext;
     TlvReader tlvs(tunnel.moreTlvs);
     while (auto tlv = tlvs.Next()) {
-        if (tlv->type == TLV_TNQI_SRTE_EXT_INFO) return tlv->As<tnqi::SrTeExtInfo>();
+        if (tlv->type != TLV_TNQI_SRTE_EXT_INFO) continue;
+        const auto info = tlv->As<tnqi::SrTeExtInfo>();
+        ext = Tunnel::SrTeExt{info.remoteLabel, info.ct0Bandwidth, info.pir};
     }
-    return std::nullopt;
+    return ext;
 }
 
 const Tunnel* TunnelOf(const TemClient& tem, const TNQ_LSP_KEY_S& lsp) {
@@ -44,8 +58,8 @@ struct StackFields {
 };
 
 std::ostream& operator<<(std::ostream& out, const StackFields& fields) {
-    return out << "MTU " << fields.mtu << ", CT0 " << fields.ct0 << ", remote label " << fields.remoteLabel << ", PIR " << fields.pir
-               << ", flags 0x" << std::hex << fields.labelFlag << std::dec;
+    return out << "MTU " << fields.mtu << ", CT0 " << fields.ct0 << ", remote label " << fields.remoteLabel << ", PIR "
+               << fields.pir << ", flags 0x" << std::hex << fields.labelFlag << std::dec;
 }
 
 std::string LabelsText(const std::vector<uint32_t>& labels) {
@@ -56,7 +70,8 @@ std::string LabelsText(const std::vector<uint32_t>& labels) {
 
 // What the stack of each SR-TE LSP that is up should hold, by its labels. TEM gives SR LSPs no DS-TE bandwidth, so
 // their CT0 is 0. An LSP of a tunnel that TEM no longer lists is not judged.
-std::map<std::vector<uint32_t>, StackFields> WantedStacks(const TemClient& tem, std::set<std::vector<uint32_t>>& unsure) {
+std::map<std::vector<uint32_t>, StackFields> WantedStacks(const TemClient& tem, bool fastSwitch,
+                                                          std::set<std::vector<uint32_t>>& unsure) {
     std::map<std::vector<uint32_t>, StackFields> wanted;
     for (const auto& [key, lsp] : tem.SrLsps()) {
         if (lsp.IsSrv6() || lsp.code != AnswerCode::Success || lsp.labels.empty()) continue;
@@ -65,9 +80,10 @@ std::map<std::vector<uint32_t>, StackFields> WantedStacks(const TemClient& tem, 
             unsure.insert(lsp.labels);
             continue;
         }
-        const auto ext = ExtInfoOf(*tunnel);
-        const uint16_t flag = kFirstLabelFlag | (key.IsIpv6() ? uint16_t{fesi::kLabelIpv6Lsp} : uint16_t{0});
-        wanted[lsp.labels] = {lsp.mtu, 0, ext ? uint32_t{ext->remoteLabel} : 0, ext ? uint32_t{ext->pir} : 0, flag};
+        const auto ext = ExtOf(*tunnel);
+        const uint16_t flag = kFirstLabelFlag | (key.IsIpv6() ? uint16_t{fesi::kLabelIpv6Lsp} : uint16_t{0}) |
+                              (fastSwitch ? uint16_t{fesi::kLabelFastSwitch} : uint16_t{0});
+        wanted[lsp.labels] = {lsp.mtu, 0, ext ? ext->remoteLabel : 0, ext ? ext->pir : 0, flag};
     }
     for (const auto& labels : unsure) wanted.erase(labels);
     return wanted;
@@ -125,7 +141,7 @@ void ListDifferences(const std::string& peer, const std::string& what, const std
 
 void ExamineSegmentFields(Router& router, std::vector<std::string>& findings) {
     std::set<std::vector<uint32_t>> unsure;
-    const auto wantedStacks = WantedStacks(router.tem, unsure);
+    const auto wantedStacks = WantedStacks(router.tem, MasterSwitchesFast(router), unsure);
     const std::vector<SidRow> wantedSids = WantedSidStacks(router.tem);
     for (const ForwardingEngine* engine : {&router.engine, &router.secondEngine}) {
         if (!engine->IsInService()) continue;
@@ -138,7 +154,8 @@ void ExamineSegmentFields(Router& router, std::vector<std::string>& findings) {
             const size_t count = std::min<size_t>(stack.ucLabelNum, stack.labels.size());
             for (size_t i = 0; i < count; ++i) labels.push_back(stack.labels[i]);
             const auto wanted = wantedStacks.find(labels);
-            // A stick label's stack is sent without an MTU, a remote label or rates, and TEM names no IPv6 one.
+            // A stick label's stack is sent without an MTU, a remote label, rates or the fast switch, and TEM names
+            // no IPv6 one.
             const bool ofStickLabel = stickXcIndexes.contains(stack.uiLspXcIndex);
             if (!ofStickLabel && wanted == wantedStacks.end()) continue;
             const StackFields expected = ofStickLabel ? StackFields{0, 0, 0, 0, kFirstLabelFlag} : wanted->second;

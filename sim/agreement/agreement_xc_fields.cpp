@@ -108,7 +108,8 @@ private:
                 continue;
             }
             const std::string what = "NHLFE of " + name;
-            Expect(what, "detour bits", static_cast<unsigned>(main.ucRsvpFlag & kDetourBits), unsigned{DetourBitsOf(lsp.detourFlag)});
+            Expect(what, "detour bits", static_cast<unsigned>(main.ucRsvpFlag & kDetourBits),
+                   unsigned{DetourBitsOf(lsp.detourFlag)});
             for (const fesi::Nhlfe& frr : entries.frrs) {
                 if (entries.mains.size() == 1) {
                     Expect("FRR NHLFE of " + name, "protected NHLFE", frr.mainNhlfeId.value(), main.nhlfeId.value());

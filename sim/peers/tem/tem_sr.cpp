@@ -25,7 +25,9 @@ void WriteLabels(TlvWriter& out, const std::vector<uint32_t>& labels) {
     for (uint32_t label : labels) out.AddTlv(TLV_TNQI_SRTE_LABEL, tnqi::SrTeLabel{label, 0, 1, {}});
 }
 
-void WriteOutInfo(TlvWriter& out, uint32_t mtu) { out.AddTlv(TLV_TNQI_MPLS_OUT_LSP_INFO, tnqi::OutLspInfo{.mtu = mtu}); }
+void WriteOutInfo(TlvWriter& out, uint32_t mtu) {
+    out.AddTlv(TLV_TNQI_MPLS_OUT_LSP_INFO, tnqi::OutLspInfo{.mtu = mtu});
+}
 
 // The parts of an SR-TE or SRv6 LSP that its add and its smoothing have in common.
 void WriteSrLsp(TlvWriter& out, const SrLsp& lsp) {
