@@ -134,7 +134,7 @@ private:
         if (held == router_.bfdAgent.sessions.end() || held->second.size() < sizeof(bfdi::AddTunnel)) return;
         const auto add = Load<bfdi::AddTunnel>(held->second);
         const std::string what = "session of the tunnel with FtId " + std::to_string(tunnel.ftId);
-        ExpectField(what, "session type", unsigned{add.detect.sessionType}, unsigned{SessionTypeOf(*tunnel.tunnelBfd)});
+        ExpectField(what, "detection", HeldDetect(add.detect), DetectOf(*tunnel.tunnelBfd));
         ExpectField(what, "StId", add.key.StId.value(), tunnel.stId);
         if (key.IsIpv6()) return;
         ExpectField(what, "destination", Ipv4Text(add.key.DstAddr), Ipv4Text(key.ipv4.egress));
