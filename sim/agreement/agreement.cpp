@@ -230,6 +230,8 @@ void WantSegmentRouting(const TemClient& tem, Wanted& wanted, MayHold& mayHold) 
     std::ranges::sort(wanted.stacks);
 }
 
+}  // namespace
+
 std::optional<tnqi::GmplsBindingInfo> BindingOf(const Tunnel& tunnel) {
     TlvReader tlvs(tunnel.moreTlvs);
     while (auto tlv = tlvs.Next()) {
@@ -237,6 +239,8 @@ std::optional<tnqi::GmplsBindingInfo> BindingOf(const Tunnel& tunnel) {
     }
     return std::nullopt;
 }
+
+namespace {
 
 // A tunnel that inherits the IGP metric is announced once RM4 has given the cost of its egress. A GMPLS
 // tunnel is neither downloaded nor announced: the engines hold the UNI entry of its binding instead, which
@@ -1585,6 +1589,7 @@ std::vector<std::string> Disagreements(Router& router) {
     ExamineSegmentFields(router, judge.findings);
     ExamineSessionFields(router, judge.findings);
     ExamineCrossConnectFields(router, judge.findings);
+    ExamineIfmValues(router, judge.findings);
     ExamineTpOamStates(router, judge.findings);
     ExamineRsvpLspFields(router, judge.findings);
     // The judge runs at rest, when the component has what TEM last sent.

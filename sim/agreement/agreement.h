@@ -41,6 +41,12 @@ void ExamineSessionFields(Router& router, std::vector<std::string>& findings);
 // the tunnel of each XC attribute, against what RSVP signalled.
 void ExamineCrossConnectFields(Router& router, std::vector<std::string>& findings);
 
+// The bandwidth told to IFM over each GMPLS tunnel's UNI interface, against what TEM and RSVP asked for.
+void ExamineIfmValues(Router& router, std::vector<std::string>& findings);
+
+// The GMPLS binding that TEM gave a tunnel, if any.
+std::optional<tnqi::GmplsBindingInfo> BindingOf(const Tunnel& tunnel);
+
 // What TEM was told of self-ping, the probes that came back and the socket service's sockets and inet
 // sessions, against what the component displays.
 void ExamineSelfPing(Router& router, std::vector<std::string>& findings);

@@ -71,6 +71,8 @@ void Ifm::Restart() {
     subscriptions_.clear();
     teLinksSubscribed_ = registered_ = false;
     openUpdates_.clear();
+    // It does not ask for the services' data when it comes back, so it knows none of their values.
+    serviceValues.clear();
     CancelTimers();
 }
 

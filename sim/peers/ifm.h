@@ -92,7 +92,8 @@ public:
         bool operator==(const Service&) const = default;
     };
     std::vector<Service> services;  // in the order they came
-    // The value last told of each service, by interface and the service's TLV type; a removal tells its value too.
+    // The value last told of each service since it last came up, by interface and the service's TLV type; a removal
+    // tells its value too.
     std::map<std::pair<uint32_t, uint16_t>, std::vector<uint8_t>> serviceValues;
     // The bandwidth last told of an interface, in bit/s; nullopt when none was told.
     std::optional<uint64_t> BandwidthOf(uint32_t ifIndex) const;
