@@ -75,6 +75,13 @@ public:
         JudgeTpOamSessions();
         const BfdAgent& bfd = router_.bfdAgent;
         if (!router_.IsStarted(bfd)) return;
+        std::map<uint32_t, int> claims;
+        for (const auto& [key, tunnel] : router_.tem.Tunnels()) {
+            if (tunnel.code == AnswerCode::Success) ++claims[tunnel.stId];
+        }
+        for (const auto& [stId, count] : claims) {
+            if (count > 1) sharedStIds_.insert(stId);
+        }
         for (const auto& [key, tunnel] : router_.tem.Tunnels()) {
             if (tunnel.code != AnswerCode::Success || key.type == TunnelKeyType::Gmpls) continue;
             if (tunnel.tunnelBfd) JudgeTunnelSession(key, tunnel);
@@ -87,6 +94,12 @@ public:
 private:
     void Wrong(const std::string& what, const std::string& field) {
         if (listed_++ < kMostListed) findings_.push_back(router_.bfdAgent.name + ": the " + what + " has " + field);
+    }
+
+    // Of two of TEM's tunnels that claim one StId, the component gives it to the one that claimed it last and leaves
+    // the other without; TEM's copies do not tell which.
+    void ExpectStId(const std::string& what, uint32_t held, const Tunnel& tunnel) {
+        if (!sharedStIds_.contains(tunnel.stId)) ExpectField(what, "StId", held, tunnel.stId);
     }
 
     template <class Held, class Wanted>
@@ -135,7 +148,7 @@ private:
         const auto add = Load<bfdi::AddTunnel>(held->second);
         const std::string what = "session of the tunnel with FtId " + std::to_string(tunnel.ftId);
         ExpectField(what, "detection", HeldDetect(add.detect), DetectOf(*tunnel.tunnelBfd));
-        ExpectField(what, "StId", add.key.StId.value(), tunnel.stId);
+        ExpectStId(what, add.key.StId.value(), tunnel);
         if (key.IsIpv6()) return;
         ExpectField(what, "destination", Ipv4Text(add.key.DstAddr), Ipv4Text(key.ipv4.egress));
         ExpectField(what, "source", Ipv4Text(add.key.SrcAddr), Ipv4Text(key.ipv4.extTunnelId));
@@ -156,7 +169,7 @@ private:
         const std::string what =
             "session of LSP " + std::to_string(lspId) + " of the tunnel with FtId " + std::to_string(tunnel.ftId);
         ExpectField(what, "detection", HeldDetect(add.detect), DetectOf(*tunnel.lspBfd));
-        ExpectField(what, "StId", add.key.StId.value(), tunnel.stId);
+        ExpectStId(what, add.key.StId.value(), tunnel);
         ExpectField(what, "LSP id", add.lspId.value(), uint32_t{lspId});
         ExpectField(what, "tunnel id", add.tunnelId.value(), uint32_t{key.tunnelId});
         ExpectField(what, "egress", Ipv4Text(add.egressLsrId), Ipv4Text(key.ipv4.egress));
@@ -181,6 +194,7 @@ private:
     Router& router_;
     std::vector<std::string>& findings_;
     size_t listed_ = 0;
+    std::set<uint32_t> sharedStIds_;
 };
 
 }  // namespace
