@@ -28,20 +28,31 @@ namespace {
 
 // ---- In-segments ----
 
+// The LSP of a stale in-segment is up no longer, and one that is left with nothing is an LSP that the master let
+// go: kept up, it would be smoothed to the engines once this board is master, as the reverse LSP of its tunnel with
+// no in-label entry behind it. Never the LSP that takes the label, which holds the new in-segment already.
+void GiveUpStaleInSeg(TNQ_IN_SEGMENT_CB_S& stale, TNQ_LOCAL_S& ctx) {
+    TNQ_LSP_CB_S& owner = *stale.lsp;
+    TNQ_SlaveDeleteInSeg(stale, ctx);
+    if (TNQ_SegmentTreeIsEmptyInLspTree(owner)) {
+        TNQ_INFO(ctx, "Slave : No cb remaining, release LSP CB.");
+        return TNQ_SlaveDeleteLsp(owner, ctx);
+    }
+    TNQ_SlaveRefreshLspState(owner, ctx);
+}
+
 // The label agent has given the label to this segment, so whichever holds it here is out of date: a P2P or P2MP
 // LSP's copy that the batch after a soft reset only marked, say, whose label the agent aged and granted again.
 void TakeOverLabel(TNQ_IN_SEGMENT_CB_S& inSeg, TNQ_LOCAL_S& ctx) {
     if (inSeg.lsp->key.type == LspKeyType::P2p && !IsSpecialLabel(inSeg.key.InLabel)) {
         while (TNQ_IN_SEGMENT_CB_S* stale = ctx.lsps.inSegsByNonNullLabel.InsertOrFind(inSeg)) {
-            TNQ_SlaveDeleteInSeg(*stale, ctx);
+            GiveUpStaleInSeg(*stale, ctx);
         }
     }
     while (TNQ_IN_SEGMENT_CB_S* stale = TNQ_FindOtherHolderOfPoolLabel(inSeg, ctx)) {
         TNQ_INFO(ctx, "Slave : in-label %u is given to another, release the in-segment of lsp %u that held it.",
                  inSeg.key.InLabel, stale->lsp->LspXcIndex);
-        TNQ_LSP_CB_S& owner = *stale->lsp;
-        TNQ_SlaveDeleteInSeg(*stale, ctx);
-        TNQ_SlaveRefreshLspState(owner, ctx);
+        GiveUpStaleInSeg(*stale, ctx);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "host/backup_db.h"
 #include "kot/control_block.h"
 #include "sim/agreement/agreement.h"
+#include "store/lsp_lookup.h"
 #include "store/tunnel.h"
 #include "tests/support/component_test.h"
 #include "tnlc/association.h"
@@ -393,6 +394,8 @@ using testing::UnorderedElementsAre;
 
 class ReverseLsps : public WorkingRouterTest {
 protected:
+    explicit ReverseLsps(::SoftReset softReset = ::SoftReset::Unsupported) : WorkingRouterTest(softReset) {}
+
     // The tunnel's update names these LSPs of the tunnel that ends here, by the reverse key and their ids.
     static Tunnel WithReverse(Tunnel tunnel, const Lsp& reverse, std::vector<uint16_t> lspIds) {
         tunnel.moreTlvs = Compose([&](TlvWriter& out) {
@@ -494,6 +497,56 @@ TEST_F(ReverseLsps, AnotherReverseTunnelUnderTheSameLspIdTakesTheOldOnesPlace) {
         EXPECT_TRUE(ContextOf(*board).lsps.reverseAssociations.Empty()) << board->name;
     }
     EXPECT_THAT(tem.errors, IsEmpty());
+}
+
+class ReverseLspsWithStandby : public ReverseLsps {
+protected:
+    ReverseLspsWithStandby() : ReverseLsps(::SoftReset::Supported) {
+        StartStandby();
+        Settle();
+    }
+};
+
+// A tunnel's reverse LSP whose release the standby never heard of is gone from the master after a soft reset, while
+// the standby keeps its copy, which the batch that follows only marks. The master gives the copy's in-label to
+// another LSP, under indexes of its own: the standby's copy of that LSP takes the label from the stale one, which is
+// left with no segment. It goes, as the master's did; kept up, it made the promoted standby's smoothing lead the
+// reverse LSP into the tunnel from an XC index without an in-label entry.
+TEST_F(ReverseLspsWithStandby, AReverseLspThatASoftResetLostGoesFromTheStandbyWhenAnotherTakesItsLabel) {
+    const Tunnel tunnel = tem.Add(P2pTunnel());
+    // Two LSPs before it hold the indexes that the master hands out first after its restart.
+    const std::array olds{rsvp.Connect(Transit(1)), rsvp.Connect(Transit(2)), rsvp.Connect(Egress(9, 1))};
+    const Lsp& old = olds[2];
+    tem.Update(WithReverse(tunnel.Up(), old, {1}));
+    Settle();
+    const uint32_t oldXcIndex = TNQ_GetLspCbByKey(old.key, ContextOf(Master()))->LspXcIndex;
+    ASSERT_TRUE(engine.tables.reverseLsps.Find(oldXcIndex));
+
+    bus.Drop({.from = Master().id, .to = Standby().id, .interface = Interface::Tnqhai}, SIZE_MAX);
+    rsvp.Release(olds);
+    Settle();
+    bus.Calm();
+    SoftReset();
+    Advance(200s);
+    ASSERT_TRUE(TNQ_GetLspCbByKey(old.key, ContextOf(Standby())));
+
+    rsvp.Connect(Transit(3));
+    labelAgent.GrantNext(old.inLabel);
+    const Lsp lsp = rsvp.Connect(Egress(10, 1));
+    Settle();
+    ASSERT_EQ(lsp.inLabel, old.inLabel);
+    ASSERT_NE(TNQ_GetLspCbByKey(lsp.key, ContextOf(Master()))->LspXcIndex, oldXcIndex);
+    {
+        const zok::Board::Scope scope{Standby().Platform()};
+        EXPECT_FALSE(TNQ_GetLspCbByKey(old.key, ContextOf(Standby())));
+        EXPECT_EQ(TNQ_GetLspCbByKey(lsp.key, ContextOf(Standby()))->inSegs.Size(), 1u);
+    }
+
+    Switchover();
+    Advance(200s);
+    EXPECT_EQ(engine.tables.reverseLsps.Find(oldXcIndex), nullptr);
+    EXPECT_TRUE(labelAgent.Holds(lsp.inLabel));
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
 }  // namespace
