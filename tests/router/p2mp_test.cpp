@@ -430,37 +430,46 @@ TEST_F(P2mpRoad, BranchesLeftWithoutTheInSegmentKeepTheXcAttributeUntilTheLastGo
     EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
 }
 
-// After a switchover RSVP re-sends the branches that it kept without an in-segment. The LSP is down, but each branch
-// that is here and working is confirmed, so that the aging takes none of them and the engines keep what they held.
+// After a switchover RSVP re-sends the branches that it kept without an in-segment, of a transit and of a bud. The
+// LSP is down, but each branch that is here and working is confirmed, so that the aging takes none of them and the
+// engines keep what they held.
 TEST_F(P2mpRoad, BranchesLeftWithoutTheInSegmentStayAcrossASwitchover) {
     const std::vector<Lsp> branches{P2mpBranch(1, 1), P2mpBranch(1, 2), P2mpBranch(1, 3)};
-    const std::vector leaves{P2mpLeaf(1, 1), P2mpLeaf(1, 2), P2mpLeaf(1, 3)};
-    ConnectTransit(branches);
-    rsvp.UpdateLeaves(branches[0], leaves);
-    Settle();
-    rsvp.Release(branches[0]);
-    Settle();
-    ASSERT_EQ(engine.tables.p2mpNhlfes.size(), 2U);
+    const TNQ_LSP_KEY_S key = branches[0].key;
+    for (const NodeRole role : {NodeRole::Transit, NodeRole::Bud}) {
+        SCOPED_TRACE(role == NodeRole::Bud ? "bud" : "transit");
+        std::vector leaves{P2mpLeaf(1, 1), P2mpLeaf(1, 2), P2mpLeaf(1, 3)};
+        if (role == NodeRole::Bud) leaves.push_back(P2mpLocalLeaf(1));
+        ConnectTransit(branches);
+        rsvp.UpdateLeaves(branches[0], leaves);
+        Settle();
+        ASSERT_EQ(HeldBy(Master(), key)->role, role);
+        rsvp.Release(branches[0]);
+        Settle();
+        ASSERT_EQ(engine.tables.p2mpNhlfes.size(), 2U);
+        ASSERT_TRUE(engine.tables.p2mpIlms.All().empty());
 
-    const HeldTables before = TakeTables(*this);
-    Switchover();
-    Settle();
-    Advance(5s);
-    Settle();
-    EXPECT_THAT(ChangedTables(before, TakeTables(*this), TableEvent::Switchover), testing::IsEmpty());
-    EXPECT_THAT(rsvp.errors, testing::IsEmpty()) << "RSVP is told of no error in the LSP";
-    for (const ForwardingEngine* each : {&engine, &secondEngine}) {
-        EXPECT_EQ(each->tables.p2mpNhlfes.size(), 2U) << each->name;
+        const HeldTables before = TakeTables(*this);
+        Switchover();
+        Settle();
+        Advance(5s);
+        Settle();
+        EXPECT_THAT(ChangedTables(before, TakeTables(*this), TableEvent::Switchover), testing::IsEmpty());
+        EXPECT_THAT(rsvp.errors, testing::IsEmpty()) << "RSVP is told of no error in the LSP";
+        for (const ForwardingEngine* each : {&engine, &secondEngine}) {
+            EXPECT_EQ(each->tables.p2mpNhlfes.size(), 2U) << each->name;
+        }
+        EXPECT_EQ(HeldBy(Standby(), key), HeldBy(Master(), key));
+        EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+
+        rsvp.errors.clear();
+        rsvp.Release(std::span{branches}.subspan(1));
+        rsvp.DeleteLeaves(key, leaves);
+        Settle();
+        EXPECT_TRUE(engine.tables.p2mpNhlfes.All().empty());
+        EXPECT_FALSE(HeldBy(Master(), key).has_value());
+        EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
     }
-    EXPECT_EQ(HeldBy(Standby(), branches[0].key), HeldBy(Master(), branches[0].key));
-    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
-
-    rsvp.Release(std::span{branches}.subspan(1));
-    rsvp.DeleteLeaves(branches[0].key, leaves);
-    Settle();
-    EXPECT_TRUE(engine.tables.p2mpNhlfes.All().empty());
-    EXPECT_FALSE(HeldBy(Master(), branches[0].key).has_value());
-    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
 }
 
 // A restarted RSVP that had lost the LSP's in-segment gives its branches alone, as this router's own; it later
