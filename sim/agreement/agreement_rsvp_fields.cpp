@@ -3,83 +3,23 @@
 // ILM and NHLFEs. Each is derived from what RSVP signalled last, and each engine's entry is compared with the other
 // engine's.
 //
-// A cross-connect is known by its in-label, which the label agent gives to one LSP, or, of an ingress LSP, by its
-// out-label, out-interface and next hop where no other ingress LSP has them. The component keeps one LSP for a
-// key, whose out-segments and policing rates its clients' cross-connects share, and whose role the first of them
-// gave: so only a key that one cross-connect of one client alone holds is judged against RSVP.
+// The cross-connects are matched with RSVP's LSPs as rsvp_cross_connects.h says; the component's LSP of a key
+// shares its policing rates among its clients' cross-connects, and keeps the role the first of them gave.
 #include <map>
 #include <sstream>
 
 #include "sim/agreement/agreement.h"
 #include "sim/agreement/agreement_lists.h"
+#include "sim/agreement/rsvp_cross_connects.h"
 
 namespace sim {
 namespace {
-
-using OutSide = std::tuple<uint32_t, uint32_t, Ipv4Addr>;  // out-label, out-interface, next hop
 
 // What the component holds of a cross-connect's LSP, where its client can tell.
 struct Known {
     std::optional<NodeRole> role;
     std::optional<RsvpClient::Policing> policing;
 };
-
-struct Signalled {
-    std::map<uint32_t, const Lsp*> byInLabel;        // null where two share one, as special labels may
-    std::map<OutSide, const Lsp*> ingressByOutSide;  // null where two share one
-    std::map<const Lsp*, Known> known;
-};
-
-template <class Key>
-void AddUnique(std::map<Key, const Lsp*>& map, const Key& key, const Lsp* lsp) {
-    const auto [place, added] = map.emplace(key, lsp);
-    if (!added) place->second = nullptr;
-}
-
-Signalled SignalledLsps(Router& router) {
-    std::map<TNQ_LSP_KEY_S, int, TemClient::ByLspKey> holders;
-    for (const RsvpClient* rsvp : router.RsvpInstances()) {
-        for (const auto& [id, lsp] : rsvp->Lsps()) ++holders[lsp.key];
-    }
-    Signalled signalled;
-    for (const RsvpClient* rsvp : router.RsvpInstances()) {
-        for (const auto& [id, lsp] : rsvp->Lsps()) {
-            if (lsp.code != AnswerCode::Success || lsp.key.type != LspKeyType::P2p || holders[lsp.key] != 1) continue;
-            signalled.known[&lsp] = {rsvp->MadeAs(lsp.key), rsvp->PolicingOf(lsp.key)};
-            if (lsp.HasIn()) AddUnique(signalled.byInLabel, lsp.inLabel, &lsp);
-            if (lsp.role == NodeRole::Ingress) {
-                AddUnique(signalled.ingressByOutSide, OutSide{lsp.outLabel, lsp.outIfIndex, lsp.nextHop}, &lsp);
-            }
-        }
-    }
-    return signalled;
-}
-
-struct CrossConnect {
-    std::vector<fesi::Ilm> ilms;
-    std::vector<fesi::Nhlfe> mains, frrs;
-};
-
-std::map<uint32_t, CrossConnect> CrossConnectsOf(const ForwardingEngine& engine) {
-    std::map<uint32_t, CrossConnect> byXcIndex;
-    for (const fesi::Ilm& ilm : engine.tables.ilms.All()) byXcIndex[ilm.lspXcIndex].ilms.push_back(ilm);
-    for (const fesi::Nhlfe& nhlfe : engine.tables.nhlfes.All()) {
-        auto& entries = byXcIndex[nhlfe.lspXcIndex];
-        (nhlfe.mainNhlfeId == 0 ? entries.mains : entries.frrs).push_back(nhlfe);
-    }
-    return byXcIndex;
-}
-
-const Lsp* LspOf(const CrossConnect& entries, const Signalled& signalled) {
-    if (!entries.ilms.empty()) {
-        const auto found = signalled.byInLabel.find(entries.ilms.front().inLabel);
-        return found == signalled.byInLabel.end() ? nullptr : found->second;
-    }
-    if (entries.mains.size() != 1) return nullptr;
-    const fesi::Nhlfe& main = entries.mains.front();
-    const auto found = signalled.ingressByOutSide.find({main.outLabel, main.outIfIndex, main.uiNextHop});
-    return found == signalled.ingressByOutSide.end() ? nullptr : found->second;
-}
 
 // The role as the engines are told it.
 unsigned RoleOf(NodeRole role) {
@@ -111,7 +51,7 @@ public:
 
     // The MTU is the path's own, as RSVP signalled it last; the role and the policing rates are the LSP's, where its
     // client can tell them.
-    void Judge(const ForwardingEngine& engine, uint32_t xcIndex, const CrossConnect& entries, const Lsp& lsp,
+    void Judge(const ForwardingEngine& engine, uint32_t xcIndex, const RsvpCrossConnect& entries, const Lsp& lsp,
                const Known& known) {
         const std::string name = NameOf(lsp, xcIndex);
         const auto expectRole = [&](const std::string& what, uint8_t held) {
@@ -171,7 +111,7 @@ private:
 }  // namespace
 
 void ExamineRsvpLspFields(Router& router, std::vector<std::string>& findings) {
-    const Signalled signalled = SignalledLsps(router);
+    const SignalledLsps signalled(router);
     FieldJudge judge(findings);
     std::vector<const ForwardingEngine*> inService;
     for (const ForwardingEngine* engine : {&router.engine, &router.secondEngine}) {
@@ -180,7 +120,8 @@ void ExamineRsvpLspFields(Router& router, std::vector<std::string>& findings) {
         for (const auto& [xcIndex, entries] : CrossConnectsOf(*engine)) {
             const Lsp* lsp = LspOf(entries, signalled);
             if (!lsp) continue;
-            judge.Judge(*engine, xcIndex, entries, *lsp, signalled.known.at(lsp));
+            const RsvpClient& rsvp = *signalled.clientOf.at(lsp);
+            judge.Judge(*engine, xcIndex, entries, *lsp, Known{rsvp.MadeAs(lsp->key), rsvp.PolicingOf(lsp->key)});
         }
     }
     if (inService.size() == 2) judge.JudgeAlike(*inService[0], *inService[1]);
