@@ -1,5 +1,10 @@
 // What the BFD agent holds of each session, field by field: the path that a TE LSP's session names and the kind of
 // a tunnel's own session, as TNQ sends them in real time and as a new master sends them again.
+#include <cstring>
+#include <functional>
+#include <variant>
+
+#include "sim/agreement/agreement.h"
 #include "tests/support/component_test.h"
 
 using namespace sim;
@@ -211,6 +216,78 @@ TEST_F(BfdSessionFields, ATunnelsOwnSessionTakesNewTimersThatComeWithANewMode) {
         tem.Delete(tem.Tunnels().at(tunnel.key));
         Settle();
         ASSERT_THAT(bfdAgent.sessions, testing::IsEmpty());
+    }
+}
+
+// Rewrites the add that the agent holds of a session, as a fault of the component's would leave it.
+template <class Add>
+void Rewrite(Payload& held, const std::function<void(Add&)>& change) {
+    Add add = Load<Add>(held);
+    change(add);
+    std::memcpy(held.data(), &add, sizeof add);
+}
+
+// The agent holds the sessions of a tunnel and of its LSP as TEM and RSVP asked for them; a field changed behind the
+// component's back is named by the soak's judge, whichever it is.
+TEST_F(BfdSessionFields, TheAgreementFindsASessionsFieldAstray) {
+    const Lsp lsp = Ingress(1, 1);
+    Tunnel tunnel = P2pTunnel(1);
+    tunnel.lspBfd = BfdTimers{.minTx = 20, .minRx = 30, .detectMult = 4};
+    tunnel.bfdModes[TNQ_SLOT_PRIMARY] = kBfdSession;
+    tunnel.tunnelBfd = BfdTimers{.minTx = 50, .minRx = 60, .detectMult = 5, .oneArm = 1};
+    tunnel.bfdForTunnel = kBfdSession;
+    tunnel = tem.Add(tunnel);
+    rsvp.Connect(lsp);
+    tem.Update(tunnel.Up(1, 0));
+    Settle();
+    const auto lspSession = BfdAgent::TeLspSession(tunnel.ftId, 0);
+    const auto tunnelSession = BfdAgent::TunnelSession(tunnel.ftId);
+    ASSERT_TRUE(bfdAgent.sessions.contains(lspSession));
+    ASSERT_TRUE(bfdAgent.sessions.contains(tunnelSession));
+    ASSERT_THAT(Disagreements(*this), testing::IsEmpty());
+
+    using TeLspChange = std::function<void(bfdi::AddTeLsp&)>;
+    using TunnelChange = std::function<void(bfdi::AddTunnel&)>;
+    struct Case {
+        std::variant<TeLspChange, TunnelChange> change;
+        std::string finding;
+    };
+    const Case cases[] = {
+        {TeLspChange([](bfdi::AddTeLsp& add) { add.detect.MinTxInterval = 21; }), "detection timers 21/30 x4"},
+        {TeLspChange([](bfdi::AddTeLsp& add) { add.detect.sessionType = bfdi::BFDI_SESSION_SEAMLESS; }),
+         ", not timers 20/30 x4 mode 0 type 0x0"},
+        {TeLspChange([](bfdi::AddTeLsp& add) { add.key.StId = add.key.StId + 100; }), "StId"},
+        {TeLspChange([](bfdi::AddTeLsp& add) { add.lspId = 2; }), "LSP id 2, not 1"},
+        {TeLspChange([](bfdi::AddTeLsp& add) { add.tunnelId = 9; }), "tunnel id 9, not 1"},
+        {TeLspChange([](bfdi::AddTeLsp& add) { add.egressLsrId = 0x0a0a0a0a; }), "egress 10.10.10.10"},
+        {TeLspChange([](bfdi::AddTeLsp& add) { add.lspKind = bfdi::kLspKindSrTe; }), "lsp kind"},
+        {TeLspChange([](bfdi::AddTeLsp& add) { add.OutIfIndex = add.OutIfIndex + 1; }), "out-interface"},
+        {TeLspChange([](bfdi::AddTeLsp& add) { add.nextHop = kNewNextHop; }), "next hop 10.0.11.2"},
+        {TeLspChange([](bfdi::AddTeLsp& add) { add.key.SendXCID = add.xcIndex + 1; }), "XC index in its key"},
+        {TeLspChange([](bfdi::AddTeLsp& add) { add.xcIndex = add.xcIndex + 1; }), "which is not the LSP's at"},
+        {TunnelChange([](bfdi::AddTunnel& add) { add.detect.DetectMult = 7; }), "detection timers 50/60 x7"},
+        {TunnelChange([](bfdi::AddTunnel& add) { add.detect.sessionType = 0; }), "type 0x0, not timers"},
+        {TunnelChange([](bfdi::AddTunnel& add) { add.key.StId = add.key.StId + 100; }), "StId"},
+        {TunnelChange([](bfdi::AddTunnel& add) { add.key.DstAddr = 0x0a0a0a0a; }), "destination 10.10.10.10"},
+        {TunnelChange([](bfdi::AddTunnel& add) { add.key.SrcAddr = 0x0a0a0a0a; }), "source 10.10.10.10"},
+        {TunnelChange([](bfdi::AddTunnel& add) { add.key.revBsid = 21'000; }), "reverse binding SID 21000, not 0"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.finding);
+        const bool ofLsp = std::holds_alternative<TeLspChange>(each.change);
+        Payload& held = bfdAgent.sessions.at(ofLsp ? lspSession : tunnelSession);
+        const Payload kept = held;
+        if (ofLsp) {
+            Rewrite(held, std::get<TeLspChange>(each.change));
+        } else {
+            Rewrite(held, std::get<TunnelChange>(each.change));
+        }
+        const std::string what = ofLsp ? "the session of LSP 1 of the tunnel with FtId " + std::to_string(tunnel.ftId)
+                                       : "the session of the tunnel with FtId " + std::to_string(tunnel.ftId);
+        EXPECT_THAT(Disagreements(*this), testing::Contains(testing::AllOf(testing::HasSubstr(what + " has"),
+                                                                           testing::HasSubstr(each.finding))));
+        held = kept;
+        EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
     }
 }
 
