@@ -3,7 +3,10 @@
 // VLAN ids of the data link behind the TE link that a direction comes in over.
 #include "store/gmpls.h"
 
+#include <cstring>
+
 #include "channels/ifm_codec.h"
+#include "sim/agreement/agreement.h"
 #include "tests/support/component_test.h"
 #include "tnq/wire/display_classes.h"
 #include "zok/resource_pool.h"
@@ -290,6 +293,17 @@ TEST_F(GmplsRequests, TheInterfaceManagerIsToldTheBandwidthOfTheUniBindingsLsp) 
     tem.Update(tem.Tunnels().at(GmplsTunnel(1).key).Up(1));
     Settle();
     EXPECT_EQ(ifm.BandwidthOf(40), 2'500'000'000U);
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+
+    // Another bandwidth, as a fault of the component's would leave it told, is named by the soak's judge.
+    std::vector<uint8_t>& told = ifm.serviceValues.at({40, Ifm::kServiceBandwidth});
+    const std::vector<uint8_t> kept = told;
+    const be64 other{1'000'000'000};
+    std::memcpy(told.data(), &other, sizeof other);
+    EXPECT_THAT(Disagreements(*this),
+                testing::Contains(testing::HasSubstr("was told the bandwidth 1000000000 of interface 40, not 2500000000")));
+    told = kept;
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
 }
 
 // Its bandwidth is not the resource manager's, so a smoothing with the manager names no GMPLS LSP, before a

@@ -1,5 +1,8 @@
 // GTPOAM across switchovers and its own restarts: the new master alone speaks to it, and GTPOAM ends with every
 // tunnel session and egress OAM that TEM asked for, once.
+#include <cstring>
+#include <functional>
+
 #include "sim/agreement/agreement.h"
 #include "tests/support/component_test.h"
 #include "tests/support/router_test.h"
@@ -276,6 +279,49 @@ TEST_F(GtpoamOverHa, ASwitchoverKeepsEverySession) {
     EXPECT_EQ(tpOamAgent.Unanswered(), 0u);
     EXPECT_FALSE(tpOamAgent.IsSmoothing());
     EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+}
+
+// GTPOAM holds each tunnel's session under the kind that its service type asks for and with the tunnel's FtId; a
+// session changed behind the component's back is named by the soak's judge.
+TEST_F(GtpoamOverHa, TheAgreementFindsATunnelSessionsKindAndFtIdAstray) {
+    Tunnel plain = tem.Add(WithSession(P2pTunnel(1)));
+    Tunnel typed = WithSession(P2pTunnel(2));
+    typed.oam->serviceType = 1;
+    typed = tem.Add(typed);
+    Settle();
+    ASSERT_EQ(tpOamAgent.kinds.size(), 2u);
+    ASSERT_THAT(Disagreements(*this), testing::IsEmpty());
+
+    struct Case {
+        const Tunnel& tunnel;
+        std::function<void(Payload&, uint16_t&)> change;
+        std::string finding;
+    };
+    const Case cases[] = {
+        {plain, [](Payload&, uint16_t& kind) { kind = TLV_GTPOAMI_TYPE_OAM_TUNNEL; }, " as TLV 6, not 4"},
+        {typed, [](Payload&, uint16_t& kind) { kind = TLV_GTPOAMI_TYPE_TUNNEL; }, " as TLV 4, not 6"},
+        {typed,
+         [](Payload& held, uint16_t&) {
+             auto body = Load<TunnelBody>(held);
+             body.FTID = body.FTID + 100;
+             std::memcpy(held.data(), &body, sizeof body);
+         },
+         " with FtId "},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.finding);
+        const auto key = TpOamAgent::TunnelSession(each.tunnel.stId);
+        const Payload keptSession = tpOamAgent.sessions.at(key);
+        const uint16_t keptKind = tpOamAgent.kinds.at(key);
+        each.change(tpOamAgent.sessions.at(key), tpOamAgent.kinds.at(key));
+        EXPECT_THAT(Disagreements(*this),
+                    testing::Contains(testing::AllOf(
+                        testing::HasSubstr("holds the session of the tunnel with StId " + std::to_string(each.tunnel.stId)),
+                        testing::HasSubstr(each.finding))));
+        tpOamAgent.sessions.at(key) = keptSession;
+        tpOamAgent.kinds.at(key) = keptKind;
+        EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+    }
 }
 
 }  // namespace
