@@ -2210,3 +2210,68 @@ TEST_F(SegmentRoutingAcrossASoftReset, AnSrTeLspReadBackHasItsTunnelsMtuAtTheEng
 }
 
 }  // namespace
+
+namespace {
+
+// The engines hold the stacks of an SR-TE LSP and of an SRv6 LSP as TEM, the tunnel's SR-TE extension and the
+// operator's fast switch give them; a field changed behind the component's back is named by the soak's judge.
+TEST_F(SegmentRouting, TheAgreementFindsAStacksFieldAstray) {
+    Tunnel srTe = SrTeTunnel(1);
+    srTe.srTeExt = Tunnel::SrTeExt{.remoteLabel = 30'000, .ct0Bandwidth = 0, .pir = 5'000};
+    srTe = tem.Add(srTe);
+    AddSrTeLsp(LspOf(srTe, 1), {16001, 16002});
+    AddSrhLsp(LspOf(tem.Add(SrhTunnel(3)), 1), 2);
+    // The peak rate goes with the update that names the LSP in a slot.
+    tem.Update(srTe.Up(1, 0));
+    config.SetSrtpFastSwitch(1);
+    Settle();
+    ASSERT_EQ(engine.tables.labelStacks.All().size(), 1u);
+    ASSERT_EQ(engine.tables.sidStacks.All().size(), 1u);
+    const fesi::SrTeLabelStack stack = engine.tables.labelStacks.All().front();
+    ASSERT_EQ(stack.uiRemoteLabel, 30'000u);
+    ASSERT_EQ(stack.uiPir, 5'000u);
+    ASSERT_NE(stack.usLabelFlag & fesi::kLabelFastSwitch, 0);
+    ASSERT_THAT(Disagreements(*this), IsEmpty());
+
+    const ForwardingTables::Pair stackKey{stack.uiLspXcIndex, stack.uiNhlfeID};
+    const std::pair<std::function<void(fesi::SrTeLabelStack&)>, std::string> stackCases[] = {
+        {[](fesi::SrTeLabelStack& held) { held.uiMtu = 1400; }, "with MTU 1400, CT0 0, remote label 30000, PIR 5000"},
+        {[](fesi::SrTeLabelStack& held) { held.uiCT0 = 10; }, "CT0 10, remote label 30000"},
+        {[](fesi::SrTeLabelStack& held) { held.uiRemoteLabel = 30'001; }, "remote label 30001, PIR 5000"},
+        {[](fesi::SrTeLabelStack& held) { held.uiPir = 5'001; }, "PIR 5001, flags"},
+        {[](fesi::SrTeLabelStack& held) { held.usLabelFlag = held.usLabelFlag & ~fesi::kLabelFastSwitch; },
+         "PIR 5000, flags 0x1, not MTU 1500"},
+    };
+    for (const auto& [change, finding] : stackCases) {
+        SCOPED_TRACE(finding);
+        fesi::SrTeLabelStack changed = stack;
+        change(changed);
+        engine.tables.labelStacks.Update(stackKey, changed, 0);
+        EXPECT_THAT(Disagreements(*this),
+                    Contains(testing::AllOf(testing::HasSubstr("engine-1 holds the label stack 16001 16002 with "),
+                                            testing::HasSubstr(finding))));
+        engine.tables.labelStacks.Update(stackKey, stack, 0);
+        EXPECT_THAT(Disagreements(*this), IsEmpty());
+    }
+
+    const fesi::SrhSidStack sids = engine.tables.sidStacks.All().front();
+    const ForwardingTables::Pair sidsKey{sids.uiLspXcIndex, sids.uiNhlfeID};
+    const std::function<void(fesi::SrhSidStack&)> sidCases[] = {
+        [](fesi::SrhSidStack& held) { held.uiMtu = 1400; },
+        [](fesi::SrhSidStack& held) { held.sids[1][15] ^= 0xff; },
+        [](fesi::SrhSidStack& held) { held.ucLabelNum = 1; },
+        [](fesi::SrhSidStack& held) { held.usLabelFlag = 0; },
+    };
+    for (const auto& change : sidCases) {
+        fesi::SrhSidStack changed = sids;
+        change(changed);
+        engine.tables.sidStacks.Update(sidsKey, changed, 0);
+        const auto found = Disagreements(*this);
+        EXPECT_THAT(found, Contains(testing::HasSubstr("engine-1 lacks the SID stack of 2 SIDs ending")));
+        EXPECT_THAT(found, Contains(testing::HasSubstr("engine-1 holds the unwanted SID stack of ")));
+        engine.tables.sidStacks.Update(sidsKey, sids, 0);
+        EXPECT_THAT(Disagreements(*this), IsEmpty());
+    }
+}
+
+}  // namespace
