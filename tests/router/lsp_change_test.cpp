@@ -6,9 +6,12 @@
 namespace {
 
 using namespace sim;
+using testing::AllOf;
+using testing::Contains;
 using testing::Each;
 using testing::ElementsAre;
 using testing::Field;
+using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::UnorderedElementsAre;
 
@@ -57,6 +60,84 @@ TEST_F(FrrTest, BindSwitchAndUnbind) {
     EXPECT_EQ(engine.tables.nhlfes.size(), 2U);
     EXPECT_EQ(Trace(lsp), OverOwnPath(lsp));
     EXPECT_EQ(engine.tables, secondEngine.tables);
+}
+
+// The engines hold an LSP's main entry with the detour bits that RSVP signalled, its FRR entry protecting that main
+// entry, and an ingress LSP's XC attribute naming its tunnel; a field changed behind the component's back is named
+// by the soak's judge.
+TEST_F(FrrTest, TheAgreementFindsACrossConnectsFieldAstray) {
+    Lsp isProtected = Transit(5);
+    isProtected.detourFlag = TNQ_DETOUR_FLAG_PROTECTED;
+    isProtected = rsvp.Connect(isProtected);
+    rsvp.Bind(isProtected, bypass, kMergeLabel);
+    Settle();
+    ASSERT_THAT(Disagreements(*this), IsEmpty());
+
+    const auto entryOf = [&](const Lsp& of, bool frr) -> std::pair<ForwardingTables::Pair, fesi::Nhlfe> {
+        for (const fesi::Nhlfe& nhlfe : engine.tables.nhlfes.All()) {
+            const bool isFrr = nhlfe.mainNhlfeId != 0;
+            if (isFrr == frr && (frr || (nhlfe.outLabel == of.outLabel && nhlfe.outIfIndex == of.outIfIndex))) {
+                if (frr && engine.tables.NhlfesOfXc(nhlfe.lspXcIndex).size() < 2) continue;
+                return {{nhlfe.lspXcIndex, nhlfe.nhlfeId}, nhlfe};
+            }
+        }
+        ADD_FAILURE() << "no such entry";
+        return {};
+    };
+    const auto [mainKey, main] = entryOf(isProtected, false);
+    const auto [frrKey, frr] = entryOf(isProtected, true);
+    ASSERT_EQ(frr.mainNhlfeId, main.nhlfeId);
+    ASSERT_EQ(main.ucRsvpFlag & fesi::kNhlfeDetour, fesi::kNhlfeDetour);
+    const std::string name = "LSP " + std::to_string(isProtected.key.lspId) + " of tunnel " +
+                             std::to_string(isProtected.key.tunnelId) + " (XC index " + std::to_string(main.lspXcIndex) +
+                             ")";
+
+    const std::pair<std::function<void(fesi::Nhlfe&)>, std::string> mainCases[] = {
+        {[](fesi::Nhlfe& held) { held.ucRsvpFlag = held.ucRsvpFlag & ~fesi::kNhlfeDetour; }, "detour bits 0, not "},
+        {[](fesi::Nhlfe& held) { held.ucRsvpFlag = held.ucRsvpFlag | fesi::kNhlfeBackup; }, "detour bits "},
+        {[](fesi::Nhlfe& held) { held.ucRsvpFlag = held.ucRsvpFlag | fesi::kNhlfeInUse; }, "detour bits "},
+    };
+    for (const auto& [change, finding] : mainCases) {
+        SCOPED_TRACE(finding);
+        fesi::Nhlfe changed = main;
+        change(changed);
+        engine.tables.nhlfes.Update(mainKey, changed, 0);
+        EXPECT_THAT(Disagreements(*this),
+                    Contains(AllOf(HasSubstr("engine-1: the NHLFE of " + name + " has "), HasSubstr(finding))));
+        engine.tables.nhlfes.Update(mainKey, main, 0);
+    }
+    fesi::Nhlfe astray = frr;
+    astray.mainNhlfeId = main.nhlfeId + 100;
+    engine.tables.nhlfes.Update(frrKey, astray, 0);
+    EXPECT_THAT(Disagreements(*this),
+                Contains("engine-1: the FRR NHLFE of " + name + " has protected NHLFE " +
+                         std::to_string(main.nhlfeId + 100) + ", not " + std::to_string(main.nhlfeId)));
+    engine.tables.nhlfes.Update(frrKey, frr, 0);
+    ASSERT_THAT(Disagreements(*this), IsEmpty());
+
+    // An egress LSP's XC attribute names its tunnel and ends.
+    const Lsp egress = rsvp.Connect(Egress(6));
+    Settle();
+    ASSERT_EQ(engine.tables.IlmsOfLabel(egress.inLabel).size(), 1u);
+    const uint32_t egressXcIndex = engine.tables.IlmsOfLabel(egress.inLabel).front().lspXcIndex;
+    const fesi::XcAttr* attribute = engine.tables.xcAttrs.Find(egressXcIndex);
+    ASSERT_TRUE(attribute);
+    const fesi::XcAttr kept = *attribute;
+    const std::pair<std::function<void(fesi::XcAttr&)>, std::string> attributeCases[] = {
+        {[](fesi::XcAttr& held) { held.tunnelId = held.tunnelId + 1; }, "has tunnel id 7, not 6"},
+        {[](fesi::XcAttr& held) { held.destAddrOrP2mpId = held.destAddrOrP2mpId + 1; }, "has egress "},
+        {[](fesi::XcAttr& held) { held.tunnelExtId = held.tunnelExtId + 1; }, "has ingress "},
+    };
+    for (const auto& [change, finding] : attributeCases) {
+        SCOPED_TRACE(finding);
+        fesi::XcAttr changed = kept;
+        change(changed);
+        engine.tables.xcAttrs.Update(egressXcIndex, changed, 0);
+        EXPECT_THAT(Disagreements(*this), Contains(AllOf(HasSubstr("engine-1: the XC attribute of LSP 1 of tunnel 6 (XC index " + std::to_string(egressXcIndex) + ")"),
+                                                         HasSubstr(finding))));
+        engine.tables.xcAttrs.Update(egressXcIndex, kept, 0);
+    }
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
 TEST_F(FrrTest, BindingAgainEndsTheSwitchAndAReleaseTakesBothEntries) {
