@@ -300,8 +300,9 @@ TEST_F(GmplsRequests, TheInterfaceManagerIsToldTheBandwidthOfTheUniBindingsLsp) 
     const std::vector<uint8_t> kept = told;
     const be64 other{1'000'000'000};
     std::memcpy(told.data(), &other, sizeof other);
-    EXPECT_THAT(Disagreements(*this),
-                testing::Contains(testing::HasSubstr("was told the bandwidth 1000000000 of interface 40, not 2500000000")));
+    EXPECT_THAT(
+        Disagreements(*this),
+        testing::Contains(testing::HasSubstr("was told the bandwidth 1000000000 of interface 40, not 2500000000")));
     told = kept;
     EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
 }

@@ -315,9 +315,9 @@ TEST_F(GtpoamOverHa, TheAgreementFindsATunnelSessionsKindAndFtIdAstray) {
         const uint16_t keptKind = tpOamAgent.kinds.at(key);
         each.change(tpOamAgent.sessions.at(key), tpOamAgent.kinds.at(key));
         EXPECT_THAT(Disagreements(*this),
-                    testing::Contains(testing::AllOf(
-                        testing::HasSubstr("holds the session of the tunnel with StId " + std::to_string(each.tunnel.stId)),
-                        testing::HasSubstr(each.finding))));
+                    testing::Contains(testing::AllOf(testing::HasSubstr("holds the session of the tunnel with StId " +
+                                                                        std::to_string(each.tunnel.stId)),
+                                                     testing::HasSubstr(each.finding))));
         tpOamAgent.sessions.at(key) = keptSession;
         tpOamAgent.kinds.at(key) = keptKind;
         EXPECT_THAT(Disagreements(*this), testing::IsEmpty());

@@ -89,8 +89,8 @@ TEST_F(FrrTest, TheAgreementFindsACrossConnectsFieldAstray) {
     ASSERT_EQ(frr.mainNhlfeId, main.nhlfeId);
     ASSERT_EQ(main.ucRsvpFlag & fesi::kNhlfeDetour, fesi::kNhlfeDetour);
     const std::string name = "LSP " + std::to_string(isProtected.key.lspId) + " of tunnel " +
-                             std::to_string(isProtected.key.tunnelId) + " (XC index " + std::to_string(main.lspXcIndex) +
-                             ")";
+                             std::to_string(isProtected.key.tunnelId) + " (XC index " +
+                             std::to_string(main.lspXcIndex) + ")";
 
     const std::pair<std::function<void(fesi::Nhlfe&)>, std::string> mainCases[] = {
         {[](fesi::Nhlfe& held) { held.ucRsvpFlag = held.ucRsvpFlag & ~fesi::kNhlfeDetour; }, "detour bits 0, not "},
@@ -133,8 +133,10 @@ TEST_F(FrrTest, TheAgreementFindsACrossConnectsFieldAstray) {
         fesi::XcAttr changed = kept;
         change(changed);
         engine.tables.xcAttrs.Update(egressXcIndex, changed, 0);
-        EXPECT_THAT(Disagreements(*this), Contains(AllOf(HasSubstr("engine-1: the XC attribute of LSP 1 of tunnel 6 (XC index " + std::to_string(egressXcIndex) + ")"),
-                                                         HasSubstr(finding))));
+        EXPECT_THAT(Disagreements(*this),
+                    Contains(AllOf(HasSubstr("engine-1: the XC attribute of LSP 1 of tunnel 6 (XC index " +
+                                             std::to_string(egressXcIndex) + ")"),
+                                   HasSubstr(finding))));
         engine.tables.xcAttrs.Update(egressXcIndex, kept, 0);
     }
     EXPECT_THAT(Disagreements(*this), IsEmpty());

@@ -2209,10 +2209,6 @@ TEST_F(SegmentRoutingAcrossASoftReset, AnSrTeLspReadBackHasItsTunnelsMtuAtTheEng
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
-}  // namespace
-
-namespace {
-
 // The engines hold the stacks of an SR-TE LSP and of an SRv6 LSP as TEM, the tunnel's SR-TE extension and the
 // operator's fast switch give them; a field changed behind the component's back is named by the soak's judge.
 TEST_F(SegmentRouting, TheAgreementFindsAStacksFieldAstray) {
