@@ -8,6 +8,7 @@
 #include "store/lsp.h"
 #include "store/lsp_subscription.h"
 #include "store/out_segment.h"
+#include "store/reverse_association.h"
 #include "store/srh.h"
 #include "store/srte.h"
 #include "store/static_lsp.h"
@@ -41,8 +42,12 @@ void TNQ_ProcStopPriStaleLsp(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     TNQ_ReleaseXC(lsp, ctx);
 }
 
+// A tunnel takes the associations of its reverse LSPs with it. Were they left, a tunnel that went before the new
+// master's batch brought it back would keep them here for good, and once promoted again the board would lead its
+// reverse LSPs into a tunnel that the engines no longer hold.
 void TNQ_ProcStopPriStaleTnnl(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
     TNQ_UnbindStaticLsp(tunnel, ctx);
+    TNQ_ForgetReverseAssociations(tunnel, ctx);
     TNQ_TUNNEL_CB_S* gone = &tunnel;
     TNQ_DeleteTunnelCb(gone, ctx);
 }

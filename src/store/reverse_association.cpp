@@ -80,6 +80,21 @@ void TNQ_DelValidReverseAssociation(LspKeyType type, const ReverseLspParameters&
     TNQ_DownloadReverseAssocToFES(key, tunnel, FESI_OPER_DELETE, ctx);
 }
 
+void TNQ_ForgetReverseAssociations(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
+    if (tunnel.Is(TNQ_TNNL_TYPE_SRTE) || !tunnel.ReverseLspInfo) return;
+    const ReverseLspParameters& reverse = *tunnel.ReverseLspInfo;
+    const auto forget = [&](const TNQ_LSP_KEY_S& key) {
+        if (TNQ_REVERSE_ASSOC_NODE_S* node = ctx.lsps.reverseAssociations.Find(key)) {
+            ctx.lsps.reverseAssociations.Erase(*node);
+            TNQ_Delete(node);
+        }
+    };
+    for (const ReverseLspEntry& entry : tunnel.ReverseLspKeyTbl) {
+        if (entry.LspId != 0) forget(TNQ_ReverseLspKey(reverse, entry.LspId));
+    }
+    if (tunnel.ReverseSlspNameId != 0) forget(MakeStaticCrLspKey(tunnel.ReverseSlspNameId));
+}
+
 void TNQ_ProcessDelReverseAssociation(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
     if (tunnel.Is(TNQ_TNNL_TYPE_SRTE)) {
         TNQ_INFO(ctx, "The TnnlType is SR-TE, no need proc reverse assoc.");

@@ -16,3 +16,6 @@ void TNQ_DelValidReverseAssociation(LspKeyType type, const ReverseLspParameters&
                                     TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 // The same for all of a tunnel's.
 void TNQ_ProcessDelReverseAssociation(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
+// Drops a tunnel's associations from this board's store alone, as a demoted master empties it: the engines keep
+// their entries for the new master.
+void TNQ_ForgetReverseAssociations(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);

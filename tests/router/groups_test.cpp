@@ -549,6 +549,43 @@ TEST_F(ReverseLspsWithStandby, AReverseLspThatASoftResetLostGoesFromTheStandbyWh
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// A demoted master empties its store and is filled again by the new master's batch. A tunnel that TEM deletes
+// before the batch brings it back is never seen again on the demoted board, and the reverse LSP that led back
+// to it must go with it: kept, it led the reverse LSP into a tunnel that is gone once the board was promoted again.
+TEST_F(ReverseLspsWithStandby, ADemotedMasterKeepsNoReverseLspOfATunnelThatWentMeanwhile) {
+    const Tunnel tunnel = tem.Add(P2pTunnel());
+    const Lsp forward = rsvp.Connect(Ingress());
+    const Lsp reverse = rsvp.Connect(Egress(9, 1));
+    tem.Update(WithReverse(tunnel.Up(), reverse, {1}));
+    Settle();
+    ASSERT_THAT(TunnelsOfReverseLsps(), UnorderedElementsAre(tunnel.ftId));
+
+    ControlBoard& demoted = Master();
+    bus.Drop({.from = Standby().id, .to = demoted.id, .interface = Interface::Tnqhai}, SIZE_MAX);
+    Switchover();
+    rsvp.Release(forward);
+    tem.Delete(tunnel);
+    Settle();
+    bus.Calm();
+    Advance(200s);
+    EXPECT_FALSE(ContextOf(Master()).tunnels.byFtId.Find(tunnel.ftId));
+    {
+        const zok::Board::Scope scope{demoted.Platform()};
+        EXPECT_FALSE(ContextOf(demoted).tunnels.byFtId.Find(tunnel.ftId));
+        EXPECT_TRUE(ContextOf(demoted).lsps.reverseAssociations.Empty());
+    }
+
+    // Promoted again, the board hears RSVP connect the reverse LSP anew.
+    Switchover();
+    Advance(200s);
+    rsvp.Release(reverse);
+    Settle();
+    rsvp.Connect(Egress(9, 1));
+    Settle();
+    EXPECT_THAT(TunnelsOfReverseLsps(), IsEmpty());
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 }  // namespace
 
 // A member of an active/backup group keeps the tunnel's own BFD session that it asked for, and a smoothing
