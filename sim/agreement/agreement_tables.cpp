@@ -47,7 +47,7 @@ std::set<std::string> ConfiguredRemoteLabels(const ConfigPeer& config) {
 }  // namespace
 
 // Each engine holds the SR-TP remote labels that the operator configured, of the remote tunnels they were
-// configured for. A tunnel's update may name the LSPs of its reverse tunnel (the soak's TEM never does): the
+// configured for. A tunnel's update may name the LSPs of its reverse tunnel (the soak's TEM does now and then): the
 // engines may hold a reverse LSP only while they hold its tunnel and the reverse LSP's own in-label entry. They
 // hold the P2MP tunnel row of each P2MP tunnel that TEM was told is there, when they take the P2MP table.
 void ExamineFeatureTables(Router& router, std::vector<std::string>& findings) {
