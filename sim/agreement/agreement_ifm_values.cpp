@@ -4,6 +4,9 @@
 // A value is judged only where IFM was told one since it last came up, as the simulated IFM does not collect the
 // services' data when it comes back; and only of a tunnel that is down, or up over an LSP that RSVP has reserved
 // and connected, since the component takes a tunnel up over an LSP it does not have for up without a bandwidth.
+// The component tells IFM of the LSP when TEM adds or updates the tunnel, so a value is judged only where the
+// tunnel's LSP neither came into RSVP's list nor left it since: RSVP may release the LSP and reserve it anew under
+// the same key with another bandwidth, which the simulated TEM does not update the tunnel for.
 #include <sstream>
 
 #include "sim/agreement/agreement.h"
@@ -40,7 +43,7 @@ void ExamineIfmValues(Router& router, std::vector<std::string>& findings) {
     if (!router.IfmStarted()) return;
     size_t listed = 0;
     for (const auto& [key, tunnel] : router.tem.Tunnels()) {
-        if (key.type != TunnelKeyType::Gmpls || tunnel.code != AnswerCode::Success) continue;
+        if (key.type != TunnelKeyType::Gmpls || tunnel.code != AnswerCode::Success || tunnel.gmplsLspChanged) continue;
         const auto binding = BindingOf(tunnel);
         if (!binding || binding->phyType != kAnyTeLinkPhyType) continue;
         const std::optional<uint64_t> wanted = WantedBandwidth(router, key, tunnel);

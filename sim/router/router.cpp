@@ -15,12 +15,14 @@ Router::Router() {
     SetMaster(firstBoard);
     rsvp.onLetGo = [this](const TNQ_LSP_KEY_S& key) { tem.NoteLspWent(key); };
     rsvp.onListedAnew = rsvp.onLetGo;
+    rsvp.onGmplsListedOrLetGo = [this](const TNQ_LSP_KEY_S& key) { tem.NoteGmplsLspChanged(key); };
 }
 
 RsvpClient& Router::AddRsvp() {
     RsvpClient& added = moreRsvp_.emplace_back(bus, kRsvpPid + 1 + moreRsvp_.size());
     added.onLetGo = rsvp.onLetGo;
     added.onListedAnew = rsvp.onListedAnew;
+    added.onGmplsListedOrLetGo = rsvp.onGmplsListedOrLetGo;
     return added;
 }
 

@@ -307,6 +307,35 @@ TEST_F(GmplsRequests, TheInterfaceManagerIsToldTheBandwidthOfTheUniBindingsLsp) 
     EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
 }
 
+// The interface manager is told of the tunnel's LSP when TEM adds or updates the tunnel. RSVP releases the LSP
+// and reserves it anew under the same key with another bandwidth, which TEM does not update the tunnel for: the
+// judge holds the value to the new LSP only after TEM's next update, and then finds a wrong one.
+TEST_F(GmplsRequests, TheJudgeHoldsTheBandwidthToTheLspThatTemLastUpdatedTheTunnelOver) {
+    GmplsLsp lsp = GmplsIngress(1);
+    lsp.bandwidth = 10'000'000;
+    ASSERT_EQ(rsvp.ReserveGmpls(lsp)->code, AnswerCode::Success);
+    ASSERT_EQ(rsvp.ConnectGmpls(lsp)->code, AnswerCode::Success);
+    tem.Update(tem.Tunnels().at(GmplsTunnel(1).key).Up(1));
+    Settle();
+    ASSERT_EQ(ifm.BandwidthOf(40), 10'000'000'000U);
+    rsvp.ReleaseGmpls(lsp);
+    Settle();
+    lsp.bandwidth = 100'000;
+    ASSERT_EQ(rsvp.ReserveGmpls(lsp)->code, AnswerCode::Success);
+    ASSERT_EQ(rsvp.ConnectGmpls(lsp)->code, AnswerCode::Success);
+    Settle();
+    EXPECT_EQ(ifm.BandwidthOf(40), 10'000'000'000U) << "told again only when TEM updates the tunnel";
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+
+    tem.Update(tem.Tunnels().at(GmplsTunnel(1).key).Up(1));
+    Settle();
+    EXPECT_EQ(ifm.BandwidthOf(40), 100'000'000U);
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+    ifm.serviceValues[{40, Ifm::kServiceBandwidth}] = {0, 0, 0, 2, 0x54, 0x0B, 0xE4, 0};
+    EXPECT_THAT(Disagreements(*this),
+                testing::ElementsAre("ifm was told the bandwidth 10000000000 of interface 40, not 100000000"));
+}
+
 // Its bandwidth is not the resource manager's, so a smoothing with the manager names no GMPLS LSP, before a
 // switchover or after it.
 TEST_F(GmplsRequests, ASmoothingWithTheResourceManagerLeavesOutTheBandwidthOfAGmplsLsp) {

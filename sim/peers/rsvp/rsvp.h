@@ -204,6 +204,8 @@ public:
     // Told of each LSP that comes into the list while none of its cross-connects is listed. The component may then
     // set it up anew: it has aged the LSP in a smoothing that did not name it, or it does so in the next.
     std::function<void(const TNQ_LSP_KEY_S&)> onListedAnew;
+    // Told of each GMPLS LSP that comes into the list or leaves it.
+    std::function<void(const TNQ_LSP_KEY_S&)> onGmplsListedOrLetGo;
 
     // The leaves of a P2MP LSP: an update tells them all, a deletion the ones that go. A smoothing re-sends
     // each leaf with the LSP's first branch.

@@ -96,6 +96,7 @@ void RsvpClient::SendGmpls(TNQI_MSG_TYPE_E type, const GmplsLsp& lsp) {
     (reserve ? listed.reserveCode : listed.connectCode) = AnswerCode::None;
     if (reserve && before.key == lsp.key && lsp.inLabel == TNQ_INVALID_LABEL) listed.inLabel = before.inLabel;
     if (!reserve && before.key == lsp.key && lsp.rvsInLabel == TNQ_INVALID_LABEL) listed.rvsInLabel = before.rvsInLabel;
+    if (!(before.key == lsp.key) && onGmplsListedOrLetGo) onGmplsListedOrLetGo(lsp.key);
 
     const uint32_t number = NewTransaction();
     gmplsOpen_[number] = {lsp.key, reserve};
@@ -150,6 +151,7 @@ void RsvpClient::ReleaseGmpls(const GmplsLsp& given, uint8_t segments) {
     if (listed->second.connectCode == AnswerCode::None && listed->second.reserveCode == AnswerCode::None) {
         std::erase_if(gmplsOpen_, [&](const auto& open) { return open.second.first == lsp.key; });
         gmplsLsps_.erase(listed);
+        if (onGmplsListedOrLetGo) onGmplsListedOrLetGo(lsp.key);
     }
 }
 

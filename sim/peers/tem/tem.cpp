@@ -159,6 +159,11 @@ Tunnel P2pTunnel(uint32_t n) {
     return tunnel;
 }
 
+void TemClient::NoteGmplsLspChanged(const TNQ_LSP_KEY_S& key) {
+    const auto listed = tunnels_.find(GmplsTunnel(key.tunnelId).key);
+    if (listed != tunnels_.end()) listed->second.gmplsLspChanged = true;
+}
+
 Tunnel GmplsTunnel(uint32_t n, uint32_t bindIf, uint8_t phyType) {
     Tunnel tunnel = P2pTunnel(n);
     tunnel.key.type = TunnelKeyType::Gmpls;
@@ -210,6 +215,7 @@ void TemClient::AskToAdd(const Tunnel& tunnel) {
     }
     listed.code = AnswerCode::None;
     listed.namedNoLsp = {};
+    listed.gmplsLspChanged = false;
     listed.askedForBfdState = std::move(asked);
     NoteAsked(listed);
     SendAdd(listed, NewTransaction());
@@ -237,6 +243,7 @@ void TemClient::Update(std::span<const Tunnel> tunnels) {
         updated.code = listed->second.code;
         updated.ftId = listed->second.ftId;
         updated.namedNoLsp = {};
+        updated.gmplsLspChanged = false;
         updated.askedForBfdState = std::move(listed->second.askedForBfdState);
         NoteAsked(updated);
         listed->second = std::move(updated);

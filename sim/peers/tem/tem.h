@@ -103,6 +103,10 @@ struct Tunnel {
     uint32_t ftId = 0;
     // The slots that an error said named no LSP, since the tunnel was last added, updated or sent in a smoothing.
     std::array<bool, TNQ_SLOT_COUNT> namedNoLsp{};
+    // A GMPLS tunnel's LSP came into RSVP's list or left it since the tunnel was last added or updated. The
+    // component tells IFM of the LSP that the tunnel is up over only then, so what IFM was told may be of the LSP
+    // that went, or of none. TEM is not told of it: this only marks its view.
+    bool gmplsLspChanged = false;
 
     // Copies: up over these LSPs, and down with empty slots.
     [[nodiscard]] Tunnel Up(uint16_t primaryLspId = 1, uint16_t secondaryLspId = 0) const;
@@ -346,6 +350,8 @@ public:
     // that RSVP forgot or whose release was lost stays until a smoothing ages it, and then that run was on the LSP
     // that it kept. TEM is not told of either: this only marks its view.
     void NoteLspWent(const TNQ_LSP_KEY_S& key);
+    // A GMPLS LSP came into RSVP's list or left it: marks its tunnel, GmplsTunnel(key.tunnelId).
+    void NoteGmplsLspChanged(const TNQ_LSP_KEY_S& key);
 
     // The list of what was added and not deleted. A smoothing re-sends those that were answered with success.
     const TunnelMap& Tunnels() const { return tunnels_; }
