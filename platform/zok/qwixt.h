@@ -199,6 +199,9 @@ QWIXT_RESULT QWIXT_CancelMsg(QWIXT_INSTANCE instance, uint32_t oper, void* probe
 QWIXT_RESULT QWIXT_HoldsMsg(QWIXT_INSTANCE instance, uint32_t oper, void* probe);
 // The entry that QWIXT_VerifyMsg would complete, or null. The probe stays the caller's.
 void* QWIXT_GetUserData(QWIXT_INSTANCE instance, uint32_t oper, const void* probe);
+// The next sent and unanswered entry of `oper` equal to the probe after `previous`, one that QWIXT_GetUserData or
+// this gave, from the oldest to the newest; null after the last. The probe stays the caller's.
+void* QWIXT_GetNextUserData(QWIXT_INSTANCE instance, uint32_t oper, const void* probe, const void* previous);
 
 // Sequence spaces. A space's number is the next to be sent or expected; it starts at 1 and skips 0.
 

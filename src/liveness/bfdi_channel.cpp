@@ -125,15 +125,21 @@ std::optional<uint32_t> OppositeOf(uint32_t oper) {
     return std::nullopt;
 }
 
-// The session request that has just gone out outdates the opposite one of the same session sent before it.
+// The session request that has just gone out outdates every opposite one of the same session sent before it.
+// There may be more than one: two changes of a session's kind at once queue delete, add, delete, add, and the
+// second delete merges with the first add only, so both deletes go out before the last add.
 void SupersedeEarlierRequest(Channel channel, uint32_t oper, const TNQ_BFD_SESSION_ENTRY_S& entry, TNQ_LOCAL_S& ctx) {
     const std::optional<uint32_t> opposite = OppositeOf(oper);
     if (!opposite) return;
-    auto* earlier = static_cast<TNQ_BFD_SESSION_ENTRY_S*>(QWIXT_GetUserData(channel, *opposite, &entry));
-    if (!earlier || earlier->superseded) return;
-    earlier->superseded = true;
-    TNQ_INFO(ctx, "The bfd session request is outdated by a later one, it is not resent.[uiOper = 0x%x], [uiFtId = %u]",
-             *opposite, earlier->uiFtId);
+    for (void* data = QWIXT_GetUserData(channel, *opposite, &entry); data;
+         data = QWIXT_GetNextUserData(channel, *opposite, &entry, data)) {
+        auto* earlier = static_cast<TNQ_BFD_SESSION_ENTRY_S*>(data);
+        if (earlier->superseded) continue;
+        earlier->superseded = true;
+        TNQ_INFO(ctx,
+                 "The bfd session request is outdated by a later one, it is not resent.[uiOper = 0x%x], [uiFtId = %u]",
+                 *opposite, earlier->uiFtId);
+    }
 }
 
 Result PackSession(Channel channel, uint32_t oper, const TNQ_PACK_MSG_PARA_S& pack, TNQ_BFD_SESSION_ENTRY_S& entry,

@@ -324,6 +324,27 @@ TEST_P(Manager, AnAnswerCompletesTheOldestEqualRequestAlsoOnceThatOneWasResent) 
     EXPECT_THAT(ReceivedAfter(1h), IsEmpty());
 }
 
+// The sent and unanswered entries of an oper and a key are walked from the oldest to the newest; one not yet
+// sent, one of another oper and one of another key are passed over.
+TEST_P(Manager, TheSentEntriesOfAKeyAreWalkedOldestFirst) {
+    keepsBoth = true;
+    Send(kAsk, 1, 1);
+    Send(kAdd, 1);
+    Send(kAsk, 2);
+    Send(kAsk, 1, 2);
+    EXPECT_THAT(Received(), ElementsAre("1:ask1=1", "1:add1", "2:ask2", "3:ask1=2"));
+    Send(kAsk, 1, 3);
+    Item* probe = Probe(1);
+    auto* first = static_cast<Item*>(QWIXT_GetUserData(channel, kAsk, probe));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->value, 1u);
+    auto* second = static_cast<Item*>(QWIXT_GetNextUserData(channel, kAsk, probe, first));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->value, 2u);
+    EXPECT_EQ(QWIXT_GetNextUserData(channel, kAsk, probe, second), nullptr);
+    EXPECT_EQ(QWIXT_VerifyMsg(channel, kAsk, probe), QWIXT_OK);
+}
+
 // Answers are matched by key alone, so one to a state that a newer one replaced cannot tell the newer from the
 // older send: the newer stays to be sent again until an answer comes that can only be its own.
 TEST_P(Manager, AnAnswerToAReplacedStateDoesNotCompleteTheStateThatReplacedIt) {

@@ -291,4 +291,33 @@ TEST_F(BfdSessionFields, TheAgreementFindsASessionsFieldAstray) {
     }
 }
 
+// TEM changes the kind of a tunnel's own session twice before the channel sends: each change asks the agent to
+// delete the session and add it again, and the second delete merges with the first add, so two deletes go out
+// in one message before the last add. The answer to that message is lost and the add is answered. Neither
+// delete may be sent again behind the add, or the agent would drop the session that it holds of the last kind.
+TEST_F(BfdSessionFields, ASessionChangedTwiceAtOnceOutlivesItsLostDeleteAnswer) {
+    const BfdTimers oneArm{.minTx = 30, .minRx = 40, .detectMult = 5, .oneArm = 1};
+    const BfdTimers seamless{.minTx = 30, .minRx = 40, .detectMult = 5, .sem = 1};
+    Tunnel tunnel = P2pTunnel(1);
+    tunnel.tunnelBfd = BfdTimers{};
+    tunnel.bfdForTunnel = kBfdSession;
+    tunnel = tem.Add(tunnel);
+    const auto session = BfdAgent::TunnelSession(tunnel.ftId);
+    Settle();
+    ASSERT_TRUE(bfdAgent.sessions.contains(session));
+
+    bus.Drop({.from = bfdAgent.id, .interface = Interface::Bfdi, .type = bfdi::MSG_BFDI_TYPE_DELETE});
+    tunnel.tunnelBfd = oneArm;
+    tem.Update(tunnel);
+    tunnel.tunnelBfd = seamless;
+    tem.Update(tunnel);
+    Advance(60s);
+
+    EXPECT_EQ(unsigned{Held<bfdi::AddTunnel>(session).detect.sessionType}, unsigned{bfdi::BFDI_SESSION_SEAMLESS});
+
+    tem.Delete(tem.Tunnels().at(tunnel.key));
+    Settle();
+    ASSERT_THAT(bfdAgent.sessions, testing::IsEmpty());
+}
+
 }  // namespace

@@ -356,6 +356,15 @@ void* QWIXT_GetUserData(QWIXT_INSTANCE instance, uint32_t oper, const void* prob
     return entry ? entry->Data() : nullptr;
 }
 
+void* QWIXT_GetNextUserData(QWIXT_INSTANCE instance, uint32_t oper, const void* probe, const void* previous) {
+    if (!instance || !probe || !previous) return nullptr;
+    for (Entry* entry = NextEqual(*instance, Entry::Of(previous), probe); entry;
+         entry = NextEqual(*instance, *entry, probe)) {
+        if (entry->oper == oper && entry->CountsAsSent()) return entry->Data();
+    }
+    return nullptr;
+}
+
 QWIXT_RESULT QWIXT_HoldsMsg(QWIXT_INSTANCE instance, uint32_t oper, void* probe) {
     if (!IsLoose(instance, probe)) return QWIXT_NO;
     Call call(*instance);
