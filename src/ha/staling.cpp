@@ -81,8 +81,11 @@ void TNQ_ProcStalingTnnlCb(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
 
     TNQ_UnbindStaticLsp(tunnel, ctx);
     if (tunnel.Is(TNQ_TNNL_TYPE_SRTE)) TNQ_DelSrLspByTnlKey(key, ctx);
+    const uint32_t stId = tunnel.StId;
     TNQ_TUNNEL_CB_S* gone = &tunnel;
     TNQ_DeleteTunnelCb(gone, ctx);
+    // As with TEM's delete, the egress OAMs whose backward tunnel this was go to GTPOAM without it.
+    if (stId != 0) TNQ_UpdateEgressOamInfoByBackWardStid(stId, ctx);
 }
 
 void TNQ_ProcStalingTnlGrpCb(TNQ_TUNNEL_GROUP_CB_S& group, TNQ_LOCAL_S& ctx) {

@@ -256,6 +256,23 @@ TEST_F(EgressOamEventTables, ASessionLosesTheBackwardTunnelThatTemDeletes) {
     EXPECT_THAT(ChangedBySwitchover(), IsEmpty());
 }
 
+// A backward tunnel that TEM's smoothing no longer names is aged, and leaves the session as a delete would.
+TEST_F(EgressOamEventTables, ASessionLosesTheBackwardTunnelThatAgesAfterTemsSmoothing) {
+    StartStandby();
+    tem.Update({.session = MakeTunnelKey(TunnelKeyType::P2p, kLocalLsrId, 7, 0x02020202),
+                .oam = {.reqMode = kBfdSession, .backwardStId = 2}});
+    const Tunnel backward = tem.Add(P2pTunnel(2));
+    Settle();
+    ASSERT_EQ(NestedTlvs(), 1U);
+    tem.Forget(backward);
+    RestartClient(tem);
+    Advance(std::chrono::seconds{10});
+    Settle();
+    ASSERT_FALSE(engine.tables.tunnels.Find(backward.ftId));
+    EXPECT_EQ(NestedTlvs(), 0U);
+    EXPECT_THAT(ChangedBySwitchover(), IsEmpty());
+}
+
 // A backward tunnel that leaves the name index, renamed or giving it to another, leaves the session too.
 TEST_F(EgressOamEventTables, ASessionLosesTheBackwardTunnelThatLeavesItsName) {
     StartStandby();
