@@ -153,8 +153,11 @@ bool TNQ_IsUncarriedStaticIngress(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     return role == NodeRole::Ingress && !TNQ_FindStaticTnnlCbByLspNameId(lspNameId, ctx);
 }
 
+// An ingress LSP that no tunnel carries has no object at the engines, as their resynchronisation leaves it: the
+// loopback, its clear timer and a change of the LSP's ids update only what is there.
 void TNQ_DownloadToAllFESForSlsp(TNQ_LSP_CB_S& lsp, FESI_OPER_E operation, TNQ_LOCAL_S& ctx) {
     TNQ_DEBUG(ctx, DebugLevel::Lsp, "Download static lsp to fes.");
+    if (operation == FESI_OPER_UPDATE && TNQ_IsUncarriedStaticIngress(lsp, ctx)) return;
     for (const TNQ_FES_INFO_S& fes : ctx.peers.fes) {
         if (!TNQ_FesHasSubscribed(fes, FESI_TABLE_P2P)) {
             TNQ_DEBUG(ctx, DebugLevel::Lsp, "Sub Table State with FES is not ready!");

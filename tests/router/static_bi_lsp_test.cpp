@@ -2003,6 +2003,46 @@ TEST_F(StaticBiLsps, AResynchronisedEngineHoldsTheObjectOfAnIngressLspOnlyOnceIt
     EXPECT_EQ(engine.tables.staticLsps.Find(kLspNameId)->sessionId, tunnel.key.tunnelId);
 }
 
+// Nothing but a binding gives the engines the object of an ingress LSP that no tunnel carries, as a resynchronisation
+// leaves it out: neither a loopback set or cleared nor the loopback's clear timer. The binding then sends the
+// object with the loopback that is on.
+TEST_F(StaticBiLsps, AnIngressLspThatNoTunnelCarriesTakesNoObjectFromItsLoopback) {
+    SetDirectMode(true);
+    config.ChangeTeSite({.loopbackClTime = 1, .FrrSwitchDelayTime = 0});
+    const auto held = [&] {
+        return engine.tables.staticLsps.Find(kLspNameId) || secondEngine.tables.staticLsps.Find(kLspNameId);
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"loopback set", [&] { config.Act(cfgi::LoopbackAction{.LspNameIndex = kLspNameId, .loopback = 1}); }},
+        {"loopback cleared", [&] { config.Act(cfgi::LoopbackAction{.LspNameIndex = kLspNameId, .loopback = 0}); }},
+        {"loopback's clear timer",
+         [&] {
+             config.Act(cfgi::LoopbackAction{.LspNameIndex = kLspNameId, .loopback = 1});
+             Advance(61s);
+         }},
+    };
+    for (const auto& [step, act] : steps) {
+        Configure();
+        ASSERT_FALSE(held()) << step;
+        act();
+        Settle();
+        EXPECT_FALSE(held()) << step;
+        config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+        Settle();
+    }
+    Configure();
+    config.Act(cfgi::LoopbackAction{.LspNameIndex = kLspNameId, .loopback = 1});
+    Settle();
+    const sim::Tunnel tunnel = AddTunnel();
+    tem.BindStaticLsp(tunnel.stId, kLspNameId);
+    Settle();
+    for (const auto* each : {&engine, &secondEngine}) {
+        const fesi::StaticLsp* object = each->tables.staticLsps.Find(kLspNameId);
+        ASSERT_NE(object, nullptr) << each->name;
+        EXPECT_EQ(object->ucLoopback, 1) << each->name;
+    }
+}
+
 // TEM unbinds an LSP, and the configuration moves its forward direction while the release waits for the standby:
 // the move takes up the cross-connects on their way out. It is an ingress that no tunnel carries now, so the
 // engines no longer hold the object that the binding had downloaded.
