@@ -174,12 +174,11 @@ struct Wanted {
     // By name id, the cross-connects by which a bidirectional LSP that may be installed leaves from here, which a
     // tunnel that names it in its primary slot leads into; and whether it is surely installed by one of them.
     std::map<uint32_t, std::pair<bool, std::vector<CrossConnect>>> staticWays;
-    // By FtId, of a tunnel that names a bidirectional LSP in its primary slot: that LSP, whether the tunnel must
-    // lead into it, and the static LSPs that TEM has bound to the tunnel.
+    // By FtId, of a tunnel that names a bidirectional LSP in its primary slot: that LSP, and whether the tunnel
+    // must lead into it.
     struct StaticPath {
         uint32_t lspNameId;
         bool must;
-        std::vector<uint32_t> bound;
     };
     std::map<uint32_t, StaticPath> staticPaths;
     // The next hops that directions name without an interface, which RM4 may hold subscribed: the component
@@ -278,9 +277,8 @@ void WantTunnels(const TemClient& tem, const RouteManager& rm4, Wanted& wanted) 
 // tunnel that is up must lead into it while the LSP is surely installed and TEM last heard it up, and otherwise
 // into it or into no cross-connect. A slot that names a static CR-LSP is not judged. Nor is the secondary slot
 // of such a tunnel, which keeps what it held before: an update that names a static LSP changes only that slot.
-// A bidirectional LSP that is installed fills the primary slot of the tunnel it is bound to, when the slot leads
-// nowhere, until TEM sends the slot again or the LSP leaves the tunnel: so the tunnel may lead into an LSP bound to
-// it too, and into no other.
+// The install of a bidirectional LSP fills the primary slot of the tunnel it is bound to only as TEM's update would,
+// so a tunnel leads into no LSP but the one it names, though another be bound to it.
 bool NamesBiLsp(const Tunnel& tunnel) {
     return tunnel.staticLspNameId != 0 && (tunnel.type & TNQ_TNNL_TYPE_BIDIRECTIONAL) != 0;
 }
@@ -298,10 +296,7 @@ void WantStaticPaths(const TemClient& tem, Wanted& wanted) {
         if (tunnel.code != AnswerCode::Success || key.type == TunnelKeyType::Gmpls || key.IsIpv6()) continue;
         if (!NamesBiLsp(tunnel)) continue;
         Wanted::StaticPath& path = wanted.staticPaths[tunnel.ftId];
-        path = {tunnel.staticLspNameId, MustLeadByStaticLsp(tunnel, tem, wanted), {}};
-        for (const auto& [lspNameId, binding] : tem.SlspBindings()) {
-            if (binding.tnlNameId == tunnel.stId) path.bound.push_back(lspNameId);
-        }
+        path = {tunnel.staticLspNameId, MustLeadByStaticLsp(tunnel, tem, wanted)};
     }
 }
 
@@ -908,7 +903,7 @@ public:
             astray.push_back(line.str());
         }
         for (const auto& [ftId, path] : wanted_.staticPaths) {
-            const auto& [lspNameId, must, bound] = path;
+            const auto& [lspNameId, must] = path;
             const fesi::Tunnel* tunnel = engine.tables.tunnels.Find(ftId);
             if (!tunnel) continue;
             const uint32_t xcIndex =
@@ -919,8 +914,7 @@ public:
                 return held != byXcIndex.end() && ways != wanted_.staticWays.end() &&
                        std::ranges::count(ways->second.second, held->second) != 0;
             };
-            const bool intoBound = !must && std::ranges::any_of(bound, intoWayOf);
-            if (intoWayOf(lspNameId) || intoBound || (!must && held == byXcIndex.end())) continue;
+            if (intoWayOf(lspNameId) || (!must && held == byXcIndex.end())) continue;
             const auto ways = wanted_.staticWays.find(lspNameId);
             std::ostringstream line;
             line << ftId << " to XC index " << xcIndex;

@@ -6,8 +6,8 @@
 // directions are installed: a lone direction is not yet a static LSP to the engines.
 //
 // The install of a bidirectional LSP fills the empty primary slot of the tunnel that TEM bound it to, outside TEM's
-// updates (outside direct mode only a tunnel that is up, as those updates leave it), and the slot lets the LSP go
-// outside them too, once the LSP leaves that tunnel.
+// updates, only as TEM's next update would fill it: where the slot names the LSP, and outside direct mode only while
+// the tunnel is up. The slot lets the LSP go outside those updates too, once the LSP leaves that tunnel.
 #include "fes/download.h"
 #include "fes/feature_download.h"
 #include "fes/feature_encode.h"
@@ -186,21 +186,21 @@ void TNQ_SendFesiTnnlMsgForBiSlspXc(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
         return;
     }
     uint32_t& primary = tunnel->PriLspXcIndex;
-    // Outside direct mode a tunnel that is down leads into no LSP, as TEM's updates leave it: filled here, the slot
-    // would hold the LSP only until TEM next sends the tunnel, as its smoothing after a switchover does.
+    // TEM's updates lead the slot into the LSP only while the slot names it, and outside direct mode only while the
+    // tunnel is up. Filled otherwise, the slot would hold the LSP only until TEM next sends the tunnel, as its
+    // smoothing after a switchover does, and the engines' tunnel, its bypassed FRR entries and its BFD would change.
+    const bool named = tunnel->PriSLspNameId == nameId;
     const bool leadsNowhere = !TNQ_SLSPM_IsDirectMode(ctx) && tunnel->TunnelProtState != TNQ_TUNNEL_PROT_STATE_UP;
-    if (primary == 0 && !leadsNowhere) {
+    if (primary == 0 && named && !leadsNowhere) {
         if (lsp.LsrRole == NodeRole::Ingress) primary = lsp.LspXcIndex;
         if (lsp.LsrRole == NodeRole::Egress) primary = lsp.RvsXcIndex;
         // The slot's BFD is packed with the tunnel that the LSP's node leads to. Another tunnel that named the LSP
         // later, and let it go, took the node with it, though this one still names the LSP.
-        if (tunnel->PriSLspNameId == nameId && !ctx.tunnels.slspNodes.Find(nameId)) {
-            TNQ_AddSlspNode(nameId, tunnel->StId, ctx);
-        }
+        if (!ctx.tunnels.slspNodes.Find(nameId)) TNQ_AddSlspNode(nameId, tunnel->StId, ctx);
         TNQ_NoteBiSlspInPrimarySlot(*tunnel, ctx);
         TNQ_UpdateBfdForPrimarySlotChangedBySlsp(*tunnel, 0, ctx);
         // The standby's tunnel takes the slot too: a new master would otherwise send the engines an empty slot
-        // until TEM's next update, and none fills it while that update names another LSP.
+        // until TEM's next update.
         TNQ_BackupTunnel(*tunnel, ctx);
     }
     TNQ_DownloadToAllFESForTnnl(*tunnel, MakeOper(FESI_OBJ_TUNNEL, FESI_OPER_UPDATE), ctx);

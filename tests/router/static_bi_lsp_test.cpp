@@ -1744,16 +1744,16 @@ TEST_F(StaticBiLsps, TheBfdOfASlotThatTheInstallFillsIsMadeWhenTheLspsNodeWentWi
 }
 
 // TEM binds the LSP to a tunnel whose primary slot, with BFD, still names another LSP that is not configured: the
-// LSP has no node yet, and its install fills the slot. The slot's session is made with the tunnel that the LSP is
-// bound to, as TEM's next update that names the LSP finds the slot as it names it and asks for no BFD. The session
-// goes with the slot, whether TEM's update names the other LSP again, the LSP goes or the tunnel goes. The agent's
-// smoothing sends it again, and so does a new master once TEM's update names the LSP.
-TEST_F(StaticBiLsps, TheBfdOfASlotThatTheInstallFillsIsMadeBeforeTheTunnelNamesTheLsp) {
+// LSP has no node yet, and its install leaves the slot empty, as TEM's updates keep it, with no session. TEM's
+// update that names the LSP leads the slot into it with its session, which goes with the slot, whether TEM's update
+// names the other LSP again, the LSP goes or the tunnel goes. The agent's smoothing sends it again, and so does a
+// new master.
+TEST_F(StaticBiLsps, TheBfdOfABoundLspsSlotWaitsForTheTunnelToNameTheLsp) {
     StartFaultAgent(bfdAgent);
     SetDirectMode(true);
     StartStandby();
-    enum class Then { NamesTheLsp, NamesTheOtherAgain, LspGoes, TunnelGoes, AgentRestarts, Switchover };
-    for (const Then then : {Then::NamesTheLsp, Then::NamesTheOtherAgain, Then::LspGoes, Then::TunnelGoes,
+    enum class Then { NamesTheLspAgain, NamesTheOtherAgain, LspGoes, TunnelGoes, AgentRestarts, Switchover };
+    for (const Then then : {Then::NamesTheLspAgain, Then::NamesTheOtherAgain, Then::LspGoes, Then::TunnelGoes,
                             Then::AgentRestarts, Then::Switchover}) {
         SCOPED_TRACE(static_cast<int>(then));
         sim::Tunnel tunnel = AddSlotBfdTunnel(kLspNameId + 1, sim::kBfdSession);
@@ -1768,18 +1768,24 @@ TEST_F(StaticBiLsps, TheBfdOfASlotThatTheInstallFillsIsMadeBeforeTheTunnelNamesT
         Advance(4s);
         ASSERT_TRUE(Installed());
         const auto session = sim::BfdAgent::TeLspSession(tunnel.ftId, TNQ_SLOT_PRIMARY);
-        EXPECT_TRUE(bfdAgent.sessions.contains(session));
+        EXPECT_FALSE(bfdAgent.sessions.contains(session)) << "the slot names another LSP";
+        EXPECT_EQ(engine.tables.ForwardIntoTunnel(tunnel.ftId), sim::Forwarding::Dropped());
         EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+        tunnel.staticLspNameId = kLspNameId;
+        tem.Update(tunnel);
+        Settle();
+        EXPECT_TRUE(bfdAgent.sessions.contains(session));
+        EXPECT_NE(TNQ_FindTnnlCbByLspKey(key, ContextOf(Master())), nullptr);
+        EXPECT_EQ(engine.tables.ForwardIntoTunnel(tunnel.ftId), sim::Forwarding::Sent(kOutIf, kNextHop, {kOutLabel}));
 
         switch (then) {
-            case Then::NamesTheLsp:
-                tunnel.staticLspNameId = kLspNameId;
+            case Then::NamesTheLspAgain:
                 tem.Update(tunnel);
                 Settle();
                 EXPECT_TRUE(bfdAgent.sessions.contains(session));
-                EXPECT_NE(TNQ_FindTnnlCbByLspKey(key, ContextOf(Master())), nullptr);
                 break;
             case Then::NamesTheOtherAgain:
+                tunnel.staticLspNameId = kLspNameId + 1;
                 tem.Update(tunnel);
                 Settle();
                 EXPECT_FALSE(bfdAgent.sessions.contains(session)) << "the slot is empty again";
@@ -1800,7 +1806,6 @@ TEST_F(StaticBiLsps, TheBfdOfASlotThatTheInstallFillsIsMadeBeforeTheTunnelNamesT
                 break;
             case Then::Switchover:
                 Switchover();
-                tunnel.staticLspNameId = kLspNameId;
                 tem.Update(tunnel);
                 Advance(4s);
                 EXPECT_TRUE(bfdAgent.sessions.contains(session));
@@ -1822,10 +1827,10 @@ TEST_F(StaticBiLsps, TheBfdOfASlotThatTheInstallFillsIsMadeBeforeTheTunnelNamesT
     }
 }
 
-// The same with the slot's CRC mode: the LSP's install fills the slot of the tunnel that TEM bound it to, which still
-// names another LSP, and the slot's CRC session is made with that tunnel and kept once TEM's update names the LSP.
+// The same with the slot's CRC mode: the LSP's install leaves the slot of the tunnel that TEM bound it to, which
+// still names another LSP, empty and without a CRC session; TEM's update that names the LSP makes the session.
 // The judge knows CRC sessions of transit LSPs alone, so the agent's table is read here.
-TEST_F(StaticBiLsps, TheCrcSessionOfASlotThatTheInstallFillsIsMadeBeforeTheTunnelNamesTheLsp) {
+TEST_F(StaticBiLsps, TheCrcSessionOfABoundLspsSlotWaitsForTheTunnelToNameTheLsp) {
     StartFaultAgent(bfdAgent);
     SetDirectMode(true);
     sim::Tunnel tunnel = AddSlotBfdTunnel(kLspNameId + 1, TNQ_BFD_MODE_CRC);
@@ -1839,14 +1844,14 @@ TEST_F(StaticBiLsps, TheCrcSessionOfASlotThatTheInstallFillsIsMadeBeforeTheTunne
     ASSERT_TRUE(Installed());
     const TNQ_TUNNEL_CB_S* cb = TNQ_GetTunnelCBByStid(tunnel.stId, ContextOf(Master()));
     ASSERT_TRUE(cb);
-    ASSERT_NE(cb->PriLspXcIndex, 0U);
-    const uint32_t xcIndex = cb->PriLspXcIndex;
-    EXPECT_THAT(CrcSessionsOf(tunnel.ftId), testing::ElementsAre(xcIndex));
+    EXPECT_EQ(cb->PriLspXcIndex, 0U) << "the slot names another LSP";
+    EXPECT_THAT(CrcSessionsOf(tunnel.ftId), IsEmpty());
     tunnel.staticLspNameId = kLspNameId;
     tem.Update(tunnel);
     Settle();
-    EXPECT_THAT(CrcSessionsOf(tunnel.ftId), testing::ElementsAre(xcIndex))
-        << "TEM's update finds the slot as it names it";
+    const uint32_t xcIndex = cb->PriLspXcIndex;
+    ASSERT_NE(xcIndex, 0U);
+    EXPECT_THAT(CrcSessionsOf(tunnel.ftId), testing::ElementsAre(xcIndex));
 
     config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
     DeleteTunnel(tunnel);
@@ -1855,14 +1860,15 @@ TEST_F(StaticBiLsps, TheCrcSessionOfASlotThatTheInstallFillsIsMadeBeforeTheTunne
     ExpectNothingLeft();
 }
 
-// The install of an LSP fills the empty primary slot of the tunnel it is bound to, whether that tunnel names the LSP
-// already or still names another one, and the standby's tunnel holds the slot too. So a new master sends the engines
-// the tunnel into the LSP, before TEM smooths with it: then the slot is as TEM's tunnel names it.
+// The install of an LSP fills the empty primary slot of the tunnel it is bound to that names the LSP already, and
+// the standby's tunnel holds the slot too. So a new master sends the engines the tunnel into the LSP before TEM
+// smooths with it, and the smoothing keeps it there. A tunnel that still names another LSP leads nowhere throughout.
 TEST_F(StaticBiLsps, ThePrimarySlotThatTheInstallFillsOutlivesASwitchover) {
     SetDirectMode(true);
     StartStandby();
     for (const uint32_t named : {kLspNameId, kLspNameId + 1}) {
         SCOPED_TRACE(named);
+        const bool namesTheLsp = named == kLspNameId;
         sim::Tunnel tunnel = AddTunnel();
         tunnel.type |= TNQ_TNNL_TYPE_BIDIRECTIONAL;
         tunnel.staticLspNameId = named;
@@ -1875,7 +1881,7 @@ TEST_F(StaticBiLsps, ThePrimarySlotThatTheInstallFillsOutlivesASwitchover) {
         Configure();
         ASSERT_TRUE(Installed());
         const uint32_t xcIndex = TNQ_GetTunnelCBByFtid(tunnel.ftId, ContextOf(Master()))->PriLspXcIndex;
-        ASSERT_NE(xcIndex, 0U);
+        EXPECT_EQ(xcIndex != 0, namesTheLsp);
         const TNQ_TUNNEL_CB_S* standby = TNQ_GetTunnelCBByFtid(tunnel.ftId, ContextOf(Standby()));
         ASSERT_NE(standby, nullptr);
         EXPECT_EQ(standby->PriLspXcIndex, xcIndex);
@@ -1883,73 +1889,21 @@ TEST_F(StaticBiLsps, ThePrimarySlotThatTheInstallFillsOutlivesASwitchover) {
         bus.Hold(tem);
         Switchover();
         EXPECT_EQ(TNQ_GetTunnelCBByFtid(tunnel.ftId, ContextOf(Master()))->PriLspXcIndex, xcIndex);
-        EXPECT_EQ(engine.tables.ForwardIntoTunnel(tunnel.ftId), sim::Forwarding::Sent(kOutIf, kNextHop, {kOutLabel}));
+        EXPECT_EQ(engine.tables.ForwardIntoTunnel(tunnel.ftId) == sim::Forwarding::Dropped(), !namesTheLsp);
         bus.Resume(tem);
         Advance(4s);
-        const bool namesTheLsp = named == kLspNameId;
-        EXPECT_EQ(TNQ_GetTunnelCBByFtid(tunnel.ftId, ContextOf(Master()))->PriLspXcIndex, namesTheLsp ? xcIndex : 0);
+        EXPECT_EQ(TNQ_GetTunnelCBByFtid(tunnel.ftId, ContextOf(Master()))->PriLspXcIndex, xcIndex);
         EXPECT_EQ(engine.tables.ForwardIntoTunnel(tunnel.ftId) == sim::Forwarding::Dropped(), !namesTheLsp);
+        if (namesTheLsp) {
+            EXPECT_EQ(engine.tables.ForwardIntoTunnel(tunnel.ftId),
+                      sim::Forwarding::Sent(kOutIf, kNextHop, {kOutLabel}));
+        }
         EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
 
         config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
         tem.UnbindStaticLsp(tunnel.stId, kLspNameId);
         DeleteTunnel(tunnel);
         Settle();
-        ExpectNothingLeft();
-        tem.slspReports.clear();
-    }
-}
-
-// TEM binds the LSP to a tunnel whose primary slot names another LSP, not configured, and the install leads the
-// tunnel into the LSP, with the slot's BFD and CRC sessions. The LSP then leaves the tunnel: TEM binds it to another
-// tunnel or to none, or the LSP goes. Neither the binding nor TEM's slot leads from the tunnel to the LSP any more,
-// and TEM has no reason to send the slot again, so the slot lets the LSP go at once, with its sessions, on either
-// board: the tunnel leads nowhere, and the LSP's XC index is not held for it.
-TEST_F(StaticBiLsps, APrimarySlotThatTheInstallFilledLetsItsLspGoWhenTheLspLeavesTheTunnel) {
-    StartFaultAgent(bfdAgent);
-    SetDirectMode(true);
-    StartStandby();
-    enum class Leaves { BoundElsewhere, Unbound, Deleted };
-    for (const Leaves leaves : {Leaves::BoundElsewhere, Leaves::Unbound, Leaves::Deleted}) {
-        SCOPED_TRACE(static_cast<int>(leaves));
-        sim::Tunnel filled = AddSlotBfdTunnel(kLspNameId + 1, sim::kBfdSession | TNQ_BFD_MODE_CRC);
-        filled.up = true;
-        tem.Update(filled);
-        tem.BindStaticLsp(filled.stId, kLspNameId);
-        sim::Tunnel other = tem.Add(sim::P2pTunnel(5));
-        other.up = true;
-        tem.Update(other);
-        Settle();
-        Configure();
-        ASSERT_TRUE(Installed());
-        ASSERT_EQ(engine.tables.ForwardIntoTunnel(filled.ftId), sim::Forwarding::Sent(kOutIf, kNextHop, {kOutLabel}));
-        const uint32_t xcIndex = engine.tables.tunnels.Find(filled.ftId)->lspXcIndex;
-        ASSERT_EQ(TNQ_GetTunnelCBByFtid(filled.ftId, ContextOf(Standby()))->PriLspXcIndex, xcIndex);
-        const auto session = sim::BfdAgent::TeLspSession(filled.ftId, TNQ_SLOT_PRIMARY);
-        ASSERT_TRUE(bfdAgent.sessions.contains(session));
-        ASSERT_THAT(CrcSessionsOf(filled.ftId), testing::ElementsAre(xcIndex));
-
-        switch (leaves) {
-            case Leaves::BoundElsewhere: tem.BindStaticLsp(other.stId, kLspNameId); break;
-            case Leaves::Unbound: tem.UnbindStaticLsp(filled.stId, kLspNameId); break;
-            case Leaves::Deleted: config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE); break;
-        }
-        Advance(4s);
-        EXPECT_EQ(engine.tables.ForwardIntoTunnel(filled.ftId), sim::Forwarding::Dropped());
-        EXPECT_EQ(engine.tables.tunnels.Find(filled.ftId)->lspXcIndex, 0U);
-        for (const auto& [name, board] : {std::pair{"master", &Master()}, {"standby", &Standby()}}) {
-            TNQ_LOCAL_S& ctx = ContextOf(*board);
-            EXPECT_EQ(TNQ_GetTunnelCBByFtid(filled.ftId, ctx)->PriLspXcIndex, 0U) << name;
-            EXPECT_EQ(ctx.lsps.heldXcIndexes.Find(xcIndex), nullptr) << name;
-        }
-        EXPECT_FALSE(bfdAgent.sessions.contains(session));
-        EXPECT_THAT(CrcSessionsOf(filled.ftId), IsEmpty());
-        EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
-
-        config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
-        tem.UnbindStaticLsp(other.stId, kLspNameId);
-        tem.Delete(other);
-        DeleteTunnel(filled);
         ExpectNothingLeft();
         tem.slspReports.clear();
     }
@@ -2197,6 +2151,60 @@ TEST_F(StaticBiLsps, OutsideDirectModeABoundLspLeavesATunnelThatIsDownLeadingNow
         tem.UnbindStaticLsp(tunnel.stId, kLspNameId);
         tem.Delete(tunnel);
         DeleteAndExpectNothingLeft(directions.first, directions.second);
+    }
+}
+
+// TEM's updates lead a tunnel's primary slot into a bound LSP only where the slot names it, and outside direct
+// mode only while the tunnel is up; so does the install, or TEM's next update, as its smoothing after a switchover,
+// would take the LSP out of the slot again, and the engines' tunnel with it.
+TEST_F(StaticBiLsps, AnInstallLeadsABoundTunnelIntoTheLspOnlyAsTemsUpdatesWould) {
+    StartStandby();
+    struct Case {
+        const char* what;
+        bool direct;
+        bool up;
+        uint32_t named;  // the static LSP that TEM's primary slot names, 0 for none
+        bool leads;
+    };
+    for (const Case& each : {Case{"direct, down, naming no LSP", true, false, 0, false},
+                             Case{"direct, up, naming another LSP", true, true, kLspNameId + 1, false},
+                             Case{"by the walks, up, naming another LSP", false, true, kLspNameId + 1, false},
+                             Case{"direct, down, naming the LSP", true, false, kLspNameId, true},
+                             Case{"by the walks, up, naming the LSP", false, true, kLspNameId, true}}) {
+        SCOPED_TRACE(each.what);
+        SetDirectMode(each.direct);
+        sim::Tunnel tunnel = AddTunnel();
+        if (each.named != 0) tunnel.type |= TNQ_TNNL_TYPE_BIDIRECTIONAL;
+        tunnel.staticLspNameId = each.named;
+        tunnel.up = each.up;
+        tem.Update(tunnel);
+        tem.BindStaticLsp(tunnel.stId, kLspNameId);
+        Settle();
+        Configure();
+        Advance(60s);
+        ASSERT_TRUE(Installed());
+        const fesi::Tunnel* held = engine.tables.tunnels.Find(tunnel.ftId);
+        ASSERT_NE(held, nullptr);
+        const TNQ_LSP_CB_S* lsp =
+            TNQ_GetLspCbByKey(MakeBiStaticLspKey(kLspNameId, SlspDirection::Forward), ContextOf(Master()));
+        ASSERT_NE(lsp, nullptr);
+        EXPECT_EQ(held->lspXcIndex, each.leads ? lsp->LspXcIndex : 0U);
+        for (const auto& [name, board] : {std::pair{"master", &Master()}, {"standby", &Standby()}}) {
+            const TNQ_TUNNEL_CB_S* cb = TNQ_GetTunnelCBByFtid(tunnel.ftId, ContextOf(*board));
+            ASSERT_NE(cb, nullptr) << name;
+            EXPECT_EQ(cb->PriLspXcIndex, held->lspXcIndex) << name;
+        }
+
+        const sim::HeldTables before = sim::TakeTables(*this);
+        Switchover();
+        Settle();
+        Advance(60s);
+        EXPECT_THAT(sim::ChangedTables(before, sim::TakeTables(*this), sim::TableEvent::Switchover), IsEmpty());
+        EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+        config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+        DeleteTunnel(tunnel);
+        ExpectNothingLeft();
+        tem.slspReports.clear();
     }
 }
 
@@ -3215,10 +3223,9 @@ TEST_F(StaticBiLsps, TheAgreementNamesAWrongReportOrTrailTrace) {
     EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
 }
 
-// A tunnel whose primary slot names an LSP that is not there is led into the cross-connect of another LSP bound to
-// it once that one comes up, and lets it go when TEM binds that LSP to another tunnel. The agreement allows the way
-// into an LSP while it is bound to the tunnel, and no other.
-TEST_F(StaticBiLsps, TheAgreementAllowsATunnelLedIntoAnLspOnlyWhileItIsBoundToIt) {
+// A tunnel leads into no static LSP but the one its primary slot names, though TEM has bound another to it: the
+// judge names the tunnel that leads into the bound one.
+TEST_F(StaticBiLsps, TheAgreementFindsATunnelLedIntoABoundLspThatItDoesNotName) {
     using testing::Contains;
     using testing::HasSubstr;
     SetDirectMode(true);
@@ -3231,21 +3238,18 @@ TEST_F(StaticBiLsps, TheAgreementAllowsATunnelLedIntoAnLspOnlyWhileItIsBoundToIt
     Configure();
     ASSERT_TRUE(Installed());
     ASSERT_NE(engine.tables.tunnels.Find(named.ftId), nullptr);
-    const uint32_t xcIndex = engine.tables.tunnels.Find(named.ftId)->lspXcIndex;
-    ASSERT_NE(xcIndex, 0U) << "the LSP fills the slot that leads nowhere";
-    EXPECT_THAT(sim::Disagreements(*this), IsEmpty()) << "bound to the tunnel";
-
-    const sim::Tunnel other = tem.Add(sim::P2pTunnel(5));
-    tem.BindStaticLsp(other.stId, kLspNameId);
-    Settle();
-    ASSERT_EQ(engine.tables.tunnels.Find(named.ftId)->lspXcIndex, 0U) << "the slot lets the LSP go";
+    ASSERT_EQ(engine.tables.tunnels.Find(named.ftId)->lspXcIndex, 0U) << "the slot names another LSP";
     EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+
+    const TNQ_LSP_CB_S* lsp =
+        TNQ_GetLspCbByKey(MakeBiStaticLspKey(kLspNameId, SlspDirection::Forward), ContextOf(Master()));
+    ASSERT_NE(lsp, nullptr);
     fesi::Tunnel astray = *engine.tables.tunnels.Find(named.ftId);
-    astray.lspXcIndex = xcIndex;
+    astray.lspXcIndex = lsp->LspXcIndex;
     engine.tables.tunnels.Update(named.ftId, astray, 0);
     EXPECT_THAT(sim::Disagreements(*this),
                 Contains(HasSubstr("leads the tunnel with FtId " + std::to_string(named.ftId) + " to XC index " +
-                                   std::to_string(xcIndex))));
+                                   std::to_string(lsp->LspXcIndex))));
 }
 
 // A bound LSP that fills its tunnel's primary slot makes the tunnel a bypass that carries the LSP's bandwidth: the
@@ -3253,7 +3257,10 @@ TEST_F(StaticBiLsps, TheAgreementAllowsATunnelLedIntoAnLspOnlyWhileItIsBoundToIt
 // signalled LSP's, and the engines' resynchronisation then changes none of them.
 TEST_F(StaticBiLsps, AnFrrEntryOverATunnelThatTheLspFilledFollowsTheLspsBandwidth) {
     SetDirectMode(true);
-    const sim::Tunnel bypass = AddTunnel();
+    sim::Tunnel bypass = AddTunnel();
+    bypass.type |= TNQ_TNNL_TYPE_BIDIRECTIONAL;
+    bypass.staticLspNameId = kLspNameId;
+    tem.Update(bypass);
     tem.BindStaticLsp(bypass.stId, kLspNameId);
     Settle();
     cfgi::UniSlspRecord forward = Forward();
