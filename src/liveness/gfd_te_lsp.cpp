@@ -94,6 +94,21 @@ void RecordVerifyFailure(const TeLspValue& value, BlackBoxEvent event, TNQ_LOCAL
     TNQ_RecordBfdBlackBox(BlackBoxDirection::Receive, event, text, ctx);
 }
 
+// An LSP that moved from the answered slot to the other slot of its tunnel, where its state is subscribed (a
+// session is subscribed once its add is answered): that slot's own answer gives the state, and may have come.
+bool HoldsOtherSubscribedSlot(const TNQ_LSP_CB_S& lsp, const TeLspValue& value, TNQ_LOCAL_S& ctx) {
+    const TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTunnelCBByFtid(value.FTID, ctx);
+    if (!tunnel) return false;
+    constexpr uint8_t kSubscribed = TNQ_BFD_MODE_SESSION | TNQ_BFD_MODE_SUBSCRIBE;
+    if (value.PrimaryFlag == bfdi::kPrimarySlot) {
+        return tunnel->SecLspXcIndex == lsp.LspXcIndex && (tunnel->SecLspBfdMode & kSubscribed) != 0;
+    }
+    if (value.PrimaryFlag == bfdi::kSecondarySlot) {
+        return tunnel->PriLspXcIndex == lsp.LspXcIndex && (tunnel->PriLspBfdMode & kSubscribed) != 0;
+    }
+    return false;
+}
+
 GfdiLspKey KeyOf(const TeLspValue& value) {
     return {value.XcIndex, value.FTID, value.TunnelNameIndex, value.ProtocolType, value.PrimaryFlag};
 }
@@ -371,6 +386,11 @@ Result TNQ_ProcGfdUnsubscribeAck(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     }
     TNQ_LSP_CB_S* lsp = ctx.lsps.byXcIndex.Find(value.XcIndex);
     if (!lsp) return TNQ_OK;
+    if (HoldsOtherSubscribedSlot(*lsp, value, ctx)) {
+        TNQ_INFO(ctx, "The lsp has moved to the other slot, which gives its state.[XCID=0x%x, PriFlag:%u]",
+                 value.XcIndex.value(), value.PrimaryFlag);
+        return TNQ_OK;
+    }
     lsp->GfdLspState = FaultState::Unknown;
     SetInitDown(*lsp, false);
     TNQ_SendTnqiNotifyLspBfdStatusMsg(*lsp, ctx);

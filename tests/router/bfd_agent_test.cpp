@@ -334,6 +334,33 @@ TEST_F(BfdModesFromTem, AnLspThatChangesSlotsLeavesNoSubscriptionInItsOldOne) {
     EXPECT_EQ(Subscribed(), (std::set{primary}));
 }
 
+// The unsubscription of the slot that an LSP left is answered after the subscription of the slot it moved to: the
+// LSP keeps the state that its new slot's answer gave, and TEM is not told it is unknown.
+TEST_F(BfdModesFromTem, AnLspThatMovesToTheOtherSlotKeepsTheStateOfItsNewSlotsSubscription) {
+    Tunnel tunnel = P2pTunnel(1);
+    tunnel.lspBfd = BfdTimers{};
+    tunnel.bfdModes[TNQ_SLOT_PRIMARY] = kBfdSession | kBfdSubscription;
+    tunnel.bfdModes[TNQ_SLOT_SECONDARY] = kBfdSession | kBfdSubscription;
+    tunnel = tem.Add(tunnel);
+    rsvp.Connect(Ingress(1, 1));
+    rsvp.Connect(Ingress(1, 2));
+    tem.Update(tunnel.Up(1, 2));
+    Settle();
+    const auto primary = FaultAgent::TeLspSubscription(tunnel.ftId, 0);
+    ASSERT_EQ(Subscribed(), (std::set{primary, FaultAgent::TeLspSubscription(tunnel.ftId, 1)}));
+
+    tem.Update(tem.Tunnels().at(tunnel.key).Up(2, 0));
+    Settle();
+    ASSERT_EQ(Subscribed(), (std::set{primary}));
+    std::optional<uint8_t> last;
+    for (const ReceivedTlv& received : tem.notifications) {
+        if (received.type != TLV_TNQI_NOTIFY_LSP_STATE) continue;
+        const auto state = received.View().As<tnqi::LspState>();
+        if (state.key.tunnelId == tunnel.key.tunnelId && state.key.lspId == 2) last = state.state;
+    }
+    EXPECT_EQ(last, Raw(FaultState::Up));
+}
+
 // The agent keys a slot's subscription by its tunnel's FtId, which a board that restarted hands out again from the
 // lowest free one once it is master. A deleted tunnel's FtId goes to the next tunnel, whose slot subscribes before the
 // deleted one's session delete is answered: that answer leaves the new subscription alone.
