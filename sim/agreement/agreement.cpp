@@ -1584,6 +1584,7 @@ std::vector<std::string> Disagreements(Router& router) {
     ExamineSessionFields(router, judge.findings);
     ExamineCrossConnectFields(router, judge.findings);
     ExamineIfmValues(router, judge.findings);
+    ExamineBfdStates(router, judge.findings);
     ExamineTpOamStates(router, judge.findings);
     ExamineRsvpLspFields(router, judge.findings);
     // The judge runs at rest, when the component has what TEM last sent.

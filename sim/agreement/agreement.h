@@ -25,6 +25,9 @@ void ExamineStaticFields(Router& router, std::vector<std::string>& findings);
 // entry, against what RSVP signalled.
 void ExamineP2mpFields(Router& router, std::vector<std::string>& findings);
 
+// What TEM last heard of the BFD state of each slot's LSP, against what the BFD agent last told of its subscription.
+void ExamineBfdStates(Router& router, std::vector<std::string>& findings);
+
 // The engines' protection states: each ring's switch results against the FEI's last report of its APS index, and
 // each tunnel group's working tunnel and APS instance against what TEM named.
 void ExamineProtectionStates(Router& router, std::vector<std::string>& findings);

@@ -359,6 +359,53 @@ TEST_F(BfdModesFromTem, AnLspThatMovesToTheOtherSlotKeepsTheStateOfItsNewSlotsSu
         if (state.key.tunnelId == tunnel.key.tunnelId && state.key.lspId == 2) last = state.state;
     }
     EXPECT_EQ(last, Raw(FaultState::Up));
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+}
+
+// TEM's last word of a slot's LSP is what the agent last told of the slot's subscription: the judge names an LSP
+// whose state the agent told otherwise, and one that TEM heard nothing of.
+TEST_F(BfdModesFromTem, TheAgreementFindsAnLspStateThatTemHeardAstray) {
+    Tunnel tunnel = P2pTunnel(1);
+    tunnel.lspBfd = BfdTimers{};
+    tunnel.bfdModes[TNQ_SLOT_PRIMARY] = kBfdSession | kBfdSubscription;
+    tunnel = tem.Add(tunnel);
+    rsvp.Connect(Ingress(1, 1));
+    tem.Update(tunnel.Up(1, 0));
+    Settle();
+    const auto primary = FaultAgent::TeLspSubscription(tunnel.ftId, 0);
+    ASSERT_TRUE(bfdAgent.NotifyState(primary, gfdi::WireState::Down));
+    Settle();
+    ASSERT_THAT(Disagreements(*this), testing::IsEmpty());
+
+    const auto ofTheLsp = [](const ReceivedTlv& received) {
+        return received.type == TLV_TNQI_NOTIFY_LSP_STATE && received.View().As<tnqi::LspState>().key.lspId == 1;
+    };
+    using Change = std::function<void()>;
+    const std::pair<Change, std::string> cases[] = {
+        {[&] { bfdAgent.states[primary] = gfdi::WireState::Up; }, "as 2, but bfd-agent told 1"},
+        {[&] {
+             for (ReceivedTlv& received : tem.notifications) {
+                 if (ofTheLsp(received)) received.value[offsetof(tnqi::LspState, state)] = Raw(FaultState::Unknown);
+             }
+         },
+         "as 0, but bfd-agent told 2"},
+        {[&] { std::erase_if(tem.notifications, ofTheLsp); }, "as nothing, but bfd-agent told 2"},
+    };
+    const auto agentKept = bfdAgent.states;
+    const auto temKept = tem.notifications;
+    for (const auto& [change, finding] : cases) {
+        change();
+        EXPECT_THAT(Disagreements(*this),
+                    testing::ElementsAre("tem heard the BFD state of LSP 1 of tunnel 1 " + finding));
+        bfdAgent.states = agentKept;
+        tem.notifications = temKept;
+    }
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+
+    // A down in the answer, with no up since, may not reach TEM: TNQ takes a down only of an LSP that came up.
+    std::erase_if(tem.notifications, ofTheLsp);
+    bfdAgent.toldUpSinceAnswer.erase(primary);
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
 }
 
 // The agent keys a slot's subscription by its tunnel's FtId, which a board that restarted hands out again from the

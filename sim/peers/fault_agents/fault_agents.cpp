@@ -155,12 +155,20 @@ void FaultAgent::OnSubscription(Bytes message, bool subscribe) {
                     toldAt[key] = bus.Posted();
                     // TNQ matches an answer by its key to a subscription still unanswered, so an answer to a
                     // request sent again finds none and TNQ keeps what it took from the first.
-                    if (answeredTransactions_[key].insert(header.uiTransNum).second) toldInAnswer.insert(key);
+                    if (answeredTransactions_[key].insert(header.uiTransNum).second) {
+                        toldInAnswer.insert(key);
+                        if (states[key] == WireState::Up) {
+                            toldUpSinceAnswer.insert(key);
+                        } else {
+                            toldUpSinceAnswer.erase(key);
+                        }
+                    }
                 } else {
                     if (subscriptions.erase(key) != 0) endedAt[key] = bus.Posted();
                     states.erase(key);
                     toldAt.erase(key);
                     toldInAnswer.erase(key);
+                    toldUpSinceAnswer.erase(key);
                     answeredTransactions_.erase(key);
                     tunnelAlarms.erase(key);
                     // No notice of the object still unanswered is repeated: its channel delivers in order, so
@@ -270,6 +278,7 @@ bool FaultAgent::NotifyState(const SubscriptionKey& key, WireState state) {
     states[key] = state;
     toldAt[key] = bus.Posted();
     toldInAnswer.erase(key);
+    if (state == WireState::Up) toldUpSinceAnswer.insert(key);
     Payload value = subscription->second;
     Store(value, *offset, be32{Raw(state)});
     if (IsTunnel(key.first) && id == kTpOamAgentPid) PutTunnelAlarm(key, value);
@@ -316,6 +325,7 @@ void FaultAgent::Restart() {
     states.clear();
     toldAt.clear();
     toldInAnswer.clear();
+    toldUpSinceAnswer.clear();
     answeredTransactions_.clear();
     ringAlarms.clear();
     tunnelAlarms.clear();

@@ -80,6 +80,7 @@ public:
     std::map<SubscriptionKey, gfdi::WireState> states;  // what it last told, of what is subscribed
     std::map<SubscriptionKey, uint64_t> toldAt;         // bus.Posted() when it last told it, in a notice or an answer
     std::set<SubscriptionKey> toldInAnswer;             // what it last told in a subscription's answer, not a notice
+    std::set<SubscriptionKey> toldUpSinceAnswer;        // what it told up in its last answer or in a notice since
     std::map<SubscriptionKey, uint64_t> endedAt;        // bus.Posted() when it last lost it, unsubscribed or restarted
     std::map<SubscriptionKey, uint32_t> ringAlarms;     // the alarm bits it last told of a span
     std::map<SubscriptionKey, LinkAlarm>
