@@ -7,6 +7,7 @@
 #include "resource/tunnel_agent.h"
 #include "store/session.h"
 #include "store/tunnel.h"
+#include "tnlc/gmpls.h"
 #include "tnq/log.h"
 
 namespace {
@@ -73,7 +74,12 @@ void TNQ_ProcLspChangeForAutoPriTnl(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
 }  // namespace
 
 void TNQ_RefreshAndAnnounceLspState(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
-    if (lsp.LspType == TNQ_LSP_TYPE_GMPLS) return TNQ_UpdateGmplsLspState(lsp, ctx);
+    if (lsp.LspType == TNQ_LSP_TYPE_GMPLS) {
+        const LspStatus before = lsp.LspState;
+        TNQ_UpdateGmplsLspState(lsp, ctx);
+        if (lsp.LspState != before) TNQ_FollowGmplsWorkingLspState(lsp, ctx);
+        return;
+    }
     const LspStateChange change = TNQ_RefreshLspState(lsp, ctx);
     if (change != LspStateChange::None) TNQ_ProcLspStateChange(lsp, change, ctx);
 }

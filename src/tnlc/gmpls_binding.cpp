@@ -1,12 +1,14 @@
 // A GMPLS tunnel is bound to an interface, and the interface manager is told which services run on it,
 // and when the tunnel's state or the SRLGs of its LSPs change. A UNI interface (physical type 63) carries
 // the physical services, and the forwarding engines hold a UNI entry for it while the working LSP is up;
-// each update of such a tunnel downloads the entry, or its deletion, again.
+// each update of such a tunnel downloads the entry, or its deletion, again, and so does each change of the
+// working LSP's state between updates: RSVP may release the LSP, or bring it up, before TEM hears of it.
 #include "channels/ifm.h"
 #include "channels/ifm_codec.h"
 #include "fes/feature_download.h"
 #include "store/gmpls.h"
 #include "store/lsp_lookup.h"
+#include "store/tunnel.h"
 #include "tnlc/gmpls.h"
 #include "tnq/log.h"
 
@@ -72,6 +74,14 @@ void TNQ_UpdateGmplsTunnelInfo(const TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_T
     const TNQ_LSP_CB_S* working = TNQ_GetLspCbByXcIndex(tunnel.WorkingLspXcIndex, ctx);
     const bool up = working && working->LspState == TNQ_LSP_UP && bound;
     TNQ_DownloadToAllFesForGmplsUni(tunnel.GmplsBindIfIndex, up ? FESI_OPER_UPDATE : FESI_OPER_DELETE, ctx);
+}
+
+void TNQ_FollowGmplsWorkingLspState(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    const TNQ_TUNNEL_CB_S* tunnel = TNQ_FindTnnlCbByLspKey(lsp.key, ctx);
+    if (!tunnel || !tunnel->Is(TNQ_TNNL_TYPE_GMPLS) || !IsUni(*tunnel)) return;
+    if (tunnel->WorkingLspXcIndex != lsp.LspXcIndex || tunnel->GmplsBindIfIndex == TNQ_INVALID_IFINDEX) return;
+    const bool up = lsp.LspState == TNQ_LSP_UP;
+    TNQ_DownloadToAllFesForGmplsUni(tunnel->GmplsBindIfIndex, up ? FESI_OPER_UPDATE : FESI_OPER_DELETE, ctx);
 }
 
 Result TNQ_GMPLS_ProcLspSrlg(TNQ_TUNNEL_CB_S& tunnel, const TNQ_LSP_KEY_S* key, const TNQ_SRLG_LIST_S* srlg,

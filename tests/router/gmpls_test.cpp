@@ -482,3 +482,61 @@ TEST_F(GmplsRequests, TheDisplaysShowTheLiveLspsByRoleLabelAndDataLink) {
 }
 
 }  // namespace
+
+namespace {
+
+// The engines hold a UNI entry while the tunnel's working LSP is up, as their resynchronisation sends it: the
+// entry follows the LSP between TEM's updates of the tunnel, both ways.
+class GmplsUniEntries : public GmplsRequests {
+protected:
+    static constexpr uint32_t kUni = 40;
+
+    // {the first engine, the second} hold the entry, and again after both restart and are given everything anew.
+    std::array<bool, 4> Held() {
+        std::array<bool, 4> held{engine.tables.gmplsUnis.Find(kUni) != nullptr,
+                                 secondEngine.tables.gmplsUnis.Find(kUni) != nullptr};
+        engine.Restart();
+        secondEngine.Restart();
+        Settle();
+        held[2] = engine.tables.gmplsUnis.Find(kUni) != nullptr;
+        held[3] = secondEngine.tables.gmplsUnis.Find(kUni) != nullptr;
+        return held;
+    }
+};
+
+TEST_F(GmplsUniEntries, TheEntryGoesWithTheWorkingLspThatRsvpReleases) {
+    const GmplsLsp lsp = GmplsIngress(1);
+    ASSERT_EQ(rsvp.ReserveGmpls(lsp)->code, AnswerCode::Success);
+    ASSERT_EQ(rsvp.ConnectGmpls(lsp)->code, AnswerCode::Success);
+    tem.Update(tem.Tunnels().at(GmplsTunnel(1).key).Up(1));
+    Settle();
+    ASSERT_EQ(Held(), (std::array{true, true, true, true}));
+
+    rsvp.ReleaseGmpls(lsp);
+    Settle();
+    EXPECT_EQ(Held(), (std::array{false, false, false, false})) << "before TEM updates the tunnel";
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+}
+
+// TEM names the LSP before RSVP has it up, as after a switchover TEM's smoothing may come before RSVP's.
+TEST_F(GmplsUniEntries, TheEntryComesWithTheWorkingLspThatComesUpAfterTheTunnel) {
+    const GmplsLsp lsp = GmplsIngress(1);
+    ASSERT_EQ(rsvp.ReserveGmpls(lsp)->code, AnswerCode::Success);
+    tem.Update(tem.Tunnels().at(GmplsTunnel(1).key).Up(1));
+    Settle();
+    ASSERT_EQ(Held(), (std::array{false, false, false, false}));
+
+    ASSERT_EQ(rsvp.ConnectGmpls(lsp)->code, AnswerCode::Success);
+    Settle();
+    EXPECT_EQ(Held(), (std::array{true, true, true, true}));
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+
+    // Only the LSP that the tunnel works over counts.
+    ASSERT_EQ(rsvp.ReserveGmpls(GmplsIngress(2))->code, AnswerCode::Success);
+    ASSERT_EQ(rsvp.ConnectGmpls(GmplsIngress(2))->code, AnswerCode::Success);
+    rsvp.ReleaseGmpls(GmplsIngress(2));
+    Settle();
+    EXPECT_EQ(Held(), (std::array{true, true, true, true}));
+}
+
+}  // namespace
