@@ -5,10 +5,13 @@
 //
 // A request that names no in-label is given the one that its neighbour already holds, so that a repeated
 // request keeps its label and its entry; the walk for it starts at label 0 in both directions.
+#include <cstring>
+
 #include "client/encode.h"
 #include "frame/key_text.h"
 #include "lspc/gmpls.h"
 #include "lspc/lsp_control.h"
+#include "store/counters.h"
 #include "store/gmpls.h"
 #include "store/in_segment.h"
 #include "store/lsp.h"
@@ -247,6 +250,12 @@ Result TNQ_CreateLocalResGmplsLsp(TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S*& 
             return TNQ_ERR_FAILED;
         }
         created |= TNQ_GMPLS_CREATED_LSP;
+    } else if (request.Has(TNQ_TLV_FLAG_BW_INFO) &&
+               std::memcmp(&lsp->bandwidth, &request.stBwInfo, sizeof request.stBwInfo) != 0) {
+        // The bandwidth is only told to the interface manager: a request that joins the LSP brings what RSVP asks
+        // for now, as one that RSVP sends after releasing the LSP, while the release is still under way, does.
+        lsp->bandwidth = request.stBwInfo;
+        TNQ_RecountLspForDisplays(*lsp, ctx);
     }
     if (lsp->GmplsLspInfo) TNQ_GMPLS_FillGmplsLspInfo(request, *lsp, ctx);
 

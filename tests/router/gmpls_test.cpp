@@ -540,3 +540,29 @@ TEST_F(GmplsUniEntries, TheEntryComesWithTheWorkingLspThatComesUpAfterTheTunnel)
 }
 
 }  // namespace
+
+namespace {
+
+// A request that joins the LSP brings the bandwidth that RSVP now asks for, as when RSVP releases the LSP and at
+// once reserves it anew under the same key while the release of its out-segment still waits for the standby: the
+// interface manager is told it at TEM's next update.
+TEST_F(GmplsRequests, ARequestThatJoinsTheLspBringsItsBandwidth) {
+    GmplsLsp lsp = GmplsIngress(1);
+    lsp.bandwidth = 10'000'000;
+    ASSERT_EQ(rsvp.ReserveGmpls(lsp)->code, AnswerCode::Success);
+    ASSERT_EQ(rsvp.ConnectGmpls(lsp)->code, AnswerCode::Success);
+    tem.Update(tem.Tunnels().at(GmplsTunnel(1).key).Up(1));
+    Settle();
+    ASSERT_EQ(ifm.BandwidthOf(40), 10'000'000'000U);
+
+    lsp = rsvp.CurrentGmpls(lsp);
+    lsp.bandwidth = 64;
+    ASSERT_EQ(rsvp.ReserveGmpls(lsp)->code, AnswerCode::Success);
+    ASSERT_EQ(rsvp.ConnectGmpls(rsvp.CurrentGmpls(lsp))->code, AnswerCode::Success);
+    tem.Update(tem.Tunnels().at(GmplsTunnel(1).key).Up(1));
+    Settle();
+    EXPECT_EQ(ifm.BandwidthOf(40), 64'000U);
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+}
+
+}  // namespace
