@@ -627,7 +627,7 @@ size_t Workload::ReactAsTem() {
     }
     for (const Tunnel& tunnel : bad) Unprotect(tunnel);
     if (!bad.empty()) tem_.Delete(bad);
-    return bad.size() + FollowLsps() + FollowStaticLsps() + ReactToSrRefusals();
+    return bad.size() + FollowLsps() + FollowGmplsLsps() + FollowStaticLsps() + ReactToSrRefusals();
 }
 
 // RSVP-TE tells TEM when an LSP of a tunnel is set up or goes. The component keeps a tunnel on the
@@ -663,6 +663,27 @@ size_t Workload::FollowLsps() {
         Tunnel next = keptCount == 0 ? tunnel.Down() : tunnel.Up(kept[0], kept[1]);
         next.working = keepsWorking ? tunnel.working : TNQ_SLOT_PRIMARY;
         followed.push_back(std::move(next));
+    }
+    if (!followed.empty()) tem_.Update(followed);
+    return followed.size();
+}
+
+// So it does of the one LSP that a GMPLS tunnel is up over: once that LSP has gone, lost a direction or been set
+// up anew, TEM names it again if it is reserved and connected, and takes the tunnel down if not.
+size_t Workload::FollowGmplsLsps() {
+    std::vector<Tunnel> followed;
+    for (const auto& [key, tunnel] : tem_.Tunnels()) {
+        if (tunnel.code != AnswerCode::Success || !tunnel.up || key.type != TunnelKeyType::Gmpls) continue;
+        const uint16_t lspId = tunnel.lspIds[TNQ_SLOT_PRIMARY];
+        TNQ_LSP_KEY_S lspKey = NthGmpls(key.tunnelId).key;
+        lspKey.lspId = lspId;
+        const bool connected = std::ranges::any_of(router_.RsvpInstances(), [&](const RsvpClient* rsvp) {
+            const auto listed = rsvp->GmplsLsps().find(lspKey);
+            return listed != rsvp->GmplsLsps().end() && listed->second.reserveCode == AnswerCode::Success &&
+                   listed->second.connectCode == AnswerCode::Success;
+        });
+        if (connected && !tunnel.gmplsLspChanged) continue;
+        followed.push_back(connected ? tunnel.Up(lspId) : tunnel.Down());
     }
     if (!followed.empty()) tem_.Update(followed);
     return followed.size();

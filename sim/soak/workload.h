@@ -150,6 +150,7 @@ private:
     // Whether the first engine holds the LSP's label stack.
     bool EngineHolds(const SrLsp& lsp) const;
     size_t FollowLsps();
+    size_t FollowGmplsLsps();
     size_t FollowStaticLsps();
     size_t ReactAsRsvp(RsvpClient& rsvp);
 

@@ -3,6 +3,7 @@
 #include "sim/agreement/event_tables.h"
 
 #include "sim/soak/events_at_rest.h"
+#include "sim/soak/workload.h"
 #include "tests/router/lsp_fixture.h"
 #include "tests/router/ring_fixture.h"
 
@@ -241,6 +242,23 @@ protected:
         }
         return count;
     }
+
+    // The cross-connect that the backward tunnel's sub-TLV names in each session that carries one.
+    std::vector<uint32_t> NestedXcIndexes() const {
+        std::vector<uint32_t> xcIndexes;
+        for (const auto& [key, value] : tpOamAgent.sessions) {
+            TlvReader tlvs(
+                value, key.first == gtpoami::TLV_GTPOAMI_TYPE_TELSP ? sizeof(gtpoami::Telsp) : sizeof(gtpoami::Ttsi));
+            while (auto tlv = tlvs.Next()) {
+                if (tlv->type != gtpoami::TLV_GTPOAMI_TYPE_TUNNEL) continue;
+                TlvReader subTlvs(tlv->value, sizeof(gtpoami::TunnelBody));
+                while (auto sub = subTlvs.Next()) {
+                    if (sub->type == gtpoami::TLV_GTPOAMI_TYPE_TUNNEL_XC) xcIndexes.push_back(sub->As<be32>());
+                }
+            }
+        }
+        return xcIndexes;
+    }
 };
 
 TEST_F(EgressOamEventTables, ASessionLosesTheBackwardTunnelThatTemDeletes) {
@@ -270,6 +288,44 @@ TEST_F(EgressOamEventTables, ASessionLosesTheBackwardTunnelThatAgesAfterTemsSmoo
     Settle();
     ASSERT_FALSE(engine.tables.tunnels.Find(backward.ftId));
     EXPECT_EQ(NestedTlvs(), 0U);
+    EXPECT_THAT(ChangedBySwitchover(), IsEmpty());
+}
+
+// RSVP tells TEM of the LSP that a GMPLS tunnel is up over as of any other, so the soak's TEM takes the tunnel down
+// when RSVP releases that LSP: a session whose backward tunnel it is then names no cross-connect, as a new master
+// that hears of no such LSP names none.
+TEST_F(EgressOamEventTables, TheSoaksTemTakesDownAGmplsBackwardTunnelWhoseLspRsvpReleased) {
+    StartIfm();
+    StartStandby();
+    Random random(1);
+    Workload workload(*this, random, 1);
+    workload.ReportDataLinks();
+    workload.AddGmplsTunnel();
+    Settle();
+    workload.ReserveGmpls();
+    Settle();
+    workload.React();
+    Settle();
+    RsvpClient* owner = nullptr;
+    for (RsvpClient* each : RsvpInstances()) {
+        if (!each->GmplsLsps().empty()) owner = each;
+    }
+    ASSERT_TRUE(owner);
+    const GmplsLsp lsp = owner->GmplsLsps().begin()->second;
+    ASSERT_EQ(lsp.connectCode, AnswerCode::Success);
+    const TNQ_TUNNEL_KEY_S key = GmplsTunnel(lsp.key.tunnelId).key;
+    tem.Update(tem.Tunnels().at(key).Up(lsp.key.lspId));
+    tem.Update({.session = MakeTunnelKey(TunnelKeyType::P2p, kLocalLsrId, 7, 0x02020202),
+                .oam = {.reqMode = kBfdSession, .backwardStId = tem.Tunnels().at(key).stId}});
+    Settle();
+    ASSERT_THAT(NestedXcIndexes(), testing::ElementsAre(testing::Ne(0U)));
+
+    owner->ReleaseGmpls(lsp);
+    Settle();
+    workload.React();
+    Settle();
+    EXPECT_FALSE(tem.Tunnels().at(key).up);
+    EXPECT_THAT(NestedXcIndexes(), testing::ElementsAre(0U));
     EXPECT_THAT(ChangedBySwitchover(), IsEmpty());
 }
 
