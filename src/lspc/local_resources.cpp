@@ -30,7 +30,8 @@ std::optional<uint32_t> SmoothVersionFor(const TNQ_COMMON_LSP_MSG_S& request, TN
 // While the bandwidth is zero a path that counts as reserved holds nothing at the manager, yet with the
 // bandwidth back it would count as holding it: such a path forwards on without bandwidth, as a path that gave
 // it up does. A reservation still under way was asked for with the bandwidth of its time, and keeps it. The policing
-// rates stay the LSP's, as for any request that joins it: the entries of its other paths carry them.
+// rates stay the LSP's, as for any request that joins it: the entries of its other paths carry them, and the
+// bandwidth.
 void RestoreBandwidth(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     if (lsp.key.type != LspKeyType::P2p || TNQ_NeedApplyBw(lsp.bandwidth) || !TNQ_NeedApplyBw(request.stBwInfo)) return;
     for (const TNQ_OUT_SEGMENT_CB_S& outSeg : lsp.outSegs) {
@@ -48,6 +49,11 @@ void RestoreBandwidth(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& lsp, TN
         if (ctx.ha.BacksUpChanges()) TNQ_SendRBLsp(&lsp, nullptr, &outSeg, nullptr, TNQ_RB_UPDATE_LSP, ctx);
     }
     TNQ_COR_KOT_BackupLspXc(lsp, ctx);
+    // A path that gave up no bandwidth, as one on its bypass, forwards with the LSP's again.
+    for (TNQ_OUT_SEGMENT_CB_S& outSeg : lsp.outSegs) {
+        if (outSeg.SegmentState == TNQ_OUT_SEG_STATUS_UP)
+            TNQ_DownloadToAllFESForLsp(&outSeg, nullptr, FESI_OPER_UPDATE, ctx);
+    }
 }
 
 // A segment that is up forwards with its new label or MTU at once, as after an update: the judgement may well find

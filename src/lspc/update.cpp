@@ -32,7 +32,7 @@ struct Changes {
     TNQ_IN_SEGMENT_CB_S* inSeg = nullptr;
     TNQ_LEAF_CB_S* leaf = nullptr;  // the last that was added
     bool other = false;
-    bool policing = false;  // the LSP's PIR, CBS or PBS, which every out-segment's entry carries
+    bool everyPath = false;  // the LSP's bandwidth, PIR, CBS or PBS, which every out-segment's entry carries
 
     bool NeedBackup() const { return outSeg || leaf || other; }
 };
@@ -107,6 +107,13 @@ void UpdateUpOutSeg(const TNQ_COMMON_LSP_MSG_S& request, TNQ_OUT_SEGMENT_CB_S& o
                     TNQ_LOCAL_S& ctx) {
     TNQ_LSP_CB_S& lsp = *outSeg.lsp;
     TNQ_ProcessUpdLspBwInfo(request, outSeg, ctx);
+    // The bandwidth given up and the segment's mark of it reach the standby with the update: the release of the
+    // bandwidth tells it of neither, and a segment that holds none, as one on its bypass, releases nothing. Nor
+    // does the release send again the entries of the other paths that hold none, which carry the LSP's bandwidth.
+    if (request.Has(TNQ_TLV_FLAG_BW_INFO)) {
+        changes.outSeg = &outSeg;
+        changes.everyPath = true;
+    }
 
     const auto take = [&](auto& field, auto value) {
         if (field == value) return false;
@@ -114,9 +121,9 @@ void UpdateUpOutSeg(const TNQ_COMMON_LSP_MSG_S& request, TNQ_OUT_SEGMENT_CB_S& o
         changes.outSeg = &outSeg;
         return true;
     };
-    changes.policing |= take(lsp.bandwidth.uiPir, request.stBwInfo.uiPir);
-    changes.policing |= take(lsp.bandwidth.uiCbs, request.stBwInfo.uiCbs);
-    changes.policing |= take(lsp.bandwidth.uiPbs, request.stBwInfo.uiPbs);
+    changes.everyPath |= take(lsp.bandwidth.uiPir, request.stBwInfo.uiPir);
+    changes.everyPath |= take(lsp.bandwidth.uiCbs, request.stBwInfo.uiCbs);
+    changes.everyPath |= take(lsp.bandwidth.uiPbs, request.stBwInfo.uiPbs);
     if (take(outSeg.Mtu, request.out.uiMtu)) lsp.Mtu = TNQ_GetLspMtu(lsp, ctx);
     if (take(outSeg.DetourFlag, request.out.ucOutSegFlag)) TNQ_ProcessDetourFrrSwitch(request, ctx);
 }
@@ -213,7 +220,7 @@ void TNQ_ProcessUpdLsp(TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx) {
 
     if (changes.outSeg || changes.inSeg) {
         TNQ_DownloadToAllFESForLsp(changes.outSeg, changes.inSeg, FESI_OPER_UPDATE, ctx);
-        if (changes.policing && changes.outSeg) TNQ_DownloadOtherUpOutSegs(*lsp, *changes.outSeg, ctx);
+        if (changes.everyPath && changes.outSeg) TNQ_DownloadOtherUpOutSegs(*lsp, *changes.outSeg, ctx);
         TNQ_TellLspSubscribers(*lsp, ctx);
     }
     if (!changes.NeedBackup()) return;

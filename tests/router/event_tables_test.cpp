@@ -229,6 +229,79 @@ TEST_F(BypassEventTables, AnFrrEntryFollowsItsBypasssBandwidth) {
     EXPECT_THAT(ChangedByResync(), IsEmpty());
 }
 
+// Every path's entry carries the LSP's bandwidth but for one that gave it up. A path that gave its reservation back
+// on the switch to its bypass still carries it, and so loses it when another path of the LSP gives the bandwidth up,
+// and has it again when that path reserves it anew.
+TEST_F(BypassEventTables, APathOnItsBypassFollowsTheLspsBandwidth) {
+    StartStandby();
+    Advance(std::chrono::seconds{10});
+    const Tunnel bypass = UpTunnel(BypassLsp());
+    const Lsp main = rsvp.Connect(Ingress());
+    rsvp.Bind(main, bypass, kMergeLabel);
+    Settle();
+    rsvp.Switch(main);
+    Settle();
+    Lsp detour = DetourOf(main);
+    detour.bandwidth = main.bandwidth;
+    detour = rsvp.Connect(detour);
+    ASSERT_EQ(detour.code, AnswerCode::Success);
+    const auto bandwidthOf = [&](const Lsp& path) {
+        for (const fesi::Nhlfe& nhlfe : engine.tables.nhlfes.All()) {
+            if (nhlfe.mainNhlfeId == 0 && nhlfe.outIfIndex == path.outIfIndex) {
+                return static_cast<uint32_t>(nhlfe.bandwidth[0]);
+            }
+        }
+        ADD_FAILURE() << "no entry of the path by " << path.outIfIndex;
+        return 0U;
+    };
+    ASSERT_EQ(bandwidthOf(main), main.bandwidth);
+
+    rsvp.GiveUpBandwidth(detour);
+    Settle();
+    EXPECT_EQ(bandwidthOf(main), 0U);
+    EXPECT_THAT(ChangedByResync(), IsEmpty()) << "given up";
+    EXPECT_THAT(ChangedBySwitchover(), IsEmpty()) << "given up";
+
+    ASSERT_EQ(rsvp.Connect(detour).code, AnswerCode::Success);
+    EXPECT_EQ(bandwidthOf(main), main.bandwidth);
+    EXPECT_EQ(bandwidthOf(detour), main.bandwidth);
+    EXPECT_THAT(ChangedByResync(), IsEmpty()) << "reserved anew";
+    EXPECT_THAT(ChangedBySwitchover(), IsEmpty()) << "reserved anew";
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
+// An LSP gives up its bandwidth, whether its path still holds it or has given it back already on the switch to its
+// bypass. Its own entry then carries none, on either board: a new master sends the engines what the old one did.
+TEST_F(BypassEventTables, AnLspThatGivesUpItsBandwidthHasNoneOnTheStandbyEither) {
+    StartStandby();
+    Advance(std::chrono::seconds{10});
+    const Tunnel bypass = UpTunnel(BypassLsp());
+    for (const bool switched : {false, true}) {
+        SCOPED_TRACE(switched ? "on its bypass" : "holding its bandwidth");
+        const Lsp lsp = rsvp.Connect(Ingress());
+        if (switched) {
+            rsvp.Bind(lsp, bypass, kMergeLabel);
+            Settle();
+            rsvp.Switch(lsp);
+            Settle();
+        }
+        rsvp.GiveUpBandwidth(lsp);
+        Settle();
+        ASSERT_FALSE(resm.Holds(lsp));
+        size_t own = 0;
+        for (const fesi::Nhlfe& nhlfe : engine.tables.nhlfes.All()) {
+            if (nhlfe.mainNhlfeId != 0 || nhlfe.outIfIndex != lsp.outIfIndex) continue;
+            EXPECT_EQ(nhlfe.bandwidth[0], 0U);
+            ++own;
+        }
+        EXPECT_EQ(own, 1U);
+        EXPECT_THAT(ChangedBySwitchover(), IsEmpty());
+        EXPECT_THAT(Disagreements(*this), IsEmpty());
+        rsvp.Release(rsvp.Current(lsp));
+        Settle();
+    }
+}
+
 // An egress OAM's session at GTPOAM carries its backward tunnel while TEM has that tunnel.
 class EgressOamEventTables : public EventTables {
 protected:
