@@ -485,7 +485,7 @@ void Workload::ConnectP2mp() {
     RsvpClient& rsvp = OwnerOf(P2mpBranch(n, 1));
     const TNQ_LSP_KEY_S key = P2mpBranch(n, 1).key;
     if (std::ranges::any_of(rsvp.Lsps(), [&](const auto& each) { return each.second.key == key; })) return;
-    rsvp.ForgetLeaves(key);
+    rsvp.DeleteAllLeaves(key);
     std::vector<Lsp> branches;
     for (uint32_t b = 1 + random_.Below(kMostBranches); b != 0; --b) branches.push_back(P2mpBranch(n, b));
     rsvp.AskToConnect(branches);

@@ -533,6 +533,73 @@ TEST_F(P2mpRoad, ALeafToldWhileTheInSegmentIsGoneMakesABudOnceItIsBack) {
     }
 }
 
+// RSVP tears a bud down and makes its LSP anew. The leaves of the LSP before go with a deletion, so that the
+// router holds none that RSVP no longer has, and a smoothing after a switchover finds nothing to age.
+TEST_F(P2mpRoad, AnLspMadeAnewAfterItsBranchesWentKeepsNoLeafOfTheOneBefore) {
+    const std::vector<Lsp> branches{P2mpBranch(1, 1), P2mpBranch(1, 2)};
+    const TNQ_LSP_KEY_S key = branches[0].key;
+    ConnectTransit(branches);
+    rsvp.UpdateLeaves(branches[0], {P2mpLeaf(1, 1), P2mpLeaf(1, 2), P2mpLocalLeaf(1)});
+    Settle();
+    ASSERT_EQ(HeldBy(Master(), key)->role, NodeRole::Bud);
+    rsvp.Release(branches);
+    Settle();
+    ASSERT_EQ(HeldBy(Master(), key)->leaves.size(), 3U);
+
+    rsvp.DeleteAllLeaves(key);
+    rsvp.AskToConnect(branches);
+    Settle();
+    for (const Lsp& branch : branches) ASSERT_EQ(rsvp.Current(branch).code, AnswerCode::Success);
+    for (ControlBoard* board : {&Master(), &Standby()}) {
+        EXPECT_THAT(HeldBy(*board, key)->leaves, testing::IsEmpty());
+    }
+    for (const ForwardingEngine* each : {&engine, &secondEngine}) {
+        EXPECT_EQ(AtEngine(*each), (std::pair{std::vector<std::pair<int, int>>{{2, 0}}, size_t{2}})) << each->name;
+    }
+
+    const HeldTables before = TakeTables(*this);
+    Switchover();
+    Advance(60s);
+    EXPECT_THAT(ChangedTables(before, TakeTables(*this), TableEvent::Switchover), testing::IsEmpty());
+    EXPECT_EQ(EgressTunnels(), 0U);
+    EXPECT_THAT(rsvp.errors, testing::IsEmpty());
+}
+
+// RSVP deletes the leaves behind a bud's branches and keeps the branches, which now serve the local leaf alone. The
+// smoothing after a switchover re-sends each branch without the sub-LSP of a leaf that is gone, so the LSP stays an
+// egress and the engines keep what they held.
+TEST_F(P2mpRoad, ASmoothingTellsNoLeafThatRsvpDeletedBehindABranchThatStays) {
+    const std::vector<Lsp> branches{P2mpBranch(1, 1), P2mpBranch(1, 2)};
+    const TNQ_LSP_KEY_S key = branches[0].key;
+    ConnectTransit(branches);
+    rsvp.UpdateLeaves(branches[0], {P2mpLeaf(1, 1), P2mpLeaf(1, 2), P2mpLocalLeaf(1)});
+    Settle();
+    ASSERT_EQ(HeldBy(Master(), key)->role, NodeRole::Bud);
+    rsvp.DeleteLeaves(key, std::vector{P2mpLeaf(1, 1), P2mpLeaf(1, 2)});
+    Settle();
+    const Held egress{NodeRole::Egress, {P2mpLocalLeaf(1).address}};
+    ASSERT_EQ(HeldBy(Master(), key), egress);
+    for (const ForwardingEngine* each : {&engine, &secondEngine}) {
+        ASSERT_EQ(AtEngine(*each), (std::pair{std::vector<std::pair<int, int>>{{4, 0}}, size_t{2}})) << each->name;
+    }
+
+    const HeldTables before = TakeTables(*this);
+    Switchover();
+    Advance(60s);
+    EXPECT_THAT(ChangedTables(before, TakeTables(*this), TableEvent::Switchover), testing::IsEmpty());
+    EXPECT_EQ(HeldBy(Master(), key), egress);
+    EXPECT_EQ(HeldBy(Standby(), key), egress);
+    EXPECT_THAT(rsvp.errors, testing::IsEmpty());
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+
+    // A leaf told again is sent again.
+    rsvp.UpdateLeaves(branches[0], {P2mpLeaf(1, 1), P2mpLocalLeaf(1)});
+    Settle();
+    Switchover();
+    Advance(60s);
+    EXPECT_EQ(HeldBy(Master(), key), (Held{NodeRole::Bud, {P2mpLeaf(1, 1).address, P2mpLocalLeaf(1).address}}));
+}
+
 TEST_F(P2mpRoad, TheOutSegmentDisplayPagesTheBranchesOfALiveLspToTheEnd) {
     std::vector<Lsp> branches;
     for (uint32_t b = 1; b <= 5; ++b) branches.push_back(P2mpBranch(1, b));

@@ -396,7 +396,13 @@ void RsvpClient::Resend(Batch& batch) {
             auto tlv = out.Open(TLV_TNQI_BATCH_UPDATE_LSP);
             crcStopped_.erase(lsp.key);
             if (lsp.HasOut()) policing_.insert_or_assign(lsp.key, PolicingGiven(lsp));
-            WriteReservation(out, lsp, 0);
+            if (lsp.key.type == LspKeyType::P2mp) {
+                Lsp branch = lsp;
+                branch.moreTlvs = WithoutGoneSubLsp(lsp);
+                WriteReservation(out, branch, 0);
+            } else {
+                WriteReservation(out, lsp, 0);
+            }
             if (lsp.bypass) WriteFrrInfo(out, lsp.bypass->inUse ? FrrAction::Switch : FrrAction::Bind, *lsp.bypass);
         });
     }

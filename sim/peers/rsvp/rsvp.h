@@ -208,12 +208,14 @@ public:
     std::function<void(const TNQ_LSP_KEY_S&)> onGmplsListedOrLetGo;
 
     // The leaves of a P2MP LSP: an update tells them all, a deletion the ones that go. A smoothing re-sends
-    // each leaf with the LSP's first branch.
+    // each leaf with the first of the LSP's branches that is up, and each branch without the sub-LSP of a leaf that a
+    // deletion took away.
     void UpdateLeaves(const Lsp& branch, std::vector<tnqi::Leaf> leaves);
     void DeleteLeaves(const TNQ_LSP_KEY_S& key, std::span<const tnqi::Leaf> leaves);
     bool HasLocalLeaf(const TNQ_LSP_KEY_S& key) const;
-    // Without a word to the component, as one that has not yet told them.
-    void ForgetLeaves(const TNQ_LSP_KEY_S& key) { leaves_.erase(key); }
+    // Before the LSP is made anew: a deletion takes away every leaf told of the LSP before, which the router keeps
+    // after the LSP's last branch went.
+    void DeleteAllLeaves(const TNQ_LSP_KEY_S& key);
 
     // GMPLS LSPs. Each lets the router settle and gives the answer, if one came. A release names the
     // segments by TNQ_REL_FLAG_*; what it names goes from the list, and the LSP with its last segment.
@@ -256,6 +258,8 @@ private:
     void OnAnswer(uint8_t msgType, const Tlv& tlv);
     void OnPreemption(const Tlv& tlv);
     void ResendLeaves(Batch& batch);
+    // A branch's own TLVs, but for the sub-LSP of a leaf that is gone.
+    Payload WithoutGoneSubLsp(const Lsp& branch) const;
     void ForgetMakersOfUnconfirmed();
     // The LSP may keep the role that it was made with or be made anew by one of `makers`: the role stays known only
     // where they all have it.
@@ -290,6 +294,9 @@ private:
     std::vector<XcId> comeUp_;
     std::map<TNQ_LSP_KEY_S, GmplsLsp, ByLspKey> gmplsLsps_;
     std::map<TNQ_LSP_KEY_S, std::vector<tnqi::Leaf>, ByLspKey> leaves_;
+    // The leaves behind branches that a deletion took away and no update has told since: a smoothing re-sends such a
+    // branch without their sub-LSP, which is gone.
+    std::map<TNQ_LSP_KEY_S, std::set<Ipv4Addr>, ByLspKey> goneLeaves_;
     std::map<uint32_t, std::pair<TNQ_LSP_KEY_S, bool>> gmplsOpen_;  // by number: {key, is a reservation}
 };
 

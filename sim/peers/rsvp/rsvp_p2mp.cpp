@@ -40,6 +40,9 @@ void RsvpClient::UpdateLeaves(const Lsp& branch, std::vector<tnqi::Leaf> leaves)
         WriteKey(out, lsp.key);
         for (const tnqi::Leaf& leaf : leaves) out.AddTlv(TLV_TNQI_P2MP_LEAF, leaf);
     });
+    if (const auto gone = goneLeaves_.find(lsp.key); gone != goneLeaves_.end()) {
+        for (const tnqi::Leaf& leaf : leaves) gone->second.erase(leaf.address);
+    }
     leaves_[lsp.key] = std::move(leaves);
 }
 
@@ -49,11 +52,38 @@ void RsvpClient::DeleteLeaves(const TNQ_LSP_KEY_S& key, std::span<const tnqi::Le
         WriteKey(out, key);
         for (const tnqi::Leaf& leaf : leaves) out.AddTlv(TLV_TNQI_P2MP_LEAF, leaf);
     });
+    for (const tnqi::Leaf& leaf : leaves) {
+        if (leaf.role == NodeRole::Transit) goneLeaves_[key].insert(leaf.address);
+    }
     const auto held = leaves_.find(key);
     if (held == leaves_.end()) return;
     std::erase_if(held->second, [&](const tnqi::Leaf& leaf) {
         return std::ranges::any_of(
             leaves, [&](const tnqi::Leaf& gone) { return gone.role == leaf.role && gone.address == leaf.address; });
+    });
+}
+
+void RsvpClient::DeleteAllLeaves(const TNQ_LSP_KEY_S& key) {
+    if (const auto told = leaves_.find(key); told != leaves_.end() && !told->second.empty()) {
+        DeleteLeaves(key, std::vector(told->second));
+    }
+    leaves_.erase(key);
+    goneLeaves_.erase(key);
+}
+
+Payload RsvpClient::WithoutGoneSubLsp(const Lsp& branch) const {
+    const auto gone = goneLeaves_.find(branch.key);
+    if (gone == goneLeaves_.end() || gone->second.empty()) return branch.moreTlvs;
+    return Compose([&](TlvWriter& out) {
+        TlvReader tlvs(branch.moreTlvs);
+        while (const auto tlv = tlvs.Next()) {
+            if (tlv->type == TLV_TNQI_P2MP_SUB_LSPKEY &&
+                gone->second.contains(tlv->As<tnqi::SubLspKey>().s2lDestination)) {
+                continue;
+            }
+            auto kept = out.Open(tlv->type);
+            out.AddBytes(tlv->value);
+        }
     });
 }
 
