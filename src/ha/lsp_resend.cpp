@@ -85,12 +85,11 @@ bool IsSideLeftByClient(const TNQ_LSP_CB_S& lsp, const Request& request) {
     return inSeg ? inSeg->LabelState == TNQ_INSEG_STATUS_READY : outSeg->SegmentState == TNQ_OUT_SEG_STATUS_UP;
 }
 
-// The same for a transit or bud P2MP LSP whose shared in-segment went and whose other branches the client kept:
+// The same for a P2MP LSP of another ingress whose shared in-segment went and whose other branches the client kept:
 // each branch that it re-sends, and that is here and working, is confirmed, and the LSP stays down until an
-// in-segment comes again.
+// in-segment comes again. An egress has branches too once the leaves behind them went.
 bool IsBranchLeftByClient(const TNQ_LSP_CB_S& lsp, const Request& request) {
-    if (lsp.key.type != LspKeyType::P2mp || lsp.inSegs.First()) return false;
-    if (lsp.LsrRole != NodeRole::Transit && lsp.LsrRole != NodeRole::Bud) return false;
+    if (lsp.key.type != LspKeyType::P2mp || lsp.inSegs.First() || lsp.LsrRole == NodeRole::Ingress) return false;
     if (request.Has(TNQ_TLV_FLAG_IN_SEG) || !request.Has(TNQ_TLV_FLAG_OUT_SEG)) return false;
     const TNQ_OUT_SEGMENT_CB_S* outSeg = TNQ_FindOutSegCbByKey(lsp, request.out.Key());
     return outSeg && outSeg->SegmentState == TNQ_OUT_SEG_STATUS_UP;

@@ -430,18 +430,20 @@ TEST_F(P2mpRoad, BranchesLeftWithoutTheInSegmentKeepTheXcAttributeUntilTheLastGo
     EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
 }
 
-// After a switchover RSVP re-sends the branches that it kept without an in-segment, of a transit and of a bud. The
-// LSP is down, but each branch that is here and working is confirmed, so that the aging takes none of them and the
-// engines keep what they held.
+// After a switchover RSVP re-sends the branches that it kept without an in-segment, of a transit, of a bud and of
+// an egress whose leaves behind the branches went. The LSP is down, but each branch that is here and working is
+// confirmed, so that the aging takes none of them and the engines keep what they held.
 TEST_F(P2mpRoad, BranchesLeftWithoutTheInSegmentStayAcrossASwitchover) {
     const std::vector<Lsp> branches{P2mpBranch(1, 1), P2mpBranch(1, 2), P2mpBranch(1, 3)};
     const TNQ_LSP_KEY_S key = branches[0].key;
-    for (const NodeRole role : {NodeRole::Transit, NodeRole::Bud}) {
-        SCOPED_TRACE(role == NodeRole::Bud ? "bud" : "transit");
-        std::vector leaves{P2mpLeaf(1, 1), P2mpLeaf(1, 2), P2mpLeaf(1, 3)};
-        if (role == NodeRole::Bud) leaves.push_back(P2mpLocalLeaf(1));
+    for (const NodeRole role : {NodeRole::Transit, NodeRole::Bud, NodeRole::Egress}) {
+        SCOPED_TRACE(role == NodeRole::Bud ? "bud" : role == NodeRole::Egress ? "egress" : "transit");
+        const std::vector behind{P2mpLeaf(1, 1), P2mpLeaf(1, 2), P2mpLeaf(1, 3)};
+        std::vector leaves = behind;
+        if (role != NodeRole::Transit) leaves.push_back(P2mpLocalLeaf(1));
         ConnectTransit(branches);
         rsvp.UpdateLeaves(branches[0], leaves);
+        if (role == NodeRole::Egress) rsvp.DeleteLeaves(key, behind);
         Settle();
         ASSERT_EQ(HeldBy(Master(), key)->role, role);
         rsvp.Release(branches[0]);
