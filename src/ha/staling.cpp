@@ -120,7 +120,10 @@ void TNQ_ProcStalingAssociTnlGrpCb(AssociTunnelGroupCb& member, TNQ_LOCAL_S& ctx
         TNQ_INFO(ctx, "Send real update associate tunnel group message to standby.");
         TNQ_SendRBAssociTnlGrp(member, TNQ_RB_DEL_ASSOCI_TNLGRP, ctx);
     }
-    if (own) TNQ_DeleteOriginalTnlCb(key.OriginalFtid, ctx);
+    if (own) {
+        TNQ_ForwardMembersLeftWithoutState(key.OriginalFtid, ctx);
+        TNQ_DeleteOriginalTnlCb(key.OriginalFtid, ctx);
+    }
     AssociTunnelGroupCb* gone = &member;
     TNQ_DeleteAssociateTunnelGroupCb(gone, ctx);
 }

@@ -61,6 +61,9 @@ void TNQ_AssociGrpSendRBByOper(uint32_t originalFtId, uint32_t splitFtId, uint32
 // What the peers see of members and modes.
 void TNQ_ProDownloadForwardingTblUpdAssoTnlGrp(AssociTunnelGroupCb& member, TNQ_LOCAL_S& ctx);
 void TNQ_ProDownloadForwardingTblDelAssoTnlGrp(AssociTunnelGroupCb& member, TNQ_LOCAL_S& ctx);
+// Before an active/backup group's state goes with the original's own membership: the members that stay are then held
+// at the engines as in load balance, as the engines' resynchronisation gives a group without state.
+void TNQ_ForwardMembersLeftWithoutState(uint32_t originalFtId, TNQ_LOCAL_S& ctx);
 void TNQ_ProcessUpdAssociTnlGrpModeChg(AssociTunnelGroupCb& member, TNQ_LOCAL_S& ctx);
 void TNQ_ProcessUpdAssociTnlGrpWtrChg(AssociTunnelGroupCb& member, TNQ_LOCAL_S& ctx);
 void TNQ_ProcBfdForUpdAssoTnlGrp(const AssociTunnelGroupCb& member, TNQ_LOCAL_S& ctx);

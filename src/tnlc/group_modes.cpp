@@ -220,14 +220,25 @@ void TNQ_ProDownloadForwardingTblDelAssoTnlGrp(AssociTunnelGroupCb& member, TNQ_
         // still have given it the member.
         TNQ_DownloadToAllFesForAssociTnlGrp(member, TNQ_FES_DELETE_ASSOCI_TNLGRP, ctx);
     }
-    // The original's own membership takes the group's state with it, and so its active member.
-    OriginalTnlCb* still = TNQ_FindOriginalTnlCb(member.key.OriginalFtid, ctx);
-    if (IsOwn(member.key) && still && still->ActiveFtid != TNQ_INVALID_INDEX) {
-        TNQ_StopTimer(still->SwitchTimer, ctx);
-        still->TimerType = SwitchDelay::None;
-        TNQ_AssociGrpDownloadFesByOper(still->OriginalFtid, still->ActiveFtid, TNQ_FES_DELETE_ASSOCI_TNLGRP, ctx);
-        still->ActiveFtid = still->NextActiveFtid = TNQ_INVALID_INDEX;
-    }
+    // The original's own membership takes the group's state with it, and with it the selection.
+    if (IsOwn(member.key)) TNQ_ForwardMembersLeftWithoutState(member.key.OriginalFtid, ctx);
+}
+
+void TNQ_ForwardMembersLeftWithoutState(uint32_t originalFtId, TNQ_LOCAL_S& ctx) {
+    OriginalTnlCb* group = TNQ_FindOriginalTnlCb(originalFtId, ctx);
+    if (!group || group->BackupType != AssociatedGroupBackupType::ActiveBackup) return;
+    const uint32_t active = group->ActiveFtid;
+    TNQ_StopTimer(group->SwitchTimer, ctx);
+    group->TimerType = SwitchDelay::None;
+    group->ActiveFtid = group->NextActiveFtid = TNQ_INVALID_INDEX;
+    TNQ_ForEachAssociMember(
+        originalFtId,
+        [&](const AssociTunnelGroupCb& each) {
+            if (!IsOwn(each.key) && each.key.SplitFtid != active) {
+                TNQ_DownloadToAllFesForAssociTnlGrp(each, TNQ_FES_UPDATE_ASSOCI_TNLGRP, ctx);
+            }
+        },
+        ctx);
 }
 
 void TNQ_ProcessUpdAssociTnlGrpModeChg(AssociTunnelGroupCb& member, TNQ_LOCAL_S& ctx) {

@@ -2,6 +2,7 @@
 #include "host/backup_db.h"
 #include "kot/control_block.h"
 #include "sim/agreement/agreement.h"
+#include "sim/agreement/event_tables.h"
 #include "store/lsp_lookup.h"
 #include "store/tunnel.h"
 #include "tests/support/component_test.h"
@@ -179,7 +180,9 @@ TEST_F(Groups, DeletingTheOriginalTakesItsGroupAndLeavesItsMembersPlainTunnels) 
     EXPECT_TRUE(tunnelAgent.SeesUp(b));
 }
 
-TEST_F(Groups, TheOriginalsOwnMembershipTakesTheActiveMemberAndAMemberLeavesTheEnginesWithoutTheGroup) {
+// The original's own membership takes the group's state with it: the members that stay are then held as in load
+// balance, as a resync gives them, and a resync changes nothing.
+TEST_F(Groups, TheOriginalsOwnMembershipLeavesItsMembersAsAResyncGivesThemAndAMemberLeavesTheEnginesWithoutTheGroup) {
     MakeGroup(kActiveBackup);
     tem.Update(original.Down());
     Settle();
@@ -187,7 +190,14 @@ TEST_F(Groups, TheOriginalsOwnMembershipTakesTheActiveMemberAndAMemberLeavesTheE
 
     tem.DeleteMember(original.ftId, original.ftId);
     Settle();
-    EXPECT_THAT(MembersAtEngine(), IsEmpty());
+    for (const ForwardingEngine* each : {&engine, &secondEngine}) {
+        EXPECT_THAT(MembersAt(*each), ElementsAre(b.ftId, a.ftId)) << each->name;
+    }
+    const HeldTables before = TakeTables(*this);
+    engine.Restart();
+    secondEngine.Restart();
+    Settle();
+    EXPECT_THAT(ChangedTables(before, TakeTables(*this), TableEvent::EngineResync), IsEmpty());
 
     // Back in load balance, where B, still a member, is forwarded again beside A; then without the group's state
     // again: each member that leaves goes, and B, which stays, is held as a resync would give it.
@@ -199,6 +209,36 @@ TEST_F(Groups, TheOriginalsOwnMembershipTakesTheActiveMemberAndAMemberLeavesTheE
     tem.DeleteMember(original.ftId, a.ftId);
     Settle();
     EXPECT_THAT(MembersAtEngine(), ElementsAre(b.ftId));
+}
+
+// TEM's deletion of the original's own membership is lost, and the aging after its smoothing takes the membership and
+// the group's state: the members that stay are held as a resync gives them, as when TEM's deletion arrives.
+TEST_F(Groups, TheOwnMembershipThatASmoothingAgesLeavesItsMembersAsAResyncGivesThem) {
+    MakeGroup(kActiveBackup);
+    tem.Update(original.Down());
+    Settle();
+    ASSERT_THAT(MembersAtEngine(), ElementsAre(b.ftId));
+
+    bus.Drop({.from = tem.id, .type = MSG_TNQI_DELETE});
+    tem.DeleteMember(original.ftId, original.ftId);
+    Settle();
+    ASSERT_THAT(MembersAtEngine(), ElementsAre(b.ftId));
+    for (int pass = 0; pass < 2; ++pass) {
+        tem.Register();
+        Advance(60s);
+    }
+    {
+        const zok::Board::Scope scope{Master().Platform()};
+        ASSERT_FALSE(TNQ_FindOriginalTnlCb(original.ftId, ContextOf(Master()))) << "the group's state is aged";
+    }
+    for (const ForwardingEngine* each : {&engine, &secondEngine}) {
+        EXPECT_THAT(MembersAt(*each), ElementsAre(b.ftId, a.ftId)) << each->name;
+    }
+    const HeldTables before = TakeTables(*this);
+    engine.Restart();
+    secondEngine.Restart();
+    Settle();
+    EXPECT_THAT(ChangedTables(before, TakeTables(*this), TableEvent::EngineResync), IsEmpty());
 }
 
 // Without the group's state a resync gives the engines every member; the state that comes in active/backup
