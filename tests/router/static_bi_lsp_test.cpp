@@ -149,6 +149,16 @@ protected:
         ExpectNothingLeft();
     }
 
+    // A switchover, and TEM's smoothing with the new master, change nothing that the peers hold.
+    void ExpectASwitchoverToChangeNothing() {
+        const sim::HeldTables before = sim::TakeTables(*this);
+        Switchover();
+        Settle();
+        Advance(60s);
+        EXPECT_THAT(sim::ChangedTables(before, sim::TakeTables(*this), sim::TableEvent::Switchover), IsEmpty());
+        EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+    }
+
     // From now on, the types of the TLVs that the master sends its standby.
     void WatchBackups() {
         bus.observers.push_back([this](const sim::Envelope& message) {
@@ -2142,12 +2152,7 @@ TEST_F(StaticBiLsps, OutsideDirectModeABoundLspLeavesATunnelThatIsDownLeadingNow
         ASSERT_NE(held, nullptr);
         EXPECT_EQ(held->lspXcIndex, 0U);
 
-        const sim::HeldTables before = sim::TakeTables(*this);
-        Switchover();
-        Settle();
-        Advance(60s);
-        EXPECT_THAT(sim::ChangedTables(before, sim::TakeTables(*this), sim::TableEvent::Switchover), IsEmpty());
-        EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+        ExpectASwitchoverToChangeNothing();
         tem.UnbindStaticLsp(tunnel.stId, kLspNameId);
         tem.Delete(tunnel);
         DeleteAndExpectNothingLeft(directions.first, directions.second);
@@ -2195,12 +2200,7 @@ TEST_F(StaticBiLsps, AnInstallLeadsABoundTunnelIntoTheLspOnlyAsTemsUpdatesWould)
             EXPECT_EQ(cb->PriLspXcIndex, held->lspXcIndex) << name;
         }
 
-        const sim::HeldTables before = sim::TakeTables(*this);
-        Switchover();
-        Settle();
-        Advance(60s);
-        EXPECT_THAT(sim::ChangedTables(before, sim::TakeTables(*this), sim::TableEvent::Switchover), IsEmpty());
-        EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+        ExpectASwitchoverToChangeNothing();
         config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
         DeleteTunnel(tunnel);
         ExpectNothingLeft();
