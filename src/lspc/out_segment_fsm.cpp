@@ -20,16 +20,27 @@ constexpr OutSegState WaitBw = TNQ_OUT_SEG_STATUS_WAIT_BW;
 constexpr OutSegState RepSent = TNQ_OUT_SEG_STATUS_REP_SENT;
 constexpr OutSegState Up = TNQ_OUT_SEG_STATUS_UP;
 
-enum Action : uint8_t { None = 1, TellStandby = 2, Free = 3, ReleaseBw = 4, Install = 5, Reinstall = 6, Drop = 7 };
+enum Action : uint8_t {
+    None = 1,
+    TellStandby = 2,
+    Free = 3,
+    ReleaseBw = 4,
+    Install = 5,
+    Reinstall = 6,
+    Drop = 7,
+    BackUpAgain = 8
+};
 
 // A release first returns the bandwidth, then waits for the standby. No event leads to the fourth column.
+// A segment that a ring LSP's update took back while its release was on the way to the standby is up when the
+// standby answers: the standby has just dropped its copy, so it is told of the segment again.
 // clang-format off
 constexpr FsmCell<OutSegState, Action> g_astTnqOutSegmentFsmTable[][TNQ_OUT_SEG_INPUT_RELEASE_BKUP_ACK + 1] = {
 //              check            reserve          release              -                bandwidth up     bandwidth down          standby's answer
 /* Init    */ {{WaitBw,  None}, {WaitBw,  None}, {Init,    Drop},      {Init,    None}, {Init,    None},  {Init,    None},        {Init,   None}},
 /* WaitBw  */ {{WaitBw,  None}, {WaitBw,  None}, {WaitBw,  ReleaseBw}, {WaitBw,  None}, {Up,   Install},  {RepSent, TellStandby}, {WaitBw, None}},
 /* RepSent */ {{RepSent, None}, {RepSent, None}, {RepSent, None},      {RepSent, None}, {RepSent, None},  {RepSent, None},        {Init,   Free}},
-/* Up      */ {{Up,      None}, {Up,      None}, {WaitBw,  ReleaseBw}, {Up,      None}, {Up, Reinstall},  {Up,      None},        {Up,     None}},
+/* Up      */ {{Up,      None}, {Up,      None}, {WaitBw,  ReleaseBw}, {Up,      None}, {Up, Reinstall},  {Up,      None},        {Up,     BackUpAgain}},
 };
 // clang-format on
 
@@ -103,6 +114,9 @@ void Run(Action action, TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCAL_S& ctx) {
         case Install: return TNQ_OutSegmentFsmOnSegUp(outSeg, ctx);
         case Reinstall: return TNQ_OutSegmentFsmOnSegUpdate(outSeg, ctx);
         case Drop: outSeg.RelFlag |= TNQ_OUT_SEG_REL_UNDER_WAY | TNQ_OUT_SEG_REL_FREE; return;
+        case BackUpAgain:
+            if (ctx.ha.BacksUpChanges()) TNQ_SendRBLsp(nullptr, nullptr, &outSeg, nullptr, TNQ_RB_UPDATE_LSP, ctx);
+            return;
     }
 }
 

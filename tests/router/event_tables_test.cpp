@@ -6,6 +6,7 @@
 #include "sim/soak/workload.h"
 #include "tests/router/lsp_fixture.h"
 #include "tests/router/ring_fixture.h"
+#include "tnq/wire/tnqhai.h"
 
 using namespace sim;
 using testing::IsEmpty;
@@ -658,6 +659,31 @@ TEST_F(RingEventTables, ASwitchoverKeepsTheRingAsItWas) {
     Advance(std::chrono::seconds{5});
     Settle();
     EXPECT_THAT(ChangedBySwitchover(), IsEmpty());
+}
+
+// The west span goes and comes back before the standby has heard that the west ring LSPs' old next hops went:
+// the update takes each old out-segment back, and the late release must not leave the standby without it.
+TEST_F(RingEventTables, AnOutSegmentTakenBackBeforeTheStandbyHeardOfItsReleaseStaysOnTheStandby) {
+    StartStandby();
+    Configure();
+    Advance(std::chrono::seconds{5});
+    Settle();
+    const size_t ringLsps = engine.tables.ringLsps.size();
+    ASSERT_EQ(ringLsps, 2U);
+
+    bus.Drop({.from = Master().id, .interface = Interface::Tnqhai, .type = uint8_t{MSG_TNQHAI_REAL_UPDATE_SYNC}},
+             SIZE_MAX);
+    config.ChangeRingBasic(Basic(kBandwidth, TNQ_INVALID_IFINDEX), QOB_OP_SET);
+    Settle();
+    bus.Calm();
+    config.ChangeRingBasic(Basic(), QOB_OP_SET);
+    Settle();
+    Advance(std::chrono::seconds{10});
+    Settle();
+    ASSERT_EQ(engine.tables.ringLsps.size(), ringLsps);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+    EXPECT_THAT(ChangedBySwitchover(), IsEmpty());
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
 }  // namespace
