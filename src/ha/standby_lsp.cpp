@@ -149,6 +149,16 @@ Result TNQ_SlaveProcUpdOutSeg(const TNQ_COMMON_LSP_MSG_S& backup, TNQ_LSP_CB_S& 
         const TNQ_OUT_SEG_KEY_S key = entry.seg.Key();
         TNQ_OUT_SEGMENT_CB_S* outSeg =
             TNQ_IsNeedUpdateLabel(lsp) ? TNQ_TryToUpdateOutSegLabel(lsp, key, ctx) : TNQ_FindOutSegCbByKey(lsp, key);
+        // A copy under another index than the master's is out of date, as when the master read the segment back
+        // from a record older than the copy: kept, the next-hop entry would change its index once this board is
+        // master. It gives way to the master's.
+        const uint32_t index = entry.seg.OutSegIndex;
+        if (outSeg && index != 0 && index != TNQ_INVALID_INDEX && outSeg->OutSegIndex != index) {
+            TNQ_INFO(ctx, "The out seg index %u of the out segment gives way to the index %u of the master.",
+                     outSeg->OutSegIndex, index);
+            TNQ_ReleaseOutSeg(*outSeg, ctx);
+            outSeg = nullptr;
+        }
         if (!outSeg) {
             TNQ_SlaveTakeOverOutSegIndex(entry.seg.OutSegIndex, nullptr, ctx);
             if (!HeldByAnotherKind(entry.seg.OutSegIndex, ctx)) {

@@ -2,6 +2,7 @@
 // resynchronisation sends what the real-time path sent, so whatever differs shows a change that real time missed.
 #include "sim/agreement/event_tables.h"
 
+#include "host/backup_db.h"
 #include "sim/soak/events_at_rest.h"
 #include "sim/soak/workload.h"
 #include "tests/router/lsp_fixture.h"
@@ -603,6 +604,8 @@ TEST_F(TpOamEventTables, ASessionThatStaysKeepsItsSubscription) {
 
 class RingEventTables : public RingRouterTest {
 protected:
+    explicit RingEventTables(::SoftReset softReset = ::SoftReset::Unsupported) : RingRouterTest(softReset) {}
+
     std::vector<std::string> ChangedBySwitchover() {
         const HeldTables before = TakeTables(*this);
         Switchover();
@@ -681,6 +684,36 @@ TEST_F(RingEventTables, AnOutSegmentTakenBackBeforeTheStandbyHeardOfItsReleaseSt
     Advance(std::chrono::seconds{10});
     Settle();
     ASSERT_EQ(engine.tables.ringLsps.size(), ringLsps);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+    EXPECT_THAT(ChangedBySwitchover(), IsEmpty());
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
+class RingSoftResetEventTables : public RingEventTables {
+protected:
+    RingSoftResetEventTables() : RingEventTables(::SoftReset::Supported) {}
+};
+
+// The sink node's labels change while the database takes no writes: the master reads its ring LSPs back from
+// the records of their old out-segments, and the standby, which kept the new ones, must follow the indexes that
+// the master gives them.
+TEST_F(RingSoftResetEventTables, AStandbyTakesTheOutSegmentIndexesOfRingLspsThatASoftResetReadBack) {
+    StartStandby();
+    Configure();
+    Advance(std::chrono::seconds{5});
+    Settle();
+    ASSERT_EQ(engine.tables.ringLsps.size(), 2U);
+
+    auto& database = Master().Platform().Service<zok::BackupDatabase>();
+    database.faults.refuseWrites = true;
+    config.ChangeRingSinkNode(SinkNode(3, 5000), QOB_OP_SET);
+    Advance(std::chrono::seconds{5});
+    Settle();
+    SoftReset();
+    database.faults.refuseWrites = false;
+    Advance(std::chrono::seconds{200});
+    Settle();
+    ASSERT_EQ(engine.tables.ringLsps.size(), 2U);
     EXPECT_THAT(Disagreements(*this), IsEmpty());
     EXPECT_THAT(ChangedBySwitchover(), IsEmpty());
     EXPECT_THAT(Disagreements(*this), IsEmpty());
