@@ -167,9 +167,11 @@ void UpdateSegmentsAndAttributes(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB
 
 void UpdateCrcSupport(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& lsp, Changes& changes, TNQ_LOCAL_S& ctx) {
     const uint8_t support = request.ucLspSupportCrc;
-    // What the client says now replaces what a down LSP was to take back.
-    lsp.CrcAwaitsUp = false;
-    if (support == lsp.LspSupportCrc) return;
+    // What the client says now replaces what a down LSP was to take back. A down LSP checks no CRC errors, as the
+    // one that went down gave them up: one that is to check them starts once it is up.
+    lsp.CrcAwaitsUp =
+        support == TNQ_LSP_SUPPORTS_CRC && lsp.LspSupportCrc != TNQ_LSP_SUPPORTS_CRC && lsp.LspState != TNQ_LSP_UP;
+    if (lsp.CrcAwaitsUp || support == lsp.LspSupportCrc) return;
     lsp.LspSupportCrc = support;
     changes.other = true;
     TNQ_INFO(ctx,

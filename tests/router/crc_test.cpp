@@ -339,6 +339,40 @@ TEST_F(CrcAwareness, AnLspThatLostItsOutSideHasNoCrcSessionOnANewMaster) {
     EXPECT_FALSE(engine.tables.IlmsOfLabel(rsvp.Current(transit).inLabel).empty()) << "the in-side stays";
 }
 
+// RSVP lets the out-side of a transit LSP go and then updates the in-side that it keeps, saying that the LSP checks
+// CRC errors: the LSP is down, so the update brings no session, nor does the smoothing after a switchover. The
+// LSP checks them again once it is up over a new out-side.
+TEST_F(CrcAwareness, AnUpdateOfAnLspThatIsDownLeavesItsCrcSessionToItsUp) {
+    StartStandby();
+    bfdAgent.completesRegistration = true;
+    const Lsp transit = rsvp.Connect(OnCrcLink(Transit(1)));
+    ReportErrors(1, 5, 8);
+    ASSERT_EQ(CrcSessions(), 1u);
+    const auto loseOutSideAndUpdate = [&] {
+        rsvp.Release(rsvp.Current(transit), RsvpClient::Part::OutSegment);
+        Settle();
+        ASSERT_EQ(CrcSessions(), 0u);
+        rsvp.Update(rsvp.Current(transit));
+        Settle();
+    };
+    loseOutSideAndUpdate();
+    EXPECT_EQ(CrcSessions(), 0u);
+    Lsp again = transit;
+    again.inLabel = rsvp.Current(transit).inLabel;
+    rsvp.Connect(again);
+    Settle();
+    ASSERT_EQ(rsvp.Current(again).code, AnswerCode::Success);
+    EXPECT_EQ(CrcSessions(), 1u);
+
+    loseOutSideAndUpdate();
+    EXPECT_EQ(CrcSessions(), 0u);
+    const HeldTables before = TakeTables(*this);
+    Switchover();
+    Advance(10s);
+    EXPECT_THAT(ChangedTables(before, TakeTables(*this), TableEvent::Switchover), testing::IsEmpty());
+    EXPECT_EQ(CrcSessions(), 0u);
+}
+
 // The standby takes the operator's threshold from the configuration, and its CRC record follows it: a board that
 // was master while the link had errors and is promoted again once the threshold is gone does not give the BFD
 // agent back the sessions that the threshold took away.
