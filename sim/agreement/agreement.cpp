@@ -1299,9 +1299,9 @@ struct CrcAllowed {
 // behind it, and an agent that was full has room again and has been given what waited: it has said so, also after
 // a restart, since a board takes the table as full until it hears otherwise. An LSP need not have one while the
 // component may have stopped its CRC checking since the reservation that made it or the last smoothing: an update
-// does not say that the LSP checks CRC errors, which the component takes as their end, and an LSP that goes down,
-// as one may when it gains or loses a cross-connect or is preempted, stops checking them until a smoothing finds
-// it up. Nor need one whose LSP a cross-connect of another role made: the LSP keeps the role that it was made with.
+// that does not say that the LSP checks CRC errors ends them, and an LSP that goes down, as one may when it gains or
+// loses a cross-connect or is preempted, stops checking them until a smoothing finds it up. Nor need one whose LSP a
+// cross-connect of another role made: the LSP keeps the role that it was made with.
 //
 // The component keeps one LSP for a key, whose role its segments give: the in-side of one cross-connect and the
 // out-side of another make it transit, though the client lists neither cross-connect as transit.

@@ -1065,9 +1065,10 @@ TEST_F(CrcSessionsAtAFullAgent, TheAgreementFindsACrcSessionOfAnLspThatIsNotTran
     EXPECT_THAT(Disagreements(*this), testing::Contains(testing::HasSubstr("holds the unwanted CRC session")));
 }
 
-// The agreement requires the session of each transit LSP that checks CRC errors on a link that has them, but not of
-// one that its client updated, for the update does not say that it checks them: nor does a second cross-connect of
-// the LSP say so again. A smoothing that finds the LSP up does, and the session is required again.
+// The agreement requires the session of each transit LSP that checks CRC errors on a link that has them, of one that
+// its client updated too, for the update says again that it checks them; but not once a second cross-connect joins
+// the LSP, which may take the LSP down. A smoothing that finds the LSP up says again that it checks them, and the
+// session is required again.
 TEST_F(CrcSessionsAtAFullAgent, TheAgreementRequiresTheCrcSessionOfATransitLspThatChecksCrcErrors) {
     ConnectTransits();
     ASSERT_EQ(CrcSessions(), 3u);
@@ -1092,18 +1093,23 @@ TEST_F(CrcSessionsAtAFullAgent, TheAgreementRequiresTheCrcSessionOfATransitLspTh
     first = rsvp.Current(first);
     rsvp.Update(first);
     Settle();
-    ASSERT_EQ(CrcSessions(), 2u) << "the update ends the LSP's CRC checking";
+    ASSERT_EQ(CrcSessions(), 3u) << "the update says again that the LSP checks CRC errors";
+    const auto updated = lose(1);
+    EXPECT_THAT(Disagreements(*this), testing::Contains(testing::HasSubstr("lacks the CRC session")));
+    bfdAgent.sessions.insert(updated);
     Lsp detour = first;
     detour.outIfIndex += 1;
     detour.nextHop += 1;
     rsvp.Connect(detour);
     Settle();
-    EXPECT_EQ(CrcSessions(), 2u);
+    ASSERT_EQ(CrcSessions(), 3u);
+    const auto joined = lose(1);
     EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+    bfdAgent.sessions.insert(joined);
 
     rsvp.Register();
     Advance(60s);
-    ASSERT_EQ(CrcSessions(), 3u) << "the smoothing says again that the LSP checks CRC errors";
+    ASSERT_EQ(CrcSessions(), 3u);
     EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
     lose(1);
     EXPECT_THAT(Disagreements(*this), testing::Contains(testing::HasSubstr("lacks the CRC session")));

@@ -316,6 +316,34 @@ TEST_F(CrcAwareness, AnLspThatRsvpMovesToAnotherPathKeepsItsCrcSession) {
     EXPECT_EQ(CrcSessions(), 0u);
 }
 
+// RSVP updates a transit and an egress LSP that check CRC errors, as it does when their traffic parameters change:
+// each update says again that the LSP checks them, as the smoothing after a switchover does, so the transit LSP's
+// session and the egress LSP's subscription stay through both.
+TEST_F(CrcAwareness, AnUpdatedLspKeepsItsCrcSessionAndSubscriptionAcrossASwitchover) {
+    StartStandby();
+    bfdAgent.completesRegistration = true;  // so that the new master renews the subscriptions
+    const Lsp transit = rsvp.Connect(OnCrcLink(Transit(1)));
+    const Lsp egress = rsvp.Connect(OnCrcLink(Egress(2)));
+    ReportErrors(1, 5, 8);
+    ASSERT_EQ(CrcSessions(), 1u);
+    ASSERT_EQ(CrcSubscriptions(), 1u);
+    for (const Lsp& lsp : {transit, egress}) {
+        Lsp changed = rsvp.Current(lsp);
+        changed.pir = 5000;
+        rsvp.Update(changed);
+    }
+    Settle();
+    EXPECT_EQ(CrcSessions(), 1u);
+    EXPECT_EQ(CrcSubscriptions(), 1u);
+
+    const HeldTables before = TakeTables(*this);
+    Switchover();
+    Advance(10s);
+    EXPECT_THAT(ChangedTables(before, TakeTables(*this), TableEvent::Switchover), testing::IsEmpty());
+    EXPECT_EQ(CrcSessions(), 1u);
+    EXPECT_EQ(CrcSubscriptions(), 1u);
+}
+
 // RSVP lets the out-side of a transit LSP go and keeps its in-side: the LSP is down and gives up its CRC session,
 // on the standby's copy too, so that a switchover, after which RSVP re-sends the in-side, brings back no session.
 TEST_F(CrcAwareness, AnLspThatLostItsOutSideHasNoCrcSessionOnANewMaster) {

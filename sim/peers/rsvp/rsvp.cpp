@@ -91,6 +91,15 @@ void WriteRelease(TlvWriter& out, const Lsp& lsp, RsvpClient::Part part) {
     }
 }
 
+void WriteCrcSupport(TlvWriter& out, const Lsp& lsp) {
+    TlvReader tlvs(lsp.moreTlvs);
+    while (const auto tlv = tlvs.Next()) {
+        if (tlv->type != TLV_TNQI_LSP_CRC_SUPPORT) continue;
+        auto support = out.Open(tlv->type);
+        out.AddBytes(tlv->value);
+    }
+}
+
 void WriteFrrInfo(TlvWriter& out, FrrAction action, const Bypass& bypass) {
     out.AddTlv(TLV_TNQI_FRR_INFO, tnqi::FrrInfo{Raw(action), {}, bypass.mergeLabel, tnqi::Session::Of(bypass.tunnel)});
 }
@@ -284,8 +293,10 @@ void RsvpClient::Reserve(TlvWriter& out, const Lsp& lsp, uint32_t number, bool a
     WriteReservation(out, lsp, number);
 }
 
+// An update says again whether the LSP checks CRC errors, as its reservation said: the component takes an update
+// that does not say so as their end.
 void RsvpClient::SendUpdate(const Lsp& lsp, bool withBandwidth) {
-    crcStopped_.insert(lsp.key);
+    if (!ChecksCrc(lsp)) crcStopped_.insert(lsp.key);
     Batch(*this, MSG_TNQI_UPDATE).Add([&](TlvWriter& out) {
         auto tlv = out.Open(TLV_TNQI_UPDATE_LSP_XC);
         WriteKey(out, lsp.key);
@@ -294,6 +305,7 @@ void RsvpClient::SendUpdate(const Lsp& lsp, bool withBandwidth) {
         if (withBandwidth) WriteBandwidth(out, lsp);
         out.AddTlv(TLV_TNQI_BANDWIDTH_EXT, TrafficOf(lsp));
         out.AddTlv<be32>(TLV_TNQI_ATTRIUBTE_FLAG, lsp.attributeFlags);
+        WriteCrcSupport(out, lsp);
     });
 }
 

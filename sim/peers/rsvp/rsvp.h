@@ -151,8 +151,8 @@ public:
     void Release(const Lsp& lsp, Part part = Part::Whole) { Release({&lsp, 1}, part); }
     void Release(std::span<const Lsp> lsps, Part part = Part::Whole);
 
-    // Tells the segments, the traffic parameters and the attributes anew. The traffic parameters are the LSP's, so the
-    // list gives them to all its cross-connects.
+    // Tells the segments, the traffic parameters, the attributes and the CRC support of its reservation anew. The
+    // traffic parameters are the LSP's, so the list gives them to all its cross-connects.
     void Update(const Lsp& lsp);
     // The update of an LSP that was softly preempted: it keeps forwarding without its bandwidth.
     void GiveUpBandwidth(const Lsp& lsp);
@@ -170,8 +170,8 @@ public:
     // Those of the list whose answer was a refusal.
     const std::set<XcId>& Refused() const { return refused_; }
     // Whether the component may have stopped checking the CRC errors of the LSP since the reservation that made it
-    // or the last smoothing: an update does not say that the LSP checks them, which the component takes as their
-    // end, and so it takes an LSP that goes down, as one may when it gains or loses a segment or is preempted.
+    // or the last smoothing: an update that does not say that the LSP checks them ends them, and so does an LSP that
+    // goes down, as one may when it gains or loses a segment or is preempted.
     bool MayHaveStoppedCrc(const TNQ_LSP_KEY_S& key) const { return crcStopped_.contains(key); }
     // The role of the reservation that made the LSP, which the component keeps, where the client can tell it.
     std::optional<NodeRole> MadeAs(const TNQ_LSP_KEY_S& key) const {
