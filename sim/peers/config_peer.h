@@ -91,9 +91,8 @@ public:
     uint32_t loopbackClearMinutes = 0;
     // The next hops that static LSPs' directions have ever named without an interface.
     std::set<uint32_t> routedNextHops;
-    // Directions {LSP name id, direction} that name only their next hop and were configured when the directions
-    // out of an interface were deleted: the component deletes those that its route had taken out of that
-    // interface, but the stored configuration keeps them, until they are deleted.
+    // Directions {LSP name id, direction} that name only their next hop and that a board may lack though the
+    // stored configuration keeps them, until they are deleted: the peers may hold their LSPs or not.
     std::set<std::pair<uint32_t, uint32_t>> routedInDoubt;
     // The next hops that each direction {LSP name id, direction} has ever named. The component keeps a
     // direction's next hop when a set names none, as one that leaves by a tunnel does.

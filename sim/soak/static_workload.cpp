@@ -331,11 +331,6 @@ void StaticWorkload::DeleteMany() {
     } else {
         const uint32_t ifIndex = kInterfaces[random_.Below(std::size(kInterfaces))];
         Note("every direction out of " + std::to_string(ifIndex) + " deleted");
-        for (const cfgi::UniSlspRecord& direction : router_.config.StoredOf<cfgi::UniSlspRecord>()) {
-            if (direction.outIfIndex == kUnset && direction.nextHop != 0 && direction.outIfIsTunnel != 1) {
-                router_.config.routedInDoubt.insert({direction.lspNameIndex, direction.direction});
-            }
-        }
         router_.config.DeleteAllUniSlspsOn(ifIndex);
     }
 }

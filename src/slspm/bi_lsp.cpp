@@ -530,6 +530,19 @@ Result TNQ_SLSPM_CreateDelAllUniSlspJob(uint32_t ifIndex, TNQ_LOCAL_S& ctx) {
     return TNQ_OK;
 }
 
+namespace {
+
+// The delete-all deletes the directions whose configuration names the interface, as the configuration's own
+// records go. A direction that names only its next hop is among the interface's directions while its route leaves
+// by it, but its record stays: deleted here, it would come back with a board that reads the configuration again,
+// a restarted standby that is then promoted, say, and the boards would disagree on the LSP until then.
+bool IsConfiguredOn(const StaticLspId& key, uint32_t ifIndex, TNQ_LOCAL_S& ctx) {
+    const TNQ_SLSPM_UNISTATICLSP_S* side = TNQ_SLSPM_GetUniSlspByNode(key, ctx);
+    return side && side->OutIfCfgFlg == 1 && side->OutIfIndex == ifIndex;
+}
+
+}  // namespace
+
 Result TNQ_SLSPM_ProcDelUniStaticLsp(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
     const uint32_t ifIndex = job.stJobKey.uiKey1;
     const SlspConfigurationStamp asked{job.uiCfgSeqHigh, job.uiCfgSeqLow};
@@ -551,7 +564,9 @@ Result TNQ_SLSPM_ProcDelUniStaticLsp(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
         const TNQ_SLSPM_UNI_NODE_S* next = ifCb->directions.Next(*node);
         const bool nextExists = next != nullptr;
         const StaticLspId nextKey = nextExists ? next->key : StaticLspId{};
-        if (!TNQ_SLSPM_IsCfgSeqNewer(node->stamp, asked)) TNQ_SLSPM_ProcDeleteUniSLsp(key, ctx);
+        if (!TNQ_SLSPM_IsCfgSeqNewer(node->stamp, asked) && IsConfiguredOn(key, ifIndex, ctx)) {
+            TNQ_SLSPM_ProcDeleteUniSLsp(key, ctx);
+        }
         if (!nextExists) return TNQ_JOB_DONE;
         at = nextKey;
     }

@@ -12,6 +12,7 @@
 #include "sim/agreement/agreement.h"
 #include "sim/agreement/event_tables.h"
 #include "sim/agreement/stored_tables.h"
+#include "slspm/bi_lsp.h"
 #include "slspm/loopback.h"
 #include "slspm/slsp_data.h"
 #include "slspm/static_lsp.h"
@@ -2821,10 +2822,9 @@ TEST_F(StaticBiLsps, ADirectionMovedWhileItsReverseLostItsOuterTunnelLeavesTheRe
 }
 
 // A direction set from an interface to the route of its next hop stays under that interface while the route
-// leaves by it, and the delete-all of its directions deletes it on both boards, while the configuration peer keeps
-// its record. The master's soft reset restores it there alone, and the LSP comes up. At the switchover in direct
-// mode the standby, for which the LSP is up, takes over its cross-connects though it holds one direction only:
-// they go, and do not stay behind by the interface of before when the route moves.
+// leaves by it. The standby alone loses it, and the LSP stays up on the master after a soft reset. At the
+// switchover in direct mode the standby, for which the LSP is up, takes over its cross-connects though it holds
+// one direction only: they go, and do not stay behind by the interface of before when the route moves.
 TEST_F(StoredStaticBiLsps, CrossConnectsTakenOverForALspWithoutOneOfItsDirectionsGo) {
     StartStandby();
     SetDirectMode(true);
@@ -2837,14 +2837,13 @@ TEST_F(StoredStaticBiLsps, CrossConnectsTakenOverForALspWithoutOneOfItsDirection
     ASSERT_FALSE(engine.tables.IlmsOfLabel(forward.inLabel).empty());
 
     config.routedInDoubt.insert({kLspNameId, 2});
-    config.DeleteAllUniSlspsOn(kOtherIf);
-    Advance(3s);
-    ASSERT_TRUE(engine.tables.IlmsOfLabel(forward.inLabel).empty());
-    ASSERT_EQ(config.StoredOf<cfgi::UniSlspRecord>().size(), 2U) << "the peer keeps the routed direction";
-
+    {
+        const zok::Board::Scope scope{Standby().Platform()};
+        TNQ_SLSPM_ProcDeleteUniSLsp({kLspNameId, SlspDirection::Backward}, ContextOf(Standby()));
+    }
     SoftReset();
     Advance(5s);
-    ASSERT_FALSE(engine.tables.IlmsOfLabel(forward.inLabel).empty()) << "the master has the direction again";
+    ASSERT_FALSE(engine.tables.IlmsOfLabel(forward.inLabel).empty()) << "the master has the direction";
 
     Switchover();
     Advance(1s);
@@ -2855,6 +2854,44 @@ TEST_F(StoredStaticBiLsps, CrossConnectsTakenOverForALspWithoutOneOfItsDirection
     EXPECT_FALSE(labelAgent.Holds(forward.inLabel));
     EXPECT_EQ(resm.ReservedOn(kOutIf), 0U);
     EXPECT_EQ(resm.ReservedOn(kOtherIf), 0U);
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+}
+
+// The delete-all of an interface's directions takes those whose configuration names the interface, as the
+// configuration's records go, and leaves a direction that names only its next hop though its route leaves by the
+// interface: its record stays, and a board that reads the configuration again has it. So the board that comes
+// back after a failover holds what the master holds, and a switchover then changes nothing at the engines.
+TEST_F(StaticBiLsps, TheDeleteAllOfAnInterfacesDirectionsLeavesADirectionThatFollowsItsRoute) {
+    StartStandby();
+    rm4.SetRoute(kNextHop, {.cost = 1, .outIfIndex = kOutIf});
+    config.ChangeBiSlsp({.lspNameIndex = kLspNameId, .lsrRole = 2, .tunnelId = 1});
+    cfgi::UniSlspRecord forward = Forward(kUnset);
+    forward.inLabel = kInLabel + 20;
+    cfgi::UniSlspRecord backward = Forward(kOtherIf, kNextHop + 0x100);
+    backward.direction = 2;
+    backward.inLabel = kInLabel;
+    backward.outLabel = kOutLabel + 1;
+    config.ChangeUniSlsp(forward);
+    config.ChangeUniSlsp(backward);
+    Advance(5s);
+    ASSERT_EQ(engine.tables.IlmsOfLabel(forward.inLabel).size(), 1U);
+
+    config.DeleteAllUniSlspsOn(kOutIf);
+    Advance(3s);
+    ASSERT_EQ(config.StoredOf<cfgi::UniSlspRecord>().size(), 2U) << "the configuration keeps the routed direction";
+    EXPECT_EQ(engine.tables.IlmsOfLabel(forward.inLabel).size(), 1U);
+    const StaticLspId key{kLspNameId, SlspDirection::Forward};
+    EXPECT_NE(TNQ_SLSPM_GetUniSlspNode(key, ContextOf(Master())), nullptr);
+    EXPECT_NE(TNQ_SLSPM_GetUniSlspNode(key, ContextOf(Standby())), nullptr);
+
+    Failover();
+    StartStandby();
+    Advance(5s);
+    const sim::HeldTables before = sim::TakeTables(*this);
+    Switchover();
+    Advance(5s);
+    EXPECT_THAT(sim::ChangedTables(before, sim::TakeTables(*this), sim::TableEvent::Switchover), IsEmpty());
+    EXPECT_EQ(engine.tables.IlmsOfLabel(forward.inLabel).size(), 1U);
     EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
 }
 
