@@ -22,6 +22,7 @@
 #include "slspm/req_node.h"
 #include "slspm/ring.h"
 #include "slspm/walk.h"
+#include "store/interface.h"
 #include "tnq/walk.h"
 
 namespace {
@@ -275,6 +276,21 @@ Result TNQ_SLSPM_ProcTemSmootSlspReqNode(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
 
 // ---- Promotion ----
 
+namespace {
+
+// The standby marks a TE link lost when it hears that the tunnel of an outer layer that held it went, also when it
+// hears so from the batch that repairs a lost backup, and the tunnel may be back in that same batch. The master's
+// job for the loss may have ended before, and its end, which says nothing of which job it was, has cleared no flag
+// then. A tunnel that holds the interface again gives the directions that leave by it their way out, and the job
+// would only release them for the walk to set them up again under new cross-connects.
+bool HasItsTunnelAgain(const TNQ_SLSPM_IF_CB_S& ifCb, const TNQ_LOCAL_S& ctx) {
+    if ((ifCb.pendingJobs & TNQ_SLSPM_IF_JOB_UNDO_TE) == 0) return false;
+    const TNQ_IF_CB_S* interface = TNQ_GetIfCbByIfIndex(ifCb.uiIfIndex, ctx);
+    return interface && interface->OutLayerFlag == 1;
+}
+
+}  // namespace
+
 void TNQ_SLSPM_HA_StartTnqInternalSmoothJob(TNQ_LOCAL_S& ctx) {
     constexpr std::pair<SlspmIfJobBit, TNQ_JOB_TYPE_E> kOwed[] = {
         {TNQ_SLSPM_IF_JOB_UNDO_TE, TNQ_JOB_TYPE_SLSPM_IF_UNDOTE},
@@ -283,8 +299,12 @@ void TNQ_SLSPM_HA_StartTnqInternalSmoothJob(TNQ_LOCAL_S& ctx) {
         {TNQ_SLSPM_IF_JOB_MTU, TNQ_JOB_TYPE_SLSPM_IF_MTU_CHANGE},
     };
     uint32_t ifIndex = 0;
-    TNQ_WalkWhile(ctx.slspm.interfaces, ifIndex, [&](const TNQ_SLSPM_IF_CB_S& ifCb) {
+    TNQ_WalkWhile(ctx.slspm.interfaces, ifIndex, [&](TNQ_SLSPM_IF_CB_S& ifCb) {
         const uint32_t index = ifCb.uiIfIndex;
+        if (HasItsTunnelAgain(ifCb, ctx)) {
+            TNQ_INFO(ctx, "The out layer tunnel of ifindex:%u is back, no need proc the telink deleting.", index);
+            ifCb.pendingJobs &= ~TNQ_SLSPM_IF_JOB_UNDO_TE;
+        }
         const uint8_t owed = ifCb.pendingJobs;
         for (const auto& [flag, type] : kOwed) {
             if (owed & flag) TNQ_SLSPM_CreateIfChgJob(index, type, ctx);

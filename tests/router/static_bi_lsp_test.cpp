@@ -1103,6 +1103,33 @@ TEST_F(StaticBiLsps, AFailoverBackToTheBoardThatWasDemotedKeepsTheLspOverAnOuter
     EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
 }
 
+// TEM deletes the outer tunnel that a direction leaves by and adds it again, and a backup to the standby is lost:
+// the master's job for the lost TE link ends, and its end reaches the standby before the batch that repairs the
+// loss, from which the standby learns that the TE link went. Promoted, it finds the tunnel back and runs no job
+// for the link: a switchover leaves the LSP's entries as they are.
+TEST_F(StaticBiLsps, AnOuterTunnelAddedAgainOwesNoJobToAPromotedStandby) {
+    AddTunnelInterface();
+    SetDirectMode(true);
+    sim::Tunnel outer = tem.Add(OuterTunnel());
+    ASSERT_EQ(outer.code, AnswerCode::Success);
+    ConfigureOverTunnel(outer);
+    ASSERT_FALSE(engine.tables.nhlfes.empty());
+
+    bus.Drop({.to = Standby().id, .type = MSG_TNQHAI_REAL_UPDATE}, 1);
+    tem.Delete(outer);
+    Advance(1s);
+    outer = tem.Add(OuterTunnel());
+    ASSERT_EQ(outer.code, AnswerCode::Success);
+    Advance(30s);
+    ASSERT_FALSE(engine.tables.nhlfes.empty());
+
+    const sim::HeldTables before = sim::TakeTables(*this);
+    Switchover();
+    Advance(30s);
+    EXPECT_THAT(sim::ChangedTables(before, sim::TakeTables(*this), sim::TableEvent::Switchover), IsEmpty());
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+}
+
 // A direction that leaves by an outer tunnel leaves by nothing else. The operator's TE link on the tunnel's
 // interface outlasts the tunnel, but the direction is not set up over it: it waits, down, in either mode and on a
 // promoted standby, until the tunnel is back.
