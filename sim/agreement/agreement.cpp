@@ -239,6 +239,12 @@ std::optional<tnqi::GmplsBindingInfo> BindingOf(const Tunnel& tunnel) {
     return std::nullopt;
 }
 
+std::set<uint32_t> HeldTeLinks(const ConfigPeer& config, const TemClient& tem) {
+    std::set<uint32_t> links = tem.OuterLayerInterfaces();
+    for (const auto& [ifIndex, link] : config.TeLinks()) links.insert(ifIndex);
+    return links;
+}
+
 namespace {
 
 // A tunnel that inherits the IGP metric is announced once RM4 has given the cost of its egress. A GMPLS
@@ -464,7 +470,7 @@ void WantStaticLsps(const ConfigPeer& config, const TemClient& tem, const RouteM
     std::set<uint32_t> biLsps;
     for (const cfgi::BiSlspRecord& lsp : config.StoredOf<cfgi::BiSlspRecord>()) biLsps.insert(lsp.lspNameIndex);
     // ARP is told of a next hop by the peer of its interface, which the component knows of TE links only.
-    const auto teLinks = config.TeLinks();
+    const std::set<uint32_t> teLinks = HeldTeLinks(config, tem);
     // A direction leaves by a TE link or not at all: none is connected over an interface that is no TE link, and
     // a TE link that goes releases the LSPs that leave by it. One that enters a ring is not asked, nor is one that
     // leaves by a tunnel, whose interface the tunnel makes a TE link of. One that follows the route to its next

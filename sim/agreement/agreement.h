@@ -50,6 +50,10 @@ void ExamineIfmValues(Router& router, std::vector<std::string>& findings);
 // The GMPLS binding that TEM gave a tunnel, if any.
 std::optional<tnqi::GmplsBindingInfo> BindingOf(const Tunnel& tunnel);
 
+// The interfaces that the component holds as TE links: the operator's, and those of TEM's tunnels of an outer
+// layer, which each such tunnel makes a TE link of and keeps one after the operator lets go of it.
+std::set<uint32_t> HeldTeLinks(const ConfigPeer& config, const TemClient& tem);
+
 // What TEM was told of self-ping, the probes that came back and the socket service's sockets and inet
 // sessions, against what the component displays.
 void ExamineSelfPing(Router& router, std::vector<std::string>& findings);

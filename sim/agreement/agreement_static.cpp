@@ -42,7 +42,7 @@ std::map<uint32_t, uint32_t> ReportedUp(const Router& router) {
         if (tunnel.type & TNQ_TNNL_TYPE_BIDIRECTIONAL) bidirectional.insert(tunnel.stId);
     }
     // Whether it is known by which interface a direction leaves, and that the interface is up.
-    const auto teLinks = config.TeLinks();
+    const std::set<uint32_t> teLinks = HeldTeLinks(config, tem);
     const auto known = [&](const cfgi::UniSlspRecord& side) {
         return IsSet(side.outIfIndex) && side.outIfIsTunnel != 1 && teLinks.contains(side.outIfIndex);
     };

@@ -1084,6 +1084,37 @@ TEST_F(StaticBiLsps, TheAgreementFindsADirectionLedIntoAnotherTunnel) {
     EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
 }
 
+// The operator lets go of the TE link on an outer tunnel's interface, and the tunnel keeps it: a direction that
+// leaves by that interface as by any other stays up, as the judge knows.
+TEST_F(StaticBiLsps, ADirectionByTheInterfaceOfAnOuterTunnelOutlastsTheOperatorsTeLinkThere) {
+    AddTunnelInterface();
+    for (const bool direct : {true, false}) {
+        SCOPED_TRACE(direct ? "direct" : "walk");
+        const sim::Tunnel outer = tem.Add(OuterTunnel());
+        ASSERT_EQ(outer.code, AnswerCode::Success);
+        SetDirectMode(direct);
+        const auto [forward, backward] = ConfigureTransit(kTunnelIf);
+        Advance(30s);
+        ASSERT_TRUE(Installed());
+        ASSERT_FALSE(engine.tables.IlmsOfLabel(kInLabel + 20).empty());
+        config.ChangeTeLink(kTunnelIf, QOB_OP_DELETE);
+        Advance(30s);
+        EXPECT_TRUE(Installed());
+        EXPECT_FALSE(engine.tables.IlmsOfLabel(kInLabel + 20).empty());
+        EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+
+        config.ChangeUniSlsp(forward, QOB_OP_DELETE);
+        config.ChangeUniSlsp(backward, QOB_OP_DELETE);
+        config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+        Advance(30s);
+        EXPECT_FALSE(Installed());
+        tem.Delete(outer);
+        config.ChangeTeLink(kTunnelIf, QOB_OP_ADD);
+        Advance(30s);
+        EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+    }
+}
+
 // A demoted master empties its store, and the outer tunnel's TE link goes with the tunnel; but that is no change
 // of the network's, and no master will tell the board that the walk of the interface has ended. Promoted again,
 // the board must keep the LSP under the indexes that the engines hold.
