@@ -83,8 +83,9 @@ Result ApplyState(TNQ_IF_CB_S& ifCb, const IfmInfo& tlv, TNQ_LOCAL_S& ctx) {
     if (!Takes<be32>(ifIndex, tlv, ctx)) return Finish(Ending::Stored, ifIndex, tlv, IfmNotice::State, ctx);
     const auto state = static_cast<uint8_t>(Load<be32>(tlv.value) & 0xFF);
     ifCb.IfmIfState = state;
-    // An outer-layer tunnel's interface has the tunnel's state, which the callbacks still hear of.
-    if (ifCb.TunnelNameIndex != 0) {
+    // An outer-layer tunnel's interface has the tunnel's state, which the callbacks still hear of. The tunnel may be
+    // without a name index for a while, as when TEM gives its name to another tunnel.
+    if (ifCb.OutLayerFlag != 0) {
         TNQ_INFO(ctx, "Recv IFM v4_state msg(IfIndex:0x%x).", ifIndex);
         return Finish(Ending::Published, ifIndex, tlv, IfmNotice::State, ctx);
     }
@@ -193,7 +194,7 @@ Result TNQ_IfmCheckIPChange(uint32_t ifIndex, const IfmInfo& tlv, TNQ_LOCAL_S& c
         result = TNQ_ERR_FAILED;
     }
     ifCb->IfmIP4Addr = main;
-    if (ifCb->TunnelNameIndex == 0) ifCb->IP4Addr = main;
+    if (ifCb->OutLayerFlag == 0) ifCb->IP4Addr = main;
     TNQ_INFO(ctx, "MainIpAddr %u.\r\n", ifCb->IP4Addr);
     return result;
 }

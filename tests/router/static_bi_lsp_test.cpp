@@ -1244,6 +1244,47 @@ protected:
     }
 };
 
+// An outer tunnel whose name another tunnel took has no StId for a while, and its interface still stands for it: the
+// interface manager's state and address of the interface wait for the tunnel to go, and the direction that leaves
+// by the tunnel stays up, led to the tunnel's far end.
+TEST_F(StaticBiLspsOverAMovedName, TheInterfaceOfAnOuterTunnelWithoutANameKeepsTheTunnelsStateAndAddress) {
+    AddTunnelInterface();
+    SetDirectMode(false);
+    sim::Tunnel outer = tem.Add(OuterTunnel());
+    ASSERT_EQ(outer.code, AnswerCode::Success);
+    ConfigureOverTunnel(outer);
+    ASSERT_EQ(LeavingByTheTunnel(), (std::vector<std::pair<uint32_t, uint32_t>>{{outer.ftId, 1500}}));
+    sim::Tunnel other = sim::P2pTunnel(6);
+    other.stId = outer.stId;
+    ASSERT_EQ(tem.Add(other).code, AnswerCode::Success);
+    outer.stId = 0;
+    tem.Update(outer);
+    Settle();
+
+    const Ipv4Addr farEnd = outer.key.Ipv4().egress;
+    for (const uint8_t state : {uint8_t{1}, kIfDown}) {
+        SCOPED_TRACE(state == kIfDown ? "down" : "a new address");
+        sim::Ifm::Port port = ifm.At(kTunnelIf);
+        port.address += 0x10;
+        port.state = state;
+        ifm.Change(kTunnelIf, port);
+        Advance(30s);
+        for (sim::ControlBoard* board : {&Master(), &Standby()}) {
+            const zok::Board::Scope scope{board->Platform()};
+            const TNQ_IF_CB_S* interface = TNQ_GetIfCbByIfIndex(kTunnelIf, ContextOf(*board));
+            ASSERT_NE(interface, nullptr);
+            EXPECT_EQ(interface->IfState, TNQ_IF_STATE_UP);
+            EXPECT_EQ(interface->IP4Addr, farEnd);
+        }
+        EXPECT_EQ(LeavingByTheTunnel(), (std::vector<std::pair<uint32_t, uint32_t>>{{outer.ftId, 1500}}));
+        for (const fesi::Nhlfe& nhlfe : engine.tables.nhlfes.All()) {
+            if (nhlfe.outIfIndex == kTunnelIf) {
+                EXPECT_EQ(uint32_t{nhlfe.uiNextHop}, farEnd);
+            }
+        }
+    }
+}
+
 TEST_F(StaticBiLspsOverAMovedName, TheDirectionStaysInItsOuterTunnelWhenTemRenamesIt) {
     ExpectTheDirectionToStayInItsTunnel([&](sim::Tunnel& outer) {
         outer.stId = 55;
