@@ -63,13 +63,20 @@ void RecordAlarm(const TunnelValue& value, const GfdiLinkAlarm& alarm, TNQ_LOCAL
 // GTPOAM knows a subscription by the name index alone, and a tunnel that has gone may have left its index to
 // a tunnel added since. What is said of the old one is then said of the new one's subscription, and may have
 // been taken as the answer to the new one's request: so that one is asked again, and its own answer gives its
-// state. Unsubscribing would take away what the new tunnel asked for.
+// state. Unsubscribing would take away what the new tunnel asked for, or what its session holds: GTPOAM subscribes a
+// session's state when it answers the session's add, and a new master renews every tunnel with a request mode.
 bool AskAgainForHolderOf(uint32_t stId, TNQ_LOCAL_S& ctx) {
     const TNQ_TUNNEL_CB_S* holder = TNQ_FindTnnlByStId(stId, ctx);
-    if (!holder || (holder->OamInfo.OamReqMode & TNQ_OAM_REQ_SUBSCRIBE) == 0) return false;
+    if (!holder || holder->OamInfo.OamReqMode == 0) return false;
     TNQ_INFO(ctx, "The name index 0x%x belongs to another tunnel now, subscribe it again.", stId);
     uint32_t oper = 0;
-    TNQ_SendGfdiTnlSubsMsg(stId, TNQ_SetSubscribeGfdiQwixtOperType(oper, holder->OamInfo, *holder, ctx), ctx);
+    if (holder->OamInfo.OamReqMode & TNQ_OAM_REQ_SUBSCRIBE) {
+        TNQ_SetSubscribeGfdiQwixtOperType(oper, holder->OamInfo, *holder, ctx);
+    } else {
+        // A session alone is subscribed as a new master's renewal subscribes it.
+        oper = holder->TunnelKey.IsIpv6() ? TNQ_GFD_SUBSCRIBE_IPV6_TUNNEL : TNQ_GFD_SUBSCRIBE_TUNNEL;
+    }
+    TNQ_SendGfdiTnlSubsMsg(stId, oper, ctx);
     return true;
 }
 

@@ -514,6 +514,39 @@ TEST_F(TpOamEventTables, ASubscriptionTakesAServiceTypeThatChangesAlone) {
     EXPECT_EQ(tpOamAgent.Unanswered(), 0u);
 }
 
+// GTPOAM's late word on a tunnel that has gone, once another tunnel has taken its name index, must not take away
+// the subscription that the newer tunnel's session holds, though TEM asks that one for the session alone.
+TEST_F(TpOamEventTables, AWordOnAGoneTunnelLeavesTheSubscriptionOfASessionThatTookItsName) {
+    Tunnel gone = P2pTunnel(1);
+    gone.oam = OamSettings{.reqMode = kBfdSession | kBfdSubscription, .serviceType = 1};
+    gone = tem.Add(gone);
+    Settle();
+    const auto key = FaultAgent::TunnelSubscription(gone.stId);
+    ASSERT_TRUE(tpOamAgent.subscriptions.contains(key));
+    const Payload goneValue = tpOamAgent.subscriptions.at(key);
+    Tunnel successor = P2pTunnel(2);
+    successor.oam = OamSettings{.reqMode = kBfdSession, .serviceType = 1};
+    successor = tem.Add(successor);
+    Settle();
+    tem.Delete(gone);
+    Settle();
+    successor.stId = gone.stId;
+    tem.Update(successor);
+    Settle();
+    ASSERT_NE(successor.ftId, gone.ftId);
+    EXPECT_TRUE(tpOamAgent.subscriptions.contains(key));
+    EXPECT_THAT(ChangedBySwitchover(), IsEmpty());
+
+    tpOamAgent.Notify(Compose([&](TlvWriter& out) {
+        auto tlv = out.Open(key.first);
+        out.AddBytes(goneValue);
+    }));
+    Settle();
+    EXPECT_TRUE(tpOamAgent.subscriptions.contains(key));
+    EXPECT_THAT(ChangedBySwitchover(), IsEmpty());
+    EXPECT_EQ(tpOamAgent.Unanswered(), 0u);
+}
+
 // A slot's session is answered with the subscription of its state, so a session that stays keeps it, as a new
 // master's renewal gives it, when TEM no longer asks for the state.
 TEST_F(BfdEventTables, ASlotsSessionThatStaysKeepsItsSubscription) {
