@@ -291,6 +291,14 @@ void RefreshFoundLsp(const TNQ_COMMON_LSP_MSG_S& backup, TNQ_LSP_CB_S& lsp, TNQ_
              backup.uiPresentFlags, backup.BackupLabelLspXcIndex);
     TNQ_SlaveSetLsrRole(lsp, backup.ucLsrRole, ctx);
     lsp.GfdLspState = FaultState{backup.GfdLspState};
+    // The master gives up the CRC checking of an LSP that goes down and takes it back at the LSP's up. The copy may
+    // hear of the support given up before it hears of the segment that took the LSP down, so it keeps the support
+    // for the up that a promotion may bring.
+    if (backup.ucLspSupportCrc == TNQ_LSP_SUPPORTS_CRC) {
+        lsp.CrcAwaitsUp = false;
+    } else if (lsp.LspSupportCrc == TNQ_LSP_SUPPORTS_CRC) {
+        lsp.CrcAwaitsUp = true;
+    }
     lsp.LspSupportCrc = backup.ucLspSupportCrc;
     TNQ_SlaveProcUpdRingProtInfo(backup, lsp, ctx);
 }

@@ -72,8 +72,12 @@ void ApplyRelease(const TNQ_REL_LSP_MSG_S& release, TNQ_LOCAL_S& ctx) {
         TNQ_INFO(ctx, "Slave : Nothing need to delete for rbdel lsp.");
         return;
     }
+    // A released in-segment also ends what a down LSP was to take back, as on the master.
     if ((release.ucReleaseFlag & kInSegFlags) != 0) {
-        if (auto* inSeg = TNQ_FindInSegCbByIndex(release.InSegIndex, ctx)) ReleaseInSeg(*inSeg, ctx);
+        if (auto* inSeg = TNQ_FindInSegCbByIndex(release.InSegIndex, ctx)) {
+            inSeg->lsp->CrcAwaitsUp = false;
+            ReleaseInSeg(*inSeg, ctx);
+        }
     }
     if ((release.ucReleaseFlag & kOutSegFlags) != 0) {
         if (auto* outSeg = TNQ_FindOutSegCbByIndex(release.OutSegIndex, ctx)) TNQ_ReleaseOutSeg(*outSeg, ctx);

@@ -344,6 +344,33 @@ TEST_F(CrcAwareness, AnUpdatedLspKeepsItsCrcSessionAndSubscriptionAcrossASwitcho
     EXPECT_EQ(CrcSubscriptions(), 1u);
 }
 
+// RSVP moves a transit LSP to another path and a switchover comes while the new out-side waits for its bandwidth:
+// the LSP is down and has given up its CRC checking, which the new master takes back once the LSP is up.
+TEST_F(CrcAwareness, AnLspThatIsDownAtASwitchoverTakesItsCrcSessionBackAtItsUp) {
+    StartStandby();
+    bfdAgent.completesRegistration = true;
+    const Lsp transit = rsvp.Connect(OnCrcLink(Transit(1)));
+    ReportErrors(1, 5, 8);
+    ASSERT_EQ(CrcSessions(), 1u);
+    const Link bandwidthAnswers{.from = resm.id};
+    bus.Hold(bandwidthAnswers);
+    Lsp moved = transit;
+    moved.outIfIndex = 13;
+    moved.nextHop = 0x0A000D02;
+    moved.outLabel = transit.outLabel + 1000;
+    moved.inLabel = TNQ_INVALID_LABEL;
+    rsvp.AskToConnect(moved);
+    rsvp.Release(transit, RsvpClient::Part::OutSegment);
+    Settle();
+    ASSERT_EQ(CrcSessions(), 0u);
+    Switchover();
+    bus.Resume(bandwidthAnswers);
+    Advance(60s);
+    ASSERT_EQ(rsvp.Current(moved).code, AnswerCode::Success);
+    EXPECT_TRUE(WantsSession(moved));
+    EXPECT_EQ(CrcSessions(), 1u);
+}
+
 // RSVP lets the out-side of a transit LSP go and keeps its in-side: the LSP is down and gives up its CRC session,
 // on the standby's copy too, so that a switchover, after which RSVP re-sends the in-side, brings back no session.
 TEST_F(CrcAwareness, AnLspThatLostItsOutSideHasNoCrcSessionOnANewMaster) {
