@@ -3,6 +3,7 @@
 // state machines have work to do, and those answer the client when they are done.
 #include "client/encode.h"
 #include "frame/key_text.h"
+#include "liveness/crc.h"
 #include "lspc/lsp_control.h"
 #include "lspc/srte.h"
 #include "store/gmpls.h"
@@ -132,6 +133,21 @@ void StartMachines(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CTRL_CB_S& ctrl,
     TNQ_InFsm(TNQ_LABEL_INPUT_LABEL_ADD, pending->inSeg, ctx);
 }
 
+// The client asks for CRC checking of an LSP in each of its cross-connects. An LSP that the one that made it left
+// without its checking, as a release of its in-segment does, takes it back from one that joins it: at once if it is
+// up, else once it is up, as a new master's smoothing would give it.
+void JoinWithCrc(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    if (request.ucLspSupportCrc != TNQ_LSP_SUPPORTS_CRC || lsp.LspSupportCrc == TNQ_LSP_SUPPORTS_CRC) return;
+    if (lsp.LspState != TNQ_LSP_UP) {
+        lsp.CrcAwaitsUp = true;
+        return;
+    }
+    lsp.LspSupportCrc = TNQ_LSP_SUPPORTS_CRC;
+    TNQ_INFO(ctx, "TNQ recv update crc msg,[uiLspXcIndex = 0x%x, ucCrcLspChange = 0x%x]", lsp.LspXcIndex,
+             Raw(CrcLspChange::Starts));
+    TNQ_ProCrcLspChange(lsp, CrcLspChange::Starts, ctx);
+}
+
 }  // namespace
 
 Result TNQ_PreProcCommLspMsg(TNQ_COMMON_LSP_MSG_S& request, AnswerCode& code, TNQ_LOCAL_S& ctx) {
@@ -190,11 +206,13 @@ void TNQ_ProcCommonLspMsg(TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx) {
         if (TNQ_ValidateCommonMsg(request, *lsp, ctx) != TNQ_OK) return TNQ_ReleaseXcIfEmpty(lsp, ctx);
     }
 
+    const bool joins = lsp != nullptr;
     TNQ_LSP_CTRL_CB_S* ctrl = nullptr;
     if (TNQ_CreateLocalRes(request, lsp, ctrl, ctx) != TNQ_OK) {
         Refuse(request, AnswerCode::Failed, ctx);
         return TNQ_ReleaseXcIfEmpty(lsp, ctx);
     }
+    if (joins && IsConnect(request)) JoinWithCrc(request, *lsp, ctx);
     const auto tracked = ctx.lsps.byXcIndex.Track(*lsp);
     StartMachines(request, *ctrl, ctx);
     TNQ_ReleaseXcIfEmpty(tracked.Get(), ctx);

@@ -371,6 +371,39 @@ TEST_F(CrcAwareness, AnLspThatIsDownAtASwitchoverTakesItsCrcSessionBackAtItsUp) 
     EXPECT_EQ(CrcSessions(), 1u);
 }
 
+// RSVP releases a transit LSP whose detour stays, which keeps the LSP, and asks for the cross-connect again: it
+// joins the LSP and asks for CRC checking as the first did, so the LSP checks CRC errors again once it is up, as
+// a new master's smoothing would have it.
+TEST_F(CrcAwareness, ACrossConnectThatJoinsAnLspGivesItBackItsCrcChecking) {
+    StartStandby();
+    bfdAgent.completesRegistration = true;
+    const Lsp transit = rsvp.Connect(OnCrcLink(Transit(1)));
+    ReportErrors(1, 5, 8);
+    ASSERT_EQ(CrcSessions(), 1u);
+    Lsp detour = transit;
+    detour.inLabel = TNQ_INVALID_LABEL;
+    detour.outIfIndex = 13;
+    detour.nextHop = 0x0A000D02;
+    detour.outLabel = transit.outLabel + 1000;
+    detour.detourFlag = TNQ_DETOUR_FLAG_DETOUR;
+    ASSERT_EQ(rsvp.Connect(detour).code, AnswerCode::Success);
+    rsvp.Release(rsvp.Current(transit));
+    Settle();
+    ASSERT_EQ(CrcSessions(), 0u);
+    ASSERT_NE(Ctx().lsps.byKey.Find(transit.key), nullptr) << "the detour keeps the LSP";
+
+    Lsp again = transit;
+    again.inLabel = TNQ_INVALID_LABEL;
+    ASSERT_EQ(rsvp.Connect(again).code, AnswerCode::Success);
+    EXPECT_TRUE(WantsSession(again));
+    EXPECT_EQ(CrcSessions(), 1u);
+    const HeldTables before = TakeTables(*this);
+    Switchover();
+    Advance(10s);
+    EXPECT_THAT(ChangedTables(before, TakeTables(*this), TableEvent::Switchover), testing::IsEmpty());
+    EXPECT_EQ(CrcSessions(), 1u);
+}
+
 // RSVP lets the out-side of a transit LSP go and keeps its in-side: the LSP is down and gives up its CRC session,
 // on the standby's copy too, so that a switchover, after which RSVP re-sends the in-side, brings back no session.
 TEST_F(CrcAwareness, AnLspThatLostItsOutSideHasNoCrcSessionOnANewMaster) {
