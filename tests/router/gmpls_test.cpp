@@ -543,9 +543,9 @@ TEST_F(GmplsUniEntries, TheEntryComesWithTheWorkingLspThatComesUpAfterTheTunnel)
 
 namespace {
 
-// A request that joins the LSP brings the bandwidth that RSVP now asks for, as when RSVP releases the LSP and at
-// once reserves it anew under the same key while the release of its out-segment still waits for the standby: the
-// interface manager is told it at TEM's next update.
+// RSVP releases the LSP and at once reserves it anew under the same key with another bandwidth. The release of the
+// out-segment waits for the standby, so the new requests join the LSP that is still there: they bring the bandwidth
+// that the interface manager is told at TEM's next update, and a new master takes it from RSVP's smoothing.
 TEST_F(GmplsRequests, ARequestThatJoinsTheLspBringsItsBandwidth) {
     GmplsLsp lsp = GmplsIngress(1);
     lsp.bandwidth = 10'000'000;
@@ -555,13 +555,27 @@ TEST_F(GmplsRequests, ARequestThatJoinsTheLspBringsItsBandwidth) {
     Settle();
     ASSERT_EQ(ifm.BandwidthOf(40), 10'000'000'000U);
 
-    lsp = rsvp.CurrentGmpls(lsp);
+    rsvp.ReleaseGmpls(lsp);
+    const auto outSegmentLeft = [&] {
+        const std::optional<Segments> held = SegmentsOf(Master(), lsp);
+        return held && held->in.empty() && !held->out.empty();
+    };
+    while (!outSegmentLeft() && bus.Step()) continue;
+    ASSERT_TRUE(outSegmentLeft());
+    lsp = GmplsIngress(1);
     lsp.bandwidth = 64;
     ASSERT_EQ(rsvp.ReserveGmpls(lsp)->code, AnswerCode::Success);
     ASSERT_EQ(rsvp.ConnectGmpls(rsvp.CurrentGmpls(lsp))->code, AnswerCode::Success);
     tem.Update(tem.Tunnels().at(GmplsTunnel(1).key).Up(1));
     Settle();
     EXPECT_EQ(ifm.BandwidthOf(40), 64'000U);
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+
+    Switchover();
+    Advance(60s);
+    tem.Update(tem.Tunnels().at(GmplsTunnel(1).key).Up(1));
+    Settle();
+    EXPECT_EQ(ifm.BandwidthOf(40), 64'000U) << "the new master";
     EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
 }
 
