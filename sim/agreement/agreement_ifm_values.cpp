@@ -1,6 +1,10 @@
 // The values of the services that the component publishes to IFM over the interface that a GMPLS tunnel is bound
 // to: of a UNI interface, the bandwidth that its tunnel's LSP reserved, derived from what TEM and RSVP asked for.
 //
+// Its physical state is up while TEM has the tunnel up, whatever its LSP, as the component takes it. It is judged
+// only where the present master told it: the simulated IFM never asks a new master for its services' data, so a
+// state that the old master's lost message did not bring stays until the tunnel's state changes again.
+//
 // A value is judged only where IFM was told one since it last came up, as the simulated IFM does not collect the
 // services' data when it comes back; and only of a tunnel that is down, or up over an LSP that RSVP has reserved
 // and connected, since the component takes a tunnel up over an LSP it does not have for up without a bandwidth.
@@ -36,6 +40,17 @@ std::optional<uint64_t> WantedBandwidth(Router& router, const TNQ_TUNNEL_KEY_S& 
     return uint64_t{*bandwidth} * kBitsPerKbit;
 }
 
+void ExaminePhyState(const Ifm& ifm, uint32_t ifIndex, const Tunnel& tunnel, size_t& listed,
+                     std::vector<std::string>& findings) {
+    if (!ifm.ToldSinceRegistration(ifIndex, Ifm::kServicePhyState)) return;
+    const std::optional<uint32_t> held = ifm.PhyStateOf(ifIndex);
+    const uint32_t wanted = tunnel.up ? 1 : 0;
+    if (!held || *held == wanted || listed++ >= kMostListed) return;
+    std::ostringstream line;
+    line << ifm.name << " was told the physical state " << *held << " of interface " << ifIndex << ", not " << wanted;
+    findings.push_back(line.str());
+}
+
 }  // namespace
 
 void ExamineIfmValues(Router& router, std::vector<std::string>& findings) {
@@ -43,9 +58,11 @@ void ExamineIfmValues(Router& router, std::vector<std::string>& findings) {
     if (!router.IfmStarted()) return;
     size_t listed = 0;
     for (const auto& [key, tunnel] : router.tem.Tunnels()) {
-        if (key.type != TunnelKeyType::Gmpls || tunnel.code != AnswerCode::Success || tunnel.gmplsLspChanged) continue;
+        if (key.type != TunnelKeyType::Gmpls || tunnel.code != AnswerCode::Success) continue;
         const auto binding = BindingOf(tunnel);
         if (!binding || binding->phyType != kAnyTeLinkPhyType) continue;
+        ExaminePhyState(ifm, binding->ifIndex, tunnel, listed, findings);
+        if (tunnel.gmplsLspChanged) continue;
         const std::optional<uint64_t> wanted = WantedBandwidth(router, key, tunnel);
         const std::optional<uint64_t> held = ifm.BandwidthOf(binding->ifIndex);
         if (!wanted || !held || *held == *wanted || listed++ >= kMostListed) continue;

@@ -73,6 +73,7 @@ void Ifm::Restart() {
     openUpdates_.clear();
     // It does not ask for the services' data when it comes back, so it knows none of their values.
     serviceValues.clear();
+    toldSinceRegistration_.clear();
     CancelTimers();
 }
 
@@ -195,6 +196,7 @@ void Ifm::ReadServices(Bytes message, bool realUpdate) {
         if (!ifIndex || !tlv) return ++malformed, void();
         services.push_back({true, 0, *ifIndex, tlv->type});
         serviceValues[{*ifIndex, tlv->type}].assign(tlv->value.begin(), tlv->value.end());
+        toldSinceRegistration_.insert({*ifIndex, tlv->type});
         return;
     }
     struct RecordsHead {
@@ -212,6 +214,7 @@ void Ifm::ReadServices(Bytes message, bool realUpdate) {
             if (!tlv) return ++malformed, void();
             services.push_back({false, head->action, *ifIndex, tlv->type});
             serviceValues[{*ifIndex, tlv->type}].assign(tlv->value.begin(), tlv->value.end());
+            toldSinceRegistration_.insert({*ifIndex, tlv->type});
         }
     }
 }
@@ -220,6 +223,13 @@ std::optional<uint64_t> Ifm::BandwidthOf(uint32_t ifIndex) const {
     const auto told = serviceValues.find({ifIndex, kServiceBandwidth});
     if (told == serviceValues.end() || told->second.size() != sizeof(be64)) return std::nullopt;
     return Load<be64>(Bytes(told->second));
+}
+
+// The state leads the value, before a reserved word and the reason.
+std::optional<uint32_t> Ifm::PhyStateOf(uint32_t ifIndex) const {
+    const auto told = serviceValues.find({ifIndex, kServicePhyState});
+    if (told == serviceValues.end() || told->second.size() != 3 * sizeof(be32)) return std::nullopt;
+    return Load<be32>(Bytes(told->second));
 }
 
 void Ifm::OnRegister(const IFM_MSG_HEAD_S& head) {
@@ -235,6 +245,7 @@ void Ifm::OnRegister(const IFM_MSG_HEAD_S& head) {
     teLinksSubscribed_ = false;
     // Nor does it go on repeating what it told of them.
     openUpdates_.clear();
+    toldSinceRegistration_.clear();
     Send(IFM_ComposeRegister(head.transNum, true));
 }
 

@@ -27,8 +27,9 @@ public:
     static constexpr uint16_t kCrc = 1060;
     static constexpr uint16_t kTeLink = 1115;
     static constexpr uint32_t kTeLinkPhyType = 58;
-    // The component's service TLV of a GMPLS UNI interface's bandwidth.
+    // The component's service TLVs of a GMPLS UNI interface: its bandwidth, and its physical state.
     static constexpr uint16_t kServiceBandwidth = 1004;
+    static constexpr uint16_t kServicePhyState = 2001;
 
     struct Port {
         uint32_t mtu = 1500;
@@ -97,6 +98,13 @@ public:
     std::map<std::pair<uint32_t, uint16_t>, std::vector<uint8_t>> serviceValues;
     // The bandwidth last told of an interface, in bit/s; nullopt when none was told.
     std::optional<uint64_t> BandwidthOf(uint32_t ifIndex) const;
+    // The physical state last told of an interface, 1 up and 0 down; nullopt when none was told.
+    std::optional<uint32_t> PhyStateOf(uint32_t ifIndex) const;
+    // Whether the service's value was told since the component last registered. It never asks a new master for
+    // its services' data, so a value that an old master's lost message did not bring stays as it was.
+    bool ToldSinceRegistration(uint32_t ifIndex, uint16_t type) const {
+        return toldSinceRegistration_.contains({ifIndex, type});
+    }
 
 private:
     void OnRegister(const IFM_MSG_HEAD_S& head);
@@ -119,6 +127,7 @@ private:
 
     std::map<uint32_t, Port> interfaces_;
     std::map<uint32_t, TeLink> teLinks_;
+    std::set<std::pair<uint32_t, uint16_t>> toldSinceRegistration_;
     std::map<uint32_t, std::set<uint16_t>> subscriptions_;
     bool teLinksSubscribed_ = false;
     bool registered_ = false;

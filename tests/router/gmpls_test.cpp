@@ -580,3 +580,43 @@ TEST_F(GmplsRequests, ARequestThatJoinsTheLspBringsItsBandwidth) {
 }
 
 }  // namespace
+
+namespace {
+
+// The interface manager is told the physical state of a UNI interface as TEM takes the tunnel up or down; a state
+// that IFM keeps otherwise, as a fault of the component's would leave it told, is named by the soak's judge.
+TEST_F(GmplsRequests, TheAgreementFindsTheUniInterfacesPhysicalStateAstray) {
+    const GmplsLsp lsp = GmplsIngress(1);
+    ASSERT_EQ(rsvp.ReserveGmpls(lsp)->code, AnswerCode::Success);
+    ASSERT_EQ(rsvp.ConnectGmpls(lsp)->code, AnswerCode::Success);
+    for (const bool up : {true, false}) {
+        SCOPED_TRACE(up ? "up" : "down");
+        const Tunnel tunnel = tem.Tunnels().at(GmplsTunnel(1).key);
+        tem.Update(up ? tunnel.Up(1) : tunnel.Down());
+        Settle();
+        ASSERT_EQ(ifm.PhyStateOf(40), up ? 1U : 0U);
+        EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+
+        std::vector<uint8_t>& told = ifm.serviceValues.at({40, Ifm::kServicePhyState});
+        const std::vector<uint8_t> kept = told;
+        const be32 other{up ? 0U : 1U};
+        std::memcpy(told.data(), &other, sizeof other);
+        EXPECT_THAT(Disagreements(*this),
+                    testing::ElementsAre(std::string("ifm was told the physical state ") + (up ? "0" : "1") +
+                                         " of interface 40, not " + (up ? "1" : "0")));
+        told = kept;
+    }
+
+    // What the old master told is not judged once a new one has registered, until it tells the state itself.
+    Switchover();
+    Advance(60s);
+    ifm.serviceValues.at({40, Ifm::kServicePhyState}) = {0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 21};
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+    tem.Update(tem.Tunnels().at(GmplsTunnel(1).key).Up(1));
+    Settle();
+    ASSERT_EQ(ifm.PhyStateOf(40), 1U);
+    ifm.serviceValues.at({40, Ifm::kServicePhyState}) = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    EXPECT_THAT(Disagreements(*this), testing::ElementsAre("ifm was told the physical state 0 of interface 40, not 1"));
+}
+
+}  // namespace
