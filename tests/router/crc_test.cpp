@@ -59,6 +59,27 @@ protected:
                !TNQ_IsCrcBfdNeedDelete(*record, *lsp, Ctx());
     }
 
+    // With a standby and an agent that completes a new master's registration: a transit LSP on the CRC link while
+    // the link has errors, with its session.
+    Lsp ConnectTransitWithSession() {
+        StartStandby();
+        bfdAgent.completesRegistration = true;
+        const Lsp transit = rsvp.Connect(OnCrcLink(Transit(1)));
+        ReportErrors(1, 5, 8);
+        EXPECT_EQ(CrcSessions(), 1u);
+        return transit;
+    }
+
+    // The same LSP by another out-interface and next hop, asking for its label anew.
+    static Lsp ByAnotherPath(const Lsp& lsp) {
+        Lsp other = lsp;
+        other.outIfIndex = 13;
+        other.nextHop = 0x0A000D02;
+        other.outLabel = lsp.outLabel + 1000;
+        other.inLabel = TNQ_INVALID_LABEL;
+        return other;
+    }
+
     size_t CrcSessions() const {
         return std::ranges::count_if(
             bfdAgent.sessions, [](const auto& session) { return session.first.first == bfdi::TLV_BFDI_TYPE_ADD_CRC; });
@@ -279,11 +300,7 @@ TEST_F(CrcAwareness, AnLspThatRsvpMovesToAnotherPathKeepsItsCrcSession) {
     const Lsp transit = rsvp.Connect(OnCrcLink(Transit(1)));
     ReportErrors(1, 5, 8);
     ASSERT_EQ(CrcSessions(), 1u);
-    Lsp moved = transit;
-    moved.outIfIndex = 13;
-    moved.nextHop = 0x0A000D02;
-    moved.outLabel = transit.outLabel + 1000;
-    moved.inLabel = TNQ_INVALID_LABEL;
+    const Lsp moved = ByAnotherPath(transit);
     rsvp.AskToConnect(moved);
     rsvp.Release(transit, RsvpClient::Part::OutSegment);
     Settle();
@@ -347,18 +364,10 @@ TEST_F(CrcAwareness, AnUpdatedLspKeepsItsCrcSessionAndSubscriptionAcrossASwitcho
 // RSVP moves a transit LSP to another path and a switchover comes while the new out-side waits for its bandwidth:
 // the LSP is down and has given up its CRC checking, which the new master takes back once the LSP is up.
 TEST_F(CrcAwareness, AnLspThatIsDownAtASwitchoverTakesItsCrcSessionBackAtItsUp) {
-    StartStandby();
-    bfdAgent.completesRegistration = true;
-    const Lsp transit = rsvp.Connect(OnCrcLink(Transit(1)));
-    ReportErrors(1, 5, 8);
-    ASSERT_EQ(CrcSessions(), 1u);
+    const Lsp transit = ConnectTransitWithSession();
     const Link bandwidthAnswers{.from = resm.id};
     bus.Hold(bandwidthAnswers);
-    Lsp moved = transit;
-    moved.outIfIndex = 13;
-    moved.nextHop = 0x0A000D02;
-    moved.outLabel = transit.outLabel + 1000;
-    moved.inLabel = TNQ_INVALID_LABEL;
+    const Lsp moved = ByAnotherPath(transit);
     rsvp.AskToConnect(moved);
     rsvp.Release(transit, RsvpClient::Part::OutSegment);
     Settle();
@@ -375,16 +384,8 @@ TEST_F(CrcAwareness, AnLspThatIsDownAtASwitchoverTakesItsCrcSessionBackAtItsUp) 
 // joins the LSP and asks for CRC checking as the first did, so the LSP checks CRC errors again once it is up, as
 // a new master's smoothing would have it.
 TEST_F(CrcAwareness, ACrossConnectThatJoinsAnLspGivesItBackItsCrcChecking) {
-    StartStandby();
-    bfdAgent.completesRegistration = true;
-    const Lsp transit = rsvp.Connect(OnCrcLink(Transit(1)));
-    ReportErrors(1, 5, 8);
-    ASSERT_EQ(CrcSessions(), 1u);
-    Lsp detour = transit;
-    detour.inLabel = TNQ_INVALID_LABEL;
-    detour.outIfIndex = 13;
-    detour.nextHop = 0x0A000D02;
-    detour.outLabel = transit.outLabel + 1000;
+    const Lsp transit = ConnectTransitWithSession();
+    Lsp detour = ByAnotherPath(transit);
     detour.detourFlag = TNQ_DETOUR_FLAG_DETOUR;
     ASSERT_EQ(rsvp.Connect(detour).code, AnswerCode::Success);
     rsvp.Release(rsvp.Current(transit));
@@ -431,11 +432,7 @@ TEST_F(CrcAwareness, AnLspThatLostItsOutSideHasNoCrcSessionOnANewMaster) {
 // CRC errors: the LSP is down, so the update brings no session, nor does the smoothing after a switchover. The
 // LSP checks them again once it is up over a new out-side.
 TEST_F(CrcAwareness, AnUpdateOfAnLspThatIsDownLeavesItsCrcSessionToItsUp) {
-    StartStandby();
-    bfdAgent.completesRegistration = true;
-    const Lsp transit = rsvp.Connect(OnCrcLink(Transit(1)));
-    ReportErrors(1, 5, 8);
-    ASSERT_EQ(CrcSessions(), 1u);
+    const Lsp transit = ConnectTransitWithSession();
     const auto loseOutSideAndUpdate = [&] {
         rsvp.Release(rsvp.Current(transit), RsvpClient::Part::OutSegment);
         Settle();
