@@ -173,6 +173,9 @@ Result TNQ_UpdateTnnlProc(Request& request, TNQ_TUNNEL_CB_S& tunnel, TNQ_TNL_ERR
         TNQ_LAST_ERROR(ctx, ErrorType::Smooth, "Update tunnel process error.");
         return TNQ_ERR;
     }
+    // The rename set the OAM up again under the new index as the tunnel had it; what this update brings follows, or
+    // it would wait for TEM's next change, or a new master's smoothing.
+    if (renamed) TNQ_UpdateTnlOamInfo(request, tunnel, ctx);
     return TNQ_OK;
 }
 

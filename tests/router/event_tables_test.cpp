@@ -547,6 +547,25 @@ TEST_F(TpOamEventTables, AWordOnAGoneTunnelLeavesTheSubscriptionOfASessionThatTo
     EXPECT_EQ(tpOamAgent.Unanswered(), 0u);
 }
 
+// An update that gives a tunnel another tunnel's name index and its first OAM at once sets the OAM up under the new
+// index, as TEM's smoothing gives it to a new master.
+TEST_F(TpOamEventTables, AnUpdateThatRenamesATunnelTakesTheOamItBrings) {
+    Tunnel holder = P2pTunnel(1);
+    holder.oam = OamSettings{.reqMode = kBfdSession | kBfdSubscription, .serviceType = 1};
+    holder = tem.Add(holder);
+    Tunnel renamed = tem.Add(P2pTunnel(2));
+    Settle();
+    renamed.stId = holder.stId;
+    renamed.oam = OamSettings{.reqMode = kBfdSession | kBfdSubscription, .serviceType = 1};
+    tem.Update(renamed);
+    Settle();
+    const auto subscription = FaultAgent::TunnelSubscription(renamed.stId);
+    ASSERT_TRUE(tpOamAgent.subscriptions.contains(subscription));
+    EXPECT_EQ(Load<gfdi::TunnelValue>(tpOamAgent.subscriptions.at(subscription)).FTID, renamed.ftId);
+    EXPECT_THAT(ChangedBySwitchover(), IsEmpty());
+    EXPECT_EQ(tpOamAgent.Unanswered(), 0u);
+}
+
 // A slot's session is answered with the subscription of its state, so a session that stays keeps it, as a new
 // master's renewal gives it, when TEM no longer asks for the state.
 TEST_F(BfdEventTables, ASlotsSessionThatStaysKeepsItsSubscription) {
