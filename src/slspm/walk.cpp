@@ -451,6 +451,10 @@ uint32_t TNQ_SLSPM_ReSetupUniSlsp(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection 
     if (!info.ready) {
         TNQ_DEBUG(ctx, DebugLevel::Timer, "Bislsp need Timer to ReSetup Slsp XC.[uiLspNameId:%u,Direct:%u]",
                   entry.LspNameId, Raw(direction));
+        // The direction's MTU dates from its configuration, when its interface may have been no TE link yet, or from
+        // before an MTU change whose interface job passed it over while the walks held the LSP: it takes its
+        // interface's now, as a connection at once does.
+        TNQ_SLSPM_ProcBiSlspMtu(entry, direction, ctx);
         TNQ_SLSPM_UniSlspConnectXc(entry, direction, ctx);
         ++actions;
     } else if (info.bandwidth != side.Bandwidth[0] && HasOutSide(entry, direction)) {

@@ -502,6 +502,43 @@ TEST_F(StaticBiLsps, TheNextHopsOfAnLspLeftToTheWalkForWantOfATeLinkReachArp) {
     ExpectNothingLeft();
 }
 
+// An ingress LSP that TEM has not bound waits while the walks connect LSPs, and the walk of direct mode connects it
+// once direct mode is back: its direction takes the MTU its interface has then, though the interface had none when
+// the direction was configured (no TE link yet) or the interface manager changed it meanwhile, which the interface's
+// job leaves to the walks.
+TEST_F(StaticBiLsps, ADirectionThatTheWalkOfDirectModeConnectsTakesItsInterfacesMtu) {
+    constexpr uint32_t kMtu = 1450;
+    for (const bool teLinkLater : {true, false}) {
+        SCOPED_TRACE(teLinkLater ? "the TE link made after the direction" : "the MTU changed after the direction");
+        SetDirectMode(false);
+        if (teLinkLater) config.ChangeTeLink(kOutIf, QOB_OP_DELETE);
+        Settle();
+        Configure();
+        ASSERT_FALSE(Installed());
+        sim::Ifm::Port port = ifm.At(kOutIf);
+        port.mtu = kMtu;
+        ifm.Change(kOutIf, port);
+        if (teLinkLater) config.ChangeTeLink(kOutIf, QOB_OP_ADD);
+        Advance(3s);
+        ASSERT_FALSE(Installed()) << "no binding yet";
+
+        SetDirectMode(true);
+        Advance(30s);
+        ASSERT_TRUE(Installed());
+        for (const sim::ForwardingEngine* each : {&engine, &secondEngine}) {
+            for (const fesi::Nhlfe& nhlfe : each->tables.nhlfes.All()) EXPECT_EQ(nhlfe.mtu, kMtu) << each->name;
+        }
+        EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+
+        config.ChangeUniSlsp(Forward(), QOB_OP_DELETE);
+        config.ChangeUniSlsp(Backward(), QOB_OP_DELETE);
+        config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+        port.mtu = 1500;
+        ifm.Change(kOutIf, port);
+        ExpectNothingLeft();
+    }
+}
+
 // A bound LSP whose interface is no longer a TE link is released and reported down, and is held down until the TE
 // link is back, in either mode: no peer is asked to hold it meanwhile.
 TEST_F(StaticBiLsps, ABoundLspIsReleasedAndHeldDownWhileItsInterfaceIsNoTeLink) {
