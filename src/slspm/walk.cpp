@@ -453,8 +453,11 @@ uint32_t TNQ_SLSPM_ReSetupUniSlsp(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection 
                   entry.LspNameId, Raw(direction));
         // The direction's MTU dates from its configuration, when its interface may have been no TE link yet, or from
         // before an MTU change whose interface job passed it over while the walks held the LSP: it takes its
-        // interface's now, as a connection at once does.
+        // interface's now, as a connection at once does. An LSP that stays down tells the standby nothing else, and
+        // a new master would set the direction up again with the old MTU.
+        const uint32_t mtu = side.Mtu;
         TNQ_SLSPM_ProcBiSlspMtu(entry, direction, ctx);
+        if (side.Mtu != mtu) TNQ_SLSPM_BackUpBiSlsp(entry, ctx);
         TNQ_SLSPM_UniSlspConnectXc(entry, direction, ctx);
         ++actions;
     } else if (info.bandwidth != side.Bandwidth[0] && HasOutSide(entry, direction)) {
@@ -840,8 +843,11 @@ void TNQ_SLSPM_TimerReSetupStaticCrLsp(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCA
     if (!info.ready) {
         TNQ_INFO(ctx, "StaticCrLsp need Timer to ReSetup Slsp XC.[uiLspNameId:%u]", crLsp.uiLspNameId);
         // A CR-LSP created outside direct mode has only the MTU it was configured with, none maybe, until it is
-        // connected: it takes its interface's now, as the connection at once does.
+        // connected: it takes its interface's now, as the connection at once does, and the standby hears of it, as
+        // a CR-LSP that stays down tells it nothing else.
+        const uint32_t mtu = crLsp.uiMtu;
         TNQ_SLSPM_ProcStaticCrLspMtu(crLsp, ctx);
+        if (crLsp.uiMtu != mtu) BackUpCrLsp(crLsp, ctx);
         TNQ_SLSPM_StaticCrLspConnectXc(crLsp, ctx);
     } else if (info.bandwidth != crLsp.Bandwidth[0] && crLsp.LsrRole != NodeRole::Egress) {
         TNQ_SLSPM_StaticCrLspUpdateXc(crLsp, ctx);

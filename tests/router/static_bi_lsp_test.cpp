@@ -505,9 +505,11 @@ TEST_F(StaticBiLsps, TheNextHopsOfAnLspLeftToTheWalkForWantOfATeLinkReachArp) {
 // An ingress LSP that TEM has not bound waits while the walks connect LSPs, and the walk of direct mode connects it
 // once direct mode is back: its direction takes the MTU its interface has then, though the interface had none when
 // the direction was configured (no TE link yet) or the interface manager changed it meanwhile, which the interface's
-// job leaves to the walks.
+// job leaves to the walks. The LSP stays down for want of a binding, so only the walk tells the standby of the MTU,
+// which a switchover keeps.
 TEST_F(StaticBiLsps, ADirectionThatTheWalkOfDirectModeConnectsTakesItsInterfacesMtu) {
     constexpr uint32_t kMtu = 1450;
+    StartStandby();
     for (const bool teLinkLater : {true, false}) {
         SCOPED_TRACE(teLinkLater ? "the TE link made after the direction" : "the MTU changed after the direction");
         SetDirectMode(false);
@@ -525,10 +527,18 @@ TEST_F(StaticBiLsps, ADirectionThatTheWalkOfDirectModeConnectsTakesItsInterfaces
         SetDirectMode(true);
         Advance(30s);
         ASSERT_TRUE(Installed());
-        for (const sim::ForwardingEngine* each : {&engine, &secondEngine}) {
-            for (const fesi::Nhlfe& nhlfe : each->tables.nhlfes.All()) EXPECT_EQ(nhlfe.mtu, kMtu) << each->name;
-        }
-        EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+        const auto expectMtus = [&](const char* when) {
+            for (const sim::ForwardingEngine* each : {&engine, &secondEngine}) {
+                for (const fesi::Nhlfe& nhlfe : each->tables.nhlfes.All()) {
+                    EXPECT_EQ(nhlfe.mtu, kMtu) << each->name << ' ' << when;
+                }
+            }
+            EXPECT_THAT(sim::Disagreements(*this), IsEmpty()) << when;
+        };
+        expectMtus("connected");
+        Switchover();
+        Advance(30s);
+        expectMtus("after a switchover");
 
         config.ChangeUniSlsp(Forward(), QOB_OP_DELETE);
         config.ChangeUniSlsp(Backward(), QOB_OP_DELETE);

@@ -1686,4 +1686,36 @@ TEST_F(StaticCrLsps, AnLspThatTheWalkSetsUpTakesItsInterfacesMtu) {
     }
 }
 
+// An ingress CR-LSP that TEM has not bound stays down once the walk of direct mode has connected it, so only the
+// walk tells the standby of the MTU that it took from its interface: a switchover keeps that MTU.
+TEST_F(StaticCrLsps, TheMtuThatTheWalkGivesAnLspReachesTheStandby) {
+    sim::Ifm::Port port = ifm.At(kOutIf);
+    port.mtu = 1450;
+    ifm.Change(kOutIf, port);
+    StartStandby();
+    SetDirectMode(false);
+    cfgi::StaticCrLspRecord ingress = Transit(9);
+    ingress.lsrRole = 1;
+    ingress.inIfIndex = TNQ_INVALID_IFINDEX;
+    ingress.inLabel = TNQ_INVALID_LABEL;
+    Configure(ingress);
+    SetDirectMode(true);
+    Advance(std::chrono::seconds(30));
+    const auto mtus = [&] {
+        std::multiset<uint32_t> held;
+        for (const sim::ForwardingEngine* each : {&engine, &secondEngine}) {
+            for (const fesi::Nhlfe& nhlfe : each->tables.nhlfes.All()) held.insert(nhlfe.mtu);
+        }
+        return held;
+    };
+    const std::multiset<uint32_t> wanted{1450, 1450};
+    ASSERT_EQ(mtus(), wanted);
+    ASSERT_EQ(TNQ_SLSPM_GetCrSlspCb(9, ContextOf(Master()))->ucLspState, 0) << "no binding";
+
+    Switchover();
+    Advance(std::chrono::seconds(30));
+    EXPECT_EQ(mtus(), wanted) << "after the switchover";
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+}
+
 }  // namespace
