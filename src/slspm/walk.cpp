@@ -332,6 +332,20 @@ uint32_t SentMtu(const TNQ_LSP_KEY_S& key, uint32_t mtu, TNQ_LOCAL_S& ctx) {
     return mtu;
 }
 
+// An MTU change of the interface that came while the walks held an installed LSP was left to them by the interface's
+// job, and direct mode may be back before their walk ran: direct mode's walk gives the LSP the MTU that a connection
+// at once would, and tells whether its cross-connect carries another. The standby hears of a new one.
+bool TakesNewMtu(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection direction, TNQ_LOCAL_S& ctx) {
+    if (TNQ_SLSPM_CheckIsAllCfgForBiSlspEntryRing(entry, ctx)) return false;  // a ring's LSP has the ring's MTU
+    TNQ_SLSPM_UNISTATICLSP_S& side = entry.Side(direction);
+    const uint32_t mtu = side.Mtu;
+    TNQ_SLSPM_ProcBiSlspMtu(entry, direction, ctx);
+    if (side.Mtu != mtu) TNQ_SLSPM_BackUpBiSlsp(entry, ctx);
+    return side.Mtu != SentMtu(MakeBiStaticLspKey(entry.LspNameId, direction), side.Mtu, ctx);
+}
+
+bool TakesNewMtu(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx);
+
 // The walk takes the interface's MTU even where the entry has one configured, and measures it against what the
 // direction's cross-connect carries.
 std::optional<uint32_t> TNQ_SLSPM_CheckUniSlspChangedForUpdate(const TNQ_SLSPM_BISTATICLSP_S& entry,
@@ -460,7 +474,8 @@ uint32_t TNQ_SLSPM_ReSetupUniSlsp(TNQ_SLSPM_BISTATICLSP_S& entry, SlspDirection 
         if (side.Mtu != mtu) TNQ_SLSPM_BackUpBiSlsp(entry, ctx);
         TNQ_SLSPM_UniSlspConnectXc(entry, direction, ctx);
         ++actions;
-    } else if (info.bandwidth != side.Bandwidth[0] && HasOutSide(entry, direction)) {
+    } else if (HasOutSide(entry, direction) &&
+               (TakesNewMtu(entry, direction, ctx) || info.bandwidth != side.Bandwidth[0])) {
         TNQ_SLSPM_UniSlspUpdateXc(entry, direction, ctx);
         ++actions;
     } else if (info.bandwidth == side.Bandwidth[0] && info.inLabel != TNQ_SLSP_UNSET && info.inLabel != side.InLabel &&
@@ -575,6 +590,14 @@ Result TNQ_SLSPM_RefreshStaticCrLspUp(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL
 void BackUpCrLsp(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
     if (ctx.ha.BacksUpChanges()) TNQ_SLSPM_SendRbStaticCrLspInfo(crLsp.uiLspNameId, TNQ_RB_UPDATE_STATIC_CRLSP, ctx);
     TNQ_COR_KOT_BackupStaticCrLspInfo(crLsp, ctx);
+}
+
+bool TakesNewMtu(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
+    if (TNQ_SLSPM_CheckIsStaticCrLspEntryRing(crLsp, ctx)) return false;
+    const uint32_t mtu = crLsp.uiMtu;
+    TNQ_SLSPM_ProcStaticCrLspMtu(crLsp, ctx);
+    if (crLsp.uiMtu != mtu) BackUpCrLsp(crLsp, ctx);
+    return crLsp.uiMtu != SentMtu(MakeStaticCrLspKey(crLsp.uiLspNameId), crLsp.uiMtu, ctx);
 }
 
 bool TNQ_SLSPM_CheckStaticCrLspChangedForDown(const TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCAL_S& ctx) {
@@ -849,7 +872,7 @@ void TNQ_SLSPM_TimerReSetupStaticCrLsp(TNQ_SLSPM_STATIC_CRLSP_S& crLsp, TNQ_LOCA
         TNQ_SLSPM_ProcStaticCrLspMtu(crLsp, ctx);
         if (crLsp.uiMtu != mtu) BackUpCrLsp(crLsp, ctx);
         TNQ_SLSPM_StaticCrLspConnectXc(crLsp, ctx);
-    } else if (info.bandwidth != crLsp.Bandwidth[0] && crLsp.LsrRole != NodeRole::Egress) {
+    } else if (crLsp.LsrRole != NodeRole::Egress && (TakesNewMtu(crLsp, ctx) || info.bandwidth != crLsp.Bandwidth[0])) {
         TNQ_SLSPM_StaticCrLspUpdateXc(crLsp, ctx);
     } else if (info.bandwidth == crLsp.Bandwidth[0] && info.inLabel != TNQ_SLSP_UNSET &&
                crLsp.uiInLabel != TNQ_SLSP_UNSET && info.inLabel != crLsp.uiInLabel) {

@@ -549,6 +549,25 @@ TEST_F(StaticBiLsps, ADirectionThatTheWalkOfDirectModeConnectsTakesItsInterfaces
     }
 }
 
+// The interface manager changes the MTU of an installed transit LSP's interface while the walks connect LSPs, whose
+// interface job leaves the LSP to them, and direct mode is back before the walk has run: the walk of direct mode
+// gives both directions the interface's MTU.
+TEST_F(StaticBiLsps, AnMtuChangedWhileTheWalksHeldTheLspReachesItWhenDirectModeIsBack) {
+    SetDirectMode(true);
+    ConfigureTransit();
+    ASSERT_TRUE(Installed());
+    SetDirectMode(false);
+    sim::Ifm::Port port = ifm.At(kOutIf);
+    port.mtu = 1400;
+    ifm.Change(kOutIf, port);
+    Settle();
+    SetDirectMode(true);
+    Advance(30s);
+    ASSERT_EQ(engine.tables.nhlfes.size(), 2U);
+    for (const fesi::Nhlfe& nhlfe : engine.tables.nhlfes.All()) EXPECT_EQ(nhlfe.mtu, 1400);
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+}
+
 // A bound LSP whose interface is no longer a TE link is released and reported down, and is held down until the TE
 // link is back, in either mode: no peer is asked to hold it meanwhile.
 TEST_F(StaticBiLsps, ABoundLspIsReleasedAndHeldDownWhileItsInterfaceIsNoTeLink) {

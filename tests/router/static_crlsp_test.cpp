@@ -1686,6 +1686,34 @@ TEST_F(StaticCrLsps, AnLspThatTheWalkSetsUpTakesItsInterfacesMtu) {
     }
 }
 
+// The interface manager changes the MTU of an installed CR-LSP's interface while the walks connect LSPs, whose
+// interface job leaves the CR-LSP to them, and direct mode is back before the walk has run: the walk of direct mode
+// gives the cross-connect the interface's MTU, or the CR-LSP's own where that is lower.
+TEST_F(StaticCrLsps, AnMtuChangedWhileTheWalksHeldTheLspReachesItWhenDirectModeIsBack) {
+    for (const uint32_t own : {0u, 1420u}) {
+        SCOPED_TRACE(own);
+        sim::Ifm::Port port = ifm.At(kOutIf);
+        port.mtu = 1500;
+        ifm.Change(kOutIf, port);
+        SetDirectMode(true);
+        cfgi::StaticCrLspRecord record = Transit(7);
+        record.mtu = own;
+        Configure(record);
+        ASSERT_FALSE(engine.tables.nhlfes.empty());
+
+        SetDirectMode(false);
+        port.mtu = 1400;
+        ifm.Change(kOutIf, port);
+        Settle();
+        SetDirectMode(true);
+        Advance(std::chrono::seconds(30));
+        ASSERT_FALSE(engine.tables.nhlfes.empty());
+        for (const fesi::Nhlfe& nhlfe : engine.tables.nhlfes.All()) EXPECT_EQ(nhlfe.mtu, 1400);
+        EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+        Configure(record, QOB_OP_DELETE);
+    }
+}
+
 // An ingress CR-LSP that TEM has not bound stays down once the walk of direct mode has connected it, so only the
 // walk tells the standby of the MTU that it took from its interface: a switchover keeps that MTU.
 TEST_F(StaticCrLsps, TheMtuThatTheWalkGivesAnLspReachesTheStandby) {
