@@ -282,7 +282,9 @@ Result TNQ_SlaveProcRBUpdIfCb(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     const std::pair mtuBefore{ifCb->Mtu, ifCb->MplsMtu};
     ifCb->MainIfIndex = image.MainIfIndex;
     ifCb->Mtu = image.Mtu;
-    ifCb->MplsMtu = image.MplsMtu;
+    // The MPLS MTU of the operator's TE link is configuration, which this board takes as the master does: an image
+    // read back from the database may predate it, its last write lost.
+    if (!known || ifCb->ConfiguredTeLinkFlag == 0) ifCb->MplsMtu = image.MplsMtu;
     // This board hears of the interface manager only through its master. The master may have lost the outer
     // tunnel that this board still has, as a soft reset loses it until TEM tells it again: the interface stands
     // for the tunnel here all the same, up with the tunnel's far end, and the master's state and address wait
@@ -324,7 +326,7 @@ Result TNQ_SlaveProcRBUpdIfCb(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     if (!known) return TNQ_OK;
     const uint32_t ifIndex = ifCb->IfIndex;
     if (ifCb->IfState != stateBefore) TNQ_SLSPM_ProcIfState(ifIndex, IfmNotice::State, ctx);
-    if (std::pair{image.Mtu, image.MplsMtu} != mtuBefore) TNQ_SLSPM_ProcMtuChange(ifIndex, IfmNotice::Mtu, ctx);
+    if (std::pair{ifCb->Mtu, ifCb->MplsMtu} != mtuBefore) TNQ_SLSPM_ProcMtuChange(ifIndex, IfmNotice::Mtu, ctx);
     return TNQ_OK;
 }
 

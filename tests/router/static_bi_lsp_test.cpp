@@ -2552,6 +2552,29 @@ TEST_F(StoredStaticBiLsps, TheOperatorsMplsMtuOnAnOuterTunnelsTeLinkReachesTheEn
     ExpectNothingLeft();
 }
 
+// The operator gives a TE link an MPLS MTU below the link's while the database refuses writes, and a soft reset
+// loses the interface's record that waited to be written: the interface keeps the MPLS MTU that the configuration
+// gives it, and a direction configured over it takes that.
+TEST_F(StoredStaticBiLsps, AnInterfaceKeepsTheOperatorsMplsMtuThatItsStoredRecordLost) {
+    zok::BackupDatabase& database = Master().Platform().Service<zok::BackupDatabase>();
+    constexpr uint32_t kMplsMtu = 1400;
+    SetDirectMode(true);
+    config.SetMplsMtu(kOutIf, kMplsMtu);
+    database.faults.refuseWrites = true;
+    config.ChangeTeLink(kOutIf, QOB_OP_ADD);
+    Settle();
+    ASSERT_EQ(TNQ_GetIfCbByIfIndex(kOutIf, ContextOf(Master()))->MplsMtu, kMplsMtu);
+    SoftReset();
+    database.faults.refuseWrites = false;
+    Advance(30s);
+    EXPECT_EQ(TNQ_GetIfCbByIfIndex(kOutIf, ContextOf(Master()))->MplsMtu, kMplsMtu);
+
+    ConfigureTransit();
+    ASSERT_TRUE(Installed());
+    for (const fesi::Nhlfe& nhlfe : engine.tables.nhlfes.All()) EXPECT_EQ(nhlfe.mtu, kMplsMtu);
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+}
+
 // A soft reset reads the LSP's directions back before the tunnel whose interface one of them leaves by: the
 // direction still takes that interface's MTU, once the tunnel is back and has made its interface a TE link again,
 // whether or not the operator holds the link too.
