@@ -380,6 +380,40 @@ TEST_F(CrcAwareness, AnLspThatIsDownAtASwitchoverTakesItsCrcSessionBackAtItsUp) 
     EXPECT_EQ(CrcSessions(), 1u);
 }
 
+// RSVP lets a transit LSP's out-side go, which takes the LSP down with its CRC checking to be taken back at its up,
+// and then its in-side, kept by the detour: that ends what the LSP was to take back, on the standby's copy too. A
+// new master then brings the LSP up for a cross-connect that asks for no checking, and gives it none.
+TEST_F(CrcAwareness, AnInSegmentReleasedWhileTheLspIsDownEndsItsCrcCheckingOnTheStandbyToo) {
+    StartStandby();
+    bfdAgent.completesRegistration = true;
+    const Lsp transit = rsvp.Connect(OnCrcLink(Transit(1)));
+    ReportErrors(1, 5, 8);
+    ASSERT_EQ(CrcSessions(), 1u);
+    Lsp detour = transit;
+    detour.inLabel = TNQ_INVALID_LABEL;
+    detour.outIfIndex = 13;
+    detour.nextHop = 0x0A000D02;
+    detour.outLabel = transit.outLabel + 1000;
+    detour.detourFlag = TNQ_DETOUR_FLAG_DETOUR;
+    ASSERT_EQ(rsvp.Connect(detour).code, AnswerCode::Success);
+    rsvp.Release(transit, RsvpClient::Part::OutSegment);
+    Settle();
+    rsvp.Release(rsvp.Current(transit), RsvpClient::Part::InSegment);
+    Settle();
+    ASSERT_EQ(CrcSessions(), 0u);
+    ASSERT_NE(Ctx().lsps.byKey.Find(transit.key), nullptr) << "the detour keeps the LSP";
+
+    Switchover();
+    Advance(10s);
+    Lsp again = transit;
+    again.moreTlvs = {};
+    again.inLabel = TNQ_INVALID_LABEL;
+    ASSERT_EQ(rsvp.Connect(again).code, AnswerCode::Success);
+    Advance(10s);
+    EXPECT_FALSE(WantsSession(again));
+    EXPECT_EQ(CrcSessions(), 0u);
+}
+
 // RSVP releases a transit LSP whose detour stays, which keeps the LSP, and asks for the cross-connect again: it
 // joins the LSP and asks for CRC checking as the first did, so the LSP checks CRC errors again once it is up, as
 // a new master's smoothing would have it.
