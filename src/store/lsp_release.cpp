@@ -36,10 +36,13 @@ void LeaveEgressLimit(TNQ_LOCAL_S& ctx) {
     DecreaseToZero(count);
 }
 
-void DeleteCrcBfdSession(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+void DeleteBfdSessions(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     if (TNQ_TUNNEL_CB_S* tunnel = TNQ_FindTnnlCbByLspKey(lsp.key, ctx)) {
         TNQ_IngressDeleteCBfdSessionByBfdMode(*tunnel, lsp.LspXcIndex, tunnel->PriLspBfdMode, ctx);
     }
+    // A master that empties its store on the way out leaves the agent's sessions to the new one.
+    const bool leaving = ctx.work.DoingMaster2Slave || ctx.work.StopWorkState != StopWork::Working;
+    if (!leaving) TNQ_UndoLspBfdForReleasedLsp(lsp, ctx);
 }
 
 // After the LSP has left its tree.
@@ -127,7 +130,7 @@ void TNQ_ReleaseLspCbAndrelres(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     } else if (lsp.LsrRole == NodeRole::Egress) {
         LeaveEgressLimit(ctx);
     } else if (lsp.LsrRole == NodeRole::Ingress) {
-        DeleteCrcBfdSession(lsp, ctx);
+        DeleteBfdSessions(lsp, ctx);
     }
 }
 

@@ -361,6 +361,24 @@ void TNQ_UpdateLspBfdForOutSegChange(const TNQ_LSP_CB_S& lsp, const std::optiona
     }
 }
 
+// An LSP that RSVP releases leaves its XC index in the slots that named it until TEM fills them anew, and TEM's
+// updates of a tunnel that names a static LSP never reach the hot-standby slot. A session of an LSP that has gone
+// tests no path, and a new master, which knows no such LSP, neither sends it nor subscribes its state: the
+// slot's session and subscription go with the LSP, as the slot's emptying would take them.
+void TNQ_UndoLspBfdForReleasedLsp(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    if (!TNQ_IsMaster(ctx) || !lsp.Is(TNQ_LSP_TYPE_P2P) || lsp.LspXcIndex == 0) return;
+    TNQ_TUNNEL_CB_S* tunnel = TNQ_FindBfdTnnlCbOfLsp(lsp, ctx);
+    if (!tunnel || TNQ_IsTunnelInBackupModeAssoTnlGrp(*tunnel, ctx)) return;
+    for (const SlotFields& slot : kSlotFields) {
+        const uint8_t mode = tunnel->*slot.bfdMode & (TNQ_BFD_MODE_SESSION | TNQ_BFD_MODE_SUBSCRIBE);
+        if (tunnel->*slot.xcIndex != lsp.LspXcIndex || mode == 0) continue;
+        TNQ_INFO(ctx,
+                 "The lsp of the slot is released, so undo its bfd session.(uiTunnelNameIndex=%u, uiSendXCID=0x%x)",
+                 tunnel->StId, lsp.LspXcIndex);
+        TNQ_UndoBfdSessionByBfdMode(*tunnel, lsp.LspXcIndex, mode, slot.side, ctx);
+    }
+}
+
 // The agent's sessions and the subscriptions of the slots name the tunnel by its StId besides its FtId and slot, and
 // the tunnel keeps them when the StId changes; only TEM's changes of a slot or a mode would send them again. They go
 // again under the name the tunnel holds now, or with none when another tunnel has taken it, as a new master's

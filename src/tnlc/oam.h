@@ -51,6 +51,8 @@ void TNQ_UpdateBfdForPrimarySlotChangedBySlsp(TNQ_TUNNEL_CB_S& tunnel, uint32_t 
 // nothing.
 void TNQ_UpdateLspBfdForOutSegChange(const TNQ_LSP_CB_S& lsp, const std::optional<TNQ_OUT_SEG_KEY_S>& oldFirst,
                                      TNQ_LOCAL_S& ctx);
+// Before an ingress LSP is released: the BFD sessions and subscriptions of the slots that still name it go.
+void TNQ_UndoLspBfdForReleasedLsp(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 // After the tunnel's StId changed, or went to another tunnel: the BFD agent is told the name anew.
 void TNQ_UpdateBfdForTnlStIdChange(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 // Whether the request takes BFD away from both the primary and the secondary LSP, by the tunnel's present modes.

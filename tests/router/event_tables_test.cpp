@@ -632,6 +632,36 @@ TEST_F(BfdEventTables, TheSessionsAndSubscriptionsOfATunnelTakeItsNewName) {
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// TEM's updates of a tunnel that names a static LSP in its primary slot go no further, so its hot-standby slot
+// still names an LSP that RSVP released. The slot's session and subscription go with the LSP, as a new master,
+// which knows no such LSP, leaves them out.
+TEST_F(BfdEventTables, ASlotsSessionGoesWithTheLspThatRsvpReleases) {
+    StartStandby();
+    Tunnel tunnel = P2pTunnel(1);
+    tunnel.lspBfd = BfdTimers{};
+    tunnel.bfdModes[TNQ_SLOT_SECONDARY] = kBfdSession | kBfdSubscription;
+    tunnel = tem.Add(tunnel);
+    rsvp.Connect(Ingress(1, 1));
+    const Lsp hotStandby = rsvp.Connect(Ingress(1, 2));
+    tunnel = tunnel.Up(1, 2);
+    tem.Update(tunnel);
+    Settle();
+    const auto session = BfdAgent::TeLspSession(tunnel.ftId, 1);
+    const auto subscription = FaultAgent::TeLspSubscription(tunnel.ftId, 1);
+    ASSERT_TRUE(bfdAgent.sessions.contains(session));
+    ASSERT_TRUE(bfdAgent.subscriptions.contains(subscription));
+
+    tunnel.staticLspNameId = 5;
+    tem.Update(tunnel);
+    rsvp.Release(hotStandby);
+    tem.Update(tunnel.Up(1));
+    Settle();
+    EXPECT_FALSE(bfdAgent.sessions.contains(session));
+    EXPECT_FALSE(bfdAgent.subscriptions.contains(subscription));
+    EXPECT_THAT(ChangedBySwitchover(), IsEmpty());
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 // GTPOAM subscribes a tunnel's state when it answers the session's add, so a session that stays keeps the
 // subscription that TEM no longer asks for, as a new master's renewal gives it.
 TEST_F(TpOamEventTables, ASessionThatStaysKeepsItsSubscription) {
