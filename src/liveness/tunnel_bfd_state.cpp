@@ -181,10 +181,16 @@ Result UnsubscribeAnswer(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
         TNQ_INFO(ctx, "Process gfd tunnel unsubscribe ack msg OK.[Egress=%x, FTId=%u,gfdstate=%u]",
                  Raw(record.value.DstAddr), Raw(record.value.FTID), Raw(record.value.State));
     }
-    // TEM hears of it whether or not the state changed.
+    // TEM hears of it whether or not the state changed. The standby hears of a change, or its copy would keep a state
+    // that a subscription anew after a switchover finds unchanged, and TEM would not hear it.
     if (TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTunnelCBByFtid(record.value.FTID, ctx)) {
+        const FaultState old = tunnel->Bfd4TunnelState;
         tunnel->Bfd4TunnelState = FaultState::Unknown;
         TellTem(*tunnel, ctx);
+        if (old != FaultState::Unknown && ctx.ha.BacksUpChanges()) {
+            TNQ_INFO(ctx, "Send real update tunnel message to standby.");
+            TNQ_SendRBTnnl(*tunnel, TNQ_RB_UPDATE_TUNNEL, ctx);
+        }
     }
     return TNQ_OK;
 }

@@ -3,6 +3,7 @@
 #include "kot/control_block.h"
 #include "sim/agreement/agreement.h"
 #include "sim/agreement/event_tables.h"
+#include "sim/peers/client_keys.h"
 #include "store/lsp_lookup.h"
 #include "store/tunnel.h"
 #include "tests/support/component_test.h"
@@ -869,7 +870,8 @@ TEST_F(Groups, ATunnelThatAPromotedBoardHoldsWithoutItsMembershipGetsItsBfdBackW
 // A promoted board holds the split tunnel in its load-balance group without the membership, and TEM has made the
 // group active/backup meanwhile: its smoothing changes the group's mode, and the tunnel, which gave up its own BFD
 // to the load balance, takes it back with the change. Whether TEM then names its membership, and the tunnel joins
-// the active/backup group, or does not, and the tunnel leaves, it holds its own BFD.
+// the active/backup group, or does not, and the tunnel leaves, it holds its own BFD. TEM, told unknown when the
+// tunnel gave it up, hears the state again.
 class SplitWithoutMembership : public Groups, public testing::WithParamInterface<bool> {};
 
 TEST_P(SplitWithoutMembership, FollowsTheGroupsModeChange) {
@@ -896,6 +898,19 @@ TEST_P(SplitWithoutMembership, FollowsTheGroupsModeChange) {
     EXPECT_TRUE(bfdAgent.sessions.contains(BfdAgent::TunnelSession(b.ftId)));
     EXPECT_TRUE(bfdAgent.subscriptions.contains(FaultAgent::TunnelSubscription(b.ftId)));
     EXPECT_EQ(bfdAgent.sessions.contains(BfdAgent::TeLspSession(b.ftId, TNQ_SLOT_PRIMARY)), !named);
+    std::vector<uint8_t> heard;
+    for (const ReceivedTlv& received : tem.notifications) {
+        if (received.type != TLV_TNQI_NOTIFY_TUNNEL_BFD) continue;
+        TNQ_TUNNEL_KEY_S key{};
+        std::optional<uint8_t> status;
+        for (TlvReader inner(received.value); const auto tlv = inner.Next();) {
+            ReadKey(*tlv, key);
+            if (tlv->type == TLV_TNQI_NOTIFY_TUNNEL_BFD_STATUS) status = tlv->As<tnqi::OneByte>().value;
+        }
+        if (key.tunnelId == b.key.tunnelId && status) heard.push_back(*status);
+    }
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back(), Raw(FaultState::Up));
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
