@@ -798,6 +798,63 @@ TEST_F(TunnelBfdFromTheAgent, EachChangeOfATunnelsStateReachesTemOnce) {
     }
 }
 
+// TEM's last word of a tunnel's own BFD is what the agent last told of its subscription: the judge names a tunnel whose
+// state the agent told otherwise, and one that TEM heard nothing of. It lets pass a down kept where the agent told
+// unknown, and a state that a notice of GTPOAM since may have given.
+TEST_F(TunnelBfdFromTheAgent, TheAgreementFindsATunnelsBfdStateThatTemHeardAstray) {
+    Tunnel tunnel = tem.Add(WithBfdForTunnel(P2pTunnel(1)));
+    Settle();
+    const auto key = FaultAgent::TunnelSubscription(tunnel.ftId);
+    ASSERT_TRUE(bfdAgent.NotifyState(key, gfdi::WireState::Down));
+    Settle();
+    ASSERT_EQ(StatesAtTem(0), (std::vector<uint8_t>{Raw(FaultState::Up), Raw(FaultState::Down)}));
+    ASSERT_THAT(Disagreements(*this), testing::IsEmpty());
+
+    const auto statusAtTem = [&](uint8_t state) {
+        for (ReceivedTlv& received : tem.notifications) {
+            if (received.type != TLV_TNQI_NOTIFY_TUNNEL_BFD) continue;
+            TlvReader inner(received.value);
+            while (auto tlv = inner.Next()) {
+                if (tlv->type != TLV_TNQI_NOTIFY_TUNNEL_BFD_STATUS) continue;
+                const size_t at = static_cast<size_t>(tlv->value.data() - received.value.data());
+                received.value[at] = state;
+            }
+        }
+    };
+    using Change = std::function<void()>;
+    const std::pair<Change, std::string> cases[] = {
+        {[&] { bfdAgent.states[key] = gfdi::WireState::Up; }, "as 2, but bfd-agent told 1"},
+        {[&] { statusAtTem(Raw(FaultState::Up)); }, "as 1, but bfd-agent told 2"},
+        {[&] {
+             std::erase_if(tem.notifications,
+                           [](const ReceivedTlv& each) { return each.type == TLV_TNQI_NOTIFY_TUNNEL_BFD; });
+         },
+         "as nothing, but bfd-agent told 2"},
+        {[&] { bfdAgent.states[key] = gfdi::WireState::Unknown; }, ""},
+        {[&] {
+             bfdAgent.states[key] = gfdi::WireState::Up;
+             tpOamAgent.tunnelNoticedAt[{gfdi::TLV_GFDI_TYPE_TUNNEL, tunnel.ftId}] = bus.Posted();
+         },
+         ""},
+    };
+    const auto agentKept = bfdAgent.states;
+    const auto temKept = tem.notifications;
+    for (const auto& [change, finding] : cases) {
+        SCOPED_TRACE(finding);
+        change();
+        if (finding.empty()) {
+            EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+        } else {
+            EXPECT_THAT(Disagreements(*this),
+                        testing::ElementsAre("tem heard the state of the BFD of tunnel 1 " + finding));
+        }
+        bfdAgent.states = agentKept;
+        tem.notifications = temKept;
+        tpOamAgent.tunnelNoticedAt.clear();
+    }
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+}
+
 // What the agent says of a tunnel once TEM has deleted it, the answer to its subscription or a report that crossed
 // the unsubscription: the subscription is taken back from the agent by the FtId, the answer to that settles it,
 // and nothing of the tunnel goes to GTPOAM. The answer to a subscription that the tunnel's delete has taken back

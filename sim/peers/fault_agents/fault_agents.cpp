@@ -282,6 +282,10 @@ bool FaultAgent::NotifyState(const SubscriptionKey& key, WireState state) {
     Payload value = subscription->second;
     Store(value, *offset, be32{Raw(state)});
     if (IsTunnel(key.first) && id == kTpOamAgentPid) PutTunnelAlarm(key, value);
+    if (IsTunnel(key.first) && value.size() >= offsetof(TunnelValue, FTID) + 4) {
+        tunnelNoticedAt[{key.first, Load<be32>(Bytes(value).subspan(offsetof(TunnelValue, FTID))).value()}] =
+            bus.Posted();
+    }
     Notify(Compose([&](TlvWriter& out) {
         auto tlv = out.Open(key.first);
         out.AddBytes(value);
