@@ -536,6 +536,12 @@ TEST_F(StaticBiLsps, ADirectionThatTheWalkOfDirectModeConnectsTakesItsInterfaces
             EXPECT_THAT(sim::Disagreements(*this), IsEmpty()) << when;
         };
         expectMtus("connected");
+        const TNQ_SLSPM_BISTATICLSP_S* held = TNQ_SLSPM_GetBiSlspCb(kLspNameId, ContextOf(Master()));
+        const TNQ_SLSPM_BISTATICLSP_S* copy = TNQ_SLSPM_GetBiSlspCb(kLspNameId, ContextOf(Standby()));
+        ASSERT_NE(copy, nullptr);
+        for (const SlspDirection direction : kBothSlspDirections) {
+            EXPECT_EQ(copy->Side(direction).Mtu, held->Side(direction).Mtu) << "the standby's copy";
+        }
         Switchover();
         Advance(30s);
         expectMtus("after a switchover");

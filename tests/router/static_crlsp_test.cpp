@@ -1739,6 +1739,9 @@ TEST_F(StaticCrLsps, TheMtuThatTheWalkGivesAnLspReachesTheStandby) {
     const std::multiset<uint32_t> wanted{1450, 1450};
     ASSERT_EQ(mtus(), wanted);
     ASSERT_EQ(TNQ_SLSPM_GetCrSlspCb(9, ContextOf(Master()))->ucLspState, 0) << "no binding";
+    EXPECT_EQ(TNQ_SLSPM_GetCrSlspCb(9, ContextOf(Standby()))->uiMtu,
+              TNQ_SLSPM_GetCrSlspCb(9, ContextOf(Master()))->uiMtu)
+        << "the standby's copy";
 
     Switchover();
     Advance(std::chrono::seconds(30));
