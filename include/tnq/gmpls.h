@@ -24,6 +24,7 @@ struct TNQ_GMPLS_TE_LINK_S {
     uint32_t DataLinkIfIndex;  // TNQ_INVALID_IFINDEX until the interface manager binds one
     GmplsLinkId stLocalId;
     GmplsLinkId stRemoteId;
+    bool namedInBatch;  // by the batch of TE links under way
 };
 using GmplsTeLinks = Tree<&TNQ_GMPLS_TE_LINK_S::link, &TNQ_GMPLS_TE_LINK_S::IfIndex>;
 

@@ -152,6 +152,8 @@ Result TNQ_ProcIfmSubscribeMsgByPhyType(uint32_t ifIndex, uint16_t keyType, cons
 Result TNQ_ProcIfmSubscribeTELinkByPhyType(uint32_t ifIndex, const IfmInfo& tlv, TNQ_LOCAL_S& ctx);
 void TNQ_ProcIfmSubscribeDelDateLink(uint32_t teLinkIfIndex, uint32_t dataLinkIfIndex, TNQ_LOCAL_S& ctx);
 void TNQ_ProcIfmBatchUpdateAge(TNQ_LOCAL_S& ctx);
+// The start of a batch of TE links: each that it names is marked again, and the age takes those it did not.
+void TNQ_IfmMarkTeLinksUnnamed(TNQ_LOCAL_S& ctx);
 Result TNQ_ProcIfmUnSubscribeMsgByPhyType(uint32_t ifIndex, Bytes keyValue, TNQ_LOCAL_S& ctx);
 Result TNQ_ProcIfmUnSubscribeTELinkByPhyType(uint32_t ifIndex, TNQ_LOCAL_S& ctx);
 

@@ -246,6 +246,7 @@ Result TNQ_ProcIfmSubscribeTELinkByPhyType(uint32_t ifIndex, const IfmInfo& tlv,
     TNQ_GMPLS_TE_LINK_S* teLink = TNQ_GMPLS_GetTeLink(ifIndex, ctx);
     if (!teLink) teLink = TNQ_GMPLS_CreateTeLink(ifIndex, ctx);
     if (!teLink) return TNQ_ERR_FAILED;
+    teLink->namedInBatch = true;
     if (tlv.type != TLV_IFM_GMPLS_TELINK) {
         TNQ_INFO(ctx, "Recv IFM unknow tlv(IfIndex:0x%x, tlv:0x%x, len:0x%x).", ifIndex, tlv.type,
                  static_cast<uint32_t>(length));
@@ -290,8 +291,30 @@ void TNQ_ProcIfmSubscribeDelDateLink(uint32_t teLinkIfIndex, uint32_t dataLinkIf
     StartDataLinkJob(dataLinkIfIndex, ctx);
 }
 
+void TNQ_IfmMarkTeLinksUnnamed(TNQ_LOCAL_S& ctx) {
+    for (TNQ_GMPLS_TE_LINK_S& teLink : ctx.tunnels.teLinks) teLink.namedInBatch = false;
+}
+
+namespace {
+
+// A TE link that the batch did not name is gone at the manager, as if withdrawn: a board that was master before
+// still holds those it heard of then, which the manager may have withdrawn while another board was master.
+void AgeUnnamedTeLinks(TNQ_LOCAL_S& ctx) {
+    uint32_t cursor = 0;
+    TNQ_WalkWhile(ctx.tunnels.teLinks, cursor, [&](TNQ_GMPLS_TE_LINK_S& teLink) {
+        if (teLink.namedInBatch) return true;
+        TNQ_INFO(ctx, "The batch of TE links did not name IfIndex = 0x%x.", teLink.IfIndex);
+        TNQ_ProcIfmSubscribeDelDateLink(teLink.IfIndex, teLink.DataLinkIfIndex, ctx);
+        TNQ_GMPLS_DeleteTeLink(teLink, ctx);
+        return true;
+    });
+}
+
+}  // namespace
+
 void TNQ_ProcIfmBatchUpdateAge(TNQ_LOCAL_S& ctx) {
     TNQ_INFO(ctx, "TNQ_ProcIfmBatchUpdateAge.");
+    AgeUnnamedTeLinks(ctx);
     uint32_t cursor = 0;
     TNQ_WalkWhile(ctx.tunnels.dataLinks, cursor, [&](TNQ_GMPLS_DATALINK_RES_S& dataLink) {
         if (dataLink.ucDeleteFlag == 1)

@@ -329,6 +329,9 @@ Result TNQ_ProcIfmBatchUpdateMsg(const IfmMessage& message, TNQ_LOCAL_S& ctx) {
 
     Result result = TNQ_OK;
     bool byPhyType = false;
+    if (key->type == TLV_IFM_KEY_PHYTYPE && (progress == IFM_PROGRESS_FIRST || progress == IFM_PROGRESS_ONLY)) {
+        TNQ_IfmMarkTeLinksUnnamed(ctx);
+    }
     InterfaceRun run(TNQ_IFM_OPER_SUBSCRIBE, ctx);
     // The end finishes the interface of the last record read, keyed by physical type or carrying no
     // information too; the interfaces before it are finished as the walk leaves them.

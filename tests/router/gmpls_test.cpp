@@ -620,3 +620,27 @@ TEST_F(GmplsRequests, TheAgreementFindsTheUniInterfacesPhysicalStateAstray) {
 }
 
 }  // namespace
+
+namespace {
+
+// IFM withdraws a TE link while the other board is master. The first board, master again, still held the TE link
+// that it heard of in its earlier life; the batch of TE links that it is given at its promotion does not name it,
+// so it must not give an LSP a label behind it.
+TEST_F(GmplsRoad, ABoardThatIsMasterAgainForgetsATeLinkWithdrawnMeanwhile) {
+    const GmplsLsp lsp = GmplsIngress(1);
+    Switchover();
+    Advance(60s);
+    ifm.WithdrawTeLink(lsp.downIf);
+    Settle();
+    Switchover();
+    Advance(60s);
+    ASSERT_FALSE(ifm.TeLinks().contains(lsp.downIf));
+
+    const auto reserved = rsvp.ReserveGmpls(lsp);
+    ASSERT_TRUE(reserved);
+    EXPECT_NE(reserved->code, AnswerCode::Success);
+    EXPECT_EQ(Taken(Master(), kDownLink).value_or(0), 0U);
+    EXPECT_EQ(Taken(Standby(), kDownLink).value_or(0), 0U);
+}
+
+}  // namespace
