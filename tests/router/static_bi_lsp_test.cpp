@@ -525,7 +525,7 @@ TEST_F(StaticBiLsps, ADirectionThatTheWalkOfDirectModeConnectsTakesItsInterfaces
         ASSERT_FALSE(Installed()) << "no binding yet";
 
         SetDirectMode(true);
-        Advance(30s);
+        for (int second = 0; second < 30 && !Installed(); ++second) Advance(1s);
         ASSERT_TRUE(Installed());
         const auto expectMtus = [&](const char* when) {
             for (const sim::ForwardingEngine* each : {&engine, &secondEngine}) {
@@ -536,6 +536,8 @@ TEST_F(StaticBiLsps, ADirectionThatTheWalkOfDirectModeConnectsTakesItsInterfaces
             EXPECT_THAT(sim::Disagreements(*this), IsEmpty()) << when;
         };
         expectMtus("connected");
+        Advance(30s);
+        expectMtus("walked again");
         const TNQ_SLSPM_BISTATICLSP_S* held = TNQ_SLSPM_GetBiSlspCb(kLspNameId, ContextOf(Master()));
         const TNQ_SLSPM_BISTATICLSP_S* copy = TNQ_SLSPM_GetBiSlspCb(kLspNameId, ContextOf(Standby()));
         ASSERT_NE(copy, nullptr);
