@@ -20,7 +20,8 @@ constexpr uint32_t kLspsInDemo = 1000;
 
 constexpr std::string_view kUsage =
     R"(usage: tnq-sim [--lsps N] [--seed S] [--faults [--without-static-lsps] [--without-every-peer]
-               [--without-shared-te-links] [--without-field-draws] [--events-at-rest]] [--trace]
+               [--without-shared-te-links] [--without-field-draws] [--events-at-rest]
+               [--early-look]] [--trace]
                [--debug TOPICS [--debug-file FILE]]
 
 Runs a master, a standby and their simulated peers through set-up, fast reroute, a failover and release.
@@ -58,6 +59,10 @@ Runs a master, a standby and their simulated peers through set-up, fast reroute,
              with --faults, after the last round cause at rest the engines' resynchronisation, a
              switchover and a failover, and find every entry of the engines, the BFD agent and GTPOAM
              that one of them changes, but for the fields that the event may change
+  --early-look
+             with --faults, after the last round cause a switchover and a soft reset with the clients
+             held back, and judge the fields of what the engines and the BFD agent hold before the
+             clients smooth
   --trace    print each message: time, sender, receiver, interface and type by their names, length
              and a digest of its bytes, and what a BFDI or GFDI message names
   --debug TOPICS
@@ -90,6 +95,7 @@ struct Options {
     bool everyPeer = true;
     bool sharedTeLinks = true;
     bool eventsAtRest = false;
+    bool earlyLook = false;
     bool fieldDraws = true;
     bool trace = false;
     uint32_t debugSwitches = 0;
@@ -137,6 +143,8 @@ Options ParseOptions(std::span<char*> arguments) {
             options.sharedTeLinks = option == "--shared-te-links";
         } else if (option == "--events-at-rest") {
             options.eventsAtRest = true;
+        } else if (option == "--early-look") {
+            options.earlyLook = true;
         } else if (option == "--field-draws" || option == "--without-field-draws") {
             options.fieldDraws = option == "--field-draws";
         } else if (option == "--trace") {
@@ -161,6 +169,7 @@ bool RunFaults(sim::Router& router, const Options& options) {
     soak.everyPeer = options.everyPeer;
     soak.sharedTeLinks = options.sharedTeLinks;
     soak.eventsAtRest = options.eventsAtRest;
+    soak.earlyLook = options.earlyLook;
     soak.fieldDraws = options.fieldDraws;
     // Flushed, so that a run that crashes has also named its seed.
     std::cout << "faults from seed " << soak.seed << ", among at most " << soak.lsps << " LSPs" << std::endl;

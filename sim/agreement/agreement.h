@@ -13,6 +13,11 @@ namespace sim {
 // The clients must first have released what was refused, preempted or reported in error.
 std::vector<std::string> Disagreements(Router& router);
 
+// The same of only the fields of what the engines and the BFD agent hold, judged while the clients are held back
+// after a switchover or a soft reset, before they have smoothed: what the component sends then from what it kept
+// must already be what the clients asked for. Nothing is judged there or missing, as nothing is aged yet.
+std::vector<std::string> EarlyDisagreements(Router& router);
+
 // The engines' reverse LSPs, remote labels, P2MP tunnels and SRv6 IIDs, and RM6's subscriptions, against what
 // the clients were told is up and the operator configured.
 void ExamineFeatureTables(Router& router, std::vector<std::string>& findings);

@@ -42,6 +42,8 @@ constexpr uint32_t kLabelsPerAnswer = 10;  // of the label agent's verification
 // Long enough for a keepalive to show a gap, and for all that follows from it.
 constexpr Duration kCatchUpTime = 150s;
 constexpr Duration kSmoothingTime = 12s;
+// How long the clients are held back after a switchover or a soft reset for the early look.
+constexpr Duration kEarlyLookTime = 10s;
 
 // The links to the HA agent and the configuration framework are the platform's own, and are sound.
 constexpr Interface kFaultyInterfaces[] = {Interface::Tnqi,  Interface::Fesi,   Interface::Zobani, Interface::Tebwi,
@@ -179,6 +181,7 @@ private:
     void Start();
     void RunRound(uint32_t round);
     void RepeatEventsAtRest();
+    void LookBeforeTheClientsSmooth();
     void LetTimePass();
     void Calm();
     void SmoothClients();
@@ -614,6 +617,7 @@ const Soak::Action Soak::kActions[] = {
 std::vector<std::string> Soak::Run() {
     Start();
     for (uint32_t round = 1; round <= kRounds && findings_.empty(); ++round) RunRound(round);
+    if (findings_.empty() && options_.earlyLook) LookBeforeTheClientsSmooth();
     if (findings_.empty() && options_.eventsAtRest) RepeatEventsAtRest();
     if (findings_.empty()) {
         workload_.ReleaseAll();
@@ -752,6 +756,33 @@ void Soak::RepeatEventsAtRest() {
                                                       Check(when);
                                                       return findings_;
                                                   }});
+}
+
+// After the rounds, a switchover and a soft reset with the clients held back: what the new master or the restarted
+// component sends from what it kept, before any client smooths it, must already be what the clients asked for. The
+// clients are let go after a short look, long before the component would give up waiting for them.
+void Soak::LookBeforeTheClientsSmooth() {
+    const auto look = [this](const std::string& event, const std::function<void()>& cause) {
+        std::vector<Link> held{{.from = router_.tem.id}, {.from = router_.sla.id}, {.from = router_.gfd.id}};
+        for (RsvpClient* rsvp : router_.RsvpInstances()) held.push_back({.from = rsvp->id});
+        for (const Link& link : held) bus_.Hold(link);
+        cause();
+        doubts_ |= kRsvpAndResm;
+        bus_.Advance(kEarlyLookTime);
+        for (std::string& finding : EarlyDisagreements(router_)) {
+            findings_.push_back("before the clients smoothed after " + event + ": " + std::move(finding));
+        }
+        for (const Link& link : held) bus_.Resume(link);
+        if (!findings_.empty()) return;
+        Calm();
+        Check("at rest after " + event + " looked at early");
+    };
+    if (!StandbyIsReady()) {
+        StartStandby();
+        Calm();
+    }
+    if (StandbyIsReady()) look("a switchover", [this] { SwitchOver(); });
+    if (findings_.empty() && softResets_) look("a soft reset", [this] { SoftReset(); });
 }
 
 // Mostly so little that the next action meets this one half done.

@@ -39,6 +39,9 @@ struct SoakOptions {
     // hold, but for the fields that the event may change. Draws nothing: the rounds are those of the seed without
     // it.
     bool eventsAtRest = false;
+    // Once the rounds are over and the peers agree, a switchover and a soft reset with the clients held back, and
+    // the fields of what the engines and the BFD agent hold judged before the clients smooth. Draws nothing.
+    bool earlyLook = false;
 };
 
 // Takes a router that is not yet started through the run, and shuts it down. Gives the disagreements of

@@ -144,6 +144,7 @@ TEST_F(BfdSessionFields, ATunnelsOwnSessionKeepsItsKindOnANewMaster) {
         Advance(30s);
         ASSERT_EQ(bfdAgent.smoothings, smoothings + 1) << "the new master's batch";
         expectKinds(softReset ? "after a soft reset" : "after a switchover");
+        EXPECT_THAT(EarlyDisagreements(*this), testing::IsEmpty()) << softReset;
         bus.Resume(fromTem);
         Advance(60s);
         expectKinds("once TEM has smoothed");

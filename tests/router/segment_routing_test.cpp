@@ -2202,6 +2202,17 @@ TEST_F(SegmentRoutingAcrossASoftReset, AnSrTeLspReadBackHasItsTunnelsMtuAtTheEng
     SoftReset();
     Advance(10s);
     EXPECT_THAT(StackMtus(), ElementsAre(kTunnelMtu, 0U)) << "before TEM's smoothing";
+    EXPECT_THAT(EarlyDisagreements(*this), IsEmpty());
+    // The early look names a stack whose MTU is neither the LSP's nor its tunnel's.
+    for (fesi::SrTeLabelStack stack : engine.tables.labelStacks.All()) {
+        if (stack.uiMtu != kTunnelMtu) continue;
+        const fesi::SrTeLabelStack kept = stack;
+        stack.uiMtu = 0;
+        engine.tables.labelStacks.Update({stack.uiLspXcIndex, stack.uiNhlfeID}, stack, 0);
+        EXPECT_THAT(EarlyDisagreements(*this),
+                    ElementsAre("engine-1 holds the label stack 16001 16002 with MTU 0, not 1400 or 1500"));
+        engine.tables.labelStacks.Update({kept.uiLspXcIndex, kept.uiNhlfeID}, kept, 0);
+    }
     bus.Resume(temRequests);
     Settle();
     Advance(60s);
