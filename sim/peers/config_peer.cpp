@@ -161,6 +161,7 @@ std::optional<ConfigAnswer> ConfigPeer::ChangeTeLink(uint32_t ifIndex, QOB_OP_E 
                                     .crcCoefficient = coefficient,
                                     .crcPower = power,
                                     .mplsTeEnable = 1};
+    const bool operators = TeLinks().contains(ifIndex);
     ChangeTable(QOB_TableOfClass(cfgi::TeLinkRecord::kClassId), [&](auto& records) {
         records.EraseIf([&](const Payload& kept) { return Load<cfgi::TeLinkRecord>(kept).ifIndex == ifIndex; });
         if (opCode != QOB_OP_DELETE) records.push_back(PayloadOf(record));
@@ -171,6 +172,12 @@ std::optional<ConfigAnswer> ConfigPeer::ChangeTeLink(uint32_t ifIndex, QOB_OP_E 
         records.EraseIf([&](const Payload& kept) { return Load<cfgi::CrcTriggerRecord>(kept).ifIndex == ifIndex; });
         if (opCode != QOB_OP_DELETE) records.push_back(PayloadOf(trigger));
     });
+    // A set of a TE link that the operator holds already changes its CRC-error threshold alone.
+    if (opCode == QOB_OP_ADD || opCode == QOB_OP_UPDATE || (opCode == QOB_OP_SET && !operators)) {
+        const auto mtus = MplsMtus();
+        const auto stored = mtus.find(ifIndex);
+        mplsMtusSinceTeLinkSet[ifIndex] = {stored == mtus.end() ? std::nullopt : std::optional(stored->second)};
+    }
     // The threshold is the interface's: the interface manager reports it with the CRC-error data.
     if (opCode != QOB_OP_DELETE) {
         Ifm::Port& port = router_.ifm.At(ifIndex);
@@ -185,6 +192,7 @@ void ConfigPeer::SetMplsMtu(uint32_t ifIndex, std::optional<uint32_t> mtu) {
         records.EraseIf([&](const Payload& kept) { return Load<cfgi::MplsIfRecord>(kept).ifIndex == ifIndex; });
         if (mtu) records.push_back(PayloadOf(cfgi::MplsIfRecord{ifIndex, *mtu}));
     });
+    mplsMtusSinceTeLinkSet[ifIndex].push_back(mtu);
 }
 
 std::map<uint32_t, uint32_t> ConfigPeer::MplsMtus() const {

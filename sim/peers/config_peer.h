@@ -97,6 +97,11 @@ public:
     // The next hops that each direction {LSP name id, direction} has ever named. The component keeps a
     // direction's next hop when a set names none, as one that leaves by a tunnel does.
     std::map<std::pair<uint32_t, uint32_t>, std::set<uint32_t>> namedNextHops;
+    // The MPLS MTUs (none where the record was removed) that each interface has had stored since the operator
+    // last added its TE link, or set it while only a tunnel of an outer layer held it: a board takes the stored one
+    // then, and when it reads the stored configuration as it starts, so what the boards hold of it is one of these.
+    // A set of a TE link that the operator holds changes only its CRC-error threshold.
+    std::map<uint32_t, std::vector<std::optional<uint32_t>>> mplsMtusSinceTeLinkSet;
 
     // A ring lives in the component from the first of its views until its basic view is deleted, and its span's
     // OAM from its view's add to its delete: when each of those last happened, by the clock's milliseconds.

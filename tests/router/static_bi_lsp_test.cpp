@@ -2476,14 +2476,7 @@ TEST_F(StoredStaticBiLsps, TheOperatorsMplsMtuOnAnOuterTunnelsTeLinkReachesTheEn
     constexpr uint32_t kOperatorsMtu = 1400;
     constexpr uint32_t kChangedMtu = 1300;
     // The MPLS MTU of the tunnel's interface, as the application database of each board holds it.
-    const auto storeMplsMtu = [&](uint32_t mtu) {
-        for (sim::ControlBoard* board : {&firstBoard, &secondBoard}) {
-            auto& records =
-                board->Platform().Service<zok::ConfigFramework>().tables[cfgi::MplsIfRecord::kTable].records;
-            records.EraseIf([](const auto&) { return true; });
-            records.push_back(sim::PayloadOf(cfgi::MplsIfRecord{.ifIndex = kTunnelIf, .mplsMtu = mtu}));
-        }
-    };
+    const auto storeMplsMtu = [&](uint32_t mtu) { config.SetMplsMtu(kTunnelIf, mtu); };
     const auto nhlfeMtus = [&] {
         std::multiset<uint32_t> mtus;
         for (const sim::ForwardingEngine* each : {&engine, &secondEngine}) {
