@@ -30,6 +30,9 @@ StandbyHandler TNQ_SlaveProcRBUpdTnnl, TNQ_SlaveProcRBDelTnnl;
 // A tunnel read back from the backup database after a soft reset, which keeps no memberships of associated
 // groups: the tunnel is in none until the tunnel manager names its membership again.
 StandbyHandler TNQ_ProcRecoveredTunnel;
+// An interface's record read back from the database: as the master's backup, but the operator's MPLS MTU of a
+// TE link stays as this board took it from the configuration.
+StandbyHandler TNQ_ProcRecoveredIfCb;
 StandbyHandler TNQ_SlaveProcRBUpdTnlGrp, TNQ_SlaveProcRBDelTnlGrp;
 StandbyHandler TNQ_SlaveProcRBUpdAssociTnlGrp, TNQ_SlaveProcRBDelAssociTnlGrp;
 StandbyHandler TNQ_SlaveProcRBUpdIfCb, TNQ_SlaveProcGmplsDataLinkRes;

@@ -261,7 +261,12 @@ Result TNQ_SlaveProcRBDelAssociTnlGrp(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
 
 // ---- Interfaces and data links ----
 
-Result TNQ_SlaveProcRBUpdIfCb(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
+namespace {
+
+// Where the image comes from: the master's backup, or this board's own record read back from the database.
+enum class IfCbImage : uint8_t { FromMaster, FromStore };
+
+Result UpdateIfCbFromImage(const Tlv& tlv, IfCbImage source, TNQ_LOCAL_S& ctx) {
     TNQ_IF_CB_S image{};
     if (TNQ_SlaveDecTlvBackupUpdIfCb(tlv, image, ctx) != TNQ_OK) {
         return Undecodable("Decode HAI real backup ifcb info failed.", ctx);
@@ -282,9 +287,10 @@ Result TNQ_SlaveProcRBUpdIfCb(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     const std::pair mtuBefore{ifCb->Mtu, ifCb->MplsMtu};
     ifCb->MainIfIndex = image.MainIfIndex;
     ifCb->Mtu = image.Mtu;
-    // The MPLS MTU of the operator's TE link is configuration, which this board takes as the master does: an image
-    // read back from the database may predate it, its last write lost.
-    if (!known || ifCb->ConfiguredTeLinkFlag == 0) ifCb->MplsMtu = image.MplsMtu;
+    // The MPLS MTU of the operator's TE link is configuration, which this board has taken itself: a record read
+    // back from the database may predate it, its last write lost. The master's backup is as new as the master's
+    // own MTU, which a tunnel of an outer layer may have changed since.
+    if (source == IfCbImage::FromMaster || !known || ifCb->ConfiguredTeLinkFlag == 0) ifCb->MplsMtu = image.MplsMtu;
     // This board hears of the interface manager only through its master. The master may have lost the outer
     // tunnel that this board still has, as a soft reset loses it until TEM tells it again: the interface stands
     // for the tunnel here all the same, up with the tunnel's far end, and the master's state and address wait
@@ -328,6 +334,16 @@ Result TNQ_SlaveProcRBUpdIfCb(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     if (ifCb->IfState != stateBefore) TNQ_SLSPM_ProcIfState(ifIndex, IfmNotice::State, ctx);
     if (std::pair{ifCb->Mtu, ifCb->MplsMtu} != mtuBefore) TNQ_SLSPM_ProcMtuChange(ifIndex, IfmNotice::Mtu, ctx);
     return TNQ_OK;
+}
+
+}  // namespace
+
+Result TNQ_SlaveProcRBUpdIfCb(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
+    return UpdateIfCbFromImage(tlv, IfCbImage::FromMaster, ctx);
+}
+
+Result TNQ_ProcRecoveredIfCb(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
+    return UpdateIfCbFromImage(tlv, IfCbImage::FromStore, ctx);
 }
 
 Result TNQ_SlaveProcGmplsDataLinkRes(const Tlv& tlv, TNQ_LOCAL_S& ctx) {

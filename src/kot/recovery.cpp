@@ -356,7 +356,7 @@ Result TNQ_KOT_ProcSoftResetRecoveredEnd(TNQ_LOCAL_S& ctx) {
 // ---- The core tables ----
 
 Result TNQ_COR_KOT_RecoverIfCb(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx) {
-    return Apply(KotTable::TNQ_IFCB, TNQ_SlaveProcRBUpdIfCb, record, nullptr, ctx);
+    return Apply(KotTable::TNQ_IFCB, TNQ_ProcRecoveredIfCb, record, nullptr, ctx);
 }
 
 Result TNQ_COR_KOT_RecoverTunnelCb(const TNQ_KOT_SELECT_REC_S& record, TNQ_LOCAL_S& ctx) {

@@ -300,6 +300,17 @@ constexpr uint64_t kOnceFailedWithSharedTeLinksAmong300[] = {
 INSTANTIATE_TEST_SUITE_P(OnceFailedWithSharedTeLinks300, Soak,
                          testing::ValuesIn(Among(300, kOnceFailedWithSharedTeLinksAmong300, true, true, true)), NameOf);
 
+// Seeds whose events at rest once changed what the peers hold, run as a fresh seed is, with the check at rest:
+// after the standby had taken an interface's MPLS MTU from the configuration, a backup of the master's change of
+// it was kept out, and a switchover gave the static LSPs over the interface another MTU.
+TEST(SoakAtRest, TheEventsAtRestChangeNothingOnSeedsWhereTheyOnceDid) {
+    for (const uint64_t seed : {2660000038u, 2660000059u}) {
+        Router router;
+        EXPECT_THAT(RunSoak(router, {.seed = seed, .lsps = 300, .eventsAtRest = true}), IsEmpty())
+            << "replay with: tnq-sim --faults --lsps 300 --seed " << seed << " --events-at-rest";
+    }
+}
+
 // Fresh seeds on every run, so that each run looks where no run has looked before; a failure names its seed.
 TEST(SoakRun, ThePeersAgreeOnFreshSeedsAmong300Lsps) {
     constexpr int kFreshSeeds = 5;
