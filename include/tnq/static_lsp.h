@@ -132,8 +132,9 @@ using UniSlspIfTree = Tree<&TNQ_SLSPM_UNI_NODE_S::ifLink, &TNQ_SLSPM_UNI_NODE_S:
 struct TNQ_SLSPM_REQ_NODE_S {
     TreeLink link;
     uint32_t LspNameId;
-    uint32_t TnlNameId;  // the tunnel's StId
-    uint32_t smoothNum;  // TEM's smoothing version when added or last confirmed
+    uint32_t TnlNameId;     // the tunnel's StId
+    uint32_t smoothNum;     // TEM's smoothing version when added or last confirmed
+    uint32_t BackupVerNum;  // on the standby: the master's backup version that last named it
     // The tunnel's shutdown state as TEM last gave it, which a static LSP configured after the binding takes.
     uint32_t tunnelShutdown;
 };

@@ -7,6 +7,7 @@
 #include "ha/standby.h"
 #include "liveness/crc.h"
 #include "selfping/socket.h"
+#include "slspm/static_lsp.h"
 #include "store/aging_log.h"
 #include "store/lsp.h"
 #include "store/oam.h"
@@ -222,6 +223,7 @@ bool TNQ_SlaveProcStalingSocket(JobCursor&, TNQ_LOCAL_S& ctx) {
         }
         TNQ_SlaveAgingSocket(*socket, ctx);
     }
+    TNQ_SLSPM_SlaveAgeSlspReqNodes(ctx);
     return true;
 }
 

@@ -168,10 +168,15 @@ Result ApplyBindingBackup(uint16_t tlvType, const SlspReqBinding& binding, TNQ_L
     if (node && node->TnlNameId == binding.tnlNameId) {
         if (!update) return TNQ_SLSPM_DelSlspReqNodeByLspNameId(binding.tnlNameId, binding.lspNameId, ctx);
         node->smoothNum = TemSmoothNum(ctx);
+        node->BackupVerNum = ctx.ha.backupVersion;
         return TNQ_OK;
     }
     if (node) TNQ_SLSPM_DelSlspReqNodeByLspNameId(node->TnlNameId, binding.lspNameId, ctx);
-    if (update) TNQ_SLSPM_AddSlspReqNodeByKey(binding.tnlNameId, binding.lspNameId, ctx);
+    if (update && TNQ_SLSPM_AddSlspReqNodeByKey(binding.tnlNameId, binding.lspNameId, ctx) == TNQ_OK) {
+        if (TNQ_SLSPM_REQ_NODE_S* added = TNQ_SLSPM_GetSlspReqNode(binding.lspNameId, ctx)) {
+            added->BackupVerNum = ctx.ha.backupVersion;
+        }
+    }
     return TNQ_OK;
 }
 
@@ -226,6 +231,21 @@ void TNQ_SLSPM_AgeSlspReqNodes(TNQ_LOCAL_S& ctx) {
         TNQ_INFO(ctx, "Age slsp request node(LspNameId: 0x%x, TnlNameId: 0x%x) after smoothing with tem.",
                  binding.lspNameId, binding.tnlNameId);
         TNQ_SLSPM_ProcDelSlspReqNode(binding, ctx);
+        return true;
+    });
+}
+
+// The master backs up no unbinding while its standby waits for a batch, as during a verification, and the batch
+// names every binding it still has: one that the batch did not name is gone on the master. Kept, it would
+// outlive a switchover until TEM's smoothing, whose aging releases the LSP's cross-connect for the walk to set up
+// anew under new indexes.
+void TNQ_SLSPM_SlaveAgeSlspReqNodes(TNQ_LOCAL_S& ctx) {
+    uint32_t cursor = 0;
+    TNQ_WalkWhile(ctx.slspm.reqNodes, cursor, [&](const TNQ_SLSPM_REQ_NODE_S& node) {
+        if (node.BackupVerNum == ctx.ha.backupVersion) return true;
+        TNQ_INFO(ctx, "Slave ages slsp request node(LspNameId: 0x%x, TnlNameId: 0x%x) after the batch.", node.LspNameId,
+                 node.TnlNameId);
+        TNQ_SLSPM_DelSlspReqNodeByLspNameId(node.TnlNameId, node.LspNameId, ctx);
         return true;
     });
 }

@@ -100,6 +100,8 @@ Result TNQ_SLSPM_RecvMsgDelSlspReqNode(const Tlv& tlv, TNQ_LOCAL_S& ctx);
 Result TNQ_SLSPM_ProcTemSmootSlspReqNode(const Tlv& tlv, TNQ_LOCAL_S& ctx);
 // At the end of TEM's smoothing: each binding that TEM's smoothing did not name goes as TEM's delete would take it.
 void TNQ_SLSPM_AgeSlspReqNodes(TNQ_LOCAL_S& ctx);
+// On the standby after a batch: the bindings that the batch did not name go.
+void TNQ_SLSPM_SlaveAgeSlspReqNodes(TNQ_LOCAL_S& ctx);
 
 // The lowest name id in use that is not below the given one, at which a batch backup resumes.
 std::optional<uint32_t> TNQ_SLSPM_SlspReqNodeFrom(uint32_t lspNameId, const TNQ_LOCAL_S& ctx);

@@ -1164,6 +1164,37 @@ TEST_F(StaticCrLsps, AnMtuSetAgainReachesTheStandbyAndOutlivesASwitchover) {
     }
 }
 
+// A standby that missed the backup of TEM's unbinding holds the binding only until the batch that mends the gap:
+// promoted later, it keeps the unbound LSP's entries rather than ageing the binding after TEM's smoothing and
+// connecting the LSP anew under new indexes.
+TEST_F(StaticCrLsps, AStandbyThatMissedAnUnbindingLosesTheBindingWithTheNextBatch) {
+    StartStandby();
+    SetDirectMode(true);
+    const sim::Tunnel tunnel = tem.Add(sim::P2pTunnel(4));
+    tem.BindStaticLsp(tunnel.stId, 9);
+    cfgi::StaticCrLspRecord ingress = Transit(9);
+    ingress.lsrRole = 1;
+    ingress.inIfIndex = TNQ_INVALID_IFINDEX;
+    ingress.inLabel = TNQ_INVALID_LABEL;
+    Configure(ingress);
+    Advance(std::chrono::seconds(5));
+    ASSERT_EQ(engine.tables.nhlfes.All().size(), 1U);
+
+    bus.Drop({.to = Standby().id, .type = MSG_TNQHAI_REAL_UPDATE}, 1);
+    tem.UnbindStaticLsp(tunnel.stId, 9);
+    Advance(std::chrono::seconds(60));
+    ASSERT_EQ(engine.tables.nhlfes.All().size(), 1U) << "an unbound ingress stays installed";
+    EXPECT_EQ(TNQ_SLSPM_GetSlspReqNode(9, ContextOf(Master())), nullptr);
+    EXPECT_EQ(TNQ_SLSPM_GetSlspReqNode(9, ContextOf(Standby())), nullptr) << "standby";
+
+    const sim::HeldTables before = sim::TakeTables(*this);
+    Switchover();
+    Settle();
+    Advance(std::chrono::seconds(60));
+    EXPECT_THAT(sim::ChangedTables(before, sim::TakeTables(*this), sim::TableEvent::Switchover), IsEmpty());
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+}
+
 // With a backup database.
 class StoredStaticCrLsps : public StaticCrLsps {
 protected:
