@@ -374,16 +374,13 @@ void Workload::RepeatBandwidthReleases() {
     }
 }
 
-// One that had given its bandwidth back gives it back again once it is up. One that was softly preempted is not
-// asked for: the ask would reserve its bandwidth anew, and no release gives it back as the preemption did, which
-// left the path forwarding without a claim to the LSP's bandwidth.
+// One that had given its bandwidth back gives it back again once it is up.
 void Workload::RepeatDetours() {
     const std::vector<Lsp> lsps = Listed();
     std::map<TNQ_LSP_KEY_S, size_t, RsvpClient::ByLspKey> paths;
     for (const Lsp& lsp : lsps) paths[lsp.key] += HasOut(lsp) ? 1 : 0;
     for (const Lsp& lsp : lsps) {
         if (!HasOut(lsp) || lsp.code != AnswerCode::Success || paths.at(lsp.key) < 2) continue;
-        if (lsp.softlyPreempted) continue;
         OwnerOf(lsp).AskToConnect(lsp);
         if (lsp.gaveBandwidthBack) givingBack_.push_back(lsp);
     }

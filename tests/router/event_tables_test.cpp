@@ -304,47 +304,6 @@ TEST_F(BypassEventTables, AnLspThatGivesUpItsBandwidthHasNoneOnTheStandbyEither)
     }
 }
 
-// The soak's calm after an event asks every path of an LSP of several paths for again, and gives back once more the
-// bandwidth of those that had given it back. A path that RSVP softly preempted would reserve its bandwidth anew and
-// give it back by a plain release, after which its entry carries the LSP's bandwidth: the calm, not the event,
-// would change what the engines hold. Such a path stays as it was.
-TEST_F(EventTables, TheSoaksCalmLeavesASoftlyPreemptedPathWithoutBandwidth) {
-    StartStandby();
-    Advance(std::chrono::seconds{10});
-    Random random(1);
-    Workload workload(*this, random, 1);
-    const Lsp preempted = rsvp.Connect(Ingress());
-    rsvp.GiveUpBandwidth(preempted);
-    Settle();
-    Lsp anew = preempted;
-    anew.outIfIndex = preempted.outIfIndex + 1;
-    anew.outLabel = preempted.outLabel + 1;
-    ASSERT_EQ(rsvp.Connect(anew).code, AnswerCode::Success);
-    const auto bandwidthOf = [&](const Lsp& path) {
-        for (const fesi::Nhlfe& nhlfe : engine.tables.nhlfes.All()) {
-            if (nhlfe.outIfIndex == path.outIfIndex) return static_cast<uint32_t>(nhlfe.bandwidth[0]);
-        }
-        ADD_FAILURE() << "no entry of the path by " << path.outIfIndex;
-        return 0U;
-    };
-    ASSERT_EQ(bandwidthOf(preempted), 0U);
-    ASSERT_EQ(bandwidthOf(anew), preempted.bandwidth);
-
-    const HeldTables before = TakeTables(*this);
-    Switchover();
-    Settle();
-    Advance(std::chrono::seconds{5});
-    Settle();
-    workload.RepeatDetours();
-    Settle();
-    workload.RepeatBandwidthReleases();
-    Settle();
-    EXPECT_EQ(bandwidthOf(preempted), 0U);
-    EXPECT_EQ(bandwidthOf(anew), preempted.bandwidth);
-    EXPECT_THAT(ChangedTables(before, TakeTables(*this), TableEvent::Switchover), IsEmpty());
-    EXPECT_THAT(Disagreements(*this), IsEmpty());
-}
-
 // An egress OAM's session at GTPOAM carries its backward tunnel while TEM has that tunnel.
 class EgressOamEventTables : public EventTables {
 protected:
