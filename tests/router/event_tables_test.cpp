@@ -792,7 +792,8 @@ TEST_F(RingSoftResetEventTables, AStandbyTakesTheOutSegmentIndexesOfRingLspsThat
     Advance(std::chrono::seconds{5});
     Settle();
     SoftReset();
-    database.faults.refuseWrites = false;
+    // The reset makes the board's services anew.
+    Master().Platform().Service<zok::BackupDatabase>().faults.refuseWrites = false;
     Advance(std::chrono::seconds{200});
     Settle();
     ASSERT_EQ(engine.tables.ringLsps.size(), 2U);

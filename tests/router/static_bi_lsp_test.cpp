@@ -2566,7 +2566,8 @@ TEST_F(StoredStaticBiLsps, AnInterfaceKeepsTheOperatorsMplsMtuThatItsStoredRecor
     Settle();
     ASSERT_EQ(TNQ_GetIfCbByIfIndex(kOutIf, ContextOf(Master()))->MplsMtu, kMplsMtu);
     SoftReset();
-    database.faults.refuseWrites = false;
+    // The reset makes the board's services anew.
+    Master().Platform().Service<zok::BackupDatabase>().faults.refuseWrites = false;
     Advance(30s);
     EXPECT_EQ(TNQ_GetIfCbByIfIndex(kOutIf, ContextOf(Master()))->MplsMtu, kMplsMtu);
 
