@@ -4,6 +4,7 @@
 //
 // An SR-TE LSP read back by a soft reset, or learnt by a standby, has no MTU of its own until TEM's smoothing gives
 // it one, and takes its tunnel's meanwhile: its stack may carry either, but nothing else.
+#include <algorithm>
 #include <map>
 #include <sstream>
 
@@ -19,11 +20,22 @@ std::string LabelsText(const std::vector<uint32_t>& labels) {
     return text;
 }
 
+// Label lists in order, label by label, not by the lists' own operator<: the standard library of the big-endian
+// target compares lists of words as bytes, and too few of them, so that two lists of two labels each whose first
+// two bytes match compare equal.
+struct LabelsInOrder {
+    bool operator()(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) const {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                            [](uint32_t x, uint32_t y) { return x < y; });
+    }
+};
+using StackMtus = std::map<std::vector<uint32_t>, std::set<uint32_t>, LabelsInOrder>;
+
 // The MTUs that the stack of each SR-TE LSP that is up may carry, by its labels: the LSP's and its tunnel's. A down
 // LSP is kept as it was, and labels that two LSPs share tell neither.
-std::map<std::vector<uint32_t>, std::set<uint32_t>> AllowedStackMtus(const TemClient& tem) {
-    std::map<std::vector<uint32_t>, std::set<uint32_t>> allowed;
-    std::set<std::vector<uint32_t>> unsure;
+StackMtus AllowedStackMtus(const TemClient& tem) {
+    StackMtus allowed;
+    std::set<std::vector<uint32_t>, LabelsInOrder> unsure;
     for (const auto& [key, lsp] : tem.SrLsps()) {
         if (lsp.IsSrv6() || lsp.code != AnswerCode::Success || lsp.labels.empty()) continue;
         const Tunnel* tunnel = nullptr;
