@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "sim/agreement/agreement_lists.h"
+#include "sim/agreement/label_lists.h"
 #include "sim/agreement/stored_tables.h"
 #include "sim/router/address_text.h"
 
@@ -101,7 +102,11 @@ struct StackRow {
     uint32_t inLabel;
     std::vector<uint32_t> labels;
 
-    auto operator<=>(const StackRow&) const = default;
+    std::strong_ordering operator<=>(const StackRow& other) const {
+        if (const auto order = inLabel <=> other.inLabel; order != 0) return order;
+        return CompareLabels(labels, other.labels);
+    }
+    bool operator==(const StackRow& other) const { return (*this <=> other) == 0; }
 };
 
 std::ostream& operator<<(std::ostream& out, const StackRow& row) {
@@ -970,7 +975,7 @@ public:
         for (const StackRow& down : wanted_.downStacks) {
             if (const auto held = std::ranges::find(stacks, down); held != stacks.end()) stacks.erase(held);
         }
-        ExpectSame(engine.name, "label stack ", wanted_.stacks, std::move(stacks));
+        ExpectSame(engine.name, "label stack", wanted_.stacks, std::move(stacks));
     }
 
     void Examine(const LabelAgent& agent) {

@@ -4,38 +4,23 @@
 //
 // An SR-TE LSP read back by a soft reset, or learnt by a standby, has no MTU of its own until TEM's smoothing gives
 // it one, and takes its tunnel's meanwhile: its stack may carry either, but nothing else.
-#include <algorithm>
 #include <map>
 #include <sstream>
 
 #include "sim/agreement/agreement.h"
 #include "sim/agreement/agreement_lists.h"
+#include "sim/agreement/label_lists.h"
 
 namespace sim {
 namespace {
 
-std::string LabelsText(const std::vector<uint32_t>& labels) {
-    std::string text;
-    for (const uint32_t label : labels) text += (text.empty() ? "" : " ") + std::to_string(label);
-    return text;
-}
-
-// Label lists in order, label by label, not by the lists' own operator<: the standard library of the big-endian
-// target compares lists of words as bytes, and too few of them, so that two lists of two labels each whose first
-// two bytes match compare equal.
-struct LabelsInOrder {
-    bool operator()(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) const {
-        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                            [](uint32_t x, uint32_t y) { return x < y; });
-    }
-};
-using StackMtus = std::map<std::vector<uint32_t>, std::set<uint32_t>, LabelsInOrder>;
+using StackMtus = ByLabels<std::set<uint32_t>>;
 
 // The MTUs that the stack of each SR-TE LSP that is up may carry, by its labels: the LSP's and its tunnel's. A down
 // LSP is kept as it was, and labels that two LSPs share tell neither.
 StackMtus AllowedStackMtus(const TemClient& tem) {
     StackMtus allowed;
-    std::set<std::vector<uint32_t>, LabelsInOrder> unsure;
+    LabelLists unsure;
     for (const auto& [key, lsp] : tem.SrLsps()) {
         if (lsp.IsSrv6() || lsp.code != AnswerCode::Success || lsp.labels.empty()) continue;
         const Tunnel* tunnel = nullptr;

@@ -14,6 +14,7 @@
 
 #include "sim/agreement/agreement.h"
 #include "sim/agreement/agreement_lists.h"
+#include "sim/agreement/label_lists.h"
 
 namespace sim {
 namespace {
@@ -62,17 +63,10 @@ std::ostream& operator<<(std::ostream& out, const StackFields& fields) {
                << fields.pir << ", flags 0x" << std::hex << fields.labelFlag << std::dec;
 }
 
-std::string LabelsText(const std::vector<uint32_t>& labels) {
-    std::string text;
-    for (const uint32_t label : labels) text += (text.empty() ? "" : " ") + std::to_string(label);
-    return text;
-}
-
 // What the stack of each SR-TE LSP that is up should hold, by its labels. TEM gives SR LSPs no DS-TE bandwidth, so
 // their CT0 is 0. An LSP of a tunnel that TEM no longer lists is not judged.
-std::map<std::vector<uint32_t>, StackFields> WantedStacks(const TemClient& tem, bool fastSwitch,
-                                                          std::set<std::vector<uint32_t>>& unsure) {
-    std::map<std::vector<uint32_t>, StackFields> wanted;
+ByLabels<StackFields> WantedStacks(const TemClient& tem, bool fastSwitch, LabelLists& unsure) {
+    ByLabels<StackFields> wanted;
     for (const auto& [key, lsp] : tem.SrLsps()) {
         if (lsp.IsSrv6() || lsp.code != AnswerCode::Success || lsp.labels.empty()) continue;
         const Tunnel* tunnel = TunnelOf(tem, key);
@@ -140,7 +134,7 @@ void ListDifferences(const std::string& peer, const std::string& what, const std
 }  // namespace
 
 void ExamineSegmentFields(Router& router, std::vector<std::string>& findings) {
-    std::set<std::vector<uint32_t>> unsure;
+    LabelLists unsure;
     const auto wantedStacks = WantedStacks(router.tem, MasterSwitchesFast(router), unsure);
     const std::vector<SidRow> wantedSids = WantedSidStacks(router.tem);
     for (const ForwardingEngine* engine : {&router.engine, &router.secondEngine}) {

@@ -2281,4 +2281,31 @@ TEST_F(SegmentRouting, TheAgreementFindsAStacksFieldAstray) {
     }
 }
 
+// Stacks whose labels share their first bytes are told apart by the judges: {100, 200} and {16001, 16002} are two
+// stacks, and {16001, 16003} is not {16001, 16002}, which a comparison of the lists by too few of their bytes misses.
+TEST_F(SegmentRouting, TheAgreementTellsApartStacksThatShareTheirFirstBytes) {
+    AddSrTeLsp(LspOf(tem.Add(SrTeTunnel(1)), 1), {16001, 16002});
+    AddSrTeLsp(LspOf(tem.Add(SrTeTunnel(2)), 1), {100, 200});
+    Settle();
+    ASSERT_EQ(engine.tables.labelStacks.All().size(), 2u);
+    ASSERT_THAT(Disagreements(*this), IsEmpty());
+    const std::pair<std::function<void(fesi::SrTeLabelStack&)>, std::string> cases[] = {
+        {[](fesi::SrTeLabelStack& held) { held.uiMtu = 1400; }, " with MTU 1400"},
+        {[](fesi::SrTeLabelStack& held) { held.labels[1] = held.labels[1] + 1; }, ""},
+    };
+    for (const fesi::SrTeLabelStack& stack : engine.tables.labelStacks.All()) {
+        const std::string labels = stack.labels[0] == 100 ? "100 200" : "16001 16002";
+        for (const auto& [change, finding] : cases) {
+            SCOPED_TRACE(labels + finding);
+            fesi::SrTeLabelStack changed = stack;
+            change(changed);
+            engine.tables.labelStacks.Update({stack.uiLspXcIndex, stack.uiNhlfeID}, changed, 0);
+            const std::string wanted = finding.empty() ? "engine-1 lacks the label stack of an LSP: " + labels
+                                                       : "engine-1 holds the label stack " + labels + finding;
+            EXPECT_THAT(Disagreements(*this), Contains(testing::HasSubstr(wanted)));
+            engine.tables.labelStacks.Update({stack.uiLspXcIndex, stack.uiNhlfeID}, stack, 0);
+        }
+    }
+}
+
 }  // namespace
