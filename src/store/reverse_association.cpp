@@ -1,5 +1,6 @@
 // Reverse associations. Tunnel control adds them as a tunnel's reverse LSPs are configured; they are all
-// deleted here when the tunnel goes, is aged out, or is made anew on the standby.
+// deleted here when the tunnel goes, is aged out, or is made anew on the standby. A reverse LSP that two tunnels
+// name leads back to the one that named it last, and only that one's letting go deletes it.
 #include "store/reverse_association.h"
 
 #include "fes/download.h"
@@ -72,10 +73,19 @@ void TNQ_DelReverseAssociationNode(const TNQ_LSP_KEY_S& key, TNQ_LOCAL_S& ctx) {
     TNQ_Delete(node);
 }
 
+bool TNQ_ReverseLspLeadsToAnotherTunnel(const TNQ_LSP_KEY_S& key, const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
+    const TNQ_REVERSE_ASSOC_NODE_S* node = ctx.lsps.reverseAssociations.Find(key);
+    if (!node || node->FTunnelId == tunnel.FTunnelId) return false;
+    TNQ_INFO(ctx, "The reverse node leads to another tunnel, ftid %u, not to ftid %u; keep it.", node->FTunnelId,
+             tunnel.FTunnelId);
+    return true;
+}
+
 void TNQ_DelValidReverseAssociation(LspKeyType type, const ReverseLspParameters& reverse, uint16_t lspId,
                                     TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
     const TNQ_LSP_KEY_S key =
         type == LspKeyType::P2p ? TNQ_ReverseLspKey(reverse, lspId) : MakeStaticCrLspKey(tunnel.ReverseSlspNameId);
+    if (TNQ_ReverseLspLeadsToAnotherTunnel(key, tunnel, ctx)) return;
     TNQ_DelReverseAssociationNode(key, ctx);
     TNQ_DownloadReverseAssocToFES(key, tunnel, FESI_OPER_DELETE, ctx);
 }

@@ -67,6 +67,7 @@ void Add(const TNQ_LSP_KEY_S& key, const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& c
 }
 
 void Delete(const TNQ_LSP_KEY_S& key, const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
+    if (TNQ_ReverseLspLeadsToAnotherTunnel(key, tunnel, ctx)) return;
     TNQ_DownloadReverseAssocToFES(key, tunnel, FESI_OPER_DELETE, ctx);
     TNQ_DelReverseAssociationNode(key, ctx);
 }

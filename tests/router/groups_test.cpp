@@ -590,6 +590,50 @@ TEST_F(ReverseLspsWithStandby, AReverseLspThatASoftResetLostGoesFromTheStandbyWh
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// Two tunnels may name one reverse LSP, which leads back to the one that named it last. The other tunnel letting it
+// go, by an update that names it no longer or by its deletion, takes nothing from the first: the reverse LSP still
+// leads back to it at the engines and on both boards, and so after a switchover.
+TEST_F(ReverseLspsWithStandby, ATunnelThatLetsGoOfAReverseLspLeavesItToTheTunnelThatNamedItLast) {
+    const Lsp reverse = rsvp.Connect(Egress(9, 1));
+    const auto leadsBackTo = [&](ControlBoard& board) {
+        const zok::Board::Scope scope{board.Platform()};
+        const TNQ_REVERSE_ASSOC_NODE_S* node = ContextOf(board).lsps.reverseAssociations.Find(reverse.key);
+        return node ? node->FTunnelId : 0;
+    };
+    for (const bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted ? "the other tunnel is deleted" : "the other tunnel names it no longer");
+        const Tunnel other = tem.Add(P2pTunnel(1));
+        const Tunnel last = tem.Add(P2pTunnel(2));
+        tem.Update(WithReverse(other, reverse, {1}));
+        Settle();
+        tem.Update(WithReverse(last, reverse, {1}));
+        Settle();
+        ASSERT_THAT(TunnelsOfReverseLsps(), UnorderedElementsAre(last.ftId));
+
+        if (deleted) {
+            tem.Delete(other);
+        } else {
+            tem.Update(other);
+        }
+        Settle();
+        EXPECT_THAT(TunnelsOfReverseLsps(), UnorderedElementsAre(last.ftId));
+        EXPECT_EQ(engine.tables, secondEngine.tables);
+        EXPECT_EQ(leadsBackTo(Master()), last.ftId);
+        EXPECT_EQ(leadsBackTo(Standby()), last.ftId);
+
+        Switchover();
+        Advance(200s);
+        EXPECT_THAT(TunnelsOfReverseLsps(), UnorderedElementsAre(last.ftId)) << "after a switchover";
+        EXPECT_THAT(Disagreements(*this), IsEmpty());
+
+        tem.Delete(last);
+        if (!deleted) tem.Delete(other);
+        Settle();
+        EXPECT_THAT(TunnelsOfReverseLsps(), IsEmpty());
+    }
+    EXPECT_THAT(tem.errors, IsEmpty());
+}
+
 // A demoted master empties its store and is filled again by the new master's batch. A tunnel that TEM deletes
 // before the batch brings it back is never seen again on the demoted board, and the reverse LSP that led back
 // to it must go with it: kept, it led the reverse LSP into a tunnel that is gone once the board was promoted again.
