@@ -18,6 +18,12 @@ void TNQ_SendFesiTnnlMsgForBiSlspXc(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 // released, with that direction. A tunnel whose slot TEM named the LSP in keeps it until TEM sends the slot again.
 void TNQ_ReleaseBiSlspFromPrimarySlot(uint32_t tnlNameId, uint32_t lspNameId, TNQ_LOCAL_S& ctx);
 void TNQ_ReleaseBiSlspFromPrimarySlot(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
+// The engines' tunnel tells of the bidirectional static LSP in its primary slot: the index of the other direction
+// and the reverse flag. A slot that TEM named the LSP in keeps the index after either direction goes, and the
+// tunnel is sent again once it has gone. The FtId of the tunnel to send again for the direction, or 0; the master
+// only.
+uint32_t TNQ_TunnelToldOfBiSlsp(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
+void TNQ_DownloadTunnelLeftByBiSlsp(uint32_t ftId, TNQ_LOCAL_S& ctx);
 void TNQ_SendFesIlmMsgForBackupLabel(uint32_t oper, uint32_t label, uint32_t xcIndex, TNQ_LOCAL_S& ctx);
 void TNQ_DownloadToAllFESForSrhSidStack(TNQ_SRH_SID_STACK_S& stack, FESI_OPER_E operation, TNQ_LOCAL_S& ctx);
 // A SID's IID, as the IPv6 route manager gave it.

@@ -235,6 +235,25 @@ void TNQ_ReleaseBiSlspFromPrimarySlot(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx)
     }
 }
 
+uint32_t TNQ_TunnelToldOfBiSlsp(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    const bool leaving = ctx.work.DoingMaster2Slave || ctx.work.StopWorkState != StopWork::Working;
+    if (lsp.key.type != LspKeyType::BiStatic || !TNQ_IsMaster(ctx) || leaving) return 0;
+    const TNQ_TUNNEL_CB_S* tunnel = TNQ_FindStaticTnnlCbByLspNameId(lsp.key.slsp.LspNameId, ctx);
+    if (!tunnel || tunnel->PriLspXcIndex == 0) return 0;
+    const TNQ_LSP_CB_S* other = TNQ_GetBiSlspRvsLspCb(lsp.key, ctx);
+    const bool told = tunnel->PriLspXcIndex == lsp.LspXcIndex || (other && tunnel->PriLspXcIndex == other->LspXcIndex);
+    return told ? tunnel->FTunnelId : 0;
+}
+
+void TNQ_DownloadTunnelLeftByBiSlsp(uint32_t ftId, TNQ_LOCAL_S& ctx) {
+    if (ftId == 0) return;
+    TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTunnelCBByFtid(ftId, ctx);
+    if (!tunnel) return;
+    TNQ_INFO(ctx, "A direction of the static lsp in the primary slot is gone, download the tunnel again.(FtId=%u)",
+             ftId);
+    TNQ_DownloadToAllFESForTnnl(*tunnel, MakeOper(FESI_OBJ_TUNNEL, FESI_OPER_UPDATE), ctx);
+}
+
 Result TNQ_PackFesiMsgStaticLsp(const TNQ_FESI_PACK_INFO_S& pack, const FesiStaticLspEntry& entry, TlvWriter& out,
                                 TNQ_LOCAL_S& ctx) {
     return TNQ_PackFesiObjectMsg<TNQ_PackFesiMsgUpdStaticLsp, TNQ_PackFesiMsgDelStaticLsp>(pack, entry, out, ctx);

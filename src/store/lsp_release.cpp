@@ -72,12 +72,14 @@ bool TNQ_ReleaseXC(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     // Its subscribers are told that it has gone; the update finds it no more when it is packed.
     TNQ_TellLspSubscribers(lsp, ctx);
     TNQ_ReleaseBiSlspFromPrimarySlot(lsp, ctx);
+    const uint32_t toldTunnel = TNQ_TunnelToldOfBiSlsp(lsp, ctx);
     TNQ_COR_KOT_DeleteLspXc(lsp.key, ctx);
     TNQ_DownloadrSlspAndReleaseBackupLabel(lsp, ctx);
     TNQ_Delete(std::exchange(lsp.RingInfo, nullptr));
     TNQ_ReleaseLspXcIndex(lsp, ctx);
     TNQ_ReleaseLspCbAndrelres(lsp, ctx);
     TNQ_ReleaseAllLspCb(lsp, ctx);
+    TNQ_DownloadTunnelLeftByBiSlsp(toldTunnel, ctx);
     return true;
 }
 

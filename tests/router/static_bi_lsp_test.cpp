@@ -2382,6 +2382,51 @@ TEST_F(StaticBiLsps, AnInstallLeadsABoundTunnelIntoTheLspOnlyAsTemsUpdatesWould)
     }
 }
 
+// The engines' tunnel names the other direction of the bidirectional static LSP in its primary slot. When the
+// operator deletes the LSP, TEM's slot still names it and keeps its index, but the tunnel names no reverse
+// cross-connect any more, at once and not only from the engines' next resynchronisation.
+TEST_F(StaticBiLsps, ABoundTunnelNamesNoReverseCrossConnectOnceItsLspIsGone) {
+    SetDirectMode(true);
+    sim::Tunnel tunnel = AddTunnel();
+    tunnel.type |= TNQ_TNNL_TYPE_BIDIRECTIONAL;
+    tunnel.staticLspNameId = kLspNameId;
+    tem.Update(tunnel);
+    tem.BindStaticLsp(tunnel.stId, kLspNameId);
+    Settle();
+    Configure();
+    Advance(60s);
+    ASSERT_TRUE(Installed());
+    const fesi::Tunnel* held = engine.tables.tunnels.Find(tunnel.ftId);
+    ASSERT_NE(held, nullptr);
+    const TNQ_LSP_CB_S* backward =
+        TNQ_GetLspCbByKey(MakeBiStaticLspKey(kLspNameId, SlspDirection::Backward), ContextOf(Master()));
+    ASSERT_NE(backward, nullptr);
+    ASSERT_EQ(held->reverseXcIndex, backward->LspXcIndex);
+    ASSERT_EQ(held->reverseFlag, 1);
+    const uint32_t slot = held->lspXcIndex;
+
+    config.ChangeUniSlsp(Backward(), QOB_OP_DELETE);
+    config.ChangeUniSlsp(Forward(), QOB_OP_DELETE);
+    config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+    Advance(2s);
+    ASSERT_TRUE(ContextOf(Master()).lsps.byKey.Empty());
+    for (const sim::ForwardingEngine* each : {&engine, &secondEngine}) {
+        held = each->tables.tunnels.Find(tunnel.ftId);
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(held->lspXcIndex, slot) << each->name << ": TEM's slot keeps the index";
+        EXPECT_EQ(held->reverseXcIndex, 0U) << each->name;
+        EXPECT_EQ(held->reverseFlag, 0) << each->name;
+    }
+    const sim::HeldTables before = sim::TakeTables(*this);
+    engine.Restart();
+    secondEngine.Restart();
+    Settle();
+    EXPECT_THAT(sim::ChangedTables(before, sim::TakeTables(*this), sim::TableEvent::EngineResync), IsEmpty());
+
+    DeleteTunnel(tunnel);
+    ExpectNothingLeft();
+}
+
 // With a backup database.
 
 // The operator moves the forward direction of an installed ingress LSP, which TEM has not bound and which is down
