@@ -54,7 +54,11 @@ void TNQ_ProcessAgingTunnelCb(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
     const uint32_t version = tunnel.TnnlSmoothNumber;
     TNQ_INFO(ctx, "TNQ: The [pstTnnlCb->uiTnnlSmoothNumber]=0x%x,[pstTemInfo->uiSmoothNum]=0x%x", version,
              tem.uiSmoothNum);
-    if (IsConfirmed(version, ctx)) return TNQ_LeaveAssociatedGroupWithoutMembership(tunnel, ctx);
+    if (IsConfirmed(version, ctx)) {
+        // The groups come after the tunnels: any that TEM named is here, and any other goes with its mark.
+        TNQ_LeaveTunnelGroupThatIsGone(tunnel, ctx);
+        return TNQ_LeaveAssociatedGroupWithoutMembership(tunnel, ctx);
+    }
     TNQ_INFO(ctx, "the tunnel verion after smooth with tem, agingState=%u", tunnel.temAgingState);
     if (!MustGo(version, tunnel.temAgingState, ctx, tem.ucProcState == SmoothReason::Verification)) return;
 

@@ -42,6 +42,8 @@ Result TNQ_ProcessUpdOrCreateAssoTnlGrp(const TNQ_ASSO_TNLGRP_MSG_S& request, bo
 void TNQ_ProcAssociGrpTnlStatusChg(const TNQ_COMMON_LSP_TUNNEL_MSG_S& request, TNQ_TUNNEL_CB_S& tunnel,
                                    TNQ_LOCAL_S& ctx);
 void TNQ_UpdateTnlCbGrpIndex(uint32_t oldWorkingFtId, uint32_t newWorkingFtId, uint32_t groupIndex, TNQ_LOCAL_S& ctx);
+// A tunnel marked as the working tunnel of a group that is gone, or that has another, loses the mark.
+void TNQ_LeaveTunnelGroupThatIsGone(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 void TNQ_UpdateTnlCbOriginalFtid(uint32_t originalFtId, uint32_t ftId, TNQ_LOCAL_S& ctx);
 void TNQ_DeleteOriginalTnlCb(uint32_t originalFtId, TNQ_LOCAL_S& ctx);
 void TNQ_DeleteAssociateTunnelGroupCb(AssociTunnelGroupCb*& member, TNQ_LOCAL_S& ctx);

@@ -121,6 +121,19 @@ void TNQ_UpdateTnlCbGrpIndex(uint32_t oldWorkingFtId, uint32_t newWorkingFtId, u
     if (TNQ_TUNNEL_CB_S* working = TNQ_GetTunnelCBByFtid(newWorkingFtId, ctx)) Mark(*working, groupIndex, ctx);
 }
 
+// A board promoted before its batch backup was whole, or one that read its tunnels back from a database that had
+// not yet been given their groups again, can hold a tunnel marked as the working tunnel of a group that it does
+// not hold. Only a group's update or delete moves the mark, and TEM's smoothing names only the groups it holds:
+// so the engines would go on being told of a group that none of them has.
+void TNQ_LeaveTunnelGroupThatIsGone(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
+    if (tunnel.TnlGrpIndex == 0) return;
+    const TNQ_TUNNEL_GROUP_CB_S* group = ctx.tunnels.groups.Find(tunnel.TnlGrpIndex);
+    if (group && group->uiWorkingFTunnelId == tunnel.FTunnelId) return;
+    TNQ_INFO(ctx, "Tunnel %u names the tunnel group %u, whose working tunnel it is not, leave it.", tunnel.FTunnelId,
+             tunnel.TnlGrpIndex);
+    Mark(tunnel, 0, ctx);
+}
+
 Result TNQ_ProcessDelTnlGrp(uint32_t groupIndex, TNQ_LOCAL_S& ctx) {
     TNQ_DEBUG(ctx, DebugLevel::Tunnel, "TNQ_DEBUG TNQ recv del tunnel group msg[total tnlgrp 0x%x]", groupIndex);
     TNQ_TUNNEL_GROUP_CB_S* group = ctx.tunnels.groups.Find(groupIndex);

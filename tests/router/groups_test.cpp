@@ -6,6 +6,7 @@
 #include "sim/peers/client_keys.h"
 #include "store/lsp_lookup.h"
 #include "store/tunnel.h"
+#include "store/tunnel_group.h"
 #include "tests/support/component_test.h"
 #include "tnlc/association.h"
 #include "tnlc/group.h"
@@ -423,6 +424,35 @@ TEST_F(Groups, ATunnelGroupMarksItsWorkingTunnelOnly) {
     EXPECT_FALSE(engine.tables.tunnelGroups.Find(7));
     EXPECT_EQ(engine.tables.tunnels.Find(d.ftId)->tnlGrpIndex, 0u);
     EXPECT_EQ(engine.tables, secondEngine.tables);
+}
+
+// A standby that lost the backup of a group, though not that of its working tunnel's mark, is promoted; TEM's
+// delete of the group had not reached the old master. TEM's smoothing names no group, so no update or delete
+// would take the mark away: the tunnel leaves the group that is gone, at the engines and on the new standby.
+TEST_F(Groups, ATunnelThatAPromotedBoardHoldsMarkedForAGroupThatIsGoneLeavesIt) {
+    StartStandby();
+    const Tunnel c = UpTunnel(7, 0);
+    const Tunnel d = UpTunnel(8, 0);
+    tem.UpdateGroup({7, 1, c.ftId, d.ftId, 0});
+    Settle();
+    TNQ_LOCAL_S& standby = ContextOf(Standby());
+    TNQ_TUNNEL_GROUP_CB_S* held = standby.tunnels.groups.Find(7);
+    ASSERT_TRUE(held);
+    TNQ_DeleteTunnelGroupCb(held, standby);  // as if its backup had been lost
+    ASSERT_EQ(TNQ_GetTunnelCBByFtid(c.ftId, standby)->TnlGrpIndex, 7u);
+
+    bus.Drop({.from = tem.id, .type = MSG_TNQI_DELETE});
+    tem.DeleteGroup(7);
+    Settle();
+    Switchover();
+    Advance(10s);
+    StartStandby();
+    Settle();
+    EXPECT_FALSE(engine.tables.tunnelGroups.Find(7));
+    EXPECT_EQ(engine.tables.tunnels.Find(c.ftId)->tnlGrpIndex, 0u);
+    EXPECT_EQ(engine.tables, secondEngine.tables);
+    EXPECT_EQ(TNQ_GetTunnelCBByFtid(c.ftId, ContextOf(Standby()))->TnlGrpIndex, 0u);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
 }  // namespace
@@ -1100,6 +1130,33 @@ TEST_F(GroupsOfASoftResetMaster, ATunnelReadBackFromItsRecordIsInNoGroupUntilTem
     Advance(10s);
     EXPECT_FALSE(bfdAgent.sessions.contains(session));
     EXPECT_FALSE(bfdAgent.subscriptions.contains(subscription));
+}
+
+// The database had not been given the group's record again since it made its tables afresh, while the tunnel's
+// record, written since, names the group; TEM's delete of the group is under way when the master restarts in
+// place. The tunnel read back names a group that nothing holds, and TEM's smoothing names none: it leaves it.
+TEST_F(GroupsOfASoftResetMaster, ATunnelReadBackMarkedForAGroupWithoutARecordLeavesIt) {
+    const Tunnel c = UpTunnel(7, 0);
+    const Tunnel d = UpTunnel(8, 0);
+    tem.UpdateGroup({7, 1, c.ftId, d.ftId, 0});
+    Settle();
+    zok::BackupDatabase::Database* stored = Master().Platform().Service<zok::BackupDatabase>().Open();
+    ASSERT_TRUE(stored);
+    zok::BackupDatabase::Table* groups = stored->Find("TNQ_TNLGRP");
+    ASSERT_TRUE(groups);
+    ASSERT_EQ(groups->records.size(), 1u);
+    groups->records.clear();
+
+    bus.Drop({.from = tem.id, .type = MSG_TNQI_DELETE});
+    tem.DeleteGroup(7);
+    Settle();
+    SoftReset();
+    Advance(200s);
+    ASSERT_TRUE(TNQ_GetTunnelCBByFtid(c.ftId, ContextOf(Master()))) << "read back from its record";
+    EXPECT_FALSE(engine.tables.tunnelGroups.Find(7));
+    EXPECT_EQ(engine.tables.tunnels.Find(c.ftId)->tnlGrpIndex, 0u);
+    EXPECT_EQ(TNQ_GetTunnelCBByFtid(c.ftId, ContextOf(Master()))->TnlGrpIndex, 0u);
+    EXPECT_EQ(engine.tables.tunnels, secondEngine.tables.tunnels);
 }
 
 }  // namespace
