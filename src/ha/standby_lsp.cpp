@@ -530,6 +530,13 @@ Result TNQ_SlaveProcRBUpdLsp(TNQ_COMMON_LSP_MSG_S& backup, TNQ_LOCAL_S& ctx) {
         TNQ_INFO(ctx, "Slave : XC index %u is given to another LSP, release the old one.", backup.LspXcIndex);
         TNQ_SlaveDeleteLsp(*stale, ctx);
     }
+    // So does a stick label there, as an LSP at a stick label's index does: kept, it would hold the index, and the
+    // LSP would be missing here once this board is master.
+    TNQ_STICK_LABEL_CB_S* staleLabel = lsp ? nullptr : ctx.lsps.stickLabelsByXcIndex.Find(backup.LspXcIndex);
+    if (staleLabel && TNQ_IsStandby(ctx)) {
+        TNQ_INFO(ctx, "Slave : XC index %u is given to an LSP, release the old stick label.", backup.LspXcIndex);
+        TNQ_DeleteLocalResSrTeStickLabel(*staleLabel, ctx);
+    }
 
     const bool isNew = !lsp;
     if (isNew) {

@@ -531,6 +531,55 @@ TEST_F(SoftResetsWithStandby, AStickLabelGivenTheXcIndexOfAnLspThatASoftResetLos
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// And the other way round: a stick label whose record never reached the disk and whose delete the standby never
+// heard of is lost to a soft reset, and the master gives its XC index to an SR-TE LSP. The stale copy goes, as an
+// LSP that holds a stick label's index does. Kept, it made the standby refuse the LSP's backup, so that once this
+// board was master TEM's smoothing made the LSP anew under other indexes, and the engines' stack of it moved.
+TEST_F(SoftResetsWithStandby, AnSrTeLspGivenTheXcIndexOfAStickLabelThatASoftResetLostTakesItOnTheStandby) {
+    Service(Master()).faults.refuseWrites = true;
+    tem.AddStickLabel({.label = 0, .plspId = 7, .labels = {100, 200}});
+    Settle();
+    const TNQ_STICK_LABEL_CB_S* stickLabel =
+        ContextOf(Master()).lsps.stickLabelsByLabel.Find(tem.StickLabels().at(7).label);
+    ASSERT_TRUE(stickLabel);
+    const uint32_t xcIndex = stickLabel->LspXcIndex;
+    bus.Drop({.from = Master().id, .to = Standby().id, .interface = Interface::Tnqhai}, SIZE_MAX);
+    tem.DeleteStickLabel(7);
+    Settle();
+    SoftReset();
+    bus.Calm();
+    Service(Master()).faults.refuseWrites = false;
+    Advance(200s);
+    ASSERT_TRUE(ContextOf(Standby()).lsps.stickLabelsByXcIndex.Find(xcIndex));
+
+    const Tunnel tunnel = tem.Add(SrTeTunnel(2));
+    const TNQ_TUNNEL_KEY_S& key = tunnel.key;
+    const TNQ_LSP_KEY_S lsp =
+        MakeLspKey(LspKeyType::P2p, key.tunnelId, 1, {key.ipv4.egress, key.ipv4.extTunnelId, key.ipv4.extTunnelId, 0});
+    tem.AddSrLsp({.key = lsp, .labels = {16001, 16002}});
+    Settle();
+    tem.Update(tunnel.Up(1));
+    Settle();
+    ASSERT_EQ(TNQ_GetLspCbByKey(lsp, ContextOf(Master()))->LspXcIndex, xcIndex);
+    const TNQ_LSP_CB_S* copy = TNQ_GetLspCbByKey(lsp, ContextOf(Standby()));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->LspXcIndex, xcIndex);
+
+    const auto stacks = [&] {
+        std::vector<std::pair<uint32_t, uint32_t>> indexes;
+        for (const fesi::SrTeLabelStack& stack : engine.tables.labelStacks.All()) {
+            indexes.emplace_back(stack.uiLspXcIndex, stack.uiNhlfeID);
+        }
+        return indexes;
+    };
+    const auto before = stacks();
+    ASSERT_EQ(before.size(), 1U);
+    Switchover();
+    Advance(200s);
+    EXPECT_EQ(stacks(), before);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 // The standby has taken a single update when its master restarts in place and numbers its updates from 1
 // again. The restarted master's first update is no copy of that one, and the standby comes to hold it.
 TEST_F(SoftResetsWithStandby, TheFirstUpdateOfARestartedMasterIsNoCopyOfTheOnlyOneBefore) {
