@@ -18,6 +18,7 @@
 #include "lspc/p2mp.h"
 #include "store/in_segment.h"
 #include "store/lsp.h"
+#include "store/lsp_lookup.h"
 #include "store/out_segment.h"
 #include "store/tunnel.h"
 #include "tnlc/tunnel_control.h"
@@ -278,8 +279,16 @@ bool TNQ_ProcSmoothLeafInfo(TNQ_LSP_CB_S& lsp, const Request& request, const TNQ
     TNQ_INFO(ctx, "TNQ decode subTlv for p2mp leaf. [LsrRole = %u, LeafAddress = 0x%x LeafUpTime = %d %d]",
              Raw(key.role), key.address, leaf->LeafUpTime, 0);
     Stamp(*leaf, client);
-    // The update that told the leaf was lost, so the role has not followed it yet.
-    if (created) TNQ_FollowSmoothedLeaves(lsp, ctx);
+    if (!created) return true;
+    // The update that told the leaf was lost, so the role has not followed it yet, nor has the standby heard of
+    // the leaf: a copy without it would find nothing to delete when the client deletes the leaf, and keep the
+    // role that the leaf gave.
+    const TNQ_LSP_KEY_S lspKey = lsp.key;
+    const TNQ_LEAF_KEY_S leafKey = leaf->key;
+    TNQ_FollowSmoothedLeaves(lsp, ctx);
+    TNQ_LSP_CB_S* again = TNQ_GetLspCbByKey(lspKey, ctx);
+    TNQ_LEAF_CB_S* kept = again ? again->leaves.Find(leafKey) : nullptr;
+    if (kept && ctx.ha.BacksUpChanges()) TNQ_SendRBLsp(again, nullptr, nullptr, kept, TNQ_RB_UPDATE_LSP, ctx);
     return true;
 }
 

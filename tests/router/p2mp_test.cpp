@@ -16,6 +16,10 @@ struct Held {
     NodeRole role;
     std::vector<uint32_t> leaves;  // addresses, in key order
     bool operator==(const Held&) const = default;
+    friend void PrintTo(const Held& held, std::ostream* out) {
+        *out << "role " << int(Raw(held.role)) << ", leaves";
+        for (uint32_t leaf : held.leaves) *out << " 0x" << std::hex << leaf << std::dec;
+    }
 };
 
 class P2mpRoad : public WorkingRouterTest {
@@ -600,6 +604,41 @@ TEST_F(P2mpRoad, ASmoothingTellsNoLeafThatRsvpDeletedBehindABranchThatStays) {
     Switchover();
     Advance(60s);
     EXPECT_EQ(HeldBy(Master(), key), (Held{NodeRole::Bud, {P2mpLeaf(1, 1).address, P2mpLocalLeaf(1).address}}));
+}
+
+// The update that told a transit leaf is lost and the smoothing gives the leaf. The standby must hold it too: a
+// copy without it takes the bud role from the next update, finds nothing to delete when RSVP deletes the leaf, and
+// once promoted sends the engines a bud where the master had an egress.
+TEST_F(P2mpRoad, ALeafThatASmoothingGivesReachesTheStandby) {
+    const std::vector<Lsp> branches{P2mpBranch(1, 1), P2mpBranch(1, 2)};
+    const TNQ_LSP_KEY_S key = branches[0].key;
+    rsvp.AskToConnect(branches);
+    Settle();
+    bus.Drop({.from = rsvp.id});
+    rsvp.UpdateLeaves(branches[0], {P2mpLeaf(1, 1), P2mpLeaf(1, 2)});
+    Settle();
+    for (int pass = 0; pass < 2; ++pass) {
+        rsvp.Register();
+        Advance(60s);
+    }
+    const Held transit{NodeRole::Transit, {P2mpLeaf(1, 1).address, P2mpLeaf(1, 2).address}};
+    ASSERT_EQ(HeldBy(Master(), key), transit);
+    EXPECT_EQ(HeldBy(Standby(), key), transit);
+
+    rsvp.UpdateLeaves(branches[0], {P2mpLeaf(1, 1), P2mpLeaf(1, 2), P2mpLocalLeaf(1)});
+    Settle();
+    rsvp.DeleteLeaves(key, std::vector{P2mpLeaf(1, 1), P2mpLeaf(1, 2)});
+    Settle();
+    const Held egress{NodeRole::Egress, {P2mpLocalLeaf(1).address}};
+    ASSERT_EQ(HeldBy(Master(), key), egress);
+    EXPECT_EQ(HeldBy(Standby(), key), egress);
+
+    const HeldTables before = TakeTables(*this);
+    Switchover();
+    Advance(60s);
+    EXPECT_THAT(ChangedTables(before, TakeTables(*this), TableEvent::Switchover), testing::IsEmpty());
+    EXPECT_EQ(HeldBy(Master(), key), egress);
+    EXPECT_THAT(rsvp.errors, testing::IsEmpty());
 }
 
 TEST_F(P2mpRoad, TheOutSegmentDisplayPagesTheBranchesOfALiveLspToTheEnd) {
