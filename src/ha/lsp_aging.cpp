@@ -14,6 +14,7 @@
 #include "ha/master.h"
 #include "ha/standby.h"
 #include "kot/kot.h"
+#include "lspc/gmpls.h"
 #include "lspc/lsp_control.h"
 #include "lspc/p2mp.h"
 #include "store/aging_log.h"
@@ -209,6 +210,7 @@ Result TNQ_RsvpSmoothAgingLsp(TNQ_RSVP_INFO_S& rsvp, TNQ_JOB_CB_S& job, TNQ_LOCA
     TNQ_SendTableStateBatchUpdateBeginWhenAgingJobFailed(job.stJobKey.uiJobType, rsvp, ctx);
     TNQ_RecordRsvpLspStaleLog(rsvp.pid, ctx);
     TNQ_RecordRsvpCommVfyLog(rsvp, ctx);
+    TNQ_PreemptAgainOverWithdrawnDataLinks(ctx);
     TNQ_ChangePassiveSmoothState(rsvp, PASSIVE_SMOOTH_STATE_END, ctx);
     rsvp.ucProcState = SmoothReason::None;
     TNQ_INFO(ctx, "Rsvp smth status change to none and proc status change to normal");

@@ -1,8 +1,13 @@
 // When a data link goes, the RSVP instances that own GMPLS LSPs over it are asked to preempt them. Each
 // slice keeps one message per owning instance, so that every instance hears of exactly its own LSPs,
 // and sends only those that hold a key. A slice visits a bounded number of LSPs of any type.
+//
+// A preemption is told once and answered by nothing but the release. One that was lost would leave the LSP
+// behind its withdrawn data link until the next batch of TE links, so the end of RSVP's smoothing, which
+// confirmed the LSP, asks for it again.
 #include "client/preempt.h"
 #include "client/send.h"
+#include "frame/jobs.h"
 #include "lspc/gmpls.h"
 #include "store/gmpls.h"
 #include "tnq/job.h"
@@ -68,4 +73,12 @@ Result TNQ_ProcGmplsDelDataLinkResJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
     TNQ_ReleaseSendCbInPreemptList(messages);
     if (stopped) TNQ_ERROR(ctx, "Gmpls del datalink res job waits for memory, [IfIndex = 0x%x]", dataLinkIfIndex);
     return done ? TNQ_JOB_DONE : TNQ_JOB_CONTINUE;
+}
+
+void TNQ_PreemptAgainOverWithdrawnDataLinks(TNQ_LOCAL_S& ctx) {
+    for (const TNQ_GMPLS_DATALINK_RES_S& dataLink : ctx.tunnels.dataLinks) {
+        if (dataLink.ucDeleteFlag != 1 || !dataLink.InUse()) continue;
+        TNQ_INFO(ctx, "Preempt again the lsps over the withdrawn datalink, [IfIndex = 0x%x]", dataLink.IfIndex);
+        TNQ_StartJob({TNQ_JOB_TYPE_GMPLS_DEL_DATALINKRES, dataLink.IfIndex, ctx.self.TnqCid}, ctx);
+    }
 }

@@ -539,6 +539,37 @@ TEST_F(GmplsUniEntries, TheEntryComesWithTheWorkingLspThatComesUpAfterTheTunnel)
     EXPECT_EQ(Held(), (std::array{true, true, true, true}));
 }
 
+// The preemption that the withdrawal of a data link asks for is lost. RSVP's smoothing asks for it again, as a
+// new master's batch of TE links would: until then the LSP and its UNI entry stand behind a TE link that is gone.
+TEST_F(GmplsUniEntries, ALostPreemptionIsAskedForAgainAfterRsvpsSmoothing) {
+    const GmplsLsp lsp = GmplsIngress(1);
+    ASSERT_EQ(rsvp.ReserveGmpls(lsp)->code, AnswerCode::Success);
+    ASSERT_EQ(rsvp.ConnectGmpls(lsp)->code, AnswerCode::Success);
+    tem.Update(tem.Tunnels().at(GmplsTunnel(1).key).Up(1));
+    Settle();
+    rsvp.preemptions.clear();
+    bus.Drop({.to = rsvp.id, .type = MSG_TNQI_PREEMPT_LSP_XC});
+    ifm.WithdrawTeLink(lsp.downIf);
+    Settle();
+    ASSERT_THAT(rsvp.preemptions, testing::IsEmpty());
+
+    rsvp.Register();
+    Advance(60s);
+    ASSERT_FALSE(rsvp.IsSmoothing());
+    ASSERT_EQ(rsvp.preemptions.size(), 1U);
+    EXPECT_EQ(rsvp.preemptions[0].key, lsp.key);
+    rsvp.ReleaseGmpls(lsp);
+    Settle();
+    EXPECT_EQ(Held(), (std::array{false, false, false, false}));
+    EXPECT_EQ(Taken(), (Counts{0, std::nullopt, 0, std::nullopt}));
+
+    // A data link whose labels are all back is not preempted again.
+    rsvp.preemptions.clear();
+    rsvp.Register();
+    Advance(60s);
+    EXPECT_THAT(rsvp.preemptions, testing::IsEmpty());
+}
+
 }  // namespace
 
 namespace {
