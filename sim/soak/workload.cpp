@@ -374,13 +374,28 @@ void Workload::RepeatBandwidthReleases() {
     }
 }
 
-// One that had given its bandwidth back gives it back again once it is up.
+// Whether every engine forwards by the path: what a new master never heard of, the engines no longer hold once it
+// has swept them.
+bool Workload::Forwarded(const Lsp& lsp) const {
+    return std::ranges::all_of(router_.Engines(), [&](const ForwardingEngine* engine) {
+        return std::ranges::any_of(engine->tables.nhlfes.All(), [&](const fesi::Nhlfe& nhlfe) {
+            return nhlfe.mainNhlfeId == 0 && nhlfe.outLabel == lsp.outLabel && nhlfe.outIfIndex == lsp.outIfIndex &&
+                   nhlfe.uiNextHop == lsp.nextHop;
+        });
+    });
+}
+
+// One that had given its bandwidth back gives it back again once it is up. One that was softly preempted is asked
+// for only where the new master never heard of it: asked for, it would reserve its bandwidth anew, and no release
+// gives it back as the preemption did, so that it would forward with the LSP's bandwidth after the calm where it
+// forwarded without before the event.
 void Workload::RepeatDetours() {
     const std::vector<Lsp> lsps = Listed();
     std::map<TNQ_LSP_KEY_S, size_t, RsvpClient::ByLspKey> paths;
     for (const Lsp& lsp : lsps) paths[lsp.key] += HasOut(lsp) ? 1 : 0;
     for (const Lsp& lsp : lsps) {
         if (!HasOut(lsp) || lsp.code != AnswerCode::Success || paths.at(lsp.key) < 2) continue;
+        if (lsp.softlyPreempted && Forwarded(lsp)) continue;
         OwnerOf(lsp).AskToConnect(lsp);
         if (lsp.gaveBandwidthBack) givingBack_.push_back(lsp);
     }

@@ -107,8 +107,8 @@ public:
     // A smoothing does not say that bandwidth was given back, so after a loss it has to be said again.
     void RepeatBandwidthReleases();
     // A smoothing passes over an out-segment that a new master never heard of, while its LSP has another:
-    // so the paths of LSPs with detours are asked for again. What had given its bandwidth back gives it
-    // back again with the next RepeatBandwidthReleases().
+    // so the paths of LSPs with detours are asked for again, but for softly preempted ones that the engines still
+    // forward. What had given its bandwidth back gives it back again with the next RepeatBandwidthReleases().
     void RepeatDetours();
     // A promoted standby knows an LSP as far as its backup had come, and a smoothing does not say that an LSP
     // holds bandwidth: it may have the LSP still as it was before it took its bandwidth again. So what came up
@@ -137,6 +137,7 @@ private:
 
     RsvpClient& OwnerOf(const Lsp& lsp) const;
     std::vector<Lsp> Listed() const;
+    bool Forwarded(const Lsp& lsp) const;
     std::optional<Lsp> PickListed(const std::function<bool(const Lsp&)>& fits);
     std::optional<Lsp> DrawUnusedLsp();
     // Of the point-to-point tunnels, which TEM takes up over RSVP's LSPs.

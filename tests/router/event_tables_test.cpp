@@ -304,6 +304,94 @@ TEST_F(BypassEventTables, AnLspThatGivesUpItsBandwidthHasNoneOnTheStandbyEither)
     }
 }
 
+// The soak's calm after an event asks the paths of an LSP of several paths for again, as a smoothing passes over one
+// that a new master never heard of, and gives back once more the bandwidth of those that had given it back. A path
+// that RSVP softly preempted, and that the engines still forward, stays as it was: asked for, it would reserve its
+// bandwidth anew and give it back by a plain release, after which its entry carries the LSP's bandwidth. One that
+// the new master never heard of is asked for all the same.
+class SoakCalmEventTables : public EventTables {
+protected:
+    using Bandwidths = std::vector<std::optional<uint32_t>>;
+    static constexpr uint32_t kNone = 0;
+
+    SoakCalmEventTables() {
+        StartStandby();
+        Advance(std::chrono::seconds{10});
+    }
+
+    // The main entry of the path at each engine, if the engine has one.
+    Bandwidths BandwidthsOf(const Lsp& path) const {
+        Bandwidths bandwidths;
+        for (const ForwardingEngine* each : {&engine, &secondEngine}) {
+            std::optional<uint32_t>& bandwidth = bandwidths.emplace_back();
+            for (const fesi::Nhlfe& nhlfe : each->tables.nhlfes.All()) {
+                if (nhlfe.mainNhlfeId == 0 && nhlfe.outIfIndex == path.outIfIndex) bandwidth = nhlfe.bandwidth[0];
+            }
+        }
+        return bandwidths;
+    }
+
+    static Lsp OtherPathOf(const Lsp& lsp) {
+        Lsp other = lsp;
+        other.outIfIndex = lsp.outIfIndex + 1;
+        other.outLabel = lsp.outLabel + 1;
+        return other;
+    }
+
+    void Calm() {
+        workload_.RepeatDetours();
+        Settle();
+        workload_.RepeatBandwidthReleases();
+        Settle();
+    }
+
+private:
+    Random random_{1};
+    Workload workload_{*this, random_, 1};
+};
+
+TEST_F(SoakCalmEventTables, ASoftlyPreemptedPathStaysWithoutBandwidth) {
+    const Lsp preempted = rsvp.Connect(Ingress());
+    rsvp.GiveUpBandwidth(preempted);
+    Settle();
+    const Lsp anew = OtherPathOf(preempted);
+    ASSERT_EQ(rsvp.Connect(anew).code, AnswerCode::Success);
+    const uint32_t bandwidth = preempted.bandwidth;
+    ASSERT_EQ(BandwidthsOf(preempted), (Bandwidths{kNone, kNone}));
+    ASSERT_EQ(BandwidthsOf(anew), (Bandwidths{bandwidth, bandwidth}));
+
+    const HeldTables before = TakeTables(*this);
+    Switchover();
+    Settle();
+    Advance(std::chrono::seconds{5});
+    Settle();
+    Calm();
+    EXPECT_EQ(BandwidthsOf(preempted), (Bandwidths{kNone, kNone}));
+    EXPECT_EQ(BandwidthsOf(anew), (Bandwidths{bandwidth, bandwidth}));
+    EXPECT_THAT(ChangedTables(before, TakeTables(*this), TableEvent::Switchover), IsEmpty());
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
+TEST_F(SoakCalmEventTables, ASoftlyPreemptedPathThatTheNewMasterNeverHeardOfIsAskedForAgain) {
+    const Lsp heard = rsvp.Connect(Ingress());
+    const Lsp unheard = OtherPathOf(heard);
+    bus.Drop({.from = Master().id, .to = Standby().id}, SIZE_MAX);
+    ASSERT_EQ(rsvp.Connect(unheard).code, AnswerCode::Success);
+    rsvp.GiveUpBandwidth(heard);
+    Settle();
+
+    Failover();
+    bus.Calm();
+    Settle();
+    Advance(std::chrono::seconds{5});
+    Settle();
+    ASSERT_EQ(BandwidthsOf(unheard), (Bandwidths{std::nullopt, std::nullopt})) << "the new master never heard of it";
+    Calm();
+    EXPECT_TRUE(BandwidthsOf(unheard).at(0).has_value());
+    EXPECT_TRUE(BandwidthsOf(unheard).at(1).has_value());
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 // An egress OAM's session at GTPOAM carries its backward tunnel while TEM has that tunnel.
 class EgressOamEventTables : public EventTables {
 protected:

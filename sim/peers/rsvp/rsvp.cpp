@@ -165,6 +165,7 @@ void RsvpClient::AskToConnect(std::span<const Lsp> lsps) {
         NoteCode(lsp, listed, AnswerCode::None);
         listed.bypass = bypass;
         listed.gaveBandwidthBack = false;
+        listed.softlyPreempted = false;
 
         const uint32_t number = NewTransaction();
         Close(lsp);
@@ -223,6 +224,7 @@ void RsvpClient::Update(const Lsp& lsp) {
         updated.code = listed->second.code;
         updated.bypass = listed->second.bypass;
         updated.gaveBandwidthBack = listed->second.gaveBandwidthBack;
+        updated.softlyPreempted = listed->second.softlyPreempted;
         listed->second = updated;
     }
     // A detour that comes into use takes the bandwidth of the LSP's main paths that are up there. One that is
@@ -252,11 +254,13 @@ void RsvpClient::GiveUpBandwidth(const Lsp& lsp) {
     Lsp updated = Current(lsp);
     updated.bandwidth = 0;
     updated.gaveBandwidthBack = true;
+    updated.softlyPreempted = true;
     if (lsps_.contains(lsp)) Remember(updated);
     for (auto& [id, other] : lsps_) {
         if (!(other.key == lsp.key) || !other.HasOut()) continue;
         other.bandwidth = 0;
         other.gaveBandwidthBack = true;
+        other.softlyPreempted = true;
     }
     SendUpdate(updated, true);
 }

@@ -50,6 +50,7 @@ struct Lsp {
     AnswerCode code = AnswerCode::None;
     std::optional<Bypass> bypass;
     bool gaveBandwidthBack = false;  // for good: not even an unbind reserves it again
+    bool softlyPreempted = false;    // gave it back by an update with a bandwidth part, until asked for again
 
     bool HoldsBandwidth() const { return HasOut() && bandwidth != 0 && !gaveBandwidthBack; }
     bool HasIn() const { return role != NodeRole::Ingress; }
