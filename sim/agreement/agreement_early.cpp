@@ -3,7 +3,8 @@
 // fields of what they hold are judged then, never whether something is there.
 //
 // An SR-TE LSP read back by a soft reset, or learnt by a standby, has no MTU of its own until TEM's smoothing gives
-// it one, and takes its tunnel's meanwhile: its stack may carry either, but nothing else.
+// it one, and takes its tunnel's meanwhile: its stack may carry either, but nothing else. A tunnel has an MTU only
+// from TEM's updates and smoothings, not from its add, so that of a tunnel TEM has not told one is none.
 #include <map>
 #include <sstream>
 
@@ -31,7 +32,7 @@ StackMtus AllowedStackMtus(const TemClient& tem) {
             unsure.insert(lsp.labels);
             continue;
         }
-        allowed[lsp.labels] = {lsp.mtu, tunnel->mtu};
+        allowed[lsp.labels] = {lsp.mtu, tunnel->mtuSent ? tunnel->mtu : 0};
     }
     for (const auto& labels : unsure) allowed.erase(labels);
     return allowed;

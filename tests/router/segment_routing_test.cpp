@@ -2220,6 +2220,35 @@ TEST_F(SegmentRoutingAcrossASoftReset, AnSrTeLspReadBackHasItsTunnelsMtuAtTheEng
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// TEM's add of a tunnel carries no MTU, and no backup carries an SR-TE LSP's own: a new master has no MTU for the
+// stack of an LSP whose tunnel TEM has added but not yet updated, and sends it with none until TEM's smoothing. The
+// early look lets that pass, and still names an MTU that neither TEM nor the tunnel gave.
+TEST_F(SegmentRoutingWithStandby, ANewMasterHasNoMtuForTheStacksOfATunnelThatTemNeverUpdated) {
+    constexpr uint32_t kLspMtu = 1500;  // as TEM gives each LSP
+    AddSrTeLsp(LspOf(tem.Add(SrTeTunnel(1)), 1), {16001, 16002});
+    AddSrTeLsp(LspOf(tem.Add(Ipv6SrTeTunnel(2)), 1), {16003});
+    ASSERT_THAT(StackMtus(), ElementsAre(kLspMtu, kLspMtu));
+
+    const Link temRequests{.from = tem.id};
+    bus.Hold(temRequests);
+    Switchover();
+    Advance(10s);
+    EXPECT_THAT(StackMtus(), ElementsAre(0U, 0U)) << "before TEM's smoothing";
+    EXPECT_THAT(EarlyDisagreements(*this), IsEmpty());
+    fesi::SrTeLabelStack stack = engine.tables.labelStacks.All().front();
+    const fesi::SrTeLabelStack kept = stack;
+    stack.uiMtu = 1400;
+    engine.tables.labelStacks.Update({stack.uiLspXcIndex, stack.uiNhlfeID}, stack, 0);
+    EXPECT_THAT(EarlyDisagreements(*this), ElementsAre(testing::EndsWith("with MTU 1400, not 0 or 1500")));
+    engine.tables.labelStacks.Update({kept.uiLspXcIndex, kept.uiNhlfeID}, kept, 0);
+
+    bus.Resume(temRequests);
+    Settle();
+    Advance(60s);
+    EXPECT_THAT(StackMtus(), ElementsAre(kLspMtu, kLspMtu));
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 // The engines hold the stacks of an SR-TE LSP and of an SRv6 LSP as TEM, the tunnel's SR-TE extension and the
 // operator's fast switch give them; a field changed behind the component's back is named by the soak's judge.
 TEST_F(SegmentRouting, TheAgreementFindsAStacksFieldAstray) {

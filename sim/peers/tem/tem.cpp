@@ -215,6 +215,7 @@ void TemClient::AskToAdd(const Tunnel& tunnel) {
     }
     listed.code = AnswerCode::None;
     listed.namedNoLsp = {};
+    listed.mtuSent = false;
     listed.gmplsLspChanged = false;
     listed.askedForBfdState = std::move(asked);
     NoteAsked(listed);
@@ -243,6 +244,7 @@ void TemClient::Update(std::span<const Tunnel> tunnels) {
         updated.code = listed->second.code;
         updated.ftId = listed->second.ftId;
         updated.namedNoLsp = {};
+        updated.mtuSent = true;
         updated.gmplsLspChanged = false;
         updated.askedForBfdState = std::move(listed->second.askedForBfdState);
         NoteAsked(updated);
@@ -388,6 +390,7 @@ void TemClient::Resend(Batch& batch) {
     for (auto& [key, tunnel] : tunnels_) {
         if (tunnel.code != AnswerCode::Success) continue;
         tunnel.namedNoLsp = {};
+        tunnel.mtuSent = true;
         batch.Add([&](TlvWriter& out) {
             auto tlv = out.Open(TLV_TNQI_BATCH_UPDATE_TUNNEL);
             out.Add(tnqi::SmoothTunnelHead{tunnel.stId, {}, tunnel.type, tunnel.ftId});
@@ -410,7 +413,10 @@ void TemClient::Retry() {
     if (crcAsked_ && IsOverdue(*crcAsked_)) SendCrcSubscription();
     for (const auto& [key, add] : open_) {
         if (!IsOverdue(add.asked)) continue;
-        const Tunnel tunnel = tunnels_.at(key);
+        // The add may make the tunnel anew, without the MTU that an update sent meanwhile found no tunnel for.
+        Tunnel& listed = tunnels_.at(key);
+        listed.mtuSent = false;
+        const Tunnel tunnel = listed;
         SendAdd(tunnel, add.number);
         if (tunnel.up) Update(tunnel);
     }

@@ -103,6 +103,9 @@ struct Tunnel {
     uint32_t ftId = 0;
     // The slots that an error said named no LSP, since the tunnel was last added, updated or sent in a smoothing.
     std::array<bool, TNQ_SLOT_COUNT> namedNoLsp{};
+    // An update or a smoothing has told the tunnel's MTU since the tunnel was last added: an add carries none, so
+    // until then the component has no MTU of the tunnel's.
+    bool mtuSent = false;
     // A GMPLS tunnel's LSP came into RSVP's list or left it since the tunnel was last added or updated. The
     // component tells IFM of the LSP that the tunnel is up over only then, so what IFM was told may be of the LSP
     // that went, or of none. TEM is not told of it: this only marks its view.
