@@ -119,6 +119,15 @@ void TNQ_SlaveProcDelLeaf(const TNQ_COMMON_LSP_MSG_S& backup, TNQ_LSP_CB_S& lsp,
         }
     }
     if (lsp.leaves.Size() == before) return;
+    // A leaf that the last batch lacked is one that the master let go while this board did not hear of it. It goes
+    // now, before the role is taken from the leaves that are left: counted, it would give a role that the master's
+    // leaves do not.
+    for (TNQ_LEAF_CB_S& leaf : lsp.leaves) {
+        if (leaf.AgingState == 0) continue;
+        TNQ_INFO(ctx, "Slave : release the leaf 0x%x that the last batch lacked.", leaf.key.address);
+        lsp.leaves.Erase(leaf);
+        TNQ_Delete(&leaf);
+    }
     // The master releases an LSP that its last leaf leaves empty, and says no more of it.
     if (TNQ_SegmentTreeIsEmptyInLspTree(lsp)) {
         TNQ_INFO(ctx, "Slave : No cb remaining, release LSP CB.");

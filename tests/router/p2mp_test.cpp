@@ -7,6 +7,7 @@
 #include "store/tunnel.h"
 #include "tests/support/component_test.h"
 #include "tnq/wire/display_classes.h"
+#include "tnq/wire/tnqhai.h"
 
 using namespace sim;
 
@@ -638,6 +639,35 @@ TEST_F(P2mpRoad, ALeafThatASmoothingGivesReachesTheStandby) {
     Advance(60s);
     EXPECT_THAT(ChangedTables(before, TakeTables(*this), TableEvent::Switchover), testing::IsEmpty());
     EXPECT_EQ(HeldBy(Master(), key), egress);
+    EXPECT_THAT(rsvp.errors, testing::IsEmpty());
+}
+
+// The standby misses the deletion of a bud's local leaf, and the batch that follows only marks its copy of the leaf.
+// When RSVP then deletes the transit leaves, the copy must not take the marked leaf for the one that is left: it
+// would turn egress where the master stays transit, and so would the engines' ILM once the standby is master.
+TEST_F(P2mpRoad, ALeafThatTheLastBatchLackedLeavesTheStandbyWithTheNextDeletion) {
+    const std::vector<Lsp> branches{P2mpBranch(1, 1), P2mpBranch(1, 2)};
+    const TNQ_LSP_KEY_S key = branches[0].key;
+    ConnectTransit(branches);
+    rsvp.UpdateLeaves(branches[0], {P2mpLeaf(1, 1), P2mpLeaf(1, 2), P2mpLocalLeaf(1)});
+    Settle();
+    bus.Drop({.to = Standby().id, .type = MSG_TNQHAI_REAL_UPDATE}, 1);
+    rsvp.DeleteLeaves(key, std::vector{P2mpLocalLeaf(1)});
+    Advance(60s);
+    const Held transit{NodeRole::Transit, {P2mpLeaf(1, 1).address, P2mpLeaf(1, 2).address}};
+    ASSERT_EQ(HeldBy(Master(), key), transit);
+    ASSERT_EQ(HeldBy(Standby(), key)->role, NodeRole::Transit) << "from the batch";
+
+    rsvp.DeleteLeaves(key, std::vector{P2mpLeaf(1, 1), P2mpLeaf(1, 2)});
+    Settle();
+    const Held none{NodeRole::Transit, {}};
+    ASSERT_EQ(HeldBy(Master(), key), none);
+    EXPECT_EQ(HeldBy(Standby(), key), none);
+
+    const HeldTables before = TakeTables(*this);
+    Switchover();
+    Advance(60s);
+    EXPECT_THAT(ChangedTables(before, TakeTables(*this), TableEvent::Switchover), testing::IsEmpty());
     EXPECT_THAT(rsvp.errors, testing::IsEmpty());
 }
 
