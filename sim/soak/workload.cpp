@@ -128,9 +128,20 @@ std::optional<Lsp> Workload::PickLsp(bool (*fits)(const Lsp&)) {
     return PickListed([fits](const Lsp& lsp) { return lsp.code == AnswerCode::Success && fits(lsp); });
 }
 
+// A client has one set of traffic parameters for an LSP, so a cross-connect that joins an LSP that it lists is
+// signalled with the LSP's. The component keeps an LSP's rates when a cross-connect joins it, and would take the
+// drawn ones from the next smoothing.
 std::optional<Lsp> Workload::DrawUnusedLsp() {
-    const Lsp lsp = NthLsp(random_.Below(mostLsps_));
-    if (OwnerOf(lsp).Lsps().contains(lsp) || reserving_.contains(lsp)) return std::nullopt;
+    Lsp lsp = NthLsp(random_.Below(mostLsps_));
+    const auto& listed = OwnerOf(lsp).Lsps();
+    if (listed.contains(lsp) || reserving_.contains(lsp)) return std::nullopt;
+    Lsp first;
+    first.key = lsp.key;
+    for (auto at = listed.lower_bound(first); at != listed.end() && at->second.key == lsp.key; ++at) {
+        if (!HasOut(at->second)) continue;
+        std::tie(lsp.pir, lsp.cbs, lsp.pbs) = std::tie(at->second.pir, at->second.cbs, at->second.pbs);
+        break;
+    }
     return lsp;
 }
 

@@ -392,6 +392,31 @@ TEST_F(SoakCalmEventTables, ASoftlyPreemptedPathThatTheNewMasterNeverHeardOfIsAs
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// A client has one set of traffic parameters for an LSP: the soak's RSVP signals a cross-connect that it draws anew,
+// and that joins an LSP that it lists, with the LSP's. The component keeps an LSP's rates on a join, so a drawn
+// cross-connect that brought others would hand them to the LSP at the smoothing after a switchover.
+TEST_F(EventTables, ACrossConnectThatTheSoakJoinsToAnLspBringsTheLspsPolicing) {
+    StartStandby();
+    Advance(std::chrono::seconds{10});
+    Random random(1);
+    Workload workload(*this, random, 1);
+    Lsp detour = DetourOf(Transit());
+    ASSERT_EQ(rsvp.Connect(detour).code, AnswerCode::Success);
+    detour.pir = 2;
+    rsvp.Update(detour);
+    Settle();
+    workload.Connect();
+    Settle();
+    ASSERT_EQ(rsvp.Current(Transit()).code, AnswerCode::Success) << "the workload draws the LSP's main path";
+    rsvp.Release(rsvp.Current(detour));
+    Settle();
+    ASSERT_EQ(engine.tables.nhlfes.size(), 1U);
+    ASSERT_EQ(engine.tables.nhlfes.All().at(0).pir, 2U);
+
+    EXPECT_THAT(ChangedBySwitchover(), IsEmpty());
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 // An egress OAM's session at GTPOAM carries its backward tunnel while TEM has that tunnel.
 class EgressOamEventTables : public EventTables {
 protected:
