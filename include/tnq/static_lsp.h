@@ -221,6 +221,7 @@ struct TNQ_SLSPM_IF_CB_S {
     uint8_t pendingJobs;      // SlspmIfJobBit
     bool batchDeletePending;  // of all the directions that leave by it
     bool mtuEndOwed;          // the master has yet to tell the standby that an MTU job ended
+    uint8_t endsOwed;         // the ends of jobs that the master could not tell its standby yet
     CrLspInIfTree crLspsIn;
 
     bool Unused() const { return directions.Empty() && crLspsOut.Empty() && crLspsIn.Empty(); }

@@ -14,6 +14,7 @@
 #include "ha/master.h"
 #include "liveness/bfd.h"
 #include "selfping/socket.h"
+#include "slspm/static_lsp.h"
 #include "store/index_pool.h"
 #include "store/smoothing.h"
 #include "zok/dru.h"
@@ -121,6 +122,7 @@ Result TNQ_ProcHaNewBackup(const YAX_MSG_S& message, TNQ_LOCAL_S& ctx) {
     partner.partnerState = accepted ? HA_PARTNER_STATE_AVAILABLE : HA_PARTNER_STATE_UNAVAILABLE;
     TNQ_SetHaState(accepted ? HaState::NewBackup : HaState::None, ctx);
     if (!accepted) return result;
+    TNQ_SLSPM_ForgetIfJobEndsOwed(ctx);
 
     TNQ_RunSockCmptFsm(SockCompInput::NewBackup, ctx);
     if (TNQ_CheckTnqiSmthStatus(ctx) != TNQ_OK) {
@@ -145,6 +147,7 @@ Result TNQ_ProcHaBBStartAck(Bytes message, TNQ_LOCAL_S& ctx) {
     const SmoothReason reason = ctx.peers.partner.ucProcState;
     TNQ_ChangeHaSmoothState(SmoothReason::None, reason == SmoothReason::None ? SmoothReason::Smooth : reason, ctx);
 
+    TNQ_SLSPM_SendIfJobEndsOwed(ctx);
     TNQ_INFO(ctx, "Send batch backup message to standby.");
     TNQ_SendTnqhaiBBMsg(ctx);
     return TNQ_OK;

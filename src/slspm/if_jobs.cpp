@@ -235,8 +235,21 @@ Result TNQ_SLSPM_BkgdProcBiSLspByIfChg(TNQ_SLSPM_IF_CB_S& ifCb, TNQ_JOB_CB_S& jo
 
 // ---- The end of a job ----
 
-void SendIfJobEnd(uint32_t ifIndex, TNQ_LOCAL_S& ctx) {
+void TellIfJobEnd(uint32_t ifIndex, TNQ_LOCAL_S& ctx) {
     TNQ_HA_SendBatchTaskEndMsgTommgr({BATCHTASK_CLEANUP_IF, ifIndex}, false, 0, ctx);
+}
+
+// Each end clears one of the flags that have jobs, so more would tell the standby nothing more.
+constexpr uint8_t kMostEndsOwed = 4;
+
+// A master hears of a new standby well before it can back anything up to it: the channel comes with the batch,
+// which waits for the clients' smoothing. The standby takes the configuration itself meanwhile and marks the
+// interface jobs of that time as owed; told of no end, it would run them once promoted, releasing LSPs that are up
+// for the walk to set them up again under new cross-connects. So the end waits for the batch.
+void SendIfJobEnd(uint32_t ifIndex, TNQ_LOCAL_S& ctx) {
+    if (ctx.ha.HaState != HaState::NewBackup) return TellIfJobEnd(ifIndex, ctx);
+    TNQ_SLSPM_IF_CB_S* ifCb = TNQ_SLSPM_FindIfCb(ifIndex, ctx);
+    if (ifCb && ifCb->endsOwed < kMostEndsOwed) ++ifCb->endsOwed;
 }
 
 void EndIfJob(uint32_t ifIndex, SlspmIfJobBit flag, TNQ_LOCAL_S& ctx) {
@@ -276,6 +289,16 @@ Result RunIfJob(TNQ_JOB_CB_S& job, SlspmIfJobBit flag, TNQ_LOCAL_S& ctx) {
 bool OwesNoneOf(const TNQ_SLSPM_IF_CB_S& ifCb, uint8_t conflicting) { return (ifCb.pendingJobs & conflicting) == 0; }
 
 }  // namespace
+
+void TNQ_SLSPM_SendIfJobEndsOwed(TNQ_LOCAL_S& ctx) {
+    for (TNQ_SLSPM_IF_CB_S& ifCb : ctx.slspm.interfaces) {
+        for (; ifCb.endsOwed != 0; --ifCb.endsOwed) TellIfJobEnd(ifCb.uiIfIndex, ctx);
+    }
+}
+
+void TNQ_SLSPM_ForgetIfJobEndsOwed(TNQ_LOCAL_S& ctx) {
+    for (TNQ_SLSPM_IF_CB_S& ifCb : ctx.slspm.interfaces) ifCb.endsOwed = 0;
+}
 
 // ---- Per-LSP work in direct-download mode ----
 

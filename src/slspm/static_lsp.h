@@ -108,6 +108,10 @@ std::optional<uint32_t> TNQ_SLSPM_SlspReqNodeFrom(uint32_t lspNameId, const TNQ_
 std::optional<uint32_t> TNQ_SLSPM_BiSlspFrom(uint32_t lspNameId, const TNQ_LOCAL_S& ctx);
 
 TNQ_SLSPM_IF_CB_S* TNQ_SLSPM_FindIfCb(uint32_t ifIndex, TNQ_LOCAL_S& ctx);
+// A master that knows of its standby before the batch can reach it owes it the ends of the interface jobs of
+// that time: it tells them once the standby has taken the batch's start, and forgets them for a new standby.
+void TNQ_SLSPM_SendIfJobEndsOwed(TNQ_LOCAL_S& ctx);
+void TNQ_SLSPM_ForgetIfJobEndsOwed(TNQ_LOCAL_S& ctx);
 Result TNQ_SLSPM_SlaveProcRBUpdBiSLspReq(const Tlv& tlv, TNQ_LOCAL_S& ctx);
 Result TNQ_SLSPM_SlaveProcRBUpdBiSLspInfo(const Tlv& tlv, TNQ_LOCAL_S& ctx);
 Result TNQ_SLSPM_SlaveProcRBUpdStaticCrLspInfo(const Tlv& tlv, TNQ_LOCAL_S& ctx);

@@ -1235,6 +1235,36 @@ TEST_F(StaticBiLsps, AnOuterTunnelAddedAgainOwesNoJobToAPromotedStandby) {
     EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
 }
 
+// The master waits for a client's smoothing before it backs up anything to its new standby, which meanwhile hears
+// the operator take the TE link away and give it back, and marks the job for the loss as owed. The master's job
+// ends before there is a channel to tell the standby so: the standby hears of the end once the batch begins, and,
+// promoted, finds no job to run that would release the LSP and set it up again under new cross-connects.
+TEST_F(StaticBiLsps, AStandbyHearsOfAnInterfaceJobThatEndedBeforeItsBatchBegan) {
+    SetDirectMode(true);
+    ConfigureTransit();
+    ASSERT_TRUE(Installed());
+
+    const sim::Link smoothingEnd{.from = rsvp.id, .type = MSG_TNQI_BATCH_UPDATE_END};
+    bus.Hold(smoothingEnd);
+    RestartClient(rsvp);
+    StartStandby();
+    config.ChangeTeLink(kOutIf, QOB_OP_DELETE);
+    Advance(2s);
+    ASSERT_TRUE(engine.tables.nhlfes.empty());
+    config.ChangeTeLink(kOutIf, QOB_OP_ADD);
+    Advance(30s);
+    bus.Resume(smoothingEnd);
+    Advance(30s);
+    ASSERT_TRUE(Installed());
+    ASSERT_EQ(ContextOf(Master()).ha.HaState, HaState::RealTime);
+
+    const sim::HeldTables before = sim::TakeTables(*this);
+    Switchover();
+    Advance(30s);
+    EXPECT_THAT(sim::ChangedTables(before, sim::TakeTables(*this), sim::TableEvent::Switchover), IsEmpty());
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+}
+
 // A direction that leaves by an outer tunnel leaves by nothing else. The operator's TE link on the tunnel's
 // interface outlasts the tunnel, but the direction is not set up over it: it waits, down, in either mode and on a
 // promoted standby, until the tunnel is back.
