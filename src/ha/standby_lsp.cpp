@@ -118,6 +118,16 @@ Result TNQ_SlaveProcUpdInSeg(const TNQ_COMMON_LSP_MSG_S& backup, TNQ_LSP_CB_S& l
     Result result = TNQ_OK;
     for (const InSegBackup& entry : backup.inSegments) {
         TNQ_IN_SEGMENT_CB_S* inSeg = TNQ_FindInSegCbByKey(lsp, entry.seg.Key());
+        // A copy under another index than the master's is out of date, as when the master read a static LSP back
+        // from a record older than the copy: kept, it would go once the master gives its index to another
+        // in-segment, and the LSP, left without it, would be set up anew once this board is master.
+        const uint32_t index = entry.seg.InSegIndex;
+        if (inSeg && TNQ_IsStandby(ctx) && index != 0 && index != TNQ_INVALID_INDEX && inSeg->InSegIndex != index) {
+            TNQ_INFO(ctx, "The in seg index %u of the in segment gives way to the index %u of the master.",
+                     inSeg->InSegIndex, index);
+            TNQ_SlaveDeleteInSeg(*inSeg, ctx);
+            inSeg = nullptr;
+        }
         if (!inSeg) inSeg = CreateInSeg(entry, lsp, result, ctx);
         if (!inSeg) break;
 

@@ -1413,6 +1413,40 @@ TEST_F(StoredStaticCrLsps, ARecordNamingTheIndexesOfAnLspRebuiltBeforeItTakesNon
     EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
 }
 
+// The LSP moves to another in-interface while the database takes no writes: a soft reset reads its in-segment back
+// under the index of the record, while the standby keeps its copy under the index of the move. The master gives
+// that index to the next LSP's in-segment, so the copy must have followed the master's: else the next LSP takes it
+// from the first, which a switchover then sets up again under new indexes.
+TEST_F(StoredStaticCrLsps, AStandbyTakesTheInSegmentIndexThatASoftResetReadBack) {
+    StartStandby();
+    SetDirectMode(true);
+    Configure(Transit(7));
+    ASSERT_TRUE(EngineHasIlm(kInLabel));
+    auto& database = Master().Platform().Service<zok::BackupDatabase>();
+    database.faults.refuseWrites = true;
+    cfgi::StaticCrLspRecord moved = Transit(7);
+    moved.inIfIndex = kOutIf;
+    Configure(moved, QOB_OP_SET);
+    Advance(std::chrono::seconds(2));
+    SoftReset();
+    database.faults.refuseWrites = false;
+    Advance(std::chrono::seconds(60));
+    cfgi::StaticCrLspRecord next = Transit(8);
+    next.inLabel = kInLabel + 1;
+    next.outLabel = kOutLabel + 10;
+    Configure(next);
+    Advance(std::chrono::seconds(2));
+    ASSERT_TRUE(EngineHasIlm(kInLabel));
+    ASSERT_TRUE(EngineHasIlm(kInLabel + 1));
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+
+    const sim::HeldTables before = sim::TakeTables(*this);
+    Switchover();
+    Advance(std::chrono::seconds(60));
+    EXPECT_THAT(sim::ChangedTables(before, sim::TakeTables(*this), sim::TableEvent::Switchover), IsEmpty());
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+}
+
 // An egress CR-LSP moved to another in-interface and back while the label agent had not yet answered for its
 // first in-segment: the in-segment made for the other interface claims the same label, and the one that has
 // asked for it keeps waiting for the answer rather than giving its request up, so that the LSP comes up on the
