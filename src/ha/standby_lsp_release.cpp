@@ -133,8 +133,10 @@ void TNQ_SlaveProcDelLeaf(const TNQ_COMMON_LSP_MSG_S& backup, TNQ_LSP_CB_S& lsp,
         TNQ_INFO(ctx, "Slave : No cb remaining, release LSP CB.");
         return ReleaseEmptyLsp(lsp, ctx);
     }
-    // Without any leaf the LSP would pass for an ingress.
-    if (const NodeRole role = TNQ_GetLspLsrRole(lsp); role != NodeRole::Ingress) TNQ_SlaveSetLsrRole(lsp, role, ctx);
+    // Without any leaf the LSP would pass for an ingress. The master takes no role from the leaves of an LSP that
+    // has no in-segment, as branches given alone are, and keeps the one it had: so does its copy.
+    const NodeRole role = TNQ_GetLspLsrRole(lsp);
+    if (role != NodeRole::Ingress && TNQ_FindInSegCbByKey(lsp, lsp.activeInSeg)) TNQ_SlaveSetLsrRole(lsp, role, ctx);
 }
 
 }  // namespace

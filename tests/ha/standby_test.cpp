@@ -350,6 +350,11 @@ TEST_F(StandbyStoreTest, LeavesAreAddedDeletedAndAged) {
                 leaf->key = leafKey;
                 backup.stLeafTree.Insert(*leaf);
             }
+            // A bud comes in by its in-segment, without which no deletion changes its role.
+            auto* entry = TNQ_New<InSegBackup>(MemClass::Scratch, ctx);
+            entry->seg = {.uiInIfIndex = 7, .stPrevHopAddr = 9, .uiInLabel = 1000, .InSegIndex = 51};
+            entry->ActiveFlag = 1;
+            backup.inSegments.Insert(*entry);
             EXPECT_EQ(TNQ_SlaveProcRBUpdLsp(backup, ctx), TNQ_OK);
             TNQ_SlaveReleaseTempLsp(backup);
         });

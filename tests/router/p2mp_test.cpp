@@ -671,6 +671,29 @@ TEST_F(P2mpRoad, ALeafThatTheLastBatchLackedLeavesTheStandbyWithTheNextDeletion)
     EXPECT_THAT(rsvp.errors, testing::IsEmpty());
 }
 
+// Branches given alone, as the router's own, then leaves told and the transit ones deleted: without an in-segment the
+// master keeps the LSP's role, and so must the standby, or once master it sends the engines transit branches where
+// they had the router's own.
+TEST_F(P2mpRoad, ALeafDeletionLeavesTheRoleOfAnLspWithoutInSegmentOnTheStandbyToo) {
+    std::vector<Lsp> alone{P2mpBranch(1, 1), P2mpBranch(1, 2)};
+    for (Lsp& branch : alone) branch.role = NodeRole::Ingress;
+    const TNQ_LSP_KEY_S key = alone[0].key;
+    rsvp.AskToConnect(alone);
+    Settle();
+    rsvp.UpdateLeaves(alone[0], {P2mpLeaf(1, 1), P2mpLeaf(1, 2), P2mpLocalLeaf(1)});
+    Settle();
+    rsvp.DeleteLeaves(key, std::vector{P2mpLeaf(1, 1), P2mpLeaf(1, 2)});
+    Settle();
+    const Held own{NodeRole::Ingress, {P2mpLocalLeaf(1).address}};
+    ASSERT_EQ(HeldBy(Master(), key), own);
+    EXPECT_EQ(HeldBy(Standby(), key), own);
+
+    const HeldTables before = TakeTables(*this);
+    Switchover();
+    Advance(60s);
+    EXPECT_THAT(ChangedTables(before, TakeTables(*this), TableEvent::Switchover), testing::IsEmpty());
+}
+
 TEST_F(P2mpRoad, TheOutSegmentDisplayPagesTheBranchesOfALiveLspToTheEnd) {
     std::vector<Lsp> branches;
     for (uint32_t b = 1; b <= 5; ++b) branches.push_back(P2mpBranch(1, b));
