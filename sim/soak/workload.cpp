@@ -743,6 +743,7 @@ size_t Workload::ReactAsRsvp(RsvpClient& rsvp) {
         }
     }
     std::vector<Lsp> bad;
+    std::vector<Lsp> badReserved;  // refused reservations, which hold no in-segment
     for (const RsvpClient::XcId& id : badIds) bad.push_back(rsvp.Lsps().at(id));
     std::vector<GmplsLsp> badGmpls;
     for (const auto& [key, lsp] : rsvp.GmplsLsps()) {
@@ -761,16 +762,19 @@ size_t Workload::ReactAsRsvp(RsvpClient& rsvp) {
         }
         const auto asked = std::ranges::find_if(reserving_, [&](auto& each) { return each.first.key == answer.key; });
         if (asked == reserving_.end()) continue;
-        answer.code == AnswerCode::Success ? rsvp.AskToConnect(asked->second) : bad.push_back(asked->second);
+        answer.code == AnswerCode::Success ? rsvp.AskToConnect(asked->second) : badReserved.push_back(asked->second);
         reserving_.erase(asked);
     }
     if (!bad.empty()) rsvp.Release(bad);
+    if (!badReserved.empty()) rsvp.Release(badReserved, RsvpClient::Part::OutSegment);
     for (const GmplsLsp& lsp : badGmpls) rsvp.ReleaseGmpls(lsp);
-    return bad.size() + badGmpls.size();
+    return bad.size() + badReserved.size() + badGmpls.size();
 }
 
+// A reservation holds no in-segment, so its release names the out-segment alone: the component releases every
+// in-segment of the interface and previous hop that a release names, which other cross-connects of the LSP may use.
 void Workload::StopWaiting() {
-    for (const auto& [id, lsp] : std::exchange(reserving_, {})) OwnerOf(lsp).Release(lsp);
+    for (const auto& [id, lsp] : std::exchange(reserving_, {})) OwnerOf(lsp).Release(lsp, RsvpClient::Part::OutSegment);
     for (RsvpClient* rsvp : router_.RsvpInstances()) {
         for (const auto& [key, lsp] : std::map(rsvp->GmplsLsps())) {
             if (lsp.reserveCode == AnswerCode::None) rsvp->ReleaseGmpls(lsp);

@@ -660,6 +660,25 @@ TEST_F(Agreement, ASwitchThatFindsItsBypassGoneHasItsBandwidthGivenBackAgain) {
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// A reservation holds no in-segment, so the soak's client gives up one that it no longer waits for by its out-segment
+// alone: the component releases every in-segment of the interface and previous hop that a release names, and the
+// LSP's other cross-connect, which came in by the same hop, would lose the one that it shares.
+TEST_F(Agreement, AReservationGivenUpLeavesTheInSegmentOfAnotherCrossConnectOfItsLsp) {
+    Random random(1);
+    Workload workload(*this, random, 1);
+    Lsp moved = Transit();
+    moved.outIfIndex += 1;
+    moved.outLabel += 1;
+    moved = rsvp.Connect(moved);
+    ASSERT_EQ(moved.code, AnswerCode::Success);
+    workload.Reserve();
+    Settle();
+    workload.StopWaiting();
+    Settle();
+    EXPECT_THAT(engine.tables.IlmsOfLabel(moved.inLabel), testing::SizeIs(1));
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 TEST_F(Agreement, NamesWhatOneServerLacks) {
     Lsp popped = Egress();
     popped.inLabel = 3;
