@@ -300,11 +300,21 @@ constexpr uint64_t kOnceFailedWithSharedTeLinksAmong300[] = {
 INSTANTIATE_TEST_SUITE_P(OnceFailedWithSharedTeLinks300, Soak,
                          testing::ValuesIn(Among(300, kOnceFailedWithSharedTeLinksAmong300, true, true, true)), NameOf);
 
+// Seeds that once failed as a fresh seed runs, drawing the changes of the fields too: the calm after the faults left
+// out a path that a new master never heard of; a cross-connect that joined an LSP brought rates of its own, which
+// the smoothing gave the LSP; a reservation given up took the in-segment of another cross-connect of its LSP.
+constexpr uint64_t kOnceFailedWithFieldDrawsAmong300[] = {2670001225, 3220001390, 3220001888};
+INSTANTIATE_TEST_SUITE_P(OnceFailedWithFieldDraws300, Soak,
+                         testing::ValuesIn(Among(300, kOnceFailedWithFieldDrawsAmong300, true, true, true, true)),
+                         NameOf);
+
 // Seeds whose events at rest once changed what the peers hold, run as a fresh seed is, with the check at rest:
 // after the standby had taken an interface's MPLS MTU from the configuration, a backup of the master's change of
-// it was kept out, and a switchover gave the static LSPs over the interface another MTU.
+// it was kept out, and a switchover gave the static LSPs over the interface another MTU; the calm after the
+// switchover asked a softly preempted path for again, which reserved its bandwidth anew; and the smoothing after it
+// gave an LSP the rates that a cross-connect joining it had brought.
 TEST(SoakAtRest, TheEventsAtRestChangeNothingOnSeedsWhereTheyOnceDid) {
-    for (const uint64_t seed : {2660000038u, 2660000059u}) {
+    for (const uint64_t seed : {2660000038u, 2660000059u, 3100000800u, 2600000438u}) {
         Router router;
         EXPECT_THAT(RunSoak(router, {.seed = seed, .lsps = 300, .eventsAtRest = true}), IsEmpty())
             << "replay with: tnq-sim --faults --lsps 300 --seed " << seed << " --events-at-rest";
