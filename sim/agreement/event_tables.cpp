@@ -109,7 +109,17 @@ struct Allowance {
     // Whether the change may come at all, from what was held before and after; null for always.
     bool (*when)(const HeldTables& before, const HeldTables& after);
     const char* why;
+    // Whether it may come to this entry, by its key and what was held before; null for every entry.
+    bool (*forEntry)(const HeldTables& before, const std::string& key) = nullptr;
 };
+
+bool SentBeforeTheDownloadType(const HeldTables& before, const std::string& key) {
+    return before.tunnelsSentBeforeTheDownloadType.contains(key);
+}
+
+constexpr const char* kSlotsFollowTemsUpdates =
+    "a tunnel's slots take the download XC type only at TEM's updates, so one that TEM last sent before the operator "
+    "changed the type keeps the slots of the old type until the new master's smoothing with TEM sends it again";
 
 // Each allowance is also named, with its reason, in the README's list of how the soak judges.
 constexpr Allowance kAllowances[] = {
@@ -119,6 +129,10 @@ constexpr Allowance kAllowances[] = {
      },
      "the operator's SR-TP fast switch is an action that reaches one board and is backed up nowhere, so a new master "
      "that holds the other flag marks every LSP's stack by its own"},
+    {"tunnels", "lspXcIndex", kNewMaster, 0, nullptr, kSlotsFollowTemsUpdates, SentBeforeTheDownloadType},
+    {"tunnels", "backLspXcIndex", kNewMaster, 0, nullptr, kSlotsFollowTemsUpdates, SentBeforeTheDownloadType},
+    {"tunnels", "reverseXcIndex", kNewMaster, 0, nullptr, kSlotsFollowTemsUpdates, SentBeforeTheDownloadType},
+    {"tunnels", "reverseFlag", kNewMaster, 0, nullptr, kSlotsFollowTemsUpdates, SentBeforeTheDownloadType},
 };
 
 bool EndsWith(const std::string& text, std::string_view end) {
@@ -132,14 +146,15 @@ uint64_t NumberOf(std::span<const uint8_t> bytes) {
 }
 
 // Whether an allowance covers every bit in which the field changed.
-bool IsAllowed(const std::string& table, const char* field, std::span<const uint8_t> was, std::span<const uint8_t> is,
-               TableEvent event, const HeldTables& before, const HeldTables& after) {
+bool IsAllowed(const std::string& table, const std::string& key, const char* field, std::span<const uint8_t> was,
+               std::span<const uint8_t> is, TableEvent event, const HeldTables& before, const HeldTables& after) {
     const uint64_t changed = was.size() <= sizeof(uint64_t) ? NumberOf(was) ^ NumberOf(is) : ~uint64_t{0};
     return std::ranges::any_of(kAllowances, [&](const Allowance& allowance) {
         return (allowance.events & uint8_t(event)) && EndsWith(table, allowance.table) &&
                std::string_view(allowance.field) == field &&
                (allowance.bits == 0 || (changed & ~allowance.bits) == 0) &&
-               (allowance.when == nullptr || allowance.when(before, after));
+               (allowance.when == nullptr || allowance.when(before, after)) &&
+               (allowance.forEntry == nullptr || allowance.forEntry(before, key));
     });
 }
 
@@ -213,9 +228,10 @@ void AddTlvs(HeldTables& into, const std::string& name, const Map& held) {
 }
 
 // The fields in which two entries of a layout differ, or the bytes where it has none named.
-std::vector<std::string> ChangedFields(const std::string& table, std::span<const TableField> fields,
-                                       std::span<const uint8_t> before, std::span<const uint8_t> after,
-                                       TableEvent event, const HeldTables& heldBefore, const HeldTables& heldAfter) {
+std::vector<std::string> ChangedFields(const std::string& table, const std::string& key,
+                                       std::span<const TableField> fields, std::span<const uint8_t> before,
+                                       std::span<const uint8_t> after, TableEvent event, const HeldTables& heldBefore,
+                                       const HeldTables& heldAfter) {
     std::vector<std::string> changes;
     if (fields.empty() || before.size() != after.size()) {
         if (!std::ranges::equal(before, after)) changes.push_back("bytes " + Hex(before) + " -> " + Hex(after));
@@ -224,7 +240,7 @@ std::vector<std::string> ChangedFields(const std::string& table, std::span<const
     for (const TableField& field : fields) {
         const auto was = before.subspan(field.offset, field.size);
         const auto is = after.subspan(field.offset, field.size);
-        if (std::ranges::equal(was, is) || IsAllowed(table, field.name, was, is, event, heldBefore, heldAfter)) {
+        if (std::ranges::equal(was, is) || IsAllowed(table, key, field.name, was, is, event, heldBefore, heldAfter)) {
             continue;
         }
         changes.push_back(std::string(field.name) + " " + ValueOf(was) + " -> " + ValueOf(is));
@@ -252,6 +268,11 @@ HeldTables TakeTables(const Router& router) {
     AddTlvs(tables, router.tpOamAgent.name + " sessions", router.tpOamAgent.sessions);
     AddTlvs(tables, router.tpOamAgent.name + " subscriptions", router.tpOamAgent.subscriptions);
     tables.masterFastSwitch = router.config.SrtpFastSwitchOf(router.Master());
+    for (const auto& [key, tunnel] : router.tem.Tunnels()) {
+        if (tunnel.ftId != 0 && router.tem.SentAt(key) < router.config.downloadTypeChangedAt) {
+            tables.tunnelsSentBeforeTheDownloadType.insert(KeyText(tunnel.ftId));
+        }
+    }
     return tables;
 }
 
@@ -269,7 +290,7 @@ std::vector<std::string> ChangedTables(const HeldTables& before, const HeldTable
                 continue;
             }
             for (const std::string& change :
-                 ChangedFields(name, was.fields, bytes, now->second, event, before, after)) {
+                 ChangedFields(name, key, was.fields, bytes, now->second, event, before, after)) {
                 findings.push_back(name + " " + key + across + ": " + change);
             }
         }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -37,6 +38,9 @@ struct HeldTables {
     std::map<std::string, Table> tables;
     // What the master held then that an allowance may turn on.
     uint8_t masterFastSwitch = 0;
+    // The FtIds, as the tunnels' keys, of TEM's tunnels that it last sent before the operator last changed the
+    // download XC type.
+    std::set<std::string> tunnelsSentBeforeTheDownloadType;
 };
 
 HeldTables TakeTables(const Router& router);

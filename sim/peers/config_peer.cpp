@@ -291,6 +291,7 @@ std::optional<ConfigAnswer> ConfigPeer::ChangeStaticLspName(const cfgi::StaticLs
 }
 
 std::optional<ConfigAnswer> ConfigPeer::ChangeMplsDefault(const cfgi::MplsDefaultRecord& record, QOB_OP_E opCode) {
+    if (record.enAttribute == kDownloadXcTypeAttribute) downloadTypeChangedAt = bus.Posted();
     return ChangeKeyed(record, opCode, [](const auto& a, const auto& b) { return a.enAttribute == b.enAttribute; });
 }
 

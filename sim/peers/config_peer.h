@@ -207,6 +207,10 @@ public:
     // An MPLS default attribute (one record per attribute), stored like the others so that a board started
     // later restores it.
     std::optional<ConfigAnswer> ChangeMplsDefault(const cfgi::MplsDefaultRecord& record, QOB_OP_E opCode = QOB_OP_ADD);
+    // At bus.Posted() as the operator last changed the download XC type (attribute 2), before it was sent; 0 if
+    // never.
+    uint64_t downloadTypeChangedAt = 0;
+    static constexpr uint32_t kDownloadXcTypeAttribute = 2;
     std::optional<ConfigAnswer> DeleteAllUniSlspsOn(uint32_t ifIndex);
     // An SR-TP egress remote label, stored by its label unless the master refuses it.
     std::optional<ConfigAnswer> ChangeSrTpRemoteLabel(const cfgi::SrTpRemoteLabelRecord& record,

@@ -2457,6 +2457,49 @@ TEST_F(StaticBiLsps, ABoundTunnelNamesNoReverseCrossConnectOnceItsLspIsGone) {
     ExpectNothingLeft();
 }
 
+// A down tunnel that names a static LSP has an empty primary slot while the walks connect the LSP, and the
+// operator's change to direct mode leaves the slot as TEM last sent it: only TEM's next update, as its smoothing
+// with a new master, leads the tunnel into the LSP. The check lets a switchover change that slot, but not the slot
+// of a tunnel that TEM sent after the change.
+TEST_F(StaticBiLsps, TheCheckLetsANewMasterLeadADownTunnelByTheDownloadTypeThatTemsSmoothingMeets) {
+    StartStandby();
+    SetDirectMode(false);
+    sim::Tunnel tunnel = AddTunnel();
+    tunnel.type |= TNQ_TNNL_TYPE_BIDIRECTIONAL;
+    tunnel.staticLspNameId = kLspNameId;
+    tem.Update(tunnel);
+    tem.BindStaticLsp(tunnel.stId, kLspNameId);
+    Settle();
+    Configure();
+    Advance(60s);
+    ASSERT_TRUE(Installed());
+    ASSERT_EQ(engine.tables.tunnels.Find(tunnel.ftId)->lspXcIndex, 0U);
+
+    SetDirectMode(true);
+    Advance(60s);
+    ASSERT_EQ(engine.tables.tunnels.Find(tunnel.ftId)->lspXcIndex, 0U) << "the slots wait for TEM";
+    const sim::HeldTables before = sim::TakeTables(*this);
+    Switchover();
+    Settle();
+    Advance(60s);
+    const sim::HeldTables after = sim::TakeTables(*this);
+    const uint32_t xcIndex =
+        TNQ_GetLspCbByKey(MakeBiStaticLspKey(kLspNameId, SlspDirection::Forward), ContextOf(Master()))->LspXcIndex;
+    ASSERT_EQ(engine.tables.tunnels.Find(tunnel.ftId)->lspXcIndex, xcIndex);
+    EXPECT_THAT(sim::ChangedTables(before, after, sim::TableEvent::Switchover), IsEmpty());
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+
+    sim::HeldTables sentSince = before;
+    sentSince.tunnelsSentBeforeTheDownloadType.clear();
+    EXPECT_THAT(sim::ChangedTables(sentSince, after, sim::TableEvent::Switchover),
+                testing::Contains("engine-1 tunnels " + std::to_string(tunnel.ftId) +
+                                  " across a switchover: lspXcIndex 0 -> " + std::to_string(xcIndex)));
+
+    config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+    DeleteTunnel(tunnel);
+    ExpectNothingLeft();
+}
+
 // With a backup database.
 
 // The operator moves the forward direction of an installed ingress LSP, which TEM has not bound and which is down

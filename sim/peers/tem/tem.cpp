@@ -222,8 +222,14 @@ void TemClient::AskToAdd(const Tunnel& tunnel) {
     SendAdd(listed, NewTransaction());
 }
 
+uint64_t TemClient::SentAt(const TNQ_TUNNEL_KEY_S& key) const {
+    const auto sent = sentAt_.find(key);
+    return sent == sentAt_.end() ? 0 : sent->second;
+}
+
 void TemClient::SendAdd(const Tunnel& tunnel, uint32_t number) {
     open_[tunnel.key] = {number, Now()};
+    sentAt_[tunnel.key] = bus.Posted();
     const auto write = [&](TlvWriter& out) { WriteAdd(out, tunnel); };
     size_t srlgBytes = 0;
     for (const std::vector<uint32_t>& srlgs : tunnel.srlgs) srlgBytes += 8 + 4 * srlgs.size();
@@ -235,6 +241,7 @@ void TemClient::Update(std::span<const Tunnel> tunnels) {
     Batch batch(*this, MSG_TNQI_UPDATE);
     for (const Tunnel& tunnel : tunnels) {
         batch.Add([&](TlvWriter& out) { WriteUpdate(out, tunnel); });
+        sentAt_[tunnel.key] = bus.Posted();
         const auto listed = tunnels_.find(tunnel.key);
         if (listed == tunnels_.end()) continue;
         Tunnel updated = tunnel;
@@ -380,6 +387,7 @@ void TemClient::Forget(const Tunnel& tunnel) {
         });
     }
     open_.erase(key);
+    sentAt_.erase(key);
     tunnels_.erase(key);
     ForgetSrLspsOf(key);
 }
@@ -391,6 +399,7 @@ void TemClient::Resend(Batch& batch) {
         if (tunnel.code != AnswerCode::Success) continue;
         tunnel.namedNoLsp = {};
         tunnel.mtuSent = true;
+        sentAt_[key] = bus.Posted();
         batch.Add([&](TlvWriter& out) {
             auto tlv = out.Open(TLV_TNQI_BATCH_UPDATE_TUNNEL);
             out.Add(tnqi::SmoothTunnelHead{tunnel.stId, {}, tunnel.type, tunnel.ftId});

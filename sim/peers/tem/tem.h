@@ -365,6 +365,8 @@ public:
 
     // The component holds what TEM last sent: the spans of the BFD state that TEM no longer asks for end.
     void NoteAtRest();
+    // At bus.Posted() as TEM last sent the tunnel, by an add, an update or a smoothing; 0 if never.
+    uint64_t SentAt(const TNQ_TUNNEL_KEY_S& key) const;
 
     // These change the list without a word to the component.
     void Forget(const Tunnel& tunnel);
@@ -416,6 +418,7 @@ private:
     void NoteAsked(Tunnel& listed) const;
 
     TunnelMap tunnels_;
+    std::map<TNQ_TUNNEL_KEY_S, uint64_t, ByKey> sentAt_;
     std::map<TNQ_LSP_KEY_S, EgressOam, ByLspKey> egressOams_;
     std::map<TNQ_TUNNEL_KEY_S, OpenAdd, ByKey> open_;
     std::map<uint32_t, TunnelGroupRecord> groups_;
