@@ -126,7 +126,12 @@ void OamClient::OnLsp(const Tlv& tlv, bool isQuery) {
         }
         if (part->type != TLV_TNQI_DOWNSTREAM) continue;
         const auto downstream = part->As<tnqi::SubscriptionDownstream>();
-        view.downstreams.push_back({downstream.outLabel, downstream.outIfIndex, downstream.nextHop});
+        view.downstreams.push_back({{downstream.outLabel, downstream.outIfIndex, downstream.nextHop},
+                                    downstream.mtu,
+                                    downstream.frrFlag,
+                                    downstream.ringFlag,
+                                    downstream.outIfIsTunnel,
+                                    downstream.mpLabel});
     }
     if (!view.found) view = {};
     if (ftId) {

@@ -9,12 +9,23 @@
 
 namespace sim {
 
+// A downstream of an LSP, in the order the answer gave it: an out-segment's, or the FRR downstream of its bypass
+// right after it.
+struct OamDownstream {
+    TNQ_OUT_SEG_KEY_S outSeg{};
+    uint32_t mtu = 0;
+    uint8_t frrFlag = 0;
+    uint8_t ringFlag = 0;
+    uint8_t outIfIsTunnel = 0;
+    uint32_t mpLabel = 0;
+};
+
 // What an answer or update said of an LSP.
 struct OamLspView {
     bool found = false;
     uint32_t xcIndex = 0;
     uint32_t inLabel = 0;
-    std::vector<TNQ_OUT_SEG_KEY_S> downstreams;
+    std::vector<OamDownstream> downstreams;
 };
 
 struct OamTunnelView {

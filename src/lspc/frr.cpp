@@ -160,6 +160,8 @@ Result TNQ_ProcFrrUnbind(TNQ_OUT_SEGMENT_CB_S& outSeg, const TNQ_FRR_LSP_MSG_S&,
     TNQ_INFO(ctx, "Process frr unbind OK[MainOutSegIndex=%u, FrrOutSegIndex=%u.", outSeg.frr->MainOutSegIndex,
              outSeg.frr->FRROutSegIndex);
     TNQ_ReleaseFrrOutSeg(outSeg.frr, ctx);
+    // The subscribers were told of the bypass with the bind; they hear of the out-segment without it.
+    Announce(outSeg, std::nullopt, TNQ_OUT_SEG_UPDATED, ctx);
 
     if (outSeg.lsp->LspType == TNQ_LSP_TYPE_P2MP) TNQ_DownloadToAllFESForLsp(&outSeg, nullptr, FESI_OPER_UPDATE, ctx);
     BackUp(outSeg, ctx);

@@ -1,0 +1,79 @@
+// What an OAM agent that subscribed to an LSP is told of its downstreams as RSVP protects the LSP by a bypass and
+// takes the bypass away again.
+#include "sim/agreement/agreement.h"
+#include "tests/support/router_test.h"
+
+namespace {
+
+using namespace sim;
+using testing::IsEmpty;
+
+class SubscriberAnswers : public WorkingRouterTest {
+protected:
+    static constexpr uint32_t kMergeLabel = 777;
+
+    SubscriberAnswers() {
+        StartClient(sla);
+        Lsp bypassLsp = Ingress(9);
+        bypassLsp.outIfIndex = 19;
+        bypass = tem.Add(P2pTunnel(9));
+        rsvp.Connect(bypassLsp);
+        tem.Update(bypass.Up());
+        bypass = bypass.Up();
+        lsp = rsvp.Connect(Transit());
+        sla.Subscribe(lsp.key);
+        Settle();
+    }
+
+    const OamLspView& View() {
+        const auto& view = sla.lsps.at(lsp.key);
+        EXPECT_TRUE(view && view->found);
+        static const OamLspView kNone;
+        return view ? *view : kNone;
+    }
+
+    // Each downstream as {out-label, out-interface, FRR flag, merge label}.
+    std::vector<std::tuple<uint32_t, uint32_t, unsigned, uint32_t>> Downstreams() {
+        std::vector<std::tuple<uint32_t, uint32_t, unsigned, uint32_t>> told;
+        for (const OamDownstream& each : View().downstreams) {
+            told.emplace_back(each.outSeg.OutLabel, each.outSeg.OutIfIndex, each.frrFlag, each.mpLabel);
+        }
+        return told;
+    }
+
+    Tunnel bypass;
+    Lsp lsp;
+};
+
+using Downstream = std::tuple<uint32_t, uint32_t, unsigned, uint32_t>;
+constexpr uint32_t kNoLabel = TNQ_INVALID_LABEL;
+
+// The bypass that RSVP takes away is no longer told: neither its merge label nor its branch, whether traffic had
+// switched to it or not.
+TEST_F(SubscriberAnswers, AnLspWhoseBypassIsUnboundIsToldWithoutIt) {
+    const Downstream unprotected{lsp.outLabel, lsp.outIfIndex, 1, kNoLabel};
+    ASSERT_THAT(Downstreams(), testing::ElementsAre(unprotected));
+    for (const bool switched : {false, true}) {
+        SCOPED_TRACE(switched ? "switched" : "bound");
+        rsvp.Bind(lsp, bypass, kMergeLabel);
+        if (switched) rsvp.Switch(lsp);
+        Settle();
+        const unsigned mainFlag = switched ? 0 : 1;
+        EXPECT_THAT(Downstreams(), testing::ElementsAre(Downstream{lsp.outLabel, lsp.outIfIndex, mainFlag, kMergeLabel},
+                                                        Downstream{1009, 19, 1 - mainFlag, kNoLabel}));
+        EXPECT_THAT(Disagreements(*this), IsEmpty());
+
+        rsvp.Unbind(lsp);
+        Settle();
+        EXPECT_THAT(Downstreams(), testing::ElementsAre(unprotected));
+        EXPECT_THAT(Disagreements(*this), IsEmpty());
+        if (switched) continue;
+        // A new path, as a switch leaves the old one without its bandwidth.
+        rsvp.Release(lsp);
+        lsp = rsvp.Connect(Transit());
+        sla.Subscribe(lsp.key);
+        Settle();
+    }
+}
+
+}  // namespace
