@@ -78,6 +78,10 @@ void ExamineTpOamStates(Router& router, std::vector<std::string>& findings);
 // signalled last and against the other engine.
 void ExamineRsvpLspFields(Router& router, std::vector<std::string>& findings);
 
+// What the OAM agents were last told of the LSPs they subscribed to: the XC index and the downstreams, against what
+// RSVP signalled and what the engines hold.
+void ExamineSubscriberAnswers(Router& router, std::vector<std::string>& findings);
+
 // What TEM heard of the LSPs' CRC rates, against what the component tells it when it subscribes once more.
 void ExamineCrcHeard(Router& router, std::vector<std::string>& findings);
 

@@ -1,11 +1,13 @@
 // What an OAM agent that subscribed to an LSP is told of its downstreams as RSVP protects the LSP by a bypass and
-// takes the bypass away again.
+// takes the bypass away again, and the soak's judge of those answers.
 #include "sim/agreement/agreement.h"
 #include "tests/support/router_test.h"
 
 namespace {
 
 using namespace sim;
+using testing::Contains;
+using testing::HasSubstr;
 using testing::IsEmpty;
 
 class SubscriberAnswers : public WorkingRouterTest {
@@ -73,6 +75,30 @@ TEST_F(SubscriberAnswers, AnLspWhoseBypassIsUnboundIsToldWithoutIt) {
         lsp = rsvp.Connect(Transit());
         sla.Subscribe(lsp.key);
         Settle();
+    }
+}
+
+// An answer that says other than what RSVP signalled and the engines hold is named by the judge.
+TEST_F(SubscriberAnswers, TheAgreementFindsAWrongAnswer) {
+    rsvp.Bind(lsp, bypass, kMergeLabel);
+    Settle();
+    ASSERT_EQ(View().downstreams.size(), 2u);
+    ASSERT_THAT(Disagreements(*this), IsEmpty());
+    const OamLspView kept = View();
+    const std::string name = "sla was told that LSP 1 of tunnel 1";
+    const std::pair<std::function<void(OamLspView&)>, std::string> cases[] = {
+        {[](OamLspView& view) { view.xcIndex += 100; }, name + " has XC index "},
+        {[](OamLspView& view) { view.downstreams[0].mtu = 1400; },
+         "by interface 12 to 10.0.12.2 with MTU 1400, not 1500"},
+        {[](OamLspView& view) { view.downstreams[0].frrFlag = 0; },
+         "with FRR flag 0 and merge label 777, not 1 and 777"},
+        {[](OamLspView& view) { view.downstreams[0].mpLabel = kNoLabel; }, "and merge label 4294967295, not 1 and 777"},
+    };
+    for (const auto& [change, finding] : cases) {
+        SCOPED_TRACE(finding);
+        change(*sla.lsps.at(lsp.key));
+        EXPECT_THAT(Disagreements(*this), Contains(HasSubstr(finding)));
+        *sla.lsps.at(lsp.key) = kept;
     }
 }
 

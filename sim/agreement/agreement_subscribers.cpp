@@ -1,0 +1,165 @@
+// What the OAM agents were last told of the LSPs they subscribed to, beside "found" and the in-label: the XC index
+// and the downstreams of each answer or update, against what RSVP signalled and what the engines hold.
+//
+// A downstream is an out-segment of the LSP, by the out-label, out-interface and next hop that RSVP signalled (an
+// interface that stands for a tunnel is told without a next hop), with the path's MTU; one bound to a bypass
+// carries the merge label and says whether traffic has switched to the bypass, else it says that it has not and
+// has no merge label; of an LSP with a detour only the path that carries its traffic is told, the detour while it
+// is in use. A bind, a switch and an unbind are told to the LSP's subscribers. Which paths are told is not judged: an
+// out-segment that a point-to-point LSP gains or loses while it stays up is not told to its subscribers (only a P2MP
+// LSP's branches are), so an answer may still show a path that RSVP has moved or given up, or lack one that came since.
+// Nor is the FRR downstream that follows a bound out-segment: it shows the bypass's LSP as the answer left it, and the
+// subscribers of the LSPs that a bypass protects are not told again when that LSP changes.
+//
+// The XC index is the engines' of the LSP's cross-connect, matched as rsvp_cross_connects.h says.
+//
+// The answers to subscriptions by a tunnel's FtId (the LSP in the tunnel's primary slot) are not judged: the
+// component tells a slot's subscribers again when the slot changes, not when the LSP in it takes another path or
+// MTU, so such an answer may show them as they were; and the LSP in a slot starts here, with no in-label.
+#include <sstream>
+
+#include "sim/agreement/agreement.h"
+#include "sim/agreement/agreement_lists.h"
+#include "sim/agreement/rsvp_cross_connects.h"
+#include "sim/router/address_text.h"
+
+namespace sim {
+namespace {
+
+constexpr uint32_t kNoMergeLabel = TNQ_INVALID_LABEL;
+
+std::string OutSideText(const TNQ_OUT_SEG_KEY_S& outSeg) {
+    return "label " + std::to_string(outSeg.OutLabel) + " by interface " + std::to_string(outSeg.OutIfIndex) + " to " +
+           Ipv4Text(outSeg.NextHopAddr);
+}
+
+// The same out-side; an interface that stands for a tunnel, or a ring, tells no next hop of its own.
+bool SameOutSide(const OamDownstream& told, const TNQ_OUT_SEG_KEY_S& outSeg) {
+    if (told.outSeg.OutLabel != outSeg.OutLabel || told.outSeg.OutIfIndex != outSeg.OutIfIndex) return false;
+    return told.outIfIsTunnel != 0 || told.outSeg.NextHopAddr == outSeg.NextHopAddr;
+}
+
+TNQ_OUT_SEG_KEY_S OutSideOf(const Lsp& lsp) { return {lsp.outLabel, lsp.outIfIndex, lsp.nextHop}; }
+
+class SubscriberJudge {
+public:
+    SubscriberJudge(Router& router, std::vector<std::string>& findings) : findings_(findings), signalled_(router) {
+        for (const RsvpClient* rsvp : router.RsvpInstances()) {
+            for (const auto& [id, lsp] : rsvp->Lsps()) {
+                if (lsp.code != AnswerCode::Success || lsp.key.type != LspKeyType::P2p) continue;
+                held_[lsp.key].push_back(&lsp);
+                holders_[lsp.key].insert(rsvp);
+            }
+        }
+        for (const ForwardingEngine* engine : {&router.engine, &router.secondEngine}) {
+            if (!engine->IsInService()) continue;
+            engines_.push_back(engine);
+            crossConnects_.push_back(CrossConnectsOf(*engine));
+            for (const auto& [xcIndex, entries] : crossConnects_.back()) {
+                if (const Lsp* lsp = LspOf(entries, signalled_)) xcIndexes_[lsp].insert(xcIndex);
+            }
+        }
+    }
+
+    void Judge(const OamClient& agent) {
+        for (const auto& [key, view] : agent.lsps) {
+            if (view && view->found) JudgeLsp(agent, key, *view);
+        }
+    }
+
+private:
+    void Find(const std::string& line) {
+        if (listed_++ < kMostListed) findings_.push_back(line);
+    }
+
+    // The paths whose downstreams the component tells: of an LSP with a detour only the one that carries its
+    // traffic, the detour while it is in use; none where the judge cannot tell which.
+    static std::optional<std::vector<const Lsp*>> ToldPaths(const std::vector<const Lsp*>& paths) {
+        std::vector<const Lsp*> outs, mains;
+        const Lsp* detour = nullptr;
+        for (const Lsp* path : paths) {
+            if (!path->HasOut()) continue;
+            outs.push_back(path);
+            if ((path->detourFlag & TNQ_DETOUR_FLAG_DETOUR) == 0) {
+                mains.push_back(path);
+            } else if (!detour || (path->detourFlag & TNQ_DETOUR_FLAG_IN_USE) != 0) {
+                detour = path;
+            }
+        }
+        if (!detour) return outs;
+        if ((detour->detourFlag & TNQ_DETOUR_FLAG_IN_USE) != 0) return std::vector{detour};
+        if (mains.size() != 1) return std::nullopt;
+        return mains;
+    }
+
+    // The FRR downstream of a bypass follows the downstream of the out-segment bound to it, which carries the merge
+    // label; it shows the bypass's LSP, whose out-side may be one of this LSP's paths too.
+    static bool FollowsBoundOne(const OamLspView& view, const OamDownstream& downstream) {
+        if (&downstream == &view.downstreams.front()) return false;
+        const OamDownstream& before = *(&downstream - 1);
+        return before.ringFlag == 0 && before.outIfIsTunnel == 0 && before.mpLabel != kNoMergeLabel;
+    }
+
+    void JudgeLsp(const OamClient& agent, const TNQ_LSP_KEY_S& key, const OamLspView& view) {
+        const auto paths = held_.find(key);
+        // Another client's cross-connects of the key share the component's LSP: the judge cannot tell its paths.
+        if (paths == held_.end() || holders_[key].size() != 1) return;
+        const std::string name = agent.name + " was told that LSP " + std::to_string(key.lspId) + " of tunnel " +
+                                 std::to_string(key.tunnelId);
+        if (paths->second.size() == 1) JudgeXcIndex(name, *paths->second.front(), view);
+        const auto told = ToldPaths(paths->second);
+        if (!told) return;
+        for (const Lsp* path : *told) {
+            const TNQ_OUT_SEG_KEY_S outSide = OutSideOf(*path);
+            const auto at = std::ranges::find_if(view.downstreams, [&](const OamDownstream& downstream) {
+                return downstream.ringFlag == 0 && !FollowsBoundOne(view, downstream) &&
+                       SameOutSide(downstream, outSide);
+            });
+            if (at == view.downstreams.end()) continue;
+            const std::string where = name + " goes out with " + OutSideText(outSide);
+            if (at->mtu != path->mtu)
+                Find(where + " with MTU " + std::to_string(at->mtu) + ", not " + std::to_string(path->mtu));
+            if (!path->bypass) {
+                // An interface that stands for a tunnel writes no merge label.
+                const bool mergeLabelAstray = at->outIfIsTunnel == 0 && at->mpLabel != kNoMergeLabel;
+                if (at->frrFlag != 1 || mergeLabelAstray) {
+                    Find(where + " with FRR flag " + std::to_string(at->frrFlag) + " and merge label " +
+                         std::to_string(at->mpLabel) + " and no bypass");
+                }
+                continue;
+            }
+            const uint8_t mainFlag = path->bypass->inUse ? 0 : 1;
+            if (at->frrFlag != mainFlag || at->mpLabel != path->bypass->mergeLabel) {
+                Find(where + " with FRR flag " + std::to_string(at->frrFlag) + " and merge label " +
+                     std::to_string(at->mpLabel) + ", not " + std::to_string(mainFlag) + " and " +
+                     std::to_string(path->bypass->mergeLabel));
+            }
+        }
+    }
+
+    // The engines' cross-connect of the LSP, where the judge can tell it.
+    void JudgeXcIndex(const std::string& name, const Lsp& lsp, const OamLspView& view) {
+        const auto xcIndexes = xcIndexes_.find(&lsp);
+        if (xcIndexes == xcIndexes_.end() || xcIndexes->second.contains(view.xcIndex)) return;
+        Find(name + " has XC index " + std::to_string(view.xcIndex) + ", not " +
+             std::to_string(*xcIndexes->second.begin()));
+    }
+
+    std::vector<std::string>& findings_;
+    const SignalledLsps signalled_;
+    std::map<TNQ_LSP_KEY_S, std::vector<const Lsp*>, OamClient::ByKey> held_;
+    std::map<TNQ_LSP_KEY_S, std::set<const RsvpClient*>, OamClient::ByKey> holders_;
+    std::vector<const ForwardingEngine*> engines_;
+    std::vector<std::map<uint32_t, RsvpCrossConnect>> crossConnects_;
+    std::map<const Lsp*, std::set<uint32_t>> xcIndexes_;
+    size_t listed_ = 0;
+};
+
+}  // namespace
+
+void ExamineSubscriberAnswers(Router& router, std::vector<std::string>& findings) {
+    SubscriberJudge judge(router, findings);
+    for (const OamClient* agent : {&router.sla, &router.gfd}) judge.Judge(*agent);
+}
+
+}  // namespace sim
