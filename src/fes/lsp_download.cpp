@@ -172,8 +172,18 @@ bool WantsLsp(const TNQ_FES_INFO_S& fes, const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& c
     return false;
 }
 
+// A static LSP's in-segment that hands its label on to a newer one leaves the engines' entry to it: the engines key
+// the entry by label and cross-connect, so the newer one's entry has taken its place, and a delete would take that.
+// Until the newer one is ready it has no entry there, and this one's, by an in-interface that the configuration no
+// longer names, goes.
 bool LabelPassedToNewerInSeg(const TNQ_IN_SEGMENT_CB_S& inSeg, FESI_OPER_E operation, TNQ_LOCAL_S& ctx) {
     if (operation != FESI_OPER_DELETE || !inSeg.lsp->key.IsStatic() || !inSeg.NoNeedRelLabel) return false;
+    bool installed = false;
+    for (const TNQ_IN_SEGMENT_CB_S& other : inSeg.lsp->inSegs) {
+        installed = installed || (&other != &inSeg && other.key.InLabel == inSeg.key.InLabel &&
+                                  other.LabelState == TNQ_INSEG_STATUS_READY);
+    }
+    if (!installed) return false;
     TNQ_DEBUG(ctx, DebugLevel::Lsp,
               "Slsp`s label(%d) is used by new insegment,So don`t need to delete the ilm to mmgr "
               "[uiInSegIndex = 0x%x][uiLspXcIndex = 0x%x].",

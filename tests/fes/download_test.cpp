@@ -42,7 +42,12 @@ TEST_F(FesiDownload, AnAgentGetsOnlyWhatItHasSubscribedTo) {
     Download(staticCr);
     EXPECT_EQ(Queued(), 1U) << "a static LSP waits for no subscription";
 
+    // A segment that hands its label on leaves its entry to the newer one once that is ready, and takes it with it
+    // while the newer one has none.
     staticCr.NoNeedRelLabel = true;
+    Download(staticCr, FESI_OPER_DELETE);
+    EXPECT_EQ(Queued(), 1U) << "the newer segment has no entry yet";
+    AddInSeg(*staticCr.lsp, 103, 0x0A000001, 102).LabelState = TNQ_INSEG_STATUS_READY;
     Download(staticCr, FESI_OPER_DELETE);
     EXPECT_EQ(Queued(), 0U) << "its label has passed to a newer segment";
 

@@ -427,6 +427,52 @@ TEST_F(StaticCrLsps, ASetThatMovesTheInterfacesMovesTheEntries) {
     EXPECT_EQ(labelAgent.strayFrees, 0U);
 }
 
+// A set moves an LSP, with its in-label, to another in-interface while the old in-segment still waits for the
+// label; the new one waits for the old one to hand it on. The label comes, and the old in-segment is installed; the
+// new in-interface goes down; then the new out-segment's bandwidth comes, and the old in-segment goes, handing its
+// label on to the new one, whose entry at the engines is not made while its interface is down. The engines must not
+// go on forwarding the label by the old in-interface meanwhile.
+TEST_F(StaticCrLsps, AnInSegmentThatHandsItsLabelToOneOnADownInterfaceTakesItsEntryWithIt) {
+    SetDirectMode(true);
+    cfgi::StaticCrLspRecord before = Transit(7);
+    before.inIfIndex = kOutIf;
+    before.outIfIndex = kInIf;
+    const sim::Link fromResm{.from = resm.id};
+    bus.Hold(LabelAnswers());
+    bus.Hold(fromResm);
+    Configure(before);
+    cfgi::StaticCrLspRecord moved = Transit(7);
+    moved.nextHop = kNextHop + 1;
+    Configure(moved, QOB_OP_SET);
+    bus.Resume(LabelAnswers());
+    Settle();
+    sim::Ifm::Port port = ifm.At(kInIf);
+    port.state = 0;
+    ifm.Change(kInIf, port);
+    Settle();
+    bus.Resume(fromResm);
+    Settle();
+
+    for (const sim::ForwardingEngine* each : {&engine, &secondEngine}) {
+        for (const fesi::Ilm& ilm : each->tables.IlmsOfLabel(kInLabel)) {
+            EXPECT_NE(ilm.inIfIndex, kOutIf) << each->name << " forwards the label by the old in-interface";
+        }
+    }
+    const std::string oldEntry = "[ILM label " + std::to_string(kInLabel) + " over " + std::to_string(kOutIf) + "]";
+    EXPECT_THAT(sim::Disagreements(*this), testing::Not(testing::Contains(testing::HasSubstr(oldEntry))));
+    EXPECT_TRUE(labelAgent.Holds(kInLabel)) << "the new in-segment keeps the label";
+
+    port.state = 1;
+    ifm.Change(kInIf, port);
+    Settle();
+    Advance(120s);
+    const auto ilms = engine.tables.IlmsOfLabel(kInLabel);
+    ASSERT_EQ(ilms.size(), 1U);
+    EXPECT_EQ(ilms.front().inIfIndex, kInIf);
+    EXPECT_EQ(engine.tables, secondEngine.tables);
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+}
+
 // Outside direct mode the walk reports a bound ingress when it comes up. A report that was lost is given again by
 // TEM's smoothing of its bindings, in either mode, or TEM would keep the LSP down for good.
 TEST_F(StaticCrLsps, TemsSmoothingReportsABoundIngressWhoseReportWasLost) {
