@@ -74,6 +74,8 @@ public:
     // The next `count` of them are answered with this result, whatever the links have left.
     void RefuseChecks(uint8_t result = kNoBandwidth, size_t count = 1) { checkRefusals_ = {result, count}; }
     void RefuseReservations(uint8_t result = kNoBandwidth, size_t count = 1) { reserveRefusals_ = {result, count}; }
+    // Answers what it is asked by what the links have left again.
+    void StopRefusing() { checkRefusals_ = reserveRefusals_ = {}; }
 
     const std::map<Holder, Reservation>& Reservations() const { return table_; }
     bool Holds(const Lsp& lsp) const { return table_.contains(lsp); }

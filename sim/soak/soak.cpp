@@ -799,6 +799,7 @@ void Soak::Calm() {
     Trace("the faults stop");
     bus_.Calm();
     router_.labelAgent.RefuseNext(0);
+    router_.resm.StopRefusing();
     // A tunnel agent that refused a pass asks for it again: the component starts none of its own.
     router_.tunnelAgent.RefuseNextPass(false);
     if (router_.tunnelAgent.counts.refusedPasses != refusedPassesBefore_) router_.tunnelAgent.AskToBeSmoothed();
