@@ -126,7 +126,8 @@ void ExamineBfdStates(Router& router, std::vector<std::string>& findings) {
     for (const auto& [key, tunnel] : tem.Tunnels()) {
         if (tunnel.code != AnswerCode::Success || key.type != TunnelKeyType::P2p) continue;
         for (const SlotIndex slot : {TNQ_SLOT_PRIMARY, TNQ_SLOT_SECONDARY}) {
-            const uint16_t lspId = tunnel.lspIds[slot];
+            // The LSP that TEM last named in the slot: the secondary of a tunnel led by a static LSP keeps its LSP.
+            const uint16_t lspId = tunnel.sentLspIds[slot];
             if (lspId == 0 || tunnel.namedNoLsp[slot] || (slot == TNQ_SLOT_PRIMARY && tunnel.staticLspNameId != 0)) {
                 continue;
             }
@@ -140,9 +141,10 @@ void ExamineBfdStates(Router& router, std::vector<std::string>& findings) {
             if (!heardSince && told != bfd.toldAt.end() && told->second < tem.RegisteredAt()) continue;
             const uint8_t wanted = Kept(bfd.StateOf(subscription));
             if (last != heard.end() && last->second.state == wanted) continue;
-            // TNQ takes a down only of an LSP that has come up (or is marked init-down), and an LSP is new to it
-            // whenever its slot is subscribed anew: a down answered, with no up since, may reach TEM or not.
-            if (wanted == Kept(gfdi::WireState::Down) && !bfd.toldUpSinceAnswer.contains(subscription)) continue;
+            // TNQ takes a down only of an LSP that it holds up (or marks init-down), and it holds none up after an
+            // unknown, nor an LSP new to it, as one is whenever its slot is subscribed anew: a down with no up since
+            // the subscription's answer or the last unknown may reach TEM or not.
+            if (wanted == Kept(gfdi::WireState::Down) && !bfd.toldUpBeforeDowns.contains(subscription)) continue;
             if (listed++ >= kMostListed) continue;
             std::ostringstream line;
             line << tem.name << " heard the BFD state of LSP " << lspId << " of tunnel " << key.tunnelId << " as ";

@@ -309,6 +309,17 @@ protected:
         for (const auto& [key, tlv] : bfdAgent.subscriptions) keys.insert(key);
         return keys;
     }
+
+    // The BFD state that TEM heard last of an LSP, if any.
+    std::optional<uint8_t> LastHeardOf(uint16_t tunnelId, uint16_t lspId) const {
+        std::optional<uint8_t> last;
+        for (const ReceivedTlv& received : tem.notifications) {
+            if (received.type != TLV_TNQI_NOTIFY_LSP_STATE) continue;
+            const auto state = received.View().As<tnqi::LspState>();
+            if (state.key.tunnelId == tunnelId && state.key.lspId == lspId) last = state.state;
+        }
+        return last;
+    }
 };
 
 TEST_F(BfdModesFromTem, AnLspThatChangesSlotsLeavesNoSubscriptionInItsOldOne) {
@@ -352,13 +363,7 @@ TEST_F(BfdModesFromTem, AnLspThatMovesToTheOtherSlotKeepsTheStateOfItsNewSlotsSu
     tem.Update(tem.Tunnels().at(tunnel.key).Up(2, 0));
     Settle();
     ASSERT_EQ(Subscribed(), (std::set{primary}));
-    std::optional<uint8_t> last;
-    for (const ReceivedTlv& received : tem.notifications) {
-        if (received.type != TLV_TNQI_NOTIFY_LSP_STATE) continue;
-        const auto state = received.View().As<tnqi::LspState>();
-        if (state.key.tunnelId == tunnel.key.tunnelId && state.key.lspId == 2) last = state.state;
-    }
-    EXPECT_EQ(last, Raw(FaultState::Up));
+    EXPECT_EQ(LastHeardOf(tunnel.key.tunnelId, 2), Raw(FaultState::Up));
     EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
 }
 
@@ -404,8 +409,76 @@ TEST_F(BfdModesFromTem, TheAgreementFindsAnLspStateThatTemHeardAstray) {
 
     // A down in the answer, with no up since, may not reach TEM: TNQ takes a down only of an LSP that came up.
     std::erase_if(tem.notifications, ofTheLsp);
-    bfdAgent.toldUpSinceAnswer.erase(primary);
+    bfdAgent.toldUpBeforeDowns.erase(primary);
     EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+}
+
+// TNQ takes a down only of an LSP that it holds up: after an unknown, the agent's down leaves the LSP unknown at TEM,
+// and only a down after the next up reaches it. The judge wants no down of the first kind, and still finds one of
+// the second that TEM did not hear.
+TEST_F(BfdModesFromTem, ADownAfterAnUnknownLeavesTheLspUnknownAtTem) {
+    Tunnel tunnel = P2pTunnel(1);
+    tunnel.lspBfd = BfdTimers{};
+    tunnel.bfdModes[TNQ_SLOT_PRIMARY] = kBfdSession | kBfdSubscription;
+    tunnel = tem.Add(tunnel);
+    rsvp.Connect(Ingress(1, 1));
+    tem.Update(tunnel.Up(1, 0));
+    Settle();
+    const auto primary = FaultAgent::TeLspSubscription(tunnel.ftId, 0);
+    const auto tell = [&](gfdi::WireState state) {
+        ASSERT_TRUE(bfdAgent.NotifyState(primary, state));
+        Settle();
+    };
+    tell(gfdi::WireState::Unknown);
+    tell(gfdi::WireState::Down);
+    EXPECT_EQ(LastHeardOf(1, 1), Raw(FaultState::Unknown));
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+
+    tell(gfdi::WireState::Up);
+    tell(gfdi::WireState::Down);
+    EXPECT_EQ(LastHeardOf(1, 1), Raw(FaultState::Down));
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+    const auto lastOfTheLsp =
+        std::find_if(tem.notifications.rbegin(), tem.notifications.rend(), [](const ReceivedTlv& received) {
+            return received.type == TLV_TNQI_NOTIFY_LSP_STATE && received.View().As<tnqi::LspState>().key.lspId == 1;
+        });
+    ASSERT_NE(lastOfTheLsp, tem.notifications.rend());
+    tem.notifications.erase(std::next(lastOfTheLsp).base());
+    EXPECT_THAT(Disagreements(*this),
+                testing::ElementsAre("tem heard the BFD state of LSP 1 of tunnel 1 as 1, but bfd-agent told 2"));
+}
+
+// An update of a tunnel led by a static LSP names no LSP in the other slot, which keeps the LSP that an earlier
+// update named there, its subscription, and TEM hears that LSP's state. The judge wants the state of that LSP, not
+// of the one TEM would name there now.
+TEST_F(BfdModesFromTem, TheOtherSlotOfATunnelLedByAStaticLspTellsTheStateOfTheLspItKeeps) {
+    Tunnel tunnel = P2pTunnel(1);
+    tunnel.lspBfd = BfdTimers{};
+    tunnel.bfdModes[TNQ_SLOT_SECONDARY] = kBfdSession | kBfdSubscription;
+    tunnel = tem.Add(tunnel);
+    rsvp.Connect(Ingress(1, 1));
+    rsvp.Connect(Ingress(1, 2));
+    rsvp.Connect(Ingress(1, 3));
+    tem.Update(tunnel.Up(1, 2));
+    Settle();
+    const auto secondary = FaultAgent::TeLspSubscription(tunnel.ftId, 1);
+    ASSERT_TRUE(bfdAgent.subscriptions.contains(secondary));
+
+    tunnel = tem.Tunnels().at(tunnel.key);
+    tunnel.staticLspNameId = 5;
+    tem.Update(tunnel.Up(1, 3));
+    Settle();
+    ASSERT_TRUE(bfdAgent.NotifyState(secondary, gfdi::WireState::Down));
+    Settle();
+    EXPECT_EQ(LastHeardOf(1, 2), Raw(FaultState::Down));
+    EXPECT_EQ(LastHeardOf(1, 3), std::nullopt);
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+
+    std::erase_if(tem.notifications, [](const ReceivedTlv& received) {
+        return received.type == TLV_TNQI_NOTIFY_LSP_STATE && received.View().As<tnqi::LspState>().key.lspId == 2;
+    });
+    EXPECT_THAT(Disagreements(*this),
+                testing::ElementsAre("tem heard the BFD state of LSP 2 of tunnel 1 as nothing, but bfd-agent told 2"));
 }
 
 // The agent keys a slot's subscription by its tunnel's FtId, which a board that restarted hands out again from the

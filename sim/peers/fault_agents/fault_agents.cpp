@@ -158,9 +158,9 @@ void FaultAgent::OnSubscription(Bytes message, bool subscribe) {
                     if (answeredTransactions_[key].insert(header.uiTransNum).second) {
                         toldInAnswer.insert(key);
                         if (states[key] == WireState::Up) {
-                            toldUpSinceAnswer.insert(key);
+                            toldUpBeforeDowns.insert(key);
                         } else {
-                            toldUpSinceAnswer.erase(key);
+                            toldUpBeforeDowns.erase(key);
                         }
                     }
                 } else {
@@ -168,7 +168,7 @@ void FaultAgent::OnSubscription(Bytes message, bool subscribe) {
                     states.erase(key);
                     toldAt.erase(key);
                     toldInAnswer.erase(key);
-                    toldUpSinceAnswer.erase(key);
+                    toldUpBeforeDowns.erase(key);
                     answeredTransactions_.erase(key);
                     tunnelAlarms.erase(key);
                     // No notice of the object still unanswered is repeated: its channel delivers in order, so
@@ -278,7 +278,11 @@ bool FaultAgent::NotifyState(const SubscriptionKey& key, WireState state) {
     states[key] = state;
     toldAt[key] = bus.Posted();
     toldInAnswer.erase(key);
-    if (state == WireState::Up) toldUpSinceAnswer.insert(key);
+    if (state == WireState::Up) {
+        toldUpBeforeDowns.insert(key);
+    } else if (state == WireState::Unknown) {
+        toldUpBeforeDowns.erase(key);
+    }
     Payload value = subscription->second;
     Store(value, *offset, be32{Raw(state)});
     if (IsTunnel(key.first) && id == kTpOamAgentPid) PutTunnelAlarm(key, value);
@@ -329,7 +333,7 @@ void FaultAgent::Restart() {
     states.clear();
     toldAt.clear();
     toldInAnswer.clear();
-    toldUpSinceAnswer.clear();
+    toldUpBeforeDowns.clear();
     answeredTransactions_.clear();
     ringAlarms.clear();
     tunnelAlarms.clear();

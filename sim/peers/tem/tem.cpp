@@ -112,6 +112,16 @@ void WriteUpdate(TlvWriter& out, const Tunnel& tunnel) {
     }
 }
 
+// What the slots hold after the update of `tunnel`, from what they held before: a slot that the update does not send
+// keeps its LSP, and one sent with no LSP id is emptied.
+std::array<uint16_t, TNQ_SLOT_COUNT> SentLspIds(const Tunnel& tunnel, std::array<uint16_t, TNQ_SLOT_COUNT> held) {
+    for (size_t slot = 0; slot < TNQ_SLOT_COUNT; ++slot) {
+        if (!tunnel.Sends(slot)) continue;
+        held[slot] = slot == TNQ_SLOT_PRIMARY && tunnel.staticLspNameId != 0 ? 0 : tunnel.lspIds[slot];
+    }
+    return held;
+}
+
 void WriteGroup(TlvWriter& out, const TunnelGroupRecord& group) {
     out.AddTlv(TLV_TNQI_UPDATE_TUNNELGROUP_INFO,
                tnqi::TunnelGroup{
@@ -201,10 +211,13 @@ Tunnel TemClient::Add(const Tunnel& tunnel) {
 
 void TemClient::AskToAdd(const Tunnel& tunnel) {
     std::vector<Tunnel::Span> asked;
+    std::array<uint16_t, TNQ_SLOT_COUNT> sent{};  // an add names no LSP
     if (const auto before = tunnels_.find(tunnel.key); before != tunnels_.end()) {
         asked = std::move(before->second.askedForBfdState);
+        sent = before->second.sentLspIds;
     }
     Tunnel& listed = tunnels_[tunnel.key] = tunnel;
+    listed.sentLspIds = sent;
     const bool stIdHeld = movesStIds && listed.stId != 0 && std::ranges::any_of(tunnels_, [&](const auto& other) {
                               return !(other.first == tunnel.key) && other.second.stId == listed.stId;
                           });
@@ -250,6 +263,7 @@ void TemClient::Update(std::span<const Tunnel> tunnels) {
         }
         updated.code = listed->second.code;
         updated.ftId = listed->second.ftId;
+        updated.sentLspIds = SentLspIds(tunnel, listed->second.sentLspIds);
         updated.namedNoLsp = {};
         updated.mtuSent = true;
         updated.gmplsLspChanged = false;
@@ -400,6 +414,7 @@ void TemClient::Resend(Batch& batch) {
         tunnel.namedNoLsp = {};
         tunnel.mtuSent = true;
         sentAt_[key] = bus.Posted();
+        tunnel.sentLspIds = SentLspIds(tunnel, tunnel.sentLspIds);
         batch.Add([&](TlvWriter& out) {
             auto tlv = out.Open(TLV_TNQI_BATCH_UPDATE_TUNNEL);
             out.Add(tnqi::SmoothTunnelHead{tunnel.stId, {}, tunnel.type, tunnel.ftId});
