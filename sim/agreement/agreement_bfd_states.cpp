@@ -86,13 +86,16 @@ void ExamineTunnelBfdStates(Router& router, std::vector<std::string>& findings) 
         const auto told = bfd.toldAt.find(subscription);
         const uint64_t toldAt = told == bfd.toldAt.end() ? 0 : told->second;
         if (GtpoamNoticedSince(router, key, tunnel, toldAt)) continue;
-        // As of an LSP, TEM may have heard nothing since the agent last told, if it has registered anew since. Nor
-        // need it hear of the agent's answer to the new master's renewal: the component tells only a change, and
-        // the new master may already hold the state that the old one told in a notice that was lost.
+        // As of an LSP, TEM may have heard nothing since the agent began to tell the state it holds, if it has
+        // registered anew since. Nor need it hear of the agent's answer to the new master's renewal: the component
+        // tells only a change, and the new master may already hold the state that the old one told in a notice that
+        // was lost. A notice that repeats that state changes nothing either.
         const auto last = heard.find(key);
         const bool heardSince = last != heard.end() && last->second.at > tem.RegisteredAt();
+        const auto unchanged = bfd.toldUnchangedSince.find(subscription);
+        const uint64_t unchangedSince = unchanged == bfd.toldUnchangedSince.end() ? toldAt : unchanged->second;
         if (!heardSince && told != bfd.toldAt.end() &&
-            (toldAt < tem.RegisteredAt() || bfd.toldInAnswer.contains(subscription))) {
+            (unchangedSince < tem.RegisteredAt() || bfd.answeredUnchanged.contains(subscription))) {
             continue;
         }
         const uint8_t wanted = Kept(bfd.StateOf(subscription));

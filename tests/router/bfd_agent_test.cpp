@@ -928,6 +928,32 @@ TEST_F(TunnelBfdFromTheAgent, TheAgreementFindsATunnelsBfdStateThatTemHeardAstra
     EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
 }
 
+// TNQ tells TEM only a change of a tunnel's own BFD, so a state that TEM missed before it registered anew reaches it
+// with no notice of the agent that repeats the state, only with the next change. The judge wants nothing of such a
+// repeat, and still finds a change that TEM did not hear.
+TEST_F(TunnelBfdFromTheAgent, ARepeatOfAStateThatTemMissedTellsTemNothing) {
+    bus.Drop({.to = tem.id, .type = MSG_TNQI_NOTIFY_EVENT}, 1000);
+    const Tunnel tunnel = tem.Add(WithBfdForTunnel(P2pTunnel(1)));
+    Settle();
+    ASSERT_THAT(StatesAtTem(0), testing::IsEmpty()) << "the up of the subscription's answer was lost";
+    bus.Calm();
+    tem.Register();
+    Settle();
+    const auto key = FaultAgent::TunnelSubscription(tunnel.ftId);
+    ASSERT_TRUE(bfdAgent.NotifyState(key, gfdi::WireState::Up));
+    Settle();
+    EXPECT_THAT(StatesAtTem(0), testing::IsEmpty());
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+
+    ASSERT_TRUE(bfdAgent.NotifyState(key, gfdi::WireState::Down));
+    Settle();
+    EXPECT_EQ(StatesAtTem(0), std::vector<uint8_t>{Raw(FaultState::Down)});
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+    std::erase_if(tem.notifications, [](const ReceivedTlv& each) { return each.type == TLV_TNQI_NOTIFY_TUNNEL_BFD; });
+    EXPECT_THAT(Disagreements(*this),
+                testing::ElementsAre("tem heard the state of the BFD of tunnel 1 as nothing, but bfd-agent told 2"));
+}
+
 // What the agent says of a tunnel once TEM has deleted it, the answer to its subscription or a report that crossed
 // the unsubscription: the subscription is taken back from the agent by the FtId, the answer to that settles it,
 // and nothing of the tunnel goes to GTPOAM. The answer to a subscription that the tunnel's delete has taken back

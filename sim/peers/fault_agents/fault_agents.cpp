@@ -151,12 +151,13 @@ void FaultAgent::OnSubscription(Bytes message, bool subscribe) {
                 const Payload copy(tlv->value.begin(), tlv->value.end());
                 if (subscribe) {
                     subscriptions[key] = copy;
-                    states.try_emplace(key, answerState);
+                    if (states.try_emplace(key, answerState).second) toldUnchangedSince[key] = bus.Posted();
                     toldAt[key] = bus.Posted();
                     // TNQ matches an answer by its key to a subscription still unanswered, so an answer to a
                     // request sent again finds none and TNQ keeps what it took from the first.
                     if (answeredTransactions_[key].insert(header.uiTransNum).second) {
                         toldInAnswer.insert(key);
+                        answeredUnchanged.insert(key);
                         if (states[key] == WireState::Up) {
                             toldUpBeforeDowns.insert(key);
                         } else {
@@ -169,6 +170,8 @@ void FaultAgent::OnSubscription(Bytes message, bool subscribe) {
                     toldAt.erase(key);
                     toldInAnswer.erase(key);
                     toldUpBeforeDowns.erase(key);
+                    toldUnchangedSince.erase(key);
+                    answeredUnchanged.erase(key);
                     answeredTransactions_.erase(key);
                     tunnelAlarms.erase(key);
                     // No notice of the object still unanswered is repeated: its channel delivers in order, so
@@ -275,6 +278,11 @@ bool FaultAgent::NotifyState(const SubscriptionKey& key, WireState state) {
     const auto subscription = subscriptions.find(key);
     const auto offset = StateOffset(key.first);
     if (subscription == subscriptions.end() || !offset || *offset + 4 > subscription->second.size()) return false;
+    if (const auto last = states.find(key);
+        last == states.end() || last->second != state || !toldUnchangedSince.contains(key)) {
+        toldUnchangedSince[key] = bus.Posted();
+        answeredUnchanged.erase(key);
+    }
     states[key] = state;
     toldAt[key] = bus.Posted();
     toldInAnswer.erase(key);
@@ -334,6 +342,8 @@ void FaultAgent::Restart() {
     toldAt.clear();
     toldInAnswer.clear();
     toldUpBeforeDowns.clear();
+    toldUnchangedSince.clear();
+    answeredUnchanged.clear();
     answeredTransactions_.clear();
     ringAlarms.clear();
     tunnelAlarms.clear();

@@ -81,6 +81,10 @@ public:
     std::map<SubscriptionKey, uint64_t> toldAt;         // bus.Posted() when it last told it, in a notice or an answer
     std::set<SubscriptionKey> toldInAnswer;             // what it last told in a subscription's answer, not a notice
     std::set<SubscriptionKey> toldUpBeforeDowns;        // what it last told up, but for downs since, answered or not
+    // bus.Posted() when it began to tell the state it last told, which every notice and answer since repeated, and
+    // what it told in a subscription's answer since then.
+    std::map<SubscriptionKey, uint64_t> toldUnchangedSince;
+    std::set<SubscriptionKey> answeredUnchanged;
     // bus.Posted() when it last told the state of a tunnel in a notice, ever, by the TLV type and the FtId it carried.
     std::map<std::pair<uint16_t, uint32_t>, uint64_t> tunnelNoticedAt;
     std::map<SubscriptionKey, uint64_t> endedAt;     // bus.Posted() when it last lost it, unsubscribed or restarted
