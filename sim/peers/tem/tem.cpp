@@ -211,13 +211,10 @@ Tunnel TemClient::Add(const Tunnel& tunnel) {
 
 void TemClient::AskToAdd(const Tunnel& tunnel) {
     std::vector<Tunnel::Span> asked;
-    std::array<uint16_t, TNQ_SLOT_COUNT> sent{};  // an add names no LSP
     if (const auto before = tunnels_.find(tunnel.key); before != tunnels_.end()) {
         asked = std::move(before->second.askedForBfdState);
-        sent = before->second.sentLspIds;
     }
     Tunnel& listed = tunnels_[tunnel.key] = tunnel;
-    listed.sentLspIds = sent;
     const bool stIdHeld = movesStIds && listed.stId != 0 && std::ranges::any_of(tunnels_, [&](const auto& other) {
                               return !(other.first == tunnel.key) && other.second.stId == listed.stId;
                           });
@@ -229,6 +226,7 @@ void TemClient::AskToAdd(const Tunnel& tunnel) {
     listed.code = AnswerCode::None;
     listed.namedNoLsp = {};
     listed.mtuSent = false;
+    listed.sentLspIds = {};
     listed.gmplsLspChanged = false;
     listed.askedForBfdState = std::move(asked);
     NoteAsked(listed);
@@ -440,6 +438,7 @@ void TemClient::Retry() {
         // The add may make the tunnel anew, without the MTU that an update sent meanwhile found no tunnel for.
         Tunnel& listed = tunnels_.at(key);
         listed.mtuSent = false;
+        listed.sentLspIds = {};
         const Tunnel tunnel = listed;
         SendAdd(tunnel, add.number);
         if (tunnel.up) Update(tunnel);

@@ -101,9 +101,10 @@ struct Tunnel {
     // From the answer to its add.
     AnswerCode code = AnswerCode::None;
     uint32_t ftId = 0;
-    // The LSP ids that TEM's updates last sent in the slots, as the component holds them: an update of a tunnel led
-    // by a static LSP sends no other slot, so the component keeps there the LSP that an earlier update named,
-    // whatever lspIds says since. TEM keeps these; what a copy holds is not sent.
+    // The LSP ids that TEM's updates last sent in the slots since the tunnel was last added, as the component holds
+    // them: an update of a tunnel led by a static LSP sends no other slot, so the component keeps there the LSP that
+    // an earlier update named, whatever lspIds says since. An add names none. TEM keeps these; what a copy holds is
+    // not sent.
     std::array<uint16_t, TNQ_SLOT_COUNT> sentLspIds{};
     // The slots that an error said named no LSP, since the tunnel was last added, updated or sent in a smoothing.
     std::array<bool, TNQ_SLOT_COUNT> namedNoLsp{};
