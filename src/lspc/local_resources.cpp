@@ -56,8 +56,8 @@ void RestoreBandwidth(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& lsp, TN
     }
 }
 
-// A segment that is up forwards with its new label or MTU at once, as after an update: the judgement may well find
-// nothing left for a machine to do.
+// A segment that is up forwards with its new label, MTU or detour flag at once, as after an update: the judgement may
+// well find nothing left for a machine to do.
 void PassOnChange(TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCAL_S& ctx) {
     TNQ_DownloadToAllFESForLsp(&outSeg, nullptr, FESI_OPER_UPDATE, ctx);
     if (ctx.ha.BacksUpChanges()) TNQ_SendRBLsp(outSeg.lsp, nullptr, &outSeg, nullptr, TNQ_RB_UPDATE_LSP, ctx);
@@ -83,9 +83,11 @@ TNQ_OUT_SEGMENT_CB_S* ProvideOutSeg(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP
     const bool otherMtu = std::exchange(outSeg->Mtu, out.uiMtu) != out.uiMtu;
     outSeg->CfgOutSegId = out.CfgOutSegId;
     outSeg->FirmDuctEnable = out.FirmDuctEnable;
-    outSeg->DetourFlag = out.ucOutSegFlag;
+    const bool otherDetour = std::exchange(outSeg->DetourFlag, out.ucOutSegFlag) != out.ucOutSegFlag;
     lsp.Mtu = TNQ_GetLspMtu(lsp, ctx);
-    if ((relabelled || otherMtu) && outSeg->SegmentState == TNQ_OUT_SEG_STATUS_UP) PassOnChange(*outSeg, ctx);
+    if ((relabelled || otherMtu || otherDetour) && outSeg->SegmentState == TNQ_OUT_SEG_STATUS_UP) {
+        PassOnChange(*outSeg, ctx);
+    }
     return outSeg;
 }
 

@@ -179,6 +179,36 @@ TEST_F(EventTables, AnLspsNewPolicingReachesItsDetour) {
     ExpectNothingHeld();
 }
 
+// A client that lost its paths, as in a restart, may connect a detour that was in use again as one that is not.
+// The judgement finds nothing left to do, and the engines and the standby must stop taking it as in use all the same.
+TEST_F(EventTables, ADetourConnectedAgainAsIdleIsNoLongerForwardedAsInUse) {
+    StartStandby();
+    Settle();
+    const Lsp main = rsvp.Connect(Transit());
+    Lsp detour = DetourOf(main);
+    ASSERT_EQ(rsvp.Connect(detour).code, AnswerCode::Success);
+    const auto inUseBits = [&](const ForwardingEngine& held) {
+        std::vector<uint8_t> bits;
+        for (const fesi::Nhlfe& nhlfe : held.tables.nhlfes.All()) {
+            if (nhlfe.outIfIndex == detour.outIfIndex && nhlfe.outLabel == detour.outLabel)
+                bits.push_back(nhlfe.ucRsvpFlag & fesi::kNhlfeInUse);
+        }
+        return bits;
+    };
+    detour.detourFlag |= TNQ_DETOUR_FLAG_IN_USE;
+    rsvp.Update(detour);
+    Settle();
+    ASSERT_EQ(inUseBits(engine), std::vector<uint8_t>{fesi::kNhlfeInUse});
+
+    detour.detourFlag = TNQ_DETOUR_FLAG_DETOUR;
+    EXPECT_EQ(rsvp.Connect(detour).code, AnswerCode::Success);
+    EXPECT_EQ(inUseBits(engine), std::vector<uint8_t>{0});
+    EXPECT_EQ(inUseBits(secondEngine), std::vector<uint8_t>{0});
+    EXPECT_THAT(ChangedByResync(), IsEmpty());
+    EXPECT_THAT(ChangedBySwitchover(), IsEmpty());
+    EXPECT_EQ(inUseBits(engine), std::vector<uint8_t>{0});
+}
+
 // An FRR entry carries the bandwidth of its bypass tunnel's LSP, which may change after the bind.
 class BypassEventTables : public EventTables {
 protected:
