@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstddef>
 #include <cstdio>
 
@@ -109,17 +110,89 @@ struct Allowance {
     // Whether the change may come at all, from what was held before and after; null for always.
     bool (*when)(const HeldTables& before, const HeldTables& after);
     const char* why;
-    // Whether it may come to this entry, by its key and what was held before; null for every entry.
-    bool (*forEntry)(const HeldTables& before, const std::string& key) = nullptr;
+    // Whether it may come to this entry of the table, from what was held before and after; null for every entry.
+    bool (*forEntry)(const HeldTables& before, const HeldTables& after, const std::string& table,
+                     const std::string& key) = nullptr;
 };
 
-bool SentBeforeTheDownloadType(const HeldTables& before, const std::string& key) {
+uint64_t NumberOf(std::span<const uint8_t> bytes) {
+    uint64_t value = 0;
+    for (uint8_t byte : bytes) value = value << 8 | byte;
+    return value;
+}
+
+bool EndsWith(const std::string& text, std::string_view end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+bool SentBeforeTheDownloadType(const HeldTables& before, const HeldTables&, const std::string&,
+                               const std::string& key) {
     return before.tunnelsSentBeforeTheDownloadType.contains(key);
 }
 
 constexpr const char* kSlotsFollowTemsUpdates =
     "a tunnel's slots take the download XC type only at TEM's updates, so one that TEM last sent before the operator "
     "changed the type keeps the slots of the old type until the new master's smoothing with TEM sends it again";
+
+// ---- A slot that holds the XC index of a static LSP that went ----
+
+uint32_t Be32At(std::span<const uint8_t> bytes, size_t offset) {
+    return offset + 4 <= bytes.size() ? static_cast<uint32_t>(NumberOf(bytes.subspan(offset, 4))) : 0;
+}
+
+// Whether the engine holds an ILM, an NHLFE or a label stack of the XC index.
+bool EngineHoldsXc(const HeldTables& held, const std::string& engine, uint32_t xcIndex) {
+    const auto holds = [&](const char* table, size_t offset) {
+        const auto found = held.tables.find(engine + " " + table);
+        return found != held.tables.end() && std::ranges::any_of(found->second.entries, [&](const auto& entry) {
+                   return Be32At(entry.second, offset) == xcIndex;
+               });
+    };
+    return holds("ILMs", offsetof(fesi::Ilm, lspXcIndex)) || holds("NHLFEs", offsetof(fesi::Nhlfe, lspXcIndex)) ||
+           holds("label stacks", offsetof(fesi::SrTeLabelStack, uiLspXcIndex));
+}
+
+// The tunnel's slot led into an XC index of which the engine held nothing, and leads nowhere after.
+bool SlotLetGoOfAGoneLsp(const HeldTables& before, const HeldTables& after, const std::string& table,
+                         const std::string& key, size_t offset) {
+    const auto was = before.tables.find(table);
+    const auto is = after.tables.find(table);
+    if (was == before.tables.end() || is == after.tables.end()) return false;
+    const auto wasEntry = was->second.entries.find(key);
+    const auto isEntry = is->second.entries.find(key);
+    if (wasEntry == was->second.entries.end() || isEntry == is->second.entries.end()) return false;
+    const uint32_t xcIndex = Be32At(wasEntry->second, offset);
+    const std::string engine = table.substr(0, table.rfind(' '));
+    return xcIndex != 0 && Be32At(isEntry->second, offset) == 0 && !EngineHoldsXc(before, engine, xcIndex);
+}
+
+bool PrimaryLetGoOfAGoneLsp(const HeldTables& before, const HeldTables& after, const std::string& table,
+                            const std::string& key) {
+    return SlotLetGoOfAGoneLsp(before, after, table, key, offsetof(fesi::Tunnel, lspXcIndex));
+}
+
+constexpr const char* kSlotOfAGoneLsp =
+    "a slot keeps the XC index of a static LSP that went, with the slot's BFD, until TEM's next update, which the "
+    "new master's smoothing with TEM is; TEM need not hear of the LSP's going, as of an LSP without its configuration";
+
+// The BFD agent's session (TLV 14) and subscription (TLV 8) of a tunnel's primary slot, keyed by the tunnel's FtId
+// and the slot, lost across a new master whose smoothing with TEM let go of a static LSP that went.
+bool SlotsBfdWentWithAGoneLsp(const std::string& table, const std::string& key, TableEvent event,
+                              const HeldTables& before, const HeldTables& after) {
+    if ((uint8_t(event) & kNewMaster) == 0) return false;
+    const bool session = EndsWith(table, " sessions") && key.starts_with("TLV 14 ");
+    const bool subscription = EndsWith(table, " subscriptions") && key.starts_with("TLV 8 ");
+    if (!session && !subscription) return false;
+    const std::string_view hex = std::string_view(key).substr(key.rfind(' ') + 1);
+    uint32_t ftId = 0;
+    constexpr size_t kFtIdDigits = 8;
+    if (hex.size() != kFtIdDigits + 2 || hex.substr(kFtIdDigits) != "00") return false;
+    if (std::from_chars(hex.data(), hex.data() + kFtIdDigits, ftId, 16).ec != std::errc{}) return false;
+    return std::ranges::any_of(before.tables, [&](const auto& each) {
+        return EndsWith(each.first, " tunnels") &&
+               PrimaryLetGoOfAGoneLsp(before, after, each.first, std::to_string(ftId));
+    });
+}
 
 // Each allowance is also named, with its reason, in the README's list of how the soak judges.
 constexpr Allowance kAllowances[] = {
@@ -133,17 +206,8 @@ constexpr Allowance kAllowances[] = {
     {"tunnels", "backLspXcIndex", kNewMaster, 0, nullptr, kSlotsFollowTemsUpdates, SentBeforeTheDownloadType},
     {"tunnels", "reverseXcIndex", kNewMaster, 0, nullptr, kSlotsFollowTemsUpdates, SentBeforeTheDownloadType},
     {"tunnels", "reverseFlag", kNewMaster, 0, nullptr, kSlotsFollowTemsUpdates, SentBeforeTheDownloadType},
+    {"tunnels", "lspXcIndex", kNewMaster, 0, nullptr, kSlotOfAGoneLsp, PrimaryLetGoOfAGoneLsp},
 };
-
-bool EndsWith(const std::string& text, std::string_view end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-uint64_t NumberOf(std::span<const uint8_t> bytes) {
-    uint64_t value = 0;
-    for (uint8_t byte : bytes) value = value << 8 | byte;
-    return value;
-}
 
 // Whether an allowance covers every bit in which the field changed.
 bool IsAllowed(const std::string& table, const std::string& key, const char* field, std::span<const uint8_t> was,
@@ -154,7 +218,7 @@ bool IsAllowed(const std::string& table, const std::string& key, const char* fie
                std::string_view(allowance.field) == field &&
                (allowance.bits == 0 || (changed & ~allowance.bits) == 0) &&
                (allowance.when == nullptr || allowance.when(before, after)) &&
-               (allowance.forEntry == nullptr || allowance.forEntry(before, key));
+               (allowance.forEntry == nullptr || allowance.forEntry(before, after, table, key));
     });
 }
 
@@ -286,6 +350,7 @@ std::vector<std::string> ChangedTables(const HeldTables& before, const HeldTable
         for (const auto& [key, bytes] : was.entries) {
             const auto now = is.entries.find(key);
             if (now == is.entries.end()) {
+                if (SlotsBfdWentWithAGoneLsp(name, key, event, before, after)) continue;
                 findings.push_back(name + " lost " + key + across + ": " + Hex(bytes));
                 continue;
             }

@@ -2500,6 +2500,58 @@ TEST_F(StaticBiLsps, TheCheckLetsANewMasterLeadADownTunnelByTheDownloadTypeThatT
     ExpectNothingLeft();
 }
 
+// The operator deletes the configuration of the bidirectional static LSP that TEM names in an up tunnel's primary
+// slot, with BFD. TEM hears at most that the LSP is down, and the slot keeps the LSP's XC index, held, with its BFD,
+// until TEM's next update, which empties it: a new master's smoothing with TEM is one. The check lets that pass,
+// but not where the engines still hold the slot's cross-connect.
+TEST_F(StaticBiLsps, TheCheckLetsANewMastersSmoothingEmptyASlotThatHeldAGoneLsp) {
+    StartStandby();
+    StartFaultAgent(bfdAgent);
+    SetDirectMode(true);
+    sim::Tunnel tunnel = AddSlotBfdTunnel(kLspNameId, sim::kBfdSession | sim::kBfdSubscription);
+    tunnel.up = true;
+    tem.Update(tunnel);
+    tem.BindStaticLsp(tunnel.stId, kLspNameId);
+    Settle();
+    Configure();
+    Advance(60s);
+    ASSERT_TRUE(Installed());
+    const uint32_t slot = engine.tables.tunnels.Find(tunnel.ftId)->lspXcIndex;
+    ASSERT_NE(slot, 0U);
+    const auto session = sim::BfdAgent::TeLspSession(tunnel.ftId, TNQ_SLOT_PRIMARY);
+    const auto subscription = sim::FaultAgent::TeLspSubscription(tunnel.ftId, TNQ_SLOT_PRIMARY);
+    ASSERT_TRUE(bfdAgent.sessions.contains(session));
+    ASSERT_TRUE(bfdAgent.subscriptions.contains(subscription));
+
+    config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+    Advance(2s);
+    ASSERT_TRUE(ContextOf(Master()).lsps.byKey.Empty());
+    ASSERT_EQ(engine.tables.tunnels.Find(tunnel.ftId)->lspXcIndex, slot) << "held until TEM's next update";
+    ASSERT_TRUE(bfdAgent.sessions.contains(session));
+    const sim::HeldTables before = sim::TakeTables(*this);
+    Switchover();
+    Settle();
+    Advance(60s);
+    const sim::HeldTables after = sim::TakeTables(*this);
+    ASSERT_EQ(engine.tables.tunnels.Find(tunnel.ftId)->lspXcIndex, 0U);
+    ASSERT_FALSE(bfdAgent.sessions.contains(session));
+    ASSERT_FALSE(bfdAgent.subscriptions.contains(subscription));
+    EXPECT_THAT(sim::ChangedTables(before, after, sim::TableEvent::Switchover), IsEmpty());
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+
+    sim::HeldTables stillHeld = before;
+    fesi::Ilm ilm{};
+    ilm.lspXcIndex = slot;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&ilm);
+    stillHeld.tables["engine-1 ILMs"].entries["held"].assign(bytes, bytes + sizeof ilm);
+    EXPECT_THAT(sim::ChangedTables(stillHeld, after, sim::TableEvent::Switchover),
+                testing::Contains("engine-1 tunnels " + std::to_string(tunnel.ftId) +
+                                  " across a switchover: lspXcIndex " + std::to_string(slot) + " -> 0"));
+
+    DeleteTunnel(tunnel);
+    ExpectNothingLeft();
+}
+
 // With a backup database.
 
 // The operator moves the forward direction of an installed ingress LSP, which TEM has not bound and which is down
