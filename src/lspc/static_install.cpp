@@ -42,17 +42,19 @@ bool QuitRingDiffers(const TNQ_LSP_RING_INFO_S* held, const TNQ_LSP_RING_INFO_S&
                     held->QuitSrcNodeId != asked.QuitSrcNodeId);
 }
 
-// The update that follows a request which drops the bandwidth finds it as asked and releases nothing, so an
-// out-segment that the request keeps gives back its reservation here. One that the request moves keeps its
+// The update that follows a request which drops the bandwidth finds it as asked and neither releases nor
+// downloads anything, so an out-segment that the request keeps gives back its reservation here, and the engines,
+// whose entry still carries the old bandwidth, are given it anew. One that the request moves keeps its
 // reservation until it is released for the update.
 void ReleaseKeptBandwidth(const TNQ_COMMON_LSP_MSG_S& request, const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     if (!request.Has(TNQ_TLV_FLAG_OUT_SEG)) return;
-    const TNQ_OUT_SEGMENT_CB_S* outSeg = TNQ_FindOutSegCbByKey(lsp, request.out.Key());
-    if (!outSeg || outSeg->SegmentState != TNQ_OUT_SEG_STATUS_UP || outSeg->BwState != TNQ_OUT_BW_STATUS_RESERVED) {
-        return;
+    TNQ_OUT_SEGMENT_CB_S* outSeg = TNQ_FindOutSegCbByKey(lsp, request.out.Key());
+    if (!outSeg || outSeg->SegmentState != TNQ_OUT_SEG_STATUS_UP) return;
+    if (outSeg->BwState == TNQ_OUT_BW_STATUS_RESERVED) {
+        TNQ_INFO(ctx, "The kept out-segment gives its bandwidth back.");
+        TNQ_ReliableSendBWReleaseMsg(*outSeg, ctx);
     }
-    TNQ_INFO(ctx, "The kept out-segment gives its bandwidth back.");
-    TNQ_ReliableSendBWReleaseMsg(*outSeg, ctx);
+    TNQ_DownloadToAllFESForLsp(outSeg, nullptr, FESI_OPER_UPDATE, ctx);
 }
 
 // An existing LSP takes what the request changes before anything is made for it. A new non-zero

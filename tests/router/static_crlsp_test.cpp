@@ -2,6 +2,7 @@
 // label agent, the resource manager and the engines hold what they need, and a deletion leaves nothing.
 #include <map>
 #include <set>
+#include <vector>
 
 #include <gmock/gmock.h>
 
@@ -569,7 +570,8 @@ TEST_F(StaticCrLsps, AnLspConfiguredAfterItsTunnelWasShutDownStaysDown) {
 // leaves it with the new out-segment when that asks for bandwidth, and takes it away when it asks for none,
 // whether the set moves the out-segment alone, moves only the in-segment to another in-interface and keeps the
 // out-segment, or, with a new in-label, builds the LSP anew. A standby makes the old out-segment's release wait
-// for its acknowledgement, which may come before the new one's grant.
+// for its acknowledgement, which may come before the new one's grant. The engines forward with the bandwidth
+// that is held, not with the one given back.
 TEST_F(StaticCrLsps, ASetOnTheSameInterfaceLeavesTheReservationItAsksFor) {
     constexpr uint32_t kOtherInIf = 13;
     config.ChangeTeLink(kOtherInIf, QOB_OP_ADD);
@@ -581,11 +583,13 @@ TEST_F(StaticCrLsps, ASetOnTheSameInterfaceLeavesTheReservationItAsksFor) {
         uint32_t before = 100;
         bool grantedLate = false;  // after the standby has let the old out-segment go
         bool keepsOut = false;     // and comes in by another interface
+        bool keepsIn = false;      // too: only the bandwidth changes
     };
     for (const Case& c : {Case{"moved out-segment", false, 200}, Case{"moved out-segment, no bandwidth", false, 0},
                           Case{"moved in-segment", false, 200, 100, false, true},
                           Case{"moved in-segment, no bandwidth", false, 0, 100, false, true},
-                          Case{"new in-label", true, 200}, Case{"new in-label, no bandwidth", true, 0},
+                          Case{"no bandwidth", false, 0, 100, false, true, true}, Case{"new in-label", true, 200},
+                          Case{"new in-label, no bandwidth", true, 0},
                           Case{"new in-label, bandwidth where there was none", true, 200, 0},
                           Case{"new in-label, granted late", true, 200, 0, true}}) {
         SetDirectMode(true);
@@ -595,7 +599,7 @@ TEST_F(StaticCrLsps, ASetOnTheSameInterfaceLeavesTheReservationItAsksFor) {
         ASSERT_EQ(resm.ReservedOn(kOutIf), c.before) << c.what;
         cfgi::StaticCrLspRecord moved = Transit(7);
         if (c.keepsOut) {
-            moved.inIfIndex = kOtherInIf;
+            if (!c.keepsIn) moved.inIfIndex = kOtherInIf;
         } else {
             moved.outLabel = kOutLabel + 10;
             moved.nextHop = kNextHop + 1;
@@ -610,7 +614,9 @@ TEST_F(StaticCrLsps, ASetOnTheSameInterfaceLeavesTheReservationItAsksFor) {
             Settle();
         }
         EXPECT_EQ(resm.ReservedOn(kOutIf), c.bandwidth) << c.what;
-        EXPECT_EQ(engine.tables.nhlfes.All().size(), 1U) << c.what;
+        const std::vector<fesi::Nhlfe> nhlfes = engine.tables.nhlfes.All();
+        ASSERT_EQ(nhlfes.size(), 1U) << c.what;
+        EXPECT_EQ(nhlfes.front().bandwidth[0], c.bandwidth) << c.what;
         const auto ilms = engine.tables.IlmsOfLabel(moved.inLabel.value());
         ASSERT_EQ(ilms.size(), 1U) << c.what;
         EXPECT_EQ(ilms.front().inIfIndex, moved.inIfIndex.value()) << c.what;
