@@ -404,6 +404,12 @@ Result TNQ_SLSPM_ProcCreateStaticCrLsp(TNQ_CFG_STATIC_CRLSP_S& data, TNQ_LOCAL_S
         return TNQ_ERR_FAILED;
     }
     if (!TNQ_IsMaster(ctx)) return TNQ_OK;
+    // The LSP of a CR-LSP deleted a moment ago stays until the standby has let its segments go, and the engines
+    // keep its object, which names the session of the configuration: a new configuration takes up that LSP and
+    // gives the object its own session, as the engines' next resynchronisation would.
+    if (TNQ_LSP_CB_S* held = TNQ_FindLspCbForFrr(MakeStaticCrLspKey(crLsp.uiLspNameId), ctx)) {
+        TNQ_DownloadToAllFESForSlsp(*held, FESI_OPER_UPDATE, ctx);
+    }
     bool direct = false;
     if (Result result = ConnectNew(crLsp, direct, ctx); result != TNQ_OK) return result;
     return direct ? TNQ_SLSPM_CONNECTED : TNQ_OK;

@@ -745,6 +745,50 @@ TEST_F(StaticCrLsps, ADeleteTakesTheOutSegmentThatARefusedRequestLeftBehind) {
     EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
 }
 
+// A transit CR-LSP deleted while its release waits for the standby keeps its LSP, and an engine resynchronised
+// meanwhile is given the LSP's object without the session that the configuration named. Configured again, for
+// another tunnel, before the release is over, the CR-LSP takes up those cross-connects: the engines' object names
+// the new configuration's session, as their next resynchronisation gives it.
+TEST_F(StaticCrLsps, AnLspConfiguredAgainWhileItsReleaseWaitsGivesTheEnginesItsNewSession) {
+    StartStandby();
+    SetDirectMode(true);
+    cfgi::StaticCrLspRecord first = Transit(7);
+    first.tunnelId = 3;
+    first.ingressLsrId = 0x02020202;
+    first.egressLsrId = 0x03030303;
+    Configure(first);
+    ASSERT_NE(engine.tables.staticLsps.Find(7), nullptr);
+
+    // The standby confirms the in-segment's release; its word on the out-segment is lost, and comes again later.
+    const sim::Link fromStandby{.from = Standby().id, .to = Master().id};
+    bus.Drop(fromStandby, 1, 1);
+    Configure(first, QOB_OP_DELETE);
+    engine.Restart();
+    Settle();
+    ASSERT_TRUE(engine.IsInStep());
+    ASSERT_NE(engine.tables.staticLsps.Find(7), nullptr) << "the LSP is still there";
+    cfgi::StaticCrLspRecord again = first;
+    again.tunnelId = 5;
+    again.ingressLsrId = 0x04040404;
+    Configure(again);
+    Advance(std::chrono::seconds(10));
+
+    for (const sim::ForwardingEngine* fes : {&engine, &secondEngine}) {
+        const fesi::StaticLsp* object = fes->tables.staticLsps.Find(7);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(uint16_t(object->sessionId), 5U);
+        EXPECT_EQ(uint32_t(object->ingress), 0x04040404U);
+        EXPECT_EQ(uint32_t(object->egress), 0x03030303U);
+    }
+    EXPECT_TRUE(EngineHasIlm(kInLabel));
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+    const sim::HeldTables before = sim::TakeTables(*this);
+    engine.Restart();
+    secondEngine.Restart();
+    Settle();
+    EXPECT_THAT(sim::ChangedTables(before, sim::TakeTables(*this), sim::TableEvent::EngineResync), IsEmpty());
+}
+
 // A set in direct mode that swaps the interfaces of a CR-LSP without bandwidth: its new out-segment is up at once,
 // so the old segments go before the new in-segment asks for the label, and the old in-segment hands the label on
 // as it waits for the standby. The new one takes it over: the engines hold its ILM on the new in-interface only,
