@@ -178,13 +178,17 @@ std::optional<ConfigAnswer> ConfigPeer::ChangeTeLink(uint32_t ifIndex, QOB_OP_E 
         const auto stored = mtus.find(ifIndex);
         mplsMtusSinceTeLinkSet[ifIndex] = {stored == mtus.end() ? std::nullopt : std::optional(stored->second)};
     }
-    // The threshold is the interface's: the interface manager reports it with the CRC-error data.
+    const std::optional<ConfigAnswer> answer = Update({Atom::Of(record, opCode)});
+    // The threshold is the interface's: the interface manager reports it with the CRC-error data, and tells a board
+    // subscribed to that data of the new threshold as of any change of it. A report of errors under way with the
+    // old threshold would otherwise stay the last word that the master had.
     if (opCode != QOB_OP_DELETE) {
-        Ifm::Port& port = router_.ifm.At(ifIndex);
+        Ifm::Port port = router_.ifm.At(ifIndex);
         port.crc[1] = coefficient;
         port.crc[2] = power;
+        router_.ifm.Change(ifIndex, port);
     }
-    return Update({Atom::Of(record, opCode)});
+    return answer;
 }
 
 void ConfigPeer::SetMplsMtu(uint32_t ifIndex, std::optional<uint32_t> mtu) {

@@ -361,6 +361,37 @@ TEST_F(CrcAwareness, AnUpdatedLspKeepsItsCrcSessionAndSubscriptionAcrossASwitcho
     EXPECT_EQ(CrcSubscriptions(), 1u);
 }
 
+// The interface manager's report of errors is under way when the operator gives the link another threshold: the
+// report, which carries the old threshold, comes after the new configuration, and the interface manager then
+// reports the new one as it reports any change of its CRC data. The sessions end with the new threshold, which a
+// new master is told too.
+TEST_F(CrcAwareness, AThresholdSetWhileAReportIsUnderWayReachesTheSessionsAfterTheReport) {
+    StartStandby();
+    bfdAgent.completesRegistration = true;
+    config.ChangeTeLink(kCrcLink, QOB_OP_SET, 9, 1);
+    Settle();
+    rsvp.Connect(OnCrcLink(Transit(1)));
+    ASSERT_EQ(CrcSessions(), 0u);
+
+    bus.Delay({.from = ifm.id, .to = Master().id}, 1s);
+    Ifm::Port port = ifm.At(kCrcLink);
+    port.crc[0] = 1;
+    ifm.Change(kCrcLink, port);
+    config.ChangeTeLink(kCrcLink, QOB_OP_SET, 6, 8);
+    Advance(2s);
+    ASSERT_EQ(CrcSessions(), 1u);
+    const auto session = std::ranges::find_if(
+        bfdAgent.sessions, [](const auto& entry) { return entry.first.first == bfdi::TLV_BFDI_TYPE_ADD_CRC; });
+    const auto add = Load<bfdi::AddCrc>(session->second);
+    EXPECT_EQ((Rate{add.Coefficient, add.Power}), (Rate{6, 8}));
+
+    const HeldTables before = TakeTables(*this);
+    Switchover();
+    Advance(10s);
+    EXPECT_THAT(ChangedTables(before, TakeTables(*this), TableEvent::Switchover), testing::IsEmpty());
+    EXPECT_EQ(CrcSessions(), 1u);
+}
+
 // RSVP moves a transit LSP to another path and a switchover comes while the new out-side waits for its bandwidth:
 // the LSP is down and has given up its CRC checking, which the new master takes back once the LSP is up.
 TEST_F(CrcAwareness, AnLspThatIsDownAtASwitchoverTakesItsCrcSessionBackAtItsUp) {
