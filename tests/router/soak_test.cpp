@@ -312,11 +312,13 @@ INSTANTIATE_TEST_SUITE_P(OnceFailedWithFieldDraws300, Soak,
 // after the standby had taken an interface's MPLS MTU from the configuration, a backup of the master's change of
 // it was kept out, and a switchover gave the static LSPs over the interface another MTU; the calm after the
 // switchover asked a softly preempted path for again, which reserved its bandwidth anew; the smoothing after it gave
-// an LSP the rates that a cross-connect joining it had brought; and a refusal of bandwidth drawn late in the rounds
-// and never used came upon the calm's asking again after the switchover, and RSVP released the path.
+// an LSP the rates that a cross-connect joining it had brought; a refusal of bandwidth drawn late in the rounds
+// and never used came upon the calm's asking again after the switchover, and RSVP released the path; a CR-LSP
+// configured again while its release waited left the engines the object of its old configuration; and a report of
+// CRC errors that the interface manager sent with a link's old threshold stayed the master's last word.
 TEST(SoakAtRest, TheEventsAtRestChangeNothingOnSeedsWhereTheyOnceDid) {
-    for (const uint64_t seed :
-         {2660000038u, 2660000059u, 3100000800u, 2600000438u, 3100000567u, 3130000071u, 3240004865u}) {
+    for (const uint64_t seed : {2660000038u, 2660000059u, 3100000800u, 2600000438u, 3100000567u, 3130000071u,
+                                3240004865u, 3170000753u, 3170000376u}) {
         Router router;
         EXPECT_THAT(RunSoak(router, {.seed = seed, .lsps = 300, .eventsAtRest = true}), IsEmpty())
             << "replay with: tnq-sim --faults --lsps 300 --seed " << seed << " --events-at-rest";
