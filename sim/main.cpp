@@ -20,7 +20,7 @@ constexpr uint32_t kLspsInDemo = 1000;
 
 constexpr std::string_view kUsage =
     R"(usage: tnq-sim [--lsps N] [--seed S] [--faults [--without-static-lsps] [--without-every-peer]
-               [--without-shared-te-links] [--without-field-draws] [--events-at-rest]
+               [--without-shared-te-links] [--without-field-draws] [--without-events-at-rest]
                [--early-look]] [--trace]
                [--debug TOPICS [--debug-file FILE]]
 
@@ -55,10 +55,11 @@ Runs a master, a standby and their simulated peers through set-up, fast reroute,
              with a bandwidth, and the OAM agents' subscriptions to static LSPs; a seed kept
              from before the soak drew these replays with it as it ran then
              (--field-draws, the default, is still taken)
-  --events-at-rest
-             with --faults, after the last round cause at rest the engines' resynchronisation, a
-             switchover and a failover, and find every entry of the engines, the BFD agent and GTPOAM
-             that one of them changes, but for the fields that the event may change
+  --without-events-at-rest
+             with --faults, cause at rest after the last round neither the engines' resynchronisation,
+             nor a switchover, nor a failover, each of which otherwise is to change no entry that the
+             engines, the BFD agent and GTPOAM hold but for the fields that the event may change
+             (--events-at-rest, the default, is still taken)
   --early-look
              with --faults, after the last round cause a switchover and a soft reset with the clients
              held back, and judge the fields of what the engines and the BFD agent hold before the
@@ -94,7 +95,7 @@ struct Options {
     bool staticLsps = true;
     bool everyPeer = true;
     bool sharedTeLinks = true;
-    bool eventsAtRest = false;
+    bool eventsAtRest = true;
     bool earlyLook = false;
     bool fieldDraws = true;
     bool trace = false;
@@ -141,8 +142,8 @@ Options ParseOptions(std::span<char*> arguments) {
             options.everyPeer = option == "--every-peer";
         } else if (option == "--shared-te-links" || option == "--without-shared-te-links") {
             options.sharedTeLinks = option == "--shared-te-links";
-        } else if (option == "--events-at-rest") {
-            options.eventsAtRest = true;
+        } else if (option == "--events-at-rest" || option == "--without-events-at-rest") {
+            options.eventsAtRest = option == "--events-at-rest";
         } else if (option == "--early-look") {
             options.earlyLook = true;
         } else if (option == "--field-draws" || option == "--without-field-draws") {

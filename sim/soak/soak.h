@@ -38,7 +38,7 @@ struct SoakOptions {
     // and a failover, and finds each change that one of them makes to what the engines, the BFD agent and GTPOAM
     // hold, but for the fields that the event may change. Draws nothing: the rounds are those of the seed without
     // it.
-    bool eventsAtRest = false;
+    bool eventsAtRest = true;
     // Once the rounds are over and the peers agree, a switchover and a soft reset with the clients held back, and
     // the fields of what the engines and the BFD agent hold judged before the clients smooth. Draws nothing.
     bool earlyLook = false;

@@ -165,6 +165,13 @@ std::string NameOf(const testing::TestParamInfo<SoakCase>& info) {
            (info.param.sharedTeLinks ? "_shared" : "") + (info.param.fieldDraws ? "_fields" : "");
 }
 
+// The command line that runs a case as the test does.
+std::string ReplayOf(const SoakCase& run) {
+    return "tnq-sim --faults --lsps " + std::to_string(run.lsps) + " --seed " + std::to_string(run.seed) +
+           (run.staticLsps ? "" : " --without-static-lsps") + (run.everyPeer ? "" : " --without-every-peer") +
+           (run.sharedTeLinks ? "" : " --without-shared-te-links") + (run.fieldDraws ? "" : " --without-field-draws");
+}
+
 class Soak : public testing::TestWithParam<SoakCase> {};
 
 TEST_P(Soak, ThePeersAgreeOnceTheFaultsStop) {
@@ -175,7 +182,8 @@ TEST_P(Soak, ThePeersAgreeOnceTheFaultsStop) {
                                  .everyPeer = GetParam().everyPeer,
                                  .sharedTeLinks = GetParam().sharedTeLinks,
                                  .fieldDraws = GetParam().fieldDraws}),
-                IsEmpty());
+                IsEmpty())
+        << "replay with: " << ReplayOf(GetParam());
 }
 
 std::vector<SoakCase> Among(uint32_t lsps, std::span<const uint64_t> seeds, bool staticLsps = false,
@@ -320,8 +328,8 @@ TEST(SoakAtRest, TheEventsAtRestChangeNothingOnSeedsWhereTheyOnceDid) {
     for (const uint64_t seed : {2660000038u, 2660000059u, 3100000800u, 2600000438u, 3100000567u, 3130000071u,
                                 3240004865u, 3170000753u, 3170000376u}) {
         Router router;
-        EXPECT_THAT(RunSoak(router, {.seed = seed, .lsps = 300, .eventsAtRest = true}), IsEmpty())
-            << "replay with: tnq-sim --faults --lsps 300 --seed " << seed << " --events-at-rest";
+        EXPECT_THAT(RunSoak(router, {.seed = seed, .lsps = 300}), IsEmpty())
+            << "replay with: tnq-sim --faults --lsps 300 --seed " << seed;
     }
 }
 
