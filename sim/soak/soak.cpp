@@ -617,8 +617,9 @@ const Soak::Action Soak::kActions[] = {
 std::vector<std::string> Soak::Run() {
     Start();
     for (uint32_t round = 1; round <= kRounds && findings_.empty(); ++round) RunRound(round);
-    if (findings_.empty() && options_.earlyLook) LookBeforeTheClientsSmooth();
+    // The events at rest come first, so that the tables they compare are still those that the rounds left.
     if (findings_.empty() && options_.eventsAtRest) RepeatEventsAtRest();
+    if (findings_.empty() && options_.earlyLook) LookBeforeTheClientsSmooth();
     if (findings_.empty()) {
         workload_.ReleaseAll();
         rings_.DeleteAll();
