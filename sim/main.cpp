@@ -21,7 +21,7 @@ constexpr uint32_t kLspsInDemo = 1000;
 constexpr std::string_view kUsage =
     R"(usage: tnq-sim [--lsps N] [--seed S] [--faults [--without-static-lsps] [--without-every-peer]
                [--without-shared-te-links] [--without-field-draws] [--without-events-at-rest]
-               [--early-look]] [--trace]
+               [--without-early-look]] [--trace]
                [--debug TOPICS [--debug-file FILE]]
 
 Runs a master, a standby and their simulated peers through set-up, fast reroute, a failover and release.
@@ -60,10 +60,10 @@ Runs a master, a standby and their simulated peers through set-up, fast reroute,
              nor a switchover, nor a failover, each of which otherwise is to change no entry that the
              engines, the BFD agent and GTPOAM hold but for the fields that the event may change
              (--events-at-rest, the default, is still taken)
-  --early-look
-             with --faults, after the last round cause a switchover and a soft reset with the clients
-             held back, and judge the fields of what the engines and the BFD agent hold before the
-             clients smooth
+  --without-early-look
+             with --faults, cause after the last round no switchover and soft reset with the clients
+             held back, which otherwise are to give the engines and the BFD agent, before the clients
+             smooth, the fields that the judge can tell (--early-look, the default, is still taken)
   --trace    print each message: time, sender, receiver, interface and type by their names, length
              and a digest of its bytes, and what a BFDI or GFDI message names
   --debug TOPICS
@@ -96,7 +96,7 @@ struct Options {
     bool everyPeer = true;
     bool sharedTeLinks = true;
     bool eventsAtRest = true;
-    bool earlyLook = false;
+    bool earlyLook = true;
     bool fieldDraws = true;
     bool trace = false;
     uint32_t debugSwitches = 0;
@@ -144,8 +144,8 @@ Options ParseOptions(std::span<char*> arguments) {
             options.sharedTeLinks = option == "--shared-te-links";
         } else if (option == "--events-at-rest" || option == "--without-events-at-rest") {
             options.eventsAtRest = option == "--events-at-rest";
-        } else if (option == "--early-look") {
-            options.earlyLook = true;
+        } else if (option == "--early-look" || option == "--without-early-look") {
+            options.earlyLook = option == "--early-look";
         } else if (option == "--field-draws" || option == "--without-field-draws") {
             options.fieldDraws = option == "--field-draws";
         } else if (option == "--trace") {

@@ -41,7 +41,7 @@ struct SoakOptions {
     bool eventsAtRest = true;
     // Once the rounds are over and the peers agree, a switchover and a soft reset with the clients held back, and
     // the fields of what the engines and the BFD agent hold judged before the clients smooth. Draws nothing.
-    bool earlyLook = false;
+    bool earlyLook = true;
 };
 
 // Takes a router that is not yet started through the run, and shuts it down. Gives the disagreements of
