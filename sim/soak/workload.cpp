@@ -399,14 +399,21 @@ bool Workload::Forwarded(const Lsp& lsp) const {
 // One that had given its bandwidth back gives it back again once it is up. One that was softly preempted is asked
 // for only where the new master never heard of it: asked for, it would reserve its bandwidth anew, and no release
 // gives it back as the preemption did, so that it would forward with the LSP's bandwidth after the calm where it
-// forwarded without before the event.
+// forwarded without before the event. Where another LSP leaves by the same label, interface and next hop, the
+// engines' entry may be that LSP's alone, so the path is asked for all the same.
 void Workload::RepeatDetours() {
     const std::vector<Lsp> lsps = Listed();
     std::map<TNQ_LSP_KEY_S, size_t, RsvpClient::ByLspKey> paths;
     for (const Lsp& lsp : lsps) paths[lsp.key] += HasOut(lsp) ? 1 : 0;
+    const auto leavesAlike = [&](const Lsp& lsp) {
+        return std::ranges::any_of(lsps, [&](const Lsp& other) {
+            return !(other.key == lsp.key) && other.HasOut() && other.outLabel == lsp.outLabel &&
+                   other.outIfIndex == lsp.outIfIndex && other.nextHop == lsp.nextHop;
+        });
+    };
     for (const Lsp& lsp : lsps) {
         if (!HasOut(lsp) || lsp.code != AnswerCode::Success || paths.at(lsp.key) < 2) continue;
-        if (lsp.softlyPreempted && Forwarded(lsp)) continue;
+        if (lsp.softlyPreempted && Forwarded(lsp) && !leavesAlike(lsp)) continue;
         OwnerOf(lsp).AskToConnect(lsp);
         if (lsp.gaveBandwidthBack) givingBack_.push_back(lsp);
     }

@@ -422,6 +422,45 @@ TEST_F(SoakCalmEventTables, ASoftlyPreemptedPathThatTheNewMasterNeverHeardOfIsAs
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// A transit LSP that leaves by the same label, interface and next hop does not forward the path that the new master
+// never heard of.
+TEST_F(SoakCalmEventTables, AnotherLspLeavingAlikeDoesNotForwardAPathThatTheNewMasterNeverHeardOf) {
+    const Lsp heard = rsvp.Connect(Ingress());
+    const Lsp unheard = OtherPathOf(heard);
+    Lsp alike = Transit(2);
+    alike.outIfIndex = unheard.outIfIndex;
+    alike.outLabel = unheard.outLabel;
+    alike.nextHop = unheard.nextHop;
+    ASSERT_EQ(rsvp.Connect(alike).code, AnswerCode::Success);
+    Settle();
+    bus.Drop({.from = Master().id, .to = Standby().id}, SIZE_MAX);
+    ASSERT_EQ(rsvp.Connect(unheard).code, AnswerCode::Success);
+    rsvp.GiveUpBandwidth(heard);
+    Settle();
+
+    // The entries at each engine that leave by the path's label, interface and next hop.
+    const auto leavingAlike = [&] {
+        std::vector<size_t> counts;
+        for (const ForwardingEngine* each : {&engine, &secondEngine}) {
+            counts.push_back(std::ranges::count_if(each->tables.nhlfes.All(), [&](const fesi::Nhlfe& nhlfe) {
+                return nhlfe.mainNhlfeId == 0 && nhlfe.outLabel == unheard.outLabel &&
+                       nhlfe.outIfIndex == unheard.outIfIndex && nhlfe.uiNextHop == unheard.nextHop;
+            }));
+        }
+        return counts;
+    };
+    ASSERT_EQ(leavingAlike(), (std::vector<size_t>{2, 2}));
+    Failover();
+    bus.Calm();
+    Settle();
+    Advance(std::chrono::seconds{5});
+    Settle();
+    ASSERT_EQ(leavingAlike(), (std::vector<size_t>{1, 1})) << "the new master never heard of it";
+    Calm();
+    EXPECT_EQ(leavingAlike(), (std::vector<size_t>{2, 2}));
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 // A client has one set of traffic parameters for an LSP: the soak's RSVP signals a cross-connect that it draws anew,
 // and that joins an LSP that it lists, with the LSP's. The component keeps an LSP's rates on a join, so a drawn
 // cross-connect that brought others would hand them to the LSP at the smoothing after a switchover.
