@@ -64,7 +64,8 @@ std::map<TNQ_TUNNEL_KEY_S, Heard, TemClient::ByKey> LastToldOfTunnels(const TemC
 
 // Whether GTPOAM told the state of the tunnel's FtId in a notice after `since`, while TEM may have asked for the state
 // of its BFD: the component takes a report of a tunnel that asks for that state for it, whichever agent sends it,
-// though it takes GTPOAM's answers for the TP-OAM state. It finds the tunnel by the FtId that the notice carries.
+// though it takes GTPOAM's answers for the TP-OAM state. It finds the tunnel by the FtId that the notice carries. A
+// notice sent before the BFD agent's last word may reach TNQ after it, so its answer counts as a notice.
 bool GtpoamNoticedSince(const Router& router, const TNQ_TUNNEL_KEY_S& session, const Tunnel& tunnel, uint64_t since) {
     const uint16_t type = session.IsIpv6() ? gfdi::TLV_GFDI_TYPE_TUNNEL_IPV6 : gfdi::TLV_GFDI_TYPE_TUNNEL;
     const auto& noticed = router.tpOamAgent.tunnelNoticedAt;

@@ -928,6 +928,34 @@ TEST_F(TunnelBfdFromTheAgent, TheAgreementFindsATunnelsBfdStateThatTemHeardAstra
     EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
 }
 
+// A notice of GTPOAM that was sent before the BFD agent's last word but reached TNQ after it is the last that TEM
+// heard: the judge lets it stand for the agent's word, as it reached TNQ by its answer.
+TEST_F(TunnelBfdFromTheAgent, ANoticeOfGtpoamThatArrivesLateIsTheLastWordAtTem) {
+    StartFaultAgent(tpOamAgent);
+    const Tunnel tunnel = tem.Add(WithBfdForTunnel(P2pTunnel(1)));
+    Settle();
+    const auto key = FaultAgent::TunnelSubscription(tunnel.ftId);
+    ASSERT_EQ(StatesAtTem(0), std::vector<uint8_t>{Raw(FaultState::Up)});
+    tpOamAgent.subscriptions[key] = bfdAgent.subscriptions.at(key);
+
+    bus.Hold({.from = tpOamAgent.id});
+    ASSERT_TRUE(tpOamAgent.NotifyState(key, gfdi::WireState::Down));
+    Settle();
+    ASSERT_TRUE(bfdAgent.NotifyState(key, gfdi::WireState::Up));
+    Settle();
+    bus.Resume({.from = tpOamAgent.id});
+    Settle();
+    tpOamAgent.subscriptions.erase(key);  // GTPOAM's own subscription is not what is judged here
+    ASSERT_EQ(StatesAtTem(0), (std::vector<uint8_t>{Raw(FaultState::Up), Raw(FaultState::Down)}))
+        << "GTPOAM's down came last";
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+
+    // A notice that TNQ never answered may not have reached it: the judge still wants the agent's word.
+    tpOamAgent.tunnelNoticedAt.clear();
+    EXPECT_THAT(Disagreements(*this),
+                testing::ElementsAre("tem heard the state of the BFD of tunnel 1 as 2, but bfd-agent told 1"));
+}
+
 // TNQ tells TEM only a change of a tunnel's own BFD, so a state that TEM missed before it registered anew reaches it
 // with no notice of the agent that repeats the state, only with the next change. The judge wants nothing of such a
 // repeat, and still finds a change that TEM did not hear.

@@ -100,6 +100,9 @@ void FaultAgent::Receive(const Envelope& message) {
             if (!answer) return;
             notifyEchoes.push_back(message.data);
             unanswered_.erase(header.uiTransNum);
+            if (const auto notice = noticeObjects_.find(header.uiTransNum); notice != noticeObjects_.end()) {
+                NoteTunnelNoticed(notice->second);
+            }
             noticeObjects_.erase(header.uiTransNum);
             return;
         case MSG_GFDI_TYPE_INFO_COMPLETE:
@@ -294,10 +297,7 @@ bool FaultAgent::NotifyState(const SubscriptionKey& key, WireState state) {
     Payload value = subscription->second;
     Store(value, *offset, be32{Raw(state)});
     if (IsTunnel(key.first) && id == kTpOamAgentPid) PutTunnelAlarm(key, value);
-    if (IsTunnel(key.first) && value.size() >= offsetof(TunnelValue, FTID) + 4) {
-        tunnelNoticedAt[{key.first, Load<be32>(Bytes(value).subspan(offsetof(TunnelValue, FTID))).value()}] =
-            bus.Posted();
-    }
+    NoteTunnelNoticed(key);
     Notify(Compose([&](TlvWriter& out) {
         auto tlv = out.Open(key.first);
         out.AddBytes(value);
@@ -307,6 +307,15 @@ bool FaultAgent::NotifyState(const SubscriptionKey& key, WireState state) {
     }));
     noticeObjects_[nextTransaction_] = key;
     return true;
+}
+
+// A notice may reach TNQ after a later word of another agent of the same tunnel: it has reached it by its answer.
+void FaultAgent::NoteTunnelNoticed(const SubscriptionKey& key) {
+    const auto subscription = subscriptions.find(key);
+    if (!IsTunnel(key.first) || subscription == subscriptions.end()) return;
+    const Payload& value = subscription->second;
+    if (value.size() < offsetof(TunnelValue, FTID) + 4) return;
+    tunnelNoticedAt[{key.first, Load<be32>(Bytes(value).subspan(offsetof(TunnelValue, FTID))).value()}] = bus.Posted();
 }
 
 bool FaultAgent::NotifyLatestState(const SubscriptionKey& key, WireState state) {

@@ -40,6 +40,7 @@ public:
 
     // The TLVs of a notify, after the header; the echo lands in notifyEchoes.
     void Notify(const Payload& tlvs);
+    void NoteTunnelNoticed(const SubscriptionKey& key);
     void SendInfoComplete();
     void SendOn(Interface interface, Payload data) { bus.Post({id, kTnqPid, interface, std::move(data)}); }
 
@@ -85,7 +86,8 @@ public:
     // what it told in a subscription's answer since then.
     std::map<SubscriptionKey, uint64_t> toldUnchangedSince;
     std::set<SubscriptionKey> answeredUnchanged;
-    // bus.Posted() when it last told the state of a tunnel in a notice, ever, by the TLV type and the FtId it carried.
+    // bus.Posted() when it last told the state of a tunnel in a notice, or had a notice's answer, ever, by the TLV type
+    // and the FtId it carried.
     std::map<std::pair<uint16_t, uint32_t>, uint64_t> tunnelNoticedAt;
     std::map<SubscriptionKey, uint64_t> endedAt;     // bus.Posted() when it last lost it, unsubscribed or restarted
     std::map<SubscriptionKey, uint32_t> ringAlarms;  // the alarm bits it last told of a span
