@@ -1525,7 +1525,8 @@ TEST_F(StoredStaticCrLsps, AStandbyTakesTheInSegmentIndexThatASoftResetReadBack)
     Configure(moved, QOB_OP_SET);
     Advance(std::chrono::seconds(2));
     SoftReset();
-    database.faults.refuseWrites = false;
+    // The reset makes the board's services anew.
+    Master().Platform().Service<zok::BackupDatabase>().faults.refuseWrites = false;
     Advance(std::chrono::seconds(60));
     cfgi::StaticCrLspRecord next = Transit(8);
     next.inLabel = kInLabel + 1;
