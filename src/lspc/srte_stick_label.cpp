@@ -110,6 +110,15 @@ TNQ_SRTE_STACK_CB_S* NewStickLabelStack(const TNQ_COMMON_LSP_MSG_S& request, TNQ
     return stack;
 }
 
+// A block that TEM names by its label with the labels that its stack holds keeps the stack, and the index that the
+// engines hold it by. Made anew, the stack would be deleted at the engines and added again under another index,
+// though nothing changed: as when a new master finds by its label alone a block that its standby's copy kept out
+// of the tree by PLSP id. It counts as named in this smoothing of TEM's, as a new stack would.
+void KeepStack(TNQ_SRTE_STACK_CB_S& stack, TNQ_LOCAL_S& ctx) {
+    stack.AgingState = 0;
+    stack.SmthVerNum = ctx.peers.tem.uiSmoothNum;
+}
+
 // A second copy of the grant that a block took gives it nothing new: the label is that block's.
 bool IsHeldGrant(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx) {
     const TNQ_STICK_LABEL_CB_S* holder = answer.Granted() ? TNQ_GetSrTeStickLabelCb(answer.label, ctx) : nullptr;
@@ -230,11 +239,15 @@ Result TNQ_CreateLocalResSrTeStickLabel(const TNQ_COMMON_LSP_MSG_S& request, TNQ
             TNQ_REPORT_FAULT("%u labels", count);
             return fail();
         }
-        if (stick->SrteLabeStack) {
-            TNQ_DownloadToAllFESForSrTeStickLabel(*stick, FESI_OPER_DELETE, ctx);
-            TNQ_ReleaseSrTeLspCb(nullptr, stick, *stick->SrteLabeStack, ctx);
+        if (stick->SrteLabeStack && !TNQ_IsStickLabelStackChanged(request, *stick, ctx)) {
+            KeepStack(*stick->SrteLabeStack, ctx);
+        } else {
+            if (stick->SrteLabeStack) {
+                TNQ_DownloadToAllFESForSrTeStickLabel(*stick, FESI_OPER_DELETE, ctx);
+                TNQ_ReleaseSrTeLspCb(nullptr, stick, *stick->SrteLabeStack, ctx);
+            }
+            if (!NewStickLabelStack(request, *stick, ctx)) return fail();
         }
-        if (!NewStickLabelStack(request, *stick, ctx)) return fail();
     }
     if (request.Has(TNQ_TLV_FLAG_OUT_SEG)) {
         if (stick->SrteLabeStack) {

@@ -431,6 +431,56 @@ TEST_F(SoftResetsWithStandby, AStickLabelThatABatchDisplacedOnTheStandbyTakesIts
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// As above, but TEM is told at the soft reset's smoothing that the read-back stick label is its id's, and keeps
+// it. Once the standby is master, its batch brings the learnt stick label to the new standby after the kept one,
+// so that there the learnt one takes the id; the new master ages it, and the new standby drops it, which leaves
+// the kept one known there by its label alone. When that board is master in turn and TEM names the kept stick
+// label with its stack, nothing has changed: the engines keep the stack under the index that they hold it by.
+TEST_F(SoftResetsWithStandby, AStickLabelDisplacedOnTheStandbyKeepsItsStackIndexWhenTemNamesItUnchanged) {
+    // It holds an out-segment index below the stack's until the last, so that a new one would be another.
+    const Lsp transit = rsvp.Connect(Transit(1));
+    tem.AddStickLabel({.label = 0, .plspId = 7, .labels = {100, 200}});
+    Settle();
+    const uint32_t kept = tem.StickLabels().at(7).label;
+    ASSERT_NE(kept, 0u);
+    Service(Master()).faults.refuseWrites = true;
+    tem.DeleteStickLabel(7);
+    Settle();
+    tem.AddStickLabel({.label = 0, .plspId = 7, .labels = {100, 200}});
+    Settle();
+    const uint32_t learnt = tem.StickLabels().at(7).label;
+    ASSERT_NE(learnt, 0u);
+    ASSERT_NE(learnt, kept);
+    Service(Master()).faults.refuseWrites = false;
+
+    SoftReset();
+    Advance(200s);
+    ASSERT_EQ(tem.StickLabels().at(7).label, kept) << "read back, and TEM told of it";
+    Switchover();
+    Advance(200s);
+    const TNQ_STICK_LABEL_CB_S* copy = ContextOf(Standby()).lsps.stickLabelsByLabel.Find(kept);
+    ASSERT_TRUE(copy);
+    ASSERT_NE(ContextOf(Standby()).lsps.stickLabelsByPlspId.Find(7), copy) << "known by its label alone";
+
+    const auto stacks = [](const ForwardingEngine& each) {
+        std::vector<std::pair<uint32_t, uint32_t>> keys;
+        each.tables.labelStacks.ForEachEntry([&](const auto& key, const auto&) { keys.push_back(key); });
+        return keys;
+    };
+    const auto before = stacks(engine);
+    ASSERT_EQ(before.size(), 1u);
+    rsvp.Release(transit);
+    Settle();
+    const uint64_t deletes = engine.tables.Deletes();
+    Failover();
+    Advance(200s);
+    EXPECT_EQ(stacks(engine), before);
+    EXPECT_EQ(stacks(secondEngine), before);
+    EXPECT_EQ(engine.tables.Deletes(), deletes);
+    EXPECT_EQ(tem.StickLabels().at(7).label, kept);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 // A transit LSP whose release the standby never heard of is gone from the master after a soft reset, while the
 // standby keeps its copy, which the batch that follows only marks. The master gives the LSP's XC and in-segment
 // indexes to the next LSP that it sets up: the standby's copy of that one takes them from the stale copy, so that
