@@ -385,13 +385,13 @@ void Workload::RepeatBandwidthReleases() {
     }
 }
 
-// Whether every engine forwards by the path: what a new master never heard of, the engines no longer hold once it
-// has swept them.
-bool Workload::Forwarded(const Lsp& lsp) const {
+// Whether every engine forwards by the path, in the given cross-connect if one is given: what a new master never
+// heard of, the engines no longer hold once it has swept them.
+bool Workload::Forwarded(const Lsp& lsp, std::optional<uint32_t> xcIndex) const {
     return std::ranges::all_of(router_.Engines(), [&](const ForwardingEngine* engine) {
         return std::ranges::any_of(engine->tables.nhlfes.All(), [&](const fesi::Nhlfe& nhlfe) {
             return nhlfe.mainNhlfeId == 0 && nhlfe.outLabel == lsp.outLabel && nhlfe.outIfIndex == lsp.outIfIndex &&
-                   nhlfe.uiNextHop == lsp.nextHop;
+                   nhlfe.uiNextHop == lsp.nextHop && (!xcIndex || nhlfe.lspXcIndex == *xcIndex);
         });
     });
 }
@@ -400,7 +400,9 @@ bool Workload::Forwarded(const Lsp& lsp) const {
 // for only where the new master never heard of it: asked for, it would reserve its bandwidth anew, and no release
 // gives it back as the preemption did, so that it would forward with the LSP's bandwidth after the calm where it
 // forwarded without before the event. Where another LSP leaves by the same label, interface and next hop, the
-// engines' entry may be that LSP's alone, so the path is asked for all the same.
+// engines' entry may be that LSP's alone: the path is then taken as forwarded only by an entry in the LSP's own
+// cross-connect, which a path of the LSP that no other LSP leaves alike shows, and asked for all the same where no
+// such path shows it.
 void Workload::RepeatDetours() {
     const std::vector<Lsp> lsps = Listed();
     std::map<TNQ_LSP_KEY_S, size_t, RsvpClient::ByLspKey> paths;
@@ -411,9 +413,27 @@ void Workload::RepeatDetours() {
                    other.outIfIndex == lsp.outIfIndex && other.nextHop == lsp.nextHop;
         });
     };
+    const auto crossConnectOf = [&](const Lsp& lsp) -> std::optional<uint32_t> {
+        if (router_.Engines().empty()) return std::nullopt;
+        for (const Lsp& path : lsps) {
+            if (!(path.key == lsp.key) || !HasOut(path) || leavesAlike(path)) continue;
+            for (const fesi::Nhlfe& nhlfe : router_.Engines().front()->tables.nhlfes.All()) {
+                if (nhlfe.mainNhlfeId == 0 && nhlfe.outLabel == path.outLabel && nhlfe.outIfIndex == path.outIfIndex &&
+                    nhlfe.uiNextHop == path.nextHop) {
+                    return nhlfe.lspXcIndex;
+                }
+            }
+        }
+        return std::nullopt;
+    };
+    const auto forwardedAsItsOwn = [&](const Lsp& lsp) {
+        if (!leavesAlike(lsp)) return Forwarded(lsp);
+        const std::optional<uint32_t> xcIndex = crossConnectOf(lsp);
+        return xcIndex && Forwarded(lsp, xcIndex);
+    };
     for (const Lsp& lsp : lsps) {
         if (!HasOut(lsp) || lsp.code != AnswerCode::Success || paths.at(lsp.key) < 2) continue;
-        if (lsp.softlyPreempted && Forwarded(lsp) && !leavesAlike(lsp)) continue;
+        if (lsp.softlyPreempted && forwardedAsItsOwn(lsp)) continue;
         OwnerOf(lsp).AskToConnect(lsp);
         if (lsp.gaveBandwidthBack) givingBack_.push_back(lsp);
     }

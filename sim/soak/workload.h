@@ -3,6 +3,8 @@
 // earlier one. Everything here only sends, and does nothing when it finds no fit object.
 #pragma once
 
+#include <optional>
+
 #include "sim/router/router.h"
 
 namespace sim {
@@ -137,7 +139,7 @@ private:
 
     RsvpClient& OwnerOf(const Lsp& lsp) const;
     std::vector<Lsp> Listed() const;
-    bool Forwarded(const Lsp& lsp) const;
+    bool Forwarded(const Lsp& lsp, std::optional<uint32_t> xcIndex = std::nullopt) const;
     std::optional<Lsp> PickListed(const std::function<bool(const Lsp&)>& fits);
     std::optional<Lsp> DrawUnusedLsp();
     // Of the point-to-point tunnels, which TEM takes up over RSVP's LSPs.

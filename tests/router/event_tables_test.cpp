@@ -461,6 +461,31 @@ TEST_F(SoakCalmEventTables, AnotherLspLeavingAlikeDoesNotForwardAPathThatTheNewM
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// A softly preempted path that the engines forward stays as it was where another LSP leaves by the same label,
+// interface and next hop: the entry of the LSP's cross-connect tells them apart, which its other path shows.
+TEST_F(SoakCalmEventTables, ASoftlyPreemptedPathThatAnotherLspLeavesAlikeStaysWithoutBandwidth) {
+    const Lsp preempted = rsvp.Connect(Ingress());
+    Lsp alike = Transit(2);
+    alike.outIfIndex = preempted.outIfIndex;
+    alike.outLabel = preempted.outLabel;
+    alike.nextHop = preempted.nextHop;
+    ASSERT_EQ(rsvp.Connect(alike).code, AnswerCode::Success);
+    rsvp.GiveUpBandwidth(preempted);
+    Settle();
+    const Lsp anew = OtherPathOf(preempted);
+    ASSERT_EQ(rsvp.Connect(anew).code, AnswerCode::Success);
+    ASSERT_EQ(BandwidthsOf(anew), (Bandwidths{preempted.bandwidth, preempted.bandwidth}));
+
+    const HeldTables before = TakeTables(*this);
+    Switchover();
+    Settle();
+    Advance(std::chrono::seconds{5});
+    Settle();
+    Calm();
+    EXPECT_THAT(ChangedTables(before, TakeTables(*this), TableEvent::Switchover), IsEmpty());
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 // A client has one set of traffic parameters for an LSP: the soak's RSVP signals a cross-connect that it draws anew,
 // and that joins an LSP that it lists, with the LSP's. The component keeps an LSP's rates on a join, so a drawn
 // cross-connect that brought others would hand them to the LSP at the smoothing after a switchover.
